@@ -1,0 +1,25 @@
+# Compiler settings shared by every target of the project.
+
+if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
+  set(CMAKE_BUILD_TYPE Debug)
+endif()
+
+find_program(MLT_CCACHE ccache)
+if(MLT_CCACHE)
+  set(CMAKE_C_COMPILER_LAUNCHER ${MLT_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${MLT_CCACHE})
+endif()
+
+add_library(mlt_warnings INTERFACE)
+target_compile_options(mlt_warnings INTERFACE -Wall -Wextra -Wno-missing-field-initializers)
+
+set(MLT_SANITIZE "" CACHE STRING "Sanitizers to build with: address, undefined, thread (comma separated)")
+if(MLT_SANITIZE)
+  add_compile_options(-fsanitize=${MLT_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=${MLT_SANITIZE})
+endif()
+
+# Fuzz builds instrument every library for coverage; only the fuzz programs link libFuzzer's main.
+if(MLT_BUILD_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

@@ -1,0 +1,469 @@
+#include "FileSystem.h"
+
+#include "Unicode.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool IsSeparator(char16_t c)
+{
+    return c == u'/';
+}
+
+FileTimes TimesOf(const std::string& nativePath, bool& ok)
+{
+    FileTimes times;
+    struct statx sx {};
+    ok = ::statx(AT_FDCWD, nativePath.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) == 0;
+    if (!ok)
+        return times;
+    times.lastWrite = static_cast<std::time_t>(sx.stx_mtime.tv_sec);
+    times.lastAccess = static_cast<std::time_t>(sx.stx_atime.tv_sec);
+    times.creation = (sx.stx_mask & STATX_BTIME) ? static_cast<std::time_t>(sx.stx_btime.tv_sec) : times.lastWrite;
+    return times;
+}
+
+} // namespace
+
+fs::path ToFsPath(const CString& path)
+{
+    return fs::path(WideToUtf8(path));
+}
+
+CString FromFsPath(const fs::path& path)
+{
+    return Utf8ToCString(path.native());
+}
+
+CString PathJoin(const CString& folder, const CString& name)
+{
+    if (folder.IsEmpty())
+        return name;
+    CString joined = folder;
+    if (!IsSeparator(joined[joined.GetLength() - 1]))
+        joined += u'/';
+    int skip = 0;
+    while (skip < name.GetLength() && IsSeparator(name[skip]))
+        ++skip;
+    return joined + name.Mid(skip);
+}
+
+CString PathFileName(const CString& path)
+{
+    const int slash = path.ReverseFind(u'/');
+    return slash < 0 ? path : path.Mid(slash + 1);
+}
+
+CString PathFolder(const CString& path)
+{
+    const int slash = path.ReverseFind(u'/');
+    if (slash < 0)
+        return CString();
+    return slash == 0 ? CString(u"/") : path.Left(slash);
+}
+
+CString PathExtension(const CString& path)
+{
+    const CString name = PathFileName(path);
+    const int dot = name.ReverseFind(u'.');
+    return dot < 0 ? CString() : name.Mid(dot + 1);
+}
+
+CString PathWithoutTrailingSeparator(const CString& path)
+{
+    CString result = path;
+    while (result.GetLength() > 1 && IsSeparator(result[result.GetLength() - 1]))
+        result.Delete(result.GetLength() - 1);
+    return result;
+}
+
+bool PathExists(const CString& path)
+{
+    struct stat st {};
+    return !path.IsEmpty() && ::stat(WideToUtf8(path).c_str(), &st) == 0;
+}
+
+bool IsFolder(const CString& path)
+{
+    struct stat st {};
+    return !path.IsEmpty() && ::stat(WideToUtf8(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsRegularFile(const CString& path)
+{
+    struct stat st {};
+    return !path.IsEmpty() && ::stat(WideToUtf8(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsHiddenName(const CString& name)
+{
+    return !name.IsEmpty() && name[0] == u'.' && name != u"." && name != u"..";
+}
+
+std::int64_t GetFileSize(const CString& path)
+{
+    struct stat st {};
+    if (::stat(WideToUtf8(path).c_str(), &st) != 0)
+        return -1;
+    return static_cast<std::int64_t>(st.st_size);
+}
+
+bool GetFileTimes(const CString& path, FileTimes& times)
+{
+    bool ok = false;
+    times = TimesOf(WideToUtf8(path), ok);
+    return ok;
+}
+
+bool CreateFolder(const CString& path)
+{
+    return ::mkdir(WideToUtf8(path).c_str(), 0777) == 0;
+}
+
+bool CreateFolderTree(const CString& path)
+{
+    std::error_code ec;
+    fs::create_directories(ToFsPath(path), ec);
+    return !ec && IsFolder(path);
+}
+
+bool DeleteFile(const CString& path)
+{
+    return ::unlink(WideToUtf8(path).c_str()) == 0;
+}
+
+bool RemoveFolder(const CString& path)
+{
+    return ::rmdir(WideToUtf8(path).c_str()) == 0;
+}
+
+bool MoveFile(const CString& from, const CString& to)
+{
+    // Like the system call it stands for, a move never replaces an existing file.
+    if (PathExists(to))
+        return false;
+    std::error_code ec;
+    fs::rename(ToFsPath(from), ToFsPath(to), ec);
+    if (!ec)
+        return true;
+    if (ec != std::errc::cross_device_link)
+        return false;
+    // Across file systems: copy, then remove the original; a failed removal undoes the copy.
+    if (!CopyFile(from, to, true))
+        return false;
+    if (DeleteFile(from))
+        return true;
+    DeleteFile(to);
+    return false;
+}
+
+bool CopyFile(const CString& from, const CString& to, bool failIfExists)
+{
+    std::error_code ec;
+    const auto options = failIfExists ? fs::copy_options::none : fs::copy_options::overwrite_existing;
+    return fs::copy_file(ToFsPath(from), ToFsPath(to), options, ec) && !ec;
+}
+
+bool IsFolderWritable(const CString& path)
+{
+    return ::access(WideToUtf8(path).c_str(), W_OK | X_OK) == 0;
+}
+
+CString GetExecutableFolder()
+{
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? CString() : FromFsPath(exe.parent_path());
+}
+
+CString GetHomeFolder()
+{
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return Utf8ToCString(home);
+    return CString(u"/");
+}
+
+CString GetUserDataFolder()
+{
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/')
+        return PathJoin(Utf8ToCString(data), u"mirelto");
+    return PathJoin(GetHomeFolder(), u".local/share/mirelto");
+}
+
+bool ReadWholeFile(const CString& path, std::string& bytes)
+{
+    CFile file;
+    if (!file.Open(path, CFile::modeRead))
+        return false;
+    const std::int64_t length = file.GetLength();
+    if (length < 0)
+        return false;
+    bytes.resize(static_cast<size_t>(length));
+    const std::int64_t got = length ? file.Read(bytes.data(), length) : 0;
+    if (got < 0)
+        return false;
+    bytes.resize(static_cast<size_t>(got));
+    return true;
+}
+
+bool WriteWholeFileAtomically(const CString& path, const std::string& bytes)
+{
+    const std::string target = WideToUtf8(path);
+    std::string temporary = target + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        return false;
+    bool ok = true;
+    for (size_t done = 0; ok && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        done += ok ? static_cast<size_t>(n) : 0;
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = ::fchmod(fd, 0644) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    if (ok && ::rename(temporary.c_str(), target.c_str()) == 0)
+        return true;
+    ::unlink(temporary.c_str());
+    return false;
+}
+
+bool CFileFind::FindFile(const CString& pattern)
+{
+    Close();
+    CString folder = pattern;
+    CString wildcard = u"*";
+    if (!IsFolder(pattern)) {
+        folder = PathFolder(pattern);
+        wildcard = PathFileName(pattern);
+        if (folder.IsEmpty())
+            folder = u".";
+    }
+    // "*.*" names every entry, with or without a dot.
+    if (wildcard == u"*.*")
+        wildcard = u"*";
+    m_folder = PathWithoutTrailingSeparator(folder);
+    const std::string nativeFolder = WideToUtf8(m_folder);
+    const std::string nativeWildcard = WideToUtf8(wildcard);
+    std::error_code ec;
+    fs::directory_iterator it(nativeFolder, ec);
+    if (ec)
+        return false;
+    const auto add = [&](const std::string& name) {
+        if (::fnmatch(nativeWildcard.c_str(), name.c_str(), FNM_CASEFOLD) != 0)
+            return;
+        Entry entry;
+        entry.name = Utf8ToCString(name);
+        const std::string full = nativeFolder + "/" + name;
+        struct stat st {};
+        if (::stat(full.c_str(), &st) == 0) {
+            entry.folder = S_ISDIR(st.st_mode);
+            entry.size = entry.folder ? 0 : static_cast<std::int64_t>(st.st_size);
+        }
+        bool ok = false;
+        entry.times = TimesOf(full, ok);
+        m_entries.push_back(std::move(entry));
+    };
+    add(".");
+    add("..");
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec))
+        add(it->path().filename().native());
+    std::sort(m_entries.begin(), m_entries.end(), [](const Entry& a, const Entry& b) {
+        const int folded = a.name.CompareNoCase(b.name);
+        return folded != 0 ? folded < 0 : a.name < b.name;
+    });
+    return !m_entries.empty();
+}
+
+bool CFileFind::FindNextFile()
+{
+    if (m_next < m_entries.size())
+        ++m_next;
+    return m_next < m_entries.size();
+}
+
+void CFileFind::Close()
+{
+    m_entries.clear();
+    m_next = 0;
+    m_folder.Empty();
+}
+
+const CFileFind::Entry* CFileFind::Current() const
+{
+    return m_next >= 1 && m_next <= m_entries.size() ? &m_entries[m_next - 1] : nullptr;
+}
+
+CString CFileFind::GetFileName() const
+{
+    const Entry* e = Current();
+    return e ? e->name : CString();
+}
+
+CString CFileFind::GetFilePath() const
+{
+    const Entry* e = Current();
+    return e ? PathJoin(m_folder, e->name) : CString();
+}
+
+bool CFileFind::IsDirectory() const
+{
+    const Entry* e = Current();
+    return e && e->folder;
+}
+
+bool CFileFind::IsDots() const
+{
+    const Entry* e = Current();
+    return e && (e->name == u"." || e->name == u"..");
+}
+
+bool CFileFind::IsHidden() const
+{
+    const Entry* e = Current();
+    return e && IsHiddenName(e->name);
+}
+
+std::int64_t CFileFind::GetLength() const
+{
+    const Entry* e = Current();
+    return e ? e->size : 0;
+}
+
+bool CFileFind::GetCreationTime(CTime& time) const
+{
+    const Entry* e = Current();
+    if (e)
+        time = CTime(e->times.creation);
+    return e != nullptr;
+}
+
+bool CFileFind::GetLastWriteTime(CTime& time) const
+{
+    const Entry* e = Current();
+    if (e)
+        time = CTime(e->times.lastWrite);
+    return e != nullptr;
+}
+
+CFile::CFile(CFile&& other) noexcept : m_fd(other.m_fd)
+{
+    other.m_fd = -1;
+}
+
+CFile& CFile::operator=(CFile&& other) noexcept
+{
+    if (this != &other) {
+        Close();
+        m_fd = other.m_fd;
+        other.m_fd = -1;
+    }
+    return *this;
+}
+
+CFile::~CFile()
+{
+    Close();
+}
+
+bool CFile::Open(const CString& path, unsigned flags)
+{
+    Close();
+    int mode = O_RDONLY;
+    if (flags & modeReadWrite)
+        mode = O_RDWR;
+    else if (flags & modeWrite)
+        mode = O_WRONLY;
+    if (flags & modeCreate) {
+        mode |= O_CREAT;
+        if (!(flags & modeNoTruncate))
+            mode |= O_TRUNC;
+    }
+    m_fd = ::open(WideToUtf8(path).c_str(), mode | O_CLOEXEC, 0644);
+    return m_fd >= 0;
+}
+
+void CFile::Close()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+std::int64_t CFile::Read(void* buffer, std::int64_t count)
+{
+    if (m_fd < 0 || count < 0)
+        return -1;
+    auto* out = static_cast<char*>(buffer);
+    std::int64_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::read(m_fd, out + done, static_cast<size_t>(count - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+bool CFile::Write(const void* buffer, std::int64_t count)
+{
+    if (m_fd < 0 || count < 0)
+        return false;
+    const auto* in = static_cast<const char*>(buffer);
+    std::int64_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::write(m_fd, in + done, static_cast<size_t>(count - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+std::int64_t CFile::Seek(std::int64_t offset, SeekPosition from)
+{
+    if (m_fd < 0)
+        return -1;
+    const int whence = from == begin ? SEEK_SET : from == current ? SEEK_CUR : SEEK_END;
+    return ::lseek(m_fd, offset, whence);
+}
+
+std::int64_t CFile::GetPosition() const
+{
+    return m_fd < 0 ? -1 : ::lseek(m_fd, 0, SEEK_CUR);
+}
+
+std::int64_t CFile::GetLength() const
+{
+    struct stat st {};
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0)
+        return -1;
+    return static_cast<std::int64_t>(st.st_size);
+}
+
+bool CFile::SetLength(std::int64_t length)
+{
+    return m_fd >= 0 && ::ftruncate(m_fd, length) == 0;
+}
+
+bool CFile::Flush()
+{
+    return m_fd >= 0 && ::fsync(m_fd) == 0;
+}

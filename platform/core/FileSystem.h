@@ -1,0 +1,134 @@
+#pragma once
+// Files, folders and paths. Paths are native ("/"); the program's own code joins them with PathJoin where the
+// desktop framework would have used a backslash.
+
+#include "CString.h"
+#include "Time.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+std::filesystem::path ToFsPath(const CString& path);
+CString FromFsPath(const std::filesystem::path& path);
+
+// folder + "/" + name, without doubling a separator; an empty folder gives name.
+CString PathJoin(const CString& folder, const CString& name);
+// The last component ("b.jpg" of "/a/b.jpg"); the whole text when it holds no separator.
+CString PathFileName(const CString& path);
+// Everything before the last separator, without it ("/a" of "/a/b.jpg"; "/" of "/a").
+CString PathFolder(const CString& path);
+// The text after the last "." of the last component, without the dot; empty when there is none.
+CString PathExtension(const CString& path);
+// Removes trailing separators except the root's.
+CString PathWithoutTrailingSeparator(const CString& path);
+
+bool PathExists(const CString& path);
+bool IsFolder(const CString& path);
+bool IsRegularFile(const CString& path);
+// Hidden entries are the dot-files.
+bool IsHiddenName(const CString& name);
+// -1 when the file cannot be read.
+std::int64_t GetFileSize(const CString& path);
+
+struct FileTimes {
+    // The creation (birth) time where the file system keeps one, else the last modification time.
+    std::time_t creation = 0;
+    std::time_t lastWrite = 0;
+    std::time_t lastAccess = 0;
+};
+bool GetFileTimes(const CString& path, FileTimes& times);
+
+bool CreateFolder(const CString& path);
+// Creates the folder and its missing parents.
+bool CreateFolderTree(const CString& path);
+bool DeleteFile(const CString& path);
+bool RemoveFolder(const CString& path);
+bool MoveFile(const CString& from, const CString& to);
+bool CopyFile(const CString& from, const CString& to, bool failIfExists);
+bool IsFolderWritable(const CString& path);
+
+// The running executable's folder.
+CString GetExecutableFolder();
+// $XDG_DATA_HOME/mirelto (or ~/.local/share/mirelto), where data files go when the program's folder is read-only.
+CString GetUserDataFolder();
+// The user's home folder.
+CString GetHomeFolder();
+
+// Reads a whole file; false when it cannot be read.
+bool ReadWholeFile(const CString& path, std::string& bytes);
+// Writes a whole file through a temporary file and a rename, so that readers never see half a file.
+bool WriteWholeFileAtomically(const CString& path, const std::string& bytes);
+
+// Enumeration of a folder in the framework's manner: FindFile, then FindNextFile until it returns false
+// (the entry it moved to is still valid then). Entries come sorted by name; "." and ".." are included.
+class CFileFind {
+public:
+    // pattern: a folder, or a folder followed by "/" and a wildcard name ("*", "*.*", "*.jpg", matched
+    // without case). A folder alone lists its entries.
+    bool FindFile(const CString& pattern = u"*");
+    bool FindNextFile();
+    void Close();
+
+    CString GetFileName() const;
+    CString GetFilePath() const;
+    CString GetRoot() const { return m_folder; }
+    bool IsDirectory() const;
+    bool IsDots() const;
+    bool IsHidden() const;
+    std::int64_t GetLength() const;
+    bool GetCreationTime(CTime& time) const;
+    bool GetLastWriteTime(CTime& time) const;
+
+private:
+    struct Entry {
+        CString name;
+        bool folder = false;
+        std::int64_t size = 0;
+        FileTimes times;
+    };
+    const Entry* Current() const;
+
+    CString m_folder;
+    std::vector<Entry> m_entries;
+    size_t m_next = 0;
+};
+
+// An open file, closed when the object goes.
+class CFile {
+public:
+    enum OpenFlags : unsigned {
+        modeRead = 0x0000,
+        modeWrite = 0x0001,
+        modeReadWrite = 0x0002,
+        modeCreate = 0x1000,
+        modeNoTruncate = 0x2000,
+    };
+    enum SeekPosition { begin = 0, current = 1, end = 2 };
+
+    CFile() = default;
+    CFile(const CFile&) = delete;
+    CFile& operator=(const CFile&) = delete;
+    CFile(CFile&& other) noexcept;
+    CFile& operator=(CFile&& other) noexcept;
+    ~CFile();
+
+    bool Open(const CString& path, unsigned flags);
+    bool IsOpen() const { return m_fd >= 0; }
+    void Close();
+
+    // Bytes read; fewer at the end of the file, -1 on error.
+    std::int64_t Read(void* buffer, std::int64_t count);
+    bool Write(const void* buffer, std::int64_t count);
+    // The new position, -1 on error.
+    std::int64_t Seek(std::int64_t offset, SeekPosition from);
+    std::int64_t SeekToEnd() { return Seek(0, end); }
+    std::int64_t GetPosition() const;
+    std::int64_t GetLength() const;
+    bool SetLength(std::int64_t length);
+    bool Flush();
+
+private:
+    int m_fd = -1;
+};

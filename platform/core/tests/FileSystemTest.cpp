@@ -1,0 +1,141 @@
+#include "FileSystem.h"
+#include "TestSupport.h"
+#include "Unicode.h"
+
+#include <gtest/gtest.h>
+
+using mlt::test::CTempFolder;
+using mlt::test::WriteFileBytes;
+
+namespace {
+
+TEST(Paths, JoinAndSplit)
+{
+    EXPECT_EQ(CString(u"/a/b.jpg"), PathJoin(u"/a", u"b.jpg"));
+    EXPECT_EQ(CString(u"/a/b.jpg"), PathJoin(u"/a/", u"/b.jpg"));
+    EXPECT_EQ(CString(u"b.jpg"), PathJoin(u"", u"b.jpg"));
+    EXPECT_EQ(CString(u"/b"), PathJoin(u"/", u"b"));
+    EXPECT_EQ(CString(u"b.jpg"), PathFileName(u"/a/b.jpg"));
+    EXPECT_EQ(CString(u"b.jpg"), PathFileName(u"b.jpg"));
+    EXPECT_EQ(CString(u"/a"), PathFolder(u"/a/b.jpg"));
+    EXPECT_EQ(CString(u"/"), PathFolder(u"/a"));
+    EXPECT_EQ(CString(u""), PathFolder(u"a"));
+    EXPECT_EQ(CString(u"JPG"), PathExtension(u"/x.y/photo.JPG"));
+    EXPECT_EQ(CString(u""), PathExtension(u"/x.y/photo"));
+    EXPECT_EQ(CString(u"/a"), PathWithoutTrailingSeparator(u"/a//"));
+    EXPECT_EQ(CString(u"/"), PathWithoutTrailingSeparator(u"/"));
+    EXPECT_TRUE(IsHiddenName(u".cache"));
+    EXPECT_FALSE(IsHiddenName(u".."));
+    EXPECT_FALSE(IsHiddenName(u"a.b"));
+}
+
+TEST(FileFind, ListsSortedEntriesWithDotsAndHiddenFlags)
+{
+    CTempFolder dir;
+    WriteFileBytes(dir.File(u"b.JPG"), "12345");
+    WriteFileBytes(dir.File(u"a.jpg"), "1");
+    WriteFileBytes(dir.File(u".hidden.jpg"), "1");
+    WriteFileBytes(dir.File(u"图片.png"), "1");
+    ASSERT_TRUE(CreateFolder(dir.File(u"Sub")));
+
+    CFileFind find;
+    std::vector<CString> names;
+    bool more = find.FindFile(PathJoin(dir.Path(), u"*.*"));
+    while (more) {
+        more = find.FindNextFile();
+        names.push_back(find.GetFileName());
+        if (find.GetFileName() == u"b.JPG") {
+            EXPECT_EQ(5, find.GetLength());
+            EXPECT_EQ(dir.File(u"b.JPG"), find.GetFilePath());
+            CTime created;
+            EXPECT_TRUE(find.GetCreationTime(created));
+            EXPECT_LE(std::abs(created.GetTime() - std::time(nullptr)), 60);
+        }
+        const bool expectFolder = find.GetFileName() == u"Sub" || find.IsDots();
+        EXPECT_EQ(expectFolder, find.IsDirectory()) << WideToUtf8(find.GetFileName());
+        EXPECT_EQ(find.GetFileName() == u".hidden.jpg", find.IsHidden());
+        EXPECT_EQ(find.GetFileName() == u"." || find.GetFileName() == u"..", find.IsDots());
+    }
+    EXPECT_EQ((std::vector<CString>{u".", u"..", u".hidden.jpg", u"a.jpg", u"b.JPG", u"Sub", u"图片.png"}), names);
+}
+
+TEST(FileFind, WildcardsMatchWithoutCase)
+{
+    CTempFolder dir;
+    WriteFileBytes(dir.File(u"a.JPG"), "1");
+    WriteFileBytes(dir.File(u"b.jpg"), "1");
+    WriteFileBytes(dir.File(u"c.png"), "1");
+    CFileFind find;
+    std::vector<CString> names;
+    for (bool more = find.FindFile(dir.File(u"*.jpg")); more;) {
+        more = find.FindNextFile();
+        names.push_back(find.GetFileName());
+    }
+    EXPECT_EQ((std::vector<CString>{u"a.JPG", u"b.jpg"}), names);
+    EXPECT_FALSE(find.FindFile(dir.File(u"missing/*")));
+}
+
+TEST(File, ReadWriteSeekAndLength)
+{
+    CTempFolder dir;
+    const CString path = dir.File(u"blob.db");
+    CFile file;
+    ASSERT_TRUE(file.Open(path, CFile::modeReadWrite | CFile::modeCreate | CFile::modeNoTruncate));
+    ASSERT_TRUE(file.Write("hello world", 11));
+    EXPECT_EQ(11, file.GetLength());
+    EXPECT_EQ(6, file.Seek(6, CFile::begin));
+    char buf[16] = {};
+    EXPECT_EQ(5, file.Read(buf, 16));
+    EXPECT_STREQ("world", buf);
+    EXPECT_EQ(11, file.SeekToEnd());
+    ASSERT_TRUE(file.SetLength(5));
+    file.Close();
+
+    ASSERT_TRUE(file.Open(path, CFile::modeReadWrite | CFile::modeCreate | CFile::modeNoTruncate));
+    EXPECT_EQ(5, file.GetLength()) << "modeNoTruncate keeps the content";
+    CFile moved(std::move(file));
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_TRUE(moved.IsOpen());
+    EXPECT_FALSE(CFile().Open(dir.File(u"missing/x"), CFile::modeRead));
+}
+
+TEST(File, AtomicWriteReplacesWholeFileAndLeavesNoTemporaries)
+{
+    CTempFolder dir;
+    const CString path = dir.File(u"settings.ini");
+    ASSERT_TRUE(WriteWholeFileAtomically(path, "first"));
+    ASSERT_TRUE(WriteWholeFileAtomically(path, "second"));
+    EXPECT_EQ("second", mlt::test::ReadFileBytes(path));
+    CFileFind find;
+    int files = 0;
+    for (bool more = find.FindFile(dir.Path()); more;) {
+        more = find.FindNextFile();
+        files += find.IsDots() ? 0 : 1;
+    }
+    EXPECT_EQ(1, files);
+    EXPECT_FALSE(WriteWholeFileAtomically(dir.File(u"missing/x.ini"), "x"));
+}
+
+TEST(File, MoveNeverReplacesAndCopyObeysFailIfExists)
+{
+    CTempFolder dir;
+    WriteFileBytes(dir.File(u"a"), "A");
+    WriteFileBytes(dir.File(u"b"), "B");
+    EXPECT_FALSE(MoveFile(dir.File(u"a"), dir.File(u"b")));
+    EXPECT_FALSE(CopyFile(dir.File(u"a"), dir.File(u"b"), true));
+    EXPECT_TRUE(CopyFile(dir.File(u"a"), dir.File(u"b"), false));
+    EXPECT_EQ("A", mlt::test::ReadFileBytes(dir.File(u"b")));
+    EXPECT_TRUE(MoveFile(dir.File(u"a"), dir.File(u"c")));
+    EXPECT_FALSE(PathExists(dir.File(u"a")));
+    EXPECT_TRUE(IsRegularFile(dir.File(u"c")));
+    EXPECT_TRUE(CreateFolderTree(dir.File(u"x/y/z")));
+    EXPECT_TRUE(IsFolder(dir.File(u"x/y/z")));
+}
+
+TEST(Folders, ExecutableAndUserFolders)
+{
+    EXPECT_TRUE(IsFolder(GetExecutableFolder()));
+    EXPECT_TRUE(GetUserDataFolder().Right(8) == u"/mirelto");
+}
+
+} // namespace

@@ -1,0 +1,33 @@
+#pragma once
+// Helpers shared by the tests of every library: temporary folders and readable CString output.
+
+#include "CString.h"
+
+#include <ostream>
+#include <string>
+
+// Lets GoogleTest print CString values in failure messages.
+void PrintTo(const CString& text, std::ostream* os);
+
+namespace mlt::test {
+
+// A fresh folder under the system's temporary folder, removed with everything in it when the object goes.
+class CTempFolder {
+public:
+    CTempFolder();
+    CTempFolder(const CTempFolder&) = delete;
+    CTempFolder& operator=(const CTempFolder&) = delete;
+    ~CTempFolder();
+
+    const CString& Path() const { return m_path; }
+    CString File(const char16_t* name) const;
+
+private:
+    CString m_path;
+};
+
+// Writes bytes to a file, creating its folder; fails the test when it cannot.
+void WriteFileBytes(const CString& path, const std::string& bytes);
+std::string ReadFileBytes(const CString& path);
+
+} // namespace mlt::test
