@@ -1,0 +1,29 @@
+#pragma once
+// The program's settings globals, kept in "StatusSetting.ini" in the program folder: read once at start-up,
+// changed in memory during the run, written once at shut-down.
+
+#include "CString.h"
+
+#include <vector>
+
+extern int g_showMode;
+extern int g_thumbSliderPos;
+extern CString g_lastFolder;
+extern int g_lastAlbumId;
+extern CString g_lastDate;
+extern int g_lastPersonId;
+extern int g_sortMode;
+// The picture extensions, each with its leading dot. Read without a lock by the scanner and the folder
+// monitor: nothing changes it after start-up.
+extern std::vector<CString> g_pictureExtensions;
+// Minimum source width and height of a picture worth cataloguing; 0 = no limit. Read like the extensions.
+extern int g_minPictureWidth;
+extern int g_minPictureHeight;
+extern std::vector<CString> g_recentTags;
+
+void LoadStatusSettings();
+void SaveStatusSettings();
+
+// The stored "Sort:" code of an in-memory sort mode, and back.
+int SortModeToStoredCode(int sortMode);
+int SortModeFromStoredCode(int storedCode);
