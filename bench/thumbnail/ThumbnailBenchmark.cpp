@@ -36,9 +36,10 @@ CxImage CameraLikePicture()
             const auto channel = [&](double base) {
                 return static_cast<BYTE>(std::clamp(static_cast<int>(base + texture) + noise, 0, 255));
             };
-            row[x * 3] = channel(60 + 120.0 * y / kHeight);
-            row[x * 3 + 1] = channel(90 + 80.0 * x / kWidth);
-            row[x * 3 + 2] = channel(200 - 100.0 * (x + y) / (kWidth + kHeight));
+            BYTE* pixel = row + static_cast<std::ptrdiff_t>(x) * 3;
+            pixel[0] = channel(60 + 120.0 * y / kHeight);
+            pixel[1] = channel(90 + 80.0 * x / kWidth);
+            pixel[2] = channel(200 - 100.0 * (x + y) / (kWidth + kHeight));
         }
     }
     return picture;

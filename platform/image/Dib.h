@@ -62,6 +62,15 @@ private:
     std::ptrdiff_t m_stride = 0;
 };
 
+// Writes pixel x of a 24-bit row.
+inline void PutPixel(BYTE* row, std::size_t x, RGBQUAD colour)
+{
+    BYTE* pixel = row + x * 3;
+    pixel[0] = colour.rgbBlue;
+    pixel[1] = colour.rgbGreen;
+    pixel[2] = colour.rgbRed;
+}
+
 // Bytes of one padded row.
 constexpr std::ptrdiff_t DibStride(std::int64_t width, int bpp)
 {

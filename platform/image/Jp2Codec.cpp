@@ -1,5 +1,6 @@
 #include "Codecs.h"
 
+#include "ByteStream.h"
 #include "PictureLimits.h"
 
 #include <algorithm>
@@ -14,9 +15,58 @@
 
 namespace {
 
-constexpr OPJ_SIZE_T kStreamChunk = 64 * 1024;
+constexpr OPJ_SIZE_T kStreamChunk = OPJ_SIZE_T{64} * 1024;
 constexpr BYTE kJp2Signature[] = {0x00, 0x00, 0x00, 0x0C, 0x6A, 0x50, 0x20, 0x20, 0x0D, 0x0A, 0x87, 0x0A};
 constexpr BYTE kJ2kSignature[] = {0xFF, 0x4F, 0xFF, 0x51};
+// openjpeg builds every tile's structures while it reads the header: a header may not ask for more tiles or
+// components than a real picture needs.
+constexpr std::uint64_t kMaxTiles = 4096;
+constexpr std::uint32_t kMaxComponents = 4;
+
+// The size, tiling and component count from a code stream's SIZ segment, checked before openjpeg sees them.
+bool IsCodestreamHeaderSane(InputBytes codestream)
+{
+    constexpr std::size_t kSizEnd = 4 + 2 + 2 + 8 * 4 + 2;
+    if (codestream.size() < kSizEnd || std::memcmp(codestream.data(), kJ2kSignature, sizeof(kJ2kSignature)) != 0)
+        return false;
+    const BYTE* siz = codestream.data() + 8;
+    const std::uint64_t right = LoadU32BE(siz), bottom = LoadU32BE(siz + 4);
+    const std::uint64_t left = LoadU32BE(siz + 8), top = LoadU32BE(siz + 12);
+    const std::uint64_t tileWidth = LoadU32BE(siz + 16), tileHeight = LoadU32BE(siz + 20);
+    const std::uint64_t tileLeft = LoadU32BE(siz + 24), tileTop = LoadU32BE(siz + 28);
+    const std::uint32_t components = LoadU16BE(siz + 32);
+    if (right <= left || bottom <= top || tileWidth == 0 || tileHeight == 0 || tileLeft > left || tileTop > top
+        || components == 0 || components > kMaxComponents || !IsPictureSizeAllowed(right - left, bottom - top))
+        return false;
+    const std::uint64_t columns = (right - tileLeft + tileWidth - 1) / tileWidth;
+    const std::uint64_t rows = (bottom - tileTop + tileHeight - 1) / tileHeight;
+    return columns * rows <= kMaxTiles;
+}
+
+// The code stream inside a boxed file: the contents of its top-level "jp2c" box.
+InputBytes CodestreamOfJp2(InputBytes file)
+{
+    std::size_t at = 0;
+    while (file.size() - at >= 8) {
+        std::uint64_t length = LoadU32BE(file.data() + at);
+        std::size_t header = 8;
+        if (length == 1) {
+            if (file.size() - at < 16)
+                break;
+            length
+                = static_cast<std::uint64_t>(LoadU32BE(file.data() + at + 8)) << 32 | LoadU32BE(file.data() + at + 12);
+            header = 16;
+        } else if (length == 0) {
+            length = file.size() - at;
+        }
+        if (length < header || length > file.size() - at)
+            break;
+        if (std::memcmp(file.data() + at + 4, "jp2c", 4) == 0)
+            return file.subspan(at + header, static_cast<std::size_t>(length) - header);
+        at += static_cast<std::size_t>(length);
+    }
+    return {};
+}
 
 struct MemoryStream {
     InputBytes input;
@@ -153,9 +203,9 @@ bool FillPicture(const opj_image_t& image, DecodedPicture& picture)
         BYTE* alpha = withAlpha ? &picture.alpha[static_cast<std::size_t>(height - 1 - y) * width] : nullptr;
         for (std::uint32_t x = 0; x < width; ++x) {
             if (colour) {
-                out[x * 3] = SampleAt(comps[2], x, y, width, height);
-                out[x * 3 + 1] = SampleAt(comps[1], x, y, width, height);
-                out[x * 3 + 2] = SampleAt(comps[0], x, y, width, height);
+                PutPixel(out, x,
+                    RGBQUAD{SampleAt(comps[2], x, y, width, height), SampleAt(comps[1], x, y, width, height),
+                        SampleAt(comps[0], x, y, width, height), 0});
             } else {
                 out[x] = SampleAt(comps[0], x, y, width, height);
             }
@@ -169,6 +219,8 @@ bool FillPicture(const opj_image_t& image, DecodedPicture& picture)
 
 bool DecodeWith(OPJ_CODEC_FORMAT format, InputBytes data, DecodedPicture& picture)
 {
+    if (!IsCodestreamHeaderSane(format == OPJ_CODEC_JP2 ? CodestreamOfJp2(data) : data))
+        return false;
     MemoryStream memory{data, nullptr, 0};
     StreamHandle stream = OpenStream(memory, true);
     CodecHandle codec = MakeQuiet(opj_create_decompress(format));

@@ -195,11 +195,8 @@ bool EncodeJpeg(const CDib& dib, AlphaBytes, EncodedBytes& out)
         dib.Width(), dib.Height(), 3,
         [&](int y) {
             const BYTE* in = dib.RowFromTop(y);
-            for (int x = 0; x < dib.Width(); ++x) {
-                row[x * 3] = palette[in[x]].rgbBlue;
-                row[x * 3 + 1] = palette[in[x]].rgbGreen;
-                row[x * 3 + 2] = palette[in[x]].rgbRed;
-            }
+            for (int x = 0; x < dib.Width(); ++x)
+                PutPixel(row.data(), static_cast<std::size_t>(x), palette[in[x]]);
             return static_cast<const BYTE*>(row.data());
         },
         kJpegQuality, out);

@@ -90,7 +90,8 @@ bool ReduceToPalette(const CDib& source, const RGBQUAD* palette, int count, bool
         const BYTE* in = source.RowFromTop(y);
         BYTE* out = target.RowFromTop(y);
         for (int x = 0; x < width; ++x) {
-            int want[3] = {in[x * 3], in[x * 3 + 1], in[x * 3 + 2]};
+            const BYTE* pixel = in + static_cast<std::ptrdiff_t>(x) * 3;
+            int want[3] = {pixel[0], pixel[1], pixel[2]};
             if (errorDiffusion) {
                 for (int c = 0; c < 3; ++c)
                     want[c] = std::clamp(want[c] + current[(x + 1) * 3 + c] / 16, 0, 255);

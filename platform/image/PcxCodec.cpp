@@ -48,6 +48,9 @@ bool Unpack(InputBytes data, bool compressed, std::size_t count, std::vector<BYT
         out.assign(data.begin() + kHeaderSize, data.begin() + static_cast<std::ptrdiff_t>(kHeaderSize + count));
         return true;
     }
+    // A run of two bytes gives at most 63: a header that wants more than that cannot be real.
+    if (count / 32 > data.size() - kHeaderSize)
+        return false;
     out.clear();
     out.reserve(count);
     std::size_t at = kHeaderSize;
@@ -126,9 +129,10 @@ bool DecodePcx(InputBytes data, const DecodeOptions&, DecodedPicture& picture)
         } else if (bits * planes == 1) {
             palette[1] = RGBQUAD{255, 255, 255, 0};
         } else {
-            for (int i = 0; i < 16; ++i)
-                palette[i]
-                    = RGBQUAD{header.egaPalette[i * 3 + 2], header.egaPalette[i * 3 + 1], header.egaPalette[i * 3], 0};
+            for (std::size_t i = 0; i < 16; ++i) {
+                const BYTE* entry = header.egaPalette + i * 3;
+                palette[i] = RGBQUAD{entry[2], entry[1], entry[0], 0};
+            }
         }
     }
     for (int y = 0; y < header.height; ++y) {
@@ -136,9 +140,8 @@ bool DecodePcx(InputBytes data, const DecodeOptions&, DecodedPicture& picture)
         BYTE* out = picture.dib.RowFromTop(y);
         for (int x = 0; x < header.width; ++x) {
             if (trueColour) {
-                out[x * 3] = line[header.bytesPerLine * 2 + x];
-                out[x * 3 + 1] = line[header.bytesPerLine + x];
-                out[x * 3 + 2] = line[x];
+                const std::size_t plane = header.bytesPerLine;
+                PutPixel(out, static_cast<std::size_t>(x), RGBQUAD{line[plane * 2 + x], line[plane + x], line[x], 0});
             } else if (packedIndices) {
                 const int perByte = 8 / bits;
                 out[x]

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr png_alloc_size_t kMaxChunkBytes = 16 * 1024 * 1024;
+constexpr png_alloc_size_t kMaxChunkBytes = png_alloc_size_t{16} * 1024 * 1024;
 
 void FailQuietly(png_structp png, png_const_charp)
 {
@@ -81,7 +81,7 @@ void FillFromPixels(ReadSession& session, int width, int height, int colourType,
                 if (alpha != nullptr)
                     alpha[x] = withAlpha ? in[1] : in[0] < transparentCount ? transparency[in[0]] : 255;
             } else {
-                std::memcpy(out + x * 3, in, 3);
+                PutPixel(out, static_cast<std::size_t>(x), RGBQUAD{in[0], in[1], in[2], 0});
                 if (alpha != nullptr)
                     alpha[x] = in[3];
             }

@@ -115,19 +115,19 @@ bool DecodePnm(InputBytes data, const DecodeOptions&, DecodedPicture& picture)
         return false;
     const std::size_t start = header.Position();
     const bool colour = format.kind == PnmKind::Colour;
-    if (!picture.dib.Create(static_cast<int>(width), static_cast<int>(height), colour ? 24 : 8))
+    const int channels = colour ? 3 : 1;
+    // Every sample takes at least a byte (binary bits an eighth), so a header cannot ask for more than is there.
+    const std::uint64_t needed = format.kind == PnmKind::Bitmap && format.binary
+        ? (static_cast<std::uint64_t>(width) + 7) / 8 * height
+        : static_cast<std::uint64_t>(width) * height * channels * (format.binary && maxValue > 255 ? 2 : 1);
+    if (data.size() - start < needed
+        || !picture.dib.Create(static_cast<int>(width), static_cast<int>(height), colour ? 24 : 8))
         return false;
     if (!colour)
         picture.dib.SetGreyPalette();
     if (format.kind == PnmKind::Bitmap)
         return ReadBitmapRows(data, start, format.binary, picture);
 
-    const int channels = colour ? 3 : 1;
-    if (format.binary) {
-        const std::uint64_t needed = static_cast<std::uint64_t>(width) * height * channels * (maxValue > 255 ? 2 : 1);
-        if (data.size() - start < needed)
-            return false;
-    }
     CSampleReader samples(data, start, format.binary, maxValue);
     for (std::uint32_t y = 0; y < height; ++y) {
         BYTE* out = picture.dib.RowFromTop(static_cast<int>(y));

@@ -19,6 +19,9 @@ constexpr std::uint32_t kRgbMap = 1;
 
 bool Unpack(InputBytes packed, std::size_t count, std::vector<BYTE>& out)
 {
+    // Three packed bytes give at most 256.
+    if (count / 86 > packed.size())
+        return false;
     out.clear();
     out.reserve(count);
     std::size_t at = 0;
@@ -105,9 +108,7 @@ bool DecodeRas(InputBytes data, const DecodeOptions&, DecodedPicture& picture)
             } else {
                 // 32-bit pixels lead with a pad byte.
                 const BYTE* pixel = in + x * pixelBytes + (depth == 32 ? 1 : 0);
-                out[x * 3] = pixel[rgbOrder ? 2 : 0];
-                out[x * 3 + 1] = pixel[1];
-                out[x * 3 + 2] = pixel[rgbOrder ? 0 : 2];
+                PutPixel(out, x, RGBQUAD{pixel[rgbOrder ? 2 : 0], pixel[1], pixel[rgbOrder ? 0 : 2], 0});
             }
         }
     }
@@ -131,7 +132,7 @@ bool EncodeRas(const CDib& dib, AlphaBytes, EncodedBytes& out)
             AppendU8(out, colour.rgbGreen);
             AppendU8(out, colour.rgbRed);
         }
-        if (rowBytes > width * 3)
+        if (rowBytes > std::size_t{width} * 3)
             AppendU8(out, 0);
     }
     return true;

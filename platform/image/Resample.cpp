@@ -80,7 +80,7 @@ AxisWeights WeightsFor(int sourceLength, int targetLength, ResampleMethod method
 
 BYTE ToByte(float value)
 {
-    return static_cast<BYTE>(std::clamp(static_cast<int>(value + 0.5f), 0, 255));
+    return static_cast<BYTE>(std::clamp(std::lround(value), 0L, 255L));
 }
 
 } // namespace

@@ -62,6 +62,9 @@ bool ReadPixels(CByteReader& reader, bool runLength, std::size_t pixelBytes, std
         out.assign(bytes.begin(), bytes.end());
         return true;
     }
+    // A packet of one pixel gives at most 128: a header that wants more than that cannot be real.
+    if (count / 128 > reader.Remaining())
+        return false;
     out.clear();
     out.reserve(total);
     while (out.size() < total) {
@@ -145,9 +148,7 @@ bool DecodeTga(InputBytes data, const DecodeOptions&, DecodedPicture& picture)
             } else {
                 colour = ReadColour(in, bits);
             }
-            out[x * 3] = colour.rgbBlue;
-            out[x * 3 + 1] = colour.rgbGreen;
-            out[x * 3 + 2] = colour.rgbRed;
+            PutPixel(out, static_cast<std::size_t>(x), colour);
             if (alphaBits)
                 picture.alpha[static_cast<std::size_t>(stored) * width + x] = colour.rgbReserved;
         }

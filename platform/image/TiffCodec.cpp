@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr tmsize_t kMaxSingleAllocation = 512 * 1024 * 1024;
+constexpr tmsize_t kMaxSingleAllocation = tmsize_t{512} * 1024 * 1024;
 
 struct MemoryFile {
     std::vector<BYTE> written;
@@ -154,9 +154,9 @@ bool DecodeTiff(InputBytes data, const DecodeOptions&, DecodedPicture& picture)
         const std::uint32_t* in = raster.data() + static_cast<std::size_t>(y) * width;
         for (std::uint32_t x = 0; x < width; ++x) {
             const std::uint32_t alpha = picture.alpha.empty() ? 255 : TIFFGetA(in[x]);
-            out[x * 3] = straight(TIFFGetB(in[x]), alpha);
-            out[x * 3 + 1] = straight(TIFFGetG(in[x]), alpha);
-            out[x * 3 + 2] = straight(TIFFGetR(in[x]), alpha);
+            PutPixel(out, x,
+                RGBQUAD{straight(TIFFGetB(in[x]), alpha), straight(TIFFGetG(in[x]), alpha),
+                    straight(TIFFGetR(in[x]), alpha), 0});
             if (!picture.alpha.empty())
                 picture.alpha[static_cast<std::size_t>(y) * width + x] = static_cast<BYTE>(alpha);
         }

@@ -8,7 +8,7 @@ namespace {
 
 // Enough for the marker segments before the first scan of nearly every JPEG, Exif block and colour profile
 // included.
-constexpr std::size_t kHeadBytes = 256 * 1024;
+constexpr std::size_t kHeadBytes = std::size_t{256} * 1024;
 
 // Hands the head of the file to fromHead; only when that is not enough is the whole file read for fromWhole.
 template <typename FromHead, typename FromWhole>

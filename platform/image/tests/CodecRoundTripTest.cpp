@@ -183,7 +183,7 @@ TEST(CodecRoundTrip, TypesWithoutAReaderOrWriterFailCleanly)
     EXPECT_EQ(0, size);
 
     // A metafile's bytes: no reader, so the picture stays invalid.
-    const std::string metafile = "\xD7\xCD\xC6\x9A\x00\x00\x00\x00\x00\x00\x10\x00\x10\x00";
+    const std::string metafile("\xD7\xCD\xC6\x9A\x00\x00\x00\x00\x00\x00\x10\x00\x10\x00", 14);
     WriteFileBytes(folder.File(u"picture.wmf"), metafile);
     CxImage loaded = PatternPicture(2, 2);
     EXPECT_FALSE(loaded.Load(path.c_str(), kImageTypeWmf));

@@ -116,10 +116,10 @@ TEST(PixelLayout, CopiesAreIndependentAndDestroyEmpties)
 TEST(PixelLayout, IppEncodeTurnsTopDownPixelsIntoAJpegInTheSameBuffer)
 {
     constexpr int kSide = 128;
-    std::vector<BYTE> buffer(kSide * kSide * 3);
+    std::vector<BYTE> buffer(std::size_t{kSide} * kSide * 3);
     for (int y = 0; y < kSide; ++y) {
         for (int x = 0; x < kSide; ++x) {
-            BYTE* pixel = &buffer[(y * kSide + x) * 3];
+            BYTE* pixel = &buffer[(static_cast<std::size_t>(y) * kSide + x) * 3];
             // Blue at the top fading to red at the bottom.
             pixel[0] = static_cast<BYTE>(255 - y * 2);
             pixel[1] = 0;
@@ -137,7 +137,7 @@ TEST(PixelLayout, IppEncodeTurnsTopDownPixelsIntoAJpegInTheSameBuffer)
     EXPECT_GT(PixelAt(decoded, 64, 125).r, 240);
 
     // Noise does not compress below its own size: the file would overflow the buffer, so the call fails.
-    std::vector<BYTE> noise(16 * 16 * 3);
+    std::vector<BYTE> noise(std::size_t{16} * 16 * 3);
     unsigned seed = 12345;
     for (BYTE& value : noise) {
         seed = seed * 1103515245 + 12345;

@@ -57,7 +57,7 @@ class Thumbnails : public testing::Test {
 protected:
     CString Write(const char16_t* name, const std::vector<BYTE>& bytes)
     {
-        const CString path = m_folder.File(name);
+        CString path = m_folder.File(name);
         WriteFileBytes(path, std::string(bytes.begin(), bytes.end()));
         return path;
     }

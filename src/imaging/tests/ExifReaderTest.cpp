@@ -351,9 +351,7 @@ TEST(ExifReader, BrokenFilesFailWhereTheyBreak)
     EXPECT_FALSE(endOnly.Ok());
     EXPECT_EQ("", endOnly.Error());
 
-    std::vector<Bytes> many;
-    for (int i = 0; i < CExifReader::kMaxSections; ++i)
-        many.push_back(Segment(0xE2, {1, 2, 3}));
+    const std::vector<Bytes> many(CExifReader::kMaxSections, Segment(0xE2, {1, 2, 3}));
     const CExifRead tooMany(JpegFile(many, 8, 8, 3));
     EXPECT_FALSE(tooMany.Ok());
     EXPECT_EQ("Too many sections in jpg file", tooMany.Error());

@@ -25,7 +25,7 @@ class PictureFile : public testing::Test {
 protected:
     CString WritePicture(const char16_t* name, int width, int height, DWORD type)
     {
-        const CString path = m_folder.File(name);
+        CString path = m_folder.File(name);
         mlt::test::WriteFileBytes(
             path, Encoded(CxImage(static_cast<DWORD>(width), static_cast<DWORD>(height), 24), type));
         return path;
