@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+struct DecodedPicture;
+
 class CxImage {
 public:
     explicit CxImage(DWORD imageType = kImageTypeNone);
@@ -140,7 +142,7 @@ public:
     bool WaterMarking(const CxImage& mark);
 
 private:
-    void AdoptDecoded(struct DecodedPicture&& decoded, DWORD decodedType);
+    void AdoptDecoded(DecodedPicture&& decoded, DWORD decodedType);
     // The result of an operation goes to the target when one is given, else replaces this picture.
     bool Deliver(CDib&& dib, std::vector<BYTE>&& alpha, CxImage* target);
     bool HasAlpha() const { return !m_alpha.empty(); }

@@ -44,6 +44,7 @@ std::vector<BYTE> JpegWithThumbnail(const std::vector<BYTE>& main, const std::ve
     tiff.insert(tiff.end(), thumbnail.begin(), thumbnail.end());
 
     std::vector<BYTE> file = {0xFF, 0xD8, 0xFF, 0xE1};
+    file.reserve(file.size() + 8 + tiff.size() + main.size());
     const std::size_t length = 2 + 6 + tiff.size();
     file.push_back(static_cast<BYTE>(length >> 8));
     file.push_back(static_cast<BYTE>(length));
