@@ -8,8 +8,8 @@
 // followed by one RefineOnce. Mixtures, trimap and segmentation carry over, so strokes refine the existing cut.
 //
 // Running out of memory while fitting or cutting makes FitMixtures, RefineOnce and Refine fail (false or no
-// value): the caller then refuses the cut-out, the result of the previous cut stays in place and the engine can
-// be used again.
+// value) instead of ending the program: the caller then refuses the cut-out. The mask keeps the result of the
+// last cut completed (for Refine possibly one of its own), and the engine can be used again.
 
 #include "FloatColor.h"
 #include "GaussianMixture.h"

@@ -100,7 +100,7 @@ MaxFlowGraph::Segment MaxFlowGraph::WhatSegment(const Node* node) const
 float MaxFlowGraph::MaxFlow()
 {
     InitializeTrees();
-    m_orphanItems = std::make_unique<OrphanAllocator>(m_errorCallback);
+    m_orphanItems.emplace(m_errorCallback);
 
     // After an augmentation the node that found the path is grown again before any other.
     Node* current = nullptr;

@@ -12,7 +12,7 @@
 
 #include "BlockAllocator.h"
 
-#include <memory>
+#include <optional>
 
 class MaxFlowGraph {
 public:
@@ -73,7 +73,7 @@ private:
 
     BlockAllocator<Node, 512> m_nodes;
     BlockAllocator<Arc, 512> m_arcs;
-    std::unique_ptr<OrphanAllocator> m_orphanItems; // only while MaxFlow runs
+    std::optional<OrphanAllocator> m_orphanItems; // only while MaxFlow runs
     AllocationErrorCallback m_errorCallback;
     float m_flow = 0.0f;
     Node* m_queueFirst[2] = {};
