@@ -6,6 +6,9 @@
 
 namespace {
 
+// Below this, exp in 32-bit floats rounds to 0 (e^-104 is less than half the smallest subnormal float).
+constexpr float kExponentUnderflow = -104.0f;
+
 bool IsBackground(std::int32_t hardSegmentation)
 {
     return hardSegmentation != SegmentationForeground;
@@ -66,7 +69,12 @@ float GaussianMixture::ComponentDensity(unsigned i, const FloatColor& color) con
     float quadraticForm = 0.0f;
     for (int row = 0; row < 3; ++row)
         quadraticForm += d[row] * (g.inverse[row][0] * d[0] + g.inverse[row][1] * d[1] + g.inverse[row][2] * d[2]);
-    return std::exp(-0.5f * quadraticForm) / std::sqrt(g.determinant);
+    const float exponent = -0.5f * quadraticForm;
+    // Most colours lie far from most components; the exponential is 0 there anyway, and the library's underflow
+    // path is slow.
+    if (exponent < kExponentUnderflow)
+        return 0.0f;
+    return std::exp(exponent) / std::sqrt(g.determinant);
 }
 
 float GaussianMixture::Density(const FloatColor& color) const

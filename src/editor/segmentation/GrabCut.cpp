@@ -228,7 +228,7 @@ int CGrabCut::Cut()
 
 int CGrabCut::IterateCuts()
 {
-    if (m_width * m_height < kSmallestCutPicture)
+    if (static_cast<long long>(m_width) * m_height < kSmallestCutPicture)
         return 0;
     int cuts = 0;
     while (cuts < kMaxCuts) {

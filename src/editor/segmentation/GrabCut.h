@@ -39,7 +39,7 @@ struct NLinks {
 class CGrabCut {
 public:
     // Takes over the working picture's colours (each channel scaled into [0, 1)); computes the smoothness
-    // weights once.
+    // weights once. Like any allocation it throws std::bad_alloc when the picture's grids do not fit in memory.
     explicit CGrabCut(PixelGrid<FloatColor> colors);
     CGrabCut(const CGrabCut&) = delete;
     CGrabCut& operator=(const CGrabCut&) = delete;

@@ -1,63 +1,18 @@
-// Running out of memory while cutting: this program replaces the global allocation functions so that a chosen
-// allocation fails, and checks that every such failure reaches the caller as a failed run, with the previous cut
-// still in place and the process and the engine going on.
+// Running out of memory while cutting: a chosen allocation fails, and the tests check that every such failure reaches
+// the caller as a failed run, with the previous cut still in place and the process and the engine going on.
 
+#include "FailingAllocation.h"
 #include "GrabCut.h"
 #include "MaxFlowGraph.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <new>
 #include <set>
 #include <string>
 
 namespace {
-
-// Counted only while armed, so that the test's own bookkeeping never fails.
-bool g_armed = false;
-long g_allocationsBeforeFailure = -1;
-bool g_failed = false;
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    if (g_armed && g_allocationsBeforeFailure >= 0 && g_allocationsBeforeFailure-- == 0) {
-        g_failed = true;
-        throw std::bad_alloc();
-    }
-    if (void* memory = std::malloc(size == 0 ? 1 : size))
-        return memory;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete(void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
-
-namespace {
-
-// Makes the allocation after the given number of allocations fail, while it lives.
-class FailingAllocation {
-public:
-    explicit FailingAllocation(long allocationsBefore)
-    {
-        g_allocationsBeforeFailure = allocationsBefore;
-        g_failed = false;
-        g_armed = true;
-    }
-    ~FailingAllocation() { g_armed = false; }
-    FailingAllocation(const FailingAllocation&) = delete;
-    FailingAllocation& operator=(const FailingAllocation&) = delete;
-};
 
 int g_errorCalls = 0;
 std::string g_errorText;
@@ -148,10 +103,10 @@ TEST(GrabCutOutOfMemory, EveryFailedAllocationIsReportedAndLeavesTheLastCut)
             {
                 FailingAllocation failing(allocationsLeft);
                 succeeded = step();
-                allocationsLeft = g_allocationsBeforeFailure;
+                allocationsLeft = FailingAllocation::AllocationsLeft();
             }
             if (!succeeded) {
-                EXPECT_TRUE(g_failed) << name << " failed without running out of memory";
+                EXPECT_TRUE(FailingAllocation::Happened()) << name << " failed without running out of memory";
                 if (std::string(name) != "Refine") {
                     EXPECT_EQ(before, ForegroundText(engine.BackgroundMask())) << name << ", allocation " << failAt;
                 }

@@ -13,7 +13,7 @@ namespace mlt::test {
 
 // A photograph of tests/data with a rectangle around its object (both corners inclusive).
 struct TestPicture {
-    std::string name;
+    const char* name; // constant, so that benchmarks can register at start-up
     int left;
     int top;
     int right;
