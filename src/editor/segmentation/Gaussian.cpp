@@ -1,26 +1,22 @@
 #include "Gaussian.h"
 
-#include <jama/jama_svd.h>
+#include "SymmetricEigen.h"
 
 namespace {
 
-// The decomposition of the (symmetric, positive definite) covariance: its singular values are its eigenvalues
-// in decreasing order and its left singular vectors their unit eigenvectors.
+// For the symmetric, positive definite covariance the eigenvalues in decreasing order and their unit
+// eigenvectors are what the clustering splits by.
 void ComputeEigens(Gaussian& g)
 {
-    TNT::Array2D<double> covariance(3, 3);
+    double covariance[3][3];
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             covariance[i][j] = g.covariance[i][j];
-    JAMA::SVD<double> decomposition(covariance);
-    TNT::Array1D<double> singularValues;
-    TNT::Array2D<double> leftVectors;
-    decomposition.getSingularValues(singularValues);
-    decomposition.getU(leftVectors);
+    const SymmetricEigen eigen = DecomposeSymmetric(covariance);
     for (int i = 0; i < 3; ++i) {
-        g.eigenvalues[i] = static_cast<float>(singularValues[i]);
+        g.eigenvalues[i] = static_cast<float>(eigen.values[i]);
         for (int j = 0; j < 3; ++j)
-            g.eigenvectors[i][j] = static_cast<float>(leftVectors[i][j]);
+            g.eigenvectors[i][j] = static_cast<float>(eigen.vectors[i][j]);
     }
 }
 
