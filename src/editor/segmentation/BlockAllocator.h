@@ -58,7 +58,8 @@ private:
         int FreeSlots() const { return kBlockSize - used; }
 
         int used;
-        T slots[kBlockSize];
+        // Cache-line aligned, so that an arc and its sister, taken as a pair, share one line.
+        alignas(64) T slots[kBlockSize];
     };
 
     void AppendBlock()
