@@ -40,5 +40,6 @@ constexpr long long kMaxDetectionPixels = 2147483647LL / 255;
 // sleepMs: wait once per scale step of the face search (0 still yields the processor).
 // Returns 0 when the search ran (the result holds the outcome), -1 for a picture of 30 pixels or less in width
 // or height, a malformed buffer or one larger than kMaxDetectionPixels, and 1 for a refused rectangle; the
-// result is untouched unless 0 is returned.
+// result is untouched unless 0 is returned. Running out of memory throws (the library's cv::Exception or
+// std::bad_alloc); everything the call made is released on the way out.
 int DetectFaces(const ImageBuffer* image, FaceDetectResult* result, int useGivenRectangle, int sleepMs);

@@ -1,12 +1,15 @@
 #include "HaarCascade.h"
 
+#include "HaarErrors.h"
 #include "HidHaarCascade.h"
 
 #include <opencv2/core/types_c.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
@@ -20,16 +23,6 @@ void* AllocateZeroed(std::size_t size)
     void* block = cvAlloc(size);
     std::memset(block, 0, size);
     return block;
-}
-
-int Nearest(double value)
-{
-    return cvRound(value);
-}
-
-void ReportError(int code, const char* function, const std::string& message)
-{
-    cvError(code, function, message.c_str(), __FILE__, __LINE__);
 }
 
 bool IsPresent(const CvHaarFeature& feature, int k)
@@ -110,21 +103,21 @@ void CheckCascadeShape(const CvHaarClassifierCascade* cascade)
 {
     constexpr const char* kFunction = "icvCreateHidHaarClassifierCascade";
     if (!cascade || cascade->flags != CV_HAAR_MAGIC_VAL)
-        ReportError(!cascade ? CV_StsNullPtr : CV_StsBadArg, kFunction, "Invalid classifier pointer");
+        ReportHaarError(!cascade ? CV_StsNullPtr : CV_StsBadArg, kFunction, "Invalid classifier pointer");
     if (!cascade->stage_classifier)
-        ReportError(CV_StsNullPtr, kFunction, "");
+        ReportHaarError(CV_StsNullPtr, kFunction, "");
     if (cascade->count <= 0)
-        ReportError(CV_StsOutOfRange, kFunction, "Negative number of cascade stages");
+        ReportHaarError(CV_StsOutOfRange, kFunction, "Negative number of cascade stages");
     for (int i = 0; i < cascade->count; ++i) {
         const CvHaarStageClassifier& stage = cascade->stage_classifier[i];
         if (!stage.classifier || stage.count <= 0)
-            ReportError(CV_StsError, kFunction,
+            ReportHaarError(CV_StsError, kFunction,
                 "header of the stage classifier #" + std::to_string(i)
                     + " is invalid (has null pointers or non-positive classfier count)");
         for (int j = 0; j < stage.count; ++j) {
             const CvHaarClassifier& tree = stage.classifier[j];
             if (tree.count <= 0 || !tree.haar_feature)
-                ReportError(CV_StsError, kFunction,
+                ReportHaarError(CV_StsError, kFunction,
                     "classifier #" + std::to_string(j) + " of the stage classifier #" + std::to_string(i)
                         + " has no nodes");
             for (int l = 0; l < tree.count; ++l) {
@@ -132,7 +125,7 @@ void CheckCascadeShape(const CvHaarClassifierCascade* cascade)
                 for (int k = 0; k < CV_HAAR_FEATURE_MAX; ++k) {
                     if (IsPresent(feature, k)
                         && !InsideWindow(feature.rect[k].r, feature.tilted != 0, cascade->orig_window_size))
-                        ReportError(CV_StsNullPtr, kFunction,
+                        ReportHaarError(CV_StsNullPtr, kFunction,
                             "rectangle #" + std::to_string(k) + " of the classifier #" + std::to_string(j)
                                 + " of the stage classifier #" + std::to_string(i)
                                 + " is not inside the reference (original) cascade window");
@@ -176,7 +169,7 @@ void BindFeature(const CvHaarFeature& feature, HidHaarNode& node, const CvHidHaa
     for (int k = 0; k < node.rectCount; ++k) {
         const CvRect& r = feature.rect[k].r;
         const CvRect scaled{
-            Nearest(r.x * scale), Nearest(r.y * scale), Nearest(r.width * scale), Nearest(r.height * scale)};
+            cvRound(r.x * scale), cvRound(r.y * scale), cvRound(r.width * scale), cvRound(r.height * scale)};
         const double weight = feature.rect[k].weight * correction;
         node.rect[k] = ScaledCorners(scaled, tilted, hid.sumStep);
         node.rect[k].weight = static_cast<float>(weight);
@@ -193,30 +186,31 @@ void CheckIntegralImages(const CvMat* sum, const CvMat* sqsum, int coiSum, int c
 {
     constexpr const char* kFunction = "cvSetImagesForHaarClassifierCascade";
     if (coiSum || coiSqsum)
-        ReportError(CV_BadCOI, kFunction, "COI is not supported");
+        ReportHaarError(CV_BadCOI, kFunction, "COI is not supported");
     if (!CV_ARE_SIZES_EQ(sum, sqsum))
-        ReportError(CV_StsUnmatchedSizes, kFunction, "All integral images must have the same size");
+        ReportHaarError(CV_StsUnmatchedSizes, kFunction, "All integral images must have the same size");
     if (CV_MAT_TYPE(sqsum->type) != CV_64FC1 || CV_MAT_TYPE(sum->type) != CV_32SC1)
-        ReportError(CV_StsUnsupportedFormat, kFunction,
+        ReportHaarError(CV_StsUnsupportedFormat, kFunction,
             "Only (32s, 64f, 32s) combination of (sum,sqsum,tilted_sum) formats is allowed");
     // Corner offsets are 32-bit: larger integral images could not be addressed.
     if (static_cast<long long>(sum->rows) * (sum->step / sizeof(int)) > INT_MAX
         || static_cast<long long>(sqsum->rows) * (sqsum->step / sizeof(double)) > INT_MAX)
-        ReportError(CV_StsOutOfRange, kFunction, "Integral images are too large");
+        ReportHaarError(CV_StsOutOfRange, kFunction, "Integral images are too large");
 }
 
 void CheckTiltedImage(const CvMat* sum, const CvMat* tilted, int coiTilted)
 {
     constexpr const char* kFunction = "cvSetImagesForHaarClassifierCascade";
     if (coiTilted)
-        ReportError(CV_BadCOI, kFunction, "COI is not supported");
+        ReportHaarError(CV_BadCOI, kFunction, "COI is not supported");
     if (CV_MAT_TYPE(tilted->type) != CV_32SC1)
-        ReportError(CV_StsUnsupportedFormat, kFunction,
+        ReportHaarError(CV_StsUnsupportedFormat, kFunction,
             "Only (32s, 64f, 32s) combination of (sum,sqsum,tilted_sum) formats is allowed");
     if (sum->step != tilted->step)
-        ReportError(CV_StsUnmatchedSizes, kFunction, "Sum and tilted_sum must have the same stride (step, widthStep)");
+        ReportHaarError(
+            CV_StsUnmatchedSizes, kFunction, "Sum and tilted_sum must have the same stride (step, widthStep)");
     if (!CV_ARE_SIZES_EQ(sum, tilted))
-        ReportError(CV_StsUnmatchedSizes, kFunction, "All integral images must have the same size");
+        ReportHaarError(CV_StsUnmatchedSizes, kFunction, "All integral images must have the same size");
 }
 
 } // namespace
@@ -349,15 +343,15 @@ void cvSetImagesForHaarClassifierCascade(CvHaarClassifierCascade* cascade, const
     }
 
     cascade->scale = scale;
-    cascade->real_window_size.width = Nearest(cascade->orig_window_size.width * scale);
-    cascade->real_window_size.height = Nearest(cascade->orig_window_size.height * scale);
+    cascade->real_window_size.width = cvRound(cascade->orig_window_size.width * scale);
+    cascade->real_window_size.height = cvRound(cascade->orig_window_size.height * scale);
     hid->sum = *sum;
     hid->sqsum = *sqsum;
     hid->sumStep = sum->step / static_cast<int>(sizeof(int));
     hid->sqsumStep = sqsum->step / static_cast<int>(sizeof(double));
 
-    const CvRect norm{Nearest(scale), Nearest(scale), Nearest((cascade->orig_window_size.width - 2) * scale),
-        Nearest((cascade->orig_window_size.height - 2) * scale)};
+    const CvRect norm{cvRound(scale), cvRound(scale), cvRound((cascade->orig_window_size.width - 2) * scale),
+        cvRound((cascade->orig_window_size.height - 2) * scale)};
     hid->invWindowArea = 1.0 / (static_cast<double>(norm.width) * norm.height);
     const HidHaarRect sumCorners = ScaledCorners(norm, false, hid->sumStep);
     const HidHaarRect sqsumCorners = ScaledCorners(norm, false, hid->sqsumStep);

@@ -1,11 +1,11 @@
 #include "HaarDetect.h"
 
+#include "HaarErrors.h"
 #include "HaarGrouping.h"
 #include "HidHaarCascade.h"
 #include "OpenCvHandles.h"
 #include "Sync.h"
 
-#include <opencv2/core/base.hpp>
 #include <opencv2/imgproc/imgproc_c.h>
 
 #include <algorithm>
@@ -16,16 +16,6 @@ namespace {
 
 // The first two stages are cheap and reject most windows; the rest run only where they passed.
 constexpr int kSplitStage = 2;
-
-[[noreturn]] void ReportError(int code, const char* function, const char* message)
-{
-    cv::error(code, message, function, __FILE__, __LINE__);
-}
-
-int Nearest(double value)
-{
-    return cvRound(value);
-}
 
 // Windows whose centre holds no edge, or is nearly black, cannot hold a face.
 class CCannyPruning {
@@ -39,8 +29,8 @@ public:
 
     void SetWindow(CvSize window, int greySumStep)
     {
-        const CvRect inner{Nearest(window.width * 0.15), Nearest(window.height * 0.15), Nearest(window.width * 0.7),
-            Nearest(window.height * 0.7)};
+        const CvRect inner{cvRound(window.width * 0.15), cvRound(window.height * 0.15), cvRound(window.width * 0.7),
+            cvRound(window.height * 0.7)};
         m_edgeCorners = Corners(inner, m_edgeSum->step / static_cast<int>(sizeof(int)));
         m_greyCorners = Corners(inner, greySumStep);
     }
@@ -113,19 +103,19 @@ public:
         for (double f = 1.0; original.width * f < cols - 10 && original.height * f < rows - 10;
              f *= settings.scaleFactor) {
             const double step = std::max(2.0, f);
-            const CvSize window{Nearest(original.width * f), Nearest(original.height * f)};
+            const CvSize window{cvRound(original.width * f), cvRound(original.height * f)};
             if (settings.waitPerStep)
                 WaitScaleStep(settings.sleepMs);
             const int margin = settings.keepMargin && cols / window.width >= 2 && rows / window.height >= 2 ? 10 : 0;
-            const int rowSteps = Nearest((rows - window.height - margin) / step);
+            const int rowSteps = cvRound((rows - window.height - margin) / step);
             if (window.width < settings.minWidth || window.height < settings.minHeight)
                 continue;
             cvSetImagesForHaarClassifierCascade(m_cascade, m_sum.get(), m_sqsum.get(), m_tilted.get(), f);
             if (m_canny)
                 m_canny->SetWindow(window, m_sum->step / static_cast<int>(sizeof(int)));
-            const int colSteps = Nearest((cols - window.width - margin) / step);
+            const int colSteps = cvRound((cols - window.width - margin) / step);
             for (int i = 0; i < rowSteps; ++i) {
-                const int y = Nearest(i * step);
+                const int y = cvRound(i * step);
                 if (y >= margin)
                     ScanRow(y, colSteps, step, margin, window, onWindow);
             }
@@ -150,7 +140,7 @@ private:
         const int lastY = m_grey->rows - window.height - 1;
         int xs = 1;
         for (int j = 0; j < colSteps; j += xs) {
-            const int x = Nearest(j * step);
+            const int x = cvRound(j * step);
             if (x < margin)
                 continue;
             // A window that failed at once, or passed the cheap stages, makes its neighbour unlikely to differ.
@@ -194,14 +184,14 @@ void CheckCascadeAndStorage(
     const CvHaarClassifierCascade* cascade, const CvMemStorage* storage, double scaleFactor, const char* function)
 {
     if (!cascade || cascade->flags != CV_HAAR_MAGIC_VAL)
-        ReportError(!cascade ? CV_StsNullPtr : CV_StsBadArg, function, "Invalid classifier cascade");
+        ReportHaarError(!cascade ? CV_StsNullPtr : CV_StsBadArg, function, "Invalid classifier cascade");
     if (!storage)
-        ReportError(CV_StsNullPtr, function, "Null storage pointer");
+        ReportHaarError(CV_StsNullPtr, function, "Null storage pointer");
     if (!(scaleFactor > 0))
-        ReportError(CV_StsOutOfRange, function, "scale_factor must be positive");
+        ReportHaarError(CV_StsOutOfRange, function, "scale_factor must be positive");
     // A factor of 1 or less would never reach the largest window.
     if (!(scaleFactor > 1))
-        ReportError(CV_StsOutOfRange, function, "scale_factor must be > 1");
+        ReportHaarError(CV_StsOutOfRange, function, "scale_factor must be > 1");
 }
 
 const CvMat* MatrixOf(const CvArr* array, CvMat* stub, const char* function)
@@ -209,7 +199,7 @@ const CvMat* MatrixOf(const CvArr* array, CvMat* stub, const char* function)
     int coi = 0;
     const CvMat* matrix = cvGetMat(array, stub, &coi);
     if (coi)
-        ReportError(CV_BadCOI, function, "COI is not supported");
+        ReportHaarError(CV_BadCOI, function, "COI is not supported");
     return matrix;
 }
 
@@ -248,7 +238,7 @@ CvSeq* cvHaarDetectObjects(const CvArr* image, const CvArr* greyImage, CvHaarCla
     MatPtr greyCopy;
     const CvMat* grey = GreyChannel(MatrixOf(greyImage, &greyStub, kFunction), greyCopy);
     if (grey->rows < size->rows || grey->cols < size->cols)
-        ReportError(CV_StsBadSize, kFunction, "Image should have same size with it's grayed image.");
+        ReportHaarError(CV_StsBadSize, kFunction, "Image should have same size with it's grayed image.");
 
     MemStoragePtr temp(cvCreateChildMemStorage(storage));
     CvSeq* candidates = CreateSeq(sizeof(CvRect), temp.get());
@@ -274,11 +264,11 @@ void HaarDetectObjectsByLevel(const CvArr* image, CvHaarClassifierCascade* casca
     constexpr const char* kFunction = "HaarDetectObjectsByLevel";
     CheckCascadeAndStorage(cascade, storage, scaleFactor, kFunction);
     if (levelCount < 1 || levelCount >= std::max(2, cascade->count))
-        ReportError(CV_StsOutOfRange, kFunction, "levelCount must be positive and less than the number of stages");
+        ReportHaarError(CV_StsOutOfRange, kFunction, "levelCount must be positive and less than the number of stages");
     CvMat imageStub;
     const CvMat* pixels = MatrixOf(image, &imageStub, kFunction);
     if (CV_MAT_DEPTH(pixels->type) != CV_8U)
-        ReportError(CV_StsUnsupportedFormat, kFunction, "Only 8-bit images are supported");
+        ReportHaarError(CV_StsUnsupportedFormat, kFunction, "Only 8-bit images are supported");
     MatPtr greyCopy;
     const CvMat* grey = GreyChannel(pixels, greyCopy);
 

@@ -1,6 +1,7 @@
 #pragma once
 // The evaluation form of a cascade: per node the corners of its rectangles as offsets in an integral image and
 // the weights for the bound scale; per stage its threshold less a small bias. Private to the engine.
+// Scaled sizes and positions are rounded with cvRound: to the nearest integer, halves to even.
 
 #include "HaarCascade.h"
 

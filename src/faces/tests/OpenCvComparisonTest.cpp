@@ -58,6 +58,10 @@ double BestOverlap(const cv::Rect& ours, const std::vector<cv::Rect>& theirs)
 
 class OpenCvComparison : public ::testing::TestWithParam<const char*> {
 protected:
+    // One thread, as the benchmark runs it; this also keeps OpenCV's own worker threads out of the way of the
+    // thread sanitizer.
+    OpenCvComparison() { cv::setNumThreads(1); }
+
     cv::CascadeClassifier m_face = LoadOpenCvCascade("haarcascade_frontalface_default.xml");
     cv::CascadeClassifier m_eye = LoadOpenCvCascade("haarcascade_eye.xml");
     cv::CascadeClassifier m_mouth = LoadOpenCvCascade("haarcascade_smile.xml");
