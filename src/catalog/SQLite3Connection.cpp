@@ -175,8 +175,7 @@ int CSQLite3Connection::Execute(const CString& sql, const SQLite3Params& params)
     }
     StatementPtr statement(PrepareBound(utf8, params));
     int rc;
-    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
-    }
+    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {}
     if (rc != SQLITE_DONE)
         throw CSQLite3Exception(sqlite3_finalize(statement.release()), sqlite3_errmsg(m_handle));
     return sqlite3_changes(m_handle);

@@ -8,16 +8,18 @@
 #include <utility>
 
 CSQLite3Cursor::CSQLite3Cursor(sqlite3* connection, sqlite3_stmt* statement, bool atEnd)
-    : m_connection(connection), m_statement(statement), m_atEnd(atEnd),
+    : m_connection(connection),
+      m_statement(statement),
+      m_atEnd(atEnd),
       m_columnCount(statement ? sqlite3_column_count(statement) : 0)
-{
-}
+{}
 
 CSQLite3Cursor::CSQLite3Cursor(CSQLite3Cursor&& other) noexcept
-    : m_connection(other.m_connection), m_statement(std::exchange(other.m_statement, nullptr)),
-      m_atEnd(other.m_atEnd), m_columnCount(other.m_columnCount)
-{
-}
+    : m_connection(other.m_connection),
+      m_statement(std::exchange(other.m_statement, nullptr)),
+      m_atEnd(other.m_atEnd),
+      m_columnCount(other.m_columnCount)
+{}
 
 CSQLite3Cursor& CSQLite3Cursor::operator=(CSQLite3Cursor&& other) noexcept
 {

@@ -1,5 +1,5 @@
-#include "FileSystem.h"
 #include "SQLite3Connection.h"
+#include "FileSystem.h"
 #include "Sync.h"
 #include "TestSupport.h"
 #include "Unicode.h"
@@ -144,8 +144,8 @@ TEST_F(SQLite3Test, ErrorsCarryCodeAndMessage)
     EXPECT_EQ("SQLITE_ERROR[1]: ", ErrorText([&] { db.QueryText(u"select from"); })) << "compile errors carry no text";
     db.Execute(u"create unique index U on T(NAME)");
     db.Execute(u"insert into T(NAME) values('x')");
-    EXPECT_EQ(0u, ErrorText([&] { db.Execute(u"insert into T(NAME) values(?)", {u"x"}); })
-                      .rfind("SQLITE_CONSTRAINT[19]: ", 0));
+    EXPECT_EQ(0u,
+        ErrorText([&] { db.Execute(u"insert into T(NAME) values(?)", {u"x"}); }).rfind("SQLITE_CONSTRAINT[19]: ", 0));
 }
 
 TEST_F(SQLite3Test, BoundValuesAreStoredExactlyAndNeverRunAsSql)
