@@ -61,7 +61,8 @@ void XmlRpcClient::setProxy(const std::string& host, int port, const std::string
 bool XmlRpcClient::execute(const std::string& method, const XmlRpcVariant& params, XmlRpcVariant& result,
     int requestKind, const std::uint8_t* payload, int payloadLength)
 {
-    XmlRpcLog(1, "XmlRpcClient::execute: method %s (_connectionState %d).", method.c_str(), _connectionState);
+    XmlRpcLog(1, "XmlRpcClient::execute: method %s (_connectionState %d).", method.c_str(),
+        static_cast<int>(_connectionState.load()));
     if (_busy.exchange(true))
         return false;
     const CBusyScope busy(_busy);
@@ -211,7 +212,7 @@ unsigned XmlRpcClient::handleEvent(unsigned eventType)
             XmlRpcError("Error in XmlRpcClient::handleEvent: could not connect to server (%s).",
                 XmlRpcSocket::lastErrorText().c_str());
         else
-            XmlRpcError("Error in XmlRpcClient::handleEvent (state %d): %s.", _connectionState,
+            XmlRpcError("Error in XmlRpcClient::handleEvent (state %d): %s.", static_cast<int>(_connectionState.load()),
                 XmlRpcSocket::lastErrorText().c_str());
         return 0;
     }

@@ -66,7 +66,8 @@ protected:
     virtual bool readResponse();
     virtual bool parseResponse(XmlRpcVariant& result);
 
-    ConnectionState _connectionState = StateNotConnected;
+    // Atomic because a second call from another thread logs it before it is turned away.
+    std::atomic<ConnectionState> _connectionState{StateNotConnected};
     std::string _serverHost;
     std::string _serverUri;
     int _serverPort = 0;

@@ -150,11 +150,10 @@ template <typename T>
 T& XmlRpcVariant::payloadOf(VariantKind wanted)
 {
     requireType(wanted);
-    auto& slot = m_payload;
     if constexpr (std::is_arithmetic_v<T>)
-        return std::get<T>(slot);
+        return std::get<T>(m_payload);
     else
-        return *std::get<std::unique_ptr<T>>(slot);
+        return *std::get<std::unique_ptr<T>>(m_payload);
 }
 
 bool& XmlRpcVariant::asBool()
