@@ -79,13 +79,23 @@ HRESULT ConvertDispatchArguments(const DISPPARAMS& params, const std::array<VART
     return S_OK;
 }
 
+// Whether a parameter type is a result (a pointer to a value; a BSTR is a pointer too, but an in parameter).
+template <typename T>
+constexpr bool kIsDispatchResult = false;
+template <>
+constexpr bool kIsDispatchResult<BSTR*> = true;
+template <>
+constexpr bool kIsDispatchResult<LONG*> = true;
+template <>
+constexpr bool kIsDispatchResult<SHORT*> = true;
+
 template <typename... Parameters>
-constexpr bool LastIsPointer()
+constexpr bool LastIsResult()
 {
     if constexpr (sizeof...(Parameters) == 0)
         return false;
     else
-        return std::is_pointer_v<std::tuple_element_t<sizeof...(Parameters) - 1, std::tuple<Parameters...>>>;
+        return kIsDispatchResult<std::tuple_element_t<sizeof...(Parameters) - 1, std::tuple<Parameters...>>>;
 }
 
 template <typename Class, typename... Parameters>
@@ -94,7 +104,7 @@ struct DispatchMethodCall {
     using Method = HRESULT (Class::*)(Parameters...);
     using ParameterTuple = std::tuple<Parameters...>;
     static constexpr size_t kCount = sizeof...(Parameters);
-    static constexpr bool kHasResult = LastIsPointer<Parameters...>();
+    static constexpr bool kHasResult = LastIsResult<Parameters...>();
     static constexpr size_t kInCount = kHasResult ? kCount - 1 : kCount;
 
     template <size_t... In>
