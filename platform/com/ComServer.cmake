@@ -1,5 +1,13 @@
 # Helpers for the component libraries built on mlt_platform_com.
 
+# Shared libraries must not leave symbols undefined, except under the sanitizers, whose run-time only the
+# program links.
+if(MLT_SANITIZE OR MLT_BUILD_FUZZ)
+  set(MLT_SHARED_NO_UNDEFINED "")
+else()
+  set(MLT_SHARED_NO_UNDEFINED -Wl,--no-undefined)
+endif()
+
 # mlt_add_com_server(name SOURCES ... [LIBS ...]): a component library, name.so, that exports the four entry
 # points and keeps everything else to itself.
 function(mlt_add_com_server name)
@@ -7,7 +15,7 @@ function(mlt_add_com_server name)
   add_library(${name} SHARED ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE mlt_warnings mlt_platform_com ${ARG_LIBS})
   set_target_properties(${name} PROPERTIES PREFIX "" CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
-  target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL -Wl,--no-undefined)
+  target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL ${MLT_SHARED_NO_UNDEFINED})
 endfunction()
 
 # mlt_add_registry_script(target file symbol): compiles the registry script in file into target as

@@ -83,11 +83,11 @@ HRESULT ConvertDispatchArguments(const DISPPARAMS& params, const std::array<VART
 template <typename T>
 constexpr bool kIsDispatchResult = false;
 template <>
-constexpr bool kIsDispatchResult<BSTR*> = true;
+inline constexpr bool kIsDispatchResult<BSTR*> = true;
 template <>
-constexpr bool kIsDispatchResult<LONG*> = true;
+inline constexpr bool kIsDispatchResult<LONG*> = true;
 template <>
-constexpr bool kIsDispatchResult<SHORT*> = true;
+inline constexpr bool kIsDispatchResult<SHORT*> = true;
 
 template <typename... Parameters>
 constexpr bool LastIsResult()

@@ -13,9 +13,23 @@ constexpr std::string_view kHeader = "MltRegistry 1";
 constexpr DWORD kStringType = 1;
 constexpr DWORD kDwordType = 4;
 
+// Names compare without case over their whole length (a name may hold a zero).
+int CompareNames(const CString& a, const CString& b)
+{
+    const std::u16string_view left = a.View();
+    const std::u16string_view right = b.View();
+    for (size_t i = 0; i < left.size() && i < right.size(); ++i) {
+        const char16_t l = FoldToLower(left[i]);
+        const char16_t r = FoldToLower(right[i]);
+        if (l != r)
+            return l < r ? -1 : 1;
+    }
+    return left.size() == right.size() ? 0 : (left.size() < right.size() ? -1 : 1);
+}
+
 bool SameName(const CString& a, const CString& b)
 {
-    return a.CompareNoCase(b) == 0;
+    return CompareNames(a, b) == 0;
 }
 
 template <typename Items, typename NameOf>
@@ -210,7 +224,7 @@ RegistryNode& RegistryNode::AddChild(const CString& name)
         return *existing;
     // Children stay sorted without case, so the file lists them in a stable order.
     const auto position = std::find_if(
-        m_children.begin(), m_children.end(), [&](const auto& child) { return child->Name().CompareNoCase(name) > 0; });
+        m_children.begin(), m_children.end(), [&](const auto& child) { return CompareNames(child->Name(), name) > 0; });
     return **m_children.insert(position, std::make_unique<RegistryNode>(name));
 }
 

@@ -34,6 +34,20 @@ TEST(RegistryTreeTest, TextKeepsEveryNameAndValueExactly)
     EXPECT_NE(read->Find({kClassesRootName, u"EMPTY"}), nullptr);
 }
 
+TEST(RegistryTreeTest, NamesDifferingAfterAZeroStayApart)
+{
+    RegistryTree tree;
+    const CString first(std::u16string_view(u"a\0b", 3));
+    const CString second(std::u16string_view(u"a\0c", 3));
+    tree.FindOrCreate({kClassesRootName, first});
+    tree.FindOrCreate({kClassesRootName, second});
+    ASSERT_EQ(tree.Root(kClassesRootName)->Children().size(), 2u);
+    const std::optional<RegistryTree> read = RegistryFromText(RegistryToText(tree));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->Root(kClassesRootName)->Children().size(), 2u);
+    EXPECT_EQ(RegistryToText(*read), RegistryToText(tree));
+}
+
 TEST(RegistryTreeTest, RefusesTextThatIsNoRegistry)
 {
     const char* const texts[] = {
