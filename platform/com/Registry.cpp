@@ -9,6 +9,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -71,21 +72,21 @@ CString ValueName(const char16_t* name)
     return name ? CString(name) : CString();
 }
 
-// Holds the registry file's lock: shared for reading, exclusive for changing. One lock per process as well, so
-// threads take turns like processes do.
-class CRegistryLock {
+// Holds the lock that changes of the registry file take in turns, across processes (a lock file beside it) and
+// across the threads of this process. Readers need none: a change replaces the whole file at once.
+class CRegistryWriteLock {
 public:
-    CRegistryLock(const CString& registryPath, bool exclusive) : m_processLock(ProcessMutex())
+    explicit CRegistryWriteLock(const CString& registryPath) : m_processLock(ProcessMutex())
     {
         const std::string lockPath = WideToUtf8(registryPath) + ".lock";
         m_fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
         if (m_fd >= 0) {
-            while (::flock(m_fd, exclusive ? LOCK_EX : LOCK_SH) != 0 && errno == EINTR) {}
+            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {}
         }
     }
-    CRegistryLock(const CRegistryLock&) = delete;
-    CRegistryLock& operator=(const CRegistryLock&) = delete;
-    ~CRegistryLock()
+    CRegistryWriteLock(const CRegistryWriteLock&) = delete;
+    CRegistryWriteLock& operator=(const CRegistryWriteLock&) = delete;
+    ~CRegistryWriteLock()
     {
         if (m_fd >= 0)
             ::close(m_fd);
@@ -117,16 +118,8 @@ std::optional<RegistryTree> LoadTree(const CString& registryPath)
 // Runs a look-up on the registry as it is now.
 LONG ReadRegistry(const std::function<LONG(const RegistryTree&)>& read)
 {
-    const CString path = GetRegistryFilePath();
-    // Without its folder there is no registry yet, and nothing to lock.
-    const bool folderExists = IsFolder(PathFolder(path));
-    CRegistryLock lock(path, false);
-    if (folderExists && !lock.Held())
-        return ERROR_ACCESS_DENIED;
-    const std::optional<RegistryTree> tree = LoadTree(path);
-    if (!tree)
-        return ERROR_BADDB;
-    return read(*tree);
+    const std::optional<RegistryTree> tree = LoadTree(GetRegistryFilePath());
+    return tree ? read(*tree) : ERROR_BADDB;
 }
 
 // Runs a change and writes the registry back when it succeeded.
@@ -135,7 +128,7 @@ LONG ChangeRegistry(const std::function<LONG(RegistryTree&)>& change)
     const CString path = GetRegistryFilePath();
     if (!CreateFolderTree(PathFolder(path)))
         return ERROR_ACCESS_DENIED;
-    CRegistryLock lock(path, true);
+    CRegistryWriteLock lock(path);
     if (!lock.Held())
         return ERROR_ACCESS_DENIED;
     std::optional<RegistryTree> tree = LoadTree(path);

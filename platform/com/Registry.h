@@ -1,7 +1,8 @@
 #pragma once
 // The registry stand-in: keys and values that the components record about themselves, kept in one file shared by
-// every process of the user. Each call reads the file, and each change rewrites it whole, under a lock that other
-// processes respect, so two processes registering at once never lose each other's keys. Names of keys and values
+// every process of the user. Each call reads the file, and each change rewrites it whole under a lock that other
+// processes respect, so two processes registering at once never lose each other's keys; readers see the file
+// before or after a change, never half of one. Names of keys and values
 // match without case. String and DWORD values are kept.
 //
 // The file is MIRELTO_REGISTRY when that is set, else $XDG_CONFIG_HOME/mirelto/registry (~/.config/...).

@@ -46,7 +46,7 @@ struct CMINVOKECOMMANDINFO {
     int nShow = 0;
 };
 
-constexpr const char* MAKEINTRESOURCEA(UINT_PTR offset)
+inline const char* MAKEINTRESOURCEA(UINT_PTR offset)
 {
     return reinterpret_cast<const char*>(offset);
 }

@@ -89,6 +89,7 @@ int RunProgram(const std::vector<std::string>& arguments)
 {
     std::vector<std::string> copies = arguments;
     std::vector<char*> argv;
+    argv.reserve(copies.size() + 1);
     for (std::string& argument : copies)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
@@ -147,7 +148,7 @@ protected:
 
     CString Picture(const char16_t* name)
     {
-        const CString path = m_folder.File(name);
+        CString path = m_folder.File(name);
         mlt::test::WriteFileBytes(path, "picture");
         return path;
     }

@@ -14,6 +14,7 @@ int RunRegsvr(std::vector<std::string> arguments)
 {
     arguments.insert(arguments.begin(), MLT_REGSVR_PATH);
     std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
     for (std::string& argument : arguments)
         argv.push_back(argument.data());
     argv.push_back(nullptr);

@@ -51,8 +51,12 @@ void DumpKey(HKEY key, const std::string& path, std::vector<std::string>& lines)
         } else {
             text = WideToUtf8(reinterpret_cast<const char16_t*>(data));
         }
-        const std::string valueName = nameSize ? WideToUtf8(name) : "@";
-        lines.push_back(path + " " + valueName + " = " + text);
+        std::string line = path;
+        line += ' ';
+        line += nameSize ? WideToUtf8(name) : "@";
+        line += " = ";
+        line += text;
+        lines.push_back(std::move(line));
     }
     for (DWORD index = 0;; ++index) {
         char16_t name[512];
