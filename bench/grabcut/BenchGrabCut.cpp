@@ -6,6 +6,7 @@
 #include "ReferenceCut.h"
 
 #include <benchmark/benchmark.h>
+#include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <stdexcept>
@@ -26,6 +27,8 @@ void RunOurs(benchmark::State& state, const mlt::test::TestPicture& rect, const 
 
 void RunOpenCv(benchmark::State& state, const mlt::test::TestPicture& rect, const cv::Mat& picture, int iterations)
 {
+    // Our engine runs on its caller's thread; so does the reference here.
+    cv::setNumThreads(1);
     const cv::Rect box(rect.left, rect.top, rect.right - rect.left + 1, rect.bottom - rect.top + 1);
     for (auto _ : state) {
         cv::Mat mask;
