@@ -1,0 +1,52 @@
+#pragma once
+// CJpegHuffmanTable: one DC or AC code table with the lookups that decode most codes in a single step.
+
+#include "JpegBitReader.h"
+
+#include <array>
+#include <cstdint>
+
+class CJpegHuffmanTable {
+public:
+    static constexpr int kFastBits = 9;
+
+    // Defines the table from its 16 code counts and its values; kJpegBadHuffmanTable when the counts do not
+    // describe a prefix code or a DC value is out of range.
+    int Define(const uint8_t* counts, const uint8_t* values, bool dc);
+    // The tables of ITU T.81 Annex K.3 for luminance (number 0) and chrominance (number 1).
+    void DefineStandard(int number, bool dc);
+
+    bool IsDefined() const { return m_defined; }
+
+    int DecodeSymbol(CJpegBitReader& bits) const
+    {
+        const int entry = m_fast[bits.Peek(kFastBits)];
+        if (entry != 0) {
+            bits.Skip(entry >> 8);
+            return entry & 0xFF;
+        }
+        return DecodeLongSymbol(bits);
+    }
+
+    // For AC tables: a code and its magnitude bits together, when both fit in kFastBits; 0 otherwise.
+    // Holds value << 16 | run << 8 | bit count.
+    int32_t FastAc(uint32_t lookahead) const { return m_fastAc[lookahead]; }
+
+private:
+    int DecodeLongSymbol(CJpegBitReader& bits) const;
+
+    bool m_defined = false;
+    std::array<uint8_t, 256> m_values{};
+    std::array<uint16_t, 1 << kFastBits> m_fast{};
+    std::array<int32_t, 1 << kFastBits> m_fastAc{};
+    // End[l]: one past the last code of length l, left-aligned to 16 bits; ValueOffset[l] maps a code of
+    // length l to its value's index.
+    std::array<uint32_t, 18> m_codeEnd{};
+    std::array<int, 17> m_valueOffset{};
+};
+
+// The signed value of a magnitude category of s bits (s in 1..16).
+inline int JpegExtend(uint32_t bits, int s)
+{
+    return bits < (1u << (s - 1)) ? static_cast<int>(bits) - (1 << s) + 1 : static_cast<int>(bits);
+}

@@ -1,0 +1,139 @@
+#include "JpegScalarIdct.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+using Lanes = int64_t;
+inline Lanes Mul(Lanes value, int constant)
+{
+    return value * constant;
+}
+inline Lanes Shl(Lanes value, int bits)
+{
+    return value * (int64_t{1} << bits);
+}
+inline Lanes Descale(Lanes value, int bits)
+{
+    return (value + (int64_t{1} << (bits - 1))) >> bits;
+}
+
+#include "JpegIdct1D.inl"
+
+template <class Sample>
+Sample ClampToPrecision(int64_t value, int precision)
+{
+    const int64_t centred = value + (int64_t{1} << (precision - 1));
+    return static_cast<Sample>(std::clamp<int64_t>(centred, 0, (int64_t{1} << precision) - 1));
+}
+
+// Rows x of the reduced transform matrix for an output of `size` samples: each the average of the 8-point
+// inverse transform's rows that fall into that output sample, in 13-bit fixed point.
+struct ReducedMatrix {
+    std::array<std::array<int, 8>, 4> weights{};
+};
+
+ReducedMatrix MakeReducedMatrix(int size)
+{
+    ReducedMatrix matrix;
+    const int group = 8 / size;
+    for (int x = 0; x < size; ++x) {
+        for (int u = 0; u < 8; ++u) {
+            double sum = 0;
+            for (int j = x * group; j < (x + 1) * group; ++j) {
+                const double scale = u == 0 ? std::sqrt(0.5) : 1.0;
+                sum += 0.5 * scale * std::cos((2 * j + 1) * u * std::numbers::pi / 16);
+            }
+            matrix.weights[x][u] = static_cast<int>(std::lround(sum / group * (1 << kConstBits)));
+        }
+    }
+    return matrix;
+}
+
+const ReducedMatrix& ReducedMatrixFor(int size)
+{
+    static const std::array<ReducedMatrix, 3> matrices = {MakeReducedMatrix(1), MakeReducedMatrix(2),
+                                                          MakeReducedMatrix(4)};
+    return matrices[size == 4 ? 2 : (size == 2 ? 1 : 0)];
+}
+
+} // namespace
+
+template <class Sample>
+void JpegIdctAccurate(const int16_t* coefficients, const uint16_t* quant, Sample* out, ptrdiff_t stride,
+                      int precision)
+{
+    // Wider samples leave one spare bit between the passes instead of two, so that nothing overflows.
+    const int pass1Bits = precision <= 8 ? 2 : 1;
+    int work[64];
+    Lanes in[8];
+    Lanes result[8];
+    for (int column = 0; column < 8; ++column) {
+        for (int r = 0; r < 8; ++r) {
+            in[r] = Lanes{coefficients[8 * r + column]} * quant[8 * r + column];
+        }
+        Idct1D(in, result, kConstBits - pass1Bits);
+        for (int r = 0; r < 8; ++r) {
+            work[8 * r + column] = static_cast<int>(result[r]);
+        }
+    }
+    for (int r = 0; r < 8; ++r) {
+        for (int c = 0; c < 8; ++c) {
+            in[c] = work[8 * r + c];
+        }
+        Idct1D(in, result, kConstBits + pass1Bits + 3);
+        for (int c = 0; c < 8; ++c) {
+            out[r * stride + c] = ClampToPrecision<Sample>(result[c], precision);
+        }
+    }
+}
+
+template <class Sample>
+void JpegIdctReduced(const int16_t* coefficients, const uint16_t* quant, Sample* out, ptrdiff_t stride, int size,
+                     int precision)
+{
+    if (size == 1) {
+        JpegIdctDcOnly(coefficients[0], quant[0], out, stride, 1, precision);
+        return;
+    }
+    const ReducedMatrix& matrix = ReducedMatrixFor(size);
+    constexpr int kSpareBits = 2;
+    int64_t work[4][8];   // [output row][horizontal frequency]
+    for (int column = 0; column < 8; ++column) {
+        for (int x = 0; x < size; ++x) {
+            int64_t sum = 0;
+            for (int u = 0; u < 8; ++u) {
+                sum += int64_t{coefficients[8 * u + column]} * quant[8 * u + column] * matrix.weights[x][u];
+            }
+            work[x][column] = Descale(sum, kConstBits - kSpareBits);
+        }
+    }
+    for (int x = 0; x < size; ++x) {
+        for (int y = 0; y < size; ++y) {
+            int64_t sum = 0;
+            for (int v = 0; v < 8; ++v) {
+                sum += work[x][v] * matrix.weights[y][v];
+            }
+            out[x * stride + y] = ClampToPrecision<Sample>(Descale(sum, kConstBits + kSpareBits), precision);
+        }
+    }
+}
+
+template <class Sample>
+void JpegIdctDcOnly(int dc, int quant, Sample* out, ptrdiff_t stride, int size, int precision)
+{
+    const Sample value = ClampToPrecision<Sample>(Descale(int64_t{dc} * quant, 3), precision);
+    for (int r = 0; r < size; ++r) {
+        std::fill(out + r * stride, out + r * stride + size, value);
+    }
+}
+
+template void JpegIdctAccurate(const int16_t*, const uint16_t*, uint8_t*, ptrdiff_t, int);
+template void JpegIdctAccurate(const int16_t*, const uint16_t*, uint16_t*, ptrdiff_t, int);
+template void JpegIdctReduced(const int16_t*, const uint16_t*, uint8_t*, ptrdiff_t, int, int);
+template void JpegIdctReduced(const int16_t*, const uint16_t*, uint16_t*, ptrdiff_t, int, int);
+template void JpegIdctDcOnly(int, int, uint8_t*, ptrdiff_t, int, int);
+template void JpegIdctDcOnly(int, int, uint16_t*, ptrdiff_t, int, int);
