@@ -59,7 +59,6 @@ int CJpegBandOutput<Sample>::Prepare(const JpegFrame& frame, const JpegDestinati
     m_destination = destination;
     m_componentCount = frame.componentCount;
     m_bandCount = frame.mcusDown;
-    m_fancy = !lossless;
     const int scaledBlock = lossless ? 1 : 8 >> (std::clamp(destination.scale, 1, 4) - 1);
     const int fullBlock = lossless ? 1 : 8;
     m_outputBandRows = frame.maxV * scaledBlock;
@@ -77,7 +76,7 @@ int CJpegBandOutput<Sample>::Prepare(const JpegFrame& frame, const JpegDestinati
             const int vRatio = frame.maxV / component.v;
             // Chroma of half the resolution both ways is better served by a transform of twice the output
             // size than by upsampling, as the reference decoder does when it scales.
-            plane.blockSize = hRatio == 2 && vRatio == 2 && scaledBlock < 8 ? scaledBlock * 2 : scaledBlock;
+            plane.blockSize = !lossless && hRatio == 2 && vRatio == 2 && scaledBlock < 8 ? scaledBlock * 2 : scaledBlock;
             plane.hRatio = frame.maxH * scaledBlock / (component.h * plane.blockSize);
             plane.vRatio = frame.maxV * scaledBlock / (component.v * plane.blockSize);
             plane.width = DivideUp(static_cast<long long>(frame.width) * component.h * plane.blockSize,
@@ -85,6 +84,7 @@ int CJpegBandOutput<Sample>::Prepare(const JpegFrame& frame, const JpegDestinati
             plane.height = DivideUp(static_cast<long long>(frame.height) * component.v * plane.blockSize,
                                     static_cast<long long>(frame.maxV) * fullBlock);
             plane.bandRows = component.v * plane.blockSize;
+            plane.fancy = !lossless && plane.blockSize > 1;
             plane.stride = static_cast<ptrdiff_t>(frame.mcusAcross) * component.h * plane.blockSize;
             plane.storage.assign((2 * plane.bandRows + 1) * plane.stride, 0);
             plane.upsampled.assign(plane.stride * plane.hRatio + 2, 0);
@@ -148,16 +148,16 @@ const Sample* CJpegBandOutput<Sample>::OutputRow(int component, int band, int lo
     Sample* out = plane.upsampled.data();
     if (plane.vRatio == 1) {
         if constexpr (sizeof(Sample) == 1) {
-            if (m_fancy && plane.width > 2) {
+            if (plane.fancy && plane.width > 2) {
                 m_kernels->upsampleH2V1(nearRow, plane.width, out);
                 return out;
             }
         }
-        UpsampleH2V1(nearRow, plane.width, m_fancy, out);
+        UpsampleH2V1(nearRow, plane.width, plane.fancy, out);
         return out;
     }
     const bool upper = localRow % 2 == 0;
-    if (!m_fancy || (plane.hRatio == 2 && plane.width <= 2)) {
+    if (!plane.fancy || (plane.hRatio == 2 && plane.width <= 2)) {
         if (plane.hRatio == 2) {
             UpsampleH2V1(nearRow, plane.width, false, out);
             return out;

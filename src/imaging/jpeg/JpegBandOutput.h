@@ -43,6 +43,7 @@ private:
         int width = 0;    // samples inside the picture at the output scale
         int height = 0;
         int bandRows = 0;
+        bool fancy = true;   // triangle filter; plain repetition in lossless mode and for 1-sample blocks
         ptrdiff_t stride = 0;
         std::vector<Sample> storage;       // two bands and the last row of the band output before them
         std::vector<Sample> upsampled;     // one output row
@@ -64,7 +65,6 @@ private:
     int m_outputHeight = 0;
     int m_maxSample = 255;
     int m_storeShift = 0;     // from source precision to an 8-bit destination
-    bool m_fancy = true;
     Conversion m_conversion = Conversion::Copy;
     bool m_bgr = false;
     std::array<int, 4> m_channelSource{};   // for Copy: the component of each destination channel
