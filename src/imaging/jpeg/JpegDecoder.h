@@ -79,7 +79,10 @@ private:
     int OutputLossless(CJpegBandOutput<Sample>& output);
 
     // Entropy decoding of one block.
-    int DecodeBlock(CJpegBitReader& bits, JpegComponent& component, int16_t* block, bool dcOnly);
+    // Decodes a sequential block; without kKeepAc the AC coefficients are read and dropped. Returns the
+    // zig-zag position of the last coefficient kept (0 when only the DC one is).
+    template <bool kKeepAc>
+    int DecodeBlock(CJpegBitReader& bits, JpegComponent& component, int16_t* block);
     void DecodeDcFirst(CJpegBitReader& bits, JpegComponent& component, int16_t* block);
     void DecodeDcRefine(CJpegBitReader& bits, int16_t* block);
     void DecodeAcFirst(CJpegBitReader& bits, const JpegComponent& component, int16_t* block);

@@ -251,10 +251,15 @@ int CJpegDecoder::DecodeSequentialBand(CJpegBandOutput<Sample>& output, CJpegBit
             for (int by = 0; by < component.v; ++by) {
                 Sample* row = output.Row(index, band, by * blockSize);
                 for (int bx = 0; bx < component.h; ++bx) {
+                    Sample* out = row + (mcu * component.h + bx) * blockSize;
+                    if (blockSize == 1) {
+                        DecodeBlock<false>(bits, component, block);
+                        JpegIdctDcOnly(block[0], component.quant[0], out, stride, 1, m_frame.precision);
+                        continue;
+                    }
                     std::fill(block, block + 64, int16_t{0});
-                    const int last = DecodeBlock(bits, component, block, blockSize == 1);
-                    InverseTransform(component, block, last, row + (mcu * component.h + bx) * blockSize, stride,
-                                     blockSize);
+                    const int last = DecodeBlock<true>(bits, component, block);
+                    InverseTransform(component, block, last, out, stride, blockSize);
                 }
             }
         }
@@ -280,7 +285,8 @@ void CJpegDecoder::InverseTransform(const JpegComponent& component, const int16_
     }
 }
 
-int CJpegDecoder::DecodeBlock(CJpegBitReader& bits, JpegComponent& component, int16_t* block, bool dcOnly)
+template <bool kKeepAc>
+int CJpegDecoder::DecodeBlock(CJpegBitReader& bits, JpegComponent& component, int16_t* block)
 {
     const CJpegHuffmanTable& dcTable = m_dcTables[component.dcTable];
     const CJpegHuffmanTable& acTable = m_acTables[component.acTable];
@@ -297,7 +303,7 @@ int CJpegDecoder::DecodeBlock(CJpegBitReader& bits, JpegComponent& component, in
         if (fast != 0) {
             k += (fast >> 8) & 0xFF;
             bits.Skip(fast & 0xFF);
-            if (!dcOnly) {
+            if constexpr (kKeepAc) {
                 block[kJpegZigzag[k]] = static_cast<int16_t>(fast >> 16);
                 last = k;
             }
@@ -316,7 +322,7 @@ int CJpegDecoder::DecodeBlock(CJpegBitReader& bits, JpegComponent& component, in
         }
         k += run;
         const int value = JpegExtend(bits.Take(magnitude), magnitude);
-        if (!dcOnly) {
+        if constexpr (kKeepAc) {
             block[kJpegZigzag[k]] = static_cast<int16_t>(value);
             last = k;
         }
@@ -332,7 +338,7 @@ int CJpegDecoder::DecodeBufferedScan()
     ResetScanState(bits);
     auto decode = [&](JpegComponent& component, int16_t* block) {
         if (m_frame.mode != kJpegModeProgressive) {
-            DecodeBlock(bits, component, block, false);
+            DecodeBlock<true>(bits, component, block);
         } else if (scan.spectralStart == 0) {
             if (scan.approxHigh == 0) {
                 DecodeDcFirst(bits, component, block);

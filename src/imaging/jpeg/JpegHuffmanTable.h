@@ -8,7 +8,7 @@
 
 class CJpegHuffmanTable {
 public:
-    static constexpr int kFastBits = 9;
+    static constexpr int kFastBits = 10;
 
     // Defines the table from its 16 code counts and its values; kJpegBadHuffmanTable when the counts do not
     // describe a prefix code or a DC value is out of range.

@@ -6,6 +6,9 @@
 #include "JpegKernels.h"
 
 #include <cstring>
+#if MLT_JPEG_KERNEL_VECTOR
+#include <emmintrin.h>
+#endif
 
 namespace mlt::jpeg::MLT_JPEG_KERNEL_NS {
 namespace {
@@ -19,7 +22,7 @@ typedef uint32_t Lanes __attribute__((vector_size(32)));
 typedef int32_t SignedLanes __attribute__((vector_size(32)));
 typedef int16_t Coefficients __attribute__((vector_size(16)));
 typedef uint16_t QuantRow __attribute__((vector_size(16)));
-typedef uint8_t SampleRow __attribute__((vector_size(8)));
+typedef int32_t QuarterLanes __attribute__((vector_size(16)));
 
 inline Lanes Mul(Lanes value, int constant)
 {
@@ -93,11 +96,12 @@ void Idct8x8(const int16_t* coefficients, const uint16_t* quant, uint8_t* out, p
     Idct1D(work, rows, kConstBits + kPass1Bits + 3);
     Transpose(rows);
     for (int r = 0; r < 8; ++r) {
-        SignedLanes value = reinterpret_cast<SignedLanes>(rows[r]) + 128;
-        value = value < 0 ? 0 : value;
-        value = value > 255 ? 255 : value;
-        const SampleRow samples = __builtin_convertvector(value, SampleRow);
-        std::memcpy(out + r * stride, &samples, sizeof samples);
+        // Saturating packs clamp to 0..255 on the way down to bytes.
+        const SignedLanes value = reinterpret_cast<SignedLanes>(rows[r]) + 128;
+        const QuarterLanes low = __builtin_shufflevector(value, value, 0, 1, 2, 3);
+        const QuarterLanes high = __builtin_shufflevector(value, value, 4, 5, 6, 7);
+        const __m128i words = _mm_packs_epi32(reinterpret_cast<__m128i>(low), reinterpret_cast<__m128i>(high));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + r * stride), _mm_packus_epi16(words, words));
     }
 }
 #else

@@ -34,6 +34,9 @@ Sample ClampToPrecision(int64_t value, int precision)
 // inverse transform's rows that fall into that output sample, in 13-bit fixed point.
 struct ReducedMatrix {
     std::array<std::array<int, 8>, 4> weights{};
+    // The frequencies with a weight at all: averaging cancels some of them exactly.
+    std::array<int, 8> active{};
+    int activeCount = 0;
 };
 
 ReducedMatrix MakeReducedMatrix(int size)
@@ -50,14 +53,21 @@ ReducedMatrix MakeReducedMatrix(int size)
             matrix.weights[x][u] = static_cast<int>(std::lround(sum / group * (1 << kConstBits)));
         }
     }
+    for (int u = 0; u < 8; ++u) {
+        for (int x = 0; x < size; ++x) {
+            if (matrix.weights[x][u] != 0) {
+                matrix.active[matrix.activeCount++] = u;
+                break;
+            }
+        }
+    }
     return matrix;
 }
 
 const ReducedMatrix& ReducedMatrixFor(int size)
 {
-    static const std::array<ReducedMatrix, 3> matrices = {MakeReducedMatrix(1), MakeReducedMatrix(2),
-                                                          MakeReducedMatrix(4)};
-    return matrices[size == 4 ? 2 : (size == 2 ? 1 : 0)];
+    static const std::array<ReducedMatrix, 2> matrices = {MakeReducedMatrix(2), MakeReducedMatrix(4)};
+    return matrices[size == 4 ? 1 : 0];
 }
 
 } // namespace
@@ -101,12 +111,20 @@ void JpegIdctReduced(const int16_t* coefficients, const uint16_t* quant, Sample*
     }
     const ReducedMatrix& matrix = ReducedMatrixFor(size);
     constexpr int kSpareBits = 2;
+    const int* active = matrix.active.data();
+    const int count = matrix.activeCount;
     int64_t work[4][8];   // [output row][horizontal frequency]
-    for (int column = 0; column < 8; ++column) {
+    for (int i = 0; i < count; ++i) {
+        const int column = active[i];
+        int64_t dequantised[8];
+        for (int j = 0; j < count; ++j) {
+            const int u = active[j];
+            dequantised[j] = int64_t{coefficients[8 * u + column]} * quant[8 * u + column];
+        }
         for (int x = 0; x < size; ++x) {
             int64_t sum = 0;
-            for (int u = 0; u < 8; ++u) {
-                sum += int64_t{coefficients[8 * u + column]} * quant[8 * u + column] * matrix.weights[x][u];
+            for (int j = 0; j < count; ++j) {
+                sum += dequantised[j] * matrix.weights[x][active[j]];
             }
             work[x][column] = Descale(sum, kConstBits - kSpareBits);
         }
@@ -114,8 +132,8 @@ void JpegIdctReduced(const int16_t* coefficients, const uint16_t* quant, Sample*
     for (int x = 0; x < size; ++x) {
         for (int y = 0; y < size; ++y) {
             int64_t sum = 0;
-            for (int v = 0; v < 8; ++v) {
-                sum += work[x][v] * matrix.weights[y][v];
+            for (int j = 0; j < count; ++j) {
+                sum += work[x][active[j]] * matrix.weights[y][active[j]];
             }
             out[x * stride + y] = ClampToPrecision<Sample>(Descale(sum, kConstBits + kSpareBits), precision);
         }

@@ -108,9 +108,11 @@ const ErrorCase kErrorCases[] = {
      kJpegBadHuffmanTable, 0},
     {"HuffmanCodesOverflow",
      [] {
-         Bytes table(17, 0);
-         table[1] = 3;   // three codes of length 1
-         table.insert(table.end(), {1, 2, 3});
+         Bytes table(20, 0);
+         table[1] = 3;   // three codes of length 1, and their values
+         table[17] = 1;
+         table[18] = 2;
+         table[19] = 3;
          return WithSegment(0xC4, table);
      },
      kJpegBadHuffmanTable, 0},
