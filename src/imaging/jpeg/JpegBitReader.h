@@ -2,41 +2,25 @@
 // CJpegBitReader: the entropy-coded bits of a scan, most significant first, with stuffed zero bytes removed.
 // At a marker it supplies zero bits, as decoders customarily do for a scan cut short; at the physical end of
 // the data it supplies zero bits too but remembers it, so that the scan ends with kJpegEndOfData.
+//
+// The block decoders take the bit buffer out as a JpegBits value (Load), work on it and put it back (Store):
+// a value that never has its address taken stays in registers through the hot loops.
 
 #include "JpegByteReader.h"
 
 #include <cstdint>
 #include <cstring>
 
-class CJpegBitReader {
-public:
-    explicit CJpegBitReader(CJpegByteReader& bytes) : m_bytes(bytes) {}
+struct JpegBits {
+    uint64_t bits = 0;   // left-aligned; the bits below `count` are zero
+    int count = 0;
 
-    // Drops buffered bits, as at the start of a scan or a restart interval.
-    void Reset()
-    {
-        m_bits = 0;
-        m_count = 0;
-        m_atMarker = false;
-    }
-
-    bool AtMarker() const { return m_atMarker; }
-    bool HitEnd() const { return m_hitEnd; }
-
-    // Guarantees at least 32 bits in the buffer.
-    void Ensure()
-    {
-        if (m_count < 32) {
-            Refill();
-        }
-    }
-
-    // n in 1..32; Ensure must have been called for the bits asked.
-    uint32_t Peek(int n) const { return static_cast<uint32_t>(m_bits >> (64 - n)); }
+    // n in 1..32; at least n bits must be buffered.
+    uint32_t Peek(int n) const { return static_cast<uint32_t>(bits >> (64 - n)); }
     void Skip(int n)
     {
-        m_bits <<= n;
-        m_count -= n;
+        bits <<= n;
+        count -= n;
     }
     uint32_t Take(int n)
     {
@@ -44,36 +28,70 @@ public:
         Skip(n);
         return value;
     }
-    int TakeBit()
+};
+
+class CJpegBitReader {
+public:
+    explicit CJpegBitReader(CJpegByteReader& bytes) : m_bytes(&bytes) {}
+
+    // Drops buffered bits, as at the start of a scan or a restart interval.
+    void Reset()
     {
-        Ensure();
-        return static_cast<int>(Take(1));
+        m_state = {};
+        m_atMarker = false;
+    }
+
+    bool AtMarker() const { return m_atMarker; }
+    bool HitEnd() const { return m_hitEnd; }
+
+    JpegBits Load() const { return m_state; }
+    void Store(JpegBits state) { m_state = state; }
+
+    // Guarantees at least 32 bits in the buffer. The refill stays out of line and works on values, so that
+    // the caller's state never leaves its registers on the common path.
+    [[gnu::always_inline]] void Ensure(JpegBits& state)
+    {
+        if (state.count < 32) {
+            state = Refill(state);
+        }
+    }
+
+    // A single bit, for the refinement scans.
+    int TakeBit(JpegBits& state)
+    {
+        Ensure(state);
+        return static_cast<int>(state.Take(1));
     }
 
 private:
-    void Refill()
+    [[gnu::noinline]] JpegBits Refill(JpegBits state)
     {
-        while (m_count <= 56) {
-            const uint8_t* cursor = m_bytes.Cursor();
-            const int buffered = static_cast<int>(m_bytes.Limit() - cursor);
-            if (buffered >= 8 && !m_atMarker) {
-                uint64_t chunk;
-                std::memcpy(&chunk, cursor, sizeof chunk);
-                chunk = __builtin_bswap64(chunk);
-                if (!HasFfByte(chunk)) {
-                    const int bytes = (64 - m_count) >> 3;
-                    chunk &= ~uint64_t{0} << (64 - 8 * bytes);
-                    m_bits |= chunk >> m_count;
-                    m_count += 8 * bytes;
-                    m_bytes.Advance(bytes);
-                    return;
-                }
-            }
-            if (!AddByte()) {
-                m_count = 64;   // the rest reads as zero bits
-                return;
+        const uint8_t* cursor = m_bytes->Cursor();
+        if (m_bytes->Limit() - cursor >= 8 && !m_atMarker) {
+            uint64_t chunk;
+            std::memcpy(&chunk, cursor, sizeof chunk);
+            chunk = __builtin_bswap64(chunk);
+            if (!HasFfByte(chunk)) {
+                const int bytes = (64 - state.count) >> 3;
+                chunk &= ~uint64_t{0} << (64 - 8 * bytes);
+                state.bits |= chunk >> state.count;
+                state.count += 8 * bytes;
+                m_bytes->Advance(bytes);
+                return state;
             }
         }
+        return RefillByBytes(state);
+    }
+
+    JpegBits RefillByBytes(JpegBits state)
+    {
+        while (state.count <= 56) {
+            if (!AddByte(state)) {
+                state.count = 64;   // the rest reads as zero bits
+                break;
+            }
+        }
+        return state;
     }
 
     static bool HasFfByte(uint64_t value)
@@ -83,35 +101,34 @@ private:
     }
 
     // Adds one data byte; false at a marker or at the end of the data.
-    bool AddByte()
+    bool AddByte(JpegBits& state)
     {
         if (m_atMarker || m_hitEnd) {
             return false;
         }
-        if (m_bytes.Fill(2) < 2) {
+        if (m_bytes->Fill(2) < 2) {
             // A lone last byte cannot end a valid scan: the end-of-image marker must still follow.
             m_hitEnd = true;
             return false;
         }
-        const uint8_t* cursor = m_bytes.Cursor();
-        uint8_t value = cursor[0];
+        const uint8_t* cursor = m_bytes->Cursor();
+        const uint8_t value = cursor[0];
         if (value == 0xFF) {
             if (cursor[1] != 0x00) {
                 m_atMarker = true;   // left unread for the marker loop
                 return false;
             }
-            m_bytes.Advance(2);
+            m_bytes->Advance(2);
         } else {
-            m_bytes.Advance(1);
+            m_bytes->Advance(1);
         }
-        m_bits |= static_cast<uint64_t>(value) << (56 - m_count);
-        m_count += 8;
+        state.bits |= static_cast<uint64_t>(value) << (56 - state.count);
+        state.count += 8;
         return true;
     }
 
-    CJpegByteReader& m_bytes;
-    uint64_t m_bits = 0;
-    int m_count = 0;
+    CJpegByteReader* m_bytes;
+    JpegBits m_state;
     bool m_atMarker = false;
     bool m_hitEnd = false;
 };

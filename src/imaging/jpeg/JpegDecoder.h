@@ -82,11 +82,11 @@ private:
     // Decodes a sequential block; without kKeepAc the AC coefficients are read and dropped. Returns the
     // zig-zag position of the last coefficient kept (0 when only the DC one is).
     template <bool kKeepAc>
-    int DecodeBlock(CJpegBitReader& bits, JpegComponent& component, int16_t* block);
-    void DecodeDcFirst(CJpegBitReader& bits, JpegComponent& component, int16_t* block);
-    void DecodeDcRefine(CJpegBitReader& bits, int16_t* block);
-    void DecodeAcFirst(CJpegBitReader& bits, const JpegComponent& component, int16_t* block);
-    void DecodeAcRefine(CJpegBitReader& bits, const JpegComponent& component, int16_t* block);
+    int DecodeBlock(CJpegBitReader& reader, JpegComponent& component, int16_t* block);
+    void DecodeDcFirst(CJpegBitReader& reader, JpegComponent& component, int16_t* block);
+    void DecodeDcRefine(CJpegBitReader& reader, int16_t* block);
+    void DecodeAcFirst(CJpegBitReader& reader, const JpegComponent& component, int16_t* block);
+    void DecodeAcRefine(CJpegBitReader& reader, const JpegComponent& component, int16_t* block);
 
     CJpegMemoryStream* m_stream = nullptr;
     CJpegByteReader m_reader;

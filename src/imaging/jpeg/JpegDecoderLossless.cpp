@@ -35,14 +35,16 @@ int CJpegDecoder::DecodeLosslessScan()
         const JpegComponent& component = m_frame.components[index];
         uint16_t* plane = m_losslessPlanes[index].data();
         const int width = component.blocksAcross;
-        bits.Ensure();
-        const int size = m_dcTables[component.dcTable].DecodeSymbol(bits);
+        JpegBits state = bits.Load();
+        bits.Ensure(state);
+        const int size = m_dcTables[component.dcTable].DecodeSymbol(state);
         int difference = 0;
         if (size == 16) {
             difference = 32768;
         } else if (size != 0) {
-            difference = JpegExtend(bits.Take(size), size);
+            difference = JpegExtend(state.Take(size), size);
         }
+        bits.Store(state);
         const auto at = [&](int column, int row) { return static_cast<int>(plane[row * width + column]); };
         int prediction;
         if (intervalStart[index] || (y == firstRow[index] && x == 0)) {

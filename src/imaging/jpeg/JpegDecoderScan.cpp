@@ -286,11 +286,12 @@ void CJpegDecoder::InverseTransform(const JpegComponent& component, const int16_
 }
 
 template <bool kKeepAc>
-int CJpegDecoder::DecodeBlock(CJpegBitReader& bits, JpegComponent& component, int16_t* block)
+int CJpegDecoder::DecodeBlock(CJpegBitReader& reader, JpegComponent& component, int16_t* block)
 {
     const CJpegHuffmanTable& dcTable = m_dcTables[component.dcTable];
     const CJpegHuffmanTable& acTable = m_acTables[component.acTable];
-    bits.Ensure();
+    JpegBits bits = reader.Load();
+    reader.Ensure(bits);
     const int size = dcTable.DecodeSymbol(bits);
     const int difference = size != 0 ? JpegExtend(bits.Take(size), size) : 0;
     component.dcPrediction = static_cast<int16_t>(component.dcPrediction + difference);
@@ -298,16 +299,19 @@ int CJpegDecoder::DecodeBlock(CJpegBitReader& bits, JpegComponent& component, in
 
     int last = 0;
     for (int k = 1; k < 64;) {
-        bits.Ensure();
+        reader.Ensure(bits);
         const int32_t fast = acTable.FastAc(bits.Peek(CJpegHuffmanTable::kFastBits));
         if (fast != 0) {
-            k += (fast >> 8) & 0xFF;
             bits.Skip(fast & 0xFF);
-            if constexpr (kKeepAc) {
-                block[kJpegZigzag[k]] = static_cast<int16_t>(fast >> 16);
-                last = k;
+            const int advance = (fast >> 8) & 0xFF;
+            if (advance == CJpegHuffmanTable::kEndOfBlock) {
+                break;
             }
-            ++k;
+            k += advance;
+            if constexpr (kKeepAc) {
+                block[kJpegZigzag[k - 1]] = static_cast<int16_t>(fast >> 16);
+                last = k - 1;
+            }
             continue;
         }
         const int symbol = acTable.DecodeSymbol(bits);
@@ -328,6 +332,7 @@ int CJpegDecoder::DecodeBlock(CJpegBitReader& bits, JpegComponent& component, in
         }
         ++k;
     }
+    reader.Store(bits);
     return last;
 }
 
@@ -415,23 +420,27 @@ int CJpegDecoder::ReconstructBuffered(CJpegBandOutput<Sample>& output)
     return kJpegOk;
 }
 
-void CJpegDecoder::DecodeDcFirst(CJpegBitReader& bits, JpegComponent& component, int16_t* block)
+void CJpegDecoder::DecodeDcFirst(CJpegBitReader& reader, JpegComponent& component, int16_t* block)
 {
-    bits.Ensure();
+    JpegBits bits = reader.Load();
+    reader.Ensure(bits);
     const int size = m_dcTables[component.dcTable].DecodeSymbol(bits);
     const int difference = size != 0 ? JpegExtend(bits.Take(size), size) : 0;
+    reader.Store(bits);
     component.dcPrediction = static_cast<int16_t>(component.dcPrediction + difference);
     block[0] = static_cast<int16_t>(component.dcPrediction * (1 << m_scan.approxLow));
 }
 
-void CJpegDecoder::DecodeDcRefine(CJpegBitReader& bits, int16_t* block)
+void CJpegDecoder::DecodeDcRefine(CJpegBitReader& reader, int16_t* block)
 {
-    if (bits.TakeBit() != 0) {
+    JpegBits bits = reader.Load();
+    if (reader.TakeBit(bits) != 0) {
         block[0] = static_cast<int16_t>(block[0] | (1 << m_scan.approxLow));
     }
+    reader.Store(bits);
 }
 
-void CJpegDecoder::DecodeAcFirst(CJpegBitReader& bits, const JpegComponent& component, int16_t* block)
+void CJpegDecoder::DecodeAcFirst(CJpegBitReader& reader, const JpegComponent& component, int16_t* block)
 {
     if (m_eobRun > 0) {
         --m_eobRun;
@@ -439,8 +448,9 @@ void CJpegDecoder::DecodeAcFirst(CJpegBitReader& bits, const JpegComponent& comp
     }
     const CJpegHuffmanTable& table = m_acTables[component.acTable];
     const int end = m_scan.spectralEnd;
+    JpegBits bits = reader.Load();
     for (int k = m_scan.spectralStart; k <= end; ++k) {
-        bits.Ensure();
+        reader.Ensure(bits);
         const int symbol = table.DecodeSymbol(bits);
         const int run = symbol >> 4;
         const int magnitude = symbol & 15;
@@ -458,17 +468,19 @@ void CJpegDecoder::DecodeAcFirst(CJpegBitReader& bits, const JpegComponent& comp
             break;
         }
     }
+    reader.Store(bits);
 }
 
-void CJpegDecoder::DecodeAcRefine(CJpegBitReader& bits, const JpegComponent& component, int16_t* block)
+void CJpegDecoder::DecodeAcRefine(CJpegBitReader& reader, const JpegComponent& component, int16_t* block)
 {
     const CJpegHuffmanTable& table = m_acTables[component.acTable];
     const int positive = 1 << m_scan.approxLow;
     const int negative = -positive;
     const int end = m_scan.spectralEnd;
     // Adds the next correction bit to a coefficient already non-zero.
+    JpegBits bits = reader.Load();
     auto refine = [&](int16_t& coefficient) {
-        if (bits.TakeBit() != 0 && (coefficient & positive) == 0) {
+        if (reader.TakeBit(bits) != 0 && (coefficient & positive) == 0) {
             coefficient = static_cast<int16_t>(coefficient + (coefficient >= 0 ? positive : negative));
         }
     };
@@ -476,7 +488,7 @@ void CJpegDecoder::DecodeAcRefine(CJpegBitReader& bits, const JpegComponent& com
     int k = m_scan.spectralStart;
     if (m_eobRun == 0) {
         for (; k <= end; ++k) {
-            bits.Ensure();
+            reader.Ensure(bits);
             const int symbol = table.DecodeSymbol(bits);
             int run = symbol >> 4;
             int value = 0;
@@ -513,4 +525,5 @@ void CJpegDecoder::DecodeAcRefine(CJpegBitReader& bits, const JpegComponent& com
         }
         --m_eobRun;
     }
+    reader.Store(bits);
 }

@@ -84,12 +84,18 @@ int CJpegHuffmanTable::Define(const uint8_t* counts, const uint8_t* values, bool
             const int length = entry >> 8;
             const int run = (entry >> 4) & 15;
             const int size = entry & 15;
-            if (size == 0 || length + size > kFastBits) {
+            if (size == 0) {
+                if (run == 0 || run == 15) {
+                    m_fastAc[lookahead] = (run == 0 ? kEndOfBlock : 16) * 256 + length;
+                }
+                continue;
+            }
+            if (length + size > kFastBits) {
                 continue;
             }
             const uint32_t magnitude = (lookahead >> (kFastBits - length - size)) & ((1u << size) - 1);
             const int value = JpegExtend(magnitude, size);
-            m_fastAc[lookahead] = value * 65536 + run * 256 + length + size;
+            m_fastAc[lookahead] = value * 65536 + (run + 1) * 256 + length + size;
         }
     }
     m_defined = true;
@@ -106,18 +112,15 @@ void CJpegHuffmanTable::DefineStandard(int number, bool dc)
     }
 }
 
-int CJpegHuffmanTable::DecodeLongSymbol(CJpegBitReader& bits) const
+int CJpegHuffmanTable::DecodeLongSymbol(uint32_t code) const
 {
-    const uint32_t code = bits.Peek(16);
     int length = kFastBits + 1;
     while (length <= 16 && code >= m_codeEnd[length]) {
         ++length;
     }
     if (length > 16) {
         // Not a code of this table: corrupt data, read as a zero symbol.
-        bits.Skip(16);
-        return 0;
+        return 16 << 8;
     }
-    bits.Skip(length);
-    return m_values[m_valueOffset[length] + static_cast<int>(code >> (16 - length))];
+    return length << 8 | m_values[m_valueOffset[length] + static_cast<int>(code >> (16 - length))];
 }

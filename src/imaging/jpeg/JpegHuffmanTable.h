@@ -8,7 +8,8 @@
 
 class CJpegHuffmanTable {
 public:
-    static constexpr int kFastBits = 10;
+    static constexpr int kFastBits = 11;
+    static constexpr int kEndOfBlock = 0xFF;
 
     // Defines the table from its 16 code counts and its values; kJpegBadHuffmanTable when the counts do not
     // describe a prefix code or a DC value is out of range.
@@ -18,22 +19,25 @@ public:
 
     bool IsDefined() const { return m_defined; }
 
-    int DecodeSymbol(CJpegBitReader& bits) const
+    // At least 16 bits must be buffered.
+    int DecodeSymbol(JpegBits& bits) const
     {
-        const int entry = m_fast[bits.Peek(kFastBits)];
-        if (entry != 0) {
-            bits.Skip(entry >> 8);
-            return entry & 0xFF;
+        int entry = m_fast[bits.Peek(kFastBits)];
+        if (entry == 0) {
+            entry = DecodeLongSymbol(bits.Peek(16));
         }
-        return DecodeLongSymbol(bits);
+        bits.Skip(entry >> 8);
+        return entry & 0xFF;
     }
 
     // For AC tables: a code and its magnitude bits together, when both fit in kFastBits; 0 otherwise.
-    // Holds value << 16 | run << 8 | bit count.
+    // Holds value << 16 | advance << 8 | bit count, where advance is the run of zeros plus one (16 for a run
+    // of sixteen zeros) or kEndOfBlock.
     int32_t FastAc(uint32_t lookahead) const { return m_fastAc[lookahead]; }
 
 private:
-    int DecodeLongSymbol(CJpegBitReader& bits) const;
+    // length << 8 | symbol for a code longer than kFastBits, from the next 16 bits.
+    int DecodeLongSymbol(uint32_t code) const;
 
     bool m_defined = false;
     std::array<uint8_t, 256> m_values{};

@@ -111,6 +111,32 @@ void JpegIdctReduced(const int16_t* coefficients, const uint16_t* quant, Sample*
     }
     const ReducedMatrix& matrix = ReducedMatrixFor(size);
     constexpr int kSpareBits = 2;
+    if (size == 2) {
+        // The two outputs share the even weights and take the odd ones with opposite signs.
+        const std::array<int, 8>& w = matrix.weights[0];
+        auto pass = [&w](int64_t f0, int64_t f1, int64_t f3, int64_t f5, int64_t f7, int64_t* out) {
+            const int64_t even = f0 * w[0];
+            const int64_t odd = f1 * w[1] + f3 * w[3] + f5 * w[5] + f7 * w[7];
+            out[0] = even + odd;
+            out[1] = even - odd;
+        };
+        auto at = [&](int u, int v) { return int64_t{coefficients[8 * u + v]} * quant[8 * u + v]; };
+        int64_t columns[5][2];
+        const int used[5] = {0, 1, 3, 5, 7};
+        for (int i = 0; i < 5; ++i) {
+            const int v = used[i];
+            pass(at(0, v), at(1, v), at(3, v), at(5, v), at(7, v), columns[i]);
+            columns[i][0] = Descale(columns[i][0], kConstBits - kSpareBits);
+            columns[i][1] = Descale(columns[i][1], kConstBits - kSpareBits);
+        }
+        for (int x = 0; x < 2; ++x) {
+            int64_t row[2];
+            pass(columns[0][x], columns[1][x], columns[2][x], columns[3][x], columns[4][x], row);
+            out[x * stride] = ClampToPrecision<Sample>(Descale(row[0], kConstBits + kSpareBits), precision);
+            out[x * stride + 1] = ClampToPrecision<Sample>(Descale(row[1], kConstBits + kSpareBits), precision);
+        }
+        return;
+    }
     const int* active = matrix.active.data();
     const int count = matrix.activeCount;
     int64_t work[4][8];   // [output row][horizontal frequency]
