@@ -47,8 +47,8 @@ public:
     JpegBits Load() const { return m_state; }
     void Store(JpegBits state) { m_state = state; }
 
-    // Guarantees at least 32 bits in the buffer. The refill stays out of line and works on values, so that
-    // the caller's state never leaves its registers on the common path.
+    // Guarantees at least 32 bits in the buffer. The slow refill stays out of line and works on values, so
+    // that the caller's state never leaves its registers.
     [[gnu::always_inline]] void Ensure(JpegBits& state)
     {
         if (state.count < 32) {
@@ -64,7 +64,7 @@ public:
     }
 
 private:
-    [[gnu::noinline]] JpegBits Refill(JpegBits state)
+    [[gnu::always_inline]] JpegBits Refill(JpegBits state)
     {
         const uint8_t* cursor = m_bytes->Cursor();
         if (m_bytes->Limit() - cursor >= 8 && !m_atMarker) {
@@ -83,7 +83,7 @@ private:
         return RefillByBytes(state);
     }
 
-    JpegBits RefillByBytes(JpegBits state)
+    [[gnu::noinline]] JpegBits RefillByBytes(JpegBits state)
     {
         while (state.count <= 56) {
             if (!AddByte(state)) {

@@ -13,6 +13,7 @@
 
 class CJpegMemoryStream;
 class CJpegBitReader;
+struct JpegBits;
 struct JpegKernels;
 template <class Sample>
 class CJpegBandOutput;
@@ -67,7 +68,7 @@ private:
     template <class Sample>
     int DecodeSequentialBands(CJpegBandOutput<Sample>& output);
     template <class Sample>
-    int DecodeSequentialBand(CJpegBandOutput<Sample>& output, CJpegBitReader& bits, int band);
+    int DecodeSequentialBand(CJpegBandOutput<Sample>& output, CJpegBitReader& reader, int band);
     int DecodeBufferedScan();
     template <class Sample>
     int ReconstructBuffered(CJpegBandOutput<Sample>& output);
@@ -82,7 +83,8 @@ private:
     // Decodes a sequential block; without kKeepAc the AC coefficients are read and dropped. Returns the
     // zig-zag position of the last coefficient kept (0 when only the DC one is).
     template <bool kKeepAc>
-    int DecodeBlock(CJpegBitReader& reader, JpegComponent& component, int16_t* block);
+    [[gnu::always_inline]] int DecodeBlock(CJpegBitReader& reader, JpegBits& bits, JpegComponent& component,
+                                           int16_t* block);
     void DecodeDcFirst(CJpegBitReader& reader, JpegComponent& component, int16_t* block);
     void DecodeDcRefine(CJpegBitReader& reader, int16_t* block);
     void DecodeAcFirst(CJpegBitReader& reader, const JpegComponent& component, int16_t* block);

@@ -237,12 +237,19 @@ int CJpegDecoder::DecodeSequentialBands(CJpegBandOutput<Sample>& output)
 }
 
 template <class Sample>
-int CJpegDecoder::DecodeSequentialBand(CJpegBandOutput<Sample>& output, CJpegBitReader& bits, int band)
+int CJpegDecoder::DecodeSequentialBand(CJpegBandOutput<Sample>& output, CJpegBitReader& reader, int band)
 {
     const JpegScan& scan = m_scan;
     alignas(32) int16_t block[64];
+    const int centre = 1 << (m_frame.precision - 1);
+    const int maxSample = (1 << m_frame.precision) - 1;
+    JpegBits bits = reader.Load();
     for (int mcu = 0; mcu < m_frame.mcusAcross; ++mcu) {
-        ProcessRestart(bits);
+        if (m_frame.restartInterval != 0) {
+            reader.Store(bits);
+            ProcessRestart(reader);
+            bits = reader.Load();
+        }
         for (int i = 0; i < scan.componentCount; ++i) {
             const int index = scan.componentIndex[i];
             JpegComponent& component = m_frame.components[index];
@@ -253,20 +260,22 @@ int CJpegDecoder::DecodeSequentialBand(CJpegBandOutput<Sample>& output, CJpegBit
                 for (int bx = 0; bx < component.h; ++bx) {
                     Sample* out = row + (mcu * component.h + bx) * blockSize;
                     if (blockSize == 1) {
-                        DecodeBlock<false>(bits, component, block);
-                        JpegIdctDcOnly(block[0], component.quant[0], out, stride, 1, m_frame.precision);
+                        DecodeBlock<false>(reader, bits, component, block);
+                        const int value = ((block[0] * component.quant[0] + 4) >> 3) + centre;
+                        *out = static_cast<Sample>(std::clamp(value, 0, maxSample));
                         continue;
                     }
                     std::fill(block, block + 64, int16_t{0});
-                    const int last = DecodeBlock<true>(bits, component, block);
+                    const int last = DecodeBlock<true>(reader, bits, component, block);
                     InverseTransform(component, block, last, out, stride, blockSize);
                 }
             }
         }
-        if (bits.HitEnd()) {
+        if (reader.HitEnd()) {
             return kJpegEndOfData;
         }
     }
+    reader.Store(bits);
     return kJpegOk;
 }
 
@@ -286,11 +295,10 @@ void CJpegDecoder::InverseTransform(const JpegComponent& component, const int16_
 }
 
 template <bool kKeepAc>
-int CJpegDecoder::DecodeBlock(CJpegBitReader& reader, JpegComponent& component, int16_t* block)
+inline int CJpegDecoder::DecodeBlock(CJpegBitReader& reader, JpegBits& bits, JpegComponent& component, int16_t* block)
 {
     const CJpegHuffmanTable& dcTable = m_dcTables[component.dcTable];
     const CJpegHuffmanTable& acTable = m_acTables[component.acTable];
-    JpegBits bits = reader.Load();
     reader.Ensure(bits);
     const int size = dcTable.DecodeSymbol(bits);
     const int difference = size != 0 ? JpegExtend(bits.Take(size), size) : 0;
@@ -302,15 +310,13 @@ int CJpegDecoder::DecodeBlock(CJpegBitReader& reader, JpegComponent& component, 
         reader.Ensure(bits);
         const int32_t fast = acTable.FastAc(bits.Peek(CJpegHuffmanTable::kFastBits));
         if (fast != 0) {
+            // The end of block advances past the last coefficient, and a run of sixteen zeros stores a zero.
             bits.Skip(fast & 0xFF);
-            const int advance = (fast >> 8) & 0xFF;
-            if (advance == CJpegHuffmanTable::kEndOfBlock) {
-                break;
-            }
-            k += advance;
+            k += (fast >> 8) & 0xFF;
             if constexpr (kKeepAc) {
-                block[kJpegZigzag[k - 1]] = static_cast<int16_t>(fast >> 16);
-                last = k - 1;
+                const int value = fast >> 16;
+                block[kJpegZigzag[k - 1]] = static_cast<int16_t>(value);
+                last = value != 0 ? k - 1 : last;
             }
             continue;
         }
@@ -332,7 +338,6 @@ int CJpegDecoder::DecodeBlock(CJpegBitReader& reader, JpegComponent& component, 
         }
         ++k;
     }
-    reader.Store(bits);
     return last;
 }
 
@@ -343,7 +348,9 @@ int CJpegDecoder::DecodeBufferedScan()
     ResetScanState(bits);
     auto decode = [&](JpegComponent& component, int16_t* block) {
         if (m_frame.mode != kJpegModeProgressive) {
-            DecodeBlock<true>(bits, component, block);
+            JpegBits state = bits.Load();
+            DecodeBlock<true>(bits, state, component, block);
+            bits.Store(state);
         } else if (scan.spectralStart == 0) {
             if (scan.approxHigh == 0) {
                 DecodeDcFirst(bits, component, block);

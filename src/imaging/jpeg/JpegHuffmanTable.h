@@ -9,7 +9,7 @@
 class CJpegHuffmanTable {
 public:
     static constexpr int kFastBits = 11;
-    static constexpr int kEndOfBlock = 0xFF;
+    static constexpr int kEndOfBlock = 64;
 
     // Defines the table from its 16 code counts and its values; kJpegBadHuffmanTable when the counts do not
     // describe a prefix code or a DC value is out of range.
@@ -32,7 +32,7 @@ public:
 
     // For AC tables: a code and its magnitude bits together, when both fit in kFastBits; 0 otherwise.
     // Holds value << 16 | advance << 8 | bit count, where advance is the run of zeros plus one (16 for a run
-    // of sixteen zeros) or kEndOfBlock.
+    // of sixteen zeros, kEndOfBlock for the end of the block: enough to step past the last coefficient).
     int32_t FastAc(uint32_t lookahead) const { return m_fastAc[lookahead]; }
 
 private:
