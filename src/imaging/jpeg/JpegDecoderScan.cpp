@@ -244,6 +244,14 @@ int CJpegDecoder::DecodeSequentialBand(CJpegBandOutput<Sample>& output, CJpegBit
     const int centre = 1 << (m_frame.precision - 1);
     const int maxSample = (1 << m_frame.precision) - 1;
     JpegBits bits = reader.Load();
+    if (band == 0) {
+        for (int i = 0; i < scan.componentCount; ++i) {
+            const int index = scan.componentIndex[i];
+            if (output.BlockSize(index) == 1) {
+                m_acTables[m_frame.components[index].acTable].PrepareSkip();
+            }
+        }
+    }
     for (int mcu = 0; mcu < m_frame.mcusAcross; ++mcu) {
         if (m_frame.restartInterval != 0) {
             reader.Store(bits);
@@ -308,6 +316,18 @@ inline int CJpegDecoder::DecodeBlock(CJpegBitReader& reader, JpegBits& bits, Jpe
     int last = 0;
     for (int k = 1; k < 64;) {
         reader.Ensure(bits);
+        if constexpr (!kKeepAc) {
+            const int skip = acTable.SkipAc(bits.Peek(CJpegHuffmanTable::kSkipBits));
+            const int advance = (skip >> 4) & 0x7F;
+            if ((skip & 15) != 0 && k + advance <= 63) {
+                bits.Skip(skip & 15);
+                k += advance;
+                if ((skip >> 12) != 0) {
+                    break;
+                }
+                continue;
+            }
+        }
         const int32_t fast = acTable.FastAc(bits.Peek(CJpegHuffmanTable::kFastBits));
         if (fast != 0) {
             // The end of block advances past the last coefficient, and a run of sixteen zeros stores a zero.

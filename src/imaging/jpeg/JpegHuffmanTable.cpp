@@ -36,6 +36,7 @@ constexpr uint8_t kAcChromaValues[162] = {
 int CJpegHuffmanTable::Define(const uint8_t* counts, const uint8_t* values, bool dc)
 {
     m_defined = false;
+    m_skip.reset();
     m_fast.fill(0);
     m_fastAc.fill(0);
     int total = 0;
@@ -100,6 +101,45 @@ int CJpegHuffmanTable::Define(const uint8_t* counts, const uint8_t* values, bool
     }
     m_defined = true;
     return kJpegOk;
+}
+
+void CJpegHuffmanTable::PrepareSkip()
+{
+    if (m_skip != nullptr) {
+        return;
+    }
+    m_skip = std::make_unique<uint16_t[]>(1 << kSkipBits);
+    for (uint32_t lookahead = 0; lookahead < (1u << kSkipBits); ++lookahead) {
+        int used = 0;
+        int advance = 0;
+        bool endOfBlock = false;
+        while (!endOfBlock && used < kSkipBits) {
+            // The next code among the bits left, if it is complete.
+            const int left = kSkipBits - used;
+            const uint32_t window = ((lookahead << used) & ((1u << kSkipBits) - 1)) << (16 - kSkipBits);
+            int length = 1;
+            while (length <= left && window >= m_codeEnd[length]) {
+                ++length;
+            }
+            if (length > left) {
+                break;
+            }
+            const int symbol = m_values[m_valueOffset[length] + static_cast<int>(window >> (16 - length))];
+            const int run = symbol >> 4;
+            const int size = symbol & 15;
+            if (used + length + size > kSkipBits) {
+                break;
+            }
+            const int covered = size != 0 ? run + 1 : (run == 15 ? 16 : 0);
+            if (advance + covered > 63) {
+                break;
+            }
+            used += length + size;
+            advance += covered;
+            endOfBlock = size == 0 && run != 15;
+        }
+        m_skip[lookahead] = static_cast<uint16_t>((endOfBlock ? 1 << 12 : 0) | advance << 4 | used);
+    }
 }
 
 void CJpegHuffmanTable::DefineStandard(int number, bool dc)

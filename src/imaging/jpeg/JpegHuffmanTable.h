@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 class CJpegHuffmanTable {
 public:
@@ -35,6 +36,13 @@ public:
     // of sixteen zeros, kEndOfBlock for the end of the block: enough to step past the last coefficient).
     int32_t FastAc(uint32_t lookahead) const { return m_fastAc[lookahead]; }
 
+    // For AC tables whose coefficients are read and dropped: several whole codes with their magnitude bits
+    // at once. Holds end-of-block << 12 | advance << 4 | bit count (0 when not even one code fits), where
+    // advance is how many coefficient positions the codes cover. Built on first use.
+    static constexpr int kSkipBits = 12;
+    void PrepareSkip();
+    uint16_t SkipAc(uint32_t lookahead) const { return m_skip[lookahead]; }
+
 private:
     // length << 8 | symbol for a code longer than kFastBits, from the next 16 bits.
     int DecodeLongSymbol(uint32_t code) const;
@@ -43,6 +51,7 @@ private:
     std::array<uint8_t, 256> m_values{};
     std::array<uint16_t, 1 << kFastBits> m_fast{};
     std::array<int32_t, 1 << kFastBits> m_fastAc{};
+    std::unique_ptr<uint16_t[]> m_skip;
     // End[l]: one past the last code of length l, left-aligned to 16 bits; ValueOffset[l] maps a code of
     // length l to its value's index.
     std::array<uint32_t, 18> m_codeEnd{};
