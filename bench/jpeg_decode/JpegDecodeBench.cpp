@@ -22,7 +22,7 @@ struct BenchPicture {
     int width;
     int height;
     bool progressive;
-    int scale;   // JpegScale
+    int scale; // JpegScale
 };
 
 const BenchPicture kPictures[] = {
@@ -42,8 +42,8 @@ const Bytes& Encoded(const BenchPicture& picture)
         encoding.v = 2;
         encoding.quality = 90;
         encoding.progressive = picture.progressive;
-        bytes = mlt::jpeg::test::EncodeWithTurbo(mlt::jpeg::test::MakePicture(picture.width, picture.height, 3),
-                                                 encoding);
+        bytes = mlt::jpeg::test::EncodeWithTurbo(
+            mlt::jpeg::test::MakePicture(picture.width, picture.height, 3), encoding);
     }
     return bytes;
 }

@@ -52,8 +52,8 @@ void UpsampleH1V2(const Sample* nearRow, const Sample* farRow, int width, bool u
 } // namespace
 
 template <class Sample>
-int CJpegBandOutput<Sample>::Prepare(const JpegFrame& frame, const JpegDestination& destination,
-                                     const JpegKernels& kernels, bool lossless)
+int CJpegBandOutput<Sample>::Prepare(
+    const JpegFrame& frame, const JpegDestination& destination, const JpegKernels& kernels, bool lossless)
 {
     m_kernels = &kernels;
     m_destination = destination;
@@ -63,8 +63,8 @@ int CJpegBandOutput<Sample>::Prepare(const JpegFrame& frame, const JpegDestinati
     const int fullBlock = lossless ? 1 : 8;
     m_outputBandRows = frame.maxV * scaledBlock;
     m_outputWidth = std::min(DivideUp(static_cast<long long>(frame.width) * scaledBlock, fullBlock), destination.width);
-    m_outputHeight =
-        std::min(DivideUp(static_cast<long long>(frame.height) * scaledBlock, fullBlock), destination.height);
+    m_outputHeight
+        = std::min(DivideUp(static_cast<long long>(frame.height) * scaledBlock, fullBlock), destination.height);
     m_maxSample = (1 << frame.precision) - 1;
     m_storeShift = sizeof(Sample) > 1 && destination.precision <= 8 ? std::max(frame.precision - 8, 0) : 0;
 
@@ -76,13 +76,14 @@ int CJpegBandOutput<Sample>::Prepare(const JpegFrame& frame, const JpegDestinati
             const int vRatio = frame.maxV / component.v;
             // Chroma of half the resolution both ways is better served by a transform of twice the output
             // size than by upsampling, as the reference decoder does when it scales.
-            plane.blockSize = !lossless && hRatio == 2 && vRatio == 2 && scaledBlock < 8 ? scaledBlock * 2 : scaledBlock;
+            plane.blockSize
+                = !lossless && hRatio == 2 && vRatio == 2 && scaledBlock < 8 ? scaledBlock * 2 : scaledBlock;
             plane.hRatio = frame.maxH * scaledBlock / (component.h * plane.blockSize);
             plane.vRatio = frame.maxV * scaledBlock / (component.v * plane.blockSize);
             plane.width = DivideUp(static_cast<long long>(frame.width) * component.h * plane.blockSize,
-                                   static_cast<long long>(frame.maxH) * fullBlock);
+                static_cast<long long>(frame.maxH) * fullBlock);
             plane.height = DivideUp(static_cast<long long>(frame.height) * component.v * plane.blockSize,
-                                    static_cast<long long>(frame.maxV) * fullBlock);
+                static_cast<long long>(frame.maxV) * fullBlock);
             plane.bandRows = component.v * plane.blockSize;
             plane.fancy = !lossless && plane.blockSize > 1;
             plane.stride = static_cast<ptrdiff_t>(frame.mcusAcross) * component.h * plane.blockSize;
@@ -98,13 +99,13 @@ int CJpegBandOutput<Sample>::Prepare(const JpegFrame& frame, const JpegDestinati
     const int channels = destination.channels;
     const int wanted = destination.colour;
     m_bgr = wanted == kJpegColourBgr;
-    if (sourceColour == kJpegColourYCbCr && n >= 3 && channels >= 3 &&
-        (wanted == kJpegColourRgb || wanted == kJpegColourBgr)) {
+    if (sourceColour == kJpegColourYCbCr && n >= 3 && channels >= 3
+        && (wanted == kJpegColourRgb || wanted == kJpegColourBgr)) {
         m_conversion = Conversion::YccToRgb;
     } else if (sourceColour == kJpegColourYcck && n == 4 && channels >= 4 && wanted == kJpegColourCmyk) {
         m_conversion = Conversion::YcckToCmyk;
-    } else if (sourceColour == kJpegColourYCbCr && wanted == kJpegColourYCbCr && n == 3 && channels >= 2 &&
-               frame.sampling == kJpegSampling422 && destination.sampling == kJpegSampling422) {
+    } else if (sourceColour == kJpegColourYCbCr && wanted == kJpegColourYCbCr && n == 3 && channels >= 2
+        && frame.sampling == kJpegSampling422 && destination.sampling == kJpegSampling422) {
         m_conversion = Conversion::Packed422;
     } else {
         m_conversion = Conversion::Copy;

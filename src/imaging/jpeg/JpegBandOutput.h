@@ -16,8 +16,7 @@ class CJpegBandOutput {
 public:
     // Lays out the bands for the frame, the destination's scale and colour; lossless frames have one sample
     // per block and are upsampled by repetition. Returns kJpegOutOfMemory when the rows cannot be had.
-    int Prepare(const JpegFrame& frame, const JpegDestination& destination, const JpegKernels& kernels,
-                bool lossless);
+    int Prepare(const JpegFrame& frame, const JpegDestination& destination, const JpegKernels& kernels, bool lossless);
 
     int BandCount() const { return m_bandCount; }
     // Output samples per block side of a component (1 in lossless mode).
@@ -38,15 +37,15 @@ private:
 
     struct Plane {
         int blockSize = 8;
-        int hRatio = 1;   // 1 or 2
+        int hRatio = 1; // 1 or 2
         int vRatio = 1;
-        int width = 0;    // samples inside the picture at the output scale
+        int width = 0; // samples inside the picture at the output scale
         int height = 0;
         int bandRows = 0;
-        bool fancy = true;   // triangle filter; plain repetition in lossless mode and for 1-sample blocks
+        bool fancy = true; // triangle filter; plain repetition in lossless mode and for 1-sample blocks
         ptrdiff_t stride = 0;
-        std::vector<Sample> storage;       // two bands and the last row of the band output before them
-        std::vector<Sample> upsampled;     // one output row
+        std::vector<Sample> storage; // two bands and the last row of the band output before them
+        std::vector<Sample> upsampled; // one output row
     };
 
     const Sample* ContextRow(int component, int row, int band) const;
@@ -61,13 +60,13 @@ private:
     int m_componentCount = 0;
     int m_bandCount = 0;
     int m_outputBandRows = 0;
-    int m_outputWidth = 0;    // the picture at the output scale, clipped to the destination
+    int m_outputWidth = 0; // the picture at the output scale, clipped to the destination
     int m_outputHeight = 0;
     int m_maxSample = 255;
-    int m_storeShift = 0;     // from source precision to an 8-bit destination
+    int m_storeShift = 0; // from source precision to an 8-bit destination
     Conversion m_conversion = Conversion::Copy;
     bool m_bgr = false;
-    std::array<int, 4> m_channelSource{};   // for Copy: the component of each destination channel
+    std::array<int, 4> m_channelSource{}; // for Copy: the component of each destination channel
 };
 
 extern template class CJpegBandOutput<uint8_t>;

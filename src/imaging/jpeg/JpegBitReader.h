@@ -12,7 +12,7 @@
 #include <cstring>
 
 struct JpegBits {
-    uint64_t bits = 0;   // left-aligned; the bits below `count` are zero
+    uint64_t bits = 0; // left-aligned; the bits below `count` are zero
     int count = 0;
 
     // n in 1..32; at least n bits must be buffered.
@@ -87,7 +87,7 @@ private:
     {
         while (state.count <= 56) {
             if (!AddByte(state)) {
-                state.count = 64;   // the rest reads as zero bits
+                state.count = 64; // the rest reads as zero bits
                 break;
             }
         }
@@ -115,7 +115,7 @@ private:
         const uint8_t value = cursor[0];
         if (value == 0xFF) {
             if (cursor[1] != 0x00) {
-                m_atMarker = true;   // left unread for the marker loop
+                m_atMarker = true; // left unread for the marker loop
                 return false;
             }
             m_bytes->Advance(2);

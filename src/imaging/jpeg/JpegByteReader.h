@@ -16,7 +16,7 @@ public:
 
     // Each returns kJpegEndOfData when the stream ends first.
     int ReadByte(uint8_t& value);
-    int ReadWord(int& value);   // big-endian 16-bit
+    int ReadWord(int& value); // big-endian 16-bit
     int ReadBytes(uint8_t* out, int count);
     int Skip(int count);
 

@@ -29,8 +29,8 @@ constexpr int kMarkerCom = 0xFE;
 
 bool IsUnsupportedFrame(int marker)
 {
-    return (marker >= 0xC5 && marker <= 0xC7) || (marker >= 0xC9 && marker <= 0xCB) ||
-           (marker >= 0xCD && marker <= 0xCF);
+    return (marker >= 0xC5 && marker <= 0xC7) || (marker >= 0xC9 && marker <= 0xCB)
+        || (marker >= 0xCD && marker <= 0xCF);
 }
 
 int Word(const uint8_t* bytes)
@@ -109,8 +109,8 @@ int CJpegDecoder::ReadHeader(int* width, int* height, int* channels, int* colour
     return kJpegOk;
 }
 
-int CJpegDecoder::SetDestination(void* pixels, int lineStep, int width, int height, int channels, int colour,
-                                 int sampling, int precision, int scale)
+int CJpegDecoder::SetDestination(
+    void* pixels, int lineStep, int width, int height, int channels, int colour, int sampling, int precision, int scale)
 {
     m_destination = {pixels, lineStep, width, height, channels, colour, sampling, precision, scale};
     return kJpegOk;
@@ -201,7 +201,7 @@ int CJpegDecoder::RunMarkerLoop(MarkerLoop loop)
         if (IsUnsupportedFrame(marker)) {
             return kJpegNotSupported;
         }
-        if (marker == 0x01) {   // TEM stands alone
+        if (marker == 0x01) { // TEM stands alone
             continue;
         }
         result = ReadSegment();
@@ -260,7 +260,7 @@ int CJpegDecoder::RunMarkerLoop(MarkerLoop loop)
 int CJpegDecoder::ReadFrameHeader(int marker)
 {
     if (m_frame.defined) {
-        return kJpegBadFrameHeader;   // one frame per picture
+        return kJpegBadFrameHeader; // one frame per picture
     }
     const std::vector<uint8_t>& data = m_segment;
     if (data.size() < 6) {
@@ -442,8 +442,8 @@ int CJpegDecoder::ReadScanHeader()
     }
     JpegScan scan;
     scan.componentCount = data[0];
-    if (scan.componentCount < 1 || scan.componentCount > 4 ||
-        data.size() != 4 + 2 * static_cast<size_t>(scan.componentCount)) {
+    if (scan.componentCount < 1 || scan.componentCount > 4
+        || data.size() != 4 + 2 * static_cast<size_t>(scan.componentCount)) {
         return kJpegBadScanHeader;
     }
     for (int i = 0; i < scan.componentCount; ++i) {
@@ -455,9 +455,9 @@ int CJpegDecoder::ReadScanHeader()
                 index = c;
             }
         }
-        if (index < 0 || (tables >> 4) > 3 || (tables & 15) > 3 ||
-            std::find(scan.componentIndex.begin(), scan.componentIndex.begin() + i, index) !=
-                scan.componentIndex.begin() + i) {
+        if (index < 0 || (tables >> 4) > 3 || (tables & 15) > 3
+            || std::find(scan.componentIndex.begin(), scan.componentIndex.begin() + i, index)
+                != scan.componentIndex.begin() + i) {
             return kJpegBadScanHeader;
         }
         scan.componentIndex[i] = index;
@@ -469,8 +469,8 @@ int CJpegDecoder::ReadScanHeader()
     scan.spectralEnd = tail[1];
     scan.approxHigh = tail[2] >> 4;
     scan.approxLow = tail[2] & 15;
-    if (scan.componentCount < m_frame.componentCount && scan.componentCount > 1 &&
-        m_frame.mode != kJpegModeProgressive) {
+    if (scan.componentCount < m_frame.componentCount && scan.componentCount > 1
+        && m_frame.mode != kJpegModeProgressive) {
         return kJpegNotSupported;
     }
     m_scan = scan;

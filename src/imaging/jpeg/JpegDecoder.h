@@ -31,7 +31,7 @@ public:
     int ReadHeader(int* width, int* height, int* channels, int* colour, int* sampling, int* precision);
     // Records where and how the pixels go; always kJpegOk.
     int SetDestination(void* pixels, int lineStep, int width, int height, int channels, int colour, int sampling,
-                       int precision, int scale);
+        int precision, int scale);
     // Decodes every scan into the destination, rows top-down, and returns at the end-of-image marker.
     int ReadData();
 
@@ -73,8 +73,8 @@ private:
     template <class Sample>
     int ReconstructBuffered(CJpegBandOutput<Sample>& output);
     template <class Sample>
-    void InverseTransform(const JpegComponent& component, const int16_t* block, int last, Sample* out,
-                          ptrdiff_t stride, int blockSize) const;
+    void InverseTransform(const JpegComponent& component, const int16_t* block, int last, Sample* out, ptrdiff_t stride,
+        int blockSize) const;
     int DecodeLosslessScan();
     template <class Sample>
     int OutputLossless(CJpegBandOutput<Sample>& output);
@@ -83,8 +83,8 @@ private:
     // Decodes a sequential block; without kKeepAc the AC coefficients are read and dropped. Returns the
     // zig-zag position of the last coefficient kept (0 when only the DC one is).
     template <bool kKeepAc>
-    [[gnu::always_inline]] int DecodeBlock(CJpegBitReader& reader, JpegBits& bits, JpegComponent& component,
-                                           int16_t* block);
+    [[gnu::always_inline]] int DecodeBlock(
+        CJpegBitReader& reader, JpegBits& bits, JpegComponent& component, int16_t* block);
     void DecodeDcFirst(CJpegBitReader& reader, JpegComponent& component, int16_t* block);
     void DecodeDcRefine(CJpegBitReader& reader, int16_t* block);
     void DecodeAcFirst(CJpegBitReader& reader, const JpegComponent& component, int16_t* block);
@@ -92,27 +92,27 @@ private:
 
     CJpegMemoryStream* m_stream = nullptr;
     CJpegByteReader m_reader;
-    std::vector<uint8_t> m_segment;   // data of the marker segment last read, without its length
+    std::vector<uint8_t> m_segment; // data of the marker segment last read, without its length
     const JpegKernels* m_kernels = nullptr;
 
     JpegFrame m_frame;
     JpegScan m_scan;
     JpegMarkerInfo m_markers;
     JpegDestination m_destination;
-    int m_marker = 0;   // the marker in hand
+    int m_marker = 0; // the marker in hand
     bool m_headerRead = false;
-    bool m_scanPending = false;   // ReadHeader has read the first scan header; ReadData starts with it
+    bool m_scanPending = false; // ReadHeader has read the first scan header; ReadData starts with it
     bool m_decodingStarted = false;
-    bool m_buffered = false;       // coefficients (or lossless samples) collected for the whole picture
+    bool m_buffered = false; // coefficients (or lossless samples) collected for the whole picture
 
     std::array<std::array<uint16_t, 64>, 4> m_quantTables{};
     std::array<bool, 4> m_quantDefined{};
     std::array<CJpegHuffmanTable, 4> m_dcTables;
     std::array<CJpegHuffmanTable, 4> m_acTables;
 
-    int m_expectedRestart = 0;   // 0..7
+    int m_expectedRestart = 0; // 0..7
     int m_restartsLeft = 0;
     int m_eobRun = 0;
 
-    std::vector<std::vector<uint16_t>> m_losslessPlanes;   // lossless samples, one plane per component
+    std::vector<std::vector<uint16_t>> m_losslessPlanes; // lossless samples, one plane per component
 };

@@ -147,8 +147,8 @@ int CJpegDecoder::OutputLossless(CJpegBandOutput<Sample>& output)
         for (int c = 0; c < m_frame.componentCount; ++c) {
             const JpegComponent& component = m_frame.components[c];
             for (int row = 0; row < component.v; ++row) {
-                const uint16_t* source =
-                    m_losslessPlanes[c].data() + static_cast<size_t>(band * component.v + row) * component.blocksAcross;
+                const uint16_t* source = m_losslessPlanes[c].data()
+                    + static_cast<size_t>(band * component.v + row) * component.blocksAcross;
                 std::copy(source, source + component.blocksAcross, output.Row(c, band, row));
             }
         }

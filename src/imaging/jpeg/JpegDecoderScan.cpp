@@ -33,9 +33,8 @@ int CJpegDecoder::StartDecoding()
     const JpegFrame& frame = m_frame;
     const JpegDestination& destination = m_destination;
     const int sampleBytes = destination.precision > 8 ? 2 : 1;
-    if (destination.pixels == nullptr || destination.width < 1 || destination.height < 1 ||
-        destination.channels < 1 ||
-        destination.lineStep < static_cast<long long>(destination.width) * destination.channels * sampleBytes) {
+    if (destination.pixels == nullptr || destination.width < 1 || destination.height < 1 || destination.channels < 1
+        || destination.lineStep < static_cast<long long>(destination.width) * destination.channels * sampleBytes) {
         return kJpegInternalError;
     }
     if (frame.sampling == kJpegSamplingOther || frame.width < 1 || frame.height < 1 || frame.componentCount < 1) {
@@ -50,10 +49,10 @@ int CJpegDecoder::StartDecoding()
             const int unit = lossless ? 1 : 8;
             component.blocksAcross = frame.mcusAcross * component.h;
             component.blocksDown = frame.mcusDown * component.v;
-            component.usedBlocksAcross =
-                DivideUp(DivideUp(static_cast<long long>(frame.width) * component.h, frame.maxH), unit);
-            component.usedBlocksDown =
-                DivideUp(DivideUp(static_cast<long long>(frame.height) * component.v, frame.maxV), unit);
+            component.usedBlocksAcross
+                = DivideUp(DivideUp(static_cast<long long>(frame.width) * component.h, frame.maxH), unit);
+            component.usedBlocksDown
+                = DivideUp(DivideUp(static_cast<long long>(frame.height) * component.v, frame.maxV), unit);
             component.quantLatched = false;
             const size_t blocks = static_cast<size_t>(component.blocksAcross) * component.blocksDown;
             if (lossless) {
@@ -88,8 +87,8 @@ int CJpegDecoder::PrepareScanTables()
     const bool needAc = m_frame.mode != kJpegModeLossless && (!progressive || m_scan.spectralStart > 0);
     for (int i = 0; i < m_scan.componentCount; ++i) {
         const JpegComponent& component = m_frame.components[m_scan.componentIndex[i]];
-        if ((needDc && !m_dcTables[component.dcTable].IsDefined()) ||
-            (needAc && !m_acTables[component.acTable].IsDefined())) {
+        if ((needDc && !m_dcTables[component.dcTable].IsDefined())
+            || (needAc && !m_acTables[component.acTable].IsDefined())) {
             return kJpegBadHuffmanTable;
         }
     }
@@ -120,9 +119,9 @@ int CJpegDecoder::DecodeScan()
     const JpegScan& scan = m_scan;
     if (m_frame.mode == kJpegModeProgressive) {
         const bool dcScan = scan.spectralStart == 0;
-        if (scan.spectralStart > scan.spectralEnd || scan.spectralEnd > 63 || (dcScan && scan.spectralEnd != 0) ||
-            (!dcScan && scan.componentCount != 1) || scan.approxLow > 13 ||
-            (scan.approxHigh != 0 && scan.approxHigh != scan.approxLow + 1)) {
+        if (scan.spectralStart > scan.spectralEnd || scan.spectralEnd > 63 || (dcScan && scan.spectralEnd != 0)
+            || (!dcScan && scan.componentCount != 1) || scan.approxLow > 13
+            || (scan.approxHigh != 0 && scan.approxHigh != scan.approxLow + 1)) {
             return kJpegBadScanHeader;
         }
     }
@@ -288,8 +287,8 @@ int CJpegDecoder::DecodeSequentialBand(CJpegBandOutput<Sample>& output, CJpegBit
 }
 
 template <class Sample>
-void CJpegDecoder::InverseTransform(const JpegComponent& component, const int16_t* block, int last, Sample* out,
-                                   ptrdiff_t stride, int blockSize) const
+void CJpegDecoder::InverseTransform(
+    const JpegComponent& component, const int16_t* block, int last, Sample* out, ptrdiff_t stride, int blockSize) const
 {
     if (last == 0) {
         JpegIdctDcOnly(block[0], component.quant[0], out, stride, blockSize, m_frame.precision);
@@ -430,12 +429,11 @@ int CJpegDecoder::ReconstructBuffered(CJpegBandOutput<Sample>& output)
             const ptrdiff_t stride = output.Stride(c);
             for (int by = 0; by < component.v; ++by) {
                 Sample* row = output.Row(c, band, by * blockSize);
-                const int16_t* block =
-                    component.coefficients.data() +
-                    static_cast<size_t>(band * component.v + by) * component.blocksAcross * 64;
+                const int16_t* block = component.coefficients.data()
+                    + static_cast<size_t>(band * component.v + by) * component.blocksAcross * 64;
                 for (int bx = 0; bx < component.blocksAcross; ++bx, block += 64) {
-                    InverseTransform(component, block, HasAcCoefficients(block) ? 63 : 0, row + bx * blockSize,
-                                     stride, blockSize);
+                    InverseTransform(
+                        component, block, HasAcCoefficients(block) ? 63 : 0, row + bx * blockSize, stride, blockSize);
                 }
             }
         }

@@ -9,7 +9,7 @@
 
 struct JpegComponent {
     int id = 0;
-    int h = 1;   // sampling factors, each at least 1
+    int h = 1; // sampling factors, each at least 1
     int v = 1;
     int samplingProduct = 1;
     int quantTable = 0;
@@ -18,13 +18,13 @@ struct JpegComponent {
     int dcPrediction = 0;
 
     // Set when decoding starts.
-    int blocksAcross = 0;   // blocks of the MCU grid, including what the last MCU overhangs
+    int blocksAcross = 0; // blocks of the MCU grid, including what the last MCU overhangs
     int blocksDown = 0;
-    int usedBlocksAcross = 0;   // blocks a scan of this component alone covers
+    int usedBlocksAcross = 0; // blocks a scan of this component alone covers
     int usedBlocksDown = 0;
-    std::array<uint16_t, 64> quant{};   // the table as it stood at the component's first scan
+    std::array<uint16_t, 64> quant{}; // the table as it stood at the component's first scan
     bool quantLatched = false;
-    std::vector<int16_t> coefficients;   // whole picture, for progressive and non-interleaved pictures
+    std::vector<int16_t> coefficients; // whole picture, for progressive and non-interleaved pictures
 };
 
 struct JpegFrame {
@@ -33,9 +33,9 @@ struct JpegFrame {
     int height = 0;
     int componentCount = 0;
     int precision = 0;
-    int mode = 0;        // JpegMode
-    int colour = 0;      // JpegColour of the coded components
-    int sampling = 0;    // JpegSampling
+    int mode = 0; // JpegMode
+    int colour = 0; // JpegColour of the coded components
+    int sampling = 0; // JpegSampling
     int restartInterval = 0;
     int maxH = 1;
     int maxV = 1;
@@ -43,14 +43,14 @@ struct JpegFrame {
     int mcuHeight = 0;
     int mcusAcross = 0;
     int mcusDown = 0;
-    int overhangX = 0;   // columns and rows by which the last MCU overhangs the picture
+    int overhangX = 0; // columns and rows by which the last MCU overhangs the picture
     int overhangY = 0;
     std::array<JpegComponent, 4> components;
 };
 
 struct JpegScan {
     int componentCount = 0;
-    std::array<int, 4> componentIndex{};   // into JpegFrame::components
+    std::array<int, 4> componentIndex{}; // into JpegFrame::components
     int spectralStart = 0;
     int spectralEnd = 63;
     int approxHigh = 0;
@@ -63,10 +63,10 @@ struct JpegDestination {
     int width = 0;
     int height = 0;
     int channels = 0;
-    int colour = 0;      // JpegColour
-    int sampling = 0;    // JpegSampling
-    int precision = 8;   // 8: 8-bit samples, above 8: 16-bit samples
-    int scale = 1;       // JpegScale
+    int colour = 0; // JpegColour
+    int sampling = 0; // JpegSampling
+    int precision = 8; // 8: 8-bit samples, above 8: 16-bit samples
+    int scale = 1; // JpegScale
 };
 
 // What the marker segments said, kept for the caller.

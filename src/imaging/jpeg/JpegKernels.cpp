@@ -42,7 +42,7 @@ const JpegKernels& JpegKernelsFor(JpegKernelLevel level)
 
 const JpegKernels& JpegActiveKernels()
 {
-    static const JpegKernels& active = [] () -> const JpegKernels& {
+    static const JpegKernels& active = []() -> const JpegKernels& {
         const char* forced = std::getenv("MLT_JPEG_KERNELS");
         if (forced != nullptr && std::strcmp(forced, "portable") == 0) {
             return JpegKernelsFor(JpegKernelLevel::Portable);

@@ -73,8 +73,7 @@ const ReducedMatrix& ReducedMatrixFor(int size)
 } // namespace
 
 template <class Sample>
-void JpegIdctAccurate(const int16_t* coefficients, const uint16_t* quant, Sample* out, ptrdiff_t stride,
-                      int precision)
+void JpegIdctAccurate(const int16_t* coefficients, const uint16_t* quant, Sample* out, ptrdiff_t stride, int precision)
 {
     // Wider samples leave one spare bit between the passes instead of two, so that nothing overflows.
     const int pass1Bits = precision <= 8 ? 2 : 1;
@@ -102,8 +101,8 @@ void JpegIdctAccurate(const int16_t* coefficients, const uint16_t* quant, Sample
 }
 
 template <class Sample>
-void JpegIdctReduced(const int16_t* coefficients, const uint16_t* quant, Sample* out, ptrdiff_t stride, int size,
-                     int precision)
+void JpegIdctReduced(
+    const int16_t* coefficients, const uint16_t* quant, Sample* out, ptrdiff_t stride, int size, int precision)
 {
     if (size == 1) {
         JpegIdctDcOnly(coefficients[0], quant[0], out, stride, 1, precision);
@@ -139,7 +138,7 @@ void JpegIdctReduced(const int16_t* coefficients, const uint16_t* quant, Sample*
     }
     const int* active = matrix.active.data();
     const int count = matrix.activeCount;
-    int64_t work[4][8];   // [output row][horizontal frequency]
+    int64_t work[4][8]; // [output row][horizontal frequency]
     for (int i = 0; i < count; ++i) {
         const int column = active[i];
         int64_t dequantised[8];

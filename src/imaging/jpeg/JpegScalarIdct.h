@@ -7,13 +7,12 @@
 
 // Full 8x8 accurate integer transform for any precision up to 12 bits.
 template <class Sample>
-void JpegIdctAccurate(const int16_t* coefficients, const uint16_t* quant, Sample* out, ptrdiff_t stride,
-                      int precision);
+void JpegIdctAccurate(const int16_t* coefficients, const uint16_t* quant, Sample* out, ptrdiff_t stride, int precision);
 
 // size x size samples (size 1, 2 or 4), each the mean of the full transform's samples it covers.
 template <class Sample>
-void JpegIdctReduced(const int16_t* coefficients, const uint16_t* quant, Sample* out, ptrdiff_t stride, int size,
-                     int precision);
+void JpegIdctReduced(
+    const int16_t* coefficients, const uint16_t* quant, Sample* out, ptrdiff_t stride, int size, int precision);
 
 // A block whose AC coefficients are all zero: every sample is the same.
 template <class Sample>

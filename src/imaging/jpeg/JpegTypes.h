@@ -4,12 +4,12 @@
 // Every decoder operation returns 0 or one of these negative codes.
 enum JpegResult : int {
     kJpegOk = 0,
-    kJpegNotSupported = -1,     // coding mode, precision or scan layout this decoder does not handle
-    kJpegInternalError = -2,    // a step failed that should not, or the caller's destination cannot be used
-    kJpegNoData = -3,           // no input data
-    kJpegEndOfData = -4,        // the input ended before the picture did
+    kJpegNotSupported = -1, // coding mode, precision or scan layout this decoder does not handle
+    kJpegInternalError = -2, // a step failed that should not, or the caller's destination cannot be used
+    kJpegNoData = -3, // no input data
+    kJpegEndOfData = -4, // the input ended before the picture did
     kJpegOutOfMemory = -6,
-    kJpegBadSampling = -7,      // a one-component frame whose component is not sampled 1x1
+    kJpegBadSampling = -7, // a one-component frame whose component is not sampled 1x1
     kJpegBadFrameHeader = -8,
     kJpegBadQuantTable = -9,
     kJpegBadHuffmanTable = -10,
@@ -31,9 +31,9 @@ enum JpegColour : int {
 // Sampling layout: the first component's factors, the others 1x1 (a fourth component like the first).
 enum JpegSampling : int {
     kJpegSampling444 = 0,
-    kJpegSampling422 = 1,   // first component 2x1
-    kJpegSampling440 = 2,   // first component 1x2
-    kJpegSampling420 = 3,   // first component 2x2
+    kJpegSampling422 = 1, // first component 2x1
+    kJpegSampling440 = 2, // first component 1x2
+    kJpegSampling420 = 3, // first component 2x2
     kJpegSamplingOther = 4,
 };
 

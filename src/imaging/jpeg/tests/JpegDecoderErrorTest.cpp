@@ -43,7 +43,7 @@ struct ErrorCase {
     const char* name;
     std::function<Bytes()> make;
     int headerResult;
-    int dataResult;   // when the header succeeds
+    int dataResult; // when the header succeeds
 };
 
 void PrintTo(const ErrorCase& testCase, std::ostream* os)
@@ -71,105 +71,109 @@ Bytes WithSegment(int marker, const Bytes& data)
 const ErrorCase kErrorCases[] = {
     {"BaselinePrecisionTen", [] { return Patched(SmallPicture(), 0xC0, 0, 10); }, kJpegNotSupported, 0},
     {"ProgressiveTwelveBit", [] { return Patched(SmallPicture(TurboColour::YCbCr, true), 0xC2, 0, 12); },
-     kJpegNotSupported, 0},
+        kJpegNotSupported, 0},
     {"HierarchicalFrame",
-     [] {
-         Bytes jpeg = SmallPicture();
-         jpeg[FindMarker(jpeg, 0xC0) + 1] = 0xC5;
-         return jpeg;
-     },
-     kJpegNotSupported, 0},
+        [] {
+            Bytes jpeg = SmallPicture();
+            jpeg[FindMarker(jpeg, 0xC0) + 1] = 0xC5;
+            return jpeg;
+        },
+        kJpegNotSupported, 0},
     {"ArithmeticFrame",
-     [] {
-         Bytes jpeg = SmallPicture();
-         jpeg[FindMarker(jpeg, 0xC0) + 1] = 0xC9;
-         return jpeg;
-     },
-     kJpegNotSupported, 0},
+        [] {
+            Bytes jpeg = SmallPicture();
+            jpeg[FindMarker(jpeg, 0xC0) + 1] = 0xC9;
+            return jpeg;
+        },
+        kJpegNotSupported, 0},
     {"FrameOfFiveComponents", [] { return Patched(SmallPicture(), 0xC0, 5, 5); }, kJpegBadFrameHeader, 0},
     {"FrameLengthOff", [] { return Patched(SmallPicture(), 0xC0, 5, 2); }, kJpegBadFrameHeader, 0},
     {"SamplingFactorZero", [] { return Patched(SmallPicture(), 0xC0, 7, 0x02); }, kJpegBadFrameHeader, 0},
     {"GreyComponentNotOneByOne", [] { return Patched(SmallPicture(TurboColour::Grey), 0xC0, 7, 0x22); },
-     kJpegBadSampling, 0},
+        kJpegBadSampling, 0},
     {"HuffmanTableNumberFour",
-     [] {
-         Bytes table(17, 0);
-         table[0] = 0x04;
-         return WithSegment(0xC4, table);
-     },
-     kJpegBadHuffmanTable, 0},
+        [] {
+            Bytes table(17, 0);
+            table[0] = 0x04;
+            return WithSegment(0xC4, table);
+        },
+        kJpegBadHuffmanTable, 0},
     {"HuffmanValuesBeyondSegment",
-     [] {
-         Bytes table(17, 0);
-         table[0] = 0x10;
-         table[3] = 4;   // four codes of length 3, no values
-         return WithSegment(0xC4, table);
-     },
-     kJpegBadHuffmanTable, 0},
+        [] {
+            Bytes table(17, 0);
+            table[0] = 0x10;
+            table[3] = 4; // four codes of length 3, no values
+            return WithSegment(0xC4, table);
+        },
+        kJpegBadHuffmanTable, 0},
     {"HuffmanCodesOverflow",
-     [] {
-         Bytes table(20, 0);
-         table[1] = 3;   // three codes of length 1, and their values
-         table[17] = 1;
-         table[18] = 2;
-         table[19] = 3;
-         return WithSegment(0xC4, table);
-     },
-     kJpegBadHuffmanTable, 0},
+        [] {
+            Bytes table(20, 0);
+            table[1] = 3; // three codes of length 1, and their values
+            table[17] = 1;
+            table[18] = 2;
+            table[19] = 3;
+            return WithSegment(0xC4, table);
+        },
+        kJpegBadHuffmanTable, 0},
     {"QuantTableNumberFour",
-     [] {
-         Bytes table(65, 1);
-         table[0] = 0x04;
-         return WithSegment(0xDB, table);
-     },
-     kJpegBadQuantTable, 0},
+        [] {
+            Bytes table(65, 1);
+            table[0] = 0x04;
+            return WithSegment(0xDB, table);
+        },
+        kJpegBadQuantTable, 0},
     {"QuantTableShort", [] { return WithSegment(0xDB, Bytes(40, 1)); }, kJpegBadQuantTable, 0},
-    {"RestartSegmentTooLong", [] { return WithSegment(0xDD, {0, 4, 0}); }, kJpegBadRestartSegment, 0},
+    {"RestartSegmentTooLong",
+        [] {
+            return WithSegment(0xDD, {0, 4, 0});
+        },
+        kJpegBadRestartSegment, 0},
     {"ScanOfUnknownComponent", [] { return Patched(SmallPicture(), 0xDA, 1, 9); }, kJpegBadScanHeader, 0},
     {"ScanLengthOff", [] { return Patched(SmallPicture(), 0xDA, 0, 2); }, kJpegBadScanHeader, 0},
     {"ScanTableNumberFive", [] { return Patched(SmallPicture(), 0xDA, 2, 0x50); }, kJpegBadScanHeader, 0},
     {"TruncatedHeader",
-     [] {
-         Bytes jpeg = SmallPicture();
-         jpeg.resize(DataOffset(jpeg, 0xC0) + 3);
-         return jpeg;
-     },
-     kJpegEndOfData, 0},
+        [] {
+            Bytes jpeg = SmallPicture();
+            jpeg.resize(DataOffset(jpeg, 0xC0) + 3);
+            return jpeg;
+        },
+        kJpegEndOfData, 0},
     {"TruncatedInsideScan",
-     [] {
-         Bytes jpeg = SmallPicture();
-         jpeg.resize(DataOffset(jpeg, 0xDA) + 60);
-         return jpeg;
-     },
-     kJpegOk, kJpegEndOfData},
+        [] {
+            Bytes jpeg = SmallPicture();
+            jpeg.resize(DataOffset(jpeg, 0xDA) + 60);
+            return jpeg;
+        },
+        kJpegOk, kJpegEndOfData},
     {"TruncatedInsideProgressiveScan",
-     [] {
-         Bytes jpeg = SmallPicture(TurboColour::YCbCr, true);
-         jpeg.resize(jpeg.size() - 40);
-         return jpeg;
-     },
-     kJpegOk, kJpegEndOfData},
+        [] {
+            Bytes jpeg = SmallPicture(TurboColour::YCbCr, true);
+            jpeg.resize(jpeg.size() - 40);
+            return jpeg;
+        },
+        kJpegOk, kJpegEndOfData},
     {"MissingEndOfImage",
-     [] {
-         Bytes jpeg = SmallPicture();
-         jpeg.resize(jpeg.size() - 2);
-         return jpeg;
-     },
-     kJpegOk, kJpegEndOfData},
+        [] {
+            Bytes jpeg = SmallPicture();
+            jpeg.resize(jpeg.size() - 2);
+            return jpeg;
+        },
+        kJpegOk, kJpegEndOfData},
     {"FourOneOneSampling",
-     [] {
-         TurboEncoding encoding;
-         encoding.h = 4;
-         return EncodeWithTurbo(MakePicture(37, 29, 3), encoding);
-     },
-     kJpegOk, kJpegNotSupported},
+        [] {
+            TurboEncoding encoding;
+            encoding.h = 4;
+            return EncodeWithTurbo(MakePicture(37, 29, 3), encoding);
+        },
+        kJpegOk, kJpegNotSupported},
     {"QuantTableNeverDefined", [] { return RemoveSegments(SmallPicture(), 0xDB); }, kJpegOk, kJpegBadQuantTable},
     {"ProgressiveWithoutHuffmanTables", [] { return RemoveSegments(SmallPicture(TurboColour::YCbCr, true), 0xC4); },
-     kJpegOk, kJpegBadHuffmanTable},
+        kJpegOk, kJpegBadHuffmanTable},
 };
 
 INSTANTIATE_TEST_SUITE_P(Streams, JpegErrors, ::testing::ValuesIn(kErrorCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(JpegErrors, RefuseMissingInput)
 {

@@ -13,7 +13,7 @@ namespace {
 
 struct TurboCase {
     const char* name;
-    int channels;   // of the encoded picture
+    int channels; // of the encoded picture
     TurboColour colour;
     int h;
     int v;
@@ -22,7 +22,7 @@ struct TurboCase {
     bool progressive;
     int restartInterval;
     bool optimise;
-    int destination;   // our destination colour
+    int destination; // our destination colour
 };
 
 void PrintTo(const TurboCase& testCase, std::ostream* os)
@@ -52,8 +52,8 @@ TEST_P(JpegAgainstTurbo, DecodesWithinOneOfTurboAtFullSize)
     EXPECT_EQ(ours.width, testCase.width);
     EXPECT_EQ(ours.height, testCase.height);
 
-    const TurboOutput turboOutput =
-        channels == 1 ? TurboOutput::Grey : (channels == 4 ? TurboOutput::Cmyk : TurboOutput::Rgb);
+    const TurboOutput turboOutput
+        = channels == 1 ? TurboOutput::Grey : (channels == 4 ? TurboOutput::Cmyk : TurboOutput::Rgb);
     TurboDecoded reference = DecodeWithTurbo(jpeg, turboOutput);
     if (destination == kJpegColourBgr) {
         reference.samples = SwapRedBlue(reference.samples);
@@ -88,7 +88,7 @@ const TurboCase kTurboCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Pictures, JpegAgainstTurbo, ::testing::ValuesIn(kTurboCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(JpegDecoder, ReportsTheFrameAndTheColourOfItsMarkers)
 {

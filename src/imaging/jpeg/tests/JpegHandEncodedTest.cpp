@@ -27,7 +27,7 @@ void PrintTo(const LosslessCase& testCase, std::ostream* os)
 }
 
 LosslessEncoding Lossless(int precision, int predictor, int pointTransform = 0, int restartInterval = 0, int h = 1,
-                          int v = 1, bool interleaved = true)
+    int v = 1, bool interleaved = true)
 {
     LosslessEncoding encoding;
     encoding.precision = precision;
@@ -46,7 +46,8 @@ TEST_P(JpegLossless, GivesBackEverySample)
 {
     const LosslessCase& testCase = GetParam();
     const LosslessEncoding& encoding = testCase.encoding;
-    const std::vector<Plane> planes = MakeLosslessPlanes(testCase.width, testCase.height, testCase.components, encoding);
+    const std::vector<Plane> planes
+        = MakeLosslessPlanes(testCase.width, testCase.height, testCase.components, encoding);
     const Bytes jpeg = EncodeLossless(planes, testCase.width, testCase.height, encoding);
 
     const int channels = testCase.components;
@@ -64,7 +65,7 @@ TEST_P(JpegLossless, GivesBackEverySample)
                 const int px = full ? x : x / encoding.h;
                 const int py = full ? y : y / encoding.v;
                 ASSERT_EQ(ours.wide[(static_cast<size_t>(y) * testCase.width + x) * channels + c],
-                          plane.samples[static_cast<size_t>(py) * plane.width + px])
+                    plane.samples[static_cast<size_t>(py) * plane.width + px])
                     << "x " << x << " y " << y << " component " << c;
             }
         }
@@ -91,7 +92,7 @@ const LosslessCase kLosslessCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Streams, JpegLossless, ::testing::ValuesIn(kLosslessCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(JpegLossless, EightBitDestinationTakesTheHighBits)
 {
@@ -163,9 +164,8 @@ TEST(JpegExtended12, DetailedBlocksMatchTheExactTransform)
     const int width = 24;
     const int height = 16;
     const std::vector<uint16_t> quant = Quant12();
-    const std::vector<Extended12Component> components = {MakeCoefficients(3, 2, false, 1),
-                                                         MakeCoefficients(3, 2, false, 2),
-                                                         MakeCoefficients(3, 2, false, 3)};
+    const std::vector<Extended12Component> components
+        = {MakeCoefficients(3, 2, false, 1), MakeCoefficients(3, 2, false, 2), MakeCoefficients(3, 2, false, 3)};
     const Bytes jpeg = EncodeExtended12(width, height, components, quant, false);
     const OurDecoded ours = DecodeOurs(jpeg, kJpegColourUnknown, 3, kJpegScaleFull, 16);
     ASSERT_EQ(ours.dataResult, kJpegOk);
@@ -186,9 +186,8 @@ TEST(JpegExtended12, DetailedBlocksMatchTheExactTransform)
 TEST(JpegExtended12, JfifColourIsConvertedAndNarrowedForAnEightBitDestination)
 {
     const std::vector<uint16_t> quant = Quant12();
-    const std::vector<Extended12Component> components = {MakeCoefficients(2, 2, true, 4),
-                                                         MakeCoefficients(2, 2, true, 5),
-                                                         MakeCoefficients(2, 2, true, 6)};
+    const std::vector<Extended12Component> components
+        = {MakeCoefficients(2, 2, true, 4), MakeCoefficients(2, 2, true, 5), MakeCoefficients(2, 2, true, 6)};
     const Bytes jpeg = EncodeExtended12(16, 16, components, quant, true);
     const OurDecoded wide = DecodeOurs(jpeg, kJpegColourRgb, 3, kJpegScaleFull, 16);
     const OurDecoded narrow = DecodeOurs(jpeg, kJpegColourRgb, 3);

@@ -27,7 +27,8 @@ TEST_P(JpegKernelsLevels, InverseTransformMatchesThePortableForm)
         for (int i = 0; i < 64; ++i) {
             quant[i] = static_cast<uint16_t>(1 + NextRandom() % 40);
             if (i == 0 || NextRandom() % 3 == 0) {
-                coefficients[i] = static_cast<int16_t>(NextRandom() % (round < 250 ? 61 : 401) - (round < 250 ? 30 : 200));
+                coefficients[i]
+                    = static_cast<int16_t>(NextRandom() % (round < 250 ? 61 : 401) - (round < 250 ? 30 : 200));
             }
         }
         uint8_t expected[8 * 10];
@@ -75,8 +76,7 @@ TEST_P(JpegKernelsLevels, RowKernelsMatchThePortableForm)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, JpegKernelsLevels,
-                         ::testing::Values(JpegKernelLevel::Sse2, JpegKernelLevel::Avx2));
+INSTANTIATE_TEST_SUITE_P(Levels, JpegKernelsLevels, ::testing::Values(JpegKernelLevel::Sse2, JpegKernelLevel::Avx2));
 
 TEST(JpegKernels, PortableFormFollowsTheTriangleFilterAndJfifFormulas)
 {
@@ -91,8 +91,8 @@ TEST(JpegKernels, PortableFormFollowsTheTriangleFilterAndJfifFormulas)
     const uint8_t y[1] = {100}, cb[1] = {128}, cr[1] = {228};
     uint8_t rgb[3];
     portable.yccToRgb(y, cb, cr, rgb, 1, false);
-    EXPECT_EQ(rgb[0], 240);   // 100 + 1.402 * 100
-    EXPECT_EQ(rgb[1], 29);    // 100 - 0.71414 * 100
+    EXPECT_EQ(rgb[0], 240); // 100 + 1.402 * 100
+    EXPECT_EQ(rgb[1], 29); // 100 - 0.71414 * 100
     EXPECT_EQ(rgb[2], 100);
 }
 

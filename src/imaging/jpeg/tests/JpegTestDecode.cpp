@@ -15,8 +15,8 @@ OurDecoded DecodeOurs(const Bytes& jpeg, int colour, int channels, int scale, in
     stream.Open(jpeg.data(), static_cast<int>(jpeg.size()));
     CJpegDecoder decoder;
     decoder.SetSource(&stream);
-    decoded.headerResult = decoder.ReadHeader(&decoded.width, &decoded.height, &decoded.components, &decoded.colour,
-                                              &decoded.sampling, &decoded.precision);
+    decoded.headerResult = decoder.ReadHeader(
+        &decoded.width, &decoded.height, &decoded.components, &decoded.colour, &decoded.sampling, &decoded.precision);
     if (decoded.headerResult != kJpegOk || decoded.width < 1 || decoded.height < 1) {
         return decoded;
     }
@@ -34,8 +34,8 @@ OurDecoded DecodeOurs(const Bytes& jpeg, int colour, int channels, int scale, in
         decoded.samples.assign(count, 0);
         pixels = decoded.samples.data();
     }
-    decoder.SetDestination(pixels, lineStep, decoded.outWidth, decoded.outHeight, channels, colour, 0, precision,
-                           scale);
+    decoder.SetDestination(
+        pixels, lineStep, decoded.outWidth, decoded.outHeight, channels, colour, 0, precision, scale);
     decoded.dataResult = decoder.ReadData();
     return decoded;
 }

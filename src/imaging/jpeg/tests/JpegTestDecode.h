@@ -11,16 +11,16 @@ namespace mlt::jpeg::test {
 struct OurDecoded {
     int headerResult = 0;
     int dataResult = 0;
-    int width = 0;   // as the header reports
+    int width = 0; // as the header reports
     int height = 0;
     int components = 0;
     int colour = 0;
     int sampling = 0;
     int precision = 0;
-    int outWidth = 0;   // of the destination
+    int outWidth = 0; // of the destination
     int outHeight = 0;
-    std::vector<uint8_t> samples;    // 8-bit destinations
-    std::vector<uint16_t> wide;      // 16-bit destinations
+    std::vector<uint8_t> samples; // 8-bit destinations
+    std::vector<uint16_t> wide; // 16-bit destinations
 };
 
 // Decodes into a tightly packed destination of the scaled size (scale 1..4), 8-bit or 16-bit samples.

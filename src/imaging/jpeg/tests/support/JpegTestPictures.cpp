@@ -13,10 +13,9 @@ namespace mlt::jpeg::test {
 
 namespace {
 
-constexpr uint8_t kZigzag[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
-                                 12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
-                                 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
-                                 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+constexpr uint8_t kZigzag[64] = {0, 1, 8, 16, 9, 2, 3, 10, 17, 24, 32, 25, 18, 11, 4, 5, 12, 19, 26, 33, 40, 48, 41, 34,
+    27, 20, 13, 6, 7, 14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51, 58, 59, 52, 45, 38,
+    31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
 
 // A small deterministic generator, so that pictures are the same on every run.
 class Random {
@@ -64,8 +63,8 @@ std::vector<size_t> MarkerOffsets(const Bytes& jpeg)
     size_t position = 2;
     bool inScan = false;
     while (position + 1 < jpeg.size()) {
-        if (jpeg[position] != 0xFF || jpeg[position + 1] == 0x00 || jpeg[position + 1] == 0xFF ||
-            (inScan && jpeg[position + 1] >= 0xD0 && jpeg[position + 1] <= 0xD7)) {
+        if (jpeg[position] != 0xFF || jpeg[position + 1] == 0x00 || jpeg[position + 1] == 0xFF
+            || (inScan && jpeg[position + 1] >= 0xD0 && jpeg[position + 1] <= 0xD7)) {
             ++position;
             continue;
         }
@@ -126,7 +125,7 @@ struct FlatCode {
     {
         length = 1;
         while ((1u << length) <= symbols.size()) {
-            ++length;   // keeps the all-ones code unused
+            ++length; // keeps the all-ones code unused
         }
     }
     void Write(BitWriter& writer, int symbol) const
@@ -230,11 +229,11 @@ Picture MakePicture(int width, int height, int channels, unsigned seed)
                 const double phase = (c + 1) * 0.7;
                 double value = 128 + 90 * std::sin(x * 0.045 * (c + 1) + phase) * std::cos(y * 0.031 + phase);
                 if (((x / 13) + (y / 11) + c) % 5 == 0) {
-                    value = 255 - value * 0.6;   // hard edges
+                    value = 255 - value * 0.6; // hard edges
                 }
                 value += static_cast<int>(random.Next() % 21) - 10;
-                picture.samples[(static_cast<size_t>(y) * width + x) * channels + c] =
-                    static_cast<uint8_t>(std::clamp(value, 0.0, 255.0));
+                picture.samples[(static_cast<size_t>(y) * width + x) * channels + c]
+                    = static_cast<uint8_t>(std::clamp(value, 0.0, 255.0));
             }
         }
     }
@@ -296,7 +295,8 @@ TurboDecoded DecodeWithTurbo(const Bytes& jpeg, TurboOutput output, int scaleDen
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
     jpeg_read_header(&info, TRUE);
-    info.out_color_space = output == TurboOutput::Grey ? JCS_GRAYSCALE : (output == TurboOutput::Rgb ? JCS_RGB : JCS_CMYK);
+    info.out_color_space
+        = output == TurboOutput::Grey ? JCS_GRAYSCALE : (output == TurboOutput::Rgb ? JCS_RGB : JCS_CMYK);
     if (treatAsRgb) {
         info.jpeg_color_space = JCS_RGB;
     }
@@ -350,8 +350,8 @@ int FindMarker(const Bytes& jpeg, int marker)
     return -1;
 }
 
-std::vector<Plane> MakeLosslessPlanes(int width, int height, int components, const LosslessEncoding& encoding,
-                                      unsigned seed)
+std::vector<Plane> MakeLosslessPlanes(
+    int width, int height, int components, const LosslessEncoding& encoding, unsigned seed)
 {
     const int mcusAcross = (width + encoding.h - 1) / encoding.h;
     const int mcusDown = (height + encoding.v - 1) / encoding.v;
@@ -369,8 +369,8 @@ std::vector<Plane> MakeLosslessPlanes(int width, int height, int components, con
                 const double wave = 0.5 + 0.4 * std::sin(x * 0.21 + c) * std::cos(y * 0.17);
                 const int noise = static_cast<int>(random.Next() % 7) - 3;
                 const int value = std::clamp(static_cast<int>(wave * maxSample) + noise, 0, maxSample);
-                plane.samples[static_cast<size_t>(y) * plane.width + x] =
-                    static_cast<uint16_t>(value << encoding.pointTransform);
+                plane.samples[static_cast<size_t>(y) * plane.width + x]
+                    = static_cast<uint16_t>(value << encoding.pointTransform);
             }
         }
         planes.push_back(std::move(plane));
@@ -394,7 +394,7 @@ Bytes EncodeLossless(const std::vector<Plane>& planes, int width, int height, co
         AppendSegment(out, 0xE0, JfifSegmentData());
     }
     Bytes frame = {static_cast<uint8_t>(precision), static_cast<uint8_t>(height >> 8), static_cast<uint8_t>(height),
-                   static_cast<uint8_t>(width >> 8), static_cast<uint8_t>(width), static_cast<uint8_t>(components)};
+        static_cast<uint8_t>(width >> 8), static_cast<uint8_t>(width), static_cast<uint8_t>(components)};
     for (int c = 0; c < components; ++c) {
         frame.push_back(static_cast<uint8_t>(c + 1));
         frame.push_back(static_cast<uint8_t>(factorH(c) << 4 | factorV(c)));
@@ -433,8 +433,8 @@ Bytes EncodeLossless(const std::vector<Plane>& planes, int width, int height, co
                 const int a = at(x - 1, y);
                 const int b = at(x, y - 1);
                 const int cc = at(x - 1, y - 1);
-                const int predictions[8] = {0, a, b, cc, a + b - cc, a + ((b - cc) >> 1), b + ((a - cc) >> 1),
-                                            (a + b) >> 1};
+                const int predictions[8]
+                    = {0, a, b, cc, a + b - cc, a + ((b - cc) >> 1), b + ((a - cc) >> 1), (a + b) >> 1};
                 prediction = predictions[encoding.predictor];
             }
             int difference = (at(x, y) - prediction) & 0xFFFF;
@@ -503,7 +503,7 @@ Bytes EncodeLossless(const std::vector<Plane>& planes, int width, int height, co
 }
 
 Bytes EncodeExtended12(int width, int height, const std::vector<Extended12Component>& components,
-                       const std::vector<uint16_t>& quant, bool jfif, int restartInterval)
+    const std::vector<uint16_t>& quant, bool jfif, int restartInterval)
 {
     Bytes out;
     AppendMarker(out, 0xD8);
@@ -518,7 +518,7 @@ Bytes EncodeExtended12(int width, int height, const std::vector<Extended12Compon
     AppendSegment(out, 0xDB, quantData);
     const int count = static_cast<int>(components.size());
     Bytes frame = {12, static_cast<uint8_t>(height >> 8), static_cast<uint8_t>(height),
-                   static_cast<uint8_t>(width >> 8), static_cast<uint8_t>(width), static_cast<uint8_t>(count)};
+        static_cast<uint8_t>(width >> 8), static_cast<uint8_t>(width), static_cast<uint8_t>(count)};
     for (int c = 0; c < count; ++c) {
         frame.insert(frame.end(), {static_cast<uint8_t>(c + 1), 0x11, 0});
     }
@@ -585,9 +585,9 @@ void ReferenceIdct12(const int16_t* coefficients, const std::vector<uint16_t>& q
                 for (int u = 0; u < 8; ++u) {
                     const double cu = u == 0 ? std::sqrt(0.5) : 1.0;
                     const double cv = v == 0 ? std::sqrt(0.5) : 1.0;
-                    sum += cu * cv * coefficients[v * 8 + u] * quant[v * 8 + u] *
-                           std::cos((2 * x + 1) * u * std::numbers::pi / 16) *
-                           std::cos((2 * y + 1) * v * std::numbers::pi / 16);
+                    sum += cu * cv * coefficients[v * 8 + u] * quant[v * 8 + u]
+                        * std::cos((2 * x + 1) * u * std::numbers::pi / 16)
+                        * std::cos((2 * y + 1) * v * std::numbers::pi / 16);
                 }
             }
             out[y * 8 + x] = std::clamp(static_cast<int>(std::floor(sum / 4 + 0.5)) + 2048, 0, 4095);

@@ -25,15 +25,15 @@ Picture MakePicture(int width, int height, int channels, unsigned seed = 1);
 enum class TurboColour { Grey, YCbCr, Rgb, Cmyk, Ycck };
 
 struct TurboEncoding {
-    TurboColour colour = TurboColour::YCbCr;   // colour of the coded components
-    int h = 1;                                 // sampling of the first component (and a fourth one)
+    TurboColour colour = TurboColour::YCbCr; // colour of the coded components
+    int h = 1; // sampling of the first component (and a fourth one)
     int v = 1;
     int quality = 85;
     bool progressive = false;
-    int restartInterval = 0;   // in MCUs
-    bool optimise = false;     // optimised Huffman tables instead of the standard ones
-    bool jfif = true;          // write a JFIF segment where the colour allows it
-    bool forceJfif = false;    // write it even beside an Adobe segment
+    int restartInterval = 0; // in MCUs
+    bool optimise = false; // optimised Huffman tables instead of the standard ones
+    bool jfif = true; // write a JFIF segment where the colour allows it
+    bool forceJfif = false; // write it even beside an Adobe segment
 };
 
 // Encodes a picture (1 channel grey, 3 RGB, 4 CMYK) with libjpeg-turbo.
@@ -50,8 +50,7 @@ struct TurboDecoded {
 
 // Decodes with libjpeg-turbo; scaleDenominator 1, 2, 4 or 8; treatAsRgb decodes 3 components as RGB whatever
 // the markers say.
-TurboDecoded DecodeWithTurbo(const Bytes& jpeg, TurboOutput output, int scaleDenominator = 1,
-                             bool treatAsRgb = false);
+TurboDecoded DecodeWithTurbo(const Bytes& jpeg, TurboOutput output, int scaleDenominator = 1, bool treatAsRgb = false);
 
 // Removes every segment with the given marker (e.g. 0xC4 to make a Motion-JPEG frame).
 Bytes RemoveSegments(const Bytes& jpeg, int marker);
@@ -71,16 +70,16 @@ struct LosslessEncoding {
     int precision = 8;
     int predictor = 1;
     int pointTransform = 0;
-    int restartInterval = 0;   // in MCUs; a multiple of the MCUs in a row
-    int h = 1;                 // sampling of the first component; others 1x1
+    int restartInterval = 0; // in MCUs; a multiple of the MCUs in a row
+    int h = 1; // sampling of the first component; others 1x1
     int v = 1;
-    bool interleaved = true;   // one scan for all components, else one scan each
+    bool interleaved = true; // one scan for all components, else one scan each
     bool jfif = false;
 };
 
 // Components of a lossless picture: component 0 full size, the others subsampled by h and v.
-std::vector<Plane> MakeLosslessPlanes(int width, int height, int components, const LosslessEncoding& encoding,
-                                      unsigned seed = 1);
+std::vector<Plane> MakeLosslessPlanes(
+    int width, int height, int components, const LosslessEncoding& encoding, unsigned seed = 1);
 Bytes EncodeLossless(const std::vector<Plane>& planes, int width, int height, const LosslessEncoding& encoding);
 
 // A 12-bit extended sequential picture whose quantised coefficients are given per component (blocks in
@@ -91,7 +90,7 @@ struct Extended12Component {
     std::vector<int16_t> coefficients;
 };
 Bytes EncodeExtended12(int width, int height, const std::vector<Extended12Component>& components,
-                       const std::vector<uint16_t>& quant, bool jfif, int restartInterval = 0);
+    const std::vector<uint16_t>& quant, bool jfif, int restartInterval = 0);
 // The samples that the exact inverse DCT gives for one block of such a picture, rounded and clamped to 12 bits.
 void ReferenceIdct12(const int16_t* coefficients, const std::vector<uint16_t>& quant, int* out);
 
