@@ -2,6 +2,8 @@
 
 #include "JpegTypes.h"
 
+#include <algorithm>
+
 namespace {
 
 // ITU T.81 Annex K.3, tables K.3 to K.6.
@@ -35,8 +37,6 @@ int CJpegHuffmanTable::Define(const uint8_t* counts, const uint8_t* values, bool
 {
     m_defined = false;
     m_skip.reset();
-    m_fast.fill(0);
-    m_fastAc.fill(0);
     int total = 0;
     for (int length = 1; length <= 16; ++length) {
         total += counts[length - 1];
@@ -51,8 +51,10 @@ int CJpegHuffmanTable::Define(const uint8_t* counts, const uint8_t* values, bool
         m_values[i] = values[i];
     }
 
+    // Canonical codes ascend, so the lookahead patterns of the short codes are consecutive from 0.
     uint32_t code = 0;
     int index = 0;
+    int filled = 0;
     for (int length = 1; length <= 16; ++length) {
         const int count = counts[length - 1];
         // No code may be all ones, so the code after this length's last must still fit in the length.
@@ -60,45 +62,49 @@ int CJpegHuffmanTable::Define(const uint8_t* counts, const uint8_t* values, bool
             return kJpegBadHuffmanTable;
         }
         m_valueOffset[length] = index - static_cast<int>(code);
-        for (int i = 0; i < count; ++i, ++code, ++index) {
-            if (length <= kFastBits) {
-                const int shift = kFastBits - length;
-                const uint32_t first = code << shift;
-                for (uint32_t fill = 0; fill < (1u << shift); ++fill) {
-                    m_fast[first + fill] = static_cast<uint16_t>((length << 8) | m_values[index]);
+        if (length <= kFastBits) {
+            const int span = 1 << (kFastBits - length);
+            for (int i = 0; i < count; ++i, filled += span) {
+                const int symbol = m_values[index + i];
+                std::fill_n(m_fast.begin() + filled, span, static_cast<uint16_t>((length << 8) | symbol));
+                if (!dc) {
+                    FillFastAc(filled, span, length, symbol);
                 }
             }
         }
+        code += count;
+        index += count;
         m_codeEnd[length] = code << (16 - length);
         code <<= 1;
     }
     m_codeEnd[17] = 0xFFFFFFFF;
-
+    std::fill(m_fast.begin() + filled, m_fast.end(), uint16_t{0});
     if (!dc) {
-        for (uint32_t lookahead = 0; lookahead < (1u << kFastBits); ++lookahead) {
-            const int entry = m_fast[lookahead];
-            if (entry == 0) {
-                continue;
-            }
-            const int length = entry >> 8;
-            const int run = (entry >> 4) & 15;
-            const int size = entry & 15;
-            if (size == 0) {
-                if (run == 0 || run == 15) {
-                    m_fastAc[lookahead] = (run == 0 ? kEndOfBlock : 16) * 256 + length;
-                }
-                continue;
-            }
-            if (length + size > kFastBits) {
-                continue;
-            }
-            const uint32_t magnitude = (lookahead >> (kFastBits - length - size)) & ((1u << size) - 1);
-            const int value = JpegExtend(magnitude, size);
-            m_fastAc[lookahead] = value * 65536 + (run + 1) * 256 + length + size;
-        }
+        std::fill(m_fastAc.begin() + filled, m_fastAc.end(), 0);
     }
     m_defined = true;
     return kJpegOk;
+}
+
+void CJpegHuffmanTable::FillFastAc(int first, int span, int length, int symbol)
+{
+    int32_t* out = m_fastAc.data() + first;
+    const int run = symbol >> 4;
+    const int size = symbol & 15;
+    if (size == 0) {
+        const int advance = run == 0 ? kEndOfBlock : (run == 15 ? 16 : 0);
+        std::fill_n(out, span, advance != 0 ? advance * 256 + length : 0);
+        return;
+    }
+    if (length + size > kFastBits) {
+        std::fill_n(out, span, 0);
+        return;
+    }
+    const int part = span >> size;
+    for (uint32_t magnitude = 0; magnitude < (1u << size); ++magnitude) {
+        std::fill_n(
+            out + magnitude * part, part, JpegExtend(magnitude, size) * 65536 + (run + 1) * 256 + length + size);
+    }
 }
 
 void CJpegHuffmanTable::PrepareSkip()

@@ -46,6 +46,8 @@ public:
 private:
     // length << 8 | symbol for a code longer than kFastBits, from the next 16 bits.
     int DecodeLongSymbol(uint32_t code) const;
+    // The fast AC entries of one short code, whose lookahead patterns start at first.
+    void FillFastAc(int first, int span, int length, int symbol);
 
     bool m_defined = false;
     std::array<uint8_t, 256> m_values{};
