@@ -41,7 +41,6 @@ public:
         m_atMarker = false;
     }
 
-    bool AtMarker() const { return m_atMarker; }
     bool HitEnd() const { return m_hitEnd; }
 
     JpegBits Load() const { return m_state; }

@@ -79,7 +79,6 @@ int CJpegDecoder::SetSource(CJpegMemoryStream* stream)
     if (stream == nullptr) {
         return kJpegNoData;
     }
-    m_stream = stream;
     return m_reader.Attach(stream);
 }
 
@@ -188,7 +187,6 @@ int CJpegDecoder::RunMarkerLoop(MarkerLoop loop)
         if (result != kJpegOk) {
             return result;
         }
-        m_marker = marker;
         if (marker == kMarkerSoi || (marker >= kMarkerRst0 && marker <= kMarkerRst7)) {
             if (marker != kMarkerSoi) {
                 m_expectedRestart = (m_expectedRestart + 1) & 7;

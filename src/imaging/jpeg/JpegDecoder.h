@@ -90,7 +90,6 @@ private:
     void DecodeAcFirst(CJpegBitReader& reader, const JpegComponent& component, int16_t* block);
     void DecodeAcRefine(CJpegBitReader& reader, const JpegComponent& component, int16_t* block);
 
-    CJpegMemoryStream* m_stream = nullptr;
     CJpegByteReader m_reader;
     std::vector<uint8_t> m_segment; // data of the marker segment last read, without its length
     const JpegKernels* m_kernels = nullptr;
@@ -99,7 +98,6 @@ private:
     JpegScan m_scan;
     JpegMarkerInfo m_markers;
     JpegDestination m_destination;
-    int m_marker = 0; // the marker in hand
     bool m_headerRead = false;
     bool m_scanPending = false; // ReadHeader has read the first scan header; ReadData starts with it
     bool m_decodingStarted = false;

@@ -7,7 +7,7 @@
 
 #include <cstring>
 #if MLT_JPEG_KERNEL_VECTOR
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace mlt::jpeg::MLT_JPEG_KERNEL_NS {
@@ -84,11 +84,18 @@ void Idct8x8(const int16_t* coefficients, const uint16_t* quant, uint8_t* out, p
 {
     Lanes rows[8];
     for (int r = 0; r < 8; ++r) {
+#if defined(__AVX2__)
+        const __m256i c
+            = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(coefficients + 8 * r)));
+        const __m256i q = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(quant + 8 * r)));
+        rows[r] = reinterpret_cast<Lanes>(_mm256_mullo_epi32(c, q));
+#else
         Coefficients c;
         QuantRow q;
         std::memcpy(&c, coefficients + 8 * r, sizeof c);
         std::memcpy(&q, quant + 8 * r, sizeof q);
         rows[r] = reinterpret_cast<Lanes>(__builtin_convertvector(c, SignedLanes)) * __builtin_convertvector(q, Lanes);
+#endif
     }
     Lanes work[8];
     Idct1D(rows, work, kConstBits - kPass1Bits);
@@ -197,13 +204,103 @@ void ConvertYcc(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t*
     }
 }
 
+#if defined(__AVX2__)
+// Byte shuffles that spread 16 samples of one channel over the 48 bytes of 16 interleaved pixels: mask
+// [part][channel] fills bytes 16 * part .. 16 * part + 15.
+struct InterleaveMasks {
+    alignas(16) uint8_t masks[3][3][16];
+};
+
+constexpr InterleaveMasks MakeInterleaveMasks()
+{
+    InterleaveMasks result{};
+    for (int part = 0; part < 3; ++part) {
+        for (int channel = 0; channel < 3; ++channel) {
+            for (int byte = 0; byte < 16; ++byte) {
+                const int position = 16 * part + byte;
+                result.masks[part][channel][byte] = static_cast<uint8_t>(position % 3 == channel ? position / 3 : 0x80);
+            }
+        }
+    }
+    return result;
+}
+
+constexpr InterleaveMasks kInterleave = MakeInterleaveMasks();
+
+// The JFIF factors split into a whole part and a fraction that fits a signed 16-bit multiplier; the whole
+// parts are exact, so the sums round exactly as the 32-bit forms do.
+inline __m256i FractionTerm(__m256i a, __m256i b, int32_t factors, bool addHalf)
+{
+    const __m256i weights = _mm256_set1_epi32(factors);
+    __m256i low = _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), weights);
+    __m256i high = _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), weights);
+    if (addHalf) {
+        low = _mm256_add_epi32(low, _mm256_set1_epi32(32768));
+        high = _mm256_add_epi32(high, _mm256_set1_epi32(32768));
+    }
+    return _mm256_packs_epi32(_mm256_srai_epi32(low, 16), _mm256_srai_epi32(high, 16));
+}
+
+inline int32_t Pair(int first, int second)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(first))
+        | static_cast<uint32_t>(static_cast<uint16_t>(second)) << 16);
+}
+
+inline __m128i ToBytes(__m256i words)
+{
+    const __m256i packed = _mm256_packus_epi16(words, words);
+    return _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, 0x08));
+}
+
+template <int kRed, int kBlue>
+void ConvertYccWide(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* out, int width)
+{
+    const __m256i centre = _mm256_set1_epi16(128);
+    const __m256i two = _mm256_set1_epi16(2);
+    auto load
+        = [](const uint8_t* p) { return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))); };
+    int i = 0;
+    for (; i + 16 <= width; i += 16) {
+        const __m256i luma = load(y + i);
+        const __m256i blue = _mm256_sub_epi16(load(cb + i), centre);
+        const __m256i red = _mm256_sub_epi16(load(cr + i), centre);
+        // 1.402 = 1 + 26345 / 65536; -0.71414 = -1 + 18734 / 65536; 1.772 = 2 - 14942 / 65536.
+        const __m256i r
+            = _mm256_add_epi16(_mm256_add_epi16(luma, red), FractionTerm(red, two, Pair(26345, 16384), false));
+        const __m256i g
+            = _mm256_add_epi16(_mm256_sub_epi16(luma, red), FractionTerm(blue, red, Pair(-22554, 18734), true));
+        const __m256i b = _mm256_add_epi16(
+            _mm256_add_epi16(luma, _mm256_add_epi16(blue, blue)), FractionTerm(blue, two, Pair(-14942, 16384), false));
+        const __m128i channels[3] = {ToBytes(kRed == 0 ? r : b), ToBytes(g), ToBytes(kRed == 0 ? b : r)};
+        for (int part = 0; part < 3; ++part) {
+            __m128i bytes = _mm_setzero_si128();
+            for (int channel = 0; channel < 3; ++channel) {
+                const __m128i mask = _mm_load_si128(reinterpret_cast<const __m128i*>(kInterleave.masks[part][channel]));
+                bytes = _mm_or_si128(bytes, _mm_shuffle_epi8(channels[channel], mask));
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * i + 16 * part), bytes);
+        }
+    }
+    ConvertYcc<kRed, kBlue>(y + i, cb + i, cr + i, out + 3 * i, width - i);
+}
+#endif
+
 void YccToRgb(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* out, int width, bool bgr)
 {
+#if defined(__AVX2__)
+    if (bgr) {
+        ConvertYccWide<2, 0>(y, cb, cr, out, width);
+    } else {
+        ConvertYccWide<0, 2>(y, cb, cr, out, width);
+    }
+#else
     if (bgr) {
         ConvertYcc<2, 0>(y, cb, cr, out, width);
     } else {
         ConvertYcc<0, 2>(y, cb, cr, out, width);
     }
+#endif
 }
 
 constexpr JpegKernels kKernels = {&Idct8x8, &UpsampleH2V1, &UpsampleH2V2, &UpsampleH1V2, &YccToRgb};
