@@ -20,6 +20,7 @@ struct TurboCase {
     int width;
     int height;
     bool progressive;
+    bool separateScans;
     int restartInterval;
     bool optimise;
     int destination; // our destination colour
@@ -40,6 +41,7 @@ TEST_P(JpegAgainstTurbo, DecodesWithinOneOfTurboAtFullSize)
     encoding.h = testCase.h;
     encoding.v = testCase.v;
     encoding.progressive = testCase.progressive;
+    encoding.separateScans = testCase.separateScans;
     encoding.restartInterval = testCase.restartInterval;
     encoding.optimise = testCase.optimise;
     const Bytes jpeg = EncodeWithTurbo(MakePicture(testCase.width, testCase.height, testCase.channels), encoding);
@@ -63,28 +65,30 @@ TEST_P(JpegAgainstTurbo, DecodesWithinOneOfTurboAtFullSize)
 
 // Odd sizes make the last MCU overhang the picture on both sides.
 const TurboCase kTurboCases[] = {
-    {"Grey", 1, TurboColour::Grey, 1, 1, 61, 47, false, 0, false, kJpegColourGrey},
-    {"GreyProgressive", 1, TurboColour::Grey, 1, 1, 61, 47, true, 0, false, kJpegColourGrey},
-    {"GreyRestarts", 1, TurboColour::Grey, 1, 1, 61, 47, false, 3, false, kJpegColourGrey},
-    {"YCbCr444", 3, TurboColour::YCbCr, 1, 1, 61, 47, false, 0, false, kJpegColourRgb},
-    {"YCbCr422", 3, TurboColour::YCbCr, 2, 1, 61, 47, false, 0, false, kJpegColourRgb},
-    {"YCbCr440", 3, TurboColour::YCbCr, 1, 2, 61, 47, false, 0, false, kJpegColourRgb},
-    {"YCbCr420", 3, TurboColour::YCbCr, 2, 2, 61, 47, false, 0, false, kJpegColourRgb},
-    {"YCbCr420Bgr", 3, TurboColour::YCbCr, 2, 2, 203, 157, false, 0, true, kJpegColourBgr},
-    {"YCbCr420Tiny", 3, TurboColour::YCbCr, 2, 2, 3, 5, false, 0, false, kJpegColourRgb},
-    {"YCbCr422Narrow", 3, TurboColour::YCbCr, 2, 1, 4, 9, false, 0, false, kJpegColourRgb},
-    {"YCbCr420Restarts", 3, TurboColour::YCbCr, 2, 2, 203, 157, false, 5, false, kJpegColourRgb},
-    {"YCbCr422Restarts", 3, TurboColour::YCbCr, 2, 1, 99, 37, false, 7, true, kJpegColourBgr},
-    {"YCbCrGrey", 3, TurboColour::YCbCr, 2, 2, 61, 47, false, 0, false, kJpegColourGrey},
-    {"YCbCr420Progressive", 3, TurboColour::YCbCr, 2, 2, 203, 157, true, 0, false, kJpegColourRgb},
-    {"YCbCr444ProgressiveRestarts", 3, TurboColour::YCbCr, 1, 1, 77, 45, true, 4, false, kJpegColourBgr},
-    {"YCbCr422Progressive", 3, TurboColour::YCbCr, 2, 1, 45, 77, true, 0, false, kJpegColourRgb},
-    {"Rgb", 3, TurboColour::Rgb, 1, 1, 61, 47, false, 0, false, kJpegColourRgb},
-    {"RgbAsBgr", 3, TurboColour::Rgb, 1, 1, 61, 47, false, 0, false, kJpegColourBgr},
-    {"Cmyk", 4, TurboColour::Cmyk, 1, 1, 61, 47, false, 0, false, kJpegColourCmyk},
-    {"Ycck", 4, TurboColour::Ycck, 1, 1, 61, 47, false, 0, false, kJpegColourCmyk},
-    {"Ycck420", 4, TurboColour::Ycck, 2, 2, 61, 47, false, 2, false, kJpegColourCmyk},
-    {"YcckProgressive", 4, TurboColour::Ycck, 2, 2, 61, 47, true, 0, false, kJpegColourCmyk},
+    {"Grey", 1, TurboColour::Grey, 1, 1, 61, 47, false, false, 0, false, kJpegColourGrey},
+    {"GreyProgressive", 1, TurboColour::Grey, 1, 1, 61, 47, true, false, 0, false, kJpegColourGrey},
+    {"GreyRestarts", 1, TurboColour::Grey, 1, 1, 61, 47, false, false, 3, false, kJpegColourGrey},
+    {"YCbCr444", 3, TurboColour::YCbCr, 1, 1, 61, 47, false, false, 0, false, kJpegColourRgb},
+    {"YCbCr422", 3, TurboColour::YCbCr, 2, 1, 61, 47, false, false, 0, false, kJpegColourRgb},
+    {"YCbCr440", 3, TurboColour::YCbCr, 1, 2, 61, 47, false, false, 0, false, kJpegColourRgb},
+    {"YCbCr420", 3, TurboColour::YCbCr, 2, 2, 61, 47, false, false, 0, false, kJpegColourRgb},
+    {"YCbCr420Bgr", 3, TurboColour::YCbCr, 2, 2, 203, 157, false, false, 0, true, kJpegColourBgr},
+    {"YCbCr420Tiny", 3, TurboColour::YCbCr, 2, 2, 3, 5, false, false, 0, false, kJpegColourRgb},
+    {"YCbCr422Narrow", 3, TurboColour::YCbCr, 2, 1, 4, 9, false, false, 0, false, kJpegColourRgb},
+    {"YCbCr420Restarts", 3, TurboColour::YCbCr, 2, 2, 203, 157, false, false, 5, false, kJpegColourRgb},
+    {"YCbCr422Restarts", 3, TurboColour::YCbCr, 2, 1, 99, 37, false, false, 7, true, kJpegColourBgr},
+    {"YCbCrGrey", 3, TurboColour::YCbCr, 2, 2, 61, 47, false, false, 0, false, kJpegColourGrey},
+    {"YCbCr420Progressive", 3, TurboColour::YCbCr, 2, 2, 203, 157, true, false, 0, false, kJpegColourRgb},
+    {"YCbCr444ProgressiveRestarts", 3, TurboColour::YCbCr, 1, 1, 77, 45, true, false, 4, false, kJpegColourBgr},
+    {"YCbCr422Progressive", 3, TurboColour::YCbCr, 2, 1, 45, 77, true, false, 0, false, kJpegColourRgb},
+    {"YCbCr420ScanPerComponent", 3, TurboColour::YCbCr, 2, 2, 61, 47, false, true, 0, false, kJpegColourRgb},
+    {"YCbCr422ScanPerComponentRestarts", 3, TurboColour::YCbCr, 2, 1, 99, 37, false, true, 3, true, kJpegColourBgr},
+    {"Rgb", 3, TurboColour::Rgb, 1, 1, 61, 47, false, false, 0, false, kJpegColourRgb},
+    {"RgbAsBgr", 3, TurboColour::Rgb, 1, 1, 61, 47, false, false, 0, false, kJpegColourBgr},
+    {"Cmyk", 4, TurboColour::Cmyk, 1, 1, 61, 47, false, false, 0, false, kJpegColourCmyk},
+    {"Ycck", 4, TurboColour::Ycck, 1, 1, 61, 47, false, false, 0, false, kJpegColourCmyk},
+    {"Ycck420", 4, TurboColour::Ycck, 2, 2, 61, 47, false, false, 2, false, kJpegColourCmyk},
+    {"YcckProgressive", 4, TurboColour::Ycck, 2, 2, 61, 47, true, false, 0, false, kJpegColourCmyk},
 };
 
 INSTANTIATE_TEST_SUITE_P(Pictures, JpegAgainstTurbo, ::testing::ValuesIn(kTurboCases),

@@ -267,6 +267,16 @@ Bytes EncodeWithTurbo(const Picture& picture, const TurboEncoding& encoding)
     if (encoding.progressive) {
         jpeg_simple_progression(&info);
     }
+    jpeg_scan_info scans[4] = {};
+    if (encoding.separateScans) {
+        for (int c = 0; c < info.num_components; ++c) {
+            scans[c].comps_in_scan = 1;
+            scans[c].component_index[0] = c;
+            scans[c].Se = 63;
+        }
+        info.scan_info = scans;
+        info.num_scans = info.num_components;
+    }
     if (!encoding.jfif) {
         info.write_JFIF_header = FALSE;
     }

@@ -30,6 +30,7 @@ struct TurboEncoding {
     int v = 1;
     int quality = 85;
     bool progressive = false;
+    bool separateScans = false; // sequential, one scan per component
     int restartInterval = 0; // in MCUs
     bool optimise = false; // optimised Huffman tables instead of the standard ones
     bool jfif = true; // write a JFIF segment where the colour allows it
