@@ -302,3 +302,57 @@ TEST(JpegDecoder, ClipsToASmallerDestination)
 
 } // namespace
 } // namespace mlt::jpeg::test
+
+namespace mlt::jpeg::test {
+namespace {
+
+// Offsets of the restart markers in the first scan.
+std::vector<size_t> RestartMarkers(const Bytes& jpeg)
+{
+    std::vector<size_t> offsets;
+    for (size_t i = static_cast<size_t>(FindMarker(jpeg, 0xDA)); i + 1 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && jpeg[i + 1] >= 0xD0 && jpeg[i + 1] <= 0xD7) {
+            offsets.push_back(i);
+        }
+    }
+    return offsets;
+}
+
+TEST(JpegRestarts, NumbersAreNotChecked)
+{
+    TurboEncoding encoding;
+    encoding.h = 2;
+    encoding.v = 2;
+    encoding.restartInterval = 2;
+    const Bytes jpeg = EncodeWithTurbo(MakePicture(64, 48, 3), encoding);
+    Bytes renumbered = jpeg;
+    const std::vector<size_t> markers = RestartMarkers(jpeg);
+    ASSERT_GE(markers.size(), 3u);
+    for (size_t offset : markers) {
+        renumbered[offset + 1] = 0xD5;
+    }
+    const OurDecoded ours = DecodeOurs(renumbered, kJpegColourRgb, 3);
+    ASSERT_EQ(ours.dataResult, kJpegOk);
+    EXPECT_LE(MaxDifference(ours.samples, DecodeWithTurbo(jpeg, TurboOutput::Rgb).samples), 1);
+}
+
+TEST(JpegRestarts, AnotherMarkerAtARestartPointEndsTheScanWithZeros)
+{
+    TurboEncoding encoding;
+    encoding.colour = TurboColour::Grey;
+    encoding.restartInterval = 8; // one MCU row of a 64-pixel-wide picture
+    const Bytes jpeg = EncodeWithTurbo(MakePicture(64, 32, 1), encoding);
+    const std::vector<size_t> markers = RestartMarkers(jpeg);
+    ASSERT_FALSE(markers.empty());
+    Bytes damaged = jpeg;
+    damaged[markers[0] + 1] = 0xD9; // an end of image where the first restart marker was
+    const OurDecoded ours = DecodeOurs(damaged, kJpegColourGrey, 1);
+    ASSERT_EQ(ours.dataResult, kJpegOk);
+    const TurboDecoded reference = DecodeWithTurbo(jpeg, TurboOutput::Grey);
+    for (int i = 0; i < 64 * 8; ++i) {
+        ASSERT_EQ(ours.samples[i], reference.samples[i]) << i; // the first interval is whole
+    }
+}
+
+} // namespace
+} // namespace mlt::jpeg::test
