@@ -61,10 +61,13 @@ int CJpegBandOutput<Sample>::Prepare(
     m_bandCount = frame.mcusDown;
     const int scaledBlock = lossless ? 1 : 8 >> (std::clamp(destination.scale, 1, 4) - 1);
     const int fullBlock = lossless ? 1 : 8;
+    // Lossless pictures have no transform to scale with: they are scaled by taking every step-th sample.
+    m_step = lossless ? 1 << (std::clamp(destination.scale, 1, 4) - 1) : 1;
     m_outputBandRows = frame.maxV * scaledBlock;
-    m_outputWidth = std::min(DivideUp(static_cast<long long>(frame.width) * scaledBlock, fullBlock), destination.width);
-    m_outputHeight
-        = std::min(DivideUp(static_cast<long long>(frame.height) * scaledBlock, fullBlock), destination.height);
+    m_gridHeight = DivideUp(static_cast<long long>(frame.height) * scaledBlock, fullBlock);
+    m_outputWidth
+        = std::min(DivideUp(static_cast<long long>(frame.width) * scaledBlock, fullBlock * m_step), destination.width);
+    m_outputHeight = std::min(DivideUp(m_gridHeight, m_step), destination.height);
     m_maxSample = (1 << frame.precision) - 1;
     m_storeShift = sizeof(Sample) > 1 && destination.precision <= 8 ? std::max(frame.precision - 8, 0) : 0;
 
@@ -186,13 +189,16 @@ template <class Sample>
 void CJpegBandOutput<Sample>::EmitBand(int band)
 {
     const int first = band * m_outputBandRows;
-    const int end = std::min(first + m_outputBandRows, m_outputHeight);
+    const int end = std::min({first + m_outputBandRows, m_gridHeight, m_outputHeight * m_step});
     std::array<const Sample*, 4> rows{};
     for (int y = first; y < end; ++y) {
+        if (y % m_step != 0) {
+            continue;
+        }
         for (int c = 0; c < m_componentCount; ++c) {
             rows[c] = OutputRow(c, band, y - first);
         }
-        ConvertRow(rows, y);
+        ConvertRow(rows, y / m_step);
     }
     // The band after next will take this band's slot: keep its last row as the context above the next band.
     for (int c = 0; c < m_componentCount; ++c) {
@@ -211,11 +217,11 @@ void CJpegBandOutput<Sample>::ConvertRow(const std::array<const Sample*, 4>& row
         return;
     }
     if constexpr (sizeof(Sample) == 1) {
-        if (m_conversion == Conversion::YccToRgb && m_destination.channels == 3) {
+        if (m_conversion == Conversion::YccToRgb && m_destination.channels == 3 && m_step == 1) {
             m_kernels->yccToRgb(rows[0], rows[1], rows[2], line, m_outputWidth, m_bgr);
             return;
         }
-        if (m_conversion == Conversion::Copy && m_destination.channels == 1) {
+        if (m_conversion == Conversion::Copy && m_destination.channels == 1 && m_step == 1) {
             std::memcpy(line, rows[m_channelSource[0]], static_cast<size_t>(m_outputWidth));
             return;
         }
@@ -236,13 +242,14 @@ void CJpegBandOutput<Sample>::ConvertGeneric(const std::array<const Sample*, 4>&
     const Out fill = static_cast<Out>(sizeof(Out) == 1 ? 255 : (maxSample >> shift));
 
     for (int x = 0; x < m_outputWidth; ++x) {
+        const int source = x * m_step;
         int written = 0;
         switch (m_conversion) {
         case Conversion::YccToRgb:
         case Conversion::YcckToCmyk: {
-            const long long luma = rows[0][x];
-            const long long blue = rows[1][x] - centre;
-            const long long red = rows[2][x] - centre;
+            const long long luma = rows[0][source];
+            const long long blue = rows[1][source] - centre;
+            const long long red = rows[2][source] - centre;
             int r = clamp(luma + ((91881 * red + 32768) >> 16));
             int g = clamp(luma + ((-22554 * blue - 46802 * red + 32768) >> 16));
             int b = clamp(luma + ((116130 * blue + 32768) >> 16));
@@ -250,7 +257,7 @@ void CJpegBandOutput<Sample>::ConvertGeneric(const std::array<const Sample*, 4>&
                 store(x, 0, maxSample - r);
                 store(x, 1, maxSample - g);
                 store(x, 2, maxSample - b);
-                store(x, 3, rows[3][x]);
+                store(x, 3, rows[3][source]);
                 written = 4;
                 break;
             }
@@ -264,13 +271,13 @@ void CJpegBandOutput<Sample>::ConvertGeneric(const std::array<const Sample*, 4>&
             break;
         }
         case Conversion::Packed422:
-            store(x, 0, rows[0][x]);
-            store(x, 1, rows[x % 2 == 0 ? 1 : 2][x / 2]);
+            store(x, 0, rows[0][source]);
+            store(x, 1, rows[source % 2 == 0 ? 1 : 2][source / 2]);
             written = 2;
             break;
         case Conversion::Copy:
             for (int channel = 0; channel < std::min(channels, 4); ++channel) {
-                store(x, channel, rows[m_channelSource[channel]][x]);
+                store(x, channel, rows[m_channelSource[channel]][source]);
             }
             written = std::min(channels, 4);
             break;

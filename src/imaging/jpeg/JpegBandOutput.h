@@ -15,7 +15,8 @@ template <class Sample>
 class CJpegBandOutput {
 public:
     // Lays out the bands for the frame, the destination's scale and colour; lossless frames have one sample
-    // per block and are upsampled by repetition. Returns kJpegOutOfMemory when the rows cannot be had.
+    // per block, are upsampled by repetition and scaled by taking every 2nd, 4th or 8th sample. Returns
+    // kJpegOutOfMemory when the rows cannot be had.
     int Prepare(const JpegFrame& frame, const JpegDestination& destination, const JpegKernels& kernels, bool lossless);
 
     int BandCount() const { return m_bandCount; }
@@ -62,6 +63,8 @@ private:
     int m_outputBandRows = 0;
     int m_outputWidth = 0; // the picture at the output scale, clipped to the destination
     int m_outputHeight = 0;
+    int m_gridHeight = 0; // rows of the bands' output grid that lie inside the picture
+    int m_step = 1; // output every step-th row and column of that grid
     int m_maxSample = 255;
     int m_storeShift = 0; // from source precision to an 8-bit destination
     Conversion m_conversion = Conversion::Copy;

@@ -79,6 +79,22 @@ int CJpegDecoder::SetSource(CJpegMemoryStream* stream)
     if (stream == nullptr) {
         return kJpegNoData;
     }
+    // A new stream is a new picture: nothing of the last one carries over.
+    m_frame = {};
+    m_scan = {};
+    m_markers = {};
+    m_headerRead = false;
+    m_scanPending = false;
+    m_decodingStarted = false;
+    m_buffered = false;
+    m_quantDefined.fill(false);
+    for (CJpegHuffmanTable& table : m_dcTables) {
+        table.Clear();
+    }
+    for (CJpegHuffmanTable& table : m_acTables) {
+        table.Clear();
+    }
+    m_losslessPlanes.clear();
     return m_reader.Attach(stream);
 }
 

@@ -19,6 +19,11 @@ public:
     void DefineStandard(int number, bool dc);
 
     bool IsDefined() const { return m_defined; }
+    void Clear()
+    {
+        m_defined = false;
+        m_skip.reset();
+    }
 
     // At least 16 bits must be buffered.
     int DecodeSymbol(JpegBits& bits) const

@@ -356,3 +356,31 @@ TEST(JpegRestarts, AnotherMarkerAtARestartPointEndsTheScanWithZeros)
 
 } // namespace
 } // namespace mlt::jpeg::test
+
+namespace mlt::jpeg::test {
+namespace {
+
+TEST(JpegDecoder, DecodesOnePictureAfterAnotherWithNothingCarriedOver)
+{
+    TurboEncoding progressive;
+    progressive.progressive = true;
+    const Bytes first = EncodeWithTurbo(MakePicture(40, 30, 3), progressive);
+    const Bytes second
+        = RemoveSegments(EncodeWithTurbo(MakePicture(24, 16, 1), TurboEncoding{TurboColour::Grey}), 0xC4);
+    CJpegDecoder decoder;
+    for (const Bytes* jpeg : {&first, &second}) {
+        CJpegMemoryStream stream;
+        stream.Open(jpeg->data(), static_cast<int>(jpeg->size()));
+        ASSERT_EQ(decoder.SetSource(&stream), kJpegOk);
+        int width = 0, height = 0, channels = 0;
+        ASSERT_EQ(decoder.ReadHeader(&width, &height, &channels, nullptr, nullptr, nullptr), kJpegOk);
+        std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * channels);
+        decoder.SetDestination(pixels.data(), width * channels, width, height, channels,
+            channels == 1 ? kJpegColourGrey : kJpegColourRgb, 0, 8, kJpegScaleFull);
+        ASSERT_EQ(decoder.ReadData(), kJpegOk);
+        EXPECT_EQ(pixels, DecodeOurs(*jpeg, channels == 1 ? kJpegColourGrey : kJpegColourRgb, channels).samples);
+    }
+}
+
+} // namespace
+} // namespace mlt::jpeg::test

@@ -105,6 +105,33 @@ TEST(JpegLossless, EightBitDestinationTakesTheHighBits)
     }
 }
 
+TEST(JpegLossless, ScaledOutputTakesEveryStepthSample)
+{
+    const LosslessEncoding encoding = Lossless(8, 6, 0, 0, 2, 2);
+    const int width = 37;
+    const int height = 21;
+    const std::vector<Plane> planes = MakeLosslessPlanes(width, height, 3, encoding);
+    const Bytes jpeg = EncodeLossless(planes, width, height, encoding);
+    for (int scale = kJpegScaleHalf; scale <= kJpegScaleEighth; ++scale) {
+        SCOPED_TRACE(scale);
+        const int step = 1 << (scale - 1);
+        const OurDecoded ours = DecodeOurs(jpeg, kJpegColourUnknown, 3, scale);
+        ASSERT_EQ(ours.dataResult, kJpegOk);
+        ASSERT_EQ(ours.outWidth, (width + step - 1) / step);
+        ASSERT_EQ(ours.outHeight, (height + step - 1) / step);
+        for (int y = 0; y < ours.outHeight; ++y) {
+            for (int x = 0; x < ours.outWidth; ++x) {
+                for (int c = 0; c < 3; ++c) {
+                    const int px = c == 0 ? x * step : x * step / 2;
+                    const int py = c == 0 ? y * step : y * step / 2;
+                    ASSERT_EQ(ours.samples[(static_cast<size_t>(y) * ours.outWidth + x) * 3 + c],
+                        planes[c].samples[static_cast<size_t>(py) * planes[c].width + px]);
+                }
+            }
+        }
+    }
+}
+
 // Random quantised coefficients for a component of the 12-bit picture; dcOnly leaves every AC coefficient 0.
 Extended12Component MakeCoefficients(int blocksAcross, int blocksDown, bool dcOnly, unsigned seed)
 {
