@@ -8,6 +8,7 @@
 #include "JpegTypes.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -245,9 +245,10 @@ int CJpegDecoder::DecodeSequentialBand(CJpegBandOutput<Sample>& output, CJpegBit
     JpegBits bits = reader.Load();
     if (band == 0) {
         for (int i = 0; i < scan.componentCount; ++i) {
-            const int index = scan.componentIndex[i];
-            if (output.BlockSize(index) == 1) {
-                m_acTables[m_frame.components[index].acTable].PrepareSkip();
+            const JpegComponent& component = m_frame.components[scan.componentIndex[i]];
+            const long long blocks = static_cast<long long>(component.blocksAcross) * component.blocksDown;
+            if (output.BlockSize(scan.componentIndex[i]) == 1 && blocks > (1 << CJpegHuffmanTable::kSkipBits)) {
+                m_acTables[component.acTable].PrepareSkip();
             }
         }
     }
@@ -306,6 +307,7 @@ inline int CJpegDecoder::DecodeBlock(CJpegBitReader& reader, JpegBits& bits, Jpe
 {
     const CJpegHuffmanTable& dcTable = m_dcTables[component.dcTable];
     const CJpegHuffmanTable& acTable = m_acTables[component.acTable];
+    const uint16_t* skipTable = kKeepAc ? nullptr : acTable.SkipTable();
     reader.Ensure(bits);
     const int size = dcTable.DecodeSymbol(bits);
     const int difference = size != 0 ? JpegExtend(bits.Take(size), size) : 0;
@@ -315,8 +317,8 @@ inline int CJpegDecoder::DecodeBlock(CJpegBitReader& reader, JpegBits& bits, Jpe
     int last = 0;
     for (int k = 1; k < 64;) {
         reader.Ensure(bits);
-        if constexpr (!kKeepAc) {
-            const int skip = acTable.SkipAc(bits.Peek(CJpegHuffmanTable::kSkipBits));
+        if (!kKeepAc && skipTable != nullptr) {
+            const int skip = skipTable[bits.Peek(CJpegHuffmanTable::kSkipBits)];
             const int advance = (skip >> 4) & 0x7F;
             if ((skip & 15) != 0 && k + advance <= 63) {
                 bits.Skip(skip & 15);

@@ -43,10 +43,12 @@ public:
 
     // For AC tables whose coefficients are read and dropped: several whole codes with their magnitude bits
     // at once. Holds end-of-block << 12 | advance << 4 | bit count (0 when not even one code fits), where
-    // advance is how many coefficient positions the codes cover. Built on first use.
-    static constexpr int kSkipBits = 12;
+    // advance is how many coefficient positions the codes cover. Built on demand: it pays for itself only
+    // on pictures with more blocks than it has entries.
+    static constexpr int kSkipBits = 13;
     void PrepareSkip();
-    uint16_t SkipAc(uint32_t lookahead) const { return m_skip[lookahead]; }
+    // The table, or null before PrepareSkip.
+    const uint16_t* SkipTable() const { return m_skip.get(); }
 
 private:
     // length << 8 | symbol for a code longer than kFastBits, from the next 16 bits.

@@ -240,6 +240,25 @@ TEST(JpegDecoder, ScaledOutputStaysCloseToTurbo)
     }
 }
 
+TEST(JpegDecoder, EighthOfALargePictureStaysCloseToTurbo)
+{
+    // Large enough for the AC codes of DC-only blocks to be dropped several at a time.
+    for (int restartInterval : {0, 7}) {
+        SCOPED_TRACE(restartInterval);
+        TurboEncoding encoding;
+        encoding.h = 2;
+        encoding.v = 2;
+        encoding.restartInterval = restartInterval;
+        encoding.optimise = restartInterval != 0;
+        const Bytes jpeg = EncodeWithTurbo(MakePicture(784, 712, 3), encoding);
+        const OurDecoded ours = DecodeOurs(jpeg, kJpegColourRgb, 3, kJpegScaleEighth);
+        ASSERT_EQ(ours.dataResult, kJpegOk);
+        const TurboDecoded reference = DecodeWithTurbo(jpeg, TurboOutput::Rgb, 8);
+        EXPECT_LE(MaxDifference(ours.samples, reference.samples), 4);
+        EXPECT_LT(MeanDifference(ours.samples, reference.samples), 0.6);
+    }
+}
+
 TEST(JpegDecoder, KeepsFourTwoTwoPixelsPackedForAYCbCrDestination)
 {
     TurboEncoding encoding;
