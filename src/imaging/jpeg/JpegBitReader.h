@@ -46,11 +46,11 @@ public:
     JpegBits Load() const { return m_state; }
     void Store(JpegBits state) { m_state = state; }
 
-    // Guarantees at least 32 bits in the buffer. The slow refill stays out of line and works on values, so
-    // that the caller's state never leaves its registers.
-    [[gnu::always_inline]] void Ensure(JpegBits& state)
+    // Guarantees at least `wanted` bits (up to 32) in the buffer; a refill tops it up to 57 or more. The slow
+    // refill stays out of line and works on values, so that the caller's state never leaves its registers.
+    [[gnu::always_inline]] void Ensure(JpegBits& state, int wanted = 32)
     {
-        if (state.count < 32) {
+        if (state.count < wanted) {
             state = Refill(state);
         }
     }

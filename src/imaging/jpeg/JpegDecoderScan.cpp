@@ -316,7 +316,8 @@ inline int CJpegDecoder::DecodeBlock(CJpegBitReader& reader, JpegBits& bits, Jpe
 
     int last = 0;
     for (int k = 1; k < 64;) {
-        reader.Ensure(bits);
+        // The lookups need only their own width; a full refill waits until that is short.
+        reader.Ensure(bits, CJpegHuffmanTable::kSkipBits);
         if (!kKeepAc && skipTable != nullptr) {
             const int skip = skipTable[bits.Peek(CJpegHuffmanTable::kSkipBits)];
             const int advance = (skip >> 4) & 0x7F;
@@ -341,6 +342,7 @@ inline int CJpegDecoder::DecodeBlock(CJpegBitReader& reader, JpegBits& bits, Jpe
             }
             continue;
         }
+        reader.Ensure(bits);
         const int symbol = acTable.DecodeSymbol(bits);
         const int run = symbol >> 4;
         const int magnitude = symbol & 15;
