@@ -57,9 +57,10 @@ private:
     void FillFastAc(int first, int span, int length, int symbol);
 
     bool m_defined = false;
-    std::array<uint8_t, 256> m_values{};
-    std::array<uint16_t, 1 << kFastBits> m_fast{};
-    std::array<int32_t, 1 << kFastBits> m_fastAc{};
+    // Filled by Define before any use; left uninitialised so that a decoder costs nothing to construct.
+    std::array<uint8_t, 256> m_values;
+    std::array<uint16_t, 1 << kFastBits> m_fast;
+    std::array<int32_t, 1 << kFastBits> m_fastAc;
     std::unique_ptr<uint16_t[]> m_skip;
     // End[l]: one past the last code of length l, left-aligned to 16 bits; ValueOffset[l] maps a code of
     // length l to its value's index.

@@ -169,7 +169,29 @@ void UpsampleH2V2(const uint8_t* nearRow, const uint8_t* farRow, int inWidth, ui
     int next = nearRow[1] * 3 + farRow[1];
     out[0] = static_cast<uint8_t>((current * 4 + 8) >> 4);
     out[1] = static_cast<uint8_t>((current * 3 + next + 7) >> 4);
-    for (int i = 1; i < last; ++i) {
+    int i = 1;
+#if defined(__AVX2__)
+    // Sixteen inputs at a time, in 16-bit lanes; the even and odd outputs are packed and interleaved in place.
+    const __m256i interleave = _mm256_setr_epi8(
+        0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15, 0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15);
+    auto columnSums = [&](int at) {
+        const __m256i nearSamples
+            = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(nearRow + at)));
+        const __m256i farSamples = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(farRow + at)));
+        return _mm256_add_epi16(_mm256_add_epi16(nearSamples, _mm256_add_epi16(nearSamples, nearSamples)), farSamples);
+    };
+    for (; i + 16 < last + 1; i += 16) {
+        const __m256i centre = columnSums(i);
+        const __m256i tripled = _mm256_add_epi16(centre, _mm256_add_epi16(centre, centre));
+        const __m256i even = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_add_epi16(tripled, columnSums(i - 1)), _mm256_set1_epi16(8)), 4);
+        const __m256i odd = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_add_epi16(tripled, columnSums(i + 1)), _mm256_set1_epi16(7)), 4);
+        const __m256i bytes = _mm256_shuffle_epi8(_mm256_packus_epi16(even, odd), interleave);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * i), bytes);
+    }
+#endif
+    for (; i < last; ++i) {
         const int left = nearRow[i - 1] * 3 + farRow[i - 1];
         const int centre = (nearRow[i] * 3 + farRow[i]) * 3;
         const int right = nearRow[i + 1] * 3 + farRow[i + 1];
