@@ -58,7 +58,7 @@ public:
     // A single bit, for the refinement scans.
     int TakeBit(JpegBits& state)
     {
-        Ensure(state);
+        Ensure(state, 1);
         return static_cast<int>(state.Take(1));
     }
 
