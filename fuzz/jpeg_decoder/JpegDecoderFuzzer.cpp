@@ -1,0 +1,62 @@
+// Feeds arbitrary bytes to the JPEG decoder the way the thumbnail holder does, at a scale and sample width
+// chosen by the input's last byte.
+#include "JpegDecoder.h"
+#include "JpegMemoryStream.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+// Pictures larger than this are left alone, as a caller allocating the destination would.
+constexpr long long kMaxPixels = 1 << 19;
+
+int DestinationColour(int channels)
+{
+    switch (channels) {
+    case 1:
+        return kJpegColourGrey;
+    case 3:
+        return kJpegColourBgr;
+    case 4:
+        return kJpegColourCmyk;
+    default:
+        return kJpegColourUnknown;
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0 || size > (1 << 20)) {
+        return 0;
+    }
+    CJpegMemoryStream stream;
+    if (stream.Open(data, static_cast<int>(size)) != kJpegOk) {
+        return 0;
+    }
+    CJpegDecoder decoder;
+    if (decoder.SetSource(&stream) != kJpegOk) {
+        return 0;
+    }
+    int width = 0, height = 0, channels = 0, colour = 0, sampling = 0, precision = 0;
+    if (decoder.ReadHeader(&width, &height, &channels, &colour, &sampling, &precision) != kJpegOk || width < 1
+        || height < 1 || channels < 1 || static_cast<long long>(width) * height > kMaxPixels) {
+        return 0;
+    }
+    const uint8_t choice = data[size - 1];
+    const int scale = 1 + (choice & 3);
+    const int destinationPrecision = (choice & 4) != 0 ? 16 : 8;
+    const int sampleBytes = destinationPrecision > 8 ? 2 : 1;
+    const int block = 8 >> (scale - 1);
+    const int outWidth = (width * block + 7) / 8;
+    const int outHeight = (height * block + 7) / 8;
+    const int lineStep = (outWidth * channels * sampleBytes + 3) & ~3;
+    std::vector<uint8_t> pixels(static_cast<size_t>(lineStep) * outHeight);
+    decoder.SetDestination(pixels.data(), lineStep, outWidth, outHeight, channels, DestinationColour(channels),
+        (choice & 8) != 0 ? sampling : 0, destinationPrecision, scale);
+    decoder.ReadData();
+    return 0;
+}

@@ -1,0 +1,133 @@
+#pragma once
+// CJpegBitReader: the entropy-coded bits of a scan, most significant first, with stuffed zero bytes removed.
+// At a marker it supplies zero bits, as decoders customarily do for a scan cut short; at the physical end of
+// the data it supplies zero bits too but remembers it, so that the scan ends with kJpegEndOfData.
+//
+// The block decoders take the bit buffer out as a JpegBits value (Load), work on it and put it back (Store):
+// a value that never has its address taken stays in registers through the hot loops.
+
+#include "JpegByteReader.h"
+
+#include <cstdint>
+#include <cstring>
+
+struct JpegBits {
+    uint64_t bits = 0; // left-aligned; the bits below `count` are zero
+    int count = 0;
+
+    // n in 1..32; at least n bits must be buffered.
+    uint32_t Peek(int n) const { return static_cast<uint32_t>(bits >> (64 - n)); }
+    void Skip(int n)
+    {
+        bits <<= n;
+        count -= n;
+    }
+    uint32_t Take(int n)
+    {
+        const uint32_t value = Peek(n);
+        Skip(n);
+        return value;
+    }
+};
+
+class CJpegBitReader {
+public:
+    explicit CJpegBitReader(CJpegByteReader& bytes) : m_bytes(&bytes) {}
+
+    // Drops buffered bits, as at the start of a scan or a restart interval.
+    void Reset()
+    {
+        m_state = {};
+        m_atMarker = false;
+    }
+
+    bool HitEnd() const { return m_hitEnd; }
+
+    JpegBits Load() const { return m_state; }
+    void Store(JpegBits state) { m_state = state; }
+
+    // Guarantees at least `wanted` bits (up to 32) in the buffer; a refill tops it up to 57 or more. The slow
+    // refill stays out of line and works on values, so that the caller's state never leaves its registers.
+    [[gnu::always_inline]] void Ensure(JpegBits& state, int wanted = 32)
+    {
+        if (state.count < wanted) {
+            state = Refill(state);
+        }
+    }
+
+    // A single bit, for the refinement scans.
+    int TakeBit(JpegBits& state)
+    {
+        Ensure(state, 1);
+        return static_cast<int>(state.Take(1));
+    }
+
+private:
+    [[gnu::always_inline]] JpegBits Refill(JpegBits state)
+    {
+        const uint8_t* cursor = m_bytes->Cursor();
+        if (m_bytes->Limit() - cursor >= 8 && !m_atMarker) {
+            uint64_t chunk;
+            std::memcpy(&chunk, cursor, sizeof chunk);
+            chunk = __builtin_bswap64(chunk);
+            if (!HasFfByte(chunk)) {
+                const int bytes = (64 - state.count) >> 3;
+                chunk &= ~uint64_t{0} << (64 - 8 * bytes);
+                state.bits |= chunk >> state.count;
+                state.count += 8 * bytes;
+                m_bytes->Advance(bytes);
+                return state;
+            }
+        }
+        return RefillByBytes(state);
+    }
+
+    [[gnu::noinline]] JpegBits RefillByBytes(JpegBits state)
+    {
+        while (state.count <= 56) {
+            if (!AddByte(state)) {
+                state.count = 64; // the rest reads as zero bits
+                break;
+            }
+        }
+        return state;
+    }
+
+    static bool HasFfByte(uint64_t value)
+    {
+        const uint64_t inverted = ~value;
+        return ((inverted - 0x0101010101010101ULL) & ~inverted & 0x8080808080808080ULL) != 0;
+    }
+
+    // Adds one data byte; false at a marker or at the end of the data.
+    bool AddByte(JpegBits& state)
+    {
+        if (m_atMarker || m_hitEnd) {
+            return false;
+        }
+        if (m_bytes->Fill(2) < 2) {
+            // A lone last byte cannot end a valid scan: the end-of-image marker must still follow.
+            m_hitEnd = true;
+            return false;
+        }
+        const uint8_t* cursor = m_bytes->Cursor();
+        const uint8_t value = cursor[0];
+        if (value == 0xFF) {
+            if (cursor[1] != 0x00) {
+                m_atMarker = true; // left unread for the marker loop
+                return false;
+            }
+            m_bytes->Advance(2);
+        } else {
+            m_bytes->Advance(1);
+        }
+        state.bits |= static_cast<uint64_t>(value) << (56 - state.count);
+        state.count += 8;
+        return true;
+    }
+
+    CJpegByteReader* m_bytes;
+    JpegBits m_state;
+    bool m_atMarker = false;
+    bool m_hitEnd = false;
+};

@@ -1,0 +1,169 @@
+#include "JpegHuffmanTable.h"
+
+#include "JpegTypes.h"
+
+#include <algorithm>
+
+namespace {
+
+// ITU T.81 Annex K.3, tables K.3 to K.6.
+constexpr uint8_t kDcLumaCounts[16] = {0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0};
+constexpr uint8_t kDcChromaCounts[16] = {0, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0};
+constexpr uint8_t kDcValues[12] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+constexpr uint8_t kAcLumaCounts[16] = {0, 2, 1, 3, 3, 2, 4, 3, 5, 5, 4, 4, 0, 0, 1, 0x7d};
+constexpr uint8_t kAcLumaValues[162] = {0x01, 0x02, 0x03, 0x00, 0x04, 0x11, 0x05, 0x12, 0x21, 0x31, 0x41, 0x06, 0x13,
+    0x51, 0x61, 0x07, 0x22, 0x71, 0x14, 0x32, 0x81, 0x91, 0xa1, 0x08, 0x23, 0x42, 0xb1, 0xc1, 0x15, 0x52, 0xd1, 0xf0,
+    0x24, 0x33, 0x62, 0x72, 0x82, 0x09, 0x0a, 0x16, 0x17, 0x18, 0x19, 0x1a, 0x25, 0x26, 0x27, 0x28, 0x29, 0x2a, 0x34,
+    0x35, 0x36, 0x37, 0x38, 0x39, 0x3a, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48, 0x49, 0x4a, 0x53, 0x54, 0x55, 0x56, 0x57,
+    0x58, 0x59, 0x5a, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68, 0x69, 0x6a, 0x73, 0x74, 0x75, 0x76, 0x77, 0x78, 0x79, 0x7a,
+    0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89, 0x8a, 0x92, 0x93, 0x94, 0x95, 0x96, 0x97, 0x98, 0x99, 0x9a, 0xa2, 0xa3,
+    0xa4, 0xa5, 0xa6, 0xa7, 0xa8, 0xa9, 0xaa, 0xb2, 0xb3, 0xb4, 0xb5, 0xb6, 0xb7, 0xb8, 0xb9, 0xba, 0xc2, 0xc3, 0xc4,
+    0xc5, 0xc6, 0xc7, 0xc8, 0xc9, 0xca, 0xd2, 0xd3, 0xd4, 0xd5, 0xd6, 0xd7, 0xd8, 0xd9, 0xda, 0xe1, 0xe2, 0xe3, 0xe4,
+    0xe5, 0xe6, 0xe7, 0xe8, 0xe9, 0xea, 0xf1, 0xf2, 0xf3, 0xf4, 0xf5, 0xf6, 0xf7, 0xf8, 0xf9, 0xfa};
+constexpr uint8_t kAcChromaCounts[16] = {0, 2, 1, 2, 4, 4, 3, 4, 7, 5, 4, 4, 0, 1, 2, 0x77};
+constexpr uint8_t kAcChromaValues[162] = {0x00, 0x01, 0x02, 0x03, 0x11, 0x04, 0x05, 0x21, 0x31, 0x06, 0x12, 0x41, 0x51,
+    0x07, 0x61, 0x71, 0x13, 0x22, 0x32, 0x81, 0x08, 0x14, 0x42, 0x91, 0xa1, 0xb1, 0xc1, 0x09, 0x23, 0x33, 0x52, 0xf0,
+    0x15, 0x62, 0x72, 0xd1, 0x0a, 0x16, 0x24, 0x34, 0xe1, 0x25, 0xf1, 0x17, 0x18, 0x19, 0x1a, 0x26, 0x27, 0x28, 0x29,
+    0x2a, 0x35, 0x36, 0x37, 0x38, 0x39, 0x3a, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48, 0x49, 0x4a, 0x53, 0x54, 0x55, 0x56,
+    0x57, 0x58, 0x59, 0x5a, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68, 0x69, 0x6a, 0x73, 0x74, 0x75, 0x76, 0x77, 0x78, 0x79,
+    0x7a, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89, 0x8a, 0x92, 0x93, 0x94, 0x95, 0x96, 0x97, 0x98, 0x99, 0x9a,
+    0xa2, 0xa3, 0xa4, 0xa5, 0xa6, 0xa7, 0xa8, 0xa9, 0xaa, 0xb2, 0xb3, 0xb4, 0xb5, 0xb6, 0xb7, 0xb8, 0xb9, 0xba, 0xc2,
+    0xc3, 0xc4, 0xc5, 0xc6, 0xc7, 0xc8, 0xc9, 0xca, 0xd2, 0xd3, 0xd4, 0xd5, 0xd6, 0xd7, 0xd8, 0xd9, 0xda, 0xe2, 0xe3,
+    0xe4, 0xe5, 0xe6, 0xe7, 0xe8, 0xe9, 0xea, 0xf2, 0xf3, 0xf4, 0xf5, 0xf6, 0xf7, 0xf8, 0xf9, 0xfa};
+
+} // namespace
+
+int CJpegHuffmanTable::Define(const uint8_t* counts, const uint8_t* values, bool dc)
+{
+    m_defined = false;
+    m_skip.reset();
+    int total = 0;
+    for (int length = 1; length <= 16; ++length) {
+        total += counts[length - 1];
+    }
+    if (total > 256) {
+        return kJpegBadHuffmanTable;
+    }
+    for (int i = 0; i < total; ++i) {
+        if (dc && values[i] > 16) {
+            return kJpegBadHuffmanTable;
+        }
+        m_values[i] = values[i];
+    }
+
+    // Canonical codes ascend, so the lookahead patterns of the short codes are consecutive from 0.
+    uint32_t code = 0;
+    int index = 0;
+    int filled = 0;
+    for (int length = 1; length <= 16; ++length) {
+        const int count = counts[length - 1];
+        // No code may be all ones, so the code after this length's last must still fit in the length.
+        if (code + count >= (1u << length)) {
+            return kJpegBadHuffmanTable;
+        }
+        m_valueOffset[length] = index - static_cast<int>(code);
+        if (length <= kFastBits) {
+            const int span = 1 << (kFastBits - length);
+            for (int i = 0; i < count; ++i, filled += span) {
+                const int symbol = m_values[index + i];
+                std::fill_n(m_fast.begin() + filled, span, static_cast<uint16_t>((length << 8) | symbol));
+                if (!dc) {
+                    FillFastAc(filled, span, length, symbol);
+                }
+            }
+        }
+        code += count;
+        index += count;
+        m_codeEnd[length] = code << (16 - length);
+        code <<= 1;
+    }
+    m_codeEnd[17] = 0xFFFFFFFF;
+    std::fill(m_fast.begin() + filled, m_fast.end(), uint16_t{0});
+    if (!dc) {
+        std::fill(m_fastAc.begin() + filled, m_fastAc.end(), 0);
+    }
+    m_defined = true;
+    return kJpegOk;
+}
+
+void CJpegHuffmanTable::FillFastAc(int first, int span, int length, int symbol)
+{
+    int32_t* out = m_fastAc.data() + first;
+    const int run = symbol >> 4;
+    const int size = symbol & 15;
+    if (size == 0) {
+        const int advance = run == 0 ? kEndOfBlock : (run == 15 ? 16 : 0);
+        std::fill_n(out, span, advance != 0 ? advance * 256 + length : 0);
+        return;
+    }
+    if (length + size > kFastBits) {
+        std::fill_n(out, span, 0);
+        return;
+    }
+    const int part = span >> size;
+    for (uint32_t magnitude = 0; magnitude < (1u << size); ++magnitude) {
+        std::fill_n(
+            out + magnitude * part, part, JpegExtend(magnitude, size) * 65536 + (run + 1) * 256 + length + size);
+    }
+}
+
+void CJpegHuffmanTable::PrepareSkip()
+{
+    if (m_skip != nullptr) {
+        return;
+    }
+    m_skip = std::make_unique<uint16_t[]>(1 << kSkipBits);
+    for (uint32_t lookahead = 0; lookahead < (1u << kSkipBits); ++lookahead) {
+        int used = 0;
+        int advance = 0;
+        bool endOfBlock = false;
+        while (!endOfBlock && used < kSkipBits) {
+            // The next code among the bits left, if it is complete.
+            const int left = kSkipBits - used;
+            const uint32_t window = ((lookahead << used) & ((1u << kSkipBits) - 1)) << (16 - kSkipBits);
+            int length = 1;
+            while (length <= left && window >= m_codeEnd[length]) {
+                ++length;
+            }
+            if (length > left) {
+                break;
+            }
+            const int symbol = m_values[m_valueOffset[length] + static_cast<int>(window >> (16 - length))];
+            const int run = symbol >> 4;
+            const int size = symbol & 15;
+            if (used + length + size > kSkipBits) {
+                break;
+            }
+            const int covered = size != 0 ? run + 1 : (run == 15 ? 16 : 0);
+            if (advance + covered > 63) {
+                break;
+            }
+            used += length + size;
+            advance += covered;
+            endOfBlock = size == 0 && run != 15;
+        }
+        m_skip[lookahead] = static_cast<uint16_t>((endOfBlock ? 1 << 12 : 0) | advance << 4 | used);
+    }
+}
+
+void CJpegHuffmanTable::DefineStandard(int number, bool dc)
+{
+    if (dc) {
+        Define(number == 0 ? kDcLumaCounts : kDcChromaCounts, kDcValues, true);
+    } else {
+        Define(number == 0 ? kAcLumaCounts : kAcChromaCounts, number == 0 ? kAcLumaValues : kAcChromaValues, false);
+    }
+}
+
+int CJpegHuffmanTable::DecodeLongSymbol(uint32_t code) const
+{
+    int length = kFastBits + 1;
+    while (length <= 16 && code >= m_codeEnd[length]) {
+        ++length;
+    }
+    if (length > 16) {
+        // Not a code of this table: corrupt data, read as a zero symbol.
+        return 16 << 8;
+    }
+    return length << 8 | m_values[m_valueOffset[length] + static_cast<int>(code >> (16 - length))];
+}

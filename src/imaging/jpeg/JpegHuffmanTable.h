@@ -1,0 +1,75 @@
+#pragma once
+// CJpegHuffmanTable: one DC or AC code table with the lookups that decode most codes in a single step.
+
+#include "JpegBitReader.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class CJpegHuffmanTable {
+public:
+    static constexpr int kFastBits = 11;
+    static constexpr int kEndOfBlock = 64;
+
+    // Defines the table from its 16 code counts and its values; kJpegBadHuffmanTable when the counts do not
+    // describe a prefix code or a DC value is out of range.
+    int Define(const uint8_t* counts, const uint8_t* values, bool dc);
+    // The tables of ITU T.81 Annex K.3 for luminance (number 0) and chrominance (number 1).
+    void DefineStandard(int number, bool dc);
+
+    bool IsDefined() const { return m_defined; }
+    void Clear()
+    {
+        m_defined = false;
+        m_skip.reset();
+    }
+
+    // At least 16 bits must be buffered.
+    int DecodeSymbol(JpegBits& bits) const
+    {
+        int entry = m_fast[bits.Peek(kFastBits)];
+        if (entry == 0) {
+            entry = DecodeLongSymbol(bits.Peek(16));
+        }
+        bits.Skip(entry >> 8);
+        return entry & 0xFF;
+    }
+
+    // For AC tables: a code and its magnitude bits together, when both fit in kFastBits; 0 otherwise.
+    // Holds value << 16 | advance << 8 | bit count, where advance is the run of zeros plus one (16 for a run
+    // of sixteen zeros, kEndOfBlock for the end of the block: enough to step past the last coefficient).
+    int32_t FastAc(uint32_t lookahead) const { return m_fastAc[lookahead]; }
+
+    // For AC tables whose coefficients are read and dropped: several whole codes with their magnitude bits
+    // at once. Holds end-of-block << 12 | advance << 4 | bit count (0 when not even one code fits), where
+    // advance is how many coefficient positions the codes cover. Built on demand: it pays for itself only
+    // on pictures with more blocks than it has entries.
+    static constexpr int kSkipBits = 13;
+    void PrepareSkip();
+    // The table, or null before PrepareSkip.
+    const uint16_t* SkipTable() const { return m_skip.get(); }
+
+private:
+    // length << 8 | symbol for a code longer than kFastBits, from the next 16 bits.
+    int DecodeLongSymbol(uint32_t code) const;
+    // The fast AC entries of one short code, whose lookahead patterns start at first.
+    void FillFastAc(int first, int span, int length, int symbol);
+
+    bool m_defined = false;
+    // Filled by Define before any use; left uninitialised so that a decoder costs nothing to construct.
+    std::array<uint8_t, 256> m_values;
+    std::array<uint16_t, 1 << kFastBits> m_fast;
+    std::array<int32_t, 1 << kFastBits> m_fastAc;
+    std::unique_ptr<uint16_t[]> m_skip;
+    // End[l]: one past the last code of length l, left-aligned to 16 bits; ValueOffset[l] maps a code of
+    // length l to its value's index.
+    std::array<uint32_t, 18> m_codeEnd{};
+    std::array<int, 17> m_valueOffset{};
+};
+
+// The signed value of a magnitude category of s bits (s in 1..16).
+inline int JpegExtend(uint32_t bits, int s)
+{
+    return bits < (1u << (s - 1)) ? static_cast<int>(bits) - (1 << s) + 1 : static_cast<int>(bits);
+}

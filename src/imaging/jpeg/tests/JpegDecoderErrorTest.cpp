@@ -1,0 +1,222 @@
+// Malformed, truncated and unsupported streams end with their error code and never touch memory they should not.
+#include "JpegDecoder.h"
+#include "JpegMemoryStream.h"
+#include "JpegTestDecode.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace mlt::jpeg::test {
+namespace {
+
+Bytes SmallPicture(TurboColour colour = TurboColour::YCbCr, bool progressive = false)
+{
+    TurboEncoding encoding;
+    encoding.colour = colour;
+    encoding.h = 2;
+    encoding.v = 2;
+    encoding.progressive = progressive;
+    const int channels = colour == TurboColour::Grey ? 1 : 3;
+    if (colour == TurboColour::Grey) {
+        encoding.h = encoding.v = 1;
+    }
+    return EncodeWithTurbo(MakePicture(37, 29, channels), encoding);
+}
+
+// Byte offset of a segment's data (after its length) for the first segment with that marker.
+size_t DataOffset(const Bytes& jpeg, int marker)
+{
+    const int offset = FindMarker(jpeg, marker);
+    EXPECT_GE(offset, 0);
+    return static_cast<size_t>(offset) + 4;
+}
+
+Bytes Patched(Bytes jpeg, int marker, size_t delta, uint8_t value)
+{
+    jpeg[DataOffset(jpeg, marker) + delta] = value;
+    return jpeg;
+}
+
+struct ErrorCase {
+    const char* name;
+    std::function<Bytes()> make;
+    int headerResult;
+    int dataResult; // when the header succeeds
+};
+
+void PrintTo(const ErrorCase& testCase, std::ostream* os)
+{
+    *os << testCase.name;
+}
+
+class JpegErrors : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(JpegErrors, EndWithTheirCode)
+{
+    const ErrorCase& testCase = GetParam();
+    const OurDecoded ours = DecodeOurs(testCase.make(), kJpegColourRgb, 3);
+    EXPECT_EQ(ours.headerResult, testCase.headerResult);
+    if (testCase.headerResult == kJpegOk) {
+        EXPECT_EQ(ours.dataResult, testCase.dataResult);
+    }
+}
+
+Bytes WithSegment(int marker, const Bytes& data)
+{
+    return InsertSegment(SmallPicture(), marker, data);
+}
+
+const ErrorCase kErrorCases[] = {
+    {"BaselinePrecisionTen", [] { return Patched(SmallPicture(), 0xC0, 0, 10); }, kJpegNotSupported, 0},
+    {"ProgressiveTwelveBit", [] { return Patched(SmallPicture(TurboColour::YCbCr, true), 0xC2, 0, 12); },
+        kJpegNotSupported, 0},
+    {"HierarchicalFrame",
+        [] {
+            Bytes jpeg = SmallPicture();
+            jpeg[FindMarker(jpeg, 0xC0) + 1] = 0xC5;
+            return jpeg;
+        },
+        kJpegNotSupported, 0},
+    {"ArithmeticFrame",
+        [] {
+            Bytes jpeg = SmallPicture();
+            jpeg[FindMarker(jpeg, 0xC0) + 1] = 0xC9;
+            return jpeg;
+        },
+        kJpegNotSupported, 0},
+    {"FrameOfFiveComponents", [] { return Patched(SmallPicture(), 0xC0, 5, 5); }, kJpegBadFrameHeader, 0},
+    {"FrameLengthOff", [] { return Patched(SmallPicture(), 0xC0, 5, 2); }, kJpegBadFrameHeader, 0},
+    {"SamplingFactorZero", [] { return Patched(SmallPicture(), 0xC0, 7, 0x02); }, kJpegBadFrameHeader, 0},
+    {"GreyComponentNotOneByOne", [] { return Patched(SmallPicture(TurboColour::Grey), 0xC0, 7, 0x22); },
+        kJpegBadSampling, 0},
+    {"HuffmanTableNumberFour",
+        [] {
+            Bytes table(17, 0);
+            table[0] = 0x04;
+            return WithSegment(0xC4, table);
+        },
+        kJpegBadHuffmanTable, 0},
+    {"HuffmanValuesBeyondSegment",
+        [] {
+            Bytes table(17, 0);
+            table[0] = 0x10;
+            table[3] = 4; // four codes of length 3, no values
+            return WithSegment(0xC4, table);
+        },
+        kJpegBadHuffmanTable, 0},
+    {"HuffmanCodesOverflow",
+        [] {
+            Bytes table(20, 0);
+            table[1] = 3; // three codes of length 1, and their values
+            table[17] = 1;
+            table[18] = 2;
+            table[19] = 3;
+            return WithSegment(0xC4, table);
+        },
+        kJpegBadHuffmanTable, 0},
+    {"QuantTableNumberFour",
+        [] {
+            Bytes table(65, 1);
+            table[0] = 0x04;
+            return WithSegment(0xDB, table);
+        },
+        kJpegBadQuantTable, 0},
+    {"QuantTableShort", [] { return WithSegment(0xDB, Bytes(40, 1)); }, kJpegBadQuantTable, 0},
+    {"RestartSegmentTooLong",
+        [] {
+            return WithSegment(0xDD, {0, 4, 0});
+        },
+        kJpegBadRestartSegment, 0},
+    {"ScanOfUnknownComponent", [] { return Patched(SmallPicture(), 0xDA, 1, 9); }, kJpegBadScanHeader, 0},
+    {"ScanLengthOff", [] { return Patched(SmallPicture(), 0xDA, 0, 2); }, kJpegBadScanHeader, 0},
+    {"ScanTableNumberFive", [] { return Patched(SmallPicture(), 0xDA, 2, 0x50); }, kJpegBadScanHeader, 0},
+    {"TruncatedHeader",
+        [] {
+            Bytes jpeg = SmallPicture();
+            jpeg.resize(DataOffset(jpeg, 0xC0) + 3);
+            return jpeg;
+        },
+        kJpegEndOfData, 0},
+    {"TruncatedInsideScan",
+        [] {
+            Bytes jpeg = SmallPicture();
+            jpeg.resize(DataOffset(jpeg, 0xDA) + 60);
+            return jpeg;
+        },
+        kJpegOk, kJpegEndOfData},
+    {"TruncatedInsideProgressiveScan",
+        [] {
+            Bytes jpeg = SmallPicture(TurboColour::YCbCr, true);
+            jpeg.resize(jpeg.size() - 40);
+            return jpeg;
+        },
+        kJpegOk, kJpegEndOfData},
+    {"MissingEndOfImage",
+        [] {
+            Bytes jpeg = SmallPicture();
+            jpeg.resize(jpeg.size() - 2);
+            return jpeg;
+        },
+        kJpegOk, kJpegEndOfData},
+    {"FourOneOneSampling",
+        [] {
+            TurboEncoding encoding;
+            encoding.h = 4;
+            return EncodeWithTurbo(MakePicture(37, 29, 3), encoding);
+        },
+        kJpegOk, kJpegNotSupported},
+    {"QuantTableNeverDefined", [] { return RemoveSegments(SmallPicture(), 0xDB); }, kJpegOk, kJpegBadQuantTable},
+    {"ProgressiveWithoutHuffmanTables", [] { return RemoveSegments(SmallPicture(TurboColour::YCbCr, true), 0xC4); },
+        kJpegOk, kJpegBadHuffmanTable},
+};
+
+INSTANTIATE_TEST_SUITE_P(Streams, JpegErrors, ::testing::ValuesIn(kErrorCases),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(JpegErrors, RefuseMissingInput)
+{
+    CJpegMemoryStream stream;
+    EXPECT_EQ(stream.Open(nullptr, 10), kJpegNoData);
+    CJpegDecoder decoder;
+    EXPECT_EQ(decoder.SetSource(nullptr), kJpegNoData);
+    EXPECT_EQ(decoder.ReadHeader(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), kJpegNoData);
+
+    const uint8_t empty = 0;
+    ASSERT_EQ(stream.Open(&empty, 0), kJpegOk);
+    ASSERT_EQ(decoder.SetSource(&stream), kJpegOk);
+    EXPECT_EQ(decoder.ReadHeader(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), kJpegEndOfData);
+}
+
+TEST(JpegErrors, KeepTheRowsDecodedBeforeTheDataEnded)
+{
+    TurboEncoding encoding;
+    encoding.colour = TurboColour::Grey;
+    const Picture picture = MakePicture(64, 64, 1);
+    Bytes jpeg = EncodeWithTurbo(picture, encoding);
+    const OurDecoded complete = DecodeOurs(jpeg, kJpegColourGrey, 1);
+    jpeg.resize(jpeg.size() * 2 / 3);
+    const OurDecoded cut = DecodeOurs(jpeg, kJpegColourGrey, 1);
+    EXPECT_EQ(cut.dataResult, kJpegEndOfData);
+    // The first band rows are out and equal to the complete decode.
+    for (int i = 0; i < 64 * 8; ++i) {
+        ASSERT_EQ(cut.samples[i], complete.samples[i]) << i;
+    }
+}
+
+TEST(JpegErrors, RejectAnUnusableDestination)
+{
+    const Bytes jpeg = SmallPicture();
+    CJpegMemoryStream stream;
+    stream.Open(jpeg.data(), static_cast<int>(jpeg.size()));
+    CJpegDecoder decoder;
+    decoder.SetSource(&stream);
+    ASSERT_EQ(decoder.ReadHeader(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), kJpegOk);
+    std::vector<uint8_t> pixels(37 * 29 * 3);
+    EXPECT_EQ(decoder.SetDestination(pixels.data(), 37 * 3 - 1, 37, 29, 3, kJpegColourRgb, 0, 8, 1), kJpegOk);
+    EXPECT_EQ(decoder.ReadData(), kJpegInternalError);
+}
+
+} // namespace
+} // namespace mlt::jpeg::test
