@@ -137,3 +137,8 @@ void RemovePathsUnderFolder(std::vector<ScanFolderRecord>& records, const ScanFo
     std::erase_if(records,
         [&](const ScanFolderRecord& record) { return record.path.Left(folder.path.GetLength()) == folder.path; });
 }
+
+int ShellFileOperation(SHFILEOPSTRUCTW* operation)
+{
+    return SHFileOperationW(operation);
+}

@@ -4,6 +4,7 @@
 // (AnsiToWide, Utf8ToWide, Utf8ToCString, WideToUtf8) come with Unicode.h.
 
 #include "CString.h"
+#include "ShellFileOperation.h"
 #include "Time.h"
 #include "Unicode.h"
 
@@ -36,3 +37,6 @@ struct ScanFolderRecord {
 
 // Removes every record whose path begins with the folder's path (exact comparison, case included).
 void RemovePathsUnderFolder(std::vector<ScanFolderRecord>& records, const ScanFolderRecord& folder);
+
+// The shell's file operation with the caller's request; its result passed through.
+int ShellFileOperation(SHFILEOPSTRUCTW* operation);

@@ -1,0 +1,230 @@
+#include "ShellFileOperation.h"
+
+#include "FileSystem.h"
+#include "Unicode.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::mutex g_confirmerLock;
+ReplaceConfirmer g_confirmer;
+
+bool ConfirmReplace(const CString& source, const CString& target)
+{
+    ReplaceConfirmer confirmer;
+    {
+        std::lock_guard lock(g_confirmerLock);
+        confirmer = g_confirmer;
+    }
+    return confirmer && confirmer(source, target);
+}
+
+int ErrorOf(const std::error_code& ec)
+{
+    return ec ? ec.value() : 0;
+}
+
+// "name (n).ext" for n from 2 to 99, the first that is free; empty when all are taken.
+CString FreeCollisionName(const CString& target)
+{
+    const CString folder = PathFolder(target);
+    const CString name = PathFileName(target);
+    const int dot = name.ReverseFind(u'.');
+    const CString base = dot > 0 ? name.Left(dot) : name;
+    const CString extension = dot > 0 ? name.Mid(dot) : CString();
+    for (int n = 2; n <= 99; ++n) {
+        CString candidate;
+        candidate.Format(u"%s (%d)%s", base, n, extension);
+        const CString path = PathJoin(folder, candidate);
+        if (!PathExists(path))
+            return path;
+    }
+    return CString();
+}
+
+bool IsInside(const CString& path, const CString& folder)
+{
+    const std::u16string_view p = path.View();
+    const std::u16string_view f = folder.View();
+    return p == f || (p.size() > f.size() && p.starts_with(f) && p[f.size()] == u'/');
+}
+
+int RemoveAll(const CString& path)
+{
+    std::error_code ec;
+    fs::remove_all(ToFsPath(path), ec);
+    return ErrorOf(ec);
+}
+
+int CopyItem(const CString& source, const CString& target)
+{
+    std::error_code ec;
+    const fs::copy_options options = fs::copy_options::recursive | fs::copy_options::copy_symlinks;
+    if (IsFolder(source)) {
+        fs::create_directory(ToFsPath(target), ec);
+        if (!ec)
+            fs::copy(ToFsPath(source), ToFsPath(target), options, ec);
+    } else {
+        fs::copy_file(ToFsPath(source), ToFsPath(target), fs::copy_options::none, ec);
+    }
+    if (ec)
+        RemoveAll(target);
+    return ErrorOf(ec);
+}
+
+int MoveItem(const CString& source, const CString& target)
+{
+    std::error_code ec;
+    fs::rename(ToFsPath(source), ToFsPath(target), ec);
+    if (ec != std::errc::cross_device_link)
+        return ErrorOf(ec);
+    // Across file systems: copy, and remove the original only once the copy is complete.
+    if (const int error = CopyItem(source, target))
+        return error;
+    return RemoveAll(source);
+}
+
+class CFileOperation {
+public:
+    explicit CFileOperation(SHFILEOPSTRUCTW& request) : m_request(request) {}
+
+    int Run()
+    {
+        const std::vector<CString> sources = SplitPathList(m_request.pFrom);
+        const std::vector<CString> targets = SplitPathList(m_request.pTo);
+        if (sources.empty())
+            return EINVAL;
+        switch (m_request.wFunc) {
+        case FO_DELETE:
+            for (const CString& source : sources)
+                Note(Delete(source));
+            break;
+        case FO_RENAME:
+            Note(targets.empty() ? EINVAL : Rename(sources.front(), targets.front()));
+            break;
+        case FO_COPY:
+        case FO_MOVE:
+            if (targets.empty())
+                return EINVAL;
+            for (size_t i = 0; i < sources.size(); ++i)
+                Note(Transfer(sources[i], TargetFor(sources, targets, i)));
+            break;
+        default:
+            return EINVAL;
+        }
+        return m_firstError;
+    }
+
+private:
+    void Note(int error)
+    {
+        if (error && !m_firstError)
+            m_firstError = error;
+    }
+
+    CString TargetFor(const std::vector<CString>& sources, const std::vector<CString>& targets, size_t i) const
+    {
+        if (m_request.fFlags & FOF_MULTIDESTFILES)
+            return i < targets.size() ? targets[i] : CString();
+        const CString& destination = targets.front();
+        // One source onto a path that is not a folder names the copy itself.
+        if (sources.size() == 1 && !IsFolder(destination))
+            return destination;
+        if (!IsFolder(destination))
+            CreateFolderTree(destination);
+        return PathJoin(destination, PathFileName(PathWithoutTrailingSeparator(sources[i])));
+    }
+
+    int Delete(const CString& source)
+    {
+        if (!PathExists(source))
+            return ENOENT;
+        if (m_request.fFlags & FOF_ALLOWUNDO)
+            return MoveToTrash(source) ? 0 : EIO;
+        return RemoveAll(source);
+    }
+
+    int Rename(const CString& source, const CString& target)
+    {
+        if (!PathExists(source))
+            return ENOENT;
+        if (PathExists(target))
+            return EEXIST;
+        std::error_code ec;
+        fs::rename(ToFsPath(source), ToFsPath(target), ec);
+        return ErrorOf(ec);
+    }
+
+    int Transfer(const CString& source, CString target)
+    {
+        if (target.IsEmpty())
+            return EINVAL;
+        if (!PathExists(source))
+            return ENOENT;
+        if (IsInside(target, source))
+            return EINVAL; // onto itself or into its own sub-folder
+        if (PathExists(target)) {
+            if (m_request.fFlags & FOF_RENAMEONCOLLISION) {
+                target = FreeCollisionName(target);
+                if (target.IsEmpty())
+                    return EEXIST;
+            } else if ((m_request.fFlags & FOF_NOCONFIRMATION) || ConfirmReplace(source, target)) {
+                if (const int error = RemoveAll(target))
+                    return error;
+            } else {
+                m_request.fAnyOperationsAborted = TRUE;
+                return 0;
+            }
+        }
+        return m_request.wFunc == FO_MOVE ? MoveItem(source, target) : CopyItem(source, target);
+    }
+
+    SHFILEOPSTRUCTW& m_request;
+    int m_firstError = 0;
+};
+
+} // namespace
+
+int SHFileOperationW(SHFILEOPSTRUCTW* operation)
+{
+    if (!operation)
+        return EINVAL;
+    operation->fAnyOperationsAborted = FALSE;
+    return CFileOperation(*operation).Run();
+}
+
+std::u16string MakePathList(const std::vector<CString>& paths)
+{
+    std::u16string list;
+    for (const CString& path : paths) {
+        list += path.View();
+        list += u'\0';
+    }
+    list += u'\0';
+    return list;
+}
+
+std::vector<CString> SplitPathList(const char16_t* list)
+{
+    std::vector<CString> paths;
+    if (!list)
+        return paths;
+    while (*list) {
+        const CString path(list);
+        paths.push_back(path);
+        list += path.GetLength() + 1;
+    }
+    return paths;
+}
+
+void SetReplaceConfirmer(ReplaceConfirmer confirmer)
+{
+    std::lock_guard lock(g_confirmerLock);
+    g_confirmer = std::move(confirmer);
+}

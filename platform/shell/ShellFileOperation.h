@@ -1,0 +1,52 @@
+#pragma once
+// The shell's file operation: copy, move, rename and delete whole lists of files and folders, with the
+// framework's request structure. Delete with undo moves to the desktop's trash. Where the shell would ask the
+// user whether to replace a file, the installed confirmer answers; without one the item is left as it was.
+
+#include "CString.h"
+#include "WinTypes.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+constexpr UINT FO_MOVE = 0x0001;
+constexpr UINT FO_COPY = 0x0002;
+constexpr UINT FO_DELETE = 0x0003;
+constexpr UINT FO_RENAME = 0x0004;
+
+constexpr WORD FOF_MULTIDESTFILES = 0x0001;
+constexpr WORD FOF_SILENT = 0x0004;
+constexpr WORD FOF_RENAMEONCOLLISION = 0x0008;
+constexpr WORD FOF_NOCONFIRMATION = 0x0010;
+constexpr WORD FOF_ALLOWUNDO = 0x0040;
+constexpr WORD FOF_FILESONLY = 0x0080;
+constexpr WORD FOF_NOCONFIRMMKDIR = 0x0200;
+constexpr WORD FOF_NOERRORUI = 0x0400;
+
+struct SHFILEOPSTRUCTW {
+    HWND hwnd = nullptr;
+    UINT wFunc = 0;
+    // Lists of paths, each ended by a zero, the list by a second zero (see MakePathList).
+    const char16_t* pFrom = nullptr;
+    const char16_t* pTo = nullptr;
+    WORD fFlags = 0;
+    BOOL fAnyOperationsAborted = FALSE;
+    void* hNameMappings = nullptr;
+    const char16_t* lpszProgressTitle = nullptr;
+};
+
+// 0 when every item was done; otherwise the error of the first item that failed (the others still run).
+// Items skipped because the user (or the missing confirmer) declined to replace set fAnyOperationsAborted.
+int SHFileOperationW(SHFILEOPSTRUCTW* operation);
+
+// The double-zero-terminated form of a list of paths.
+std::u16string MakePathList(const std::vector<CString>& paths);
+std::vector<CString> SplitPathList(const char16_t* list);
+
+// Asked whether an existing target may be replaced by the source; installed by the window layer.
+using ReplaceConfirmer = std::function<bool(const CString& source, const CString& existingTarget)>;
+void SetReplaceConfirmer(ReplaceConfirmer confirmer);
+
+// Moves a file or folder to the user's trash (the freedesktop trash of its file system), so it can be restored.
+bool MoveToTrash(const CString& path);
