@@ -28,8 +28,8 @@ using WCHAR = char16_t;
 #endif
 
 // A window handle: an opaque number that stays safe to use after its window is gone.
-struct HWND__;
-using HWND = HWND__*;
+struct WindowHandleTag;
+using HWND = WindowHandleTag*;
 
 constexpr unsigned MAX_PATH = 260;
 constexpr UINT WM_USER = 0x0400;
