@@ -1,0 +1,277 @@
+#include "CacheEditor.h"
+#include "CatalogFixture.h"
+#include "SharedHelpers.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <thread>
+
+namespace {
+
+// A worker's catalogue whose connection the test can reach, to watch or disturb the import from inside.
+class CInstrumentedCatalog : public CPictureCatalog {
+public:
+    // Raises g_scanStop once the given number of pictures has been inserted.
+    void StopAfterPictures(int count)
+    {
+        m_stopAfter = count;
+        sqlite3_update_hook(Handle(), &CInstrumentedCatalog::OnRowChange, this);
+    }
+
+private:
+    static void OnRowChange(void* self, int operation, const char*, const char* table, sqlite3_int64)
+    {
+        auto* catalog = static_cast<CInstrumentedCatalog*>(self);
+        if (operation == SQLITE_INSERT && std::string(table) == "PICTURE_INFO" && --catalog->m_stopAfter == 0)
+            g_scanStop = 1;
+    }
+
+    int m_stopAfter = 0;
+};
+
+class ImportTest : public CatalogFixture {
+protected:
+    static void Queue(const std::vector<CString>& paths, const char16_t* date = u"2007-10-01")
+    {
+        for (const CString& path : paths)
+            g_scannedPictureQueue.Append(ScannedPicture(path, date));
+    }
+    int ImportQueued(CPictureCatalog& catalog)
+    {
+        catalog.EnableQueuedImport();
+        return catalog.ImportScannedPictures();
+    }
+    int ImportQueued() { return ImportQueued(Catalog()); }
+    std::vector<std::string> ThumbnailJobs()
+    {
+        std::vector<std::string> jobs;
+        for (const ThumbnailRecord& job : g_thumbnailJobQueue.Snapshot())
+            jobs.push_back(std::to_string(job.pictureId) + " " + WideToUtf8(job.fullPath) + " "
+                + std::to_string(job.changeFlag) + WideToUtf8(job.changeText));
+        return jobs;
+    }
+};
+
+TEST_F(ImportTest, AFolderIsImportedAsRowsCachesAndThumbnailJobs)
+{
+    Queue({u"/photos/a.jpg", u"/photos/it's.v2.png", u"/photos/noext"});
+    EXPECT_EQ(1, ImportQueued());
+    EXPECT_EQ(0, g_scannedPictureQueue.GetCount());
+
+    EXPECT_EQ((std::vector<std::string>{"1|0|/photos/|1|2|3|", "2|2|2007-10-01|"}),
+        Rows("select F_ID, F_KIND, F_NAME, F_PICLIST from FOLDER_INFO order by F_ID"));
+    EXPECT_EQ((std::vector<std::string>{"1|a.jpg|1|2|0|NULL|0|0|0|0|0|2007-10-1 8:5:3|0|NULL|NULL",
+                  "2|it's.v2.png|1|2|0|NULL|0|0|0|0|0|2007-10-1 8:5:3|0|NULL|NULL",
+                  "3|noext|1|2|0|NULL|0|0|0|0|0|2007-10-1 8:5:3|0|NULL|NULL"}),
+        Rows("select PIC_ID, PIC_FILENAME, PIC_DIR_ID, PIC_DATE_ID, PIC_TAG_ID, PIC_PLACE, PIC_OFFSET, PIC_LENGTH, "
+             "PIC_NWIDTH, PIC_NHIGTH, PIC_SEAR_FAC, PIC_MODY_TIME, BAK1, BAK2, PIC_DES from PICTURE_INFO"));
+    const std::string time = std::to_string(DateTextToTime(u"2007-10-1 8:5:3"));
+    EXPECT_EQ((std::vector<std::string>{"0|1|" + time + "|" + time + "|a", "0|2|" + time + "|" + time + "|it's.v2",
+                  "0|3|" + time + "|" + time + "|"}),
+        Rows("select PIC_GID, PIC_ID, PIC_MODYTIME, PIC_TAG_UPDATETIME, PIC_WEB_TITLE from WEB_PICTURE_INFO"));
+
+    EXPECT_EQ((std::vector<std::string>{"1 /photos/a.jpg 0", "2 /photos/it's.v2.png 0", "3 /photos/noext 0"}),
+        ThumbnailJobs());
+    ExpectCacheInvariants();
+    {
+        CCacheReadLock lock;
+        EXPECT_EQ(3u, g_pictureRecords.size());
+        EXPECT_EQ(2, g_pictureIdByPath.at(u"/photos/it's.v2.png"));
+        EXPECT_EQ(CString(u"2007-10-1 8:5:3"), g_pictureInfoCache.at(2)->modifyText);
+        EXPECT_EQ(1, g_pictureInfoCache.at(2)->folderId);
+        EXPECT_EQ(3u, g_folderIdToPictureIds.count(1));
+        EXPECT_EQ(3u, g_dateIdToPictureIds.count(2));
+        EXPECT_EQ(2, g_dateIdByName.at(u"2007-10-01"));
+    }
+    EXPECT_EQ(std::vector<std::string>{"AddDate(2007-10-01)"}, windows.Calls()) << "the walk's import posts nothing";
+}
+
+TEST_F(ImportTest, KnownPicturesWriteNothing)
+{
+    Queue({u"/photos/a.jpg", u"/photos/b.jpg"});
+    ASSERT_EQ(1, ImportQueued());
+    {
+        CCacheEditor editor;
+        g_pictureInfoCache.at(1)->thumbOffset = 0;
+        g_pictureInfoCache.at(1)->thumbLength = 100;
+        g_pictureInfoCache.at(1)->width = 640;
+        g_pictureInfoCache.at(1)->height = 480;
+    }
+    g_thumbnailJobQueue.RemoveAll();
+    const auto before = Rows("select * from PICTURE_INFO");
+    const std::string list = Text("select F_PICLIST from FOLDER_INFO where F_ID = 1");
+
+    Queue({u"/photos/a.jpg", u"/photos/b.jpg"});
+    EXPECT_EQ(1, ImportQueued());
+    EXPECT_EQ(before, Rows("select * from PICTURE_INFO"));
+    EXPECT_EQ(list, Text("select F_PICLIST from FOLDER_INFO where F_ID = 1"));
+    EXPECT_EQ(std::vector<std::string>{"2 /photos/b.jpg 0"}, ThumbnailJobs())
+        << "only the picture still without thumbnail and size is queued again";
+    ExpectCacheInvariants();
+}
+
+TEST_F(ImportTest, NothingHappensUnlessTheQueuedImportIsEnabled)
+{
+    Queue({u"/photos/a.jpg"});
+    EXPECT_EQ(1, Catalog().ImportScannedPictures());
+    EXPECT_EQ(1, g_scannedPictureQueue.GetCount());
+    EXPECT_EQ(0, Int("select count(*) from PICTURE_INFO"));
+}
+
+TEST_F(ImportTest, AStopCommitsWhatWasImportedAndLeavesTheRestQueued)
+{
+    CInstrumentedCatalog catalog;
+    Queue({u"/photos/a.jpg", u"/photos/b.jpg", u"/photos/c.jpg", u"/photos/d.jpg"});
+    catalog.StopAfterPictures(2);
+    EXPECT_EQ(1, ImportQueued(catalog));
+    EXPECT_EQ(std::vector<std::string>{"1|2|"}, Rows("select F_PICLIST from FOLDER_INFO where F_KIND = 0"));
+    EXPECT_EQ(2, Int("select count(*) from PICTURE_INFO"));
+    EXPECT_EQ(2, g_scannedPictureQueue.GetCount());
+    EXPECT_EQ(2u, ThumbnailJobs().size());
+
+    g_scanStop = 0;
+    g_viewLoadStop = 1;
+    EXPECT_EQ(1, ImportQueued(catalog));
+    EXPECT_EQ(2, g_scannedPictureQueue.GetCount()) << "the view-load stop stops the import too";
+    g_viewLoadStop = 0;
+    EXPECT_EQ(1, ImportQueued(catalog));
+    EXPECT_EQ(std::vector<std::string>{"1|2|3|4|"}, Rows("select F_PICLIST from FOLDER_INFO where F_KIND = 0"));
+    ExpectCacheInvariants();
+}
+
+TEST_F(ImportTest, ARolledBackImportLeavesNoIdBehind)
+{
+    CInstrumentedCatalog catalog;
+    catalog.Execute(u"create temp trigger full_disk before insert on WEB_PICTURE_INFO "
+                    u"when (select count(*) from WEB_PICTURE_INFO) >= 2 begin select raise(abort, 'disk full'); end");
+    Queue({u"/new/a.jpg", u"/new/b.jpg", u"/new/c.jpg"});
+    EXPECT_EQ(-1, ImportQueued(catalog));
+    EXPECT_EQ(0, g_scannedPictureQueue.GetCount()) << "taken records are not queued again";
+    EXPECT_EQ(0, Int("select count(*) from PICTURE_INFO"));
+    EXPECT_EQ(0, Int("select count(*) from FOLDER_INFO"));
+    EXPECT_TRUE(ThumbnailJobs().empty());
+    EXPECT_TRUE(windows.Calls().empty()) << "the date tree never heard of the rolled-back date";
+    {
+        CCacheReadLock lock;
+        EXPECT_TRUE(g_pictureRecords.empty());
+        EXPECT_TRUE(g_pictureIdByPath.empty());
+        EXPECT_TRUE(g_folderRecords.empty());
+        EXPECT_TRUE(g_dateIdByName.empty());
+        EXPECT_TRUE(g_folderIdToPictureIds.empty());
+    }
+
+    // SQLite hands the same ids out again: they must now mean the new rows only.
+    catalog.Execute(u"drop trigger full_disk");
+    Queue({u"/other/x.jpg"}, u"2008-01-01");
+    EXPECT_EQ(1, ImportQueued(catalog));
+    EXPECT_EQ((std::vector<std::string>{"1|/other/", "2|2008-01-01"}), Rows("select F_ID, F_NAME from FOLDER_INFO"));
+    EXPECT_EQ(std::vector<std::string>{"1 /other/x.jpg 0"}, ThumbnailJobs());
+    ExpectCacheInvariants();
+    CCacheReadLock lock;
+    EXPECT_EQ(1u, g_pictureRecords.size());
+    EXPECT_EQ(2, g_pictureInfoCache.at(1)->dateId);
+}
+
+TEST_F(ImportTest, RecordsOfSeveralFoldersAreEachFiledUnderTheirOwn)
+{
+    Queue({u"/one/a.jpg", u"/two/b.jpg", u"/one/c.jpg"});
+    EXPECT_EQ(1, ImportQueued());
+    EXPECT_EQ((std::vector<std::string>{"/one/|1|3|", "/two/|2|"}),
+        Rows("select F_NAME, F_PICLIST from FOLDER_INFO where F_KIND = 0 order by F_NAME"));
+    EXPECT_EQ((std::vector<std::string>{"a.jpg|/one/", "b.jpg|/two/", "c.jpg|/one/"}),
+        Rows("select PIC_FILENAME, F_NAME from PICTURE_INFO, FOLDER_INFO where PIC_DIR_ID = F_ID order by PIC_ID"));
+    ExpectCacheInvariants();
+}
+
+TEST_F(ImportTest, PathsAreKeptWhole)
+{
+    // Longer than any fixed-width field, with blanks, an apostrophe and letters differing only in case.
+    const CString folder = u"/" + CString(u'd', 300) + u"/it's";
+    const CString spaced = folder + u"/ leading blank.jpg";
+    Queue({spaced, folder + u"/Photo.JPG", folder + u"/photo.jpg"});
+    EXPECT_EQ(1, ImportQueued());
+    EXPECT_EQ(3, Int("select count(*) from PICTURE_INFO")) << "file names differing in case are two pictures";
+    EXPECT_EQ(WideToUtf8(spaced),
+        Text("select F_NAME || PIC_FILENAME from PICTURE_INFO, FOLDER_INFO "
+             "where PIC_DIR_ID = F_ID and PIC_ID = 1"));
+    CCacheReadLock lock;
+    EXPECT_EQ(1, g_pictureIdByPath.at(spaced));
+    EXPECT_EQ(CString(u" leading blank.jpg"), g_pictureInfoCache.at(1)->fileName);
+}
+
+TEST_F(ImportTest, SingleFilesAreImportedAndAnnounced)
+{
+    const CString path = u"/search/it's.jpg";
+    const int first = Catalog().ImportPictureFiles(ScannedPicture(path), TRUE, TRUE);
+    EXPECT_GT(first, 0);
+    EXPECT_EQ(0, Catalog().ImportPictureFiles(ScannedPicture(path), TRUE, TRUE)) << "found in the catalogue";
+    EXPECT_EQ(0, Catalog().ImportPictureFiles(ScannedPicture(path), TRUE, FALSE)) << "found in the caches";
+    const int second = Catalog().ImportPictureFiles(ScannedPicture(u"/search/b.jpg"), TRUE, TRUE);
+    EXPECT_GT(second, first);
+
+    EXPECT_EQ(std::to_string(first) + "|" + std::to_string(second) + "|",
+        Text("select F_PICLIST from FOLDER_INFO where F_KIND = 0"));
+    EXPECT_EQ((std::vector<int>{1}), g_pendingViewNodeIds.Snapshot());
+    EXPECT_EQ((std::vector<int>{first, second}), g_pendingViewPictureIds.Snapshot());
+    EXPECT_EQ((std::vector<std::string>{"AddDate(2007-10-01)", "Post(303)", "Post(302)", "Post(302)"}), windows.Calls())
+        << "the folder is announced once";
+    EXPECT_EQ(2u, ThumbnailJobs().size());
+    ExpectCacheInvariants();
+
+    // Without a main window nothing is posted, but the pending lists still grow.
+    SetCatalogMainWindow(nullptr);
+    windows.Clear();
+    EXPECT_GT(Catalog().ImportPictureFiles(ScannedPicture(u"/elsewhere/c.jpg"), TRUE, FALSE), 0);
+    EXPECT_TRUE(windows.Calls().empty());
+    EXPECT_EQ(2, g_pendingViewNodeIds.GetCount());
+}
+
+TEST_F(ImportTest, SeveralThreadsImportingDifferentFoldersLoseNothing)
+{
+    constexpr int kThreads = 4;
+    constexpr int kFoldersPerThread = 5;
+    constexpr int kPicturesPerFolder = 30;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t] {
+            CPictureCatalog catalog;
+            for (int f = 0; f < kFoldersPerThread; ++f) {
+                CString folder;
+                folder.Format(u"/t%d/f%d/", t, f);
+                for (int p = 0; p < kPicturesPerFolder; ++p) {
+                    CString name;
+                    name.Format(u"p%d.jpg", p);
+                    g_scannedPictureQueue.Append(ScannedPicture(folder + name, p % 2 ? u"2007-01-01" : u"2007-01-02"));
+                }
+                catalog.EnableQueuedImport();
+                EXPECT_EQ(1, catalog.ImportScannedPictures());
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+
+    const int total = kThreads * kFoldersPerThread * kPicturesPerFolder;
+    EXPECT_EQ(total, Int("select count(*) from PICTURE_INFO"));
+    EXPECT_EQ(total, Int("select count(*) from WEB_PICTURE_INFO"));
+    EXPECT_EQ(kThreads * kFoldersPerThread, Int("select count(*) from FOLDER_INFO where F_KIND = 0"));
+    EXPECT_EQ(2, Int("select count(*) from FOLDER_INFO where F_KIND = 2")) << "one node per date";
+    for (CSQLite3Cursor folder = Catalog().Query("select F_ID, F_PICLIST from FOLDER_INFO where F_KIND = 0");
+         !folder.AtEnd(); folder.Step()) {
+        std::vector<int> listed;
+        CPictureCatalog::SplitIdList(folder.FieldString(1), listed);
+        std::sort(listed.begin(), listed.end());
+        std::vector<int> filed;
+        for (const std::string& id :
+            Rows("select PIC_ID from PICTURE_INFO where PIC_DIR_ID = ? order by PIC_ID", {folder.FieldInt(0)}))
+            filed.push_back(std::stoi(id));
+        EXPECT_EQ(size_t{kPicturesPerFolder}, filed.size());
+        EXPECT_EQ(filed, listed) << "every picture in its own folder's list, once";
+    }
+    EXPECT_EQ(total, g_thumbnailJobQueue.GetCount());
+    ExpectCacheInvariants();
+    CCacheReadLock lock;
+    EXPECT_EQ(size_t{total}, g_pictureRecords.size());
+}
+
+} // namespace
