@@ -185,6 +185,16 @@ void CCacheEditor::RemovePicture(int pictureId)
     g_pictureIdToTagIds.erase(pictureId);
 }
 
+void CCacheEditor::RemoveFace(int faceId, int pictureId)
+{
+    const auto [first, last] = g_facesByPicture.equal_range(pictureId);
+    const auto face = std::find_if(first, last, [faceId](const auto& entry) { return entry.second->faceId == faceId; });
+    if (face == last)
+        return;
+    g_faceRecords.erase(face->second);
+    g_facesByPicture.erase(face);
+}
+
 void CCacheEditor::RemoveFolder(int folderId)
 {
     const auto cached = g_folderInfoCache.find(folderId);

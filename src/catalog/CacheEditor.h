@@ -22,6 +22,7 @@ public:
     void RemoveFolderPairs(int folderId);
 
     void RemovePicture(int pictureId);
+    void RemoveFace(int faceId, int pictureId);
     void RemoveFolder(int folderId);
     // The folder and the cached pictures that lie in it.
     void RemoveFolderWithPictures(int folderId);

@@ -108,7 +108,11 @@ public:
     static void ForgetEmptyDateNode(int dateId);
     static void ForgetEmptyTagNode(int tagId);
 
-    // --- Removing pictures and folders from the catalogue (the callers keep the caches).
+    // --- Removing faces, pictures and folders from the catalogue.
+    // Frees the faces' blob ranges and rows, takes their pictures out of their persons' lists and drops them
+    // from the caches; a face the web service knows keeps its TRAIN_INFO row marked deleted. 1, or -1.
+    int DeleteFaces(const std::vector<FaceRecord>& faces);
+    // The callers drop the pictures from the caches.
     // pictureFolders: picture id -> its folder id. 1, or -1 on a catalogue error.
     int RemovePictures(const std::map<int, int>& pictureFolders);
     // Removes the folders with their pictures and favourites; 1, or -1.

@@ -1,10 +1,11 @@
+#include "CacheEditor.h"
 #include "CatalogTransaction.h"
 #include "IdListParam.h"
 #include "PictureCatalog.h"
 
-// The removals run in one exclusive transaction: a blob range is recorded as free in the same commit that
-// deletes the row addressing it, so a crash or an error between the two can never leave a live record's range
-// free for reuse.
+// The removals run in one exclusive transaction (or their caller's): a blob range is recorded as free in the
+// same commit that deletes the row addressing it, so a crash or an error between the two can never leave a
+// live record's range free for reuse.
 int CPictureCatalog::RemovePictures(const std::map<int, int>& pictureFolders)
 {
     try {
@@ -49,6 +50,47 @@ int CPictureCatalog::RemovePictures(const std::map<int, int>& pictureFolders)
         RemovePicturesFromPicLists(persons, personPairs);
         Execute(u"Delete from FOLDER_INFO where F_KIND = 2 and F_ID not in (Select PIC_DATE_ID from PICTURE_INFO)");
         Execute(u"Delete from FOLDER_INFO where F_KIND = 4 and F_ID not in (Select PIC_TAG_ID from PICTURE_INFO)");
+        transaction.Commit();
+        return 1;
+    } catch (const CSQLite3Exception&) {
+        return -1;
+    }
+}
+
+int CPictureCatalog::DeleteFaces(const std::vector<FaceRecord>& faces)
+{
+    try {
+        CCatalogTransaction transaction(*this);
+        std::vector<int> all;
+        std::vector<int> unsent;
+        std::vector<int> sent;
+        for (const FaceRecord& face : faces) {
+            const int person = TableInt(u"Select PER_ID from PIC_PER_RELATION where ID = ?", {face.faceId});
+            const int picture = TableInt(u"Select PIC_ID from PIC_PER_RELATION where ID = ?", {face.faceId});
+            all.push_back(face.faceId);
+            // A face the web service never heard of leaves no trace; one it knows keeps its row to send the deletion.
+            const bool neverSent = TableText(u"Select V_ID from TRAIN_INFO where ID = ?", {face.faceId}) == u"NULL";
+            (neverSent ? unsent : sent).push_back(face.faceId);
+
+            CString list = TableText(u"Select F_PICLIST from FOLDER_INFO where F_ID = ? and F_KIND = 3", {person});
+            Execute(u"Update FOLDER_INFO set F_PICLIST = ? where F_ID = ? and F_KIND = 3",
+                {RemoveIdFromListCopy(list, picture), person});
+            CCacheEditor editor;
+            editor.RemoveEveryPair(g_personIdToPictureIds, g_pictureIdToPersonIds, person, picture);
+            editor.RemoveFace(face.faceId, picture);
+            editor.DecrementPersonPictureCount(person);
+        }
+
+        const SQLite3Params allFaces{IdListParam(all)};
+        Execute(u"Insert into CALLBACK_INFO (OFFSET,KIND,LENGTH) \t\t\tselect PIC_FACE_OFFSET,1,PIC_FACE_LENGTH from "
+                u"PIC_PER_RELATION where ID in (select value from json_each(?))",
+            allFaces);
+        Execute(u"Insert into CALLBACK_INFO (OFFSET,KIND,LENGTH) \t\t\tselect PIC_CHARA_OFFSET,2,PIC_CHARA_LENGTH from "
+                u"PIC_PER_RELATION where ID in (select value from json_each(?))",
+            allFaces);
+        Execute(u"Delete from PIC_PER_RELATION where ID in (select value from json_each(?))", allFaces);
+        Execute(u"Delete from TRAIN_INFO where ID in (select value from json_each(?))", {IdListParam(unsent)});
+        Execute(u"Update TRAIN_INFO set V_ACT = 4 where ID in (select value from json_each(?))", {IdListParam(sent)});
         transaction.Commit();
         return 1;
     } catch (const CSQLite3Exception&) {

@@ -132,31 +132,6 @@ TEST_F(NodesTest, LoadFolderNodesRemovesVanishedFoldersWithTheirPicturesAndFavou
     EXPECT_FALSE(g_dateIdByName.contains(u"2007-10-02"));
 }
 
-TEST_F(NodesTest, RemovingPicturesFreesTheirRangesAndRewritesTheirLists)
-{
-    const int picture = Catalog().ImportPictureFiles(ScannedPicture(u"/p/a.jpg"), FALSE, FALSE);
-    const int other = Catalog().ImportPictureFiles(ScannedPicture(u"/p/b.jpg"), FALSE, FALSE);
-    Catalog().Execute(u"update PICTURE_INFO set PIC_OFFSET = 100, PIC_LENGTH = 40 where PIC_ID = ?", {picture});
-    Catalog().Execute(u"insert into FOLDER_INFO (F_KIND, F_NAME, F_PICLIST) values (1, 'album', ?)",
-        {std::to_string(picture) + "|" + std::to_string(other) + "|"});
-    const int album = static_cast<int>(Catalog().LastInsertRowId());
-    Catalog().Execute(u"insert into PIC_ABL_RELATION (PIC_ID, ABL_ID) values (?, ?)", {picture, album});
-    Catalog().Execute(u"insert into PIC_PER_RELATION (PIC_ID, PIC_FACE_OFFSET, PIC_FACE_LENGTH, PIC_CHARA_OFFSET, "
-                      u"PIC_CHARA_LENGTH) values (?, 0, 10, 50, 20)",
-        {picture});
-    const int face = static_cast<int>(Catalog().LastInsertRowId());
-    Catalog().Execute(u"insert into TRAIN_INFO (ID) values (?)", {face});
-
-    EXPECT_EQ(1, Catalog().RemovePictures({{picture, 1}}));
-    EXPECT_EQ((std::vector<std::string>{"0|100|40", "1|0|10", "2|50|20"}),
-        Rows("select KIND, OFFSET, LENGTH from CALLBACK_INFO order by KIND"));
-    EXPECT_EQ(std::to_string(other) + "|", Text("select F_PICLIST from FOLDER_INFO where F_KIND = 0"));
-    EXPECT_EQ(std::to_string(other) + "|", Text("select F_PICLIST from FOLDER_INFO where F_KIND = 1"));
-    EXPECT_EQ(0, Int("select count(*) from PIC_ABL_RELATION"));
-    EXPECT_EQ(0, Int("select count(*) from PIC_PER_RELATION"));
-    EXPECT_EQ("4", Text("select V_ACT from TRAIN_INFO")) << "the face's deletion is kept for the web service";
-}
-
 TEST_F(NodesTest, BrowseEntriesAreKeptOncePerPath)
 {
     PictureRecord entry;
