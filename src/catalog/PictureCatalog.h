@@ -147,9 +147,15 @@ private:
     int OpenBlobFiles();
     // Hands cache additions on: into the open import's pending additions, or into the caches at once.
     void AddToCaches(const std::function<void(CCacheAdditions&)>& fill);
-    void ImportScannedPicture(const ScannedPictureRecord& record, CPictureRowWriter& rows,
-        std::map<CString, std::pair<int, CString>>& folders);
-    int FindOrRegisterFolder(const CString& folderPath, std::map<CString, std::pair<int, CString>>& folders);
+    // A folder met by one import: its id and the ids of its new pictures as list text. Keyed by the folder
+    // path as the records give it.
+    struct ImportedFolder {
+        int folderId = 0;
+        CString newPictureIds;
+    };
+    using ImportedFolders = std::map<CString, ImportedFolder>;
+    void ImportScannedPicture(const ScannedPictureRecord& record, CPictureRowWriter& rows, ImportedFolders& folders);
+    ImportedFolder& FindOrRegisterFolder(const CString& folderPath, ImportedFolders& folders);
     static PictureRecord NewPictureRecord(
         int pictureId, const CString& fileName, int folderId, int dateId, const CString& modifyText);
 

@@ -43,14 +43,12 @@ PictureRecord CPictureCatalog::NewPictureRecord(
     return record;
 }
 
-int CPictureCatalog::FindOrRegisterFolder(
-    const CString& folderPath, std::map<CString, std::pair<int, CString>>& folders)
+CPictureCatalog::ImportedFolder& CPictureCatalog::FindOrRegisterFolder(
+    const CString& folderPath, ImportedFolders& folders)
 {
     if (const auto known = folders.find(folderPath); known != folders.end())
-        return known->second.first;
-    const int folderId = RegisterDiskFolder(folderPath);
-    folders.emplace(folderPath, std::pair<int, CString>(folderId, CString()));
-    return folderId;
+        return known->second;
+    return folders[folderPath] = {RegisterDiskFolder(folderPath), {}};
 }
 
 // Each record's folder is resolved from its own path (once per folder and call), so records of several folders
@@ -65,15 +63,14 @@ int CPictureCatalog::ImportScannedPictures()
         {
             CPendingAdditionsScope scope(m_pendingAdditions, pending);
             CPictureRowWriter rows(Handle());
-            // folder path as queued -> (folder id, ids of its new pictures as list text)
-            std::map<CString, std::pair<int, CString>> folders;
+            ImportedFolders folders;
             ScannedPictureRecord record;
             while (!g_scanStop && !g_viewLoadStop && g_scannedPictureQueue.Take(record))
                 ImportScannedPicture(record, rows, folders);
             for (const auto& [path, folder] : folders)
-                if (!folder.second.IsEmpty())
+                if (!folder.newPictureIds.IsEmpty())
                     Execute(u"Update FOLDER_INFO set F_PICLIST = ifnull(F_PICLIST,'') || ? where F_ID = ?",
-                        {folder.second, folder.first});
+                        {folder.newPictureIds, folder.folderId});
         }
         CommitTransaction();
     } catch (const CSQLite3Exception&) {
@@ -85,7 +82,7 @@ int CPictureCatalog::ImportScannedPictures()
 }
 
 void CPictureCatalog::ImportScannedPicture(
-    const ScannedPictureRecord& record, CPictureRowWriter& rows, std::map<CString, std::pair<int, CString>>& folders)
+    const ScannedPictureRecord& record, CPictureRowWriter& rows, ImportedFolders& folders)
 {
     const CString pathKey = PicturePathKey(record.fullPath);
     if (m_pendingAdditions->HoldsPicture(pathKey))
@@ -111,14 +108,14 @@ void CPictureCatalog::ImportScannedPicture(
     }
 
     const CString fileName = FileNamePartOf(record.fullPath);
-    const CString folderPath = FolderOfPath(record.fullPath);
-    const int folderId = FindOrRegisterFolder(folderPath, folders);
+    ImportedFolder& folder = FindOrRegisterFolder(FolderOfPath(record.fullPath), folders);
+    const int folderId = folder.folderId;
     const int dateId = GetOrCreateDateNode(record.dateText);
     const int pictureId = rows.Insert(record, fileName, folderId, dateId);
     m_pendingAdditions->AddPicture(
         NewPictureRecord(pictureId, fileName, folderId, dateId, record.modifyText), record.fullPath);
     m_pendingAdditions->QueueThumbnail(pictureId, record.fullPath);
-    folders[folderPath].second += ListItemText(pictureId);
+    folder.newPictureIds += ListItemText(pictureId);
 }
 
 int CPictureCatalog::ImportPictureFiles(const ScannedPictureRecord& record, BOOL notify, BOOL lookUpInCatalogue)
