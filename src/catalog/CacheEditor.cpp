@@ -226,6 +226,21 @@ void CCacheEditor::RemoveAlbum(int albumId)
     g_albumIdByName.erase(name);
 }
 
+void CCacheEditor::SetPictureThumbnail(
+    int pictureId, int offset, int length, int width, int height, const CString& modifyText)
+{
+    const auto cached = g_pictureInfoCache.find(pictureId);
+    if (cached == g_pictureInfoCache.end())
+        return;
+    PictureRecord& record = *cached->second;
+    record.thumbOffset = offset;
+    record.thumbLength = length;
+    record.width = width;
+    record.height = height;
+    record.modifyText = modifyText;
+    record.faceSearchFlag = 0;
+}
+
 void CCacheEditor::UpdatePicture(
     const PictureRecord& source, bool copyTag, bool copyDate, bool copyPlace, bool copyDescription)
 {

@@ -27,6 +27,8 @@ public:
     // The folder and the cached pictures that lie in it.
     void RemoveFolderWithPictures(int folderId);
     void RemoveAlbum(int albumId);
+    // The cached record's thumbnail range, size and change time after a new thumbnail; its faces are searched anew.
+    void SetPictureThumbnail(int pictureId, int offset, int length, int width, int height, const CString& modifyText);
     void UpdatePicture(const PictureRecord& source, bool copyTag, bool copyDate, bool copyPlace, bool copyDescription);
     void SetFolderPath(int folderId, const CString& newPath);
     void AddIndexLetter(int kind, char16_t letter);

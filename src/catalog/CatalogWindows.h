@@ -19,6 +19,8 @@ public:
     virtual void AddTagToTagTree(const CString& word) = 0;
     virtual void RemoveDateFromDateTree(const CString& date) = 0;
     virtual void RemoveTagFromTagTree(const CString& word) = 0;
+    // Repaints the whole client area, background included.
+    virtual void Invalidate() = 0;
 };
 
 class ICatalogThumbnailPanel {
@@ -26,6 +28,9 @@ public:
     virtual ~ICatalogThumbnailPanel() = default;
     virtual int NotifyAlbumChanged(int albumId) = 0;
     virtual int NotifyPersonChanged(int personId) = 0;
+    // Copies the picture's cached size, thumbnail range and upload mark (and date text when asked) into its
+    // cells; with reload the cells read their thumbnail again.
+    virtual void RefreshPictureCell(int pictureId, BOOL withDate, BOOL reload) = 0;
 };
 
 // Installs the implementation (null removes it); the caller keeps it alive while installed.

@@ -1,6 +1,7 @@
 #include "PictureCatalog.h"
 
 #include "CacheAdditions.h"
+#include "PictureFile.h"
 #include "ProgramFolder.h"
 #include "Unicode.h"
 
@@ -8,7 +9,7 @@
 
 std::unique_ptr<CPictureCatalog> g_mainCatalog;
 
-CPictureCatalog::CPictureCatalog()
+CPictureCatalog::CPictureCatalog() : m_pictureFile(std::make_unique<CPictureFile>(FALSE))
 {
     // The path has no length limit of its own; SQLite takes any path the file system takes.
     try {

@@ -20,6 +20,7 @@
 #include <vector>
 
 class CCacheAdditions;
+class CPictureFile;
 class CPictureRowWriter;
 
 class CPictureCatalog : public CSQLite3Connection {
@@ -66,8 +67,11 @@ public:
     int ImportScannedPictures();
     // The new picture id; 0 when the file is catalogued already; -1 on a catalogue error.
     int ImportPictureFiles(const ScannedPictureRecord& record, BOOL notify, BOOL lookUpInCatalogue);
+
+    // --- Thumbnail refresh.
     // After the file of a catalogued picture changed: stores its new thumbnail, size and change time and drops
-    // its faces. 1 updated; 0 not catalogued or no thumbnail could be read; -1 on a catalogue error.
+    // its faces (but those that came from the web service). 1 updated; 0 not catalogued or no thumbnail could
+    // be read; -1 on a catalogue error.
     int UpdatePictureThumbnail(const CString& fullPath, const CString& modifyText);
 
     // --- Folder, date and tag nodes.
@@ -156,9 +160,14 @@ private:
     using ImportedFolders = std::map<CString, ImportedFolder>;
     void ImportScannedPicture(const ScannedPictureRecord& record, CPictureRowWriter& rows, ImportedFolders& folders);
     ImportedFolder& FindOrRegisterFolder(const CString& folderPath, ImportedFolders& folders);
+    // The id of the catalogued picture of a full path, 0 when there is none.
+    int FindPictureOfPath(const CString& fullPath);
+    std::vector<FaceRecord> FacesOfPicture(int pictureId);
     static PictureRecord NewPictureRecord(
         int pictureId, const CString& fileName, int folderId, int dateId, const CString& modifyText);
 
+    // The reader with which this object makes thumbnails of picture files.
+    std::unique_ptr<CPictureFile> m_pictureFile;
     int m_queuedImport = 0;
     int m_queuedThumbnailUpdate = 0;
     bool m_blobOwner = false;

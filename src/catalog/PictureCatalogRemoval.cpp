@@ -72,13 +72,18 @@ int CPictureCatalog::DeleteFaces(const std::vector<FaceRecord>& faces)
             const bool neverSent = TableText(u"Select V_ID from TRAIN_INFO where ID = ?", {face.faceId}) == u"NULL";
             (neverSent ? unsent : sent).push_back(face.faceId);
 
-            CString list = TableText(u"Select F_PICLIST from FOLDER_INFO where F_ID = ? and F_KIND = 3", {person});
-            Execute(u"Update FOLDER_INFO set F_PICLIST = ? where F_ID = ? and F_KIND = 3",
-                {RemoveIdFromListCopy(list, picture), person});
+            // An unnamed face (person 0) has no person list or count to change.
+            if (person != 0) {
+                CString list = TableText(u"Select F_PICLIST from FOLDER_INFO where F_ID = ? and F_KIND = 3", {person});
+                Execute(u"Update FOLDER_INFO set F_PICLIST = ? where F_ID = ? and F_KIND = 3",
+                    {RemoveIdFromListCopy(list, picture), person});
+            }
             CCacheEditor editor;
-            editor.RemoveEveryPair(g_personIdToPictureIds, g_pictureIdToPersonIds, person, picture);
             editor.RemoveFace(face.faceId, picture);
-            editor.DecrementPersonPictureCount(person);
+            if (person != 0) {
+                editor.RemoveEveryPair(g_personIdToPictureIds, g_pictureIdToPersonIds, person, picture);
+                editor.DecrementPersonPictureCount(person);
+            }
         }
 
         const SQLite3Params allFaces{IdListParam(all)};

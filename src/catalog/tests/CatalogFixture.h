@@ -26,8 +26,14 @@ public:
     void AddTagToTagTree(const CString& word) override { Record("AddTag", word); }
     void RemoveDateFromDateTree(const CString& date) override { Record("RemoveDate", date); }
     void RemoveTagFromTagTree(const CString& word) override { Record("RemoveTag", word); }
+    void Invalidate() override { Record("Invalidate", std::string()); }
     int NotifyAlbumChanged(int albumId) override { return Record("AlbumChanged", albumId); }
     int NotifyPersonChanged(int personId) override { return Record("PersonChanged", personId); }
+    void RefreshPictureCell(int pictureId, BOOL withDate, BOOL reload) override
+    {
+        Record(
+            "RefreshCell", std::to_string(pictureId) + "," + std::to_string(withDate) + "," + std::to_string(reload));
+    }
 
     BOOL Post(HWND window, UINT message, WPARAM, LPARAM) override
     {

@@ -1,6 +1,9 @@
 #include "CacheEditor.h"
 #include "CatalogFixture.h"
+#include "FileSystem.h"
 #include "SharedHelpers.h"
+#include "StatusSettings.h"
+#include "xImage.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -32,6 +35,40 @@ private:
 
 class ImportTest : public CatalogFixture {
 protected:
+    void TearDown() override
+    {
+        g_minPictureWidth = 0;
+        CatalogFixture::TearDown();
+    }
+
+    // A JPEG picture file of the given size, written by the test.
+    static void WritePicture(const CString& path, int width, int height)
+    {
+        const CxImage picture(static_cast<DWORD>(width), static_cast<DWORD>(height), 24);
+        BYTE* buffer = nullptr;
+        long size = 0;
+        ASSERT_TRUE(picture.Encode(buffer, size, kImageTypeJpg));
+        mlt::test::WriteFileBytes(path, std::string(reinterpret_cast<const char*>(buffer), static_cast<size_t>(size)));
+        CxImage::FreeMemory(buffer);
+    }
+    // Marks the cached picture as having a thumbnail, as the thumbnail loader leaves it.
+    static void GiveCachedThumbnail(int pictureId)
+    {
+        CCacheEditor editor;
+        g_pictureInfoCache.at(pictureId)->thumbLength = 10;
+        g_pictureInfoCache.at(pictureId)->width = 1;
+        g_pictureInfoCache.at(pictureId)->height = 1;
+    }
+    int AddFace(int pictureId)
+    {
+        Catalog().Execute(u"insert into PIC_PER_RELATION (PIC_ID, PIC_FACE_OFFSET, PIC_FACE_LENGTH, PIC_CHARA_OFFSET, "
+                          u"PIC_CHARA_LENGTH) values (?, 0, 10, 0, 20)",
+            {pictureId});
+        const int faceId = static_cast<int>(Catalog().LastInsertRowId());
+        Catalog().Execute(u"insert into TRAIN_INFO (ID) values (?)", {faceId});
+        return faceId;
+    }
+
     static void Queue(const std::vector<CString>& paths, const char16_t* date = u"2007-10-01")
     {
         for (const CString& path : paths)
@@ -109,6 +146,67 @@ TEST_F(ImportTest, KnownPicturesWriteNothing)
     EXPECT_EQ(std::vector<std::string>{"2 /photos/b.jpg 0"}, ThumbnailJobs())
         << "only the picture still without thumbnail and size is queued again";
     ExpectCacheInvariants();
+}
+
+TEST_F(ImportTest, AChangedPictureGetsANewThumbnailAndLosesItsFaces)
+{
+    const CString changed = PathJoin(Folder(), u"pictures/changed.jpg");
+    const CString fromWeb = PathJoin(Folder(), u"pictures/from web.jpg");
+    WritePicture(changed, 320, 200);
+    WritePicture(fromWeb, 64, 48);
+    Queue({changed, fromWeb});
+    ASSERT_EQ(1, ImportQueued());
+    GiveCachedThumbnail(1);
+    GiveCachedThumbnail(2);
+    AddFace(1);
+    AddFace(2);
+    Catalog().Execute(u"update PICTURE_INFO set PIC_SEAR_FAC = 2 where PIC_ID = 2");
+    g_thumbnailJobQueue.RemoveAll();
+    windows.Clear();
+
+    g_scannedPictureQueue.Append(ScannedPicture(changed, u"2007-10-01", u"2008-1-2 3:4:5"));
+    g_scannedPictureQueue.Append(ScannedPicture(fromWeb, u"2007-10-01", u"2008-1-2 3:4:5"));
+    EXPECT_EQ(1, ImportQueued());
+    EXPECT_EQ(2, Int("select count(*) from PICTURE_INFO")) << "no picture added";
+    const auto rows = Rows("select PIC_OFFSET, PIC_LENGTH, PIC_NWIDTH, PIC_NHIGTH, PIC_SEAR_FAC, PIC_MODY_TIME "
+                           "from PICTURE_INFO order by PIC_ID");
+    ASSERT_EQ(2u, rows.size());
+    const int offset = Int("select PIC_OFFSET from PICTURE_INFO where PIC_ID = 1");
+    const int length = Int("select PIC_LENGTH from PICTURE_INFO where PIC_ID = 1");
+    EXPECT_GT(length, 0);
+    EXPECT_EQ(std::to_string(offset) + "|" + std::to_string(length) + "|320|200|0|2008-1-2 3:4:5", rows[0]);
+    const std::vector<BYTE> thumbnail = Catalog().ReadThumbnailBlob(offset, length);
+    ASSERT_GE(thumbnail.size(), 2u);
+    EXPECT_EQ(0xFF, thumbnail[0]);
+    EXPECT_EQ(0xD8, thumbnail[1]) << "a JPEG";
+    EXPECT_EQ(std::vector<std::string>{"2"}, Rows("select PIC_ID from PIC_PER_RELATION"))
+        << "the faces from the web service stay";
+    EXPECT_EQ("0", Text("select PIC_SEAR_FAC from PICTURE_INFO where PIC_ID = 2"));
+    EXPECT_EQ((std::vector<std::string>{"RefreshCell(1,0,1)", "Invalidate()", "RefreshCell(2,0,1)", "Invalidate()"}),
+        windows.Calls());
+    EXPECT_TRUE(ThumbnailJobs().empty());
+    CCacheReadLock lock;
+    const PictureRecord& cached = *g_pictureInfoCache.at(1);
+    EXPECT_EQ(offset, cached.thumbOffset);
+    EXPECT_EQ(320, cached.width);
+    EXPECT_EQ(CString(u"2008-1-2 3:4:5"), cached.modifyText);
+}
+
+TEST_F(ImportTest, AChangedPictureWithoutAReadableThumbnailStaysAsItWas)
+{
+    const CString small = PathJoin(Folder(), u"small.jpg");
+    WritePicture(small, 40, 30);
+    Queue({small, PathJoin(Folder(), u"vanished.jpg")});
+    ASSERT_EQ(1, ImportQueued());
+    GiveCachedThumbnail(1);
+    GiveCachedThumbnail(2);
+    const auto before = Rows("select * from PICTURE_INFO");
+    g_minPictureWidth = 41;
+    g_scannedPictureQueue.Append(ScannedPicture(small, u"2007-10-01", u"2008-1-2 3:4:5"));
+    g_scannedPictureQueue.Append(ScannedPicture(PathJoin(Folder(), u"vanished.jpg"), u"2007-10-01", u"2008-1-2 3:4:5"));
+    EXPECT_EQ(1, ImportQueued());
+    EXPECT_EQ(before, Rows("select * from PICTURE_INFO")) << "below the minimum size, or no file at all";
+    EXPECT_EQ(0, Catalog().UpdatePictureThumbnail(PathJoin(Folder(), u"not catalogued.jpg"), u"2008-1-2 3:4:5"));
 }
 
 TEST_F(ImportTest, NothingHappensUnlessTheQueuedImportIsEnabled)

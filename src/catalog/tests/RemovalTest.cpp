@@ -70,8 +70,8 @@ TEST_F(RemovalTest, DeletedFacesFreeTheirRangesAndLeaveTheirPersons)
         Rows("select ID, V_ACT from TRAIN_INFO order by ID"))
         << "the face never sent leaves no row; the sent one waits to be reported";
     EXPECT_EQ("", Text("select F_PICLIST from FOLDER_INFO where F_KIND = 3"));
-    EXPECT_EQ((std::vector<std::string>{"PersonChanged(" + std::to_string(person) + ")", "PersonChanged(0)"}),
-        windows.Calls());
+    EXPECT_EQ(std::vector<std::string>{"PersonChanged(" + std::to_string(person) + ")"}, windows.Calls())
+        << "an unnamed face has no person to tell of";
     ExpectCacheInvariants();
     CCacheReadLock lock;
     EXPECT_EQ(0, g_personInfoCache.at(person)->pictureCount);
