@@ -1,0 +1,403 @@
+#include "CacheEditor.h"
+
+#include "CatalogPaths.h"
+#include "CatalogWindows.h"
+#include "SharedHelpers.h"
+
+#include <algorithm>
+
+namespace {
+
+// The values held for a key, copied, so that the caller may change the map while it walks them.
+std::vector<int> ValuesOf(const RelationMap& map, int key)
+{
+    std::vector<int> values;
+    const auto [first, last] = map.equal_range(key);
+    for (auto it = first; it != last; ++it)
+        values.push_back(it->second);
+    return values;
+}
+
+bool EraseFirst(RelationMap& map, int key, int value)
+{
+    const auto [first, last] = map.equal_range(key);
+    const auto it = std::find_if(first, last, [value](const auto& entry) { return entry.second == value; });
+    if (it == last)
+        return false;
+    map.erase(it);
+    return true;
+}
+
+int EraseEvery(RelationMap& map, int key, int value)
+{
+    int erased = 0;
+    auto [it, last] = map.equal_range(key);
+    while (it != last) {
+        if (it->second == value) {
+            it = map.erase(it);
+            ++erased;
+        } else {
+            ++it;
+        }
+    }
+    return erased;
+}
+
+} // namespace
+
+int FirstRelationValueOf(const RelationMap& map, int key)
+{
+    const auto it = map.find(key);
+    return it == map.end() ? 0 : it->second;
+}
+
+CCacheEditor::CCacheEditor() : m_lock(g_catalogCacheLock) {}
+
+CCacheEditor::~CCacheEditor()
+{
+    m_lock.unlock();
+    Deliver();
+}
+
+void CCacheEditor::Deliver() const
+{
+    for (const Notice& notice : m_notices) {
+        switch (notice.kind) {
+        case Notice::Kind::DateAdded:
+            if (ICatalogMainWindow* mainWindow = GetCatalogMainWindow())
+                mainWindow->AddDateToDateTree(notice.text);
+            break;
+        case Notice::Kind::DateRemoved:
+            if (ICatalogMainWindow* mainWindow = GetCatalogMainWindow())
+                mainWindow->RemoveDateFromDateTree(notice.text);
+            break;
+        case Notice::Kind::TagAdded:
+            if (ICatalogMainWindow* mainWindow = GetCatalogMainWindow())
+                mainWindow->AddTagToTagTree(notice.text);
+            break;
+        case Notice::Kind::TagRemoved:
+            if (ICatalogMainWindow* mainWindow = GetCatalogMainWindow())
+                mainWindow->RemoveTagFromTagTree(notice.text);
+            break;
+        case Notice::Kind::AlbumChanged:
+            if (ICatalogThumbnailPanel* panel = GetCatalogThumbnailPanel())
+                panel->NotifyAlbumChanged(notice.id);
+            break;
+        case Notice::Kind::PersonChanged:
+            if (ICatalogThumbnailPanel* panel = GetCatalogThumbnailPanel())
+                panel->NotifyPersonChanged(notice.id);
+            break;
+        }
+    }
+}
+
+void CCacheEditor::AddPair(RelationMap& groupToPictures, RelationMap& pictureToGroups, int group, int picture)
+{
+    const auto [first, last] = pictureToGroups.equal_range(picture);
+    if (std::any_of(first, last, [group](const auto& entry) { return entry.second == group; }))
+        return;
+    groupToPictures.emplace(group, picture);
+    pictureToGroups.emplace(picture, group);
+}
+
+void CCacheEditor::RemoveFirstPair(RelationMap& groupToPictures, RelationMap& pictureToGroups, int group, int picture)
+{
+    EraseFirst(groupToPictures, group, picture);
+    EraseFirst(pictureToGroups, picture, group);
+}
+
+void CCacheEditor::RemoveEveryPair(RelationMap& groupToPictures, RelationMap& pictureToGroups, int group, int picture)
+{
+    EraseEvery(groupToPictures, group, picture);
+    EraseEvery(pictureToGroups, picture, group);
+}
+
+void CCacheEditor::RemoveNodePairs(RelationMap& groupToPictures, RelationMap& pictureToGroups, int group)
+{
+    for (int picture : ValuesOf(groupToPictures, group))
+        EraseEvery(pictureToGroups, picture, group);
+    groupToPictures.erase(group);
+}
+
+void CCacheEditor::RemoveFolderPairs(int folderId)
+{
+    // A picture lies in one folder, so all its folder pairs go with the folder.
+    for (int picture : ValuesOf(g_folderIdToPictureIds, folderId))
+        g_pictureIdToFolderIds.erase(picture);
+    g_folderIdToPictureIds.erase(folderId);
+}
+
+CString CCacheEditor::PicturePath(int pictureId) const
+{
+    const auto picture = g_pictureInfoCache.find(pictureId);
+    if (picture == g_pictureInfoCache.end())
+        return {};
+    const auto folder = g_folderInfoCache.find(picture->second->folderId);
+    if (folder == g_folderInfoCache.end())
+        return {};
+    return WithOneTrailingSeparator(folder->second->path) + picture->second->fileName;
+}
+
+void CCacheEditor::RemovePicture(int pictureId)
+{
+    const auto cached = g_pictureInfoCache.find(pictureId);
+    if (cached == g_pictureInfoCache.end())
+        return;
+
+    const CString path = PicturePath(pictureId);
+    const auto [firstFace, lastFace] = g_facesByPicture.equal_range(pictureId);
+    for (auto face = firstFace; face != lastFace; ++face)
+        g_faceRecords.erase(face->second);
+    g_facesByPicture.erase(pictureId);
+
+    g_pictureRecords.erase(cached->second);
+    g_pictureInfoCache.erase(cached);
+    if (!path.IsEmpty()) {
+        g_pictureIdByPath.erase(PicturePathKey(path));
+    } else {
+        // Without its folder record the path cannot be rebuilt; the entry must still go, or the path would
+        // later pass for a catalogued picture.
+        std::erase_if(g_pictureIdByPath, [pictureId](const auto& entry) { return entry.second == pictureId; });
+    }
+
+    for (int folder : ValuesOf(g_pictureIdToFolderIds, pictureId))
+        EraseEvery(g_folderIdToPictureIds, folder, pictureId);
+    g_pictureIdToFolderIds.erase(pictureId);
+
+    for (int album : ValuesOf(g_pictureIdToAlbumIds, pictureId))
+        for (int erased = EraseEvery(g_albumIdToPictureIds, album, pictureId); erased > 0; --erased)
+            DecrementAlbumPictureCount(album);
+    g_pictureIdToAlbumIds.erase(pictureId);
+
+    for (int person : ValuesOf(g_pictureIdToPersonIds, pictureId))
+        for (int erased = EraseEvery(g_personIdToPictureIds, person, pictureId); erased > 0; --erased)
+            DecrementPersonPictureCount(person);
+    g_pictureIdToPersonIds.erase(pictureId);
+
+    for (int date : ValuesOf(g_pictureIdToDateIds, pictureId))
+        for (int erased = EraseEvery(g_dateIdToPictureIds, date, pictureId); erased > 0; --erased)
+            ForgetEmptyDateNode(date);
+    g_pictureIdToDateIds.erase(pictureId);
+
+    for (int tag : ValuesOf(g_pictureIdToTagIds, pictureId))
+        for (int erased = EraseEvery(g_tagIdToPictureIds, tag, pictureId); erased > 0; --erased)
+            ForgetEmptyTagNode(tag);
+    g_pictureIdToTagIds.erase(pictureId);
+}
+
+void CCacheEditor::RemoveFace(int faceId, int pictureId)
+{
+    const auto [first, last] = g_facesByPicture.equal_range(pictureId);
+    const auto face = std::find_if(first, last, [faceId](const auto& entry) { return entry.second->faceId == faceId; });
+    if (face == last)
+        return;
+    g_faceRecords.erase(face->second);
+    g_facesByPicture.erase(face);
+}
+
+void CCacheEditor::RemoveFolder(int folderId)
+{
+    const auto cached = g_folderInfoCache.find(folderId);
+    if (cached == g_folderInfoCache.end())
+        return;
+    const CString path = cached->second->path;
+    RemoveFolderPairs(folderId);
+    g_folderRecords.erase(cached->second);
+    g_folderInfoCache.erase(cached);
+    g_folderIdByPath.erase(path);
+}
+
+void CCacheEditor::RemoveFolderWithPictures(int folderId)
+{
+    for (int picture : ValuesOf(g_folderIdToPictureIds, folderId))
+        RemovePicture(picture);
+    RemoveFolder(folderId);
+}
+
+void CCacheEditor::RemoveAlbum(int albumId)
+{
+    const auto cached = g_albumInfoCache.find(albumId);
+    if (cached == g_albumInfoCache.end())
+        return;
+    const CString name = cached->second->name;
+    RemoveNodePairs(g_albumIdToPictureIds, g_pictureIdToAlbumIds, albumId);
+    g_albumRecords.erase(cached->second);
+    g_albumInfoCache.erase(cached);
+    g_albumIdByName.erase(name);
+}
+
+void CCacheEditor::SetPictureThumbnail(
+    int pictureId, int offset, int length, int width, int height, const CString& modifyText)
+{
+    const auto cached = g_pictureInfoCache.find(pictureId);
+    if (cached == g_pictureInfoCache.end())
+        return;
+    PictureRecord& record = *cached->second;
+    record.thumbOffset = offset;
+    record.thumbLength = length;
+    record.width = width;
+    record.height = height;
+    record.modifyText = modifyText;
+    record.faceSearchFlag = 0;
+}
+
+void CCacheEditor::UpdatePicture(
+    const PictureRecord& source, bool copyTag, bool copyDate, bool copyPlace, bool copyDescription)
+{
+    const auto cached = g_pictureInfoCache.find(source.pictureId);
+    if (cached == g_pictureInfoCache.end())
+        return;
+    PictureRecord& record = *cached->second;
+    if (copyTag)
+        record.tagId = source.tagId;
+    if (copyDate)
+        record.dateId = source.dateId;
+    if (copyPlace && record.place != source.place)
+        record.place = source.place;
+    if (copyDescription && record.description != source.description)
+        record.description = source.description;
+}
+
+void CCacheEditor::SetFolderPath(int folderId, const CString& newPath)
+{
+    CString oldPath;
+    if (const auto cached = g_folderInfoCache.find(folderId); cached != g_folderInfoCache.end()) {
+        oldPath = cached->second->path;
+        cached->second->path = newPath;
+    }
+    g_folderIdByPath.erase(oldPath);
+    g_folderIdByPath.emplace(newPath, folderId);
+}
+
+void CCacheEditor::AddIndexLetter(int kind, char16_t letter)
+{
+    const auto [first, last] = g_tagIndexLetters.equal_range(kind);
+    if (std::none_of(first, last, [letter](const auto& entry) { return entry.second == letter; }))
+        g_tagIndexLetters.emplace(kind, letter);
+}
+
+void CCacheEditor::SetAlbumPictureCount(int albumId, int count)
+{
+    if (const auto cached = g_albumInfoCache.find(albumId); cached != g_albumInfoCache.end())
+        cached->second->pictureCount = count;
+    m_notices.push_back({Notice::Kind::AlbumChanged, albumId, {}});
+}
+
+// Counts stop at 0: a count loaded before pairs were added can be outnumbered by the removals.
+void CCacheEditor::DecrementAlbumPictureCount(int albumId)
+{
+    if (const auto cached = g_albumInfoCache.find(albumId); cached != g_albumInfoCache.end())
+        cached->second->pictureCount = std::max(0, cached->second->pictureCount - 1);
+    m_notices.push_back({Notice::Kind::AlbumChanged, albumId, {}});
+}
+
+void CCacheEditor::DecrementPersonPictureCount(int personId)
+{
+    if (const auto cached = g_personInfoCache.find(personId); cached != g_personInfoCache.end())
+        cached->second->pictureCount = std::max(0, cached->second->pictureCount - 1);
+    m_notices.push_back({Notice::Kind::PersonChanged, personId, {}});
+}
+
+void CCacheEditor::ForgetEmptyDateNode(int dateId)
+{
+    if (g_dateIdToPictureIds.contains(dateId))
+        return;
+    CString text;
+    if (const auto name = g_dateNames.find(dateId); name != g_dateNames.end()) {
+        text = name->second;
+        g_dateNames.erase(name);
+    }
+    g_dateIdByName.erase(text);
+    if (!text.IsEmpty())
+        m_notices.push_back({Notice::Kind::DateRemoved, dateId, text});
+}
+
+void CCacheEditor::ForgetEmptyTagNode(int tagId)
+{
+    if (g_tagIdToPictureIds.contains(tagId))
+        return;
+    std::vector<CString> words;
+    const auto [first, last] = g_tagWordsById.equal_range(tagId);
+    for (auto it = first; it != last; ++it)
+        words.push_back(it->second);
+    g_tagWordsById.erase(tagId);
+
+    for (const CString& word : words) {
+        auto [wordFirst, wordLast] = g_tagIdByWord.equal_range(word);
+        const auto mine
+            = std::find_if(wordFirst, wordLast, [tagId](const auto& entry) { return entry.second == tagId; });
+        if (mine != wordLast)
+            g_tagIdByWord.erase(mine);
+        size_t picturesOfWord = 0;
+        std::tie(wordFirst, wordLast) = g_tagIdByWord.equal_range(word);
+        for (auto it = wordFirst; it != wordLast; ++it)
+            picturesOfWord += g_tagIdToPictureIds.count(it->second);
+        if (picturesOfWord == 0) {
+            g_tagIdByWord.erase(word);
+            m_notices.push_back({Notice::Kind::TagRemoved, tagId, word});
+        }
+    }
+}
+
+void CCacheEditor::AddFolder(const FolderRecord& record)
+{
+    if (g_folderInfoCache.contains(record.folderId))
+        return;
+    g_folderInfoCache.emplace(record.folderId, g_folderRecords.insert(g_folderRecords.end(), record));
+    g_folderIdByPath.emplace(record.path, record.folderId);
+}
+
+void CCacheEditor::AddDateNode(int dateId, const CString& text)
+{
+    g_dateNames.emplace(dateId, text);
+    g_dateIdByName.emplace(text, dateId);
+}
+
+void CCacheEditor::AddTagWords(int tagId, const std::vector<CString>& words)
+{
+    if (g_tagWordsById.contains(tagId))
+        return;
+    for (const CString& word : words) {
+        CString letter;
+        const int kind = GetNameIndexLetter(word, &letter);
+        if (!letter.IsEmpty()) {
+            AddIndexLetter(kind, letter[0]);
+            g_tagWordsByLetter.emplace(letter, word);
+            if (!g_tagIdByWord.contains(word))
+                m_notices.push_back({Notice::Kind::TagAdded, tagId, word});
+        }
+        g_tagIdByWord.emplace(word, tagId);
+        g_tagWordsById.emplace(tagId, word);
+    }
+}
+
+void CCacheEditor::AddPicture(const PictureRecord& record, const CString& fullPath)
+{
+    if (g_pictureInfoCache.contains(record.pictureId))
+        return;
+    AddPair(g_dateIdToPictureIds, g_pictureIdToDateIds, record.dateId, record.pictureId);
+    g_pictureInfoCache.emplace(record.pictureId, g_pictureRecords.insert(g_pictureRecords.end(), record));
+    g_pictureIdByPath.insert_or_assign(PicturePathKey(fullPath), record.pictureId);
+    AddPair(g_folderIdToPictureIds, g_pictureIdToFolderIds, record.folderId, record.pictureId);
+}
+
+void CCacheEditor::AddBrowseEntry(
+    PictureRecordList& entries, std::map<CString, PictureRecordList::iterator>& byPath, const PictureRecord& entry)
+{
+    if (!byPath.contains(entry.fileName))
+        byPath.emplace(entry.fileName, entries.insert(entries.end(), entry));
+}
+
+void CCacheEditor::RemoveBrowseEntry(
+    PictureRecordList& entries, std::map<CString, PictureRecordList::iterator>& byPath, const CString& path)
+{
+    if (const auto found = byPath.find(path); found != byPath.end()) {
+        entries.erase(found->second);
+        byPath.erase(found);
+    }
+}
+
+void CCacheEditor::TellDateTreeAdded(const CString& date)
+{
+    m_notices.push_back({Notice::Kind::DateAdded, 0, date});
+}

@@ -1,0 +1,37 @@
+#include "CatalogSchema.h"
+
+const std::array<CatalogTable, 11> kCatalogTables = {{
+    {"PICTURE_INFO",
+        "PIC_ID integer primary key, PIC_FILENAME varchar(260), PIC_DIR_ID integer default 0, "
+        "PIC_DATE_ID integer default 0, PIC_TAG_ID integer default 0, PIC_PLACE varchar(100), PIC_OFFSET integer, "
+        "PIC_LENGTH integer, PIC_DES varchar(260), PIC_NWIDTH integer, PIC_NHIGTH integer, "
+        "PIC_SEAR_FAC integer default 0, PIC_MODY_TIME varchar(20), BAK1 varchar(64) default 'NULL', "
+        "BAK2 varchar(64) default 'NULL', BAK3 varchar(64) default 'NULL'"},
+    {"CALLBACK_INFO", "ID integer primary key, KIND integer default 0, OFFSET integer, LENGTH integer"},
+    {"SC_INFO",
+        "SC_ID integer primary key, DIR_ID integer, SC_TITLE varchar(64), SC_CRATE_TIME varchar(64), "
+        "SC_DES varchar(64) default 'NULL', BAK2 varchar(64) default 'NULL', BAK3 varchar(64) default 'NULL'"},
+    {"FOLDER_INFO",
+        "F_ID integer primary key, F_KIND integer default 0, F_NAME varchar(260), F_PICLIST text, F_GID integer, "
+        "F_CREATE_TIME varchar(20), F_PLACE varchar(20), F_DES text, BAK1 varchar(64) default 'NULL', "
+        "BAK2 varchar(64) default 'NULL', BAK3 varchar(64) default 'NULL'"},
+    {"PIC_ABL_RELATION", "ID integer primary key, PIC_ID integer, ABL_ID integer default 0"},
+    {"PIC_PER_RELATION",
+        "ID integer primary key, PIC_ID integer, PER_ID integer default 0, PIC_PER_POSX1 integer, "
+        "PIC_PER_POSY1 integer, PIC_PER_POSX2 integer, PIC_PER_POSY2 integer, PIC_FACE_OFFSET integer, "
+        "PIC_FACE_LENGTH integer, PIC_CHARA_OFFSET integer, PIC_CHARA_LENGTH integer"},
+    {"LOGIN_USER", "LOGIN_ID integer primary key, LOGIN_NAME varchar(20)"},
+    {"TRAIN_INFO",
+        "ID integer primary key, V_ID varchar(20) default 'NULL', V_FUP integer default 0, "
+        "V_ACT integer default 0, V_OWNER text, V_STATUS integer default 0"},
+    {"WEB_PERSON_INFO", "V_ID varchar(20), LOGIN_ID integer, G_PID integer, G_PNAME varchar(20)"},
+    {"WEB_PICTURE_INFO",
+        "PIC_GID integer default 0, PIC_ID integer, PIC_MODYTIME integer, PIC_TAG_UPDATETIME integer, "
+        "PIC_WEB_TITLE text"},
+    {"DB_VERSION", "VER integer primary key default 2"},
+}};
+
+std::string CreateTableStatement(const CatalogTable& table)
+{
+    return std::string("create table ") + table.name + " (" + table.columns + ")";
+}

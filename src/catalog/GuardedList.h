@@ -1,0 +1,57 @@
+#pragma once
+// A queue of records with a lock of its own, through which the catalogue's threads hand work to each other.
+// Every operation holds the lock for that one list operation only, and records are copied in and out, so no
+// record memory is shared between threads and nobody holds the lock while working on a record.
+
+#include <deque>
+#include <mutex>
+#include <vector>
+
+template <typename Record>
+class CGuardedList {
+public:
+    CGuardedList() = default;
+    CGuardedList(const CGuardedList&) = delete;
+    CGuardedList& operator=(const CGuardedList&) = delete;
+    virtual ~CGuardedList() = default;
+
+    void Append(Record record)
+    {
+        std::lock_guard lock(m_lock);
+        m_records.push_back(std::move(record));
+    }
+
+    // Moves the front record into out; false, with out and the queue unchanged, when the queue is empty.
+    bool Take(Record& out)
+    {
+        std::lock_guard lock(m_lock);
+        if (m_records.empty())
+            return false;
+        out = std::move(m_records.front());
+        m_records.pop_front();
+        return true;
+    }
+
+    int GetCount() const
+    {
+        std::lock_guard lock(m_lock);
+        return static_cast<int>(m_records.size());
+    }
+
+    void RemoveAll()
+    {
+        std::lock_guard lock(m_lock);
+        m_records.clear();
+    }
+
+    // A copy of the records, front first, for readers that walk the queue without taking from it.
+    std::vector<Record> Snapshot() const
+    {
+        std::lock_guard lock(m_lock);
+        return {m_records.begin(), m_records.end()};
+    }
+
+private:
+    mutable std::mutex m_lock;
+    std::deque<Record> m_records;
+};

@@ -1,0 +1,148 @@
+#include "PictureCatalog.h"
+
+#include <cstdint>
+#include <limits>
+
+namespace {
+
+const char* FreeRangeQuery(BlobKind kind)
+{
+    switch (kind) {
+    case BlobKind::Face:
+        return "select * from CALLBACK_INFO where KIND = 1 AND LENGTH >=";
+    case BlobKind::Feature:
+        return "select * from CALLBACK_INFO where KIND = 2 AND LENGTH >=";
+    case BlobKind::Thumbnail:
+        break;
+    }
+    return "select * from CALLBACK_INFO where KIND = 0 AND LENGTH >=";
+}
+
+// Offsets and lengths are stored as 32-bit ints: a record must end within their range.
+constexpr std::int64_t kLargestBlobEnd = std::numeric_limits<std::int32_t>::max();
+
+} // namespace
+
+int CPictureCatalog::OpenBlobFiles()
+{
+    const auto objects = BlobFileObjects();
+    for (size_t i = 0; i < objects.size(); ++i) {
+        m_blobOpened[i] = objects[i]->Open(BlobFilePath(static_cast<BlobKind>(i / 2)));
+        if (!m_blobOpened[i])
+            return -1;
+    }
+    return 1;
+}
+
+std::vector<BYTE> CPictureCatalog::ReadThumbnailBlob(int offset, int length)
+{
+    return ReadBlob(BlobKind::Thumbnail, offset, length);
+}
+
+std::vector<BYTE> CPictureCatalog::ReadFaceBlob(int offset, int length)
+{
+    return ReadBlob(BlobKind::Face, offset, length);
+}
+
+std::vector<BYTE> CPictureCatalog::ReadFeatureBlob(int offset, int length)
+{
+    return ReadBlob(BlobKind::Feature, offset, length);
+}
+
+int CPictureCatalog::WriteThumbnailBlob(const void* data, int length)
+{
+    return WriteBlob(BlobKind::Thumbnail, data, length);
+}
+
+int CPictureCatalog::WriteFaceBlob(const void* data, int length)
+{
+    return WriteBlob(BlobKind::Face, data, length);
+}
+
+int CPictureCatalog::WriteFeatureBlob(const void* data, int length)
+{
+    return WriteBlob(BlobKind::Feature, data, length);
+}
+
+std::vector<BYTE> CPictureCatalog::ReadBlob(BlobKind kind, int offset, int length)
+{
+    if (offset < 0 || length < 1)
+        return {};
+    CBlobFileObject::CAccess access(BlobReader(kind));
+    CFile& reader = access.File();
+    // The range comes from a catalogue row: one that runs past the file's end names no record.
+    if (!reader.IsOpen() || std::int64_t{offset} + length > reader.GetLength())
+        return {};
+    std::vector<BYTE> bytes(static_cast<size_t>(length));
+    if (reader.Seek(offset, CFile::begin) != offset || reader.Read(bytes.data(), length) != length)
+        return {};
+    return bytes;
+}
+
+// Two writers must never get overlapping ranges: the free range is taken and the bytes written while this
+// connection holds the database's write lock (its own exclusive transaction, or the caller's) and the writer's
+// file lock, always taken in that order. Inside a caller's transaction a savepoint puts a taken range back when
+// the write fails.
+int CPictureCatalog::WriteBlob(BlobKind kind, const void* data, int length)
+{
+    if (!data || length <= 0)
+        return -1;
+    const bool nested = InTransaction();
+    try {
+        if (nested)
+            Execute(u"SAVEPOINT blob_range");
+        else
+            BeginExclusiveTransaction();
+        int offset;
+        {
+            CBlobFileObject::CAccess access(BlobWriter(kind));
+            offset = PlaceBlob(access.File(), kind, data, length);
+        }
+        if (offset < 0) {
+            if (nested)
+                Execute(u"ROLLBACK TO blob_range; RELEASE blob_range");
+            else
+                RollbackTransaction();
+            return -1;
+        }
+        if (nested)
+            Execute(u"RELEASE blob_range");
+        else
+            CommitTransaction();
+        return offset;
+    } catch (const CSQLite3Exception&) {
+        if (!nested)
+            RollbackTransaction();
+        return -1;
+    }
+}
+
+int CPictureCatalog::PlaceBlob(CFile& writer, BlobKind kind, const void* data, int length)
+{
+    if (!writer.IsOpen())
+        return -1;
+    // A reused range is taken whole even when it is longer than the record: compaction reclaims the rest.
+    const int freeOffset = TakeFreeRange(FreeRangeQuery(kind), length);
+    const std::int64_t offset = freeOffset >= 0 ? writer.Seek(freeOffset, CFile::begin) : writer.SeekToEnd();
+    if (offset < 0 || offset > kLargestBlobEnd - length)
+        return -1;
+    if (!writer.Write(data, length))
+        return -1;
+    return static_cast<int>(offset);
+}
+
+int CPictureCatalog::TakeFreeRange(const char* queryPrefix, int length)
+{
+    try {
+        CSQLite3Cursor range = Query(std::string(queryPrefix) + "?;", {length});
+        if (range.AtEnd())
+            return -1;
+        const int id = range.FieldInt(0);
+        const int offset = range.FieldInt(2);
+        range.Finalize();
+        Execute(u"Delete from CALLBACK_INFO where ID = ? ", {id});
+        return offset;
+    } catch (const CSQLite3Exception&) {
+        return -1;
+    }
+}

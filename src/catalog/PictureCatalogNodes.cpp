@@ -1,0 +1,111 @@
+#include "CacheAdditions.h"
+#include "CacheEditor.h"
+#include "CatalogPaths.h"
+#include "FileSystem.h"
+#include "PictureCatalog.h"
+#include "VolumeMounts.h"
+
+namespace {
+
+constexpr int kDateNodeKind = 2;
+constexpr int kTagNodeKind = 4;
+
+} // namespace
+
+int CPictureCatalog::RegisterDiskFolder(const CString& folderPath)
+{
+    const CString folder = WithOneTrailingSeparator(folderPath);
+    CSQLite3Cursor rows
+        = QueryText(u"Select F_ID,F_CREATE_TIME from FOLDER_INFO where F_KIND = 0 and F_NAME = ?", {folder});
+    if (!rows.AtEnd()) {
+        std::vector<FolderRecord> found;
+        for (; !rows.AtEnd(); rows.Step())
+            found.push_back({rows.FieldInt(0), folder, rows.FieldString(1), {}, {}});
+        rows.Finalize();
+        AddToCaches([&found](CCacheAdditions& additions) {
+            for (const FolderRecord& record : found)
+                additions.AddFolder(record);
+        });
+        return found.back().folderId;
+    }
+    rows.Finalize();
+
+    const CString createTime = GetFileDate(folder);
+    Execute(u"insert into FOLDER_INFO (F_NAME,F_PICLIST ,F_CREATE_TIME) \t\t\tvalues (?,'',?)", {folder, createTime});
+    const FolderRecord record{static_cast<int>(LastInsertRowId()), folder, createTime, {}, {}};
+    AddToCaches([&record](CCacheAdditions& additions) { additions.AddFolder(record); });
+    return record.folderId;
+}
+
+int CPictureCatalog::GetOrCreateDateNode(const CString& dateText)
+{
+    {
+        CCacheReadLock lock;
+        if (const auto cached = g_dateIdByName.find(dateText); cached != g_dateIdByName.end())
+            return cached->second;
+    }
+    if (m_pendingAdditions)
+        if (const auto pending = m_pendingAdditions->FindDateNode(dateText))
+            return *pending;
+    try {
+        int dateId = 0;
+        if (CSQLite3Cursor row = QueryText(u"Select F_ID from FOLDER_INFO where F_KIND = 2 and F_NAME = ?", {dateText});
+            !row.AtEnd())
+            dateId = row.FieldInt(0);
+        const bool created = dateId < 1;
+        if (created) {
+            Execute(u"insert into FOLDER_INFO (F_NAME,F_PICLIST ,F_KIND) \t\t\t\t\tvalues (?,'',?)",
+                {dateText, kDateNodeKind});
+            dateId = static_cast<int>(LastInsertRowId());
+        }
+        // A date row found in the catalogue but not cached stays uncached; the tree hears of it either way.
+        AddToCaches([&](CCacheAdditions& additions) {
+            if (created)
+                additions.AddDateNode(dateId, dateText);
+            additions.TellDateTree(dateText);
+        });
+        return dateId;
+    } catch (const CSQLite3Exception&) {
+        return -1;
+    }
+}
+
+int CPictureCatalog::GetOrCreateTagNode(const CString& tagText)
+{
+    try {
+        CString name = tagText;
+        name.Trim(u' ');
+        if (CSQLite3Cursor row = QueryText(u"Select F_ID from FOLDER_INFO where F_KIND = 4 and F_NAME = ?", {name});
+            !row.AtEnd() && row.FieldInt(0) >= 1)
+            return row.FieldInt(0);
+        Execute(u"insert into FOLDER_INFO (F_NAME,F_PICLIST ,F_KIND) \t\t\tvalues (?,'',?)", {name, kTagNodeKind});
+        const int tagId = static_cast<int>(LastInsertRowId());
+        std::vector<CString> words;
+        SplitKeywords(tagText, words);
+        CCacheEditor().AddTagWords(tagId, words);
+        return tagId;
+    } catch (const CSQLite3Exception&) {
+        return -1;
+    }
+}
+
+void CPictureCatalog::LoadFolderNodes()
+{
+    try {
+        std::vector<int> vanished;
+        for (CSQLite3Cursor rows = QueryText(u"Select F_NAME,F_ID from FOLDER_INFO where F_KIND = 0 ORDER BY F_ID");
+             !rows.AtEnd(); rows.Step()) {
+            // A folder on a volume that is not mounted now has not vanished: it comes back with its volume.
+            const CString path = rows.FieldString(0);
+            if (!PathExists(path) && !IsOnUnmountedVolume(path))
+                vanished.push_back(rows.FieldInt(1));
+        }
+        if (RemoveFolders(vanished) != 1)
+            return;
+        CCacheEditor editor;
+        for (int folderId : vanished)
+            editor.RemoveFolderWithPictures(folderId);
+    } catch (const CSQLite3Exception&) {
+        // Nothing is reported: the folders stay until the next start-up.
+    }
+}

@@ -1,0 +1,22 @@
+#pragma once
+// Whether a path that cannot be found lies on a volume that is merely not mounted now: a removable drive that
+// was taken out, or a file system of the system's table that is not mounted yet. The catalogue keeps what it
+// holds of such paths, since they come back with their volume.
+
+#include "CString.h"
+
+#include <vector>
+
+// Reads the mount table of the running system and the system's list of known mount points.
+bool IsOnUnmountedVolume(const CString& path);
+
+// The rule over given tables: the mount points mounted now, and those the system's table names. A path under
+// the removable-media folders (/media, /run/media, /mnt) is on an unmounted volume when no file system is
+// mounted below that folder on its way; a path under a known mount point, when that point is not mounted.
+bool IsOnUnmountedVolume(
+    const CString& path, const std::vector<CString>& mountedPoints, const std::vector<CString>& knownPoints);
+
+// The mount points of a table in the format of /proc/self/mountinfo (fifth field) or of /etc/fstab (second
+// field), with their octal escapes read.
+std::vector<CString> MountPointsOfMountInfo(const std::string& text);
+std::vector<CString> MountPointsOfFstab(const std::string& text);

@@ -1,0 +1,148 @@
+#pragma once
+// A fresh catalogue in a temporary program folder for each test, with recording stand-ins for the windows the
+// catalogue talks to, and a check of the caches' invariants.
+
+#include "CatalogCaches.h"
+#include "CatalogStopFlags.h"
+#include "CatalogWindows.h"
+#include "PictureCatalog.h"
+#include "ProgramFolder.h"
+#include "TestSupport.h"
+#include "Unicode.h"
+#include "WindowMessages.h"
+#include "WorkQueues.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// What the catalogue told the main window and the thumbnail panel, as "call(argument)" lines.
+class CRecordingWindows : public ICatalogMainWindow, public ICatalogThumbnailPanel, public IWindowMessenger {
+public:
+    HWND GetSafeHwnd() const override { return m_window; }
+    void AddDateToDateTree(const CString& date) override { Record("AddDate", date); }
+    void AddTagToTagTree(const CString& word) override { Record("AddTag", word); }
+    void RemoveDateFromDateTree(const CString& date) override { Record("RemoveDate", date); }
+    void RemoveTagFromTagTree(const CString& word) override { Record("RemoveTag", word); }
+    void Invalidate() override { Record("Invalidate", std::string()); }
+    int NotifyAlbumChanged(int albumId) override { return Record("AlbumChanged", albumId); }
+    int NotifyPersonChanged(int personId) override { return Record("PersonChanged", personId); }
+    void RefreshPictureCell(int pictureId, BOOL withDate, BOOL reload) override
+    {
+        Record(
+            "RefreshCell", std::to_string(pictureId) + "," + std::to_string(withDate) + "," + std::to_string(reload));
+    }
+
+    BOOL Post(HWND window, UINT message, WPARAM, LPARAM) override
+    {
+        if (window != m_window)
+            return FALSE;
+        return Record("Post", static_cast<int>(message - WM_USER));
+    }
+    LRESULT Send(HWND, UINT, WPARAM, LPARAM) override { return 0; }
+    BOOL Exists(HWND window) override { return window == m_window; }
+
+    std::vector<std::string> Calls()
+    {
+        std::lock_guard lock(m_lock);
+        return m_calls;
+    }
+    void Clear()
+    {
+        std::lock_guard lock(m_lock);
+        m_calls.clear();
+    }
+
+private:
+    int Record(const char* call, const CString& argument) { return Record(call, WideToUtf8(argument)); }
+    int Record(const char* call, int argument) { return Record(call, std::to_string(argument)); }
+    int Record(const char* call, const std::string& argument)
+    {
+        std::lock_guard lock(m_lock);
+        m_calls.push_back(std::string(call) + "(" + argument + ")");
+        return 1;
+    }
+
+    HWND m_window = reinterpret_cast<HWND>(0x302);
+    std::mutex m_lock;
+    std::vector<std::string> m_calls;
+};
+
+// Every process-wide state the catalogue keeps, back to its start.
+inline void ResetCatalogState()
+{
+    EmptyCatalogCaches();
+    g_scannedPictureQueue.RemoveAll();
+    g_thumbnailJobQueue.RemoveAll();
+    g_thumbnailUpdateQueue.RemoveAll();
+    g_faceSearchQueue.RemoveAll();
+    g_pendingViewPictureIds.RemoveAll();
+    g_pendingViewNodeIds.RemoveAll();
+    g_pendingViewNodeMap.RemoveAll();
+    g_scanStop = 0;
+    g_viewLoadStop = 0;
+}
+
+class CatalogFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ::setenv("MIRELTO_DATA_DIR", WideToUtf8(m_folder.Path()).c_str(), 1);
+        RecomputeProgramFolder();
+        ResetCatalogState();
+        SetCatalogMainWindow(&windows);
+        SetCatalogThumbnailPanel(&windows);
+        SetWindowMessenger(&windows);
+        CreateMainCatalog();
+        ASSERT_EQ(1, g_mainCatalog->CreateSchemaAndOpenBlobs());
+    }
+
+    void TearDown() override
+    {
+        DestroyMainCatalog();
+        SetWindowMessenger(nullptr);
+        SetCatalogThumbnailPanel(nullptr);
+        SetCatalogMainWindow(nullptr);
+        ResetCatalogState();
+        ::unsetenv("MIRELTO_DATA_DIR");
+    }
+
+    CPictureCatalog& Catalog() { return *g_mainCatalog; }
+    CString Folder() const { return m_folder.Path(); }
+
+    // The first column of the first row as text ("" for none or NULL).
+    std::string Text(const std::string& sql, const SQLite3Params& params = {})
+    {
+        CSQLite3Cursor row = Catalog().Query(sql, params);
+        return row.AtEnd() || !row.FieldText(0) ? std::string() : std::string(row.FieldText(0));
+    }
+    int Int(const std::string& sql, const SQLite3Params& params = {}) { return Catalog().QueryInt(sql, params); }
+    // Every row, columns joined with "|".
+    std::vector<std::string> Rows(const std::string& sql, const SQLite3Params& params = {})
+    {
+        std::vector<std::string> rows;
+        for (CSQLite3Cursor row = Catalog().Query(sql, params); !row.AtEnd(); row.Step()) {
+            std::string line;
+            for (int i = 0; i < row.FieldCount(); ++i)
+                line += (i ? "|" : "") + std::string(row.FieldText(i) ? row.FieldText(i) : "NULL");
+            rows.push_back(line);
+        }
+        return rows;
+    }
+
+    CRecordingWindows windows;
+
+private:
+    mlt::test::CTempFolder m_folder;
+};
+
+inline ScannedPictureRecord ScannedPicture(
+    const CString& fullPath, const char16_t* date = u"2007-10-01", const char16_t* modified = u"2007-10-1 8:5:3")
+{
+    return {fullPath, date, modified};
+}
+
+// Fails the test with a description of every cache invariant that does not hold.
+void ExpectCacheInvariants();

@@ -1,0 +1,189 @@
+#include "CatalogFixture.h"
+#include "FileSystem.h"
+#include "VolumeMounts.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace {
+
+class NodesTest : public CatalogFixture {};
+
+TEST_F(NodesTest, AFolderIsStoredOnceWithOneTrailingSeparator)
+{
+    const CString folder = PathJoin(Folder(), u"it's here");
+    ASSERT_TRUE(CreateFolder(folder));
+    const int id = Catalog().RegisterDiskFolder(folder);
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(id, Catalog().RegisterDiskFolder(folder + u"/"));
+    EXPECT_EQ(id, Catalog().RegisterDiskFolder(folder + u"//"));
+    const std::string stored = WideToUtf8(folder + u"/");
+    EXPECT_EQ(std::vector<std::string>{stored + "||" + WideToUtf8(CPictureCatalog::GetFileDate(folder)) + "|0"},
+        Rows("select F_NAME, F_PICLIST, F_CREATE_TIME, F_KIND from FOLDER_INFO"))
+        << "the apostrophe stored single; the folder's own date";
+    EXPECT_EQ(10u, Text("select F_CREATE_TIME from FOLDER_INFO").size());
+    CCacheReadLock lock;
+    EXPECT_EQ(id, g_folderIdByPath.at(folder + u"/"));
+    EXPECT_EQ(folder + u"/", g_folderInfoCache.at(id)->path);
+}
+
+TEST_F(NodesTest, AFolderInTheCatalogueButNotCachedIsCachedWhenFound)
+{
+    Catalog().Execute(
+        u"insert into FOLDER_INFO (F_NAME, F_PICLIST, F_CREATE_TIME) values ('/gone/', '', '2001-02-03')");
+    EXPECT_EQ(1, Catalog().RegisterDiskFolder(u"/gone"));
+    EXPECT_EQ(1, Int("select count(*) from FOLDER_INFO"));
+    CCacheReadLock lock;
+    EXPECT_EQ(CString(u"2001-02-03"), g_folderInfoCache.at(1)->createTime);
+    EXPECT_EQ(CString(), CPictureCatalog::GetFileDate(u"/gone")) << "a missing folder has no date";
+}
+
+TEST_F(NodesTest, DateNodes)
+{
+    const int id = Catalog().GetOrCreateDateNode(u"2007-10-01");
+    EXPECT_GT(id, 0);
+    EXPECT_EQ((std::vector<std::string>{"2|2007-10-01|"}), Rows("select F_KIND, F_NAME, F_PICLIST from FOLDER_INFO"));
+    EXPECT_EQ(std::vector<std::string>{"AddDate(2007-10-01)"}, windows.Calls());
+
+    windows.Clear();
+    EXPECT_EQ(id, Catalog().GetOrCreateDateNode(u"2007-10-01"));
+    EXPECT_TRUE(windows.Calls().empty()) << "a cached date: no query, no tree update";
+
+    // In the catalogue but not cached: found, left uncached, and the tree still hears of it.
+    Catalog().Execute(u"insert into FOLDER_INFO (F_KIND, F_NAME, F_PICLIST) values (2, '2008-01-01', '')");
+    const int stored = static_cast<int>(Catalog().LastInsertRowId());
+    EXPECT_EQ(stored, Catalog().GetOrCreateDateNode(u"2008-01-01"));
+    EXPECT_EQ(std::vector<std::string>{"AddDate(2008-01-01)"}, windows.Calls());
+    {
+        CCacheReadLock lock;
+        EXPECT_FALSE(g_dateIdByName.contains(u"2008-01-01"));
+    }
+
+    SetCatalogMainWindow(nullptr);
+    windows.Clear();
+    EXPECT_GT(Catalog().GetOrCreateDateNode(u"2009-01-01"), 0);
+    EXPECT_TRUE(windows.Calls().empty()) << "no main window, no call";
+    ExpectCacheInvariants();
+}
+
+TEST_F(NodesTest, TagNodes)
+{
+    const int id = Catalog().GetOrCreateTagNode(u"beach sunset");
+    EXPECT_GT(id, 0);
+    EXPECT_EQ((std::vector<std::string>{"4|beach sunset|"}), Rows("select F_KIND, F_NAME, F_PICLIST from FOLDER_INFO"));
+    EXPECT_EQ((std::vector<std::string>{"AddTag(beach)", "AddTag(sunset)"}), windows.Calls());
+    {
+        CCacheReadLock lock;
+        EXPECT_EQ(2u, g_tagWordsById.count(id));
+        EXPECT_EQ(id, g_tagIdByWord.find(u"sunset")->second);
+        EXPECT_EQ(2u, g_tagIndexLetters.count(0)) << "B and S, both letters";
+        EXPECT_EQ(2u, g_tagWordsByLetter.size());
+    }
+
+    windows.Clear();
+    const int second = Catalog().GetOrCreateTagNode(u"beach");
+    EXPECT_NE(id, second);
+    EXPECT_TRUE(windows.Calls().empty()) << "the word is in the tree already";
+    {
+        CCacheReadLock lock;
+        EXPECT_EQ(2u, g_tagIdByWord.count(u"beach"));
+        EXPECT_EQ(id, g_tagIdByWord.find(u"beach")->second) << "the first id stays first";
+    }
+
+    // An existing tag row: its id, and nothing else changes even when its words are not cached.
+    EmptyCatalogCaches();
+    EXPECT_EQ(id, Catalog().GetOrCreateTagNode(u"  beach sunset "));
+    EXPECT_TRUE(windows.Calls().empty());
+    CCacheReadLock lock;
+    EXPECT_TRUE(g_tagWordsById.empty());
+}
+
+TEST_F(NodesTest, LoadFolderNodesRemovesVanishedFoldersWithTheirPicturesAndFavourites)
+{
+    const CString kept = PathJoin(Folder(), u"kept");
+    const CString gone = PathJoin(Folder(), u"gone");
+    ASSERT_TRUE(CreateFolder(kept));
+    ASSERT_TRUE(CreateFolderTree(gone + u"/sub"));
+    EXPECT_GT(Catalog().ImportPictureFiles(ScannedPicture(kept + u"/a.jpg", u"2007-10-01"), FALSE, FALSE), 0);
+    const int goneId = Catalog().RegisterDiskFolder(gone);
+    EXPECT_GT(Catalog().ImportPictureFiles(ScannedPicture(gone + u"/b.jpg", u"2007-10-02"), FALSE, FALSE), 0);
+    EXPECT_GT(Catalog().ImportPictureFiles(ScannedPicture(gone + u"/sub/c.jpg", u"2007-10-01"), FALSE, FALSE), 0);
+    Catalog().Execute(u"insert into SC_INFO (DIR_ID, SC_TITLE) values (?, 'fav')", {goneId});
+
+    Catalog().LoadFolderNodes();
+    EXPECT_EQ(3, Int("select count(*) from FOLDER_INFO where F_KIND = 0")) << "nothing vanished yet";
+
+    std::filesystem::remove_all(ToFsPath(gone));
+    windows.Clear();
+    Catalog().LoadFolderNodes();
+    EXPECT_EQ(
+        (std::vector<std::string>{WideToUtf8(kept + u"/")}), Rows("select F_NAME from FOLDER_INFO where F_KIND = 0"))
+        << "the sub-folder went from disk with its parent";
+    EXPECT_EQ(std::vector<std::string>{"a.jpg"}, Rows("select PIC_FILENAME from PICTURE_INFO"));
+    EXPECT_EQ(std::vector<std::string>{"2007-10-01"}, Rows("select F_NAME from FOLDER_INFO where F_KIND = 2"))
+        << "a date left without pictures goes";
+    EXPECT_EQ(0, Int("select count(*) from SC_INFO"));
+    EXPECT_EQ(1, Int("select count(*) from WEB_PICTURE_INFO"));
+    EXPECT_EQ(0, Int("select count(*) from CALLBACK_INFO where LENGTH > 0")) << "no thumbnails were stored";
+    ExpectCacheInvariants();
+    CCacheReadLock lock;
+    EXPECT_EQ(1u, g_pictureRecords.size());
+    EXPECT_EQ(1u, g_folderRecords.size());
+    EXPECT_FALSE(g_dateIdByName.contains(u"2007-10-02"));
+}
+
+TEST_F(NodesTest, BrowseEntriesAreKeptOncePerPath)
+{
+    PictureRecord entry;
+    entry.fileName = u"/media/usb";
+    entry.height = 1;
+    EXPECT_EQ(1, CPictureCatalog::AddBrowseFolderEntry(entry));
+    EXPECT_EQ(1, CPictureCatalog::AddBrowseFolderEntry(entry));
+    EXPECT_EQ(1, CPictureCatalog::AddBrowsePictureEntry(entry));
+    {
+        CCacheReadLock lock;
+        EXPECT_EQ(1u, g_browseFolderEntries.size());
+        EXPECT_EQ(1, g_browseFolderEntries.front().height);
+        EXPECT_EQ(1u, g_browsePictureEntries.size());
+    }
+    CPictureCatalog::RemoveBrowseFolderEntry(u"/media/USB");
+    CPictureCatalog::RemoveBrowseFolderEntry(u"/media/usb");
+    CCacheReadLock lock;
+    EXPECT_TRUE(g_browseFolderEntries.empty());
+    EXPECT_TRUE(g_browseFolderEntryByPath.empty());
+}
+
+TEST(VolumeMounts, AMissingPathOnAVolumeThatIsNotMountedIsKept)
+{
+    const std::vector<CString> mounted = {u"/", u"/run", u"/media/ann/STICK", u"/data"};
+    const std::vector<CString> known = {u"/", u"/data", u"/backup", u"none"};
+    const std::pair<const char16_t*, bool> cases[] = {
+        {u"/media/ann/CAMERA/DCIM/", true},
+        {u"/run/media/ann/CARD/photos", true},
+        {u"/mnt/old/photos", true},
+        {u"/backup/2007/", true},
+        {u"/media/ann/STICK/photos", false},
+        {u"/data/photos", false},
+        {u"/home/ann/photos", false},
+        {u"/media", false},
+        {u"/backupfiles/x", false},
+    };
+    for (const auto& [path, unmounted] : cases)
+        EXPECT_EQ(unmounted, IsOnUnmountedVolume(path, mounted, known)) << WideToUtf8(path);
+}
+
+TEST(VolumeMounts, MountTablesAreRead)
+{
+    const std::string mountInfo = "22 1 8:1 / / rw,relatime - ext4 /dev/sda1 rw\n"
+                                  "40 22 8:17 / /media/ann/MY\\040DISK rw - vfat /dev/sdb1 rw\n";
+    EXPECT_EQ((std::vector<CString>{u"/", u"/media/ann/MY DISK"}), MountPointsOfMountInfo(mountInfo));
+    const std::string fstab = "# <file system> <mount point>\n"
+                              "UUID=1 / ext4 defaults 0 1\n"
+                              "\n"
+                              "  #/dev/sdc1 /old ext4 defaults 0 2\n"
+                              "UUID=2 none swap sw 0 0\n"
+                              "/dev/sdb1 /backup ext4 noauto 0 2\n";
+    EXPECT_EQ((std::vector<CString>{u"/", u"/backup"}), MountPointsOfFstab(fstab));
+}
+
+} // namespace

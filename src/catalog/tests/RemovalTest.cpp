@@ -1,0 +1,83 @@
+#include "CacheEditor.h"
+#include "CatalogFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RemovalTest : public CatalogFixture {
+protected:
+    // A face of the picture at the given crop and feature ranges; returns its id.
+    int AddFace(int pictureId, int personId, int faceOffset, int featureOffset, const char16_t* vectorId)
+    {
+        Catalog().Execute(u"insert into PIC_PER_RELATION (PIC_ID, PER_ID, PIC_FACE_OFFSET, PIC_FACE_LENGTH, "
+                          u"PIC_CHARA_OFFSET, PIC_CHARA_LENGTH) values (?, ?, ?, 10, ?, 20)",
+            {pictureId, personId, faceOffset, featureOffset});
+        const int faceId = static_cast<int>(Catalog().LastInsertRowId());
+        Catalog().Execute(u"insert into TRAIN_INFO (ID, V_ID) values (?, ?)", {faceId, vectorId});
+        CCacheEditor editor;
+        g_facesByPicture.emplace(pictureId, g_faceRecords.insert(g_faceRecords.end(), {faceId, pictureId, personId}));
+        return faceId;
+    }
+};
+
+TEST_F(RemovalTest, RemovingPicturesFreesTheirRangesAndRewritesTheirLists)
+{
+    const int picture = Catalog().ImportPictureFiles(ScannedPicture(u"/p/a.jpg"), FALSE, FALSE);
+    const int other = Catalog().ImportPictureFiles(ScannedPicture(u"/p/b.jpg"), FALSE, FALSE);
+    Catalog().Execute(u"update PICTURE_INFO set PIC_OFFSET = 100, PIC_LENGTH = 40 where PIC_ID = ?", {picture});
+    Catalog().Execute(u"insert into FOLDER_INFO (F_KIND, F_NAME, F_PICLIST) values (1, 'album', ?)",
+        {std::to_string(picture) + "|" + std::to_string(other) + "|"});
+    const int album = static_cast<int>(Catalog().LastInsertRowId());
+    Catalog().Execute(u"insert into PIC_ABL_RELATION (PIC_ID, ABL_ID) values (?, ?)", {picture, album});
+    Catalog().Execute(u"insert into PIC_PER_RELATION (PIC_ID, PIC_FACE_OFFSET, PIC_FACE_LENGTH, PIC_CHARA_OFFSET, "
+                      u"PIC_CHARA_LENGTH) values (?, 0, 10, 50, 20)",
+        {picture});
+    const int face = static_cast<int>(Catalog().LastInsertRowId());
+    Catalog().Execute(u"insert into TRAIN_INFO (ID) values (?)", {face});
+
+    EXPECT_EQ(1, Catalog().RemovePictures({{picture, 1}}));
+    EXPECT_EQ((std::vector<std::string>{"0|100|40", "1|0|10", "2|50|20"}),
+        Rows("select KIND, OFFSET, LENGTH from CALLBACK_INFO order by KIND"));
+    EXPECT_EQ(std::to_string(other) + "|", Text("select F_PICLIST from FOLDER_INFO where F_KIND = 0"));
+    EXPECT_EQ(std::to_string(other) + "|", Text("select F_PICLIST from FOLDER_INFO where F_KIND = 1"));
+    EXPECT_EQ(0, Int("select count(*) from PIC_ABL_RELATION"));
+    EXPECT_EQ(0, Int("select count(*) from PIC_PER_RELATION"));
+    EXPECT_EQ("4", Text("select V_ACT from TRAIN_INFO")) << "the face's deletion is kept for the web service";
+}
+
+TEST_F(RemovalTest, DeletedFacesFreeTheirRangesAndLeaveTheirPersons)
+{
+    const int picture = Catalog().ImportPictureFiles(ScannedPicture(u"/p/a.jpg"), FALSE, FALSE);
+    Catalog().Execute(
+        u"insert into FOLDER_INFO (F_KIND, F_NAME, F_PICLIST) values (3, 'Ann', ?)", {std::to_string(picture) + "|"});
+    const int person = static_cast<int>(Catalog().LastInsertRowId());
+    {
+        CCacheEditor editor;
+        g_personInfoCache.emplace(person, g_personRecords.insert(g_personRecords.end(), {person, u"Ann", {}, 1}));
+        editor.AddPair(g_personIdToPictureIds, g_pictureIdToPersonIds, person, picture);
+    }
+    const int unsent = AddFace(picture, person, 0, 0, u"NULL");
+    const int sent = AddFace(picture, 0, 10, 20, u"v-17");
+    const int kept = AddFace(picture, 0, 20, 40, u"NULL");
+    windows.Clear();
+
+    EXPECT_EQ(1, Catalog().DeleteFaces({{unsent, picture, person}, {sent, picture, 0}}));
+    EXPECT_EQ((std::vector<std::string>{"1|0|10", "1|10|10", "2|0|20", "2|20|20"}),
+        Rows("select KIND, OFFSET, LENGTH from CALLBACK_INFO order by KIND, OFFSET"));
+    EXPECT_EQ(std::vector<std::string>{std::to_string(kept)}, Rows("select ID from PIC_PER_RELATION"));
+    EXPECT_EQ((std::vector<std::string>{std::to_string(sent) + "|4", std::to_string(kept) + "|0"}),
+        Rows("select ID, V_ACT from TRAIN_INFO order by ID"))
+        << "the face never sent leaves no row; the sent one waits to be reported";
+    EXPECT_EQ("", Text("select F_PICLIST from FOLDER_INFO where F_KIND = 3"));
+    EXPECT_EQ(std::vector<std::string>{"PersonChanged(" + std::to_string(person) + ")"}, windows.Calls())
+        << "an unnamed face has no person to tell of";
+    ExpectCacheInvariants();
+    CCacheReadLock lock;
+    EXPECT_EQ(0, g_personInfoCache.at(person)->pictureCount);
+    EXPECT_TRUE(g_pictureIdToPersonIds.empty());
+    ASSERT_EQ(1u, g_faceRecords.size());
+    EXPECT_EQ(kept, g_faceRecords.front().faceId);
+}
+
+} // namespace
