@@ -1,6 +1,7 @@
 // The catalogue's readers of stored and system text: picture id lists and tag texts read back from a catalogue
 // file, and the mount tables. The first byte picks the reader, the rest is its text.
 
+#include "MountTable.h"
 #include "PictureCatalog.h"
 #include "Unicode.h"
 #include "VolumeMounts.h"
@@ -33,11 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     }
     case 2:
-        for (const CString& point : MountPointsOfMountInfo(text))
-            IsOnUnmountedVolume(point + u"/x", {u"/"}, {point});
+        for (const MountEntry& entry : ParseMountInfo(text))
+            IsOnUnmountedVolume(entry.mountPoint + u"/x", {u"/"}, {entry.mountPoint});
         break;
     default:
-        MountPointsOfFstab(text);
+        ParseFstab(text);
         break;
     }
     return 0;

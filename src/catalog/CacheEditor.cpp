@@ -129,6 +129,11 @@ void CCacheEditor::RemoveFolderPairs(int folderId)
 
 CString CCacheEditor::PicturePath(int pictureId) const
 {
+    return CachedPicturePathOf(pictureId);
+}
+
+CString CachedPicturePathOf(int pictureId)
+{
     const auto picture = g_pictureInfoCache.find(pictureId);
     if (picture == g_pictureInfoCache.end())
         return {};
@@ -136,6 +141,18 @@ CString CCacheEditor::PicturePath(int pictureId) const
     if (folder == g_folderInfoCache.end())
         return {};
     return WithOneTrailingSeparator(folder->second->path) + picture->second->fileName;
+}
+
+CString TagWordsTextOf(int tagId)
+{
+    CString text;
+    const auto [first, last] = g_tagWordsById.equal_range(tagId);
+    for (auto word = first; word != last; ++word) {
+        if (word != first)
+            text += u' ';
+        text += word->second;
+    }
+    return text;
 }
 
 void CCacheEditor::RemovePicture(int pictureId)
@@ -229,6 +246,16 @@ void CCacheEditor::RemoveAlbum(int albumId)
 void CCacheEditor::SetPictureThumbnail(
     int pictureId, int offset, int length, int width, int height, const CString& modifyText)
 {
+    SetPictureThumbnailRange(pictureId, offset, length, width, height);
+    const auto cached = g_pictureInfoCache.find(pictureId);
+    if (cached == g_pictureInfoCache.end())
+        return;
+    cached->second->modifyText = modifyText;
+    cached->second->faceSearchFlag = 0;
+}
+
+void CCacheEditor::SetPictureThumbnailRange(int pictureId, int offset, int length, int width, int height)
+{
     const auto cached = g_pictureInfoCache.find(pictureId);
     if (cached == g_pictureInfoCache.end())
         return;
@@ -237,8 +264,22 @@ void CCacheEditor::SetPictureThumbnail(
     record.thumbLength = length;
     record.width = width;
     record.height = height;
-    record.modifyText = modifyText;
-    record.faceSearchFlag = 0;
+}
+
+void CCacheEditor::SetFavouriteTexts(const FavouriteRecord& source)
+{
+    const auto cached = g_favouriteById.find(source.favouriteId);
+    if (cached == g_favouriteById.end())
+        return;
+    cached->second->title = source.title;
+    cached->second->createTime = source.createTime;
+    cached->second->description = source.description;
+}
+
+void CCacheEditor::RemoveDateNodes()
+{
+    g_dateNames.clear();
+    g_dateIdByName.clear();
 }
 
 void CCacheEditor::UpdatePicture(
@@ -353,7 +394,7 @@ void CCacheEditor::AddDateNode(int dateId, const CString& text)
     g_dateIdByName.emplace(text, dateId);
 }
 
-void CCacheEditor::AddTagWords(int tagId, const std::vector<CString>& words)
+void CCacheEditor::AddTagWords(int tagId, const std::vector<CString>& words, bool tellTree)
 {
     if (g_tagWordsById.contains(tagId))
         return;
@@ -363,12 +404,30 @@ void CCacheEditor::AddTagWords(int tagId, const std::vector<CString>& words)
         if (!letter.IsEmpty()) {
             AddIndexLetter(kind, letter[0]);
             g_tagWordsByLetter.emplace(letter, word);
-            if (!g_tagIdByWord.contains(word))
+            if (tellTree && !g_tagIdByWord.contains(word))
                 m_notices.push_back({Notice::Kind::TagAdded, tagId, word});
         }
         g_tagIdByWord.emplace(word, tagId);
         g_tagWordsById.emplace(tagId, word);
     }
+}
+
+void CCacheEditor::AddTagWordsWithoutLetters(int tagId, const std::vector<CString>& words)
+{
+    if (g_tagWordsById.contains(tagId))
+        return;
+    for (const CString& word : words) {
+        g_tagIdByWord.emplace(word, tagId);
+        g_tagWordsById.emplace(tagId, word);
+    }
+}
+
+void CCacheEditor::AddFace(const FaceRecord& face)
+{
+    const auto [first, last] = g_facesByPicture.equal_range(face.pictureId);
+    if (std::any_of(first, last, [&face](const auto& entry) { return entry.second->faceId == face.faceId; }))
+        return;
+    g_facesByPicture.emplace(face.pictureId, g_faceRecords.insert(g_faceRecords.end(), face));
 }
 
 void CCacheEditor::AddPicture(const PictureRecord& record, const CString& fullPath)
@@ -379,6 +438,8 @@ void CCacheEditor::AddPicture(const PictureRecord& record, const CString& fullPa
     g_pictureInfoCache.emplace(record.pictureId, g_pictureRecords.insert(g_pictureRecords.end(), record));
     g_pictureIdByPath.insert_or_assign(PicturePathKey(fullPath), record.pictureId);
     AddPair(g_folderIdToPictureIds, g_pictureIdToFolderIds, record.folderId, record.pictureId);
+    if (record.tagId != 0)
+        AddPair(g_tagIdToPictureIds, g_pictureIdToTagIds, record.tagId, record.pictureId);
 }
 
 void CCacheEditor::AddBrowseEntry(
@@ -386,6 +447,14 @@ void CCacheEditor::AddBrowseEntry(
 {
     if (!byPath.contains(entry.fileName))
         byPath.emplace(entry.fileName, entries.insert(entries.end(), entry));
+}
+
+void CCacheEditor::RemoveBrowseEntries()
+{
+    g_browseFolderEntries.clear();
+    g_browseFolderEntryByPath.clear();
+    g_browsePictureEntries.clear();
+    g_browsePictureEntryByPath.clear();
 }
 
 void CCacheEditor::RemoveBrowseEntry(

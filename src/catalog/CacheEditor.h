@@ -29,6 +29,11 @@ public:
     void RemoveAlbum(int albumId);
     // The cached record's thumbnail range, size and change time after a new thumbnail; its faces are searched anew.
     void SetPictureThumbnail(int pictureId, int offset, int length, int width, int height, const CString& modifyText);
+    // Only the thumbnail range and the size.
+    void SetPictureThumbnailRange(int pictureId, int offset, int length, int width, int height);
+    void SetFavouriteTexts(const FavouriteRecord& source);
+    // Empties both date caches.
+    void RemoveDateNodes();
     void UpdatePicture(const PictureRecord& source, bool copyTag, bool copyDate, bool copyPlace, bool copyDescription);
     void SetFolderPath(int folderId, const CString& newPath);
     void AddIndexLetter(int kind, char16_t letter);
@@ -41,11 +46,17 @@ public:
     // Additions. A record already cached under its id stays as it is; so does a path or name already mapped.
     void AddFolder(const FolderRecord& record);
     void AddDateNode(int dateId, const CString& text);
-    void AddTagWords(int tagId, const std::vector<CString>& words);
-    // The record, its path and its folder and date pairs.
+    // Every word under the tag id, and the index letters of those that have one; the tag tree hears of new
+    // lettered words when asked. Nothing when the id has words cached already.
+    void AddTagWords(int tagId, const std::vector<CString>& words, bool tellTree = true);
+    // The words both ways only, without index letters.
+    void AddTagWordsWithoutLetters(int tagId, const std::vector<CString>& words);
+    void AddFace(const FaceRecord& face);
+    // The record, its path and its folder, date and tag pairs (no tag pair for tag 0).
     void AddPicture(const PictureRecord& record, const CString& fullPath);
     void AddBrowseEntry(
         PictureRecordList& entries, std::map<CString, PictureRecordList::iterator>& byPath, const PictureRecord& entry);
+    void RemoveBrowseEntries();
     void RemoveBrowseEntry(
         PictureRecordList& entries, std::map<CString, PictureRecordList::iterator>& byPath, const CString& path);
 
@@ -69,5 +80,9 @@ private:
     std::vector<Notice> m_notices;
 };
 
-// The value of the first entry with the key, 0 when there is none. The caller holds the cache lock.
+// Readers for callers that hold the cache lock, shared or exclusive.
+// The value of the first entry with the key, 0 when there is none.
 int FirstRelationValueOf(const RelationMap& map, int key);
+// See GetPicturePath and GetPictureTagsText.
+CString CachedPicturePathOf(int pictureId);
+CString TagWordsTextOf(int tagId);

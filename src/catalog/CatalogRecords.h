@@ -69,3 +69,12 @@ struct FavouriteRecord {
     CString createTime;
     CString description;
 };
+
+// What the properties commands set on several pictures at once.
+struct PictureProperties {
+    CString tagText;
+    // "%Y-%m-%d".
+    CString dateText;
+    CString place;
+    CString description;
+};

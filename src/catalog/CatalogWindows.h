@@ -21,6 +21,15 @@ public:
     virtual void RemoveTagFromTagTree(const CString& word) = 0;
     // Repaints the whole client area, background included.
     virtual void Invalidate() = 0;
+    // Has the thumbnail panel drop or refresh the picture's cells and the information bar after the catalogue
+    // changed it.
+    virtual void RefreshPictureCell(int pictureId) = 0;
+    // The path text that the thumbnail view shows.
+    virtual CString GetCurrentFolderPath() = 0;
+    // The handlers of WM_CATALOG_PICTURES_CHANGED and WM_SEARCH_FOLDERS_CHANGED, called directly while a
+    // search's results come in.
+    virtual void OnCatalogPicturesChanged() = 0;
+    virtual void OnSearchFoldersChanged() = 0;
 };
 
 class ICatalogThumbnailPanel {
@@ -31,6 +40,8 @@ public:
     // Copies the picture's cached size, thumbnail range and upload mark (and date text when asked) into its
     // cells; with reload the cells read their thumbnail again.
     virtual void RefreshPictureCell(int pictureId, BOOL withDate, BOOL reload) = 0;
+    // The kind of list the view shows: 0 folder, 1 album, 2 date, 3 person, 4 search result, 5 tag.
+    virtual int GetListKind() = 0;
 };
 
 // Installs the implementation (null removes it); the caller keeps it alive while installed.

@@ -10,13 +10,17 @@
 #include "CString.h"
 #include "CatalogCaches.h"
 #include "SQLite3Connection.h"
+#include "SearchRequest.h"
+#include "Time.h"
 #include "WinTypes.h"
 #include "WorkQueues.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CCacheAdditions;
@@ -73,6 +77,59 @@ public:
     // its faces (but those that came from the web service). 1 updated; 0 not catalogued or no thumbnail could
     // be read; -1 on a catalogue error.
     int UpdatePictureThumbnail(const CString& fullPath, const CString& modifyText);
+    // After the program rewrote a catalogued picture's file: the same, with the file's own change time, and every
+    // face goes. 1 when the path is catalogued (whether or not a thumbnail could be read); 0 not catalogued; -1.
+    int ReplacePictureThumbnail(const CString& fullPath, int applyMinSize);
+    // Stores the thumbnail of one record of g_thumbnailUpdateQueue: only when the queue holds exactly one
+    // record, or force is set, or the queued update is enabled; never while the thumbnail work is off or a
+    // folder is being walked. 1, or -1 on a catalogue error.
+    int UpdateThumbnailBlob(int force);
+
+    // --- Picture record loads into the caches. A catalogue error ends a load quietly; what it cached stays.
+    // Caches the pictures of the statement whose files exist and removes from the catalogue those whose files
+    // are gone (but not those on a volume that is not mounted now). folderId and folderPicList are those of the
+    // disk folder being shown (0 and empty otherwise): its list loses the pictures that lie elsewhere now.
+    void LoadPictureRecords(const CString& statement, const SQLite3Params& params, int folderId, CString folderPicList);
+    // The listed pictures with all their faces.
+    void LoadPicturesWithFaces(const std::vector<int>& pictureIds);
+    // The result of a catalogue search: caches what is not cached yet and hands every picture that passes the
+    // request's type and name filters, with its folder, to the main window through the pending view lists.
+    // wholeFolders: every picture of the listed folders (of all folders when none is listed) rather than of
+    // the id list. With stopCheck the load ends when the search is stopped.
+    void LoadSearchResults(const std::vector<int>& pictureIds, SearchRequest request, const std::vector<int>& folderIds,
+        BOOL wholeFolders, BOOL stopCheck);
+
+    // --- View loads: everything a tree node shows, into the caches. They only add.
+    void LoadFolderView(const CString& path);
+    void LoadAlbumView(int albumId);
+    // Every date node whose text begins with the prefix ("2006", "2006-05", "2006-05-17"); their ids go into the
+    // caller's set with value 0.
+    void LoadDateView(const CString& prefix, std::map<int, int>& dateIds);
+    void LoadPersonView(int personId);
+    void LoadTagView(int tagId);
+    // Building blocks of the loads, also used by the searches (stopCheck 1: end when the search is stopped).
+    // Folder queries yield F_ID, F_NAME, F_CREATE_TIME, F_DES, F_PLACE; date and tag queries F_ID, F_NAME.
+    void LoadFolderRecords(const CString& query, const SQLite3Params& params, int stopCheck);
+    void LoadDateNames(const CString& query, const SQLite3Params& params, int stopCheck);
+    void LoadTagWords(const CString& query, const SQLite3Params& params, int stopCheck);
+    // A pair for every id of a "5|12|" list (text after the last "|" is not an id); count = the ids read.
+    static void AddPicListRelations(
+        int groupId, const CString& list, RelationMap& groupToPictures, int& count, RelationMap& pictureToGroups);
+
+    // --- Picture properties, favourites, date and tag nodes.
+    // Sets tag, date, place and description of the pictures. 1; 0 when no date or tag node could be had
+    // (nothing written); -1 on a catalogue error.
+    int UpdatePicturesProperties(const std::vector<int>& pictureIds, const PictureProperties& properties);
+    // Title, time and description of a favourite. 1, or -1.
+    int UpdateScRecord(const FavouriteRecord& favourite);
+    // Drop the date or tag nodes without pictures, then cache the others.
+    void LoadDateNodes();
+    void LoadTagNodes();
+    // The tag node's text: its cached words joined by blanks, else the stored name (whose words are then
+    // cached). Catalogue errors reach the caller.
+    CString GetTagText(int tagId);
+    static CString GetCachedPlace(int pictureId);
+    static CString GetCachedDescription(int pictureId);
 
     // --- Folder, date and tag nodes.
     // The id of the disk folder, created when missing. Catalogue errors reach the caller.
@@ -133,6 +190,16 @@ public:
     static CString FolderOfPath(const CString& path);
     // The file's creation date, local time, "%Y-%m-%d"; empty when its times cannot be read.
     static CString GetFileDate(const CString& path);
+    // The file's last-write time, local time, "%d-%d-%d %d:%d:%d" (no leading zeros); empty when unreadable.
+    static CString GetFileModifyTimeText(const CString& path);
+    static CString FormatModifyTimeText(const CTime& time);
+    // The size of a file; 0 when it cannot be read (or is no file).
+    static std::int64_t GetFileLength(const CString& path);
+    // Drops semicolons at both ends and makes every run of them one.
+    static void CollapseSemicolons(CString& text);
+    // 1 when the word, followed by a blank, occurs in the text followed by a blank (both trimmed); 0 for a
+    // text that holds a double quote.
+    static int TextHasWord(const CString& text, const CString& word);
     // Words separated by single blanks; a text holding a double quote is one phrase without enclosing quotes.
     static void SplitKeywords(const CString& text, std::vector<CString>& words);
 
@@ -163,6 +230,19 @@ private:
     // The id of the catalogued picture of a full path, 0 when there is none.
     int FindPictureOfPath(const CString& fullPath);
     std::vector<FaceRecord> FacesOfPicture(int pictureId);
+    void LoadFacesOfPictures(const std::vector<int>& pictureIds);
+    // A thumbnail read by this object's picture-file reader; its bytes live until the next read.
+    struct ThumbnailOfFile {
+        const BYTE* data = nullptr;
+        int length = 0;
+        int width = 0;
+        int height = 0;
+    };
+    std::optional<ThumbnailOfFile> ReadThumbnailOfFile(const CString& fullPath, BOOL applyMinSize);
+    // Writes the blob, the row and the cached record, drops the picture's faces (but, when asked, those from the
+    // web service) and refreshes its cells. 1, or -1 when the blob cannot be written.
+    int StoreNewThumbnail(
+        int pictureId, const ThumbnailOfFile& thumbnail, const CString& modifyText, bool keepWebFaces);
     static PictureRecord NewPictureRecord(
         int pictureId, const CString& fileName, int folderId, int dateId, const CString& modifyText);
 

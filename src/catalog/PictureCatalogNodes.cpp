@@ -93,11 +93,12 @@ void CPictureCatalog::LoadFolderNodes()
 {
     try {
         std::vector<int> vanished;
+        const CMountedVolumes volumes;
         for (CSQLite3Cursor rows = QueryText(u"Select F_NAME,F_ID from FOLDER_INFO where F_KIND = 0 ORDER BY F_ID");
              !rows.AtEnd(); rows.Step()) {
             // A folder on a volume that is not mounted now has not vanished: it comes back with its volume.
             const CString path = rows.FieldString(0);
-            if (!PathExists(path) && !IsOnUnmountedVolume(path))
+            if (!PathExists(path) && !volumes.IsOnUnmountedVolume(path))
                 vanished.push_back(rows.FieldInt(1));
         }
         if (RemoveFolders(vanished) != 1)

@@ -1,5 +1,6 @@
 #include "CacheEditor.h"
 #include "CatalogPaths.h"
+#include "CatalogStopFlags.h"
 #include "CatalogWindows.h"
 #include "PictureCatalog.h"
 #include "PictureFile.h"
@@ -21,37 +22,98 @@ std::vector<FaceRecord> CPictureCatalog::FacesOfPicture(int pictureId)
     return faces;
 }
 
+std::optional<CPictureCatalog::ThumbnailOfFile> CPictureCatalog::ReadThumbnailOfFile(
+    const CString& fullPath, BOOL applyMinSize)
+{
+    ThumbnailOfFile thumbnail;
+    m_pictureFile->SetPath(fullPath);
+    m_pictureFile->LoadThumbnail(&thumbnail.width, &thumbnail.height, applyMinSize);
+    thumbnail.length = m_pictureFile->GetThumbnailLength();
+    thumbnail.data = m_pictureFile->GetThumbnailData();
+    if (thumbnail.length <= 0 || thumbnail.width <= 0 || thumbnail.height <= 0)
+        return std::nullopt;
+    return thumbnail;
+}
+
+int CPictureCatalog::StoreNewThumbnail(
+    int pictureId, const ThumbnailOfFile& thumbnail, const CString& modifyText, bool keepWebFaces)
+{
+    const int offset = WriteThumbnailBlob(thumbnail.data, thumbnail.length);
+    if (offset < 0)
+        return -1;
+    const int faceState = TableInt(u"Select PIC_SEAR_FAC from PICTURE_INFO where PIC_ID =?", {pictureId});
+    Execute(u"Update PICTURE_INFO set PIC_OFFSET=?, PIC_LENGTH=?, PIC_NWIDTH=?, \t\t\t"
+            u"PIC_NHIGTH=?,PIC_SEAR_FAC=0,PIC_MODY_TIME =? where PIC_ID = ?",
+        {offset, thumbnail.length, thumbnail.width, thumbnail.height, modifyText, pictureId});
+    // Faces that came from the web service with the picture may stay; any other no longer match the new file.
+    if (!keepWebFaces || faceState != 2)
+        DeleteFaces(FacesOfPicture(pictureId));
+    CCacheEditor().SetPictureThumbnail(
+        pictureId, offset, thumbnail.length, thumbnail.width, thumbnail.height, modifyText);
+    if (ICatalogThumbnailPanel* panel = GetCatalogThumbnailPanel())
+        panel->RefreshPictureCell(pictureId, FALSE, TRUE);
+    return 1;
+}
+
 int CPictureCatalog::UpdatePictureThumbnail(const CString& fullPath, const CString& modifyText)
 {
     try {
         const int pictureId = FindPictureOfPath(fullPath);
         if (pictureId <= 0)
             return 0;
-        int width = 0;
-        int height = 0;
-        m_pictureFile->SetPath(fullPath);
-        m_pictureFile->LoadThumbnail(&width, &height, TRUE);
-        const int length = m_pictureFile->GetThumbnailLength();
-        if (length <= 0 || width <= 0 || height <= 0)
+        const auto thumbnail = ReadThumbnailOfFile(fullPath, TRUE);
+        if (!thumbnail)
             return 0;
-        const int offset = WriteThumbnailBlob(m_pictureFile->GetThumbnailData(), length);
-        if (offset < 0)
+        if (StoreNewThumbnail(pictureId, *thumbnail, modifyText, true) != 1)
             return -1;
-        const int faceState = TableInt(u"Select PIC_SEAR_FAC from PICTURE_INFO where PIC_ID =?", {pictureId});
-        Execute(u"Update PICTURE_INFO set PIC_OFFSET=?, PIC_LENGTH=?, PIC_NWIDTH=?, \t\t\t"
-                u"PIC_NHIGTH=?,PIC_SEAR_FAC=0,PIC_MODY_TIME =? where PIC_ID = ?",
-            {offset, length, width, height, modifyText, pictureId});
-        // Faces that came from the web service with the picture stay; any other no longer match the new file.
-        if (faceState != 2)
-            DeleteFaces(FacesOfPicture(pictureId));
-        CCacheEditor().SetPictureThumbnail(pictureId, offset, length, width, height, modifyText);
-
-        if (ICatalogThumbnailPanel* panel = GetCatalogThumbnailPanel())
-            panel->RefreshPictureCell(pictureId, FALSE, TRUE);
         if (ICatalogMainWindow* mainWindow = GetCatalogMainWindow())
             mainWindow->Invalidate();
         return 1;
     } catch (const CSQLite3Exception&) {
+        return -1;
+    }
+}
+
+int CPictureCatalog::ReplacePictureThumbnail(const CString& fullPath, int applyMinSize)
+{
+    try {
+        const int pictureId = FindPictureOfPath(fullPath);
+        if (pictureId <= 0)
+            return 0;
+        const auto thumbnail = ReadThumbnailOfFile(fullPath, applyMinSize);
+        if (!thumbnail)
+            return 1;
+        return StoreNewThumbnail(pictureId, *thumbnail, GetFileModifyTimeText(fullPath), false);
+    } catch (const CSQLite3Exception&) {
+        return -1;
+    }
+}
+
+int CPictureCatalog::UpdateThumbnailBlob(int force)
+{
+    try {
+        if (g_thumbnailUpdateQueue.GetCount() != 1 && force == 0 && m_queuedThumbnailUpdate == 0)
+            return 1;
+        ThumbnailRecord record;
+        if (g_thumbnailStop || g_scanNowRunning || !g_thumbnailUpdateQueue.Take(record))
+            return 1;
+        // A record whose file gives no thumbnail is dropped.
+        const auto thumbnail = ReadThumbnailOfFile(record.fullPath, TRUE);
+        if (!thumbnail)
+            return 1;
+        const int offset = WriteThumbnailBlob(thumbnail->data, thumbnail->length);
+        if (offset < 0)
+            return -1;
+        Execute(u"Update PICTURE_INFO set PIC_OFFSET=?, PIC_LENGTH=?, PIC_NWIDTH=?, \t\t\t\t\t\t"
+                u"PIC_NHIGTH=? where PIC_ID =?",
+            {offset, thumbnail->length, thumbnail->width, thumbnail->height, record.pictureId});
+        CCacheEditor().SetPictureThumbnailRange(
+            record.pictureId, offset, thumbnail->length, thumbnail->width, thumbnail->height);
+        if (ICatalogThumbnailPanel* panel = GetCatalogThumbnailPanel())
+            panel->RefreshPictureCell(record.pictureId, FALSE, FALSE);
+        return 1;
+    } catch (const CSQLite3Exception&) {
+        RollbackTransaction();
         return -1;
     }
 }

@@ -3,6 +3,8 @@
 #include "PictureCatalog.h"
 #include "SharedHelpers.h"
 
+#include <algorithm>
+
 CString CPictureCatalog::FolderOfPath(const CString& path)
 {
     return FolderPartOf(path);
@@ -14,6 +16,39 @@ CString CPictureCatalog::GetFileDate(const CString& path)
     if (!GetFileTimes(path, times))
         return {};
     return FormatDateText(CTime(times.creation));
+}
+
+CString CPictureCatalog::GetFileModifyTimeText(const CString& path)
+{
+    FileTimes times;
+    if (!GetFileTimes(path, times))
+        return {};
+    return FormatModifyTimeText(CTime(times.lastWrite));
+}
+
+CString CPictureCatalog::FormatModifyTimeText(const CTime& time)
+{
+    CString text;
+    text.Format(u"%d-%d-%d %d:%d:%d", time.GetYear(), time.GetMonth(), time.GetDay(), time.GetHour(), time.GetMinute(),
+        time.GetSecond());
+    return text;
+}
+
+std::int64_t CPictureCatalog::GetFileLength(const CString& path)
+{
+    return IsRegularFile(path) ? std::max<std::int64_t>(GetFileSize(path), 0) : 0;
+}
+
+void CPictureCatalog::CollapseSemicolons(CString& text)
+{
+    if (text.IsEmpty())
+        return;
+    text.Trim(u';');
+    CString collapsed;
+    for (int i = 0; i < text.GetLength(); ++i)
+        if (text[i] != u';' || collapsed.Right(1) != u";")
+            collapsed += text[i];
+    text = collapsed;
 }
 
 void CPictureCatalog::SplitKeywords(const CString& text, std::vector<CString>& words)
@@ -38,4 +73,17 @@ void CPictureCatalog::SplitKeywords(const CString& text, std::vector<CString>& w
         words.push_back(rest.Left(blank));
         rest = rest.Mid(blank + 1);
     }
+}
+
+int CPictureCatalog::TextHasWord(const CString& text, const CString& word)
+{
+    if (text.Find(u'"') >= 0)
+        return 0;
+    CString paddedText = text;
+    paddedText.Trim(u' ');
+    paddedText += u' ';
+    CString paddedWord = word;
+    paddedWord.Trim(u' ');
+    paddedWord += u' ';
+    return paddedText.Find(paddedWord) >= 0 ? 1 : 0;
 }

@@ -7,16 +7,19 @@
 
 #include <vector>
 
-// Reads the mount table of the running system and the system's list of known mount points.
-bool IsOnUnmountedVolume(const CString& path);
+// The running system's mount tables, read once for the tests of many paths.
+class CMountedVolumes {
+public:
+    CMountedVolumes();
+    bool IsOnUnmountedVolume(const CString& path) const;
+
+private:
+    std::vector<CString> m_mountedPoints;
+    std::vector<CString> m_knownPoints;
+};
 
 // The rule over given tables: the mount points mounted now, and those the system's table names. A path under
 // the removable-media folders (/media, /run/media, /mnt) is on an unmounted volume when no file system is
 // mounted below that folder on its way; a path under a known mount point, when that point is not mounted.
 bool IsOnUnmountedVolume(
     const CString& path, const std::vector<CString>& mountedPoints, const std::vector<CString>& knownPoints);
-
-// The mount points of a table in the format of /proc/self/mountinfo (fifth field) or of /etc/fstab (second
-// field), with their octal escapes read.
-std::vector<CString> MountPointsOfMountInfo(const std::string& text);
-std::vector<CString> MountPointsOfFstab(const std::string& text);

@@ -12,6 +12,7 @@
 #include "WindowMessages.h"
 #include "WorkQueues.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -27,6 +28,10 @@ public:
     void RemoveDateFromDateTree(const CString& date) override { Record("RemoveDate", date); }
     void RemoveTagFromTagTree(const CString& word) override { Record("RemoveTag", word); }
     void Invalidate() override { Record("Invalidate", std::string()); }
+    void RefreshPictureCell(int pictureId) override { Record("RefreshPicture", pictureId); }
+    CString GetCurrentFolderPath() override { return currentFolderPath; }
+    void OnCatalogPicturesChanged() override { Record("PicturesChanged", std::string()); }
+    void OnSearchFoldersChanged() override { Record("FoldersChanged", std::string()); }
     int NotifyAlbumChanged(int albumId) override { return Record("AlbumChanged", albumId); }
     int NotifyPersonChanged(int personId) override { return Record("PersonChanged", personId); }
     void RefreshPictureCell(int pictureId, BOOL withDate, BOOL reload) override
@@ -34,6 +39,8 @@ public:
         Record(
             "RefreshCell", std::to_string(pictureId) + "," + std::to_string(withDate) + "," + std::to_string(reload));
     }
+
+    int GetListKind() override { return listKind; }
 
     BOOL Post(HWND window, UINT message, WPARAM, LPARAM) override
     {
@@ -54,6 +61,10 @@ public:
         std::lock_guard lock(m_lock);
         m_calls.clear();
     }
+
+    // What the stand-ins answer when asked.
+    std::atomic<int> listKind{0};
+    CString currentFolderPath;
 
 private:
     int Record(const char* call, const CString& argument) { return Record(call, WideToUtf8(argument)); }
@@ -83,6 +94,12 @@ inline void ResetCatalogState()
     g_pendingViewNodeMap.RemoveAll();
     g_scanStop = 0;
     g_viewLoadStop = 0;
+    g_scanBackground = 0;
+    g_thumbnailStop = 0;
+    g_scanNowRunning = 0;
+    g_scanPaused = 0;
+    g_faceSearchPaused = 0;
+    g_searchStop = 0;
 }
 
 class CatalogFixture : public ::testing::Test {

@@ -172,18 +172,4 @@ TEST(VolumeMounts, AMissingPathOnAVolumeThatIsNotMountedIsKept)
         EXPECT_EQ(unmounted, IsOnUnmountedVolume(path, mounted, known)) << WideToUtf8(path);
 }
 
-TEST(VolumeMounts, MountTablesAreRead)
-{
-    const std::string mountInfo = "22 1 8:1 / / rw,relatime - ext4 /dev/sda1 rw\n"
-                                  "40 22 8:17 / /media/ann/MY\\040DISK rw - vfat /dev/sdb1 rw\n";
-    EXPECT_EQ((std::vector<CString>{u"/", u"/media/ann/MY DISK"}), MountPointsOfMountInfo(mountInfo));
-    const std::string fstab = "# <file system> <mount point>\n"
-                              "UUID=1 / ext4 defaults 0 1\n"
-                              "\n"
-                              "  #/dev/sdc1 /old ext4 defaults 0 2\n"
-                              "UUID=2 none swap sw 0 0\n"
-                              "/dev/sdb1 /backup ext4 noauto 0 2\n";
-    EXPECT_EQ((std::vector<CString>{u"/", u"/backup"}), MountPointsOfFstab(fstab));
-}
-
 } // namespace

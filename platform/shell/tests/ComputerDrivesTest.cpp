@@ -1,0 +1,62 @@
+#include "ComputerDrives.h"
+#include "MountTable.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(MountTable, MountInfoAndFstabAreRead)
+{
+    const std::string mountInfo = "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+                                  "40 22 8:17 / /media/ann/MY\\040DISK rw - vfat /dev/sdb1 rw\n"
+                                  "41 22 0:5 / relative rw - tmpfs tmpfs rw\n"
+                                  "short line\n";
+    const std::vector<MountEntry> mounts = ParseMountInfo(mountInfo);
+    ASSERT_EQ(2u, mounts.size());
+    EXPECT_EQ(CString(u"/"), mounts[0].mountPoint);
+    EXPECT_EQ(CString(u"/dev/sda1"), mounts[0].source);
+    EXPECT_EQ(CString(u"ext4"), mounts[0].fileSystem);
+    EXPECT_EQ(CString(u"/media/ann/MY DISK"), mounts[1].mountPoint);
+    EXPECT_EQ(CString(u"/dev/sdb1"), mounts[1].source);
+
+    const std::string fstab = "# <file system> <mount point>\n"
+                              "UUID=1 / ext4 defaults 0 1\n"
+                              "\n"
+                              "  #/dev/sdc1 /old ext4 defaults 0 2\n"
+                              "UUID=2 none swap sw 0 0\n"
+                              "/dev/sdb1 /backup ext4 noauto 0 2\n";
+    const std::vector<MountEntry> known = ParseFstab(fstab);
+    ASSERT_EQ(2u, known.size());
+    EXPECT_EQ(CString(u"/"), known[0].mountPoint);
+    EXPECT_EQ(CString(u"/backup"), known[1].mountPoint);
+    EXPECT_EQ(CString(u"/dev/sdb1"), known[1].source);
+}
+
+TEST(ComputerDrives, RootHomeAndRemovableMediaInThatOrder)
+{
+    const std::vector<MountEntry> mounts = {
+        {u"/", u"/dev/sda1", u"ext4"},
+        {u"/home", u"/dev/sda2", u"ext4"},
+        {u"/media/ann/STICK", u"/dev/sdb1", u"vfat"},
+        {u"/run/user/1000", u"tmpfs", u"tmpfs"},
+        {u"/media/ann/CD", u"/dev/sr0", u"iso9660"},
+        {u"/media/ann/STICK", u"/dev/sdb1", u"vfat"},
+    };
+    const auto removable = [](const CString& device) { return device == u"/dev/sdb1" || device == u"/dev/sr0"; };
+    EXPECT_EQ((std::vector<CString>{u"/", u"/home/ann", u"/media/ann/STICK", u"/media/ann/CD"}),
+        ComputerDrivesOf(mounts, u"/home/ann/", removable));
+    EXPECT_EQ((std::vector<CString>{u"/"}), ComputerDrivesOf({}, u"/", removable)) << "each path once";
+}
+
+TEST(ComputerDrives, OnlyDevicesAreRemovable)
+{
+    EXPECT_FALSE(IsRemovableDevice(u"tmpfs"));
+    EXPECT_FALSE(IsRemovableDevice(u"/dev/"));
+    EXPECT_FALSE(IsRemovableDevice(u"/dev/.."));
+    EXPECT_FALSE(IsRemovableDevice(u"/dev/no-such-device"));
+    const std::vector<CString> drives = ListComputerDrives();
+    ASSERT_FALSE(drives.empty());
+    EXPECT_EQ(CString(u"/"), drives[0]);
+}
+
+} // namespace

@@ -1,0 +1,173 @@
+#include "CacheEditor.h"
+#include "CatalogWindows.h"
+#include "IdListParam.h"
+#include "PictureCatalog.h"
+#include "SharedHelpers.h"
+
+namespace {
+
+constexpr int kDateListKind = 2;
+constexpr int kTagListKind = 5;
+
+void RefreshPictureOfList(int listKind, int pictureId)
+{
+    ICatalogThumbnailPanel* panel = GetCatalogThumbnailPanel();
+    if (!panel || panel->GetListKind() != listKind)
+        return;
+    if (ICatalogMainWindow* mainWindow = GetCatalogMainWindow())
+        mainWindow->RefreshPictureCell(pictureId);
+}
+
+std::time_t TodayMidnight()
+{
+    return DateTextToTime(FormatDateText(CTime::GetCurrentTime()));
+}
+
+} // namespace
+
+int CPictureCatalog::UpdatePicturesProperties(const std::vector<int>& pictureIds, const PictureProperties& properties)
+{
+    try {
+        CString tagText = properties.tagText;
+        tagText.Trim(u' ');
+        // The tag node to store, once some picture's tag text changed; pictures whose tag text is already the
+        // new one keep their node, and so do all of them when none changed.
+        std::optional<int> newTagId;
+        int dateId = 0;
+        for (int pictureId : pictureIds) {
+            dateId = GetOrCreateDateNode(properties.dateText);
+            if (dateId < 1)
+                return 0;
+            PictureRecord changed;
+            changed.pictureId = pictureId;
+            changed.dateId = dateId;
+            const int oldDateId = FirstRelationValue(g_pictureIdToDateIds, pictureId);
+            const bool dateChanged = oldDateId != dateId;
+            if (dateChanged) {
+                RemoveDateRelation(oldDateId, pictureId);
+                ForgetEmptyDateNode(oldDateId);
+                AddDateRelation(dateId, pictureId);
+                RefreshPictureOfList(kDateListKind, pictureId);
+            }
+
+            const int oldTagId = FirstRelationValue(g_pictureIdToTagIds, pictureId);
+            const bool tagChanged = GetTagText(oldTagId) != tagText;
+            if (tagChanged) {
+                RemoveTagRelation(oldTagId, pictureId);
+                ForgetEmptyTagNode(oldTagId);
+                const int tagId = GetOrCreateTagNode(tagText);
+                if (tagId < 1)
+                    return 0;
+                AddTagRelation(tagId, pictureId);
+                newTagId = tagId;
+                changed.tagId = tagId;
+                ICatalogMainWindow* mainWindow = GetCatalogMainWindow();
+                if (!mainWindow || !TextHasWord(mainWindow->GetCurrentFolderPath(), tagText))
+                    RefreshPictureOfList(kTagListKind, pictureId);
+            }
+
+            changed.place = properties.place;
+            changed.description = properties.description;
+            const bool placeChanged = GetCachedPlace(pictureId) != properties.place;
+            const bool descriptionChanged = GetCachedDescription(pictureId) != properties.description;
+            UpdateCachedPicture(changed, tagChanged, dateChanged, placeChanged, descriptionChanged);
+        }
+
+        const SQLite3Params ids{IdListParam(pictureIds)};
+        if (newTagId)
+            Execute(u"Update PICTURE_INFO set PIC_TAG_ID =?, PIC_DATE_ID=?, \t\t\tPIC_PLACE = ?,PIC_DES = ? where "
+                    u"PIC_ID in (select value from json_each(?))",
+                {*newTagId, dateId, properties.place, properties.description, ids[0]});
+        else
+            Execute(u"Update PICTURE_INFO set PIC_DATE_ID=?, \t\t\tPIC_PLACE = ?,PIC_DES = ? where PIC_ID in "
+                    u"(select value from json_each(?))",
+                {dateId, properties.place, properties.description, ids[0]});
+        Execute(u"Update WEB_PICTURE_INFO set PIC_TAG_UPDATETIME =?  where PIC_ID in (select value from json_each(?))",
+            {static_cast<long long>(TodayMidnight()), ids[0]});
+        Execute(u"Delete from FOLDER_INFO where F_KIND = 4 and F_ID not in (Select PIC_TAG_ID from PICTURE_INFO)");
+        return 1;
+    } catch (const CSQLite3Exception&) {
+        return -1;
+    }
+}
+
+int CPictureCatalog::UpdateScRecord(const FavouriteRecord& favourite)
+{
+    try {
+        Execute(u"Update SC_INFO set SC_TITLE =?,SC_CRATE_TIME=?,SC_DES=? \t\twhere SC_ID = ?",
+            {favourite.title, favourite.createTime, favourite.description, favourite.favouriteId});
+        CCacheEditor().SetFavouriteTexts(favourite);
+        return 1;
+    } catch (const CSQLite3Exception&) {
+        return -1;
+    }
+}
+
+void CPictureCatalog::LoadDateNodes()
+{
+    try {
+        {
+            CCacheEditor editor;
+            editor.RemoveDateNodes();
+        }
+        Execute(u"Delete from FOLDER_INFO where F_KIND = 2 and F_ID not in (Select PIC_DATE_ID from PICTURE_INFO)");
+        LoadDateNames(u"Select F_ID,F_NAME from FOLDER_INFO where F_KIND = 2 order by F_NAME", {}, 0);
+    } catch (const CSQLite3Exception&) {
+        // The date caches stay as far as they were filled.
+    }
+}
+
+void CPictureCatalog::LoadTagNodes()
+{
+    try {
+        Execute(u"Delete from FOLDER_INFO where F_KIND = 4 and F_ID not in (Select PIC_TAG_ID from PICTURE_INFO)");
+        std::vector<std::pair<int, std::vector<CString>>> tags;
+        for (CSQLite3Cursor rows = QueryText(u"Select F_ID,F_NAME from FOLDER_INFO where F_KIND = 4 order by F_NAME");
+             !rows.AtEnd(); rows.Step()) {
+            const CString name = rows.FieldString(1);
+            if (name.IsEmpty())
+                continue;
+            std::vector<CString> words;
+            SplitKeywords(name, words);
+            tags.emplace_back(rows.FieldInt(0), std::move(words));
+        }
+        CCacheEditor editor;
+        for (const auto& [tagId, words] : tags)
+            editor.AddTagWords(tagId, words, false);
+    } catch (const CSQLite3Exception&) {
+        // The tag caches stay as far as they were filled.
+    }
+}
+
+CString CPictureCatalog::GetTagText(int tagId)
+{
+    {
+        CCacheReadLock lock;
+        if (g_tagWordsById.contains(tagId))
+            return TagWordsTextOf(tagId);
+    }
+    CString name;
+    std::vector<CString> words;
+    for (CSQLite3Cursor rows = QueryText(u"Select F_ID,F_NAME from FOLDER_INFO where F_ID = ?", {tagId}); !rows.AtEnd();
+         rows.Step())
+        name = rows.FieldString(1);
+    if (name.IsEmpty())
+        return name;
+    SplitKeywords(name, words);
+    CCacheEditor().AddTagWordsWithoutLetters(tagId, words);
+    return name;
+}
+
+CString CPictureCatalog::GetCachedPlace(int pictureId)
+{
+    CCacheReadLock lock;
+    const auto cached = g_pictureInfoCache.find(pictureId);
+    return cached == g_pictureInfoCache.end() ? CString() : cached->second->place;
+}
+
+CString CPictureCatalog::GetCachedDescription(int pictureId)
+{
+    CCacheReadLock lock;
+    const auto cached = g_pictureInfoCache.find(pictureId);
+    return cached == g_pictureInfoCache.end() ? CString() : cached->second->description;
+}

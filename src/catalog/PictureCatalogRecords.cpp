@@ -1,0 +1,290 @@
+#include "CacheEditor.h"
+#include "CatalogLookups.h"
+#include "CatalogPaths.h"
+#include "CatalogStopFlags.h"
+#include "CatalogWindows.h"
+#include "FileSystem.h"
+#include "IdListParam.h"
+#include "PictureCatalog.h"
+#include "PictureScanner.h"
+#include "SearchRequest.h"
+#include "VolumeMounts.h"
+
+#include <cstdlib>
+#include <optional>
+#include <set>
+
+namespace {
+
+// The picture columns of every picture statement, then, in the joined one, the columns of one face.
+const char16_t kJoinedPictureQuery[]
+    = u"select picture_info.PIC_ID, PIC_FILENAME,PIC_DIR_ID,PIC_DATE_ID,PIC_TAG_ID,  \t\t\t\t\t\t\t"
+      u" PIC_PLACE,PIC_OFFSET,PIC_LENGTH,PIC_DES, \t\t\t\t\t\t\t"
+      u"PIC_NWIDTH,PIC_NHIGTH ,PIC_SEAR_FAC,PIC_MODY_TIME,BAK1,\t\t\t\t\t\t\t"
+      u" ID,pic_per_relation.PIC_ID,PER_ID,PIC_PER_POSX1,PIC_PER_POSY1,PIC_PER_POSX2,PIC_PER_POSY2 \t\t\t\t\t\t\t"
+      u"from picture_info left join pic_per_relation on picture_info.pic_id = pic_per_relation.pic_id";
+constexpr int kFaceColumn = 14;
+
+PictureRecord PictureRecordOfRow(const CSQLite3Cursor& row)
+{
+    PictureRecord record;
+    record.pictureId = row.FieldInt(0);
+    record.fileName = row.FieldString(1);
+    record.folderId = row.FieldInt(2);
+    record.dateId = row.FieldInt(3);
+    record.tagId = row.FieldInt(4);
+    record.place = row.FieldString(5);
+    record.thumbOffset = row.FieldInt(6);
+    record.thumbLength = row.FieldInt(7);
+    record.description = row.FieldString(8);
+    record.width = row.FieldInt(9);
+    record.height = row.FieldInt(10);
+    record.faceSearchFlag = row.FieldInt(11);
+    record.modifyText = row.FieldString(12);
+    // The column holds "NULL" (as text) for a picture never uploaded or downloaded.
+    record.uploadMark = std::atoi(row.FieldTextOr(13, "0"));
+    return record;
+}
+
+FaceRecord FaceRecordOfRow(const CSQLite3Cursor& row, int firstColumn)
+{
+    return {row.FieldInt(firstColumn), row.FieldInt(firstColumn + 1), row.FieldInt(firstColumn + 2),
+        row.FieldInt(firstColumn + 3), row.FieldInt(firstColumn + 4), row.FieldInt(firstColumn + 5),
+        row.FieldInt(firstColumn + 6)};
+}
+
+bool IsPictureCached(int pictureId)
+{
+    CCacheReadLock lock;
+    return g_pictureInfoCache.contains(pictureId);
+}
+
+// The stored paths of cached folders, remembering the last one asked for: rows come ordered by picture, and
+// pictures of one folder mostly follow each other.
+class CFolderPathLookup {
+public:
+    std::optional<CString> PathOf(int folderId)
+    {
+        if (folderId != m_lastFolderId) {
+            CCacheReadLock lock;
+            const auto folder = g_folderInfoCache.find(folderId);
+            if (folder == g_folderInfoCache.end())
+                return std::nullopt;
+            m_lastFolderId = folderId;
+            m_lastPath = WithOneTrailingSeparator(folder->second->path);
+        }
+        return m_lastPath;
+    }
+
+private:
+    int m_lastFolderId = 0;
+    CString m_lastPath;
+};
+
+// The full path of a row that can be shown: its folder is cached and its file exists.
+std::optional<CString> UsablePathOfRow(const CSQLite3Cursor& row, CFolderPathLookup& folders)
+{
+    const int folderId = row.FieldInt(2);
+    if (folderId <= 0)
+        return std::nullopt;
+    const std::optional<CString> folderPath = folders.PathOf(folderId);
+    if (!folderPath)
+        return std::nullopt;
+    CString fullPath = *folderPath + row.FieldString(1);
+    if (!PathExists(fullPath))
+        return std::nullopt;
+    return fullPath;
+}
+
+} // namespace
+
+void CPictureCatalog::LoadPictureRecords(
+    const CString& statement, const SQLite3Params& params, int folderId, CString folderPicList)
+{
+    try {
+        std::vector<std::pair<PictureRecord, CString>> loaded;
+        std::map<int, int> missing;
+        std::vector<int> strays;
+        std::optional<CMountedVolumes> volumes;
+        CFolderPathLookup folders;
+        for (CSQLite3Cursor rows = QueryText(statement, params); !rows.AtEnd(); rows.Step()) {
+            const int pictureId = rows.FieldInt(0);
+            const int rowFolderId = rows.FieldInt(2);
+            if (IsPictureCached(pictureId) || rowFolderId <= 0)
+                continue;
+            const std::optional<CString> folderPath = folders.PathOf(rowFolderId);
+            if (!folderPath)
+                continue;
+            const CString fullPath = *folderPath + rows.FieldString(1);
+            if (!PathExists(fullPath)) {
+                // A picture on a volume that is not mounted now is kept: it comes back with its volume.
+                if (!volumes)
+                    volumes.emplace();
+                if (!volumes->IsOnUnmountedVolume(fullPath))
+                    missing.emplace(pictureId, rowFolderId);
+            } else if (folderId != 0 && folderId != rowFolderId) {
+                strays.push_back(pictureId);
+            } else {
+                loaded.emplace_back(PictureRecordOfRow(rows), fullPath);
+            }
+        }
+
+        std::vector<int> loadedIds;
+        {
+            CCacheEditor editor;
+            for (const auto& [record, fullPath] : loaded) {
+                editor.AddPicture(record, fullPath);
+                loadedIds.push_back(record.pictureId);
+            }
+            // The folder's list may have paired the folder with pictures that are gone from it.
+            for (const auto& [pictureId, rowFolderId] : missing)
+                editor.RemoveEveryPair(g_folderIdToPictureIds, g_pictureIdToFolderIds, rowFolderId, pictureId);
+            for (int pictureId : strays)
+                editor.RemoveEveryPair(g_folderIdToPictureIds, g_pictureIdToFolderIds, folderId, pictureId);
+        }
+        if (!missing.empty())
+            RemovePictures(missing);
+        if (!strays.empty()) {
+            for (int pictureId : strays)
+                RemoveIdFromList(folderPicList, pictureId);
+            Execute(u"Update FOLDER_INFO set F_PICLIST = ? where F_ID = ?", {folderPicList, folderId});
+        }
+        if (!loadedIds.empty())
+            LoadFacesOfPictures(loadedIds);
+    } catch (const CSQLite3Exception&) {
+        // What was cached before the error stays.
+    }
+}
+
+void CPictureCatalog::LoadFacesOfPictures(const std::vector<int>& pictureIds)
+{
+    std::vector<FaceRecord> faces;
+    for (CSQLite3Cursor rows = QueryText(u"select ID,PIC_ID,PER_ID,PIC_PER_POSX1,PIC_PER_POSY1,PIC_PER_POSX2,"
+                                         u"PIC_PER_POSY2 \t\t\t\t\t\t\tfrom PIC_PER_RELATION where PIC_ID in "
+                                         u"(select value from json_each(?))\torder by ID",
+             {IdListParam(pictureIds)});
+         !rows.AtEnd(); rows.Step())
+        faces.push_back(FaceRecordOfRow(rows, 0));
+    CCacheEditor editor;
+    for (const FaceRecord& face : faces)
+        editor.AddFace(face);
+}
+
+// A picture with several faces comes in one row per face; every face of a picture that this load caches is
+// cached with it.
+void CPictureCatalog::LoadPicturesWithFaces(const std::vector<int>& pictureIds)
+{
+    try {
+        std::vector<std::pair<PictureRecord, CString>> loaded;
+        std::set<int> loadedIds;
+        std::vector<FaceRecord> faces;
+        CFolderPathLookup folders;
+        for (CSQLite3Cursor rows = QueryText(
+                 CString(kJoinedPictureQuery) + u" where picture_info.PIC_ID in (select value from json_each(?))",
+                 {IdListParam(pictureIds)});
+             !rows.AtEnd(); rows.Step()) {
+            const int pictureId = rows.FieldInt(0);
+            if (!loadedIds.contains(pictureId)) {
+                if (IsPictureCached(pictureId))
+                    continue;
+                const std::optional<CString> fullPath = UsablePathOfRow(rows, folders);
+                if (!fullPath)
+                    continue;
+                loaded.emplace_back(PictureRecordOfRow(rows), *fullPath);
+                loadedIds.insert(pictureId);
+            }
+            if (rows.FieldInt(kFaceColumn) > 0)
+                faces.push_back(FaceRecordOfRow(rows, kFaceColumn));
+        }
+        CCacheEditor editor;
+        for (const auto& [record, fullPath] : loaded)
+            editor.AddPicture(record, fullPath);
+        for (const FaceRecord& face : faces)
+            editor.AddFace(face);
+    } catch (const CSQLite3Exception&) {
+        // What was cached before the error stays.
+    }
+}
+
+void CPictureCatalog::LoadSearchResults(const std::vector<int>& pictureIds, SearchRequest request,
+    const std::vector<int>& folderIds, BOOL wholeFolders, BOOL stopCheck)
+{
+    CString statement = kJoinedPictureQuery;
+    SQLite3Params params;
+    if (wholeFolders) {
+        if (!folderIds.empty()) {
+            statement += u"\t\t\t\t\t\t\t\t where pic_dir_id in (select value from json_each(?))";
+            params.push_back(IdListParam(folderIds));
+        }
+    } else {
+        statement += u" where picture_info.PIC_ID in (select value from json_each(?))";
+        params.push_back(IdListParam(pictureIds));
+        if (!folderIds.empty()) {
+            statement += u" and pic_dir_id in (select value from json_each(?))";
+            params.push_back(IdListParam(folderIds));
+        }
+    }
+    const auto accepted = [&request](const CString& path) {
+        return CPictureScanner::MatchesTypeFilter(path, request.pictureTypeText)
+            && (request.nameFilter == 0 || CPictureScanner::MatchesNamePattern(path, request.fileNamePattern));
+    };
+    const auto announceFolder = [](int folderId) {
+        if (!g_pendingViewNodeMap.Insert(folderId))
+            return;
+        g_pendingViewNodeIds.Append(folderId);
+        if (folderId > 0)
+            if (ICatalogMainWindow* mainWindow = GetCatalogMainWindow())
+                mainWindow->OnSearchFoldersChanged();
+    };
+    // Each picture is announced once, however many face rows it comes in.
+    std::set<int> announced;
+    const auto announcePicture = [&announced](int pictureId) {
+        if (!announced.insert(pictureId).second)
+            return;
+        g_pendingViewPictureIds.Append(pictureId);
+        if (pictureId > 0)
+            if (ICatalogMainWindow* mainWindow = GetCatalogMainWindow())
+                mainWindow->OnCatalogPicturesChanged();
+    };
+
+    try {
+        std::set<int> loadedIds;
+        CFolderPathLookup folders;
+        for (CSQLite3Cursor rows = QueryText(statement, params); !rows.AtEnd(); rows.Step()) {
+            if (stopCheck && g_searchStop)
+                return;
+            const int pictureId = rows.FieldInt(0);
+            const bool hasFace = rows.FieldInt(kFaceColumn) > 0;
+            if (loadedIds.contains(pictureId)) {
+                if (hasFace)
+                    CCacheEditor().AddFace(FaceRecordOfRow(rows, kFaceColumn));
+                continue;
+            }
+            if (IsPictureCached(pictureId)) {
+                const int folderId = FirstRelationValue(g_pictureIdToFolderIds, pictureId);
+                if (accepted(GetPicturePath(pictureId))) {
+                    announceFolder(folderId);
+                    announcePicture(pictureId);
+                }
+                continue;
+            }
+            const std::optional<CString> fullPath = UsablePathOfRow(rows, folders);
+            if (!fullPath)
+                continue;
+            const bool isAccepted = accepted(*fullPath);
+            if (isAccepted)
+                announceFolder(rows.FieldInt(2));
+            {
+                CCacheEditor editor;
+                editor.AddPicture(PictureRecordOfRow(rows), *fullPath);
+                if (hasFace)
+                    editor.AddFace(FaceRecordOfRow(rows, kFaceColumn));
+            }
+            loadedIds.insert(pictureId);
+            if (isAccepted)
+                announcePicture(pictureId);
+        }
+    } catch (const CSQLite3Exception&) {
+        // What was cached and announced stays.
+    }
+}

@@ -1,0 +1,273 @@
+#include "CacheEditor.h"
+#include "CatalogPaths.h"
+#include "CatalogStopFlags.h"
+#include "IdListParam.h"
+#include "PictureCatalog.h"
+#include "SharedHelpers.h"
+
+#include <algorithm>
+
+namespace {
+
+// The picture columns that the record load reads, from PICTURE_INFO.
+const char16_t kPictureColumns[]
+    = u"select PIC_ID, PIC_FILENAME,PIC_DIR_ID,PIC_DATE_ID,PIC_TAG_ID,  \t\t\t\t\t\t  PIC_PLACE,PIC_OFFSET,PIC_LENGTH,"
+      u"PIC_DES, \t\t\t\t\t\t  PIC_NWIDTH,PIC_NHIGTH,PIC_SEAR_FAC,PIC_MODY_TIME,BAK1 \t\t\t\t\t\t  from PICTURE_INFO ";
+const char16_t kFolderColumns[] = u"Select F_ID,F_NAME,F_CREATE_TIME,F_DES,F_PLACE from FOLDER_INFO ";
+// The pictures of an id list bound as the one parameter.
+const char16_t kIdListRestriction[] = u"in (select value from json_each(?))";
+
+CString PictureQuery(const char16_t* restriction)
+{
+    return CString(kPictureColumns) + restriction + u" order by PIC_ID";
+}
+
+CString FolderQuery(const char16_t* restriction)
+{
+    return CString(kFolderColumns) + restriction;
+}
+
+FolderRecord FolderRecordOfRow(const CSQLite3Cursor& row)
+{
+    return {row.FieldInt(0), row.FieldString(1), row.FieldString(2), row.FieldString(4), row.FieldString(3)};
+}
+
+// The ids of a node's picture list, a last piece without "|" included, as its statements read them.
+std::vector<int> PicListIds(const CString& list)
+{
+    std::vector<int> ids;
+    CPictureCatalog::SplitIdList(list, ids);
+    return ids;
+}
+
+bool StopRequested(int stopCheck)
+{
+    return stopCheck != 0 && g_searchStop != 0;
+}
+
+} // namespace
+
+void CPictureCatalog::LoadFolderRecords(const CString& query, const SQLite3Params& params, int stopCheck)
+{
+    try {
+        std::vector<FolderRecord> folders;
+        for (CSQLite3Cursor rows = QueryText(query, params); !rows.AtEnd(); rows.Step()) {
+            if (StopRequested(stopCheck))
+                break;
+            CCacheReadLock lock;
+            if (!g_folderInfoCache.contains(rows.FieldInt(0)))
+                folders.push_back(FolderRecordOfRow(rows));
+        }
+        CCacheEditor editor;
+        for (const FolderRecord& folder : folders)
+            editor.AddFolder(folder);
+    } catch (const CSQLite3Exception&) {
+        // What was cached before the error stays.
+    }
+}
+
+void CPictureCatalog::LoadDateNames(const CString& query, const SQLite3Params& params, int stopCheck)
+{
+    try {
+        std::vector<std::pair<int, CString>> dates;
+        for (CSQLite3Cursor rows = QueryText(query, params); !rows.AtEnd(); rows.Step()) {
+            if (StopRequested(stopCheck))
+                break;
+            CCacheReadLock lock;
+            if (!g_dateNames.contains(rows.FieldInt(0)))
+                dates.emplace_back(rows.FieldInt(0), rows.FieldString(1));
+        }
+        CCacheEditor editor;
+        for (const auto& [dateId, text] : dates)
+            editor.AddDateNode(dateId, text);
+    } catch (const CSQLite3Exception&) {
+        // What was cached before the error stays.
+    }
+}
+
+void CPictureCatalog::LoadTagWords(const CString& query, const SQLite3Params& params, int stopCheck)
+{
+    try {
+        std::vector<std::pair<int, std::vector<CString>>> tags;
+        for (CSQLite3Cursor rows = QueryText(query, params); !rows.AtEnd(); rows.Step()) {
+            if (StopRequested(stopCheck))
+                break;
+            {
+                CCacheReadLock lock;
+                if (g_tagWordsById.contains(rows.FieldInt(0)))
+                    continue;
+            }
+            std::vector<CString> words;
+            SplitKeywords(rows.FieldString(1), words);
+            // A word without index letter (an empty one, between two blanks) has no place in the tag tree.
+            std::erase_if(words, [](const CString& word) {
+                CString letter;
+                GetNameIndexLetter(word, &letter);
+                return letter.IsEmpty();
+            });
+            tags.emplace_back(rows.FieldInt(0), std::move(words));
+        }
+        CCacheEditor editor;
+        for (const auto& [tagId, words] : tags)
+            editor.AddTagWords(tagId, words, false);
+    } catch (const CSQLite3Exception&) {
+        // What was cached before the error stays.
+    }
+}
+
+void CPictureCatalog::AddPicListRelations(
+    int groupId, const CString& list, RelationMap& groupToPictures, int& count, RelationMap& pictureToGroups)
+{
+    count = 0;
+    CCacheEditor editor;
+    int start = 0;
+    for (int bar = list.Find(u'|'); bar >= 0; start = bar + 1, bar = list.Find(u'|', start)) {
+        // The leading digits of the piece; ids stay far below the limit of an int.
+        int pictureId = 0;
+        for (int i = start; i < bar && i - start < 9 && list[i] >= u'0' && list[i] <= u'9'; ++i)
+            pictureId = pictureId * 10 + (list[i] - u'0');
+        editor.AddPair(groupToPictures, pictureToGroups, groupId, pictureId);
+        ++count;
+    }
+}
+
+void CPictureCatalog::LoadFolderView(const CString& path)
+{
+    const CString folder = WithOneTrailingSeparator(path);
+    LoadDateNames(u"select F_ID,F_NAME from FOLDER_INFO where F_ID in \t\t\t(select PIC_DATE_ID from picture_info "
+                  u"where PIC_DIR_ID in \t\t\t(select F_ID from FOLDER_INFO where F_KIND = 0 and F_NAME = ?))",
+        {folder}, 0);
+    LoadTagWords(u"select F_ID,F_NAME from FOLDER_INFO where F_ID in \t\t\t\t\t\t  (select PIC_TAG_ID from "
+                 u"picture_info where PIC_DIR_ID in \t\t\t\t\t\t  (select F_ID from FOLDER_INFO where F_KIND =0 and "
+                 u"F_NAME = ?))",
+        {folder}, 0);
+    try {
+        int folderId = 0;
+        CString picList;
+        {
+            CSQLite3Cursor row = QueryText(u"Select F_ID,F_NAME,F_CREATE_TIME,F_DES,F_PLACE,F_PICLIST \t\t\tfrom "
+                                           u"FOLDER_INFO where F_NAME = ? and F_KIND = 0 ORDER BY F_ID",
+                {folder});
+            if (row.AtEnd())
+                return;
+            folderId = row.FieldInt(0);
+            picList = row.FieldString(5);
+            const FolderRecord record = FolderRecordOfRow(row);
+            row.Finalize();
+            CCacheEditor().AddFolder(record);
+        }
+        {
+            CCacheReadLock lock;
+            if (g_folderIdToPictureIds.contains(folderId))
+                return;
+        }
+        int count = 0;
+        AddPicListRelations(folderId, picList, g_folderIdToPictureIds, count, g_pictureIdToFolderIds);
+        if (folderId == 0)
+            return;
+        LoadPictureRecords(PictureQuery(u"where PIC_ID in (select value from json_each(?))"),
+            {IdListParam(PicListIds(picList))}, folderId, picList);
+    } catch (const CSQLite3Exception&) {
+        // What was cached before the error stays.
+    }
+}
+
+void CPictureCatalog::LoadAlbumView(int albumId)
+{
+    CString picList;
+    try {
+        CSQLite3Cursor row = QueryText(u"Select F_PICLIST from FOLDER_INFO  where F_ID = ? and F_KIND = 1", {albumId});
+        if (!row.AtEnd()) {
+            picList = row.FieldString(0);
+            row.Finalize();
+            int count = 0;
+            AddPicListRelations(albumId, picList, g_albumIdToPictureIds, count, g_pictureIdToAlbumIds);
+        }
+    } catch (const CSQLite3Exception&) {
+        return;
+    }
+    const SQLite3Params ids{IdListParam(PicListIds(picList))};
+    const CString nodeColumns = u"Select F_ID,F_NAME,F_CREATE_TIME,F_DES,F_PLACE,F_PICLIST \t\t\tfrom FOLDER_INFO ";
+    LoadDateNames(
+        nodeColumns + u"where F_ID in (select PIC_DATE_ID from PICTURE_INFO where PIC_ID " + kIdListRestriction + u")",
+        ids, 0);
+    LoadTagWords(
+        nodeColumns + u"where F_ID in (select PIC_TAG_ID from PICTURE_INFO where PIC_ID " + kIdListRestriction + u")",
+        ids, 0);
+    LoadFolderRecords(
+        FolderQuery(u"where F_ID in (select PIC_DIR_ID from PICTURE_INFO where PIC_ID ") + kIdListRestriction + u")",
+        ids, 0);
+    LoadPictureRecords(PictureQuery(u"where PIC_ID in (select value from json_each(?))"), ids, 0, {});
+}
+
+void CPictureCatalog::LoadDateView(const CString& prefix, std::map<int, int>& dateIds)
+{
+    // The prefix is matched as it stands: "%" and "_" in it are no wildcards.
+    const CString datesOfPrefix
+        = u"(select F_ID from folder_info where F_KIND = 2 and substr(F_NAME, 1, length(?1)) = ?1)";
+    const SQLite3Params params{prefix};
+    LoadTagWords(u"select F_ID,F_NAME from folder_info where F_ID in \t\t\t(select PIC_TAG_ID from picture_info "
+                 u"where PIC_DATE_ID in \t\t\t"
+            + datesOfPrefix + u")",
+        params, 0);
+    // A stopped search ends the load here, with the dates met so far cached and in the caller's set.
+    bool stopped = false;
+    try {
+        std::vector<std::pair<int, CString>> dates;
+        for (CSQLite3Cursor rows = QueryText(u"select F_ID,F_NAME from folder_info where F_KIND = 2 and "
+                                             u"substr(F_NAME, 1, length(?1)) = ?1",
+                 params);
+             !rows.AtEnd(); rows.Step()) {
+            if ((stopped = g_searchStop != 0))
+                break;
+            dateIds.emplace(rows.FieldInt(0), 0);
+            dates.emplace_back(rows.FieldInt(0), rows.FieldString(1));
+        }
+        CCacheEditor editor;
+        for (const auto& [dateId, text] : dates)
+            editor.AddDateNode(dateId, text);
+    } catch (const CSQLite3Exception&) {
+        return;
+    }
+    if (stopped)
+        return;
+    LoadFolderRecords(FolderQuery(u"where F_ID in \t\t\t\t\t\t   (select pic_dir_id from picture_info where "
+                                  u"pic_date_id in \t\t\t\t\t\t   ")
+            + datesOfPrefix + u")",
+        params, 0);
+    LoadPictureRecords(PictureQuery(u"where PIC_DATE_ID in \t\t\t\t\t\t  ") + datesOfPrefix, params, 0, {});
+}
+
+void CPictureCatalog::LoadPersonView(int personId)
+{
+    try {
+        std::vector<int> pictureIds;
+        for (CSQLite3Cursor rows = QueryText(u"Select PIC_ID from PIC_PER_RELATION  where PER_ID = ?", {personId});
+             !rows.AtEnd(); rows.Step())
+            if (rows.FieldInt(0) > 0)
+                pictureIds.push_back(rows.FieldInt(0));
+        CCacheEditor editor;
+        for (int pictureId : pictureIds)
+            editor.AddPair(g_personIdToPictureIds, g_pictureIdToPersonIds, personId, pictureId);
+    } catch (const CSQLite3Exception&) {
+        return;
+    }
+    const SQLite3Params params{personId};
+    LoadFolderRecords(FolderQuery(u"where F_ID in \t\t\t\t   (select PIC_DIR_ID from picture_info where PIC_ID  in "
+                                  u"\t\t\t\t   (select PIC_ID from PIC_PER_RELATION where PER_ID = ?))"),
+        params, 0);
+    LoadPictureRecords(
+        PictureQuery(u"where PIC_ID  in (select PIC_ID from PIC_PER_RELATION where PER_ID = ?)"), params, 0, {});
+}
+
+void CPictureCatalog::LoadTagView(int tagId)
+{
+    const SQLite3Params params{tagId};
+    LoadDateNames(u"select F_ID,F_NAME from FOLDER_INFO where F_ID in \t\t\t(select pic_date_id from picture_info "
+                  u"where pic_tag_id = ?)",
+        params, 0);
+    LoadFolderRecords(
+        FolderQuery(u"where F_ID in \t\t\t\t\t\t   (select PIC_DIR_ID from picture_info where PIC_TAG_ID  = ?)"),
+        params, 0);
+    LoadPictureRecords(PictureQuery(u"where PIC_TAG_ID = ?"), params, 0, {});
+}

@@ -1,0 +1,254 @@
+#include "PictureScanner.h"
+
+#include "CacheEditor.h"
+#include "CatalogStopFlags.h"
+#include "ComputerDrives.h"
+#include "FileSystem.h"
+#include "PictureCatalog.h"
+#include "SharedHelpers.h"
+#include "StatusSettings.h"
+#include "WorkQueues.h"
+
+#include <algorithm>
+
+CPictureScanner g_pictureScanner;
+
+namespace {
+
+// Nice values of the face-search thread in the foreground and in the background.
+constexpr int kNormalNice = 0;
+constexpr int kLowestNice = 10;
+// The all-types entry of the search form's picture-type list.
+constexpr char16_t kAllTypesText[] = u"所有类型";
+
+// The caller's turn to walk, held while it lives.
+class CWalkTurn {
+public:
+    explicit CWalkTurn(CEvent& turn) : m_turn(turn) { m_turn.Wait(INFINITE); }
+    CWalkTurn(const CWalkTurn&) = delete;
+    CWalkTurn& operator=(const CWalkTurn&) = delete;
+    ~CWalkTurn() { m_turn.SetEvent(); }
+
+private:
+    CEvent& m_turn;
+};
+
+// The text from the last "." to the end; the whole text when it holds none.
+CString DotExtension(const CString& text)
+{
+    const int dot = text.ReverseFind(u'.');
+    return dot < 0 ? text : text.Mid(dot);
+}
+
+PictureRecord BrowseEntry(const CString& fullPath, int driveMarker)
+{
+    PictureRecord entry;
+    entry.fileName = fullPath;
+    entry.height = driveMarker;
+    return entry;
+}
+
+ScannedPictureRecord ScannedPictureOf(const CFileFind& finder)
+{
+    ScannedPictureRecord record;
+    record.fullPath = finder.GetFilePath();
+    CTime time;
+    if (finder.GetCreationTime(time))
+        record.dateText = FormatDateText(time);
+    if (finder.GetLastWriteTime(time))
+        record.modifyText = CPictureCatalog::FormatModifyTimeText(time);
+    return record;
+}
+
+} // namespace
+
+CPictureScanner::~CPictureScanner()
+{
+    g_scanStop = 1;
+    g_faceSearchPaused = 0;
+    // The face search gets a tenth of a second and ten more checks a tenth apart to end on its own.
+    if (m_faceSearchThread.IsRunning() && !m_faceSearchThread.Wait(1100))
+        m_faceSearchThread.Abandon(9);
+}
+
+int CPictureScanner::ScanFolderNow(const CString& path, int listOnly)
+{
+    CWalkTurn turn(m_walkTurn);
+    ResetScanState();
+    {
+        CPictureCatalog catalog;
+        catalog.LoadFolderView(path);
+        WalkFolder(path, listOnly);
+    }
+    g_scanNowRunning = 0;
+    return 1;
+}
+
+void CPictureScanner::ResetScanState()
+{
+    g_scanNowRunning = 1;
+    Sleep(1);
+    {
+        CCacheEditor editor;
+        editor.RemoveBrowseEntries();
+    }
+    g_thumbnailJobQueue.RemoveAll();
+    g_thumbnailUpdateQueue.RemoveAll();
+    g_scannedPictureQueue.RemoveAll();
+}
+
+void CPictureScanner::WalkFolder(const CString& path, int listOnly)
+{
+    if (path == kComputerFolder) {
+        WalkComputer();
+        return;
+    }
+    CFileFind finder;
+    for (bool more = finder.FindFile(PathJoin(path, u"*.*")); more;) {
+        more = finder.FindNextFile();
+        if (!finder.IsDots() && !finder.IsHidden()) {
+            if (finder.IsDirectory()) {
+                CPictureCatalog::AddBrowseFolderEntry(BrowseEntry(finder.GetFilePath(), 0));
+            } else if (IsPictureExtension(finder.GetFilePath())) {
+                if (listOnly)
+                    CPictureCatalog::AddBrowsePictureEntry(BrowseEntry(finder.GetFilePath(), 0));
+                else
+                    g_scannedPictureQueue.Append(ScannedPictureOf(finder));
+            }
+        }
+        if (g_scanStop || g_viewLoadStop)
+            break;
+    }
+    finder.Close();
+    // A list-mode walk queued nothing, so it has nothing to import and needs no connection.
+    if (!listOnly) {
+        CPictureCatalog catalog;
+        catalog.EnableQueuedImport();
+        catalog.ImportScannedPictures();
+    }
+}
+
+BOOL CPictureScanner::IsPictureExtension(const CString& path)
+{
+    CString extension = DotExtension(path);
+    extension.MakeUpper();
+    return std::any_of(g_pictureExtensions.begin(), g_pictureExtensions.end(), [&extension](CString entry) {
+        entry.MakeUpper();
+        return entry == extension;
+    });
+}
+
+void CPictureScanner::WalkComputer()
+{
+    for (const CString& drive : ListComputerDrives())
+        CPictureCatalog::AddBrowseFolderEntry(BrowseEntry(drive, 1));
+}
+
+int CPictureScanner::Start()
+{
+    g_faceSearchPaused = 0;
+    g_scanStop = 0;
+    g_scanBackground = 0;
+    g_scannedPictureQueue.RemoveAll();
+    m_started = true;
+    g_scanPaused = 0;
+    return 1;
+}
+
+void CPictureScanner::Stop()
+{
+    if (!m_started)
+        return;
+    g_scanStop = 1;
+    g_scanPaused = 1;
+    Sleep(500);
+    m_started = false;
+}
+
+int CPictureScanner::Pause()
+{
+    g_scanPaused = 1;
+    Sleep(1);
+    return 1;
+}
+
+int CPictureScanner::Resume()
+{
+    g_scanPaused = 0;
+    return 1;
+}
+
+void CPictureScanner::SetForegroundMode(BOOL foreground)
+{
+    g_scanBackground = foreground ? 0 : 1;
+    if (m_faceSearchThread.IsRunning())
+        m_faceSearchThread.SetNiceValue(foreground ? kNormalNice : kLowestNice);
+}
+
+void CPictureScanner::SetScanRoots(const std::vector<CString>& roots, const std::vector<CString>& second, int option)
+{
+    m_roots = roots;
+    m_secondRoots = second;
+    m_option = option;
+}
+
+int CPictureScanner::StartIdleThread()
+{
+    if (m_thumbnailWorkEnabled)
+        return 0;
+    g_thumbnailStop = 0;
+    m_thumbnailWorkEnabled = true;
+    return 1;
+}
+
+int CPictureScanner::StopIdleThread()
+{
+    g_thumbnailJobQueue.RemoveAll();
+    if (!m_thumbnailWorkEnabled)
+        return 0;
+    g_thumbnailStop = 1;
+    Sleep(10);
+    m_thumbnailWorkEnabled = false;
+    return 1;
+}
+
+CString CPictureScanner::GetLastThumbnailPath() const
+{
+    std::lock_guard lock(m_lastThumbnailPathLock);
+    return m_lastThumbnailPath;
+}
+
+void CPictureScanner::SetLastThumbnailPath(const CString& path)
+{
+    std::lock_guard lock(m_lastThumbnailPathLock);
+    m_lastThumbnailPath = path;
+}
+
+BOOL CPictureScanner::MatchesNamePattern(const CString& path, const CString& pattern)
+{
+    if (pattern == u"*.*")
+        return TRUE;
+    CString upperPattern = pattern;
+    upperPattern.MakeUpper();
+    CString bare = upperPattern;
+    bare.TrimLeft(u'*');
+    CString extension = DotExtension(path);
+    extension.MakeUpper();
+    if (bare == extension)
+        return TRUE;
+    CString name = PathFileName(path);
+    name.MakeUpper();
+    return name.Find(upperPattern) >= 0;
+}
+
+BOOL CPictureScanner::MatchesTypeFilter(const CString& path, const CString& typeText)
+{
+    CString extension = DotExtension(path);
+    extension.MakeLower();
+    if (typeText == kAllTypesText)
+        return std::find(g_pictureExtensions.begin(), g_pictureExtensions.end(), extension)
+            != g_pictureExtensions.end();
+    CString types = typeText;
+    types.MakeLower();
+    return types.Find(extension) >= 0;
+}

@@ -1,0 +1,84 @@
+#pragma once
+// CPictureScanner: the object through which the program walks disk folders, and the owner of the flags with
+// which the user-interface thread stops a scan, switches the workers between foreground and background and
+// enables the thumbnail work. One instance, g_pictureScanner, lives for the whole run.
+//
+// A walk runs on its caller's thread: in import mode it catalogues a folder's picture files; in list mode it
+// only lists the folder's sub-folders and picture files into the browse lists that the thumbnail panel shows.
+// Walks take turns: the browse lists and the work queues they start from are process-wide, so a walk never
+// empties them under another one.
+
+#include "CString.h"
+#include "Sync.h"
+#include "WinTypes.h"
+#include "WorkerThread.h"
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+// The folder text that stands for the computer: a walk of it lists the drives.
+inline constexpr char16_t kComputerFolder[] = u"我的电脑";
+
+class CPictureScanner {
+public:
+    CPictureScanner() = default;
+    CPictureScanner(const CPictureScanner&) = delete;
+    CPictureScanner& operator=(const CPictureScanner&) = delete;
+    virtual ~CPictureScanner();
+
+    // Walks one folder on the calling thread after loading it into the caches; listOnly 0 imports its
+    // pictures, 1 lists it. Waits for a walk of another thread to end first. Always 1.
+    int ScanFolderNow(const CString& path, int listOnly);
+    // The walk itself: never opens a file, lists but does not enter sub-folders, passes over hidden entries.
+    void WalkFolder(const CString& path, int listOnly);
+    // Whether the path's extension (from its last ".") is one of the settings' picture extensions, in any case.
+    static BOOL IsPictureExtension(const CString& path);
+    // Lists the computer's drives into the browse folder list, each marked as a drive.
+    void WalkComputer();
+
+    // Clears the scan flags and the scanned-picture queue. 1.
+    int Start();
+    // Raises the stop flag of a started scanner and gives its walk time to end; nothing when not started.
+    void Stop();
+    int Pause();
+    int Resume();
+    // Background mode (FALSE) lets the face search yield and lowers its thread's priority.
+    void SetForegroundMode(BOOL foreground);
+    // Keeps copies of the whole-disk scan's roots and option.
+    void SetScanRoots(const std::vector<CString>& roots, const std::vector<CString>& second, int option);
+
+    // 1 when it enabled the thumbnail work, 0 when it was enabled already.
+    int StartIdleThread();
+    // Empties the thumbnail job queue; non-zero when it disabled enabled thumbnail work, else 0.
+    int StopIdleThread();
+
+    // The path of the last thumbnail job that the thumbnail worker handled.
+    CString GetLastThumbnailPath() const;
+    void SetLastThumbnailPath(const CString& path);
+
+    // The search filters on a path: a file-name pattern ("*.*", "*.jpg", a part of the name) and a picture-type
+    // text (the all-types text, or a text that holds the extensions it accepts).
+    static BOOL MatchesNamePattern(const CString& path, const CString& pattern);
+    static BOOL MatchesTypeFilter(const CString& path, const CString& typeText);
+
+private:
+    // Empties the browse lists and the work queues, and marks a walk as running.
+    void ResetScanState();
+
+    // One walk at a time. An auto-reset event rather than a mutex, so that the user-interface thread keeps
+    // delivering the messages a walking worker sends it while it waits for its own turn.
+    CEvent m_walkTurn{false, true};
+    // Set and read on the user-interface thread and the catalogue-scan thread.
+    std::atomic<bool> m_started{false};
+    std::atomic<bool> m_thumbnailWorkEnabled{false};
+    std::vector<CString> m_roots;
+    std::vector<CString> m_secondRoots;
+    int m_option = 0;
+    mutable std::mutex m_lastThumbnailPathLock;
+    CString m_lastThumbnailPath;
+    // Started by the face search; its priority follows the foreground mode.
+    CWorkerThread m_faceSearchThread;
+};
+
+extern CPictureScanner g_pictureScanner;
