@@ -17,12 +17,12 @@ const char16_t kFolderColumns[] = u"Select F_ID,F_NAME,F_CREATE_TIME,F_DES,F_PLA
 // The pictures of an id list bound as the one parameter.
 const char16_t kIdListRestriction[] = u"in (select value from json_each(?))";
 
-CString PictureQuery(const char16_t* restriction)
+CString PictureQuery(const CString& restriction)
 {
     return CString(kPictureColumns) + restriction + u" order by PIC_ID";
 }
 
-CString FolderQuery(const char16_t* restriction)
+CString FolderQuery(const CString& restriction)
 {
     return CString(kFolderColumns) + restriction;
 }
@@ -235,7 +235,7 @@ void CPictureCatalog::LoadDateView(const CString& prefix, std::map<int, int>& da
                                   u"pic_date_id in \t\t\t\t\t\t   ")
             + datesOfPrefix + u")",
         params, 0);
-    LoadPictureRecords(PictureQuery(u"where PIC_DATE_ID in \t\t\t\t\t\t  ") + datesOfPrefix, params, 0, {});
+    LoadPictureRecords(PictureQuery(u"where PIC_DATE_ID in \t\t\t\t\t\t  " + datesOfPrefix), params, 0, {});
 }
 
 void CPictureCatalog::LoadPersonView(int personId)

@@ -1,6 +1,8 @@
 #include "CatalogFixture.h"
 
 #include "CatalogPaths.h"
+#include "FileSystem.h"
+#include "xImage.h"
 
 #include <algorithm>
 #include <utility>
@@ -34,6 +36,18 @@ void ExpectIdCache(const char* kind, const List& records, const Cache& cache, Id
 }
 
 } // namespace
+
+void WritePicture(const CString& path, int width, int height)
+{
+    const CxImage picture(static_cast<DWORD>(width), static_cast<DWORD>(height), 24);
+    CString extension = PathExtension(path);
+    extension.MakeLower();
+    BYTE* buffer = nullptr;
+    long size = 0;
+    ASSERT_TRUE(picture.Encode(buffer, size, extension == u"png" ? kImageTypePng : kImageTypeJpg));
+    mlt::test::WriteFileBytes(path, std::string(reinterpret_cast<const char*>(buffer), static_cast<size_t>(size)));
+    CxImage::FreeMemory(buffer);
+}
 
 void ExpectCacheInvariants()
 {

@@ -161,5 +161,8 @@ inline ScannedPictureRecord ScannedPicture(
     return {fullPath, date, modified};
 }
 
+// A picture file of the given size written by the test, JPEG or PNG by its extension (in any case).
+void WritePicture(const CString& path, int width, int height);
+
 // Fails the test with a description of every cache invariant that does not hold.
 void ExpectCacheInvariants();

@@ -3,7 +3,6 @@
 #include "FileSystem.h"
 #include "SharedHelpers.h"
 #include "StatusSettings.h"
-#include "xImage.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -41,16 +40,6 @@ protected:
         CatalogFixture::TearDown();
     }
 
-    // A JPEG picture file of the given size, written by the test.
-    static void WritePicture(const CString& path, int width, int height)
-    {
-        const CxImage picture(static_cast<DWORD>(width), static_cast<DWORD>(height), 24);
-        BYTE* buffer = nullptr;
-        long size = 0;
-        ASSERT_TRUE(picture.Encode(buffer, size, kImageTypeJpg));
-        mlt::test::WriteFileBytes(path, std::string(reinterpret_cast<const char*>(buffer), static_cast<size_t>(size)));
-        CxImage::FreeMemory(buffer);
-    }
     // Marks the cached picture as having a thumbnail, as the thumbnail loader leaves it.
     static void GiveCachedThumbnail(int pictureId)
     {

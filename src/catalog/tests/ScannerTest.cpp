@@ -1,0 +1,332 @@
+#include "CatalogFixture.h"
+#include "CatalogLookups.h"
+#include "FileSystem.h"
+#include "PictureScanner.h"
+#include "SharedHelpers.h"
+#include "StatusSettings.h"
+#include "ThumbnailWorker.h"
+
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+class ScannerTest : public CatalogFixture {
+protected:
+    void SetUp() override
+    {
+        CatalogFixture::SetUp();
+        m_savedExtensions = g_pictureExtensions;
+        g_pictureExtensions = {u".jpg", u".jpeg", u".png", u".gif", u".bmp"};
+        g_pictureScanner.SetLastThumbnailPath({});
+    }
+    void TearDown() override
+    {
+        g_pictureExtensions = m_savedExtensions;
+        g_minPictureWidth = 0;
+        g_minPictureHeight = 0;
+        CatalogFixture::TearDown();
+    }
+
+    // A folder of real pictures and things the walk must pass over.
+    CString MakePictureFolder()
+    {
+        const CString folder = PathJoin(Folder(), u"holiday");
+        WritePicture(PathJoin(folder, u"beach.jpg"), 320, 240);
+        WritePicture(PathJoin(folder, u"DUNES.JPG"), 200, 150);
+        WritePicture(PathJoin(folder, u"map.Png"), 64, 48);
+        WritePicture(PathJoin(folder, u"tiny.jpg"), 16, 16);
+        WritePicture(PathJoin(folder, u".hidden.jpg"), 32, 32);
+        WritePicture(PathJoin(folder, u"sub/inner.jpg"), 32, 32);
+        mlt::test::WriteFileBytes(PathJoin(folder, u"README"), "no extension");
+        mlt::test::WriteFileBytes(PathJoin(folder, u"notes.jpg.txt"), "not a picture");
+        return folder;
+    }
+
+    static void RunThumbnailWork()
+    {
+        CPictureCatalog catalog;
+        while (CThumbnailWorker::RunOnePass(catalog)) {}
+    }
+
+    static std::vector<std::string> BrowseEntries(const PictureRecordList& entries)
+    {
+        CCacheReadLock lock;
+        std::vector<std::string> paths;
+        for (const PictureRecord& entry : entries)
+            paths.push_back(WideToUtf8(entry.fileName) + (entry.height ? " drive" : ""));
+        return paths;
+    }
+
+    std::vector<std::string> CachedFileNames(const RelationMap& groupToPictures, int groupId)
+    {
+        CCacheReadLock lock;
+        std::vector<std::string> names;
+        const auto [first, last] = groupToPictures.equal_range(groupId);
+        for (auto it = first; it != last; ++it)
+            if (const auto picture = g_pictureInfoCache.find(it->second); picture != g_pictureInfoCache.end())
+                names.push_back(WideToUtf8(picture->second->fileName));
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+private:
+    std::vector<CString> m_savedExtensions;
+};
+
+const std::vector<std::string> kPicturesOfFolder = {"DUNES.JPG", "beach.jpg", "map.Png", "tiny.jpg"};
+
+TEST_F(ScannerTest, AFolderIsCataloguedThumbnailedAndShownByFolderDateAndTag)
+{
+    const CString folder = MakePictureFolder();
+    g_minPictureWidth = 20;
+    g_minPictureHeight = 20;
+    EXPECT_EQ(1, g_pictureScanner.ScanFolderNow(folder, 0));
+    EXPECT_EQ(0, g_scanNowRunning.load());
+
+    const std::string stored = WideToUtf8(folder) + "/";
+    EXPECT_EQ(std::vector<std::string>{stored}, Rows("select F_NAME from FOLDER_INFO where F_KIND = 0"))
+        << "the sub-folder is listed, not entered";
+    EXPECT_EQ(kPicturesOfFolder, Rows("select PIC_FILENAME from PICTURE_INFO order by PIC_FILENAME"));
+    const CString today = FormatDateText(CTime::GetCurrentTime());
+    EXPECT_EQ(std::vector<std::string>{WideToUtf8(today)}, Rows("select F_NAME from FOLDER_INFO where F_KIND = 2"));
+    EXPECT_EQ(std::vector<std::string>{WideToUtf8(PathJoin(folder, u"sub"))}, BrowseEntries(g_browseFolderEntries));
+    EXPECT_TRUE(BrowseEntries(g_browsePictureEntries).empty());
+    EXPECT_EQ(4, g_thumbnailJobQueue.GetCount());
+
+    RunThumbnailWork();
+    EXPECT_EQ(0, g_thumbnailJobQueue.GetCount());
+    EXPECT_EQ(0, g_thumbnailUpdateQueue.GetCount());
+    EXPECT_EQ((std::vector<std::string>{"DUNES.JPG|200|150", "beach.jpg|320|240", "map.Png|64|48", "tiny.jpg|0|0"}),
+        Rows("select PIC_FILENAME, PIC_NWIDTH, PIC_NHIGTH from PICTURE_INFO order by PIC_FILENAME"))
+        << "no thumbnail for a picture below the minimum size";
+    for (const std::string& row : Rows("select PIC_OFFSET, PIC_LENGTH from PICTURE_INFO where PIC_LENGTH > 0")) {
+        const int offset = std::stoi(row.substr(0, row.find('|')));
+        const int length = std::stoi(row.substr(row.find('|') + 1));
+        const std::vector<BYTE> thumbnail = Catalog().ReadThumbnailBlob(offset, length);
+        ASSERT_EQ(static_cast<size_t>(length), thumbnail.size());
+        EXPECT_EQ(0xFF, thumbnail[0]);
+        EXPECT_EQ(0xD8, thumbnail[1]) << "stored as JPEG";
+    }
+    ExpectCacheInvariants();
+    {
+        CCacheReadLock lock;
+        EXPECT_EQ(4u, g_pictureInfoCache.size());
+        const PictureRecord& beach = *g_pictureInfoCache.at(g_pictureIdByPath.at(PathJoin(folder, u"beach.jpg")));
+        EXPECT_EQ(320, beach.width);
+        EXPECT_GT(beach.thumbLength, 0);
+    }
+
+    // A fresh run of the program: the caches are empty until the views load them.
+    const int tagged = Int("select PIC_ID from PICTURE_INFO where PIC_FILENAME = 'beach.jpg'");
+    ASSERT_EQ(1, Catalog().UpdatePicturesProperties({tagged}, {u"sea sand", today, u"coast", u""}));
+    EmptyCatalogCaches();
+    CPictureCatalog views;
+    views.LoadFolderView(folder + u"//");
+    const int folderId = Int("select F_ID from FOLDER_INFO where F_KIND = 0");
+    EXPECT_EQ(kPicturesOfFolder, CachedFileNames(g_folderIdToPictureIds, folderId));
+    EmptyCatalogCaches();
+    std::map<int, int> dates;
+    views.LoadDateView(today.Left(4), dates);
+    EXPECT_EQ(1u, dates.size());
+    EXPECT_EQ(kPicturesOfFolder, CachedFileNames(g_dateIdToPictureIds, dates.begin()->first));
+    EmptyCatalogCaches();
+    const int tagId = Int("select F_ID from FOLDER_INFO where F_KIND = 4");
+    views.LoadTagView(tagId);
+    EXPECT_EQ(std::vector<std::string>{"beach.jpg"}, CachedFileNames(g_tagIdToPictureIds, tagId));
+    EXPECT_EQ(CString(u"coast"), CPictureCatalog::GetCachedPlace(tagged));
+    EXPECT_EQ(CString(u"sea sand"), views.GetTagText(tagId));
+    ExpectCacheInvariants();
+}
+
+TEST_F(ScannerTest, ListModeListsWithoutTouchingTheCatalogue)
+{
+    const CString folder = MakePictureFolder();
+    const auto before = Rows("select * from FOLDER_INFO");
+    EXPECT_EQ(1, g_pictureScanner.ScanFolderNow(folder + u"/", 1));
+    EXPECT_EQ(before, Rows("select * from FOLDER_INFO"));
+    EXPECT_EQ(0, Int("select count(*) from PICTURE_INFO"));
+    EXPECT_EQ(std::vector<std::string>{WideToUtf8(PathJoin(folder, u"sub"))}, BrowseEntries(g_browseFolderEntries));
+    std::vector<std::string> pictures = BrowseEntries(g_browsePictureEntries);
+    std::sort(pictures.begin(), pictures.end());
+    std::vector<std::string> expected;
+    for (const std::string& name : kPicturesOfFolder)
+        expected.push_back(WideToUtf8(folder) + "/" + name);
+    EXPECT_EQ(expected, pictures) << "hidden files, files without or with another extension are left out";
+
+    // The next walk starts from empty lists.
+    g_pictureScanner.ScanFolderNow(PathJoin(folder, u"sub"), 1);
+    EXPECT_TRUE(BrowseEntries(g_browseFolderEntries).empty());
+    EXPECT_EQ(std::vector<std::string>{WideToUtf8(PathJoin(folder, u"sub/inner.jpg"))},
+        BrowseEntries(g_browsePictureEntries));
+    g_pictureScanner.ScanFolderNow(PathJoin(folder, u"missing"), 1);
+    EXPECT_TRUE(BrowseEntries(g_browsePictureEntries).empty());
+}
+
+TEST_F(ScannerTest, TheComputerListsItsDrives)
+{
+    g_pictureScanner.ScanFolderNow(kComputerFolder, 0);
+    const std::vector<std::string> drives = BrowseEntries(g_browseFolderEntries);
+    ASSERT_GE(drives.size(), 2u);
+    EXPECT_EQ("/ drive", drives[0]);
+    EXPECT_EQ(WideToUtf8(PathWithoutTrailingSeparator(GetHomeFolder())) + " drive", drives[1]);
+    EXPECT_EQ(0, Int("select count(*) from PICTURE_INFO"));
+    EXPECT_EQ(0, g_scannedPictureQueue.GetCount());
+}
+
+TEST_F(ScannerTest, AStopEndsTheWalkAfterTheCurrentEntry)
+{
+    const CString folder = PathJoin(Folder(), u"many");
+    constexpr int kFiles = 20000;
+    CreateFolderTree(folder);
+    for (int i = 0; i < kFiles; ++i) {
+        CString name;
+        name.Format(u"%05d.jpg", i);
+        mlt::test::WriteFileBytes(PathJoin(folder, name), "");
+    }
+    g_pictureScanner.Start();
+    std::thread stopper([] {
+        while (g_scannedPictureQueue.GetCount() < 50 && !g_scanStop) {}
+        g_pictureScanner.Stop();
+    });
+    g_pictureScanner.ScanFolderNow(folder, 0);
+    stopper.join();
+    const int queued = g_scannedPictureQueue.GetCount();
+    EXPECT_GE(queued, 50);
+    EXPECT_LT(queued, kFiles) << "the walk went on after the stop";
+    EXPECT_EQ(0, Int("select count(*) from PICTURE_INFO")) << "the import stops at the flag too";
+
+    g_scanStop = 1;
+    g_pictureScanner.Start();
+    EXPECT_EQ(0, g_scanStop.load());
+    EXPECT_EQ(0, g_scannedPictureQueue.GetCount()) << "a start forgets what the stopped walk queued";
+}
+
+TEST_F(ScannerTest, ImportAndListWalksTakeTurns)
+{
+    const CString imported = PathJoin(Folder(), u"imported");
+    constexpr int kFiles = 300;
+    for (int i = 0; i < kFiles; ++i) {
+        CString name;
+        name.Format(u"%03d.jpg", i);
+        mlt::test::WriteFileBytes(PathJoin(imported, name), "");
+    }
+    const CString listed = MakePictureFolder();
+    std::atomic<bool> importDone{false};
+    std::thread listing([&] {
+        while (!importDone)
+            g_pictureScanner.ScanFolderNow(listed, 1);
+    });
+    for (int round = 0; round < 3; ++round)
+        g_pictureScanner.ScanFolderNow(imported, 0);
+    importDone = true;
+    listing.join();
+    EXPECT_EQ(kFiles, Int("select count(*) from PICTURE_INFO")) << "no picture was left out";
+    EXPECT_EQ(
+        static_cast<int>(kPicturesOfFolder.size()), static_cast<int>(BrowseEntries(g_browsePictureEntries).size()));
+}
+
+TEST_F(ScannerTest, StartStopPauseAndModesSetTheirFlags)
+{
+    g_pictureScanner.Start();
+    g_pictureScanner.Stop();
+    g_scanStop = 0;
+    g_pictureScanner.Stop();
+    EXPECT_EQ(0, g_scanStop.load()) << "a stopped scanner is not stopped again";
+    g_faceSearchPaused = 1;
+    g_scanBackground = 1;
+    g_scannedPictureQueue.Append(ScannedPicture(u"/x/a.jpg"));
+    EXPECT_EQ(1, g_pictureScanner.Start());
+    EXPECT_EQ(0, g_faceSearchPaused.load());
+    EXPECT_EQ(0, g_scanBackground.load());
+    EXPECT_EQ(0, g_scannedPictureQueue.GetCount());
+    EXPECT_EQ(1, g_pictureScanner.Pause());
+    EXPECT_EQ(1, g_scanPaused.load());
+    EXPECT_EQ(1, g_pictureScanner.Resume());
+    EXPECT_EQ(0, g_scanPaused.load());
+    g_pictureScanner.Stop();
+    EXPECT_EQ(1, g_scanStop.load());
+    EXPECT_EQ(1, g_scanPaused.load());
+    g_pictureScanner.Start();
+
+    g_pictureScanner.SetForegroundMode(FALSE);
+    EXPECT_EQ(1, g_scanBackground.load());
+    g_pictureScanner.SetForegroundMode(TRUE);
+    EXPECT_EQ(0, g_scanBackground.load());
+
+    g_pictureScanner.StopIdleThread();
+    EXPECT_EQ(1, g_pictureScanner.StartIdleThread());
+    EXPECT_EQ(0, g_pictureScanner.StartIdleThread());
+    g_thumbnailJobQueue.Append({1, u"/x/a.jpg", {}, 0});
+    EXPECT_NE(0, g_pictureScanner.StopIdleThread());
+    EXPECT_EQ(1, g_thumbnailStop.load());
+    EXPECT_EQ(0, g_thumbnailJobQueue.GetCount());
+    g_thumbnailJobQueue.Append({1, u"/x/a.jpg", {}, 0});
+    EXPECT_EQ(0, g_pictureScanner.StopIdleThread());
+    EXPECT_EQ(0, g_thumbnailJobQueue.GetCount()) << "emptied even when the work was off";
+    g_pictureScanner.StartIdleThread();
+    EXPECT_EQ(0, g_thumbnailStop.load());
+}
+
+TEST(PictureScannerFilters, ExtensionsNamesAndTypes)
+{
+    const std::vector<CString> saved = g_pictureExtensions;
+    g_pictureExtensions = {u".jpg", u".png"};
+    const std::pair<const char16_t*, BOOL> extensions[] = {
+        {u"/a/b.jpg", TRUE},
+        {u"/a/B.JPG", TRUE},
+        {u"/a/b.Png", TRUE},
+        {u"/a/b", FALSE},
+        {u"/a/x.jpg.txt", FALSE},
+        {u"/a.jpg/b", FALSE},
+        {u"/a/.jpg", TRUE},
+    };
+    for (const auto& [path, expected] : extensions)
+        EXPECT_EQ(expected, CPictureScanner::IsPictureExtension(path)) << WideToUtf8(path);
+
+    struct NameCase {
+        const char16_t* path;
+        const char16_t* pattern;
+        BOOL expected;
+    };
+    const NameCase names[] = {
+        {u"/a/b.txt", u"*.*", TRUE},
+        {u"/a/Sea.JPG", u"*.jpg", TRUE},
+        {u"/a/sea.png", u"*.jpg", FALSE},
+        {u"/a/SeaSide.png", u"side", TRUE},
+        {u"/a/seaside.png", u"*side*", FALSE},
+        {u"/side/x.png", u"side", FALSE},
+    };
+    for (const NameCase& test : names)
+        EXPECT_EQ(test.expected, CPictureScanner::MatchesNamePattern(test.path, test.pattern))
+            << WideToUtf8(test.path) << " " << WideToUtf8(test.pattern);
+
+    const NameCase types[] = {
+        {u"/a/b.JPG", u"所有类型", TRUE},
+        {u"/a/b.gif", u"所有类型", FALSE},
+        {u"/a/b.gif", u"GIF (*.gif;*.bmp)", TRUE},
+        {u"/a/b.png", u"*.jpg;*.gif", FALSE},
+    };
+    for (const NameCase& test : types)
+        EXPECT_EQ(test.expected, CPictureScanner::MatchesTypeFilter(test.path, test.pattern))
+            << WideToUtf8(test.path) << " " << WideToUtf8(test.pattern);
+    g_pictureExtensions = saved;
+}
+
+TEST_F(ScannerTest, TheThumbnailWorkerStoresThumbnailsOnItsOwnThread)
+{
+    const CString folder = MakePictureFolder();
+    CThumbnailWorker worker;
+    ASSERT_TRUE(worker.Start());
+    g_pictureScanner.ScanFolderNow(folder, 0);
+    EXPECT_TRUE(
+        WaitUntil([this] { return Int("select count(*) from PICTURE_INFO where PIC_LENGTH > 0") == 4; }, 20000));
+    worker.Stop();
+    EXPECT_EQ(0, g_thumbnailJobQueue.GetCount());
+    CCacheReadLock lock;
+    for (const PictureRecord& picture : g_pictureRecords)
+        EXPECT_GT(picture.thumbLength, 0) << WideToUtf8(picture.fileName);
+}
+
+} // namespace
