@@ -145,6 +145,9 @@ void CPictureCatalog::LoadPictureRecords(
         if (!missing.empty())
             RemovePictures(missing);
         if (!strays.empty()) {
+            // The removal above already took the vanished pictures out of the stored list; this copy is older.
+            for (const auto& [pictureId, rowFolderId] : missing)
+                RemoveIdFromList(folderPicList, pictureId);
             for (int pictureId : strays)
                 RemoveIdFromList(folderPicList, pictureId);
             Execute(u"Update FOLDER_INFO set F_PICLIST = ? where F_ID = ?", {folderPicList, folderId});
