@@ -96,8 +96,8 @@ public:
     // request's type and name filters, with its folder, to the main window through the pending view lists.
     // wholeFolders: every picture of the listed folders (of all folders when none is listed) rather than of
     // the id list. With stopCheck the load ends when the search is stopped.
-    void LoadSearchResults(const std::vector<int>& pictureIds, SearchRequest request, const std::vector<int>& folderIds,
-        BOOL wholeFolders, BOOL stopCheck);
+    void LoadSearchResults(const std::vector<int>& pictureIds, const SearchRequest& request,
+        const std::vector<int>& folderIds, BOOL wholeFolders, BOOL stopCheck);
 
     // --- View loads: everything a tree node shows, into the caches. They only add.
     void LoadFolderView(const CString& path);

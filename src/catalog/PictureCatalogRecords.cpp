@@ -209,7 +209,7 @@ void CPictureCatalog::LoadPicturesWithFaces(const std::vector<int>& pictureIds)
     }
 }
 
-void CPictureCatalog::LoadSearchResults(const std::vector<int>& pictureIds, SearchRequest request,
+void CPictureCatalog::LoadSearchResults(const std::vector<int>& pictureIds, const SearchRequest& request,
     const std::vector<int>& folderIds, BOOL wholeFolders, BOOL stopCheck)
 {
     CString statement = kJoinedPictureQuery;

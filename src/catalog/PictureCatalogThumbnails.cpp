@@ -1,6 +1,7 @@
 #include "CacheEditor.h"
 #include "CatalogPaths.h"
 #include "CatalogStopFlags.h"
+#include "CatalogTransaction.h"
 #include "CatalogWindows.h"
 #include "PictureCatalog.h"
 #include "PictureFile.h"
@@ -35,21 +36,26 @@ std::optional<CPictureCatalog::ThumbnailOfFile> CPictureCatalog::ReadThumbnailOf
     return thumbnail;
 }
 
+// The blob range and the row that addresses it are committed together, in one commit rather than two.
 int CPictureCatalog::StoreNewThumbnail(
     int pictureId, const ThumbnailOfFile& thumbnail, const CString& modifyText, bool keepWebFaces)
 {
-    const int offset = WriteThumbnailBlob(thumbnail.data, thumbnail.length);
-    if (offset < 0)
-        return -1;
-    const int faceState = TableInt(u"Select PIC_SEAR_FAC from PICTURE_INFO where PIC_ID =?", {pictureId});
-    Execute(u"Update PICTURE_INFO set PIC_OFFSET=?, PIC_LENGTH=?, PIC_NWIDTH=?, \t\t\t"
-            u"PIC_NHIGTH=?,PIC_SEAR_FAC=0,PIC_MODY_TIME =? where PIC_ID = ?",
-        {offset, thumbnail.length, thumbnail.width, thumbnail.height, modifyText, pictureId});
-    // Faces that came from the web service with the picture may stay; any other no longer match the new file.
-    if (!keepWebFaces || faceState != 2)
-        DeleteFaces(FacesOfPicture(pictureId));
-    CCacheEditor().SetPictureThumbnail(
-        pictureId, offset, thumbnail.length, thumbnail.width, thumbnail.height, modifyText);
+    {
+        CCatalogTransaction transaction(*this);
+        const int offset = WriteThumbnailBlob(thumbnail.data, thumbnail.length);
+        if (offset < 0)
+            return -1;
+        const int faceState = TableInt(u"Select PIC_SEAR_FAC from PICTURE_INFO where PIC_ID =?", {pictureId});
+        Execute(u"Update PICTURE_INFO set PIC_OFFSET=?, PIC_LENGTH=?, PIC_NWIDTH=?, \t\t\t"
+                u"PIC_NHIGTH=?,PIC_SEAR_FAC=0,PIC_MODY_TIME =? where PIC_ID = ?",
+            {offset, thumbnail.length, thumbnail.width, thumbnail.height, modifyText, pictureId});
+        // Faces that came from the web service with the picture may stay; any other no longer match the new file.
+        if ((!keepWebFaces || faceState != 2) && DeleteFaces(FacesOfPicture(pictureId)) != 1)
+            return -1;
+        transaction.Commit();
+        CCacheEditor().SetPictureThumbnail(
+            pictureId, offset, thumbnail.length, thumbnail.width, thumbnail.height, modifyText);
+    }
     if (ICatalogThumbnailPanel* panel = GetCatalogThumbnailPanel())
         panel->RefreshPictureCell(pictureId, FALSE, TRUE);
     return 1;
@@ -101,19 +107,23 @@ int CPictureCatalog::UpdateThumbnailBlob(int force)
         const auto thumbnail = ReadThumbnailOfFile(record.fullPath, TRUE);
         if (!thumbnail)
             return 1;
-        const int offset = WriteThumbnailBlob(thumbnail->data, thumbnail->length);
-        if (offset < 0)
-            return -1;
-        Execute(u"Update PICTURE_INFO set PIC_OFFSET=?, PIC_LENGTH=?, PIC_NWIDTH=?, \t\t\t\t\t\t"
-                u"PIC_NHIGTH=? where PIC_ID =?",
-            {offset, thumbnail->length, thumbnail->width, thumbnail->height, record.pictureId});
-        CCacheEditor().SetPictureThumbnailRange(
-            record.pictureId, offset, thumbnail->length, thumbnail->width, thumbnail->height);
+        {
+            CCatalogTransaction transaction(*this);
+            const int offset = WriteThumbnailBlob(thumbnail->data, thumbnail->length);
+            if (offset < 0)
+                return -1;
+            Execute(u"Update PICTURE_INFO set PIC_OFFSET=?, PIC_LENGTH=?, PIC_NWIDTH=?, \t\t\t\t\t\t"
+                    u"PIC_NHIGTH=? where PIC_ID =?",
+                {offset, thumbnail->length, thumbnail->width, thumbnail->height, record.pictureId});
+            transaction.Commit();
+            CCacheEditor().SetPictureThumbnailRange(
+                record.pictureId, offset, thumbnail->length, thumbnail->width, thumbnail->height);
+        }
         if (ICatalogThumbnailPanel* panel = GetCatalogThumbnailPanel())
             panel->RefreshPictureCell(record.pictureId, FALSE, FALSE);
         return 1;
     } catch (const CSQLite3Exception&) {
-        RollbackTransaction();
+        // The transaction has been rolled back on its way out.
         return -1;
     }
 }
