@@ -23,6 +23,7 @@ bool IsStrictlyUnder(const CString& path, const CString& folder)
 std::vector<CString> MountPointsOf(const std::vector<MountEntry>& entries)
 {
     std::vector<CString> points;
+    points.reserve(entries.size());
     for (const MountEntry& entry : entries)
         points.push_back(entry.mountPoint);
     return points;

@@ -32,7 +32,7 @@ protected:
     // A folder of real pictures and things the walk must pass over.
     CString MakePictureFolder()
     {
-        const CString folder = PathJoin(Folder(), u"holiday");
+        CString folder = PathJoin(Folder(), u"holiday");
         WritePicture(PathJoin(folder, u"beach.jpg"), 320, 240);
         WritePicture(PathJoin(folder, u"DUNES.JPG"), 200, 150);
         WritePicture(PathJoin(folder, u"map.Png"), 64, 48);
@@ -151,6 +151,7 @@ TEST_F(ScannerTest, ListModeListsWithoutTouchingTheCatalogue)
     std::vector<std::string> pictures = BrowseEntries(g_browsePictureEntries);
     std::sort(pictures.begin(), pictures.end());
     std::vector<std::string> expected;
+    expected.reserve(kPicturesOfFolder.size());
     for (const std::string& name : kPicturesOfFolder)
         expected.push_back(WideToUtf8(folder) + "/" + name);
     EXPECT_EQ(expected, pictures) << "hidden files, files without or with another extension are left out";

@@ -30,7 +30,7 @@ protected:
     }
     CString Picture(const char16_t* name, int width = 64, int height = 48)
     {
-        const CString path = PathJoin(Folder(), name);
+        CString path = PathJoin(Folder(), name);
         WritePicture(path, width, height);
         return path;
     }
