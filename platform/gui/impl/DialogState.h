@@ -1,0 +1,14 @@
+#pragma once
+// What a dialog's window keeps: its template font and the dialog base units taken from it.
+
+#include "impl/Window.h"
+
+namespace mlt::gui::impl {
+
+struct DialogState : ControlState {
+    std::shared_ptr<GdiData> font;
+    int baseUnitX = 0; // pixels per 4 horizontal dialog units
+    int baseUnitY = 0; // pixels per 8 vertical dialog units
+};
+
+} // namespace mlt::gui::impl
