@@ -31,6 +31,8 @@ struct AFX_MSGMAP {
 };
 
 class CCmdTarget : public CObject {
+    DECLARE_DYNAMIC(CCmdTarget)
+
 public:
     // Runs the handler of a command (WM_COMMAND id and notification code); FALSE when the map has none.
     virtual BOOL OnCmdMsg(UINT nID, int nCode);

@@ -25,9 +25,10 @@ struct CursorTable {
     HCURSOR current = nullptr;
 };
 
+// Never destroyed: buttons destroy their cursors when global windows go at exit.
 CursorTable& Table()
 {
-    static CursorTable table;
+    static CursorTable& table = *new CursorTable;
     return table;
 }
 

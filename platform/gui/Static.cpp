@@ -1,5 +1,7 @@
 #include "Static.h"
 
+IMPLEMENT_DYNAMIC(CStatic, CWnd)
+
 BOOL CStatic::Create(LPCTSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
     return CWnd::Create(u"Static", text, style, rect, parent, id);

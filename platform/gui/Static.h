@@ -5,6 +5,8 @@
 #include "Wnd.h"
 
 class CStatic : public CWnd {
+    DECLARE_DYNAMIC(CStatic)
+
 public:
     BOOL Create(LPCTSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id = 0xFFFF);
     // The static keeps using the bitmap; returns the one it showed before.

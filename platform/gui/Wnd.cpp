@@ -72,6 +72,8 @@ CWnd* WndOf(std::uintptr_t handle)
 
 } // namespace mlt::gui::msg
 
+IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)
+
 BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
 END_MESSAGE_MAP()
 
@@ -435,10 +437,10 @@ int CWnd::SetWindowRgn(HRGN region, BOOL redraw)
         const auto data = mlt::gui::impl::FindGdiObject(reinterpret_cast<HGDIOBJ>(region));
         if (data) {
             live->windowRegion = data->region;
-            live->widget->setMask(data->region);
+            mlt::gui::impl::ShapeWidget(live->widget, &data->region);
         } else {
             live->windowRegion.reset();
-            live->widget->clearMask();
+            mlt::gui::impl::ShapeWidget(live->widget, nullptr);
         }
         if (redraw)
             mlt::gui::impl::InvalidateWindow(*live, true);
@@ -841,7 +843,7 @@ BOOL AnimateWindow(HWND window, DWORD milliseconds, DWORD flags)
         if (!live || !live->widget)
             return FALSE;
         const bool show = !(flags & AW_HIDE);
-        if (show && (flags & AW_BLEND) && !live->IsChild() && milliseconds > 0) {
+        if (show && (flags & AW_BLEND) && !live->IsChild() && milliseconds > 0 && mlt::gui::impl::HasRealWindows()) {
             // Fades in over the time; the window is up at once, so nothing waits for the fade.
             live->widget->setWindowOpacity(0.0);
             mlt::gui::impl::ShowWindowNow(*live, true, true);

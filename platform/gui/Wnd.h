@@ -14,6 +14,8 @@
 #include <atomic>
 
 class CWnd : public CCmdTarget {
+    DECLARE_DYNAMIC(CWnd)
+
 public:
     CWnd();
     CWnd(const CWnd&) = delete;

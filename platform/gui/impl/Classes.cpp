@@ -279,9 +279,10 @@ struct ClassTable {
     std::deque<WindowClass> classes; // addresses stay valid as classes are added
 };
 
+// Never destroyed, for windows destroyed during static destruction.
 ClassTable& Classes()
 {
-    static ClassTable table;
+    static ClassTable& table = *new ClassTable;
     return table;
 }
 

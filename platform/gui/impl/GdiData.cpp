@@ -20,9 +20,11 @@ struct HandleTable {
     std::uintptr_t lastHandle = 0x20000;
 };
 
+// Never destroyed: global window objects (the popups, the program's fonts) release their handles during the
+// program's static destruction, after function-local statics made later would be gone.
 HandleTable& Table()
 {
-    static HandleTable table;
+    static HandleTable& table = *new HandleTable;
     return table;
 }
 

@@ -54,9 +54,10 @@ struct Queue {
     bool running = false;
 };
 
+// Never destroyed: workers may still post while the program's statics go away.
 Queue& TheQueue()
 {
-    static Queue queue;
+    static Queue& queue = *new Queue;
     return queue;
 }
 

@@ -21,9 +21,10 @@ struct Registry {
     std::uintptr_t lastHandle = 0x10000;
 };
 
+// Never destroyed, so that global window objects can still look up their windows during static destruction.
 Registry& TheRegistry()
 {
-    static Registry registry;
+    static Registry& registry = *new Registry;
     return registry;
 }
 
@@ -180,6 +181,9 @@ HWND CreateWindowFor(CWnd* object, CREATESTRUCT cs, std::unique_ptr<ControlState
         parentWidget = window->IsChild() ? static_cast<QWidget*>(parent->widget) : parent->widget->window();
     // The widget belongs to the window: deleted when the window is destroyed (or with its parent's widget).
     window->widget = new WindowWidget(*window, parentWidget, window->IsChild() ? Qt::Widget : TopLevelFlags(*window));
+    // A child the toolkit was not told to hide would show with its parent.
+    if (window->IsChild())
+        window->widget->hide();
     const QRect rect(cs.x, cs.y, std::max(0, cs.cx), std::max(0, cs.cy));
     if (window->IsChild()) {
         const QMargins parentInsets = parent->Insets();
@@ -446,13 +450,40 @@ void SetCaptureWindow(HWND handle)
     g_capture = handle;
     if (const WindowPtr oldWindow = FindWindowPtr(old)) {
         if (oldWindow->widget)
-            oldWindow->widget->releaseMouse();
+            GrabPointer(oldWindow->widget, false);
         Deliver(*oldWindow, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(handle));
     }
     if (const WindowPtr window = FindWindowPtr(handle)) {
         if (window->widget && window->widget->isVisible())
-            window->widget->grabMouse();
+            GrabPointer(window->widget, true);
     }
+}
+
+bool HasRealWindows()
+{
+    static const bool real = QGuiApplication::platformName() != QStringLiteral("offscreen")
+        && QGuiApplication::platformName() != QStringLiteral("minimal");
+    return real;
+}
+
+void ShapeWidget(QWidget* widget, const QRegion* region)
+{
+    if (!HasRealWindows() || !widget)
+        return;
+    if (region)
+        widget->setMask(*region);
+    else
+        widget->clearMask();
+}
+
+void GrabPointer(QWidget* widget, bool grab)
+{
+    if (!HasRealWindows() || !widget)
+        return;
+    if (grab)
+        widget->grabMouse();
+    else
+        widget->releaseMouse();
 }
 
 void SetCursorTarget(QWidget* widget)

@@ -142,5 +142,10 @@ void SetCaptureWindow(HWND window);
 void SetCursorTarget(QWidget* widget);
 QWidget* CursorTarget();
 void StartCaptionDrag(Window& window);
+// The toolkit's pointer grab and window shape, where the platform has them (the offscreen platform of the
+// tests has neither: there the window layer keeps the shape for pictures of the window only).
+bool HasRealWindows();
+void GrabPointer(QWidget* widget, bool grab);
+void ShapeWidget(QWidget* widget, const QRegion* region);
 
 } // namespace mlt::gui::impl

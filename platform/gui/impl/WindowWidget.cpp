@@ -204,7 +204,7 @@ void WindowWidget::BeginCaptionDrag()
     m_dragging = true;
     m_dragCursorStart = g_leftButtonDownAt;
     m_dragWindowStart = pos();
-    grabMouse();
+    GrabPointer(this, true);
 }
 
 void WindowWidget::mousePressEvent(QMouseEvent* event)
@@ -240,7 +240,7 @@ void WindowWidget::HandleMouse(QMouseEvent* event, MouseAction action)
             move(m_dragWindowStart + (global - m_dragCursorStart));
         } else if (action == MouseAction::Up) {
             m_dragging = false;
-            releaseMouse();
+            GrabPointer(this, false);
         }
         return;
     }
