@@ -33,7 +33,7 @@ using LPCRECT = const RECT*;
 using LPPOINT = POINT*;
 
 // Resource names that are numbers, as the framework passes them.
-constexpr LPCTSTR MAKEINTRESOURCE(UINT id)
+inline LPCTSTR MAKEINTRESOURCE(UINT id)
 {
     return reinterpret_cast<LPCTSTR>(static_cast<std::uintptr_t>(id));
 }

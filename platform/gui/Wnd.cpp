@@ -92,7 +92,7 @@ void CWnd::AttachHandle(HWND window)
 
 CWnd* CWnd::FromHandle(HWND window)
 {
-    return ObjectOf(window);
+    return CallOnUiThread([&] { return ObjectOf(window); });
 }
 
 BOOL CWnd::CreateEx(DWORD exStyle, LPCTSTR className, LPCTSTR windowName, DWORD style, const RECT& rect, CWnd* parent,
@@ -775,8 +775,10 @@ HWND FindWindow(LPCTSTR className, LPCTSTR windowName)
 
 HWND GetParent(HWND window)
 {
-    CWnd* parent = CWnd::FromHandle(window) ? CWnd::FromHandle(window)->GetParent() : nullptr;
-    return parent ? parent->GetSafeHwnd() : nullptr;
+    return CallOnUiThread([&]() -> HWND {
+        const WindowPtr live = FindWindowPtr(window);
+        return live ? live->parent : nullptr;
+    });
 }
 
 BOOL IsWindowVisible(HWND window)

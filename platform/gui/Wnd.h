@@ -29,9 +29,9 @@ public:
 
     // Window classes: "Button", "Static", "#32770" (dialogs), "Tooltip", null or "MltWnd" for a plain window, or
     // a name from AfxRegisterWndClass.
-    virtual BOOL CreateEx(DWORD exStyle, LPCTSTR className, LPCTSTR windowName, DWORD style, const RECT& rect,
-        CWnd* parent, UINT id, void* param = nullptr);
-    virtual BOOL Create(LPCTSTR className, LPCTSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id,
+    BOOL CreateEx(DWORD exStyle, LPCTSTR className, LPCTSTR windowName, DWORD style, const RECT& rect, CWnd* parent,
+        UINT id, void* param = nullptr);
+    BOOL Create(LPCTSTR className, LPCTSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id,
         void* param = nullptr);
     virtual BOOL DestroyWindow();
     // Takes over an existing window: its messages come to this object first.

@@ -175,8 +175,8 @@ void CStatusProgressBar::DrawSegment(CDC& dc, CDC& segments, int index, int x)
 }
 
 // The whole bar, right to left: empty track beyond the bar, the body, empty track before it, then the middle
-// mark, the segments beside the bar, the caps and the bar's ends. The result is what the design's step-by-step
-// updates would leave, so every change repaints it whole (nine small copies).
+// mark, the segments beside the bar, the caps and the bar's ends. Drawing only the segments that changed would
+// leave the same picture; a bar is a few dozen small copies, so every change repaints it whole.
 void CStatusProgressBar::PaintSegments()
 {
     CRect client;

@@ -47,7 +47,7 @@ int BigEndian16(const QByteArray& table, int offset)
         (static_cast<unsigned char>(table[offset]) << 8) | static_cast<unsigned char>(table[offset + 1]));
 }
 
-// The design's fonts have a cell as high as their em; the typographic ascent and descent of the OS/2 table give
+// The program's fonts (宋体) have a cell as high as their em; the typographic ascent and descent of the OS/2 table give
 // that for the CJK fonts that stand in for them, where the toolkit's line metrics would be far taller.
 FontMetrics MetricsOf(const QFont& font, int pixelSize)
 {

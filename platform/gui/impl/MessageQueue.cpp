@@ -69,8 +69,10 @@ public:
     {
         if (!WindowExists(window))
             return FALSE;
+        // The pointer's position is only asked on the user-interface thread, which owns the toolkit.
         POINT cursor{};
-        GetCursorPos(&cursor);
+        if (IsUiThread())
+            GetCursorPos(&cursor);
         const MSG msg{window, message, wParam, lParam, GetTickCount(), cursor};
         return PostTask([msg] { DispatchQueued(msg); });
     }

@@ -190,7 +190,7 @@ TEST_F(Popups, TheBusyPopupAnimatesShowsThePercentAndClosesWhenFinished)
             frames = popup.GetFrameCount();
             mlt::test::SaveScreenshot(popup, "busy_popup");
         });
-        mlt::gui::CallOnUiThread([&] { popup.SendMessage(WM_KEYDOWN, VK_ESCAPE, 1); });
+        ::PostMessage(popup.GetSafeHwnd(), WM_KEYDOWN, VK_ESCAPE, 1); // ignored: the result stays IDOK
         popup.m_finished = 1;
     });
     EXPECT_EQ(IDOK, popup.DoModal());
