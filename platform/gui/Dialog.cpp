@@ -95,10 +95,10 @@ BOOL CDialog::CreateFromTemplate(CWnd* parent)
     const auto pixels = [&](int x, int y, int cx, int cy) {
         return CRect(MulDiv(x, unitX, 4), MulDiv(y, unitY, 8), MulDiv(x + cx, unitX, 4), MulDiv(y + cy, unitY, 8));
     };
-    const std::shared_ptr<mlt::gui::impl::GdiData> font = state->font;
     // The dialog and its controls hold the font; its handle serves WM_GETFONT while the dialog exists.
-    const HGDIOBJ fontHandle = mlt::gui::impl::HandleOf(font.get()) ? mlt::gui::impl::HandleOf(font.get())
-                                                                    : mlt::gui::impl::RegisterGdiObject(font);
+    HGDIOBJ fontHandle = mlt::gui::impl::HandleOf(state->font.get());
+    if (!fontHandle)
+        fontHandle = state->ownFontHandle = mlt::gui::impl::RegisterGdiObject(state->font);
 
     CRect rect = pixels(dialog->x, dialog->y, dialog->cx, dialog->cy);
     if (parent && !(dialog->style & WS_CHILD)) {

@@ -6,7 +6,17 @@
 namespace mlt::gui::impl {
 
 struct DialogState : ControlState {
+    DialogState() = default;
+    DialogState(const DialogState&) = delete;
+    DialogState& operator=(const DialogState&) = delete;
+    ~DialogState() override
+    {
+        if (ownFontHandle)
+            ReleaseGdiHandle(ownFontHandle);
+    }
+
     std::shared_ptr<GdiData> font;
+    HGDIOBJ ownFontHandle = nullptr; // the template font's handle, made for this dialog
     int baseUnitX = 0; // pixels per 4 horizontal dialog units
     int baseUnitY = 0; // pixels per 8 vertical dialog units
 };

@@ -7,6 +7,7 @@
 #include <QRawFont>
 
 #include <cmath>
+#include <map>
 #include <mutex>
 #include <unordered_map>
 
@@ -199,11 +200,21 @@ std::shared_ptr<GdiData> LoadBitmapResource(HINSTANCE module, UINT id)
     const BinaryResource* resource = module ? module->FindBinary(ResourceKind::Bitmap, id) : nullptr;
     if (!resource)
         return nullptr;
-    QImage image = QImage::fromData(resource->bytes.data(), static_cast<int>(resource->bytes.size()));
-    if (image.isNull())
-        return nullptr;
-    image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-    return MakeBitmap(std::move(image));
+    // Each resource is decoded once: skinned windows load their bitmaps on every paint. The pictures are
+    // shared copy-on-write, so drawing into a loaded bitmap leaves the kept one as it was.
+    static std::mutex mutex;
+    static std::map<const BinaryResource*, QImage> decoded;
+    std::lock_guard lock(mutex);
+    auto found = decoded.find(resource);
+    if (found == decoded.end()) {
+        QImage image = QImage::fromData(resource->bytes.data(), static_cast<int>(resource->bytes.size()));
+        if (image.isNull())
+            return nullptr;
+        image = image.convertToFormat(
+            image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+        found = decoded.emplace(resource, std::move(image)).first;
+    }
+    return MakeBitmap(found->second);
 }
 
 } // namespace mlt::gui::impl
