@@ -15,13 +15,9 @@ protected:
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 };
 
-// A button drawn from bitmaps of its own (normal, selected, focused, disabled).
+// A button with bitmaps of its own for its states; the program's buttons (CHoverButton) draw from a strip of
+// their own instead and leave these four empty.
 class CBitmapButton : public CButton {
-public:
-    BOOL LoadBitmaps(UINT normalId, UINT selectedId = 0, UINT focusId = 0, UINT disabledId = 0);
-    void SizeToContent();
-    void DrawItem(LPDRAWITEMSTRUCT drawItem) override;
-
 protected:
     CBitmap m_bitmap;
     CBitmap m_bitmapSel;

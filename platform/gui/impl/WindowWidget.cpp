@@ -192,11 +192,6 @@ void WindowWidget::resizeEvent(QResizeEvent*)
         ApplyWidgetSize(*m_window, size());
 }
 
-void WindowWidget::moveEvent(QMoveEvent*)
-{
-    // Moves of our own are reported by SetWindowGeometry; the window manager's are not needed by anyone.
-}
-
 void WindowWidget::BeginCaptionDrag()
 {
     if (!g_leftButtonDown)
