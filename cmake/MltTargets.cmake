@@ -67,3 +67,13 @@ function(mlt_add_fuzzer name)
            -print_final_stats=1 ${corpus} ${seeds})
   set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 600)
 endfunction()
+
+# Adds every direct subfolder of the current folder that has a CMakeLists.txt.
+macro(mlt_add_each_subfolder)
+  file(GLOB _mlt_subfolders LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(_mlt_folder ${_mlt_subfolders})
+    if(EXISTS ${_mlt_folder}/CMakeLists.txt)
+      add_subdirectory(${_mlt_folder})
+    endif()
+  endforeach()
+endmacro()

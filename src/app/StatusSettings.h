@@ -27,3 +27,8 @@ void SaveStatusSettings();
 // The stored "Sort:" code of an in-memory sort mode, and back.
 int SortModeToStoredCode(int sortMode);
 int SortModeFromStoredCode(int storedCode);
+
+// The user's picture folder (documents folder and the folder name of the string table) and whether it was
+// missing at start-up.
+extern CString g_userPictureFolder;
+extern BYTE g_userPictureFolderMissing;

@@ -1,0 +1,60 @@
+// One GrabCut run on a 320 x 240 working picture with a rectangle around its object, as the segmentation driver
+// makes it (engine, rectangle, clustering, refinement), against OpenCV's cv::grabCut with the same rectangle and
+// as many iterations as our run made cuts.
+
+#include "GrabCut.h"
+#include "ReferenceCut.h"
+
+#include <benchmark/benchmark.h>
+#include <opencv2/core/utility.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+void RunOurs(benchmark::State& state, const mlt::test::TestPicture& rect, const PixelGrid<FloatColor>& colors)
+{
+    for (auto _ : state) {
+        CGrabCut engine(colors);
+        engine.Initialize(rect.left, rect.top, rect.right, rect.bottom);
+        if (!engine.FitMixtures() || !engine.Refine())
+            state.SkipWithError("out of memory");
+        benchmark::DoNotOptimize(engine.BackgroundMask()[0]);
+    }
+}
+
+void RunOpenCv(benchmark::State& state, const mlt::test::TestPicture& rect, const cv::Mat& picture, int iterations)
+{
+    // Our engine runs on its caller's thread; so does the reference here.
+    cv::setNumThreads(1);
+    const cv::Rect box(rect.left, rect.top, rect.right - rect.left + 1, rect.bottom - rect.top + 1);
+    for (auto _ : state) {
+        cv::Mat mask;
+        cv::Mat backgroundModel;
+        cv::Mat foregroundModel;
+        cv::grabCut(picture, mask, box, backgroundModel, foregroundModel, iterations, cv::GC_INIT_WITH_RECT);
+        benchmark::DoNotOptimize(mask.data);
+    }
+}
+
+bool RegisterPictures()
+{
+    for (const mlt::test::TestPicture& rect : mlt::test::kTestPictures) {
+        const cv::Mat picture = mlt::test::LoadTestPicture(rect.name);
+        const auto ours = mlt::test::CutOurs(picture, rect);
+        if (!ours)
+            throw std::runtime_error("out of memory");
+        const std::string name = std::string("BM_GrabCut/") + rect.name;
+        benchmark::RegisterBenchmark((name + "/ours").c_str(), RunOurs, rect, mlt::test::ToColorGrid(picture))
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((name + "/opencv").c_str(), RunOpenCv, rect, picture, ours->cuts)
+            ->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}
+
+const bool g_registered = RegisterPictures();
+
+} // namespace

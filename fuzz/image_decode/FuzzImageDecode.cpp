@@ -1,0 +1,53 @@
+// Any bytes as a picture of any type: byte 0 is the type number, byte 1 the way of reading, the rest the file.
+
+#include "PictureThumbnails.h"
+#include "xImage.h"
+
+#include <cstdint>
+
+namespace {
+
+constexpr std::uint8_t kThumbnailRead = 0x80;
+
+// Reads every pixel row and the alpha of a corner, so that a bitmap smaller than it claims shows.
+unsigned TouchPixels(CxImage& picture)
+{
+    unsigned sum = picture.GetPixelColor(0, 0).rgbReserved;
+    const std::size_t rowBytes = (static_cast<std::size_t>(picture.GetWidth()) * picture.GetBpp() + 7) / 8;
+    for (DWORD y = 0; y < picture.GetHeight(); ++y) {
+        const BYTE* row = picture.GetBits(y);
+        sum += row[0] + row[rowBytes - 1];
+    }
+    return sum;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 2)
+        return 0;
+    const DWORD type = data[0] % 16;
+    const std::uint8_t way = data[1];
+    const InputBytes file(data + 2, size - 2);
+    volatile unsigned sink = 0;
+    if ((way & kThumbnailRead) != 0) {
+        DecodedPicture thumbnail;
+        DWORD decodedType = kImageTypeNone;
+        DecodeThumbnail(file, type, thumbnail, decodedType);
+        DecodedPicture reduced;
+        DecodeReduced(file, type, 1 + (way & 0x7F) * 4, reduced, decodedType);
+        EncodedBytes jpeg;
+        int width = 0;
+        int height = 0;
+        MakeThumbnailJpeg(file, type, jpeg, width, height);
+        sink = static_cast<unsigned>(jpeg.size());
+    } else {
+        CxImage picture;
+        picture.SetFrame(way & 3);
+        if (picture.Decode(file.data(), static_cast<DWORD>(file.size()), type))
+            sink = TouchPixels(picture);
+    }
+    (void)sink;
+    return 0;
+}

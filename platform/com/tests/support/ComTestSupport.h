@@ -1,0 +1,46 @@
+#pragma once
+// Helpers for tests that use the registry stand-in and component libraries.
+
+#include "Registry.h"
+#include "TestSupport.h"
+
+#include <string>
+#include <vector>
+
+namespace mlt::test {
+
+// Sets an environment variable for the object's lifetime, restoring the old value (or its absence) after.
+class CScopedEnvironment {
+public:
+    CScopedEnvironment(const char* name, const std::string& value);
+    CScopedEnvironment(const CScopedEnvironment&) = delete;
+    CScopedEnvironment& operator=(const CScopedEnvironment&) = delete;
+    ~CScopedEnvironment();
+
+private:
+    std::string m_name;
+    bool m_hadValue = false;
+    std::string m_oldValue;
+};
+
+// A registry of its own in a temporary folder, in use while the object lives.
+class CTempRegistry {
+public:
+    CTempRegistry();
+
+    const CTempFolder& Folder() const { return m_folder; }
+    CString FilePath() const { return m_folder.File(u"registry"); }
+
+private:
+    CTempFolder m_folder;
+    CScopedEnvironment m_environment;
+};
+
+// Every key under the root and every value, one line each, in the registry's order:
+//     HKCR\CLSID\{...}
+//     HKCR\CLSID\{...} @ = MltJet Class
+//     HKCR\CLSID\{...}\InprocServer32 ThreadingModel = Apartment
+// A root's own line is left out; DWORD values read "dword:2".
+std::vector<std::string> DumpRegistry(HKEY root);
+
+} // namespace mlt::test

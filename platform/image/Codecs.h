@@ -1,0 +1,67 @@
+#pragma once
+// The format readers and writers. Readers check every size and offset against their input, refuse pictures
+// beyond the library's limits, and turn every error of a codec library into a false result; writers produce
+// files that their own reader and common programs read back.
+
+#include "DecodedPicture.h"
+
+#include <span>
+#include <vector>
+
+using EncodedBytes = std::vector<BYTE>;
+using InputBytes = std::span<const BYTE>;
+// An alpha channel to write (width × height, rows from the bottom), empty for an opaque picture.
+using AlphaBytes = std::span<const BYTE>;
+
+bool IsBmp(InputBytes data);
+bool DecodeBmp(InputBytes data, const DecodeOptions& options, DecodedPicture& picture);
+bool EncodeBmp(const CDib& dib, AlphaBytes alpha, EncodedBytes& out);
+
+bool IsGif(InputBytes data);
+bool DecodeGif(InputBytes data, const DecodeOptions& options, DecodedPicture& picture);
+bool EncodeGif(const CDib& dib, AlphaBytes alpha, EncodedBytes& out);
+
+bool IsJpeg(InputBytes data);
+bool DecodeJpeg(InputBytes data, const DecodeOptions& options, DecodedPicture& picture);
+bool EncodeJpeg(const CDib& dib, AlphaBytes alpha, EncodedBytes& out);
+
+bool IsPng(InputBytes data);
+bool DecodePng(InputBytes data, const DecodeOptions& options, DecodedPicture& picture);
+bool EncodePng(const CDib& dib, AlphaBytes alpha, EncodedBytes& out);
+
+bool IsIco(InputBytes data);
+bool DecodeIco(InputBytes data, const DecodeOptions& options, DecodedPicture& picture);
+bool EncodeIco(const CDib& dib, AlphaBytes alpha, EncodedBytes& out);
+
+bool IsTiff(InputBytes data);
+bool DecodeTiff(InputBytes data, const DecodeOptions& options, DecodedPicture& picture);
+bool EncodeTiff(const CDib& dib, AlphaBytes alpha, EncodedBytes& out);
+
+bool DecodeTga(InputBytes data, const DecodeOptions& options, DecodedPicture& picture);
+bool EncodeTga(const CDib& dib, AlphaBytes alpha, EncodedBytes& out);
+
+bool IsPcx(InputBytes data);
+bool DecodePcx(InputBytes data, const DecodeOptions& options, DecodedPicture& picture);
+bool EncodePcx(const CDib& dib, AlphaBytes alpha, EncodedBytes& out);
+
+bool DecodeWbmp(InputBytes data, const DecodeOptions& options, DecodedPicture& picture);
+bool EncodeWbmp(const CDib& dib, AlphaBytes alpha, EncodedBytes& out);
+
+bool IsJp2(InputBytes data);
+bool DecodeJp2(InputBytes data, const DecodeOptions& options, DecodedPicture& picture);
+bool EncodeJp2(const CDib& dib, AlphaBytes alpha, EncodedBytes& out);
+bool IsJ2k(InputBytes data);
+bool DecodeJ2k(InputBytes data, const DecodeOptions& options, DecodedPicture& picture);
+bool EncodeJ2k(const CDib& dib, AlphaBytes alpha, EncodedBytes& out);
+
+bool IsPgx(InputBytes data);
+bool DecodePgx(InputBytes data, const DecodeOptions& options, DecodedPicture& picture);
+bool EncodePgx(const CDib& dib, AlphaBytes alpha, EncodedBytes& out);
+
+bool IsPnm(InputBytes data);
+bool DecodePnm(InputBytes data, const DecodeOptions& options, DecodedPicture& picture);
+bool EncodePnm(const CDib& dib, AlphaBytes alpha, EncodedBytes& out);
+
+bool IsRas(InputBytes data);
+bool DecodeRas(InputBytes data, const DecodeOptions& options, DecodedPicture& picture);
+bool EncodeRas(const CDib& dib, AlphaBytes alpha, EncodedBytes& out);

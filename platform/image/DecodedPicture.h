@@ -1,0 +1,30 @@
+#pragma once
+// What a format reader hands back, and what it is asked for.
+
+#include "BitmapTypes.h"
+#include "Dib.h"
+
+#include <optional>
+#include <vector>
+
+struct DecodedPicture {
+    CDib dib;
+    // Width × height values, rows from the bottom; empty when every pixel is opaque.
+    std::vector<BYTE> alpha;
+    std::optional<RGBQUAD> transparentColour;
+    DWORD frameCount = 1;
+    // The size stored in the file, which a scaled decode leaves larger than the bitmap.
+    int sourceWidth = 0;
+    int sourceHeight = 0;
+};
+
+struct DecodeOptions {
+    // The GIF frame to compose.
+    DWORD frame = 0;
+    // When positive, a reader may deliver the picture scaled down, as long as its longer side stays at least
+    // this long (JPEG scales while decoding).
+    int reduceToSide = 0;
+};
+
+// Drops an alpha channel in which every value is 255.
+void DropOpaqueAlpha(std::vector<BYTE>& alpha);

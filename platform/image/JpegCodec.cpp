@@ -1,0 +1,203 @@
+#include "JpegCodec.h"
+
+#include "PictureLimits.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <jpeglib.h>
+
+// libjpeg reports errors by calling error_exit, which must not return: ours jumps back to the setjmp of the
+// function that runs the codec. That function keeps no object with a destructor of its own; everything that
+// needs cleaning up lives in a session object of its caller, so the jump skips no destructor.
+
+namespace {
+
+struct JpegErrorManager {
+    jpeg_error_mgr base{};
+    std::jmp_buf jump{};
+};
+
+void JumpOnError(j_common_ptr codec)
+{
+    std::longjmp(reinterpret_cast<JpegErrorManager*>(codec->err)->jump, 1);
+}
+
+void StayQuiet(j_common_ptr) {}
+
+void InstallErrorManager(JpegErrorManager& manager)
+{
+    jpeg_std_error(&manager.base);
+    manager.base.error_exit = JumpOnError;
+    manager.base.output_message = StayQuiet;
+}
+
+struct DecodeSession {
+    jpeg_decompress_struct codec{};
+    JpegErrorManager error;
+    bool created = false;
+    std::vector<BYTE> cmykRow;
+
+    ~DecodeSession()
+    {
+        if (created)
+            jpeg_destroy_decompress(&codec);
+    }
+};
+
+// The largest 1/denominator scale that keeps the longer side at least `side` long.
+unsigned ReductionFor(unsigned width, unsigned height, int side)
+{
+    const unsigned longer = width > height ? width : height;
+    unsigned denominator = 1;
+    while (denominator < 8 && (longer + denominator * 2 - 1) / (denominator * 2) >= static_cast<unsigned>(side))
+        denominator *= 2;
+    return denominator;
+}
+
+void CmykToBgr(const BYTE* cmyk, BYTE* bgr, unsigned width, bool inverted)
+{
+    for (unsigned x = 0; x < width; ++x, cmyk += 4, bgr += 3) {
+        // Adobe writes the inks inverted: the stored values already are 255 minus the ink.
+        const int c = inverted ? cmyk[0] : 255 - cmyk[0];
+        const int m = inverted ? cmyk[1] : 255 - cmyk[1];
+        const int y = inverted ? cmyk[2] : 255 - cmyk[2];
+        const int k = inverted ? cmyk[3] : 255 - cmyk[3];
+        bgr[0] = static_cast<BYTE>(y * k / 255);
+        bgr[1] = static_cast<BYTE>(m * k / 255);
+        bgr[2] = static_cast<BYTE>(c * k / 255);
+    }
+}
+
+bool RunDecode(DecodeSession& session, InputBytes data, const DecodeOptions& options, DecodedPicture& picture)
+{
+    jpeg_decompress_struct& codec = session.codec;
+    codec.err = &session.error.base;
+    if (setjmp(session.error.jump) != 0)
+        return false;
+    jpeg_create_decompress(&codec);
+    session.created = true;
+    jpeg_mem_src(&codec, data.data(), static_cast<unsigned long>(data.size()));
+    if (jpeg_read_header(&codec, TRUE) != JPEG_HEADER_OK)
+        return false;
+    if (!IsPictureSizeAllowed(codec.image_width, codec.image_height))
+        return false;
+    picture.sourceWidth = static_cast<int>(codec.image_width);
+    picture.sourceHeight = static_cast<int>(codec.image_height);
+
+    const bool grey = codec.jpeg_color_space == JCS_GRAYSCALE;
+    const bool cmyk = codec.jpeg_color_space == JCS_CMYK || codec.jpeg_color_space == JCS_YCCK;
+    codec.out_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_EXT_BGR;
+    if (options.reduceToSide > 0) {
+        codec.scale_num = 1;
+        codec.scale_denom = ReductionFor(codec.image_width, codec.image_height, options.reduceToSide);
+        // A picture that will be averaged down further loses nothing visible to the fast transforms.
+        codec.dct_method = JDCT_IFAST;
+        codec.do_fancy_upsampling = FALSE;
+    }
+    jpeg_start_decompress(&codec);
+    if (!picture.dib.Create(static_cast<int>(codec.output_width), static_cast<int>(codec.output_height), grey ? 8 : 24))
+        return false;
+    if (grey)
+        picture.dib.SetGreyPalette();
+    if (cmyk)
+        session.cmykRow.resize(static_cast<std::size_t>(codec.output_width) * 4);
+    const bool inverted = codec.saw_Adobe_marker;
+    while (codec.output_scanline < codec.output_height) {
+        BYTE* target = picture.dib.RowFromTop(static_cast<int>(codec.output_scanline));
+        JSAMPROW row = cmyk ? session.cmykRow.data() : target;
+        if (jpeg_read_scanlines(&codec, &row, 1) != 1)
+            return false;
+        if (cmyk)
+            CmykToBgr(session.cmykRow.data(), target, codec.output_width, inverted);
+    }
+    return true;
+}
+
+struct EncodeSession {
+    jpeg_compress_struct codec{};
+    JpegErrorManager error;
+    bool created = false;
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+
+    ~EncodeSession()
+    {
+        if (created)
+            jpeg_destroy_compress(&codec);
+        std::free(buffer);
+    }
+};
+
+bool RunEncode(EncodeSession& session, int width, int height, int components, const JpegRowSource& rows, int quality)
+{
+    jpeg_compress_struct& codec = session.codec;
+    codec.err = &session.error.base;
+    if (setjmp(session.error.jump) != 0)
+        return false;
+    jpeg_create_compress(&codec);
+    session.created = true;
+    jpeg_mem_dest(&codec, &session.buffer, &session.size);
+    codec.image_width = static_cast<JDIMENSION>(width);
+    codec.image_height = static_cast<JDIMENSION>(height);
+    codec.input_components = components;
+    codec.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_EXT_BGR;
+    jpeg_set_defaults(&codec);
+    jpeg_set_quality(&codec, quality, TRUE);
+    jpeg_start_compress(&codec, TRUE);
+    while (codec.next_scanline < codec.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(rows(static_cast<int>(codec.next_scanline)));
+        if (row == nullptr || jpeg_write_scanlines(&codec, &row, 1) != 1)
+            return false;
+    }
+    jpeg_finish_compress(&codec);
+    return true;
+}
+
+} // namespace
+
+bool IsJpeg(InputBytes data)
+{
+    return data.size() >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
+}
+
+bool DecodeJpeg(InputBytes data, const DecodeOptions& options, DecodedPicture& picture)
+{
+    DecodeSession session;
+    InstallErrorManager(session.error);
+    return RunDecode(session, data, options, picture);
+}
+
+bool CompressJpeg(int width, int height, int components, const JpegRowSource& rows, int quality, EncodedBytes& out)
+{
+    if (width <= 0 || height <= 0 || width > 65500 || height > 65500 || (components != 1 && components != 3))
+        return false;
+    EncodeSession session;
+    InstallErrorManager(session.error);
+    if (!RunEncode(session, width, height, components, rows, quality))
+        return false;
+    out.assign(session.buffer, session.buffer + session.size);
+    return true;
+}
+
+bool EncodeJpeg(const CDib& dib, AlphaBytes, EncodedBytes& out)
+{
+    if (dib.Bpp() == 24 || dib.HasGreyPalette()) {
+        const int components = dib.BytesPerPixel();
+        return CompressJpeg(
+            dib.Width(), dib.Height(), components, [&dib](int y) { return dib.RowFromTop(y); }, kJpegQuality, out);
+    }
+    std::vector<BYTE> row(static_cast<std::size_t>(dib.Width()) * 3);
+    const RGBQUAD* palette = dib.Palette();
+    return CompressJpeg(
+        dib.Width(), dib.Height(), 3,
+        [&](int y) {
+            const BYTE* in = dib.RowFromTop(y);
+            for (int x = 0; x < dib.Width(); ++x)
+                PutPixel(row.data(), static_cast<std::size_t>(x), palette[in[x]]);
+            return static_cast<const BYTE*>(row.data());
+        },
+        kJpegQuality, out);
+}

@@ -1,0 +1,102 @@
+#include "PictureThumbnails.h"
+
+#include "DibResize.h"
+#include "ImageCodecs.h"
+#include "JpegCodec.h"
+#include "JpegHead.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool ShrinkToFit(DecodedPicture& picture, int side)
+{
+    picture.alpha.clear();
+    picture.transparentColour.reset();
+    const SIZE fitted = FitInside(picture.dib.Width(), picture.dib.Height(), side);
+    const bool palette = picture.dib.Bpp() == 8 && !picture.dib.HasGreyPalette();
+    if (fitted.cx == picture.dib.Width() && fitted.cy == picture.dib.Height() && !palette)
+        return true;
+    CDib reduced;
+    if (!ResizeDib(picture.dib, fitted.cx, fitted.cy, ResampleMethod::AreaAverage, false, reduced))
+        return false;
+    picture.dib = std::move(reduced);
+    return true;
+}
+
+JpegHead HeadWithThumbnail(InputBytes head)
+{
+    JpegHead scanned = ScanJpegHead(head);
+    if (scanned.width <= 0 || scanned.height <= 0)
+        scanned.exifThumbnail = {};
+    return scanned;
+}
+
+} // namespace
+
+SIZE FitInside(int width, int height, int side)
+{
+    if (width <= side && height <= side)
+        return SIZE{width, height};
+    const double scale = static_cast<double>(side) / std::max(width, height);
+    return SIZE{std::max(1, static_cast<int>(std::lround(width * scale))),
+        std::max(1, static_cast<int>(std::lround(height * scale)))};
+}
+
+bool DecodeReduced(InputBytes data, DWORD imageType, int side, DecodedPicture& picture, DWORD& decodedType)
+{
+    DecodeOptions options;
+    options.reduceToSide = side;
+    return side > 0 && DecodePicture(data, imageType, options, picture, decodedType) && ShrinkToFit(picture, side);
+}
+
+bool DecodeThumbnailFromHead(InputBytes head, DecodedPicture& picture)
+{
+    const JpegHead scanned = HeadWithThumbnail(head);
+    DWORD thumbnailType = kImageTypeNone;
+    if (scanned.exifThumbnail.empty()
+        || !DecodeReduced(scanned.exifThumbnail, kImageTypeJpg, kThumbnailSide, picture, thumbnailType))
+        return false;
+    picture.sourceWidth = scanned.width;
+    picture.sourceHeight = scanned.height;
+    return true;
+}
+
+bool DecodeThumbnail(InputBytes data, DWORD imageType, DecodedPicture& picture, DWORD& decodedType)
+{
+    if (DecodeThumbnailFromHead(data, picture)) {
+        decodedType = kImageTypeJpg;
+        return true;
+    }
+    return DecodeReduced(data, imageType, kThumbnailSide, picture, decodedType);
+}
+
+bool ThumbnailFromHead(InputBytes head, EncodedBytes& jpeg, int& sourceWidth, int& sourceHeight)
+{
+    const JpegHead scanned = HeadWithThumbnail(head);
+    if (scanned.exifThumbnail.empty())
+        return false;
+    jpeg.assign(scanned.exifThumbnail.begin(), scanned.exifThumbnail.end());
+    sourceWidth = scanned.width;
+    sourceHeight = scanned.height;
+    return true;
+}
+
+bool MakeThumbnailJpeg(InputBytes data, DWORD imageType, EncodedBytes& jpeg, int& sourceWidth, int& sourceHeight)
+{
+    if (ThumbnailFromHead(data, jpeg, sourceWidth, sourceHeight))
+        return true;
+    DecodedPicture picture;
+    DWORD decodedType = kImageTypeNone;
+    if (!DecodeReduced(data, imageType, kThumbnailSide, picture, decodedType))
+        return false;
+    const CDib& dib = picture.dib;
+    if (!CompressJpeg(
+            dib.Width(), dib.Height(), dib.BytesPerPixel(), [&dib](int y) { return dib.RowFromTop(y); }, kJpegQuality,
+            jpeg))
+        return false;
+    sourceWidth = picture.sourceWidth;
+    sourceHeight = picture.sourceHeight;
+    return true;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Thumbnails and reduced pictures made from a picture file's bytes, fast: a JPEG's embedded Exif thumbnail is
+// taken as it is, and a JPEG without one is scaled down while it is decoded, never decoded whole and then
+// shrunk. The "head" functions look only at the first bytes of a file and tell whether those were enough.
+
+#include "Codecs.h"
+#include "ImageTypes.h"
+
+constexpr int kThumbnailSide = 160;
+
+// The size of width × height fitted into side × side with its aspect kept; never larger than it was.
+SIZE FitInside(int width, int height, int side);
+
+// The picture reduced to fit side × side, in 24 bits or 8-bit grey, without alpha channel.
+bool DecodeReduced(InputBytes data, DWORD imageType, int side, DecodedPicture& picture, DWORD& decodedType);
+
+// The embedded thumbnail of a JPEG file's head, decoded; the source size is the main picture's.
+bool DecodeThumbnailFromHead(InputBytes head, DecodedPicture& picture);
+// The embedded thumbnail, or else the picture reduced to fit the thumbnail side.
+bool DecodeThumbnail(InputBytes data, DWORD imageType, DecodedPicture& picture, DWORD& decodedType);
+
+// The embedded thumbnail's JPEG bytes from a JPEG file's head, with the main picture's size.
+bool ThumbnailFromHead(InputBytes head, EncodedBytes& jpeg, int& sourceWidth, int& sourceHeight);
+// The embedded thumbnail, or else the reduced picture encoded as JPEG.
+bool MakeThumbnailJpeg(InputBytes data, DWORD imageType, EncodedBytes& jpeg, int& sourceWidth, int& sourceHeight);

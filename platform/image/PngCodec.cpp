@@ -1,0 +1,235 @@
+#include "Codecs.h"
+
+#include "PictureLimits.h"
+
+#include <csetjmp>
+#include <cstring>
+#include <new>
+
+#include <png.h>
+
+// libpng reports errors through png_error, which must not return; ours long-jumps to the jump buffer that
+// the function running the codec set. As in the JPEG codec, that function owns nothing with a destructor.
+
+namespace {
+
+constexpr png_alloc_size_t kMaxChunkBytes = png_alloc_size_t{16} * 1024 * 1024;
+
+void FailQuietly(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
+void WarnQuietly(png_structp, png_const_charp) {}
+
+struct ReadSession {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    InputBytes data;
+    std::size_t position = 0;
+    std::vector<BYTE> pixels;
+    std::vector<png_bytep> rows;
+
+    ~ReadSession()
+    {
+        if (png != nullptr)
+            png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
+    }
+};
+
+void ReadFromMemory(png_structp png, png_bytep out, png_size_t length)
+{
+    auto* session = static_cast<ReadSession*>(png_get_io_ptr(png));
+    if (length > session->data.size() - session->position)
+        png_error(png, "truncated");
+    std::memcpy(out, session->data.data() + session->position, length);
+    session->position += length;
+}
+
+void FillFromPixels(ReadSession& session, int width, int height, int colourType, DecodedPicture& picture)
+{
+    const std::size_t rowBytes = png_get_rowbytes(session.png, session.info);
+    const bool palette = colourType == PNG_COLOR_TYPE_PALETTE;
+    const bool grey = colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA;
+    const bool withAlpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0;
+    const int channels = png_get_channels(session.png, session.info);
+
+    png_bytep transparency = nullptr;
+    int transparentCount = 0;
+    if (palette) {
+        png_colorp colours = nullptr;
+        int count = 0;
+        png_get_PLTE(session.png, session.info, &colours, &count);
+        RGBQUAD* target = picture.dib.Palette();
+        for (int i = 0; i < count && i < 256; ++i)
+            target[i] = RGBQUAD{colours[i].blue, colours[i].green, colours[i].red, 0};
+        png_get_tRNS(session.png, session.info, &transparency, &transparentCount, nullptr);
+    } else if (grey) {
+        picture.dib.SetGreyPalette();
+    }
+    if (withAlpha || transparentCount > 0)
+        picture.alpha.assign(static_cast<std::size_t>(width) * height, 255);
+
+    for (int y = 0; y < height; ++y) {
+        const BYTE* in = session.pixels.data() + rowBytes * y;
+        BYTE* out = picture.dib.RowFromTop(y);
+        BYTE* alpha
+            = picture.alpha.empty() ? nullptr : &picture.alpha[static_cast<std::size_t>(height - 1 - y) * width];
+        for (int x = 0; x < width; ++x, in += channels) {
+            if (palette || grey) {
+                out[x] = in[0];
+                if (alpha != nullptr)
+                    alpha[x] = withAlpha ? in[1] : in[0] < transparentCount ? transparency[in[0]] : 255;
+            } else {
+                PutPixel(out, static_cast<std::size_t>(x), RGBQUAD{in[0], in[1], in[2], 0});
+                if (alpha != nullptr)
+                    alpha[x] = in[3];
+            }
+        }
+    }
+    DropOpaqueAlpha(picture.alpha);
+}
+
+bool RunRead(ReadSession& session, DecodedPicture& picture)
+{
+    if (setjmp(png_jmpbuf(session.png)) != 0)
+        return false;
+    png_set_read_fn(session.png, &session, ReadFromMemory);
+    png_set_user_limits(session.png, kMaxPictureSide, kMaxPictureSide);
+    png_set_chunk_malloc_max(session.png, kMaxChunkBytes);
+    png_read_info(session.png, session.info);
+
+    const png_uint_32 width = png_get_image_width(session.png, session.info);
+    const png_uint_32 height = png_get_image_height(session.png, session.info);
+    if (!IsPictureSizeAllowed(width, height))
+        return false;
+    const int colourType = png_get_color_type(session.png, session.info);
+    png_set_strip_16(session.png);
+    png_set_packing(session.png);
+    if (colourType == PNG_COLOR_TYPE_GRAY)
+        png_set_expand_gray_1_2_4_to_8(session.png);
+    if (colourType != PNG_COLOR_TYPE_PALETTE && png_get_valid(session.png, session.info, PNG_INFO_tRNS))
+        png_set_tRNS_to_alpha(session.png);
+    png_set_bgr(session.png);
+    png_set_interlace_handling(session.png);
+    png_read_update_info(session.png, session.info);
+
+    const int outputType = png_get_color_type(session.png, session.info);
+    const bool oneByte = outputType == PNG_COLOR_TYPE_PALETTE || outputType == PNG_COLOR_TYPE_GRAY
+        || outputType == PNG_COLOR_TYPE_GRAY_ALPHA;
+    if (png_get_bit_depth(session.png, session.info) != 8
+        || !picture.dib.Create(static_cast<int>(width), static_cast<int>(height), oneByte ? 8 : 24))
+        return false;
+    const std::size_t rowBytes = png_get_rowbytes(session.png, session.info);
+    session.pixels.resize(rowBytes * height);
+    session.rows.resize(height);
+    for (png_uint_32 y = 0; y < height; ++y)
+        session.rows[y] = session.pixels.data() + rowBytes * y;
+    png_read_image(session.png, session.rows.data());
+    FillFromPixels(session, static_cast<int>(width), static_cast<int>(height), outputType, picture);
+    return true;
+}
+
+struct WriteSession {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    EncodedBytes* out = nullptr;
+    std::vector<BYTE> row;
+
+    ~WriteSession()
+    {
+        if (png != nullptr)
+            png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
+    }
+};
+
+void WriteToMemory(png_structp png, png_bytep data, png_size_t length)
+{
+    auto* session = static_cast<WriteSession*>(png_get_io_ptr(png));
+    bool grown = true;
+    try {
+        session->out->insert(session->out->end(), data, data + length);
+    } catch (const std::bad_alloc&) {
+        grown = false;
+    }
+    if (!grown)
+        png_error(png, "out of memory");
+}
+
+void FlushNothing(png_structp) {}
+
+bool RunWrite(WriteSession& session, const CDib& dib, AlphaBytes alpha)
+{
+    if (setjmp(png_jmpbuf(session.png)) != 0)
+        return false;
+    png_set_write_fn(session.png, &session, WriteToMemory, FlushNothing);
+    const int width = dib.Width();
+    const int height = dib.Height();
+    const bool paletted = dib.Bpp() == 8 && alpha.empty();
+    const bool grey = paletted && dib.HasGreyPalette();
+    const int colourType = grey ? PNG_COLOR_TYPE_GRAY
+        : paletted              ? PNG_COLOR_TYPE_PALETTE
+        : alpha.empty()         ? PNG_COLOR_TYPE_RGB
+                                : PNG_COLOR_TYPE_RGB_ALPHA;
+    png_set_IHDR(session.png, session.info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+        colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (colourType == PNG_COLOR_TYPE_PALETTE) {
+        png_color colours[256];
+        for (int i = 0; i < 256; ++i)
+            colours[i] = png_color{dib.Palette()[i].rgbRed, dib.Palette()[i].rgbGreen, dib.Palette()[i].rgbBlue};
+        png_set_PLTE(session.png, session.info, colours, 256);
+    }
+    png_write_info(session.png, session.info);
+    png_set_bgr(session.png);
+    const int channels = colourType == PNG_COLOR_TYPE_RGB_ALPHA ? 4 : paletted ? 1 : 3;
+    for (int y = 0; y < height; ++y) {
+        const BYTE* in = dib.RowFromTop(y);
+        const int stored = height - 1 - y;
+        for (int x = 0; x < width; ++x) {
+            BYTE* out = session.row.data() + static_cast<std::size_t>(x) * channels;
+            if (paletted) {
+                out[0] = in[x];
+                continue;
+            }
+            const RGBQUAD colour = dib.ColourAt(x, stored);
+            out[0] = colour.rgbBlue;
+            out[1] = colour.rgbGreen;
+            out[2] = colour.rgbRed;
+            if (channels == 4)
+                out[3] = alpha[static_cast<std::size_t>(stored) * width + x];
+        }
+        png_write_row(session.png, session.row.data());
+    }
+    png_write_end(session.png, session.info);
+    return true;
+}
+
+} // namespace
+
+bool IsPng(InputBytes data)
+{
+    return data.size() >= 8 && png_sig_cmp(data.data(), 0, 8) == 0;
+}
+
+bool DecodePng(InputBytes data, const DecodeOptions&, DecodedPicture& picture)
+{
+    ReadSession session;
+    session.data = data;
+    session.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, FailQuietly, WarnQuietly);
+    if (session.png == nullptr)
+        return false;
+    session.info = png_create_info_struct(session.png);
+    return session.info != nullptr && RunRead(session, picture);
+}
+
+bool EncodePng(const CDib& dib, AlphaBytes alpha, EncodedBytes& out)
+{
+    WriteSession session;
+    session.out = &out;
+    session.row.resize(static_cast<std::size_t>(dib.Width()) * 4);
+    session.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, FailQuietly, WarnQuietly);
+    if (session.png == nullptr)
+        return false;
+    session.info = png_create_info_struct(session.png);
+    return session.info != nullptr && RunWrite(session, dib, alpha);
+}

@@ -1,0 +1,15 @@
+#pragma once
+// Scaling pixel planes: linear interpolation, and area averaging for shrinking.
+
+#include "PixelPlane.h"
+
+enum class ResampleMethod {
+    // The source pixel under each target pixel's centre: colours stay exactly as they were.
+    Nearest,
+    Linear,
+    // Each target pixel is the mean of the source area it covers; an axis that grows is interpolated linearly.
+    AreaAverage,
+};
+
+// Scales source into target; both planes give their own size and must have the same channel count.
+void Resample(ConstPixelPlane source, PixelPlane target, ResampleMethod method);

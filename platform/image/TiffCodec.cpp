@@ -1,0 +1,213 @@
+#include "Codecs.h"
+
+#include "PictureLimits.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include <tiffio.h>
+
+// libtiff reports errors by return values and through handlers; ours are set per file (no process-wide
+// state) and stay silent. The file lives in memory: read from the input, written into a growing buffer.
+
+namespace {
+
+constexpr tmsize_t kMaxSingleAllocation = tmsize_t{512} * 1024 * 1024;
+
+struct MemoryFile {
+    std::vector<BYTE> written;
+    InputBytes data;
+    std::size_t position = 0;
+    bool writing = false;
+
+    std::size_t Size() const { return writing ? written.size() : data.size(); }
+    const BYTE* Bytes() const { return writing ? written.data() : data.data(); }
+};
+
+tmsize_t ReadProc(thandle_t handle, void* buffer, tmsize_t size)
+{
+    auto* file = static_cast<MemoryFile*>(handle);
+    if (size < 0 || file->position >= file->Size())
+        return 0;
+    const std::size_t count = std::min(static_cast<std::size_t>(size), file->Size() - file->position);
+    std::memcpy(buffer, file->Bytes() + file->position, count);
+    file->position += count;
+    return static_cast<tmsize_t>(count);
+}
+
+tmsize_t WriteProc(thandle_t handle, void* buffer, tmsize_t size)
+{
+    auto* file = static_cast<MemoryFile*>(handle);
+    if (!file->writing || size < 0)
+        return -1;
+    const std::size_t end = file->position + static_cast<std::size_t>(size);
+    try {
+        if (end > file->written.size())
+            file->written.resize(end);
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    std::memcpy(file->written.data() + file->position, buffer, static_cast<std::size_t>(size));
+    file->position = end;
+    return size;
+}
+
+toff_t SeekProc(thandle_t handle, toff_t offset, int whence)
+{
+    auto* file = static_cast<MemoryFile*>(handle);
+    const std::uint64_t base = whence == SEEK_CUR ? file->position : whence == SEEK_END ? file->Size() : 0;
+    const std::uint64_t target = base + offset;
+    if (target < base || target > (file->writing ? std::uint64_t{1} << 40 : file->Size()))
+        return static_cast<toff_t>(-1);
+    file->position = static_cast<std::size_t>(target);
+    return target;
+}
+
+int CloseProc(thandle_t)
+{
+    return 0;
+}
+
+toff_t SizeProc(thandle_t handle)
+{
+    return static_cast<MemoryFile*>(handle)->Size();
+}
+
+int MapProc(thandle_t handle, void** base, toff_t* size)
+{
+    auto* file = static_cast<MemoryFile*>(handle);
+    if (file->writing)
+        return 0;
+    *base = const_cast<BYTE*>(file->data.data());
+    *size = file->data.size();
+    return 1;
+}
+
+void UnmapProc(thandle_t, void*, toff_t) {}
+
+int StayQuiet(TIFF*, void*, const char*, const char*, va_list)
+{
+    return 1;
+}
+
+struct TiffCloser {
+    void operator()(TIFF* tiff) const { TIFFClose(tiff); }
+};
+using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
+
+struct OptionsDeleter {
+    void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
+};
+
+TiffHandle OpenMemoryFile(MemoryFile& file, const char* mode)
+{
+    std::unique_ptr<TIFFOpenOptions, OptionsDeleter> options(TIFFOpenOptionsAlloc());
+    if (!options)
+        return nullptr;
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxSingleAllocation);
+    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), StayQuiet, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), StayQuiet, nullptr);
+    return TiffHandle(TIFFClientOpenExt(
+        "memory", mode, &file, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc, MapProc, UnmapProc, options.get()));
+}
+
+} // namespace
+
+bool IsTiff(InputBytes data)
+{
+    return data.size() >= 4 && (std::memcmp(data.data(), "II*\0", 4) == 0 || std::memcmp(data.data(), "MM\0*", 4) == 0);
+}
+
+bool DecodeTiff(InputBytes data, const DecodeOptions&, DecodedPicture& picture)
+{
+    MemoryFile file;
+    file.data = data;
+    TiffHandle tiff = OpenMemoryFile(file, "rm");
+    if (!tiff)
+        return false;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    char message[1024] = {};
+    if (TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width) != 1
+        || TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height) != 1 || !IsPictureSizeAllowed(width, height)
+        || TIFFRGBAImageOK(tiff.get(), message) != 1)
+        return false;
+    std::vector<std::uint32_t> raster(static_cast<std::size_t>(width) * height);
+    if (TIFFReadRGBAImageOriented(tiff.get(), width, height, raster.data(), ORIENTATION_BOTLEFT, 1) != 1)
+        return false;
+    if (!picture.dib.Create(static_cast<int>(width), static_cast<int>(height), 24))
+        return false;
+    std::uint16_t extraSamples = 0;
+    std::uint16_t* extraKinds = nullptr;
+    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_EXTRASAMPLES, &extraSamples, &extraKinds);
+    if (extraSamples > 0)
+        picture.alpha.resize(raster.size());
+    // libtiff hands out colours multiplied by their alpha; the library keeps them straight.
+    const auto straight = [](std::uint32_t colour, std::uint32_t alpha) {
+        return static_cast<BYTE>(alpha == 0 ? 0 : std::min<std::uint32_t>(255, (colour * 255 + alpha / 2) / alpha));
+    };
+    for (std::uint32_t y = 0; y < height; ++y) {
+        BYTE* out = picture.dib.Row(static_cast<int>(y));
+        const std::uint32_t* in = raster.data() + static_cast<std::size_t>(y) * width;
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const std::uint32_t alpha = picture.alpha.empty() ? 255 : TIFFGetA(in[x]);
+            PutPixel(out, x,
+                RGBQUAD{straight(TIFFGetB(in[x]), alpha), straight(TIFFGetG(in[x]), alpha),
+                    straight(TIFFGetR(in[x]), alpha), 0});
+            if (!picture.alpha.empty())
+                picture.alpha[static_cast<std::size_t>(y) * width + x] = static_cast<BYTE>(alpha);
+        }
+    }
+    DropOpaqueAlpha(picture.alpha);
+    return true;
+}
+
+bool EncodeTiff(const CDib& dib, AlphaBytes alpha, EncodedBytes& out)
+{
+    MemoryFile file;
+    file.writing = true;
+    {
+        TiffHandle tiff = OpenMemoryFile(file, "w");
+        if (!tiff)
+            return false;
+        const int width = dib.Width();
+        const int height = dib.Height();
+        const int samples = alpha.empty() ? 3 : 4;
+        TIFF* t = tiff.get();
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(width));
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(height));
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, samples);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(t, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+        TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(t, 0));
+        if (samples == 4) {
+            const std::uint16_t kinds[1] = {EXTRASAMPLE_UNASSALPHA};
+            TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, kinds);
+        }
+        std::vector<BYTE> row(static_cast<std::size_t>(width) * samples);
+        for (int y = 0; y < height; ++y) {
+            const int stored = height - 1 - y;
+            for (int x = 0; x < width; ++x) {
+                const RGBQUAD colour = dib.ColourAt(x, stored);
+                BYTE* pixel = &row[static_cast<std::size_t>(x) * samples];
+                pixel[0] = colour.rgbRed;
+                pixel[1] = colour.rgbGreen;
+                pixel[2] = colour.rgbBlue;
+                if (samples == 4)
+                    pixel[3] = alpha[static_cast<std::size_t>(stored) * width + x];
+            }
+            if (TIFFWriteScanline(t, row.data(), static_cast<std::uint32_t>(y), 0) != 1)
+                return false;
+        }
+        if (TIFFWriteDirectory(t) != 1)
+            return false;
+    }
+    out = std::move(file.written);
+    return true;
+}

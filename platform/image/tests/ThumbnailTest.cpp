@@ -1,0 +1,171 @@
+#include "TestPictures.h"
+
+#include <cstring>
+
+using namespace mlt::test;
+
+namespace {
+
+void AppendU16(std::vector<BYTE>& out, unsigned value)
+{
+    out.push_back(static_cast<BYTE>(value));
+    out.push_back(static_cast<BYTE>(value >> 8));
+}
+
+void AppendU32(std::vector<BYTE>& out, std::uint32_t value)
+{
+    AppendU16(out, value & 0xFFFF);
+    AppendU16(out, value >> 16);
+}
+
+// A JPEG file with an Exif block whose second directory points to the thumbnail.
+std::vector<BYTE> JpegWithThumbnail(const std::vector<BYTE>& main, const std::vector<BYTE>& thumbnail)
+{
+    std::vector<BYTE> tiff = {'I', 'I', 42, 0};
+    AppendU32(tiff, 8);
+    // IFD0: the orientation, then the link to IFD1 at 8 + 2 + 12 + 4 = 26.
+    AppendU16(tiff, 1);
+    AppendU16(tiff, 0x112);
+    AppendU16(tiff, 3);
+    AppendU32(tiff, 1);
+    AppendU32(tiff, 1);
+    AppendU32(tiff, 26);
+    // IFD1: thumbnail offset and length, no further link; the thumbnail follows at 26 + 2 + 24 + 4 = 56.
+    AppendU16(tiff, 2);
+    AppendU16(tiff, 0x201);
+    AppendU16(tiff, 4);
+    AppendU32(tiff, 1);
+    AppendU32(tiff, 56);
+    AppendU16(tiff, 0x202);
+    AppendU16(tiff, 4);
+    AppendU32(tiff, 1);
+    AppendU32(tiff, static_cast<std::uint32_t>(thumbnail.size()));
+    AppendU32(tiff, 0);
+    tiff.insert(tiff.end(), thumbnail.begin(), thumbnail.end());
+
+    std::vector<BYTE> file = {0xFF, 0xD8, 0xFF, 0xE1};
+    file.reserve(file.size() + 8 + tiff.size() + main.size());
+    const std::size_t length = 2 + 6 + tiff.size();
+    file.push_back(static_cast<BYTE>(length >> 8));
+    file.push_back(static_cast<BYTE>(length));
+    file.insert(file.end(), {'E', 'x', 'i', 'f', 0, 0});
+    file.insert(file.end(), tiff.begin(), tiff.end());
+    file.insert(file.end(), main.begin() + 2, main.end());
+    return file;
+}
+
+class Thumbnails : public testing::Test {
+protected:
+    CString Write(const char16_t* name, const std::vector<BYTE>& bytes)
+    {
+        CString path = m_folder.File(name);
+        WriteFileBytes(path, std::string(bytes.begin(), bytes.end()));
+        return path;
+    }
+
+    CTempFolder m_folder;
+};
+
+TEST_F(Thumbnails, AnEmbeddedThumbnailIsTakenAsItIs)
+{
+    const std::vector<BYTE> thumbnail = Encoded(FilledPicture(160, 120, Rgb{0, 200, 0}), kImageTypeJpg);
+    const std::vector<BYTE> file = JpegWithThumbnail(Encoded(SmoothPicture(640, 480), kImageTypeJpg), thumbnail);
+    const std::string path = PathText(Write(u"camera.jpg", file));
+
+    CxImage picture;
+    picture.Startup(kImageTypeJpg, path.c_str(), 1);
+    int length = 0;
+    const BYTE* bytes = picture.ReadIppThumb(&length);
+    ASSERT_NE(nullptr, bytes);
+    ASSERT_EQ(static_cast<int>(thumbnail.size()), length);
+    EXPECT_EQ(0, std::memcmp(bytes, thumbnail.data(), thumbnail.size()));
+    EXPECT_EQ(640u, picture.GetSrcWidth());
+    EXPECT_EQ(480u, picture.GetSrcHeight());
+
+    // As a bitmap: the decoded thumbnail, green.
+    CxImage holder;
+    holder.Startup(kImageTypeJpg, path.c_str(), 0);
+    int bitsOffset = 0;
+    const BYTE* bitmap = holder.ReadThumbBmp(&length, bitsOffset);
+    ASSERT_NE(nullptr, bitmap);
+    EXPECT_EQ(160u, holder.GetWidth());
+    EXPECT_EQ(120u, holder.GetHeight());
+    EXPECT_EQ(640u, holder.GetSrcWidth());
+    EXPECT_EQ(40, bitsOffset);
+    EXPECT_EQ(static_cast<int>(holder.GetSize()), length);
+    EXPECT_NEAR(200, PixelAt(holder, 80, 60).g, 3);
+}
+
+TEST_F(Thumbnails, WithoutAnEmbeddedThumbnailThePictureIsReducedToFit160)
+{
+    const CxImage source = SmoothPicture(800, 400);
+    const std::string path = PathText(Write(u"plain.jpg", Encoded(source, kImageTypeJpg)));
+    CxImage picture;
+    picture.Startup(kImageTypeJpg, path.c_str(), 1);
+    int length = 0;
+    const BYTE* bytes = picture.ReadIppThumb(&length);
+    ASSERT_NE(nullptr, bytes);
+    EXPECT_EQ(800u, picture.GetSrcWidth());
+    EXPECT_EQ(400u, picture.GetSrcHeight());
+    CxImage thumbnail(bytes, static_cast<DWORD>(length), kImageTypeJpg);
+    ASSERT_EQ(160u, thumbnail.GetWidth());
+    ASSERT_EQ(80u, thumbnail.GetHeight());
+    // Scaled, not cropped: the corners keep the source's corner colours.
+    EXPECT_NEAR(PixelAt(source, 799, 399).r, PixelAt(thumbnail, 159, 79).r, 10);
+    EXPECT_NEAR(PixelAt(source, 0, 399).g, PixelAt(thumbnail, 0, 79).g, 10);
+
+    // Other types are reduced the same way; small pictures keep their size.
+    const std::string png = PathText(Write(u"small.png", Encoded(PatternPicture(30, 20), kImageTypePng)));
+    picture.Startup(kImageTypePng, png.c_str(), 1);
+    bytes = picture.ReadIppThumb(&length);
+    ASSERT_NE(nullptr, bytes);
+    EXPECT_EQ(30u, picture.GetSrcWidth());
+    EXPECT_EQ(30u, CxImage(bytes, static_cast<DWORD>(length), kImageTypeJpg).GetWidth());
+}
+
+TEST_F(Thumbnails, ReadIppImageGivesABitmapReducedToTheSide)
+{
+    const std::string path = PathText(Write(u"big.jpg", Encoded(SmoothPicture(1000, 600), kImageTypeJpg)));
+    CxImage picture;
+    int length = 0;
+    int bitsOffset = 0;
+    BYTE* block = picture.ReadIppImage(path.c_str(), kImageTypeJpg, 240, length, bitsOffset);
+    ASSERT_NE(nullptr, block);
+    EXPECT_EQ(240u, picture.GetWidth());
+    EXPECT_EQ(144u, picture.GetHeight());
+    EXPECT_EQ(1000u, picture.GetSrcWidth());
+    const auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(block);
+    EXPECT_EQ(240, header->biWidth);
+    EXPECT_EQ(144, header->biHeight);
+    EXPECT_EQ(40, bitsOffset);
+    EXPECT_EQ(40 + 240 * 3 * 144, length);
+    picture.IppDataDestroy();
+    EXPECT_FALSE(picture.IsValid());
+
+    // A grey JPEG gives an 8-bit bitmap with its grey palette.
+    CxImage grey(64, 64, 8);
+    const std::string greyPath = PathText(Write(u"grey.jpg", Encoded(grey, kImageTypeJpg)));
+    block = picture.ReadIppImage(greyPath.c_str(), kImageTypeJpg, 32, length, bitsOffset);
+    ASSERT_NE(nullptr, block);
+    EXPECT_EQ(8, picture.GetBpp());
+    EXPECT_EQ(40 + 1024, bitsOffset);
+}
+
+TEST_F(Thumbnails, MissingAndUnreadableFilesGiveNothing)
+{
+    CxImage picture;
+    picture.Startup(kImageTypeJpg, PathText(m_folder.File(u"missing.jpg")).c_str(), 1);
+    int length = 7;
+    EXPECT_EQ(nullptr, picture.ReadIppThumb(&length));
+    EXPECT_EQ(0, length);
+    int bitsOffset = 0;
+    EXPECT_EQ(nullptr, picture.ReadThumbBmp(&length, bitsOffset));
+
+    const std::string broken = PathText(Write(u"broken.jpg", {0xFF, 0xD8, 0xFF, 0xE0, 0x00}));
+    picture.Startup(kImageTypeJpg, broken.c_str(), 1);
+    EXPECT_EQ(nullptr, picture.ReadIppThumb(&length));
+    EXPECT_EQ(nullptr, picture.ReadIppImage(broken.c_str(), kImageTypeJpg, 100, length, bitsOffset));
+    EXPECT_EQ(0, length);
+}
+
+} // namespace

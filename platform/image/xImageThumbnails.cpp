@@ -1,0 +1,89 @@
+#include "xImage.h"
+
+#include "FileBytes.h"
+#include "ImageCodecs.h"
+#include "PictureThumbnails.h"
+
+namespace {
+
+// Enough for the marker segments before the first scan of nearly every JPEG, Exif block and colour profile
+// included.
+constexpr std::size_t kHeadBytes = std::size_t{256} * 1024;
+
+// Hands the head of the file to fromHead; only when that is not enough is the whole file read for fromWhole.
+template <typename FromHead, typename FromWhole>
+bool ReadHeadFirst(const char* path, FromHead fromHead, FromWhole fromWhole)
+{
+    std::vector<BYTE> bytes;
+    std::size_t fileSize = 0;
+    if (!ReadFileBytes(path, bytes, kHeadBytes, fileSize))
+        return false;
+    if (fromHead(InputBytes(bytes)))
+        return true;
+    if (bytes.size() < fileSize && !ReadFileBytes(path, bytes, kMaxPictureFileBytes, fileSize))
+        return false;
+    return fromWhole(InputBytes(bytes));
+}
+
+} // namespace
+
+BYTE* CxImage::ReadIppThumb(int* length)
+{
+    m_thumbnail.clear();
+    if (length != nullptr)
+        *length = 0;
+    EncodedBytes jpeg;
+    int width = 0;
+    int height = 0;
+    const bool made = ReadHeadFirst(
+        m_startupPath.c_str(), [&](InputBytes head) { return ThumbnailFromHead(head, jpeg, width, height); },
+        [&](InputBytes whole) { return MakeThumbnailJpeg(whole, m_startupType, jpeg, width, height); });
+    if (!made)
+        return nullptr;
+    m_thumbnail = std::move(jpeg);
+    m_srcWidth = static_cast<DWORD>(width);
+    m_srcHeight = static_cast<DWORD>(height);
+    if (length != nullptr)
+        *length = static_cast<int>(m_thumbnail.size());
+    return m_thumbnail.data();
+}
+
+BYTE* CxImage::ReadIppImage(const char* path, DWORD imageType, int maxSide, int& length, int& bitsOffset)
+{
+    std::vector<BYTE> bytes;
+    std::size_t fileSize = 0;
+    DecodedPicture reduced;
+    DWORD decodedType = kImageTypeNone;
+    if (!ReadFileBytes(path, bytes, kMaxPictureFileBytes, fileSize)
+        || !DecodeReduced(bytes, imageType, maxSide, reduced, decodedType)) {
+        length = 0;
+        return nullptr;
+    }
+    AdoptDecoded(std::move(reduced), decodedType);
+    return HeldBitmap(length, bitsOffset);
+}
+
+BYTE* CxImage::ReadThumbBmp(int* length, int& bitsOffset)
+{
+    DecodedPicture thumbnail;
+    DWORD decodedType = kImageTypeJpg;
+    const bool made = ReadHeadFirst(
+        m_startupPath.c_str(), [&](InputBytes head) { return DecodeThumbnailFromHead(head, thumbnail); },
+        [&](InputBytes whole) { return DecodeThumbnail(whole, m_startupType, thumbnail, decodedType); });
+    int size = 0;
+    BYTE* bitmap = nullptr;
+    if (made) {
+        AdoptDecoded(std::move(thumbnail), decodedType);
+        bitmap = HeldBitmap(size, bitsOffset);
+    }
+    if (length != nullptr)
+        *length = size;
+    return bitmap;
+}
+
+BYTE* CxImage::HeldBitmap(int& length, int& bitsOffset)
+{
+    length = static_cast<int>(m_dib.BlockSize());
+    bitsOffset = static_cast<int>(m_dib.BitsOffset());
+    return m_dib.Block();
+}

@@ -1,0 +1,95 @@
+#include "UsageTimeLog.h"
+
+#include "FileSystem.h"
+#include "MachineId.h"
+#include "ProgramFolder.h"
+#include "SharedHelpers.h"
+#include "Unicode.h"
+
+#include <ctime>
+#include <string>
+
+namespace {
+
+CString TimeLogFile()
+{
+    return ProgramFile(u"time.dat");
+}
+
+std::string ToUtf16LittleEndian(const CString& text)
+{
+    std::string bytes;
+    bytes.reserve(static_cast<size_t>(text.GetLength()) * 2);
+    for (char16_t unit : text.View()) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+}
+
+CString FromUtf16LittleEndian(const std::string& bytes)
+{
+    std::u16string text;
+    text.reserve(bytes.size() / 2);
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+        text += static_cast<char16_t>(
+            static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
+    return CString(std::move(text));
+}
+
+// The decimal number at the start of the text (after an optional sign), 0 when there is none.
+int LeadingNumber(const CString& text)
+{
+    long long value = 0;
+    int i = 0;
+    const bool negative = i < text.GetLength() && text[i] == u'-';
+    if (negative || (i < text.GetLength() && text[i] == u'+'))
+        ++i;
+    for (; i < text.GetLength() && text[i] >= u'0' && text[i] <= u'9' && value < 1'000'000'000'000LL; ++i)
+        value = value * 10 + (text[i] - u'0');
+    return static_cast<int>(negative ? -value : value);
+}
+
+} // namespace
+
+void AppendUsageTimeMark(const CString& letter)
+{
+    CString entry;
+    entry.Format(u"%s%lld/", letter, static_cast<long long>(std::time(nullptr)));
+    RecomputeProgramFolder();
+    CFile file;
+    if (!file.Open(TimeLogFile(), CFile::modeWrite | CFile::modeCreate | CFile::modeNoTruncate))
+        return;
+    file.SeekToEnd();
+    const std::string bytes = ToUtf16LittleEndian(entry);
+    file.Write(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+}
+
+void ReadUsageTimeLog(UsageLogRecord* record)
+{
+    const std::string machineId = WideToUtf8(GetMachineId());
+    record->machineKey = Md5HexString(
+        reinterpret_cast<const unsigned char*>(machineId.c_str()), static_cast<int>(machineId.size() + 1));
+    std::string bytes;
+    if (!ReadWholeFile(TimeLogFile(), bytes))
+        return;
+    CString rest = FromUtf16LittleEndian(bytes);
+    while (!rest.IsEmpty() && rest != u"/") {
+        int slash = rest.Find(u'/');
+        if (slash < 0)
+            slash = rest.GetLength();
+        const CString entry = rest.Left(slash);
+        if (!entry.IsEmpty()) {
+            record->entries.push_back({entry[0] == u'i' ? 0 : 1, LeadingNumber(entry.Mid(1))});
+            ++record->count;
+        }
+        rest = rest.Mid(slash + 1);
+    }
+}
+
+void DeleteUsageTimeLog()
+{
+    const CString path = TimeLogFile();
+    if (PathExists(path))
+        DeleteFile(path);
+}

@@ -1,0 +1,330 @@
+#include "SQLite3Connection.h"
+
+#include "Sync.h"
+#include "Unicode.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <map>
+#include <mutex>
+#include <random>
+#include <sqlite3.h>
+
+// A registered connection. The registry and the owner share it: the registry may revoke it (from another
+// thread), and only the owner ever closes the handle, so no handle is closed under a thread that uses it.
+struct SQLite3Registration {
+    sqlite3* handle = nullptr;
+    std::atomic<bool> revoked{false};
+};
+
+struct CSQLite3Connection::TableResult {
+    int rows = 0;
+    bool lastFirstCellIsNull = true;
+    std::string lastFirstCell;
+};
+
+namespace {
+
+std::mutex& RegistryLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::multimap<DWORD, std::shared_ptr<SQLite3Registration>>& Registry()
+{
+    static std::multimap<DWORD, std::shared_ptr<SQLite3Registration>> registry;
+    return registry;
+}
+
+// How long a transaction statement keeps retrying while another connection holds the database.
+constexpr auto kTransactionBusyLimit = std::chrono::seconds(60);
+
+int NextBusyRandom()
+{
+    // Each thread draws from its own generator, seeded from the time and the thread, so that competing threads
+    // do not retry in step.
+    thread_local std::minstd_rand generator(static_cast<unsigned>(std::time(nullptr)) ^ GetCurrentThreadId());
+    return std::uniform_int_distribution<int>(0, 32767)(generator);
+}
+
+int SQLiteBusyHandler(void* busyMode, int count)
+{
+    if (count >= 1000)
+        return 0;
+    if (*static_cast<const int*>(busyMode) < 0)
+        Sleep(static_cast<DWORD>(NextBusyRandom() / 100 + 2));
+    else
+        Sleep(1000);
+    return 1;
+}
+
+void BindParams(sqlite3_stmt* statement, const SQLite3Params& params)
+{
+    int index = 1;
+    for (const CSQLite3Param& param : params) {
+        const auto& value = param.Get();
+        int rc = SQLITE_OK;
+        if (std::holds_alternative<std::nullptr_t>(value))
+            rc = sqlite3_bind_null(statement, index);
+        else if (const auto* number = std::get_if<std::int64_t>(&value))
+            rc = sqlite3_bind_int64(statement, index, *number);
+        else if (const auto* real = std::get_if<double>(&value))
+            rc = sqlite3_bind_double(statement, index, *real);
+        else if (const auto* text = std::get_if<std::string>(&value))
+            rc = sqlite3_bind_text64(statement, index, text->data(), text->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+        else if (const auto* blob = std::get_if<SQLite3Blob>(&value))
+            rc = sqlite3_bind_blob64(statement, index, blob->data, blob->size, SQLITE_TRANSIENT);
+        if (rc != SQLITE_OK)
+            throw CSQLite3Exception(rc, sqlite3_errstr(rc));
+        ++index;
+    }
+}
+
+struct StatementFinalizer {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using StatementPtr = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+} // namespace
+
+CSQLite3Connection::CSQLite3Connection() = default;
+
+CSQLite3Connection::~CSQLite3Connection()
+{
+    Close();
+}
+
+void CSQLite3Connection::Open(const std::string& utf8Path)
+{
+    Close();
+    sqlite3* handle = nullptr;
+    const int rc = sqlite3_open(utf8Path.c_str(), &handle);
+    if (rc != SQLITE_OK) {
+        // A failed open still allocates a handle: release it at once rather than leave it registered.
+        const CSQLite3Exception error(rc, handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc));
+        sqlite3_close_v2(handle);
+        throw error;
+    }
+    sqlite3_busy_handler(handle, SQLiteBusyHandler, &m_busyMode);
+    auto registration = std::make_shared<SQLite3Registration>();
+    registration->handle = handle;
+    {
+        std::lock_guard lock(RegistryLock());
+        Registry().emplace(GetCurrentThreadId(), registration);
+    }
+    m_handle = handle;
+    m_registration = std::move(registration);
+}
+
+void CSQLite3Connection::Close()
+{
+    if (!m_handle)
+        return;
+    {
+        std::lock_guard lock(RegistryLock());
+        auto& registry = Registry();
+        for (auto it = registry.begin(); it != registry.end(); ++it)
+            if (it->second == m_registration) {
+                registry.erase(it);
+                break;
+            }
+    }
+    // Once out of the registry nobody else touches the handle. A statement a cursor still holds keeps the
+    // handle alive until that cursor finalises it.
+    sqlite3_interrupt(m_handle);
+    sqlite3_close_v2(m_handle);
+    m_handle = nullptr;
+    m_registration.reset();
+}
+
+bool CSQLite3Connection::IsOpen() const
+{
+    return m_handle && !m_registration->revoked;
+}
+
+void CSQLite3Connection::EnsureOpen() const
+{
+    if (!IsOpen())
+        throw CSQLite3Exception(CSQLite3Exception::kLayerError, "Database not open");
+}
+
+sqlite3_stmt* CSQLite3Connection::PrepareBound(const std::string& utf8Sql, const SQLite3Params& params)
+{
+    sqlite3_stmt* statement = nullptr;
+    const int rc = sqlite3_prepare_v2(m_handle, utf8Sql.c_str(), static_cast<int>(utf8Sql.size()), &statement, nullptr);
+    if (rc != SQLITE_OK)
+        throw CSQLite3Exception(rc, nullptr);
+    StatementPtr owned(statement);
+    BindParams(statement, params);
+    return owned.release();
+}
+
+int CSQLite3Connection::Execute(const CString& sql, const SQLite3Params& params)
+{
+    EnsureOpen();
+    const std::string utf8 = WideToUtf8(sql);
+    if (params.empty()) {
+        char* message = nullptr;
+        const int rc = sqlite3_exec(m_handle, utf8.c_str(), nullptr, nullptr, &message);
+        if (rc != SQLITE_OK)
+            throw CSQLite3Exception(rc, message, true);
+        return sqlite3_changes(m_handle);
+    }
+    StatementPtr statement(PrepareBound(utf8, params));
+    int rc;
+    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {}
+    if (rc != SQLITE_DONE)
+        throw CSQLite3Exception(sqlite3_finalize(statement.release()), sqlite3_errmsg(m_handle));
+    return sqlite3_changes(m_handle);
+}
+
+CSQLite3Cursor CSQLite3Connection::Query(const std::string& utf8Sql, const SQLite3Params& params)
+{
+    EnsureOpen();
+    sqlite3_stmt* statement = PrepareBound(utf8Sql, params);
+    const int rc = sqlite3_step(statement);
+    if (rc == SQLITE_DONE)
+        return CSQLite3Cursor(m_handle, statement, true);
+    if (rc == SQLITE_ROW)
+        return CSQLite3Cursor(m_handle, statement, false);
+    const int finalized = sqlite3_finalize(statement);
+    throw CSQLite3Exception(finalized, sqlite3_errmsg(m_handle));
+}
+
+CSQLite3Cursor CSQLite3Connection::QueryText(const CString& sql, const SQLite3Params& params)
+{
+    return Query(WideToUtf8(sql), params);
+}
+
+int CSQLite3Connection::QueryInt(const std::string& utf8Sql, const SQLite3Params& params)
+{
+    CSQLite3Cursor cursor = Query(utf8Sql, params);
+    if (cursor.AtEnd() || cursor.FieldCount() < 1)
+        throw CSQLite3Exception(CSQLite3Exception::kLayerError, "Invalid scalar query");
+    const char* text = cursor.FieldText(0);
+    return text ? std::atoi(text) : 0;
+}
+
+bool CSQLite3Connection::TableExists(const std::string& tableName)
+{
+    return QueryInt("select count(*) from sqlite_master where type='table' and name=?", {tableName}) > 0;
+}
+
+bool CSQLite3Connection::CreateTableIfMissing(const std::string& utf8CreateSql, const std::string& tableName)
+{
+    if (TableExists(tableName))
+        return true;
+    char* message = nullptr;
+    const int rc = sqlite3_exec(m_handle, utf8CreateSql.c_str(), nullptr, nullptr, &message);
+    if (rc != SQLITE_OK)
+        throw CSQLite3Exception(rc, message, true);
+    return true;
+}
+
+std::int64_t CSQLite3Connection::LastInsertRowId() const
+{
+    return m_handle ? sqlite3_last_insert_rowid(m_handle) : 0;
+}
+
+int CSQLite3Connection::Vacuum()
+{
+    Execute(u"VACUUM;");
+    return 1;
+}
+
+int CSQLite3Connection::RunTransactionStatement(const char* sql)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kTransactionBusyLimit;
+    int rc;
+    do {
+        rc = sqlite3_exec(m_handle, sql, nullptr, nullptr, nullptr);
+    } while (rc == SQLITE_BUSY && std::chrono::steady_clock::now() < deadline);
+    return rc;
+}
+
+void CSQLite3Connection::BeginExclusiveTransaction()
+{
+    EnsureOpen();
+    if (const int rc = RunTransactionStatement("BEGIN  EXCLUSIVE TRANSACTION; "); rc != SQLITE_OK)
+        throw CSQLite3Exception(rc, sqlite3_errmsg(m_handle));
+}
+
+void CSQLite3Connection::CommitTransaction()
+{
+    EnsureOpen();
+    if (const int rc = RunTransactionStatement("COMMIT   TRANSACTION; "); rc != SQLITE_OK)
+        throw CSQLite3Exception(rc, sqlite3_errmsg(m_handle));
+}
+
+int CSQLite3Connection::RollbackTransaction()
+{
+    if (!IsOpen())
+        return CSQLite3Exception::kLayerError;
+    return RunTransactionStatement("rollback transaction;");
+}
+
+CSQLite3Connection::TableResult CSQLite3Connection::RunTable(const std::string& utf8Sql, const SQLite3Params& params)
+{
+    EnsureOpen();
+    TableResult result;
+    try {
+        StatementPtr statement(PrepareBound(utf8Sql, params));
+        int rc;
+        while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
+            ++result.rows;
+            const auto* cell = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0));
+            result.lastFirstCellIsNull = cell == nullptr;
+            result.lastFirstCell = cell ? cell : "";
+        }
+        if (rc != SQLITE_DONE)
+            return TableResult{};
+    } catch (const CSQLite3Exception&) {
+        return TableResult{};
+    }
+    return result;
+}
+
+CString CSQLite3Connection::TableText(const CString& sql, const SQLite3Params& params)
+{
+    const TableResult result = RunTable(WideToUtf8(sql), params);
+    return result.rows > 0 ? Utf8ToCString(result.lastFirstCell) : CString();
+}
+
+int CSQLite3Connection::TableRowCount(const CString& sql, const SQLite3Params& params)
+{
+    return RunTable(WideToUtf8(sql), params).rows;
+}
+
+int CSQLite3Connection::TableInt(const CString& sql, const SQLite3Params& params)
+{
+    const TableResult result = RunTable(WideToUtf8(sql), params);
+    return result.rows > 0 && !result.lastFirstCellIsNull ? std::atoi(result.lastFirstCell.c_str()) : 0;
+}
+
+std::int64_t CSQLite3Connection::TableLong(const CString& sql, const SQLite3Params& params)
+{
+    const TableResult result = RunTable(WideToUtf8(sql), params);
+    return result.rows > 0 && !result.lastFirstCellIsNull ? std::atoll(result.lastFirstCell.c_str()) : 0;
+}
+
+int CloseThreadConnections(DWORD threadId)
+{
+    std::lock_guard lock(RegistryLock());
+    auto& registry = Registry();
+    const auto [first, last] = registry.equal_range(threadId);
+    for (auto it = first; it != last; ++it) {
+        it->second->revoked = true;
+        sqlite3_interrupt(it->second->handle);
+    }
+    registry.erase(first, last);
+    return 1;
+}
+
+int CountThreadConnections(DWORD threadId)
+{
+    std::lock_guard lock(RegistryLock());
+    return static_cast<int>(Registry().count(threadId));
+}

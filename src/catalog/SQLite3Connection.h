@@ -1,0 +1,85 @@
+#pragma once
+// One open SQLite database handle. Every thread that touches the catalogue opens its own; a process-wide
+// registry records which thread opened which handle, so that the connections of a worker that had to be
+// given up on can be interrupted from another thread (CloseThreadConnections).
+//
+// Statements are UTF-16 text converted to UTF-8 on their way in (or UTF-8 already, for the 8-bit forms).
+// Every operation that takes a statement also takes values for its "?" parameters.
+
+#include "CString.h"
+#include "SQLite3Cursor.h"
+#include "SQLite3Exception.h"
+#include "SQLite3Param.h"
+#include "WinTypes.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct sqlite3;
+struct sqlite3_stmt;
+struct SQLite3Registration;
+
+class CSQLite3Connection {
+public:
+    CSQLite3Connection();
+    CSQLite3Connection(const CSQLite3Connection&) = delete;
+    CSQLite3Connection& operator=(const CSQLite3Connection&) = delete;
+    // Closes the connection when its owner has not.
+    virtual ~CSQLite3Connection();
+
+    // Opens the database file and registers the connection under the calling thread; throws on failure.
+    void Open(const std::string& utf8Path);
+    // Closes and unregisters; nothing when not open. Must run on the thread that opened it.
+    void Close();
+    bool IsOpen() const;
+
+    // Runs the statement(s); returns the number of rows changed. Parameters need a single statement.
+    int Execute(const CString& sql, const SQLite3Params& params = {});
+    CSQLite3Cursor Query(const std::string& utf8Sql, const SQLite3Params& params = {});
+    CSQLite3Cursor QueryText(const CString& sql, const SQLite3Params& params = {});
+    // The first column of the first row as an int; throws "Invalid scalar query" when there is none.
+    int QueryInt(const std::string& utf8Sql, const SQLite3Params& params = {});
+    bool TableExists(const std::string& tableName);
+    // Creates the table unless it exists; true either way.
+    bool CreateTableIfMissing(const std::string& utf8CreateSql, const std::string& tableName);
+    std::int64_t LastInsertRowId() const;
+    int Vacuum();
+
+    // The transaction statements retry while the database is busy, for a bounded time; Begin and Commit throw
+    // on any failure so that the caller rolls back. Rollback never throws and returns SQLite's result.
+    void BeginExclusiveTransaction();
+    void CommitTransaction();
+    // Called from exception handlers, so it does not throw even for a closed connection.
+    int RollbackTransaction();
+
+    // Table reads that never throw for SQL errors (only for a closed connection): an error yields no rows.
+    // TableText: the first column of the last row, empty when there is no row (or it is NULL).
+    CString TableText(const CString& sql, const SQLite3Params& params = {});
+    int TableRowCount(const CString& sql, const SQLite3Params& params = {});
+    int TableInt(const CString& sql, const SQLite3Params& params = {});
+    std::int64_t TableLong(const CString& sql, const SQLite3Params& params = {});
+
+protected:
+    sqlite3* Handle() const { return m_handle; }
+
+private:
+    struct TableResult;
+
+    void EnsureOpen() const;
+    // Compiles one statement and binds the parameters; the statement is the caller's to finalise.
+    sqlite3_stmt* PrepareBound(const std::string& utf8Sql, const SQLite3Params& params);
+    TableResult RunTable(const std::string& utf8Sql, const SQLite3Params& params);
+    int RunTransactionStatement(const char* sql);
+
+    int m_busyMode = -1;
+    sqlite3* m_handle = nullptr;
+    std::shared_ptr<SQLite3Registration> m_registration;
+};
+
+// Interrupts every connection that the thread opened and takes them out of the registry; their owner's next
+// call fails with "Database not open" and its Close releases them. Returns 1.
+int CloseThreadConnections(DWORD threadId);
+
+// The number of registered connections of a thread.
+int CountThreadConnections(DWORD threadId);

@@ -1,0 +1,151 @@
+#include "SQLite3Cursor.h"
+
+#include "SQLite3Exception.h"
+#include "Unicode.h"
+
+#include <cstring>
+#include <sqlite3.h>
+#include <utility>
+
+CSQLite3Cursor::CSQLite3Cursor(sqlite3* connection, sqlite3_stmt* statement, bool atEnd)
+    : m_connection(connection),
+      m_statement(statement),
+      m_atEnd(atEnd),
+      m_columnCount(statement ? sqlite3_column_count(statement) : 0)
+{}
+
+CSQLite3Cursor::CSQLite3Cursor(CSQLite3Cursor&& other) noexcept
+    : m_connection(other.m_connection),
+      m_statement(std::exchange(other.m_statement, nullptr)),
+      m_atEnd(other.m_atEnd),
+      m_columnCount(other.m_columnCount)
+{}
+
+CSQLite3Cursor& CSQLite3Cursor::operator=(CSQLite3Cursor&& other) noexcept
+{
+    if (this != &other) {
+        if (m_statement)
+            sqlite3_finalize(m_statement);
+        m_connection = other.m_connection;
+        m_statement = std::exchange(other.m_statement, nullptr);
+        m_atEnd = other.m_atEnd;
+        m_columnCount = other.m_columnCount;
+    }
+    return *this;
+}
+
+CSQLite3Cursor::~CSQLite3Cursor()
+{
+    try {
+        Finalize();
+    } catch (const CSQLite3Exception&) {
+        // A failure of the last step was reported when it happened; nothing is left to report.
+    }
+}
+
+void CSQLite3Cursor::EnsureStatement() const
+{
+    if (!m_statement)
+        throw CSQLite3Exception(CSQLite3Exception::kLayerError, "Null Virtual Machine pointer");
+}
+
+void CSQLite3Cursor::CheckFieldIndex(int i) const
+{
+    if (i < 0 || i >= m_columnCount)
+        throw CSQLite3Exception(CSQLite3Exception::kLayerError, "Invalid field index requested");
+}
+
+bool CSQLite3Cursor::AtEnd() const
+{
+    EnsureStatement();
+    return m_atEnd;
+}
+
+int CSQLite3Cursor::Step()
+{
+    EnsureStatement();
+    const int rc = sqlite3_step(m_statement);
+    if (rc == SQLITE_DONE) {
+        m_atEnd = true;
+        return rc;
+    }
+    if (rc == SQLITE_ROW)
+        return rc;
+    const int finalized = sqlite3_finalize(m_statement);
+    m_statement = nullptr;
+    throw CSQLite3Exception(finalized, sqlite3_errmsg(m_connection));
+}
+
+int CSQLite3Cursor::FieldCount() const
+{
+    EnsureStatement();
+    return m_columnCount;
+}
+
+const char* CSQLite3Cursor::FieldText(int i) const
+{
+    EnsureStatement();
+    CheckFieldIndex(i);
+    return reinterpret_cast<const char*>(sqlite3_column_text(m_statement, i));
+}
+
+int CSQLite3Cursor::FieldType(int i) const
+{
+    EnsureStatement();
+    CheckFieldIndex(i);
+    return sqlite3_column_type(m_statement, i);
+}
+
+int CSQLite3Cursor::FieldInt(int i, int nullValue) const
+{
+    return FieldType(i) == SQLITE_NULL ? nullValue : sqlite3_column_int(m_statement, i);
+}
+
+long long CSQLite3Cursor::FieldInt64(int i, long long nullValue) const
+{
+    return FieldType(i) == SQLITE_NULL ? nullValue : sqlite3_column_int64(m_statement, i);
+}
+
+const char* CSQLite3Cursor::FieldTextOr(int i, const char* nullValue) const
+{
+    return FieldType(i) == SQLITE_NULL ? nullValue : FieldText(i);
+}
+
+CString CSQLite3Cursor::FieldString(int i, const char* nullValue) const
+{
+    return Utf8ToCString(FieldTextOr(i, nullValue));
+}
+
+int CSQLite3Cursor::FieldIndex(const char* name) const
+{
+    EnsureStatement();
+    if (name)
+        for (int i = 0; i < m_columnCount; ++i)
+            if (const char* column = sqlite3_column_name(m_statement, i); column && std::strcmp(column, name) == 0)
+                return i;
+    throw CSQLite3Exception(CSQLite3Exception::kLayerError, "Invalid field name requested");
+}
+
+int CSQLite3Cursor::FieldIntByName(const char* name, int nullValue) const
+{
+    return FieldInt(FieldIndex(name), nullValue);
+}
+
+const char* CSQLite3Cursor::FieldTextByName(const char* name, const char* nullValue) const
+{
+    return FieldTextOr(FieldIndex(name), nullValue);
+}
+
+CString CSQLite3Cursor::FieldStringByName(const char* name, const char* nullValue) const
+{
+    return FieldString(FieldIndex(name), nullValue);
+}
+
+void CSQLite3Cursor::Finalize()
+{
+    if (!m_statement)
+        return;
+    const int rc = sqlite3_finalize(std::exchange(m_statement, nullptr));
+    if (rc != SQLITE_OK)
+        throw CSQLite3Exception(rc, sqlite3_errmsg(m_connection));
+}

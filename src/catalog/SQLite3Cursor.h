@@ -1,0 +1,47 @@
+#pragma once
+// One compiled statement being stepped. The cursor owns its statement and finalises it when it goes.
+
+#include "CString.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+class CSQLite3Cursor {
+public:
+    CSQLite3Cursor() = default;
+    CSQLite3Cursor(sqlite3* connection, sqlite3_stmt* statement, bool atEnd);
+    CSQLite3Cursor(const CSQLite3Cursor&) = delete;
+    CSQLite3Cursor& operator=(const CSQLite3Cursor&) = delete;
+    CSQLite3Cursor(CSQLite3Cursor&& other) noexcept;
+    // Finalises this cursor's statement (errors swallowed) and takes the other's.
+    CSQLite3Cursor& operator=(CSQLite3Cursor&& other) noexcept;
+    virtual ~CSQLite3Cursor();
+
+    bool AtEnd() const;
+    // Steps once and returns SQLite's result; throws on anything but a row or the end.
+    int Step();
+    int FieldCount() const;
+    // UTF-8 text of column i; null for NULL.
+    const char* FieldText(int i) const;
+    // SQLite's type code of column i (5 = NULL).
+    int FieldType(int i) const;
+    int FieldInt(int i, int nullValue = 0) const;
+    long long FieldInt64(int i, long long nullValue = 0) const;
+    const char* FieldTextOr(int i, const char* nullValue) const;
+    CString FieldString(int i, const char* nullValue = "") const;
+    // Index of the first column with exactly this name.
+    int FieldIndex(const char* name) const;
+    int FieldIntByName(const char* name, int nullValue = 0) const;
+    const char* FieldTextByName(const char* name, const char* nullValue) const;
+    CString FieldStringByName(const char* name, const char* nullValue = "") const;
+    void Finalize();
+
+private:
+    void EnsureStatement() const;
+    void CheckFieldIndex(int i) const;
+
+    sqlite3* m_connection = nullptr;
+    sqlite3_stmt* m_statement = nullptr;
+    bool m_atEnd = true;
+    int m_columnCount = 0;
+};

@@ -1,0 +1,154 @@
+#include "GaussianMixture.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+namespace {
+
+// Below this, exp in 32-bit floats rounds to 0 (e^-104 is less than half the smallest subnormal float).
+constexpr float kExponentUnderflow = -104.0f;
+
+bool IsBackground(std::int32_t hardSegmentation)
+{
+    return hardSegmentation != SegmentationForeground;
+}
+
+// One mixture while a pass fits it: a fitter per component and the number of pixels of the mixture.
+struct MixtureFit {
+    explicit MixtureFit(GaussianMixture& fitted) : mixture(fitted), fitters(fitted.ComponentCount())
+    {
+        assert(fitted.ComponentCount() > 0);
+    }
+
+    bool SplitsIn(unsigned iteration) const { return iteration < mixture.ComponentCount(); }
+
+    GaussianMixture& mixture;
+    std::vector<GaussianFitter> fitters;
+    unsigned pixelCount = 0;
+    // The clustering's next split: the component, its principal axis and the projection of its mean.
+    unsigned toSplit = 0;
+    FloatColor splitAxis;
+    float splitValue = 0.0f;
+};
+
+// The component among 0 ... last with the largest variance; on equal variances the lower index.
+unsigned WidestComponent(const GaussianMixture& mixture, unsigned last)
+{
+    unsigned widest = 0;
+    for (unsigned j = 1; j <= last && j < mixture.ComponentCount(); ++j)
+        if (mixture.Component(j).eigenvalues[0] > mixture.Component(widest).eigenvalues[0])
+            widest = j;
+    return widest;
+}
+
+unsigned MostLikelyComponent(const GaussianMixture& mixture, const FloatColor& color)
+{
+    unsigned best = 0;
+    float bestDensity = 0.0f;
+    for (unsigned k = 0; k < mixture.ComponentCount(); ++k) {
+        const float density = mixture.ComponentDensity(k, color);
+        if (density > bestDensity) {
+            best = k;
+            bestDensity = density;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+GaussianMixture::GaussianMixture(unsigned componentCount) : m_components(componentCount, Gaussian{}) {}
+
+float GaussianMixture::ComponentDensity(unsigned i, const FloatColor& color) const
+{
+    const Gaussian& g = m_components[i];
+    if (!(g.weight > 0.0f) || !(g.determinant > 0.0f))
+        return 0.0f;
+    const float d[3] = {color.red - g.mean.red, color.green - g.mean.green, color.blue - g.mean.blue};
+    float quadraticForm = 0.0f;
+    for (int row = 0; row < 3; ++row)
+        quadraticForm += d[row] * (g.inverse[row][0] * d[0] + g.inverse[row][1] * d[1] + g.inverse[row][2] * d[2]);
+    const float exponent = -0.5f * quadraticForm;
+    // Most colours lie far from most components; the exponential is 0 there anyway, and the library's underflow
+    // path is slow.
+    if (exponent < kExponentUnderflow)
+        return 0.0f;
+    return std::exp(exponent) / std::sqrt(g.determinant);
+}
+
+float GaussianMixture::Density(const FloatColor& color) const
+{
+    float density = 0.0f;
+    for (unsigned k = 0; k < ComponentCount(); ++k)
+        density += m_components[k].weight * ComponentDensity(k, color);
+    return density;
+}
+
+void BuildMixtures(GaussianMixture& background, GaussianMixture& foreground, PixelGrid<unsigned>& components,
+    const PixelGrid<FloatColor>& image, const PixelGrid<std::int32_t>& hardSegmentation)
+{
+    MixtureFit back(background);
+    MixtureFit fore(foreground);
+    MixtureFit* const fits[] = {&back, &fore};
+
+    for (size_t p = 0; p < image.Size(); ++p) {
+        MixtureFit& fit = IsBackground(hardSegmentation[p]) ? back : fore;
+        components[p] = 0;
+        fit.fitters[0].Add(image[p]);
+        ++fit.pixelCount;
+    }
+    for (MixtureFit* fit : fits)
+        fit->fitters[0].Finalize(fit->mixture.Component(0), fit->pixelCount, true);
+
+    const unsigned maxComponents = std::max(background.ComponentCount(), foreground.ComponentCount());
+    for (unsigned i = 1; i < maxComponents; ++i) {
+        for (MixtureFit* fit : fits) {
+            if (!fit->SplitsIn(i))
+                continue;
+            fit->fitters[fit->toSplit] = GaussianFitter();
+            const Gaussian& split = fit->mixture.Component(fit->toSplit);
+            fit->splitAxis = split.PrincipalAxis();
+            fit->splitValue = Dot(fit->splitAxis, split.mean);
+        }
+        for (size_t p = 0; p < image.Size(); ++p) {
+            MixtureFit& fit = IsBackground(hardSegmentation[p]) ? back : fore;
+            if (!fit.SplitsIn(i) || components[p] != fit.toSplit)
+                continue;
+            // A colour on the splitting plane stays in the old component.
+            if (Dot(fit.splitAxis, image[p]) > fit.splitValue) {
+                components[p] = i;
+                fit.fitters[i].Add(image[p]);
+            } else {
+                fit.fitters[fit.toSplit].Add(image[p]);
+            }
+        }
+        for (MixtureFit* fit : fits) {
+            if (!fit->SplitsIn(i))
+                continue;
+            fit->fitters[fit->toSplit].Finalize(fit->mixture.Component(fit->toSplit), fit->pixelCount, true);
+            fit->fitters[i].Finalize(fit->mixture.Component(i), fit->pixelCount, true);
+            fit->toSplit = WidestComponent(fit->mixture, i);
+        }
+    }
+}
+
+void LearnMixtures(GaussianMixture& background, GaussianMixture& foreground, PixelGrid<unsigned>& components,
+    const PixelGrid<FloatColor>& image, const PixelGrid<std::int32_t>& hardSegmentation)
+{
+    MixtureFit back(background);
+    MixtureFit fore(foreground);
+
+    // The mixtures change only after the pass, so choosing the component and adding the colour to its fitter
+    // can share one visit of each pixel.
+    for (size_t p = 0; p < image.Size(); ++p) {
+        MixtureFit& fit = IsBackground(hardSegmentation[p]) ? back : fore;
+        const unsigned component = MostLikelyComponent(fit.mixture, image[p]);
+        components[p] = component;
+        fit.fitters[component].Add(image[p]);
+        ++fit.pixelCount;
+    }
+    for (MixtureFit* fit : {&back, &fore})
+        for (unsigned k = 0; k < fit->mixture.ComponentCount(); ++k)
+            fit->fitters[k].Finalize(fit->mixture.Component(k), fit->pixelCount, false);
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The colour model of the foreground cut-out: a mixture of Gaussians for the foreground and one for the
+// background, with the two whole-picture passes that fit them: the initial clustering and the re-estimation
+// from a segmentation. Every pass visits the pixels in raster order (rows from the top, left to right).
+
+#include "FloatColor.h"
+#include "Gaussian.h"
+#include "PixelGrid.h"
+
+#include <cstdint>
+#include <vector>
+
+// Values of the hard segmentation grid.
+enum SegmentationValue : std::int32_t {
+    SegmentationForeground = 0,
+    SegmentationBackground = 1,
+};
+
+class GaussianMixture {
+public:
+    // Every component starts zeroed, its mean at (0, 0, 0); the count never changes afterwards.
+    explicit GaussianMixture(unsigned componentCount);
+
+    unsigned ComponentCount() const { return static_cast<unsigned>(m_components.size()); }
+    Gaussian& Component(unsigned i) { return m_components[i]; }
+    const Gaussian& Component(unsigned i) const { return m_components[i]; }
+
+    // exp(-1/2 d' inv(Sigma) d) / sqrt(det), without the 2 pi factor and without the weight; 0 for an empty or
+    // degenerate component.
+    float ComponentDensity(unsigned i, const FloatColor& color) const;
+    // The weighted sum over all components, held in a 32-bit float, so it underflows to 0 far from every mean.
+    float Density(const FloatColor& color) const;
+
+private:
+    std::vector<Gaussian> m_components;
+};
+
+// Initial clustering: each mixture starts as one cluster of its pixels (hard segmentation 0 for the
+// foreground, anything else for the background), and the cluster with the largest variance is split along its
+// principal axis until the mixture has its component count. Writes every pixel's component index.
+void BuildMixtures(GaussianMixture& background, GaussianMixture& foreground, PixelGrid<unsigned>& components,
+    const PixelGrid<FloatColor>& image, const PixelGrid<std::int32_t>& hardSegmentation);
+
+// Re-estimation: each pixel joins the component of its own mixture under which its colour is most likely, and
+// every component is refitted to its pixels. A component that gets no pixel is emptied (weight 0).
+void LearnMixtures(GaussianMixture& background, GaussianMixture& foreground, PixelGrid<unsigned>& components,
+    const PixelGrid<FloatColor>& image, const PixelGrid<std::int32_t>& hardSegmentation);

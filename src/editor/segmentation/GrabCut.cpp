@@ -1,0 +1,279 @@
+#include "GrabCut.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <utility>
+
+struct CGrabCut::PixelRect {
+    int left;
+    int top;
+    int right;
+    int bottom;
+};
+
+namespace {
+
+constexpr unsigned kBackgroundComponents = 5;
+constexpr unsigned kForegroundComponents = 6;
+constexpr int kMaxCuts = 6;
+constexpr int kSettledChanges = 20; // a cut that changes no more pixels ends the refinement
+constexpr int kSmallestCutPicture = 21;
+
+struct ForwardNeighbour {
+    int dx;
+    int dy;
+    float NLinks::*weight;
+    float distance;
+};
+
+// In the order in which the graph gets its edges.
+const ForwardNeighbour kForwardNeighbours[] = {
+    {-1, 1, &NLinks::downLeft, std::sqrt(2.0f)},
+    {0, 1, &NLinks::down, 1.0f},
+    {1, 1, &NLinks::downRight, std::sqrt(2.0f)},
+    {1, 0, &NLinks::right, 1.0f},
+};
+
+// Visits every pair of a pixel and a forward neighbour inside the picture, pixels in raster order.
+template <class Visit>
+void ForEachNeighbourPair(int width, int height, Visit visit)
+{
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (const ForwardNeighbour& neighbour : kForwardNeighbours) {
+                const int nx = x + neighbour.dx;
+                const int ny = y + neighbour.dy;
+                if (nx >= 0 && nx < width && ny < height)
+                    visit(x, y, nx, ny, neighbour);
+            }
+}
+
+template <class T>
+void FillRect(PixelGrid<T>& grid, int left, int top, int right, int bottom, const T& value)
+{
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x)
+            grid(x, y) = value;
+}
+
+// The smallest squared distance between the means of two components (emptied ones included), scaled by 256;
+// 10000 for a mixture without pairs.
+float MinMeanDistance(const GaussianMixture& mixture)
+{
+    const unsigned count = mixture.ComponentCount();
+    if (count < 2)
+        return 10000.0f;
+    float smallest = FloatColor::Distance2(mixture.Component(0).mean, mixture.Component(1).mean);
+    for (unsigned i = 0; i < count; ++i)
+        for (unsigned j = i + 1; j < count; ++j)
+            smallest = std::min(smallest, FloatColor::Distance2(mixture.Component(i).mean, mixture.Component(j).mean));
+    return smallest * 256.0f;
+}
+
+} // namespace
+
+CGrabCut::CGrabCut(PixelGrid<FloatColor> colors)
+    : m_width(colors.Width()),
+      m_height(colors.Height()),
+      m_colors(std::move(colors)),
+      m_trimap(m_width, m_height, TrimapUnknown),
+      m_components(m_width, m_height, 0u),
+      m_hardSegmentation(m_width, m_height, SegmentationBackground),
+      m_backgroundMixture(kBackgroundComponents),
+      m_foregroundMixture(kForegroundComponents),
+      m_nLinks(m_width, m_height, NLinks{}),
+      m_nodes(m_width, m_height, nullptr),
+      m_mask(m_width, m_height, 0.0f)
+{
+    ComputeBeta();
+    ComputeNLinks();
+}
+
+CGrabCut::~CGrabCut() = default;
+
+std::optional<CGrabCut::PixelRect> CGrabCut::ClampedRect(int x1, int y1, int x2, int y2) const
+{
+    if (m_width == 0 || m_height == 0)
+        return std::nullopt;
+    x1 = std::clamp(x1, 0, m_width - 1);
+    x2 = std::clamp(x2, 0, m_width - 1);
+    y1 = std::clamp(y1, 0, m_height - 1);
+    y2 = std::clamp(y2, 0, m_height - 1);
+    return PixelRect{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+}
+
+void CGrabCut::Initialize(int x1, int y1, int x2, int y2)
+{
+    m_trimap.Fill(TrimapBackground);
+    m_hardSegmentation.Fill(SegmentationBackground);
+    if (const auto rect = ClampedRect(x1, y1, x2, y2)) {
+        FillRect<std::int32_t>(m_trimap, rect->left, rect->top, rect->right, rect->bottom, TrimapUnknown);
+        FillRect<std::int32_t>(
+            m_hardSegmentation, rect->left, rect->top, rect->right, rect->bottom, SegmentationForeground);
+    }
+}
+
+void CGrabCut::SetTrimap(int x1, int y1, int x2, int y2, std::int32_t value)
+{
+    if (const auto rect = ClampedRect(x1, y1, x2, y2)) {
+        FillRect(m_trimap, rect->left, rect->top, rect->right, rect->bottom, value);
+        if (value == TrimapForeground || value == TrimapBackground) {
+            const std::int32_t side = value == TrimapForeground ? SegmentationForeground : SegmentationBackground;
+            FillRect(m_hardSegmentation, rect->left, rect->top, rect->right, rect->bottom, side);
+        }
+    }
+    UpdateMask();
+}
+
+bool CGrabCut::FitMixtures()
+{
+    return GiveUpWhenMemoryRunsOut([this] {
+        FitAndBuildGraph();
+        return true;
+    }).has_value();
+}
+
+std::optional<int> CGrabCut::RefineOnce()
+{
+    return GiveUpWhenMemoryRunsOut([this] { return Cut(); });
+}
+
+std::optional<int> CGrabCut::Refine()
+{
+    return GiveUpWhenMemoryRunsOut([this] { return IterateCuts(); });
+}
+
+// A failed allocation leaves the previous cut's segmentation and mask as they were; the half-built graph goes.
+template <class Work>
+auto CGrabCut::GiveUpWhenMemoryRunsOut(Work work) -> std::optional<decltype(work())>
+{
+    try {
+        return work();
+    } catch (const std::bad_alloc&) {
+        m_graph.reset();
+        return std::nullopt;
+    }
+}
+
+void CGrabCut::ComputeBeta()
+{
+    float sum = 0.0f;
+    unsigned count = 0;
+    ForEachNeighbourPair(m_width, m_height, [&](int x, int y, int nx, int ny, const ForwardNeighbour&) {
+        sum += FloatColor::Distance2(m_colors(x, y), m_colors(nx, ny));
+        ++count;
+    });
+    // Infinite for a picture of one colour: its smoothness weights are then not numbers and carry no flow.
+    m_beta = 1.0f / (2.0f * sum / static_cast<float>(count));
+}
+
+void CGrabCut::ComputeNLinks()
+{
+    ForEachNeighbourPair(m_width, m_height, [&](int x, int y, int nx, int ny, const ForwardNeighbour& neighbour) {
+        const float distance2 = FloatColor::Distance2(m_colors(x, y), m_colors(nx, ny));
+        m_nLinks(x, y).*neighbour.weight = m_gamma * std::exp(-m_beta * distance2) / neighbour.distance;
+    });
+}
+
+void CGrabCut::FitAndBuildGraph()
+{
+    BuildMixtures(m_backgroundMixture, m_foregroundMixture, m_components, m_colors, m_hardSegmentation);
+    InitGraph();
+    UpdateMask();
+}
+
+// The source side of the cut is the foreground. A colour that neither mixture explains at all (both terminal
+// capacities infinite) has no data cost: its neighbours decide its side.
+void CGrabCut::InitGraph()
+{
+    // Every cut builds a graph of the same size: the last one's memory serves again, which spares the system
+    // from handing out (and clearing) some twenty megabytes for every cut.
+    if (m_graph)
+        m_graph->Reset();
+    else
+        m_graph = std::make_unique<MaxFlowGraph>();
+    for (size_t p = 0; p < m_nodes.Size(); ++p)
+        m_nodes[p] = m_graph->AddNode();
+
+    for (size_t p = 0; p < m_nodes.Size(); ++p) {
+        float sourceCapacity = 0.0f;
+        float sinkCapacity = 0.0f;
+        if (m_trimap[p] == TrimapForeground) {
+            sourceCapacity = m_hardWeight;
+        } else if (m_trimap[p] == TrimapBackground) {
+            sinkCapacity = m_hardWeight;
+        } else {
+            sourceCapacity = -std::log(m_backgroundMixture.Density(m_colors[p]));
+            sinkCapacity = -std::log(m_foregroundMixture.Density(m_colors[p]));
+        }
+        m_graph->SetTerminalWeights(m_nodes[p], sourceCapacity, sinkCapacity);
+    }
+
+    ForEachNeighbourPair(m_width, m_height, [&](int x, int y, int nx, int ny, const ForwardNeighbour& neighbour) {
+        const float weight = m_nLinks(x, y).*neighbour.weight;
+        m_graph->AddEdge(m_nodes(x, y), m_nodes(nx, ny), weight, weight);
+    });
+}
+
+int CGrabCut::Cut()
+{
+    LearnMixtures(m_backgroundMixture, m_foregroundMixture, m_components, m_colors, m_hardSegmentation);
+    InitGraph();
+    m_graph->MaxFlow();
+    const int changed = UpdateHardSegmentation();
+    UpdateMask();
+    return changed;
+}
+
+int CGrabCut::IterateCuts()
+{
+    if (static_cast<long long>(m_width) * m_height < kSmallestCutPicture)
+        return 0;
+    int cuts = 0;
+    while (cuts < kMaxCuts) {
+        // Components whose means have come close are merged by clustering again with one component fewer.
+        const float foregroundDistance = MinMeanDistance(m_foregroundMixture);
+        const float backgroundDistance = MinMeanDistance(m_backgroundMixture);
+        const unsigned backgroundCount = m_backgroundMixture.ComponentCount();
+        const unsigned foregroundCount = m_foregroundMixture.ComponentCount();
+        if ((backgroundDistance < 5.0f || foregroundDistance < 10.0f) && backgroundCount > 3 && foregroundCount > 4) {
+            if (backgroundDistance < 5.0f)
+                m_backgroundMixture = GaussianMixture(backgroundCount - 1);
+            if (foregroundDistance < 5.0f)
+                m_foregroundMixture = GaussianMixture(foregroundCount - 1);
+            FitAndBuildGraph();
+        }
+        const int changed = Cut();
+        ++cuts;
+        if (changed <= kSettledChanges)
+            break;
+    }
+    return cuts;
+}
+
+int CGrabCut::UpdateHardSegmentation()
+{
+    int changed = 0;
+    for (size_t p = 0; p < m_hardSegmentation.Size(); ++p) {
+        std::int32_t side;
+        if (m_trimap[p] == TrimapBackground)
+            side = SegmentationBackground;
+        else if (m_trimap[p] == TrimapForeground)
+            side = SegmentationForeground;
+        else
+            side = m_graph->WhatSegment(m_nodes[p]) == MaxFlowGraph::SINK ? SegmentationBackground
+                                                                          : SegmentationForeground;
+        if (side != m_hardSegmentation[p]) {
+            m_hardSegmentation[p] = side;
+            ++changed;
+        }
+    }
+    return changed;
+}
+
+void CGrabCut::UpdateMask()
+{
+    for (size_t p = 0; p < m_mask.Size(); ++p)
+        m_mask[p] = m_hardSegmentation[p] != SegmentationForeground ? 1.0f : 0.0f;
+}

@@ -1,0 +1,97 @@
+#pragma once
+// The GrabCut engine: separates a foreground object from the background of a working picture. Colour mixtures
+// of the foreground and of the background give every pixel a data cost, neighbouring pixels of similar colour
+// are tied by smoothness weights, and a minimum cut decides every pixel whose label the user has not fixed.
+// The user's rectangle fixes everything outside it as background; strokes can later fix pixels either way.
+//
+// Calling order: constructor, Initialize, FitMixtures, Refine; later any number of SetTrimap calls, each batch
+// followed by one RefineOnce. Mixtures, trimap and segmentation carry over, so strokes refine the existing cut.
+//
+// Running out of memory while fitting or cutting makes FitMixtures, RefineOnce and Refine fail (false or no
+// value) instead of ending the program: the caller then refuses the cut-out. The mask keeps the result of the
+// last cut completed (for Refine possibly one of its own), and the engine can be used again.
+
+#include "FloatColor.h"
+#include "GaussianMixture.h"
+#include "MaxFlowGraph.h"
+#include "PixelGrid.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+// Values of the trimap grid.
+enum TrimapValue : std::int32_t {
+    TrimapUnknown = 0,
+    TrimapForeground = 1,
+    TrimapBackground = 2,
+};
+
+// Smoothness weights from a pixel to its four forward neighbours; a weight towards a neighbour outside the
+// picture is not used.
+struct NLinks {
+    float downLeft; // (x - 1, y + 1)
+    float down; // (x, y + 1)
+    float downRight; // (x + 1, y + 1)
+    float right; // (x + 1, y)
+};
+
+class CGrabCut {
+public:
+    // Takes over the working picture's colours (each channel scaled into [0, 1)); computes the smoothness
+    // weights once. Like any allocation it throws std::bad_alloc when the picture's grids do not fit in memory.
+    explicit CGrabCut(PixelGrid<FloatColor> colors);
+    CGrabCut(const CGrabCut&) = delete;
+    CGrabCut& operator=(const CGrabCut&) = delete;
+    ~CGrabCut();
+
+    // The user's rectangle in working-picture pixels, both corners inclusive, in any order; coordinates outside
+    // the picture are clamped. Outside it everything is fixed background; inside it starts as foreground.
+    void Initialize(int x1, int y1, int x2, int y2);
+    // Clusters both mixtures from the current segmentation. False when memory ran out.
+    [[nodiscard]] bool FitMixtures();
+    // One cut: re-estimates the mixtures, cuts, and returns how many pixels changed side; none when memory ran
+    // out.
+    [[nodiscard]] std::optional<int> RefineOnce();
+    // Up to six cuts, merging colour components whose means come too close, until a cut changes 20 pixels or
+    // fewer. Returns the number of cuts made (none for a picture of 20 pixels or fewer); no value when memory ran
+    // out.
+    [[nodiscard]] std::optional<int> Refine();
+    // Fixes a rectangle (inclusive, clamped like Initialize) to a trimap value: a stroke of the user.
+    void SetTrimap(int x1, int y1, int x2, int y2, std::int32_t value);
+
+    // The result: 1.0 where the pixel is background, 0.0 where it is foreground.
+    const PixelGrid<float>& BackgroundMask() const { return m_mask; }
+
+private:
+    struct PixelRect;
+
+    std::optional<PixelRect> ClampedRect(int x1, int y1, int x2, int y2) const;
+    void ComputeBeta();
+    void ComputeNLinks();
+    void FitAndBuildGraph();
+    void InitGraph();
+    int Cut();
+    int IterateCuts();
+    int UpdateHardSegmentation();
+    void UpdateMask();
+    template <class Work>
+    auto GiveUpWhenMemoryRunsOut(Work work) -> std::optional<decltype(work())>;
+
+    const int m_width;
+    const int m_height;
+    const PixelGrid<FloatColor> m_colors;
+    PixelGrid<std::int32_t> m_trimap;
+    PixelGrid<unsigned> m_components;
+    PixelGrid<std::int32_t> m_hardSegmentation;
+    // The component counts (5 and 6 at first) only decrease: a mixture is replaced by a smaller one.
+    GaussianMixture m_backgroundMixture;
+    GaussianMixture m_foregroundMixture;
+    const float m_gamma = 50.0f; // weight of the smoothness term
+    const float m_hardWeight = 8 * m_gamma + 1; // terminal weight of a pixel the user fixed
+    float m_beta = 0.0f;
+    PixelGrid<NLinks> m_nLinks;
+    std::unique_ptr<MaxFlowGraph> m_graph; // of the last cut, until the next one
+    PixelGrid<MaxFlowGraph::Node*> m_nodes;
+    PixelGrid<float> m_mask;
+};

@@ -1,0 +1,134 @@
+// Running out of memory while cutting: a chosen allocation fails, and the tests check that every such failure reaches
+// the caller as a failed run, with the previous cut still in place and the process and the engine going on.
+
+#include "FailingAllocation.h"
+#include "GrabCut.h"
+#include "MaxFlowGraph.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <new>
+#include <set>
+#include <string>
+
+namespace {
+
+int g_errorCalls = 0;
+std::string g_errorText;
+
+void RecordError(const char* text)
+{
+    ++g_errorCalls;
+    g_errorText = text;
+}
+
+TEST(MaxFlowGraphOutOfMemory, CallsTheCallbackAndThrows)
+{
+    struct Step {
+        const char* name;
+        void (*run)(MaxFlowGraph& graph, MaxFlowGraph::Node* a, MaxFlowGraph::Node* b);
+    };
+    const Step steps[] = {
+        {"node block", [](MaxFlowGraph& graph, MaxFlowGraph::Node*, MaxFlowGraph::Node*) { graph.AddNode(); }},
+        {"arc block",
+            [](MaxFlowGraph& graph, MaxFlowGraph::Node* a, MaxFlowGraph::Node* b) { graph.AddEdge(a, b, 1, 1); }},
+        {"orphan block",
+            [](MaxFlowGraph& graph, MaxFlowGraph::Node* a, MaxFlowGraph::Node* b) {
+                graph.AddEdge(a, b, 1, 1);
+                graph.SetTerminalWeights(a, 5, 0);
+                graph.SetTerminalWeights(b, 0, 5);
+                FailingAllocation failing(0);
+                graph.MaxFlow();
+            }},
+    };
+    for (const Step& step : steps) {
+        MaxFlowGraph graph(RecordError);
+        MaxFlowGraph::Node* a = nullptr;
+        MaxFlowGraph::Node* b = nullptr;
+        if (step.run != steps[0].run) {
+            a = graph.AddNode();
+            b = graph.AddNode();
+        }
+        g_errorCalls = 0;
+        {
+            FailingAllocation failing(0);
+            EXPECT_THROW(step.run(graph, a, b), std::bad_alloc) << step.name;
+        }
+        EXPECT_EQ(1, g_errorCalls) << step.name;
+        EXPECT_EQ("Not enough memory!", g_errorText) << step.name;
+    }
+}
+
+PixelGrid<FloatColor> SquarePicture()
+{
+    PixelGrid<FloatColor> picture(30, 30, {0.1f, 0.2f, 0.8f});
+    for (int y = 10; y < 20; ++y)
+        for (int x = 10; x < 20; ++x)
+            picture(x, y) = {0.8f, 0.1f, 0.1f};
+    return picture;
+}
+
+std::string ForegroundText(const PixelGrid<float>& mask)
+{
+    std::string text;
+    for (size_t p = 0; p < mask.Size(); ++p)
+        text += mask[p] > 0.5f ? '.' : '#';
+    return text;
+}
+
+// Each allocation of a whole session in turn fails: the step that meets it reports the failure, the last
+// completed cut stays, and the same engine then cuts as if nothing had happened.
+TEST(GrabCutOutOfMemory, EveryFailedAllocationIsReportedAndLeavesTheLastCut)
+{
+    const std::string square = [] {
+        CGrabCut engine(SquarePicture());
+        engine.Initialize(5, 5, 24, 24);
+        EXPECT_TRUE(engine.FitMixtures());
+        EXPECT_TRUE(engine.Refine());
+        return ForegroundText(engine.BackgroundMask());
+    }();
+    ASSERT_EQ(100, std::count(square.begin(), square.end(), '#'));
+
+    std::set<std::string> failedSteps;
+    for (long failAt = 0;; ++failAt) {
+        CGrabCut engine(SquarePicture());
+        engine.Initialize(5, 5, 24, 24);
+        long allocationsLeft = failAt;
+        // Runs one step with the failure armed; false when the step failed. A step of one cut leaves the mask as
+        // it was; Refine keeps the cuts it completed.
+        auto runStep = [&](const char* name, auto step) {
+            const std::string before = ForegroundText(engine.BackgroundMask());
+            bool succeeded;
+            {
+                FailingAllocation failing(allocationsLeft);
+                succeeded = step();
+                allocationsLeft = FailingAllocation::AllocationsLeft();
+            }
+            if (!succeeded) {
+                EXPECT_TRUE(FailingAllocation::Happened()) << name << " failed without running out of memory";
+                if (std::string(name) != "Refine") {
+                    EXPECT_EQ(before, ForegroundText(engine.BackgroundMask())) << name << ", allocation " << failAt;
+                }
+                failedSteps.insert(name);
+            }
+            return succeeded;
+        };
+        const bool completed = runStep("FitMixtures", [&] { return engine.FitMixtures(); })
+            && runStep("Refine", [&] { return engine.Refine().has_value(); })
+            && (engine.SetTrimap(0, 0, 2, 2, TrimapForeground),
+                runStep("RefineOnce", [&] { return engine.RefineOnce().has_value(); }));
+        if (completed) {
+            EXPECT_GT(failAt, 20);
+            break;
+        }
+
+        engine.Initialize(5, 5, 24, 24);
+        ASSERT_TRUE(engine.FitMixtures());
+        ASSERT_TRUE(engine.Refine());
+        ASSERT_EQ(square, ForegroundText(engine.BackgroundMask())) << "after failing allocation " << failAt;
+    }
+    EXPECT_EQ((std::set<std::string>{"FitMixtures", "Refine", "RefineOnce"}), failedSteps);
+}
+
+} // namespace

@@ -1,0 +1,185 @@
+#include "MaxFlowGraph.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
+struct Edge {
+    int from;
+    int to;
+    float capacity;
+    float reverseCapacity;
+};
+
+struct Terminal {
+    float source;
+    float sink;
+};
+
+struct Network {
+    std::vector<Terminal> terminals;
+    std::vector<Edge> edges;
+};
+
+struct Solution {
+    float flow;
+    std::vector<bool> sourceSide;
+};
+
+Solution Solve(MaxFlowGraph& graph, const Network& network)
+{
+    std::vector<MaxFlowGraph::Node*> nodes;
+    for (size_t i = 0; i < network.terminals.size(); ++i)
+        nodes.push_back(graph.AddNode());
+    for (const Edge& edge : network.edges)
+        graph.AddEdge(nodes[edge.from], nodes[edge.to], edge.capacity, edge.reverseCapacity);
+    for (size_t i = 0; i < nodes.size(); ++i)
+        graph.SetTerminalWeights(nodes[i], network.terminals[i].source, network.terminals[i].sink);
+    Solution solution{graph.MaxFlow(), {}};
+    for (MaxFlowGraph::Node* node : nodes)
+        solution.sourceSide.push_back(graph.WhatSegment(node) == MaxFlowGraph::SOURCE);
+    return solution;
+}
+
+Solution Solve(const Network& network)
+{
+    MaxFlowGraph graph;
+    return Solve(graph, network);
+}
+
+// The capacity of the cut that puts sourceSide with the source: exact, as every capacity is a small integer.
+float CutCapacity(const Network& network, const std::vector<bool>& sourceSide)
+{
+    float capacity = 0.0f;
+    for (size_t i = 0; i < network.terminals.size(); ++i)
+        capacity += sourceSide[i] ? network.terminals[i].sink : network.terminals[i].source;
+    for (const Edge& edge : network.edges) {
+        if (sourceSide[edge.from] && !sourceSide[edge.to])
+            capacity += edge.capacity;
+        if (sourceSide[edge.to] && !sourceSide[edge.from])
+            capacity += edge.reverseCapacity;
+    }
+    return capacity;
+}
+
+Network RandomNetwork(std::mt19937& random, int nodeCount, int edgeCount, int maxCapacity)
+{
+    std::uniform_int_distribution<int> node(0, nodeCount - 1);
+    std::uniform_int_distribution<int> capacity(0, maxCapacity);
+    Network network;
+    for (int i = 0; i < nodeCount; ++i)
+        network.terminals.push_back({float(capacity(random)), float(capacity(random))});
+    for (int i = 0; i < edgeCount; ++i) {
+        const int from = node(random);
+        int to = node(random);
+        if (to == from)
+            to = (to + 1) % nodeCount;
+        network.edges.push_back({from, to, float(capacity(random)), float(capacity(random))});
+    }
+    return network;
+}
+
+struct Case {
+    const char* name;
+    Network network;
+    float flow;
+    std::vector<bool> sourceSide;
+};
+
+TEST(MaxFlowGraph, SmallGraphs)
+{
+    const Case cases[] = {
+        {"equal terminal capacities leave the node free", {{{4, 4}}, {}}, 4, {false}},
+        {"one edge between a source and a sink node", {{{3, 0}, {0, 2}}, {{0, 1, 1, 1}}}, 1, {true, false}},
+        {"no edges: the smaller terminal capacities", {{{3, 1}, {1, 3}, {0, 0}, {2, 0}}, {}}, 2,
+            {true, false, false, true}},
+        {"a chain saturates at its narrowest arc",
+            {{{9, 0}, {0, 0}, {0, 0}, {0, 9}}, {{0, 1, 5, 0}, {1, 2, 2, 0}, {2, 3, 7, 0}}}, 2,
+            {true, true, false, false}},
+        {"an arc against the flow carries nothing", {{{9, 0}, {0, 9}}, {{0, 1, 0, 6}}}, 0, {true, false}},
+        {"an infinite source capacity binds its node", {{{kInfinity, 0}, {0, 5}}, {{0, 1, 3, 3}}}, 3, {true, false}},
+        {"an infinite arc never saturates", {{{4, 0}, {0, 6}}, {{0, 1, kInfinity, kInfinity}}}, 4, {false, false}},
+        {"an arc that is not a number carries nothing", {{{5, 0}, {0, 5}}, {{0, 1, std::nanf(""), std::nanf("")}}}, 0,
+            {true, false}},
+    };
+    for (const Case& c : cases) {
+        const Solution solution = Solve(c.network);
+        EXPECT_EQ(c.flow, solution.flow) << c.name;
+        EXPECT_EQ(c.sourceSide, solution.sourceSide) << c.name;
+    }
+}
+
+// Both terminal capacities infinite: the node has no preference of its own and goes with its neighbours.
+TEST(MaxFlowGraph, NodeWithBothTerminalsInfiniteGoesWithItsNeighbours)
+{
+    const Network towardsSource = {{{kInfinity, kInfinity}, {10, 0}}, {{0, 1, 2, 2}}};
+    EXPECT_EQ((std::vector<bool>{true, true}), Solve(towardsSource).sourceSide);
+    const Network towardsSink = {{{kInfinity, kInfinity}, {0, 10}}, {{0, 1, 2, 2}}};
+    EXPECT_EQ((std::vector<bool>{false, false}), Solve(towardsSink).sourceSide);
+}
+
+// Against every cut of tiny graphs: the flow is the minimum cut capacity, and the source side is the smallest
+// minimum cut (the nodes still reachable from the source), which is unique.
+TEST(MaxFlowGraph, MatchesBruteForceOnTinyGraphs)
+{
+    std::mt19937 random(11);
+    for (int trial = 0; trial < 300; ++trial) {
+        const int nodeCount = 1 + trial % 9;
+        const Network network = RandomNetwork(random, nodeCount, trial % 17, 6);
+        float minimum = kInfinity;
+        std::vector<bool> smallestSourceSide(nodeCount, true);
+        for (unsigned subset = 0; subset < (1u << nodeCount); ++subset) {
+            std::vector<bool> sourceSide(nodeCount);
+            for (int i = 0; i < nodeCount; ++i)
+                sourceSide[i] = subset >> i & 1;
+            const float capacity = CutCapacity(network, sourceSide);
+            if (capacity < minimum) {
+                minimum = capacity;
+                smallestSourceSide = sourceSide;
+            } else if (capacity == minimum) {
+                for (int i = 0; i < nodeCount; ++i)
+                    smallestSourceSide[i] = smallestSourceSide[i] && sourceSide[i];
+            }
+        }
+        const Solution solution = Solve(network);
+        ASSERT_EQ(minimum, solution.flow) << "trial " << trial;
+        ASSERT_EQ(smallestSourceSide, solution.sourceSide) << "trial " << trial;
+    }
+}
+
+// Graphs over several node and arc blocks: the cut found has the capacity of the flow.
+TEST(MaxFlowGraph, CutCapacityEqualsFlowOnRandomGraphs)
+{
+    std::mt19937 random(5);
+    for (int trial = 0; trial < 20; ++trial) {
+        const Network network = RandomNetwork(random, 300 + trial * 40, 1200 + trial * 150, 20);
+        const Solution solution = Solve(network);
+        ASSERT_EQ(CutCapacity(network, solution.sourceSide), solution.flow) << "trial " << trial;
+    }
+}
+
+TEST(MaxFlowGraph, ResetGraphSolvesLikeANewOne)
+{
+    std::mt19937 random(9);
+    const Network large = RandomNetwork(random, 1500, 6000, 20);
+    const Network small = RandomNetwork(random, 40, 120, 20);
+    MaxFlowGraph graph;
+    const Solution first = Solve(graph, large);
+    for (const Network* network : {&large, &small, &large}) {
+        graph.Reset();
+        const Solution again = Solve(graph, *network);
+        const Solution fresh = Solve(*network);
+        EXPECT_EQ(fresh.flow, again.flow);
+        EXPECT_EQ(fresh.sourceSide, again.sourceSide);
+    }
+    EXPECT_EQ(first.flow, Solve(large).flow);
+}
+
+} // namespace

@@ -1,0 +1,61 @@
+#pragma once
+// The evaluation form of a cascade: per node the corners of its rectangles as offsets in an integral image and
+// the weights for the bound scale; per stage its threshold less a small bias. Private to the engine.
+// Scaled sizes and positions are rounded with cvRound: to the nearest integer, halves to even.
+
+#include "HaarCascade.h"
+
+#include <vector>
+
+struct HidHaarRect {
+    // Corners relative to the window's top-left element: the rectangle's sum is p0 - p1 - p2 + p3.
+    int p0, p1, p2, p3;
+    float weight;
+};
+
+struct HidHaarNode {
+    const int* origin; // element (0, 0) of the sum or the tilted sum, whichever the feature reads
+    HidHaarRect rect[CV_HAAR_FEATURE_MAX];
+    int rectCount;
+    float threshold;
+    int left;
+    int right;
+};
+
+struct HidHaarTree {
+    int count;
+    HidHaarNode* node;
+    const float* alpha;
+};
+
+struct HidHaarStage {
+    int count;
+    float threshold;
+    HidHaarTree* tree;
+    bool twoRects; // no node of the stage has a third rectangle
+    const HidHaarStage* next;
+    const HidHaarStage* child;
+    const HidHaarStage* parent;
+};
+
+struct CvHidHaarClassifierCascade {
+    int count; // stages evaluated; scanners lower it for a first pass
+    bool isStumpBased;
+    bool hasTiltedFeatures;
+    bool isTree;
+    double invWindowArea;
+    CvMat sum, sqsum, tilted;
+    int sumStep; // elements per row of sum (and tilted)
+    int sqsumStep; // elements per row of sqsum
+    // The normalisation rectangle (the window less a one-pixel border) in sum and in sqsum.
+    int p0, p1, p2, p3;
+    int pq0, pq1, pq2, pq3;
+    std::vector<HidHaarStage> stages;
+    std::vector<HidHaarTree> trees;
+    std::vector<HidHaarNode> nodes;
+    std::vector<float> alphas;
+};
+
+// Builds the evaluation form when the cascade has none; refuses, through the library's error mechanism, a
+// cascade whose stages are empty or whose rectangles leave the trained window.
+CvHidHaarClassifierCascade* EnsureHidHaarClassifierCascade(CvHaarClassifierCascade* cascade);

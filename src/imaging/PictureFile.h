@@ -1,0 +1,100 @@
+#pragma once
+// CPictureFile: one picture file as a catalogue worker thread touches it: its thumbnail (compressed bytes for
+// the thumbnail blob file, with the source picture's size), and the buffers and result arrays of the face
+// search on one file. Each catalogue connection object and the picture scanner own one, so every thread has
+// its own and nothing here is shared.
+
+#include "CString.h"
+#include "WinTypes.h"
+#include "xImage.h"
+
+#include <cstdint>
+#include <memory>
+
+// One face-feature record (FaceFeatureRecord) at most.
+constexpr int kFaceFeatureBytes = 11000;
+// One 128 × 128 face crop: first 3-byte pixels, then the JPEG file made of them.
+constexpr int kFaceCropBytes = 0xC000;
+
+struct FaceFeatureSlot {
+    // 0: no feature was computed for this face.
+    std::int32_t length = 0;
+    BYTE data[kFaceFeatureBytes];
+};
+
+struct FaceCropSlot {
+    std::int32_t length = 0;
+    BYTE data[kFaceCropBytes];
+};
+
+static_assert(sizeof(FaceFeatureSlot) == 11004);
+static_assert(sizeof(FaceCropSlot) == 49156);
+
+class CPictureFile {
+public:
+    // With faceBuffers the feature work buffer and the crop buffer are allocated at once.
+    explicit CPictureFile(BOOL faceBuffers);
+    CPictureFile(const CPictureFile&) = delete;
+    CPictureFile& operator=(const CPictureFile&) = delete;
+    virtual ~CPictureFile();
+
+    void SetPath(const CString& path);
+    // Reads the thumbnail of the file set by SetPath; returns 0 in every case. A missing file or a path without
+    // extension leaves every output and the previous thumbnail as they were; a picture that cannot be read
+    // gives a thumbnail length of 0. With applyMinSize a picture below the settings' minimum width or height
+    // keeps its bytes but a length of 0.
+    int LoadThumbnail(int* width, int* height, BOOL applyMinSize);
+    int GetThumbnailLength() const { return m_thumbnailLength; }
+    const BYTE* GetThumbnailData() const { return m_thumbnailData; }
+
+    // Allocates the face buffers once; see the definition for the results.
+    BOOL EnableFaceBuffers(BOOL enable);
+
+    // The text after the last '.' of the whole path (a dot in a folder name counts), empty without a dot.
+    static void ExtensionOf(const CString& path, CString* out);
+    // The image library's type number of a lower-case extension, 0 for any other.
+    static int ImageTypeFromExtension(const CString& extension);
+
+    // Face detection and feature extraction on one file, filling the face result below; defined with the face
+    // detection, which owns the method.
+    void SearchFaces(int pictureId, const CString& path, BOOL yieldOnSingleCpu);
+
+    // The face result, read by the catalogue's face storage.
+    int GetPictureId() const { return m_pictureId; }
+    int GetFaceCount() const { return m_faceCount; }
+    const RECT* GetFaceBoxes() const { return m_faceBoxes.get(); }
+    const FaceFeatureSlot* GetFeatureSlots() const { return m_featureSlots.get(); }
+    const FaceCropSlot* GetCropSlots() const { return m_cropSlots.get(); }
+    int GetSourceWidth() const { return m_sourceWidth; }
+    int GetSourceHeight() const { return m_sourceHeight; }
+    // The face search's work buffers, null without face buffers.
+    const BYTE* GetFeatureBuffer() const { return m_featureWork.data.get(); }
+    const BYTE* GetCropBuffer() const { return m_cropBuffer.get(); }
+
+private:
+    void AllocateFaceBuffers();
+
+    CString m_path;
+    CxImage m_picture;
+    // Owned by m_picture, valid until its next Destroy.
+    const BYTE* m_thumbnailData = nullptr;
+    // Of the picture last decoded by the face search.
+    int m_sourceHeight = 0;
+    int m_sourceWidth = 0;
+    int m_thumbnailLength = 0;
+    // The feature work slot and the crop buffer; they exist when m_faceBuffersEnabled is set (unless memory
+    // was short, which is not reported: the face search then finds no buffers to fill).
+    struct FeatureWorkSlot {
+        std::int32_t length = 0;
+        std::unique_ptr<BYTE[]> data;
+    };
+    FeatureWorkSlot m_featureWork;
+    std::unique_ptr<BYTE[]> m_cropBuffer;
+    BOOL m_faceBuffersEnabled = FALSE;
+    // The face result: arrays of m_faceCount entries, none while the count is 0.
+    int m_pictureId = 0;
+    int m_faceCount = 0;
+    std::unique_ptr<RECT[]> m_faceBoxes;
+    std::unique_ptr<FaceFeatureSlot[]> m_featureSlots;
+    std::unique_ptr<FaceCropSlot[]> m_cropSlots;
+};

@@ -1,0 +1,88 @@
+#include "Base64.h"
+
+#include <array>
+
+namespace {
+
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr std::size_t kGroupsPerLine = 18;
+constexpr std::uint8_t kNotInAlphabet = 0xFF;
+
+constexpr std::array<std::uint8_t, 256> MakeDecodeTable()
+{
+    std::array<std::uint8_t, 256> table{};
+    table.fill(kNotInAlphabet);
+    for (std::uint8_t i = 0; i < 64; ++i)
+        table[static_cast<unsigned char>(kAlphabet[i])] = i;
+    return table;
+}
+
+constexpr std::array<std::uint8_t, 256> kDecodeTable = MakeDecodeTable();
+
+} // namespace
+
+void AppendBase64(std::string& text, const std::uint8_t* data, std::size_t length, Base64Layout layout)
+{
+    const std::size_t groups = length / 3;
+    const bool lineFeeds = layout == Base64Layout::LineFeedEvery72;
+    std::size_t at = text.size();
+    text.resize(at + (groups + 1) * 4 + (lineFeeds ? groups / kGroupsPerLine : 0));
+    char* out = text.data();
+    for (std::size_t group = 0; group < groups; ++group) {
+        const std::uint32_t bits = std::uint32_t(data[0]) << 16 | std::uint32_t(data[1]) << 8 | data[2];
+        data += 3;
+        out[at++] = kAlphabet[bits >> 18];
+        out[at++] = kAlphabet[(bits >> 12) & 63];
+        out[at++] = kAlphabet[(bits >> 6) & 63];
+        out[at++] = kAlphabet[bits & 63];
+        if (lineFeeds && (group + 1) % kGroupsPerLine == 0)
+            out[at++] = '\n';
+    }
+    const std::size_t rest = length % 3;
+    if (rest != 0) {
+        const std::uint32_t bits = std::uint32_t(data[0]) << 16 | (rest == 2 ? std::uint32_t(data[1]) << 8 : 0);
+        out[at++] = kAlphabet[bits >> 18];
+        out[at++] = kAlphabet[(bits >> 12) & 63];
+        out[at++] = rest == 2 ? kAlphabet[(bits >> 6) & 63] : '=';
+        out[at++] = '=';
+    }
+    text.resize(at);
+}
+
+std::string Base64Encode(const std::uint8_t* data, std::size_t length, Base64Layout layout)
+{
+    std::string text;
+    AppendBase64(text, data, length, layout);
+    return text;
+}
+
+std::vector<std::uint8_t> Base64Decode(std::string_view text)
+{
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(text.size() / 4 * 3 + 3);
+    std::uint32_t bits = 0;
+    int filled = 0;
+    for (const char c : text) {
+        if (c == '=') {
+            if (filled == 2)
+                bytes.push_back(static_cast<std::uint8_t>(bits >> 4));
+            else if (filled == 3) {
+                bytes.push_back(static_cast<std::uint8_t>(bits >> 10));
+                bytes.push_back(static_cast<std::uint8_t>(bits >> 2));
+            }
+            return bytes;
+        }
+        const std::uint8_t value = kDecodeTable[static_cast<unsigned char>(c)];
+        if (value == kNotInAlphabet)
+            continue;
+        bits = bits << 6 | value;
+        if (++filled == 4) {
+            bytes.push_back(static_cast<std::uint8_t>(bits >> 16));
+            bytes.push_back(static_cast<std::uint8_t>(bits >> 8));
+            bytes.push_back(static_cast<std::uint8_t>(bits));
+            bits = 0;
+            filled = 0;
+        }
+    }
+    return bytes;
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The program's proxy settings. The login panel's proxy section fills them; every XML-RPC client copies them
+// when it is constructed. Process-wide, without a lock: they change only on the user-interface thread before
+// the workers that read them are started.
+
+#include <string>
+#include <string_view>
+
+// Non-zero: connect through the proxy and send g_proxyAuthHeader with every request.
+extern int g_proxyUse;
+extern char g_proxyServer[128];
+extern int g_proxyPort;
+// Header text added to every request through the proxy; when not empty it ends with "\r\n".
+extern std::string g_proxyAuthHeader;
+
+// "Proxy-Authorization: Basic " + Base64 of account, ":" and password + "\r\n", on one line however long the
+// credentials are.
+std::string ProxyAuthorizationHeader(std::string_view account, std::string_view password);

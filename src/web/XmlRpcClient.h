@@ -1,0 +1,105 @@
+#pragma once
+// One synchronous XML-RPC call at a time over one kept-alive HTTP/1.1 connection, straight to the server or
+// through an HTTP proxy. Requests go as "text/xml", or in the binary mode as "application/octet-stream": a
+// 16-byte block, the XML text and a raw payload. Inside, the client is a small state machine driven by its own
+// dispatcher; seen from outside a call blocks its thread until it ends, fails, times out or is interrupted.
+
+#include "Sync.h"
+#include "XmlRpcDispatch.h"
+#include "XmlRpcSource.h"
+#include "XmlRpcVariant.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace XmlRpc {
+
+class XmlRpcClient : public XmlRpcSource {
+public:
+    enum ConnectionState : std::int32_t {
+        StateNotConnected = 0,
+        StateWriting = 2,
+        StateReadingHeader = 3,
+        StateReadingBody = 4,
+        StateIdle = 5,
+    };
+
+    // A silent connection is given up after this long.
+    static constexpr double kDefaultTimeoutSeconds = 60.0;
+    // Replies up to this size are read: enough for a full-size picture in Base64.
+    static constexpr std::size_t kMaxReplyBytes = 64u << 20;
+    static constexpr std::size_t kMaxReplyHeaderBytes = 16u << 10;
+
+    // Unconnected, in text mode, with the program's proxy settings applied.
+    XmlRpcClient(const std::string& host, int port, const std::string& uri);
+    ~XmlRpcClient() override;
+
+    // True with the result filled on a normal reply; false on every transport or format failure and when a call
+    // is already running on this client. A fault reply throws XmlRpcException with the fault's text and code.
+    // Text-mode callers pass no kind and no payload.
+    bool execute(const std::string& method, const XmlRpcVariant& params, XmlRpcVariant& result, int requestKind = 0,
+        const std::uint8_t* payload = nullptr, int payloadLength = 0);
+    void close() override;
+    void setProxy(const std::string& host, int port, const std::string& header);
+
+    // Bytes per millisecond since construction while _measureRates is on. Callable from any thread.
+    double uploadRate() const;
+    double downloadRate() const;
+
+    // Seconds a call waits for any socket activity before it fails; negative: without limit.
+    void setTimeout(double seconds) { _dispatcher.setIdleTimeout(seconds); }
+    // Callable from any thread, e.g. by whoever stops the worker that makes the calls: the running call ends
+    // at once and every later call fails.
+    void interrupt() { _dispatcher.interrupt(); }
+
+protected:
+    unsigned handleEvent(unsigned eventType) override;
+    virtual bool doConnect();
+    virtual bool prepareConnection();
+    virtual bool generateRequest(const std::string& method, const XmlRpcVariant& params, int requestKind,
+        const std::uint8_t* payload, int payloadLength);
+    virtual std::string generateHeader(int contentLength);
+    virtual bool writeRequest();
+    virtual bool readHeader();
+    virtual bool readResponse();
+    virtual bool parseResponse(XmlRpcVariant& result);
+
+    // Atomic because a second call from another thread logs it before it is turned away.
+    std::atomic<ConnectionState> _connectionState{StateNotConnected};
+    std::string _serverHost;
+    std::string _serverUri;
+    int _serverPort = 0;
+    std::string _proxyHost;
+    int _proxyPort = 0;
+    bool _useProxy = false;
+    std::string _proxyHeader;
+    bool _xmlMode = true;
+    std::string _requestText;
+    std::string _headerText;
+    std::string _responseText;
+    std::vector<std::uint8_t> _requestBytes;
+    int _attempts = 0;
+    std::atomic<std::int32_t> _sentCount{0};
+    std::atomic<bool> _busy{false};
+    bool _peerClosed = false;
+    bool _faultReply = false;
+    int _bodyLength = 0;
+    XmlRpcDispatch _dispatcher;
+    std::atomic<bool> _measureRates{false};
+    DWORD _startTick;
+    std::atomic<std::int32_t> _sentTotal{0};
+    std::atomic<std::int32_t> _receivedTotal{0};
+    std::atomic<bool> _ioFailed{false};
+
+private:
+    // The rates read the reply's length from another thread; _responseText itself belongs to the calling one.
+    void noteResponseLength() { _responseLength = static_cast<std::uint32_t>(_responseText.size()); }
+    std::string_view requestData() const;
+    double rate(std::uint32_t bytes) const;
+
+    std::atomic<std::uint32_t> _responseLength{0};
+};
+
+} // namespace XmlRpc

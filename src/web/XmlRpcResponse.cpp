@@ -1,0 +1,105 @@
+#include "XmlRpcResponse.h"
+
+#include "XmlRpcException.h"
+#include "XmlRpcLog.h"
+#include "XmlRpcText.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <limits>
+
+namespace XmlRpc {
+
+namespace {
+
+constexpr std::string_view kContentLengthField = "Content-length: ";
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    });
+}
+
+// atoi without its undefined overflow: blanks, a sign and digits, saturated at the 32-bit limits.
+std::int32_t ReadDecimal(std::string_view text)
+{
+    std::size_t at = 0;
+    while (at < text.size() && XmlRpcIsSpace(text[at]))
+        ++at;
+    bool negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-'))
+        negative = text[at++] == '-';
+    constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
+    std::int64_t magnitude = 0;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
+        magnitude = std::min(kLimit, magnitude * 10 + (text[at] - '0'));
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(negative ? -magnitude : magnitude,
+        std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+int PrintableLength(std::string_view text)
+{
+    return static_cast<int>(std::min<std::size_t>(text.size(), INT_MAX));
+}
+
+} // namespace
+
+XmlRpcReplyHeader XmlRpcScanReplyHeader(std::string_view text)
+{
+    XmlRpcReplyHeader header;
+    std::size_t valueAt = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const std::string_view rest = text.substr(at);
+        if (rest.size() >= kContentLengthField.size() + 1 && StartsWithNoCase(rest, kContentLengthField)) {
+            header.hasContentLength = true;
+            valueAt = at + kContentLengthField.size();
+        } else if (rest.size() >= 5 && rest.starts_with("\r\n\r\n")) {
+            header.complete = true;
+            header.bodyOffset = at + 4;
+            break;
+        } else if (rest.size() >= 3 && rest.starts_with("\n\n")) {
+            header.complete = true;
+            header.bodyOffset = at + 2;
+            break;
+        }
+    }
+    if (header.hasContentLength)
+        header.contentLength = ReadDecimal(text.substr(valueAt));
+    return header;
+}
+
+bool XmlRpcParseReplyBody(std::string_view body, XmlRpcVariant& result, bool& isFault)
+{
+    isFault = false;
+    std::size_t offset = 0;
+    if (!XmlRpcSkipPast("<methodResponse>", body, offset)) {
+        XmlRpcError("Error in XmlRpcClient::parseResponse: Invalid response - no methodResponse. Response:\n%.*s",
+            PrintableLength(body), body.data());
+        return false;
+    }
+    const bool params = XmlRpcTagAt("<params>", body, offset) && XmlRpcTagAt("<param>", body, offset);
+    if (!params && XmlRpcTagAt("<fault>", body, offset)) {
+        isFault = true;
+    } else if (!params) {
+        XmlRpcError("Error in XmlRpcClient::parseResponse: Invalid response - no param or fault tag. Response:\n%.*s",
+            PrintableLength(body), body.data());
+        return false;
+    }
+    if (!result.readXml(body, offset)) {
+        XmlRpcError("Error in XmlRpcClient::parseResponse: Invalid response value. Response:\n%.*s",
+            PrintableLength(body), body.data());
+        return false;
+    }
+    return result.isValid();
+}
+
+void XmlRpcThrowFault(XmlRpcVariant& fault)
+{
+    std::string message = fault.member("faultString").asString();
+    const std::int32_t code = fault.member("faultCode").asInt();
+    throw XmlRpcException(std::move(message), code);
+}
+
+} // namespace XmlRpc

@@ -1,0 +1,81 @@
+#include "XmlRpcSocket.h"
+
+#include "Socket.h"
+#include "XmlRpcLog.h"
+
+#include <cstdio>
+
+namespace XmlRpc::XmlRpcSocket {
+
+int open()
+{
+    return OpenStreamSocket();
+}
+
+void close(int socket)
+{
+    XmlRpcLog(4, "XmlRpcSocket::close: fd %d.", socket);
+    CloseSocket(socket);
+}
+
+bool makeNonBlocking(int socket)
+{
+    return SetSocketNonBlocking(socket);
+}
+
+bool connectTo(int socket, const std::string& host, int port)
+{
+    return ConnectSocket(socket, host, port) || isTransient(LastSocketError());
+}
+
+bool nbRead(int socket, std::string& text, bool& endOfStream, std::size_t limit)
+{
+    endOfStream = false;
+    char buffer[4096];
+    while (!endOfStream && text.size() < limit) {
+        const long received = ReceiveSocket(socket, buffer, sizeof buffer - 1);
+        XmlRpcLog(5, "XmlRpcSocket::nbRead: read/recv returned %ld.", received);
+        if (received > 0)
+            text.append(buffer, static_cast<std::size_t>(received));
+        else if (received == 0)
+            endOfStream = true;
+        else
+            return isTransient(LastSocketError());
+    }
+    return true;
+}
+
+bool nbWrite(int socket, std::string_view data, int& bytesSoFar)
+{
+    while (static_cast<std::size_t>(bytesSoFar) < data.size()) {
+        const std::string_view rest = data.substr(static_cast<std::size_t>(bytesSoFar));
+        const long sent = SendSocket(socket, rest.data(), rest.size());
+        XmlRpcLog(5, "XmlRpcSocket::nbWrite: send/write returned %ld.", sent);
+        if (sent > 0)
+            bytesSoFar += static_cast<int>(sent);
+        else if (sent == 0 || isTransient(LastSocketError()))
+            break;
+        else
+            return false;
+    }
+    return true;
+}
+
+std::string lastErrorText()
+{
+    char text[60];
+    std::snprintf(text, sizeof text, "error %d", LastSocketError());
+    return text;
+}
+
+void takePendingError(int socket)
+{
+    TakeSocketError(socket);
+}
+
+bool isTransient(int error)
+{
+    return IsTransientSocketError(error);
+}
+
+} // namespace XmlRpc::XmlRpcSocket

@@ -1,0 +1,30 @@
+#pragma once
+// The client's socket calls over non-blocking TCP sockets (descriptors; -1 is none).
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace XmlRpc::XmlRpcSocket {
+
+// A new IPv4 stream socket, negative on failure.
+int open();
+void close(int socket);
+bool makeNonBlocking(int socket);
+// Starts a connect; true when it completed or is under way.
+bool connectTo(int socket, const std::string& host, int port);
+
+// Appends what has arrived, in chunks of at most 4095 bytes, until the socket would block, the peer closes
+// (endOfStream) or the text holds at least limit bytes, which keeps a peer that never stops sending from
+// filling the memory. False on a hard error.
+bool nbRead(int socket, std::string& text, bool& endOfStream, std::size_t limit);
+// Writes from bytesSoFar on until all is written or the socket is full. False on a hard error.
+bool nbWrite(int socket, std::string_view data, int& bytesSoFar);
+
+// "error %d" with the number of the last failed socket call on this thread.
+std::string lastErrorText();
+// The error that a socket has pending, e.g. of a connect that failed; it becomes the last error.
+void takePendingError(int socket);
+bool isTransient(int error);
+
+} // namespace XmlRpc::XmlRpcSocket

@@ -1,0 +1,25 @@
+#pragma once
+// Something the dispatcher watches: a socket and a handler for its events.
+
+namespace XmlRpc {
+
+class XmlRpcSource {
+public:
+    XmlRpcSource() = default;
+    XmlRpcSource(const XmlRpcSource&) = delete;
+    XmlRpcSource& operator=(const XmlRpcSource&) = delete;
+    // Closes a socket that is still open.
+    virtual ~XmlRpcSource();
+
+    // Closes the socket, if there is one.
+    virtual void close();
+    // Called with one event bit; returns the events to be watched for next, 0 to stop watching.
+    virtual unsigned handleEvent(unsigned eventType) = 0;
+
+    int socket() const { return _socket; }
+
+protected:
+    int _socket = -1;
+};
+
+} // namespace XmlRpc

@@ -1,0 +1,104 @@
+#include "XmlRpcText.h"
+#include "Base64.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+using namespace XmlRpc;
+
+namespace {
+
+TEST(XmlRpcText, EscapeAndUnescape)
+{
+    EXPECT_EQ("plain \x01\xff", XmlRpcEscape("plain \x01\xff"));
+    EXPECT_EQ("&lt;&gt;&amp;&apos;&quot;\xe4", XmlRpcEscape("<>&'\"\xe4"));
+    const std::pair<std::string, std::string> unescaped[] = {
+        {"plain", "plain"},
+        {"&lt;&gt;&amp;&apos;&quot;", "<>&'\""},
+        {"&amp;lt;", "&lt;"},
+        {"a&b&", "a&b&"},
+        {"&#60;&lt", "&#60;&lt"},
+        {"&&amp;", "&&"},
+    };
+    for (const auto& [text, plain] : unescaped)
+        EXPECT_EQ(plain, XmlRpcUnescape(text)) << text;
+}
+
+TEST(XmlRpcText, TagContent)
+{
+    std::size_t offset = 0;
+    const std::string text = "x<name>id</name><name>two</name>";
+    EXPECT_EQ("id", XmlRpcTagContent("<name>", text, offset));
+    EXPECT_EQ(16u, offset);
+    EXPECT_EQ("two", XmlRpcTagContent("<name>", text, offset));
+    EXPECT_EQ("", XmlRpcTagContent("<name>", text, offset));
+    EXPECT_EQ(text.size(), offset);
+    offset = 0;
+    EXPECT_EQ("", XmlRpcTagContent("<name>", "<name>open", offset));
+    EXPECT_EQ(0u, offset);
+}
+
+TEST(XmlRpcText, SkipPastTagAtAndNextTag)
+{
+    std::size_t offset = 0;
+    EXPECT_TRUE(XmlRpcSkipPast("</value>", "abc</value>d", offset));
+    EXPECT_EQ(11u, offset);
+    EXPECT_FALSE(XmlRpcSkipPast("</value>", "abc</value>d", offset));
+    EXPECT_EQ(11u, offset);
+
+    offset = 0;
+    EXPECT_TRUE(XmlRpcTagAt("<data>", " \r\n\t<data>", offset));
+    EXPECT_EQ(10u, offset);
+    offset = 0;
+    EXPECT_FALSE(XmlRpcTagAt("<data>", " x<data>", offset));
+    EXPECT_EQ(0u, offset);
+    offset = 3;
+    EXPECT_FALSE(XmlRpcTagAt("<a>", "<a>", offset));
+
+    offset = 0;
+    EXPECT_EQ("<i4>", XmlRpcNextTag("  <i4>5", offset));
+    EXPECT_EQ(6u, offset);
+    EXPECT_EQ("", XmlRpcNextTag("  <i4>5", offset));
+    EXPECT_EQ(6u, offset);
+    offset = 0;
+    EXPECT_EQ("<unclosed", XmlRpcNextTag("<unclosed", offset));
+    EXPECT_EQ(9u, offset);
+}
+
+TEST(Base64, EncodesWithLineFeedsOrOnOneLine)
+{
+    const auto bytes = [](const std::string& text) { return reinterpret_cast<const std::uint8_t*>(text.data()); };
+    EXPECT_EQ("", Base64Encode(nullptr, 0));
+    EXPECT_EQ("YQ==", Base64Encode(bytes("a"), 1));
+    EXPECT_EQ("YWJj", Base64Encode(bytes("abc"), 3));
+    std::string long54, line;
+    for (int i = 0; i < 18; ++i) {
+        long54 += "\xfb\xef\xbe";
+        line += "++++";
+    }
+    EXPECT_EQ(line + "\n", Base64Encode(bytes(long54), 54));
+    EXPECT_EQ(line + "\n" + line + "\n", Base64Encode(bytes(long54 + long54), 108));
+    EXPECT_EQ(line + "\n+w==", Base64Encode(bytes(long54 + "\xfb"), 55));
+    EXPECT_EQ(line, Base64Encode(bytes(long54), 54, Base64Layout::SingleLine));
+}
+
+TEST(Base64, DecodesLeniently)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"YWJj", "abc"},
+        {"YQ==", "a"},
+        {"YWI=", "ab"},
+        {"YW\r\nJj ZA", "abc"},
+        {"YWJjZA", "abc"},
+        {"YWJjZGU", "abc"},
+        {"YQ==YWJj", "a"},
+        {"Y=", ""},
+        {"*%$", ""},
+    };
+    for (const auto& [text, plain] : cases) {
+        const std::vector<std::uint8_t> decoded = Base64Decode(text);
+        EXPECT_EQ(plain, std::string(decoded.begin(), decoded.end())) << text;
+    }
+}
+
+} // namespace

@@ -1,0 +1,198 @@
+#include "ServiceDouble.h"
+
+#include <cerrno>
+#include <chrono>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace mlt::test {
+
+namespace {
+
+constexpr int kChannelTimeoutMs = 20000;
+constexpr int kRecordFields = 11;
+
+void Fail(const std::string& what)
+{
+    throw std::runtime_error("service double: " + what);
+}
+
+} // namespace
+
+CServiceDouble::CServiceDouble()
+{
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+        Fail("no socket pair");
+    m_channel = ends[0];
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+    const std::string python = MLT_PYTHON3;
+    const std::string script = MLT_SERVICE_DOUBLE_SCRIPT;
+    char* const argv[]
+        = {const_cast<char*>(python.c_str()), const_cast<char*>("-u"), const_cast<char*>(script.c_str()), nullptr};
+    const int spawned = posix_spawn(&m_child, python.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(ends[1]);
+    if (spawned != 0) {
+        m_child = -1;
+        Fail("cannot start " + python);
+    }
+    m_port = std::stoi(Receive().at(0));
+}
+
+CServiceDouble::~CServiceDouble()
+{
+    try {
+        Send({"quit"});
+    } catch (const std::exception&) {}
+    ::close(m_channel);
+    if (m_child <= 0)
+        return;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (::waitpid(m_child, nullptr, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(m_child, SIGKILL);
+            ::waitpid(m_child, nullptr, 0);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+void CServiceDouble::AnswerValue(const std::string& method, const std::string& pythonLiteral, AfterReply after)
+{
+    Script(method, "value", pythonLiteral, after);
+}
+
+void CServiceDouble::AnswerFault(const std::string& method, int code, const std::string& text, AfterReply after)
+{
+    Script(method, "fault", std::to_string(code) + " " + text, after);
+}
+
+void CServiceDouble::AnswerEcho(const std::string& method, AfterReply after)
+{
+    Script(method, "echo", "", after);
+}
+
+void CServiceDouble::AnswerRaw(const std::string& method, const std::string& reply, AfterReply after)
+{
+    Script(method, "raw", reply, after);
+}
+
+void CServiceDouble::Stall(const std::string& method)
+{
+    Script(method, "stall", "", AfterReply::KeepAlive);
+}
+
+void CServiceDouble::AnswerWithServiceMethod(const std::string& method, AfterReply after)
+{
+    Script(method, "method", method, after);
+}
+
+std::vector<CServiceRequest> CServiceDouble::Requests()
+{
+    const std::vector<std::string> fields = Command({"requests"});
+    const std::size_t count = std::stoul(fields.at(0));
+    if (fields.size() != 1 + count * kRecordFields)
+        Fail("malformed request records");
+    std::vector<CServiceRequest> requests(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto* f = &fields[1 + i * kRecordFields];
+        requests[i] = {std::stoi(f[0]), f[1], f[2], f[3], f[4], std::stoi(f[5]), f[6], f[7], f[8], f[9], f[10]};
+    }
+    return requests;
+}
+
+void CServiceDouble::Reset()
+{
+    Command({"reset"});
+}
+
+void CServiceDouble::Script(const std::string& method, const char* kind, const std::string& argument, AfterReply after)
+{
+    const char* close = after == AfterReply::Close ? "now" : after == AfterReply::CloseLater ? "later" : "no";
+    Command({"script", method, kind, argument, close});
+}
+
+std::vector<std::string> CServiceDouble::Command(const std::vector<std::string>& fields)
+{
+    Send(fields);
+    std::vector<std::string> reply = Receive();
+    if (fields[0] != "requests" && (reply.size() != 1 || reply[0] != "ok"))
+        Fail("command " + fields[0] + " refused");
+    return reply;
+}
+
+void CServiceDouble::Send(const std::vector<std::string>& fields)
+{
+    std::string message = std::to_string(fields.size()) + "\n";
+    for (const std::string& field : fields)
+        message += std::to_string(field.size()) + "\n" + field;
+    for (std::size_t sent = 0; sent < message.size();) {
+        const ssize_t written = ::send(m_channel, message.data() + sent, message.size() - sent, MSG_NOSIGNAL);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            Fail("the double is gone");
+        sent += static_cast<std::size_t>(written);
+    }
+}
+
+std::vector<std::string> CServiceDouble::Receive()
+{
+    const std::size_t count = std::stoul(ReadLine());
+    std::vector<std::string> fields;
+    for (std::size_t i = 0; i < count; ++i)
+        fields.push_back(ReadBytes(std::stoul(ReadLine())));
+    return fields;
+}
+
+std::string CServiceDouble::ReadLine()
+{
+    for (;;) {
+        const std::size_t end = m_pending.find('\n');
+        if (end != std::string::npos) {
+            std::string line = m_pending.substr(0, end);
+            m_pending.erase(0, end + 1);
+            return line;
+        }
+        Fill(m_pending.size() + 1);
+    }
+}
+
+std::string CServiceDouble::ReadBytes(std::size_t count)
+{
+    Fill(count);
+    std::string bytes = m_pending.substr(0, count);
+    m_pending.erase(0, count);
+    return bytes;
+}
+
+void CServiceDouble::Fill(std::size_t count)
+{
+    while (m_pending.size() < count) {
+        pollfd wait{m_channel, POLLIN, 0};
+        if (::poll(&wait, 1, kChannelTimeoutMs) <= 0)
+            Fail("no answer from the double");
+        char buffer[65536];
+        const ssize_t received = ::recv(m_channel, buffer, sizeof buffer, 0);
+        if (received < 0 && errno == EINTR)
+            continue;
+        if (received <= 0)
+            Fail("the double is gone");
+        m_pending.append(buffer, static_cast<std::size_t>(received));
+    }
+}
+
+} // namespace mlt::test
