@@ -560,3 +560,62 @@ void mlt::gui::impl::DcAccess::DrawImage(CDC& dc, QPoint at, const QImage& image
     const QRect area(at, image.size());
     Paint(*dc.m_state, area, [&](QPainter& painter) { painter.drawImage(at, image); });
 }
+
+void mlt::gui::impl::DcAccess::StretchImage(CDC& dc, const QRect& target, const QImage& image, const QRect& source)
+{
+    Paint(*dc.m_state, target, [&](QPainter& painter) {
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, dc.m_state->stretchMode == HALFTONE);
+        painter.drawImage(target, image, source);
+    });
+}
+
+namespace {
+
+// The pixels of a packed bitmap, top row first; null for a layout this window layer does not draw.
+QImage DibPixels(const void* bits, const BITMAPINFO* info)
+{
+    const BITMAPINFOHEADER& header = info->bmiHeader;
+    const int width = header.biWidth;
+    const int height = header.biHeight < 0 ? -header.biHeight : header.biHeight;
+    const int bpp = header.biBitCount;
+    if (!bits || header.biCompression != BI_RGB || width <= 0 || height <= 0 || (bpp != 8 && bpp != 24 && bpp != 32))
+        return {};
+    const std::size_t stride = ((static_cast<std::size_t>(width) * static_cast<std::size_t>(bpp) + 31) / 32) * 4;
+    const auto* palette = reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const BYTE*>(info) + header.biSize);
+    const DWORD colours = header.biClrUsed ? header.biClrUsed : 256;
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        const auto* row = static_cast<const BYTE*>(bits)
+            + stride * static_cast<std::size_t>(header.biHeight < 0 ? y : height - 1 - y);
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            if (bpp == 8) {
+                const BYTE index = row[x];
+                const RGBQUAD colour = index < colours ? palette[index] : RGBQUAD{};
+                out[x] = qRgb(colour.rgbRed, colour.rgbGreen, colour.rgbBlue);
+            } else {
+                const BYTE* pixel = row + static_cast<std::size_t>(x) * static_cast<std::size_t>(bpp / 8);
+                out[x] = qRgb(pixel[2], pixel[1], pixel[0]);
+            }
+        }
+    }
+    return image;
+}
+
+} // namespace
+
+int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSource, int ySource,
+    int sourceWidth, int sourceHeight, const void* bits, const BITMAPINFO* info, UINT, DWORD rop)
+{
+    CDC* target = CDC::FromHandle(dc);
+    if (!target || !info || rop != SRCCOPY)
+        return 0;
+    const QImage pixels = DibPixels(bits, info);
+    if (pixels.isNull())
+        return 0;
+    // The source rectangle's origin is the bitmap's lower left.
+    const QRect source(xSource, pixels.height() - ySource - sourceHeight, sourceWidth, sourceHeight);
+    mlt::gui::impl::DcAccess::StretchImage(*target, QRect(xDest, yDest, destWidth, destHeight), pixels, source);
+    return sourceHeight;
+}

@@ -3,6 +3,7 @@
 // memory DC, with the usual drawing state (selected objects, colours, background mode, clipping). Drawing on a
 // window's surface from a worker thread is allowed; the window shows the change on the user-interface thread.
 
+#include "BitmapTypes.h"
 #include "CString.h"
 #include "Gdi.h"
 #include "Object.h"
@@ -103,3 +104,11 @@ public:
 };
 
 using CWindowDC = CClientDC;
+
+constexpr UINT DIB_RGB_COLORS = 0;
+
+// Draws a packed device-independent bitmap (8 bits through its palette, 24 or 32 bits, BI_RGB) stretched from
+// its source rectangle (origin at the bitmap's lower left, as for bottom-up bitmaps) to the destination
+// rectangle; SRCCOPY only. Returns the number of rows drawn, 0 on failure.
+int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSource, int ySource,
+    int sourceWidth, int sourceHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);

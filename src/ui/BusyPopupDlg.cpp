@@ -1,6 +1,8 @@
 #include "BusyPopupDlg.h"
 
-#include "Animation.h"
+#include <algorithm>
+
+#include "ResourceModule.h"
 #include "StringTable.h"
 #include "Sync.h"
 #include "WindowSystem.h"
@@ -94,12 +96,26 @@ BOOL CBusyPopupDlg::OnInitDialog()
     return TRUE;
 }
 
+int CBusyPopupDlg::DecodeAnimation(std::span<const BYTE> gif, CxImage* frames, int capacity)
+{
+    CxImage whole;
+    if (!whole.LoadResource(gif, kImageTypeGif))
+        return 0;
+    const int count = std::min(static_cast<int>(whole.GetNumFrames()), capacity);
+    for (int i = 0; i < count; ++i) {
+        frames[i].SetFrame(static_cast<DWORD>(i));
+        if (!frames[i].LoadResource(gif, kImageTypeGif))
+            return 0; // frames decoded before the failure are not shown either
+    }
+    return count;
+}
+
 void CBusyPopupDlg::LoadAnimation()
 {
     m_currentFrame = 0;
-    const int decoded = DecodeGifFrames(FindGifResource(AfxGetResourceHandle(), kAnimation), m_frames, kMaxFrames);
-    // Only a wholly decoded animation plays.
-    m_frameCount = decoded > 0 ? decoded : 0;
+    const HINSTANCE module = AfxGetResourceHandle();
+    const BinaryResource* gif = module ? module->FindBinary(ResourceKind::Gif, kAnimation) : nullptr;
+    m_frameCount = gif ? DecodeAnimation(gif->bytes, m_frames, kMaxFrames) : 0;
     if (m_frameCount > 0)
         SetTimer(kFrameTimer, 200);
 }
@@ -126,17 +142,14 @@ void CBusyPopupDlg::DrawNextFrame()
         return;
     if (m_currentFrame < 0 || m_currentFrame >= m_frameCount)
         m_currentFrame = 0;
-    CBitmap& frame = m_frames[m_currentFrame];
-    const CSize size = frame.GetBitmapDimension();
+    CxImage& frame = m_frames[m_currentFrame];
+    const int width = static_cast<int>(frame.GetWidth());
+    const int height = static_cast<int>(frame.GetHeight());
     CRect client;
     GetClientRect(&client);
     CClientDC dc(this);
-    CDC picture;
-    picture.CreateCompatibleDC(&dc);
-    CBitmap* old = picture.SelectObject(&frame);
-    dc.BitBlt(
-        (client.Width() - size.cx) >> 1, (client.Height() - size.cy) >> 1, size.cx, size.cy, &picture, 0, 0, SRCCOPY);
-    picture.SelectObject(old);
+    StretchDIBits(dc, (client.Width() - width) >> 1, (client.Height() - height) >> 1, width, height, 0, 0, width,
+        height, frame.GetBits(), reinterpret_cast<const BITMAPINFO*>(frame.GetDIB()), DIB_RGB_COLORS, SRCCOPY);
     m_currentFrame = (m_currentFrame + 1) % m_frameCount;
 }
 

@@ -7,8 +7,10 @@
 
 #include "Dialog.h"
 #include "TransparentStatic.h"
+#include "xImage.h"
 
 #include <atomic>
+#include <span>
 
 class CBusyPopupDlg : public CDialog {
 public:
@@ -24,6 +26,10 @@ public:
     void StepIt();
 
     int GetFrameCount() const { return m_frameCount; }
+
+    // Decodes a GIF once for its frame count, then each frame (the first `capacity`) into its slot; the number
+    // of frames, or 0 when the data or any frame does not decode.
+    static int DecodeAnimation(std::span<const BYTE> gif, CxImage* frames, int capacity);
 
     // Set to 1 by the worker to close the popup.
     std::atomic<int> m_finished{0};
@@ -49,7 +55,7 @@ private:
 
     int m_shown = 0;
     CTransparentStatic m_textLine;
-    CBitmap m_frames[kMaxFrames];
+    CxImage m_frames[kMaxFrames];
     int m_frameCount = 0;
     int m_currentFrame = 0;
     int m_total = 100;

@@ -10,6 +10,7 @@ namespace mlt::gui::impl {
 
 struct DcAccess {
     static void DrawImage(CDC& dc, QPoint at, const QImage& image);
+    static void StretchImage(CDC& dc, const QRect& target, const QImage& image, const QRect& source);
 };
 
 } // namespace mlt::gui::impl

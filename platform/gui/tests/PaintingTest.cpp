@@ -123,6 +123,31 @@ TEST(Painting, MemoryDcsCopyStretchAndKeyOutMagenta)
     EXPECT_EQ(RGB(0, 128, 128), image.GetPixel(55, 15)) << "one column stretched over 20 × 20";
 }
 
+TEST(Painting, PackedBitmapsDrawBottomRowFirstThroughTheirPalette)
+{
+    CPaintingWnd window;
+    ASSERT_TRUE(window.CreatePopup());
+    window.UpdateWindow();
+    // Two rows of two 8-bit pixels (rows padded to four bytes), stored bottom row first.
+    struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD palette[2];
+    } info{{40, 2, 2, 1, 8, BI_RGB, 0, 0, 0, 2, 0}, {{0, 0, 255, 0}, {255, 0, 0, 0}}};
+    const BYTE bits[] = {0, 1, 0, 0, /* top row: */ 1, 1, 0, 0};
+    CClientDC dc(&window);
+    EXPECT_EQ(2,
+        StretchDIBits(
+            dc, 0, 0, 20, 20, 0, 0, 2, 2, bits, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, SRCCOPY));
+    const CWindowImage image = CaptureWindow(window);
+    EXPECT_EQ(RGB(0, 0, 255), image.GetPixel(5, 5)) << "top left: palette entry 1";
+    EXPECT_EQ(RGB(255, 0, 0), image.GetPixel(5, 15)) << "bottom left: palette entry 0";
+    EXPECT_EQ(RGB(0, 0, 255), image.GetPixel(15, 15));
+    info.header.biCompression = 1; // run-length encoded: not drawn
+    EXPECT_EQ(0,
+        StretchDIBits(
+            dc, 0, 0, 2, 2, 0, 0, 2, 2, bits, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, SRCCOPY));
+}
+
 TEST(Painting, RoundRectRegionsCutCornersAndLeaveOutTheLastColumn)
 {
     CPaintingWnd window;

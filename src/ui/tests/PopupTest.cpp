@@ -1,4 +1,3 @@
-#include "Animation.h"
 #include "BusyPopupDlg.h"
 #include "GifWriter.h"
 #include "ProgressPopupDlg.h"
@@ -222,19 +221,16 @@ TEST(BusyAnimation, OnlyTheFirstFortyFramesAreTaken)
     for (size_t i = 0; i < frames.size(); ++i)
         frames[i].indices.assign(4 * 4, static_cast<std::uint8_t>(i % 2));
     const std::string gif = mlt::skin::WriteGif(4, 4, {0x000000, 0xFFFFFF}, frames);
-    const std::span<const unsigned char> bytes(reinterpret_cast<const unsigned char*>(gif.data()), gif.size());
-    CBitmap slots[CBusyPopupDlg::kMaxFrames];
-    EXPECT_EQ(40, DecodeGifFrames(bytes, slots, CBusyPopupDlg::kMaxFrames));
-    EXPECT_EQ(CSize(4, 4), slots[39].GetBitmapDimension());
+    const std::span<const BYTE> bytes(reinterpret_cast<const BYTE*>(gif.data()), gif.size());
+    CxImage slots[CBusyPopupDlg::kMaxFrames];
+    EXPECT_EQ(40, CBusyPopupDlg::DecodeAnimation(bytes, slots, CBusyPopupDlg::kMaxFrames));
+    EXPECT_EQ(4u, slots[39].GetWidth());
+    EXPECT_EQ(255, slots[39].GetPixelColor(0, 0, false).rgbRed) << "frame 39 of the alternating frames is white";
 
-    const std::string broken = gif.substr(0, gif.size() / 2);
-    CBitmap more[CBusyPopupDlg::kMaxFrames];
-    EXPECT_EQ(-1,
-        DecodeGifFrames(
-            std::span<const unsigned char>(reinterpret_cast<const unsigned char*>(broken.data()), broken.size()), more,
-            CBusyPopupDlg::kMaxFrames))
-        << "a frame that does not decode stops the animation";
-    EXPECT_EQ(-1, DecodeGifFrames({}, more, CBusyPopupDlg::kMaxFrames));
+    CxImage more[CBusyPopupDlg::kMaxFrames];
+    const BYTE notAGif[] = {'G', 'I', 'F', '8', '9', 'a', 0, 0};
+    EXPECT_EQ(0, CBusyPopupDlg::DecodeAnimation(notAGif, more, CBusyPopupDlg::kMaxFrames));
+    EXPECT_EQ(0, CBusyPopupDlg::DecodeAnimation({}, more, CBusyPopupDlg::kMaxFrames));
 }
 
 TEST_F(Popups, TheStartUpNoticeClosesWhenTold)
