@@ -30,27 +30,9 @@ BOOL CHoverButton::LoadStateBitmap(UINT bitmapId, int frameCount)
     return TRUE;
 }
 
-void CHoverButton::EnsureToolTip()
-{
-    if (m_toolTip.GetSafeHwnd())
-        return;
-    m_toolTip.Create(this, 0);
-    m_toolTip.Activate(FALSE);
-    m_toolTip.SetMaxTipWidth(400);
-}
-
 void CHoverButton::SetToolTipText(LPCTSTR text, BOOL activate)
 {
-    if (!text)
-        return;
-    EnsureToolTip();
-    if (m_toolTip.GetToolCount() == 0) {
-        CRect client;
-        GetClientRect(&client);
-        m_toolTip.AddTool(this, text, &client, 1);
-    }
-    m_toolTip.UpdateTipText(text, this, 1);
-    m_toolTip.Activate(activate);
+    m_toolTip.SetText(text, activate);
 }
 
 void CHoverButton::SetChecked(BOOL checked)
@@ -81,8 +63,7 @@ void CHoverButton::SetStretchLeft(BOOL stretchLeft)
 
 BOOL CHoverButton::PreTranslateMessage(MSG* msg)
 {
-    EnsureToolTip();
-    m_toolTip.RelayEvent(msg);
+    m_toolTip.Relay(msg);
     return CBitmapButton::PreTranslateMessage(msg);
 }
 

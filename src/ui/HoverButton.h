@@ -4,7 +4,7 @@
 // checked look, show a cursor of its own, and carries its own tooltip instead of a caption.
 
 #include "Button.h"
-#include "ToolTipCtrl.h"
+#include "ClientToolTip.h"
 
 class CHoverButton : public CBitmapButton {
 public:
@@ -27,7 +27,7 @@ public:
 
     BOOL IsHovering() const { return m_hover; }
     BOOL IsTracking() const { return m_tracking; }
-    CToolTipCtrl& GetToolTip() { return m_toolTip; }
+    CToolTipCtrl& GetToolTip() { return m_toolTip.Control(); }
 
 protected:
     void OnMouseMove(UINT flags, CPoint point);
@@ -42,7 +42,6 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    void EnsureToolTip();
     void DestroyOwnCursor();
 
     BOOL m_hover = FALSE;
@@ -50,7 +49,7 @@ private:
     CBitmap m_strip;
     int m_frameWidth = 0;
     int m_frameHeight = 0;
-    CToolTipCtrl m_toolTip;
+    CClientToolTip m_toolTip{*this};
     HCURSOR m_cursor = nullptr;
     BOOL m_checked = FALSE;
     BOOL m_focusAsHover = TRUE;

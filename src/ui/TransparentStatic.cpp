@@ -26,33 +26,14 @@ void CTransparentStatic::SetBkColor(COLORREF colour)
     m_bkColor = colour;
 }
 
-void CTransparentStatic::EnsureToolTip()
-{
-    if (m_toolTip.GetSafeHwnd())
-        return;
-    m_toolTip.Create(this, 0);
-    m_toolTip.Activate(FALSE);
-    m_toolTip.SetMaxTipWidth(400);
-}
-
 void CTransparentStatic::SetToolTipText(LPCTSTR text, BOOL activate)
 {
-    if (!text)
-        return;
-    EnsureToolTip();
-    if (m_toolTip.GetToolCount() == 0) {
-        CRect client;
-        GetClientRect(&client);
-        m_toolTip.AddTool(this, text, &client, 1);
-    }
-    m_toolTip.UpdateTipText(text, this, 1);
-    m_toolTip.Activate(activate);
+    m_toolTip.SetText(text, activate);
 }
 
 BOOL CTransparentStatic::PreTranslateMessage(MSG* msg)
 {
-    EnsureToolTip();
-    m_toolTip.RelayEvent(msg);
+    m_toolTip.Relay(msg);
     return CStatic::PreTranslateMessage(msg);
 }
 

@@ -2,8 +2,8 @@
 // A text label that paints its own text (held by the label, not the window text) over a plain background of
 // a chosen colour, left- or right-aligned, with an optional tooltip over its whole area.
 
+#include "ClientToolTip.h"
 #include "Static.h"
-#include "ToolTipCtrl.h"
 
 class CTransparentStatic : public CStatic {
     DECLARE_DYNAMIC(CTransparentStatic)
@@ -16,7 +16,7 @@ public:
     void SetToolTipText(LPCTSTR text, BOOL activate);
     BOOL PreTranslateMessage(MSG* msg) override;
 
-    CToolTipCtrl& GetToolTip() { return m_toolTip; }
+    CToolTipCtrl& GetToolTip() { return m_toolTip.Control(); }
 
 protected:
     void OnPaint();
@@ -25,10 +25,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    void EnsureToolTip();
-
     CString m_text;
     COLORREF m_bkColor = RGB(249, 249, 249);
     int m_leftAlign = 1;
-    CToolTipCtrl m_toolTip;
+    CClientToolTip m_toolTip{*this};
 };
