@@ -6,8 +6,8 @@
 
 #include <cstddef>
 
-struct HGLOBAL__;
-using HGLOBAL = HGLOBAL__*;
+struct GlobalMemoryTag;
+using HGLOBAL = GlobalMemoryTag*;
 
 constexpr UINT GMEM_MOVEABLE = 0x0002;
 constexpr UINT GMEM_ZEROINIT = 0x0040;

@@ -4,8 +4,8 @@
 
 #include "WinTypes.h"
 
-struct HMENU__;
-using HMENU = HMENU__*;
+struct MenuHandleTag;
+using HMENU = MenuHandleTag*;
 
 constexpr UINT MF_STRING = 0x0000;
 constexpr UINT MF_BYCOMMAND = 0x0000;

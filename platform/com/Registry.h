@@ -10,8 +10,8 @@
 #include "CString.h"
 #include "HResult.h"
 
-struct HKEY__;
-using HKEY = HKEY__*;
+struct RegistryKeyTag;
+using HKEY = RegistryKeyTag*;
 using REGSAM = DWORD;
 
 inline HKEY const HKEY_CLASSES_ROOT = reinterpret_cast<HKEY>(std::uintptr_t{0x80000000});

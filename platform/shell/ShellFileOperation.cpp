@@ -41,7 +41,7 @@ CString FreeCollisionName(const CString& target)
     for (int n = 2; n <= 99; ++n) {
         CString candidate;
         candidate.Format(u"%s (%d)%s", base, n, extension);
-        const CString path = PathJoin(folder, candidate);
+        CString path = PathJoin(folder, candidate);
         if (!PathExists(path))
             return path;
     }

@@ -104,7 +104,7 @@ std::string CreateRecord(const TrashFolder& trash, const std::string& original)
     std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
     const std::string record = "[Trash Info]\nPath=" + PercentEncode(recorded) + "\nDeletionDate=" + date + "\n";
     for (int n = 1; n < 10000; ++n) {
-        const std::string candidate = n == 1 ? name : name + "." + std::to_string(n);
+        std::string candidate = n == 1 ? name : name + "." + std::to_string(n);
         const std::string info = trash.root + "/info/" + candidate + ".trashinfo";
         struct stat st {};
         if (::lstat((trash.root + "/files/" + candidate).c_str(), &st) == 0)

@@ -13,7 +13,7 @@ CString ChooseProgramFolder()
 {
     if (const char* chosen = std::getenv("MIRELTO_DATA_DIR"); chosen && *chosen)
         return PathWithoutTrailingSeparator(Utf8ToCString(chosen));
-    const CString executableFolder = GetExecutableFolder();
+    CString executableFolder = GetExecutableFolder();
     if (!executableFolder.IsEmpty() && IsFolderWritable(executableFolder))
         return executableFolder;
     return GetUserDataFolder();

@@ -29,9 +29,9 @@ constexpr UINT kFirstCommandId = 1;
 constexpr UINT kLastCommandId = 0x7FFF;
 
 struct MenuDestroyer {
-    void operator()(HMENU__* menu) const { DestroyMenu(menu); }
+    void operator()(MenuHandleTag* menu) const { DestroyMenu(menu); }
 };
-using CMenuHandle = std::unique_ptr<HMENU__, MenuDestroyer>;
+using CMenuHandle = std::unique_ptr<MenuHandleTag, MenuDestroyer>;
 
 int Fail(const char* what, HRESULT hr)
 {

@@ -1,0 +1,71 @@
+#pragma once
+// Message maps: each window class lists the messages it handles and the member functions that handle them;
+// a message goes to the first entry for it in the class's map or in a base class's map, else to the default
+// handling. The entries themselves (ON_WM_PAINT() ...) are in MessageMap.h.
+
+#include "Object.h"
+#include "WinTypes.h"
+
+class CCmdTarget;
+
+// One message as it arrives at a handler.
+struct MessageParams {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+using AFX_PMSG = LRESULT (*)(CCmdTarget& target, const MessageParams& params);
+
+struct AFX_MSGMAP_ENTRY {
+    UINT nMessage; // WM_xxx, or WM_COMMAND with a notification code and a range of ids
+    UINT nCode;
+    UINT nID;
+    UINT nLastID;
+    AFX_PMSG pfn; // null ends the map
+};
+
+struct AFX_MSGMAP {
+    const AFX_MSGMAP* (*pfnGetBaseMap)();
+    const AFX_MSGMAP_ENTRY* lpEntries;
+};
+
+class CCmdTarget : public CObject {
+    DECLARE_DYNAMIC(CCmdTarget)
+
+public:
+    // Runs the handler of a command (WM_COMMAND id and notification code); FALSE when the map has none.
+    virtual BOOL OnCmdMsg(UINT nID, int nCode);
+
+protected:
+    static const AFX_MSGMAP* GetThisMessageMap();
+    virtual const AFX_MSGMAP* GetMessageMap() const;
+    // The first entry for the message (and for WM_COMMAND the code and id) in this class's maps; null if none.
+    const AFX_MSGMAP_ENTRY* FindMessageEntry(UINT message, UINT code, UINT id) const;
+};
+
+#define DECLARE_MESSAGE_MAP()                                                                                          \
+protected:                                                                                                             \
+    static const AFX_MSGMAP* GetThisMessageMap();                                                                      \
+    const AFX_MSGMAP* GetMessageMap() const override;
+
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                                                         \
+    const AFX_MSGMAP* theClass::GetMessageMap() const                                                                  \
+    {                                                                                                                  \
+        return GetThisMessageMap();                                                                                    \
+    }                                                                                                                  \
+    const AFX_MSGMAP* theClass::GetThisMessageMap()                                                                    \
+    {                                                                                                                  \
+        using ThisClass [[maybe_unused]] = theClass;                                                                   \
+        using TheBaseClass = baseClass;                                                                                \
+        static const AFX_MSGMAP_ENTRY messageEntries[] = {
+
+#define END_MESSAGE_MAP()                                                                                              \
+    {                                                                                                                  \
+        0, 0, 0, 0, nullptr                                                                                            \
+    }                                                                                                                  \
+    }                                                                                                                  \
+    ;                                                                                                                  \
+    static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap, messageEntries};                           \
+    return &messageMap;                                                                                                \
+    }

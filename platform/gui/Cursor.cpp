@@ -1,0 +1,130 @@
+// Cursors: the standard shapes and the program's cursor resources (a PNG with its hot spot).
+
+#include "ResourceModule.h"
+#include "WinUser.h"
+#include "WindowSystem.h"
+#include "impl/Window.h"
+
+#include <QCursor>
+#include <QPixmap>
+#include <QWidget>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+namespace {
+
+struct CursorTable {
+    std::mutex mutex;
+    std::map<HCURSOR, QCursor> cursors;
+    std::map<std::uintptr_t, HCURSOR> standard; // by IDC_ value; never destroyed
+    std::uintptr_t lastHandle = 0x30000;
+    HCURSOR current = nullptr;
+};
+
+// Never destroyed: buttons destroy their cursors when global windows go at exit.
+CursorTable& Table()
+{
+    static CursorTable& table = *new CursorTable;
+    return table;
+}
+
+HCURSOR Register(CursorTable& table, QCursor cursor)
+{
+    table.lastHandle += 4;
+    const auto handle = reinterpret_cast<HCURSOR>(table.lastHandle);
+    table.cursors.emplace(handle, std::move(cursor));
+    return handle;
+}
+
+Qt::CursorShape ShapeOf(std::uintptr_t idc)
+{
+    switch (idc) {
+    case 32513:
+        return Qt::IBeamCursor;
+    case 32514:
+        return Qt::WaitCursor;
+    case 32515:
+        return Qt::CrossCursor;
+    case 32646:
+        return Qt::SizeAllCursor;
+    case 32648:
+        return Qt::ForbiddenCursor;
+    case 32649:
+        return Qt::PointingHandCursor;
+    default:
+        return Qt::ArrowCursor;
+    }
+}
+
+} // namespace
+
+HCURSOR LoadCursor(HINSTANCE module, LPCTSTR name)
+{
+    if (!IS_INTRESOURCE(name))
+        return nullptr;
+    const auto id = reinterpret_cast<std::uintptr_t>(name);
+    CursorTable& table = Table();
+    if (!module) {
+        std::lock_guard lock(table.mutex);
+        HCURSOR& handle = table.standard[id];
+        if (!handle)
+            handle = Register(table, QCursor(ShapeOf(id)));
+        return handle;
+    }
+    const BinaryResource* resource = module->FindBinary(ResourceKind::Cursor, static_cast<UINT>(id));
+    if (!resource)
+        return nullptr;
+    return mlt::gui::CallOnUiThread([&]() -> HCURSOR {
+        QPixmap picture;
+        if (!picture.loadFromData(resource->bytes.data(), static_cast<uint>(resource->bytes.size())))
+            return nullptr;
+        std::lock_guard lock(table.mutex);
+        return Register(table, QCursor(picture, resource->hotSpot.x, resource->hotSpot.y));
+    });
+}
+
+BOOL DestroyCursor(HCURSOR cursor)
+{
+    CursorTable& table = Table();
+    std::lock_guard lock(table.mutex);
+    for (const auto& entry : table.standard) {
+        if (entry.second == cursor)
+            return TRUE; // shared cursors stay
+    }
+    return table.cursors.erase(cursor) ? TRUE : FALSE;
+}
+
+HCURSOR SetCursor(HCURSOR cursor)
+{
+    return mlt::gui::CallOnUiThread([&]() -> HCURSOR {
+        CursorTable& table = Table();
+        std::optional<QCursor> shape;
+        HCURSOR old;
+        {
+            std::lock_guard lock(table.mutex);
+            old = std::exchange(table.current, cursor);
+            if (const auto found = table.cursors.find(cursor); found != table.cursors.end())
+                shape = found->second;
+        }
+        if (QWidget* target = mlt::gui::impl::CursorTarget()) {
+            if (shape)
+                target->setCursor(*shape);
+            else
+                target->setCursor(Qt::BlankCursor);
+        }
+        return old;
+    });
+}
+
+BOOL GetCursorPos(LPPOINT point)
+{
+    if (!point)
+        return FALSE;
+    const QPoint position = QCursor::pos();
+    *point = POINT{position.x(), position.y()};
+    return TRUE;
+}

@@ -1,0 +1,333 @@
+#include "Dialog.h"
+
+#include "ResourceModule.h"
+#include "Sync.h"
+#include "WindowSystem.h"
+#include "impl/DialogState.h"
+#include "impl/GdiData.h"
+#include "impl/QtConvert.h"
+#include "impl/Window.h"
+#include "impl/WindowWidget.h"
+
+#include <QEventLoop>
+#include <QFontMetricsF>
+
+#include <cmath>
+#include <string>
+
+using mlt::gui::impl::DialogState;
+using mlt::gui::impl::FindWindowPtr;
+using mlt::gui::impl::WindowPtr;
+
+struct CDialog::ModalLoop {
+    QEventLoop loop;
+};
+
+namespace {
+
+// a × b / c rounded half away from zero, as the system's MulDiv.
+int MulDiv(int a, int b, int c)
+{
+    return c ? static_cast<int>(std::lround(static_cast<double>(a) * b / c)) : 0;
+}
+
+std::shared_ptr<mlt::gui::impl::GdiData> TemplateFont(const DialogTemplate& dialog)
+{
+    if (dialog.fontName.empty())
+        return mlt::gui::impl::SystemFont();
+    LOGFONT logFont{};
+    logFont.lfHeight = -MulDiv(dialog.pointSize, 96, 72);
+    logFont.lfWeight = FW_NORMAL;
+    logFont.lfCharSet = DEFAULT_CHARSET;
+    std::copy_n(dialog.fontName.begin(), std::min<size_t>(dialog.fontName.size(), LF_FACESIZE - 1), logFont.lfFaceName);
+    return mlt::gui::impl::MakeFont(logFont);
+}
+
+// The dialog base units of a font: the average width of the Latin letters, and the character height.
+void BaseUnits(const mlt::gui::impl::GdiData& font, int& x, int& y)
+{
+    const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    const int extent = static_cast<int>(std::lround(QFontMetricsF(font.font).horizontalAdvance(letters)));
+    x = (extent / 26 + 1) / 2;
+    y = font.metrics.height;
+}
+
+struct DialogFont {
+    std::shared_ptr<mlt::gui::impl::GdiData> font;
+    HGDIOBJ handle = nullptr;
+};
+
+bool IsPushButton(const mlt::gui::impl::Window& window)
+{
+    const DWORD kind = window.style & BS_TYPEMASK;
+    return window.windowClass->name == u"Button" && (kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON);
+}
+
+} // namespace
+
+BEGIN_MESSAGE_MAP(CDialog, CWnd)
+ON_COMMAND(IDOK, &CDialog::OnOKCommand)
+ON_COMMAND(IDCANCEL, &CDialog::OnCancelCommand)
+ON_MESSAGE(WM_INITDIALOG, &CDialog::HandleInitDialog)
+END_MESSAGE_MAP()
+
+CDialog::CDialog() = default;
+
+CDialog::CDialog(UINT templateId, CWnd* parent) : m_nIDHelp(templateId), m_pParentWnd(parent) {}
+
+CDialog::~CDialog()
+{
+    if (m_hWnd)
+        DestroyWindow();
+}
+
+BOOL CDialog::CreateFromTemplate(CWnd* parent)
+{
+    const HINSTANCE module = AfxGetResourceHandle();
+    const DialogTemplate* dialog = module ? module->FindDialog(m_nIDHelp) : nullptr;
+    if (!dialog)
+        return FALSE;
+    auto state = std::make_unique<DialogState>();
+    state->font = TemplateFont(*dialog);
+    BaseUnits(*state->font, state->baseUnitX, state->baseUnitY);
+    const int unitX = state->baseUnitX;
+    const int unitY = state->baseUnitY;
+    const auto pixels = [&](int x, int y, int cx, int cy) {
+        return CRect(MulDiv(x, unitX, 4), MulDiv(y, unitY, 8), MulDiv(x + cx, unitX, 4), MulDiv(y + cy, unitY, 8));
+    };
+    // The dialog and its controls hold the font; its handle serves WM_GETFONT while the dialog exists.
+    HGDIOBJ fontHandle = mlt::gui::impl::HandleOf(state->font.get());
+    if (!fontHandle)
+        fontHandle = state->ownFontHandle = mlt::gui::impl::RegisterGdiObject(state->font);
+
+    CRect rect = pixels(dialog->x, dialog->y, dialog->cx, dialog->cy);
+    if (parent && !(dialog->style & WS_CHILD)) {
+        CPoint origin;
+        parent->ClientToScreen(&origin);
+        rect.OffsetRect(origin.x, origin.y);
+    }
+    const std::u16string caption(dialog->caption);
+    CREATESTRUCT cs{nullptr, module, nullptr, parent ? parent->GetSafeHwnd() : nullptr, rect.Height(), rect.Width(),
+        rect.top, rect.left, static_cast<LONG>(dialog->style), caption.c_str(), u"#32770", dialog->exStyle};
+    if (!PreCreateWindow(cs))
+        return FALSE;
+    m_showAfterInit = (cs.style & WS_VISIBLE) != 0;
+    cs.style &= ~static_cast<LONG>(WS_VISIBLE);
+    const HWND window = mlt::gui::impl::CreateWindowFor(this, cs, std::move(state));
+    if (!window)
+        return FALSE;
+    mlt::gui::impl::Deliver(window, WM_SETFONT, reinterpret_cast<WPARAM>(fontHandle), FALSE);
+
+    for (const DialogItemTemplate& item : dialog->items) {
+        const std::u16string className(item.className);
+        const std::u16string text(item.text);
+        const CRect itemRect = pixels(item.x, item.y, item.cx, item.cy);
+        const CREATESTRUCT controlCs{nullptr, module, reinterpret_cast<void*>(static_cast<std::uintptr_t>(item.id)),
+            window, itemRect.Height(), itemRect.Width(), itemRect.top, itemRect.left,
+            static_cast<LONG>(item.style | WS_CHILD), text.c_str(), className.c_str(), item.exStyle};
+        const HWND control = mlt::gui::impl::CreateWindowFor(nullptr, controlCs);
+        if (!control)
+            continue;
+        mlt::gui::impl::Deliver(control, WM_SETFONT, reinterpret_cast<WPARAM>(fontHandle), FALSE);
+        if (item.imageId) {
+            // The static keeps the picture; its handle is not needed beyond handing it over.
+            if (const auto image = mlt::gui::impl::LoadBitmapResource(module, item.imageId)) {
+                const HGDIOBJ handle = mlt::gui::impl::RegisterGdiObject(image);
+                mlt::gui::impl::Deliver(control, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(handle));
+                mlt::gui::impl::ReleaseGdiHandle(handle);
+            }
+        }
+    }
+    if (dialog->style & DS_CENTER)
+        CenterWindow();
+    if (mlt::gui::impl::Deliver(window, WM_INITDIALOG, 0, 0))
+        MoveFocusToNextTabStop(false);
+    return m_hWnd != nullptr;
+}
+
+LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM)
+{
+    return OnInitDialog();
+}
+
+BOOL CDialog::OnInitDialog()
+{
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+INT_PTR CDialog::DoModal()
+{
+    if (!IsUiThread())
+        return mlt::gui::CallOnUiThread([this] { return DoModal(); });
+    m_ended = false;
+    m_result = -1;
+    if (!CreateFromTemplate(m_pParentWnd))
+        return -1;
+    ModalLoop modal;
+    if (!m_ended) {
+        if (const WindowPtr live = FindWindowPtr(m_hWnd); live && live->widget)
+            live->widget->setWindowModality(Qt::ApplicationModal);
+        ShowWindow(SW_SHOW);
+        m_modalLoop = &modal;
+        modal.loop.exec(QEventLoop::DialogExec);
+        m_modalLoop = nullptr;
+    }
+    if (m_hWnd) {
+        ShowWindow(SW_HIDE);
+        DestroyWindow();
+    }
+    return m_result;
+}
+
+BOOL CDialog::Create(UINT templateId, CWnd* parent)
+{
+    return mlt::gui::CallOnUiThread([&]() -> BOOL {
+        m_nIDHelp = templateId;
+        m_pParentWnd = parent;
+        m_ended = false;
+        if (!CreateFromTemplate(parent))
+            return FALSE;
+        if (m_showAfterInit)
+            ShowWindow(SW_SHOW);
+        return TRUE;
+    });
+}
+
+void CDialog::EndDialog(int result)
+{
+    mlt::gui::CallOnUiThread([&] {
+        if (m_ended)
+            return;
+        m_ended = true;
+        m_result = result;
+        if (m_modalLoop)
+            m_modalLoop->loop.exit();
+        else if (m_hWnd)
+            ShowWindow(SW_HIDE);
+    });
+}
+
+void CDialog::PostNcDestroy()
+{
+    if (m_modalLoop) {
+        m_ended = true;
+        m_modalLoop->loop.exit();
+    }
+}
+
+BOOL CDialog::UpdateData(BOOL saveAndValidate)
+{
+    CDataExchange exchange(this, saveAndValidate);
+    DoDataExchange(&exchange);
+    return TRUE;
+}
+
+void CDialog::DoDataExchange(CDataExchange*) {}
+
+void CDialog::OnOK()
+{
+    if (UpdateData(TRUE))
+        EndDialog(IDOK);
+}
+
+void CDialog::OnCancel()
+{
+    EndDialog(IDCANCEL);
+}
+
+void CDialog::MapDialogRect(LPRECT rect) const
+{
+    mlt::gui::CallOnUiThread([&] {
+        const WindowPtr live = FindWindowPtr(m_hWnd);
+        auto* state = live ? dynamic_cast<DialogState*>(live->control.get()) : nullptr;
+        if (!state)
+            return;
+        *rect = CRect(MulDiv(rect->left, state->baseUnitX, 4), MulDiv(rect->top, state->baseUnitY, 8),
+            MulDiv(rect->right, state->baseUnitX, 4), MulDiv(rect->bottom, state->baseUnitY, 8));
+    });
+}
+
+BOOL CDialog::PreTranslateMessage(MSG* msg)
+{
+    return IsDialogMessage(msg);
+}
+
+BOOL CDialog::IsDialogMessage(MSG* msg)
+{
+    if (msg->message == WM_CHAR)
+        return msg->wParam == '\r' || msg->wParam == 0x1B || msg->wParam == '\t';
+    if (msg->message != WM_KEYDOWN)
+        return FALSE;
+    switch (msg->wParam) {
+    case VK_RETURN: {
+        // A focused push button is the one Enter presses; otherwise the default button, OK.
+        int id = IDOK;
+        CWnd* focus = GetFocus();
+        const WindowPtr focused = focus ? FindWindowPtr(focus->GetSafeHwnd()) : nullptr;
+        if (focused && focused->parent == m_hWnd && IsPushButton(*focused))
+            id = static_cast<int>(focused->id);
+        CWnd* button = GetDlgItem(id);
+        SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED),
+            reinterpret_cast<LPARAM>(button ? button->GetSafeHwnd() : nullptr));
+        return TRUE;
+    }
+    case VK_ESCAPE: {
+        CWnd* button = GetDlgItem(IDCANCEL);
+        SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+            reinterpret_cast<LPARAM>(button ? button->GetSafeHwnd() : nullptr));
+        return TRUE;
+    }
+    case VK_TAB:
+        MoveFocusToNextTabStop((QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) != 0);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+void CDialog::MoveFocusToNextTabStop(bool backwards)
+{
+    const WindowPtr live = FindWindowPtr(m_hWnd);
+    if (!live)
+        return;
+    std::vector<WindowPtr> stops;
+    for (const HWND child : live->children) {
+        const WindowPtr control = FindWindowPtr(child);
+        if (control && control->IsChild() && (control->style & WS_TABSTOP) && !(control->style & WS_DISABLED)
+            && (control->style & WS_VISIBLE))
+            stops.push_back(control);
+    }
+    if (stops.empty())
+        return;
+    CWnd* focus = GetFocus();
+    const HWND current = focus ? focus->GetSafeHwnd() : nullptr;
+    auto at = std::find_if(stops.begin(), stops.end(), [current](const WindowPtr& w) { return w->handle == current; });
+    size_t next = 0;
+    if (at != stops.end()) {
+        const size_t index = static_cast<size_t>(at - stops.begin());
+        next = backwards ? (index + stops.size() - 1) % stops.size() : (index + 1) % stops.size();
+    }
+    if (stops[next]->widget)
+        stops[next]->widget->setFocus(Qt::TabFocusReason);
+}
+
+void DDX_Control(CDataExchange* dx, int id, CWnd& control)
+{
+    if (control.GetSafeHwnd())
+        return;
+    CWnd* item = dx->m_pDlgWnd->GetDlgItem(id);
+    if (item)
+        control.SubclassWindow(item->GetSafeHwnd());
+}
+
+void DDX_Text(CDataExchange* dx, int id, CString& value)
+{
+    CWnd* item = dx->m_pDlgWnd->GetDlgItem(id);
+    if (!item)
+        return;
+    if (dx->m_bSaveAndValidate)
+        item->GetWindowText(value);
+    else
+        item->SetWindowText(value);
+}

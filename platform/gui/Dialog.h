@@ -1,0 +1,70 @@
+#pragma once
+// Dialogs made from dialog templates of the resource module: modal (DoModal, nested as deep as needed) or
+// modeless (Create). Controls are created from the template; member objects take them over in
+// DoDataExchange (DDX_Control).
+
+#include "Wnd.h"
+
+class CDataExchange;
+
+class CDialog : public CWnd {
+public:
+    CDialog();
+    CDialog(UINT templateId, CWnd* parent = nullptr);
+    ~CDialog() override;
+
+    // Runs the dialog until EndDialog and returns its result; -1 when it could not be created. Called off the
+    // user-interface thread it runs there while the caller waits.
+    virtual INT_PTR DoModal();
+    BOOL Create(UINT templateId, CWnd* parent = nullptr);
+    // Ends a modal dialog (hides a modeless one) with the result; the first result given stands.
+    void EndDialog(int result);
+
+    BOOL UpdateData(BOOL saveAndValidate = TRUE);
+    // Dialog units to pixels, from the template font.
+    void MapDialogRect(LPRECT rect) const;
+
+    BOOL PreTranslateMessage(MSG* msg) override;
+
+    // Called by the window layer when the dialog's window and controls exist.
+    virtual BOOL OnInitDialog();
+
+protected:
+    virtual void DoDataExchange(CDataExchange* dx);
+    virtual void OnOK();
+    virtual void OnCancel();
+    // A modal dialog whose window is destroyed by someone else ends its modal loop.
+    void PostNcDestroy() override;
+
+    UINT m_nIDHelp = 0; // the template id
+    CWnd* m_pParentWnd = nullptr;
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void OnOKCommand() { OnOK(); }
+    void OnCancelCommand() { OnCancel(); }
+    LRESULT HandleInitDialog(WPARAM, LPARAM);
+    // Keyboard handling of dialogs: Enter, Escape and Tab.
+    BOOL IsDialogMessage(MSG* msg);
+    void MoveFocusToNextTabStop(bool backwards);
+    BOOL CreateFromTemplate(CWnd* parent);
+
+    struct ModalLoop;
+    ModalLoop* m_modalLoop = nullptr;
+    int m_result = -1;
+    bool m_ended = false;
+    bool m_showAfterInit = false;
+};
+
+class CDataExchange {
+public:
+    CDataExchange(CWnd* dialog, BOOL saveAndValidate) : m_pDlgWnd(dialog), m_bSaveAndValidate(saveAndValidate) {}
+
+    CWnd* m_pDlgWnd;
+    BOOL m_bSaveAndValidate;
+};
+
+// Makes the control object take over the dialog's control (once).
+void DDX_Control(CDataExchange* dx, int id, CWnd& control);
+void DDX_Text(CDataExchange* dx, int id, CString& value);

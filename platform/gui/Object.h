@@ -1,0 +1,39 @@
+#pragma once
+// The framework's root object with its run-time class information, so that code can ask what an object is.
+
+#include "WinTypes.h"
+
+class CObject;
+
+struct CRuntimeClass {
+    const char* m_lpszClassName;
+    const CRuntimeClass* m_pBaseClass;
+
+    BOOL IsDerivedFrom(const CRuntimeClass* base) const;
+};
+
+class CObject {
+public:
+    virtual ~CObject() = default;
+    virtual const CRuntimeClass* GetRuntimeClass() const;
+    BOOL IsKindOf(const CRuntimeClass* runtimeClass) const;
+
+    static const CRuntimeClass classCObject;
+
+protected:
+    CObject() = default;
+};
+
+#define RUNTIME_CLASS(className) (&className::class##className)
+
+#define DECLARE_DYNAMIC(className)                                                                                     \
+public:                                                                                                                \
+    static const CRuntimeClass class##className;                                                                       \
+    const CRuntimeClass* GetRuntimeClass() const override;
+
+#define IMPLEMENT_DYNAMIC(className, baseClassName)                                                                    \
+    const CRuntimeClass className::class##className = {#className, RUNTIME_CLASS(baseClassName)};                      \
+    const CRuntimeClass* className::GetRuntimeClass() const                                                            \
+    {                                                                                                                  \
+        return RUNTIME_CLASS(className);                                                                               \
+    }

@@ -1,0 +1,393 @@
+// The window classes and their default behaviour: every window, dialogs, push buttons and statics.
+
+#include "Wnd.h"
+#include "impl/DcAccess.h"
+#include "impl/DialogState.h"
+#include "impl/GdiData.h"
+#include "impl/QtConvert.h"
+#include "impl/Window.h"
+#include "impl/WindowWidget.h"
+
+#include <algorithm>
+#include <deque>
+#include <mutex>
+#include <string>
+
+namespace mlt::gui::impl {
+
+LRESULT TooltipProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lParam);
+std::unique_ptr<ControlState> MakeTooltipState();
+
+namespace {
+
+CRect ClientRect(const Window& window)
+{
+    return CRect(0, 0, window.clientSize.width(), window.clientSize.height());
+}
+
+HBRUSH AskParentForBrush(Window& window, UINT message, HDC dc)
+{
+    if (!window.parent)
+        return GetSysColorBrush(COLOR_BTNFACE);
+    return reinterpret_cast<HBRUSH>(
+        Deliver(window.parent, message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(window.handle)));
+}
+
+// Dialogs.
+
+LRESULT DialogProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_ERASEBKGND: {
+        CDC* dc = CDC::FromHandle(reinterpret_cast<HDC>(wParam));
+        const auto brush = reinterpret_cast<HBRUSH>(
+            Deliver(window, WM_CTLCOLORDLG, wParam, reinterpret_cast<LPARAM>(window.handle)));
+        const CRect client = ClientRect(window);
+        dc->FillRect(&client, brush);
+        return TRUE;
+    }
+    case WM_CLOSE: {
+        // Closing a dialog is its Cancel.
+        CWnd* cancel = window.object ? window.object->GetDlgItem(IDCANCEL) : nullptr;
+        Deliver(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+            reinterpret_cast<LPARAM>(cancel ? cancel->GetSafeHwnd() : nullptr));
+        return 0;
+    }
+    default:
+        return DefaultProcedure(window, message, wParam, lParam);
+    }
+}
+
+// Push buttons.
+
+struct ButtonState : ControlState {
+    bool pushed = false;
+    bool tracking = false; // the left button went down on the button
+};
+
+void SetPushed(Window& window, bool pushed)
+{
+    auto& state = window.ControlAs<ButtonState>();
+    if (state.pushed == pushed)
+        return;
+    state.pushed = pushed;
+    InvalidateWindow(window, false);
+}
+
+void Click(Window& window)
+{
+    Deliver(window.parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(window.id), BN_CLICKED),
+        reinterpret_cast<LPARAM>(window.handle));
+}
+
+bool HasFocus(const Window& window)
+{
+    return window.widget && window.widget->hasFocus();
+}
+
+void DrawPushButton(CDC& dc, Window& window, bool pushed)
+{
+    const CRect client = ClientRect(window);
+    dc.FillSolidRect(&client, pushed ? RGB(204, 222, 245) : RGB(250, 250, 250));
+    CBrush border(HasFocus(window) ? RGB(47, 111, 198) : RGB(173, 178, 186));
+    dc.FillRect(CRect(client.left, client.top, client.right, client.top + 1), &border);
+    dc.FillRect(CRect(client.left, client.bottom - 1, client.right, client.bottom), &border);
+    dc.FillRect(CRect(client.left, client.top, client.left + 1, client.bottom), &border);
+    dc.FillRect(CRect(client.right - 1, client.top, client.right, client.bottom), &border);
+    dc.SelectObject(
+        CFont::FromHandle(reinterpret_cast<HFONT>(HandleOf(window.font ? window.font.get() : SystemFont().get()))));
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor((window.style & WS_DISABLED) ? GetSysColor(COLOR_GRAYTEXT) : GetSysColor(COLOR_BTNTEXT));
+    CRect text = client;
+    if (pushed)
+        text.OffsetRect(1, 1);
+    dc.DrawText(window.text, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+}
+
+LRESULT ButtonProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto& state = window.ControlAs<ButtonState>();
+    switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        if (window.widget)
+            window.widget->setFocus(Qt::MouseFocusReason);
+        state.tracking = true;
+        SetCaptureWindow(window.handle);
+        SetPushed(window, true);
+        return 0;
+    case WM_MOUSEMOVE:
+        if (state.tracking)
+            SetPushed(window, ClientRect(window).PtInRect(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))));
+        return 0;
+    case WM_LBUTTONUP:
+        if (state.tracking) {
+            state.tracking = false;
+            const bool click = state.pushed;
+            SetPushed(window, false);
+            if (CaptureWindow() == window.handle)
+                SetCaptureWindow(nullptr);
+            if (click)
+                Click(window);
+        }
+        return 0;
+    case WM_CAPTURECHANGED:
+        if (state.tracking) {
+            state.tracking = false;
+            SetPushed(window, false);
+        }
+        return 0;
+    case WM_KEYDOWN:
+        if (wParam == VK_SPACE)
+            SetPushed(window, true);
+        return 0;
+    case WM_KEYUP:
+        if (wParam == VK_SPACE && state.pushed) {
+            SetPushed(window, false);
+            Click(window);
+        }
+        return 0;
+    case BM_CLICK:
+        Click(window);
+        return 0;
+    case BM_SETSTATE:
+        SetPushed(window, wParam != 0);
+        return 0;
+    case BM_GETSTATE:
+        return (state.pushed ? BST_PUSHED : 0) | (HasFocus(window) ? BST_FOCUS : 0);
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_ENABLE:
+        InvalidateWindow(window, false);
+        return 0;
+    case WM_SETTEXT:
+        DefaultProcedure(window, message, wParam, lParam);
+        InvalidateWindow(window, true);
+        return TRUE;
+    case WM_ERASEBKGND: {
+        CDC* dc = CDC::FromHandle(reinterpret_cast<HDC>(wParam));
+        const CRect client = ClientRect(window);
+        dc->FillRect(&client, AskParentForBrush(window, WM_CTLCOLORBTN, reinterpret_cast<HDC>(wParam)));
+        return TRUE;
+    }
+    case WM_PAINT: {
+        CPaintDC dc(window.object);
+        if ((window.style & BS_TYPEMASK) == BS_OWNERDRAW) {
+            UINT itemState = 0;
+            if (state.pushed)
+                itemState |= ODS_SELECTED;
+            if (HasFocus(window))
+                itemState |= ODS_FOCUS;
+            if (window.style & WS_DISABLED)
+                itemState |= ODS_DISABLED;
+            DRAWITEMSTRUCT drawItem{
+                ODT_BUTTON, window.id, 0, ODA_DRAWENTIRE, itemState, window.handle, dc.m_hDC, ClientRect(window), 0};
+            Deliver(window.parent, WM_DRAWITEM, window.id, reinterpret_cast<LPARAM>(&drawItem));
+        } else {
+            DrawPushButton(dc, window, state.pushed);
+        }
+        return 0;
+    }
+    default:
+        return DefaultProcedure(window, message, wParam, lParam);
+    }
+}
+
+// Statics.
+
+// The static keeps the picture it was given, also when its handle is deleted later.
+struct StaticState : ControlState {
+    std::shared_ptr<GdiData> image;
+    HBITMAP imageHandle = nullptr;
+};
+
+LRESULT StaticProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto& state = window.ControlAs<StaticState>();
+    switch (message) {
+    case WM_NCHITTEST:
+        return (window.style & SS_NOTIFY) ? HTCLIENT : HTTRANSPARENT;
+    case WM_ERASEBKGND:
+        return TRUE; // the paint fills the background
+    case WM_PAINT: {
+        CPaintDC dc(window.object);
+        const CRect client = ClientRect(window);
+        dc.FillRect(&client, AskParentForBrush(window, WM_CTLCOLORSTATIC, dc.m_hDC));
+        if ((window.style & SS_TYPEMASK) == SS_BITMAP) {
+            if (state.image) {
+                QPoint at(0, 0);
+                if (window.style & SS_CENTERIMAGE)
+                    at = QPoint((client.Width() - state.image->image.width()) / 2,
+                        (client.Height() - state.image->image.height()) / 2);
+                DcAccess::DrawImage(dc, at, state.image->image);
+            }
+            return 0;
+        }
+        const std::shared_ptr<GdiData>& font = window.font ? window.font : SystemFont();
+        dc.SelectObject(CFont::FromHandle(reinterpret_cast<HFONT>(HandleOf(font.get()))));
+        if (window.style & WS_DISABLED)
+            dc.SetTextColor(GetSysColor(COLOR_GRAYTEXT));
+        UINT format = DT_WORDBREAK | DT_EXPANDTABS;
+        if ((window.style & SS_TYPEMASK) == SS_CENTER)
+            format |= DT_CENTER;
+        else if ((window.style & SS_TYPEMASK) == SS_RIGHT)
+            format |= DT_RIGHT;
+        if (window.style & SS_NOPREFIX)
+            format |= DT_NOPREFIX;
+        CRect text = client;
+        dc.DrawText(window.text, &text, format);
+        return 0;
+    }
+    case STM_SETIMAGE: {
+        if (wParam != IMAGE_BITMAP)
+            return 0;
+        const HBITMAP old = state.imageHandle;
+        state.imageHandle = reinterpret_cast<HBITMAP>(lParam);
+        state.image = FindGdiObject(reinterpret_cast<HGDIOBJ>(lParam));
+        if (state.image && (window.style & SS_TYPEMASK) == SS_BITMAP && !(window.style & SS_CENTERIMAGE))
+            SetWindowGeometry(window, QRect(QPoint(), state.image->image.size()), false, true);
+        InvalidateWindow(window, true);
+        return reinterpret_cast<LRESULT>(old);
+    }
+    case STM_GETIMAGE:
+        return reinterpret_cast<LRESULT>(state.imageHandle);
+    case WM_SETTEXT:
+    case WM_ENABLE:
+        DefaultProcedure(window, message, wParam, lParam);
+        InvalidateWindow(window, true);
+        return TRUE;
+    default:
+        return DefaultProcedure(window, message, wParam, lParam);
+    }
+}
+
+struct ClassTable {
+    ClassTable()
+    {
+        const auto buttonState = [] { return std::unique_ptr<ControlState>(std::make_unique<ButtonState>()); };
+        const auto staticState = [] { return std::unique_ptr<ControlState>(std::make_unique<StaticState>()); };
+        classes.push_back(WindowClass{u"MltWnd", CS_DBLCLKS, nullptr, nullptr, nullptr, nullptr, false, false});
+        classes.push_back(WindowClass{u"#32770", CS_DBLCLKS, nullptr, nullptr, DialogProcedure, nullptr, true, false});
+        classes.push_back(
+            WindowClass{u"Button", CS_DBLCLKS, nullptr, nullptr, ButtonProcedure, buttonState, true, false});
+        classes.push_back(WindowClass{u"Static", 0, nullptr, nullptr, StaticProcedure, staticState, false, false});
+        classes.push_back(
+            WindowClass{u"Tooltip", 0, nullptr, nullptr, TooltipProcedure, MakeTooltipState, false, true});
+    }
+
+    std::mutex mutex;
+    std::deque<WindowClass> classes; // addresses stay valid as classes are added
+};
+
+// Never destroyed, for windows destroyed during static destruction.
+ClassTable& Classes()
+{
+    static ClassTable& table = *new ClassTable;
+    return table;
+}
+
+} // namespace
+
+const WindowClass* FindWindowClass(LPCTSTR name)
+{
+    if (!name)
+        return nullptr;
+    ClassTable& table = Classes();
+    std::lock_guard lock(table.mutex);
+    for (const WindowClass& windowClass : table.classes) {
+        if (windowClass.name == std::u16string_view(name))
+            return &windowClass;
+    }
+    return nullptr;
+}
+
+LPCTSTR RegisterWindowClass(UINT style, HCURSOR cursor, HBRUSH background)
+{
+    ClassTable& table = Classes();
+    std::lock_guard lock(table.mutex);
+    for (const WindowClass& windowClass : table.classes) {
+        if (windowClass.name.starts_with(u"Mlt:") && windowClass.style == style && windowClass.cursor == cursor
+            && windowClass.background == background)
+            return windowClass.name.c_str();
+    }
+    std::u16string className = u"Mlt:";
+    for (const char digit : std::to_string(table.classes.size()))
+        className += static_cast<char16_t>(digit);
+    table.classes.push_back(WindowClass{className, style, cursor, background, nullptr, nullptr, false, false});
+    return table.classes.back().name.c_str();
+}
+
+LRESULT DefaultProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_CLOSE:
+        DestroyWindowNow(window);
+        return 0;
+    case WM_PAINT: {
+        CPaintDC dc(window.object);
+        return 0;
+    }
+    case WM_ERASEBKGND: {
+        if (!window.windowClass->background)
+            return FALSE;
+        CDC* dc = CDC::FromHandle(reinterpret_cast<HDC>(wParam));
+        const CRect client = ClientRect(window);
+        dc->FillRect(&client, window.windowClass->background);
+        return TRUE;
+    }
+    case WM_NCHITTEST:
+        return HTCLIENT;
+    case WM_SETCURSOR:
+        if (window.IsChild() && window.parent && Deliver(window.parent, WM_SETCURSOR, wParam, lParam))
+            return TRUE;
+        if (LOWORD(static_cast<std::uintptr_t>(lParam)) == HTCLIENT)
+            SetCursor(window.windowClass->cursor ? window.windowClass->cursor : LoadCursor(nullptr, IDC_ARROW));
+        return FALSE;
+    case WM_NCLBUTTONDOWN:
+        if (wParam == static_cast<WPARAM>(HTCAPTION))
+            StartCaptionDrag(window);
+        return 0;
+    case WM_SETTEXT:
+        window.text = lParam ? CString(reinterpret_cast<LPCTSTR>(lParam)) : CString();
+        return TRUE;
+    case WM_GETTEXT: {
+        auto* buffer = reinterpret_cast<char16_t*>(lParam);
+        if (!buffer || wParam == 0)
+            return 0;
+        const int count = std::min(window.text.GetLength(), static_cast<int>(wParam) - 1);
+        std::copy_n(window.text.GetString(), count, buffer);
+        buffer[count] = 0;
+        return count;
+    }
+    case WM_GETTEXTLENGTH:
+        return window.text.GetLength();
+    case WM_SETFONT:
+        window.font = FindGdiObject(reinterpret_cast<HGDIOBJ>(wParam));
+        if (LOWORD(static_cast<std::uintptr_t>(lParam)))
+            InvalidateWindow(window, true);
+        return 0;
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(window.font ? HandleOf(window.font.get()) : nullptr);
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC: {
+        const bool field = message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX;
+        if (CDC* dc = CDC::FromHandle(reinterpret_cast<HDC>(wParam))) {
+            dc->SetTextColor(GetSysColor(COLOR_WINDOWTEXT));
+            dc->SetBkColor(GetSysColor(field ? COLOR_WINDOW : COLOR_BTNFACE));
+        }
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(field ? COLOR_WINDOW : COLOR_BTNFACE));
+    }
+    case WM_MOUSEWHEEL:
+        // Unhandled wheel turns go to the parent, as scrolling containers expect.
+        return window.IsChild() ? Deliver(window.parent, message, wParam, lParam) : 0;
+    default:
+        return 0;
+    }
+}
+
+} // namespace mlt::gui::impl

@@ -1,0 +1,220 @@
+#include "impl/GdiData.h"
+
+#include "ResourceModule.h"
+#include "impl/QtConvert.h"
+
+#include <QFontMetricsF>
+#include <QRawFont>
+
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+
+namespace mlt::gui::impl {
+namespace {
+
+struct HandleTable {
+    std::mutex mutex;
+    std::unordered_map<HGDIOBJ, std::shared_ptr<GdiData>> objects;
+    std::unordered_map<const GdiData*, HGDIOBJ> handles;
+    std::uintptr_t lastHandle = 0x20000;
+};
+
+// Never destroyed: global window objects (the popups, the program's fonts) release their handles during the
+// program's static destruction, after function-local statics made later would be gone.
+HandleTable& Table()
+{
+    static HandleTable& table = *new HandleTable;
+    return table;
+}
+
+// The faces the program names map to the installed CJK family; others are left to fontconfig.
+QString FamilyFor(const char16_t* face)
+{
+    const std::u16string_view name = face ? std::u16string_view(face) : std::u16string_view();
+    static const char16_t* const cjkFaces[] = {u"", u"宋体", u"新宋体", u"SimSun", u"NSimSun", u"黑体", u"SimHei",
+        u"微软雅黑", u"Microsoft YaHei", u"MS Shell Dlg", u"MS Shell Dlg 2", u"MS Sans Serif", u"System", u"Tahoma"};
+    for (const char16_t* cjk : cjkFaces) {
+        if (name == cjk)
+            return QStringLiteral("Noto Sans CJK SC");
+    }
+    return ToQString(name);
+}
+
+int BigEndian16(const QByteArray& table, int offset)
+{
+    return static_cast<std::int16_t>(
+        (static_cast<unsigned char>(table[offset]) << 8) | static_cast<unsigned char>(table[offset + 1]));
+}
+
+// The program's fonts (宋体) have a cell as high as their em; the typographic ascent and descent of the OS/2 table give
+// that for the CJK fonts that stand in for them, where the toolkit's line metrics would be far taller.
+FontMetrics MetricsOf(const QFont& font, int pixelSize)
+{
+    FontMetrics metrics;
+    const QFontMetricsF toolkit(font);
+    const QRawFont raw = QRawFont::fromFont(font);
+    const QByteArray os2 = raw.isValid() ? raw.fontTable("OS/2") : QByteArray();
+    const qreal unitsPerEm = raw.isValid() ? raw.unitsPerEm() : 0;
+    if (os2.size() >= 74 && unitsPerEm > 0 && BigEndian16(os2, 68) - BigEndian16(os2, 70) > 0) {
+        metrics.ascent = static_cast<int>(std::lround(BigEndian16(os2, 68) * pixelSize / unitsPerEm));
+        metrics.descent = static_cast<int>(std::lround(-BigEndian16(os2, 70) * pixelSize / unitsPerEm));
+        metrics.aveCharWidth = static_cast<int>(std::lround(BigEndian16(os2, 2) * pixelSize / unitsPerEm));
+    } else {
+        metrics.ascent = static_cast<int>(std::lround(toolkit.ascent()));
+        metrics.descent = static_cast<int>(std::lround(toolkit.descent()));
+        metrics.aveCharWidth = static_cast<int>(std::lround(toolkit.averageCharWidth()));
+    }
+    metrics.height = metrics.ascent + metrics.descent;
+    metrics.maxCharWidth = static_cast<int>(std::lround(toolkit.maxWidth()));
+    return metrics;
+}
+
+} // namespace
+
+HGDIOBJ RegisterGdiObject(const std::shared_ptr<GdiData>& data)
+{
+    HandleTable& table = Table();
+    std::lock_guard lock(table.mutex);
+    table.lastHandle += 4;
+    const auto handle = reinterpret_cast<HGDIOBJ>(table.lastHandle);
+    table.objects.emplace(handle, data);
+    table.handles.emplace(data.get(), handle);
+    return handle;
+}
+
+std::shared_ptr<GdiData> FindGdiObject(HGDIOBJ handle)
+{
+    if (!handle)
+        return nullptr;
+    HandleTable& table = Table();
+    std::lock_guard lock(table.mutex);
+    const auto found = table.objects.find(handle);
+    return found != table.objects.end() ? found->second : nullptr;
+}
+
+HGDIOBJ HandleOf(const GdiData* data)
+{
+    HandleTable& table = Table();
+    std::lock_guard lock(table.mutex);
+    const auto found = table.handles.find(data);
+    return found != table.handles.end() ? found->second : nullptr;
+}
+
+void ReleaseGdiHandle(HGDIOBJ handle)
+{
+    std::shared_ptr<GdiData> released; // freed outside the lock
+    HandleTable& table = Table();
+    std::lock_guard lock(table.mutex);
+    const auto found = table.objects.find(handle);
+    if (found == table.objects.end())
+        return;
+    released = std::move(found->second);
+    table.handles.erase(released.get());
+    table.objects.erase(found);
+}
+
+CGdiObject* ObjectOf(HGDIOBJ handle)
+{
+    const std::shared_ptr<GdiData> data = FindGdiObject(handle);
+    if (!data)
+        return nullptr;
+    static std::mutex wrapperMutex;
+    std::lock_guard lock(wrapperMutex);
+    if (data->owner)
+        return data->owner;
+    if (!data->wrapper) {
+        switch (data->kind) {
+        case GdiData::Kind::Brush:
+            data->wrapper = std::make_unique<CBrush>();
+            break;
+        case GdiData::Kind::Font:
+            data->wrapper = std::make_unique<CFont>();
+            break;
+        case GdiData::Kind::Bitmap:
+            data->wrapper = std::make_unique<CBitmap>();
+            break;
+        case GdiData::Kind::Region:
+            data->wrapper = std::make_unique<CRgn>();
+            break;
+        }
+        data->wrapper->Wrap(handle);
+    }
+    return data->wrapper.get();
+}
+
+std::shared_ptr<GdiData> MakeBrush(COLORREF colour)
+{
+    auto data = std::make_shared<GdiData>(GdiData::Kind::Brush);
+    data->colour = ToQColor(colour);
+    return data;
+}
+
+std::shared_ptr<GdiData> MakeFont(const LOGFONT& logFont)
+{
+    auto data = std::make_shared<GdiData>(GdiData::Kind::Font);
+    data->logFont = logFont;
+    const int pixelSize = logFont.lfHeight == 0 ? 12 : std::abs(static_cast<int>(logFont.lfHeight));
+    QFont font(FamilyFor(logFont.lfFaceName));
+    font.setPixelSize(pixelSize);
+    font.setWeight(
+        static_cast<QFont::Weight>(std::clamp(logFont.lfWeight ? static_cast<int>(logFont.lfWeight) : 400, 100, 900)));
+    font.setItalic(logFont.lfItalic != 0);
+    font.setUnderline(logFont.lfUnderline != 0);
+    font.setStrikeOut(logFont.lfStrikeOut != 0);
+    data->font = font;
+    data->metrics = MetricsOf(font, pixelSize);
+    return data;
+}
+
+std::shared_ptr<GdiData> MakeBitmap(QImage image)
+{
+    auto data = std::make_shared<GdiData>(GdiData::Kind::Bitmap);
+    data->image = std::move(image);
+    return data;
+}
+
+std::shared_ptr<GdiData> MakeRegion(QRegion region)
+{
+    auto data = std::make_shared<GdiData>(GdiData::Kind::Region);
+    data->region = std::move(region);
+    return data;
+}
+
+const std::shared_ptr<GdiData>& SystemFont()
+{
+    static const std::shared_ptr<GdiData> font = [] {
+        LOGFONT logFont{};
+        logFont.lfHeight = -12;
+        logFont.lfWeight = FW_NORMAL;
+        auto data = MakeFont(logFont);
+        RegisterGdiObject(data);
+        return data;
+    }();
+    return font;
+}
+
+std::shared_ptr<GdiData> LoadBitmapResource(HINSTANCE module, UINT id)
+{
+    const BinaryResource* resource = module ? module->FindBinary(ResourceKind::Bitmap, id) : nullptr;
+    if (!resource)
+        return nullptr;
+    // Each resource is decoded once: skinned windows load their bitmaps on every paint. The pictures are
+    // shared copy-on-write, so drawing into a loaded bitmap leaves the kept one as it was.
+    static std::mutex mutex;
+    static std::map<const BinaryResource*, QImage> decoded;
+    std::lock_guard lock(mutex);
+    auto found = decoded.find(resource);
+    if (found == decoded.end()) {
+        QImage image = QImage::fromData(resource->bytes.data(), static_cast<int>(resource->bytes.size()));
+        if (image.isNull())
+            return nullptr;
+        image = image.convertToFormat(
+            image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+        found = decoded.emplace(resource, std::move(image)).first;
+    }
+    return MakeBitmap(found->second);
+}
+
+} // namespace mlt::gui::impl

@@ -1,0 +1,513 @@
+#include "impl/Window.h"
+
+#include "Sync.h"
+#include "impl/MessageQueue.h"
+#include "impl/WindowWidget.h"
+#include "impl/WndAccess.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPointer>
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace mlt::gui::impl {
+namespace {
+
+struct Registry {
+    std::mutex mutex;
+    std::unordered_map<HWND, WindowPtr> windows;
+    std::uintptr_t lastHandle = 0x10000;
+};
+
+// Never destroyed, so that global window objects can still look up their windows during static destruction.
+Registry& TheRegistry()
+{
+    static Registry& registry = *new Registry;
+    return registry;
+}
+
+HWND g_capture = nullptr;
+QPointer<QWidget> g_cursorTarget;
+
+HWND NewHandle()
+{
+    Registry& registry = TheRegistry();
+    std::lock_guard lock(registry.mutex);
+    registry.lastHandle += 4;
+    return reinterpret_cast<HWND>(registry.lastHandle);
+}
+
+Qt::WindowFlags TopLevelFlags(const Window& window)
+{
+    if (window.windowClass->tooltip)
+        return Qt::ToolTip | Qt::FramelessWindowHint;
+    Qt::WindowFlags flags = Qt::Window;
+    if (window.exStyle & WS_EX_TOOLWINDOW)
+        flags = Qt::Tool;
+    else if (window.windowClass->name == u"#32770")
+        flags = Qt::Dialog;
+    if ((window.style & WS_CAPTION) != WS_CAPTION)
+        flags |= Qt::FramelessWindowHint;
+    if (window.exStyle & WS_EX_TOPMOST)
+        flags |= Qt::WindowStaysOnTopHint;
+    return flags;
+}
+
+void ResizeSurface(Window& window, QSize size)
+{
+    Surface& surface = *window.surface;
+    std::lock_guard lock(surface.mutex);
+    QImage image(size.expandedTo(QSize(0, 0)), QImage::Format_RGB32);
+    image.fill(QColor(240, 240, 240));
+    if (!surface.image.isNull() && !image.isNull()) {
+        QPainter painter(&image);
+        painter.drawImage(0, 0, surface.image);
+    }
+    surface.image = std::move(image);
+}
+
+// Applies the widget's current size as the client size: surface, WM_SIZE, repaint.
+void ApplyClientSize(Window& window, QSize windowSize)
+{
+    const QMargins insets = window.Insets();
+    const QSize client(std::max(0, windowSize.width() - insets.left() - insets.right()),
+        std::max(0, windowSize.height() - insets.top() - insets.bottom()));
+    if (client == window.clientSize)
+        return;
+    window.clientSize = client;
+    ResizeSurface(window, client);
+    Deliver(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.width(), client.height()));
+    InvalidateWindow(window, true);
+}
+
+bool PreTranslateChain(MSG& msg)
+{
+    for (HWND handle = msg.hwnd; handle;) {
+        const WindowPtr window = FindWindowPtr(handle);
+        if (!window || !window->object)
+            return false;
+        if (window->object->PreTranslateMessage(&msg))
+            return true;
+        if (!window->IsChild())
+            return false;
+        handle = window->parent;
+    }
+    return false;
+}
+
+} // namespace
+
+QMargins Window::Insets() const
+{
+    if (!IsChild())
+        return {};
+    int edge = 0;
+    if (exStyle & WS_EX_CLIENTEDGE)
+        edge += 2;
+    if (exStyle & WS_EX_STATICEDGE)
+        edge += 1;
+    if (style & WS_BORDER)
+        edge += 1;
+    return {edge, edge, edge, edge};
+}
+
+WindowPtr FindWindowPtr(HWND handle)
+{
+    if (!handle)
+        return nullptr;
+    Registry& registry = TheRegistry();
+    std::lock_guard lock(registry.mutex);
+    const auto found = registry.windows.find(handle);
+    return found != registry.windows.end() ? found->second : nullptr;
+}
+
+bool WindowExists(HWND handle)
+{
+    return FindWindowPtr(handle) != nullptr;
+}
+
+std::vector<WindowPtr> TopLevelWindows()
+{
+    std::vector<WindowPtr> windows;
+    {
+        Registry& registry = TheRegistry();
+        std::lock_guard lock(registry.mutex);
+        for (const auto& entry : registry.windows) {
+            if (!entry.second->IsChild())
+                windows.push_back(entry.second);
+        }
+    }
+    std::sort(
+        windows.begin(), windows.end(), [](const WindowPtr& a, const WindowPtr& b) { return a->handle < b->handle; });
+    return windows;
+}
+
+HWND CreateWindowFor(CWnd* object, CREATESTRUCT cs, std::unique_ptr<ControlState> extraState)
+{
+    const WindowClass* windowClass = FindWindowClass(cs.lpszClass);
+    if (!windowClass)
+        return nullptr;
+    const WindowPtr parent = FindWindowPtr(cs.hwndParent);
+    if ((cs.style & WS_CHILD) && !parent)
+        return nullptr;
+
+    const auto window = std::make_shared<Window>(NewHandle());
+    window->windowClass = windowClass;
+    window->style = static_cast<DWORD>(cs.style) & ~WS_VISIBLE;
+    window->exStyle = cs.dwExStyle;
+    window->id = (cs.style & WS_CHILD) ? static_cast<UINT>(reinterpret_cast<std::uintptr_t>(cs.hMenu)) : 0;
+    window->text = cs.lpszName ? CString(cs.lpszName) : CString();
+    window->parent = parent ? parent->handle : nullptr;
+    if (extraState)
+        window->control = std::move(extraState);
+    else if (windowClass->makeState)
+        window->control = windowClass->makeState();
+    {
+        Registry& registry = TheRegistry();
+        std::lock_guard lock(registry.mutex);
+        registry.windows.emplace(window->handle, window);
+    }
+    if (!object) {
+        window->plainObject = std::make_unique<CWnd>();
+        object = window->plainObject.get();
+    }
+    CWndAccess::Attach(*object, window->handle);
+    window->object = object;
+
+    QWidget* parentWidget = nullptr;
+    if (parent && parent->widget)
+        parentWidget = window->IsChild() ? static_cast<QWidget*>(parent->widget) : parent->widget->window();
+    // The widget belongs to the window: deleted when the window is destroyed (or with its parent's widget).
+    window->widget = new WindowWidget(*window, parentWidget, window->IsChild() ? Qt::Widget : TopLevelFlags(*window));
+    // A child the toolkit was not told to hide would show with its parent.
+    if (window->IsChild())
+        window->widget->hide();
+    const QRect rect(cs.x, cs.y, std::max(0, cs.cx), std::max(0, cs.cy));
+    if (window->IsChild()) {
+        const QMargins parentInsets = parent->Insets();
+        window->widget->setGeometry(rect.translated(parentInsets.left(), parentInsets.top()));
+    } else {
+        window->widget->setGeometry(rect);
+    }
+    const QMargins insets = window->Insets();
+    window->clientSize = QSize(std::max(0, rect.width() - insets.left() - insets.right()),
+        std::max(0, rect.height() - insets.top() - insets.bottom()));
+    ResizeSurface(*window, window->clientSize);
+    if (parent)
+        parent->children.push_back(window->handle);
+
+    cs.hInstance = AfxGetResourceHandle();
+    if (Deliver(*window, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
+        DestroyWindowNow(*window);
+        return nullptr;
+    }
+    if (!window->object)
+        return nullptr;
+    Deliver(*window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(window->clientSize.width(), window->clientSize.height()));
+    Deliver(*window, WM_MOVE, 0, MAKELPARAM(rect.x(), rect.y()));
+    if (window->object && (cs.style & WS_VISIBLE))
+        ShowWindowNow(*window, true, !(cs.dwExStyle & WS_EX_TOOLWINDOW));
+    return window->object ? window->handle : nullptr;
+}
+
+void DestroyWindowNow(Window& window)
+{
+    if (window.destroyed)
+        return;
+    window.destroyed = true;
+    const WindowPtr keep = window.shared_from_this();
+    if (g_capture == window.handle)
+        SetCaptureWindow(nullptr);
+    Deliver(window, WM_DESTROY);
+    for (const HWND child : std::vector<HWND>(window.children)) {
+        if (const WindowPtr childWindow = FindWindowPtr(child))
+            DestroyWindowNow(*childWindow);
+    }
+    if (window.widget) {
+        for (const auto& timer : window.timers)
+            window.widget->killTimer(timer.second);
+        if (window.hoverTimer)
+            window.widget->killTimer(window.hoverTimer);
+    }
+    window.timers.clear();
+    Deliver(window, WM_NCDESTROY);
+
+    if (const WindowPtr parent = FindWindowPtr(window.parent))
+        std::erase(parent->children, window.handle);
+    {
+        Registry& registry = TheRegistry();
+        std::lock_guard lock(registry.mutex);
+        registry.windows.erase(window.handle);
+    }
+    if (window.widget) {
+        window.widget->Detach();
+        window.widget->hide();
+        window.widget->deleteLater();
+        window.widget = nullptr;
+    }
+    CWnd* object = window.object;
+    window.object = nullptr;
+    if (object) {
+        CWndAccess::Detach(*object);
+        if (object != window.plainObject.get())
+            CWndAccess::PostNcDestroy(*object);
+    }
+}
+
+LRESULT Deliver(Window& window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!window.object)
+        return 0;
+    const WindowPtr keep = window.shared_from_this();
+    return CWndAccess::WindowProc(*window.object, message, wParam, lParam);
+}
+
+LRESULT Deliver(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const WindowPtr window = FindWindowPtr(handle);
+    return window ? Deliver(*window, message, wParam, lParam) : 0;
+}
+
+LRESULT CallClassProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const WindowPtr window = FindWindowPtr(handle);
+    if (!window)
+        return 0;
+    const WindowProcedure procedure = window->windowClass->procedure;
+    return procedure ? procedure(*window, message, wParam, lParam) : DefaultProcedure(*window, message, wParam, lParam);
+}
+
+void DispatchQueued(MSG msg)
+{
+    if (!WindowExists(msg.hwnd) || PreTranslateChain(msg))
+        return;
+    Deliver(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+}
+
+void InvalidateWindow(Window& window, const QRegion& region, bool erase)
+{
+    const QRegion inside = region & QRect(QPoint(0, 0), window.clientSize);
+    if (inside.isEmpty())
+        return;
+    window.updateRegion += inside;
+    window.eraseNeeded = window.eraseNeeded || erase;
+    if (window.widget) {
+        const QMargins insets = window.Insets();
+        window.widget->update(inside.translated(insets.left(), insets.top()));
+    }
+}
+
+void InvalidateWindow(Window& window, bool erase)
+{
+    InvalidateWindow(window, QRegion(QRect(QPoint(0, 0), window.clientSize)), erase);
+}
+
+void ValidateWindow(Window& window, const QRegion& region)
+{
+    window.updateRegion -= region;
+    if (window.updateRegion.isEmpty())
+        window.eraseNeeded = false;
+}
+
+void PaintNow(Window& window)
+{
+    if (!window.updateRegion.isEmpty())
+        Deliver(window, WM_PAINT);
+}
+
+void RequestPresent(HWND handle, const QRect& rect)
+{
+    if (!IsUiThread()) {
+        PostTask([handle, rect] { RequestPresent(handle, rect); });
+        return;
+    }
+    const WindowPtr window = FindWindowPtr(handle);
+    if (!window || !window->widget)
+        return;
+    const QRect inside = rect & QRect(QPoint(0, 0), window->clientSize);
+    if (inside.isEmpty())
+        return;
+    if (window->inPaintEvent) {
+        window->presentPending += inside;
+        return;
+    }
+    const QMargins insets = window->Insets();
+    window->widget->update(inside.translated(insets.left(), insets.top()));
+}
+
+QRect WindowRectInParent(const Window& window)
+{
+    if (!window.widget)
+        return {};
+    QRect rect = window.widget->geometry();
+    if (window.IsChild()) {
+        if (const WindowPtr parent = FindWindowPtr(window.parent)) {
+            const QMargins insets = parent->Insets();
+            rect.translate(-insets.left(), -insets.top());
+        }
+    }
+    return rect;
+}
+
+QPoint ClientOriginOnScreen(const Window& window)
+{
+    const QMargins insets = window.Insets();
+    const QPoint own = WindowRectInParent(window).topLeft() + QPoint(insets.left(), insets.top());
+    if (window.IsChild()) {
+        if (const WindowPtr parent = FindWindowPtr(window.parent))
+            return ClientOriginOnScreen(*parent) + own;
+    }
+    return own;
+}
+
+void SetWindowGeometry(Window& window, const QRect& rect, bool move, bool size)
+{
+    if (!window.widget)
+        return;
+    const QRect current = WindowRectInParent(window);
+    const QRect target(
+        move ? rect.topLeft() : current.topLeft(), size ? rect.size().expandedTo(QSize(0, 0)) : current.size());
+    if (target == current)
+        return;
+    QRect widgetRect = target;
+    if (window.IsChild()) {
+        if (const WindowPtr parent = FindWindowPtr(window.parent)) {
+            const QMargins insets = parent->Insets();
+            widgetRect.translate(insets.left(), insets.top());
+        }
+    }
+    window.widget->setGeometry(widgetRect);
+    ApplyClientSize(window, target.size());
+    if (target.topLeft() != current.topLeft())
+        Deliver(window, WM_MOVE, 0, MAKELPARAM(target.x(), target.y()));
+}
+
+void ApplyWidgetSize(Window& window, QSize size)
+{
+    ApplyClientSize(window, size);
+}
+
+void ShowWindowNow(Window& window, bool show, bool activate)
+{
+    const bool visible = (window.style & WS_VISIBLE) != 0;
+    if (show == visible || !window.widget)
+        return;
+    if (show) {
+        window.style |= WS_VISIBLE;
+        Deliver(window, WM_SHOWWINDOW, TRUE);
+        if (!window.widget)
+            return;
+        window.widget->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
+        window.widget->show();
+        InvalidateWindow(window, true);
+    } else {
+        window.style &= ~WS_VISIBLE;
+        Deliver(window, WM_SHOWWINDOW, FALSE);
+        if (window.widget)
+            window.widget->hide();
+    }
+}
+
+void ApplyStyle(Window& window)
+{
+    if (!window.widget)
+        return;
+    if (!window.IsChild()) {
+        const Qt::WindowFlags flags = TopLevelFlags(window);
+        if (flags != window.widget->windowFlags()) {
+            const bool visible = window.widget->isVisible();
+            window.widget->setWindowFlags(flags);
+            if (visible)
+                window.widget->show();
+        }
+    }
+    ApplyClientSize(window, window.widget->size());
+    InvalidateWindow(window, true);
+}
+
+bool IsVisibleNow(const Window& window)
+{
+    if (!(window.style & WS_VISIBLE))
+        return false;
+    if (!window.IsChild())
+        return true;
+    const WindowPtr parent = FindWindowPtr(window.parent);
+    return parent && IsVisibleNow(*parent);
+}
+
+HWND CaptureWindow()
+{
+    return g_capture;
+}
+
+void SetCaptureWindow(HWND handle)
+{
+    const HWND old = g_capture;
+    if (old == handle)
+        return;
+    g_capture = handle;
+    if (const WindowPtr oldWindow = FindWindowPtr(old)) {
+        if (oldWindow->widget)
+            GrabPointer(oldWindow->widget, false);
+        Deliver(*oldWindow, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(handle));
+    }
+    if (const WindowPtr window = FindWindowPtr(handle)) {
+        if (window->widget && window->widget->isVisible())
+            GrabPointer(window->widget, true);
+    }
+}
+
+bool HasRealWindows()
+{
+    static const bool real = QGuiApplication::platformName() != QStringLiteral("offscreen")
+        && QGuiApplication::platformName() != QStringLiteral("minimal");
+    return real;
+}
+
+void ShapeWidget(QWidget* widget, const QRegion* region)
+{
+    if (!HasRealWindows() || !widget)
+        return;
+    if (region)
+        widget->setMask(*region);
+    else
+        widget->clearMask();
+}
+
+void GrabPointer(QWidget* widget, bool grab)
+{
+    if (!HasRealWindows() || !widget)
+        return;
+    if (grab)
+        widget->grabMouse();
+    else
+        widget->releaseMouse();
+}
+
+void SetCursorTarget(QWidget* widget)
+{
+    g_cursorTarget = widget;
+}
+
+QWidget* CursorTarget()
+{
+    return g_cursorTarget;
+}
+
+void StartCaptionDrag(Window& window)
+{
+    Window* topLevel = &window;
+    WindowPtr holder;
+    while (topLevel->IsChild()) {
+        holder = FindWindowPtr(topLevel->parent);
+        if (!holder)
+            return;
+        topLevel = holder.get();
+    }
+    if (topLevel->widget)
+        topLevel->widget->BeginCaptionDrag();
+}
+
+} // namespace mlt::gui::impl

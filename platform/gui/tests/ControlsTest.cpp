@@ -1,0 +1,200 @@
+#include "Button.h"
+#include "GuiTestSupport.h"
+#include "Static.h"
+#include "ToolTipCtrl.h"
+#include "WindowCapture.h"
+#include "Wnd.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using mlt::test::Mouse;
+using mlt::test::PumpUntil;
+using mlt::test::SendMouse;
+
+// A parent that records its commands and the mouse messages and hit tests it gets.
+class CParentWnd : public CWnd {
+public:
+    BOOL CreatePopup(LRESULT captionHeight = 0)
+    {
+        m_captionHeight = captionHeight;
+        return CreateEx(0, nullptr, nullptr, WS_POPUP | WS_VISIBLE, CRect(100, 100, 300, 200), nullptr, 0);
+    }
+
+    std::vector<UINT> commands;
+    std::vector<UINT> mouse;
+    std::vector<CPoint> points;
+
+protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
+    {
+        commands.push_back(LOWORD(wParam));
+        return CWnd::OnCommand(wParam, lParam);
+    }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_LBUTTONDOWN || message == WM_NCLBUTTONDOWN || message == WM_MOUSEHOVER
+            || message == WM_MOUSELEAVE) {
+            mouse.push_back(message);
+            points.emplace_back(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    LRESULT OnNcHitTest(CPoint point)
+    {
+        CRect caption;
+        GetClientRect(&caption);
+        caption.bottom = static_cast<LONG>(m_captionHeight);
+        ClientToScreen(&caption);
+        return caption.PtInRect(point) ? HTCAPTION : CWnd::OnNcHitTest(point);
+    }
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    LRESULT m_captionHeight = 0;
+};
+
+BEGIN_MESSAGE_MAP(CParentWnd, CWnd)
+ON_WM_NCHITTEST()
+END_MESSAGE_MAP()
+
+class COwnerDrawButton : public CButton {
+public:
+    std::vector<UINT> states;
+
+    void DrawItem(LPDRAWITEMSTRUCT drawItem) override
+    {
+        states.push_back(drawItem->itemState & ODS_SELECTED);
+        CDC::FromHandle(drawItem->hDC)->FillSolidRect(&drawItem->rcItem, RGB(10, 20, 30));
+    }
+};
+
+TEST(Controls, AButtonClicksWhenReleasedOverIt)
+{
+    CParentWnd parent;
+    ASSERT_TRUE(parent.CreatePopup());
+    COwnerDrawButton button;
+    ASSERT_TRUE(button.Create(u"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(10, 10, 50, 30), &parent, 77));
+    SendMouse(button, Mouse::LeftDown, {5, 5});
+    EXPECT_EQ(UINT{BST_PUSHED}, button.GetState() & BST_PUSHED);
+    button.UpdateWindow();
+    EXPECT_EQ(UINT{ODS_SELECTED}, button.states.back()) << "drawn pushed through the parent's WM_DRAWITEM";
+    SendMouse(button, Mouse::LeftUp, {5, 5});
+    EXPECT_EQ((std::vector<UINT>{77}), parent.commands);
+    EXPECT_EQ(0u, button.GetState() & BST_PUSHED);
+
+    SendMouse(button, Mouse::LeftDown, {5, 5});
+    SendMouse(button, Mouse::Move, {100, 5});
+    EXPECT_EQ(0u, button.GetState() & BST_PUSHED) << "pushed only while the pointer is on it";
+    SendMouse(button, Mouse::LeftUp, {100, 5});
+    EXPECT_EQ(1u, parent.commands.size()) << "released beside it: no click";
+    EXPECT_EQ(RGB(10, 20, 30), CaptureWindow(button).GetPixel(3, 3));
+}
+
+TEST(Controls, AStaticLetsClicksThroughToItsParent)
+{
+    CParentWnd parent;
+    ASSERT_TRUE(parent.CreatePopup());
+    CStatic label;
+    ASSERT_TRUE(label.Create(u"label", WS_CHILD | WS_VISIBLE | SS_LEFT, CRect(20, 30, 120, 50), &parent));
+    SendMouse(label, Mouse::LeftDown, {4, 5});
+    SendMouse(label, Mouse::LeftUp, {4, 5});
+    ASSERT_EQ((std::vector<UINT>{WM_LBUTTONDOWN}), parent.mouse);
+    EXPECT_EQ(CPoint(24, 35), parent.points[0]) << "in the parent's coordinates";
+}
+
+TEST(Controls, ABitmapStaticShowsItsBitmapAtItsSize)
+{
+    CParentWnd parent;
+    ASSERT_TRUE(parent.CreatePopup());
+    CStatic picture;
+    ASSERT_TRUE(picture.Create(u"", WS_CHILD | WS_VISIBLE | SS_BITMAP, CRect(0, 0, 5, 5), &parent));
+    {
+        CBitmap bitmap;
+        ASSERT_TRUE(bitmap.LoadBitmap(691));
+        EXPECT_EQ(nullptr, picture.SetBitmap(bitmap));
+        EXPECT_EQ(static_cast<HBITMAP>(bitmap), picture.GetBitmap());
+    } // the static keeps showing the picture after the bitmap object is gone
+    CRect client;
+    picture.GetClientRect(&client);
+    EXPECT_EQ(CRect(0, 0, 32, 32), client);
+    const CWindowImage image = CaptureWindow(picture);
+    EXPECT_EQ(RGB(249, 249, 249), image.GetPixel(0, 0));
+    EXPECT_NE(RGB(249, 249, 249), image.GetPixel(16, 16));
+}
+
+TEST(Controls, PressingAPaintedCaptionDragsTheWindow)
+{
+    CParentWnd window;
+    ASSERT_TRUE(window.CreatePopup(20));
+    SendMouse(window, Mouse::LeftDown, {50, 30});
+    EXPECT_EQ((std::vector<UINT>{WM_LBUTTONDOWN}), window.mouse) << "below the caption";
+    SendMouse(window, Mouse::LeftUp, {50, 30});
+    SendMouse(window, Mouse::LeftDown, {50, 5});
+    EXPECT_EQ(UINT{WM_NCLBUTTONDOWN}, window.mouse.back());
+    SendMouse(window, Mouse::Move, {80, 25});
+    SendMouse(window, Mouse::LeftUp, {80, 25});
+    CRect rect;
+    window.GetWindowRect(&rect);
+    EXPECT_EQ(CPoint(130, 120), rect.TopLeft());
+}
+
+TEST(Controls, HoverAndLeaveArriveAfterTrackMouseEvent)
+{
+    CParentWnd window;
+    ASSERT_TRUE(window.CreatePopup());
+    TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_HOVER | TME_LEAVE, window, 10};
+    ASSERT_TRUE(TrackMouseEvent(&track));
+    SendMouse(window, Mouse::Move, {10, 10});
+    ASSERT_TRUE(PumpUntil([&] { return !window.mouse.empty(); }));
+    EXPECT_EQ(UINT{WM_MOUSEHOVER}, window.mouse[0]);
+    SendMouse(window, Mouse::Leave, {});
+    ASSERT_TRUE(PumpUntil([&] { return window.mouse.size() == 2; }));
+    EXPECT_EQ(UINT{WM_MOUSELEAVE}, window.mouse[1]);
+    SendMouse(window, Mouse::Leave, {});
+    mlt::test::PumpFor(30);
+    EXPECT_EQ(2u, window.mouse.size()) << "tracking ended with the leave";
+}
+
+TEST(Controls, ATooltipShowsTheToolsTextAfterTheMouseRests)
+{
+    CParentWnd window;
+    ASSERT_TRUE(window.CreatePopup());
+    CToolTipCtrl tooltip;
+    ASSERT_TRUE(tooltip.Create(&window));
+    tooltip.SetMaxTipWidth(400);
+    EXPECT_TRUE(tooltip.AddTool(&window, u"a tip", CRect(0, 0, 50, 50), 1));
+    tooltip.UpdateTipText(u"the tip", &window, 1);
+    EXPECT_EQ(1, tooltip.GetToolCount());
+    EXPECT_EQ(CString(u"the tip"), tooltip.GetText(&window, 1));
+
+    MSG move{window, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10), 0, {}};
+    tooltip.RelayEvent(&move);
+    EXPECT_FALSE(tooltip.IsWindowVisible());
+    ASSERT_TRUE(PumpUntil([&] { return tooltip.IsWindowVisible() != FALSE; }));
+    MSG press{window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10), 0, {}};
+    tooltip.RelayEvent(&press);
+    EXPECT_FALSE(tooltip.IsWindowVisible());
+
+    tooltip.Activate(FALSE);
+    tooltip.RelayEvent(&move);
+    mlt::test::PumpFor(700);
+    EXPECT_FALSE(tooltip.IsWindowVisible()) << "an inactive tooltip stays hidden";
+}
+
+TEST(Controls, CursorsComeFromTheSystemAndFromResources)
+{
+    EXPECT_NE(nullptr, LoadCursor(nullptr, IDC_WAIT));
+    EXPECT_EQ(LoadCursor(nullptr, IDC_WAIT), LoadCursor(nullptr, IDC_WAIT));
+    const HCURSOR hand = LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(137));
+    ASSERT_NE(nullptr, hand);
+    EXPECT_TRUE(DestroyCursor(hand));
+    EXPECT_FALSE(DestroyCursor(hand));
+    EXPECT_EQ(nullptr, LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(4711)));
+}
+
+} // namespace

@@ -1,0 +1,140 @@
+#include "GuiTestSupport.h"
+#include "Sync.h"
+#include "Wnd.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using mlt::test::PumpFor;
+using mlt::test::PumpUntil;
+
+constexpr UINT kTestMessage = WM_USER + 1;
+
+class CRecordingWnd : public CWnd {
+public:
+    BOOL CreatePopup() { return CreateEx(0, nullptr, u"recording", WS_POPUP, CRect(10, 10, 110, 90), nullptr, 0); }
+
+    std::vector<std::pair<WPARAM, LPARAM>> received;
+    std::atomic<DWORD> handlerThread{0};
+
+protected:
+    LRESULT OnTestMessage(WPARAM wParam, LPARAM lParam)
+    {
+        received.emplace_back(wParam, lParam);
+        handlerThread = GetCurrentThreadId();
+        return static_cast<LRESULT>(wParam) + lParam;
+    }
+
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CRecordingWnd, CWnd)
+ON_MESSAGE(kTestMessage, &CRecordingWnd::OnTestMessage)
+END_MESSAGE_MAP()
+
+TEST(Messaging, PostedMessagesArriveLaterAndInOrder)
+{
+    CRecordingWnd window;
+    ASSERT_TRUE(window.CreatePopup());
+    for (WPARAM i = 1; i <= 3; ++i)
+        EXPECT_TRUE(::PostMessage(window, kTestMessage, i, 0));
+    EXPECT_TRUE(window.received.empty()) << "posting does not deliver at once";
+    ASSERT_TRUE(PumpUntil([&] { return window.received.size() == 3; }));
+    EXPECT_EQ((std::vector<std::pair<WPARAM, LPARAM>>{{1, 0}, {2, 0}, {3, 0}}), window.received);
+}
+
+TEST(Messaging, SentMessagesRunAtOnceOnTheUserInterfaceThread)
+{
+    CRecordingWnd window;
+    ASSERT_TRUE(window.CreatePopup());
+    EXPECT_EQ(5, ::SendMessage(window, kTestMessage, 2, 3));
+    EXPECT_EQ(GetCurrentThreadId(), window.handlerThread.load());
+}
+
+TEST(Messaging, SendFromAWorkerWaitsUntilTheUserInterfaceThreadHandledIt)
+{
+    CRecordingWnd window;
+    ASSERT_TRUE(window.CreatePopup());
+    const HWND handle = window;
+    std::atomic<LRESULT> result{-1};
+    std::thread worker([&] { result = ::SendMessage(handle, kTestMessage, 20, 22); });
+    Sleep(50);
+    EXPECT_EQ(-1, result.load()) << "the worker waits while this thread pumps nothing";
+    ASSERT_TRUE(PumpUntil([&] { return result.load() != -1; }));
+    worker.join();
+    EXPECT_EQ(42, result.load());
+    EXPECT_EQ(GetCurrentThreadId(), window.handlerThread.load());
+}
+
+TEST(Messaging, AWaitOnTheUserInterfaceThreadAnswersAWorkersSend)
+{
+    CRecordingWnd window;
+    ASSERT_TRUE(window.CreatePopup());
+    const HWND handle = window;
+    CEvent done;
+    std::thread worker([&] {
+        ::SendMessage(handle, kTestMessage, 1, 1);
+        done.SetEvent();
+    });
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(done, 5000)) << "the wait delivers the sent message";
+    worker.join();
+    EXPECT_EQ(1u, window.received.size());
+}
+
+TEST(Messaging, ADestroyedWindowTakesNoMoreMessages)
+{
+    CRecordingWnd window;
+    ASSERT_TRUE(window.CreatePopup());
+    const HWND handle = window;
+    EXPECT_TRUE(::PostMessage(handle, kTestMessage, 7, 0));
+    EXPECT_TRUE(window.DestroyWindow());
+    EXPECT_EQ(nullptr, window.GetSafeHwnd());
+    PumpFor(30);
+    EXPECT_TRUE(window.received.empty()) << "a message posted before the window went is dropped";
+    EXPECT_FALSE(::IsWindow(handle));
+    EXPECT_FALSE(::PostMessage(handle, kTestMessage, 8, 0));
+    EXPECT_EQ(0, ::SendMessage(handle, kTestMessage, 9, 0));
+    std::atomic<LRESULT> fromWorker{-1};
+    std::thread worker([&] { fromWorker = ::SendMessage(handle, kTestMessage, 10, 0); });
+    worker.join();
+    EXPECT_EQ(0, fromWorker.load());
+    EXPECT_TRUE(window.received.empty());
+}
+
+TEST(Messaging, WindowOperationsFromAWorkerAreCarriedToTheUserInterfaceThread)
+{
+    CRecordingWnd window;
+    ASSERT_TRUE(window.CreatePopup());
+    std::atomic<bool> finished{false};
+    CRect client;
+    CString text;
+    std::thread worker([&] {
+        window.MoveWindow(20, 30, 150, 60);
+        window.SetWindowText(u"from a worker");
+        window.GetClientRect(&client);
+        window.GetWindowText(text);
+        finished = true;
+    });
+    ASSERT_TRUE(PumpUntil([&] { return finished.load(); }));
+    worker.join();
+    EXPECT_EQ(CRect(0, 0, 150, 60), client);
+    EXPECT_EQ(CString(u"from a worker"), text);
+    CRect rect;
+    window.GetWindowRect(&rect);
+    EXPECT_EQ(CRect(20, 30, 170, 90), rect);
+}
+
+TEST(Messaging, AFindsTopLevelWindowsByClassAndText)
+{
+    CRecordingWnd window;
+    ASSERT_TRUE(window.CreatePopup());
+    EXPECT_EQ(window.GetSafeHwnd(), FindWindow(nullptr, u"recording"));
+    EXPECT_EQ(nullptr, FindWindow(u"#32770", u"recording"));
+}
+
+} // namespace

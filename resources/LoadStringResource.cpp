@@ -1,0 +1,6 @@
+#include "StringTable.h"
+
+CString LoadStringResource(UINT id)
+{
+    return ProgramStringTable().Load(id);
+}

@@ -1,0 +1,16 @@
+#pragma once
+// Application-wide state that the common windows read: the program's title, the main window, and the flag of
+// a thumbnail drag in progress.
+
+#include "CString.h"
+#include "WinTypes.h"
+
+#include <atomic>
+
+// The application title (string 57344), loaded at start-up before any window exists; message boxes show it
+// as their caption.
+extern CString g_appTitle;
+// The main window once it has a window, null before and after; workers send it their message box requests.
+extern std::atomic<HWND> g_mainWindow;
+// Non-zero while thumbnails are dragged in the main window; message boxes end the drag. User-interface thread.
+extern int g_thumbDragActive;

@@ -1,0 +1,43 @@
+#pragma once
+// The dialog base with the program's own look: no system caption or border, a caption strip painted from three
+// bitmaps with the title over it, a three-tone border, rounded top corners, a close button at the top right,
+// and dragging by the painted caption. Everything is painted in the background erase.
+
+#include "Dialog.h"
+#include "HoverButton.h"
+
+class CCaptionDlg : public CDialog {
+public:
+    CCaptionDlg(UINT templateId, CWnd* parent = nullptr);
+
+    // The title, shown from the next background paint on.
+    void SetCaption(const CString& text);
+    // The close button's action; sends WM_CLOSE to the dialog.
+    virtual void OnCaptionClose();
+
+    int GetCaptionHeight() const { return m_captionHeight; }
+    CHoverButton& GetCloseButton() { return m_closeButton; }
+
+protected:
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    BOOL OnInitDialog() override;
+    int OnCreate(LPCREATESTRUCT createStruct);
+    BOOL OnEraseBkgnd(CDC* dc);
+    LRESULT OnNcHitTest(CPoint point);
+    void OnPaint();
+    void OnDestroy();
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    int m_captionHeight = 0;
+    CString m_caption;
+    CHoverButton m_closeButton;
+};
+
+// Paints the captioned look over the window's client area: background RGB(249, 249, 249), the caption strip of
+// bitmaps 578, 579 and 577, the title, and the three-tone border; returns the caption's height.
+int PaintCaptionedBackground(CWnd& window, CDC* dc, const CString& title);
+
+// Inserts "," every three characters from the right, in place; returns the same string.
+CString& FormatThousands(CString& number);
