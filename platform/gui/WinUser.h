@@ -9,20 +9,20 @@
 class CResourceModule;
 
 // Handles. Every one stays safe to pass around after its object is gone: calls with a stale handle fail.
-struct HDC__;
-using HDC = HDC__*;
-struct HGDIOBJ__;
-using HGDIOBJ = HGDIOBJ__*;
-struct HBRUSH__;
-using HBRUSH = HBRUSH__*;
-struct HFONT__;
-using HFONT = HFONT__*;
-struct HBITMAP__;
-using HBITMAP = HBITMAP__*;
-struct HRGN__;
-using HRGN = HRGN__*;
-struct HCURSOR__;
-using HCURSOR = HCURSOR__*;
+struct DeviceContextTag;
+using HDC = DeviceContextTag*;
+struct GdiObjectTag;
+using HGDIOBJ = GdiObjectTag*;
+struct BrushTag;
+using HBRUSH = BrushTag*;
+struct FontTag;
+using HFONT = FontTag*;
+struct BitmapTag;
+using HBITMAP = BitmapTag*;
+struct RegionTag;
+using HRGN = RegionTag*;
+struct CursorTag;
+using HCURSOR = CursorTag*;
 // A module's resources: the program's or one library's.
 using HINSTANCE = const CResourceModule*;
 
@@ -335,10 +335,6 @@ BOOL DestroyCursor(HCURSOR cursor);
 BOOL GetCursorPos(LPPOINT point);
 
 BOOL TrackMouseEvent(LPTRACKMOUSEEVENT track);
-inline BOOL _TrackMouseEvent(LPTRACKMOUSEEVENT track)
-{
-    return TrackMouseEvent(track);
-}
 BOOL ReleaseCapture();
 
 // The first visible or hidden top-level window of the class and with the text; null matches any.

@@ -71,7 +71,7 @@ void CHoverButton::OnMouseMove(UINT flags, CPoint point)
 {
     if (!m_tracking) {
         TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_HOVER | TME_LEAVE, m_hWnd, 10};
-        m_tracking = _TrackMouseEvent(&track);
+        m_tracking = TrackMouseEvent(&track);
     }
     CBitmapButton::OnMouseMove(flags, point);
 }
