@@ -9,6 +9,7 @@
 #include "impl/Window.h"
 #include "impl/WindowWidget.h"
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QFontMetricsF>
 
