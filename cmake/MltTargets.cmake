@@ -31,6 +31,7 @@ function(mlt_add_test name)
   if("gui" IN_LIST ARG_LABELS)
     list(APPEND ARG_ENVIRONMENT QT_QPA_PLATFORM=offscreen)
   endif()
+  list(APPEND ARG_ENVIRONMENT TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/tsan.supp)
   set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT}
                        ENVIRONMENT "${ARG_ENVIRONMENT}")
 endfunction()
