@@ -446,7 +446,7 @@ FormatArg MakeFormatArg(const void* value)
 
 namespace {
 
-// One conversion specification, parsed from the format text.
+// One conversion directive ("%-8.3s"), parsed from the format text.
 struct Spec {
     std::string flags;
     int width = -1;
