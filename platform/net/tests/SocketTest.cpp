@@ -42,7 +42,7 @@ struct CConnectedPair {
     {
         client = OpenStreamSocket();
         EXPECT_TRUE(SetSocketNonBlocking(client));
-        if (!ConnectSocket(client, "localhost", listener.Port())) {
+        if (!ConnectSocket(client, "127.0.0.1", listener.Port())) {
             EXPECT_TRUE(IsTransientSocketError(LastSocketError())) << LastSocketError();
         }
         server = listener.Accept();
