@@ -1,8 +1,8 @@
 #include "MltWebUploadCtrl.h"
 
 #include "BrowserProxy.h"
+#include "MltWebUploadModule.h"
 #include "ProxySettings.h"
-#include "Registrar.h"
 #include "StringTable.h"
 #include "Unicode.h"
 #include "UploadGlobals.h"
@@ -36,14 +36,7 @@ public:
 
 HRESULT CMltWebUploadCtrl::UpdateRegistry(BOOL registering)
 {
-    const CString path = GetComModule().GetModuleFileName();
-    if (path.IsEmpty())
-        return E_FAIL;
-    CRegistrar registrar;
-    registrar.AddReplacement(u"MODULE", path);
-    registrar.AddReplacement(u"USERTYPE", UploadControlStringTable().Load(kUserTypeNameString));
-    return registering ? registrar.StringRegister(kMltWebUploadScript)
-                       : registrar.StringUnregister(kMltWebUploadScript);
+    return UpdateClassRegistry(kMltWebUploadScript, kUserTypeNameString, registering);
 }
 
 HRESULT CMltWebUploadCtrl::ShowUI()

@@ -47,16 +47,20 @@ CComModule& GetComModule()
     return module;
 }
 
-HRESULT CMltWebUploadPropPage::UpdateRegistry(BOOL registering)
+HRESULT UpdateClassRegistry(std::u16string_view script, UINT typeNameString, BOOL registering)
 {
     const CString path = GetComModule().GetModuleFileName();
     if (path.IsEmpty())
         return E_FAIL;
     CRegistrar registrar;
     registrar.AddReplacement(u"MODULE", path);
-    registrar.AddReplacement(u"USERTYPE", UploadControlStringTable().Load(kPropPageTypeNameString));
-    return registering ? registrar.StringRegister(kMltWebUploadPropPageScript)
-                       : registrar.StringUnregister(kMltWebUploadPropPageScript);
+    registrar.AddReplacement(u"USERTYPE", UploadControlStringTable().Load(typeNameString));
+    return registering ? registrar.StringRegister(script) : registrar.StringUnregister(script);
+}
+
+HRESULT CMltWebUploadPropPage::UpdateRegistry(BOOL registering)
+{
+    return UpdateClassRegistry(kMltWebUploadPropPageScript, kPropPageTypeNameString, registering);
 }
 
 HRESULT RegisterComponentCategory(REFCATID category, const char16_t* description)
