@@ -10,7 +10,7 @@
 #include "UploadSettings.h"
 #include "WebAddress.h"
 
-#include <cstring>
+#include <cstdio>
 
 extern const std::u16string_view kMltWebUploadScript;
 
@@ -136,8 +136,7 @@ void CMltWebUploadCtrl::ReadProxySetting()
     const std::optional<ProxyAddress> proxy = ParseBrowserProxyText(*text);
     if (!proxy)
         return;
-    std::memset(g_proxyServer, 0, sizeof g_proxyServer);
-    std::memcpy(g_proxyServer, proxy->host.data(), std::min(proxy->host.size(), sizeof g_proxyServer - 1));
+    std::snprintf(g_proxyServer, sizeof g_proxyServer, "%s", proxy->host.c_str());
     g_proxyPort = proxy->port;
     g_proxyUse = 1;
 }

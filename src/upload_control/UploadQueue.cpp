@@ -12,7 +12,7 @@
 #include "xImage.h"
 
 #include <algorithm>
-#include <cstring>
+#include <cstdio>
 #include <optional>
 
 char g_uploadServerHost[260] = {};
@@ -109,9 +109,7 @@ int CUploadQueue::OpenVisit()
         if (servers.GetUploadServers(g_uploadServers) == kServiceOk && !g_uploadServers.empty()) {
             const UploadServerRecord& server = g_uploadServers.front();
             g_uploadServerPort = server.port;
-            std::memset(g_uploadServerHost, 0, sizeof g_uploadServerHost);
-            std::memcpy(
-                g_uploadServerHost, server.ip.data(), std::min(server.ip.size(), sizeof g_uploadServerHost - 1));
+            std::snprintf(g_uploadServerHost, sizeof g_uploadServerHost, "%s", server.ip.c_str());
             g_uploadAvailable = !server.ip.empty() && server.port > 0 ? 1 : 0;
         }
     }
@@ -155,7 +153,8 @@ int CUploadQueue::Start(BOOL noOp)
     m_pending.clear();
     m_pendingCount = 0;
     const int working = static_cast<int>(m_working.size());
-    PostMessage(m_owner, WM_UPLOAD_PROGRESS, static_cast<WPARAM>(working + m_doneCount), working);
+    PostMessage(
+        m_owner, WM_UPLOAD_PROGRESS, static_cast<WPARAM>(working) + static_cast<WPARAM>(m_doneCount.load()), working);
     m_worker.Start([this] { return UploadThreadProc(); });
     return 1;
 }
@@ -344,7 +343,8 @@ DWORD CUploadQueue::UploadThreadProc()
             SetOutcomeStatus(pictureId, kOutcomeFailed, kOutcomeNoServiceResult);
         if (!capacityStop && !m_stop) {
             const int pending = m_pendingCount;
-            PostMessage(m_owner, WM_UPLOAD_PROGRESS, static_cast<WPARAM>(pending + m_doneCount + runCount),
+            PostMessage(m_owner, WM_UPLOAD_PROGRESS,
+                static_cast<WPARAM>(pending) + static_cast<WPARAM>(m_doneCount.load()) + static_cast<WPARAM>(runCount),
                 pending + m_remainingCount);
             Sleep(kPauseBetweenPicturesMs);
         }
@@ -363,7 +363,8 @@ DWORD CUploadQueue::UploadThreadProc()
         PostMessage(m_owner, m_finishedMessage, 0, 0);
     } else if (!stopped) {
         m_remainingCount = 0;
-        PostMessage(m_owner, WM_UPLOAD_PROGRESS, static_cast<WPARAM>(m_doneCount + runCount), 0);
+        PostMessage(
+            m_owner, WM_UPLOAD_PROGRESS, static_cast<WPARAM>(m_doneCount.load()) + static_cast<WPARAM>(runCount), 0);
         m_doneCount = 0;
         ShowMessage(kFinishedString);
     }
