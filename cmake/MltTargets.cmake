@@ -78,3 +78,7 @@ macro(mlt_add_each_subfolder)
     endif()
   endforeach()
 endmacro()
+
+# The environment of tests that show pages in an offscreen web engine: its sandbox cannot run as root, and there
+# is no graphics device. Set for those tests alone.
+set(MLT_PAGE_TEST_ENVIRONMENT "QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu")

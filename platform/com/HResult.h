@@ -33,6 +33,7 @@ constexpr HRESULT E_NOTIMPL = MakeHResult(0x80004001);
 constexpr HRESULT E_NOINTERFACE = MakeHResult(0x80004002);
 constexpr HRESULT E_POINTER = MakeHResult(0x80004003);
 constexpr HRESULT E_FAIL = MakeHResult(0x80004005);
+constexpr HRESULT E_ACCESSDENIED = MakeHResult(0x80070005);
 constexpr HRESULT E_UNEXPECTED = MakeHResult(0x8000FFFF);
 constexpr HRESULT E_OUTOFMEMORY = MakeHResult(0x8007000E);
 constexpr HRESULT E_INVALIDARG = MakeHResult(0x80070057);

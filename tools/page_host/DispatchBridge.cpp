@@ -1,0 +1,138 @@
+#include "DispatchBridge.h"
+
+#include <QString>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace mlt::page_host {
+
+namespace {
+
+QVariantMap Failure(HRESULT hr, const QString& what)
+{
+    return {{QStringLiteral("ok"), false},
+        {QStringLiteral("hresult"), static_cast<qint64>(static_cast<std::uint32_t>(hr))},
+        {QStringLiteral("error"),
+            QStringLiteral("%1 (0x%2)").arg(what).arg(static_cast<std::uint32_t>(hr), 8, 16, QChar(u'0'))}};
+}
+
+const char16_t* Utf16(const QString& text)
+{
+    return reinterpret_cast<const char16_t*>(text.utf16());
+}
+
+} // namespace
+
+HRESULT ScriptValueToVariant(const QVariant& value, VARIANT* variant)
+{
+    VariantInit(variant);
+    if (!value.isValid() || value.isNull())
+        return S_OK;
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        variant->vt = VT_BOOL;
+        variant->boolVal = value.toBool() ? VARIANT_TRUE : VARIANT_FALSE;
+        return S_OK;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Double: {
+        const double number = value.toDouble();
+        if (std::trunc(number) == number && number >= std::numeric_limits<LONG>::min()
+            && number <= std::numeric_limits<LONG>::max()) {
+            variant->vt = VT_I4;
+            variant->lVal = static_cast<LONG>(number);
+            return S_OK;
+        }
+        break;
+    }
+    case QMetaType::QString:
+        break;
+    default:
+        return DISP_E_TYPEMISMATCH;
+    }
+    const QString text = value.toString();
+    variant->vt = VT_BSTR;
+    variant->bstrVal = SysAllocStringLen(Utf16(text), static_cast<UINT>(text.size()));
+    return S_OK;
+}
+
+QVariant VariantToScriptValue(const VARIANT& variant)
+{
+    switch (variant.vt) {
+    case VT_I2:
+        return static_cast<int>(variant.iVal);
+    case VT_I4:
+        return static_cast<int>(variant.lVal);
+    case VT_BOOL:
+        return variant.boolVal != VARIANT_FALSE;
+    case VT_BSTR:
+        if (!variant.bstrVal)
+            return {};
+        return QString::fromUtf16(variant.bstrVal, static_cast<qsizetype>(SysStringLen(variant.bstrVal)));
+    default:
+        return {};
+    }
+}
+
+CDispatchBridge::CDispatchBridge(
+    CComPtr<IDispatch> object, CComPtr<IOleObject> control, std::function<bool()> pageTrusted, QObject* parent)
+    : QObject(parent),
+      m_object(std::move(object)),
+      m_control(std::move(control)),
+      m_pageTrusted(std::move(pageTrusted))
+{}
+
+CDispatchBridge::~CDispatchBridge()
+{
+    if (m_control)
+        m_control->SetClientSite(nullptr);
+}
+
+QVariantMap CDispatchBridge::invoke(const QString& member, const QVariantList& arguments)
+{
+    return CallByName(member, DISPATCH_METHOD, arguments);
+}
+
+QVariantMap CDispatchBridge::invokeId(int dispid, const QVariantList& arguments)
+{
+    return Call(dispid, DISPATCH_METHOD, arguments);
+}
+
+QVariantMap CDispatchBridge::getProperty(const QString& name)
+{
+    return CallByName(name, DISPATCH_PROPERTYGET, {});
+}
+
+QVariantMap CDispatchBridge::CallByName(const QString& member, WORD flags, const QVariantList& arguments)
+{
+    std::u16string name(Utf16(member), static_cast<size_t>(member.size()));
+    LPOLESTR names[] = {name.data()};
+    DISPID id = DISPID_UNKNOWN;
+    if (const HRESULT hr = m_object->GetIDsOfNames(IID_NULL, names, 1, 0, &id); FAILED(hr))
+        return Failure(hr, QStringLiteral("no member %1").arg(member));
+    return Call(id, flags, arguments);
+}
+
+QVariantMap CDispatchBridge::Call(DISPID id, WORD flags, const QVariantList& arguments)
+{
+    if (!m_pageTrusted())
+        return Failure(E_ACCESSDENIED, QStringLiteral("the page may not script this object"));
+    // Dispatch arguments go last first.
+    std::vector<CComVariant> values(static_cast<size_t>(arguments.size()));
+    for (qsizetype i = 0; i < arguments.size(); ++i)
+        if (const HRESULT hr = ScriptValueToVariant(arguments[i], &values[values.size() - 1 - static_cast<size_t>(i)]);
+            FAILED(hr))
+            return Failure(hr, QStringLiteral("argument %1 cannot be passed").arg(i + 1));
+    DISPPARAMS params;
+    params.rgvarg = values.data();
+    params.cArgs = static_cast<UINT>(values.size());
+    CComVariant result;
+    UINT argError = 0;
+    if (const HRESULT hr = m_object->Invoke(id, IID_NULL, 0, flags, &params, &result, nullptr, &argError); FAILED(hr))
+        return Failure(hr, QStringLiteral("the call failed"));
+    return {{QStringLiteral("ok"), true}, {QStringLiteral("value"), VariantToScriptValue(result)}};
+}
+
+} // namespace mlt::page_host

@@ -1,0 +1,58 @@
+#include "HostObject.h"
+
+#include "ComRuntime.h"
+#include "DispatchBridge.h"
+#include "ScriptableClasses.h"
+
+#include <QDebug>
+
+namespace mlt::page_host {
+
+CHostObject::CHostObject(IPageDocument& page, std::function<bool()> pageTrusted, QObject* parent)
+    : QObject(parent),
+      m_page(page),
+      m_pageTrusted(std::move(pageTrusted))
+{}
+
+CHostObject::~CHostObject()
+{
+    ReleaseObjects();
+}
+
+QObject* CHostObject::createObject(const QString& name)
+{
+    if (!m_pageTrusted()) {
+        qWarning() << "page host: a page of another site asked for" << name;
+        return nullptr;
+    }
+    CLSID clsid;
+    const CString className(reinterpret_cast<const char16_t*>(name.utf16()), static_cast<int>(name.size()));
+    if (FAILED(ResolveClassName(className, &clsid)) || !IsSafeForScripting(clsid)) {
+        qWarning() << "page host:" << name << "is not registered as safe for scripting";
+        return nullptr;
+    }
+    CComPtr<IDispatch> object;
+    if (const HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, object.ReceiveVoid());
+        FAILED(hr)) {
+        qWarning() << "page host:" << name << "cannot be created:" << Qt::hex << static_cast<std::uint32_t>(hr);
+        return nullptr;
+    }
+    CComPtr<IOleObject> control;
+    if (SUCCEEDED(object.QueryInterface(control))) {
+        CComPtr<CComObjectNoLock<CPageSite>> site(CComObjectNoLock<CPageSite>::Create(&m_page));
+        control->SetClientSite(site);
+        m_sites.push_back(site);
+    }
+    return new CDispatchBridge(std::move(object), std::move(control), m_pageTrusted, this);
+}
+
+void CHostObject::ReleaseObjects()
+{
+    for (QObject* bridge : findChildren<CDispatchBridge*>(Qt::FindDirectChildrenOnly))
+        delete bridge;
+    for (const auto& site : m_sites)
+        site->Detach();
+    m_sites.clear();
+}
+
+} // namespace mlt::page_host

@@ -1,0 +1,143 @@
+#include "PageHost.h"
+
+#include "CookieJar.h"
+#include "HostObject.h"
+#include "PageScript.h"
+#include "Unicode.h"
+#include "WebAddress.h"
+
+#include <QMessageBox>
+#include <QWebChannel>
+#include <QWebEngineCookieStore>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineView>
+
+namespace mlt::page_host {
+
+namespace {
+
+constexpr DWORD kIconMask = 0xF0;
+constexpr DWORD kIconWarning = 0x30;
+constexpr DWORD kIconError = 0x10;
+
+long StandardMessageBox(QWidget* owner, const std::string& text, const std::string& caption, unsigned type)
+{
+    QMessageBox::Icon icon = QMessageBox::Information;
+    if ((type & kIconMask) == kIconWarning)
+        icon = QMessageBox::Warning;
+    else if ((type & kIconMask) == kIconError)
+        icon = QMessageBox::Critical;
+    QMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::Ok, owner);
+    box.exec();
+    return IDOK;
+}
+
+CString ToCString(const QString& text)
+{
+    return CString(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<int>(text.size()));
+}
+
+} // namespace
+
+struct CPageHost::Impl final : IPageDocument {
+    Impl(PageHostSettings hostSettings, QWidget* parent)
+        : settings(std::move(hostSettings)),
+          profile(settings.profileName.empty() ? new QWebEngineProfile()
+                                               : new QWebEngineProfile(QString::fromStdString(settings.profileName))),
+          view(new QWebEngineView(parent)),
+          host(*this, [this] { return IsPageTrusted(); })
+    {
+        auto* page = new QWebEnginePage(profile.get(), view.get());
+        view->setPage(page);
+        cookies.Follow(*profile->cookieStore());
+        channel.registerObject(QStringLiteral("mltHost"), &host);
+
+        QWebEngineScript script;
+        script.setName(QStringLiteral("mltCreateObject"));
+        script.setSourceCode(PageScriptSource());
+        script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        script.setWorldId(QWebEngineScript::MainWorld);
+        script.setRunsOnSubFrames(false);
+        page->scripts().insert(script);
+
+        // Every page finds the host object, which serves trusted pages alone and asks again at every call; the
+        // components of a page live as long as the page.
+        page->setWebChannel(&channel);
+        QObject::connect(page, &QWebEnginePage::loadStarted, [this] { host.ReleaseObjects(); });
+    }
+
+    ~Impl()
+    {
+        host.ReleaseObjects();
+        view->page()->setWebChannel(nullptr);
+        delete view->page();
+        view.reset();
+    }
+
+    QString PageAddress() const { return view->page()->url().toString(QUrl::FullyEncoded); }
+
+    bool IsPageTrusted() const { return IsAddressUnderHost(PageAddress().toStdString(), settings.serviceHost); }
+
+    CString DocumentCookie() const override { return ToCString(cookies.DocumentCookie(view->page()->url())); }
+    CString DocumentAddress() const override { return ToCString(PageAddress()); }
+    LRESULT ShowMessage(const CString& text, const CString& caption, DWORD type) override
+    {
+        if (messageBox)
+            return messageBox(WideToUtf8(text), WideToUtf8(caption), type);
+        return StandardMessageBox(view.get(), WideToUtf8(text), WideToUtf8(caption), type);
+    }
+
+    PageHostSettings settings;
+    std::unique_ptr<QWebEngineProfile> profile;
+    std::unique_ptr<QWebEngineView> view;
+    CCookieJar cookies;
+    CHostObject host;
+    QWebChannel channel;
+    MessageBoxHandler messageBox;
+};
+
+CPageHost::CPageHost(PageHostSettings settings, QWidget* parent)
+    : m_impl(std::make_unique<Impl>(std::move(settings), parent))
+{}
+
+CPageHost::~CPageHost() = default;
+
+QWebEngineView* CPageHost::View() const
+{
+    return m_impl->view.get();
+}
+
+const PageHostSettings& CPageHost::Settings() const
+{
+    return m_impl->settings;
+}
+
+void CPageHost::Open(const std::string& address)
+{
+    m_impl->view->setUrl(QUrl(QString::fromStdString(address)));
+}
+
+std::string CPageHost::Address() const
+{
+    return m_impl->PageAddress().toStdString();
+}
+
+bool CPageHost::IsPageTrusted() const
+{
+    return m_impl->IsPageTrusted();
+}
+
+std::string CPageHost::DocumentCookie() const
+{
+    return WideToUtf8(m_impl->DocumentCookie());
+}
+
+void CPageHost::SetMessageBoxHandler(MessageBoxHandler handler)
+{
+    m_impl->messageBox = std::move(handler);
+}
+
+} // namespace mlt::page_host

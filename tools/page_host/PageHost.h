@@ -1,0 +1,58 @@
+#pragma once
+// The page host: a web view in which pages of the picture service script registered components. The page's
+// script reaches a component through the host object "mltHost" of its web channel:
+//
+//     mltCreateObject("MLTWEBUPLOAD.MltWebUploadCtrl.1").then(control => control.GetVersion())
+//
+// and calls its dispatch interface by member name (or dispatch id). The host creates only classes registered
+// as safe for scripting, and only for a page whose address lies under the service's host; the component gets a
+// client site through which it reads the page's cookies and address and shows message boxes over the page.
+//
+// Only this library's sources include the web engine; users of this header see its classes by name alone.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QWebEngineView;
+class QWidget;
+
+namespace mlt::page_host {
+
+struct PageHostSettings {
+    // The service's host: pages of it and of its subdomains may script components.
+    std::string serviceHost = "mirelto.com";
+    // A profile kept on disk under this name; empty: a private profile that forgets everything at the end.
+    std::string profileName;
+};
+
+// Shows a component's message box; returns the button pressed (IDOK and friends).
+using MessageBoxHandler = std::function<long(const std::string& text, const std::string& caption, unsigned type)>;
+
+class CPageHost {
+public:
+    explicit CPageHost(PageHostSettings settings, QWidget* parent = nullptr);
+    CPageHost(const CPageHost&) = delete;
+    CPageHost& operator=(const CPageHost&) = delete;
+    ~CPageHost();
+
+    QWebEngineView* View() const;
+    const PageHostSettings& Settings() const;
+
+    void Open(const std::string& address);
+    // The shown page's address.
+    std::string Address() const;
+    // Whether the shown page may script components.
+    bool IsPageTrusted() const;
+    // The page's cookies as its own script reads them: "name=value; name=value".
+    std::string DocumentCookie() const;
+
+    // Replaces the standard message box (a modal box over the view), e.g. for tests.
+    void SetMessageBoxHandler(MessageBoxHandler handler);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace mlt::page_host

@@ -1,0 +1,10 @@
+#pragma once
+// The script every page of the host gets before its own: the web channel's client and mltCreateObject.
+
+#include <QString>
+
+namespace mlt::page_host {
+
+QString PageScriptSource();
+
+} // namespace mlt::page_host
