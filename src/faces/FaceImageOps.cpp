@@ -3,6 +3,8 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <cstring>
+
 namespace {
 
 cv::Mat MatOf(const ImageBuffer& image)
@@ -34,9 +36,21 @@ WorkingPicture::WorkingPicture(const BottomUpPixels& source, int width, int heig
 
 void WarpAffineCubic(const ImageBuffer& picture, const AffineTransform& t, std::uint8_t* target, int side)
 {
+    // Interpolated with the edge repeated, so that pixels just inside the picture are not darkened by what lies
+    // beyond it; then only the pixels whose source lies inside are written.
     const cv::Matx23d forward(t.xx, t.xy, t.tx, t.yx, t.yy, t.ty);
-    cv::Mat output(side, side, CV_8UC3, target);
-    cv::warpAffine(MatOf(picture), output, forward, output.size(), cv::INTER_CUBIC, cv::BORDER_TRANSPARENT);
+    cv::Mat warped;
+    cv::warpAffine(MatOf(picture), warped, forward, cv::Size(side, side), cv::INTER_CUBIC, cv::BORDER_REPLICATE);
+    cv::Matx23d inverse;
+    cv::invertAffineTransform(forward, inverse);
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const double sx = inverse(0, 0) * x + inverse(0, 1) * y + inverse(0, 2);
+            const double sy = inverse(1, 0) * x + inverse(1, 1) * y + inverse(1, 2);
+            if (0 <= sx && sx <= picture.width - 1 && 0 <= sy && sy <= picture.height - 1)
+                std::memcpy(target + 3 * (y * side + x), warped.ptr<std::uint8_t>(y, x), 3);
+        }
+    }
 }
 
 void ResizeSquare(

@@ -91,8 +91,8 @@ LineSample SampleAt(int p, double a, int count)
 
 double CorrelateBilinear(double x, double y, const DoubleMatrix& image, const DoubleMatrix& mask)
 {
-    const auto h = static_cast<int>(x);
-    const auto i = static_cast<int>(y);
+    const auto h = static_cast<int>(std::floor(x));
+    const auto i = static_cast<int>(std::floor(y));
     const double a = x - std::floor(x);
     const double b = y - std::floor(y);
     double total = 0;

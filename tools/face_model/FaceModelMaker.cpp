@@ -112,7 +112,7 @@ GaborFilterBank MakeGaborBank()
         for (int o = 0; o < kOrientations; ++o) {
             const double angle = kPi * o / kOrientations;
             bank.filters.push_back(MakeGaborFilter(wavelength, angle, 0, 1, radius, size));
-            bank.filters.push_back(MakeGaborFilter(wavelength, angle, -kPi / 2, 1, radius, size));
+            bank.filters.push_back(MakeGaborFilter(wavelength, angle, kPi / 2, 1, radius, size));
         }
     }
     return bank;
