@@ -12,7 +12,10 @@
 #include <memory>
 #include <string>
 
+struct ExifTexts;
 struct FaceDetectResult;
+struct ImageBuffer;
+class WorkingPicture;
 
 // One face-feature record (FaceFeatureRecord) at most.
 constexpr int kFaceFeatureBytes = 11000;
@@ -92,14 +95,22 @@ public:
 private:
     void AllocateFaceBuffers();
     void ReleaseFaces();
-    // The search once the picture is decoded; throws std::bad_alloc or cv::Exception when memory is short.
-    void SearchDecodedPicture(CxImage& picture, const std::string& path, BOOL yieldOnSingleCpu);
+    // The search once the picture's size is known; throws std::bad_alloc or cv::Exception when memory is
+    // short.
+    void SearchPicture(CxImage& picture, DWORD type, const std::string& path, BOOL yieldOnSingleCpu);
+    // The picture decoded and brought to the scale's size, top-down; null when it cannot be decoded or is not
+    // 24-bit.
+    std::unique_ptr<WorkingPicture> DecodeWorkingPicture(
+        CxImage& picture, DWORD type, const std::string& path, const FaceSearchScale& scale) const;
+    // Crops, records and full-size boxes of the faces found in the working picture.
+    void KeepFaces(const FaceDetectResult& result, const ImageBuffer& buffer, const ExifTexts& exif);
 
     CString m_path;
     CxImage m_picture;
     // Owned by m_picture, valid until its next Destroy.
     const BYTE* m_thumbnailData = nullptr;
-    // Of the picture last decoded by the face search.
+    // The size of the picture in the file last searched for faces (it may have been decoded reduced); the face
+    // boxes are in its pixels.
     int m_sourceHeight = 0;
     int m_sourceWidth = 0;
     int m_thumbnailLength = 0;

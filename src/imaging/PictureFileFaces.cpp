@@ -80,7 +80,8 @@ CPictureFile::FaceSearchScale CPictureFile::FaceSearchSize(int width, int height
     float factor = 1.0f;
     if (width > maxWidth)
         factor = static_cast<float>(maxWidth) / static_cast<float>(width);
-    const auto scaled = [&](int side) { return static_cast<int>(static_cast<float>(side) * factor); };
+    // The single-precision factor times the side in double precision: 1281 pixels at 1280 / 1281 give 1279.
+    const auto scaled = [&](int side) { return static_cast<int>(side * static_cast<double>(factor)); };
     const auto fits = [&] { return static_cast<long long>(scaled(width)) * scaled(height) <= kMaxDetectionPixels; };
     if (!fits()) {
         const double limit = std::sqrt(static_cast<double>(kMaxDetectionPixels) / width / height);
@@ -122,6 +123,37 @@ void CPictureFile::ReleaseFaces()
     m_faceCount = 0;
 }
 
+namespace {
+
+// The picture decoded at no less than side x side where it is larger: a JPEG through the decoder's own
+// reduction, which costs a fraction of a whole decode; any other picture whole, once.
+bool DecodeAtLeast(CxImage& picture, DWORD type, const std::string& path, int side)
+{
+    if (type == kImageTypeJpg) {
+        int length = 0;
+        int bitsOffset = 0;
+        return picture.ReadIppImage(path.c_str(), type, side, length, bitsOffset) != nullptr;
+    }
+    return picture.IsValid() || picture.Load(path.c_str(), type);
+}
+
+// The size of the picture in the file: a JPEG's from its head, any other's by decoding it.
+bool ReadPictureSize(CxImage& picture, DWORD type, const std::string& path, int& width, int& height)
+{
+    picture.Startup(type, path.c_str(), 0);
+    if (type == kImageTypeJpg) {
+        int length = 0;
+        picture.ReadIppThumb(&length);
+    } else if (!picture.Load(path.c_str(), type)) {
+        return false;
+    }
+    width = static_cast<int>(picture.GetSrcWidth());
+    height = static_cast<int>(picture.GetSrcHeight());
+    return width > 0 && height > 0;
+}
+
+} // namespace
+
 bool CPictureFile::SearchFaces(int pictureId, const CString& path, BOOL yieldOnSingleCpu)
 {
     if (!LoadedFaceModel() || m_faceBuffersEnabled == FALSE)
@@ -142,10 +174,9 @@ bool CPictureFile::SearchFaces(int pictureId, const CString& path, BOOL yieldOnS
 
     try {
         CxImage picture(kImageTypeNone);
-        picture.Startup(type, narrowPath.c_str(), 0);
-        if (!picture.Load(narrowPath.c_str(), type) || picture.GetBpp() / 8 != 3)
+        if (!ReadPictureSize(picture, type, narrowPath, m_sourceWidth, m_sourceHeight))
             return true;
-        SearchDecodedPicture(picture, narrowPath, yieldOnSingleCpu);
+        SearchPicture(picture, type, narrowPath, yieldOnSingleCpu);
         return true;
     } catch (const std::bad_alloc&) {
     } catch (const cv::Exception&) {
@@ -155,17 +186,28 @@ bool CPictureFile::SearchFaces(int pictureId, const CString& path, BOOL yieldOnS
     return false;
 }
 
-void CPictureFile::SearchDecodedPicture(CxImage& picture, const std::string& path, BOOL yieldOnSingleCpu)
+std::unique_ptr<WorkingPicture> CPictureFile::DecodeWorkingPicture(
+    CxImage& picture, DWORD type, const std::string& path, const FaceSearchScale& scale) const
 {
-    m_sourceWidth = static_cast<int>(picture.GetWidth());
-    m_sourceHeight = static_cast<int>(picture.GetHeight());
-    const BottomUpPixels source{picture.GetBits(0), m_sourceWidth, m_sourceHeight, PaddedStride(m_sourceWidth)};
+    if (!DecodeAtLeast(picture, type, path, std::max(scale.width, scale.height)) || picture.GetBpp() / 8 != 3)
+        return nullptr;
+    const int width = static_cast<int>(picture.GetWidth());
+    const int height = static_cast<int>(picture.GetHeight());
+    return std::make_unique<WorkingPicture>(
+        BottomUpPixels{picture.GetBits(0), width, height, PaddedStride(width)}, scale.width, scale.height);
+}
+
+void CPictureFile::SearchPicture(CxImage& picture, DWORD type, const std::string& path, BOOL yieldOnSingleCpu)
+{
     int sleepMs = 0;
     if (yieldOnSingleCpu != FALSE && GetProcessorCount() == 1)
-        sleepMs = picture.GetSize() >= kLargeDecodedSize ? kLargePictureSleepMs : kSmallPictureSleepMs;
+        sleepMs
+            = 3LL * m_sourceWidth * m_sourceHeight >= kLargeDecodedSize ? kLargePictureSleepMs : kSmallPictureSleepMs;
 
     FaceSearchScale scale = FaceSearchSize(m_sourceWidth, m_sourceHeight, kFirstPassWidth);
-    auto working = std::make_unique<WorkingPicture>(source, scale.width, scale.height);
+    std::unique_ptr<WorkingPicture> working = DecodeWorkingPicture(picture, type, path, scale);
+    if (!working)
+        return;
     FaceDetectResult result;
     if (DetectFaces(&working->Buffer(), &result, 0, sleepMs) != 0)
         return;
@@ -174,20 +216,21 @@ void CPictureFile::SearchDecodedPicture(CxImage& picture, const std::string& pat
         working.reset();
         result = FaceDetectResult{};
         scale = FaceSearchSize(m_sourceWidth, m_sourceHeight, kSecondPassWidth);
-        working = std::make_unique<WorkingPicture>(source, scale.width, scale.height);
-        if (DetectFaces(&working->Buffer(), &result, 0, 0) != 0)
+        working = DecodeWorkingPicture(picture, type, path, scale);
+        if (!working || DetectFaces(&working->Buffer(), &result, 0, 0) != 0)
             return;
     }
-    if (result.count == 0)
-        return;
+    if (result.count > 0)
+        KeepFaces(result, working->Buffer(), ReadExifTexts(path));
+}
 
-    const ExifTexts exif = ReadExifTexts(path);
+void CPictureFile::KeepFaces(const FaceDetectResult& result, const ImageBuffer& buffer, const ExifTexts& exif)
+{
     const int count = result.count;
     auto featureSlots = std::make_unique<FaceFeatureSlot[]>(count);
     auto cropSlots = std::make_unique_for_overwrite<FaceCropSlot[]>(count);
     auto faceBoxes = std::make_unique<RECT[]>(count);
     const FaceModelView model = *LoadedFaceModel();
-    const ImageBuffer& buffer = working->Buffer();
     for (int i = 0; i < count; ++i) {
         RecordCursor cursor{0, m_featureBuffer.get()};
         int cropLength = 0;
