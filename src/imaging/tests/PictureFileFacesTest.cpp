@@ -2,6 +2,8 @@
 #include "FaceDetector.h"
 #include "FaceFeatureRecord.h"
 #include "FaceGraphModel.h"
+#include "FaceImagePreparation.h"
+#include "ManualFace.h"
 #include "PictureFile.h"
 #include "TestSupport.h"
 #include "Unicode.h"
@@ -280,6 +282,34 @@ TEST_F(PictureFileFaces, FolderOfPhotographsSearchedOnAWorkerGivesTheirFaces)
     ASSERT_EQ(again.size(), faces.size());
     EXPECT_EQ(again[0].record, faces[0].record);
     EXPECT_EQ(again[1].crop, faces[1].crop);
+}
+
+TEST_F(PictureFileFaces, SearchOnAWorkerAndAMarkedFaceOnTheWindowsThreadShareOnlyTheModel)
+{
+    const CString path = Write(u"officer.png", Encoded(TestPicture("officer.png"), kImageTypePng));
+    CxImage astronaut = TestPicture("astronaut.png");
+    const auto mark = [&](std::vector<BYTE>& record) {
+        std::vector<BYTE> crop(kFaceCropPixelBytes);
+        record.assign(kFeatureRecordCapacity, 0);
+        RecordCursor cursor{0, record.data()};
+        int cropLength = 0;
+        EXPECT_EQ(ExtractMarkedFace(astronaut, 54, 44, 154, 144, crop.data(), cropLength, cursor), 1);
+        record.resize(static_cast<std::size_t>(cursor.length));
+    };
+    std::vector<BYTE> markedAlone;
+    mark(markedAlone);
+    ASSERT_TRUE(m_file.SearchFaces(1, path, FALSE));
+    ASSERT_EQ(m_file.GetFaceCount(), 1);
+    const std::vector<BYTE> searchedAlone = Record(0);
+
+    for (int round = 0; round < 3; ++round) {
+        std::thread worker([&] { EXPECT_TRUE(m_file.SearchFaces(1, path, TRUE)); });
+        std::vector<BYTE> marked;
+        mark(marked);
+        worker.join();
+        EXPECT_EQ(marked, markedAlone);
+        EXPECT_EQ(Record(0), searchedAlone);
+    }
 }
 
 } // namespace
