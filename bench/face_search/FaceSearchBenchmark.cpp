@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -62,8 +63,7 @@ std::string WritePhotograph(const std::string& name, const std::vector<Portrait>
         }
     }
     const std::vector<BYTE> jpeg = CameraJpegWithThumbnail(picture);
-    const std::string path
-        = (std::filesystem::temp_directory_path() / ("mlt_bench_face_search_" + name + ".jpg")).string();
+    std::string path = (std::filesystem::temp_directory_path() / ("mlt_bench_face_search_" + name + ".jpg")).string();
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file || std::fwrite(jpeg.data(), 1, jpeg.size(), file) != jpeg.size())
         throw std::runtime_error("cannot write " + path);
@@ -108,8 +108,8 @@ JetScene MakeJetScene()
     }
     scene.points = FaceGraphJetPositions(g_faceGraphTemplate->vertices, g_faceGraphTemplate->edges);
     for (FacePoint& p : scene.points) {
-        p.x = static_cast<int>(p.x + 0.5);
-        p.y = static_cast<int>(p.y + 0.5);
+        p.x = std::floor(p.x + 0.5);
+        p.y = std::floor(p.y + 0.5);
     }
     return scene;
 }

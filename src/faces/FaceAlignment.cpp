@@ -36,5 +36,5 @@ FacePoint ApplyAffine(const AffineTransform& t, FacePoint p)
 IntPoint ApplyAffineRounded(const AffineTransform& t, IntPoint p)
 {
     const FacePoint mapped = ApplyAffine(t, FacePoint{static_cast<double>(p.x), static_cast<double>(p.y)});
-    return IntPoint{static_cast<int>(mapped.x + 0.5), static_cast<int>(mapped.y + 0.5)};
+    return IntPoint{TruncateToInt(mapped.x + 0.5), TruncateToInt(mapped.y + 0.5)};
 }

@@ -25,6 +25,12 @@ std::optional<AffineTransform> EyeAlignmentTransform(
 
 FacePoint ApplyAffine(const AffineTransform& t, FacePoint p);
 
+// Toward zero: the face pipeline rounds by adding a half and truncating, and its stored values rely on it.
+inline int TruncateToInt(double value)
+{
+    return static_cast<int>(value);
+}
+
 struct IntPoint {
     int x;
     int y;

@@ -27,13 +27,15 @@ int Height(const FaceBox& box)
 
 EyePoints EyePointsOf(const FaceBox& eye, double offset)
 {
-    const FacePoint a{eye.left + Width(eye) / 2 + offset, eye.top + 0.54 * Height(eye) + offset};
+    const int halfWidth = Width(eye) / 2; // whole pixels
+    const FacePoint a{eye.left + halfWidth + offset, eye.top + 0.54 * Height(eye) + offset};
     return EyePoints{a, FacePoint{a.x + 1, a.y + 1}};
 }
 
 FacePoint MouthPointOf(const FaceBox& mouth)
 {
-    return FacePoint{static_cast<double>(mouth.left + Width(mouth) / 2), mouth.top + 0.55 * Height(mouth)};
+    const int halfWidth = Width(mouth) / 2; // whole pixels
+    return FacePoint{static_cast<double>(mouth.left + halfWidth), mouth.top + 0.55 * Height(mouth)};
 }
 
 bool ExtractFaceFeatures(const ImageBuffer& picture, const FaceDetectResult& result, int index, double eyePointOffset,

@@ -192,7 +192,7 @@ void NormalizeFaceContrast(DoubleMatrix& face)
 {
     const int rows = face.Rows();
     const int cols = face.Cols();
-    const auto bound = [](double share, int count) { return static_cast<int>(share * count + 0.5); };
+    const auto bound = [](double share, int count) { return TruncateToInt(share * count + 0.5); };
     double sum = 0;
     double squares = 0;
     int count = 0;

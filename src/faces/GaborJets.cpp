@@ -1,5 +1,7 @@
 #include "GaborJets.h"
 
+#include "FaceAlignment.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -174,8 +176,8 @@ GaborJet ExtractGaborJet(double x, double y, const DoubleMatrix& image, const Ga
     jet.imag.resize(length);
     jet.magnitude.resize(length);
     jet.phase.resize(length);
-    const auto ix = static_cast<int>(x + 0.5);
-    const auto iy = static_cast<int>(y + 0.5);
+    const int ix = TruncateToInt(x + 0.5);
+    const int iy = TruncateToInt(y + 0.5);
     for (int i = 0; i < length; ++i) {
         jet.real[i] = CorrelateMaskAt(ix, iy, image, bank.filters[2 * i].mask);
         jet.imag[i] = CorrelateMaskAt(ix, iy, image, bank.filters[2 * i + 1].mask);

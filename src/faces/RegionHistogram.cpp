@@ -1,5 +1,7 @@
 #include "RegionHistogram.h"
 
+#include <cmath>
+
 namespace {
 
 constexpr double kHistogramScale = 32768;
@@ -46,7 +48,7 @@ void RegionColorHistogram(
     }
     const double pixels = static_cast<double>(width) * height;
     for (int bin = 0; bin < kRegionHistogramBins; ++bin)
-        bins[bin] = static_cast<int>(static_cast<double>(counts[bin]) / pixels * kHistogramScale + 0.5);
+        bins[bin] = static_cast<int>(std::floor(static_cast<double>(counts[bin]) / pixels * kHistogramScale + 0.5));
 }
 
 double RegionHistogramDistance(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b)

@@ -53,7 +53,7 @@ TEST(FaceFeatureRecord, LayoutOfTheStandardModelsRecord)
     const std::vector<std::uint8_t> record = BuildRecord("A camera model of more than twenty", "2009:06:01 12:34:56");
     ASSERT_EQ(record.size(), 10870u);
     const std::string model = "A camera model of mo";
-    const std::string date("2009:06:01 12:34:56", 20);
+    const std::string date = std::string("2009:06:01 12:34:56") + '\0';
     struct Field {
         const char* name;
         int offset;

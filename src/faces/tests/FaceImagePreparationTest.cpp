@@ -145,13 +145,15 @@ TEST(PrepareFaceImage, ThePictureBeyondItsEdgeContinuesItsEdgeColours)
     // A face close to the top-left corner: much of the aligned frame lies outside the picture. A ramp from
     // 100 to 200 across the picture: the edge is its darkest part, and the frame beyond it must be no darker.
     cv::Mat picture(160, 160, CV_8UC3);
-    for (int x = 0; x < picture.cols; ++x)
-        picture.col(x).setTo(cv::Scalar::all(100 + x * 100 / 159));
+    for (int x = 0; x < picture.cols; ++x) {
+        const int grey = 100 + x * 100 / 159; // columns 0 and 1 alike
+        picture.col(x).setTo(cv::Scalar::all(grey));
+    }
     const Prepared p = Prepare(picture, FaceBox{0, 0, 40, 40}, {8, 10}, {30, 12});
     ASSERT_TRUE(p.face);
     const auto t = EyeAlignmentTransform({8, 10}, {30, 12}, kReferenceLeftEye, kReferenceRightEye);
-    const FacePoint edge = ApplyAffine(*t, {1, 30}); // inside the unfaded middle
-    const double edgeValue = (*p.face)(static_cast<int>(edge.x + 0.5), static_cast<int>(edge.y + 0.5));
+    const IntPoint edge = ApplyAffineRounded(*t, {1, 30}); // inside the unfaded middle
+    const double edgeValue = (*p.face)(edge.x, edge.y);
     for (int y = 20; y < 108; ++y) {
         for (int x = 20; x < 108; ++x)
             ASSERT_GE((*p.face)(x, y), edgeValue - 0.05) << x << "," << y;

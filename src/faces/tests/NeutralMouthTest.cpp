@@ -80,9 +80,8 @@ Features FeaturesWithMouth(const ImageBuffer& image, FaceDetectResult result, in
     int cropLength = 0;
     const ExifTexts noExif;
     Features features;
-    features.complete
-        = ExtractFaceFeatures(image, result, i, kSearchEyePointOffset, noExif, *LoadedFaceModel(), crop.data(),
-              cropLength, cursor)
+    features.complete = ExtractFaceFeatures(image, result, i, kSearchEyePointOffset, noExif, *LoadedFaceModel(),
+                            crop.data(), cropLength, cursor)
         && cursor.length == kFeatureRecordLength;
     // Where the mouth point lands in the aligned face, which scales the graph below the eyes.
     const EyePoints left = EyePointsOf(result.leftEyes[i], kSearchEyePointOffset);
@@ -117,8 +116,8 @@ MouthCount CountEstimatedMouths(const char* name)
             const Features estimated = FeaturesWithMouth(image, result, i, estimate);
             if (CheckFaceSkin(image, RecordOf(result, i, estimate)) && estimated.complete)
                 ++count.keptWithEstimate;
-            count.largestShift = std::max(count.largestShift,
-                std::hypot(found.mouth.x - estimated.mouth.x, found.mouth.y - estimated.mouth.y));
+            count.largestShift = std::max(
+                count.largestShift, std::hypot(found.mouth.x - estimated.mouth.x, found.mouth.y - estimated.mouth.y));
         }
     }
     return count;

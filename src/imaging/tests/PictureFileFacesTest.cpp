@@ -174,7 +174,7 @@ TEST_F(PictureFileFaces, FaceOfAJpegGetsCropRecordExifTextsAndItsFullSizeBox)
     const std::vector<BYTE> record = Record(0);
     ASSERT_EQ(record.size(), static_cast<std::size_t>(kFeatureRecordLength));
     EXPECT_EQ(std::string(record.begin() + 2, record.begin() + 22), "Model of the camera,");
-    EXPECT_EQ(std::string(record.begin() + 22, record.begin() + 42), std::string("2009:06:01 12:34:56", 20));
+    EXPECT_EQ(std::string(record.begin() + 22, record.begin() + 42), std::string("2009:06:01 12:34:56") + '\0');
     const FaceCropSlot& crop = m_file.GetCropSlots()[0];
     ASSERT_GT(crop.length, 0);
     const CxImage decoded(crop.data, static_cast<DWORD>(crop.length), kImageTypeJpg);
