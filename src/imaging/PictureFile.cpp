@@ -18,10 +18,10 @@ void CPictureFile::AllocateFaceBuffers()
 {
     m_faceBuffersEnabled = TRUE;
     try {
-        m_featureWork.data = std::make_unique<BYTE[]>(kFaceFeatureBytes);
+        m_featureBuffer = std::make_unique<BYTE[]>(kFaceFeatureBytes);
         m_cropBuffer = std::make_unique<BYTE[]>(kFaceCropBytes);
     } catch (const std::bad_alloc&) {
-        m_featureWork.data.reset();
+        m_featureBuffer.reset();
         m_cropBuffer.reset();
     }
 }

@@ -10,6 +10,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+
+struct ExifTexts;
+struct FaceDetectResult;
+struct ImageBuffer;
+class WorkingPicture;
 
 // One face-feature record (FaceFeatureRecord) at most.
 constexpr int kFaceFeatureBytes = 11000;
@@ -55,9 +61,24 @@ public:
     // The image library's type number of a lower-case extension, 0 for any other.
     static int ImageTypeFromExtension(const CString& extension);
 
-    // Face detection and feature extraction on one file, filling the face result below; defined with the face
-    // detection, which owns the method.
-    void SearchFaces(int pictureId, const CString& path, BOOL yieldOnSingleCpu);
+    // Finds the faces of one picture file and fills the face result below: every face's box in pixels of the
+    // full-size picture and, for each face with two eyes, its JPEG crop and feature record (a face is complete
+    // when its feature length is above 0). yieldOnSingleCpu: the picture scanner runs in the background, so on
+    // a one-processor machine the detector leaves time to the user. A picture that cannot be read, is not
+    // 24-bit or has no face leaves no faces. False when memory ran short: the picture was not searched, no
+    // faces are left, and the caller should not take it as searched.
+    bool SearchFaces(int pictureId, const CString& path, BOOL yieldOnSingleCpu);
+
+    // The size at which a picture is searched: at most maxWidth wide (the factor in single precision) and
+    // never above the detector's pixel limit, whatever the picture's shape.
+    struct FaceSearchScale {
+        float factor;
+        int width;
+        int height;
+    };
+    static FaceSearchScale FaceSearchSize(int width, int height, int maxWidth);
+    // Clears both histogram flags of the record of face k when another face lies close below it.
+    static void CheckFaceBelow(BYTE* record, const FaceDetectResult& result, int k);
 
     // The face result, read by the catalogue's face storage.
     int GetPictureId() const { return m_pictureId; }
@@ -68,27 +89,34 @@ public:
     int GetSourceWidth() const { return m_sourceWidth; }
     int GetSourceHeight() const { return m_sourceHeight; }
     // The face search's work buffers, null without face buffers.
-    const BYTE* GetFeatureBuffer() const { return m_featureWork.data.get(); }
+    const BYTE* GetFeatureBuffer() const { return m_featureBuffer.get(); }
     const BYTE* GetCropBuffer() const { return m_cropBuffer.get(); }
 
 private:
     void AllocateFaceBuffers();
+    void ReleaseFaces();
+    // The search once the picture's size is known; throws std::bad_alloc or cv::Exception when memory is
+    // short.
+    void SearchPicture(CxImage& picture, DWORD type, const std::string& path, BOOL yieldOnSingleCpu);
+    // The picture decoded and brought to the scale's size, top-down; null when it cannot be decoded or is not
+    // 24-bit.
+    std::unique_ptr<WorkingPicture> DecodeWorkingPicture(
+        CxImage& picture, DWORD type, const std::string& path, const FaceSearchScale& scale) const;
+    // Crops, records and full-size boxes of the faces found in the working picture.
+    void KeepFaces(const FaceDetectResult& result, const ImageBuffer& buffer, const ExifTexts& exif);
 
     CString m_path;
     CxImage m_picture;
     // Owned by m_picture, valid until its next Destroy.
     const BYTE* m_thumbnailData = nullptr;
-    // Of the picture last decoded by the face search.
+    // The size of the picture in the file last searched for faces (it may have been decoded reduced); the face
+    // boxes are in its pixels.
     int m_sourceHeight = 0;
     int m_sourceWidth = 0;
     int m_thumbnailLength = 0;
-    // The feature work slot and the crop buffer; they exist when m_faceBuffersEnabled is set (unless memory
-    // was short, which is not reported: the face search then finds no buffers to fill).
-    struct FeatureWorkSlot {
-        std::int32_t length = 0;
-        std::unique_ptr<BYTE[]> data;
-    };
-    FeatureWorkSlot m_featureWork;
+    // The feature work buffer and the crop buffer; they exist when m_faceBuffersEnabled is set (unless memory
+    // was short: the face search then finds no buffers to fill and reports the shortage).
+    std::unique_ptr<BYTE[]> m_featureBuffer;
     std::unique_ptr<BYTE[]> m_cropBuffer;
     BOOL m_faceBuffersEnabled = FALSE;
     // The face result: arrays of m_faceCount entries, none while the count is 0.

@@ -1,0 +1,239 @@
+#include "GaborJets.h"
+
+#include "FaceAlignment.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The constants as the model's jets were computed with them.
+constexpr double kPi = 3.141592654;
+constexpr double kTwoPi = 6.283185308;
+constexpr double kHalfPi = 1.570796327;
+// e^(-2 pi^2): the response of an even filter, whose envelope spans 2 pi radians of its carrier, to a flat
+// image.
+const double kEvenFilterOffset = std::exp(-19.73920880733353);
+// Below this distance from a whole pixel the correlation stays on the pixel grid.
+constexpr double kWholePixel = 0.01;
+
+double WrapPhase(double phase)
+{
+    while (phase > kPi)
+        phase -= kTwoPi;
+    while (phase < -kPi)
+        phase += kTwoPi;
+    return phase;
+}
+
+// A dot product with four running sums, which the compiler can keep in vector registers.
+double Dot(const double* a, const double* b, int count)
+{
+    double s0 = 0;
+    double s1 = 0;
+    double s2 = 0;
+    double s3 = 0;
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        s0 += a[i] * b[i];
+        s1 += a[i + 1] * b[i + 1];
+        s2 += a[i + 2] * b[i + 2];
+        s3 += a[i + 3] * b[i + 3];
+    }
+    for (; i < count; ++i)
+        s0 += a[i] * b[i];
+    return (s0 + s1) + (s2 + s3);
+}
+
+double Sum(const double* a, int count)
+{
+    double s = 0;
+    for (int i = 0; i < count; ++i)
+        s += a[i];
+    return s;
+}
+
+// Whole-pixel correlation; (x0, y0) is the image position of the mask's element (0, 0). The columns left and
+// right of the image and the rows above and below it repeat the edge, so the inner loop tests no bounds.
+double CorrelateOnGrid(int x0, int y0, const DoubleMatrix& image, const DoubleMatrix& mask)
+{
+    const int cols = image.Cols();
+    const int rows = image.Rows();
+    const int size = mask.Cols();
+    // Mask columns [0, inFrom) fall left of the image, [inTo, size) right of it.
+    const int inFrom = std::clamp(-x0, 0, size);
+    const int inTo = std::clamp(cols - x0, inFrom, size);
+    double total = 0;
+    for (int r = 0; r < mask.Rows(); ++r) {
+        const double* pixels = image.Row(std::clamp(y0 + r, 0, rows - 1));
+        const double* weights = mask.Row(r);
+        total += Sum(weights, inFrom) * pixels[0];
+        total += Dot(weights + inFrom, pixels + x0 + inFrom, inTo - inFrom);
+        total += Sum(weights + inTo, size - inTo) * pixels[cols - 1];
+    }
+    return total;
+}
+
+// Blends positions p and p + 1 of a line of `count` samples with weight a on the second; outside the line
+// the nearest end stands alone.
+struct LineSample {
+    int first;
+    int second;
+    double weight;
+};
+
+LineSample SampleAt(int p, double a, int count)
+{
+    if (p < 0)
+        return {0, 0, 0};
+    if (p >= count - 1)
+        return {count - 1, count - 1, 0};
+    return {p, p + 1, a};
+}
+
+double CorrelateBilinear(double x, double y, const DoubleMatrix& image, const DoubleMatrix& mask)
+{
+    const auto h = static_cast<int>(std::floor(x));
+    const auto i = static_cast<int>(std::floor(y));
+    const double a = x - std::floor(x);
+    const double b = y - std::floor(y);
+    double total = 0;
+    for (int r = 0; r < mask.Rows(); ++r) {
+        const LineSample row = SampleAt(i + r, b, image.Rows());
+        const double* upper = image.Row(row.first);
+        const double* lower = image.Row(row.second);
+        for (int s = 0; s < mask.Cols(); ++s) {
+            const LineSample col = SampleAt(h + s, a, image.Cols());
+            const double top = (1 - col.weight) * upper[col.first] + col.weight * upper[col.second];
+            const double bottom = (1 - col.weight) * lower[col.first] + col.weight * lower[col.second];
+            total += mask(s, r) * ((1 - row.weight) * top + row.weight * bottom);
+        }
+    }
+    return total;
+}
+
+} // namespace
+
+DoubleMatrix MakeGaborMask(double wavelength, double angle, double phase, double aspect, double radius, int size)
+{
+    DoubleMatrix mask(size, size);
+    const double centre = (1.0 - size) / 2;
+    const double cosine = std::cos(angle);
+    const double sine = std::sin(angle);
+    const double offset = phase == 0 ? kEvenFilterOffset : 0;
+    for (int r = 0; r < size; ++r) {
+        for (int s = 0; s < size; ++s) {
+            const double x = s + centre;
+            const double y = r + centre;
+            const double xr = x * cosine + y * sine;
+            const double yr = y * cosine - x * sine;
+            const double envelope = std::exp(-(xr * xr + aspect * aspect * yr * yr) / (2 * radius * radius));
+            const double carrier = std::cos(kTwoPi * xr / wavelength + phase) - offset;
+            mask(s, r) = envelope * carrier / (radius * radius);
+        }
+    }
+    return mask;
+}
+
+GaborFilter MakeGaborFilter(double wavelength, double angle, double phase, double aspect, double radius, int size)
+{
+    return GaborFilter{wavelength, angle, phase, aspect, radius, size, std::cos(angle) * kTwoPi / wavelength,
+        std::sin(angle) * kTwoPi / wavelength, MakeGaborMask(wavelength, angle, phase, aspect, radius, size)};
+}
+
+double CorrelateMaskAt(double x, double y, const DoubleMatrix& image, const DoubleMatrix& mask)
+{
+    const double left = x - (mask.Cols() - 1) / 2.0;
+    const double top = y - (mask.Rows() - 1) / 2.0;
+    const double x0 = std::floor(left + 0.5);
+    const double y0 = std::floor(top + 0.5);
+    if (std::fabs(left - x0) < kWholePixel && std::fabs(top - y0) < kWholePixel)
+        return CorrelateOnGrid(static_cast<int>(x0), static_cast<int>(y0), image, mask);
+    return CorrelateBilinear(left, top, image, mask);
+}
+
+void ComputeJetMagnitudePhase(GaborJet& jet)
+{
+    for (int i = 0; i < jet.Length(); ++i) {
+        const double re = jet.real[i];
+        const double im = jet.imag[i];
+        jet.magnitude[i] = std::sqrt(re * re + im * im);
+        if (re != 0)
+            jet.phase[i] = std::atan(im / re) + (re < 0 ? kPi : 0);
+        else
+            jet.phase[i] = im >= 0 ? kHalfPi : -kHalfPi;
+    }
+}
+
+GaborJet ExtractGaborJet(double x, double y, const DoubleMatrix& image, const GaborFilterBank& bank)
+{
+    const int length = bank.JetLength();
+    GaborJet jet;
+    jet.x = x;
+    jet.y = y;
+    jet.bank = &bank;
+    jet.real.resize(length);
+    jet.imag.resize(length);
+    jet.magnitude.resize(length);
+    jet.phase.resize(length);
+    const int ix = TruncateToInt(x + 0.5);
+    const int iy = TruncateToInt(y + 0.5);
+    for (int i = 0; i < length; ++i) {
+        jet.real[i] = CorrelateMaskAt(ix, iy, image, bank.filters[2 * i].mask);
+        jet.imag[i] = CorrelateMaskAt(ix, iy, image, bank.filters[2 * i + 1].mask);
+    }
+    ComputeJetMagnitudePhase(jet);
+    for (int i = 0; i < length; ++i) {
+        const GaborFilter& filter = bank.filters[2 * i];
+        jet.phase[i] = WrapPhase(jet.phase[i] + (y - iy) * filter.ky + (x - ix) * filter.kx);
+        jet.real[i] = jet.magnitude[i] * std::cos(jet.phase[i]);
+        jet.imag[i] = jet.magnitude[i] * std::sin(jet.phase[i]);
+    }
+    return jet;
+}
+
+JetMatch JetSimilarityWithDisplacement(const GaborJet& model, const GaborJet& image)
+{
+    const GaborFilterBank& bank = *model.bank;
+    const int length = model.Length();
+    double gxx = 0;
+    double gxy = 0;
+    double gyy = 0;
+    double px = 0;
+    double py = 0;
+    for (int i = length - kDisplacementCoefficients; i < length; ++i) {
+        const GaborFilter& filter = bank.filters[2 * i];
+        const double weight = model.magnitude[i] * image.magnitude[i];
+        const double delta = WrapPhase(model.phase[i] - image.phase[i]);
+        gxx += weight * filter.kx * filter.kx;
+        gxy += weight * filter.kx * filter.ky;
+        gyy += weight * filter.ky * filter.ky;
+        px += weight * delta * filter.kx;
+        py += weight * delta * filter.ky;
+    }
+    const double det = gxx * gyy - gxy * gxy;
+    JetMatch match{0, 0, 0};
+    if (det != 0) {
+        match.dx = (gyy * px - gxy * py) / det;
+        match.dy = (gxx * py - gxy * px) / det;
+    }
+
+    double products = 0;
+    double modelEnergy = 0;
+    double imageEnergy = 0;
+    for (int i = 0; i < length; ++i) {
+        const GaborFilter& filter = bank.filters[2 * i];
+        const double shift = match.dx * filter.kx + match.dy * filter.ky;
+        products += model.magnitude[i] * image.magnitude[i] * std::cos(model.phase[i] - image.phase[i] - shift);
+        modelEnergy += model.magnitude[i] * model.magnitude[i];
+        imageEnergy += image.magnitude[i] * image.magnitude[i];
+    }
+    const double norm = std::sqrt(modelEnergy * imageEnergy);
+    match.similarity = norm > 0 ? products / norm : 0;
+    if (det == 0)
+        match.similarity /= 2;
+
+    if (std::hypot(match.dx, match.dy) > bank.filters.back().wavelength / 2)
+        return JetMatch{0, 0, 0};
+    return match;
+}
