@@ -5,6 +5,7 @@
 #include "XmlRpcResponse.h"
 #include "XmlRpcSocket.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -70,6 +71,8 @@ bool XmlRpcClient::execute(const std::string& method, const XmlRpcVariant& param
         XmlRpcError("Error in XmlRpcClient::execute: the client was interrupted.");
         return false;
     }
+    if (!requestTargetIsClean())
+        return false;
     _attempts = 0;
     _faultReply = false;
     if (!prepareConnection() || !generateRequest(method, params, requestKind, payload, payloadLength))
@@ -87,9 +90,31 @@ bool XmlRpcClient::execute(const std::string& method, const XmlRpcVariant& param
     XmlRpcThrowFault(result);
 }
 
+XmlRpcClient::ConnectionTarget XmlRpcClient::currentTarget() const
+{
+    if (!_useProxy)
+        return {_serverHost, _serverPort, false, {}, 0};
+    return {_serverHost, _serverPort, true, _proxyHost, _proxyPort};
+}
+
+bool XmlRpcClient::requestTargetIsClean() const
+{
+    const auto clean = [](const std::string& text) {
+        return std::none_of(text.begin(), text.end(), [](char c) {
+            const auto byte = static_cast<unsigned char>(c);
+            return byte <= ' ' || byte == 0x7F;
+        });
+    };
+    if (clean(_serverHost) && clean(_serverUri))
+        return true;
+    XmlRpcError("Error in XmlRpcClient::execute: host or target with control characters or blanks refused.");
+    return false;
+}
+
 bool XmlRpcClient::prepareConnection()
 {
-    if ((_connectionState != StateNotConnected && _connectionState != StateIdle) || _peerClosed)
+    if ((_connectionState != StateNotConnected && _connectionState != StateIdle) || _peerClosed
+        || (_connectionState == StateIdle && !(_connectedTarget == currentTarget())))
         close();
     _peerClosed = false;
     if (_connectionState == StateNotConnected && !doConnect())
@@ -117,6 +142,15 @@ bool XmlRpcClient::doConnect()
             XmlRpcSocket::lastErrorText().c_str());
         return false;
     }
+    // A port beyond the range fails here, with its own text: the socket layer would fail it without setting an
+    // error, and a stale transient one would make the connect look under way.
+    const int port = _useProxy ? _proxyPort : _serverPort;
+    if (port < 0 || port > 65535) {
+        close();
+        XmlRpcError("Error in XmlRpcClient::doConnect: Could not connect to %s (port %d out of range).",
+            _useProxy ? "proxy" : "server", port);
+        return false;
+    }
     if (_useProxy && !XmlRpcSocket::connectTo(socket, _proxyHost, _proxyPort)) {
         close();
         XmlRpcError("Error in XmlRpcClient::doConnect: Could not connect to proxy (%s).",
@@ -129,6 +163,7 @@ bool XmlRpcClient::doConnect()
             XmlRpcSocket::lastErrorText().c_str());
         return false;
     }
+    _connectedTarget = currentTarget();
     return true;
 }
 

@@ -94,12 +94,29 @@ protected:
     std::atomic<bool> _ioFailed{false};
 
 private:
+    // Where the open connection leads. The owner may aim the client elsewhere between calls (the upload
+    // server, a proxy): a connection to another place is then not reused.
+    struct ConnectionTarget {
+        std::string serverHost;
+        int serverPort = 0;
+        bool useProxy = false;
+        std::string proxyHost;
+        int proxyPort = 0;
+
+        bool operator==(const ConnectionTarget&) const = default;
+    };
+
+    ConnectionTarget currentTarget() const;
+    // The host and the target are written into the request as they stand, and the upload host comes from the
+    // service's reply: nothing in them may end a header line or the request line early.
+    bool requestTargetIsClean() const;
     // The rates read the reply's length from another thread; _responseText itself belongs to the calling one.
     void noteResponseLength() { _responseLength = static_cast<std::uint32_t>(_responseText.size()); }
     std::string_view requestData() const;
     double rate(std::uint32_t bytes) const;
 
     std::atomic<std::uint32_t> _responseLength{0};
+    ConnectionTarget _connectedTarget;
 };
 
 } // namespace XmlRpc

@@ -334,8 +334,9 @@ bool XmlRpcVariant::operator==(const XmlRpcVariant& other) const
         m_payload);
 }
 
-// Reads values out of one text. Nesting is limited so that no reply, however deep, can exhaust the stack;
-// a value nested deeper than that cannot be read, as if it were malformed.
+// Reads values out of one text. Nesting is limited so that no reply, however deep, can exhaust the stack; a
+// text nested deeper than that is malformed as a whole: no value around the deep one is read either, so that
+// a reply is never taken cut short.
 class XmlRpcValueReader {
 public:
     static constexpr int kMaxNesting = 64;
@@ -362,6 +363,7 @@ private:
     detail::XmlRpcTagSearch m_search;
     std::string_view m_text;
     int m_depth = 0;
+    bool m_tooDeep = false;
 };
 
 bool XmlRpcValueReader::read(XmlRpcVariant& value, std::size_t& offset)
@@ -372,7 +374,9 @@ bool XmlRpcValueReader::read(XmlRpcVariant& value, std::size_t& offset)
         return false;
     const std::size_t afterValue = offset;
     const std::string_view typeTag = XmlRpcNextTag(m_text, offset);
-    if (m_depth < kMaxNesting && readValue(value, typeTag, afterValue, offset)) {
+    if (m_depth >= kMaxNesting)
+        m_tooDeep = true;
+    if (!m_tooDeep && readValue(value, typeTag, afterValue, offset)) {
         m_search.skipPast("</value>", offset);
         return true;
     }
@@ -526,6 +530,8 @@ bool XmlRpcValueReader::readArray(XmlRpcVariant& value, std::size_t& offset)
         elements.emplace_back();
         if (!read(elements.back(), offset)) {
             elements.pop_back();
+            if (m_tooDeep)
+                return false;
             break;
         }
     }
