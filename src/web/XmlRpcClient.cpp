@@ -4,10 +4,11 @@
 #include "XmlRpcLog.h"
 #include "XmlRpcResponse.h"
 #include "XmlRpcSocket.h"
+#include "XmlRpcText.h"
 
-#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <string.h>
 
 namespace XmlRpc {
 
@@ -99,13 +100,7 @@ XmlRpcClient::ConnectionTarget XmlRpcClient::currentTarget() const
 
 bool XmlRpcClient::requestTargetIsClean() const
 {
-    const auto clean = [](const std::string& text) {
-        return std::none_of(text.begin(), text.end(), [](char c) {
-            const auto byte = static_cast<unsigned char>(c);
-            return byte <= ' ' || byte == 0x7F;
-        });
-    };
-    if (clean(_serverHost) && clean(_serverUri))
+    if (XmlRpcIsCleanRequestText(_serverHost) && XmlRpcIsCleanRequestText(_serverUri))
         return true;
     XmlRpcError("Error in XmlRpcClient::execute: host or target with control characters or blanks refused.");
     return false;
@@ -217,6 +212,14 @@ bool XmlRpcClient::generateRequest(const std::string& method, const XmlRpcVarian
     if (payloadLength > 0)
         _requestBytes.insert(_requestBytes.end(), payload, payload + payloadLength);
     return true;
+}
+
+void XmlRpcClient::wipeRequest()
+{
+    explicit_bzero(_requestText.data(), _requestText.size());
+    explicit_bzero(_requestBytes.data(), _requestBytes.size());
+    _requestText.clear();
+    _requestBytes.clear();
 }
 
 std::string XmlRpcClient::generateHeader(int contentLength)

@@ -65,6 +65,8 @@ protected:
     virtual bool readHeader();
     virtual bool readResponse();
     virtual bool parseResponse(XmlRpcVariant& result);
+    // Clears the last request with a clear the optimiser keeps, for a request that carried a secret.
+    void wipeRequest();
 
     // Atomic because a second call from another thread logs it before it is turned away.
     std::atomic<ConnectionState> _connectionState{StateNotConnected};

@@ -1,7 +1,7 @@
 #include "XmlRpcClient.h"
 #include "LogCapture.h"
 #include "ProxySettings.h"
-#include "ServiceDouble.h"
+#include "ServiceDoubleTest.h"
 #include "XmlRpcException.h"
 
 #include <arpa/inet.h>
@@ -83,21 +83,10 @@ int UnusedPort()
     return ntohs(address.sin_port);
 }
 
-// One double serves the whole suite (it takes a while to start); each test begins with no scripts and no
-// recorded requests.
-class XmlRpcClientTest : public testing::Test {
+class XmlRpcClientTest : public mlt::test::ServiceDoubleTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!s_double)
-            s_double = std::make_unique<CServiceDouble>();
-    }
-    static void TearDownTestSuite() { s_double.reset(); }
+    XmlRpcClientTest() : m_capture(0) {}
 
-    XmlRpcClientTest() : m_double(*s_double), m_capture(0) { m_double.Reset(); }
-
-    static inline std::unique_ptr<CServiceDouble> s_double;
-    CServiceDouble& m_double;
     CLogCapture m_capture;
 };
 
