@@ -81,6 +81,11 @@ bool XmlRpcClient::execute(const std::string& method, const XmlRpcVariant& param
 
     result.clear();
     _dispatcher.work(-1.0);
+    if (_dispatcher.interrupted()) {
+        // A request cut off half-way: the server learns at once that no more of it comes.
+        close();
+        return false;
+    }
     if (_connectionState != StateIdle || !parseResponse(result))
         return false;
     XmlRpcLog(1, "XmlRpcClient::execute: method %s completed.", method.c_str());

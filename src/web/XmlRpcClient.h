@@ -51,7 +51,7 @@ public:
     // Seconds a call waits for any socket activity before it fails; negative: without limit.
     void setTimeout(double seconds) { _dispatcher.setIdleTimeout(seconds); }
     // Callable from any thread, e.g. by whoever stops the worker that makes the calls: the running call ends
-    // at once and every later call fails.
+    // at once, closing its connection, and every later call fails.
     void interrupt() { _dispatcher.interrupt(); }
 
 protected:
