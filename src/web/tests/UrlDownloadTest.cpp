@@ -2,7 +2,7 @@
 
 #include "UrlDownload.h"
 #include "FileSystem.h"
-#include "ProxySettings.h"
+#include "ProxySettingsScope.h"
 #include "SocketWait.h"
 #include "TestSupport.h"
 #include "WebServiceTestSupport.h"
@@ -17,19 +17,12 @@ namespace {
 
 class UrlDownloadTest : public WebServiceTest {
 protected:
-    ~UrlDownloadTest() override
-    {
-        g_proxyUse = 0;
-        g_proxyServer[0] = '\0';
-        g_proxyPort = 0;
-        g_proxyAuthHeader.clear();
-    }
-
     std::string Url(const std::string& path) const
     {
         return "http://127.0.0.1:" + std::to_string(m_double.Port()) + path;
     }
 
+    CProxySettingsScope m_proxySettings;
     CTempFolder m_folder;
     const CString m_file = m_folder.File(u"download.tmp");
 };

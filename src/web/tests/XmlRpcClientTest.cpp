@@ -1,6 +1,6 @@
 #include "XmlRpcClient.h"
 #include "LogCapture.h"
-#include "ProxySettings.h"
+#include "ProxySettingsScope.h"
 #include "ServiceDoubleTest.h"
 #include "XmlRpcException.h"
 
@@ -480,13 +480,7 @@ TEST_F(XmlRpcClientTest, HostsAndTargetsThatCouldEndALineAreRefused)
 
 class XmlRpcProxyTest : public XmlRpcClientTest {
 protected:
-    ~XmlRpcProxyTest() override
-    {
-        g_proxyUse = 0;
-        g_proxyServer[0] = '\0';
-        g_proxyPort = 0;
-        g_proxyAuthHeader.clear();
-    }
+    mlt::test::CProxySettingsScope m_proxySettings;
 };
 
 TEST_F(XmlRpcProxyTest, RequestsGoToTheProxyWithTheirCredentialsAndNoneReachesTheLog)
