@@ -76,10 +76,19 @@ bool XmlRpcClient::execute(const std::string& method, const XmlRpcVariant& param
         return false;
     _attempts = 0;
     _faultReply = false;
+    const bool reusingConnection = _connectionState == StateIdle && !_peerClosed && _connectedTarget == currentTarget();
     if (!prepareConnection() || !generateRequest(method, params, requestKind, payload, payloadLength))
         return false;
 
     result.clear();
+    if (reusingConnection) {
+        // A kept-alive connection takes the request at once; waiting first to hear that it is writable would
+        // cost a system call per call.
+        _dispatcher.unwatch(this);
+        if (writeRequest())
+            _dispatcher.watch(
+                this, _connectionState == StateWriting ? XmlRpcDispatch::EventWritable : XmlRpcDispatch::EventReadable);
+    }
     _dispatcher.work(-1.0);
     if (_dispatcher.interrupted()) {
         // A request cut off half-way: the server learns at once that no more of it comes.

@@ -112,6 +112,11 @@ void CServiceDouble::ReadSlowly(int bytesPerSecond)
     Command({"slow", std::to_string(bytesPerSecond)});
 }
 
+void CServiceDouble::RecordRequests(bool on)
+{
+    Command({"record", on ? "1" : "0"});
+}
+
 std::string CServiceDouble::Service(const std::string& call, const std::string& argumentsLiteral)
 {
     const std::vector<std::string> reply = Command({"service", call, argumentsLiteral});

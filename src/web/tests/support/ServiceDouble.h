@@ -64,6 +64,9 @@ public:
     // Request bodies are read at this rate from now on, so that a transfer can be stopped half-way; 0: at once.
     void ReadSlowly(int bytesPerSecond);
 
+    // Whether requests are recorded from now on (a benchmark's thousands of them are not).
+    void RecordRequests(bool on);
+
     // Calls a set-up or inspection function of the service's state with the keyword arguments of a Python
     // dict literal, e.g. Service("add_account", "{'name': 'ann', 'password': 'pw'}"); returns its result as a
     // literal. The functions are listed in service_double.py (SETUP_CALLS).

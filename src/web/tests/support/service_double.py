@@ -24,6 +24,7 @@ Commands (the reply is "ok" unless said otherwise):
                                         stall  nothing is ever answered
   file PATH STATUS BODY               GET PATH answers with that status and body; STATUS "stall" never answers
   slow BYTES_PER_SECOND               request bodies are read at that rate from now on (0: at once)
+  record ON                           "0" stops recording requests (a benchmark's thousands), "1" goes on
   service CALL LITERAL                calls the set-up or inspection function CALL of the service (SETUP_CALLS)
                                       with the keyword arguments of the dict LITERAL; replies with the result
                                       as a literal (describe)
@@ -306,6 +307,7 @@ class Service:
                         "imgtime": members["pic_imgtime"], "txttime": members["pic_txttime"],
                         "pictime": members["pic_imgtime"], "tagtime": members["pic_txttime"],
                         "classify": members["pic_classify"], "sharemode": members["pic_sharemode"],
+                        # A view of the request's body, which it keeps: no copy of a large picture.
                         "image": payload})
         if album is not None and webid not in album["webids"]:
             album["webids"].append(webid)
@@ -330,7 +332,7 @@ class Service:
         info = {"gid": picture["gid"], "pictime": picture["imgtime"], "tagtime": picture["txttime"],
                 "time": picture["time"], "ext": picture["ext"], "note": picture["note"], "place": picture["place"],
                 "tags": picture["tags"], "title": picture["title"]}
-        return {"picinfo": info, "picimage": xmlrpc.client.Binary(picture["image"]), "traininfo": faces}
+        return {"picinfo": info, "picimage": xmlrpc.client.Binary(bytes(picture["image"])), "traininfo": faces}
 
     def getscorenumber(self, params):
         account = self.account_of(params)
@@ -666,6 +668,7 @@ class State:
         self.records = []
         self.connections = 0
         self.bytes_per_second = 0
+        self.recording = True
         self.service = Service()
         self.never = threading.Event()
 
@@ -680,14 +683,16 @@ class State:
 
     def record(self, fields):
         with self.lock:
-            self.records.append(fields)
+            if self.recording:
+                self.records.append(fields)
 
 
 STATE = State()
 
 
 class RecordingReader:
-    """Keeps every byte the request parser reads, so that the record holds the request exactly as sent."""
+    """Keeps every header byte the request parser reads, so that the record holds the request exactly as sent.
+    Bodies are read past it, whole, without another copy of a large picture."""
 
     def __init__(self, stream):
         self.stream = stream
@@ -699,9 +704,7 @@ class RecordingReader:
         return line
 
     def read(self, *args):
-        data = self.stream.read(*args)
-        self.taken += data
-        return data
+        return self.stream.read(*args)
 
     def close(self):
         self.stream.close()
@@ -736,12 +739,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
             time.sleep(len(data) / rate)
         return bytes(body)
 
+    def take_head(self):
+        head = bytes(self.rfile.taken)
+        self.rfile.taken.clear()
+        return head
+
     def do_GET(self):
         with STATE.lock:
             answer = STATE.files.get(self.path)
         STATE.record([str(self.connection_id), self.listener(), self.requestline, self.header_text(),
-                      bytes(self.rfile.taken), "get", "0", "", "", "", "", ""])
-        self.rfile.taken.clear()
+                      self.take_head(), "get", "0", "", "", "", "", ""])
         if answer is not None and answer[0] == "stall":
             STATE.never.wait()
             return
@@ -761,9 +768,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def do_POST(self):
         length = int(self.headers.get("Content-Length", "0"))
+        head = self.take_head()
         body = self.read_body(length)
-        raw = bytes(self.rfile.taken)
-        self.rfile.taken.clear()
+        raw = head + body if STATE.recording else b""
         mode, kind, xml, payload = "text", 0, body, b""
         method, params, error = "", (), ""
         if len(body) < length:
@@ -772,14 +779,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
             mode = "binary"
             kind, xml_length, payload_length, _ = struct.unpack(">IIII", body[:16])
             xml = body[16:16 + xml_length]
-            payload = body[16 + xml_length:16 + xml_length + payload_length]
+            payload = memoryview(body)[16 + xml_length:16 + xml_length + payload_length]
         if not error:
             try:
                 params, method = xmlrpc.client.loads(xml, use_builtin_types=False)
             except Exception as exception:  # the record tells the test what could not be read
                 error = "%s: %s" % (type(exception).__name__, exception)
         STATE.record([str(self.connection_id), self.listener(), self.requestline, self.header_text(), raw, mode,
-                      str(kind), xml, payload, method or "", describe(list(params)), error])
+                      str(kind), xml, bytes(payload) if STATE.recording else b"", method or "",
+                      describe(list(params)), error])
         if len(body) < length:
             self.close_connection = True
             return
@@ -875,6 +883,8 @@ def run_command(fields, upload_port):
             STATE.files[fields[1].decode("utf-8")] = (fields[2].decode("utf-8"), fields[3])
     elif command == "slow":
         STATE.bytes_per_second = int(fields[1])
+    elif command == "record":
+        STATE.recording = fields[1] == b"1"
     elif command == "service":
         call = fields[1].decode("utf-8")
         if call not in SETUP_CALLS:
@@ -891,6 +901,7 @@ def run_command(fields, upload_port):
             STATE.files.clear()
             STATE.records.clear()
             STATE.bytes_per_second = 0
+            STATE.recording = True
             STATE.service = Service()
             STATE.service.upload_port = upload_port
     else:
