@@ -1,10 +1,12 @@
 // The update check against the service double, which serves the version file, or garbage, or nothing.
 
 #include "UpdateChecker.h"
+#include "ConfigSettings.h"
 #include "FileSystem.h"
 #include "ProgramFolder.h"
 #include "TestSupport.h"
 #include "Unicode.h"
+#include "UpdateOffer.h"
 #include "WebServiceTestSupport.h"
 
 #include <chrono>
@@ -121,6 +123,65 @@ TEST_F(UpdateCheckerTest, NothingIsTriedWithoutANetwork)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     EXPECT_TRUE(m_double.Requests().empty());
     EXPECT_TRUE(checker.GetNewVersion().IsEmpty());
+}
+
+// Plays the update dialog: counts its showings and ticks the box or not.
+class CScriptedOffer : public IUpdateOffer {
+public:
+    explicit CScriptedOffer(bool dontRemind) : m_dontRemind(dontRemind) {}
+    bool Offer() override
+    {
+        ++shown;
+        return m_dontRemind;
+    }
+    int shown = 0;
+
+private:
+    bool m_dontRemind;
+};
+
+TEST_F(UpdateCheckerTest, StartUpOffersANewVersionUntilTheUserDeclinesIt)
+{
+    ServeVersions("2.9.0.0", "2.0.0.0");
+    CScriptedOffer remindAgain(false);
+    CUpdateChecker first(kRunning, [] { return true; });
+    CheckForUpdateAtStartup(first, remindAgain);
+    EXPECT_EQ(1, remindAgain.shown);
+    EXPECT_EQ(CString(u"2.8.0.0"), ReadNotifiedVersion());
+
+    CScriptedOffer dontRemind(true);
+    CUpdateChecker second(kRunning, [] { return true; });
+    CheckForUpdateAtStartup(second, dontRemind);
+    EXPECT_EQ(1, dontRemind.shown);
+    EXPECT_EQ(CString(u"2.9.0.0"), ReadNotifiedVersion());
+
+    CUpdateChecker third(kRunning, [] { return true; });
+    CheckForUpdateAtStartup(third, dontRemind);
+    EXPECT_EQ(1, dontRemind.shown);
+
+    // A still newer version is offered again.
+    ServeVersions("2.10.0.0", "2.0.0.0");
+    CUpdateChecker fourth(kRunning, [] { return true; });
+    CheckForUpdateAtStartup(fourth, dontRemind);
+    EXPECT_EQ(2, dontRemind.shown);
+}
+
+// Below the lowest version still to be used, but the newest was already told about: nothing is shown.
+TEST_F(UpdateCheckerTest, StartUpShowsNothingForAVersionToldAbout)
+{
+    ServeVersions("2.8.0.0", "2.8.1.0");
+    WriteNotifiedVersion(u"2.8.0.0");
+    CScriptedOffer offer(true);
+    CUpdateChecker checker(kRunning, [] { return true; });
+    CheckForUpdateAtStartup(checker, offer);
+    EXPECT_EQ(0, offer.shown);
+
+    // Without a network the first run still records the running version.
+    WriteNotifiedVersion(u"");
+    CUpdateChecker offline(kRunning, [] { return false; });
+    CheckForUpdateAtStartup(offline, offer);
+    EXPECT_EQ(0, offer.shown);
+    EXPECT_EQ(CString(u"2.8.0.0"), ReadNotifiedVersion());
 }
 
 TEST(CompareVersionStrings, NumbersInOrder)
