@@ -68,9 +68,10 @@ XmlRpcVariant::XmlRpcVariant(const XmlRpcVariant& other)
     assign(other);
 }
 
-XmlRpcVariant::XmlRpcVariant(XmlRpcVariant&& other) noexcept : m_payload(std::move(other.m_payload))
+// Swapping with an invalid value leaves the other invalid; nothing in a swap of these alternatives can throw.
+XmlRpcVariant::XmlRpcVariant(XmlRpcVariant&& other) noexcept
 {
-    other.clear();
+    m_payload.swap(other.m_payload);
 }
 
 XmlRpcVariant& XmlRpcVariant::operator=(const XmlRpcVariant& other)
@@ -82,8 +83,8 @@ XmlRpcVariant& XmlRpcVariant::operator=(const XmlRpcVariant& other)
 XmlRpcVariant& XmlRpcVariant::operator=(XmlRpcVariant&& other) noexcept
 {
     if (this != &other) {
-        m_payload = std::move(other.m_payload);
-        other.clear();
+        XmlRpcVariant taken(std::move(other));
+        m_payload.swap(taken.m_payload);
     }
     return *this;
 }

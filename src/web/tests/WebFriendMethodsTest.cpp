@@ -24,10 +24,10 @@ protected:
     }
     void AddPictures(const std::string& owner, int count, const std::string& album = "", int sharemode = 8)
     {
+        const std::string fields
+            = "'owner': '" + owner + "', 'album': '" + album + "', 'sharemode': " + std::to_string(sharemode);
         for (int i = 0; i < count; ++i)
-            m_double.Service("add_picture",
-                "{'owner': '" + owner + "', 'title': 'picture number " + std::to_string(i) + "', 'album': '" + album
-                    + "', 'sharemode': " + std::to_string(sharemode) + "}");
+            m_double.Service("add_picture", "{" + fields + ", 'title': 'picture number " + std::to_string(i) + "'}");
     }
 
     int m_bob = 0;

@@ -178,7 +178,7 @@ TEST_F(WebTransferMethodsTest, UploadPicturesSendsEachPictureRaw)
     const std::string token = SignIn();
     UseUploadServer();
     const std::string album = Unquote(m_double.Service("add_album", "{'owner': 'ann', 'name': 'a'}"));
-    const std::string bytes = "\xff\xd8 picture \x00 bytes \xff\xd9";
+    const std::string bytes("\xff\xd8 picture \x00 bytes \xff\xd9", 21);
     const std::vector<UploadSendItem> items
         = {Item(1, bytes, Utf8ToCString(album)), Item(2, "second", u"A-no-such-album"), Item(3, "third")};
     CWebServiceClient client(false);
