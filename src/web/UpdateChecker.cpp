@@ -3,6 +3,7 @@
 #include "FileSystem.h"
 #include "ProfileFile.h"
 #include "ProgramFolder.h"
+#include "ProxySettings.h"
 #include "SocketWait.h"
 #include "Sync.h"
 #include "Unicode.h"
@@ -111,14 +112,15 @@ bool CUpdateChecker::DownloadVersionFile(const CString& versionFile)
     auto download = std::make_shared<Download>();
     m_download = download;
     const std::string url = g_updateVersionUrl;
+    const ProxySettingsCopy proxy = CopyProxySettings();
     // The network test resolves the host name, which may wait for a name server: it runs here too, so that
     // nothing of the check can hold start-up longer than the wait.
-    m_downloadThread.Start([download, url, versionFile, networkAvailable = m_networkAvailable]() -> DWORD {
+    m_downloadThread.Start([download, url, proxy, versionFile, networkAvailable = m_networkAvailable]() -> DWORD {
         // Without an address nothing is signalled: the check runs into its time limit.
         if (url.empty())
             return kDownloadExitCode;
         if (networkAvailable())
-            download->result = URLDownloadToFile(url, versionFile, &download->stop);
+            download->result = URLDownloadToFile(url, versionFile, proxy, &download->stop);
         download->finished.SetEvent();
         return kDownloadExitCode;
     });

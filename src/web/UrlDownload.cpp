@@ -11,7 +11,6 @@
 #include <array>
 #include <cctype>
 #include <chrono>
-#include <cstring>
 #include <fstream>
 #include <system_error>
 
@@ -135,15 +134,15 @@ private:
     int m_silence;
 };
 
-std::string RequestText(const std::string& url, const HttpAddress& address, bool viaProxy)
+std::string RequestText(const std::string& url, const HttpAddress& address, const ProxySettingsCopy& proxy)
 {
     // HTTP/1.0: the answer comes whole, never in chunks, and the connection ends with it.
-    std::string request = "GET " + (viaProxy ? url : address.path) + " HTTP/1.0\r\nHost: " + address.host;
+    std::string request = "GET " + (proxy.use ? url : address.path) + " HTTP/1.0\r\nHost: " + address.host;
     if (address.port != 80)
         request += ":" + std::to_string(address.port);
     request += "\r\n";
-    if (viaProxy)
-        request += g_proxyAuthHeader;
+    if (proxy.use)
+        request += proxy.authHeader;
     request += "\r\n";
     return request;
 }
@@ -237,26 +236,24 @@ HttpReplyHead ScanHttpReplyHead(std::string_view text)
     return head;
 }
 
-std::int32_t URLDownloadToFile(
-    const std::string& url, const CString& path, const CSocketInterrupt* stop, const UrlDownloadLimits& limits)
+std::int32_t URLDownloadToFile(const std::string& url, const CString& path, const ProxySettingsCopy& proxy,
+    const CSocketInterrupt* stop, const UrlDownloadLimits& limits)
 {
+    // A stopped download fails without a word: whoever stopped it may be gone, and its log with it.
+    const auto fail = [stop](const std::string& why) {
+        if (stop == nullptr || !stop->IsRaised())
+            XmlRpc::XmlRpcError("Error in URLDownloadToFile: %s.", why.c_str());
+        return kUrlDownloadFailed;
+    };
     const std::optional<HttpAddress> address = ParseHttpAddress(url);
-    if (!address) {
-        XmlRpc::XmlRpcError("Error in URLDownloadToFile: not an http address without blanks or control characters.");
-        return kUrlDownloadFailed;
-    }
-    const bool viaProxy = g_proxyUse != 0;
+    if (!address)
+        return fail("not an http address without blanks or control characters");
     CDownloadConnection connection(stop, limits.silenceMilliseconds);
-    const std::string proxyHost(g_proxyServer, strnlen(g_proxyServer, sizeof g_proxyServer));
-    if (!connection.Connect(viaProxy ? proxyHost : address->host, viaProxy ? g_proxyPort : address->port)
-        || !connection.SendAll(RequestText(url, *address, viaProxy))) {
-        XmlRpc::XmlRpcError("Error in URLDownloadToFile: could not reach %s.", address->host.c_str());
-        return kUrlDownloadFailed;
-    }
+    if (!connection.Connect(proxy.use ? proxy.server : address->host, proxy.use ? proxy.port : address->port)
+        || !connection.SendAll(RequestText(url, *address, proxy)))
+        return fail("could not reach " + address->host);
     const std::optional<std::string> body = ReadBody(connection, limits.maxBytes);
-    if (!body) {
-        XmlRpc::XmlRpcError("Error in URLDownloadToFile: no whole answer from %s.", address->host.c_str());
-        return kUrlDownloadFailed;
-    }
+    if (!body)
+        return fail("no whole answer from " + address->host);
     return WriteFile(path, *body) ? kUrlDownloadDone : kUrlDownloadFailed;
 }

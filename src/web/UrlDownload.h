@@ -12,6 +12,7 @@
 #include <string_view>
 
 class CSocketInterrupt;
+struct ProxySettingsCopy;
 
 constexpr std::int32_t kUrlDownloadDone = 0;
 // The system's code for a download that failed, whatever the reason.
@@ -24,9 +25,9 @@ struct UrlDownloadLimits {
 };
 
 // kUrlDownloadDone with the body in the file (replaced), or kUrlDownloadFailed with no file left by this call.
-// Raising stop from another thread ends the download at once.
-std::int32_t URLDownloadToFile(
-    const std::string& url, const CString& path, const CSocketInterrupt* stop, const UrlDownloadLimits& limits = {});
+// Raising stop from another thread ends the download at once, quietly.
+std::int32_t URLDownloadToFile(const std::string& url, const CString& path, const ProxySettingsCopy& proxy,
+    const CSocketInterrupt* stop, const UrlDownloadLimits& limits = {});
 
 // The head of an HTTP reply: complete once its empty line has arrived.
 struct HttpReplyHead {

@@ -42,9 +42,8 @@ XmlRpcClient::XmlRpcClient(const std::string& host, int port, const std::string&
     _serverHost = host;
     _serverPort = port;
     _serverUri = uri;
-    if (g_proxyUse != 0)
-        setProxy(
-            std::string(g_proxyServer, strnlen(g_proxyServer, sizeof g_proxyServer)), g_proxyPort, g_proxyAuthHeader);
+    if (const ProxySettingsCopy proxy = CopyProxySettings(); proxy.use)
+        setProxy(proxy.server, proxy.port, proxy.authHeader);
     _startTick = GetTickCount();
     _dispatcher.setIdleTimeout(kDefaultTimeoutSeconds);
 }

@@ -34,11 +34,11 @@ TEST_F(UrlDownloadTest, WholeBodyReplacesTheFile)
         body[i] = static_cast<char>(i * 7);
     WriteFileBytes(m_file, "old and longer than nothing");
     m_double.ServeFile("/a/file.bin", 200, body);
-    EXPECT_EQ(kUrlDownloadDone, URLDownloadToFile(Url("/a/file.bin"), m_file, nullptr));
+    EXPECT_EQ(kUrlDownloadDone, URLDownloadToFile(Url("/a/file.bin"), m_file, CopyProxySettings(), nullptr));
     EXPECT_EQ(body, ReadFileBytes(m_file));
 
     m_double.ServeFile("/empty", 200, "");
-    EXPECT_EQ(kUrlDownloadDone, URLDownloadToFile(Url("/empty"), m_file, nullptr));
+    EXPECT_EQ(kUrlDownloadDone, URLDownloadToFile(Url("/empty"), m_file, CopyProxySettings(), nullptr));
     EXPECT_EQ("", ReadFileBytes(m_file));
     const CServiceRequest request = m_double.Requests().at(0);
     EXPECT_EQ("GET /a/file.bin HTTP/1.0", request.requestLine);
@@ -64,7 +64,7 @@ TEST_F(UrlDownloadTest, FailuresLeaveNoFile)
     UrlDownloadLimits limits;
     limits.maxBytes = 1000;
     for (const std::string& url : bad) {
-        EXPECT_EQ(kUrlDownloadFailed, URLDownloadToFile(url, m_file, nullptr, limits)) << url;
+        EXPECT_EQ(kUrlDownloadFailed, URLDownloadToFile(url, m_file, CopyProxySettings(), nullptr, limits)) << url;
         EXPECT_FALSE(PathExists(m_file)) << url;
     }
     EXPECT_EQ(2u, m_double.Requests().size());
@@ -78,7 +78,7 @@ TEST_F(UrlDownloadTest, ThroughTheProxy)
     g_proxyAuthHeader = "Proxy-Authorization: Basic dTpw\r\n";
     const std::string url = "http://download.example.invalid/update/version.gif";
     m_double.ServeFile(url, 200, "[version]\n");
-    EXPECT_EQ(kUrlDownloadDone, URLDownloadToFile(url, m_file, nullptr));
+    EXPECT_EQ(kUrlDownloadDone, URLDownloadToFile(url, m_file, CopyProxySettings(), nullptr));
     EXPECT_EQ("[version]\n", ReadFileBytes(m_file));
     const CServiceRequest request = OnlyRequest();
     EXPECT_EQ("GET " + url + " HTTP/1.0", request.requestLine);
@@ -94,7 +94,7 @@ TEST_F(UrlDownloadTest, StopEndsTheDownloadAtOnce)
         stop.Raise();
     });
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(kUrlDownloadFailed, URLDownloadToFile(Url("/slow"), m_file, &stop));
+    EXPECT_EQ(kUrlDownloadFailed, URLDownloadToFile(Url("/slow"), m_file, CopyProxySettings(), &stop));
     stopper.join();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     EXPECT_FALSE(PathExists(m_file));
