@@ -230,7 +230,8 @@ bool XmlRpcClient::generateRequest(const std::string& method, const XmlRpcVarian
 void XmlRpcClient::wipeRequest()
 {
     explicit_bzero(_requestText.data(), _requestText.size());
-    explicit_bzero(_requestBytes.data(), _requestBytes.size());
+    if (!_requestBytes.empty())
+        explicit_bzero(_requestBytes.data(), _requestBytes.size());
     _requestText.clear();
     _requestBytes.clear();
 }
