@@ -255,5 +255,8 @@ std::int32_t URLDownloadToFile(const std::string& url, const CString& path, cons
     const std::optional<std::string> body = ReadBody(connection, limits.maxBytes);
     if (!body)
         return fail("no whole answer from " + address->host);
+    // Stopped just as the answer was complete: whoever stopped it no longer expects the file.
+    if (stop != nullptr && stop->IsRaised())
+        return kUrlDownloadFailed;
     return WriteFile(path, *body) ? kUrlDownloadDone : kUrlDownloadFailed;
 }
