@@ -11,12 +11,12 @@ namespace mlt::test {
 
 class ServiceDoubleTest : public testing::Test {
 protected:
+    // Kept to the end of the program, across the test suites.
     static void SetUpTestSuite()
     {
         if (!s_double)
             s_double = std::make_unique<CServiceDouble>();
     }
-    static void TearDownTestSuite() { s_double.reset(); }
 
     ServiceDoubleTest() : m_double(*s_double) { m_double.Reset(); }
 
