@@ -1,6 +1,12 @@
-// Feeds arbitrary bytes to the reader of the service's replies as they arrive: the header scan, then the body
-// as a methodResponse, its value and, for a fault, the fault's members.
+// Feeds arbitrary bytes to the readers of the service's replies as they arrive: the header scan, then the body
+// as a methodResponse, its value and, for a fault, the fault's members; then every service method's reader of
+// its answer, as if that value had been its answer. The same bytes go to the head scan of a URL download and,
+// as text, to the version comparison of the update check.
 
+#include "Unicode.h"
+#include "UpdateChecker.h"
+#include "UrlDownload.h"
+#include "WebServiceAnswers.h"
 #include "XmlRpcClient.h"
 #include "XmlRpcException.h"
 #include "XmlRpcLog.h"
@@ -9,6 +15,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 namespace {
@@ -17,6 +24,45 @@ class CSilentErrors : public XmlRpc::XmlRpcErrorSink {
 public:
     void write(const char*) override {}
 };
+
+using XmlRpc::XmlRpcVariant;
+
+// Each reader gets its own copy: readers insert the members they look for.
+void ReadAsEveryAnswer(const XmlRpcVariant& answer)
+{
+    std::vector<WebAlbumInfo> albums;
+    std::vector<WebPictureInfo> pictures;
+    std::vector<FriendInfo> friends;
+    std::vector<FaceVectorIdRecord> ids;
+    std::vector<PersonIdRecord> persons;
+    std::vector<RecognitionResult> results;
+    WebPictureInfo uploaded;
+    DownloadedPicture downloaded;
+    std::int32_t total = 0;
+    const std::function<void(XmlRpcVariant&)> readers[] = {
+        [&](XmlRpcVariant& value) { ReadAlbumList(value, albums); },
+        [&](XmlRpcVariant& value) { ReadWebPicturePage(value, pictures, total); },
+        [&](XmlRpcVariant& value) { ReadFriendList(value, friends); },
+        [&](XmlRpcVariant& value) { ReadFriendAlbums(value, albums); },
+        [&](XmlRpcVariant& value) { ReadFriendAlbumPage(value, pictures, total); },
+        [&](XmlRpcVariant& value) { ReadFriendAlbumTitles(value, pictures); },
+        [&](XmlRpcVariant& value) { ReadFaceVectorIds(value, ids); },
+        [&](XmlRpcVariant& value) { ReadPersonIds(value, persons); },
+        [&](XmlRpcVariant& value) { ReadRecognition(value, results); },
+        [&](XmlRpcVariant& value) { ReadAuthString(value); },
+        [&](XmlRpcVariant& value) { ReadUploadServer(value); },
+        [&](XmlRpcVariant& value) { ReadGidScope(value); },
+        [&](XmlRpcVariant& value) { ReadUploadAnswer(value, uploaded); },
+        [&](XmlRpcVariant& value) { ReadDownloadedPicture(value, u"W1", downloaded); },
+        [&](XmlRpcVariant& value) { AnswerText(value, WebAlbumInfo::kIdLength); },
+    };
+    for (const auto& read : readers) {
+        XmlRpcVariant copy(answer);
+        try {
+            read(copy);
+        } catch (const XmlRpc::XmlRpcException&) {}
+    }
+}
 
 } // namespace
 
@@ -31,6 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view header = reply.substr(0, std::min(reply.size(), XmlRpcClient::kMaxReplyHeaderBytes));
     const XmlRpcReplyHeader scan = XmlRpcScanReplyHeader(header);
     const std::string_view body = scan.complete ? reply.substr(scan.bodyOffset) : reply;
+    ScanHttpReplyHead(header);
+    const std::size_t half = reply.size() / 2;
+    CompareVersionStrings(Utf8ToCString(reply.substr(0, half)), Utf8ToCString(reply.substr(half)));
 
     XmlRpcVariant result;
     bool fault = false;
@@ -45,5 +94,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             XmlRpcThrowFault(result);
         } catch (const XmlRpcException&) {}
     }
+    ReadAsEveryAnswer(result);
     return 0;
 }

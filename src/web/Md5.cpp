@@ -1,6 +1,7 @@
 #include "Md5.h"
 
 #include <cstring>
+#include <string.h>
 
 namespace {
 
@@ -222,6 +223,9 @@ void Md5Final(Md5Context* context)
     const size_t padLength = fill < 56 ? 56 - fill : 120 - fill;
     Md5Update(context, padding, padLength);
     Md5Update(context, count, 8);
+    // The buffer still holds the tail of the message (for the login, of the password); the digest is in the
+    // state words now.
+    explicit_bzero(context->buffer, sizeof context->buffer);
 }
 
 void Md5DigestBytes(const Md5Context& context, unsigned char digest[16])
@@ -245,6 +249,8 @@ std::string Md5Digest::hexDigest(const unsigned char* data, size_t length) const
         text[2 * i] = kHex[digest[i] >> 4];
         text[2 * i + 1] = kHex[digest[i] & 0x0F];
     }
-    std::memset(&context, 0, sizeof context);
+    // Unlike memset, a clear that the optimiser may not drop although the context is not read again.
+    explicit_bzero(&context, sizeof context);
+    explicit_bzero(digest, sizeof digest);
     return text;
 }

@@ -14,7 +14,8 @@ struct Md5Context {
 
 void Md5Init(Md5Context* context);
 void Md5Update(Md5Context* context, const unsigned char* input, size_t length);
-// Pads the message; the digest is then the four state words, each written low byte first.
+// Pads the message; the digest is then the four state words, each written low byte first. The buffer is
+// cleared, so that no byte of the message stays in the context.
 void Md5Final(Md5Context* context);
 // The 16 digest bytes of a finished context.
 void Md5DigestBytes(const Md5Context& context, unsigned char digest[16]);

@@ -3,11 +3,18 @@
 #include "Base64.h"
 
 #include <cstdint>
+#include <cstring>
 
 int g_proxyUse = 0;
 char g_proxyServer[128] = {};
 int g_proxyPort = 0;
 std::string g_proxyAuthHeader;
+
+ProxySettingsCopy CopyProxySettings()
+{
+    return {g_proxyUse != 0, std::string(g_proxyServer, strnlen(g_proxyServer, sizeof g_proxyServer)), g_proxyPort,
+        g_proxyAuthHeader};
+}
 
 std::string ProxyAuthorizationHeader(std::string_view account, std::string_view password)
 {

@@ -13,6 +13,16 @@ extern int g_proxyPort;
 // Header text added to every request through the proxy; when not empty it ends with "\r\n".
 extern std::string g_proxyAuthHeader;
 
+// The settings as one connection uses them, copied on the thread that sets up the connection (a worker's are
+// copied before it starts: the settings have no lock).
+struct ProxySettingsCopy {
+    bool use = false;
+    std::string server;
+    int port = 0;
+    std::string authHeader;
+};
+ProxySettingsCopy CopyProxySettings();
+
 // "Proxy-Authorization: Basic " + Base64 of account, ":" and password + "\r\n", on one line however long the
 // credentials are.
 std::string ProxyAuthorizationHeader(std::string_view account, std::string_view password);

@@ -4,9 +4,11 @@
 #include "XmlRpcLog.h"
 #include "XmlRpcResponse.h"
 #include "XmlRpcSocket.h"
+#include "XmlRpcText.h"
 
 #include <climits>
 #include <cstring>
+#include <string.h>
 
 namespace XmlRpc {
 
@@ -40,9 +42,8 @@ XmlRpcClient::XmlRpcClient(const std::string& host, int port, const std::string&
     _serverHost = host;
     _serverPort = port;
     _serverUri = uri;
-    if (g_proxyUse != 0)
-        setProxy(
-            std::string(g_proxyServer, strnlen(g_proxyServer, sizeof g_proxyServer)), g_proxyPort, g_proxyAuthHeader);
+    if (const ProxySettingsCopy proxy = CopyProxySettings(); proxy.use)
+        setProxy(proxy.server, proxy.port, proxy.authHeader);
     _startTick = GetTickCount();
     _dispatcher.setIdleTimeout(kDefaultTimeoutSeconds);
 }
@@ -70,13 +71,29 @@ bool XmlRpcClient::execute(const std::string& method, const XmlRpcVariant& param
         XmlRpcError("Error in XmlRpcClient::execute: the client was interrupted.");
         return false;
     }
+    if (!requestTargetIsClean())
+        return false;
     _attempts = 0;
     _faultReply = false;
+    const bool reusingConnection = _connectionState == StateIdle && !_peerClosed && _connectedTarget == currentTarget();
     if (!prepareConnection() || !generateRequest(method, params, requestKind, payload, payloadLength))
         return false;
 
     result.clear();
+    if (reusingConnection) {
+        // A kept-alive connection takes the request at once; waiting first to hear that it is writable would
+        // cost a system call per call.
+        _dispatcher.unwatch(this);
+        if (writeRequest())
+            _dispatcher.watch(
+                this, _connectionState == StateWriting ? XmlRpcDispatch::EventWritable : XmlRpcDispatch::EventReadable);
+    }
     _dispatcher.work(-1.0);
+    if (_dispatcher.interrupted()) {
+        // A request cut off half-way: the server learns at once that no more of it comes.
+        close();
+        return false;
+    }
     if (_connectionState != StateIdle || !parseResponse(result))
         return false;
     XmlRpcLog(1, "XmlRpcClient::execute: method %s completed.", method.c_str());
@@ -87,9 +104,25 @@ bool XmlRpcClient::execute(const std::string& method, const XmlRpcVariant& param
     XmlRpcThrowFault(result);
 }
 
+XmlRpcClient::ConnectionTarget XmlRpcClient::currentTarget() const
+{
+    if (!_useProxy)
+        return {_serverHost, _serverPort, false, {}, 0};
+    return {_serverHost, _serverPort, true, _proxyHost, _proxyPort};
+}
+
+bool XmlRpcClient::requestTargetIsClean() const
+{
+    if (XmlRpcIsCleanRequestText(_serverHost) && XmlRpcIsCleanRequestText(_serverUri))
+        return true;
+    XmlRpcError("Error in XmlRpcClient::execute: host or target with control characters or blanks refused.");
+    return false;
+}
+
 bool XmlRpcClient::prepareConnection()
 {
-    if ((_connectionState != StateNotConnected && _connectionState != StateIdle) || _peerClosed)
+    if ((_connectionState != StateNotConnected && _connectionState != StateIdle) || _peerClosed
+        || (_connectionState == StateIdle && !(_connectedTarget == currentTarget())))
         close();
     _peerClosed = false;
     if (_connectionState == StateNotConnected && !doConnect())
@@ -117,6 +150,15 @@ bool XmlRpcClient::doConnect()
             XmlRpcSocket::lastErrorText().c_str());
         return false;
     }
+    // A port beyond the range fails here, with its own text: the socket layer would fail it without setting an
+    // error, and a stale transient one would make the connect look under way.
+    const int port = _useProxy ? _proxyPort : _serverPort;
+    if (port < 0 || port > 65535) {
+        close();
+        XmlRpcError("Error in XmlRpcClient::doConnect: Could not connect to %s (port %d out of range).",
+            _useProxy ? "proxy" : "server", port);
+        return false;
+    }
     if (_useProxy && !XmlRpcSocket::connectTo(socket, _proxyHost, _proxyPort)) {
         close();
         XmlRpcError("Error in XmlRpcClient::doConnect: Could not connect to proxy (%s).",
@@ -129,6 +171,7 @@ bool XmlRpcClient::doConnect()
             XmlRpcSocket::lastErrorText().c_str());
         return false;
     }
+    _connectedTarget = currentTarget();
     return true;
 }
 
@@ -182,6 +225,15 @@ bool XmlRpcClient::generateRequest(const std::string& method, const XmlRpcVarian
     if (payloadLength > 0)
         _requestBytes.insert(_requestBytes.end(), payload, payload + payloadLength);
     return true;
+}
+
+void XmlRpcClient::wipeRequest()
+{
+    explicit_bzero(_requestText.data(), _requestText.size());
+    if (!_requestBytes.empty())
+        explicit_bzero(_requestBytes.data(), _requestBytes.size());
+    _requestText.clear();
+    _requestBytes.clear();
 }
 
 std::string XmlRpcClient::generateHeader(int contentLength)

@@ -51,7 +51,7 @@ public:
     // Seconds a call waits for any socket activity before it fails; negative: without limit.
     void setTimeout(double seconds) { _dispatcher.setIdleTimeout(seconds); }
     // Callable from any thread, e.g. by whoever stops the worker that makes the calls: the running call ends
-    // at once and every later call fails.
+    // at once, closing its connection, and every later call fails.
     void interrupt() { _dispatcher.interrupt(); }
 
 protected:
@@ -65,6 +65,8 @@ protected:
     virtual bool readHeader();
     virtual bool readResponse();
     virtual bool parseResponse(XmlRpcVariant& result);
+    // Clears the last request with a clear the optimiser keeps, for a request that carried a secret.
+    void wipeRequest();
 
     // Atomic because a second call from another thread logs it before it is turned away.
     std::atomic<ConnectionState> _connectionState{StateNotConnected};
@@ -94,12 +96,29 @@ protected:
     std::atomic<bool> _ioFailed{false};
 
 private:
+    // Where the open connection leads. The owner may aim the client elsewhere between calls (the upload
+    // server, a proxy): a connection to another place is then not reused.
+    struct ConnectionTarget {
+        std::string serverHost;
+        int serverPort = 0;
+        bool useProxy = false;
+        std::string proxyHost;
+        int proxyPort = 0;
+
+        bool operator==(const ConnectionTarget&) const = default;
+    };
+
+    ConnectionTarget currentTarget() const;
+    // The host and the target are written into the request as they stand, and the upload host comes from the
+    // service's reply: nothing in them may end a header line or the request line early.
+    bool requestTargetIsClean() const;
     // The rates read the reply's length from another thread; _responseText itself belongs to the calling one.
     void noteResponseLength() { _responseLength = static_cast<std::uint32_t>(_responseText.size()); }
     std::string_view requestData() const;
     double rate(std::uint32_t bytes) const;
 
     std::atomic<std::uint32_t> _responseLength{0};
+    ConnectionTarget _connectedTarget;
 };
 
 } // namespace XmlRpc

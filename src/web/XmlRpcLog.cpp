@@ -1,7 +1,6 @@
 #include "XmlRpcLog.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -21,40 +20,56 @@ XmlRpcErrorSink g_standardErrorSink;
 std::atomic<XmlRpcLogSink*> g_logSink{&g_standardLogSink};
 std::atomic<XmlRpcErrorSink*> g_errorSink{&g_standardErrorSink};
 
-std::size_t FindNoCase(std::string_view text, std::string_view word, std::size_t from)
+char AsciiLower(char c)
 {
-    const auto found = std::search(text.begin() + static_cast<std::ptrdiff_t>(std::min(from, text.size())), text.end(),
-        word.begin(), word.end(), [](char a, char b) {
-            return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-        });
-    return found == text.end() ? std::string_view::npos : static_cast<std::size_t>(found - text.begin());
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// Replaces text[from, up to the end marker or the end of the line) with the mask; returns where to go on.
-std::size_t MaskUntil(std::string& text, std::size_t from, std::string_view endMarker)
-{
-    const std::size_t end = std::min(text.find(endMarker, from), text.size());
-    text.replace(from, end - from, kMask);
-    return from + kMask.size();
-}
+struct Credential {
+    std::string_view lowerStart; // what comes right before the secret, in lower case
+    std::string_view end; // what ends it; the end of the line when absent
+    bool blankFirst; // a blank after the start belongs to the start
+};
 
 // Credentials travel in the authorization header of a proxied request and in a few members of the service's
-// calls and answers (the sign-in's password digest, the authentication string sent with every call).
+// calls and answers (the sign-in's password digest, the authentication string sent with every call). A header
+// ends with a carriage return and a line feed; a bare line feed may sit inside a long value.
+constexpr Credential kCredentials[] = {
+    {"authorization:", "\r\n", true},
+    {"<name>authstring</name>", "</member>", false},
+    {"<name>password</name>", "</member>", false},
+};
+
+// Every line of the library passes here: it is lowered once and searched with the library's fast find.
 void MaskCredentials(std::string& text)
 {
-    constexpr std::string_view kHeaderField = "authorization:";
-    for (std::size_t at = FindNoCase(text, kHeaderField, 0); at != std::string_view::npos;
-         at = FindNoCase(text, kHeaderField, at)) {
-        at += kHeaderField.size();
-        if (at < text.size() && text[at] == ' ')
-            ++at;
-        // A header ends with a carriage return and a line feed; a bare line feed may sit inside a long value.
-        at = MaskUntil(text, at, "\r\n");
+    std::string lowered(text);
+    std::transform(lowered.begin(), lowered.end(), lowered.begin(), AsciiLower);
+    std::string masked;
+    std::size_t copied = 0;
+    for (;;) {
+        const Credential* next = nullptr;
+        std::size_t at = std::string::npos;
+        for (const Credential& credential : kCredentials) {
+            const std::size_t found = lowered.find(credential.lowerStart, copied);
+            if (found < at) {
+                at = found;
+                next = &credential;
+            }
+        }
+        if (next == nullptr)
+            break;
+        std::size_t valueAt = at + next->lowerStart.size();
+        if (next->blankFirst && valueAt < text.size() && text[valueAt] == ' ')
+            ++valueAt;
+        masked.append(text, copied, valueAt - copied);
+        masked += kMask;
+        copied = std::min(text.find(next->end, valueAt), text.size());
     }
-    for (const std::string_view name : {"<name>authstring</name>", "<name>password</name>"}) {
-        for (std::size_t at = FindNoCase(text, name, 0); at != std::string_view::npos; at = FindNoCase(text, name, at))
-            at = MaskUntil(text, at + name.size(), "</member>");
-    }
+    if (copied == 0)
+        return;
+    masked.append(text, copied);
+    text = std::move(masked);
 }
 
 std::string FormatLine(const char* format, va_list arguments)

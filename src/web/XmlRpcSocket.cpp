@@ -41,6 +41,10 @@ bool nbRead(int socket, std::string& text, bool& endOfStream, std::size_t limit)
             endOfStream = true;
         else
             return isTransient(LastSocketError());
+        // Less than a full chunk: the socket held no more just now. The next wait tells when more comes, and
+        // asking again only to hear "would block" costs a system call per reply.
+        if (received < static_cast<long>(sizeof buffer - 1))
+            break;
     }
     return true;
 }

@@ -14,9 +14,9 @@ bool makeNonBlocking(int socket);
 // Starts a connect; true when it completed or is under way.
 bool connectTo(int socket, const std::string& host, int port);
 
-// Appends what has arrived, in chunks of at most 4095 bytes, until the socket would block, the peer closes
-// (endOfStream) or the text holds at least limit bytes, which keeps a peer that never stops sending from
-// filling the memory. False on a hard error.
+// Appends what has arrived, in chunks of at most 4095 bytes, until a chunk comes short (the socket holds no
+// more for now) or the socket would block, the peer closes (endOfStream) or the text holds at least limit
+// bytes, which keeps a peer that never stops sending from filling the memory. False on a hard error.
 bool nbRead(int socket, std::string& text, bool& endOfStream, std::size_t limit);
 // Writes from bytesSoFar on until all is written or the socket is full. False on a hard error.
 bool nbWrite(int socket, std::string_view data, int& bytesSoFar);

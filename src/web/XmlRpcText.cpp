@@ -29,6 +29,14 @@ bool XmlRpcIsSpace(char c)
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
+bool XmlRpcIsCleanRequestText(std::string_view text)
+{
+    return std::none_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte <= ' ' || byte == 0x7F;
+    });
+}
+
 std::string XmlRpcEscape(std::string_view text)
 {
     if (text.find_first_of(kMarkup) == std::string_view::npos)

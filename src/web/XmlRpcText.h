@@ -26,6 +26,10 @@ std::string_view XmlRpcNextTag(std::string_view text, std::size_t& offset);
 
 bool XmlRpcIsSpace(char c);
 
+// A host name or a request target that may be written into a request line or a header as it stands: no
+// blank and no control character, nothing that could end the line early.
+bool XmlRpcIsCleanRequestText(std::string_view text);
+
 namespace detail {
 
 // Looks for tags in one text and remembers the last hit of each tag, so that a reader that moves forward

@@ -68,9 +68,10 @@ XmlRpcVariant::XmlRpcVariant(const XmlRpcVariant& other)
     assign(other);
 }
 
-XmlRpcVariant::XmlRpcVariant(XmlRpcVariant&& other) noexcept : m_payload(std::move(other.m_payload))
+// Swapping with an invalid value leaves the other invalid; nothing in a swap of these alternatives can throw.
+XmlRpcVariant::XmlRpcVariant(XmlRpcVariant&& other) noexcept
 {
-    other.clear();
+    m_payload.swap(other.m_payload);
 }
 
 XmlRpcVariant& XmlRpcVariant::operator=(const XmlRpcVariant& other)
@@ -82,8 +83,8 @@ XmlRpcVariant& XmlRpcVariant::operator=(const XmlRpcVariant& other)
 XmlRpcVariant& XmlRpcVariant::operator=(XmlRpcVariant&& other) noexcept
 {
     if (this != &other) {
-        m_payload = std::move(other.m_payload);
-        other.clear();
+        XmlRpcVariant taken(std::move(other));
+        m_payload.swap(taken.m_payload);
     }
     return *this;
 }
@@ -334,8 +335,9 @@ bool XmlRpcVariant::operator==(const XmlRpcVariant& other) const
         m_payload);
 }
 
-// Reads values out of one text. Nesting is limited so that no reply, however deep, can exhaust the stack;
-// a value nested deeper than that cannot be read, as if it were malformed.
+// Reads values out of one text. Nesting is limited so that no reply, however deep, can exhaust the stack; a
+// text nested deeper than that is malformed as a whole: no value around the deep one is read either, so that
+// a reply is never taken cut short.
 class XmlRpcValueReader {
 public:
     static constexpr int kMaxNesting = 64;
@@ -362,6 +364,7 @@ private:
     detail::XmlRpcTagSearch m_search;
     std::string_view m_text;
     int m_depth = 0;
+    bool m_tooDeep = false;
 };
 
 bool XmlRpcValueReader::read(XmlRpcVariant& value, std::size_t& offset)
@@ -372,7 +375,9 @@ bool XmlRpcValueReader::read(XmlRpcVariant& value, std::size_t& offset)
         return false;
     const std::size_t afterValue = offset;
     const std::string_view typeTag = XmlRpcNextTag(m_text, offset);
-    if (m_depth < kMaxNesting && readValue(value, typeTag, afterValue, offset)) {
+    if (m_depth >= kMaxNesting)
+        m_tooDeep = true;
+    if (!m_tooDeep && readValue(value, typeTag, afterValue, offset)) {
         m_search.skipPast("</value>", offset);
         return true;
     }
@@ -526,6 +531,8 @@ bool XmlRpcValueReader::readArray(XmlRpcVariant& value, std::size_t& offset)
         elements.emplace_back();
         if (!read(elements.back(), offset)) {
             elements.pop_back();
+            if (m_tooDeep)
+                return false;
             break;
         }
     }

@@ -49,4 +49,18 @@ TEST(Md5, PiecewiseUpdatesEqualOneUpdate)
     }
 }
 
+// The login digests the password: nothing of it may stay behind in the finished context.
+TEST(Md5, FinishedContextKeepsNoMessageBytes)
+{
+    for (const std::string& secret :
+        {std::string("pw"), std::string(55, 's'), std::string(64, 's'), std::string(130, 's')}) {
+        Md5Context context;
+        Md5Init(&context);
+        Md5Update(&context, reinterpret_cast<const unsigned char*>(secret.data()), secret.size());
+        Md5Final(&context);
+        const unsigned char zeros[sizeof context.buffer] = {};
+        EXPECT_EQ(0, std::memcmp(zeros, context.buffer, sizeof zeros)) << secret.size();
+    }
+}
+
 } // namespace

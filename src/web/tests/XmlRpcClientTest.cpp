@@ -1,7 +1,7 @@
 #include "XmlRpcClient.h"
 #include "LogCapture.h"
-#include "ProxySettings.h"
-#include "ServiceDouble.h"
+#include "ProxySettingsScope.h"
+#include "ServiceDoubleTest.h"
 #include "XmlRpcException.h"
 
 #include <arpa/inet.h>
@@ -33,6 +33,12 @@ public:
         : XmlRpcClient(host, port, uri)
     {}
     void UseBinaryMode() { _xmlMode = false; }
+    void AimAt(const std::string& host, int port, const std::string& uri)
+    {
+        _serverHost = host;
+        _serverPort = port;
+        _serverUri = uri;
+    }
     void MeasureRates() { _measureRates = true; }
     ConnectionState State() const { return _connectionState; }
 };
@@ -70,28 +76,17 @@ int UnusedPort()
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    EXPECT_EQ(0, ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address));
     socklen_t length = sizeof address;
     ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
     ::close(listener);
     return ntohs(address.sin_port);
 }
 
-// One double serves the whole suite (it takes a while to start); each test begins with no scripts and no
-// recorded requests.
-class XmlRpcClientTest : public testing::Test {
+class XmlRpcClientTest : public mlt::test::ServiceDoubleTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!s_double)
-            s_double = std::make_unique<CServiceDouble>();
-    }
-    static void TearDownTestSuite() { s_double.reset(); }
+    XmlRpcClientTest() : m_capture(0) {}
 
-    XmlRpcClientTest() : m_double(*s_double), m_capture(0) { m_double.Reset(); }
-
-    static inline std::unique_ptr<CServiceDouble> s_double;
-    CServiceDouble& m_double;
     CLogCapture m_capture;
 };
 
@@ -412,15 +407,80 @@ TEST_F(XmlRpcClientTest, UnreachableServersFail)
     }
 }
 
+TEST_F(XmlRpcClientTest, ReaimedClientConnectsToItsNewServer)
+{
+    m_double.AnswerValue("*", "1");
+    CTestClient client(m_double.Port());
+    XmlRpcVariant result;
+    ASSERT_TRUE(client.execute("rpc", XmlRpcVariant(), result));
+    const std::string uploadUri = "http://127.0.0.1:" + std::to_string(m_double.UploadPort());
+    client.AimAt("127.0.0.1", m_double.UploadPort(), uploadUri);
+    ASSERT_TRUE(client.execute("upload", XmlRpcVariant(), result));
+    // A proxy set between calls is a new place too: here the proxy is the RPC port.
+    client.setProxy("127.0.0.1", m_double.Port(), "");
+    ASSERT_TRUE(client.execute("proxied", XmlRpcVariant(), result));
+
+    const std::vector<CServiceRequest> requests = m_double.Requests();
+    ASSERT_EQ(3u, requests.size());
+    EXPECT_EQ(m_double.Port(), requests[0].port);
+    EXPECT_EQ(m_double.UploadPort(), requests[1].port);
+    EXPECT_EQ("POST " + uploadUri + " HTTP/1.1", requests[1].requestLine);
+    EXPECT_NE(std::string::npos, requests[1].headers.find("Host: 127.0.0.1:" + std::to_string(m_double.UploadPort())));
+    EXPECT_EQ(m_double.Port(), requests[2].port);
+    EXPECT_NE(requests[0].connection, requests[2].connection);
+}
+
+TEST_F(XmlRpcClientTest, PortOutsideTheRangeFailsAtOnce)
+{
+    m_double.AnswerValue("*", "1");
+    // A call leaves a transient error (a read that would block) as this thread's last socket error.
+    CTestClient working(m_double.Port());
+    XmlRpcVariant result;
+    ASSERT_TRUE(working.execute("m", XmlRpcVariant(), result));
+    for (const int port : {-1, 65536, 70000}) {
+        CLogCapture capture(0);
+        CTestClient client(port);
+        EXPECT_FALSE(client.execute("m", XmlRpcVariant(), result)) << port;
+        const std::vector<std::string> errors = capture.Errors();
+        ASSERT_EQ(1u, errors.size()) << port;
+        EXPECT_EQ("Error in XmlRpcClient::doConnect: Could not connect to server (port " + std::to_string(port)
+                + " out of range).",
+            errors[0]);
+        EXPECT_EQ(XmlRpcClient::StateNotConnected, client.State());
+    }
+}
+
+TEST_F(XmlRpcClientTest, HostsAndTargetsThatCouldEndALineAreRefused)
+{
+    m_double.AnswerValue("*", "1");
+    // Through a proxy the host is never resolved, so only the check keeps it out of the Host line.
+    const std::pair<std::string, std::string> targets[] = {
+        {"upload.example.invalid\r\nX-Injected: 1", "http://upload.example.invalid/"},
+        {"upload.example.invalid", "http://upload.example.invalid/ HTTP/1.0\r\nX-Injected: 1\r\n\r\n"},
+        {"upload.example.invalid", "http://upload.example.invalid/a b"},
+        {"upload.example.invalid", std::string("http://upload.example.invalid/\0", 31)},
+        {"upload.example.invalid\x7f", "http://upload.example.invalid/"},
+        {"upload.example.invalid\t", "http://upload.example.invalid/"},
+    };
+    for (const auto& [host, uri] : targets) {
+        CLogCapture capture(0);
+        CTestClient client(80, host, uri);
+        client.setProxy("127.0.0.1", m_double.Port(), "");
+        XmlRpcVariant result;
+        EXPECT_FALSE(client.execute("m", XmlRpcVariant(), result)) << host << uri;
+        EXPECT_TRUE(Contains(capture.Errors(), "host or target with control characters or blanks refused"));
+    }
+    EXPECT_TRUE(m_double.Requests().empty());
+    // A clean host through the same proxy goes through.
+    CTestClient client(80, "upload.example.invalid", "http://upload.example.invalid/");
+    client.setProxy("127.0.0.1", m_double.Port(), "");
+    XmlRpcVariant result;
+    EXPECT_TRUE(client.execute("m", XmlRpcVariant(), result));
+}
+
 class XmlRpcProxyTest : public XmlRpcClientTest {
 protected:
-    ~XmlRpcProxyTest() override
-    {
-        g_proxyUse = 0;
-        g_proxyServer[0] = '\0';
-        g_proxyPort = 0;
-        g_proxyAuthHeader.clear();
-    }
+    mlt::test::CProxySettingsScope m_proxySettings;
 };
 
 TEST_F(XmlRpcProxyTest, RequestsGoToTheProxyWithTheirCredentialsAndNoneReachesTheLog)

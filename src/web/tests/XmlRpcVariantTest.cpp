@@ -243,17 +243,19 @@ TEST(XmlRpcVariantRead, OffsetMovesPastTheClosingTagWhenThereIsOne)
     EXPECT_EQ(12u, offset);
 }
 
-TEST(XmlRpcVariantRead, NestingBeyondTheLimitIsNotRead)
+TEST(XmlRpcVariantRead, NestingBeyondTheLimitIsRefused)
 {
-    auto nested = [](int depth) {
+    auto nested = [](int depth, const std::string& open, const std::string& close) {
         std::string text;
         for (int i = 0; i < depth; ++i)
-            text += "<value><array><data>";
+            text += open;
         text += "<value><i4>1</i4></value>";
         for (int i = 0; i < depth; ++i)
-            text += "</data></array></value>";
+            text += close;
         return text;
     };
+    const std::string array[] = {"<value><array><data>", "</data></array></value>"};
+    const std::string member[] = {"<value><struct><member><name>m</name>", "</member></struct></value>"};
     auto depthOf = [](XmlRpcVariant value) {
         int depth = 0;
         while (value.kind() == XmlRpcVariant::KindArray && value.count() > 0) {
@@ -263,10 +265,25 @@ TEST(XmlRpcVariantRead, NestingBeyondTheLimitIsNotRead)
         }
         return depth;
     };
-    EXPECT_EQ(63, depthOf(Read(nested(63))));
-    // Deeper replies lose what lies beyond the limit, and even a very deep one cannot exhaust the stack.
-    EXPECT_EQ(63, depthOf(Read(nested(64))));
-    EXPECT_EQ(63, depthOf(Read(nested(100000))));
+    EXPECT_EQ(63, depthOf(Read(nested(63, array[0], array[1]))));
+    // A deeper reply is malformed as a whole, never read cut short, and even a very deep one cannot exhaust
+    // the stack.
+    for (const std::string* kind : {array, member}) {
+        for (const int depth : {64, 100000}) {
+            const std::string text = nested(depth, kind[0], kind[1]);
+            std::size_t offset = 0;
+            XmlRpcVariant value;
+            EXPECT_FALSE(value.readXml(text, offset)) << kind[0] << depth;
+            EXPECT_FALSE(value.isValid());
+            EXPECT_EQ(0u, offset);
+        }
+    }
+    // A struct at the limit inside an array is refused with the array around it.
+    const std::string mixed = "<value><array><data><value><i4>2</i4></value>" + nested(63, member[0], member[1])
+        + "</data></array></value>";
+    XmlRpcVariant value;
+    std::size_t offset = 0;
+    EXPECT_FALSE(value.readXml(mixed, offset));
 }
 
 TEST(XmlRpcVariantAccess, NeverSetValuesReadAsEmpty)

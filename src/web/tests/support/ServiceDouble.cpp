@@ -18,7 +18,7 @@ namespace mlt::test {
 namespace {
 
 constexpr int kChannelTimeoutMs = 20000;
-constexpr int kRecordFields = 11;
+constexpr int kRecordFields = 12;
 
 void Fail(const std::string& what)
 {
@@ -48,7 +48,9 @@ CServiceDouble::CServiceDouble()
         m_child = -1;
         Fail("cannot start " + python);
     }
-    m_port = std::stoi(Receive().at(0));
+    const std::vector<std::string> ports = Receive();
+    m_port = std::stoi(ports.at(0));
+    m_uploadPort = std::stoi(ports.at(1));
 }
 
 CServiceDouble::~CServiceDouble()
@@ -95,9 +97,30 @@ void CServiceDouble::Stall(const std::string& method)
     Script(method, "stall", "", AfterReply::KeepAlive);
 }
 
-void CServiceDouble::AnswerWithServiceMethod(const std::string& method, AfterReply after)
+void CServiceDouble::ServeFile(const std::string& path, int status, const std::string& body)
 {
-    Script(method, "method", method, after);
+    Command({"file", path, std::to_string(status), body});
+}
+
+void CServiceDouble::StallFile(const std::string& path)
+{
+    Command({"file", path, "stall", ""});
+}
+
+void CServiceDouble::ReadSlowly(int bytesPerSecond)
+{
+    Command({"slow", std::to_string(bytesPerSecond)});
+}
+
+void CServiceDouble::RecordRequests(bool on)
+{
+    Command({"record", on ? "1" : "0"});
+}
+
+std::string CServiceDouble::Service(const std::string& call, const std::string& argumentsLiteral)
+{
+    const std::vector<std::string> reply = Command({"service", call, argumentsLiteral});
+    return reply.at(1);
 }
 
 std::vector<CServiceRequest> CServiceDouble::Requests()
@@ -109,7 +132,8 @@ std::vector<CServiceRequest> CServiceDouble::Requests()
     std::vector<CServiceRequest> requests(count);
     for (std::size_t i = 0; i < count; ++i) {
         const auto* f = &fields[1 + i * kRecordFields];
-        requests[i] = {std::stoi(f[0]), f[1], f[2], f[3], f[4], std::stoi(f[5]), f[6], f[7], f[8], f[9], f[10]};
+        requests[i] = {
+            std::stoi(f[0]), std::stoi(f[1]), f[2], f[3], f[4], f[5], std::stoi(f[6]), f[7], f[8], f[9], f[10], f[11]};
     }
     return requests;
 }
@@ -129,7 +153,7 @@ std::vector<std::string> CServiceDouble::Command(const std::vector<std::string>&
 {
     Send(fields);
     std::vector<std::string> reply = Receive();
-    if (fields[0] != "requests" && (reply.size() != 1 || reply[0] != "ok"))
+    if (fields[0] != "requests" && (reply.empty() || reply[0] != "ok"))
         Fail("command " + fields[0] + " refused");
     return reply;
 }

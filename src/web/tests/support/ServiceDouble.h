@@ -1,7 +1,9 @@
 #pragma once
-// The web service double for tests: a real HTTP/1.1 XML-RPC server on a loopback port, run as a child process
-// whose XML-RPC reading and writing are Python's standard modules, so that the client under test shares no
-// code with it. Answers are scripted per method; every request is recorded as it arrived.
+// The web service double for tests: a real HTTP/1.1 XML-RPC server on two loopback ports (the service's RPC
+// host, and its upload host and upload server), run as a child process whose XML-RPC reading and writing are
+// Python's standard modules, so that the client under test shares no code with it. Every service method is
+// implemented over in-memory state (service_double.py tells which); a test may script any method's answer
+// instead. Every request is recorded as it arrived.
 
 #include <string>
 #include <sys/types.h>
@@ -12,10 +14,11 @@ namespace mlt::test {
 // One request as the double received and read it.
 struct CServiceRequest {
     int connection = 0; // numbered in the order the double accepted them
+    int port = 0; // the port it arrived at
     std::string requestLine;
     std::string headers; // "Name: value" lines as parsed, in order
     std::string raw; // every byte of the request: request line, header and body
-    std::string mode; // "text" or "binary"
+    std::string mode; // "text", "binary", or "get" for a file request
     int kind = 0; // the request kind of a binary request
     std::string xml;
     std::string payload;
@@ -23,7 +26,7 @@ struct CServiceRequest {
     // The parameters as Python literals: [{'name': 'abc', 'id': 5}], bytes for base64 values,
     // ('dateTime.iso8601', '20071020T08:20:42') for dates.
     std::string params;
-    std::string error; // why the XML could not be read, empty when it could
+    std::string error; // why the request could not be read (also a body cut short), empty when it could
 };
 
 class CServiceDouble {
@@ -40,8 +43,10 @@ public:
     ~CServiceDouble();
 
     int Port() const { return m_port; }
+    int UploadPort() const { return m_uploadPort; }
 
-    // "*" as the method scripts every method that has no script of its own.
+    // A script answers in place of the service. "*" as the method scripts every method that has no script of
+    // its own.
     // The value is a Python literal: bytes become base64 values, ("dateTime.iso8601", text) a date.
     void AnswerValue(
         const std::string& method, const std::string& pythonLiteral, AfterReply after = AfterReply::KeepAlive);
@@ -53,11 +58,22 @@ public:
     void AnswerRaw(const std::string& method, const std::string& reply, AfterReply after = AfterReply::KeepAlive);
     // Reads the request and never answers.
     void Stall(const std::string& method);
-    // Lets the service method of that name (added to the double's SERVICE_METHODS) answer.
-    void AnswerWithServiceMethod(const std::string& method, AfterReply after = AfterReply::KeepAlive);
+    // What GET of the path answers (on either port); a path without a file answers 404.
+    void ServeFile(const std::string& path, int status, const std::string& body);
+    void StallFile(const std::string& path);
+    // Request bodies are read at this rate from now on, so that a transfer can be stopped half-way; 0: at once.
+    void ReadSlowly(int bytesPerSecond);
+
+    // Whether requests are recorded from now on (a benchmark's thousands of them are not).
+    void RecordRequests(bool on);
+
+    // Calls a set-up or inspection function of the service's state with the keyword arguments of a Python
+    // dict literal, e.g. Service("add_account", "{'name': 'ann', 'password': 'pw'}"); returns its result as a
+    // literal. The functions are listed in service_double.py (SETUP_CALLS).
+    std::string Service(const std::string& call, const std::string& argumentsLiteral);
 
     std::vector<CServiceRequest> Requests();
-    // Forgets every script and every recorded request.
+    // Forgets every script, file and recorded request and starts the service with no state.
     void Reset();
 
 private:
@@ -73,6 +89,7 @@ private:
     pid_t m_child = -1;
     int m_channel = -1;
     int m_port = 0;
+    int m_uploadPort = 0;
     std::string m_pending; // received bytes not consumed yet
 };
 

@@ -1,30 +1,42 @@
 #!/usr/bin/env python3
-"""The web service double: a real HTTP/1.1 server on a loopback port, speaking XML-RPC in text mode and in the
+"""The web service double: a real HTTP/1.1 server on two loopback ports, speaking XML-RPC in text mode and in the
 binary request mode (a 16-byte block of four big-endian words, the XML text, a raw payload).
 
-Its XML-RPC reading and writing are Python's own xmlrpc modules, so the client under test shares no code with
-it. The test drives it through standard input and output, which are one connected socket: every message is a
-count line followed by that many fields, each a length line and the field's bytes.
+The RPC port plays the service's RPC host, the upload port its upload host and upload server; both also answer
+GET requests for the files a test puts there (the update's version file). Every service method the client calls
+is implemented over in-memory state (accounts, sessions, albums, pictures, friends, messages, face vectors,
+persons, recognition, capacity and points), and it checks each request's members the way a strict service
+would. Its XML-RPC reading and writing are Python's own xmlrpc modules, so the client under test shares no code
+with it.
+
+The test drives it through standard input and output, which are one connected socket: every message is a count
+line followed by that many fields, each a length line and the field's bytes.
 
 Commands (the reply is "ok" unless said otherwise):
-  script METHOD KIND ARGUMENT CLOSE   how to answer METHOD ("*" for every unscripted one); CLOSE "now" closes
-                                      the connection right after the reply, "later" a while after it, "no"
-                                      keeps it open. KIND is one of
+  script METHOD KIND ARGUMENT CLOSE   how to answer METHOD instead of the service ("*" for every method without
+                                      a script of its own); CLOSE "now" closes the connection right after the
+                                      reply, "later" a while after it, "no" keeps it open. KIND is one of
                                         value  ARGUMENT is a Python literal: bytes become base64 values, a tuple
                                                ("dateTime.iso8601", text) a date, lists and tuples arrays
                                         fault  ARGUMENT is "code text"
                                         echo   the first parameter is answered back
                                         raw    ARGUMENT is written to the connection as the whole reply
                                         stall  nothing is ever answered
-                                        method the service method of that name (SERVICE_METHODS) answers
-  requests                            replies with every request recorded so far, 11 fields each (RECORD_FIELDS)
-  reset                               forgets the scripts and the recorded requests
+  file PATH STATUS BODY               GET PATH answers with that status and body; STATUS "stall" never answers
+  slow BYTES_PER_SECOND               request bodies are read at that rate from now on (0: at once)
+  record ON                           "0" stops recording requests (a benchmark's thousands), "1" goes on
+  service CALL LITERAL                calls the set-up or inspection function CALL of the service (SETUP_CALLS)
+                                      with the keyword arguments of the dict LITERAL; replies with the result
+                                      as a literal (describe)
+  requests                            replies with every request recorded so far, RECORD_FIELDS each
+  reset                               forgets the scripts, files, recorded requests and the service's state
   quit                                ends the double
 
-Later parts of the service add their methods to SERVICE_METHODS, with their state in Service.
+Methods without a script and without a service function answer the fault -32601.
 """
 
 import ast
+import hashlib
 import http.server
 import struct
 import sys
@@ -33,19 +45,586 @@ import time
 import xmlrpc.client
 
 CLOSE_LATER_SECONDS = 0.3
-RECORD_FIELDS = ("connection", "request_line", "headers", "raw", "mode", "kind", "xml", "payload", "method",
-                 "params", "error")
+RECORD_FIELDS = ("connection", "port", "request_line", "headers", "raw", "mode", "kind", "xml", "payload",
+                 "method", "params", "error")
+PREFIX = "mirelto.client."
+PROTOCOL_VERSION = "2.8.0.0"
+
+# Faults the client knows by code.
+UNKNOWN_USER = 10002
+WRONG_PASSWORD = 10003
+BACKEND_ERROR = 10006
+ALBUM_NAME_TAKEN = 10115
+TOO_MANY_ALBUMS = 10116
+EMPTY_SUBJECT = 10118
+NO_TRAFFIC_LEFT = 10130
+ALBUM_NAME_TAKEN_ON_EDIT = 10133
+NO_UPLOAD_RIGHT = 10134
+# Faults of the double's own choosing, where the service's code is not known to the client.
+NOT_SIGNED_IN = 10001
+NO_SUCH_ITEM = 10120
+BAD_PARAMS = -32602
+NO_SUCH_METHOD = -32601
+
+
+def fault(code, text):
+    return xmlrpc.client.Fault(code, text)
+
+
+class Params:
+    """The single struct parameter of a call, checked member by member."""
+
+    def __init__(self, method, params, listener):
+        self.method = method
+        self.listener = listener
+        if len(params) == 0:
+            self.members = None
+        elif len(params) == 1 and isinstance(params[0], dict):
+            self.members = dict(params[0])
+        else:
+            raise fault(BAD_PARAMS, "%s takes one struct" % method)
+        self.read = set()
+
+    def none(self):
+        if self.members is not None:
+            raise fault(BAD_PARAMS, "%s takes no parameter" % self.method)
+
+    def get(self, name, kind, required=True):
+        if self.members is None or name not in self.members:
+            if required:
+                raise fault(BAD_PARAMS, "%s: member %s missing" % (self.method, name))
+            return None
+        value = self.members[name]
+        # bool is an int to Python: tell them apart.
+        if not isinstance(value, kind) or (kind is int and isinstance(value, bool)):
+            raise fault(BAD_PARAMS, "%s: member %s is not %s" % (self.method, name, kind.__name__))
+        self.read.add(name)
+        return value
+
+    def text(self, name, required=True):
+        return self.get(name, str, required)
+
+    def number(self, name, required=True):
+        return self.get(name, int, required)
+
+    def flag(self, name, required=True):
+        return self.get(name, bool, required)
+
+    def binary(self, name, required=True):
+        value = self.get(name, xmlrpc.client.Binary, required)
+        return None if value is None else value.data
+
+    def array(self, name):
+        """An array member; the client leaves it out when it would be empty."""
+        value = self.get(name, list, required=False)
+        return [] if value is None else value
+
+    def done(self):
+        """No member the method does not know."""
+        unknown = set(self.members or ()) - self.read
+        if unknown:
+            raise fault(BAD_PARAMS, "%s: unknown members %s" % (self.method, sorted(unknown)))
+
+
+def element_struct(method, element, members):
+    """One struct element of an array member, checked like the parameter."""
+    if not isinstance(element, dict):
+        raise fault(BAD_PARAMS, "%s: element is not a struct" % method)
+    checked = Params(method, [element], None)
+    values = {name: checked.get(name, kind) for name, kind in members.items()}
+    checked.done()
+    return values
+
+
+def cut(text, length):
+    return text[:length]
 
 
 class Service:
-    """In-memory state of the service methods."""
+    """In-memory state of the service, and its methods."""
 
     def __init__(self):
         self.lock = threading.Lock()
+        self.accounts = {}  # name -> account dict
+        self.sessions = {}  # authstring -> name
+        self.next_number = 1
+        self.next_gid = 1000000
+        self.albums = {}  # album id -> album dict
+        self.pictures = {}  # web id -> picture dict
+        self.messages = []
+        self.vectors = {}  # vector id -> vector dict
+        self.persons = {}  # (owner, name) -> person id
+        self.person_names = {}  # person id -> (owner, name)
+        self.notices = []
+        self.upload_port = 0
+
+    def number(self):
+        self.next_number += 1
+        return self.next_number
+
+    # Set-up and inspection, called by the tests through the "service" command.
+
+    def add_account(self, name, password, **settings):
+        account = {"name": name, "password": password, "uid": self.number(), "friends": [], "capacity": 100 << 20,
+                   "points": 10, "upload_right": True, "training": False, "album_limit": 20, "results": [],
+                   "queue": [], "delivered": 0}
+        account.update(settings)
+        self.accounts[name] = account
+        return account["uid"]
+
+    def sign_in(self, name):
+        """An authentication string for the account, as the login would give it."""
+        token = "S%d-%s" % (self.number(), hashlib.md5(name.encode("utf-8")).hexdigest()[:8])
+        self.sessions[token] = name
+        return token
+
+    def make_friends(self, name, other):
+        self.accounts[name]["friends"].append(other)
+        self.accounts[other]["friends"].append(name)
+
+    def set_account(self, name, **settings):
+        self.accounts[name].update(settings)
+
+    def add_album(self, owner, name, description="", webids=()):
+        album_id = "A%d" % self.number()
+        self.albums[album_id] = {"id": album_id, "owner": owner, "name": name, "description": description,
+                                 "webids": list(webids)}
+        return album_id
+
+    def add_picture(self, owner, title="", sharemode=8, ext="jpg", image=b"", gid=0, album=""):
+        webid = "W%016d" % self.number()
+        self.pictures[webid] = {"webid": webid, "owner": owner, "gid": gid, "fsid": self.number(), "suffix": ext,
+                                "osuffix": ext, "pictime": 1190000000, "tagtime": 1190000000, "title": title,
+                                "ext": ext, "note": "", "place": "", "tags": "", "time": 1180000000,
+                                "imgtime": 1190000000, "txttime": 1190000000, "classify": 0,
+                                "sharemode": sharemode, "image": image}
+        if album:
+            self.albums[album]["webids"].append(webid)
+        return webid
+
+    def state(self, what):
+        """A part of the state for the test to look at."""
+        if what == "albums":
+            return list(self.albums.values())
+        if what == "pictures":
+            return [dict(picture, image=len(picture["image"])) for picture in self.pictures.values()]
+        return getattr(self, what)
+
+    # Helpers of the methods.
+
+    def account_of(self, params, with_version=True):
+        if with_version and params.text("ver") != PROTOCOL_VERSION:
+            raise fault(BAD_PARAMS, "unknown protocol version")
+        name = self.sessions.get(params.text("authstring"))
+        if name is None:
+            raise fault(NOT_SIGNED_IN, "not signed in")
+        return self.accounts[name]
+
+    def own_album(self, account, album_id):
+        album = self.albums.get(album_id)
+        if album is None or album["owner"] != account["name"]:
+            raise fault(NO_SUCH_ITEM, "no such album")
+        return album
+
+    def friend(self, account, friend_id):
+        for name in account["friends"]:
+            if self.accounts[name]["uid"] == friend_id:
+                return self.accounts[name]
+        raise fault(NO_SUCH_ITEM, "no such friend")
+
+    @staticmethod
+    def page(items, page, perpage):
+        if page < 1 or perpage < 1:
+            raise fault(BAD_PARAMS, "page and perpage count from 1")
+        return items[(page - 1) * perpage:page * perpage]
+
+    def pictures_of(self, owner, shared_only=False):
+        return [picture for picture in self.pictures.values()
+                if picture["owner"] == owner and (not shared_only or picture["sharemode"] in (6, 8))]
+
+    @staticmethod
+    def picture_entry(picture):
+        return {key: picture[key] for key in ("gid", "webid", "fsid", "suffix", "osuffix", "pictime", "tagtime",
+                                              "title")}
+
+    # The service's methods: each takes its checked parameter and the listener the request came to.
+
+    def login(self, params):
+        params.text("ver")
+        name = params.text("name")
+        digest = params.text("password")
+        params.done()
+        account = self.accounts.get(name)
+        if account is None:
+            raise fault(UNKNOWN_USER, "unknown user")
+        if hashlib.md5(account["password"].encode("utf-8")).hexdigest() != digest:
+            raise fault(WRONG_PASSWORD, "wrong password")
+        return {"authstring": self.sign_in(name)}
+
+    def getuploadservers(self, params):
+        params.none()
+        if params.listener != "upload":
+            raise fault(NO_SUCH_METHOD, "the upload host answers this")
+        return {"ip": "127.0.0.1", "port": self.upload_port}
+
+    def getuploadcapacity(self, params):
+        account = self.account_of(params)
+        params.done()
+        return account["capacity"]
+
+    def picupload(self, params, payload):
+        if params.listener != "upload":
+            raise fault(NO_SUCH_METHOD, "the upload server answers this")
+        account = self.account_of(params)
+        members = {name: params.text(name) for name in ("pic_albumid", "pic_webid", "pic_title", "pic_ext",
+                                                         "pic_note", "pic_place", "pic_tags")}
+        members.update({name: params.number(name) for name in ("pic_classify", "pic_sharemode", "pic_stsize",
+                                                                "pic_gid", "pic_imgtime", "pic_txttime",
+                                                                "pic_time")})
+        params.done()
+        if members["pic_stsize"] != len(payload):
+            raise fault(BAD_PARAMS, "pic_stsize differs from the payload")
+        if not account["upload_right"]:
+            raise fault(NO_UPLOAD_RIGHT, "no upload right")
+        if len(payload) > account["capacity"]:
+            raise fault(NO_TRAFFIC_LEFT, "no capacity left")
+        if members["pic_sharemode"] not in (1, 6, 8):
+            raise fault(BAD_PARAMS, "unknown share mode")
+        album = self.own_album(account, members["pic_albumid"]) if members["pic_albumid"] else None
+        webid = members["pic_webid"]
+        if webid:
+            picture = self.pictures.get(webid)
+            if picture is None or picture["owner"] != account["name"]:
+                raise fault(NO_SUCH_ITEM, "no such picture")
+        else:
+            webid = self.add_picture(account["name"])
+            picture = self.pictures[webid]
+        account["capacity"] -= len(payload)
+        gid = members["pic_gid"] or self.next_gid_range(1)[0]
+        picture.update({"gid": gid, "title": members["pic_title"], "ext": members["pic_ext"],
+                        "suffix": members["pic_ext"], "osuffix": members["pic_ext"], "note": members["pic_note"],
+                        "place": members["pic_place"], "tags": members["pic_tags"], "time": members["pic_time"],
+                        "imgtime": members["pic_imgtime"], "txttime": members["pic_txttime"],
+                        "pictime": members["pic_imgtime"], "tagtime": members["pic_txttime"],
+                        "classify": members["pic_classify"], "sharemode": members["pic_sharemode"],
+                        # A view of the request's body, which it keeps: no copy of a large picture.
+                        "image": payload})
+        if album is not None and webid not in album["webids"]:
+            album["webids"].append(webid)
+        return {"gid": gid, "fsid": picture["fsid"], "suffix": picture["suffix"], "webid": webid}
+
+    def picdownload(self, params):
+        account = self.account_of(params)
+        webid = params.text("webid")
+        params.done()
+        picture = self.pictures.get(webid)
+        if picture is None:
+            raise fault(NO_SUCH_ITEM, "no such picture")
+        if picture["owner"] != account["name"]:
+            if picture["owner"] not in account["friends"] and picture["sharemode"] != 8:
+                raise fault(NO_SUCH_ITEM, "no such picture")
+            if account["points"] <= 0:
+                raise fault(NO_TRAFFIC_LEFT, "no points left")
+            account["points"] -= 1
+        faces = [{"xpos": v["xpos"], "ypos": v["ypos"], "xpos2": v["xpos2"], "ypos2": v["ypos2"], "vid": vid,
+                  "personid": v["person"]}
+                 for vid, v in sorted(self.vectors.items()) if v["gid"] == picture["gid"] and picture["gid"]]
+        info = {"gid": picture["gid"], "pictime": picture["imgtime"], "tagtime": picture["txttime"],
+                "time": picture["time"], "ext": picture["ext"], "note": picture["note"], "place": picture["place"],
+                "tags": picture["tags"], "title": picture["title"]}
+        return {"picinfo": info, "picimage": xmlrpc.client.Binary(bytes(picture["image"])), "traininfo": faces}
+
+    def getscorenumber(self, params):
+        account = self.account_of(params)
+        params.done()
+        return account["points"]
+
+    def getgidscope(self, params):
+        self.account_of(params)
+        count = params.number("num")
+        params.done()
+        if count < 1:
+            raise fault(BAD_PARAMS, "num counts from 1")
+        first, last = self.next_gid_range(count)
+        return {"from": first, "to": last}
+
+    def next_gid_range(self, count):
+        first = self.next_gid
+        self.next_gid += count
+        return first, self.next_gid - 1
+
+    def runnotify(self, params):
+        version = params.text("v")
+        machine = params.text("i")
+        marks = [element_struct("runnotify", mark, {"k": int, "t": int}) for mark in params.array("h")]
+        params.done()
+        self.notices.append({"v": version, "i": machine, "h": marks})
+        return True
+
+    def getalbums(self, params):
+        account = self.account_of(params)
+        params.done()
+        return [{"id": a["id"], "name": a["name"], "description": a["description"], "webids": list(a["webids"])}
+                for a in self.state("albums") if a["owner"] == account["name"]]
+
+    def check_album_name(self, account, name, code, except_id=None):
+        for album in self.albums.values():
+            if album["owner"] == account["name"] and album["name"] == name and album["id"] != except_id:
+                raise fault(code, "an album of that name exists")
+
+    def newalbum(self, params):
+        account = self.account_of(params)
+        name = params.text("name")
+        description = params.text("description")
+        params.done()
+        self.check_album_name(account, name, ALBUM_NAME_TAKEN)
+        if sum(album["owner"] == account["name"] for album in self.albums.values()) >= account["album_limit"]:
+            raise fault(TOO_MANY_ALBUMS, "too many albums")
+        return self.add_album(account["name"], name, description)
+
+    def editalbum(self, params):
+        account = self.account_of(params)
+        album = self.own_album(account, params.text("id"))
+        name = params.text("name")
+        description = params.text("description")
+        params.done()
+        self.check_album_name(account, name, ALBUM_NAME_TAKEN_ON_EDIT, album["id"])
+        album.update({"name": name, "description": description})
+        return True
+
+    def delalbum(self, params):
+        account = self.account_of(params)
+        album = self.own_album(account, params.text("id"))
+        params.done()
+        del self.albums[album["id"]]
+        return True
+
+    def picture_ids(self, account, params, name):
+        ids = params.array(name)
+        for webid in ids:
+            picture = self.pictures.get(webid) if isinstance(webid, str) else None
+            if picture is None or picture["owner"] != account["name"]:
+                raise fault(NO_SUCH_ITEM, "no such picture")
+        return ids
+
+    def addpicstoalbum(self, params):
+        account = self.account_of(params)
+        album = self.own_album(account, params.text("albumid"))
+        ids = self.picture_ids(account, params, "picids")
+        params.done()
+        album["webids"] += [webid for webid in ids if webid not in album["webids"]]
+        return True
+
+    def delpicsfromalbum(self, params):
+        account = self.account_of(params)
+        album = self.own_album(account, params.text("albumid"))
+        ids = self.picture_ids(account, params, "picids")
+        params.done()
+        album["webids"] = [webid for webid in album["webids"] if webid not in ids]
+        return True
+
+    def getwebpics(self, params):
+        account = self.account_of(params)
+        page, perpage = params.number("page"), params.number("perpage")
+        params.done()
+        pictures = self.pictures_of(account["name"])
+        return {"allcount": len(pictures),
+                "piclist": [self.picture_entry(p) for p in self.page(pictures, page, perpage)]}
+
+    def delwebpics(self, params):
+        account = self.account_of(params)
+        doomed = [element_struct("delwebpics", entry, {"fsid": int, "picid": str})
+                  for entry in params.array("webids")]
+        params.done()
+        for entry in doomed:
+            picture = self.pictures.get(entry["picid"])
+            if picture is None or picture["owner"] != account["name"] or picture["fsid"] != entry["fsid"]:
+                raise fault(NO_SUCH_ITEM, "no such picture")
+        for entry in doomed:
+            del self.pictures[entry["picid"]]
+            for album in self.albums.values():
+                if entry["picid"] in album["webids"]:
+                    album["webids"].remove(entry["picid"])
+        return True
+
+    def getfriendlist(self, params):
+        account = self.account_of(params)
+        params.done()
+        return [{"friendId": self.accounts[name]["uid"], "name": name} for name in account["friends"]]
+
+    def getfriendalbums(self, params):
+        account = self.account_of(params)
+        friend = self.friend(account, params.number("friendid"))
+        params.done()
+        return [{"id": a["id"], "name": a["name"], "piccount": len(a["webids"])}
+                for a in self.state("albums") if a["owner"] == friend["name"]]
+
+    def getfriendwebpics(self, params):
+        account = self.account_of(params)
+        page, perpage = params.number("page"), params.number("perpage")
+        friend = self.friend(account, params.number("friendid"))
+        params.done()
+        pictures = self.pictures_of(friend["name"], shared_only=True)
+        return {"allcount": len(pictures),
+                "piclist": [self.picture_entry(p) for p in self.page(pictures, page, perpage)]}
+
+    def getfriendalbumpics(self, params):
+        account = self.account_of(params)
+        album = self.albums.get(params.text("albumid"))
+        page, perpage = params.number("page"), params.number("perpage")
+        params.done()
+        if album is None or album["owner"] not in account["friends"]:
+            raise fault(NO_SUCH_ITEM, "no such album")
+        pictures = [self.pictures[webid] for webid in album["webids"] if webid in self.pictures]
+        return {"allcount": len(pictures),
+                "piclist": [{"webid": p["webid"], "fsid": p["fsid"], "suffix": p["suffix"], "title": p["title"]}
+                            for p in self.page(pictures, page, perpage)]}
+
+    def sendfriendmessage(self, params):
+        account = self.account_of(params)
+        subject = params.text("subject")
+        content = params.text("content")
+        addressees = params.array("friendlist")
+        params.done()
+        if not subject:
+            raise fault(EMPTY_SUBJECT, "the subject is empty")
+        names = [self.friend(account, uid)["name"] if isinstance(uid, int) else None for uid in addressees]
+        self.messages.append({"from": account["name"], "to": names, "subject": subject, "content": content})
+        return True
+
+    def uploadpvector(self, params):
+        account = self.account_of(params)
+        train = params.flag("trainflg")
+        vectors = [element_struct("uploadpvector", v, {"gid": int, "xpos": int, "ypos": int,
+                                                       "piclastchangetime": int, "xpos2": int, "ypos2": int,
+                                                       "vector": xmlrpc.client.Binary})
+                   for v in params.array("vectors")]
+        params.done()
+        answer = []
+        for v in vectors:
+            vid = "V%d" % self.number()
+            self.vectors[vid] = {"owner": account["name"], "gid": v["gid"], "xpos": v["xpos"], "ypos": v["ypos"],
+                                 "xpos2": v["xpos2"], "ypos2": v["ypos2"], "time": v["piclastchangetime"],
+                                 "vector": v["vector"].data, "person": 0, "face": b"", "train": train,
+                                 "confirmed": None}
+            account["queue"].append(vid)
+            answer.append({"vid": vid, "gid": v["gid"], "xpos": v["xpos"], "ypos": v["ypos"],
+                           "piclastchangetime": v["piclastchangetime"]})
+        return answer
+
+    def own_vector(self, account, vid):
+        vector = self.vectors.get(vid)
+        if vector is None or vector["owner"] != account["name"]:
+            raise fault(NO_SUCH_ITEM, "no such vector")
+        return vector
+
+    def trainpvector(self, params):
+        account = self.account_of(params)
+        trains = [element_struct("trainpvector", t, {"vid": str, "personname": str}) for t in params.array("trains")]
+        params.done()
+        answer = []
+        for train in trains:
+            vector = self.own_vector(account, train["vid"])
+            key = (account["name"], train["personname"])
+            if key not in self.persons:
+                self.persons[key] = self.number()
+                self.person_names[self.persons[key]] = key
+            vector["person"] = self.persons[key]
+            answer.append({"personname": train["personname"], "personid": vector["person"]})
+        return answer
+
+    def getrecog(self, params):
+        """Works through one queued vector per call: a vector whose features equal those of a named one is
+        recognised as that person. "running" tells whether vectors are still queued."""
+        account = self.account_of(params)
+        everything = params.flag("getall")
+        params.done()
+        if account["queue"]:
+            vid = account["queue"].pop(0)
+            vector = self.vectors.get(vid)
+            for other_id, other in sorted(self.vectors.items()):
+                if (vector is not None and other_id != vid and other["owner"] == account["name"]
+                        and other["person"] and other["vector"] == vector["vector"]):
+                    vector["person"] = other["person"]
+                    account["results"].append(vid)
+                    break
+        results = account["results"] if everything else account["results"][account["delivered"]:]
+        account["delivered"] = len(account["results"])
+        answer = []
+        for vid in results:
+            vector = self.vectors.get(vid)
+            if vector is not None and vector["person"] in self.person_names:
+                answer.append({"vid": vid, "personid": vector["person"],
+                               "personname": self.person_names[vector["person"]][1]})
+        return {"resultlist": answer, "running": bool(account["queue"])}
+
+    def istrain(self, params):
+        account = self.account_of(params)
+        params.done()
+        return account["training"]
+
+    def confirmrecog(self, params):
+        account = self.account_of(params)
+        checks = [element_struct("confirmrecog", c, {"vid": str, "check": bool}) for c in params.array("vids")]
+        params.done()
+        for check in checks:
+            vector = self.own_vector(account, check["vid"])
+            vector["confirmed"] = check["check"]
+            if not check["check"]:
+                vector["person"] = 0
+        return True
+
+    def uploadface(self, params):
+        account = self.account_of(params)
+        faces = [element_struct("uploadface", f, {"vid": str, "faceimage": xmlrpc.client.Binary})
+                 for f in params.array("faces")]
+        params.done()
+        for face in faces:
+            self.own_vector(account, face["vid"])["face"] = face["faceimage"].data
+        return True
+
+    def delvector(self, params):
+        account = self.account_of(params)
+        vids = params.array("vids")
+        params.done()
+        for vid in vids:
+            if not isinstance(vid, str):
+                raise fault(BAD_PARAMS, "delvector: vector ids are strings")
+            self.own_vector(account, vid)
+        for vid in vids:
+            del self.vectors[vid]
+        return True
+
+    def deletefacename(self, params):
+        account = self.account_of(params)
+        person = params.number("id")
+        params.done()
+        owner_and_name = self.person_names.get(person)
+        if owner_and_name is None or owner_and_name[0] != account["name"]:
+            raise fault(NO_SUCH_ITEM, "no such person")
+        del self.person_names[person]
+        del self.persons[owner_and_name]
+        for vector in self.vectors.values():
+            if vector["person"] == person:
+                vector["person"] = 0
+        return True
+
+    def call(self, method, params, listener, payload):
+        name = method[len(PREFIX):] if method.startswith(PREFIX) else None
+        function = getattr(self, name, None) if name in SERVICE_METHODS else None
+        if function is None:
+            raise fault(NO_SUCH_METHOD, "method not found: " + method)
+        checked = Params(method, params, listener)
+        with self.lock:
+            return function(checked, payload) if name == "picupload" else function(checked)
 
 
-# name -> function(service, params) returning the answer value or raising xmlrpc.client.Fault
-SERVICE_METHODS = {}
+SERVICE_METHODS = {"login", "getuploadservers", "getuploadcapacity", "picupload", "picdownload", "getscorenumber",
+                   "getgidscope", "runnotify", "getalbums", "newalbum", "editalbum", "delalbum", "addpicstoalbum",
+                   "delpicsfromalbum", "getwebpics", "delwebpics", "getfriendlist", "getfriendalbums",
+                   "getfriendwebpics", "getfriendalbumpics", "sendfriendmessage", "uploadpvector", "trainpvector",
+                   "getrecog", "istrain", "confirmrecog", "uploadface", "delvector", "deletefacename"}
+SETUP_CALLS = {"add_account", "sign_in", "make_friends", "set_account", "add_album", "add_picture", "state"}
 
 
 class Script:
@@ -69,7 +648,7 @@ def to_xmlrpc(value):
 
 
 def describe(value):
-    """A canonical text of a received value, in the same literal notation."""
+    """A canonical text of a value, in the same literal notation."""
     if isinstance(value, xmlrpc.client.Binary):
         return repr(value.data)
     if isinstance(value, xmlrpc.client.DateTime):
@@ -77,7 +656,7 @@ def describe(value):
     if isinstance(value, (list, tuple)):
         return "[" + ", ".join(describe(v) for v in value) + "]"
     if isinstance(value, dict):
-        return "{" + ", ".join(repr(k) + ": " + describe(v) for k, v in value.items()) + "}"
+        return "{" + ", ".join(describe(k) + ": " + describe(v) for k, v in value.items()) + "}"
     return repr(value)
 
 
@@ -85,8 +664,11 @@ class State:
     def __init__(self):
         self.lock = threading.Lock()
         self.scripts = {}
+        self.files = {}
         self.records = []
         self.connections = 0
+        self.bytes_per_second = 0
+        self.recording = True
         self.service = Service()
         self.never = threading.Event()
 
@@ -101,14 +683,16 @@ class State:
 
     def record(self, fields):
         with self.lock:
-            self.records.append(fields)
+            if self.recording:
+                self.records.append(fields)
 
 
 STATE = State()
 
 
 class RecordingReader:
-    """Keeps every byte the request parser reads, so that the record holds the request exactly as sent."""
+    """Keeps every header byte the request parser reads, so that the record holds the request exactly as sent.
+    Bodies are read past it, whole, without another copy of a large picture."""
 
     def __init__(self, stream):
         self.stream = stream
@@ -120,9 +704,7 @@ class RecordingReader:
         return line
 
     def read(self, *args):
-        data = self.stream.read(*args)
-        self.taken += data
-        return data
+        return self.stream.read(*args)
 
     def close(self):
         self.stream.close()
@@ -142,28 +724,77 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def log_message(self, format, *args):
         pass
 
+    def read_body(self, length):
+        """The body, at the rate the test asked for; shorter when the client gave up half-way."""
+        rate = STATE.bytes_per_second
+        if not rate:
+            return self.rfile.read(length)
+        body = bytearray()
+        chunk = max(1, rate // 100)
+        while len(body) < length:
+            data = self.rfile.read(min(chunk, length - len(body)))
+            if not data:
+                break
+            body += data
+            time.sleep(len(data) / rate)
+        return bytes(body)
+
+    def take_head(self):
+        head = bytes(self.rfile.taken)
+        self.rfile.taken.clear()
+        return head
+
+    def do_GET(self):
+        with STATE.lock:
+            answer = STATE.files.get(self.path)
+        STATE.record([str(self.connection_id), self.listener(), self.requestline, self.header_text(),
+                      self.take_head(), "get", "0", "", "", "", "", ""])
+        if answer is not None and answer[0] == "stall":
+            STATE.never.wait()
+            return
+        status, body = (int(answer[0]), answer[1]) if answer is not None else (404, b"not found")
+        self.send_response(status)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+        self.wfile.flush()
+
+    def listener(self):
+        return str(self.server.server_address[1])
+
+    def header_text(self):
+        return "".join("%s: %s\n" % item for item in self.headers.items())
+
     def do_POST(self):
         length = int(self.headers.get("Content-Length", "0"))
-        body = self.rfile.read(length)
-        raw = bytes(self.rfile.taken)
-        self.rfile.taken.clear()
+        head = self.take_head()
+        body = self.read_body(length)
+        raw = head + body if STATE.recording else b""
         mode, kind, xml, payload = "text", 0, body, b""
-        if self.headers.get("Content-Type") == "application/octet-stream":
+        method, params, error = "", (), ""
+        if len(body) < length:
+            error = "incomplete body: %d of %d bytes" % (len(body), length)
+        elif self.headers.get("Content-Type") == "application/octet-stream":
             mode = "binary"
             kind, xml_length, payload_length, _ = struct.unpack(">IIII", body[:16])
             xml = body[16:16 + xml_length]
-            payload = body[16 + xml_length:16 + xml_length + payload_length]
-        method, params, error = "", (), ""
-        try:
-            params, method = xmlrpc.client.loads(xml, use_builtin_types=False)
-        except Exception as exception:  # the record tells the test what could not be read
-            error = "%s: %s" % (type(exception).__name__, exception)
-        headers = "".join("%s: %s\n" % item for item in self.headers.items())
-        STATE.record([str(self.connection_id), self.requestline, headers, raw, mode, str(kind), xml, payload,
-                      method or "", describe(list(params)), error])
-        self.answer(STATE.script_for(method), method, params, error)
+            payload = memoryview(body)[16 + xml_length:16 + xml_length + payload_length]
+        if not error:
+            try:
+                params, method = xmlrpc.client.loads(xml, use_builtin_types=False)
+            except Exception as exception:  # the record tells the test what could not be read
+                error = "%s: %s" % (type(exception).__name__, exception)
+        STATE.record([str(self.connection_id), self.listener(), self.requestline, self.header_text(), raw, mode,
+                      str(kind), xml, bytes(payload) if STATE.recording else b"", method or "",
+                      describe(list(params)), error])
+        if len(body) < length:
+            self.close_connection = True
+            return
+        listener = "upload" if self.server.server_address[1] == STATE.service.upload_port else "rpc"
+        self.answer(STATE.script_for(method), method, params, error, listener, payload)
 
-    def answer(self, script, method, params, error):
+    def answer(self, script, method, params, error, listener, payload):
         if script is not None and script.kind == "stall":
             STATE.never.wait()
             return
@@ -175,7 +806,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if error:
             text = xmlrpc.client.dumps(xmlrpc.client.Fault(-32700, error))
         else:
-            text = self.reply_text(script, method, params)
+            text = self.reply_text(script, method, params, listener, payload)
         data = text.encode("utf-8")
         self.send_response(200)
         self.send_header("Content-Type", "text/xml")
@@ -195,22 +826,21 @@ class Handler(http.server.BaseHTTPRequestHandler):
             time.sleep(CLOSE_LATER_SECONDS)
         self.close_connection = True
 
-    def reply_text(self, script, method, params):
+    @staticmethod
+    def reply_text(script, method, params, listener, payload):
         try:
             if script is None:
-                raise xmlrpc.client.Fault(-32601, "method not found: " + method)
-            if script.kind == "fault":
+                value = STATE.service.call(method, params, listener, payload)
+            elif script.kind == "fault":
                 code, _, text = script.argument.decode("utf-8").partition(" ")
                 raise xmlrpc.client.Fault(int(code), text)
-            if script.kind == "echo":
+            elif script.kind == "echo":
                 value = params[0]
-            elif script.kind == "method":
-                value = SERVICE_METHODS[script.argument.decode("utf-8")](STATE.service, params)
             else:
                 value = to_xmlrpc(ast.literal_eval(script.argument.decode("utf-8")))
-            return xmlrpc.client.dumps((value,), methodresponse=True)
-        except xmlrpc.client.Fault as fault:
-            return xmlrpc.client.dumps(fault)
+            return xmlrpc.client.dumps((value,), methodresponse=True, allow_none=False)
+        except xmlrpc.client.Fault as raised:
+            return xmlrpc.client.dumps(raised)
 
 
 class Server(http.server.ThreadingHTTPServer):
@@ -241,33 +871,59 @@ class Channel:
         self.output.flush()
 
 
+def run_command(fields, upload_port):
+    """The reply fields of one command of the test."""
+    command = fields[0].decode("utf-8")
+    if command == "script":
+        method, kind, argument, close = fields[1].decode("utf-8"), fields[2].decode("utf-8"), fields[3], fields[4]
+        with STATE.lock:
+            STATE.scripts[method] = Script(kind, argument, close.decode("utf-8"))
+    elif command == "file":
+        with STATE.lock:
+            STATE.files[fields[1].decode("utf-8")] = (fields[2].decode("utf-8"), fields[3])
+    elif command == "slow":
+        STATE.bytes_per_second = int(fields[1])
+    elif command == "record":
+        STATE.recording = fields[1] == b"1"
+    elif command == "service":
+        call = fields[1].decode("utf-8")
+        if call not in SETUP_CALLS:
+            return ["unknown service call " + call]
+        with STATE.service.lock:
+            return ["ok", describe(getattr(STATE.service, call)(**ast.literal_eval(fields[2].decode("utf-8"))))]
+    elif command == "requests":
+        with STATE.lock:
+            records = list(STATE.records)
+        return [str(len(records))] + [field for record in records for field in record]
+    elif command == "reset":
+        with STATE.lock:
+            STATE.scripts.clear()
+            STATE.files.clear()
+            STATE.records.clear()
+            STATE.bytes_per_second = 0
+            STATE.recording = True
+            STATE.service = Service()
+            STATE.service.upload_port = upload_port
+    else:
+        return ["unknown command " + command]
+    return ["ok"]
+
+
 def main():
-    server = Server(("127.0.0.1", 0), Handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
+    servers = [Server(("127.0.0.1", 0), Handler) for _ in range(2)]
+    for server in servers:
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+    rpc_port, upload_port = (server.server_address[1] for server in servers)
+    STATE.service.upload_port = upload_port
     channel = Channel()
-    channel.send([str(server.server_address[1])])
+    channel.send([str(rpc_port), str(upload_port)])
     while True:
         fields = channel.receive()
         if fields is None or fields[0] == b"quit":
             break
-        command = fields[0].decode("utf-8")
-        if command == "script":
-            method, kind, argument, close = fields[1].decode("utf-8"), fields[2].decode("utf-8"), fields[3], fields[4]
-            with STATE.lock:
-                STATE.scripts[method] = Script(kind, argument, close.decode("utf-8"))
-            channel.send(["ok"])
-        elif command == "requests":
-            with STATE.lock:
-                records = list(STATE.records)
-            channel.send([str(len(records))] + [field for record in records for field in record])
-        elif command == "reset":
-            with STATE.lock:
-                STATE.scripts.clear()
-                STATE.records.clear()
-            channel.send(["ok"])
-        else:
-            channel.send(["unknown command " + command])
-    server.server_close()
+        channel.send(run_command(fields, upload_port))
+    for server in servers:
+        server.server_close()
 
 
 if __name__ == "__main__":

@@ -1,0 +1,40 @@
+#pragma once
+// Downloads an http address to a file: the program's stand-in for the system's URL download. One GET over a
+// fresh connection, through the program's proxy when one is set; a file is written only when the whole body
+// of a 200 answer has arrived.
+
+#include "CString.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class CSocketInterrupt;
+struct ProxySettingsCopy;
+
+constexpr std::int32_t kUrlDownloadDone = 0;
+// The system's code for a download that failed, whatever the reason.
+constexpr std::int32_t kUrlDownloadFailed = static_cast<std::int32_t>(0x800C0008);
+
+struct UrlDownloadLimits {
+    // A server silent for this long is given up.
+    int silenceMilliseconds = 30000;
+    std::size_t maxBytes = std::size_t{64} << 20;
+};
+
+// kUrlDownloadDone with the body in the file (replaced), or kUrlDownloadFailed with no file left by this call.
+// Raising stop from another thread ends the download at once, quietly.
+std::int32_t URLDownloadToFile(const std::string& url, const CString& path, const ProxySettingsCopy& proxy,
+    const CSocketInterrupt* stop, const UrlDownloadLimits& limits = {});
+
+// The head of an HTTP reply: complete once its empty line has arrived.
+struct HttpReplyHead {
+    bool complete = false;
+    std::size_t bodyOffset = 0;
+    int status = 0; // 0 when the status line is not "HTTP/<digits>.<digits> <three digits>"
+    std::optional<std::int64_t> contentLength; // a valid Content-Length field, the last one counting
+};
+
+HttpReplyHead ScanHttpReplyHead(std::string_view text);

@@ -1,0 +1,17 @@
+#pragma once
+// Where the service lives. The defaults are the service's own hosts; the tests aim them at the service double.
+// Set before any client is made; read by every client.
+
+#include <string>
+
+struct WebServiceEndpoint {
+    std::string host;
+    int port = 0;
+};
+
+// Every call goes here unless its method aims the client elsewhere.
+extern WebServiceEndpoint g_rpcEndpoint;
+// Where the sign-in asks for the upload servers.
+extern WebServiceEndpoint g_uploadEndpoint;
+// The host of the service's web pages (the download page of a new version).
+extern std::string g_serviceWebHost;

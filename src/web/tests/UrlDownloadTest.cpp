@@ -1,0 +1,132 @@
+// Downloads to a file from the service double: a whole body or no file, through the proxy, and stopped at once.
+
+#include "UrlDownload.h"
+#include "FileSystem.h"
+#include "ProxySettingsScope.h"
+#include "SocketWait.h"
+#include "TestSupport.h"
+#include "WebServiceTestSupport.h"
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+using namespace mlt::test;
+
+namespace {
+
+class UrlDownloadTest : public WebServiceTest {
+protected:
+    std::string Url(const std::string& path) const
+    {
+        return "http://127.0.0.1:" + std::to_string(m_double.Port()) + path;
+    }
+
+    CProxySettingsScope m_proxySettings;
+    CTempFolder m_folder;
+    const CString m_file = m_folder.File(u"download.tmp");
+};
+
+TEST_F(UrlDownloadTest, WholeBodyReplacesTheFile)
+{
+    std::string body(300000, '\0');
+    for (std::size_t i = 0; i < body.size(); ++i)
+        body[i] = static_cast<char>(i * 7);
+    WriteFileBytes(m_file, "old and longer than nothing");
+    m_double.ServeFile("/a/file.bin", 200, body);
+    EXPECT_EQ(kUrlDownloadDone, URLDownloadToFile(Url("/a/file.bin"), m_file, CopyProxySettings(), nullptr));
+    EXPECT_EQ(body, ReadFileBytes(m_file));
+
+    m_double.ServeFile("/empty", 200, "");
+    EXPECT_EQ(kUrlDownloadDone, URLDownloadToFile(Url("/empty"), m_file, CopyProxySettings(), nullptr));
+    EXPECT_EQ("", ReadFileBytes(m_file));
+    const CServiceRequest request = m_double.Requests().at(0);
+    EXPECT_EQ("GET /a/file.bin HTTP/1.0", request.requestLine);
+    EXPECT_EQ("Host: 127.0.0.1:" + std::to_string(m_double.Port()) + "\n", request.headers);
+}
+
+TEST_F(UrlDownloadTest, FailuresLeaveNoFile)
+{
+    const std::string tooLarge(2000, 'x');
+    m_double.ServeFile("/big", 200, tooLarge);
+    m_double.ServeFile("/gone", 404, "not here");
+    const std::string bad[] = {
+        Url("/gone"),
+        Url("/big"),
+        "https://127.0.0.1/secure",
+        "ftp://127.0.0.1/file",
+        "http://127.0.0.1:70000/file",
+        "http://127.0.0.1:" + std::to_string(m_double.Port()) + "/a b",
+        "http://127.0.0.1\r\nX: y/file",
+        "http:///file",
+        "http://127.0.0.1:1/nothing-listens",
+    };
+    UrlDownloadLimits limits;
+    limits.maxBytes = 1000;
+    for (const std::string& url : bad) {
+        EXPECT_EQ(kUrlDownloadFailed, URLDownloadToFile(url, m_file, CopyProxySettings(), nullptr, limits)) << url;
+        EXPECT_FALSE(PathExists(m_file)) << url;
+    }
+    EXPECT_EQ(2u, m_double.Requests().size());
+}
+
+TEST_F(UrlDownloadTest, ThroughTheProxy)
+{
+    g_proxyUse = 1;
+    std::strcpy(g_proxyServer, "127.0.0.1");
+    g_proxyPort = m_double.Port();
+    g_proxyAuthHeader = "Proxy-Authorization: Basic dTpw\r\n";
+    const std::string url = "http://download.example.invalid/update/version.gif";
+    m_double.ServeFile(url, 200, "[version]\n");
+    EXPECT_EQ(kUrlDownloadDone, URLDownloadToFile(url, m_file, CopyProxySettings(), nullptr));
+    EXPECT_EQ("[version]\n", ReadFileBytes(m_file));
+    const CServiceRequest request = OnlyRequest();
+    EXPECT_EQ("GET " + url + " HTTP/1.0", request.requestLine);
+    EXPECT_EQ("Host: download.example.invalid\nProxy-Authorization: Basic dTpw\n", request.headers);
+}
+
+TEST_F(UrlDownloadTest, StopEndsTheDownloadAtOnce)
+{
+    m_double.StallFile("/slow");
+    CSocketInterrupt stop;
+    std::thread stopper([&stop] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        stop.Raise();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(kUrlDownloadFailed, URLDownloadToFile(Url("/slow"), m_file, CopyProxySettings(), &stop));
+    stopper.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_FALSE(PathExists(m_file));
+}
+
+TEST(HttpReplyHead, StatusAndLength)
+{
+    struct Case {
+        std::string text;
+        bool complete;
+        int status;
+        std::optional<std::int64_t> length;
+        std::size_t bodyOffset;
+    };
+    const Case cases[] = {
+        {"HTTP/1.1 200 OK\r\nContent-Length: 12\r\n\r\nbody", true, 200, 12, 39},
+        {"HTTP/1.0 404 Not Found\ncontent-length:3\n\nabc", true, 404, 3, 41},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 7\r\n\r\n", true, 200, 7, 57},
+        {"HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\n", true, 200, std::nullopt, 39},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999\r\n\r\n", true, 200, std::nullopt, 57},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 5", false, 0, std::nullopt, 0},
+        {"HTTP/x 200 OK\r\n\r\n", true, 0, std::nullopt, 17},
+        {"HTTP/1.1 20 OK\r\n\r\n", true, 0, std::nullopt, 18},
+        {"\r\n\r\n", true, 0, std::nullopt, 4},
+    };
+    for (const Case& c : cases) {
+        const HttpReplyHead head = ScanHttpReplyHead(c.text);
+        EXPECT_EQ(c.complete, head.complete) << c.text;
+        EXPECT_EQ(c.status, head.status) << c.text;
+        EXPECT_EQ(c.length, head.contentLength) << c.text;
+        EXPECT_EQ(c.bodyOffset, head.bodyOffset) << c.text;
+    }
+}
+
+} // namespace
