@@ -323,10 +323,10 @@ bool CExifReader::DecodeExifBlock(std::span<const BYTE> block, unsigned segmentS
     }
     // The TIFF block starts after "Exif\0\0" and holds the bytes that really follow in the segment.
     const std::span<const BYTE> tiff = block.subspan(6, std::min<std::size_t>(segmentSize - 8, block.size() - 6));
-    if (!ReadDirectory(8, tiff, 0))
+    if (!ReadDirectory(8, tiff, 0, DirectoryRole::Picture))
         return false;
     const std::uint32_t firstDirectory = Get32(block.data() + 10);
-    if (firstDirectory > 8 && !ReadDirectory(firstDirectory, tiff, 0))
+    if (firstDirectory > 8 && !ReadDirectory(firstDirectory, tiff, 0, DirectoryRole::Picture))
         return false;
     if (m_info->focalPlaneXRes != 0.0f)
         m_info->ccdWidth
@@ -334,7 +334,7 @@ bool CExifReader::DecodeExifBlock(std::span<const BYTE> block, unsigned segmentS
     return true;
 }
 
-bool CExifReader::ReadDirectory(std::size_t start, std::span<const BYTE> tiff, int depth)
+bool CExifReader::ReadDirectory(std::size_t start, std::span<const BYTE> tiff, int depth, DirectoryRole role)
 {
     // A directory reached twice (a loop of links) has given its values already.
     if (!m_visitedDirectories.insert(start).second)
@@ -394,12 +394,13 @@ bool CExifReader::ReadDirectory(std::size_t start, std::span<const BYTE> tiff, i
                 Fail("Illegal subdirectory link");
                 return false;
             }
-            if (!ReadDirectory(link, tiff, depth + 1))
+            if (!ReadDirectory(link, tiff, depth + 1, role))
                 return false;
             break;
         }
         default:
-            StoreValue(tag, format, value);
+            if (role == DirectoryRole::Picture)
+                StoreValue(tag, format, value);
             break;
         }
     }
@@ -411,7 +412,8 @@ bool CExifReader::ReadDirectory(std::size_t start, std::span<const BYTE> tiff, i
             Fail("Illegal subdirectory link");
             return false;
         }
-        if (!ReadDirectory(next, tiff, depth + 1))
+        // The main directory's next one is the thumbnail's.
+        if (!ReadDirectory(next, tiff, depth + 1, depth == 0 ? DirectoryRole::Thumbnail : role))
             return false;
     }
     if (thumbnailOffset != 0 && thumbnailLength != 0
