@@ -286,7 +286,10 @@ void CExifReader::ReadFrameHeader(const Section& section)
 
 void CExifReader::ReadComment(const Section& section)
 {
-    const std::size_t end = std::min<std::size_t>(section.size, sizeof(m_info->comments));
+    std::size_t end = std::min<std::size_t>(section.size, sizeof(m_info->comments));
+    // Writers that store the comment as a C string leave its terminating zero in the segment.
+    while (end > 2 && section.data[end - 1] == 0)
+        --end;
     std::size_t out = 0;
     for (std::size_t i = 2; i < end; ++i) {
         const BYTE c = section.data[i];

@@ -217,6 +217,21 @@ TEST(ExifReader, TextsAreCutToTheirFields)
     EXPECT_STREQ("2009:05:17 14:03:21", read.Info().dateTime);
 }
 
+TEST(ExifReader, ACommentEndsAtItsTerminatingZeros)
+{
+    struct Case {
+        std::string text;
+        const char* comment;
+    };
+    for (const Case& c :
+        {Case{std::string("Written by hand\0", 16), "Written by hand"}, Case{std::string("Padded\0\0\0", 9), "Padded"},
+            Case{std::string("In\0between", 10), "In?between"}, Case{std::string("\0", 1), ""}}) {
+        const CExifRead read(JpegFile({Segment(0xFE, Bytes(c.text.begin(), c.text.end()))}, 8, 8, 3));
+        ASSERT_TRUE(read.Ok());
+        EXPECT_STREQ(c.comment, read.Info().comments) << c.comment;
+    }
+}
+
 TEST(ExifReader, TheFirstCommentSegmentIsCleanedAndKept)
 {
     const std::string text = "Line one\r\nLine\ttwo\x01\x80";
