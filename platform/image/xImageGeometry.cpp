@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace {
 
@@ -41,11 +42,15 @@ bool CxImage::IppResize(long width, long height, int method, CxImage* target)
     const ResampleMethod resample
         = method == kResampleSuperSampling ? ResampleMethod::AreaAverage : ResampleMethod::Linear;
     Reshaped result;
-    if (!ResizeDib(m_dib, static_cast<int>(width), static_cast<int>(height), resample, true, result.dib))
+    try {
+        if (!ResizeDib(m_dib, static_cast<int>(width), static_cast<int>(height), resample, true, result.dib))
+            return false;
+        if (HasAlpha()) {
+            result.alpha.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+            Resample(AlphaPlane(m_alpha, m_dib.Width(), m_dib.Height()), result.Alpha(), resample);
+        }
+    } catch (const std::bad_alloc&) {
         return false;
-    if (HasAlpha()) {
-        result.alpha.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-        Resample(AlphaPlane(m_alpha, m_dib.Width(), m_dib.Height()), result.Alpha(), resample);
     }
     return Deliver(std::move(result.dib), std::move(result.alpha), target);
 }

@@ -108,6 +108,23 @@ TEST(Geometry, LinearResizeInterpolatesAndSuperSamplingAveragesAreas)
     EXPECT_EQ(8u, grown.GetWidth());
 }
 
+TEST(Geometry, ResizeNeedsNoMoreMemoryThanItsPicturesTakeAndFailsWithoutThrowing)
+{
+    // A tall thin picture made wide and flat: holding every resampled source row at the target's width would
+    // take 65535 × 65535 × 3 floats.
+    CxImage stripe = FilledPicture(1, 65535, Rgb{10, 20, 30});
+    SetPixel(stripe, 0, 32767, Rgb{250, 200, 150});
+    CxImage flat;
+    ASSERT_TRUE(stripe.IppResize(65535, 1, kResampleLinear, &flat));
+    ASSERT_EQ(65535u, flat.GetWidth());
+    EXPECT_EQ((Rgb{250, 200, 150}), PixelAt(flat, 0, 0));
+    EXPECT_EQ((Rgb{250, 200, 150}), PixelAt(flat, 65534, 0));
+
+    // More than the library holds is a failure, not an exception.
+    EXPECT_FALSE(stripe.IppResize(65535, 65535, kResampleLinear, &flat));
+    EXPECT_EQ(65535u, flat.GetWidth());
+}
+
 TEST(Geometry, ResizingAPalettePictureKeepsItsPalette)
 {
     const RGBQUAD palette[2] = {RGBQUAD{0, 0, 255, 0}, RGBQUAD{255, 0, 0, 0}};
