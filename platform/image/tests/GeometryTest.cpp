@@ -149,6 +149,9 @@ TEST(Geometry, Rotate2TurnsClockwiseIntoTheBoundingBoxAndFillsTheCorners)
     EXPECT_EQ((Rgb{0, 255, 0}), PixelAt(turned, 0, 0));
     EXPECT_EQ((Rgb{0, 255, 0}), PixelAt(turned, 44, 37));
     EXPECT_EQ((Rgb{200, 0, 0}), PixelAt(turned, 22, 19));
+    // What a replacement colour fills is no picture: transparent.
+    EXPECT_EQ(0, turned.GetPixelColor(0, 0).rgbReserved);
+    EXPECT_EQ(255, turned.GetPixelColor(22, 19).rgbReserved);
 
     // Quarter turns are exact with the optimisation, and the same as IppRotateRight.
     CxImage quarter;
@@ -160,11 +163,12 @@ TEST(Geometry, Rotate2TurnsClockwiseIntoTheBoundingBoxAndFillsTheCorners)
     ASSERT_TRUE(PatternPicture(5, 3).Rotate2(-180.0f, &half, 2, 2, nullptr, true, false));
     EXPECT_EQ(PatternColour(0, 0), PixelAt(half, 4, 2));
 
-    // Without a replacement colour the corners are white; a picture with alpha gets transparent corners.
+    // Without a replacement colour the corners are white and opaque; a picture with alpha gets transparent corners.
     CxImage white = picture;
     ASSERT_TRUE(white.Rotate2(45.0f, nullptr, 1, 2, nullptr, false, true));
     EXPECT_EQ(40u, white.GetWidth());
     EXPECT_EQ((Rgb{255, 255, 255}), PixelAt(white, 0, 0));
+    EXPECT_EQ(255, white.GetPixelColor(0, 0).rgbReserved);
     CxImage withAlpha = AlphaPicture(20, 20);
     ASSERT_TRUE(withAlpha.Rotate2(45.0f, nullptr, 2, 2, nullptr, false, false));
     EXPECT_EQ(0, withAlpha.GetPixelColor(0, 0).rgbReserved);
