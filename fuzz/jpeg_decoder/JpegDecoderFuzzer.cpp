@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the JPEG decoder the way the thumbnail holder does, at a scale and sample width
-// chosen by the input's last byte.
+// chosen by the input's last byte, then calls it again to see that an error stands.
 #include "JpegDecoder.h"
 #include "JpegMemoryStream.h"
 
@@ -26,6 +26,16 @@ int DestinationColour(int channels)
     }
 }
 
+// Once the decoder has failed, every call gives the same error back.
+void CheckErrorStands(CJpegDecoder& decoder, int error, void* pixels, int lineStep)
+{
+    if (decoder.ReadHeader(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) != error
+        || decoder.SetDestination(pixels, lineStep, 1, 1, 1, kJpegColourGrey, 0, 8, 1) != error
+        || decoder.ReadData() != error) {
+        __builtin_trap();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -42,8 +52,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     int width = 0, height = 0, channels = 0, colour = 0, sampling = 0, precision = 0;
-    if (decoder.ReadHeader(&width, &height, &channels, &colour, &sampling, &precision) != kJpegOk || width < 1
-        || height < 1 || channels < 1 || static_cast<long long>(width) * height > kMaxPixels) {
+    const int header = decoder.ReadHeader(&width, &height, &channels, &colour, &sampling, &precision);
+    uint8_t spare[8] = {};
+    if (header != kJpegOk) {
+        CheckErrorStands(decoder, header, spare, sizeof spare);
+        return 0;
+    }
+    if (width < 1 || height < 1 || channels < 1 || static_cast<long long>(width) * height > kMaxPixels) {
         return 0;
     }
     const uint8_t choice = data[size - 1];
@@ -57,6 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<uint8_t> pixels(static_cast<size_t>(lineStep) * outHeight);
     decoder.SetDestination(pixels.data(), lineStep, outWidth, outHeight, channels, DestinationColour(channels),
         (choice & 8) != 0 ? sampling : 0, destinationPrecision, scale);
-    decoder.ReadData();
+    const int result = decoder.ReadData();
+    if (result != kJpegOk) {
+        CheckErrorStands(decoder, result, pixels.data(), lineStep);
+    }
     return 0;
 }

@@ -19,6 +19,8 @@ struct JpegKernels;
 template <class Sample>
 class CJpegBandOutput;
 
+// An error stops decoding: the decoder keeps the first one and returns it from every later call until a new
+// source is set.
 class CJpegDecoder {
 public:
     CJpegDecoder();
@@ -30,7 +32,7 @@ public:
     int SetSource(CJpegMemoryStream* stream);
     // Reads the marker segments up to the first start of scan and reports the frame.
     int ReadHeader(int* width, int* height, int* channels, int* colour, int* sampling, int* precision);
-    // Records where and how the pixels go; always kJpegOk.
+    // Records where and how the pixels go: kJpegOk, or the error that stopped decoding.
     int SetDestination(void* pixels, int lineStep, int width, int height, int channels, int colour, int sampling,
         int precision, int scale);
     // Decodes every scan into the destination, rows top-down, and returns at the end-of-image marker.
@@ -41,6 +43,10 @@ public:
 
 private:
     enum class MarkerLoop { Header, Data };
+
+    // Keeps the first error; returns result.
+    int Keep(int result);
+    int DecodeData();
 
     // Marker segments.
     int RunMarkerLoop(MarkerLoop loop);
@@ -99,6 +105,7 @@ private:
     JpegScan m_scan;
     JpegMarkerInfo m_markers;
     JpegDestination m_destination;
+    int m_error = kJpegOk; // the first error, which stopped decoding
     bool m_headerRead = false;
     bool m_scanPending = false; // ReadHeader has read the first scan header; ReadData starts with it
     bool m_decodingStarted = false;

@@ -205,6 +205,57 @@ TEST(JpegErrors, KeepTheRowsDecodedBeforeTheDataEnded)
     }
 }
 
+// A decoder that has failed gives its error back from every call until a new source is set; on broken frame
+// headers it used to read on past the broken segment and decode with a frame of five components.
+TEST(JpegErrors, TheFirstErrorStandsUntilANewSource)
+{
+    struct Case {
+        const char* name;
+        Bytes jpeg;
+        int error;
+        bool inHeader;
+    };
+    const Bytes good = SmallPicture();
+    Bytes cut = good;
+    cut.resize(DataOffset(cut, 0xDA) + 60);
+    const Case cases[] = {
+        {"FrameOfFiveComponents", Patched(good, 0xC0, 5, 5), kJpegBadFrameHeader, true},
+        {"SamplingFactorZero", Patched(good, 0xC0, 7, 0x02), kJpegBadFrameHeader, true},
+        {"ScanOfUnknownComponent", Patched(good, 0xDA, 1, 9), kJpegBadScanHeader, true},
+        {"TruncatedInsideScan", cut, kJpegEndOfData, false},
+        {"QuantTableNeverDefined", RemoveSegments(good, 0xDB), kJpegBadQuantTable, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CJpegMemoryStream stream;
+        stream.Open(c.jpeg.data(), static_cast<int>(c.jpeg.size()));
+        CJpegDecoder decoder;
+        ASSERT_EQ(decoder.SetSource(&stream), kJpegOk);
+        std::vector<uint8_t> pixels(37 * 29 * 3);
+        const auto header = [&] { return decoder.ReadHeader(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr); };
+        const auto destination
+            = [&] { return decoder.SetDestination(pixels.data(), 37 * 3, 37, 29, 3, kJpegColourRgb, 0, 8, 1); };
+        if (c.inHeader) {
+            EXPECT_EQ(header(), c.error);
+        } else {
+            ASSERT_EQ(header(), kJpegOk);
+            ASSERT_EQ(destination(), kJpegOk);
+            EXPECT_EQ(decoder.ReadData(), c.error);
+        }
+        EXPECT_EQ(header(), c.error);
+        EXPECT_EQ(destination(), c.error);
+        EXPECT_EQ(decoder.ReadData(), c.error);
+        EXPECT_EQ(decoder.ReadData(), c.error);
+
+        CJpegMemoryStream goodStream;
+        goodStream.Open(good.data(), static_cast<int>(good.size()));
+        ASSERT_EQ(decoder.SetSource(&goodStream), kJpegOk);
+        EXPECT_EQ(header(), kJpegOk);
+        EXPECT_EQ(destination(), kJpegOk);
+        EXPECT_EQ(decoder.ReadData(), kJpegOk);
+    }
+}
+
 TEST(JpegErrors, RejectAnUnusableDestination)
 {
     const Bytes jpeg = SmallPicture();
