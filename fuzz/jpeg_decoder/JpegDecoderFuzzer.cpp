@@ -3,14 +3,16 @@
 #include "JpegDecoder.h"
 #include "JpegMemoryStream.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace {
 
-// Pictures larger than this are left alone, as a caller allocating the destination would.
-constexpr long long kMaxPixels = 1 << 19;
+// Pictures of any declared size reach the decoder, which refuses those larger than the image library holds;
+// the destination clips to this, so that the fuzzer's own memory stays small.
+constexpr int kMaxDestinationSide = 1024;
 
 int DestinationColour(int channels)
 {
@@ -58,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CheckErrorStands(decoder, header, spare, sizeof spare);
         return 0;
     }
-    if (width < 1 || height < 1 || channels < 1 || static_cast<long long>(width) * height > kMaxPixels) {
+    if (width < 1 || height < 1 || channels < 1) {
         return 0;
     }
     const uint8_t choice = data[size - 1];
@@ -66,8 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int destinationPrecision = (choice & 4) != 0 ? 16 : 8;
     const int sampleBytes = destinationPrecision > 8 ? 2 : 1;
     const int block = 8 >> (scale - 1);
-    const int outWidth = (width * block + 7) / 8;
-    const int outHeight = (height * block + 7) / 8;
+    const int outWidth = std::min((width * block + 7) / 8, kMaxDestinationSide);
+    const int outHeight = std::min((height * block + 7) / 8, kMaxDestinationSide);
     const int lineStep = (outWidth * channels * sampleBytes + 3) & ~3;
     std::vector<uint8_t> pixels(static_cast<size_t>(lineStep) * outHeight);
     decoder.SetDestination(pixels.data(), lineStep, outWidth, outHeight, channels, DestinationColour(channels),

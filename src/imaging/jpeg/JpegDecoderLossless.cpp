@@ -34,7 +34,7 @@ int CJpegDecoder::DecodeLosslessScan()
     auto decodeSample = [&](int index, int x, int y) {
         const JpegComponent& component = m_frame.components[index];
         uint16_t* plane = m_losslessPlanes[index].data();
-        const int width = component.blocksAcross;
+        const size_t width = static_cast<size_t>(component.blocksAcross);
         JpegBits state = bits.Load();
         bits.Ensure(state);
         const int size = m_dcTables[component.dcTable].DecodeSymbol(state);

@@ -6,6 +6,7 @@
 #include "JpegKernels.h"
 #include "JpegScalarIdct.h"
 #include "JpegZigzag.h"
+#include "PictureLimits.h"
 
 #include <algorithm>
 #include <new>
@@ -39,6 +40,13 @@ int CJpegDecoder::StartDecoding()
     }
     if (frame.sampling == kJpegSamplingOther || frame.width < 1 || frame.height < 1 || frame.componentCount < 1) {
         return kJpegNotSupported;
+    }
+    // A few bytes of header may declare 65535 × 65535: a picture larger than the image library holds is refused
+    // before any memory is taken for it.
+    const uint64_t gridPixels = static_cast<uint64_t>(frame.mcusAcross) * frame.mcuWidth
+        * static_cast<uint64_t>(frame.mcusDown) * frame.mcuHeight;
+    if (gridPixels > kMaxPicturePixels) {
+        return kJpegOutOfMemory;
     }
     const bool lossless = frame.mode == kJpegModeLossless;
     m_buffered = lossless || frame.mode == kJpegModeProgressive || m_scan.componentCount < frame.componentCount;

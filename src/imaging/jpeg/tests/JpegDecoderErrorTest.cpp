@@ -2,9 +2,11 @@
 #include "JpegDecoder.h"
 #include "JpegMemoryStream.h"
 #include "JpegTestDecode.h"
+#include "PictureLimits.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -254,6 +256,74 @@ TEST(JpegErrors, TheFirstErrorStandsUntilANewSource)
         EXPECT_EQ(destination(), kJpegOk);
         EXPECT_EQ(decoder.ReadData(), kJpegOk);
     }
+}
+
+Bytes Separate(bool progressive)
+{
+    TurboEncoding encoding;
+    encoding.h = 2;
+    encoding.v = 2;
+    encoding.separateScans = !progressive;
+    encoding.progressive = progressive;
+    return EncodeWithTurbo(MakePicture(48, 64, 3), encoding);
+}
+
+// A small file may declare a picture of 65535 × 65535. Pictures larger than the image library holds are refused
+// before the decoder takes any memory for them, whatever their coding.
+TEST(JpegErrors, RefuseAPictureLargerThanTheLibraryHolds)
+{
+    const int justAbove = static_cast<int>(std::sqrt(static_cast<double>(kMaxPicturePixels))) + 16;
+    LosslessEncoding lossless;
+    lossless.predictor = 1;
+    const Bytes losslessPicture = EncodeLossless(MakeLosslessPlanes(16, 16, 1, lossless), 16, 16, lossless);
+    struct Case {
+        const char* name;
+        Bytes jpeg;
+        int frameMarker;
+        int side;
+    };
+    const Case cases[] = {
+        {"Baseline", SmallPicture(TurboColour::Grey), 0xC0, justAbove},
+        {"Progressive", SmallPicture(TurboColour::Grey, true), 0xC2, justAbove},
+        {"SeparateScans", Separate(false), 0xC0, justAbove},
+        {"Lossless", losslessPicture, 0xC3, justAbove},
+        {"LargestProgressive", SmallPicture(TurboColour::YCbCr, true), 0xC2, 65535},
+        {"LargestLossless", losslessPicture, 0xC3, 65535},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes jpeg = c.jpeg;
+        const size_t frame = DataOffset(jpeg, c.frameMarker);
+        for (const size_t at : {frame + 1, frame + 3}) {
+            jpeg[at] = static_cast<uint8_t>(c.side >> 8);
+            jpeg[at + 1] = static_cast<uint8_t>(c.side);
+        }
+        CJpegMemoryStream stream;
+        stream.Open(jpeg.data(), static_cast<int>(jpeg.size()));
+        CJpegDecoder decoder;
+        decoder.SetSource(&stream);
+        int width = 0;
+        int height = 0;
+        ASSERT_EQ(decoder.ReadHeader(&width, &height, nullptr, nullptr, nullptr, nullptr), kJpegOk);
+        EXPECT_EQ(width, c.side);
+        EXPECT_EQ(height, c.side);
+        // The destination may be smaller than the picture: the decoder clips.
+        std::vector<uint8_t> pixels(16 * 16 * 3);
+        decoder.SetDestination(pixels.data(), 16 * 3, 16, 16, 3, kJpegColourRgb, 0, 8, 1);
+        EXPECT_EQ(decoder.ReadData(), kJpegOutOfMemory);
+    }
+
+    // The largest picture held is decoded, here until its data ends.
+    const int largest = static_cast<int>(std::sqrt(static_cast<double>(kMaxPicturePixels))) / 16 * 16;
+    Bytes jpeg = SmallPicture(TurboColour::Grey);
+    jpeg.resize(jpeg.size() - 2);
+    const size_t frame = DataOffset(jpeg, 0xC0);
+    for (const size_t at : {frame + 1, frame + 3}) {
+        jpeg[at] = static_cast<uint8_t>(largest >> 8);
+        jpeg[at + 1] = static_cast<uint8_t>(largest);
+    }
+    const OurDecoded decoded = DecodeOurs(jpeg, kJpegColourGrey, 1, kJpegScaleEighth);
+    EXPECT_EQ(decoded.dataResult, kJpegEndOfData);
 }
 
 TEST(JpegErrors, RejectAnUnusableDestination)
