@@ -151,7 +151,12 @@ int CJpegDecoder::ReadData()
     if (m_error != kJpegOk) {
         return m_error;
     }
-    return Keep(DecodeData());
+    const int result = DecodeData();
+    if (result == kJpegEndOfData && m_decodingStarted && m_buffered) {
+        // What the scans read so far decoded completely is all there will be of the picture.
+        OutputBuffered(CompletedBands());
+    }
+    return Keep(result);
 }
 
 int CJpegDecoder::DecodeData()

@@ -35,7 +35,8 @@ public:
     // Records where and how the pixels go: kJpegOk, or the error that stopped decoding.
     int SetDestination(void* pixels, int lineStep, int width, int height, int channels, int colour, int sampling,
         int precision, int scale);
-    // Decodes every scan into the destination, rows top-down, and returns at the end-of-image marker.
+    // Decodes every scan into the destination, rows top-down, and returns at the end-of-image marker. When the
+    // data ends first, every row that it held completely has been written.
     int ReadData();
 
     const JpegFrame& Frame() const { return m_frame; }
@@ -43,6 +44,7 @@ public:
 
 private:
     enum class MarkerLoop { Header, Data };
+    static constexpr int kWholeScan = -1;
 
     // Keeps the first error; returns result.
     int Keep(int result);
@@ -67,6 +69,13 @@ private:
     int StartDecoding();
     int DecodeScan();
     int FinishDecoding();
+    // Writes the first bands of a buffered picture.
+    int OutputBuffered(int bands);
+    // The bands from the top that every component's scans so far have decoded completely.
+    int CompletedBands() const;
+    // Records how far the scan in progress has come: rows of blocks of a component scanned alone, MCU rows of
+    // an interleaved scan, or kWholeScan.
+    void NoteScanProgress(int rows);
     int PrepareScanTables();
     int LatchQuantTables();
     void ResetScanState(CJpegBitReader& bits);
@@ -78,13 +87,13 @@ private:
     int DecodeSequentialBand(CJpegBandOutput<Sample>& output, CJpegBitReader& reader, int band);
     int DecodeBufferedScan();
     template <class Sample>
-    int ReconstructBuffered(CJpegBandOutput<Sample>& output);
+    int ReconstructBuffered(CJpegBandOutput<Sample>& output, int bands);
     template <class Sample>
     void InverseTransform(const JpegComponent& component, const int16_t* block, int last, Sample* out, ptrdiff_t stride,
         int blockSize) const;
     int DecodeLosslessScan();
     template <class Sample>
-    int OutputLossless(CJpegBandOutput<Sample>& output);
+    int OutputLossless(CJpegBandOutput<Sample>& output, int bands);
 
     // Entropy decoding of one block.
     // Decodes a sequential block; without kKeepAc the AC coefficients are read and dropped. Returns the
