@@ -1,16 +1,18 @@
 // Feeds arbitrary bytes to the JPEG decoder the way the thumbnail holder does, at a scale and sample width
-// chosen by the input's last byte.
+// chosen by the input's last byte, then calls it again to see that an error stands.
 #include "JpegDecoder.h"
 #include "JpegMemoryStream.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace {
 
-// Pictures larger than this are left alone, as a caller allocating the destination would.
-constexpr long long kMaxPixels = 1 << 19;
+// Pictures of any declared size reach the decoder, which refuses those larger than the image library holds;
+// the destination clips to this, so that the fuzzer's own memory stays small.
+constexpr int kMaxDestinationSide = 1024;
 
 int DestinationColour(int channels)
 {
@@ -23,6 +25,16 @@ int DestinationColour(int channels)
         return kJpegColourCmyk;
     default:
         return kJpegColourUnknown;
+    }
+}
+
+// Once the decoder has failed, every call gives the same error back.
+void CheckErrorStands(CJpegDecoder& decoder, int error, void* pixels, int lineStep)
+{
+    if (decoder.ReadHeader(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) != error
+        || decoder.SetDestination(pixels, lineStep, 1, 1, 1, kJpegColourGrey, 0, 8, 1) != error
+        || decoder.ReadData() != error) {
+        __builtin_trap();
     }
 }
 
@@ -42,8 +54,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     int width = 0, height = 0, channels = 0, colour = 0, sampling = 0, precision = 0;
-    if (decoder.ReadHeader(&width, &height, &channels, &colour, &sampling, &precision) != kJpegOk || width < 1
-        || height < 1 || channels < 1 || static_cast<long long>(width) * height > kMaxPixels) {
+    const int header = decoder.ReadHeader(&width, &height, &channels, &colour, &sampling, &precision);
+    uint8_t spare[8] = {};
+    if (header != kJpegOk) {
+        CheckErrorStands(decoder, header, spare, sizeof spare);
+        return 0;
+    }
+    if (width < 1 || height < 1 || channels < 1) {
         return 0;
     }
     const uint8_t choice = data[size - 1];
@@ -51,12 +68,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int destinationPrecision = (choice & 4) != 0 ? 16 : 8;
     const int sampleBytes = destinationPrecision > 8 ? 2 : 1;
     const int block = 8 >> (scale - 1);
-    const int outWidth = (width * block + 7) / 8;
-    const int outHeight = (height * block + 7) / 8;
+    const int outWidth = std::min((width * block + 7) / 8, kMaxDestinationSide);
+    const int outHeight = std::min((height * block + 7) / 8, kMaxDestinationSide);
     const int lineStep = (outWidth * channels * sampleBytes + 3) & ~3;
     std::vector<uint8_t> pixels(static_cast<size_t>(lineStep) * outHeight);
     decoder.SetDestination(pixels.data(), lineStep, outWidth, outHeight, channels, DestinationColour(channels),
         (choice & 8) != 0 ? sampling : 0, destinationPrecision, scale);
-    decoder.ReadData();
+    const int result = decoder.ReadData();
+    if (result != kJpegOk) {
+        CheckErrorStands(decoder, result, pixels.data(), lineStep);
+    }
     return 0;
 }

@@ -1,6 +1,7 @@
 // Writes the JPEG fuzz seeds: small pictures of every coding process, colour and sampling layout.
 #include "JpegTestPictures.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +27,21 @@ test::Bytes Turbo(int channels, test::TurboColour colour, int h, int v, bool pro
     encoding.restartInterval = restartInterval;
     encoding.quality = 75;
     return test::EncodeWithTurbo(test::MakePicture(19, 13, channels), encoding);
+}
+
+// The same picture with a frame header that declares width × height: a few bytes that ask for a large picture.
+test::Bytes Declaring(test::Bytes jpeg, int frameMarker, int width, int height)
+{
+    const int frame = test::FindMarker(jpeg, frameMarker);
+    if (frame < 0) {
+        return jpeg;
+    }
+    const auto at = static_cast<size_t>(frame) + 5; // after the marker, the length and the precision
+    jpeg[at] = static_cast<uint8_t>(height >> 8);
+    jpeg[at + 1] = static_cast<uint8_t>(height);
+    jpeg[at + 2] = static_cast<uint8_t>(width >> 8);
+    jpeg[at + 3] = static_cast<uint8_t>(width);
+    return jpeg;
 }
 
 } // namespace
@@ -61,7 +77,11 @@ int main(int argc, char** argv)
     lossless.h = 2;
     lossless.v = 2;
     lossless.restartInterval = 0;
-    Write(folder, "lossless420", test::EncodeLossless(test::MakeLosslessPlanes(9, 7, 3, lossless), 9, 7, lossless));
+    const test::Bytes lossless420 = test::EncodeLossless(test::MakeLosslessPlanes(9, 7, 3, lossless), 9, 7, lossless);
+    Write(folder, "lossless420", lossless420);
+    Write(folder, "lossless_declared_huge", Declaring(lossless420, 0xC3, 65535, 65535));
+    Write(folder, "progressive_declared_huge",
+        Declaring(Turbo(3, TurboColour::YCbCr, 2, 2, true, 0), 0xC2, 65535, 65535));
 
     std::vector<uint16_t> quant(64, 4);
     test::Extended12Component component{2, 2, std::vector<int16_t>(4 * 64, 0)};

@@ -1,6 +1,7 @@
 #include "Resample.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -83,39 +84,74 @@ BYTE ToByte(float value)
     return static_cast<BYTE>(std::clamp(std::lround(value), 0L, 255L));
 }
 
+// Source rows resampled across to the target's width, as the vertical pass asks for them. Consecutive target
+// rows share at most the two source rows where they meet, so the last two kept spare every row a second pass
+// across, and the memory stays at two rows whatever the pictures' heights.
+class AcrossRows {
+public:
+    AcrossRows(ConstPixelPlane source, const AxisWeights& columns, int targetWidth)
+        : m_source(source),
+          m_columns(columns),
+          m_targetWidth(targetWidth)
+    {
+        const std::size_t values = static_cast<std::size_t>(targetWidth) * source.channels;
+        for (std::vector<float>& row : m_rows)
+            row.resize(values);
+    }
+
+    const float* Row(int y)
+    {
+        if (m_index[m_newest] != y) {
+            m_newest = 1 - m_newest;
+            if (m_index[m_newest] != y) {
+                Resample(y, m_rows[m_newest].data());
+                m_index[m_newest] = y;
+            }
+        }
+        return m_rows[m_newest].data();
+    }
+
+private:
+    void Resample(int y, float* out) const
+    {
+        const int channels = m_source.channels;
+        const BYTE* in = m_source.Row(y);
+        for (int x = 0; x < m_targetWidth; ++x) {
+            const float* weight = m_columns.weights.data() + m_columns.offset[x];
+            const BYTE* pixel = in + static_cast<std::ptrdiff_t>(m_columns.first[x]) * channels;
+            for (int c = 0; c < channels; ++c) {
+                float sum = 0.0f;
+                for (int k = 0; k < m_columns.count[x]; ++k)
+                    sum += weight[k] * pixel[k * channels + c];
+                out[x * channels + c] = sum;
+            }
+        }
+    }
+
+    ConstPixelPlane m_source;
+    const AxisWeights& m_columns;
+    int m_targetWidth;
+    std::array<std::vector<float>, 2> m_rows;
+    std::array<int, 2> m_index{-1, -1};
+    int m_newest = 0;
+};
+
 } // namespace
 
 void Resample(ConstPixelPlane source, PixelPlane target, ResampleMethod method)
 {
     if (source.IsEmpty() || target.IsEmpty() || source.channels != target.channels)
         return;
-    const int channels = source.channels;
     const AxisWeights columns = WeightsFor(source.width, target.width, method);
     const AxisWeights rows = WeightsFor(source.height, target.height, method);
-
-    // Horizontal pass over every source row into floats, then the vertical pass into the target.
-    const std::size_t rowValues = static_cast<std::size_t>(target.width) * channels;
-    std::vector<float> horizontal(rowValues * static_cast<std::size_t>(source.height));
-    for (int y = 0; y < source.height; ++y) {
-        const BYTE* in = source.Row(y);
-        float* out = horizontal.data() + rowValues * y;
-        for (int x = 0; x < target.width; ++x) {
-            const float* weight = columns.weights.data() + columns.offset[x];
-            const BYTE* pixel = in + static_cast<std::ptrdiff_t>(columns.first[x]) * channels;
-            for (int c = 0; c < channels; ++c) {
-                float sum = 0.0f;
-                for (int k = 0; k < columns.count[x]; ++k)
-                    sum += weight[k] * pixel[k * channels + c];
-                out[x * channels + c] = sum;
-            }
-        }
-    }
+    AcrossRows across(source, columns, target.width);
+    const std::size_t rowValues = static_cast<std::size_t>(target.width) * source.channels;
     std::vector<float> sum(rowValues);
     for (int y = 0; y < target.height; ++y) {
         std::fill(sum.begin(), sum.end(), 0.0f);
         const float* weight = rows.weights.data() + rows.offset[y];
         for (int k = 0; k < rows.count[y]; ++k) {
-            const float* in = horizontal.data() + rowValues * (rows.first[y] + k);
+            const float* in = across.Row(rows.first[y] + k);
             for (std::size_t i = 0; i < rowValues; ++i)
                 sum[i] += weight[k] * in[i];
         }

@@ -11,5 +11,6 @@ enum class ResampleMethod {
     AreaAverage,
 };
 
-// Scales source into target; both planes give their own size and must have the same channel count.
+// Scales source into target; both planes give their own size and must have the same channel count. Besides the
+// planes it takes memory for three rows of the target's width, whatever the heights.
 void Resample(ConstPixelPlane source, PixelPlane target, ResampleMethod method);

@@ -118,7 +118,9 @@ public:
     // mirror false: top-to-bottom flip; true: left-to-right flip.
     bool IppRotate180(CxImage* target, bool mirror);
     // Turns clockwise by any angle; the canvas grows to the turned picture's bounding box unless
-    // keepOriginalSize. optimizeRightAngles turns exact quarter multiples without interpolation.
+    // keepOriginalSize. optimizeRightAngles turns exact quarter multiples without interpolation. The corners the
+    // turn uncovers take the replacement colour (white without one); they are transparent when the picture has
+    // alpha or a replacement colour is given.
     bool Rotate2(float angle, CxImage* target, int interpolation, int overflow, const RGBQUAD* replacement,
         bool optimizeRightAngles, bool keepOriginalSize);
 

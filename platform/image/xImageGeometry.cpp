@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace {
 
@@ -41,11 +42,15 @@ bool CxImage::IppResize(long width, long height, int method, CxImage* target)
     const ResampleMethod resample
         = method == kResampleSuperSampling ? ResampleMethod::AreaAverage : ResampleMethod::Linear;
     Reshaped result;
-    if (!ResizeDib(m_dib, static_cast<int>(width), static_cast<int>(height), resample, true, result.dib))
+    try {
+        if (!ResizeDib(m_dib, static_cast<int>(width), static_cast<int>(height), resample, true, result.dib))
+            return false;
+        if (HasAlpha()) {
+            result.alpha.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+            Resample(AlphaPlane(m_alpha, m_dib.Width(), m_dib.Height()), result.Alpha(), resample);
+        }
+    } catch (const std::bad_alloc&) {
         return false;
-    if (HasAlpha()) {
-        result.alpha.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-        Resample(AlphaPlane(m_alpha, m_dib.Width(), m_dib.Height()), result.Alpha(), resample);
     }
     return Deliver(std::move(result.dib), std::move(result.alpha), target);
 }
@@ -177,18 +182,24 @@ bool CxImage::Rotate2(float angle, CxImage* target, int interpolation, int overf
     const int turnedHeight
         = keepOriginalSize ? height : static_cast<int>(std::ceil(width * sine + height * cosine - 1e-6));
 
+    // A replacement colour stands for what the turn uncovers, which holds no picture: those corners are made
+    // transparent, so that a turned watermark stamps nothing there.
+    const bool withAlpha = HasAlpha() || replacement != nullptr;
     Reshaped result;
-    if (!result.Create(source, HasAlpha(), std::max(turnedWidth, 1), std::max(turnedHeight, 1)))
+    if (!result.Create(source, withAlpha, std::max(turnedWidth, 1), std::max(turnedHeight, 1)))
         return false;
     const BYTE fill[3] = {static_cast<BYTE>(replacement ? replacement->rgbBlue : 255),
         static_cast<BYTE>(replacement ? replacement->rgbGreen : 255),
         static_cast<BYTE>(replacement ? replacement->rgbRed : 255)};
     const bool bilinear = interpolation == kInterpolationBilinear;
     TurnByAngle(TopDownView(source.Plane()), TopDownView(result.dib.Plane()), degrees, bilinear, fill);
-    if (HasAlpha()) {
+    if (withAlpha) {
+        // An opaque picture turns as an alpha plane of one opaque row repeated.
+        const std::vector<BYTE> opaqueRow(HasAlpha() ? 0 : static_cast<std::size_t>(width), 255);
+        const ConstPixelPlane alpha
+            = HasAlpha() ? AlphaPlane(m_alpha, width, height) : ConstPixelPlane(opaqueRow.data(), width, height, 0, 1);
         const BYTE transparent = 0;
-        TurnByAngle(TopDownView(AlphaPlane(m_alpha, width, height)), TopDownView(result.Alpha()), degrees, bilinear,
-            &transparent);
+        TurnByAngle(TopDownView(alpha), TopDownView(result.Alpha()), degrees, bilinear, &transparent);
     }
     return Deliver(std::move(result.dib), std::move(result.alpha), target);
 }

@@ -286,7 +286,10 @@ void CExifReader::ReadFrameHeader(const Section& section)
 
 void CExifReader::ReadComment(const Section& section)
 {
-    const std::size_t end = std::min<std::size_t>(section.size, sizeof(m_info->comments));
+    std::size_t end = std::min<std::size_t>(section.size, sizeof(m_info->comments));
+    // Writers that store the comment as a C string leave its terminating zero in the segment.
+    while (end > 2 && section.data[end - 1] == 0)
+        --end;
     std::size_t out = 0;
     for (std::size_t i = 2; i < end; ++i) {
         const BYTE c = section.data[i];
@@ -323,10 +326,10 @@ bool CExifReader::DecodeExifBlock(std::span<const BYTE> block, unsigned segmentS
     }
     // The TIFF block starts after "Exif\0\0" and holds the bytes that really follow in the segment.
     const std::span<const BYTE> tiff = block.subspan(6, std::min<std::size_t>(segmentSize - 8, block.size() - 6));
-    if (!ReadDirectory(8, tiff, 0))
+    if (!ReadDirectory(8, tiff, 0, DirectoryRole::Picture))
         return false;
     const std::uint32_t firstDirectory = Get32(block.data() + 10);
-    if (firstDirectory > 8 && !ReadDirectory(firstDirectory, tiff, 0))
+    if (firstDirectory > 8 && !ReadDirectory(firstDirectory, tiff, 0, DirectoryRole::Picture))
         return false;
     if (m_info->focalPlaneXRes != 0.0f)
         m_info->ccdWidth
@@ -334,7 +337,7 @@ bool CExifReader::DecodeExifBlock(std::span<const BYTE> block, unsigned segmentS
     return true;
 }
 
-bool CExifReader::ReadDirectory(std::size_t start, std::span<const BYTE> tiff, int depth)
+bool CExifReader::ReadDirectory(std::size_t start, std::span<const BYTE> tiff, int depth, DirectoryRole role)
 {
     // A directory reached twice (a loop of links) has given its values already.
     if (!m_visitedDirectories.insert(start).second)
@@ -394,12 +397,13 @@ bool CExifReader::ReadDirectory(std::size_t start, std::span<const BYTE> tiff, i
                 Fail("Illegal subdirectory link");
                 return false;
             }
-            if (!ReadDirectory(link, tiff, depth + 1))
+            if (!ReadDirectory(link, tiff, depth + 1, role))
                 return false;
             break;
         }
         default:
-            StoreValue(tag, format, value);
+            if (role == DirectoryRole::Picture)
+                StoreValue(tag, format, value);
             break;
         }
     }
@@ -411,7 +415,8 @@ bool CExifReader::ReadDirectory(std::size_t start, std::span<const BYTE> tiff, i
             Fail("Illegal subdirectory link");
             return false;
         }
-        if (!ReadDirectory(next, tiff, depth + 1))
+        // The main directory's next one is the thumbnail's.
+        if (!ReadDirectory(next, tiff, depth + 1, depth == 0 ? DirectoryRole::Thumbnail : role))
             return false;
     }
     if (thumbnailOffset != 0 && thumbnailLength != 0

@@ -47,8 +47,12 @@ private:
         unsigned size = 0;
     };
 
+    // The main directory (IFD0) and those below it describe the picture; the one its next link leads to
+    // (IFD1) describes the thumbnail, and only the thumbnail's offset and length are taken from there.
+    enum class DirectoryRole { Picture, Thumbnail };
+
     bool DecodeExifBlock(std::span<const BYTE> block, unsigned segmentSize);
-    bool ReadDirectory(std::size_t start, std::span<const BYTE> tiff, int depth);
+    bool ReadDirectory(std::size_t start, std::span<const BYTE> tiff, int depth, DirectoryRole role);
     // The record's fields that a tag fills.
     void StoreValue(int tag, int format, std::span<const BYTE> value);
     double ConvertValue(std::span<const BYTE> value, int format) const;

@@ -101,6 +101,22 @@ TEST(Colour, AMarkWithAlphaBlendsByItsAlpha)
     }
 }
 
+TEST(Colour, ATurnedMarkWithoutAlphaLeavesThePictureUnderItsUncoveredCorners)
+{
+    // As the editor prepares a mark: turned with its own transparent colour as the replacement, then stamped
+    // with it. This mark declares none, which leaves nothing to key out.
+    CxImage mark = FilledPicture(30, 10, Rgb{200, 100, 250});
+    const RGBQUAD replacement = mark.GetTransRGB();
+    ASSERT_TRUE(mark.Rotate2(30.0f, nullptr, 2, 2, &replacement, true, false));
+    CxImage picture = FilledPicture(60, 50, Rgb{20, 40, 60});
+    ASSERT_TRUE(picture.WaterMarking(mark, 5, 5, 100, replacement));
+    // The mark's box spans columns 5 to 35 and, from the top, rows 21 to 44; its corners lie outside the turned
+    // bar, its centre inside.
+    for (const auto& [x, y] : {std::pair{5, 21}, {35, 21}, {5, 44}, {35, 44}})
+        EXPECT_EQ((Rgb{20, 40, 60}), PixelAt(picture, x, y)) << x << "," << y;
+    EXPECT_EQ((Rgb{200, 100, 250}), PixelAt(picture, 20, 32));
+}
+
 TEST(Colour, TheDownloadWatermarkSitsInTheLowerRightCorner)
 {
     CxImage picture = FilledPicture(40, 30, Rgb{0, 0, 0});

@@ -108,6 +108,23 @@ TEST(Geometry, LinearResizeInterpolatesAndSuperSamplingAveragesAreas)
     EXPECT_EQ(8u, grown.GetWidth());
 }
 
+TEST(Geometry, ResizeNeedsNoMoreMemoryThanItsPicturesTakeAndFailsWithoutThrowing)
+{
+    // A tall thin picture made wide and flat: holding every resampled source row at the target's width would
+    // take 65535 × 65535 × 3 floats.
+    CxImage stripe = FilledPicture(1, 65535, Rgb{10, 20, 30});
+    SetPixel(stripe, 0, 32767, Rgb{250, 200, 150});
+    CxImage flat;
+    ASSERT_TRUE(stripe.IppResize(65535, 1, kResampleLinear, &flat));
+    ASSERT_EQ(65535u, flat.GetWidth());
+    EXPECT_EQ((Rgb{250, 200, 150}), PixelAt(flat, 0, 0));
+    EXPECT_EQ((Rgb{250, 200, 150}), PixelAt(flat, 65534, 0));
+
+    // More than the library holds is a failure, not an exception.
+    EXPECT_FALSE(stripe.IppResize(65535, 65535, kResampleLinear, &flat));
+    EXPECT_EQ(65535u, flat.GetWidth());
+}
+
 TEST(Geometry, ResizingAPalettePictureKeepsItsPalette)
 {
     const RGBQUAD palette[2] = {RGBQUAD{0, 0, 255, 0}, RGBQUAD{255, 0, 0, 0}};
@@ -132,6 +149,9 @@ TEST(Geometry, Rotate2TurnsClockwiseIntoTheBoundingBoxAndFillsTheCorners)
     EXPECT_EQ((Rgb{0, 255, 0}), PixelAt(turned, 0, 0));
     EXPECT_EQ((Rgb{0, 255, 0}), PixelAt(turned, 44, 37));
     EXPECT_EQ((Rgb{200, 0, 0}), PixelAt(turned, 22, 19));
+    // What a replacement colour fills is no picture: transparent.
+    EXPECT_EQ(0, turned.GetPixelColor(0, 0).rgbReserved);
+    EXPECT_EQ(255, turned.GetPixelColor(22, 19).rgbReserved);
 
     // Quarter turns are exact with the optimisation, and the same as IppRotateRight.
     CxImage quarter;
@@ -143,11 +163,12 @@ TEST(Geometry, Rotate2TurnsClockwiseIntoTheBoundingBoxAndFillsTheCorners)
     ASSERT_TRUE(PatternPicture(5, 3).Rotate2(-180.0f, &half, 2, 2, nullptr, true, false));
     EXPECT_EQ(PatternColour(0, 0), PixelAt(half, 4, 2));
 
-    // Without a replacement colour the corners are white; a picture with alpha gets transparent corners.
+    // Without a replacement colour the corners are white and opaque; a picture with alpha gets transparent corners.
     CxImage white = picture;
     ASSERT_TRUE(white.Rotate2(45.0f, nullptr, 1, 2, nullptr, false, true));
     EXPECT_EQ(40u, white.GetWidth());
     EXPECT_EQ((Rgb{255, 255, 255}), PixelAt(white, 0, 0));
+    EXPECT_EQ(255, white.GetPixelColor(0, 0).rgbReserved);
     CxImage withAlpha = AlphaPicture(20, 20);
     ASSERT_TRUE(withAlpha.Rotate2(45.0f, nullptr, 2, 2, nullptr, false, false));
     EXPECT_EQ(0, withAlpha.GetPixelColor(0, 0).rgbReserved);

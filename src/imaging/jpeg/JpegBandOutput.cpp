@@ -1,7 +1,5 @@
 #include "JpegBandOutput.h"
 
-#include "JpegTypes.h"
-
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -161,7 +159,7 @@ const Sample* CJpegBandOutput<Sample>::OutputRow(int component, int band, int lo
         return out;
     }
     const bool upper = localRow % 2 == 0;
-    if (!plane.fancy || (plane.hRatio == 2 && plane.width <= 2)) {
+    if (!plane.BlendsRows()) {
         if (plane.hRatio == 2) {
             UpsampleH2V1(nearRow, plane.width, false, out);
             return out;
@@ -186,10 +184,16 @@ const Sample* CJpegBandOutput<Sample>::OutputRow(int component, int band, int lo
 }
 
 template <class Sample>
-void CJpegBandOutput<Sample>::EmitBand(int band)
+void CJpegBandOutput<Sample>::EmitBand(int band, bool belowFilled)
 {
     const int first = band * m_outputBandRows;
-    const int end = std::min({first + m_outputBandRows, m_gridHeight, m_outputHeight * m_step});
+    int end = std::min({first + m_outputBandRows, m_gridHeight, m_outputHeight * m_step});
+    // The band's last output row is the only one that reaches into the band below.
+    const bool needsBelow = std::any_of(
+        m_planes.begin(), m_planes.begin() + m_componentCount, [](const Plane& plane) { return plane.BlendsRows(); });
+    if (!belowFilled && band + 1 < m_bandCount && needsBelow) {
+        end = std::min(end, first + m_outputBandRows - 1);
+    }
     std::array<const Sample*, 4> rows{};
     for (int y = first; y < end; ++y) {
         if (y % m_step != 0) {

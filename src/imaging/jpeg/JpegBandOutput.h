@@ -5,6 +5,7 @@
 
 #include "JpegFrame.h"
 #include "JpegKernels.h"
+#include "JpegTypes.h"
 
 #include <array>
 #include <cstddef>
@@ -30,8 +31,27 @@ public:
         return plane.storage.data() + ((band & 1) * plane.bandRows + row) * plane.stride;
     }
 
-    // Writes a band's rows to the destination; the next band must be written already unless this is the last.
-    void EmitBand(int band);
+    // Fills bands 0 .. count - 1 in order through fill(band), which returns kJpegOk or an error, and writes
+    // each band's rows to the destination once the band below it is filled (the picture's last band at once).
+    // When fill fails, the band above the failed one is written as far as its rows do not need the failed one,
+    // and fill's error is returned.
+    template <class Fill>
+    int WriteBands(int count, Fill&& fill)
+    {
+        for (int band = 0; band < count; ++band) {
+            const int result = fill(band);
+            if (band > 0) {
+                EmitBand(band - 1, result == kJpegOk);
+            }
+            if (result != kJpegOk) {
+                return result;
+            }
+        }
+        if (count > 0) {
+            EmitBand(count - 1, count == m_bandCount);
+        }
+        return kJpegOk;
+    }
 
 private:
     enum class Conversion { Copy, YccToRgb, YcckToCmyk, Packed422 };
@@ -47,7 +67,13 @@ private:
         ptrdiff_t stride = 0;
         std::vector<Sample> storage; // two bands and the last row of the band output before them
         std::vector<Sample> upsampled; // one output row
+
+        // Whether an output row mixes its sample row with the one above or below (the triangle filter).
+        bool BlendsRows() const { return vRatio == 2 && fancy && !(hRatio == 2 && width <= 2); }
     };
+
+    // Writes a band's rows; without the band below filled, only those that do not need it.
+    void EmitBand(int band, bool belowFilled);
 
     const Sample* ContextRow(int component, int row, int band) const;
     const Sample* OutputRow(int component, int band, int localRow);

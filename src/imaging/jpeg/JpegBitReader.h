@@ -1,7 +1,8 @@
 #pragma once
 // CJpegBitReader: the entropy-coded bits of a scan, most significant first, with stuffed zero bytes removed.
 // At a marker it supplies zero bits, as decoders customarily do for a scan cut short; at the physical end of
-// the data it supplies zero bits too but remembers it, so that the scan ends with kJpegEndOfData.
+// the data it supplies zero bits too but counts them, so that a decoder can tell whether what it decoded came
+// from the data alone (PassedEnd) and end the scan with kJpegEndOfData where it did not.
 //
 // The block decoders take the bit buffer out as a JpegBits value (Load), work on it and put it back (Store):
 // a value that never has its address taken stays in registers through the hot loops.
@@ -39,9 +40,12 @@ public:
     {
         m_state = {};
         m_atMarker = false;
+        m_padding = 0;
     }
 
-    bool HitEnd() const { return m_hitEnd; }
+    // True once the decoder has taken a bit from beyond the end of the data.
+    bool PassedEnd(const JpegBits& state) const { return m_overrun || state.count < m_padding; }
+    bool PassedEnd() const { return PassedEnd(m_state); }
 
     JpegBits Load() const { return m_state; }
     void Store(JpegBits state) { m_state = state; }
@@ -86,6 +90,11 @@ private:
     {
         while (state.count <= 56) {
             if (!AddByte(state)) {
+                if (m_hitEnd) {
+                    // The bits still buffered are the data's, followed by the zeros added before.
+                    m_overrun = m_overrun || state.count < m_padding;
+                    m_padding = m_overrun ? 64 : m_padding + 64 - state.count;
+                }
                 state.count = 64; // the rest reads as zero bits
                 break;
             }
@@ -105,12 +114,13 @@ private:
         if (m_atMarker || m_hitEnd) {
             return false;
         }
-        if (m_bytes->Fill(2) < 2) {
-            // A lone last byte cannot end a valid scan: the end-of-image marker must still follow.
+        const int buffered = m_bytes->Fill(2);
+        const uint8_t* cursor = m_bytes->Cursor();
+        // A last 0xFF is half of a stuffed byte or of a marker: the data ends before it.
+        if (buffered < 1 || (buffered < 2 && cursor[0] == 0xFF)) {
             m_hitEnd = true;
             return false;
         }
-        const uint8_t* cursor = m_bytes->Cursor();
         const uint8_t value = cursor[0];
         if (value == 0xFF) {
             if (cursor[1] != 0x00) {
@@ -130,4 +140,6 @@ private:
     JpegBits m_state;
     bool m_atMarker = false;
     bool m_hitEnd = false;
+    int m_padding = 0; // zero bits at the end of the buffer that lie beyond the data
+    bool m_overrun = false; // bits beyond the data were taken
 };

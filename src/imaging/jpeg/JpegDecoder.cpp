@@ -80,6 +80,7 @@ int CJpegDecoder::SetSource(CJpegMemoryStream* stream)
         return kJpegNoData;
     }
     // A new stream is a new picture: nothing of the last one carries over.
+    m_error = kJpegOk;
     m_frame = {};
     m_scan = {};
     m_markers = {};
@@ -103,10 +104,13 @@ int CJpegDecoder::ReadHeader(int* width, int* height, int* channels, int* colour
     if (!m_reader.IsAttached()) {
         return kJpegNoData;
     }
+    if (m_error != kJpegOk) {
+        return m_error;
+    }
     if (!m_headerRead) {
         const int result = RunMarkerLoop(MarkerLoop::Header);
         if (result != kJpegOk) {
-            return result;
+            return Keep(result);
         }
         m_headerRead = true;
     }
@@ -127,11 +131,35 @@ int CJpegDecoder::ReadHeader(int* width, int* height, int* channels, int* colour
 int CJpegDecoder::SetDestination(
     void* pixels, int lineStep, int width, int height, int channels, int colour, int sampling, int precision, int scale)
 {
+    if (m_error != kJpegOk) {
+        return m_error;
+    }
     m_destination = {pixels, lineStep, width, height, channels, colour, sampling, precision, scale};
     return kJpegOk;
 }
 
+int CJpegDecoder::Keep(int result)
+{
+    if (m_error == kJpegOk) {
+        m_error = result;
+    }
+    return result;
+}
+
 int CJpegDecoder::ReadData()
+{
+    if (m_error != kJpegOk) {
+        return m_error;
+    }
+    const int result = DecodeData();
+    if (result == kJpegEndOfData && m_decodingStarted && m_buffered) {
+        // What the scans read so far decoded completely is all there will be of the picture.
+        OutputBuffered(CompletedBands());
+    }
+    return Keep(result);
+}
+
+int CJpegDecoder::DecodeData()
 {
     if (!m_headerRead) {
         const int result = ReadHeader(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -280,7 +308,8 @@ int CJpegDecoder::ReadFrameHeader(int marker)
     if (data.size() < 6) {
         return kJpegBadFrameHeader;
     }
-    JpegFrame& frame = m_frame;
+    // The frame is taken only once the whole header has proved sound.
+    JpegFrame frame = m_frame;
     frame.precision = data[0];
     frame.height = Word(&data[1]);
     frame.width = Word(&data[3]);
@@ -339,6 +368,7 @@ int CJpegDecoder::ReadFrameHeader(int marker)
     frame.overhangX = frame.mcuWidth * frame.mcusAcross - frame.width;
     frame.overhangY = frame.mcuHeight * frame.mcusDown - frame.height;
     frame.defined = true;
+    m_frame = frame;
     return kJpegOk;
 }
 

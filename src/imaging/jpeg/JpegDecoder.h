@@ -19,6 +19,8 @@ struct JpegKernels;
 template <class Sample>
 class CJpegBandOutput;
 
+// An error stops decoding: the decoder keeps the first one and returns it from every later call until a new
+// source is set.
 class CJpegDecoder {
 public:
     CJpegDecoder();
@@ -30,10 +32,11 @@ public:
     int SetSource(CJpegMemoryStream* stream);
     // Reads the marker segments up to the first start of scan and reports the frame.
     int ReadHeader(int* width, int* height, int* channels, int* colour, int* sampling, int* precision);
-    // Records where and how the pixels go; always kJpegOk.
+    // Records where and how the pixels go: kJpegOk, or the error that stopped decoding.
     int SetDestination(void* pixels, int lineStep, int width, int height, int channels, int colour, int sampling,
         int precision, int scale);
-    // Decodes every scan into the destination, rows top-down, and returns at the end-of-image marker.
+    // Decodes every scan into the destination, rows top-down, and returns at the end-of-image marker. When the
+    // data ends first, every row that it held completely has been written.
     int ReadData();
 
     const JpegFrame& Frame() const { return m_frame; }
@@ -41,6 +44,11 @@ public:
 
 private:
     enum class MarkerLoop { Header, Data };
+    static constexpr int kWholeScan = -1;
+
+    // Keeps the first error; returns result.
+    int Keep(int result);
+    int DecodeData();
 
     // Marker segments.
     int RunMarkerLoop(MarkerLoop loop);
@@ -61,6 +69,13 @@ private:
     int StartDecoding();
     int DecodeScan();
     int FinishDecoding();
+    // Writes the first bands of a buffered picture.
+    int OutputBuffered(int bands);
+    // The bands from the top that every component's scans so far have decoded completely.
+    int CompletedBands() const;
+    // Records how far the scan in progress has come: rows of blocks of a component scanned alone, MCU rows of
+    // an interleaved scan, or kWholeScan.
+    void NoteScanProgress(int rows);
     int PrepareScanTables();
     int LatchQuantTables();
     void ResetScanState(CJpegBitReader& bits);
@@ -72,13 +87,13 @@ private:
     int DecodeSequentialBand(CJpegBandOutput<Sample>& output, CJpegBitReader& reader, int band);
     int DecodeBufferedScan();
     template <class Sample>
-    int ReconstructBuffered(CJpegBandOutput<Sample>& output);
+    int ReconstructBuffered(CJpegBandOutput<Sample>& output, int bands);
     template <class Sample>
     void InverseTransform(const JpegComponent& component, const int16_t* block, int last, Sample* out, ptrdiff_t stride,
         int blockSize) const;
     int DecodeLosslessScan();
     template <class Sample>
-    int OutputLossless(CJpegBandOutput<Sample>& output);
+    int OutputLossless(CJpegBandOutput<Sample>& output, int bands);
 
     // Entropy decoding of one block.
     // Decodes a sequential block; without kKeepAc the AC coefficients are read and dropped. Returns the
@@ -99,6 +114,7 @@ private:
     JpegScan m_scan;
     JpegMarkerInfo m_markers;
     JpegDestination m_destination;
+    int m_error = kJpegOk; // the first error, which stopped decoding
     bool m_headerRead = false;
     bool m_scanPending = false; // ReadHeader has read the first scan header; ReadData starts with it
     bool m_decodingStarted = false;

@@ -34,7 +34,7 @@ int CJpegDecoder::DecodeLosslessScan()
     auto decodeSample = [&](int index, int x, int y) {
         const JpegComponent& component = m_frame.components[index];
         uint16_t* plane = m_losslessPlanes[index].data();
-        const int width = component.blocksAcross;
+        const size_t width = static_cast<size_t>(component.blocksAcross);
         JpegBits state = bits.Load();
         bits.Ensure(state);
         const int size = m_dcTables[component.dcTable].DecodeSymbol(state);
@@ -95,6 +95,10 @@ int CJpegDecoder::DecodeLosslessScan()
         ProcessRestart(bits);
     };
 
+    NoteScanProgress(0);
+    for (int i = 0; i < scan.componentCount; ++i) {
+        m_frame.components[scan.componentIndex[i]].pointTransform = pointTransform;
+    }
     if (scan.componentCount == 1) {
         const int index = scan.componentIndex[0];
         const JpegComponent& component = m_frame.components[index];
@@ -107,9 +111,10 @@ int CJpegDecoder::DecodeLosslessScan()
                 ProcessRestart(bits);
                 decodeSample(index, x, y);
             }
-            if (bits.HitEnd()) {
+            if (bits.PassedEnd()) {
                 return kJpegEndOfData;
             }
+            NoteScanProgress(y + 1);
         }
     } else {
         for (int my = 0; my < m_frame.mcusDown; ++my) {
@@ -125,39 +130,33 @@ int CJpegDecoder::DecodeLosslessScan()
                     }
                 }
             }
-            if (bits.HitEnd()) {
+            if (bits.PassedEnd()) {
                 return kJpegEndOfData;
             }
+            NoteScanProgress(my + 1);
         }
     }
-    // Undo the point transform once the scan is complete.
-    for (int i = 0; i < scan.componentCount; ++i) {
-        for (uint16_t& sample : m_losslessPlanes[scan.componentIndex[i]]) {
-            sample = static_cast<uint16_t>(sample << pointTransform);
-        }
-    }
+    NoteScanProgress(kWholeScan);
     return kJpegOk;
 }
 
 template <class Sample>
-int CJpegDecoder::OutputLossless(CJpegBandOutput<Sample>& output)
+int CJpegDecoder::OutputLossless(CJpegBandOutput<Sample>& output, int bands)
 {
-    const int bands = output.BandCount();
-    for (int band = 0; band < bands; ++band) {
+    return output.WriteBands(bands, [&](int band) {
         for (int c = 0; c < m_frame.componentCount; ++c) {
             const JpegComponent& component = m_frame.components[c];
             for (int row = 0; row < component.v; ++row) {
                 const uint16_t* source = m_losslessPlanes[c].data()
                     + static_cast<size_t>(band * component.v + row) * component.blocksAcross;
-                std::copy(source, source + component.blocksAcross, output.Row(c, band, row));
+                // Undoes the point transform.
+                std::transform(source, source + component.blocksAcross, output.Row(c, band, row),
+                    [shift = component.pointTransform](
+                        uint16_t sample) { return static_cast<Sample>(sample << shift); });
             }
         }
-        if (band > 0) {
-            output.EmitBand(band - 1);
-        }
-    }
-    output.EmitBand(bands - 1);
-    return kJpegOk;
+        return kJpegOk;
+    });
 }
 
-template int CJpegDecoder::OutputLossless(CJpegBandOutput<uint16_t>&);
+template int CJpegDecoder::OutputLossless(CJpegBandOutput<uint16_t>&, int);

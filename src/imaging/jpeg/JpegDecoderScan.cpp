@@ -6,6 +6,7 @@
 #include "JpegKernels.h"
 #include "JpegScalarIdct.h"
 #include "JpegZigzag.h"
+#include "PictureLimits.h"
 
 #include <algorithm>
 #include <new>
@@ -40,6 +41,13 @@ int CJpegDecoder::StartDecoding()
     if (frame.sampling == kJpegSamplingOther || frame.width < 1 || frame.height < 1 || frame.componentCount < 1) {
         return kJpegNotSupported;
     }
+    // A few bytes of header may declare 65535 × 65535: a picture larger than the image library holds is refused
+    // before any memory is taken for it.
+    const uint64_t gridPixels = static_cast<uint64_t>(frame.mcusAcross) * frame.mcuWidth
+        * static_cast<uint64_t>(frame.mcusDown) * frame.mcuHeight;
+    if (gridPixels > kMaxPicturePixels) {
+        return kJpegOutOfMemory;
+    }
     const bool lossless = frame.mode == kJpegModeLossless;
     m_buffered = lossless || frame.mode == kJpegModeProgressive || m_scan.componentCount < frame.componentCount;
     try {
@@ -54,6 +62,7 @@ int CJpegDecoder::StartDecoding()
             component.usedBlocksDown
                 = DivideUp(DivideUp(static_cast<long long>(frame.height) * component.v, frame.maxV), unit);
             component.quantLatched = false;
+            component.completeRows = 0;
             const size_t blocks = static_cast<size_t>(component.blocksAcross) * component.blocksDown;
             if (lossless) {
                 m_losslessPlanes.emplace_back(blocks, 0);
@@ -153,19 +162,46 @@ int CJpegDecoder::FinishDecoding()
     if (!m_decodingStarted || !m_buffered) {
         return kJpegOk;
     }
+    return OutputBuffered(m_frame.mcusDown);
+}
+
+int CJpegDecoder::OutputBuffered(int bands)
+{
     if (m_frame.mode == kJpegModeLossless) {
         CJpegBandOutput<uint16_t> output;
         const int result = output.Prepare(m_frame, m_destination, *m_kernels, true);
-        return result == kJpegOk ? OutputLossless(output) : result;
+        return result == kJpegOk ? OutputLossless(output, bands) : result;
     }
     if (m_frame.precision == 8) {
         CJpegBandOutput<uint8_t> output;
         const int result = output.Prepare(m_frame, m_destination, *m_kernels, false);
-        return result == kJpegOk ? ReconstructBuffered(output) : result;
+        return result == kJpegOk ? ReconstructBuffered(output, bands) : result;
     }
     CJpegBandOutput<uint16_t> output;
     const int result = output.Prepare(m_frame, m_destination, *m_kernels, false);
-    return result == kJpegOk ? ReconstructBuffered(output) : result;
+    return result == kJpegOk ? ReconstructBuffered(output, bands) : result;
+}
+
+int CJpegDecoder::CompletedBands() const
+{
+    int bands = m_frame.mcusDown;
+    for (int c = 0; c < m_frame.componentCount; ++c) {
+        const JpegComponent& component = m_frame.components[c];
+        bands = std::min(bands, component.completeRows / component.v);
+    }
+    return bands;
+}
+
+void CJpegDecoder::NoteScanProgress(int rows)
+{
+    for (int i = 0; i < m_scan.componentCount; ++i) {
+        JpegComponent& component = m_frame.components[m_scan.componentIndex[i]];
+        if (rows == kWholeScan) {
+            component.completeRows = component.blocksDown;
+        } else {
+            component.completeRows = m_scan.componentCount == 1 ? rows : rows * component.v;
+        }
+    }
 }
 
 void CJpegDecoder::ResetScanState(CJpegBitReader& bits)
@@ -221,18 +257,7 @@ int CJpegDecoder::DecodeSequentialBands(CJpegBandOutput<Sample>& output)
 {
     CJpegBitReader bits(m_reader);
     ResetScanState(bits);
-    const int bands = output.BandCount();
-    for (int band = 0; band < bands; ++band) {
-        const int result = DecodeSequentialBand(output, bits, band);
-        if (result != kJpegOk) {
-            return result;
-        }
-        if (band > 0) {
-            output.EmitBand(band - 1);
-        }
-    }
-    output.EmitBand(bands - 1);
-    return kJpegOk;
+    return output.WriteBands(output.BandCount(), [&](int band) { return DecodeSequentialBand(output, bits, band); });
 }
 
 template <class Sample>
@@ -279,7 +304,7 @@ int CJpegDecoder::DecodeSequentialBand(CJpegBandOutput<Sample>& output, CJpegBit
                 }
             }
         }
-        if (reader.HitEnd()) {
+        if (reader.PassedEnd(bits)) {
             return kJpegEndOfData;
         }
     }
@@ -390,6 +415,7 @@ int CJpegDecoder::DecodeBufferedScan()
         return component.coefficients.data() + (static_cast<size_t>(by) * component.blocksAcross + bx) * 64;
     };
 
+    NoteScanProgress(0);
     if (scan.componentCount == 1) {
         JpegComponent& component = m_frame.components[scan.componentIndex[0]];
         for (int by = 0; by < component.usedBlocksDown; ++by) {
@@ -397,10 +423,12 @@ int CJpegDecoder::DecodeBufferedScan()
                 ProcessRestart(bits);
                 decode(component, blockAt(component, bx, by));
             }
-            if (bits.HitEnd()) {
+            if (bits.PassedEnd()) {
                 return kJpegEndOfData;
             }
+            NoteScanProgress(by + 1);
         }
+        NoteScanProgress(kWholeScan);
         return kJpegOk;
     }
     for (int my = 0; my < m_frame.mcusDown; ++my) {
@@ -415,18 +443,19 @@ int CJpegDecoder::DecodeBufferedScan()
                 }
             }
         }
-        if (bits.HitEnd()) {
+        if (bits.PassedEnd()) {
             return kJpegEndOfData;
         }
+        NoteScanProgress(my + 1);
     }
+    NoteScanProgress(kWholeScan);
     return kJpegOk;
 }
 
 template <class Sample>
-int CJpegDecoder::ReconstructBuffered(CJpegBandOutput<Sample>& output)
+int CJpegDecoder::ReconstructBuffered(CJpegBandOutput<Sample>& output, int bands)
 {
-    const int bands = output.BandCount();
-    for (int band = 0; band < bands; ++band) {
+    return output.WriteBands(bands, [&](int band) {
         for (int c = 0; c < m_frame.componentCount; ++c) {
             const JpegComponent& component = m_frame.components[c];
             const int blockSize = output.BlockSize(c);
@@ -441,12 +470,8 @@ int CJpegDecoder::ReconstructBuffered(CJpegBandOutput<Sample>& output)
                 }
             }
         }
-        if (band > 0) {
-            output.EmitBand(band - 1);
-        }
-    }
-    output.EmitBand(bands - 1);
-    return kJpegOk;
+        return kJpegOk;
+    });
 }
 
 void CJpegDecoder::DecodeDcFirst(CJpegBitReader& reader, JpegComponent& component, int16_t* block)

@@ -25,6 +25,10 @@ struct JpegComponent {
     std::array<uint16_t, 64> quant{}; // the table as it stood at the component's first scan
     bool quantLatched = false;
     std::vector<int16_t> coefficients; // whole picture, for progressive and non-interleaved pictures
+    // Pictures decoded as a whole: the rows of blocks (of samples in lossless mode) from the top that every
+    // scan of the component so far has decoded completely.
+    int completeRows = 0;
+    int pointTransform = 0; // lossless: the samples are stored shifted right by this
 };
 
 struct JpegFrame {

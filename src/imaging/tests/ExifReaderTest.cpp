@@ -41,7 +41,8 @@ Bytes ExifSegment(const CExifBuilder& exif)
     return Segment(0xE1, exif.ExifPayload());
 }
 
-// Every field the reader fills, in IFD0, an Exif directory below it, and IFD1 with a thumbnail.
+// Every field the reader fills, in IFD0, an Exif directory below it, and IFD1 with a thumbnail. As cameras do,
+// IFD1 repeats make, model, orientation and resolution with the thumbnail's values, which must not win.
 CExifBuilder FullCamera(bool bigEndian)
 {
     CExifBuilder exif(bigEndian);
@@ -77,6 +78,12 @@ CExifBuilder FullCamera(bool bigEndian)
     exif.AddShort(exifDirectory, 0xA210, 2);
     exif.AddShort(exifDirectory, 0xA403, 1);
 
+    exif.AddAscii(thumbnailDirectory, 0x10F, "Thumbnail maker");
+    exif.AddAscii(thumbnailDirectory, 0x110, "Thumbnail model");
+    exif.AddShort(thumbnailDirectory, 0x112, 1);
+    exif.AddRational(thumbnailDirectory, 0x11A, 180, 1);
+    exif.AddRational(thumbnailDirectory, 0x11B, 180, 1);
+    exif.AddShort(thumbnailDirectory, 0x128, 3);
     exif.SetThumbnail(thumbnailDirectory, {0xFF, 0xD8, 0xFF, 0xDB, 1, 2, 3, 0xFF, 0xD9});
     return exif;
 }
@@ -208,6 +215,21 @@ TEST(ExifReader, TextsAreCutToTheirFields)
     ASSERT_TRUE(read.Ok());
     EXPECT_EQ(std::string(31, 'm'), read.Info().cameraMake);
     EXPECT_STREQ("2009:05:17 14:03:21", read.Info().dateTime);
+}
+
+TEST(ExifReader, ACommentEndsAtItsTerminatingZeros)
+{
+    struct Case {
+        std::string text;
+        const char* comment;
+    };
+    for (const Case& c :
+        {Case{std::string("Written by hand\0", 16), "Written by hand"}, Case{std::string("Padded\0\0\0", 9), "Padded"},
+            Case{std::string("In\0between", 10), "In?between"}, Case{std::string("\0", 1), ""}}) {
+        const CExifRead read(JpegFile({Segment(0xFE, Bytes(c.text.begin(), c.text.end()))}, 8, 8, 3));
+        ASSERT_TRUE(read.Ok());
+        EXPECT_STREQ(c.comment, read.Info().comments) << c.comment;
+    }
 }
 
 TEST(ExifReader, TheFirstCommentSegmentIsCleanedAndKept)
