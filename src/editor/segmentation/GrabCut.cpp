@@ -83,7 +83,7 @@ CGrabCut::CGrabCut(PixelGrid<FloatColor> colors)
       m_backgroundMixture(kBackgroundComponents),
       m_foregroundMixture(kForegroundComponents),
       m_nLinks(m_width, m_height, NLinks{}),
-      m_nodes(m_width, m_height, nullptr),
+      m_nodes(m_width, m_height, 0),
       m_mask(m_width, m_height, 0.0f)
 {
     ComputeBeta();
@@ -129,7 +129,7 @@ void CGrabCut::SetTrimap(int x1, int y1, int x2, int y2, std::int32_t value)
 bool CGrabCut::FitMixtures()
 {
     return GiveUpWhenMemoryRunsOut([this] {
-        FitAndBuildGraph();
+        Fit();
         return true;
     }).has_value();
 }
@@ -176,26 +176,44 @@ void CGrabCut::ComputeNLinks()
     });
 }
 
-void CGrabCut::FitAndBuildGraph()
+// The graph's terminal weights follow from the mixtures of the next cut, which sets them itself.
+void CGrabCut::Fit()
 {
     BuildMixtures(m_backgroundMixture, m_foregroundMixture, m_components, m_colors, m_hardSegmentation);
-    InitGraph();
     UpdateMask();
+}
+
+// The nodes and the smoothness edges depend only on the colours: the graph is built once, and every later cut
+// gives it back its capacities and sets new terminal weights. This spares each cut the building and the memory
+// of some millions of arcs, and the search visits the same arcs in the same order as in a new graph.
+void CGrabCut::InitGraph()
+{
+    if (m_graph)
+        m_graph->RestoreCapacities();
+    else
+        BuildGraph();
+    SetTerminalWeights();
+}
+
+void CGrabCut::BuildGraph()
+{
+    auto graph = std::make_unique<MaxFlowGraph>();
+    size_t edgeCount = 0;
+    ForEachNeighbourPair(m_width, m_height, [&](int, int, int, int, const ForwardNeighbour&) { ++edgeCount; });
+    graph->Reserve(m_nodes.Size(), edgeCount);
+    for (size_t p = 0; p < m_nodes.Size(); ++p)
+        m_nodes[p] = graph->AddNode();
+    ForEachNeighbourPair(m_width, m_height, [&](int x, int y, int nx, int ny, const ForwardNeighbour& neighbour) {
+        const float weight = m_nLinks(x, y).*neighbour.weight;
+        graph->AddEdge(m_nodes(x, y), m_nodes(nx, ny), weight, weight);
+    });
+    m_graph = std::move(graph);
 }
 
 // The source side of the cut is the foreground. A colour that neither mixture explains at all (both terminal
 // capacities infinite) has no data cost: its neighbours decide its side.
-void CGrabCut::InitGraph()
+void CGrabCut::SetTerminalWeights()
 {
-    // Every cut builds a graph of the same size: the last one's memory serves again, which spares the system
-    // from handing out (and clearing) some twenty megabytes for every cut.
-    if (m_graph)
-        m_graph->Reset();
-    else
-        m_graph = std::make_unique<MaxFlowGraph>();
-    for (size_t p = 0; p < m_nodes.Size(); ++p)
-        m_nodes[p] = m_graph->AddNode();
-
     for (size_t p = 0; p < m_nodes.Size(); ++p) {
         float sourceCapacity = 0.0f;
         float sinkCapacity = 0.0f;
@@ -209,11 +227,6 @@ void CGrabCut::InitGraph()
         }
         m_graph->SetTerminalWeights(m_nodes[p], sourceCapacity, sinkCapacity);
     }
-
-    ForEachNeighbourPair(m_width, m_height, [&](int x, int y, int nx, int ny, const ForwardNeighbour& neighbour) {
-        const float weight = m_nLinks(x, y).*neighbour.weight;
-        m_graph->AddEdge(m_nodes(x, y), m_nodes(nx, ny), weight, weight);
-    });
 }
 
 int CGrabCut::Cut()
@@ -242,7 +255,7 @@ int CGrabCut::IterateCuts()
                 m_backgroundMixture = GaussianMixture(backgroundCount - 1);
             if (foregroundDistance < 5.0f)
                 m_foregroundMixture = GaussianMixture(foregroundCount - 1);
-            FitAndBuildGraph();
+            Fit();
         }
         const int changed = Cut();
         ++cuts;

@@ -69,8 +69,10 @@ private:
     std::optional<PixelRect> ClampedRect(int x1, int y1, int x2, int y2) const;
     void ComputeBeta();
     void ComputeNLinks();
-    void FitAndBuildGraph();
+    void Fit();
     void InitGraph();
+    void BuildGraph();
+    void SetTerminalWeights();
     int Cut();
     int IterateCuts();
     int UpdateHardSegmentation();
@@ -91,7 +93,7 @@ private:
     const float m_hardWeight = 8 * m_gamma + 1; // terminal weight of a pixel the user fixed
     float m_beta = 0.0f;
     PixelGrid<NLinks> m_nLinks;
-    std::unique_ptr<MaxFlowGraph> m_graph; // of the last cut, until the next one
-    PixelGrid<MaxFlowGraph::Node*> m_nodes;
+    std::unique_ptr<MaxFlowGraph> m_graph; // built by the first cut, solved again by every later one
+    PixelGrid<MaxFlowGraph::NodeId> m_nodes;
     PixelGrid<float> m_mask;
 };

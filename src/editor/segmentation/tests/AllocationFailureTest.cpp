@@ -23,37 +23,41 @@ void RecordError(const char* text)
     g_errorText = text;
 }
 
+void Chain(MaxFlowGraph& graph, MaxFlowGraph::NodeId length)
+{
+    graph.Reserve(length, length - 1);
+    for (MaxFlowGraph::NodeId node = 0; node < length; ++node) {
+        graph.AddNode();
+        if (node > 0)
+            graph.AddEdge(node - 1, node, 1, 1);
+    }
+    graph.SetTerminalWeights(0, 5, 0);
+    graph.SetTerminalWeights(length - 1, 0, 5);
+}
+
+// Graphs bigger than any whose memory a graph before them left behind, so that they must allocate.
 TEST(MaxFlowGraphOutOfMemory, CallsTheCallbackAndThrows)
 {
+    constexpr MaxFlowGraph::NodeId kLength = 100000;
     struct Step {
         const char* name;
-        void (*run)(MaxFlowGraph& graph, MaxFlowGraph::Node* a, MaxFlowGraph::Node* b);
+        void (*prepare)(MaxFlowGraph& graph);
+        void (*fail)(MaxFlowGraph& graph);
     };
     const Step steps[] = {
-        {"node block", [](MaxFlowGraph& graph, MaxFlowGraph::Node*, MaxFlowGraph::Node*) { graph.AddNode(); }},
-        {"arc block",
-            [](MaxFlowGraph& graph, MaxFlowGraph::Node* a, MaxFlowGraph::Node* b) { graph.AddEdge(a, b, 1, 1); }},
-        {"orphan block",
-            [](MaxFlowGraph& graph, MaxFlowGraph::Node* a, MaxFlowGraph::Node* b) {
-                graph.AddEdge(a, b, 1, 1);
-                graph.SetTerminalWeights(a, 5, 0);
-                graph.SetTerminalWeights(b, 0, 5);
-                FailingAllocation failing(0);
-                graph.MaxFlow();
-            }},
+        {"nodes", [](MaxFlowGraph&) {}, [](MaxFlowGraph& graph) { graph.Reserve(kLength, 0); }},
+        {"edges", [](MaxFlowGraph&) {}, [](MaxFlowGraph& graph) { graph.Reserve(0, kLength); }},
+        {"more arcs than can be numbered", [](MaxFlowGraph&) {},
+            [](MaxFlowGraph& graph) { graph.Reserve(0, std::size_t{1} << 31); }},
+        {"solving", [](MaxFlowGraph& graph) { Chain(graph, kLength); }, [](MaxFlowGraph& graph) { graph.MaxFlow(); }},
     };
     for (const Step& step : steps) {
         MaxFlowGraph graph(RecordError);
-        MaxFlowGraph::Node* a = nullptr;
-        MaxFlowGraph::Node* b = nullptr;
-        if (step.run != steps[0].run) {
-            a = graph.AddNode();
-            b = graph.AddNode();
-        }
+        step.prepare(graph);
         g_errorCalls = 0;
         {
             FailingAllocation failing(0);
-            EXPECT_THROW(step.run(graph, a, b), std::bad_alloc) << step.name;
+            EXPECT_THROW(step.fail(graph), std::bad_alloc) << step.name;
         }
         EXPECT_EQ(1, g_errorCalls) << step.name;
         EXPECT_EQ("Not enough memory!", g_errorText) << step.name;
@@ -119,7 +123,7 @@ TEST(GrabCutOutOfMemory, EveryFailedAllocationIsReportedAndLeavesTheLastCut)
             && (engine.SetTrimap(0, 0, 2, 2, TrimapForeground),
                 runStep("RefineOnce", [&] { return engine.RefineOnce().has_value(); }));
         if (completed) {
-            EXPECT_GT(failAt, 20);
+            EXPECT_GT(failAt, 10);
             break;
         }
 

@@ -33,17 +33,21 @@ struct Solution {
     std::vector<bool> sourceSide;
 };
 
-Solution Solve(MaxFlowGraph& graph, const Network& network)
+void AddNodesAndEdges(MaxFlowGraph& graph, const Network& network)
 {
-    std::vector<MaxFlowGraph::Node*> nodes;
     for (size_t i = 0; i < network.terminals.size(); ++i)
-        nodes.push_back(graph.AddNode());
+        EXPECT_EQ(i, graph.AddNode());
     for (const Edge& edge : network.edges)
-        graph.AddEdge(nodes[edge.from], nodes[edge.to], edge.capacity, edge.reverseCapacity);
-    for (size_t i = 0; i < nodes.size(); ++i)
-        graph.SetTerminalWeights(nodes[i], network.terminals[i].source, network.terminals[i].sink);
+        graph.AddEdge(edge.from, edge.to, edge.capacity, edge.reverseCapacity);
+}
+
+// Sets the network's terminal weights on a graph of its nodes and edges, and solves it.
+Solution SolveWithTerminals(MaxFlowGraph& graph, const Network& network)
+{
+    for (MaxFlowGraph::NodeId node = 0; node < network.terminals.size(); ++node)
+        graph.SetTerminalWeights(node, network.terminals[node].source, network.terminals[node].sink);
     Solution solution{graph.MaxFlow(), {}};
-    for (MaxFlowGraph::Node* node : nodes)
+    for (MaxFlowGraph::NodeId node = 0; node < network.terminals.size(); ++node)
         solution.sourceSide.push_back(graph.WhatSegment(node) == MaxFlowGraph::SOURCE);
     return solution;
 }
@@ -51,7 +55,8 @@ Solution Solve(MaxFlowGraph& graph, const Network& network)
 Solution Solve(const Network& network)
 {
     MaxFlowGraph graph;
-    return Solve(graph, network);
+    AddNodesAndEdges(graph, network);
+    return SolveWithTerminals(graph, network);
 }
 
 // The capacity of the cut that puts sourceSide with the source: exact, as every capacity is a small integer.
@@ -165,21 +170,22 @@ TEST(MaxFlowGraph, CutCapacityEqualsFlowOnRandomGraphs)
     }
 }
 
-TEST(MaxFlowGraph, ResetGraphSolvesLikeANewOne)
+// A solved graph solved again with other terminal weights cuts like a new graph with those weights.
+TEST(MaxFlowGraph, RestoredGraphSolvesLikeANewOne)
 {
     std::mt19937 random(9);
-    const Network large = RandomNetwork(random, 1500, 6000, 20);
-    const Network small = RandomNetwork(random, 40, 120, 20);
+    Network network = RandomNetwork(random, 1500, 6000, 20);
     MaxFlowGraph graph;
-    const Solution first = Solve(graph, large);
-    for (const Network* network : {&large, &small, &large}) {
-        graph.Reset();
-        const Solution again = Solve(graph, *network);
-        const Solution fresh = Solve(*network);
-        EXPECT_EQ(fresh.flow, again.flow);
-        EXPECT_EQ(fresh.sourceSide, again.sourceSide);
+    AddNodesAndEdges(graph, network);
+    SolveWithTerminals(graph, network);
+    for (int round = 0; round < 3; ++round) {
+        network.terminals = RandomNetwork(random, 1500, 0, 20).terminals;
+        graph.RestoreCapacities();
+        const Solution again = SolveWithTerminals(graph, network);
+        const Solution fresh = Solve(network);
+        EXPECT_EQ(fresh.flow, again.flow) << "round " << round;
+        EXPECT_EQ(fresh.sourceSide, again.sourceSide) << "round " << round;
     }
-    EXPECT_EQ(first.flow, Solve(large).flow);
 }
 
 } // namespace
