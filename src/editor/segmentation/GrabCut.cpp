@@ -83,6 +83,7 @@ CGrabCut::CGrabCut(PixelGrid<FloatColor> colors)
       m_backgroundMixture(kBackgroundComponents),
       m_foregroundMixture(kForegroundComponents),
       m_nLinks(m_width, m_height, NLinks{}),
+      m_likelyComponents{{m_width, m_height, kComponentUnknown}, {m_width, m_height, kComponentUnknown}},
       m_nodes(m_width, m_height, 0),
       m_mask(m_width, m_height, 0.0f)
 {
@@ -180,6 +181,7 @@ void CGrabCut::ComputeNLinks()
 void CGrabCut::Fit()
 {
     BuildMixtures(m_backgroundMixture, m_foregroundMixture, m_components, m_colors, m_hardSegmentation);
+    ForgetLikelyComponents();
     UpdateMask();
 }
 
@@ -222,8 +224,12 @@ void CGrabCut::SetTerminalWeights()
         } else if (m_trimap[p] == TrimapBackground) {
             sinkCapacity = m_hardWeight;
         } else {
-            sourceCapacity = -std::log(m_backgroundMixture.Density(m_colors[p]));
-            sinkCapacity = -std::log(m_foregroundMixture.Density(m_colors[p]));
+            const MixtureDensity background = m_backgroundMixture.Evaluate(m_colors[p]);
+            const MixtureDensity foreground = m_foregroundMixture.Evaluate(m_colors[p]);
+            sourceCapacity = -std::log(background.density);
+            sinkCapacity = -std::log(foreground.density);
+            m_likelyComponents.background[p] = static_cast<std::uint8_t>(background.mostLikely);
+            m_likelyComponents.foreground[p] = static_cast<std::uint8_t>(foreground.mostLikely);
         }
         m_graph->SetTerminalWeights(m_nodes[p], sourceCapacity, sinkCapacity);
     }
@@ -231,7 +237,9 @@ void CGrabCut::SetTerminalWeights()
 
 int CGrabCut::Cut()
 {
-    LearnMixtures(m_backgroundMixture, m_foregroundMixture, m_components, m_colors, m_hardSegmentation);
+    LearnMixtures(
+        m_backgroundMixture, m_foregroundMixture, m_components, m_colors, m_hardSegmentation, &m_likelyComponents);
+    ForgetLikelyComponents();
     InitGraph();
     m_graph->MaxFlow();
     const int changed = UpdateHardSegmentation();
@@ -283,6 +291,13 @@ int CGrabCut::UpdateHardSegmentation()
         }
     }
     return changed;
+}
+
+// The mixtures changed: the terminal weights of the next cut find the likely components anew.
+void CGrabCut::ForgetLikelyComponents()
+{
+    m_likelyComponents.background.Fill(kComponentUnknown);
+    m_likelyComponents.foreground.Fill(kComponentUnknown);
 }
 
 void CGrabCut::UpdateMask()

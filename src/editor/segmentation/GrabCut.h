@@ -76,6 +76,7 @@ private:
     int Cut();
     int IterateCuts();
     int UpdateHardSegmentation();
+    void ForgetLikelyComponents();
     void UpdateMask();
     template <class Work>
     auto GiveUpWhenMemoryRunsOut(Work work) -> std::optional<decltype(work())>;
@@ -93,6 +94,7 @@ private:
     const float m_hardWeight = 8 * m_gamma + 1; // terminal weight of a pixel the user fixed
     float m_beta = 0.0f;
     PixelGrid<NLinks> m_nLinks;
+    LikelyComponents m_likelyComponents; // under the mixtures as they are
     std::unique_ptr<MaxFlowGraph> m_graph; // built by the first cut, solved again by every later one
     PixelGrid<MaxFlowGraph::NodeId> m_nodes;
     PixelGrid<float> m_mask;

@@ -11,18 +11,26 @@ struct MaxFlowGraph::Node {
     ArcId first; // the node's arcs are first ... end - 1, in the order of its arc list
     ArcId end;
     ArcId parent; // arc to the parent in the search tree, kTerminal, kOrphan, or kNoParent for a free node
-    NodeId next; // next in the active queue; the last of a queue points to itself; kNoNode when not active
+    NodeId parentNode; // the parent itself, which the walks to the terminal follow
     int timestamp; // time of the last computation of the distance
     int distance; // arcs from the node to its terminal
     float residual; // above 0 the residual of source -> node; below 0 its negation is that of node -> sink
     bool isSink; // in the sink tree, else in the source tree
+    bool isActive; // in the active queue, or the node being grown
 };
 
+// An arc holds its sister's residual capacity too, so that a node reads the capacities both ways of its arcs
+// without visiting the arcs of its neighbours.
 struct MaxFlowGraph::Arc {
     NodeId head;
     ArcId sister;
     float residual;
-    float capacity; // as added
+    float sisterResidual;
+};
+
+struct MaxFlowGraph::ArcCapacities {
+    float capacity;
+    float sisterCapacity;
 };
 
 struct MaxFlowGraph::Edge {
@@ -37,13 +45,16 @@ struct MaxFlowGraph::Arrays {
     std::vector<Node> nodes;
     std::vector<Edge> edges;
     std::vector<Arc> arcs;
+    std::vector<ArcCapacities> capacities;
+    std::vector<NodeId> active;
     std::vector<NodeId> pathOrphans;
     std::vector<NodeId> adoptionOrphans;
 
     std::size_t Bytes() const
     {
         return nodes.capacity() * sizeof(Node) + edges.capacity() * sizeof(Edge) + arcs.capacity() * sizeof(Arc)
-            + (pathOrphans.capacity() + adoptionOrphans.capacity()) * sizeof(NodeId);
+            + capacities.capacity() * sizeof(ArcCapacities)
+            + (active.capacity() + pathOrphans.capacity() + adoptionOrphans.capacity()) * sizeof(NodeId);
     }
 };
 
@@ -83,6 +94,8 @@ MaxFlowGraph::~MaxFlowGraph()
     Spare(m_nodes, SpareArrays().nodes);
     Spare(m_edges, SpareArrays().edges);
     Spare(m_arcs, SpareArrays().arcs);
+    Spare(m_capacities, SpareArrays().capacities);
+    Spare(m_active, SpareArrays().active);
     Spare(m_pathOrphans, SpareArrays().pathOrphans);
     Spare(m_adoptionOrphans, SpareArrays().adoptionOrphans);
 }
@@ -100,6 +113,8 @@ void MaxFlowGraph::TakeSpareArrays()
     m_nodes.swap(spare.nodes);
     m_edges.swap(spare.edges);
     m_arcs.swap(spare.arcs);
+    m_capacities.swap(spare.capacities);
+    m_active.swap(spare.active);
     m_pathOrphans.swap(spare.pathOrphans);
     m_adoptionOrphans.swap(spare.adoptionOrphans);
 }
@@ -142,7 +157,7 @@ MaxFlowGraph::NodeId MaxFlowGraph::AddNode()
     return ReportingMemoryFailure([this] {
         if (m_nodes.size() >= kNoNode)
             throw std::bad_alloc();
-        m_nodes.push_back(Node{0, 0, kNoParent, kNoNode, 0, 0, 0.0f, false});
+        m_nodes.push_back(Node{0, 0, kNoParent, kNoNode, 0, 0, 0.0f, false, false});
         return static_cast<NodeId>(m_nodes.size() - 1);
     });
 }
@@ -170,8 +185,10 @@ MaxFlowGraph::Segment MaxFlowGraph::WhatSegment(NodeId node) const
 
 void MaxFlowGraph::RestoreCapacities()
 {
-    for (Arc& arc : m_arcs)
-        arc.residual = arc.capacity;
+    for (std::size_t a = 0; a < m_arcs.size(); ++a) {
+        m_arcs[a].residual = m_capacities[a].capacity;
+        m_arcs[a].sisterResidual = m_capacities[a].sisterCapacity;
+    }
     for (Node& node : m_nodes)
         node.residual = 0.0f;
     m_flow = 0.0f;
@@ -186,6 +203,7 @@ void MaxFlowGraph::LayOutArcs()
         return;
     assert(m_arcs.empty());
     m_arcs.resize(2 * m_edges.size());
+    m_capacities.resize(m_arcs.size());
     for (Node& node : m_nodes)
         node.first = 0;
     for (const Edge& edge : m_edges) {
@@ -201,8 +219,10 @@ void MaxFlowGraph::LayOutArcs()
     for (auto edge = m_edges.rbegin(); edge != m_edges.rend(); ++edge) {
         const ArcId reverse = m_nodes[edge->to].end++;
         const ArcId forward = m_nodes[edge->from].end++;
-        m_arcs[forward] = Arc{edge->to, reverse, edge->capacity, edge->capacity};
-        m_arcs[reverse] = Arc{edge->from, forward, edge->reverseCapacity, edge->reverseCapacity};
+        m_arcs[forward] = Arc{edge->to, reverse, edge->capacity, edge->reverseCapacity};
+        m_arcs[reverse] = Arc{edge->from, forward, edge->reverseCapacity, edge->capacity};
+        m_capacities[forward] = ArcCapacities{edge->capacity, edge->reverseCapacity};
+        m_capacities[reverse] = ArcCapacities{edge->reverseCapacity, edge->capacity};
     }
     // The edges are of no further use; their memory goes to the next graph, or back to the system.
     const std::lock_guard lock(g_spareMutex);
@@ -210,14 +230,24 @@ void MaxFlowGraph::LayOutArcs()
     std::vector<Edge>().swap(m_edges);
 }
 
-MaxFlowGraph::ArcId MaxFlowGraph::ChildwardArc(ArcId arc, bool sinkTree) const
+float MaxFlowGraph::ChildwardResidual(const Arc& arc, bool sinkTree)
 {
-    return sinkTree ? m_arcs[arc].sister : arc;
+    return sinkTree ? arc.sisterResidual : arc.residual;
 }
 
-MaxFlowGraph::ArcId MaxFlowGraph::ParentwardArc(ArcId arc, bool sinkTree) const
+float MaxFlowGraph::ParentwardResidual(const Arc& arc, bool sinkTree)
 {
-    return sinkTree ? arc : m_arcs[arc].sister;
+    return sinkTree ? arc.residual : arc.sisterResidual;
+}
+
+void MaxFlowGraph::PushFlow(ArcId along, float amount)
+{
+    Arc& arc = m_arcs[along];
+    Arc& sister = m_arcs[arc.sister];
+    arc.residual -= amount;
+    sister.residual += amount;
+    arc.sisterResidual = sister.residual;
+    sister.sisterResidual = arc.residual;
 }
 
 float MaxFlowGraph::TerminalResidual(const Node& node)
@@ -243,7 +273,7 @@ void MaxFlowGraph::Solve()
     for (;;) {
         NodeId node = current;
         if (node != kNoNode) {
-            m_nodes[node].next = kNoNode;
+            m_nodes[node].isActive = false;
             if (m_nodes[node].parent == kNoParent)
                 node = kNoNode;
         }
@@ -253,7 +283,7 @@ void MaxFlowGraph::Solve()
         const ArcId middle = Grow(node);
         ++m_time;
         if (middle != kNoParent) {
-            m_nodes[node].next = node; // keeps it out of the queue while it is the current node
+            m_nodes[node].isActive = true; // keeps it out of the queue while it is the current node
             current = node;
             Augment(middle);
             Adopt();
@@ -265,13 +295,15 @@ void MaxFlowGraph::Solve()
 
 void MaxFlowGraph::InitializeTrees()
 {
-    m_queueFirst[0] = m_queueFirst[1] = m_queueLast[0] = m_queueLast[1] = kNoNode;
+    // A node is in the queue at most once at a time.
+    m_active.resize(m_nodes.size());
+    m_activeFirst = m_activeCount = 0;
     m_pathOrphans.clear();
     m_adoptionOrphans.clear();
     m_time = 0;
     for (NodeId n = 0; n < m_nodes.size(); ++n) {
         Node& node = m_nodes[n];
-        node.next = kNoNode;
+        node.isActive = false;
         node.timestamp = m_time;
         if (HasResidual(node.residual) || HasResidual(-node.residual)) {
             node.isSink = node.residual < 0.0f;
@@ -284,38 +316,31 @@ void MaxFlowGraph::InitializeTrees()
     }
 }
 
+// Nodes are grown first in first out, each at most once for each time it was made active.
 void MaxFlowGraph::SetActive(NodeId node)
 {
-    if (m_nodes[node].next != kNoNode)
+    if (m_nodes[node].isActive)
         return;
-    if (m_queueLast[1] != kNoNode)
-        m_nodes[m_queueLast[1]].next = node;
-    else
-        m_queueFirst[1] = node;
-    m_queueLast[1] = node;
-    m_nodes[node].next = node;
+    m_nodes[node].isActive = true;
+    std::size_t last = m_activeFirst + m_activeCount++;
+    if (last >= m_active.size())
+        last -= m_active.size();
+    m_active[last] = node;
 }
 
+// The next active node that still belongs to a tree; kNoNode when none is left.
 MaxFlowGraph::NodeId MaxFlowGraph::NextActive()
 {
-    for (;;) {
-        NodeId node = m_queueFirst[0];
-        if (node == kNoNode) {
-            node = m_queueFirst[0] = m_queueFirst[1];
-            m_queueLast[0] = m_queueLast[1];
-            m_queueFirst[1] = m_queueLast[1] = kNoNode;
-            if (node == kNoNode)
-                return kNoNode;
-        }
-        Node& taken = m_nodes[node];
-        if (taken.next == node)
-            m_queueFirst[0] = m_queueLast[0] = kNoNode;
-        else
-            m_queueFirst[0] = taken.next;
-        taken.next = kNoNode;
-        if (taken.parent != kNoParent)
+    while (m_activeCount > 0) {
+        const NodeId node = m_active[m_activeFirst];
+        if (++m_activeFirst == m_active.size())
+            m_activeFirst = 0;
+        --m_activeCount;
+        m_nodes[node].isActive = false;
+        if (m_nodes[node].parent != kNoParent)
             return node;
     }
+    return kNoNode;
 }
 
 // Extends the node's tree over its free neighbours; returns the arc from the source tree to the sink tree when
@@ -324,23 +349,24 @@ MaxFlowGraph::ArcId MaxFlowGraph::Grow(NodeId n)
 {
     const Node& node = m_nodes[n];
     const bool sinkTree = node.isSink;
-    for (ArcId arc = node.first; arc < node.end; ++arc) {
-        const ArcId outward = ChildwardArc(arc, sinkTree);
-        if (!HasResidual(m_arcs[outward].residual))
+    for (ArcId a = node.first; a < node.end; ++a) {
+        const Arc& arc = m_arcs[a];
+        if (!HasResidual(ChildwardResidual(arc, sinkTree)))
             continue;
-        const NodeId h = m_arcs[arc].head;
-        Node& head = m_nodes[h];
+        Node& head = m_nodes[arc.head];
         if (head.parent == kNoParent) {
             head.isSink = sinkTree;
-            head.parent = m_arcs[arc].sister;
+            head.parent = arc.sister;
+            head.parentNode = n;
             head.timestamp = node.timestamp;
             head.distance = node.distance + 1;
-            SetActive(h);
+            SetActive(arc.head);
         } else if (head.isSink != sinkTree) {
-            return outward;
+            return sinkTree ? arc.sister : a;
         } else if (head.timestamp <= node.timestamp && head.distance > node.distance) {
             // A shorter way to the terminal.
-            head.parent = m_arcs[arc].sister;
+            head.parent = arc.sister;
+            head.parentNode = n;
             head.timestamp = node.timestamp;
             head.distance = node.distance + 1;
         }
@@ -350,16 +376,14 @@ MaxFlowGraph::ArcId MaxFlowGraph::Grow(NodeId n)
 
 void MaxFlowGraph::Augment(ArcId middle)
 {
-    Arc& forward = m_arcs[middle];
-    Arc& backward = m_arcs[forward.sister];
-    const NodeId sourceSide = backward.head;
-    const NodeId sinkSide = forward.head;
-    float bottleneck = forward.residual;
+    const Arc& arc = m_arcs[middle];
+    const NodeId sourceSide = m_arcs[arc.sister].head;
+    const NodeId sinkSide = arc.head;
+    float bottleneck = arc.residual;
     bottleneck = PathBottleneck(sourceSide, bottleneck);
     bottleneck = PathBottleneck(sinkSide, bottleneck);
 
-    backward.residual += bottleneck;
-    forward.residual -= bottleneck;
+    PushFlow(middle, bottleneck);
     PushAlongPath(sourceSide, bottleneck);
     PushAlongPath(sinkSide, bottleneck);
     m_flow += bottleneck;
@@ -369,8 +393,8 @@ void MaxFlowGraph::Augment(ArcId middle)
 float MaxFlowGraph::PathBottleneck(NodeId node, float bottleneck) const
 {
     const bool sinkTree = m_nodes[node].isSink;
-    for (ArcId parent; (parent = m_nodes[node].parent) != kTerminal; node = m_arcs[parent].head)
-        bottleneck = std::min(bottleneck, m_arcs[ParentwardArc(parent, sinkTree)].residual);
+    for (; m_nodes[node].parent != kTerminal; node = m_nodes[node].parentNode)
+        bottleneck = std::min(bottleneck, ParentwardResidual(m_arcs[m_nodes[node].parent], sinkTree));
     return std::min(bottleneck, TerminalResidual(m_nodes[node]));
 }
 
@@ -383,12 +407,10 @@ void MaxFlowGraph::PushAlongPath(NodeId node, float amount)
         const ArcId parent = m_nodes[node].parent;
         if (parent == kTerminal)
             break;
-        Arc& carrying = m_arcs[ParentwardArc(parent, sinkTree)];
-        carrying.residual -= amount;
-        m_arcs[carrying.sister].residual += amount;
-        if (!HasResidual(carrying.residual))
+        PushFlow(sinkTree ? parent : m_arcs[parent].sister, amount);
+        if (!HasResidual(ParentwardResidual(m_arcs[parent], sinkTree)))
             SetOrphan(node, m_pathOrphans);
-        node = m_arcs[parent].head;
+        node = m_nodes[node].parentNode;
     }
     Node& terminalChild = m_nodes[node];
     terminalChild.residual += sinkTree ? amount : -amount;
@@ -415,9 +437,9 @@ void MaxFlowGraph::ProcessOrphan(NodeId o)
     ArcId bestArc = kNoParent;
     int bestDistance = kInfiniteDistance;
     for (ArcId arc = orphan.first; arc < orphan.end; ++arc) {
-        if (!HasResidual(m_arcs[ParentwardArc(arc, sinkTree)].residual))
+        if (!HasResidual(ParentwardResidual(m_arcs[arc], sinkTree)))
             continue;
-        NodeId neighbour = m_arcs[arc].head;
+        const NodeId neighbour = m_arcs[arc].head;
         if (m_nodes[neighbour].isSink != sinkTree || m_nodes[neighbour].parent == kNoParent)
             continue;
         int distance = DistanceToTerminal(neighbour);
@@ -428,7 +450,7 @@ void MaxFlowGraph::ProcessOrphan(NodeId o)
             bestDistance = distance;
         }
         // Caches the distances along the chain for the rest of this adoption.
-        for (NodeId n = neighbour; m_nodes[n].timestamp != m_time; n = m_arcs[m_nodes[n].parent].head) {
+        for (NodeId n = neighbour; m_nodes[n].timestamp != m_time; n = m_nodes[n].parentNode) {
             m_nodes[n].timestamp = m_time;
             m_nodes[n].distance = distance--;
         }
@@ -436,6 +458,7 @@ void MaxFlowGraph::ProcessOrphan(NodeId o)
 
     orphan.parent = bestArc;
     if (bestArc != kNoParent) {
+        orphan.parentNode = m_arcs[bestArc].head;
         orphan.timestamp = m_time;
         orphan.distance = bestDistance + 1;
         return;
@@ -448,9 +471,9 @@ void MaxFlowGraph::ProcessOrphan(NodeId o)
         const ArcId parent = m_nodes[neighbour].parent;
         if (m_nodes[neighbour].isSink != sinkTree || parent == kNoParent)
             continue;
-        if (HasResidual(m_arcs[ParentwardArc(arc, sinkTree)].residual))
+        if (HasResidual(ParentwardResidual(m_arcs[arc], sinkTree)))
             SetActive(neighbour);
-        if (parent != kTerminal && parent != kOrphan && m_arcs[parent].head == o)
+        if (parent != kTerminal && parent != kOrphan && m_nodes[neighbour].parentNode == o)
             SetOrphan(neighbour, m_adoptionOrphans);
     }
 }
@@ -473,7 +496,7 @@ int MaxFlowGraph::DistanceToTerminal(NodeId node)
         }
         if (parent == kOrphan || parent == kNoParent)
             return kInfiniteDistance;
-        node = m_arcs[parent].head;
+        node = n.parentNode;
     }
 }
 

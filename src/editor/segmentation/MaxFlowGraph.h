@@ -58,6 +58,7 @@ private:
     using ArcId = std::uint32_t;
     struct Node;
     struct Arc;
+    struct ArcCapacities;
     struct Edge;
     struct Arrays;
 
@@ -69,10 +70,11 @@ private:
     template <class Work>
     auto ReportingMemoryFailure(Work work) -> decltype(work());
     void LayOutArcs();
-    // For a tree node and its arc to a neighbour: the arc that carries flow in the tree's direction (from the
-    // source, or towards the sink) when the neighbour is the node's child, and when it is the node's parent.
-    ArcId ChildwardArc(ArcId arc, bool sinkTree) const;
-    ArcId ParentwardArc(ArcId arc, bool sinkTree) const;
+    // For a tree node and its arc to a neighbour: the residual capacity in the tree's direction (from the source,
+    // or towards the sink) when the neighbour is the node's child, and when it is the node's parent.
+    static float ChildwardResidual(const Arc& arc, bool sinkTree);
+    static float ParentwardResidual(const Arc& arc, bool sinkTree);
+    void PushFlow(ArcId along, float amount);
     // The residual capacity of a tree node's terminal arc, in the tree's direction.
     static float TerminalResidual(const Node& node);
 
@@ -92,13 +94,15 @@ private:
     std::vector<Node> m_nodes;
     std::vector<Edge> m_edges; // as added, until the arcs are laid out
     std::vector<Arc> m_arcs;
+    std::vector<ArcCapacities> m_capacities; // of every arc as added, for RestoreCapacities
+    std::vector<NodeId> m_active; // the queue of nodes to grow, a ring from m_activeFirst
     // The orphans of the current augmentation, in the order they were found, and those of the adoption under
     // way, first in first out.
     std::vector<NodeId> m_pathOrphans;
     std::vector<NodeId> m_adoptionOrphans;
     AllocationErrorCallback m_errorCallback;
     float m_flow = 0.0f;
-    NodeId m_queueFirst[2] = {};
-    NodeId m_queueLast[2] = {};
+    std::size_t m_activeFirst = 0;
+    std::size_t m_activeCount = 0;
     int m_time = 0;
 };
