@@ -2,8 +2,10 @@
 // the caller as a failed run, with the previous cut still in place and the process and the engine going on.
 
 #include "FailingAllocation.h"
+#include "ForegroundSegmenter.h"
 #include "GrabCut.h"
 #include "MaxFlowGraph.h"
+#include "SegmenterPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@
 #include <new>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -133,6 +136,60 @@ TEST(GrabCutOutOfMemory, EveryFailedAllocationIsReportedAndLeavesTheLastCut)
         ASSERT_EQ(square, ForegroundText(engine.BackgroundMask())) << "after failing allocation " << failAt;
     }
     EXPECT_EQ((std::set<std::string>{"FitMixtures", "Refine", "RefineOnce"}), failedSteps);
+}
+
+// Each allocation of a cut in turn fails: the segmenter refuses the cut, and its picture, its output, its mask
+// and its engine stay as the cut before left them.
+TEST(ForegroundSegmenterOutOfMemory, RefusesTheCutAndChangesNothing)
+{
+    const CxImage picture
+        = mlt::test::TwoColourPicture(240, 200, {200, 60, 20, 0}, {60, 40, 159, 139}, {20, 30, 210, 0});
+    struct Step {
+        const char* name;
+        CutResult (*cut)(CForegroundSegmenter& segmenter, CxImage& output);
+    };
+    const Step steps[] = {
+        {"Segment",
+            [](CForegroundSegmenter& segmenter, CxImage& output) {
+                return segmenter.Segment(&output, 40, 20, 180, 160);
+            }},
+        {"Refine",
+            [](CForegroundSegmenter& segmenter, CxImage& output) {
+                const POINT stroke[] = {{100, 100}, {104, 100}};
+                return segmenter.Refine(&output, stroke, true);
+            }},
+    };
+    for (const Step& step : steps) {
+        long failAt = 0;
+        for (;; ++failAt) {
+            CForegroundSegmenter segmenter;
+            ASSERT_TRUE(segmenter.Copy(picture));
+            CxImage output(picture);
+            ASSERT_EQ(CutResult::Done, segmenter.Segment(&output, 50, 30, 170, 150));
+            const std::vector<BYTE> pictureBefore = mlt::test::PictureBytes(segmenter);
+            const std::vector<BYTE> outputBefore = mlt::test::PictureBytes(output);
+            const PixelGrid<float> maskBefore = segmenter.Mask();
+            const CGrabCut* engineBefore = segmenter.Engine();
+
+            CutResult result;
+            {
+                FailingAllocation failing(failAt);
+                result = step.cut(segmenter, output);
+            }
+            if (!FailingAllocation::Happened()) {
+                EXPECT_EQ(CutResult::Done, result) << step.name;
+                break;
+            }
+            ASSERT_EQ(CutResult::OutOfMemory, result) << step.name << ", allocation " << failAt;
+            EXPECT_EQ(pictureBefore, mlt::test::PictureBytes(segmenter)) << step.name << ", allocation " << failAt;
+            EXPECT_EQ(outputBefore, mlt::test::PictureBytes(output)) << step.name << ", allocation " << failAt;
+            EXPECT_EQ(engineBefore, segmenter.Engine()) << step.name << ", allocation " << failAt;
+            ASSERT_EQ(maskBefore.Size(), segmenter.Mask().Size());
+            for (size_t p = 0; p < maskBefore.Size(); ++p)
+                ASSERT_EQ(maskBefore[p], segmenter.Mask()[p]) << step.name << ", allocation " << failAt;
+        }
+        EXPECT_GT(failAt, 1) << step.name;
+    }
 }
 
 } // namespace
