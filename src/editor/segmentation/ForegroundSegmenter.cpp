@@ -219,11 +219,12 @@ bool CForegroundSegmenter::RenderWashed(CxImage* output, int width, int height)
 bool CForegroundSegmenter::CopyScaledTo(CForegroundSegmenter& target, int width, int height)
 {
     try {
-        if (!IppResize(width, height, kResampleLinear) || !target.Copy(*this))
+        CxImage resized;
+        if (!IppResize(width, height, kResampleLinear, &resized) || !target.Copy(resized))
             return false;
         target.m_mask = m_mask;
         target.RescaleMask(width, height);
-        WriteWashed(*this, target.m_mask, target);
+        WriteWashed(resized, target.m_mask, target);
         return true;
     } catch (const std::bad_alloc&) {
         return false;

@@ -63,8 +63,8 @@ public:
     // engine's mask at that size; the picture itself does not change. False without an engine or when memory ran
     // out, and nothing changed.
     bool RenderWashed(CxImage* output, int width, int height);
-    // The picture is resized to width x height and stays so; the target gets a copy of it, washed by this mask
-    // resampled to that size, and that mask. False when memory ran out or the picture could not be resized.
+    // The target gets the picture resized to width x height, washed by this mask resampled to that size, and that
+    // mask; the picture itself does not change. False when memory ran out or the picture could not be resized.
     bool CopyScaledTo(CForegroundSegmenter& target, int width, int height);
 
     // Above 0.5 where the picture is background.

@@ -234,9 +234,7 @@ TEST(ForegroundSegmenter, RendersAtOtherSizes)
     EXPECT_FALSE(IsForeground(twice.Mask(), 20, 200));
     EXPECT_TRUE(SameColour(kRed, PixelAt(twice, 140, 90)));
     EXPECT_TRUE(SameColour(Washed(kBlue), PixelAt(twice, 20, 200)));
-    // The segmenter's own picture keeps the new size, not washed.
-    EXPECT_EQ(320u, cutting.segmenter.GetWidth());
-    EXPECT_TRUE(SameColour(kBlue, PixelAt(cutting.segmenter, 20, 200)));
+    EXPECT_EQ(before, PictureBytes(cutting.segmenter));
 }
 
 } // namespace
