@@ -230,14 +230,16 @@ void MaxFlowGraph::LayOutArcs()
     std::vector<Edge>().swap(m_edges);
 }
 
-float MaxFlowGraph::ChildwardResidual(const Arc& arc, bool sinkTree)
+template <bool kSinkTree>
+float MaxFlowGraph::ChildwardResidual(const Arc& arc)
 {
-    return sinkTree ? arc.sisterResidual : arc.residual;
+    return kSinkTree ? arc.sisterResidual : arc.residual;
 }
 
-float MaxFlowGraph::ParentwardResidual(const Arc& arc, bool sinkTree)
+template <bool kSinkTree>
+float MaxFlowGraph::ParentwardResidual(const Arc& arc)
 {
-    return sinkTree ? arc.residual : arc.sisterResidual;
+    return kSinkTree ? arc.residual : arc.sisterResidual;
 }
 
 void MaxFlowGraph::PushFlow(ArcId along, float amount)
@@ -253,6 +255,21 @@ void MaxFlowGraph::PushFlow(ArcId along, float amount)
 float MaxFlowGraph::TerminalResidual(const Node& node)
 {
     return node.isSink ? -node.residual : node.residual;
+}
+
+// The search works on one tree at a time; each tree gets its own copy of the work, without the choice between
+// the directions in every step.
+MaxFlowGraph::ArcId MaxFlowGraph::Grow(NodeId node)
+{
+    return m_nodes[node].isSink ? Grow<true>(node) : Grow<false>(node);
+}
+
+void MaxFlowGraph::ProcessOrphan(NodeId orphan)
+{
+    if (m_nodes[orphan].isSink)
+        ProcessOrphan<true>(orphan);
+    else
+        ProcessOrphan<false>(orphan);
 }
 
 float MaxFlowGraph::MaxFlow()
@@ -345,24 +362,24 @@ MaxFlowGraph::NodeId MaxFlowGraph::NextActive()
 
 // Extends the node's tree over its free neighbours; returns the arc from the source tree to the sink tree when
 // the node touches the other tree, else kNoParent.
+template <bool kSinkTree>
 MaxFlowGraph::ArcId MaxFlowGraph::Grow(NodeId n)
 {
     const Node& node = m_nodes[n];
-    const bool sinkTree = node.isSink;
     for (ArcId a = node.first; a < node.end; ++a) {
         const Arc& arc = m_arcs[a];
-        if (!HasResidual(ChildwardResidual(arc, sinkTree)))
+        if (!HasResidual(ChildwardResidual<kSinkTree>(arc)))
             continue;
         Node& head = m_nodes[arc.head];
         if (head.parent == kNoParent) {
-            head.isSink = sinkTree;
+            head.isSink = kSinkTree;
             head.parent = arc.sister;
             head.parentNode = n;
             head.timestamp = node.timestamp;
             head.distance = node.distance + 1;
             SetActive(arc.head);
-        } else if (head.isSink != sinkTree) {
-            return sinkTree ? arc.sister : a;
+        } else if (head.isSink != kSinkTree) {
+            return kSinkTree ? arc.sister : a;
         } else if (head.timestamp <= node.timestamp && head.distance > node.distance) {
             // A shorter way to the terminal.
             head.parent = arc.sister;
@@ -380,40 +397,40 @@ void MaxFlowGraph::Augment(ArcId middle)
     const NodeId sourceSide = m_arcs[arc.sister].head;
     const NodeId sinkSide = arc.head;
     float bottleneck = arc.residual;
-    bottleneck = PathBottleneck(sourceSide, bottleneck);
-    bottleneck = PathBottleneck(sinkSide, bottleneck);
+    bottleneck = PathBottleneck<false>(sourceSide, bottleneck);
+    bottleneck = PathBottleneck<true>(sinkSide, bottleneck);
 
     PushFlow(middle, bottleneck);
-    PushAlongPath(sourceSide, bottleneck);
-    PushAlongPath(sinkSide, bottleneck);
+    PushAlongPath<false>(sourceSide, bottleneck);
+    PushAlongPath<true>(sinkSide, bottleneck);
     m_flow += bottleneck;
 }
 
 // The smallest residual capacity on the way from the node to its terminal, the terminal arc included.
+template <bool kSinkTree>
 float MaxFlowGraph::PathBottleneck(NodeId node, float bottleneck) const
 {
-    const bool sinkTree = m_nodes[node].isSink;
     for (; m_nodes[node].parent != kTerminal; node = m_nodes[node].parentNode)
-        bottleneck = std::min(bottleneck, ParentwardResidual(m_arcs[m_nodes[node].parent], sinkTree));
+        bottleneck = std::min(bottleneck, ParentwardResidual<kSinkTree>(m_arcs[m_nodes[node].parent]));
     return std::min(bottleneck, TerminalResidual(m_nodes[node]));
 }
 
 // Pushes the amount between the node and its terminal; a node whose arc towards its parent or terminal
 // saturates becomes an orphan.
+template <bool kSinkTree>
 void MaxFlowGraph::PushAlongPath(NodeId node, float amount)
 {
-    const bool sinkTree = m_nodes[node].isSink;
     for (;;) {
         const ArcId parent = m_nodes[node].parent;
         if (parent == kTerminal)
             break;
-        PushFlow(sinkTree ? parent : m_arcs[parent].sister, amount);
-        if (!HasResidual(ParentwardResidual(m_arcs[parent], sinkTree)))
+        PushFlow(kSinkTree ? parent : m_arcs[parent].sister, amount);
+        if (!HasResidual(ParentwardResidual<kSinkTree>(m_arcs[parent])))
             SetOrphan(node, m_pathOrphans);
         node = m_nodes[node].parentNode;
     }
     Node& terminalChild = m_nodes[node];
-    terminalChild.residual += sinkTree ? amount : -amount;
+    terminalChild.residual += kSinkTree ? amount : -amount;
     if (!HasResidual(TerminalResidual(terminalChild)))
         SetOrphan(node, m_pathOrphans);
 }
@@ -430,17 +447,17 @@ void MaxFlowGraph::Adopt()
     }
 }
 
+template <bool kSinkTree>
 void MaxFlowGraph::ProcessOrphan(NodeId o)
 {
     Node& orphan = m_nodes[o];
-    const bool sinkTree = orphan.isSink;
     ArcId bestArc = kNoParent;
     int bestDistance = kInfiniteDistance;
     for (ArcId arc = orphan.first; arc < orphan.end; ++arc) {
-        if (!HasResidual(ParentwardResidual(m_arcs[arc], sinkTree)))
+        if (!HasResidual(ParentwardResidual<kSinkTree>(m_arcs[arc])))
             continue;
         const NodeId neighbour = m_arcs[arc].head;
-        if (m_nodes[neighbour].isSink != sinkTree || m_nodes[neighbour].parent == kNoParent)
+        if (m_nodes[neighbour].isSink != kSinkTree || m_nodes[neighbour].parent == kNoParent)
             continue;
         int distance = DistanceToTerminal(neighbour);
         if (distance >= kInfiniteDistance)
@@ -469,9 +486,9 @@ void MaxFlowGraph::ProcessOrphan(NodeId o)
     for (ArcId arc = orphan.first; arc < orphan.end; ++arc) {
         const NodeId neighbour = m_arcs[arc].head;
         const ArcId parent = m_nodes[neighbour].parent;
-        if (m_nodes[neighbour].isSink != sinkTree || parent == kNoParent)
+        if (m_nodes[neighbour].isSink != kSinkTree || parent == kNoParent)
             continue;
-        if (HasResidual(ParentwardResidual(m_arcs[arc], sinkTree)))
+        if (HasResidual(ParentwardResidual<kSinkTree>(m_arcs[arc])))
             SetActive(neighbour);
         if (parent != kTerminal && parent != kOrphan && m_nodes[neighbour].parentNode == o)
             SetOrphan(neighbour, m_adoptionOrphans);

@@ -72,8 +72,10 @@ private:
     void LayOutArcs();
     // For a tree node and its arc to a neighbour: the residual capacity in the tree's direction (from the source,
     // or towards the sink) when the neighbour is the node's child, and when it is the node's parent.
-    static float ChildwardResidual(const Arc& arc, bool sinkTree);
-    static float ParentwardResidual(const Arc& arc, bool sinkTree);
+    template <bool kSinkTree>
+    static float ChildwardResidual(const Arc& arc);
+    template <bool kSinkTree>
+    static float ParentwardResidual(const Arc& arc);
     void PushFlow(ArcId along, float amount);
     // The residual capacity of a tree node's terminal arc, in the tree's direction.
     static float TerminalResidual(const Node& node);
@@ -83,10 +85,16 @@ private:
     void SetActive(NodeId node);
     NodeId NextActive();
     ArcId Grow(NodeId node);
+    template <bool kSinkTree>
+    ArcId Grow(NodeId node);
     void Augment(ArcId middle);
+    template <bool kSinkTree>
     float PathBottleneck(NodeId node, float bottleneck) const;
+    template <bool kSinkTree>
     void PushAlongPath(NodeId node, float amount);
     void Adopt();
+    void ProcessOrphan(NodeId orphan);
+    template <bool kSinkTree>
     void ProcessOrphan(NodeId orphan);
     int DistanceToTerminal(NodeId node);
     void SetOrphan(NodeId node, std::vector<NodeId>& list);
