@@ -216,13 +216,14 @@ void MaxFlowGraph::LayOutArcs()
         node.first = node.end = next;
         next += count;
     }
-    for (auto edge = m_edges.rbegin(); edge != m_edges.rend(); ++edge) {
-        const ArcId reverse = m_nodes[edge->to].end++;
-        const ArcId forward = m_nodes[edge->from].end++;
-        m_arcs[forward] = Arc{edge->to, reverse, edge->capacity, edge->reverseCapacity};
-        m_arcs[reverse] = Arc{edge->from, forward, edge->reverseCapacity, edge->capacity};
-        m_capacities[forward] = ArcCapacities{edge->capacity, edge->reverseCapacity};
-        m_capacities[reverse] = ArcCapacities{edge->reverseCapacity, edge->capacity};
+    for (std::size_t e = m_edges.size(); e-- > 0;) {
+        const Edge& edge = m_edges[e];
+        const ArcId reverse = m_nodes[edge.to].end++;
+        const ArcId forward = m_nodes[edge.from].end++;
+        m_arcs[forward] = Arc{edge.to, reverse, edge.capacity, edge.reverseCapacity};
+        m_arcs[reverse] = Arc{edge.from, forward, edge.reverseCapacity, edge.capacity};
+        m_capacities[forward] = ArcCapacities{edge.capacity, edge.reverseCapacity};
+        m_capacities[reverse] = ArcCapacities{edge.reverseCapacity, edge.capacity};
     }
     // The edges are of no further use; their memory goes to the next graph, or back to the system.
     const std::lock_guard lock(g_spareMutex);
@@ -442,8 +443,10 @@ void MaxFlowGraph::Adopt()
     while (!m_pathOrphans.empty()) {
         m_adoptionOrphans.assign(1, m_pathOrphans.back());
         m_pathOrphans.pop_back();
-        for (std::size_t i = 0; i < m_adoptionOrphans.size(); ++i)
-            ProcessOrphan(m_adoptionOrphans[i]);
+        // Processing an orphan may append more.
+        std::size_t next = 0;
+        while (next < m_adoptionOrphans.size())
+            ProcessOrphan(m_adoptionOrphans[next++]);
     }
 }
 

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -186,6 +188,32 @@ TEST(MaxFlowGraph, RestoredGraphSolvesLikeANewOne)
         EXPECT_EQ(fresh.flow, again.flow) << "round " << round;
         EXPECT_EQ(fresh.sourceSide, again.sourceSide) << "round " << round;
     }
+}
+
+// Graphs on several threads at once: the memory that finished graphs leave behind goes from one to the next.
+TEST(MaxFlowGraph, GraphsOnSeveralThreads)
+{
+    std::mt19937 random(21);
+    std::vector<Network> networks;
+    std::vector<Solution> expected;
+    for (int i = 0; i < 4; ++i) {
+        networks.push_back(RandomNetwork(random, 300 + 100 * i, 1200 + 400 * i, 20));
+        expected.push_back(Solve(networks.back()));
+    }
+    std::atomic<int> mismatches = 0;
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < networks.size(); ++t)
+        threads.emplace_back([&, t] {
+            for (size_t round = 0; round < 12; ++round) {
+                const size_t n = (t + round) % networks.size();
+                const Solution solution = Solve(networks[n]);
+                if (solution.flow != expected[n].flow || solution.sourceSide != expected[n].sourceSide)
+                    ++mismatches;
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(0, mismatches);
 }
 
 } // namespace

@@ -30,7 +30,7 @@ PixelGrid<FloatColor> ToColorGrid(const cv::Mat& picture)
     PixelGrid<FloatColor> colors(picture.cols, picture.rows);
     for (int y = 0; y < picture.rows; ++y)
         for (int x = 0; x < picture.cols; ++x) {
-            const cv::Vec3b bgr = picture.at<cv::Vec3b>(y, x);
+            const cv::Vec3b& bgr = picture.at<cv::Vec3b>(y, x);
             colors(x, y) = {bgr[2] / 256.0f, bgr[1] / 256.0f, bgr[0] / 256.0f};
         }
     return colors;
@@ -59,13 +59,13 @@ cv::Mat ForegroundOf(const PixelGrid<float>& mask)
 
 cv::Mat TwelveMegapixelPhotograph(const cv::Mat& picture)
 {
-    cv::Mat large;
+    cv::Mat_<cv::Vec3b> large;
     cv::resize(picture, large, cv::Size(), kTwelveMegapixelFactor, kTwelveMegapixelFactor, cv::INTER_LINEAR);
     std::mt19937 random(12);
     std::normal_distribution<float> noise(0.0f, 3.0f);
-    for (auto pixel = large.begin<cv::Vec3b>(); pixel != large.end<cv::Vec3b>(); ++pixel)
+    for (cv::Vec3b& pixel : large)
         for (int channel = 0; channel < 3; ++channel)
-            (*pixel)[channel] = cv::saturate_cast<unsigned char>((*pixel)[channel] + noise(random));
+            pixel[channel] = cv::saturate_cast<unsigned char>(pixel[channel] + noise(random));
     return large;
 }
 
