@@ -1,6 +1,7 @@
 #include "ForegroundObject.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -9,6 +10,7 @@ constexpr int kSmallestSide = 5; // of a cut-out on the canvas
 constexpr std::size_t kFewestOutlinePoints = 3;
 constexpr std::size_t kFewestBoundedPoints = 4;
 constexpr float kBackgroundAbove = 0.5f;
+constexpr float kLargestSide = 65535.0f; // of the image library's pictures
 
 bool InRange(int value, int low, int high)
 {
@@ -24,6 +26,15 @@ bool InRect(int x, int y, int left, int top, int right, int bottom)
 bool IsBackground(const PixelGrid<float>& mask, int x, int y)
 {
     return mask(x, y) > kBackgroundAbove;
+}
+
+// A side in pixels, truncated; none when the picture library could not make a picture that size (a scale gone
+// wrong must not overflow the conversion).
+std::optional<int> PictureSide(float length)
+{
+    if (!(length >= 0.0f && length <= kLargestSide))
+        return std::nullopt;
+    return static_cast<int>(length);
 }
 
 } // namespace
@@ -149,12 +160,12 @@ bool CForegroundObject::Resize(int newWidth, int newHeight)
 {
     if (newWidth < kSmallestSide || newHeight < kSmallestSide)
         return false;
-    const int width = static_cast<int>(static_cast<float>(newWidth) / m_scale);
-    const int height = static_cast<int>(static_cast<float>(newHeight) / m_scale);
-    if (!m_source.RenderWashed(&m_display, width, height))
+    const std::optional<int> width = PictureSide(static_cast<float>(newWidth) / m_scale);
+    const std::optional<int> height = PictureSide(static_cast<float>(newHeight) / m_scale);
+    if (!width || !height || !m_source.RenderWashed(&m_display, *width, *height))
         return false;
-    m_width = width;
-    m_height = height;
+    m_width = *width;
+    m_height = *height;
     TraceOutline();
     return true;
 }
@@ -172,9 +183,9 @@ bool CForegroundObject::RebuildCutout()
 {
     if (!HasCutOut())
         return false;
-    const int width = static_cast<int>(static_cast<float>(m_display.GetWidth()) * m_scale);
-    const int height = static_cast<int>(static_cast<float>(m_display.GetHeight()) * m_scale);
-    if (!m_source.CopyScaledTo(m_rendered, width, height))
+    const std::optional<int> width = PictureSide(static_cast<float>(m_display.GetWidth()) * m_scale);
+    const std::optional<int> height = PictureSide(static_cast<float>(m_display.GetHeight()) * m_scale);
+    if (!width || !height || !m_source.CopyScaledTo(m_rendered, *width, *height))
         return false;
     m_left = m_frame.left;
     m_top = m_frame.top;

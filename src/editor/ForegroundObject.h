@@ -65,13 +65,13 @@ public:
 
     // The new size on the canvas: the cut-out is rendered anew at that size divided by the scale, and its outline
     // traced again; the caller follows with RebuildCutout. False, and nothing changes, below 5 pixels either way
-    // or when the rendering ran out of memory.
+    // or when the rendering failed (a size beyond the picture library's, no memory).
     bool Resize(int newWidth, int newHeight);
     // The outline from the source mask; false, with no outline, when it would have fewer than three points.
     bool TraceOutline();
     void FreeOutline() { m_outline.clear(); }
     // Renders the cut-out at the canvas scale and takes the frame's place as the object's position. False
-    // without a cut-out or when memory ran out.
+    // without a cut-out or when the rendering failed.
     bool RebuildCutout();
     // The first step of drawing: the rendered picture's background pixels become white, the blit's transparent
     // colour. False, and nothing changes, when the rendered mask does not cover the rendered picture.

@@ -211,6 +211,12 @@ TEST(ForegroundObject, ResizeRendersAnewAtTheUnscaledSize)
     EXPECT_EQ(80, object.Width());
     EXPECT_EQ(80u, object.Display().GetWidth());
 
+    // A scale gone wrong asks for a picture larger than any.
+    object.SetScale(1e-6f);
+    EXPECT_FALSE(object.Resize(60, 45));
+    EXPECT_FALSE(object.RebuildCutout());
+    object.SetScale(0.5f);
+
     ASSERT_TRUE(object.Resize(60, 45));
     EXPECT_EQ(120, object.Width());
     EXPECT_EQ(90, object.Height());
