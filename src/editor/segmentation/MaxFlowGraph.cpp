@@ -28,11 +28,6 @@ struct MaxFlowGraph::Arc {
     float sisterResidual;
 };
 
-struct MaxFlowGraph::ArcCapacities {
-    float capacity;
-    float sisterCapacity;
-};
-
 struct MaxFlowGraph::Edge {
     NodeId from;
     NodeId to;
@@ -45,7 +40,6 @@ struct MaxFlowGraph::Arrays {
     std::vector<Node> nodes;
     std::vector<Edge> edges;
     std::vector<Arc> arcs;
-    std::vector<ArcCapacities> capacities;
     std::vector<NodeId> active;
     std::vector<NodeId> pathOrphans;
     std::vector<NodeId> adoptionOrphans;
@@ -53,7 +47,6 @@ struct MaxFlowGraph::Arrays {
     std::size_t Bytes() const
     {
         return nodes.capacity() * sizeof(Node) + edges.capacity() * sizeof(Edge) + arcs.capacity() * sizeof(Arc)
-            + capacities.capacity() * sizeof(ArcCapacities)
             + (active.capacity() + pathOrphans.capacity() + adoptionOrphans.capacity()) * sizeof(NodeId);
     }
 };
@@ -94,7 +87,6 @@ MaxFlowGraph::~MaxFlowGraph()
     Spare(m_nodes, SpareArrays().nodes);
     Spare(m_edges, SpareArrays().edges);
     Spare(m_arcs, SpareArrays().arcs);
-    Spare(m_capacities, SpareArrays().capacities);
     Spare(m_active, SpareArrays().active);
     Spare(m_pathOrphans, SpareArrays().pathOrphans);
     Spare(m_adoptionOrphans, SpareArrays().adoptionOrphans);
@@ -113,7 +105,6 @@ void MaxFlowGraph::TakeSpareArrays()
     m_nodes.swap(spare.nodes);
     m_edges.swap(spare.edges);
     m_arcs.swap(spare.arcs);
-    m_capacities.swap(spare.capacities);
     m_active.swap(spare.active);
     m_pathOrphans.swap(spare.pathOrphans);
     m_adoptionOrphans.swap(spare.adoptionOrphans);
@@ -164,6 +155,7 @@ MaxFlowGraph::NodeId MaxFlowGraph::AddNode()
 
 void MaxFlowGraph::AddEdge(NodeId from, NodeId to, float capacity, float reverseCapacity)
 {
+    assert(m_arcs.empty());
     ReportingMemoryFailure([&] {
         if (m_edges.size() >= kMaxArcs / 2)
             throw std::bad_alloc();
@@ -185,25 +177,20 @@ MaxFlowGraph::Segment MaxFlowGraph::WhatSegment(NodeId node) const
 
 void MaxFlowGraph::RestoreCapacities()
 {
-    for (std::size_t a = 0; a < m_arcs.size(); ++a) {
-        m_arcs[a].residual = m_capacities[a].capacity;
-        m_arcs[a].sisterResidual = m_capacities[a].sisterCapacity;
-    }
+    if (!m_arcs.empty())
+        FillArcs();
     for (Node& node : m_nodes)
         node.residual = 0.0f;
     m_flow = 0.0f;
 }
 
-// Each node's arcs side by side, in the order of its arc list: the arc added last first. Walking the edges
-// from the last added and filling every node's arcs from the front gives that order; for an edge from a node
-// to itself the reverse arc, added after the forward one, comes first.
+// Each node's arcs side by side, in the order of its arc list: the arc added last first. The edges as added are
+// kept: they hold the capacities that RestoreCapacities gives back.
 void MaxFlowGraph::LayOutArcs()
 {
-    if (m_edges.empty())
+    if (m_edges.empty() || !m_arcs.empty())
         return;
-    assert(m_arcs.empty());
     m_arcs.resize(2 * m_edges.size());
-    m_capacities.resize(m_arcs.size());
     for (Node& node : m_nodes)
         node.first = 0;
     for (const Edge& edge : m_edges) {
@@ -213,22 +200,25 @@ void MaxFlowGraph::LayOutArcs()
     ArcId next = 0;
     for (Node& node : m_nodes) {
         const ArcId count = node.first;
-        node.first = node.end = next;
+        node.first = next;
         next += count;
     }
+    FillArcs();
+}
+
+// Walking the edges from the last added and filling every node's arcs from the front gives the order of the arc
+// lists; for an edge from a node to itself the reverse arc, added after the forward one, comes first.
+void MaxFlowGraph::FillArcs()
+{
+    for (Node& node : m_nodes)
+        node.end = node.first;
     for (std::size_t e = m_edges.size(); e-- > 0;) {
         const Edge& edge = m_edges[e];
         const ArcId reverse = m_nodes[edge.to].end++;
         const ArcId forward = m_nodes[edge.from].end++;
         m_arcs[forward] = Arc{edge.to, reverse, edge.capacity, edge.reverseCapacity};
         m_arcs[reverse] = Arc{edge.from, forward, edge.reverseCapacity, edge.capacity};
-        m_capacities[forward] = ArcCapacities{edge.capacity, edge.reverseCapacity};
-        m_capacities[reverse] = ArcCapacities{edge.reverseCapacity, edge.capacity};
     }
-    // The edges are of no further use; their memory goes to the next graph, or back to the system.
-    const std::lock_guard lock(g_spareMutex);
-    Spare(m_edges, SpareArrays().edges);
-    std::vector<Edge>().swap(m_edges);
 }
 
 template <bool kSinkTree>

@@ -58,7 +58,6 @@ private:
     using ArcId = std::uint32_t;
     struct Node;
     struct Arc;
-    struct ArcCapacities;
     struct Edge;
     struct Arrays;
 
@@ -70,6 +69,7 @@ private:
     template <class Work>
     auto ReportingMemoryFailure(Work work) -> decltype(work());
     void LayOutArcs();
+    void FillArcs();
     // For a tree node and its arc to a neighbour: the residual capacity in the tree's direction (from the source,
     // or towards the sink) when the neighbour is the node's child, and when it is the node's parent.
     template <bool kSinkTree>
@@ -100,9 +100,8 @@ private:
     void SetOrphan(NodeId node, std::vector<NodeId>& list);
 
     std::vector<Node> m_nodes;
-    std::vector<Edge> m_edges; // as added, until the arcs are laid out
+    std::vector<Edge> m_edges; // as added, with their capacities
     std::vector<Arc> m_arcs;
-    std::vector<ArcCapacities> m_capacities; // of every arc as added, for RestoreCapacities
     std::vector<NodeId> m_active; // the queue of nodes to grow, a ring from m_activeFirst
     // The orphans of the current augmentation, in the order they were found, and those of the adoption under
     // way, first in first out.
