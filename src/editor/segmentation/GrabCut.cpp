@@ -20,19 +20,19 @@ constexpr int kMaxCuts = 6;
 constexpr int kSettledChanges = 20; // a cut that changes no more pixels ends the refinement
 constexpr int kSmallestCutPicture = 21;
 
+// Of a pixel: down-left (x - 1, y + 1), down, down-right and right.
 struct ForwardNeighbour {
     int dx;
     int dy;
-    float NLinks::*weight;
     float distance;
 };
 
 // In the order in which the graph gets its edges.
 const ForwardNeighbour kForwardNeighbours[] = {
-    {-1, 1, &NLinks::downLeft, std::sqrt(2.0f)},
-    {0, 1, &NLinks::down, 1.0f},
-    {1, 1, &NLinks::downRight, std::sqrt(2.0f)},
-    {1, 0, &NLinks::right, 1.0f},
+    {-1, 1, std::sqrt(2.0f)},
+    {0, 1, 1.0f},
+    {1, 1, std::sqrt(2.0f)},
+    {1, 0, 1.0f},
 };
 
 // Visits every pair of a pixel and a forward neighbour inside the picture, pixels in raster order.
@@ -82,13 +82,11 @@ CGrabCut::CGrabCut(PixelGrid<FloatColor> colors)
       m_hardSegmentation(m_width, m_height, SegmentationBackground),
       m_backgroundMixture(kBackgroundComponents),
       m_foregroundMixture(kForegroundComponents),
-      m_nLinks(m_width, m_height, NLinks{}),
       m_likelyComponents{{m_width, m_height, kComponentUnknown}, {m_width, m_height, kComponentUnknown}},
       m_nodes(m_width, m_height, 0),
       m_mask(m_width, m_height, 0.0f)
 {
     ComputeBeta();
-    ComputeNLinks();
 }
 
 CGrabCut::~CGrabCut() = default;
@@ -169,14 +167,6 @@ void CGrabCut::ComputeBeta()
     m_beta = 1.0f / (2.0f * sum / static_cast<float>(count));
 }
 
-void CGrabCut::ComputeNLinks()
-{
-    ForEachNeighbourPair(m_width, m_height, [&](int x, int y, int nx, int ny, const ForwardNeighbour& neighbour) {
-        const float distance2 = FloatColor::Distance2(m_colors(x, y), m_colors(nx, ny));
-        m_nLinks(x, y).*neighbour.weight = m_gamma * std::exp(-m_beta * distance2) / neighbour.distance;
-    });
-}
-
 // The graph's terminal weights follow from the mixtures of the next cut, which sets them itself.
 void CGrabCut::Fit()
 {
@@ -205,8 +195,10 @@ void CGrabCut::BuildGraph()
     graph->Reserve(m_nodes.Size(), edgeCount);
     for (size_t p = 0; p < m_nodes.Size(); ++p)
         m_nodes[p] = graph->AddNode();
+    // The smoothness weights depend only on the colours: as the graph keeps them, they are computed here, once.
     ForEachNeighbourPair(m_width, m_height, [&](int x, int y, int nx, int ny, const ForwardNeighbour& neighbour) {
-        const float weight = m_nLinks(x, y).*neighbour.weight;
+        const float distance2 = FloatColor::Distance2(m_colors(x, y), m_colors(nx, ny));
+        const float weight = m_gamma * std::exp(-m_beta * distance2) / neighbour.distance;
         graph->AddEdge(m_nodes(x, y), m_nodes(nx, ny), weight, weight);
     });
     m_graph = std::move(graph);
