@@ -1,6 +1,7 @@
 #include "ForegroundObject.h"
 
 #include <algorithm>
+#include <new>
 #include <optional>
 
 namespace {
@@ -64,8 +65,12 @@ CutResult CForegroundObject::CutOut(const CxImage& region, const RECT& rect)
     if (!region.IsValid())
         return CutResult::InvalidPicture;
     CutResult result = CutResult::OutOfMemory;
-    if (m_source.Copy(region) && m_display.Copy(region))
-        result = m_source.Segment(&m_display, rect.left, rect.top, rect.right, rect.bottom);
+    try {
+        if (m_source.Copy(region) && m_display.Copy(region))
+            result = m_source.Segment(&m_display, rect.left, rect.top, rect.right, rect.bottom);
+    } catch (const std::bad_alloc&) {
+        result = CutResult::OutOfMemory;
+    }
     if (result != CutResult::Done) {
         m_source.Destroy();
         m_display.Destroy();
@@ -170,9 +175,14 @@ bool CForegroundObject::Resize(int newWidth, int newHeight)
     return true;
 }
 
+// Without memory for the outline the object simply has none, as with too small a foreground.
 bool CForegroundObject::TraceOutline()
 {
-    m_outline = ForegroundBorder(m_source.Mask());
+    try {
+        m_outline = ForegroundBorder(m_source.Mask());
+    } catch (const std::bad_alloc&) {
+        m_outline.clear();
+    }
     if (m_outline.size() >= kFewestOutlinePoints)
         return true;
     FreeOutline();

@@ -67,7 +67,8 @@ public:
     // traced again; the caller follows with RebuildCutout. False, and nothing changes, below 5 pixels either way
     // or when the rendering failed (a size beyond the picture library's, no memory).
     bool Resize(int newWidth, int newHeight);
-    // The outline from the source mask; false, with no outline, when it would have fewer than three points.
+    // The outline from the source mask; false, with no outline, when it would have fewer than three points (or
+    // there is no memory for it).
     bool TraceOutline();
     void FreeOutline() { m_outline.clear(); }
     // Renders the cut-out at the canvas scale and takes the frame's place as the object's position. False

@@ -159,15 +159,17 @@ CutResult CForegroundSegmenter::Refine(CxImage* output, std::span<const POINT> p
         return CutResult::InvalidPicture;
     if (points.empty())
         return CutResult::NoStrokes;
-    if (!output->IsValid() && !output->Copy(*this))
-        return CutResult::OutOfMemory;
-    if (output->GetWidth() != GetWidth() || output->GetHeight() != GetHeight())
+    if (output->IsValid() && (output->GetWidth() != GetWidth() || output->GetHeight() != GetHeight()))
         return CutResult::InvalidPicture;
 
     const float scale = WorkingScale(GetWidth(), GetHeight());
     const std::int32_t value = background ? TrimapBackground : TrimapForeground;
+    // An output without a picture gets a copy of the picture, but only once the cut is made.
+    CxImage copy;
     PixelGrid<float> mask;
     try {
+        if (!output->IsValid() && !copy.Copy(*this))
+            return CutResult::OutOfMemory;
         for (const POINT& point : points) {
             const float x = static_cast<float>(point.x);
             const float y = static_cast<float>(point.y);
@@ -181,6 +183,8 @@ CutResult CForegroundSegmenter::Refine(CxImage* output, std::span<const POINT> p
         return CutResult::OutOfMemory;
     }
     m_mask = std::move(mask);
+    if (copy.IsValid())
+        *output = std::move(copy);
     WriteWashed(*this, m_mask, *output);
     return CutResult::Done;
 }

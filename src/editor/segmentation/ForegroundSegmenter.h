@@ -55,7 +55,8 @@ public:
     // foreground, cuts once more and writes the preview to the output (a copy of the picture when it has none).
     CutResult Refine(CxImage* output, std::span<const POINT> points, bool background);
 
-    // The mask becomes the engine's mask resampled to width x height; nothing happens without an engine.
+    // The mask becomes the engine's mask resampled to width x height; nothing happens without an engine. Like
+    // any allocation, both throw std::bad_alloc when memory runs out.
     void ResampleMask(int width, int height);
     // The mask becomes itself resampled to width x height; nothing happens without a mask.
     void RescaleMask(int width, int height);

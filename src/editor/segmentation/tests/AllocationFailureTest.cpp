@@ -146,17 +146,23 @@ TEST(ForegroundSegmenterOutOfMemory, RefusesTheCutAndChangesNothing)
         = mlt::test::TwoColourPicture(240, 200, {200, 60, 20, 0}, {60, 40, 159, 139}, {20, 30, 210, 0});
     struct Step {
         const char* name;
+        bool outputWithoutPicture;
         CutResult (*cut)(CForegroundSegmenter& segmenter, CxImage& output);
     };
     const Step steps[] = {
-        {"Segment",
+        {"Segment", false,
             [](CForegroundSegmenter& segmenter, CxImage& output) {
                 return segmenter.Segment(&output, 40, 20, 180, 160);
             }},
-        {"Refine",
+        {"Refine", false,
             [](CForegroundSegmenter& segmenter, CxImage& output) {
                 const POINT stroke[] = {{100, 100}, {104, 100}};
                 return segmenter.Refine(&output, stroke, true);
+            }},
+        {"Refine into an output without a picture", true,
+            [](CForegroundSegmenter& segmenter, CxImage& output) {
+                const POINT stroke[] = {{100, 100}};
+                return segmenter.Refine(&output, stroke, false);
             }},
     };
     for (const Step& step : steps) {
@@ -166,6 +172,8 @@ TEST(ForegroundSegmenterOutOfMemory, RefusesTheCutAndChangesNothing)
             ASSERT_TRUE(segmenter.Copy(picture));
             CxImage output(picture);
             ASSERT_EQ(CutResult::Done, segmenter.Segment(&output, 50, 30, 170, 150));
+            if (step.outputWithoutPicture)
+                output.Destroy();
             const std::vector<BYTE> pictureBefore = mlt::test::PictureBytes(segmenter);
             const std::vector<BYTE> outputBefore = mlt::test::PictureBytes(output);
             const PixelGrid<float> maskBefore = segmenter.Mask();

@@ -33,9 +33,11 @@ inline RGBQUAD PixelAt(const CxImage& picture, int x, int y)
     return picture.GetPixelColor(x, static_cast<long>(picture.GetHeight()) - 1 - y);
 }
 
-// Every pixel row, to compare pictures whole.
+// Every pixel row, to compare pictures whole; none without a picture.
 inline std::vector<BYTE> PictureBytes(CxImage& picture)
 {
+    if (!picture.IsValid())
+        return {};
     const std::size_t rowBytes = (picture.GetWidth() * 3 + 3) / 4 * 4;
     std::vector<BYTE> bytes(rowBytes * picture.GetHeight());
     for (DWORD row = 0; row < picture.GetHeight(); ++row)
