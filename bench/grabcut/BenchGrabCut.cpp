@@ -1,7 +1,9 @@
 // One GrabCut run on a 320 x 240 working picture with a rectangle around its object, as the segmentation driver
 // makes it (engine, rectangle, clustering, refinement), against OpenCV's cv::grabCut with the same rectangle and
-// as many iterations as our run made cuts.
+// as many iterations as our run made cuts. And the driver's whole cut-out of a 12-megapixel photograph with a
+// rectangle: scaling down, segmentation, mask back to full size and the washed preview.
 
+#include "ForegroundSegmenter.h"
 #include "GrabCut.h"
 #include "ReferenceCut.h"
 
@@ -39,6 +41,19 @@ void RunOpenCv(benchmark::State& state, const mlt::test::TestPicture& rect, cons
     }
 }
 
+void RunCutOut(benchmark::State& state, const mlt::test::TestPicture& small)
+{
+    const mlt::test::TestPicture rect = mlt::test::Enlarged(small, mlt::test::kTwelveMegapixelFactor);
+    CForegroundSegmenter segmenter;
+    segmenter.Copy(mlt::test::ToPicture(mlt::test::TwelveMegapixelPhotograph(mlt::test::LoadTestPicture(small.name))));
+    // Every cut writes the whole preview, so one output serves all of them.
+    CxImage output(segmenter);
+    for (auto _ : state) {
+        if (segmenter.Segment(&output, rect.left, rect.top, rect.right, rect.bottom) != CutResult::Done)
+            state.SkipWithError("cut refused");
+    }
+}
+
 bool RegisterPictures()
 {
     for (const mlt::test::TestPicture& rect : mlt::test::kTestPictures) {
@@ -50,6 +65,8 @@ bool RegisterPictures()
         benchmark::RegisterBenchmark((name + "/ours").c_str(), RunOurs, rect, mlt::test::ToColorGrid(picture))
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((name + "/opencv").c_str(), RunOpenCv, rect, picture, ours->cuts)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("BM_CutOut/") + rect.name).c_str(), RunCutOut, rect)
             ->Unit(benchmark::kMillisecond);
     }
     return true;

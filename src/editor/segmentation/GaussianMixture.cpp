@@ -42,20 +42,6 @@ unsigned WidestComponent(const GaussianMixture& mixture, unsigned last)
     return widest;
 }
 
-unsigned MostLikelyComponent(const GaussianMixture& mixture, const FloatColor& color)
-{
-    unsigned best = 0;
-    float bestDensity = 0.0f;
-    for (unsigned k = 0; k < mixture.ComponentCount(); ++k) {
-        const float density = mixture.ComponentDensity(k, color);
-        if (density > bestDensity) {
-            best = k;
-            bestDensity = density;
-        }
-    }
-    return best;
-}
-
 } // namespace
 
 GaussianMixture::GaussianMixture(unsigned componentCount) : m_components(componentCount, Gaussian{}) {}
@@ -77,12 +63,19 @@ float GaussianMixture::ComponentDensity(unsigned i, const FloatColor& color) con
     return std::exp(exponent) / std::sqrt(g.determinant);
 }
 
-float GaussianMixture::Density(const FloatColor& color) const
+MixtureDensity GaussianMixture::Evaluate(const FloatColor& color) const
 {
-    float density = 0.0f;
-    for (unsigned k = 0; k < ComponentCount(); ++k)
-        density += m_components[k].weight * ComponentDensity(k, color);
-    return density;
+    MixtureDensity result{0.0f, 0};
+    float bestDensity = 0.0f;
+    for (unsigned k = 0; k < ComponentCount(); ++k) {
+        const float density = ComponentDensity(k, color);
+        result.density += m_components[k].weight * density;
+        if (density > bestDensity) {
+            result.mostLikely = k;
+            bestDensity = density;
+        }
+    }
+    return result;
 }
 
 void BuildMixtures(GaussianMixture& background, GaussianMixture& foreground, PixelGrid<unsigned>& components,
@@ -134,7 +127,7 @@ void BuildMixtures(GaussianMixture& background, GaussianMixture& foreground, Pix
 }
 
 void LearnMixtures(GaussianMixture& background, GaussianMixture& foreground, PixelGrid<unsigned>& components,
-    const PixelGrid<FloatColor>& image, const PixelGrid<std::int32_t>& hardSegmentation)
+    const PixelGrid<FloatColor>& image, const PixelGrid<std::int32_t>& hardSegmentation, const LikelyComponents* likely)
 {
     MixtureFit back(background);
     MixtureFit fore(foreground);
@@ -142,8 +135,11 @@ void LearnMixtures(GaussianMixture& background, GaussianMixture& foreground, Pix
     // The mixtures change only after the pass, so choosing the component and adding the colour to its fitter
     // can share one visit of each pixel.
     for (size_t p = 0; p < image.Size(); ++p) {
-        MixtureFit& fit = IsBackground(hardSegmentation[p]) ? back : fore;
-        const unsigned component = MostLikelyComponent(fit.mixture, image[p]);
+        const bool isBackground = IsBackground(hardSegmentation[p]);
+        MixtureFit& fit = isBackground ? back : fore;
+        const std::uint8_t known
+            = likely ? (isBackground ? likely->background : likely->foreground)[p] : kComponentUnknown;
+        const unsigned component = known != kComponentUnknown ? known : fit.mixture.Evaluate(image[p]).mostLikely;
         components[p] = component;
         fit.fitters[component].Add(image[p]);
         ++fit.pixelCount;

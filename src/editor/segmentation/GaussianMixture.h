@@ -16,6 +16,13 @@ enum SegmentationValue : std::int32_t {
     SegmentationBackground = 1,
 };
 
+// A colour under a mixture: its density and the component under which it is most likely (the first of equal
+// densities; 0 when every component density is 0).
+struct MixtureDensity {
+    float density;
+    unsigned mostLikely;
+};
+
 class GaussianMixture {
 public:
     // Every component starts zeroed, its mean at (0, 0, 0); the count never changes afterwards.
@@ -29,7 +36,8 @@ public:
     // degenerate component.
     float ComponentDensity(unsigned i, const FloatColor& color) const;
     // The weighted sum over all components, held in a 32-bit float, so it underflows to 0 far from every mean.
-    float Density(const FloatColor& color) const;
+    float Density(const FloatColor& color) const { return Evaluate(color).density; }
+    MixtureDensity Evaluate(const FloatColor& color) const;
 
 private:
     std::vector<Gaussian> m_components;
@@ -41,7 +49,17 @@ private:
 void BuildMixtures(GaussianMixture& background, GaussianMixture& foreground, PixelGrid<unsigned>& components,
     const PixelGrid<FloatColor>& image, const PixelGrid<std::int32_t>& hardSegmentation);
 
+// The component of every pixel under which its colour is most likely, in each mixture, where it is known already
+// (kComponentUnknown elsewhere): the densities of a cut find it for the re-estimation that follows.
+constexpr std::uint8_t kComponentUnknown = 0xFF;
+struct LikelyComponents {
+    PixelGrid<std::uint8_t> background;
+    PixelGrid<std::uint8_t> foreground;
+};
+
 // Re-estimation: each pixel joins the component of its own mixture under which its colour is most likely, and
-// every component is refitted to its pixels. A component that gets no pixel is emptied (weight 0).
+// every component is refitted to its pixels. A component that gets no pixel is emptied (weight 0). The likely
+// components, when given, must be those of the mixtures as they are.
 void LearnMixtures(GaussianMixture& background, GaussianMixture& foreground, PixelGrid<unsigned>& components,
-    const PixelGrid<FloatColor>& image, const PixelGrid<std::int32_t>& hardSegmentation);
+    const PixelGrid<FloatColor>& image, const PixelGrid<std::int32_t>& hardSegmentation,
+    const LikelyComponents* likely = nullptr);

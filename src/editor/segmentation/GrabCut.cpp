@@ -20,19 +20,19 @@ constexpr int kMaxCuts = 6;
 constexpr int kSettledChanges = 20; // a cut that changes no more pixels ends the refinement
 constexpr int kSmallestCutPicture = 21;
 
+// Of a pixel: down-left (x - 1, y + 1), down, down-right and right.
 struct ForwardNeighbour {
     int dx;
     int dy;
-    float NLinks::*weight;
     float distance;
 };
 
 // In the order in which the graph gets its edges.
 const ForwardNeighbour kForwardNeighbours[] = {
-    {-1, 1, &NLinks::downLeft, std::sqrt(2.0f)},
-    {0, 1, &NLinks::down, 1.0f},
-    {1, 1, &NLinks::downRight, std::sqrt(2.0f)},
-    {1, 0, &NLinks::right, 1.0f},
+    {-1, 1, std::sqrt(2.0f)},
+    {0, 1, 1.0f},
+    {1, 1, std::sqrt(2.0f)},
+    {1, 0, 1.0f},
 };
 
 // Visits every pair of a pixel and a forward neighbour inside the picture, pixels in raster order.
@@ -82,12 +82,11 @@ CGrabCut::CGrabCut(PixelGrid<FloatColor> colors)
       m_hardSegmentation(m_width, m_height, SegmentationBackground),
       m_backgroundMixture(kBackgroundComponents),
       m_foregroundMixture(kForegroundComponents),
-      m_nLinks(m_width, m_height, NLinks{}),
-      m_nodes(m_width, m_height, nullptr),
+      m_likelyComponents{{m_width, m_height, kComponentUnknown}, {m_width, m_height, kComponentUnknown}},
+      m_nodes(m_width, m_height, 0),
       m_mask(m_width, m_height, 0.0f)
 {
     ComputeBeta();
-    ComputeNLinks();
 }
 
 CGrabCut::~CGrabCut() = default;
@@ -129,7 +128,7 @@ void CGrabCut::SetTrimap(int x1, int y1, int x2, int y2, std::int32_t value)
 bool CGrabCut::FitMixtures()
 {
     return GiveUpWhenMemoryRunsOut([this] {
-        FitAndBuildGraph();
+        Fit();
         return true;
     }).has_value();
 }
@@ -168,34 +167,47 @@ void CGrabCut::ComputeBeta()
     m_beta = 1.0f / (2.0f * sum / static_cast<float>(count));
 }
 
-void CGrabCut::ComputeNLinks()
-{
-    ForEachNeighbourPair(m_width, m_height, [&](int x, int y, int nx, int ny, const ForwardNeighbour& neighbour) {
-        const float distance2 = FloatColor::Distance2(m_colors(x, y), m_colors(nx, ny));
-        m_nLinks(x, y).*neighbour.weight = m_gamma * std::exp(-m_beta * distance2) / neighbour.distance;
-    });
-}
-
-void CGrabCut::FitAndBuildGraph()
+// The graph's terminal weights follow from the mixtures of the next cut, which sets them itself.
+void CGrabCut::Fit()
 {
     BuildMixtures(m_backgroundMixture, m_foregroundMixture, m_components, m_colors, m_hardSegmentation);
-    InitGraph();
+    ForgetLikelyComponents();
     UpdateMask();
+}
+
+// The nodes and the smoothness edges depend only on the colours: the graph is built once, and every later cut
+// gives it back its capacities and sets new terminal weights. This spares each cut the building and the memory
+// of some millions of arcs, and the search visits the same arcs in the same order as in a new graph.
+void CGrabCut::InitGraph()
+{
+    if (m_graph)
+        m_graph->RestoreCapacities();
+    else
+        BuildGraph();
+    SetTerminalWeights();
+}
+
+void CGrabCut::BuildGraph()
+{
+    auto graph = std::make_unique<MaxFlowGraph>();
+    size_t edgeCount = 0;
+    ForEachNeighbourPair(m_width, m_height, [&](int, int, int, int, const ForwardNeighbour&) { ++edgeCount; });
+    graph->Reserve(m_nodes.Size(), edgeCount);
+    for (size_t p = 0; p < m_nodes.Size(); ++p)
+        m_nodes[p] = graph->AddNode();
+    // The smoothness weights depend only on the colours: as the graph keeps them, they are computed here, once.
+    ForEachNeighbourPair(m_width, m_height, [&](int x, int y, int nx, int ny, const ForwardNeighbour& neighbour) {
+        const float distance2 = FloatColor::Distance2(m_colors(x, y), m_colors(nx, ny));
+        const float weight = m_gamma * std::exp(-m_beta * distance2) / neighbour.distance;
+        graph->AddEdge(m_nodes(x, y), m_nodes(nx, ny), weight, weight);
+    });
+    m_graph = std::move(graph);
 }
 
 // The source side of the cut is the foreground. A colour that neither mixture explains at all (both terminal
 // capacities infinite) has no data cost: its neighbours decide its side.
-void CGrabCut::InitGraph()
+void CGrabCut::SetTerminalWeights()
 {
-    // Every cut builds a graph of the same size: the last one's memory serves again, which spares the system
-    // from handing out (and clearing) some twenty megabytes for every cut.
-    if (m_graph)
-        m_graph->Reset();
-    else
-        m_graph = std::make_unique<MaxFlowGraph>();
-    for (size_t p = 0; p < m_nodes.Size(); ++p)
-        m_nodes[p] = m_graph->AddNode();
-
     for (size_t p = 0; p < m_nodes.Size(); ++p) {
         float sourceCapacity = 0.0f;
         float sinkCapacity = 0.0f;
@@ -204,21 +216,22 @@ void CGrabCut::InitGraph()
         } else if (m_trimap[p] == TrimapBackground) {
             sinkCapacity = m_hardWeight;
         } else {
-            sourceCapacity = -std::log(m_backgroundMixture.Density(m_colors[p]));
-            sinkCapacity = -std::log(m_foregroundMixture.Density(m_colors[p]));
+            const MixtureDensity background = m_backgroundMixture.Evaluate(m_colors[p]);
+            const MixtureDensity foreground = m_foregroundMixture.Evaluate(m_colors[p]);
+            sourceCapacity = -std::log(background.density);
+            sinkCapacity = -std::log(foreground.density);
+            m_likelyComponents.background[p] = static_cast<std::uint8_t>(background.mostLikely);
+            m_likelyComponents.foreground[p] = static_cast<std::uint8_t>(foreground.mostLikely);
         }
         m_graph->SetTerminalWeights(m_nodes[p], sourceCapacity, sinkCapacity);
     }
-
-    ForEachNeighbourPair(m_width, m_height, [&](int x, int y, int nx, int ny, const ForwardNeighbour& neighbour) {
-        const float weight = m_nLinks(x, y).*neighbour.weight;
-        m_graph->AddEdge(m_nodes(x, y), m_nodes(nx, ny), weight, weight);
-    });
 }
 
 int CGrabCut::Cut()
 {
-    LearnMixtures(m_backgroundMixture, m_foregroundMixture, m_components, m_colors, m_hardSegmentation);
+    LearnMixtures(
+        m_backgroundMixture, m_foregroundMixture, m_components, m_colors, m_hardSegmentation, &m_likelyComponents);
+    ForgetLikelyComponents();
     InitGraph();
     m_graph->MaxFlow();
     const int changed = UpdateHardSegmentation();
@@ -242,7 +255,7 @@ int CGrabCut::IterateCuts()
                 m_backgroundMixture = GaussianMixture(backgroundCount - 1);
             if (foregroundDistance < 5.0f)
                 m_foregroundMixture = GaussianMixture(foregroundCount - 1);
-            FitAndBuildGraph();
+            Fit();
         }
         const int changed = Cut();
         ++cuts;
@@ -270,6 +283,13 @@ int CGrabCut::UpdateHardSegmentation()
         }
     }
     return changed;
+}
+
+// The mixtures changed: the terminal weights of the next cut find the likely components anew.
+void CGrabCut::ForgetLikelyComponents()
+{
+    m_likelyComponents.background.Fill(kComponentUnknown);
+    m_likelyComponents.foreground.Fill(kComponentUnknown);
 }
 
 void CGrabCut::UpdateMask()

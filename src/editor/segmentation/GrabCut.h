@@ -27,15 +27,6 @@ enum TrimapValue : std::int32_t {
     TrimapBackground = 2,
 };
 
-// Smoothness weights from a pixel to its four forward neighbours; a weight towards a neighbour outside the
-// picture is not used.
-struct NLinks {
-    float downLeft; // (x - 1, y + 1)
-    float down; // (x, y + 1)
-    float downRight; // (x + 1, y + 1)
-    float right; // (x + 1, y)
-};
-
 class CGrabCut {
 public:
     // Takes over the working picture's colours (each channel scaled into [0, 1)); computes the smoothness
@@ -68,12 +59,14 @@ private:
 
     std::optional<PixelRect> ClampedRect(int x1, int y1, int x2, int y2) const;
     void ComputeBeta();
-    void ComputeNLinks();
-    void FitAndBuildGraph();
+    void Fit();
     void InitGraph();
+    void BuildGraph();
+    void SetTerminalWeights();
     int Cut();
     int IterateCuts();
     int UpdateHardSegmentation();
+    void ForgetLikelyComponents();
     void UpdateMask();
     template <class Work>
     auto GiveUpWhenMemoryRunsOut(Work work) -> std::optional<decltype(work())>;
@@ -90,8 +83,8 @@ private:
     const float m_gamma = 50.0f; // weight of the smoothness term
     const float m_hardWeight = 8 * m_gamma + 1; // terminal weight of a pixel the user fixed
     float m_beta = 0.0f;
-    PixelGrid<NLinks> m_nLinks;
-    std::unique_ptr<MaxFlowGraph> m_graph; // of the last cut, until the next one
-    PixelGrid<MaxFlowGraph::Node*> m_nodes;
+    LikelyComponents m_likelyComponents; // under the mixtures as they are
+    std::unique_ptr<MaxFlowGraph> m_graph; // built by the first cut, solved again by every later one
+    PixelGrid<MaxFlowGraph::NodeId> m_nodes;
     PixelGrid<float> m_mask;
 };

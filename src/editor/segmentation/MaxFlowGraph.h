@@ -1,22 +1,32 @@
 #pragma once
 // Minimum s-t cut of a graph, by the Boykov-Kolmogorov augmenting-path algorithm: a search tree grows from
 // each terminal, flow is pushed along the path where they meet, and the nodes cut off by saturated arcs
-// (orphans) look for a new parent in their tree or become free. A graph is built once, solved once and
-// destroyed, or emptied by Reset and built again in the same memory.
+// (orphans) look for a new parent in their tree or become free.
+//
+// A graph is built (AddNode, AddEdge, SetTerminalWeights) and solved by MaxFlow. Each node visits its arcs in
+// the order of a list to which every new arc is put in front; before the first solution the arcs are laid out
+// node by node in that order, so that the search reads each node's arcs side by side. A solved graph is solved
+// again with other terminal weights after RestoreCapacities: its nodes and arcs stay, and only the terminal
+// weights are set anew.
 //
 // Capacities and the flow are 32-bit floats. An infinite capacity never saturates; a capacity that is not a
 // number counts as no capacity at all.
 //
-// Nodes and arcs come from block allocators; when a block cannot be allocated, the error callback (if any) is
-// called with "Not enough memory!" and std::bad_alloc is thrown. The graph is then of no further use.
+// The arrays of a graph that goes are kept (up to a limit) for the next graph of the program: cut-outs come one
+// after another, and fresh memory for each would cost the system's clearing of every page again.
+//
+// When memory runs out, the error callback (if any) is called with "Not enough memory!" and std::bad_alloc is
+// thrown. The graph is then of no further use.
 
-#include "BlockAllocator.h"
+#include <cstddef>
+#include <cstdint>
+#include <vector>
 
-#include <optional>
+using AllocationErrorCallback = void (*)(const char* text);
 
 class MaxFlowGraph {
 public:
-    struct Node;
+    using NodeId = std::uint32_t;
 
     enum Segment {
         SOURCE = 0,
@@ -28,57 +38,78 @@ public:
     MaxFlowGraph& operator=(const MaxFlowGraph&) = delete;
     ~MaxFlowGraph();
 
-    // Removes every node and arc and the flow; their memory is used again by the next build.
-    void Reset();
-    // A node without arcs and with terminal capacity 0.
-    Node* AddNode();
-    // An arc from -> to and its reverse arc to -> from.
-    void AddEdge(Node* from, Node* to, float capacity, float reverseCapacity);
+    // Makes room for a graph of this size at once.
+    void Reserve(std::size_t nodeCount, std::size_t edgeCount);
+    // A node without arcs and with terminal capacity 0; nodes are numbered from 0 in the order they are added.
+    NodeId AddNode();
+    // An arc from -> to and its reverse arc to -> from. Edges are added before the graph is first solved.
+    void AddEdge(NodeId from, NodeId to, float capacity, float reverseCapacity);
     // Sets (does not add to) the node's capacities from the source and to the sink; meant once per node.
-    void SetTerminalWeights(Node* node, float sourceCapacity, float sinkCapacity);
+    void SetTerminalWeights(NodeId node, float sourceCapacity, float sinkCapacity);
     // Computes the maximum flow and returns it, including what SetTerminalWeights counted.
     float MaxFlow();
     // After MaxFlow: SOURCE for nodes of the source tree, SINK for all others, free nodes included.
-    Segment WhatSegment(const Node* node) const;
+    Segment WhatSegment(NodeId node) const;
+    // Undoes the flow and the terminal weights: every arc has the capacity it was added with again, and every
+    // node terminal capacity 0.
+    void RestoreCapacities();
 
 private:
+    using ArcId = std::uint32_t;
+    struct Node;
     struct Arc;
-    struct OrphanItem;
-    using OrphanAllocator = RecyclingAllocator<OrphanItem, 128>;
+    struct Edge;
+    struct Arrays;
 
-    // For a tree node and the arc to a neighbour: the arc that carries flow in the tree's direction (from the
-    // source, or towards the sink) when the neighbour is the node's child, and when it is the node's parent.
-    static Arc* ChildwardArc(Arc* arc, bool sinkTree);
-    static Arc* ParentwardArc(Arc* arc, bool sinkTree);
+    static Arrays& SpareArrays();
+    template <class T>
+    static void Spare(std::vector<T>& array, std::vector<T>& spare);
+    void TakeSpareArrays();
+
+    template <class Work>
+    auto ReportingMemoryFailure(Work work) -> decltype(work());
+    void LayOutArcs();
+    void FillArcs();
+    // For a tree node and its arc to a neighbour: the residual capacity in the tree's direction (from the source,
+    // or towards the sink) when the neighbour is the node's child, and when it is the node's parent.
+    template <bool kSinkTree>
+    static float ChildwardResidual(const Arc& arc);
+    template <bool kSinkTree>
+    static float ParentwardResidual(const Arc& arc);
+    void PushFlow(ArcId along, float amount);
     // The residual capacity of a tree node's terminal arc, in the tree's direction.
-    static float TerminalResidual(const Node* node);
+    static float TerminalResidual(const Node& node);
 
+    void Solve();
     void InitializeTrees();
-    void SetActive(Node* node);
-    Node* NextActive();
-    Arc* Grow(Node* node);
-    void Augment(Arc* middle);
-    float PathBottleneck(const Node* node, float bottleneck) const;
-    void PushAlongPath(Node* node, float amount);
+    void SetActive(NodeId node);
+    NodeId NextActive();
+    ArcId Grow(NodeId node);
+    template <bool kSinkTree>
+    ArcId Grow(NodeId node);
+    void Augment(ArcId middle);
+    template <bool kSinkTree>
+    float PathBottleneck(NodeId node, float bottleneck) const;
+    template <bool kSinkTree>
+    void PushAlongPath(NodeId node, float amount);
     void Adopt();
-    void ProcessOrphan(Node* orphan);
-    int DistanceToTerminal(Node* node);
-    void SetOrphanFront(Node* node);
-    void SetOrphanRear(Node* node);
+    void ProcessOrphan(NodeId orphan);
+    template <bool kSinkTree>
+    void ProcessOrphan(NodeId orphan);
+    int DistanceToTerminal(NodeId node);
+    void SetOrphan(NodeId node, std::vector<NodeId>& list);
 
-    // Marks stored in a node's parent field: it hangs directly from its terminal, or its parent arc was
-    // saturated and it waits for adoption.
-    static Arc s_terminal;
-    static Arc s_orphan;
-
-    BlockAllocator<Node, 512> m_nodes;
-    BlockAllocator<Arc, 512> m_arcs;
-    std::optional<OrphanAllocator> m_orphanItems; // only while MaxFlow runs
+    std::vector<Node> m_nodes;
+    std::vector<Edge> m_edges; // as added, with their capacities
+    std::vector<Arc> m_arcs;
+    std::vector<NodeId> m_active; // the queue of nodes to grow, a ring from m_activeFirst
+    // The orphans of the current augmentation, in the order they were found, and those of the adoption under
+    // way, first in first out.
+    std::vector<NodeId> m_pathOrphans;
+    std::vector<NodeId> m_adoptionOrphans;
     AllocationErrorCallback m_errorCallback;
     float m_flow = 0.0f;
-    Node* m_queueFirst[2] = {};
-    Node* m_queueLast[2] = {};
-    OrphanItem* m_orphanFirst = nullptr;
-    OrphanItem* m_orphanLast = nullptr;
+    std::size_t m_activeFirst = 0;
+    std::size_t m_activeCount = 0;
     int m_time = 0;
 };

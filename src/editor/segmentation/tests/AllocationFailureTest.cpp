@@ -2,8 +2,10 @@
 // the caller as a failed run, with the previous cut still in place and the process and the engine going on.
 
 #include "FailingAllocation.h"
+#include "ForegroundSegmenter.h"
 #include "GrabCut.h"
 #include "MaxFlowGraph.h"
+#include "SegmenterPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@
 #include <new>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -23,37 +26,41 @@ void RecordError(const char* text)
     g_errorText = text;
 }
 
+void Chain(MaxFlowGraph& graph, MaxFlowGraph::NodeId length)
+{
+    graph.Reserve(length, length - 1);
+    for (MaxFlowGraph::NodeId node = 0; node < length; ++node) {
+        graph.AddNode();
+        if (node > 0)
+            graph.AddEdge(node - 1, node, 1, 1);
+    }
+    graph.SetTerminalWeights(0, 5, 0);
+    graph.SetTerminalWeights(length - 1, 0, 5);
+}
+
+// Graphs bigger than any whose memory a graph before them left behind, so that they must allocate.
 TEST(MaxFlowGraphOutOfMemory, CallsTheCallbackAndThrows)
 {
+    constexpr MaxFlowGraph::NodeId kLength = 100000;
     struct Step {
         const char* name;
-        void (*run)(MaxFlowGraph& graph, MaxFlowGraph::Node* a, MaxFlowGraph::Node* b);
+        void (*prepare)(MaxFlowGraph& graph);
+        void (*fail)(MaxFlowGraph& graph);
     };
     const Step steps[] = {
-        {"node block", [](MaxFlowGraph& graph, MaxFlowGraph::Node*, MaxFlowGraph::Node*) { graph.AddNode(); }},
-        {"arc block",
-            [](MaxFlowGraph& graph, MaxFlowGraph::Node* a, MaxFlowGraph::Node* b) { graph.AddEdge(a, b, 1, 1); }},
-        {"orphan block",
-            [](MaxFlowGraph& graph, MaxFlowGraph::Node* a, MaxFlowGraph::Node* b) {
-                graph.AddEdge(a, b, 1, 1);
-                graph.SetTerminalWeights(a, 5, 0);
-                graph.SetTerminalWeights(b, 0, 5);
-                FailingAllocation failing(0);
-                graph.MaxFlow();
-            }},
+        {"nodes", [](MaxFlowGraph&) {}, [](MaxFlowGraph& graph) { graph.Reserve(kLength, 0); }},
+        {"edges", [](MaxFlowGraph&) {}, [](MaxFlowGraph& graph) { graph.Reserve(0, kLength); }},
+        {"more arcs than can be numbered", [](MaxFlowGraph&) {},
+            [](MaxFlowGraph& graph) { graph.Reserve(0, std::size_t{1} << 31); }},
+        {"solving", [](MaxFlowGraph& graph) { Chain(graph, kLength); }, [](MaxFlowGraph& graph) { graph.MaxFlow(); }},
     };
     for (const Step& step : steps) {
         MaxFlowGraph graph(RecordError);
-        MaxFlowGraph::Node* a = nullptr;
-        MaxFlowGraph::Node* b = nullptr;
-        if (step.run != steps[0].run) {
-            a = graph.AddNode();
-            b = graph.AddNode();
-        }
+        step.prepare(graph);
         g_errorCalls = 0;
         {
             FailingAllocation failing(0);
-            EXPECT_THROW(step.run(graph, a, b), std::bad_alloc) << step.name;
+            EXPECT_THROW(step.fail(graph), std::bad_alloc) << step.name;
         }
         EXPECT_EQ(1, g_errorCalls) << step.name;
         EXPECT_EQ("Not enough memory!", g_errorText) << step.name;
@@ -119,7 +126,7 @@ TEST(GrabCutOutOfMemory, EveryFailedAllocationIsReportedAndLeavesTheLastCut)
             && (engine.SetTrimap(0, 0, 2, 2, TrimapForeground),
                 runStep("RefineOnce", [&] { return engine.RefineOnce().has_value(); }));
         if (completed) {
-            EXPECT_GT(failAt, 20);
+            EXPECT_GT(failAt, 10);
             break;
         }
 
@@ -129,6 +136,68 @@ TEST(GrabCutOutOfMemory, EveryFailedAllocationIsReportedAndLeavesTheLastCut)
         ASSERT_EQ(square, ForegroundText(engine.BackgroundMask())) << "after failing allocation " << failAt;
     }
     EXPECT_EQ((std::set<std::string>{"FitMixtures", "Refine", "RefineOnce"}), failedSteps);
+}
+
+// Each allocation of a cut in turn fails: the segmenter refuses the cut, and its picture, its output, its mask
+// and its engine stay as the cut before left them.
+TEST(ForegroundSegmenterOutOfMemory, RefusesTheCutAndChangesNothing)
+{
+    const CxImage picture
+        = mlt::test::TwoColourPicture(240, 200, {200, 60, 20, 0}, {60, 40, 159, 139}, {20, 30, 210, 0});
+    struct Step {
+        const char* name;
+        bool outputWithoutPicture;
+        CutResult (*cut)(CForegroundSegmenter& segmenter, CxImage& output);
+    };
+    const Step steps[] = {
+        {"Segment", false,
+            [](CForegroundSegmenter& segmenter, CxImage& output) {
+                return segmenter.Segment(&output, 40, 20, 180, 160);
+            }},
+        {"Refine", false,
+            [](CForegroundSegmenter& segmenter, CxImage& output) {
+                const POINT stroke[] = {{100, 100}, {104, 100}};
+                return segmenter.Refine(&output, stroke, true);
+            }},
+        {"Refine into an output without a picture", true,
+            [](CForegroundSegmenter& segmenter, CxImage& output) {
+                const POINT stroke[] = {{100, 100}};
+                return segmenter.Refine(&output, stroke, false);
+            }},
+    };
+    for (const Step& step : steps) {
+        long failAt = 0;
+        for (;; ++failAt) {
+            CForegroundSegmenter segmenter;
+            ASSERT_TRUE(segmenter.Copy(picture));
+            CxImage output(picture);
+            ASSERT_EQ(CutResult::Done, segmenter.Segment(&output, 50, 30, 170, 150));
+            if (step.outputWithoutPicture)
+                output.Destroy();
+            const std::vector<BYTE> pictureBefore = mlt::test::PictureBytes(segmenter);
+            const std::vector<BYTE> outputBefore = mlt::test::PictureBytes(output);
+            const PixelGrid<float> maskBefore = segmenter.Mask();
+            const CGrabCut* engineBefore = segmenter.Engine();
+
+            CutResult result;
+            {
+                FailingAllocation failing(failAt);
+                result = step.cut(segmenter, output);
+            }
+            if (!FailingAllocation::Happened()) {
+                EXPECT_EQ(CutResult::Done, result) << step.name;
+                break;
+            }
+            ASSERT_EQ(CutResult::OutOfMemory, result) << step.name << ", allocation " << failAt;
+            EXPECT_EQ(pictureBefore, mlt::test::PictureBytes(segmenter)) << step.name << ", allocation " << failAt;
+            EXPECT_EQ(outputBefore, mlt::test::PictureBytes(output)) << step.name << ", allocation " << failAt;
+            EXPECT_EQ(engineBefore, segmenter.Engine()) << step.name << ", allocation " << failAt;
+            ASSERT_EQ(maskBefore.Size(), segmenter.Mask().Size());
+            for (size_t p = 0; p < maskBefore.Size(); ++p)
+                ASSERT_EQ(maskBefore[p], segmenter.Mask()[p]) << step.name << ", allocation " << failAt;
+        }
+        EXPECT_GT(failAt, 1) << step.name;
+    }
 }
 
 } // namespace

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -33,17 +35,21 @@ struct Solution {
     std::vector<bool> sourceSide;
 };
 
-Solution Solve(MaxFlowGraph& graph, const Network& network)
+void AddNodesAndEdges(MaxFlowGraph& graph, const Network& network)
 {
-    std::vector<MaxFlowGraph::Node*> nodes;
     for (size_t i = 0; i < network.terminals.size(); ++i)
-        nodes.push_back(graph.AddNode());
+        EXPECT_EQ(i, graph.AddNode());
     for (const Edge& edge : network.edges)
-        graph.AddEdge(nodes[edge.from], nodes[edge.to], edge.capacity, edge.reverseCapacity);
-    for (size_t i = 0; i < nodes.size(); ++i)
-        graph.SetTerminalWeights(nodes[i], network.terminals[i].source, network.terminals[i].sink);
+        graph.AddEdge(edge.from, edge.to, edge.capacity, edge.reverseCapacity);
+}
+
+// Sets the network's terminal weights on a graph of its nodes and edges, and solves it.
+Solution SolveWithTerminals(MaxFlowGraph& graph, const Network& network)
+{
+    for (MaxFlowGraph::NodeId node = 0; node < network.terminals.size(); ++node)
+        graph.SetTerminalWeights(node, network.terminals[node].source, network.terminals[node].sink);
     Solution solution{graph.MaxFlow(), {}};
-    for (MaxFlowGraph::Node* node : nodes)
+    for (MaxFlowGraph::NodeId node = 0; node < network.terminals.size(); ++node)
         solution.sourceSide.push_back(graph.WhatSegment(node) == MaxFlowGraph::SOURCE);
     return solution;
 }
@@ -51,7 +57,8 @@ Solution Solve(MaxFlowGraph& graph, const Network& network)
 Solution Solve(const Network& network)
 {
     MaxFlowGraph graph;
-    return Solve(graph, network);
+    AddNodesAndEdges(graph, network);
+    return SolveWithTerminals(graph, network);
 }
 
 // The capacity of the cut that puts sourceSide with the source: exact, as every capacity is a small integer.
@@ -165,21 +172,48 @@ TEST(MaxFlowGraph, CutCapacityEqualsFlowOnRandomGraphs)
     }
 }
 
-TEST(MaxFlowGraph, ResetGraphSolvesLikeANewOne)
+// A solved graph solved again with other terminal weights cuts like a new graph with those weights.
+TEST(MaxFlowGraph, RestoredGraphSolvesLikeANewOne)
 {
     std::mt19937 random(9);
-    const Network large = RandomNetwork(random, 1500, 6000, 20);
-    const Network small = RandomNetwork(random, 40, 120, 20);
+    Network network = RandomNetwork(random, 1500, 6000, 20);
     MaxFlowGraph graph;
-    const Solution first = Solve(graph, large);
-    for (const Network* network : {&large, &small, &large}) {
-        graph.Reset();
-        const Solution again = Solve(graph, *network);
-        const Solution fresh = Solve(*network);
-        EXPECT_EQ(fresh.flow, again.flow);
-        EXPECT_EQ(fresh.sourceSide, again.sourceSide);
+    AddNodesAndEdges(graph, network);
+    SolveWithTerminals(graph, network);
+    for (int round = 0; round < 3; ++round) {
+        network.terminals = RandomNetwork(random, 1500, 0, 20).terminals;
+        graph.RestoreCapacities();
+        const Solution again = SolveWithTerminals(graph, network);
+        const Solution fresh = Solve(network);
+        EXPECT_EQ(fresh.flow, again.flow) << "round " << round;
+        EXPECT_EQ(fresh.sourceSide, again.sourceSide) << "round " << round;
     }
-    EXPECT_EQ(first.flow, Solve(large).flow);
+}
+
+// Graphs on several threads at once: the memory that finished graphs leave behind goes from one to the next.
+TEST(MaxFlowGraph, GraphsOnSeveralThreads)
+{
+    std::mt19937 random(21);
+    std::vector<Network> networks;
+    std::vector<Solution> expected;
+    for (int i = 0; i < 4; ++i) {
+        networks.push_back(RandomNetwork(random, 300 + 100 * i, 1200 + 400 * i, 20));
+        expected.push_back(Solve(networks.back()));
+    }
+    std::atomic<int> mismatches = 0;
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < networks.size(); ++t)
+        threads.emplace_back([&, t] {
+            for (size_t round = 0; round < 12; ++round) {
+                const size_t n = (t + round) % networks.size();
+                const Solution solution = Solve(networks[n]);
+                if (solution.flow != expected[n].flow || solution.sourceSide != expected[n].sourceSide)
+                    ++mismatches;
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(0, mismatches);
 }
 
 } // namespace

@@ -1,0 +1,236 @@
+#include "ForegroundSegmenter.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <new>
+#include <optional>
+#include <utility>
+
+namespace {
+
+constexpr float kBackgroundAbove = 0.5f;
+
+int Trunc(float value)
+{
+    return static_cast<int>(value);
+}
+
+// Each colour byte divided by 256; grid row r is picture row height - 1 - r.
+PixelGrid<FloatColor> ColourGrid(const CxImage& picture)
+{
+    const int width = static_cast<int>(picture.GetWidth());
+    const int height = static_cast<int>(picture.GetHeight());
+    PixelGrid<FloatColor> colours(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const RGBQUAD pixel = picture.GetPixelColor(x, y);
+            colours(x, height - 1 - y) = {pixel.rgbRed / 256.0f, pixel.rgbGreen / 256.0f, pixel.rgbBlue / 256.0f};
+        }
+    return colours;
+}
+
+// Writes the source's pixels to the target at the same places, washed where the mask (rows from the top, of the
+// source's size) marks background.
+void WriteWashed(const CxImage& source, const PixelGrid<float>& mask, CxImage& target)
+{
+    const int height = mask.Height();
+    for (int r = 0; r < height; ++r)
+        for (int x = 0; x < mask.Width(); ++x) {
+            const int y = height - 1 - r;
+            RGBQUAD pixel = source.GetPixelColor(x, y);
+            if (mask(x, r) > kBackgroundAbove) {
+                pixel.rgbBlue = CForegroundSegmenter::Wash(pixel.rgbBlue);
+                pixel.rgbGreen = CForegroundSegmenter::Wash(pixel.rgbGreen);
+                pixel.rgbRed = CForegroundSegmenter::Wash(pixel.rgbRed);
+            }
+            target.SetPixelColor(x, y, pixel);
+        }
+}
+
+// The share of foreground below which the centre of the picture is made foreground: a rectangle around a small
+// object in a large picture may leave almost nothing.
+bool HasLittleForeground(const PixelGrid<float>& mask)
+{
+    std::size_t foreground = 0;
+    for (std::size_t p = 0; p < mask.Size(); ++p)
+        foreground += mask[p] > kBackgroundAbove ? 0 : 1;
+    return foreground * 10 < mask.Size();
+}
+
+// A diagonal line of 5 x 5 squares from 40 % of the way into the picture, down and to the right while x lies
+// within the middle fifth, then one more cut.
+std::optional<int> CutWithForegroundCentre(CGrabCut& engine, int width, int height)
+{
+    const int x0 = static_cast<int>(0.4 * width);
+    const int y0 = static_cast<int>(0.4 * height);
+    for (int k = 0; x0 + k < 0.6 * width; ++k) {
+        const int x = x0 + k;
+        const int y = y0 + k;
+        engine.SetTrimap(x - 2, y - 2, x + 2, y + 2, TrimapForeground);
+    }
+    return engine.RefineOnce();
+}
+
+} // namespace
+
+PixelGrid<float> ResampledMask(const PixelGrid<float>& source, int width, int height)
+{
+    const int sourceWidth = source.Width();
+    const int sourceHeight = source.Height();
+    PixelGrid<float> target(width, height);
+    const float sx = static_cast<float>(sourceWidth) / static_cast<float>(width);
+    const float sy = static_cast<float>(sourceHeight) / static_cast<float>(height);
+    for (int i = 0; i < height; ++i) {
+        const float fy = static_cast<float>(i) * sy;
+        const int y0 = std::min(Trunc(fy), sourceHeight - 1);
+        const float dy = fy - static_cast<float>(y0);
+        for (int j = 0; j < width; ++j) {
+            const float fx = static_cast<float>(j) * sx;
+            const int x0 = std::min(Trunc(fx), sourceWidth - 1);
+            const float dx = fx - static_cast<float>(x0);
+            const int x1 = x0 == sourceWidth - 1 ? x0 : x0 + 1;
+            const float upper = (1.0f - dx) * source(x0, y0) + dx * source(x1, y0);
+            if (y0 < sourceHeight - 1) {
+                const float lower = (1.0f - dx) * source(x0, y0 + 1) + dx * source(x1, y0 + 1);
+                target(j, i) = upper * (1.0f - dy) + lower * dy;
+            } else {
+                target(j, i) = upper;
+            }
+        }
+    }
+    return target;
+}
+
+CForegroundSegmenter::CForegroundSegmenter() : CxImage(kImageTypeNone) {}
+
+CForegroundSegmenter::~CForegroundSegmenter() = default;
+
+float CForegroundSegmenter::WorkingScale(DWORD width, DWORD height)
+{
+    if (width < 200 || height < 200)
+        return 1.0f;
+    if (width < 600 || height < 600)
+        return 0.5f;
+    return 0.25f;
+}
+
+BYTE CForegroundSegmenter::Wash(BYTE value)
+{
+    return static_cast<BYTE>(204 + value / 5);
+}
+
+CutResult CForegroundSegmenter::Segment(CxImage* output, int left, int top, int right, int bottom)
+{
+    if (!IsValid() || !output || output->GetWidth() != GetWidth() || output->GetHeight() != GetHeight())
+        return CutResult::InvalidPicture;
+    const float scale = WorkingScale(GetWidth(), GetHeight());
+    const int width = Trunc(static_cast<float>(GetWidth()) * scale);
+    const int height = Trunc(static_cast<float>(GetHeight()) * scale);
+
+    std::unique_ptr<CGrabCut> engine;
+    PixelGrid<float> mask;
+    try {
+        // The picture itself is left as it is: the working picture is a resized copy.
+        CxImage working;
+        if (scale != 1.0f && !IppResize(width, height, kResampleLinear, &working))
+            return CutResult::OutOfMemory;
+        engine = std::make_unique<CGrabCut>(ColourGrid(scale != 1.0f ? working : *this));
+        engine->Initialize(Trunc(static_cast<float>(left) * scale), Trunc(static_cast<float>(bottom) * scale),
+            Trunc(static_cast<float>(right) * scale), Trunc(static_cast<float>(top) * scale));
+        if (!engine->FitMixtures() || !engine->Refine())
+            return CutResult::OutOfMemory;
+        if (HasLittleForeground(engine->BackgroundMask()) && !CutWithForegroundCentre(*engine, width, height))
+            return CutResult::OutOfMemory;
+        mask = ResampledMask(engine->BackgroundMask(), static_cast<int>(GetWidth()), static_cast<int>(GetHeight()));
+    } catch (const std::bad_alloc&) {
+        return CutResult::OutOfMemory;
+    }
+    m_engine = std::move(engine);
+    m_mask = std::move(mask);
+    WriteWashed(*this, m_mask, *output);
+    return CutResult::Done;
+}
+
+CutResult CForegroundSegmenter::Refine(CxImage* output, std::span<const POINT> points, bool background)
+{
+    if (!m_engine)
+        return CutResult::NoEngine;
+    if (!IsValid() || !output)
+        return CutResult::InvalidPicture;
+    if (points.empty())
+        return CutResult::NoStrokes;
+    if (output->IsValid() && (output->GetWidth() != GetWidth() || output->GetHeight() != GetHeight()))
+        return CutResult::InvalidPicture;
+
+    const float scale = WorkingScale(GetWidth(), GetHeight());
+    const std::int32_t value = background ? TrimapBackground : TrimapForeground;
+    // An output without a picture gets a copy of the picture, but only once the cut is made.
+    CxImage copy;
+    PixelGrid<float> mask;
+    try {
+        if (!output->IsValid() && !copy.Copy(*this))
+            return CutResult::OutOfMemory;
+        for (const POINT& point : points) {
+            const float x = static_cast<float>(point.x);
+            const float y = static_cast<float>(point.y);
+            m_engine->SetTrimap(Trunc(x * scale - 2 * scale), Trunc(y * scale - 2 * scale), Trunc((x + 2) * scale),
+                Trunc((y + 2) * scale), value);
+        }
+        if (!m_engine->RefineOnce())
+            return CutResult::OutOfMemory;
+        mask = ResampledMask(m_engine->BackgroundMask(), static_cast<int>(GetWidth()), static_cast<int>(GetHeight()));
+    } catch (const std::bad_alloc&) {
+        return CutResult::OutOfMemory;
+    }
+    m_mask = std::move(mask);
+    if (copy.IsValid())
+        *output = std::move(copy);
+    WriteWashed(*this, m_mask, *output);
+    return CutResult::Done;
+}
+
+void CForegroundSegmenter::ResampleMask(int width, int height)
+{
+    if (m_engine)
+        m_mask = ResampledMask(m_engine->BackgroundMask(), width, height);
+}
+
+void CForegroundSegmenter::RescaleMask(int width, int height)
+{
+    if (m_mask.Size() != 0)
+        m_mask = ResampledMask(m_mask, width, height);
+}
+
+bool CForegroundSegmenter::RenderWashed(CxImage* output, int width, int height)
+{
+    if (!m_engine || !output)
+        return false;
+    try {
+        CxImage resized;
+        if (!IppResize(width, height, kResampleLinear, &resized))
+            return false;
+        PixelGrid<float> mask = ResampledMask(m_engine->BackgroundMask(), width, height);
+        if (!output->Copy(resized))
+            return false;
+        m_mask = std::move(mask);
+        WriteWashed(resized, m_mask, *output);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+bool CForegroundSegmenter::CopyScaledTo(CForegroundSegmenter& target, int width, int height)
+{
+    try {
+        CxImage resized;
+        if (!IppResize(width, height, kResampleLinear, &resized) || !target.Copy(resized))
+            return false;
+        target.m_mask = m_mask;
+        target.RescaleMask(width, height);
+        WriteWashed(resized, target.m_mask, target);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
