@@ -112,18 +112,20 @@ void Run(const std::shared_ptr<WaitingCall>& call)
 void RunFromLoop(const std::shared_ptr<WaitingCall>& call)
 {
     Queue& queue = TheQueue();
+    bool heldBack = false;
     {
         std::lock_guard lock(queue.mutex);
         const auto waiting = std::find(queue.calls.begin(), queue.calls.end(), call);
         if (waiting == queue.calls.end())
             return;
-        if (!MayStartNow(*call)) {
-            QTimer::singleShot(10, queue.dispatcher.get(), [call] { RunFromLoop(call); });
-            return;
-        }
-        queue.calls.erase(waiting);
+        heldBack = !MayStartNow(*call);
+        if (!heldBack)
+            queue.calls.erase(waiting);
     }
-    Run(call);
+    if (heldBack)
+        QTimer::singleShot(10, queue.dispatcher.get(), [call] { RunFromLoop(call); });
+    else
+        Run(call);
 }
 
 // Queues a call for the user-interface thread and waits until it ran or can no longer run.

@@ -222,6 +222,12 @@ TEST_F(WindowsFromWorkers, AWorkersModalDialogWaitsUntilABoundedWaitHasEnded)
         {"an event", [&] { EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(never, kBoundedWait)); }},
         {"a thread's end", [&] { EXPECT_FALSE(neverEnds.Wait(kBoundedWait)); }},
         {"a polled condition", [] { EXPECT_FALSE(WaitUntil([] { return false; }, kBoundedWait)); }},
+        {"putting a new window on the screen, which runs the toolkit's events",
+            [this] {
+                CProbeWnd shown(m_paintLock);
+                ASSERT_TRUE(shown.CreateWithChild());
+                EXPECT_TRUE(PresentWindowNow(shown));
+            }},
     };
     for (const BoundedWait& bounded : waits) {
         CWorkerDialog dialog;
