@@ -24,6 +24,7 @@ namespace mlt::gui::impl {
 struct DcState {
     std::shared_ptr<Surface> surface; // a window DC draws here
     HWND window = nullptr;
+    bool wholeWindow = false; // the surface is the window's non-client one
     std::shared_ptr<GdiData> bitmap; // a memory DC draws here
     CBitmap* bitmapObject = nullptr;
     std::shared_ptr<GdiData> font;
@@ -92,7 +93,8 @@ void Paint(const DcState& state, const QRect& bounds, Draw&& draw)
         draw(painter);
     }
     if (state.window)
-        mlt::gui::impl::RequestPresent(state.window, state.clip ? state.clip->boundingRect() & bounds : bounds);
+        mlt::gui::impl::RequestPresent(
+            state.window, state.clip ? state.clip->boundingRect() & bounds : bounds, state.wholeWindow);
 }
 
 const mlt::gui::impl::FontMetrics& MetricsOf(const DcState& state)
@@ -180,12 +182,14 @@ BOOL CDC::DeleteDC()
     return TRUE;
 }
 
-BOOL CDC::AttachWindow(HWND window)
+BOOL CDC::AttachWindow(HWND window, bool wholeWindow)
 {
     const mlt::gui::impl::WindowPtr live = mlt::gui::impl::FindWindowPtr(window);
     if (!live)
         return FALSE;
-    m_state->surface = live->surface;
+    // A window without a non-client area is all client area.
+    m_state->wholeWindow = wholeWindow && !live->Insets().isNull();
+    m_state->surface = m_state->wholeWindow ? live->frameSurface : live->surface;
     m_state->window = window;
     return TRUE;
 }
@@ -194,6 +198,7 @@ void CDC::ReleaseWindow()
 {
     m_state->surface.reset();
     m_state->window = nullptr;
+    m_state->wholeWindow = false;
 }
 
 CGdiObject* CDC::SelectObject(CGdiObject* object)
@@ -551,6 +556,17 @@ CClientDC::CClientDC(CWnd* window)
 }
 
 CClientDC::~CClientDC()
+{
+    ReleaseWindow();
+}
+
+CWindowDC::CWindowDC(CWnd* window)
+{
+    if (window && AttachWindow(window->GetSafeHwnd(), true))
+        m_hWnd = window->GetSafeHwnd();
+}
+
+CWindowDC::~CWindowDC()
 {
     ReleaseWindow();
 }

@@ -2,10 +2,13 @@
 
 #include "Sync.h"
 #include "WinUser.h"
+#include "impl/Idle.h"
+#include "impl/KeyInput.h"
 #include "impl/MessageQueue.h"
 #include "impl/Window.h"
 #include "impl/WindowWidget.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 
 #include <atomic>
@@ -22,9 +25,16 @@ CWindowSystem::CWindowSystem(int& argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     // The focus is published, so that workers may ask for it.
     QObject::connect(&m_impl->application, &QApplication::focusChanged, [](QWidget*, QWidget* now) {
-        const auto* widget = dynamic_cast<mlt::gui::impl::WindowWidget*>(now);
+        // A hosted control's toolkit widget has the focus for the control's window.
+        const mlt::gui::impl::WindowWidget* widget = nullptr;
+        for (QWidget* holder = now; holder && !widget; holder = holder->parentWidget())
+            widget = dynamic_cast<const mlt::gui::impl::WindowWidget*>(holder);
         const mlt::gui::impl::Window* window = widget ? widget->OwnWindow() : nullptr;
         mlt::gui::impl::SetFocusWindow(window ? window->handle : nullptr);
+    });
+    QObject::connect(&m_impl->application, &QGuiApplication::applicationStateChanged, [](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive)
+            mlt::gui::impl::ReleaseAllKeys();
     });
     mlt::gui::impl::StartMessaging();
 }
@@ -41,7 +51,11 @@ CWindowSystem::~CWindowSystem()
 
 int CWindowSystem::Run()
 {
+    // Idle processing whenever the loop is about to wait for more.
+    const QMetaObject::Connection idle = QObject::connect(QAbstractEventDispatcher::instance(),
+        &QAbstractEventDispatcher::aboutToBlock, [] { mlt::gui::impl::RunIdleIfPending(); });
     const int exitCode = QApplication::exec();
+    QObject::disconnect(idle);
     mlt::gui::impl::EndModalCalls();
     return exitCode;
 }
@@ -56,6 +70,7 @@ void PumpWaitingMessages()
     mlt::gui::impl::RunWaitingCalls();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    mlt::gui::impl::RunIdleIfPending();
 }
 
 namespace {

@@ -19,10 +19,11 @@ public:
     // The window is gone: events are ignored from now on.
     void Detach() { m_window = nullptr; }
     Window* OwnWindow() const { return m_window; }
-    void BeginCaptionDrag();
     // A top-level window's fade from transparent to opaque, and its end at once.
     void FadeIn(int milliseconds);
     void FinishFade();
+    // The opacity of a layered window, applied after a fade.
+    void SetOpacity(double opacity);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -41,17 +42,21 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     bool focusNextPrevChild(bool) override { return false; }
+    // Frames, drag and drop.
+    void changeEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     enum class MouseAction { Down, Up, DoubleClick, Move };
     void HandleMouse(QMouseEvent* event, MouseAction action);
-    void DrawEdges(QPainter& painter);
+    // The pixels of a colour-keyed layered window show nothing: the window's shape leaves them out.
+    void ApplyColourKey();
 
     Window* m_window;
     QPointer<QPropertyAnimation> m_fade;
-    bool m_dragging = false;
-    QPoint m_dragCursorStart;
-    QPoint m_dragWindowStart;
+    double m_opacity = 1.0;
 };
 
 } // namespace mlt::gui::impl
