@@ -102,6 +102,8 @@ BOOL CDialog::CreateFromTemplate(CWnd* parent, bool modal)
         fontHandle = state->ownFontHandle = mlt::gui::impl::RegisterGdiObject(state->font);
 
     CRect rect = pixels(dialog->x, dialog->y, dialog->cx, dialog->cy);
+    // A template sizes the dialog's client area; its caption and borders come around it.
+    AdjustWindowRectEx(&rect, dialog->style, FALSE, dialog->exStyle);
     if (parent && !(dialog->style & WS_CHILD)) {
         CPoint origin;
         parent->ClientToScreen(&origin);

@@ -535,6 +535,8 @@ int ShowCursor(BOOL show);
 
 BOOL IsIconic(HWND window);
 BOOL IsZoomed(HWND window);
+// The window rectangle whose client area is the rectangle, for windows of the styles with the default frame.
+BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle);
 // TRUE when the window is a child of the parent, or a child of one of its children.
 BOOL IsChild(HWND parent, HWND window);
 HWND GetActiveWindow();

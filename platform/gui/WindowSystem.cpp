@@ -25,12 +25,19 @@ CWindowSystem::CWindowSystem(int& argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     // The focus is published, so that workers may ask for it.
     QObject::connect(&m_impl->application, &QApplication::focusChanged, [](QWidget*, QWidget* now) {
-        // A hosted control's toolkit widget has the focus for the control's window.
+        // The focus belongs to windows: a hosted control's widget, or the list it drops down, has it for the
+        // control's window. A change between windows is WM_KILLFOCUS, then WM_SETFOCUS.
         const mlt::gui::impl::WindowWidget* widget = nullptr;
         for (QWidget* holder = now; holder && !widget; holder = holder->parentWidget())
             widget = dynamic_cast<const mlt::gui::impl::WindowWidget*>(holder);
         const mlt::gui::impl::Window* window = widget ? widget->OwnWindow() : nullptr;
-        mlt::gui::impl::SetFocusWindow(window ? window->handle : nullptr);
+        const HWND before = mlt::gui::impl::FocusWindow();
+        const HWND after = window ? window->handle : nullptr;
+        mlt::gui::impl::SetFocusWindow(after);
+        if (before == after)
+            return;
+        mlt::gui::impl::Deliver(before, WM_KILLFOCUS, reinterpret_cast<WPARAM>(after));
+        mlt::gui::impl::Deliver(after, WM_SETFOCUS, reinterpret_cast<WPARAM>(before));
     });
     QObject::connect(&m_impl->application, &QGuiApplication::applicationStateChanged, [](Qt::ApplicationState state) {
         if (state != Qt::ApplicationActive)

@@ -80,8 +80,11 @@ public:
                 control->SelectionChanged(handle);
         });
         QObject::connect(combo, &QComboBox::activated, combo, [handle](int) {
-            if (ComboControl* control = ControlOf(handle))
-                control->m_activated = true;
+            // A choice in the open list ends it; the arrow keys on the closed box only change the selection.
+            ComboControl* control = ControlOf(handle);
+            if (!control || !control->m_listOpen)
+                return;
+            control->m_activated = true;
             NotifyParent(handle, CBN_SELENDOK);
         });
         QObject::connect(combo, &QComboBox::currentTextChanged, combo, [handle](const QString& text) {
@@ -108,25 +111,12 @@ public:
 
     LRESULT Handle(Window& window, UINT message, WPARAM wParam, LPARAM lParam)
     {
+        if (const std::optional<LRESULT> input = HandleInput(window, message, wParam, lParam))
+            return *input;
         switch (message) {
         case WM_CHAR:
             Type(static_cast<char16_t>(wParam));
             return 0;
-        case WM_KEYDOWN:
-            if (!KeyTypesCharacters())
-                ForwardInputToWidget(message);
-            return 0;
-        case WM_KEYUP:
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONUP:
-        case WM_LBUTTONDBLCLK:
-        case WM_RBUTTONDOWN:
-        case WM_RBUTTONUP:
-        case WM_MOUSEMOVE:
-            ForwardInputToWidget(message);
-            return 0;
-        case WM_MOUSEWHEEL:
-            return ForwardInputToWidget(message) ? 0 : DefaultProcedure(window, message, wParam, lParam);
         case WM_SETFOCUS:
             Notify(window, CBN_SETFOCUS);
             return 0;
@@ -200,9 +190,13 @@ public:
     void Dropped(bool dropped)
     {
         m_dropped = dropped;
-        if (dropped)
+        if (dropped) {
             m_activated = false;
+            m_listOpen = true;
+        }
     }
+    // The list has closed and the parent has heard of its end.
+    void ListClosed() { m_listOpen = false; }
     bool WasActivated() const { return m_activated; }
 
 private:
@@ -303,7 +297,13 @@ private:
         if (index < 0 || index > count)
             index = count;
         const Programmatic quiet(*this);
+        // The toolkit chooses the first item of an empty box, and shows it in the edit; the desktop does neither.
+        const QString edited = m_editing ? m_editing->Text() : QString();
         m_combo->insertItem(index, text, QVariant::fromValue<quintptr>(data));
+        if (count == 0)
+            m_combo->setCurrentIndex(-1);
+        if (m_editing && m_editing->Text() != edited)
+            m_editing->SetText(edited);
         return index;
     }
 
@@ -393,18 +393,8 @@ private:
         case CB_LIMITTEXT:
             m_limit = wParam ? static_cast<int>(std::min<WPARAM>(wParam, 0x7FFFFFFE)) : 0x7FFFFFFE;
             return TRUE;
-        case CB_GETEDITSEL: {
-            if (!m_editing)
-                return CB_ERR;
-            const auto [anchor, caret] = m_editing->Selection();
-            const auto start = static_cast<DWORD>(std::min(anchor, caret));
-            const auto end = static_cast<DWORD>(std::max(anchor, caret));
-            if (wParam)
-                *reinterpret_cast<DWORD*>(wParam) = start;
-            if (lParam)
-                *reinterpret_cast<DWORD*>(lParam) = end;
-            return MAKELONG(static_cast<WORD>(start), static_cast<WORD>(end));
-        }
+        case CB_GETEDITSEL:
+            return m_editing ? m_editing->SelectionAnswer(wParam, lParam) : CB_ERR;
         case CB_SETEDITSEL:
             if (!m_editing)
                 return CB_ERR;
@@ -438,6 +428,7 @@ private:
     bool m_ownerDrawn = false;
     bool m_hasStrings = true;
     bool m_dropped = false;
+    bool m_listOpen = false; // from the list's opening until the parent heard of its closing
     bool m_activated = false;
     int m_programmatic = 0;
     int m_limit = kDefaultLimit;
@@ -477,6 +468,7 @@ void HostedComboBox::hidePopup()
                 return;
             if (!closed->WasActivated())
                 NotifyParent(window, CBN_SELENDCANCEL);
+            closed->ListClosed();
             NotifyParent(window, CBN_CLOSEUP);
         },
         Qt::QueuedConnection);

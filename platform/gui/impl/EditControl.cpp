@@ -73,28 +73,12 @@ public:
 
     LRESULT Handle(Window& window, UINT message, WPARAM wParam, LPARAM lParam)
     {
+        if (const std::optional<LRESULT> input = HandleInput(window, message, wParam, lParam))
+            return *input;
         switch (message) {
         case WM_CHAR:
             Type(window, static_cast<char16_t>(wParam));
             return 0;
-        case WM_KEYDOWN:
-            // Keys that type do their work on WM_CHAR; the others (arrows, Delete ...) go to the widget.
-            if (!KeyTypesCharacters())
-                ForwardInputToWidget(message);
-            return 0;
-        case WM_KEYUP:
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONUP:
-        case WM_LBUTTONDBLCLK:
-        case WM_RBUTTONDOWN:
-        case WM_RBUTTONUP:
-        case WM_MBUTTONDOWN:
-        case WM_MBUTTONUP:
-        case WM_MOUSEMOVE:
-            ForwardInputToWidget(message);
-            return 0;
-        case WM_MOUSEWHEEL:
-            return ForwardInputToWidget(message) ? 0 : DefaultProcedure(window, message, wParam, lParam);
         case WM_SETFOCUS:
             Notify(window, EN_SETFOCUS);
             return 0;
@@ -174,17 +158,8 @@ private:
     {
         TextEditing& editing = *m_editing;
         switch (message) {
-        case EM_GETSEL: {
-            const auto [anchor, caret] = editing.Selection();
-            const auto start = static_cast<DWORD>(std::min(anchor, caret));
-            const auto end = static_cast<DWORD>(std::max(anchor, caret));
-            if (wParam)
-                *reinterpret_cast<DWORD*>(wParam) = start;
-            if (lParam)
-                *reinterpret_cast<DWORD*>(lParam) = end;
-            return MAKELONG(
-                static_cast<WORD>(std::min<DWORD>(start, 0xFFFF)), static_cast<WORD>(std::min<DWORD>(end, 0xFFFF)));
-        }
+        case EM_GETSEL:
+            return editing.SelectionAnswer(wParam, lParam);
         case EM_SETSEL:
             editing.SetSelection(static_cast<int>(static_cast<INT_PTR>(wParam)), static_cast<int>(lParam));
             return 0;

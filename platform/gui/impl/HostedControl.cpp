@@ -8,7 +8,6 @@
 #include "impl/WindowWidget.h"
 
 #include <QCursor>
-#include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -42,45 +41,15 @@ private:
     CurrentInput m_outer;
 };
 
-WPARAM MouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
-{
-    WPARAM keys = 0;
-    if (buttons & Qt::LeftButton)
-        keys |= MK_LBUTTON;
-    if (buttons & Qt::RightButton)
-        keys |= MK_RBUTTON;
-    if (buttons & Qt::MiddleButton)
-        keys |= MK_MBUTTON;
-    if (modifiers & Qt::ShiftModifier)
-        keys |= MK_SHIFT;
-    if (modifiers & Qt::ControlModifier)
-        keys |= MK_CONTROL;
-    return keys;
-}
-
 UINT MouseMessage(const QMouseEvent& event)
 {
-    UINT base = 0;
-    switch (event.button()) {
-    case Qt::LeftButton:
-        base = WM_LBUTTONDOWN;
-        break;
-    case Qt::RightButton:
-        base = WM_RBUTTONDOWN;
-        break;
-    case Qt::MiddleButton:
-        base = WM_MBUTTONDOWN;
-        break;
-    default:
-        return event.type() == QEvent::MouseMove ? WM_MOUSEMOVE : 0;
-    }
     switch (event.type()) {
     case QEvent::MouseButtonPress:
-        return base;
+        return ClientMessage(event.button(), 0, true);
     case QEvent::MouseButtonRelease:
-        return base + 1;
+        return ClientMessage(event.button(), 1, true);
     case QEvent::MouseButtonDblClick:
-        return base + 2;
+        return ClientMessage(event.button(), 2, true);
     default:
         return WM_MOUSEMOVE;
     }
@@ -114,14 +83,6 @@ protected:
             return Mouse(watched, *static_cast<QMouseEvent*>(event));
         case QEvent::Wheel:
             return Wheel(watched, *static_cast<QWheelEvent*>(event));
-        case QEvent::FocusIn:
-        case QEvent::FocusOut: {
-            // A control's own drop-down list taking the focus for a moment is no focus change of the window.
-            if (static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason)
-                return false;
-            Deliver(m_window, event->type() == QEvent::FocusIn ? WM_SETFOCUS : WM_KILLFOCUS);
-            return false;
-        }
         case QEvent::Paint:
             if (const WindowPtr window = FindWindowPtr(m_window)) {
                 if (auto* hosted = dynamic_cast<HostedControl*>(window->control.get()))
@@ -166,12 +127,8 @@ private:
 
     bool Wheel(QObject* watched, QWheelEvent& event)
     {
-        const QPoint global = event.globalPosition().toPoint();
-        const auto delta = static_cast<WORD>(static_cast<short>(event.angleDelta().y()));
         const InputScope scope(watched, &event, WM_MOUSEWHEEL);
-        DispatchQueued(MSG{m_window, WM_MOUSEWHEEL,
-            MAKEWPARAM(static_cast<WORD>(MouseKeys(event.buttons(), event.modifiers())), delta),
-            MAKELPARAM(global.x(), global.y()), GetTickCount(), POINT{global.x(), global.y()}});
+        DispatchWheel(m_window, event);
         return true;
     }
 
@@ -210,6 +167,32 @@ void HostedControl::Place(Window& window)
     if (m_widget && window.widget)
         m_widget->setGeometry(
             QRect(QPoint(0, 0), window.clientSize.Get()).translated(window.Insets().left(), window.Insets().top()));
+}
+
+std::optional<LRESULT> HostedControl::HandleInput(Window& window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_KEYDOWN:
+        // Keys that type do their work on WM_CHAR; the others (arrows, Delete ...) go to the widget.
+        if (!KeyTypesCharacters())
+            ForwardInputToWidget(message);
+        return 0;
+    case WM_KEYUP:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_MOUSEMOVE:
+        ForwardInputToWidget(message);
+        return 0;
+    case WM_MOUSEWHEEL:
+        return ForwardInputToWidget(message) ? 0 : DefaultProcedure(window, message, wParam, lParam);
+    default:
+        return std::nullopt;
+    }
 }
 
 void HostedControl::Notify(Window& window, WORD code)

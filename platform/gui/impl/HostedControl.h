@@ -12,6 +12,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 
 class QEvent;
 class QObject;
@@ -33,6 +34,11 @@ public:
     // Lays the widget over the client area.
     void Place(Window& window);
     QWidget* Widget() const { return m_widget; }
+
+    // The input messages every hosted control treats alike: a key that types works through WM_CHAR, other
+    // keys and the mouse go back to the widget, a wheel turn the widget leaves goes to the parent. nullopt for
+    // any other message.
+    static std::optional<LRESULT> HandleInput(Window& window, UINT message, WPARAM wParam, LPARAM lParam);
 
     // The colours of the parent's WM_CTLCOLOREDIT (WM_CTLCOLORSTATIC when read-only or disabled) on the widget.
     void ApplyParentColours(Window& window);

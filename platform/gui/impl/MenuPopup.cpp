@@ -374,9 +374,12 @@ private:
             reinterpret_cast<LPARAM>(level.menu));
     }
 
+    // The next item to choose from `from` on (-1: none chosen yet, so the first or the last), past separators.
     static int NextSelectable(const Level& level, int from, int step)
     {
         const int count = static_cast<int>(level.items.size());
+        if (from < 0)
+            from = step > 0 ? -1 : count;
         for (int n = 1; n <= count; ++n) {
             const int index = ((from + step * n) % count + count) % count;
             if (IsSelectable(level.items[static_cast<size_t>(index)]))
@@ -522,7 +525,7 @@ private:
             Select(depth, NextSelectable(level, -1, 1));
             break;
         case VK_END:
-            Select(depth, NextSelectable(level, 0, -1));
+            Select(depth, NextSelectable(level, -1, -1));
             break;
         case VK_RIGHT:
             if (level.selected >= 0 && level.items[static_cast<size_t>(level.selected)].Popup())

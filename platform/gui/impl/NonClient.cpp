@@ -1,6 +1,7 @@
 #include "impl/NonClient.h"
 
 #include "impl/GdiData.h"
+#include "impl/HostedControl.h"
 #include "impl/MenuPopup.h"
 #include "impl/QtConvert.h"
 #include "impl/WindowWidget.h"
@@ -50,21 +51,39 @@ bool HasCaption(DWORD style)
     return (style & WS_CAPTION) == WS_CAPTION;
 }
 
-int BorderWidth(const Window& window)
+int BorderWidth(DWORD style, DWORD exStyle)
 {
-    const DWORD style = window.style.Get();
     if (style & WS_THICKFRAME)
         return kSizingFrame;
-    if ((style & WS_DLGFRAME) || (window.exStyle.Get() & WS_EX_DLGMODALFRAME))
+    if ((style & WS_DLGFRAME) || (exStyle & WS_EX_DLGMODALFRAME))
         return kDialogFrame;
     return (style & WS_BORDER) ? 1 : 0;
 }
 
+int BorderWidth(const Window& window)
+{
+    return BorderWidth(window.style.Get(), window.exStyle.Get());
+}
+
+int CaptionHeight(DWORD style, DWORD exStyle)
+{
+    if (!HasCaption(style))
+        return 0;
+    return (exStyle & WS_EX_TOOLWINDOW) ? kToolCaptionHeight : kCaptionHeight;
+}
+
 int CaptionHeight(const Window& window)
 {
-    if (!HasCaption(window.style.Get()))
-        return 0;
-    return (window.exStyle.Get() & WS_EX_TOOLWINDOW) ? kToolCaptionHeight : kCaptionHeight;
+    return CaptionHeight(window.style.Get(), window.exStyle.Get());
+}
+
+// The default non-client area around the client area of a top-level window of the styles.
+QMargins DefaultFrame(DWORD style, DWORD exStyle, bool menu)
+{
+    const int border = BorderWidth(style, exStyle);
+    const int edge = ((exStyle & WS_EX_CLIENTEDGE) ? 2 : 0) + ((exStyle & WS_EX_STATICEDGE) ? 1 : 0);
+    const int top = border + CaptionHeight(style, exStyle) + (menu ? kMenuBarHeight : 0);
+    return QMargins(border + edge, top + edge, border + edge, border + edge);
 }
 
 // The caption band, in window coordinates.
@@ -290,17 +309,12 @@ QRect MenuBarRect(const Window& window, QSize size)
 
 void DefaultNcCalcSize(const Window& window, RECT& rect)
 {
-    const int border = BorderWidth(window);
-    rect.left += border;
-    rect.top += border + CaptionHeight(window) + (window.IsChild() || !window.menuBar.Get() ? 0 : kMenuBarHeight);
-    rect.right -= border;
-    rect.bottom -= border;
-    const DWORD exStyle = window.exStyle.Get();
-    const int edge = ((exStyle & WS_EX_CLIENTEDGE) ? 2 : 0) + ((exStyle & WS_EX_STATICEDGE) ? 1 : 0);
-    rect.left += edge;
-    rect.top += edge;
-    rect.right -= edge;
-    rect.bottom -= edge;
+    const QMargins frame
+        = DefaultFrame(window.style.Get(), window.exStyle.Get(), !window.IsChild() && window.menuBar.Get());
+    rect.left += frame.left();
+    rect.top += frame.top();
+    rect.right -= frame.right();
+    rect.bottom -= frame.bottom();
     rect.right = std::max(rect.right, rect.left);
     rect.bottom = std::max(rect.bottom, rect.top);
 }
@@ -358,6 +372,9 @@ void PaintFrame(Window& window)
         return;
     window.frameInvalid = false;
     Deliver(window, WM_NCPAINT, 1, 0);
+    // A hosted control's owner draws its frame when the control paints: it paints after its edges.
+    if (dynamic_cast<const HostedControl*>(window.control.get()))
+        InvalidateWindow(window, false);
 }
 
 void DefaultNcPaint(Window& window)
@@ -723,3 +740,15 @@ void ApplyFullScreen(Window& window)
 }
 
 } // namespace mlt::gui::impl
+
+BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle)
+{
+    if (!rect)
+        return FALSE;
+    const QMargins frame = mlt::gui::impl::DefaultFrame(style, exStyle, menu && !(style & WS_CHILD));
+    rect->left -= frame.left();
+    rect->top -= frame.top();
+    rect->right += frame.right();
+    rect->bottom += frame.bottom();
+    return TRUE;
+}

@@ -4,10 +4,11 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+
+#include <algorithm>
 
 namespace mlt::gui::impl {
 namespace {
@@ -169,15 +170,26 @@ private:
 
 } // namespace
 
+LRESULT TextEditing::SelectionAnswer(WPARAM wParam, LPARAM lParam) const
+{
+    const auto [anchor, caret] = Selection();
+    const auto start = static_cast<DWORD>(std::min(anchor, caret));
+    const auto end = static_cast<DWORD>(std::max(anchor, caret));
+    if (wParam)
+        *reinterpret_cast<DWORD*>(wParam) = start;
+    if (lParam)
+        *reinterpret_cast<DWORD*>(lParam) = end;
+    return MAKELONG(static_cast<WORD>(std::min<DWORD>(start, 0xFFFF)), static_cast<WORD>(std::min<DWORD>(end, 0xFFFF)));
+}
+
 void TextEditing::Paste(int limit, bool multiLine)
 {
     if (IsReadOnly())
         return;
     QString text = QGuiApplication::clipboard()->text();
     if (!multiLine) {
-        const qsizetype lineEnd = text.indexOf(QRegularExpression(QStringLiteral("[\\r\\n]")));
-        if (lineEnd >= 0)
-            text.truncate(lineEnd);
+        const auto lineEnd = std::find_if(text.begin(), text.end(), [](QChar c) { return c == '\r' || c == '\n'; });
+        text.truncate(lineEnd - text.begin());
     }
     const int room = limit - (Length() - SelectedLength());
     if (room <= 0)

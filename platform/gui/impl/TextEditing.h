@@ -4,6 +4,8 @@
 // (Ctrl+C), cut (Ctrl+X), paste (Ctrl+V), undo (Ctrl+Z) and select everything (Ctrl+A); Enter breaks the line
 // only where the control takes Enter. Positions are UTF-16 units; a multi-line text is "\r\n" separated outside.
 
+#include "WinTypes.h"
+
 #include <QString>
 
 #include <memory>
@@ -38,6 +40,9 @@ public:
     virtual std::pair<int, int> Selection() const = 0;
     virtual void SetSelection(int start, int end) = 0;
     virtual int SelectedLength() const = 0;
+    // EM_GETSEL's answer: the selection's start and end in the DWORDs wParam and lParam point at (when they are
+    // not null), and both in the result's words.
+    LRESULT SelectionAnswer(WPARAM wParam, LPARAM lParam) const;
     virtual int LineCount() const = 0;
     virtual void ScrollToCaret() = 0;
 

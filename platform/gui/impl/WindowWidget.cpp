@@ -24,7 +24,6 @@
 #include <QWheelEvent>
 
 namespace mlt::gui::impl {
-namespace {
 
 WPARAM MouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
 {
@@ -63,6 +62,18 @@ UINT ClientMessage(Qt::MouseButton button, int action, bool doubleClicks)
         action = 0;
     return base + static_cast<UINT>(action); // down, up, double click follow each other
 }
+
+bool DispatchWheel(HWND window, const QWheelEvent& event)
+{
+    const QPoint global = event.globalPosition().toPoint();
+    NoteInputState(static_cast<int>(event.buttons()), static_cast<int>(event.modifiers()));
+    const WPARAM keys = MouseKeys(event.buttons(), event.modifiers());
+    const auto delta = static_cast<WORD>(static_cast<short>(event.angleDelta().y()));
+    return DispatchQueued(MSG{window, WM_MOUSEWHEEL, MAKEWPARAM(static_cast<WORD>(keys), delta),
+        MAKELPARAM(global.x(), global.y()), GetTickCount(), POINT{global.x(), global.y()}});
+}
+
+namespace {
 
 DWORD MessageTime()
 {
@@ -116,8 +127,9 @@ void WindowWidget::paintEvent(QPaintEvent* event)
     Window& window = *m_window;
     const WindowPtr keep = window.shared_from_this();
     window.inPaintEvent = true;
-    PaintNow(window);
+    // The frame first, as the desktop paints: what the client's paint draws in the frame stays.
     PaintFrame(window);
+    PaintNow(window);
     window.inPaintEvent = false;
     if (!m_window)
         return;
@@ -291,14 +303,8 @@ void WindowWidget::leaveEvent(QEvent*)
 void WindowWidget::wheelEvent(QWheelEvent* event)
 {
     event->accept();
-    if (!m_window)
-        return;
-    const QPoint global = event->globalPosition().toPoint();
-    NoteInputState(static_cast<int>(event->buttons()), static_cast<int>(event->modifiers()));
-    const WPARAM keys = MouseKeys(event->buttons(), event->modifiers());
-    const auto delta = static_cast<WORD>(static_cast<short>(event->angleDelta().y()));
-    DispatchQueued(MSG{m_window->handle, WM_MOUSEWHEEL, MAKEWPARAM(static_cast<WORD>(keys), delta),
-        MAKELPARAM(global.x(), global.y()), MessageTime(), POINT{global.x(), global.y()}});
+    if (m_window)
+        DispatchWheel(m_window->handle, *event);
 }
 
 void WindowWidget::keyPressEvent(QKeyEvent* event)
@@ -313,18 +319,6 @@ void WindowWidget::keyReleaseEvent(QKeyEvent* event)
     event->accept();
     if (m_window)
         DispatchKeyEvent(m_window->handle, *event);
-}
-
-void WindowWidget::focusInEvent(QFocusEvent*)
-{
-    if (m_window)
-        Deliver(*m_window, WM_SETFOCUS);
-}
-
-void WindowWidget::focusOutEvent(QFocusEvent*)
-{
-    if (m_window)
-        Deliver(*m_window, WM_KILLFOCUS);
 }
 
 void WindowWidget::closeEvent(QCloseEvent* event)

@@ -9,9 +9,19 @@
 #include <QPropertyAnimation>
 #include <QWidget>
 
+class QWheelEvent;
+
 namespace mlt::gui::impl {
 
 class Window;
+
+// Mouse messages of the toolkit's mouse events, for windows and hosted controls alike.
+WPARAM MouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
+// The client message for a button action (0 down, 1 up, 2 double click): WM_LBUTTONDOWN, WM_RBUTTONUP ...; 0 for
+// other buttons. Without doubleClicks a double click is a press.
+UINT ClientMessage(Qt::MouseButton button, int action, bool doubleClicks);
+// WM_MOUSEWHEEL to the window; true when a message hook took it.
+bool DispatchWheel(HWND window, const QWheelEvent& event);
 
 class WindowWidget : public QWidget {
 public:
@@ -37,8 +47,6 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     bool focusNextPrevChild(bool) override { return false; }

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -114,11 +115,18 @@ void SendMouse(HWND window, Mouse action, POINT client)
         QCoreApplication::sendEvent(widget, &leave);
         return;
     }
-    const QEvent::Type type = action == Mouse::Move ? QEvent::MouseMove
-        : action == Mouse::LeftDown                 ? QEvent::MouseButtonPress
-                                                    : QEvent::MouseButtonRelease;
-    const Qt::MouseButton button = action == Mouse::Move ? Qt::NoButton : Qt::LeftButton;
-    const Qt::MouseButtons buttons = action == Mouse::LeftDown ? Qt::LeftButton : Qt::NoButton;
+    QEvent::Type type = QEvent::MouseButtonRelease;
+    if (action == Mouse::Move)
+        type = QEvent::MouseMove;
+    else if (action == Mouse::LeftDown || action == Mouse::RightDown)
+        type = QEvent::MouseButtonPress;
+    else if (action == Mouse::LeftDoubleClick)
+        type = QEvent::MouseButtonDblClick;
+    const bool right = action == Mouse::RightDown || action == Mouse::RightUp;
+    const Qt::MouseButton button = action == Mouse::Move ? Qt::NoButton : (right ? Qt::RightButton : Qt::LeftButton);
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick
+        ? Qt::MouseButtons(button)
+        : Qt::NoButton;
     QMouseEvent event(type, local, global, button, buttons, Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &event);
 }
@@ -134,6 +142,64 @@ void SendKey(HWND window, UINT virtualKey)
     QCoreApplication::sendEvent(widget, &press);
     QKeyEvent release(QEvent::KeyRelease, QtKeyOf(virtualKey), Qt::NoModifier, text);
     QCoreApplication::sendEvent(widget, &release);
+}
+
+// Where the window's keyboard input goes: its hosted control's widget, else its own.
+QWidget* KeyTarget(HWND window)
+{
+    QWidget* widget = WidgetOf(window);
+    while (widget && widget->focusProxy())
+        widget = widget->focusProxy();
+    return widget;
+}
+
+void SendToolkitKey(HWND window, int key, int modifiers, const std::u16string& text)
+{
+    QWidget* widget = KeyTarget(window);
+    ASSERT_NE(nullptr, widget);
+    const auto keyModifiers = static_cast<Qt::KeyboardModifiers>(modifiers);
+    const QString typed = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+    QKeyEvent press(QEvent::KeyPress, key, keyModifiers, typed);
+    QCoreApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, keyModifiers, typed);
+    QCoreApplication::sendEvent(widget, &release);
+}
+
+void TypeText(HWND window, const std::u16string& text)
+{
+    for (const char16_t c : text) {
+        const QChar character(c);
+        const int key = character.isLetterOrNumber() && c < 0x80 ? character.toUpper().unicode() : 0;
+        SendToolkitKey(window, key, 0, std::u16string(1, c));
+    }
+}
+
+void SendComposedText(HWND window, const std::u16string& commit, const std::u16string& preedit)
+{
+    QWidget* widget = KeyTarget(window);
+    ASSERT_NE(nullptr, widget);
+    QInputMethodEvent event(QString::fromUtf16(preedit.data(), static_cast<qsizetype>(preedit.size())), {});
+    event.setCommitString(QString::fromUtf16(commit.data(), static_cast<qsizetype>(commit.size())));
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+bool ActivateWindow(HWND window)
+{
+    HWND frame = window;
+    while (GetParent(frame) && (mlt::gui::impl::FindWindowPtr(frame)->IsChild()))
+        frame = GetParent(frame);
+    SetForegroundWindow(frame);
+    return PumpUntil([frame] { return GetActiveWindow() == frame; }, 2000);
+}
+
+CResourceScope::CResourceScope(HINSTANCE module) : m_previous(AfxGetResourceHandle())
+{
+    AfxSetResourceHandle(module);
+}
+
+CResourceScope::~CResourceScope()
+{
+    AfxSetResourceHandle(m_previous);
 }
 
 void SaveScreenshot(HWND window, const char* name)
