@@ -326,12 +326,12 @@ QString TypedCharacters(const QKeyEvent& event, UINT vk, bool control, bool alt)
             break;
         }
     }
+    // Printable characters, and the control characters the desktop's keys type (Delete types none).
     QString typed;
     for (const QChar c : text) {
         const char16_t unit = c.unicode();
-        if (unit >= 0x20 && unit != 0x7F)
-            typed += c;
-        else if (unit == '\r' || unit == '\t' || unit == '\b' || unit == 0x1B)
+        const bool typing = unit == '\r' || unit == '\t' || unit == '\b' || unit == 0x1B;
+        if ((unit >= 0x20 && unit != 0x7F) || typing)
             typed += c;
     }
     return typed;

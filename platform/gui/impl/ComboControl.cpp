@@ -52,7 +52,7 @@ private:
 
 class OwnerDrawDelegate : public QStyledItemDelegate {
 public:
-    explicit OwnerDrawDelegate(HWND window) : m_window(window) {}
+    OwnerDrawDelegate(HWND window, QObject* parent) : QStyledItemDelegate(parent), m_window(window) {}
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
@@ -74,7 +74,7 @@ public:
         combo->setEditable((style & 0x3) == CBS_DROPDOWN || (style & 0x3) == CBS_SIMPLE);
         combo->setInsertPolicy(QComboBox::NoInsert);
         if (m_ownerDrawn)
-            combo->setItemDelegate(new OwnerDrawDelegate(handle));
+            combo->setItemDelegate(new OwnerDrawDelegate(handle, combo)); // the combo box owns it
         QObject::connect(combo, &QComboBox::currentIndexChanged, combo, [handle](int) {
             if (ComboControl* control = ControlOf(handle))
                 control->SelectionChanged(handle);

@@ -69,7 +69,8 @@ TEST(FileLists, DropFilesBlocksAreReadWithinTheirBounds)
     std::vector<std::byte> narrow(sizeof(DROPFILES));
     const DROPFILES head{sizeof(DROPFILES), {}, FALSE, FALSE};
     std::memcpy(narrow.data(), &head, sizeof head);
-    for (const char c : std::string("/x.jpg\0/y.jpg\0\0", 16))
+    using namespace std::string_literals;
+    for (const char c : "/x.jpg\0/y.jpg\0\0"s)
         narrow.push_back(static_cast<std::byte>(c));
     EXPECT_EQ((std::vector<CString>{u"/x.jpg", u"/y.jpg"}), mlt::gui::ParseDropFilesBlock(narrow)->paths);
 }
