@@ -34,6 +34,7 @@ public:
     std::vector<UINT> activations; // WM_ACTIVATE states
     std::vector<CSize> positionChanges;
     CSize minimumTrackSize{300, 200};
+    CSize maximumTrackSize{600, 500};
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
@@ -48,7 +49,11 @@ protected:
             activations.push_back(LOWORD(wParam));
         return CWnd::WindowProc(message, wParam, lParam);
     }
-    void OnGetMinMaxInfo(MINMAXINFO* info) { info->ptMinTrackSize = POINT{minimumTrackSize.cx, minimumTrackSize.cy}; }
+    void OnGetMinMaxInfo(MINMAXINFO* info)
+    {
+        info->ptMinTrackSize = POINT{minimumTrackSize.cx, minimumTrackSize.cy};
+        info->ptMaxTrackSize = POINT{maximumTrackSize.cx, maximumTrackSize.cy};
+    }
     void OnWindowPosChanging(WINDOWPOS* position)
     {
         CWnd::OnWindowPosChanging(position);
@@ -123,6 +128,8 @@ TEST(Frames, BordersResizeWithinTheTrackingLimitsAndTheCaptionMoves)
     SendMouse(frame, Mouse::LeftDown, {393, 100});
     SendMouse(frame, Mouse::Move, {443, 100});
     EXPECT_EQ(CRect(100, 100, 550, 400), WindowRect(frame));
+    SendMouse(frame, Mouse::Move, {693, 100});
+    EXPECT_EQ(CRect(100, 100, 700, 400), WindowRect(frame)) << "no wider than WM_GETMINMAXINFO allows";
     SendMouse(frame, Mouse::Move, {93, 100});
     EXPECT_EQ(CRect(100, 100, 400, 400), WindowRect(frame)) << "no narrower than WM_GETMINMAXINFO allows";
     SendMouse(frame, Mouse::LeftUp, {93, 100});
