@@ -7,8 +7,6 @@
 
 #include <cstdlib>
 
-std::string g_catalogPath;
-
 namespace {
 
 constexpr int kTitleLength = 60;
