@@ -101,8 +101,12 @@ TEST_F(QueueTest, AVisitUploadsTheQueuedPicturesAndSkipsMissingOnes)
     ASSERT_EQ(outcomes.size(), 2u);
     EXPECT_EQ(outcomes[0].status, kOutcomeUploaded);
     EXPECT_EQ(outcomes[1].code, kOutcomeFileMissing);
-    EXPECT_EQ(m_panel.Messages(),
-        (std::vector<std::string>{"1555:2:2", "1560:0:list", "1555:2:1", "1555:2:0", "1555:2:0", "1559:text:0"}));
+    // The panel hears of the queued pictures once, while the worker goes on.
+    std::vector<std::string> messages = m_panel.Messages();
+    const auto queued = std::remove(messages.begin(), messages.end(), "1560:0:list");
+    EXPECT_EQ(messages.end() - queued, 1);
+    messages.erase(queued, messages.end());
+    EXPECT_EQ(messages, (std::vector<std::string>{"1555:2:2", "1555:2:1", "1555:2:0", "1555:2:0", "1559:text:0"}));
     EXPECT_EQ(m_panel.Texts(), (std::vector<std::string>{"\n上载完毕"}));
 }
 

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ctime>
+#include <thread>
 
 namespace {
 
@@ -91,6 +93,8 @@ TEST_F(UploadServiceTest, APictureGoesAsPayloadWithEveryMember)
     EXPECT_EQ(result.suffix, u"jpg");
     EXPECT_EQ(result.title, u"湖边的早晨 at dawn, a lon");
     EXPECT_EQ(result.pictureId, 5);
+    // The rate is measured from the client's start; a time too short to measure reads as none.
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_GT(client.Client().uploadRate(), 0.0) << "the panel's speed display measures picture uploads";
 
     const auto requests = RequestsOf("picupload");
