@@ -47,8 +47,9 @@ int EraseEvery(RelationMap& map, int key, int value)
 
 int FirstRelationValueOf(const RelationMap& map, int key)
 {
-    const auto it = map.find(key);
-    return it == map.end() ? 0 : it->second;
+    // find may land on any entry of the key; the first one is the one added first.
+    const auto it = map.lower_bound(key);
+    return it == map.end() || it->first != key ? 0 : it->second;
 }
 
 CCacheEditor::CCacheEditor() : m_lock(g_catalogCacheLock) {}
@@ -119,6 +120,22 @@ void CCacheEditor::RemoveNodePairs(RelationMap& groupToPictures, RelationMap& pi
     groupToPictures.erase(group);
 }
 
+int CCacheEditor::AddPicListPairs(
+    RelationMap& groupToPictures, RelationMap& pictureToGroups, int group, const CString& list)
+{
+    int count = 0;
+    int start = 0;
+    for (int bar = list.Find(u'|'); bar >= 0; start = bar + 1, bar = list.Find(u'|', start)) {
+        // The leading digits of the piece; ids stay far below the limit of an int.
+        int pictureId = 0;
+        for (int i = start; i < bar && i - start < 9 && list[i] >= u'0' && list[i] <= u'9'; ++i)
+            pictureId = pictureId * 10 + (list[i] - u'0');
+        AddPair(groupToPictures, pictureToGroups, group, pictureId);
+        ++count;
+    }
+    return count;
+}
+
 void CCacheEditor::RemoveFolderPairs(int folderId)
 {
     // A picture lies in one folder, so all its folder pairs go with the folder.
@@ -176,7 +193,11 @@ void CCacheEditor::RemovePicture(int pictureId)
         // later pass for a catalogued picture.
         std::erase_if(g_pictureIdByPath, [pictureId](const auto& entry) { return entry.second == pictureId; });
     }
+    RemovePicturePairs(pictureId);
+}
 
+void CCacheEditor::RemovePicturePairs(int pictureId)
+{
     for (int folder : ValuesOf(g_pictureIdToFolderIds, pictureId))
         EraseEvery(g_folderIdToPictureIds, folder, pictureId);
     g_pictureIdToFolderIds.erase(pictureId);
@@ -322,6 +343,13 @@ void CCacheEditor::SetAlbumPictureCount(int albumId, int count)
     if (const auto cached = g_albumInfoCache.find(albumId); cached != g_albumInfoCache.end())
         cached->second->pictureCount = count;
     m_notices.push_back({Notice::Kind::AlbumChanged, albumId, {}});
+}
+
+void CCacheEditor::SetPersonPictureCount(int personId, int count)
+{
+    if (const auto cached = g_personInfoCache.find(personId); cached != g_personInfoCache.end())
+        cached->second->pictureCount = count;
+    m_notices.push_back({Notice::Kind::PersonChanged, personId, {}});
 }
 
 // Counts stop at 0: a count loaded before pairs were added can be outnumbered by the removals.

@@ -20,8 +20,13 @@ public:
     void RemoveEveryPair(RelationMap& groupToPictures, RelationMap& pictureToGroups, int group, int picture);
     void RemoveNodePairs(RelationMap& groupToPictures, RelationMap& pictureToGroups, int group);
     void RemoveFolderPairs(int folderId);
+    // A pair for every id of a "5|12|" list (text after the last "|" is not an id); the number of ids read.
+    int AddPicListPairs(RelationMap& groupToPictures, RelationMap& pictureToGroups, int group, const CString& list);
 
+    // A cached picture with its record, path, faces and pairs; nothing for a picture that is not cached.
     void RemovePicture(int pictureId);
+    // Every pair of the picture, cached or not, with the counts and empty nodes that follow.
+    void RemovePicturePairs(int pictureId);
     void RemoveFace(int faceId, int pictureId);
     void RemoveFolder(int folderId);
     // The folder and the cached pictures that lie in it.
@@ -38,6 +43,7 @@ public:
     void SetFolderPath(int folderId, const CString& newPath);
     void AddIndexLetter(int kind, char16_t letter);
     void SetAlbumPictureCount(int albumId, int count);
+    void SetPersonPictureCount(int personId, int count);
     void DecrementAlbumPictureCount(int albumId);
     void DecrementPersonPictureCount(int personId);
     void ForgetEmptyDateNode(int dateId);

@@ -44,6 +44,14 @@ public:
         m_records.clear();
     }
 
+    // Removes the records the predicate holds for; it runs under the queue's lock and must not take another.
+    template <typename Predicate>
+    void RemoveIf(Predicate predicate)
+    {
+        std::lock_guard lock(m_lock);
+        std::erase_if(m_records, predicate);
+    }
+
     // A copy of the records, front first, for readers that walk the queue without taking from it.
     std::vector<Record> Snapshot() const
     {

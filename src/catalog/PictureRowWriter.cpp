@@ -27,14 +27,17 @@ CString WebTitleOf(const CString& fileName)
 
 CPictureRowWriter::CPictureRowWriter(sqlite3* connection) : m_connection(connection)
 {
-    m_pictureInsert = Compile(m_connection,
-        "Insert into PICTURE_INFO (PIC_FILENAME,PIC_DIR_ID,PIC_DATE_ID,PIC_OFFSET,PIC_LENGTH, \t\t\t\t\t\t"
-        "PIC_NWIDTH,PIC_NHIGTH,PIC_MODY_TIME,BAK1)values(?,?,?,0,0,0,0,?,0)");
     try {
+        m_pictureInsert = Compile(m_connection,
+            "Insert into PICTURE_INFO (PIC_FILENAME,PIC_DIR_ID,PIC_DATE_ID,PIC_OFFSET,PIC_LENGTH, \t\t\t\t\t\t"
+            "PIC_NWIDTH,PIC_NHIGTH,PIC_MODY_TIME,BAK1)values(?,?,?,0,0,0,0,?,0)");
         m_webInsert = Compile(m_connection,
             "insert into WEB_PICTURE_INFO(PIC_ID,PIC_MODYTIME,PIC_TAG_UPDATETIME,PIC_WEB_TITLE) values(?,?,?,?)");
+        m_pictureLookup
+            = Compile(m_connection, "Select PIC_ID from PICTURE_INFO where PIC_DIR_ID = ? and PIC_FILENAME = ?");
     } catch (const CSQLite3Exception&) {
         sqlite3_finalize(m_pictureInsert);
+        sqlite3_finalize(m_webInsert);
         throw;
     }
 }
@@ -43,9 +46,10 @@ CPictureRowWriter::~CPictureRowWriter()
 {
     sqlite3_finalize(m_pictureInsert);
     sqlite3_finalize(m_webInsert);
+    sqlite3_finalize(m_pictureLookup);
 }
 
-void CPictureRowWriter::Run(sqlite3_stmt* statement, const SQLite3Params& params)
+bool CPictureRowWriter::Run(sqlite3_stmt* statement, const SQLite3Params& params)
 {
     sqlite3_reset(statement);
     int index = 1;
@@ -62,8 +66,10 @@ void CPictureRowWriter::Run(sqlite3_stmt* statement, const SQLite3Params& params
             throw CSQLite3Exception(rc, sqlite3_errmsg(m_connection));
         ++index;
     }
-    if (const int rc = sqlite3_step(statement); rc != SQLITE_DONE)
+    const int rc = sqlite3_step(statement);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
         throw CSQLite3Exception(sqlite3_reset(statement), sqlite3_errmsg(m_connection));
+    return rc == SQLITE_ROW;
 }
 
 int CPictureRowWriter::Insert(const ScannedPictureRecord& record, const CString& fileName, int folderId, int dateId)
@@ -73,5 +79,13 @@ int CPictureRowWriter::Insert(const ScannedPictureRecord& record, const CString&
     const int pictureId = static_cast<int>(sqlite3_last_insert_rowid(m_connection));
     const long long changeTime = DateTextToTime(record.modifyText);
     Run(m_webInsert, {pictureId, changeTime, changeTime, WebTitleOf(fileName)});
+    return pictureId;
+}
+
+int CPictureRowWriter::Find(int folderId, const CString& fileName)
+{
+    const int pictureId = Run(m_pictureLookup, {folderId, fileName}) ? sqlite3_column_int(m_pictureLookup, 0) : 0;
+    // A lookup left standing would hold the statement open until the next one.
+    sqlite3_reset(m_pictureLookup);
     return pictureId;
 }

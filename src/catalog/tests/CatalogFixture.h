@@ -13,11 +13,16 @@
 #include "WorkQueues.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
+
+struct sqlite3;
 
 // What the catalogue told the main window and the thumbnail panel, as "call(argument)" lines.
 class CRecordingWindows : public ICatalogMainWindow, public ICatalogThumbnailPanel, public IWindowMessenger {
@@ -65,14 +70,22 @@ public:
     // What the stand-ins answer when asked.
     std::atomic<int> listKind{0};
     CString currentFolderPath;
+    // Called with each call's line after it was recorded, outside the recorder's lock; set before the catalogue
+    // is used.
+    std::function<void(const std::string& call)> onCall;
 
 private:
     int Record(const char* call, const CString& argument) { return Record(call, WideToUtf8(argument)); }
     int Record(const char* call, int argument) { return Record(call, std::to_string(argument)); }
     int Record(const char* call, const std::string& argument)
     {
-        std::lock_guard lock(m_lock);
-        m_calls.push_back(std::string(call) + "(" + argument + ")");
+        const std::string line = std::string(call) + "(" + argument + ")";
+        {
+            std::lock_guard lock(m_lock);
+            m_calls.push_back(line);
+        }
+        if (onCall)
+            onCall(line);
         return 1;
     }
 
@@ -160,6 +173,40 @@ inline ScannedPictureRecord ScannedPicture(
 {
     return {fullPath, date, modified};
 }
+
+// Another connection to the catalogue file, as another thread or process has it.
+class CCatalogLockProbe {
+public:
+    CCatalogLockProbe();
+    CCatalogLockProbe(const CCatalogLockProbe&) = delete;
+    CCatalogLockProbe& operator=(const CCatalogLockProbe&) = delete;
+    ~CCatalogLockProbe();
+    // Whether some other connection holds the write lock now; tried without waiting.
+    bool IsWriteLocked();
+
+private:
+    sqlite3* m_handle = nullptr;
+};
+
+// Takes the catalogue's write lock on a thread of its own and holds it until Release, or until the time is up.
+class CCatalogLockHolder {
+public:
+    explicit CCatalogLockHolder(DWORD limitMilliseconds);
+    CCatalogLockHolder(const CCatalogLockHolder&) = delete;
+    CCatalogLockHolder& operator=(const CCatalogLockHolder&) = delete;
+    ~CCatalogLockHolder();
+    void Release();
+    // True once the lock has been given up because the time was up.
+    bool TimedOut() const { return m_timedOut; }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_held = false;
+    bool m_releaseAsked = false;
+    std::atomic<bool> m_timedOut{false};
+    std::thread m_thread;
+};
 
 // A picture file of the given size written by the test, JPEG or PNG by its extension (in any case).
 void WritePicture(const CString& path, int width, int height);

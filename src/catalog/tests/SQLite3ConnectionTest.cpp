@@ -309,4 +309,31 @@ TEST_F(SQLite3Test, ABusyDatabaseIsWaitedFor)
     release.join();
 }
 
+TEST_F(SQLite3Test, ABeginOnTheUserInterfaceThreadGivesUpSoonWithDatabaseIsBusy)
+{
+    CSQLite3Connection holder;
+    holder.Open(Path());
+    holder.BeginExclusiveTransaction();
+    std::atomic<bool> released{false};
+    CEvent releaseNow;
+    std::thread release([&] {
+        releaseNow.Wait(20000);
+        released = true;
+        holder.CommitTransaction();
+        holder.Close();
+    });
+    std::string failure;
+    std::thread ui([&] {
+        RegisterUiThread();
+        CSQLite3Connection own;
+        own.Open(Path());
+        failure = ErrorText([&] { own.BeginExclusiveTransaction(); });
+    });
+    ui.join();
+    EXPECT_FALSE(released) << "the user-interface thread waited for the other writer to finish";
+    EXPECT_EQ("SQLITE_BUSY[5]: database is busy", failure);
+    releaseNow.SetEvent();
+    release.join();
+}
+
 } // namespace
