@@ -264,6 +264,136 @@ void CCacheEditor::RemoveAlbum(int albumId)
     g_albumIdByName.erase(name);
 }
 
+void CCacheEditor::RemovePerson(int personId)
+{
+    if (const auto cached = g_personInfoCache.find(personId); cached != g_personInfoCache.end()) {
+        g_personIdByName.erase(cached->second->name);
+        g_personRecords.erase(cached->second);
+        g_personInfoCache.erase(cached);
+    }
+    g_personNameById.erase(personId);
+    RemoveNodePairs(g_personIdToPictureIds, g_pictureIdToPersonIds, personId);
+    for (FaceRecord& face : g_faceRecords)
+        if (face.personId == personId)
+            face.personId = 0;
+}
+
+void CCacheEditor::ReplacePersons(const std::vector<PersonRecord>& persons)
+{
+    g_personInfoCache.clear();
+    g_personRecords.clear();
+    g_personIdByName.clear();
+    g_personNameById.clear();
+    g_personIdToPictureIds.clear();
+    g_pictureIdToPersonIds.clear();
+    for (const PersonRecord& person : persons)
+        AddPerson(person);
+}
+
+void CCacheEditor::ReplaceAlbums(const std::vector<AlbumRecord>& albums)
+{
+    g_albumInfoCache.clear();
+    g_albumRecords.clear();
+    g_albumIdByName.clear();
+    g_albumIdToPictureIds.clear();
+    g_pictureIdToAlbumIds.clear();
+    for (const AlbumRecord& album : albums)
+        AddAlbum(album);
+}
+
+void CCacheEditor::SetPersonDescription(int personId, const CString& description)
+{
+    if (const auto cached = g_personInfoCache.find(personId); cached != g_personInfoCache.end())
+        cached->second->description = description;
+}
+
+void CCacheEditor::SetAlbumProperties(
+    int albumId, const CString& place, const CString& createTime, const CString& description)
+{
+    const auto cached = g_albumInfoCache.find(albumId);
+    if (cached == g_albumInfoCache.end())
+        return;
+    cached->second->place = place;
+    cached->second->createTime = createTime;
+    cached->second->description = description;
+}
+
+void CCacheEditor::RenamePerson(int personId, const CString& newName)
+{
+    if (const auto cached = g_personInfoCache.find(personId); cached != g_personInfoCache.end()) {
+        g_personIdByName.erase(cached->second->name);
+        cached->second->name = newName;
+    }
+    std::erase_if(g_personIdByName, [personId](const auto& entry) { return entry.second == personId; });
+    g_personIdByName.insert_or_assign(newName, personId);
+    if (const auto name = g_personNameById.find(personId); name != g_personNameById.end())
+        name->second = newName;
+}
+
+void CCacheEditor::RenameAlbum(const CString& oldName, const CString& newName)
+{
+    const auto byName = g_albumIdByName.find(oldName);
+    if (byName == g_albumIdByName.end())
+        return;
+    const int albumId = byName->second;
+    g_albumIdByName.erase(byName);
+    g_albumIdByName.insert_or_assign(newName, albumId);
+    if (const auto cached = g_albumInfoCache.find(albumId); cached != g_albumInfoCache.end())
+        cached->second->name = newName;
+}
+
+void CCacheEditor::RenamePicture(int pictureId, const CString& oldPath, const CString& newPath)
+{
+    if (const auto byPath = g_pictureIdByPath.find(PicturePathKey(oldPath)); byPath != g_pictureIdByPath.end()) {
+        g_pictureIdByPath.erase(byPath);
+        g_pictureIdByPath.insert_or_assign(PicturePathKey(newPath), pictureId);
+    }
+    if (const auto cached = g_pictureInfoCache.find(pictureId); cached != g_pictureInfoCache.end())
+        cached->second->fileName = FileNamePartOf(newPath);
+}
+
+void CCacheEditor::MoveFolderPictures(int folderId, const CString& oldPath, const CString& newPath)
+{
+    for (int pictureId : ValuesOf(g_folderIdToPictureIds, folderId)) {
+        const auto cached = g_pictureInfoCache.find(pictureId);
+        if (cached == g_pictureInfoCache.end())
+            continue;
+        const CString& fileName = cached->second->fileName;
+        if (const auto byPath = g_pictureIdByPath.find(PicturePathKey(oldPath + fileName));
+            byPath != g_pictureIdByPath.end() && byPath->second == pictureId) {
+            g_pictureIdByPath.erase(byPath);
+            g_pictureIdByPath.insert_or_assign(PicturePathKey(newPath + fileName), pictureId);
+        }
+    }
+    SetFolderPath(folderId, newPath);
+}
+
+void CCacheEditor::SetPictureTag(int pictureId, int tagId)
+{
+    if (const auto cached = g_pictureInfoCache.find(pictureId); cached != g_pictureInfoCache.end())
+        cached->second->tagId = tagId;
+}
+
+void CCacheEditor::SetUploadMark(int pictureId, int mark)
+{
+    if (const auto cached = g_pictureInfoCache.find(pictureId); cached != g_pictureInfoCache.end())
+        cached->second->uploadMark = mark;
+}
+
+void CCacheEditor::AddFavourite(const FavouriteRecord& favourite)
+{
+    const auto record = g_favouriteRecords.insert(g_favouriteRecords.end(), favourite);
+    g_favouriteById.emplace(favourite.favouriteId, record);
+}
+
+void CCacheEditor::RemoveFavourite(int favouriteId)
+{
+    if (const auto cached = g_favouriteById.find(favouriteId); cached != g_favouriteById.end()) {
+        g_favouriteRecords.erase(cached->second);
+        g_favouriteById.erase(cached);
+    }
+}
+
 void CCacheEditor::SetPictureThumbnail(
     int pictureId, int offset, int length, int width, int height, const CString& modifyText)
 {
@@ -456,6 +586,23 @@ void CCacheEditor::AddFace(const FaceRecord& face)
     if (std::any_of(first, last, [&face](const auto& entry) { return entry.second->faceId == face.faceId; }))
         return;
     g_facesByPicture.emplace(face.pictureId, g_faceRecords.insert(g_faceRecords.end(), face));
+}
+
+void CCacheEditor::AddPerson(const PersonRecord& person)
+{
+    if (g_personInfoCache.contains(person.personId))
+        return;
+    g_personInfoCache.emplace(person.personId, g_personRecords.insert(g_personRecords.end(), person));
+    g_personIdByName.emplace(person.name, person.personId);
+    g_personNameById.emplace(person.personId, person.name);
+}
+
+void CCacheEditor::AddAlbum(const AlbumRecord& album)
+{
+    if (g_albumInfoCache.contains(album.albumId))
+        return;
+    g_albumInfoCache.emplace(album.albumId, g_albumRecords.insert(g_albumRecords.end(), album));
+    g_albumIdByName.emplace(album.name, album.albumId);
 }
 
 void CCacheEditor::AddPicture(const PictureRecord& record, const CString& fullPath)

@@ -32,6 +32,24 @@ public:
     // The folder and the cached pictures that lie in it.
     void RemoveFolderWithPictures(int folderId);
     void RemoveAlbum(int albumId);
+    // A person's record, name entries and pairs; the cached faces that showed the person become unnamed.
+    void RemovePerson(int personId);
+    // The cached records of the kind give way to the given ones.
+    void ReplacePersons(const std::vector<PersonRecord>& persons);
+    void ReplaceAlbums(const std::vector<AlbumRecord>& albums);
+    void SetPersonDescription(int personId, const CString& description);
+    void SetAlbumProperties(int albumId, const CString& place, const CString& createTime, const CString& description);
+    void RenamePerson(int personId, const CString& newName);
+    void RenameAlbum(const CString& oldName, const CString& newName);
+    // The picture's file name, and its path entry when the old path is mapped.
+    void RenamePicture(int pictureId, const CString& oldPath, const CString& newPath);
+    // The folder's path, and the path entries of its cached pictures.
+    void MoveFolderPictures(int folderId, const CString& oldPath, const CString& newPath);
+    void SetPictureTag(int pictureId, int tagId);
+    void SetUploadMark(int pictureId, int mark);
+    // An id already mapped keeps its record; the list still gains the record.
+    void AddFavourite(const FavouriteRecord& favourite);
+    void RemoveFavourite(int favouriteId);
     // The cached record's thumbnail range, size and change time after a new thumbnail; its faces are searched anew.
     void SetPictureThumbnail(int pictureId, int offset, int length, int width, int height, const CString& modifyText);
     // Only the thumbnail range and the size.
@@ -58,6 +76,9 @@ public:
     // The words both ways only, without index letters.
     void AddTagWordsWithoutLetters(int tagId, const std::vector<CString>& words);
     void AddFace(const FaceRecord& face);
+    // A record already cached under its id or name stays as it is.
+    void AddPerson(const PersonRecord& person);
+    void AddAlbum(const AlbumRecord& album);
     // The record, its path and its folder, date and tag pairs (no tag pair for tag 0).
     void AddPicture(const PictureRecord& record, const CString& fullPath);
     void AddBrowseEntry(

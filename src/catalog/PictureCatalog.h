@@ -130,6 +130,8 @@ public:
     void LoadListedPictureIds(const std::vector<int>& pictureIds, int sortCode);
 
     // --- Persons and albums. Names are compared exactly.
+    static constexpr int kNodeAdded = 1;
+    static constexpr int kNodeNameTaken = 2;
     // 1 created (the record's id filled in), 2 a person of that name exists, -1 on a catalogue error.
     int AddPerson(PersonRecord& person);
     // 2 when the name is cached, else 0.
@@ -338,6 +340,8 @@ private:
     int FindPictureOfPath(const CString& fullPath);
     // The folder's id from the catalogue alone; 0 when it is not catalogued.
     int FindFolderOfPath(const CString& folderPath);
+    // Adds the mark's bit to the pictures' upload marks. 1, or -1.
+    int AddMark(const std::vector<int>& pictureIds, int mark);
     // The node's picture list; throws the access layer's exception when it cannot be read.
     CString ReadNodePicList(int nodeId);
     void RecountPersonPictures(int personId);

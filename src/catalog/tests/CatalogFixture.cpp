@@ -111,6 +111,22 @@ void WritePicture(const CString& path, int width, int height)
     CxImage::FreeMemory(buffer);
 }
 
+std::vector<int> CachedValues(const RelationMap& map, int key)
+{
+    CCacheReadLock lock;
+    std::vector<int> values;
+    const auto [first, last] = map.equal_range(key);
+    for (auto it = first; it != last; ++it)
+        values.push_back(it->second);
+    return values;
+}
+
+void ImportPictures(CPictureCatalog& catalog, std::initializer_list<const char16_t*> paths)
+{
+    for (const char16_t* path : paths)
+        EXPECT_GT(catalog.ImportPictureFiles(ScannedPicture(path), FALSE, FALSE), 0) << WideToUtf8(path);
+}
+
 void ExpectCacheInvariants()
 {
     CCacheReadLock lock;

@@ -61,7 +61,7 @@ protected:
     // A real picture catalogued as picture 1, with a thumbnail and the faces; its path.
     CString ImportPictureWithFaces(int faces)
     {
-        const CString path = PathJoin(Folder(), u"pictures/changed.jpg");
+        CString path = PathJoin(Folder(), u"pictures/changed.jpg");
         WritePicture(path, 320, 200);
         Queue({path});
         EXPECT_EQ(1, ImportQueued());
@@ -333,6 +333,7 @@ TEST_F(ImportTest, SeveralThreadsImportingDifferentFoldersLoseNothing)
     constexpr int kFoldersPerThread = 5;
     constexpr int kPicturesPerFolder = 30;
     std::vector<std::thread> threads;
+    threads.reserve(kThreads);
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([t] {
             CPictureCatalog catalog;
@@ -430,6 +431,7 @@ TEST_F(ImportTest, ConcurrentImportsOfTheSameFilesGiveOneRowEach)
         EXPECT_EQ(1, catalog.ImportScannedPictures());
     });
     std::vector<std::thread> singles;
+    singles.reserve(2);
     for (int t = 0; t < 2; ++t)
         singles.emplace_back([&] {
             CPictureCatalog catalog;

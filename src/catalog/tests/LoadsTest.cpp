@@ -40,15 +40,6 @@ protected:
             {pictureId, x1});
         return static_cast<int>(Catalog().LastInsertRowId());
     }
-    static std::vector<int> Values(const RelationMap& map, int key)
-    {
-        CCacheReadLock lock;
-        std::vector<int> values;
-        const auto [first, last] = map.equal_range(key);
-        for (auto it = first; it != last; ++it)
-            values.push_back(it->second);
-        return values;
-    }
     static bool IsCached(int pictureId)
     {
         CCacheReadLock lock;
@@ -77,7 +68,7 @@ TEST_F(LoadsTest, AFolderViewCachesItsPicturesAndRepairsItsList)
 
     Catalog().LoadFolderView(InFolder(u"f//"));
     const int folderId = Int("select F_ID from FOLDER_INFO where F_NAME like '%/f/'");
-    EXPECT_EQ(std::vector<int>{IdOf("a.jpg")}, Values(g_folderIdToPictureIds, folderId));
+    EXPECT_EQ(std::vector<int>{IdOf("a.jpg")}, CachedValues(g_folderIdToPictureIds, folderId));
     EXPECT_TRUE(IsCached(IdOf("a.jpg")));
     EXPECT_FALSE(IsCached(moved));
     EXPECT_EQ(std::to_string(IdOf("a.jpg")) + "|", Text("select F_PICLIST from FOLDER_INFO where F_ID = ?", {folderId}))
@@ -95,7 +86,7 @@ TEST_F(LoadsTest, AFolderViewCachesItsPicturesAndRepairsItsList)
     // Loaded once, a folder is not read again.
     Catalog().Execute(u"update FOLDER_INFO set F_PICLIST = '' where F_ID = ?", {folderId});
     Catalog().LoadFolderView(InFolder(u"f"));
-    EXPECT_EQ(std::vector<int>{IdOf("a.jpg")}, Values(g_folderIdToPictureIds, folderId));
+    EXPECT_EQ(std::vector<int>{IdOf("a.jpg")}, CachedValues(g_folderIdToPictureIds, folderId));
 }
 
 TEST_F(LoadsTest, APictureOnAVolumeThatIsNotMountedStaysCatalogued)
@@ -176,8 +167,8 @@ TEST_F(LoadsTest, AVanishedPictureLeavesEveryNodeAndItsIdMeansNothingAfterwards)
     DeleteFile(InFolder(u"b.jpg"));
 
     Catalog().LoadAlbumView(album);
-    EXPECT_EQ(std::vector<int>{1}, Values(g_albumIdToPictureIds, album));
-    EXPECT_TRUE(Values(g_pictureIdToPersonIds, 2).empty());
+    EXPECT_EQ(std::vector<int>{1}, CachedValues(g_albumIdToPictureIds, album));
+    EXPECT_TRUE(CachedValues(g_pictureIdToPersonIds, 2).empty());
     {
         CCacheReadLock lock;
         EXPECT_EQ(1, g_albumInfoCache.at(album)->pictureCount);
@@ -186,8 +177,8 @@ TEST_F(LoadsTest, AVanishedPictureLeavesEveryNodeAndItsIdMeansNothingAfterwards)
     // SQLite gives the next picture the freed id: it lies in no album and shows no person.
     mlt::test::WriteFileBytes(InFolder(u"c.jpg"), "");
     ASSERT_EQ(2, Catalog().ImportPictureFiles(ScannedPicture(InFolder(u"c.jpg")), FALSE, FALSE));
-    EXPECT_TRUE(Values(g_pictureIdToAlbumIds, 2).empty());
-    EXPECT_TRUE(Values(g_pictureIdToPersonIds, 2).empty());
+    EXPECT_TRUE(CachedValues(g_pictureIdToAlbumIds, 2).empty());
+    EXPECT_TRUE(CachedValues(g_pictureIdToPersonIds, 2).empty());
     ExpectCacheInvariants();
 }
 
@@ -201,7 +192,7 @@ TEST_F(LoadsTest, AFolderViewLoadsEveryPictureThoughAnotherViewCachedSome)
     Catalog().LoadFolderView(InFolder(u"f"));
     EXPECT_TRUE(IsCached(2));
     const int folderId = Int("select F_ID from FOLDER_INFO where F_KIND = 0");
-    EXPECT_EQ((std::vector<int>{1, 2}), Values(g_folderIdToPictureIds, folderId));
+    EXPECT_EQ((std::vector<int>{1, 2}), CachedValues(g_folderIdToPictureIds, folderId));
     ExpectCacheInvariants();
 }
 
@@ -212,7 +203,7 @@ TEST_F(LoadsTest, AlbumViewsLoadOnce)
     const int album = static_cast<int>(Catalog().LastInsertRowId());
     Catalog().LoadAlbumView(album);
     Catalog().LoadAlbumView(album);
-    EXPECT_EQ((std::vector<int>{1, 2}), Values(g_albumIdToPictureIds, album));
+    EXPECT_EQ((std::vector<int>{1, 2}), CachedValues(g_albumIdToPictureIds, album));
     CCacheReadLock lock;
     EXPECT_EQ(2u, g_folderRecords.size());
     EXPECT_EQ(2u, g_pictureRecords.size());
@@ -275,7 +266,7 @@ TEST_F(LoadsTest, TagViewsAndTagWords)
     windows.Clear();
 
     Catalog().LoadTagView(words);
-    EXPECT_EQ(std::vector<int>{1}, Values(g_tagIdToPictureIds, words));
+    EXPECT_EQ(std::vector<int>{1}, CachedValues(g_tagIdToPictureIds, words));
     Catalog().LoadFolderView(Folder());
     EXPECT_EQ(CString(u"beach sunset"), GetPictureTagsText(words));
     EXPECT_EQ(CString(u"beach sunset"), GetPictureTagsText(phrase));

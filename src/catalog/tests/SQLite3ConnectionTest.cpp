@@ -265,6 +265,7 @@ TEST_F(SQLite3Test, ConcurrentWritersThroughTheirOwnConnectionsLoseNothing)
     constexpr int kBatches = 25;
     constexpr int kRowsPerBatch = 8;
     std::vector<std::thread> writers;
+    writers.reserve(kThreads);
     std::atomic<int> failures{0};
     for (int t = 0; t < kThreads; ++t)
         writers.emplace_back([&, t] {

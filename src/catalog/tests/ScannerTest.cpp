@@ -49,7 +49,7 @@ protected:
     // A folder of empty files with picture names.
     CString MakeEmptyPictures(int count)
     {
-        const CString folder = PathJoin(Folder(), u"imported");
+        CString folder = PathJoin(Folder(), u"imported");
         for (int i = 0; i < count; ++i) {
             CString name;
             name.Format(u"%03d.jpg", i);
