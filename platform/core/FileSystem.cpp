@@ -180,6 +180,14 @@ std::int64_t GetFileSize(const CString& path)
     return static_cast<std::int64_t>(st.st_size);
 }
 
+std::int64_t GetRegularFileSize(const CString& path)
+{
+    struct stat st {};
+    if (path.IsEmpty() || ::stat(WideToUtf8(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return -1;
+    return static_cast<std::int64_t>(st.st_size);
+}
+
 bool GetFileTimes(const CString& path, FileTimes& times)
 {
     bool ok = false;

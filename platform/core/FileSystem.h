@@ -42,6 +42,8 @@ bool IsRegularFile(const CString& path);
 bool IsHiddenName(const CString& name);
 // -1 when the file cannot be read.
 std::int64_t GetFileSize(const CString& path);
+// The same for a regular file only: -1 also for a folder or another kind of entry. One look at the file system.
+std::int64_t GetRegularFileSize(const CString& path);
 
 struct FileTimes {
     // The creation (birth) time where the file system keeps one, else the last modification time.

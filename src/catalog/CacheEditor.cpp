@@ -31,8 +31,8 @@ bool EraseFirst(RelationMap& map, int key, int value)
 int EraseEvery(RelationMap& map, int key, int value)
 {
     int erased = 0;
-    auto [it, last] = map.equal_range(key);
-    while (it != last) {
+    // An erase invalidates the end of the key's range: the range is checked anew at every step.
+    for (auto it = map.lower_bound(key); it != map.end() && it->first == key;) {
         if (it->second == value) {
             it = map.erase(it);
             ++erased;
@@ -191,7 +191,7 @@ void CCacheEditor::RemovePicture(int pictureId)
     } else {
         // Without its folder record the path cannot be rebuilt; the entry must still go, or the path would
         // later pass for a catalogued picture.
-        std::erase_if(g_pictureIdByPath, [pictureId](const auto& entry) { return entry.second == pictureId; });
+        absl::erase_if(g_pictureIdByPath, [pictureId](const auto& entry) { return entry.second == pictureId; });
     }
     RemovePicturePairs(pictureId);
 }
@@ -605,16 +605,17 @@ void CCacheEditor::AddAlbum(const AlbumRecord& album)
     g_albumIdByName.emplace(album.name, album.albumId);
 }
 
-void CCacheEditor::AddPicture(const PictureRecord& record, const CString& fullPath)
+void CCacheEditor::AddPicture(PictureRecord record, CString fullPath)
 {
-    if (g_pictureInfoCache.contains(record.pictureId))
+    const int pictureId = record.pictureId;
+    if (g_pictureInfoCache.contains(pictureId))
         return;
-    AddPair(g_dateIdToPictureIds, g_pictureIdToDateIds, record.dateId, record.pictureId);
-    g_pictureInfoCache.emplace(record.pictureId, g_pictureRecords.insert(g_pictureRecords.end(), record));
-    g_pictureIdByPath.insert_or_assign(PicturePathKey(fullPath), record.pictureId);
-    AddPair(g_folderIdToPictureIds, g_pictureIdToFolderIds, record.folderId, record.pictureId);
+    AddPair(g_dateIdToPictureIds, g_pictureIdToDateIds, record.dateId, pictureId);
+    AddPair(g_folderIdToPictureIds, g_pictureIdToFolderIds, record.folderId, pictureId);
     if (record.tagId != 0)
-        AddPair(g_tagIdToPictureIds, g_pictureIdToTagIds, record.tagId, record.pictureId);
+        AddPair(g_tagIdToPictureIds, g_pictureIdToTagIds, record.tagId, pictureId);
+    g_pictureInfoCache.emplace(pictureId, g_pictureRecords.insert(g_pictureRecords.end(), std::move(record)));
+    g_pictureIdByPath.insert_or_assign(PicturePathKey(std::move(fullPath)), pictureId);
 }
 
 void CCacheEditor::AddBrowseEntry(

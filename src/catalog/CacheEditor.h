@@ -80,7 +80,7 @@ public:
     void AddPerson(const PersonRecord& person);
     void AddAlbum(const AlbumRecord& album);
     // The record, its path and its folder, date and tag pairs (no tag pair for tag 0).
-    void AddPicture(const PictureRecord& record, const CString& fullPath);
+    void AddPicture(PictureRecord record, CString fullPath);
     void AddBrowseEntry(
         PictureRecordList& entries, std::map<CString, PictureRecordList::iterator>& byPath, const PictureRecord& entry);
     void RemoveBrowseEntries();

@@ -15,10 +15,9 @@ void CCommitFollowUps::AddDateNode(int dateId, const CString& text)
     m_dateIds.emplace(text, dateId);
 }
 
-void CCommitFollowUps::AddPicture(const PictureRecord& record, const CString& fullPath)
+void CCommitFollowUps::AddPicture(PictureRecord record, CString fullPath)
 {
-    m_pictures.emplace_back(record, fullPath);
-    m_pictureKeys.insert(PicturePathKey(fullPath));
+    m_pictures.emplace_back(std::move(record), std::move(fullPath));
 }
 
 void CCommitFollowUps::QueueThumbnail(int pictureId, const CString& fullPath)
@@ -51,7 +50,6 @@ void CCommitFollowUps::Absorb(CCommitFollowUps&& inner)
     Append(m_folders, inner.m_folders);
     m_dateIds.merge(inner.m_dateIds);
     Append(m_pictures, inner.m_pictures);
-    m_pictureKeys.merge(inner.m_pictureKeys);
     Append(m_thumbnailJobs, inner.m_thumbnailJobs);
     Append(m_dateTreeAdditions, inner.m_dateTreeAdditions);
     Append(m_steps, inner.m_steps);
@@ -65,11 +63,6 @@ std::optional<int> CCommitFollowUps::FindDateNode(const CString& text) const
     return std::nullopt;
 }
 
-bool CCommitFollowUps::HoldsPicture(const CString& pathKey) const
-{
-    return m_pictureKeys.contains(pathKey);
-}
-
 void CCommitFollowUps::Apply()
 {
     // Taken out first: a step may run another catalogue operation, which gathers follow-ups of its own.
@@ -81,13 +74,12 @@ void CCommitFollowUps::Apply()
             editor.AddFolder(folder);
         for (const auto& [text, dateId] : taken.m_dateIds)
             editor.AddDateNode(dateId, text);
-        for (const auto& [record, fullPath] : taken.m_pictures)
-            editor.AddPicture(record, fullPath);
+        for (auto& [record, fullPath] : taken.m_pictures)
+            editor.AddPicture(std::move(record), std::move(fullPath));
         for (const CString& date : taken.m_dateTreeAdditions)
             editor.TellDateTreeAdded(date);
     }
-    for (ThumbnailRecord& job : taken.m_thumbnailJobs)
-        g_thumbnailJobQueue.Append(std::move(job));
+    g_thumbnailJobQueue.AppendAll(std::move(taken.m_thumbnailJobs));
     for (const std::function<void()>& step : taken.m_steps)
         step();
 }

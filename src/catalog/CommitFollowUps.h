@@ -10,7 +10,6 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -18,7 +17,7 @@ class CCommitFollowUps {
 public:
     void AddFolder(const FolderRecord& record);
     void AddDateNode(int dateId, const CString& text);
-    void AddPicture(const PictureRecord& record, const CString& fullPath);
+    void AddPicture(PictureRecord record, CString fullPath);
     void QueueThumbnail(int pictureId, const CString& fullPath);
     void TellDateTree(const CString& date);
     // Any other step, run after the additions above, in the order given.
@@ -26,9 +25,8 @@ public:
     // Takes over what a finished inner step of the same transaction gathered.
     void Absorb(CCommitFollowUps&& inner);
 
-    // What the operation itself has added so far.
+    // A date node the operation itself has added.
     std::optional<int> FindDateNode(const CString& text) const;
-    bool HoldsPicture(const CString& pathKey) const;
 
     // Puts the additions into the caches under one hold of the cache lock, tells the date tree, queues the
     // thumbnail jobs, then runs the other steps; afterwards nothing is held.
@@ -38,7 +36,6 @@ private:
     std::vector<FolderRecord> m_folders;
     std::map<CString, int> m_dateIds;
     std::vector<std::pair<PictureRecord, CString>> m_pictures;
-    std::set<CString> m_pictureKeys;
     std::vector<ThumbnailRecord> m_thumbnailJobs;
     std::vector<CString> m_dateTreeAdditions;
     std::vector<std::function<void()>> m_steps;

@@ -3,6 +3,7 @@
 #include "CatalogTransaction.h"
 #include "FileSystem.h"
 #include "PictureFile.h"
+#include "PictureRowWriter.h"
 #include "ProgramFolder.h"
 #include "Unicode.h"
 
@@ -14,7 +15,7 @@ namespace {
 
 // Each connection's page cache, in KiB: room for the folder table and the indexes that every import and view
 // load walks, which outgrow SQLite's default of 2 MB in a catalogue of a few thousand folders.
-constexpr int kPageCacheKiB = 32 * 1024;
+constexpr int kPageCacheKiB = 16 * 1024;
 
 } // namespace
 
@@ -78,7 +79,16 @@ void CPictureCatalog::CloseAll()
         if (IsOpen())
             sqlite3_wal_checkpoint_v2(Handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     }
+    m_rowWriter.reset();
     Close();
+}
+
+CPictureRowWriter& CPictureCatalog::RowWriter()
+{
+    EnsureOpen();
+    if (!m_rowWriter)
+        m_rowWriter = std::make_unique<CPictureRowWriter>(Handle());
+    return *m_rowWriter;
 }
 
 bool CPictureCatalog::InTransaction() const
@@ -111,14 +121,6 @@ std::optional<int> CPictureCatalog::PendingDateNode(const CString& text) const
         if (const auto dateId = open->FollowUps().FindDateNode(text))
             return dateId;
     return std::nullopt;
-}
-
-bool CPictureCatalog::HoldsPendingPicture(const CString& pathKey) const
-{
-    for (const CCatalogTransaction* open = m_openTransaction; open; open = open->Outer())
-        if (open->FollowUps().HoldsPicture(pathKey))
-            return true;
-    return false;
 }
 
 void CreateMainCatalog()

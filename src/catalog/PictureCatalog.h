@@ -10,7 +10,7 @@
 
 #include "BlobFiles.h"
 #include "CString.h"
-#include "CatalogCaches.h"
+#include "CatalogRecords.h"
 #include "SQLite3Connection.h"
 #include "SearchRequest.h"
 #include "Time.h"
@@ -26,6 +26,7 @@
 #include <vector>
 
 class CCatalogTransaction;
+class RelationMap;
 class CCommitFollowUps;
 class CPictureFile;
 class CPictureRowWriter;
@@ -316,9 +317,8 @@ private:
     // Hands what follows a commit on: to the open transaction, or applies it at once when none is open.
     void AddToCaches(const std::function<void(CCommitFollowUps&)>& fill);
     void AfterCommit(std::function<void()> step);
-    // What the open transactions have added so far.
+    // A date node that the open transactions have added.
     std::optional<int> PendingDateNode(const CString& text) const;
-    bool HoldsPendingPicture(const CString& pathKey) const;
     // The journal that suits the file's place: WAL where the catalogue lies on a local disk, SQLite's rollback
     // journal on a network file system.
     void ChooseJournal();
@@ -327,14 +327,18 @@ private:
         int folderId = 0;
         CString newPictureIds;
     };
-    // What one import has met so far: its folders, keyed by the folder path as the records give it, and the
-    // nodes of its date texts, so that each is looked up once.
+    // What one import has met so far: its folders, keyed by the folder path as the records give it, the last of
+    // them (the records of a folder follow each other), and the nodes of its date texts, so that each is looked
+    // up once.
     struct ImportBatch {
         std::map<CString, ImportedFolder> folders;
+        std::map<CString, ImportedFolder>::iterator lastFolder = folders.end();
         std::map<CString, int> dateIds;
     };
-    void ImportScannedPicture(const ScannedPictureRecord& record, CPictureRowWriter& rows, ImportBatch& batch);
-    ImportedFolder& FindOrRegisterFolder(const CString& folderPath, ImportBatch& batch);
+    void ImportScannedPicture(
+        ScannedPictureRecord& record, CPictureRowWriter& rows, ImportBatch& batch, CCommitFollowUps& followUps);
+    // The folder of the full path.
+    ImportedFolder& FindOrRegisterFolder(const CString& fullPath, ImportBatch& batch);
     int DateNodeOfBatch(const CString& dateText, ImportBatch& batch);
     // The id of the catalogued picture of a full path, from the catalogue alone; 0 when there is none.
     int FindPictureOfPath(const CString& fullPath);
@@ -362,7 +366,7 @@ private:
     int StoreNewThumbnail(
         int pictureId, const ThumbnailOfFile& thumbnail, const CString& modifyText, bool keepWebFaces);
     static PictureRecord NewPictureRecord(
-        int pictureId, const CString& fileName, int folderId, int dateId, const CString& modifyText);
+        int pictureId, CString fileName, int folderId, int dateId, CString modifyText);
 
     // The reader with which this object makes thumbnails of picture files.
     std::unique_ptr<CPictureFile> m_pictureFile;
@@ -371,6 +375,9 @@ private:
     bool m_blobOwner = false;
     // Per blob file object, in the order of BlobFileObjects(): set when this object opened it.
     std::array<bool, 6> m_blobOpened{};
+    // The statements that write a new picture's rows, compiled on first use and kept while the connection is open.
+    CPictureRowWriter& RowWriter();
+    std::unique_ptr<CPictureRowWriter> m_rowWriter;
     // The innermost transaction open on this connection, null when none is.
     CCatalogTransaction* m_openTransaction = nullptr;
 };

@@ -1,3 +1,4 @@
+#include "CatalogCaches.h"
 #include "CatalogPaths.h"
 #include "CatalogStopFlags.h"
 #include "CatalogTransaction.h"
@@ -41,22 +42,28 @@ void AppendToFolderList(CPictureCatalog& catalog, int folderId, const CString& n
 } // namespace
 
 PictureRecord CPictureCatalog::NewPictureRecord(
-    int pictureId, const CString& fileName, int folderId, int dateId, const CString& modifyText)
+    int pictureId, CString fileName, int folderId, int dateId, CString modifyText)
 {
     PictureRecord record;
     record.pictureId = pictureId;
-    record.fileName = fileName;
+    record.fileName = std::move(fileName);
     record.folderId = folderId;
     record.dateId = dateId;
-    record.modifyText = modifyText;
+    record.modifyText = std::move(modifyText);
     return record;
 }
 
-CPictureCatalog::ImportedFolder& CPictureCatalog::FindOrRegisterFolder(const CString& folderPath, ImportBatch& batch)
+CPictureCatalog::ImportedFolder& CPictureCatalog::FindOrRegisterFolder(const CString& fullPath, ImportBatch& batch)
 {
-    if (const auto known = batch.folders.find(folderPath); known != batch.folders.end())
-        return known->second;
-    return batch.folders[folderPath] = {RegisterDiskFolder(folderPath), {}};
+    const std::u16string_view folderPath
+        = fullPath.View().substr(0, static_cast<size_t>(std::max(fullPath.ReverseFind(kPathSeparator), 0)));
+    if (batch.lastFolder != batch.folders.end() && batch.lastFolder->first.View() == folderPath)
+        return batch.lastFolder->second;
+    const CString folder(folderPath);
+    batch.lastFolder = batch.folders.find(folder);
+    if (batch.lastFolder == batch.folders.end())
+        batch.lastFolder = batch.folders.emplace(folder, ImportedFolder{RegisterDiskFolder(folder), {}}).first;
+    return batch.lastFolder->second;
 }
 
 int CPictureCatalog::DateNodeOfBatch(const CString& dateText, ImportBatch& batch)
@@ -74,16 +81,14 @@ int CPictureCatalog::ImportScannedPictures()
         return 1;
     try {
         CCatalogTransaction transaction(*this);
-        {
-            CPictureRowWriter rows(Handle());
-            ImportBatch batch;
-            ScannedPictureRecord record;
-            while (!g_scanStop && !g_viewLoadStop && g_scannedPictureQueue.Take(record))
-                ImportScannedPicture(record, rows, batch);
-            for (const auto& [path, folder] : batch.folders)
-                if (!folder.newPictureIds.IsEmpty())
-                    AppendToFolderList(*this, folder.folderId, folder.newPictureIds);
-        }
+        CPictureRowWriter& rows = RowWriter();
+        ImportBatch batch;
+        ScannedPictureRecord record;
+        while (!g_scanStop && !g_viewLoadStop && g_scannedPictureQueue.Take(record))
+            ImportScannedPicture(record, rows, batch, transaction.FollowUps());
+        for (const auto& [path, folder] : batch.folders)
+            if (!folder.newPictureIds.IsEmpty())
+                AppendToFolderList(*this, folder.folderId, folder.newPictureIds);
         transaction.Commit();
     } catch (const CSQLite3Exception&) {
         return -1;
@@ -92,37 +97,33 @@ int CPictureCatalog::ImportScannedPictures()
 }
 
 void CPictureCatalog::ImportScannedPicture(
-    const ScannedPictureRecord& record, CPictureRowWriter& rows, ImportBatch& batch)
+    ScannedPictureRecord& record, CPictureRowWriter& rows, ImportBatch& batch, CCommitFollowUps& followUps)
 {
-    const CString pathKey = PicturePathKey(record.fullPath);
-    if (HoldsPendingPicture(pathKey))
-        return;
-    if (const auto known = CachedPictureOfPath(pathKey)) {
+    if (const auto known = CachedPictureOfPath(PicturePathKey(record.fullPath))) {
         if (!*known)
             return;
         const PictureRecord& picture = **known;
         if (picture.thumbOffset <= 0 && picture.thumbLength <= 0 && picture.width <= 0 && picture.height <= 0)
-            AddToCaches(
-                [&](CCommitFollowUps& followUps) { followUps.QueueThumbnail(picture.pictureId, record.fullPath); });
+            followUps.QueueThumbnail(picture.pictureId, record.fullPath);
         else if (picture.modifyText != record.modifyText)
             UpdatePictureThumbnail(record.fullPath, record.modifyText);
         return;
     }
 
-    const CString fileName = FileNamePartOf(record.fullPath);
-    ImportedFolder& folder = FindOrRegisterFolder(FolderOfPath(record.fullPath), batch);
-    // Another thread's import may have committed the file's row without its caches having caught up yet: the
-    // row, not the cache, says whether the file is catalogued. Such a picture is known but not cached.
+    CString fileName = FileNamePartOf(record.fullPath);
+    ImportedFolder& folder = FindOrRegisterFolder(record.fullPath, batch);
+    // The row, not the cache, says whether the file is catalogued: another thread's import may have committed
+    // it without its caches having caught up yet, and this import may have met the file before. Such a picture
+    // is known but not cached.
     if (rows.Find(folder.folderId, fileName) > 0)
         return;
     const int dateId = DateNodeOfBatch(record.dateText, batch);
     const int pictureId = rows.Insert(record, fileName, folder.folderId, dateId);
-    AddToCaches([&](CCommitFollowUps& followUps) {
-        followUps.AddPicture(
-            NewPictureRecord(pictureId, fileName, folder.folderId, dateId, record.modifyText), record.fullPath);
-        followUps.QueueThumbnail(pictureId, record.fullPath);
-    });
-    folder.newPictureIds += ListItemText(pictureId);
+    folder.newPictureIds.AppendFormat(u"%d|", pictureId);
+    followUps.QueueThumbnail(pictureId, record.fullPath);
+    followUps.AddPicture(
+        NewPictureRecord(pictureId, std::move(fileName), folder.folderId, dateId, std::move(record.modifyText)),
+        std::move(record.fullPath));
 }
 
 int CPictureCatalog::ImportPictureFiles(const ScannedPictureRecord& record, BOOL notify, BOOL lookUpInCatalogue)
@@ -138,7 +139,7 @@ int CPictureCatalog::ImportPictureFiles(const ScannedPictureRecord& record, BOOL
         const CString fileName = FileNamePartOf(record.fullPath);
         const int folderId = RegisterDiskFolder(FolderOfPath(record.fullPath));
         const int dateId = GetOrCreateDateNode(record.dateText);
-        const int pictureId = CPictureRowWriter(Handle()).Insert(record, fileName, folderId, dateId);
+        const int pictureId = RowWriter().Insert(record, fileName, folderId, dateId);
         AddToCaches([&](CCommitFollowUps& followUps) {
             followUps.AddPicture(
                 NewPictureRecord(pictureId, fileName, folderId, dateId, record.modifyText), record.fullPath);

@@ -1,3 +1,4 @@
+#include "CatalogCaches.h"
 #include "CatalogLookups.h"
 #include "CatalogStopFlags.h"
 #include "IdListParam.h"
@@ -105,7 +106,8 @@ void CPictureListLoad::Run(SortCode code)
         PlaceRows(Statement(u"PIC_ID", u"PIC_MODY_TIME, PIC_ID"), Params());
         break;
     case SortCode::Tag:
-        PlaceRows(u"Select PIC_ID from PICTURE_INFO join FOLDER_INFO on F_ID = PIC_TAG_ID where F_KIND = 4 and "
+        // The pictures lead the join: a node's few pictures are found by id, not among all tagged pictures.
+        PlaceRows(u"Select PIC_ID from PICTURE_INFO cross join FOLDER_INFO on F_ID = PIC_TAG_ID where F_KIND = 4 and "
                 + m_selection + u" order by F_NAME, PIC_ID",
             Params());
         PlaceRows(

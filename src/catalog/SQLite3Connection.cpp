@@ -28,16 +28,18 @@ struct CSQLite3Connection::TableResult {
 
 namespace {
 
+// The registry lives until the process ends, never destroyed: a connection that a static object owns (the main
+// catalogue, say) may be closed during the program's exit, after function-local statics are gone.
 std::mutex& RegistryLock()
 {
-    static std::mutex lock;
-    return lock;
+    static auto* const lock = new std::mutex;
+    return *lock;
 }
 
 std::multimap<DWORD, std::shared_ptr<SQLite3Registration>>& Registry()
 {
-    static std::multimap<DWORD, std::shared_ptr<SQLite3Registration>> registry;
-    return registry;
+    static auto* const registry = new std::multimap<DWORD, std::shared_ptr<SQLite3Registration>>;
+    return *registry;
 }
 
 using Clock = std::chrono::steady_clock;

@@ -65,11 +65,12 @@ public:
 
 protected:
     sqlite3* Handle() const { return m_handle; }
+    // Throws "Database not open" for a closed or revoked connection.
+    void EnsureOpen() const;
 
 private:
     struct TableResult;
 
-    void EnsureOpen() const;
     // Compiles one statement and binds the parameters; the statement is the caller's to finalise.
     sqlite3_stmt* PrepareBound(const std::string& utf8Sql, const SQLite3Params& params);
     TableResult RunTable(const std::string& utf8Sql, const SQLite3Params& params);

@@ -16,6 +16,10 @@ using mlt::test::CTempFolder;
 
 namespace {
 
+// A connection owned by a static object, built before any connection was opened and closed when the program
+// ends, after the function-local statics of the access layer would have gone.
+CSQLite3Connection g_connectionClosedAtExit;
+
 std::string ErrorText(const std::function<void()>& action)
 {
     try {
@@ -335,6 +339,14 @@ TEST_F(SQLite3Test, ABeginOnTheUserInterfaceThreadGivesUpSoonWithDatabaseIsBusy)
     EXPECT_EQ("SQLITE_BUSY[5]: database is busy", failure);
     releaseNow.SetEvent();
     release.join();
+}
+
+// Last: the connection stays registered to the test thread until the program ends.
+TEST(SQLite3ConnectionAtExit, AConnectionOfAStaticObjectClosesAtTheProgramsEnd)
+{
+    CTempFolder dir;
+    g_connectionClosedAtExit.Open(WideToUtf8(dir.File(u"exit.db")));
+    EXPECT_TRUE(g_connectionClosedAtExit.IsOpen());
 }
 
 } // namespace
