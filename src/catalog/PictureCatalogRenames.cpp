@@ -140,6 +140,8 @@ int CPictureCatalog::RenameFolderPath(const CString& oldPath, const CString& new
     const CString newFolder = WithOneTrailingSeparator(newPath);
     try {
         const int folderId = GetFolderIdByPath(oldFolder);
+        if (folderId < 1)
+            return 1;
         Execute(u"Update FOLDER_INFO set F_NAME = ? where F_ID = ?", {newFolder, folderId});
         CCacheEditor().MoveFolderPictures(folderId, oldFolder, newFolder);
         return 1;

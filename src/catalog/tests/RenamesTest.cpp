@@ -133,6 +133,8 @@ TEST_F(RenamesTest, AFolderRenamedOutsideKeepsItsPicturesFindable)
         Rows("select F_NAME from FOLDER_INFO where F_KIND = 0 order by F_ID"))
         << "folders below keep their texts";
     EXPECT_EQ(picture, Catalog().GetPictureIdByPath(u"/new/it's.jpg"));
+    EXPECT_EQ(1, Catalog().RenameFolderPath(u"/nowhere", u"/elsewhere"));
+    EXPECT_EQ(0, Catalog().GetFolderIdByPath(u"/elsewhere")) << "a folder not catalogued is not made up";
     EXPECT_EQ(0, Catalog().UpdatePictureFileName(u"/nowhere/x.jpg", u"/nowhere/y.jpg")) << "not catalogued";
     EXPECT_EQ(picture, Catalog().UpdatePictureFileName(u"/new/it's.jpg", u"/new/its.jpg"));
     EXPECT_EQ("its.jpg", Text("select PIC_FILENAME from PICTURE_INFO where PIC_ID = ?", {picture}));
