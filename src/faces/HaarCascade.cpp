@@ -369,18 +369,29 @@ void cvSetImagesForHaarClassifierCascade(CvHaarClassifierCascade* cascade, const
     }
 }
 
+double HaarVarianceNorm(const CvHidHaarClassifierCascade& hid, int x, int y)
+{
+    const int* sum = reinterpret_cast<const int*>(hid.sum.data.ptr) + y * hid.sumStep + x;
+    const double* sqsum = reinterpret_cast<const double*>(hid.sqsum.data.ptr) + y * hid.sqsumStep + x;
+    const double mean = CornerSum(sum, hid.p0, hid.p1, hid.p2, hid.p3) * hid.invWindowArea;
+    const double variance
+        = (sqsum[hid.pq0] - sqsum[hid.pq1] - sqsum[hid.pq2] + sqsum[hid.pq3]) * hid.invWindowArea - mean * mean;
+    return variance >= 0 ? std::sqrt(variance) : 1.0;
+}
+
+bool PassesHaarStage(const CvHidHaarClassifierCascade& hid, const HidHaarStage& stage, double varianceNorm, int offset)
+{
+    const double stageSum = !hid.isStumpBased ? TreeStageSum(stage, varianceNorm, offset)
+        : stage.twoRects                      ? StumpStageSum<2>(stage, varianceNorm, offset)
+                                              : StumpStageSum<3>(stage, varianceNorm, offset);
+    return !(stageSum < stage.threshold);
+}
+
 int cvRunHaarClassifierCascade(const CvHaarClassifierCascade* cascade, int x, int y, int startStage)
 {
     const CvHidHaarClassifierCascade& hid = *cascade->hid_cascade;
     const int offset = y * hid.sumStep + x;
-    const int sqOffset = y * hid.sqsumStep + x;
-
-    const int* sum = reinterpret_cast<const int*>(hid.sum.data.ptr) + offset;
-    const double* sqsum = reinterpret_cast<const double*>(hid.sqsum.data.ptr) + sqOffset;
-    const double mean = CornerSum(sum, hid.p0, hid.p1, hid.p2, hid.p3) * hid.invWindowArea;
-    const double variance
-        = (sqsum[hid.pq0] - sqsum[hid.pq1] - sqsum[hid.pq2] + sqsum[hid.pq3]) * hid.invWindowArea - mean * mean;
-    const double varianceNorm = variance >= 0 ? std::sqrt(variance) : 1.0;
+    const double varianceNorm = HaarVarianceNorm(hid, x, y);
 
     if (hid.isTree) {
         const HidHaarStage* stage = hid.stages.data();
@@ -398,11 +409,7 @@ int cvRunHaarClassifierCascade(const CvHaarClassifierCascade* cascade, int x, in
         return 1;
     }
     for (int i = startStage; i < hid.count; ++i) {
-        const HidHaarStage& stage = hid.stages[i];
-        const double stageSum = !hid.isStumpBased ? TreeStageSum(stage, varianceNorm, offset)
-            : stage.twoRects                      ? StumpStageSum<2>(stage, varianceNorm, offset)
-                                                  : StumpStageSum<3>(stage, varianceNorm, offset);
-        if (stageSum < stage.threshold)
+        if (!PassesHaarStage(hid, hid.stages[i], varianceNorm, offset))
             return -i;
     }
     return 1;

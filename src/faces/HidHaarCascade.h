@@ -39,7 +39,7 @@ struct HidHaarStage {
 };
 
 struct CvHidHaarClassifierCascade {
-    int count; // stages evaluated; scanners lower it for a first pass
+    int count; // stages
     bool isStumpBased;
     bool hasTiltedFeatures;
     bool isTree;
@@ -59,3 +59,11 @@ struct CvHidHaarClassifierCascade {
 // Builds the evaluation form when the cascade has none; refuses, through the library's error mechanism, a
 // cascade whose stages are empty or whose rectangles leave the trained window.
 CvHidHaarClassifierCascade* EnsureHidHaarClassifierCascade(CvHaarClassifierCascade* cascade);
+
+// The window's contrast: the standard deviation of the pixels of the window less its border (1 where rounding
+// makes the variance negative). Feature thresholds are scaled by it.
+double HaarVarianceNorm(const CvHidHaarClassifierCascade& hid, int x, int y);
+
+// Whether the window whose top-left element lies at `offset` in the sum image passes one stage of a chain of
+// stages.
+bool PassesHaarStage(const CvHidHaarClassifierCascade& hid, const HidHaarStage& stage, double varianceNorm, int offset);

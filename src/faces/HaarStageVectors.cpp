@@ -1,0 +1,216 @@
+#include "HaarStageVectors.h"
+
+#include <immintrin.h>
+
+namespace {
+
+// Only the integer and double vector instructions of AVX2: without fused multiply-add, whose single rounding
+// would change the sums.
+#define MLT_RUN_TARGET __attribute__((target("avx2")))
+
+constexpr int kLanesPerLoad = 8;
+// Runs spread wider than this many loads take their elements one by one.
+constexpr int kMaxLoads = kHaarRunSpan / kLanesPerLoad;
+
+MLT_RUN_TARGET inline __m256i Load(const int* p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// A rectangle's sum, modulo 2^32 as in the window-by-window evaluation, for the eight consecutive columns from
+// `columns` on.
+MLT_RUN_TARGET inline __m256i ColumnRectSums(const int* columns, const HidHaarRect& r)
+{
+    return _mm256_add_epi32(
+        _mm256_sub_epi32(_mm256_sub_epi32(Load(columns + r.p0), Load(columns + r.p1)), Load(columns + r.p2)),
+        Load(columns + r.p3));
+}
+
+// How the windows of a batch reach their elements, and which window each vector lane holds.
+
+// Windows two columns apart: the sums of sixteen consecutive columns, every second one kept. The lanes hold the
+// windows in the order of kOrder.
+struct EvenColumns {
+    static constexpr int kOrder[kHaarRunWindows] = {0, 1, 4, 5, 2, 3, 6, 7};
+
+    MLT_RUN_TARGET __m256i RectSums(const int* first, const HidHaarRect& r) const
+    {
+        const __m256 low = _mm256_castsi256_ps(ColumnRectSums(first, r));
+        const __m256 high = _mm256_castsi256_ps(ColumnRectSums(first + kLanesPerLoad, r));
+        return _mm256_castps_si256(_mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0)));
+    }
+};
+
+// Windows at most Loads x 8 columns apart: the sums of that many consecutive columns, each window's picked out.
+template <int Loads>
+struct SpreadColumns {
+    static constexpr int kOrder[kHaarRunWindows] = {0, 1, 2, 3, 4, 5, 6, 7};
+
+    MLT_RUN_TARGET explicit SpreadColumns(const HaarWindowRun& run)
+    {
+        const __m256i distances = Load(run.distances);
+        place = _mm256_and_si256(distances, _mm256_set1_epi32(kLanesPerLoad - 1));
+        const __m256i load = _mm256_srli_epi32(distances, 3);
+        for (int s = 0; s < Loads; ++s)
+            fromLoad[s] = _mm256_cmpeq_epi32(load, _mm256_set1_epi32(s));
+    }
+
+    MLT_RUN_TARGET __m256i RectSums(const int* first, const HidHaarRect& r) const
+    {
+        __m256i lanes = _mm256_permutevar8x32_epi32(ColumnRectSums(first, r), place);
+        for (int s = 1; s < Loads; ++s) {
+            const __m256i sums = _mm256_permutevar8x32_epi32(ColumnRectSums(first + s * kLanesPerLoad, r), place);
+            lanes = _mm256_blendv_epi8(lanes, sums, fromLoad[s]);
+        }
+        return lanes;
+    }
+
+    __m256i place; // the window's column among the eight of its load
+    __m256i fromLoad[Loads]; // the lanes taken from each load
+};
+
+// Windows anywhere: each window's corners read one by one.
+struct ScatteredWindows {
+    static constexpr int kOrder[kHaarRunWindows] = {0, 1, 2, 3, 4, 5, 6, 7};
+
+    MLT_RUN_TARGET __m256i RectSums(const int* first, const HidHaarRect& r) const
+    {
+        return _mm256_setr_epi32(RectSum(first, r, 0), RectSum(first, r, 1), RectSum(first, r, 2), RectSum(first, r, 3),
+            RectSum(first, r, 4), RectSum(first, r, 5), RectSum(first, r, 6), RectSum(first, r, 7));
+    }
+
+    int RectSum(const int* first, const HidHaarRect& r, int window) const
+    {
+        const int* c = first + distances[window];
+        return static_cast<int>(static_cast<unsigned>(c[r.p0]) - static_cast<unsigned>(c[r.p1])
+            - static_cast<unsigned>(c[r.p2]) + static_cast<unsigned>(c[r.p3]));
+    }
+
+    const int* distances;
+};
+
+// Four lanes of doubles each, for vector lanes 0-3 and 4-7.
+struct LaneDoubles {
+    __m256d low;
+    __m256d high;
+};
+
+MLT_RUN_TARGET inline LaneDoubles Add(const LaneDoubles& a, const LaneDoubles& b)
+{
+    return {_mm256_add_pd(a.low, b.low), _mm256_add_pd(a.high, b.high)};
+}
+
+template <typename Layout>
+MLT_RUN_TARGET inline LaneDoubles WeightedRectSums(const Layout& layout, const int* first, const HidHaarRect& r)
+{
+    const __m256i sums = layout.RectSums(first, r);
+    const __m256d weight = _mm256_set1_pd(r.weight);
+    return {_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(sums)), weight),
+        _mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(sums, 1)), weight)};
+}
+
+MLT_RUN_TARGET inline __m256d Leaf(__m256d feature, __m256d threshold, __m256d left, __m256d right)
+{
+    return _mm256_blendv_pd(left, right, _mm256_cmp_pd(feature, threshold, _CMP_GE_OQ));
+}
+
+MLT_RUN_TARGET inline unsigned Passes(__m256d stageSum, __m256d stageThreshold)
+{
+    return static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(stageSum, stageThreshold, _CMP_NLT_UQ)));
+}
+
+template <typename Layout>
+MLT_RUN_TARGET unsigned EvaluateStage(const HidHaarStage& stage, const HaarWindowRun& run, const Layout& layout)
+{
+    const int* order = Layout::kOrder;
+    const double* norms = run.varianceNorms;
+    const __m256d normLow = _mm256_setr_pd(norms[order[0]], norms[order[1]], norms[order[2]], norms[order[3]]);
+    const __m256d normHigh = _mm256_setr_pd(norms[order[4]], norms[order[5]], norms[order[6]], norms[order[7]]);
+    LaneDoubles stageSum{_mm256_setzero_pd(), _mm256_setzero_pd()};
+    for (int j = 0; j < stage.count; ++j) {
+        const HidHaarTree& tree = stage.tree[j];
+        const HidHaarNode& node = *tree.node;
+        const int* first = node.origin + run.origin;
+        LaneDoubles feature
+            = Add(WeightedRectSums(layout, first, node.rect[0]), WeightedRectSums(layout, first, node.rect[1]));
+        if (node.rectCount > 2)
+            feature = Add(feature, WeightedRectSums(layout, first, node.rect[2]));
+        const __m256d threshold = _mm256_set1_pd(node.threshold);
+        const __m256d left = _mm256_set1_pd(tree.alpha[0]);
+        const __m256d right = _mm256_set1_pd(tree.alpha[1]);
+        stageSum.low = _mm256_add_pd(stageSum.low, Leaf(feature.low, _mm256_mul_pd(threshold, normLow), left, right));
+        stageSum.high
+            = _mm256_add_pd(stageSum.high, Leaf(feature.high, _mm256_mul_pd(threshold, normHigh), left, right));
+    }
+    const __m256d stageThreshold = _mm256_set1_pd(stage.threshold);
+    const unsigned lanes = Passes(stageSum.low, stageThreshold) | Passes(stageSum.high, stageThreshold) << 4;
+    unsigned windows = 0;
+    for (int lane = 0; lane < kHaarRunWindows; ++lane)
+        windows |= (lanes >> lane & 1u) << order[lane];
+    return windows;
+}
+
+bool EvenlyTwoApart(const HaarWindowRun& run)
+{
+    for (int i = 0; i < kHaarRunWindows; ++i) {
+        if (run.distances[i] != 2 * i)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool CanEvaluateHaarRuns(const CvHidHaarClassifierCascade& hid)
+{
+    static const bool supported = __builtin_cpu_supports("avx2") != 0;
+    return supported && hid.isStumpBased && !hid.isTree;
+}
+
+MLT_RUN_TARGET void SetHaarVarianceNorms(const CvHidHaarClassifierCascade& hid, int x, int y, HaarWindowRun& run)
+{
+    const int* sum = reinterpret_cast<const int*>(hid.sum.data.ptr) + y * hid.sumStep + x;
+    const double* sqsum = reinterpret_cast<const double*>(hid.sqsum.data.ptr) + y * hid.sqsumStep + x;
+    alignas(32) int sums[kHaarRunWindows];
+    alignas(32) double squares[kHaarRunWindows];
+    for (int i = 0; i < kHaarRunWindows; ++i) {
+        const int* s = sum + run.distances[i];
+        const double* q = sqsum + run.distances[i];
+        sums[i] = static_cast<int>(static_cast<unsigned>(s[hid.p0]) - static_cast<unsigned>(s[hid.p1])
+            - static_cast<unsigned>(s[hid.p2]) + static_cast<unsigned>(s[hid.p3]));
+        squares[i] = q[hid.pq0] - q[hid.pq1] - q[hid.pq2] + q[hid.pq3];
+    }
+    const __m256d invArea = _mm256_set1_pd(hid.invWindowArea);
+    const __m128i* packedSums = reinterpret_cast<const __m128i*>(sums);
+    for (int half = 0; half < 2; ++half) {
+        const __m256d mean = _mm256_mul_pd(_mm256_cvtepi32_pd(_mm_load_si128(packedSums + half)), invArea);
+        const __m256d variance
+            = _mm256_sub_pd(_mm256_mul_pd(_mm256_load_pd(squares + 4 * half), invArea), _mm256_mul_pd(mean, mean));
+        const __m256d usable = _mm256_cmp_pd(variance, _mm256_setzero_pd(), _CMP_GE_OQ);
+        _mm256_storeu_pd(
+            run.varianceNorms + 4 * half, _mm256_blendv_pd(_mm256_set1_pd(1.0), _mm256_sqrt_pd(variance), usable));
+    }
+}
+
+MLT_RUN_TARGET unsigned EvaluateHaarStageForRun(const HidHaarStage& stage, const HaarWindowRun& run)
+{
+    if (EvenlyTwoApart(run))
+        return EvaluateStage(stage, run, EvenColumns{});
+    switch (run.distances[kHaarRunWindows - 1] / kLanesPerLoad + 1) {
+    case 1:
+        return EvaluateStage(stage, run, SpreadColumns<1>(run));
+    case 2:
+        return EvaluateStage(stage, run, SpreadColumns<2>(run));
+    case 3:
+        return EvaluateStage(stage, run, SpreadColumns<3>(run));
+    case kMaxLoads:
+        return EvaluateStage(stage, run, SpreadColumns<kMaxLoads>(run));
+    default:
+        return EvaluateStage(stage, run, ScatteredWindows{run.distances});
+    }
+}
+
+MLT_RUN_TARGET unsigned EvaluateHaarStageForWindows(const HidHaarStage& stage, const HaarWindowRun& windows)
+{
+    return EvaluateStage(stage, windows, ScatteredWindows{windows.distances});
+}
