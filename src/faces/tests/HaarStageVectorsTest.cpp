@@ -3,6 +3,7 @@
 
 #include "HaarStageVectors.h"
 #include "BuiltInCascades.h"
+#include "TestIntegrals.h"
 #include "TestPictures.h"
 
 #include <opencv2/imgproc.hpp>
@@ -14,18 +15,6 @@
 using namespace faces_test;
 
 namespace {
-
-struct Integrals {
-    explicit Integrals(const cv::Mat& grey) { cv::integral(grey, sum, sqsum, tilted, CV_32S, CV_64F); }
-
-    void Bind(CvHaarClassifierCascade* cascade, double scale)
-    {
-        CvMat sumHeader = cvMat(sum), sqsumHeader = cvMat(sqsum), tiltedHeader = cvMat(tilted);
-        cvSetImagesForHaarClassifierCascade(cascade, &sumHeader, &sqsumHeader, &tiltedHeader, scale);
-    }
-
-    cv::Mat sum, sqsum, tilted;
-};
 
 // How often a stage passed and failed, over all the windows compared.
 struct Outcomes {
