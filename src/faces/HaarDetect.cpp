@@ -1,5 +1,6 @@
 #include "HaarDetect.h"
 
+#include "CannyEdges.h"
 #include "HaarErrors.h"
 #include "HaarGrouping.h"
 #include "HaarStageVectors.h"
@@ -24,7 +25,7 @@ public:
     explicit CCannyPruning(const CvMat* grey) : m_edgeSum(cvCreateMat(grey->rows + 1, grey->cols + 1, CV_32SC1))
     {
         MatPtr edges(cvCreateMat(grey->rows, grey->cols, CV_8UC1));
-        cvCanny(grey, edges.get(), 0, 50, 3);
+        FindCannyEdges(grey, edges.get(), 0, 50);
         cvIntegral(edges.get(), m_edgeSum.get());
     }
 

@@ -1,25 +1,23 @@
 #include "HaarStageVectors.h"
 
+#include "Avx2.h"
+
 #include <immintrin.h>
 
 namespace {
-
-// Only the integer and double vector instructions of AVX2: without fused multiply-add, whose single rounding
-// would change the sums.
-#define MLT_RUN_TARGET __attribute__((target("avx2")))
 
 constexpr int kLanesPerLoad = 8;
 // Runs spread wider than this many loads take their elements one by one.
 constexpr int kMaxLoads = kHaarRunSpan / kLanesPerLoad;
 
-MLT_RUN_TARGET inline __m256i Load(const int* p)
+MLT_AVX2_TARGET inline __m256i Load(const int* p)
 {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
 // A rectangle's sum, modulo 2^32 as in the window-by-window evaluation, for the eight consecutive columns from
 // `columns` on.
-MLT_RUN_TARGET inline __m256i ColumnRectSums(const int* columns, const HidHaarRect& r)
+MLT_AVX2_TARGET inline __m256i ColumnRectSums(const int* columns, const HidHaarRect& r)
 {
     return _mm256_add_epi32(
         _mm256_sub_epi32(_mm256_sub_epi32(Load(columns + r.p0), Load(columns + r.p1)), Load(columns + r.p2)),
@@ -33,7 +31,7 @@ MLT_RUN_TARGET inline __m256i ColumnRectSums(const int* columns, const HidHaarRe
 struct EvenColumns {
     static constexpr int kOrder[kHaarRunWindows] = {0, 1, 4, 5, 2, 3, 6, 7};
 
-    MLT_RUN_TARGET __m256i RectSums(const int* first, const HidHaarRect& r) const
+    MLT_AVX2_TARGET __m256i RectSums(const int* first, const HidHaarRect& r) const
     {
         const __m256 low = _mm256_castsi256_ps(ColumnRectSums(first, r));
         const __m256 high = _mm256_castsi256_ps(ColumnRectSums(first + kLanesPerLoad, r));
@@ -46,7 +44,7 @@ template <int Loads>
 struct SpreadColumns {
     static constexpr int kOrder[kHaarRunWindows] = {0, 1, 2, 3, 4, 5, 6, 7};
 
-    MLT_RUN_TARGET explicit SpreadColumns(const HaarWindowRun& run)
+    MLT_AVX2_TARGET explicit SpreadColumns(const HaarWindowRun& run)
     {
         const __m256i distances = Load(run.distances);
         place = _mm256_and_si256(distances, _mm256_set1_epi32(kLanesPerLoad - 1));
@@ -55,7 +53,7 @@ struct SpreadColumns {
             fromLoad[s] = _mm256_cmpeq_epi32(load, _mm256_set1_epi32(s));
     }
 
-    MLT_RUN_TARGET __m256i RectSums(const int* first, const HidHaarRect& r) const
+    MLT_AVX2_TARGET __m256i RectSums(const int* first, const HidHaarRect& r) const
     {
         __m256i lanes = _mm256_permutevar8x32_epi32(ColumnRectSums(first, r), place);
         for (int s = 1; s < Loads; ++s) {
@@ -73,7 +71,7 @@ struct SpreadColumns {
 struct ScatteredWindows {
     static constexpr int kOrder[kHaarRunWindows] = {0, 1, 2, 3, 4, 5, 6, 7};
 
-    MLT_RUN_TARGET __m256i RectSums(const int* first, const HidHaarRect& r) const
+    MLT_AVX2_TARGET __m256i RectSums(const int* first, const HidHaarRect& r) const
     {
         return _mm256_setr_epi32(RectSum(first, r, 0), RectSum(first, r, 1), RectSum(first, r, 2), RectSum(first, r, 3),
             RectSum(first, r, 4), RectSum(first, r, 5), RectSum(first, r, 6), RectSum(first, r, 7));
@@ -95,13 +93,13 @@ struct LaneDoubles {
     __m256d high;
 };
 
-MLT_RUN_TARGET inline LaneDoubles Add(const LaneDoubles& a, const LaneDoubles& b)
+MLT_AVX2_TARGET inline LaneDoubles Add(const LaneDoubles& a, const LaneDoubles& b)
 {
     return {_mm256_add_pd(a.low, b.low), _mm256_add_pd(a.high, b.high)};
 }
 
 template <typename Layout>
-MLT_RUN_TARGET inline LaneDoubles WeightedRectSums(const Layout& layout, const int* first, const HidHaarRect& r)
+MLT_AVX2_TARGET inline LaneDoubles WeightedRectSums(const Layout& layout, const int* first, const HidHaarRect& r)
 {
     const __m256i sums = layout.RectSums(first, r);
     const __m256d weight = _mm256_set1_pd(r.weight);
@@ -109,18 +107,18 @@ MLT_RUN_TARGET inline LaneDoubles WeightedRectSums(const Layout& layout, const i
         _mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(sums, 1)), weight)};
 }
 
-MLT_RUN_TARGET inline __m256d Leaf(__m256d feature, __m256d threshold, __m256d left, __m256d right)
+MLT_AVX2_TARGET inline __m256d Leaf(__m256d feature, __m256d threshold, __m256d left, __m256d right)
 {
     return _mm256_blendv_pd(left, right, _mm256_cmp_pd(feature, threshold, _CMP_GE_OQ));
 }
 
-MLT_RUN_TARGET inline unsigned Passes(__m256d stageSum, __m256d stageThreshold)
+MLT_AVX2_TARGET inline unsigned Passes(__m256d stageSum, __m256d stageThreshold)
 {
     return static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(stageSum, stageThreshold, _CMP_NLT_UQ)));
 }
 
 template <typename Layout>
-MLT_RUN_TARGET unsigned EvaluateStage(const HidHaarStage& stage, const HaarWindowRun& run, const Layout& layout)
+MLT_AVX2_TARGET unsigned EvaluateStage(const HidHaarStage& stage, const HaarWindowRun& run, const Layout& layout)
 {
     const int* order = Layout::kOrder;
     const double* norms = run.varianceNorms;
@@ -163,11 +161,10 @@ bool EvenlyTwoApart(const HaarWindowRun& run)
 
 bool CanEvaluateHaarRuns(const CvHidHaarClassifierCascade& hid)
 {
-    static const bool supported = __builtin_cpu_supports("avx2") != 0;
-    return supported && hid.isStumpBased && !hid.isTree;
+    return HasAvx2() && hid.isStumpBased && !hid.isTree;
 }
 
-MLT_RUN_TARGET void SetHaarVarianceNorms(const CvHidHaarClassifierCascade& hid, int x, int y, HaarWindowRun& run)
+MLT_AVX2_TARGET void SetHaarVarianceNorms(const CvHidHaarClassifierCascade& hid, int x, int y, HaarWindowRun& run)
 {
     const int* sum = reinterpret_cast<const int*>(hid.sum.data.ptr) + y * hid.sumStep + x;
     const double* sqsum = reinterpret_cast<const double*>(hid.sqsum.data.ptr) + y * hid.sqsumStep + x;
@@ -192,7 +189,7 @@ MLT_RUN_TARGET void SetHaarVarianceNorms(const CvHidHaarClassifierCascade& hid, 
     }
 }
 
-MLT_RUN_TARGET unsigned EvaluateHaarStageForRun(const HidHaarStage& stage, const HaarWindowRun& run)
+MLT_AVX2_TARGET unsigned EvaluateHaarStageForRun(const HidHaarStage& stage, const HaarWindowRun& run)
 {
     if (EvenlyTwoApart(run))
         return EvaluateStage(stage, run, EvenColumns{});
@@ -210,7 +207,7 @@ MLT_RUN_TARGET unsigned EvaluateHaarStageForRun(const HidHaarStage& stage, const
     }
 }
 
-MLT_RUN_TARGET unsigned EvaluateHaarStageForWindows(const HidHaarStage& stage, const HaarWindowRun& windows)
+MLT_AVX2_TARGET unsigned EvaluateHaarStageForWindows(const HidHaarStage& stage, const HaarWindowRun& windows)
 {
     return EvaluateStage(stage, windows, ScatteredWindows{windows.distances});
 }
