@@ -31,6 +31,7 @@ using Detection = std::tuple<int, int, int, int, int>; // x, y, width, height, n
 std::vector<Detection> Detections(const std::vector<CvAvgComp>& items)
 {
     std::vector<Detection> detections;
+    detections.reserve(items.size());
     for (const CvAvgComp& d : items)
         detections.emplace_back(d.rect.x, d.rect.y, d.rect.width, d.rect.height, d.neighbors);
     return detections;
