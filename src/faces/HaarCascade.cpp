@@ -182,6 +182,26 @@ void BindFeature(const CvHaarFeature& feature, HidHaarNode& node, const CvHidHaa
     node.rect[0].weight = static_cast<float>(-otherWeightedArea / firstArea);
 }
 
+HidHaarStump WidenedStump(const HidHaarTree& tree)
+{
+    const HidHaarNode& node = *tree.node;
+    HidHaarStump stump{};
+    stump.origin = node.origin;
+    stump.rectCount = node.rectCount;
+    for (int k = 0; k < node.rectCount; ++k) {
+        const HidHaarRect& r = node.rect[k];
+        stump.corners[k][0] = r.p0;
+        stump.corners[k][1] = r.p1;
+        stump.corners[k][2] = r.p2;
+        stump.corners[k][3] = r.p3;
+        stump.weights[k] = r.weight;
+    }
+    stump.threshold = node.threshold;
+    stump.left = tree.alpha[0];
+    stump.right = tree.alpha[1];
+    return stump;
+}
+
 void CheckIntegralImages(const CvMat* sum, const CvMat* sqsum, int coiSum, int coiSqsum)
 {
     constexpr const char* kFunction = "cvSetImagesForHaarClassifierCascade";
@@ -322,6 +342,14 @@ CvHidHaarClassifierCascade* EnsureHidHaarClassifierCascade(CvHaarClassifierCasca
             hid->isStumpBased &= source.count == 1;
         }
     }
+    if (hid->isStumpBased) {
+        hid->stumps.resize(treeCount);
+        const HidHaarStump* stumps = hid->stumps.data();
+        for (HidHaarStage& hidStage : hid->stages) {
+            hidStage.stumps = stumps;
+            stumps += hidStage.count;
+        }
+    }
     cascade->hid_cascade = hid.release();
     return cascade->hid_cascade;
 }
@@ -367,6 +395,8 @@ void cvSetImagesForHaarClassifierCascade(CvHaarClassifierCascade* cascade, const
                 BindFeature(tree.haar_feature[l], *node, *hid, scale);
         }
     }
+    for (std::size_t t = 0; t < hid->stumps.size(); ++t)
+        hid->stumps[t] = WidenedStump(hid->trees[t]);
 }
 
 double HaarVarianceNorm(const CvHidHaarClassifierCascade& hid, int x, int y)

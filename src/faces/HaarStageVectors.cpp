@@ -15,13 +15,16 @@ MLT_AVX2_TARGET inline __m256i Load(const int* p)
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
+// The corners of one rectangle, as offsets from a window's top-left element: its sum is c[0] - c[1] - c[2] + c[3].
+using Corners = int[4];
+
 // A rectangle's sum, modulo 2^32 as in the window-by-window evaluation, for the eight consecutive columns from
 // `columns` on.
-MLT_AVX2_TARGET inline __m256i ColumnRectSums(const int* columns, const HidHaarRect& r)
+MLT_AVX2_TARGET inline __m256i ColumnRectSums(const int* columns, const Corners& c)
 {
     return _mm256_add_epi32(
-        _mm256_sub_epi32(_mm256_sub_epi32(Load(columns + r.p0), Load(columns + r.p1)), Load(columns + r.p2)),
-        Load(columns + r.p3));
+        _mm256_sub_epi32(_mm256_sub_epi32(Load(columns + c[0]), Load(columns + c[1])), Load(columns + c[2])),
+        Load(columns + c[3]));
 }
 
 // How the windows of a batch reach their elements, and which window each vector lane holds.
@@ -31,7 +34,7 @@ MLT_AVX2_TARGET inline __m256i ColumnRectSums(const int* columns, const HidHaarR
 struct EvenColumns {
     static constexpr int kOrder[kHaarRunWindows] = {0, 1, 4, 5, 2, 3, 6, 7};
 
-    MLT_AVX2_TARGET __m256i RectSums(const int* first, const HidHaarRect& r) const
+    MLT_AVX2_TARGET __m256i RectSums(const int* first, const Corners& r) const
     {
         const __m256 low = _mm256_castsi256_ps(ColumnRectSums(first, r));
         const __m256 high = _mm256_castsi256_ps(ColumnRectSums(first + kLanesPerLoad, r));
@@ -53,7 +56,7 @@ struct SpreadColumns {
             fromLoad[s] = _mm256_cmpeq_epi32(load, _mm256_set1_epi32(s));
     }
 
-    MLT_AVX2_TARGET __m256i RectSums(const int* first, const HidHaarRect& r) const
+    MLT_AVX2_TARGET __m256i RectSums(const int* first, const Corners& r) const
     {
         __m256i lanes = _mm256_permutevar8x32_epi32(ColumnRectSums(first, r), place);
         for (int s = 1; s < Loads; ++s) {
@@ -71,17 +74,17 @@ struct SpreadColumns {
 struct ScatteredWindows {
     static constexpr int kOrder[kHaarRunWindows] = {0, 1, 2, 3, 4, 5, 6, 7};
 
-    MLT_AVX2_TARGET __m256i RectSums(const int* first, const HidHaarRect& r) const
+    MLT_AVX2_TARGET __m256i RectSums(const int* first, const Corners& r) const
     {
         return _mm256_setr_epi32(RectSum(first, r, 0), RectSum(first, r, 1), RectSum(first, r, 2), RectSum(first, r, 3),
             RectSum(first, r, 4), RectSum(first, r, 5), RectSum(first, r, 6), RectSum(first, r, 7));
     }
 
-    int RectSum(const int* first, const HidHaarRect& r, int window) const
+    int RectSum(const int* first, const Corners& r, int window) const
     {
         const int* c = first + distances[window];
-        return static_cast<int>(static_cast<unsigned>(c[r.p0]) - static_cast<unsigned>(c[r.p1])
-            - static_cast<unsigned>(c[r.p2]) + static_cast<unsigned>(c[r.p3]));
+        return static_cast<int>(static_cast<unsigned>(c[r[0]]) - static_cast<unsigned>(c[r[1]])
+            - static_cast<unsigned>(c[r[2]]) + static_cast<unsigned>(c[r[3]]));
     }
 
     const int* distances;
@@ -99,10 +102,11 @@ MLT_AVX2_TARGET inline LaneDoubles Add(const LaneDoubles& a, const LaneDoubles& 
 }
 
 template <typename Layout>
-MLT_AVX2_TARGET inline LaneDoubles WeightedRectSums(const Layout& layout, const int* first, const HidHaarRect& r)
+MLT_AVX2_TARGET inline LaneDoubles WeightedRectSums(
+    const Layout& layout, const int* first, const HidHaarStump& stump, int k)
 {
-    const __m256i sums = layout.RectSums(first, r);
-    const __m256d weight = _mm256_set1_pd(r.weight);
+    const __m256i sums = layout.RectSums(first, stump.corners[k]);
+    const __m256d weight = _mm256_broadcast_sd(&stump.weights[k]);
     return {_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(sums)), weight),
         _mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(sums, 1)), weight)};
 }
@@ -125,17 +129,15 @@ MLT_AVX2_TARGET unsigned EvaluateStage(const HidHaarStage& stage, const HaarWind
     const __m256d normLow = _mm256_setr_pd(norms[order[0]], norms[order[1]], norms[order[2]], norms[order[3]]);
     const __m256d normHigh = _mm256_setr_pd(norms[order[4]], norms[order[5]], norms[order[6]], norms[order[7]]);
     LaneDoubles stageSum{_mm256_setzero_pd(), _mm256_setzero_pd()};
-    for (int j = 0; j < stage.count; ++j) {
-        const HidHaarTree& tree = stage.tree[j];
-        const HidHaarNode& node = *tree.node;
-        const int* first = node.origin + run.origin;
+    for (const HidHaarStump* stump = stage.stumps; stump != stage.stumps + stage.count; ++stump) {
+        const int* first = stump->origin + run.origin;
         LaneDoubles feature
-            = Add(WeightedRectSums(layout, first, node.rect[0]), WeightedRectSums(layout, first, node.rect[1]));
-        if (node.rectCount > 2)
-            feature = Add(feature, WeightedRectSums(layout, first, node.rect[2]));
-        const __m256d threshold = _mm256_set1_pd(node.threshold);
-        const __m256d left = _mm256_set1_pd(tree.alpha[0]);
-        const __m256d right = _mm256_set1_pd(tree.alpha[1]);
+            = Add(WeightedRectSums(layout, first, *stump, 0), WeightedRectSums(layout, first, *stump, 1));
+        if (stump->rectCount > 2)
+            feature = Add(feature, WeightedRectSums(layout, first, *stump, 2));
+        const __m256d threshold = _mm256_broadcast_sd(&stump->threshold);
+        const __m256d left = _mm256_broadcast_sd(&stump->left);
+        const __m256d right = _mm256_broadcast_sd(&stump->right);
         stageSum.low = _mm256_add_pd(stageSum.low, Leaf(feature.low, _mm256_mul_pd(threshold, normLow), left, right));
         stageSum.high
             = _mm256_add_pd(stageSum.high, Leaf(feature.high, _mm256_mul_pd(threshold, normHigh), left, right));

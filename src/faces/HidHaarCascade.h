@@ -28,10 +28,23 @@ struct HidHaarTree {
     const float* alpha;
 };
 
+// A stump as the vector evaluation reads it at the bound scale: its corners, and its weights, threshold and
+// leaves widened to double precision once, which is exact.
+struct HidHaarStump {
+    const int* origin; // as its node's
+    int corners[CV_HAAR_FEATURE_MAX][4]; // as p0 ... p3 of its node's rectangles
+    double weights[CV_HAAR_FEATURE_MAX];
+    double threshold;
+    double left;
+    double right;
+    int rectCount;
+};
+
 struct HidHaarStage {
     int count;
     float threshold;
     HidHaarTree* tree;
+    const HidHaarStump* stumps; // one per tree when every tree is a stump
     bool twoRects; // no node of the stage has a third rectangle
     const HidHaarStage* next;
     const HidHaarStage* child;
@@ -54,6 +67,7 @@ struct CvHidHaarClassifierCascade {
     std::vector<HidHaarTree> trees;
     std::vector<HidHaarNode> nodes;
     std::vector<float> alphas;
+    std::vector<HidHaarStump> stumps; // when every tree is a stump
 };
 
 // Builds the evaluation form when the cascade has none; refuses, through the library's error mechanism, a
