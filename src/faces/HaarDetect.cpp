@@ -11,6 +11,8 @@
 #include <opencv2/imgproc/imgproc_c.h>
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -22,28 +24,44 @@ constexpr int kSplitStage = 2;
 // Windows whose centre holds no edge, or is nearly black, cannot hold a face.
 class CCannyPruning {
 public:
-    explicit CCannyPruning(const CvMat* grey) : m_edgeSum(cvCreateMat(grey->rows + 1, grey->cols + 1, CV_32SC1))
+    CCannyPruning(const CvMat* grey, const CvMat* greySum)
+        : m_edgeSum(cvCreateMat(grey->rows + 1, grey->cols + 1, CV_32SC1)),
+          m_edgeStep(m_edgeSum->step / static_cast<int>(sizeof(int))),
+          m_greySum(reinterpret_cast<const int*>(greySum->data.ptr)),
+          m_greyStep(greySum->step / static_cast<int>(sizeof(int)))
     {
         MatPtr edges(cvCreateMat(grey->rows, grey->cols, CV_8UC1));
         FindCannyEdges(grey, edges.get(), 0, 50);
         cvIntegral(edges.get(), m_edgeSum.get());
     }
 
-    void SetWindow(CvSize window, int greySumStep)
+    void SetWindow(CvSize window)
     {
         const CvRect inner{cvRound(window.width * 0.15), cvRound(window.height * 0.15), cvRound(window.width * 0.7),
             cvRound(window.height * 0.7)};
-        m_edgeCorners = Corners(inner, m_edgeSum->step / static_cast<int>(sizeof(int)));
-        m_greyCorners = Corners(inner, greySumStep);
+        m_edgeCorners = Corners(inner, m_edgeStep);
+        m_greyCorners = Corners(inner, m_greyStep);
     }
 
-    bool Rejects(const int* greySum, int greySumStep, int x, int y) const
-    {
-        const int* edges = reinterpret_cast<const int*>(m_edgeSum->data.ptr)
-            + y * (m_edgeSum->step / static_cast<int>(sizeof(int))) + x;
-        const int* grey = greySum + y * greySumStep + x;
-        return Sum(edges, m_edgeCorners) < 100 || Sum(grey, m_greyCorners) < 20;
-    }
+    // The test for the windows of one row.
+    class CRow {
+    public:
+        CRow(const CCannyPruning& pruning, int y)
+            : m_pruning(pruning),
+              m_edges(reinterpret_cast<const int*>(pruning.m_edgeSum->data.ptr) + y * pruning.m_edgeStep),
+              m_grey(pruning.m_greySum + y * pruning.m_greyStep)
+        {}
+
+        bool Rejects(int x) const
+        {
+            return Sum(m_edges + x, m_pruning.m_edgeCorners) < 100 || Sum(m_grey + x, m_pruning.m_greyCorners) < 20;
+        }
+
+    private:
+        const CCannyPruning& m_pruning;
+        const int* m_edges;
+        const int* m_grey;
+    };
 
 private:
     struct CornerOffsets {
@@ -62,6 +80,9 @@ private:
     }
 
     MatPtr m_edgeSum;
+    int m_edgeStep;
+    const int* m_greySum;
+    int m_greyStep;
     CornerOffsets m_edgeCorners{};
     CornerOffsets m_greyCorners{};
 };
@@ -125,7 +146,7 @@ public:
     {
         cvIntegral(grey, m_sum.get(), m_sqsum.get(), m_tilted.get());
         if (cannyPruning)
-            m_canny = std::make_unique<CCannyPruning>(grey);
+            m_canny = std::make_unique<CCannyPruning>(grey, m_sum.get());
         m_split = cascade->count <= kSplitStage || m_hid->isTree ? cascade->count : kSplitStage;
     }
 
@@ -151,7 +172,7 @@ public:
                 continue;
             cvSetImagesForHaarClassifierCascade(m_cascade, m_sum.get(), m_sqsum.get(), m_tilted.get(), f);
             if (m_canny)
-                m_canny->SetWindow(window, m_sum->step / static_cast<int>(sizeof(int)));
+                m_canny->SetWindow(window);
             const ScaleStep scaleStep{window, step, margin, cvRound((cols - window.width - margin) / step)};
             reported.clear();
             // The awaiting windows are finished while the rows they read are still in the caches.
@@ -186,8 +207,8 @@ private:
     int ScanRow(int y, const ScaleStep& step, std::vector<ReportedWindow>& reported) const
     {
         int awaiting = 0;
-        const int* greySum = reinterpret_cast<const int*>(m_sum->data.ptr);
-        const int greySumStep = m_sum->step / static_cast<int>(sizeof(int));
+        const std::optional<CCannyPruning::CRow> canny
+            = m_canny ? std::optional<CCannyPruning::CRow>(std::in_place, *m_canny, y) : std::nullopt;
         const int lastX = m_grey->cols - step.window.width - 1;
         const int lastY = m_grey->rows - step.window.height - 1;
         RunAhead ahead;
@@ -198,7 +219,7 @@ private:
                 continue;
             // A window that failed at once, or passed the cheap stages, makes its neighbour unlikely to differ.
             xs = 2;
-            if (m_canny && m_canny->Rejects(greySum, greySumStep, x, y))
+            if (canny && canny->Rejects(x))
                 continue;
             if (x >= lastX || y >= lastY) {
                 xs = 1;
@@ -211,7 +232,7 @@ private:
                 const bool waits = result == kAwaitingLaterStages;
                 const double varianceNorm = waits ? ahead.windows.varianceNorms[j - ahead.firstColumn] : 0;
                 reported.push_back(ReportedWindow{
-                    CvRect{x, y, step.window.width, step.window.height}, result, y * greySumStep + x, varianceNorm});
+                    CvRect{x, y, step.window.width, step.window.height}, result, y * m_hid->sumStep + x, varianceNorm});
                 awaiting += waits ? 1 : 0;
             }
         }
