@@ -8,7 +8,7 @@ namespace {
 
 constexpr int kLanesPerLoad = 8;
 // Runs spread wider than this many loads take their elements one by one.
-constexpr int kMaxLoads = kHaarRunSpan / kLanesPerLoad;
+constexpr int kMaxLoads = 4;
 
 MLT_AVX2_TARGET inline __m256i Load(const int* p)
 {

@@ -6,8 +6,6 @@
 #include "HidHaarCascade.h"
 
 constexpr int kHaarRunWindows = 8;
-// Runs whose windows lie closer together than this load their features in whole vectors.
-constexpr int kHaarRunSpan = 32;
 
 // Eight windows of one row, left to right.
 struct HaarWindowRun {
@@ -23,8 +21,9 @@ bool CanEvaluateHaarRuns(const CvHidHaarClassifierCascade& hid);
 // gives it.
 void SetHaarVarianceNorms(const CvHidHaarClassifierCascade& hid, int x, int y, HaarWindowRun& run);
 
-// Bit i of the result is set when window i passes the stage. Every window must lie inside the bound integral
-// images with a row of them below, which the loads may read up to 7 elements past a window's corners.
+// Bit i of the result is set when window i passes the stage. Windows up to 31 columns apart share whole-vector
+// loads, which may read up to 7 elements past a window's corners: every window must lie inside the bound
+// integral images with a row of them below.
 unsigned EvaluateHaarStageForRun(const HidHaarStage& stage, const HaarWindowRun& run);
 
 // The same for eight windows anywhere in the picture: `origin` 0 and each window's top-left element as its
