@@ -29,24 +29,46 @@ MLT_AVX2_TARGET inline __m256i ColumnRectSums(const int* columns, const Corners&
 
 // How the windows of a batch reach their elements, and which window each vector lane holds.
 
-// Windows two columns apart: the sums of sixteen consecutive columns, every second one kept. The lanes hold the
-// windows in the order of kOrder.
-struct EvenColumns {
-    static constexpr int kOrder[kHaarRunWindows] = {0, 1, 4, 5, 2, 3, 6, 7};
+// Windows in vector lane order, as two vectors of four doubles each.
+struct LaneDoubles {
+    __m256d low;
+    __m256d high;
+};
 
+// The lanes in window order: a layout whose lanes hold the windows in order.
+struct InOrder {
+    MLT_AVX2_TARGET static LaneDoubles Lanes(const double* windows)
+    {
+        return {_mm256_loadu_pd(windows), _mm256_loadu_pd(windows + 4)};
+    }
+
+    static unsigned Windows(unsigned lanes) { return lanes; }
+};
+
+// Windows two columns apart: the sums of sixteen consecutive columns, every second one kept. The lanes hold
+// windows 0, 1, 4, 5, 2, 3, 6, 7.
+struct EvenColumns {
     MLT_AVX2_TARGET __m256i RectSums(const int* first, const Corners& r) const
     {
         const __m256 low = _mm256_castsi256_ps(ColumnRectSums(first, r));
         const __m256 high = _mm256_castsi256_ps(ColumnRectSums(first + kLanesPerLoad, r));
         return _mm256_castps_si256(_mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0)));
     }
+
+    MLT_AVX2_TARGET static LaneDoubles Lanes(const double* windows)
+    {
+        const __m256d first = _mm256_loadu_pd(windows);
+        const __m256d second = _mm256_loadu_pd(windows + 4);
+        return {_mm256_permute2f128_pd(first, second, 0x20), _mm256_permute2f128_pd(first, second, 0x31)};
+    }
+
+    // Lanes 2, 3 hold windows 4, 5 and lanes 4, 5 windows 2, 3.
+    static unsigned Windows(unsigned lanes) { return (lanes & 0xC3u) | (lanes >> 2 & 0x0Cu) | (lanes << 2 & 0x30u); }
 };
 
 // Windows at most Loads x 8 columns apart: the sums of that many consecutive columns, each window's picked out.
 template <int Loads>
-struct SpreadColumns {
-    static constexpr int kOrder[kHaarRunWindows] = {0, 1, 2, 3, 4, 5, 6, 7};
-
+struct SpreadColumns : InOrder {
     MLT_AVX2_TARGET explicit SpreadColumns(const HaarWindowRun& run)
     {
         const __m256i distances = Load(run.distances);
@@ -71,8 +93,8 @@ struct SpreadColumns {
 };
 
 // Windows anywhere: each window's corners read one by one.
-struct ScatteredWindows {
-    static constexpr int kOrder[kHaarRunWindows] = {0, 1, 2, 3, 4, 5, 6, 7};
+struct ScatteredWindows : InOrder {
+    explicit ScatteredWindows(const int* offsets) : distances(offsets) {}
 
     MLT_AVX2_TARGET __m256i RectSums(const int* first, const Corners& r) const
     {
@@ -88,12 +110,6 @@ struct ScatteredWindows {
     }
 
     const int* distances;
-};
-
-// Four lanes of doubles each, for vector lanes 0-3 and 4-7.
-struct LaneDoubles {
-    __m256d low;
-    __m256d high;
 };
 
 MLT_AVX2_TARGET inline LaneDoubles Add(const LaneDoubles& a, const LaneDoubles& b)
@@ -124,10 +140,7 @@ MLT_AVX2_TARGET inline unsigned Passes(__m256d stageSum, __m256d stageThreshold)
 template <typename Layout>
 MLT_AVX2_TARGET unsigned EvaluateStage(const HidHaarStage& stage, const HaarWindowRun& run, const Layout& layout)
 {
-    const int* order = Layout::kOrder;
-    const double* norms = run.varianceNorms;
-    const __m256d normLow = _mm256_setr_pd(norms[order[0]], norms[order[1]], norms[order[2]], norms[order[3]]);
-    const __m256d normHigh = _mm256_setr_pd(norms[order[4]], norms[order[5]], norms[order[6]], norms[order[7]]);
+    const LaneDoubles norms = Layout::Lanes(run.varianceNorms);
     LaneDoubles stageSum{_mm256_setzero_pd(), _mm256_setzero_pd()};
     for (const HidHaarStump* stump = stage.stumps; stump != stage.stumps + stage.count; ++stump) {
         const int* first = stump->origin + run.origin;
@@ -138,16 +151,12 @@ MLT_AVX2_TARGET unsigned EvaluateStage(const HidHaarStage& stage, const HaarWind
         const __m256d threshold = _mm256_broadcast_sd(&stump->threshold);
         const __m256d left = _mm256_broadcast_sd(&stump->left);
         const __m256d right = _mm256_broadcast_sd(&stump->right);
-        stageSum.low = _mm256_add_pd(stageSum.low, Leaf(feature.low, _mm256_mul_pd(threshold, normLow), left, right));
+        stageSum.low = _mm256_add_pd(stageSum.low, Leaf(feature.low, _mm256_mul_pd(threshold, norms.low), left, right));
         stageSum.high
-            = _mm256_add_pd(stageSum.high, Leaf(feature.high, _mm256_mul_pd(threshold, normHigh), left, right));
+            = _mm256_add_pd(stageSum.high, Leaf(feature.high, _mm256_mul_pd(threshold, norms.high), left, right));
     }
     const __m256d stageThreshold = _mm256_set1_pd(stage.threshold);
-    const unsigned lanes = Passes(stageSum.low, stageThreshold) | Passes(stageSum.high, stageThreshold) << 4;
-    unsigned windows = 0;
-    for (int lane = 0; lane < kHaarRunWindows; ++lane)
-        windows |= (lanes >> lane & 1u) << order[lane];
-    return windows;
+    return Layout::Windows(Passes(stageSum.low, stageThreshold) | Passes(stageSum.high, stageThreshold) << 4);
 }
 
 bool EvenlyTwoApart(const HaarWindowRun& run)
@@ -205,11 +214,11 @@ MLT_AVX2_TARGET unsigned EvaluateHaarStageForRun(const HidHaarStage& stage, cons
     case kMaxLoads:
         return EvaluateStage(stage, run, SpreadColumns<kMaxLoads>(run));
     default:
-        return EvaluateStage(stage, run, ScatteredWindows{run.distances});
+        return EvaluateStage(stage, run, ScatteredWindows(run.distances));
     }
 }
 
 MLT_AVX2_TARGET unsigned EvaluateHaarStageForWindows(const HidHaarStage& stage, const HaarWindowRun& windows)
 {
-    return EvaluateStage(stage, windows, ScatteredWindows{windows.distances});
+    return EvaluateStage(stage, windows, ScatteredWindows(windows.distances));
 }
