@@ -142,7 +142,7 @@ TEST(Commands, ClassesRegisteredAsCopiesBehaveAsTheirSource)
     EXPECT_EQ(0, RegisterClass(&dialogClass)) << "a name is taken once";
     WNDCLASS unknown{};
     unknown.lpszClassName = u"mlt nothing";
-    unknown.lpfnWndProc = reinterpret_cast<WNDPROC>(&GetKeyState);
+    unknown.lpfnWndProc = [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; };
     EXPECT_EQ(0, RegisterClass(&unknown)) << "a procedure of no class";
 
     CDialog dialog(710);

@@ -338,7 +338,10 @@ TEST(Menus, AMenuBarOpensItsPopupsByClickAndByKeyboard)
     EXPECT_EQ(HTMENU, frame.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(60, 40 + 4 + 26 + 10)));
 
     // Alt+V opens "视图(&V)" with its first item chosen; Enter takes it.
-    WhileTracking({[&](HWND) { mlt::test::SaveScreenshot(frame, "frame_menu_bar"); },
+    ASSERT_TRUE(mlt::test::ActivateWindow(frame));
+    WhileTracking({[&](HWND popup) {
+                       mlt::test::SaveScreenshot({frame, popup}, "frame_menu_bar");
+                   },
         [](HWND popup) { Key(popup, Qt::Key_Return, u"\r"); }});
     SendToolkitKey(frame, Qt::Key_V, Qt::AltModifier, u"v");
     ASSERT_TRUE(PumpUntil([&] { return !frame.commands.empty(); }));

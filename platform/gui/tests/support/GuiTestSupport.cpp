@@ -4,6 +4,7 @@
 #include "Sync.h"
 #include "WindowCapture.h"
 #include "WindowSystem.h"
+#include "Wnd.h"
 #include "impl/Window.h"
 #include "impl/WindowWidget.h"
 
@@ -17,9 +18,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -202,13 +206,62 @@ CResourceScope::~CResourceScope()
     AfxSetResourceHandle(m_previous);
 }
 
-void SaveScreenshot(HWND window, const char* name)
+namespace {
+
+std::optional<CString> ScreenshotPath(const char* name)
 {
     const char* folder = std::getenv("MLT_SCREENSHOT_DIR");
     if (!folder || !*folder)
+        return std::nullopt;
+    return CString(folder) + u"/" + CString(name) + u".png";
+}
+
+} // namespace
+
+void SaveScreenshot(HWND window, const char* name)
+{
+    if (const std::optional<CString> path = ScreenshotPath(name)) {
+        EXPECT_TRUE(SaveWindowImage(window, *path)) << name;
+    }
+}
+
+void SaveScreenshot(const std::vector<HWND>& windows, const char* name)
+{
+    const std::optional<CString> path = ScreenshotPath(name);
+    if (!path)
         return;
-    const CString path = CString(folder) + u"/" + CString(name) + u".png";
-    EXPECT_TRUE(SaveWindowImage(window, path)) << name;
+    std::vector<std::pair<CRect, CWindowImage>> pictures;
+    for (const HWND window : windows) {
+        CRect rect;
+        CWnd::FromHandle(window)->GetWindowRect(&rect);
+        pictures.emplace_back(rect, CaptureWindow(window));
+    }
+    if (pictures.empty())
+        return;
+    CRect bounds = pictures.front().first;
+    for (const auto& [rect, picture] : pictures) {
+        bounds.left = std::min(bounds.left, rect.left);
+        bounds.top = std::min(bounds.top, rect.top);
+        bounds.right = std::max(bounds.right, rect.right);
+        bounds.bottom = std::max(bounds.bottom, rect.bottom);
+    }
+    const auto width = static_cast<size_t>(bounds.Width());
+    std::vector<std::uint32_t> argb(width * static_cast<size_t>(bounds.Height()), 0);
+    for (const auto& [rect, picture] : pictures) {
+        for (int y = 0; y < picture.Height(); ++y) {
+            for (int x = 0; x < picture.Width(); ++x) {
+                const BYTE alpha = picture.GetAlpha(x, y);
+                if (alpha == 0)
+                    continue;
+                const COLORREF colour = picture.GetPixel(x, y);
+                argb[static_cast<size_t>(rect.top - bounds.top + y) * width
+                    + static_cast<size_t>(rect.left - bounds.left + x)]
+                    = (std::uint32_t{alpha} << 24) | (std::uint32_t{GetRValue(colour)} << 16)
+                    | (std::uint32_t{GetGValue(colour)} << 8) | GetBValue(colour);
+            }
+        }
+    }
+    EXPECT_TRUE(CWindowImage(bounds.Width(), bounds.Height(), std::move(argb)).SavePng(*path)) << name;
 }
 
 CDialogAnswer::CDialogAnswer(UINT message, WPARAM wParam, LPARAM lParam, int delayMilliseconds)

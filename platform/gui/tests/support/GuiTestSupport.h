@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 class CWindowSystem;
 class CResourceModule;
@@ -69,6 +70,9 @@ private:
 
 // With MLT_SCREENSHOT_DIR set, writes a picture of the window to <dir>/<name>.png, so a person can look at it.
 void SaveScreenshot(HWND window, const char* name);
+// The same for windows that show together (a frame and its open pop-up): each where the screen has it, later ones
+// above earlier ones.
+void SaveScreenshot(const std::vector<HWND>& windows, const char* name);
 
 // Waits for a dialog (a top-level "#32770" window) made after this object to come up and posts it one message;
 // joins on destruction.
