@@ -37,12 +37,12 @@ struct MaxFlowGraph::Edge {
 
 // Emptied arrays with their memory, for the next graph. Guarded by g_spareMutex.
 struct MaxFlowGraph::Arrays {
-    std::vector<Node> nodes;
-    std::vector<Edge> edges;
-    std::vector<Arc> arcs;
-    std::vector<NodeId> active;
-    std::vector<NodeId> pathOrphans;
-    std::vector<NodeId> adoptionOrphans;
+    mlt::LargeVector<Node> nodes;
+    mlt::LargeVector<Edge> edges;
+    mlt::LargeVector<Arc> arcs;
+    mlt::LargeVector<NodeId> active;
+    mlt::LargeVector<NodeId> pathOrphans;
+    mlt::LargeVector<NodeId> adoptionOrphans;
 
     std::size_t Bytes() const
     {
@@ -113,7 +113,7 @@ void MaxFlowGraph::TakeSpareArrays()
 // Keeps the array's memory for the next graph when no other is kept for it and the spare memory stays within
 // its limit; else the array keeps it, to free it when it goes.
 template <class T>
-void MaxFlowGraph::Spare(std::vector<T>& array, std::vector<T>& spare)
+void MaxFlowGraph::Spare(mlt::LargeVector<T>& array, mlt::LargeVector<T>& spare)
 {
     if (spare.capacity() != 0 || SpareArrays().Bytes() + array.capacity() * sizeof(T) > kMaxSpareBytes)
         return;
@@ -510,7 +510,7 @@ int MaxFlowGraph::DistanceToTerminal(NodeId node)
     }
 }
 
-void MaxFlowGraph::SetOrphan(NodeId node, std::vector<NodeId>& list)
+void MaxFlowGraph::SetOrphan(NodeId node, mlt::LargeVector<NodeId>& list)
 {
     m_nodes[node].parent = kOrphan;
     list.push_back(node);

@@ -18,9 +18,10 @@
 // When memory runs out, the error callback (if any) is called with "Not enough memory!" and std::bad_alloc is
 // thrown. The graph is then of no further use.
 
+#include "LargeAllocator.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 using AllocationErrorCallback = void (*)(const char* text);
 
@@ -63,7 +64,7 @@ private:
 
     static Arrays& SpareArrays();
     template <class T>
-    static void Spare(std::vector<T>& array, std::vector<T>& spare);
+    static void Spare(mlt::LargeVector<T>& array, mlt::LargeVector<T>& spare);
     void TakeSpareArrays();
 
     template <class Work>
@@ -97,16 +98,16 @@ private:
     template <bool kSinkTree>
     void ProcessOrphan(NodeId orphan);
     int DistanceToTerminal(NodeId node);
-    void SetOrphan(NodeId node, std::vector<NodeId>& list);
+    void SetOrphan(NodeId node, mlt::LargeVector<NodeId>& list);
 
-    std::vector<Node> m_nodes;
-    std::vector<Edge> m_edges; // as added, with their capacities
-    std::vector<Arc> m_arcs;
-    std::vector<NodeId> m_active; // the queue of nodes to grow, a ring from m_activeFirst
+    mlt::LargeVector<Node> m_nodes;
+    mlt::LargeVector<Edge> m_edges; // as added, with their capacities
+    mlt::LargeVector<Arc> m_arcs;
+    mlt::LargeVector<NodeId> m_active; // the queue of nodes to grow, a ring from m_activeFirst
     // The orphans of the current augmentation, in the order they were found, and those of the adoption under
     // way, first in first out.
-    std::vector<NodeId> m_pathOrphans;
-    std::vector<NodeId> m_adoptionOrphans;
+    mlt::LargeVector<NodeId> m_pathOrphans;
+    mlt::LargeVector<NodeId> m_adoptionOrphans;
     AllocationErrorCallback m_errorCallback;
     float m_flow = 0.0f;
     std::size_t m_activeFirst = 0;
