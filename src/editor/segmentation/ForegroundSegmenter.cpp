@@ -1,10 +1,12 @@
 #include "ForegroundSegmenter.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <new>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -13,6 +15,21 @@ constexpr float kBackgroundAbove = 0.5f;
 int Trunc(float value)
 {
     return static_cast<int>(value);
+}
+
+// Where a target column of a resampled mask takes its value: between source columns x0 and x1, dx of the way.
+struct ColumnSample {
+    int x0;
+    int x1;
+    float dx;
+};
+
+void InterpolateRow(const float* source, const std::vector<ColumnSample>& columns, std::vector<float>& row)
+{
+    for (std::size_t j = 0; j < columns.size(); ++j) {
+        const ColumnSample& column = columns[j];
+        row[j] = (1.0f - column.dx) * source[column.x0] + column.dx * source[column.x1];
+    }
 }
 
 // Each colour byte divided by 256; grid row r is picture row height - 1 - r.
@@ -30,21 +47,51 @@ PixelGrid<FloatColor> ColourGrid(const CxImage& picture)
 }
 
 // Writes the source's pixels to the target at the same places, washed where the mask (rows from the top, of the
-// source's size) marks background.
-void WriteWashed(const CxImage& source, const PixelGrid<float>& mask, CxImage& target)
+// source's size) marks background. The source is not changed; it is taken as it is only because rows of pixels
+// are read through GetBits.
+void WriteWashed(CxImage& source, const PixelGrid<float>& mask, CxImage& target)
 {
     const int height = mask.Height();
-    for (int r = 0; r < height; ++r)
-        for (int x = 0; x < mask.Width(); ++x) {
-            const int y = height - 1 - r;
-            RGBQUAD pixel = source.GetPixelColor(x, y);
-            if (mask(x, r) > kBackgroundAbove) {
-                pixel.rgbBlue = CForegroundSegmenter::Wash(pixel.rgbBlue);
-                pixel.rgbGreen = CForegroundSegmenter::Wash(pixel.rgbGreen);
-                pixel.rgbRed = CForegroundSegmenter::Wash(pixel.rgbRed);
+    const int width = mask.Width();
+    if (source.GetBpp() != 24 || target.GetBpp() != 24) {
+        // Palette pictures: the washed colours go through the library's nearest palette colour.
+        for (int r = 0; r < height; ++r)
+            for (int x = 0; x < width; ++x) {
+                const int y = height - 1 - r;
+                RGBQUAD pixel = source.GetPixelColor(x, y);
+                if (mask(x, r) > kBackgroundAbove) {
+                    pixel.rgbBlue = CForegroundSegmenter::Wash(pixel.rgbBlue);
+                    pixel.rgbGreen = CForegroundSegmenter::Wash(pixel.rgbGreen);
+                    pixel.rgbRed = CForegroundSegmenter::Wash(pixel.rgbRed);
+                }
+                target.SetPixelColor(x, y, pixel);
             }
-            target.SetPixelColor(x, y, pixel);
+        return;
+    }
+    // A full-size preview has some ten million pixels: the washed bytes come from a table, a row at a time.
+    static const std::array<BYTE, 256> washed = [] {
+        std::array<BYTE, 256> table{};
+        for (std::size_t value = 0; value < table.size(); ++value)
+            table[value] = CForegroundSegmenter::Wash(static_cast<BYTE>(value));
+        return table;
+    }();
+    for (int r = 0; r < height; ++r) {
+        const DWORD y = static_cast<DWORD>(height - 1 - r);
+        const BYTE* from = source.GetBits(y);
+        BYTE* to = target.GetBits(y);
+        const float* background = mask.Row(r);
+        for (int x = 0; x < width; ++x, from += 3, to += 3) {
+            if (background[x] > kBackgroundAbove) {
+                to[0] = washed[from[0]];
+                to[1] = washed[from[1]];
+                to[2] = washed[from[2]];
+            } else {
+                to[0] = from[0];
+                to[1] = from[1];
+                to[2] = from[2];
+            }
         }
+    }
 }
 
 // The share of foreground below which the centre of the picture is made foreground: a rectangle around a small
@@ -80,22 +127,38 @@ PixelGrid<float> ResampledMask(const PixelGrid<float>& source, int width, int he
     PixelGrid<float> target(width, height);
     const float sx = static_cast<float>(sourceWidth) / static_cast<float>(width);
     const float sy = static_cast<float>(sourceHeight) / static_cast<float>(height);
+
+    // Every row takes its columns from the same places; a row of the source interpolated across serves all the
+    // target rows that fall next to it.
+    std::vector<ColumnSample> columns(static_cast<std::size_t>(width));
+    for (int j = 0; j < width; ++j) {
+        const float fx = static_cast<float>(j) * sx;
+        const int x0 = std::min(Trunc(fx), sourceWidth - 1);
+        columns[static_cast<std::size_t>(j)] = {x0, x0 == sourceWidth - 1 ? x0 : x0 + 1, fx - static_cast<float>(x0)};
+    }
+    std::vector<float> upper(columns.size());
+    std::vector<float> lower(columns.size());
+    int upperRow = -1;
     for (int i = 0; i < height; ++i) {
         const float fy = static_cast<float>(i) * sy;
         const int y0 = std::min(Trunc(fy), sourceHeight - 1);
         const float dy = fy - static_cast<float>(y0);
-        for (int j = 0; j < width; ++j) {
-            const float fx = static_cast<float>(j) * sx;
-            const int x0 = std::min(Trunc(fx), sourceWidth - 1);
-            const float dx = fx - static_cast<float>(x0);
-            const int x1 = x0 == sourceWidth - 1 ? x0 : x0 + 1;
-            const float upper = (1.0f - dx) * source(x0, y0) + dx * source(x1, y0);
-            if (y0 < sourceHeight - 1) {
-                const float lower = (1.0f - dx) * source(x0, y0 + 1) + dx * source(x1, y0 + 1);
-                target(j, i) = upper * (1.0f - dy) + lower * dy;
-            } else {
-                target(j, i) = upper;
-            }
+        const bool blendsBelow = y0 < sourceHeight - 1;
+        if (y0 != upperRow) {
+            if (upperRow >= 0 && y0 == upperRow + 1)
+                upper.swap(lower); // the row below the last is interpolated already
+            else
+                InterpolateRow(source.Row(y0), columns, upper);
+            if (blendsBelow)
+                InterpolateRow(source.Row(y0 + 1), columns, lower);
+            upperRow = y0;
+        }
+        float* out = target.Row(i);
+        if (blendsBelow) {
+            for (std::size_t j = 0; j < columns.size(); ++j)
+                out[j] = upper[j] * (1.0f - dy) + lower[j] * dy;
+        } else {
+            std::copy(upper.begin(), upper.end(), out);
         }
     }
     return target;
