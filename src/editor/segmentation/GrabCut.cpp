@@ -49,12 +49,17 @@ void ForEachNeighbourPair(int width, int height, Visit visit)
             }
 }
 
+// Whether any value changed.
 template <class T>
-void FillRect(PixelGrid<T>& grid, int left, int top, int right, int bottom, const T& value)
+bool FillRect(PixelGrid<T>& grid, int left, int top, int right, int bottom, const T& value)
 {
+    bool changed = false;
     for (int y = top; y <= bottom; ++y)
-        for (int x = left; x <= right; ++x)
+        for (int x = left; x <= right; ++x) {
+            changed = changed || grid(x, y) != value;
             grid(x, y) = value;
+        }
+    return changed;
 }
 
 // The smallest squared distance between the means of two components (emptied ones included), scaled by 256;
@@ -104,6 +109,7 @@ std::optional<CGrabCut::PixelRect> CGrabCut::ClampedRect(int x1, int y1, int x2,
 
 void CGrabCut::Initialize(int x1, int y1, int x2, int y2)
 {
+    m_graphIsStale = true;
     m_trimap.Fill(TrimapBackground);
     m_hardSegmentation.Fill(SegmentationBackground);
     if (const auto rect = ClampedRect(x1, y1, x2, y2)) {
@@ -116,7 +122,8 @@ void CGrabCut::Initialize(int x1, int y1, int x2, int y2)
 void CGrabCut::SetTrimap(int x1, int y1, int x2, int y2, std::int32_t value)
 {
     if (const auto rect = ClampedRect(x1, y1, x2, y2)) {
-        FillRect(m_trimap, rect->left, rect->top, rect->right, rect->bottom, value);
+        if (FillRect(m_trimap, rect->left, rect->top, rect->right, rect->bottom, value))
+            m_graphIsStale = true;
         if (value == TrimapForeground || value == TrimapBackground) {
             const std::int32_t side = value == TrimapForeground ? SegmentationForeground : SegmentationBackground;
             FillRect(m_hardSegmentation, rect->left, rect->top, rect->right, rect->bottom, side);
@@ -175,55 +182,89 @@ void CGrabCut::Fit()
     UpdateMask();
 }
 
-// The nodes and the smoothness edges depend only on the colours: the graph is built once, and every later cut
-// gives it back its capacities and sets new terminal weights. This spares each cut the building and the memory
-// of some millions of arcs, and the search visits the same arcs in the same order as in a new graph.
+// The graph depends on the colours and the trimap only: it is built for the first cut and again after the trimap
+// changed, and every other cut gives it back its capacities and sets new terminal weights. This spares each cut
+// the building and the memory of some millions of arcs, and the search visits the same arcs in the same order as
+// in a new graph.
 void CGrabCut::InitGraph()
 {
-    if (m_graph)
+    if (m_graph && !m_graphIsStale)
         m_graph->RestoreCapacities();
     else
         BuildGraph();
     SetTerminalWeights();
 }
 
+// Only the pixels the user left unknown get a node. A fixed pixel cannot change sides: its terminal weight (the
+// hard weight) exceeds the sum of all its smoothness weights, so every minimum cut leaves it with its terminal.
+// Its edges to unknown neighbours therefore join their terminal arcs (to the source for a fixed foreground
+// pixel, to the sink for a fixed background one), and edges between fixed pixels are the same in every cut. The
+// minimum cut of the smaller graph is that of the whole one, and the graph is only as large as the unknown region.
 void CGrabCut::BuildGraph()
 {
-    auto graph = std::make_unique<MaxFlowGraph>();
+    if (m_graph)
+        m_graph->Clear();
+    else
+        m_graph = std::make_unique<MaxFlowGraph>();
+    auto isUnknown = [this](int x, int y) { return m_trimap(x, y) == TrimapUnknown; };
+    size_t nodeCount = 0;
+    for (size_t p = 0; p < m_trimap.Size(); ++p)
+        nodeCount += m_trimap[p] == TrimapUnknown ? 1 : 0;
     size_t edgeCount = 0;
-    ForEachNeighbourPair(m_width, m_height, [&](int, int, int, int, const ForwardNeighbour&) { ++edgeCount; });
-    graph->Reserve(m_nodes.Size(), edgeCount);
+    ForEachNeighbourPair(m_width, m_height, [&](int x, int y, int nx, int ny, const ForwardNeighbour&) {
+        edgeCount += isUnknown(x, y) && isUnknown(nx, ny) ? 1 : 0;
+    });
+    m_graph->Reserve(nodeCount, edgeCount);
+    m_fixedNeighbourWeights.assign(nodeCount, TerminalCapacities{});
     for (size_t p = 0; p < m_nodes.Size(); ++p)
-        m_nodes[p] = graph->AddNode();
-    // The smoothness weights depend only on the colours: as the graph keeps them, they are computed here, once.
+        if (m_trimap[p] == TrimapUnknown)
+            m_nodes[p] = m_graph->AddNode();
+    // The smoothness weights depend only on the colours: as the graph keeps them, they are computed here.
     ForEachNeighbourPair(m_width, m_height, [&](int x, int y, int nx, int ny, const ForwardNeighbour& neighbour) {
+        const bool unknown = isUnknown(x, y);
+        const bool neighbourUnknown = isUnknown(nx, ny);
+        if (!unknown && !neighbourUnknown)
+            return;
         const float distance2 = FloatColor::Distance2(m_colors(x, y), m_colors(nx, ny));
         const float weight = m_gamma * std::exp(-m_beta * distance2) / neighbour.distance;
-        graph->AddEdge(m_nodes(x, y), m_nodes(nx, ny), weight, weight);
+        if (unknown && neighbourUnknown)
+            m_graph->AddEdge(m_nodes(x, y), m_nodes(nx, ny), weight, weight);
+        else if (unknown)
+            TieToFixedNeighbour(m_nodes(x, y), m_trimap(nx, ny), weight);
+        else
+            TieToFixedNeighbour(m_nodes(nx, ny), m_trimap(x, y), weight);
     });
-    m_graph = std::move(graph);
+    m_graphIsStale = false;
+}
+
+// A weight that is not a number carries nothing, as in the graph.
+void CGrabCut::TieToFixedNeighbour(MaxFlowGraph::NodeId node, std::int32_t neighbourTrimap, float weight)
+{
+    if (!(weight > 0.0f))
+        return;
+    TerminalCapacities& tie = m_fixedNeighbourWeights[node];
+    (neighbourTrimap == TrimapForeground ? tie.source : tie.sink) += weight;
 }
 
 // The source side of the cut is the foreground. A colour that neither mixture explains at all (both terminal
-// capacities infinite) has no data cost: its neighbours decide its side.
+// capacities infinite) has no data cost: only its ties to fixed neighbours and its other neighbours decide its
+// side.
 void CGrabCut::SetTerminalWeights()
 {
     for (size_t p = 0; p < m_nodes.Size(); ++p) {
-        float sourceCapacity = 0.0f;
-        float sinkCapacity = 0.0f;
-        if (m_trimap[p] == TrimapForeground) {
-            sourceCapacity = m_hardWeight;
-        } else if (m_trimap[p] == TrimapBackground) {
-            sinkCapacity = m_hardWeight;
-        } else {
-            const MixtureDensity background = m_backgroundMixture.Evaluate(m_colors[p]);
-            const MixtureDensity foreground = m_foregroundMixture.Evaluate(m_colors[p]);
-            sourceCapacity = -std::log(background.density);
-            sinkCapacity = -std::log(foreground.density);
-            m_likelyComponents.background[p] = static_cast<std::uint8_t>(background.mostLikely);
-            m_likelyComponents.foreground[p] = static_cast<std::uint8_t>(foreground.mostLikely);
-        }
-        m_graph->SetTerminalWeights(m_nodes[p], sourceCapacity, sinkCapacity);
+        if (m_trimap[p] != TrimapUnknown)
+            continue;
+        const MixtureDensity background = m_backgroundMixture.Evaluate(m_colors[p]);
+        const MixtureDensity foreground = m_foregroundMixture.Evaluate(m_colors[p]);
+        m_likelyComponents.background[p] = static_cast<std::uint8_t>(background.mostLikely);
+        m_likelyComponents.foreground[p] = static_cast<std::uint8_t>(foreground.mostLikely);
+        float sourceCapacity = -std::log(background.density);
+        float sinkCapacity = -std::log(foreground.density);
+        if (std::isinf(sourceCapacity) && std::isinf(sinkCapacity))
+            sourceCapacity = sinkCapacity = 0.0f;
+        const MaxFlowGraph::NodeId node = m_nodes[p];
+        const TerminalCapacities& tie = m_fixedNeighbourWeights[node];
+        m_graph->SetTerminalWeights(node, sourceCapacity + tie.source, sinkCapacity + tie.sink);
     }
 }
 

@@ -56,12 +56,17 @@ public:
 
 private:
     struct PixelRect;
+    struct TerminalCapacities {
+        float source = 0.0f;
+        float sink = 0.0f;
+    };
 
     std::optional<PixelRect> ClampedRect(int x1, int y1, int x2, int y2) const;
     void ComputeBeta();
     void Fit();
     void InitGraph();
     void BuildGraph();
+    void TieToFixedNeighbour(MaxFlowGraph::NodeId node, std::int32_t neighbourTrimap, float weight);
     void SetTerminalWeights();
     int Cut();
     int IterateCuts();
@@ -84,7 +89,11 @@ private:
     const float m_hardWeight = 8 * m_gamma + 1; // terminal weight of a pixel the user fixed
     float m_beta = 0.0f;
     LikelyComponents m_likelyComponents; // under the mixtures as they are
-    std::unique_ptr<MaxFlowGraph> m_graph; // built by the first cut, solved again by every later one
-    PixelGrid<MaxFlowGraph::NodeId> m_nodes;
+    // Built by the first cut and after changes of the trimap, solved again by every other cut.
+    std::unique_ptr<MaxFlowGraph> m_graph;
+    bool m_graphIsStale = true; // the trimap changed since the graph was built
+    PixelGrid<MaxFlowGraph::NodeId> m_nodes; // of the unknown pixels
+    // For each node, the smoothness weights to its fixed neighbours, which join its terminal capacities.
+    mlt::LargeVector<TerminalCapacities> m_fixedNeighbourWeights;
     PixelGrid<float> m_mask;
 };

@@ -133,6 +133,14 @@ auto MaxFlowGraph::ReportingMemoryFailure(Work work) -> decltype(work())
     }
 }
 
+void MaxFlowGraph::Clear()
+{
+    m_nodes.clear();
+    m_edges.clear();
+    m_arcs.clear();
+    m_flow = 0.0f;
+}
+
 void MaxFlowGraph::Reserve(std::size_t nodeCount, std::size_t edgeCount)
 {
     ReportingMemoryFailure([&] {

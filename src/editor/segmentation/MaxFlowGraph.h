@@ -39,6 +39,8 @@ public:
     MaxFlowGraph& operator=(const MaxFlowGraph&) = delete;
     ~MaxFlowGraph();
 
+    // Removes every node and edge; the memory stays for the next graph built in it.
+    void Clear();
     // Makes room for a graph of this size at once.
     void Reserve(std::size_t nodeCount, std::size_t edgeCount);
     // A node without arcs and with terminal capacity 0; nodes are numbered from 0 in the order they are added.
