@@ -183,16 +183,25 @@ void CGrabCut::Fit()
 }
 
 // The graph depends on the colours and the trimap only: it is built for the first cut and again after the trimap
-// changed, and every other cut gives it back its capacities and sets new terminal weights. This spares each cut
-// the building and the memory of some millions of arcs, and the search visits the same arcs in the same order as
-// in a new graph.
+// changed. Every other cut changes only the terminal weights of the graph solved last and goes on from its flow:
+// the cut is the same minimum cut as from no flow, but most of the flow is found already. This spares each cut the
+// building of some millions of arcs and most of the search.
 void CGrabCut::InitGraph()
 {
-    if (m_graph && !m_graphIsStale)
-        m_graph->RestoreCapacities();
-    else
+    const bool build = !m_graph || m_graphIsStale;
+    if (build)
         BuildGraph();
-    SetTerminalWeights();
+    ComputeTerminalWeights();
+    for (MaxFlowGraph::NodeId node = 0; node < m_nextTerminalWeights.size(); ++node) {
+        const TerminalCapacities& next = m_nextTerminalWeights[node];
+        if (build) {
+            m_graph->SetTerminalWeights(node, next.source, next.sink);
+        } else {
+            const TerminalCapacities& last = m_terminalWeights[node];
+            m_graph->AddTerminalWeights(node, next.source - last.source, next.sink - last.sink);
+        }
+    }
+    m_terminalWeights.swap(m_nextTerminalWeights);
 }
 
 // Only the pixels the user left unknown get a node. A fixed pixel cannot change sides: its terminal weight (the
@@ -216,6 +225,8 @@ void CGrabCut::BuildGraph()
     });
     m_graph->Reserve(nodeCount, edgeCount);
     m_fixedNeighbourWeights.assign(nodeCount, TerminalCapacities{});
+    m_terminalWeights.resize(nodeCount);
+    m_nextTerminalWeights.resize(nodeCount);
     for (size_t p = 0; p < m_nodes.Size(); ++p)
         if (m_trimap[p] == TrimapUnknown)
             m_nodes[p] = m_graph->AddNode();
@@ -248,9 +259,13 @@ void CGrabCut::TieToFixedNeighbour(MaxFlowGraph::NodeId node, std::int32_t neigh
 
 // The source side of the cut is the foreground. A colour that neither mixture explains at all (both terminal
 // capacities infinite) has no data cost: only its ties to fixed neighbours and its other neighbours decide its
-// side.
-void CGrabCut::SetTerminalWeights()
+// side. A colour that one mixture does not explain is bound to the other side: its infinite capacity becomes the
+// other one plus twice the hard weight. That is more than all its smoothness weights can ever carry away plus the
+// most that any path can push, so the search meets it as it would meet infinity, and the flow can be kept from
+// one cut to the next.
+void CGrabCut::ComputeTerminalWeights()
 {
+    const float binding = 2 * m_hardWeight;
     for (size_t p = 0; p < m_nodes.Size(); ++p) {
         if (m_trimap[p] != TrimapUnknown)
             continue;
@@ -258,13 +273,21 @@ void CGrabCut::SetTerminalWeights()
         const MixtureDensity foreground = m_foregroundMixture.Evaluate(m_colors[p]);
         m_likelyComponents.background[p] = static_cast<std::uint8_t>(background.mostLikely);
         m_likelyComponents.foreground[p] = static_cast<std::uint8_t>(foreground.mostLikely);
-        float sourceCapacity = -std::log(background.density);
-        float sinkCapacity = -std::log(foreground.density);
-        if (std::isinf(sourceCapacity) && std::isinf(sinkCapacity))
-            sourceCapacity = sinkCapacity = 0.0f;
         const MaxFlowGraph::NodeId node = m_nodes[p];
         const TerminalCapacities& tie = m_fixedNeighbourWeights[node];
-        m_graph->SetTerminalWeights(node, sourceCapacity + tie.source, sinkCapacity + tie.sink);
+        const float sourceCapacity = -std::log(background.density);
+        const float sinkCapacity = -std::log(foreground.density);
+        const bool sourceBinds = std::isinf(sourceCapacity);
+        const bool sinkBinds = std::isinf(sinkCapacity);
+        TerminalCapacities& weights = m_nextTerminalWeights[node];
+        if (sourceBinds && sinkBinds)
+            weights = tie;
+        else if (sourceBinds)
+            weights = {sinkCapacity + tie.sink + binding, sinkCapacity + tie.sink};
+        else if (sinkBinds)
+            weights = {sourceCapacity + tie.source, sourceCapacity + tie.source + binding};
+        else
+            weights = {sourceCapacity + tie.source, sinkCapacity + tie.sink};
     }
 }
 

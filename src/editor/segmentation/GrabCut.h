@@ -67,7 +67,7 @@ private:
     void InitGraph();
     void BuildGraph();
     void TieToFixedNeighbour(MaxFlowGraph::NodeId node, std::int32_t neighbourTrimap, float weight);
-    void SetTerminalWeights();
+    void ComputeTerminalWeights();
     int Cut();
     int IterateCuts();
     int UpdateHardSegmentation();
@@ -95,5 +95,8 @@ private:
     PixelGrid<MaxFlowGraph::NodeId> m_nodes; // of the unknown pixels
     // For each node, the smoothness weights to its fixed neighbours, which join its terminal capacities.
     mlt::LargeVector<TerminalCapacities> m_fixedNeighbourWeights;
+    // For each node, its terminal capacities in the graph, and those of the next cut.
+    mlt::LargeVector<TerminalCapacities> m_terminalWeights;
+    mlt::LargeVector<TerminalCapacities> m_nextTerminalWeights;
     PixelGrid<float> m_mask;
 };

@@ -177,6 +177,18 @@ void MaxFlowGraph::SetTerminalWeights(NodeId node, float sourceCapacity, float s
     m_nodes[node].residual = sourceCapacity - sinkCapacity;
 }
 
+// The residual terminal capacities both ways, each with its addition: what both can carry goes from the source
+// to the sink at once, as in SetTerminalWeights. A negative capacity left on one side is only a constant less in
+// the value of every cut, so that the minimum cut stays that of the new capacities.
+void MaxFlowGraph::AddTerminalWeights(NodeId node, float sourceCapacity, float sinkCapacity)
+{
+    Node& n = m_nodes[node];
+    sourceCapacity += std::max(n.residual, 0.0f);
+    sinkCapacity += std::max(-n.residual, 0.0f);
+    m_flow += std::min(sourceCapacity, sinkCapacity);
+    n.residual = sourceCapacity - sinkCapacity;
+}
+
 MaxFlowGraph::Segment MaxFlowGraph::WhatSegment(NodeId node) const
 {
     const Node& n = m_nodes[node];

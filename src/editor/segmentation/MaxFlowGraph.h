@@ -6,8 +6,10 @@
 // A graph is built (AddNode, AddEdge, SetTerminalWeights) and solved by MaxFlow. Each node visits its arcs in
 // the order of a list to which every new arc is put in front; before the first solution the arcs are laid out
 // node by node in that order, so that the search reads each node's arcs side by side. A solved graph is solved
-// again with other terminal weights after RestoreCapacities: its nodes and arcs stay, and only the terminal
-// weights are set anew.
+// again with other terminal weights in one of two ways: after RestoreCapacities, from no flow, with the terminal
+// weights set anew; or after AddTerminalWeights, from the flow found so far. Both give a minimum cut of the new
+// graph; the second is much faster when the weights change little, as nothing of the flow that still fits is
+// searched for again.
 //
 // Capacities and the flow are 32-bit floats. An infinite capacity never saturates; a capacity that is not a
 // number counts as no capacity at all.
@@ -49,7 +51,10 @@ public:
     void AddEdge(NodeId from, NodeId to, float capacity, float reverseCapacity);
     // Sets (does not add to) the node's capacities from the source and to the sink; meant once per node.
     void SetTerminalWeights(NodeId node, float sourceCapacity, float sinkCapacity);
-    // Computes the maximum flow and returns it, including what SetTerminalWeights counted.
+    // After MaxFlow: adds to the node's terminal capacities (either amount may be negative) and keeps the flow,
+    // which the next MaxFlow continues from. The capacities, before and after, must be finite.
+    void AddTerminalWeights(NodeId node, float sourceCapacity, float sinkCapacity);
+    // Computes the maximum flow and returns it, including what SetTerminalWeights and AddTerminalWeights counted.
     float MaxFlow();
     // After MaxFlow: SOURCE for nodes of the source tree, SINK for all others, free nodes included.
     Segment WhatSegment(NodeId node) const;

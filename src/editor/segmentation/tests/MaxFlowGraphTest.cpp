@@ -172,21 +172,35 @@ TEST(MaxFlowGraph, CutCapacityEqualsFlowOnRandomGraphs)
     }
 }
 
-// A solved graph solved again with other terminal weights cuts like a new graph with those weights.
-TEST(MaxFlowGraph, RestoredGraphSolvesLikeANewOne)
+// A solved graph solved again with other terminal weights, from no flow or from the flow found so far, cuts like a
+// new graph with those weights. Some weights grow and some shrink, so that kept flow exceeds some new capacities.
+TEST(MaxFlowGraph, GraphSolvedAgainCutsLikeANewOne)
 {
-    std::mt19937 random(9);
-    Network network = RandomNetwork(random, 1500, 6000, 20);
-    MaxFlowGraph graph;
-    AddNodesAndEdges(graph, network);
-    SolveWithTerminals(graph, network);
-    for (int round = 0; round < 3; ++round) {
-        network.terminals = RandomNetwork(random, 1500, 0, 20).terminals;
-        graph.RestoreCapacities();
-        const Solution again = SolveWithTerminals(graph, network);
-        const Solution fresh = Solve(network);
-        EXPECT_EQ(fresh.flow, again.flow) << "round " << round;
-        EXPECT_EQ(fresh.sourceSide, again.sourceSide) << "round " << round;
+    for (const bool keepFlow : {false, true}) {
+        std::mt19937 random(9);
+        Network network = RandomNetwork(random, 1500, 6000, 20);
+        MaxFlowGraph graph;
+        AddNodesAndEdges(graph, network);
+        SolveWithTerminals(graph, network);
+        for (int round = 0; round < 3; ++round) {
+            const std::vector<Terminal> last = network.terminals;
+            network.terminals = RandomNetwork(random, 1500, 0, 20).terminals;
+            Solution again;
+            if (keepFlow) {
+                for (MaxFlowGraph::NodeId node = 0; node < last.size(); ++node)
+                    graph.AddTerminalWeights(node, network.terminals[node].source - last[node].source,
+                        network.terminals[node].sink - last[node].sink);
+                again.flow = graph.MaxFlow();
+                for (MaxFlowGraph::NodeId node = 0; node < last.size(); ++node)
+                    again.sourceSide.push_back(graph.WhatSegment(node) == MaxFlowGraph::SOURCE);
+            } else {
+                graph.RestoreCapacities();
+                again = SolveWithTerminals(graph, network);
+            }
+            const Solution fresh = Solve(network);
+            EXPECT_EQ(fresh.flow, again.flow) << "keeping the flow " << keepFlow << ", round " << round;
+            EXPECT_EQ(fresh.sourceSide, again.sourceSide) << "keeping the flow " << keepFlow << ", round " << round;
+        }
     }
 }
 
