@@ -2,7 +2,7 @@
 // An allocator for large working arrays (picture grids, graphs of millions of arcs). A block of 2 MB or more is
 // aligned to 2 MB and the system is asked to back it with huge pages where it offers them: touching such a block
 // the first time then costs one page fault per 2 MB instead of one per 4 KB, which for arrays of some hundred
-// megabytes is the larger part of their use. Smaller blocks are ordinary allocations.
+// megabytes is the larger part of their use. Smaller blocks are ordinary allocations with the type's alignment.
 //
 // Blocks come from the global allocation functions, so running out of memory throws std::bad_alloc as usual.
 
@@ -28,27 +28,28 @@ struct LargeAllocator {
 
     T* allocate(std::size_t count)
     {
-        static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
         if (count > static_cast<std::size_t>(-1) / sizeof(T))
             throw std::bad_array_new_length();
         const std::size_t bytes = count * sizeof(T);
-        if (bytes < kHugePageBytes)
-            return static_cast<T*>(::operator new(bytes));
-        void* block = ::operator new (bytes, std::align_val_t{kHugePageBytes});
-        AdviseHugePages(block, bytes);
+        void* block = ::operator new(bytes, Alignment(bytes));
+        if (bytes >= kHugePageBytes)
+            AdviseHugePages(block, bytes);
         return static_cast<T*>(block);
     }
 
     void deallocate(T* block, std::size_t count) noexcept
     {
         const std::size_t bytes = count * sizeof(T);
-        if (bytes < kHugePageBytes)
-            ::operator delete(block, bytes);
-        else
-            ::operator delete (block, bytes, std::align_val_t{kHugePageBytes});
+        ::operator delete(block, bytes, Alignment(bytes));
     }
 
     friend bool operator==(const LargeAllocator&, const LargeAllocator&) = default;
+
+private:
+    static std::align_val_t Alignment(std::size_t bytes)
+    {
+        return std::align_val_t{bytes < kHugePageBytes ? alignof(T) : kHugePageBytes};
+    }
 };
 
 template <class T>

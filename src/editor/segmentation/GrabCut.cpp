@@ -89,6 +89,8 @@ CGrabCut::CGrabCut(PixelGrid<FloatColor> colors)
       m_foregroundMixture(kForegroundComponents),
       m_likelyComponents{{m_width, m_height, kComponentUnknown}, {m_width, m_height, kComponentUnknown}},
       m_nodes(m_width, m_height, 0),
+      m_fixedNeighbourWeights(m_width, m_height),
+      m_terminalWeights(m_width, m_height),
       m_mask(m_width, m_height, 0.0f)
 {
     ComputeBeta();
@@ -191,70 +193,65 @@ void CGrabCut::InitGraph()
     const bool build = !m_graph || m_graphIsStale;
     if (build)
         BuildGraph();
-    ComputeTerminalWeights();
-    for (MaxFlowGraph::NodeId node = 0; node < m_nextTerminalWeights.size(); ++node) {
-        const TerminalCapacities& next = m_nextTerminalWeights[node];
-        if (build) {
-            m_graph->SetTerminalWeights(node, next.source, next.sink);
-        } else {
-            const TerminalCapacities& last = m_terminalWeights[node];
-            m_graph->AddTerminalWeights(node, next.source - last.source, next.sink - last.sink);
-        }
+    for (size_t p = 0; p < m_nodes.Size(); ++p) {
+        if (m_trimap[p] != TrimapUnknown)
+            continue;
+        const TerminalCapacities next = TerminalWeights(p);
+        TerminalCapacities& last = m_terminalWeights[p];
+        if (build)
+            m_graph->SetTerminalWeights(m_nodes[p], next.source, next.sink);
+        else
+            m_graph->AddTerminalWeights(m_nodes[p], next.source - last.source, next.sink - last.sink);
+        last = next;
     }
-    m_terminalWeights.swap(m_nextTerminalWeights);
 }
 
 // Only the pixels the user left unknown get a node. A fixed pixel cannot change sides: its terminal weight (the
 // hard weight) exceeds the sum of all its smoothness weights, so every minimum cut leaves it with its terminal.
 // Its edges to unknown neighbours therefore join their terminal arcs (to the source for a fixed foreground
 // pixel, to the sink for a fixed background one), and edges between fixed pixels are the same in every cut. The
-// minimum cut of the smaller graph is that of the whole one, and the graph is only as large as the unknown region.
+// minimum cut of the smaller graph is that of the whole one, and the graph is only as large as the rectangle
+// around the unknown region.
 void CGrabCut::BuildGraph()
 {
-    if (m_graph)
-        m_graph->Clear();
-    else
+    if (!m_graph)
         m_graph = std::make_unique<MaxFlowGraph>();
     auto isUnknown = [this](int x, int y) { return m_trimap(x, y) == TrimapUnknown; };
-    size_t nodeCount = 0;
-    for (size_t p = 0; p < m_trimap.Size(); ++p)
-        nodeCount += m_trimap[p] == TrimapUnknown ? 1 : 0;
-    size_t edgeCount = 0;
-    ForEachNeighbourPair(m_width, m_height, [&](int x, int y, int nx, int ny, const ForwardNeighbour&) {
-        edgeCount += isUnknown(x, y) && isUnknown(nx, ny) ? 1 : 0;
-    });
-    m_graph->Reserve(nodeCount, edgeCount);
-    m_fixedNeighbourWeights.assign(nodeCount, TerminalCapacities{});
-    m_terminalWeights.resize(nodeCount);
-    m_nextTerminalWeights.resize(nodeCount);
-    for (size_t p = 0; p < m_nodes.Size(); ++p)
-        if (m_trimap[p] == TrimapUnknown)
-            m_nodes[p] = m_graph->AddNode();
+    PixelRect unknown{m_width, m_height, -1, -1};
+    for (int y = 0; y < m_height; ++y)
+        for (int x = 0; x < m_width; ++x)
+            if (isUnknown(x, y))
+                unknown = {std::min(unknown.left, x), std::min(unknown.top, y), std::max(unknown.right, x),
+                    std::max(unknown.bottom, y)};
+    m_graph->Reset(std::max(unknown.right - unknown.left + 1, 0), std::max(unknown.bottom - unknown.top + 1, 0));
+    m_fixedNeighbourWeights.Fill(TerminalCapacities{});
+    for (int y = unknown.top; y <= unknown.bottom; ++y)
+        for (int x = unknown.left; x <= unknown.right; ++x)
+            if (isUnknown(x, y))
+                m_nodes(x, y) = m_graph->AddNode(x - unknown.left, y - unknown.top);
     // The smoothness weights depend only on the colours: as the graph keeps them, they are computed here.
     ForEachNeighbourPair(m_width, m_height, [&](int x, int y, int nx, int ny, const ForwardNeighbour& neighbour) {
-        const bool unknown = isUnknown(x, y);
-        const bool neighbourUnknown = isUnknown(nx, ny);
-        if (!unknown && !neighbourUnknown)
+        const bool unknownPixel = isUnknown(x, y);
+        const bool unknownNeighbour = isUnknown(nx, ny);
+        if (!unknownPixel && !unknownNeighbour)
             return;
         const float distance2 = FloatColor::Distance2(m_colors(x, y), m_colors(nx, ny));
         const float weight = m_gamma * std::exp(-m_beta * distance2) / neighbour.distance;
-        if (unknown && neighbourUnknown)
+        if (unknownPixel && unknownNeighbour)
             m_graph->AddEdge(m_nodes(x, y), m_nodes(nx, ny), weight, weight);
-        else if (unknown)
-            TieToFixedNeighbour(m_nodes(x, y), m_trimap(nx, ny), weight);
+        else if (unknownPixel)
+            TieToFixedNeighbour(m_fixedNeighbourWeights(x, y), m_trimap(nx, ny), weight);
         else
-            TieToFixedNeighbour(m_nodes(nx, ny), m_trimap(x, y), weight);
+            TieToFixedNeighbour(m_fixedNeighbourWeights(nx, ny), m_trimap(x, y), weight);
     });
     m_graphIsStale = false;
 }
 
 // A weight that is not a number carries nothing, as in the graph.
-void CGrabCut::TieToFixedNeighbour(MaxFlowGraph::NodeId node, std::int32_t neighbourTrimap, float weight)
+void CGrabCut::TieToFixedNeighbour(TerminalCapacities& tie, std::int32_t neighbourTrimap, float weight)
 {
-    if (!(weight > 0.0f))
-        return;
-    TerminalCapacities& tie = m_fixedNeighbourWeights[node];
-    (neighbourTrimap == TrimapForeground ? tie.source : tie.sink) += weight;
+    if (weight > 0.0f)
+        (neighbourTrimap == TrimapForeground ? tie.source : tie.sink) += weight;
 }
 
 // The source side of the cut is the foreground. A colour that neither mixture explains at all (both terminal
@@ -262,33 +259,26 @@ void CGrabCut::TieToFixedNeighbour(MaxFlowGraph::NodeId node, std::int32_t neigh
 // side. A colour that one mixture does not explain is bound to the other side: its infinite capacity becomes the
 // other one plus twice the hard weight. That is more than all its smoothness weights can ever carry away plus the
 // most that any path can push, so the search meets it as it would meet infinity, and the flow can be kept from
-// one cut to the next.
-void CGrabCut::ComputeTerminalWeights()
+// one cut to the next. Notes the pixel's likely components on the way.
+CGrabCut::TerminalCapacities CGrabCut::TerminalWeights(size_t p)
 {
+    const MixtureDensity background = m_backgroundMixture.Evaluate(m_colors[p]);
+    const MixtureDensity foreground = m_foregroundMixture.Evaluate(m_colors[p]);
+    m_likelyComponents.background[p] = static_cast<std::uint8_t>(background.mostLikely);
+    m_likelyComponents.foreground[p] = static_cast<std::uint8_t>(foreground.mostLikely);
+    const TerminalCapacities& tie = m_fixedNeighbourWeights[p];
+    const float sourceCapacity = -std::log(background.density);
+    const float sinkCapacity = -std::log(foreground.density);
+    const bool sourceBinds = std::isinf(sourceCapacity);
+    const bool sinkBinds = std::isinf(sinkCapacity);
     const float binding = 2 * m_hardWeight;
-    for (size_t p = 0; p < m_nodes.Size(); ++p) {
-        if (m_trimap[p] != TrimapUnknown)
-            continue;
-        const MixtureDensity background = m_backgroundMixture.Evaluate(m_colors[p]);
-        const MixtureDensity foreground = m_foregroundMixture.Evaluate(m_colors[p]);
-        m_likelyComponents.background[p] = static_cast<std::uint8_t>(background.mostLikely);
-        m_likelyComponents.foreground[p] = static_cast<std::uint8_t>(foreground.mostLikely);
-        const MaxFlowGraph::NodeId node = m_nodes[p];
-        const TerminalCapacities& tie = m_fixedNeighbourWeights[node];
-        const float sourceCapacity = -std::log(background.density);
-        const float sinkCapacity = -std::log(foreground.density);
-        const bool sourceBinds = std::isinf(sourceCapacity);
-        const bool sinkBinds = std::isinf(sinkCapacity);
-        TerminalCapacities& weights = m_nextTerminalWeights[node];
-        if (sourceBinds && sinkBinds)
-            weights = tie;
-        else if (sourceBinds)
-            weights = {sinkCapacity + tie.sink + binding, sinkCapacity + tie.sink};
-        else if (sinkBinds)
-            weights = {sourceCapacity + tie.source, sourceCapacity + tie.source + binding};
-        else
-            weights = {sourceCapacity + tie.source, sinkCapacity + tie.sink};
-    }
+    if (sourceBinds && sinkBinds)
+        return tie;
+    if (sourceBinds)
+        return {sinkCapacity + tie.sink + binding, sinkCapacity + tie.sink};
+    if (sinkBinds)
+        return {sourceCapacity + tie.source, sourceCapacity + tie.source + binding};
+    return {sourceCapacity + tie.source, sinkCapacity + tie.sink};
 }
 
 int CGrabCut::Cut()

@@ -66,8 +66,8 @@ private:
     void Fit();
     void InitGraph();
     void BuildGraph();
-    void TieToFixedNeighbour(MaxFlowGraph::NodeId node, std::int32_t neighbourTrimap, float weight);
-    void ComputeTerminalWeights();
+    static void TieToFixedNeighbour(TerminalCapacities& tie, std::int32_t neighbourTrimap, float weight);
+    TerminalCapacities TerminalWeights(size_t pixel);
     int Cut();
     int IterateCuts();
     int UpdateHardSegmentation();
@@ -92,11 +92,10 @@ private:
     // Built by the first cut and after changes of the trimap, solved again by every other cut.
     std::unique_ptr<MaxFlowGraph> m_graph;
     bool m_graphIsStale = true; // the trimap changed since the graph was built
-    PixelGrid<MaxFlowGraph::NodeId> m_nodes; // of the unknown pixels
-    // For each node, the smoothness weights to its fixed neighbours, which join its terminal capacities.
-    mlt::LargeVector<TerminalCapacities> m_fixedNeighbourWeights;
-    // For each node, its terminal capacities in the graph, and those of the next cut.
-    mlt::LargeVector<TerminalCapacities> m_terminalWeights;
-    mlt::LargeVector<TerminalCapacities> m_nextTerminalWeights;
+    // For each unknown pixel: its node, the smoothness weights to its fixed neighbours (which join its terminal
+    // capacities), and its terminal capacities in the graph.
+    PixelGrid<MaxFlowGraph::NodeId> m_nodes;
+    PixelGrid<TerminalCapacities> m_fixedNeighbourWeights;
+    PixelGrid<TerminalCapacities> m_terminalWeights;
     PixelGrid<float> m_mask;
 };
