@@ -82,12 +82,16 @@ CGrabCut::CGrabCut(PixelGrid<FloatColor> colors)
     : m_width(colors.Width()),
       m_height(colors.Height()),
       m_colors(std::move(colors)),
+      m_distinctColors(m_colors),
       m_trimap(m_width, m_height, TrimapUnknown),
       m_components(m_width, m_height, 0u),
       m_hardSegmentation(m_width, m_height, SegmentationBackground),
       m_backgroundMixture(kBackgroundComponents),
       m_foregroundMixture(kForegroundComponents),
-      m_likelyComponents{{m_width, m_height, kComponentUnknown}, {m_width, m_height, kComponentUnknown}},
+      m_colorCapacities(m_distinctColors.Colors().size()),
+      m_likelyBackground(m_distinctColors.Colors().size()),
+      m_likelyForeground(m_distinctColors.Colors().size()),
+      m_densities(m_distinctColors.Colors().size()),
       m_nodes(m_width, m_height, 0),
       m_fixedNeighbourWeights(m_width, m_height),
       m_terminalWeights(m_width, m_height),
@@ -180,8 +184,26 @@ void CGrabCut::ComputeBeta()
 void CGrabCut::Fit()
 {
     BuildMixtures(m_backgroundMixture, m_foregroundMixture, m_components, m_colors, m_hardSegmentation);
-    ForgetLikelyComponents();
+    m_colorTermsAreCurrent = false;
     UpdateMask();
+}
+
+// Both mixtures at every colour of the picture: the data costs of the unknown pixels, and the components that the
+// next re-estimation gives each pixel.
+void CGrabCut::EvaluateColors()
+{
+    const mlt::LargeVector<FloatColor>& colors = m_distinctColors.Colors();
+    m_backgroundMixture.Evaluate(colors, m_densities);
+    for (std::size_t c = 0; c < colors.size(); ++c) {
+        m_colorCapacities[c].source = -std::log(m_densities[c].density);
+        m_likelyBackground[c] = static_cast<std::uint8_t>(m_densities[c].mostLikely);
+    }
+    m_foregroundMixture.Evaluate(colors, m_densities);
+    for (std::size_t c = 0; c < colors.size(); ++c) {
+        m_colorCapacities[c].sink = -std::log(m_densities[c].density);
+        m_likelyForeground[c] = static_cast<std::uint8_t>(m_densities[c].mostLikely);
+    }
+    m_colorTermsAreCurrent = true;
 }
 
 // The graph depends on the colours and the trimap only: it is built for the first cut and again after the trimap
@@ -259,33 +281,31 @@ void CGrabCut::TieToFixedNeighbour(TerminalCapacities& tie, std::int32_t neighbo
 // side. A colour that one mixture does not explain is bound to the other side: its infinite capacity becomes the
 // other one plus twice the hard weight. That is more than all its smoothness weights can ever carry away plus the
 // most that any path can push, so the search meets it as it would meet infinity, and the flow can be kept from
-// one cut to the next. Notes the pixel's likely components on the way.
-CGrabCut::TerminalCapacities CGrabCut::TerminalWeights(size_t p)
+// one cut to the next.
+CGrabCut::TerminalCapacities CGrabCut::TerminalWeights(size_t p) const
 {
-    const MixtureDensity background = m_backgroundMixture.Evaluate(m_colors[p]);
-    const MixtureDensity foreground = m_foregroundMixture.Evaluate(m_colors[p]);
-    m_likelyComponents.background[p] = static_cast<std::uint8_t>(background.mostLikely);
-    m_likelyComponents.foreground[p] = static_cast<std::uint8_t>(foreground.mostLikely);
+    const TerminalCapacities& data = m_colorCapacities[m_distinctColors.NumberOf(p)];
     const TerminalCapacities& tie = m_fixedNeighbourWeights[p];
-    const float sourceCapacity = -std::log(background.density);
-    const float sinkCapacity = -std::log(foreground.density);
-    const bool sourceBinds = std::isinf(sourceCapacity);
-    const bool sinkBinds = std::isinf(sinkCapacity);
+    const bool sourceBinds = std::isinf(data.source);
+    const bool sinkBinds = std::isinf(data.sink);
     const float binding = 2 * m_hardWeight;
     if (sourceBinds && sinkBinds)
         return tie;
     if (sourceBinds)
-        return {sinkCapacity + tie.sink + binding, sinkCapacity + tie.sink};
+        return {data.sink + tie.sink + binding, data.sink + tie.sink};
     if (sinkBinds)
-        return {sourceCapacity + tie.source, sourceCapacity + tie.source + binding};
-    return {sourceCapacity + tie.source, sinkCapacity + tie.sink};
+        return {data.source + tie.source, data.source + tie.source + binding};
+    return {data.source + tie.source, data.sink + tie.sink};
 }
 
 int CGrabCut::Cut()
 {
-    LearnMixtures(
-        m_backgroundMixture, m_foregroundMixture, m_components, m_colors, m_hardSegmentation, &m_likelyComponents);
-    ForgetLikelyComponents();
+    if (!m_colorTermsAreCurrent)
+        EvaluateColors();
+    const LikelyComponents likely{&m_distinctColors, m_likelyBackground, m_likelyForeground};
+    LearnMixtures(m_backgroundMixture, m_foregroundMixture, m_components, m_colors, m_hardSegmentation, &likely);
+    m_colorTermsAreCurrent = false;
+    EvaluateColors();
     InitGraph();
     m_graph->MaxFlow();
     const int changed = UpdateHardSegmentation();
@@ -337,13 +357,6 @@ int CGrabCut::UpdateHardSegmentation()
         }
     }
     return changed;
-}
-
-// The mixtures changed: the terminal weights of the next cut find the likely components anew.
-void CGrabCut::ForgetLikelyComponents()
-{
-    m_likelyComponents.background.Fill(kComponentUnknown);
-    m_likelyComponents.foreground.Fill(kComponentUnknown);
 }
 
 void CGrabCut::UpdateMask()

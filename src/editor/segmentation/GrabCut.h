@@ -67,11 +67,11 @@ private:
     void InitGraph();
     void BuildGraph();
     static void TieToFixedNeighbour(TerminalCapacities& tie, std::int32_t neighbourTrimap, float weight);
-    TerminalCapacities TerminalWeights(size_t pixel);
+    void EvaluateColors();
+    TerminalCapacities TerminalWeights(size_t pixel) const;
     int Cut();
     int IterateCuts();
     int UpdateHardSegmentation();
-    void ForgetLikelyComponents();
     void UpdateMask();
     template <class Work>
     auto GiveUpWhenMemoryRunsOut(Work work) -> std::optional<decltype(work())>;
@@ -79,6 +79,7 @@ private:
     const int m_width;
     const int m_height;
     const PixelGrid<FloatColor> m_colors;
+    const DistinctColors m_distinctColors;
     PixelGrid<std::int32_t> m_trimap;
     PixelGrid<unsigned> m_components;
     PixelGrid<std::int32_t> m_hardSegmentation;
@@ -88,7 +89,13 @@ private:
     const float m_gamma = 50.0f; // weight of the smoothness term
     const float m_hardWeight = 8 * m_gamma + 1; // terminal weight of a pixel the user fixed
     float m_beta = 0.0f;
-    LikelyComponents m_likelyComponents; // under the mixtures as they are
+    // For each distinct colour, under the mixtures as they are (while m_colorTermsAreCurrent): the data costs
+    // (minus the logarithms of the densities) and the most likely components.
+    mlt::LargeVector<TerminalCapacities> m_colorCapacities;
+    mlt::LargeVector<std::uint8_t> m_likelyBackground;
+    mlt::LargeVector<std::uint8_t> m_likelyForeground;
+    bool m_colorTermsAreCurrent = false;
+    mlt::LargeVector<MixtureDensity> m_densities; // room for the densities of every colour under one mixture
     // Built by the first cut and after changes of the trimap, solved again by every other cut.
     std::unique_ptr<MaxFlowGraph> m_graph;
     bool m_graphIsStale = true; // the trimap changed since the graph was built
