@@ -27,7 +27,7 @@ public:
 private:
     // Running sums held in 32-bit floats, each addition rounded, as the colour model is defined.
     float m_sum[3] = {};
-    float m_products[3][3] = {};
+    float m_products[3][3] = {}; // on and above the diagonal
     unsigned m_count = 0;
 };
 

@@ -35,18 +35,24 @@ const ForwardNeighbour kForwardNeighbours[] = {
     {1, 0, 1.0f},
 };
 
-// Visits every pair of a pixel and a forward neighbour inside the picture, pixels in raster order.
-template <class Visit>
-void ForEachNeighbourPair(int width, int height, Visit visit)
+// Visits every pair of a pixel of the rectangle (inclusive) and a forward neighbour inside the picture, pixels in
+// raster order.
+template <class Rect, class Visit>
+void ForEachNeighbourPair(int width, int height, const Rect& pixels, Visit visit)
 {
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
+    for (int y = pixels.top; y <= pixels.bottom; ++y)
+        for (int x = pixels.left; x <= pixels.right; ++x)
             for (const ForwardNeighbour& neighbour : kForwardNeighbours) {
                 const int nx = x + neighbour.dx;
                 const int ny = y + neighbour.dy;
                 if (nx >= 0 && nx < width && ny < height)
                     visit(x, y, nx, ny, neighbour);
             }
+}
+
+float MaskValue(std::int32_t hardSegmentation)
+{
+    return hardSegmentation != SegmentationForeground ? 1.0f : 0.0f;
 }
 
 // Whether any value changed.
@@ -116,6 +122,7 @@ std::optional<CGrabCut::PixelRect> CGrabCut::ClampedRect(int x1, int y1, int x2,
 void CGrabCut::Initialize(int x1, int y1, int x2, int y2)
 {
     m_graphIsStale = true;
+    m_maskIsCurrent = false;
     m_trimap.Fill(TrimapBackground);
     m_hardSegmentation.Fill(SegmentationBackground);
     if (const auto rect = ClampedRect(x1, y1, x2, y2)) {
@@ -127,7 +134,8 @@ void CGrabCut::Initialize(int x1, int y1, int x2, int y2)
 
 void CGrabCut::SetTrimap(int x1, int y1, int x2, int y2, std::int32_t value)
 {
-    if (const auto rect = ClampedRect(x1, y1, x2, y2)) {
+    const auto rect = ClampedRect(x1, y1, x2, y2);
+    if (rect) {
         if (FillRect(m_trimap, rect->left, rect->top, rect->right, rect->bottom, value))
             m_graphIsStale = true;
         if (value == TrimapForeground || value == TrimapBackground) {
@@ -135,7 +143,14 @@ void CGrabCut::SetTrimap(int x1, int y1, int x2, int y2, std::int32_t value)
             FillRect(m_hardSegmentation, rect->left, rect->top, rect->right, rect->bottom, side);
         }
     }
-    UpdateMask();
+    // A stroke of many points sets many small rectangles: only the rectangle's part of a current mask changes.
+    if (!m_maskIsCurrent) {
+        UpdateMask();
+    } else if (rect) {
+        for (int y = rect->top; y <= rect->bottom; ++y)
+            for (int x = rect->left; x <= rect->right; ++x)
+                m_mask(x, y) = MaskValue(m_hardSegmentation(x, y));
+    }
 }
 
 bool CGrabCut::FitMixtures()
@@ -172,7 +187,8 @@ void CGrabCut::ComputeBeta()
 {
     float sum = 0.0f;
     unsigned count = 0;
-    ForEachNeighbourPair(m_width, m_height, [&](int x, int y, int nx, int ny, const ForwardNeighbour&) {
+    const PixelRect picture{0, 0, m_width - 1, m_height - 1};
+    ForEachNeighbourPair(m_width, m_height, picture, [&](int x, int y, int nx, int ny, const ForwardNeighbour&) {
         sum += FloatColor::Distance2(m_colors(x, y), m_colors(nx, ny));
         ++count;
     });
@@ -251,21 +267,25 @@ void CGrabCut::BuildGraph()
         for (int x = unknown.left; x <= unknown.right; ++x)
             if (isUnknown(x, y))
                 m_nodes(x, y) = m_graph->AddNode(x - unknown.left, y - unknown.top);
-    // The smoothness weights depend only on the colours: as the graph keeps them, they are computed here.
-    ForEachNeighbourPair(m_width, m_height, [&](int x, int y, int nx, int ny, const ForwardNeighbour& neighbour) {
-        const bool unknownPixel = isUnknown(x, y);
-        const bool unknownNeighbour = isUnknown(nx, ny);
-        if (!unknownPixel && !unknownNeighbour)
-            return;
-        const float distance2 = FloatColor::Distance2(m_colors(x, y), m_colors(nx, ny));
-        const float weight = m_gamma * std::exp(-m_beta * distance2) / neighbour.distance;
-        if (unknownPixel && unknownNeighbour)
-            m_graph->AddEdge(m_nodes(x, y), m_nodes(nx, ny), weight, weight);
-        else if (unknownPixel)
-            TieToFixedNeighbour(m_fixedNeighbourWeights(x, y), m_trimap(nx, ny), weight);
-        else
-            TieToFixedNeighbour(m_fixedNeighbourWeights(nx, ny), m_trimap(x, y), weight);
-    });
+    // The smoothness weights depend only on the colours: as the graph keeps them, they are computed here. The pairs
+    // with an unknown pixel start next to the unknown pixels' rectangle at the most.
+    const PixelRect pairs{std::max(unknown.left - 1, 0), std::max(unknown.top - 1, 0),
+        std::min(unknown.right + 1, m_width - 1), unknown.bottom};
+    ForEachNeighbourPair(
+        m_width, m_height, pairs, [&](int x, int y, int nx, int ny, const ForwardNeighbour& neighbour) {
+            const bool unknownPixel = isUnknown(x, y);
+            const bool unknownNeighbour = isUnknown(nx, ny);
+            if (!unknownPixel && !unknownNeighbour)
+                return;
+            const float distance2 = FloatColor::Distance2(m_colors(x, y), m_colors(nx, ny));
+            const float weight = m_gamma * std::exp(-m_beta * distance2) / neighbour.distance;
+            if (unknownPixel && unknownNeighbour)
+                m_graph->AddEdge(m_nodes(x, y), m_nodes(nx, ny), weight, weight);
+            else if (unknownPixel)
+                TieToFixedNeighbour(m_fixedNeighbourWeights(x, y), m_trimap(nx, ny), weight);
+            else
+                TieToFixedNeighbour(m_fixedNeighbourWeights(nx, ny), m_trimap(x, y), weight);
+        });
     m_graphIsStale = false;
 }
 
@@ -362,5 +382,6 @@ int CGrabCut::UpdateHardSegmentation()
 void CGrabCut::UpdateMask()
 {
     for (size_t p = 0; p < m_mask.Size(); ++p)
-        m_mask[p] = m_hardSegmentation[p] != SegmentationForeground ? 1.0f : 0.0f;
+        m_mask[p] = MaskValue(m_hardSegmentation[p]);
+    m_maskIsCurrent = true;
 }

@@ -105,4 +105,5 @@ private:
     PixelGrid<TerminalCapacities> m_fixedNeighbourWeights;
     PixelGrid<TerminalCapacities> m_terminalWeights;
     PixelGrid<float> m_mask;
+    bool m_maskIsCurrent = false; // follows the hard segmentation; Initialize does not update it
 };
