@@ -24,18 +24,6 @@ void ComputeEigens(Gaussian& g)
 
 } // namespace
 
-// The products are symmetric: the sums below the diagonal would repeat those above it, product for product.
-void GaussianFitter::Add(const FloatColor& color)
-{
-    const float channels[3] = {color.red, color.green, color.blue};
-    for (int i = 0; i < 3; ++i) {
-        m_sum[i] += channels[i];
-        for (int j = i; j < 3; ++j)
-            m_products[i][j] += channels[i] * channels[j];
-    }
-    ++m_count;
-}
-
 void GaussianFitter::Finalize(Gaussian& g, unsigned totalCount, bool computeEigens) const
 {
     if (m_count == 0) {
