@@ -120,11 +120,12 @@ std::optional<int> CutWithForegroundCentre(CGrabCut& engine, int width, int heig
 
 } // namespace
 
-PixelGrid<float> ResampledMask(const PixelGrid<float>& source, int width, int height)
+void ResampleMaskInto(const PixelGrid<float>& source, PixelGrid<float>& target)
 {
     const int sourceWidth = source.Width();
     const int sourceHeight = source.Height();
-    PixelGrid<float> target(width, height);
+    const int width = target.Width();
+    const int height = target.Height();
     const float sx = static_cast<float>(sourceWidth) / static_cast<float>(width);
     const float sy = static_cast<float>(sourceHeight) / static_cast<float>(height);
 
@@ -161,6 +162,12 @@ PixelGrid<float> ResampledMask(const PixelGrid<float>& source, int width, int he
             std::copy(upper.begin(), upper.end(), out);
         }
     }
+}
+
+PixelGrid<float> ResampledMask(const PixelGrid<float>& source, int width, int height)
+{
+    PixelGrid<float> target(width, height);
+    ResampleMaskInto(source, target);
     return target;
 }
 
@@ -191,7 +198,7 @@ CutResult CForegroundSegmenter::Segment(CxImage* output, int left, int top, int 
     const int height = Trunc(static_cast<float>(GetHeight()) * scale);
 
     std::unique_ptr<CGrabCut> engine;
-    PixelGrid<float> mask;
+    PixelGrid<float> room;
     try {
         // The picture itself is left as it is: the working picture is a resized copy.
         CxImage working;
@@ -204,12 +211,13 @@ CutResult CForegroundSegmenter::Segment(CxImage* output, int left, int top, int 
             return CutResult::OutOfMemory;
         if (HasLittleForeground(engine->BackgroundMask()) && !CutWithForegroundCentre(*engine, width, height))
             return CutResult::OutOfMemory;
-        mask = ResampledMask(engine->BackgroundMask(), static_cast<int>(GetWidth()), static_cast<int>(GetHeight()));
+        ResampleMaskInto(engine->BackgroundMask(), FullSizeMask(room));
     } catch (const std::bad_alloc&) {
         return CutResult::OutOfMemory;
     }
     m_engine = std::move(engine);
-    m_mask = std::move(mask);
+    if (room.Size() != 0)
+        m_mask = std::move(room);
     WriteWashed(*this, m_mask, *output);
     return CutResult::Done;
 }
@@ -229,7 +237,7 @@ CutResult CForegroundSegmenter::Refine(CxImage* output, std::span<const POINT> p
     const std::int32_t value = background ? TrimapBackground : TrimapForeground;
     // An output without a picture gets a copy of the picture, but only once the cut is made.
     CxImage copy;
-    PixelGrid<float> mask;
+    PixelGrid<float> room;
     try {
         if (!output->IsValid() && !copy.Copy(*this))
             return CutResult::OutOfMemory;
@@ -241,15 +249,29 @@ CutResult CForegroundSegmenter::Refine(CxImage* output, std::span<const POINT> p
         }
         if (!m_engine->RefineOnce())
             return CutResult::OutOfMemory;
-        mask = ResampledMask(m_engine->BackgroundMask(), static_cast<int>(GetWidth()), static_cast<int>(GetHeight()));
+        ResampleMaskInto(m_engine->BackgroundMask(), FullSizeMask(room));
     } catch (const std::bad_alloc&) {
         return CutResult::OutOfMemory;
     }
-    m_mask = std::move(mask);
+    if (room.Size() != 0)
+        m_mask = std::move(room);
     if (copy.IsValid())
         *output = std::move(copy);
     WriteWashed(*this, m_mask, *output);
     return CutResult::Done;
+}
+
+// A full-size mask runs to some 50 MB, and every stroke resamples it: the mask is resampled in its own memory
+// when it has the picture's size, and otherwise into a grid made in the room given, which the mask takes once the
+// cut is made. Resampling allocates nothing once it writes, so a mask that fails to be resampled stays as it was.
+PixelGrid<float>& CForegroundSegmenter::FullSizeMask(PixelGrid<float>& room)
+{
+    const auto width = static_cast<int>(GetWidth());
+    const auto height = static_cast<int>(GetHeight());
+    if (m_mask.Width() == width && m_mask.Height() == height)
+        return m_mask;
+    room = PixelGrid<float>(width, height);
+    return room;
 }
 
 void CForegroundSegmenter::ResampleMask(int width, int height)
