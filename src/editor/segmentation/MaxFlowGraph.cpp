@@ -224,6 +224,7 @@ void MaxFlowGraph::InitializeTrees()
     // A node is in the queue at most once at a time.
     m_active.resize(m_nodes.size());
     m_activeFirst = m_activeCount = 0;
+    m_path.clear();
     m_pathOrphans.clear();
     m_adoptionOrphans.clear();
     m_time = 0;
@@ -297,48 +298,51 @@ MaxFlowGraph::Arc MaxFlowGraph::Grow(Node* node)
     return {nullptr, 0};
 }
 
+// The path is walked once to find its bottleneck; the walk notes its nodes, so that the flow is pushed without
+// following the parents again.
 void MaxFlowGraph::Augment(Arc middle)
 {
-    Node* sourceSide = middle.tail;
-    Node* sinkSide = Head(middle);
+    m_path.clear();
     float bottleneck = Residual(middle);
-    bottleneck = PathBottleneck<false>(sourceSide, bottleneck);
-    bottleneck = PathBottleneck<true>(sinkSide, bottleneck);
+    Node* sourceTerminalChild = WalkToTerminal<false>(middle.tail, bottleneck);
+    const std::size_t sinkPath = m_path.size();
+    Node* sinkTerminalChild = WalkToTerminal<true>(Head(middle), bottleneck);
 
     PushFlow(middle, bottleneck);
-    PushAlongPath<false>(sourceSide, bottleneck);
-    PushAlongPath<true>(sinkSide, bottleneck);
+    PushAlongPath<false>(0, sinkPath, sourceTerminalChild, bottleneck);
+    PushAlongPath<true>(sinkPath, m_path.size(), sinkTerminalChild, bottleneck);
     m_flow += bottleneck;
 }
 
-// The smallest residual capacity on the way from the node to its terminal, the terminal arc included.
+// Notes the nodes from the node up to its terminal's child, lowers the bottleneck to the smallest residual capacity
+// on the way, the terminal arc included, and returns the terminal's child.
 template <bool kSinkTree>
-float MaxFlowGraph::PathBottleneck(Node* node, float bottleneck) const
+MaxFlowGraph::Node* MaxFlowGraph::WalkToTerminal(Node* node, float& bottleneck)
 {
-    for (; node->parent != kTerminal; node = ParentOf(node))
+    for (; node->parent != kTerminal; node = ParentOf(node)) {
+        m_path.push_back(node);
         bottleneck = std::min(bottleneck, ParentwardResidual<kSinkTree>({node, node->parent}));
-    return std::min(bottleneck, TerminalResidual(*node));
+    }
+    bottleneck = std::min(bottleneck, TerminalResidual(*node));
+    return node;
 }
 
-// Pushes the amount between the node and its terminal; a node whose arc towards its parent or terminal
-// saturates becomes an orphan.
+// Pushes the amount along the path's nodes first ... end - 1 and the terminal arc; a node whose arc towards its
+// parent or terminal saturates becomes an orphan.
 template <bool kSinkTree>
-void MaxFlowGraph::PushAlongPath(Node* node, float amount)
+void MaxFlowGraph::PushAlongPath(std::size_t first, std::size_t end, Node* terminalChild, float amount)
 {
-    for (;;) {
+    for (std::size_t i = first; i < end; ++i) {
+        Node* node = m_path[i];
         const Link direction = node->parent;
-        if (direction == kTerminal)
-            break;
         const Arc toParent{node, direction};
-        Node* parent = Head(toParent);
-        PushFlow(kSinkTree ? toParent : Arc{parent, kOpposite[direction]}, amount);
+        PushFlow(kSinkTree ? toParent : Arc{Head(toParent), kOpposite[direction]}, amount);
         if (!HasResidual(ParentwardResidual<kSinkTree>(toParent)))
             SetOrphan(node, m_pathOrphans);
-        node = parent;
     }
-    node->residual += kSinkTree ? amount : -amount;
-    if (!HasResidual(TerminalResidual(*node)))
-        SetOrphan(node, m_pathOrphans);
+    terminalChild->residual += kSinkTree ? amount : -amount;
+    if (!HasResidual(TerminalResidual(*terminalChild)))
+        SetOrphan(terminalChild, m_pathOrphans);
 }
 
 // Works off the orphans of the augmentation, the last found first, each followed by the orphans that its own

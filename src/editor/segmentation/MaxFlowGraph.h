@@ -95,9 +95,9 @@ private:
     Arc Grow(Node* node);
     void Augment(Arc middle);
     template <bool kSinkTree>
-    float PathBottleneck(Node* node, float bottleneck) const;
+    Node* WalkToTerminal(Node* node, float& bottleneck);
     template <bool kSinkTree>
-    void PushAlongPath(Node* node, float amount);
+    void PushAlongPath(std::size_t first, std::size_t end, Node* terminalChild, float amount);
     void Adopt();
     void ProcessOrphan(Node* orphan);
     template <bool kSinkTree>
@@ -111,6 +111,7 @@ private:
     int m_stride = 0; // cells of a row, the frame included
     std::array<std::ptrdiff_t, 8> m_offsets{}; // from a cell to its neighbour in each direction
     mlt::LargeVector<Node*> m_active; // the queue of nodes to grow, a ring from m_activeFirst
+    mlt::LargeVector<Node*> m_path; // the tree nodes of the augmenting path, from the middle outwards
     // The orphans of the current augmentation, in the order they were found, and those of the adoption under
     // way, first in first out.
     mlt::LargeVector<Node*> m_pathOrphans;
