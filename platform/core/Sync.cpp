@@ -1,81 +1,55 @@
 #include "Sync.h"
 
-#include <atomic>
+#include <chrono>
 #include <map>
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
-namespace {
-
-std::atomic<DWORD> g_uiThreadId{0};
-std::mutex g_pumpMutex;
-std::function<void()> g_sentMessagePump;
-
-// Granularity of waits on the user-interface thread: short enough that a worker's SendMessage is answered
-// promptly, long enough to cost nothing while idle.
-constexpr auto kPumpSlice = std::chrono::milliseconds(2);
-
-void PumpSentMessages()
+void CCriticalSection::Lock()
 {
-    std::function<void()> pump;
-    {
-        std::lock_guard lock(g_pumpMutex);
-        pump = g_sentMessagePump;
+    const std::thread::id self = std::this_thread::get_id();
+    std::unique_lock lock(m_mutex);
+    if (m_depth > 0 && m_owner == self) {
+        ++m_depth;
+        return;
     }
-    if (pump)
-        pump();
+    ++m_waiters;
+    mlt::detail::WaitPumping(
+        lock, m_released, [this] { return m_depth == 0; }, INFINITE);
+    --m_waiters;
+    m_owner = self;
+    m_depth = 1;
 }
 
-bool MustPump()
+bool CCriticalSection::TryLock()
 {
-    if (!IsUiThread())
+    const std::thread::id self = std::this_thread::get_id();
+    std::lock_guard lock(m_mutex);
+    if (m_depth > 0 && m_owner != self)
         return false;
-    std::lock_guard lock(g_pumpMutex);
-    return static_cast<bool>(g_sentMessagePump);
-}
-
-} // namespace
-
-namespace mlt::detail {
-
-bool WaitPumping(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, const std::function<bool()>& ready,
-    DWORD milliseconds)
-{
-    using Clock = std::chrono::steady_clock;
-    const bool forever = milliseconds == INFINITE;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(forever ? 0 : milliseconds);
-    if (!MustPump()) {
-        if (forever) {
-            cv.wait(lock, ready);
-            return true;
-        }
-        return cv.wait_until(lock, deadline, ready);
-    }
-    while (!ready()) {
-        const auto now = Clock::now();
-        if (!forever && now >= deadline)
-            return false;
-        const auto sliceEnd = forever ? now + kPumpSlice : std::min(deadline, now + kPumpSlice);
-        if (cv.wait_until(lock, sliceEnd, ready))
-            return true;
-        lock.unlock();
-        PumpSentMessages();
-        lock.lock();
-    }
+    m_owner = self;
+    ++m_depth;
     return true;
 }
 
-} // namespace mlt::detail
+void CCriticalSection::Unlock()
+{
+    std::lock_guard lock(m_mutex);
+    if (--m_depth > 0)
+        return;
+    m_owner = {};
+    if (m_waiters > 0)
+        m_released.notify_one();
+}
 
 CEvent::CEvent(bool manualReset, bool initiallySet) : m_manualReset(manualReset), m_set(initiallySet) {}
 
 void CEvent::SetEvent()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_set = true;
-    }
+    // Notified under the lock: a waiter that wakes may destroy the event at once.
+    std::lock_guard lock(m_mutex);
+    m_set = true;
     m_changed.notify_all();
 }
 
@@ -125,42 +99,18 @@ DWORD WaitForSingleObject(CEvent& event, DWORD milliseconds)
     return event.Wait(milliseconds);
 }
 
-void RegisterUiThread()
-{
-    g_uiThreadId = GetCurrentThreadId();
-}
-
-bool IsUiThread()
-{
-    return g_uiThreadId != 0 && g_uiThreadId == GetCurrentThreadId();
-}
-
-void SetSentMessagePump(std::function<void()> pump)
-{
-    std::lock_guard lock(g_pumpMutex);
-    g_sentMessagePump = std::move(pump);
-}
-
 bool WaitUntil(const std::function<bool()>& ready, DWORD milliseconds)
 {
-    std::mutex mutex;
-    std::condition_variable never;
-    std::unique_lock lock(mutex);
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds == INFINITE ? 0 : milliseconds);
-    while (!ready()) {
-        if (milliseconds != INFINITE && Clock::now() >= deadline)
-            return false;
-        // Nothing notifies this wait: it polls the condition every few milliseconds.
-        mlt::detail::WaitPumping(
-            lock, never, [] { return false; }, 5);
-    }
-    return true;
+    return mlt::detail::PollPumping(ready, milliseconds);
 }
 
 void Sleep(DWORD milliseconds)
 {
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    if (!IsUiThread()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+        return;
+    }
+    mlt::detail::PollPumping([] { return false; }, milliseconds);
 }
 
 DWORD GetTickCount()

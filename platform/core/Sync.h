@@ -1,32 +1,43 @@
 #pragma once
-// Locks, events and waiting, with the framework's names. Waits made on the user-interface thread keep handing
-// messages that workers send to it to the window layer, so a worker blocked in SendMessage cannot deadlock a
-// user-interface thread that waits for that worker.
+// Locks, events and waiting, with the framework's names. Every wait made on the user-interface thread keeps
+// delivering what workers wait for from it (UiThread.h), so a worker blocked on that thread cannot deadlock it
+// while it waits for the worker, its lock or its event.
 
 #include "CString.h"
+#include "UiThread.h"
 #include "WinTypes.h"
 
-#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 constexpr DWORD WAIT_OBJECT_0 = 0;
 constexpr DWORD WAIT_TIMEOUT = 258;
 
 // A lock that its owner may take again, like the framework's critical section. Usable with std::lock_guard.
+// The user-interface thread keeps delivering what workers wait for while it waits for the lock: a worker
+// that holds it may ask that thread for something before it lets go.
 class CCriticalSection {
 public:
-    void Lock() { m_mutex.lock(); }
-    void Unlock() { m_mutex.unlock(); }
-    bool TryLock() { return m_mutex.try_lock(); }
+    CCriticalSection() = default;
+    CCriticalSection(const CCriticalSection&) = delete;
+    CCriticalSection& operator=(const CCriticalSection&) = delete;
+
+    void Lock();
+    void Unlock();
+    bool TryLock();
     void lock() { Lock(); }
     void unlock() { Unlock(); }
     bool try_lock() { return TryLock(); }
 
 private:
-    std::recursive_mutex m_mutex;
+    std::mutex m_mutex;
+    std::condition_variable m_released;
+    std::thread::id m_owner;
+    int m_depth = 0;
+    int m_waiters = 0;
 };
 
 // A manual- or auto-reset event.
@@ -57,23 +68,11 @@ std::shared_ptr<CEvent> CreateNamedEvent(const CString& name, bool manualReset, 
 
 DWORD WaitForSingleObject(CEvent& event, DWORD milliseconds);
 
-// The user-interface thread and the pump that delivers messages sent to it while it waits. The window layer
-// registers both at start-up; until then every wait is a plain wait.
-void RegisterUiThread();
-bool IsUiThread();
-void SetSentMessagePump(std::function<void()> pump);
-
-// Waits until ready() holds or the time is up, polling it and pumping sent messages on the user-interface
-// thread; on other threads it sleeps between polls. Used where a condition has no event to wait on.
+// Waits until ready() holds or the time is up, looking at it every few milliseconds. Used where a condition
+// has no event to wait on.
 bool WaitUntil(const std::function<bool()>& ready, DWORD milliseconds);
 
-namespace mlt::detail {
-// Waits on cv (whose mutex the lock holds) until ready() or the deadline, pumping sent messages on the
-// user-interface thread.
-bool WaitPumping(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, const std::function<bool()>& ready,
-    DWORD milliseconds);
-} // namespace mlt::detail
-
+// On the user-interface thread the sleep keeps delivering what workers wait for.
 void Sleep(DWORD milliseconds);
 // Milliseconds since an arbitrary start, wrapping like the system's tick count.
 DWORD GetTickCount();

@@ -17,8 +17,9 @@ struct CWorkerThread::State {
 
 CWorkerThread::~CWorkerThread()
 {
+    // The wait for the end delivers what the thread may still ask of the user-interface thread; it joins.
     if (m_thread.joinable())
-        m_thread.join();
+        Wait(INFINITE);
 }
 
 bool CWorkerThread::Start(Procedure procedure)

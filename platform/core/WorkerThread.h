@@ -18,14 +18,15 @@ public:
     CWorkerThread() = default;
     CWorkerThread(const CWorkerThread&) = delete;
     CWorkerThread& operator=(const CWorkerThread&) = delete;
-    // Waits for a thread that still runs; an abandoned thread is not waited for.
+    // Waits for a thread that still runs (on the user-interface thread delivering what it may ask meanwhile); an
+    // abandoned thread is not waited for.
     ~CWorkerThread();
 
     // Starts the procedure on a new thread; false while a previous one still runs.
     bool Start(Procedure procedure);
     bool IsRunning() const;
     // True when the thread has ended within the time (at once when none runs). On the user-interface thread the
-    // wait keeps delivering messages that workers send.
+    // wait keeps delivering what workers wait for.
     bool Wait(DWORD milliseconds);
     // STILL_ACTIVE while running, else the procedure's result (or the code given to Abandon).
     DWORD GetExitCode() const;

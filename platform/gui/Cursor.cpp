@@ -1,6 +1,7 @@
 // Cursors: the standard shapes and the program's cursor resources (a PNG with its hot spot).
 
 #include "ResourceModule.h"
+#include "UiThread.h"
 #include "WinUser.h"
 #include "WindowSystem.h"
 #include "impl/Window.h"
@@ -12,7 +13,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <utility>
 
 namespace {
@@ -100,24 +100,29 @@ BOOL DestroyCursor(HCURSOR cursor)
 
 HCURSOR SetCursor(HCURSOR cursor)
 {
-    return mlt::gui::CallOnUiThread([&]() -> HCURSOR {
-        CursorTable& table = Table();
-        std::optional<QCursor> shape;
-        HCURSOR old;
-        {
-            std::lock_guard lock(table.mutex);
-            old = std::exchange(table.current, cursor);
-            if (const auto found = table.cursors.find(cursor); found != table.cursors.end())
-                shape = found->second;
-        }
-        if (QWidget* target = mlt::gui::impl::CursorTarget()) {
-            if (shape)
-                target->setCursor(*shape);
-            else
-                target->setCursor(Qt::BlankCursor);
-        }
-        return old;
-    });
+    CursorTable& table = Table();
+    HCURSOR old;
+    {
+        std::lock_guard lock(table.mutex);
+        old = std::exchange(table.current, cursor);
+    }
+    // The pointer's shape belongs to the user-interface thread: a worker's change is posted there.
+    const auto apply = [&table, cursor] {
+        QWidget* target = mlt::gui::impl::CursorTarget();
+        if (!target)
+            return;
+        std::lock_guard lock(table.mutex);
+        const auto found = table.cursors.find(cursor);
+        if (found != table.cursors.end())
+            target->setCursor(found->second);
+        else
+            target->setCursor(Qt::BlankCursor);
+    };
+    if (IsUiThread())
+        apply();
+    else
+        mlt::gui::PostToUiThread(apply);
+    return old;
 }
 
 BOOL GetCursorPos(LPPOINT point)

@@ -60,7 +60,7 @@ struct DialogFont {
 
 bool IsPushButton(const mlt::gui::impl::Window& window)
 {
-    const DWORD kind = window.style & BS_TYPEMASK;
+    const DWORD kind = window.style.Get() & BS_TYPEMASK;
     return window.windowClass->name == u"Button" && (kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON);
 }
 
@@ -82,7 +82,7 @@ CDialog::~CDialog()
         DestroyWindow();
 }
 
-BOOL CDialog::CreateFromTemplate(CWnd* parent)
+BOOL CDialog::CreateFromTemplate(CWnd* parent, bool modal)
 {
     const HINSTANCE module = AfxGetResourceHandle();
     const DialogTemplate* dialog = module ? module->FindDialog(m_nIDHelp) : nullptr;
@@ -114,7 +114,8 @@ BOOL CDialog::CreateFromTemplate(CWnd* parent)
         return FALSE;
     m_showAfterInit = (cs.style & WS_VISIBLE) != 0;
     cs.style &= ~static_cast<LONG>(WS_VISIBLE);
-    const HWND window = mlt::gui::impl::CreateWindowFor(this, cs, std::move(state));
+    const HWND window = mlt::gui::impl::CreateWindowFor(
+        this, cs, std::move(state), modal ? mlt::gui::impl::Modality::Modal : mlt::gui::impl::Modality::Modeless);
     if (!window)
         return FALSE;
     mlt::gui::impl::Deliver(window, WM_SETFONT, reinterpret_cast<WPARAM>(fontHandle), FALSE);
@@ -159,16 +160,17 @@ BOOL CDialog::OnInitDialog()
 
 INT_PTR CDialog::DoModal()
 {
-    if (!IsUiThread())
-        return mlt::gui::CallOnUiThread([this] { return DoModal(); });
+    if (!IsUiThread()) {
+        INT_PTR result = -1;
+        mlt::gui::RunModalOnUiThread([&] { result = DoModal(); });
+        return result;
+    }
     m_ended = false;
     m_result = -1;
-    if (!CreateFromTemplate(m_pParentWnd))
+    if (!CreateFromTemplate(m_pParentWnd, true))
         return -1;
     ModalLoop modal;
     if (!m_ended) {
-        if (const WindowPtr live = FindWindowPtr(m_hWnd); live && live->widget)
-            live->widget->setWindowModality(Qt::ApplicationModal);
         ShowWindow(SW_SHOW);
         m_modalLoop = &modal;
         modal.loop.exec(QEventLoop::DialogExec);
@@ -187,7 +189,7 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent)
         m_nIDHelp = templateId;
         m_pParentWnd = parent;
         m_ended = false;
-        if (!CreateFromTemplate(parent))
+        if (!CreateFromTemplate(parent, false))
             return FALSE;
         if (m_showAfterInit)
             ShowWindow(SW_SHOW);
@@ -197,16 +199,22 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent)
 
 void CDialog::EndDialog(int result)
 {
-    mlt::gui::CallOnUiThread([&] {
-        if (m_ended)
-            return;
-        m_ended = true;
-        m_result = result;
-        if (m_modalLoop)
-            m_modalLoop->loop.exit();
-        else if (m_hWnd)
-            ShowWindow(SW_HIDE);
-    });
+    // From a worker the end is posted to the dialog's window: the object may be gone once its window is.
+    if (!IsUiThread()) {
+        PostWindowCall(m_hWnd, [result](CWnd& dialog) {
+            if (auto* self = dynamic_cast<CDialog*>(&dialog))
+                self->EndDialog(result);
+        });
+        return;
+    }
+    if (m_ended)
+        return;
+    m_ended = true;
+    m_result = result;
+    if (m_modalLoop)
+        m_modalLoop->loop.exit();
+    else if (m_hWnd)
+        ShowWindow(SW_HIDE);
 }
 
 void CDialog::PostNcDestroy()
@@ -239,14 +247,13 @@ void CDialog::OnCancel()
 
 void CDialog::MapDialogRect(LPRECT rect) const
 {
-    mlt::gui::CallOnUiThread([&] {
-        const WindowPtr live = FindWindowPtr(m_hWnd);
-        auto* state = live ? dynamic_cast<DialogState*>(live->control.get()) : nullptr;
-        if (!state)
-            return;
-        *rect = CRect(MulDiv(rect->left, state->baseUnitX, 4), MulDiv(rect->top, state->baseUnitY, 8),
-            MulDiv(rect->right, state->baseUnitX, 4), MulDiv(rect->bottom, state->baseUnitY, 8));
-    });
+    // The base units are fixed when the dialog is made: any thread may read them.
+    const WindowPtr live = FindWindowPtr(m_hWnd);
+    const auto* state = live ? dynamic_cast<const DialogState*>(live->control.get()) : nullptr;
+    if (!state)
+        return;
+    *rect = CRect(MulDiv(rect->left, state->baseUnitX, 4), MulDiv(rect->top, state->baseUnitY, 8),
+        MulDiv(rect->right, state->baseUnitX, 4), MulDiv(rect->bottom, state->baseUnitY, 8));
 }
 
 BOOL CDialog::PreTranslateMessage(MSG* msg)
@@ -293,10 +300,12 @@ void CDialog::MoveFocusToNextTabStop(bool backwards)
     if (!live)
         return;
     std::vector<WindowPtr> stops;
-    for (const HWND child : live->children) {
+    for (const HWND child : live->children.Get()) {
         const WindowPtr control = FindWindowPtr(child);
-        if (control && control->IsChild() && (control->style & WS_TABSTOP) && !(control->style & WS_DISABLED)
-            && (control->style & WS_VISIBLE))
+        if (!control || !control->IsChild())
+            continue;
+        const DWORD style = control->style.Get();
+        if ((style & WS_TABSTOP) && !(style & WS_DISABLED) && (style & WS_VISIBLE))
             stops.push_back(control);
     }
     if (stops.empty())

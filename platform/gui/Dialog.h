@@ -13,11 +13,14 @@ public:
     CDialog(UINT templateId, CWnd* parent = nullptr);
     ~CDialog() override;
 
-    // Runs the dialog until EndDialog and returns its result; -1 when it could not be created. Called off the
-    // user-interface thread it runs there while the caller waits.
+    // Runs the dialog until EndDialog and returns its result; the dialog blocks every other window from its
+    // first message on. -1 when it could not be created. Called off the user-interface thread it runs there
+    // while the caller waits, once that thread is back in its loop (never inside a bounded wait); -1 when the
+    // window system stops first or its message loop has ended.
     virtual INT_PTR DoModal();
     BOOL Create(UINT templateId, CWnd* parent = nullptr);
-    // Ends a modal dialog (hides a modeless one) with the result; the first result given stands.
+    // Ends a modal dialog (hides a modeless one) with the result; the first result given stands. From a worker
+    // it is posted to the dialog's window.
     void EndDialog(int result);
 
     BOOL UpdateData(BOOL saveAndValidate = TRUE);
@@ -48,7 +51,8 @@ private:
     // Keyboard handling of dialogs: Enter, Escape and Tab.
     BOOL IsDialogMessage(MSG* msg);
     void MoveFocusToNextTabStop(bool backwards);
-    BOOL CreateFromTemplate(CWnd* parent);
+    // A modal dialog blocks the other windows from its first message on.
+    BOOL CreateFromTemplate(CWnd* parent, bool modal);
 
     struct ModalLoop;
     ModalLoop* m_modalLoop = nullptr;

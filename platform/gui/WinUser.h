@@ -345,6 +345,10 @@ BOOL IsWindowEnabled(HWND window);
 BOOL DestroyWindow(HWND window);
 // Shows or hides the window with a fade (AW_BLEND) or at once.
 BOOL AnimateWindow(HWND window, DWORD milliseconds, DWORD flags);
+// Puts what the top-level window shows on the screen before returning, for a window that must stay readable
+// while the user-interface thread works without going back to its loop: ends its fade, paints what waits to
+// be painted and waits a moment (at most) for the window system to show it.
+BOOL PresentWindowNow(HWND window);
 
 // The module whose resources the windows load: the running deliverable sets it at start-up.
 HINSTANCE AfxGetResourceHandle();

@@ -52,7 +52,7 @@ void PaintAll(const mlt::gui::impl::Window& window)
     if (!keep)
         return;
     mlt::gui::impl::PaintNow(*keep);
-    for (const HWND child : std::vector<HWND>(keep->children)) {
+    for (const HWND child : keep->children.Get()) {
         const auto childWindow = mlt::gui::impl::FindWindowPtr(child);
         if (childWindow && childWindow->IsChild())
             PaintAll(*childWindow);
@@ -69,12 +69,12 @@ CWindowImage CaptureWindow(HWND window)
             return {};
         PaintAll(*live);
         QImage image = live->widget->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-        if (live->windowRegion) {
+        if (const std::optional<QRegion> region = live->windowRegion.Get()) {
             // Outside the window region nothing of the window shows.
             for (int y = 0; y < image.height(); ++y) {
                 auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
                 for (int x = 0; x < image.width(); ++x) {
-                    if (!live->windowRegion->contains(QPoint(x, y)))
+                    if (!region->contains(QPoint(x, y)))
                         line[x] = 0;
                 }
             }

@@ -4,6 +4,7 @@
 #include "WinUser.h"
 #include "impl/MessageQueue.h"
 #include "impl/Window.h"
+#include "impl/WindowWidget.h"
 
 #include <QApplication>
 
@@ -19,6 +20,12 @@ CWindowSystem::CWindowSystem(int& argc, char** argv)
     RegisterUiThread();
     m_impl = std::make_unique<Impl>(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    // The focus is published, so that workers may ask for it.
+    QObject::connect(&m_impl->application, &QApplication::focusChanged, [](QWidget*, QWidget* now) {
+        const auto* widget = dynamic_cast<mlt::gui::impl::WindowWidget*>(now);
+        const mlt::gui::impl::Window* window = widget ? widget->OwnWindow() : nullptr;
+        mlt::gui::impl::SetFocusWindow(window ? window->handle : nullptr);
+    });
     mlt::gui::impl::StartMessaging();
 }
 
@@ -27,12 +34,16 @@ CWindowSystem::~CWindowSystem()
     mlt::gui::impl::StopMessaging();
     for (const auto& window : mlt::gui::impl::TopLevelWindows())
         mlt::gui::impl::DestroyWindowNow(*window);
+    mlt::gui::impl::SetFocusWindow(nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    UnregisterUiThread();
 }
 
 int CWindowSystem::Run()
 {
-    return QApplication::exec();
+    const int exitCode = QApplication::exec();
+    mlt::gui::impl::EndModalCalls();
+    return exitCode;
 }
 
 void PostQuitMessage(int exitCode)

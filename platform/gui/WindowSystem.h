@@ -1,7 +1,8 @@
 #pragma once
 // The window system of a process: one per program (or test program), made on the thread that becomes the
 // user-interface thread. It installs the messenger through which PostMessage and SendMessage reach windows from
-// any thread, and the pump that answers other threads' sends while this thread waits.
+// any thread, and the pump that delivers what other threads wait for while this thread waits. The rules of
+// workers and windows are in this library's README.
 
 #include "WinTypes.h"
 
@@ -18,7 +19,8 @@ public:
     // Destroys the windows left, and fails the calls other threads still wait for.
     ~CWindowSystem();
 
-    // The message loop, until PostQuitMessage; returns its exit code.
+    // The message loop, until PostQuitMessage; returns its exit code. Once it has ended, modal loops that
+    // workers ask for fail at once: nobody would see them.
     int Run();
 
 private:
@@ -32,11 +34,20 @@ void PumpWaitingMessages();
 
 namespace mlt::gui {
 
-// Runs the call on the user-interface thread and waits for it; at once when already there. FALSE (and the call
-// not run) when no window system runs or it went away before the call ran.
+// Runs the call on the user-interface thread and waits for it; at once when already there. Every wait of that
+// thread runs it, so it cannot deadlock with one. FALSE (and the call not run) when no window system runs or
+// it went away before the call ran.
 bool RunOnUiThread(const std::function<void()>& call);
 
-// The same with a result; a default result when the call could not run.
+// The same for a call that opens a modal loop (a dialog, a message box): it runs from the user-interface
+// thread's loop or a wait without time limit, never inside a bounded wait, and fails once the loop has ended.
+bool RunModalOnUiThread(const std::function<void()>& call);
+
+// Queues the task for the user-interface thread, in order with posted messages, and returns at once. FALSE
+// when no window system runs.
+bool PostToUiThread(std::function<void()> task);
+
+// RunOnUiThread with a result; a default result when the call could not run.
 template <typename F>
 auto CallOnUiThread(F&& call) -> std::invoke_result_t<F&>
 {

@@ -1,23 +1,28 @@
 #include "Wnd.h"
 
+#include "UiThread.h"
 #include "WindowMessages.h"
 #include "WindowSystem.h"
 #include "impl/GdiData.h"
+#include "impl/MessageQueue.h"
 #include "impl/QtConvert.h"
 #include "impl/Window.h"
+#include "impl/WindowCalls.h"
 #include "impl/WindowWidget.h"
 
-#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QTimer>
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 using mlt::gui::CallOnUiThread;
+using mlt::gui::impl::Change;
 using mlt::gui::impl::FindWindowPtr;
+using mlt::gui::impl::Query;
+using mlt::gui::impl::Window;
 using mlt::gui::impl::WindowPtr;
 
 namespace {
@@ -42,18 +47,58 @@ std::vector<std::unique_ptr<CDC>> g_windowDcs;
 
 CWnd* ObjectOf(HWND handle)
 {
-    const WindowPtr window = FindWindowPtr(handle);
-    return window ? window->object : nullptr;
+    return Query(handle, static_cast<CWnd*>(nullptr), [](const Window& window) { return window.object.Get(); });
 }
 
-QRect ScreenRect(const mlt::gui::impl::Window& window)
+void SetPosition(Window& window, HWND insertAfter, const QRect& rect, UINT flags)
 {
-    QRect rect = mlt::gui::impl::WindowRectInParent(window);
-    if (window.IsChild()) {
-        if (const WindowPtr parent = FindWindowPtr(window.parent))
-            rect.translate(mlt::gui::impl::ClientOriginOnScreen(*parent));
+    if (!window.widget)
+        return;
+    if (flags & SWP_FRAMECHANGED)
+        mlt::gui::impl::ApplyStyle(window);
+    mlt::gui::impl::SetWindowGeometry(window, rect, !(flags & SWP_NOMOVE), !(flags & SWP_NOSIZE));
+    if (!(flags & SWP_NOZORDER) && window.widget) {
+        const WindowPtr after = FindWindowPtr(insertAfter);
+        if (after && after->widget && after->widget->parentWidget() == window.widget->parentWidget())
+            window.widget->stackUnder(after->widget);
+        else
+            window.widget->raise();
     }
-    return rect;
+    if (flags & SWP_SHOWWINDOW)
+        mlt::gui::impl::ShowWindowNow(window, true, !(flags & SWP_NOACTIVATE));
+    if (flags & SWP_HIDEWINDOW)
+        mlt::gui::impl::ShowWindowNow(window, false, false);
+}
+
+BOOL ModifyStyleOf(HWND handle, mlt::gui::impl::Published<DWORD> Window::*style, DWORD remove, DWORD add, UINT flags)
+{
+    const std::optional<DWORD> before = Query(
+        handle, std::optional<DWORD>(), [&](const Window& window) { return std::optional((window.*style).Get()); });
+    if (!before || ((*before & ~remove) | add) == *before)
+        return FALSE;
+    Change(handle, [=](Window& window) {
+        (window.*style).Update([&](DWORD& value) { value = (value & ~remove) | add; });
+        if (flags)
+            SetPosition(window, nullptr, QRect(), flags | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    });
+    return TRUE;
+}
+
+void Redraw(Window& window, const QRegion& area, UINT flags)
+{
+    if (flags & RDW_INVALIDATE)
+        mlt::gui::impl::InvalidateWindow(window, area, (flags & RDW_ERASE) != 0);
+    if (flags & RDW_VALIDATE)
+        mlt::gui::impl::ValidateWindow(window, area);
+    if (flags & RDW_ALLCHILDREN) {
+        for (const HWND child : window.children.Get()) {
+            const WindowPtr childWindow = FindWindowPtr(child);
+            if (childWindow && childWindow->IsChild())
+                Redraw(*childWindow, QRegion(childWindow->ClientRect()), flags);
+        }
+    }
+    if (flags & (RDW_UPDATENOW | RDW_ERASENOW))
+        mlt::gui::impl::PaintNow(window);
 }
 
 } // namespace
@@ -92,7 +137,7 @@ void CWnd::AttachHandle(HWND window)
 
 CWnd* CWnd::FromHandle(HWND window)
 {
-    return CallOnUiThread([&] { return ObjectOf(window); });
+    return ObjectOf(window);
 }
 
 BOOL CWnd::CreateEx(DWORD exStyle, LPCTSTR className, LPCTSTR windowName, DWORD style, const RECT& rect, CWnd* parent,
@@ -125,11 +170,11 @@ BOOL CWnd::SubclassWindow(HWND window)
 {
     return CallOnUiThread([&]() -> BOOL {
         const WindowPtr live = FindWindowPtr(window);
-        if (!live || m_hWnd || live->object != live->plainObject.get())
+        if (!live || m_hWnd || live->object.Get() != live->plainObject.get())
             return FALSE;
         live->plainObject->m_hWnd = nullptr;
         AttachHandle(window);
-        live->object = this;
+        live->object.Set(this);
         return TRUE;
     });
 }
@@ -145,9 +190,9 @@ HWND CWnd::UnsubclassWindow()
     return CallOnUiThread([&]() -> HWND {
         const HWND window = m_hWnd;
         const WindowPtr live = FindWindowPtr(window);
-        if (!live || live->object != this || !live->plainObject)
+        if (!live || live->object.Get() != this || !live->plainObject)
             return nullptr;
-        live->object = live->plainObject.get();
+        live->object.Set(live->plainObject.get());
         live->plainObject->m_hWnd = window;
         m_hWnd = nullptr;
         return window;
@@ -166,78 +211,41 @@ BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam)
 
 DWORD CWnd::GetStyle() const
 {
-    return CallOnUiThread([&]() -> DWORD {
-        const WindowPtr live = FindWindowPtr(m_hWnd);
-        return live ? live->style : 0;
-    });
+    return Query(m_hWnd, DWORD{0}, [](const Window& window) { return window.style.Get(); });
 }
 
 DWORD CWnd::GetExStyle() const
 {
-    return CallOnUiThread([&]() -> DWORD {
-        const WindowPtr live = FindWindowPtr(m_hWnd);
-        return live ? live->exStyle : 0;
-    });
+    return Query(m_hWnd, DWORD{0}, [](const Window& window) { return window.exStyle.Get(); });
 }
 
 BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT flags)
 {
-    return CallOnUiThread([&]() -> BOOL {
-        const WindowPtr live = FindWindowPtr(m_hWnd);
-        if (!live)
-            return FALSE;
-        const DWORD style = (live->style & ~remove) | add;
-        if (style == live->style)
-            return FALSE;
-        live->style = style;
-        if (flags)
-            SetWindowPos(nullptr, 0, 0, 0, 0, flags | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        return TRUE;
-    });
+    return ModifyStyleOf(m_hWnd, &Window::style, remove, add, flags);
 }
 
 BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add, UINT flags)
 {
-    return CallOnUiThread([&]() -> BOOL {
-        const WindowPtr live = FindWindowPtr(m_hWnd);
-        if (!live)
-            return FALSE;
-        const DWORD style = (live->exStyle & ~remove) | add;
-        if (style == live->exStyle)
-            return FALSE;
-        live->exStyle = style;
-        if (flags)
-            SetWindowPos(nullptr, 0, 0, 0, 0, flags | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        return TRUE;
-    });
+    return ModifyStyleOf(m_hWnd, &Window::exStyle, remove, add, flags);
 }
 
 int CWnd::GetDlgCtrlID() const
 {
-    return CallOnUiThread([&]() -> int {
-        const WindowPtr live = FindWindowPtr(m_hWnd);
-        return live ? static_cast<int>(live->id) : 0;
-    });
+    return Query(m_hWnd, 0, [](const Window& window) { return static_cast<int>(window.id); });
 }
 
 CWnd* CWnd::GetParent() const
 {
-    return CallOnUiThread([&]() -> CWnd* {
-        const WindowPtr live = FindWindowPtr(m_hWnd);
-        return live ? ObjectOf(live->parent) : nullptr;
-    });
+    return ObjectOf(::GetParent(m_hWnd));
 }
 
 CWnd* CWnd::GetDlgItem(int id) const
 {
-    return CallOnUiThread([&]() -> CWnd* {
-        const WindowPtr live = FindWindowPtr(m_hWnd);
-        if (!live)
-            return nullptr;
-        for (const HWND child : live->children) {
+    return Query(m_hWnd, static_cast<CWnd*>(nullptr), [id](const Window& window) -> CWnd* {
+        for (const HWND child : window.children.Get()) {
             const WindowPtr item = FindWindowPtr(child);
             if (item && item->IsChild() && static_cast<int>(item->id) == id)
-                return item->object;
+                return item->object.Get();
         }
         return nullptr;
     });
@@ -245,25 +253,22 @@ CWnd* CWnd::GetDlgItem(int id) const
 
 CWnd* CWnd::GetTopLevelParent() const
 {
-    return CallOnUiThread([&]() -> CWnd* {
-        WindowPtr live = FindWindowPtr(m_hWnd);
-        while (live && live->IsChild())
-            live = FindWindowPtr(live->parent);
-        return live ? live->object : nullptr;
-    });
+    WindowPtr live = FindWindowPtr(m_hWnd);
+    while (live && live->IsChild())
+        live = FindWindowPtr(live->parent);
+    return live ? live->object.Get() : nullptr;
 }
 
 void CWnd::SetWindowText(LPCTSTR text)
 {
-    CallOnUiThread([&] { mlt::gui::impl::Deliver(m_hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)); });
+    Change(m_hWnd, [text = CString(text ? text : u"")](Window& window) {
+        mlt::gui::impl::Deliver(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.GetString()));
+    });
 }
 
 void CWnd::GetWindowText(CString& text) const
 {
-    text = CallOnUiThread([&]() -> CString {
-        const WindowPtr live = FindWindowPtr(m_hWnd);
-        return live ? live->text : CString();
-    });
+    text = Query(m_hWnd, CString(), [](const Window& window) { return window.text.Get(); });
 }
 
 int CWnd::GetWindowTextLength() const
@@ -275,40 +280,37 @@ int CWnd::GetWindowTextLength() const
 
 void CWnd::SetFont(CFont* font, BOOL redraw)
 {
-    SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font ? font->GetSafeHandle() : nullptr), redraw);
+    const auto handle = reinterpret_cast<WPARAM>(font ? font->GetSafeHandle() : nullptr);
+    Change(m_hWnd, [handle, redraw](Window& window) { mlt::gui::impl::Deliver(window, WM_SETFONT, handle, redraw); });
 }
 
 CFont* CWnd::GetFont() const
 {
-    const LRESULT font = ::SendMessage(m_hWnd, WM_GETFONT, 0, 0);
-    return CFont::FromHandle(reinterpret_cast<HFONT>(font));
+    // A worker gets the font the window was last given; the window itself answers on its own thread.
+    if (IsUiThread())
+        return CFont::FromHandle(reinterpret_cast<HFONT>(::SendMessage(m_hWnd, WM_GETFONT, 0, 0)));
+    const std::shared_ptr<mlt::gui::impl::GdiData> font = Query(
+        m_hWnd, std::shared_ptr<mlt::gui::impl::GdiData>(), [](const Window& window) { return window.font.Get(); });
+    return CFont::FromHandle(reinterpret_cast<HFONT>(font ? mlt::gui::impl::HandleOf(font.get()) : nullptr));
 }
 
 void CWnd::GetWindowRect(LPRECT rect) const
 {
-    *rect = CallOnUiThread([&]() -> CRect {
-        const WindowPtr live = FindWindowPtr(m_hWnd);
-        return live ? mlt::gui::impl::ToRect(ScreenRect(*live)) : CRect();
-    });
+    *rect = Query(m_hWnd, CRect(),
+        [](const Window& window) { return mlt::gui::impl::ToRect(mlt::gui::impl::WindowRectOnScreen(window)); });
 }
 
 void CWnd::GetClientRect(LPRECT rect) const
 {
-    *rect = CallOnUiThread([&]() -> CRect {
-        const WindowPtr live = FindWindowPtr(m_hWnd);
-        return live ? CRect(0, 0, live->clientSize.width(), live->clientSize.height()) : CRect();
-    });
+    *rect = Query(m_hWnd, CRect(), [](const Window& window) { return mlt::gui::impl::ToRect(window.ClientRect()); });
 }
 
 void CWnd::ClientToScreen(LPPOINT point) const
 {
-    const CPoint origin = CallOnUiThread([&]() -> CPoint {
-        const WindowPtr live = FindWindowPtr(m_hWnd);
-        const QPoint p = live ? mlt::gui::impl::ClientOriginOnScreen(*live) : QPoint();
-        return CPoint(p.x(), p.y());
-    });
-    point->x += origin.x;
-    point->y += origin.y;
+    const QPoint origin
+        = Query(m_hWnd, QPoint(), [](const Window& window) { return mlt::gui::impl::ClientOriginOnScreen(window); });
+    point->x += origin.x();
+    point->y += origin.y();
 }
 
 void CWnd::ClientToScreen(LPRECT rect) const
@@ -345,60 +347,37 @@ void CWnd::MoveWindow(LPCRECT rect, BOOL repaint)
 
 BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags)
 {
-    return CallOnUiThread([&]() -> BOOL {
-        const WindowPtr live = FindWindowPtr(m_hWnd);
-        if (!live || !live->widget)
-            return FALSE;
-        if (flags & SWP_FRAMECHANGED)
-            mlt::gui::impl::ApplyStyle(*live);
-        mlt::gui::impl::SetWindowGeometry(*live, QRect(x, y, cx, cy), !(flags & SWP_NOMOVE), !(flags & SWP_NOSIZE));
-        if (!(flags & SWP_NOZORDER) && live->widget) {
-            const WindowPtr after = insertAfter ? FindWindowPtr(insertAfter->GetSafeHwnd()) : nullptr;
-            if (after && after->widget && after->widget->parentWidget() == live->widget->parentWidget())
-                live->widget->stackUnder(after->widget);
-            else
-                live->widget->raise();
-        }
-        if (flags & SWP_SHOWWINDOW)
-            mlt::gui::impl::ShowWindowNow(*live, true, !(flags & SWP_NOACTIVATE));
-        if (flags & SWP_HIDEWINDOW)
-            mlt::gui::impl::ShowWindowNow(*live, false, false);
-        return TRUE;
-    });
+    const HWND after = insertAfter ? insertAfter->GetSafeHwnd() : nullptr;
+    return Change(m_hWnd, [=](Window& window) { SetPosition(window, after, QRect(x, y, cx, cy), flags); });
 }
 
 void CWnd::CenterWindow(CWnd* alternateOwner)
 {
-    CallOnUiThread([&] {
-        const WindowPtr live = FindWindowPtr(m_hWnd);
-        if (!live)
-            return;
-        const QRect own = mlt::gui::impl::WindowRectInParent(*live);
+    const HWND alternate = alternateOwner ? alternateOwner->GetSafeHwnd() : nullptr;
+    Change(m_hWnd, [alternate](Window& window) {
+        const QRect own = mlt::gui::impl::WindowRectInParent(window);
         QRect area;
-        const WindowPtr owner = FindWindowPtr(alternateOwner ? alternateOwner->GetSafeHwnd() : live->parent);
-        if (live->IsChild() && owner) {
-            area = QRect(QPoint(0, 0), owner->clientSize);
+        const WindowPtr owner = FindWindowPtr(alternate ? alternate : window.parent);
+        if (window.IsChild() && owner) {
+            area = owner->ClientRect();
         } else if (owner && mlt::gui::impl::IsVisibleNow(*owner)) {
-            area = ScreenRect(*owner);
+            area = mlt::gui::impl::WindowRectOnScreen(*owner);
         } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
             area = screen->geometry();
         }
         QRect centred(QPoint(0, 0), own.size());
         centred.moveCenter(area.center());
-        mlt::gui::impl::SetWindowGeometry(*live, centred, true, false);
+        mlt::gui::impl::SetWindowGeometry(window, centred, true, false);
     });
 }
 
 BOOL CWnd::ShowWindow(int command)
 {
-    return CallOnUiThread([&]() -> BOOL {
-        const WindowPtr live = FindWindowPtr(m_hWnd);
-        if (!live)
-            return FALSE;
-        const BOOL wasVisible = (live->style & WS_VISIBLE) != 0;
-        mlt::gui::impl::ShowWindowNow(*live, command != SW_HIDE, command != SW_SHOWNA && command != SW_SHOWNOACTIVATE);
-        return wasVisible;
+    const BOOL wasVisible = (GetStyle() & WS_VISIBLE) != 0;
+    Change(m_hWnd, [command](Window& window) {
+        mlt::gui::impl::ShowWindowNow(window, command != SW_HIDE, command != SW_SHOWNA && command != SW_SHOWNOACTIVATE);
     });
+    return wasVisible;
 }
 
 BOOL CWnd::IsWindowVisible() const
@@ -408,19 +387,16 @@ BOOL CWnd::IsWindowVisible() const
 
 BOOL CWnd::EnableWindow(BOOL enable)
 {
-    return CallOnUiThread([&]() -> BOOL {
-        const WindowPtr live = FindWindowPtr(m_hWnd);
-        if (!live)
-            return FALSE;
-        const BOOL wasDisabled = (live->style & WS_DISABLED) != 0;
-        if (wasDisabled == !enable)
-            return wasDisabled;
-        live->style = enable ? (live->style & ~WS_DISABLED) : (live->style | WS_DISABLED);
-        if (live->widget)
-            live->widget->setEnabled(enable != FALSE);
-        mlt::gui::impl::Deliver(*live, WM_ENABLE, enable);
-        return wasDisabled;
+    const BOOL wasDisabled = (GetStyle() & WS_DISABLED) != 0;
+    Change(m_hWnd, [on = enable != FALSE](Window& window) {
+        if (((window.style.Get() & WS_DISABLED) == 0) == on)
+            return;
+        window.style.Update([on](DWORD& style) { style = on ? (style & ~WS_DISABLED) : (style | WS_DISABLED); });
+        if (window.widget)
+            window.widget->setEnabled(on);
+        mlt::gui::impl::Deliver(window, WM_ENABLE, on);
     });
+    return wasDisabled;
 }
 
 BOOL CWnd::IsWindowEnabled() const
@@ -430,68 +406,53 @@ BOOL CWnd::IsWindowEnabled() const
 
 int CWnd::SetWindowRgn(HRGN region, BOOL redraw)
 {
-    return CallOnUiThread([&]() -> int {
-        const WindowPtr live = FindWindowPtr(m_hWnd);
-        if (!live || !live->widget)
-            return 0;
-        const auto data = mlt::gui::impl::FindGdiObject(reinterpret_cast<HGDIOBJ>(region));
-        if (data) {
-            live->windowRegion = data->region;
-            mlt::gui::impl::ShapeWidget(live->widget, &data->region);
-        } else {
-            live->windowRegion.reset();
-            mlt::gui::impl::ShapeWidget(live->widget, nullptr);
-        }
+    std::optional<QRegion> shape;
+    if (const auto data = mlt::gui::impl::FindGdiObject(reinterpret_cast<HGDIOBJ>(region)))
+        shape = data->region;
+    return Change(m_hWnd, [shape, redraw](Window& window) {
+        window.windowRegion.Set(shape);
+        mlt::gui::impl::ShapeWidget(window.widget, shape ? &*shape : nullptr);
         if (redraw)
-            mlt::gui::impl::InvalidateWindow(*live, true);
-        return 1;
+            mlt::gui::impl::InvalidateWindow(window, true);
     });
 }
 
 int CWnd::GetWindowRgn(HRGN region) const
 {
-    return CallOnUiThread([&]() -> int {
-        const WindowPtr live = FindWindowPtr(m_hWnd);
-        const auto data = mlt::gui::impl::FindGdiObject(reinterpret_cast<HGDIOBJ>(region));
-        if (!live || !data || !live->windowRegion)
-            return 0;
-        data->region = *live->windowRegion;
-        return data->region.isEmpty() ? 1 : 2;
-    });
+    const std::optional<QRegion> shape
+        = Query(m_hWnd, std::optional<QRegion>(), [](const Window& window) { return window.windowRegion.Get(); });
+    const auto data = mlt::gui::impl::FindGdiObject(reinterpret_cast<HGDIOBJ>(region));
+    if (!data || !shape)
+        return 0;
+    data->region = *shape;
+    return shape->isEmpty() ? 1 : 2;
 }
 
 CWnd* CWnd::SetFocus()
 {
-    return CallOnUiThread([&]() -> CWnd* {
-        CWnd* old = GetFocus();
-        const WindowPtr live = FindWindowPtr(m_hWnd);
-        if (live && live->widget)
-            live->widget->setFocus(Qt::OtherFocusReason);
-        return old;
+    CWnd* old = GetFocus();
+    Change(m_hWnd, [](Window& window) {
+        if (window.widget)
+            window.widget->setFocus(Qt::OtherFocusReason);
     });
+    return old;
 }
 
 CWnd* CWnd::GetFocus()
 {
-    return CallOnUiThread([]() -> CWnd* {
-        const auto* widget = dynamic_cast<mlt::gui::impl::WindowWidget*>(QApplication::focusWidget());
-        const mlt::gui::impl::Window* window = widget ? widget->OwnWindow() : nullptr;
-        return window ? window->object : nullptr;
-    });
+    return ObjectOf(mlt::gui::impl::FocusWindow());
 }
 
 CWnd* CWnd::SetCapture()
 {
-    return CallOnUiThread([&]() -> CWnd* {
-        CWnd* old = GetCapture();
-        mlt::gui::impl::SetCaptureWindow(m_hWnd);
-        return old;
-    });
+    CWnd* old = GetCapture();
+    Change(m_hWnd, [](Window& window) { mlt::gui::impl::SetCaptureWindow(window.handle); });
+    return old;
 }
 
 CWnd* CWnd::GetCapture()
 {
-    return CallOnUiThread([]() -> CWnd* { return ObjectOf(mlt::gui::impl::CaptureWindow()); });
+    return ObjectOf(mlt::gui::impl::CaptureWindow());
 }
 
 void CWnd::Invalidate(BOOL erase)
@@ -501,50 +462,20 @@ void CWnd::Invalidate(BOOL erase)
 
 void CWnd::InvalidateRect(LPCRECT rect, BOOL erase)
 {
-    const CRect area = rect ? CRect(*rect) : CRect(0, 0, 0x7FFF, 0x7FFF);
-    CallOnUiThread([&] {
-        if (const WindowPtr live = FindWindowPtr(m_hWnd))
-            mlt::gui::impl::InvalidateWindow(*live, QRegion(mlt::gui::impl::ToQRect(area)), erase != FALSE);
-    });
+    const QRegion area(mlt::gui::impl::ToQRect(rect ? CRect(*rect) : CRect(0, 0, 0x7FFF, 0x7FFF)));
+    Change(m_hWnd, [area, erase](Window& window) { mlt::gui::impl::InvalidateWindow(window, area, erase != FALSE); });
 }
 
 void CWnd::ValidateRect(LPCRECT rect)
 {
-    const CRect area = rect ? CRect(*rect) : CRect(0, 0, 0x7FFF, 0x7FFF);
-    CallOnUiThread([&] {
-        if (const WindowPtr live = FindWindowPtr(m_hWnd))
-            mlt::gui::impl::ValidateWindow(*live, QRegion(mlt::gui::impl::ToQRect(area)));
-    });
+    const QRegion area(mlt::gui::impl::ToQRect(rect ? CRect(*rect) : CRect(0, 0, 0x7FFF, 0x7FFF)));
+    Change(m_hWnd, [area](Window& window) { mlt::gui::impl::ValidateWindow(window, area); });
 }
 
 void CWnd::UpdateWindow()
 {
-    CallOnUiThread([&] {
-        if (const WindowPtr live = FindWindowPtr(m_hWnd))
-            mlt::gui::impl::PaintNow(*live);
-    });
+    Change(m_hWnd, [](Window& window) { mlt::gui::impl::PaintNow(window); });
 }
-
-namespace {
-
-void Redraw(const WindowPtr& window, const QRegion& area, UINT flags)
-{
-    if (flags & RDW_INVALIDATE)
-        mlt::gui::impl::InvalidateWindow(*window, area, (flags & RDW_ERASE) != 0);
-    if (flags & RDW_VALIDATE)
-        mlt::gui::impl::ValidateWindow(*window, area);
-    if (flags & RDW_ALLCHILDREN) {
-        for (const HWND child : std::vector<HWND>(window->children)) {
-            const WindowPtr childWindow = FindWindowPtr(child);
-            if (childWindow && childWindow->IsChild())
-                Redraw(childWindow, QRegion(QRect(QPoint(0, 0), childWindow->clientSize)), flags);
-        }
-    }
-    if (flags & (RDW_UPDATENOW | RDW_ERASENOW))
-        mlt::gui::impl::PaintNow(*window);
-}
-
-} // namespace
 
 BOOL CWnd::RedrawWindow(LPCRECT update, CRgn* updateRegion, UINT flags)
 {
@@ -555,13 +486,7 @@ BOOL CWnd::RedrawWindow(LPCRECT update, CRgn* updateRegion, UINT flags)
         if (const auto data = updateRegion->Data())
             area = data->region;
     }
-    return CallOnUiThread([&]() -> BOOL {
-        const WindowPtr live = FindWindowPtr(m_hWnd);
-        if (!live)
-            return FALSE;
-        Redraw(live, area, flags);
-        return TRUE;
-    });
+    return Change(m_hWnd, [area, flags](Window& window) { Redraw(window, area, flags); });
 }
 
 CDC* CWnd::GetDC()
@@ -586,30 +511,25 @@ int CWnd::ReleaseDC(CDC* dc)
 
 UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapse, void (*)(HWND, UINT, UINT_PTR, DWORD))
 {
-    return CallOnUiThread([&]() -> UINT_PTR {
-        const WindowPtr live = FindWindowPtr(m_hWnd);
-        if (!live || !live->widget)
-            return 0;
-        if (const auto found = live->timers.find(id); found != live->timers.end())
-            live->widget->killTimer(found->second);
-        live->timers[id] = live->widget->startTimer(static_cast<int>(std::max<UINT>(elapse, 1)));
-        return id;
+    const BOOL exists = Change(m_hWnd, [id, elapse](Window& window) {
+        if (!window.widget)
+            return;
+        if (const auto found = window.timers.find(id); found != window.timers.end())
+            window.widget->killTimer(found->second);
+        window.timers[id] = window.widget->startTimer(static_cast<int>(std::max<UINT>(elapse, 1)));
     });
+    return exists ? id : 0;
 }
 
 BOOL CWnd::KillTimer(UINT_PTR id)
 {
-    return CallOnUiThread([&]() -> BOOL {
-        const WindowPtr live = FindWindowPtr(m_hWnd);
-        if (!live)
-            return FALSE;
-        const auto found = live->timers.find(id);
-        if (found == live->timers.end())
-            return FALSE;
-        if (live->widget)
-            live->widget->killTimer(found->second);
-        live->timers.erase(found);
-        return TRUE;
+    return Change(m_hWnd, [id](Window& window) {
+        const auto found = window.timers.find(id);
+        if (found == window.timers.end())
+            return;
+        if (window.widget)
+            window.widget->killTimer(found->second);
+        window.timers.erase(found);
     });
 }
 
@@ -759,46 +679,47 @@ LPCTSTR AfxRegisterWndClass(UINT classStyle, HCURSOR cursor, HBRUSH background)
     return mlt::gui::impl::RegisterWindowClass(classStyle, cursor, background);
 }
 
+BOOL PostWindowCall(HWND window, std::function<void(CWnd& object)> call)
+{
+    if (!mlt::gui::impl::WindowExists(window))
+        return FALSE;
+    const bool posted = mlt::gui::impl::PostTask([window, call = std::move(call)] {
+        if (CWnd* object = ObjectOf(window))
+            call(*object);
+    });
+    return posted ? TRUE : FALSE;
+}
+
 HWND FindWindow(LPCTSTR className, LPCTSTR windowName)
 {
-    return CallOnUiThread([&]() -> HWND {
-        for (const WindowPtr& window : mlt::gui::impl::TopLevelWindows()) {
-            if (className && window->windowClass->name != std::u16string_view(className))
-                continue;
-            if (windowName && window->text != CString(windowName))
-                continue;
-            return window->handle;
-        }
-        return nullptr;
-    });
+    for (const WindowPtr& window : mlt::gui::impl::TopLevelWindows()) {
+        if (className && window->windowClass->name != std::u16string_view(className))
+            continue;
+        if (windowName && window->text.Get() != CString(windowName))
+            continue;
+        return window->handle;
+    }
+    return nullptr;
 }
 
 HWND GetParent(HWND window)
 {
-    return CallOnUiThread([&]() -> HWND {
-        const WindowPtr live = FindWindowPtr(window);
-        return live ? live->parent : nullptr;
-    });
+    return Query(window, HWND{nullptr}, [](const Window& live) { return live.parent; });
 }
 
 BOOL IsWindowVisible(HWND window)
 {
-    return CallOnUiThread([&]() -> BOOL {
-        const WindowPtr live = FindWindowPtr(window);
-        return live && mlt::gui::impl::IsVisibleNow(*live);
-    });
+    return Query(window, FALSE, [](const Window& live) -> BOOL { return mlt::gui::impl::IsVisibleNow(live); });
 }
 
 BOOL IsWindowEnabled(HWND window)
 {
-    return CallOnUiThread([&]() -> BOOL {
-        const WindowPtr live = FindWindowPtr(window);
-        return live && !(live->style & WS_DISABLED);
-    });
+    return Query(window, FALSE, [](const Window& live) -> BOOL { return !(live.style.Get() & WS_DISABLED); });
 }
 
 BOOL DestroyWindow(HWND window)
 {
+    // Waited for: the window's object may go as soon as this returns.
     return CallOnUiThread([&]() -> BOOL {
         const WindowPtr live = FindWindowPtr(window);
         if (!live)
@@ -813,51 +734,49 @@ BOOL TrackMouseEvent(LPTRACKMOUSEEVENT track)
     if (!track)
         return FALSE;
     const TRACKMOUSEEVENT request = *track;
-    return CallOnUiThread([&]() -> BOOL {
-        const WindowPtr live = FindWindowPtr(request.hwndTrack);
-        if (!live || !live->widget)
-            return FALSE;
+    return Change(request.hwndTrack, [request](Window& window) {
+        if (!window.widget)
+            return;
         if (request.dwFlags & TME_CANCEL) {
-            live->trackFlags &= ~request.dwFlags;
-            return TRUE;
+            window.trackFlags &= ~request.dwFlags;
+            return;
         }
-        live->trackFlags |= request.dwFlags & (TME_HOVER | TME_LEAVE);
+        window.trackFlags |= request.dwFlags & (TME_HOVER | TME_LEAVE);
         if (request.dwFlags & TME_HOVER) {
-            live->hoverTime = request.dwHoverTime == HOVER_DEFAULT ? 400 : std::max<DWORD>(request.dwHoverTime, 1);
-            if (live->hoverTimer)
-                live->widget->killTimer(live->hoverTimer);
-            live->hoverTimer = live->widget->startTimer(static_cast<int>(live->hoverTime));
+            window.hoverTime = request.dwHoverTime == HOVER_DEFAULT ? 400 : std::max<DWORD>(request.dwHoverTime, 1);
+            if (window.hoverTimer)
+                window.widget->killTimer(window.hoverTimer);
+            window.hoverTimer = window.widget->startTimer(static_cast<int>(window.hoverTime));
         }
-        return TRUE;
     });
 }
 
 BOOL ReleaseCapture()
 {
-    CallOnUiThread([] { mlt::gui::impl::SetCaptureWindow(nullptr); });
+    if (IsUiThread())
+        mlt::gui::impl::SetCaptureWindow(nullptr);
+    else
+        mlt::gui::impl::PostTask([] { mlt::gui::impl::SetCaptureWindow(nullptr); });
     return TRUE;
 }
 
 BOOL AnimateWindow(HWND window, DWORD milliseconds, DWORD flags)
 {
-    return CallOnUiThread([&]() -> BOOL {
-        const WindowPtr live = FindWindowPtr(window);
-        if (!live || !live->widget)
-            return FALSE;
+    return Change(window, [milliseconds, flags](Window& live) {
+        if (!live.widget)
+            return;
         const bool show = !(flags & AW_HIDE);
-        if (show && (flags & AW_BLEND) && !live->IsChild() && milliseconds > 0 && mlt::gui::impl::HasRealWindows()) {
-            // Fades in over the time; the window is up at once, so nothing waits for the fade.
-            live->widget->setWindowOpacity(0.0);
-            mlt::gui::impl::ShowWindowNow(*live, true, true);
-            auto* widget = live->widget;
-            const auto steps = std::max<DWORD>(milliseconds / 20, 1);
-            for (DWORD step = 1; step <= steps; ++step) {
-                QTimer::singleShot(static_cast<int>(step * milliseconds / steps), widget,
-                    [widget, step, steps] { widget->setWindowOpacity(double(step) / double(steps)); });
-            }
-            return TRUE;
+        if (show && (flags & AW_BLEND) && !live.IsChild() && milliseconds > 0 && mlt::gui::impl::HasRealWindows()) {
+            // The window is up at once and fades in over the time; nothing waits for the fade.
+            live.widget->FadeIn(static_cast<int>(milliseconds));
+            mlt::gui::impl::ShowWindowNow(live, true, true);
+            return;
         }
-        mlt::gui::impl::ShowWindowNow(*live, show, true);
-        return TRUE;
+        mlt::gui::impl::ShowWindowNow(live, show, true);
     });
+}
+
+BOOL PresentWindowNow(HWND window)
+{
+    return Change(window, [](Window& live) { mlt::gui::impl::PresentNow(live); });
 }

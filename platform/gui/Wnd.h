@@ -1,8 +1,13 @@
 #pragma once
 // CWnd: a window object. It owns (or, after SubclassWindow, has taken over) one window of the window layer,
 // addressed by its HWND handle from any thread. Messages reach the object's WindowProc, which runs the
-// handler of its message map or else the default handling of the window's class (DefWindowProc). Every
-// operation may be called from any thread: off the user-interface thread it is carried there and waited for.
+// handler of its message map or else the default handling of the window's class (DefWindowProc).
+//
+// Every operation may be called from any thread. From a worker, questions (rectangles, visibility, parent,
+// children, texts, styles, focus, capture) are answered from what the window publishes, without waiting; changes
+// (invalidating, redrawing, moving, showing, texts, styles, timers) are posted to the user-interface thread and
+// not waited for, so a worker sees its own change once that thread has made it. Creating, destroying and
+// subclassing a window are carried there and waited for; so are SendMessage and CDialog::DoModal.
 
 #include "CString.h"
 #include "CmdTarget.h"
@@ -12,6 +17,7 @@
 #include "WindowMessages.h"
 
 #include <atomic>
+#include <functional>
 
 class CWnd : public CCmdTarget {
     DECLARE_DYNAMIC(CWnd)
@@ -140,5 +146,10 @@ private:
 
 // A window class of its own: the returned name stays valid for the program's life.
 LPCTSTR AfxRegisterWndClass(UINT classStyle, HCURSOR cursor = nullptr, HBRUSH background = nullptr);
+
+// Runs the call with the window's object on the user-interface thread, behind what was posted before, and
+// returns at once: how a worker hands a result or a step to a window. Dropped when the window is gone by then;
+// FALSE when it does not exist now.
+BOOL PostWindowCall(HWND window, std::function<void(CWnd& object)> call);
 
 #include "MessageMap.h"

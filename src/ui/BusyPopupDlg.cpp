@@ -5,7 +5,6 @@
 #include "ResourceModule.h"
 #include "StringTable.h"
 #include "Sync.h"
-#include "WindowSystem.h"
 
 CBusyPopupDlg g_busyPopup;
 CNoticePopupDlg g_noticePopup;
@@ -61,9 +60,9 @@ int CBusyPopupDlg::Percent() const
 
 void CBusyPopupDlg::StepIt()
 {
-    // The worker's step is carried to the user-interface thread, which owns the text line.
+    // The text line belongs to the user-interface thread: a worker's step is posted there.
     if (!IsUiThread()) {
-        mlt::gui::CallOnUiThread([this] { StepIt(); });
+        PostWindowCall(m_hWnd, [](CWnd& popup) { static_cast<CBusyPopupDlg&>(popup).StepIt(); });
         return;
     }
     if (++m_position > m_total || !m_textLine.GetSafeHwnd())
@@ -87,7 +86,6 @@ BOOL CBusyPopupDlg::OnInitDialog()
     AnimateWindow(m_hWnd, 100, AW_CENTER);
     LoadAnimation();
     m_shown = 1;
-    m_finished = 0;
     SetTimer(kFinishTimer, 100);
     m_textLine.ShowWindow(SW_HIDE);
     m_textLine.SetBkColor(RGB(255, 255, 255));
@@ -155,7 +153,7 @@ void CBusyPopupDlg::DrawNextFrame()
 
 void CBusyPopupDlg::OnTimer(UINT_PTR id)
 {
-    if (id == kFinishTimer && m_finished)
+    if (id == kFinishTimer && m_finished.exchange(0))
         EndDialog(IDOK);
     else if (id == kFrameTimer)
         DrawNextFrame();
@@ -205,15 +203,43 @@ BOOL CNoticePopupDlg::OnInitDialog()
     SetWindowRgn(region, TRUE);
     CenterWindow();
     AnimateWindow(m_hWnd, 200, AW_BLEND);
-    m_finished = 0;
     SetTimer(kFinishTimer, 100);
     return TRUE;
 }
 
+BOOL CNoticePopupDlg::ShowBeforeLongStep()
+{
+    if (!IsUiThread() || m_hWnd || !Create(kNoticeTemplate))
+        return FALSE;
+    m_modeless = true;
+    ShowWindow(SW_SHOW);
+    PresentWindowNow(m_hWnd);
+    return TRUE;
+}
+
+void CNoticePopupDlg::RequestClose()
+{
+    m_finished = 1;
+    if (IsUiThread())
+        CloseIfRequested();
+}
+
+void CNoticePopupDlg::CloseIfRequested()
+{
+    if (!m_hWnd || !m_finished.exchange(0))
+        return;
+    if (m_modeless) {
+        m_modeless = false;
+        DestroyWindow();
+    } else {
+        EndDialog(IDOK);
+    }
+}
+
 void CNoticePopupDlg::OnTimer(UINT_PTR id)
 {
-    if (id == kFinishTimer && m_finished)
-        EndDialog(IDOK);
+    if (id == kFinishTimer)
+        CloseIfRequested();
 }
 
 BOOL CNoticePopupDlg::OnSetCursor(CWnd*, UINT, UINT)

@@ -1,9 +1,12 @@
 #pragma once
-// Two small modal windows that ask the user to wait while work runs elsewhere; both close themselves when the
-// worker raises their finished flag (a 100 ms timer), ignore Enter and Escape, and show the wait cursor.
+// Two small windows that ask the user to wait while work runs elsewhere; both close themselves when the code
+// doing the work raises their finished flag (a 100 ms timer), ignore Enter and Escape, and show the wait
+// cursor. A request to close made before the window exists is kept for it.
 //
-// CBusyPopupDlg: a white popup with an animation and an optional line of text (the compaction at shut-down).
-// CNoticePopupDlg: the start-up notice, a picture in a rounded window that fades in.
+// CBusyPopupDlg: a white modal popup with an animation and an optional line of text (the compaction at
+// shut-down).
+// CNoticePopupDlg: the start-up notice, a picture in a rounded window that fades in. Shown with
+// ShowBeforeLongStep, it stays up and painted through a long step of the user-interface thread.
 
 #include "Dialog.h"
 #include "TransparentStatic.h"
@@ -22,7 +25,8 @@ public:
     void SetText(const CString& text, int mode);
     void SetTotal(int total);
     void ResetPos();
-    // From the worker: one step, shown as the percent text when the text line exists.
+    // From the worker: one step, shown as the percent text when the text line exists; posted to the popup's
+    // window without waiting, nothing while that window does not exist.
     void StepIt();
 
     int GetFrameCount() const { return m_frameCount; }
@@ -31,7 +35,7 @@ public:
     // of frames, or 0 when the data or any frame does not decode.
     static int DecodeAnimation(std::span<const BYTE> gif, CxImage* frames, int capacity);
 
-    // Set to 1 by the worker to close the popup.
+    // Set to 1 by the worker to close the popup; the close takes the request.
     std::atomic<int> m_finished{0};
 
 protected:
@@ -68,7 +72,15 @@ class CNoticePopupDlg : public CDialog {
 public:
     explicit CNoticePopupDlg(CWnd* parent = nullptr);
 
-    // Set to 1 by the code that wants the notice closed.
+    // On the user-interface thread, before a long step of it: shows the notice (without a modal loop) and puts
+    // it on the screen, faded in and painted, before returning, so that it stays readable while the step keeps
+    // the thread from its loop. FALSE when it could not be shown.
+    BOOL ShowBeforeLongStep();
+    // Asks the notice to close: at once on the user-interface thread, else at its next timer tick. A request
+    // made before the notice is up closes it at its first tick.
+    void RequestClose();
+
+    // Set to 1 by the code that wants the notice closed; the close takes the request.
     std::atomic<int> m_finished{0};
 
 protected:
@@ -81,6 +93,12 @@ protected:
     void OnDestroy();
 
     DECLARE_MESSAGE_MAP()
+
+private:
+    // Ends the notice when it was asked to.
+    void CloseIfRequested();
+
+    bool m_modeless = false;
 };
 
 extern CBusyPopupDlg g_busyPopup;

@@ -6,6 +6,7 @@
 #include "WindowSystem.h"
 
 #include <algorithm>
+#include <functional>
 
 int g_messageBoxType = 0;
 
@@ -198,19 +199,12 @@ int CMessageDlg::OnNo()
     return IDNO;
 }
 
-int RunMessageDlg(const CString& text, UINT kind)
+namespace {
+
+// The answer of a box of the kind that ended with the dialog's result. A box that could not be shown (-1)
+// answers "no": the callers must not take it for the user's consent, and kind 3's No discards, so it cancels.
+int AnswerOf(UINT kind, INT_PTR result)
 {
-    // A box asked for on a worker runs on the user-interface thread while the worker waits, so that the kind
-    // set here is the one the dialog reads even when several threads ask at once.
-    if (!IsUiThread())
-        return mlt::gui::CallOnUiThread([&] { return RunMessageDlg(text, kind); });
-    CMessageDlg dialog(nullptr);
-    dialog.SetText(text);
-    g_messageBoxType = static_cast<int>(kind);
-    if (kind != 0 && kind != 3 && kind != 4)
-        return 1;
-    const INT_PTR result = dialog.DoModal();
-    // A box that could not be shown answers "no": the callers must not take it for the user's consent.
     switch (kind) {
     case 0:
         return 1;
@@ -225,6 +219,31 @@ int RunMessageDlg(const CString& text, UINT kind)
     }
 }
 
+// A box that opens on the user-interface thread for a worker, which waits for the answer: it comes up once
+// that thread is back in its loop, and answers as a box nobody saw when the window system stops first.
+int AskFromWorker(UINT kind, const std::function<int()>& ask)
+{
+    int answer = AnswerOf(kind, -1);
+    mlt::gui::RunModalOnUiThread([&] { answer = ask(); });
+    return answer;
+}
+
+} // namespace
+
+int RunMessageDlg(const CString& text, UINT kind)
+{
+    // On the user-interface thread, so that the kind set here is the one the dialog reads even when several
+    // threads ask at once.
+    if (!IsUiThread())
+        return AskFromWorker(kind, [&] { return RunMessageDlg(text, kind); });
+    CMessageDlg dialog(nullptr);
+    dialog.SetText(text);
+    g_messageBoxType = static_cast<int>(kind);
+    if (kind != 0 && kind != 3 && kind != 4)
+        return 1;
+    return AnswerOf(kind, dialog.DoModal());
+}
+
 int ShowMessageBox(const CString& text, UINT kind, bool viaMainWindow)
 {
     if (!viaMainWindow)
@@ -232,5 +251,9 @@ int ShowMessageBox(const CString& text, UINT kind, bool viaMainWindow)
     const HWND mainWindow = g_mainWindow;
     if (!mainWindow)
         return 0;
-    return static_cast<int>(::SendMessage(mainWindow, WM_SHOW_MESSAGE_BOX, reinterpret_cast<WPARAM>(&text), kind));
+    const auto ask = [&] {
+        return static_cast<int>(::SendMessage(mainWindow, WM_SHOW_MESSAGE_BOX, reinterpret_cast<WPARAM>(&text), kind));
+    };
+    // The main window's answer opens a box: a worker's request is carried as one.
+    return IsUiThread() ? ask() : AskFromWorker(kind, ask);
 }

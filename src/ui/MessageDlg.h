@@ -43,11 +43,12 @@ private:
     CBrush m_brush;
 };
 
-// Shows the box on the calling thread (carried to the user-interface thread when that is another) and returns
-// the answer: kind 0 (OK) always 1; kind 3 (Yes, No, Cancel) 6, 7 or 2; kind 4 (OK and Cancel as Yes and No)
-// 6 or 7. Any other kind shows nothing and gives 1.
+// Shows the box on the calling thread and returns the answer: kind 0 (OK) always 1; kind 3 (Yes, No, Cancel)
+// 6, 7 or 2; kind 4 (OK and Cancel as Yes and No) 6 or 7. Any other kind shows nothing and gives 1. A worker's
+// box runs on the user-interface thread once that thread is back in its loop, while the worker waits; a box
+// that cannot be shown (the window system stopped) answers "no": 1, 2 and 7 by kind.
 int RunMessageDlg(const CString& text, UINT kind);
 
-// viaMainWindow false: RunMessageDlg. True: asks the main window with message 1562 and waits for the answer;
-// 0 when there is no main window yet.
+// viaMainWindow false: RunMessageDlg. True: asks the main window with message 1562 and waits for the answer,
+// as RunMessageDlg waits; 0 when there is no main window yet.
 int ShowMessageBox(const CString& text, UINT kind, bool viaMainWindow);

@@ -3,7 +3,6 @@
 #include "CaptionDlg.h"
 #include "StringTable.h"
 #include "Sync.h"
-#include "WindowSystem.h"
 
 std::atomic<int> g_progressCancelled{0};
 CProgressPopupDlg g_progressPopup;
@@ -40,7 +39,6 @@ void CProgressPopupDlg::SetTitle(const CString& title)
     m_title = title;
     m_format = LoadStringResource(m_mode == 1 ? kPercentFormat : kCountFormat);
     m_worker = nullptr;
-    m_workerParameter = nullptr;
 }
 
 void CProgressPopupDlg::SetTotal(int total)
@@ -58,8 +56,7 @@ void CProgressPopupDlg::SetTotal(int total)
 
 void CProgressPopupDlg::SetWorker(WorkerProcedure procedure, void* parameter)
 {
-    m_worker = procedure;
-    m_workerParameter = parameter;
+    m_worker = [procedure, parameter] { return procedure(parameter); };
 }
 
 void CProgressPopupDlg::SetFormat(const CString& format)
@@ -80,9 +77,9 @@ CString CProgressPopupDlg::ProgressText() const
 
 void CProgressPopupDlg::StepIt()
 {
-    // The worker's step is carried to the user-interface thread, which owns the bar and the text line.
+    // The bar and the text line belong to the user-interface thread: a worker's step is posted there.
     if (!IsUiThread()) {
-        mlt::gui::CallOnUiThread([this] { StepIt(); });
+        PostWindowCall(m_hWnd, [](CWnd& popup) { static_cast<CProgressPopupDlg&>(popup).StepIt(); });
         return;
     }
     if (!m_bar)
@@ -106,7 +103,6 @@ void CProgressPopupDlg::DoDataExchange(CDataExchange* dx)
 BOOL CProgressPopupDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    m_finished = 0;
     ModifyStyle(WS_CAPTION, 0, SWP_FRAMECHANGED);
     CRect client;
     GetClientRect(&client);
@@ -132,12 +128,41 @@ BOOL CProgressPopupDlg::OnInitDialog()
     m_textLine.SetBkColor(RGB(249, 249, 249));
     g_progressCancelled = 0;
     SetTimer(kFinishTimer, 100);
-    if (m_worker) {
-        // A worker of an earlier run has ended its work; let it finish before reusing the thread object.
-        m_workerThread.Wait(INFINITE);
-        m_workerThread.Start([procedure = m_worker, parameter = m_workerParameter] { return procedure(parameter); });
-    }
+    StartWorker();
     return TRUE;
+}
+
+void CProgressPopupDlg::StartWorker()
+{
+    if (!m_worker)
+        return;
+    // The worker of an earlier run has done its work and may still pause on its way out: it is let go, not
+    // waited for.
+    if (m_workerThread.IsRunning())
+        m_workerThread.Abandon(0);
+    m_workerThread.Start(m_worker);
+    m_workerStarted = true;
+}
+
+int CProgressPopupDlg::RunJob(const Job& job)
+{
+    int result = 0;
+    m_finished = 0;
+    m_worker = [this, &job, &result] {
+        result = job(*this);
+        m_finished = 1;
+        return UINT{0};
+    };
+    m_workerStarted = false;
+    DoModal();
+    m_worker = nullptr;
+    if (!m_workerStarted)
+        return job(*this);
+    // The popup went before the job ended only when its window was destroyed under it: the job is asked to stop.
+    if (m_workerThread.IsRunning())
+        g_progressCancelled = 1;
+    m_workerThread.Wait(INFINITE);
+    return result;
 }
 
 void CProgressPopupDlg::OnOK()
@@ -162,7 +187,7 @@ void CProgressPopupDlg::OnLButtonDown(UINT flags, CPoint point)
 
 void CProgressPopupDlg::OnTimer(UINT_PTR id)
 {
-    if (m_finished)
+    if (m_finished.exchange(0))
         CDialog::OnOK();
     CDialog::OnTimer(id);
 }

@@ -3,6 +3,7 @@
 #include "WorkerThread.h"
 
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
@@ -14,6 +15,7 @@ TEST(Event, AutoResetReleasesOneWaiterPerSet)
     CEvent event(false, false);
     std::atomic<int> released{0};
     std::vector<std::thread> waiters;
+    waiters.reserve(3);
     for (int i = 0; i < 3; ++i)
         waiters.emplace_back([&] {
             if (event.Wait(2000) == WAIT_OBJECT_0)
@@ -102,32 +104,113 @@ TEST(WorkerThread, AbandonedThreadEndsAtItsNextCheck)
     EXPECT_EQ(WAIT_OBJECT_0, ended->Wait(2000));
 }
 
-TEST(Waits, UiThreadKeepsDeliveringSentMessagesWhileItWaits)
+TEST(CriticalSection, IsReentrantForItsOwnerAndExclusiveForOthers)
 {
-    // The worker can only finish after the user-interface thread has handled its request, which happens in the
-    // pump that the waits of the user-interface thread call.
-    std::atomic<bool> requested{false};
-    std::atomic<bool> answered{false};
-    RegisterUiThread();
-    SetSentMessagePump([&] {
-        if (requested.exchange(false))
-            answered = true;
+    CCriticalSection section;
+    section.Lock();
+    EXPECT_TRUE(section.TryLock()) << "the owner takes it again";
+    std::atomic<bool> tookIt{true};
+    std::thread other([&] { tookIt = section.TryLock(); });
+    other.join();
+    EXPECT_FALSE(tookIt.load());
+    section.Unlock();
+    other = std::thread([&] { tookIt = section.TryLock(); });
+    other.join();
+    EXPECT_FALSE(tookIt.load()) << "still held once";
+    section.Unlock();
+    std::atomic<bool> locked{false};
+    other = std::thread([&] {
+        std::lock_guard hold(section);
+        locked = true;
     });
-    CWorkerThread worker;
-    worker.Start([&] {
-        requested = true;
-        while (!answered)
+    other.join();
+    EXPECT_TRUE(locked.load());
+}
+
+// A user-interface thread with a pump that answers one request of a worker at a time, and records whether it
+// was asked inside a bounded wait.
+class UiThreadWaits : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterUiThread();
+        SetUiThreadPump([this] {
+            if (m_requested.exchange(false)) {
+                m_answeredInBoundedWait = IsInBoundedWait();
+                m_answered = true;
+            }
+        });
+    }
+    void TearDown() override { SetUiThreadPump(nullptr); }
+
+    // What a worker does when it sends a message: asks, and waits for the answer.
+    void AskAndWait()
+    {
+        m_requested = true;
+        while (!m_answered)
             Sleep(1);
-        return DWORD{1};
+    }
+
+    std::atomic<bool> m_requested{false};
+    std::atomic<bool> m_answered{false};
+    std::atomic<bool> m_answeredInBoundedWait{false};
+};
+
+TEST_F(UiThreadWaits, EveryWaitDeliversWhatAWorkerWaitsFor)
+{
+    {
+        CWorkerThread worker;
+        worker.Start([&] {
+            AskAndWait();
+            return DWORD{1};
+        });
+        EXPECT_TRUE(worker.Wait(INFINITE));
+        EXPECT_FALSE(m_answeredInBoundedWait.load());
+    }
+    m_answered = false;
+    {
+        CWorkerThread worker;
+        worker.Start([&] {
+            AskAndWait();
+            return DWORD{1};
+        });
+    } // the owner going away waits for the thread's end
+    EXPECT_TRUE(m_answered.load());
+
+    m_answered = false;
+    CCriticalSection section;
+    CEvent holding(true, false);
+    std::thread holder([&] {
+        std::lock_guard hold(section);
+        holding.SetEvent();
+        AskAndWait();
     });
-    EXPECT_TRUE(worker.Wait(5000));
-    CEvent never(true, false);
-    requested = true;
-    answered = false;
-    EXPECT_EQ(WAIT_TIMEOUT, never.Wait(30));
-    EXPECT_TRUE(answered.load());
-    EXPECT_TRUE(WaitUntil([&] { return answered.load(); }, 100));
-    SetSentMessagePump(nullptr);
+    holding.Wait(INFINITE);
+    section.Lock();
+    section.Unlock();
+    holder.join();
+    EXPECT_TRUE(m_answered.load());
+}
+
+TEST_F(UiThreadWaits, BoundedWaitsDeliverAsBoundedWaits)
+{
+    const std::function<void()> boundedWaits[] = {
+        [] { Sleep(30); },
+        [] {
+            CEvent never(true, false);
+            EXPECT_EQ(WAIT_TIMEOUT, never.Wait(30));
+        },
+        [] { EXPECT_FALSE(WaitUntil([] { return false; }, 30)); },
+    };
+    for (const auto& wait : boundedWaits) {
+        m_answered = false;
+        m_answeredInBoundedWait = false;
+        m_requested = true;
+        wait();
+        EXPECT_TRUE(m_answered.load());
+        EXPECT_TRUE(m_answeredInBoundedWait.load());
+    }
+    EXPECT_FALSE(IsInBoundedWait());
 }
 
 TEST(Waits, TickCountAndProcessors)

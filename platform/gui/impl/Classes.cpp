@@ -22,7 +22,14 @@ namespace {
 
 CRect ClientRect(const Window& window)
 {
-    return CRect(0, 0, window.clientSize.width(), window.clientSize.height());
+    const QSize size = window.clientSize.Get();
+    return CRect(0, 0, size.width(), size.height());
+}
+
+CFont* FontOf(const Window& window)
+{
+    const std::shared_ptr<GdiData> font = window.font.Get();
+    return CFont::FromHandle(reinterpret_cast<HFONT>(HandleOf(font ? font.get() : SystemFont().get())));
 }
 
 HBRUSH AskParentForBrush(Window& window, UINT message, HDC dc)
@@ -48,7 +55,8 @@ LRESULT DialogProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lPar
     }
     case WM_CLOSE: {
         // Closing a dialog is its Cancel.
-        CWnd* cancel = window.object ? window.object->GetDlgItem(IDCANCEL) : nullptr;
+        CWnd* object = window.object.Get();
+        CWnd* cancel = object ? object->GetDlgItem(IDCANCEL) : nullptr;
         Deliver(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
             reinterpret_cast<LPARAM>(cancel ? cancel->GetSafeHwnd() : nullptr));
         return 0;
@@ -94,14 +102,13 @@ void DrawPushButton(CDC& dc, Window& window, bool pushed)
     dc.FillRect(CRect(client.left, client.bottom - 1, client.right, client.bottom), &border);
     dc.FillRect(CRect(client.left, client.top, client.left + 1, client.bottom), &border);
     dc.FillRect(CRect(client.right - 1, client.top, client.right, client.bottom), &border);
-    dc.SelectObject(
-        CFont::FromHandle(reinterpret_cast<HFONT>(HandleOf(window.font ? window.font.get() : SystemFont().get()))));
+    dc.SelectObject(FontOf(window));
     dc.SetBkMode(TRANSPARENT);
-    dc.SetTextColor((window.style & WS_DISABLED) ? GetSysColor(COLOR_GRAYTEXT) : GetSysColor(COLOR_BTNTEXT));
+    dc.SetTextColor((window.style.Get() & WS_DISABLED) ? GetSysColor(COLOR_GRAYTEXT) : GetSysColor(COLOR_BTNTEXT));
     CRect text = client;
     if (pushed)
         text.OffsetRect(1, 1);
-    dc.DrawText(window.text, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    dc.DrawText(window.text.Get(), &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 }
 
 LRESULT ButtonProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -171,14 +178,15 @@ LRESULT ButtonProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lPar
         return TRUE;
     }
     case WM_PAINT: {
-        CPaintDC dc(window.object);
-        if ((window.style & BS_TYPEMASK) == BS_OWNERDRAW) {
+        CPaintDC dc(window.object.Get());
+        const DWORD style = window.style.Get();
+        if ((style & BS_TYPEMASK) == BS_OWNERDRAW) {
             UINT itemState = 0;
             if (state.pushed)
                 itemState |= ODS_SELECTED;
             if (HasFocus(window))
                 itemState |= ODS_FOCUS;
-            if (window.style & WS_DISABLED)
+            if (style & WS_DISABLED)
                 itemState |= ODS_DISABLED;
             DRAWITEMSTRUCT drawItem{
                 ODT_BUTTON, window.id, 0, ODA_DRAWENTIRE, itemState, window.handle, dc.m_hDC, ClientRect(window), 0};
@@ -206,36 +214,36 @@ LRESULT StaticProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lPar
     auto& state = window.ControlAs<StaticState>();
     switch (message) {
     case WM_NCHITTEST:
-        return (window.style & SS_NOTIFY) ? HTCLIENT : HTTRANSPARENT;
+        return (window.style.Get() & SS_NOTIFY) ? HTCLIENT : HTTRANSPARENT;
     case WM_ERASEBKGND:
         return TRUE; // the paint fills the background
     case WM_PAINT: {
-        CPaintDC dc(window.object);
+        CPaintDC dc(window.object.Get());
         const CRect client = ClientRect(window);
         dc.FillRect(&client, AskParentForBrush(window, WM_CTLCOLORSTATIC, dc.m_hDC));
-        if ((window.style & SS_TYPEMASK) == SS_BITMAP) {
+        const DWORD style = window.style.Get();
+        if ((style & SS_TYPEMASK) == SS_BITMAP) {
             if (state.image) {
                 QPoint at(0, 0);
-                if (window.style & SS_CENTERIMAGE)
+                if (style & SS_CENTERIMAGE)
                     at = QPoint((client.Width() - state.image->image.width()) / 2,
                         (client.Height() - state.image->image.height()) / 2);
                 DcAccess::DrawImage(dc, at, state.image->image);
             }
             return 0;
         }
-        const std::shared_ptr<GdiData>& font = window.font ? window.font : SystemFont();
-        dc.SelectObject(CFont::FromHandle(reinterpret_cast<HFONT>(HandleOf(font.get()))));
-        if (window.style & WS_DISABLED)
+        dc.SelectObject(FontOf(window));
+        if (style & WS_DISABLED)
             dc.SetTextColor(GetSysColor(COLOR_GRAYTEXT));
         UINT format = DT_WORDBREAK | DT_EXPANDTABS;
-        if ((window.style & SS_TYPEMASK) == SS_CENTER)
+        if ((style & SS_TYPEMASK) == SS_CENTER)
             format |= DT_CENTER;
-        else if ((window.style & SS_TYPEMASK) == SS_RIGHT)
+        else if ((style & SS_TYPEMASK) == SS_RIGHT)
             format |= DT_RIGHT;
-        if (window.style & SS_NOPREFIX)
+        if (style & SS_NOPREFIX)
             format |= DT_NOPREFIX;
         CRect text = client;
-        dc.DrawText(window.text, &text, format);
+        dc.DrawText(window.text.Get(), &text, format);
         return 0;
     }
     case STM_SETIMAGE: {
@@ -244,7 +252,8 @@ LRESULT StaticProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lPar
         const HBITMAP old = state.imageHandle;
         state.imageHandle = reinterpret_cast<HBITMAP>(lParam);
         state.image = FindGdiObject(reinterpret_cast<HGDIOBJ>(lParam));
-        if (state.image && (window.style & SS_TYPEMASK) == SS_BITMAP && !(window.style & SS_CENTERIMAGE))
+        const DWORD style = window.style.Get();
+        if (state.image && (style & SS_TYPEMASK) == SS_BITMAP && !(style & SS_CENTERIMAGE))
             SetWindowGeometry(window, QRect(QPoint(), state.image->image.size()), false, true);
         InvalidateWindow(window, true);
         return reinterpret_cast<LRESULT>(old);
@@ -324,7 +333,7 @@ LRESULT DefaultProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lPa
         DestroyWindowNow(window);
         return 0;
     case WM_PAINT: {
-        CPaintDC dc(window.object);
+        CPaintDC dc(window.object.Get());
         return 0;
     }
     case WM_ERASEBKGND: {
@@ -348,26 +357,29 @@ LRESULT DefaultProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lPa
             StartCaptionDrag(window);
         return 0;
     case WM_SETTEXT:
-        window.text = lParam ? CString(reinterpret_cast<LPCTSTR>(lParam)) : CString();
+        window.text.Set(lParam ? CString(reinterpret_cast<LPCTSTR>(lParam)) : CString());
         return TRUE;
     case WM_GETTEXT: {
         auto* buffer = reinterpret_cast<char16_t*>(lParam);
         if (!buffer || wParam == 0)
             return 0;
-        const int count = std::min(window.text.GetLength(), static_cast<int>(wParam) - 1);
-        std::copy_n(window.text.GetString(), count, buffer);
+        const CString text = window.text.Get();
+        const int count = std::min(text.GetLength(), static_cast<int>(wParam) - 1);
+        std::copy_n(text.GetString(), count, buffer);
         buffer[count] = 0;
         return count;
     }
     case WM_GETTEXTLENGTH:
-        return window.text.GetLength();
+        return window.text.Get().GetLength();
     case WM_SETFONT:
-        window.font = FindGdiObject(reinterpret_cast<HGDIOBJ>(wParam));
+        window.font.Set(FindGdiObject(reinterpret_cast<HGDIOBJ>(wParam)));
         if (LOWORD(static_cast<std::uintptr_t>(lParam)))
             InvalidateWindow(window, true);
         return 0;
-    case WM_GETFONT:
-        return reinterpret_cast<LRESULT>(window.font ? HandleOf(window.font.get()) : nullptr);
+    case WM_GETFONT: {
+        const std::shared_ptr<GdiData> font = window.font.Get();
+        return reinterpret_cast<LRESULT>(font ? HandleOf(font.get()) : nullptr);
+    }
     case WM_CTLCOLORMSGBOX:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:

@@ -60,8 +60,8 @@ int ToolAt(const TooltipState& state, HWND window, CPoint point)
 
 CFont* FontOf(const Window& window)
 {
-    const std::shared_ptr<GdiData>& font = window.font ? window.font : SystemFont();
-    return CFont::FromHandle(reinterpret_cast<HFONT>(HandleOf(font.get())));
+    const std::shared_ptr<GdiData> font = window.font.Get();
+    return CFont::FromHandle(reinterpret_cast<HFONT>(HandleOf(font ? font.get() : SystemFont().get())));
 }
 
 UINT TextFormat(const TooltipState& state)
@@ -72,21 +72,21 @@ UINT TextFormat(const TooltipState& state)
 void Hide(Window& window, TooltipState& state)
 {
     state.shown = -1;
-    window.object->KillTimer(kTrackTimer);
-    window.object->KillTimer(kPopTimer);
+    window.object.Get()->KillTimer(kTrackTimer);
+    window.object.Get()->KillTimer(kPopTimer);
     ShowWindowNow(window, false, false);
 }
 
 void CancelPending(Window& window, TooltipState& state)
 {
     state.pending = -1;
-    window.object->KillTimer(kInitialTimer);
+    window.object.Get()->KillTimer(kInitialTimer);
 }
 
 void Show(Window& window, TooltipState& state, int tool)
 {
     const CString& text = state.tools[static_cast<size_t>(tool)].text;
-    CClientDC dc(window.object);
+    CClientDC dc(window.object.Get());
     dc.SelectObject(FontOf(window));
     CRect measured(0, 0, state.maxWidth > 0 ? state.maxWidth : 0x7FFF, 0);
     dc.DrawText(text, &measured, TextFormat(state) | DT_CALCRECT);
@@ -101,8 +101,8 @@ void Show(Window& window, TooltipState& state, int tool)
     SetWindowGeometry(window, QRect(at, size), true, true);
     ShowWindowNow(window, true, false);
     InvalidateWindow(window, true);
-    window.object->SetTimer(kTrackTimer, kTrackPeriod);
-    window.object->SetTimer(kPopTimer, kPopDelay);
+    window.object.Get()->SetTimer(kTrackTimer, kTrackPeriod);
+    window.object.Get()->SetTimer(kPopTimer, kPopDelay);
 }
 
 bool CursorOnTool(const Tool& tool)
@@ -139,13 +139,14 @@ void Relay(Window& window, TooltipState& state, const MSG& msg)
     if (switching)
         Hide(window, state);
     state.pending = tool;
-    window.object->SetTimer(kInitialTimer, switching ? kTrackPeriod : kInitialDelay);
+    window.object.Get()->SetTimer(kInitialTimer, switching ? kTrackPeriod : kInitialDelay);
 }
 
 void Paint(Window& window, TooltipState& state)
 {
-    CPaintDC dc(window.object);
-    CRect client(0, 0, window.clientSize.width(), window.clientSize.height());
+    CPaintDC dc(window.object.Get());
+    const QSize size = window.clientSize.Get();
+    CRect client(0, 0, size.width(), size.height());
     dc.FillSolidRect(&client, GetSysColor(COLOR_BTNSHADOW));
     client.DeflateRect(1, 1);
     dc.FillSolidRect(&client, GetSysColor(COLOR_INFOBK));
@@ -227,7 +228,7 @@ LRESULT TooltipProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lPa
         return 0;
     case WM_TIMER:
         if (wParam == kInitialTimer) {
-            window.object->KillTimer(kInitialTimer);
+            window.object.Get()->KillTimer(kInitialTimer);
             const int tool = std::exchange(state.pending, -1);
             if (tool >= 0 && state.active)
                 Show(window, state, tool);

@@ -5,11 +5,16 @@
 #include "impl/WindowWidget.h"
 #include "impl/WndAccess.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPointer>
+#include <QWindow>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <unordered_map>
 
 namespace mlt::gui::impl {
@@ -28,7 +33,8 @@ Registry& TheRegistry()
     return registry;
 }
 
-HWND g_capture = nullptr;
+std::atomic<HWND> g_capture{nullptr};
+std::atomic<HWND> g_focus{nullptr};
 QPointer<QWidget> g_cursorTarget;
 
 HWND NewHandle()
@@ -43,14 +49,15 @@ Qt::WindowFlags TopLevelFlags(const Window& window)
 {
     if (window.windowClass->tooltip)
         return Qt::ToolTip | Qt::FramelessWindowHint;
+    const DWORD exStyle = window.exStyle.Get();
     Qt::WindowFlags flags = Qt::Window;
-    if (window.exStyle & WS_EX_TOOLWINDOW)
+    if (exStyle & WS_EX_TOOLWINDOW)
         flags = Qt::Tool;
     else if (window.windowClass->name == u"#32770")
         flags = Qt::Dialog;
-    if ((window.style & WS_CAPTION) != WS_CAPTION)
+    if ((window.style.Get() & WS_CAPTION) != WS_CAPTION)
         flags |= Qt::FramelessWindowHint;
-    if (window.exStyle & WS_EX_TOPMOST)
+    if (exStyle & WS_EX_TOPMOST)
         flags |= Qt::WindowStaysOnTopHint;
     return flags;
 }
@@ -74,9 +81,9 @@ void ApplyClientSize(Window& window, QSize windowSize)
     const QMargins insets = window.Insets();
     const QSize client(std::max(0, windowSize.width() - insets.left() - insets.right()),
         std::max(0, windowSize.height() - insets.top() - insets.bottom()));
-    if (client == window.clientSize)
+    if (client == window.clientSize.Get())
         return;
-    window.clientSize = client;
+    window.clientSize.Set(client);
     ResizeSurface(window, client);
     Deliver(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.width(), client.height()));
     InvalidateWindow(window, true);
@@ -86,9 +93,10 @@ bool PreTranslateChain(MSG& msg)
 {
     for (HWND handle = msg.hwnd; handle;) {
         const WindowPtr window = FindWindowPtr(handle);
-        if (!window || !window->object)
+        CWnd* object = window ? window->object.Get() : nullptr;
+        if (!object)
             return false;
-        if (window->object->PreTranslateMessage(&msg))
+        if (object->PreTranslateMessage(&msg))
             return true;
         if (!window->IsChild())
             return false;
@@ -99,16 +107,27 @@ bool PreTranslateChain(MSG& msg)
 
 } // namespace
 
+Window::Window(HWND h, const WindowClass* c, UINT childId, HWND parentOrOwner, DWORD windowStyle, DWORD extendedStyle)
+    : handle(h),
+      windowClass(c),
+      id(childId),
+      parent(parentOrOwner),
+      style(windowStyle),
+      exStyle(extendedStyle)
+{}
+
 QMargins Window::Insets() const
 {
-    if (!IsChild())
+    const DWORD windowStyle = style.Get();
+    if (!(windowStyle & WS_CHILD))
         return {};
+    const DWORD extendedStyle = exStyle.Get();
     int edge = 0;
-    if (exStyle & WS_EX_CLIENTEDGE)
+    if (extendedStyle & WS_EX_CLIENTEDGE)
         edge += 2;
-    if (exStyle & WS_EX_STATICEDGE)
+    if (extendedStyle & WS_EX_STATICEDGE)
         edge += 1;
-    if (style & WS_BORDER)
+    if (windowStyle & WS_BORDER)
         edge += 1;
     return {edge, edge, edge, edge};
 }
@@ -144,7 +163,7 @@ std::vector<WindowPtr> TopLevelWindows()
     return windows;
 }
 
-HWND CreateWindowFor(CWnd* object, CREATESTRUCT cs, std::unique_ptr<ControlState> extraState)
+HWND CreateWindowFor(CWnd* object, CREATESTRUCT cs, std::unique_ptr<ControlState> extraState, Modality modality)
 {
     const WindowClass* windowClass = FindWindowClass(cs.lpszClass);
     if (!windowClass)
@@ -153,13 +172,10 @@ HWND CreateWindowFor(CWnd* object, CREATESTRUCT cs, std::unique_ptr<ControlState
     if ((cs.style & WS_CHILD) && !parent)
         return nullptr;
 
-    const auto window = std::make_shared<Window>(NewHandle());
-    window->windowClass = windowClass;
-    window->style = static_cast<DWORD>(cs.style) & ~WS_VISIBLE;
-    window->exStyle = cs.dwExStyle;
-    window->id = (cs.style & WS_CHILD) ? static_cast<UINT>(reinterpret_cast<std::uintptr_t>(cs.hMenu)) : 0;
-    window->text = cs.lpszName ? CString(cs.lpszName) : CString();
-    window->parent = parent ? parent->handle : nullptr;
+    const UINT id = (cs.style & WS_CHILD) ? static_cast<UINT>(reinterpret_cast<std::uintptr_t>(cs.hMenu)) : 0;
+    const auto window = std::make_shared<Window>(NewHandle(), windowClass, id, parent ? parent->handle : nullptr,
+        static_cast<DWORD>(cs.style) & ~WS_VISIBLE, cs.dwExStyle);
+    window->text.Set(cs.lpszName ? CString(cs.lpszName) : CString());
     if (extraState)
         window->control = std::move(extraState);
     else if (windowClass->makeState)
@@ -174,7 +190,7 @@ HWND CreateWindowFor(CWnd* object, CREATESTRUCT cs, std::unique_ptr<ControlState
         object = window->plainObject.get();
     }
     CWndAccess::Attach(*object, window->handle);
-    window->object = object;
+    window->object.Set(object);
 
     QWidget* parentWidget = nullptr;
     if (parent && parent->widget)
@@ -184,6 +200,9 @@ HWND CreateWindowFor(CWnd* object, CREATESTRUCT cs, std::unique_ptr<ControlState
     // A child the toolkit was not told to hide would show with its parent.
     if (window->IsChild())
         window->widget->hide();
+    // Before anything can show the window, which may happen in any of its first messages.
+    if (modality == Modality::Modal)
+        window->widget->setWindowModality(Qt::ApplicationModal);
     const QRect rect(cs.x, cs.y, std::max(0, cs.cx), std::max(0, cs.cy));
     if (window->IsChild()) {
         const QMargins parentInsets = parent->Insets();
@@ -191,25 +210,27 @@ HWND CreateWindowFor(CWnd* object, CREATESTRUCT cs, std::unique_ptr<ControlState
     } else {
         window->widget->setGeometry(rect);
     }
+    window->geometry.Set(window->widget->geometry());
     const QMargins insets = window->Insets();
-    window->clientSize = QSize(std::max(0, rect.width() - insets.left() - insets.right()),
-        std::max(0, rect.height() - insets.top() - insets.bottom()));
-    ResizeSurface(*window, window->clientSize);
+    window->clientSize.Set(QSize(std::max(0, rect.width() - insets.left() - insets.right()),
+        std::max(0, rect.height() - insets.top() - insets.bottom())));
+    ResizeSurface(*window, window->clientSize.Get());
     if (parent)
-        parent->children.push_back(window->handle);
+        parent->children.Update([&](std::vector<HWND>& children) { children.push_back(window->handle); });
 
     cs.hInstance = AfxGetResourceHandle();
     if (Deliver(*window, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
         DestroyWindowNow(*window);
         return nullptr;
     }
-    if (!window->object)
+    if (!window->object.Get())
         return nullptr;
-    Deliver(*window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(window->clientSize.width(), window->clientSize.height()));
+    const QSize client = window->clientSize.Get();
+    Deliver(*window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.width(), client.height()));
     Deliver(*window, WM_MOVE, 0, MAKELPARAM(rect.x(), rect.y()));
-    if (window->object && (cs.style & WS_VISIBLE))
+    if (window->object.Get() && (cs.style & WS_VISIBLE))
         ShowWindowNow(*window, true, !(cs.dwExStyle & WS_EX_TOOLWINDOW));
-    return window->object ? window->handle : nullptr;
+    return window->object.Get() ? window->handle : nullptr;
 }
 
 void DestroyWindowNow(Window& window)
@@ -221,7 +242,7 @@ void DestroyWindowNow(Window& window)
     if (g_capture == window.handle)
         SetCaptureWindow(nullptr);
     Deliver(window, WM_DESTROY);
-    for (const HWND child : std::vector<HWND>(window.children)) {
+    for (const HWND child : window.children.Get()) {
         if (const WindowPtr childWindow = FindWindowPtr(child))
             DestroyWindowNow(*childWindow);
     }
@@ -235,7 +256,7 @@ void DestroyWindowNow(Window& window)
     Deliver(window, WM_NCDESTROY);
 
     if (const WindowPtr parent = FindWindowPtr(window.parent))
-        std::erase(parent->children, window.handle);
+        parent->children.Update([&](std::vector<HWND>& children) { std::erase(children, window.handle); });
     {
         Registry& registry = TheRegistry();
         std::lock_guard lock(registry.mutex);
@@ -247,8 +268,8 @@ void DestroyWindowNow(Window& window)
         window.widget->deleteLater();
         window.widget = nullptr;
     }
-    CWnd* object = window.object;
-    window.object = nullptr;
+    CWnd* object = window.object.Get();
+    window.object.Set(nullptr);
     if (object) {
         CWndAccess::Detach(*object);
         if (object != window.plainObject.get())
@@ -258,10 +279,11 @@ void DestroyWindowNow(Window& window)
 
 LRESULT Deliver(Window& window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (!window.object)
+    CWnd* object = window.object.Get();
+    if (!object)
         return 0;
     const WindowPtr keep = window.shared_from_this();
-    return CWndAccess::WindowProc(*window.object, message, wParam, lParam);
+    return CWndAccess::WindowProc(*object, message, wParam, lParam);
 }
 
 LRESULT Deliver(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
@@ -288,7 +310,7 @@ void DispatchQueued(MSG msg)
 
 void InvalidateWindow(Window& window, const QRegion& region, bool erase)
 {
-    const QRegion inside = region & QRect(QPoint(0, 0), window.clientSize);
+    const QRegion inside = region & window.ClientRect();
     if (inside.isEmpty())
         return;
     window.updateRegion += inside;
@@ -301,7 +323,7 @@ void InvalidateWindow(Window& window, const QRegion& region, bool erase)
 
 void InvalidateWindow(Window& window, bool erase)
 {
-    InvalidateWindow(window, QRegion(QRect(QPoint(0, 0), window.clientSize)), erase);
+    InvalidateWindow(window, QRegion(window.ClientRect()), erase);
 }
 
 void ValidateWindow(Window& window, const QRegion& region)
@@ -326,7 +348,7 @@ void RequestPresent(HWND handle, const QRect& rect)
     const WindowPtr window = FindWindowPtr(handle);
     if (!window || !window->widget)
         return;
-    const QRect inside = rect & QRect(QPoint(0, 0), window->clientSize);
+    const QRect inside = rect & window->ClientRect();
     if (inside.isEmpty())
         return;
     if (window->inPaintEvent) {
@@ -337,11 +359,28 @@ void RequestPresent(HWND handle, const QRect& rect)
     window->widget->update(inside.translated(insets.left(), insets.top()));
 }
 
+void PresentNow(Window& window)
+{
+    auto* topLevel = window.widget ? dynamic_cast<WindowWidget*>(window.widget->window()) : nullptr;
+    if (!topLevel || !topLevel->isVisible())
+        return;
+    topLevel->FinishFade();
+    // A new window shows once the window system has exposed it, which this thread learns from its events; a
+    // bounded wait, so nothing that opens a modal loop starts meanwhile.
+    constexpr auto kLongest = std::chrono::milliseconds(500);
+    const mlt::detail::BoundedWaitScope bounded;
+    const auto deadline = std::chrono::steady_clock::now() + kLongest;
+    while (!(topLevel->windowHandle() && topLevel->windowHandle()->isExposed())
+        && std::chrono::steady_clock::now() < deadline) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    topLevel->repaint();
+}
+
 QRect WindowRectInParent(const Window& window)
 {
-    if (!window.widget)
-        return {};
-    QRect rect = window.widget->geometry();
+    QRect rect = window.geometry.Get();
     if (window.IsChild()) {
         if (const WindowPtr parent = FindWindowPtr(window.parent)) {
             const QMargins insets = parent->Insets();
@@ -362,6 +401,16 @@ QPoint ClientOriginOnScreen(const Window& window)
     return own;
 }
 
+QRect WindowRectOnScreen(const Window& window)
+{
+    QRect rect = WindowRectInParent(window);
+    if (window.IsChild()) {
+        if (const WindowPtr parent = FindWindowPtr(window.parent))
+            rect.translate(ClientOriginOnScreen(*parent));
+    }
+    return rect;
+}
+
 void SetWindowGeometry(Window& window, const QRect& rect, bool move, bool size)
 {
     if (!window.widget)
@@ -379,23 +428,27 @@ void SetWindowGeometry(Window& window, const QRect& rect, bool move, bool size)
         }
     }
     window.widget->setGeometry(widgetRect);
+    window.geometry.Set(window.widget->geometry());
     ApplyClientSize(window, target.size());
     if (target.topLeft() != current.topLeft())
         Deliver(window, WM_MOVE, 0, MAKELPARAM(target.x(), target.y()));
 }
 
-void ApplyWidgetSize(Window& window, QSize size)
+void ApplyWidgetGeometry(Window& window)
 {
-    ApplyClientSize(window, size);
+    if (!window.widget)
+        return;
+    window.geometry.Set(window.widget->geometry());
+    ApplyClientSize(window, window.widget->size());
 }
 
 void ShowWindowNow(Window& window, bool show, bool activate)
 {
-    const bool visible = (window.style & WS_VISIBLE) != 0;
+    const bool visible = (window.style.Get() & WS_VISIBLE) != 0;
     if (show == visible || !window.widget)
         return;
     if (show) {
-        window.style |= WS_VISIBLE;
+        window.style.Update([](DWORD& style) { style |= WS_VISIBLE; });
         Deliver(window, WM_SHOWWINDOW, TRUE);
         if (!window.widget)
             return;
@@ -403,7 +456,7 @@ void ShowWindowNow(Window& window, bool show, bool activate)
         window.widget->show();
         InvalidateWindow(window, true);
     } else {
-        window.style &= ~WS_VISIBLE;
+        window.style.Update([](DWORD& style) { style &= ~WS_VISIBLE; });
         Deliver(window, WM_SHOWWINDOW, FALSE);
         if (window.widget)
             window.widget->hide();
@@ -423,13 +476,13 @@ void ApplyStyle(Window& window)
                 window.widget->show();
         }
     }
-    ApplyClientSize(window, window.widget->size());
+    ApplyWidgetGeometry(window);
     InvalidateWindow(window, true);
 }
 
 bool IsVisibleNow(const Window& window)
 {
-    if (!(window.style & WS_VISIBLE))
+    if (!(window.style.Get() & WS_VISIBLE))
         return false;
     if (!window.IsChild())
         return true;
@@ -444,10 +497,9 @@ HWND CaptureWindow()
 
 void SetCaptureWindow(HWND handle)
 {
-    const HWND old = g_capture;
+    const HWND old = g_capture.exchange(handle);
     if (old == handle)
         return;
-    g_capture = handle;
     if (const WindowPtr oldWindow = FindWindowPtr(old)) {
         if (oldWindow->widget)
             GrabPointer(oldWindow->widget, false);
@@ -457,6 +509,16 @@ void SetCaptureWindow(HWND handle)
         if (window->widget && window->widget->isVisible())
             GrabPointer(window->widget, true);
     }
+}
+
+HWND FocusWindow()
+{
+    return g_focus;
+}
+
+void SetFocusWindow(HWND window)
+{
+    g_focus = window;
 }
 
 bool HasRealWindows()

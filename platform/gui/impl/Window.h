@@ -1,7 +1,8 @@
 #pragma once
 // The live window behind an HWND: its class, styles, Qt widget, surface, update region, timers and the
-// object it delivers messages to. Only the user-interface thread touches a Window, except for its handle and
-// its surface (which carries its own lock).
+// object it delivers messages to. Only the user-interface thread changes a Window. Other threads read its
+// handle, class, id and parent (fixed when it is made), its published values (the snapshot that answers a
+// worker's queries without waiting) and its surface (which carries its own lock); nothing else.
 
 #include "CString.h"
 #include "GdiData.h"
@@ -26,6 +27,38 @@ namespace mlt::gui::impl {
 
 class Window;
 class WindowWidget;
+
+// A value of a window that only the user-interface thread changes and every thread may read.
+template <typename T>
+class Published {
+public:
+    Published() = default;
+    explicit Published(T value) : m_value(std::move(value)) {}
+    Published(const Published&) = delete;
+    Published& operator=(const Published&) = delete;
+
+    T Get() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_value;
+    }
+    // User-interface thread.
+    void Set(T value)
+    {
+        std::lock_guard lock(m_mutex);
+        m_value = std::move(value);
+    }
+    template <typename Change>
+    void Update(Change&& change)
+    {
+        std::lock_guard lock(m_mutex);
+        change(m_value);
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    T m_value{};
+};
 
 // The client area's pixels. Drawing from any thread takes the lock; the widget shows them.
 struct Surface {
@@ -56,39 +89,48 @@ LPCTSTR RegisterWindowClass(UINT style, HCURSOR cursor, HBRUSH background);
 
 class Window : public std::enable_shared_from_this<Window> {
 public:
-    explicit Window(HWND h) : handle(h) {}
+    Window(HWND h, const WindowClass* c, UINT childId, HWND parentOrOwner, DWORD windowStyle, DWORD extendedStyle);
 
-    bool IsChild() const { return (style & WS_CHILD) != 0; }
+    bool IsChild() const { return (style.Get() & WS_CHILD) != 0; }
     // The non-client edges a child window draws around its client area.
     QMargins Insets() const;
-    QSize ClientSize() const { return clientSize; }
+    QRect ClientRect() const { return QRect(QPoint(0, 0), clientSize.Get()); }
     template <typename State>
     State& ControlAs()
     {
         return static_cast<State&>(*control);
     }
 
+    // Fixed when the window is made.
     const HWND handle;
-    const WindowClass* windowClass = nullptr;
-    DWORD style = 0;
-    DWORD exStyle = 0;
-    UINT id = 0;
-    CString text;
-    HWND parent = nullptr; // the parent of a child, the owner of a top-level window
-    std::vector<HWND> children; // children and owned windows, in creation order
+    const WindowClass* const windowClass;
+    const UINT id;
+    const HWND parent; // the parent of a child, the owner of a top-level window
+    // Set before the window is registered. What it holds is the user-interface thread's, but for what is also
+    // fixed when the window is made (a dialog's base units).
+    std::unique_ptr<ControlState> control;
+
+    // Published: what any thread may ask of the window.
+    Published<DWORD> style;
+    Published<DWORD> exStyle;
+    Published<CString> text;
+    Published<std::vector<HWND>> children; // children and owned windows, in creation order
+    Published<CWnd*> object; // receives the messages
+    // The widget's rectangle: in the parent's widget for a child, on the screen for a top-level window.
+    Published<QRect> geometry;
+    Published<QSize> clientSize;
+    Published<std::optional<QRegion>> windowRegion;
+    Published<std::shared_ptr<GdiData>> font;
+
+    // The user-interface thread's own.
     WindowWidget* widget = nullptr;
-    CWnd* object = nullptr; // receives the messages
     std::unique_ptr<CWnd> plainObject; // the object of a window nobody created or subclassed
     const std::shared_ptr<Surface> surface = std::make_shared<Surface>();
-    QSize clientSize;
     QRegion updateRegion;
     bool eraseNeeded = false;
     bool inPaintEvent = false;
     QRegion presentPending;
-    std::shared_ptr<GdiData> font;
     std::map<UINT_PTR, int> timers; // the program's id -> the toolkit's id
-    std::optional<QRegion> windowRegion;
-    std::unique_ptr<ControlState> control;
     DWORD trackFlags = 0;
     UINT hoverTime = 0;
     int hoverTimer = 0;
@@ -104,7 +146,10 @@ std::vector<WindowPtr> TopLevelWindows();
 
 // Creation (user-interface thread): the object receives the window's messages from WM_CREATE on; null makes a
 // window with a plain CWnd. Returns null when WM_CREATE refused or the class is unknown.
-HWND CreateWindowFor(CWnd* object, CREATESTRUCT cs, std::unique_ptr<ControlState> extraState = nullptr);
+// A modal window blocks every other window from its first message on.
+enum class Modality { Modeless, Modal };
+HWND CreateWindowFor(CWnd* object, CREATESTRUCT cs, std::unique_ptr<ControlState> extraState = nullptr,
+    Modality modality = Modality::Modeless);
 void DestroyWindowNow(Window& window);
 
 // Message delivery on the user-interface thread: to the attached object's WindowProc.
@@ -124,21 +169,28 @@ void ValidateWindow(Window& window, const QRegion& region);
 void PaintNow(Window& window);
 // Shows the surface's pixels of the rectangle (client coordinates) on screen; from any thread.
 void RequestPresent(HWND window, const QRect& rect);
+// Puts the window's top-level window on the screen as it is now, without going back to the loop.
+void PresentNow(Window& window);
 
-// Geometry (client coordinates of the parent for children, screen coordinates for top-level windows).
+// Geometry (client coordinates of the parent for children, screen coordinates for top-level windows); the
+// queries read published values and work on every thread.
 QRect WindowRectInParent(const Window& window);
 QPoint ClientOriginOnScreen(const Window& window);
+QRect WindowRectOnScreen(const Window& window);
 void SetWindowGeometry(Window& window, const QRect& rect, bool move, bool size);
-// The toolkit gave the window's widget a new size (a window manager's resize).
-void ApplyWidgetSize(Window& window, QSize size);
+// The toolkit moved or resized the window's widget (a window manager, a caption drag): publishes it.
+void ApplyWidgetGeometry(Window& window);
 void ShowWindowNow(Window& window, bool show, bool activate);
 // Applies a style change: the frame of a top-level window, the edges of a child.
 void ApplyStyle(Window& window);
 bool IsVisibleNow(const Window& window);
 
-// Mouse capture and the window that handles WM_SETCURSOR now.
+// Mouse capture, the focus window and the window that handles WM_SETCURSOR now. Capture and focus are
+// published: any thread may ask for them.
 HWND CaptureWindow();
 void SetCaptureWindow(HWND window);
+HWND FocusWindow();
+void SetFocusWindow(HWND window);
 void SetCursorTarget(QWidget* widget);
 QWidget* CursorTarget();
 void StartCaptionDrag(Window& window);

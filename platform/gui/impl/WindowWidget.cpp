@@ -176,20 +176,44 @@ void WindowWidget::DrawEdges(QPainter& painter)
         painter.drawLine(edge.topRight(), edge.bottomRight());
         ++offset;
     };
-    if (window.style & WS_BORDER)
+    const DWORD exStyle = window.exStyle.Get();
+    if (window.style.Get() & WS_BORDER)
         line(GetSysColor(COLOR_WINDOWFRAME), GetSysColor(COLOR_WINDOWFRAME));
-    if (window.exStyle & WS_EX_CLIENTEDGE) {
+    if (exStyle & WS_EX_CLIENTEDGE) {
         line(GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
         line(RGB(105, 105, 105), GetSysColor(COLOR_BTNFACE));
     }
-    if (window.exStyle & WS_EX_STATICEDGE)
+    if (exStyle & WS_EX_STATICEDGE)
         line(GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
 }
 
 void WindowWidget::resizeEvent(QResizeEvent*)
 {
     if (m_window)
-        ApplyWidgetSize(*m_window, size());
+        ApplyWidgetGeometry(*m_window);
+}
+
+void WindowWidget::moveEvent(QMoveEvent*)
+{
+    if (m_window)
+        ApplyWidgetGeometry(*m_window);
+}
+
+void WindowWidget::FadeIn(int milliseconds)
+{
+    FinishFade();
+    m_fade = new QPropertyAnimation(this, "windowOpacity", this);
+    m_fade->setStartValue(0.0);
+    m_fade->setEndValue(1.0);
+    m_fade->setDuration(milliseconds);
+    setWindowOpacity(0.0);
+    m_fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void WindowWidget::FinishFade()
+{
+    if (m_fade)
+        m_fade->setCurrentTime(m_fade->duration());
 }
 
 void WindowWidget::BeginCaptionDrag()
@@ -253,7 +277,7 @@ void WindowWidget::HandleMouse(QMouseEvent* event, MouseAction action)
             break;
         window = parent;
     }
-    if (!window->object)
+    if (!window->object.Get())
         return;
     const QPoint client = global - ClientOriginOnScreen(*window);
     const WPARAM keys = MouseKeys(event->buttons(), event->modifiers());

@@ -5,6 +5,8 @@
 #include "WinUser.h"
 
 #include <QPoint>
+#include <QPointer>
+#include <QPropertyAnimation>
 #include <QWidget>
 
 namespace mlt::gui::impl {
@@ -18,10 +20,14 @@ public:
     void Detach() { m_window = nullptr; }
     Window* OwnWindow() const { return m_window; }
     void BeginCaptionDrag();
+    // A top-level window's fade from transparent to opaque, and its end at once.
+    void FadeIn(int milliseconds);
+    void FinishFade();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -42,6 +48,7 @@ private:
     void DrawEdges(QPainter& painter);
 
     Window* m_window;
+    QPointer<QPropertyAnimation> m_fade;
     bool m_dragging = false;
     QPoint m_dragCursorStart;
     QPoint m_dragWindowStart;

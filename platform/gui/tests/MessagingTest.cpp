@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -63,8 +64,8 @@ TEST(Messaging, SendFromAWorkerWaitsUntilTheUserInterfaceThreadHandledIt)
     const HWND handle = window;
     std::atomic<LRESULT> result{-1};
     std::thread worker([&] { result = ::SendMessage(handle, kTestMessage, 20, 22); });
-    Sleep(50);
-    EXPECT_EQ(-1, result.load()) << "the worker waits while this thread pumps nothing";
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // busy, not waiting: nothing is delivered
+    EXPECT_EQ(-1, result.load()) << "the worker waits while this thread delivers nothing";
     ASSERT_TRUE(PumpUntil([&] { return result.load() != -1; }));
     worker.join();
     EXPECT_EQ(42, result.load());
@@ -106,27 +107,30 @@ TEST(Messaging, ADestroyedWindowTakesNoMoreMessages)
     EXPECT_TRUE(window.received.empty());
 }
 
-TEST(Messaging, WindowOperationsFromAWorkerAreCarriedToTheUserInterfaceThread)
+TEST(Messaging, AWorkersChangesArePostedAndItsQueriesAnsweredWithoutWaiting)
 {
     CRecordingWnd window;
     ASSERT_TRUE(window.CreatePopup());
-    std::atomic<bool> finished{false};
-    CRect client;
-    CString text;
     std::thread worker([&] {
         window.MoveWindow(20, 30, 150, 60);
         window.SetWindowText(u"from a worker");
-        window.GetClientRect(&client);
-        window.GetWindowText(text);
-        finished = true;
     });
-    ASSERT_TRUE(PumpUntil([&] { return finished.load(); }));
-    worker.join();
-    EXPECT_EQ(CRect(0, 0, 150, 60), client);
-    EXPECT_EQ(CString(u"from a worker"), text);
+    worker.join(); // while this thread delivered nothing
     CRect rect;
     window.GetWindowRect(&rect);
+    EXPECT_EQ(CRect(10, 10, 110, 90), rect) << "not changed before this thread got to it";
+    PumpFor(20);
+    CRect client;
+    CString text;
+    worker = std::thread([&] {
+        window.GetWindowRect(&rect);
+        window.GetClientRect(&client);
+        window.GetWindowText(text);
+    });
+    worker.join(); // answered while this thread delivered nothing
     EXPECT_EQ(CRect(20, 30, 170, 90), rect);
+    EXPECT_EQ(CRect(0, 0, 150, 60), client);
+    EXPECT_EQ(CString(u"from a worker"), text);
 }
 
 TEST(Messaging, AFindsTopLevelWindowsByClassAndText)

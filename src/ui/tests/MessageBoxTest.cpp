@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -177,32 +178,12 @@ TEST_F(MessageBox, TakesTheTitleAndEndsAThumbnailDrag)
     EXPECT_EQ(CString(u"Mirelto图片管理专家"), caption);
 }
 
-// The main window's side of message 1562, as the application's main window handles it.
-class CStandInMainWindow : public CWnd {
-public:
-    std::atomic<DWORD> handlerThread{0};
-
-protected:
-    LRESULT OnShowMessageBox(WPARAM wParam, LPARAM lParam)
-    {
-        handlerThread = GetCurrentThreadId();
-        const CString text = *reinterpret_cast<const CString*>(wParam);
-        return RunMessageDlg(text, static_cast<UINT>(lParam));
-    }
-
-    DECLARE_MESSAGE_MAP()
-};
-
-BEGIN_MESSAGE_MAP(CStandInMainWindow, CWnd)
-ON_MESSAGE(WM_SHOW_MESSAGE_BOX, &CStandInMainWindow::OnShowMessageBox)
-END_MESSAGE_MAP()
-
 TEST_F(MessageBox, AWorkerGetsTheUsersAnswerThroughTheMainWindow)
 {
     EXPECT_EQ(0, ShowMessageBox(u"no main window yet", 3, true));
 
-    CStandInMainWindow mainWindow;
-    ASSERT_TRUE(mainWindow.CreateEx(0, nullptr, u"main", WS_POPUP, CRect(0, 0, 400, 300), nullptr, 0));
+    mlt::test::CStandInMainWindow mainWindow;
+    ASSERT_TRUE(mainWindow.Create());
     g_mainWindow = mainWindow.GetSafeHwnd();
     std::atomic<int> result{-1};
     {

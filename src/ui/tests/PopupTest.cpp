@@ -35,24 +35,27 @@ CString TextLineOf(CDialog& popup)
     return text;
 }
 
-// The worker's side of the protocol: wait for the event, let the popup come up, step, finish.
+// The worker's side of the protocol: wait for the event, let the popup come up, step, finish. The text line
+// is read on the user-interface thread after each step, which the worker posted before.
 struct ProgressWorker {
     explicit ProgressWorker(CProgressPopupDlg& popup, int items, bool untilCancelled = false)
     {
         thread = std::thread([&popup, this, items, untilCancelled] {
             WaitForSingleObject(start, INFINITE);
             Sleep(101);
+            const HWND shown = popup.GetSafeHwnd();
             for (int i = 0; i < items || untilCancelled; ++i) {
                 if (g_progressCancelled)
                     break;
                 popup.StepIt();
                 if (i < items)
-                    texts.push_back(TextLineOf(popup));
+                    PostWindowCall(
+                        shown, [this](CWnd& window) { texts.push_back(TextLineOf(static_cast<CDialog&>(window))); });
                 if (untilCancelled)
                     Sleep(20);
             }
-            if (IsWindow(popup.GetSafeHwnd()))
-                popup.m_finished = 1;
+            // After the steps and their readings, which were posted before.
+            PostWindowCall(shown, [](CWnd& window) { static_cast<CProgressPopupDlg&>(window).m_finished = 1; });
             Sleep(101);
         });
     }

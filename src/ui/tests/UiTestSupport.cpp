@@ -2,10 +2,10 @@
 
 #include "AppState.h"
 #include "DC.h"
+#include "MessageDlg.h"
 #include "StringTable.h"
+#include "Sync.h"
 #include "UiFont.h"
-
-#include <chrono>
 
 namespace mlt::test {
 
@@ -15,26 +15,20 @@ void SetUpProgramLook()
     g_appTitle = LoadStringResource(57344);
 }
 
-CDialogAnswer::CDialogAnswer(UINT message, WPARAM wParam, LPARAM lParam, int delayMilliseconds)
+BEGIN_MESSAGE_MAP(CStandInMainWindow, CWnd)
+ON_MESSAGE(WM_SHOW_MESSAGE_BOX, &CStandInMainWindow::OnShowMessageBox)
+END_MESSAGE_MAP()
+
+BOOL CStandInMainWindow::Create()
 {
-    m_thread = std::thread([this, message, wParam, lParam, delayMilliseconds] {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < deadline) {
-            const HWND dialog = FindWindow(u"#32770", nullptr);
-            if (dialog && IsWindowVisible(dialog)) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(delayMilliseconds));
-                ::PostMessage(dialog, message, wParam, lParam);
-                m_dialog = dialog;
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    });
+    return CreateEx(0, nullptr, u"main", WS_POPUP, CRect(0, 0, 400, 300), nullptr, 0);
 }
 
-CDialogAnswer::~CDialogAnswer()
+LRESULT CStandInMainWindow::OnShowMessageBox(WPARAM wParam, LPARAM lParam)
 {
-    m_thread.join();
+    handlerThread = GetCurrentThreadId();
+    const CString text = *reinterpret_cast<const CString*>(wParam);
+    return RunMessageDlg(text, static_cast<UINT>(lParam));
 }
 
 CWindowImage BitmapPixels(UINT bitmapId)

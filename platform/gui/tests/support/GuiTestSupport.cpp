@@ -8,37 +8,43 @@
 #include "impl/WindowWidget.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
-class WindowSystemEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "gui_tests";
-        static char* argv[] = {name, nullptr};
-        m_system = std::make_unique<CWindowSystem>(argc, argv);
-        AfxSetResourceHandle(&ProgramResourceModule());
+// The dialogs (top-level "#32770" windows) that exist now.
+std::vector<HWND> Dialogs()
+{
+    std::vector<HWND> dialogs;
+    for (const auto& window : mlt::gui::impl::TopLevelWindows()) {
+        if (window->windowClass->name == u"#32770")
+            dialogs.push_back(window->handle);
     }
-    void TearDown() override { m_system.reset(); }
+    return dialogs;
+}
 
-private:
-    std::unique_ptr<CWindowSystem> m_system;
-};
-
-// gtest owns the environment.
-[[maybe_unused]] ::testing::Environment* const g_environment
-    = ::testing::AddGlobalTestEnvironment(new WindowSystemEnvironment);
+bool WaitsForPaint(const mlt::gui::impl::Window& window)
+{
+    if (!window.updateRegion.isEmpty())
+        return true;
+    for (const HWND child : window.children.Get()) {
+        const auto live = mlt::gui::impl::FindWindowPtr(child);
+        if (live && live->IsChild() && WaitsForPaint(*live))
+            return true;
+    }
+    return false;
+}
 
 QWidget* WidgetOf(HWND window)
 {
@@ -65,6 +71,17 @@ int QtKeyOf(UINT virtualKey)
 } // namespace
 
 namespace mlt::test {
+
+CTestWindowSystem::CTestWindowSystem()
+{
+    static int argc = 1;
+    static char name[] = "gui_tests";
+    static char* argv[] = {name, nullptr};
+    m_system = std::make_unique<CWindowSystem>(argc, argv);
+    AfxSetResourceHandle(&ProgramResourceModule());
+}
+
+CTestWindowSystem::~CTestWindowSystem() = default;
 
 bool PumpUntil(const std::function<bool()>& done, int milliseconds)
 {
@@ -126,6 +143,51 @@ void SaveScreenshot(HWND window, const char* name)
         return;
     const CString path = CString(folder) + u"/" + CString(name) + u".png";
     EXPECT_TRUE(SaveWindowImage(window, path)) << name;
+}
+
+CDialogAnswer::CDialogAnswer(UINT message, WPARAM wParam, LPARAM lParam, int delayMilliseconds)
+{
+    const std::vector<HWND> before = Dialogs();
+    m_thread = std::thread([this, before, message, wParam, lParam, delayMilliseconds] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            for (const HWND dialog : Dialogs()) {
+                if (std::find(before.begin(), before.end(), dialog) != before.end() || !IsWindowVisible(dialog))
+                    continue;
+                std::this_thread::sleep_for(std::chrono::milliseconds(delayMilliseconds));
+                ::PostMessage(dialog, message, wParam, lParam);
+                m_dialog = dialog;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+}
+
+CDialogAnswer::~CDialogAnswer()
+{
+    m_thread.join();
+}
+
+HWND ShownDialog()
+{
+    for (const HWND dialog : Dialogs()) {
+        if (IsWindowVisible(dialog))
+            return dialog;
+    }
+    return nullptr;
+}
+
+bool IsPainted(HWND window)
+{
+    const auto live = mlt::gui::impl::FindWindowPtr(window);
+    return live && !WaitsForPaint(*live);
+}
+
+bool IsModalWindow(HWND window)
+{
+    QWidget* widget = WidgetOf(window);
+    return widget && widget->windowHandle() && QGuiApplication::modalWindow() == widget->windowHandle();
 }
 
 } // namespace mlt::test

@@ -1,12 +1,31 @@
 #pragma once
-// Helpers for window tests: the window system (made once for the test program, on its main thread, with the
-// program's resources), running the waiting messages, input as the toolkit would deliver it, and pictures.
+// Helpers for window tests: the window system with the program's resources, running the waiting messages,
+// input as the toolkit would deliver it, and pictures.
 
 #include "WinUser.h"
 
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <thread>
+
+class CWindowSystem;
 
 namespace mlt::test {
+
+// A window system made on this thread (which becomes the user-interface thread), with the program's resources.
+class CTestWindowSystem {
+public:
+    CTestWindowSystem();
+    CTestWindowSystem(const CTestWindowSystem&) = delete;
+    CTestWindowSystem& operator=(const CTestWindowSystem&) = delete;
+    ~CTestWindowSystem();
+
+    CWindowSystem& System() { return *m_system; }
+
+private:
+    std::unique_ptr<CWindowSystem> m_system;
+};
 
 // Runs the waiting messages on this (the user-interface) thread until done() holds or the time is up.
 bool PumpUntil(const std::function<bool()>& done, int milliseconds = 5000);
@@ -20,5 +39,37 @@ void SendKey(HWND window, UINT virtualKey);
 
 // With MLT_SCREENSHOT_DIR set, writes a picture of the window to <dir>/<name>.png, so a person can look at it.
 void SaveScreenshot(HWND window, const char* name);
+
+// Waits for a dialog (a top-level "#32770" window) made after this object to come up and posts it one message;
+// joins on destruction.
+class CDialogAnswer {
+public:
+    CDialogAnswer(UINT message, WPARAM wParam, LPARAM lParam = 0, int delayMilliseconds = 30);
+    CDialogAnswer(const CDialogAnswer&) = delete;
+    CDialogAnswer& operator=(const CDialogAnswer&) = delete;
+    ~CDialogAnswer();
+
+    // The dialog that got the message (null until then).
+    HWND Dialog() const { return m_dialog; }
+
+private:
+    std::atomic<HWND> m_dialog{nullptr};
+    std::thread m_thread;
+};
+
+// A click of the dialog's control (WM_COMMAND with BN_CLICKED).
+inline CDialogAnswer ClickOnce(int controlId)
+{
+    return CDialogAnswer(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(controlId), BN_CLICKED));
+}
+
+// The first dialog (top-level "#32770" window) shown now; null when none is.
+HWND ShownDialog();
+
+// True when neither the window nor any of its children waits to be painted (user-interface thread).
+bool IsPainted(HWND window);
+
+// True while the window is the one the window system keeps modal: input to every other window is blocked.
+bool IsModalWindow(HWND window);
 
 } // namespace mlt::test

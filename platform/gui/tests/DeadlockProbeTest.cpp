@@ -1,0 +1,310 @@
+// What ordinary worker code does to windows, tried against the one user-interface thread: none of it may
+// freeze or deadlock that thread, and the waits of workers end when the window system does.
+
+#include "DeadlockProbe.h"
+#include "Dialog.h"
+#include "Sync.h"
+#include "WindowSystem.h"
+#include "Wnd.h"
+#include "WorkerThread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace {
+
+using mlt::test::CAskingWorker;
+using mlt::test::DeadlockProbe;
+using mlt::test::PumpUntil;
+using mlt::test::ShownDialog;
+using Clock = std::chrono::steady_clock;
+
+constexpr UINT kProbeMessage = WM_USER + 7;
+constexpr UINT kDialogTemplate = 609;
+constexpr int kChildId = 1001;
+constexpr DWORD kBoundedWait = 300;
+// A bounded wait that took longer than this was held up by something it should not have run.
+constexpr auto kBoundedWaitLimit = std::chrono::milliseconds(kBoundedWait + 1500);
+
+// A window whose paint takes a lock that workers also hold while they draw and ask for rectangles, as the
+// thumbnail loader and the paint of its panel do; it answers a message with its wParam plus one.
+class CProbeWnd : public CWnd {
+public:
+    explicit CProbeWnd(CCriticalSection& paintLock) : m_paintLock(paintLock) {}
+
+    BOOL CreateWithChild()
+    {
+        return CreateEx(0, nullptr, u"probe", WS_POPUP | WS_VISIBLE, CRect(40, 40, 240, 190), nullptr, 0)
+            && child.Create(nullptr, u"child", WS_CHILD | WS_VISIBLE, CRect(10, 10, 60, 40), this, kChildId);
+    }
+
+    CWnd child;
+    CEvent paintWaitsForLock{true, false};
+    std::atomic<int> paints{0};
+    std::atomic<int> answered{0};
+
+protected:
+    void OnPaint()
+    {
+        CPaintDC dc(this);
+        paintWaitsForLock.SetEvent();
+        std::lock_guard hold(m_paintLock);
+        ++paints;
+    }
+
+    LRESULT OnProbe(WPARAM wParam, LPARAM)
+    {
+        ++answered;
+        return static_cast<LRESULT>(wParam) + 1;
+    }
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    CCriticalSection& m_paintLock;
+};
+
+BEGIN_MESSAGE_MAP(CProbeWnd, CWnd)
+ON_WM_PAINT()
+ON_MESSAGE(kProbeMessage, &CProbeWnd::OnProbe)
+END_MESSAGE_MAP()
+
+class WindowsFromWorkers : public DeadlockProbe {
+protected:
+    CCriticalSection m_paintLock;
+};
+
+TEST_F(WindowsFromWorkers, AWorkerHoldingThePaintLockInvalidatesAndQueriesTheWindow)
+{
+    CProbeWnd window(m_paintLock);
+    ASSERT_TRUE(window.CreateWithChild());
+    CEvent locked(true, false);
+    struct {
+        CRect client;
+        BOOL visible = FALSE;
+        CWnd* parent = nullptr;
+        CWnd* item = nullptr;
+    } answers;
+    std::thread worker([&] {
+        std::lock_guard hold(m_paintLock);
+        locked.SetEvent();
+        window.paintWaitsForLock.Wait(INFINITE);
+        window.Invalidate();
+        window.GetClientRect(&answers.client);
+        answers.visible = window.IsWindowVisible();
+        answers.parent = window.child.GetParent();
+        answers.item = window.GetDlgItem(kChildId);
+    });
+    ASSERT_EQ(WAIT_OBJECT_0, locked.Wait(INFINITE));
+    window.UpdateWindow(); // the paint waits for the worker's lock
+    worker.join();
+    EXPECT_EQ(1, window.paints.load());
+    EXPECT_EQ(CRect(0, 0, 200, 150), answers.client);
+    EXPECT_TRUE(answers.visible);
+    EXPECT_EQ(&window, answers.parent);
+    EXPECT_EQ(&window.child, answers.item);
+    EXPECT_TRUE(PumpUntil([&] { return window.paints.load() == 2; })) << "the worker's invalidation is painted";
+}
+
+// The waits a user-interface thread makes for its workers; each must answer a worker's send meanwhile, or the
+// worker blocked in it never gets to what the wait waits for.
+struct UiWait {
+    const char* name;
+    // Starts a worker that calls send (and so needs the user-interface thread) before it lets the wait end.
+    std::function<void(CCriticalSection& lock, const std::function<void()>& send)> waitForWorkerThatSends;
+};
+
+const UiWait kUiWaits[] = {
+    {"an event",
+        [](CCriticalSection&, const std::function<void()>& send) {
+            CEvent done;
+            std::thread worker([&] {
+                send();
+                done.SetEvent();
+            });
+            EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(done, INFINITE));
+            worker.join();
+        }},
+    {"a thread's end",
+        [](CCriticalSection&, const std::function<void()>& send) {
+            CWorkerThread worker;
+            worker.Start([&] {
+                send();
+                return DWORD{0};
+            });
+            EXPECT_TRUE(worker.Wait(INFINITE));
+        }},
+    {"a thread object going away",
+        [](CCriticalSection&, const std::function<void()>& send) {
+            CWorkerThread worker;
+            worker.Start([&] {
+                send();
+                return DWORD{0};
+            });
+        }},
+    {"a critical section",
+        [](CCriticalSection& lock, const std::function<void()>& send) {
+            CEvent holding(true, false);
+            std::thread worker([&] {
+                std::lock_guard hold(lock);
+                holding.SetEvent();
+                Sleep(50);
+                send();
+            });
+            holding.Wait(INFINITE);
+            lock.Lock();
+            lock.Unlock();
+            worker.join();
+        }},
+    {"a condition polled until it holds",
+        [](CCriticalSection&, const std::function<void()>& send) {
+            std::atomic<bool> done{false};
+            std::thread worker([&] {
+                send();
+                done = true;
+            });
+            EXPECT_TRUE(WaitUntil([&] { return done.load(); }, INFINITE));
+            worker.join();
+        }},
+};
+
+TEST_F(WindowsFromWorkers, EveryWaitOfTheUserInterfaceThreadAnswersAWorkersSend)
+{
+    for (const UiWait& wait : kUiWaits) {
+        CProbeWnd window(m_paintLock);
+        ASSERT_TRUE(window.CreateWithChild());
+        const HWND handle = window;
+        std::atomic<LRESULT> result{0};
+        wait.waitForWorkerThatSends(m_paintLock, [&] { result = ::SendMessage(handle, kProbeMessage, 41, 0); });
+        EXPECT_EQ(42, result.load()) << wait.name;
+        EXPECT_EQ(1, window.answered.load()) << wait.name;
+    }
+}
+
+TEST_F(WindowsFromWorkers, ASleepOfTheUserInterfaceThreadAnswersAWorkersSend)
+{
+    CProbeWnd window(m_paintLock);
+    ASSERT_TRUE(window.CreateWithChild());
+    const HWND handle = window;
+    std::thread worker([&] { ::SendMessage(handle, kProbeMessage, 1, 0); });
+    Sleep(kBoundedWait);
+    EXPECT_EQ(1, window.answered.load()) << "answered while this thread slept";
+    worker.join();
+}
+
+// A dialog that a worker runs modally; the test ends it as the user would.
+class CWorkerDialog : public CDialog {
+public:
+    CWorkerDialog() : CDialog(kDialogTemplate) {}
+};
+
+// The bounded waits of a user-interface thread: each must end on time although a worker asks for a modal
+// dialog meanwhile, which must come up only once the thread is back in its loop.
+struct BoundedWait {
+    const char* name;
+    std::function<void()> wait;
+};
+
+TEST_F(WindowsFromWorkers, AWorkersModalDialogWaitsUntilABoundedWaitHasEnded)
+{
+    CEvent never(true, false);
+    CWorkerThread neverEnds;
+    neverEnds.Start([&] {
+        never.Wait(INFINITE);
+        return DWORD{0};
+    });
+    const BoundedWait waits[] = {
+        {"Sleep", [] { Sleep(kBoundedWait); }},
+        {"an event", [&] { EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(never, kBoundedWait)); }},
+        {"a thread's end", [&] { EXPECT_FALSE(neverEnds.Wait(kBoundedWait)); }},
+        {"a polled condition", [] { EXPECT_FALSE(WaitUntil([] { return false; }, kBoundedWait)); }},
+        {"putting a new window on the screen, which runs the toolkit's events",
+            [this] {
+                CProbeWnd shown(m_paintLock);
+                ASSERT_TRUE(shown.CreateWithChild());
+                EXPECT_TRUE(PresentWindowNow(shown));
+            }},
+    };
+    for (const BoundedWait& bounded : waits) {
+        CWorkerDialog dialog;
+        CAskingWorker worker([&] { return dialog.DoModal(); });
+        const auto started = Clock::now();
+        bounded.wait();
+        EXPECT_LT(Clock::now() - started, kBoundedWaitLimit) << bounded.name;
+        EXPECT_EQ(nullptr, ShownDialog()) << bounded.name << ": no modal loop inside the wait";
+        const mlt::test::CDialogAnswer ok = mlt::test::ClickOnce(IDOK);
+        EXPECT_TRUE(PumpUntil([&] { return worker.HasAnswer(); })) << bounded.name;
+        EXPECT_EQ(IDOK, worker.Answer()) << bounded.name << ": the dialog came up from the loop";
+    }
+    never.SetEvent();
+}
+
+TEST_F(WindowsFromWorkers, AWorkersDoModalAndSendFailWhenTheWindowSystemStops)
+{
+    CWorkerDialog dialog;
+    CProbeWnd window(m_paintLock);
+    ASSERT_TRUE(window.CreateWithChild());
+    const HWND handle = window;
+    CAskingWorker modal([&] { return dialog.DoModal(); });
+    CAskingWorker sending([&] { return ::SendMessage(handle, kProbeMessage, 1, 0); });
+    StopWindowSystem(); // before this thread took anything from its queue, as at the program's end
+    EXPECT_EQ(-1, modal.Answer()) << "a dialog that never came up";
+    EXPECT_EQ(0, sending.Answer());
+    EXPECT_EQ(0, window.answered.load());
+}
+
+TEST_F(WindowsFromWorkers, AWorkersDoModalFailsOnceTheMessageLoopHasEnded)
+{
+    PostQuitMessage(3);
+    ASSERT_EQ(3, RunMessageLoop());
+    CWorkerDialog dialog;
+    // The program's shut-down waits for its workers: none may wait for a dialog that nobody will see.
+    CAskingWorker worker([&] { return dialog.DoModal(); });
+    EXPECT_EQ(-1, worker.Answer());
+}
+
+// A dialog that shows itself while it initialises, as the popups that animate their opening do.
+class CSelfShowingDialog : public CDialog {
+public:
+    CSelfShowingDialog() : CDialog(kDialogTemplate) {}
+
+    bool modalWhenShown = false;
+    bool modalWhileRunning = false;
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        ShowWindow(SW_SHOW);
+        modalWhenShown = mlt::test::IsModalWindow(m_hWnd);
+        SetTimer(1, 30);
+        return TRUE;
+    }
+
+    void OnTimer(UINT_PTR)
+    {
+        KillTimer(1);
+        modalWhileRunning = mlt::test::IsModalWindow(m_hWnd);
+        EndDialog(IDOK);
+    }
+
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CSelfShowingDialog, CDialog)
+ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+TEST_F(WindowsFromWorkers, AModalDialogIsModalFromItsFirstMessage)
+{
+    CSelfShowingDialog dialog;
+    EXPECT_EQ(IDOK, dialog.DoModal());
+    EXPECT_TRUE(dialog.modalWhenShown);
+    EXPECT_TRUE(dialog.modalWhileRunning);
+}
+
+} // namespace
