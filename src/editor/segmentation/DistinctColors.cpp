@@ -28,7 +28,7 @@ DistinctColors::DistinctColors(const PixelGrid<FloatColor>& picture) : m_numbers
 {
     static_assert(sizeof(FloatColor) == 3 * sizeof(float));
     const std::size_t size = std::bit_ceil(2 * picture.Size() + 1);
-    mlt::LargeVector<std::uint32_t> table(size, kEmpty);
+    std::vector<std::uint32_t> table(size, kEmpty);
     for (std::size_t p = 0; p < picture.Size(); ++p) {
         const FloatColor& colour = picture[p];
         std::size_t slot = Hash(colour) & (size - 1);

@@ -4,10 +4,10 @@
 // its close to a million pixels.
 
 #include "FloatColor.h"
-#include "LargeAllocator.h"
 #include "PixelGrid.h"
 
 #include <cstdint>
+#include <vector>
 
 class DistinctColors {
 public:
@@ -15,10 +15,10 @@ public:
     explicit DistinctColors(const PixelGrid<FloatColor>& picture);
 
     // In the order of their first pixels in raster order.
-    const mlt::LargeVector<FloatColor>& Colors() const { return m_colours; }
+    const std::vector<FloatColor>& Colors() const { return m_colours; }
     std::uint32_t NumberOf(size_t pixel) const { return m_numbers[pixel]; }
 
 private:
-    mlt::LargeVector<FloatColor> m_colours;
+    std::vector<FloatColor> m_colours;
     PixelGrid<std::uint32_t> m_numbers;
 };

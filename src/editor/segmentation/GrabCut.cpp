@@ -208,7 +208,7 @@ void CGrabCut::Fit()
 // next re-estimation gives each pixel.
 void CGrabCut::EvaluateColors()
 {
-    const mlt::LargeVector<FloatColor>& colors = m_distinctColors.Colors();
+    const std::vector<FloatColor>& colors = m_distinctColors.Colors();
     m_backgroundMixture.Evaluate(colors, m_densities);
     for (std::size_t c = 0; c < colors.size(); ++c) {
         m_colorCapacities[c].source = -std::log(m_densities[c].density);

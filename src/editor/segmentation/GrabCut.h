@@ -91,11 +91,11 @@ private:
     float m_beta = 0.0f;
     // For each distinct colour, under the mixtures as they are (while m_colorTermsAreCurrent): the data costs
     // (minus the logarithms of the densities) and the most likely components.
-    mlt::LargeVector<TerminalCapacities> m_colorCapacities;
-    mlt::LargeVector<std::uint8_t> m_likelyBackground;
-    mlt::LargeVector<std::uint8_t> m_likelyForeground;
+    std::vector<TerminalCapacities> m_colorCapacities;
+    std::vector<std::uint8_t> m_likelyBackground;
+    std::vector<std::uint8_t> m_likelyForeground;
     bool m_colorTermsAreCurrent = false;
-    mlt::LargeVector<MixtureDensity> m_densities; // room for the densities of every colour under one mixture
+    std::vector<MixtureDensity> m_densities; // room for the densities of every colour under one mixture
     // Built by the first cut and after changes of the trimap, solved again by every other cut.
     std::unique_ptr<MaxFlowGraph> m_graph;
     bool m_graphIsStale = true; // the trimap changed since the graph was built

@@ -428,7 +428,7 @@ int MaxFlowGraph::DistanceToTerminal(Node* node) const
     }
 }
 
-void MaxFlowGraph::SetOrphan(Node* node, mlt::LargeVector<Node*>& list)
+void MaxFlowGraph::SetOrphan(Node* node, std::vector<Node*>& list)
 {
     node->parent = kOrphan;
     list.push_back(node);

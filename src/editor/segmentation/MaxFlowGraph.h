@@ -22,11 +22,10 @@
 // When memory runs out, the error callback (if any) is called with "Not enough memory!" and std::bad_alloc is
 // thrown. The graph is then of no further use until the next Reset.
 
-#include "LargeAllocator.h"
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 using AllocationErrorCallback = void (*)(const char* text);
 
@@ -103,19 +102,19 @@ private:
     template <bool kSinkTree>
     void ProcessOrphan(Node* orphan);
     int DistanceToTerminal(Node* node) const;
-    void SetOrphan(Node* node, mlt::LargeVector<Node*>& list);
+    void SetOrphan(Node* node, std::vector<Node*>& list);
 
     // The grid's cells row by row, in a frame of cells that are never nodes: every node has all eight
     // neighbouring cells.
-    mlt::LargeVector<Node> m_nodes;
+    std::vector<Node> m_nodes;
     int m_stride = 0; // cells of a row, the frame included
     std::array<std::ptrdiff_t, 8> m_offsets{}; // from a cell to its neighbour in each direction
-    mlt::LargeVector<Node*> m_active; // the queue of nodes to grow, a ring from m_activeFirst
-    mlt::LargeVector<Node*> m_path; // the tree nodes of the augmenting path, from the middle outwards
+    std::vector<Node*> m_active; // the queue of nodes to grow, a ring from m_activeFirst
+    std::vector<Node*> m_path; // the tree nodes of the augmenting path, from the middle outwards
     // The orphans of the current augmentation, in the order they were found, and those of the adoption under
     // way, first in first out.
-    mlt::LargeVector<Node*> m_pathOrphans;
-    mlt::LargeVector<Node*> m_adoptionOrphans;
+    std::vector<Node*> m_pathOrphans;
+    std::vector<Node*> m_adoptionOrphans;
     AllocationErrorCallback m_errorCallback;
     float m_flow = 0.0f;
     std::size_t m_activeFirst = 0;

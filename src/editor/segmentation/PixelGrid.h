@@ -1,12 +1,10 @@
 #pragma once
 // A width x height array of one element type, stored row by row with row 0 at the top of the picture:
-// element (x, y) lives at index y * width + x. Grids of working and full-size pictures run to tens of megabytes,
-// so they take their memory from the large-array allocator.
-
-#include "LargeAllocator.h"
+// element (x, y) lives at index y * width + x.
 
 #include <cassert>
 #include <cstddef>
+#include <vector>
 
 template <class T>
 class PixelGrid {
@@ -48,5 +46,5 @@ private:
 
     int m_width = 0;
     int m_height = 0;
-    mlt::LargeVector<T> m_data;
+    std::vector<T> m_data;
 };
