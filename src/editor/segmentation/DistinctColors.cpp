@@ -1,16 +1,20 @@
 #include "DistinctColors.h"
 
 #include <bit>
-#include <cstring>
 
 namespace {
 
 constexpr std::uint32_t kEmpty = 0;
 
 // Colours are told apart by their bits: equal bits give equal results in every computation.
+bool SameBits(float a, float b)
+{
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+
 bool SameBits(const FloatColor& a, const FloatColor& b)
 {
-    return std::memcmp(&a, &b, sizeof(FloatColor)) == 0;
+    return SameBits(a.red, b.red) && SameBits(a.green, b.green) && SameBits(a.blue, b.blue);
 }
 
 std::uint64_t Hash(const FloatColor& colour)
@@ -26,7 +30,6 @@ std::uint64_t Hash(const FloatColor& colour)
 // An open hash table with room for twice the pixels, whose entries are colour numbers + 1 (0 when empty).
 DistinctColors::DistinctColors(const PixelGrid<FloatColor>& picture) : m_numbers(picture.Width(), picture.Height())
 {
-    static_assert(sizeof(FloatColor) == 3 * sizeof(float));
     const std::size_t size = std::bit_ceil(2 * picture.Size() + 1);
     std::vector<std::uint32_t> table(size, kEmpty);
     for (std::size_t p = 0; p < picture.Size(); ++p) {
