@@ -28,6 +28,8 @@ struct FolderMonitorOptions {
     std::function<bool(const CString& device)> isRemovable;
     // A stand-in for a smaller event queue (0: the system's).
     size_t queueLimit = 0;
+    // How long a stop waits for the thread before leaving it to end on its own.
+    DWORD stopWait = 10;
 };
 
 struct FolderMonitorRequest {
@@ -55,6 +57,8 @@ public:
 
     void RequestStop();
     bool StopRequested() const { return m_stop; }
+    // Set by the thread as its last step.
+    CEvent& Finished() { return m_finished; }
 
     // From any thread: queued for the monitor's thread, which is woken.
     void Post(FolderMonitorRequest request);
@@ -75,6 +79,7 @@ private:
     const FolderMonitorOptions m_options;
     CFolderChangeWatch m_watch;
     std::atomic<bool> m_stop{false};
+    CEvent m_finished{true};
     std::mutex m_requestLock;
     std::vector<FolderMonitorRequest> m_requests;
     std::mutex m_eventLock;
