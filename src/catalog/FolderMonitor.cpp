@@ -45,17 +45,19 @@ void CFolderMonitor::StartMonitoring()
     Post(FolderMonitorRequest::Kind::FollowMounts);
 }
 
-void CFolderMonitor::StopMonitoring()
+bool CFolderMonitor::StopMonitoring()
 {
     if (!m_state)
-        return;
+        return true;
     m_state->RequestStop();
-    if (m_state->Finished().Wait(m_options.stopWait) == WAIT_OBJECT_0)
+    const bool ended = m_state->Finished().Wait(m_options.stopWait) == WAIT_OBJECT_0;
+    if (ended)
         m_thread.join();
     else
         m_thread.detach();
     m_suspensionDepth = m_state->SuspensionDepth();
     m_state.reset();
+    return ended;
 }
 
 void CFolderMonitor::WatchFolder(const CString& path)
@@ -71,6 +73,11 @@ void CFolderMonitor::AddDriveWatch(const CString& root)
 void CFolderMonitor::RemoveDriveWatch(const CString& root)
 {
     Post(FolderMonitorRequest::Kind::RemoveDriveRoot, root);
+}
+
+void CFolderMonitor::CheckMounts()
+{
+    Post(FolderMonitorRequest::Kind::MountsChanged);
 }
 
 void CFolderMonitor::WaitForRequests()

@@ -48,12 +48,14 @@ public:
     // Starts the thread, which watches the catalogued folders and follows the mounts of removable media.
     void StartMonitoring();
     // Raises the stop flag and gives the thread a bounded time to end; a thread still busy then is left to end
-    // on its own, its catalogue connection closed on it.
-    void StopMonitoring();
+    // on its own, its catalogue connection closed on it. True when the thread ended in that time.
+    bool StopMonitoring();
     // Watches the folder and every folder below it.
     void WatchFolder(const CString& path);
     void AddDriveWatch(const CString& root);
     void RemoveDriveWatch(const CString& root);
+    // Has the thread read the mount table again (it also does so whenever the system's table changes).
+    void CheckMounts();
     // Returns once the thread has handled every request made before.
     void WaitForRequests();
 
