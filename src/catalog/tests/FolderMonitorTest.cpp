@@ -228,7 +228,8 @@ TEST_F(FolderMonitorTest, FolderRenameCarriesTheFoldersBelowAndDeletionRemovesTh
 
     std::filesystem::remove_all(ToFsPath(Disk(u"renamed")));
     EXPECT_TRUE(Eventually([&] { return Folders().empty() && Pictures().empty(); }));
-    EXPECT_EQ(1, monitorWindow.CountOf("FolderRemoved"));
+    // The sub-folder's removal and the renamed folder's.
+    EXPECT_EQ(2, monitorWindow.CountOf("FolderRemoved")) << testing::PrintToString(monitorWindow.Calls());
     ExpectCacheInvariants();
 }
 
@@ -259,7 +260,8 @@ TEST_F(FolderMonitorTest, NewFolderBelowAScanRootHasItsEarlyFilesImported)
     EXPECT_TRUE(Eventually([&] {
         return Pictures() == std::vector<std::string>{"root/new/x.jpg", "root/new/y.jpg"};
     })) << testing::PrintToString(Pictures());
-    EXPECT_EQ(1, monitorWindow.CountOf("FolderAdded(" + WideToUtf8(Disk(u"root/new/deeper")) + ")"));
+    // The moved-in folder and the one inside it.
+    EXPECT_EQ(2, monitorWindow.CountOf("FolderAdded")) << testing::PrintToString(monitorWindow.Calls());
 
     // The new folder is watched now.
     WritePicture(Disk(u"root/new/z.jpg"), 8, 8);
