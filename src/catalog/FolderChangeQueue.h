@@ -59,6 +59,13 @@ private:
         unsigned batches = 0;
     };
     using EntryKey = std::pair<int, CString>;
+    // Spelled out: the pair's own ordering would compare the names through their pointer conversion.
+    struct EntryKeyOrder {
+        bool operator()(const EntryKey& a, const EntryKey& b) const
+        {
+            return a.first != b.first ? a.first < b.first : a.second < b.second;
+        }
+    };
     struct NewFile {
         DWORD due = 0;
         bool suspended = false;
@@ -75,7 +82,7 @@ private:
 
     const DWORD m_quietTime;
     std::deque<QueuedEvent> m_events;
-    std::map<EntryKey, NewFile> m_newFiles;
+    std::map<EntryKey, NewFile, EntryKeyOrder> m_newFiles;
     std::optional<LastFileChange> m_lastFileChange;
     unsigned m_batches = 0;
 };
