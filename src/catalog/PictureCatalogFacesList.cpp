@@ -77,8 +77,7 @@ void CPictureCatalog::AppendToFaceList(const CString& statement, const SQLite3Pa
 {
     std::vector<FaceListRecord> records;
     for (CSQLite3Cursor rows = QueryText(statement, params); !rows.AtEnd(); rows.Step())
-        records.push_back(
-            {rows.FieldInt(0), rows.FieldInt(1), rows.FieldInt(2), rows.FieldInt(3), rows.FieldInt(4)});
+        records.push_back({rows.FieldInt(0), rows.FieldInt(1), rows.FieldInt(2), rows.FieldInt(3), rows.FieldInt(4)});
     const size_t step = interleaved ? 2 : 1;
     for (size_t first = 0; first < step; ++first)
         for (size_t i = first; i < records.size(); i += step)

@@ -58,5 +58,6 @@ void CPictureCatalog::QueueUnsearchedPictures(const std::vector<int>& pictureIds
                                          u"PIC_DIR_ID = F_ID ",
              {IdListParam(pictureIds)});
          !rows.AtEnd() && stop == 0; rows.Step())
-        g_faceSearchQueue.Append({rows.FieldInt(0), WithOneTrailingSeparator(rows.FieldString(1)) + rows.FieldString(2)});
+        g_faceSearchQueue.Append(
+            {rows.FieldInt(0), WithOneTrailingSeparator(rows.FieldString(1)) + rows.FieldString(2)});
 }

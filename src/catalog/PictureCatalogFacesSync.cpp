@@ -102,8 +102,7 @@ bool CPictureCatalog::CountFacesPendingTraining()
 
 int CPictureCatalog::GetFacesWithoutUploadedImage(std::vector<int>& faceIds)
 {
-    return ListIds(
-        *this, {u"Select ID from TRAIN_INFO where V_FUP = 0 and V_ID != 'NULL' and  V_ACT !=4"}, faceIds);
+    return ListIds(*this, {u"Select ID from TRAIN_INFO where V_FUP = 0 and V_ID != 'NULL' and  V_ACT !=4"}, faceIds);
 }
 
 // Actions other than the four are not listed; the lists are filled only once the whole query has been read.
@@ -189,9 +188,9 @@ int CPictureCatalog::GetPersonIdOfVector(
     try {
         const CCatalogReadTransaction snapshot(*this);
         for (const CString& vectorId : vectorIds) {
-            const int personId = TableInt(
-                u"Select PER_ID from PIC_PER_RELATION where ID = (Select ID from TRAIN_INFO where V_ID = ?)",
-                {vectorId});
+            const int personId
+                = TableInt(u"Select PER_ID from PIC_PER_RELATION where ID = (Select ID from TRAIN_INFO where V_ID = ?)",
+                    {vectorId});
             records.push_back({vectorId, personId == 0 ? CString() : CachedPersonName(personId)});
         }
         return 0;
@@ -278,8 +277,8 @@ int CPictureCatalog::ApplyRecognitionResult(const std::vector<RecognitionRecord>
             const int pictureId = face.FieldInt(1);
             face.Finalize();
 
-            int personId = TableInt(
-                u"Select F_ID from FOLDER_INFO where F_NAME=? and F_KIND =3", {recognition.personName});
+            int personId
+                = TableInt(u"Select F_ID from FOLDER_INFO where F_NAME=? and F_KIND =3", {recognition.personName});
             if (personId <= 0) {
                 Execute(u"Insert into FOLDER_INFO (F_KIND,F_NAME,F_GID) values (3,?,?)",
                     {recognition.personName, recognition.personWebId});

@@ -19,8 +19,8 @@ protected:
             faces.push_back(MakeTestFace(static_cast<int>(i) + 1));
         EXPECT_EQ(1, Catalog().StoreFaces(picture, ToStore(faces)));
         std::vector<int> ids;
-        for (CSQLite3Cursor row = Catalog().Query("select ID from PIC_PER_RELATION where PIC_ID = ? order by ID",
-                 {picture});
+        for (CSQLite3Cursor row
+             = Catalog().Query("select ID from PIC_PER_RELATION where PIC_ID = ? order by ID", {picture});
              !row.AtEnd(); row.Step())
             ids.push_back(row.FieldInt(0));
         for (size_t i = 0; i < ids.size(); ++i)
@@ -151,8 +151,8 @@ TEST_F(FaceListTest, TheCountsLeaveOutDeletedFaces)
     Catalog().AddPerson(ann);
     const std::vector<int> faces = PictureWithFaces(u"/p/a.jpg", {0, ann.personId, ann.personId, 0, 0});
     // Recognised; recognised but deleted; trained; trained but deleted; marked for training.
-    const char16_t* const states[] = {u"V_STATUS = 5", u"V_STATUS = 5, V_ACT = 4", u"V_STATUS = 1",
-        u"V_STATUS = 1, V_ACT = 4", u"V_ACT = 1"};
+    const char16_t* const states[]
+        = {u"V_STATUS = 5", u"V_STATUS = 5, V_ACT = 4", u"V_STATUS = 1", u"V_STATUS = 1, V_ACT = 4", u"V_ACT = 1"};
     for (size_t i = 0; i < faces.size(); ++i)
         Catalog().Execute(CString(u"update TRAIN_INFO set ") + states[i] + u" where ID = ?", {faces[i]});
     EXPECT_TRUE(counts() == (Counts{5, 1, 2, 3}));

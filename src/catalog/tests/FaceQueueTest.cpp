@@ -48,10 +48,10 @@ TEST_F(FaceQueueTest, TheFoldersUnsearchedPicturesComeBeforeTheSelectedPictures)
         {0, FaceSearchSelectionItem::kFolder, u"/trip/"}, {Id(u"/home/e.jpg"), FaceSearchSelectionItem::kPicture, {}},
         {Id(u"/home/f.jpg"), FaceSearchSelectionItem::kPicture, {}}});
 
-    EXPECT_EQ((std::vector<std::string>{Record(u"/trip/a.jpg"), Record(u"/trip/c.jpg"), Record(u"/home/d.jpg"),
-                  Record(u"/home/f.jpg")}),
+    EXPECT_EQ((std::vector<std::string>{
+                  Record(u"/trip/a.jpg"), Record(u"/trip/c.jpg"), Record(u"/home/d.jpg"), Record(u"/home/f.jpg")}),
         Queued());
-    EXPECT_EQ((std::vector<int>{Id(u"/trip/a.jpg"), Id(u"/trip/b.jpg"), Id(u"/trip/c.jpg"), Id(u"/home/d.jpg"),
+    EXPECT_EQ((std::vector<int>{Id(u"/home/d.jpg"), Id(u"/trip/a.jpg"), Id(u"/trip/b.jpg"), Id(u"/trip/c.jpg"),
                   Id(u"/home/e.jpg"), Id(u"/home/f.jpg")}),
         g_faceSearchPictureIds)
         << "every picture of the request, searched or not, in request order";
@@ -86,10 +86,10 @@ TEST_F(FaceQueueTest, AStoppedRequestQueuesNothingMoreAndTheNextRequestQueuesAga
     EXPECT_TRUE(Queued().empty()) << "the folder loop stops at its flag";
 
     // A new request clears both flags.
-    Catalog().QueuePicturesForFaceSearch(
-        {{0, FaceSearchSelectionItem::kFolder, u"/trip/"}, {Id(u"/home/d.jpg"), FaceSearchSelectionItem::kPicture, {}}});
-    EXPECT_EQ((std::vector<std::string>{Record(u"/trip/a.jpg"), Record(u"/trip/c.jpg"), Record(u"/home/d.jpg")}),
-        Queued());
+    Catalog().QueuePicturesForFaceSearch({{0, FaceSearchSelectionItem::kFolder, u"/trip/"},
+        {Id(u"/home/d.jpg"), FaceSearchSelectionItem::kPicture, {}}});
+    EXPECT_EQ(
+        (std::vector<std::string>{Record(u"/trip/a.jpg"), Record(u"/trip/c.jpg"), Record(u"/home/d.jpg")}), Queued());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "CacheEditor.h"
 #include "CatalogFixture.h"
 #include "FaceTestData.h"
+#include "FileSystem.h"
 #include "PictureFile.h"
 
 #include <gtest/gtest.h>
@@ -12,9 +13,14 @@ namespace {
 
 class FacesTest : public CatalogFixture {
 protected:
-    int Picture(const char16_t* path = u"/p/a.jpg")
+    // A picture file of the test's folder, catalogued; what the import told the windows is forgotten.
+    int Picture(const char16_t* name = u"a.jpg")
     {
-        return Catalog().ImportPictureFiles(ScannedPicture(path), FALSE, FALSE);
+        const CString path = PathJoin(Folder(), name);
+        mlt::test::WriteFileBytes(path, "");
+        const int pictureId = Catalog().ImportPictureFiles(ScannedPicture(path), FALSE, FALSE);
+        windows.Clear();
+        return pictureId;
     }
 
     // Each face row joined with its training row: "id|picture|person|x1|y1|x2|y2|V_ID|V_FUP|V_ACT|V_STATUS".
@@ -83,20 +89,20 @@ TEST_F(FacesTest, CompleteFacesAreStoredWithTheirRowsBytesAndCachesAndThePicture
     EXPECT_EQ(2u, CachedFaceIds(picture).size());
     EXPECT_EQ(1, CachedSearchFlag(picture));
     EXPECT_EQ(2, Catalog().GetStoredFaceCount());
-    EXPECT_EQ((std::vector<std::string>{"FaceImage(501)", "FaceCount(1)", "FaceImage(503)", "FaceCount(2)",
-                  "Invalidate()"}),
+    EXPECT_EQ(
+        (std::vector<std::string>{"FaceImage(501)", "FaceCount(1)", "FaceImage(503)", "FaceCount(2)", "Invalidate()"}),
         windows.Calls());
     ExpectCacheInvariants();
 }
 
 TEST_F(FacesTest, APictureWithoutFacesIsMarkedAndAnUncachedPictureGetsRowsButNoCachedFaces)
 {
-    const int empty = Picture(u"/p/empty.jpg");
+    const int empty = Picture(u"empty.jpg");
     ASSERT_EQ(1, Catalog().StoreFaces(empty, {}));
     EXPECT_EQ("1", Text("select PIC_SEAR_FAC from PICTURE_INFO where PIC_ID = ?", {empty}));
     EXPECT_TRUE(FaceRows(empty).empty());
 
-    const int uncached = Picture(u"/p/uncached.jpg");
+    const int uncached = Picture(u"uncached.jpg");
     CPictureCatalog::RemovePictureFromCaches(uncached);
     ASSERT_EQ(1, Catalog().StoreFaces(uncached, ToStore({MakeTestFace(4)})));
     EXPECT_EQ(1u, FaceRows(uncached).size());
@@ -107,8 +113,8 @@ TEST_F(FacesTest, APictureWithoutFacesIsMarkedAndAnUncachedPictureGetsRowsButNoC
 
 TEST_F(FacesTest, TheCounterRunsOverThePicturesOfOneCatalogueObject)
 {
-    const int first = Picture(u"/p/a.jpg");
-    const int second = Picture(u"/p/b.jpg");
+    const int first = Picture(u"a.jpg");
+    const int second = Picture(u"b.jpg");
     Catalog().StoreFaces(first, ToStore({MakeTestFace(1), MakeTestFace(2)}));
     Catalog().StoreFaces(second, ToStore({MakeTestFace(3), MakeTestFace(4), MakeTestFace(5)}));
     EXPECT_EQ("FaceCount(5)", windows.Calls().back());
@@ -121,6 +127,7 @@ TEST_F(FacesTest, AFailedBlobWriteStoresNothingOfThePicture)
     ASSERT_EQ(1, Catalog().StoreFaces(picture, ToStore({MakeTestFace(1)})));
     ASSERT_EQ(1, Catalog().DeleteFaces({{Int("select ID from PIC_PER_RELATION"), picture, 0}}));
     Catalog().Execute(u"update PICTURE_INFO set PIC_SEAR_FAC = 0");
+    g_pictureInfoCache.at(picture)->faceSearchFlag = 0;
     const std::string before = FaceCountState();
     const auto faceFileLength = CPictureCatalog::GetFileLength(BlobFilePath(BlobKind::Face));
     windows.Clear();
@@ -134,9 +141,10 @@ TEST_F(FacesTest, AFailedBlobWriteStoresNothingOfThePicture)
     EXPECT_EQ(0, CachedSearchFlag(picture));
     EXPECT_TRUE(windows.Calls().empty());
     EXPECT_EQ(1, Catalog().GetStoredFaceCount());
-    EXPECT_EQ(-1, Catalog().AddFace(picture, MakeTestFace(4).ToStore()));
+    EXPECT_EQ(-1, Catalog().AddFace(picture, MakeTestFace(4, 400).ToStore()));
     EXPECT_EQ(before, FaceCountState());
-    EXPECT_EQ(faceFileLength, CPictureCatalog::GetFileLength(BlobFilePath(BlobKind::Face))) << "the freed crop range was reused";
+    EXPECT_EQ(faceFileLength, CPictureCatalog::GetFileLength(BlobFilePath(BlobKind::Face)))
+        << "the freed crop range was reused";
 }
 
 TEST_F(FacesTest, StoringReusesFreedRanges)
@@ -160,8 +168,8 @@ TEST_F(FacesTest, AManualFaceIsStoredUnnamedWithoutMarkingThePicture)
     const TestFace face = MakeTestFace(7);
     const int faceId = Catalog().AddFace(picture, face.ToStore());
     ASSERT_GT(faceId, 0);
-    EXPECT_EQ((std::vector<std::string>{std::to_string(faceId) + "|" + std::to_string(picture)
-                  + "|0|70|20|110|70|NULL|0|0|0"}),
+    EXPECT_EQ((std::vector<std::string>{
+                  std::to_string(faceId) + "|" + std::to_string(picture) + "|0|70|20|110|70|NULL|0|0|0"}),
         FaceRows(picture));
     EXPECT_EQ((std::vector<std::vector<BYTE>>{face.crop, face.feature}), StoredBytes(picture));
     EXPECT_EQ((std::vector<int>{faceId}), CachedFaceIds(picture));
@@ -177,7 +185,7 @@ TEST_F(FacesTest, AManualFaceIsStoredUnnamedWithoutMarkingThePicture)
 TEST_F(FacesTest, TheFacesOfAPictureAreReadBackInRowOrder)
 {
     const int picture = Picture();
-    const int other = Picture(u"/p/b.jpg");
+    const int other = Picture(u"b.jpg");
     const std::vector<TestFace> faces{MakeTestFace(1), MakeTestFace(2)};
     Catalog().StoreFaces(picture, ToStore(faces));
     Catalog().StoreFaces(other, ToStore({MakeTestFace(3)}));
@@ -198,7 +206,7 @@ TEST_F(FacesTest, TheFacesOfAPictureAreReadBackInRowOrder)
     }
     EXPECT_TRUE(result.faces[2].crop.empty() && result.faces[2].feature.empty());
 
-    const int without = Picture(u"/p/c.jpg");
+    const int without = Picture(u"c.jpg");
     EXPECT_EQ(0, Catalog().LoadFacesOfPicture(without));
     Catalog().CopyFacesToBuffer(0, result);
     EXPECT_TRUE(result.faces.empty());
@@ -224,9 +232,9 @@ TEST_F(FacesTest, ARangeLongerThanItsSlotLeavesTheFaceWithItsBoxOnly)
 TEST_F(FacesTest, PicturesWithFacesAreCountedAndCollectedForTheFaceView)
 {
     EXPECT_EQ(0, Catalog().CountPicturesWithFaces());
-    const int first = Picture(u"/p/a.jpg");
-    const int second = Picture(u"/p/b.jpg");
-    Picture(u"/p/c.jpg");
+    const int first = Picture(u"a.jpg");
+    const int second = Picture(u"b.jpg");
+    Picture(u"c.jpg");
     Catalog().StoreFaces(first, ToStore({MakeTestFace(1), MakeTestFace(2)}));
     Catalog().StoreFaces(second, ToStore({MakeTestFace(3)}));
     EXPECT_EQ(2, Catalog().CountPicturesWithFaces());
@@ -241,8 +249,8 @@ TEST_F(FacesTest, PicturesWithFacesAreCountedAndCollectedForTheFaceView)
     Catalog().LoadFacePictureIds(target, 1);
     EXPECT_EQ((std::vector<int>{first, second}), target.Snapshot());
     EXPECT_EQ(2u, CachedFaceIds(first).size()) << "the pictures are cached with their faces";
-    EXPECT_EQ((std::vector<std::string>{"Post(" + std::to_string(static_cast<int>(WM_FACE_PICTURES_LOADED - WM_USER))
-                  + ")"}),
+    EXPECT_EQ(
+        (std::vector<std::string>{"Post(" + std::to_string(static_cast<int>(WM_FACE_PICTURES_LOADED - WM_USER)) + ")"}),
         windows.Calls());
     ExpectCacheInvariants();
 

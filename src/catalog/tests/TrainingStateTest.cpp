@@ -48,9 +48,7 @@ void Recognise(CPictureCatalog& catalog, Face&)
 
 const Transition kTransitions[] = {
     {"found by the face search", nullptr,
-        [](CPictureCatalog& catalog, Face& face) {
-            catalog.StoreFaces(face.pictureId, ToStore({MakeTestFace(1)}));
-        },
+        [](CPictureCatalog& catalog, Face& face) { catalog.StoreFaces(face.pictureId, ToStore({MakeTestFace(1)})); },
         "NULL 0 0 0 0"},
     {"drawn by the user", nullptr,
         [](CPictureCatalog& catalog, Face& face) { catalog.AddFace(face.pictureId, MakeTestFace(1).ToStore()); },
@@ -58,8 +56,7 @@ const Transition kTransitions[] = {
     {"vector uploaded", "NULL 0 1 0 0", SetVector, "v1 0 1 0 0"},
     {"vector uploaded for a face that has one", "v0 0 0 0 0", SetVector, "v0 0 0 0 0"},
     {"vector uploaded for a face deleted meanwhile", "NULL 0 4 0 -", SetVector, "v1 0 4 0 -"},
-    {"face image uploaded", "v1 0 0 0 0", [](auto& c, auto& f) { c.MarkFaceImageUploaded({f.faceId}); },
-        "v1 1 0 0 0"},
+    {"face image uploaded", "v1 0 0 0 0", [](auto& c, auto& f) { c.MarkFaceImageUploaded({f.faceId}); }, "v1 1 0 0 0"},
     {"face image uploaded without vector", "NULL 0 0 0 0",
         [](auto& c, auto& f) { c.MarkFaceImageUploaded({f.faceId}); }, "NULL 0 0 0 0"},
     {"face image uploaded for a deleted face", "v1 0 4 0 -",
@@ -81,10 +78,19 @@ const Transition kTransitions[] = {
     {"recognised when named", "v1 1 0 0 A", Recognise, "v1 1 0 0 A"},
     {"recognised when deleted", "v1 1 4 0 -", Recognise, "v1 1 4 0 -"},
     {"deleted before its vector was sent", "NULL 0 1 0 A",
-        [](auto& c, auto& f) { c.DeleteFaces({{f.faceId, f.pictureId, f.personId}}); }, "gone"},
+        [](auto& c, auto& f) {
+            c.DeleteFaces({{f.faceId, f.pictureId, f.personId}});
+        },
+        "gone"},
     {"deleted after its vector was sent", "v1 1 0 3 A",
-        [](auto& c, auto& f) { c.DeleteFaces({{f.faceId, f.pictureId, f.personId}}); }, "v1 1 4 3 -"},
-    {"its picture removed", "NULL 0 0 0 0", [](auto& c, auto& f) { c.RemovePictures({{f.pictureId, f.folderId}}); },
+        [](auto& c, auto& f) {
+            c.DeleteFaces({{f.faceId, f.pictureId, f.personId}});
+        },
+        "v1 1 4 3 -"},
+    {"its picture removed", "NULL 0 0 0 0",
+        [](auto& c, auto& f) {
+            c.RemovePictures({{f.pictureId, f.folderId}});
+        },
         "NULL 0 4 0 -"},
     {"deletion accepted", "v1 1 4 3 -", [](auto& c, auto&) { c.DeleteVector({u"v1"}); }, "gone"},
     {"deletion accepted for a face not deleted", "v1 1 0 3 A", [](auto& c, auto&) { c.DeleteVector({u"v1"}); },
@@ -152,6 +158,7 @@ TEST_F(TrainingStateTest, EveryTransitionAndNoOther)
         SCOPED_TRACE(transition.event);
         // Each face on a picture of its own, and no vector id but the face's own in the catalogue.
         Catalog().Execute(u"delete from TRAIN_INFO");
+        Catalog().Execute(u"delete from PIC_PER_RELATION");
         CString path;
         path.Format(u"/faces/%d.jpg", ++number);
         Face face;
@@ -171,7 +178,8 @@ TEST_F(TrainingStateTest, OnlyTheFourActionsAreSetAndTheLargerWins)
     const int picture = Catalog().ImportPictureFiles(ScannedPicture(u"/p/a.jpg"), FALSE, FALSE);
     Catalog().StoreFaces(picture, ToStore({MakeTestFace(1), MakeTestFace(2), MakeTestFace(3), MakeTestFace(4)}));
     const int first = Catalog().TableInt(u"select min(ID) from TRAIN_INFO");
-    EXPECT_EQ(0, Catalog().SetFacesAction({{first, 1}, {first + 1, 4}, {first + 2, 5}, {first + 3, 3}, {first + 3, 2}}));
+    EXPECT_EQ(
+        0, Catalog().SetFacesAction({{first, 1}, {first + 1, 4}, {first + 2, 5}, {first + 3, 3}, {first + 3, 2}}));
     EXPECT_EQ((std::vector<int>{1, 4, 0, 3}),
         (std::vector<int>{Catalog().GetFaceAction(first), Catalog().GetFaceAction(first + 1),
             Catalog().GetFaceAction(first + 2), Catalog().GetFaceAction(first + 3)}));
