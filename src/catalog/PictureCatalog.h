@@ -309,10 +309,11 @@ public:
     // Readies this object's picture-file reader for face searches; its result.
     BOOL PrepareFaceDetection(BOOL enable);
     // Searches the faces of one picture file with this object's reader; they wait there for StorePictureFaces.
-    // False when the picture could not be searched (memory ran short): it is then not to be stored or marked.
+    // False when the picture could not be searched (memory ran short, no face model): it is then not to be
+    // stored or marked.
     bool DetectFaces(int pictureId, const CString& path);
-    // Stores what DetectFaces found and marks the picture searched, in one transaction. 1, or -1 (nothing
-    // stored, the picture unmarked).
+    // Stores what the last successful DetectFaces found and marks the picture searched, in one transaction,
+    // once. 1, or -1 (nothing stored, the picture unmarked).
     int StorePictureFaces();
     // The same for the faces of a picture found elsewhere; a face without crop or feature record is left out.
     int StoreFaces(int pictureId, std::span<const FaceToStore> faces);
@@ -478,6 +479,8 @@ private:
     // The faces of a catalogue statement into g_faceList; interleaved: the odd places first.
     void AppendToFaceList(const CString& statement, const SQLite3Params& params, bool interleaved);
     int m_storedFaceCount = 0;
+    // The picture whose faces the reader holds, until they are stored.
+    std::optional<int> m_detectedPictureId;
     // Per face read by LoadFacesOfPicture: x1, y1, x2, y2, crop offset, crop length, feature offset, feature
     // length.
     std::vector<int> m_pictureFaceRanges;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -54,13 +55,22 @@ BOOL CPictureCatalog::PrepareFaceDetection(BOOL enable)
     return m_pictureFile->EnableFaceBuffers(enable);
 }
 
+// Without the face model the reader searches nothing and keeps the result of the picture before: that result
+// must not be stored again, nor the picture taken as searched.
 bool CPictureCatalog::DetectFaces(int pictureId, const CString& path)
 {
-    return m_pictureFile->SearchFaces(pictureId, path, g_scanBackground.load());
+    m_detectedPictureId.reset();
+    if (!m_pictureFile->SearchFaces(pictureId, path, g_scanBackground.load())
+        || m_pictureFile->GetPictureId() != pictureId)
+        return false;
+    m_detectedPictureId = pictureId;
+    return true;
 }
 
 int CPictureCatalog::StorePictureFaces()
 {
+    if (!std::exchange(m_detectedPictureId, std::nullopt))
+        return -1;
     const CPictureFile& file = *m_pictureFile;
     std::vector<FaceToStore> faces;
     for (int i = 0; i < file.GetFaceCount(); ++i)

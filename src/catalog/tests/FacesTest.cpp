@@ -147,6 +147,16 @@ TEST_F(FacesTest, AFailedBlobWriteStoresNothingOfThePicture)
         << "the freed crop range was reused";
 }
 
+TEST_F(FacesTest, WithoutASearchOfThePictureNothingIsStoredOrMarked)
+{
+    const int picture = Picture();
+    EXPECT_EQ(-1, Catalog().StorePictureFaces());
+    // This program has not loaded the face model: the reader searches nothing.
+    EXPECT_FALSE(Catalog().DetectFaces(picture, PathJoin(Folder(), u"a.jpg")));
+    EXPECT_EQ(-1, Catalog().StorePictureFaces());
+    EXPECT_EQ("0", Text("select PIC_SEAR_FAC from PICTURE_INFO where PIC_ID = ?", {picture}));
+}
+
 TEST_F(FacesTest, StoringReusesFreedRanges)
 {
     const int picture = Picture();
