@@ -37,6 +37,7 @@ bool StoreAllFaces()
     const std::vector<BYTE> crop(kCropBytes, 0x5a);
     const std::vector<BYTE> feature(kFeatureBytes, 0x21);
     std::vector<FaceToStore> faces;
+    faces.reserve(kFacesPerPicture);
     for (int face = 0; face < kFacesPerPicture; ++face)
         faces.push_back({RECT{100 * face, 50, 100 * face + 80, 130}, crop, feature});
     for (int pictureId = 1; pictureId <= kFolders * kPicturesPerFolder; ++pictureId)

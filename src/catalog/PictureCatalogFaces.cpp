@@ -73,6 +73,7 @@ int CPictureCatalog::StorePictureFaces()
         return -1;
     const CPictureFile& file = *m_pictureFile;
     std::vector<FaceToStore> faces;
+    faces.reserve(static_cast<size_t>(std::max(file.GetFaceCount(), 0)));
     for (int i = 0; i < file.GetFaceCount(); ++i)
         faces.push_back(
             {file.GetFaceBoxes()[i], SlotBytes(file.GetCropSlots()[i]), SlotBytes(file.GetFeatureSlots()[i])});

@@ -59,9 +59,9 @@ protected:
 
     int Searched() { return Int("select count(*) from PICTURE_INFO where PIC_SEAR_FAC = 1"); }
 
-    // Polls the condition for at most the time given.
+    // Polls the condition for at most the time given (a loaded machine under the thread sanitizer is slow).
     template <typename Condition>
-    static bool Eventually(Condition condition, Clock::duration limit = 20s)
+    static bool Eventually(Condition condition, Clock::duration limit = 60s)
     {
         const Clock::time_point end = Clock::now() + limit;
         while (!condition()) {

@@ -40,6 +40,7 @@ inline TestFace MakeTestFace(int seed, int cropLength = 0, int featureLength = k
 inline std::vector<FaceToStore> ToStore(const std::vector<TestFace>& faces)
 {
     std::vector<FaceToStore> views;
+    views.reserve(faces.size());
     for (const TestFace& face : faces)
         views.push_back(face.ToStore());
     return views;
