@@ -588,6 +588,21 @@ void CCacheEditor::AddFace(const FaceRecord& face)
     g_facesByPicture.emplace(face.pictureId, g_faceRecords.insert(g_faceRecords.end(), face));
 }
 
+void CCacheEditor::MarkFacesSearched(int pictureId)
+{
+    constexpr int kFacesSearched = 1;
+    if (const auto cached = g_pictureInfoCache.find(pictureId); cached != g_pictureInfoCache.end())
+        cached->second->faceSearchFlag = kFacesSearched;
+}
+
+void CCacheEditor::SetFacePerson(int faceId, int pictureId, int personId)
+{
+    const auto [first, last] = g_facesByPicture.equal_range(pictureId);
+    for (auto face = first; face != last; ++face)
+        if (face->second->faceId == faceId)
+            face->second->personId = personId;
+}
+
 void CCacheEditor::AddPerson(const PersonRecord& person)
 {
     if (g_personInfoCache.contains(person.personId))

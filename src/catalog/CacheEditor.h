@@ -76,6 +76,11 @@ public:
     // The words both ways only, without index letters.
     void AddTagWordsWithoutLetters(int tagId, const std::vector<CString>& words);
     void AddFace(const FaceRecord& face);
+    // --- Faces.
+    // The cached picture's faces have been searched.
+    void MarkFacesSearched(int pictureId);
+    void SetFacePerson(int faceId, int pictureId, int personId);
+    // ---
     // A record already cached under its id or name stays as it is.
     void AddPerson(const PersonRecord& person);
     void AddAlbum(const AlbumRecord& album);

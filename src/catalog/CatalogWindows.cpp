@@ -9,6 +9,7 @@ namespace {
 std::atomic<ICatalogMainWindow*> s_mainWindow{nullptr};
 std::atomic<ICatalogThumbnailPanel*> s_thumbnailPanel{nullptr};
 std::atomic<ICatalogProgressPopup*> s_progressPopup{nullptr};
+std::atomic<ICatalogFaceSearchProgress*> s_faceSearchProgress{nullptr};
 
 } // namespace
 
@@ -49,4 +50,14 @@ void PostToCatalogMainWindow(UINT message)
 {
     if (ICatalogMainWindow* mainWindow = GetCatalogMainWindow())
         PostMessage(mainWindow->GetSafeHwnd(), message, 0, 0);
+}
+
+void SetCatalogFaceSearchProgress(ICatalogFaceSearchProgress* progress)
+{
+    s_faceSearchProgress = progress;
+}
+
+ICatalogFaceSearchProgress* GetCatalogFaceSearchProgress()
+{
+    return s_faceSearchProgress;
 }

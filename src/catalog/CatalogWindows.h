@@ -40,6 +40,10 @@ public:
     // Shows the text in a message box with an OK button and returns once the user has closed it; from any
     // thread.
     virtual void ShowMessageBox(const CString& text) = 0;
+
+    // --- Faces.
+    // Whether the picture view draws the boxes of the faces found; a stored face then repaints it.
+    virtual bool IsShowingFaceBoxes() = 0;
 };
 
 class ICatalogThumbnailPanel {
@@ -68,6 +72,30 @@ public:
     // Advances the popup by one item when its window exists.
     virtual void Step() = 0;
 };
+
+// --- Faces.
+// Posted to the main window (wParam 0, lParam 0) when the face search starts, and when it has ended or was
+// stopped (possibly twice for one search).
+constexpr UINT WM_FACE_SEARCH_STARTED = WM_USER + 312;
+constexpr UINT WM_FACE_SEARCH_ENDED = WM_USER + 313;
+// Posted to the main window (wParam 0, lParam 0) once the pictures with faces are in the caches; the main
+// window's handler of its move message shows them.
+constexpr UINT WM_FACE_PICTURES_LOADED = 0x0003;
+
+// The face-search progress window: the face search reports the pictures it has to search, each face it stored
+// and the running number of faces.
+class ICatalogFaceSearchProgress {
+public:
+    virtual ~ICatalogFaceSearchProgress() = default;
+    virtual void SetPictureCount(int count) = 0;
+    virtual void SetFaceCount(int count) = 0;
+    // The JPEG crop of the face just stored; the bytes are the window's to copy during the call.
+    virtual void ShowFaceImage(const BYTE* data, int length) = 0;
+};
+
+void SetCatalogFaceSearchProgress(ICatalogFaceSearchProgress* progress);
+ICatalogFaceSearchProgress* GetCatalogFaceSearchProgress();
+// ---
 
 // Installs the implementation (null removes it); the caller keeps it alive while installed.
 void SetCatalogMainWindow(ICatalogMainWindow* mainWindow);

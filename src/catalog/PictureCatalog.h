@@ -10,6 +10,7 @@
 
 #include "BlobFiles.h"
 #include "CString.h"
+#include "CatalogFaceRecords.h"
 #include "CatalogRecords.h"
 #include "SQLite3Connection.h"
 #include "SearchRequest.h"
@@ -18,11 +19,14 @@
 #include "WorkQueues.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
+#include <utility>
 #include <vector>
 
 class CCatalogTransaction;
@@ -302,6 +306,102 @@ public:
     // Words separated by single blanks; a text holding a double quote is one phrase without enclosing quotes.
     static void SplitKeywords(const CString& text, std::vector<CString>& words);
 
+    // --- Faces. Every face has a PIC_PER_RELATION row and a TRAIN_INFO row of the same id; its crop and its
+    // feature record lie in the face and feature blob files, written in the transaction that adds the rows.
+    // Readies this object's picture-file reader for face searches; its result.
+    BOOL PrepareFaceDetection(BOOL enable);
+    // Searches the faces of one picture file with this object's reader; they wait there for StorePictureFaces.
+    // False when the picture could not be searched (memory ran short, no face model): it is then not to be
+    // stored or marked.
+    bool DetectFaces(int pictureId, const CString& path);
+    // Stores what the last successful DetectFaces found and marks the picture searched, in one transaction,
+    // once. 1, or -1 (nothing stored, the picture unmarked).
+    int StorePictureFaces();
+    // The same for the faces of a picture found elsewhere; a face without crop or feature record is left out.
+    int StoreFaces(int pictureId, std::span<const FaceToStore> faces);
+    // A face the user marked on the picture, unnamed; the new face id, or -1 (nothing stored).
+    int AddFace(int pictureId, const FaceToStore& face);
+    // The number of faces this object has stored.
+    int GetStoredFaceCount() const { return m_storedFaceCount; }
+    // Replaces the list's content with x1, y1, x2, y2 of each face of the picture, in row order.
+    void GetFaceRects(int pictureId, std::vector<int>& rects);
+
+    // Empties g_faceSearchQueue, then queues the pictures of the selected folders and then the selected pictures
+    // whose faces were not searched yet.
+    void QueuePicturesForFaceSearch(const std::vector<FaceSearchSelectionItem>& items);
+    // Queues the unsearched pictures of one catalogued folder (its path as stored); append 0 empties the queue
+    // first.
+    void QueueFolderForFaceSearch(const CString& folderPath, int append);
+
+    // The number of catalogued pictures with a face; -1 on a catalogue error.
+    int CountPicturesWithFaces();
+    // Mode 1: replaces the target's ids with the pictures that have faces and caches them with their folders,
+    // dates and tags, then posts WM_FACE_PICTURES_LOADED; g_faceViewLoadStop ends it early. Other modes do
+    // nothing.
+    void LoadFacePictureIds(CGuardedList<int>& target, int mode);
+    // Reads the boxes and blob ranges of the picture's faces into this object; their number, or -1.
+    int LoadFacesOfPicture(int pictureId);
+    // The faces LoadFacesOfPicture read, with their crops and feature records: count faces, of which those
+    // beyond the ones read stay empty. 0.
+    int CopyFacesToBuffer(int count, PictureFaces& result);
+
+    // Fills g_faceList by g_faceNamingMode: naming, the unnamed faces (the odd places first, then the even
+    // ones) and then the named ones by person, leaving out faces marked deleted; confirming, the faces the web
+    // service recognised, by person. lastSearchOnly (naming only): only faces of the last face search's
+    // pictures. A catalogue error leaves what was listed.
+    void LoadFaceList(int lastSearchOnly);
+    static void ClearFaceList();
+    // Copies the cached person of that name into the record; nothing when there is none.
+    static void GetPersonRecord(const CString& name, PersonRecord& person);
+    // Face counts; -1 on a catalogue error.
+    int CountFaces();
+    // Recognised by the web service and not deleted.
+    int CountRecognizedFaces();
+    // Trained or marked for training, not deleted.
+    int CountFacesToTrain();
+    int CountUnnamedFaces();
+
+    // --- Face training state (TRAIN_INFO: V_ID, V_FUP, V_ACT, V_STATUS; values in CatalogFaceRecords.h).
+    // Sets each face's action (1 train, 2 reject, 3 confirm, 4 deleted); pairs with another action are passed
+    // over; of two actions for one face the larger wins. 0, or -1 (nothing changed).
+    int SetFacesAction(const std::vector<std::pair<int, int>>& faceActions);
+    // The user confirmed these recognitions: they leave the face list and become confirmed.
+    void MarkFacesTrained(const std::vector<int>& faceIds);
+    // The face's action; 0 when it has no row.
+    int GetFaceAction(int faceId);
+
+    // --- Face sync with the web service: listings (each read as one commit left the catalogue; 0, or -1 with
+    // what was listed) and write-backs (each one transaction: 0, or -1 with nothing changed).
+    // Faces without vector id, not deleted: those marked for training first.
+    int GetFacesToUpload(std::vector<int>& faceIds);
+    // Faces without vector id marked for training.
+    int GetFacesPendingTraining(std::vector<int>& faceIds);
+    // True when no face marked for training lacks its vector id.
+    bool CountFacesPendingTraining();
+    // Faces with a vector id whose crop was not sent, not deleted.
+    int GetFacesWithoutUploadedImage(std::vector<int>& faceIds);
+    // The vector ids with an action pending, by action (1 to 4: lists 0 to 3).
+    int GetPendingVectorActions(std::array<std::vector<CString>, 4>& vectorIdsByAction);
+    // A record for each face that can be sent: its picture cached with a size, a box, and a web id.
+    int GetFaceUploadData(const std::vector<int>& faceIds, std::vector<FaceUploadRecord>& records);
+    int GetFaceImageForUpload(const std::vector<int>& faceIds, std::vector<FaceImageRecord>& records);
+    // The person name of the face of each vector id (empty when unnamed or not cached).
+    int GetPersonIdOfVector(const std::vector<CString>& vectorIds, std::vector<VectorTrainingRecord>& records);
+    // Face id -> the vector id the service gave it; a face keeps a vector id it has.
+    int SetFaceVectorId(const std::map<int, CString>& vectorIds);
+    int MarkFaceImageUploaded(const std::vector<int>& faceIds);
+    // The service accepted the actions: each face of a vector whose action is still the one sent takes the
+    // status.
+    int ClearVectorAction(const std::vector<VectorActionResult>& results);
+    int SetPersonWebId(const std::vector<PersonWebIdRecord>& persons);
+    // F_GID of the person of that name; 0 when there is none or on a catalogue error.
+    int GetPersonWebId(const CString& personName);
+    // The service deleted the vectors of faces deleted here: their rows go.
+    int DeleteVector(const std::vector<CString>& vectorIds);
+    // Names each recognised unnamed face, creating the persons the catalogue lacks; the thumbnail panel hears of
+    // new and changed persons after the commit.
+    int ApplyRecognitionResult(const std::vector<RecognitionRecord>& recognitions);
+
 private:
     friend void CreateMainCatalog();
     friend class CCatalogTransaction;
@@ -369,6 +469,24 @@ private:
         int pictureId, const ThumbnailOfFile& thumbnail, const CString& modifyText, bool keepWebFaces);
     static PictureRecord NewPictureRecord(
         int pictureId, CString fileName, int folderId, int dateId, CString modifyText);
+
+    // --- Faces.
+    // Writes the face's crop and feature record and its two rows; the new face id, none when a blob could not
+    // be written. The caller holds a transaction and rolls it back on failure; catalogue errors reach it.
+    std::optional<int> InsertFace(int pictureId, const FaceToStore& face);
+    int PlaceFaceBlob(BlobKind kind, std::span<const BYTE> bytes);
+    // Appends the listed pictures whose faces were not searched to g_faceSearchQueue while the stop flag is 0;
+    // throws on a catalogue error.
+    void QueueUnsearchedPictures(const std::vector<int>& pictureIds, const std::atomic<int>& stop);
+    // The faces of a catalogue statement into g_faceList; interleaved: the odd places first.
+    void AppendToFaceList(const CString& statement, const SQLite3Params& params, bool interleaved);
+    int m_storedFaceCount = 0;
+    // The picture whose faces the reader holds, until they are stored.
+    std::optional<int> m_detectedPictureId;
+    // Per face read by LoadFacesOfPicture: x1, y1, x2, y2, crop offset, crop length, feature offset, feature
+    // length.
+    std::vector<int> m_pictureFaceRanges;
+    // ---
 
     // The reader with which this object makes thumbnails of picture files.
     std::unique_ptr<CPictureFile> m_pictureFile;

@@ -1,6 +1,7 @@
 #include "CacheEditor.h"
 #include "CatalogTransaction.h"
 #include "CatalogWindows.h"
+#include "FaceList.h"
 #include "PictureCatalog.h"
 
 int CPictureCatalog::AddPerson(PersonRecord& person)
@@ -46,6 +47,7 @@ int CPictureCatalog::DeletePerson(const PersonRecord& person)
         Execute(u"Update PIC_PER_RELATION set PER_ID = 0 where PER_ID = ?", {person.personId});
         AfterCommit([personId = person.personId, webId] {
             CCacheEditor().RemovePerson(personId);
+            UnnamePersonInFaceList(personId);
             if (webId > 0)
                 if (ICatalogMainWindow* window = GetCatalogMainWindow())
                     window->DeleteFaceNameOnWebService(webId);

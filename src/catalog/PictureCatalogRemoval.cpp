@@ -1,5 +1,6 @@
 #include "CacheEditor.h"
 #include "CatalogTransaction.h"
+#include "FaceList.h"
 #include "IdListParam.h"
 #include "PictureCatalog.h"
 #include "VolumeMounts.h"
@@ -116,6 +117,7 @@ int CPictureCatalog::DeleteFaces(const std::vector<FaceRecord>& faces)
         Execute(u"Delete from PIC_PER_RELATION where ID in (select value from json_each(?))", allFaces);
         Execute(u"Delete from TRAIN_INFO where ID in (select value from json_each(?))", {IdListParam(unsent)});
         Execute(u"Update TRAIN_INFO set V_ACT = 4 where ID in (select value from json_each(?))", {IdListParam(sent)});
+        AfterCommit([all] { RemoveFromFaceList(all); });
         transaction.Commit();
         return 1;
     } catch (const CSQLite3Exception&) {

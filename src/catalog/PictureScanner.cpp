@@ -102,9 +102,7 @@ CPictureScanner::~CPictureScanner()
 {
     g_scanStop = 1;
     g_faceSearchPaused = 0;
-    // The face search gets a tenth of a second and ten more checks a tenth apart to end on its own.
-    if (m_faceSearchThread.IsRunning() && !m_faceSearchThread.Wait(1100))
-        m_faceSearchThread.Abandon(9);
+    m_faceSearchThread.StopAtExit();
 }
 
 int CPictureScanner::ScanFolderNow(const CString& path, int listOnly)
@@ -227,8 +225,7 @@ int CPictureScanner::Resume()
 void CPictureScanner::SetForegroundMode(BOOL foreground)
 {
     g_scanBackground = foreground ? 0 : 1;
-    if (m_faceSearchThread.IsRunning())
-        m_faceSearchThread.SetNiceValue(foreground ? kNormalNice : kLowestNice);
+    m_faceSearchThread.SetNiceValue(foreground ? kNormalNice : kLowestNice);
 }
 
 void CPictureScanner::SetScanRoots(const std::vector<CString>& roots, const std::vector<CString>& second, int option)

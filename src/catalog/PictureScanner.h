@@ -10,9 +10,9 @@
 // user-interface thread never waits for another walk's catalogue work.
 
 #include "CString.h"
+#include "FaceSearchThread.h"
 #include "Sync.h"
 #include "WinTypes.h"
-#include "WorkerThread.h"
 
 #include <atomic>
 #include <mutex>
@@ -55,6 +55,15 @@ public:
     // Empties the thumbnail job queue; non-zero when it disabled enabled thumbnail work, else 0.
     int StopIdleThread();
 
+    // --- The face search of the queued pictures (FaceSearchThread.h).
+    // 1 when it started the search; 0 while the last one still runs.
+    int StartFaceSearch() { return m_faceSearchThread.Start(); }
+    void PauseFaceSearch() { m_faceSearchThread.Pause(); }
+    int ResumeFaceSearch() { return m_faceSearchThread.Resume(); }
+    // Stops the search (waiting about 2 s) and empties the queue. 1.
+    int StopFaceSearch() { return m_faceSearchThread.Stop(); }
+    // ---
+
     // The path of the last thumbnail job that the thumbnail worker handled.
     CString GetLastThumbnailPath() const;
     void SetLastThumbnailPath(const CString& path);
@@ -84,8 +93,8 @@ private:
     int m_option = 0;
     mutable std::mutex m_lastThumbnailPathLock;
     CString m_lastThumbnailPath;
-    // Started by the face search; its priority follows the foreground mode.
-    CWorkerThread m_faceSearchThread;
+    // Its priority follows the foreground mode.
+    CFaceSearchThread m_faceSearchThread;
 };
 
 extern CPictureScanner g_pictureScanner;

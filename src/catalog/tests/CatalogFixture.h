@@ -5,6 +5,8 @@
 #include "CatalogCaches.h"
 #include "CatalogStopFlags.h"
 #include "CatalogWindows.h"
+#include "FaceList.h"
+#include "FaceSearchState.h"
 #include "PictureCatalog.h"
 #include "ProgramFolder.h"
 #include "TestSupport.h"
@@ -28,6 +30,7 @@ struct sqlite3;
 class CRecordingWindows : public ICatalogMainWindow,
                           public ICatalogThumbnailPanel,
                           public ICatalogProgressPopup,
+                          public ICatalogFaceSearchProgress,
                           public IWindowMessenger {
 public:
     HWND GetSafeHwnd() const override { return m_window; }
@@ -44,6 +47,13 @@ public:
     bool IsLoggedIn() override { return loggedIn; }
     void DeleteFaceNameOnWebService(int personWebId) override { Record("DeleteFaceName", personWebId); }
     void ShowMessageBox(const CString& text) override { Record("Message", text); }
+    bool IsShowingFaceBoxes() override { return showingFaceBoxes; }
+    void SetPictureCount(int count) override { Record("PictureCount", count); }
+    void SetFaceCount(int count) override { Record("FaceCount", count); }
+    void ShowFaceImage(const BYTE* data, int length) override
+    {
+        Record("FaceImage", std::to_string(length) + (data ? "" : ",null"));
+    }
     void NotifyAlbumAdded(const AlbumRecord& album) override { Record("AlbumAdded", album.name); }
     void NotifyPersonAdded(const PersonRecord& person) override { Record("PersonAdded", person.name); }
     void RefreshPictureTexts(int pictureId) override { Record("RefreshTexts", pictureId); }
@@ -88,6 +98,7 @@ public:
     std::atomic<int> listKind{0};
     CString currentFolderPath;
     std::atomic<bool> loggedIn{false};
+    std::atomic<bool> showingFaceBoxes{false};
     // The progress popup reports a cancel once it has been stepped this often; negative: never.
     std::atomic<int> cancelAfterSteps{-1};
     // Called with each call's line after it was recorded, outside the recorder's lock; set before the catalogue
@@ -133,6 +144,13 @@ inline void ResetCatalogState()
     g_scanPaused = 0;
     g_faceSearchPaused = 0;
     g_searchStop = 0;
+    EmptyFaceList();
+    g_faceNamingMode = kFaceNamingMode;
+    g_faceSearchPictureIds.clear();
+    g_faceQueueStopPictures = 0;
+    g_faceQueueStopFolders = 0;
+    g_faceViewLoadStop = 0;
+    g_faceSearchRunning = 0;
 }
 
 class CatalogFixture : public ::testing::Test {
@@ -145,6 +163,7 @@ protected:
         SetCatalogMainWindow(&windows);
         SetCatalogThumbnailPanel(&windows);
         SetCatalogProgressPopup(&windows);
+        SetCatalogFaceSearchProgress(&windows);
         SetWindowMessenger(&windows);
         CreateMainCatalog();
         ASSERT_EQ(1, g_mainCatalog->CreateSchemaAndOpenBlobs());
@@ -154,6 +173,7 @@ protected:
     {
         DestroyMainCatalog();
         SetWindowMessenger(nullptr);
+        SetCatalogFaceSearchProgress(nullptr);
         SetCatalogProgressPopup(nullptr);
         SetCatalogThumbnailPanel(nullptr);
         SetCatalogMainWindow(nullptr);

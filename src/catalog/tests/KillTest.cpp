@@ -1,10 +1,13 @@
-// The import survives being killed at any moment: the catalogue stays sound, each folder is there whole or not
-// at all, and nothing reported as committed is lost.
+// The import and the face storage survive being killed at any moment: the catalogue stays sound, each folder
+// is there whole or not at all, each picture has all its faces or none, no blob range is both free and used, and
+// nothing reported as committed is lost.
 
+#include "FaceTestData.h"
 #include "SQLite3Connection.h"
 #include "TestSupport.h"
 #include "Unicode.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -14,6 +17,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -25,9 +29,9 @@ struct ChildRun {
     bool finished = false;
 };
 
-// Runs the import child; kills it after the given time unless it ends first. The folders it reported as
-// committed are read from its output.
-ChildRun RunChild(const std::string& dataFolder, int killAfterMs)
+// Runs the child program with its arguments; kills it after the given time unless it ends first. The numbers it
+// reported as committed are read from its output.
+ChildRun RunChild(const std::vector<std::string>& command, int killAfterMs)
 {
     int output[2];
     if (::pipe(output) != 0) {
@@ -39,11 +43,11 @@ ChildRun RunChild(const std::string& dataFolder, int killAfterMs)
         ::dup2(output[1], STDOUT_FILENO);
         ::close(output[0]);
         ::close(output[1]);
-        const std::string folders = std::to_string(kFolders);
-        const std::string pictures = std::to_string(kPicturesPerFolder);
-        char* const arguments[] = {const_cast<char*>(MLT_IMPORT_CHILD), const_cast<char*>(dataFolder.c_str()),
-            const_cast<char*>(folders.c_str()), const_cast<char*>(pictures.c_str()), nullptr};
-        ::execv(MLT_IMPORT_CHILD, arguments);
+        std::vector<char*> arguments;
+        for (const std::string& argument : command)
+            arguments.push_back(const_cast<char*>(argument.c_str()));
+        arguments.push_back(nullptr);
+        ::execv(arguments[0], arguments.data());
         ::_exit(127);
     }
     ::close(output[1]);
@@ -62,6 +66,12 @@ ChildRun RunChild(const std::string& dataFolder, int killAfterMs)
         std::fclose(lines);
     }
     return run;
+}
+
+ChildRun RunImportChild(const std::string& dataFolder, int killAfterMs)
+{
+    return RunChild(
+        {MLT_IMPORT_CHILD, dataFolder, std::to_string(kFolders), std::to_string(kPicturesPerFolder)}, killAfterMs);
 }
 
 // folder number -> pictures filed in it; the folder's list must name as many.
@@ -88,7 +98,7 @@ TEST(ImportKill, AKilledImportLosesNothingCommittedAndLeavesNoHalfFolder)
     std::minstd_rand random(20071001);
     std::set<int> committed;
     for (int round = 0; round < 8; ++round) {
-        const ChildRun run = RunChild(dataFolder, 30 + static_cast<int>(random() % 400));
+        const ChildRun run = RunImportChild(dataFolder, 30 + static_cast<int>(random() % 400));
         committed.insert(run.committed.begin(), run.committed.end());
 
         CSQLite3Connection db;
@@ -104,11 +114,121 @@ TEST(ImportKill, AKilledImportLosesNothingCommittedAndLeavesNoHalfFolder)
                 db.QueryInt("select count(*) from WEB_PICTURE_INFO"));
         }
     }
-    const ChildRun last = RunChild(dataFolder, -1);
+    const ChildRun last = RunImportChild(dataFolder, -1);
     EXPECT_TRUE(last.finished);
     CSQLite3Connection db;
     db.Open(dataFolder + "/MltTb.db");
     EXPECT_EQ(kFolders * kPicturesPerFolder, db.QueryInt("select count(*) from PICTURE_INFO"));
+}
+
+constexpr int kFacePictures = 1500;
+
+ChildRun RunFaceStoreChild(const std::string& dataFolder, int killAfterMs)
+{
+    return RunChild({MLT_FACE_STORE_CHILD, dataFolder, std::to_string(kFacePictures)}, killAfterMs);
+}
+
+// The ranges of one blob file: those the face rows use, and those CALLBACK_INFO lists as free.
+struct BlobRanges {
+    std::vector<std::pair<int, int>> used;
+    std::vector<std::pair<int, int>> free;
+};
+
+// No two ranges of the file overlap, whether used or free, and every used one lies inside the file.
+void ExpectRangesApart(const BlobRanges& ranges, std::int64_t fileLength, const char* file)
+{
+    std::vector<std::pair<int, int>> all = ranges.used;
+    all.insert(all.end(), ranges.free.begin(), ranges.free.end());
+    std::sort(all.begin(), all.end());
+    for (size_t i = 1; i < all.size(); ++i)
+        EXPECT_LE(all[i - 1].first + all[i - 1].second, all[i].first)
+            << file << ": range at " << all[i].first << " overlaps the one at " << all[i - 1].first;
+    for (const auto& [offset, length] : ranges.used)
+        EXPECT_LE(offset + length, fileLength) << file << ": range at " << offset << " past the end";
+}
+
+BlobRanges RangesOf(CSQLite3Connection& db, const char* offsetColumn, const char* lengthColumn, int freeKind)
+{
+    BlobRanges ranges;
+    for (CSQLite3Cursor row
+         = db.Query(std::string("select ") + offsetColumn + ", " + lengthColumn + " from PIC_PER_RELATION");
+         !row.AtEnd(); row.Step())
+        ranges.used.emplace_back(row.FieldInt(0), row.FieldInt(1));
+    for (CSQLite3Cursor row = db.Query("select OFFSET, LENGTH from CALLBACK_INFO where KIND = ?", {freeKind});
+         !row.AtEnd(); row.Step())
+        ranges.free.emplace_back(row.FieldInt(0), row.FieldInt(1));
+    return ranges;
+}
+
+// Checks the faces of the catalogue; the pictures that have their faces.
+std::set<int> ExpectSoundFaces(const std::string& dataFolder)
+{
+    CSQLite3Connection db;
+    db.Open(dataFolder + "/MltTb.db");
+    EXPECT_STREQ("ok", db.Query("PRAGMA integrity_check").FieldText(0));
+    std::set<int> searched;
+    if (!db.TableExists("PIC_PER_RELATION"))
+        return searched; // killed before the schema was made
+    EXPECT_EQ(0,
+        db.QueryInt("select count(*) from PIC_PER_RELATION a left join TRAIN_INFO b on a.ID = b.ID "
+                    "where b.ID is null"));
+    EXPECT_EQ(0,
+        db.QueryInt("select count(*) from TRAIN_INFO b left join PIC_PER_RELATION a on a.ID = b.ID "
+                    "where a.ID is null"));
+    for (CSQLite3Cursor row = db.Query("select PIC_ID, PIC_SEAR_FAC, (select count(*) from PIC_PER_RELATION a where "
+                                       "a.PIC_ID = p.PIC_ID) from PICTURE_INFO p");
+         !row.AtEnd(); row.Step()) {
+        const int faces = row.FieldInt(2);
+        EXPECT_TRUE(faces == 0 || faces == 3) << "picture " << row.FieldInt(0) << " has " << faces << " faces";
+        if (faces > 0) {
+            EXPECT_EQ(1, row.FieldInt(1)) << "picture " << row.FieldInt(0) << " has faces but is not marked";
+        }
+        if (row.FieldInt(1) == 1)
+            searched.insert(row.FieldInt(0));
+    }
+    const CString faceFile = Utf8ToCString(dataFolder + "/MltFacThumbs.db");
+    const CString featureFile = Utf8ToCString(dataFolder + "/MltCharThumbs.db");
+    const std::string crops = mlt::test::ReadFileBytes(faceFile);
+    const std::string features = mlt::test::ReadFileBytes(featureFile);
+    ExpectRangesApart(
+        RangesOf(db, "PIC_FACE_OFFSET", "PIC_FACE_LENGTH", 1), static_cast<std::int64_t>(crops.size()), "crops");
+    ExpectRangesApart(RangesOf(db, "PIC_CHARA_OFFSET", "PIC_CHARA_LENGTH", 2),
+        static_cast<std::int64_t>(features.size()), "features");
+    // Each crop begins with the seed of its face; the seed's record lies in the other file.
+    for (CSQLite3Cursor row = db.Query("select PIC_FACE_OFFSET, PIC_FACE_LENGTH, PIC_CHARA_OFFSET, "
+                                       "PIC_CHARA_LENGTH from PIC_PER_RELATION");
+         !row.AtEnd(); row.Step()) {
+        const auto at = [](const std::string& bytes, int offset, int length) {
+            return offset + length <= static_cast<int>(bytes.size())
+                ? std::vector<BYTE>(bytes.begin() + offset, bytes.begin() + offset + length)
+                : std::vector<BYTE>();
+        };
+        const std::vector<BYTE> crop = at(crops, row.FieldInt(0), row.FieldInt(1));
+        if (crop.size() < 4)
+            continue; // reported past the end above
+        const int seed = crop[0] | crop[1] << 8 | crop[2] << 16 | crop[3] << 24;
+        EXPECT_EQ(SeededBytes(seed, row.FieldInt(1)), crop);
+        EXPECT_EQ(SeededBytes(-seed, row.FieldInt(3)), at(features, row.FieldInt(2), row.FieldInt(3)));
+    }
+    return searched;
+}
+
+TEST(FaceStoreKill, AKilledFaceStorageLeavesEveryPictureWithAllItsFacesOrNoneAndNoRangeBothFreeAndUsed)
+{
+    mlt::test::CTempFolder folder;
+    const std::string dataFolder = WideToUtf8(folder.Path());
+    std::minstd_rand random(20080512);
+    std::set<int> committed;
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const ChildRun run = RunFaceStoreChild(dataFolder, 60 + static_cast<int>(random() % 300));
+        committed.insert(run.committed.begin(), run.committed.end());
+        const std::set<int> searched = ExpectSoundFaces(dataFolder);
+        for (int picture : committed)
+            EXPECT_TRUE(searched.contains(picture)) << "committed picture " << picture << " was lost";
+    }
+    EXPECT_TRUE(RunFaceStoreChild(dataFolder, -1).finished);
+    EXPECT_EQ(kFacePictures, static_cast<int>(ExpectSoundFaces(dataFolder).size()));
 }
 
 } // namespace
