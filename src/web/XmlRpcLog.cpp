@@ -24,7 +24,7 @@ std::atomic<XmlRpcLogSink*> g_logSink{&g_standardLogSink};
 std::atomic<XmlRpcErrorSink*> g_errorSink{&g_standardErrorSink};
 
 struct Credential {
-    std::string_view start; // what comes right before the secret, letters in any case
+    std::string_view start; // what comes right before the secret, in lower case; letters match in any case
     std::size_t anchor; // where in the start a character sits that few lines hold
     std::string_view end; // what ends it; the end of the line when absent
     bool blankFirst; // a blank after the start belongs to the start
@@ -34,13 +34,13 @@ struct Credential {
 // calls and answers (the sign-in's password digest, the authentication string sent with every call). A header
 // ends with a carriage return and a line feed; a bare line feed may sit inside a long value.
 constexpr Credential kCredentials[] = {
-    {"authorization:", 13, "\r\n", true},
-    {"<name>authstring</name>", 0, "</member>", false},
-    {"<name>password</name>", 0, "</member>", false},
+    {"authorization:", 7, "\r\n", true},
+    {"<name>authstring</name>", 9, "</member>", false},
+    {"<name>password</name>", 10, "</member>", false},
 };
-// The characters at the anchors above. Lines are scanned for these alone: letters are everywhere in a request,
-// colons and opening brackets far rarer.
-constexpr const char* kAnchors = ":<";
+// The characters at the anchors above, in both cases. Lines are scanned for these alone: a request or an
+// answer holds far fewer of them than of the brackets of its markup.
+constexpr const char* kAnchors = "zZhHwW";
 
 struct CredentialAt {
     std::size_t at = std::string_view::npos;
@@ -54,8 +54,9 @@ CredentialAt FindCredential(std::string_view text, std::size_t from)
     for (const char* hit = std::strpbrk(text.data() + from, kAnchors); hit != nullptr;
          hit = std::strpbrk(hit + 1, kAnchors)) {
         const auto anchorAt = static_cast<std::size_t>(hit - text.data());
+        // Credentials never overlap, so the first anchor of one that matches belongs to the first credential.
         for (const Credential& credential : kCredentials) {
-            if (credential.start[credential.anchor] != *hit || anchorAt < from + credential.anchor)
+            if (anchorAt < from + credential.anchor || XmlRpcAsciiLower(*hit) != credential.start[credential.anchor])
                 continue;
             const std::size_t at = anchorAt - credential.anchor;
             if (XmlRpcStartsWithNoCase(text.substr(at), credential.start))

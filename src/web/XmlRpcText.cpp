@@ -29,10 +29,9 @@ bool XmlRpcIsSpace(char c)
 
 bool XmlRpcStartsWithNoCase(std::string_view text, std::string_view prefix)
 {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return text.size() >= prefix.size()
-        && std::equal(
-            prefix.begin(), prefix.end(), text.begin(), [&lower](char a, char b) { return lower(a) == lower(b); });
+    return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+        return XmlRpcAsciiLower(a) == XmlRpcAsciiLower(b);
+    });
 }
 
 bool XmlRpcIsCleanRequestText(std::string_view text)

@@ -26,6 +26,10 @@ bool XmlRpcTagAt(std::string_view tag, std::string_view text, std::size_t& offse
 std::string_view XmlRpcNextTag(std::string_view text, std::size_t& offset);
 
 bool XmlRpcIsSpace(char c);
+inline char XmlRpcAsciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 // Whether the text begins with the prefix, ASCII letters compared without case whatever the process's locale.
 bool XmlRpcStartsWithNoCase(std::string_view text, std::string_view prefix);
 
