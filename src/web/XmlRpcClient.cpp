@@ -15,6 +15,7 @@ namespace XmlRpc {
 namespace {
 
 constexpr std::size_t kBinaryBlockBytes = 16;
+constexpr std::size_t kSmallRequestBytes = 512;
 
 void AppendBigEndian(std::vector<std::uint8_t>& bytes, std::uint32_t word)
 {
@@ -178,7 +179,10 @@ bool XmlRpcClient::doConnect()
 bool XmlRpcClient::generateRequest(const std::string& method, const XmlRpcVariant& params, int requestKind,
     const std::uint8_t* payload, int payloadLength)
 {
-    std::string xml = "<?xml version=\"1.0\"?>\r\n<methodCall><methodName>";
+    // Room for a small call at once: a string grown by doubling would allocate several times per call.
+    std::string xml;
+    xml.reserve(kSmallRequestBytes);
+    xml += "<?xml version=\"1.0\"?>\r\n<methodCall><methodName>";
     xml += method;
     xml += "</methodName>\r\n";
     if (params.kind() == XmlRpcVariant::KindArray) {
@@ -210,7 +214,8 @@ bool XmlRpcClient::generateRequest(const std::string& method, const XmlRpcVarian
 
     if (_xmlMode) {
         _requestBytes.clear();
-        _requestText = header + xml;
+        // Into the storage of the previous request, which a client that makes call after call keeps.
+        _requestText.assign(header).append(xml);
         return true;
     }
     _requestText.clear();
@@ -238,7 +243,9 @@ void XmlRpcClient::wipeRequest()
 
 std::string XmlRpcClient::generateHeader(int contentLength)
 {
-    std::string header = "POST ";
+    std::string header;
+    header.reserve(kSmallRequestBytes);
+    header += "POST ";
     header += _serverUri;
     header += " HTTP/1.1\r\nUser-Agent: ";
     header += _xmlMode ? "XMLRPC++ 0.7" : "BINARYRPC++ 2.0";

@@ -1,8 +1,11 @@
 #include "XmlRpcLog.h"
 
+#include "XmlRpcText.h"
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -20,13 +23,9 @@ XmlRpcErrorSink g_standardErrorSink;
 std::atomic<XmlRpcLogSink*> g_logSink{&g_standardLogSink};
 std::atomic<XmlRpcErrorSink*> g_errorSink{&g_standardErrorSink};
 
-char AsciiLower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 struct Credential {
-    std::string_view lowerStart; // what comes right before the secret, in lower case
+    std::string_view start; // what comes right before the secret, in lower case; letters match in any case
+    std::size_t anchor; // where in the start a character sits that few lines hold
     std::string_view end; // what ends it; the end of the line when absent
     bool blankFirst; // a blank after the start belongs to the start
 };
@@ -35,53 +34,89 @@ struct Credential {
 // calls and answers (the sign-in's password digest, the authentication string sent with every call). A header
 // ends with a carriage return and a line feed; a bare line feed may sit inside a long value.
 constexpr Credential kCredentials[] = {
-    {"authorization:", "\r\n", true},
-    {"<name>authstring</name>", "</member>", false},
-    {"<name>password</name>", "</member>", false},
+    {"authorization:", 7, "\r\n", true},
+    {"<name>authstring</name>", 9, "</member>", false},
+    {"<name>password</name>", 10, "</member>", false},
+};
+// The characters at the anchors above, in both cases. Lines are scanned for these alone: a request or an
+// answer holds far fewer of them than of the brackets of its markup.
+constexpr const char* kAnchors = "zZhHwW";
+
+struct CredentialAt {
+    std::size_t at = std::string_view::npos;
+    const Credential* credential = nullptr;
 };
 
-// Every line of the library passes here: it is lowered once and searched with the library's fast find.
-void MaskCredentials(std::string& text)
+// The first credential that starts at or after from. text ends with a zero byte, as the library's scan for a
+// set of characters needs.
+CredentialAt FindCredential(std::string_view text, std::size_t from)
 {
-    std::string lowered(text);
-    std::transform(lowered.begin(), lowered.end(), lowered.begin(), AsciiLower);
-    std::string masked;
-    std::size_t copied = 0;
-    for (;;) {
-        const Credential* next = nullptr;
-        std::size_t at = std::string::npos;
+    for (const char* hit = std::strpbrk(text.data() + from, kAnchors); hit != nullptr;
+         hit = std::strpbrk(hit + 1, kAnchors)) {
+        const auto anchorAt = static_cast<std::size_t>(hit - text.data());
+        // Credentials never overlap, so the first anchor of one that matches belongs to the first credential.
         for (const Credential& credential : kCredentials) {
-            const std::size_t found = lowered.find(credential.lowerStart, copied);
-            if (found < at) {
-                at = found;
-                next = &credential;
-            }
+            if (anchorAt < from + credential.anchor || XmlRpcAsciiLower(*hit) != credential.start[credential.anchor])
+                continue;
+            const std::size_t at = anchorAt - credential.anchor;
+            if (XmlRpcStartsWithNoCase(text.substr(at), credential.start))
+                return {at, &credential};
         }
-        if (next == nullptr)
-            break;
-        std::size_t valueAt = at + next->lowerStart.size();
-        if (next->blankFirst && valueAt < text.size() && text[valueAt] == ' ')
-            ++valueAt;
-        masked.append(text, copied, valueAt - copied);
-        masked += kMask;
-        copied = std::min(text.find(next->end, valueAt), text.size());
     }
-    if (copied == 0)
-        return;
-    masked.append(text, copied);
-    text = std::move(masked);
+    return {};
 }
 
-std::string FormatLine(const char* format, va_list arguments)
-{
-    char buffer[kLineBuffer];
-    std::vsnprintf(buffer, sizeof buffer, format, arguments);
-    std::string line(buffer);
-    MaskCredentials(line);
-    if (line.size() >= kLineBuffer)
-        line.resize(kLineBuffer - 1);
-    return line;
-}
+// A line of at most kLineBuffer - 1 characters, built without touching the heap: with the service client's
+// verbosity every call logs a dozen lines, its whole request and its whole answer among them.
+class CLogLine {
+public:
+    CLogLine(const char* format, va_list arguments)
+    {
+        std::vsnprintf(m_formatted, sizeof m_formatted, format, arguments);
+        MaskCredentials();
+    }
+    CLogLine(const CLogLine&) = delete;
+    CLogLine& operator=(const CLogLine&) = delete;
+
+    const char* Text() const { return m_text; }
+
+private:
+    // Each secret becomes the mask; the line is cut only afterwards, so a cut never uncovers part of a secret.
+    void MaskCredentials()
+    {
+        const std::string_view text(m_formatted);
+        std::size_t copied = 0;
+        for (CredentialAt next = FindCredential(text, 0); next.credential != nullptr;
+             next = FindCredential(text, copied)) {
+            std::size_t valueAt = next.at + next.credential->start.size();
+            if (next.credential->blankFirst && valueAt < text.size() && text[valueAt] == ' ')
+                ++valueAt;
+            Append(text.substr(copied, valueAt - copied));
+            Append(kMask);
+            copied = std::min(text.find(next.credential->end, valueAt), text.size());
+        }
+        if (copied == 0) {
+            m_text = m_formatted;
+            return;
+        }
+        Append(text.substr(copied));
+        m_masked[m_maskedLength] = '\0';
+        m_text = m_masked;
+    }
+
+    void Append(std::string_view piece)
+    {
+        const std::size_t room = sizeof m_masked - 1 - m_maskedLength;
+        const std::size_t length = std::min(piece.size(), room);
+        std::memcpy(m_masked + m_maskedLength, piece.data(), length);
+        m_maskedLength += length;
+    }
+
+    char m_formatted[kLineBuffer];
+    char m_masked[kLineBuffer];
+    std::size_t m_maskedLength = 0;
+    const char* m_text = m_formatted;
+};
 
 } // namespace
 
@@ -120,18 +155,18 @@ void XmlRpcLog(int level, const char* format, ...)
         return;
     va_list arguments;
     va_start(arguments, format);
-    const std::string line = FormatLine(format, arguments);
+    const CLogLine line(format, arguments);
     va_end(arguments);
-    g_logSink.load()->write(level, line.c_str());
+    g_logSink.load()->write(level, line.Text());
 }
 
 void XmlRpcError(const char* format, ...)
 {
     va_list arguments;
     va_start(arguments, format);
-    const std::string line = FormatLine(format, arguments);
+    const CLogLine line(format, arguments);
     va_end(arguments);
-    g_errorSink.load()->write(line.c_str());
+    g_errorSink.load()->write(line.Text());
 }
 
 } // namespace XmlRpc

@@ -5,7 +5,6 @@
 #include "XmlRpcText.h"
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <limits>
 
@@ -14,13 +13,6 @@ namespace XmlRpc {
 namespace {
 
 constexpr std::string_view kContentLengthField = "Content-length: ";
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix)
-{
-    return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-    });
-}
 
 // atoi without its undefined overflow: blanks, a sign and digits, saturated at the 32-bit limits.
 std::int32_t ReadDecimal(std::string_view text)
@@ -51,15 +43,18 @@ XmlRpcReplyHeader XmlRpcScanReplyHeader(std::string_view text)
     XmlRpcReplyHeader header;
     std::size_t valueAt = 0;
     for (std::size_t at = 0; at < text.size(); ++at) {
-        const std::string_view rest = text.substr(at);
-        if (rest.size() >= kContentLengthField.size() + 1 && StartsWithNoCase(rest, kContentLengthField)) {
+        // Most positions begin none of the three: their first character settles it.
+        const char first = text[at];
+        const std::size_t left = text.size() - at;
+        if ((first == 'C' || first == 'c') && left >= kContentLengthField.size() + 1
+            && XmlRpcStartsWithNoCase(text.substr(at), kContentLengthField)) {
             header.hasContentLength = true;
             valueAt = at + kContentLengthField.size();
-        } else if (rest.size() >= 5 && rest.starts_with("\r\n\r\n")) {
+        } else if (first == '\r' && left >= 5 && text.compare(at, 4, "\r\n\r\n") == 0) {
             header.complete = true;
             header.bodyOffset = at + 4;
             break;
-        } else if (rest.size() >= 3 && rest.starts_with("\n\n")) {
+        } else if (first == '\n' && left >= 3 && text[at + 1] == '\n') {
             header.complete = true;
             header.bodyOffset = at + 2;
             break;

@@ -20,13 +20,18 @@ constexpr std::array<Entity, 5> kEntities{{
     {'"', "quot;"},
 }};
 
-constexpr std::string_view kMarkup = "<>&'\"";
-
 } // namespace
 
 bool XmlRpcIsSpace(char c)
 {
     return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+bool XmlRpcStartsWithNoCase(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+        return XmlRpcAsciiLower(a) == XmlRpcAsciiLower(b);
+    });
 }
 
 bool XmlRpcIsCleanRequestText(std::string_view text)
@@ -37,23 +42,21 @@ bool XmlRpcIsCleanRequestText(std::string_view text)
     });
 }
 
-std::string XmlRpcEscape(std::string_view text)
+void XmlRpcAppendEscaped(std::string& text, std::string_view raw)
 {
-    if (text.find_first_of(kMarkup) == std::string_view::npos)
-        return std::string(text);
-    std::string escaped;
-    escaped.reserve(text.size() + text.size() / 4);
-    for (const char c : text) {
+    std::size_t copied = 0;
+    for (std::size_t at = 0; at < raw.size(); ++at) {
+        const char c = raw[at];
         const auto* entity
             = std::find_if(kEntities.begin(), kEntities.end(), [c](const Entity& e) { return e.character == c; });
-        if (entity == kEntities.end()) {
-            escaped += c;
-        } else {
-            escaped += '&';
-            escaped += entity->name;
-        }
+        if (entity == kEntities.end())
+            continue;
+        text.append(raw, copied, at - copied);
+        text += '&';
+        text += entity->name;
+        copied = at + 1;
     }
-    return escaped;
+    text.append(raw, copied);
 }
 
 std::string XmlRpcUnescape(std::string_view text)

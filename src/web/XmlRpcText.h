@@ -8,8 +8,9 @@
 
 namespace XmlRpc {
 
-// The five markup characters become "&lt;", "&gt;", "&amp;", "&apos;" and "&quot;"; other bytes are copied.
-std::string XmlRpcEscape(std::string_view text);
+// Appends raw with the five markup characters as "&lt;", "&gt;", "&amp;", "&apos;" and "&quot;"; other bytes
+// are copied.
+void XmlRpcAppendEscaped(std::string& text, std::string_view raw);
 // Decodes those five entities; any other "&" is copied as it stands (numeric references included).
 std::string XmlRpcUnescape(std::string_view text);
 
@@ -25,6 +26,12 @@ bool XmlRpcTagAt(std::string_view tag, std::string_view text, std::size_t& offse
 std::string_view XmlRpcNextTag(std::string_view text, std::size_t& offset);
 
 bool XmlRpcIsSpace(char c);
+inline char XmlRpcAsciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+// Whether the text begins with the prefix, ASCII letters compared without case whatever the process's locale.
+bool XmlRpcStartsWithNoCase(std::string_view text, std::string_view prefix);
 
 // A host name or a request target that may be written into a request line or a header as it stands: no
 // blank and no control character, nothing that could end the line early.

@@ -284,7 +284,7 @@ void XmlRpcVariant::appendXml(std::string& text) const
         return;
     case KindString:
         text += "<value><string>";
-        text += XmlRpcEscape(*std::get<std::unique_ptr<std::string>>(m_payload));
+        XmlRpcAppendEscaped(text, *std::get<std::unique_ptr<std::string>>(m_payload));
         text += "</string></value>";
         return;
     case KindDateTime:
@@ -309,7 +309,7 @@ void XmlRpcVariant::appendXml(std::string& text) const
         text += "<value><struct>";
         for (const auto& [name, value] : *std::get<std::unique_ptr<StructData>>(m_payload)) {
             text += "<member><name>";
-            text += XmlRpcEscape(name);
+            XmlRpcAppendEscaped(text, name);
             text += "</name>";
             value.appendXml(text);
             text += "</member>";

@@ -46,12 +46,14 @@ TEST(XmlRpcLog, CredentialsAreMasked)
     XmlRpcLog(5, "XmlRpcClient::writeRequest (attempt %d):\n%s\n", 1, request.c_str());
     XmlRpcError("Response:\n<member>\n<name>AuthString</name>\n<value><string>SIGNIN-TOKEN</string></value>\n"
                 "</member>\nauthorization: Basic c2VjcmV0");
+    XmlRpcError("PROXY-AUTHORIZATION: Basic Zm9vOmJhcg==\r\n<NAME>PASSWORD</NAME><value>SECRET-PW</value></member>");
     // A line cut inside a secret masks what is left of it.
     XmlRpcLog(5, "%s<name>password</name><value><string>%s", std::string(980, '.').c_str(),
         "0123456789abcdef0123456789abcdef");
 
     const std::string all = capture.All();
-    for (const char* secret : {"dXNlcjpzZWNyZXQtcHJveHk=", "2ndline", "SIGNIN-TOKEN", "0123456789abcdef", "c2VjcmV0"})
+    for (const char* secret : {"dXNlcjpzZWNyZXQtcHJveHk=", "2ndline", "SIGNIN-TOKEN", "0123456789abcdef", "c2VjcmV0",
+             "Zm9vOmJhcg", "SECRET-PW"})
         EXPECT_EQ(std::string::npos, all.find(secret)) << secret;
     EXPECT_NE(std::string::npos, all.find("Proxy-Authorization: ***\r\nContent-length: 10"));
     EXPECT_NE(std::string::npos, all.find("<name>authstring</name>***</member>"));

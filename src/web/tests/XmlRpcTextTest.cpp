@@ -10,8 +10,17 @@ namespace {
 
 TEST(XmlRpcText, EscapeAndUnescape)
 {
-    EXPECT_EQ("plain \x01\xff", XmlRpcEscape("plain \x01\xff"));
-    EXPECT_EQ("&lt;&gt;&amp;&apos;&quot;\xe4", XmlRpcEscape("<>&'\"\xe4"));
+    const std::pair<std::string, std::string> escaped[] = {
+        {"plain \x01\xff", "plain \x01\xff"},
+        {"<>&'\"\xe4", "&lt;&gt;&amp;&apos;&quot;\xe4"},
+        {"a<b", "a&lt;b"},
+        {"", ""},
+    };
+    for (const auto& [plain, text] : escaped) {
+        std::string appended = "kept";
+        XmlRpcAppendEscaped(appended, plain);
+        EXPECT_EQ("kept" + text, appended) << plain;
+    }
     const std::pair<std::string, std::string> unescaped[] = {
         {"plain", "plain"},
         {"&lt;&gt;&amp;&apos;&quot;", "<>&'\""},
