@@ -1,7 +1,7 @@
-#include "FaceDetector.h"
 #include "FacePicture.h"
-#include "FileSystem.h"
+#include "FaceDetector.h"
 #include "FaceTestPictures.h"
+#include "FileSystem.h"
 #include "PictureServer.h"
 #include "TestSupport.h"
 #include "Unicode.h"
@@ -50,8 +50,7 @@ TEST(FaceSearchPasses, WideCrowdedPicturesWithSmallFacesAreSearchedASecondTimeLa
         EXPECT_EQ(CPictureFile::NeedsSecondFaceSearchPass(FacesOfWidths(c.faceWidths), first.factor), c.secondPass)
             << c.width << " with " << c.faceWidths.size() << " faces";
         if (c.secondPass) {
-            EXPECT_FLOAT_EQ(
-                CPictureFile::FaceSearchSize(c.width, 1000, CPictureFile::kSecondFaceSearchWidth).factor,
+            EXPECT_FLOAT_EQ(CPictureFile::FaceSearchSize(c.width, 1000, CPictureFile::kSecondFaceSearchWidth).factor,
                 c.secondFactor);
         }
     }
@@ -76,8 +75,8 @@ TEST_F(FacePictureTest, APortraitGivesOneFaceWithCropAndRecordAndItsBoxInPicture
 {
     ASSERT_TRUE(m_picture.IsModelLoaded());
     // 1600 pixels wide: found at 1280 and brought back to the picture's pixels.
-    const CString path = Write(u"wide.jpg",
-        mlt::test::JpegBytes(mlt::test::Canvas(1600, 900, {{"astronaut.png", 600, 200, 400}})));
+    const CString path
+        = Write(u"wide.jpg", mlt::test::JpegBytes(mlt::test::Canvas(1600, 900, {{"astronaut.png", 600, 200, 400}})));
     ASSERT_EQ(m_picture.LoadPictureFile(path), 1);
     EXPECT_EQ(m_picture.GetWidth(), 1600u);
     m_picture.DetectFaces(m_noStop);
@@ -221,9 +220,10 @@ TEST_F(UrlCacheTest, AGoodDownloadReplacesTheCopyAndNamesStayInTheFolder)
 
     for (const char* url : {"http://h/../../../etc/passwd", "http://h/a/..%2F..%2Fx.jpg", "http://h/a.j/pg/",
              "http://h/a.toolongext", "http://h/x.jp$"}) {
-        const CString name = PathFileName(m_cache.FileFor(url));
+        const std::string name = WideToUtf8(PathFileName(m_cache.FileFor(url)));
         EXPECT_EQ(PathFolder(m_cache.FileFor(url)), m_folder.Path()) << url;
-        EXPECT_EQ(name.View().find_first_not_of(u"0123456789abcdef"), std::u16string_view::npos) << url;
+        EXPECT_EQ(name.find_first_not_of("0123456789abcdef"), name.size() > 32 ? 32u : std::string::npos) << url;
+        EXPECT_EQ(name.find_first_not_of("0123456789abcdefgjp", 33), std::string::npos) << url;
     }
     EXPECT_EQ(PathFileName(m_cache.FileFor("http://h/a.JPEG#x")).Right(5), u".jpeg");
 }

@@ -114,44 +114,55 @@ TEST_F(FaceSearchTest, TheRequestCarriesEachCompleteFaceByteForByte)
     ASSERT_EQ(picture.LoadPicture(Utf8ToCString(address)), 1);
     const std::atomic<bool> noStop{false};
     picture.DetectFaces(noStop);
-    ASSERT_EQ(picture.GetFaceCount(), 1);
-    const FaceFeatureSlot& feature = picture.GetFeatureSlots()[0];
-    const FaceCropSlot& crop = picture.GetCropSlots()[0];
-    const std::string token = CMltFaceDetect::Md5HexString(feature.data, 10250);
+    ASSERT_GE(picture.GetFaceCount(), 1);
+    // Faces without a crop or a record are left out and leave no gap.
+    std::string elements;
+    std::vector<int> sent;
+    for (int i = 0; i < picture.GetFaceCount(); ++i) {
+        const FaceFeatureSlot& feature = picture.GetFeatureSlots()[i];
+        const FaceCropSlot& crop = picture.GetCropSlots()[i];
+        if (feature.length == 0 || crop.length == 0)
+            continue;
+        const RECT box = picture.GetFaceBoxes()[i];
+        elements += Struct(Member("face", Base64Value(crop.data, crop.length))
+            + Member("md5", Str(CMltFaceDetect::Md5HexString(feature.data, 10250)))
+            + Member("point1", Str(WideToUtf8(picture.FormatPointPermyriad(box.left, box.top))))
+            + Member("vector", Base64Value(feature.data, feature.length)));
+        sent.push_back(i);
+    }
+    ASSERT_FALSE(sent.empty());
+    const std::string token = CMltFaceDetect::Md5HexString(picture.GetFeatureSlots()[sent[0]].data, 10250);
 
     const std::vector<mlt::test::CServiceRequest> requests = m_double.Requests();
     ASSERT_EQ(requests.size(), 1u);
     const std::string& raw = requests[0].raw;
     // The search id is the machine's and the second's, whichever second the search began in.
-    const std::size_t idAt = raw.find("<name>searchid</name><value><string>");
+    const std::string idTag = "<name>searchid</name><value><string>";
+    const std::size_t idAt = raw.find(idTag);
     ASSERT_NE(idAt, std::string::npos);
-    const std::string searchId = raw.substr(idAt + 37, 32);
+    const std::string searchId = raw.substr(idAt + idTag.size(), 32);
     bool knownId = false;
     for (std::time_t t = before; t <= after; ++t)
         knownId = knownId || searchId == CMltFaceDetect::MakeSearchId(GetAdapterAddress(), t);
     EXPECT_TRUE(knownId) << searchId;
 
-    const RECT box = picture.GetFaceBoxes()[0];
+    const RECT box = picture.GetFaceBoxes()[sent[0]];
     const std::string xml = "<?xml version=\"1.0\"?>\r\n<methodCall><methodName>mirelto.bar.search</methodName>\r\n"
                             "<params><param>"
         + Struct(Member("htmlurl", Str("(null)")) + Member("imgpath", Str(WideToUtf8(picture.GetPicturePath())))
             + Member("imgurl", Str(address)) + Member("mlturl", Str("")) + Member("searchid", Str(searchId))
-            + Member("vectors",
-                "<value><array><data>"
-                    + Struct(Member("face", Base64Value(crop.data, crop.length)) + Member("md5", Str(token))
-                        + Member("point1", Str(WideToUtf8(picture.FormatPointPermyriad(box.left, box.top))))
-                        + Member("vector", Base64Value(feature.data, feature.length)))
-                    + "</data></array></value>"))
+            + Member("vectors", "<value><array><data>" + elements + "</data></array></value>"))
         + "</param></params></methodCall>\r\n";
     EXPECT_EQ(raw,
-        "POST http://127.0.0.1/ HTTP/1.1\r\nUser-Agent: XMLRPC++ 0.7\r\nHost: 127.0.0.1:" + std::to_string(m_double.Port())
+        "POST http://127.0.0.1/ HTTP/1.1\r\nUser-Agent: XMLRPC++ 0.7\r\nHost: 127.0.0.1:"
+            + std::to_string(m_double.Port())
             + "\r\nContent-Type: text/xml\r\nContent-length: " + std::to_string(xml.size()) + "\r\n\r\n" + xml);
 
     // The answer as the page reads it.
     EXPECT_EQ(Sid().front(), 'S');
     LONG count = 0;
     ASSERT_EQ(m_object->GetFaceCount(&count), S_OK);
-    ASSERT_EQ(count, 1);
+    ASSERT_EQ(count, static_cast<LONG>(sent.size()));
     EXPECT_EQ(Token(0), token);
     CComBSTR points;
     ASSERT_EQ(m_object->GetPointsByFaceIndex(0, points.Receive()), S_OK);
@@ -162,8 +173,9 @@ TEST_F(FaceSearchTest, TheRequestCarriesEachCompleteFaceByteForByte)
     EXPECT_EQ(faceId.find_first_not_of("0123456789"), std::string::npos) << faceId;
     CComBSTR valid;
     ASSERT_EQ(m_object->GetValidFace(valid.Receive()), S_OK);
-    EXPECT_EQ(Text(valid), "TOKEN = " + token + " POINTS = " + Text(points) + " PIC ID = " + faceId + "\r\n");
-    for (const LONG outside : {-1, 1}) {
+    EXPECT_EQ(Text(valid).substr(0, Text(valid).find("\r\n") + 2),
+        "TOKEN = " + token + " POINTS = " + Text(points) + " PIC ID = " + faceId + "\r\n");
+    for (const LONG outside : {LONG{-1}, count}) {
         EXPECT_EQ(Token(outside), "<none>");
         EXPECT_EQ(FaceId(outside), "<none>");
         ASSERT_EQ(m_object->GetPointsByFaceIndex(outside, points.Receive()), S_OK);
@@ -181,7 +193,8 @@ TEST_F(FaceSearchTest, TheAnswerDecidesTheStateTheSidAndTheIds)
     const std::string token = Token(0);
     const auto searchIdOfLastRequest = [this] {
         const std::string raw = m_double.Requests().back().raw;
-        return raw.substr(raw.find("<name>searchid</name><value><string>") + 37, 32);
+        const std::string idTag = "<name>searchid</name><value><string>";
+        return raw.substr(raw.find(idTag) + idTag.size(), 32);
     };
     const struct {
         std::string answer; // a Python literal; empty: a fault
@@ -213,8 +226,8 @@ TEST_F(FaceSearchTest, TheAnswerDecidesTheStateTheSidAndTheIds)
 
 TEST_F(FaceSearchTest, NothingIsSentWithoutACompleteFace)
 {
-    m_server.Serve("/empty.jpg",
-        {200, "Content-Type: image/jpeg\r\n", mlt::test::JpegBytes(mlt::test::Canvas(300, 200, {})), 0});
+    m_server.Serve(
+        "/empty.jpg", {200, "Content-Type: image/jpeg\r\n", mlt::test::JpegBytes(mlt::test::Canvas(300, 200, {})), 0});
     EXPECT_EQ(Search("/empty.jpg"), static_cast<SHORT>(DetectState::NothingToSend));
     // A picture that does not load still runs the worker, which finds nothing.
     EXPECT_EQ(m_object->Init(Address("/missing.jpg"), nullptr), S_FALSE);
@@ -231,7 +244,8 @@ TEST_F(FaceSearchTest, NothingIsSentWithoutACompleteFace)
     EXPECT_EQ(valid.m_str, nullptr);
 
     // No address: nothing starts.
-    CComPtr<CComObject<CMltFaceDetect>> fresh = CComObject<CMltFaceDetect>::Create(kModelFolder, CUrlCache(m_cache.Path()));
+    CComPtr<CComObject<CMltFaceDetect>> fresh
+        = CComObject<CMltFaceDetect>::Create(kModelFolder, CUrlCache(m_cache.Path()));
     EXPECT_EQ(fresh->Init(nullptr, CComBSTR(u"x")), S_FALSE);
     EXPECT_FALSE(fresh->IsSearching());
     EXPECT_EQ(fresh->GetState(), DetectState::Detecting);

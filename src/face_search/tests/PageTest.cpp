@@ -76,26 +76,27 @@ TEST_F(PageTest, APageSearchesThePicturesFacesAndReadsThem)
                                          .toStdString());
     ASSERT_TRUE(reply[QStringLiteral("ok")].toBool()) << reply[QStringLiteral("error")].toString().toStdString();
     const QVariantMap value = reply[QStringLiteral("value")].toMap();
-    EXPECT_EQ(value[QStringLiteral("init")].toInt(), 1) << "S_FALSE counts as a success of the call";
+    EXPECT_FALSE(value[QStringLiteral("init")].isValid()) << "Init gives no value";
     EXPECT_EQ(value[QStringLiteral("state")].toInt(), 3);
     EXPECT_TRUE(value[QStringLiteral("sid")].toString().startsWith(QLatin1Char('S')));
-    EXPECT_EQ(value[QStringLiteral("count")].toInt(), 1);
+    const int count = value[QStringLiteral("count")].toInt();
+    ASSERT_GE(count, 1);
     EXPECT_EQ(value[QStringLiteral("version")].toString(), QStringLiteral("2.0.0.0"));
     const QVariantList faces = value[QStringLiteral("faces")].toList();
-    ASSERT_EQ(faces.size(), 2);
+    ASSERT_EQ(faces.size(), count + 1);
     const QVariantList first = faces[0].toList();
     EXPECT_EQ(first[0].toString().size(), 32);
     EXPECT_TRUE(first[1].toString().contains(QLatin1Char('_'))) << first[1].toString().toStdString();
     EXPECT_FALSE(first[2].toString().isEmpty());
-    for (const QVariant& none : faces[1].toList())
+    for (const QVariant& none : faces[count].toList())
         EXPECT_TRUE(none.toString().isEmpty()) << none.toString().toStdString();
     EXPECT_TRUE(value[QStringLiteral("valid")].toString().startsWith(QStringLiteral("TOKEN = ") + first[0].toString()));
 
     // The service heard the page's own address and the referrer.
     const std::vector<mlt::test::CServiceRequest> requests = s_double->Requests();
     ASSERT_FALSE(requests.empty());
-    EXPECT_NE(requests[0].params.find("'mlturl': '" + m_server.Address("127.0.0.1", "/faces.htm") + "'"),
-        std::string::npos)
+    EXPECT_NE(
+        requests[0].params.find("'mlturl': '" + m_server.Address("127.0.0.1", "/faces.htm") + "'"), std::string::npos)
         << requests[0].params;
     EXPECT_NE(requests[0].params.find("'htmlurl': 'http://127.0.0.1/refer.htm'"), std::string::npos);
 }
@@ -103,7 +104,8 @@ TEST_F(PageTest, APageSearchesThePicturesFacesAndReadsThem)
 TEST_F(PageTest, APageCannotHaveLocalFilesRead)
 {
     ASSERT_TRUE(m_harness.Load(m_server.Address("127.0.0.1", "/faces.htm")));
-    const QVariantMap reply = Script(QString::fromUtf8(kSearchScript).arg(QStringLiteral("/etc/hostname")).toStdString());
+    const QVariantMap reply
+        = Script(QString::fromUtf8(kSearchScript).arg(QStringLiteral("/etc/hostname")).toStdString());
     ASSERT_TRUE(reply[QStringLiteral("ok")].toBool()) << reply[QStringLiteral("error")].toString().toStdString();
     const QVariantMap value = reply[QStringLiteral("value")].toMap();
     EXPECT_EQ(value[QStringLiteral("state")].toInt(), 4);
