@@ -14,6 +14,8 @@ inline constexpr IID IID_IOleClientSite{0x00000118, 0x0000, 0x0000, {0xC0, 0x00,
 inline constexpr IID IID_IOleContainer{0x0000011B, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 // {332C4425-26CB-11D0-B483-00C04FD90119}
 inline constexpr IID IID_IHTMLDocument2{0x332C4425, 0x26CB, 0x11D0, {0xB4, 0x83, 0x00, 0xC0, 0x4F, 0xD9, 0x01, 0x19}};
+// {CB5BDC81-93C1-11CF-8F20-00805F2CD064}
+inline constexpr IID IID_IObjectSafety{0xCB5BDC81, 0x93C1, 0x11CF, {0x8F, 0x20, 0x00, 0x80, 0x5F, 0x2C, 0xD0, 0x64}};
 // {C4D244B0-D43E-11CF-893B-00AA00BDCE1A}
 inline constexpr IID IID_IDocHostShowUI{0xC4D244B0, 0xD43E, 0x11CF, {0x89, 0x3B, 0x00, 0xAA, 0x00, 0xBD, 0xCE, 0x1A}};
 
@@ -80,4 +82,25 @@ public:
 
 protected:
     ~IDocHostShowUI() = default;
+};
+
+// Safety options of IObjectSafety.
+constexpr DWORD INTERFACESAFE_FOR_UNTRUSTED_CALLER = 0x1;
+constexpr DWORD INTERFACESAFE_FOR_UNTRUSTED_DATA = 0x2;
+
+// How an object declares itself safe, interface by interface, where it is not registered in the safe categories:
+// a browser asks before it lets a page's script call the interface.
+class IObjectSafety : public IUnknown {
+public:
+    static constexpr const IID& kIid = IID_IObjectSafety;
+
+    // The options the object supports for the interface and those in force; E_NOINTERFACE when it makes no
+    // promise for it.
+    virtual HRESULT GetInterfaceSafetyOptions(REFIID riid, DWORD* supportedOptions, DWORD* enabledOptions) = 0;
+    // S_OK when the object takes the options in mask as given in enabled; E_FAIL or E_NOINTERFACE when it
+    // cannot promise them.
+    virtual HRESULT SetInterfaceSafetyOptions(REFIID riid, DWORD optionSetMask, DWORD enabledOptions) = 0;
+
+protected:
+    ~IObjectSafety() = default;
 };

@@ -270,6 +270,13 @@ CString GetUserDataFolder()
     return PathJoin(GetHomeFolder(), u".local/share/mirelto");
 }
 
+CString GetUserCacheFolder()
+{
+    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache == '/')
+        return PathJoin(Utf8ToCString(cache), u"mirelto");
+    return PathJoin(GetHomeFolder(), u".cache/mirelto");
+}
+
 bool ReadWholeFile(const CString& path, std::string& bytes)
 {
     CFile file;

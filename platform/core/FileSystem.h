@@ -66,6 +66,8 @@ bool IsFolderWritable(const CString& path);
 CString GetExecutableFolder();
 // $XDG_DATA_HOME/mirelto (or ~/.local/share/mirelto), where data files go when the program's folder is read-only.
 CString GetUserDataFolder();
+// $XDG_CACHE_HOME/mirelto (or ~/.cache/mirelto): files that can be fetched again, such as downloaded pictures.
+CString GetUserCacheFolder();
 // The user's home folder.
 CString GetHomeFolder();
 

@@ -45,10 +45,18 @@ bool ExtractFaceFeatures(const ImageBuffer& picture, const FaceDetectResult& res
     const FaceBox& rightEye = result.rightEyes[index];
     if (Width(leftEye) <= 1 || Width(rightEye) <= 1)
         return false;
-    FacePoint mouth = MouthPointOf(result.mouths[index]);
+    const FaceLandmarkPoints points{EyePointsOf(leftEye, eyePointOffset), EyePointsOf(rightEye, eyePointOffset),
+        MouthPointOf(result.mouths[index])};
+    return ExtractFaceFeatures(picture, result.faces[index], points, exif, model, cropBuffer, cropLength, cursor);
+}
+
+bool ExtractFaceFeatures(const ImageBuffer& picture, const FaceBox& faceBox, FaceLandmarkPoints points,
+    const ExifTexts& exif, const FaceModelView& model, std::uint8_t* cropBuffer, int& cropLength, RecordCursor& cursor)
+{
+    FacePoint& mouth = points.mouth;
     RegionHistogram histogram;
-    const std::optional<DoubleMatrix> face = PrepareFaceImage(picture, result.faces[index],
-        EyePointsOf(leftEye, eyePointOffset), EyePointsOf(rightEye, eyePointOffset), mouth, cropBuffer, histogram);
+    const std::optional<DoubleMatrix> face
+        = PrepareFaceImage(picture, faceBox, points.leftEye, points.rightEye, mouth, cropBuffer, histogram);
     if (!face)
         return false;
     if (!CxImage().IppEncode(cropBuffer, kFaceCropSide, kFaceCropSide, 3, &cropLength))

@@ -40,3 +40,15 @@ FacePoint MouthPointOf(const FaceBox& mouth);
 // cannot be encoded; the buffers may then hold partial data.
 bool ExtractFaceFeatures(const ImageBuffer& picture, const FaceDetectResult& result, int index, double eyePointOffset,
     const ExifTexts& exif, const FaceModelView& model, std::uint8_t* cropBuffer, int& cropLength, RecordCursor& cursor);
+
+// Where the face's eyes and mouth are, in picture pixels.
+struct FaceLandmarkPoints {
+    EyePoints leftEye;
+    EyePoints rightEye;
+    FacePoint mouth;
+};
+
+// The same chain for a face whose points the caller placed itself: false when the face cannot be prepared or the
+// crop cannot be encoded.
+bool ExtractFaceFeatures(const ImageBuffer& picture, const FaceBox& face, FaceLandmarkPoints points,
+    const ExifTexts& exif, const FaceModelView& model, std::uint8_t* cropBuffer, int& cropLength, RecordCursor& cursor);

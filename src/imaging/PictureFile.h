@@ -77,6 +77,14 @@ public:
         int height;
     };
     static FaceSearchScale FaceSearchSize(int width, int height, int maxWidth);
+    // The widths of the face search's two passes, and whether a picture gets the second: many faces, the
+    // narrowest of them small, found in a picture that the first pass reduced well below its size.
+    static constexpr int kFirstFaceSearchWidth = 1280;
+    static constexpr int kSecondFaceSearchWidth = 1800;
+    static bool NeedsSecondFaceSearchPass(const FaceDetectResult& firstPass, float firstPassFactor);
+    // The camera model and shooting time of a JPEG file's Exif block; zeros for any other file or one that
+    // cannot be opened.
+    static ExifTexts ReadExifTexts(const std::string& path);
     // Clears both histogram flags of the record of face k when another face lies close below it.
     static void CheckFaceBelow(BYTE* record, const FaceDetectResult& result, int k);
 

@@ -26,9 +26,6 @@ static_assert(kFaceFeatureBytes == kFeatureRecordCapacity && kFaceCropBytes == k
 
 namespace {
 
-constexpr int kFirstPassWidth = 1280;
-// Many small faces at the first pass's size: once more, larger.
-constexpr int kSecondPassWidth = 1800;
 constexpr int kSecondPassMinFaces = 5;
 constexpr float kSecondPassMaxFactor = 0.9f;
 constexpr int kSecondPassMaxFaceWidth = 50;
@@ -51,9 +48,14 @@ int NarrowestFace(const FaceDetectResult& result)
     return narrowest;
 }
 
-// The camera model and shooting time of a JPEG file's Exif block; zeros for any other file or one that cannot
-// be opened.
-ExifTexts ReadExifTexts(const std::string& path)
+LONG ToFullSize(int value, int full, int working)
+{
+    return static_cast<LONG>(static_cast<long long>(value) * full / working);
+}
+
+} // namespace
+
+ExifTexts CPictureFile::ReadExifTexts(const std::string& path)
 {
     ExifTexts texts;
     std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -67,13 +69,6 @@ ExifTexts ReadExifTexts(const std::string& path)
     std::memcpy(texts.dateTime, info.dateTime, sizeof texts.dateTime);
     return texts;
 }
-
-LONG ToFullSize(int value, int full, int working)
-{
-    return static_cast<LONG>(static_cast<long long>(value) * full / working);
-}
-
-} // namespace
 
 CPictureFile::FaceSearchScale CPictureFile::FaceSearchSize(int width, int height, int maxWidth)
 {
@@ -90,6 +85,12 @@ CPictureFile::FaceSearchScale CPictureFile::FaceSearchSize(int width, int height
             factor = std::nextafter(factor, 0.0f);
     }
     return FaceSearchScale{factor, scaled(width), scaled(height)};
+}
+
+bool CPictureFile::NeedsSecondFaceSearchPass(const FaceDetectResult& firstPass, float firstPassFactor)
+{
+    return firstPass.count >= kSecondPassMinFaces && firstPassFactor < kSecondPassMaxFactor
+        && NarrowestFace(firstPass) < kSecondPassMaxFaceWidth;
 }
 
 void CPictureFile::CheckFaceBelow(BYTE* record, const FaceDetectResult& result, int k)
@@ -204,18 +205,17 @@ void CPictureFile::SearchPicture(CxImage& picture, DWORD type, const std::string
         sleepMs
             = 3LL * m_sourceWidth * m_sourceHeight >= kLargeDecodedSize ? kLargePictureSleepMs : kSmallPictureSleepMs;
 
-    FaceSearchScale scale = FaceSearchSize(m_sourceWidth, m_sourceHeight, kFirstPassWidth);
+    FaceSearchScale scale = FaceSearchSize(m_sourceWidth, m_sourceHeight, kFirstFaceSearchWidth);
     std::unique_ptr<WorkingPicture> working = DecodeWorkingPicture(picture, type, path, scale);
     if (!working)
         return;
     FaceDetectResult result;
     if (DetectFaces(&working->Buffer(), &result, 0, sleepMs) != 0)
         return;
-    if (result.count >= kSecondPassMinFaces && scale.factor < kSecondPassMaxFactor
-        && NarrowestFace(result) < kSecondPassMaxFaceWidth) {
+    if (NeedsSecondFaceSearchPass(result, scale.factor)) {
         working.reset();
         result = FaceDetectResult{};
-        scale = FaceSearchSize(m_sourceWidth, m_sourceHeight, kSecondPassWidth);
+        scale = FaceSearchSize(m_sourceWidth, m_sourceHeight, kSecondFaceSearchWidth);
         working = DecodeWorkingPicture(picture, type, path, scale);
         if (!working || DetectFaces(&working->Buffer(), &result, 0, 0) != 0)
             return;

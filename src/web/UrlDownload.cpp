@@ -68,13 +68,19 @@ std::optional<HttpAddress> ParseHttpAddress(std::string_view url)
     return address;
 }
 
-// One connection of the download, closed when it goes. Every wait ends when the stop is raised.
+using DownloadClock = std::chrono::steady_clock;
+
+// One connection of the download, closed when it goes. Every wait ends when the stop is raised, and none goes
+// past the download's deadline.
 class CDownloadConnection {
 public:
-    CDownloadConnection(const CSocketInterrupt* stop, int silenceMilliseconds)
+    CDownloadConnection(const CSocketInterrupt* stop, const UrlDownloadLimits& limits)
         : m_socket(OpenStreamSocket()),
           m_stop(stop),
-          m_silence(silenceMilliseconds)
+          m_silence(limits.silenceMilliseconds),
+          m_deadline(limits.totalMilliseconds > 0
+                  ? DownloadClock::now() + std::chrono::milliseconds(limits.totalMilliseconds)
+                  : DownloadClock::time_point::max())
     {}
     CDownloadConnection(const CDownloadConnection&) = delete;
     CDownloadConnection& operator=(const CDownloadConnection&) = delete;
@@ -124,14 +130,23 @@ public:
 private:
     bool WaitFor(unsigned event)
     {
+        int timeout = m_silence;
+        if (m_deadline != DownloadClock::time_point::max()) {
+            const auto left
+                = std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - DownloadClock::now()).count();
+            if (left <= 0)
+                return false;
+            timeout = static_cast<int>(std::min<std::int64_t>(timeout, left));
+        }
         SocketWaitItem item{m_socket, event, 0};
-        return WaitForSockets({&item, 1}, m_silence, m_stop) == SocketWaitResult::Ready
+        return WaitForSockets({&item, 1}, timeout, m_stop) == SocketWaitResult::Ready
             && (item.ready & SocketFailed) == 0;
     }
 
     SOCKET m_socket;
     const CSocketInterrupt* m_stop;
     int m_silence;
+    DownloadClock::time_point m_deadline;
 };
 
 std::string RequestText(const std::string& url, const HttpAddress& address, const ProxySettingsCopy& proxy)
@@ -147,9 +162,15 @@ std::string RequestText(const std::string& url, const HttpAddress& address, cons
     return request;
 }
 
-// The body of a 200 answer, whole; nullopt on any failure.
-std::optional<std::string> ReadBody(CDownloadConnection& connection, std::size_t maxBytes)
+bool HasContentType(const HttpReplyHead& head, std::string_view prefix)
 {
+    return head.contentType.size() >= prefix.size() && EqualNoCase(head.contentType.substr(0, prefix.size()), prefix);
+}
+
+// The body of a 200 answer of the accepted type, whole; nullopt on any failure.
+std::optional<std::string> ReadBody(CDownloadConnection& connection, const UrlDownloadLimits& limits)
+{
+    const std::size_t maxBytes = limits.maxBytes;
     std::string reply;
     bool endOfStream = false;
     HttpReplyHead head;
@@ -158,7 +179,8 @@ std::optional<std::string> ReadBody(CDownloadConnection& connection, std::size_t
             return std::nullopt;
     }
     const std::int64_t expected = head.contentLength.value_or(kNoLimit);
-    if (head.status != 200 || (expected != kNoLimit && static_cast<std::uint64_t>(expected) > maxBytes))
+    if (head.status != 200 || (expected != kNoLimit && static_cast<std::uint64_t>(expected) > maxBytes)
+        || !HasContentType(head, limits.contentTypePrefix))
         return std::nullopt;
     std::string body = reply.substr(head.bodyOffset);
     while (expected == kNoLimit || body.size() < static_cast<std::uint64_t>(expected)) {
@@ -224,14 +246,18 @@ HttpReplyHead ScanHttpReplyHead(std::string_view text)
         if (line.ends_with('\r'))
             line.remove_suffix(1);
         const std::size_t colon = line.find(':');
-        if (colon == std::string_view::npos || !EqualNoCase(line.substr(0, colon), "Content-Length"))
+        if (colon == std::string_view::npos)
             continue;
+        const std::string_view name = line.substr(0, colon);
         std::string_view value = line.substr(colon + 1);
         while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
             value.remove_prefix(1);
         while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
             value.remove_suffix(1);
-        head.contentLength = ReadCount(value);
+        if (EqualNoCase(name, "Content-Length"))
+            head.contentLength = ReadCount(value);
+        else if (EqualNoCase(name, "Content-Type"))
+            head.contentType = value;
     }
     return head;
 }
@@ -248,11 +274,11 @@ std::int32_t URLDownloadToFile(const std::string& url, const CString& path, cons
     const std::optional<HttpAddress> address = ParseHttpAddress(url);
     if (!address)
         return fail("not an http address without blanks or control characters");
-    CDownloadConnection connection(stop, limits.silenceMilliseconds);
+    CDownloadConnection connection(stop, limits);
     if (!connection.Connect(proxy.use ? proxy.server : address->host, proxy.use ? proxy.port : address->port)
         || !connection.SendAll(RequestText(url, *address, proxy)))
         return fail("could not reach " + address->host);
-    const std::optional<std::string> body = ReadBody(connection, limits.maxBytes);
+    const std::optional<std::string> body = ReadBody(connection, limits);
     if (!body)
         return fail("no whole answer from " + address->host);
     // Stopped just as the answer was complete: whoever stopped it no longer expects the file.

@@ -22,6 +22,10 @@ struct UrlDownloadLimits {
     // A server silent for this long is given up.
     int silenceMilliseconds = 30000;
     std::size_t maxBytes = std::size_t{64} << 20;
+    // The whole download, connection included, is given up after this long; 0: no limit but the silence.
+    int totalMilliseconds = 0;
+    // When not empty, an answer whose Content-Type does not begin with it (compared without case) is refused.
+    std::string contentTypePrefix;
 };
 
 // kUrlDownloadDone with the body in the file (replaced), or kUrlDownloadFailed with no file left by this call.
@@ -35,6 +39,7 @@ struct HttpReplyHead {
     std::size_t bodyOffset = 0;
     int status = 0; // 0 when the status line is not "HTTP/<digits>.<digits> <three digits>"
     std::optional<std::int64_t> contentLength; // a valid Content-Length field, the last one counting
+    std::string contentType; // the last Content-Type field, trimmed; empty without one
 };
 
 HttpReplyHead ScanHttpReplyHead(std::string_view text);

@@ -90,14 +90,18 @@ CDispatchBridge::~CDispatchBridge()
         m_control->SetClientSite(nullptr);
 }
 
+// A call in a page's script may name a method or a property that takes arguments (an indexed getter), as
+// script engines call them.
+constexpr WORD kScriptCall = DISPATCH_METHOD | DISPATCH_PROPERTYGET;
+
 QVariantMap CDispatchBridge::invoke(const QString& member, const QVariantList& arguments)
 {
-    return CallByName(member, DISPATCH_METHOD, arguments);
+    return CallByName(member, kScriptCall, arguments);
 }
 
 QVariantMap CDispatchBridge::invokeId(int dispid, const QVariantList& arguments)
 {
-    return Call(dispid, DISPATCH_METHOD, arguments);
+    return Call(dispid, kScriptCall, arguments);
 }
 
 QVariantMap CDispatchBridge::getProperty(const QString& name)

@@ -27,14 +27,20 @@ QObject* CHostObject::createObject(const QString& name)
     }
     CLSID clsid;
     const CString className(reinterpret_cast<const char16_t*>(name.utf16()), static_cast<int>(name.size()));
-    if (FAILED(ResolveClassName(className, &clsid)) || !IsSafeForScripting(clsid)) {
-        qWarning() << "page host:" << name << "is not registered as safe for scripting";
+    if (FAILED(ResolveClassName(className, &clsid))) {
+        qWarning() << "page host:" << name << "is not registered";
         return nullptr;
     }
+    const bool safeClass = IsSafeForScripting(clsid);
     CComPtr<IDispatch> object;
     if (const HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, object.ReceiveVoid());
         FAILED(hr)) {
         qWarning() << "page host:" << name << "cannot be created:" << Qt::hex << static_cast<std::uint32_t>(hr);
+        return nullptr;
+    }
+    // A class outside the category is let go unused unless the object itself vouches for its dispatch interface.
+    if (!safeClass && !IsDispatchSafeForUntrustedCallers(object)) {
+        qWarning() << "page host:" << name << "is not safe for scripting";
         return nullptr;
     }
     CComPtr<IOleObject> control;

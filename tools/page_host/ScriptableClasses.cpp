@@ -3,6 +3,7 @@
 #include "ComPtr.h"
 #include "ComRuntime.h"
 #include "ComponentCategories.h"
+#include "OleControl.h"
 
 namespace mlt::page_host {
 
@@ -29,6 +30,16 @@ bool IsSafeForScripting(REFCLSID clsid)
         return false;
     const CATID safe[] = {CATID_SafeForScripting};
     return categories->IsClassOfCategories(clsid, 1, safe, 0, nullptr) == S_OK;
+}
+
+bool IsDispatchSafeForUntrustedCallers(IDispatch* object)
+{
+    CComPtr<IObjectSafety> safety;
+    if (!object || FAILED(object->QueryInterface(IID_IObjectSafety, safety.ReceiveVoid())))
+        return false;
+    return safety->SetInterfaceSafetyOptions(
+               IID_IDispatch, INTERFACESAFE_FOR_UNTRUSTED_CALLER, INTERFACESAFE_FOR_UNTRUSTED_CALLER)
+        == S_OK;
 }
 
 } // namespace mlt::page_host

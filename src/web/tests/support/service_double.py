@@ -159,6 +159,8 @@ class Service:
         self.person_names = {}  # person id -> (owner, name)
         self.notices = []
         self.upload_port = 0
+        self.searched_faces = {}  # md5 token -> face id
+        self.searches = []  # search ids, in order
 
     def number(self):
         self.next_number += 1
@@ -614,9 +616,29 @@ class Service:
                 vector["person"] = 0
         return True
 
+    def search(self, params):
+        """The face search of the face search library: a session id for the search and an id per face, the same
+        id for a face (md5 token) that was searched before."""
+        search_id = params.text("searchid")
+        for name in ("htmlurl", "imgurl", "imgpath", "mlturl"):
+            params.text(name)
+        faces = [element_struct(SEARCH_METHOD, v, {"point1": str, "vector": xmlrpc.client.Binary,
+                                                   "face": xmlrpc.client.Binary, "md5": str})
+                 for v in params.array("vectors")]
+        params.done()
+        answer = []
+        for face in faces:
+            known = face["md5"] in self.searched_faces
+            face_id = self.searched_faces.setdefault(face["md5"], self.number())
+            answer.append({"md5": face["md5"], "new": 0 if known else 1, "id": face_id})
+        self.searches.append(search_id)
+        return {"sid": "S%d" % self.number(), "vecid": answer}
+
     def call(self, method, params, listener, payload):
         name = method[len(PREFIX):] if method.startswith(PREFIX) else None
         function = getattr(self, name, None) if name in SERVICE_METHODS else None
+        if method == SEARCH_METHOD:
+            function = self.search
         if function is None:
             raise fault(NO_SUCH_METHOD, "method not found: " + method)
         checked = Params(method, params, listener)
@@ -629,6 +651,8 @@ SERVICE_METHODS = {"login", "getuploadservers", "getuploadcapacity", "picupload"
                    "delpicsfromalbum", "getwebpics", "delwebpics", "getfriendlist", "getfriendalbums",
                    "getfriendwebpics", "getfriendalbumpics", "sendfriendmessage", "uploadpvector", "trainpvector",
                    "getrecog", "istrain", "confirmrecog", "uploadface", "delvector", "deletefacename"}
+# The face search library's one method.
+SEARCH_METHOD = "mirelto.bar.search"
 SETUP_CALLS = {"add_account", "sign_in", "make_friends", "set_account", "add_album", "add_picture", "state"}
 
 

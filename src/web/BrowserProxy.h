@@ -1,5 +1,5 @@
 #pragma once
-// The browser's proxy, as the control reads it: the desktop's http_proxy setting stands in for the browser's
+// The browser's proxy, as the components read it: the desktop's http_proxy setting stands in for the browser's
 // proxy information, whose text lists "host:port" or entries such as "http=host:port https=host:port".
 
 #include <optional>

@@ -1,0 +1,82 @@
+#pragma once
+// CFacePicture: the picture half of the face search object. It fetches the picture a page names (through the
+// download cache), keeps it loaded, and extracts its faces: every face's box and, for a face with two eyes, its
+// JPEG crop and feature record. It loads its own copy of the face-graph model from the library's folder.
+//
+// LoadPicture runs on the page's thread, DetectFaces on the object's worker; the object never runs them at once.
+
+#include "CString.h"
+#include "FaceFeatureExtraction.h"
+#include "FaceGraphModel.h"
+#include "PictureFile.h"
+#include "UrlCache.h"
+#include "xImage.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+class WorkingPicture;
+
+class CFacePicture {
+public:
+    // Loads the model files "w.raw" and "m.txt" of the folder; without them every detection finds nothing.
+    CFacePicture(const CString& modelFolder, CUrlCache cache);
+    CFacePicture(const CFacePicture&) = delete;
+    CFacePicture& operator=(const CFacePicture&) = delete;
+    virtual ~CFacePicture();
+
+    // What a page's picture may cost: its size, and the time its download may take on the page's thread.
+    static UrlDownloadLimits DownloadLimits();
+
+    // 1 when the picture of the http address is loaded (or already was), else 0. The cache's copy is used when
+    // there is one; otherwise the address is downloaded into the cache. Addresses of other schemes, and so
+    // local files, are refused: the page must not have the library read the user's files.
+    int LoadPicture(const CString& address);
+    // The same for a local file.
+    int LoadPictureFile(const CString& path);
+
+    void ClearFaces();
+    // Fills the faces from the loaded picture; a picture that did not load, is not 24-bit or has no face
+    // leaves none. Between faces it ends early once stop is raised, leaving no faces.
+    void DetectFaces(const std::atomic<bool>& stop);
+
+    // "%04d,%04d" of the point in permyriad of the picture's size; empty while no picture has a size.
+    CString FormatPointPermyriad(unsigned x, unsigned y) const;
+
+    bool IsModelLoaded() const { return m_model != nullptr; }
+    const CString& GetPicturePath() const { return m_picturePath; }
+    unsigned GetWidth() const { return m_width; }
+    unsigned GetHeight() const { return m_height; }
+    int GetFaceCount() const { return m_faceCount; }
+    // Boxes in pixels of the picture, inclusive; slots of length 0 hold nothing for their face.
+    const RECT* GetFaceBoxes() const { return m_faceBoxes.get(); }
+    const FaceFeatureSlot* GetFeatureSlots() const { return m_featureSlots.get(); }
+    const FaceCropSlot* GetCropSlots() const { return m_cropSlots.get(); }
+
+private:
+    struct FaceModel;
+
+    void LoadFaceModel(const CString& folder);
+    // Detects at the pass's width; false when the picture cannot be searched.
+    bool DetectAtWidth(int maxWidth, std::unique_ptr<WorkingPicture>& working, FaceDetectResult& result, float& factor);
+    void KeepFaces(const FaceDetectResult& result, const ImageBuffer& buffer, const ExifTexts& exif,
+        const std::atomic<bool>& stop);
+
+    CUrlCache m_cache;
+    CxImage m_picture{kImageTypeNone};
+    std::unique_ptr<FaceModel> m_model;
+    // The work buffers of one face: its record under construction and its crop.
+    std::unique_ptr<BYTE[]> m_featureBuffer;
+    std::unique_ptr<BYTE[]> m_cropBuffer;
+    int m_faceCount = 0;
+    std::unique_ptr<RECT[]> m_faceBoxes;
+    std::unique_ptr<FaceFeatureSlot[]> m_featureSlots;
+    std::unique_ptr<FaceCropSlot[]> m_cropSlots;
+    CString m_picturePath;
+    unsigned m_width = 0;
+    unsigned m_height = 0;
+};
+
+// Where the two points of each eye and the mouth point of a face lie, from its detected eye and mouth boxes.
+FaceLandmarkPoints FaceSearchLandmarks(const FaceDetectResult& result, int index);

@@ -1,0 +1,231 @@
+#include "FacePicture.h"
+#include "FaceDetector.h"
+#include "FaceTestPictures.h"
+#include "FileSystem.h"
+#include "PictureServer.h"
+#include "TestSupport.h"
+#include "Unicode.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+using mlt::test::CPictureServer;
+using mlt::test::CTempFolder;
+
+const CString kModelFolder = Utf8ToCString(MLT_FACE_MODEL_DIR);
+
+FaceDetectResult FacesOfWidths(const std::vector<int>& widths)
+{
+    FaceDetectResult result;
+    result.count = static_cast<int>(widths.size());
+    for (const int width : widths)
+        result.faces.push_back(FaceBox{100, 100, 100 + width, 100 + width});
+    return result;
+}
+
+TEST(FaceSearchPasses, WideCrowdedPicturesWithSmallFacesAreSearchedASecondTimeLarger)
+{
+    const struct {
+        int width;
+        std::vector<int> faceWidths;
+        float firstFactor;
+        bool secondPass;
+        float secondFactor;
+    } cases[] = {
+        {1280, {40, 40, 40, 40, 40, 40}, 1.0f, false, 0},
+        {1300, {40, 40, 40, 40, 40, 40}, 1280.0f / 1300, false, 0},
+        {1600, {60, 40, 70, 80, 90}, 0.8f, true, 1.0f},
+        {2400, {60, 40, 70, 80, 90}, 1280.0f / 2400, true, 0.75f},
+        {2400, {40, 40, 40, 40}, 1280.0f / 2400, false, 0},
+        {2400, {50, 50, 50, 50, 50}, 1280.0f / 2400, false, 0},
+    };
+    for (const auto& c : cases) {
+        const CPictureFile::FaceSearchScale first
+            = CPictureFile::FaceSearchSize(c.width, 1000, CPictureFile::kFirstFaceSearchWidth);
+        EXPECT_FLOAT_EQ(first.factor, c.firstFactor) << c.width;
+        EXPECT_EQ(CPictureFile::NeedsSecondFaceSearchPass(FacesOfWidths(c.faceWidths), first.factor), c.secondPass)
+            << c.width << " with " << c.faceWidths.size() << " faces";
+        if (c.secondPass) {
+            EXPECT_FLOAT_EQ(CPictureFile::FaceSearchSize(c.width, 1000, CPictureFile::kSecondFaceSearchWidth).factor,
+                c.secondFactor);
+        }
+    }
+}
+
+class FacePictureTest : public testing::Test {
+protected:
+    CString Write(const char16_t* name, const std::string& bytes)
+    {
+        CString path = m_folder.File(name);
+        mlt::test::WriteFileBytes(path, bytes);
+        return path;
+    }
+
+    CTempFolder m_folder;
+    CTempFolder m_cacheFolder;
+    CFacePicture m_picture{kModelFolder, CUrlCache(m_cacheFolder.Path())};
+    std::atomic<bool> m_noStop{false};
+};
+
+TEST_F(FacePictureTest, APortraitGivesOneFaceWithCropAndRecordAndItsBoxInPicturePixels)
+{
+    ASSERT_TRUE(m_picture.IsModelLoaded());
+    // 1600 pixels wide: found at 1280 and brought back to the picture's pixels.
+    const CString path
+        = Write(u"wide.jpg", mlt::test::JpegBytes(mlt::test::Canvas(1600, 900, {{"astronaut.png", 600, 200, 400}})));
+    ASSERT_EQ(m_picture.LoadPictureFile(path), 1);
+    EXPECT_EQ(m_picture.GetWidth(), 1600u);
+    m_picture.DetectFaces(m_noStop);
+    ASSERT_EQ(m_picture.GetFaceCount(), 1);
+    // The astronaut's face lies at about (54, 44) to (155, 145) of the 208-pixel photograph.
+    const RECT box = m_picture.GetFaceBoxes()[0];
+    const double scale = 400.0 / 208;
+    EXPECT_NEAR(box.left, 600 + 54 * scale, 40);
+    EXPECT_NEAR(box.top, 200 + 44 * scale, 40);
+    EXPECT_NEAR(box.right, 600 + 155 * scale, 40);
+    EXPECT_NEAR(box.bottom, 200 + 145 * scale, 40);
+    const FaceCropSlot& crop = m_picture.GetCropSlots()[0];
+    ASSERT_GT(crop.length, 2);
+    EXPECT_EQ(std::memcmp(crop.data, "\xFF\xD8", 2), 0) << "a JPEG file";
+    EXPECT_EQ(m_picture.GetFeatureSlots()[0].length, kFeatureRecordLength);
+    EXPECT_EQ(m_picture.FormatPointPermyriad(800, 450), u"5000,5000");
+
+    m_picture.ClearFaces();
+    EXPECT_EQ(m_picture.GetFaceCount(), 0);
+    EXPECT_EQ(m_picture.GetFaceBoxes(), nullptr);
+}
+
+TEST_F(FacePictureTest, PicturesThatCannotBeSearchedHaveNoFaces)
+{
+    // A picture with no face, and one the library cannot read as a picture.
+    ASSERT_EQ(m_picture.LoadPictureFile(Write(u"empty.jpg", mlt::test::JpegBytes(mlt::test::Canvas(300, 200, {})))), 1);
+    m_picture.DetectFaces(m_noStop);
+    EXPECT_EQ(m_picture.GetFaceCount(), 0);
+    EXPECT_EQ(m_picture.LoadPictureFile(Write(u"text.jpg", "not a picture")), 0);
+    m_picture.DetectFaces(m_noStop);
+    EXPECT_EQ(m_picture.GetFaceCount(), 0);
+
+    // Without the model files nothing is ever found.
+    CFacePicture withoutModel(m_folder.Path(), CUrlCache(m_cacheFolder.Path()));
+    EXPECT_FALSE(withoutModel.IsModelLoaded());
+    ASSERT_EQ(withoutModel.LoadPictureFile(Write(u"portrait.jpg", mlt::test::AstronautJpeg())), 1);
+    withoutModel.DetectFaces(m_noStop);
+    EXPECT_EQ(withoutModel.GetFaceCount(), 0);
+}
+
+TEST_F(FacePictureTest, APictureIsLoadedOnceAndAFailedLoadLetsItGo)
+{
+    const CString a = Write(u"a.jpg", mlt::test::JpegBytes(mlt::test::Canvas(300, 200, {})));
+    ASSERT_EQ(m_picture.LoadPictureFile(a), 1);
+    // Still held: the second load reads nothing.
+    mlt::test::WriteFileBytes(a, mlt::test::JpegBytes(mlt::test::Canvas(320, 240, {})));
+    EXPECT_EQ(m_picture.LoadPictureFile(a), 1);
+    EXPECT_EQ(m_picture.GetWidth(), 300u);
+    // B fails and releases A, which is then loaded anew.
+    EXPECT_EQ(m_picture.LoadPictureFile(m_folder.File(u"missing.jpg")), 0);
+    EXPECT_EQ(m_picture.LoadPictureFile(a), 1);
+    EXPECT_EQ(m_picture.GetWidth(), 320u);
+}
+
+TEST_F(FacePictureTest, OnlyWebAddressesAreFetchedAndTheCacheAnswersTheSecondTime)
+{
+    const CString local = Write(u"local.jpg", mlt::test::AstronautJpeg());
+    for (const std::string& address : {WideToUtf8(local), "file://" + WideToUtf8(local), std::string("ftp://x/a.jpg")})
+        EXPECT_EQ(m_picture.LoadPicture(Utf8ToCString(address)), 0) << address;
+
+    CPictureServer server;
+    server.Serve("/face.jpg", {200, "Content-Type: image/jpeg\r\n", mlt::test::AstronautJpeg(), 0});
+    const CString address = Utf8ToCString(server.Address("/face.jpg"));
+    ASSERT_EQ(m_picture.LoadPicture(address), 1);
+    EXPECT_EQ(m_picture.GetPicturePath(), CUrlCache(m_cacheFolder.Path()).FileFor(WideToUtf8(address)));
+    CFacePicture another(kModelFolder, CUrlCache(m_cacheFolder.Path()));
+    ASSERT_EQ(another.LoadPicture(address), 1);
+    EXPECT_EQ(server.RequestedPaths(), std::vector<std::string>{"/face.jpg"});
+}
+
+class UrlCacheTest : public testing::Test {
+protected:
+    static UrlDownloadLimits Limits()
+    {
+        UrlDownloadLimits limits = CFacePicture::DownloadLimits();
+        limits.maxBytes = 1000;
+        limits.totalMilliseconds = 400;
+        return limits;
+    }
+
+    std::vector<CString> CacheFiles() const
+    {
+        std::vector<CString> files;
+        CFileFind find;
+        for (bool more = find.FindFile(m_folder.Path()); more;) {
+            more = find.FindNextFile();
+            if (!find.IsDots())
+                files.push_back(find.GetFileName());
+        }
+        return files;
+    }
+
+    CTempFolder m_folder;
+    CUrlCache m_cache{m_folder.Path()};
+    CPictureServer m_server;
+};
+
+TEST_F(UrlCacheTest, DownloadsThatBreakTheRulesLeaveNothing)
+{
+    const std::string small(500, 'p');
+    const struct {
+        const char* path;
+        mlt::test::ServedAnswer answer;
+    } cases[] = {
+        {"/large.jpg", {200, "Content-Type: image/jpeg\r\n", std::string(1001, 'p'), 0}},
+        {"/slow.jpg", {200, "Content-Type: image/jpeg\r\n", small, 50}},
+        {"/page.jpg", {200, "Content-Type: text/html\r\n", small, 0}},
+        {"/untyped.jpg", {200, "", small, 0}},
+        {"/moved.jpg", {302, "Location: /elsewhere.jpg\r\nContent-Type: image/jpeg\r\n", small, 0}},
+        {"/missing.jpg", {404, "Content-Type: image/jpeg\r\n", small, 0}},
+    };
+    for (const auto& c : cases) {
+        m_server.Serve(c.path, c.answer);
+        EXPECT_FALSE(m_cache.DownloadToCacheFile(m_server.Address(c.path), Limits())) << c.path;
+        EXPECT_FALSE(m_cache.Lookup(m_server.Address(c.path))) << c.path;
+    }
+    // Secure and other addresses are not fetched by this client.
+    EXPECT_FALSE(m_cache.DownloadToCacheFile("https://127.0.0.1/a.jpg", Limits()));
+    EXPECT_FALSE(m_cache.DownloadToCacheFile("file:///etc/passwd", Limits()));
+    EXPECT_TRUE(CacheFiles().empty());
+    const std::vector<std::string> requested = m_server.RequestedPaths();
+    EXPECT_EQ(std::count(requested.begin(), requested.end(), "/elsewhere.jpg"), 0) << "a redirect is not followed";
+}
+
+TEST_F(UrlCacheTest, AGoodDownloadReplacesTheCopyAndNamesStayInTheFolder)
+{
+    const std::string address = m_server.Address("/dir/picture.JPG?size=2");
+    m_server.Serve("/dir/picture.JPG?size=2", {200, "Content-Type: image/jpeg\r\n", "first", 0});
+    const std::optional<CString> file = m_cache.DownloadToCacheFile(address, Limits());
+    ASSERT_TRUE(file);
+    EXPECT_EQ(m_cache.Lookup(address), file);
+    EXPECT_EQ(mlt::test::ReadFileBytes(*file), "first");
+    m_server.Serve("/dir/picture.JPG?size=2", {200, "Content-Type: image/jpeg\r\n", "second", 0});
+    EXPECT_EQ(m_cache.DownloadToCacheFile(address, Limits()), file);
+    EXPECT_EQ(mlt::test::ReadFileBytes(*file), "second");
+    // A failed download keeps the copy there was.
+    m_server.Serve("/dir/picture.JPG?size=2", {500, "Content-Type: image/jpeg\r\n", "", 0});
+    EXPECT_FALSE(m_cache.DownloadToCacheFile(address, Limits()));
+    EXPECT_EQ(mlt::test::ReadFileBytes(*file), "second");
+    EXPECT_EQ(CacheFiles().size(), 1u);
+
+    for (const char* url : {"http://h/../../../etc/passwd", "http://h/a/..%2F..%2Fx.jpg", "http://h/a.j/pg/",
+             "http://h/a.toolongext", "http://h/x.jp$"}) {
+        const std::string name = WideToUtf8(PathFileName(m_cache.FileFor(url)));
+        EXPECT_EQ(PathFolder(m_cache.FileFor(url)), m_folder.Path()) << url;
+        EXPECT_EQ(name.find_first_not_of("0123456789abcdef"), name.size() > 32 ? 32u : std::string::npos) << url;
+        EXPECT_EQ(name.find_first_not_of("0123456789abcdefgjp", 33), std::string::npos) << url;
+    }
+    EXPECT_EQ(PathFileName(m_cache.FileFor("http://h/a.JPEG#x")).Right(5), u".jpeg");
+}
+
+} // namespace

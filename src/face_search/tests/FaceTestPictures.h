@@ -1,0 +1,25 @@
+#pragma once
+// Pictures for the face search tests, made from the public-domain photographs of the face library's test data.
+
+#include "xImage.h"
+
+#include <string>
+#include <vector>
+
+namespace mlt::test {
+
+// A photograph laid on a light-grey canvas, scaled to `side` pixels, its top-left corner at (x, y).
+struct PlacedPhotograph {
+    const char* name;
+    int x;
+    int y;
+    int side;
+};
+
+CxImage Canvas(int width, int height, const std::vector<PlacedPhotograph>& photographs);
+// The picture as a JPEG file's bytes.
+std::string JpegBytes(const CxImage& picture);
+// The astronaut's portrait, 416 pixels square, as a JPEG file's bytes: one face with two eyes and a mouth.
+std::string AstronautJpeg();
+
+} // namespace mlt::test
