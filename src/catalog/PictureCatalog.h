@@ -25,6 +25,7 @@
 #include <optional>
 #include <vector>
 
+struct BlobColumns;
 class CCatalogTransaction;
 class RelationMap;
 class CCommitFollowUps;
@@ -49,6 +50,15 @@ public:
     int CreateSchemaAndOpenBlobs();
     // -1 without PICTURE_INFO; else the stored version, 0 when DB_VERSION is missing or empty (or on error).
     int GetSchemaVersion();
+
+    // --- Upgrade of a catalogue of the old layout, at start-up on the user-interface thread (the results are
+    // in CatalogUpgrade.h). The conversion runs on a worker under the popup of GetUpgradeProgress.
+    int CheckAndUpgrade();
+    // The conversion's number of steps: pictures + albums + 9.
+    int CountUpgradeWork();
+    // Converts the old layout in place in one exclusive transaction and marks the file current, calling step
+    // once per unit of CountUpgradeWork. 0, or -1 when a statement failed (nothing converted).
+    int MigrateFromVersion1(const std::function<void()>& step);
     // Trims blanks at both ends and doubles every apostrophe.
     static void EscapeSql(CString& text);
     // Appends the ids of a "5|12|" list; a last piece without "|" counts too.
@@ -67,6 +77,19 @@ public:
     int WriteThumbnailBlob(const void* data, int length);
     int WriteFaceBlob(const void* data, int length);
     int WriteFeatureBlob(const void* data, int length);
+
+    // --- Blob file usage and compaction, at shut-down on a worker of its own (BlobCompaction.h).
+    // The used share of the blob files' bytes when more than the threshold of them is free; else -1, also for
+    // empty files.
+    float GetBlobUsageRatio(float threshold);
+    // The stored records of all three kinds: the steps of CompactBlobFiles.
+    int CountStoredBlobs();
+    // 0 once the file is compacted; -1 when it cannot be opened or a step failed (each record then still lies
+    // where its row names it).
+    int CompactBlobFile(const CString& path, const BlobColumns& columns);
+    // Stops the thumbnail panel's loader, then compacts thumbnails, face crops and features; -1 at the first
+    // failure, else 0.
+    int CompactBlobFiles();
 
     // --- Picture import.
     void EnableQueuedImport() { m_queuedImport = 1; }
@@ -307,6 +330,11 @@ private:
     struct BlobOwnership {};
     explicit CPictureCatalog(BlobOwnership);
 
+    // Opens "MltTb.db" in the program folder with its journal; the object stays closed when that fails.
+    void OpenCatalogueFile();
+    // -1 without PICTURE_INFO, 0 or 1 for the old layout, 2 for the current one; none when it cannot be read
+    // or is of no known kind.
+    std::optional<int> ReadLayoutVersion();
     std::vector<BYTE> ReadBlob(BlobKind kind, int offset, int length);
     int WriteBlob(BlobKind kind, const void* data, int length);
     int PlaceBlob(CFile& writer, BlobKind kind, const void* data, int length);
