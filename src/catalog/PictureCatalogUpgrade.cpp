@@ -199,7 +199,6 @@ int CPictureCatalog::MigrateFromVersion1(const std::function<void()>& step)
         CreateTableIfMissing(CreateTableStatement(CatalogTableNamed("DB_VERSION")), "DB_VERSION");
         Execute(u"delete from DB_VERSION");
         Execute(u"insert into DB_VERSION (VER) values (?)", {kCurrentVersion});
-        step();
         transaction.Commit();
     } catch (const CSQLite3Exception&) {
         return -1;
@@ -209,6 +208,7 @@ int CPictureCatalog::MigrateFromVersion1(const std::function<void()>& step)
     } catch (const CSQLite3Exception&) {
         // The converted catalogue is whole; it only keeps the space of the old tables.
     }
+    // The renames, the commit and the vacuum make the last step, so that the steps come to CountUpgradeWork.
     step();
     return 0;
 }

@@ -101,7 +101,9 @@ class UpgradeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ::setenv("MIRELTO_DATA_DIR", WideToUtf8(m_folder.Path()).c_str(), 1);
+        // Each case of a table gets a folder of its own.
+        m_folder.emplace();
+        ::setenv("MIRELTO_DATA_DIR", WideToUtf8(m_folder->Path()).c_str(), 1);
         RecomputeProgramFolder();
         ResetCatalogState();
         progress = CCountingProgress();
@@ -203,7 +205,7 @@ protected:
     CCountingProgress progress;
 
 private:
-    mlt::test::CTempFolder m_folder;
+    std::optional<mlt::test::CTempFolder> m_folder;
 };
 
 TEST_F(UpgradeTest, VersionZeroAndOneConvertRowByRowAndEndMarkedCurrent)
