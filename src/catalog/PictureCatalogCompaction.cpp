@@ -51,9 +51,11 @@ int CPictureCatalog::CountStoredBlobs()
 {
     int count = 0;
     for (const BlobColumns* columns : kAllColumns) {
-        const std::string length = columns->lengthColumn;
+        std::string query = "Select count(";
+        query.append(columns->lengthColumn).append(") from ").append(columns->table);
+        query.append(" where ").append(columns->lengthColumn).append(" > 0");
         try {
-            count += QueryInt("Select count(" + length + ") from " + columns->table + " where " + length + " > 0");
+            count += QueryInt(query);
         } catch (const CSQLite3Exception&) {
             count -= 1;
         }

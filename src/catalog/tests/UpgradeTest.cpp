@@ -129,7 +129,8 @@ protected:
     }
 
     // An old catalogue with the given version row (none for version 0), extra statements, and blob files.
-    void WriteOldCatalogue(std::optional<int> version, std::vector<std::string> extra = {}, bool withBlobs = true)
+    void WriteOldCatalogue(
+        std::optional<int> version, const std::vector<std::string>& extra = {}, bool withBlobs = true)
     {
         {
             CSQLite3Connection db;
