@@ -366,8 +366,9 @@ TEST_F(UpgradeTest, ACatalogueThatCannotBeDeletedAfterAFailedConversionIsPutBack
         EXPECT_EQ(test.backupsLeft, BackupCount());
         EXPECT_EQ(oldFaces, Contents(u"MltFacThumbs.db"));
         EXPECT_TRUE(HoldsOldLayout(u"MltTb.db"));
-        if (test.backupsLeft > 0)
+        if (test.backupsLeft > 0) {
             EXPECT_TRUE(HoldsOldLayout(u"MltTb.db.bak")) << "the only whole copy stays";
+        }
     }
 }
 
