@@ -26,6 +26,7 @@
 #include <vector>
 
 struct BlobColumns;
+struct DownloadedPicture;
 class CCatalogTransaction;
 class RelationMap;
 class CCommitFollowUps;
@@ -90,6 +91,21 @@ public:
     // Stops the thumbnail panel's loader, then compacts thumbnails, face crops and features; -1 at the first
     // failure, else 0.
     int CompactBlobFiles();
+
+    // --- Pictures downloaded from the web service, and web ids (DownloadedPictures.h).
+    // Writes the picture into the folder (the download folder when none is given) under a free name of its
+    // own and catalogues it with its thumbnail and the faces the service knows. 0, or -1 on a catalogue error
+    // or when no free name is left; pictureId is the new picture's id.
+    int ImportDownloadedPicture(const CString& targetFolder, const DownloadedPicture& picture, int& pictureId);
+    static void WriteDownloadedFile(const DownloadedPicture& picture, const CString& fullPath);
+    // Stores the faces of the picture's entries that lie inside it and whose crop fits a face crop slot. 1, or
+    // kDownloadedFileMissing. Catalogue errors reach the caller.
+    int StoreDownloadedFaces(const DownloadedPicture& picture, const CString& fullPath, int pictureId);
+    // The picture's web id, given the next free one of the granted range when it has none; -1 when the range is
+    // used up or on an error.
+    int AssignWebPictureId(int pictureId);
+    // The local picture linked to the web id; 0 when none; -1 for web id 0 or on a catalogue error.
+    int FindPictureByWebId(int webId);
 
     // --- Picture import.
     void EnableQueuedImport() { m_queuedImport = 1; }
