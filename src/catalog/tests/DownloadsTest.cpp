@@ -38,7 +38,7 @@ protected:
     {
         int pictureId = 0;
         EXPECT_EQ(0, Catalog().ImportDownloadedPicture(DownloadFolder(), picture, pictureId));
-        const std::string name = Text("select PIC_FILENAME from PICTURE_INFO where PIC_ID = ?", {pictureId});
+        std::string name = Text("select PIC_FILENAME from PICTURE_INFO where PIC_ID = ?", {pictureId});
         EXPECT_TRUE(PathExists(DownloadFolder() + u"/" + Utf8ToCString(name))) << name;
         return name;
     }
@@ -163,6 +163,7 @@ TEST_F(WebIds, ThreadsAndAnotherProcessNeverGetTheSameId)
     constexpr int kThreads = 4;
     constexpr int kPerThread = 25;
     std::vector<int> pictures;
+    pictures.reserve(kThreads * kPerThread);
     for (int i = 0; i < kThreads * kPerThread; ++i)
         pictures.push_back(UnlinkedPicture());
 
@@ -183,6 +184,7 @@ TEST_F(WebIds, ThreadsAndAnotherProcessNeverGetTheSameId)
     ::close(fromChild[1]);
     std::vector<int> ids(pictures.size());
     std::vector<std::thread> threads;
+    threads.reserve(kThreads);
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&, t] {
             CPictureCatalog catalog;
