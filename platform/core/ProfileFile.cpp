@@ -3,18 +3,35 @@
 #include "FileSystem.h"
 #include "Unicode.h"
 
-#include <mutex>
+#include <algorithm>
+#include <cerrno>
 #include <optional>
+#include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
 // Every write of every profile file in this process goes through this lock (config.ini is written from
-// several threads), and a read taken under it never sees a file between two writes of one writer.
-std::mutex& ProfileLock()
+// several threads), and a read taken under it never sees a file between two writes of one writer. Recursive,
+// so that a writer holding CProfileFileLock may write.
+std::recursive_mutex& ProfileLock()
 {
-    static std::mutex lock;
+    static std::recursive_mutex lock;
     return lock;
+}
+
+// The folders whose flock this thread holds: flock excludes a second descriptor of the same process too, so
+// an inner lock of the same folder must not take it again.
+thread_local std::vector<std::string> t_lockedFolders;
+
+std::string FolderOf(const CString& file)
+{
+    const std::filesystem::path folder = ToFsPath(file).parent_path();
+    return folder.empty() ? std::string(".") : folder.string();
 }
 
 std::vector<CString> SplitLines(const std::string& bytes)
@@ -166,7 +183,7 @@ bool WritePrivateProfileString(const char16_t* section, const char16_t* key, con
 {
     if (!section)
         return false;
-    std::lock_guard lock(ProfileLock());
+    const CProfileFileLock lock(file);
     std::vector<CString> lines = ReadLines(file);
 
     // Locate the section and, within it, the key.
@@ -219,4 +236,24 @@ bool WritePrivateProfileString(const char16_t* section, const char16_t* key, con
         bytes += '\n';
     }
     return WriteWholeFileAtomically(file, bytes);
+}
+
+CProfileFileLock::CProfileFileLock(const CString& file) : m_processLock(ProfileLock())
+{
+    std::string folder = FolderOf(file);
+    if (std::find(t_lockedFolders.begin(), t_lockedFolders.end(), folder) != t_lockedFolders.end())
+        return;
+    m_folder = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_folder < 0)
+        return;
+    while (::flock(m_folder, LOCK_EX) != 0 && errno == EINTR) {}
+    t_lockedFolders.push_back(std::move(folder));
+}
+
+CProfileFileLock::~CProfileFileLock()
+{
+    if (m_folder < 0)
+        return;
+    t_lockedFolders.pop_back();
+    ::close(m_folder); // releases the flock
 }

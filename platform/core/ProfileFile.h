@@ -6,6 +6,8 @@
 
 #include "CString.h"
 
+#include <mutex>
+
 // The value of the key, with surrounding blanks and one pair of enclosing quotes removed, cut to
 // maxLength - 1 characters; the default when the file, the section or the key is missing.
 CString GetPrivateProfileString(const char16_t* section, const char16_t* key, const char16_t* defaultValue,
@@ -19,3 +21,21 @@ int GetPrivateProfileInt(const char16_t* section, const char16_t* key, int defau
 // removes the whole section. False when the file cannot be written.
 bool WritePrivateProfileString(
     const char16_t* section, const char16_t* key, const char16_t* value, const CString& file);
+
+// Holds a profile file for a read, change and write of its own (a counter taken and written back): every profile
+// write of this process waits meanwhile, and so does every profile write of another process to a file in the
+// same folder (an flock(2) on the folder). The write calls take it themselves; a thread that holds it may still
+// call them.
+class CProfileFileLock {
+public:
+    explicit CProfileFileLock(const CString& file);
+    ~CProfileFileLock();
+    CProfileFileLock(const CProfileFileLock&) = delete;
+    CProfileFileLock& operator=(const CProfileFileLock&) = delete;
+
+private:
+    std::unique_lock<std::recursive_mutex> m_processLock;
+    // The folder's descriptor while this object holds its flock; -1 when an outer lock of this thread holds it or
+    // the folder cannot be opened (the process lock still holds).
+    int m_folder = -1;
+};

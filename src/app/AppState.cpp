@@ -1,5 +1,6 @@
 #include "AppState.h"
 
 CString g_appTitle;
+CString g_downloadFolder;
 std::atomic<HWND> g_mainWindow{nullptr};
 int g_thumbDragActive = 0;

@@ -61,6 +61,8 @@ public:
     virtual void NotifyPersonAdded(const PersonRecord& person) = 0;
     // Copies the picture's cached path, date, tag, place and description into its cells.
     virtual void RefreshPictureTexts(int pictureId) = 0;
+    // Stops the panel's thumbnail loader before the blob files are compacted.
+    virtual void StopThumbnailLoader() {}
 };
 
 // The progress popup of a long operation that a worker runs: the worker steps it once per item and stops when

@@ -21,6 +21,11 @@ constexpr int kPageCacheKiB = 16 * 1024;
 
 CPictureCatalog::CPictureCatalog() : m_pictureFile(std::make_unique<CPictureFile>(FALSE))
 {
+    OpenCatalogueFile();
+}
+
+void CPictureCatalog::OpenCatalogueFile()
+{
     // The path has no length limit of its own; SQLite takes any path the file system takes.
     try {
         Open(WideToUtf8(ProgramFile(u"MltTb.db")));

@@ -29,6 +29,8 @@
 #include <utility>
 #include <vector>
 
+struct BlobColumns;
+struct DownloadedPicture;
 class CCatalogTransaction;
 class RelationMap;
 class CCommitFollowUps;
@@ -53,6 +55,15 @@ public:
     int CreateSchemaAndOpenBlobs();
     // -1 without PICTURE_INFO; else the stored version, 0 when DB_VERSION is missing or empty (or on error).
     int GetSchemaVersion();
+
+    // --- Upgrade of a catalogue of the old layout, at start-up on the user-interface thread (the results are
+    // in CatalogUpgrade.h). The conversion runs on a worker under the popup of GetUpgradeProgress.
+    int CheckAndUpgrade();
+    // The conversion's number of steps: pictures + albums + 9.
+    int CountUpgradeWork();
+    // Converts the old layout in place in one exclusive transaction and marks the file current, calling step
+    // once per unit of CountUpgradeWork. 0, or -1 when a statement failed (nothing converted).
+    int MigrateFromVersion1(const std::function<void()>& step);
     // Trims blanks at both ends and doubles every apostrophe.
     static void EscapeSql(CString& text);
     // Appends the ids of a "5|12|" list; a last piece without "|" counts too.
@@ -71,6 +82,34 @@ public:
     int WriteThumbnailBlob(const void* data, int length);
     int WriteFaceBlob(const void* data, int length);
     int WriteFeatureBlob(const void* data, int length);
+
+    // --- Blob file usage and compaction, at shut-down on a worker of its own (BlobCompaction.h).
+    // The used share of the blob files' bytes when more than the threshold of them is free; else -1, also for
+    // empty files.
+    float GetBlobUsageRatio(float threshold);
+    // The stored records of all three kinds: the steps of CompactBlobFiles.
+    int CountStoredBlobs();
+    // 0 once the file is compacted; -1 when it cannot be opened or a step failed (each record then still lies
+    // where its row names it).
+    int CompactBlobFile(const CString& path, const BlobColumns& columns);
+    // Stops the thumbnail panel's loader, then compacts thumbnails, face crops and features; -1 at the first
+    // failure, else 0.
+    int CompactBlobFiles();
+
+    // --- Pictures downloaded from the web service, and web ids (DownloadedPictures.h).
+    // Writes the picture into the folder (the download folder when none is given) under a free name of its
+    // own and catalogues it with its thumbnail and the faces the service knows. 0, or -1 on a catalogue error
+    // or when no free name is left; pictureId is the new picture's id.
+    int ImportDownloadedPicture(const CString& targetFolder, const DownloadedPicture& picture, int& pictureId);
+    static void WriteDownloadedFile(const DownloadedPicture& picture, const CString& fullPath);
+    // Stores the faces of the picture's entries that lie inside it and whose crop fits a face crop slot. 1, or
+    // kDownloadedFileMissing. Catalogue errors reach the caller.
+    int StoreDownloadedFaces(const DownloadedPicture& picture, const CString& fullPath, int pictureId);
+    // The picture's web id, given the next free one of the granted range when it has none; -1 when the range is
+    // used up or on an error.
+    int AssignWebPictureId(int pictureId);
+    // The local picture linked to the web id; 0 when none; -1 for web id 0 or on a catalogue error.
+    int FindPictureByWebId(int webId);
 
     // --- Picture import.
     void EnableQueuedImport() { m_queuedImport = 1; }
@@ -409,6 +448,11 @@ private:
     struct BlobOwnership {};
     explicit CPictureCatalog(BlobOwnership);
 
+    // Opens "MltTb.db" in the program folder with its journal; the object stays closed when that fails.
+    void OpenCatalogueFile();
+    // -1 without PICTURE_INFO, 0 or 1 for the old layout, 2 for the current one; none when it cannot be read
+    // or is of no known kind.
+    std::optional<int> ReadLayoutVersion();
     std::vector<BYTE> ReadBlob(BlobKind kind, int offset, int length);
     int WriteBlob(BlobKind kind, const void* data, int length);
     int PlaceBlob(CFile& writer, BlobKind kind, const void* data, int length);

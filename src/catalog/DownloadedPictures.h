@@ -1,0 +1,63 @@
+#pragma once
+// What the web client hands the catalogue when it stores a picture downloaded from a web album, and the rules
+// for where such a picture may land on disk. The web client fills these records from its own; the catalogue
+// side is CPictureCatalog::ImportDownloadedPicture and its neighbours.
+
+#include "CString.h"
+#include "WinTypes.h"
+
+#include <atomic>
+#include <vector>
+
+// One picture of the web service, as far as the catalogue reads it.
+struct WebPictureRecord {
+    int webId = 0;
+    // Without the dot.
+    CString extension;
+    // Also the preferred file name.
+    CString title;
+    // Seconds since 1970; 0 when none.
+    int pictureDate = 0;
+    CString place;
+    CString tagText;
+    CString description;
+    int webChangeTime = 0;
+    int tagChangeTime = 0;
+    // The name used when the title is no valid file name.
+    CString fileName;
+    CString fullPath;
+    int width = 0;
+    int height = 0;
+};
+
+// A face the service already knows in a downloaded picture; its rectangle in ten-thousandths of the picture's
+// width and height.
+struct DownloadedFace {
+    int x1 = 0;
+    int y1 = 0;
+    int x2 = 0;
+    int y2 = 0;
+    // 0 for none.
+    int personWebId = 0;
+    CString vectorId;
+};
+
+struct DownloadedPicture {
+    // Not 0: the bytes are decoded and saved anew rather than written as they came.
+    BYTE decode = 0;
+    std::vector<BYTE> bytes;
+    WebPictureRecord record;
+    std::vector<DownloadedFace> faces;
+};
+
+// StoreDownloadedFaces: the stored file has gone.
+constexpr int kDownloadedFileMissing = 1100;
+
+// The end of the range of web ids the service granted (exclusive); the web client sets it at login, and it is
+// 0 until then, so that no id is given out.
+extern std::atomic<int> g_webIdRangeEnd;
+
+// A name from the service that stays in its folder: the file name part of the text with every separator,
+// control character and character a file name may not hold replaced by "_", and "." or ".." (or nothing left)
+// replaced by the fallback.
+CString SafeDownloadName(const CString& name, const CString& fallback);

@@ -1,0 +1,97 @@
+#include "BlobCompaction.h"
+#include "CatalogWindows.h"
+#include "PictureCatalog.h"
+#include "Sync.h"
+
+#include <string>
+
+namespace {
+
+const BlobColumns kThumbnailColumns{"PICTURE_INFO", "PIC_OFFSET", "PIC_LENGTH", "PIC_ID", BlobKind::Thumbnail};
+const BlobColumns kFaceColumns{"PIC_PER_RELATION", "PIC_FACE_OFFSET", "PIC_FACE_LENGTH", "ID", BlobKind::Face};
+const BlobColumns kFeatureColumns{"PIC_PER_RELATION", "PIC_CHARA_OFFSET", "PIC_CHARA_LENGTH", "ID", BlobKind::Feature};
+const BlobColumns* const kAllColumns[] = {&kThumbnailColumns, &kFaceColumns, &kFeatureColumns};
+
+void ShowCatalogMessage(const char16_t* text)
+{
+    if (ICatalogMainWindow* mainWindow = GetCatalogMainWindow())
+        mainWindow->ShowMessageBox(text);
+}
+
+} // namespace
+
+float CPictureCatalog::GetBlobUsageRatio(float threshold)
+{
+    std::int64_t usedBytes = 0;
+    for (const BlobColumns* columns : kAllColumns) {
+        try {
+            usedBytes
+                += Query(std::string("Select sum(") + columns->lengthColumn + ") from " + columns->table).FieldInt64(0);
+        } catch (const CSQLite3Exception&) {
+            usedBytes -= 1;
+        }
+    }
+    std::int64_t fileBytes = 0;
+    for (const BlobKind kind : {BlobKind::Thumbnail, BlobKind::Face, BlobKind::Feature}) {
+        CFile file;
+        if (file.Open(BlobFilePath(kind), CFile::modeReadWrite | CFile::modeCreate | CFile::modeNoTruncate)) {
+            fileBytes += file.GetLength();
+        } else {
+            ShowCatalogMessage(u"Open file Failed!");
+            fileBytes -= 1;
+        }
+    }
+    if (fileBytes == 0)
+        return -1;
+    const float ratio = static_cast<float>(static_cast<double>(usedBytes) / static_cast<double>(fileBytes));
+    return 1 - ratio > threshold ? ratio : -1;
+}
+
+int CPictureCatalog::CountStoredBlobs()
+{
+    int count = 0;
+    for (const BlobColumns* columns : kAllColumns) {
+        std::string query = "Select count(";
+        query.append(columns->lengthColumn).append(") from ").append(columns->table);
+        query.append(" where ").append(columns->lengthColumn).append(" > 0");
+        try {
+            count += QueryInt(query);
+        } catch (const CSQLite3Exception&) {
+            count -= 1;
+        }
+    }
+    return count;
+}
+
+int CPictureCatalog::CompactBlobFile(const CString& path, const BlobColumns& columns)
+{
+    CFile file;
+    if (!file.Open(path, CFile::modeReadWrite)) {
+        ShowCatalogMessage(u"Open binary file Failed!");
+        return -1;
+    }
+    try {
+        if (!CBlobCompactor(*this, file, columns).Compact())
+            return -1;
+    } catch (const CSQLite3Exception&) {
+        return -1;
+    }
+    file.Close();
+    try {
+        Vacuum();
+    } catch (const CSQLite3Exception&) {
+        // The compaction is complete; the catalogue keeps its free pages.
+    }
+    Sleep(100);
+    return 0;
+}
+
+int CPictureCatalog::CompactBlobFiles()
+{
+    if (ICatalogThumbnailPanel* panel = GetCatalogThumbnailPanel())
+        panel->StopThumbnailLoader();
+    for (const BlobColumns* columns : kAllColumns)
+        if (CompactBlobFile(BlobFilePath(columns->kind), *columns) != 0)
+            return -1;
+    return 0;
+}

@@ -1,0 +1,232 @@
+#include "AppState.h"
+#include "CatalogPaths.h"
+#include "CatalogTransaction.h"
+#include "ConfigSettings.h"
+#include "DownloadedPictures.h"
+#include "FileSystem.h"
+#include "PictureCatalog.h"
+#include "PictureFile.h"
+#include "ProfileFile.h"
+#include "Unicode.h"
+#include "xImage.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace {
+
+DWORD ImageTypeOf(const WebPictureRecord& record)
+{
+    CString extension = record.extension;
+    extension.MakeLower();
+    return ImageTypeFromExtension(extension.GetString());
+}
+
+// An id as the "5|12|" lists hold it.
+CString ListItem(int id)
+{
+    CString item;
+    item.Format(u"%d|", id);
+    return item;
+}
+
+// PIC_SEAR_FAC of a picture whose faces came from the web service with it.
+constexpr int kFacesFromWeb = 2;
+constexpr int kMaxNumberedName = 9999;
+constexpr int kMaxPathLength = 255;
+constexpr int kTrainedOnWeb = 3;
+
+// The file name the title gives, else the record's file name field; never one that leaves its folder.
+CString DownloadBaseName(const WebPictureRecord& record)
+{
+    const CString& name
+        = !record.title.IsEmpty() && CPictureCatalog::IsValidFileName(record.title) ? record.title : record.fileName;
+    CString fallback;
+    fallback.Format(u"picture%d", record.webId);
+    return SafeDownloadName(name, fallback);
+}
+
+// A free path in the folder for the record: "name.ext", else "name(1).ext" … ; none when all are taken.
+std::optional<CString> FreeDownloadPath(const CString& folder, const WebPictureRecord& record)
+{
+    CString name = DownloadBaseName(record);
+    const CString extension = SafeDownloadName(record.extension, u"jpg");
+    const int room = kMaxPathLength - folder.GetLength();
+    if (name.GetLength() > room)
+        name = name.Left(std::max(room, 1));
+    CString path;
+    path.Format(u"%s/%s.%s", folder.GetString(), name.GetString(), extension.GetString());
+    for (int i = 1; PathExists(path); ++i) {
+        if (i >= kMaxNumberedName)
+            return std::nullopt;
+        path.Format(u"%s/%s(%d).%s", folder.GetString(), name.GetString(), i, extension.GetString());
+    }
+    return path;
+}
+
+// The crop around a face: its rectangle widened by 40 % of its size on every side, inside the picture.
+RECT FaceCropRect(int x1, int y1, int x2, int y2, int width, int height)
+{
+    const auto widen = [](int low, int high) { return static_cast<int>(1.4 * low - 0.4 * high); };
+    return {std::max(widen(x1, x2), 0), std::max(widen(y1, y2), 0), std::min(widen(x2, x1), width),
+        std::min(widen(y2, y1), height)};
+}
+
+// The crop as JPEG bytes; empty when it cannot be encoded.
+std::vector<BYTE> EncodeFaceCrop(CxImage& picture, const RECT& rect)
+{
+    CxImage crop;
+    BYTE* buffer = nullptr;
+    long size = 0;
+    if (!picture.Crop(rect, &crop) || !crop.Encode(buffer, size, kImageTypeJpg))
+        return {};
+    const std::unique_ptr<BYTE, void (*)(void*)> owned(buffer, &CxImage::FreeMemory);
+    return {buffer, buffer + size};
+}
+
+} // namespace
+
+int CPictureCatalog::ImportDownloadedPicture(
+    const CString& targetFolder, const DownloadedPicture& picture, int& pictureId)
+{
+    const WebPictureRecord& record = picture.record;
+    try {
+        pictureId = record.webId > 0 ? FindPictureByWebId(record.webId) : 0;
+        const CString folder = WithoutTrailingSeparators(targetFolder.IsEmpty() ? g_downloadFolder : targetFolder);
+        const std::optional<CString> path = FreeDownloadPath(folder, record);
+        if (!path)
+            return -1;
+        WriteDownloadedFile(picture, *path);
+        const CString modifyText = GetFileModifyTimeText(*path);
+        const CString dateText = record.pictureDate > 0 ? CTime(record.pictureDate).Format(u"%Y-%m-%d")
+                                                        : CTime::GetCurrentTime().Format(u"%Y-%m-%d");
+
+        CCatalogTransaction transaction(*this);
+        const int folderId = RegisterDiskFolder(FolderOfPath(*path));
+        Execute(u"insert into PICTURE_INFO (PIC_FILENAME, PIC_DIR_ID ,PIC_PLACE,PIC_DES,PIC_SEAR_FAC,PIC_OFFSET,"
+                u"PIC_LENGTH,PIC_NWIDTH,PIC_NHIGTH) values(?,?,?,?,?,0,0,0,0)",
+            {path->Mid(path->ReverseFind(kPathSeparator) + 1), folderId, record.place, record.description,
+                picture.faces.empty() ? 0 : kFacesFromWeb});
+        const int newId = static_cast<int>(LastInsertRowId());
+        Execute(u"Update FOLDER_INFO set F_PICLIST = F_PICLIST || ? where F_ID = ?", {ListItem(newId), folderId});
+        Execute(u"insert into WEB_PICTURE_INFO (PIC_GID,PIC_ID,PIC_MODYTIME, PIC_TAG_UPDATETIME,PIC_WEB_TITLE) "
+                u"values(?,?,?,?,?)",
+            {record.webId, newId, record.webChangeTime, record.tagChangeTime, record.title});
+        if (const std::optional<ThumbnailOfFile> thumbnail = ReadThumbnailOfFile(*path, FALSE)) {
+            const int dateId = GetOrCreateDateNode(dateText);
+            const int tagId = record.tagText.IsEmpty() ? 0 : GetOrCreateTagNode(record.tagText);
+            const int offset = WriteThumbnailBlob(thumbnail->data, thumbnail->length);
+            if (offset < 0)
+                return -1;
+            Execute(u"Update  PICTURE_INFO set PIC_MODY_TIME = ?, PIC_OFFSET=?,PIC_LENGTH=?,PIC_NWIDTH=? ,"
+                    u"PIC_NHIGTH =?, PIC_DATE_ID =?,PIC_TAG_ID =? where  PIC_ID= ?",
+                {modifyText, offset, thumbnail->length, thumbnail->width, thumbnail->height, dateId, tagId, newId});
+        }
+        StoreDownloadedFaces(picture, *path, newId);
+        transaction.Commit();
+        pictureId = newId;
+        return 0;
+    } catch (const CSQLite3Exception&) {
+        return -1;
+    }
+}
+
+void CPictureCatalog::WriteDownloadedFile(const DownloadedPicture& picture, const CString& fullPath)
+{
+    std::error_code ignored;
+    std::filesystem::create_directory(ToFsPath(FolderOfPath(fullPath)), ignored);
+    if (picture.decode) {
+        // Saved anew from the decoded pixels, so that nothing but the picture reaches the disk.
+        CxImage image;
+        const DWORD type = ImageTypeOf(picture.record);
+        if (image.Decode(picture.bytes.data(), static_cast<DWORD>(picture.bytes.size()), type))
+            image.Save(WideToUtf8(fullPath).c_str(), type);
+        return;
+    }
+    std::ofstream file(ToFsPath(fullPath), std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(picture.bytes.data()), static_cast<std::streamsize>(picture.bytes.size()));
+}
+
+int CPictureCatalog::StoreDownloadedFaces(const DownloadedPicture& picture, const CString& fullPath, int pictureId)
+{
+    if (picture.faces.empty())
+        return 1;
+    if (!PathExists(fullPath))
+        return kDownloadedFileMissing;
+    CxImage image;
+    if (!image.Load(WideToUtf8(fullPath).c_str(), ImageTypeOf(picture.record)))
+        return 1;
+    const int width = static_cast<int>(image.GetWidth());
+    const int height = static_cast<int>(image.GetHeight());
+    CCatalogTransaction transaction(*this);
+    for (const DownloadedFace& face : picture.faces) {
+        const int x1 = face.x1 * width / 10000;
+        const int y1 = face.y1 * height / 10000;
+        const int x2 = face.x2 * width / 10000;
+        const int y2 = face.y2 * height / 10000;
+        if (x1 >= x2 || y1 >= y2)
+            continue;
+        const std::vector<BYTE> crop = EncodeFaceCrop(image, FaceCropRect(x1, y1, x2, y2, width, height));
+        // The face windows read a crop into a slot of kFaceCropBytes: a larger one would not fit there.
+        if (crop.empty() || crop.size() > static_cast<size_t>(kFaceCropBytes))
+            continue;
+        const int cropOffset = WriteFaceBlob(crop.data(), static_cast<int>(crop.size()));
+        if (cropOffset < 0)
+            continue;
+        Execute(u"insert into TRAIN_INFO(V_ID) values('NULL')");
+        const int faceId = static_cast<int>(LastInsertRowId());
+        Execute(u"insert into PIC_PER_RELATION (ID,PIC_ID,PIC_PER_POSX1,PIC_PER_POSY1,PIC_PER_POSX2,PIC_PER_POSY2,"
+                u"PIC_FACE_OFFSET,PIC_FACE_LENGTH,PIC_CHARA_OFFSET,PIC_CHARA_LENGTH) values(?,?,?,?,?,?,?,?,0,0)",
+            {faceId, pictureId, x1, y1, x2, y2, cropOffset, static_cast<int>(crop.size())});
+        const int personId = face.personWebId > 0
+            ? TableInt(u"Select F_ID from FOLDER_INFO  where F_KIND = 3 and  F_GID = ?", {face.personWebId})
+            : 0;
+        if (personId > 0) {
+            Execute(u"Update PIC_PER_RELATION set PER_ID = ? where ID =?", {personId, faceId});
+            Execute(
+                u"Update FOLDER_INFO set F_PICLIST = F_PICLIST || ? where  F_ID = ?", {ListItem(pictureId), personId});
+        }
+        Execute(u"Update TRAIN_INFO set V_ID = ?, V_FUP = 1 ,V_STATUS = ? where ID = ?",
+            {face.vectorId, kTrainedOnWeb, faceId});
+    }
+    transaction.Commit();
+    return 1;
+}
+
+int CPictureCatalog::AssignWebPictureId(int pictureId)
+{
+    try {
+        if (const int existing = TableInt(u"select PIC_GID from WEB_PICTURE_INFO where PIC_ID = ? ", {pictureId}))
+            return existing;
+        // The counter is shared by every job thread and every instance of the program: read, raised and
+        // written back under one lock, so that no id is given out twice.
+        const CString config = ConfigIniPath();
+        const CProfileFileLock lock(config);
+        const int from = std::atoi(WideToUtf8(GetPrivateProfileString(u"GID_SCOPE", u"FROM", u"", config, 11)).c_str());
+        const int next = 2 * (from / 2) + 2;
+        if (next >= g_webIdRangeEnd)
+            return -1;
+        Execute(u"Update WEB_PICTURE_INFO set PIC_GID = ? where PIC_ID = ? ", {next, pictureId});
+        CString nextText;
+        nextText.Format(u"%d", next);
+        if (!WritePrivateProfileString(u"GID_SCOPE", u"FROM", nextText, config))
+            return -1;
+        return next;
+    } catch (const CSQLite3Exception&) {
+        return -1;
+    }
+}
+
+int CPictureCatalog::FindPictureByWebId(int webId)
+{
+    if (webId == 0)
+        return -1;
+    try {
+        return TableInt(u"select PIC_ID from WEB_PICTURE_INFO where PIC_GID = ?", {webId});
+    } catch (const CSQLite3Exception&) {
+        return -1;
+    }
+}

@@ -1,0 +1,210 @@
+// Pictures downloaded from the web service: where their files land, what is catalogued with them, and the
+// web ids given out from the granted range.
+
+#include "CatalogFixture.h"
+#include "ConfigSettings.h"
+#include "DownloadedPictures.h"
+#include "FileSystem.h"
+#include "PictureFile.h"
+#include "ProfileFile.h"
+#include "xImage.h"
+
+#include <random>
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+class Downloads : public CatalogFixture {
+protected:
+    CString DownloadFolder() const { return Folder() + u"/album"; }
+
+    DownloadedPicture Picture(const CString& title, const CString& fileName = u"fallback")
+    {
+        DownloadedPicture picture;
+        picture.record.webId = 40;
+        picture.record.extension = u"jpg";
+        picture.record.title = title;
+        picture.record.fileName = fileName;
+        WritePicture(Folder() + u"/source.jpg", 200, 100);
+        const std::string bytes = mlt::test::ReadFileBytes(Folder() + u"/source.jpg");
+        picture.bytes.assign(bytes.begin(), bytes.end());
+        return picture;
+    }
+
+    // The stored file's name; fails the test unless the file lies in the download folder.
+    std::string Import(const DownloadedPicture& picture)
+    {
+        int pictureId = 0;
+        EXPECT_EQ(0, Catalog().ImportDownloadedPicture(DownloadFolder(), picture, pictureId));
+        std::string name = Text("select PIC_FILENAME from PICTURE_INFO where PIC_ID = ?", {pictureId});
+        EXPECT_TRUE(PathExists(DownloadFolder() + u"/" + Utf8ToCString(name))) << name;
+        return name;
+    }
+};
+
+TEST_F(Downloads, ANameFromTheServiceNeverLeavesTheDownloadFolder)
+{
+    const struct {
+        const char16_t* title;
+        const char16_t* fileName;
+        const char* stored;
+    } cases[] = {
+        {u"holiday", u"x", "holiday.jpg"},
+        {u"a:b", u"by-field", "by-field.jpg"},
+        {u"../../escape", u"../../escape", ".._.._escape.jpg"},
+        {u"/etc/passwd", u"/etc/passwd", "_etc_passwd.jpg"},
+        {u"line\nbreak\x01", u"x", "line_break_.jpg"},
+        {u"..", u"..", "picture40.jpg"},
+        {u"", u"", "picture40.jpg"},
+    };
+    for (const auto& c : cases) {
+        const std::string stored = Import(Picture(c.title, c.fileName));
+        EXPECT_EQ(c.stored, stored) << WideToUtf8(CString(c.title));
+        std::filesystem::remove(ToFsPath(DownloadFolder() + u"/" + Utf8ToCString(stored)));
+    }
+    DownloadedPicture escapingType = Picture(u"type");
+    escapingType.record.extension = u"/../../x";
+    EXPECT_EQ("type._.._.._x", Import(escapingType));
+}
+
+TEST_F(Downloads, ATakenNameGetsTheNextNumberAndThePictureItsRowsAndThumbnail)
+{
+    DownloadedPicture picture = Picture(u"sea");
+    picture.record.pictureDate = 1190000000;
+    picture.record.tagText = u"beach";
+    EXPECT_EQ("sea.jpg", Import(picture));
+    EXPECT_EQ("sea(1).jpg", Import(picture));
+    EXPECT_EQ("sea(2).jpg", Import(picture));
+    EXPECT_EQ(3, Int("select count(*) from WEB_PICTURE_INFO where PIC_GID = 40 and PIC_WEB_TITLE = 'sea'"));
+    EXPECT_EQ(3, Int("select count(*) from PICTURE_INFO where PIC_LENGTH > 0 and PIC_NWIDTH > 0 and PIC_TAG_ID > 0"));
+    EXPECT_EQ(Int("select max(PIC_ID) from PICTURE_INFO"), Catalog().FindPictureByWebId(40));
+    EXPECT_EQ(-1, Catalog().FindPictureByWebId(0));
+    EXPECT_EQ(0, Catalog().FindPictureByWebId(41));
+}
+
+TEST_F(Downloads, FacesInsideThePictureAreStoredAndACropTooLargeForItsSlotIsRefused)
+{
+    ASSERT_EQ(1, Catalog().Execute(u"insert into FOLDER_INFO (F_KIND,F_NAME,F_GID,F_PICLIST) values (3,'Ann',77,'')"));
+    DownloadedPicture picture = Picture(u"faces");
+    picture.faces = {
+        {1000, 1000, 3000, 3000, 77, u"v1"}, {5000, 5000, 7000, 7000, 0, u"v2"}, {6000, 1000, 6000, 2000, 0, u"empty"}};
+    Import(picture);
+    const std::string ann = Text("select F_ID from FOLDER_INFO where F_GID = 77");
+    EXPECT_EQ((std::vector<std::string>{ann + "|v1|1|3", "0|v2|1|3"}),
+        Rows("select ifnull(r.PER_ID,0), t.V_ID, t.V_FUP, t.V_STATUS from PIC_PER_RELATION r "
+             "join TRAIN_INFO t on t.ID = r.ID order by r.ID"));
+    EXPECT_EQ(2, Int("select PIC_SEAR_FAC from PICTURE_INFO"));
+    EXPECT_EQ(
+        Text("select PIC_ID from PICTURE_INFO") + "|", Text("select F_PICLIST from FOLDER_INFO where F_GID = 77"));
+
+    // Noise does not compress: a crop of the whole of a large noisy picture is far above the slot.
+    constexpr int kSide = 600;
+    std::vector<BYTE> pixels(static_cast<size_t>(kSide) * kSide * 3);
+    std::mt19937 random(7);
+    for (BYTE& value : pixels)
+        value = static_cast<BYTE>(random());
+    int length = 0;
+    ASSERT_TRUE(CxImage().IppEncode(pixels.data(), kSide, kSide, 3, &length));
+    ASSERT_GT(length, kFaceCropBytes);
+    DownloadedPicture noisy = Picture(u"noisy");
+    noisy.bytes.assign(pixels.begin(), pixels.begin() + length);
+    noisy.faces = {{2000, 2000, 8000, 8000, 0, u"big"}};
+    Import(noisy);
+    EXPECT_EQ(0, Int("select count(*) from TRAIN_INFO where V_ID = 'big'"));
+    EXPECT_EQ(2, Int("select count(*) from PIC_PER_RELATION"));
+}
+
+class WebIds : public Downloads {
+protected:
+    void SetUp() override
+    {
+        Downloads::SetUp();
+        g_webIdRangeEnd = 3000;
+    }
+    void TearDown() override
+    {
+        g_webIdRangeEnd = 0;
+        Downloads::TearDown();
+    }
+    // A catalogued picture linked to no web id yet.
+    int UnlinkedPicture()
+    {
+        int pictureId = 0;
+        DownloadedPicture picture = Picture(u"p");
+        picture.record.webId = 0;
+        EXPECT_EQ(0, Catalog().ImportDownloadedPicture(DownloadFolder(), picture, pictureId));
+        return pictureId;
+    }
+    void SetFrom(const char16_t* from) { WritePrivateProfileString(u"GID_SCOPE", u"FROM", from, ConfigIniPath()); }
+    CString From() { return GetPrivateProfileString(u"GID_SCOPE", u"FROM", u"", ConfigIniPath()); }
+};
+
+TEST_F(WebIds, IdsAreTheNextEvenNumbersOfTheGrantedRange)
+{
+    const int picture = UnlinkedPicture();
+    g_webIdRangeEnd = 0;
+    EXPECT_EQ(-1, Catalog().AssignWebPictureId(picture)) << "no range before the login";
+    EXPECT_EQ(CString(), From());
+    g_webIdRangeEnd = 3000;
+    SetFrom(u"1000");
+    EXPECT_EQ(1002, Catalog().AssignWebPictureId(picture));
+    EXPECT_EQ(CString(u"1002"), From());
+    EXPECT_EQ(1002, Catalog().AssignWebPictureId(picture)) << "a linked picture keeps its id";
+    SetFrom(u"2998");
+    EXPECT_EQ(-1, Catalog().AssignWebPictureId(UnlinkedPicture()));
+}
+
+TEST_F(WebIds, ThreadsAndAnotherProcessNeverGetTheSameId)
+{
+    SetFrom(u"0");
+    g_webIdRangeEnd = 1 << 30;
+    constexpr int kThreads = 4;
+    constexpr int kPerThread = 25;
+    std::vector<int> pictures;
+    pictures.reserve(kThreads * kPerThread);
+    for (int i = 0; i < kThreads * kPerThread; ++i)
+        pictures.push_back(UnlinkedPicture());
+
+    // The other process takes ids as the program does: read, raise, write under the lock.
+    int fromChild[2];
+    ASSERT_EQ(0, ::pipe(fromChild));
+    const pid_t child = ::fork();
+    if (child == 0) {
+        for (int i = 0; i < kThreads * kPerThread; ++i) {
+            const CProfileFileLock lock(ConfigIniPath());
+            const int next = 2 * (GetPrivateProfileInt(u"GID_SCOPE", u"FROM", 0, ConfigIniPath()) / 2) + 2;
+            WritePrivateProfileString(
+                u"GID_SCOPE", u"FROM", CString(Utf8ToCString(std::to_string(next))), ConfigIniPath());
+            (void)!::write(fromChild[1], &next, sizeof next);
+        }
+        ::_exit(0);
+    }
+    ::close(fromChild[1]);
+    std::vector<int> ids(pictures.size());
+    std::vector<std::thread> threads;
+    threads.reserve(kThreads);
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            CPictureCatalog catalog;
+            for (int i = t * kPerThread; i < (t + 1) * kPerThread; ++i)
+                ids[i] = catalog.AssignWebPictureId(pictures[i]);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    int id = 0;
+    while (::read(fromChild[0], &id, sizeof id) == sizeof id)
+        ids.push_back(id);
+    ::close(fromChild[0]);
+    int status = 0;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+
+    const std::set<int> distinct(ids.begin(), ids.end());
+    EXPECT_EQ(ids.size(), distinct.size());
+    EXPECT_EQ(2u * kThreads * kPerThread, ids.size());
+    EXPECT_EQ(0, distinct.count(-1));
+    EXPECT_EQ(Utf8ToCString(std::to_string(*distinct.rbegin())), From());
+}
+
+} // namespace

@@ -1,0 +1,375 @@
+// The start-up upgrade of a catalogue of the old layout: conversion row by row, and every failure path, forced
+// by a stand-in for the file operations, leaving the user's catalogue whole somewhere.
+
+#include "CatalogFixture.h"
+#include "CatalogUpgrade.h"
+#include "FileSystem.h"
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The layout of the old catalogue as far as the conversion reads it, with a face row that must outlive it.
+constexpr const char* kOldLayout[] = {
+    "create table PICTURE_INFO (PIC_ID integer primary key, PIC_PATH varchar(260), PIC_TITLE varchar(64), "
+    "PIC_CREATE_TIME varchar(20), PIC_PLACE varchar(100), PIC_OFFSET integer, PIC_LENGTH integer, "
+    "PIC_DES varchar(260), PIC_NWIDTH integer, PIC_NHIGTH integer, PIC_SEAR_FAC integer default 0, "
+    "PIC_MODY_TIME varchar(20))",
+    "create table FOLDER_INFO (F_ID integer primary key, F_KIND integer default 0, F_NAME varchar(260), "
+    "F_TITLE varchar(64), F_PICLIST text, F_CREATE_TIME varchar(20), F_PLACE varchar(20), F_DES text)",
+    "create table PERSON_INFO (PER_ID integer primary key, PER_NAME varchar(64), PER_PICLIST text, "
+    "PER_NOTE text, PER_GID integer)",
+    "create table KEYWORD_INFO (K_ID integer primary key, K_WORD varchar(64))",
+    "create table PIC_PER_RELATION (ID integer primary key, PIC_ID integer, PER_ID integer default 0, "
+    "PIC_PER_POSX1 integer, PIC_PER_POSY1 integer, PIC_PER_POSX2 integer, PIC_PER_POSY2 integer, "
+    "PIC_FACE_OFFSET integer, PIC_FACE_LENGTH integer, PIC_CHARA_OFFSET integer, PIC_CHARA_LENGTH integer)",
+    "insert into FOLDER_INFO values (5, 0, '/pics/trip', NULL, '10|11|14|', '2007-10-01', 'Lake', 'd')",
+    "insert into FOLDER_INFO values (6, 1, NULL, 'Best', '14|10|', '2007-10-02', 'P', 'album note')",
+    "insert into FOLDER_INFO values (9, 1, NULL, 'Empty', '', NULL, NULL, NULL)",
+    "insert into PERSON_INFO values (7, 'Ann', '10|', 'sister', 42)",
+    "insert into PIC_PER_RELATION values (1, 10, 7, 1, 2, 3, 4, 100, 50, 150, 20)",
+    "insert into PICTURE_INFO values (10, '/pics/trip/a.jpg', 'sea sky', '2007-10-01', 'Lake', 0, 100, 'one', "
+    "640, 480, 1, '2007-10-1 8:5:3')",
+    "insert into PICTURE_INFO values (11, '/pics/trip/it''s.jpg', '  ', '', NULL, 100, 90, NULL, 320, 240, 0, NULL)",
+    "insert into PICTURE_INFO values (12, '/elsewhere/lost.jpg', 'x', '2007-10-01', '', 0, 0, '', 0, 0, 0, '')",
+    "insert into PICTURE_INFO values (13, '/pics/trip/', 'x', '', '', 0, 0, '', 0, 0, 0, '')",
+    "insert into PICTURE_INFO values (14, '/pics/trip/b.png', 'sea sky', '2007-10-01', NULL, 190, 10, NULL, 1, 1, "
+    "2, NULL)",
+};
+
+const std::vector<std::string> kConvertedPictures = {
+    "10|a.jpg|8|9|10|Lake|0|100|one|640|480|1|2007-10-1 8:5:3",
+    "11|it's.jpg|8|0|0|NULL|100|90|NULL|320|240|0|NULL",
+    "14|b.png|8|9|10|NULL|190|10|NULL|1|1|2|NULL",
+};
+// The person keeps its id; the folder, the nodes and the albums are numbered after it.
+const std::vector<std::string> kConvertedNodes = {
+    "7|3|Ann|10||42|NULL|NULL|sister",
+    "8|0|/pics/trip/|10|11|14||NULL|2007-10-01|Lake|d",
+    "9|2|2007-10-01|NULL|NULL|NULL|NULL|NULL",
+    "10|4|sea sky|NULL|NULL|NULL|NULL|NULL",
+    "11|1|Best|14|10||NULL|2007-10-02|P|album note",
+    "12|1|Empty||NULL|NULL|NULL|NULL",
+};
+
+// The file system, failing the operations whose numbers are listed (Copy and Delete are counted, from 1);
+// with shortCopies a copy writes all but the last byte.
+class CFailingFiles : public IUpgradeFileOperations {
+public:
+    std::set<int> failing;
+    bool shortCopies = false;
+    std::vector<std::string> log;
+
+    bool Exists(const CString& path) override { return PathExists(path); }
+    bool Copy(const CString& from, const CString& to) override
+    {
+        if (Fails("copy", from))
+            return false;
+        if (!shortCopies)
+            return CopyFile(from, to, false);
+        std::string bytes;
+        return ReadWholeFile(from, bytes) && WriteWholeFileAtomically(to, bytes.substr(0, bytes.size() - 1));
+    }
+    bool Delete(const CString& path) override { return !Fails("delete", path) && DeleteFile(path); }
+    std::int64_t Length(const CString& path) override { return IsRegularFile(path) ? GetRegularFileSize(path) : -1; }
+    bool OpensForReading(const CString& path) override { return IsRegularFile(path); }
+
+private:
+    bool Fails(const char* operation, const CString& path)
+    {
+        log.push_back(operation + (" " + WideToUtf8(PathFileName(path))));
+        return failing.contains(static_cast<int>(log.size()));
+    }
+};
+
+// Counts the steps the conversion makes, running the job on the calling thread.
+class CCountingProgress : public IUpgradeProgress {
+public:
+    int total = -1;
+    int steps = 0;
+    int RunJob(int totalSteps, const Job& job) override
+    {
+        total = totalSteps;
+        return job([this] { ++steps; });
+    }
+};
+
+class UpgradeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Each case of a table gets a folder of its own.
+        m_folder.emplace();
+        ::setenv("MIRELTO_DATA_DIR", WideToUtf8(m_folder->Path()).c_str(), 1);
+        RecomputeProgramFolder();
+        ResetCatalogState();
+        progress = CCountingProgress();
+        files = CFailingFiles();
+        SetUpgradeProgress(&progress);
+        SetUpgradeFileOperations(&files);
+    }
+    void TearDown() override
+    {
+        DestroyMainCatalog();
+        SetUpgradeFileOperations(nullptr);
+        SetUpgradeProgress(nullptr);
+        ResetCatalogState();
+        ::unsetenv("MIRELTO_DATA_DIR");
+    }
+
+    static std::string File(const char16_t* name) { return WideToUtf8(ProgramFile(name)); }
+    static std::string Contents(const char16_t* name)
+    {
+        std::string bytes;
+        ReadWholeFile(ProgramFile(name), bytes);
+        return bytes;
+    }
+
+    // An old catalogue with the given version row (none for version 0), extra statements, and blob files.
+    void WriteOldCatalogue(
+        std::optional<int> version, const std::vector<std::string>& extra = {}, bool withBlobs = true)
+    {
+        {
+            CSQLite3Connection db;
+            db.Open(File(u"MltTb.db"));
+            for (const char* statement : kOldLayout)
+                db.Execute(Utf8ToCString(statement));
+            if (version) {
+                db.Execute(u"create table DB_VERSION (VER integer primary key default 2)");
+                db.Execute(u"insert into DB_VERSION values (?)", {*version});
+            }
+            for (const std::string& statement : extra)
+                db.Execute(Utf8ToCString(statement));
+        }
+        if (withBlobs)
+            for (const char16_t* name : {u"MltThumbs.db", u"MltFacThumbs.db", u"MltCharThumbs.db"})
+                WriteWholeFileAtomically(ProgramFile(name), std::string(200, 'b') + WideToUtf8(name));
+    }
+
+    int Upgrade()
+    {
+        CreateMainCatalog();
+        return g_mainCatalog->CheckAndUpgrade();
+    }
+
+    std::vector<std::string> Rows(const std::string& sql)
+    {
+        std::vector<std::string> rows;
+        for (CSQLite3Cursor row = g_mainCatalog->Query(sql); !row.AtEnd(); row.Step()) {
+            std::string line;
+            for (int i = 0; i < row.FieldCount(); ++i)
+                line += (i ? "|" : "") + std::string(row.FieldText(i) ? row.FieldText(i) : "NULL");
+            rows.push_back(line);
+        }
+        return rows;
+    }
+
+    static bool Exists(const char16_t* name) { return PathExists(ProgramFile(name)); }
+    static int BackupCount()
+    {
+        int count = 0;
+        for (const char16_t* name :
+            {u"MltTb.db.bak", u"MltThumbs.db.bak", u"MltFacThumbs.db.bak", u"MltCharThumbs.db.bak"})
+            count += Exists(name) ? 1 : 0;
+        return count;
+    }
+    // Whether the file is the old catalogue, as a fresh connection reads it. (Its bytes differ: the catalogue
+    // switches a file it opens to its journal.)
+    static bool HoldsOldLayout(const char16_t* name)
+    {
+        CSQLite3Connection db;
+        db.Open(File(name));
+        return db.QueryInt("select count(*) from pragma_table_info('PICTURE_INFO') where name = 'PIC_PATH'") == 1
+            && db.QueryInt("select count(*) from PICTURE_INFO") == 5;
+    }
+
+    // The catalogue's tables and rows as a fresh connection reads them; its bytes for a file that is no
+    // database.
+    static std::string Dump(bool database)
+    {
+        if (!database)
+            return Contents(u"MltTb.db");
+        CSQLite3Connection db;
+        db.Open(File(u"MltTb.db"));
+        std::string dump;
+        for (CSQLite3Cursor row = db.Query("select sql from sqlite_master order by name"); !row.AtEnd(); row.Step())
+            dump += std::string(row.FieldText(0)) + ";";
+        if (db.TableExists("DB_VERSION"))
+            dump += std::to_string(db.QueryInt("select count(*) from DB_VERSION"));
+        return dump;
+    }
+
+    CFailingFiles files;
+    CCountingProgress progress;
+
+private:
+    std::optional<mlt::test::CTempFolder> m_folder;
+};
+
+TEST_F(UpgradeTest, VersionZeroAndOneConvertRowByRowAndEndMarkedCurrent)
+{
+    for (const std::optional<int> version : {std::optional<int>(), std::optional<int>(1)}) {
+        SCOPED_TRACE(version ? "version 1" : "version 0");
+        TearDown();
+        SetUp();
+        WriteOldCatalogue(version);
+        ASSERT_EQ(kUpgradeDone, Upgrade());
+
+        EXPECT_EQ(kConvertedPictures,
+            Rows("select PIC_ID, PIC_FILENAME, PIC_DIR_ID, PIC_DATE_ID, PIC_TAG_ID, PIC_PLACE, PIC_OFFSET, "
+                 "PIC_LENGTH, PIC_DES, PIC_NWIDTH, PIC_NHIGTH, PIC_SEAR_FAC, PIC_MODY_TIME from PICTURE_INFO "
+                 "order by PIC_ID"));
+        EXPECT_EQ(kConvertedNodes,
+            Rows("select F_ID, F_KIND, F_NAME, F_PICLIST, F_GID, F_CREATE_TIME, F_PLACE, F_DES from FOLDER_INFO "
+                 "order by F_ID"));
+        EXPECT_EQ((std::vector<std::string>{"11|14", "11|10"}),
+            Rows("select ABL_ID, PIC_ID from PIC_ABL_RELATION order by ID"));
+        EXPECT_EQ((std::vector<std::string>{"1|10|7|100|50|150|20"}),
+            Rows("select ID, PIC_ID, PER_ID, PIC_FACE_OFFSET, PIC_FACE_LENGTH, PIC_CHARA_OFFSET, PIC_CHARA_LENGTH "
+                 "from PIC_PER_RELATION"));
+        EXPECT_EQ((std::vector<std::string>{"2"}), Rows("select VER from DB_VERSION"));
+        EXPECT_FALSE(g_mainCatalog->TableExists("PERSON_INFO"));
+        EXPECT_FALSE(g_mainCatalog->TableExists("KEYWORD_INFO"));
+        EXPECT_EQ(0, BackupCount());
+        EXPECT_EQ(5 + 2 + 9, progress.total);
+        EXPECT_EQ(progress.total, progress.steps) << "one step per unit of work";
+        EXPECT_EQ(1, g_mainCatalog->WriteThumbnailBlob("x", 1) >= 0 ? 1 : 0) << "blob files open after it";
+
+        // The next start finds a current catalogue and converts nothing.
+        DestroyMainCatalog();
+        progress.total = -1;
+        EXPECT_EQ(kUpgradeDone, Upgrade());
+        EXPECT_EQ(-1, progress.total);
+        EXPECT_EQ(kConvertedPictures.size(), Rows("select PIC_ID from PICTURE_INFO").size());
+    }
+}
+
+TEST_F(UpgradeTest, NewAndCurrentCataloguesOnlyGetTheirSchema)
+{
+    EXPECT_EQ(kUpgradeDone, Upgrade()) << "a new installation";
+    EXPECT_EQ((std::vector<std::string>{"2"}), Rows("select VER from DB_VERSION"));
+    g_mainCatalog->Execute(u"insert into PICTURE_INFO (PIC_FILENAME) values ('kept.jpg')");
+    DestroyMainCatalog();
+    EXPECT_EQ(kUpgradeDone, Upgrade()) << "a current catalogue";
+    EXPECT_EQ((std::vector<std::string>{"kept.jpg"}), Rows("select PIC_FILENAME from PICTURE_INFO"));
+    EXPECT_EQ(-1, progress.total) << "no popup";
+    EXPECT_TRUE(files.log.empty()) << "no backup";
+}
+
+TEST_F(UpgradeTest, AMissingThumbnailFileNeitherStopsTheUpgradeNorGetsABackup)
+{
+    WriteOldCatalogue(1, {}, false);
+    EXPECT_EQ(kUpgradeDone, Upgrade());
+    EXPECT_EQ((std::vector<std::string>{"copy MltTb.db", "delete MltTb.db.bak"}), files.log);
+}
+
+TEST_F(UpgradeTest, AVersionThatCannotBeReadIsReportedAndTouchesNothing)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> statements;
+        std::string rawBytes;
+    };
+    const Case cases[] = {
+        {"a picture table of no known layout", {"create table PICTURE_INFO (X integer)"}, {}},
+        {"an old layout claiming a newer version",
+            {"create table PICTURE_INFO (PIC_ID integer primary key, PIC_PATH text)",
+                "create table DB_VERSION (VER integer)", "insert into DB_VERSION values (3)"},
+            {}},
+        {"an old layout whose version table cannot be read",
+            {"create table PICTURE_INFO (PIC_ID integer primary key, PIC_PATH text)", "create table DB_VERSION (X)"},
+            {}},
+        {"a file that is no database", {}, std::string(4096, 'z')},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        TearDown();
+        SetUp();
+        if (test.rawBytes.empty()) {
+            CSQLite3Connection db;
+            db.Open(File(u"MltTb.db"));
+            for (const std::string& statement : test.statements)
+                db.Execute(Utf8ToCString(statement));
+        } else {
+            WriteWholeFileAtomically(ProgramFile(u"MltTb.db"), test.rawBytes);
+        }
+        const std::string before = Dump(test.rawBytes.empty());
+        EXPECT_EQ(kUpgradeVersionUnreadable, Upgrade());
+        DestroyMainCatalog();
+        EXPECT_EQ(before, Dump(test.rawBytes.empty()));
+        EXPECT_TRUE(files.log.empty());
+        EXPECT_EQ(0, BackupCount());
+    }
+}
+
+TEST_F(UpgradeTest, ABackupThatFailsOrComesOutShortStopsTheUpgradeBeforeAnyChange)
+{
+    struct Case {
+        const char* name;
+        std::set<int> failing;
+        bool shortCopies;
+    };
+    for (const Case& test : {Case{"the catalogue's copy fails", {1}, false},
+             Case{"the last blob file's copy fails", {4}, false}, Case{"copies come out short", {}, true}}) {
+        SCOPED_TRACE(test.name);
+        TearDown();
+        SetUp();
+        WriteOldCatalogue(1);
+        files.failing = test.failing;
+        files.shortCopies = test.shortCopies;
+        EXPECT_EQ(kUpgradeBackupFailed, Upgrade());
+        DestroyMainCatalog();
+        EXPECT_TRUE(HoldsOldLayout(u"MltTb.db"));
+        EXPECT_EQ(4u, files.log.size()) << "every file was copied, nothing deleted";
+        EXPECT_EQ(0, progress.steps) << "nothing converted";
+    }
+}
+
+// A broken old catalogue: its person table is missing, so the conversion fails half-way.
+const std::vector<std::string> kBreakConversion = {"drop table PERSON_INFO"};
+
+TEST_F(UpgradeTest, AFailedConversionStartsEmptyAndKeepsTheOldDataInTheBackups)
+{
+    WriteOldCatalogue(1, kBreakConversion);
+    const std::string oldThumbs = Contents(u"MltThumbs.db");
+    EXPECT_EQ(kUpgradeConversionFailed, Upgrade());
+    EXPECT_EQ(0, g_mainCatalog->QueryInt("select count(*) from PICTURE_INFO"));
+    EXPECT_EQ((std::vector<std::string>{"2"}), Rows("select VER from DB_VERSION"));
+    EXPECT_EQ(4, BackupCount());
+    EXPECT_TRUE(HoldsOldLayout(u"MltTb.db.bak"));
+    EXPECT_EQ(oldThumbs, Contents(u"MltThumbs.db.bak"));
+    EXPECT_EQ(0, GetFileSize(ProgramFile(u"MltThumbs.db"))) << "the blob files start empty";
+}
+
+TEST_F(UpgradeTest, ACatalogueThatCannotBeDeletedAfterAFailedConversionIsPutBack)
+{
+    // Operations 1-4 copy the backups, 5-8 delete the catalogue files, then come the copies back and the
+    // deletes of the backups.
+    struct Case {
+        const char* name;
+        std::set<int> failing;
+        int backupsLeft;
+    };
+    for (const Case& test : {Case{"the catalogue file stays", {5}, 0}, Case{"a blob file stays", {7}, 0},
+             Case{"and its copy back fails too", {5, 9}, 1}}) {
+        SCOPED_TRACE(test.name);
+        TearDown();
+        SetUp();
+        WriteOldCatalogue(1, kBreakConversion);
+        const std::string oldFaces = Contents(u"MltFacThumbs.db");
+        files.failing = test.failing;
+        EXPECT_EQ(kUpgradeRestored, Upgrade());
+        DestroyMainCatalog();
+        EXPECT_EQ(test.backupsLeft, BackupCount());
+        EXPECT_EQ(oldFaces, Contents(u"MltFacThumbs.db"));
+        EXPECT_TRUE(HoldsOldLayout(u"MltTb.db"));
+        if (test.backupsLeft > 0) {
+            EXPECT_TRUE(HoldsOldLayout(u"MltTb.db.bak")) << "the only whole copy stays";
+        }
+    }
+}
+
+} // namespace
