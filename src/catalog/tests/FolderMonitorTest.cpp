@@ -12,10 +12,13 @@
 
 namespace {
 
-int CountOfCalls(const std::vector<std::string>& calls, const std::string& call)
+// Calls whose argument starts with `argumentPrefix`: the folders above a watched folder are watched too, so
+// folders other tests make beside ours in the temporary folder are told to the window as well.
+int CountOfCalls(const std::vector<std::string>& calls, const std::string& call, const std::string& argumentPrefix = {})
 {
+    const std::string start = call + "(" + argumentPrefix;
     return static_cast<int>(std::count_if(
-        calls.begin(), calls.end(), [&call](const std::string& line) { return line.starts_with(call + "("); }));
+        calls.begin(), calls.end(), [&start](const std::string& line) { return line.starts_with(start); }));
 }
 
 // What the monitor told the main window, as "call(argument)" lines, and what the thumbnail panel shows.
@@ -53,7 +56,10 @@ public:
         std::lock_guard lock(m_lock);
         return m_calls;
     }
-    int CountOf(const std::string& call) { return CountOfCalls(Calls(), call); }
+    int CountOf(const std::string& call, const std::string& argumentPrefix = {})
+    {
+        return CountOfCalls(Calls(), call, argumentPrefix);
+    }
 
 private:
     void Record(const char* call, const CString& argument) { Record(call, WideToUtf8(argument)); }
@@ -104,6 +110,7 @@ protected:
     }
 
     CString Disk(const char16_t* relative) const { return PathJoin(m_disk, relative); }
+    std::string DiskPrefix() const { return WideToUtf8(WithOneTrailingSeparator(m_disk)); }
     // A catalogued folder with catalogued pictures.
     void Catalogue(const char16_t* folder, std::initializer_list<const char16_t*> names)
     {
@@ -229,7 +236,7 @@ TEST_F(FolderMonitorTest, FolderRenameCarriesTheFoldersBelowAndDeletionRemovesTh
     std::filesystem::remove_all(ToFsPath(Disk(u"renamed")));
     EXPECT_TRUE(Eventually([&] { return Folders().empty() && Pictures().empty(); }));
     // The sub-folder's removal and the renamed folder's.
-    EXPECT_EQ(2, monitorWindow.CountOf("FolderRemoved")) << testing::PrintToString(monitorWindow.Calls());
+    EXPECT_EQ(2, monitorWindow.CountOf("FolderRemoved", DiskPrefix())) << testing::PrintToString(monitorWindow.Calls());
     ExpectCacheInvariants();
 }
 
@@ -261,7 +268,7 @@ TEST_F(FolderMonitorTest, NewFolderBelowAScanRootHasItsEarlyFilesImported)
         return Pictures() == std::vector<std::string>{"root/new/x.jpg", "root/new/y.jpg"};
     })) << testing::PrintToString(Pictures());
     // The moved-in folder and the one inside it.
-    EXPECT_EQ(2, monitorWindow.CountOf("FolderAdded")) << testing::PrintToString(monitorWindow.Calls());
+    EXPECT_EQ(2, monitorWindow.CountOf("FolderAdded", DiskPrefix())) << testing::PrintToString(monitorWindow.Calls());
 
     // The new folder is watched now.
     WritePicture(Disk(u"root/new/z.jpg"), 8, 8);
