@@ -1,6 +1,8 @@
-// The window classes and their default behaviour: every window, dialogs, push buttons and statics.
+// The window classes and their default behaviour: every window, dialogs, push buttons and statics; the
+// common controls add theirs (impl/CommonControls.h).
 
 #include "Wnd.h"
+#include "impl/CommonControls.h"
 #include "impl/DcAccess.h"
 #include "impl/DialogState.h"
 #include "impl/GdiData.h"
@@ -282,6 +284,7 @@ struct ClassTable {
         classes.push_back(WindowClass{u"Static", 0, nullptr, nullptr, StaticProcedure, staticState, false, false});
         classes.push_back(
             WindowClass{u"Tooltip", 0, nullptr, nullptr, TooltipProcedure, MakeTooltipState, false, true});
+        AddCommonControlClasses(classes);
     }
 
     std::mutex mutex;
@@ -345,7 +348,7 @@ LRESULT DefaultProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lPa
         return TRUE;
     }
     case WM_NCHITTEST:
-        return HTCLIENT;
+        return ScrollBarHitTest(window, QPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
     case WM_SETCURSOR:
         if (window.IsChild() && window.parent && Deliver(window.parent, WM_SETCURSOR, wParam, lParam))
             return TRUE;
@@ -355,6 +358,10 @@ LRESULT DefaultProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_NCLBUTTONDOWN:
         if (wParam == static_cast<WPARAM>(HTCAPTION))
             StartCaptionDrag(window);
+        else if ((wParam == static_cast<WPARAM>(HTVSCROLL) || wParam == static_cast<WPARAM>(HTHSCROLL))
+            && window.widget)
+            window.widget->BeginScrollBarPress(wParam == static_cast<WPARAM>(HTVSCROLL) ? SB_VERT : SB_HORZ,
+                QPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
         return 0;
     case WM_SETTEXT:
         window.text.Set(lParam ? CString(reinterpret_cast<LPCTSTR>(lParam)) : CString());

@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QRawFont>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -138,6 +139,11 @@ CGdiObject* ObjectOf(HGDIOBJ handle)
         case GdiData::Kind::Region:
             data->wrapper = std::make_unique<CRgn>();
             break;
+        case GdiData::Kind::Pen:
+            data->wrapper = std::make_unique<CPen>();
+            break;
+        case GdiData::Kind::Icon:
+            return nullptr; // icons are handles only
         }
         data->wrapper->Wrap(handle);
     }
@@ -180,6 +186,31 @@ std::shared_ptr<GdiData> MakeRegion(QRegion region)
     auto data = std::make_shared<GdiData>(GdiData::Kind::Region);
     data->region = std::move(region);
     return data;
+}
+
+std::shared_ptr<GdiData> MakePen(int style, int width, COLORREF colour)
+{
+    auto data = std::make_shared<GdiData>(GdiData::Kind::Pen);
+    data->penStyle = style;
+    // Wide pens draw solid lines; only one-pixel pens have dashes and dots.
+    if (width > 1 && style != PS_NULL && style != PS_INSIDEFRAME)
+        data->penStyle = PS_SOLID;
+    data->penWidth = std::max(width, 1);
+    data->colour = ToQColor(colour);
+    data->hollow = style == PS_NULL;
+    return data;
+}
+
+std::shared_ptr<GdiData> MakeIcon(QImage image)
+{
+    auto data = std::make_shared<GdiData>(GdiData::Kind::Icon);
+    data->image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return data;
+}
+
+QSize LogicalSize(const QImage& image)
+{
+    return image.deviceIndependentSize().toSize();
 }
 
 const std::shared_ptr<GdiData>& SystemFont()

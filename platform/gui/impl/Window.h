@@ -8,6 +8,7 @@
 #include "GdiData.h"
 #include "WinUser.h"
 #include "Wnd.h"
+#include "impl/ScrollBars.h"
 
 #include <QImage>
 #include <QMargins>
@@ -92,7 +93,7 @@ public:
     Window(HWND h, const WindowClass* c, UINT childId, HWND parentOrOwner, DWORD windowStyle, DWORD extendedStyle);
 
     bool IsChild() const { return (style.Get() & WS_CHILD) != 0; }
-    // The non-client edges a child window draws around its client area.
+    // The non-client edges a child window draws around its client area, and the window's own scroll bars.
     QMargins Insets() const;
     QRect ClientRect() const { return QRect(QPoint(0, 0), clientSize.Get()); }
     template <typename State>
@@ -121,6 +122,7 @@ public:
     Published<QSize> clientSize;
     Published<std::optional<QRegion>> windowRegion;
     Published<std::shared_ptr<GdiData>> font;
+    Published<WindowScrollBars> scrollBars;
 
     // The user-interface thread's own.
     WindowWidget* widget = nullptr;
@@ -167,6 +169,8 @@ void InvalidateWindow(Window& window, bool erase);
 void ValidateWindow(Window& window, const QRegion& region);
 // Sends WM_PAINT when part of the window waits to be painted.
 void PaintNow(Window& window);
+// Gives the surface the device pixel ratio of the window's screen when it has changed.
+void MatchSurfaceToScreen(Window& window);
 // Shows the surface's pixels of the rectangle (client coordinates) on screen; from any thread.
 void RequestPresent(HWND window, const QRect& rect);
 // Puts the window's top-level window on the screen as it is now, without going back to the loop.

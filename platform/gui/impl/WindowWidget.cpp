@@ -2,6 +2,7 @@
 
 #include "Sync.h"
 #include "WindowMessages.h"
+#include "impl/ScrollBars.h"
 #include "impl/Window.h"
 
 #include <QCloseEvent>
@@ -135,12 +136,15 @@ WindowWidget::WindowWidget(Window& window, QWidget* parent, Qt::WindowFlags flag
         setFocusPolicy(Qt::NoFocus);
 }
 
+WindowWidget::~WindowWidget() = default;
+
 void WindowWidget::paintEvent(QPaintEvent* event)
 {
     if (!m_window)
         return;
     Window& window = *m_window;
     const WindowPtr keep = window.shared_from_this();
+    MatchSurfaceToScreen(window);
     window.inPaintEvent = true;
     PaintNow(window);
     window.inPaintEvent = false;
@@ -152,8 +156,10 @@ void WindowWidget::paintEvent(QPaintEvent* event)
         std::lock_guard lock(window.surface->mutex);
         painter.drawImage(insets.left(), insets.top(), window.surface->image);
     }
-    if (!insets.isNull())
+    if (!insets.isNull()) {
         DrawEdges(painter);
+        PaintWindowScrollBars(painter, window, m_scrollBarPress.get());
+    }
     // Drawing that the paint handler did outside the area being shown now.
     const QRegion late = window.presentPending.translated(insets.left(), insets.top()) - event->region();
     window.presentPending = QRegion();
@@ -216,6 +222,15 @@ void WindowWidget::FinishFade()
         m_fade->setCurrentTime(m_fade->duration());
 }
 
+void WindowWidget::BeginScrollBarPress(int bar, const QPoint& global)
+{
+    if (!m_window || m_scrollBarPress)
+        return;
+    auto press = std::make_unique<WindowScrollBarPress>(*m_window, bar, global);
+    if (press->Active())
+        m_scrollBarPress = std::move(press);
+}
+
 void WindowWidget::BeginCaptionDrag()
 {
     if (!g_leftButtonDown)
@@ -260,6 +275,16 @@ void WindowWidget::HandleMouse(QMouseEvent* event, MouseAction action)
         } else if (action == MouseAction::Up) {
             m_dragging = false;
             GrabPointer(this, false);
+        }
+        return;
+    }
+    if (m_scrollBarPress) {
+        if (action == MouseAction::Move) {
+            m_scrollBarPress->Move(global);
+        } else if (action == MouseAction::Up && event->button() == Qt::LeftButton) {
+            const std::unique_ptr<WindowScrollBarPress> press = std::move(m_scrollBarPress);
+            press->Release();
+            update();
         }
         return;
     }

@@ -9,17 +9,24 @@
 #include <QPropertyAnimation>
 #include <QWidget>
 
+#include <memory>
+
 namespace mlt::gui::impl {
 
 class Window;
+class WindowScrollBarPress;
 
 class WindowWidget : public QWidget {
 public:
     WindowWidget(Window& window, QWidget* parent, Qt::WindowFlags flags);
+    ~WindowWidget() override;
     // The window is gone: events are ignored from now on.
     void Detach() { m_window = nullptr; }
     Window* OwnWindow() const { return m_window; }
     void BeginCaptionDrag();
+    // A press on one of the window's own scroll bars (SB_HORZ, SB_VERT): the bar follows the button until it
+    // goes up.
+    void BeginScrollBarPress(int bar, const QPoint& global);
     // A top-level window's fade from transparent to opaque, and its end at once.
     void FadeIn(int milliseconds);
     void FinishFade();
@@ -49,6 +56,7 @@ private:
 
     Window* m_window;
     QPointer<QPropertyAnimation> m_fade;
+    std::unique_ptr<WindowScrollBarPress> m_scrollBarPress;
     bool m_dragging = false;
     QPoint m_dragCursorStart;
     QPoint m_dragWindowStart;
