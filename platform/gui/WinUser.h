@@ -359,6 +359,7 @@ BOOL PresentWindowNow(HWND window);
 // Controls tell their parent what happened with WM_NOTIFY (lParam an NMHDR, or a larger record that starts with
 // one); a parent hands WM_COMMAND, WM_NOTIFY and WM_CTLCOLORxxx first to the control that sent them, whose
 // message map lists what it handles itself as WM_REFLECT_BASE + the message (ON_NOTIFY_REFLECT ...).
+constexpr UINT WM_SETREDRAW = 0x000B;
 constexpr UINT WM_NOTIFY = 0x004E;
 constexpr UINT WM_HSCROLL = 0x0114;
 constexpr UINT WM_VSCROLL = 0x0115;

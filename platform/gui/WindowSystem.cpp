@@ -22,7 +22,10 @@ CWindowSystem::CWindowSystem(int& argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     // The focus is published, so that workers may ask for it.
     QObject::connect(&m_impl->application, &QApplication::focusChanged, [](QWidget*, QWidget* now) {
-        const auto* widget = dynamic_cast<mlt::gui::impl::WindowWidget*>(now);
+        // A hosted widget (a label editor) has the focus for the window that hosts it.
+        const mlt::gui::impl::WindowWidget* widget = nullptr;
+        for (QWidget* at = now; at && !widget; at = at->parentWidget())
+            widget = dynamic_cast<const mlt::gui::impl::WindowWidget*>(at);
         const mlt::gui::impl::Window* window = widget ? widget->OwnWindow() : nullptr;
         mlt::gui::impl::SetFocusWindow(window ? window->handle : nullptr);
     });

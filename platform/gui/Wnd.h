@@ -107,6 +107,9 @@ public:
     // The message loop's hook: TRUE when the message was dealt with and must not be dispatched.
     virtual BOOL PreTranslateMessage(MSG* msg);
 
+    // Turns the window's drawing off while many changes are made (a control filled item by item) and on again.
+    void SetRedraw(BOOL redraw = TRUE) { SendMessage(WM_SETREDRAW, redraw); }
+
     // Scrolling: the window's own scroll bars (SB_HORZ, SB_VERT). A window shows a bar while it has the style
     // (WS_HSCROLL, WS_VSCROLL); setting a range that needs no scrolling hides it, unless SIF_DISABLENOSCROLL
     // keeps it, disabled. Workers read what the window publishes and post their changes.

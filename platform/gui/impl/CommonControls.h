@@ -1,10 +1,14 @@
 #pragma once
-// The common controls the window layer draws itself, as window classes: their procedures and the state each
-// window of them keeps.
+// The common controls the window layer draws itself, as window classes: their procedures, the state each
+// window of them keeps, and what they share (telling their parent, their fonts, rows that scroll).
 
+#include "CommCtrl.h"
 #include "impl/Window.h"
 
 #include <deque>
+#include <memory>
+
+class CFont;
 
 namespace mlt::gui::impl {
 
@@ -14,5 +18,40 @@ void AddCommonControlClasses(std::deque<WindowClass>& classes);
 
 LRESULT ScrollBarProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lParam);
 std::unique_ptr<ControlState> MakeScrollBarState();
+LRESULT TreeViewProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lParam);
+std::unique_ptr<ControlState> MakeTreeViewState();
+LRESULT ListViewProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lParam);
+std::unique_ptr<ControlState> MakeListViewState();
+LRESULT TabControlProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lParam);
+std::unique_ptr<ControlState> MakeTabControlState();
+LRESULT TrackbarProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lParam);
+std::unique_ptr<ControlState> MakeTrackbarState();
+LRESULT ProgressProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lParam);
+std::unique_ptr<ControlState> MakeProgressState();
+LRESULT DatePickerProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lParam);
+std::unique_ptr<ControlState> MakeDatePickerState();
+
+// Tells the control's parent with WM_NOTIFY and returns its answer; the record starts with the header,
+// which this fills in.
+template <typename Record>
+LRESULT NotifyParent(Window& window, UINT code, Record& record)
+{
+    auto& header = reinterpret_cast<NMHDR&>(record);
+    header = NMHDR{window.handle, window.id, code};
+    return Deliver(window.parent, WM_NOTIFY, window.id, reinterpret_cast<LPARAM>(&record));
+}
+LRESULT NotifyParent(Window& window, UINT code);
+
+// The font a control draws with: the one WM_SETFONT gave it, or the system's.
+std::shared_ptr<GdiData> ControlFont(const Window& window);
+// A font object for drawing with the control's font (the system's when its handle is gone).
+CFont* ControlFontObject(const Window& window);
+// The control's font in bold, into the object.
+void MakeBold(const Window& window, CFont& bold);
+// The colour, or the system colour for CLR_NONE (a control's own colour left unset).
+COLORREF ColourOr(COLORREF colour, int systemColour);
+
+// The new first row (or pixel) of a scroll code: by a line, by a page, to the thumb, to either end.
+int ScrolledTo(UINT code, int current, int line, int page, int last, int thumb);
 
 } // namespace mlt::gui::impl

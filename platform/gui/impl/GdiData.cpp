@@ -1,6 +1,7 @@
 #include "impl/GdiData.h"
 
 #include "ResourceModule.h"
+#include "impl/HandleTable.h"
 #include "impl/QtConvert.h"
 
 #include <QFontMetricsF>
@@ -15,18 +16,11 @@
 namespace mlt::gui::impl {
 namespace {
 
-struct HandleTable {
-    std::mutex mutex;
-    std::unordered_map<HGDIOBJ, std::shared_ptr<GdiData>> objects;
-    std::unordered_map<const GdiData*, HGDIOBJ> handles;
-    std::uintptr_t lastHandle = 0x20000;
-};
-
 // Never destroyed: global window objects (the popups, the program's fonts) release their handles during the
 // program's static destruction, after function-local statics made later would be gone.
-HandleTable& Table()
+HandleTable<HGDIOBJ, GdiData>& Table()
 {
-    static HandleTable& table = *new HandleTable;
+    static auto& table = *new HandleTable<HGDIOBJ, GdiData>(0x20000);
     return table;
 }
 
@@ -76,44 +70,22 @@ FontMetrics MetricsOf(const QFont& font, int pixelSize)
 
 HGDIOBJ RegisterGdiObject(const std::shared_ptr<GdiData>& data)
 {
-    HandleTable& table = Table();
-    std::lock_guard lock(table.mutex);
-    table.lastHandle += 4;
-    const auto handle = reinterpret_cast<HGDIOBJ>(table.lastHandle);
-    table.objects.emplace(handle, data);
-    table.handles.emplace(data.get(), handle);
-    return handle;
+    return Table().Register(data);
 }
 
 std::shared_ptr<GdiData> FindGdiObject(HGDIOBJ handle)
 {
-    if (!handle)
-        return nullptr;
-    HandleTable& table = Table();
-    std::lock_guard lock(table.mutex);
-    const auto found = table.objects.find(handle);
-    return found != table.objects.end() ? found->second : nullptr;
+    return Table().Find(handle);
 }
 
 HGDIOBJ HandleOf(const GdiData* data)
 {
-    HandleTable& table = Table();
-    std::lock_guard lock(table.mutex);
-    const auto found = table.handles.find(data);
-    return found != table.handles.end() ? found->second : nullptr;
+    return Table().HandleOf(data);
 }
 
 void ReleaseGdiHandle(HGDIOBJ handle)
 {
-    std::shared_ptr<GdiData> released; // freed outside the lock
-    HandleTable& table = Table();
-    std::lock_guard lock(table.mutex);
-    const auto found = table.objects.find(handle);
-    if (found == table.objects.end())
-        return;
-    released = std::move(found->second);
-    table.handles.erase(released.get());
-    table.objects.erase(found);
+    Table().Release(handle);
 }
 
 CGdiObject* ObjectOf(HGDIOBJ handle)

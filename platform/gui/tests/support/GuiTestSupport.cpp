@@ -63,6 +63,26 @@ int QtKeyOf(UINT virtualKey)
         return Qt::Key_Tab;
     case VK_SPACE:
         return Qt::Key_Space;
+    case VK_UP:
+        return Qt::Key_Up;
+    case VK_DOWN:
+        return Qt::Key_Down;
+    case VK_LEFT:
+        return Qt::Key_Left;
+    case VK_RIGHT:
+        return Qt::Key_Right;
+    case VK_HOME:
+        return Qt::Key_Home;
+    case VK_END:
+        return Qt::Key_End;
+    case VK_PRIOR:
+        return Qt::Key_PageUp;
+    case VK_NEXT:
+        return Qt::Key_PageDown;
+    case VK_BACK:
+        return Qt::Key_Backspace;
+    case VK_F1 + 1:
+        return Qt::Key_F2;
     default:
         return static_cast<int>(virtualKey);
     }
@@ -114,11 +134,29 @@ void SendMouse(HWND window, Mouse action, POINT client)
         QCoreApplication::sendEvent(widget, &leave);
         return;
     }
-    const QEvent::Type type = action == Mouse::Move ? QEvent::MouseMove
-        : action == Mouse::LeftDown                 ? QEvent::MouseButtonPress
-                                                    : QEvent::MouseButtonRelease;
-    const Qt::MouseButton button = action == Mouse::Move ? Qt::NoButton : Qt::LeftButton;
-    const Qt::MouseButtons buttons = action == Mouse::LeftDown ? Qt::LeftButton : Qt::NoButton;
+    QEvent::Type type = QEvent::MouseMove;
+    Qt::MouseButton button = Qt::NoButton;
+    Qt::MouseButtons buttons = Qt::NoButton;
+    switch (action) {
+    case Mouse::LeftDown:
+    case Mouse::RightDown:
+        type = QEvent::MouseButtonPress;
+        button = action == Mouse::LeftDown ? Qt::LeftButton : Qt::RightButton;
+        buttons = button;
+        break;
+    case Mouse::LeftUp:
+    case Mouse::RightUp:
+        type = QEvent::MouseButtonRelease;
+        button = action == Mouse::LeftUp ? Qt::LeftButton : Qt::RightButton;
+        break;
+    case Mouse::LeftDoubleClick:
+        type = QEvent::MouseButtonDblClick;
+        button = Qt::LeftButton;
+        buttons = Qt::LeftButton;
+        break;
+    default:
+        break;
+    }
     QMouseEvent event(type, local, global, button, buttons, Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &event);
 }
@@ -127,6 +165,8 @@ void SendKey(HWND window, UINT virtualKey)
 {
     QWidget* widget = WidgetOf(window);
     ASSERT_NE(nullptr, widget);
+    if (widget->focusProxy())
+        widget = widget->focusProxy();
     const QString text = virtualKey == VK_RETURN ? QStringLiteral("\r")
         : virtualKey == VK_ESCAPE                ? QStringLiteral("\x1b")
                                                  : QString();

@@ -31,10 +31,10 @@ private:
 bool PumpUntil(const std::function<bool()>& done, int milliseconds = 5000);
 void PumpFor(int milliseconds);
 
-enum class Mouse { Move, LeftDown, LeftUp, Leave };
+enum class Mouse { Move, LeftDown, LeftUp, Leave, RightDown, RightUp, LeftDoubleClick };
 // The toolkit's mouse event at a point of the window's client area.
 void SendMouse(HWND window, Mouse action, POINT client);
-// The toolkit's key press and release on the window.
+// The toolkit's key press and release on the window (on the widget it hosts, when it hosts one).
 void SendKey(HWND window, UINT virtualKey);
 
 // With MLT_SCREENSHOT_DIR set, writes a picture of the window to <dir>/<name>.png, so a person can look at it.
