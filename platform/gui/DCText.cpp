@@ -55,18 +55,33 @@ QString WithoutPrefixes(const QString& text)
 }
 
 // Splits a paragraph into lines no wider than the width, breaking where line breaking allows (between CJK
-// characters, after blanks); a word wider than the width gets a line of its own.
-QStringList WrapParagraph(const QString& paragraph, const QFont& font, int width)
+// characters, after blanks); a word wider than the width gets a line of its own, or, as an edit control
+// shows it (breakWords), is broken where it reaches the width.
+QStringList WrapParagraph(const QString& paragraph, const QFont& font, int width, bool breakWords)
 {
     QStringList lines;
     QTextBoundaryFinder finder(QTextBoundaryFinder::Line, paragraph);
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, paragraph);
     qsizetype lineStart = 0;
     qsizetype lastBreak = -1;
     for (qsizetype position = finder.toNextBoundary(); position != -1; position = finder.toNextBoundary()) {
-        const QString candidate = paragraph.mid(lineStart, position - lineStart);
-        if (TextWidth(font, candidate.trimmed()) > width && lastBreak > lineStart) {
+        if (TextWidth(font, paragraph.mid(lineStart, position - lineStart).trimmed()) > width
+            && lastBreak > lineStart) {
             lines << paragraph.mid(lineStart, lastBreak - lineStart);
             lineStart = lastBreak;
+        }
+        while (breakWords && TextWidth(font, paragraph.mid(lineStart, position - lineStart).trimmed()) > width) {
+            // The longest start of the word that fits, at least one character.
+            characters.setPosition(lineStart);
+            qsizetype end = characters.toNextBoundary();
+            for (qsizetype next = characters.toNextBoundary();
+                 next != -1 && next < position && TextWidth(font, paragraph.mid(lineStart, next - lineStart)) <= width;
+                 next = characters.toNextBoundary())
+                end = next;
+            if (end >= position)
+                break;
+            lines << paragraph.mid(lineStart, end - lineStart);
+            lineStart = end;
         }
         lastBreak = position;
     }
@@ -168,7 +183,9 @@ int CDC::DrawText(const CString& text, LPRECT rect, UINT format)
         content.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         content.replace(QChar('\r'), QChar('\n'));
         for (const QString& paragraph : content.split(QChar('\n')))
-            lines << ((format & DT_WORDBREAK) ? WrapParagraph(paragraph, font, box.width()) : QStringList{paragraph});
+            lines << ((format & DT_WORDBREAK)
+                    ? WrapParagraph(paragraph, font, box.width(), (format & DT_EDITCONTROL) != 0)
+                    : QStringList{paragraph});
     }
     const int lineHeight = metrics.height;
     if (format & DT_CALCRECT) {

@@ -1,8 +1,13 @@
 #include "impl/CommonControls.h"
 
+#include "DC.h"
 #include "Gdi.h"
+#include "ImageList.h"
 #include "impl/GdiData.h"
+#include "impl/ImageLists.h"
 #include "impl/LabelEdit.h"
+#include "impl/QtConvert.h"
+#include "impl/WindowWidget.h"
 
 #include <algorithm>
 
@@ -16,6 +21,8 @@ void AddCommonControlClasses(std::deque<WindowClass>& classes)
         WindowClass{u"SysTreeView32", CS_DBLCLKS, nullptr, nullptr, TreeViewProcedure, MakeTreeViewState, true, false});
     classes.push_back(
         WindowClass{u"MltLabelEdit", 0, nullptr, nullptr, LabelEditProcedure, MakeLabelEditState, true, false});
+    classes.push_back(
+        WindowClass{u"SysListView32", CS_DBLCLKS, nullptr, nullptr, ListViewProcedure, MakeListViewState, true, false});
 }
 
 LRESULT NotifyParent(Window& window, UINT code)
@@ -51,6 +58,76 @@ void MakeBold(const Window& window, CFont& bold)
 COLORREF ColourOr(COLORREF colour, int systemColour)
 {
     return colour == CLR_NONE || colour == CLR_DEFAULT ? GetSysColor(systemColour) : colour;
+}
+
+QSize ImageListSize(HIMAGELIST list)
+{
+    int cx = 0;
+    int cy = 0;
+    return ImageList_GetIconSize(list, &cx, &cy) ? QSize(cx, cy) : QSize();
+}
+
+void TakeFocus(Window& window)
+{
+    if (window.widget && FocusWindow() != window.handle)
+        window.widget->setFocus(Qt::MouseFocusReason);
+}
+
+int WheelNotches(int& rest, WPARAM wParam)
+{
+    rest += static_cast<short>(HIWORD(wParam));
+    const int notches = rest / WHEEL_DELTA;
+    rest -= notches * WHEEL_DELTA;
+    return notches;
+}
+
+std::optional<LRESULT> ItemControlMessage(Window& window, UINT message, WPARAM wParam, COLORREF background)
+{
+    switch (message) {
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        NotifyParent(window, message == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
+        InvalidateWindow(window, false);
+        return 0;
+    case WM_ERASEBKGND:
+        CDC::FromHandle(reinterpret_cast<HDC>(wParam))->FillSolidRect(ToRect(window.ClientRect()), background);
+        return TRUE;
+    default:
+        return std::nullopt;
+    }
+}
+
+void MakeCheckBoxImages(CImageList& list)
+{
+    constexpr int kSide = 16;
+    constexpr COLORREF kKey = RGB(255, 0, 255);
+    list.Create(kSide, kSide, ILC_COLOR32 | ILC_MASK, 3, 0);
+    for (int image = 0; image < 3; ++image) {
+        CDC dc;
+        dc.CreateCompatibleDC(nullptr);
+        CBitmap bitmap;
+        bitmap.CreateCompatibleBitmap(&dc, kSide, kSide);
+        CBitmap* old = dc.SelectObject(&bitmap);
+        dc.FillSolidRect(0, 0, kSide, kSide, kKey);
+        if (image > 0) {
+            CRect box(1, 1, 14, 14);
+            dc.DrawFrameControl(box, DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_FLAT | (image == 2 ? DFCS_CHECKED : 0));
+        }
+        dc.SelectObject(old);
+        list.Add(&bitmap, kKey);
+    }
+}
+
+UINT NextStateImage(UINT state, HIMAGELIST list)
+{
+    const auto data = FindImageList(list);
+    const UINT count = data ? static_cast<UINT>(data->images.size()) : 0;
+    if (count < 2)
+        return state;
+    // An item without a state image counts as unchecked.
+    const UINT current = std::max(1U, (state & 0xF000) >> 12);
+    const UINT next = current % (count - 1) + 1;
+    return (state & ~0xF000U) | INDEXTOSTATEIMAGEMASK(next);
 }
 
 int ScrolledTo(UINT code, int current, int line, int page, int last, int thumb)

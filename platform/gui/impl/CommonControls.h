@@ -7,8 +7,10 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 
 class CFont;
+class CImageList;
 
 namespace mlt::gui::impl {
 
@@ -50,6 +52,30 @@ CFont* ControlFontObject(const Window& window);
 void MakeBold(const Window& window, CFont& bold);
 // The colour, or the system colour for CLR_NONE (a control's own colour left unset).
 COLORREF ColourOr(COLORREF colour, int systemColour);
+
+// What trees and lists keep alike: the button held on them, whether they draw (WM_SETREDRAW), and the wheel.
+struct ItemControlState : ControlState {
+    QPoint pressedAt;
+    bool pressedRight = false;
+    bool clickPending = false; // a button went down and no drag began
+    bool redraw = true;
+    bool updatingBars = false;
+    int wheelRest = 0;
+};
+
+QSize ImageListSize(HIMAGELIST list);
+// A click gives the control the focus.
+void TakeFocus(Window& window);
+// The whole notches of the wheel turned so far (up positive); what is left over waits for the next turn.
+int WheelNotches(int& rest, WPARAM wParam);
+// What trees and lists do alike: focus changes told to the parent and shown, the background erased in its
+// colour. None for other messages.
+std::optional<LRESULT> ItemControlMessage(Window& window, UINT message, WPARAM wParam, COLORREF background);
+
+// The state images of check boxes: none, unchecked, checked.
+void MakeCheckBoxImages(CImageList& list);
+// Toggles an item's check box: the next state image of the list, after the last the first.
+UINT NextStateImage(UINT state, HIMAGELIST list);
 
 // The new first row (or pixel) of a scroll code: by a line, by a page, to the thumb, to either end.
 int ScrolledTo(UINT code, int current, int line, int page, int last, int thumb);

@@ -33,7 +33,7 @@ constexpr int kEditDelayMs = 500;
 constexpr UINT_PTR kEditTimer = 0x7E01;
 constexpr UINT kF2 = VK_F1 + 1;
 
-struct TreeViewState : ControlState {
+struct TreeViewState : ItemControlState {
     TreeModel model;
     HTREEITEM caret = nullptr;
     HTREEITEM dropTarget = nullptr;
@@ -50,14 +50,7 @@ struct TreeViewState : ControlState {
     HWND editor = nullptr;
     HTREEITEM edited = nullptr;
     HTREEITEM editPending = nullptr;
-    // A button held on an item: its item, where it went down, which button.
-    HTREEITEM pressed = nullptr;
-    QPoint pressedAt;
-    bool pressedRight = false;
-    bool clickPending = false; // a button went down and no drag began
-    bool redraw = true;
-    bool updatingBars = false;
-    int wheelRest = 0;
+    HTREEITEM pressed = nullptr; // the item a button went down on
 };
 
 TreeViewState& StateOf(Window& window)
@@ -76,35 +69,13 @@ bool LinesAtRoot(const Window& window)
     return (style & TVS_LINESATROOT) && (style & (TVS_HASLINES | TVS_HASBUTTONS));
 }
 
-QSize ListImageSize(HIMAGELIST list)
-{
-    int cx = 0;
-    int cy = 0;
-    return ImageList_GetIconSize(list, &cx, &cy) ? QSize(cx, cy) : QSize();
-}
-
 // Windows of TVS_CHECKBOXES have their own state images: none, unchecked, checked.
 void EnsureCheckBoxes(Window& window)
 {
     TreeViewState& state = StateOf(window);
     if (!(Style(window) & TVS_CHECKBOXES) || state.stateImages)
         return;
-    constexpr int kSide = 16;
-    state.checkBoxes.Create(kSide, kSide, ILC_COLOR32 | ILC_MASK, 3, 0);
-    for (int image = 0; image < 3; ++image) {
-        CDC dc;
-        dc.CreateCompatibleDC(nullptr);
-        CBitmap bitmap;
-        bitmap.CreateCompatibleBitmap(&dc, kSide, kSide);
-        CBitmap* old = dc.SelectObject(&bitmap);
-        dc.FillSolidRect(0, 0, kSide, kSide, RGB(255, 0, 255));
-        if (image > 0) {
-            CRect box(1, 1, 14, 14);
-            dc.DrawFrameControl(box, DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_FLAT | (image == 2 ? DFCS_CHECKED : 0));
-        }
-        dc.SelectObject(old);
-        state.checkBoxes.Add(&bitmap, RGB(255, 0, 255));
-    }
+    MakeCheckBoxImages(state.checkBoxes);
     state.stateImages = state.checkBoxes;
 }
 
@@ -115,7 +86,7 @@ int ItemHeight(Window& window)
         return state.itemHeight;
     EnsureCheckBoxes(window);
     int height = ControlFont(window)->metrics.height + 4;
-    height = std::max({height, ListImageSize(state.images).height(), ListImageSize(state.stateImages).height()});
+    height = std::max({height, ImageListSize(state.images).height(), ImageListSize(state.stateImages).height()});
     if (!(Style(window) & TVS_NONEVENHEIGHT))
         height += height % 2;
     return std::max(height, 1);
@@ -153,7 +124,7 @@ ItemGeometry GeometryOf(Window& window, const TreeNode& node, int row)
     int x = level * state.indent - state.scrollX;
     geometry.buttonCentre = x - state.indent / 2;
     const auto place = [&](HIMAGELIST list) {
-        const QSize size = ListImageSize(list);
+        const QSize size = ImageListSize(list);
         if (size.isEmpty())
             return QRect();
         const QRect box(x, geometry.row.top() + (height - size.height()) / 2, size.width(), size.height());
@@ -491,13 +462,7 @@ UINT StateIndex(const TreeNode& node)
 
 void ToggleCheck(Window& window, TreeNode& node)
 {
-    TreeViewState& state = StateOf(window);
-    const auto list = FindImageList(state.stateImages);
-    const UINT count = list ? static_cast<UINT>(list->images.size()) : 0;
-    if (count < 2)
-        return;
-    const UINT next = StateIndex(node) % (count - 1) + 1;
-    node.state = (node.state & ~TVIS_STATEIMAGEMASK) | INDEXTOSTATEIMAGEMASK(next);
+    node.state = NextStateImage(node.state, StateOf(window).stateImages);
     InvalidateWindow(window, false);
 }
 
@@ -760,12 +725,6 @@ void Paint(Window& window)
 
 // Mouse and keys.
 
-void TakeFocus(Window& window)
-{
-    if (window.widget && FocusWindow() != window.handle)
-        window.widget->setFocus(Qt::MouseFocusReason);
-}
-
 void CancelEditTimer(Window& window)
 {
     TreeViewState& state = StateOf(window);
@@ -967,10 +926,7 @@ void TypeAhead(Window& window, WPARAM character)
 void Wheel(Window& window, WPARAM wParam)
 {
     TreeViewState& state = StateOf(window);
-    state.wheelRest += static_cast<short>(HIWORD(wParam));
-    const int notches = state.wheelRest / WHEEL_DELTA;
-    state.wheelRest -= notches * WHEEL_DELTA;
-    SetTop(window, state.top - notches * kWheelRows);
+    SetTop(window, state.top - WheelNotches(state.wheelRest, wParam) * kWheelRows);
 }
 
 // Messages.
@@ -1121,6 +1077,8 @@ std::unique_ptr<ControlState> MakeTreeViewState()
 LRESULT TreeViewProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     TreeViewState& state = StateOf(window);
+    if (const auto shared = ItemControlMessage(window, message, wParam, ColourOr(state.background, COLOR_WINDOW)))
+        return *shared;
     const QPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
     const auto handleOf = [](LPARAM value) { return reinterpret_cast<HTREEITEM>(value); };
     switch (message) {
@@ -1238,11 +1196,6 @@ LRESULT TreeViewProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lP
     case WM_SIZE:
         UpdateScrollBars(window);
         return 0;
-    case WM_ERASEBKGND: {
-        CDC* dc = CDC::FromHandle(reinterpret_cast<HDC>(wParam));
-        dc->FillSolidRect(ToRect(window.ClientRect()), ColourOr(state.background, COLOR_WINDOW));
-        return TRUE;
-    }
     case WM_PAINT:
         Paint(window);
         return 0;
@@ -1297,14 +1250,6 @@ LRESULT TreeViewProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lP
         return 0;
     case WM_CHAR:
         TypeAhead(window, wParam);
-        return 0;
-    case WM_SETFOCUS:
-        NotifyParent(window, NM_SETFOCUS);
-        InvalidateWindow(window, false);
-        return 0;
-    case WM_KILLFOCUS:
-        NotifyParent(window, NM_KILLFOCUS);
-        InvalidateWindow(window, false);
         return 0;
     case WM_DESTROY:
         if (state.editor)

@@ -435,6 +435,14 @@ TEST(DrawingKit, WrappedTextStopsAtTheLastLineThatFits)
     canvas.dc.DrawText(text, &twoLines, DT_WORDBREAK | DT_END_ELLIPSIS | DT_NOCLIP);
     EXPECT_TRUE(HasInk(canvas, CRect(0, 12, 60, 24)));
     EXPECT_FALSE(HasInk(canvas, CRect(0, 24, 80, 80))) << "nothing beyond the second line";
+    CRect word(0, 0, 40, 0);
+    EXPECT_EQ(12, canvas.dc.DrawText(u"IMG_0001.jpg", &word, DT_CALCRECT | DT_WORDBREAK)) << "a word stays whole";
+    EXPECT_GT(word.Width(), 40);
+    word = CRect(0, 0, 40, 0);
+    EXPECT_GE(canvas.dc.DrawText(u"IMG_0001.jpg", &word, DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL), 24)
+        << "as an edit control shows it, broken where it reaches the width";
+    EXPECT_LE(word.Width(), 40);
+
     CCanvas clipped(80, 80);
     clipped.dc.SelectObject(&font);
     clipped.dc.DrawText(text, &twoLines, DT_WORDBREAK | DT_NOCLIP);

@@ -46,15 +46,7 @@ public:
     bool acceptLabels = true;
     std::function<void()> onEndLabelEdit;
 
-    std::vector<Event> Of(std::set<UINT> codes) const
-    {
-        std::vector<Event> kept;
-        for (const Event& event : events) {
-            if (codes.count(event.code))
-                kept.push_back(event);
-        }
-        return kept;
-    }
+    std::vector<Event> Of(const std::set<UINT>& codes) const { return mlt::test::OnlyCodes(events, codes); }
 
 protected:
     BOOL OnNotify(WPARAM, LPARAM lParam, LRESULT* result) override

@@ -121,7 +121,7 @@ void PumpFor(int milliseconds)
     PumpUntil([&] { return std::chrono::steady_clock::now() >= deadline; }, milliseconds + 1000);
 }
 
-void SendMouse(HWND window, Mouse action, POINT client)
+void SendMouse(HWND window, Mouse action, POINT client, UINT keys)
 {
     QWidget* widget = WidgetOf(window);
     ASSERT_NE(nullptr, widget);
@@ -157,7 +157,12 @@ void SendMouse(HWND window, Mouse action, POINT client)
     default:
         break;
     }
-    QMouseEvent event(type, local, global, button, buttons, Qt::NoModifier);
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    if (keys & MK_CONTROL)
+        modifiers |= Qt::ControlModifier;
+    if (keys & MK_SHIFT)
+        modifiers |= Qt::ShiftModifier;
+    QMouseEvent event(type, local, global, button, buttons, modifiers);
     QCoreApplication::sendEvent(widget, &event);
 }
 

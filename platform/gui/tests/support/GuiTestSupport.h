@@ -7,7 +7,9 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <set>
 #include <thread>
+#include <vector>
 
 class CWindowSystem;
 
@@ -32,8 +34,9 @@ bool PumpUntil(const std::function<bool()>& done, int milliseconds = 5000);
 void PumpFor(int milliseconds);
 
 enum class Mouse { Move, LeftDown, LeftUp, Leave, RightDown, RightUp, LeftDoubleClick };
-// The toolkit's mouse event at a point of the window's client area.
-void SendMouse(HWND window, Mouse action, POINT client);
+// The toolkit's mouse event at a point of the window's client area, with Ctrl or Shift held (MK_CONTROL,
+// MK_SHIFT).
+void SendMouse(HWND window, Mouse action, POINT client, UINT keys = 0);
 // The toolkit's key press and release on the window (on the widget it hosts, when it hosts one).
 void SendKey(HWND window, UINT virtualKey);
 
@@ -65,6 +68,18 @@ inline CDialogAnswer ClickOnce(int controlId)
 
 // The first dialog (top-level "#32770" window) shown now; null when none is.
 HWND ShownDialog();
+
+// The events (records with a notification code) of the given codes, in their order.
+template <typename Event>
+std::vector<Event> OnlyCodes(const std::vector<Event>& events, const std::set<UINT>& codes)
+{
+    std::vector<Event> kept;
+    for (const Event& event : events) {
+        if (codes.count(event.code))
+            kept.push_back(event);
+    }
+    return kept;
+}
 
 // True when neither the window nor any of its children waits to be painted (user-interface thread).
 bool IsPainted(HWND window);
