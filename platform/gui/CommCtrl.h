@@ -529,6 +529,12 @@ constexpr UINT TCN_KEYDOWN = TCN_FIRST - 0;
 constexpr UINT TCN_SELCHANGE = TCN_FIRST - 1;
 constexpr UINT TCN_SELCHANGING = TCN_FIRST - 2;
 
+struct NMTCKEYDOWN {
+    NMHDR hdr;
+    WORD wVKey;
+    UINT flags;
+};
+
 // Sliders (track bars). They tell their parent with WM_HSCROLL or WM_VSCROLL, lParam the slider.
 constexpr DWORD TBS_AUTOTICKS = 0x0001;
 constexpr DWORD TBS_HORZ = 0x0000;

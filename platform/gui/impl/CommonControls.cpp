@@ -23,6 +23,8 @@ void AddCommonControlClasses(std::deque<WindowClass>& classes)
         WindowClass{u"MltLabelEdit", 0, nullptr, nullptr, LabelEditProcedure, MakeLabelEditState, true, false});
     classes.push_back(
         WindowClass{u"SysListView32", CS_DBLCLKS, nullptr, nullptr, ListViewProcedure, MakeListViewState, true, false});
+    classes.push_back(
+        WindowClass{u"SysTabControl32", 0, nullptr, nullptr, TabControlProcedure, MakeTabControlState, true, false});
 }
 
 LRESULT NotifyParent(Window& window, UINT code)
