@@ -15,16 +15,27 @@ namespace mlt::gui::impl {
 
 void AddCommonControlClasses(std::deque<WindowClass>& classes)
 {
-    classes.push_back(
-        WindowClass{u"ScrollBar", 0, nullptr, nullptr, ScrollBarProcedure, MakeScrollBarState, false, false});
-    classes.push_back(
-        WindowClass{u"SysTreeView32", CS_DBLCLKS, nullptr, nullptr, TreeViewProcedure, MakeTreeViewState, true, false});
-    classes.push_back(
-        WindowClass{u"MltLabelEdit", 0, nullptr, nullptr, LabelEditProcedure, MakeLabelEditState, true, false});
-    classes.push_back(
-        WindowClass{u"SysListView32", CS_DBLCLKS, nullptr, nullptr, ListViewProcedure, MakeListViewState, true, false});
-    classes.push_back(
-        WindowClass{u"SysTabControl32", 0, nullptr, nullptr, TabControlProcedure, MakeTabControlState, true, false});
+    struct Control {
+        const char16_t* name;
+        UINT style;
+        WindowProcedure procedure;
+        std::unique_ptr<ControlState> (*makeState)();
+        bool takesFocus;
+    };
+    static constexpr Control kControls[] = {
+        {u"ScrollBar", 0, ScrollBarProcedure, MakeScrollBarState, false},
+        {u"SysTreeView32", CS_DBLCLKS, TreeViewProcedure, MakeTreeViewState, true},
+        {u"MltLabelEdit", 0, LabelEditProcedure, MakeLabelEditState, true},
+        {u"SysListView32", CS_DBLCLKS, ListViewProcedure, MakeListViewState, true},
+        {u"SysTabControl32", 0, TabControlProcedure, MakeTabControlState, true},
+        {u"msctls_trackbar32", 0, TrackbarProcedure, MakeTrackbarState, true},
+        {u"msctls_progress32", 0, ProgressProcedure, MakeProgressState, false},
+        {u"SysDateTimePick32", 0, DatePickerProcedure, MakeDatePickerState, true},
+    };
+    for (const Control& control : kControls) {
+        classes.push_back(WindowClass{control.name, control.style, nullptr, nullptr, control.procedure,
+            control.makeState, control.takesFocus, false});
+    }
 }
 
 LRESULT NotifyParent(Window& window, UINT code)
