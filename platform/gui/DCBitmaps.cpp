@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <string_view>
+#include <vector>
 
 using mlt::gui::impl::DcAccess;
 using mlt::gui::impl::DcState;
@@ -81,9 +83,12 @@ QImage SourcePixels(const DcState& source, const QRect& logical, const DcState& 
     return pixels;
 }
 
-// A raster operation on the target's device pixels of the logical rectangle, with the source (already of the
-// rectangle's logical size) stretched over them.
-void CombineOnTarget(const DcState& state, const QRect& logical, DWORD rop, const QImage* source, bool smooth)
+// An operation on the target's device pixels of the logical rectangle inside the DC's clipping:
+// operate(target, device pixels, source, device rectangle), the source (of the rectangle's logical size)
+// stretched over the rectangle, in the format given.
+template <typename Operate>
+void OnTargetPixels(const DcState& state, const QRect& logical, const QImage* source, bool smooth,
+    QImage::Format format, Operate&& operate)
 {
     const QRect client = logical.translated(state.Offset());
     {
@@ -98,19 +103,28 @@ void CombineOnTarget(const DcState& state, const QRect& logical, DWORD rop, cons
             stretched = source->size() == device.size() ? *source
                                                         : source->scaled(device.size(), Qt::IgnoreAspectRatio,
                                                             smooth ? Qt::SmoothTransformation : Qt::FastTransformation);
-            stretched = stretched.convertToFormat(QImage::Format_RGB32);
+            stretched = stretched.convertToFormat(format);
         }
         const QRegion visible
             = mlt::gui::impl::DeviceRegion(mlt::gui::impl::VisibleRegion(state, *image) & client, ratio) & device;
-        const GdiData& brush = *mlt::gui::impl::BrushOf(state);
-        QRgb pattern = brush.hollow ? Black() : brush.colour.rgb();
-        if (mlt::gui::impl::DrawsMonochrome(state))
-            pattern = MonochromeOf(pattern);
         if (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied)
             *image = image->convertToFormat(QImage::Format_RGB32);
-        mlt::gui::impl::ApplyRasterOp(*image, visible, rop, pattern, source ? &stretched : nullptr, device.topLeft());
+        operate(*image, visible, source ? &stretched : nullptr, device);
     }
     mlt::gui::impl::PresentDrawing(state, client);
+}
+
+// A raster operation with the DC's brush as the pattern.
+void CombineOnTarget(const DcState& state, const QRect& logical, DWORD rop, const QImage* source, bool smooth)
+{
+    const GdiData& brush = *mlt::gui::impl::BrushOf(state);
+    QRgb pattern = brush.hollow ? Black() : brush.colour.rgb();
+    if (mlt::gui::impl::DrawsMonochrome(state))
+        pattern = MonochromeOf(pattern);
+    OnTargetPixels(state, logical, source, smooth, QImage::Format_RGB32,
+        [&](QImage& image, const QRegion& visible, const QImage* stretched, const QRect& device) {
+            mlt::gui::impl::ApplyRasterOp(image, visible, rop, pattern, stretched, device.topLeft());
+        });
 }
 
 // The pixels DrawState and DrawIconEx draw: a bitmap's or an icon's, with alpha.
@@ -266,18 +280,17 @@ BOOL CDC::AlphaBlend(int x, int y, int width, int height, CDC* source, int xSour
 {
     if (!source || width < 0 || height < 0 || sourceWidth < 0 || sourceHeight < 0 || blend.BlendOp != AC_SRC_OVER)
         return FALSE;
-    QImage pixels = ReadPixels(*source->m_state, QRect(xSource, ySource, sourceWidth, sourceHeight));
+    const QImage pixels = ReadPixels(*source->m_state, QRect(xSource, ySource, sourceWidth, sourceHeight));
     if (pixels.isNull())
         return FALSE;
     // Without AC_SRC_ALPHA the source counts as opaque, whatever its own alpha.
-    pixels = pixels.convertToFormat(
-        (blend.AlphaFormat & AC_SRC_ALPHA) ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-    const QRect area(x, y, width, height);
-    mlt::gui::impl::Paint(*m_state, area, [&](QPainter& painter) {
-        painter.setOpacity(blend.SourceConstantAlpha / 255.0);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, m_state->stretchMode == HALFTONE);
-        painter.drawImage(QRectF(area), pixels);
-    });
+    const bool sourceAlpha = (blend.AlphaFormat & AC_SRC_ALPHA) != 0;
+    OnTargetPixels(*m_state, QRect(x, y, width, height), &pixels, m_state->stretchMode == HALFTONE,
+        sourceAlpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32,
+        [&](QImage& image, const QRegion& visible, const QImage* stretched, const QRect& device) {
+            mlt::gui::impl::BlendPixels(
+                image, visible, *stretched, device.topLeft(), blend.SourceConstantAlpha, sourceAlpha);
+        });
     return TRUE;
 }
 
@@ -514,35 +527,86 @@ void mlt::gui::impl::DcAccess::StretchImage(CDC& dc, const QRect& target, const 
 
 namespace {
 
-// The pixels of a packed bitmap, top row first; null for a layout this window layer does not draw.
-QImage DibPixels(const void* bits, const BITMAPINFO* info)
-{
-    const BITMAPINFOHEADER& header = info->bmiHeader;
-    const int width = header.biWidth;
-    const int height = header.biHeight < 0 ? -header.biHeight : header.biHeight;
-    const int bpp = header.biBitCount;
-    if (!bits || header.biCompression != BI_RGB || width <= 0 || height <= 0 || (bpp != 8 && bpp != 24 && bpp != 32))
-        return {};
-    const std::size_t stride = ((static_cast<std::size_t>(width) * static_cast<std::size_t>(bpp) + 31) / 32) * 4;
-    const auto* palette = reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const BYTE*>(info) + header.biSize);
-    const DWORD colours = header.biClrUsed ? header.biClrUsed : 256;
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y) {
-        const auto* row = static_cast<const BYTE*>(bits)
-            + stride * static_cast<std::size_t>(header.biHeight < 0 ? y : height - 1 - y);
-        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            if (bpp == 8) {
-                const BYTE index = row[x];
-                const RGBQUAD colour = index < colours ? palette[index] : RGBQUAD{};
-                out[x] = qRgb(colour.rgbRed, colour.rgbGreen, colour.rgbBlue);
-            } else {
-                const BYTE* pixel = row + static_cast<std::size_t>(x) * static_cast<std::size_t>(bpp / 8);
-                out[x] = qRgb(pixel[2], pixel[1], pixel[0]);
-            }
+// The pixels of a packed bitmap where they lie (8 bits through the palette, 24 or 32 bits, BI_RGB; rows bottom
+// up or, for a negative height, top down).
+class PackedBitmap {
+public:
+    PackedBitmap(const void* bits, const BITMAPINFO* info)
+        : m_bits(static_cast<const BYTE*>(bits)),
+          m_width(info->bmiHeader.biWidth),
+          m_height(std::abs(info->bmiHeader.biHeight)),
+          m_bottomUp(info->bmiHeader.biHeight > 0),
+          m_bitsPerPixel(info->bmiHeader.biBitCount),
+          m_palette(reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const BYTE*>(info) + info->bmiHeader.biSize)),
+          m_colours(info->bmiHeader.biClrUsed ? info->bmiHeader.biClrUsed : 256)
+    {
+        const bool drawn = m_bitsPerPixel == 8 || m_bitsPerPixel == 24 || m_bitsPerPixel == 32;
+        if (info->bmiHeader.biCompression != BI_RGB || m_width <= 0 || m_height <= 0 || !drawn)
+            m_bits = nullptr;
+        m_stride = ((static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_bitsPerPixel) + 31) / 32) * 4;
+    }
+
+    bool Valid() const { return m_bits != nullptr; }
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+
+    // Row y counts from the top.
+    const BYTE* Row(int y) const
+    {
+        return m_bits + m_stride * static_cast<std::size_t>(m_bottomUp ? m_height - 1 - y : y);
+    }
+    QRgb Pixel(const BYTE* row, int x) const
+    {
+        if (m_bitsPerPixel == 8) {
+            const BYTE index = row[x];
+            const RGBQUAD colour = index < m_colours ? m_palette[index] : RGBQUAD{};
+            return qRgb(colour.rgbRed, colour.rgbGreen, colour.rgbBlue);
         }
+        const BYTE* pixel = row + static_cast<std::size_t>(x) * static_cast<std::size_t>(m_bitsPerPixel / 8);
+        return qRgb(pixel[2], pixel[1], pixel[0]);
+    }
+
+private:
+    const BYTE* m_bits;
+    int m_width;
+    int m_height;
+    bool m_bottomUp;
+    int m_bitsPerPixel;
+    std::size_t m_stride = 0;
+    const RGBQUAD* m_palette;
+    DWORD m_colours;
+};
+
+QImage WholeImage(const PackedBitmap& bitmap)
+{
+    QImage image(bitmap.Width(), bitmap.Height(), QImage::Format_RGB32);
+    for (int y = 0; y < bitmap.Height(); ++y) {
+        const BYTE* row = bitmap.Row(y);
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < bitmap.Width(); ++x)
+            out[x] = bitmap.Pixel(row, x);
     }
     return image;
+}
+
+// Stretches the source rectangle (rows counted from the top) over the target's device pixels, taking the
+// nearest pixel: only the pixels shown are read, however large the bitmap.
+void SampleOnTarget(const DcState& state, const QRect& logical, const PackedBitmap& bitmap, const QRect& source)
+{
+    OnTargetPixels(state, logical, nullptr, false, QImage::Format_RGB32,
+        [&](QImage& image, const QRegion& visible, const QImage*, const QRect& device) {
+            std::vector<int> columns(static_cast<size_t>(device.width()));
+            for (int x = 0; x < device.width(); ++x)
+                columns[static_cast<size_t>(x)] = source.left() + x * source.width() / device.width();
+            mlt::gui::impl::ForEachRun(
+                image, visible, nullptr, QPoint(), [&](QRgb* line, const QRgb*, int count, QPoint start) {
+                    const int row = source.top() + (start.y() - device.top()) * source.height() / device.height();
+                    const BYTE* bits = bitmap.Row(row);
+                    const int* column = columns.data() + (start.x() - device.left());
+                    for (int x = 0; x < count; ++x)
+                        line[x] = bitmap.Pixel(bits, column[x]);
+                });
+        });
 }
 
 } // namespace
@@ -551,13 +615,18 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, i
     int sourceWidth, int sourceHeight, const void* bits, const BITMAPINFO* info, UINT, DWORD rop)
 {
     CDC* target = CDC::FromHandle(dc);
-    if (!target || !info || rop != SRCCOPY)
+    if (!target || !info || !bits || rop != SRCCOPY)
         return 0;
-    const QImage pixels = DibPixels(bits, info);
-    if (pixels.isNull())
+    const PackedBitmap bitmap(bits, info);
+    if (!bitmap.Valid())
         return 0;
     // The source rectangle's origin is the bitmap's lower left.
-    const QRect source(xSource, pixels.height() - ySource - sourceHeight, sourceWidth, sourceHeight);
-    mlt::gui::impl::DcAccess::StretchImage(*target, QRect(xDest, yDest, destWidth, destHeight), pixels, source);
+    const QRect source(xSource, bitmap.Height() - ySource - sourceHeight, sourceWidth, sourceHeight);
+    const QRect destination(xDest, yDest, destWidth, destHeight);
+    const bool inside = QRect(0, 0, bitmap.Width(), bitmap.Height()).contains(source);
+    if (!inside || destination.isEmpty() || mlt::gui::impl::DcAccess::State(*target).stretchMode == HALFTONE)
+        mlt::gui::impl::DcAccess::StretchImage(*target, destination, WholeImage(bitmap), source);
+    else
+        SampleOnTarget(mlt::gui::impl::DcAccess::State(*target), destination, bitmap, source);
     return sourceHeight;
 }

@@ -1,6 +1,14 @@
 #include "impl/RasterOps.h"
 
 namespace mlt::gui::impl {
+namespace {
+
+BYTE Mix(int value)
+{
+    return static_cast<BYTE>((value + 127) / 255);
+}
+
+} // namespace
 
 QRgb CombinePixel(BYTE table, QRgb pattern, QRgb source, QRgb destination)
 {
@@ -18,30 +26,26 @@ void ApplyRasterOp(
     QImage& target, const QRegion& devicePixels, DWORD rop, QRgb pattern, const QImage* source, QPoint sourceOrigin)
 {
     const BYTE table = TruthTable(rop);
-    const bool withSource = UsesSource(rop) && source;
-    for (const QRect& part : devicePixels) {
-        const QRect area = part & target.rect();
-        for (int y = area.top(); y <= area.bottom(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(target.scanLine(y));
-            const QRgb* sourceLine = nullptr;
-            if (withSource) {
-                const int row = y - sourceOrigin.y();
-                if (row < 0 || row >= source->height())
-                    continue;
-                sourceLine = reinterpret_cast<const QRgb*>(source->constScanLine(row));
-            }
-            for (int x = area.left(); x <= area.right(); ++x) {
-                QRgb sourcePixel = 0;
-                if (sourceLine) {
-                    const int column = x - sourceOrigin.x();
-                    if (column < 0 || column >= source->width())
-                        continue;
-                    sourcePixel = sourceLine[column];
-                }
-                line[x] = CombinePixel(table, pattern, sourcePixel, line[x]);
-            }
+    const QImage* used = UsesSource(rop) ? source : nullptr;
+    ForEachRun(target, devicePixels, used, sourceOrigin, [&](QRgb* line, const QRgb* from, int count, QPoint) {
+        for (int x = 0; x < count; ++x)
+            line[x] = CombinePixel(table, pattern, from ? from[x] : 0, line[x]);
+    });
+}
+
+void BlendPixels(QImage& target, const QRegion& devicePixels, const QImage& source, QPoint sourceOrigin,
+    BYTE constantAlpha, bool sourceAlpha)
+{
+    const int constant = constantAlpha;
+    ForEachRun(target, devicePixels, &source, sourceOrigin, [&](QRgb* line, const QRgb* from, int count, QPoint) {
+        for (int x = 0; x < count; ++x) {
+            const QRgb s = from[x];
+            const QRgb d = line[x];
+            const int keep = 255 - (sourceAlpha ? Mix(qAlpha(s) * constant) : constant);
+            line[x] = qRgb(Mix(qRed(s) * constant + qRed(d) * keep), Mix(qGreen(s) * constant + qGreen(d) * keep),
+                Mix(qBlue(s) * constant + qBlue(d) * keep));
         }
-    }
+    });
 }
 
 } // namespace mlt::gui::impl

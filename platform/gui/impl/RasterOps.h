@@ -22,6 +22,25 @@ constexpr bool UsesPattern(DWORD rop)
     return ((TruthTable(rop) >> 4) ^ TruthTable(rop)) & 0x0F;
 }
 
+// Visits the runs of the region inside both images: the target's pixels of the run and the source's pixels
+// under them (null without a source), the run's length and where it starts in the target.
+template <typename Visit>
+void ForEachRun(QImage& target, const QRegion& devicePixels, const QImage* source, QPoint sourceOrigin, Visit&& visit)
+{
+    for (const QRect& part : devicePixels) {
+        QRect area = part & target.rect();
+        if (source)
+            area &= source->rect().translated(sourceOrigin);
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            const QRgb* from = source ? reinterpret_cast<const QRgb*>(source->constScanLine(y - sourceOrigin.y()))
+                    + (area.left() - sourceOrigin.x())
+                                      : nullptr;
+            visit(
+                reinterpret_cast<QRgb*>(target.scanLine(y)) + area.left(), from, area.width(), QPoint(area.left(), y));
+        }
+    }
+}
+
 // The operation on the three colours (red, green and blue bits alike; the result is opaque).
 QRgb CombinePixel(BYTE table, QRgb pattern, QRgb source, QRgb destination);
 
@@ -29,5 +48,11 @@ QRgb CombinePixel(BYTE table, QRgb pattern, QRgb source, QRgb destination);
 // one) holds the pixel for target pixel (x, y) at (x, y) − sourceOrigin.
 void ApplyRasterOp(
     QImage& target, const QRegion& devicePixels, DWORD rop, QRgb pattern, const QImage* source, QPoint sourceOrigin);
+
+// Blends the source over the target's pixels inside the region, as AlphaBlend does: each source colour scaled
+// by the constant alpha, and the target by what is left of the (premultiplied) source alpha, or of the constant
+// alpha alone when the source's own does not count.
+void BlendPixels(QImage& target, const QRegion& devicePixels, const QImage& source, QPoint sourceOrigin,
+    BYTE constantAlpha, bool sourceAlpha);
 
 } // namespace mlt::gui::impl
