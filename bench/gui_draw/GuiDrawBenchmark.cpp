@@ -127,7 +127,8 @@ CRect CellRect(int index)
     return CRect(x, y, x + kCellWidth, y + kCellHeight);
 }
 
-void DrawPageThroughTheLayer(CDC& dc, CDC& highlight, CBrush& selection, const Page& page)
+// The captions end in the frame's mark when one is given: text the layer has not shown before.
+void DrawPageThroughTheLayer(CDC& dc, CDC& highlight, CBrush& selection, const Page& page, const CString& mark = {})
 {
     dc.FillSolidRect(0, 0, kPageWidth, kPageHeight, kPage);
     dc.SetBkMode(TRANSPARENT);
@@ -143,7 +144,8 @@ void DrawPageThroughTheLayer(CDC& dc, CDC& highlight, CBrush& selection, const P
         dc.Draw3dRect(left - 1, top - 1, kBoxWidth + 2, kBoxHeight + 2, kFrameLight, kFrameDark);
         dc.SetTextColor(kCaption);
         CRect caption(box.left + 4, box.top + kCaptionTop, box.right - 4, box.top + kCaptionTop + kCaptionHeight);
-        dc.DrawText(cell.caption, &caption, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+        dc.DrawText(mark.IsEmpty() ? cell.caption : cell.caption + mark, &caption,
+            DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
         if (cell.selected) {
             dc.AlphaBlend(box.left + 2, box.top + 2, box.Width() - 4, box.Height() - 4, &highlight, 0, 0, 1, 1,
                 BLENDFUNCTION{AC_SRC_OVER, 0, kHighlightAlpha, 0});
@@ -183,7 +185,8 @@ void DrawPageWithQPainter(QPainter& painter, const QFont& font, const Page& page
     }
 }
 
-void BM_ThumbnailPageOurs(benchmark::State& state)
+// The page drawn through the layer, each frame as a new page of captions (first sight) or as the page again.
+void DrawThroughTheLayer(benchmark::State& state, bool firstSight)
 {
     StartWindowSystem();
     const Page& page = ThePage();
@@ -203,13 +206,27 @@ void BM_ThumbnailPageOurs(benchmark::State& state)
     CBitmap* oldPixel = highlight.SelectObject(&pixel);
     highlight.FillSolidRect(0, 0, 1, 1, kHighlight);
     CBrush selection(kHighlight);
+    static int frames = 0;
     for (auto _ : state) {
-        DrawPageThroughTheLayer(dc, highlight, selection, page);
+        CString mark;
+        if (firstSight)
+            mark.Format(u" %d", ++frames);
+        DrawPageThroughTheLayer(dc, highlight, selection, page, mark);
         benchmark::DoNotOptimize(dc.GetPixel(kPageWidth / 2, kPageHeight / 2));
     }
     highlight.SelectObject(oldPixel);
     dc.SelectObject(oldFont);
     dc.SelectObject(oldSurface);
+}
+
+void BM_ThumbnailPageOurs(benchmark::State& state)
+{
+    DrawThroughTheLayer(state, false);
+}
+
+void BM_ThumbnailPageOursFirstSight(benchmark::State& state)
+{
+    DrawThroughTheLayer(state, true);
 }
 
 void BM_ThumbnailPageQPainter(benchmark::State& state)
@@ -230,4 +247,5 @@ void BM_ThumbnailPageQPainter(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_ThumbnailPageOurs)->Name("BM_ThumbnailPage/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThumbnailPageOursFirstSight)->Name("BM_ThumbnailPage/ours_first_sight")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ThumbnailPageQPainter)->Name("BM_ThumbnailPage/qpainter")->Unit(benchmark::kMillisecond);

@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
 #include <utility>
 
 using mlt::gui::impl::DcState;
@@ -86,6 +87,44 @@ void PresentDrawing(const DcState& state, const QRect& clientPixels)
 {
     if (state.window)
         RequestPresent(state.window, state.clip ? state.clip->boundingRect() & clientPixels : clientPixels);
+}
+
+void FillOpaque(const DcState& state, const QRect& logical, QRgb colour)
+{
+    if (logical.isEmpty())
+        return;
+    const QRect client = logical.translated(state.Offset());
+    {
+        TargetAccess target(state);
+        QImage* image = target.Image();
+        if (!image)
+            return;
+        if (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied)
+            *image = image->convertToFormat(QImage::Format_RGB32);
+        if (DrawsMonochrome(state))
+            colour = qGray(colour) >= 128 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
+        colour |= 0xFF000000;
+        const qreal ratio = image->devicePixelRatio();
+        const QRect device = DeviceRect(client, ratio) & image->rect();
+        // The first row pixel by pixel, the others copied from it.
+        uchar* const bits = image->bits();
+        const qsizetype stride = image->bytesPerLine();
+        const auto fill = [&](const QRect& area) {
+            if (area.isEmpty())
+                return;
+            const auto row = [&](int y) { return reinterpret_cast<QRgb*>(bits + y * stride) + area.left(); };
+            std::fill_n(row(area.top()), area.width(), colour);
+            for (int y = area.top() + 1; y <= area.bottom(); ++y)
+                std::copy_n(row(area.top()), area.width(), row(y));
+        };
+        if (!state.clip) {
+            fill(device);
+        } else {
+            for (const QRect& part : DeviceRegion(*state.clip & client, ratio) & device)
+                fill(part);
+        }
+    }
+    PresentDrawing(state, client);
 }
 
 } // namespace mlt::gui::impl

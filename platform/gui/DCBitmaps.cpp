@@ -8,6 +8,7 @@
 #include "impl/RasterOps.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -103,7 +104,11 @@ void OnTargetPixels(const DcState& state, const QRect& logical, const QImage* so
             stretched = source->size() == device.size() ? *source
                                                         : source->scaled(device.size(), Qt::IgnoreAspectRatio,
                                                             smooth ? Qt::SmoothTransformation : Qt::FastTransformation);
-            stretched = stretched.convertToFormat(format);
+            // Without alpha, the colours count as they are stored, premultiplied or not.
+            if (format == QImage::Format_RGB32 && stretched.format() == QImage::Format_ARGB32_Premultiplied)
+                stretched.reinterpretAsFormat(QImage::Format_RGB32);
+            else
+                stretched = stretched.convertToFormat(format);
         }
         const QRegion visible
             = mlt::gui::impl::DeviceRegion(mlt::gui::impl::VisibleRegion(state, *image) & client, ratio) & device;
@@ -562,11 +567,28 @@ public:
             const RGBQUAD colour = index < m_colours ? m_palette[index] : RGBQUAD{};
             return qRgb(colour.rgbRed, colour.rgbGreen, colour.rgbBlue);
         }
-        const BYTE* pixel = row + static_cast<std::size_t>(x) * static_cast<std::size_t>(m_bitsPerPixel / 8);
-        return qRgb(pixel[2], pixel[1], pixel[0]);
+        return Direct(row + static_cast<std::size_t>(x) * static_cast<std::size_t>(m_bitsPerPixel / 8));
+    }
+    // The pixels of the row at the columns given.
+    void Read(const BYTE* row, const int* columns, int count, QRgb* out) const
+    {
+        if (m_bitsPerPixel == 8) {
+            for (int x = 0; x < count; ++x)
+                out[x] = Pixel(row, columns[x]);
+            return;
+        }
+        if (m_bitsPerPixel == 24) {
+            for (int x = 0; x < count; ++x)
+                out[x] = Direct(row + static_cast<std::ptrdiff_t>(columns[x]) * 3);
+        } else {
+            for (int x = 0; x < count; ++x)
+                out[x] = Direct(row + static_cast<std::ptrdiff_t>(columns[x]) * 4);
+        }
     }
 
 private:
+    static QRgb Direct(const BYTE* pixel) { return qRgb(pixel[2], pixel[1], pixel[0]); }
+
     const BYTE* m_bits;
     int m_width;
     int m_height;
@@ -602,9 +624,7 @@ void SampleOnTarget(const DcState& state, const QRect& logical, const PackedBitm
                 image, visible, nullptr, QPoint(), [&](QRgb* line, const QRgb*, int count, QPoint start) {
                     const int row = source.top() + (start.y() - device.top()) * source.height() / device.height();
                     const BYTE* bits = bitmap.Row(row);
-                    const int* column = columns.data() + (start.x() - device.left());
-                    for (int x = 0; x < count; ++x)
-                        line[x] = bitmap.Pixel(bits, column[x]);
+                    bitmap.Read(bits, columns.data() + (start.x() - device.left()), count, line);
                 });
         });
 }

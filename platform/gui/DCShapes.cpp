@@ -158,8 +158,7 @@ void CDC::FillSolidRect(int x, int y, int width, int height, COLORREF colour)
 {
     // As the framework does it, through the background colour, which keeps the new colour.
     m_state->bkColour = colour;
-    const QRect area = Normalised(x, y, x + width, y + height);
-    mlt::gui::impl::Paint(*m_state, area, [&](QPainter& painter) { painter.fillRect(area, ToQColor(colour)); });
+    mlt::gui::impl::FillOpaque(*m_state, Normalised(x, y, x + width, y + height), ToQColor(colour).rgb());
 }
 
 void CDC::FillRect(LPCRECT rect, CBrush* brush)
@@ -172,8 +171,7 @@ void CDC::FillRect(LPCRECT rect, HBRUSH brush)
     const std::shared_ptr<GdiData> data = mlt::gui::impl::FindGdiObject(reinterpret_cast<HGDIOBJ>(brush));
     if (!rect || !data || data->kind != GdiData::Kind::Brush || data->hollow)
         return;
-    const QRect area = mlt::gui::impl::ToQRect(*rect);
-    mlt::gui::impl::Paint(*m_state, area, [&](QPainter& painter) { painter.fillRect(area, data->colour); });
+    mlt::gui::impl::FillOpaque(*m_state, mlt::gui::impl::ToQRect(*rect), data->colour.rgb());
 }
 
 void CDC::FrameRect(LPCRECT rect, CBrush* brush)
@@ -184,12 +182,11 @@ void CDC::FrameRect(LPCRECT rect, CBrush* brush)
     const QRect area = mlt::gui::impl::ToQRect(*rect);
     if (area.isEmpty())
         return;
-    mlt::gui::impl::Paint(*m_state, area, [&](QPainter& painter) {
-        painter.fillRect(QRect(area.left(), area.top(), area.width(), 1), data->colour);
-        painter.fillRect(QRect(area.left(), area.bottom(), area.width(), 1), data->colour);
-        painter.fillRect(QRect(area.left(), area.top(), 1, area.height()), data->colour);
-        painter.fillRect(QRect(area.right(), area.top(), 1, area.height()), data->colour);
-    });
+    const QRgb colour = data->colour.rgb();
+    mlt::gui::impl::FillOpaque(*m_state, QRect(area.left(), area.top(), area.width(), 1), colour);
+    mlt::gui::impl::FillOpaque(*m_state, QRect(area.left(), area.bottom(), area.width(), 1), colour);
+    mlt::gui::impl::FillOpaque(*m_state, QRect(area.left(), area.top(), 1, area.height()), colour);
+    mlt::gui::impl::FillOpaque(*m_state, QRect(area.right(), area.top(), 1, area.height()), colour);
 }
 
 void CDC::InvertRect(LPCRECT rect)

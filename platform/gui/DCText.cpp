@@ -4,6 +4,7 @@
 
 #include "impl/DcState.h"
 #include "impl/QtConvert.h"
+#include "impl/TextLayouts.h"
 
 #include <QFontMetricsF>
 #include <QTextBoundaryFinder>
@@ -13,6 +14,8 @@
 #include <string_view>
 
 using mlt::gui::impl::DcState;
+using mlt::gui::impl::ShapedLine;
+using mlt::gui::impl::TextWidth;
 using mlt::gui::impl::ToQColor;
 using mlt::gui::impl::ToQString;
 
@@ -28,11 +31,6 @@ const mlt::gui::impl::FontMetrics& MetricsOf(const DcState& state)
 const QFont& FontOf(const DcState& state)
 {
     return mlt::gui::impl::FontDataOf(state)->font;
-}
-
-int TextWidth(const QFont& font, const QString& text)
-{
-    return static_cast<int>(std::lround(QFontMetricsF(font).horizontalAdvance(text)));
 }
 
 // "&&" stays a single "&"; a lone "&" (the mnemonic mark) goes.
@@ -93,14 +91,32 @@ QStringList WrapParagraph(const QString& paragraph, const QFont& font, int width
     return lines;
 }
 
+// Where each position of a line starts (left to right text only), to guess where a shortened line is cut.
+using Starts = std::vector<qreal>;
+
 // The longest start of the text (never splitting a character) that fits the width with the rest after it.
-QString FittingStart(const QString& text, const QString& rest, const QFont& font, int width)
+// The positions, when known, give the guess that is then checked; else a search.
+QString FittingStart(const QString& text, const QString& rest, const QFont& font, int width, const Starts* starts)
 {
+    const auto fits = [&](qsizetype length) { return TextWidth(font, text.left(length) + rest) <= width; };
     qsizetype low = 0;
     qsizetype high = text.size();
+    if (starts && starts->size() > static_cast<std::size_t>(text.size())) {
+        const qreal room = width - TextWidth(font, rest);
+        qsizetype guess = 0;
+        while (guess < text.size() && (*starts)[static_cast<std::size_t>(guess + 1)] <= room)
+            ++guess;
+        if (fits(guess)) {
+            low = guess;
+            if (guess < text.size() && !fits(guess + 1))
+                high = guess;
+        } else {
+            high = guess - 1;
+        }
+    }
     while (low < high) {
         const qsizetype middle = (low + high + 1) / 2;
-        if (TextWidth(font, text.left(middle) + rest) <= width)
+        if (fits(middle))
             low = middle;
         else
             high = middle - 1;
@@ -110,44 +126,82 @@ QString FittingStart(const QString& text, const QString& rest, const QFont& font
     return text.left(low);
 }
 
-QString EndEllipsis(const QString& line, const QFont& font, int width)
+QString EndEllipsis(const QString& line, const QFont& font, int width, const Starts* starts)
 {
-    return FittingStart(line, kEllipsis, font, width) + kEllipsis;
+    return FittingStart(line, kEllipsis, font, width, starts) + kEllipsis;
 }
 
 // The file name (after the last separator) stays; the path before it gives way to "...".
-QString PathEllipsis(const QString& line, const QFont& font, int width)
+QString PathEllipsis(const QString& line, const QFont& font, int width, const Starts* starts)
 {
     const qsizetype separator = std::max(line.lastIndexOf(QChar('\\')), line.lastIndexOf(QChar('/')));
     if (separator < 0)
-        return EndEllipsis(line, font, width);
+        return EndEllipsis(line, font, width, starts);
     const QString tail = kEllipsis + line.mid(separator);
     if (TextWidth(font, tail) > width)
-        return EndEllipsis(tail, font, width);
-    return FittingStart(line.left(separator), tail, font, width) + tail;
+        return EndEllipsis(tail, font, width, nullptr);
+    return FittingStart(line.left(separator), tail, font, width, starts) + tail;
 }
 
-QString Shortened(const QString& line, UINT format, const QFont& font, int width)
+// A line as it is shown in the width: whole when it fits (and says nothing more), else shortened as the format
+// asks; one that says more text follows ends in "..." whatever else shortened it.
+ShapedLine ShownLine(const QString& text, UINT format, const QFont& font, int width, bool sayMore)
 {
-    if (TextWidth(font, line) <= width)
-        return line;
-    return (format & DT_PATH_ELLIPSIS) ? PathEllipsis(line, font, width) : EndEllipsis(line, font, width);
+    Starts starts;
+    ShapedLine whole = mlt::gui::impl::ShapeLine(font, text, &starts);
+    const Starts* guide = starts.empty() ? nullptr : &starts;
+    if (whole.width <= width && !sayMore)
+        return whole;
+    QString shown = text;
+    if (whole.width > width) {
+        shown = (format & DT_PATH_ELLIPSIS) ? PathEllipsis(text, font, width, guide)
+                                            : EndEllipsis(text, font, width, guide);
+    }
+    if (sayMore && !shown.endsWith(kEllipsis))
+        shown = EndEllipsis(shown, font, width, shown == text ? guide : nullptr);
+    return mlt::gui::impl::ShapeLine(font, shown);
+}
+
+// The lines of the text as the format breaks it: without mnemonic marks, tabs expanded, one line or its
+// paragraphs (wrapped to the width with DT_WORDBREAK).
+QStringList LinesOf(QString content, UINT format, const QFont& font, int width)
+{
+    if (!(format & DT_NOPREFIX))
+        content = WithoutPrefixes(content);
+    if (format & DT_EXPANDTABS)
+        content.replace(QChar('\t'), QStringLiteral("        "));
+    if (format & DT_SINGLELINE) {
+        content.remove(QChar('\r'));
+        content.remove(QChar('\n'));
+        return {content};
+    }
+    content.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    content.replace(QChar('\r'), QChar('\n'));
+    QStringList lines;
+    for (const QString& paragraph : content.split(QChar('\n')))
+        lines << ((format & DT_WORDBREAK) ? WrapParagraph(paragraph, font, width, (format & DT_EDITCONTROL) != 0)
+                                          : QStringList{paragraph});
+    return lines;
 }
 
 } // namespace
 
 BOOL CDC::TextOut(int x, int y, const CString& text)
 {
-    const QString line = ToQString(text);
-    const QFont& font = FontOf(*m_state);
-    const auto& metrics = MetricsOf(*m_state);
-    const QRect area(x, y, TextWidth(font, line), metrics.height);
+    const mlt::gui::impl::GdiData& font = *mlt::gui::impl::FontDataOf(*m_state);
+    // Shaped as the single line DrawText shows for it when nothing shortens it.
+    constexpr UINT kOneLine = DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP;
+    const mlt::gui::impl::TextBlockKey key{font.serial, kOneLine, 0, 0, ToQString(text)};
+    const ShapedLine& line = mlt::gui::impl::CachedTextBlock(key, [&] {
+        return std::vector<ShapedLine>{mlt::gui::impl::ShapeLine(font.font, key.text)};
+    }).front();
+    const QRect area(x, y, line.width, font.metrics.height);
     mlt::gui::impl::Paint(*m_state, area, [&](QPainter& painter) {
         if (m_state->bkMode == OPAQUE)
             painter.fillRect(area, ToQColor(m_state->bkColour));
-        painter.setFont(font);
+        painter.setFont(font.font);
         painter.setPen(ToQColor(m_state->textColour));
-        painter.drawText(QPointF(x, y + metrics.ascent), line);
+        mlt::gui::impl::DrawShapedLine(painter, QPointF(x, y + font.metrics.ascent), line);
     });
     return TRUE;
 }
@@ -165,50 +219,40 @@ int CDC::DrawText(const CString& text, LPRECT rect, UINT format)
 {
     if (!rect)
         return 0;
-    const QFont& font = FontOf(*m_state);
-    const auto& metrics = MetricsOf(*m_state);
-    QString content = ToQString(text);
-    if (!(format & DT_NOPREFIX))
-        content = WithoutPrefixes(content);
-    if (format & DT_EXPANDTABS)
-        content.replace(QChar('\t'), QStringLiteral("        "));
+    const mlt::gui::impl::GdiData& font = *mlt::gui::impl::FontDataOf(*m_state);
+    const int lineHeight = font.metrics.height;
     const QRect box = mlt::gui::impl::ToQRect(*rect);
-
-    QStringList lines;
-    if (format & DT_SINGLELINE) {
-        content.remove(QChar('\r'));
-        content.remove(QChar('\n'));
-        lines << content;
-    } else {
-        content.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        content.replace(QChar('\r'), QChar('\n'));
-        for (const QString& paragraph : content.split(QChar('\n')))
-            lines << ((format & DT_WORDBREAK)
-                    ? WrapParagraph(paragraph, font, box.width(), (format & DT_EDITCONTROL) != 0)
-                    : QStringList{paragraph});
-    }
-    const int lineHeight = metrics.height;
     if (format & DT_CALCRECT) {
+        const QStringList lines = LinesOf(ToQString(text), format, font.font, box.width());
         int widest = 0;
         for (const QString& line : lines)
-            widest = std::max(widest, TextWidth(font, line));
+            widest = std::max(widest, TextWidth(font.font, line));
         const int textHeight = lineHeight * static_cast<int>(lines.size());
         rect->right = rect->left + widest;
         rect->bottom = rect->top + textHeight;
         return textHeight;
     }
-
-    if (format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS)) {
-        // Lines below the rectangle go; the last line that fits says that text follows.
+    // One line's text is shortened the same whatever the box's height.
+    const mlt::gui::impl::TextBlockKey key{
+        font.serial, format, box.width(), (format & DT_SINGLELINE) ? 0 : box.height(), ToQString(text)};
+    const std::vector<ShapedLine>& lines = mlt::gui::impl::CachedTextBlock(key, [&] {
+        QStringList shown = LinesOf(key.text, format, font.font, box.width());
+        std::vector<ShapedLine> shaped;
+        if (!(format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS))) {
+            for (const QString& line : shown)
+                shaped.push_back(mlt::gui::impl::ShapeLine(font.font, line));
+            return shaped;
+        }
+        // Lines below the box go; each line left is shortened to the width, and the last says that text follows.
         const qsizetype fitting = std::max<qsizetype>(1, box.height() / std::max(lineHeight, 1));
-        const bool cut = lines.size() > fitting;
+        const bool cut = shown.size() > fitting;
         if (cut)
-            lines.resize(fitting);
-        for (QString& line : lines)
-            line = Shortened(line, format, font, box.width());
-        if (cut && !lines.back().endsWith(kEllipsis))
-            lines.back() = EndEllipsis(lines.back(), font, box.width());
-    }
+            shown.resize(fitting);
+        for (qsizetype index = 0; index < shown.size(); ++index) {
+            shaped.push_back(ShownLine(shown[index], format, font.font, box.width(), cut && index + 1 == shown.size()));
+        }
+        return shaped;
+    });
     const int textHeight = lineHeight * static_cast<int>(lines.size());
 
     int top = box.top();
@@ -221,19 +265,18 @@ int CDC::DrawText(const CString& text, LPRECT rect, UINT format)
     mlt::gui::impl::Paint(*m_state, box, [&](QPainter& painter) {
         if (!(format & DT_NOCLIP))
             painter.setClipRect(box, Qt::IntersectClip);
-        painter.setFont(font);
+        painter.setFont(font.font);
         painter.setPen(ToQColor(m_state->textColour));
         int y = top;
-        for (const QString& line : lines) {
-            const int width = TextWidth(font, line);
+        for (const ShapedLine& line : lines) {
             int x = box.left();
             if (format & DT_CENTER)
-                x = box.left() + (box.width() - width) / 2;
+                x = box.left() + (box.width() - line.width) / 2;
             else if (format & DT_RIGHT)
-                x = box.right() + 1 - width;
+                x = box.right() + 1 - line.width;
             if (m_state->bkMode == OPAQUE)
-                painter.fillRect(QRect(x, y, width, lineHeight), ToQColor(m_state->bkColour));
-            painter.drawText(QPointF(x, y + metrics.ascent), line);
+                painter.fillRect(QRect(x, y, line.width, lineHeight), ToQColor(m_state->bkColour));
+            mlt::gui::impl::DrawShapedLine(painter, QPointF(x, y + font.metrics.ascent), line);
             y += lineHeight;
         }
     });

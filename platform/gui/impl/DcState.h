@@ -93,6 +93,9 @@ QRegion VisibleRegion(const DcState& state, const QImage& image);
 void KeepMonochrome(QImage& image, const QRect& devicePixels);
 // Shows what a window DC drew (client pixels) on screen.
 void PresentDrawing(const DcState& state, const QRect& clientPixels);
+// Fills the logical rectangle inside the DC's clipping with an opaque colour, straight into the target's pixels
+// (the colour's nearest of black and white on a monochrome bitmap).
+void FillOpaque(const DcState& state, const QRect& logical, QRgb colour);
 
 // One drawing operation: a painter on the target, in logical coordinates, clipped as the DC is; the bounds
 // (logical) are shown on screen afterwards when the target is a window.

@@ -8,6 +8,7 @@
 #include <QRawFont>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -143,6 +144,8 @@ std::shared_ptr<GdiData> MakeFont(const LOGFONT& logFont)
     font.setStrikeOut(logFont.lfStrikeOut != 0);
     data->font = font;
     data->metrics = MetricsOf(font, pixelSize);
+    static std::atomic<std::uint64_t> serials{0};
+    data->serial = ++serials;
     return data;
 }
 

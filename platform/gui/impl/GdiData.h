@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QRegion>
 
+#include <cstdint>
 #include <memory>
 
 namespace mlt::gui::impl {
@@ -35,6 +36,7 @@ struct GdiData {
     QFont font;
     LOGFONT logFont{};
     FontMetrics metrics;
+    std::uint64_t serial = 0; // tells this font from one made later at the same address
     // Bitmap (RGB32, or ARGB32 premultiplied when it carries alpha), at the device pixel ratio of the DC it was
     // made compatible with; a monochrome bitmap holds only black and white. Icon: ARGB32 premultiplied.
     QImage image;

@@ -170,7 +170,7 @@ void WindowWidget::paintEvent(QPaintEvent* event)
 void WindowWidget::DrawEdges(QPainter& painter)
 {
     const Window& window = *m_window;
-    const QRect r = rect().adjusted(0, 0, -1, -1);
+    const QRect r = rect(); // right() and bottom() are the last pixels
     int offset = 0;
     const auto line = [&](COLORREF topLeft, COLORREF bottomRight) {
         const QRect edge = r.adjusted(offset, offset, -offset, -offset);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -211,6 +212,46 @@ TEST(DrawingKit, AlphaBlendMixesByConstantAndByPixelAlpha)
     CCanvas halfOfRed(3, 1);
     halfOfRed.dc.AlphaBlend(0, 0, 3, 1, &source, 0, 0, 3, 1, BLENDFUNCTION{AC_SRC_OVER, 0, 128, AC_SRC_ALPHA});
     EXPECT_TRUE(Near(RGB(255, 127, 127), halfOfRed.At(2, 0), 1)) << "both alphas";
+    source.SelectObject(old);
+}
+
+// Every colour of every pixel of a row (long enough for pixels taken several at a time and those left over)
+// comes out as the blend's rounding gives it.
+TEST(DrawingKit, AlphaBlendRoundsEveryPixelAlike)
+{
+    constexpr int kWidth = 23;
+    std::vector<BYTE> bits;
+    for (int x = 0; x < kWidth; ++x) {
+        const int alpha = (x * 97 + 13) % 256;
+        for (const int channel : {x * 31, x * 57 + 5, x * 11 + 200}) // premultiplied: no more than the alpha
+            bits.push_back(static_cast<BYTE>(alpha ? channel % (alpha + 1) : 0));
+        bits.push_back(static_cast<BYTE>(alpha));
+    }
+    CBitmap pixels;
+    ASSERT_TRUE(pixels.CreateBitmap(kWidth, 1, 1, 32, bits.data()));
+    CDC source;
+    source.CreateCompatibleDC(nullptr);
+    CBitmap* old = source.SelectObject(&pixels);
+    const auto mix = [](int value) { return (value + 127) / 255; };
+    for (const BYTE constant : {BYTE{255}, BYTE{200}, BYTE{77}}) {
+        for (const bool sourceAlpha : {true, false}) {
+            CCanvas target(kWidth, 1);
+            for (int x = 0; x < kWidth; ++x)
+                target.dc.SetPixelV(x, 0, RGB(x * 11, 255 - x * 7, x * 5 + 40));
+            ASSERT_TRUE(target.dc.AlphaBlend(0, 0, kWidth, 1, &source, 0, 0, kWidth, 1,
+                BLENDFUNCTION{AC_SRC_OVER, 0, constant, static_cast<BYTE>(sourceAlpha ? AC_SRC_ALPHA : 0)}));
+            for (int x = 0; x < kWidth; ++x) {
+                const BYTE* pixel = bits.data() + 4 * x;
+                const int keep = 255 - (sourceAlpha ? mix(pixel[3] * constant) : constant);
+                const int destination[] = {x * 5 + 40, 255 - x * 7, x * 11}; // blue, green, red
+                const auto channel
+                    = [&](int index) { return mix(pixel[index] * constant + destination[index] * keep); };
+                EXPECT_EQ(RGB(channel(2), channel(1), channel(0)), target.At(x, 0))
+                    << "pixel " << x << ", constant " << int{constant} << (sourceAlpha ? ", with" : ", without")
+                    << " the source's alpha";
+            }
+        }
+    }
     source.SelectObject(old);
 }
 
