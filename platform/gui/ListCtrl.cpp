@@ -137,7 +137,7 @@ CString CListCtrl::GetItemText(int item, int subItem) const
         LVITEM request{LVIF_TEXT, item, subItem, 0, 0, buffer.data(), size, 0, 0, 0};
         if (!GetItem(&request))
             return CString();
-        const CString text(buffer.data());
+        CString text(buffer.data());
         if (text.GetLength() < size - 1)
             return text;
     }

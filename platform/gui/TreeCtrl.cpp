@@ -151,7 +151,7 @@ CString CTreeCtrl::GetItemText(HTREEITEM item) const
         TVITEM query{TVIF_TEXT | TVIF_HANDLE, item, 0, 0, buffer.data(), size, 0, 0, 0, 0};
         if (!GetItem(&query))
             return CString();
-        const CString text(buffer.data());
+        CString text(buffer.data());
         if (text.GetLength() < size - 1)
             return text;
     }

@@ -146,7 +146,7 @@ int CWnd::ScrollWindowEx(
     const QRect scroll = OptionalRect(scrollRect);
     const QRect clip = OptionalRect(clipRect);
     const auto scrollNow = [=](Window& window) {
-        const QRegion uncovered = ScrollWindowArea(window, dx, dy, scroll, clip, (flags & SW_SCROLLCHILDREN) != 0);
+        QRegion uncovered = ScrollWindowArea(window, dx, dy, scroll, clip, (flags & SW_SCROLLCHILDREN) != 0);
         if (flags & SW_INVALIDATE)
             mlt::gui::impl::InvalidateWindow(window, uncovered, (flags & SW_ERASE) != 0);
         return uncovered;

@@ -176,7 +176,7 @@ std::shared_ptr<GdiData> MakePen(int style, int width, COLORREF colour)
     return data;
 }
 
-std::shared_ptr<GdiData> MakeIcon(QImage image)
+std::shared_ptr<GdiData> MakeIcon(const QImage& image)
 {
     auto data = std::make_shared<GdiData>(GdiData::Kind::Icon);
     data->image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);

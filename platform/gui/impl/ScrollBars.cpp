@@ -493,7 +493,7 @@ QRegion ScrollWindowArea(Window& window, int dx, int dy, const QRect& scroll, co
     const QRegion waiting = window.updateRegion & source;
     window.updateRegion -= source;
     window.updateRegion += waiting.translated(dx, dy) & bounds;
-    const QRegion uncovered = QRegion(area & bounds) - QRegion(target);
+    QRegion uncovered = QRegion(area & bounds) - QRegion(target);
     if (children) {
         for (const HWND child : window.children.Get()) {
             const WindowPtr childWindow = FindWindowPtr(child);

@@ -107,7 +107,7 @@ protected:
         for (int i = 0; i < 4; ++i) {
             list.InsertItem(i, names[i]);
             list.SetItemText(i, 1, values[i]);
-            list.SetItemData(i, static_cast<DWORD_PTR>(10 + i));
+            list.SetItemData(i, static_cast<DWORD_PTR>(10) + static_cast<DWORD_PTR>(i));
         }
         parent.events.clear();
     }

@@ -27,18 +27,18 @@ public:
 protected:
     void OnReflectedClick(NMHDR*, LRESULT* result)
     {
-        g_calls.push_back("child click");
+        g_calls.emplace_back("child click");
         *result = clickResult;
     }
     BOOL OnReflectedRightClick(NMHDR*, LRESULT*)
     {
-        g_calls.push_back("child right click");
+        g_calls.emplace_back("child right click");
         return !passRightClickOn;
     }
-    void OnReflectedChange() { g_calls.push_back("child change"); }
+    void OnReflectedChange() { g_calls.emplace_back("child change"); }
     HBRUSH CtlColor(CDC*, UINT kind)
     {
-        g_calls.push_back("child colour " + std::to_string(kind));
+        g_calls.emplace_back("child colour " + std::to_string(kind));
         return brush;
     }
 
@@ -59,20 +59,20 @@ public:
 protected:
     void OnClick(NMHDR* header, LRESULT* result)
     {
-        g_calls.push_back("parent click " + std::to_string(header->idFrom));
+        g_calls.emplace_back("parent click " + std::to_string(header->idFrom));
         *result = 5;
     }
     void OnRightClick(NMHDR*, LRESULT* result)
     {
-        g_calls.push_back("parent right click");
+        g_calls.emplace_back("parent right click");
         *result = 6;
     }
     void OnDoubleClickRange(UINT id, NMHDR* header, LRESULT*)
     {
-        g_calls.push_back("parent double click " + std::to_string(id) + " from " + std::to_string(header->idFrom));
+        g_calls.emplace_back("parent double click " + std::to_string(id) + " from " + std::to_string(header->idFrom));
     }
-    void OnChange() { g_calls.push_back("parent change"); }
-    void OnCommandRange(UINT id) { g_calls.push_back("parent command " + std::to_string(id)); }
+    void OnChange() { g_calls.emplace_back("parent change"); }
+    void OnCommandRange(UINT id) { g_calls.emplace_back("parent command " + std::to_string(id)); }
 
     DECLARE_MESSAGE_MAP()
 };
