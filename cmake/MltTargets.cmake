@@ -31,7 +31,8 @@ function(mlt_add_test name)
   if("gui" IN_LIST ARG_LABELS)
     list(APPEND ARG_ENVIRONMENT QT_QPA_PLATFORM=offscreen)
   endif()
-  list(APPEND ARG_ENVIRONMENT TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/tsan.supp)
+  list(APPEND ARG_ENVIRONMENT TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/tsan.supp
+       LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp)
   set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT}
                        ENVIRONMENT "${ARG_ENVIRONMENT}")
 endfunction()
@@ -80,5 +81,7 @@ macro(mlt_add_each_subfolder)
 endmacro()
 
 # The environment of tests that show pages in an offscreen web engine: its sandbox cannot run as root, and there
-# is no graphics device. Set for those tests alone.
-set(MLT_PAGE_TEST_ENVIRONMENT "QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu")
+# is no graphics device. The engine frees some of its own objects with another size than it made them, which
+# AddressSanitizer reports whatever the test does. Set for those tests alone.
+set(MLT_PAGE_TEST_ENVIRONMENT "QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu"
+    "ASAN_OPTIONS=new_delete_type_mismatch=0")

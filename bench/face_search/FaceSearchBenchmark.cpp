@@ -73,6 +73,9 @@ std::string WritePhotograph(const std::string& name, const std::vector<Portrait>
 
 void SearchFaces(benchmark::State& state, const std::string& name, const std::vector<Portrait>& portraits)
 {
+    // The aim is for one core: the library's own operations (colour conversion, resizing, warping) run on one
+    // thread too.
+    cv::setNumThreads(1);
     LoadModel();
     const std::string path = WritePhotograph(name, portraits);
     const CString widePath = Utf8ToCString(path);

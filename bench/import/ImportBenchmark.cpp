@@ -1,72 +1,30 @@
-// The folder import into a fresh catalogue: 10,000 queued pictures spread over 100 folders, one import (one
-// transaction) per folder as the folder walk makes them; and the memory the caches take per picture once
-// 100,000 pictures are cached.
+// The folder import into a fresh catalogue on disk: 10,000 queued pictures spread over 100 folders, one import
+// (one transaction) per folder as the folder walk makes them (aim: 50,000 pictures a second); and the memory the
+// caches take per picture once 100,000 pictures are cached.
 
+#include "BenchCatalogue.h"
 #include "CatalogCaches.h"
-#include "PictureCatalog.h"
-#include "ProgramFolder.h"
-#include "Unicode.h"
 #include "WorkQueues.h"
 
 #include <benchmark/benchmark.h>
-#include <cstdlib>
-#include <filesystem>
 #include <malloc.h>
 #include <memory>
 
 namespace {
 
-// A catalogue in a temporary program folder, with empty caches and queues.
-class CFreshCatalog {
-public:
-    CFreshCatalog()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "mlt-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()))
-            m_folder = pattern;
-        ::setenv("MIRELTO_DATA_DIR", m_folder.c_str(), 1);
-        RecomputeProgramFolder();
-        EmptyCatalogCaches();
-        g_thumbnailJobQueue.RemoveAll();
-        CreateMainCatalog();
-        g_mainCatalog->CreateSchemaAndOpenBlobs();
-    }
-    CFreshCatalog(const CFreshCatalog&) = delete;
-    CFreshCatalog& operator=(const CFreshCatalog&) = delete;
-    ~CFreshCatalog()
-    {
-        DestroyMainCatalog();
-        EmptyCatalogCaches();
-        g_thumbnailJobQueue.RemoveAll();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
-    }
-
-private:
-    std::string m_folder;
-};
-
-void QueueFolder(int folder, int pictures)
-{
-    CString folderPath;
-    folderPath.Format(u"/home/user/Pictures/2007/Trip %03d/", folder);
-    for (int picture = 0; picture < pictures; ++picture) {
-        CString name;
-        name.Format(u"IMG_%04d.JPG", picture);
-        CString date;
-        date.Format(u"2007-%02d-%02d", folder % 12 + 1, picture % 28 + 1);
-        g_scannedPictureQueue.Append({folderPath + name, date, u"2007-10-1 8:5:3"});
-    }
-}
-
 void ImportFolders(benchmark::State& state, int folders, int picturesPerFolder)
 {
     for (int folder = 0; folder < folders; ++folder) {
         state.PauseTiming();
-        QueueFolder(folder, picturesPerFolder);
+        CString folderPath;
+        folderPath.Format(u"/home/user/Pictures/2007/Trip %03d/", folder);
+        QueueFolder(folderPath, picturesPerFolder, [folder](int picture) {
+            CString date;
+            date.Format(u"2007-%02d-%02d", folder % 12 + 1, picture % 28 + 1);
+            return date;
+        });
         state.ResumeTiming();
-        g_mainCatalog->EnableQueuedImport();
-        if (g_mainCatalog->ImportScannedPictures() != 1)
+        if (!ImportQueued())
             state.SkipWithError("import failed");
     }
 }
@@ -77,11 +35,11 @@ void BM_ImportScannedPictures(benchmark::State& state)
     constexpr int kPicturesPerFolder = 100;
     for (auto _ : state) {
         state.PauseTiming();
-        auto catalog = std::make_unique<CFreshCatalog>();
+        auto catalogue = std::make_unique<CBenchCatalogue>("mlt-bench-import");
         state.ResumeTiming();
         ImportFolders(state, kFolders, kPicturesPerFolder);
         state.PauseTiming();
-        catalog.reset();
+        catalogue.reset();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kFolders * kPicturesPerFolder);
@@ -94,7 +52,7 @@ void BM_CacheMemoryPerPicture(benchmark::State& state)
     constexpr int kPicturesPerFolder = 100;
     double bytesPerPicture = 0;
     for (auto _ : state) {
-        CFreshCatalog catalog;
+        CBenchCatalogue catalogue("mlt-bench-import");
         ImportFolders(state, kFolders, kPicturesPerFolder);
         g_thumbnailJobQueue.RemoveAll();
         malloc_trim(0);

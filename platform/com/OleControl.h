@@ -19,7 +19,9 @@ inline constexpr IID IID_IDocHostShowUI{0xC4D244B0, 0xD43E, 0x11CF, {0x89, 0x3B,
 
 // Message box kinds and answers.
 constexpr DWORD MB_OK = 0x0;
+constexpr DWORD MB_ICONERROR = 0x10;
 constexpr DWORD MB_ICONWARNING = 0x30;
+constexpr DWORD MB_ICONMASK = 0xF0;
 constexpr LRESULT IDOK = 1;
 
 class IOleContainer : public IUnknown {

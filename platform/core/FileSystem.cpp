@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -92,6 +95,66 @@ bool PathExists(const CString& path)
     return !path.IsEmpty() && ::stat(WideToUtf8(path).c_str(), &st) == 0;
 }
 
+namespace {
+
+bool IsAbsenceError(int error)
+{
+    return error == ENOENT || error == ENOTDIR;
+}
+
+// A folder whose entries can be read now.
+bool CanListFolder(const std::string& path)
+{
+    DIR* folder = ::opendir(path.c_str());
+    if (!folder)
+        return false;
+    ::closedir(folder);
+    return true;
+}
+
+} // namespace
+
+PathPresence ProbePath(const CString& path)
+{
+    if (path.IsEmpty())
+        return PathPresence::Unknown;
+    std::string probe = WideToUtf8(path);
+    struct stat st {};
+    if (::stat(probe.c_str(), &st) == 0)
+        return PathPresence::Present;
+    if (!IsAbsenceError(errno))
+        return PathPresence::Unknown;
+    // Climb to the nearest ancestor that exists: only an answer from a reachable, readable folder (or a file where
+    // the path needs a folder) says the path is gone; every step on the way must have been a plain absence.
+    for (;;) {
+        const size_t separator = probe.find_last_of('/');
+        if (separator == std::string::npos)
+            return PathPresence::Unknown;
+        probe.erase(separator == 0 ? 1 : separator);
+        if (::stat(probe.c_str(), &st) == 0)
+            return !S_ISDIR(st.st_mode) || CanListFolder(probe) ? PathPresence::Gone : PathPresence::Unknown;
+        if (!IsAbsenceError(errno) || probe == "/")
+            return PathPresence::Unknown;
+    }
+}
+
+bool IsOnNetworkFileSystem(const CString& path)
+{
+    struct statfs fileSystem {};
+    if (::statfs(WideToUtf8(path).c_str(), &fileSystem) != 0)
+        return false;
+    // The kernel's numbers of the network file systems; FUSE counts too, since sshfs and the like run over it.
+    constexpr unsigned long kCifs = 0xFF534D42;
+    constexpr unsigned long kSmb2 = 0xFE534D42;
+    constexpr unsigned long kCeph = 0x00C36400;
+    constexpr unsigned long kFuse = 0x65735546;
+    constexpr unsigned long kNetworkFileSystems[]
+        = {NFS_SUPER_MAGIC, SMB_SUPER_MAGIC, kCifs, kSmb2, CODA_SUPER_MAGIC, AFS_SUPER_MAGIC, V9FS_MAGIC, kCeph, kFuse};
+    const auto type = static_cast<unsigned long>(fileSystem.f_type);
+    return std::find(std::begin(kNetworkFileSystems), std::end(kNetworkFileSystems), type)
+        != std::end(kNetworkFileSystems);
+}
+
 bool IsFolder(const CString& path)
 {
     struct stat st {};
@@ -113,6 +176,14 @@ std::int64_t GetFileSize(const CString& path)
 {
     struct stat st {};
     if (::stat(WideToUtf8(path).c_str(), &st) != 0)
+        return -1;
+    return static_cast<std::int64_t>(st.st_size);
+}
+
+std::int64_t GetRegularFileSize(const CString& path)
+{
+    struct stat st {};
+    if (path.IsEmpty() || ::stat(WideToUtf8(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return -1;
     return static_cast<std::int64_t>(st.st_size);
 }

@@ -25,12 +25,25 @@ CString PathExtension(const CString& path);
 CString PathWithoutTrailingSeparator(const CString& path);
 
 bool PathExists(const CString& path);
+
+// What the file system says of a path. Gone only when it answers "no such file" or "not a folder" and the
+// nearest ancestor that exists is a folder it lets us list (or a file standing where a folder was); any other
+// answer (no access, an I/O error, a stale or broken network mount) is Unknown, since the path may well still be
+// there.
+enum class PathPresence { Present, Gone, Unknown };
+PathPresence ProbePath(const CString& path);
+// Whether the path lies on a file system reached over the network (NFS, SMB, and the like), where file locks and
+// shared memory between processes cannot be relied on.
+bool IsOnNetworkFileSystem(const CString& path);
+
 bool IsFolder(const CString& path);
 bool IsRegularFile(const CString& path);
 // Hidden entries are the dot-files.
 bool IsHiddenName(const CString& name);
 // -1 when the file cannot be read.
 std::int64_t GetFileSize(const CString& path);
+// The same for a regular file only: -1 also for a folder or another kind of entry. One look at the file system.
+std::int64_t GetRegularFileSize(const CString& path);
 
 struct FileTimes {
     // The creation (birth) time where the file system keeps one, else the last modification time.

@@ -56,9 +56,17 @@ int CTime::GetDayOfWeek() const
     return Local().tm_wday + 1;
 }
 
-CString CTime::Format(const char16_t* format) const
+std::tm CTime::Utc() const
 {
-    const std::tm tm = Local();
+    std::tm tm{};
+    gmtime_r(&m_time, &tm);
+    return tm;
+}
+
+namespace {
+
+CString FormatTm(const std::tm& tm, const char16_t* format)
+{
     const std::string pattern = WideToUtf8(format);
     if (pattern.empty())
         return CString();
@@ -66,4 +74,16 @@ CString CTime::Format(const char16_t* format) const
     const size_t n = std::strftime(out.data(), out.size(), pattern.c_str(), &tm);
     out.resize(n);
     return Utf8ToCString(out);
+}
+
+} // namespace
+
+CString CTime::Format(const char16_t* format) const
+{
+    return FormatTm(Local(), format);
+}
+
+CString CTime::FormatGmt(const char16_t* format) const
+{
+    return FormatTm(Utc(), format);
 }

@@ -26,12 +26,15 @@ public:
 
     // strftime conversions (%Y %m %d %H %M %S …) in local time.
     CString Format(const char16_t* format) const;
+    // The same in UTC.
+    CString FormatGmt(const char16_t* format) const;
 
     friend bool operator==(const CTime&, const CTime&) = default;
     friend auto operator<=>(const CTime&, const CTime&) = default;
 
 private:
     std::tm Local() const;
+    std::tm Utc() const;
 
     std::time_t m_time = 0;
 };

@@ -3,6 +3,8 @@
 
 #include "WinTypes.h"
 
+#include <string_view>
+
 constexpr DWORD kImageTypeNone = 0;
 constexpr DWORD kImageTypeBmp = 1;
 constexpr DWORD kImageTypeGif = 2;
@@ -19,6 +21,10 @@ constexpr DWORD kImageTypeJpc = 12;
 constexpr DWORD kImageTypePgx = 13;
 constexpr DWORD kImageTypePnm = 14;
 constexpr DWORD kImageTypeRas = 15;
+
+// The type a file extension names ("jpeg" and "jpg" name JPEG …), kImageTypeNone for any other. The comparison is
+// exact: callers lower-case the extension first.
+DWORD ImageTypeFromExtension(std::u16string_view extension);
 
 // IppResize methods.
 constexpr int kResampleLinear = 2;

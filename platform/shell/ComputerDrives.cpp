@@ -23,6 +23,24 @@ CString DiskOfDevice(const CString& name)
     return {};
 }
 
+// Adds the path unless the list holds it already.
+void AddOnce(std::vector<CString>& paths, const CString& path)
+{
+    if (!path.IsEmpty() && std::find(paths.begin(), paths.end(), path) == paths.end())
+        paths.push_back(path);
+}
+
+bool IsFixedDiskMount(const MountEntry& mount, const std::function<bool(const CString& device)>& isRemovable)
+{
+    static const char16_t* const kMediaFileSystems[] = {u"iso9660", u"udf", u"squashfs", u"erofs"};
+    if (mount.source.Left(5) != u"/dev/" || mount.source.Left(9) == u"/dev/loop")
+        return false;
+    if (std::any_of(std::begin(kMediaFileSystems), std::end(kMediaFileSystems),
+            [&mount](const char16_t* type) { return mount.fileSystem == type; }))
+        return false;
+    return !isRemovable(mount.source);
+}
+
 } // namespace
 
 bool IsRemovableDevice(const CString& devicePath)
@@ -42,15 +60,26 @@ std::vector<CString> ComputerDrivesOf(const std::vector<MountEntry>& mounts, con
     const std::function<bool(const CString& device)>& isRemovable)
 {
     std::vector<CString> drives{u"/"};
-    const auto add = [&drives](const CString& path) {
-        if (!path.IsEmpty() && std::find(drives.begin(), drives.end(), path) == drives.end())
-            drives.push_back(path);
-    };
-    add(PathWithoutTrailingSeparator(homeFolder));
+    AddOnce(drives, PathWithoutTrailingSeparator(homeFolder));
     for (const MountEntry& mount : mounts)
         if (isRemovable(mount.source))
-            add(mount.mountPoint);
+            AddOnce(drives, mount.mountPoint);
     return drives;
+}
+
+std::vector<CString> FixedDriveRootsOf(
+    const std::vector<MountEntry>& mounts, const std::function<bool(const CString& device)>& isRemovable)
+{
+    std::vector<CString> drives{u"/"};
+    for (const MountEntry& mount : mounts)
+        if (IsFixedDiskMount(mount, isRemovable))
+            AddOnce(drives, mount.mountPoint);
+    return drives;
+}
+
+std::vector<CString> ListFixedDriveRoots()
+{
+    return FixedDriveRootsOf(ReadMountInfo(), IsRemovableDevice);
 }
 
 std::vector<CString> ListComputerDrives()

@@ -15,6 +15,16 @@ std::vector<CString> ListComputerDrives();
 std::vector<CString> ComputerDrivesOf(const std::vector<MountEntry>& mounts, const CString& homeFolder,
     const std::function<bool(const CString& device)>& isRemovable);
 
+// The fixed drives of the running system: the mount points of the local disks that are not removable media,
+// the root folder first. Network shares, optical discs, disk images and the system's virtual file systems are
+// no drives.
+std::vector<CString> ListFixedDriveRoots();
+
+// The rule over a given table: the root folder, then each mount point whose source is a disk device ("/dev/…",
+// not a loop device) that is not removable and holds no optical or read-only image file system; each path once.
+std::vector<CString> FixedDriveRootsOf(
+    const std::vector<MountEntry>& mounts, const std::function<bool(const CString& device)>& isRemovable);
+
 // Whether a device path ("/dev/sdb1", a partition or a whole disk) lies on a disk that the system marks
 // removable (/sys/block/<disk>/removable).
 bool IsRemovableDevice(const CString& devicePath);

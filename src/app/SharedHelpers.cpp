@@ -132,6 +132,8 @@ int GetNameIndexLetter(const CString& name, CString* letter)
     return 0;
 }
 
+std::vector<ScanFolderRecord> g_scanFolderRecords;
+
 void RemovePathsUnderFolder(std::vector<ScanFolderRecord>& records, const ScanFolderRecord& folder)
 {
     std::erase_if(records,

@@ -35,6 +35,9 @@ struct ScanFolderRecord {
     int mode = 0;
 };
 
+// The folders of the main window's scan settings. User-interface thread only.
+extern std::vector<ScanFolderRecord> g_scanFolderRecords;
+
 // Removes every record whose path begins with the folder's path (exact comparison, case included).
 void RemovePathsUnderFolder(std::vector<ScanFolderRecord>& records, const ScanFolderRecord& folder);
 

@@ -31,8 +31,8 @@ bool EraseFirst(RelationMap& map, int key, int value)
 int EraseEvery(RelationMap& map, int key, int value)
 {
     int erased = 0;
-    auto [it, last] = map.equal_range(key);
-    while (it != last) {
+    // An erase invalidates the end of the key's range: the range is checked anew at every step.
+    for (auto it = map.lower_bound(key); it != map.end() && it->first == key;) {
         if (it->second == value) {
             it = map.erase(it);
             ++erased;
@@ -47,8 +47,9 @@ int EraseEvery(RelationMap& map, int key, int value)
 
 int FirstRelationValueOf(const RelationMap& map, int key)
 {
-    const auto it = map.find(key);
-    return it == map.end() ? 0 : it->second;
+    // find may land on any entry of the key; the first one is the one added first.
+    const auto it = map.lower_bound(key);
+    return it == map.end() || it->first != key ? 0 : it->second;
 }
 
 CCacheEditor::CCacheEditor() : m_lock(g_catalogCacheLock) {}
@@ -119,6 +120,22 @@ void CCacheEditor::RemoveNodePairs(RelationMap& groupToPictures, RelationMap& pi
     groupToPictures.erase(group);
 }
 
+int CCacheEditor::AddPicListPairs(
+    RelationMap& groupToPictures, RelationMap& pictureToGroups, int group, const CString& list)
+{
+    int count = 0;
+    int start = 0;
+    for (int bar = list.Find(u'|'); bar >= 0; start = bar + 1, bar = list.Find(u'|', start)) {
+        // The leading digits of the piece; ids stay far below the limit of an int.
+        int pictureId = 0;
+        for (int i = start; i < bar && i - start < 9 && list[i] >= u'0' && list[i] <= u'9'; ++i)
+            pictureId = pictureId * 10 + (list[i] - u'0');
+        AddPair(groupToPictures, pictureToGroups, group, pictureId);
+        ++count;
+    }
+    return count;
+}
+
 void CCacheEditor::RemoveFolderPairs(int folderId)
 {
     // A picture lies in one folder, so all its folder pairs go with the folder.
@@ -174,9 +191,13 @@ void CCacheEditor::RemovePicture(int pictureId)
     } else {
         // Without its folder record the path cannot be rebuilt; the entry must still go, or the path would
         // later pass for a catalogued picture.
-        std::erase_if(g_pictureIdByPath, [pictureId](const auto& entry) { return entry.second == pictureId; });
+        absl::erase_if(g_pictureIdByPath, [pictureId](const auto& entry) { return entry.second == pictureId; });
     }
+    RemovePicturePairs(pictureId);
+}
 
+void CCacheEditor::RemovePicturePairs(int pictureId)
+{
     for (int folder : ValuesOf(g_pictureIdToFolderIds, pictureId))
         EraseEvery(g_folderIdToPictureIds, folder, pictureId);
     g_pictureIdToFolderIds.erase(pictureId);
@@ -241,6 +262,136 @@ void CCacheEditor::RemoveAlbum(int albumId)
     g_albumRecords.erase(cached->second);
     g_albumInfoCache.erase(cached);
     g_albumIdByName.erase(name);
+}
+
+void CCacheEditor::RemovePerson(int personId)
+{
+    if (const auto cached = g_personInfoCache.find(personId); cached != g_personInfoCache.end()) {
+        g_personIdByName.erase(cached->second->name);
+        g_personRecords.erase(cached->second);
+        g_personInfoCache.erase(cached);
+    }
+    g_personNameById.erase(personId);
+    RemoveNodePairs(g_personIdToPictureIds, g_pictureIdToPersonIds, personId);
+    for (FaceRecord& face : g_faceRecords)
+        if (face.personId == personId)
+            face.personId = 0;
+}
+
+void CCacheEditor::ReplacePersons(const std::vector<PersonRecord>& persons)
+{
+    g_personInfoCache.clear();
+    g_personRecords.clear();
+    g_personIdByName.clear();
+    g_personNameById.clear();
+    g_personIdToPictureIds.clear();
+    g_pictureIdToPersonIds.clear();
+    for (const PersonRecord& person : persons)
+        AddPerson(person);
+}
+
+void CCacheEditor::ReplaceAlbums(const std::vector<AlbumRecord>& albums)
+{
+    g_albumInfoCache.clear();
+    g_albumRecords.clear();
+    g_albumIdByName.clear();
+    g_albumIdToPictureIds.clear();
+    g_pictureIdToAlbumIds.clear();
+    for (const AlbumRecord& album : albums)
+        AddAlbum(album);
+}
+
+void CCacheEditor::SetPersonDescription(int personId, const CString& description)
+{
+    if (const auto cached = g_personInfoCache.find(personId); cached != g_personInfoCache.end())
+        cached->second->description = description;
+}
+
+void CCacheEditor::SetAlbumProperties(
+    int albumId, const CString& place, const CString& createTime, const CString& description)
+{
+    const auto cached = g_albumInfoCache.find(albumId);
+    if (cached == g_albumInfoCache.end())
+        return;
+    cached->second->place = place;
+    cached->second->createTime = createTime;
+    cached->second->description = description;
+}
+
+void CCacheEditor::RenamePerson(int personId, const CString& newName)
+{
+    if (const auto cached = g_personInfoCache.find(personId); cached != g_personInfoCache.end()) {
+        g_personIdByName.erase(cached->second->name);
+        cached->second->name = newName;
+    }
+    std::erase_if(g_personIdByName, [personId](const auto& entry) { return entry.second == personId; });
+    g_personIdByName.insert_or_assign(newName, personId);
+    if (const auto name = g_personNameById.find(personId); name != g_personNameById.end())
+        name->second = newName;
+}
+
+void CCacheEditor::RenameAlbum(const CString& oldName, const CString& newName)
+{
+    const auto byName = g_albumIdByName.find(oldName);
+    if (byName == g_albumIdByName.end())
+        return;
+    const int albumId = byName->second;
+    g_albumIdByName.erase(byName);
+    g_albumIdByName.insert_or_assign(newName, albumId);
+    if (const auto cached = g_albumInfoCache.find(albumId); cached != g_albumInfoCache.end())
+        cached->second->name = newName;
+}
+
+void CCacheEditor::RenamePicture(int pictureId, const CString& oldPath, const CString& newPath)
+{
+    if (const auto byPath = g_pictureIdByPath.find(PicturePathKey(oldPath)); byPath != g_pictureIdByPath.end()) {
+        g_pictureIdByPath.erase(byPath);
+        g_pictureIdByPath.insert_or_assign(PicturePathKey(newPath), pictureId);
+    }
+    if (const auto cached = g_pictureInfoCache.find(pictureId); cached != g_pictureInfoCache.end())
+        cached->second->fileName = FileNamePartOf(newPath);
+}
+
+void CCacheEditor::MoveFolderPictures(int folderId, const CString& oldPath, const CString& newPath)
+{
+    for (int pictureId : ValuesOf(g_folderIdToPictureIds, folderId)) {
+        const auto cached = g_pictureInfoCache.find(pictureId);
+        if (cached == g_pictureInfoCache.end())
+            continue;
+        const CString& fileName = cached->second->fileName;
+        if (const auto byPath = g_pictureIdByPath.find(PicturePathKey(oldPath + fileName));
+            byPath != g_pictureIdByPath.end() && byPath->second == pictureId) {
+            g_pictureIdByPath.erase(byPath);
+            g_pictureIdByPath.insert_or_assign(PicturePathKey(newPath + fileName), pictureId);
+        }
+    }
+    SetFolderPath(folderId, newPath);
+}
+
+void CCacheEditor::SetPictureTag(int pictureId, int tagId)
+{
+    if (const auto cached = g_pictureInfoCache.find(pictureId); cached != g_pictureInfoCache.end())
+        cached->second->tagId = tagId;
+}
+
+void CCacheEditor::SetUploadMark(int pictureId, int mark)
+{
+    if (const auto cached = g_pictureInfoCache.find(pictureId); cached != g_pictureInfoCache.end())
+        cached->second->uploadMark = mark;
+}
+
+void CCacheEditor::AddFavourite(const FavouriteRecord& favourite)
+{
+    const auto record = g_favouriteRecords.insert(g_favouriteRecords.end(), favourite);
+    g_favouriteById.emplace(favourite.favouriteId, record);
+}
+
+void CCacheEditor::RemoveFavourite(int favouriteId)
+{
+    if (const auto cached = g_favouriteById.find(favouriteId); cached != g_favouriteById.end()) {
+        g_favouriteRecords.erase(cached->second);
+        g_favouriteById.erase(cached);
+    }
 }
 
 void CCacheEditor::SetPictureThumbnail(
@@ -322,6 +473,13 @@ void CCacheEditor::SetAlbumPictureCount(int albumId, int count)
     if (const auto cached = g_albumInfoCache.find(albumId); cached != g_albumInfoCache.end())
         cached->second->pictureCount = count;
     m_notices.push_back({Notice::Kind::AlbumChanged, albumId, {}});
+}
+
+void CCacheEditor::SetPersonPictureCount(int personId, int count)
+{
+    if (const auto cached = g_personInfoCache.find(personId); cached != g_personInfoCache.end())
+        cached->second->pictureCount = count;
+    m_notices.push_back({Notice::Kind::PersonChanged, personId, {}});
 }
 
 // Counts stop at 0: a count loaded before pairs were added can be outnumbered by the removals.
@@ -430,16 +588,34 @@ void CCacheEditor::AddFace(const FaceRecord& face)
     g_facesByPicture.emplace(face.pictureId, g_faceRecords.insert(g_faceRecords.end(), face));
 }
 
-void CCacheEditor::AddPicture(const PictureRecord& record, const CString& fullPath)
+void CCacheEditor::AddPerson(const PersonRecord& person)
 {
-    if (g_pictureInfoCache.contains(record.pictureId))
+    if (g_personInfoCache.contains(person.personId))
         return;
-    AddPair(g_dateIdToPictureIds, g_pictureIdToDateIds, record.dateId, record.pictureId);
-    g_pictureInfoCache.emplace(record.pictureId, g_pictureRecords.insert(g_pictureRecords.end(), record));
-    g_pictureIdByPath.insert_or_assign(PicturePathKey(fullPath), record.pictureId);
-    AddPair(g_folderIdToPictureIds, g_pictureIdToFolderIds, record.folderId, record.pictureId);
+    g_personInfoCache.emplace(person.personId, g_personRecords.insert(g_personRecords.end(), person));
+    g_personIdByName.emplace(person.name, person.personId);
+    g_personNameById.emplace(person.personId, person.name);
+}
+
+void CCacheEditor::AddAlbum(const AlbumRecord& album)
+{
+    if (g_albumInfoCache.contains(album.albumId))
+        return;
+    g_albumInfoCache.emplace(album.albumId, g_albumRecords.insert(g_albumRecords.end(), album));
+    g_albumIdByName.emplace(album.name, album.albumId);
+}
+
+void CCacheEditor::AddPicture(PictureRecord record, CString fullPath)
+{
+    const int pictureId = record.pictureId;
+    if (g_pictureInfoCache.contains(pictureId))
+        return;
+    AddPair(g_dateIdToPictureIds, g_pictureIdToDateIds, record.dateId, pictureId);
+    AddPair(g_folderIdToPictureIds, g_pictureIdToFolderIds, record.folderId, pictureId);
     if (record.tagId != 0)
-        AddPair(g_tagIdToPictureIds, g_pictureIdToTagIds, record.tagId, record.pictureId);
+        AddPair(g_tagIdToPictureIds, g_pictureIdToTagIds, record.tagId, pictureId);
+    g_pictureInfoCache.emplace(pictureId, g_pictureRecords.insert(g_pictureRecords.end(), std::move(record)));
+    g_pictureIdByPath.insert_or_assign(PicturePathKey(std::move(fullPath)), pictureId);
 }
 
 void CCacheEditor::AddBrowseEntry(

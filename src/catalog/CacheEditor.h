@@ -20,13 +20,36 @@ public:
     void RemoveEveryPair(RelationMap& groupToPictures, RelationMap& pictureToGroups, int group, int picture);
     void RemoveNodePairs(RelationMap& groupToPictures, RelationMap& pictureToGroups, int group);
     void RemoveFolderPairs(int folderId);
+    // A pair for every id of a "5|12|" list (text after the last "|" is not an id); the number of ids read.
+    int AddPicListPairs(RelationMap& groupToPictures, RelationMap& pictureToGroups, int group, const CString& list);
 
+    // A cached picture with its record, path, faces and pairs; nothing for a picture that is not cached.
     void RemovePicture(int pictureId);
+    // Every pair of the picture, cached or not, with the counts and empty nodes that follow.
+    void RemovePicturePairs(int pictureId);
     void RemoveFace(int faceId, int pictureId);
     void RemoveFolder(int folderId);
     // The folder and the cached pictures that lie in it.
     void RemoveFolderWithPictures(int folderId);
     void RemoveAlbum(int albumId);
+    // A person's record, name entries and pairs; the cached faces that showed the person become unnamed.
+    void RemovePerson(int personId);
+    // The cached records of the kind give way to the given ones.
+    void ReplacePersons(const std::vector<PersonRecord>& persons);
+    void ReplaceAlbums(const std::vector<AlbumRecord>& albums);
+    void SetPersonDescription(int personId, const CString& description);
+    void SetAlbumProperties(int albumId, const CString& place, const CString& createTime, const CString& description);
+    void RenamePerson(int personId, const CString& newName);
+    void RenameAlbum(const CString& oldName, const CString& newName);
+    // The picture's file name, and its path entry when the old path is mapped.
+    void RenamePicture(int pictureId, const CString& oldPath, const CString& newPath);
+    // The folder's path, and the path entries of its cached pictures.
+    void MoveFolderPictures(int folderId, const CString& oldPath, const CString& newPath);
+    void SetPictureTag(int pictureId, int tagId);
+    void SetUploadMark(int pictureId, int mark);
+    // An id already mapped keeps its record; the list still gains the record.
+    void AddFavourite(const FavouriteRecord& favourite);
+    void RemoveFavourite(int favouriteId);
     // The cached record's thumbnail range, size and change time after a new thumbnail; its faces are searched anew.
     void SetPictureThumbnail(int pictureId, int offset, int length, int width, int height, const CString& modifyText);
     // Only the thumbnail range and the size.
@@ -38,6 +61,7 @@ public:
     void SetFolderPath(int folderId, const CString& newPath);
     void AddIndexLetter(int kind, char16_t letter);
     void SetAlbumPictureCount(int albumId, int count);
+    void SetPersonPictureCount(int personId, int count);
     void DecrementAlbumPictureCount(int albumId);
     void DecrementPersonPictureCount(int personId);
     void ForgetEmptyDateNode(int dateId);
@@ -52,8 +76,11 @@ public:
     // The words both ways only, without index letters.
     void AddTagWordsWithoutLetters(int tagId, const std::vector<CString>& words);
     void AddFace(const FaceRecord& face);
+    // A record already cached under its id or name stays as it is.
+    void AddPerson(const PersonRecord& person);
+    void AddAlbum(const AlbumRecord& album);
     // The record, its path and its folder, date and tag pairs (no tag pair for tag 0).
-    void AddPicture(const PictureRecord& record, const CString& fullPath);
+    void AddPicture(PictureRecord record, CString fullPath);
     void AddBrowseEntry(
         PictureRecordList& entries, std::map<CString, PictureRecordList::iterator>& byPath, const PictureRecord& entry);
     void RemoveBrowseEntries();

@@ -3,8 +3,8 @@
 std::shared_mutex g_catalogCacheLock;
 
 PictureRecordList g_pictureRecords;
-std::map<int, PictureRecordList::iterator> g_pictureInfoCache;
-std::map<CString, int> g_pictureIdByPath;
+PictureRecordIndex g_pictureInfoCache;
+PicturePathIndex g_pictureIdByPath;
 
 FolderRecordList g_folderRecords;
 std::map<int, FolderRecordList::iterator> g_folderInfoCache;
@@ -49,9 +49,14 @@ std::map<CString, PictureRecordList::iterator> g_browseFolderEntryByPath;
 PictureRecordList g_browsePictureEntries;
 std::map<CString, PictureRecordList::iterator> g_browsePictureEntryByPath;
 
-CString PicturePathKey(const CString& fullPath)
+const CString& PicturePathKey(const CString& fullPath)
 {
     return fullPath;
+}
+
+CString PicturePathKey(CString&& fullPath)
+{
+    return std::move(fullPath);
 }
 
 void EmptyCatalogCaches()

@@ -8,6 +8,9 @@
 #include "CString.h"
 #include "CatalogRecords.h"
 
+#include "absl/container/btree_map.h"
+#include "absl/container/flat_hash_map.h"
+
 #include <list>
 #include <map>
 #include <mutex>
@@ -34,12 +37,30 @@ using FaceRecordList = std::list<FaceRecord>;
 using FavouriteRecordList = std::list<FavouriteRecord>;
 
 // group -> pictures or picture -> groups; several values per key, in insertion order within a key.
-using RelationMap = std::multimap<int, int>;
+//
+// The maps that hold an entry or more per picture are B-trees: an entry costs a few bytes rather than a node of
+// its own, which counts at half a million pictures. Unlike the standard maps, an insert or an erase invalidates
+// every iterator into the map: take the values out (or use the iterator that erase returns) before changing it.
+class RelationMap : public absl::btree_multimap<int, int> {
+public:
+    using btree_multimap::btree_multimap;
+};
+using PictureRecordIndex = absl::btree_map<int, PictureRecordList::iterator>;
+
+// Paths are looked up by hash: a tree of half a million paths that share long beginnings costs many long
+// comparisons per look-up. The map has no order.
+template <typename H>
+H AbslHashValue(H state, const CString& text)
+{
+    const std::u16string_view view = text.View();
+    return H::combine(H::combine_contiguous(std::move(state), view.data(), view.size()), view.size());
+}
+using PicturePathIndex = absl::flat_hash_map<CString, int>;
 
 extern PictureRecordList g_pictureRecords;
-extern std::map<int, PictureRecordList::iterator> g_pictureInfoCache;
+extern PictureRecordIndex g_pictureInfoCache;
 // Key: PicturePathKey of the full path.
-extern std::map<CString, int> g_pictureIdByPath;
+extern PicturePathIndex g_pictureIdByPath;
 
 extern FolderRecordList g_folderRecords;
 extern std::map<int, FolderRecordList::iterator> g_folderInfoCache;
@@ -90,7 +111,8 @@ extern std::map<CString, PictureRecordList::iterator> g_browsePictureEntryByPath
 
 // The key of a picture's full path in g_pictureIdByPath. Paths are compared as the file system compares them,
 // so on this system the key is the path itself: two files whose names differ only in case are two pictures.
-CString PicturePathKey(const CString& fullPath);
+const CString& PicturePathKey(const CString& fullPath);
+CString PicturePathKey(CString&& fullPath);
 
 // Empties the caches in the order the application's exit uses.
 void EmptyCatalogCaches();

@@ -70,6 +70,19 @@ struct FavouriteRecord {
     CString description;
 };
 
+// One picture of the batch rename: the picture and the new full path of its file.
+struct BatchRenameEntry {
+    int pictureId = 0;
+    CString newPath;
+};
+
+// A picture or folder that the folder monitor found missing.
+struct MissingItem {
+    int id = 0;
+    bool isPicture = false;
+    CString path;
+};
+
 // What the properties commands set on several pictures at once.
 struct PictureProperties {
     CString tagText;

@@ -35,3 +35,26 @@ std::string CreateTableStatement(const CatalogTable& table)
 {
     return std::string("create table ") + table.name + " (" + table.columns + ")";
 }
+
+const std::array<CatalogIndex, 10> kCatalogIndexes = {{
+    // A picture by its folder and file name, and a folder's pictures.
+    {"IDX_PICTURE_FOLDER", "PICTURE_INFO", "PIC_DIR_ID, PIC_FILENAME"},
+    // The pictures of a date node and of a tag node.
+    {"IDX_PICTURE_DATE", "PICTURE_INFO", "PIC_DATE_ID"},
+    {"IDX_PICTURE_TAG", "PICTURE_INFO", "PIC_TAG_ID"},
+    // A node by its kind and name: disk folders by path, date and tag nodes by text, albums and persons by name.
+    {"IDX_FOLDER_KIND_NAME", "FOLDER_INFO", "F_KIND, F_NAME"},
+    // The relation tables by picture and by node.
+    {"IDX_ALBUM_PICTURE", "PIC_ABL_RELATION", "PIC_ID"},
+    {"IDX_ALBUM_NODE", "PIC_ABL_RELATION", "ABL_ID"},
+    {"IDX_FACE_PICTURE", "PIC_PER_RELATION", "PIC_ID"},
+    {"IDX_FACE_PERSON", "PIC_PER_RELATION", "PER_ID"},
+    {"IDX_WEB_PICTURE", "WEB_PICTURE_INFO", "PIC_ID"},
+    // The favourites of a folder.
+    {"IDX_FAVOURITE_FOLDER", "SC_INFO", "DIR_ID"},
+}};
+
+std::string CreateIndexStatement(const CatalogIndex& index)
+{
+    return std::string("create index if not exists ") + index.name + " on " + index.table + " (" + index.columns + ")";
+}

@@ -15,3 +15,17 @@ extern const std::array<CatalogTable, 11> kCatalogTables;
 
 // "create table <name> (<columns>)".
 std::string CreateTableStatement(const CatalogTable& table);
+
+// The indexes that the catalogue's statements look rows up by. An index changes no table, column or stored value,
+// and a reader that does not know it passes it by; a file without them gets them at its next start-up.
+struct CatalogIndex {
+    const char* name;
+    const char* table;
+    // The indexed columns, as they stand between the parentheses.
+    const char* columns;
+};
+
+extern const std::array<CatalogIndex, 10> kCatalogIndexes;
+
+// "create index if not exists <name> on <table> (<columns>)".
+std::string CreateIndexStatement(const CatalogIndex& index);

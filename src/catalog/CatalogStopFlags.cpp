@@ -8,3 +8,4 @@ std::atomic<int> g_scanNowRunning{0};
 std::atomic<int> g_scanPaused{0};
 std::atomic<int> g_faceSearchPaused{0};
 std::atomic<int> g_searchStop{0};
+std::atomic<int> g_sortDirection{0};

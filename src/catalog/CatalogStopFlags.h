@@ -12,7 +12,7 @@ extern std::atomic<int> g_viewLoadStop;
 extern std::atomic<int> g_scanBackground;
 // Set while the scanner's thumbnail work is disabled; no thumbnail is stored then.
 extern std::atomic<int> g_thumbnailStop;
-// Set while a folder walk runs; thumbnails wait for its end.
+// The number of folder walks running (non-zero while one runs); thumbnails wait for their end.
 extern std::atomic<int> g_scanNowRunning;
 // Set by the scanner's pause and stop, cleared by its resume and start.
 extern std::atomic<int> g_scanPaused;
@@ -20,3 +20,6 @@ extern std::atomic<int> g_scanPaused;
 extern std::atomic<int> g_faceSearchPaused;
 // Set by the search worker's stop; the search's loads and walks end at it.
 extern std::atomic<int> g_searchStop;
+// The main window's stop flag of the picture-list loads: its view switches clear it before a list load and set
+// it after; its sort commands set it to cut a running load short.
+extern std::atomic<int> g_sortDirection;

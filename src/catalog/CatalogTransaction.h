@@ -1,33 +1,38 @@
 #pragma once
-// An exclusive transaction around one catalogue operation, opened unless the connection already holds one (the
-// operation then joins its caller's). Rolled back when it goes without Commit.
+// The exclusive transaction of one catalogue operation. The outermost on a connection begins an exclusive
+// transaction; one opened while another is open (an operation that another one calls) is a savepoint inside
+// it, so that its failure undoes its own statements only and its success waits for the outer commit.
+//
+// What the operation must do once its rows are true goes to the follow-ups of the innermost open transaction
+// (CPictureCatalog::AddToCaches, CPictureCatalog::AfterCommit): they run after the outermost commit, when the
+// database lock is no longer held, and are dropped with a rollback.
 
-#include "PictureCatalog.h"
+#include "CommitFollowUps.h"
+
+class CPictureCatalog;
 
 class CCatalogTransaction {
 public:
-    explicit CCatalogTransaction(CPictureCatalog& catalog) : m_catalog(catalog), m_own(!catalog.InTransaction())
-    {
-        if (m_own)
-            m_catalog.BeginExclusiveTransaction();
-    }
+    // Throws the access layer's exception when the transaction cannot begin.
+    explicit CCatalogTransaction(CPictureCatalog& catalog);
     CCatalogTransaction(const CCatalogTransaction&) = delete;
     CCatalogTransaction& operator=(const CCatalogTransaction&) = delete;
-    ~CCatalogTransaction()
-    {
-        if (m_own && !m_committed)
-            m_catalog.RollbackTransaction();
-    }
+    // Rolls back unless committed.
+    ~CCatalogTransaction();
 
-    void Commit()
-    {
-        if (m_own)
-            m_catalog.CommitTransaction();
-        m_committed = true;
-    }
+    // Commits (or releases the savepoint) and then runs or hands on the follow-ups; throws the access layer's
+    // exception when the commit fails, and the destructor then rolls back.
+    void Commit();
+
+    CCommitFollowUps& FollowUps() { return m_followUps; }
+    const CCommitFollowUps& FollowUps() const { return m_followUps; }
+    // The transaction this one lies in, null for the outermost.
+    CCatalogTransaction* Outer() const { return m_outer; }
 
 private:
     CPictureCatalog& m_catalog;
-    const bool m_own;
-    bool m_committed = false;
+    CCatalogTransaction* const m_outer;
+    const bool m_savepoint;
+    bool m_finished = false;
+    CCommitFollowUps m_followUps;
 };

@@ -8,6 +8,7 @@ namespace {
 
 std::atomic<ICatalogMainWindow*> s_mainWindow{nullptr};
 std::atomic<ICatalogThumbnailPanel*> s_thumbnailPanel{nullptr};
+std::atomic<ICatalogProgressPopup*> s_progressPopup{nullptr};
 
 } // namespace
 
@@ -21,6 +22,11 @@ void SetCatalogThumbnailPanel(ICatalogThumbnailPanel* panel)
     s_thumbnailPanel = panel;
 }
 
+void SetCatalogProgressPopup(ICatalogProgressPopup* popup)
+{
+    s_progressPopup = popup;
+}
+
 ICatalogMainWindow* GetCatalogMainWindow()
 {
     ICatalogMainWindow* mainWindow = s_mainWindow;
@@ -32,6 +38,11 @@ ICatalogMainWindow* GetCatalogMainWindow()
 ICatalogThumbnailPanel* GetCatalogThumbnailPanel()
 {
     return s_thumbnailPanel;
+}
+
+ICatalogProgressPopup* GetCatalogProgressPopup()
+{
+    return s_progressPopup;
 }
 
 void PostToCatalogMainWindow(UINT message)

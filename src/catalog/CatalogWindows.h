@@ -4,6 +4,7 @@
 // on the catalogue's calling thread (often a worker), never while a catalogue lock is held.
 
 #include "CString.h"
+#include "CatalogRecords.h"
 #include "WinTypes.h"
 
 // Posted to the main window (wParam 0, lParam 0) when pictures or nodes were added to the pending view lists.
@@ -30,6 +31,15 @@ public:
     // search's results come in.
     virtual void OnCatalogPicturesChanged() = 0;
     virtual void OnSearchFoldersChanged() = 0;
+    // Has the thumbnail panel take the path of the picture's cells anew from the caches.
+    virtual void RefreshPicturePath(int pictureId) = 0;
+    // Whether the user is logged in to the web service.
+    virtual bool IsLoggedIn() = 0;
+    // Has the web service forget the person of that web id; its answer is not awaited by the catalogue.
+    virtual void DeleteFaceNameOnWebService(int personWebId) = 0;
+    // Shows the text in a message box with an OK button and returns once the user has closed it; from any
+    // thread.
+    virtual void ShowMessageBox(const CString& text) = 0;
 };
 
 class ICatalogThumbnailPanel {
@@ -42,15 +52,32 @@ public:
     virtual void RefreshPictureCell(int pictureId, BOOL withDate, BOOL reload) = 0;
     // The kind of list the view shows: 0 folder, 1 album, 2 date, 3 person, 4 search result, 5 tag.
     virtual int GetListKind() = 0;
+    // A new album or person for the trees (and the information bar's album menu).
+    virtual void NotifyAlbumAdded(const AlbumRecord& album) = 0;
+    virtual void NotifyPersonAdded(const PersonRecord& person) = 0;
+    // Copies the picture's cached path, date, tag, place and description into its cells.
+    virtual void RefreshPictureTexts(int pictureId) = 0;
+};
+
+// The progress popup of a long operation that a worker runs: the worker steps it once per item and stops when
+// the user has cancelled it.
+class ICatalogProgressPopup {
+public:
+    virtual ~ICatalogProgressPopup() = default;
+    virtual bool IsCancelled() = 0;
+    // Advances the popup by one item when its window exists.
+    virtual void Step() = 0;
 };
 
 // Installs the implementation (null removes it); the caller keeps it alive while installed.
 void SetCatalogMainWindow(ICatalogMainWindow* mainWindow);
 void SetCatalogThumbnailPanel(ICatalogThumbnailPanel* panel);
+void SetCatalogProgressPopup(ICatalogProgressPopup* popup);
 
 // The main window when one is installed and its window exists, else null.
 ICatalogMainWindow* GetCatalogMainWindow();
 ICatalogThumbnailPanel* GetCatalogThumbnailPanel();
+ICatalogProgressPopup* GetCatalogProgressPopup();
 
 // Posts the message to the main window when it exists; never waits.
 void PostToCatalogMainWindow(UINT message);

@@ -4,6 +4,7 @@
 // record memory is shared between threads and nobody holds the lock while working on a record.
 
 #include <deque>
+#include <iterator>
 #include <mutex>
 #include <vector>
 
@@ -19,6 +20,14 @@ public:
     {
         std::lock_guard lock(m_lock);
         m_records.push_back(std::move(record));
+    }
+
+    // Appends the records in their order under one hold of the lock.
+    void AppendAll(std::vector<Record>&& records)
+    {
+        std::lock_guard lock(m_lock);
+        m_records.insert(
+            m_records.end(), std::make_move_iterator(records.begin()), std::make_move_iterator(records.end()));
     }
 
     // Moves the front record into out; false, with out and the queue unchanged, when the queue is empty.
@@ -42,6 +51,14 @@ public:
     {
         std::lock_guard lock(m_lock);
         m_records.clear();
+    }
+
+    // Removes the records the predicate holds for; it runs under the queue's lock and must not take another.
+    template <typename Predicate>
+    void RemoveIf(Predicate predicate)
+    {
+        std::lock_guard lock(m_lock);
+        std::erase_if(m_records, predicate);
     }
 
     // A copy of the records, front first, for readers that walk the queue without taking from it.

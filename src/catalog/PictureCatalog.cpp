@@ -1,13 +1,23 @@
 #include "PictureCatalog.h"
 
-#include "CacheAdditions.h"
+#include "CatalogTransaction.h"
+#include "FileSystem.h"
 #include "PictureFile.h"
+#include "PictureRowWriter.h"
 #include "ProgramFolder.h"
 #include "Unicode.h"
 
 #include <sqlite3.h>
 
 std::unique_ptr<CPictureCatalog> g_mainCatalog;
+
+namespace {
+
+// Each connection's page cache, in KiB: room for the folder table and the indexes that every import and view
+// load walks, which outgrow SQLite's default of 2 MB in a catalogue of a few thousand folders.
+constexpr int kPageCacheKiB = 16 * 1024;
+
+} // namespace
 
 CPictureCatalog::CPictureCatalog() : m_pictureFile(std::make_unique<CPictureFile>(FALSE))
 {
@@ -16,7 +26,9 @@ CPictureCatalog::CPictureCatalog() : m_pictureFile(std::make_unique<CPictureFile
         Open(WideToUtf8(ProgramFile(u"MltTb.db")));
     } catch (const CSQLite3Exception&) {
         // A worker's object stays closed; its methods fail with their usual results.
+        return;
     }
+    ChooseJournal();
 }
 
 CPictureCatalog::CPictureCatalog(BlobOwnership) : CPictureCatalog()
@@ -29,6 +41,31 @@ CPictureCatalog::~CPictureCatalog()
     CloseAll();
 }
 
+// WAL lets readers go on while a writer commits, and with synchronous=NORMAL a commit waits for no disk sync
+// yet survives a crash of the program. It needs memory shared through a file beside the catalogue, which a
+// network file system does not give dependably: there the catalogue keeps SQLite's rollback journal. The
+// journal changes no table, column or stored value.
+void CPictureCatalog::ChooseJournal()
+{
+    try {
+        CString cacheSize;
+        cacheSize.Format(u"PRAGMA cache_size = -%d", kPageCacheKiB);
+        Execute(cacheSize);
+        if (IsOnNetworkFileSystem(g_programFolder)) {
+            // A file that a copy on a local disk left in WAL mode goes back to the rollback journal.
+            Execute(u"PRAGMA journal_mode = DELETE");
+            return;
+        }
+        CSQLite3Cursor mode = Query("PRAGMA journal_mode = WAL");
+        const bool wal = !mode.AtEnd() && mode.FieldString(0) == u"wal";
+        mode.Finalize();
+        if (wal)
+            Execute(u"PRAGMA synchronous = NORMAL");
+    } catch (const CSQLite3Exception&) {
+        // The catalogue works on with the journal it has.
+    }
+}
+
 void CPictureCatalog::CloseAll()
 {
     if (m_blobOwner) {
@@ -38,8 +75,20 @@ void CPictureCatalog::CloseAll()
                 objects[i]->Close();
                 m_blobOpened[i] = false;
             }
+        // At the program's end the journal goes back into the catalogue file, which is then whole on its own.
+        if (IsOpen())
+            sqlite3_wal_checkpoint_v2(Handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     }
+    m_rowWriter.reset();
     Close();
+}
+
+CPictureRowWriter& CPictureCatalog::RowWriter()
+{
+    EnsureOpen();
+    if (!m_rowWriter)
+        m_rowWriter = std::make_unique<CPictureRowWriter>(Handle());
+    return *m_rowWriter;
 }
 
 bool CPictureCatalog::InTransaction() const
@@ -47,15 +96,31 @@ bool CPictureCatalog::InTransaction() const
     return IsOpen() && sqlite3_get_autocommit(Handle()) == 0;
 }
 
-void CPictureCatalog::AddToCaches(const std::function<void(CCacheAdditions&)>& fill)
+void CPictureCatalog::AddToCaches(const std::function<void(CCommitFollowUps&)>& fill)
 {
-    if (m_pendingAdditions) {
-        fill(*m_pendingAdditions);
+    if (m_openTransaction) {
+        fill(m_openTransaction->FollowUps());
         return;
     }
-    CCacheAdditions additions;
-    fill(additions);
-    additions.Apply();
+    CCommitFollowUps followUps;
+    fill(followUps);
+    followUps.Apply();
+}
+
+void CPictureCatalog::AfterCommit(std::function<void()> step)
+{
+    if (m_openTransaction)
+        m_openTransaction->FollowUps().Then(std::move(step));
+    else
+        step();
+}
+
+std::optional<int> CPictureCatalog::PendingDateNode(const CString& text) const
+{
+    for (const CCatalogTransaction* open = m_openTransaction; open; open = open->Outer())
+        if (const auto dateId = open->FollowUps().FindDateNode(text))
+            return dateId;
+    return std::nullopt;
 }
 
 void CreateMainCatalog()

@@ -4,11 +4,13 @@
 // it on the same thread; the user-interface thread uses g_mainCatalog, which also owns the blob files.
 //
 // Methods catch the access layer's exception and return -1 (or an empty result); values from outside reach
-// SQLite as bound parameters. Methods that change rows keep the caches of CatalogCaches.h in step.
+// SQLite as bound parameters. Methods that change several rows do so in one exclusive transaction
+// (CCatalogTransaction) and keep the caches of CatalogCaches.h in step after it has committed; the windows hear
+// of a change only then. The methods are split by topic over the PictureCatalog*.cpp files.
 
 #include "BlobFiles.h"
 #include "CString.h"
-#include "CatalogCaches.h"
+#include "CatalogRecords.h"
 #include "SQLite3Connection.h"
 #include "SearchRequest.h"
 #include "Time.h"
@@ -23,7 +25,9 @@
 #include <optional>
 #include <vector>
 
-class CCacheAdditions;
+class CCatalogTransaction;
+class RelationMap;
+class CCommitFollowUps;
 class CPictureFile;
 class CPictureRowWriter;
 
@@ -87,9 +91,9 @@ public:
 
     // --- Picture record loads into the caches. A catalogue error ends a load quietly; what it cached stays.
     // Caches the pictures of the statement whose files exist and removes from the catalogue those whose files
-    // are gone (but not those on a volume that is not mounted now). folderId and folderPicList are those of the
-    // disk folder being shown (0 and empty otherwise): its list loses the pictures that lie elsewhere now.
-    void LoadPictureRecords(const CString& statement, const SQLite3Params& params, int folderId, CString folderPicList);
+    // are gone for good (see CMountedVolumes::HasVanished). folderId is the disk folder being shown (0
+    // otherwise): its list loses the pictures that lie elsewhere now.
+    void LoadPictureRecords(const CString& statement, const SQLite3Params& params, int folderId);
     // The listed pictures with all their faces.
     void LoadPicturesWithFaces(const std::vector<int>& pictureIds);
     // The result of a catalogue search: caches what is not cached yet and hands every picture that passes the
@@ -115,6 +119,76 @@ public:
     // A pair for every id of a "5|12|" list (text after the last "|" is not an id); count = the ids read.
     static void AddPicListRelations(
         int groupId, const CString& list, RelationMap& groupToPictures, int& count, RelationMap& pictureToGroups);
+
+    // --- Picture lists in display order, into g_currentPictureIds. Sort codes: 1 file name, 2 file size, 3 file
+    // type, 4 change time, 5 tag, 6 description, 7 person, 8 place; any other code loads nothing. The loads stop,
+    // keeping what they placed, while g_sortDirection is set; a catalogue error reaches the caller likewise.
+    // List kinds: 0 disk folder, 1 album, 3 person (others load nothing).
+    void LoadNodePictureIds(int nodeId, int sortCode, int listKind);
+    // Kind 2: the pictures of the date nodes (the list is emptied first); kind 5: of the tag nodes, appended to
+    // what the caller left in the list. Only the keys of the set are read.
+    void LoadDateOrTagPictureIds(std::map<int, int> nodeIds, int sortCode, int listKind);
+    void LoadListedPictureIds(const std::vector<int>& pictureIds, int sortCode);
+
+    // --- Persons and albums. Names are compared exactly.
+    static constexpr int kNodeAdded = 1;
+    static constexpr int kNodeNameTaken = 2;
+    // 1 created (the record's id filled in), 2 a person of that name exists, -1 on a catalogue error.
+    int AddPerson(PersonRecord& person);
+    // 2 when the name is cached, else 0.
+    static int PersonNameExists(const PersonRecord& person);
+    // The person's faces stay, unnamed. 1, or -1.
+    int DeletePerson(const PersonRecord& person);
+    void LoadPersons();
+    int UpdatePersonDescription(const PersonRecord& person);
+    // 1 created (the record's id filled in), 2 an album of that name exists, -1 on a catalogue error. The place
+    // is not stored here.
+    int CreateAlbum(AlbumRecord& album);
+    // By the record's name; 1, or -1.
+    int DeleteAlbum(const AlbumRecord& album);
+    void LoadAlbums();
+    // Place, create time and description. 1, or -1.
+    int UpdateAlbumProperties(const AlbumRecord& album);
+    int RemovePicturesFromAlbum(const std::vector<int>& pictureIds, int albumId);
+
+    // --- Renames.
+    // 1 when a person (album) already has the new name and nothing changed; 0 done; -1 on a catalogue error.
+    int RenamePerson(CString oldName, CString newName);
+    int RenameAlbum(CString oldName, CString newName);
+    // Renames the files on disk, each entry's failure told to the user; stops when the progress popup is
+    // cancelled. 1.
+    int RenamePictureFile(const std::vector<BatchRenameEntry>& entries);
+    // After a rename in the same folder: the picture's id (0 when it is not catalogued), -1 on a catalogue error.
+    int UpdatePictureFileName(const CString& oldPath, const CString& newPath);
+    // The folder's own row only; 1, or -1.
+    int RenameFolderPath(const CString& oldPath, const CString& newPath);
+    // False when the name holds one of / \ : * ? " > < |.
+    static bool IsValidFileName(const CString& name);
+
+    // --- Picture tags.
+    // Adds the text to the tag of every picture. 1; 0 when no tag node could be had (nothing changed); -1.
+    int SetPicturesTag(const std::vector<int>& pictureIds, const CString& tagText);
+    // The text the information bar shows for the selection: the common tag, or the words every tag shares.
+    // sameTag is set to 1 when the cached pictures have one tag. Catalogue errors reach the caller.
+    CString BuildTagText(const std::vector<int>& pictureIds, int* sameTag);
+    // The words of the shortest text (the first of equal length) that occur in every other text; see
+    // BuildTagText.
+    static CString CommonTagWords(const std::vector<CString>& texts);
+
+    // --- Favourites.
+    // The new favourite's id (the folder is catalogued when it is not); 0 when the folder has a favourite; -1.
+    int AddScRecord(const CString& folderPath);
+    int DeleteScRecord(int favouriteId);
+    // Appends every stored favourite to the cache (an id already mapped keeps its first record).
+    void LoadScRecords();
+
+    // --- Upload marks and drives.
+    // Marks the pictures uploaded (download mark kept); 1, or -1.
+    int SetUploadMark(const std::vector<int>& pictureIds);
+    // Marks the pictures downloaded (upload mark kept); 1, or -1.
+    int SetDownloadMark(const std::vector<int>& pictureIds);
+    // Appends the root of every fixed drive and makes each one a scan folder in place of the folders below it.
+    static void ListFixedDrives(std::vector<CString>& roots);
 
     // --- Picture properties, favourites, date and tag nodes.
     // Sets tag, date, place and description of the pictures. 1; 0 when no date or tag node could be had
@@ -173,18 +247,41 @@ public:
     // Frees the faces' blob ranges and rows, takes their pictures out of their persons' lists and drops them
     // from the caches; a face the web service knows keeps its TRAIN_INFO row marked deleted. 1, or -1.
     int DeleteFaces(const std::vector<FaceRecord>& faces);
-    // The callers drop the pictures from the caches.
-    // pictureFolders: picture id -> its folder id. 1, or -1 on a catalogue error.
+    // pictureFolders: picture id -> its folder id. Once committed, the pictures leave the caches with every pair
+    // they had, and the counts of their albums and persons are taken anew. 1, or -1 on a catalogue error.
     int RemovePictures(const std::map<int, int>& pictureFolders);
-    // Removes the folders with their pictures and favourites; 1, or -1.
+    // Removes the folders with their pictures and favourites (not their sub-folders); 1, or -1.
     int RemoveFolders(const std::vector<int>& folderIds);
+    // The folder of the record's path, from the caches and the catalogue. 1, or -1.
+    int RemoveFolderByPath(const FolderRecord& folder);
+    // Removes the items whose paths are gone for good. 1, or -1.
+    int PurgeMissingItems(const std::vector<MissingItem>& items);
 
-    // --- Node picture lists.
+    // --- Node picture lists and lookups.
     CString GetNodePicList(int nodeId);
     void RemovePicturesFromPicLists(const std::vector<int>& nodeIds, const RelationMap& pairs);
+    // Inserts a list text at position 0 (front), -1 (end) or after that picture id. With refreshRelations the
+    // node's cached pairs of kind 0 (folder), 1 (album) or 3 (person) become those of the new list.
+    void InsertIntoNodePicList(int nodeId, const CString& ids, int position, int refreshRelations, int nodeKind);
     void LoadAlbumIdsOfPicture(std::vector<int>& albumIds, RelationMap& pairs, int pictureId);
     void LoadPersonIdsOfPicture(std::vector<int>& personIds, RelationMap& pairs, int pictureId);
     int CountAlbumPictures(int albumId);
+    int CountPersonPictures(int personId);
+    // From the caches, else the catalogue; empty (or 0) when unknown or on a catalogue error.
+    CString GetFolderPathById(int folderId);
+    int GetFolderIdByPath(const CString& folderPath);
+    int GetPictureIdByPath(const CString& fullPath);
+    // From the catalogue alone (the free functions of CatalogLookups.h answer from the caches).
+    CString GetFolderPath(int folderId);
+    CString GetPicturePath(int pictureId);
+    // Appends the ids of the disk folder and of every disk folder below it.
+    void GetFolderIdsUnderPath(const CString& folderPath, std::vector<int>& ids);
+    void GetFolderPictureIds(const CString& folderPath, std::vector<int>& ids);
+    // Every cached picture whose path begins with the prefix (every one for an empty prefix) and whose faces
+    // have not been searched: (path, id).
+    static void CollectPicturesUnderFolder(const CString& prefix, std::map<CString, int>& pictures);
+    // Today's date in UTC, "%Y-%m-%d".
+    static CString GetTodayText();
 
     // --- Small utilities on paths, files and keywords.
     static CString FolderOfPath(const CString& path);
@@ -205,6 +302,7 @@ public:
 
 private:
     friend void CreateMainCatalog();
+    friend class CCatalogTransaction;
 
     struct BlobOwnership {};
     explicit CPictureCatalog(BlobOwnership);
@@ -216,19 +314,43 @@ private:
     // its offset; -1 when there is none or on a catalogue error. The caller holds a transaction.
     int TakeFreeRange(const char* queryPrefix, int length);
     int OpenBlobFiles();
-    // Hands cache additions on: into the open import's pending additions, or into the caches at once.
-    void AddToCaches(const std::function<void(CCacheAdditions&)>& fill);
-    // A folder met by one import: its id and the ids of its new pictures as list text. Keyed by the folder
-    // path as the records give it.
+    // Hands what follows a commit on: to the open transaction, or applies it at once when none is open.
+    void AddToCaches(const std::function<void(CCommitFollowUps&)>& fill);
+    void AfterCommit(std::function<void()> step);
+    // A date node that the open transactions have added.
+    std::optional<int> PendingDateNode(const CString& text) const;
+    // The journal that suits the file's place: WAL where the catalogue lies on a local disk, SQLite's rollback
+    // journal on a network file system.
+    void ChooseJournal();
+    // A folder met by one import: its id and the ids of its new pictures as list text.
     struct ImportedFolder {
         int folderId = 0;
         CString newPictureIds;
     };
-    using ImportedFolders = std::map<CString, ImportedFolder>;
-    void ImportScannedPicture(const ScannedPictureRecord& record, CPictureRowWriter& rows, ImportedFolders& folders);
-    ImportedFolder& FindOrRegisterFolder(const CString& folderPath, ImportedFolders& folders);
-    // The id of the catalogued picture of a full path, 0 when there is none.
+    // What one import has met so far: its folders, keyed by the folder path as the records give it, the last of
+    // them (the records of a folder follow each other), and the nodes of its date texts, so that each is looked
+    // up once.
+    struct ImportBatch {
+        std::map<CString, ImportedFolder> folders;
+        std::map<CString, ImportedFolder>::iterator lastFolder = folders.end();
+        std::map<CString, int> dateIds;
+    };
+    void ImportScannedPicture(
+        ScannedPictureRecord& record, CPictureRowWriter& rows, ImportBatch& batch, CCommitFollowUps& followUps);
+    // The folder of the full path.
+    ImportedFolder& FindOrRegisterFolder(const CString& fullPath, ImportBatch& batch);
+    int DateNodeOfBatch(const CString& dateText, ImportBatch& batch);
+    // The id of the catalogued picture of a full path, from the catalogue alone; 0 when there is none.
     int FindPictureOfPath(const CString& fullPath);
+    // The folder's id from the catalogue alone; 0 when it is not catalogued.
+    int FindFolderOfPath(const CString& folderPath);
+    // Adds the mark's bit to the pictures' upload marks. 1, or -1.
+    int AddMark(const std::vector<int>& pictureIds, int mark);
+    // The node's picture list; throws the access layer's exception when it cannot be read.
+    CString ReadNodePicList(int nodeId);
+    void RecountPersonPictures(int personId);
+    // Removes the vanished pictures and takes the strays out of the shown folder's list, in one transaction.
+    void RemoveMissingAndStrays(const std::map<int, int>& missing, const std::vector<int>& strays, int folderId);
     std::vector<FaceRecord> FacesOfPicture(int pictureId);
     void LoadFacesOfPictures(const std::vector<int>& pictureIds);
     // A thumbnail read by this object's picture-file reader; its bytes live until the next read.
@@ -244,7 +366,7 @@ private:
     int StoreNewThumbnail(
         int pictureId, const ThumbnailOfFile& thumbnail, const CString& modifyText, bool keepWebFaces);
     static PictureRecord NewPictureRecord(
-        int pictureId, const CString& fileName, int folderId, int dateId, const CString& modifyText);
+        int pictureId, CString fileName, int folderId, int dateId, CString modifyText);
 
     // The reader with which this object makes thumbnails of picture files.
     std::unique_ptr<CPictureFile> m_pictureFile;
@@ -253,13 +375,21 @@ private:
     bool m_blobOwner = false;
     // Per blob file object, in the order of BlobFileObjects(): set when this object opened it.
     std::array<bool, 6> m_blobOpened{};
-    // While an import's transaction is open: the cache additions that wait for its commit.
-    CCacheAdditions* m_pendingAdditions = nullptr;
+    // The statements that write a new picture's rows, compiled on first use and kept while the connection is open.
+    CPictureRowWriter& RowWriter();
+    std::unique_ptr<CPictureRowWriter> m_rowWriter;
+    // The innermost transaction open on this connection, null when none is.
+    CCatalogTransaction* m_openTransaction = nullptr;
 };
 
 // The user-interface thread's catalogue object. Built at start-up once the program folder is known (not at
 // static initialisation), and destroyed at exit; it owns the blob files.
 extern std::unique_ptr<CPictureCatalog> g_mainCatalog;
 
+// Creates g_mainCatalog; destroying it writes the catalogue's journal back into the file.
 void CreateMainCatalog();
 void DestroyMainCatalog();
+
+// The picture ids of the shown node in display order, filled by the picture-list loads and read by their caller
+// once a load has returned.
+extern std::vector<int> g_currentPictureIds;

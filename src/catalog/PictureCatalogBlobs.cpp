@@ -1,3 +1,4 @@
+#include "CatalogTransaction.h"
 #include "PictureCatalog.h"
 
 #include <cstdint>
@@ -81,38 +82,23 @@ std::vector<BYTE> CPictureCatalog::ReadBlob(BlobKind kind, int offset, int lengt
 
 // Two writers must never get overlapping ranges: the free range is taken and the bytes written while this
 // connection holds the database's write lock (its own exclusive transaction, or the caller's) and the writer's
-// file lock, always taken in that order. Inside a caller's transaction a savepoint puts a taken range back when
-// the write fails.
+// file lock, always taken in that order. A failed write puts a taken range back.
 int CPictureCatalog::WriteBlob(BlobKind kind, const void* data, int length)
 {
     if (!data || length <= 0)
         return -1;
-    const bool nested = InTransaction();
     try {
-        if (nested)
-            Execute(u"SAVEPOINT blob_range");
-        else
-            BeginExclusiveTransaction();
+        CCatalogTransaction transaction(*this);
         int offset;
         {
             CBlobFileObject::CAccess access(BlobWriter(kind));
             offset = PlaceBlob(access.File(), kind, data, length);
         }
-        if (offset < 0) {
-            if (nested)
-                Execute(u"ROLLBACK TO blob_range; RELEASE blob_range");
-            else
-                RollbackTransaction();
+        if (offset < 0)
             return -1;
-        }
-        if (nested)
-            Execute(u"RELEASE blob_range");
-        else
-            CommitTransaction();
+        transaction.Commit();
         return offset;
     } catch (const CSQLite3Exception&) {
-        if (!nested)
-            RollbackTransaction();
         return -1;
     }
 }

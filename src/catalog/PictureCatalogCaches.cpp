@@ -110,6 +110,12 @@ void CPictureCatalog::RecountAlbumPictures(int albumId)
     CCacheEditor().SetAlbumPictureCount(albumId, count);
 }
 
+void CPictureCatalog::RecountPersonPictures(int personId)
+{
+    const int count = CountPersonPictures(personId);
+    CCacheEditor().SetPersonPictureCount(personId, count);
+}
+
 void CPictureCatalog::DecrementAlbumPictureCount(int albumId)
 {
     CCacheEditor().DecrementAlbumPictureCount(albumId);

@@ -1,6 +1,7 @@
-#include "CacheAdditions.h"
+#include "CatalogCaches.h"
 #include "CatalogPaths.h"
 #include "CatalogStopFlags.h"
+#include "CatalogTransaction.h"
 #include "CatalogWindows.h"
 #include "PictureCatalog.h"
 #include "PictureRowWriter.h"
@@ -14,41 +15,62 @@ CString ListItemText(int pictureId)
     return item;
 }
 
-// Points the catalogue's cache additions at the import's pending ones while its transaction is open.
-class CPendingAdditionsScope {
-public:
-    CPendingAdditionsScope(CCacheAdditions*& target, CCacheAdditions& pending) : m_target(target)
-    {
-        m_target = &pending;
-    }
-    CPendingAdditionsScope(const CPendingAdditionsScope&) = delete;
-    CPendingAdditionsScope& operator=(const CPendingAdditionsScope&) = delete;
-    ~CPendingAdditionsScope() { m_target = nullptr; }
+bool IsCachedPath(const CString& pathKey)
+{
+    CCacheReadLock lock;
+    return g_pictureIdByPath.contains(pathKey);
+}
 
-private:
-    CCacheAdditions*& m_target;
-};
+// The cached record of a catalogued path: none when the path is not cached, an empty record inside when the
+// path is cached but its picture record is not.
+std::optional<std::optional<PictureRecord>> CachedPictureOfPath(const CString& pathKey)
+{
+    CCacheReadLock lock;
+    const auto byPath = g_pictureIdByPath.find(pathKey);
+    if (byPath == g_pictureIdByPath.end())
+        return std::nullopt;
+    const auto cached = g_pictureInfoCache.find(byPath->second);
+    return cached == g_pictureInfoCache.end() ? std::optional<PictureRecord>() : *cached->second;
+}
+
+void AppendToFolderList(CPictureCatalog& catalog, int folderId, const CString& newPictureIds)
+{
+    catalog.Execute(
+        u"Update FOLDER_INFO set F_PICLIST = ifnull(F_PICLIST,'') || ? where F_ID = ?", {newPictureIds, folderId});
+}
 
 } // namespace
 
 PictureRecord CPictureCatalog::NewPictureRecord(
-    int pictureId, const CString& fileName, int folderId, int dateId, const CString& modifyText)
+    int pictureId, CString fileName, int folderId, int dateId, CString modifyText)
 {
     PictureRecord record;
     record.pictureId = pictureId;
-    record.fileName = fileName;
+    record.fileName = std::move(fileName);
     record.folderId = folderId;
     record.dateId = dateId;
-    record.modifyText = modifyText;
+    record.modifyText = std::move(modifyText);
     return record;
 }
 
-CPictureCatalog::ImportedFolder& CPictureCatalog::FindOrRegisterFolder(
-    const CString& folderPath, ImportedFolders& folders)
+CPictureCatalog::ImportedFolder& CPictureCatalog::FindOrRegisterFolder(const CString& fullPath, ImportBatch& batch)
 {
-    if (const auto known = folders.find(folderPath); known != folders.end())
+    const std::u16string_view folderPath
+        = fullPath.View().substr(0, static_cast<size_t>(std::max(fullPath.ReverseFind(kPathSeparator), 0)));
+    if (batch.lastFolder != batch.folders.end() && batch.lastFolder->first.View() == folderPath)
+        return batch.lastFolder->second;
+    const CString folder(folderPath);
+    batch.lastFolder = batch.folders.find(folder);
+    if (batch.lastFolder == batch.folders.end())
+        batch.lastFolder = batch.folders.emplace(folder, ImportedFolder{RegisterDiskFolder(folder), {}}).first;
+    return batch.lastFolder->second;
+}
+
+int CPictureCatalog::DateNodeOfBatch(const CString& dateText, ImportBatch& batch)
+{
+    if (const auto known = batch.dateIds.find(dateText); known != batch.dateIds.end())
         return known->second;
-    return folders[folderPath] = {RegisterDiskFolder(folderPath), {}};
+    return batch.dateIds[dateText] = GetOrCreateDateNode(dateText);
 }
 
 // Each record's folder is resolved from its own path (once per folder and call), so records of several folders
@@ -57,106 +79,85 @@ int CPictureCatalog::ImportScannedPictures()
 {
     if (m_queuedImport != 1)
         return 1;
-    CCacheAdditions pending;
     try {
-        BeginExclusiveTransaction();
-        {
-            CPendingAdditionsScope scope(m_pendingAdditions, pending);
-            CPictureRowWriter rows(Handle());
-            ImportedFolders folders;
-            ScannedPictureRecord record;
-            while (!g_scanStop && !g_viewLoadStop && g_scannedPictureQueue.Take(record))
-                ImportScannedPicture(record, rows, folders);
-            for (const auto& [path, folder] : folders)
-                if (!folder.newPictureIds.IsEmpty())
-                    Execute(u"Update FOLDER_INFO set F_PICLIST = ifnull(F_PICLIST,'') || ? where F_ID = ?",
-                        {folder.newPictureIds, folder.folderId});
-        }
-        CommitTransaction();
+        CCatalogTransaction transaction(*this);
+        CPictureRowWriter& rows = RowWriter();
+        ImportBatch batch;
+        ScannedPictureRecord record;
+        while (!g_scanStop && !g_viewLoadStop && g_scannedPictureQueue.Take(record))
+            ImportScannedPicture(record, rows, batch, transaction.FollowUps());
+        for (const auto& [path, folder] : batch.folders)
+            if (!folder.newPictureIds.IsEmpty())
+                AppendToFolderList(*this, folder.folderId, folder.newPictureIds);
+        transaction.Commit();
     } catch (const CSQLite3Exception&) {
-        RollbackTransaction();
         return -1;
     }
-    pending.Apply();
     return 1;
 }
 
 void CPictureCatalog::ImportScannedPicture(
-    const ScannedPictureRecord& record, CPictureRowWriter& rows, ImportedFolders& folders)
+    ScannedPictureRecord& record, CPictureRowWriter& rows, ImportBatch& batch, CCommitFollowUps& followUps)
 {
-    const CString pathKey = PicturePathKey(record.fullPath);
-    if (m_pendingAdditions->HoldsPicture(pathKey))
-        return;
-    std::optional<PictureRecord> known;
-    bool catalogued = false;
-    {
-        CCacheReadLock lock;
-        if (const auto byPath = g_pictureIdByPath.find(pathKey); byPath != g_pictureIdByPath.end()) {
-            catalogued = true;
-            if (const auto cached = g_pictureInfoCache.find(byPath->second); cached != g_pictureInfoCache.end())
-                known = *cached->second;
-        }
-    }
-    if (catalogued) {
-        if (!known)
+    if (const auto known = CachedPictureOfPath(PicturePathKey(record.fullPath))) {
+        if (!*known)
             return;
-        if (known->thumbOffset <= 0 && known->thumbLength <= 0 && known->width <= 0 && known->height <= 0)
-            m_pendingAdditions->QueueThumbnail(known->pictureId, record.fullPath);
-        else if (known->modifyText != record.modifyText)
+        const PictureRecord& picture = **known;
+        if (picture.thumbOffset <= 0 && picture.thumbLength <= 0 && picture.width <= 0 && picture.height <= 0)
+            followUps.QueueThumbnail(picture.pictureId, record.fullPath);
+        else if (picture.modifyText != record.modifyText)
             UpdatePictureThumbnail(record.fullPath, record.modifyText);
         return;
     }
 
-    const CString fileName = FileNamePartOf(record.fullPath);
-    ImportedFolder& folder = FindOrRegisterFolder(FolderOfPath(record.fullPath), folders);
-    const int folderId = folder.folderId;
-    const int dateId = GetOrCreateDateNode(record.dateText);
-    const int pictureId = rows.Insert(record, fileName, folderId, dateId);
-    m_pendingAdditions->AddPicture(
-        NewPictureRecord(pictureId, fileName, folderId, dateId, record.modifyText), record.fullPath);
-    m_pendingAdditions->QueueThumbnail(pictureId, record.fullPath);
-    folder.newPictureIds += ListItemText(pictureId);
+    CString fileName = FileNamePartOf(record.fullPath);
+    ImportedFolder& folder = FindOrRegisterFolder(record.fullPath, batch);
+    // The row, not the cache, says whether the file is catalogued: another thread's import may have committed
+    // it without its caches having caught up yet, and this import may have met the file before. Such a picture
+    // is known but not cached.
+    if (rows.Find(folder.folderId, fileName) > 0)
+        return;
+    const int dateId = DateNodeOfBatch(record.dateText, batch);
+    const int pictureId = rows.Insert(record, fileName, folder.folderId, dateId);
+    folder.newPictureIds.AppendFormat(u"%d|", pictureId);
+    followUps.QueueThumbnail(pictureId, record.fullPath);
+    followUps.AddPicture(
+        NewPictureRecord(pictureId, std::move(fileName), folder.folderId, dateId, std::move(record.modifyText)),
+        std::move(record.fullPath));
 }
 
 int CPictureCatalog::ImportPictureFiles(const ScannedPictureRecord& record, BOOL notify, BOOL lookUpInCatalogue)
 {
     try {
-        if (lookUpInCatalogue == 1) {
-            if (TableRowCount(u"select pic_id,f_name || pic_filename as pic_path \t\t\t\t from "
-                              u"picture_info,folder_info where pic_dir_id = f_id and pic_path = ?",
-                    {record.fullPath})
-                > 0)
-                return 0;
-        } else {
-            CCacheReadLock lock;
-            if (g_pictureIdByPath.contains(PicturePathKey(record.fullPath)))
-                return 0;
-        }
+        CCatalogTransaction transaction(*this);
+        // The catalogue is asked in every case: an import of another thread may have committed the row before
+        // its caches caught up, and inside this transaction no other can commit one.
+        if ((lookUpInCatalogue != 1 && IsCachedPath(PicturePathKey(record.fullPath)))
+            || FindPictureOfPath(record.fullPath) > 0)
+            return 0;
 
         const CString fileName = FileNamePartOf(record.fullPath);
         const int folderId = RegisterDiskFolder(FolderOfPath(record.fullPath));
         const int dateId = GetOrCreateDateNode(record.dateText);
-        const int pictureId = CPictureRowWriter(Handle()).Insert(record, fileName, folderId, dateId);
-        AddToCaches([&](CCacheAdditions& additions) {
-            additions.AddPicture(
+        const int pictureId = RowWriter().Insert(record, fileName, folderId, dateId);
+        AddToCaches([&](CCommitFollowUps& followUps) {
+            followUps.AddPicture(
                 NewPictureRecord(pictureId, fileName, folderId, dateId, record.modifyText), record.fullPath);
-            additions.QueueThumbnail(pictureId, record.fullPath);
+            followUps.QueueThumbnail(pictureId, record.fullPath);
         });
-
-        if (notify) {
-            if (g_pendingViewNodeMap.Insert(folderId)) {
-                g_pendingViewNodeIds.Append(folderId);
-                PostToCatalogMainWindow(WM_SEARCH_FOLDERS_CHANGED);
-            }
-            g_pendingViewPictureIds.Append(pictureId);
-            PostToCatalogMainWindow(WM_CATALOG_PICTURES_CHANGED);
-        }
-
-        Execute(u"Update FOLDER_INFO set F_PICLIST = ifnull(F_PICLIST,'') || ? where F_ID = ?",
-            {ListItemText(pictureId), folderId});
+        if (notify)
+            AfterCommit([folderId, pictureId] {
+                if (g_pendingViewNodeMap.Insert(folderId)) {
+                    g_pendingViewNodeIds.Append(folderId);
+                    PostToCatalogMainWindow(WM_SEARCH_FOLDERS_CHANGED);
+                }
+                g_pendingViewPictureIds.Append(pictureId);
+                PostToCatalogMainWindow(WM_CATALOG_PICTURES_CHANGED);
+            });
+        AppendToFolderList(*this, folderId, ListItemText(pictureId));
+        transaction.Commit();
         return pictureId;
     } catch (const CSQLite3Exception&) {
-        // No transaction: what was written stays, and so do its cache entries.
         return -1;
     }
 }

@@ -1,7 +1,6 @@
-#include "CacheAdditions.h"
 #include "CacheEditor.h"
 #include "CatalogPaths.h"
-#include "FileSystem.h"
+#include "CommitFollowUps.h"
 #include "PictureCatalog.h"
 #include "VolumeMounts.h"
 
@@ -22,7 +21,7 @@ int CPictureCatalog::RegisterDiskFolder(const CString& folderPath)
         for (; !rows.AtEnd(); rows.Step())
             found.push_back({rows.FieldInt(0), folder, rows.FieldString(1), {}, {}});
         rows.Finalize();
-        AddToCaches([&found](CCacheAdditions& additions) {
+        AddToCaches([&found](CCommitFollowUps& additions) {
             for (const FolderRecord& record : found)
                 additions.AddFolder(record);
         });
@@ -33,7 +32,7 @@ int CPictureCatalog::RegisterDiskFolder(const CString& folderPath)
     const CString createTime = GetFileDate(folder);
     Execute(u"insert into FOLDER_INFO (F_NAME,F_PICLIST ,F_CREATE_TIME) \t\t\tvalues (?,'',?)", {folder, createTime});
     const FolderRecord record{static_cast<int>(LastInsertRowId()), folder, createTime, {}, {}};
-    AddToCaches([&record](CCacheAdditions& additions) { additions.AddFolder(record); });
+    AddToCaches([&record](CCommitFollowUps& additions) { additions.AddFolder(record); });
     return record.folderId;
 }
 
@@ -44,9 +43,8 @@ int CPictureCatalog::GetOrCreateDateNode(const CString& dateText)
         if (const auto cached = g_dateIdByName.find(dateText); cached != g_dateIdByName.end())
             return cached->second;
     }
-    if (m_pendingAdditions)
-        if (const auto pending = m_pendingAdditions->FindDateNode(dateText))
-            return *pending;
+    if (const auto pending = PendingDateNode(dateText))
+        return *pending;
     try {
         int dateId = 0;
         if (CSQLite3Cursor row = QueryText(u"Select F_ID from FOLDER_INFO where F_KIND = 2 and F_NAME = ?", {dateText});
@@ -59,7 +57,7 @@ int CPictureCatalog::GetOrCreateDateNode(const CString& dateText)
             dateId = static_cast<int>(LastInsertRowId());
         }
         // A date row found in the catalogue but not cached stays uncached; the tree hears of it either way.
-        AddToCaches([&](CCacheAdditions& additions) {
+        AddToCaches([&](CCommitFollowUps& additions) {
             if (created)
                 additions.AddDateNode(dateId, dateText);
             additions.TellDateTree(dateText);
@@ -82,7 +80,7 @@ int CPictureCatalog::GetOrCreateTagNode(const CString& tagText)
         const int tagId = static_cast<int>(LastInsertRowId());
         std::vector<CString> words;
         SplitKeywords(tagText, words);
-        CCacheEditor().AddTagWords(tagId, words);
+        AfterCommit([tagId, words] { CCacheEditor().AddTagWords(tagId, words); });
         return tagId;
     } catch (const CSQLite3Exception&) {
         return -1;
@@ -95,13 +93,10 @@ void CPictureCatalog::LoadFolderNodes()
         std::vector<int> vanished;
         const CMountedVolumes volumes;
         for (CSQLite3Cursor rows = QueryText(u"Select F_NAME,F_ID from FOLDER_INFO where F_KIND = 0 ORDER BY F_ID");
-             !rows.AtEnd(); rows.Step()) {
-            // A folder on a volume that is not mounted now has not vanished: it comes back with its volume.
-            const CString path = rows.FieldString(0);
-            if (!PathExists(path) && !volumes.IsOnUnmountedVolume(path))
+             !rows.AtEnd(); rows.Step())
+            if (volumes.HasVanished(rows.FieldString(0)))
                 vanished.push_back(rows.FieldInt(1));
-        }
-        if (RemoveFolders(vanished) != 1)
+        if (vanished.empty() || RemoveFolders(vanished) != 1)
             return;
         CCacheEditor editor;
         for (int folderId : vanished)

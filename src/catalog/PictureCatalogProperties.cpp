@@ -1,4 +1,5 @@
 #include "CacheEditor.h"
+#include "CatalogTransaction.h"
 #include "CatalogWindows.h"
 #include "IdListParam.h"
 #include "PictureCatalog.h"
@@ -25,59 +26,42 @@ std::time_t TodayMidnight()
 
 } // namespace
 
+// Both nodes are had before anything changes, once for all the pictures; the caches, trees and cells hear of
+// the change once it is committed.
 int CPictureCatalog::UpdatePicturesProperties(const std::vector<int>& pictureIds, const PictureProperties& properties)
 {
     try {
+        CCatalogTransaction transaction(*this);
         CString tagText = properties.tagText;
         tagText.Trim(u' ');
-        // The tag node to store, once some picture's tag text changed; pictures whose tag text is already the
-        // new one keep their node, and so do all of them when none changed.
-        std::optional<int> newTagId;
-        int dateId = 0;
+        const int dateId = GetOrCreateDateNode(properties.dateText);
+        if (dateId < 1)
+            return 0;
+        struct Change {
+            int pictureId;
+            int oldDateId;
+            int oldTagId;
+            bool retagged;
+        };
+        std::vector<Change> changes;
+        changes.reserve(pictureIds.size());
+        bool anyRetagged = false;
         for (int pictureId : pictureIds) {
-            dateId = GetOrCreateDateNode(properties.dateText);
-            if (dateId < 1)
-                return 0;
-            PictureRecord changed;
-            changed.pictureId = pictureId;
-            changed.dateId = dateId;
-            const int oldDateId = FirstRelationValue(g_pictureIdToDateIds, pictureId);
-            const bool dateChanged = oldDateId != dateId;
-            if (dateChanged) {
-                RemoveDateRelation(oldDateId, pictureId);
-                ForgetEmptyDateNode(oldDateId);
-                AddDateRelation(dateId, pictureId);
-                RefreshPictureOfList(kDateListKind, pictureId);
-            }
-
             const int oldTagId = FirstRelationValue(g_pictureIdToTagIds, pictureId);
-            const bool tagChanged = GetTagText(oldTagId) != tagText;
-            if (tagChanged) {
-                RemoveTagRelation(oldTagId, pictureId);
-                ForgetEmptyTagNode(oldTagId);
-                const int tagId = GetOrCreateTagNode(tagText);
-                if (tagId < 1)
-                    return 0;
-                AddTagRelation(tagId, pictureId);
-                newTagId = tagId;
-                changed.tagId = tagId;
-                ICatalogMainWindow* mainWindow = GetCatalogMainWindow();
-                if (!mainWindow || !TextHasWord(mainWindow->GetCurrentFolderPath(), tagText))
-                    RefreshPictureOfList(kTagListKind, pictureId);
-            }
-
-            changed.place = properties.place;
-            changed.description = properties.description;
-            const bool placeChanged = GetCachedPlace(pictureId) != properties.place;
-            const bool descriptionChanged = GetCachedDescription(pictureId) != properties.description;
-            UpdateCachedPicture(changed, tagChanged, dateChanged, placeChanged, descriptionChanged);
+            const bool retagged = GetTagText(oldTagId) != tagText;
+            anyRetagged = anyRetagged || retagged;
+            changes.push_back({pictureId, FirstRelationValue(g_pictureIdToDateIds, pictureId), oldTagId, retagged});
         }
+        // Pictures whose tag text is the new one already keep their node, and so do all when none changed.
+        const int tagId = anyRetagged ? GetOrCreateTagNode(tagText) : 0;
+        if (anyRetagged && tagId < 1)
+            return 0;
 
         const SQLite3Params ids{IdListParam(pictureIds)};
-        if (newTagId)
+        if (anyRetagged)
             Execute(u"Update PICTURE_INFO set PIC_TAG_ID =?, PIC_DATE_ID=?, \t\t\tPIC_PLACE = ?,PIC_DES = ? where "
                     u"PIC_ID in (select value from json_each(?))",
-                {*newTagId, dateId, properties.place, properties.description, ids[0]});
+                {tagId, dateId, properties.place, properties.description, ids[0]});
         else
             Execute(u"Update PICTURE_INFO set PIC_DATE_ID=?, \t\t\tPIC_PLACE = ?,PIC_DES = ? where PIC_ID in "
                     u"(select value from json_each(?))",
@@ -85,6 +69,36 @@ int CPictureCatalog::UpdatePicturesProperties(const std::vector<int>& pictureIds
         Execute(u"Update WEB_PICTURE_INFO set PIC_TAG_UPDATETIME =?  where PIC_ID in (select value from json_each(?))",
             {static_cast<long long>(TodayMidnight()), ids[0]});
         Execute(u"Delete from FOLDER_INFO where F_KIND = 4 and F_ID not in (Select PIC_TAG_ID from PICTURE_INFO)");
+
+        AfterCommit([changes = std::move(changes), dateId, tagId, tagText, properties] {
+            for (const Change& change : changes) {
+                PictureRecord changed;
+                changed.pictureId = change.pictureId;
+                changed.dateId = dateId;
+                changed.tagId = tagId;
+                changed.place = properties.place;
+                changed.description = properties.description;
+                const bool dateChanged = change.oldDateId != dateId;
+                if (dateChanged) {
+                    RemoveDateRelation(change.oldDateId, change.pictureId);
+                    ForgetEmptyDateNode(change.oldDateId);
+                    AddDateRelation(dateId, change.pictureId);
+                    RefreshPictureOfList(kDateListKind, change.pictureId);
+                }
+                if (change.retagged) {
+                    RemoveTagRelation(change.oldTagId, change.pictureId);
+                    ForgetEmptyTagNode(change.oldTagId);
+                    AddTagRelation(tagId, change.pictureId);
+                    ICatalogMainWindow* mainWindow = GetCatalogMainWindow();
+                    if (!mainWindow || !TextHasWord(mainWindow->GetCurrentFolderPath(), tagText))
+                        RefreshPictureOfList(kTagListKind, change.pictureId);
+                }
+                const bool placeChanged = GetCachedPlace(change.pictureId) != properties.place;
+                const bool descriptionChanged = GetCachedDescription(change.pictureId) != properties.description;
+                UpdateCachedPicture(changed, change.retagged, dateChanged, placeChanged, descriptionChanged);
+            }
+        });
+        transaction.Commit();
         return 1;
     } catch (const CSQLite3Exception&) {
         return -1;

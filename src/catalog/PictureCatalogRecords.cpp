@@ -2,6 +2,7 @@
 #include "CatalogLookups.h"
 #include "CatalogPaths.h"
 #include "CatalogStopFlags.h"
+#include "CatalogTransaction.h"
 #include "CatalogWindows.h"
 #include "FileSystem.h"
 #include "IdListParam.h"
@@ -98,8 +99,7 @@ std::optional<CString> UsablePathOfRow(const CSQLite3Cursor& row, CFolderPathLoo
 
 } // namespace
 
-void CPictureCatalog::LoadPictureRecords(
-    const CString& statement, const SQLite3Params& params, int folderId, CString folderPicList)
+void CPictureCatalog::LoadPictureRecords(const CString& statement, const SQLite3Params& params, int folderId)
 {
     try {
         std::vector<std::pair<PictureRecord, CString>> loaded;
@@ -117,10 +117,9 @@ void CPictureCatalog::LoadPictureRecords(
                 continue;
             const CString fullPath = *folderPath + rows.FieldString(1);
             if (!PathExists(fullPath)) {
-                // A picture on a volume that is not mounted now is kept: it comes back with its volume.
                 if (!volumes)
                     volumes.emplace();
-                if (!volumes->IsOnUnmountedVolume(fullPath))
+                if (volumes->HasVanished(fullPath))
                     missing.emplace(pictureId, rowFolderId);
             } else if (folderId != 0 && folderId != rowFolderId) {
                 strays.push_back(pictureId);
@@ -136,27 +135,36 @@ void CPictureCatalog::LoadPictureRecords(
                 editor.AddPicture(record, fullPath);
                 loadedIds.push_back(record.pictureId);
             }
-            // The folder's list may have paired the folder with pictures that are gone from it.
-            for (const auto& [pictureId, rowFolderId] : missing)
-                editor.RemoveEveryPair(g_folderIdToPictureIds, g_pictureIdToFolderIds, rowFolderId, pictureId);
-            for (int pictureId : strays)
-                editor.RemoveEveryPair(g_folderIdToPictureIds, g_pictureIdToFolderIds, folderId, pictureId);
         }
-        if (!missing.empty())
-            RemovePictures(missing);
-        if (!strays.empty()) {
-            // The removal above already took the vanished pictures out of the stored list; this copy is older.
-            for (const auto& [pictureId, rowFolderId] : missing)
-                RemoveIdFromList(folderPicList, pictureId);
-            for (int pictureId : strays)
-                RemoveIdFromList(folderPicList, pictureId);
-            Execute(u"Update FOLDER_INFO set F_PICLIST = ? where F_ID = ?", {folderPicList, folderId});
-        }
+        if (!missing.empty() || !strays.empty())
+            RemoveMissingAndStrays(missing, strays, folderId);
         if (!loadedIds.empty())
             LoadFacesOfPictures(loadedIds);
     } catch (const CSQLite3Exception&) {
         // What was cached before the error stays.
     }
+}
+
+// The folder's list is read and written in the transaction that removes the vanished pictures, so that no
+// picture another thread lists meanwhile is lost: only the strays leave it.
+void CPictureCatalog::RemoveMissingAndStrays(
+    const std::map<int, int>& missing, const std::vector<int>& strays, int folderId)
+{
+    CCatalogTransaction transaction(*this);
+    if (!missing.empty() && RemovePictures(missing) != 1)
+        throw CSQLite3Exception(CSQLite3Exception::kLayerError, "The vanished pictures could not be removed");
+    if (!strays.empty()) {
+        CString list = GetNodePicList(folderId);
+        for (int pictureId : strays)
+            RemoveIdFromList(list, pictureId);
+        Execute(u"Update FOLDER_INFO set F_PICLIST = ? where F_ID = ?", {list, folderId});
+        AfterCommit([strays, folderId] {
+            CCacheEditor editor;
+            for (int pictureId : strays)
+                editor.RemoveEveryPair(g_folderIdToPictureIds, g_pictureIdToFolderIds, folderId, pictureId);
+        });
+    }
+    transaction.Commit();
 }
 
 void CPictureCatalog::LoadFacesOfPictures(const std::vector<int>& pictureIds)
@@ -265,7 +273,7 @@ void CPictureCatalog::LoadSearchResults(const std::vector<int>& pictureIds, cons
             }
             if (IsPictureCached(pictureId)) {
                 const int folderId = FirstRelationValue(g_pictureIdToFolderIds, pictureId);
-                if (accepted(GetPicturePath(pictureId))) {
+                if (accepted(::GetPicturePath(pictureId))) {
                     announceFolder(folderId);
                     announcePicture(pictureId);
                 }

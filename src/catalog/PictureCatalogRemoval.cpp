@@ -2,12 +2,15 @@
 #include "CatalogTransaction.h"
 #include "IdListParam.h"
 #include "PictureCatalog.h"
+#include "VolumeMounts.h"
 
 // The removals run in one exclusive transaction (or their caller's): a blob range is recorded as free in the
 // same commit that deletes the row addressing it, so a crash or an error between the two can never leave a
 // live record's range free for reuse.
 int CPictureCatalog::RemovePictures(const std::map<int, int>& pictureFolders)
 {
+    if (pictureFolders.empty())
+        return 1;
     try {
         CCatalogTransaction transaction(*this);
         std::vector<int> pictures;
@@ -50,6 +53,21 @@ int CPictureCatalog::RemovePictures(const std::map<int, int>& pictureFolders)
         RemovePicturesFromPicLists(persons, personPairs);
         Execute(u"Delete from FOLDER_INFO where F_KIND = 2 and F_ID not in (Select PIC_DATE_ID from PICTURE_INFO)");
         Execute(u"Delete from FOLDER_INFO where F_KIND = 4 and F_ID not in (Select PIC_TAG_ID from PICTURE_INFO)");
+        // SQLite hands a freed id out again: nothing of the removed pictures may stay cached, not even a pair of
+        // a picture that was never loaded, or a new picture would turn up in its albums.
+        AfterCommit([this, pictures, albums, persons] {
+            {
+                CCacheEditor editor;
+                for (int picture : pictures) {
+                    editor.RemovePicture(picture);
+                    editor.RemovePicturePairs(picture);
+                }
+            }
+            for (int album : albums)
+                RecountAlbumPictures(album);
+            for (int person : persons)
+                RecountPersonPictures(person);
+        });
         transaction.Commit();
         return 1;
     } catch (const CSQLite3Exception&) {
@@ -74,16 +92,18 @@ int CPictureCatalog::DeleteFaces(const std::vector<FaceRecord>& faces)
 
             // An unnamed face (person 0) has no person list or count to change.
             if (person != 0) {
-                CString list = TableText(u"Select F_PICLIST from FOLDER_INFO where F_ID = ? and F_KIND = 3", {person});
+                CString list = ReadNodePicList(person);
                 Execute(u"Update FOLDER_INFO set F_PICLIST = ? where F_ID = ? and F_KIND = 3",
                     {RemoveIdFromListCopy(list, picture), person});
             }
-            CCacheEditor editor;
-            editor.RemoveFace(face.faceId, picture);
-            if (person != 0) {
-                editor.RemoveEveryPair(g_personIdToPictureIds, g_pictureIdToPersonIds, person, picture);
-                editor.DecrementPersonPictureCount(person);
-            }
+            AfterCommit([faceId = face.faceId, picture, person] {
+                CCacheEditor editor;
+                editor.RemoveFace(faceId, picture);
+                if (person != 0) {
+                    editor.RemoveEveryPair(g_personIdToPictureIds, g_pictureIdToPersonIds, person, picture);
+                    editor.DecrementPersonPictureCount(person);
+                }
+            });
         }
 
         const SQLite3Params allFaces{IdListParam(all)};
@@ -105,6 +125,8 @@ int CPictureCatalog::DeleteFaces(const std::vector<FaceRecord>& faces)
 
 int CPictureCatalog::RemoveFolders(const std::vector<int>& folderIds)
 {
+    if (folderIds.empty())
+        return 1;
     try {
         CCatalogTransaction transaction(*this);
         const SQLite3Params ids{IdListParam(folderIds)};
@@ -126,63 +148,48 @@ int CPictureCatalog::RemoveFolders(const std::vector<int>& folderIds)
     }
 }
 
-CString CPictureCatalog::GetNodePicList(int nodeId)
+int CPictureCatalog::RemoveFolderByPath(const FolderRecord& folder)
 {
+    const int folderId = GetFolderIdByPath(folder.path);
+    if (folderId < 1)
+        return 1;
     try {
-        CSQLite3Cursor row = QueryText(u"Select F_PICLIST from FOLDER_INFO where F_ID = ?", {nodeId});
-        return row.AtEnd() ? CString() : row.FieldString(0);
+        CCatalogTransaction transaction(*this);
+        if (RemoveFolders({folderId}) != 1)
+            return -1;
+        AfterCommit([folderId] { RemoveFolderFromCaches(folderId); });
+        transaction.Commit();
+        return 1;
     } catch (const CSQLite3Exception&) {
-        return {};
+        return -1;
     }
 }
 
-void CPictureCatalog::RemovePicturesFromPicLists(const std::vector<int>& nodeIds, const RelationMap& pairs)
+// The monitor reports what it no longer sees; only what is gone for good goes, the rest stays for a later look.
+int CPictureCatalog::PurgeMissingItems(const std::vector<MissingItem>& items)
 {
+    const CMountedVolumes volumes;
     try {
-        for (int node : nodeIds) {
-            CString list = GetNodePicList(node);
-            const auto [first, last] = pairs.equal_range(node);
-            for (auto pair = first; pair != last; ++pair)
-                RemoveIdFromList(list, pair->second);
-            Execute(u"Update FOLDER_INFO set F_PICLIST = ? where F_ID = ?", {list, node});
+        CCatalogTransaction transaction(*this);
+        std::map<int, int> pictureFolders;
+        for (const MissingItem& item : items) {
+            if (!volumes.HasVanished(item.path))
+                continue;
+            if (!item.isPicture) {
+                if (RemoveFolderByPath({0, item.path, {}, {}, {}}) != 1)
+                    return -1;
+                continue;
+            }
+            int folderId = FirstRelationValue(g_pictureIdToFolderIds, item.id);
+            if (folderId == 0)
+                folderId = TableInt(u"Select PIC_DIR_ID from PICTURE_INFO where PIC_ID = ?", {item.id});
+            pictureFolders.emplace(item.id, folderId);
         }
+        if (RemovePictures(pictureFolders) != 1)
+            return -1;
+        transaction.Commit();
+        return 1;
     } catch (const CSQLite3Exception&) {
-        // The nodes written so far stay written.
+        return -1;
     }
-}
-
-namespace {
-
-void LoadNodesOfPicture(
-    CPictureCatalog& catalog, const std::string& query, std::vector<int>& nodeIds, RelationMap& pairs, int pictureId)
-{
-    try {
-        for (CSQLite3Cursor rows = catalog.Query(query, {pictureId}); !rows.AtEnd(); rows.Step()) {
-            const int node = rows.FieldInt(0);
-            if (!pairs.contains(node))
-                nodeIds.push_back(node);
-            pairs.emplace(node, pictureId);
-        }
-    } catch (const CSQLite3Exception&) {
-        // What was added so far stays.
-    }
-}
-
-} // namespace
-
-void CPictureCatalog::LoadAlbumIdsOfPicture(std::vector<int>& albumIds, RelationMap& pairs, int pictureId)
-{
-    LoadNodesOfPicture(
-        *this, "Select distinct ABL_ID from PIC_ABL_RELATION where PIC_ID = ?", albumIds, pairs, pictureId);
-}
-
-void CPictureCatalog::LoadPersonIdsOfPicture(std::vector<int>& personIds, RelationMap& pairs, int pictureId)
-{
-    LoadNodesOfPicture(
-        *this, "Select distinct PER_ID from PIC_PER_RELATION where PIC_ID = ?", personIds, pairs, pictureId);
-}
-
-int CPictureCatalog::CountAlbumPictures(int albumId)
-{
-    return TableInt(u"Select count(distinct PIC_ID) from PIC_ABL_RELATION where \t\tABL_ID = ?", {albumId});
 }

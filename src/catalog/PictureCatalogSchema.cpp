@@ -1,5 +1,6 @@
 #include "CatalogSchema.h"
 #include "PictureCatalog.h"
+#include "Unicode.h"
 
 #include <limits>
 
@@ -40,6 +41,8 @@ int CPictureCatalog::CreateSchemaAndOpenBlobs()
     try {
         for (const CatalogTable& table : kCatalogTables)
             CreateTableIfMissing(CreateTableStatement(table), table.name);
+        for (const CatalogIndex& index : kCatalogIndexes)
+            Execute(Utf8ToCString(CreateIndexStatement(index)));
         if (QueryText(u"select VER from DB_VERSION ").AtEnd())
             Execute(u"insert into DB_VERSION (ver) values (2)");
     } catch (const CSQLite3Exception&) {

@@ -6,14 +6,6 @@
 #include "PictureCatalog.h"
 #include "PictureFile.h"
 
-int CPictureCatalog::FindPictureOfPath(const CString& fullPath)
-{
-    const int folderId = TableInt(u"Select F_ID from FOLDER_INFO where F_KIND = 0 and F_NAME =?",
-        {WithOneTrailingSeparator(FolderOfPath(fullPath))});
-    return TableInt(u"Select PIC_ID from PICTURE_INFO where PIC_DIR_ID = ? and PIC_FILENAME =?",
-        {folderId, FileNamePartOf(fullPath)});
-}
-
 std::vector<FaceRecord> CPictureCatalog::FacesOfPicture(int pictureId)
 {
     std::vector<FaceRecord> faces;
@@ -36,28 +28,29 @@ std::optional<CPictureCatalog::ThumbnailOfFile> CPictureCatalog::ReadThumbnailOf
     return thumbnail;
 }
 
-// The blob range and the row that addresses it are committed together, in one commit rather than two.
+// The blob range and the row that addresses it are committed together, in one commit rather than two; inside
+// an import the refresh is a step of the import's transaction that a failure undoes alone.
 int CPictureCatalog::StoreNewThumbnail(
     int pictureId, const ThumbnailOfFile& thumbnail, const CString& modifyText, bool keepWebFaces)
 {
-    {
-        CCatalogTransaction transaction(*this);
-        const int offset = WriteThumbnailBlob(thumbnail.data, thumbnail.length);
-        if (offset < 0)
-            return -1;
-        const int faceState = TableInt(u"Select PIC_SEAR_FAC from PICTURE_INFO where PIC_ID =?", {pictureId});
-        Execute(u"Update PICTURE_INFO set PIC_OFFSET=?, PIC_LENGTH=?, PIC_NWIDTH=?, \t\t\t"
-                u"PIC_NHIGTH=?,PIC_SEAR_FAC=0,PIC_MODY_TIME =? where PIC_ID = ?",
-            {offset, thumbnail.length, thumbnail.width, thumbnail.height, modifyText, pictureId});
-        // Faces that came from the web service with the picture may stay; any other no longer match the new file.
-        if ((!keepWebFaces || faceState != 2) && DeleteFaces(FacesOfPicture(pictureId)) != 1)
-            return -1;
-        transaction.Commit();
-        CCacheEditor().SetPictureThumbnail(
-            pictureId, offset, thumbnail.length, thumbnail.width, thumbnail.height, modifyText);
-    }
-    if (ICatalogThumbnailPanel* panel = GetCatalogThumbnailPanel())
-        panel->RefreshPictureCell(pictureId, FALSE, TRUE);
+    CCatalogTransaction transaction(*this);
+    const int offset = WriteThumbnailBlob(thumbnail.data, thumbnail.length);
+    if (offset < 0)
+        return -1;
+    const int faceState = TableInt(u"Select PIC_SEAR_FAC from PICTURE_INFO where PIC_ID =?", {pictureId});
+    Execute(u"Update PICTURE_INFO set PIC_OFFSET=?, PIC_LENGTH=?, PIC_NWIDTH=?, \t\t\t"
+            u"PIC_NHIGTH=?,PIC_SEAR_FAC=0,PIC_MODY_TIME =? where PIC_ID = ?",
+        {offset, thumbnail.length, thumbnail.width, thumbnail.height, modifyText, pictureId});
+    // Faces that came from the web service with the picture may stay; any other no longer match the new file.
+    if ((!keepWebFaces || faceState != 2) && DeleteFaces(FacesOfPicture(pictureId)) != 1)
+        return -1;
+    AfterCommit(
+        [pictureId, offset, length = thumbnail.length, width = thumbnail.width, height = thumbnail.height, modifyText] {
+            CCacheEditor().SetPictureThumbnail(pictureId, offset, length, width, height, modifyText);
+            if (ICatalogThumbnailPanel* panel = GetCatalogThumbnailPanel())
+                panel->RefreshPictureCell(pictureId, FALSE, TRUE);
+        });
+    transaction.Commit();
     return 1;
 }
 
@@ -70,10 +63,14 @@ int CPictureCatalog::UpdatePictureThumbnail(const CString& fullPath, const CStri
         const auto thumbnail = ReadThumbnailOfFile(fullPath, TRUE);
         if (!thumbnail)
             return 0;
+        CCatalogTransaction transaction(*this);
         if (StoreNewThumbnail(pictureId, *thumbnail, modifyText, true) != 1)
             return -1;
-        if (ICatalogMainWindow* mainWindow = GetCatalogMainWindow())
-            mainWindow->Invalidate();
+        AfterCommit([] {
+            if (ICatalogMainWindow* mainWindow = GetCatalogMainWindow())
+                mainWindow->Invalidate();
+        });
+        transaction.Commit();
         return 1;
     } catch (const CSQLite3Exception&) {
         return -1;
@@ -107,20 +104,20 @@ int CPictureCatalog::UpdateThumbnailBlob(int force)
         const auto thumbnail = ReadThumbnailOfFile(record.fullPath, TRUE);
         if (!thumbnail)
             return 1;
-        {
-            CCatalogTransaction transaction(*this);
-            const int offset = WriteThumbnailBlob(thumbnail->data, thumbnail->length);
-            if (offset < 0)
-                return -1;
-            Execute(u"Update PICTURE_INFO set PIC_OFFSET=?, PIC_LENGTH=?, PIC_NWIDTH=?, \t\t\t\t\t\t"
-                    u"PIC_NHIGTH=? where PIC_ID =?",
-                {offset, thumbnail->length, thumbnail->width, thumbnail->height, record.pictureId});
-            transaction.Commit();
-            CCacheEditor().SetPictureThumbnailRange(
-                record.pictureId, offset, thumbnail->length, thumbnail->width, thumbnail->height);
-        }
-        if (ICatalogThumbnailPanel* panel = GetCatalogThumbnailPanel())
-            panel->RefreshPictureCell(record.pictureId, FALSE, FALSE);
+        CCatalogTransaction transaction(*this);
+        const int offset = WriteThumbnailBlob(thumbnail->data, thumbnail->length);
+        if (offset < 0)
+            return -1;
+        Execute(u"Update PICTURE_INFO set PIC_OFFSET=?, PIC_LENGTH=?, PIC_NWIDTH=?, \t\t\t\t\t\t"
+                u"PIC_NHIGTH=? where PIC_ID =?",
+            {offset, thumbnail->length, thumbnail->width, thumbnail->height, record.pictureId});
+        AfterCommit([pictureId = record.pictureId, offset, length = thumbnail->length, width = thumbnail->width,
+                        height = thumbnail->height] {
+            CCacheEditor().SetPictureThumbnailRange(pictureId, offset, length, width, height);
+            if (ICatalogThumbnailPanel* panel = GetCatalogThumbnailPanel())
+                panel->RefreshPictureCell(pictureId, FALSE, FALSE);
+        });
+        transaction.Commit();
         return 1;
     } catch (const CSQLite3Exception&) {
         // The transaction has been rolled back on its way out.

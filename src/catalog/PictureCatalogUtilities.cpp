@@ -36,7 +36,7 @@ CString CPictureCatalog::FormatModifyTimeText(const CTime& time)
 
 std::int64_t CPictureCatalog::GetFileLength(const CString& path)
 {
-    return IsRegularFile(path) ? std::max<std::int64_t>(GetFileSize(path), 0) : 0;
+    return std::max<std::int64_t>(GetRegularFileSize(path), 0);
 }
 
 void CPictureCatalog::CollapseSemicolons(CString& text)

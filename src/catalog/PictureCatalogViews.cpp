@@ -40,6 +40,13 @@ std::vector<int> PicListIds(const CString& list)
     return ids;
 }
 
+bool AreAllCached(const std::vector<int>& pictureIds)
+{
+    CCacheReadLock lock;
+    return std::all_of(
+        pictureIds.begin(), pictureIds.end(), [](int pictureId) { return g_pictureInfoCache.contains(pictureId); });
+}
+
 bool StopRequested(int stopCheck)
 {
     return stopCheck != 0 && g_searchStop != 0;
@@ -118,29 +125,15 @@ void CPictureCatalog::LoadTagWords(const CString& query, const SQLite3Params& pa
 void CPictureCatalog::AddPicListRelations(
     int groupId, const CString& list, RelationMap& groupToPictures, int& count, RelationMap& pictureToGroups)
 {
-    count = 0;
-    CCacheEditor editor;
-    int start = 0;
-    for (int bar = list.Find(u'|'); bar >= 0; start = bar + 1, bar = list.Find(u'|', start)) {
-        // The leading digits of the piece; ids stay far below the limit of an int.
-        int pictureId = 0;
-        for (int i = start; i < bar && i - start < 9 && list[i] >= u'0' && list[i] <= u'9'; ++i)
-            pictureId = pictureId * 10 + (list[i] - u'0');
-        editor.AddPair(groupToPictures, pictureToGroups, groupId, pictureId);
-        ++count;
-    }
+    count = CCacheEditor().AddPicListPairs(groupToPictures, pictureToGroups, groupId, list);
 }
 
+// The folder's row is read first: a folder whose listed pictures are all cached was loaded before, dates and tags
+// with them, and costs no further statement. (That some of its pictures are cached says nothing: a date, tag or
+// album view caches pictures of many folders.)
 void CPictureCatalog::LoadFolderView(const CString& path)
 {
     const CString folder = WithOneTrailingSeparator(path);
-    LoadDateNames(u"select F_ID,F_NAME from FOLDER_INFO where F_ID in \t\t\t(select PIC_DATE_ID from picture_info "
-                  u"where PIC_DIR_ID in \t\t\t(select F_ID from FOLDER_INFO where F_KIND = 0 and F_NAME = ?))",
-        {folder}, 0);
-    LoadTagWords(u"select F_ID,F_NAME from FOLDER_INFO where F_ID in \t\t\t\t\t\t  (select PIC_TAG_ID from "
-                 u"picture_info where PIC_DIR_ID in \t\t\t\t\t\t  (select F_ID from FOLDER_INFO where F_KIND =0 and "
-                 u"F_NAME = ?))",
-        {folder}, 0);
     try {
         int folderId = 0;
         CString picList;
@@ -156,17 +149,22 @@ void CPictureCatalog::LoadFolderView(const CString& path)
             row.Finalize();
             CCacheEditor().AddFolder(record);
         }
-        {
-            CCacheReadLock lock;
-            if (g_folderIdToPictureIds.contains(folderId))
-                return;
-        }
+        const std::vector<int> listed = PicListIds(picList);
+        if (AreAllCached(listed))
+            return;
+        const SQLite3Params folderParam{folderId};
+        LoadDateNames(u"select F_ID,F_NAME from FOLDER_INFO where F_ID in \t\t\t(select PIC_DATE_ID from picture_info "
+                      u"where PIC_DIR_ID = ?)",
+            folderParam, 0);
+        LoadTagWords(u"select F_ID,F_NAME from FOLDER_INFO where F_ID in \t\t\t\t\t\t  (select PIC_TAG_ID from "
+                     u"picture_info where PIC_DIR_ID = ?)",
+            folderParam, 0);
         int count = 0;
         AddPicListRelations(folderId, picList, g_folderIdToPictureIds, count, g_pictureIdToFolderIds);
         if (folderId == 0)
             return;
-        LoadPictureRecords(PictureQuery(u"where PIC_ID in (select value from json_each(?))"),
-            {IdListParam(PicListIds(picList))}, folderId, picList);
+        LoadPictureRecords(
+            PictureQuery(u"where PIC_ID in (select value from json_each(?))"), {IdListParam(listed)}, folderId);
     } catch (const CSQLite3Exception&) {
         // What was cached before the error stays.
     }
@@ -197,7 +195,7 @@ void CPictureCatalog::LoadAlbumView(int albumId)
     LoadFolderRecords(
         FolderQuery(u"where F_ID in (select PIC_DIR_ID from PICTURE_INFO where PIC_ID ") + kIdListRestriction + u")",
         ids, 0);
-    LoadPictureRecords(PictureQuery(u"where PIC_ID in (select value from json_each(?))"), ids, 0, {});
+    LoadPictureRecords(PictureQuery(u"where PIC_ID in (select value from json_each(?))"), ids, 0);
 }
 
 void CPictureCatalog::LoadDateView(const CString& prefix, std::map<int, int>& dateIds)
@@ -235,7 +233,7 @@ void CPictureCatalog::LoadDateView(const CString& prefix, std::map<int, int>& da
                                   u"pic_date_id in \t\t\t\t\t\t   ")
             + datesOfPrefix + u")",
         params, 0);
-    LoadPictureRecords(PictureQuery(u"where PIC_DATE_ID in \t\t\t\t\t\t  " + datesOfPrefix), params, 0, {});
+    LoadPictureRecords(PictureQuery(u"where PIC_DATE_ID in \t\t\t\t\t\t  " + datesOfPrefix), params, 0);
 }
 
 void CPictureCatalog::LoadPersonView(int personId)
@@ -257,7 +255,7 @@ void CPictureCatalog::LoadPersonView(int personId)
                                   u"\t\t\t\t   (select PIC_ID from PIC_PER_RELATION where PER_ID = ?))"),
         params, 0);
     LoadPictureRecords(
-        PictureQuery(u"where PIC_ID  in (select PIC_ID from PIC_PER_RELATION where PER_ID = ?)"), params, 0, {});
+        PictureQuery(u"where PIC_ID  in (select PIC_ID from PIC_PER_RELATION where PER_ID = ?)"), params, 0);
 }
 
 void CPictureCatalog::LoadTagView(int tagId)
@@ -269,5 +267,5 @@ void CPictureCatalog::LoadTagView(int tagId)
     LoadFolderRecords(
         FolderQuery(u"where F_ID in \t\t\t\t\t\t   (select PIC_DIR_ID from picture_info where PIC_TAG_ID  = ?)"),
         params, 0);
-    LoadPictureRecords(PictureQuery(u"where PIC_TAG_ID = ?"), params, 0, {});
+    LoadPictureRecords(PictureQuery(u"where PIC_TAG_ID = ?"), params, 0);
 }

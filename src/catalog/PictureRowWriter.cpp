@@ -2,9 +2,9 @@
 
 #include "SQLite3Exception.h"
 #include "SharedHelpers.h"
+#include "Unicode.h"
 
 #include <sqlite3.h>
-#include <variant>
 
 namespace {
 
@@ -17,24 +17,30 @@ sqlite3_stmt* Compile(sqlite3* connection, const char* sql)
 }
 
 // The file name up to its last "."; empty when it holds none.
-CString WebTitleOf(const CString& fileName)
+std::u16string_view WebTitleOf(const CString& fileName)
 {
     const int dot = fileName.ReverseFind(u'.');
-    return dot < 0 ? CString() : fileName.Left(dot);
+    return dot < 0 ? std::u16string_view() : fileName.View().substr(0, static_cast<size_t>(dot));
 }
+
+// The date conversion reads the year, month and day from this many characters of a change text.
+constexpr size_t kDateCharacters = 10;
 
 } // namespace
 
 CPictureRowWriter::CPictureRowWriter(sqlite3* connection) : m_connection(connection)
 {
-    m_pictureInsert = Compile(m_connection,
-        "Insert into PICTURE_INFO (PIC_FILENAME,PIC_DIR_ID,PIC_DATE_ID,PIC_OFFSET,PIC_LENGTH, \t\t\t\t\t\t"
-        "PIC_NWIDTH,PIC_NHIGTH,PIC_MODY_TIME,BAK1)values(?,?,?,0,0,0,0,?,0)");
     try {
+        m_pictureInsert = Compile(m_connection,
+            "Insert into PICTURE_INFO (PIC_FILENAME,PIC_DIR_ID,PIC_DATE_ID,PIC_OFFSET,PIC_LENGTH, \t\t\t\t\t\t"
+            "PIC_NWIDTH,PIC_NHIGTH,PIC_MODY_TIME,BAK1)values(?,?,?,0,0,0,0,?,0)");
         m_webInsert = Compile(m_connection,
             "insert into WEB_PICTURE_INFO(PIC_ID,PIC_MODYTIME,PIC_TAG_UPDATETIME,PIC_WEB_TITLE) values(?,?,?,?)");
+        m_pictureLookup
+            = Compile(m_connection, "Select PIC_ID from PICTURE_INFO where PIC_DIR_ID = ? and PIC_FILENAME = ?");
     } catch (const CSQLite3Exception&) {
         sqlite3_finalize(m_pictureInsert);
+        sqlite3_finalize(m_webInsert);
         throw;
     }
 }
@@ -43,35 +49,84 @@ CPictureRowWriter::~CPictureRowWriter()
 {
     sqlite3_finalize(m_pictureInsert);
     sqlite3_finalize(m_webInsert);
+    sqlite3_finalize(m_pictureLookup);
 }
 
-void CPictureRowWriter::Run(sqlite3_stmt* statement, const SQLite3Params& params)
+void CPictureRowWriter::BindInt(sqlite3_stmt* statement, int index, long long value)
+{
+    if (const int rc = sqlite3_bind_int64(statement, index, value); rc != SQLITE_OK)
+        throw CSQLite3Exception(rc, sqlite3_errmsg(m_connection));
+}
+
+void CPictureRowWriter::BindText(sqlite3_stmt* statement, int index, const std::string& utf8)
+{
+    if (const int rc = sqlite3_bind_text64(statement, index, utf8.data(), utf8.size(), SQLITE_STATIC, SQLITE_UTF8);
+        rc != SQLITE_OK)
+        throw CSQLite3Exception(rc, sqlite3_errmsg(m_connection));
+}
+
+bool CPictureRowWriter::Step(sqlite3_stmt* statement)
+{
+    const int rc = sqlite3_step(statement);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        const int error = sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+        throw CSQLite3Exception(error, sqlite3_errmsg(m_connection));
+    }
+    return rc == SQLITE_ROW;
+}
+
+void CPictureRowWriter::Finish(sqlite3_stmt* statement)
 {
     sqlite3_reset(statement);
-    int index = 1;
-    for (const CSQLite3Param& param : params) {
-        const auto& value = param.Get();
-        int rc = SQLITE_OK;
-        if (const auto* number = std::get_if<std::int64_t>(&value))
-            rc = sqlite3_bind_int64(statement, index, *number);
-        else if (const auto* text = std::get_if<std::string>(&value))
-            rc = sqlite3_bind_text64(statement, index, text->data(), text->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-        else
-            rc = sqlite3_bind_null(statement, index);
-        if (rc != SQLITE_OK)
-            throw CSQLite3Exception(rc, sqlite3_errmsg(m_connection));
-        ++index;
+    sqlite3_clear_bindings(statement);
+}
+
+void CPictureRowWriter::Run(sqlite3_stmt* statement)
+{
+    Step(statement);
+    Finish(statement);
+}
+
+long long CPictureRowWriter::ChangeTimeOf(const CString& modifyText)
+{
+    const std::u16string_view date = modifyText.View().substr(0, kDateCharacters);
+    if (m_lastDate.IsEmpty() || date != m_lastDate.View()) {
+        m_lastDate = CString(date);
+        m_lastDateTime = DateTextToTime(modifyText);
     }
-    if (const int rc = sqlite3_step(statement); rc != SQLITE_DONE)
-        throw CSQLite3Exception(sqlite3_reset(statement), sqlite3_errmsg(m_connection));
+    return m_lastDateTime;
 }
 
 int CPictureRowWriter::Insert(const ScannedPictureRecord& record, const CString& fileName, int folderId, int dateId)
 {
-    Run(m_pictureInsert, {fileName, folderId, dateId, record.modifyText});
+    const std::string name = WideToUtf8(fileName);
+    const std::string modifyText = WideToUtf8(record.modifyText);
+    BindText(m_pictureInsert, 1, name);
+    BindInt(m_pictureInsert, 2, folderId);
+    BindInt(m_pictureInsert, 3, dateId);
+    BindText(m_pictureInsert, 4, modifyText);
+    Run(m_pictureInsert);
     // The id is the low 32 bits of the row id, as every catalogue id.
     const int pictureId = static_cast<int>(sqlite3_last_insert_rowid(m_connection));
-    const long long changeTime = DateTextToTime(record.modifyText);
-    Run(m_webInsert, {pictureId, changeTime, changeTime, WebTitleOf(fileName)});
+
+    const long long changeTime = ChangeTimeOf(record.modifyText);
+    const std::string webTitle = WideToUtf8(WebTitleOf(fileName));
+    BindInt(m_webInsert, 1, pictureId);
+    BindInt(m_webInsert, 2, changeTime);
+    BindInt(m_webInsert, 3, changeTime);
+    BindText(m_webInsert, 4, webTitle);
+    Run(m_webInsert);
+    return pictureId;
+}
+
+int CPictureRowWriter::Find(int folderId, const CString& fileName)
+{
+    const std::string name = WideToUtf8(fileName);
+    BindInt(m_pictureLookup, 1, folderId);
+    BindText(m_pictureLookup, 2, name);
+    const int pictureId = Step(m_pictureLookup) ? sqlite3_column_int(m_pictureLookup, 0) : 0;
+    // A lookup left standing would hold its read open until the next one.
+    Finish(m_pictureLookup);
     return pictureId;
 }

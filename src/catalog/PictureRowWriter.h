@@ -1,11 +1,12 @@
 #pragma once
-// Writes the two rows of a newly imported picture (PICTURE_INFO and WEB_PICTURE_INFO) with statements compiled
-// once per import and run again for each picture, so that a folder of many files costs two statement runs per
-// picture rather than two compilations.
+// Writes the two rows of a newly imported picture (PICTURE_INFO and WEB_PICTURE_INFO), and finds a catalogued
+// file, with statements compiled once per connection and run again for each picture, so that a folder of many
+// files costs a few statement runs per picture rather than as many compilations.
 
 #include "CString.h"
-#include "SQLite3Param.h"
 #include "WorkQueues.h"
+
+#include <string>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -20,11 +21,28 @@ public:
 
     // The new picture's id; throws the access layer's exception when a row cannot be written.
     int Insert(const ScannedPictureRecord& record, const CString& fileName, int folderId, int dateId);
+    // The id of the picture of that name in the folder, 0 when there is none.
+    int Find(int folderId, const CString& fileName);
 
 private:
-    void Run(sqlite3_stmt* statement, const SQLite3Params& params);
+    void BindInt(sqlite3_stmt* statement, int index, long long value);
+    // The text must outlive the statement's next step: SQLite reads it without a copy of its own.
+    void BindText(sqlite3_stmt* statement, int index, const std::string& utf8);
+    // Steps once after the bindings; true when the step gave a row. A failed step leaves the statement ready.
+    bool Step(sqlite3_stmt* statement);
+    // Readies the statement for its next run, with no text bound that could outlive its owner.
+    static void Finish(sqlite3_stmt* statement);
+    // A statement that gives no row: Step, then Finish.
+    void Run(sqlite3_stmt* statement);
+    // The change time of a picture, from the date in the first ten characters of its change text.
+    long long ChangeTimeOf(const CString& modifyText);
 
     sqlite3* m_connection;
     sqlite3_stmt* m_pictureInsert = nullptr;
     sqlite3_stmt* m_webInsert = nullptr;
+    sqlite3_stmt* m_pictureLookup = nullptr;
+    // The change time of the last picture's date: the files of a folder mostly share their day, and each
+    // conversion asks the system for the time zone.
+    CString m_lastDate;
+    long long m_lastDateTime = 0;
 };

@@ -1,6 +1,7 @@
 #include "PictureScanner.h"
 
 #include "CacheEditor.h"
+#include "CatalogPaths.h"
 #include "CatalogStopFlags.h"
 #include "ComputerDrives.h"
 #include "FileSystem.h"
@@ -21,16 +22,51 @@ constexpr int kLowestNice = 10;
 // The all-types entry of the search form's picture-type list.
 constexpr char16_t kAllTypesText[] = u"所有类型";
 
-// The caller's turn to walk, held while it lives.
+// How long the user-interface thread waits for another thread's listing, and how often a worker that waits
+// for one looks at the stop flags.
+constexpr DWORD kUiTurnWait = 5000;
+constexpr DWORD kTurnPoll = 100;
+
+// The caller's turn to list, held while it lives unless it did not come: the user-interface thread waits a
+// bounded time, a worker until the scan or the view load is stopped.
 class CWalkTurn {
 public:
-    explicit CWalkTurn(CEvent& turn) : m_turn(turn) { m_turn.Wait(INFINITE); }
+    explicit CWalkTurn(CEvent& turn) : m_turn(turn), m_held(Take(turn)) {}
     CWalkTurn(const CWalkTurn&) = delete;
     CWalkTurn& operator=(const CWalkTurn&) = delete;
-    ~CWalkTurn() { m_turn.SetEvent(); }
+    ~CWalkTurn()
+    {
+        if (m_held)
+            m_turn.SetEvent();
+    }
+    bool IsHeld() const { return m_held; }
 
 private:
+    static bool Take(CEvent& turn)
+    {
+        if (IsUiThread())
+            return turn.Wait(kUiTurnWait) == WAIT_OBJECT_0;
+        while (turn.Wait(kTurnPoll) != WAIT_OBJECT_0)
+            if (g_scanStop || g_viewLoadStop)
+                return false;
+        return true;
+    }
+
     CEvent& m_turn;
+    const bool m_held;
+};
+
+// Marks a walk as running while it lives, on every way out; walks of several threads may overlap.
+class CWalkRunning {
+public:
+    CWalkRunning()
+    {
+        ++g_scanNowRunning;
+        Sleep(1);
+    }
+    CWalkRunning(const CWalkRunning&) = delete;
+    CWalkRunning& operator=(const CWalkRunning&) = delete;
+    ~CWalkRunning() { --g_scanNowRunning; }
 };
 
 // The text from the last "." to the end; the whole text when it holds none.
@@ -73,31 +109,47 @@ CPictureScanner::~CPictureScanner()
 
 int CPictureScanner::ScanFolderNow(const CString& path, int listOnly)
 {
-    CWalkTurn turn(m_walkTurn);
-    ResetScanState();
+    const CWalkRunning running;
+    CPictureCatalog().LoadFolderView(path);
     {
-        CPictureCatalog catalog;
-        catalog.LoadFolderView(path);
-        WalkFolder(path, listOnly);
+        const CWalkTurn turn(m_walkTurn);
+        if (!turn.IsHeld())
+            return 0;
+        ResetScanState(path);
+        ListFolder(path, listOnly);
     }
-    g_scanNowRunning = 0;
+    if (!listOnly)
+        ImportListedPictures();
     return 1;
 }
 
-void CPictureScanner::ResetScanState()
+void CPictureScanner::ResetScanState(const CString& path)
 {
-    g_scanNowRunning = 1;
-    Sleep(1);
     {
         CCacheEditor editor;
         editor.RemoveBrowseEntries();
     }
-    g_thumbnailJobQueue.RemoveAll();
-    g_thumbnailUpdateQueue.RemoveAll();
-    g_scannedPictureQueue.RemoveAll();
+    const CString folder = WithoutTrailingSeparators(path);
+    const auto inFolder = [&folder](const ThumbnailRecord& job) { return FolderPartOf(job.fullPath) == folder; };
+    g_thumbnailJobQueue.RemoveIf(inFolder);
+    g_thumbnailUpdateQueue.RemoveIf(inFolder);
 }
 
 void CPictureScanner::WalkFolder(const CString& path, int listOnly)
+{
+    ListFolder(path, listOnly);
+    if (!listOnly)
+        ImportListedPictures();
+}
+
+void CPictureScanner::ImportListedPictures()
+{
+    CPictureCatalog catalog;
+    catalog.EnableQueuedImport();
+    catalog.ImportScannedPictures();
+}
+
+void CPictureScanner::ListFolder(const CString& path, int listOnly)
 {
     if (path == kComputerFolder) {
         WalkComputer();
@@ -120,12 +172,6 @@ void CPictureScanner::WalkFolder(const CString& path, int listOnly)
             break;
     }
     finder.Close();
-    // A list-mode walk queued nothing, so it has nothing to import and needs no connection.
-    if (!listOnly) {
-        CPictureCatalog catalog;
-        catalog.EnableQueuedImport();
-        catalog.ImportScannedPictures();
-    }
 }
 
 BOOL CPictureScanner::IsPictureExtension(const CString& path)

@@ -5,8 +5,9 @@
 //
 // A walk runs on its caller's thread: in import mode it catalogues a folder's picture files; in list mode it
 // only lists the folder's sub-folders and picture files into the browse lists that the thumbnail panel shows.
-// Walks take turns: the browse lists and the work queues they start from are process-wide, so a walk never
-// empties them under another one.
+// Walks take turns at listing: the browse lists they fill are process-wide, so a walk never empties them under
+// another one. The import that follows a listing runs after the turn has passed on, so that a listing on the
+// user-interface thread never waits for another walk's catalogue work.
 
 #include "CString.h"
 #include "Sync.h"
@@ -28,7 +29,8 @@ public:
     virtual ~CPictureScanner();
 
     // Walks one folder on the calling thread after loading it into the caches; listOnly 0 imports its
-    // pictures, 1 lists it. Waits for a walk of another thread to end first. Always 1.
+    // pictures, 1 lists it. Waits for another thread's listing to end first: on the user-interface thread a
+    // bounded time, elsewhere until the scan is stopped. 1; 0 when the turn did not come.
     int ScanFolderNow(const CString& path, int listOnly);
     // The walk itself: never opens a file, lists but does not enter sub-folders, passes over hidden entries.
     void WalkFolder(const CString& path, int listOnly);
@@ -63,8 +65,13 @@ public:
     static BOOL MatchesTypeFilter(const CString& path, const CString& typeText);
 
 private:
-    // Empties the browse lists and the work queues, and marks a walk as running.
-    void ResetScanState();
+    // Empties the browse lists and drops the thumbnail work of the folder, which its walk queues anew; the work
+    // of other folders stays queued.
+    void ResetScanState(const CString& path);
+    // Lists the folder's entries into the browse lists (and, in import mode, its pictures into the queue).
+    void ListFolder(const CString& path, int listOnly);
+    // Imports what the listing queued.
+    static void ImportListedPictures();
 
     // One walk at a time. An auto-reset event rather than a mutex, so that the user-interface thread keeps
     // delivering the messages a walking worker sends it while it waits for its own turn.

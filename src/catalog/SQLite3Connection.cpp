@@ -3,6 +3,7 @@
 #include "Sync.h"
 #include "Unicode.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -27,20 +28,34 @@ struct CSQLite3Connection::TableResult {
 
 namespace {
 
+// The registry lives until the process ends, never destroyed: a connection that a static object owns (the main
+// catalogue, say) may be closed during the program's exit, after function-local statics are gone.
 std::mutex& RegistryLock()
 {
-    static std::mutex lock;
-    return lock;
+    static auto* const lock = new std::mutex;
+    return *lock;
 }
 
 std::multimap<DWORD, std::shared_ptr<SQLite3Registration>>& Registry()
 {
-    static std::multimap<DWORD, std::shared_ptr<SQLite3Registration>> registry;
-    return registry;
+    static auto* const registry = new std::multimap<DWORD, std::shared_ptr<SQLite3Registration>>;
+    return *registry;
 }
 
-// How long a transaction statement keeps retrying while another connection holds the database.
-constexpr auto kTransactionBusyLimit = std::chrono::seconds(60);
+using Clock = std::chrono::steady_clock;
+
+// How long a statement may wait, busy handler included, while another connection holds the database: on the
+// user-interface thread a short time, so that the window never freezes behind another thread's work; on a
+// worker long enough for any other thread's commit.
+constexpr auto kUiBusyLimit = std::chrono::seconds(2);
+constexpr auto kWorkerBusyLimit = std::chrono::seconds(60);
+// The longest single sleep of the busy handler in its fixed-delay mode.
+constexpr auto kFixedBusyDelay = std::chrono::milliseconds(1000);
+
+Clock::duration BusyLimit()
+{
+    return IsUiThread() ? Clock::duration(kUiBusyLimit) : Clock::duration(kWorkerBusyLimit);
+}
 
 int NextBusyRandom()
 {
@@ -50,14 +65,29 @@ int NextBusyRandom()
     return std::uniform_int_distribution<int>(0, 32767)(generator);
 }
 
-int SQLiteBusyHandler(void* busyMode, int count)
+} // namespace
+
+// The state of one wait for a busy database: the deadline of the wait (set by the first call of the handler
+// for a statement, or fixed beforehand for the retries of a transaction statement) and the delay mode.
+struct CSQLite3Connection::BusyWait {
+    int mode = -1;
+    Clock::time_point deadline{};
+    bool fixedDeadline = false;
+};
+
+namespace {
+
+int SQLiteBusyHandler(void* waitState, int count)
 {
-    if (count >= 1000)
+    auto& wait = *static_cast<CSQLite3Connection::BusyWait*>(waitState);
+    const auto now = Clock::now();
+    if (count == 0 && !wait.fixedDeadline)
+        wait.deadline = now + BusyLimit();
+    if (now >= wait.deadline)
         return 0;
-    if (*static_cast<const int*>(busyMode) < 0)
-        Sleep(static_cast<DWORD>(NextBusyRandom() / 100 + 2));
-    else
-        Sleep(1000);
+    const auto delay = wait.mode < 0 ? std::chrono::milliseconds(NextBusyRandom() / 100 + 2) : kFixedBusyDelay;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(wait.deadline - now);
+    Sleep(static_cast<DWORD>(std::min(delay, left).count()) + 1);
     return 1;
 }
 
@@ -90,7 +120,7 @@ using StatementPtr = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
 } // namespace
 
-CSQLite3Connection::CSQLite3Connection() = default;
+CSQLite3Connection::CSQLite3Connection() : m_busyWait(std::make_unique<BusyWait>()) {}
 
 CSQLite3Connection::~CSQLite3Connection()
 {
@@ -108,7 +138,7 @@ void CSQLite3Connection::Open(const std::string& utf8Path)
         sqlite3_close_v2(handle);
         throw error;
     }
-    sqlite3_busy_handler(handle, SQLiteBusyHandler, &m_busyMode);
+    sqlite3_busy_handler(handle, SQLiteBusyHandler, m_busyWait.get());
     auto registration = std::make_shared<SQLite3Registration>();
     registration->handle = handle;
     {
@@ -235,28 +265,39 @@ int CSQLite3Connection::Vacuum()
     return 1;
 }
 
+// The whole wait of a transaction statement, its retries and every busy handler call within them, ends at one
+// deadline.
 int CSQLite3Connection::RunTransactionStatement(const char* sql)
 {
-    const auto deadline = std::chrono::steady_clock::now() + kTransactionBusyLimit;
+    m_busyWait->deadline = Clock::now() + BusyLimit();
+    m_busyWait->fixedDeadline = true;
     int rc;
     do {
         rc = sqlite3_exec(m_handle, sql, nullptr, nullptr, nullptr);
-    } while (rc == SQLITE_BUSY && std::chrono::steady_clock::now() < deadline);
+    } while (rc == SQLITE_BUSY && Clock::now() < m_busyWait->deadline);
+    m_busyWait->fixedDeadline = false;
     return rc;
+}
+
+void CSQLite3Connection::ThrowTransactionError(int rc) const
+{
+    if (rc == SQLITE_BUSY)
+        throw CSQLite3Exception(rc, "database is busy");
+    throw CSQLite3Exception(rc, sqlite3_errmsg(m_handle));
 }
 
 void CSQLite3Connection::BeginExclusiveTransaction()
 {
     EnsureOpen();
     if (const int rc = RunTransactionStatement("BEGIN  EXCLUSIVE TRANSACTION; "); rc != SQLITE_OK)
-        throw CSQLite3Exception(rc, sqlite3_errmsg(m_handle));
+        ThrowTransactionError(rc);
 }
 
 void CSQLite3Connection::CommitTransaction()
 {
     EnsureOpen();
     if (const int rc = RunTransactionStatement("COMMIT   TRANSACTION; "); rc != SQLITE_OK)
-        throw CSQLite3Exception(rc, sqlite3_errmsg(m_handle));
+        ThrowTransactionError(rc);
 }
 
 int CSQLite3Connection::RollbackTransaction()

@@ -46,8 +46,9 @@ public:
     std::int64_t LastInsertRowId() const;
     int Vacuum();
 
-    // The transaction statements retry while the database is busy, for a bounded time; Begin and Commit throw
-    // on any failure so that the caller rolls back. Rollback never throws and returns SQLite's result.
+    // Every statement waits for a busy database a bounded time in all: 2 seconds on the user-interface thread,
+    // a minute elsewhere. Begin and Commit throw on any failure ("database is busy" when the time ran out) so
+    // that the caller rolls back. Rollback never throws and returns SQLite's result.
     void BeginExclusiveTransaction();
     void CommitTransaction();
     // Called from exception handlers, so it does not throw even for a closed connection.
@@ -60,19 +61,24 @@ public:
     int TableInt(const CString& sql, const SQLite3Params& params = {});
     std::int64_t TableLong(const CString& sql, const SQLite3Params& params = {});
 
+    struct BusyWait;
+
 protected:
     sqlite3* Handle() const { return m_handle; }
+    // Throws "Database not open" for a closed or revoked connection.
+    void EnsureOpen() const;
 
 private:
     struct TableResult;
 
-    void EnsureOpen() const;
     // Compiles one statement and binds the parameters; the statement is the caller's to finalise.
     sqlite3_stmt* PrepareBound(const std::string& utf8Sql, const SQLite3Params& params);
     TableResult RunTable(const std::string& utf8Sql, const SQLite3Params& params);
     int RunTransactionStatement(const char* sql);
+    [[noreturn]] void ThrowTransactionError(int rc) const;
 
-    int m_busyMode = -1;
+    // Handed to SQLite's busy handler; its address stays put while the connection is open.
+    std::unique_ptr<BusyWait> m_busyWait;
     sqlite3* m_handle = nullptr;
     std::shared_ptr<SQLite3Registration> m_registration;
 };

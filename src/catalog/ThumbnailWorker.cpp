@@ -3,14 +3,26 @@
 #include "CatalogStopFlags.h"
 #include "PictureCatalog.h"
 #include "PictureScanner.h"
+#include "Sync.h"
 #include "WorkQueues.h"
+
+#include <atomic>
 
 namespace {
 
 // How long an idle worker sleeps before it looks at the queues again.
 constexpr DWORD kIdleWait = 50;
+// How long a stop waits for the pass in progress.
+constexpr DWORD kStopWait = 2000;
+// The exit code of a worker given up on.
+constexpr DWORD kAbandonedExitCode = 1;
 
 } // namespace
+
+struct CThumbnailWorker::State {
+    std::atomic<bool> stop{false};
+    CEvent wake;
+};
 
 CThumbnailWorker::~CThumbnailWorker()
 {
@@ -19,24 +31,28 @@ CThumbnailWorker::~CThumbnailWorker()
 
 bool CThumbnailWorker::Start()
 {
-    m_stop = 0;
-    return m_thread.Start([this] { return Run(); });
+    if (m_thread.IsRunning())
+        return false;
+    auto state = std::make_shared<State>();
+    m_state = state;
+    return m_thread.Start([state] {
+        CPictureCatalog catalog;
+        while (!state->stop)
+            if (!RunOnePass(catalog))
+                state->wake.Wait(kIdleWait);
+        return DWORD{0};
+    });
 }
 
 void CThumbnailWorker::Stop()
 {
-    m_stop = 1;
-    m_wake.SetEvent();
-    m_thread.Wait(INFINITE);
-}
-
-DWORD CThumbnailWorker::Run()
-{
-    CPictureCatalog catalog;
-    while (!m_stop)
-        if (!RunOnePass(catalog))
-            m_wake.Wait(kIdleWait);
-    return 0;
+    if (!m_state)
+        return;
+    m_state->stop = true;
+    m_state->wake.SetEvent();
+    if (!m_thread.Wait(kStopWait))
+        m_thread.Abandon(kAbandonedExitCode);
+    m_state.reset();
 }
 
 bool CThumbnailWorker::RunOnePass(CPictureCatalog& catalog)

@@ -3,10 +3,9 @@
 // from g_thumbnailJobQueue, hands it to the thumbnail update queue and has its own catalogue object store the
 // thumbnail. The thumbnail panel's loader thread runs the same passes between its other work.
 
-#include "Sync.h"
 #include "WorkerThread.h"
 
-#include <atomic>
+#include <memory>
 
 class CPictureCatalog;
 
@@ -20,7 +19,8 @@ public:
 
     // Starts the worker's thread; false while it runs.
     bool Start();
-    // Raises the stop flag and waits until the thread has ended; a pass in progress is finished first.
+    // Raises the stop flag and waits a bounded time for the pass in progress to end; a worker still busy then
+    // (waiting for the catalogue, say) is given up on and ends by itself after its pass.
     void Stop();
 
     // One pass on the calling thread's catalogue object: takes a job into the update queue (when there is one)
@@ -28,9 +28,9 @@ public:
     static bool RunOnePass(CPictureCatalog& catalog);
 
 private:
-    DWORD Run();
+    // What the thread touches; it keeps a share of it, so that a thread given up on outlives nothing it uses.
+    struct State;
 
-    std::atomic<int> m_stop{0};
-    CEvent m_wake;
+    std::shared_ptr<State> m_state;
     CWorkerThread m_thread;
 };

@@ -1,6 +1,7 @@
 #include "VolumeMounts.h"
 
 #include "CatalogPaths.h"
+#include "FileSystem.h"
 #include "MountTable.h"
 
 namespace {
@@ -59,4 +60,9 @@ CMountedVolumes::CMountedVolumes()
 bool CMountedVolumes::IsOnUnmountedVolume(const CString& path) const
 {
     return ::IsOnUnmountedVolume(path, m_mountedPoints, m_knownPoints);
+}
+
+bool CMountedVolumes::HasVanished(const CString& path) const
+{
+    return ProbePath(path) == PathPresence::Gone && !IsOnUnmountedVolume(path);
 }

@@ -12,6 +12,9 @@ class CMountedVolumes {
 public:
     CMountedVolumes();
     bool IsOnUnmountedVolume(const CString& path) const;
+    // Whether a catalogued path is gone for good: the file system says it does not exist (see ProbePath: an
+    // error, no access or a broken mount say nothing) and it does not lie on a volume that is away.
+    bool HasVanished(const CString& path) const;
 
 private:
     std::vector<CString> m_mountedPoints;

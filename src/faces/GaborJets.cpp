@@ -1,6 +1,9 @@
 #include "GaborJets.h"
 
+#include "Avx2.h"
 #include "FaceAlignment.h"
+
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -27,7 +30,7 @@ double WrapPhase(double phase)
 }
 
 // A dot product with four running sums, which the compiler can keep in vector registers.
-double Dot(const double* a, const double* b, int count)
+double DotByElement(const double* a, const double* b, int count)
 {
     double s0 = 0;
     double s1 = 0;
@@ -43,6 +46,25 @@ double Dot(const double* a, const double* b, int count)
     for (; i < count; ++i)
         s0 += a[i] * b[i];
     return (s0 + s1) + (s2 + s3);
+}
+
+// The same four running sums as the lanes of one vector: the same products added in the same order.
+MLT_AVX2_TARGET double DotInVector(const double* a, const double* b, int count)
+{
+    __m256d sums = _mm256_setzero_pd();
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+        sums = _mm256_add_pd(sums, _mm256_mul_pd(_mm256_loadu_pd(a + i), _mm256_loadu_pd(b + i)));
+    alignas(32) double s[4];
+    _mm256_store_pd(s, sums);
+    for (; i < count; ++i)
+        s[0] += a[i] * b[i];
+    return (s[0] + s[1]) + (s[2] + s[3]);
+}
+
+double Dot(const double* a, const double* b, int count)
+{
+    return HasAvx2() ? DotInVector(a, b, count) : DotByElement(a, b, count);
 }
 
 double Sum(const double* a, int count)

@@ -182,6 +182,26 @@ void BindFeature(const CvHaarFeature& feature, HidHaarNode& node, const CvHidHaa
     node.rect[0].weight = static_cast<float>(-otherWeightedArea / firstArea);
 }
 
+HidHaarStump WidenedStump(const HidHaarTree& tree)
+{
+    const HidHaarNode& node = *tree.node;
+    HidHaarStump stump{};
+    stump.origin = node.origin;
+    stump.rectCount = node.rectCount;
+    for (int k = 0; k < node.rectCount; ++k) {
+        const HidHaarRect& r = node.rect[k];
+        stump.corners[k][0] = r.p0;
+        stump.corners[k][1] = r.p1;
+        stump.corners[k][2] = r.p2;
+        stump.corners[k][3] = r.p3;
+        stump.weights[k] = r.weight;
+    }
+    stump.threshold = node.threshold;
+    stump.left = tree.alpha[0];
+    stump.right = tree.alpha[1];
+    return stump;
+}
+
 void CheckIntegralImages(const CvMat* sum, const CvMat* sqsum, int coiSum, int coiSqsum)
 {
     constexpr const char* kFunction = "cvSetImagesForHaarClassifierCascade";
@@ -322,6 +342,14 @@ CvHidHaarClassifierCascade* EnsureHidHaarClassifierCascade(CvHaarClassifierCasca
             hid->isStumpBased &= source.count == 1;
         }
     }
+    if (hid->isStumpBased) {
+        hid->stumps.resize(treeCount);
+        const HidHaarStump* stumps = hid->stumps.data();
+        for (HidHaarStage& hidStage : hid->stages) {
+            hidStage.stumps = stumps;
+            stumps += hidStage.count;
+        }
+    }
     cascade->hid_cascade = hid.release();
     return cascade->hid_cascade;
 }
@@ -367,20 +395,33 @@ void cvSetImagesForHaarClassifierCascade(CvHaarClassifierCascade* cascade, const
                 BindFeature(tree.haar_feature[l], *node, *hid, scale);
         }
     }
+    for (std::size_t t = 0; t < hid->stumps.size(); ++t)
+        hid->stumps[t] = WidenedStump(hid->trees[t]);
+}
+
+double HaarVarianceNorm(const CvHidHaarClassifierCascade& hid, int x, int y)
+{
+    const int* sum = reinterpret_cast<const int*>(hid.sum.data.ptr) + y * hid.sumStep + x;
+    const double* sqsum = reinterpret_cast<const double*>(hid.sqsum.data.ptr) + y * hid.sqsumStep + x;
+    const double mean = CornerSum(sum, hid.p0, hid.p1, hid.p2, hid.p3) * hid.invWindowArea;
+    const double variance
+        = (sqsum[hid.pq0] - sqsum[hid.pq1] - sqsum[hid.pq2] + sqsum[hid.pq3]) * hid.invWindowArea - mean * mean;
+    return variance >= 0 ? std::sqrt(variance) : 1.0;
+}
+
+bool PassesHaarStage(const CvHidHaarClassifierCascade& hid, const HidHaarStage& stage, double varianceNorm, int offset)
+{
+    const double stageSum = !hid.isStumpBased ? TreeStageSum(stage, varianceNorm, offset)
+        : stage.twoRects                      ? StumpStageSum<2>(stage, varianceNorm, offset)
+                                              : StumpStageSum<3>(stage, varianceNorm, offset);
+    return !(stageSum < stage.threshold);
 }
 
 int cvRunHaarClassifierCascade(const CvHaarClassifierCascade* cascade, int x, int y, int startStage)
 {
     const CvHidHaarClassifierCascade& hid = *cascade->hid_cascade;
     const int offset = y * hid.sumStep + x;
-    const int sqOffset = y * hid.sqsumStep + x;
-
-    const int* sum = reinterpret_cast<const int*>(hid.sum.data.ptr) + offset;
-    const double* sqsum = reinterpret_cast<const double*>(hid.sqsum.data.ptr) + sqOffset;
-    const double mean = CornerSum(sum, hid.p0, hid.p1, hid.p2, hid.p3) * hid.invWindowArea;
-    const double variance
-        = (sqsum[hid.pq0] - sqsum[hid.pq1] - sqsum[hid.pq2] + sqsum[hid.pq3]) * hid.invWindowArea - mean * mean;
-    const double varianceNorm = variance >= 0 ? std::sqrt(variance) : 1.0;
+    const double varianceNorm = HaarVarianceNorm(hid, x, y);
 
     if (hid.isTree) {
         const HidHaarStage* stage = hid.stages.data();
@@ -398,11 +439,7 @@ int cvRunHaarClassifierCascade(const CvHaarClassifierCascade* cascade, int x, in
         return 1;
     }
     for (int i = startStage; i < hid.count; ++i) {
-        const HidHaarStage& stage = hid.stages[i];
-        const double stageSum = !hid.isStumpBased ? TreeStageSum(stage, varianceNorm, offset)
-            : stage.twoRects                      ? StumpStageSum<2>(stage, varianceNorm, offset)
-                                                  : StumpStageSum<3>(stage, varianceNorm, offset);
-        if (stageSum < stage.threshold)
+        if (!PassesHaarStage(hid, hid.stages[i], varianceNorm, offset))
             return -i;
     }
     return 1;

@@ -1,7 +1,9 @@
 #include "HaarDetect.h"
 
+#include "CannyEdges.h"
 #include "HaarErrors.h"
 #include "HaarGrouping.h"
+#include "HaarStageVectors.h"
 #include "HidHaarCascade.h"
 #include "OpenCvHandles.h"
 #include "Sync.h"
@@ -9,6 +11,8 @@
 #include <opencv2/imgproc/imgproc_c.h>
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -20,28 +24,44 @@ constexpr int kSplitStage = 2;
 // Windows whose centre holds no edge, or is nearly black, cannot hold a face.
 class CCannyPruning {
 public:
-    explicit CCannyPruning(const CvMat* grey) : m_edgeSum(cvCreateMat(grey->rows + 1, grey->cols + 1, CV_32SC1))
+    CCannyPruning(const CvMat* grey, const CvMat* greySum)
+        : m_edgeSum(cvCreateMat(grey->rows + 1, grey->cols + 1, CV_32SC1)),
+          m_edgeStep(m_edgeSum->step / static_cast<int>(sizeof(int))),
+          m_greySum(reinterpret_cast<const int*>(greySum->data.ptr)),
+          m_greyStep(greySum->step / static_cast<int>(sizeof(int)))
     {
         MatPtr edges(cvCreateMat(grey->rows, grey->cols, CV_8UC1));
-        cvCanny(grey, edges.get(), 0, 50, 3);
+        FindCannyEdges(grey, edges.get(), 0, 50);
         cvIntegral(edges.get(), m_edgeSum.get());
     }
 
-    void SetWindow(CvSize window, int greySumStep)
+    void SetWindow(CvSize window)
     {
         const CvRect inner{cvRound(window.width * 0.15), cvRound(window.height * 0.15), cvRound(window.width * 0.7),
             cvRound(window.height * 0.7)};
-        m_edgeCorners = Corners(inner, m_edgeSum->step / static_cast<int>(sizeof(int)));
-        m_greyCorners = Corners(inner, greySumStep);
+        m_edgeCorners = Corners(inner, m_edgeStep);
+        m_greyCorners = Corners(inner, m_greyStep);
     }
 
-    bool Rejects(const int* greySum, int greySumStep, int x, int y) const
-    {
-        const int* edges = reinterpret_cast<const int*>(m_edgeSum->data.ptr)
-            + y * (m_edgeSum->step / static_cast<int>(sizeof(int))) + x;
-        const int* grey = greySum + y * greySumStep + x;
-        return Sum(edges, m_edgeCorners) < 100 || Sum(grey, m_greyCorners) < 20;
-    }
+    // The test for the windows of one row.
+    class CRow {
+    public:
+        CRow(const CCannyPruning& pruning, int y)
+            : m_pruning(pruning),
+              m_edges(reinterpret_cast<const int*>(pruning.m_edgeSum->data.ptr) + y * pruning.m_edgeStep),
+              m_grey(pruning.m_greySum + y * pruning.m_greyStep)
+        {}
+
+        bool Rejects(int x) const
+        {
+            return Sum(m_edges + x, m_pruning.m_edgeCorners) < 100 || Sum(m_grey + x, m_pruning.m_greyCorners) < 20;
+        }
+
+    private:
+        const CCannyPruning& m_pruning;
+        const int* m_edges;
+        const int* m_grey;
+    };
 
 private:
     struct CornerOffsets {
@@ -60,6 +80,9 @@ private:
     }
 
     MatPtr m_edgeSum;
+    int m_edgeStep;
+    const int* m_greySum;
+    int m_greyStep;
     CornerOffsets m_edgeCorners{};
     CornerOffsets m_greyCorners{};
 };
@@ -73,8 +96,43 @@ struct ScanSettings {
     int sleepMs;
 };
 
+// The windows of one scale step: on a grid of `step` pixels, off a margin at the top and the left.
+struct ScaleStep {
+    CvSize window;
+    double step;
+    int margin;
+    int colSteps;
+};
+
+// The first two stages of eight neighbouring windows of one row, evaluated together ahead of the walk along the
+// row. Windows that the walk then skips cost a little; the others share the work of each feature.
+struct RunAhead {
+    int firstColumn = -1; // column index of window 0; -1 for none
+    HaarWindowRun windows;
+    unsigned passedFirst = 0;
+    unsigned passedSecond = 0;
+    bool secondKnown = false;
+
+    bool Covers(int j) const { return firstColumn >= 0 && j >= firstColumn && j < firstColumn + kHaarRunWindows; }
+};
+
+// The outcome of a window that passed the first two stages of a run while its later stages are still to come.
+// Its column neighbour is skipped whatever they give, so they can wait and be evaluated with many others.
+constexpr int kAwaitingLaterStages = 2;
+// Enough awaiting windows to keep the batches of the later stages full.
+constexpr int kLaterStagesBatch = 256;
+
+// A window of a scale step whose outcome goes to the caller: 1 when it passed every stage, else -i for the
+// first stage i that it failed.
+struct ReportedWindow {
+    CvRect window;
+    int result;
+    int offset; // top-left element in the sum image
+    double varianceNorm;
+};
+
 // One scan of a grey picture with a cascade. The outcome of each window that passed the first part of the
-// evaluation goes to the caller: 1 when it passed every stage, else -i for the first stage i that failed.
+// evaluation goes to the caller, in scanning order.
 class CHaarScan {
 public:
     CHaarScan(const CvMat* grey, CvHaarClassifierCascade* cascade, bool cannyPruning)
@@ -83,11 +141,12 @@ public:
           m_hid(EnsureHidHaarClassifierCascade(cascade)),
           m_sum(cvCreateMat(grey->rows + 1, grey->cols + 1, CV_32SC1)),
           m_sqsum(cvCreateMat(grey->rows + 1, grey->cols + 1, CV_64FC1)),
-          m_tilted(m_hid->hasTiltedFeatures ? cvCreateMat(grey->rows + 1, grey->cols + 1, CV_32SC1) : nullptr)
+          m_tilted(m_hid->hasTiltedFeatures ? cvCreateMat(grey->rows + 1, grey->cols + 1, CV_32SC1) : nullptr),
+          m_inRuns(CanEvaluateHaarRuns(*m_hid))
     {
         cvIntegral(grey, m_sum.get(), m_sqsum.get(), m_tilted.get());
         if (cannyPruning)
-            m_canny = std::make_unique<CCannyPruning>(grey);
+            m_canny = std::make_unique<CCannyPruning>(grey, m_sum.get());
         m_split = cascade->count <= kSplitStage || m_hid->isTree ? cascade->count : kSplitStage;
     }
 
@@ -100,6 +159,7 @@ public:
         const int rows = m_grey->rows;
         const int cols = m_grey->cols;
         const CvSize original = m_cascade->orig_window_size;
+        std::vector<ReportedWindow> reported;
         for (double f = 1.0; original.width * f < cols - 10 && original.height * f < rows - 10;
              f *= settings.scaleFactor) {
             const double step = std::max(2.0, f);
@@ -112,13 +172,25 @@ public:
                 continue;
             cvSetImagesForHaarClassifierCascade(m_cascade, m_sum.get(), m_sqsum.get(), m_tilted.get(), f);
             if (m_canny)
-                m_canny->SetWindow(window, m_sum->step / static_cast<int>(sizeof(int)));
-            const int colSteps = cvRound((cols - window.width - margin) / step);
+                m_canny->SetWindow(window);
+            const ScaleStep scaleStep{window, step, margin, cvRound((cols - window.width - margin) / step)};
+            reported.clear();
+            // The awaiting windows are finished while the rows they read are still in the caches.
+            std::size_t unfinished = 0;
+            int awaiting = 0;
             for (int i = 0; i < rowSteps; ++i) {
                 const int y = cvRound(i * step);
                 if (y >= margin)
-                    ScanRow(y, colSteps, step, margin, window, onWindow);
+                    awaiting += ScanRow(y, scaleStep, reported);
+                if (awaiting >= kLaterStagesBatch) {
+                    FinishLaterStages(reported, unfinished);
+                    unfinished = reported.size();
+                    awaiting = 0;
+                }
             }
+            FinishLaterStages(reported, unfinished);
+            for (const ReportedWindow& w : reported)
+                onWindow(w.window, w.result);
         }
     }
 
@@ -131,44 +203,110 @@ private:
             std::this_thread::yield();
     }
 
-    template <typename OnWindow>
-    void ScanRow(int y, int colSteps, double step, int margin, CvSize window, OnWindow& onWindow)
+    // Returns how many of the reported windows await their later stages.
+    int ScanRow(int y, const ScaleStep& step, std::vector<ReportedWindow>& reported) const
     {
-        const int* greySum = reinterpret_cast<const int*>(m_sum->data.ptr);
-        const int greySumStep = m_sum->step / static_cast<int>(sizeof(int));
-        const int lastX = m_grey->cols - window.width - 1;
-        const int lastY = m_grey->rows - window.height - 1;
+        int awaiting = 0;
+        const std::optional<CCannyPruning::CRow> canny
+            = m_canny ? std::optional<CCannyPruning::CRow>(std::in_place, *m_canny, y) : std::nullopt;
+        const int lastX = m_grey->cols - step.window.width - 1;
+        const int lastY = m_grey->rows - step.window.height - 1;
+        RunAhead ahead;
         int xs = 1;
-        for (int j = 0; j < colSteps; j += xs) {
-            const int x = cvRound(j * step);
-            if (x < margin)
+        for (int j = 0; j < step.colSteps; j += xs) {
+            const int x = cvRound(j * step.step);
+            if (x < step.margin)
                 continue;
             // A window that failed at once, or passed the cheap stages, makes its neighbour unlikely to differ.
             xs = 2;
-            if (m_canny && m_canny->Rejects(greySum, greySumStep, x, y))
+            if (canny && canny->Rejects(x))
                 continue;
             if (x >= lastX || y >= lastY) {
                 xs = 1;
                 continue;
             }
-            const int first = EvaluateFirstPart(x, y);
-            if (first < 0)
+            const int result = Evaluate(j, x, y, step, ahead);
+            if (result < 0 && result > -m_split)
                 xs = 1;
-            if (first <= 0)
-                continue;
-            onWindow(CvRect{x, y, window.width, window.height}, IsTwoPart() ? EvaluateRest(x, y) : first);
+            if (result > 0 || result <= -m_split) {
+                const bool waits = result == kAwaitingLaterStages;
+                const double varianceNorm = waits ? ahead.windows.varianceNorms[j - ahead.firstColumn] : 0;
+                reported.push_back(ReportedWindow{
+                    CvRect{x, y, step.window.width, step.window.height}, result, y * m_hid->sumStep + x, varianceNorm});
+                awaiting += waits ? 1 : 0;
+            }
         }
+        return awaiting;
     }
 
-    int EvaluateFirstPart(int x, int y)
+    // The window's outcome, or kAwaitingLaterStages.
+    int Evaluate(int j, int x, int y, const ScaleStep& step, RunAhead& ahead) const
     {
-        m_hid->count = m_split;
-        const int result = cvRunHaarClassifierCascade(m_cascade, x, y, 0);
-        m_hid->count = m_cascade->count;
-        return result;
+        if (!m_inRuns || (!ahead.Covers(j) && !StartRun(j, x, y, step, ahead)))
+            return cvRunHaarClassifierCascade(m_cascade, x, y, 0);
+        const unsigned lane = 1u << (j - ahead.firstColumn);
+        if (!(ahead.passedFirst & lane))
+            return 0;
+        if (m_cascade->count == 1)
+            return 1;
+        if (!ahead.secondKnown) {
+            ahead.passedSecond = EvaluateHaarStageForRun(m_hid->stages[1], ahead.windows);
+            ahead.secondKnown = true;
+        }
+        if (!(ahead.passedSecond & lane))
+            return -1;
+        return m_cascade->count == kSplitStage ? 1 : kAwaitingLaterStages;
     }
 
-    int EvaluateRest(int x, int y) const { return cvRunHaarClassifierCascade(m_cascade, x, y, m_split); }
+    // Evaluates the first stage for the windows from column index j on, when all of them lie inside.
+    bool StartRun(int j, int x, int y, const ScaleStep& step, RunAhead& ahead) const
+    {
+        const int lastX = m_grey->cols - step.window.width - 1;
+        if (cvRound((j + kHaarRunWindows - 1) * step.step) >= lastX)
+            return false;
+        ahead.firstColumn = j;
+        ahead.windows.origin = y * m_hid->sumStep + x;
+        for (int i = 0; i < kHaarRunWindows; ++i)
+            ahead.windows.distances[i] = cvRound((j + i) * step.step) - x;
+        SetHaarVarianceNorms(*m_hid, x, y, ahead.windows);
+        ahead.passedFirst = EvaluateHaarStageForRun(m_hid->stages[0], ahead.windows);
+        ahead.secondKnown = false;
+        return true;
+    }
+
+    // The later stages of the awaiting windows from index `first` on, stage by stage, eight windows at a time.
+    void FinishLaterStages(std::vector<ReportedWindow>& reported, std::size_t first) const
+    {
+        std::vector<ReportedWindow*> awaiting;
+        for (auto w = reported.begin() + static_cast<std::ptrdiff_t>(first); w != reported.end(); ++w) {
+            if (w->result == kAwaitingLaterStages)
+                awaiting.push_back(&*w);
+        }
+        for (int stage = kSplitStage; stage < m_cascade->count && !awaiting.empty(); ++stage) {
+            std::size_t passing = 0;
+            for (std::size_t batchStart = 0; batchStart < awaiting.size(); batchStart += kHaarRunWindows) {
+                const int count
+                    = static_cast<int>(std::min<std::size_t>(kHaarRunWindows, awaiting.size() - batchStart));
+                std::array<ReportedWindow*, kHaarRunWindows> batch{};
+                HaarWindowRun windows;
+                for (int i = 0; i < kHaarRunWindows; ++i) {
+                    batch[i] = awaiting[batchStart + std::min(i, count - 1)];
+                    windows.distances[i] = batch[i]->offset;
+                    windows.varianceNorms[i] = batch[i]->varianceNorm;
+                }
+                const unsigned passed = EvaluateHaarStageForWindows(m_hid->stages[stage], windows);
+                for (int i = 0; i < count; ++i) {
+                    if (passed >> i & 1u)
+                        awaiting[passing++] = batch[i];
+                    else
+                        batch[i]->result = -stage;
+                }
+            }
+            awaiting.resize(passing);
+        }
+        for (ReportedWindow* w : awaiting)
+            w->result = 1;
+    }
 
     const CvMat* m_grey;
     CvHaarClassifierCascade* m_cascade;
@@ -177,7 +315,8 @@ private:
     MatPtr m_sqsum;
     MatPtr m_tilted;
     std::unique_ptr<CCannyPruning> m_canny;
-    int m_split = 0;
+    bool m_inRuns; // stages evaluated for eight windows at once
+    int m_split = 0; // a window that fails before this stage is not reported
 };
 
 void CheckCascadeAndStorage(
@@ -273,32 +412,35 @@ void HaarDetectObjectsByLevel(const CvArr* image, CvHaarClassifierCascade* casca
     const CvMat* grey = GreyChannel(pixels, greyCopy);
 
     MemStoragePtr temp(cvCreateChildMemStorage(storage));
-    std::vector<CvSeq*> working(levelCount);
-    for (int k = 0; k < levelCount; ++k) {
-        working[k] = CreateSeq(sizeof(CvRect), temp.get());
+    for (int k = 0; k < levelCount; ++k)
         levelLists[k] = CreateSeq(sizeof(CvAvgComp), storage);
-    }
     CHaarScan scan(grey, cascade, (flags & CV_HAAR_DO_CANNY_PRUNING) != 0);
     const int stages = cascade->count;
-    const bool twoPart = scan.IsTwoPart();
+    // One-part evaluation fills only the strictest level.
+    const int filledLevels = scan.IsTwoPart() ? levelCount : 1;
+    // Each window with the strictest level that takes it: level k takes the windows that passed every stage or
+    // whose first failing stage is stages - k or later.
+    std::vector<CvRect> windows;
+    std::vector<int> levels;
     scan.Run(ScanSettings{scaleFactor, minWidth, minHeight, false, false, 0}, [&](const CvRect& window, int r) {
-        if (r > 0)
-            cvSeqPush(working[0], &window);
-        if (!twoPart)
-            return;
-        // Level k takes the windows whose first failing stage is stages - k or later.
-        for (int k = 1; k < levelCount; ++k)
-            if (r > 0 || r <= k - stages)
-                cvSeqPush(working[k], &window);
+        const int level = r > 0 ? 0 : std::max(1, r + stages);
+        if (level < filledLevels) {
+            windows.push_back(window);
+            levels.push_back(level);
+        }
     });
 
-    // The averaged detections of every level stay together, so a stricter level's detection can swallow a
-    // weaker level's.
-    CvSeq* averaged = CreateSeq(sizeof(CvAvgComp), temp.get());
-    for (int k = 0; k < levelCount; ++k) {
-        if (minNeighbours > 0)
-            GroupCandidates(working[k], minNeighbours, averaged, levelLists[k], temp.get());
-        else
-            PushUngrouped(working[k], levelLists[k]);
+    if (minNeighbours > 0) {
+        GroupNestedCandidates(windows, levels, levelCount, filledLevels, minNeighbours,
+            CreateSeq(sizeof(CvAvgComp), temp.get()), levelLists);
+        return;
+    }
+    for (int k = 0; k < filledLevels; ++k) {
+        for (std::size_t i = 0; i < windows.size(); ++i) {
+            if (levels[i] <= k) {
+                const CvAvgComp detection{windows[i], 1};
+                cvSeqPush(levelLists[k], &detection);
+            }
+        }
     }
 }

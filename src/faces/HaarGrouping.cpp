@@ -3,14 +3,10 @@
 #include "HaarDetect.h"
 
 #include <algorithm>
-#include <vector>
+#include <numeric>
+#include <utility>
 
 namespace {
-
-int SimilarRectsCallback(const void* first, const void* second, void*)
-{
-    return SimilarRects(*static_cast<const CvRect*>(first), *static_cast<const CvRect*>(second)) ? 1 : 0;
-}
 
 struct ClassTotals {
     long long x = 0, y = 0, width = 0, height = 0;
@@ -33,6 +29,175 @@ bool IsSwallowed(const CvAvgComp& a, const CvAvgComp& b)
         && (b.neighbors > std::max(3, a.neighbors) || a.neighbors < 3);
 }
 
+// Union of classes by their smallest member, so that a class's representative is its first window.
+class CDisjointSets {
+public:
+    explicit CDisjointSets(int count) : m_parent(count) { std::iota(m_parent.begin(), m_parent.end(), 0); }
+
+    int Find(int i)
+    {
+        while (m_parent[i] != i)
+            i = m_parent[i] = m_parent[m_parent[i]];
+        return i;
+    }
+
+    void Unite(int a, int b)
+    {
+        a = Find(a);
+        b = Find(b);
+        if (a != b)
+            m_parent[std::max(a, b)] = std::min(a, b);
+    }
+
+private:
+    std::vector<int> m_parent;
+};
+
+// The windows by width, then row, then column, so that the windows similar to one lie in a few short stretches:
+// in the widths it allows, the rows within its distance.
+class CWindowIndex {
+public:
+    explicit CWindowIndex(const std::vector<CvRect>& windows) : m_windows(windows), m_order(windows.size())
+    {
+        std::iota(m_order.begin(), m_order.end(), 0);
+        std::sort(m_order.begin(), m_order.end(), [&](int a, int b) {
+            const CvRect& p = m_windows[a];
+            const CvRect& q = m_windows[b];
+            return std::tie(p.width, p.y, p.x) < std::tie(q.width, q.y, q.x);
+        });
+        for (auto at = m_order.begin(); at != m_order.end();) {
+            const int width = m_windows[*at].width;
+            const auto end = std::find_if(at, m_order.end(), [&](int i) { return m_windows[i].width != width; });
+            m_widths.push_back(WidthGroup{width, at, end});
+            at = end;
+        }
+    }
+
+    // Calls found(j) for every window j with SimilarRects(windows[i], windows[j]) or the other way round.
+    template <typename Found>
+    void ForEachSimilar(int i, Found found) const
+    {
+        const CvRect& r = m_windows[i];
+        // Both orders ask nearest(1.2 x width) of each to be at least the other's width, which no width below
+        // 5/6 of r's meets.
+        const int lowestWidth = r.width * 5 / 6 - 1;
+        const int highestWidth = cvRound(r.width * 1.2);
+        auto group = std::lower_bound(m_widths.begin(), m_widths.end(), lowestWidth,
+            [](const WidthGroup& g, int width) { return g.width < width; });
+        for (; group != m_widths.end() && group->width <= highestWidth; ++group) {
+            const int d = std::max(cvRound(r.width * 0.2), cvRound(group->width * 0.2));
+            auto at = Find(group->begin, group->end, r.y - d, r.x - d);
+            while (at != group->end) {
+                const CvRect& c = m_windows[*at];
+                if (c.y > r.y + d)
+                    break;
+                if (c.x < r.x - d) {
+                    at = Find(at, group->end, c.y, r.x - d);
+                } else if (c.x > r.x + d) {
+                    at = Find(at, group->end, c.y + 1, r.x - d);
+                } else {
+                    if (SimilarRects(r, c) || SimilarRects(c, r))
+                        found(*at);
+                    ++at;
+                }
+            }
+        }
+    }
+
+private:
+    using Position = std::vector<int>::const_iterator;
+
+    struct WidthGroup {
+        int width;
+        Position begin;
+        Position end;
+    };
+
+    // The first window of the stretch at or after row y, column x.
+    Position Find(Position begin, Position end, int y, int x) const
+    {
+        return std::lower_bound(begin, end, std::pair{y, x}, [&](int i, const std::pair<int, int>& key) {
+            return std::pair{m_windows[i].y, m_windows[i].x} < key;
+        });
+    }
+
+    const std::vector<CvRect>& m_windows;
+    std::vector<int> m_order;
+    std::vector<WidthGroup> m_widths;
+};
+
+// Classes of windows linked by chains of similar pairs, among the windows let in so far.
+class CSimilarityClasses {
+public:
+    explicit CSimilarityClasses(const std::vector<CvRect>& windows)
+        : m_index(windows),
+          m_sets(static_cast<int>(windows.size())),
+          m_in(windows.size(), false)
+    {}
+
+    void LetIn(int i)
+    {
+        m_index.ForEachSimilar(i, [&](int j) {
+            if (m_in[j])
+                m_sets.Unite(i, j);
+        });
+        m_in[i] = true;
+    }
+
+    int RepresentativeOf(int i) { return m_sets.Find(i); }
+
+private:
+    CWindowIndex m_index;
+    CDisjointSets m_sets;
+    std::vector<bool> m_in;
+};
+
+// The averaged box of each class of at least minNeighbours windows among those of level `level` or less, in
+// the order of each class's first window.
+void AppendAveraged(const std::vector<CvRect>& windows, const std::vector<int>& levels, int level, int minNeighbours,
+    CSimilarityClasses& classes, CvSeq* averaged)
+{
+    std::vector<int> labelOf(windows.size(), -1); // by representative
+    std::vector<ClassTotals> totals;
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        if (levels[i] > level)
+            continue;
+        int& label = labelOf[classes.RepresentativeOf(static_cast<int>(i))];
+        if (label < 0) {
+            label = static_cast<int>(totals.size());
+            totals.emplace_back();
+        }
+        const CvRect& r = windows[i];
+        ClassTotals& t = totals[label];
+        t.x += r.x;
+        t.y += r.y;
+        t.width += r.width;
+        t.height += r.height;
+        ++t.count;
+    }
+    for (const ClassTotals& t : totals) {
+        const int n = t.count;
+        if (n < minNeighbours)
+            continue;
+        CvAvgComp detection{{Average(t.x, n), Average(t.y, n), Average(t.width, n), Average(t.height, n)}, n};
+        cvSeqPush(averaged, &detection);
+    }
+}
+
+void AppendUnswallowed(const CvSeq* averaged, CvSeq* result)
+{
+    std::vector<CvAvgComp> detections(averaged->total);
+    if (!detections.empty())
+        cvCvtSeqToArray(averaged, detections.data());
+    for (std::size_t i = 0; i < detections.size(); ++i) {
+        bool swallowed = false;
+        for (std::size_t j = 0; j < detections.size() && !swallowed; ++j)
+            swallowed = i != j && IsSwallowed(detections[i], detections[j]);
+        if (!swallowed)
+            cvSeqPush(result, &detections[i]);
+    }
+}
+
 } // namespace
 
 bool SimilarRects(const CvRect& r1, const CvRect& r2)
@@ -42,37 +207,26 @@ bool SimilarRects(const CvRect& r1, const CvRect& r2)
         && r2.width <= cvRound(r1.width * 1.2) && cvRound(r2.width * 1.2) >= r1.width;
 }
 
-void GroupCandidates(const CvSeq* candidates, int minNeighbours, CvSeq* averaged, CvSeq* result, CvMemStorage* temp)
+void GroupCandidates(const CvSeq* candidates, int minNeighbours, CvSeq* averaged, CvSeq* result, CvMemStorage*)
 {
-    if (candidates->total > 0) {
-        CvSeq* labels = nullptr;
-        const int classCount = cvSeqPartition(candidates, temp, &labels, SimilarRectsCallback, nullptr);
-        std::vector<ClassTotals> classes(classCount);
-        for (int i = 0; i < candidates->total; ++i) {
-            const auto& r = *reinterpret_cast<const CvRect*>(cvGetSeqElem(candidates, i));
-            ClassTotals& totals = classes[*reinterpret_cast<const int*>(cvGetSeqElem(labels, i))];
-            totals.x += r.x;
-            totals.y += r.y;
-            totals.width += r.width;
-            totals.height += r.height;
-            ++totals.count;
-        }
-        for (const ClassTotals& totals : classes) {
-            const int n = totals.count;
-            if (n < minNeighbours)
-                continue;
-            CvAvgComp detection{
-                {Average(totals.x, n), Average(totals.y, n), Average(totals.width, n), Average(totals.height, n)}, n};
-            cvSeqPush(averaged, &detection);
-        }
-    }
+    std::vector<CvRect> windows(candidates->total);
+    if (!windows.empty())
+        cvCvtSeqToArray(candidates, windows.data());
+    GroupNestedCandidates(windows, std::vector<int>(windows.size(), 0), 1, 1, minNeighbours, averaged, &result);
+}
 
-    for (int i = 0; i < averaged->total; ++i) {
-        const auto& a = *reinterpret_cast<const CvAvgComp*>(cvGetSeqElem(averaged, i));
-        bool swallowed = false;
-        for (int j = 0; j < averaged->total && !swallowed; ++j)
-            swallowed = i != j && IsSwallowed(a, *reinterpret_cast<const CvAvgComp*>(cvGetSeqElem(averaged, j)));
-        if (!swallowed)
-            cvSeqPush(result, &a);
+void GroupNestedCandidates(const std::vector<CvRect>& windows, const std::vector<int>& levels, int levelCount,
+    int filledLevels, int minNeighbours, CvSeq* averaged, CvSeq** results)
+{
+    CSimilarityClasses classes(windows);
+    for (int level = 0; level < levelCount; ++level) {
+        if (level < filledLevels) {
+            for (std::size_t i = 0; i < windows.size(); ++i) {
+                if (levels[i] == level)
+                    classes.LetIn(static_cast<int>(i));
+            }
+            AppendAveraged(windows, levels, level, minNeighbours, classes, averaged);
+        }
+        AppendUnswallowed(averaged, results[level]);
     }
 }

@@ -28,10 +28,23 @@ struct HidHaarTree {
     const float* alpha;
 };
 
+// A stump as the vector evaluation reads it at the bound scale: its corners, and its weights, threshold and
+// leaves widened to double precision once, which is exact.
+struct HidHaarStump {
+    const int* origin; // as its node's
+    int corners[CV_HAAR_FEATURE_MAX][4]; // as p0 ... p3 of its node's rectangles
+    double weights[CV_HAAR_FEATURE_MAX];
+    double threshold;
+    double left;
+    double right;
+    int rectCount;
+};
+
 struct HidHaarStage {
     int count;
     float threshold;
     HidHaarTree* tree;
+    const HidHaarStump* stumps; // one per tree when every tree is a stump
     bool twoRects; // no node of the stage has a third rectangle
     const HidHaarStage* next;
     const HidHaarStage* child;
@@ -39,7 +52,7 @@ struct HidHaarStage {
 };
 
 struct CvHidHaarClassifierCascade {
-    int count; // stages evaluated; scanners lower it for a first pass
+    int count; // stages
     bool isStumpBased;
     bool hasTiltedFeatures;
     bool isTree;
@@ -54,8 +67,17 @@ struct CvHidHaarClassifierCascade {
     std::vector<HidHaarTree> trees;
     std::vector<HidHaarNode> nodes;
     std::vector<float> alphas;
+    std::vector<HidHaarStump> stumps; // when every tree is a stump
 };
 
 // Builds the evaluation form when the cascade has none; refuses, through the library's error mechanism, a
 // cascade whose stages are empty or whose rectangles leave the trained window.
 CvHidHaarClassifierCascade* EnsureHidHaarClassifierCascade(CvHaarClassifierCascade* cascade);
+
+// The window's contrast: the standard deviation of the pixels of the window less its border (1 where rounding
+// makes the variance negative). Feature thresholds are scaled by it.
+double HaarVarianceNorm(const CvHidHaarClassifierCascade& hid, int x, int y);
+
+// Whether the window whose top-left element lies at `offset` in the sum image passes one stage of a chain of
+// stages.
+bool PassesHaarStage(const CvHidHaarClassifierCascade& hid, const HidHaarStage& stage, double varianceNorm, int offset);

@@ -71,17 +71,5 @@ void CPictureFile::ExtensionOf(const CString& path, CString* out)
 
 int CPictureFile::ImageTypeFromExtension(const CString& extension)
 {
-    struct TypeOfExtension {
-        const char16_t* extension;
-        int type;
-    };
-    static constexpr TypeOfExtension kTypes[]
-        = {{u"bmp", 1}, {u"jpg", 3}, {u"jpeg", 3}, {u"gif", 2}, {u"png", 4}, {u"ico", 5}, {u"tiff", 6}, {u"tif", 6},
-            {u"tga", 7}, {u"pcx", 8}, {u"wbmp", 9}, {u"wmf", 10}, {u"emf", 10}, {u"jp2", 11}, {u"j2k", 11},
-            {u"jpc", 12}, {u"j2c", 12}, {u"pgx", 13}, {u"ras", 15}, {u"pnm", 14}, {u"pgm", 14}, {u"ppm", 14}};
-    for (const TypeOfExtension& entry : kTypes) {
-        if (extension.Compare(entry.extension) == 0)
-            return entry.type;
-    }
-    return 0;
+    return static_cast<int>(::ImageTypeFromExtension(extension.View()));
 }

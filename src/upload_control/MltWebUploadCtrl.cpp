@@ -100,9 +100,9 @@ HRESULT CMltWebUploadCtrl::ReadDocumentCookie()
     return S_OK;
 }
 
-std::string CMltWebUploadCtrl::GetCookieValue(std::string_view key) const
+std::string CookieValue(std::string_view cookieText, std::string_view key)
 {
-    std::string_view rest(m_cookieText);
+    std::string_view rest(cookieText);
     while (!rest.empty()) {
         const size_t end = rest.find(';');
         const std::string_view token = rest.substr(0, end);
@@ -113,6 +113,11 @@ std::string CMltWebUploadCtrl::GetCookieValue(std::string_view key) const
         rest.remove_prefix(end + 1);
     }
     return {};
+}
+
+std::string CMltWebUploadCtrl::GetCookieValue(std::string_view key) const
+{
+    return CookieValue(m_cookieText, key);
 }
 
 int CMltWebUploadCtrl::BuildAuthString()

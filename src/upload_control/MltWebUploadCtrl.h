@@ -11,6 +11,10 @@
 #include <string>
 #include <string_view>
 
+// The value of the first cookie of the page's cookie text whose text begins with key (" uuid=" and friends,
+// with the blank that follows each ";"), up to the next ";"; empty when there is none.
+std::string CookieValue(std::string_view cookieText, std::string_view key);
+
 // Results of BuildAuthString.
 constexpr int kAuthStringBuilt = 0;
 constexpr int kNoUserSignedIn = 1;
@@ -36,8 +40,7 @@ public:
 
     // Reads the page's document.cookie into the cookie text; a failing call leaves the text as it was.
     HRESULT ReadDocumentCookie();
-    // The value of the first cookie whose text begins with key (" uuid=" and friends, with the blank that
-    // follows each ";"), up to the next ";"; empty when there is none.
+    // CookieValue of the cookie text.
     std::string GetCookieValue(std::string_view key) const;
     // Fills g_userId and g_authString from the page's cookies: kAuthStringBuilt, or kNoUserSignedIn.
     int BuildAuthString();

@@ -15,6 +15,11 @@
 
 extern const std::u16string_view kMltWebUploadPropPageScript;
 
+// Made before the module object below, which sets it as the library loads: the objects of one file are made in
+// their order, those of different files in none to rely on, and a path made after the module object would wipe
+// what it set.
+std::string g_catalogPath;
+
 namespace {
 
 constexpr ObjectMapEntry kObjectMap[] = {ObjectEntry<CMltWebUploadCtrl>(), ObjectEntry<CMltWebUploadPropPage>()};

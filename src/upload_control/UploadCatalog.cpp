@@ -7,8 +7,6 @@
 
 #include <cstdlib>
 
-std::string g_catalogPath;
-
 namespace {
 
 constexpr int kTitleLength = 60;
@@ -119,7 +117,7 @@ int CUploadCatalog::GetUploadMark(int pictureId)
 
 int CUploadCatalog::SetUploadMark(int pictureId)
 {
-    if (m_schemaVersion <= 1)
+    if (m_schemaVersion < 2)
         return -1;
     // One statement reads the mark and writes the new one, so that a mark the program sets meanwhile is kept.
     try {

@@ -13,13 +13,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
+#include <memory>
 #include <optional>
-
-char g_uploadServerHost[260] = {};
-int g_uploadServerPort = 0;
-std::atomic<int> g_uploadAvailable{0};
-std::vector<UploadServerRecord> g_uploadServers;
-std::atomic<int> g_uploadCapacity{0};
 
 namespace {
 
@@ -30,26 +26,20 @@ constexpr int kLongestSide = 1024;
 // Larger files are always re-encoded as JPEG.
 constexpr std::int64_t kLargestFileSent = 0x600000;
 constexpr DWORD kPauseBetweenPicturesMs = 50;
-constexpr int kResizeMethod = 8;
-constexpr int kTurnInterpolation = 2;
 constexpr int kAlbumIdLength = 20;
-
-constexpr DWORD kTypeBmp = 1;
-constexpr DWORD kTypeGif = 2;
-constexpr DWORD kTypeJpeg = 3;
-constexpr DWORD kTypePng = 4;
+constexpr int kExtensionLength = 3;
 
 // Turns the picture as the item asks: 1 a quarter right, 2 a half turn, 3 a quarter left.
 bool TurnPicture(CxImage& picture, int rotation)
 {
     switch (rotation) {
     case 1:
-        return picture.IppRotateRight(kTurnInterpolation);
+        return picture.IppRotateRight(kInterpolationBilinear);
     case 2:
         picture.IppRotate180(nullptr, false);
         return picture.IppRotate180(nullptr, true);
     case 3:
-        return picture.IppRotateLeft(kTurnInterpolation);
+        return picture.IppRotateLeft(kInterpolationBilinear);
     default:
         return true;
     }
@@ -60,35 +50,89 @@ std::optional<std::vector<BYTE>> EncodePicture(const CString& path, int width, i
 {
     CxImage picture;
     // JPEG is only the expected type: a file with another format's signature is read as that format.
-    if (!picture.Load(WideToUtf8(path).c_str(), kTypeJpeg) || !picture.IsValid())
+    if (!picture.Load(WideToUtf8(path).c_str(), kImageTypeJpg) || !picture.IsValid())
         return std::nullopt;
+    // A GIF is turned and resized in true colour too; the library's GIF writer brings it back to 256 colours.
     if (picture.GetBpp() < 24 && !picture.IncreaseBpp(24))
         return std::nullopt;
-    if (!picture.IppResize(width, height, kResizeMethod) || !TurnPicture(picture, rotation))
+    if (!picture.IppResize(width, height, kResampleSuperSampling) || !TurnPicture(picture, rotation))
         return std::nullopt;
     BYTE* buffer = nullptr;
     long size = 0;
-    if (!picture.Encode(buffer, size, type) || !buffer)
+    if (!picture.Encode(buffer, size, type))
         return std::nullopt;
-    std::vector<BYTE> bytes(buffer, buffer + size);
-    CxImage::FreeMemory(buffer);
-    return bytes;
+    const std::unique_ptr<BYTE, void (*)(void*)> encoded(buffer, CxImage::FreeMemory);
+    if (!encoded)
+        return std::nullopt;
+    return std::vector<BYTE>(encoded.get(), encoded.get() + size);
+}
+
+// What is sent of a picture file: its bytes with their extension, or the code of the outcome that skips it.
+struct PictureBytes {
+    int skipCode = 0;
+    CString extension;
+    std::vector<BYTE> bytes;
+};
+
+// width and height are the picture's as the catalogue or the thumbnail list measured it.
+PictureBytes ReadPictureBytes(const UploadItem& item, int width, int height)
+{
+    if (!IsRegularFile(item.path))
+        return {kOutcomeFileMissing};
+    CString extension = PathExtension(item.path);
+    extension.MakeLower();
+    if (extension.IsEmpty())
+        return {kOutcomeCannotConvert};
+    const int longest = std::max(width, height);
+    const bool keepSize = item.sizeOption != kSizeLimit1024 || longest <= kLongestSide;
+    DWORD type = UploadImageTypeFromPath(extension);
+    // The service shows these four types as they come; any other is sent as JPEG.
+    bool sendFile = type == kImageTypeBmp || type == kImageTypeGif || type == kImageTypeJpg || type == kImageTypePng;
+    if (!sendFile) {
+        extension = u"jpg";
+        type = kImageTypeJpg;
+    }
+    sendFile = sendFile && item.rotation <= 0;
+    const std::int64_t fileSize = GetFileSize(item.path);
+    if (fileSize < 0)
+        return {kOutcomeCannotOpen};
+    if (fileSize > kLargestFileSent) {
+        extension = u"jpg";
+        type = kImageTypeJpg;
+        sendFile = false;
+    }
+    PictureBytes picture{0, extension.Left(kExtensionLength), {}};
+    if (sendFile && keepSize) {
+        std::string file;
+        if (!ReadWholeFile(item.path, file))
+            return {kOutcomeCannotOpen};
+        picture.bytes.assign(file.begin(), file.end());
+        return picture;
+    }
+    if (longest > kLongestSide) {
+        width = static_cast<int>(std::int64_t{width} * kLongestSide / longest);
+        height = static_cast<int>(std::int64_t{height} * kLongestSide / longest);
+    }
+    std::optional<std::vector<BYTE>> encoded = EncodePicture(item.path, width, height, item.rotation, type);
+    if (!encoded)
+        return {kOutcomeCannotConvert};
+    picture.bytes = std::move(*encoded);
+    return picture;
+}
+
+// Ends the clients' calls under way at once, and every later call of theirs.
+void InterruptCalls(std::initializer_list<CUploadServiceClient*> clients)
+{
+    for (CUploadServiceClient* client : clients)
+        if (client)
+            client->Client().interrupt();
 }
 
 } // namespace
 
 DWORD UploadImageTypeFromPath(const CString& extension)
 {
-    static constexpr struct {
-        const char16_t* extension;
-        DWORD type;
-    } kTypes[] = {{u"bmp", 1}, {u"gif", 2}, {u"jpg", 3}, {u"jpeg", 3}, {u"png", 4}, {u"ico", 5}, {u"tif", 6},
-        {u"tiff", 6}, {u"tga", 7}, {u"pcx", 8}, {u"wbmp", 9}, {u"wmf", 10}, {u"emf", 10}, {u"jp2", 11}, {u"j2k", 11},
-        {u"jpc", 12}, {u"j2c", 12}, {u"pgx", 13}, {u"pnm", 14}, {u"pgm", 14}, {u"ppm", 14}, {u"ras", 15}};
-    for (const auto& entry : kTypes)
-        if (extension.View() == entry.extension)
-            return entry.type;
-    return 0;
+    return ImageTypeFromExtension(extension.View());
 }
 
 CUploadQueue::CUploadQueue(HWND owner) : m_owner(owner) {}
@@ -142,12 +186,18 @@ int CUploadQueue::Start(BOOL noOp)
 {
     if (noOp)
         return 1;
-    if (m_worker.IsRunning()) {
-        m_again = 1;
-        return 1;
+    {
+        const std::lock_guard lock(m_runLock);
+        if (m_worker.IsRunning() && !m_runOver) {
+            m_again = 1;
+            return 1;
+        }
     }
     if (m_pending.empty())
         return 1;
+    // A run that is over no longer looks at the pending pictures; its thread ends right after.
+    m_worker.Wait(INFINITE);
+    m_runOver = false;
     m_again = 0;
     m_working = std::move(m_pending);
     m_pending.clear();
@@ -174,14 +224,11 @@ void CUploadQueue::Stop()
     m_stop = 1;
     if (!m_worker.IsRunning())
         return;
-    // The worker's catalogue connection and its service call are cut off, so it ends at its next step.
+    // The worker's catalogue connection and its service calls are cut off, so it ends at its next step.
     CloseThreadConnections(m_worker.GetThreadId());
-    {
-        const std::lock_guard lock(m_clientLock);
-        if (m_currentClient)
-            m_currentClient->Client().interrupt();
-    }
+    CutOffCalls(true);
     m_worker.Wait(INFINITE);
+    CutOffCalls(false);
     m_stop = 0;
     PostMessage(m_owner, WM_UPLOAD_STOPPED, 0, kStopByUser);
 }
@@ -190,6 +237,23 @@ double CUploadQueue::GetSpeed() const
 {
     const std::lock_guard lock(m_clientLock);
     return m_currentClient ? m_currentClient->Client().uploadRate() : 0.0;
+}
+
+void CUploadQueue::PublishClients(CUploadServiceClient* capacityClient, CUploadServiceClient* uploadClient)
+{
+    const std::lock_guard lock(m_clientLock);
+    m_capacityClient = capacityClient;
+    m_currentClient = uploadClient;
+    if (m_callsCutOff)
+        InterruptCalls({m_capacityClient, m_currentClient});
+}
+
+void CUploadQueue::CutOffCalls(bool cutOff)
+{
+    const std::lock_guard lock(m_clientLock);
+    m_callsCutOff = cutOff;
+    if (m_callsCutOff)
+        InterruptCalls({m_capacityClient, m_currentClient});
 }
 
 std::vector<UploadOutcome> CUploadQueue::Outcomes() const
@@ -221,71 +285,23 @@ void CUploadQueue::ShowMessage(UINT stringId) const
     SendMessage(m_owner ? m_owner : g_activePanel, WM_UPLOAD_MESSAGE, reinterpret_cast<WPARAM>(&text), 0);
 }
 
-bool CUploadQueue::PreparePicture(const UploadItem& item, std::vector<UploadRequest>& batch, int& batchBytes)
+bool CUploadQueue::QueuePicture(
+    CUploadCatalog& catalog, const UploadItem& item, std::vector<UploadRequest>& batch, std::int64_t& batchBytes)
 {
     UploadRequest request;
-    request.category = 0;
-    request.shareMode = kSharePublic;
-    {
-        CUploadCatalog catalog;
-        catalog.ReadPictureInfo(item, request);
-    }
-    if (!IsRegularFile(item.path)) {
-        AddOutcome(item, kOutcomeFailed, kOutcomeFileMissing);
+    catalog.ReadPictureInfo(item, request);
+    PictureBytes picture = ReadPictureBytes(item, request.width, request.height);
+    if (picture.skipCode != 0) {
+        AddOutcome(item, kOutcomeFailed, picture.skipCode);
         return true;
     }
-    CString extension = PathExtension(item.path);
-    extension.MakeLower();
-    if (extension.IsEmpty()) {
-        AddOutcome(item, kOutcomeFailed, kOutcomeCannotConvert);
-        return true;
-    }
-    const int longest = std::max(request.width, request.height);
-    const bool keepSize = !(item.sizeOption == kSizeLimit1024 && longest > kLongestSide);
-    DWORD type = UploadImageTypeFromPath(extension);
-    bool keepBytes = type == kTypeBmp || type == kTypeGif || type == kTypeJpeg || type == kTypePng;
-    if (!keepBytes) {
-        extension = u"jpg";
-        type = kTypeJpeg;
-    }
-    keepBytes = keepBytes && item.rotation <= 0;
-    const std::int64_t fileSize = GetFileSize(item.path);
-    if (fileSize < 0) {
-        AddOutcome(item, kOutcomeFailed, kOutcomeCannotOpen);
-        return true;
-    }
-    if (fileSize > kLargestFileSent) {
-        extension = u"jpg";
-        type = kTypeJpeg;
-        keepBytes = false;
-    }
-    std::string fileBytes;
-    if (keepBytes && keepSize) {
-        if (!ReadWholeFile(item.path, fileBytes)) {
-            AddOutcome(item, kOutcomeFailed, kOutcomeCannotOpen);
-            return true;
-        }
-        request.bytes.assign(fileBytes.begin(), fileBytes.end());
-    } else {
-        int width = request.width;
-        int height = request.height;
-        if (longest > kLongestSide) {
-            width = width * kLongestSide / longest;
-            height = height * kLongestSide / longest;
-        }
-        std::optional<std::vector<BYTE>> encoded = EncodePicture(item.path, width, height, item.rotation, type);
-        if (!encoded) {
-            AddOutcome(item, kOutcomeFailed, kOutcomeCannotConvert);
-            return true;
-        }
-        request.bytes = std::move(*encoded);
-    }
-    request.extension = extension.Left(3);
+    request.bytes = std::move(picture.bytes);
+    request.extension = picture.extension;
     request.albumId = item.albumId.Left(kAlbumIdLength);
     request.category = item.category;
     request.shareMode = item.shareMode;
 
-    batchBytes += static_cast<int>(std::min<size_t>(request.bytes.size(), INT32_MAX / 2));
+    batchBytes += static_cast<std::int64_t>(request.bytes.size());
     if (batchBytes > g_uploadCapacity) {
         ShowMessage(kNoCapacityString);
         PostMessage(m_owner, WM_UPLOAD_STOPPED, 0, kStopNoCapacity);
@@ -300,19 +316,17 @@ bool CUploadQueue::PreparePicture(const UploadItem& item, std::vector<UploadRequ
 DWORD CUploadQueue::UploadThreadProc()
 {
     CUploadCatalog catalog;
-    m_finished = 0;
     const int runCount = static_cast<int>(m_working.size());
     m_remainingCount = runCount;
+    // One client of each kind for the run, published so that Stop can cut off whichever call is under way.
+    CUploadServiceClient capacityClient(kTextRequests);
     CUploadServiceClient uploader(kBinaryRequests);
-    {
-        const std::lock_guard lock(m_clientLock);
-        m_currentClient = &uploader;
-    }
+    PublishClients(&capacityClient, &uploader);
     size_t next = 0;
     bool capacityStop = false;
     while (next < m_working.size() && !m_stop && !capacityStop) {
         int capacity = 0;
-        const int asked = CUploadServiceClient(kTextRequests).GetUploadCapacity(capacity);
+        const int asked = capacityClient.GetUploadCapacity(capacity);
         g_uploadCapacity = capacity;
         if (asked != kServiceOk) {
             PostMessage(
@@ -325,9 +339,9 @@ DWORD CUploadQueue::UploadThreadProc()
         }
         // A batch holds one picture, so that every picture gets a fresh capacity check and its own progress.
         std::vector<UploadRequest> batch;
-        int batchBytes = 0;
+        std::int64_t batchBytes = 0;
         while (batch.empty() && next < m_working.size() && !m_stop) {
-            capacityStop = !PreparePicture(m_working[next++], batch, batchBytes);
+            capacityStop = !QueuePicture(catalog, m_working[next++], batch, batchBytes);
             if (capacityStop)
                 break;
             --m_remainingCount;
@@ -349,18 +363,20 @@ DWORD CUploadQueue::UploadThreadProc()
             Sleep(kPauseBetweenPicturesMs);
         }
     }
+    PublishClients(nullptr, nullptr);
+    bool again = false;
     {
-        const std::lock_guard lock(m_clientLock);
-        m_currentClient = nullptr;
+        // From here on Start leaves no picture to this run: it waits for this thread and starts the next.
+        const std::lock_guard lock(m_runLock);
+        again = m_again != 0;
+        m_runOver = true;
     }
-    const bool again = m_again != 0;
     const bool stopped = m_stop != 0;
-    m_finished = 1;
     m_stop = 0;
     if (again) {
         if (!stopped)
             m_doneCount += runCount;
-        PostMessage(m_owner, m_finishedMessage, 0, 0);
+        PostMessage(m_owner, WM_UPLOAD_RUN_FINISHED, 0, 0);
     } else if (!stopped) {
         m_remainingCount = 0;
         PostMessage(

@@ -10,17 +10,11 @@
 #include "WorkerThread.h"
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
-// The upload server of the visit, fixed by OpenVisit before any worker starts.
-extern char g_uploadServerHost[260];
-extern int g_uploadServerPort;
-extern std::atomic<int> g_uploadAvailable;
-// Every answer of getuploadservers of the process; the first one is used.
-extern std::vector<UploadServerRecord> g_uploadServers;
-// The remaining upload capacity in bytes, as last asked.
-extern std::atomic<int> g_uploadCapacity;
+class CUploadCatalog;
 
 // Messages to the panel.
 constexpr UINT WM_UPLOAD_RUN_FINISHED = WM_USER + 507; // 1531, posted: pictures were added meanwhile
@@ -33,7 +27,7 @@ constexpr LPARAM kStopCapacityFault = 1002;
 constexpr LPARAM kStopNoCapacity = 1300;
 constexpr LPARAM kStopByUser = 1306;
 
-// The image library's format number of a lower-case extension (exact comparison); 0 for an unknown one.
+// The image library's type of a lower-case extension (exact comparison); 0 for an unknown one.
 DWORD UploadImageTypeFromPath(const CString& extension);
 
 class CUploadQueue {
@@ -52,8 +46,9 @@ public:
     void AddItems(std::vector<UploadItem> items, BOOL noNotice);
     // Starts a run of everything pending unless one runs (then the run's end starts the next). Returns 1.
     int Start(BOOL noOp);
+    // Lets the worker end after the picture it is sending.
     void RequestStop(int flag);
-    // Ends the run: the pending pictures are dropped and the worker's call is cut off.
+    // Ends the run: the pending pictures are dropped and the worker's calls are cut off.
     void Stop();
     // The upload rate of the running worker in bytes per millisecond; 0 when none uploads.
     double GetSpeed() const;
@@ -63,18 +58,25 @@ public:
 
 private:
     DWORD UploadThreadProc();
-    // Handles one picture of the run into the batch; false when the capacity ran out.
-    bool PreparePicture(const UploadItem& item, std::vector<UploadRequest>& batch, int& batchBytes);
+    // Adds the picture's request to the batch, or its outcome when it is skipped; false when the capacity ran
+    // out.
+    bool QueuePicture(
+        CUploadCatalog& catalog, const UploadItem& item, std::vector<UploadRequest>& batch, std::int64_t& batchBytes);
     void AddOutcome(const UploadItem& item, int status, int code);
     void SetOutcomeStatus(int pictureId, int status, int code);
     void ShowMessage(UINT stringId) const;
+    // The worker's clients, published for GetSpeed and Stop while it runs (null: none). Clients published
+    // while the calls are cut off are cut off at once.
+    void PublishClients(CUploadServiceClient* capacityClient, CUploadServiceClient* uploadClient);
+    void CutOffCalls(bool cutOff);
 
     HWND m_owner;
-    const UINT m_finishedMessage = WM_UPLOAD_RUN_FINISHED;
     std::atomic<int> m_stop{1};
     std::atomic<int> m_again{0};
-    std::atomic<int> m_finished{0};
     CWorkerThread m_worker;
+    // Under m_runLock: whether the worker has taken its last look at the again flag.
+    std::mutex m_runLock;
+    bool m_runOver = false;
     std::vector<UploadItem> m_pending;
     std::vector<UploadItem> m_working;
     // The pending list's length, which the worker reads for its progress.
@@ -83,7 +85,10 @@ private:
     std::vector<UploadOutcome> m_outcomes;
     std::atomic<int> m_doneCount{0};
     std::atomic<int> m_remainingCount{0};
-    // The worker's picupload client while it runs; GetSpeed and Stop reach it under the lock.
     mutable std::mutex m_clientLock;
+    // Under m_clientLock: the worker's picupload client (whose rate GetSpeed reads), its capacity client, and
+    // whether Stop has cut their calls off.
     CUploadServiceClient* m_currentClient = nullptr;
+    CUploadServiceClient* m_capacityClient = nullptr;
+    bool m_callsCutOff = false;
 };

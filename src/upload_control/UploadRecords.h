@@ -1,11 +1,12 @@
 #pragma once
-// The records of the upload control: a queued picture, one picture's upload request and its answer, a web
-// album, one handled picture's outcome, and the thumbnail list's view of a picture. Text fields hold at most
-// the characters their comments give; the code that fills them cuts longer texts.
+// The records of the upload control: an upload server, a queued picture, one picture's upload request and its
+// answer, a web album, one handled picture's outcome, and the thumbnail list's view of a picture. Text fields
+// hold at most the characters their comments give; the code that fills them cuts longer texts.
 
 #include "CString.h"
 #include "WinTypes.h"
 
+#include <string>
 #include <vector>
 
 // View permissions of an uploaded picture.
@@ -16,6 +17,12 @@ constexpr int kSharePrivate = 1;
 // Size options of a queued picture.
 constexpr int kSizeOriginal = 0;
 constexpr int kSizeLimit1024 = 1;
+
+// One answer of getuploadservers.
+struct UploadServerRecord {
+    std::string ip; // at most 260 bytes
+    int port = 0;
+};
 
 // One picture chosen for upload.
 struct UploadItem {

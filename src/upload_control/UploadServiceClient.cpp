@@ -5,7 +5,6 @@
 #include "StringTable.h"
 #include "Unicode.h"
 #include "UploadGlobals.h"
-#include "UploadQueue.h"
 #include "UploadSettings.h"
 #include "WindowMessages.h"
 #include "XmlRpcException.h"

@@ -26,12 +26,6 @@ constexpr int kTextRequests = 1;
 // Message 1559 (WM_USER + 535), sent to the upload panel: wParam the address of a CString to show in an OK box.
 constexpr UINT WM_UPLOAD_MESSAGE = WM_USER + 535;
 
-// One answer of getuploadservers.
-struct UploadServerRecord {
-    std::string ip; // at most 260 bytes
-    int port = 0;
-};
-
 // The XML-RPC client as the upload control drives it: request mode, rate measuring and endpoint are its own.
 class CUploadRpcClient : public XmlRpc::XmlRpcClient {
 public:

@@ -19,16 +19,12 @@ namespace mlt::page_host {
 
 namespace {
 
-constexpr DWORD kIconMask = 0xF0;
-constexpr DWORD kIconWarning = 0x30;
-constexpr DWORD kIconError = 0x10;
-
 long StandardMessageBox(QWidget* owner, const std::string& text, const std::string& caption, unsigned type)
 {
     QMessageBox::Icon icon = QMessageBox::Information;
-    if ((type & kIconMask) == kIconWarning)
+    if ((type & MB_ICONMASK) == MB_ICONWARNING)
         icon = QMessageBox::Warning;
-    else if ((type & kIconMask) == kIconError)
+    else if ((type & MB_ICONMASK) == MB_ICONERROR)
         icon = QMessageBox::Critical;
     QMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::Ok, owner);
     box.exec();

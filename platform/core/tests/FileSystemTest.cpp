@@ -3,6 +3,8 @@
 #include "Unicode.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using mlt::test::CTempFolder;
 using mlt::test::WriteFileBytes;
@@ -130,6 +132,35 @@ TEST(File, MoveNeverReplacesAndCopyObeysFailIfExists)
     EXPECT_TRUE(IsRegularFile(dir.File(u"c")));
     EXPECT_TRUE(CreateFolderTree(dir.File(u"x/y/z")));
     EXPECT_TRUE(IsFolder(dir.File(u"x/y/z")));
+}
+
+TEST(File, OnlyAPlainAbsenceUnderAReadableFolderIsGone)
+{
+    CTempFolder dir;
+    WriteFileBytes(dir.File(u"here/a.jpg"), "");
+    WriteFileBytes(dir.File(u"file"), "");
+    WriteFileBytes(dir.File(u"locked/a.jpg"), "");
+    ASSERT_EQ(0, ::symlink("loop", WideToUtf8(dir.File(u"loop")).c_str()));
+    ::chmod(WideToUtf8(dir.File(u"locked")).c_str(), 0);
+    const struct {
+        const char16_t* path;
+        PathPresence presence;
+    } cases[] = {
+        {u"here/a.jpg", PathPresence::Present},
+        {u"here/b.jpg", PathPresence::Gone},
+        {u"gone/deeper/b.jpg", PathPresence::Gone},
+        {u"file/b.jpg", PathPresence::Gone},
+        {u"locked/a.jpg", PathPresence::Unknown},
+        {u"locked/b.jpg", PathPresence::Unknown},
+        {u"loop/b.jpg", PathPresence::Unknown},
+    };
+    mlt::test::RunWithPermissionsEnforced([&] {
+        for (const auto& c : cases)
+            EXPECT_EQ(c.presence, ProbePath(dir.File(c.path))) << WideToUtf8(c.path);
+    });
+    EXPECT_EQ(PathPresence::Unknown, ProbePath(u"relative/b.jpg"));
+    ::chmod(WideToUtf8(dir.File(u"locked")).c_str(), 0700);
+    EXPECT_FALSE(IsOnNetworkFileSystem(dir.Path()));
 }
 
 TEST(Folders, ExecutableAndUserFolders)

@@ -48,6 +48,24 @@ TEST(ComputerDrives, RootHomeAndRemovableMediaInThatOrder)
     EXPECT_EQ((std::vector<CString>{u"/"}), ComputerDrivesOf({}, u"/", removable)) << "each path once";
 }
 
+TEST(ComputerDrives, FixedDrivesAreTheRootAndTheLocalDisks)
+{
+    const std::vector<MountEntry> mounts = {
+        {u"/", u"overlay", u"overlay"},
+        {u"/home", u"/dev/sda2", u"ext4"},
+        {u"/data", u"/dev/nvme0n1p3", u"xfs"},
+        {u"/media/ann/STICK", u"/dev/sdb1", u"vfat"},
+        {u"/media/ann/CD", u"/dev/sr0", u"iso9660"},
+        {u"/snap/core/1", u"/dev/loop3", u"squashfs"},
+        {u"/mnt/share", u"//server/share", u"cifs"},
+        {u"/proc", u"proc", u"proc"},
+        {u"/home", u"/dev/sda2", u"ext4"},
+    };
+    const auto removable = [](const CString& device) { return device == u"/dev/sdb1"; };
+    EXPECT_EQ((std::vector<CString>{u"/", u"/home", u"/data"}), FixedDriveRootsOf(mounts, removable));
+    EXPECT_EQ(CString(u"/"), ListFixedDriveRoots().at(0));
+}
+
 TEST(ComputerDrives, OnlyDevicesAreRemovable)
 {
     EXPECT_FALSE(IsRemovableDevice(u"tmpfs"));

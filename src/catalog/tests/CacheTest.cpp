@@ -38,16 +38,6 @@ protected:
             albumId, g_albumRecords.insert(g_albumRecords.end(), {albumId, name, {}, {}, {}, count}));
         g_albumIdByName.emplace(name, albumId);
     }
-
-    static std::vector<int> PicturesOf(const RelationMap& map, int group)
-    {
-        CCacheReadLock lock;
-        std::vector<int> pictures;
-        const auto [first, last] = map.equal_range(group);
-        for (auto it = first; it != last; ++it)
-            pictures.push_back(it->second);
-        return pictures;
-    }
 };
 
 TEST_F(CacheTest, APairIsHeldOnceInEachDirection)
@@ -59,9 +49,9 @@ TEST_F(CacheTest, APairIsHeldOnceInEachDirection)
     EXPECT_EQ(1, CPictureCatalog::AddDateRelation(20, 1)) << "made by the import already";
     CPictureCatalog::AddRelation(50, 1, g_albumIdToPictureIds, g_pictureIdToAlbumIds);
     CPictureCatalog::AddRelation(50, 1, g_albumIdToPictureIds, g_pictureIdToAlbumIds);
-    EXPECT_EQ(std::vector<int>{1}, PicturesOf(g_tagIdToPictureIds, 30));
-    EXPECT_EQ(std::vector<int>{1}, PicturesOf(g_dateIdToPictureIds, 20));
-    EXPECT_EQ(std::vector<int>{1}, PicturesOf(g_albumIdToPictureIds, 50));
+    EXPECT_EQ(std::vector<int>{1}, CachedValues(g_tagIdToPictureIds, 30));
+    EXPECT_EQ(std::vector<int>{1}, CachedValues(g_dateIdToPictureIds, 20));
+    EXPECT_EQ(std::vector<int>{1}, CachedValues(g_albumIdToPictureIds, 50));
     EXPECT_EQ(20, CPictureCatalog::FirstRelationValue(g_pictureIdToDateIds, 1));
     EXPECT_EQ(0, CPictureCatalog::FirstRelationValue(g_pictureIdToDateIds, 2));
     ExpectCacheInvariants();
@@ -80,11 +70,11 @@ TEST_F(CacheTest, RemovingOneCopyOrEveryCopyOfAPair)
         }
     }
     CPictureCatalog::RemoveDateRelation(20, 1);
-    EXPECT_EQ(std::vector<int>{1}, PicturesOf(g_dateIdToPictureIds, 20));
-    EXPECT_EQ(std::vector<int>{20}, PicturesOf(g_pictureIdToDateIds, 1));
+    EXPECT_EQ(std::vector<int>{1}, CachedValues(g_dateIdToPictureIds, 20));
+    EXPECT_EQ(std::vector<int>{20}, CachedValues(g_pictureIdToDateIds, 1));
     CPictureCatalog::RemoveFolderRelation(10, 1);
-    EXPECT_TRUE(PicturesOf(g_folderIdToPictureIds, 10).empty());
-    EXPECT_TRUE(PicturesOf(g_pictureIdToFolderIds, 1).empty());
+    EXPECT_TRUE(CachedValues(g_folderIdToPictureIds, 10).empty());
+    EXPECT_TRUE(CachedValues(g_pictureIdToFolderIds, 1).empty());
     CPictureCatalog::RemoveDateRelation(20, 1);
     CPictureCatalog::RemoveDateRelation(20, 1);
     ExpectCacheInvariants();
@@ -147,7 +137,7 @@ TEST_F(CacheTest, PicturesOfAnUncachedPictureStayWhenItIsRemoved)
 {
     CPictureCatalog::AddDateRelation(20, 9);
     CPictureCatalog::RemovePictureFromCaches(9);
-    EXPECT_EQ(std::vector<int>{9}, PicturesOf(g_dateIdToPictureIds, 20));
+    EXPECT_EQ(std::vector<int>{9}, CachedValues(g_dateIdToPictureIds, 20));
 }
 
 TEST_F(CacheTest, RemovingAFolderKeepsItsPictureRecords)
@@ -164,7 +154,7 @@ TEST_F(CacheTest, RemovingAFolderKeepsItsPictureRecords)
         EXPECT_FALSE(g_folderIdByPath.contains(u"/photos/"));
         EXPECT_TRUE(g_pictureInfoCache.contains(1));
         EXPECT_FALSE(g_pictureIdToFolderIds.contains(1));
-        EXPECT_EQ(std::vector<int>{2}, PicturesOf(g_folderIdToPictureIds, 11));
+        EXPECT_EQ(std::vector<int>{2}, CachedValues(g_folderIdToPictureIds, 11));
     }
     // Without its folder the picture's path cannot be rebuilt; removing it must still drop the path.
     CPictureCatalog::RemovePictureFromCaches(1);
@@ -243,6 +233,7 @@ TEST_F(CacheTest, ReadersAndWritersOnManyThreads)
 {
     std::atomic<bool> run{true};
     std::vector<std::thread> writers;
+    writers.reserve(3);
     for (int t = 0; t < 3; ++t)
         writers.emplace_back([t] {
             for (int i = 0; i < 300; ++i) {

@@ -5,6 +5,8 @@
 #include "xImage.h"
 
 #include <algorithm>
+#include <chrono>
+#include <sqlite3.h>
 #include <utility>
 
 namespace {
@@ -37,6 +39,66 @@ void ExpectIdCache(const char* kind, const List& records, const Cache& cache, Id
 
 } // namespace
 
+namespace {
+
+sqlite3* OpenCatalogFile()
+{
+    sqlite3* handle = nullptr;
+    if (sqlite3_open(WideToUtf8(ProgramFile(u"MltTb.db")).c_str(), &handle) != SQLITE_OK)
+        ADD_FAILURE() << "cannot open the catalogue file";
+    return handle;
+}
+
+} // namespace
+
+CCatalogLockProbe::CCatalogLockProbe() : m_handle(OpenCatalogFile()) {}
+
+CCatalogLockProbe::~CCatalogLockProbe()
+{
+    sqlite3_close_v2(m_handle);
+}
+
+bool CCatalogLockProbe::IsWriteLocked()
+{
+    const int rc = sqlite3_exec(m_handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        sqlite3_exec(m_handle, "ROLLBACK", nullptr, nullptr, nullptr);
+    return rc == SQLITE_BUSY;
+}
+
+CCatalogLockHolder::CCatalogLockHolder(DWORD limitMilliseconds)
+{
+    m_thread = std::thread([this, limitMilliseconds] {
+        sqlite3* handle = OpenCatalogFile();
+        sqlite3_busy_timeout(handle, 10000);
+        const bool taken = sqlite3_exec(handle, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        std::unique_lock lock(m_lock);
+        m_held = true;
+        m_changed.notify_all();
+        if (!m_changed.wait_for(lock, std::chrono::milliseconds(limitMilliseconds), [this] { return m_releaseAsked; }))
+            m_timedOut = true;
+        if (taken)
+            sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(handle);
+        EXPECT_TRUE(taken) << "the write lock could not be taken";
+    });
+    std::unique_lock lock(m_lock);
+    m_changed.wait(lock, [this] { return m_held; });
+}
+
+CCatalogLockHolder::~CCatalogLockHolder()
+{
+    Release();
+    m_thread.join();
+}
+
+void CCatalogLockHolder::Release()
+{
+    std::lock_guard lock(m_lock);
+    m_releaseAsked = true;
+    m_changed.notify_all();
+}
+
 void WritePicture(const CString& path, int width, int height)
 {
     const CxImage picture(static_cast<DWORD>(width), static_cast<DWORD>(height), 24);
@@ -47,6 +109,22 @@ void WritePicture(const CString& path, int width, int height)
     ASSERT_TRUE(picture.Encode(buffer, size, extension == u"png" ? kImageTypePng : kImageTypeJpg));
     mlt::test::WriteFileBytes(path, std::string(reinterpret_cast<const char*>(buffer), static_cast<size_t>(size)));
     CxImage::FreeMemory(buffer);
+}
+
+std::vector<int> CachedValues(const RelationMap& map, int key)
+{
+    CCacheReadLock lock;
+    std::vector<int> values;
+    const auto [first, last] = map.equal_range(key);
+    for (auto it = first; it != last; ++it)
+        values.push_back(it->second);
+    return values;
+}
+
+void ImportPictures(CPictureCatalog& catalog, std::initializer_list<const char16_t*> paths)
+{
+    for (const char16_t* path : paths)
+        EXPECT_GT(catalog.ImportPictureFiles(ScannedPicture(path), FALSE, FALSE), 0) << WideToUtf8(path);
 }
 
 void ExpectCacheInvariants()

@@ -13,14 +13,22 @@
 #include "WorkQueues.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+struct sqlite3;
+
 // What the catalogue told the main window and the thumbnail panel, as "call(argument)" lines.
-class CRecordingWindows : public ICatalogMainWindow, public ICatalogThumbnailPanel, public IWindowMessenger {
+class CRecordingWindows : public ICatalogMainWindow,
+                          public ICatalogThumbnailPanel,
+                          public ICatalogProgressPopup,
+                          public IWindowMessenger {
 public:
     HWND GetSafeHwnd() const override { return m_window; }
     void AddDateToDateTree(const CString& date) override { Record("AddDate", date); }
@@ -32,6 +40,20 @@ public:
     CString GetCurrentFolderPath() override { return currentFolderPath; }
     void OnCatalogPicturesChanged() override { Record("PicturesChanged", std::string()); }
     void OnSearchFoldersChanged() override { Record("FoldersChanged", std::string()); }
+    void RefreshPicturePath(int pictureId) override { Record("RefreshPath", pictureId); }
+    bool IsLoggedIn() override { return loggedIn; }
+    void DeleteFaceNameOnWebService(int personWebId) override { Record("DeleteFaceName", personWebId); }
+    void ShowMessageBox(const CString& text) override { Record("Message", text); }
+    void NotifyAlbumAdded(const AlbumRecord& album) override { Record("AlbumAdded", album.name); }
+    void NotifyPersonAdded(const PersonRecord& person) override { Record("PersonAdded", person.name); }
+    void RefreshPictureTexts(int pictureId) override { Record("RefreshTexts", pictureId); }
+    bool IsCancelled() override { return cancelAfterSteps == 0; }
+    void Step() override
+    {
+        Record("Step", std::string());
+        if (cancelAfterSteps > 0)
+            --cancelAfterSteps;
+    }
     int NotifyAlbumChanged(int albumId) override { return Record("AlbumChanged", albumId); }
     int NotifyPersonChanged(int personId) override { return Record("PersonChanged", personId); }
     void RefreshPictureCell(int pictureId, BOOL withDate, BOOL reload) override
@@ -65,14 +87,25 @@ public:
     // What the stand-ins answer when asked.
     std::atomic<int> listKind{0};
     CString currentFolderPath;
+    std::atomic<bool> loggedIn{false};
+    // The progress popup reports a cancel once it has been stepped this often; negative: never.
+    std::atomic<int> cancelAfterSteps{-1};
+    // Called with each call's line after it was recorded, outside the recorder's lock; set before the catalogue
+    // is used.
+    std::function<void(const std::string& call)> onCall;
 
 private:
     int Record(const char* call, const CString& argument) { return Record(call, WideToUtf8(argument)); }
     int Record(const char* call, int argument) { return Record(call, std::to_string(argument)); }
     int Record(const char* call, const std::string& argument)
     {
-        std::lock_guard lock(m_lock);
-        m_calls.push_back(std::string(call) + "(" + argument + ")");
+        const std::string line = std::string(call) + "(" + argument + ")";
+        {
+            std::lock_guard lock(m_lock);
+            m_calls.push_back(line);
+        }
+        if (onCall)
+            onCall(line);
         return 1;
     }
 
@@ -111,6 +144,7 @@ protected:
         ResetCatalogState();
         SetCatalogMainWindow(&windows);
         SetCatalogThumbnailPanel(&windows);
+        SetCatalogProgressPopup(&windows);
         SetWindowMessenger(&windows);
         CreateMainCatalog();
         ASSERT_EQ(1, g_mainCatalog->CreateSchemaAndOpenBlobs());
@@ -120,6 +154,7 @@ protected:
     {
         DestroyMainCatalog();
         SetWindowMessenger(nullptr);
+        SetCatalogProgressPopup(nullptr);
         SetCatalogThumbnailPanel(nullptr);
         SetCatalogMainWindow(nullptr);
         ResetCatalogState();
@@ -161,8 +196,48 @@ inline ScannedPictureRecord ScannedPicture(
     return {fullPath, date, modified};
 }
 
+// Another connection to the catalogue file, as another thread or process has it.
+class CCatalogLockProbe {
+public:
+    CCatalogLockProbe();
+    CCatalogLockProbe(const CCatalogLockProbe&) = delete;
+    CCatalogLockProbe& operator=(const CCatalogLockProbe&) = delete;
+    ~CCatalogLockProbe();
+    // Whether some other connection holds the write lock now; tried without waiting.
+    bool IsWriteLocked();
+
+private:
+    sqlite3* m_handle = nullptr;
+};
+
+// Takes the catalogue's write lock on a thread of its own and holds it until Release, or until the time is up.
+class CCatalogLockHolder {
+public:
+    explicit CCatalogLockHolder(DWORD limitMilliseconds);
+    CCatalogLockHolder(const CCatalogLockHolder&) = delete;
+    CCatalogLockHolder& operator=(const CCatalogLockHolder&) = delete;
+    ~CCatalogLockHolder();
+    void Release();
+    // True once the lock has been given up because the time was up.
+    bool TimedOut() const { return m_timedOut; }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_held = false;
+    bool m_releaseAsked = false;
+    std::atomic<bool> m_timedOut{false};
+    std::thread m_thread;
+};
+
 // A picture file of the given size written by the test, JPEG or PNG by its extension (in any case).
 void WritePicture(const CString& path, int width, int height);
+
+// The values the relation map holds for the key, in order, read under the cache lock.
+std::vector<int> CachedValues(const RelationMap& map, int key);
+
+// Catalogues each path as a single file (no file needs to exist).
+void ImportPictures(CPictureCatalog& catalog, std::initializer_list<const char16_t*> paths);
 
 // Fails the test with a description of every cache invariant that does not hold.
 void ExpectCacheInvariants();

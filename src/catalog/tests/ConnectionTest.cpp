@@ -51,6 +51,23 @@ TEST_F(ConnectionTest, DestroyingTheMainCatalogueClosesTheBlobFilesItOpened)
     CreateMainCatalog();
 }
 
+TEST_F(ConnectionTest, ReadersGoOnWhileAnotherConnectionWritesAndTheJournalGoesHomeAtTheEnd)
+{
+    EXPECT_EQ("wal", Text("PRAGMA journal_mode"));
+    EXPECT_EQ("1", Text("PRAGMA synchronous")) << "NORMAL: commits wait for no disk sync";
+    ASSERT_GT(Catalog().ImportPictureFiles(ScannedPicture(u"/p/a.jpg"), FALSE, FALSE), 0);
+    {
+        CCatalogLockHolder writer(10000);
+        CPictureCatalog reader;
+        EXPECT_EQ(1, reader.TableInt(u"select count(*) from PICTURE_INFO"));
+        EXPECT_FALSE(writer.TimedOut());
+    }
+    DestroyMainCatalog();
+    const std::int64_t journal = GetFileSize(ProgramFile(u"MltTb.db-wal"));
+    EXPECT_LE(journal, 0) << "everything was written back into the catalogue file";
+    CreateMainCatalog();
+}
+
 TEST_F(ConnectionTest, AProgramFolderOutsideAsciiOpens)
 {
     DestroyMainCatalog();

@@ -58,6 +58,19 @@ protected:
         return faceId;
     }
 
+    // A real picture catalogued as picture 1, with a thumbnail and the faces; its path.
+    CString ImportPictureWithFaces(int faces)
+    {
+        CString path = PathJoin(Folder(), u"pictures/changed.jpg");
+        WritePicture(path, 320, 200);
+        Queue({path});
+        EXPECT_EQ(1, ImportQueued());
+        GiveCachedThumbnail(1);
+        for (int face = 0; face < faces; ++face)
+            AddFace(1);
+        return path;
+    }
+
     static void Queue(const std::vector<CString>& paths, const char16_t* date = u"2007-10-01")
     {
         for (const CString& path : paths)
@@ -320,6 +333,7 @@ TEST_F(ImportTest, SeveralThreadsImportingDifferentFoldersLoseNothing)
     constexpr int kFoldersPerThread = 5;
     constexpr int kPicturesPerFolder = 30;
     std::vector<std::thread> threads;
+    threads.reserve(kThreads);
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([t] {
             CPictureCatalog catalog;
@@ -359,6 +373,120 @@ TEST_F(ImportTest, SeveralThreadsImportingDifferentFoldersLoseNothing)
     ExpectCacheInvariants();
     CCacheReadLock lock;
     EXPECT_EQ(size_t{total}, g_pictureRecords.size());
+}
+
+TEST_F(ImportTest, AFailedRefreshInsideAnImportIsUndoneAloneAndTellsNobody)
+{
+    const CString changed = ImportPictureWithFaces(2);
+    const auto before = Rows("select * from PICTURE_INFO");
+    // The deletion of the picture's faces fails half-way, after their ranges were recorded as free.
+    Catalog().Execute(u"create temp trigger stuck_faces before delete on PIC_PER_RELATION "
+                      u"begin select raise(abort, 'disk full'); end");
+    g_thumbnailJobQueue.RemoveAll();
+    windows.Clear();
+
+    g_scannedPictureQueue.Append(ScannedPicture(changed, u"2007-10-01", u"2008-1-2 3:4:5"));
+    Queue({PathJoin(Folder(), u"pictures/new.jpg")});
+    EXPECT_EQ(1, ImportQueued());
+    EXPECT_EQ(0, Int("select count(*) from CALLBACK_INFO")) << "the live faces' ranges stay taken";
+    EXPECT_EQ(2, Int("select count(*) from PIC_PER_RELATION"));
+    EXPECT_EQ(before[0], Rows("select * from PICTURE_INFO")[0]) << "the refresh left no trace";
+    EXPECT_EQ(2, Int("select count(*) from PICTURE_INFO")) << "the rest of the folder is imported";
+    EXPECT_TRUE(windows.Calls().empty()) << "no cell refreshed for a refresh that did not happen";
+    CCacheReadLock lock;
+    EXPECT_EQ(CString(u"2007-10-1 8:5:3"), g_pictureInfoCache.at(1)->modifyText);
+}
+
+TEST_F(ImportTest, OneFileIsOneRowWhicheverImportCommitsFirst)
+{
+    // Each time another thread's import has committed the file's row but not yet cached it.
+    const auto importedElsewhere = [](const CString& path) {
+        CPictureCatalog other;
+        const int id = other.ImportPictureFiles(ScannedPicture(path), FALSE, FALSE);
+        CPictureCatalog::RemovePictureFromCaches(id);
+    };
+    importedElsewhere(u"/p/single.jpg");
+    EXPECT_EQ(0, Catalog().ImportPictureFiles(ScannedPicture(u"/p/single.jpg"), FALSE, FALSE));
+    importedElsewhere(u"/p/walked.jpg");
+    Queue({u"/p/walked.jpg", u"/p/new.jpg"});
+    EXPECT_EQ(1, ImportQueued());
+    EXPECT_EQ((std::vector<std::string>{"new.jpg", "single.jpg", "walked.jpg"}),
+        Rows("select PIC_FILENAME from PICTURE_INFO order by PIC_FILENAME"));
+    EXPECT_EQ("1|2|3|", Text("select F_PICLIST from FOLDER_INFO where F_KIND = 0"));
+}
+
+TEST_F(ImportTest, ConcurrentImportsOfTheSameFilesGiveOneRowEach)
+{
+    constexpr int kFiles = 40;
+    const auto path = [](int file) {
+        CString name;
+        name.Format(u"/same/p%02d.jpg", file);
+        return name;
+    };
+    std::thread walker([&] {
+        CPictureCatalog catalog;
+        for (int file = 0; file < kFiles; ++file)
+            g_scannedPictureQueue.Append(ScannedPicture(path(file)));
+        catalog.EnableQueuedImport();
+        EXPECT_EQ(1, catalog.ImportScannedPictures());
+    });
+    std::vector<std::thread> singles;
+    singles.reserve(2);
+    for (int t = 0; t < 2; ++t)
+        singles.emplace_back([&] {
+            CPictureCatalog catalog;
+            for (int file = kFiles - 1; file >= 0; --file)
+                EXPECT_GE(catalog.ImportPictureFiles(ScannedPicture(path(file)), FALSE, FALSE), 0);
+        });
+    walker.join();
+    for (std::thread& thread : singles)
+        thread.join();
+    EXPECT_EQ(kFiles, Int("select count(*) from PICTURE_INFO"));
+    EXPECT_EQ(kFiles, Int("select count(distinct PIC_FILENAME) from PICTURE_INFO"));
+    std::vector<int> listed;
+    CPictureCatalog::SplitIdList(Utf8ToCString(Text("select F_PICLIST from FOLDER_INFO where F_KIND = 0")), listed);
+    EXPECT_EQ(size_t{kFiles}, listed.size()) << "each picture listed once";
+    ExpectCacheInvariants();
+}
+
+TEST_F(ImportTest, ASingleFileIsImportedWholeOrNotAtAll)
+{
+    Catalog().Execute(u"create temp trigger full_disk before update of F_PICLIST on FOLDER_INFO "
+                      u"begin select raise(abort, 'disk full'); end");
+    EXPECT_EQ(-1, Catalog().ImportPictureFiles(ScannedPicture(u"/p/a.jpg"), TRUE, FALSE));
+    EXPECT_EQ(0, Int("select count(*) from PICTURE_INFO"));
+    EXPECT_EQ(0, Int("select count(*) from WEB_PICTURE_INFO"));
+    EXPECT_EQ(0, Int("select count(*) from FOLDER_INFO"));
+    EXPECT_TRUE(ThumbnailJobs().empty());
+    EXPECT_EQ(0, g_pendingViewPictureIds.GetCount());
+    EXPECT_EQ(0, g_pendingViewNodeIds.GetCount());
+    EXPECT_TRUE(windows.Calls().empty());
+    CCacheReadLock lock;
+    EXPECT_TRUE(g_pictureRecords.empty());
+    EXPECT_TRUE(g_folderRecords.empty());
+    EXPECT_TRUE(g_dateIdByName.empty());
+}
+
+TEST_F(ImportTest, NoWindowIsCalledWhileTheCatalogueIsLocked)
+{
+    const CString changed = ImportPictureWithFaces(1);
+    CCatalogLockProbe probe;
+    std::vector<std::string> lockedCalls;
+    windows.onCall = [&](const std::string& call) {
+        if (probe.IsWriteLocked())
+            lockedCalls.push_back(call);
+    };
+
+    g_scannedPictureQueue.Append(ScannedPicture(changed, u"2007-10-01", u"2008-1-2 3:4:5"));
+    Queue({PathJoin(Folder(), u"pictures/new.jpg")}, u"2009-09-09");
+    EXPECT_EQ(1, ImportQueued());
+    EXPECT_GT(Catalog().ImportPictureFiles(ScannedPicture(u"/q/b.jpg", u"2010-10-10"), TRUE, FALSE), 0);
+    EXPECT_EQ(1, Catalog().ReplacePictureThumbnail(changed, 0));
+    const auto calls = windows.Calls();
+    EXPECT_NE(calls.end(), std::find(calls.begin(), calls.end(), "Invalidate()"));
+    EXPECT_NE(calls.end(), std::find(calls.begin(), calls.end(), "Post(302)"));
+    EXPECT_TRUE(lockedCalls.empty()) << lockedCalls.front();
+    windows.onCall = nullptr;
 }
 
 } // namespace

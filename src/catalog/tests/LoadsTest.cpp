@@ -1,8 +1,11 @@
+#include "CacheEditor.h"
 #include "CatalogFixture.h"
 #include "CatalogLookups.h"
 #include "FileSystem.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -37,15 +40,6 @@ protected:
             {pictureId, x1});
         return static_cast<int>(Catalog().LastInsertRowId());
     }
-    static std::vector<int> Values(const RelationMap& map, int key)
-    {
-        CCacheReadLock lock;
-        std::vector<int> values;
-        const auto [first, last] = map.equal_range(key);
-        for (auto it = first; it != last; ++it)
-            values.push_back(it->second);
-        return values;
-    }
     static bool IsCached(int pictureId)
     {
         CCacheReadLock lock;
@@ -74,7 +68,7 @@ TEST_F(LoadsTest, AFolderViewCachesItsPicturesAndRepairsItsList)
 
     Catalog().LoadFolderView(InFolder(u"f//"));
     const int folderId = Int("select F_ID from FOLDER_INFO where F_NAME like '%/f/'");
-    EXPECT_EQ(std::vector<int>{IdOf("a.jpg")}, Values(g_folderIdToPictureIds, folderId));
+    EXPECT_EQ(std::vector<int>{IdOf("a.jpg")}, CachedValues(g_folderIdToPictureIds, folderId));
     EXPECT_TRUE(IsCached(IdOf("a.jpg")));
     EXPECT_FALSE(IsCached(moved));
     EXPECT_EQ(std::to_string(IdOf("a.jpg")) + "|", Text("select F_PICLIST from FOLDER_INFO where F_ID = ?", {folderId}))
@@ -92,7 +86,7 @@ TEST_F(LoadsTest, AFolderViewCachesItsPicturesAndRepairsItsList)
     // Loaded once, a folder is not read again.
     Catalog().Execute(u"update FOLDER_INFO set F_PICLIST = '' where F_ID = ?", {folderId});
     Catalog().LoadFolderView(InFolder(u"f"));
-    EXPECT_EQ(std::vector<int>{IdOf("a.jpg")}, Values(g_folderIdToPictureIds, folderId));
+    EXPECT_EQ(std::vector<int>{IdOf("a.jpg")}, CachedValues(g_folderIdToPictureIds, folderId));
 }
 
 TEST_F(LoadsTest, APictureOnAVolumeThatIsNotMountedStaysCatalogued)
@@ -107,6 +101,101 @@ TEST_F(LoadsTest, APictureOnAVolumeThatIsNotMountedStaysCatalogued)
     EXPECT_TRUE(IsCached(2));
 }
 
+TEST_F(LoadsTest, PicturesTheFileSystemCannotShowStayCatalogued)
+{
+    // Beside a picture that is there and one that is gone: one behind a symbolic link that loops (an error, as a
+    // stale network mount gives) and one in a folder without access.
+    mlt::test::WriteFileBytes(InFolder(u"here/a.jpg"), "");
+    mlt::test::WriteFileBytes(InFolder(u"locked/c.jpg"), "");
+    ASSERT_EQ(0, ::symlink("loop", WideToUtf8(InFolder(u"loop")).c_str()));
+    for (const char16_t* name : {u"here/a.jpg", u"here/gone.jpg", u"loop/b.jpg", u"locked/c.jpg"})
+        g_scannedPictureQueue.Append(ScannedPicture(InFolder(name)));
+    Catalog().EnableQueuedImport();
+    ASSERT_EQ(1, Catalog().ImportScannedPictures());
+    Forget();
+    Catalog().Execute(u"insert into FOLDER_INFO (F_KIND, F_NAME, F_PICLIST) values (1, 'all', '1|2|3|4|')");
+    const int album = static_cast<int>(Catalog().LastInsertRowId());
+    Catalog().Execute(u"insert into PIC_ABL_RELATION (PIC_ID, ABL_ID) select PIC_ID, ? from PICTURE_INFO", {album});
+    ::chmod(WideToUtf8(InFolder(u"locked")).c_str(), 0);
+
+    mlt::test::RunWithPermissionsEnforced([album] { CPictureCatalog().LoadAlbumView(album); });
+    ::chmod(WideToUtf8(InFolder(u"locked")).c_str(), 0700);
+    EXPECT_EQ((std::vector<std::string>{"a.jpg", "b.jpg", "c.jpg"}),
+        Rows("select PIC_FILENAME from PICTURE_INFO order by PIC_ID"));
+    EXPECT_EQ("1|3|4|", Text("select F_PICLIST from FOLDER_INFO where F_KIND = 1"));
+    EXPECT_TRUE(IsCached(1));
+    EXPECT_FALSE(IsCached(3));
+    EXPECT_FALSE(IsCached(4));
+}
+
+TEST_F(LoadsTest, RepairingAFolderListKeepsTheIdsAddedMeanwhile)
+{
+    Catalogue({InFolder(u"f/a.jpg"), InFolder(u"f/moved.jpg"), InFolder(u"g/other.jpg")});
+    const int folderId = Int("select F_ID from FOLDER_INFO where F_NAME like '%/f/'");
+    MoveFile(InFolder(u"f/moved.jpg"), InFolder(u"g/moved.jpg"));
+    Catalog().Execute(u"update PICTURE_INFO set PIC_DIR_ID = (select F_ID from FOLDER_INFO where F_NAME like '%/g/') "
+                      u"where PIC_FILENAME = 'moved.jpg'");
+    Catalog().LoadFolderView(InFolder(u"g"));
+    // Another thread adds a picture to the folder while the view loads the folder's pictures.
+    mlt::test::WriteFileBytes(InFolder(u"f/added.jpg"), "");
+    const int added = Catalog().ImportPictureFiles(ScannedPicture(InFolder(u"f/added.jpg")), FALSE, FALSE);
+    ASSERT_GT(added, 0);
+
+    Catalog().LoadPictureRecords(u"select PIC_ID, PIC_FILENAME,PIC_DIR_ID,PIC_DATE_ID,PIC_TAG_ID,PIC_PLACE,PIC_OFFSET,"
+                                 u"PIC_LENGTH,PIC_DES,PIC_NWIDTH,PIC_NHIGTH,PIC_SEAR_FAC,PIC_MODY_TIME,BAK1 from "
+                                 u"PICTURE_INFO where PIC_ID in (1, 2) order by PIC_ID",
+        {}, folderId);
+    EXPECT_EQ("1|" + std::to_string(added) + "|", Text("select F_PICLIST from FOLDER_INFO where F_ID = ?", {folderId}))
+        << "only the stray id leaves the list";
+}
+
+TEST_F(LoadsTest, AVanishedPictureLeavesEveryNodeAndItsIdMeansNothingAfterwards)
+{
+    Catalogue({InFolder(u"a.jpg"), InFolder(u"b.jpg")});
+    Catalog().Execute(u"insert into FOLDER_INFO (F_KIND, F_NAME, F_PICLIST) values (1, 'trip', '1|2|')");
+    const int album = static_cast<int>(Catalog().LastInsertRowId());
+    Catalog().Execute(u"insert into PIC_ABL_RELATION (PIC_ID, ABL_ID) values (1, ?), (2, ?)", {album, album});
+    Catalog().Execute(u"insert into FOLDER_INFO (F_KIND, F_NAME, F_PICLIST) values (3, 'Ann', '2|')");
+    const int person = static_cast<int>(Catalog().LastInsertRowId());
+    Catalog().Execute(u"insert into PIC_PER_RELATION (PIC_ID, PER_ID) values (2, ?)", {person});
+    {
+        CCacheEditor editor;
+        g_albumInfoCache.emplace(album, g_albumRecords.insert(g_albumRecords.end(), {album, u"trip", {}, {}, {}, 2}));
+        g_personInfoCache.emplace(person, g_personRecords.insert(g_personRecords.end(), {person, u"Ann", {}, 1}));
+    }
+    CPictureCatalog::AddPersonRelation(person, 2);
+    DeleteFile(InFolder(u"b.jpg"));
+
+    Catalog().LoadAlbumView(album);
+    EXPECT_EQ(std::vector<int>{1}, CachedValues(g_albumIdToPictureIds, album));
+    EXPECT_TRUE(CachedValues(g_pictureIdToPersonIds, 2).empty());
+    {
+        CCacheReadLock lock;
+        EXPECT_EQ(1, g_albumInfoCache.at(album)->pictureCount);
+        EXPECT_EQ(0, g_personInfoCache.at(person)->pictureCount);
+    }
+    // SQLite gives the next picture the freed id: it lies in no album and shows no person.
+    mlt::test::WriteFileBytes(InFolder(u"c.jpg"), "");
+    ASSERT_EQ(2, Catalog().ImportPictureFiles(ScannedPicture(InFolder(u"c.jpg")), FALSE, FALSE));
+    EXPECT_TRUE(CachedValues(g_pictureIdToAlbumIds, 2).empty());
+    EXPECT_TRUE(CachedValues(g_pictureIdToPersonIds, 2).empty());
+    ExpectCacheInvariants();
+}
+
+TEST_F(LoadsTest, AFolderViewLoadsEveryPictureThoughAnotherViewCachedSome)
+{
+    Catalogue({InFolder(u"f/tagged.jpg"), InFolder(u"f/plain.jpg")});
+    Catalog().Execute(u"insert into FOLDER_INFO (F_KIND, F_NAME) values (4, 'sea')");
+    Catalog().Execute(u"update PICTURE_INFO set PIC_TAG_ID = ? where PIC_ID = 1", {Catalog().LastInsertRowId()});
+    Catalog().LoadTagView(Int("select F_ID from FOLDER_INFO where F_KIND = 4"));
+    ASSERT_TRUE(IsCached(1));
+    Catalog().LoadFolderView(InFolder(u"f"));
+    EXPECT_TRUE(IsCached(2));
+    const int folderId = Int("select F_ID from FOLDER_INFO where F_KIND = 0");
+    EXPECT_EQ((std::vector<int>{1, 2}), CachedValues(g_folderIdToPictureIds, folderId));
+    ExpectCacheInvariants();
+}
+
 TEST_F(LoadsTest, AlbumViewsLoadOnce)
 {
     Catalogue({InFolder(u"x/a.jpg"), InFolder(u"y/b.jpg")});
@@ -114,7 +203,7 @@ TEST_F(LoadsTest, AlbumViewsLoadOnce)
     const int album = static_cast<int>(Catalog().LastInsertRowId());
     Catalog().LoadAlbumView(album);
     Catalog().LoadAlbumView(album);
-    EXPECT_EQ((std::vector<int>{1, 2}), Values(g_albumIdToPictureIds, album));
+    EXPECT_EQ((std::vector<int>{1, 2}), CachedValues(g_albumIdToPictureIds, album));
     CCacheReadLock lock;
     EXPECT_EQ(2u, g_folderRecords.size());
     EXPECT_EQ(2u, g_pictureRecords.size());
@@ -177,7 +266,7 @@ TEST_F(LoadsTest, TagViewsAndTagWords)
     windows.Clear();
 
     Catalog().LoadTagView(words);
-    EXPECT_EQ(std::vector<int>{1}, Values(g_tagIdToPictureIds, words));
+    EXPECT_EQ(std::vector<int>{1}, CachedValues(g_tagIdToPictureIds, words));
     Catalog().LoadFolderView(Folder());
     EXPECT_EQ(CString(u"beach sunset"), GetPictureTagsText(words));
     EXPECT_EQ(CString(u"beach sunset"), GetPictureTagsText(phrase));

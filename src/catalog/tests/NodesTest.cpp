@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -130,6 +132,37 @@ TEST_F(NodesTest, LoadFolderNodesRemovesVanishedFoldersWithTheirPicturesAndFavou
     EXPECT_EQ(1u, g_pictureRecords.size());
     EXPECT_EQ(1u, g_folderRecords.size());
     EXPECT_FALSE(g_dateIdByName.contains(u"2007-10-02"));
+}
+
+TEST_F(NodesTest, FoldersTheFileSystemCannotShowAreKept)
+{
+    // A folder behind a symbolic link that loops (the system answers with an error, as a stale network mount
+    // would), one under a folder without access, one gone from a folder that can be listed, and one that went
+    // with its parents.
+    const CString base = PathJoin(Folder(), u"disk");
+    ASSERT_TRUE(CreateFolderTree(base + u"/locked/inner"));
+    ASSERT_TRUE(CreateFolderTree(base + u"/gone"));
+    ASSERT_TRUE(CreateFolderTree(base + u"/deep/er/est"));
+    ASSERT_EQ(0, ::symlink("loop", WideToUtf8(base + u"/loop").c_str()));
+    const std::vector<CString> kept = {base + u"/loop/inner/", base + u"/locked/inner/"};
+    const std::vector<CString> vanished = {base + u"/gone/", base + u"/deep/er/est/"};
+    for (const CString& folder : {kept[0], kept[1], vanished[0], vanished[1]}) {
+        ASSERT_GT(Catalog().ImportPictureFiles(ScannedPicture(folder + u"a.jpg"), FALSE, FALSE), 0);
+        Catalog().Execute(u"insert into SC_INFO (DIR_ID, SC_TITLE) values ((select F_ID from FOLDER_INFO where "
+                          u"F_NAME = ?), 'fav')",
+            {folder});
+    }
+    std::filesystem::remove_all(ToFsPath(base + u"/gone"));
+    std::filesystem::remove_all(ToFsPath(base + u"/deep"));
+    ::chmod(WideToUtf8(base + u"/locked").c_str(), 0);
+
+    mlt::test::RunWithPermissionsEnforced([] { CPictureCatalog().LoadFolderNodes(); });
+    ::chmod(WideToUtf8(base + u"/locked").c_str(), 0700);
+    EXPECT_EQ((std::vector<std::string>{WideToUtf8(kept[0]), WideToUtf8(kept[1])}),
+        Rows("select F_NAME from FOLDER_INFO where F_KIND = 0 order by F_ID"));
+    EXPECT_EQ(2, Int("select count(*) from PICTURE_INFO"));
+    EXPECT_EQ(2, Int("select count(*) from SC_INFO"));
+    ExpectCacheInvariants();
 }
 
 TEST_F(NodesTest, BrowseEntriesAreKeptOncePerPath)

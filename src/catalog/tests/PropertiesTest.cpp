@@ -77,6 +77,23 @@ TEST_F(PropertiesTest, ANewDateMovesThePicturesAndRefreshesADateList)
     EXPECT_EQ((std::vector<std::string>{"AddTag(holiday)"}), windows.Calls()) << "the shown tag still fits";
 }
 
+TEST_F(PropertiesTest, WithoutANodeForTheTagNothingChanges)
+{
+    windows.listKind = 2;
+    Catalog().Execute(u"create temp trigger no_tags before insert on FOLDER_INFO when new.F_KIND = 4 "
+                      u"begin select raise(abort, 'disk full'); end");
+    const auto before = Pictures();
+    EXPECT_EQ(0, Catalog().UpdatePicturesProperties({1, 2}, {u"sea", u"2007-01-02", u"there", u""}));
+    EXPECT_EQ(before, Pictures());
+    EXPECT_EQ(0, Int("select count(*) from FOLDER_INFO where F_NAME = '2007-01-02'"));
+    EXPECT_TRUE(windows.Calls().empty()) << "no tree and no cell heard of a change";
+    CCacheReadLock lock;
+    EXPECT_FALSE(g_dateIdByName.contains(u"2007-01-02"));
+    EXPECT_EQ(3u, g_dateIdToPictureIds.count(2));
+    EXPECT_EQ(2, g_pictureInfoCache.at(1)->dateId);
+    EXPECT_EQ(CString(), g_pictureInfoCache.at(1)->place);
+}
+
 TEST_F(PropertiesTest, DateAndTagNodesReloadWithoutEmptyOnes)
 {
     Catalog().Execute(u"insert into FOLDER_INFO (F_KIND, F_NAME) values (2, '1999-01-01'), (4, 'unused'), "

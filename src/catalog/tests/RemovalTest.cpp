@@ -1,7 +1,10 @@
 #include "CacheEditor.h"
 #include "CatalogFixture.h"
+#include "FileSystem.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -78,6 +81,51 @@ TEST_F(RemovalTest, DeletedFacesFreeTheirRangesAndLeaveTheirPersons)
     EXPECT_TRUE(g_pictureIdToPersonIds.empty());
     ASSERT_EQ(1u, g_faceRecords.size());
     EXPECT_EQ(kept, g_faceRecords.front().faceId);
+}
+
+TEST_F(RemovalTest, AFolderRemovedByPathTakesItsPicturesAndFavouritesButNotItsSubFolders)
+{
+    const int picture = Catalog().ImportPictureFiles(ScannedPicture(u"/p/a.jpg"), FALSE, FALSE);
+    const int inner = Catalog().ImportPictureFiles(ScannedPicture(u"/p/sub/b.jpg"), FALSE, FALSE);
+    const int folder = Catalog().GetFolderIdByPath(u"/p");
+    Catalog().Execute(u"insert into SC_INFO (DIR_ID, SC_TITLE) values (?, 'p')", {folder});
+
+    EXPECT_EQ(1, Catalog().RemoveFolderByPath({0, u"/p", {}, {}, {}}));
+    EXPECT_EQ(std::vector<std::string>{"/p/sub/"}, Rows("select F_NAME from FOLDER_INFO where F_KIND = 0"));
+    EXPECT_EQ(std::vector<std::string>{std::to_string(inner)}, Rows("select PIC_ID from PICTURE_INFO"));
+    EXPECT_EQ(0, Int("select count(*) from SC_INFO"));
+    ExpectCacheInvariants();
+    CCacheReadLock lock;
+    EXPECT_FALSE(g_pictureInfoCache.contains(picture));
+    EXPECT_FALSE(g_folderInfoCache.contains(folder));
+    EXPECT_TRUE(g_pictureInfoCache.contains(inner));
+}
+
+TEST_F(RemovalTest, OnlyMissingItemsThatAreGoneForGoodArePurged)
+{
+    const CString here = PathJoin(Folder(), u"here");
+    mlt::test::WriteFileBytes(PathJoin(here, u"kept.jpg"), "");
+    ASSERT_TRUE(CreateFolder(PathJoin(Folder(), u"gone")));
+    ASSERT_EQ(0, ::symlink("loop", WideToUtf8(PathJoin(Folder(), u"loop")).c_str()));
+    std::vector<MissingItem> items;
+    for (const char16_t* name : {u"here/kept.jpg", u"here/gone.jpg", u"loop/unknown.jpg", u"gone/x.jpg"}) {
+        const CString path = PathJoin(Folder(), name);
+        items.push_back({Catalog().ImportPictureFiles(ScannedPicture(path), FALSE, FALSE), true, path});
+    }
+    std::filesystem::remove_all(ToFsPath(PathJoin(Folder(), u"gone")));
+    items.push_back({Catalog().GetFolderIdByPath(PathJoin(Folder(), u"gone")), false, PathJoin(Folder(), u"gone")});
+    items.push_back({Catalog().GetFolderIdByPath(here), false, here});
+    EmptyCatalogCaches();
+
+    EXPECT_EQ(1, Catalog().PurgeMissingItems({items[0], items[5]}));
+    EXPECT_EQ(4, Int("select count(*) from PICTURE_INFO")) << "paths that exist change nothing";
+    EXPECT_EQ(1, Catalog().PurgeMissingItems(items));
+    EXPECT_EQ((std::vector<std::string>{"kept.jpg", "unknown.jpg"}),
+        Rows("select PIC_FILENAME from PICTURE_INFO order by PIC_ID"));
+    EXPECT_EQ(2, Int("select count(*) from FOLDER_INFO where F_KIND = 0"));
+    EXPECT_EQ(
+        std::to_string(items[0].id) + "|", Text("select F_PICLIST from FOLDER_INFO where F_ID = ?", {items[5].id}))
+        << "the list of an uncached picture's folder is found in the catalogue";
 }
 
 } // namespace

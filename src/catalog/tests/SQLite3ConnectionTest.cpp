@@ -16,6 +16,10 @@ using mlt::test::CTempFolder;
 
 namespace {
 
+// A connection owned by a static object, built before any connection was opened and closed when the program
+// ends, after the function-local statics of the access layer would have gone.
+CSQLite3Connection g_connectionClosedAtExit;
+
 std::string ErrorText(const std::function<void()>& action)
 {
     try {
@@ -265,6 +269,7 @@ TEST_F(SQLite3Test, ConcurrentWritersThroughTheirOwnConnectionsLoseNothing)
     constexpr int kBatches = 25;
     constexpr int kRowsPerBatch = 8;
     std::vector<std::thread> writers;
+    writers.reserve(kThreads);
     std::atomic<int> failures{0};
     for (int t = 0; t < kThreads; ++t)
         writers.emplace_back([&, t] {
@@ -307,6 +312,41 @@ TEST_F(SQLite3Test, ABusyDatabaseIsWaitedFor)
     EXPECT_EQ(1, db.QueryInt("select count(*) from T"));
     db.CommitTransaction();
     release.join();
+}
+
+TEST_F(SQLite3Test, ABeginOnTheUserInterfaceThreadGivesUpSoonWithDatabaseIsBusy)
+{
+    CSQLite3Connection holder;
+    holder.Open(Path());
+    holder.BeginExclusiveTransaction();
+    std::atomic<bool> released{false};
+    CEvent releaseNow;
+    std::thread release([&] {
+        releaseNow.Wait(20000);
+        released = true;
+        holder.CommitTransaction();
+        holder.Close();
+    });
+    std::string failure;
+    std::thread ui([&] {
+        RegisterUiThread();
+        CSQLite3Connection own;
+        own.Open(Path());
+        failure = ErrorText([&] { own.BeginExclusiveTransaction(); });
+    });
+    ui.join();
+    EXPECT_FALSE(released) << "the user-interface thread waited for the other writer to finish";
+    EXPECT_EQ("SQLITE_BUSY[5]: database is busy", failure);
+    releaseNow.SetEvent();
+    release.join();
+}
+
+// Last: the connection stays registered to the test thread until the program ends.
+TEST(SQLite3ConnectionAtExit, AConnectionOfAStaticObjectClosesAtTheProgramsEnd)
+{
+    CTempFolder dir;
+    g_connectionClosedAtExit.Open(WideToUtf8(dir.File(u"exit.db")));
+    EXPECT_TRUE(g_connectionClosedAtExit.IsOpen());
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "CacheEditor.h"
 #include "CatalogFixture.h"
 #include "CatalogLookups.h"
 #include "FileSystem.h"
@@ -8,6 +9,7 @@
 
 #include <atomic>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -41,6 +43,18 @@ protected:
         WritePicture(PathJoin(folder, u"sub/inner.jpg"), 32, 32);
         mlt::test::WriteFileBytes(PathJoin(folder, u"README"), "no extension");
         mlt::test::WriteFileBytes(PathJoin(folder, u"notes.jpg.txt"), "not a picture");
+        return folder;
+    }
+
+    // A folder of empty files with picture names.
+    CString MakeEmptyPictures(int count)
+    {
+        CString folder = PathJoin(Folder(), u"imported");
+        for (int i = 0; i < count; ++i) {
+            CString name;
+            name.Format(u"%03d.jpg", i);
+            mlt::test::WriteFileBytes(PathJoin(folder, name), "");
+        }
         return folder;
     }
 
@@ -206,13 +220,8 @@ TEST_F(ScannerTest, AStopEndsTheWalkAfterTheCurrentEntry)
 
 TEST_F(ScannerTest, ImportAndListWalksTakeTurns)
 {
-    const CString imported = PathJoin(Folder(), u"imported");
     constexpr int kFiles = 300;
-    for (int i = 0; i < kFiles; ++i) {
-        CString name;
-        name.Format(u"%03d.jpg", i);
-        mlt::test::WriteFileBytes(PathJoin(imported, name), "");
-    }
+    const CString imported = MakeEmptyPictures(kFiles);
     const CString listed = MakePictureFolder();
     std::atomic<bool> importDone{false};
     std::thread listing([&] {
@@ -226,6 +235,82 @@ TEST_F(ScannerTest, ImportAndListWalksTakeTurns)
     EXPECT_EQ(kFiles, Int("select count(*) from PICTURE_INFO")) << "no picture was left out";
     EXPECT_EQ(
         static_cast<int>(kPicturesOfFolder.size()), static_cast<int>(BrowseEntries(g_browsePictureEntries).size()));
+}
+
+TEST_F(ScannerTest, AWalkKeepsTheThumbnailJobsOfOtherFolders)
+{
+    const CString folder = MakePictureFolder();
+    g_thumbnailJobQueue.Append({7, u"/elsewhere/a.jpg", {}, 0});
+    g_thumbnailJobQueue.Append({8, PathJoin(folder, u"beach.jpg"), {}, 0});
+    g_thumbnailUpdateQueue.Append({9, u"/elsewhere/b.jpg", {}, 0});
+    g_pictureScanner.ScanFolderNow(folder, 1);
+    const auto jobs = g_thumbnailJobQueue.Snapshot();
+    ASSERT_EQ(1u, jobs.size()) << "the walked folder's own jobs go: its walk queues them anew";
+    EXPECT_EQ(7, jobs[0].pictureId);
+    ASSERT_EQ(1, g_thumbnailUpdateQueue.GetCount());
+    EXPECT_EQ(9, g_thumbnailUpdateQueue.Snapshot()[0].pictureId);
+}
+
+TEST_F(ScannerTest, AWalkThatThrowsLeavesNoWalkMarkedRunning)
+{
+    const CString folder = MakePictureFolder();
+    g_pictureScanner.ScanFolderNow(folder, 0);
+    RunThumbnailWork();
+    {
+        // The files changed since they were catalogued: the next walk refreshes their thumbnails.
+        CCacheEditor editor;
+        for (PictureRecord& picture : g_pictureRecords)
+            picture.modifyText = u"2001-1-1 0:0:0";
+    }
+    windows.onCall = [](const std::string& call) {
+        if (call.rfind("RefreshCell", 0) == 0)
+            throw std::runtime_error("the window failed");
+    };
+    EXPECT_THROW(g_pictureScanner.ScanFolderNow(folder, 0), std::runtime_error);
+    windows.onCall = nullptr;
+    EXPECT_EQ(0, g_scanNowRunning.load());
+    EXPECT_EQ(1, g_pictureScanner.ScanFolderNow(folder, 1)) << "the turn was given back";
+    CCatalogLockProbe probe;
+    EXPECT_FALSE(probe.IsWriteLocked()) << "no transaction was left open";
+}
+
+TEST_F(ScannerTest, AListingNeverWaitsForTheImportOfAnotherWalk)
+{
+    constexpr int kFiles = 50;
+    const CString imported = MakeEmptyPictures(kFiles);
+    const CString listed = MakePictureFolder();
+    std::thread importer;
+    {
+        // The import waits for the catalogue while another process writes to it.
+        CCatalogLockHolder holder(3000);
+        importer = std::thread([&] { g_pictureScanner.ScanFolderNow(imported, 0); });
+        ASSERT_TRUE(WaitUntil([] { return g_scannedPictureQueue.GetCount() == kFiles; }, 10000));
+        Sleep(50);
+        EXPECT_EQ(1, g_pictureScanner.ScanFolderNow(listed, 1));
+        EXPECT_FALSE(holder.TimedOut()) << "the listing waited for the other walk's import";
+    }
+    importer.join();
+    EXPECT_EQ(kFiles, Int("select count(*) from PICTURE_INFO"));
+    EXPECT_EQ(
+        static_cast<int>(kPicturesOfFolder.size()), static_cast<int>(BrowseEntries(g_browsePictureEntries).size()));
+}
+
+TEST_F(ScannerTest, StoppingTheThumbnailWorkerNeverWaitsForTheCatalogue)
+{
+    const CString picture = PathJoin(Folder(), u"a.jpg");
+    WritePicture(picture, 320, 240);
+    ASSERT_GT(Catalog().ImportPictureFiles(ScannedPicture(picture), FALSE, FALSE), 0);
+    CThumbnailWorker worker;
+    {
+        CCatalogLockHolder holder(5000);
+        ASSERT_TRUE(worker.Start());
+        ASSERT_TRUE(WaitUntil([] { return g_thumbnailJobQueue.GetCount() == 0; }, 10000));
+        Sleep(50);
+        worker.Stop();
+        EXPECT_FALSE(holder.TimedOut()) << "the stop waited for the catalogue";
+    }
+    // The worker given up on still ends its pass once the catalogue is free.
+    EXPECT_TRUE(WaitUntil([this] { return Int("select PIC_LENGTH from PICTURE_INFO") > 0; }, 20000));
 }
 
 TEST_F(ScannerTest, StartStopPauseAndModesSetTheirFlags)

@@ -39,17 +39,36 @@ const std::vector<std::string> kExpectedSchema = {
     "DB_VERSION|CREATE TABLE DB_VERSION (VER integer primary key default 2)",
 };
 
+// The indexes, which the file format does not depend on: a reader that does not know them passes them by.
+const std::vector<std::string> kExpectedIndexes = {
+    "IDX_PICTURE_FOLDER|PICTURE_INFO|PIC_DIR_ID,PIC_FILENAME",
+    "IDX_PICTURE_DATE|PICTURE_INFO|PIC_DATE_ID",
+    "IDX_PICTURE_TAG|PICTURE_INFO|PIC_TAG_ID",
+    "IDX_FOLDER_KIND_NAME|FOLDER_INFO|F_KIND,F_NAME",
+    "IDX_ALBUM_PICTURE|PIC_ABL_RELATION|PIC_ID",
+    "IDX_ALBUM_NODE|PIC_ABL_RELATION|ABL_ID",
+    "IDX_FACE_PICTURE|PIC_PER_RELATION|PIC_ID",
+    "IDX_FACE_PERSON|PIC_PER_RELATION|PER_ID",
+    "IDX_WEB_PICTURE|WEB_PICTURE_INFO|PIC_ID",
+    "IDX_FAVOURITE_FOLDER|SC_INFO|DIR_ID",
+};
+
 TEST_F(SchemaTest, ANewFileGetsEveryTableInOrderWithExactlyOneVersionRow)
 {
-    EXPECT_EQ(kExpectedSchema, Rows("select name, sql from sqlite_master order by rowid"))
-        << "tables only (no index, no trigger), in creation order";
+    EXPECT_EQ(kExpectedSchema, Rows("select name, sql from sqlite_master where type = 'table' order by rowid"))
+        << "tables in creation order";
+    EXPECT_EQ(kExpectedIndexes,
+        Rows("select m.name, m.tbl_name, group_concat(i.name) from sqlite_master m, pragma_index_info(m.name) i "
+             "where m.type = 'index' group by m.name order by m.rowid"));
+    EXPECT_EQ(0, Int("select count(*) from sqlite_master where type not in ('table', 'index')")) << "no trigger";
     EXPECT_EQ(std::vector<std::string>{"2"}, Rows("select VER from DB_VERSION"));
     EXPECT_EQ(2, Catalog().GetSchemaVersion());
 
-    // A second start-up creates nothing and adds no second version row.
-    const auto schema = Rows("select sql from sqlite_master");
+    // A second start-up creates nothing and adds no second version row; a file without indexes gets them.
+    const auto schema = Rows("select sql from sqlite_master order by sql");
+    Catalog().Execute(u"drop index IDX_PICTURE_TAG");
     EXPECT_EQ(1, Catalog().CreateSchemaAndOpenBlobs());
-    EXPECT_EQ(schema, Rows("select sql from sqlite_master"));
+    EXPECT_EQ(schema, Rows("select sql from sqlite_master order by sql"));
     EXPECT_EQ(1, Int("select count(*) from DB_VERSION"));
 }
 

@@ -2,6 +2,7 @@
 #include "HidHaarCascade.h"
 #include "OpenCvHandles.h"
 #include "SyntheticCascade.h"
+#include "TestIntegrals.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -17,19 +18,6 @@ using namespace faces_test;
 namespace {
 
 constexpr CvSize kWindow{16, 16};
-
-// The integral images of a picture, as the engine binds them.
-struct Integrals {
-    explicit Integrals(const cv::Mat& grey) { cv::integral(grey, sum, sqsum, tilted, CV_32S, CV_64F); }
-
-    void Bind(CvHaarClassifierCascade* cascade, double scale)
-    {
-        CvMat sumHeader = cvMat(sum), sqsumHeader = cvMat(sqsum), tiltedHeader = cvMat(tilted);
-        cvSetImagesForHaarClassifierCascade(cascade, &sumHeader, &sqsumHeader, &tiltedHeader, scale);
-    }
-
-    cv::Mat sum, sqsum, tilted;
-};
 
 cv::Mat NoisePicture(int cols, int rows, unsigned seed)
 {

@@ -41,6 +41,7 @@ protected:
 };
 
 constexpr const char* kCreate = "mltCreateObject('MLTWEBUPLOAD.MltWebUploadCtrl.1')";
+constexpr const char* kShowUI = "mltCreateObject('MLTWEBUPLOAD.MltWebUploadCtrl.1').then(c => c.ShowUI())";
 
 TEST_F(PageTest, APageCreatesTheControlByItsProgIdAndCallsIt)
 {
@@ -52,8 +53,7 @@ TEST_F(PageTest, APageCreatesTheControlByItsProgIdAndCallsIt)
         reply[QStringLiteral("value")].toList(), (QVariantList{QStringLiteral("1.0.1.2"), QStringLiteral("1.0.1.2")}));
 
     // Nobody is signed in: the control says so over the page and opens nothing.
-    ASSERT_TRUE(Script("mltCreateObject('MLTWEBUPLOAD.MltWebUploadCtrl.1').then(c => c.ShowUI())")[QStringLiteral("ok")]
-                    .toBool());
+    ASSERT_TRUE(Script(kShowUI)[QStringLiteral("ok")].toBool());
     ASSERT_EQ(m_harness.MessageBoxes().size(), 1u);
     EXPECT_EQ(m_harness.MessageBoxes()[0].text, "没有获得用户信息，请登陆。");
     EXPECT_EQ(m_harness.MessageBoxes()[0].caption, "Mirelto");
@@ -63,8 +63,9 @@ TEST_F(PageTest, TheControlReadsTheCookiesThePageSet)
 {
     ASSERT_TRUE(m_harness.Load(m_server.Address("127.0.0.1", "/signed-in.htm")));
     // The page's own cookie follows the service's, so it has the blank the control looks for.
-    const QVariantMap reply = Script("(document.cookie = 'uuid=7; path=/', document.cookie = 'rHash=r; path=/',"
-                                     " mltCreateObject('MLTWEBUPLOAD.MltWebUploadCtrl.1').then(c => c.ShowUI()))");
+    ASSERT_TRUE(Script("document.cookie = 'uuid=7; path=/'")[QStringLiteral("ok")].toBool());
+    ASSERT_TRUE(m_harness.WaitForCookie("uuid"));
+    const QVariantMap reply = Script(kShowUI);
     // A signed-in user gets as far as the upload panel, which this build does not have.
     EXPECT_FALSE(reply[QStringLiteral("ok")].toBool());
     EXPECT_NE(reply[QStringLiteral("error")].toString().indexOf(QStringLiteral("80004001")), -1)
@@ -80,7 +81,7 @@ TEST_F(PageTest, PagesOfOtherSitesCannotDriveTheControl)
     // The control keeps its own setting: a page the host trusts but the control does not is refused by the control.
     SetControlServiceHost(u"mirelto.com");
     ASSERT_TRUE(m_harness.Load(m_server.Address("127.0.0.1", "/upload.htm")));
-    const QVariantMap reply = Script("mltCreateObject('MLTWEBUPLOAD.MltWebUploadCtrl.1').then(c => c.ShowUI())");
+    const QVariantMap reply = Script(kShowUI);
     EXPECT_FALSE(reply[QStringLiteral("ok")].toBool());
     EXPECT_NE(reply[QStringLiteral("error")].toString().indexOf(QStringLiteral("80070005")), -1);
     EXPECT_TRUE(m_harness.MessageBoxes().empty());

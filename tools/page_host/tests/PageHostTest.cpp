@@ -7,11 +7,6 @@
 #include "TestServerTypes.h"
 #include "Unicode.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QWebEngineView>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -113,11 +108,7 @@ TEST_F(PageHostTest, TheDocumentCookieIsWhatThePageScriptReads)
     ASSERT_TRUE(m_harness.Load(m_server.Address("127.0.0.1", "/login.htm")));
     ASSERT_TRUE(m_harness.Await(QStringLiteral("document.cookie = 'rHash=a; path=/'"))[QStringLiteral("ok")].toBool());
 
-    // The engine tells its cookie store a little later than the script sees the cookie.
-    QElapsedTimer timer;
-    timer.start();
-    while (m_harness.Host().DocumentCookie().find("rHash") == std::string::npos && timer.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(m_harness.WaitForCookie("rHash"));
     EXPECT_EQ(m_harness.Host().DocumentCookie(), "uuid=7; rHash=a");
     EXPECT_EQ(m_harness.Await(QStringLiteral("document.cookie"))[QStringLiteral("value")].toString(),
         QStringLiteral("uuid=7; rHash=a"));

@@ -6,6 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
 
 void PrintTo(const CString& text, std::ostream* os)
 {
@@ -46,6 +50,22 @@ std::string ReadFileBytes(const CString& path)
     std::string bytes;
     EXPECT_TRUE(ReadWholeFile(path, bytes)) << WideToUtf8(path);
     return bytes;
+}
+
+void RunWithPermissionsEnforced(const std::function<void()>& body)
+{
+    std::thread thread([&body] {
+        // Capabilities belong to the thread: dropping them here leaves the rest of the test process as it was.
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+        if (::syscall(SYS_capget, &header, data) == 0) {
+            data[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+            if (::syscall(SYS_capset, &header, data) != 0)
+                ADD_FAILURE() << "cannot give up the file access capabilities";
+        }
+        body();
+    });
+    thread.join();
 }
 
 } // namespace mlt::test

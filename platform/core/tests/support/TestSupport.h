@@ -3,6 +3,7 @@
 
 #include "CString.h"
 
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -29,5 +30,9 @@ private:
 // Writes bytes to a file, creating its folder; fails the test when it cannot.
 void WriteFileBytes(const CString& path, const std::string& bytes);
 std::string ReadFileBytes(const CString& path);
+
+// Runs the body on a thread of its own that file permissions bind even when the tests run as root (the thread
+// gives up the capabilities that override them), and waits for it.
+void RunWithPermissionsEnforced(const std::function<void()>& body);
 
 } // namespace mlt::test

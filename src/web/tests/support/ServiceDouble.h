@@ -61,7 +61,8 @@ public:
     // What GET of the path answers (on either port); a path without a file answers 404.
     void ServeFile(const std::string& path, int status, const std::string& body);
     void StallFile(const std::string& path);
-    // Request bodies are read at this rate from now on, so that a transfer can be stopped half-way; 0: at once.
+    // Request bodies are read at this rate from now on, those under way too, so that a transfer can be stopped
+    // half-way; 0: at once.
     void ReadSlowly(int bytesPerSecond);
 
     // Whether requests are recorded from now on (a benchmark's thousands of them are not).

@@ -23,7 +23,8 @@ Commands (the reply is "ok" unless said otherwise):
                                         raw    ARGUMENT is written to the connection as the whole reply
                                         stall  nothing is ever answered
   file PATH STATUS BODY               GET PATH answers with that status and body; STATUS "stall" never answers
-  slow BYTES_PER_SECOND               request bodies are read at that rate from now on (0: at once)
+  slow BYTES_PER_SECOND               request bodies are read at that rate from now on, those under way too
+                                      (0: at once)
   record ON                           "0" stops recording requests (a benchmark's thousands), "1" goes on
   service CALL LITERAL                calls the set-up or inspection function CALL of the service (SETUP_CALLS)
                                       with the keyword arguments of the dict LITERAL; replies with the result
@@ -48,7 +49,8 @@ CLOSE_LATER_SECONDS = 0.3
 RECORD_FIELDS = ("connection", "port", "request_line", "headers", "raw", "mode", "kind", "xml", "payload",
                  "method", "params", "error")
 PREFIX = "mirelto.client."
-PROTOCOL_VERSION = "2.8.0.0"
+# The protocol versions the service speaks: the program's and the upload control's.
+PROTOCOL_VERSIONS = {"2.8.0.0", "2.6.0.0"}
 
 # Faults the client knows by code.
 UNKNOWN_USER = 10002
@@ -213,7 +215,7 @@ class Service:
     # Helpers of the methods.
 
     def account_of(self, params, with_version=True):
-        if with_version and params.text("ver") != PROTOCOL_VERSION:
+        if with_version and params.text("ver") not in PROTOCOL_VERSIONS:
             raise fault(BAD_PARAMS, "unknown protocol version")
         name = self.sessions.get(params.text("authstring"))
         if name is None:
@@ -281,6 +283,9 @@ class Service:
         members.update({name: params.number(name) for name in ("pic_classify", "pic_sharemode", "pic_stsize",
                                                                 "pic_gid", "pic_imgtime", "pic_txttime",
                                                                 "pic_time")})
+        # Only the upload control says where a picture comes from, and only one origin is known.
+        if params.number("fromtype", required=False) not in (None, 1):
+            raise fault(BAD_PARAMS, "unknown origin")
         params.done()
         if members["pic_stsize"] != len(payload):
             raise fault(BAD_PARAMS, "pic_stsize differs from the payload")
@@ -725,18 +730,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
         pass
 
     def read_body(self, length):
-        """The body, at the rate the test asked for; shorter when the client gave up half-way."""
-        rate = STATE.bytes_per_second
-        if not rate:
-            return self.rfile.read(length)
+        """The body, at the rate the test asks for while it is read; shorter when the client gave up half-way."""
         body = bytearray()
-        chunk = max(1, rate // 100)
         while len(body) < length:
-            data = self.rfile.read(min(chunk, length - len(body)))
+            rate = STATE.bytes_per_second
+            data = self.rfile.read(min(max(1, rate // 100), length - len(body)) if rate else length - len(body))
             if not data:
                 break
             body += data
-            time.sleep(len(data) / rate)
+            if rate:
+                time.sleep(len(data) / rate)
         return bytes(body)
 
     def take_head(self):

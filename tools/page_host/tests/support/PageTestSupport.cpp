@@ -47,9 +47,9 @@ std::string CTestPageServer::Address(const std::string& host, const std::string&
     return "http://" + host + ":" + std::to_string(Port()) + path;
 }
 
-void CTestPageServer::AddPage(const QString& path, TestPage page)
+void CTestPageServer::AddPage(const QString& path, const TestPage& page)
 {
-    m_pages.insert(path, std::move(page));
+    m_pages.insert(path, page);
 }
 
 void CTestPageServer::Answer(QTcpSocket* socket)
@@ -123,6 +123,11 @@ QVariantMap CPageHostHarness::Await(const QString& expression)
     if (!answered)
         return {{QStringLiteral("ok"), false}, {QStringLiteral("error"), QStringLiteral("no answer in time")}};
     return result.toMap();
+}
+
+bool CPageHostHarness::WaitForCookie(const std::string& name)
+{
+    return SpinUntil([&] { return ("; " + m_host.DocumentCookie()).find("; " + name + "=") != std::string::npos; });
 }
 
 int RunPageTests(int argc, char** argv)

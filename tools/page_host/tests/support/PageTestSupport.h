@@ -28,7 +28,7 @@ public:
     int Port() const { return static_cast<int>(m_server.serverPort()); }
     // "http://<host>:<port><path>"; the same server answers as 127.0.0.1 and as localhost, two sites.
     std::string Address(const std::string& host, const std::string& path) const;
-    void AddPage(const QString& path, TestPage page);
+    void AddPage(const QString& path, const TestPage& page);
 
 private:
     void Answer(class QTcpSocket* socket);
@@ -53,6 +53,9 @@ public:
     // Runs a script expression in the page; a promise it gives is waited for. {ok, value} or {ok: false, error}.
     QVariantMap Await(const QString& expression);
     const std::vector<MessageBoxCall>& MessageBoxes() const { return m_messageBoxes; }
+    // Waits until the host's cookies of the shown page hold one of that name: the engine tells the host a little
+    // after the page's script has set it. False when it does not in time.
+    bool WaitForCookie(const std::string& name);
 
 private:
     QVariant Evaluate(const QString& script);

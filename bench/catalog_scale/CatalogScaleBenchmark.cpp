@@ -1,0 +1,360 @@
+// The catalogue at the scale of a large collection: 500,000 pictures in 5,000 folders, with tags, albums,
+// favourites, faces, descriptions and places, built once by the benchmark in a temporary folder on disk.
+//
+// Aims: each list load (BM_List, a 10,000-picture folder in one of the eight sort orders) under 100 ms; each
+// view load (BM_View: a 100-picture folder, date and tag, and the records of the 10,000-picture folder) under
+// 250 ms; the whole catalogue by date (BM_AllByDate) under 1 s; a new tag for 10,000 pictures (BM_SetTag) under
+// 1 s; the import of a 100-picture folder into the full catalogue (BM_ImportInto/full) at most 1.2 times its
+// import into an empty one (BM_ImportInto/empty); and under 800 bytes of process memory a picture with the whole
+// catalogue cached (the counters of BM_AllByDate).
+
+#include "BenchCatalogue.h"
+#include "CatalogCaches.h"
+#include "CatalogLookups.h"
+#include "CatalogStopFlags.h"
+#include "FileSystem.h"
+#include "IdListParam.h"
+#include "PictureCatalog.h"
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <malloc.h>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kPictures = 500000;
+constexpr int kFolders = 5000;
+// Folder 0 holds the large folder's pictures, folder 1 those of the 100-picture folder, date and tag.
+constexpr int kLargeFolderPictures = 10000;
+constexpr int kViewPictures = 100;
+constexpr int kFolderDates = 1000;
+constexpr int kFolderTags = 200;
+constexpr int kLargeFolderTags = 100;
+constexpr int kAlbums = 50;
+constexpr int kPersons = 20;
+constexpr int kFavouriteEvery = 50;
+constexpr char16_t kViewDate[] = u"2001-01-01";
+constexpr char16_t kViewTag[] = u"harbour";
+constexpr char16_t kPictureColumns[] = u"select PIC_ID, PIC_FILENAME,PIC_DIR_ID,PIC_DATE_ID,PIC_TAG_ID,PIC_PLACE,"
+                                       u"PIC_OFFSET,PIC_LENGTH,PIC_DES,PIC_NWIDTH,PIC_NHIGTH,PIC_SEAR_FAC,"
+                                       u"PIC_MODY_TIME,BAK1 from PICTURE_INFO where PIC_ID in (select value from "
+                                       u"json_each(?)) order by PIC_ID";
+
+CString Formatted(const char16_t* format, int number)
+{
+    CString text;
+    text.Format(format, number);
+    return text;
+}
+
+int PicturesOfFolder(int folder)
+{
+    constexpr int kOthers = kPictures - kLargeFolderPictures - kViewPictures;
+    constexpr int kOtherFolders = kFolders - 2;
+    if (folder == 0)
+        return kLargeFolderPictures;
+    if (folder == 1)
+        return kViewPictures;
+    return kOthers / kOtherFolders + (folder - 2 < kOthers % kOtherFolders ? 1 : 0);
+}
+
+CString DateOfFolder(int folder)
+{
+    if (folder == 1)
+        return kViewDate;
+    const int day = folder % kFolderDates;
+    CString date;
+    date.Format(u"%04d-%02d-%02d", 2003 + day / 336, day / 28 % 12 + 1, day % 28 + 1);
+    return date;
+}
+
+std::vector<int> IdsOf(const char16_t* query, const SQLite3Params& params = {})
+{
+    std::vector<int> ids;
+    for (CSQLite3Cursor rows = g_mainCatalog->QueryText(query, params); !rows.AtEnd(); rows.Step())
+        ids.push_back(rows.FieldInt(0));
+    return ids;
+}
+
+CString ListText(const std::vector<int>& ids)
+{
+    CString list;
+    for (int id : ids)
+        list.AppendFormat(u"%d|", id);
+    return list;
+}
+
+// The full catalogue, built on first use and removed when the program ends.
+class CScaleCatalogue {
+public:
+    CScaleCatalogue() : m_catalogue("mlt-bench-scale")
+    {
+        const double heapBefore = static_cast<double>(mallinfo2().uordblks);
+        const auto start = std::chrono::steady_clock::now();
+        m_root = m_catalogue.Folder() + u"/pictures/";
+        ImportFolders();
+        largeFolderPath = FolderPath(0);
+        viewFolderPath = FolderPath(1);
+        largeFolderId = g_mainCatalog->GetFolderIdByPath(largeFolderPath);
+        largePictureIds
+            = IdsOf(u"select PIC_ID from PICTURE_INFO where PIC_DIR_ID = ? order by PIC_ID", {largeFolderId});
+        viewPictureIds = IdsOf(u"select PIC_ID from PICTURE_INFO where PIC_DIR_ID = ? order by PIC_ID",
+            {g_mainCatalog->GetFolderIdByPath(viewFolderPath)});
+        WriteShownFiles();
+        TagPictures();
+        viewTagId
+            = g_mainCatalog->TableInt(u"select F_ID from FOLDER_INFO where F_KIND = 4 and F_NAME = ?", {kViewTag});
+        FillAlbums();
+        for (int folder = 0; folder < kFolders; folder += kFavouriteEvery)
+            g_mainCatalog->AddScRecord(FolderPath(folder));
+        DescribeLargeFolder();
+        for (int dateId : IdsOf(u"select F_ID from FOLDER_INFO where F_KIND = 2"))
+            allDates.emplace(dateId, 0);
+        buildSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        residentBytesPerPicture = ResidentBytes() / kPictures;
+        heapBytesPerPicture = (static_cast<double>(mallinfo2().uordblks) - heapBefore) / kPictures;
+    }
+
+    CString FolderPath(int folder) const { return m_root + Formatted(u"f%04d/", folder); }
+
+    CString largeFolderPath;
+    CString viewFolderPath;
+    int largeFolderId = 0;
+    int viewTagId = 0;
+    std::vector<int> largePictureIds;
+    std::vector<int> viewPictureIds;
+    std::map<int, int> allDates;
+    double buildSeconds = 0;
+    double residentBytesPerPicture = 0;
+    double heapBytesPerPicture = 0;
+
+private:
+    void ImportFolders()
+    {
+        for (int folder = 0; folder < kFolders; ++folder) {
+            const CString date = DateOfFolder(folder);
+            QueueFolder(FolderPath(folder), PicturesOfFolder(folder), [&date](int) -> const CString& { return date; });
+            ImportQueued();
+            // The thumbnail worker takes the jobs as they come.
+            g_thumbnailJobQueue.RemoveAll();
+        }
+    }
+
+    // The files that the view and record loads look for.
+    void WriteShownFiles() const
+    {
+        for (int folder : {0, 1}) {
+            CreateFolderTree(FolderPath(folder));
+            for (int picture = 0; picture < PicturesOfFolder(folder); ++picture)
+                CFile().Open(
+                    FolderPath(folder) + Formatted(u"IMG_%04d.JPG", picture), CFile::modeCreate | CFile::modeWrite);
+        }
+    }
+
+    void TagPictures()
+    {
+        std::vector<int> ids;
+        for (int folder = 2; folder < kFolders; ++folder) {
+            ids.clear();
+            g_mainCatalog->GetFolderPictureIds(FolderPath(folder), ids);
+            g_mainCatalog->SetPicturesTag(ids, Formatted(u"tag%03d", folder % kFolderTags));
+        }
+        g_mainCatalog->SetPicturesTag(viewPictureIds, kViewTag);
+        const int perTag = kLargeFolderPictures / kLargeFolderTags;
+        for (int tag = 0; tag < kLargeFolderTags; ++tag)
+            g_mainCatalog->SetPicturesTag(
+                {largePictureIds.begin() + tag * perTag, largePictureIds.begin() + (tag + 1) * perTag},
+                Formatted(u"large%02d", tag));
+    }
+
+    void FillAlbums()
+    {
+        for (int album = 0; album < kAlbums; ++album) {
+            AlbumRecord record{0, Formatted(u"album%02d", album), u"2007-01-01", {}, {}, 0};
+            g_mainCatalog->CreateAlbum(record);
+            const std::vector<int> ids
+                = IdsOf(u"select PIC_ID from PICTURE_INFO where PIC_ID % ? = ?", {kPictures / 1000, album});
+            g_mainCatalog->Execute(u"insert into PIC_ABL_RELATION (PIC_ID, ABL_ID) select value, ? from json_each(?)",
+                {record.albumId, IdListParam(ids)});
+            g_mainCatalog->InsertIntoNodePicList(record.albumId, ListText(ids), -1, 1, 1);
+        }
+    }
+
+    // Descriptions, places and faces of persons on the large folder's pictures, cached as a view of the folder
+    // caches them.
+    void DescribeLargeFolder()
+    {
+        for (int person = 0; person < kPersons; ++person) {
+            PersonRecord record{0, Formatted(u"person%02d", person), {}, 0};
+            g_mainCatalog->AddPerson(record);
+        }
+        const SQLite3Params large{largeFolderId};
+        g_mainCatalog->Execute(
+            u"update PICTURE_INFO set PIC_DES = 'note ' || (PIC_ID % 97) where PIC_DIR_ID = ? and PIC_ID % 2 = 0",
+            large);
+        g_mainCatalog->Execute(
+            u"update PICTURE_INFO set PIC_PLACE = 'place ' || (PIC_ID % 31) where PIC_DIR_ID = ? and PIC_ID % 3 = 0",
+            large);
+        g_mainCatalog->Execute(u"insert into PIC_PER_RELATION (PIC_ID, PER_ID) select PIC_ID, (select min(F_ID) from "
+                               u"FOLDER_INFO where F_KIND = 3) + PIC_ID % ? from PICTURE_INFO where PIC_DIR_ID = ? and "
+                               u"PIC_ID % 5 = 0",
+            {kPersons, largeFolderId});
+        for (int pictureId : largePictureIds)
+            CPictureCatalog::RemovePictureFromCaches(pictureId);
+        g_mainCatalog->LoadFolderView(largeFolderPath);
+    }
+
+    CBenchCatalogue m_catalogue;
+    CString m_root;
+};
+
+std::unique_ptr<CScaleCatalogue>& ScaleCatalogueHolder()
+{
+    static std::unique_ptr<CScaleCatalogue> catalogue;
+    return catalogue;
+}
+
+CScaleCatalogue& ScaleCatalogue()
+{
+    auto& catalogue = ScaleCatalogueHolder();
+    if (!catalogue)
+        catalogue = std::make_unique<CScaleCatalogue>();
+    return *catalogue;
+}
+
+void QueueExtraFolder(const CString& root, int folder)
+{
+    QueueFolder(root + Formatted(u"extra%05d/", folder), kViewPictures, [](int) { return CString(u"2009-09-09"); });
+}
+
+// A few folders go in first, untimed, so that what happens once (the date node, the statements) counts in
+// neither import; the thumbnail worker takes the jobs as they come.
+void ImportOneFolderPerIteration(benchmark::State& state, const CString& root)
+{
+    constexpr int kWarmUpFolders = 5;
+    // Numbered across runs: a folder imported before would cost nothing.
+    static int folder = 0;
+    for (const int warmedUp = folder + kWarmUpFolders; folder < warmedUp; ++folder) {
+        QueueExtraFolder(root, folder);
+        ImportQueued();
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        g_thumbnailJobQueue.RemoveAll();
+        QueueExtraFolder(root, folder++);
+        state.ResumeTiming();
+        if (!ImportQueued())
+            state.SkipWithError("import failed");
+    }
+    g_thumbnailJobQueue.RemoveAll();
+    state.SetItemsProcessed(state.iterations() * kViewPictures);
+}
+
+void BM_ImportIntoEmpty(benchmark::State& state)
+{
+    if (ScaleCatalogueHolder()) {
+        state.SkipWithError("runs before the full catalogue is built");
+        return;
+    }
+    CBenchCatalogue catalogue("mlt-bench-scale-empty");
+    ImportOneFolderPerIteration(state, catalogue.Folder() + u"/pictures/");
+}
+
+void BM_ImportIntoFull(benchmark::State& state)
+{
+    const CScaleCatalogue& catalogue = ScaleCatalogue();
+    ImportOneFolderPerIteration(state, catalogue.FolderPath(kFolders));
+}
+
+void BM_List(benchmark::State& state, int sortCode)
+{
+    const CScaleCatalogue& catalogue = ScaleCatalogue();
+    g_sortDirection = 0;
+    for (auto _ : state) {
+        g_mainCatalog->LoadNodePictureIds(catalogue.largeFolderId, sortCode, 0);
+        if (g_currentPictureIds.size() < size_t{kLargeFolderPictures})
+            state.SkipWithError("pictures missing from the list");
+    }
+}
+
+void BM_AllByDate(benchmark::State& state)
+{
+    const CScaleCatalogue& catalogue = ScaleCatalogue();
+    g_sortDirection = 0;
+    constexpr int kChangeTime = 4;
+    for (auto _ : state) {
+        g_mainCatalog->LoadDateOrTagPictureIds(catalogue.allDates, kChangeTime, 2);
+        if (g_currentPictureIds.size() < size_t{kPictures})
+            state.SkipWithError("pictures missing from the list");
+    }
+    state.counters["process_bytes_per_picture"] = catalogue.residentBytesPerPicture;
+    state.counters["heap_bytes_per_picture"] = catalogue.heapBytesPerPicture;
+    state.counters["build_seconds"] = catalogue.buildSeconds;
+}
+
+void BM_SetTag(benchmark::State& state)
+{
+    const CScaleCatalogue& catalogue = ScaleCatalogue();
+    int round = 0;
+    for (auto _ : state)
+        if (g_mainCatalog->SetPicturesTag(catalogue.largePictureIds, Formatted(u"round%d", ++round)) != 1)
+            state.SkipWithError("tag change failed");
+}
+
+// Each load starts with the pictures it caches out of the caches again.
+void BM_View(benchmark::State& state, const std::vector<int>& (*pictures)(const CScaleCatalogue&),
+    void (*load)(const CScaleCatalogue&))
+{
+    const CScaleCatalogue& catalogue = ScaleCatalogue();
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int pictureId : pictures(catalogue))
+            CPictureCatalog::RemovePictureFromCaches(pictureId);
+        state.ResumeTiming();
+        load(catalogue);
+    }
+}
+
+const std::vector<int>& ViewPictures(const CScaleCatalogue& catalogue)
+{
+    return catalogue.viewPictureIds;
+}
+
+const std::vector<int>& LargeFolderPictures(const CScaleCatalogue& catalogue)
+{
+    return catalogue.largePictureIds;
+}
+
+void Register()
+{
+    // The empty catalogue goes first: the full one, once built, stays until the program ends.
+    benchmark::RegisterBenchmark("BM_ImportInto/empty", BM_ImportIntoEmpty)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_ImportInto/full", BM_ImportIntoFull)->Unit(benchmark::kMillisecond);
+    const char* const orders[] = {"name", "size", "type", "time", "tag", "description", "person", "place"};
+    for (int code = 1; code <= 8; ++code)
+        benchmark::RegisterBenchmark((std::string("BM_List/") + orders[code - 1]).c_str(), BM_List, code)
+            ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_AllByDate", BM_AllByDate)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_SetTag", BM_SetTag)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_View/folder", BM_View, ViewPictures, [](const CScaleCatalogue& catalogue) {
+        g_mainCatalog->LoadFolderView(catalogue.viewFolderPath);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_View/date", BM_View, ViewPictures, [](const CScaleCatalogue&) {
+        std::map<int, int> dates;
+        g_mainCatalog->LoadDateView(kViewDate, dates);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_View/tag", BM_View, ViewPictures, [](const CScaleCatalogue& catalogue) {
+        g_mainCatalog->LoadTagView(catalogue.viewTagId);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_View/records", BM_View, LargeFolderPictures, [](const CScaleCatalogue& catalogue) {
+        g_mainCatalog->LoadPictureRecords(
+            kPictureColumns, {IdListParam(catalogue.largePictureIds)}, catalogue.largeFolderId);
+    })->Unit(benchmark::kMillisecond);
+}
+
+const bool kRegistered = (Register(), true);
+
+} // namespace

@@ -1,0 +1,74 @@
+#include "BenchCatalogue.h"
+
+#include "CatalogCaches.h"
+#include "PictureCatalog.h"
+#include "ProgramFolder.h"
+#include "Unicode.h"
+#include "WorkQueues.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <malloc.h>
+#include <unistd.h>
+
+namespace {
+
+void ForgetEverything()
+{
+    EmptyCatalogCaches();
+    g_scannedPictureQueue.RemoveAll();
+    g_thumbnailJobQueue.RemoveAll();
+}
+
+} // namespace
+
+CBenchCatalogue::CBenchCatalogue(const char* name)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(name) + "-XXXXXX")).string();
+    if (::mkdtemp(pattern.data()))
+        m_folder = pattern;
+    ::setenv("MIRELTO_DATA_DIR", m_folder.c_str(), 1);
+    RecomputeProgramFolder();
+    ForgetEverything();
+    CreateMainCatalog();
+    g_mainCatalog->CreateSchemaAndOpenBlobs();
+}
+
+CBenchCatalogue::~CBenchCatalogue()
+{
+    DestroyMainCatalog();
+    ForgetEverything();
+    std::error_code ignored;
+    std::filesystem::remove_all(m_folder, ignored);
+}
+
+CString CBenchCatalogue::Folder() const
+{
+    return Utf8ToCString(m_folder);
+}
+
+void QueueFolder(const CString& folderPath, int pictures, const std::function<CString(int picture)>& dateOf)
+{
+    for (int picture = 0; picture < pictures; ++picture) {
+        CString name;
+        name.Format(u"IMG_%04d.JPG", picture);
+        g_scannedPictureQueue.Append({folderPath + name, dateOf(picture), u"2007-10-1 8:5:3"});
+    }
+}
+
+bool ImportQueued()
+{
+    g_mainCatalog->EnableQueuedImport();
+    return g_mainCatalog->ImportScannedPictures() == 1;
+}
+
+double ResidentBytes()
+{
+    malloc_trim(0);
+    std::ifstream statm("/proc/self/statm");
+    long long size = 0;
+    long long resident = 0;
+    statm >> size >> resident;
+    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE));
+}

@@ -1,0 +1,31 @@
+#pragma once
+// A catalogue of the benchmarks' own in a temporary program folder on disk: the main catalogue object with empty
+// caches and queues while it lives; the folder goes with it.
+
+#include "CString.h"
+
+#include <functional>
+#include <string>
+
+class CBenchCatalogue {
+public:
+    explicit CBenchCatalogue(const char* name);
+    CBenchCatalogue(const CBenchCatalogue&) = delete;
+    CBenchCatalogue& operator=(const CBenchCatalogue&) = delete;
+    ~CBenchCatalogue();
+
+    // The program folder, where the catalogue lies; picture files may be written below it.
+    CString Folder() const;
+
+private:
+    std::string m_folder;
+};
+
+// Queues the records of one folder's picture files as the folder walk makes them: "IMG_0000.JPG" and on, each with
+// the date text the function gives for its number.
+void QueueFolder(const CString& folderPath, int pictures, const std::function<CString(int picture)>& dateOf);
+// Imports what is queued in one call on the main catalogue, as the walk does; false when the import failed.
+bool ImportQueued();
+
+// The process's resident memory in bytes, after the allocator has handed back what it could.
+double ResidentBytes();

@@ -1,0 +1,235 @@
+#include "CatalogCaches.h"
+#include "CatalogLookups.h"
+#include "CatalogStopFlags.h"
+#include "IdListParam.h"
+#include "PictureCatalog.h"
+
+#include <algorithm>
+#include <iterator>
+#include <map>
+
+std::vector<int> g_currentPictureIds;
+
+namespace {
+
+enum class SortCode { FileName = 1, FileSize, FileType, ChangeTime, Tag, Description, Person, Place };
+enum class ListKind { Folder = 0, Album = 1, Dates = 2, Person = 3, Tags = 5 };
+
+bool IsKnownSortCode(int code)
+{
+    return code >= static_cast<int>(SortCode::FileName) && code <= static_cast<int>(SortCode::Place);
+}
+
+// The ids of an id list bound as the one parameter of a selection.
+const char16_t kBoundIds[] = u" in (select value from json_each(?))";
+
+// The type of a file for the sort: the text after the last "." of its name (the whole name without one),
+// upper-cased.
+CString FileTypeOf(const CString& fileName)
+{
+    const int dot = fileName.ReverseFind(u'.');
+    CString type = dot < 0 ? fileName : fileName.Mid(dot + 1);
+    type.MakeUpper();
+    return type;
+}
+
+// The person of a picture's first cached face, or nothing when no face of it is cached.
+std::optional<int> PersonOfFirstFace(int pictureId)
+{
+    CCacheReadLock lock;
+    const auto face = g_facesByPicture.lower_bound(pictureId);
+    if (face == g_facesByPicture.end() || face->first != pictureId)
+        return std::nullopt;
+    return face->second->personId;
+}
+
+// One load into g_currentPictureIds: the pictures that a selection over PICTURE_INFO picks, in one of the sort
+// orders. Ties keep the order of the picture ids. Before every row and every placement the load looks at the
+// stop flag; a stopped load ends quietly, keeping what it placed.
+class CPictureListLoad {
+public:
+    CPictureListLoad(CPictureCatalog& catalog, CString selection, std::vector<int> ids)
+        : m_catalog(catalog),
+          m_selection(std::move(selection)),
+          m_ids(std::move(ids))
+    {}
+
+    void Run(SortCode code);
+
+private:
+    static bool Stopped() { return g_sortDirection != 0; }
+    void Place(int pictureId)
+    {
+        if (!Stopped())
+            g_currentPictureIds.push_back(pictureId);
+    }
+    CString Statement(const CString& columns, const CString& order) const
+    {
+        return u"Select " + columns + u" from PICTURE_INFO where " + m_selection + u" order by " + order;
+    }
+    SQLite3Params Params() const { return {IdListParam(m_ids)}; }
+    // The rows in statement order: each row's id and, when asked, the text of its second column.
+    template <typename OnRow>
+    void ForEachRow(const CString& statement, const SQLite3Params& params, OnRow onRow)
+    {
+        for (CSQLite3Cursor rows = m_catalog.QueryText(statement, params); !rows.AtEnd() && !Stopped(); rows.Step())
+            onRow(rows);
+    }
+    void PlaceRows(const CString& statement, const SQLite3Params& params)
+    {
+        ForEachRow(statement, params, [this](const CSQLite3Cursor& row) { Place(row.FieldInt(0)); });
+    }
+    template <typename Key>
+    void PlaceInKeyOrder(const std::multimap<Key, int>& keyed)
+    {
+        for (const auto& [key, pictureId] : keyed)
+            Place(pictureId);
+    }
+    void PlaceByText(const char16_t* column);
+    void PlaceBySize();
+    void PlaceByType();
+    void PlaceByPerson();
+
+    CPictureCatalog& m_catalog;
+    const CString m_selection;
+    const std::vector<int> m_ids;
+};
+
+void CPictureListLoad::Run(SortCode code)
+{
+    switch (code) {
+    case SortCode::FileName:
+        PlaceRows(Statement(u"PIC_ID", u"PIC_FILENAME, PIC_ID"), Params());
+        break;
+    case SortCode::ChangeTime:
+        // The stored change text sorts as text, not as the time it denotes.
+        PlaceRows(Statement(u"PIC_ID", u"PIC_MODY_TIME, PIC_ID"), Params());
+        break;
+    case SortCode::Tag:
+        // The pictures lead the join: a node's few pictures are found by id, not among all tagged pictures.
+        PlaceRows(u"Select PIC_ID from PICTURE_INFO cross join FOLDER_INFO on F_ID = PIC_TAG_ID where F_KIND = 4 and "
+                + m_selection + u" order by F_NAME, PIC_ID",
+            Params());
+        PlaceRows(
+            u"Select PIC_ID from PICTURE_INFO where " + m_selection + u" and PIC_TAG_ID = 0 order by PIC_ID", Params());
+        break;
+    case SortCode::Description:
+        PlaceByText(u"PIC_DES");
+        break;
+    case SortCode::Place:
+        PlaceByText(u"PIC_PLACE");
+        break;
+    case SortCode::FileSize:
+        PlaceBySize();
+        break;
+    case SortCode::FileType:
+        PlaceByType();
+        break;
+    case SortCode::Person:
+        PlaceByPerson();
+        break;
+    }
+}
+
+// The pictures with a text in its order, then those without in the order of their ids.
+void CPictureListLoad::PlaceByText(const char16_t* column)
+{
+    std::vector<int> withoutText;
+    ForEachRow(Statement(u"PIC_ID," + CString(column), CString(column) + u", PIC_ID"), Params(),
+        [&](const CSQLite3Cursor& row) {
+            if (row.FieldString(1).IsEmpty())
+                withoutText.push_back(row.FieldInt(0));
+            else
+                Place(row.FieldInt(0));
+        });
+    PlaceRows(u"Select PIC_ID from PICTURE_INFO where PIC_ID" + CString(kBoundIds) + u" order by PIC_ID",
+        {IdListParam(withoutText)});
+}
+
+// Ascending size of the files; a file that cannot be read counts as empty.
+void CPictureListLoad::PlaceBySize()
+{
+    std::multimap<std::int64_t, int> bySize;
+    ForEachRow(Statement(u"PIC_ID", u"PIC_ID"), Params(), [&](const CSQLite3Cursor& row) {
+        const int pictureId = row.FieldInt(0);
+        bySize.emplace(CPictureCatalog::GetFileLength(GetPicturePath(pictureId)), pictureId);
+    });
+    PlaceInKeyOrder(bySize);
+}
+
+void CPictureListLoad::PlaceByType()
+{
+    std::multimap<CString, int> byType;
+    ForEachRow(Statement(u"PIC_ID,PIC_FILENAME", u"PIC_ID"), Params(),
+        [&](const CSQLite3Cursor& row) { byType.emplace(FileTypeOf(row.FieldString(1)), row.FieldInt(0)); });
+    PlaceInKeyOrder(byType);
+}
+
+// The pictures with cached faces by descending person of their first face (equal persons in reverse id order),
+// then those without, in id order.
+void CPictureListLoad::PlaceByPerson()
+{
+    std::multimap<int, int> byPerson;
+    ForEachRow(Statement(u"PIC_ID", u"PIC_ID"), Params(), [&](const CSQLite3Cursor& row) {
+        const int pictureId = row.FieldInt(0);
+        if (const auto person = PersonOfFirstFace(pictureId))
+            byPerson.emplace(*person, pictureId);
+        else
+            Place(pictureId);
+    });
+    // Each picture of the map goes to the front in turn, so the last one ends first.
+    std::vector<int> front;
+    for (const auto& [person, pictureId] : byPerson) {
+        if (Stopped())
+            break;
+        front.push_back(pictureId);
+    }
+    g_currentPictureIds.insert(g_currentPictureIds.begin(), front.rbegin(), front.rend());
+}
+
+} // namespace
+
+void CPictureCatalog::LoadNodePictureIds(int nodeId, int sortCode, int listKind)
+{
+    g_currentPictureIds.clear();
+    const auto kind = static_cast<ListKind>(listKind);
+    if ((kind != ListKind::Folder && kind != ListKind::Album && kind != ListKind::Person) || !IsKnownSortCode(sortCode))
+        return;
+    const auto code = static_cast<SortCode>(sortCode);
+    if (kind == ListKind::Person && code == SortCode::Person)
+        return;
+    std::vector<int> ids;
+    SplitIdList(TableText(u"Select F_PICLIST from FOLDER_INFO where  F_ID = ?", {nodeId}), ids);
+    CPictureListLoad(*this, u"PIC_ID" + CString(kBoundIds), std::move(ids)).Run(code);
+}
+
+void CPictureCatalog::LoadDateOrTagPictureIds(std::map<int, int> nodeIds, int sortCode, int listKind)
+{
+    const auto kind = static_cast<ListKind>(listKind);
+    if (kind == ListKind::Dates) {
+        g_currentPictureIds.clear();
+        if (nodeIds.empty())
+            return;
+    } else if (kind != ListKind::Tags) {
+        return;
+    }
+    if (!IsKnownSortCode(sortCode))
+        return;
+    const auto code = static_cast<SortCode>(sortCode);
+    // Tagged pictures have no order by tag among the pictures of tags.
+    if (kind == ListKind::Tags && code == SortCode::Tag)
+        return;
+    std::vector<int> ids;
+    ids.reserve(nodeIds.size());
+    std::transform(
+        nodeIds.begin(), nodeIds.end(), std::back_inserter(ids), [](const auto& node) { return node.first; });
+    const CString column = kind == ListKind::Dates ? u"PIC_DATE_ID" : u"PIC_TAG_ID";
+    CPictureListLoad(*this, column + kBoundIds, std::move(ids)).Run(code);
+}
+
+void CPictureCatalog::LoadListedPictureIds(const std::vector<int>& pictureIds, int sortCode)
+{
+    g_currentPictureIds.clear();
+    if (IsKnownSortCode(sortCode))
+        CPictureListLoad(*this, u"PIC_ID" + CString(kBoundIds), pictureIds).Run(static_cast<SortCode>(sortCode));
+}

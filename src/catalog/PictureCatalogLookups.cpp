@@ -1,0 +1,117 @@
+#include "CacheEditor.h"
+#include "CatalogPaths.h"
+#include "PictureCatalog.h"
+#include "Unicode.h"
+
+namespace {
+
+// The two bounds of a range of F_NAME that holds exactly the texts beginning with the prefix: the prefix, and
+// the prefix followed by a byte that no UTF-8 text holds. Unlike "like", the range is exact about case and
+// wildcards, and an index serves it.
+SQLite3Params PrefixRange(const CString& prefix)
+{
+    const std::string low = WideToUtf8(prefix);
+    return {low, low + '\xFF'};
+}
+
+} // namespace
+
+int CPictureCatalog::FindFolderOfPath(const CString& folderPath)
+{
+    return TableInt(
+        u"Select F_ID from FOLDER_INFO where F_KIND = 0 and F_NAME = ?", {WithOneTrailingSeparator(folderPath)});
+}
+
+int CPictureCatalog::FindPictureOfPath(const CString& fullPath)
+{
+    const int folderId = FindFolderOfPath(FolderOfPath(fullPath));
+    if (folderId < 1)
+        return 0;
+    return TableInt(u"Select PIC_ID from PICTURE_INFO where PIC_DIR_ID = ? and PIC_FILENAME =?",
+        {folderId, FileNamePartOf(fullPath)});
+}
+
+CString CPictureCatalog::GetFolderPathById(int folderId)
+{
+    {
+        CCacheReadLock lock;
+        if (const auto cached = g_folderInfoCache.find(folderId); cached != g_folderInfoCache.end())
+            return cached->second->path;
+    }
+    return TableText(u"Select F_NAME from FOLDER_INFO where F_ID = ?", {folderId});
+}
+
+int CPictureCatalog::GetFolderIdByPath(const CString& folderPath)
+{
+    {
+        CCacheReadLock lock;
+        if (const auto cached = g_folderIdByPath.find(WithOneTrailingSeparator(folderPath));
+            cached != g_folderIdByPath.end())
+            return cached->second;
+    }
+    return FindFolderOfPath(folderPath);
+}
+
+int CPictureCatalog::GetPictureIdByPath(const CString& fullPath)
+{
+    {
+        CCacheReadLock lock;
+        if (const auto cached = g_pictureIdByPath.find(PicturePathKey(fullPath)); cached != g_pictureIdByPath.end())
+            return cached->second;
+    }
+    return FindPictureOfPath(fullPath);
+}
+
+CString CPictureCatalog::GetFolderPath(int folderId)
+{
+    return TableText(u"Select F_NAME\tfrom FOLDER_INFO where F_KIND = 0 and F_ID =?", {folderId});
+}
+
+CString CPictureCatalog::GetPicturePath(int pictureId)
+{
+    try {
+        CSQLite3Cursor row = QueryText(u"select f_name || pic_filename as pic_path from picture_info,folder_info "
+                                       u"\t\t\twhere pic_dir_id = f_id and pic_id = ?",
+            {pictureId});
+        return row.AtEnd() ? CString() : row.FieldString(0);
+    } catch (const CSQLite3Exception&) {
+        return {};
+    }
+}
+
+void CPictureCatalog::GetFolderIdsUnderPath(const CString& folderPath, std::vector<int>& ids)
+{
+    try {
+        for (CSQLite3Cursor rows
+             = QueryText(u"Select F_ID from FOLDER_INFO where F_KIND = 0 and F_NAME >= ? and F_NAME < ?",
+                 PrefixRange(WithOneTrailingSeparator(folderPath)));
+             !rows.AtEnd(); rows.Step())
+            ids.push_back(rows.FieldInt(0));
+    } catch (const CSQLite3Exception&) {
+        // What was appended stays.
+    }
+}
+
+void CPictureCatalog::GetFolderPictureIds(const CString& folderPath, std::vector<int>& ids)
+{
+    if (const int folderId = GetFolderIdByPath(folderPath); folderId >= 1)
+        SplitIdList(GetNodePicList(folderId), ids);
+}
+
+void CPictureCatalog::CollectPicturesUnderFolder(const CString& prefix, std::map<CString, int>& pictures)
+{
+    constexpr int kFacesSearched = 1;
+    CCacheReadLock lock;
+    for (const auto& [path, pictureId] : g_pictureIdByPath) {
+        const auto cached = g_pictureInfoCache.find(pictureId);
+        if (cached == g_pictureInfoCache.end() || cached->second->faceSearchFlag == kFacesSearched)
+            continue;
+        if (prefix.IsEmpty() || path.Left(prefix.GetLength()) == prefix)
+            pictures.emplace(path, pictureId);
+    }
+}
+
+CString CPictureCatalog::GetTodayText()
+{
+    return CTime::GetCurrentTime().FormatGmt(u"%Y-%m-%d");
+}

@@ -1,0 +1,121 @@
+#include "CacheEditor.h"
+#include "CatalogTransaction.h"
+#include "PictureCatalog.h"
+
+namespace {
+
+constexpr int kFolderKind = 0;
+constexpr int kAlbumKind = 1;
+constexpr int kPersonKind = 3;
+
+} // namespace
+
+CString CPictureCatalog::ReadNodePicList(int nodeId)
+{
+    CSQLite3Cursor row = QueryText(u"Select F_PICLIST from FOLDER_INFO where F_ID = ?", {nodeId});
+    return row.AtEnd() ? CString() : row.FieldString(0);
+}
+
+CString CPictureCatalog::GetNodePicList(int nodeId)
+{
+    try {
+        return ReadNodePicList(nodeId);
+    } catch (const CSQLite3Exception&) {
+        return {};
+    }
+}
+
+// A list that several threads extend is read and written back in one transaction, so that no addition made in
+// between is lost; a list that cannot be read is not written.
+void CPictureCatalog::RemovePicturesFromPicLists(const std::vector<int>& nodeIds, const RelationMap& pairs)
+{
+    try {
+        CCatalogTransaction transaction(*this);
+        for (int node : nodeIds) {
+            CString list = ReadNodePicList(node);
+            const auto [first, last] = pairs.equal_range(node);
+            for (auto pair = first; pair != last; ++pair)
+                RemoveIdFromList(list, pair->second);
+            Execute(u"Update FOLDER_INFO set F_PICLIST = ? where F_ID = ?", {list, node});
+        }
+        transaction.Commit();
+    } catch (const CSQLite3Exception&) {
+        // No list was changed.
+    }
+}
+
+namespace {
+
+void LoadNodesOfPicture(
+    CPictureCatalog& catalog, const std::string& query, std::vector<int>& nodeIds, RelationMap& pairs, int pictureId)
+{
+    try {
+        for (CSQLite3Cursor rows = catalog.Query(query, {pictureId}); !rows.AtEnd(); rows.Step()) {
+            const int node = rows.FieldInt(0);
+            if (!pairs.contains(node))
+                nodeIds.push_back(node);
+            pairs.emplace(node, pictureId);
+        }
+    } catch (const CSQLite3Exception&) {
+        // What was added so far stays.
+    }
+}
+
+} // namespace
+
+void CPictureCatalog::LoadAlbumIdsOfPicture(std::vector<int>& albumIds, RelationMap& pairs, int pictureId)
+{
+    LoadNodesOfPicture(
+        *this, "Select distinct ABL_ID from PIC_ABL_RELATION where PIC_ID = ?", albumIds, pairs, pictureId);
+}
+
+void CPictureCatalog::LoadPersonIdsOfPicture(std::vector<int>& personIds, RelationMap& pairs, int pictureId)
+{
+    LoadNodesOfPicture(
+        *this, "Select distinct PER_ID from PIC_PER_RELATION where PIC_ID = ?", personIds, pairs, pictureId);
+}
+
+int CPictureCatalog::CountAlbumPictures(int albumId)
+{
+    return TableInt(u"Select count(distinct PIC_ID) from PIC_ABL_RELATION where \t\tABL_ID = ?", {albumId});
+}
+
+int CPictureCatalog::CountPersonPictures(int personId)
+{
+    return TableInt(u"Select count(distinct PIC_ID) from PIC_PER_RELATION where \t\tPER_ID = ?", {personId});
+}
+
+void CPictureCatalog::InsertIntoNodePicList(
+    int nodeId, const CString& ids, int position, int refreshRelations, int nodeKind)
+{
+    try {
+        CCatalogTransaction transaction(*this);
+        CString list = ReadNodePicList(nodeId);
+        InsertIdsIntoList(list, ids, position);
+        Execute(u"Update FOLDER_INFO set F_PICLIST = ? where F_ID = ?", {list, nodeId});
+        if (refreshRelations != 0)
+            AfterCommit([nodeId, list, nodeKind] {
+                // The node's cached pairs become those of its new list, in one step that no reader sees half-done.
+                CCacheEditor editor;
+                switch (nodeKind) {
+                case kFolderKind:
+                    editor.RemoveFolderPairs(nodeId);
+                    editor.AddPicListPairs(g_folderIdToPictureIds, g_pictureIdToFolderIds, nodeId, list);
+                    break;
+                case kAlbumKind:
+                    editor.RemoveNodePairs(g_albumIdToPictureIds, g_pictureIdToAlbumIds, nodeId);
+                    editor.AddPicListPairs(g_albumIdToPictureIds, g_pictureIdToAlbumIds, nodeId, list);
+                    break;
+                case kPersonKind:
+                    editor.RemoveNodePairs(g_personIdToPictureIds, g_pictureIdToPersonIds, nodeId);
+                    editor.AddPicListPairs(g_personIdToPictureIds, g_pictureIdToPersonIds, nodeId, list);
+                    break;
+                default:
+                    break;
+                }
+            });
+        transaction.Commit();
+    } catch (const CSQLite3Exception&) {
+        // The list stays as it was.
+    }
+}

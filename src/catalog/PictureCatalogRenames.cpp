@@ -1,0 +1,159 @@
+#include "CacheEditor.h"
+#include "CatalogLookups.h"
+#include "CatalogPaths.h"
+#include "CatalogTransaction.h"
+#include "CatalogWindows.h"
+#include "FileSystem.h"
+#include "FolderMonitorSwitch.h"
+#include "PictureCatalog.h"
+#include "SharedHelpers.h"
+#include "StringTable.h"
+
+namespace {
+
+constexpr int kNameTaken = 1;
+constexpr int kRenamed = 0;
+constexpr UINT kFileGoneText = 41439;
+constexpr UINT kNameExistsText = 61229;
+constexpr char16_t kRenameFailedText[] = u"ReName File Failed !";
+
+void TellUser(const CString& text)
+{
+    if (ICatalogMainWindow* mainWindow = GetCatalogMainWindow())
+        mainWindow->ShowMessageBox(text);
+}
+
+void StepProgress(ICatalogProgressPopup* popup)
+{
+    if (popup)
+        popup->Step();
+}
+
+// A name as the renames store it: without blanks at either end.
+CString StoredName(CString name)
+{
+    name.Trim(u' ');
+    return name;
+}
+
+bool IsCachedName(const std::map<CString, int>& idByName, const CString& name, int* id = nullptr)
+{
+    CCacheReadLock lock;
+    const auto found = idByName.find(name);
+    if (found == idByName.end())
+        return false;
+    if (id)
+        *id = found->second;
+    return true;
+}
+
+} // namespace
+
+int CPictureCatalog::RenamePerson(CString oldName, CString newName)
+{
+    oldName = StoredName(oldName);
+    newName = StoredName(newName);
+    if (IsCachedName(g_personIdByName, newName))
+        return kNameTaken;
+    // A person that is not cached has id 0 here, and no row changes.
+    int personId = 0;
+    IsCachedName(g_personIdByName, oldName, &personId);
+    try {
+        Execute(u"Update FOLDER_INFO set F_NAME = ? where F_ID = ?", {newName, personId});
+        if (personId != 0)
+            CCacheEditor().RenamePerson(personId, newName);
+        return kRenamed;
+    } catch (const CSQLite3Exception&) {
+        return -1;
+    }
+}
+
+// The row is found by its old name, so an album that is not cached is renamed too.
+int CPictureCatalog::RenameAlbum(CString oldName, CString newName)
+{
+    oldName = StoredName(oldName);
+    newName = StoredName(newName);
+    if (IsCachedName(g_albumIdByName, newName))
+        return kNameTaken;
+    try {
+        Execute(u"Update FOLDER_INFO set F_NAME = ? where F_KIND =1 and F_NAME = ?", {newName, oldName});
+        CCacheEditor().RenameAlbum(oldName, newName);
+        return kRenamed;
+    } catch (const CSQLite3Exception&) {
+        return -1;
+    }
+}
+
+// The folder monitor is held off while the program renames files itself. A file whose new name cannot be
+// recorded in the catalogue gets its old name back, so that the picture is not lost to the catalogue.
+int CPictureCatalog::RenamePictureFile(const std::vector<BatchRenameEntry>& entries)
+{
+    const CFolderMonitorSuspension suspension;
+    ICatalogProgressPopup* popup = GetCatalogProgressPopup();
+    for (const BatchRenameEntry& entry : entries) {
+        if (popup && popup->IsCancelled())
+            break;
+        const CString oldPath = ::GetPicturePath(entry.pictureId);
+        if (!PathExists(oldPath)) {
+            CString text;
+            text.Format(LoadStringResource(kFileGoneText), oldPath);
+            TellUser(text);
+        } else if (PathExists(entry.newPath)) {
+            TellUser(LoadStringResource(kNameExistsText));
+        } else if (FolderPartOf(oldPath) != FolderPartOf(entry.newPath) || !MoveFile(oldPath, entry.newPath)) {
+            // A rename keeps the picture in its folder, which is all the catalogue's change of name records.
+            TellUser(kRenameFailedText);
+        } else if (const int pictureId = UpdatePictureFileName(oldPath, entry.newPath); pictureId < 0) {
+            MoveFile(entry.newPath, oldPath);
+            TellUser(kRenameFailedText);
+        } else if (pictureId > 0) {
+            if (ICatalogMainWindow* mainWindow = GetCatalogMainWindow())
+                mainWindow->RefreshPicturePath(pictureId);
+        }
+        StepProgress(popup);
+    }
+    return 1;
+}
+
+// The new path lies in the same folder: only the file name changes.
+int CPictureCatalog::UpdatePictureFileName(const CString& oldPath, const CString& newPath)
+{
+    try {
+        const int pictureId = GetPictureIdByPath(oldPath);
+        CCatalogTransaction transaction(*this);
+        Execute(u"Update PICTURE_INFO set PIC_FILENAME = ? where PIC_ID = ?", {FileNamePartOf(newPath), pictureId});
+        // The web synchronisation sees that the picture changed today.
+        Execute(u"Update WEB_PICTURE_INFO set PIC_TAG_UPDATETIME =? where PIC_ID = ?",
+            {static_cast<long long>(DateTextToTime(GetTodayText())), pictureId});
+        AfterCommit([pictureId, oldPath, newPath] { CCacheEditor().RenamePicture(pictureId, oldPath, newPath); });
+        transaction.Commit();
+        return pictureId;
+    } catch (const CSQLite3Exception&) {
+        return -1;
+    }
+}
+
+// Folders below keep their texts here; the folder's own pictures are found under the new path at once.
+int CPictureCatalog::RenameFolderPath(const CString& oldPath, const CString& newPath)
+{
+    const CString oldFolder = WithOneTrailingSeparator(oldPath);
+    const CString newFolder = WithOneTrailingSeparator(newPath);
+    try {
+        const int folderId = GetFolderIdByPath(oldFolder);
+        if (folderId < 1)
+            return 1;
+        Execute(u"Update FOLDER_INFO set F_NAME = ? where F_ID = ?", {newFolder, folderId});
+        CCacheEditor().MoveFolderPictures(folderId, oldFolder, newFolder);
+        return 1;
+    } catch (const CSQLite3Exception&) {
+        return -1;
+    }
+}
+
+bool CPictureCatalog::IsValidFileName(const CString& name)
+{
+    for (const char16_t forbidden : u"/\\:*?\"><|")
+        if (forbidden != 0 && name.Find(forbidden) >= 0)
+            return false;
+    return true;
+}

@@ -1,0 +1,151 @@
+#include "CacheEditor.h"
+#include "CatalogFixture.h"
+#include "FileSystem.h"
+#include "FolderMonitorSwitch.h"
+#include "SharedHelpers.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CRecordingMonitor : public IFolderMonitorSwitch {
+public:
+    void Suspend() override { ++suspended; }
+    void Resume() override { --suspended; }
+    int suspended = 0;
+};
+
+class RenamesTest : public CatalogFixture {
+protected:
+    void SetUp() override
+    {
+        CatalogFixture::SetUp();
+        SetFolderMonitorSwitch(&monitor);
+    }
+    void TearDown() override
+    {
+        SetFolderMonitorSwitch(nullptr);
+        CatalogFixture::TearDown();
+    }
+    CString InFolder(const char16_t* name) const { return PathJoin(Folder(), name); }
+    int Picture(const char16_t* name)
+    {
+        mlt::test::WriteFileBytes(InFolder(name), name == std::u16string_view(u"b.jpg") ? "bee" : "");
+        return Catalog().ImportPictureFiles(ScannedPicture(InFolder(name)), FALSE, FALSE);
+    }
+
+    CRecordingMonitor monitor;
+};
+
+TEST_F(RenamesTest, PersonsAndAlbumsTakeNamesNobodyHas)
+{
+    PersonRecord ann{0, u"Ann", {}, 0};
+    PersonRecord bob{0, u"Bob", {}, 0};
+    ASSERT_EQ(1, Catalog().AddPerson(ann));
+    ASSERT_EQ(1, Catalog().AddPerson(bob));
+    EXPECT_EQ(1, Catalog().RenamePerson(u"Ann", u"Bob  ")) << "another person has the name";
+    EXPECT_EQ(0, Catalog().RenamePerson(u"Ann ", u" Anna "));
+    EXPECT_EQ((std::vector<std::string>{"Anna", "Bob"}),
+        Rows("select F_NAME from FOLDER_INFO where F_KIND = 3 order by F_ID"));
+    EXPECT_EQ(0, Catalog().RenamePerson(u"Nobody", u"Cid")) << "a person not cached: no row changes";
+    EXPECT_EQ(0, Int("select count(*) from FOLDER_INFO where F_NAME = 'Cid'"));
+    {
+        CCacheReadLock lock;
+        EXPECT_EQ(ann.personId, g_personIdByName.at(u"Anna"));
+        EXPECT_FALSE(g_personIdByName.contains(u"Ann"));
+        EXPECT_EQ(CString(u"Anna"), g_personNameById.at(ann.personId));
+        EXPECT_EQ(CString(u"Anna"), g_personInfoCache.at(ann.personId)->name);
+    }
+
+    Catalog().Execute(u"insert into FOLDER_INFO (F_KIND, F_NAME) values (1, 'Old trip')");
+    EXPECT_EQ(0, Catalog().RenameAlbum(u"Old trip", u"Trip")) << "an album that is not cached is renamed by name";
+    EXPECT_EQ("Trip", Text("select F_NAME from FOLDER_INFO where F_KIND = 1"));
+    AlbumRecord cached{0, u"Beach", {}, {}, {}, 0};
+    ASSERT_EQ(1, Catalog().CreateAlbum(cached));
+    EXPECT_EQ(1, Catalog().RenameAlbum(u"Trip", u"Beach"));
+    EXPECT_EQ(0, Catalog().RenameAlbum(u"Beach", u"Sea"));
+    CCacheReadLock lock;
+    EXPECT_EQ(cached.albumId, g_albumIdByName.at(u"Sea"));
+    EXPECT_EQ(CString(u"Sea"), g_albumInfoCache.at(cached.albumId)->name);
+}
+
+TEST_F(RenamesTest, ABatchRenamesWhatItCanAndTellsOfTheRest)
+{
+    const int a = Picture(u"a.jpg");
+    const int b = Picture(u"b.jpg");
+    const int gone = Picture(u"gone.jpg");
+    const int taken = Picture(u"c.jpg");
+    DeleteFile(InFolder(u"gone.jpg"));
+    mlt::test::WriteFileBytes(InFolder(u"other/x.jpg"), "");
+    windows.Clear();
+
+    EXPECT_EQ(1,
+        Catalog().RenamePictureFile({{gone, InFolder(u"g2.jpg")}, {taken, InFolder(u"b.jpg")},
+            {a, InFolder(u"other/a.jpg")}, {b, InFolder(u"it's new.jpg")}}));
+    EXPECT_EQ(0, monitor.suspended) << "the monitor is resumed";
+    const auto calls = windows.Calls();
+    ASSERT_EQ(8u, calls.size());
+    EXPECT_EQ("Message(硬盘文件" + WideToUtf8(InFolder(u"gone.jpg")) + "已经不存在)", calls[0]);
+    EXPECT_EQ("Message(新文件名存在!)", calls[2]);
+    EXPECT_EQ("Message(ReName File Failed !)", calls[4]) << "a rename never moves a picture to another folder";
+    EXPECT_EQ("RefreshPath(" + std::to_string(b) + ")", calls[6]);
+    EXPECT_EQ(4, static_cast<int>(std::count(calls.begin(), calls.end(), "Step()")));
+
+    EXPECT_EQ("bee", mlt::test::ReadFileBytes(InFolder(u"it's new.jpg")));
+    EXPECT_TRUE(PathExists(InFolder(u"c.jpg"))) << "the source of a refused rename stays";
+    EXPECT_TRUE(PathExists(InFolder(u"a.jpg")));
+    EXPECT_EQ("it's new.jpg", Text("select PIC_FILENAME from PICTURE_INFO where PIC_ID = ?", {b}));
+    EXPECT_EQ("c.jpg", Text("select PIC_FILENAME from PICTURE_INFO where PIC_ID = ?", {taken}));
+    EXPECT_EQ(std::to_string(DateTextToTime(CPictureCatalog::GetTodayText())),
+        Text("select PIC_TAG_UPDATETIME from WEB_PICTURE_INFO where PIC_ID = ?", {b}));
+    EXPECT_EQ(b, Catalog().GetPictureIdByPath(InFolder(u"it's new.jpg")));
+    ExpectCacheInvariants();
+}
+
+TEST_F(RenamesTest, ACancelledBatchStopsBeforeTheNextEntry)
+{
+    const int a = Picture(u"a.jpg");
+    const int b = Picture(u"b.jpg");
+    windows.cancelAfterSteps = 1;
+    EXPECT_EQ(1, Catalog().RenamePictureFile({{a, InFolder(u"a2.jpg")}, {b, InFolder(u"b2.jpg")}}));
+    EXPECT_TRUE(PathExists(InFolder(u"a2.jpg")));
+    EXPECT_TRUE(PathExists(InFolder(u"b.jpg")));
+    EXPECT_EQ(0, monitor.suspended);
+}
+
+TEST_F(RenamesTest, ARenameTheCatalogueCannotRecordIsUndoneOnDisk)
+{
+    const int a = Picture(u"a.jpg");
+    Catalog().Execute(u"create temp trigger full_disk before update of PIC_FILENAME on PICTURE_INFO "
+                      u"begin select raise(abort, 'disk full'); end");
+    EXPECT_EQ(1, Catalog().RenamePictureFile({{a, InFolder(u"a2.jpg")}}));
+    EXPECT_TRUE(PathExists(InFolder(u"a.jpg")));
+    EXPECT_FALSE(PathExists(InFolder(u"a2.jpg")));
+    EXPECT_EQ("a.jpg", Text("select PIC_FILENAME from PICTURE_INFO"));
+}
+
+TEST_F(RenamesTest, AFolderRenamedOutsideKeepsItsPicturesFindable)
+{
+    const int picture = Catalog().ImportPictureFiles(ScannedPicture(u"/old/it's.jpg"), FALSE, FALSE);
+    Catalog().ImportPictureFiles(ScannedPicture(u"/old/sub/b.jpg"), FALSE, FALSE);
+    EXPECT_EQ(1, Catalog().RenameFolderPath(u"/old", u"/new"));
+    EXPECT_EQ((std::vector<std::string>{"/new/", "/old/sub/"}),
+        Rows("select F_NAME from FOLDER_INFO where F_KIND = 0 order by F_ID"))
+        << "folders below keep their texts";
+    EXPECT_EQ(picture, Catalog().GetPictureIdByPath(u"/new/it's.jpg"));
+    EXPECT_EQ(1, Catalog().RenameFolderPath(u"/nowhere", u"/elsewhere"));
+    EXPECT_EQ(0, Catalog().GetFolderIdByPath(u"/elsewhere")) << "a folder not catalogued is not made up";
+    EXPECT_EQ(0, Catalog().UpdatePictureFileName(u"/nowhere/x.jpg", u"/nowhere/y.jpg")) << "not catalogued";
+    EXPECT_EQ(picture, Catalog().UpdatePictureFileName(u"/new/it's.jpg", u"/new/its.jpg"));
+    EXPECT_EQ("its.jpg", Text("select PIC_FILENAME from PICTURE_INFO where PIC_ID = ?", {picture}));
+    ExpectCacheInvariants();
+}
+
+TEST(CatalogText, FileNamesWithoutReservedCharacters)
+{
+    EXPECT_TRUE(CPictureCatalog::IsValidFileName(u"it's a name.jpg"));
+    for (const char16_t* name : {u"a?.jpg", u"a/b", u"a\\b", u"c:", u"*", u"\"q\"", u"a>b", u"a<b", u"a|b"})
+        EXPECT_FALSE(CPictureCatalog::IsValidFileName(name)) << WideToUtf8(name);
+}
+
+} // namespace

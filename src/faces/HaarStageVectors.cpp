@@ -1,0 +1,224 @@
+#include "HaarStageVectors.h"
+
+#include "Avx2.h"
+
+#include <immintrin.h>
+
+namespace {
+
+constexpr int kLanesPerLoad = 8;
+// Runs spread wider than this many loads take their elements one by one.
+constexpr int kMaxLoads = 4;
+
+MLT_AVX2_TARGET inline __m256i Load(const int* p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// The corners of one rectangle, as offsets from a window's top-left element: its sum is c[0] - c[1] - c[2] + c[3].
+using Corners = int[4];
+
+// A rectangle's sum, modulo 2^32 as in the window-by-window evaluation, for the eight consecutive columns from
+// `columns` on.
+MLT_AVX2_TARGET inline __m256i ColumnRectSums(const int* columns, const Corners& c)
+{
+    return _mm256_add_epi32(
+        _mm256_sub_epi32(_mm256_sub_epi32(Load(columns + c[0]), Load(columns + c[1])), Load(columns + c[2])),
+        Load(columns + c[3]));
+}
+
+// How the windows of a batch reach their elements, and which window each vector lane holds.
+
+// Windows in vector lane order, as two vectors of four doubles each.
+struct LaneDoubles {
+    __m256d low;
+    __m256d high;
+};
+
+// The lanes in window order: a layout whose lanes hold the windows in order.
+struct InOrder {
+    MLT_AVX2_TARGET static LaneDoubles Lanes(const double* windows)
+    {
+        return {_mm256_loadu_pd(windows), _mm256_loadu_pd(windows + 4)};
+    }
+
+    static unsigned Windows(unsigned lanes) { return lanes; }
+};
+
+// Windows two columns apart: the sums of sixteen consecutive columns, every second one kept. The lanes hold
+// windows 0, 1, 4, 5, 2, 3, 6, 7.
+struct EvenColumns {
+    MLT_AVX2_TARGET __m256i RectSums(const int* first, const Corners& r) const
+    {
+        const __m256 low = _mm256_castsi256_ps(ColumnRectSums(first, r));
+        const __m256 high = _mm256_castsi256_ps(ColumnRectSums(first + kLanesPerLoad, r));
+        return _mm256_castps_si256(_mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0)));
+    }
+
+    MLT_AVX2_TARGET static LaneDoubles Lanes(const double* windows)
+    {
+        const __m256d first = _mm256_loadu_pd(windows);
+        const __m256d second = _mm256_loadu_pd(windows + 4);
+        return {_mm256_permute2f128_pd(first, second, 0x20), _mm256_permute2f128_pd(first, second, 0x31)};
+    }
+
+    // Lanes 2, 3 hold windows 4, 5 and lanes 4, 5 windows 2, 3.
+    static unsigned Windows(unsigned lanes) { return (lanes & 0xC3u) | (lanes >> 2 & 0x0Cu) | (lanes << 2 & 0x30u); }
+};
+
+// Windows at most Loads x 8 columns apart: the sums of that many consecutive columns, each window's picked out.
+template <int Loads>
+struct SpreadColumns : InOrder {
+    MLT_AVX2_TARGET explicit SpreadColumns(const HaarWindowRun& run)
+    {
+        const __m256i distances = Load(run.distances);
+        place = _mm256_and_si256(distances, _mm256_set1_epi32(kLanesPerLoad - 1));
+        const __m256i load = _mm256_srli_epi32(distances, 3);
+        for (int s = 0; s < Loads; ++s)
+            fromLoad[s] = _mm256_cmpeq_epi32(load, _mm256_set1_epi32(s));
+    }
+
+    MLT_AVX2_TARGET __m256i RectSums(const int* first, const Corners& r) const
+    {
+        __m256i lanes = _mm256_permutevar8x32_epi32(ColumnRectSums(first, r), place);
+        for (int s = 1; s < Loads; ++s) {
+            const __m256i sums = _mm256_permutevar8x32_epi32(ColumnRectSums(first + s * kLanesPerLoad, r), place);
+            lanes = _mm256_blendv_epi8(lanes, sums, fromLoad[s]);
+        }
+        return lanes;
+    }
+
+    __m256i place; // the window's column among the eight of its load
+    __m256i fromLoad[Loads]; // the lanes taken from each load
+};
+
+// Windows anywhere: each window's corners read one by one.
+struct ScatteredWindows : InOrder {
+    explicit ScatteredWindows(const int* offsets) : distances(offsets) {}
+
+    MLT_AVX2_TARGET __m256i RectSums(const int* first, const Corners& r) const
+    {
+        return _mm256_setr_epi32(RectSum(first, r, 0), RectSum(first, r, 1), RectSum(first, r, 2), RectSum(first, r, 3),
+            RectSum(first, r, 4), RectSum(first, r, 5), RectSum(first, r, 6), RectSum(first, r, 7));
+    }
+
+    int RectSum(const int* first, const Corners& r, int window) const
+    {
+        const int* c = first + distances[window];
+        return static_cast<int>(static_cast<unsigned>(c[r[0]]) - static_cast<unsigned>(c[r[1]])
+            - static_cast<unsigned>(c[r[2]]) + static_cast<unsigned>(c[r[3]]));
+    }
+
+    const int* distances;
+};
+
+MLT_AVX2_TARGET inline LaneDoubles Add(const LaneDoubles& a, const LaneDoubles& b)
+{
+    return {_mm256_add_pd(a.low, b.low), _mm256_add_pd(a.high, b.high)};
+}
+
+template <typename Layout>
+MLT_AVX2_TARGET inline LaneDoubles WeightedRectSums(
+    const Layout& layout, const int* first, const HidHaarStump& stump, int k)
+{
+    const __m256i sums = layout.RectSums(first, stump.corners[k]);
+    const __m256d weight = _mm256_broadcast_sd(&stump.weights[k]);
+    return {_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(sums)), weight),
+        _mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(sums, 1)), weight)};
+}
+
+MLT_AVX2_TARGET inline __m256d Leaf(__m256d feature, __m256d threshold, __m256d left, __m256d right)
+{
+    return _mm256_blendv_pd(left, right, _mm256_cmp_pd(feature, threshold, _CMP_GE_OQ));
+}
+
+MLT_AVX2_TARGET inline unsigned Passes(__m256d stageSum, __m256d stageThreshold)
+{
+    return static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(stageSum, stageThreshold, _CMP_NLT_UQ)));
+}
+
+template <typename Layout>
+MLT_AVX2_TARGET unsigned EvaluateStage(const HidHaarStage& stage, const HaarWindowRun& run, const Layout& layout)
+{
+    const LaneDoubles norms = Layout::Lanes(run.varianceNorms);
+    LaneDoubles stageSum{_mm256_setzero_pd(), _mm256_setzero_pd()};
+    for (const HidHaarStump* stump = stage.stumps; stump != stage.stumps + stage.count; ++stump) {
+        const int* first = stump->origin + run.origin;
+        LaneDoubles feature
+            = Add(WeightedRectSums(layout, first, *stump, 0), WeightedRectSums(layout, first, *stump, 1));
+        if (stump->rectCount > 2)
+            feature = Add(feature, WeightedRectSums(layout, first, *stump, 2));
+        const __m256d threshold = _mm256_broadcast_sd(&stump->threshold);
+        const __m256d left = _mm256_broadcast_sd(&stump->left);
+        const __m256d right = _mm256_broadcast_sd(&stump->right);
+        stageSum.low = _mm256_add_pd(stageSum.low, Leaf(feature.low, _mm256_mul_pd(threshold, norms.low), left, right));
+        stageSum.high
+            = _mm256_add_pd(stageSum.high, Leaf(feature.high, _mm256_mul_pd(threshold, norms.high), left, right));
+    }
+    const __m256d stageThreshold = _mm256_set1_pd(stage.threshold);
+    return Layout::Windows(Passes(stageSum.low, stageThreshold) | Passes(stageSum.high, stageThreshold) << 4);
+}
+
+bool EvenlyTwoApart(const HaarWindowRun& run)
+{
+    for (int i = 0; i < kHaarRunWindows; ++i) {
+        if (run.distances[i] != 2 * i)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool CanEvaluateHaarRuns(const CvHidHaarClassifierCascade& hid)
+{
+    return HasAvx2() && hid.isStumpBased && !hid.isTree;
+}
+
+MLT_AVX2_TARGET void SetHaarVarianceNorms(const CvHidHaarClassifierCascade& hid, int x, int y, HaarWindowRun& run)
+{
+    const int* sum = reinterpret_cast<const int*>(hid.sum.data.ptr) + y * hid.sumStep + x;
+    const double* sqsum = reinterpret_cast<const double*>(hid.sqsum.data.ptr) + y * hid.sqsumStep + x;
+    alignas(32) int sums[kHaarRunWindows];
+    alignas(32) double squares[kHaarRunWindows];
+    for (int i = 0; i < kHaarRunWindows; ++i) {
+        const int* s = sum + run.distances[i];
+        const double* q = sqsum + run.distances[i];
+        sums[i] = static_cast<int>(static_cast<unsigned>(s[hid.p0]) - static_cast<unsigned>(s[hid.p1])
+            - static_cast<unsigned>(s[hid.p2]) + static_cast<unsigned>(s[hid.p3]));
+        squares[i] = q[hid.pq0] - q[hid.pq1] - q[hid.pq2] + q[hid.pq3];
+    }
+    const __m256d invArea = _mm256_set1_pd(hid.invWindowArea);
+    const __m128i* packedSums = reinterpret_cast<const __m128i*>(sums);
+    for (int half = 0; half < 2; ++half) {
+        const __m256d mean = _mm256_mul_pd(_mm256_cvtepi32_pd(_mm_load_si128(packedSums + half)), invArea);
+        const __m256d variance
+            = _mm256_sub_pd(_mm256_mul_pd(_mm256_load_pd(squares + 4 * half), invArea), _mm256_mul_pd(mean, mean));
+        const __m256d usable = _mm256_cmp_pd(variance, _mm256_setzero_pd(), _CMP_GE_OQ);
+        _mm256_storeu_pd(
+            run.varianceNorms + 4 * half, _mm256_blendv_pd(_mm256_set1_pd(1.0), _mm256_sqrt_pd(variance), usable));
+    }
+}
+
+MLT_AVX2_TARGET unsigned EvaluateHaarStageForRun(const HidHaarStage& stage, const HaarWindowRun& run)
+{
+    if (EvenlyTwoApart(run))
+        return EvaluateStage(stage, run, EvenColumns{});
+    switch (run.distances[kHaarRunWindows - 1] / kLanesPerLoad + 1) {
+    case 1:
+        return EvaluateStage(stage, run, SpreadColumns<1>(run));
+    case 2:
+        return EvaluateStage(stage, run, SpreadColumns<2>(run));
+    case 3:
+        return EvaluateStage(stage, run, SpreadColumns<3>(run));
+    case kMaxLoads:
+        return EvaluateStage(stage, run, SpreadColumns<kMaxLoads>(run));
+    default:
+        return EvaluateStage(stage, run, ScatteredWindows(run.distances));
+    }
+}
+
+MLT_AVX2_TARGET unsigned EvaluateHaarStageForWindows(const HidHaarStage& stage, const HaarWindowRun& windows)
+{
+    return EvaluateStage(stage, windows, ScatteredWindows(windows.distances));
+}

@@ -1,0 +1,31 @@
+#pragma once
+// One stage of a stump cascade evaluated for eight neighbouring windows of one row at once. Every window's
+// outcome is exactly the one it gets on its own: the sums and products are the same, lane by lane, in the same
+// order.
+
+#include "HidHaarCascade.h"
+
+constexpr int kHaarRunWindows = 8;
+
+// Eight windows of one row, left to right.
+struct HaarWindowRun {
+    int origin = 0; // the first window's top-left element in the sum image
+    int distances[kHaarRunWindows] = {}; // each window's columns to the right of the first; ascending from 0
+    double varianceNorms[kHaarRunWindows] = {};
+};
+
+// Whether this processor and this cascade allow it: 256-bit integer vectors, and a chain of stump stages.
+bool CanEvaluateHaarRuns(const CvHidHaarClassifierCascade& hid);
+
+// Fills the variance norms of a run whose first window's top-left corner is (x, y), each as HaarVarianceNorm
+// gives it.
+void SetHaarVarianceNorms(const CvHidHaarClassifierCascade& hid, int x, int y, HaarWindowRun& run);
+
+// Bit i of the result is set when window i passes the stage. Windows up to 31 columns apart share whole-vector
+// loads, which may read up to 7 elements past a window's corners: every window must lie inside the bound
+// integral images with a row of them below.
+unsigned EvaluateHaarStageForRun(const HidHaarStage& stage, const HaarWindowRun& run);
+
+// The same for eight windows anywhere in the picture: `origin` 0 and each window's top-left element as its
+// distance. Nothing past the windows is read.
+unsigned EvaluateHaarStageForWindows(const HidHaarStage& stage, const HaarWindowRun& windows);

@@ -1,0 +1,128 @@
+// Eight windows evaluated at once against each window on its own: the outcome of every stage and the variance
+// norms must agree exactly, for every way a batch reaches its windows' elements.
+
+#include "HaarStageVectors.h"
+#include "BuiltInCascades.h"
+#include "TestIntegrals.h"
+#include "TestPictures.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace faces_test;
+
+namespace {
+
+// How often a stage passed and failed, over all the windows compared.
+struct Outcomes {
+    long passed = 0;
+    long failed = 0;
+};
+
+// Every stage for the eight windows against the window-by-window evaluation; the windows' top-left corners are
+// at `offsets` in the sum image.
+void ExpectStagesAgree(const CvHidHaarClassifierCascade& hid, const HaarWindowRun& windows, const int* offsets,
+    bool asRun, Outcomes& outcomes)
+{
+    for (const HidHaarStage& stage : hid.stages) {
+        const unsigned passed
+            = asRun ? EvaluateHaarStageForRun(stage, windows) : EvaluateHaarStageForWindows(stage, windows);
+        for (int i = 0; i < kHaarRunWindows; ++i) {
+            const bool expected = PassesHaarStage(hid, stage, windows.varianceNorms[i], offsets[i]);
+            ASSERT_EQ((passed >> i & 1u) != 0, expected)
+                << "stage " << (&stage - hid.stages.data()) << " window at offset " << offsets[i];
+            ++(expected ? outcomes.passed : outcomes.failed);
+        }
+    }
+}
+
+struct CascadeCase {
+    const char* name;
+    HaarCascadePtr (*build)();
+};
+
+class HaarStageVectors : public ::testing::TestWithParam<CascadeCase> {
+protected:
+    void SetUp() override
+    {
+        if (!CanEvaluateHaarRuns(*EnsureHidHaarClassifierCascade(GetParam().build().get())))
+            GTEST_SKIP() << "this processor evaluates window by window";
+    }
+};
+
+// Runs along rows as the scan makes them: windows round(j x step) apart for the scale's step, which puts them
+// evenly two columns apart, within one to four loads, or wider.
+TEST_P(HaarStageVectors, RunsAgreeWithEachWindowAtEveryScale)
+{
+    cv::Mat grey;
+    cv::cvtColor(LoadTestPicture("astronaut.png"), grey, cv::COLOR_BGR2GRAY);
+    Integrals integrals(grey);
+    HaarCascadePtr cascade = GetParam().build();
+    Outcomes outcomes;
+    for (double scale : {1.0, 1.6, 2.1, 2.3, 3.7, 5.5}) {
+        integrals.Bind(cascade.get(), scale);
+        const CvHidHaarClassifierCascade& hid = *cascade->hid_cascade;
+        const CvSize window = cascade->real_window_size;
+        const double step = std::max(2.0, scale);
+        for (int y = 0; y < grey.rows - window.height - 1; y += 9) {
+            for (int j = 0; cvRound((j + kHaarRunWindows - 1) * step) < grey.cols - window.width - 1; j += 5) {
+                const int x = cvRound(j * step);
+                HaarWindowRun run;
+                run.origin = y * hid.sumStep + x;
+                int offsets[kHaarRunWindows];
+                for (int i = 0; i < kHaarRunWindows; ++i) {
+                    run.distances[i] = cvRound((j + i) * step) - x;
+                    offsets[i] = run.origin + run.distances[i];
+                }
+                SetHaarVarianceNorms(hid, x, y, run);
+                for (int i = 0; i < kHaarRunWindows; ++i)
+                    ASSERT_EQ(run.varianceNorms[i], HaarVarianceNorm(hid, x + run.distances[i], y));
+                ExpectStagesAgree(hid, run, offsets, true, outcomes);
+                if (HasFatalFailure())
+                    return;
+            }
+        }
+    }
+    EXPECT_GT(outcomes.passed, 1000);
+    EXPECT_GT(outcomes.failed, 1000);
+}
+
+TEST_P(HaarStageVectors, WindowsAnywhereAgreeWithEachWindow)
+{
+    cv::Mat grey;
+    cv::cvtColor(LoadTestPicture("officer.png"), grey, cv::COLOR_BGR2GRAY);
+    Integrals integrals(grey);
+    HaarCascadePtr cascade = GetParam().build();
+    integrals.Bind(cascade.get(), 1.7);
+    const CvHidHaarClassifierCascade& hid = *cascade->hid_cascade;
+    const CvSize window = cascade->real_window_size;
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> column(0, grey.cols - window.width - 2);
+    std::uniform_int_distribution<int> row(0, grey.rows - window.height - 2);
+    Outcomes outcomes;
+    for (int batch = 0; batch < 200 && !HasFatalFailure(); ++batch) {
+        HaarWindowRun windows;
+        for (int i = 0; i < kHaarRunWindows; ++i) {
+            const int x = column(random), y = row(random);
+            windows.distances[i] = y * hid.sumStep + x;
+            windows.varianceNorms[i] = HaarVarianceNorm(hid, x, y);
+        }
+        ExpectStagesAgree(hid, windows, windows.distances, false, outcomes);
+    }
+    EXPECT_GT(outcomes.passed, 100);
+    EXPECT_GT(outcomes.failed, 100);
+}
+
+const CascadeCase kCascades[] = {
+    {"face", BuildFaceCascade},
+    {"eye", BuildEyeCascade},
+    {"mouth", BuildMouthCascade},
+};
+
+INSTANTIATE_TEST_SUITE_P(BuiltInCascades, HaarStageVectors, ::testing::ValuesIn(kCascades),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
