@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <set>
 #include <thread>
 #include <vector>
@@ -472,12 +473,12 @@ TEST_F(TreeCtrlTest, ChildrenSortByTextOrByTheOwnersComparison)
 TEST_F(TreeCtrlTest, AWorkersQuestionsAreSentAndAnswered)
 {
     CString text;
-    HTREEITEM root = nullptr;
+    std::atomic<bool> answered{false};
     std::thread worker([&] {
-        root = tree.GetRootItem();
-        text = tree.GetItemText(root);
+        text = tree.GetItemText(tree.GetRootItem());
+        answered = true;
     });
-    ASSERT_TRUE(mlt::test::PumpUntil([&] { return root != nullptr && !text.IsEmpty(); }));
+    ASSERT_TRUE(mlt::test::PumpUntil([&] { return answered.load(); }));
     worker.join();
     EXPECT_EQ(CString(u"Pictures"), text);
 }
