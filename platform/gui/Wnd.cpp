@@ -133,7 +133,9 @@ CWnd* WndOf(std::uintptr_t handle)
 
 CScrollBar* ScrollBarOf(LPARAM lParam)
 {
-    return static_cast<CScrollBar*>(CWnd::FromHandle(reinterpret_cast<HWND>(lParam)));
+    // The handlers' parameter is typed as a scroll bar but carries whichever control scrolled (sliders too), and
+    // handlers cast it to their control: no checked downcast may be made here.
+    return reinterpret_cast<CScrollBar*>(CWnd::FromHandle(reinterpret_cast<HWND>(lParam)));
 }
 
 } // namespace mlt::gui::msg

@@ -12,6 +12,7 @@ namespace {
 
 constexpr COLORREF kDefaultBar = RGB(6, 176, 37);
 constexpr int kBlockGap = 2;
+constexpr COLORREF kFrame = RGB(188, 188, 188);
 
 struct ProgressState : ControlState {
     int min = 0;
@@ -53,24 +54,27 @@ void Paint(Window& window)
     const ProgressState& state = StateOf(window);
     CPaintDC dc(window.object.Get());
     const QRect client = window.ClientRect();
-    dc.FillSolidRect(ToRect(client), state.background == CLR_DEFAULT ? RGB(230, 230, 230) : state.background);
+    dc.Draw3dRect(ToRect(client), kFrame, kFrame);
+    // The bar runs inside the frame.
+    const QRect track = client.adjusted(1, 1, -1, -1);
+    dc.FillSolidRect(ToRect(track), state.background == CLR_DEFAULT ? RGB(230, 230, 230) : state.background);
     const bool vertical = (window.style.Get() & PBS_VERTICAL) != 0;
-    const int length = vertical ? client.height() : client.width();
+    const int length = vertical ? track.height() : track.width();
     const int span = std::max(state.max - state.min, 1);
     const int filled = static_cast<int>(static_cast<long long>(state.pos - state.min) * length / span);
     const COLORREF bar = state.bar == CLR_DEFAULT ? kDefaultBar : state.bar;
     const auto fill = [&](int from, int to) {
         if (vertical)
-            dc.FillSolidRect(0, client.height() - to, client.width(), to - from, bar);
+            dc.FillSolidRect(track.left(), track.bottom() + 1 - to, track.width(), to - from, bar);
         else
-            dc.FillSolidRect(from, 0, to - from, client.height(), bar);
+            dc.FillSolidRect(track.left() + from, track.top(), to - from, track.height(), bar);
     };
     if (window.style.Get() & PBS_SMOOTH) {
         fill(0, filled);
         return;
     }
     // Blocks of two thirds the bar's breadth, only whole ones.
-    const int block = std::max((vertical ? client.width() : client.height()) * 2 / 3, 2);
+    const int block = std::max((vertical ? track.width() : track.height()) * 2 / 3, 2);
     for (int at = 0; at + block <= filled; at += block + kBlockGap)
         fill(at, at + block);
 }

@@ -159,6 +159,7 @@ TEST(ProgressCtrl, FillsAsFarAsThePositionAndStartsAgainPastTheEnd)
     const CWindowImage half = CaptureWindow(progress);
     EXPECT_EQ(RGB(0, 0, 255), half.GetPixel(95, 10));
     EXPECT_NE(RGB(0, 0, 255), half.GetPixel(105, 10));
+    mlt::test::SaveScreenshot(progress, "progress");
     EXPECT_EQ(100, progress.SetPos(500));
     EXPECT_EQ(200, progress.GetPos()) << "kept within the range";
     progress.SetStep(50);
@@ -201,9 +202,10 @@ TEST(DateTimeCtrl, TheUsersDatesAreToldAndTheProgramsAreNot)
     picker.SetTime(CTime(2010, 1, 1, 0, 0, 0));
     picker.GetTime(&shown);
     EXPECT_EQ(2007, shown.wYear) << "kept within the range";
+    mlt::test::SaveScreenshot(parent, "date_picker");
     picker.EnableWindow(FALSE);
     EXPECT_FALSE(picker.IsWindowEnabled());
-    mlt::test::SaveScreenshot(parent, "date_picker");
+    mlt::test::SaveScreenshot(parent, "date_picker_disabled");
 }
 
 } // namespace
