@@ -13,9 +13,30 @@ const BinaryResource* CResourceModule::FindBinary(ResourceKind kind, UINT id) co
     return it != m_binaries.end() && it->kind == kind && it->id == id ? &*it : nullptr;
 }
 
-const DialogTemplate* CResourceModule::FindDialog(UINT id) const
+namespace {
+
+// The resource with the id in a span sorted by id; null when there is none.
+template <typename Resource>
+const Resource* FindById(std::span<const Resource> resources, UINT id)
 {
     const auto it = std::lower_bound(
-        m_dialogs.begin(), m_dialogs.end(), id, [](const DialogTemplate& d, UINT key) { return d.id < key; });
-    return it != m_dialogs.end() && it->id == id ? &*it : nullptr;
+        resources.begin(), resources.end(), id, [](const Resource& r, UINT key) { return r.id < key; });
+    return it != resources.end() && it->id == id ? &*it : nullptr;
+}
+
+} // namespace
+
+const DialogTemplate* CResourceModule::FindDialog(UINT id) const
+{
+    return FindById(m_dialogs, id);
+}
+
+const MenuTemplate* CResourceModule::FindMenu(UINT id) const
+{
+    return FindById(m_menus, id);
+}
+
+const AcceleratorTableTemplate* CResourceModule::FindAccelerators(UINT id) const
+{
+    return FindById(m_accelerators, id);
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The resources of one deliverable as the resource compiler writes them: string table, dialog templates,
-// bitmaps (PNG), animations (GIF) and cursors (PNG with a hot spot), each addressed by numeric id. The window
-// layer reads them through the module handle of the running deliverable; nothing here needs a window system.
+// The resources of one deliverable as the resource compiler writes them: string table, dialog templates, menus,
+// accelerator tables, bitmaps (PNG), animations (GIF), cursors (PNG with a hot spot), icons (ICO) and the
+// program's own PNG and ICO data, each addressed by numeric id. The window layer reads them through the module
+// handle of the running deliverable; nothing here needs a window system.
 
 #include "StringTable.h"
 #include "WinTypes.h"
@@ -9,7 +10,8 @@
 #include <span>
 #include <string_view>
 
-enum class ResourceKind { Bitmap, Gif, Cursor };
+// Icon: a window or list icon (an ICO file). Png and Ico: data of those kinds that the program reads itself.
+enum class ResourceKind { Bitmap, Gif, Cursor, Icon, Png, Ico };
 
 struct BinaryResource {
     ResourceKind kind;
@@ -38,26 +40,63 @@ struct DialogTemplate {
     std::u16string_view fontName;
     WORD pointSize;
     std::span<const DialogItemTemplate> items;
+    std::u16string_view className; // empty: the dialog class "#32770"
+};
+
+// A menu's items in order, each level's items after the pop-up item that opens it; the last item of a level
+// carries kMenuTemplateEnd. Flags are the menu item flags (grey 0x01, checked 0x08, pop-up 0x10, separator
+// 0x800, breaks 0x20 and 0x40).
+constexpr WORD kMenuTemplateEnd = 0x0080;
+
+struct MenuItemTemplate {
+    WORD flags;
+    UINT id;
+    std::u16string_view text;
+};
+
+struct MenuTemplate {
+    UINT id;
+    std::span<const MenuItemTemplate> items;
+};
+
+// One accelerator: a virtual key with its modifiers (flags FVIRTKEY 0x01, FSHIFT 0x04, FCONTROL 0x08, FALT 0x10),
+// or a character, and the command it gives.
+struct AcceleratorTemplate {
+    BYTE flags;
+    WORD key;
+    WORD command;
+};
+
+struct AcceleratorTableTemplate {
+    UINT id;
+    std::span<const AcceleratorTemplate> entries;
 };
 
 class CResourceModule {
 public:
     // Every span sorted by (kind, id) or id, as the resource compiler writes them.
-    constexpr CResourceModule(
-        const CStringTable& strings, std::span<const BinaryResource> binaries, std::span<const DialogTemplate> dialogs)
+    constexpr CResourceModule(const CStringTable& strings, std::span<const BinaryResource> binaries,
+        std::span<const DialogTemplate> dialogs, std::span<const MenuTemplate> menus = {},
+        std::span<const AcceleratorTableTemplate> accelerators = {})
         : m_strings(strings),
           m_binaries(binaries),
-          m_dialogs(dialogs)
+          m_dialogs(dialogs),
+          m_menus(menus),
+          m_accelerators(accelerators)
     {}
 
     const CStringTable& Strings() const { return m_strings; }
     const BinaryResource* FindBinary(ResourceKind kind, UINT id) const;
     const DialogTemplate* FindDialog(UINT id) const;
+    const MenuTemplate* FindMenu(UINT id) const;
+    const AcceleratorTableTemplate* FindAccelerators(UINT id) const;
 
 private:
     const CStringTable& m_strings;
     std::span<const BinaryResource> m_binaries;
     std::span<const DialogTemplate> m_dialogs;
+    std::span<const MenuTemplate> m_menus;
+    std::span<const AcceleratorTableTemplate> m_accelerators;
 };
 
 // The program's resources (library mlt_resources).

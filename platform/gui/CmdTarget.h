@@ -8,6 +8,16 @@
 
 class CCmdTarget;
 
+// Command notification codes of OnCmdMsg: a command being carried out, or a user-interface object (a menu item,
+// a bar's button) asking whether its command is enabled, checked and what it reads (pExtra is its CCmdUI).
+constexpr int CN_COMMAND = 0;
+constexpr int CN_UPDATE_COMMAND_UI = -1;
+
+// Filled by OnCmdMsg instead of running the handler: who would handle the command.
+struct AFX_CMDHANDLERINFO {
+    CCmdTarget* pTarget;
+};
+
 // One message as it arrives at a handler.
 struct MessageParams {
     UINT message;
@@ -34,8 +44,9 @@ class CCmdTarget : public CObject {
     DECLARE_DYNAMIC(CCmdTarget)
 
 public:
-    // Runs the handler of a command (WM_COMMAND id and notification code); FALSE when the map has none.
-    virtual BOOL OnCmdMsg(UINT nID, int nCode);
+    // Runs the handler of a command (WM_COMMAND id and notification code, or CN_UPDATE_COMMAND_UI with the
+    // CCmdUI in pExtra); FALSE when the map has none. With pHandlerInfo it only finds the handler.
+    virtual BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra = nullptr, AFX_CMDHANDLERINFO* pHandlerInfo = nullptr);
 
 protected:
     static const AFX_MSGMAP* GetThisMessageMap();

@@ -86,7 +86,8 @@ void KeepMonochrome(QImage& image, const QRect& devicePixels)
 void PresentDrawing(const DcState& state, const QRect& clientPixels)
 {
     if (state.window)
-        RequestPresent(state.window, state.clip ? state.clip->boundingRect() & clientPixels : clientPixels);
+        RequestPresent(
+            state.window, state.clip ? state.clip->boundingRect() & clientPixels : clientPixels, state.wholeWindow);
 }
 
 void FillOpaque(const DcState& state, const QRect& logical, QRgb colour)
@@ -213,12 +214,14 @@ BOOL CDC::RestoreDC(int savedDC)
     return TRUE;
 }
 
-BOOL CDC::AttachWindow(HWND window)
+BOOL CDC::AttachWindow(HWND window, bool wholeWindow)
 {
     const mlt::gui::impl::WindowPtr live = mlt::gui::impl::FindWindowPtr(window);
     if (!live)
         return FALSE;
-    m_state->surface = live->surface;
+    // A window without a non-client area is all client area.
+    m_state->wholeWindow = wholeWindow && !live->Insets().isNull();
+    m_state->surface = m_state->wholeWindow ? live->frameSurface : live->surface;
     m_state->window = window;
     return TRUE;
 }
@@ -227,6 +230,7 @@ void CDC::ReleaseWindow()
 {
     m_state->surface.reset();
     m_state->window = nullptr;
+    m_state->wholeWindow = false;
 }
 
 CGdiObject* CDC::SelectObject(CGdiObject* object)
@@ -545,6 +549,17 @@ CClientDC::CClientDC(CWnd* window)
 }
 
 CClientDC::~CClientDC()
+{
+    ReleaseWindow();
+}
+
+CWindowDC::CWindowDC(CWnd* window)
+{
+    if (window && AttachWindow(window->GetSafeHwnd(), true))
+        m_hWnd = window->GetSafeHwnd();
+}
+
+CWindowDC::~CWindowDC()
 {
     ReleaseWindow();
 }

@@ -168,8 +168,9 @@ public:
 
 protected:
     friend struct mlt::gui::impl::DcAccess;
-    // Window DCs: drawing goes to the window's surface (client area), clipped to the given region if any.
-    BOOL AttachWindow(HWND window);
+    // Window DCs: drawing goes to the window's surface (client area), clipped to the given region if any; or,
+    // for the whole window, to the surface of its non-client area.
+    BOOL AttachWindow(HWND window, bool wholeWindow = false);
     void ReleaseWindow();
 
     std::unique_ptr<mlt::gui::impl::DcState> m_state;
@@ -202,7 +203,15 @@ public:
     HWND m_hWnd = nullptr;
 };
 
-using CWindowDC = CClientDC;
+// Drawing on the whole window in window coordinates: its non-client area (the frame of WM_NCPAINT, the edges
+// around a control). The client area shows its own pixels above it.
+class CWindowDC : public CDC {
+public:
+    explicit CWindowDC(CWnd* window);
+    ~CWindowDC() override;
+
+    HWND m_hWnd = nullptr;
+};
 
 constexpr UINT DIB_RGB_COLORS = 0;
 

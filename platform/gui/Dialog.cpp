@@ -106,14 +106,18 @@ BOOL CDialog::CreateFromTemplate(CWnd* parent, bool modal)
         fontHandle = state->ownFontHandle = mlt::gui::impl::RegisterGdiObject(state->font);
 
     CRect rect = pixels(dialog->x, dialog->y, dialog->cx, dialog->cy);
+    // A template sizes the dialog's client area; its caption and borders come around it.
+    AdjustWindowRectEx(&rect, dialog->style, FALSE, dialog->exStyle);
     if (parent && !(dialog->style & WS_CHILD)) {
         CPoint origin;
         parent->ClientToScreen(&origin);
         rect.OffsetRect(origin.x, origin.y);
     }
     const std::u16string caption(dialog->caption);
+    // A template may name a class of its own, registered as a copy of the dialog class.
+    const std::u16string className(dialog->className.empty() ? std::u16string_view(u"#32770") : dialog->className);
     CREATESTRUCT cs{nullptr, module, nullptr, parent ? parent->GetSafeHwnd() : nullptr, rect.Height(), rect.Width(),
-        rect.top, rect.left, static_cast<LONG>(dialog->style), caption.c_str(), u"#32770", dialog->exStyle};
+        rect.top, rect.left, static_cast<LONG>(dialog->style), caption.c_str(), className.c_str(), dialog->exStyle};
     if (!PreCreateWindow(cs))
         return FALSE;
     m_showAfterInit = (cs.style & WS_VISIBLE) != 0;
@@ -285,10 +289,19 @@ BOOL CDialog::PreTranslateMessage(MSG* msg)
 
 BOOL CDialog::IsDialogMessage(MSG* msg)
 {
-    if (msg->message == WM_CHAR)
-        return msg->wParam == '\r' || msg->wParam == 0x1B || msg->wParam == '\t';
-    if (msg->message != WM_KEYDOWN)
+    if (msg->message != WM_KEYDOWN && msg->message != WM_CHAR)
         return FALSE;
+    // The control with the focus keeps the keys it asks for (WM_GETDLGCODE): a multi-line edit its Enter, a
+    // slider its arrows; a dialog has only the others.
+    const LRESULT wanted = FocusedControlWants(*msg);
+    if (wanted & DLGC_WANTMESSAGE)
+        return FALSE;
+    if (msg->wParam == VK_TAB && (wanted & DLGC_WANTTAB))
+        return FALSE;
+    if (msg->message == WM_CHAR) {
+        // The dialog's keys type nothing; other characters go to the control.
+        return msg->wParam == '\r' || msg->wParam == 0x1B || msg->wParam == '\t';
+    }
     switch (msg->wParam) {
     case VK_RETURN: {
         // A focused push button is the one Enter presses; otherwise the default button, OK.
@@ -309,11 +322,20 @@ BOOL CDialog::IsDialogMessage(MSG* msg)
         return TRUE;
     }
     case VK_TAB:
-        MoveFocusToNextTabStop((QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) != 0);
+        MoveFocusToNextTabStop(GetKeyState(VK_SHIFT) < 0);
         return TRUE;
     default:
         return FALSE;
     }
+}
+
+LRESULT CDialog::FocusedControlWants(MSG& msg) const
+{
+    CWnd* focus = GetFocus();
+    const WindowPtr focused = focus ? FindWindowPtr(focus->GetSafeHwnd()) : nullptr;
+    if (!focused || focused->handle == m_hWnd || !::IsChild(m_hWnd, focused->handle))
+        return 0;
+    return ::SendMessage(focused->handle, WM_GETDLGCODE, msg.wParam, reinterpret_cast<LPARAM>(&msg));
 }
 
 void CDialog::MoveFocusToNextTabStop(bool backwards)

@@ -56,8 +56,9 @@ private:
     void OnOKCommand() { OnOK(); }
     void OnCancelCommand() { OnCancel(); }
     LRESULT HandleInitDialog(WPARAM, LPARAM);
-    // Keyboard handling of dialogs: Enter, Escape and Tab.
+    // Keyboard handling of dialogs: Enter, Escape and Tab, unless the control with the focus wants them.
     BOOL IsDialogMessage(MSG* msg);
+    LRESULT FocusedControlWants(MSG& msg) const;
     void MoveFocusToNextTabStop(bool backwards);
     // A modal dialog blocks the other windows from its first message on.
     BOOL CreateFromTemplate(CWnd* parent, bool modal);

@@ -15,6 +15,8 @@
 class CWnd;
 class CDC;
 class CScrollBar;
+class CMenu;
+class CCmdUI;
 
 namespace mlt::gui::msg {
 
@@ -40,6 +42,7 @@ inline CPoint PointOf(LPARAM lParam)
 
 CDC* DcOf(WPARAM wParam);
 CWnd* WndOf(std::uintptr_t handle);
+CMenu* MenuOf(std::uintptr_t handle);
 
 template <auto Handler>
 LRESULT Void(CCmdTarget& t, const MessageParams&)
@@ -186,6 +189,113 @@ LRESULT MouseWheel(CCmdTarget& t, const MessageParams& m)
     return (Target<Handler>(t).*Handler)(LOWORD(m.wParam), static_cast<short>(HIWORD(m.wParam)), PointOf(m.lParam));
 }
 
+// Frames, keyboard, menus and drag and drop.
+
+template <auto Handler>
+LRESULT Key(CCmdTarget& t, const MessageParams& m)
+{
+    const auto data = static_cast<std::uintptr_t>(m.lParam);
+    (Target<Handler>(t).*Handler)(static_cast<UINT>(m.wParam), LOWORD(data), HIWORD(data));
+    return 0;
+}
+
+template <auto Handler>
+LRESULT Result(CCmdTarget& t, const MessageParams&)
+{
+    return static_cast<LRESULT>((Target<Handler>(t).*Handler)());
+}
+
+template <auto Handler>
+LRESULT NcCalcSize(CCmdTarget& t, const MessageParams& m)
+{
+    (Target<Handler>(t).*Handler)(static_cast<BOOL>(m.wParam), reinterpret_cast<NCCALCSIZE_PARAMS*>(m.lParam));
+    return 0;
+}
+
+template <auto Handler>
+LRESULT NcActivate(CCmdTarget& t, const MessageParams& m)
+{
+    return (Target<Handler>(t).*Handler)(static_cast<BOOL>(m.wParam));
+}
+
+template <auto Handler>
+LRESULT NcMouse(CCmdTarget& t, const MessageParams& m)
+{
+    (Target<Handler>(t).*Handler)(static_cast<UINT>(m.wParam), PointOf(m.lParam));
+    return 0;
+}
+
+template <auto Handler>
+LRESULT SysCommand(CCmdTarget& t, const MessageParams& m)
+{
+    (Target<Handler>(t).*Handler)(static_cast<UINT>(m.wParam), m.lParam);
+    return 0;
+}
+
+template <auto Handler, typename Record>
+LRESULT RecordOf(CCmdTarget& t, const MessageParams& m)
+{
+    (Target<Handler>(t).*Handler)(reinterpret_cast<Record*>(m.lParam));
+    return 0;
+}
+
+template <auto Handler>
+LRESULT Activate(CCmdTarget& t, const MessageParams& m)
+{
+    (Target<Handler>(t).*Handler)(LOWORD(m.wParam), WndOf(static_cast<std::uintptr_t>(m.lParam)), HIWORD(m.wParam));
+    return 0;
+}
+
+template <auto Handler>
+LRESULT Move(CCmdTarget& t, const MessageParams& m)
+{
+    (Target<Handler>(t).*Handler)(GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam));
+    return 0;
+}
+
+template <auto Handler>
+LRESULT InitMenuPopup(CCmdTarget& t, const MessageParams& m)
+{
+    const auto data = static_cast<std::uintptr_t>(m.lParam);
+    (Target<Handler>(t).*Handler)(MenuOf(m.wParam), LOWORD(data), HIWORD(data));
+    return 0;
+}
+
+template <auto Handler>
+LRESULT MenuChar(CCmdTarget& t, const MessageParams& m)
+{
+    return (Target<Handler>(t).*Handler)(
+        LOWORD(m.wParam), HIWORD(m.wParam), MenuOf(static_cast<std::uintptr_t>(m.lParam)));
+}
+
+template <auto Handler>
+LRESULT MeasureItem(CCmdTarget& t, const MessageParams& m)
+{
+    (Target<Handler>(t).*Handler)(static_cast<int>(m.wParam), reinterpret_cast<LPMEASUREITEMSTRUCT>(m.lParam));
+    return 0;
+}
+
+template <auto Handler>
+LRESULT DropFiles(CCmdTarget& t, const MessageParams& m)
+{
+    (Target<Handler>(t).*Handler)(reinterpret_cast<HDROP>(m.wParam));
+    return 0;
+}
+
+template <auto Handler>
+LRESULT UpdateCommandUi(CCmdTarget& t, const MessageParams& m)
+{
+    (Target<Handler>(t).*Handler)(reinterpret_cast<CCmdUI*>(m.lParam));
+    return 0;
+}
+
+template <auto Handler>
+LRESULT MessageVoid(CCmdTarget& t, const MessageParams&)
+{
+    (Target<Handler>(t).*Handler)();
+    return 0;
+}
+
 } // namespace mlt::gui::msg
 
 #define MLT_ON_MESSAGE_ENTRY(message, thunk, handler) {message, 0, 0, 0, &::mlt::gui::msg::thunk<handler>},
@@ -243,3 +353,38 @@ LRESULT MouseWheel(CCmdTarget& t, const MessageParams& m)
 #define ON_WM_LBUTTONDBLCLK() MLT_ON_MESSAGE_ENTRY(WM_LBUTTONDBLCLK, Mouse, &ThisClass::OnLButtonDblClk)
 #define ON_WM_RBUTTONDOWN() MLT_ON_MESSAGE_ENTRY(WM_RBUTTONDOWN, Mouse, &ThisClass::OnRButtonDown)
 #define ON_WM_RBUTTONUP() MLT_ON_MESSAGE_ENTRY(WM_RBUTTONUP, Mouse, &ThisClass::OnRButtonUp)
+// Frames, keyboard, menus and drag and drop.
+#define ON_WM_KEYDOWN() MLT_ON_MESSAGE_ENTRY(WM_KEYDOWN, Key, &ThisClass::OnKeyDown)
+#define ON_WM_KEYUP() MLT_ON_MESSAGE_ENTRY(WM_KEYUP, Key, &ThisClass::OnKeyUp)
+#define ON_WM_CHAR() MLT_ON_MESSAGE_ENTRY(WM_CHAR, Key, &ThisClass::OnChar)
+#define ON_WM_SYSKEYDOWN() MLT_ON_MESSAGE_ENTRY(WM_SYSKEYDOWN, Key, &ThisClass::OnSysKeyDown)
+#define ON_WM_SYSKEYUP() MLT_ON_MESSAGE_ENTRY(WM_SYSKEYUP, Key, &ThisClass::OnSysKeyUp)
+#define ON_WM_SYSCHAR() MLT_ON_MESSAGE_ENTRY(WM_SYSCHAR, Key, &ThisClass::OnSysChar)
+#define ON_WM_GETDLGCODE() MLT_ON_MESSAGE_ENTRY(WM_GETDLGCODE, Result, &ThisClass::OnGetDlgCode)
+#define ON_WM_NCCALCSIZE() MLT_ON_MESSAGE_ENTRY(WM_NCCALCSIZE, NcCalcSize, &ThisClass::OnNcCalcSize)
+#define ON_WM_NCPAINT() MLT_ON_MESSAGE_ENTRY(WM_NCPAINT, Void, &ThisClass::OnNcPaint)
+#define ON_WM_NCACTIVATE() MLT_ON_MESSAGE_ENTRY(WM_NCACTIVATE, NcActivate, &ThisClass::OnNcActivate)
+#define ON_WM_NCLBUTTONDOWN() MLT_ON_MESSAGE_ENTRY(WM_NCLBUTTONDOWN, NcMouse, &ThisClass::OnNcLButtonDown)
+#define ON_WM_NCLBUTTONUP() MLT_ON_MESSAGE_ENTRY(WM_NCLBUTTONUP, NcMouse, &ThisClass::OnNcLButtonUp)
+#define ON_WM_NCLBUTTONDBLCLK() MLT_ON_MESSAGE_ENTRY(WM_NCLBUTTONDBLCLK, NcMouse, &ThisClass::OnNcLButtonDblClk)
+#define ON_WM_NCMOUSEMOVE() MLT_ON_MESSAGE_ENTRY(WM_NCMOUSEMOVE, NcMouse, &ThisClass::OnNcMouseMove)
+#define ON_WM_SYSCOMMAND() MLT_ON_MESSAGE_ENTRY(WM_SYSCOMMAND, SysCommand, &ThisClass::OnSysCommand)
+#define ON_WM_GETMINMAXINFO()                                                                                          \
+    {WM_GETMINMAXINFO, 0, 0, 0, &::mlt::gui::msg::RecordOf<&ThisClass::OnGetMinMaxInfo, MINMAXINFO>},
+#define ON_WM_WINDOWPOSCHANGING()                                                                                      \
+    {WM_WINDOWPOSCHANGING, 0, 0, 0, &::mlt::gui::msg::RecordOf<&ThisClass::OnWindowPosChanging, WINDOWPOS>},
+#define ON_WM_ACTIVATE() MLT_ON_MESSAGE_ENTRY(WM_ACTIVATE, Activate, &ThisClass::OnActivate)
+#define ON_WM_MOVE() MLT_ON_MESSAGE_ENTRY(WM_MOVE, Move, &ThisClass::OnMove)
+#define ON_WM_INITMENUPOPUP() MLT_ON_MESSAGE_ENTRY(WM_INITMENUPOPUP, InitMenuPopup, &ThisClass::OnInitMenuPopup)
+#define ON_WM_MENUCHAR() MLT_ON_MESSAGE_ENTRY(WM_MENUCHAR, MenuChar, &ThisClass::OnMenuChar)
+#define ON_WM_MEASUREITEM() MLT_ON_MESSAGE_ENTRY(WM_MEASUREITEM, MeasureItem, &ThisClass::OnMeasureItem)
+#define ON_WM_DROPFILES() MLT_ON_MESSAGE_ENTRY(WM_DROPFILES, DropFiles, &ThisClass::OnDropFiles)
+#define ON_MESSAGE_VOID(message, handler) MLT_ON_MESSAGE_ENTRY(message, MessageVoid, handler)
+// The update handler of a command: void OnUpdateX(CCmdUI* ui).
+#define ON_UPDATE_COMMAND_UI(id, handler)                                                                              \
+    {WM_COMMAND, static_cast<UINT>(CN_UPDATE_COMMAND_UI), static_cast<UINT>(id), static_cast<UINT>(id),                \
+        &::mlt::gui::msg::UpdateCommandUi<handler>},
+// One update handler for the commands first to last; ui->m_nID names the one asking.
+#define ON_UPDATE_COMMAND_UI_RANGE(first, last, handler)                                                               \
+    {WM_COMMAND, static_cast<UINT>(CN_UPDATE_COMMAND_UI), static_cast<UINT>(first), static_cast<UINT>(last),           \
+        &::mlt::gui::msg::UpdateCommandUi<handler>},

@@ -3,6 +3,7 @@
 // code is written with, and the window manager's free functions that work on handles.
 
 #include "Rect.h"
+#include "VirtualKeys.h"
 #include "WinTypes.h"
 #include "WindowStyles.h"
 
@@ -121,6 +122,8 @@ constexpr UINT WM_MOUSELEAVE = 0x02A3;
 constexpr UINT STM_SETIMAGE = 0x0172;
 constexpr UINT STM_GETIMAGE = 0x0173;
 constexpr UINT IMAGE_BITMAP = 0;
+constexpr UINT BM_GETCHECK = 0x00F0;
+constexpr UINT BM_SETCHECK = 0x00F1;
 constexpr UINT BM_GETSTATE = 0x00F2;
 constexpr UINT BM_SETSTATE = 0x00F3;
 constexpr UINT BM_CLICK = 0x00F5;
@@ -157,27 +160,6 @@ constexpr UINT MK_RBUTTON = 0x0002;
 constexpr UINT MK_SHIFT = 0x0004;
 constexpr UINT MK_CONTROL = 0x0008;
 constexpr UINT MK_MBUTTON = 0x0010;
-
-// Virtual keys (letters and digits are their upper-case ASCII codes).
-constexpr UINT VK_BACK = 0x08;
-constexpr UINT VK_TAB = 0x09;
-constexpr UINT VK_RETURN = 0x0D;
-constexpr UINT VK_SHIFT = 0x10;
-constexpr UINT VK_CONTROL = 0x11;
-constexpr UINT VK_MENU = 0x12;
-constexpr UINT VK_ESCAPE = 0x1B;
-constexpr UINT VK_SPACE = 0x20;
-constexpr UINT VK_PRIOR = 0x21;
-constexpr UINT VK_NEXT = 0x22;
-constexpr UINT VK_END = 0x23;
-constexpr UINT VK_HOME = 0x24;
-constexpr UINT VK_LEFT = 0x25;
-constexpr UINT VK_UP = 0x26;
-constexpr UINT VK_RIGHT = 0x27;
-constexpr UINT VK_DOWN = 0x28;
-constexpr UINT VK_INSERT = 0x2D;
-constexpr UINT VK_DELETE = 0x2E;
-constexpr UINT VK_F1 = 0x70;
 
 // WM_SIZE kinds.
 constexpr UINT SIZE_RESTORED = 0;
@@ -300,6 +282,10 @@ inline const LPCTSTR IDC_ARROW = MAKEINTRESOURCE(32512);
 inline const LPCTSTR IDC_IBEAM = MAKEINTRESOURCE(32513);
 inline const LPCTSTR IDC_WAIT = MAKEINTRESOURCE(32514);
 inline const LPCTSTR IDC_CROSS = MAKEINTRESOURCE(32515);
+inline const LPCTSTR IDC_SIZENWSE = MAKEINTRESOURCE(32642);
+inline const LPCTSTR IDC_SIZENESW = MAKEINTRESOURCE(32643);
+inline const LPCTSTR IDC_SIZEWE = MAKEINTRESOURCE(32644);
+inline const LPCTSTR IDC_SIZENS = MAKEINTRESOURCE(32645);
 inline const LPCTSTR IDC_SIZEALL = MAKEINTRESOURCE(32646);
 inline const LPCTSTR IDC_NO = MAKEINTRESOURCE(32648);
 inline const LPCTSTR IDC_HAND = MAKEINTRESOURCE(32649);
@@ -479,3 +465,241 @@ constexpr int COLOR_HOTLIGHT = 26;
 // The module whose resources the windows load: the running deliverable sets it at start-up.
 HINSTANCE AfxGetResourceHandle();
 void AfxSetResourceHandle(HINSTANCE module);
+
+// --- Frames, keyboard, menus and drag and drop ---------------------------------------------------------------
+
+using DWORD_PTR = std::uintptr_t;
+
+// A block of memory handed between the program and the clipboard or a drop (GlobalAlloc), a dropped file list
+// in one (DROPFILES), a menu and an accelerator table.
+struct GlobalMemoryTag;
+using HGLOBAL = GlobalMemoryTag*;
+using HDROP = HGLOBAL;
+struct MenuTag;
+using HMENU = MenuTag*;
+struct AcceleratorTableTag;
+using HACCEL = AcceleratorTableTag*;
+
+constexpr UINT WM_ACTIVATE = 0x0006;
+constexpr UINT WM_ACTIVATEAPP = 0x001C;
+constexpr UINT WM_MOUSEACTIVATE = 0x0021;
+constexpr UINT WM_GETMINMAXINFO = 0x0024;
+constexpr UINT WM_MEASUREITEM = 0x002C;
+constexpr UINT WM_WINDOWPOSCHANGING = 0x0046;
+constexpr UINT WM_WINDOWPOSCHANGED = 0x0047;
+constexpr UINT WM_CONTEXTMENU = 0x007B;
+constexpr UINT WM_NCCALCSIZE = 0x0083;
+constexpr UINT WM_NCPAINT = 0x0085;
+constexpr UINT WM_NCACTIVATE = 0x0086;
+constexpr UINT WM_GETDLGCODE = 0x0087;
+constexpr UINT WM_NCLBUTTONDBLCLK = 0x00A3;
+constexpr UINT WM_NCRBUTTONDOWN = 0x00A4;
+constexpr UINT WM_NCRBUTTONUP = 0x00A5;
+constexpr UINT WM_KEYFIRST = 0x0100;
+constexpr UINT WM_DEADCHAR = 0x0103;
+constexpr UINT WM_SYSKEYDOWN = 0x0104;
+constexpr UINT WM_SYSKEYUP = 0x0105;
+constexpr UINT WM_SYSCHAR = 0x0106;
+constexpr UINT WM_SYSDEADCHAR = 0x0107;
+constexpr UINT WM_KEYLAST = 0x0109;
+constexpr UINT WM_SYSCOMMAND = 0x0112;
+constexpr UINT WM_INITMENU = 0x0116;
+constexpr UINT WM_INITMENUPOPUP = 0x0117;
+constexpr UINT WM_MENUSELECT = 0x011F;
+constexpr UINT WM_MENUCHAR = 0x0120;
+constexpr UINT WM_UNINITMENUPOPUP = 0x0125;
+constexpr UINT WM_DROPFILES = 0x0233;
+constexpr UINT WM_CUT = 0x0300;
+constexpr UINT WM_COPY = 0x0301;
+constexpr UINT WM_PASTE = 0x0302;
+constexpr UINT WM_CLEAR = 0x0303;
+constexpr UINT WM_UNDO = 0x0304;
+// Sent to every shown window when the message loop runs out of work: the time to update commands' states.
+constexpr UINT WM_IDLEUPDATECMDUI = 0x0363;
+
+// WM_ACTIVATE states.
+constexpr UINT WA_INACTIVE = 0;
+constexpr UINT WA_ACTIVE = 1;
+constexpr UINT WA_CLICKACTIVE = 2;
+
+// Non-client hit-test results (WM_NCHITTEST).
+constexpr LRESULT HTSYSMENU = 3;
+constexpr LRESULT HTGROWBOX = 4;
+constexpr LRESULT HTSIZE = HTGROWBOX;
+constexpr LRESULT HTMENU = 5;
+constexpr LRESULT HTMINBUTTON = 8;
+constexpr LRESULT HTMAXBUTTON = 9;
+constexpr LRESULT HTLEFT = 10;
+constexpr LRESULT HTRIGHT = 11;
+constexpr LRESULT HTTOP = 12;
+constexpr LRESULT HTTOPLEFT = 13;
+constexpr LRESULT HTTOPRIGHT = 14;
+constexpr LRESULT HTBOTTOM = 15;
+constexpr LRESULT HTBOTTOMLEFT = 16;
+constexpr LRESULT HTBOTTOMRIGHT = 17;
+constexpr LRESULT HTBORDER = 18;
+constexpr LRESULT HTCLOSE = 20;
+
+// System commands (WM_SYSCOMMAND).
+constexpr UINT SC_SIZE = 0xF000;
+constexpr UINT SC_MOVE = 0xF010;
+constexpr UINT SC_MINIMIZE = 0xF020;
+constexpr UINT SC_MAXIMIZE = 0xF030;
+constexpr UINT SC_CLOSE = 0xF060;
+constexpr UINT SC_KEYMENU = 0xF100;
+constexpr UINT SC_RESTORE = 0xF120;
+
+// WM_SIZE kinds and ShowWindow commands of minimised and maximised windows.
+constexpr UINT SIZE_MINIMIZED = 1;
+constexpr UINT SIZE_MAXIMIZED = 2;
+constexpr int SW_NORMAL = 1;
+constexpr int SW_SHOWMINIMIZED = 2;
+constexpr int SW_SHOWMAXIMIZED = 3;
+constexpr int SW_MAXIMIZE = 3;
+constexpr int SW_MINIMIZE = 6;
+constexpr int SW_SHOWMINNOACTIVE = 7;
+constexpr int SW_RESTORE = 9;
+constexpr int SW_SHOWDEFAULT = 10;
+
+constexpr UINT SWP_DRAWFRAME = SWP_FRAMECHANGED;
+constexpr UINT SWP_NOSENDCHANGING = 0x0400;
+inline const HWND HWND_TOPMOST = reinterpret_cast<HWND>(-1);
+inline const HWND HWND_NOTOPMOST = reinterpret_cast<HWND>(-2);
+
+// WM_WINDOWPOSCHANGING: where the window is about to go; the handler may change it.
+struct WINDOWPOS {
+    HWND hwnd;
+    HWND hwndInsertAfter;
+    int x;
+    int y;
+    int cx;
+    int cy;
+    UINT flags;
+};
+using LPWINDOWPOS = WINDOWPOS*;
+
+// WM_NCCALCSIZE: rgrc[0] comes with the window's rectangle (in its parent's coordinates, on the screen for a
+// top-level window) and leaves as its client rectangle.
+struct NCCALCSIZE_PARAMS {
+    RECT rgrc[3];
+    WINDOWPOS* lppos;
+};
+
+// WM_GETMINMAXINFO: the size of a maximised window and the limits of sizing it.
+struct MINMAXINFO {
+    POINT ptReserved;
+    POINT ptMaxSize;
+    POINT ptMaxPosition;
+    POINT ptMinTrackSize;
+    POINT ptMaxTrackSize;
+};
+using LPMINMAXINFO = MINMAXINFO*;
+
+struct WINDOWPLACEMENT {
+    UINT length;
+    UINT flags;
+    UINT showCmd;
+    POINT ptMinPosition;
+    POINT ptMaxPosition;
+    RECT rcNormalPosition;
+};
+
+// WM_GETDLGCODE answers: which keys a control keeps from its dialog.
+constexpr LRESULT DLGC_WANTARROWS = 0x0001;
+constexpr LRESULT DLGC_WANTTAB = 0x0002;
+constexpr LRESULT DLGC_WANTALLKEYS = 0x0004;
+constexpr LRESULT DLGC_WANTMESSAGE = 0x0004;
+constexpr LRESULT DLGC_HASSETSEL = 0x0008;
+constexpr LRESULT DLGC_DEFPUSHBUTTON = 0x0010;
+constexpr LRESULT DLGC_UNDEFPUSHBUTTON = 0x0020;
+constexpr LRESULT DLGC_WANTCHARS = 0x0080;
+constexpr LRESULT DLGC_STATIC = 0x0100;
+constexpr LRESULT DLGC_BUTTON = 0x2000;
+
+// Flags in the high word of a key message's lParam.
+constexpr WORD KF_EXTENDED = 0x0100;
+constexpr WORD KF_ALTDOWN = 0x2000;
+constexpr WORD KF_REPEAT = 0x4000;
+constexpr WORD KF_UP = 0x8000;
+
+// Owner-drawn menu items and list items: WM_MEASUREITEM asks their size, WM_DRAWITEM draws them.
+constexpr UINT ODT_MENU = 1;
+constexpr UINT ODT_COMBOBOX = 3;
+constexpr UINT ODA_SELECT = 0x0002;
+constexpr UINT ODA_FOCUS = 0x0004;
+constexpr UINT ODS_GRAYED = 0x0002;
+constexpr UINT ODS_COMBOBOXEDIT = 0x1000;
+
+struct MEASUREITEMSTRUCT {
+    UINT CtlType;
+    UINT CtlID;
+    UINT itemID;
+    UINT itemWidth;
+    UINT itemHeight;
+    std::uintptr_t itemData;
+};
+using LPMEASUREITEMSTRUCT = MEASUREITEMSTRUCT*;
+
+// WM_MENUCHAR answers (high word); MNC_EXECUTE and MNC_SELECT name the item's position in the low word.
+constexpr LRESULT MNC_IGNORE = 0;
+constexpr LRESULT MNC_CLOSE = 1;
+constexpr LRESULT MNC_EXECUTE = 2;
+constexpr LRESULT MNC_SELECT = 3;
+
+// SetLayeredWindowAttributes.
+constexpr DWORD LWA_COLORKEY = 0x00000001;
+constexpr DWORD LWA_ALPHA = 0x00000002;
+
+// The state of a key when the message being handled was sent: negative while it is down; the low bit
+// toggles with each press (Caps Lock, Num Lock). Mouse buttons too (VK_LBUTTON ...).
+short GetKeyState(int virtualKey);
+// The key's state now: negative while it is down.
+short GetAsyncKeyState(int virtualKey);
+
+// The pointer is shown while the display count is 0 or more; returns the new count.
+int ShowCursor(BOOL show);
+
+BOOL IsIconic(HWND window);
+BOOL IsZoomed(HWND window);
+// The window rectangle whose client area is the rectangle, for windows of the styles with the default frame.
+BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle);
+// TRUE when the window is a child of the parent, or a child of one of its children.
+BOOL IsChild(HWND parent, HWND window);
+HWND GetActiveWindow();
+HWND GetForegroundWindow();
+// Raises and activates the window's top-level window.
+BOOL SetForegroundWindow(HWND window);
+BOOL ShowWindow(HWND window, int command);
+BOOL GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement);
+BOOL SetWindowPlacement(HWND window, const WINDOWPLACEMENT* placement);
+// For a top-level window with WS_EX_LAYERED: a constant opacity (LWA_ALPHA) and a colour that shows nothing
+// (LWA_COLORKEY).
+BOOL SetLayeredWindowAttributes(HWND window, COLORREF key, BYTE alpha, DWORD flags);
+BOOL GetLayeredWindowAttributes(HWND window, COLORREF* key, BYTE* alpha, DWORD* flags);
+
+// Window classes made from others: a copy of a class's behaviour under a name of its own ("mirelto bar", the
+// main frame's "Mirelto"). The procedure GetClassInfo names stands for the class's behaviour; it is not called.
+struct IconTag;
+using HICON = IconTag*;
+using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
+using ATOM = WORD;
+
+struct WNDCLASS {
+    UINT style;
+    WNDPROC lpfnWndProc;
+    int cbClsExtra;
+    int cbWndExtra;
+    HINSTANCE hInstance;
+    HICON hIcon;
+    HCURSOR hCursor;
+    HBRUSH hbrBackground;
+    LPCTSTR lpszMenuName;
+    LPCTSTR lpszClassName;
+};
+
+// FALSE when there is no class of the name.
+BOOL GetClassInfo(HINSTANCE module, LPCTSTR className, WNDCLASS* windowClass);
+// A new class behaving as the one whose procedure it names (with its own style, cursor and background); 0 when
+// the name is taken or the procedure is no class's.
+ATOM RegisterClass(const WNDCLASS* windowClass);
+BOOL AfxRegisterClass(WNDCLASS* windowClass);

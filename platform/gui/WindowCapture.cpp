@@ -1,6 +1,7 @@
 #include "WindowCapture.h"
 
 #include "WindowSystem.h"
+#include "impl/NonClient.h"
 #include "impl/QtConvert.h"
 #include "impl/Window.h"
 #include "impl/WindowWidget.h"
@@ -51,6 +52,7 @@ void PaintAll(const mlt::gui::impl::Window& window)
     const mlt::gui::impl::WindowPtr keep = mlt::gui::impl::FindWindowPtr(window.handle);
     if (!keep)
         return;
+    mlt::gui::impl::PaintFrame(*keep);
     mlt::gui::impl::PaintNow(*keep);
     for (const HWND child : keep->children.Get()) {
         const auto childWindow = mlt::gui::impl::FindWindowPtr(child);
@@ -69,14 +71,22 @@ CWindowImage CaptureWindow(HWND window)
             return {};
         PaintAll(*live);
         QImage image = live->widget->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-        if (const std::optional<QRegion> region = live->windowRegion.Get()) {
-            // Outside the window region nothing of the window shows.
-            for (int y = 0; y < image.height(); ++y) {
-                auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-                for (int x = 0; x < image.width(); ++x) {
-                    if (!region->contains(QPoint(x, y)))
-                        line[x] = 0;
-                }
+        const std::optional<QRegion> region = live->windowRegion.Get();
+        // A layered window shows at its opacity, and nothing where it has its colour key.
+        const bool layered = (live->exStyle.Get() & WS_EX_LAYERED) && !live->IsChild();
+        const mlt::gui::impl::LayeredAttributes look
+            = layered ? live->layered.Get() : mlt::gui::impl::LayeredAttributes{};
+        const int alpha = (look.flags & LWA_ALPHA) ? look.alpha : 255;
+        const QRgb key = mlt::gui::impl::ToQRgb(look.key) & 0xFFFFFF;
+        for (int y = 0; y < image.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                // Outside the window region nothing of the window shows.
+                if ((region && !region->contains(QPoint(x, y)))
+                    || ((look.flags & LWA_COLORKEY) && (line[x] & 0xFFFFFF) == key))
+                    line[x] = 0;
+                else
+                    line[x] = (line[x] & 0xFFFFFF) | (static_cast<QRgb>(qAlpha(line[x]) * alpha / 255) << 24);
             }
         }
         std::vector<std::uint32_t> pixels(static_cast<size_t>(image.width()) * static_cast<size_t>(image.height()));

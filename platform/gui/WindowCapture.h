@@ -18,7 +18,8 @@ public:
     bool IsEmpty() const { return m_pixels.empty(); }
     // Outside the picture: black.
     COLORREF GetPixel(int x, int y) const;
-    // 0 where the window's region cuts the window away, 255 inside.
+    // 0 where the window's region or its colour key cuts the window away; inside, a layered window's opacity
+    // (255 for others).
     BYTE GetAlpha(int x, int y) const;
     bool SavePng(const CString& path) const;
 
@@ -28,6 +29,7 @@ private:
     std::vector<std::uint32_t> m_pixels; // 0xAARRGGBB, row by row
 };
 
-// The window with its children after all pending painting, transparent outside its window region.
+// The window with its children after all pending painting (its frame too), transparent outside its window
+// region and as translucent as a layered window.
 CWindowImage CaptureWindow(HWND window);
 bool SaveWindowImage(HWND window, const CString& path);

@@ -2,10 +2,13 @@
 
 #include "Sync.h"
 #include "WinUser.h"
+#include "impl/Idle.h"
+#include "impl/KeyInput.h"
 #include "impl/MessageQueue.h"
 #include "impl/Window.h"
 #include "impl/WindowWidget.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 
 #include <atomic>
@@ -22,12 +25,23 @@ CWindowSystem::CWindowSystem(int& argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     // The focus is published, so that workers may ask for it.
     QObject::connect(&m_impl->application, &QApplication::focusChanged, [](QWidget*, QWidget* now) {
-        // A hosted widget (a label editor) has the focus for the window that hosts it.
+        // The focus belongs to windows: a hosted control's widget, or the list it drops down, has it for the
+        // control's window. A change between windows is WM_KILLFOCUS, then WM_SETFOCUS.
         const mlt::gui::impl::WindowWidget* widget = nullptr;
-        for (QWidget* at = now; at && !widget; at = at->parentWidget())
-            widget = dynamic_cast<const mlt::gui::impl::WindowWidget*>(at);
+        for (QWidget* holder = now; holder && !widget; holder = holder->parentWidget())
+            widget = dynamic_cast<const mlt::gui::impl::WindowWidget*>(holder);
         const mlt::gui::impl::Window* window = widget ? widget->OwnWindow() : nullptr;
-        mlt::gui::impl::SetFocusWindow(window ? window->handle : nullptr);
+        const HWND before = mlt::gui::impl::FocusWindow();
+        const HWND after = window ? window->handle : nullptr;
+        mlt::gui::impl::SetFocusWindow(after);
+        if (before == after)
+            return;
+        mlt::gui::impl::Deliver(before, WM_KILLFOCUS, reinterpret_cast<WPARAM>(after));
+        mlt::gui::impl::Deliver(after, WM_SETFOCUS, reinterpret_cast<WPARAM>(before));
+    });
+    QObject::connect(&m_impl->application, &QGuiApplication::applicationStateChanged, [](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive)
+            mlt::gui::impl::ReleaseAllKeys();
     });
     mlt::gui::impl::StartMessaging();
 }
@@ -44,7 +58,11 @@ CWindowSystem::~CWindowSystem()
 
 int CWindowSystem::Run()
 {
+    // Idle processing whenever the loop is about to wait for more.
+    const QMetaObject::Connection idle = QObject::connect(QAbstractEventDispatcher::instance(),
+        &QAbstractEventDispatcher::aboutToBlock, [] { mlt::gui::impl::RunIdleIfPending(); });
     const int exitCode = QApplication::exec();
+    QObject::disconnect(idle);
     mlt::gui::impl::EndModalCalls();
     return exitCode;
 }
@@ -59,6 +77,7 @@ void PumpWaitingMessages()
     mlt::gui::impl::RunWaitingCalls();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    mlt::gui::impl::RunIdleIfPending();
 }
 
 namespace {

@@ -1,11 +1,14 @@
 #include "Wnd.h"
 
+#include "CmdUI.h"
 #include "ScrollBar.h"
 #include "UiThread.h"
 #include "WindowMessages.h"
 #include "WindowSystem.h"
 #include "impl/GdiData.h"
+#include "impl/MenuData.h"
 #include "impl/MessageQueue.h"
+#include "impl/NonClient.h"
 #include "impl/QtConvert.h"
 #include "impl/Window.h"
 #include "impl/WindowCalls.h"
@@ -52,20 +55,52 @@ CWnd* ObjectOf(HWND handle)
     return Query(handle, static_cast<CWnd*>(nullptr), [](const Window& window) { return window.object.Get(); });
 }
 
+// The z-order place of SetWindowPos: above or behind a sibling, the top, the bottom, or above every window.
+void SetZOrder(Window& window, HWND insertAfter)
+{
+    if (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST) {
+        const bool topmost = insertAfter == HWND_TOPMOST;
+        if (((window.exStyle.Get() & WS_EX_TOPMOST) != 0) != topmost) {
+            window.exStyle.Update(
+                [topmost](DWORD& style) { style = topmost ? (style | WS_EX_TOPMOST) : (style & ~WS_EX_TOPMOST); });
+            mlt::gui::impl::ApplyStyle(window);
+        }
+        if (window.widget)
+            window.widget->raise();
+        return;
+    }
+    if (!window.widget)
+        return;
+    if (insertAfter == HWND_BOTTOM) {
+        window.widget->lower();
+        return;
+    }
+    const WindowPtr after = FindWindowPtr(insertAfter);
+    if (after && after->widget && after->widget->parentWidget() == window.widget->parentWidget())
+        window.widget->stackUnder(after->widget);
+    else
+        window.widget->raise();
+}
+
 void SetPosition(Window& window, HWND insertAfter, const QRect& rect, UINT flags)
 {
     if (!window.widget)
         return;
+    // The window may change where it goes (the painted frame reshapes its region for the new size here).
+    WINDOWPOS position{window.handle, insertAfter, rect.x(), rect.y(), rect.width(), rect.height(), flags};
+    if (!(flags & SWP_NOSENDCHANGING))
+        mlt::gui::impl::Deliver(window, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&position));
+    if (!window.widget)
+        return;
+    flags = position.flags;
+    const QRect target(position.x, position.y, position.cx, position.cy);
+    window.placing = true;
     if (flags & SWP_FRAMECHANGED)
         mlt::gui::impl::ApplyStyle(window);
-    mlt::gui::impl::SetWindowGeometry(window, rect, !(flags & SWP_NOMOVE), !(flags & SWP_NOSIZE));
-    if (!(flags & SWP_NOZORDER) && window.widget) {
-        const WindowPtr after = FindWindowPtr(insertAfter);
-        if (after && after->widget && after->widget->parentWidget() == window.widget->parentWidget())
-            window.widget->stackUnder(after->widget);
-        else
-            window.widget->raise();
-    }
+    mlt::gui::impl::SetWindowGeometry(window, target, !(flags & SWP_NOMOVE), !(flags & SWP_NOSIZE));
+    window.placing = false;
+    if (!(flags & SWP_NOZORDER) && window.widget)
+        SetZOrder(window, position.hwndInsertAfter);
     if (flags & SWP_SHOWWINDOW)
         mlt::gui::impl::ShowWindowNow(window, true, !(flags & SWP_NOACTIVATE));
     if (flags & SWP_HIDEWINDOW)
@@ -146,6 +181,16 @@ BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
 END_MESSAGE_MAP()
 
 CWnd::CWnd() = default;
+
+CWnd::CWnd(PlaceTag, HWND place)
+{
+    m_hWnd = place;
+}
+
+const CWnd CWnd::wndTop(PlaceTag{}, HWND_TOP);
+const CWnd CWnd::wndBottom(PlaceTag{}, HWND_BOTTOM);
+const CWnd CWnd::wndTopMost(PlaceTag{}, HWND_TOPMOST);
+const CWnd CWnd::wndNoTopMost(PlaceTag{}, HWND_NOTOPMOST);
 
 CWnd::~CWnd()
 {
@@ -396,11 +441,7 @@ void CWnd::CenterWindow(CWnd* alternateOwner)
 
 BOOL CWnd::ShowWindow(int command)
 {
-    const BOOL wasVisible = (GetStyle() & WS_VISIBLE) != 0;
-    Change(m_hWnd, [command](Window& window) {
-        mlt::gui::impl::ShowWindowNow(window, command != SW_HIDE, command != SW_SHOWNA && command != SW_SHOWNOACTIVATE);
-    });
-    return wasVisible;
+    return ::ShowWindow(m_hWnd, command);
 }
 
 BOOL CWnd::IsWindowVisible() const
@@ -596,6 +637,18 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
         *result = notifyResult;
         return TRUE;
     }
+    // Owner-drawn menu items draw and measure themselves through their menu's object; owner-drawn list items
+    // through their control's.
+    if ((message == WM_DRAWITEM || message == WM_MEASUREITEM) && mlt::gui::impl::RouteMenuOwnerDraw(message, lParam)) {
+        *result = TRUE;
+        return TRUE;
+    }
+    if (message == WM_MEASUREITEM) {
+        const auto* measureItem = reinterpret_cast<const MEASUREITEMSTRUCT*>(lParam);
+        CWnd* control = measureItem ? GetDlgItem(static_cast<int>(measureItem->CtlID)) : nullptr;
+        if (control && control->OnChildNotify(message, wParam, lParam, result))
+            return TRUE;
+    }
     if (message == WM_DRAWITEM) {
         // Owner-drawn controls draw themselves: the parent hands the request back to the control's object.
         const auto* drawItem = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
@@ -615,11 +668,21 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 
 BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam)
 {
-    LRESULT ignored = 0;
-    if (lParam
-        && ReflectToControl(this, reinterpret_cast<HWND>(lParam), MessageParams{WM_COMMAND, wParam, lParam}, &ignored))
-        return TRUE;
-    return OnCmdMsg(LOWORD(wParam), HIWORD(wParam));
+    const UINT id = LOWORD(wParam);
+    int code = HIWORD(wParam);
+    if (lParam == 0) {
+        // A menu item or an accelerator: not carried out when its update handler disables it now.
+        if (id == 0)
+            return FALSE;
+        if (!IsCommandEnabled(*this, id))
+            return TRUE;
+        code = CN_COMMAND;
+    } else {
+        LRESULT ignored = 0;
+        if (ReflectToControl(this, reinterpret_cast<HWND>(lParam), MessageParams{WM_COMMAND, wParam, lParam}, &ignored))
+            return TRUE;
+    }
+    return OnCmdMsg(id, code);
 }
 
 BOOL CWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
@@ -784,6 +847,123 @@ void CWnd::OnRButtonDown(UINT, CPoint)
 }
 
 void CWnd::OnRButtonUp(UINT, CPoint)
+{
+    Default();
+}
+
+// Frames, keyboard, menus and drag and drop.
+
+void CWnd::OnKeyDown(UINT, UINT, UINT)
+{
+    Default();
+}
+
+void CWnd::OnKeyUp(UINT, UINT, UINT)
+{
+    Default();
+}
+
+void CWnd::OnChar(UINT, UINT, UINT)
+{
+    Default();
+}
+
+void CWnd::OnSysKeyDown(UINT, UINT, UINT)
+{
+    Default();
+}
+
+void CWnd::OnSysKeyUp(UINT, UINT, UINT)
+{
+    Default();
+}
+
+void CWnd::OnSysChar(UINT, UINT, UINT)
+{
+    Default();
+}
+
+UINT CWnd::OnGetDlgCode()
+{
+    return static_cast<UINT>(Default());
+}
+
+void CWnd::OnNcCalcSize(BOOL, NCCALCSIZE_PARAMS*)
+{
+    Default();
+}
+
+void CWnd::OnNcPaint()
+{
+    Default();
+}
+
+BOOL CWnd::OnNcActivate(BOOL)
+{
+    return static_cast<BOOL>(Default());
+}
+
+void CWnd::OnNcLButtonDown(UINT, CPoint)
+{
+    Default();
+}
+
+void CWnd::OnNcLButtonUp(UINT, CPoint)
+{
+    Default();
+}
+
+void CWnd::OnNcLButtonDblClk(UINT, CPoint)
+{
+    Default();
+}
+
+void CWnd::OnNcMouseMove(UINT, CPoint)
+{
+    Default();
+}
+
+void CWnd::OnSysCommand(UINT, LPARAM)
+{
+    Default();
+}
+
+void CWnd::OnGetMinMaxInfo(MINMAXINFO*)
+{
+    Default();
+}
+
+void CWnd::OnWindowPosChanging(WINDOWPOS*)
+{
+    Default();
+}
+
+void CWnd::OnActivate(UINT, CWnd*, BOOL)
+{
+    Default();
+}
+
+void CWnd::OnMove(int, int)
+{
+    Default();
+}
+
+void CWnd::OnInitMenuPopup(CMenu*, UINT, BOOL)
+{
+    Default();
+}
+
+LRESULT CWnd::OnMenuChar(UINT, UINT, CMenu*)
+{
+    return Default();
+}
+
+void CWnd::OnMeasureItem(int, LPMEASUREITEMSTRUCT)
+{
+    Default();
+}
+
+void CWnd::OnDropFiles(HDROP)
 {
     Default();
 }

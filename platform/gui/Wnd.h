@@ -20,6 +20,8 @@
 #include <functional>
 
 class CScrollBar;
+class CFrameWnd;
+class CMenu;
 
 class CWnd : public CCmdTarget {
     DECLARE_DYNAMIC(CWnd)
@@ -135,6 +137,31 @@ public:
 
     std::atomic<HWND> m_hWnd{nullptr};
 
+    // --- Frames, menus, keyboard and drag and drop ---
+    BOOL IsIconic() const;
+    BOOL IsZoomed() const;
+    BOOL GetWindowPlacement(WINDOWPLACEMENT* placement) const;
+    BOOL SetWindowPlacement(const WINDOWPLACEMENT* placement);
+    // Raises and activates the window's top-level window.
+    BOOL SetForegroundWindow();
+    static CWnd* GetActiveWindow();
+    static CWnd* GetForegroundWindow();
+    // WM_DROPFILES brings files dropped on the window.
+    void DragAcceptFiles(BOOL accept = TRUE);
+    BOOL SetLayeredWindowAttributes(COLORREF key, BYTE alpha, DWORD flags);
+    // The window's menu bar (top-level windows); null when it has none.
+    CMenu* GetMenu() const;
+    BOOL SetMenu(CMenu* menu);
+    void DrawMenuBar();
+    // The frame window the window belongs to (itself for a frame); null when none.
+    CFrameWnd* GetParentFrame() const;
+    void SendMessageToDescendants(UINT message, WPARAM wParam = 0, LPARAM lParam = 0, BOOL deep = TRUE);
+    // Places of SetWindowPos: the top or bottom of the z-order, above every window, back among the others.
+    static const CWnd wndTop;
+    static const CWnd wndBottom;
+    static const CWnd wndTopMost;
+    static const CWnd wndNoTopMost;
+
 protected:
     virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
@@ -177,12 +204,39 @@ protected:
     void OnLButtonDblClk(UINT flags, CPoint point);
     void OnRButtonDown(UINT flags, CPoint point);
     void OnRButtonUp(UINT flags, CPoint point);
+    // Frames, keyboard, menus and drag and drop.
+    void OnKeyDown(UINT key, UINT repeat, UINT flags);
+    void OnKeyUp(UINT key, UINT repeat, UINT flags);
+    void OnChar(UINT character, UINT repeat, UINT flags);
+    void OnSysKeyDown(UINT key, UINT repeat, UINT flags);
+    void OnSysKeyUp(UINT key, UINT repeat, UINT flags);
+    void OnSysChar(UINT character, UINT repeat, UINT flags);
+    UINT OnGetDlgCode();
+    void OnNcCalcSize(BOOL calcValidRects, NCCALCSIZE_PARAMS* params);
+    void OnNcPaint();
+    BOOL OnNcActivate(BOOL active);
+    void OnNcLButtonDown(UINT hitTest, CPoint point);
+    void OnNcLButtonUp(UINT hitTest, CPoint point);
+    void OnNcLButtonDblClk(UINT hitTest, CPoint point);
+    void OnNcMouseMove(UINT hitTest, CPoint point);
+    void OnSysCommand(UINT id, LPARAM lParam);
+    void OnGetMinMaxInfo(MINMAXINFO* info);
+    void OnWindowPosChanging(WINDOWPOS* position);
+    void OnActivate(UINT state, CWnd* other, BOOL minimized);
+    void OnMove(int x, int y);
+    void OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu);
+    LRESULT OnMenuChar(UINT character, UINT flags, CMenu* menu);
+    void OnMeasureItem(int controlId, LPMEASUREITEMSTRUCT measureItem);
+    void OnDropFiles(HDROP drop);
 
     DECLARE_MESSAGE_MAP()
 
 private:
     friend struct CWndAccess;
     void AttachHandle(HWND window);
+    // The four places of SetWindowPos.
+    struct PlaceTag {};
+    CWnd(PlaceTag, HWND place);
 };
 
 // A window class of its own: the returned name stays valid for the program's life.

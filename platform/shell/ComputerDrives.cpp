@@ -61,10 +61,19 @@ std::vector<CString> ComputerDrivesOf(const std::vector<MountEntry>& mounts, con
 {
     std::vector<CString> drives{u"/"};
     AddOnce(drives, PathWithoutTrailingSeparator(homeFolder));
+    for (const CString& root : RemovableDriveRootsOf(mounts, isRemovable))
+        AddOnce(drives, root);
+    return drives;
+}
+
+std::vector<CString> RemovableDriveRootsOf(
+    const std::vector<MountEntry>& mounts, const std::function<bool(const CString& device)>& isRemovable)
+{
+    std::vector<CString> roots;
     for (const MountEntry& mount : mounts)
         if (isRemovable(mount.source))
-            AddOnce(drives, mount.mountPoint);
-    return drives;
+            AddOnce(roots, mount.mountPoint);
+    return roots;
 }
 
 std::vector<CString> FixedDriveRootsOf(

@@ -15,6 +15,10 @@ std::vector<CString> ListComputerDrives();
 std::vector<CString> ComputerDrivesOf(const std::vector<MountEntry>& mounts, const CString& homeFolder,
     const std::function<bool(const CString& device)>& isRemovable);
 
+// The mount points of removable media in a table, each once, in table order.
+std::vector<CString> RemovableDriveRootsOf(
+    const std::vector<MountEntry>& mounts, const std::function<bool(const CString& device)>& isRemovable);
+
 // The fixed drives of the running system: the mount points of the local disks that are not removable media,
 // the root folder first. Network shares, optical discs, disk images and the system's virtual file systems are
 // no drives.

@@ -50,3 +50,6 @@ void SetReplaceConfirmer(ReplaceConfirmer confirmer);
 
 // Moves a file or folder to the user's trash (the freedesktop trash of its file system), so it can be restored.
 bool MoveToTrash(const CString& path);
+// Whether the path lies in a trash: the user's ($XDG_DATA_HOME/Trash) or one at the top of a file system
+// (".Trash", ".Trash-<uid>").
+bool IsInTrash(const CString& path);

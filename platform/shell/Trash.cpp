@@ -61,9 +61,14 @@ bool EnsureFolders(const std::string& root)
     return true;
 }
 
+std::string HomeTrash()
+{
+    return WideToUtf8(PathFolder(GetUserDataFolder())) + "/Trash";
+}
+
 TrashFolder TrashFor(const std::string& path, dev_t device)
 {
-    const std::string home = WideToUtf8(PathFolder(GetUserDataFolder())) + "/Trash";
+    const std::string home = HomeTrash();
     dev_t homeDevice{};
     if (!EnsureFolders(home) || (DeviceOf(home, homeDevice) && homeDevice == device))
         return {home, ""};
@@ -143,5 +148,19 @@ bool MoveToTrash(const CString& path)
     if (::rename(original.c_str(), (trash.root + "/files/" + name).c_str()) == 0)
         return true;
     ::unlink((trash.root + "/info/" + name + ".trashinfo").c_str());
+    return false;
+}
+
+bool IsInTrash(const CString& path)
+{
+    const std::string native = WideToUtf8(path);
+    const std::string home = HomeTrash();
+    if (native.starts_with(home) && (native.size() == home.size() || native[home.size()] == '/'))
+        return true;
+    for (size_t slash = native.find("/.Trash"); slash != std::string::npos; slash = native.find("/.Trash", slash + 1)) {
+        const size_t end = slash + 7;
+        if (end == native.size() || native[end] == '/' || native[end] == '-')
+            return true;
+    }
     return false;
 }

@@ -276,6 +276,8 @@ public:
     CString GetPicturePath(int pictureId);
     // Appends the ids of the disk folder and of every disk folder below it.
     void GetFolderIdsUnderPath(const CString& folderPath, std::vector<int>& ids);
+    // The paths of every catalogued disk folder, as stored.
+    void GetDiskFolderPaths(std::vector<CString>& paths);
     void GetFolderPictureIds(const CString& folderPath, std::vector<int>& ids);
     // Every cached picture whose path begins with the prefix (every one for an empty prefix) and whose faces
     // have not been searched: (path, id).

@@ -92,6 +92,17 @@ void CPictureCatalog::GetFolderIdsUnderPath(const CString& folderPath, std::vect
     }
 }
 
+void CPictureCatalog::GetDiskFolderPaths(std::vector<CString>& paths)
+{
+    try {
+        for (CSQLite3Cursor rows = QueryText(u"Select F_NAME from FOLDER_INFO where F_KIND = 0", {}); !rows.AtEnd();
+             rows.Step())
+            paths.push_back(rows.FieldString(0));
+    } catch (const CSQLite3Exception&) {
+        // What was appended stays.
+    }
+}
+
 void CPictureCatalog::GetFolderPictureIds(const CString& folderPath, std::vector<int>& ids)
 {
     if (const int folderId = GetFolderIdByPath(folderPath); folderId >= 1)

@@ -3,8 +3,8 @@
 //   mlt_rc strings <table function> <output.cpp> <script>...
 //       the string tables of the scripts, as a CStringTable returned by the named function;
 //   mlt_rc module <module function> <table function> <output.cpp> <data folder> <script>...
-//       the dialog templates and binary resources of the scripts (files looked up in the data folder), as a
-//       CResourceModule returned by the named function, with the named string table.
+//       the dialog templates, menus, accelerator tables and binary resources of the scripts (files looked up in
+//       the data folder), as a CResourceModule returned by the named function, with the named string table.
 //
 // The output is plain ASCII and written only when it changes, so that an unchanged script rebuilds nothing.
 
@@ -21,7 +21,11 @@ namespace {
 
 using mlt::rc::Binary;
 using mlt::rc::BinaryKind;
+using mlt::rc::MenuEntry;
 using mlt::rc::Script;
+
+// The flag of a menu template's last item of a level.
+constexpr unsigned kMenuTemplateEnd = 0x0080;
 
 std::string ReadFile(const std::string& path)
 {
@@ -112,8 +116,31 @@ const char* KindName(BinaryKind kind)
         return "ResourceKind::Gif";
     case BinaryKind::Cursor:
         return "ResourceKind::Cursor";
+    case BinaryKind::Icon:
+        return "ResourceKind::Icon";
+    case BinaryKind::Png:
+        return "ResourceKind::Png";
+    case BinaryKind::Ico:
+        return "ResourceKind::Ico";
     }
     return "";
+}
+
+// A menu's items in template order: each pop-up's items after it, the last of each level marked.
+void WriteMenuItems(std::ostringstream& out, const std::vector<MenuEntry>& items)
+{
+    for (size_t i = 0; i < items.size(); ++i) {
+        const MenuEntry& item = items[i];
+        const unsigned flags = item.flags | (i + 1 == items.size() ? kMenuTemplateEnd : 0);
+        out << "    {" << Hex(flags) << ", " << item.id << ", " << Literal(item.text) << "},\n";
+        WriteMenuItems(out, item.items);
+    }
+}
+
+// A span of the named array, or an empty one.
+std::string SpanOf(const char* type, const std::string& array, bool empty)
+{
+    return std::string("std::span<const ") + type + ">(" + array + (empty ? ", 0" : "") + ")";
 }
 
 std::string ModuleSource(
@@ -121,7 +148,7 @@ std::string ModuleSource(
 {
     std::ostringstream out;
     out << "// Written by mlt_rc from the resource scripts; do not edit.\n"
-        << "#include \"ResourceModule.h\"\n\nnamespace {\n\n";
+        << "#include \"ResourceModule.h\"\n\nconst CStringTable& " << tableFunction << "();\n\nnamespace {\n\n";
 
     std::vector<Binary> binaries = script.binaries;
     std::sort(binaries.begin(), binaries.end(),
@@ -158,16 +185,48 @@ std::string ModuleSource(
     for (const auto& [id, dialog] : script.dialogs) {
         out << "    {" << id << ", " << Hex(dialog.style) << ", " << Hex(dialog.exStyle) << ", " << dialog.x << ", "
             << dialog.y << ", " << dialog.cx << ", " << dialog.cy << ", " << Literal(dialog.caption) << ", "
-            << Literal(dialog.fontName) << ", " << dialog.pointSize << ", std::span<const DialogItemTemplate>(kItems"
-            << id << (dialog.items.empty() ? ", 0" : "") << ")},\n";
+            << Literal(dialog.fontName) << ", " << dialog.pointSize << ", "
+            << SpanOf("DialogItemTemplate", "kItems" + std::to_string(id), dialog.items.empty()) << ", "
+            << Literal(dialog.className) << "},\n";
     }
     if (script.dialogs.empty())
-        out << "    {0, 0, 0, 0, 0, 0, 0, u\"\", u\"\", 0, {}},\n";
+        out << "    {0, 0, 0, 0, 0, 0, 0, u\"\", u\"\", 0, {}, u\"\"},\n";
+    out << "};\n\n";
+
+    for (const auto& [id, menu] : script.menus) {
+        out << "constexpr MenuItemTemplate kMenu" << id << "[] = {\n";
+        WriteMenuItems(out, menu.items);
+        out << "};\n\n";
+    }
+    out << "constexpr MenuTemplate kMenus[] = {\n";
+    for (const auto& [id, menu] : script.menus)
+        out << "    {" << id << ", kMenu" << id << "},\n";
+    if (script.menus.empty())
+        out << "    {0, {}},\n";
+    out << "};\n\n";
+
+    for (const auto& [id, table] : script.accelerators) {
+        out << "constexpr AcceleratorTemplate kAccelerators" << id << "[] = {\n";
+        for (const auto& entry : table.entries)
+            out << "    {" << Hex(entry.flags) << ", " << entry.key << ", " << entry.command << "},\n";
+        if (table.entries.empty())
+            out << "    {0, 0, 0},\n";
+        out << "};\n\n";
+    }
+    out << "constexpr AcceleratorTableTemplate kAcceleratorTables[] = {\n";
+    for (const auto& [id, table] : script.accelerators) {
+        out << "    {" << id << ", "
+            << SpanOf("AcceleratorTemplate", "kAccelerators" + std::to_string(id), table.entries.empty()) << "},\n";
+    }
+    if (script.accelerators.empty())
+        out << "    {0, {}},\n";
     out << "};\n\n} // namespace\n\nconst CResourceModule& " << function << "()\n{\n"
-        << "    static const CResourceModule module{" << tableFunction
-        << "(), std::span<const BinaryResource>(kBinaries" << (binaries.empty() ? ", 0" : "")
-        << "), std::span<const DialogTemplate>(kDialogs" << (script.dialogs.empty() ? ", 0" : "")
-        << ")};\n    return module;\n}\n";
+        << "    static const CResourceModule module{" << tableFunction << "(), "
+        << SpanOf("BinaryResource", "kBinaries", binaries.empty()) << ", "
+        << SpanOf("DialogTemplate", "kDialogs", script.dialogs.empty()) << ", "
+        << SpanOf("MenuTemplate", "kMenus", script.menus.empty()) << ", "
+        << SpanOf("AcceleratorTableTemplate", "kAcceleratorTables", script.accelerators.empty())
+        << "};\n    return module;\n}\n";
     return out.str();
 }
 

@@ -1,6 +1,7 @@
 #include "ResourceScript.h"
 
 #include "Unicode.h"
+#include "VirtualKeys.h"
 #include "WindowStyles.h"
 
 #include <cctype>
@@ -51,8 +52,104 @@ const std::unordered_map<std::string, unsigned long>& StyleNames()
         MLT_STYLE(BS_PUSHBUTTON),
         MLT_STYLE(BS_DEFPUSHBUTTON),
         MLT_STYLE(BS_OWNERDRAW),
+        MLT_STYLE(WS_MAXIMIZE),
+        MLT_STYLE(WS_MINIMIZE),
+        MLT_STYLE(WS_MINIMIZEBOX),
+        MLT_STYLE(WS_MAXIMIZEBOX),
+        MLT_STYLE(WS_OVERLAPPEDWINDOW),
+        MLT_STYLE(WS_POPUPWINDOW),
+        MLT_STYLE(WS_EX_ACCEPTFILES),
+        MLT_STYLE(WS_EX_WINDOWEDGE),
+        MLT_STYLE(WS_EX_APPWINDOW),
+        MLT_STYLE(WS_EX_LAYERED),
+        MLT_STYLE(ES_LEFT),
+        MLT_STYLE(ES_CENTER),
+        MLT_STYLE(ES_RIGHT),
+        MLT_STYLE(ES_MULTILINE),
+        MLT_STYLE(ES_UPPERCASE),
+        MLT_STYLE(ES_LOWERCASE),
+        MLT_STYLE(ES_PASSWORD),
+        MLT_STYLE(ES_AUTOVSCROLL),
+        MLT_STYLE(ES_AUTOHSCROLL),
+        MLT_STYLE(ES_NOHIDESEL),
+        MLT_STYLE(ES_READONLY),
+        MLT_STYLE(ES_WANTRETURN),
+        MLT_STYLE(ES_NUMBER),
+        MLT_STYLE(CBS_SIMPLE),
+        MLT_STYLE(CBS_DROPDOWN),
+        MLT_STYLE(CBS_DROPDOWNLIST),
+        MLT_STYLE(CBS_OWNERDRAWFIXED),
+        MLT_STYLE(CBS_OWNERDRAWVARIABLE),
+        MLT_STYLE(CBS_AUTOHSCROLL),
+        MLT_STYLE(CBS_SORT),
+        MLT_STYLE(CBS_HASSTRINGS),
+        MLT_STYLE(CBS_NOINTEGRALHEIGHT),
+        MLT_STYLE(CBS_DISABLENOSCROLL),
     };
 #undef MLT_STYLE
+    return names;
+}
+
+// The names of virtual keys an accelerator may give instead of a character.
+const std::unordered_map<std::string, unsigned>& VirtualKeyNames()
+{
+#define MLT_KEY(name)                                                                                                  \
+    {                                                                                                                  \
+#name, name                                                                                                    \
+    }
+    static const std::unordered_map<std::string, unsigned> names = [] {
+        std::unordered_map<std::string, unsigned> keys = {
+            MLT_KEY(VK_BACK),
+            MLT_KEY(VK_TAB),
+            MLT_KEY(VK_CLEAR),
+            MLT_KEY(VK_RETURN),
+            MLT_KEY(VK_SHIFT),
+            MLT_KEY(VK_CONTROL),
+            MLT_KEY(VK_MENU),
+            MLT_KEY(VK_PAUSE),
+            MLT_KEY(VK_CAPITAL),
+            MLT_KEY(VK_ESCAPE),
+            MLT_KEY(VK_SPACE),
+            MLT_KEY(VK_PRIOR),
+            MLT_KEY(VK_NEXT),
+            MLT_KEY(VK_END),
+            MLT_KEY(VK_HOME),
+            MLT_KEY(VK_LEFT),
+            MLT_KEY(VK_UP),
+            MLT_KEY(VK_RIGHT),
+            MLT_KEY(VK_DOWN),
+            MLT_KEY(VK_SNAPSHOT),
+            MLT_KEY(VK_INSERT),
+            MLT_KEY(VK_DELETE),
+            MLT_KEY(VK_HELP),
+            MLT_KEY(VK_APPS),
+            MLT_KEY(VK_MULTIPLY),
+            MLT_KEY(VK_ADD),
+            MLT_KEY(VK_SEPARATOR),
+            MLT_KEY(VK_SUBTRACT),
+            MLT_KEY(VK_DECIMAL),
+            MLT_KEY(VK_DIVIDE),
+            MLT_KEY(VK_NUMLOCK),
+            MLT_KEY(VK_SCROLL),
+            MLT_KEY(VK_OEM_1),
+            MLT_KEY(VK_OEM_PLUS),
+            MLT_KEY(VK_OEM_COMMA),
+            MLT_KEY(VK_OEM_MINUS),
+            MLT_KEY(VK_OEM_PERIOD),
+            MLT_KEY(VK_OEM_2),
+            MLT_KEY(VK_OEM_3),
+            MLT_KEY(VK_OEM_4),
+            MLT_KEY(VK_OEM_5),
+            MLT_KEY(VK_OEM_6),
+            MLT_KEY(VK_OEM_7),
+        };
+        for (unsigned n = 0; n <= 9; ++n)
+            keys.emplace("VK_NUMPAD" + std::to_string(n), VK_NUMPAD0 + n);
+        for (unsigned n = 1; n <= 24; ++n)
+            keys.emplace("VK_F" + std::to_string(n), VK_F1 + n - 1);
+        return keys;
+    }();
+#undef MLT_KEY
     return names;
 }
 
@@ -198,12 +295,22 @@ public:
             const std::string kind = ExpectWord();
             if (kind == "DIALOG")
                 ParseDialog(id);
+            else if (kind == "MENU")
+                ParseMenu(id);
+            else if (kind == "ACCELERATORS")
+                ParseAccelerators(id);
             else if (kind == "BITMAP")
                 AddBinary(BinaryKind::Bitmap, id);
             else if (kind == "GIF")
                 AddBinary(BinaryKind::Gif, id);
             else if (kind == "CURSOR")
                 AddBinary(BinaryKind::Cursor, id);
+            else if (kind == "ICON")
+                AddBinary(BinaryKind::Icon, id);
+            else if (kind == "PNG")
+                AddBinary(BinaryKind::Png, id);
+            else if (kind == "ICO")
+                AddBinary(BinaryKind::Ico, id);
             else
                 m_lexer.Fail("unknown resource kind " + kind);
         }
@@ -271,10 +378,15 @@ private:
         }
     }
 
-    void ParseStringTable()
+    void ExpectBegin()
     {
         if (ExpectWord() != "BEGIN")
             m_lexer.Fail("expected BEGIN");
+    }
+
+    void ParseStringTable()
+    {
+        ExpectBegin();
         while (!IsWord("END")) {
             const unsigned id = ExpectNumber();
             ExpectComma();
@@ -307,6 +419,10 @@ private:
                 dialog.pointSize = ExpectCoordinate();
                 ExpectComma();
                 dialog.fontName = ExpectText();
+            } else if (attribute == "CLASS") {
+                dialog.className = ExpectText();
+                if (dialog.className.empty())
+                    m_lexer.Fail("empty dialog class");
             } else {
                 m_lexer.Fail("unknown dialog attribute " + attribute);
             }
@@ -320,6 +436,141 @@ private:
         Advance();
         if (!m_script.dialogs.emplace(id, std::move(dialog)).second)
             m_lexer.Fail("dialog " + std::to_string(id) + " defined twice");
+    }
+
+    void ParseMenu(unsigned id)
+    {
+        Menu menu;
+        menu.id = id;
+        menu.items = ParseMenuItems();
+        if (menu.items.empty())
+            m_lexer.Fail("menu " + std::to_string(id) + " has no items");
+        if (!m_script.menus.emplace(id, std::move(menu)).second)
+            m_lexer.Fail("menu " + std::to_string(id) + " defined twice");
+    }
+
+    // BEGIN, the items of one menu, END.
+    std::vector<MenuEntry> ParseMenuItems()
+    {
+        ExpectBegin();
+        std::vector<MenuEntry> items;
+        while (!IsWord("END")) {
+            const std::string kind = ExpectWord();
+            MenuEntry item;
+            if (kind == "POPUP") {
+                item.text = ExpectText();
+                item.flags = kMenuPopup | ParseMenuOptions();
+                item.items = ParseMenuItems();
+                if (item.items.empty())
+                    m_lexer.Fail("a pop-up without items");
+            } else if (kind == "MENUITEM" && IsWord("SEPARATOR")) {
+                Advance();
+                item.flags = kMenuSeparator;
+            } else if (kind == "MENUITEM") {
+                item.text = ExpectText();
+                ExpectComma();
+                item.id = ExpectNumber();
+                item.flags = ParseMenuOptions();
+            } else {
+                m_lexer.Fail("expected POPUP, MENUITEM or END");
+            }
+            items.push_back(std::move(item));
+        }
+        Advance();
+        return items;
+    }
+
+    // , GRAYED , CHECKED ... after an item.
+    unsigned ParseMenuOptions()
+    {
+        unsigned flags = 0;
+        while (m_token.kind == TokenKind::Comma) {
+            Advance();
+            const std::string option = ExpectWord();
+            if (option == "GRAYED")
+                flags |= kMenuGrayed;
+            else if (option == "INACTIVE")
+                flags |= kMenuDisabled;
+            else if (option == "CHECKED")
+                flags |= kMenuChecked;
+            else if (option == "MENUBREAK")
+                flags |= kMenuBreak;
+            else if (option == "MENUBARBREAK")
+                flags |= kMenuBarBreak;
+            else
+                m_lexer.Fail("unknown menu item option " + option);
+        }
+        return flags;
+    }
+
+    void ParseAccelerators(unsigned id)
+    {
+        AcceleratorTable table;
+        table.id = id;
+        ExpectBegin();
+        while (!IsWord("END"))
+            table.entries.push_back(ParseAccelerator());
+        Advance();
+        if (!m_script.accelerators.emplace(id, std::move(table)).second)
+            m_lexer.Fail("accelerator table " + std::to_string(id) + " defined twice");
+    }
+
+    // "C", id, VIRTKEY, CONTROL | VK_DELETE, id, VIRTKEY | "^C", id | 65, id, VIRTKEY
+    Accelerator ParseAccelerator()
+    {
+        Accelerator entry;
+        std::u16string text;
+        bool named = false;
+        if (m_token.kind == TokenKind::Text) {
+            text = ExpectText();
+            if (text.empty() || text.size() > 2 || (text.size() == 2 && text[0] != u'^'))
+                m_lexer.Fail("an accelerator's text is one character, or ^ and a letter");
+        } else if (m_token.kind == TokenKind::Number) {
+            entry.key = ExpectNumber();
+        } else {
+            const std::string name = ExpectWord();
+            const auto found = VirtualKeyNames().find(name);
+            if (found == VirtualKeyNames().end())
+                m_lexer.Fail("unknown virtual key " + name);
+            entry.key = found->second;
+            named = true;
+        }
+        ExpectComma();
+        entry.command = ExpectNumber();
+        while (m_token.kind == TokenKind::Comma) {
+            Advance();
+            const std::string option = ExpectWord();
+            if (option == "VIRTKEY")
+                entry.flags |= kAcceleratorVirtualKey;
+            else if (option == "ASCII")
+                entry.flags &= ~kAcceleratorVirtualKey;
+            else if (option == "SHIFT")
+                entry.flags |= kAcceleratorShift;
+            else if (option == "CONTROL")
+                entry.flags |= kAcceleratorControl;
+            else if (option == "ALT")
+                entry.flags |= kAcceleratorAlt;
+            else if (option == "NOINVERT")
+                entry.flags |= kAcceleratorNoInvert;
+            else
+                m_lexer.Fail("unknown accelerator option " + option);
+        }
+        const bool virtualKey = (entry.flags & kAcceleratorVirtualKey) != 0;
+        if (named && !virtualKey)
+            m_lexer.Fail("a virtual key's accelerator needs VIRTKEY");
+        if (text.size() == 2) {
+            // ^C: the control character of the letter.
+            const auto letter
+                = static_cast<char16_t>(text[1] >= u'a' && text[1] <= u'z' ? text[1] - u'a' + u'A' : text[1]);
+            if (letter < u'@' || letter > u'_' || virtualKey)
+                m_lexer.Fail("^ takes a letter, and no VIRTKEY");
+            entry.key = static_cast<unsigned>(letter - u'@');
+        } else if (!text.empty()) {
+            // A virtual key is the letter's upper-case code; a character is itself.
+            const char16_t c = text[0];
+            entry.key = virtualKey && c >= u'a' && c <= u'z' ? static_cast<unsigned>(c - u'a' + u'A') : c;
+        }
+        return entry;
     }
 
     ControlItem ParseControl()

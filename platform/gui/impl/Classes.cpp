@@ -6,6 +6,9 @@
 #include "impl/DcAccess.h"
 #include "impl/DialogState.h"
 #include "impl/GdiData.h"
+#include "impl/HostedControl.h"
+#include "impl/MenuPopup.h"
+#include "impl/NonClient.h"
 #include "impl/QtConvert.h"
 #include "impl/Window.h"
 #include "impl/WindowWidget.h"
@@ -21,6 +24,28 @@ LRESULT TooltipProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lPa
 std::unique_ptr<ControlState> MakeTooltipState();
 
 namespace {
+
+// The pointer over a sizing border shows which way it sizes.
+LPCTSTR NonClientCursor(LRESULT hit)
+{
+    switch (hit) {
+    case HTLEFT:
+    case HTRIGHT:
+        return IDC_SIZEWE;
+    case HTTOP:
+    case HTBOTTOM:
+        return IDC_SIZENS;
+    case HTTOPLEFT:
+    case HTBOTTOMRIGHT:
+    case HTGROWBOX:
+        return IDC_SIZENWSE;
+    case HTTOPRIGHT:
+    case HTBOTTOMLEFT:
+        return IDC_SIZENESW;
+    default:
+        return IDC_ARROW;
+    }
+}
 
 CRect ClientRect(const Window& window)
 {
@@ -164,6 +189,9 @@ LRESULT ButtonProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lPar
         return 0;
     case BM_GETSTATE:
         return (state.pushed ? BST_PUSHED : 0) | (HasFocus(window) ? BST_FOCUS : 0);
+    case WM_GETDLGCODE:
+        return DLGC_BUTTON
+            | ((window.style.Get() & BS_TYPEMASK) == BS_DEFPUSHBUTTON ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
     case WM_ENABLE:
@@ -217,6 +245,8 @@ LRESULT StaticProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lPar
     switch (message) {
     case WM_NCHITTEST:
         return (window.style.Get() & SS_NOTIFY) ? HTCLIENT : HTTRANSPARENT;
+    case WM_GETDLGCODE:
+        return DLGC_STATIC;
     case WM_ERASEBKGND:
         return TRUE; // the paint fills the background
     case WM_PAINT: {
@@ -278,13 +308,20 @@ struct ClassTable {
         const auto buttonState = [] { return std::unique_ptr<ControlState>(std::make_unique<ButtonState>()); };
         const auto staticState = [] { return std::unique_ptr<ControlState>(std::make_unique<StaticState>()); };
         classes.push_back(WindowClass{u"MltWnd", CS_DBLCLKS, nullptr, nullptr, nullptr, nullptr, false, false});
-        classes.push_back(WindowClass{u"#32770", CS_DBLCLKS, nullptr, nullptr, DialogProcedure, nullptr, true, false});
+        classes.push_back(
+            WindowClass{u"#32770", CS_DBLCLKS, nullptr, nullptr, DialogProcedure, nullptr, true, false, true, false});
         classes.push_back(
             WindowClass{u"Button", CS_DBLCLKS, nullptr, nullptr, ButtonProcedure, buttonState, true, false});
         classes.push_back(WindowClass{u"Static", 0, nullptr, nullptr, StaticProcedure, staticState, false, false});
         classes.push_back(
             WindowClass{u"Tooltip", 0, nullptr, nullptr, TooltipProcedure, MakeTooltipState, false, true});
         AddCommonControlClasses(classes);
+        classes.push_back(
+            WindowClass{u"Edit", CS_DBLCLKS, nullptr, nullptr, EditProcedure, MakeEditState, true, false});
+        classes.push_back(
+            WindowClass{u"ComboBox", CS_DBLCLKS, nullptr, nullptr, ComboBoxProcedure, MakeComboBoxState, true, false});
+        classes.push_back(WindowClass{
+            u"#32768", CS_DBLCLKS, nullptr, nullptr, MenuPopupProcedure, nullptr, false, false, false, true});
     }
 
     std::mutex mutex;
@@ -329,6 +366,33 @@ LPCTSTR RegisterWindowClass(UINT style, HCURSOR cursor, HBRUSH background)
     return table.classes.back().name.c_str();
 }
 
+const WindowClass* RegisterWindowClassCopy(const WindowClass& source, std::u16string_view name)
+{
+    if (name.empty())
+        return nullptr;
+    ClassTable& table = Classes();
+    std::lock_guard lock(table.mutex);
+    for (const WindowClass& windowClass : table.classes) {
+        if (windowClass.name == name)
+            return nullptr;
+    }
+    WindowClass copy = source;
+    copy.name = std::u16string(name);
+    table.classes.push_back(std::move(copy));
+    return &table.classes.back();
+}
+
+const WindowClass* FindWindowClassByProcedure(WindowProcedure procedure)
+{
+    ClassTable& table = Classes();
+    std::lock_guard lock(table.mutex);
+    for (const WindowClass& windowClass : table.classes) {
+        if (windowClass.procedure == procedure)
+            return &windowClass;
+    }
+    return nullptr;
+}
+
 LRESULT DefaultProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
@@ -347,22 +411,52 @@ LRESULT DefaultProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lPa
         dc->FillRect(&client, window.windowClass->background);
         return TRUE;
     }
-    case WM_NCHITTEST:
-        return ScrollBarHitTest(window, QPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
-    case WM_SETCURSOR:
+    case WM_SETCURSOR: {
         if (window.IsChild() && window.parent && Deliver(window.parent, WM_SETCURSOR, wParam, lParam))
             return TRUE;
-        if (LOWORD(static_cast<std::uintptr_t>(lParam)) == HTCLIENT)
+        const auto hit = static_cast<short>(LOWORD(static_cast<std::uintptr_t>(lParam)));
+        if (hit == HTCLIENT)
             SetCursor(window.windowClass->cursor ? window.windowClass->cursor : LoadCursor(nullptr, IDC_ARROW));
+        else
+            SetCursor(LoadCursor(nullptr, NonClientCursor(hit)));
         return FALSE;
+    }
+    // The non-client model (impl/NonClient.cpp), with the window's own scroll bars in it.
+    case WM_NCHITTEST: {
+        const QPoint screen(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        const LRESULT bar = ScrollBarHitTest(window, screen);
+        return bar != HTCLIENT ? bar : DefaultNcHitTest(window, screen);
+    }
+    case WM_NCCALCSIZE: {
+        RECT* rect = wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : reinterpret_cast<RECT*>(lParam);
+        if (rect)
+            DefaultNcCalcSize(window, *rect);
+        return 0;
+    }
+    case WM_NCPAINT:
+        DefaultNcPaint(window);
+        return 0;
+    case WM_NCACTIVATE:
+        return DefaultNcActivate(window, wParam != 0);
     case WM_NCLBUTTONDOWN:
-        if (wParam == static_cast<WPARAM>(HTCAPTION))
-            StartCaptionDrag(window);
-        else if ((wParam == static_cast<WPARAM>(HTVSCROLL) || wParam == static_cast<WPARAM>(HTHSCROLL))
-            && window.widget)
+        if ((wParam == static_cast<WPARAM>(HTVSCROLL) || wParam == static_cast<WPARAM>(HTHSCROLL)) && window.widget) {
             window.widget->BeginScrollBarPress(wParam == static_cast<WPARAM>(HTVSCROLL) ? SB_VERT : SB_HORZ,
                 QPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
-        return 0;
+            return 0;
+        }
+        return DefaultNcButtonDown(
+            window, static_cast<LRESULT>(wParam), QPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+    case WM_NCLBUTTONUP:
+        return DefaultNcButtonUp(window, static_cast<LRESULT>(wParam));
+    case WM_NCLBUTTONDBLCLK:
+        return DefaultNcDoubleClick(window, static_cast<LRESULT>(wParam));
+    case WM_NCMOUSEMOVE:
+        return DefaultNcMouseMove(window, static_cast<LRESULT>(wParam));
+    case WM_SYSCOMMAND:
+        return DefaultSysCommand(window, wParam, lParam);
+    case WM_SYSCHAR:
+    case WM_SYSKEYDOWN:
+        return DefaultSystemKey(window, message, wParam);
     case WM_SETTEXT:
         window.text.Set(lParam ? CString(reinterpret_cast<LPCTSTR>(lParam)) : CString());
         return TRUE;

@@ -28,6 +28,7 @@ namespace mlt::gui::impl {
 struct DcState {
     std::shared_ptr<Surface> surface; // a window DC draws here
     HWND window = nullptr;
+    bool wholeWindow = false; // the surface is the window's non-client one
     std::shared_ptr<GdiData> bitmap; // a memory DC draws here
     CBitmap* bitmapObject = nullptr;
     std::shared_ptr<GdiData> font;

@@ -14,6 +14,10 @@ inline QString ToQString(std::u16string_view text)
 {
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
+inline QString ToQString(const char16_t* text)
+{
+    return text ? ToQString(std::u16string_view(text)) : QString();
+}
 inline QString ToQString(const CString& text)
 {
     return ToQString(text.View());
@@ -25,6 +29,10 @@ inline CString FromQString(const QString& text)
 inline QColor ToQColor(COLORREF colour)
 {
     return QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour));
+}
+inline QRgb ToQRgb(COLORREF colour)
+{
+    return qRgb(GetRValue(colour), GetGValue(colour), GetBValue(colour));
 }
 inline COLORREF ToColorRef(QRgb rgb)
 {

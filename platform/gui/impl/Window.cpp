@@ -1,7 +1,11 @@
 #include "impl/Window.h"
 
 #include "Sync.h"
+#include "impl/HostedControl.h"
+#include "impl/Idle.h"
+#include "impl/MenuData.h"
 #include "impl/MessageQueue.h"
+#include "impl/NonClient.h"
 #include "impl/WindowWidget.h"
 #include "impl/WndAccess.h"
 
@@ -45,18 +49,20 @@ HWND NewHandle()
     return reinterpret_cast<HWND>(registry.lastHandle);
 }
 
+// Every top-level window is frameless: its caption and borders are its own non-client area.
 Qt::WindowFlags TopLevelFlags(const Window& window)
 {
     if (window.windowClass->tooltip)
         return Qt::ToolTip | Qt::FramelessWindowHint;
+    if (window.windowClass->menu)
+        return Qt::Popup | Qt::FramelessWindowHint;
     const DWORD exStyle = window.exStyle.Get();
     Qt::WindowFlags flags = Qt::Window;
     if (exStyle & WS_EX_TOOLWINDOW)
         flags = Qt::Tool;
-    else if (window.windowClass->name == u"#32770")
+    else if (window.windowClass->dialog)
         flags = Qt::Dialog;
-    if ((window.style.Get() & WS_CAPTION) != WS_CAPTION)
-        flags |= Qt::FramelessWindowHint;
+    flags |= Qt::FramelessWindowHint;
     if (exStyle & WS_EX_TOPMOST)
         flags |= Qt::WindowStaysOnTopHint;
     return flags;
@@ -89,8 +95,18 @@ void ApplyClientSize(Window& window, QSize windowSize)
         return;
     window.clientSize.Set(client);
     ResizeSurface(window, client);
-    Deliver(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.width(), client.height()));
+    if (auto* hosted = dynamic_cast<HostedControl*>(window.control.get()))
+        hosted->Place(window);
+    Deliver(window, WM_SIZE, SizeKind(window), MAKELPARAM(client.width(), client.height()));
     InvalidateWindow(window, true);
+}
+
+// WM_MOVE names where the client area now begins: on the screen, or in the parent's client area.
+void DeliverMove(Window& window)
+{
+    const QMargins insets = window.Insets();
+    const QPoint origin = WindowRectInParent(window).topLeft() + QPoint(insets.left(), insets.top());
+    Deliver(window, WM_MOVE, 0, MAKELPARAM(origin.x(), origin.y()));
 }
 
 bool PreTranslateChain(MSG& msg)
@@ -124,7 +140,7 @@ QMargins Window::Insets() const
 {
     const DWORD windowStyle = style.Get();
     if (!(windowStyle & WS_CHILD))
-        return ScrollBarMargins(windowStyle);
+        return frameInsets.Get() + ScrollBarMargins(windowStyle);
     const DWORD extendedStyle = exStyle.Get();
     int edge = 0;
     if (extendedStyle & WS_EX_CLIENTEDGE)
@@ -180,6 +196,9 @@ HWND CreateWindowFor(CWnd* object, CREATESTRUCT cs, std::unique_ptr<ControlState
     const auto window = std::make_shared<Window>(NewHandle(), windowClass, id, parent ? parent->handle : nullptr,
         static_cast<DWORD>(cs.style) & ~WS_VISIBLE, cs.dwExStyle);
     window->text.Set(cs.lpszName ? CString(cs.lpszName) : CString());
+    // A top-level window's id is its menu bar.
+    if (!(cs.style & WS_CHILD) && MenuExists(static_cast<HMENU>(cs.hMenu)))
+        window->menuBar.Set(static_cast<HMENU>(cs.hMenu));
     if (extraState)
         window->control = std::move(extraState);
     else if (windowClass->makeState)
@@ -207,7 +226,9 @@ HWND CreateWindowFor(CWnd* object, CREATESTRUCT cs, std::unique_ptr<ControlState
     // Before anything can show the window, which may happen in any of its first messages.
     if (modality == Modality::Modal)
         window->widget->setWindowModality(Qt::ApplicationModal);
-    const QRect rect(cs.x, cs.y, std::max(0, cs.cx), std::max(0, cs.cy));
+    QRect rect(cs.x, cs.y, std::max(0, cs.cx), std::max(0, cs.cy));
+    if (auto* hosted = dynamic_cast<HostedControl*>(window->control.get()))
+        rect.setSize(hosted->SizeFor(rect.size()));
     if (window->IsChild()) {
         const QMargins parentInsets = parent->Insets();
         window->widget->setGeometry(rect.translated(parentInsets.left(), parentInsets.top()));
@@ -215,12 +236,18 @@ HWND CreateWindowFor(CWnd* object, CREATESTRUCT cs, std::unique_ptr<ControlState
         window->widget->setGeometry(rect);
     }
     window->geometry.Set(window->widget->geometry());
+    RecalcFrame(*window);
+    ResizeFrameSurface(*window);
+    if (window->exStyle.Get() & WS_EX_ACCEPTFILES)
+        window->widget->setAcceptDrops(true);
     const QMargins insets = window->Insets();
     window->clientSize.Set(QSize(std::max(0, rect.width() - insets.left() - insets.right()),
         std::max(0, rect.height() - insets.top() - insets.bottom())));
     ResizeSurface(*window, window->clientSize.Get());
     if (parent)
         parent->children.Update([&](std::vector<HWND>& children) { children.push_back(window->handle); });
+    if (auto* hosted = dynamic_cast<HostedControl*>(window->control.get()))
+        hosted->Create(*window, cs);
 
     cs.hInstance = AfxGetResourceHandle();
     if (Deliver(*window, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
@@ -231,7 +258,7 @@ HWND CreateWindowFor(CWnd* object, CREATESTRUCT cs, std::unique_ptr<ControlState
         return nullptr;
     const QSize client = window->clientSize.Get();
     Deliver(*window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.width(), client.height()));
-    Deliver(*window, WM_MOVE, 0, MAKELPARAM(rect.x(), rect.y()));
+    DeliverMove(*window);
     if (window->object.Get() && (cs.style & WS_VISIBLE))
         ShowWindowNow(*window, true, !(cs.dwExStyle & WS_EX_TOOLWINDOW));
     return window->object.Get() ? window->handle : nullptr;
@@ -257,6 +284,10 @@ void DestroyWindowNow(Window& window)
             window.widget->killTimer(window.hoverTimer);
     }
     window.timers.clear();
+    if (const HMENU menu = window.menuBar.Get()) {
+        window.menuBar.Set(nullptr);
+        DestroyMenuTree(menu); // a window takes its menu bar with it
+    }
     Deliver(window, WM_NCDESTROY);
 
     if (const WindowPtr parent = FindWindowPtr(window.parent))
@@ -305,11 +336,15 @@ LRESULT CallClassProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lPar
     return procedure ? procedure(*window, message, wParam, lParam) : DefaultProcedure(*window, message, wParam, lParam);
 }
 
-void DispatchQueued(MSG msg)
+bool DispatchQueued(MSG msg)
 {
-    if (!WindowExists(msg.hwnd) || PreTranslateChain(msg))
-        return;
+    NoteActivity();
+    if (!WindowExists(msg.hwnd))
+        return false;
+    if (PreTranslateChain(msg))
+        return true;
     Deliver(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+    return false;
 }
 
 void InvalidateWindow(Window& window, const QRegion& region, bool erase)
@@ -348,6 +383,7 @@ void MatchSurfaceToScreen(Window& window)
     }
     // The window went to a screen of another scale: everything is drawn again at the new one.
     ResizeSurface(window, window.clientSize.Get());
+    ResizeFrameSurface(window);
     InvalidateWindow(window, true);
 }
 
@@ -357,24 +393,27 @@ void PaintNow(Window& window)
         Deliver(window, WM_PAINT);
 }
 
-void RequestPresent(HWND handle, const QRect& rect)
+void RequestPresent(HWND handle, const QRect& rect, bool wholeWindow)
 {
     if (!IsUiThread()) {
-        PostTask([handle, rect] { RequestPresent(handle, rect); });
+        PostTask([handle, rect, wholeWindow] { RequestPresent(handle, rect, wholeWindow); });
         return;
     }
     const WindowPtr window = FindWindowPtr(handle);
     if (!window || !window->widget)
         return;
-    const QRect inside = rect & window->ClientRect();
+    const QMargins insets = window->Insets();
+    // The whole-window surface of a window without a non-client area is its client surface.
+    const bool frame = wholeWindow && !insets.isNull();
+    const QRect inside = frame ? rect & window->widget->rect() : rect & window->ClientRect();
     if (inside.isEmpty())
         return;
+    const QRect onWidget = frame ? inside : inside.translated(insets.left(), insets.top());
     if (window->inPaintEvent) {
-        window->presentPending += inside;
+        window->presentPending += onWidget.translated(-insets.left(), -insets.top());
         return;
     }
-    const QMargins insets = window->Insets();
-    window->widget->update(inside.translated(insets.left(), insets.top()));
+    window->widget->update(onWidget);
 }
 
 void PresentNow(Window& window)
@@ -434,8 +473,10 @@ void SetWindowGeometry(Window& window, const QRect& rect, bool move, bool size)
     if (!window.widget)
         return;
     const QRect current = WindowRectInParent(window);
-    const QRect target(
-        move ? rect.topLeft() : current.topLeft(), size ? rect.size().expandedTo(QSize(0, 0)) : current.size());
+    QSize targetSize = size ? rect.size().expandedTo(QSize(0, 0)) : current.size();
+    if (auto* hosted = dynamic_cast<HostedControl*>(window.control.get()); hosted && size)
+        targetSize = hosted->SizeFor(targetSize);
+    const QRect target(move ? rect.topLeft() : current.topLeft(), targetSize);
     if (target == current)
         return;
     QRect widgetRect = target;
@@ -446,18 +487,30 @@ void SetWindowGeometry(Window& window, const QRect& rect, bool move, bool size)
         }
     }
     window.widget->setGeometry(widgetRect);
-    window.geometry.Set(window.widget->geometry());
-    ApplyClientSize(window, target.size());
-    if (target.topLeft() != current.topLeft())
-        Deliver(window, WM_MOVE, 0, MAKELPARAM(target.x(), target.y()));
+    ApplyWidgetGeometry(window);
 }
 
 void ApplyWidgetGeometry(Window& window)
 {
     if (!window.widget)
         return;
-    window.geometry.Set(window.widget->geometry());
-    ApplyClientSize(window, window.widget->size());
+    const QRect before = window.geometry.Get();
+    const QRect now = window.widget->geometry();
+    if (now != before && !window.placing) {
+        // A move or resize the window did not ask for (the window manager, a drag) is announced all the same.
+        WINDOWPOS position{window.handle, nullptr, now.x(), now.y(), now.width(), now.height(), SWP_NOZORDER};
+        Deliver(window, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&position));
+    }
+    window.geometry.Set(now);
+    if (now.size() != before.size()) {
+        RecalcFrame(window);
+        ResizeFrameSurface(window);
+    }
+    ApplyClientSize(window, now.size());
+    if (now.topLeft() != before.topLeft())
+        DeliverMove(window);
+    if (now != before && !window.IsChild() && IsVisibleNow(window))
+        ApplyFullScreen(window);
 }
 
 void ShowWindowNow(Window& window, bool show, bool activate)
@@ -471,7 +524,10 @@ void ShowWindowNow(Window& window, bool show, bool activate)
         if (!window.widget)
             return;
         window.widget->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
+        ApplySizeLimits(window);
+        ApplyFullScreen(window);
         window.widget->show();
+        InvalidateFrame(window);
         InvalidateWindow(window, true);
     } else {
         window.style.Update([](DWORD& style) { style &= ~WS_VISIBLE; });
@@ -493,8 +549,13 @@ void ApplyStyle(Window& window)
             if (visible)
                 window.widget->show();
         }
+        RecalcFrame(window);
+        ApplySizeLimits(window);
     }
+    window.widget->setAcceptDrops((window.exStyle.Get() & WS_EX_ACCEPTFILES) != 0);
+    ResizeFrameSurface(window);
     ApplyWidgetGeometry(window);
+    InvalidateFrame(window);
     InvalidateWindow(window, true);
 }
 
@@ -574,20 +635,6 @@ void SetCursorTarget(QWidget* widget)
 QWidget* CursorTarget()
 {
     return g_cursorTarget;
-}
-
-void StartCaptionDrag(Window& window)
-{
-    Window* topLevel = &window;
-    WindowPtr holder;
-    while (topLevel->IsChild()) {
-        holder = FindWindowPtr(topLevel->parent);
-        if (!holder)
-            return;
-        topLevel = holder.get();
-    }
-    if (topLevel->widget)
-        topLevel->widget->BeginCaptionDrag();
 }
 
 } // namespace mlt::gui::impl

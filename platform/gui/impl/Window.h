@@ -74,6 +74,13 @@ struct ControlState {
 
 using WindowProcedure = LRESULT (*)(Window& window, UINT message, WPARAM wParam, LPARAM lParam);
 
+// SetLayeredWindowAttributes of a window with WS_EX_LAYERED.
+struct LayeredAttributes {
+    COLORREF key = 0;
+    BYTE alpha = 255;
+    DWORD flags = 0; // LWA_COLORKEY, LWA_ALPHA
+};
+
 struct WindowClass {
     std::u16string name;
     UINT style = 0; // CS_xxx
@@ -83,17 +90,23 @@ struct WindowClass {
     std::unique_ptr<ControlState> (*makeState)() = nullptr;
     bool takesFocus = false;
     bool tooltip = false;
+    bool dialog = false; // a dialog class ("#32770" or a copy of it)
+    bool menu = false; // the pop-up window of a menu ("#32768")
 };
 
 const WindowClass* FindWindowClass(LPCTSTR name);
 LPCTSTR RegisterWindowClass(UINT style, HCURSOR cursor, HBRUSH background);
+// A class that behaves as the source under a name of its own; null when the name is taken.
+const WindowClass* RegisterWindowClassCopy(const WindowClass& source, std::u16string_view name);
+const WindowClass* FindWindowClassByProcedure(WindowProcedure procedure);
 
 class Window : public std::enable_shared_from_this<Window> {
 public:
     Window(HWND h, const WindowClass* c, UINT childId, HWND parentOrOwner, DWORD windowStyle, DWORD extendedStyle);
 
     bool IsChild() const { return (style.Get() & WS_CHILD) != 0; }
-    // The non-client edges a child window draws around its client area, and the window's own scroll bars.
+    // The non-client area around the client area: the edges of a child window, the frame of a top-level one, and
+    // the window's own scroll bars.
     QMargins Insets() const;
     QRect ClientRect() const { return QRect(QPoint(0, 0), clientSize.Get()); }
     template <typename State>
@@ -123,6 +136,10 @@ public:
     Published<std::optional<QRegion>> windowRegion;
     Published<std::shared_ptr<GdiData>> font;
     Published<WindowScrollBars> scrollBars;
+    // Frames: a top-level window's non-client area as WM_NCCALCSIZE leaves it, and how it is layered.
+    Published<QMargins> frameInsets;
+    Published<LayeredAttributes> layered;
+    Published<HMENU> menuBar;
 
     // The user-interface thread's own.
     WindowWidget* widget = nullptr;
@@ -137,6 +154,16 @@ public:
     UINT hoverTime = 0;
     int hoverTimer = 0;
     bool destroyed = false;
+    // Frames: the whole window's pixels (non-client area and client area, for WM_NCPAINT and CWindowDC), what
+    // of it waits for WM_NCPAINT, and the caption button under the pointer or held down.
+    const std::shared_ptr<Surface> frameSurface = std::make_shared<Surface>();
+    bool frameInvalid = true;
+    bool frameActive = false;
+    LRESULT hotButton = 0;
+    LRESULT pressedButton = 0;
+    int openMenuBarItem = -1; // the menu bar item whose pop-up is open
+    bool placing = false; // SetWindowPos is moving the window: it sent WM_WINDOWPOSCHANGING itself
+    bool layerChangesState = false; // the window layer, not the window manager, changes its state
 };
 
 using WindowPtr = std::shared_ptr<Window>;
@@ -160,8 +187,9 @@ LRESULT Deliver(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0)
 // The class's default handling (what CWnd::DefWindowProc calls).
 LRESULT CallClassProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT DefaultProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lParam);
-// A message of the queue or of input: first the PreTranslateMessage of the window and its parents.
-void DispatchQueued(MSG msg);
+// A message of the queue or of input: first the PreTranslateMessage of the window and its parents; true when
+// one of them took it.
+bool DispatchQueued(MSG msg);
 
 // Painting.
 void InvalidateWindow(Window& window, const QRegion& region, bool erase);
@@ -171,8 +199,9 @@ void ValidateWindow(Window& window, const QRegion& region);
 void PaintNow(Window& window);
 // Gives the surface the device pixel ratio of the window's screen when it has changed.
 void MatchSurfaceToScreen(Window& window);
-// Shows the surface's pixels of the rectangle (client coordinates) on screen; from any thread.
-void RequestPresent(HWND window, const QRect& rect);
+// Shows the surface's pixels of the rectangle (client coordinates, or window coordinates for the whole-window
+// surface) on screen; from any thread.
+void RequestPresent(HWND window, const QRect& rect, bool wholeWindow = false);
 // Puts the window's top-level window on the screen as it is now, without going back to the loop.
 void PresentNow(Window& window);
 
@@ -182,7 +211,8 @@ QRect WindowRectInParent(const Window& window);
 QPoint ClientOriginOnScreen(const Window& window);
 QRect WindowRectOnScreen(const Window& window);
 void SetWindowGeometry(Window& window, const QRect& rect, bool move, bool size);
-// The toolkit moved or resized the window's widget (a window manager, a caption drag): publishes it.
+// The widget was moved or resized (by SetWindowPos, a window manager, a drag): publishes it and sends
+// WM_SIZE and WM_MOVE for what changed.
 void ApplyWidgetGeometry(Window& window);
 void ShowWindowNow(Window& window, bool show, bool activate);
 // Applies a style change: the frame of a top-level window, the edges of a child.
@@ -197,7 +227,6 @@ HWND FocusWindow();
 void SetFocusWindow(HWND window);
 void SetCursorTarget(QWidget* widget);
 QWidget* CursorTarget();
-void StartCaptionDrag(Window& window);
 // The toolkit's pointer grab and window shape, where the platform has them (the offscreen platform of the
 // tests has neither: there the window layer keeps the shape for pictures of the window only).
 bool HasRealWindows();

@@ -1,15 +1,23 @@
 #include "impl/WindowWidget.h"
 
+#include "DragDrop.h"
 #include "Sync.h"
 #include "WindowMessages.h"
+#include "impl/FileTransfer.h"
+#include "impl/KeyInput.h"
+#include "impl/NonClient.h"
+#include "impl/QtConvert.h"
 #include "impl/ScrollBars.h"
 #include "impl/Window.h"
 
+#include <QBitmap>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDropEvent>
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -17,58 +25,6 @@
 #include <QWheelEvent>
 
 namespace mlt::gui::impl {
-namespace {
-
-UINT VirtualKeyOf(int key)
-{
-    switch (key) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return VK_RETURN;
-    case Qt::Key_Escape:
-        return VK_ESCAPE;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        return VK_TAB;
-    case Qt::Key_Space:
-        return VK_SPACE;
-    case Qt::Key_Backspace:
-        return VK_BACK;
-    case Qt::Key_Delete:
-        return VK_DELETE;
-    case Qt::Key_Insert:
-        return VK_INSERT;
-    case Qt::Key_Home:
-        return VK_HOME;
-    case Qt::Key_End:
-        return VK_END;
-    case Qt::Key_PageUp:
-        return VK_PRIOR;
-    case Qt::Key_PageDown:
-        return VK_NEXT;
-    case Qt::Key_Left:
-        return VK_LEFT;
-    case Qt::Key_Up:
-        return VK_UP;
-    case Qt::Key_Right:
-        return VK_RIGHT;
-    case Qt::Key_Down:
-        return VK_DOWN;
-    case Qt::Key_Shift:
-        return VK_SHIFT;
-    case Qt::Key_Control:
-        return VK_CONTROL;
-    case Qt::Key_Alt:
-        return VK_MENU;
-    default:
-        break;
-    }
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
-        return VK_F1 + static_cast<UINT>(key - Qt::Key_F1);
-    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
-        return static_cast<UINT>(key);
-    return 0;
-}
 
 WPARAM MouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
 {
@@ -108,9 +64,17 @@ UINT ClientMessage(Qt::MouseButton button, int action, bool doubleClicks)
     return base + static_cast<UINT>(action); // down, up, double click follow each other
 }
 
-// The left button's state and where it went down, as the widgets saw it (also for events sent by tests).
-bool g_leftButtonDown = false;
-QPoint g_leftButtonDownAt;
+bool DispatchWheel(HWND window, const QWheelEvent& event)
+{
+    const QPoint global = event.globalPosition().toPoint();
+    NoteInputState(static_cast<int>(event.buttons()), static_cast<int>(event.modifiers()));
+    const WPARAM keys = MouseKeys(event.buttons(), event.modifiers());
+    const auto delta = static_cast<WORD>(static_cast<short>(event.angleDelta().y()));
+    return DispatchQueued(MSG{window, WM_MOUSEWHEEL, MAKEWPARAM(static_cast<WORD>(keys), delta),
+        MAKELPARAM(global.x(), global.y()), GetTickCount(), POINT{global.x(), global.y()}});
+}
+
+namespace {
 
 DWORD MessageTime()
 {
@@ -122,6 +86,29 @@ void PostToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     ::PostMessage(window, message, wParam, lParam);
 }
 
+// Statics and labels never take the focus, nor do tooltips and menus; controls that take typed input take it
+// from the keyboard too.
+Qt::FocusPolicy FocusPolicyOf(const WindowClass& windowClass)
+{
+    if (windowClass.tooltip || windowClass.menu || windowClass.name == u"Static")
+        return Qt::NoFocus;
+    return windowClass.takesFocus ? Qt::StrongFocus : Qt::ClickFocus;
+}
+
+UINT NonClientMessage(Qt::MouseButton button, bool up, bool doubleClick)
+{
+    if (button == Qt::LeftButton)
+        return up ? WM_NCLBUTTONUP : (doubleClick ? WM_NCLBUTTONDBLCLK : WM_NCLBUTTONDOWN);
+    if (button == Qt::RightButton)
+        return up ? WM_NCRBUTTONUP : WM_NCRBUTTONDOWN;
+    return 0;
+}
+
+bool AcceptsFiles(const Window* window, const QMimeData* data)
+{
+    return window && (window->exStyle.Get() & WS_EX_ACCEPTFILES) && data && !FilesOf(*data).paths.empty();
+}
+
 } // namespace
 
 WindowWidget::WindowWidget(Window& window, QWidget* parent, Qt::WindowFlags flags)
@@ -131,9 +118,7 @@ WindowWidget::WindowWidget(Window& window, QWidget* parent, Qt::WindowFlags flag
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);
-    setFocusPolicy(window.windowClass->takesFocus ? Qt::StrongFocus : Qt::ClickFocus);
-    if (window.windowClass->tooltip)
-        setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(FocusPolicyOf(*window.windowClass));
 }
 
 WindowWidget::~WindowWidget() = default;
@@ -146,51 +131,54 @@ void WindowWidget::paintEvent(QPaintEvent* event)
     const WindowPtr keep = window.shared_from_this();
     MatchSurfaceToScreen(window);
     window.inPaintEvent = true;
+    // The frame first, as the desktop paints: what the client's paint draws in the frame stays.
+    PaintFrame(window);
     PaintNow(window);
     window.inPaintEvent = false;
     if (!m_window)
         return;
     const QMargins insets = window.Insets();
-    QPainter painter(this);
     {
-        std::lock_guard lock(window.surface->mutex);
-        painter.drawImage(insets.left(), insets.top(), window.surface->image);
-    }
-    if (!insets.isNull()) {
-        DrawEdges(painter);
-        PaintWindowScrollBars(painter, window, m_scrollBarPress.get());
+        QPainter painter(this);
+        if (!insets.isNull()) {
+            std::lock_guard lock(window.frameSurface->mutex);
+            painter.drawImage(0, 0, window.frameSurface->image);
+        }
+        {
+            std::lock_guard lock(window.surface->mutex);
+            painter.drawImage(insets.left(), insets.top(), window.surface->image);
+        }
+        // The window's own scroll bars, in its non-client area.
+        if (!insets.isNull())
+            PaintWindowScrollBars(painter, window, m_scrollBarPress.get());
     }
     // Drawing that the paint handler did outside the area being shown now.
     const QRegion late = window.presentPending.translated(insets.left(), insets.top()) - event->region();
     window.presentPending = QRegion();
     if (!late.isEmpty())
         update(late);
+    ApplyColourKey();
 }
 
-void WindowWidget::DrawEdges(QPainter& painter)
+void WindowWidget::ApplyColourKey()
 {
-    const Window& window = *m_window;
-    const QRect r = rect(); // right() and bottom() are the last pixels
-    int offset = 0;
-    const auto line = [&](COLORREF topLeft, COLORREF bottomRight) {
-        const QRect edge = r.adjusted(offset, offset, -offset, -offset);
-        painter.setPen(QColor(GetRValue(topLeft), GetGValue(topLeft), GetBValue(topLeft)));
-        painter.drawLine(edge.topLeft(), edge.topRight());
-        painter.drawLine(edge.topLeft(), edge.bottomLeft());
-        painter.setPen(QColor(GetRValue(bottomRight), GetGValue(bottomRight), GetBValue(bottomRight)));
-        painter.drawLine(edge.bottomLeft(), edge.bottomRight());
-        painter.drawLine(edge.topRight(), edge.bottomRight());
-        ++offset;
-    };
-    const DWORD exStyle = window.exStyle.Get();
-    if (window.style.Get() & WS_BORDER)
-        line(GetSysColor(COLOR_WINDOWFRAME), GetSysColor(COLOR_WINDOWFRAME));
-    if (exStyle & WS_EX_CLIENTEDGE) {
-        line(GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
-        line(RGB(105, 105, 105), GetSysColor(COLOR_BTNFACE));
+    const LayeredAttributes layered = m_window->layered.Get();
+    if (!HasRealWindows() || !isWindow() || !(m_window->exStyle.Get() & WS_EX_LAYERED)
+        || !(layered.flags & LWA_COLORKEY))
+        return;
+    QImage whole(size(), QImage::Format_RGB32);
+    {
+        QPainter painter(&whole);
+        const QMargins insets = m_window->Insets();
+        std::lock_guard frameLock(m_window->frameSurface->mutex);
+        painter.drawImage(0, 0, m_window->frameSurface->image);
+        std::lock_guard lock(m_window->surface->mutex);
+        painter.drawImage(insets.left(), insets.top(), m_window->surface->image);
     }
-    if (exStyle & WS_EX_STATICEDGE)
-        line(GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
+    QRegion shape(QBitmap::fromImage(whole.createMaskFromColor(ToQRgb(layered.key), Qt::MaskOutColor)));
+    if (const std::optional<QRegion> region = m_window->windowRegion.Get())
+        shape &= *region;
+    setMask(shape);
 }
 
 void WindowWidget::resizeEvent(QResizeEvent*)
@@ -210,7 +198,7 @@ void WindowWidget::FadeIn(int milliseconds)
     FinishFade();
     m_fade = new QPropertyAnimation(this, "windowOpacity", this);
     m_fade->setStartValue(0.0);
-    m_fade->setEndValue(1.0);
+    m_fade->setEndValue(m_opacity);
     m_fade->setDuration(milliseconds);
     setWindowOpacity(0.0);
     m_fade->start(QAbstractAnimation::DeleteWhenStopped);
@@ -231,14 +219,11 @@ void WindowWidget::BeginScrollBarPress(int bar, const QPoint& global)
         m_scrollBarPress = std::move(press);
 }
 
-void WindowWidget::BeginCaptionDrag()
+void WindowWidget::SetOpacity(double opacity)
 {
-    if (!g_leftButtonDown)
-        return;
-    m_dragging = true;
-    m_dragCursorStart = g_leftButtonDownAt;
-    m_dragWindowStart = pos();
-    GrabPointer(this, true);
+    m_opacity = opacity;
+    if (!m_fade)
+        setWindowOpacity(opacity);
 }
 
 void WindowWidget::mousePressEvent(QMouseEvent* event)
@@ -265,19 +250,9 @@ void WindowWidget::HandleMouse(QMouseEvent* event, MouseAction action)
 {
     event->accept();
     const QPoint global = event->globalPosition().toPoint();
-    if (event->button() == Qt::LeftButton && action != MouseAction::Move) {
-        g_leftButtonDown = action != MouseAction::Up;
-        g_leftButtonDownAt = global;
-    }
-    if (m_dragging) {
-        if (action == MouseAction::Move) {
-            move(m_dragWindowStart + (global - m_dragCursorStart));
-        } else if (action == MouseAction::Up) {
-            m_dragging = false;
-            GrabPointer(this, false);
-        }
+    NoteInputState(static_cast<int>(event->buttons()), static_cast<int>(event->modifiers()));
+    if (TrackNonClientDrag(action == MouseAction::Move, global))
         return;
-    }
     if (m_scrollBarPress) {
         if (action == MouseAction::Move) {
             m_scrollBarPress->Move(global);
@@ -316,14 +291,14 @@ void WindowWidget::HandleMouse(QMouseEvent* event, MouseAction action)
             message = ClientMessage(
                 event->button(), static_cast<int>(action), (window->windowClass->style & CS_DBLCLKS) != 0);
     } else {
-        // Only the left button works the non-client parts (the caption).
-        if (action == MouseAction::Move)
-            message = WM_NCMOUSEMOVE;
-        else if (event->button() == Qt::LeftButton)
-            message = action == MouseAction::Up ? WM_NCLBUTTONUP : WM_NCLBUTTONDOWN;
+        message = action == MouseAction::Move
+            ? WM_NCMOUSEMOVE
+            : NonClientMessage(event->button(), action == MouseAction::Up, action == MouseAction::DoubleClick);
         wParam = static_cast<WPARAM>(hit);
         lParam = MAKELPARAM(global.x(), global.y());
     }
+    if (action == MouseAction::Move && hit == HTCLIENT && window->hotButton)
+        DefaultNcMouseMove(*window, HTCLIENT); // the pointer left the caption buttons
     if (!message)
         return;
     if (action != MouseAction::Up) {
@@ -341,6 +316,8 @@ void WindowWidget::HandleMouse(QMouseEvent* event, MouseAction action)
 
 void WindowWidget::leaveEvent(QEvent*)
 {
+    if (m_window && m_window->hotButton)
+        DefaultNcMouseMove(*m_window, HTNOWHERE);
     if (!m_window || !(m_window->trackFlags & TME_LEAVE))
         return;
     m_window->trackFlags = 0;
@@ -354,51 +331,22 @@ void WindowWidget::leaveEvent(QEvent*)
 void WindowWidget::wheelEvent(QWheelEvent* event)
 {
     event->accept();
-    if (!m_window)
-        return;
-    const QPoint global = event->globalPosition().toPoint();
-    const WPARAM keys = MouseKeys(event->buttons(), event->modifiers());
-    const auto delta = static_cast<WORD>(static_cast<short>(event->angleDelta().y()));
-    DispatchQueued(MSG{m_window->handle, WM_MOUSEWHEEL, MAKEWPARAM(static_cast<WORD>(keys), delta),
-        MAKELPARAM(global.x(), global.y()), MessageTime(), POINT{global.x(), global.y()}});
+    if (m_window)
+        DispatchWheel(m_window->handle, *event);
 }
 
 void WindowWidget::keyPressEvent(QKeyEvent* event)
 {
     event->accept();
-    if (!m_window)
-        return;
-    const HWND handle = m_window->handle;
-    const POINT cursor{QCursor::pos().x(), QCursor::pos().y()};
-    if (const UINT key = VirtualKeyOf(event->key()))
-        DispatchQueued(MSG{handle, WM_KEYDOWN, key, 1, MessageTime(), cursor});
-    for (const QChar ch : event->text()) {
-        if (ch.unicode() >= 0x20 || ch == QChar('\r') || ch == QChar('\t') || ch == QChar('\x1b') || ch == QChar('\b'))
-            DispatchQueued(MSG{handle, WM_CHAR, ch.unicode(), 1, MessageTime(), cursor});
-    }
+    if (m_window)
+        DispatchKeyEvent(m_window->handle, *event);
 }
 
 void WindowWidget::keyReleaseEvent(QKeyEvent* event)
 {
     event->accept();
-    if (!m_window)
-        return;
-    if (const UINT key = VirtualKeyOf(event->key())) {
-        const POINT cursor{QCursor::pos().x(), QCursor::pos().y()};
-        DispatchQueued(MSG{m_window->handle, WM_KEYUP, key, 1, MessageTime(), cursor});
-    }
-}
-
-void WindowWidget::focusInEvent(QFocusEvent*)
-{
     if (m_window)
-        Deliver(*m_window, WM_SETFOCUS);
-}
-
-void WindowWidget::focusOutEvent(QFocusEvent*)
-{
-    if (m_window)
-        Deliver(*m_window, WM_KILLFOCUS);
+        DispatchKeyEvent(m_window->handle, *event);
 }
 
 void WindowWidget::closeEvent(QCloseEvent* event)
@@ -407,6 +355,39 @@ void WindowWidget::closeEvent(QCloseEvent* event)
     event->ignore();
     if (m_window)
         Deliver(*m_window, WM_CLOSE);
+}
+
+void WindowWidget::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (!m_window || !isWindow())
+        return;
+    if (event->type() == QEvent::ActivationChange)
+        ApplyActivation(*m_window, isActiveWindow());
+    else if (event->type() == QEvent::WindowStateChange)
+        ApplyWindowState(*m_window);
+}
+
+void WindowWidget::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (AcceptsFiles(m_window, event->mimeData()))
+        event->acceptProposedAction();
+}
+
+void WindowWidget::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (AcceptsFiles(m_window, event->mimeData()))
+        event->acceptProposedAction();
+}
+
+void WindowWidget::dropEvent(QDropEvent* event)
+{
+    if (!AcceptsFiles(m_window, event->mimeData()))
+        return;
+    event->acceptProposedAction();
+    const QMargins insets = m_window->Insets();
+    const QPoint client = event->position().toPoint() - QPoint(insets.left(), insets.top());
+    PostDroppedFiles(m_window->handle, FilesOf(*event->mimeData()).paths, POINT{client.x(), client.y()});
 }
 
 void WindowWidget::timerEvent(QTimerEvent* event)

@@ -3,6 +3,7 @@
 
 #include "DeadlockProbe.h"
 #include "Dialog.h"
+#include "Menu.h"
 #include "Sync.h"
 #include "WindowSystem.h"
 #include "Wnd.h"
@@ -241,6 +242,39 @@ TEST_F(WindowsFromWorkers, AWorkersModalDialogWaitsUntilABoundedWaitHasEnded)
         EXPECT_EQ(IDOK, worker.Answer()) << bounded.name << ": the dialog came up from the loop";
     }
     never.SetEvent();
+}
+
+TEST_F(WindowsFromWorkers, AWorkersPopupMenuComesUpFromTheLoopAndFailsWhenTheWindowSystemStops)
+{
+    CProbeWnd owner(m_paintLock);
+    ASSERT_TRUE(owner.CreateWithChild());
+    CMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    menu.AppendMenu(MF_STRING, 5, u"第一");
+    const HMENU popup = menu;
+    const HWND ownerHandle = owner;
+    const auto track
+        = [&] { return static_cast<INT_PTR>(::TrackPopupMenu(popup, TPM_RETURNCMD, 60, 60, 0, ownerHandle, nullptr)); };
+    // Another thread plays the user: it chooses the first item once the menu shows.
+    std::thread user([] {
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        HWND shown = nullptr;
+        while (!(shown = FindWindow(u"#32768", nullptr)) && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ::PostMessage(shown, WM_KEYDOWN, VK_DOWN, 0);
+        ::PostMessage(shown, WM_KEYDOWN, VK_RETURN, 0);
+    });
+    {
+        CAskingWorker worker(track);
+        Sleep(kBoundedWait);
+        EXPECT_EQ(nullptr, FindWindow(u"#32768", nullptr)) << "no menu loop inside a bounded wait";
+        EXPECT_TRUE(PumpUntil([&] { return worker.HasAnswer(); }));
+        EXPECT_EQ(5, worker.Answer()) << "the worker has the chosen command";
+    }
+    user.join();
+    CAskingWorker stopped(track);
+    StopWindowSystem();
+    EXPECT_EQ(0, stopped.Answer()) << "a menu that never came up";
 }
 
 TEST_F(WindowsFromWorkers, AWorkersDoModalAndSendFailWhenTheWindowSystemStops)

@@ -118,6 +118,38 @@ TEST_F(WindowScrollBarTest, ArrowsAndTrackSendLineAndPageCodesWhileHeld)
     EXPECT_EQ(afterArrow + 10, window.GetScrollPos(SB_VERT));
 }
 
+TEST(WindowScrollBars, AFramesBarsLieInsideItsFrameRightOfTheClientArea)
+{
+    CWnd plain;
+    ASSERT_TRUE(
+        plain.CreateEx(0, nullptr, u"plain", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 300, 200), nullptr, 0));
+    CScrolledWnd framed;
+    ASSERT_TRUE(framed.CreateEx(
+        0, nullptr, u"framed", WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_VISIBLE, CRect(0, 0, 300, 200), nullptr, 0));
+    CRect plainClient;
+    plain.GetClientRect(&plainClient);
+    CRect client;
+    framed.GetClientRect(&client);
+    EXPECT_EQ(plainClient.Width() - kBar, client.Width());
+    EXPECT_EQ(plainClient.Height(), client.Height());
+
+    CRect window;
+    framed.GetWindowRect(&window);
+    CPoint onBar(client.right + kBar / 2, client.bottom - 30);
+    framed.ClientToScreen(&onBar);
+    EXPECT_EQ(HTVSCROLL, framed.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(onBar.x, onBar.y)));
+    EXPECT_EQ(HTCAPTION, framed.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(window.left + 60, window.top + 8)))
+        << "the frame keeps its own parts";
+
+    SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 10, 0, 0};
+    framed.SetScrollInfo(SB_VERT, &info);
+    SendMouse(framed, Mouse::LeftDown, POINT{client.right + kBar / 2, client.bottom - 30});
+    SendMouse(framed, Mouse::LeftUp, POINT{client.right + kBar / 2, client.bottom - 30});
+    EXPECT_EQ((std::vector<std::pair<UINT, UINT>>{{SB_PAGEDOWN, 0}, {SB_ENDSCROLL, 0}}), framed.codes);
+    plain.DestroyWindow();
+    framed.DestroyWindow();
+}
+
 TEST_F(WindowScrollBarTest, DraggingTheThumbTracksThenSetsThePosition)
 {
     SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 50, 0, 0};

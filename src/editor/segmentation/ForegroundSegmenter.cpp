@@ -1,10 +1,12 @@
 #include "ForegroundSegmenter.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <new>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -13,6 +15,21 @@ constexpr float kBackgroundAbove = 0.5f;
 int Trunc(float value)
 {
     return static_cast<int>(value);
+}
+
+// Where a target column of a resampled mask takes its value: between source columns x0 and x1, dx of the way.
+struct ColumnSample {
+    int x0;
+    int x1;
+    float dx;
+};
+
+void InterpolateRow(const float* source, const std::vector<ColumnSample>& columns, std::vector<float>& row)
+{
+    for (std::size_t j = 0; j < columns.size(); ++j) {
+        const ColumnSample& column = columns[j];
+        row[j] = (1.0f - column.dx) * source[column.x0] + column.dx * source[column.x1];
+    }
 }
 
 // Each colour byte divided by 256; grid row r is picture row height - 1 - r.
@@ -30,21 +47,51 @@ PixelGrid<FloatColor> ColourGrid(const CxImage& picture)
 }
 
 // Writes the source's pixels to the target at the same places, washed where the mask (rows from the top, of the
-// source's size) marks background.
-void WriteWashed(const CxImage& source, const PixelGrid<float>& mask, CxImage& target)
+// source's size) marks background. The source is not changed; it is taken as it is only because rows of pixels
+// are read through GetBits.
+void WriteWashed(CxImage& source, const PixelGrid<float>& mask, CxImage& target)
 {
     const int height = mask.Height();
-    for (int r = 0; r < height; ++r)
-        for (int x = 0; x < mask.Width(); ++x) {
-            const int y = height - 1 - r;
-            RGBQUAD pixel = source.GetPixelColor(x, y);
-            if (mask(x, r) > kBackgroundAbove) {
-                pixel.rgbBlue = CForegroundSegmenter::Wash(pixel.rgbBlue);
-                pixel.rgbGreen = CForegroundSegmenter::Wash(pixel.rgbGreen);
-                pixel.rgbRed = CForegroundSegmenter::Wash(pixel.rgbRed);
+    const int width = mask.Width();
+    if (source.GetBpp() != 24 || target.GetBpp() != 24) {
+        // Palette pictures: the washed colours go through the library's nearest palette colour.
+        for (int r = 0; r < height; ++r)
+            for (int x = 0; x < width; ++x) {
+                const int y = height - 1 - r;
+                RGBQUAD pixel = source.GetPixelColor(x, y);
+                if (mask(x, r) > kBackgroundAbove) {
+                    pixel.rgbBlue = CForegroundSegmenter::Wash(pixel.rgbBlue);
+                    pixel.rgbGreen = CForegroundSegmenter::Wash(pixel.rgbGreen);
+                    pixel.rgbRed = CForegroundSegmenter::Wash(pixel.rgbRed);
+                }
+                target.SetPixelColor(x, y, pixel);
             }
-            target.SetPixelColor(x, y, pixel);
+        return;
+    }
+    // A full-size preview has some ten million pixels: the washed bytes come from a table, a row at a time.
+    static const std::array<BYTE, 256> washed = [] {
+        std::array<BYTE, 256> table{};
+        for (std::size_t value = 0; value < table.size(); ++value)
+            table[value] = CForegroundSegmenter::Wash(static_cast<BYTE>(value));
+        return table;
+    }();
+    for (int r = 0; r < height; ++r) {
+        const DWORD y = static_cast<DWORD>(height - 1 - r);
+        const BYTE* from = source.GetBits(y);
+        BYTE* to = target.GetBits(y);
+        const float* background = mask.Row(r);
+        for (int x = 0; x < width; ++x, from += 3, to += 3) {
+            if (background[x] > kBackgroundAbove) {
+                to[0] = washed[from[0]];
+                to[1] = washed[from[1]];
+                to[2] = washed[from[2]];
+            } else {
+                to[0] = from[0];
+                to[1] = from[1];
+                to[2] = from[2];
+            }
         }
+    }
 }
 
 // The share of foreground below which the centre of the picture is made foreground: a rectangle around a small
@@ -73,31 +120,54 @@ std::optional<int> CutWithForegroundCentre(CGrabCut& engine, int width, int heig
 
 } // namespace
 
-PixelGrid<float> ResampledMask(const PixelGrid<float>& source, int width, int height)
+void ResampleMaskInto(const PixelGrid<float>& source, PixelGrid<float>& target)
 {
     const int sourceWidth = source.Width();
     const int sourceHeight = source.Height();
-    PixelGrid<float> target(width, height);
+    const int width = target.Width();
+    const int height = target.Height();
     const float sx = static_cast<float>(sourceWidth) / static_cast<float>(width);
     const float sy = static_cast<float>(sourceHeight) / static_cast<float>(height);
+
+    // Every row takes its columns from the same places; a row of the source interpolated across serves all the
+    // target rows that fall next to it.
+    std::vector<ColumnSample> columns(static_cast<std::size_t>(width));
+    for (int j = 0; j < width; ++j) {
+        const float fx = static_cast<float>(j) * sx;
+        const int x0 = std::min(Trunc(fx), sourceWidth - 1);
+        columns[static_cast<std::size_t>(j)] = {x0, x0 == sourceWidth - 1 ? x0 : x0 + 1, fx - static_cast<float>(x0)};
+    }
+    std::vector<float> upper(columns.size());
+    std::vector<float> lower(columns.size());
+    int upperRow = -1;
     for (int i = 0; i < height; ++i) {
         const float fy = static_cast<float>(i) * sy;
         const int y0 = std::min(Trunc(fy), sourceHeight - 1);
         const float dy = fy - static_cast<float>(y0);
-        for (int j = 0; j < width; ++j) {
-            const float fx = static_cast<float>(j) * sx;
-            const int x0 = std::min(Trunc(fx), sourceWidth - 1);
-            const float dx = fx - static_cast<float>(x0);
-            const int x1 = x0 == sourceWidth - 1 ? x0 : x0 + 1;
-            const float upper = (1.0f - dx) * source(x0, y0) + dx * source(x1, y0);
-            if (y0 < sourceHeight - 1) {
-                const float lower = (1.0f - dx) * source(x0, y0 + 1) + dx * source(x1, y0 + 1);
-                target(j, i) = upper * (1.0f - dy) + lower * dy;
-            } else {
-                target(j, i) = upper;
-            }
+        const bool blendsBelow = y0 < sourceHeight - 1;
+        if (y0 != upperRow) {
+            if (upperRow >= 0 && y0 == upperRow + 1)
+                upper.swap(lower); // the row below the last is interpolated already
+            else
+                InterpolateRow(source.Row(y0), columns, upper);
+            if (blendsBelow)
+                InterpolateRow(source.Row(y0 + 1), columns, lower);
+            upperRow = y0;
+        }
+        float* out = target.Row(i);
+        if (blendsBelow) {
+            for (std::size_t j = 0; j < columns.size(); ++j)
+                out[j] = upper[j] * (1.0f - dy) + lower[j] * dy;
+        } else {
+            std::copy(upper.begin(), upper.end(), out);
         }
     }
+}
+
+PixelGrid<float> ResampledMask(const PixelGrid<float>& source, int width, int height)
+{
+    PixelGrid<float> target(width, height);
+    ResampleMaskInto(source, target);
     return target;
 }
 
@@ -128,7 +198,7 @@ CutResult CForegroundSegmenter::Segment(CxImage* output, int left, int top, int 
     const int height = Trunc(static_cast<float>(GetHeight()) * scale);
 
     std::unique_ptr<CGrabCut> engine;
-    PixelGrid<float> mask;
+    PixelGrid<float> room;
     try {
         // The picture itself is left as it is: the working picture is a resized copy.
         CxImage working;
@@ -141,12 +211,13 @@ CutResult CForegroundSegmenter::Segment(CxImage* output, int left, int top, int 
             return CutResult::OutOfMemory;
         if (HasLittleForeground(engine->BackgroundMask()) && !CutWithForegroundCentre(*engine, width, height))
             return CutResult::OutOfMemory;
-        mask = ResampledMask(engine->BackgroundMask(), static_cast<int>(GetWidth()), static_cast<int>(GetHeight()));
+        ResampleMaskInto(engine->BackgroundMask(), FullSizeMask(room));
     } catch (const std::bad_alloc&) {
         return CutResult::OutOfMemory;
     }
     m_engine = std::move(engine);
-    m_mask = std::move(mask);
+    if (room.Size() != 0)
+        m_mask = std::move(room);
     WriteWashed(*this, m_mask, *output);
     return CutResult::Done;
 }
@@ -166,7 +237,7 @@ CutResult CForegroundSegmenter::Refine(CxImage* output, std::span<const POINT> p
     const std::int32_t value = background ? TrimapBackground : TrimapForeground;
     // An output without a picture gets a copy of the picture, but only once the cut is made.
     CxImage copy;
-    PixelGrid<float> mask;
+    PixelGrid<float> room;
     try {
         if (!output->IsValid() && !copy.Copy(*this))
             return CutResult::OutOfMemory;
@@ -178,15 +249,29 @@ CutResult CForegroundSegmenter::Refine(CxImage* output, std::span<const POINT> p
         }
         if (!m_engine->RefineOnce())
             return CutResult::OutOfMemory;
-        mask = ResampledMask(m_engine->BackgroundMask(), static_cast<int>(GetWidth()), static_cast<int>(GetHeight()));
+        ResampleMaskInto(m_engine->BackgroundMask(), FullSizeMask(room));
     } catch (const std::bad_alloc&) {
         return CutResult::OutOfMemory;
     }
-    m_mask = std::move(mask);
+    if (room.Size() != 0)
+        m_mask = std::move(room);
     if (copy.IsValid())
         *output = std::move(copy);
     WriteWashed(*this, m_mask, *output);
     return CutResult::Done;
+}
+
+// A full-size mask runs to some 50 MB, and every stroke resamples it: the mask is resampled in its own memory
+// when it has the picture's size, and otherwise into a grid made in the room given, which the mask takes once the
+// cut is made. Resampling allocates nothing once it writes, so a mask that fails to be resampled stays as it was.
+PixelGrid<float>& CForegroundSegmenter::FullSizeMask(PixelGrid<float>& room)
+{
+    const auto width = static_cast<int>(GetWidth());
+    const auto height = static_cast<int>(GetHeight());
+    if (m_mask.Width() == width && m_mask.Height() == height)
+        return m_mask;
+    room = PixelGrid<float>(width, height);
+    return room;
 }
 
 void CForegroundSegmenter::ResampleMask(int width, int height)

@@ -34,6 +34,8 @@ inline constexpr const char* kCutOutOfMemoryText = "Not enough memory!";
 // The mask resampled bilinearly to width x height, as the segmenter brings masks to other sizes: target (j, i)
 // takes the source at (j * W / width, i * H / height); the last source row and column are not interpolated beyond.
 PixelGrid<float> ResampledMask(const PixelGrid<float>& mask, int width, int height);
+// The same into the target, at the target's size; all it allocates comes before it writes.
+void ResampleMaskInto(const PixelGrid<float>& mask, PixelGrid<float>& target);
 
 class CForegroundSegmenter : public CxImage {
 public:
@@ -73,6 +75,9 @@ public:
     const CGrabCut* Engine() const { return m_engine.get(); }
 
 private:
+    // Where the mask of the picture's size goes: the mask itself, or the room.
+    PixelGrid<float>& FullSizeMask(PixelGrid<float>& room);
+
     PixelGrid<float> m_mask;
     std::unique_ptr<CGrabCut> m_engine;
 };

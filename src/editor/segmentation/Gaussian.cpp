@@ -2,6 +2,8 @@
 
 #include "SymmetricEigen.h"
 
+#include <algorithm>
+
 namespace {
 
 // For the symmetric, positive definite covariance the eigenvalues in decreasing order and their unit
@@ -22,17 +24,6 @@ void ComputeEigens(Gaussian& g)
 
 } // namespace
 
-void GaussianFitter::Add(const FloatColor& color)
-{
-    const float channels[3] = {color.red, color.green, color.blue};
-    for (int i = 0; i < 3; ++i) {
-        m_sum[i] += channels[i];
-        for (int j = 0; j < 3; ++j)
-            m_products[i][j] += channels[i] * channels[j];
-    }
-    ++m_count;
-}
-
 void GaussianFitter::Finalize(Gaussian& g, unsigned totalCount, bool computeEigens) const
 {
     if (m_count == 0) {
@@ -47,7 +38,7 @@ void GaussianFitter::Finalize(Gaussian& g, unsigned totalCount, bool computeEige
     float(&c)[3][3] = g.covariance;
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
-            c[i][j] = m_products[i][j] / count - mean[i] * mean[j];
+            c[i][j] = m_products[std::min(i, j)][std::max(i, j)] / count - mean[i] * mean[j];
     for (int i = 0; i < 3; ++i)
         c[i][i] += 0.0001f;
 

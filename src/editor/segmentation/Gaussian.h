@@ -19,7 +19,18 @@ struct Gaussian {
 
 class GaussianFitter {
 public:
-    void Add(const FloatColor& color);
+    // Called for every pixel in every pass of the fits, so defined here, where it can be inlined.
+    void Add(const FloatColor& color)
+    {
+        const float channels[3] = {color.red, color.green, color.blue};
+        for (int i = 0; i < 3; ++i) {
+            m_sum[i] += channels[i];
+            // The products are symmetric: sums below the diagonal would repeat those above it, product for product.
+            for (int j = i; j < 3; ++j)
+                m_products[i][j] += channels[i] * channels[j];
+        }
+        ++m_count;
+    }
     // Fits g to the samples added so far. Without samples only the weight changes (to 0): the rest of g keeps
     // its previous values. The eigen fields change only when computeEigens is set.
     void Finalize(Gaussian& g, unsigned totalCount, bool computeEigens) const;
@@ -27,7 +38,7 @@ public:
 private:
     // Running sums held in 32-bit floats, each addition rounded, as the colour model is defined.
     float m_sum[3] = {};
-    float m_products[3][3] = {};
+    float m_products[3][3] = {}; // on and above the diagonal
     unsigned m_count = 0;
 };
 

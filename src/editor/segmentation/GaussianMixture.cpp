@@ -42,6 +42,22 @@ unsigned WidestComponent(const GaussianMixture& mixture, unsigned last)
     return widest;
 }
 
+// An empty or degenerate component has density 0 everywhere.
+bool CarriesDensity(const Gaussian& g)
+{
+    return g.weight > 0.0f && g.determinant > 0.0f;
+}
+
+// -1/2 d' inv(Sigma) d for the colour's difference d from the mean.
+float Exponent(const Gaussian& g, float red, float green, float blue)
+{
+    const float d[3] = {red - g.mean.red, green - g.mean.green, blue - g.mean.blue};
+    float quadraticForm = 0.0f;
+    for (int row = 0; row < 3; ++row)
+        quadraticForm += d[row] * (g.inverse[row][0] * d[0] + g.inverse[row][1] * d[1] + g.inverse[row][2] * d[2]);
+    return -0.5f * quadraticForm;
+}
+
 } // namespace
 
 GaussianMixture::GaussianMixture(unsigned componentCount) : m_components(componentCount, Gaussian{}) {}
@@ -49,13 +65,9 @@ GaussianMixture::GaussianMixture(unsigned componentCount) : m_components(compone
 float GaussianMixture::ComponentDensity(unsigned i, const FloatColor& color) const
 {
     const Gaussian& g = m_components[i];
-    if (!(g.weight > 0.0f) || !(g.determinant > 0.0f))
+    if (!CarriesDensity(g))
         return 0.0f;
-    const float d[3] = {color.red - g.mean.red, color.green - g.mean.green, color.blue - g.mean.blue};
-    float quadraticForm = 0.0f;
-    for (int row = 0; row < 3; ++row)
-        quadraticForm += d[row] * (g.inverse[row][0] * d[0] + g.inverse[row][1] * d[1] + g.inverse[row][2] * d[2]);
-    const float exponent = -0.5f * quadraticForm;
+    const float exponent = Exponent(g, color.red, color.green, color.blue);
     // Most colours lie far from most components; the exponential is 0 there anyway, and the library's underflow
     // path is slow.
     if (exponent < kExponentUnderflow)
@@ -76,6 +88,49 @@ MixtureDensity GaussianMixture::Evaluate(const FloatColor& color) const
         }
     }
     return result;
+}
+
+// The same sums in the same order as one colour at a time. A component without density, and one whose
+// exponential is 0, add nothing: weight times 0 leaves a sum of densities as it was. The exponents of a block of
+// colours under one component are worked out side by side, which the compiler turns into vector instructions.
+void GaussianMixture::Evaluate(std::span<const FloatColor> colors, std::span<MixtureDensity> densities) const
+{
+    assert(colors.size() == densities.size());
+    constexpr std::size_t kBlock = 64;
+    float red[kBlock];
+    float green[kBlock];
+    float blue[kBlock];
+    float exponents[kBlock];
+    float bestDensities[kBlock];
+    for (std::size_t start = 0; start < colors.size(); start += kBlock) {
+        const std::size_t count = std::min(kBlock, colors.size() - start);
+        MixtureDensity* results = &densities[start];
+        for (std::size_t i = 0; i < count; ++i) {
+            red[i] = colors[start + i].red;
+            green[i] = colors[start + i].green;
+            blue[i] = colors[start + i].blue;
+            results[i] = {0.0f, 0};
+            bestDensities[i] = 0.0f;
+        }
+        for (unsigned k = 0; k < ComponentCount(); ++k) {
+            const Gaussian& g = m_components[k];
+            if (!CarriesDensity(g))
+                continue;
+            for (std::size_t i = 0; i < count; ++i)
+                exponents[i] = Exponent(g, red[i], green[i], blue[i]);
+            const float root = std::sqrt(g.determinant);
+            for (std::size_t i = 0; i < count; ++i) {
+                if (exponents[i] < kExponentUnderflow)
+                    continue;
+                const float density = std::exp(exponents[i]) / root;
+                results[i].density += g.weight * density;
+                if (density > bestDensities[i]) {
+                    results[i].mostLikely = k;
+                    bestDensities[i] = density;
+                }
+            }
+        }
+    }
 }
 
 void BuildMixtures(GaussianMixture& background, GaussianMixture& foreground, PixelGrid<unsigned>& components,
@@ -137,9 +192,9 @@ void LearnMixtures(GaussianMixture& background, GaussianMixture& foreground, Pix
     for (size_t p = 0; p < image.Size(); ++p) {
         const bool isBackground = IsBackground(hardSegmentation[p]);
         MixtureFit& fit = isBackground ? back : fore;
-        const std::uint8_t known
-            = likely ? (isBackground ? likely->background : likely->foreground)[p] : kComponentUnknown;
-        const unsigned component = known != kComponentUnknown ? known : fit.mixture.Evaluate(image[p]).mostLikely;
+        const unsigned component = likely
+            ? (isBackground ? likely->background : likely->foreground)[likely->colors->NumberOf(p)]
+            : fit.mixture.Evaluate(image[p]).mostLikely;
         components[p] = component;
         fit.fitters[component].Add(image[p]);
         ++fit.pixelCount;

@@ -3,11 +3,13 @@
 // background, with the two whole-picture passes that fit them: the initial clustering and the re-estimation
 // from a segmentation. Every pass visits the pixels in raster order (rows from the top, left to right).
 
+#include "DistinctColors.h"
 #include "FloatColor.h"
 #include "Gaussian.h"
 #include "PixelGrid.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 // Values of the hard segmentation grid.
@@ -38,6 +40,8 @@ public:
     // The weighted sum over all components, held in a 32-bit float, so it underflows to 0 far from every mean.
     float Density(const FloatColor& color) const { return Evaluate(color).density; }
     MixtureDensity Evaluate(const FloatColor& color) const;
+    // Evaluate for each colour, into the density of the same place.
+    void Evaluate(std::span<const FloatColor> colors, std::span<MixtureDensity> densities) const;
 
 private:
     std::vector<Gaussian> m_components;
@@ -49,12 +53,12 @@ private:
 void BuildMixtures(GaussianMixture& background, GaussianMixture& foreground, PixelGrid<unsigned>& components,
     const PixelGrid<FloatColor>& image, const PixelGrid<std::int32_t>& hardSegmentation);
 
-// The component of every pixel under which its colour is most likely, in each mixture, where it is known already
-// (kComponentUnknown elsewhere): the densities of a cut find it for the re-estimation that follows.
-constexpr std::uint8_t kComponentUnknown = 0xFF;
+// The component under which each colour of the picture (numbered by its DistinctColors) is most likely, in each
+// mixture: the densities of a cut find them for the re-estimation that follows.
 struct LikelyComponents {
-    PixelGrid<std::uint8_t> background;
-    PixelGrid<std::uint8_t> foreground;
+    const DistinctColors* colors;
+    std::span<const std::uint8_t> background;
+    std::span<const std::uint8_t> foreground;
 };
 
 // Re-estimation: each pixel joins the component of its own mixture under which its colour is most likely, and

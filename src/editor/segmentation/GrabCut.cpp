@@ -35,12 +35,13 @@ const ForwardNeighbour kForwardNeighbours[] = {
     {1, 0, 1.0f},
 };
 
-// Visits every pair of a pixel and a forward neighbour inside the picture, pixels in raster order.
-template <class Visit>
-void ForEachNeighbourPair(int width, int height, Visit visit)
+// Visits every pair of a pixel of the rectangle (inclusive) and a forward neighbour inside the picture, pixels in
+// raster order.
+template <class Rect, class Visit>
+void ForEachNeighbourPair(int width, int height, const Rect& pixels, Visit visit)
 {
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
+    for (int y = pixels.top; y <= pixels.bottom; ++y)
+        for (int x = pixels.left; x <= pixels.right; ++x)
             for (const ForwardNeighbour& neighbour : kForwardNeighbours) {
                 const int nx = x + neighbour.dx;
                 const int ny = y + neighbour.dy;
@@ -49,12 +50,22 @@ void ForEachNeighbourPair(int width, int height, Visit visit)
             }
 }
 
-template <class T>
-void FillRect(PixelGrid<T>& grid, int left, int top, int right, int bottom, const T& value)
+float MaskValue(std::int32_t hardSegmentation)
 {
+    return hardSegmentation != SegmentationForeground ? 1.0f : 0.0f;
+}
+
+// Whether any value changed.
+template <class T>
+bool FillRect(PixelGrid<T>& grid, int left, int top, int right, int bottom, const T& value)
+{
+    bool changed = false;
     for (int y = top; y <= bottom; ++y)
-        for (int x = left; x <= right; ++x)
+        for (int x = left; x <= right; ++x) {
+            changed = changed || grid(x, y) != value;
             grid(x, y) = value;
+        }
+    return changed;
 }
 
 // The smallest squared distance between the means of two components (emptied ones included), scaled by 256;
@@ -77,13 +88,19 @@ CGrabCut::CGrabCut(PixelGrid<FloatColor> colors)
     : m_width(colors.Width()),
       m_height(colors.Height()),
       m_colors(std::move(colors)),
+      m_distinctColors(m_colors),
       m_trimap(m_width, m_height, TrimapUnknown),
       m_components(m_width, m_height, 0u),
       m_hardSegmentation(m_width, m_height, SegmentationBackground),
       m_backgroundMixture(kBackgroundComponents),
       m_foregroundMixture(kForegroundComponents),
-      m_likelyComponents{{m_width, m_height, kComponentUnknown}, {m_width, m_height, kComponentUnknown}},
+      m_colorCapacities(m_distinctColors.Colors().size()),
+      m_likelyBackground(m_distinctColors.Colors().size()),
+      m_likelyForeground(m_distinctColors.Colors().size()),
+      m_densities(m_distinctColors.Colors().size()),
       m_nodes(m_width, m_height, 0),
+      m_fixedNeighbourWeights(m_width, m_height),
+      m_terminalWeights(m_width, m_height),
       m_mask(m_width, m_height, 0.0f)
 {
     ComputeBeta();
@@ -104,6 +121,8 @@ std::optional<CGrabCut::PixelRect> CGrabCut::ClampedRect(int x1, int y1, int x2,
 
 void CGrabCut::Initialize(int x1, int y1, int x2, int y2)
 {
+    m_graphIsStale = true;
+    m_maskIsCurrent = false;
     m_trimap.Fill(TrimapBackground);
     m_hardSegmentation.Fill(SegmentationBackground);
     if (const auto rect = ClampedRect(x1, y1, x2, y2)) {
@@ -115,14 +134,23 @@ void CGrabCut::Initialize(int x1, int y1, int x2, int y2)
 
 void CGrabCut::SetTrimap(int x1, int y1, int x2, int y2, std::int32_t value)
 {
-    if (const auto rect = ClampedRect(x1, y1, x2, y2)) {
-        FillRect(m_trimap, rect->left, rect->top, rect->right, rect->bottom, value);
+    const auto rect = ClampedRect(x1, y1, x2, y2);
+    if (rect) {
+        if (FillRect(m_trimap, rect->left, rect->top, rect->right, rect->bottom, value))
+            m_graphIsStale = true;
         if (value == TrimapForeground || value == TrimapBackground) {
             const std::int32_t side = value == TrimapForeground ? SegmentationForeground : SegmentationBackground;
             FillRect(m_hardSegmentation, rect->left, rect->top, rect->right, rect->bottom, side);
         }
     }
-    UpdateMask();
+    // A stroke of many points sets many small rectangles: only the rectangle's part of a current mask changes.
+    if (!m_maskIsCurrent) {
+        UpdateMask();
+    } else if (rect) {
+        for (int y = rect->top; y <= rect->bottom; ++y)
+            for (int x = rect->left; x <= rect->right; ++x)
+                m_mask(x, y) = MaskValue(m_hardSegmentation(x, y));
+    }
 }
 
 bool CGrabCut::FitMixtures()
@@ -159,7 +187,8 @@ void CGrabCut::ComputeBeta()
 {
     float sum = 0.0f;
     unsigned count = 0;
-    ForEachNeighbourPair(m_width, m_height, [&](int x, int y, int nx, int ny, const ForwardNeighbour&) {
+    const PixelRect picture{0, 0, m_width - 1, m_height - 1};
+    ForEachNeighbourPair(m_width, m_height, picture, [&](int x, int y, int nx, int ny, const ForwardNeighbour&) {
         sum += FloatColor::Distance2(m_colors(x, y), m_colors(nx, ny));
         ++count;
     });
@@ -171,67 +200,132 @@ void CGrabCut::ComputeBeta()
 void CGrabCut::Fit()
 {
     BuildMixtures(m_backgroundMixture, m_foregroundMixture, m_components, m_colors, m_hardSegmentation);
-    ForgetLikelyComponents();
+    m_colorTermsAreCurrent = false;
     UpdateMask();
 }
 
-// The nodes and the smoothness edges depend only on the colours: the graph is built once, and every later cut
-// gives it back its capacities and sets new terminal weights. This spares each cut the building and the memory
-// of some millions of arcs, and the search visits the same arcs in the same order as in a new graph.
-void CGrabCut::InitGraph()
+// Both mixtures at every colour of the picture: the data costs of the unknown pixels, and the components that the
+// next re-estimation gives each pixel.
+void CGrabCut::EvaluateColors()
 {
-    if (m_graph)
-        m_graph->RestoreCapacities();
-    else
-        BuildGraph();
-    SetTerminalWeights();
+    const std::vector<FloatColor>& colors = m_distinctColors.Colors();
+    m_backgroundMixture.Evaluate(colors, m_densities);
+    for (std::size_t c = 0; c < colors.size(); ++c) {
+        m_colorCapacities[c].source = -std::log(m_densities[c].density);
+        m_likelyBackground[c] = static_cast<std::uint8_t>(m_densities[c].mostLikely);
+    }
+    m_foregroundMixture.Evaluate(colors, m_densities);
+    for (std::size_t c = 0; c < colors.size(); ++c) {
+        m_colorCapacities[c].sink = -std::log(m_densities[c].density);
+        m_likelyForeground[c] = static_cast<std::uint8_t>(m_densities[c].mostLikely);
+    }
+    m_colorTermsAreCurrent = true;
 }
 
+// The graph depends on the colours and the trimap only: it is built for the first cut and again after the trimap
+// changed. Every other cut changes only the terminal weights of the graph solved last and goes on from its flow:
+// the cut is the same minimum cut as from no flow, but most of the flow is found already. This spares each cut the
+// building of some millions of arcs and most of the search.
+void CGrabCut::InitGraph()
+{
+    const bool build = !m_graph || m_graphIsStale;
+    if (build)
+        BuildGraph();
+    for (size_t p = 0; p < m_nodes.Size(); ++p) {
+        if (m_trimap[p] != TrimapUnknown)
+            continue;
+        const TerminalCapacities next = TerminalWeights(p);
+        TerminalCapacities& last = m_terminalWeights[p];
+        if (build)
+            m_graph->SetTerminalWeights(m_nodes[p], next.source, next.sink);
+        else
+            m_graph->AddTerminalWeights(m_nodes[p], next.source - last.source, next.sink - last.sink);
+        last = next;
+    }
+}
+
+// Only the pixels the user left unknown get a node. A fixed pixel cannot change sides: its terminal weight (the
+// hard weight) exceeds the sum of all its smoothness weights, so every minimum cut leaves it with its terminal.
+// Its edges to unknown neighbours therefore join their terminal arcs (to the source for a fixed foreground
+// pixel, to the sink for a fixed background one), and edges between fixed pixels are the same in every cut. The
+// minimum cut of the smaller graph is that of the whole one, and the graph is only as large as the rectangle
+// around the unknown region.
 void CGrabCut::BuildGraph()
 {
-    auto graph = std::make_unique<MaxFlowGraph>();
-    size_t edgeCount = 0;
-    ForEachNeighbourPair(m_width, m_height, [&](int, int, int, int, const ForwardNeighbour&) { ++edgeCount; });
-    graph->Reserve(m_nodes.Size(), edgeCount);
-    for (size_t p = 0; p < m_nodes.Size(); ++p)
-        m_nodes[p] = graph->AddNode();
-    // The smoothness weights depend only on the colours: as the graph keeps them, they are computed here, once.
-    ForEachNeighbourPair(m_width, m_height, [&](int x, int y, int nx, int ny, const ForwardNeighbour& neighbour) {
-        const float distance2 = FloatColor::Distance2(m_colors(x, y), m_colors(nx, ny));
-        const float weight = m_gamma * std::exp(-m_beta * distance2) / neighbour.distance;
-        graph->AddEdge(m_nodes(x, y), m_nodes(nx, ny), weight, weight);
-    });
-    m_graph = std::move(graph);
+    if (!m_graph)
+        m_graph = std::make_unique<MaxFlowGraph>();
+    auto isUnknown = [this](int x, int y) { return m_trimap(x, y) == TrimapUnknown; };
+    PixelRect unknown{m_width, m_height, -1, -1};
+    for (int y = 0; y < m_height; ++y)
+        for (int x = 0; x < m_width; ++x)
+            if (isUnknown(x, y))
+                unknown = {std::min(unknown.left, x), std::min(unknown.top, y), std::max(unknown.right, x),
+                    std::max(unknown.bottom, y)};
+    m_graph->Reset(std::max(unknown.right - unknown.left + 1, 0), std::max(unknown.bottom - unknown.top + 1, 0));
+    m_fixedNeighbourWeights.Fill(TerminalCapacities{});
+    for (int y = unknown.top; y <= unknown.bottom; ++y)
+        for (int x = unknown.left; x <= unknown.right; ++x)
+            if (isUnknown(x, y))
+                m_nodes(x, y) = m_graph->AddNode(x - unknown.left, y - unknown.top);
+    // The smoothness weights depend only on the colours: as the graph keeps them, they are computed here. The pairs
+    // with an unknown pixel start next to the unknown pixels' rectangle at the most.
+    const PixelRect pairs{std::max(unknown.left - 1, 0), std::max(unknown.top - 1, 0),
+        std::min(unknown.right + 1, m_width - 1), unknown.bottom};
+    ForEachNeighbourPair(
+        m_width, m_height, pairs, [&](int x, int y, int nx, int ny, const ForwardNeighbour& neighbour) {
+            const bool unknownPixel = isUnknown(x, y);
+            const bool unknownNeighbour = isUnknown(nx, ny);
+            if (!unknownPixel && !unknownNeighbour)
+                return;
+            const float distance2 = FloatColor::Distance2(m_colors(x, y), m_colors(nx, ny));
+            const float weight = m_gamma * std::exp(-m_beta * distance2) / neighbour.distance;
+            if (unknownPixel && unknownNeighbour)
+                m_graph->AddEdge(m_nodes(x, y), m_nodes(nx, ny), weight, weight);
+            else if (unknownPixel)
+                TieToFixedNeighbour(m_fixedNeighbourWeights(x, y), m_trimap(nx, ny), weight);
+            else
+                TieToFixedNeighbour(m_fixedNeighbourWeights(nx, ny), m_trimap(x, y), weight);
+        });
+    m_graphIsStale = false;
+}
+
+// A weight that is not a number carries nothing, as in the graph.
+void CGrabCut::TieToFixedNeighbour(TerminalCapacities& tie, std::int32_t neighbourTrimap, float weight)
+{
+    if (weight > 0.0f)
+        (neighbourTrimap == TrimapForeground ? tie.source : tie.sink) += weight;
 }
 
 // The source side of the cut is the foreground. A colour that neither mixture explains at all (both terminal
-// capacities infinite) has no data cost: its neighbours decide its side.
-void CGrabCut::SetTerminalWeights()
+// capacities infinite) has no data cost: only its ties to fixed neighbours and its other neighbours decide its
+// side. A colour that one mixture does not explain is bound to the other side: its infinite capacity becomes the
+// other one plus twice the hard weight. That is more than all its smoothness weights can ever carry away plus the
+// most that any path can push, so the search meets it as it would meet infinity, and the flow can be kept from
+// one cut to the next.
+CGrabCut::TerminalCapacities CGrabCut::TerminalWeights(size_t p) const
 {
-    for (size_t p = 0; p < m_nodes.Size(); ++p) {
-        float sourceCapacity = 0.0f;
-        float sinkCapacity = 0.0f;
-        if (m_trimap[p] == TrimapForeground) {
-            sourceCapacity = m_hardWeight;
-        } else if (m_trimap[p] == TrimapBackground) {
-            sinkCapacity = m_hardWeight;
-        } else {
-            const MixtureDensity background = m_backgroundMixture.Evaluate(m_colors[p]);
-            const MixtureDensity foreground = m_foregroundMixture.Evaluate(m_colors[p]);
-            sourceCapacity = -std::log(background.density);
-            sinkCapacity = -std::log(foreground.density);
-            m_likelyComponents.background[p] = static_cast<std::uint8_t>(background.mostLikely);
-            m_likelyComponents.foreground[p] = static_cast<std::uint8_t>(foreground.mostLikely);
-        }
-        m_graph->SetTerminalWeights(m_nodes[p], sourceCapacity, sinkCapacity);
-    }
+    const TerminalCapacities& data = m_colorCapacities[m_distinctColors.NumberOf(p)];
+    const TerminalCapacities& tie = m_fixedNeighbourWeights[p];
+    const bool sourceBinds = std::isinf(data.source);
+    const bool sinkBinds = std::isinf(data.sink);
+    const float binding = 2 * m_hardWeight;
+    if (sourceBinds && sinkBinds)
+        return tie;
+    if (sourceBinds)
+        return {data.sink + tie.sink + binding, data.sink + tie.sink};
+    if (sinkBinds)
+        return {data.source + tie.source, data.source + tie.source + binding};
+    return {data.source + tie.source, data.sink + tie.sink};
 }
 
 int CGrabCut::Cut()
 {
-    LearnMixtures(
-        m_backgroundMixture, m_foregroundMixture, m_components, m_colors, m_hardSegmentation, &m_likelyComponents);
-    ForgetLikelyComponents();
+    if (!m_colorTermsAreCurrent)
+        EvaluateColors();
+    const LikelyComponents likely{&m_distinctColors, m_likelyBackground, m_likelyForeground};
+    LearnMixtures(m_backgroundMixture, m_foregroundMixture, m_components, m_colors, m_hardSegmentation, &likely);
+    m_colorTermsAreCurrent = false;
+    EvaluateColors();
     InitGraph();
     m_graph->MaxFlow();
     const int changed = UpdateHardSegmentation();
@@ -285,15 +379,9 @@ int CGrabCut::UpdateHardSegmentation()
     return changed;
 }
 
-// The mixtures changed: the terminal weights of the next cut find the likely components anew.
-void CGrabCut::ForgetLikelyComponents()
-{
-    m_likelyComponents.background.Fill(kComponentUnknown);
-    m_likelyComponents.foreground.Fill(kComponentUnknown);
-}
-
 void CGrabCut::UpdateMask()
 {
     for (size_t p = 0; p < m_mask.Size(); ++p)
-        m_mask[p] = m_hardSegmentation[p] != SegmentationForeground ? 1.0f : 0.0f;
+        m_mask[p] = MaskValue(m_hardSegmentation[p]);
+    m_maskIsCurrent = true;
 }

@@ -56,17 +56,22 @@ public:
 
 private:
     struct PixelRect;
+    struct TerminalCapacities {
+        float source = 0.0f;
+        float sink = 0.0f;
+    };
 
     std::optional<PixelRect> ClampedRect(int x1, int y1, int x2, int y2) const;
     void ComputeBeta();
     void Fit();
     void InitGraph();
     void BuildGraph();
-    void SetTerminalWeights();
+    static void TieToFixedNeighbour(TerminalCapacities& tie, std::int32_t neighbourTrimap, float weight);
+    void EvaluateColors();
+    TerminalCapacities TerminalWeights(size_t pixel) const;
     int Cut();
     int IterateCuts();
     int UpdateHardSegmentation();
-    void ForgetLikelyComponents();
     void UpdateMask();
     template <class Work>
     auto GiveUpWhenMemoryRunsOut(Work work) -> std::optional<decltype(work())>;
@@ -74,6 +79,7 @@ private:
     const int m_width;
     const int m_height;
     const PixelGrid<FloatColor> m_colors;
+    const DistinctColors m_distinctColors;
     PixelGrid<std::int32_t> m_trimap;
     PixelGrid<unsigned> m_components;
     PixelGrid<std::int32_t> m_hardSegmentation;
@@ -83,8 +89,21 @@ private:
     const float m_gamma = 50.0f; // weight of the smoothness term
     const float m_hardWeight = 8 * m_gamma + 1; // terminal weight of a pixel the user fixed
     float m_beta = 0.0f;
-    LikelyComponents m_likelyComponents; // under the mixtures as they are
-    std::unique_ptr<MaxFlowGraph> m_graph; // built by the first cut, solved again by every later one
+    // For each distinct colour, under the mixtures as they are (while m_colorTermsAreCurrent): the data costs
+    // (minus the logarithms of the densities) and the most likely components.
+    std::vector<TerminalCapacities> m_colorCapacities;
+    std::vector<std::uint8_t> m_likelyBackground;
+    std::vector<std::uint8_t> m_likelyForeground;
+    bool m_colorTermsAreCurrent = false;
+    std::vector<MixtureDensity> m_densities; // room for the densities of every colour under one mixture
+    // Built by the first cut and after changes of the trimap, solved again by every other cut.
+    std::unique_ptr<MaxFlowGraph> m_graph;
+    bool m_graphIsStale = true; // the trimap changed since the graph was built
+    // For each unknown pixel: its node, the smoothness weights to its fixed neighbours (which join its terminal
+    // capacities), and its terminal capacities in the graph.
     PixelGrid<MaxFlowGraph::NodeId> m_nodes;
+    PixelGrid<TerminalCapacities> m_fixedNeighbourWeights;
+    PixelGrid<TerminalCapacities> m_terminalWeights;
     PixelGrid<float> m_mask;
+    bool m_maskIsCurrent = false; // follows the hard segmentation; Initialize does not update it
 };

@@ -2,71 +2,28 @@
 
 #include <algorithm>
 #include <cassert>
-#include <limits>
-#include <memory>
-#include <mutex>
 #include <new>
-
-struct MaxFlowGraph::Node {
-    ArcId first; // the node's arcs are first ... end - 1, in the order of its arc list
-    ArcId end;
-    ArcId parent; // arc to the parent in the search tree, kTerminal, kOrphan, or kNoParent for a free node
-    NodeId parentNode; // the parent itself, which the walks to the terminal follow
-    int timestamp; // time of the last computation of the distance
-    int distance; // arcs from the node to its terminal
-    float residual; // above 0 the residual of source -> node; below 0 its negation is that of node -> sink
-    bool isSink; // in the sink tree, else in the source tree
-    bool isActive; // in the active queue, or the node being grown
-};
-
-// An arc holds its sister's residual capacity too, so that a node reads the capacities both ways of its arcs
-// without visiting the arcs of its neighbours.
-struct MaxFlowGraph::Arc {
-    NodeId head;
-    ArcId sister;
-    float residual;
-    float sisterResidual;
-};
-
-struct MaxFlowGraph::Edge {
-    NodeId from;
-    NodeId to;
-    float capacity;
-    float reverseCapacity;
-};
-
-// Emptied arrays with their memory, for the next graph. Guarded by g_spareMutex.
-struct MaxFlowGraph::Arrays {
-    std::vector<Node> nodes;
-    std::vector<Edge> edges;
-    std::vector<Arc> arcs;
-    std::vector<NodeId> active;
-    std::vector<NodeId> pathOrphans;
-    std::vector<NodeId> adoptionOrphans;
-
-    std::size_t Bytes() const
-    {
-        return nodes.capacity() * sizeof(Node) + edges.capacity() * sizeof(Edge) + arcs.capacity() * sizeof(Arc)
-            + (active.capacity() + pathOrphans.capacity() + adoptionOrphans.capacity()) * sizeof(NodeId);
-    }
-};
 
 namespace {
 
-constexpr std::uint32_t kNoNode = std::numeric_limits<std::uint32_t>::max();
-// Marks stored in a node's parent field: it belongs to no tree, it hangs directly from its terminal, or its
-// parent arc was saturated and it waits for adoption. Arc numbers stay below them.
-constexpr std::uint32_t kNoParent = std::numeric_limits<std::uint32_t>::max();
-constexpr std::uint32_t kTerminal = kNoParent - 1;
-constexpr std::uint32_t kOrphan = kNoParent - 2;
-constexpr std::size_t kMaxArcs = kOrphan;
+// Directions, in the order a node visits its arcs: right, down-right, down, down-left, left, up-right, up, up-left.
+constexpr int kDirectionX[8] = {1, 1, 0, -1, -1, 1, 0, -1};
+constexpr int kDirectionY[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+constexpr unsigned kOpposite[8] = {4, 7, 6, 5, 0, 3, 2, 1};
+
+// A node's link to its search tree: the direction of the arc to its parent (0 to 7), or one of the marks: it
+// hangs directly from its terminal, its parent arc was saturated and it waits for adoption, or it belongs to no
+// tree. Not a character type, so that storing one does not make the compiler read everything else anew.
+enum Link : std::uint8_t {
+    kTerminal = 8,
+    kOrphan = 9,
+    kNoParent = 10,
+};
+
+// Node numbers leave room for a frame of cells around the grid.
+constexpr std::size_t kMaxCells = std::size_t{1} << 31;
 
 constexpr int kInfiniteDistance = 1000000000;
-
-// The memory kept for the next graph at most: enough for working pictures of some 300000 pixels.
-constexpr std::size_t kMaxSpareBytes = std::size_t{64} << 20;
-
-std::mutex g_spareMutex;
 
 // Capacity tests are written so that a capacity that is not a number never counts as residual capacity.
 bool HasResidual(float capacity)
@@ -76,50 +33,21 @@ bool HasResidual(float capacity)
 
 } // namespace
 
-MaxFlowGraph::MaxFlowGraph(AllocationErrorCallback errorCallback) : m_errorCallback(errorCallback)
-{
-    TakeSpareArrays();
-}
+// One cache line: what a step of the search reads of a node.
+struct alignas(64) MaxFlowGraph::Node {
+    float arcs[8] = {}; // residual capacity of the arc to the neighbour in each direction; 0 without an arc
+    float residual = 0.0f; // above 0 the residual of source -> node; below 0 its negation is that of node -> sink
+    int timestamp = 0; // time of the last computation of the distance
+    int distance = 0; // arcs from the node to its terminal
+    Link parent = kNoParent;
+    bool isSink = false; // in the sink tree, else in the source tree
+    bool isActive = false; // in the active queue, or the node being grown
+    bool isNode = false; // a cell made a node, for the checks of the callers
+};
 
-MaxFlowGraph::~MaxFlowGraph()
-{
-    const std::lock_guard lock(g_spareMutex);
-    Spare(m_nodes, SpareArrays().nodes);
-    Spare(m_edges, SpareArrays().edges);
-    Spare(m_arcs, SpareArrays().arcs);
-    Spare(m_active, SpareArrays().active);
-    Spare(m_pathOrphans, SpareArrays().pathOrphans);
-    Spare(m_adoptionOrphans, SpareArrays().adoptionOrphans);
-}
+MaxFlowGraph::MaxFlowGraph(AllocationErrorCallback errorCallback) : m_errorCallback(errorCallback) {}
 
-MaxFlowGraph::Arrays& MaxFlowGraph::SpareArrays()
-{
-    static Arrays spare;
-    return spare;
-}
-
-void MaxFlowGraph::TakeSpareArrays()
-{
-    const std::lock_guard lock(g_spareMutex);
-    Arrays& spare = SpareArrays();
-    m_nodes.swap(spare.nodes);
-    m_edges.swap(spare.edges);
-    m_arcs.swap(spare.arcs);
-    m_active.swap(spare.active);
-    m_pathOrphans.swap(spare.pathOrphans);
-    m_adoptionOrphans.swap(spare.adoptionOrphans);
-}
-
-// Keeps the array's memory for the next graph when no other is kept for it and the spare memory stays within
-// its limit; else the array keeps it, to free it when it goes.
-template <class T>
-void MaxFlowGraph::Spare(std::vector<T>& array, std::vector<T>& spare)
-{
-    if (spare.capacity() != 0 || SpareArrays().Bytes() + array.capacity() * sizeof(T) > kMaxSpareBytes)
-        return;
-    array.clear();
-    spare.swap(array);
-}
+MaxFlowGraph::~MaxFlowGraph() = default;
 
 template <class Work>
 auto MaxFlowGraph::ReportingMemoryFailure(Work work) -> decltype(work())
@@ -133,34 +61,40 @@ auto MaxFlowGraph::ReportingMemoryFailure(Work work) -> decltype(work())
     }
 }
 
-void MaxFlowGraph::Reserve(std::size_t nodeCount, std::size_t edgeCount)
+void MaxFlowGraph::Reset(int width, int height)
 {
+    assert(width >= 0 && height >= 0);
     ReportingMemoryFailure([&] {
-        if (nodeCount >= kNoNode || edgeCount > kMaxArcs / 2)
+        const std::size_t stride = static_cast<std::size_t>(width) + 2;
+        const std::size_t rows = static_cast<std::size_t>(height) + 2;
+        if (rows > kMaxCells / stride)
             throw std::bad_alloc();
-        m_nodes.reserve(nodeCount);
-        m_edges.reserve(edgeCount);
+        m_nodes.assign(stride * rows, Node{});
+        m_stride = static_cast<int>(stride);
     });
+    for (unsigned direction = 0; direction < 8; ++direction)
+        m_offsets[direction] = std::ptrdiff_t{kDirectionY[direction]} * m_stride + kDirectionX[direction];
+    m_flow = 0.0f;
 }
 
-MaxFlowGraph::NodeId MaxFlowGraph::AddNode()
+MaxFlowGraph::NodeId MaxFlowGraph::AddNode(int x, int y)
 {
-    return ReportingMemoryFailure([this] {
-        if (m_nodes.size() >= kNoNode)
-            throw std::bad_alloc();
-        m_nodes.push_back(Node{0, 0, kNoParent, kNoNode, 0, 0, 0.0f, false, false});
-        return static_cast<NodeId>(m_nodes.size() - 1);
-    });
+    assert(x >= 0 && x < m_stride - 2 && y >= 0);
+    const auto node = static_cast<NodeId>((y + 1) * m_stride + x + 1);
+    assert(node < m_nodes.size() - m_stride);
+    m_nodes[node].isNode = true;
+    return node;
 }
 
 void MaxFlowGraph::AddEdge(NodeId from, NodeId to, float capacity, float reverseCapacity)
 {
-    assert(m_arcs.empty());
-    ReportingMemoryFailure([&] {
-        if (m_edges.size() >= kMaxArcs / 2)
-            throw std::bad_alloc();
-        m_edges.push_back(Edge{from, to, capacity, reverseCapacity});
-    });
+    assert(m_nodes[from].isNode && m_nodes[to].isNode);
+    const std::ptrdiff_t offset = std::ptrdiff_t{to} - std::ptrdiff_t{from};
+    const auto direction
+        = static_cast<unsigned>(std::find(m_offsets.begin(), m_offsets.end(), offset) - m_offsets.begin());
+    assert(direction < 8);
+    m_nodes[from].arcs[direction] = capacity;
+    m_nodes[to].arcs[kOpposite[direction]] = reverseCapacity;
 }
 
 void MaxFlowGraph::SetTerminalWeights(NodeId node, float sourceCapacity, float sinkCapacity)
@@ -169,78 +103,65 @@ void MaxFlowGraph::SetTerminalWeights(NodeId node, float sourceCapacity, float s
     m_nodes[node].residual = sourceCapacity - sinkCapacity;
 }
 
+// The residual terminal capacities both ways, each with its addition: what both can carry goes from the source
+// to the sink at once, as in SetTerminalWeights. A capacity left negative does no harm: adding the same amount to
+// both of a node's terminal capacities adds it to every cut, and leaves the minimum cut where it was.
+void MaxFlowGraph::AddTerminalWeights(NodeId node, float sourceCapacity, float sinkCapacity)
+{
+    Node& n = m_nodes[node];
+    sourceCapacity += std::max(n.residual, 0.0f);
+    sinkCapacity += std::max(-n.residual, 0.0f);
+    m_flow += std::min(sourceCapacity, sinkCapacity);
+    n.residual = sourceCapacity - sinkCapacity;
+}
+
 MaxFlowGraph::Segment MaxFlowGraph::WhatSegment(NodeId node) const
 {
     const Node& n = m_nodes[node];
     return n.parent != kNoParent && !n.isSink ? SOURCE : SINK;
 }
 
-void MaxFlowGraph::RestoreCapacities()
+inline MaxFlowGraph::Node* MaxFlowGraph::Neighbour(Node* node, unsigned direction) const
 {
-    if (!m_arcs.empty())
-        FillArcs();
-    for (Node& node : m_nodes)
-        node.residual = 0.0f;
-    m_flow = 0.0f;
+    return node + m_offsets[direction];
 }
 
-// Each node's arcs side by side, in the order of its arc list: the arc added last first. The edges as added are
-// kept: they hold the capacities that RestoreCapacities gives back.
-void MaxFlowGraph::LayOutArcs()
+inline MaxFlowGraph::Node* MaxFlowGraph::Head(Arc arc) const
 {
-    if (m_edges.empty() || !m_arcs.empty())
-        return;
-    m_arcs.resize(2 * m_edges.size());
-    for (Node& node : m_nodes)
-        node.first = 0;
-    for (const Edge& edge : m_edges) {
-        ++m_nodes[edge.from].first;
-        ++m_nodes[edge.to].first;
-    }
-    ArcId next = 0;
-    for (Node& node : m_nodes) {
-        const ArcId count = node.first;
-        node.first = next;
-        next += count;
-    }
-    FillArcs();
+    return Neighbour(arc.tail, arc.direction);
 }
 
-// Walking the edges from the last added and filling every node's arcs from the front gives the order of the arc
-// lists; for an edge from a node to itself the reverse arc, added after the forward one, comes first.
-void MaxFlowGraph::FillArcs()
+inline MaxFlowGraph::Node* MaxFlowGraph::ParentOf(Node* node) const
 {
-    for (Node& node : m_nodes)
-        node.end = node.first;
-    for (std::size_t e = m_edges.size(); e-- > 0;) {
-        const Edge& edge = m_edges[e];
-        const ArcId reverse = m_nodes[edge.to].end++;
-        const ArcId forward = m_nodes[edge.from].end++;
-        m_arcs[forward] = Arc{edge.to, reverse, edge.capacity, edge.reverseCapacity};
-        m_arcs[reverse] = Arc{edge.from, forward, edge.reverseCapacity, edge.capacity};
-    }
+    return Neighbour(node, node->parent);
+}
+
+inline float& MaxFlowGraph::Residual(Arc arc)
+{
+    return arc.tail->arcs[arc.direction];
+}
+
+inline float& MaxFlowGraph::ReverseResidual(Arc arc) const
+{
+    return Head(arc)->arcs[kOpposite[arc.direction]];
 }
 
 template <bool kSinkTree>
-float MaxFlowGraph::ChildwardResidual(const Arc& arc)
+float MaxFlowGraph::ChildwardResidual(Arc arc) const
 {
-    return kSinkTree ? arc.sisterResidual : arc.residual;
+    return kSinkTree ? ReverseResidual(arc) : Residual(arc);
 }
 
 template <bool kSinkTree>
-float MaxFlowGraph::ParentwardResidual(const Arc& arc)
+float MaxFlowGraph::ParentwardResidual(Arc arc) const
 {
-    return kSinkTree ? arc.residual : arc.sisterResidual;
+    return kSinkTree ? Residual(arc) : ReverseResidual(arc);
 }
 
-void MaxFlowGraph::PushFlow(ArcId along, float amount)
+void MaxFlowGraph::PushFlow(Arc along, float amount) const
 {
-    Arc& arc = m_arcs[along];
-    Arc& sister = m_arcs[arc.sister];
-    arc.residual -= amount;
-    sister.residual += amount;
-    arc.sisterResidual = sister.residual;
-    sister.sisterResidual = arc.residual;
+    Residual(along) -= amount;
+    ReverseResidual(along) += amount;
 }
 
 float MaxFlowGraph::TerminalResidual(const Node& node)
@@ -250,14 +171,14 @@ float MaxFlowGraph::TerminalResidual(const Node& node)
 
 // The search works on one tree at a time; each tree gets its own copy of the work, without the choice between
 // the directions in every step.
-MaxFlowGraph::ArcId MaxFlowGraph::Grow(NodeId node)
+MaxFlowGraph::Arc MaxFlowGraph::Grow(Node* node)
 {
-    return m_nodes[node].isSink ? Grow<true>(node) : Grow<false>(node);
+    return node->isSink ? Grow<true>(node) : Grow<false>(node);
 }
 
-void MaxFlowGraph::ProcessOrphan(NodeId orphan)
+void MaxFlowGraph::ProcessOrphan(Node* orphan)
 {
-    if (m_nodes[orphan].isSink)
+    if (orphan->isSink)
         ProcessOrphan<true>(orphan);
     else
         ProcessOrphan<false>(orphan);
@@ -265,10 +186,7 @@ void MaxFlowGraph::ProcessOrphan(NodeId orphan)
 
 float MaxFlowGraph::MaxFlow()
 {
-    ReportingMemoryFailure([this] {
-        LayOutArcs();
-        Solve();
-    });
+    ReportingMemoryFailure([this] { Solve(); });
     return m_flow;
 }
 
@@ -277,26 +195,26 @@ void MaxFlowGraph::Solve()
     InitializeTrees();
 
     // After an augmentation the node that found the path is grown again before any other.
-    NodeId current = kNoNode;
+    Node* current = nullptr;
     for (;;) {
-        NodeId node = current;
-        if (node != kNoNode) {
-            m_nodes[node].isActive = false;
-            if (m_nodes[node].parent == kNoParent)
-                node = kNoNode;
+        Node* node = current;
+        if (node) {
+            node->isActive = false;
+            if (node->parent == kNoParent)
+                node = nullptr;
         }
-        if (node == kNoNode && (node = NextActive()) == kNoNode)
+        if (!node && !(node = NextActive()))
             break;
 
-        const ArcId middle = Grow(node);
+        const Arc middle = Grow(node);
         ++m_time;
-        if (middle != kNoParent) {
-            m_nodes[node].isActive = true; // keeps it out of the queue while it is the current node
+        if (middle.tail) {
+            node->isActive = true; // keeps it out of the queue while it is the current node
             current = node;
             Augment(middle);
             Adopt();
         } else {
-            current = kNoNode;
+            current = nullptr;
         }
     }
 }
@@ -306,18 +224,18 @@ void MaxFlowGraph::InitializeTrees()
     // A node is in the queue at most once at a time.
     m_active.resize(m_nodes.size());
     m_activeFirst = m_activeCount = 0;
+    m_path.clear();
     m_pathOrphans.clear();
     m_adoptionOrphans.clear();
     m_time = 0;
-    for (NodeId n = 0; n < m_nodes.size(); ++n) {
-        Node& node = m_nodes[n];
+    for (Node& node : m_nodes) {
         node.isActive = false;
         node.timestamp = m_time;
         if (HasResidual(node.residual) || HasResidual(-node.residual)) {
             node.isSink = node.residual < 0.0f;
             node.parent = kTerminal;
             node.distance = 1;
-            SetActive(n);
+            SetActive(&node);
         } else {
             node.parent = kNoParent;
         }
@@ -325,105 +243,106 @@ void MaxFlowGraph::InitializeTrees()
 }
 
 // Nodes are grown first in first out, each at most once for each time it was made active.
-void MaxFlowGraph::SetActive(NodeId node)
+void MaxFlowGraph::SetActive(Node* node)
 {
-    if (m_nodes[node].isActive)
+    if (node->isActive)
         return;
-    m_nodes[node].isActive = true;
+    node->isActive = true;
     std::size_t last = m_activeFirst + m_activeCount++;
     if (last >= m_active.size())
         last -= m_active.size();
     m_active[last] = node;
 }
 
-// The next active node that still belongs to a tree; kNoNode when none is left.
-MaxFlowGraph::NodeId MaxFlowGraph::NextActive()
+// The next active node that still belongs to a tree; none when none is left.
+MaxFlowGraph::Node* MaxFlowGraph::NextActive()
 {
     while (m_activeCount > 0) {
-        const NodeId node = m_active[m_activeFirst];
+        Node* node = m_active[m_activeFirst];
         if (++m_activeFirst == m_active.size())
             m_activeFirst = 0;
         --m_activeCount;
-        m_nodes[node].isActive = false;
-        if (m_nodes[node].parent != kNoParent)
+        node->isActive = false;
+        if (node->parent != kNoParent)
             return node;
     }
-    return kNoNode;
+    return nullptr;
 }
 
 // Extends the node's tree over its free neighbours; returns the arc from the source tree to the sink tree when
-// the node touches the other tree, else kNoParent.
+// the node touches the other tree, else no arc.
 template <bool kSinkTree>
-MaxFlowGraph::ArcId MaxFlowGraph::Grow(NodeId n)
+MaxFlowGraph::Arc MaxFlowGraph::Grow(Node* node)
 {
-    const Node& node = m_nodes[n];
-    for (ArcId a = node.first; a < node.end; ++a) {
-        const Arc& arc = m_arcs[a];
+    for (unsigned direction = 0; direction < 8; ++direction) {
+        const Arc arc{node, direction};
         if (!HasResidual(ChildwardResidual<kSinkTree>(arc)))
             continue;
-        Node& head = m_nodes[arc.head];
-        if (head.parent == kNoParent) {
-            head.isSink = kSinkTree;
-            head.parent = arc.sister;
-            head.parentNode = n;
-            head.timestamp = node.timestamp;
-            head.distance = node.distance + 1;
-            SetActive(arc.head);
-        } else if (head.isSink != kSinkTree) {
-            return kSinkTree ? arc.sister : a;
-        } else if (head.timestamp <= node.timestamp && head.distance > node.distance) {
+        Node* head = Head(arc);
+        const auto back = static_cast<Link>(kOpposite[direction]);
+        if (head->parent == kNoParent) {
+            head->isSink = kSinkTree;
+            head->parent = back;
+            head->timestamp = node->timestamp;
+            head->distance = node->distance + 1;
+            SetActive(head);
+        } else if (head->isSink != kSinkTree) {
+            return kSinkTree ? Arc{head, back} : arc;
+        } else if (head->timestamp <= node->timestamp && head->distance > node->distance) {
             // A shorter way to the terminal.
-            head.parent = arc.sister;
-            head.parentNode = n;
-            head.timestamp = node.timestamp;
-            head.distance = node.distance + 1;
+            head->parent = back;
+            head->timestamp = node->timestamp;
+            head->distance = node->distance + 1;
         }
     }
-    return kNoParent;
+    return {nullptr, 0};
 }
 
-void MaxFlowGraph::Augment(ArcId middle)
+// The path is walked once to find its bottleneck; the walk notes its nodes, so that the flow is pushed without
+// following the parents again.
+void MaxFlowGraph::Augment(Arc middle)
 {
-    const Arc& arc = m_arcs[middle];
-    const NodeId sourceSide = m_arcs[arc.sister].head;
-    const NodeId sinkSide = arc.head;
-    float bottleneck = arc.residual;
-    bottleneck = PathBottleneck<false>(sourceSide, bottleneck);
-    bottleneck = PathBottleneck<true>(sinkSide, bottleneck);
+    m_path.clear();
+    float bottleneck = Residual(middle);
+    Node* sourceTerminalChild = WalkToTerminal<false>(middle.tail, bottleneck);
+    const std::size_t sinkPath = m_path.size();
+    Node* sinkTerminalChild = WalkToTerminal<true>(Head(middle), bottleneck);
 
     PushFlow(middle, bottleneck);
-    PushAlongPath<false>(sourceSide, bottleneck);
-    PushAlongPath<true>(sinkSide, bottleneck);
+    PushAlongPath<false>(0, sinkPath, sourceTerminalChild, bottleneck);
+    PushAlongPath<true>(sinkPath, m_path.size(), sinkTerminalChild, bottleneck);
     m_flow += bottleneck;
 }
 
-// The smallest residual capacity on the way from the node to its terminal, the terminal arc included.
+// Notes the nodes from the node up to its terminal's child, lowers the bottleneck to the smallest residual capacity
+// on the way, the terminal arc included, and returns the terminal's child.
 template <bool kSinkTree>
-float MaxFlowGraph::PathBottleneck(NodeId node, float bottleneck) const
+MaxFlowGraph::Node* MaxFlowGraph::WalkToTerminal(Node* node, float& bottleneck)
 {
-    for (; m_nodes[node].parent != kTerminal; node = m_nodes[node].parentNode)
-        bottleneck = std::min(bottleneck, ParentwardResidual<kSinkTree>(m_arcs[m_nodes[node].parent]));
-    return std::min(bottleneck, TerminalResidual(m_nodes[node]));
+    for (; node->parent != kTerminal; node = ParentOf(node)) {
+        m_path.push_back(node);
+        bottleneck = std::min(bottleneck, ParentwardResidual<kSinkTree>({node, node->parent}));
+    }
+    bottleneck = std::min(bottleneck, TerminalResidual(*node));
+    return node;
 }
 
-// Pushes the amount between the node and its terminal; a node whose arc towards its parent or terminal
-// saturates becomes an orphan.
+// Pushes the amount along the path's nodes first ... end - 1 and the terminal arc; a node whose arc towards its
+// parent or terminal saturates becomes an orphan.
 template <bool kSinkTree>
-void MaxFlowGraph::PushAlongPath(NodeId node, float amount)
+void MaxFlowGraph::PushAlongPath(std::size_t first, std::size_t end, Node* terminalChild, float amount)
 {
-    for (;;) {
-        const ArcId parent = m_nodes[node].parent;
-        if (parent == kTerminal)
-            break;
-        PushFlow(kSinkTree ? parent : m_arcs[parent].sister, amount);
-        if (!HasResidual(ParentwardResidual<kSinkTree>(m_arcs[parent])))
+    for (std::size_t i = first; i < end; ++i) {
+        Node* node = m_path[i];
+        const Link direction = node->parent;
+        const Arc toParent{node, direction};
+        PushFlow(kSinkTree ? toParent : Arc{Head(toParent), kOpposite[direction]}, amount);
+        if (!HasResidual(ParentwardResidual<kSinkTree>(toParent)))
             SetOrphan(node, m_pathOrphans);
-        node = m_nodes[node].parentNode;
     }
-    Node& terminalChild = m_nodes[node];
-    terminalChild.residual += kSinkTree ? amount : -amount;
-    if (!HasResidual(TerminalResidual(terminalChild)))
-        SetOrphan(node, m_pathOrphans);
+    terminalChild->residual += kSinkTree ? amount : -amount;
+    if (!HasResidual(TerminalResidual(*terminalChild)))
+        SetOrphan(terminalChild, m_pathOrphans);
 }
 
 // Works off the orphans of the augmentation, the last found first, each followed by the orphans that its own
@@ -441,77 +360,76 @@ void MaxFlowGraph::Adopt()
 }
 
 template <bool kSinkTree>
-void MaxFlowGraph::ProcessOrphan(NodeId o)
+void MaxFlowGraph::ProcessOrphan(Node* orphan)
 {
-    Node& orphan = m_nodes[o];
-    ArcId bestArc = kNoParent;
+    Link bestDirection = kNoParent;
     int bestDistance = kInfiniteDistance;
-    for (ArcId arc = orphan.first; arc < orphan.end; ++arc) {
-        if (!HasResidual(ParentwardResidual<kSinkTree>(m_arcs[arc])))
+    for (unsigned direction = 0; direction < 8; ++direction) {
+        const Arc arc{orphan, direction};
+        if (!HasResidual(ParentwardResidual<kSinkTree>(arc)))
             continue;
-        const NodeId neighbour = m_arcs[arc].head;
-        if (m_nodes[neighbour].isSink != kSinkTree || m_nodes[neighbour].parent == kNoParent)
+        Node* neighbour = Head(arc);
+        if (neighbour->isSink != kSinkTree || neighbour->parent == kNoParent)
             continue;
         int distance = DistanceToTerminal(neighbour);
         if (distance >= kInfiniteDistance)
             continue;
         if (distance < bestDistance) {
-            bestArc = arc;
+            bestDirection = static_cast<Link>(direction);
             bestDistance = distance;
         }
         // Caches the distances along the chain for the rest of this adoption.
-        for (NodeId n = neighbour; m_nodes[n].timestamp != m_time; n = m_nodes[n].parentNode) {
-            m_nodes[n].timestamp = m_time;
-            m_nodes[n].distance = distance--;
+        for (Node* n = neighbour; n->timestamp != m_time; n = ParentOf(n)) {
+            n->timestamp = m_time;
+            n->distance = distance--;
         }
     }
 
-    orphan.parent = bestArc;
-    if (bestArc != kNoParent) {
-        orphan.parentNode = m_arcs[bestArc].head;
-        orphan.timestamp = m_time;
-        orphan.distance = bestDistance + 1;
+    orphan->parent = bestDirection;
+    if (bestDirection != kNoParent) {
+        orphan->timestamp = m_time;
+        orphan->distance = bestDistance + 1;
         return;
     }
 
     // No parent: the orphan becomes free. Its tree neighbours that could feed it may grow into it again, and
     // its children become orphans in turn.
-    for (ArcId arc = orphan.first; arc < orphan.end; ++arc) {
-        const NodeId neighbour = m_arcs[arc].head;
-        const ArcId parent = m_nodes[neighbour].parent;
-        if (m_nodes[neighbour].isSink != kSinkTree || parent == kNoParent)
+    for (unsigned direction = 0; direction < 8; ++direction) {
+        const Arc arc{orphan, direction};
+        Node* neighbour = Head(arc);
+        const Link parent = neighbour->parent;
+        if (neighbour->isSink != kSinkTree || parent == kNoParent)
             continue;
-        if (HasResidual(ParentwardResidual<kSinkTree>(m_arcs[arc])))
+        if (HasResidual(ParentwardResidual<kSinkTree>(arc)))
             SetActive(neighbour);
-        if (parent != kTerminal && parent != kOrphan && m_nodes[neighbour].parentNode == o)
+        if (parent == kOpposite[direction])
             SetOrphan(neighbour, m_adoptionOrphans);
     }
 }
 
 // The number of arcs from the node up its chain of parents to the terminal, or kInfiniteDistance when the
 // chain meets an orphan or a free node. Uses the distances cached at the current time.
-int MaxFlowGraph::DistanceToTerminal(NodeId node)
+int MaxFlowGraph::DistanceToTerminal(Node* node) const
 {
     int distance = 0;
     for (;;) {
-        Node& n = m_nodes[node];
-        if (n.timestamp == m_time)
-            return distance + n.distance;
-        const ArcId parent = n.parent;
+        if (node->timestamp == m_time)
+            return distance + node->distance;
+        const Link parent = node->parent;
         ++distance;
         if (parent == kTerminal) {
-            n.timestamp = m_time;
-            n.distance = 1;
+            node->timestamp = m_time;
+            node->distance = 1;
             return distance;
         }
         if (parent == kOrphan || parent == kNoParent)
             return kInfiniteDistance;
-        node = n.parentNode;
+        node = Neighbour(node, parent);
     }
 }
 
-void MaxFlowGraph::SetOrphan(NodeId node, std::vector<NodeId>& list)
+void MaxFlowGraph::SetOrphan(Node* node, std::vector<Node*>& list)
 {
-    m_nodes[node].parent = kOrphan;
+    node->parent = kOrphan;
     list.push_back(node);
 }

@@ -1,23 +1,28 @@
 #pragma once
-// Minimum s-t cut of a graph, by the Boykov-Kolmogorov augmenting-path algorithm: a search tree grows from
-// each terminal, flow is pushed along the path where they meet, and the nodes cut off by saturated arcs
-// (orphans) look for a new parent in their tree or become free.
+// Minimum s-t cut of a graph over the cells of a grid, by the Boykov-Kolmogorov augmenting-path algorithm: a
+// search tree grows from each terminal, flow is pushed along the path where they meet, and the nodes cut off by
+// saturated arcs (orphans) look for a new parent in their tree or become free.
 //
-// A graph is built (AddNode, AddEdge, SetTerminalWeights) and solved by MaxFlow. Each node visits its arcs in
-// the order of a list to which every new arc is put in front; before the first solution the arcs are laid out
-// node by node in that order, so that the search reads each node's arcs side by side. A solved graph is solved
-// again with other terminal weights after RestoreCapacities: its nodes and arcs stay, and only the terminal
-// weights are set anew.
+// The nodes are cells of a width x height grid (AddNode), each tied to up to eight neighbouring cells (AddEdge).
+// A node visits its arcs in the order right, down-right, down, down-left, left, up-right, up, up-left: the order of
+// a list to which every new arc is put in front, when the edges are added pixel by pixel in raster order, each to
+// its forward neighbours down-left, down, down-right and right. The search starts from the nodes in raster order.
+//
+// A node keeps its state and the residual capacities of its arcs in one cache line, and finds its neighbours by
+// their place in the grid: a step along a path reads one line, the search holds millions of nodes, and the cut
+// of a working picture runs at the speed of the memory.
+//
+// A solved graph is solved again with other terminal weights after AddTerminalWeights: the search goes on from
+// the flow found so far, which still fits the new weights. That gives a minimum cut of the new graph, and takes
+// much less than a search from no flow when the weights change little.
 //
 // Capacities and the flow are 32-bit floats. An infinite capacity never saturates; a capacity that is not a
 // number counts as no capacity at all.
 //
-// The arrays of a graph that goes are kept (up to a limit) for the next graph of the program: cut-outs come one
-// after another, and fresh memory for each would cost the system's clearing of every page again.
-//
 // When memory runs out, the error callback (if any) is called with "Not enough memory!" and std::bad_alloc is
-// thrown. The graph is then of no further use.
+// thrown. The graph is then of no further use until the next Reset.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -38,75 +43,78 @@ public:
     MaxFlowGraph& operator=(const MaxFlowGraph&) = delete;
     ~MaxFlowGraph();
 
-    // Makes room for a graph of this size at once.
-    void Reserve(std::size_t nodeCount, std::size_t edgeCount);
-    // A node without arcs and with terminal capacity 0; nodes are numbered from 0 in the order they are added.
-    NodeId AddNode();
-    // An arc from -> to and its reverse arc to -> from. Edges are added before the graph is first solved.
+    // Starts a new graph over a width x height grid without nodes; the memory of the graph before is used again.
+    void Reset(int width, int height);
+    // Makes the cell (x, y) a node without arcs and with terminal capacity 0.
+    NodeId AddNode(int x, int y);
+    // An arc from -> to and its reverse arc to -> from, between nodes of neighbouring cells (one of the eight
+    // around). Meant once for each pair, before the graph is first solved.
     void AddEdge(NodeId from, NodeId to, float capacity, float reverseCapacity);
     // Sets (does not add to) the node's capacities from the source and to the sink; meant once per node.
     void SetTerminalWeights(NodeId node, float sourceCapacity, float sinkCapacity);
-    // Computes the maximum flow and returns it, including what SetTerminalWeights counted.
+    // After MaxFlow: adds to the node's terminal capacities (either amount may be negative) and keeps the flow,
+    // which the next MaxFlow goes on from. The capacities, before and after, must be finite.
+    void AddTerminalWeights(NodeId node, float sourceCapacity, float sinkCapacity);
+    // Computes the maximum flow and returns it, including what SetTerminalWeights and AddTerminalWeights counted.
     float MaxFlow();
     // After MaxFlow: SOURCE for nodes of the source tree, SINK for all others, free nodes included.
     Segment WhatSegment(NodeId node) const;
-    // Undoes the flow and the terminal weights: every arc has the capacity it was added with again, and every
-    // node terminal capacity 0.
-    void RestoreCapacities();
 
 private:
-    using ArcId = std::uint32_t;
     struct Node;
-    struct Arc;
-    struct Edge;
-    struct Arrays;
-
-    static Arrays& SpareArrays();
-    template <class T>
-    static void Spare(std::vector<T>& array, std::vector<T>& spare);
-    void TakeSpareArrays();
+    // An arc as the node it leaves and its direction; no arc without a node.
+    struct Arc {
+        Node* tail;
+        unsigned direction;
+    };
 
     template <class Work>
     auto ReportingMemoryFailure(Work work) -> decltype(work());
-    void LayOutArcs();
-    void FillArcs();
+    Node* Neighbour(Node* node, unsigned direction) const;
+    Node* Head(Arc arc) const;
+    Node* ParentOf(Node* node) const;
+    static float& Residual(Arc arc);
+    float& ReverseResidual(Arc arc) const;
     // For a tree node and its arc to a neighbour: the residual capacity in the tree's direction (from the source,
     // or towards the sink) when the neighbour is the node's child, and when it is the node's parent.
     template <bool kSinkTree>
-    static float ChildwardResidual(const Arc& arc);
+    float ChildwardResidual(Arc arc) const;
     template <bool kSinkTree>
-    static float ParentwardResidual(const Arc& arc);
-    void PushFlow(ArcId along, float amount);
+    float ParentwardResidual(Arc arc) const;
+    void PushFlow(Arc along, float amount) const;
     // The residual capacity of a tree node's terminal arc, in the tree's direction.
     static float TerminalResidual(const Node& node);
 
     void Solve();
     void InitializeTrees();
-    void SetActive(NodeId node);
-    NodeId NextActive();
-    ArcId Grow(NodeId node);
+    void SetActive(Node* node);
+    Node* NextActive();
+    Arc Grow(Node* node);
     template <bool kSinkTree>
-    ArcId Grow(NodeId node);
-    void Augment(ArcId middle);
+    Arc Grow(Node* node);
+    void Augment(Arc middle);
     template <bool kSinkTree>
-    float PathBottleneck(NodeId node, float bottleneck) const;
+    Node* WalkToTerminal(Node* node, float& bottleneck);
     template <bool kSinkTree>
-    void PushAlongPath(NodeId node, float amount);
+    void PushAlongPath(std::size_t first, std::size_t end, Node* terminalChild, float amount);
     void Adopt();
-    void ProcessOrphan(NodeId orphan);
+    void ProcessOrphan(Node* orphan);
     template <bool kSinkTree>
-    void ProcessOrphan(NodeId orphan);
-    int DistanceToTerminal(NodeId node);
-    void SetOrphan(NodeId node, std::vector<NodeId>& list);
+    void ProcessOrphan(Node* orphan);
+    int DistanceToTerminal(Node* node) const;
+    void SetOrphan(Node* node, std::vector<Node*>& list);
 
+    // The grid's cells row by row, in a frame of cells that are never nodes: every node has all eight
+    // neighbouring cells.
     std::vector<Node> m_nodes;
-    std::vector<Edge> m_edges; // as added, with their capacities
-    std::vector<Arc> m_arcs;
-    std::vector<NodeId> m_active; // the queue of nodes to grow, a ring from m_activeFirst
+    int m_stride = 0; // cells of a row, the frame included
+    std::array<std::ptrdiff_t, 8> m_offsets{}; // from a cell to its neighbour in each direction
+    std::vector<Node*> m_active; // the queue of nodes to grow, a ring from m_activeFirst
+    std::vector<Node*> m_path; // the tree nodes of the augmenting path, from the middle outwards
     // The orphans of the current augmentation, in the order they were found, and those of the adoption under
     // way, first in first out.
-    std::vector<NodeId> m_pathOrphans;
-    std::vector<NodeId> m_adoptionOrphans;
+    std::vector<Node*> m_pathOrphans;
+    std::vector<Node*> m_adoptionOrphans;
     AllocationErrorCallback m_errorCallback;
     float m_flow = 0.0f;
     std::size_t m_activeFirst = 0;

@@ -26,14 +26,22 @@ public:
     const T& operator()(int x, int y) const { return m_data[Index(x, y)]; }
     T& operator[](size_t index) { return m_data[index]; }
     const T& operator[](size_t index) const { return m_data[index]; }
+    // Row y, from the top.
+    T* Row(int y) { return m_data.data() + RowStart(y); }
+    const T* Row(int y) const { return m_data.data() + RowStart(y); }
 
     void Fill(const T& value) { m_data.assign(m_data.size(), value); }
 
 private:
+    size_t RowStart(int y) const
+    {
+        assert(y >= 0 && y < m_height);
+        return static_cast<size_t>(y) * static_cast<size_t>(m_width);
+    }
     size_t Index(int x, int y) const
     {
-        assert(x >= 0 && x < m_width && y >= 0 && y < m_height);
-        return static_cast<size_t>(y) * static_cast<size_t>(m_width) + static_cast<size_t>(x);
+        assert(x >= 0 && x < m_width);
+        return RowStart(y) + static_cast<size_t>(x);
     }
 
     int m_width = 0;

@@ -4,11 +4,13 @@
 #include "Sync.h"
 #include "WindowCapture.h"
 #include "WindowSystem.h"
+#include "Wnd.h"
 #include "impl/Window.h"
 #include "impl/WindowWidget.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -16,9 +18,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -166,12 +171,19 @@ void SendMouse(HWND window, Mouse action, POINT client, UINT keys)
     QCoreApplication::sendEvent(widget, &event);
 }
 
-void SendKey(HWND window, UINT virtualKey)
+// Where the window's keyboard input goes: its hosted control's widget, else its own.
+QWidget* KeyTarget(HWND window)
 {
     QWidget* widget = WidgetOf(window);
-    ASSERT_NE(nullptr, widget);
-    if (widget->focusProxy())
+    while (widget && widget->focusProxy())
         widget = widget->focusProxy();
+    return widget;
+}
+
+void SendKey(HWND window, UINT virtualKey)
+{
+    QWidget* widget = KeyTarget(window);
+    ASSERT_NE(nullptr, widget);
     const QString text = virtualKey == VK_RETURN ? QStringLiteral("\r")
         : virtualKey == VK_ESCAPE                ? QStringLiteral("\x1b")
                                                  : QString();
@@ -181,13 +193,111 @@ void SendKey(HWND window, UINT virtualKey)
     QCoreApplication::sendEvent(widget, &release);
 }
 
-void SaveScreenshot(HWND window, const char* name)
+void SendToolkitKey(HWND window, int key, int modifiers, const std::u16string& text)
+{
+    QWidget* widget = KeyTarget(window);
+    ASSERT_NE(nullptr, widget);
+    const auto keyModifiers = static_cast<Qt::KeyboardModifiers>(modifiers);
+    const QString typed = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+    QKeyEvent press(QEvent::KeyPress, key, keyModifiers, typed);
+    QCoreApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, keyModifiers, typed);
+    QCoreApplication::sendEvent(widget, &release);
+}
+
+void TypeText(HWND window, const std::u16string& text)
+{
+    for (const char16_t c : text) {
+        const QChar character(c);
+        const int key = character.isLetterOrNumber() && c < 0x80 ? character.toUpper().unicode() : 0;
+        SendToolkitKey(window, key, 0, std::u16string(1, c));
+    }
+}
+
+void SendComposedText(HWND window, const std::u16string& commit, const std::u16string& preedit)
+{
+    QWidget* widget = KeyTarget(window);
+    ASSERT_NE(nullptr, widget);
+    QInputMethodEvent event(QString::fromUtf16(preedit.data(), static_cast<qsizetype>(preedit.size())), {});
+    event.setCommitString(QString::fromUtf16(commit.data(), static_cast<qsizetype>(commit.size())));
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+bool ActivateWindow(HWND window)
+{
+    HWND frame = window;
+    while (GetParent(frame) && (mlt::gui::impl::FindWindowPtr(frame)->IsChild()))
+        frame = GetParent(frame);
+    SetForegroundWindow(frame);
+    return PumpUntil([frame] { return GetActiveWindow() == frame; }, 2000);
+}
+
+CResourceScope::CResourceScope(HINSTANCE module) : m_previous(AfxGetResourceHandle())
+{
+    AfxSetResourceHandle(module);
+}
+
+CResourceScope::~CResourceScope()
+{
+    AfxSetResourceHandle(m_previous);
+}
+
+namespace {
+
+std::optional<CString> ScreenshotPath(const char* name)
 {
     const char* folder = std::getenv("MLT_SCREENSHOT_DIR");
     if (!folder || !*folder)
+        return std::nullopt;
+    return CString(folder) + u"/" + CString(name) + u".png";
+}
+
+} // namespace
+
+void SaveScreenshot(HWND window, const char* name)
+{
+    if (const std::optional<CString> path = ScreenshotPath(name)) {
+        EXPECT_TRUE(SaveWindowImage(window, *path)) << name;
+    }
+}
+
+void SaveScreenshot(const std::vector<HWND>& windows, const char* name)
+{
+    const std::optional<CString> path = ScreenshotPath(name);
+    if (!path)
         return;
-    const CString path = CString(folder) + u"/" + CString(name) + u".png";
-    EXPECT_TRUE(SaveWindowImage(window, path)) << name;
+    std::vector<std::pair<CRect, CWindowImage>> pictures;
+    for (const HWND window : windows) {
+        CRect rect;
+        CWnd::FromHandle(window)->GetWindowRect(&rect);
+        pictures.emplace_back(rect, CaptureWindow(window));
+    }
+    if (pictures.empty())
+        return;
+    CRect bounds = pictures.front().first;
+    for (const auto& [rect, picture] : pictures) {
+        bounds.left = std::min(bounds.left, rect.left);
+        bounds.top = std::min(bounds.top, rect.top);
+        bounds.right = std::max(bounds.right, rect.right);
+        bounds.bottom = std::max(bounds.bottom, rect.bottom);
+    }
+    const auto width = static_cast<size_t>(bounds.Width());
+    std::vector<std::uint32_t> argb(width * static_cast<size_t>(bounds.Height()), 0);
+    for (const auto& [rect, picture] : pictures) {
+        for (int y = 0; y < picture.Height(); ++y) {
+            for (int x = 0; x < picture.Width(); ++x) {
+                const BYTE alpha = picture.GetAlpha(x, y);
+                if (alpha == 0)
+                    continue;
+                const COLORREF colour = picture.GetPixel(x, y);
+                argb[static_cast<size_t>(rect.top - bounds.top + y) * width
+                    + static_cast<size_t>(rect.left - bounds.left + x)]
+                    = (std::uint32_t{alpha} << 24) | (std::uint32_t{GetRValue(colour)} << 16)
+                    | (std::uint32_t{GetGValue(colour)} << 8) | GetBValue(colour);
+            }
+        }
+    }
+    EXPECT_TRUE(CWindowImage(bounds.Width(), bounds.Height(), std::move(argb)).SavePng(*path)) << name;
 }
 
 CDialogAnswer::CDialogAnswer(UINT message, WPARAM wParam, LPARAM lParam, int delayMilliseconds)

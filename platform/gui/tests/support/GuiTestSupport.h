@@ -8,10 +8,16 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
 class CWindowSystem;
+class CResourceModule;
+
+// The resources of the window layer's own tests (platform/gui/tests/data/test.rc), in the test programs that
+// compile them in.
+const CResourceModule& GuiTestResourceModule();
 
 namespace mlt::test {
 
@@ -33,15 +39,41 @@ private:
 bool PumpUntil(const std::function<bool()>& done, int milliseconds = 5000);
 void PumpFor(int milliseconds);
 
-enum class Mouse { Move, LeftDown, LeftUp, Leave, RightDown, RightUp, LeftDoubleClick };
-// The toolkit's mouse event at a point of the window's client area, with Ctrl or Shift held (MK_CONTROL,
-// MK_SHIFT).
+enum class Mouse { Move, LeftDown, LeftUp, LeftDoubleClick, RightDown, RightUp, Leave };
+// The toolkit's mouse event at a point of the window's client area (a point outside it reaches the non-client
+// area), to the window's own widget, with Ctrl or Shift held (MK_CONTROL, MK_SHIFT).
 void SendMouse(HWND window, Mouse action, POINT client, UINT keys = 0);
 // The toolkit's key press and release on the window (on the widget it hosts, when it hosts one).
 void SendKey(HWND window, UINT virtualKey);
 
+// Keys of the toolkit (Qt::Key values and Qt::KeyboardModifiers bits) pressed and released where the window's
+// keyboard input goes (a hosted control's own widget), typing the text.
+void SendToolkitKey(HWND window, int key, int modifiers = 0, const std::u16string& text = {});
+// Each character typed as a key of its own.
+void TypeText(HWND window, const std::u16string& text);
+// An input method's event: the text it commits and the text it still composes.
+void SendComposedText(HWND window, const std::u16string& commit, const std::u16string& preedit = {});
+// Brings the window's top-level window to the front and waits until it is the active window (the toolkit
+// activates windows through its events), so that the keyboard focus can go into it.
+bool ActivateWindow(HWND window);
+
+// The window's module of resources for the lifetime of the object (the previous one after it).
+class CResourceScope {
+public:
+    explicit CResourceScope(HINSTANCE module);
+    CResourceScope(const CResourceScope&) = delete;
+    CResourceScope& operator=(const CResourceScope&) = delete;
+    ~CResourceScope();
+
+private:
+    HINSTANCE m_previous;
+};
+
 // With MLT_SCREENSHOT_DIR set, writes a picture of the window to <dir>/<name>.png, so a person can look at it.
 void SaveScreenshot(HWND window, const char* name);
+// The same for windows that show together (a frame and its open pop-up): each where the screen has it, later ones
+// above earlier ones.
+void SaveScreenshot(const std::vector<HWND>& windows, const char* name);
 
 // Waits for a dialog (a top-level "#32770" window) made after this object to come up and posts it one message;
 // joins on destruction.

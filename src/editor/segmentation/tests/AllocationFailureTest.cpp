@@ -26,32 +26,32 @@ void RecordError(const char* text)
     g_errorText = text;
 }
 
-void Chain(MaxFlowGraph& graph, MaxFlowGraph::NodeId length)
+// A row of nodes from the source to the sink.
+void Chain(MaxFlowGraph& graph, int length)
 {
-    graph.Reserve(length, length - 1);
-    for (MaxFlowGraph::NodeId node = 0; node < length; ++node) {
-        graph.AddNode();
-        if (node > 0)
-            graph.AddEdge(node - 1, node, 1, 1);
+    graph.Reset(length, 1);
+    MaxFlowGraph::NodeId last = graph.AddNode(0, 0);
+    graph.SetTerminalWeights(last, 5, 0);
+    for (int x = 1; x < length; ++x) {
+        const MaxFlowGraph::NodeId node = graph.AddNode(x, 0);
+        graph.AddEdge(last, node, 1, 1);
+        last = node;
     }
-    graph.SetTerminalWeights(0, 5, 0);
-    graph.SetTerminalWeights(length - 1, 0, 5);
+    graph.SetTerminalWeights(last, 0, 5);
 }
 
-// Graphs bigger than any whose memory a graph before them left behind, so that they must allocate.
 TEST(MaxFlowGraphOutOfMemory, CallsTheCallbackAndThrows)
 {
-    constexpr MaxFlowGraph::NodeId kLength = 100000;
+    constexpr int kLength = 100000;
     struct Step {
         const char* name;
         void (*prepare)(MaxFlowGraph& graph);
         void (*fail)(MaxFlowGraph& graph);
     };
     const Step steps[] = {
-        {"nodes", [](MaxFlowGraph&) {}, [](MaxFlowGraph& graph) { graph.Reserve(kLength, 0); }},
-        {"edges", [](MaxFlowGraph&) {}, [](MaxFlowGraph& graph) { graph.Reserve(0, kLength); }},
-        {"more arcs than can be numbered", [](MaxFlowGraph&) {},
-            [](MaxFlowGraph& graph) { graph.Reserve(0, std::size_t{1} << 31); }},
+        {"a grid", [](MaxFlowGraph&) {}, [](MaxFlowGraph& graph) { graph.Reset(kLength, 3); }},
+        {"more cells than can be numbered", [](MaxFlowGraph&) {},
+            [](MaxFlowGraph& graph) { graph.Reset(1 << 16, 1 << 16); }},
         {"solving", [](MaxFlowGraph& graph) { Chain(graph, kLength); }, [](MaxFlowGraph& graph) { graph.MaxFlow(); }},
     };
     for (const Step& step : steps) {

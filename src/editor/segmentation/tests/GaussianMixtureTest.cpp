@@ -153,6 +153,54 @@ TEST(GaussianMixture, DensityFollowsTheComponentsAndIgnoresEmptyOnes)
     EXPECT_EQ(0.0f, GaussianMixture(0).Density(at));
 }
 
+// Many colours at once give, bit for bit, what each colour gives alone: near and far from the means (densities
+// that underflow), with an empty and a degenerate component among the others, over several blocks of colours.
+TEST(GaussianMixture, ManyColoursAtOnceEvaluateAsEachAlone)
+{
+    std::mt19937 random(17);
+    std::uniform_real_distribution<float> channel(0.0f, 1.0f);
+    std::vector<FloatColor> colors(1000);
+    for (FloatColor& c : colors)
+        c = {channel(random), channel(random), channel(random)};
+    PixelGrid<FloatColor> image(static_cast<int>(colors.size()), 1);
+    for (size_t i = 0; i < colors.size(); ++i)
+        image[i] = colors[i];
+    PixelGrid<std::int32_t> segmentation(image.Width(), 1, SegmentationForeground);
+    PixelGrid<unsigned> components(image.Width(), 1);
+    GaussianMixture background(1);
+    GaussianMixture mixture(6);
+    BuildMixtures(background, mixture, components, image, segmentation);
+    mixture.Component(1).weight = 0.0f;
+    mixture.Component(4).determinant = -1.0f;
+
+    std::vector<MixtureDensity> densities(colors.size());
+    mixture.Evaluate(colors, densities);
+    for (size_t i = 0; i < colors.size(); ++i) {
+        const MixtureDensity alone = mixture.Evaluate(colors[i]);
+        ASSERT_EQ(0, std::memcmp(&alone.density, &densities[i].density, sizeof(float))) << i;
+        ASSERT_EQ(alone.mostLikely, densities[i].mostLikely) << i;
+    }
+}
+
+// Pixels of one colour share its number; the colours come without repeats, in the order of their first pixels.
+TEST(DistinctColors, NumbersThePixelsByColour)
+{
+    const FloatColor red = {0.8f, 0.1f, 0.1f};
+    const FloatColor blue = {0.1f, 0.1f, 0.8f};
+    const FloatColor nearlyBlue = {0.1f, 0.1f, std::nextafter(0.8f, 1.0f)};
+    PixelGrid<FloatColor> picture(3, 2);
+    const FloatColor pixels[] = {blue, red, blue, nearlyBlue, red, blue};
+    for (size_t p = 0; p < picture.Size(); ++p)
+        picture[p] = pixels[p];
+    const DistinctColors distinct(picture);
+    ASSERT_EQ(3u, distinct.Colors().size());
+    const std::uint32_t expected[] = {0, 1, 0, 2, 1, 0};
+    for (size_t p = 0; p < picture.Size(); ++p) {
+        EXPECT_EQ(expected[p], distinct.NumberOf(p)) << p;
+        EXPECT_EQ(0, std::memcmp(&pixels[p], &distinct.Colors()[distinct.NumberOf(p)], sizeof(FloatColor))) << p;
+    }
+}
+
 // Three clusters of known means and covariances: the clustering finds them, and re-estimation keeps them.
 TEST(MixtureFitting, RecoversKnownMeansAndCovariances)
 {
@@ -288,7 +336,24 @@ TEST(MixtureFitting, LearningPicksTheMostLikelyComponentAndEmptiesUnusedOnes)
     const GaussianMixture before = foreground;
     Samples dark({{0.1f, 0.1f, 0.1f}, {0.11f, 0.11f, 0.1f}, {0.0f, 0.99f, 0.0f}});
     const unsigned darkComponent = clusters.components[0];
+    // The components of each colour can come from its densities found before; they must be those of the mixtures.
+    const DistinctColors colors(dark.image);
+    std::vector<std::uint8_t> likelyBackground;
+    std::vector<std::uint8_t> likelyForeground;
+    for (const FloatColor& c : colors.Colors()) {
+        likelyBackground.push_back(static_cast<std::uint8_t>(background.Evaluate(c).mostLikely));
+        likelyForeground.push_back(static_cast<std::uint8_t>(foreground.Evaluate(c).mostLikely));
+    }
+    const LikelyComponents likely{&colors, likelyBackground, likelyForeground};
+    Samples again = dark;
+    GaussianMixture backgroundAgain = background;
+    GaussianMixture foregroundAgain = foreground;
     LearnMixtures(background, foreground, dark.components, dark.image, dark.hardSegmentation);
+    LearnMixtures(backgroundAgain, foregroundAgain, again.components, again.image, again.hardSegmentation, &likely);
+    EXPECT_EQ(0,
+        std::memcmp(&foreground.Component(darkComponent), &foregroundAgain.Component(darkComponent), sizeof(Gaussian)));
+    for (size_t p = 0; p < dark.components.Size(); ++p)
+        EXPECT_EQ(dark.components[p], again.components[p]) << p;
     EXPECT_EQ(darkComponent, dark.components[0]);
     EXPECT_EQ(darkComponent, dark.components[1]);
     EXPECT_EQ(0u, dark.components[2]);

@@ -2,16 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <limits>
 #include <random>
-#include <thread>
 #include <vector>
 
 namespace {
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
+struct Cell {
+    int x;
+    int y;
+};
 
 struct Edge {
     int from;
@@ -25,9 +28,16 @@ struct Terminal {
     float sink;
 };
 
+// Nodes on the cells of a grid, numbered in raster order; without cells the nodes lie in one row, side by side.
 struct Network {
     std::vector<Terminal> terminals;
     std::vector<Edge> edges;
+    int width = 0;
+    int height = 1;
+    std::vector<Cell> cells;
+
+    Cell CellOf(size_t node) const { return cells.empty() ? Cell{static_cast<int>(node), 0} : cells[node]; }
+    int Width() const { return cells.empty() ? static_cast<int>(terminals.size()) : width; }
 };
 
 struct Solution {
@@ -35,21 +45,21 @@ struct Solution {
     std::vector<bool> sourceSide;
 };
 
-void AddNodesAndEdges(MaxFlowGraph& graph, const Network& network)
+std::vector<MaxFlowGraph::NodeId> AddNodesAndEdges(MaxFlowGraph& graph, const Network& network)
 {
+    graph.Reset(network.Width(), network.height);
+    std::vector<MaxFlowGraph::NodeId> nodes;
     for (size_t i = 0; i < network.terminals.size(); ++i)
-        EXPECT_EQ(i, graph.AddNode());
+        nodes.push_back(graph.AddNode(network.CellOf(i).x, network.CellOf(i).y));
     for (const Edge& edge : network.edges)
-        graph.AddEdge(edge.from, edge.to, edge.capacity, edge.reverseCapacity);
+        graph.AddEdge(nodes[edge.from], nodes[edge.to], edge.capacity, edge.reverseCapacity);
+    return nodes;
 }
 
-// Sets the network's terminal weights on a graph of its nodes and edges, and solves it.
-Solution SolveWithTerminals(MaxFlowGraph& graph, const Network& network)
+Solution Solved(MaxFlowGraph& graph, const std::vector<MaxFlowGraph::NodeId>& nodes)
 {
-    for (MaxFlowGraph::NodeId node = 0; node < network.terminals.size(); ++node)
-        graph.SetTerminalWeights(node, network.terminals[node].source, network.terminals[node].sink);
     Solution solution{graph.MaxFlow(), {}};
-    for (MaxFlowGraph::NodeId node = 0; node < network.terminals.size(); ++node)
+    for (const MaxFlowGraph::NodeId node : nodes)
         solution.sourceSide.push_back(graph.WhatSegment(node) == MaxFlowGraph::SOURCE);
     return solution;
 }
@@ -57,8 +67,10 @@ Solution SolveWithTerminals(MaxFlowGraph& graph, const Network& network)
 Solution Solve(const Network& network)
 {
     MaxFlowGraph graph;
-    AddNodesAndEdges(graph, network);
-    return SolveWithTerminals(graph, network);
+    const std::vector<MaxFlowGraph::NodeId> nodes = AddNodesAndEdges(graph, network);
+    for (size_t i = 0; i < nodes.size(); ++i)
+        graph.SetTerminalWeights(nodes[i], network.terminals[i].source, network.terminals[i].sink);
+    return Solved(graph, nodes);
 }
 
 // The capacity of the cut that puts sourceSide with the source: exact, as every capacity is a small integer.
@@ -76,20 +88,33 @@ float CutCapacity(const Network& network, const std::vector<bool>& sourceSide)
     return capacity;
 }
 
-Network RandomNetwork(std::mt19937& random, int nodeCount, int edgeCount, int maxCapacity)
+// A width x height grid on which some cells are nodes, each tied to some of its neighbours, with capacities from
+// 0 to maxCapacity.
+Network RandomNetwork(std::mt19937& random, int width, int height, int maxCapacity)
 {
-    std::uniform_int_distribution<int> node(0, nodeCount - 1);
     std::uniform_int_distribution<int> capacity(0, maxCapacity);
+    std::bernoulli_distribution isNode(0.8);
+    std::bernoulli_distribution isEdge(0.7);
     Network network;
-    for (int i = 0; i < nodeCount; ++i)
-        network.terminals.push_back({float(capacity(random)), float(capacity(random))});
-    for (int i = 0; i < edgeCount; ++i) {
-        const int from = node(random);
-        int to = node(random);
-        if (to == from)
-            to = (to + 1) % nodeCount;
-        network.edges.push_back({from, to, float(capacity(random)), float(capacity(random))});
-    }
+    network.width = width;
+    network.height = height;
+    std::vector<int> nodeAt(static_cast<size_t>(width * height), -1);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (isNode(random)) {
+                nodeAt[y * width + x] = static_cast<int>(network.cells.size());
+                network.cells.push_back({x, y});
+                network.terminals.push_back({float(capacity(random)), float(capacity(random))});
+            }
+    const Cell forward[] = {{-1, 1}, {0, 1}, {1, 1}, {1, 0}};
+    for (const Cell& cell : network.cells)
+        for (const Cell& step : forward) {
+            const int x = cell.x + step.x;
+            const int y = cell.y + step.y;
+            if (x >= 0 && x < width && y < height && nodeAt[y * width + x] >= 0 && isEdge(random))
+                network.edges.push_back({nodeAt[cell.y * width + cell.x], nodeAt[y * width + x],
+                    float(capacity(random)), float(capacity(random))});
+        }
     return network;
 }
 
@@ -138,8 +163,8 @@ TEST(MaxFlowGraph, MatchesBruteForceOnTinyGraphs)
 {
     std::mt19937 random(11);
     for (int trial = 0; trial < 300; ++trial) {
-        const int nodeCount = 1 + trial % 9;
-        const Network network = RandomNetwork(random, nodeCount, trial % 17, 6);
+        const Network network = RandomNetwork(random, 1 + trial % 3, 1 + trial / 3 % 4, 6);
+        const int nodeCount = static_cast<int>(network.terminals.size());
         float minimum = kInfinity;
         std::vector<bool> smallestSourceSide(nodeCount, true);
         for (unsigned subset = 0; subset < (1u << nodeCount); ++subset) {
@@ -161,59 +186,58 @@ TEST(MaxFlowGraph, MatchesBruteForceOnTinyGraphs)
     }
 }
 
-// Graphs over several node and arc blocks: the cut found has the capacity of the flow.
+// Larger grids: the cut found has the capacity of the flow.
 TEST(MaxFlowGraph, CutCapacityEqualsFlowOnRandomGraphs)
 {
     std::mt19937 random(5);
     for (int trial = 0; trial < 20; ++trial) {
-        const Network network = RandomNetwork(random, 300 + trial * 40, 1200 + trial * 150, 20);
+        const Network network = RandomNetwork(random, 20 + trial, 30 + 2 * trial, 20);
         const Solution solution = Solve(network);
         ASSERT_EQ(CutCapacity(network, solution.sourceSide), solution.flow) << "trial " << trial;
     }
 }
 
-// A solved graph solved again with other terminal weights cuts like a new graph with those weights.
-TEST(MaxFlowGraph, RestoredGraphSolvesLikeANewOne)
+// A solved graph solved again from the flow found so far, with other terminal weights, cuts like a new graph with
+// those weights. Some weights grow and some shrink, so that kept flow exceeds some new capacities.
+TEST(MaxFlowGraph, GraphSolvedAgainCutsLikeANewOne)
 {
     std::mt19937 random(9);
-    Network network = RandomNetwork(random, 1500, 6000, 20);
+    Network network = RandomNetwork(random, 40, 50, 20);
     MaxFlowGraph graph;
-    AddNodesAndEdges(graph, network);
-    SolveWithTerminals(graph, network);
+    const std::vector<MaxFlowGraph::NodeId> nodes = AddNodesAndEdges(graph, network);
+    for (size_t i = 0; i < nodes.size(); ++i)
+        graph.SetTerminalWeights(nodes[i], network.terminals[i].source, network.terminals[i].sink);
+    graph.MaxFlow();
+    std::uniform_int_distribution<int> capacity(0, 20);
     for (int round = 0; round < 3; ++round) {
-        network.terminals = RandomNetwork(random, 1500, 0, 20).terminals;
-        graph.RestoreCapacities();
-        const Solution again = SolveWithTerminals(graph, network);
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            const Terminal last = network.terminals[i];
+            network.terminals[i] = {float(capacity(random)), float(capacity(random))};
+            graph.AddTerminalWeights(
+                nodes[i], network.terminals[i].source - last.source, network.terminals[i].sink - last.sink);
+        }
+        const Solution again = Solved(graph, nodes);
         const Solution fresh = Solve(network);
         EXPECT_EQ(fresh.flow, again.flow) << "round " << round;
         EXPECT_EQ(fresh.sourceSide, again.sourceSide) << "round " << round;
     }
 }
 
-// Graphs on several threads at once: the memory that finished graphs leave behind goes from one to the next.
-TEST(MaxFlowGraph, GraphsOnSeveralThreads)
+// The grid of a graph is given anew: nothing of the graph before stays.
+TEST(MaxFlowGraph, ResetGraphCutsLikeANewOne)
 {
-    std::mt19937 random(21);
-    std::vector<Network> networks;
-    std::vector<Solution> expected;
-    for (int i = 0; i < 4; ++i) {
-        networks.push_back(RandomNetwork(random, 300 + 100 * i, 1200 + 400 * i, 20));
-        expected.push_back(Solve(networks.back()));
+    std::mt19937 random(13);
+    MaxFlowGraph graph;
+    for (const int width : {30, 12, 45}) {
+        const Network network = RandomNetwork(random, width, 60 - width, 20);
+        const std::vector<MaxFlowGraph::NodeId> nodes = AddNodesAndEdges(graph, network);
+        for (size_t i = 0; i < nodes.size(); ++i)
+            graph.SetTerminalWeights(nodes[i], network.terminals[i].source, network.terminals[i].sink);
+        const Solution again = Solved(graph, nodes);
+        const Solution fresh = Solve(network);
+        EXPECT_EQ(fresh.flow, again.flow) << "width " << width;
+        EXPECT_EQ(fresh.sourceSide, again.sourceSide) << "width " << width;
     }
-    std::atomic<int> mismatches = 0;
-    std::vector<std::thread> threads;
-    for (size_t t = 0; t < networks.size(); ++t)
-        threads.emplace_back([&, t] {
-            for (size_t round = 0; round < 12; ++round) {
-                const size_t n = (t + round) % networks.size();
-                const Solution solution = Solve(networks[n]);
-                if (solution.flow != expected[n].flow || solution.sourceSide != expected[n].sourceSide)
-                    ++mismatches;
-            }
-        });
-    for (std::thread& thread : threads)
-        thread.join();
-    EXPECT_EQ(0, mismatches);
 }
 
 } // namespace

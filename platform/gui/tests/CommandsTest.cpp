@@ -1,0 +1,224 @@
+#include "Accelerator.h"
+#include "Button.h"
+#include "CmdUI.h"
+#include "Dialog.h"
+#include "FrameWnd.h"
+#include "GuiTestSupport.h"
+#include "Menu.h"
+#include "ResourceData.h"
+#include "ResourceModule.h"
+#include "TestWindows.h"
+#include "impl/Window.h"
+#include "impl/WindowWidget.h"
+
+#include <QKeyEvent>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using mlt::test::SendToolkitKey;
+
+// A bar of the frame that brings its button up to date when the program is idle, as the command bars do.
+class CCommandBar : public CWnd {
+public:
+    CButton copyButton;
+
+protected:
+    LRESULT OnIdleUpdateCmdUI(WPARAM, LPARAM)
+    {
+        CCmdUI state;
+        state.m_nID = 57634;
+        state.m_pOther = &copyButton;
+        state.DoUpdate(GetParentFrame(), TRUE);
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CCommandBar, CWnd)
+ON_MESSAGE(WM_IDLEUPDATECMDUI, &CCommandBar::OnIdleUpdateCmdUI)
+END_MESSAGE_MAP()
+
+class CCommandFrame : public CFrameWnd {
+public:
+    explicit CCommandFrame(bool& gone) : m_gone(gone) {}
+    ~CCommandFrame() override { m_gone = true; }
+
+    std::vector<UINT> done;
+    BOOL copyAllowed = TRUE;
+    BOOL pasteAllowed = FALSE;
+    std::vector<UINT> typed; // characters that reached the frame
+
+protected:
+    void OnCopy() { done.push_back(57634); }
+    void OnPaste() { done.push_back(57637); }
+    void OnRefresh() { done.push_back(42413); }
+    void OnSaveAs() { done.push_back(32790); }
+    void OnUndoAll() { done.push_back(41001); }
+    void OnUpdateCopy(CCmdUI* ui) { ui->Enable(copyAllowed); }
+    void OnUpdatePaste(CCmdUI* ui) { ui->Enable(pasteAllowed); }
+    void OnChar(UINT character, UINT repeat, UINT flags)
+    {
+        typed.push_back(character);
+        CFrameWnd::OnChar(character, repeat, flags);
+    }
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    bool& m_gone;
+};
+
+BEGIN_MESSAGE_MAP(CCommandFrame, CFrameWnd)
+ON_COMMAND(57634, &CCommandFrame::OnCopy)
+ON_COMMAND(57637, &CCommandFrame::OnPaste)
+ON_COMMAND(42413, &CCommandFrame::OnRefresh)
+ON_COMMAND(32790, &CCommandFrame::OnSaveAs)
+ON_COMMAND(41001, &CCommandFrame::OnUndoAll)
+ON_UPDATE_COMMAND_UI(57634, &CCommandFrame::OnUpdateCopy)
+ON_UPDATE_COMMAND_UI(57637, &CCommandFrame::OnUpdatePaste)
+ON_WM_CHAR()
+END_MESSAGE_MAP()
+
+TEST(Commands, AFrameFromResourcesTranslatesItsAcceleratorsUnlessTheCommandIsDisabled)
+{
+    const mlt::test::CResourceScope resources(&GuiTestResourceModule());
+    bool gone = false;
+    auto* frame = new CCommandFrame(gone); // deletes itself with its window
+    ASSERT_TRUE(frame->LoadFrame(700, WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+    CString title;
+    frame->GetWindowText(title);
+    EXPECT_EQ(CString(u"测试窗口"), title) << "the text before the line break";
+    ASSERT_NE(nullptr, frame->GetMenu());
+    EXPECT_EQ(2, frame->GetMenu()->GetMenuItemCount());
+    EXPECT_FALSE(mlt::gui::impl::FindWindowPtr(*frame)->widget->windowIcon().isNull());
+
+    SendToolkitKey(*frame, Qt::Key_C, Qt::ControlModifier, u"\u0003");
+    SendToolkitKey(*frame, Qt::Key_V, Qt::ControlModifier, u"\u0016");
+    SendToolkitKey(*frame, Qt::Key_F5);
+    SendToolkitKey(*frame, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier, u"\u0013");
+    SendToolkitKey(*frame, Qt::Key_S, Qt::ControlModifier, u"\u0013");
+    SendToolkitKey(*frame, Qt::Key_Z, Qt::ControlModifier, u"\u001a");
+    EXPECT_EQ((std::vector<UINT>{57634, 42413, 32790, 41001}), frame->done)
+        << "Ctrl+V's command is disabled; Ctrl+S without Shift is no accelerator";
+    EXPECT_EQ(std::vector<UINT>{0x13}, frame->typed) << "a key an accelerator took types nothing";
+
+    frame->DestroyWindow();
+    EXPECT_TRUE(gone);
+}
+
+TEST(Commands, IdleTimeBringsABarsButtonsUpToDate)
+{
+    bool gone = false;
+    auto* frame = new CCommandFrame(gone);
+    ASSERT_TRUE(frame->Create(nullptr, u"idle", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(10, 10, 300, 200)));
+    CCommandBar bar;
+    ASSERT_TRUE(bar.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 30), frame, 1));
+    ASSERT_TRUE(bar.copyButton.Create(u"复制", WS_CHILD | WS_VISIBLE, CRect(2, 2, 60, 26), &bar, 57634));
+
+    frame->copyAllowed = FALSE;
+    frame->PostMessage(WM_NULL);
+    mlt::test::PumpFor(20);
+    EXPECT_FALSE(bar.copyButton.IsWindowEnabled());
+    frame->copyAllowed = TRUE;
+    frame->PostMessage(WM_NULL);
+    mlt::test::PumpFor(20);
+    EXPECT_TRUE(bar.copyButton.IsWindowEnabled());
+    frame->DestroyWindow();
+    EXPECT_TRUE(gone);
+}
+
+// The sort orders: one handler and one update handler for the whole range of their commands.
+class CSortingFrame : public CFrameWnd {
+public:
+    std::vector<UINT> done;
+    UINT disabled = 0;
+
+protected:
+    void OnSort(UINT id) { done.push_back(id); }
+    void OnUpdateSort(CCmdUI* ui) { ui->Enable(ui->m_nID != disabled); }
+
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CSortingFrame, CFrameWnd)
+ON_COMMAND_RANGE(41888, 41890, &CSortingFrame::OnSort)
+ON_UPDATE_COMMAND_UI_RANGE(41888, 41890, &CSortingFrame::OnUpdateSort)
+END_MESSAGE_MAP()
+
+TEST(Commands, RangesOfCommandsAreCarriedOutUnlessTheirUpdateHandlerDisablesThem)
+{
+    auto* frame = new CSortingFrame; // deletes itself with its window
+    ASSERT_TRUE(frame->Create(nullptr, u"sort", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(10, 10, 300, 200)));
+    frame->disabled = 41889;
+    for (const UINT id : {41888U, 41889U, 41890U, 41891U})
+        frame->SendMessage(WM_COMMAND, id); // as a menu or an accelerator sends it
+    EXPECT_EQ((std::vector<UINT>{41888, 41890}), frame->done) << "41889 is disabled now, 41891 is outside the range";
+
+    CButton button; // a control of the range is brought up to date like a menu item
+    ASSERT_TRUE(button.Create(u"排序", WS_CHILD | WS_VISIBLE, CRect(2, 2, 60, 26), frame, 41889));
+    CCmdUI state;
+    state.m_nID = 41889;
+    state.m_pOther = &button;
+    state.DoUpdate(frame, TRUE);
+    EXPECT_FALSE(button.IsWindowEnabled());
+    frame->disabled = 0;
+    state.DoUpdate(frame, TRUE);
+    EXPECT_TRUE(button.IsWindowEnabled());
+    frame->DestroyWindow();
+}
+
+TEST(Commands, ClassesRegisteredAsCopiesBehaveAsTheirSource)
+{
+    const mlt::test::CResourceScope resources(&GuiTestResourceModule());
+    mlt::test::RegisterTestDialogClass();
+    WNDCLASS dialogClass{};
+    ASSERT_TRUE(GetClassInfo(nullptr, u"mlt test bar", &dialogClass));
+    EXPECT_NE(nullptr, dialogClass.lpfnWndProc) << "the dialog class's behaviour";
+    EXPECT_EQ(0, RegisterClass(&dialogClass)) << "a name is taken once";
+    WNDCLASS unknown{};
+    unknown.lpszClassName = u"mlt nothing";
+    unknown.lpfnWndProc = [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; };
+    EXPECT_EQ(0, RegisterClass(&unknown)) << "a procedure of no class";
+
+    CDialog dialog(710);
+    ASSERT_TRUE(dialog.Create(710));
+    const auto live = mlt::gui::impl::FindWindowPtr(dialog);
+    EXPECT_EQ(u"mlt test bar", live->windowClass->name) << "the template's CLASS";
+    EXPECT_TRUE(live->windowClass->dialog);
+    EXPECT_NE(nullptr, dialog.GetDlgItem(1001));
+}
+
+TEST(Commands, TheProgramsOwnDataComesFromItsResources)
+{
+    const HINSTANCE module = &GuiTestResourceModule();
+    const HRSRC png = FindResource(module, MAKEINTRESOURCE(701), u"PNG");
+    ASSERT_NE(nullptr, png);
+    const auto* bytes = static_cast<const unsigned char*>(LockResource(LoadResource(module, png)));
+    ASSERT_NE(nullptr, bytes);
+    EXPECT_EQ(0, std::memcmp(bytes, "\x89PNG", 4));
+    EXPECT_EQ(78u, SizeofResource(module, png));
+    const HRSRC ico = FindResource(module, MAKEINTRESOURCE(702), u"ICO");
+    ASSERT_NE(nullptr, ico);
+    EXPECT_EQ(0, std::memcmp(LockResource(LoadResource(module, ico)), "\0\0\1\0", 4));
+    EXPECT_EQ(nullptr, FindResource(module, MAKEINTRESOURCE(703), u"PNG"));
+    EXPECT_EQ(nullptr, FindResource(module, MAKEINTRESOURCE(701), u"JPG"));
+    EXPECT_EQ(nullptr, LockResource(nullptr));
+
+    ACCEL entries[8] = {};
+    const HACCEL table = LoadAccelerators(module, MAKEINTRESOURCE(700));
+    EXPECT_EQ(table, LoadAccelerators(module, MAKEINTRESOURCE(700))) << "one table for the resource";
+    ASSERT_EQ(5, CopyAcceleratorTable(table, nullptr, 0));
+    ASSERT_EQ(5, CopyAcceleratorTable(table, entries, 8));
+    EXPECT_EQ(FVIRTKEY | FCONTROL, entries[0].fVirt);
+    EXPECT_EQ('C', entries[0].key);
+    EXPECT_EQ(VK_F5, entries[2].key);
+    EXPECT_EQ(0, entries[4].fVirt & FVIRTKEY);
+    EXPECT_EQ(26, entries[4].key) << "^Z is the character 26";
+}
+
+} // namespace

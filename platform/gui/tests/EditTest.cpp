@@ -1,0 +1,215 @@
+#include "Edit.h"
+#include "ComboBox.h"
+#include "Dialog.h"
+#include "GuiTestSupport.h"
+#include "TestWindows.h"
+#include "WindowCapture.h"
+#include "Wnd.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using mlt::test::SendComposedText;
+using mlt::test::SendToolkitKey;
+using mlt::test::TypeText;
+
+// An edit that takes only digits and Backspace, as the program's number fields do.
+class CDigitEdit : public CEdit {
+protected:
+    void OnChar(UINT character, UINT repeat, UINT flags)
+    {
+        if ((character >= '0' && character <= '9') || character == 8)
+            CEdit::OnChar(character, repeat, flags);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CDigitEdit, CEdit)
+ON_WM_CHAR()
+END_MESSAGE_MAP()
+
+// An edit whose owner draws a flat frame in its edge after each paint, as the program's flat edits do.
+class CFramedEdit : public CEdit {
+public:
+    static constexpr COLORREF kFrame = RGB(177, 201, 232);
+
+protected:
+    void OnPaint()
+    {
+        Default();
+        CRect window;
+        GetWindowRect(&window);
+        window.OffsetRect(-window.left, -window.top);
+        CWindowDC dc(this);
+        dc.FillSolidRect(0, 0, window.Width(), 1, kFrame);
+        dc.FillSolidRect(0, window.Height() - 1, window.Width(), 1, kFrame);
+        dc.FillSolidRect(0, 0, 1, window.Height(), kFrame);
+        dc.FillSolidRect(window.Width() - 1, 0, 1, window.Height(), kFrame);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CFramedEdit, CEdit)
+ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+CString TextOf(const CWnd& window)
+{
+    CString text;
+    window.GetWindowText(text);
+    return text;
+}
+
+struct EditFixture : ::testing::Test {
+    void SetUp() override
+    {
+        ASSERT_TRUE(parent.CreateWindow());
+        ASSERT_TRUE(mlt::test::ActivateWindow(parent));
+    }
+    mlt::test::CNotifiedWindow parent;
+};
+
+TEST_F(EditFixture, ComposedTextArrivesAsCharactersAndChangesTheText)
+{
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(10, 10, 200, 32), &parent, 7));
+    edit.SetFocus();
+    ASSERT_FALSE(parent.notifications.empty());
+    EXPECT_EQ(WORD{EN_SETFOCUS}, parent.notifications.back());
+    parent.notifications.clear();
+    SendComposedText(edit, u"", u"tu");
+    EXPECT_TRUE(TextOf(edit).IsEmpty()) << "text being composed is not the edit's yet";
+    SendComposedText(edit, u"图片");
+    EXPECT_EQ(CString(u"图片"), TextOf(edit));
+    EXPECT_EQ((std::vector<WORD>{EN_UPDATE, EN_CHANGE, EN_UPDATE, EN_CHANGE}), parent.notifications);
+    EXPECT_EQ(2, edit.GetWindowTextLength());
+}
+
+TEST_F(EditFixture, ASubclassFiltersTypingThroughWmChar)
+{
+    CDigitEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 200, 32), &parent, 7));
+    edit.SetFocus();
+    TypeText(edit, u"1a2");
+    EXPECT_EQ(CString(u"12"), TextOf(edit));
+    SendComposedText(edit, u"三");
+    EXPECT_EQ(CString(u"12"), TextOf(edit)) << "composed text is typing too";
+    SendToolkitKey(edit, Qt::Key_Backspace, 0, u"\b");
+    EXPECT_EQ(CString(u"1"), TextOf(edit));
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("999"));
+    SendToolkitKey(edit, Qt::Key_V, Qt::ControlModifier, u"\u0016");
+    EXPECT_EQ(CString(u"1"), TextOf(edit)) << "Ctrl+V is the character 22, which the subclass drops";
+}
+
+TEST_F(EditFixture, TheLimitSelectionAndClipboardWorkAsOnTheDesktop)
+{
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 200, 32), &parent, 7));
+    edit.SetFocus();
+    edit.SetWindowText(u"abcdef");
+    EXPECT_EQ(WORD{EN_CHANGE}, parent.notifications.back()) << "a single-line edit tells of a text set from outside";
+    edit.SetSel(1, 4);
+    int start = 0;
+    int end = 0;
+    edit.GetSel(start, end);
+    EXPECT_EQ(1, start);
+    EXPECT_EQ(4, end);
+    edit.Copy();
+    EXPECT_EQ(QStringLiteral("bcd"), QGuiApplication::clipboard()->text());
+    edit.ReplaceSel(u"XY");
+    EXPECT_EQ(CString(u"aXYef"), TextOf(edit));
+
+    edit.LimitText(6);
+    TypeText(edit, u"12");
+    EXPECT_EQ(CString(u"aXY1ef"), TextOf(edit));
+    EXPECT_EQ(WORD{EN_MAXTEXT}, parent.notifications.back());
+    QGuiApplication::clipboard()->setText(QStringLiteral("long text\nsecond line"));
+    edit.SetSel(0, -1);
+    edit.Paste();
+    EXPECT_EQ(CString(u"long t"), TextOf(edit)) << "a paste keeps to the limit and the first line";
+
+    edit.SetReadOnly();
+    EXPECT_TRUE(edit.GetStyle() & ES_READONLY);
+    TypeText(edit, u"z");
+    EXPECT_EQ(CString(u"long t"), TextOf(edit));
+
+    CWnd other;
+    ASSERT_TRUE(other.CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 100, 50, 150), &parent, 8));
+    other.SetFocus();
+    EXPECT_EQ(WORD{EN_KILLFOCUS}, parent.notifications.back());
+}
+
+TEST_F(EditFixture, AMultiLineEditCountsLineBreaksAsTwoCharacters)
+{
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | ES_MULTILINE | WS_VSCROLL, CRect(10, 10, 200, 90), &parent, 7));
+    parent.notifications.clear();
+    edit.SetWindowText(u"one\r\ntwo\r\nthree");
+    EXPECT_TRUE(parent.notifications.empty()) << "a multi-line edit tells nothing of a text set from outside";
+    EXPECT_EQ(CString(u"one\r\ntwo\r\nthree"), TextOf(edit));
+    EXPECT_EQ(3, edit.GetLineCount());
+    edit.SetSel(5, 8);
+    int start = 0;
+    int end = 0;
+    edit.GetSel(start, end);
+    EXPECT_EQ(5, start);
+    EXPECT_EQ(8, end);
+    edit.ReplaceSel(u"TWO");
+    EXPECT_EQ(CString(u"one\r\nTWO\r\nthree"), TextOf(edit));
+    EXPECT_EQ(15, edit.GetWindowTextLength());
+}
+
+TEST_F(EditFixture, PasswordsHideTheirTextAndTheOwnerFramesTheEdit)
+{
+    CEdit password;
+    ASSERT_TRUE(password.Create(WS_CHILD | WS_VISIBLE | ES_PASSWORD, CRect(10, 50, 200, 72), &parent, 8));
+    EXPECT_EQ(WCHAR{0x25CF}, password.GetPasswordChar());
+    password.SetFocus();
+    TypeText(password, u"secret");
+    EXPECT_EQ(CString(u"secret"), TextOf(password));
+
+    CFramedEdit named;
+    ASSERT_TRUE(named.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(10, 10, 200, 32), &parent, 7));
+    named.SetWindowText(u"Mirelto 图片管理");
+    named.SetFocus();
+    named.SetSel(8, 12);
+    const CWindowImage picture = CaptureWindow(named);
+    EXPECT_EQ(CFramedEdit::kFrame, picture.GetPixel(0, 10));
+    EXPECT_EQ(CFramedEdit::kFrame, picture.GetPixel(100, 21));
+}
+
+TEST(Edits, ADialogsEditsShowTheirSelection)
+{
+    const mlt::test::CResourceScope resources(&GuiTestResourceModule());
+    mlt::test::RegisterTestDialogClass();
+    CDialog dialog(710);
+    ASSERT_TRUE(dialog.Create(710));
+    dialog.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(mlt::test::ActivateWindow(dialog));
+    CEdit name;
+    ASSERT_TRUE(name.SubclassDlgItem(1001, &dialog));
+    name.SetWindowText(u"2008年 春节 全家福");
+    name.SetFocus();
+    name.SetSel(6, 9);
+    dialog.GetDlgItem(1002)->SetWindowText(u"在老家拍的照片\r\n共 36 张");
+    CComboBox kinds;
+    ASSERT_TRUE(kinds.SubclassDlgItem(1003, &dialog));
+    kinds.AddString(u"人物");
+    kinds.AddString(u"风景");
+    kinds.SetCurSel(0);
+    int start = 0;
+    int end = 0;
+    name.GetSel(start, end);
+    EXPECT_EQ(6, start);
+    EXPECT_EQ(9, end);
+    mlt::test::SaveScreenshot(dialog, "edit_selection");
+}
+
+} // namespace

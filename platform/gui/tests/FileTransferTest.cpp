@@ -1,0 +1,227 @@
+#include "Clipboard.h"
+#include "DragDrop.h"
+#include "FileList.h"
+#include "GlobalMemory.h"
+#include "GuiTestSupport.h"
+#include "Wnd.h"
+#include "impl/Window.h"
+#include "impl/WindowWidget.h"
+
+#include <QClipboard>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using mlt::gui::FileList;
+
+TEST(FileLists, UriListsGiveTheLocalFilesOnly)
+{
+    const std::vector<CString> paths = mlt::gui::ParseUriList("# from the file manager\r\n"
+                                                              "file:///home/ann/a%20b.jpg\r\n"
+                                                              "file://localhost/tmp/%E5%9B%BE.png\r\n"
+                                                              "file://otherhost/share/c.jpg\r\n"
+                                                              "http://example.com/d.jpg\r\n"
+                                                              "file:///bad%2\r\n"
+                                                              "file:///nul%00name\r\n"
+                                                              "file:relative.jpg\r\n"
+                                                              "file:/plain/e.jpg");
+    EXPECT_EQ((std::vector<CString>{u"/home/ann/a b.jpg", u"/tmp/图.png", u"/plain/e.jpg"}), paths);
+
+    const std::vector<CString> odd = {u"/tmp/50% off #1.jpg", u"/照片/新 建.png"};
+    EXPECT_EQ(odd, mlt::gui::ParseUriList(mlt::gui::MakeUriList(odd))) << "paths survive the round trip";
+
+    const std::optional<FileList> cut = mlt::gui::ParseCopiedFiles("cut\nfile:///a.jpg\nfile:///b.jpg");
+    ASSERT_TRUE(cut);
+    EXPECT_TRUE(cut->cut);
+    EXPECT_EQ(2u, cut->paths.size());
+    EXPECT_FALSE(mlt::gui::ParseCopiedFiles("move\nfile:///a.jpg"));
+    EXPECT_FALSE(mlt::gui::ParseCopiedFiles(""));
+    EXPECT_EQ("copy\nfile:///a%20b", mlt::gui::MakeCopiedFiles(FileList{{u"/a b"}, false}));
+}
+
+TEST(FileLists, DropFilesBlocksAreReadWithinTheirBounds)
+{
+    const std::vector<std::byte> block = mlt::gui::MakeDropFilesBlock({u"/a.jpg", u"/图.png"}, POINT{3, 4});
+    const std::optional<mlt::gui::DropFilesContent> content = mlt::gui::ParseDropFilesBlock(block);
+    ASSERT_TRUE(content);
+    EXPECT_EQ((std::vector<CString>{u"/a.jpg", u"/图.png"}), content->paths);
+    EXPECT_EQ(3, content->point.x);
+
+    EXPECT_FALSE(mlt::gui::ParseDropFilesBlock(std::span(block).first(10))) << "a head cut short";
+    std::vector<std::byte> outside = block;
+    const DWORD far = 5000;
+    std::memcpy(outside.data(), &far, sizeof far);
+    EXPECT_FALSE(mlt::gui::ParseDropFilesBlock(outside)) << "a list beyond the block";
+    const std::optional<mlt::gui::DropFilesContent> unended
+        = mlt::gui::ParseDropFilesBlock(std::span(block).first(block.size() - 4));
+    ASSERT_TRUE(unended);
+    EXPECT_EQ(std::vector<CString>{u"/a.jpg"}, unended->paths) << "a path without its end is left out";
+
+    // A list of narrow (UTF-8) paths.
+    std::vector<std::byte> narrow(sizeof(DROPFILES));
+    const DROPFILES head{sizeof(DROPFILES), {}, FALSE, FALSE};
+    std::memcpy(narrow.data(), &head, sizeof head);
+    using namespace std::string_literals;
+    for (const char c : "/x.jpg\0/y.jpg\0\0"s)
+        narrow.push_back(static_cast<std::byte>(c));
+    EXPECT_EQ((std::vector<CString>{u"/x.jpg", u"/y.jpg"}), mlt::gui::ParseDropFilesBlock(narrow)->paths);
+}
+
+// A window that takes dropped files.
+class CDropTarget : public CWnd {
+public:
+    std::vector<CString> dropped;
+    CPoint droppedAt;
+    int drops = 0;
+
+protected:
+    void OnDropFiles(HDROP drop)
+    {
+        ++drops;
+        const UINT count = DragQueryFile(drop, 0xFFFFFFFF, nullptr, 0);
+        for (UINT i = 0; i < count; ++i) {
+            std::u16string path(DragQueryFile(drop, i, nullptr, 0) + 1, u'\0');
+            DragQueryFile(drop, i, path.data(), static_cast<UINT>(path.size()));
+            path.pop_back();
+            dropped.emplace_back(path);
+        }
+        POINT at{};
+        DragQueryPoint(drop, &at);
+        droppedAt = CPoint(at.x, at.y);
+        DragFinish(drop);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CDropTarget, CWnd)
+ON_WM_DROPFILES()
+END_MESSAGE_MAP()
+
+void Drop(HWND window, const QList<QUrl>& urls, QPoint at)
+{
+    QMimeData data;
+    data.setUrls(urls);
+    QWidget* widget = mlt::gui::impl::FindWindowPtr(window)->widget;
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &enter);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &drop);
+}
+
+TEST(FileDrops, ADropOfTwoFilesDeliversBothPaths)
+{
+    CDropTarget target;
+    ASSERT_TRUE(target.CreateEx(0, nullptr, nullptr, WS_POPUP | WS_VISIBLE, CRect(0, 0, 200, 100), nullptr, 0));
+    Drop(target, {QUrl::fromLocalFile(QStringLiteral("/tmp/one.jpg"))}, QPoint(5, 5));
+    mlt::test::PumpFor(20);
+    EXPECT_EQ(0, target.drops) << "a window takes files only when it says so";
+
+    target.DragAcceptFiles();
+    EXPECT_TRUE(target.GetExStyle() & WS_EX_ACCEPTFILES);
+    Drop(target,
+        {QUrl::fromLocalFile(QStringLiteral("/tmp/one.jpg")), QUrl::fromLocalFile(QStringLiteral("/照片/two 2.png")),
+            QUrl(QStringLiteral("https://example.com/x.jpg"))},
+        QPoint(30, 40));
+    ASSERT_TRUE(mlt::test::PumpUntil([&] { return target.drops == 1; }));
+    EXPECT_EQ((std::vector<CString>{u"/tmp/one.jpg", u"/照片/two 2.png"}), target.dropped);
+    EXPECT_EQ(CPoint(30, 40), target.droppedAt);
+}
+
+// Puts files on the clipboard as the program's copy and cut commands do.
+bool PutFiles(const std::vector<CString>& paths, DWORD effect)
+{
+    const UINT dropEffect = RegisterClipboardFormat(u"Preferred DropEffect");
+    const std::vector<std::byte> block = mlt::gui::MakeDropFilesBlock(paths);
+    const HGLOBAL list = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE, block.size() + 4);
+    std::memcpy(GlobalLock(list), block.data(), block.size());
+    GlobalUnlock(list);
+    const HGLOBAL effectBlock = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE, sizeof(DWORD));
+    std::memcpy(GlobalLock(effectBlock), &effect, sizeof effect);
+    GlobalUnlock(effectBlock);
+    if (!OpenClipboard(nullptr))
+        return false;
+    EmptyClipboard();
+    SetClipboardData(CF_HDROP, list);
+    SetClipboardData(dropEffect, effectBlock);
+    CloseClipboard();
+    return true;
+}
+
+QString ClipboardFormat(const char* type)
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data ? QString::fromUtf8(data->data(QString::fromLatin1(type))) : QString();
+}
+
+// The files and their effect as the program's paste reads them.
+std::pair<std::vector<CString>, DWORD> ReadFiles()
+{
+    std::pair<std::vector<CString>, DWORD> files{{}, 0};
+    if (!OpenClipboard(nullptr))
+        return files;
+    const HGLOBAL list = GetClipboardData(CF_HDROP);
+    const HGLOBAL effect = GetClipboardData(RegisterClipboardFormat(u"preferred dropeffect"));
+    if (list && effect) {
+        files.first = mlt::gui::ParseDropFilesBlock(
+            std::span(static_cast<const std::byte*>(GlobalLock(list)), GlobalSize(list)))
+                          ->paths;
+        GlobalUnlock(list);
+        std::memcpy(&files.second, GlobalLock(effect), sizeof(DWORD));
+        GlobalUnlock(effect);
+    }
+    CloseClipboard();
+    return files;
+}
+
+TEST(FileClipboard, CopiedAndCutFilesReadBackInBothDesktopFormats)
+{
+    const std::vector<CString> paths = {u"/home/ann/a.jpg", u"/home/ann/图 片.png"};
+    ASSERT_TRUE(PutFiles(paths, 2));
+    EXPECT_EQ(QStringLiteral("file:///home/ann/a.jpg\r\nfile:///home/ann/%E5%9B%BE%20%E7%89%87.png\r\n"),
+        ClipboardFormat("text/uri-list"));
+    EXPECT_EQ(QStringLiteral("cut\nfile:///home/ann/a.jpg\nfile:///home/ann/%E5%9B%BE%20%E7%89%87.png"),
+        ClipboardFormat("x-special/gnome-copied-files"));
+    EXPECT_EQ(QStringLiteral("1"), ClipboardFormat("application/x-kde-cutselection"));
+    EXPECT_EQ((std::pair(paths, DWORD{2})), ReadFiles());
+
+    ASSERT_TRUE(PutFiles(paths, 1));
+    EXPECT_TRUE(ClipboardFormat("x-special/gnome-copied-files").startsWith(QStringLiteral("copy\n")));
+    EXPECT_TRUE(ClipboardFormat("application/x-kde-cutselection").isEmpty());
+    EXPECT_EQ((std::pair(paths, DWORD{1})), ReadFiles());
+    EXPECT_TRUE(IsClipboardFormatAvailable(RegisterClipboardFormat(u"Preferred DropEffect")));
+
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    SetClipboardText(u"just text");
+    CloseClipboard();
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_HDROP));
+    EXPECT_FALSE(IsClipboardFormatAvailable(RegisterClipboardFormat(u"Preferred DropEffect")));
+    EXPECT_EQ(CString(u"just text"), GetClipboardText());
+}
+
+TEST(FileClipboard, FilesCutInTheFileManagerPasteAsAMove)
+{
+    auto* data = new QMimeData; // the clipboard takes it
+    data->setData(QStringLiteral("x-special/gnome-copied-files"), QByteArrayLiteral("cut\nfile:///tmp/a.jpg"));
+    data->setData(QStringLiteral("text/uri-list"), QByteArrayLiteral("file:///tmp/a.jpg\r\n"));
+    QGuiApplication::clipboard()->setMimeData(data);
+    EXPECT_EQ((std::pair(std::vector<CString>{u"/tmp/a.jpg"}, DWORD{2})), ReadFiles());
+
+    auto* kde = new QMimeData;
+    kde->setData(QStringLiteral("text/uri-list"), QByteArrayLiteral("file:///tmp/b.jpg\r\n"));
+    kde->setData(QStringLiteral("application/x-kde-cutselection"), QByteArrayLiteral("1"));
+    QGuiApplication::clipboard()->setMimeData(kde);
+    EXPECT_EQ((std::pair(std::vector<CString>{u"/tmp/b.jpg"}, DWORD{2})), ReadFiles());
+
+    EXPECT_EQ(nullptr, GetClipboardData(CF_HDROP)) << "only while the clipboard is open";
+}
+
+} // namespace

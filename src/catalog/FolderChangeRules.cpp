@@ -1,0 +1,202 @@
+#include "FolderChangeRules.h"
+
+#include "CatalogPaths.h"
+#include "CatalogWindows.h"
+#include "FileSystem.h"
+#include "FolderMonitor.h"
+#include "PictureCatalog.h"
+#include "VolumeMounts.h"
+
+namespace {
+
+// The list kinds of the thumbnail panel under which the monitor adds new pictures to the view.
+constexpr int kDiskFolderKind = 0;
+constexpr int kDateKind = 2;
+constexpr int kOtherDiskFolderKind = 6;
+
+void RefreshPictureCell(int pictureId)
+{
+    if (ICatalogMainWindow* mainWindow = GetCatalogMainWindow())
+        mainWindow->RefreshPictureCell(pictureId);
+}
+
+// Calls the main window when it exists.
+template <typename Call>
+void TellMainWindow(Call call)
+{
+    if (IFolderMonitorWindow* mainWindow = GetFolderMonitorWindow())
+        call(*mainWindow);
+}
+
+} // namespace
+
+void CFolderChangeRules::OnFileChanged(FileAction action, const CString& path)
+{
+    switch (action) {
+    case FileAction::Added:
+        if (PathExists(path) && CFolderMonitor::IsPictureExtension(path) && !CFolderMonitor::IsInRecycleBin(path))
+            ImportNewFile(path);
+        break;
+    case FileAction::Removed:
+        if (!PathExists(path) && CFolderMonitor::IsPictureExtension(path))
+            PurgePicture(path);
+        break;
+    case FileAction::Modified:
+        m_catalogue.UpdatePictureThumbnail(path, CFolderMonitor::GetModifiedTimeText(path));
+        break;
+    case FileAction::OldName:
+        m_pendingOldName = path;
+        break;
+    case FileAction::NewName:
+        ApplyFileRename(m_pendingOldName, path);
+        break;
+    }
+}
+
+void CFolderChangeRules::ApplyFileRename(const CString& oldPath, const CString& newPath)
+{
+    if (!CFolderMonitor::IsPictureExtension(oldPath)) {
+        if (CFolderMonitor::IsPictureExtension(newPath) && !CFolderMonitor::IsInRecycleBin(newPath))
+            ImportNewFile(newPath);
+        return;
+    }
+    if (!CFolderMonitor::IsPictureExtension(newPath)) {
+        PurgePicture(oldPath);
+        return;
+    }
+    // A file renamed onto another takes its place: one file, one row.
+    RemoveReplacedPicture(newPath);
+    if (CFolderMonitor::GetFolderOfPath(newPath) != CFolderMonitor::GetFolderOfPath(oldPath)) {
+        if (!CFolderMonitor::IsInRecycleBin(newPath))
+            ImportNewFile(newPath);
+        // The old path is gone; its row would only point at nothing.
+        PurgePicture(oldPath);
+        return;
+    }
+    const int pictureId = m_catalogue.UpdatePictureFileName(oldPath, newPath);
+    if (ICatalogMainWindow* mainWindow = GetCatalogMainWindow(); mainWindow && pictureId > 0)
+        mainWindow->RefreshPicturePath(pictureId);
+}
+
+void CFolderChangeRules::ImportNewFile(const CString& path)
+{
+    const ScannedPictureRecord record{
+        path, CFolderMonitor::GetCreationDateText(path), CFolderMonitor::GetModifiedTimeText(path)};
+    IFolderMonitorWindow* const window = GetFolderMonitorWindow();
+    if (!window)
+        return;
+    const int kind = window->GetCurrentKind();
+    const bool shown = kind == kDiskFolderKind || kind == kOtherDiskFolderKind ? CFolderMonitor::IsInShownFolder(path)
+        : kind == kDateKind ? CFolderMonitor::IsOnShownDate(record.dateText)
+                            : false;
+    if (!shown)
+        return;
+    const int pictureId = m_catalogue.ImportPictureFiles(record, FALSE, FALSE);
+    if (pictureId > 0)
+        TellMainWindow([pictureId](IFolderMonitorWindow& mainWindow) { mainWindow.RefreshPictureWebState(pictureId); });
+}
+
+void CFolderChangeRules::OnFolderChanged(FileAction action, const CString& path)
+{
+    switch (action) {
+    case FileAction::Added:
+        TellMainWindow([&path](IFolderMonitorWindow& mainWindow) { mainWindow.OnFolderAdded(path); });
+        break;
+    case FileAction::Removed: {
+        // A folder that is back already (deleted and made anew), or that cannot be looked at, keeps its rows.
+        if (!CMountedVolumes().HasVanished(path))
+            break;
+        std::vector<int> folderIds;
+        m_catalogue.GetFolderIdsUnderPath(path, folderIds);
+        for (const int folderId : folderIds)
+            m_catalogue.RemoveFolderByPath({folderId, m_catalogue.GetFolderPath(folderId), {}, {}, {}});
+        TellMainWindow([&path](IFolderMonitorWindow& mainWindow) { mainWindow.OnFolderRemoved(path); });
+        break;
+    }
+    case FileAction::Modified:
+        break;
+    case FileAction::OldName:
+        m_pendingOldName = path;
+        break;
+    case FileAction::NewName: {
+        const CString oldFolder = WithOneTrailingSeparator(m_pendingOldName);
+        const CString newFolder = WithOneTrailingSeparator(path);
+        std::vector<int> folderIds;
+        m_catalogue.GetFolderIdsUnderPath(m_pendingOldName, folderIds);
+        for (const int folderId : folderIds) {
+            const CString folderPath = m_catalogue.GetFolderPath(folderId);
+            m_catalogue.RenameFolderPath(folderPath, newFolder + folderPath.Mid(oldFolder.GetLength()));
+        }
+        TellMainWindow([oldPath = m_pendingOldName, &path](
+                           IFolderMonitorWindow& mainWindow) { mainWindow.OnFolderRenamed(oldPath, path); });
+        break;
+    }
+    }
+}
+
+void CFolderChangeRules::OnDriveFileChanged(FileAction action, const CString& path)
+{
+    switch (action) {
+    case FileAction::Added:
+        if (PathExists(path) && CFolderMonitor::IsPictureExtension(path) && !CFolderMonitor::IsInRecycleBin(path))
+            TellMainWindow([&path](IFolderMonitorWindow& mainWindow) { mainWindow.OnFileAdded(path); });
+        break;
+    case FileAction::Removed:
+        if (!PathExists(path) && CFolderMonitor::IsPictureExtension(path))
+            TellMainWindow([&path](IFolderMonitorWindow& mainWindow) { mainWindow.OnFileRemoved(path); });
+        break;
+    case FileAction::Modified:
+        TellMainWindow([&path](IFolderMonitorWindow& mainWindow) {
+            mainWindow.OnFileRemoved(path);
+            mainWindow.OnFileAdded(path);
+        });
+        break;
+    case FileAction::OldName:
+        m_pendingOldName = path;
+        break;
+    case FileAction::NewName:
+        TellMainWindow(
+            [this, &path](IFolderMonitorWindow& mainWindow) { mainWindow.OnFileRenamed(m_pendingOldName, path); });
+        break;
+    }
+}
+
+void CFolderChangeRules::OnDriveFolderChanged(FileAction action, const CString& path)
+{
+    switch (action) {
+    case FileAction::Added:
+        TellMainWindow([&path](IFolderMonitorWindow& mainWindow) { mainWindow.OnFolderAdded(path); });
+        break;
+    case FileAction::Removed:
+        TellMainWindow([&path](IFolderMonitorWindow& mainWindow) { mainWindow.OnFolderRemoved(path); });
+        break;
+    case FileAction::Modified:
+        break;
+    case FileAction::OldName:
+        m_pendingOldName = path;
+        break;
+    case FileAction::NewName:
+        TellMainWindow(
+            [this, &path](IFolderMonitorWindow& mainWindow) { mainWindow.OnFolderRenamed(m_pendingOldName, path); });
+        break;
+    }
+}
+
+void CFolderChangeRules::PurgePicture(const CString& path)
+{
+    const int pictureId = m_catalogue.GetPictureIdByPath(path);
+    if (pictureId <= 0)
+        return;
+    // The catalogue looks at the path itself: only a file that is gone for good takes its row along.
+    m_catalogue.PurgeMissingItems({{pictureId, true, path}});
+    RefreshPictureCell(pictureId);
+}
+
+void CFolderChangeRules::RemoveReplacedPicture(const CString& path)
+{
+    const int pictureId = m_catalogue.GetPictureIdByPath(path);
+    if (pictureId <= 0)
+        return;
+    if (m_catalogue.RemovePictures({{pictureId, m_catalogue.GetFolderIdByPath(FolderPartOf(path))}}) == 1)
+        RefreshPictureCell(pictureId);
+}

@@ -1,0 +1,174 @@
+#include "FolderMonitor.h"
+
+#include "CatalogPaths.h"
+#include "FileSystem.h"
+#include "FolderMonitorThread.h"
+#include "PictureScanner.h"
+#include "ShellFileOperation.h"
+#include "Time.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<IFolderMonitorWindow*> g_folderMonitorWindow{nullptr};
+
+} // namespace
+
+void SetFolderMonitorWindow(IFolderMonitorWindow* window)
+{
+    g_folderMonitorWindow = window;
+}
+
+IFolderMonitorWindow* GetFolderMonitorWindow()
+{
+    return g_folderMonitorWindow;
+}
+
+CFolderMonitor::CFolderMonitor(FolderMonitorOptions options) : m_options(std::move(options))
+{
+    SetFolderMonitorSwitch(this);
+}
+
+CFolderMonitor::~CFolderMonitor()
+{
+    SetFolderMonitorSwitch(nullptr);
+    StopMonitoring();
+}
+
+void CFolderMonitor::StartMonitoring()
+{
+    if (m_state)
+        return;
+    m_state = std::make_shared<CFolderMonitorState>(m_options, m_suspensionDepth);
+    m_thread = std::thread([state = m_state] { CFolderMonitorThread(state).Run(); });
+    Post(FolderMonitorRequest::Kind::FollowMounts);
+}
+
+bool CFolderMonitor::StopMonitoring()
+{
+    if (!m_state)
+        return true;
+    m_state->RequestStop();
+    const bool ended = m_state->Finished().Wait(m_options.stopWait) == WAIT_OBJECT_0;
+    if (ended)
+        m_thread.join();
+    else
+        m_thread.detach();
+    m_suspensionDepth = m_state->SuspensionDepth();
+    m_state.reset();
+    return ended;
+}
+
+void CFolderMonitor::WatchFolder(const CString& path)
+{
+    Post(FolderMonitorRequest::Kind::AddScanRoot, path);
+}
+
+void CFolderMonitor::AddDriveWatch(const CString& root)
+{
+    Post(FolderMonitorRequest::Kind::AddDriveRoot, root);
+}
+
+void CFolderMonitor::RemoveDriveWatch(const CString& root)
+{
+    Post(FolderMonitorRequest::Kind::RemoveDriveRoot, root);
+}
+
+void CFolderMonitor::CheckMounts()
+{
+    Post(FolderMonitorRequest::Kind::MountsChanged);
+}
+
+void CFolderMonitor::WaitForRequests()
+{
+    if (!m_state)
+        return;
+    auto done = std::make_shared<CEvent>(true);
+    m_state->Post({FolderMonitorRequest::Kind::Barrier, {}, done});
+    // A stop makes the thread leave its requests; the wait must not outlast it.
+    while (done->Wait(50) != WAIT_OBJECT_0 && !m_state->Finished().IsSet()) {}
+}
+
+void CFolderMonitor::Post(FolderMonitorRequest::Kind kind, const CString& path)
+{
+    if (m_state)
+        m_state->Post({kind, path, nullptr});
+}
+
+void CFolderMonitor::Suspend()
+{
+    if (m_state)
+        m_state->Suspend();
+    else
+        ++m_suspensionDepth;
+}
+
+void CFolderMonitor::Resume()
+{
+    if (m_state)
+        m_state->Resume();
+    else if (m_suspensionDepth > 0)
+        --m_suspensionDepth;
+}
+
+BOOL CFolderMonitor::IsPictureExtension(const CString& path)
+{
+    return CPictureScanner::IsPictureExtension(path);
+}
+
+BOOL CFolderMonitor::IsInRecycleBin(const CString& path)
+{
+    return IsInTrash(path);
+}
+
+BOOL CFolderMonitor::IsInShownFolder(const CString& path)
+{
+    IFolderMonitorWindow* const window = GetFolderMonitorWindow();
+    if (!window)
+        return FALSE;
+    // Paths compare as the file system compares them: with case.
+    const CString shown = window->GetLastFolder();
+    if (path.IsEmpty() || path[path.GetLength() - 1] != kPathSeparator)
+        return path.Left(path.ReverseFind(kPathSeparator) + 1) == shown;
+    if (path == shown)
+        return TRUE;
+    const CString trimmed = WithoutTrailingSeparators(path);
+    return trimmed.Left(trimmed.ReverseFind(kPathSeparator) + 1) == shown;
+}
+
+BOOL CFolderMonitor::IsOnShownDate(const CString& dateText)
+{
+    IFolderMonitorWindow* const window = GetFolderMonitorWindow();
+    return window && dateText.Find(window->GetLastDate()) >= 0;
+}
+
+CString CFolderMonitor::GetCreationDateText(const CString& path)
+{
+    FileTimes times;
+    if (!GetFileTimes(path, times))
+        return {};
+    const CTime time(times.creation);
+    CString text;
+    text.Format(u"%02d-%02d-%02d", time.GetYear(), time.GetMonth(), time.GetDay());
+    return text;
+}
+
+CString CFolderMonitor::GetModifiedTimeText(const CString& path)
+{
+    FileTimes times;
+    if (!GetFileTimes(path, times))
+        return {};
+    const CTime time(times.lastWrite);
+    CString text;
+    text.Format(u"%d-%d-%d %d:%d:%d", time.GetYear(), time.GetMonth(), time.GetDay(), time.GetHour(), time.GetMinute(),
+        time.GetSecond());
+    return text;
+}
+
+CString CFolderMonitor::GetFolderOfPath(const CString& path)
+{
+    const CString trimmed = WithoutTrailingSeparators(path);
+    const int separator = trimmed.ReverseFind(kPathSeparator);
+    return separator < 0 ? CString() : trimmed.Left(separator);
+}

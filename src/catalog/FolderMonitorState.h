@@ -1,0 +1,88 @@
+#pragma once
+// What the folder monitor shares with its thread: the change queue of the system, the stop flag, the requests of
+// other threads, and the suspension. The thread keeps a share, so that a thread given up on at a stop outlives
+// nothing it uses.
+
+#include "CString.h"
+#include "FolderChangeWatch.h"
+#include "MountTable.h"
+#include "Sync.h"
+#include "WinTypes.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+// Stand-ins for tests and benchmarks; the program runs with the defaults.
+struct FolderMonitorOptions {
+    // The most watches the monitor takes; 0 for the machine's limit.
+    size_t watchLimit = 0;
+    // How often the folders without a watch are looked at.
+    DWORD rescanInterval = 30000;
+    // How long a new file that nobody writes to waits before it counts as complete without being closed.
+    DWORD quietTime = 2000;
+    // The system's mounts and whether a device is removable media; the running system's when empty.
+    std::function<std::vector<MountEntry>()> readMounts;
+    std::function<bool(const CString& device)> isRemovable;
+    // A stand-in for a smaller event queue (0: the system's).
+    size_t queueLimit = 0;
+    // How long a stop waits for the thread before leaving it to end on its own.
+    DWORD stopWait = 10;
+};
+
+struct FolderMonitorRequest {
+    enum class Kind { AddScanRoot, AddDriveRoot, RemoveDriveRoot, FollowMounts, MountsChanged, Barrier };
+    Kind kind = Kind::Barrier;
+    CString path;
+    // Set once the request has been carried out.
+    std::shared_ptr<CEvent> done;
+};
+
+// Events in the order they were read, with whether the monitor was suspended when they were read.
+struct SuspensionTaggedEvents {
+    std::vector<FolderChangeEvent> events;
+    bool suspended = false;
+};
+
+class CFolderMonitorState {
+public:
+    CFolderMonitorState(FolderMonitorOptions options, int suspensionDepth);
+    CFolderMonitorState(const CFolderMonitorState&) = delete;
+    CFolderMonitorState& operator=(const CFolderMonitorState&) = delete;
+
+    CFolderChangeWatch& Watch() { return m_watch; }
+    const FolderMonitorOptions& Options() const { return m_options; }
+
+    void RequestStop();
+    bool StopRequested() const { return m_stop; }
+    // Set by the thread as its last step.
+    CEvent& Finished() { return m_finished; }
+
+    // From any thread: queued for the monitor's thread, which is woken.
+    void Post(FolderMonitorRequest request);
+    std::vector<FolderMonitorRequest> TakeRequests();
+
+    // What was queued before is read first, so that every event carries the state it came in: the program's own
+    // changes, all queued by the time it resumes, are told apart from those that follow.
+    void Suspend();
+    void Resume();
+    int SuspensionDepth();
+    // Everything read so far, oldest first.
+    std::vector<SuspensionTaggedEvents> TakeEvents();
+
+private:
+    // Reads what is queued now under the current state; m_eventLock held.
+    void ReadQueued();
+
+    const FolderMonitorOptions m_options;
+    CFolderChangeWatch m_watch;
+    std::atomic<bool> m_stop{false};
+    CEvent m_finished{true};
+    std::mutex m_requestLock;
+    std::vector<FolderMonitorRequest> m_requests;
+    std::mutex m_eventLock;
+    int m_suspensionDepth = 0;
+    std::vector<SuspensionTaggedEvents> m_events;
+};

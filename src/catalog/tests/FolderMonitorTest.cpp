@@ -1,0 +1,375 @@
+#include "FolderMonitor.h"
+#include "CatalogFixture.h"
+#include "CatalogPaths.h"
+#include "FileSystem.h"
+#include "FolderWatchRoots.h"
+#include "StatusSettings.h"
+#include "Sync.h"
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+int CountOfCalls(const std::vector<std::string>& calls, const std::string& call)
+{
+    return static_cast<int>(std::count_if(
+        calls.begin(), calls.end(), [&call](const std::string& line) { return line.starts_with(call + "("); }));
+}
+
+// What the monitor told the main window, as "call(argument)" lines, and what the thumbnail panel shows.
+class CRecordingMonitorWindow : public IFolderMonitorWindow {
+public:
+    int GetCurrentKind() override { return 0; }
+    CString GetLastFolder() override
+    {
+        std::lock_guard lock(m_lock);
+        return m_shownFolder;
+    }
+    CString GetLastDate() override { return {}; }
+    void RefreshPictureWebState(int pictureId) override { Record("WebState", std::to_string(pictureId)); }
+    void OnFolderAdded(const CString& path) override { Record("FolderAdded", path); }
+    void OnFolderRemoved(const CString& path) override { Record("FolderRemoved", path); }
+    void OnFolderRenamed(const CString& oldPath, const CString& newPath) override
+    {
+        Record("FolderRenamed", oldPath + u">" + newPath);
+    }
+    void OnFileAdded(const CString& path) override { Record("FileAdded", path); }
+    void OnFileRemoved(const CString& path) override { Record("FileRemoved", path); }
+    void OnFileRenamed(const CString& oldPath, const CString& newPath) override
+    {
+        Record("FileRenamed", oldPath + u">" + newPath);
+    }
+    void ShowNotice(const CString& text) override { Record("Notice", text); }
+
+    void Show(const CString& folder)
+    {
+        std::lock_guard lock(m_lock);
+        m_shownFolder = WithOneTrailingSeparator(folder);
+    }
+    std::vector<std::string> Calls()
+    {
+        std::lock_guard lock(m_lock);
+        return m_calls;
+    }
+    int CountOf(const std::string& call) { return CountOfCalls(Calls(), call); }
+
+private:
+    void Record(const char* call, const CString& argument) { Record(call, WideToUtf8(argument)); }
+    void Record(const char* call, const std::string& argument)
+    {
+        std::lock_guard lock(m_lock);
+        m_calls.push_back(std::string(call) + "(" + argument + ")");
+    }
+
+    std::mutex m_lock;
+    CString m_shownFolder;
+    std::vector<std::string> m_calls;
+};
+
+constexpr DWORD kQuietTime = 100;
+
+class FolderMonitorTest : public CatalogFixture {
+protected:
+    void SetUp() override
+    {
+        CatalogFixture::SetUp();
+        m_savedExtensions = std::exchange(g_pictureExtensions, {u".jpg", u".png"});
+        m_disk = PathJoin(Folder(), u"disk");
+        ASSERT_TRUE(CreateFolder(m_disk));
+        SetFolderMonitorWindow(&monitorWindow);
+    }
+    void TearDown() override
+    {
+        if (m_monitor) {
+            EXPECT_TRUE(m_monitor->StopMonitoring());
+        }
+        m_monitor.reset();
+        SetFolderMonitorWindow(nullptr);
+        g_pictureExtensions = m_savedExtensions;
+        CatalogFixture::TearDown();
+    }
+
+    CFolderMonitor& Start(FolderMonitorOptions options = {})
+    {
+        options.quietTime = kQuietTime;
+        options.stopWait = 5000;
+        if (!options.readMounts)
+            options.readMounts = [] { return std::vector<MountEntry>(); };
+        m_monitor = std::make_unique<CFolderMonitor>(std::move(options));
+        m_monitor->StartMonitoring();
+        m_monitor->WaitForRequests();
+        return *m_monitor;
+    }
+
+    CString Disk(const char16_t* relative) const { return PathJoin(m_disk, relative); }
+    // A catalogued folder with catalogued pictures.
+    void Catalogue(const char16_t* folder, std::initializer_list<const char16_t*> names)
+    {
+        ASSERT_TRUE(CreateFolderTree(Disk(folder)));
+        ASSERT_GE(Catalog().RegisterDiskFolder(WithOneTrailingSeparator(Disk(folder))), 1);
+        for (const char16_t* name : names) {
+            const CString path = PathJoin(Disk(folder), name);
+            WritePicture(path, 8, 8);
+            ASSERT_GT(Catalog().ImportPictureFiles(ScannedPicture(path), FALSE, FALSE), 0);
+        }
+    }
+    // Catalogued pictures below the disk folder, relative to it.
+    std::vector<std::string> Pictures()
+    {
+        std::vector<std::string> pictures;
+        const std::string prefix = WideToUtf8(WithOneTrailingSeparator(m_disk));
+        for (const std::string& path : Rows("select f_name || pic_filename from picture_info, folder_info where "
+                                            "pic_dir_id = f_id order by 1"))
+            pictures.push_back(path.starts_with(prefix) ? path.substr(prefix.size()) : path);
+        return pictures;
+    }
+    std::vector<std::string> Folders()
+    {
+        std::vector<std::string> folders;
+        const std::string prefix = WideToUtf8(WithOneTrailingSeparator(m_disk));
+        for (const std::string& path : Rows("select f_name from folder_info where f_kind = 0 order by 1"))
+            folders.push_back(path.starts_with(prefix) ? path.substr(prefix.size()) : path);
+        return folders;
+    }
+    // Waits until the condition holds, or a generous time is up.
+    template <typename Condition>
+    bool Eventually(Condition condition)
+    {
+        for (const DWORD start = GetTickCount(); GetTickCount() - start < 5000; Sleep(20))
+            if (condition())
+                return true;
+        return condition();
+    }
+    // Lets every change that may come be handled, for a check that nothing happened.
+    void Settle()
+    {
+        Sleep(kQuietTime * 3);
+        m_monitor->WaitForRequests();
+    }
+
+    CRecordingMonitorWindow monitorWindow;
+    CString m_disk;
+    std::vector<CString> m_savedExtensions;
+    std::unique_ptr<CFolderMonitor> m_monitor;
+};
+
+struct RuleCase {
+    const char* name;
+    // Made on disk while the monitor watches "a" (catalogued: a/p.jpg, a/note.txt) with "a" shown.
+    std::function<void(const CString& a)> change;
+    std::vector<std::string> pictures;
+    // A main-window call that must have been made, or none.
+    const char* call;
+};
+
+class FolderMonitorRules : public FolderMonitorTest, public ::testing::WithParamInterface<RuleCase> {};
+
+TEST_P(FolderMonitorRules, CatalogueFollowsTheChange)
+{
+    Catalogue(u"a", {u"p.jpg"});
+    mlt::test::WriteFileBytes(PathJoin(Disk(u"a"), u"note.txt"), "x");
+    ASSERT_TRUE(CreateFolder(Disk(u"other")));
+    monitorWindow.Show(Disk(u"a"));
+    Start();
+    GetParam().change(Disk(u"a"));
+    const std::vector<std::string>& expected = GetParam().pictures;
+    EXPECT_TRUE(Eventually([&] { return Pictures() == expected; })) << testing::PrintToString(Pictures());
+    Settle();
+    EXPECT_EQ(expected, Pictures());
+    if (GetParam().call) {
+        EXPECT_EQ(1, monitorWindow.CountOf(GetParam().call) + CountOfCalls(windows.Calls(), GetParam().call))
+            << testing::PrintToString(monitorWindow.Calls()) << testing::PrintToString(windows.Calls());
+    }
+    ExpectCacheInvariants();
+}
+
+const RuleCase kRuleCases[] = {
+    {"CopyIntoShownFolder", [](const CString& a) { WritePicture(PathJoin(a, u"new.jpg"), 8, 8); },
+        {"a/new.jpg", "a/p.jpg"}, "WebState"},
+    {"CopyIntoFolderNotShown",
+        [](const CString& a) { WritePicture(PathJoin(ParentFolderOf(a), u"other/new.jpg"), 8, 8); }, {"a/p.jpg"},
+        nullptr},
+    {"DeletePicture", [](const CString& a) { DeleteFile(PathJoin(a, u"p.jpg")); }, {}, "RefreshPicture"},
+    {"DeleteOtherFile", [](const CString& a) { DeleteFile(PathJoin(a, u"note.txt")); }, {"a/p.jpg"}, nullptr},
+    {"RenamePicture", [](const CString& a) { MoveFile(PathJoin(a, u"p.jpg"), PathJoin(a, u"q.jpg")); }, {"a/q.jpg"},
+        "RefreshPath"},
+    {"RenamePictureToOtherKind", [](const CString& a) { MoveFile(PathJoin(a, u"p.jpg"), PathJoin(a, u"p.txt")); }, {},
+        "RefreshPicture"},
+    {"RenameOtherFileToPicture",
+        [](const CString& a) {
+            WritePicture(PathJoin(a, u"note.txt"), 8, 8);
+            MoveFile(PathJoin(a, u"note.txt"), PathJoin(a, u"note.jpg"));
+        },
+        {"a/note.jpg", "a/p.jpg"}, "WebState"},
+    {"PictureMovedOut",
+        [](const CString& a) { MoveFile(PathJoin(a, u"p.jpg"), PathJoin(ParentFolderOf(a), u"../p.jpg")); }, {},
+        "RefreshPicture"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Each, FolderMonitorRules, ::testing::ValuesIn(kRuleCases),
+    [](const ::testing::TestParamInfo<RuleCase>& info) { return std::string(info.param.name); });
+
+TEST_F(FolderMonitorTest, FolderRenameCarriesTheFoldersBelowAndDeletionRemovesThem)
+{
+    Catalogue(u"top", {u"a.jpg"});
+    Catalogue(u"top/sub", {u"b.jpg"});
+    Start();
+    ASSERT_TRUE(MoveFile(Disk(u"top"), Disk(u"renamed")));
+    EXPECT_TRUE(Eventually([&] {
+        return Folders() == std::vector<std::string>{"renamed/", "renamed/sub/"};
+    })) << testing::PrintToString(Folders());
+    EXPECT_EQ((std::vector<std::string>{"renamed/a.jpg", "renamed/sub/b.jpg"}), Pictures());
+
+    // The watches went along: a change in the renamed folder is seen under its new name.
+    ASSERT_TRUE(DeleteFile(Disk(u"renamed/sub/b.jpg")));
+    EXPECT_TRUE(Eventually([&] { return Pictures() == std::vector<std::string>{"renamed/a.jpg"}; }));
+
+    std::filesystem::remove_all(ToFsPath(Disk(u"renamed")));
+    EXPECT_TRUE(Eventually([&] { return Folders().empty() && Pictures().empty(); }));
+    // The sub-folder's removal and the renamed folder's.
+    EXPECT_EQ(2, monitorWindow.CountOf("FolderRemoved")) << testing::PrintToString(monitorWindow.Calls());
+    ExpectCacheInvariants();
+}
+
+TEST_F(FolderMonitorTest, PictureMovedBetweenWatchedFoldersFollowsTheShownFolder)
+{
+    Catalogue(u"a", {u"p.jpg"});
+    Catalogue(u"b", {});
+    monitorWindow.Show(Disk(u"b"));
+    Start();
+    ASSERT_TRUE(MoveFile(Disk(u"a/p.jpg"), Disk(u"b/p.jpg")));
+    EXPECT_TRUE(Eventually([&] { return Pictures() == std::vector<std::string>{"b/p.jpg"}; }))
+        << testing::PrintToString(Pictures());
+}
+
+TEST_F(FolderMonitorTest, NewFolderBelowAScanRootHasItsEarlyFilesImported)
+{
+    monitorWindow.Show(Disk(u"root/new"));
+    CFolderMonitor& monitor = Start();
+    ASSERT_TRUE(CreateFolder(Disk(u"root")));
+    monitor.WatchFolder(Disk(u"root"));
+    monitor.WaitForRequests();
+
+    // Made elsewhere and moved in whole: the files were there before any watch could be.
+    ASSERT_TRUE(CreateFolderTree(Disk(u"outside/new/deeper")));
+    WritePicture(Disk(u"outside/new/x.jpg"), 8, 8);
+    WritePicture(Disk(u"outside/new/y.jpg"), 8, 8);
+    ASSERT_TRUE(MoveFile(Disk(u"outside/new"), Disk(u"root/new")));
+    EXPECT_TRUE(Eventually([&] {
+        return Pictures() == std::vector<std::string>{"root/new/x.jpg", "root/new/y.jpg"};
+    })) << testing::PrintToString(Pictures());
+    // The moved-in folder and the one inside it.
+    EXPECT_EQ(2, monitorWindow.CountOf("FolderAdded")) << testing::PrintToString(monitorWindow.Calls());
+
+    // The new folder is watched now.
+    WritePicture(Disk(u"root/new/z.jpg"), 8, 8);
+    EXPECT_TRUE(Eventually([&] { return Pictures().size() == 3; }));
+}
+
+TEST_F(FolderMonitorTest, LostEventsAreMadeUpByARescan)
+{
+    Catalogue(u"a", {u"gone1.jpg", u"gone2.jpg", u"kept.jpg"});
+    monitorWindow.Show(Disk(u"a"));
+    FolderMonitorOptions options;
+    options.queueLimit = 2;
+    Start(std::move(options));
+    for (const char16_t* name : {u"n1.jpg", u"n2.jpg", u"n3.jpg", u"n4.jpg"})
+        WritePicture(PathJoin(Disk(u"a"), name), 8, 8);
+    ASSERT_TRUE(DeleteFile(Disk(u"a/gone1.jpg")));
+    ASSERT_TRUE(DeleteFile(Disk(u"a/gone2.jpg")));
+    const std::vector<std::string> expected = {"a/kept.jpg", "a/n1.jpg", "a/n2.jpg", "a/n3.jpg", "a/n4.jpg"};
+    EXPECT_TRUE(Eventually([&] { return Pictures() == expected; })) << testing::PrintToString(Pictures());
+    ExpectCacheInvariants();
+}
+
+TEST_F(FolderMonitorTest, RemovableMediaComeAndGoWithTheMountTable)
+{
+    const CString media = Disk(u"media");
+    ASSERT_TRUE(CreateFolder(media));
+    auto mounts = std::make_shared<std::vector<MountEntry>>();
+    auto mountsLock = std::make_shared<std::mutex>();
+    FolderMonitorOptions options;
+    options.readMounts = [mounts, mountsLock] {
+        std::lock_guard lock(*mountsLock);
+        return *mounts;
+    };
+    options.isRemovable = [](const CString& device) { return device == u"/dev/sdz1"; };
+    CFolderMonitor& monitor = Start(std::move(options));
+
+    {
+        std::lock_guard lock(*mountsLock);
+        mounts->push_back({media, u"/dev/sdz1", u"vfat"});
+    }
+    monitor.CheckMounts();
+    monitor.WaitForRequests();
+    WritePicture(PathJoin(media, u"a.jpg"), 8, 8);
+    EXPECT_TRUE(Eventually([&] { return monitorWindow.CountOf("FileAdded") == 1; }));
+    EXPECT_TRUE(Pictures().empty()) << "removable media only tell the main window";
+
+    {
+        std::lock_guard lock(*mountsLock);
+        mounts->clear();
+    }
+    monitor.CheckMounts();
+    monitor.WaitForRequests();
+    WritePicture(PathJoin(media, u"b.jpg"), 8, 8);
+    Settle();
+    EXPECT_EQ(1, monitorWindow.CountOf("FileAdded"));
+}
+
+TEST_F(FolderMonitorTest, FoldersBeyondTheWatchLimitAreRescannedAfterOneNotice)
+{
+    Catalogue(u"a", {});
+    Catalogue(u"b", {});
+    monitorWindow.Show(Disk(u"b"));
+    FolderMonitorOptions options;
+    // The folders above the disk folder take the watches.
+    options.watchLimit = FoldersAbove(Disk(u"a")).size() + 1;
+    options.rescanInterval = 200;
+    Start(std::move(options));
+    WritePicture(Disk(u"b/late.jpg"), 8, 8);
+    EXPECT_TRUE(Eventually([&] { return Pictures() == std::vector<std::string>{"b/late.jpg"}; }));
+    ASSERT_TRUE(DeleteFile(Disk(u"b/late.jpg")));
+    EXPECT_TRUE(Eventually([&] { return Pictures().empty(); }));
+    EXPECT_EQ(1, monitorWindow.CountOf("Notice"));
+}
+
+TEST_F(FolderMonitorTest, ChangesMadeWhileSuspendedAreNotAppliedAgain)
+{
+    Catalogue(u"a", {u"p.jpg"});
+    CFolderMonitor& monitor = Start();
+    {
+        CFolderMonitorSuspension suspension;
+        ASSERT_TRUE(DeleteFile(Disk(u"a/p.jpg")));
+    }
+    Settle();
+    EXPECT_EQ(std::vector<std::string>{"a/p.jpg"}, Pictures());
+    monitor.Resume();
+}
+
+TEST_F(FolderMonitorTest, StopEndsTheThreadWhileEventsFloodIn)
+{
+    Catalogue(u"a", {});
+    monitorWindow.Show(Disk(u"a"));
+    CFolderMonitor& monitor = Start();
+    monitor.WatchFolder(Disk(u"a"));
+    std::atomic<bool> flooding{true};
+    std::thread writer([&] {
+        for (int i = 0; flooding; ++i) {
+            const CString path = PathJoin(Disk(u"a"), Utf8ToCString("f" + std::to_string(i % 50) + ".jpg"));
+            mlt::test::WriteFileBytes(path, "x");
+            MoveFile(path, path + u".jpg");
+            DeleteFile(path + u".jpg");
+        }
+    });
+    Sleep(200);
+    const DWORD start = GetTickCount();
+    EXPECT_TRUE(monitor.StopMonitoring());
+    EXPECT_LT(GetTickCount() - start, 2000u);
+    flooding = false;
+    writer.join();
+}
+
+} // namespace
