@@ -16,13 +16,32 @@ const AFX_MSGMAP* CCmdTarget::GetMessageMap() const
     return GetThisMessageMap();
 }
 
+namespace {
+
+// Commands and notifications are told apart by their code, and those from children also by the child's id;
+// a control's reflected ones carry only the code.
+bool MatchesCode(UINT message)
+{
+    return message == WM_COMMAND || message == WM_NOTIFY || message == WM_REFLECT_BASE + WM_COMMAND
+        || message == WM_REFLECT_BASE + WM_NOTIFY;
+}
+
+bool MatchesId(UINT message)
+{
+    return message == WM_COMMAND || message == WM_NOTIFY;
+}
+
+} // namespace
+
 const AFX_MSGMAP_ENTRY* CCmdTarget::FindMessageEntry(UINT message, UINT code, UINT id) const
 {
     for (const AFX_MSGMAP* map = GetMessageMap(); map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
         for (const AFX_MSGMAP_ENTRY* entry = map->lpEntries; entry->pfn; ++entry) {
             if (entry->nMessage != message)
                 continue;
-            if (message == WM_COMMAND && (entry->nCode != code || id < entry->nID || id > entry->nLastID))
+            if (MatchesCode(message) && entry->nCode != code)
+                continue;
+            if (MatchesId(message) && (id < entry->nID || id > entry->nLastID))
                 continue;
             return entry;
         }

@@ -28,7 +28,7 @@ struct MessageParams {
 using AFX_PMSG = LRESULT (*)(CCmdTarget& target, const MessageParams& params);
 
 struct AFX_MSGMAP_ENTRY {
-    UINT nMessage; // WM_xxx, or WM_COMMAND with a notification code and a range of ids
+    UINT nMessage; // WM_xxx; WM_COMMAND and WM_NOTIFY with a notification code and a range of ids
     UINT nCode;
     UINT nID;
     UINT nLastID;
@@ -51,7 +51,8 @@ public:
 protected:
     static const AFX_MSGMAP* GetThisMessageMap();
     virtual const AFX_MSGMAP* GetMessageMap() const;
-    // The first entry for the message (and for WM_COMMAND the code and id) in this class's maps; null if none.
+    // The first entry for the message (for WM_COMMAND and WM_NOTIFY also the code and id, for their reflected
+    // forms the code) in this class's maps; null if none.
     const AFX_MSGMAP_ENTRY* FindMessageEntry(UINT message, UINT code, UINT id) const;
 };
 

@@ -1,158 +1,171 @@
+// CDC: the drawing state (selected objects, colours, modes, origins, clipping), memory DCs and window DCs. The
+// drawing itself is in DCShapes.cpp, DCBitmaps.cpp and DCText.cpp.
+
 #include "DC.h"
 
-#include "Sync.h"
 #include "Wnd.h"
 #include "impl/DcAccess.h"
-#include "impl/GdiData.h"
+#include "impl/DcState.h"
 #include "impl/QtConvert.h"
 #include "impl/Window.h"
 
-#include <QFontMetricsF>
-#include <QPainter>
-#include <QTextBoundaryFinder>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <algorithm>
-#include <cmath>
-#include <mutex>
-#include <optional>
 #include <utility>
 
+using mlt::gui::impl::DcState;
 using mlt::gui::impl::GdiData;
 
 namespace mlt::gui::impl {
 
-struct DcState {
-    std::shared_ptr<Surface> surface; // a window DC draws here
-    HWND window = nullptr;
-    bool wholeWindow = false; // the surface is the window's non-client one
-    std::shared_ptr<GdiData> bitmap; // a memory DC draws here
-    CBitmap* bitmapObject = nullptr;
-    std::shared_ptr<GdiData> font;
-    CFont* fontObject = nullptr;
-    std::shared_ptr<GdiData> brush;
-    CBrush* brushObject = nullptr;
-    COLORREF textColour = RGB(0, 0, 0);
-    COLORREF bkColour = RGB(255, 255, 255);
-    int bkMode = OPAQUE;
-    int stretchMode = BLACKONWHITE;
-    std::optional<QRegion> clip; // device coordinates
-};
-
-} // namespace mlt::gui::impl
-
-namespace {
-
-using mlt::gui::impl::DcState;
-using mlt::gui::impl::ToQColor;
-using mlt::gui::impl::ToQString;
-
-std::shared_ptr<GdiData> DefaultBitmap()
+qreal RatioOf(const DcState& state)
 {
-    QImage image(1, 1, QImage::Format_RGB32);
-    image.fill(Qt::black);
-    return mlt::gui::impl::MakeBitmap(std::move(image));
+    TargetAccess target(state);
+    const QImage* image = target.Image();
+    return image ? image->devicePixelRatio() : 1.0;
 }
 
-std::shared_ptr<GdiData> DefaultBrush()
+QRect DeviceRect(const QRect& client, qreal ratio)
 {
-    return mlt::gui::impl::FindGdiObject(GetStockObject(WHITE_BRUSH));
+    if (ratio == 1.0)
+        return client;
+    return QRect(QPoint(qRound(client.left() * ratio), qRound(client.top() * ratio)),
+        QPoint(qRound((client.right() + 1) * ratio) - 1, qRound((client.bottom() + 1) * ratio) - 1));
 }
 
-// The image a DC draws into, with the lock that guards it.
-class TargetAccess {
-public:
-    explicit TargetAccess(const DcState& state)
-    {
-        if (state.surface) {
-            m_lock = std::unique_lock(state.surface->mutex);
-            m_image = &state.surface->image;
-        } else if (state.bitmap) {
-            m_image = &state.bitmap->image;
-        }
+QRegion DeviceRegion(const QRegion& client, qreal ratio)
+{
+    if (ratio == 1.0)
+        return client;
+    QRegion device;
+    for (const QRect& part : client)
+        device += DeviceRect(part, ratio);
+    return device;
+}
+
+bool DrawsMonochrome(const DcState& state)
+{
+    return state.bitmap && state.bitmap->monochrome;
+}
+
+const std::shared_ptr<GdiData>& BrushOf(const DcState& state)
+{
+    static const std::shared_ptr<GdiData> white = FindGdiObject(GetStockObject(WHITE_BRUSH));
+    return state.brush ? state.brush : white;
+}
+
+const std::shared_ptr<GdiData>& PenOf(const DcState& state)
+{
+    static const std::shared_ptr<GdiData> black = FindGdiObject(GetStockObject(BLACK_PEN));
+    return state.pen ? state.pen : black;
+}
+
+const std::shared_ptr<GdiData>& FontDataOf(const DcState& state)
+{
+    return state.font ? state.font : SystemFont();
+}
+
+QRegion VisibleRegion(const DcState& state, const QImage& image)
+{
+    const QRegion whole(QRect(QPoint(0, 0), LogicalSize(image)));
+    return state.clip ? whole & *state.clip : whole;
+}
+
+void KeepMonochrome(QImage& image, const QRect& devicePixels)
+{
+    const QRect area = devicePixels & image.rect();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x)
+            line[x] = qGray(line[x]) >= 128 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
     }
-    QImage* Image() const { return m_image && !m_image->isNull() ? m_image : nullptr; }
+}
 
-private:
-    std::unique_lock<std::mutex> m_lock;
-    QImage* m_image = nullptr;
-};
-
-// One drawing operation: a painter on the target with the DC's clipping; the bounds (device coordinates)
-// are shown on screen afterwards when the target is a window.
-template <typename Draw>
-void Paint(const DcState& state, const QRect& bounds, Draw&& draw)
+void PresentDrawing(const DcState& state, const QRect& clientPixels)
 {
+    if (state.window)
+        RequestPresent(
+            state.window, state.clip ? state.clip->boundingRect() & clientPixels : clientPixels, state.wholeWindow);
+}
+
+void FillOpaque(const DcState& state, const QRect& logical, QRgb colour)
+{
+    if (logical.isEmpty())
+        return;
+    const QRect client = logical.translated(state.Offset());
     {
         TargetAccess target(state);
         QImage* image = target.Image();
         if (!image)
             return;
-        QPainter painter(image);
-        if (state.clip)
-            painter.setClipRegion(*state.clip);
-        draw(painter);
-    }
-    if (state.window)
-        mlt::gui::impl::RequestPresent(
-            state.window, state.clip ? state.clip->boundingRect() & bounds : bounds, state.wholeWindow);
-}
-
-const mlt::gui::impl::FontMetrics& MetricsOf(const DcState& state)
-{
-    return (state.font ? state.font : mlt::gui::impl::SystemFont())->metrics;
-}
-
-const QFont& FontOf(const DcState& state)
-{
-    return (state.font ? state.font : mlt::gui::impl::SystemFont())->font;
-}
-
-int TextWidth(const QFont& font, const QString& text)
-{
-    return static_cast<int>(std::lround(QFontMetricsF(font).horizontalAdvance(text)));
-}
-
-// "&&" stays a single "&"; a lone "&" (the mnemonic mark) goes.
-QString WithoutPrefixes(const QString& text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == QChar('&')) {
-            if (i + 1 < text.size() && text[i + 1] == QChar('&'))
-                out += QChar('&');
-            ++i;
-            if (i < text.size() && text[i] != QChar('&'))
-                out += text[i];
-            continue;
+        if (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied)
+            *image = image->convertToFormat(QImage::Format_RGB32);
+        if (DrawsMonochrome(state))
+            colour = qGray(colour) >= 128 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
+        colour |= 0xFF000000;
+        const qreal ratio = image->devicePixelRatio();
+        const QRect device = DeviceRect(client, ratio) & image->rect();
+        // The first row pixel by pixel, the others copied from it.
+        uchar* const bits = image->bits();
+        const qsizetype stride = image->bytesPerLine();
+        const auto fill = [&](const QRect& area) {
+            if (area.isEmpty())
+                return;
+            const auto row = [&](int y) { return reinterpret_cast<QRgb*>(bits + y * stride) + area.left(); };
+            std::fill_n(row(area.top()), area.width(), colour);
+            for (int y = area.top() + 1; y <= area.bottom(); ++y)
+                std::copy_n(row(area.top()), area.width(), row(y));
+        };
+        if (!state.clip) {
+            fill(device);
+        } else {
+            for (const QRect& part : DeviceRegion(*state.clip & client, ratio) & device)
+                fill(part);
         }
-        out += text[i];
     }
-    return out;
+    PresentDrawing(state, client);
 }
 
-// Splits a paragraph into lines no wider than the width, breaking where line breaking allows (between CJK
-// characters, after blanks); a word wider than the width gets a line of its own.
-QStringList WrapParagraph(const QString& paragraph, const QFont& font, int width)
+} // namespace mlt::gui::impl
+
+namespace {
+
+// Without a DC to follow, memory DCs follow the screen.
+qreal ScreenRatio()
 {
-    QStringList lines;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, paragraph);
-    qsizetype lineStart = 0;
-    qsizetype lastBreak = -1;
-    for (qsizetype position = finder.toNextBoundary(); position != -1; position = finder.toNextBoundary()) {
-        const QString candidate = paragraph.mid(lineStart, position - lineStart);
-        if (TextWidth(font, candidate.trimmed()) > width && lastBreak > lineStart) {
-            lines << paragraph.mid(lineStart, lastBreak - lineStart);
-            lineStart = lastBreak;
-        }
-        lastBreak = position;
-    }
-    lines << paragraph.mid(lineStart);
-    for (QString& line : lines) {
-        while (line.endsWith(QChar(' ')))
-            line.chop(1);
-    }
-    return lines;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->devicePixelRatio() : 1.0;
+}
+
+std::shared_ptr<GdiData> DefaultBitmap(qreal ratio)
+{
+    QImage image(QSize(1, 1) * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::black);
+    return mlt::gui::impl::MakeBitmap(std::move(image));
+}
+
+int RegionKind(const QRegion& region)
+{
+    if (region.isEmpty())
+        return NULLREGION;
+    return region.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
+// Client pixels the DC may draw on: its clipping, or its whole target.
+QRegion EffectiveClip(const DcState& state)
+{
+    mlt::gui::impl::TargetAccess target(state);
+    const QImage* image = target.Image();
+    return image ? mlt::gui::impl::VisibleRegion(state, *image) : QRegion();
+}
+
+QRect LogicalRect(int left, int top, int right, int bottom)
+{
+    return mlt::gui::impl::ToQRect(
+        CRect(std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)));
 }
 
 } // namespace
@@ -169,16 +182,35 @@ CDC* CDC::FromHandle(HDC dc)
     return reinterpret_cast<CDC*>(dc);
 }
 
-BOOL CDC::CreateCompatibleDC(CDC*)
+BOOL CDC::CreateCompatibleDC(CDC* dc)
 {
+    const qreal ratio = dc ? mlt::gui::impl::RatioOf(*dc->m_state) : ScreenRatio();
     *m_state = DcState();
-    m_state->bitmap = DefaultBitmap();
+    m_state->bitmap = DefaultBitmap(ratio);
     return TRUE;
 }
 
 BOOL CDC::DeleteDC()
 {
     *m_state = DcState();
+    m_saved.clear();
+    return TRUE;
+}
+
+int CDC::SaveDC()
+{
+    m_saved.push_back(*m_state);
+    return static_cast<int>(m_saved.size());
+}
+
+BOOL CDC::RestoreDC(int savedDC)
+{
+    const int count = static_cast<int>(m_saved.size());
+    const int index = savedDC < 0 ? count + savedDC : savedDC - 1;
+    if (savedDC == 0 || index < 0 || index >= count)
+        return FALSE;
+    *m_state = m_saved[static_cast<size_t>(index)];
+    m_saved.resize(static_cast<size_t>(index));
     return TRUE;
 }
 
@@ -205,6 +237,8 @@ CGdiObject* CDC::SelectObject(CGdiObject* object)
 {
     if (auto* brush = dynamic_cast<CBrush*>(object))
         return SelectObject(brush);
+    if (auto* pen = dynamic_cast<CPen*>(object))
+        return SelectObject(pen);
     if (auto* font = dynamic_cast<CFont*>(object))
         return SelectObject(font);
     if (auto* bitmap = dynamic_cast<CBitmap*>(object))
@@ -222,6 +256,14 @@ CBrush* CDC::SelectObject(CBrush* brush)
     return old;
 }
 
+CPen* CDC::SelectObject(CPen* pen)
+{
+    CPen* old = m_state->penObject;
+    m_state->pen = pen ? pen->Data() : nullptr;
+    m_state->penObject = m_state->pen ? pen : nullptr;
+    return old;
+}
+
 CFont* CDC::SelectObject(CFont* font)
 {
     CFont* old = m_state->fontObject;
@@ -236,7 +278,7 @@ CBitmap* CDC::SelectObject(CBitmap* bitmap)
         return nullptr; // only memory DCs hold bitmaps
     CBitmap* old = m_state->bitmapObject;
     std::shared_ptr<GdiData> data = bitmap ? bitmap->Data() : nullptr;
-    m_state->bitmap = data ? std::move(data) : DefaultBitmap();
+    m_state->bitmap = data ? std::move(data) : DefaultBitmap(mlt::gui::impl::RatioOf(*m_state));
     m_state->bitmapObject = bitmap && m_state->bitmap->owner ? bitmap : nullptr;
     return old;
 }
@@ -251,6 +293,18 @@ HGDIOBJ CDC::SelectObject(HGDIOBJ object)
 CGdiObject* CDC::SelectStockObject(int object)
 {
     return SelectObject(mlt::gui::impl::ObjectOf(GetStockObject(object)));
+}
+
+CFont* CDC::GetCurrentFont() const
+{
+    if (m_state->fontObject)
+        return m_state->fontObject;
+    return CFont::FromHandle(reinterpret_cast<HFONT>(mlt::gui::impl::HandleOf(mlt::gui::impl::SystemFont().get())));
+}
+
+CBitmap* CDC::GetCurrentBitmap() const
+{
+    return m_state->bitmapObject;
 }
 
 COLORREF CDC::SetTextColor(COLORREF colour)
@@ -288,244 +342,182 @@ int CDC::SetStretchBltMode(int mode)
     return std::exchange(m_state->stretchMode, mode);
 }
 
-void CDC::FillSolidRect(LPCRECT rect, COLORREF colour)
+int CDC::GetStretchBltMode() const
 {
-    if (rect)
-        FillSolidRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, colour);
+    return m_state->stretchMode;
 }
 
-void CDC::FillSolidRect(int x, int y, int width, int height, COLORREF colour)
+int CDC::SetPolyFillMode(int mode)
 {
-    // As the framework does it, through the background colour, which keeps the new colour.
-    m_state->bkColour = colour;
-    const QRect area(x, y, width, height);
-    Paint(*m_state, area, [&](QPainter& painter) { painter.fillRect(area, ToQColor(colour)); });
+    return std::exchange(m_state->polyFillMode, mode);
 }
 
-void CDC::FillRect(LPCRECT rect, CBrush* brush)
+int CDC::SetMapMode(int mode)
 {
-    FillRect(rect, brush ? static_cast<HBRUSH>(*brush) : nullptr);
+    // Only MM_TEXT: the program's pixels.
+    return mode == MM_TEXT ? MM_TEXT : 0;
 }
 
-void CDC::FillRect(LPCRECT rect, HBRUSH brush)
+int CDC::GetMapMode() const
 {
-    const std::shared_ptr<GdiData> data = mlt::gui::impl::FindGdiObject(reinterpret_cast<HGDIOBJ>(brush));
-    if (!rect || !data || data->kind != GdiData::Kind::Brush || data->hollow)
-        return;
-    const QRect area = mlt::gui::impl::ToQRect(*rect);
-    Paint(*m_state, area, [&](QPainter& painter) { painter.fillRect(area, data->colour); });
+    return MM_TEXT;
 }
 
-BOOL CDC::PatBlt(int x, int y, int width, int height, DWORD rop)
+CPoint CDC::SetViewportOrg(int x, int y)
 {
-    QColor colour;
-    if (rop == PATCOPY) {
-        const std::shared_ptr<GdiData> brush = m_state->brush ? m_state->brush : DefaultBrush();
-        if (brush->hollow)
-            return TRUE;
-        colour = brush->colour;
-    } else if (rop == WHITENESS) {
-        colour = Qt::white;
-    } else if (rop == BLACKNESS) {
-        colour = Qt::black;
-    } else {
-        return FALSE;
+    return mlt::gui::impl::ExchangePoint(m_state->viewportOrg, x, y);
+}
+
+CPoint CDC::SetViewportOrg(POINT point)
+{
+    return SetViewportOrg(point.x, point.y);
+}
+
+CPoint CDC::OffsetViewportOrg(int dx, int dy)
+{
+    const QPoint origin = m_state->viewportOrg;
+    return SetViewportOrg(origin.x() + dx, origin.y() + dy);
+}
+
+CPoint CDC::GetViewportOrg() const
+{
+    return CPoint(m_state->viewportOrg.x(), m_state->viewportOrg.y());
+}
+
+CPoint CDC::SetWindowOrg(int x, int y)
+{
+    return mlt::gui::impl::ExchangePoint(m_state->windowOrg, x, y);
+}
+
+CPoint CDC::SetWindowOrg(POINT point)
+{
+    return SetWindowOrg(point.x, point.y);
+}
+
+CPoint CDC::GetWindowOrg() const
+{
+    return CPoint(m_state->windowOrg.x(), m_state->windowOrg.y());
+}
+
+void CDC::DPtoLP(LPPOINT points, int count) const
+{
+    const QPoint offset = m_state->Offset();
+    for (int i = 0; i < count; ++i) {
+        points[i].x -= offset.x();
+        points[i].y -= offset.y();
     }
-    const QRect area = QRect(x, y, width, height).normalized();
-    Paint(*m_state, area, [&](QPainter& painter) { painter.fillRect(area, colour); });
-    return TRUE;
 }
 
-namespace {
-
-// A copy of the source DC's pixels in the rectangle (a copy, so that a DC can copy onto itself).
-QImage CopyFrom(const DcState& state, const QRect& rect)
+void CDC::DPtoLP(LPRECT rect) const
 {
-    TargetAccess source(state);
-    const QImage* image = source.Image();
-    return image ? image->copy(rect) : QImage();
+    const QPoint offset = m_state->Offset();
+    static_cast<CRect*>(rect)->OffsetRect(-offset.x(), -offset.y());
 }
 
-} // namespace
-
-BOOL CDC::BitBlt(int x, int y, int width, int height, CDC* source, int xSource, int ySource, DWORD rop)
+void CDC::LPtoDP(LPPOINT points, int count) const
 {
-    if (rop != SRCCOPY)
-        return PatBlt(x, y, width, height, rop);
-    if (!source)
-        return FALSE;
-    const QImage pixels = CopyFrom(*source->m_state, QRect(xSource, ySource, width, height));
-    if (pixels.isNull())
-        return FALSE;
-    const QRect area(x, y, width, height);
-    Paint(*m_state, area, [&](QPainter& painter) {
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(area.topLeft(), pixels);
-    });
-    return TRUE;
-}
-
-BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int xSource, int ySource, int sourceWidth,
-    int sourceHeight, DWORD rop)
-{
-    if (!source || rop != SRCCOPY)
-        return FALSE;
-    const QImage pixels = CopyFrom(*source->m_state, QRect(xSource, ySource, sourceWidth, sourceHeight));
-    if (pixels.isNull())
-        return FALSE;
-    const QRect area(x, y, width, height);
-    Paint(*m_state, area, [&](QPainter& painter) {
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, m_state->stretchMode == HALFTONE);
-        painter.drawImage(area, pixels);
-    });
-    return TRUE;
-}
-
-BOOL CDC::TransparentBlt(int x, int y, int width, int height, CDC* source, int xSource, int ySource, int sourceWidth,
-    int sourceHeight, UINT transparentColour)
-{
-    if (!source)
-        return FALSE;
-    QImage pixels = CopyFrom(*source->m_state, QRect(xSource, ySource, sourceWidth, sourceHeight))
-                        .convertToFormat(QImage::Format_ARGB32);
-    if (pixels.isNull())
-        return FALSE;
-    const QRgb key = qRgb(GetRValue(transparentColour), GetGValue(transparentColour), GetBValue(transparentColour));
-    for (int row = 0; row < pixels.height(); ++row) {
-        auto* line = reinterpret_cast<QRgb*>(pixels.scanLine(row));
-        for (int column = 0; column < pixels.width(); ++column) {
-            if ((line[column] & 0xFFFFFF) == (key & 0xFFFFFF))
-                line[column] = 0;
-        }
+    const QPoint offset = m_state->Offset();
+    for (int i = 0; i < count; ++i) {
+        points[i].x += offset.x();
+        points[i].y += offset.y();
     }
-    if (pixels.width() != width || pixels.height() != height)
-        pixels = pixels.scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    const QRect area(x, y, width, height);
-    Paint(*m_state, area, [&](QPainter& painter) { painter.drawImage(area.topLeft(), pixels); });
-    return TRUE;
 }
 
-BOOL CDC::TextOut(int x, int y, const CString& text)
+void CDC::LPtoDP(LPRECT rect) const
 {
-    const QString line = ToQString(text);
-    const QFont& font = FontOf(*m_state);
-    const auto& metrics = MetricsOf(*m_state);
-    const QRect area(x, y, TextWidth(font, line), metrics.height);
-    Paint(*m_state, area, [&](QPainter& painter) {
-        if (m_state->bkMode == OPAQUE)
-            painter.fillRect(area, ToQColor(m_state->bkColour));
-        painter.setFont(font);
-        painter.setPen(ToQColor(m_state->textColour));
-        painter.drawText(QPointF(x, y + metrics.ascent), line);
-    });
-    return TRUE;
-}
-
-int CDC::DrawText(const CString& text, LPRECT rect, UINT format)
-{
-    if (!rect)
-        return 0;
-    const QFont& font = FontOf(*m_state);
-    const auto& metrics = MetricsOf(*m_state);
-    QString content = ToQString(text);
-    if (!(format & DT_NOPREFIX))
-        content = WithoutPrefixes(content);
-    if (format & DT_EXPANDTABS)
-        content.replace(QChar('\t'), QStringLiteral("        "));
-    const QRect box = mlt::gui::impl::ToQRect(*rect);
-
-    QStringList lines;
-    if (format & DT_SINGLELINE) {
-        content.remove(QChar('\r'));
-        content.remove(QChar('\n'));
-        lines << content;
-    } else {
-        content.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        content.replace(QChar('\r'), QChar('\n'));
-        for (const QString& paragraph : content.split(QChar('\n')))
-            lines << ((format & DT_WORDBREAK) ? WrapParagraph(paragraph, font, box.width()) : QStringList{paragraph});
-    }
-    const int lineHeight = metrics.height;
-    const int textHeight = lineHeight * static_cast<int>(lines.size());
-    if (format & DT_CALCRECT) {
-        int widest = 0;
-        for (const QString& line : lines)
-            widest = std::max(widest, TextWidth(font, line));
-        rect->right = rect->left + widest;
-        rect->bottom = rect->top + textHeight;
-        return textHeight;
-    }
-
-    int top = box.top();
-    if (format & DT_SINGLELINE) {
-        if (format & DT_VCENTER)
-            top = box.top() + (box.height() - lineHeight) / 2;
-        else if (format & DT_BOTTOM)
-            top = box.bottom() + 1 - lineHeight;
-    }
-    Paint(*m_state, box, [&](QPainter& painter) {
-        if (!(format & DT_NOCLIP))
-            painter.setClipRect(box, Qt::IntersectClip);
-        painter.setFont(font);
-        painter.setPen(ToQColor(m_state->textColour));
-        int y = top;
-        for (const QString& line : lines) {
-            const int width = TextWidth(font, line);
-            int x = box.left();
-            if (format & DT_CENTER)
-                x = box.left() + (box.width() - width) / 2;
-            else if (format & DT_RIGHT)
-                x = box.right() + 1 - width;
-            if (m_state->bkMode == OPAQUE)
-                painter.fillRect(QRect(x, y, width, lineHeight), ToQColor(m_state->bkColour));
-            painter.drawText(QPointF(x, y + metrics.ascent), line);
-            y += lineHeight;
-        }
-    });
-    return textHeight;
-}
-
-CSize CDC::GetTextExtent(const CString& text) const
-{
-    return CSize(TextWidth(FontOf(*m_state), ToQString(text)), MetricsOf(*m_state).height);
-}
-
-BOOL CDC::GetTextMetrics(TEXTMETRIC* metrics) const
-{
-    if (!metrics)
-        return FALSE;
-    const auto& font = MetricsOf(*m_state);
-    const std::shared_ptr<GdiData>& data = m_state->font ? m_state->font : mlt::gui::impl::SystemFont();
-    *metrics = TEXTMETRIC{font.height, font.ascent, font.descent, 0, 0, font.aveCharWidth, font.maxCharWidth,
-        data->logFont.lfWeight ? data->logFont.lfWeight : FW_NORMAL};
-    return TRUE;
+    const QPoint offset = m_state->Offset();
+    static_cast<CRect*>(rect)->OffsetRect(offset.x(), offset.y());
 }
 
 int CDC::IntersectClipRect(int left, int top, int right, int bottom)
 {
-    const QRect area(QPoint(left, top), QPoint(right - 1, bottom - 1));
-    m_state->clip = m_state->clip ? (*m_state->clip & area) : QRegion(area);
-    return m_state->clip->isEmpty() ? 1 : 2;
+    const QRect area = LogicalRect(left, top, right, bottom).translated(m_state->Offset());
+    m_state->clip = EffectiveClip(*m_state) & area;
+    return RegionKind(*m_state->clip);
+}
+
+int CDC::IntersectClipRect(LPCRECT rect)
+{
+    return rect ? IntersectClipRect(rect->left, rect->top, rect->right, rect->bottom) : RGN_ERROR;
+}
+
+int CDC::ExcludeClipRect(int left, int top, int right, int bottom)
+{
+    const QRect area = LogicalRect(left, top, right, bottom).translated(m_state->Offset());
+    m_state->clip = EffectiveClip(*m_state) - area;
+    return RegionKind(*m_state->clip);
+}
+
+int CDC::ExcludeClipRect(LPCRECT rect)
+{
+    return rect ? ExcludeClipRect(rect->left, rect->top, rect->right, rect->bottom) : RGN_ERROR;
 }
 
 int CDC::SelectClipRgn(CRgn* region)
 {
-    const std::shared_ptr<GdiData> data = region ? region->Data() : nullptr;
-    if (data)
-        m_state->clip = data->region;
-    else
-        m_state->clip.reset();
-    return 2;
+    return SelectClipRgn(region, RGN_COPY);
 }
 
-COLORREF CDC::GetPixel(int x, int y) const
+int CDC::SelectClipRgn(CRgn* region, int mode)
 {
-    TargetAccess target(*m_state);
-    const QImage* image = target.Image();
-    if (!image || !image->valid(x, y))
-        return 0xFFFFFFFF;
-    return mlt::gui::impl::ToColorRef(image->pixel(x, y));
+    const std::shared_ptr<GdiData> data = region ? region->Data() : nullptr;
+    if (mode == RGN_COPY) {
+        // A paint DC never draws outside what is being painted.
+        if (data)
+            m_state->clip = m_state->paintRegion ? *m_state->paintRegion & data->region : data->region;
+        else
+            m_state->clip = m_state->paintRegion;
+        return RegionKind(EffectiveClip(*m_state));
+    }
+    if (!data)
+        return RGN_ERROR;
+    const QRegion current = EffectiveClip(*m_state);
+    switch (mode) {
+    case RGN_AND:
+        m_state->clip = current & data->region;
+        break;
+    case RGN_OR:
+        m_state->clip = current | data->region;
+        break;
+    case RGN_XOR:
+        m_state->clip = current ^ data->region;
+        break;
+    case RGN_DIFF:
+        m_state->clip = current - data->region;
+        break;
+    default:
+        return RGN_ERROR;
+    }
+    if (m_state->paintRegion)
+        *m_state->clip &= *m_state->paintRegion;
+    return RegionKind(*m_state->clip);
+}
+
+int CDC::OffsetClipRgn(int dx, int dy)
+{
+    if (m_state->clip)
+        m_state->clip->translate(dx, dy);
+    return RegionKind(EffectiveClip(*m_state));
+}
+
+int CDC::GetClipBox(LPRECT rect) const
+{
+    const QRegion visible = EffectiveClip(*m_state);
+    if (rect)
+        *rect = mlt::gui::impl::ToRect(visible.boundingRect().translated(-m_state->Offset()));
+    return RegionKind(visible);
+}
+
+BOOL CDC::PtVisible(int x, int y) const
+{
+    return EffectiveClip(*m_state).contains(QPoint(x, y) + m_state->Offset());
+}
+
+BOOL CDC::RectVisible(LPCRECT rect) const
+{
+    return rect
+        && EffectiveClip(*m_state).intersects(
+            LogicalRect(rect->left, rect->top, rect->right, rect->bottom).translated(m_state->Offset()));
 }
 
 CPaintDC::CPaintDC(CWnd* window)
@@ -535,6 +527,7 @@ CPaintDC::CPaintDC(CWnd* window)
         return;
     m_hWnd = live->handle;
     const QRegion region = live->updateRegion;
+    m_state->paintRegion = region;
     m_state->clip = region;
     m_rcPaint = mlt::gui::impl::ToRect(region.boundingRect());
     const bool erase = live->eraseNeeded;
@@ -569,69 +562,4 @@ CWindowDC::CWindowDC(CWnd* window)
 CWindowDC::~CWindowDC()
 {
     ReleaseWindow();
-}
-
-void mlt::gui::impl::DcAccess::DrawImage(CDC& dc, QPoint at, const QImage& image)
-{
-    const QRect area(at, image.size());
-    Paint(*dc.m_state, area, [&](QPainter& painter) { painter.drawImage(at, image); });
-}
-
-void mlt::gui::impl::DcAccess::StretchImage(CDC& dc, const QRect& target, const QImage& image, const QRect& source)
-{
-    Paint(*dc.m_state, target, [&](QPainter& painter) {
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, dc.m_state->stretchMode == HALFTONE);
-        painter.drawImage(target, image, source);
-    });
-}
-
-namespace {
-
-// The pixels of a packed bitmap, top row first; null for a layout this window layer does not draw.
-QImage DibPixels(const void* bits, const BITMAPINFO* info)
-{
-    const BITMAPINFOHEADER& header = info->bmiHeader;
-    const int width = header.biWidth;
-    const int height = header.biHeight < 0 ? -header.biHeight : header.biHeight;
-    const int bpp = header.biBitCount;
-    if (!bits || header.biCompression != BI_RGB || width <= 0 || height <= 0 || (bpp != 8 && bpp != 24 && bpp != 32))
-        return {};
-    const std::size_t stride = ((static_cast<std::size_t>(width) * static_cast<std::size_t>(bpp) + 31) / 32) * 4;
-    const auto* palette = reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const BYTE*>(info) + header.biSize);
-    const DWORD colours = header.biClrUsed ? header.biClrUsed : 256;
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y) {
-        const auto* row = static_cast<const BYTE*>(bits)
-            + stride * static_cast<std::size_t>(header.biHeight < 0 ? y : height - 1 - y);
-        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            if (bpp == 8) {
-                const BYTE index = row[x];
-                const RGBQUAD colour = index < colours ? palette[index] : RGBQUAD{};
-                out[x] = qRgb(colour.rgbRed, colour.rgbGreen, colour.rgbBlue);
-            } else {
-                const BYTE* pixel = row + static_cast<std::size_t>(x) * static_cast<std::size_t>(bpp / 8);
-                out[x] = qRgb(pixel[2], pixel[1], pixel[0]);
-            }
-        }
-    }
-    return image;
-}
-
-} // namespace
-
-int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSource, int ySource,
-    int sourceWidth, int sourceHeight, const void* bits, const BITMAPINFO* info, UINT, DWORD rop)
-{
-    CDC* target = CDC::FromHandle(dc);
-    if (!target || !info || rop != SRCCOPY)
-        return 0;
-    const QImage pixels = DibPixels(bits, info);
-    if (pixels.isNull())
-        return 0;
-    // The source rectangle's origin is the bitmap's lower left.
-    const QRect source(xSource, pixels.height() - ySource - sourceHeight, sourceWidth, sourceHeight);
-    mlt::gui::impl::DcAccess::StretchImage(*target, QRect(xDest, yDest, destWidth, destHeight), pixels, source);
-    return sourceHeight;
 }

@@ -66,6 +66,8 @@ bool IsPushButton(const mlt::gui::impl::Window& window)
 
 } // namespace
 
+IMPLEMENT_DYNAMIC(CDialog, CWnd)
+
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
 ON_COMMAND(IDOK, &CDialog::OnOKCommand)
 ON_COMMAND(IDCANCEL, &CDialog::OnCancelCommand)
@@ -85,7 +87,9 @@ CDialog::~CDialog()
 BOOL CDialog::CreateFromTemplate(CWnd* parent, bool modal)
 {
     const HINSTANCE module = AfxGetResourceHandle();
-    const DialogTemplate* dialog = module ? module->FindDialog(m_nIDHelp) : nullptr;
+    const DialogTemplate* dialog = m_lpDialogTemplate;
+    if (!dialog)
+        dialog = module ? module->FindDialog(m_nIDHelp) : nullptr;
     if (!dialog)
         return FALSE;
     auto state = std::make_unique<DialogState>();
@@ -189,8 +193,26 @@ INT_PTR CDialog::DoModal()
 
 BOOL CDialog::Create(UINT templateId, CWnd* parent)
 {
+    m_nIDHelp = templateId;
+    m_lpDialogTemplate = nullptr;
+    return CreateModeless(parent);
+}
+
+BOOL CDialog::InitModalIndirect(const DialogTemplate* dialog, CWnd* parent)
+{
+    m_lpDialogTemplate = dialog;
+    m_pParentWnd = parent;
+    return dialog != nullptr;
+}
+
+BOOL CDialog::CreateIndirect(const DialogTemplate* dialog, CWnd* parent)
+{
+    return InitModalIndirect(dialog, parent) && CreateModeless(parent);
+}
+
+BOOL CDialog::CreateModeless(CWnd* parent)
+{
     return mlt::gui::CallOnUiThread([&]() -> BOOL {
-        m_nIDHelp = templateId;
         m_pParentWnd = parent;
         m_ended = false;
         if (!CreateFromTemplate(parent, false))

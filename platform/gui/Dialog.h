@@ -6,8 +6,11 @@
 #include "Wnd.h"
 
 class CDataExchange;
+struct DialogTemplate;
 
 class CDialog : public CWnd {
+    DECLARE_DYNAMIC(CDialog)
+
 public:
     CDialog();
     CDialog(UINT templateId, CWnd* parent = nullptr);
@@ -19,6 +22,10 @@ public:
     // window system stops first or its message loop has ended.
     virtual INT_PTR DoModal();
     BOOL Create(UINT templateId, CWnd* parent = nullptr);
+    // Dialogs from a template the program made rather than one of the resource module (a property sheet's);
+    // the template and its texts must outlive the dialog's window.
+    BOOL InitModalIndirect(const DialogTemplate* dialog, CWnd* parent = nullptr);
+    BOOL CreateIndirect(const DialogTemplate* dialog, CWnd* parent = nullptr);
     // Ends a modal dialog (hides a modeless one) with the result; the first result given stands. From a worker
     // it is posted to the dialog's window.
     void EndDialog(int result);
@@ -41,6 +48,7 @@ protected:
 
     UINT m_nIDHelp = 0; // the template id
     CWnd* m_pParentWnd = nullptr;
+    const DialogTemplate* m_lpDialogTemplate = nullptr; // a template of the program's own, in place of the id
 
     DECLARE_MESSAGE_MAP()
 
@@ -54,6 +62,7 @@ private:
     void MoveFocusToNextTabStop(bool backwards);
     // A modal dialog blocks the other windows from its first message on.
     BOOL CreateFromTemplate(CWnd* parent, bool modal);
+    BOOL CreateModeless(CWnd* parent);
 
     struct ModalLoop;
     ModalLoop* m_modalLoop = nullptr;

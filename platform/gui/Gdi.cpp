@@ -1,8 +1,11 @@
 #include "Gdi.h"
 
 #include "DC.h"
+#include "impl/DcAccess.h"
 #include "impl/GdiData.h"
 #include "impl/QtConvert.h"
+
+#include <QPolygon>
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -40,6 +43,13 @@ BOOL CGdiObject::Adopt(std::shared_ptr<GdiData> data)
     m_data->owner = this;
     m_ownsHandle = true;
     return TRUE;
+}
+
+BOOL CGdiObject::UseStockObject(int object)
+{
+    DeleteObject();
+    Wrap(GetStockObject(object));
+    return m_hObject != nullptr;
 }
 
 BOOL CGdiObject::DeleteObject()
@@ -82,6 +92,36 @@ HGDIOBJ CGdiObject::Detach()
 BOOL CBrush::CreateSolidBrush(COLORREF colour)
 {
     return Adopt(mlt::gui::impl::MakeBrush(colour));
+}
+
+BOOL CBrush::CreateSysColorBrush(int index)
+{
+    return CreateSolidBrush(GetSysColor(index));
+}
+
+BOOL CBrush::CreateStockObject(int object)
+{
+    return UseStockObject(object);
+}
+
+CBrush* CBrush::FromHandle(HBRUSH brush)
+{
+    return dynamic_cast<CBrush*>(mlt::gui::impl::ObjectOf(reinterpret_cast<HGDIOBJ>(brush)));
+}
+
+BOOL CPen::CreatePen(int style, int width, COLORREF colour)
+{
+    return Adopt(mlt::gui::impl::MakePen(style, width, colour));
+}
+
+BOOL CPen::CreateStockObject(int object)
+{
+    return UseStockObject(object);
+}
+
+CPen* CPen::FromHandle(HPEN pen)
+{
+    return dynamic_cast<CPen*>(mlt::gui::impl::ObjectOf(reinterpret_cast<HGDIOBJ>(pen)));
 }
 
 BOOL CFont::CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic, BYTE underline,
@@ -129,13 +169,81 @@ BOOL CBitmap::LoadBitmap(UINT resourceId)
     return Adopt(mlt::gui::impl::LoadBitmapResource(AfxGetResourceHandle(), resourceId));
 }
 
-BOOL CBitmap::CreateCompatibleBitmap(CDC*, int width, int height)
+BOOL CBitmap::CreateCompatibleBitmap(CDC* dc, int width, int height)
 {
     if (width < 0 || height < 0)
         return FALSE;
-    QImage image(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
+    qreal ratio = 1.0;
+    bool monochrome = false;
+    if (dc) {
+        const mlt::gui::impl::DcState& state = mlt::gui::impl::DcAccess::State(*dc);
+        ratio = mlt::gui::impl::RatioOf(state);
+        // Only a bitmap made monochrome makes its DC's compatible bitmaps monochrome; a fresh memory DC's own
+        // bitmap does not, so that bitmaps made for it have colour.
+        monochrome = mlt::gui::impl::DrawsMonochrome(state) && state.bitmapObject;
+    }
+    QImage image(QSize(std::max(width, 1), std::max(height, 1)) * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
     image.fill(Qt::black);
-    return Adopt(mlt::gui::impl::MakeBitmap(std::move(image)));
+    auto data = mlt::gui::impl::MakeBitmap(std::move(image));
+    data->monochrome = monochrome;
+    return Adopt(std::move(data));
+}
+
+namespace {
+
+QImage MonochromeImage(int width, int height, const BYTE* bits)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    if (!bits)
+        return image;
+    const int stride = ((width + 15) / 16) * 2;
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            if (bits[y * stride + x / 8] & (0x80 >> (x % 8)))
+                line[x] = qRgb(255, 255, 255);
+        }
+    }
+    return image;
+}
+
+// B, G, R and a fourth byte; the fourth counts as alpha when any pixel has one.
+QImage ColourImage(int width, int height, const BYTE* bits)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    if (!bits)
+        return image;
+    bool alpha = false;
+    for (int i = 0; i < width * height && !alpha; ++i)
+        alpha = bits[i * 4 + 3] != 0;
+    if (alpha)
+        image = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const BYTE* pixel = bits + (static_cast<size_t>(y) * static_cast<size_t>(width) + x) * 4;
+            const int a = alpha ? pixel[3] : 255;
+            // Premultiplied colours never exceed their alpha.
+            line[x] = qRgba(std::min<int>(pixel[2], a), std::min<int>(pixel[1], a), std::min<int>(pixel[0], a), a);
+        }
+    }
+    return image;
+}
+
+} // namespace
+
+BOOL CBitmap::CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits)
+{
+    if (width <= 0 || height <= 0 || planes != 1 || (bitsPerPixel != 1 && bitsPerPixel != 32))
+        return FALSE;
+    const auto* bytes = static_cast<const BYTE*>(bits);
+    auto data = mlt::gui::impl::MakeBitmap(
+        bitsPerPixel == 1 ? MonochromeImage(width, height, bytes) : ColourImage(width, height, bytes));
+    data->monochrome = bitsPerPixel == 1;
+    return Adopt(std::move(data));
 }
 
 int CBitmap::GetBitmap(BITMAP* info) const
@@ -143,15 +251,20 @@ int CBitmap::GetBitmap(BITMAP* info) const
     const std::shared_ptr<GdiData> data = Data();
     if (!data || !info)
         return 0;
-    *info = BITMAP{
-        0, data->image.width(), data->image.height(), static_cast<LONG>(data->image.bytesPerLine()), 1, 32, nullptr};
+    const QSize size = mlt::gui::impl::LogicalSize(data->image);
+    const WORD bits = data->monochrome ? 1 : 32;
+    const LONG stride = data->monochrome ? ((size.width() + 15) / 16) * 2 : size.width() * 4;
+    *info = BITMAP{0, size.width(), size.height(), stride, 1, bits, nullptr};
     return static_cast<int>(sizeof(BITMAP));
 }
 
 CSize CBitmap::GetBitmapDimension() const
 {
     const std::shared_ptr<GdiData> data = Data();
-    return data ? CSize(data->image.width(), data->image.height()) : CSize();
+    if (!data)
+        return CSize();
+    const QSize size = mlt::gui::impl::LogicalSize(data->image);
+    return CSize(size.width(), size.height());
 }
 
 CBitmap* CBitmap::FromHandle(HBITMAP bitmap)
@@ -188,6 +301,100 @@ BOOL CRgn::CreateRoundRectRgn(int left, int top, int right, int bottom, int elli
         }
     }
     return Adopt(mlt::gui::impl::MakeRegion(region));
+}
+
+BOOL CRgn::CreateRectRgnIndirect(LPCRECT rect)
+{
+    return rect && CreateRectRgn(rect->left, rect->top, rect->right, rect->bottom);
+}
+
+BOOL CRgn::CreateEllipticRgn(int left, int top, int right, int bottom)
+{
+    return Adopt(
+        mlt::gui::impl::MakeRegion(QRegion(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)), QRegion::Ellipse)));
+}
+
+BOOL CRgn::CreatePolygonRgn(const POINT* points, int count, int fillMode)
+{
+    if (!points || count < 3)
+        return FALSE;
+    QPolygon polygon;
+    for (int i = 0; i < count; ++i)
+        polygon << QPoint(points[i].x, points[i].y);
+    return Adopt(mlt::gui::impl::MakeRegion(QRegion(polygon, fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill)));
+}
+
+namespace {
+
+int RegionKind(const QRegion& region)
+{
+    if (region.isEmpty())
+        return NULLREGION;
+    return region.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
+} // namespace
+
+int CRgn::CombineRgn(const CRgn* first, const CRgn* second, int mode)
+{
+    const std::shared_ptr<GdiData> target = Data();
+    const std::shared_ptr<GdiData> a = first ? first->Data() : nullptr;
+    const std::shared_ptr<GdiData> b = second ? second->Data() : nullptr;
+    if (!target || !a || (mode != RGN_COPY && !b))
+        return RGN_ERROR;
+    switch (mode) {
+    case RGN_AND:
+        target->region = a->region & b->region;
+        break;
+    case RGN_OR:
+        target->region = a->region | b->region;
+        break;
+    case RGN_XOR:
+        target->region = a->region ^ b->region;
+        break;
+    case RGN_DIFF:
+        target->region = a->region - b->region;
+        break;
+    case RGN_COPY:
+        target->region = a->region;
+        break;
+    default:
+        return RGN_ERROR;
+    }
+    return RegionKind(target->region);
+}
+
+int CRgn::OffsetRgn(int dx, int dy)
+{
+    const std::shared_ptr<GdiData> data = Data();
+    if (!data)
+        return RGN_ERROR;
+    data->region.translate(dx, dy);
+    return RegionKind(data->region);
+}
+
+void CRgn::SetRectRgn(int left, int top, int right, int bottom)
+{
+    if (const std::shared_ptr<GdiData> data = Data())
+        data->region = QRegion(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
+}
+
+BOOL CRgn::RectInRegion(LPCRECT rect) const
+{
+    const std::shared_ptr<GdiData> data = Data();
+    return data && rect && data->region.intersects(mlt::gui::impl::ToQRect(*rect));
+}
+
+BOOL CRgn::EqualRgn(const CRgn* other) const
+{
+    const std::shared_ptr<GdiData> a = Data();
+    const std::shared_ptr<GdiData> b = other ? other->Data() : nullptr;
+    return a && b && a->region == b->region;
+}
+
+CRgn* CRgn::FromHandle(HRGN region)
+{
+    return dynamic_cast<CRgn*>(mlt::gui::impl::ObjectOf(reinterpret_cast<HGDIOBJ>(region)));
 }
 
 BOOL CRgn::PtInRegion(int x, int y) const
@@ -238,19 +445,37 @@ HGDIOBJ Stock(const std::shared_ptr<GdiData>& data)
 HGDIOBJ GetStockObject(int object)
 {
     static const HGDIOBJ white = Stock(mlt::gui::impl::MakeBrush(RGB(255, 255, 255)));
+    static const HGDIOBJ lightGrey = Stock(mlt::gui::impl::MakeBrush(RGB(192, 192, 192)));
+    static const HGDIOBJ grey = Stock(mlt::gui::impl::MakeBrush(RGB(128, 128, 128)));
+    static const HGDIOBJ darkGrey = Stock(mlt::gui::impl::MakeBrush(RGB(64, 64, 64)));
     static const HGDIOBJ black = Stock(mlt::gui::impl::MakeBrush(RGB(0, 0, 0)));
     static const HGDIOBJ hollow = [] {
         auto data = mlt::gui::impl::MakeBrush(0);
         data->hollow = true;
         return Stock(data);
     }();
+    static const HGDIOBJ whitePen = Stock(mlt::gui::impl::MakePen(PS_SOLID, 1, RGB(255, 255, 255)));
+    static const HGDIOBJ blackPen = Stock(mlt::gui::impl::MakePen(PS_SOLID, 1, RGB(0, 0, 0)));
+    static const HGDIOBJ nullPen = Stock(mlt::gui::impl::MakePen(PS_NULL, 1, RGB(0, 0, 0)));
     switch (object) {
     case WHITE_BRUSH:
         return white;
+    case LTGRAY_BRUSH:
+        return lightGrey;
+    case GRAY_BRUSH:
+        return grey;
+    case DKGRAY_BRUSH:
+        return darkGrey;
     case BLACK_BRUSH:
         return black;
     case NULL_BRUSH:
         return hollow;
+    case WHITE_PEN:
+        return whitePen;
+    case BLACK_PEN:
+        return blackPen;
+    case NULL_PEN:
+        return nullPen;
     case SYSTEM_FONT:
     case DEFAULT_GUI_FONT:
         return mlt::gui::impl::HandleOf(mlt::gui::impl::SystemFont().get());
@@ -282,6 +507,18 @@ COLORREF GetSysColor(int index)
         return RGB(51, 51, 51);
     case COLOR_INFOBK:
         return RGB(255, 255, 231);
+    case COLOR_SCROLLBAR:
+        return RGB(240, 240, 240);
+    case COLOR_HIGHLIGHT:
+        return RGB(0, 120, 215);
+    case COLOR_HIGHLIGHTTEXT:
+        return RGB(255, 255, 255);
+    case COLOR_3DDKSHADOW:
+        return RGB(105, 105, 105);
+    case COLOR_3DLIGHT:
+        return RGB(227, 227, 227);
+    case COLOR_HOTLIGHT:
+        return RGB(0, 102, 204);
     default:
         return RGB(0, 0, 0);
     }
@@ -312,6 +549,20 @@ int GetSystemMetrics(int index)
     case SM_CXFRAME:
     case SM_CYFRAME:
         return 4;
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL:
+    case SM_CYVSCROLL:
+    case SM_CXHSCROLL:
+        return 17;
+    case SM_CXICON:
+    case SM_CYICON:
+        return 32;
+    case SM_CXSMICON:
+    case SM_CYSMICON:
+        return 16;
+    case SM_CXEDGE:
+    case SM_CYEDGE:
+        return 2;
     default:
         return 0;
     }

@@ -14,6 +14,7 @@
 
 class CWnd;
 class CDC;
+class CScrollBar;
 class CMenu;
 class CCmdUI;
 
@@ -108,6 +109,84 @@ template <auto Handler>
 LRESULT Message(CCmdTarget& t, const MessageParams& m)
 {
     return (Target<Handler>(t).*Handler)(m.wParam, m.lParam);
+}
+
+// Notifications, reflection and scrolling.
+
+// What a WM_NOTIFY entry is called with: the header and where its handler leaves the notification's result.
+// Entries of notifications and reflected commands return TRUE when they dealt with the message.
+struct NotifyCall {
+    NMHDR* header;
+    LRESULT* result;
+};
+
+inline NotifyCall& NotifyOf(const MessageParams& m)
+{
+    return *reinterpret_cast<NotifyCall*>(m.lParam);
+}
+
+// The control that sent a scroll message, whatever its class, as the framework hands it over (null for a
+// window's own scroll bars).
+CScrollBar* ScrollBarOf(LPARAM lParam);
+
+template <auto Handler>
+LRESULT Notify(CCmdTarget& t, const MessageParams& m)
+{
+    (Target<Handler>(t).*Handler)(NotifyOf(m).header, NotifyOf(m).result);
+    return TRUE;
+}
+
+template <auto Handler>
+LRESULT NotifyEx(CCmdTarget& t, const MessageParams& m)
+{
+    return (Target<Handler>(t).*Handler)(NotifyOf(m).header, NotifyOf(m).result);
+}
+
+template <auto Handler>
+LRESULT NotifyRange(CCmdTarget& t, const MessageParams& m)
+{
+    NMHDR* header = NotifyOf(m).header;
+    (Target<Handler>(t).*Handler)(static_cast<UINT>(header->idFrom), header, NotifyOf(m).result);
+    return TRUE;
+}
+
+template <auto Handler>
+LRESULT ControlReflect(CCmdTarget& t, const MessageParams&)
+{
+    (Target<Handler>(t).*Handler)();
+    return TRUE;
+}
+
+template <auto Handler>
+LRESULT ControlReflectEx(CCmdTarget& t, const MessageParams&)
+{
+    return (Target<Handler>(t).*Handler)();
+}
+
+template <auto Handler>
+LRESULT CommandRange(CCmdTarget& t, const MessageParams& m)
+{
+    (Target<Handler>(t).*Handler)(LOWORD(m.wParam));
+    return 0;
+}
+
+template <auto Handler>
+LRESULT CtlColorReflect(CCmdTarget& t, const MessageParams& m)
+{
+    return reinterpret_cast<LRESULT>((Target<Handler>(t).*Handler)(DcOf(m.wParam), m.message - WM_CTLCOLORMSGBOX));
+}
+
+template <auto Handler>
+LRESULT Scroll(CCmdTarget& t, const MessageParams& m)
+{
+    (Target<Handler>(t).*Handler)(LOWORD(m.wParam), HIWORD(m.wParam), ScrollBarOf(m.lParam));
+    return 0;
+}
+
+template <auto Handler>
+LRESULT MouseWheel(CCmdTarget& t, const MessageParams& m)
+{
+    return (Target<Handler>(t).*Handler)(LOWORD(m.wParam), static_cast<short>(HIWORD(m.wParam)), PointOf(m.lParam));
 }
 
 // Frames, keyboard, menus and drag and drop.
@@ -242,6 +321,38 @@ LRESULT MessageVoid(CCmdTarget& t, const MessageParams&)
 #define ON_BN_CLICKED(id, handler)                                                                                     \
     {WM_COMMAND, BN_CLICKED, static_cast<UINT>(id), static_cast<UINT>(id), &::mlt::gui::msg::Void<handler>},
 
+// Notifications, reflection and scrolling.
+#define ON_NOTIFY(code, id, handler)                                                                                   \
+    {WM_NOTIFY, static_cast<UINT>(code), static_cast<UINT>(id), static_cast<UINT>(id),                                 \
+        &::mlt::gui::msg::Notify<handler>},
+#define ON_NOTIFY_RANGE(code, firstId, lastId, handler)                                                                \
+    {WM_NOTIFY, static_cast<UINT>(code), static_cast<UINT>(firstId), static_cast<UINT>(lastId),                        \
+        &::mlt::gui::msg::NotifyRange<handler>},
+// The control handles its own notification; the parent does not see it.
+#define ON_NOTIFY_REFLECT(code, handler)                                                                               \
+    {WM_REFLECT_BASE + WM_NOTIFY, static_cast<UINT>(code), 0, 0, &::mlt::gui::msg::Notify<handler>},
+// The same, but the parent still gets it when the handler returns FALSE.
+#define ON_NOTIFY_REFLECT_EX(code, handler)                                                                            \
+    {WM_REFLECT_BASE + WM_NOTIFY, static_cast<UINT>(code), 0, 0, &::mlt::gui::msg::NotifyEx<handler>},
+#define ON_CONTROL_REFLECT(code, handler)                                                                              \
+    {WM_REFLECT_BASE + WM_COMMAND, static_cast<UINT>(code), 0, 0, &::mlt::gui::msg::ControlReflect<handler>},
+#define ON_CONTROL_REFLECT_EX(code, handler)                                                                           \
+    {WM_REFLECT_BASE + WM_COMMAND, static_cast<UINT>(code), 0, 0, &::mlt::gui::msg::ControlReflectEx<handler>},
+// A control's command notification (BN_CLICKED, EN_CHANGE ...) at its parent.
+#define ON_CONTROL(code, id, handler)                                                                                  \
+    {WM_COMMAND, static_cast<UINT>(code), static_cast<UINT>(id), static_cast<UINT>(id),                                \
+        &::mlt::gui::msg::Void<handler>},
+#define ON_COMMAND_RANGE(firstId, lastId, handler)                                                                     \
+    {WM_COMMAND, 0, static_cast<UINT>(firstId), static_cast<UINT>(lastId), &::mlt::gui::msg::CommandRange<handler>},
+// HBRUSH CtlColor(CDC*, UINT kind): a brush chosen by the control itself; null leaves the choice to the parent.
+#define ON_WM_CTLCOLOR_REFLECT()                                                                                       \
+    MLT_ON_MESSAGE_ENTRY(WM_REFLECT_BASE + WM_CTLCOLOR, CtlColorReflect, &ThisClass::CtlColor)
+#define ON_WM_HSCROLL() MLT_ON_MESSAGE_ENTRY(WM_HSCROLL, Scroll, &ThisClass::OnHScroll)
+#define ON_WM_VSCROLL() MLT_ON_MESSAGE_ENTRY(WM_VSCROLL, Scroll, &ThisClass::OnVScroll)
+#define ON_WM_MOUSEWHEEL() MLT_ON_MESSAGE_ENTRY(WM_MOUSEWHEEL, MouseWheel, &ThisClass::OnMouseWheel)
+#define ON_WM_LBUTTONDBLCLK() MLT_ON_MESSAGE_ENTRY(WM_LBUTTONDBLCLK, Mouse, &ThisClass::OnLButtonDblClk)
+#define ON_WM_RBUTTONDOWN() MLT_ON_MESSAGE_ENTRY(WM_RBUTTONDOWN, Mouse, &ThisClass::OnRButtonDown)
+#define ON_WM_RBUTTONUP() MLT_ON_MESSAGE_ENTRY(WM_RBUTTONUP, Mouse, &ThisClass::OnRButtonUp)
 // Frames, keyboard, menus and drag and drop.
 #define ON_WM_KEYDOWN() MLT_ON_MESSAGE_ENTRY(WM_KEYDOWN, Key, &ThisClass::OnKeyDown)
 #define ON_WM_KEYUP() MLT_ON_MESSAGE_ENTRY(WM_KEYUP, Key, &ThisClass::OnKeyUp)

@@ -24,6 +24,10 @@ struct RegionTag;
 using HRGN = RegionTag*;
 struct CursorTag;
 using HCURSOR = CursorTag*;
+struct PenTag;
+using HPEN = PenTag*;
+struct IconTag;
+using HICON = IconTag*;
 // A module's resources: the program's or one library's.
 using HINSTANCE = const CResourceModule*;
 
@@ -335,6 +339,128 @@ BOOL AnimateWindow(HWND window, DWORD milliseconds, DWORD flags);
 // while the user-interface thread works without going back to its loop: ends its fade, paints what waits to
 // be painted and waits a moment (at most) for the window system to show it.
 BOOL PresentWindowNow(HWND window);
+
+// Notifications, reflection and scrolling.
+
+// Controls tell their parent what happened with WM_NOTIFY (lParam an NMHDR, or a larger record that starts with
+// one); a parent hands WM_COMMAND, WM_NOTIFY and WM_CTLCOLORxxx first to the control that sent them, whose
+// message map lists what it handles itself as WM_REFLECT_BASE + the message (ON_NOTIFY_REFLECT ...).
+constexpr UINT WM_SETREDRAW = 0x000B;
+constexpr UINT WM_NOTIFY = 0x004E;
+constexpr UINT WM_HSCROLL = 0x0114;
+constexpr UINT WM_VSCROLL = 0x0115;
+constexpr UINT WM_REFLECT_BASE = 0xBC00;
+
+struct NMHDR {
+    HWND hwndFrom;
+    UINT_PTR idFrom;
+    UINT code;
+};
+using LPNMHDR = NMHDR*;
+
+constexpr WORD MAKEWORD(BYTE low, BYTE high)
+{
+    return static_cast<WORD>(low | (high << 8));
+}
+constexpr BYTE LOBYTE(std::uintptr_t v)
+{
+    return static_cast<BYTE>(v & 0xFF);
+}
+constexpr BYTE HIBYTE(std::uintptr_t v)
+{
+    return static_cast<BYTE>((v >> 8) & 0xFF);
+}
+
+// Notification codes every control may send; each control's own are in CommCtrl.h.
+constexpr UINT NM_FIRST = 0U;
+constexpr UINT NM_CLICK = NM_FIRST - 2U;
+constexpr UINT NM_DBLCLK = NM_FIRST - 3U;
+constexpr UINT NM_RETURN = NM_FIRST - 4U;
+constexpr UINT NM_RCLICK = NM_FIRST - 5U;
+constexpr UINT NM_RDBLCLK = NM_FIRST - 6U;
+constexpr UINT NM_SETFOCUS = NM_FIRST - 7U;
+constexpr UINT NM_KILLFOCUS = NM_FIRST - 8U;
+constexpr UINT NM_CUSTOMDRAW = NM_FIRST - 12U;
+constexpr UINT NM_RELEASEDCAPTURE = NM_FIRST - 16U;
+
+// Scroll bars: the window's own (SB_HORZ, SB_VERT) or a scroll bar control (SB_CTL).
+constexpr int SB_HORZ = 0;
+constexpr int SB_VERT = 1;
+constexpr int SB_CTL = 2;
+constexpr int SB_BOTH = 3;
+
+// WM_HSCROLL and WM_VSCROLL codes (low word of wParam; the high word carries the 16-bit thumb position).
+constexpr UINT SB_LINEUP = 0;
+constexpr UINT SB_LINELEFT = 0;
+constexpr UINT SB_LINEDOWN = 1;
+constexpr UINT SB_LINERIGHT = 1;
+constexpr UINT SB_PAGEUP = 2;
+constexpr UINT SB_PAGELEFT = 2;
+constexpr UINT SB_PAGEDOWN = 3;
+constexpr UINT SB_PAGERIGHT = 3;
+constexpr UINT SB_THUMBPOSITION = 4;
+constexpr UINT SB_THUMBTRACK = 5;
+constexpr UINT SB_TOP = 6;
+constexpr UINT SB_LEFT = 6;
+constexpr UINT SB_BOTTOM = 7;
+constexpr UINT SB_RIGHT = 7;
+constexpr UINT SB_ENDSCROLL = 8;
+
+constexpr UINT SIF_RANGE = 0x0001;
+constexpr UINT SIF_PAGE = 0x0002;
+constexpr UINT SIF_POS = 0x0004;
+constexpr UINT SIF_DISABLENOSCROLL = 0x0008;
+constexpr UINT SIF_TRACKPOS = 0x0010;
+constexpr UINT SIF_ALL = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS;
+
+struct SCROLLINFO {
+    UINT cbSize;
+    UINT fMask;
+    int nMin;
+    int nMax;
+    UINT nPage;
+    int nPos;
+    int nTrackPos;
+};
+using LPSCROLLINFO = SCROLLINFO*;
+using LPCSCROLLINFO = const SCROLLINFO*;
+
+// EnableScrollBar.
+constexpr UINT ESB_ENABLE_BOTH = 0x0000;
+constexpr UINT ESB_DISABLE_BOTH = 0x0003;
+
+// ScrollWindowEx flags.
+constexpr UINT SW_SCROLLCHILDREN = 0x0001;
+constexpr UINT SW_INVALIDATE = 0x0002;
+constexpr UINT SW_ERASE = 0x0004;
+
+// One notch of the mouse wheel.
+constexpr short WHEEL_DELTA = 120;
+
+constexpr LRESULT HTHSCROLL = 6;
+constexpr LRESULT HTVSCROLL = 7;
+
+constexpr int SM_CXVSCROLL = 2;
+constexpr int SM_CYHSCROLL = 3;
+constexpr int SM_CYVSCROLL = 20;
+constexpr int SM_CXHSCROLL = 21;
+constexpr int SM_CXICON = 11;
+constexpr int SM_CYICON = 12;
+constexpr int SM_CXSMICON = 49;
+constexpr int SM_CYSMICON = 50;
+constexpr int SM_CXEDGE = 45;
+constexpr int SM_CYEDGE = 46;
+
+constexpr int COLOR_SCROLLBAR = 0;
+constexpr int COLOR_HIGHLIGHT = 13;
+constexpr int COLOR_HIGHLIGHTTEXT = 14;
+constexpr int COLOR_3DDKSHADOW = 21;
+constexpr int COLOR_3DLIGHT = 22;
+constexpr int COLOR_3DFACE = COLOR_BTNFACE;
+constexpr int COLOR_3DSHADOW = COLOR_BTNSHADOW;
+constexpr int COLOR_3DHILIGHT = COLOR_BTNHIGHLIGHT;
+constexpr int COLOR_BTNHILIGHT = COLOR_BTNHIGHLIGHT;
+constexpr int COLOR_HOTLIGHT = 26;
 
 // The module whose resources the windows load: the running deliverable sets it at start-up.
 HINSTANCE AfxGetResourceHandle();

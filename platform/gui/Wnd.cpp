@@ -1,6 +1,7 @@
 #include "Wnd.h"
 
 #include "CmdUI.h"
+#include "ScrollBar.h"
 #include "UiThread.h"
 #include "WindowMessages.h"
 #include "WindowSystem.h"
@@ -12,6 +13,7 @@
 #include "impl/Window.h"
 #include "impl/WindowCalls.h"
 #include "impl/WindowWidget.h"
+#include "impl/WndAccess.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -119,6 +121,20 @@ BOOL ModifyStyleOf(HWND handle, mlt::gui::impl::Published<DWORD> Window::*style,
     return TRUE;
 }
 
+bool IsCtlColor(UINT message)
+{
+    return message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC;
+}
+
+// A message the parent hands back to the control that sent it; FALSE when the control leaves it to the parent.
+BOOL ReflectToControl(const CWnd* parent, HWND control, const MessageParams& message, LRESULT* result)
+{
+    CWnd* child = CWnd::FromHandle(control);
+    if (!child || child == parent)
+        return FALSE;
+    return CWndAccess::OnChildNotify(*child, message.message, message.wParam, message.lParam, result);
+}
+
 void Redraw(Window& window, const QRegion& area, UINT flags)
 {
     if (flags & RDW_INVALIDATE)
@@ -148,6 +164,13 @@ CDC* DcOf(WPARAM wParam)
 CWnd* WndOf(std::uintptr_t handle)
 {
     return CWnd::FromHandle(reinterpret_cast<HWND>(handle));
+}
+
+CScrollBar* ScrollBarOf(LPARAM lParam)
+{
+    // The handlers' parameter is typed as a scroll bar but carries whichever control scrolled (sliders too), and
+    // handlers cast it to their control: no checked downcast may be made here.
+    return reinterpret_cast<CScrollBar*>(CWnd::FromHandle(reinterpret_cast<HWND>(lParam)));
 }
 
 } // namespace mlt::gui::msg
@@ -607,6 +630,13 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
         *result = 0;
         return TRUE;
     }
+    if (message == WM_NOTIFY) {
+        LRESULT notifyResult = 0;
+        if (!OnNotify(wParam, lParam, &notifyResult))
+            return FALSE;
+        *result = notifyResult;
+        return TRUE;
+    }
     // Owner-drawn menu items draw and measure themselves through their menu's object; owner-drawn list items
     // through their control's.
     if ((message == WM_DRAWITEM || message == WM_MEASUREITEM) && mlt::gui::impl::RouteMenuOwnerDraw(message, lParam)) {
@@ -622,14 +652,16 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
     if (message == WM_DRAWITEM) {
         // Owner-drawn controls draw themselves: the parent hands the request back to the control's object.
         const auto* drawItem = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-        CWnd* control = drawItem ? FromHandle(drawItem->hwndItem) : nullptr;
-        if (control && control != this && control->OnChildNotify(message, wParam, lParam, result))
+        if (drawItem && ReflectToControl(this, drawItem->hwndItem, MessageParams{message, wParam, lParam}, result))
             return TRUE;
     }
-    const bool ctlColor = message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC;
+    const bool ctlColor = IsCtlColor(message);
     const AFX_MSGMAP_ENTRY* entry = FindMessageEntry(ctlColor ? WM_CTLCOLOR : message, 0, 0);
-    if (!entry)
-        return FALSE;
+    if (!entry) {
+        // A parent without colours of its own lets the control choose them.
+        return ctlColor
+            && ReflectToControl(this, reinterpret_cast<HWND>(lParam), MessageParams{message, wParam, lParam}, result);
+    }
     *result = entry->pfn(*this, MessageParams{message, wParam, lParam});
     return TRUE;
 }
@@ -645,13 +677,61 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam)
         if (!IsCommandEnabled(*this, id))
             return TRUE;
         code = CN_COMMAND;
+    } else {
+        LRESULT ignored = 0;
+        if (ReflectToControl(this, reinterpret_cast<HWND>(lParam), MessageParams{WM_COMMAND, wParam, lParam}, &ignored))
+            return TRUE;
     }
     return OnCmdMsg(id, code);
 }
 
-BOOL CWnd::OnChildNotify(UINT, WPARAM, LPARAM, LRESULT*)
+BOOL CWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
-    return FALSE;
+    auto* header = reinterpret_cast<NMHDR*>(lParam);
+    if (!header)
+        return FALSE;
+    if (ReflectToControl(this, header->hwndFrom, MessageParams{WM_NOTIFY, wParam, lParam}, result))
+        return TRUE;
+    const AFX_MSGMAP_ENTRY* entry = FindMessageEntry(WM_NOTIFY, header->code, static_cast<UINT>(header->idFrom));
+    if (!entry)
+        return FALSE;
+    mlt::gui::msg::NotifyCall call{header, result};
+    entry->pfn(*this, MessageParams{WM_NOTIFY, wParam, reinterpret_cast<LPARAM>(&call)});
+    return TRUE;
+}
+
+BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    return ReflectChildNotify(message, wParam, lParam, result);
+}
+
+BOOL CWnd::ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    if (message == WM_COMMAND) {
+        const AFX_MSGMAP_ENTRY* entry = FindMessageEntry(WM_REFLECT_BASE + WM_COMMAND, HIWORD(wParam), 0);
+        if (!entry || !entry->pfn(*this, MessageParams{message, wParam, lParam}))
+            return FALSE;
+        *result = 0;
+        return TRUE;
+    }
+    if (message == WM_NOTIFY) {
+        auto* header = reinterpret_cast<NMHDR*>(lParam);
+        const AFX_MSGMAP_ENTRY* entry
+            = header ? FindMessageEntry(WM_REFLECT_BASE + WM_NOTIFY, header->code, 0) : nullptr;
+        if (!entry)
+            return FALSE;
+        mlt::gui::msg::NotifyCall call{header, result};
+        return entry->pfn(*this, MessageParams{message, wParam, reinterpret_cast<LPARAM>(&call)}) ? TRUE : FALSE;
+    }
+    const bool ctlColor = IsCtlColor(message);
+    const AFX_MSGMAP_ENTRY* entry = FindMessageEntry(WM_REFLECT_BASE + (ctlColor ? WM_CTLCOLOR : message), 0, 0);
+    if (!entry)
+        return FALSE;
+    const LRESULT reflected = entry->pfn(*this, MessageParams{message, wParam, lParam});
+    if (ctlColor && !reflected)
+        return FALSE; // no brush of its own: the parent decides
+    *result = reflected;
+    return TRUE;
 }
 
 void CWnd::PostNcDestroy() {}
@@ -732,9 +812,43 @@ BOOL CWnd::OnSetCursor(CWnd*, UINT, UINT)
     return static_cast<BOOL>(Default());
 }
 
-HBRUSH CWnd::OnCtlColor(CDC*, CWnd*, UINT)
+HBRUSH CWnd::OnCtlColor(CDC*, CWnd* window, UINT)
 {
+    const MessageParams* current = t_currentMessage;
+    LRESULT brush = 0;
+    if (current && window && ReflectToControl(this, window->GetSafeHwnd(), *current, &brush))
+        return reinterpret_cast<HBRUSH>(brush);
     return reinterpret_cast<HBRUSH>(Default());
+}
+
+void CWnd::OnHScroll(UINT, UINT, CScrollBar*)
+{
+    Default();
+}
+
+void CWnd::OnVScroll(UINT, UINT, CScrollBar*)
+{
+    Default();
+}
+
+BOOL CWnd::OnMouseWheel(UINT, short, CPoint)
+{
+    return static_cast<BOOL>(Default());
+}
+
+void CWnd::OnLButtonDblClk(UINT, CPoint)
+{
+    Default();
+}
+
+void CWnd::OnRButtonDown(UINT, CPoint)
+{
+    Default();
+}
+
+void CWnd::OnRButtonUp(UINT, CPoint)
+{
+    Default();
 }
 
 // Frames, keyboard, menus and drag and drop.

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <functional>
 
+class CScrollBar;
 class CFrameWnd;
 class CMenu;
 
@@ -108,6 +109,32 @@ public:
     // The message loop's hook: TRUE when the message was dealt with and must not be dispatched.
     virtual BOOL PreTranslateMessage(MSG* msg);
 
+    // Turns the window's drawing off while many changes are made (a control filled item by item) and on again.
+    void SetRedraw(BOOL redraw = TRUE) { SendMessage(WM_SETREDRAW, redraw); }
+
+    // Scrolling: the window's own scroll bars (SB_HORZ, SB_VERT). A window shows a bar while it has the style
+    // (WS_HSCROLL, WS_VSCROLL); setting a range that needs no scrolling hides it, unless SIF_DISABLENOSCROLL
+    // keeps it, disabled. Workers read what the window publishes and post their changes.
+    int SetScrollInfo(int bar, LPSCROLLINFO info, BOOL redraw = TRUE);
+    BOOL GetScrollInfo(int bar, LPSCROLLINFO info, UINT mask = SIF_ALL) const;
+    int SetScrollPos(int bar, int position, BOOL redraw = TRUE);
+    int GetScrollPos(int bar) const;
+    void SetScrollRange(int bar, int minimum, int maximum, BOOL redraw = TRUE);
+    void GetScrollRange(int bar, int* minimum, int* maximum) const;
+    // The largest position the bar reaches: its maximum less its page.
+    int GetScrollLimit(int bar) const;
+    void ShowScrollBar(int bar, BOOL show = TRUE);
+    BOOL EnableScrollBar(int bar, UINT arrows = ESB_ENABLE_BOTH);
+    // The scroll bar control that stands in for the window's own bar; null: the window's bars are its own.
+    virtual CScrollBar* GetScrollBarCtrl(int bar) const;
+    // Moves the pixels of the client area (or of the rectangle) by (dx, dy) and invalidates what they uncover;
+    // children move with them when the whole client area scrolls.
+    void ScrollWindow(int dx, int dy, LPCRECT scrollRect = nullptr, LPCRECT clipRect = nullptr);
+    // SW_SCROLLCHILDREN moves children inside the rectangle, SW_INVALIDATE (SW_ERASE) invalidates (and erases)
+    // the uncovered area; the region and rectangle receive it. Returns the region's kind.
+    int ScrollWindowEx(
+        int dx, int dy, LPCRECT scrollRect, LPCRECT clipRect, CRgn* update, LPRECT updateRect, UINT flags);
+
     std::atomic<HWND> m_hWnd{nullptr};
 
     // --- Frames, menus, keyboard and drag and drop ---
@@ -140,9 +167,15 @@ protected:
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+    // A command from a menu, an accelerator or a control; a control's goes first to the control itself.
     virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
-    // A notification a parent reflects to its control (WM_DRAWITEM ...); TRUE when handled.
+    // A notification from a control (WM_NOTIFY): first to the control itself (ON_NOTIFY_REFLECT), then to this
+    // window's ON_NOTIFY entries. TRUE when handled, with the notification's result.
+    virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result);
+    // A message the parent hands back to the control that sent it (WM_COMMAND, WM_NOTIFY, WM_CTLCOLORxxx,
+    // WM_DRAWITEM); TRUE when the control dealt with it. The default looks in the control's map.
     virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+    BOOL ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
     // After the last message (WM_NCDESTROY), when the object is no longer attached.
     virtual void PostNcDestroy();
     // The default handling of the message being handled now.
@@ -163,7 +196,14 @@ protected:
     void OnMouseHover(UINT flags, CPoint point);
     void OnMouseLeave();
     BOOL OnSetCursor(CWnd* window, UINT hitTest, UINT message);
+    // Hands the message to the control first (ON_WM_CTLCOLOR_REFLECT), then to the default handling.
     HBRUSH OnCtlColor(CDC* dc, CWnd* window, UINT ctlColor);
+    void OnHScroll(UINT code, UINT position, CScrollBar* bar);
+    void OnVScroll(UINT code, UINT position, CScrollBar* bar);
+    BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
+    void OnLButtonDblClk(UINT flags, CPoint point);
+    void OnRButtonDown(UINT flags, CPoint point);
+    void OnRButtonUp(UINT flags, CPoint point);
     // Frames, keyboard, menus and drag and drop.
     void OnKeyDown(UINT key, UINT repeat, UINT flags);
     void OnKeyUp(UINT key, UINT repeat, UINT flags);

@@ -1,6 +1,8 @@
-// The window classes and their default behaviour: every window, dialogs, push buttons and statics.
+// The window classes and their default behaviour: every window, dialogs, push buttons and statics; the
+// common controls add theirs (impl/CommonControls.h).
 
 #include "Wnd.h"
+#include "impl/CommonControls.h"
 #include "impl/DcAccess.h"
 #include "impl/DialogState.h"
 #include "impl/GdiData.h"
@@ -313,6 +315,7 @@ struct ClassTable {
         classes.push_back(WindowClass{u"Static", 0, nullptr, nullptr, StaticProcedure, staticState, false, false});
         classes.push_back(
             WindowClass{u"Tooltip", 0, nullptr, nullptr, TooltipProcedure, MakeTooltipState, false, true});
+        AddCommonControlClasses(classes);
         classes.push_back(
             WindowClass{u"Edit", CS_DBLCLKS, nullptr, nullptr, EditProcedure, MakeEditState, true, false});
         classes.push_back(
@@ -418,9 +421,12 @@ LRESULT DefaultProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lPa
             SetCursor(LoadCursor(nullptr, NonClientCursor(hit)));
         return FALSE;
     }
-    // The non-client model (impl/NonClient.cpp).
-    case WM_NCHITTEST:
-        return DefaultNcHitTest(window, QPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+    // The non-client model (impl/NonClient.cpp), with the window's own scroll bars in it.
+    case WM_NCHITTEST: {
+        const QPoint screen(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        const LRESULT bar = ScrollBarHitTest(window, screen);
+        return bar != HTCLIENT ? bar : DefaultNcHitTest(window, screen);
+    }
     case WM_NCCALCSIZE: {
         RECT* rect = wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : reinterpret_cast<RECT*>(lParam);
         if (rect)
@@ -433,6 +439,11 @@ LRESULT DefaultProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_NCACTIVATE:
         return DefaultNcActivate(window, wParam != 0);
     case WM_NCLBUTTONDOWN:
+        if ((wParam == static_cast<WPARAM>(HTVSCROLL) || wParam == static_cast<WPARAM>(HTHSCROLL)) && window.widget) {
+            window.widget->BeginScrollBarPress(wParam == static_cast<WPARAM>(HTVSCROLL) ? SB_VERT : SB_HORZ,
+                QPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+            return 0;
+        }
         return DefaultNcButtonDown(
             window, static_cast<LRESULT>(wParam), QPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
     case WM_NCLBUTTONUP:

@@ -1,11 +1,14 @@
 #include "impl/GdiData.h"
 
 #include "ResourceModule.h"
+#include "impl/HandleTable.h"
 #include "impl/QtConvert.h"
 
 #include <QFontMetricsF>
 #include <QRawFont>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -14,18 +17,11 @@
 namespace mlt::gui::impl {
 namespace {
 
-struct HandleTable {
-    std::mutex mutex;
-    std::unordered_map<HGDIOBJ, std::shared_ptr<GdiData>> objects;
-    std::unordered_map<const GdiData*, HGDIOBJ> handles;
-    std::uintptr_t lastHandle = 0x20000;
-};
-
 // Never destroyed: global window objects (the popups, the program's fonts) release their handles during the
 // program's static destruction, after function-local statics made later would be gone.
-HandleTable& Table()
+HandleTable<HGDIOBJ, GdiData>& Table()
 {
-    static HandleTable& table = *new HandleTable;
+    static auto& table = *new HandleTable<HGDIOBJ, GdiData>(0x20000);
     return table;
 }
 
@@ -75,44 +71,22 @@ FontMetrics MetricsOf(const QFont& font, int pixelSize)
 
 HGDIOBJ RegisterGdiObject(const std::shared_ptr<GdiData>& data)
 {
-    HandleTable& table = Table();
-    std::lock_guard lock(table.mutex);
-    table.lastHandle += 4;
-    const auto handle = reinterpret_cast<HGDIOBJ>(table.lastHandle);
-    table.objects.emplace(handle, data);
-    table.handles.emplace(data.get(), handle);
-    return handle;
+    return Table().Register(data);
 }
 
 std::shared_ptr<GdiData> FindGdiObject(HGDIOBJ handle)
 {
-    if (!handle)
-        return nullptr;
-    HandleTable& table = Table();
-    std::lock_guard lock(table.mutex);
-    const auto found = table.objects.find(handle);
-    return found != table.objects.end() ? found->second : nullptr;
+    return Table().Find(handle);
 }
 
 HGDIOBJ HandleOf(const GdiData* data)
 {
-    HandleTable& table = Table();
-    std::lock_guard lock(table.mutex);
-    const auto found = table.handles.find(data);
-    return found != table.handles.end() ? found->second : nullptr;
+    return Table().HandleOf(data);
 }
 
 void ReleaseGdiHandle(HGDIOBJ handle)
 {
-    std::shared_ptr<GdiData> released; // freed outside the lock
-    HandleTable& table = Table();
-    std::lock_guard lock(table.mutex);
-    const auto found = table.objects.find(handle);
-    if (found == table.objects.end())
-        return;
-    released = std::move(found->second);
-    table.handles.erase(released.get());
-    table.objects.erase(found);
+    Table().Release(handle);
 }
 
 CGdiObject* ObjectOf(HGDIOBJ handle)
@@ -138,6 +112,11 @@ CGdiObject* ObjectOf(HGDIOBJ handle)
         case GdiData::Kind::Region:
             data->wrapper = std::make_unique<CRgn>();
             break;
+        case GdiData::Kind::Pen:
+            data->wrapper = std::make_unique<CPen>();
+            break;
+        case GdiData::Kind::Icon:
+            return nullptr; // icons are handles only
         }
         data->wrapper->Wrap(handle);
     }
@@ -165,6 +144,8 @@ std::shared_ptr<GdiData> MakeFont(const LOGFONT& logFont)
     font.setStrikeOut(logFont.lfStrikeOut != 0);
     data->font = font;
     data->metrics = MetricsOf(font, pixelSize);
+    static std::atomic<std::uint64_t> serials{0};
+    data->serial = ++serials;
     return data;
 }
 
@@ -180,6 +161,31 @@ std::shared_ptr<GdiData> MakeRegion(QRegion region)
     auto data = std::make_shared<GdiData>(GdiData::Kind::Region);
     data->region = std::move(region);
     return data;
+}
+
+std::shared_ptr<GdiData> MakePen(int style, int width, COLORREF colour)
+{
+    auto data = std::make_shared<GdiData>(GdiData::Kind::Pen);
+    data->penStyle = style;
+    // Wide pens draw solid lines; only one-pixel pens have dashes and dots.
+    if (width > 1 && style != PS_NULL && style != PS_INSIDEFRAME)
+        data->penStyle = PS_SOLID;
+    data->penWidth = std::max(width, 1);
+    data->colour = ToQColor(colour);
+    data->hollow = style == PS_NULL;
+    return data;
+}
+
+std::shared_ptr<GdiData> MakeIcon(const QImage& image)
+{
+    auto data = std::make_shared<GdiData>(GdiData::Kind::Icon);
+    data->image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return data;
+}
+
+QSize LogicalSize(const QImage& image)
+{
+    return image.deviceIndependentSize().toSize();
 }
 
 const std::shared_ptr<GdiData>& SystemFont()

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QRegion>
 
+#include <cstdint>
 #include <memory>
 
 namespace mlt::gui::impl {
@@ -21,19 +22,25 @@ struct FontMetrics {
 };
 
 struct GdiData {
-    enum class Kind { Brush, Font, Bitmap, Region };
+    enum class Kind { Brush, Font, Bitmap, Region, Pen, Icon };
     explicit GdiData(Kind k) : kind(k) {}
 
     const Kind kind;
-    // Brush.
+    // Brush and pen.
     QColor colour;
-    bool hollow = false;
+    bool hollow = false; // a null brush or pen draws nothing
+    // Pen.
+    int penStyle = 0;
+    int penWidth = 1;
     // Font.
     QFont font;
     LOGFONT logFont{};
     FontMetrics metrics;
-    // Bitmap (RGB32, or ARGB32 premultiplied when it carries alpha).
+    std::uint64_t serial = 0; // tells this font from one made later at the same address
+    // Bitmap (RGB32, or ARGB32 premultiplied when it carries alpha), at the device pixel ratio of the DC it was
+    // made compatible with; a monochrome bitmap holds only black and white. Icon: ARGB32 premultiplied.
     QImage image;
+    bool monochrome = false;
     // Region.
     QRegion region;
     // The object that owns the handle, if any; else FromHandle makes a wrapper that never deletes it.
@@ -52,6 +59,10 @@ std::shared_ptr<GdiData> MakeBrush(COLORREF colour);
 std::shared_ptr<GdiData> MakeFont(const LOGFONT& logFont);
 std::shared_ptr<GdiData> MakeBitmap(QImage image);
 std::shared_ptr<GdiData> MakeRegion(QRegion region);
+std::shared_ptr<GdiData> MakePen(int style, int width, COLORREF colour);
+std::shared_ptr<GdiData> MakeIcon(const QImage& image);
+// A bitmap's or icon's size in logical pixels (what the program sees), whatever its device pixel ratio.
+QSize LogicalSize(const QImage& image);
 // The object for a handle: its owner, or a wrapper that does not own it; null for a stale handle.
 CGdiObject* ObjectOf(HGDIOBJ handle);
 // The font of windows and DCs that were given none.

@@ -234,7 +234,7 @@ void DrawCaption(QPainter& painter, const Window& window, QSize size, const QCol
 // A child's edges: a plain border, a sunken client edge, a static edge.
 void DrawEdges(QPainter& painter, const Window& window, QSize size)
 {
-    const QRect r(0, 0, size.width() - 1, size.height() - 1);
+    const QRect r(QPoint(0, 0), size); // right() and bottom() are the last pixels
     int offset = 0;
     const auto line = [&](COLORREF topLeft, COLORREF bottomRight) {
         const QRect edge = r.adjusted(offset, offset, -offset, -offset);
@@ -344,16 +344,19 @@ void RecalcFrame(Window& window)
 
 void ResizeFrameSurface(Window& window)
 {
-    const QSize size = window.geometry.Get().size();
+    const QSize size = window.geometry.Get().size().expandedTo(QSize(0, 0));
+    // At the screen's device pixel ratio, as the client surface.
+    const qreal ratio = window.widget ? window.widget->devicePixelRatioF() : 1.0;
     Surface& surface = *window.frameSurface;
     std::lock_guard lock(surface.mutex);
     if (window.Insets().isNull()) {
         surface.image = QImage(); // the client surface is the whole window
         return;
     }
-    if (surface.image.size() == size)
+    if (LogicalSize(surface.image) == size && surface.image.devicePixelRatio() == ratio)
         return;
-    QImage image(size.expandedTo(QSize(0, 0)), QImage::Format_RGB32);
+    QImage image(size * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
     image.fill(QColor(240, 240, 240));
     surface.image = std::move(image);
     window.frameInvalid = true;
@@ -383,7 +386,7 @@ void DefaultNcPaint(Window& window)
     std::lock_guard lock(surface.mutex);
     if (surface.image.isNull())
         return;
-    const QSize size = surface.image.size();
+    const QSize size = LogicalSize(surface.image);
     QPainter painter(&surface.image);
     const QMargins insets = window.Insets();
     // Only the non-client area: the client surface covers the rest.

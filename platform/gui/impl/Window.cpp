@@ -68,11 +68,15 @@ Qt::WindowFlags TopLevelFlags(const Window& window)
     return flags;
 }
 
+// The surface holds the client area at the screen's device pixel ratio; drawing on it stays in logical units.
 void ResizeSurface(Window& window, QSize size)
 {
+    const qreal ratio = window.widget ? window.widget->devicePixelRatioF() : 1.0;
     Surface& surface = *window.surface;
     std::lock_guard lock(surface.mutex);
-    QImage image(size.expandedTo(QSize(0, 0)), QImage::Format_RGB32);
+    const QSize logical = size.expandedTo(QSize(0, 0));
+    QImage image(logical * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
     image.fill(QColor(240, 240, 240));
     if (!surface.image.isNull() && !image.isNull()) {
         QPainter painter(&image);
@@ -136,7 +140,7 @@ QMargins Window::Insets() const
 {
     const DWORD windowStyle = style.Get();
     if (!(windowStyle & WS_CHILD))
-        return frameInsets.Get();
+        return frameInsets.Get() + ScrollBarMargins(windowStyle);
     const DWORD extendedStyle = exStyle.Get();
     int edge = 0;
     if (extendedStyle & WS_EX_CLIENTEDGE)
@@ -145,7 +149,7 @@ QMargins Window::Insets() const
         edge += 1;
     if (windowStyle & WS_BORDER)
         edge += 1;
-    return {edge, edge, edge, edge};
+    return QMargins(edge, edge, edge, edge) + ScrollBarMargins(windowStyle);
 }
 
 WindowPtr FindWindowPtr(HWND handle)
@@ -366,6 +370,21 @@ void ValidateWindow(Window& window, const QRegion& region)
     window.updateRegion -= region;
     if (window.updateRegion.isEmpty())
         window.eraseNeeded = false;
+}
+
+void MatchSurfaceToScreen(Window& window)
+{
+    if (!window.widget)
+        return;
+    {
+        std::lock_guard lock(window.surface->mutex);
+        if (window.surface->image.devicePixelRatio() == window.widget->devicePixelRatioF())
+            return;
+    }
+    // The window went to a screen of another scale: everything is drawn again at the new one.
+    ResizeSurface(window, window.clientSize.Get());
+    ResizeFrameSurface(window);
+    InvalidateWindow(window, true);
 }
 
 void PaintNow(Window& window)

@@ -8,6 +8,7 @@
 #include "GdiData.h"
 #include "WinUser.h"
 #include "Wnd.h"
+#include "impl/ScrollBars.h"
 
 #include <QImage>
 #include <QMargins>
@@ -104,7 +105,8 @@ public:
     Window(HWND h, const WindowClass* c, UINT childId, HWND parentOrOwner, DWORD windowStyle, DWORD extendedStyle);
 
     bool IsChild() const { return (style.Get() & WS_CHILD) != 0; }
-    // The non-client area around the client area: the edges of a child window, the frame of a top-level one.
+    // The non-client area around the client area: the edges of a child window, the frame of a top-level one, and
+    // the window's own scroll bars.
     QMargins Insets() const;
     QRect ClientRect() const { return QRect(QPoint(0, 0), clientSize.Get()); }
     template <typename State>
@@ -133,6 +135,7 @@ public:
     Published<QSize> clientSize;
     Published<std::optional<QRegion>> windowRegion;
     Published<std::shared_ptr<GdiData>> font;
+    Published<WindowScrollBars> scrollBars;
     // Frames: a top-level window's non-client area as WM_NCCALCSIZE leaves it, and how it is layered.
     Published<QMargins> frameInsets;
     Published<LayeredAttributes> layered;
@@ -194,6 +197,8 @@ void InvalidateWindow(Window& window, bool erase);
 void ValidateWindow(Window& window, const QRegion& region);
 // Sends WM_PAINT when part of the window waits to be painted.
 void PaintNow(Window& window);
+// Gives the surface the device pixel ratio of the window's screen when it has changed.
+void MatchSurfaceToScreen(Window& window);
 // Shows the surface's pixels of the rectangle (client coordinates, or window coordinates for the whole-window
 // surface) on screen; from any thread.
 void RequestPresent(HWND window, const QRect& rect, bool wholeWindow = false);

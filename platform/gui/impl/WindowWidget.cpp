@@ -7,6 +7,7 @@
 #include "impl/KeyInput.h"
 #include "impl/NonClient.h"
 #include "impl/QtConvert.h"
+#include "impl/ScrollBars.h"
 #include "impl/Window.h"
 
 #include <QBitmap>
@@ -120,12 +121,15 @@ WindowWidget::WindowWidget(Window& window, QWidget* parent, Qt::WindowFlags flag
     setFocusPolicy(FocusPolicyOf(*window.windowClass));
 }
 
+WindowWidget::~WindowWidget() = default;
+
 void WindowWidget::paintEvent(QPaintEvent* event)
 {
     if (!m_window)
         return;
     Window& window = *m_window;
     const WindowPtr keep = window.shared_from_this();
+    MatchSurfaceToScreen(window);
     window.inPaintEvent = true;
     // The frame first, as the desktop paints: what the client's paint draws in the frame stays.
     PaintFrame(window);
@@ -140,8 +144,13 @@ void WindowWidget::paintEvent(QPaintEvent* event)
             std::lock_guard lock(window.frameSurface->mutex);
             painter.drawImage(0, 0, window.frameSurface->image);
         }
-        std::lock_guard lock(window.surface->mutex);
-        painter.drawImage(insets.left(), insets.top(), window.surface->image);
+        {
+            std::lock_guard lock(window.surface->mutex);
+            painter.drawImage(insets.left(), insets.top(), window.surface->image);
+        }
+        // The window's own scroll bars, in its non-client area.
+        if (!insets.isNull())
+            PaintWindowScrollBars(painter, window, m_scrollBarPress.get());
     }
     // Drawing that the paint handler did outside the area being shown now.
     const QRegion late = window.presentPending.translated(insets.left(), insets.top()) - event->region();
@@ -201,6 +210,15 @@ void WindowWidget::FinishFade()
         m_fade->setCurrentTime(m_fade->duration());
 }
 
+void WindowWidget::BeginScrollBarPress(int bar, const QPoint& global)
+{
+    if (!m_window || m_scrollBarPress)
+        return;
+    auto press = std::make_unique<WindowScrollBarPress>(*m_window, bar, global);
+    if (press->Active())
+        m_scrollBarPress = std::move(press);
+}
+
 void WindowWidget::SetOpacity(double opacity)
 {
     m_opacity = opacity;
@@ -235,6 +253,16 @@ void WindowWidget::HandleMouse(QMouseEvent* event, MouseAction action)
     NoteInputState(static_cast<int>(event->buttons()), static_cast<int>(event->modifiers()));
     if (TrackNonClientDrag(action == MouseAction::Move, global))
         return;
+    if (m_scrollBarPress) {
+        if (action == MouseAction::Move) {
+            m_scrollBarPress->Move(global);
+        } else if (action == MouseAction::Up && event->button() == Qt::LeftButton) {
+            const std::unique_ptr<WindowScrollBarPress> press = std::move(m_scrollBarPress);
+            press->Release();
+            update();
+        }
+        return;
+    }
     if (!m_window)
         return;
     // Walk up while the window is transparent for hit tests (a static without SS_NOTIFY): its parent gets it.

@@ -9,11 +9,14 @@
 #include <QPropertyAnimation>
 #include <QWidget>
 
+#include <memory>
+
 class QWheelEvent;
 
 namespace mlt::gui::impl {
 
 class Window;
+class WindowScrollBarPress;
 
 // Mouse messages of the toolkit's mouse events, for windows and hosted controls alike.
 WPARAM MouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
@@ -26,9 +29,13 @@ bool DispatchWheel(HWND window, const QWheelEvent& event);
 class WindowWidget : public QWidget {
 public:
     WindowWidget(Window& window, QWidget* parent, Qt::WindowFlags flags);
+    ~WindowWidget() override;
     // The window is gone: events are ignored from now on.
     void Detach() { m_window = nullptr; }
     Window* OwnWindow() const { return m_window; }
+    // A press on one of the window's own scroll bars (SB_HORZ, SB_VERT): the bar follows the button until it
+    // goes up.
+    void BeginScrollBarPress(int bar, const QPoint& global);
     // A top-level window's fade from transparent to opaque, and its end at once.
     void FadeIn(int milliseconds);
     void FinishFade();
@@ -64,6 +71,7 @@ private:
 
     Window* m_window;
     QPointer<QPropertyAnimation> m_fade;
+    std::unique_ptr<WindowScrollBarPress> m_scrollBarPress;
     double m_opacity = 1.0;
 };
 

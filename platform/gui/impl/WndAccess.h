@@ -13,4 +13,8 @@ struct CWndAccess {
     }
     static BOOL PreCreateWindow(CWnd& object, CREATESTRUCT& cs) { return object.PreCreateWindow(cs); }
     static void PostNcDestroy(CWnd& object) { object.PostNcDestroy(); }
+    static BOOL OnChildNotify(CWnd& object, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+    {
+        return object.OnChildNotify(message, wParam, lParam, result);
+    }
 };

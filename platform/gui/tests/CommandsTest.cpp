@@ -132,6 +132,46 @@ TEST(Commands, IdleTimeBringsABarsButtonsUpToDate)
     EXPECT_TRUE(gone);
 }
 
+// The sort orders: one handler and one update handler for the whole range of their commands.
+class CSortingFrame : public CFrameWnd {
+public:
+    std::vector<UINT> done;
+    UINT disabled = 0;
+
+protected:
+    void OnSort(UINT id) { done.push_back(id); }
+    void OnUpdateSort(CCmdUI* ui) { ui->Enable(ui->m_nID != disabled); }
+
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CSortingFrame, CFrameWnd)
+ON_COMMAND_RANGE(41888, 41890, &CSortingFrame::OnSort)
+ON_UPDATE_COMMAND_UI_RANGE(41888, 41890, &CSortingFrame::OnUpdateSort)
+END_MESSAGE_MAP()
+
+TEST(Commands, RangesOfCommandsAreCarriedOutUnlessTheirUpdateHandlerDisablesThem)
+{
+    auto* frame = new CSortingFrame; // deletes itself with its window
+    ASSERT_TRUE(frame->Create(nullptr, u"sort", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(10, 10, 300, 200)));
+    frame->disabled = 41889;
+    for (const UINT id : {41888U, 41889U, 41890U, 41891U})
+        frame->SendMessage(WM_COMMAND, id); // as a menu or an accelerator sends it
+    EXPECT_EQ((std::vector<UINT>{41888, 41890}), frame->done) << "41889 is disabled now, 41891 is outside the range";
+
+    CButton button; // a control of the range is brought up to date like a menu item
+    ASSERT_TRUE(button.Create(u"排序", WS_CHILD | WS_VISIBLE, CRect(2, 2, 60, 26), frame, 41889));
+    CCmdUI state;
+    state.m_nID = 41889;
+    state.m_pOther = &button;
+    state.DoUpdate(frame, TRUE);
+    EXPECT_FALSE(button.IsWindowEnabled());
+    frame->disabled = 0;
+    state.DoUpdate(frame, TRUE);
+    EXPECT_TRUE(button.IsWindowEnabled());
+    frame->DestroyWindow();
+}
+
 TEST(Commands, ClassesRegisteredAsCopiesBehaveAsTheirSource)
 {
     const mlt::test::CResourceScope resources(&GuiTestResourceModule());

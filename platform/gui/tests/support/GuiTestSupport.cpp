@@ -68,6 +68,26 @@ int QtKeyOf(UINT virtualKey)
         return Qt::Key_Tab;
     case VK_SPACE:
         return Qt::Key_Space;
+    case VK_UP:
+        return Qt::Key_Up;
+    case VK_DOWN:
+        return Qt::Key_Down;
+    case VK_LEFT:
+        return Qt::Key_Left;
+    case VK_RIGHT:
+        return Qt::Key_Right;
+    case VK_HOME:
+        return Qt::Key_Home;
+    case VK_END:
+        return Qt::Key_End;
+    case VK_PRIOR:
+        return Qt::Key_PageUp;
+    case VK_NEXT:
+        return Qt::Key_PageDown;
+    case VK_BACK:
+        return Qt::Key_Backspace;
+    case VK_F1 + 1:
+        return Qt::Key_F2;
     default:
         return static_cast<int>(virtualKey);
     }
@@ -106,7 +126,7 @@ void PumpFor(int milliseconds)
     PumpUntil([&] { return std::chrono::steady_clock::now() >= deadline; }, milliseconds + 1000);
 }
 
-void SendMouse(HWND window, Mouse action, POINT client)
+void SendMouse(HWND window, Mouse action, POINT client, UINT keys)
 {
     QWidget* widget = WidgetOf(window);
     ASSERT_NE(nullptr, widget);
@@ -119,33 +139,36 @@ void SendMouse(HWND window, Mouse action, POINT client)
         QCoreApplication::sendEvent(widget, &leave);
         return;
     }
-    QEvent::Type type = QEvent::MouseButtonRelease;
-    if (action == Mouse::Move)
-        type = QEvent::MouseMove;
-    else if (action == Mouse::LeftDown || action == Mouse::RightDown)
+    QEvent::Type type = QEvent::MouseMove;
+    Qt::MouseButton button = Qt::NoButton;
+    Qt::MouseButtons buttons = Qt::NoButton;
+    switch (action) {
+    case Mouse::LeftDown:
+    case Mouse::RightDown:
         type = QEvent::MouseButtonPress;
-    else if (action == Mouse::LeftDoubleClick)
+        button = action == Mouse::LeftDown ? Qt::LeftButton : Qt::RightButton;
+        buttons = button;
+        break;
+    case Mouse::LeftUp:
+    case Mouse::RightUp:
+        type = QEvent::MouseButtonRelease;
+        button = action == Mouse::LeftUp ? Qt::LeftButton : Qt::RightButton;
+        break;
+    case Mouse::LeftDoubleClick:
         type = QEvent::MouseButtonDblClick;
-    const bool right = action == Mouse::RightDown || action == Mouse::RightUp;
-    const Qt::MouseButton button = action == Mouse::Move ? Qt::NoButton : (right ? Qt::RightButton : Qt::LeftButton);
-    const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick
-        ? Qt::MouseButtons(button)
-        : Qt::NoButton;
-    QMouseEvent event(type, local, global, button, buttons, Qt::NoModifier);
+        button = Qt::LeftButton;
+        buttons = Qt::LeftButton;
+        break;
+    default:
+        break;
+    }
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    if (keys & MK_CONTROL)
+        modifiers |= Qt::ControlModifier;
+    if (keys & MK_SHIFT)
+        modifiers |= Qt::ShiftModifier;
+    QMouseEvent event(type, local, global, button, buttons, modifiers);
     QCoreApplication::sendEvent(widget, &event);
-}
-
-void SendKey(HWND window, UINT virtualKey)
-{
-    QWidget* widget = WidgetOf(window);
-    ASSERT_NE(nullptr, widget);
-    const QString text = virtualKey == VK_RETURN ? QStringLiteral("\r")
-        : virtualKey == VK_ESCAPE                ? QStringLiteral("\x1b")
-                                                 : QString();
-    QKeyEvent press(QEvent::KeyPress, QtKeyOf(virtualKey), Qt::NoModifier, text);
-    QCoreApplication::sendEvent(widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, QtKeyOf(virtualKey), Qt::NoModifier, text);
-    QCoreApplication::sendEvent(widget, &release);
 }
 
 // Where the window's keyboard input goes: its hosted control's widget, else its own.
@@ -155,6 +178,19 @@ QWidget* KeyTarget(HWND window)
     while (widget && widget->focusProxy())
         widget = widget->focusProxy();
     return widget;
+}
+
+void SendKey(HWND window, UINT virtualKey)
+{
+    QWidget* widget = KeyTarget(window);
+    ASSERT_NE(nullptr, widget);
+    const QString text = virtualKey == VK_RETURN ? QStringLiteral("\r")
+        : virtualKey == VK_ESCAPE                ? QStringLiteral("\x1b")
+                                                 : QString();
+    QKeyEvent press(QEvent::KeyPress, QtKeyOf(virtualKey), Qt::NoModifier, text);
+    QCoreApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, QtKeyOf(virtualKey), Qt::NoModifier, text);
+    QCoreApplication::sendEvent(widget, &release);
 }
 
 void SendToolkitKey(HWND window, int key, int modifiers, const std::u16string& text)

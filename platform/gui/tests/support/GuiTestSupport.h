@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,9 +41,9 @@ void PumpFor(int milliseconds);
 
 enum class Mouse { Move, LeftDown, LeftUp, LeftDoubleClick, RightDown, RightUp, Leave };
 // The toolkit's mouse event at a point of the window's client area (a point outside it reaches the non-client
-// area); to the window's own widget.
-void SendMouse(HWND window, Mouse action, POINT client);
-// The toolkit's key press and release on the window.
+// area), to the window's own widget, with Ctrl or Shift held (MK_CONTROL, MK_SHIFT).
+void SendMouse(HWND window, Mouse action, POINT client, UINT keys = 0);
+// The toolkit's key press and release on the window (on the widget it hosts, when it hosts one).
 void SendKey(HWND window, UINT virtualKey);
 
 // Keys of the toolkit (Qt::Key values and Qt::KeyboardModifiers bits) pressed and released where the window's
@@ -99,6 +100,18 @@ inline CDialogAnswer ClickOnce(int controlId)
 
 // The first dialog (top-level "#32770" window) shown now; null when none is.
 HWND ShownDialog();
+
+// The events (records with a notification code) of the given codes, in their order.
+template <typename Event>
+std::vector<Event> OnlyCodes(const std::vector<Event>& events, const std::set<UINT>& codes)
+{
+    std::vector<Event> kept;
+    for (const Event& event : events) {
+        if (codes.count(event.code))
+            kept.push_back(event);
+    }
+    return kept;
+}
 
 // True when neither the window nor any of its children waits to be painted (user-interface thread).
 bool IsPainted(HWND window);

@@ -1,0 +1,60 @@
+#include "impl/Hosted.h"
+
+#include "impl/WindowWidget.h"
+
+namespace mlt::gui::impl {
+namespace {
+
+void Fit(Window& window, QWidget& widget)
+{
+    const QMargins insets = window.Insets();
+    widget.setGeometry(QRect(QPoint(insets.left(), insets.top()), window.clientSize.Get()));
+}
+
+void ApplyFont(Window& window, QWidget& widget)
+{
+    const std::shared_ptr<GdiData> font = window.font.Get();
+    widget.setFont((font ? font : SystemFont())->font);
+}
+
+} // namespace
+
+void Host(Window& window, QWidget* widget)
+{
+    auto& state = window.ControlAs<HostedState>();
+    state.hosted = widget;
+    if (!widget || !window.widget)
+        return;
+    widget->setParent(window.widget);
+    window.widget->setFocusProxy(widget);
+    Fit(window, *widget);
+    ApplyFont(window, *widget);
+    widget->setEnabled(!(window.style.Get() & WS_DISABLED));
+    widget->show();
+}
+
+LRESULT HostingProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    QWidget* hosted = window.ControlAs<HostedState>().hosted;
+    switch (message) {
+    case WM_SIZE:
+        if (hosted)
+            Fit(window, *hosted);
+        return 0;
+    case WM_SETFONT:
+        DefaultProcedure(window, message, wParam, lParam);
+        if (hosted)
+            ApplyFont(window, *hosted);
+        return 0;
+    case WM_ENABLE:
+        if (hosted)
+            hosted->setEnabled(wParam != 0);
+        return 0;
+    case WM_ERASEBKGND:
+        return TRUE; // the hosted widget covers the client area
+    default:
+        return DefaultProcedure(window, message, wParam, lParam);
+    }
+}
+
+} // namespace mlt::gui::impl
