@@ -25,6 +25,10 @@ constexpr std::size_t kMaxCells = std::size_t{1} << 31;
 
 constexpr int kInfiniteDistance = 1000000000;
 
+// The search's clock runs on from one search to the next while the trees are kept; before it could run over, the
+// trees are grown anew.
+constexpr int kLastTimeToReviseTrees = 1 << 30;
+
 // Capacity tests are written so that a capacity that is not a number never counts as residual capacity.
 bool HasResidual(float capacity)
 {
@@ -75,6 +79,7 @@ void MaxFlowGraph::Reset(int width, int height)
     for (unsigned direction = 0; direction < 8; ++direction)
         m_offsets[direction] = std::ptrdiff_t{kDirectionY[direction]} * m_stride + kDirectionX[direction];
     m_flow = 0.0f;
+    m_treesAreMaximal = false;
 }
 
 MaxFlowGraph::NodeId MaxFlowGraph::AddNode(int x, int y)
@@ -192,7 +197,13 @@ float MaxFlowGraph::MaxFlow()
 
 void MaxFlowGraph::Solve()
 {
-    InitializeTrees();
+    // Trees left by a search that did not finish are of no use.
+    const bool reviseTrees = m_treesAreMaximal && m_time < kLastTimeToReviseTrees;
+    m_treesAreMaximal = false;
+    if (reviseTrees)
+        ReviseTrees();
+    else
+        InitializeTrees();
 
     // After an augmentation the node that found the path is grown again before any other.
     Node* current = nullptr;
@@ -217,6 +228,7 @@ void MaxFlowGraph::Solve()
             current = nullptr;
         }
     }
+    m_treesAreMaximal = true;
 }
 
 void MaxFlowGraph::InitializeTrees()
@@ -240,6 +252,45 @@ void MaxFlowGraph::InitializeTrees()
             node.parent = kNoParent;
         }
     }
+}
+
+// The trees of the last search, which no node could extend, are kept for the changed terminal capacities: every
+// node with residual capacity from the source or to the sink is made a child of that terminal, moving to its tree
+// if need be; a node that lost its terminal arc is adopted or freed like any orphan. Nodes are grown again only
+// where a tree may extend now: a node that changed trees and the nodes of its old tree that reach it, and the
+// neighbours of freed orphans. The search that follows ends with the cut that fresh trees give (the nodes the
+// source still reaches), and spares the regrowing of trees over the whole graph.
+void MaxFlowGraph::ReviseTrees()
+{
+    m_activeFirst = m_activeCount = 0;
+    m_pathOrphans.clear();
+    m_adoptionOrphans.clear();
+    ++m_time;
+    for (Node& node : m_nodes) {
+        const bool fromSource = HasResidual(node.residual);
+        if (!fromSource && !HasResidual(-node.residual)) {
+            if (node.parent == kTerminal)
+                SetOrphan(&node, m_pathOrphans);
+            continue;
+        }
+        const bool isSink = !fromSource;
+        if (node.parent != kNoParent && node.isSink != isSink) {
+            if (node.isSink)
+                ReleaseNeighbours<true>(&node, m_pathOrphans);
+            else
+                ReleaseNeighbours<false>(&node, m_pathOrphans);
+            SetActive(&node);
+        } else if (node.parent == kNoParent) {
+            SetActive(&node);
+        }
+        node.isSink = isSink;
+        node.parent = kTerminal;
+        node.timestamp = m_time;
+        node.distance = 1;
+    }
+    // An orphan whose own terminal arc came back later in the pass is one no more.
+    std::erase_if(m_pathOrphans, [](const Node* node) { return node->parent != kOrphan; });
+    Adopt();
 }
 
 // Nodes are grown first in first out, each at most once for each time it was made active.
@@ -392,10 +443,17 @@ void MaxFlowGraph::ProcessOrphan(Node* orphan)
         return;
     }
 
-    // No parent: the orphan becomes free. Its tree neighbours that could feed it may grow into it again, and
-    // its children become orphans in turn.
+    // No parent: the orphan becomes free.
+    ReleaseNeighbours<kSinkTree>(orphan, m_adoptionOrphans);
+}
+
+// For a node that leaves its tree: its tree neighbours that could feed it may grow into it again, and its children
+// become orphans in turn.
+template <bool kSinkTree>
+void MaxFlowGraph::ReleaseNeighbours(Node* node, std::vector<Node*>& orphans)
+{
     for (unsigned direction = 0; direction < 8; ++direction) {
-        const Arc arc{orphan, direction};
+        const Arc arc{node, direction};
         Node* neighbour = Head(arc);
         const Link parent = neighbour->parent;
         if (neighbour->isSink != kSinkTree || parent == kNoParent)
@@ -403,7 +461,7 @@ void MaxFlowGraph::ProcessOrphan(Node* orphan)
         if (HasResidual(ParentwardResidual<kSinkTree>(arc)))
             SetActive(neighbour);
         if (parent == kOpposite[direction])
-            SetOrphan(neighbour, m_adoptionOrphans);
+            SetOrphan(neighbour, orphans);
     }
 }
 

@@ -13,8 +13,9 @@
 // of a working picture runs at the speed of the memory.
 //
 // A solved graph is solved again with other terminal weights after AddTerminalWeights: the search goes on from
-// the flow found so far, which still fits the new weights. That gives a minimum cut of the new graph, and takes
-// much less than a search from no flow when the weights change little.
+// the flow found so far, which still fits the new weights, and from its search trees, mended where the terminal
+// arcs changed. That gives a minimum cut of the new graph, and takes much less than a search from no flow when
+// the weights change little.
 //
 // Capacities and the flow are 32-bit floats. An infinite capacity never saturates; a capacity that is not a
 // number counts as no capacity at all.
@@ -87,6 +88,7 @@ private:
 
     void Solve();
     void InitializeTrees();
+    void ReviseTrees();
     void SetActive(Node* node);
     Node* NextActive();
     Arc Grow(Node* node);
@@ -101,6 +103,8 @@ private:
     void ProcessOrphan(Node* orphan);
     template <bool kSinkTree>
     void ProcessOrphan(Node* orphan);
+    template <bool kSinkTree>
+    void ReleaseNeighbours(Node* node, std::vector<Node*>& orphans);
     int DistanceToTerminal(Node* node) const;
     void SetOrphan(Node* node, std::vector<Node*>& list);
 
@@ -120,4 +124,5 @@ private:
     std::size_t m_activeFirst = 0;
     std::size_t m_activeCount = 0;
     int m_time = 0;
+    bool m_treesAreMaximal = false; // the trees of the last search are whole: no node can extend them
 };

@@ -197,29 +197,36 @@ TEST(MaxFlowGraph, CutCapacityEqualsFlowOnRandomGraphs)
     }
 }
 
-// A solved graph solved again from the flow found so far, with other terminal weights, cuts like a new graph with
-// those weights. Some weights grow and some shrink, so that kept flow exceeds some new capacities.
+// A solved graph solved again from the flow and the search trees found so far, with other terminal weights, cuts
+// like a new graph with those weights. Some weights grow and some shrink, so that kept flow exceeds some new
+// capacities and nodes change trees, lose their terminal arc or gain one; with few nodes changed, most of the
+// kept trees stay as they are.
 TEST(MaxFlowGraph, GraphSolvedAgainCutsLikeANewOne)
 {
     std::mt19937 random(9);
-    Network network = RandomNetwork(random, 40, 50, 20);
-    MaxFlowGraph graph;
-    const std::vector<MaxFlowGraph::NodeId> nodes = AddNodesAndEdges(graph, network);
-    for (size_t i = 0; i < nodes.size(); ++i)
-        graph.SetTerminalWeights(nodes[i], network.terminals[i].source, network.terminals[i].sink);
-    graph.MaxFlow();
-    std::uniform_int_distribution<int> capacity(0, 20);
-    for (int round = 0; round < 3; ++round) {
-        for (size_t i = 0; i < nodes.size(); ++i) {
-            const Terminal last = network.terminals[i];
-            network.terminals[i] = {float(capacity(random)), float(capacity(random))};
-            graph.AddTerminalWeights(
-                nodes[i], network.terminals[i].source - last.source, network.terminals[i].sink - last.sink);
+    for (const double changedShare : {1.0, 0.2, 0.02}) {
+        Network network = RandomNetwork(random, 40, 50, 20);
+        MaxFlowGraph graph;
+        const std::vector<MaxFlowGraph::NodeId> nodes = AddNodesAndEdges(graph, network);
+        for (size_t i = 0; i < nodes.size(); ++i)
+            graph.SetTerminalWeights(nodes[i], network.terminals[i].source, network.terminals[i].sink);
+        graph.MaxFlow();
+        std::uniform_int_distribution<int> capacity(0, 20);
+        std::bernoulli_distribution changes(changedShare);
+        for (int round = 0; round < 4; ++round) {
+            for (size_t i = 0; i < nodes.size(); ++i) {
+                if (!changes(random))
+                    continue;
+                const Terminal last = network.terminals[i];
+                network.terminals[i] = {float(capacity(random)), float(capacity(random))};
+                graph.AddTerminalWeights(
+                    nodes[i], network.terminals[i].source - last.source, network.terminals[i].sink - last.sink);
+            }
+            const Solution again = Solved(graph, nodes);
+            const Solution fresh = Solve(network);
+            EXPECT_EQ(fresh.flow, again.flow) << "share " << changedShare << ", round " << round;
+            EXPECT_EQ(fresh.sourceSide, again.sourceSide) << "share " << changedShare << ", round " << round;
         }
-        const Solution again = Solved(graph, nodes);
-        const Solution fresh = Solve(network);
-        EXPECT_EQ(fresh.flow, again.flow) << "round " << round;
-        EXPECT_EQ(fresh.sourceSide, again.sourceSide) << "round " << round;
     }
 }
 
