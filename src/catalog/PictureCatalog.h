@@ -146,6 +146,13 @@ public:
     void LoadSearchResults(const std::vector<int>& pictureIds, const SearchRequest& request,
         const std::vector<int>& folderIds, BOOL wholeFolders, BOOL stopCheck);
 
+    // --- Catalogue search, on the search worker's thread. Both empty the pending view lists, announce what they
+    // find through them and then post WM_SEARCH_FINISHED; a catalogue error ends them without it. Keywords: a
+    // ";" separated list matched literally in descriptions and tag names, and as a whole against person names.
+    void SearchByKeywords(const CString& keywords);
+    // The criteria that are on must all hold; a request of file criteria only also searches the disk.
+    void SearchByCriteria(const SearchRequest& request);
+
     // --- View loads: everything a tree node shows, into the caches. They only add.
     void LoadFolderView(const CString& path);
     void LoadAlbumView(int albumId);
