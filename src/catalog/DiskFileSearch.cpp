@@ -85,8 +85,8 @@ void CPictureScanner::SearchDiskFolder(const CString& folder, const SearchReques
     CDiskFileSearch(request).Walk(folder);
 }
 
-BOOL CPictureScanner::MatchesSearchRequest(const CString& path, const CString& creationDate,
-    const SearchRequest& request)
+BOOL CPictureScanner::MatchesSearchRequest(
+    const CString& path, const CString& creationDate, const SearchRequest& request)
 {
     if (request.dateFilter == 1 && !IsDateInRange(creationDate, request.firstDate, request.lastDate))
         return FALSE;

@@ -82,8 +82,7 @@ void ClearPendingViewLists()
 std::vector<int> CollectIds(CPictureCatalog& catalog, const CString& statement, const SQLite3Params& params)
 {
     std::vector<int> ids;
-    for (CSQLite3Cursor rows = catalog.QueryText(statement, params); !rows.AtEnd() && g_searchStop == 0;
-         rows.Step())
+    for (CSQLite3Cursor rows = catalog.QueryText(statement, params); !rows.AtEnd() && g_searchStop == 0; rows.Step())
         ids.push_back(rows.FieldInt(0));
     return ids;
 }
@@ -215,9 +214,9 @@ void CPictureCatalog::SearchByCriteria(const SearchRequest& request)
             params.push_back(request.minWidth);
         }
         if (dates) {
-            const std::vector<int> dateIds = CollectIds(*this,
-                u"Select F_ID from FOLDER_INFO where F_KIND=2 and F_NAME >= ? and F_NAME <= ?",
-                {request.firstDate, request.lastDate});
+            const std::vector<int> dateIds
+                = CollectIds(*this, u"Select F_ID from FOLDER_INFO where F_KIND=2 and F_NAME >= ? and F_NAME <= ?",
+                    {request.firstDate, request.lastDate});
             require(u"PIC_DATE_ID in (select value from json_each(?))");
             params.push_back(IdListParam(dateIds));
         }

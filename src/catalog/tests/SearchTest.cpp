@@ -26,8 +26,8 @@ protected:
     {
         const int pictureId = Catalog().ImportPictureFiles(ScannedPicture(path, date), FALSE, FALSE);
         EXPECT_GT(pictureId, 0);
-        Catalog().Execute(u"update PICTURE_INFO set PIC_NWIDTH = ?, PIC_NHIGTH = ? where PIC_ID = ?",
-            {width, height, pictureId});
+        Catalog().Execute(
+            u"update PICTURE_INFO set PIC_NWIDTH = ?, PIC_NHIGTH = ? where PIC_ID = ?", {width, height, pictureId});
         return pictureId;
     }
     void SetDescription(int pictureId, const char16_t* text)
