@@ -45,9 +45,12 @@ void CDiskFileSearch::WalkLevel(const CString& folder, int depth)
 
 void CDiskFileSearch::OfferFile(const CString& path)
 {
-    const CString creationDate = CPictureCatalog::GetFileDate(path);
+    // The file's times are read only when the request or the import needs them.
+    CString creationDate = m_request.dateFilter == 1 ? CPictureCatalog::GetFileDate(path) : CString();
     if (!g_pictureScanner.MatchesSearchRequest(path, creationDate, m_request))
         return;
+    if (creationDate.IsEmpty())
+        creationDate = CPictureCatalog::GetFileDate(path);
     if (!m_catalog)
         m_catalog = std::make_unique<CPictureCatalog>();
     // The import decides whether the file is new, and announces it when it is.
