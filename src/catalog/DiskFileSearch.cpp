@@ -108,14 +108,13 @@ BOOL CPictureScanner::MatchesSearchRequest(
 
 BOOL CPictureScanner::MeetsMinimumSize(const CString& path, int minHeight, int minWidth)
 {
+    // The walk's own reader: the scanner's other readers belong to other threads.
     CPictureFile reader(FALSE);
     reader.SetPath(path);
     int width = 0;
     int height = 0;
     reader.LoadThumbnail(&width, &height, TRUE);
-    if (reader.GetThumbnailLength() <= 0 && reader.GetSourceWidth() <= 0)
-        return FALSE;
-    return reader.GetSourceHeight() >= minHeight && reader.GetSourceWidth() >= minWidth;
+    return width > 0 && height > 0 && height >= minHeight && width >= minWidth;
 }
 
 BOOL CPictureScanner::IsDateInRange(const CString& date, const CString& first, const CString& last)

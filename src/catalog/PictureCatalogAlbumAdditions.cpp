@@ -2,6 +2,7 @@
 // an album and no face half named; the caches and the windows hear of the change after the commit.
 
 #include "CacheEditor.h"
+#include "CatalogCaches.h"
 #include "CatalogTransaction.h"
 #include "CatalogWindows.h"
 #include "FaceList.h"

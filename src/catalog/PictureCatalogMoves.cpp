@@ -3,6 +3,7 @@
 // they were.
 
 #include "CacheEditor.h"
+#include "CatalogCaches.h"
 #include "CatalogPaths.h"
 #include "CatalogTransaction.h"
 #include "CatalogWindows.h"

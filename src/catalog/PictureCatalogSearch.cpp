@@ -152,7 +152,7 @@ void CPictureCatalog::SearchByKeywords(const CString& keywords)
                 + AnyWordContained(u"f_name", words, params) + u")";
             if (personId >= 1) {
                 statement += u" or PIC_ID in (select pic_id from pic_per_relation where per_id = ?)";
-                params.push_back(personId);
+                params.emplace_back(personId);
             }
         }
         const std::vector<int> pictureIds = CollectIds(*this, statement, params);
@@ -210,8 +210,8 @@ void CPictureCatalog::SearchByCriteria(const SearchRequest& request)
         }
         if (size) {
             require(u"PIC_NHIGTH >= ? and PIC_NWIDTH >= ?");
-            params.push_back(request.minHeight);
-            params.push_back(request.minWidth);
+            params.emplace_back(request.minHeight);
+            params.emplace_back(request.minWidth);
         }
         if (dates) {
             const std::vector<int> dateIds

@@ -99,7 +99,7 @@ TEST_F(DiskSearchTest, EndsSoonAfterTheStopFlag)
     for (int i = 0; i < 50; ++i)
         Touch(Numbered(i));
     windows.onCall = [](const std::string& call) {
-        if (call == "PicturesChanged()")
+        if (call == "Post(302)")
             g_searchStop = 1;
     };
     g_pictureScanner.SearchDiskFolder(m_disk, EveryPicture());
@@ -174,7 +174,7 @@ TEST_F(DiskSearchTest, MinimumSizeReadsThePicture)
     EXPECT_FALSE(CPictureScanner::MeetsMinimumSize(Disk(u"broken.jpg"), 0, 0));
 }
 
-TEST(SearchWorkerTest, JoinKeywordsLeavesOneBlankBetweenWords)
+TEST(SearchKeywordsTest, JoinKeywordsLeavesOneBlankBetweenWords)
 {
     EXPECT_EQ(CString(u"sea sun"), CPictureSearchWorker::JoinKeywords(u"   sea    sun  "));
     EXPECT_EQ(CString(), CPictureSearchWorker::JoinKeywords(u"    "));
@@ -212,7 +212,7 @@ TEST_F(SearchWorkerTest, ANewRequestEndsTheRunningSearchBeforeItsOwnStarts)
     // Each announcement takes a while, so the walk is still running when the next request comes.
     std::atomic<int> announced{0};
     windows.onCall = [&announced](const std::string& call) {
-        if (call == "PicturesChanged()") {
+        if (call == "Post(302)") {
             ++announced;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }

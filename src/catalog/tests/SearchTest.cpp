@@ -2,6 +2,7 @@
 // the criteria, and words that hold SQL's own wildcards and quotes.
 
 #include "CatalogFixture.h"
+#include "PictureScanner.h"
 #include "StatusSettings.h"
 
 #include <algorithm>
