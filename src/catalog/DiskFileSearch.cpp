@@ -6,7 +6,9 @@
 #include "PictureFile.h"
 #include "PictureScanner.h"
 
+#include <filesystem>
 #include <sys/stat.h>
+#include <system_error>
 
 CDiskFileSearch::CDiskFileSearch(const SearchRequest& request) : m_request(request) {}
 
@@ -29,17 +31,21 @@ void CDiskFileSearch::WalkLevel(const CString& folder, int depth)
 {
     if (depth > kMaxSearchDepth || !EnterOnce(folder))
         return;
-    CFileFind finder;
-    bool more = finder.FindFile(folder);
-    while (more && g_searchStop == 0) {
-        more = finder.FindNextFile();
+    // The listing's own entry kinds spare a look at each file; only links are looked through.
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(ToFsPath(folder), error), end; !error && entry != end;
+         entry.increment(error)) {
         ++m_entriesSeen;
-        if (finder.IsDots() || finder.IsHidden())
+        const CString path = FromFsPath(entry->path());
+        if (IsHiddenName(PathFileName(path)))
             continue;
-        if (finder.IsDirectory())
-            WalkLevel(finder.GetFilePath(), depth + 1);
-        else
-            OfferFile(finder.GetFilePath());
+        std::error_code kindError;
+        if (entry->is_directory(kindError))
+            WalkLevel(path, depth + 1);
+        else if (!kindError)
+            OfferFile(path);
+        if (g_searchStop != 0)
+            return;
     }
 }
 
