@@ -6,15 +6,21 @@
 // 250 ms; the whole catalogue by date (BM_AllByDate) under 1 s; a new tag for 10,000 pictures (BM_SetTag) under
 // 1 s; the import of a 100-picture folder into the full catalogue (BM_ImportInto/full) at most 1.2 times its
 // import into an empty one (BM_ImportInto/empty); and under 800 bytes of process memory a picture with the whole
-// catalogue cached (the counters of BM_AllByDate).
+// catalogue cached (the counters of BM_AllByDate). The keyword search with one word and with three, and the
+// criteria search over a week's dates and a minimum size (BM_Search/...), each under 200 ms. The walk of the
+// disk search over 100,000 files (BM_DiskSearch) at least 200,000 entries a second.
 
 #include "BenchCatalogue.h"
 #include "CatalogCaches.h"
 #include "CatalogLookups.h"
 #include "CatalogStopFlags.h"
+#include "DiskFileSearch.h"
 #include "FileSystem.h"
 #include "IdListParam.h"
 #include "PictureCatalog.h"
+#include "PictureScanner.h"
+#include "StatusSettings.h"
+#include "WorkQueues.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -328,6 +334,55 @@ const std::vector<int>& LargeFolderPictures(const CScaleCatalogue& catalogue)
     return catalogue.largePictureIds;
 }
 
+// Each search starts with the pictures the previous one cached out of the caches again.
+void BM_Search(benchmark::State& state, void (*search)())
+{
+    ScaleCatalogue();
+    g_pictureExtensions = {u".jpg"};
+    g_searchStop = 0;
+    size_t found = 0;
+    for (auto _ : state) {
+        search();
+        state.PauseTiming();
+        const std::vector<int> ids = g_pendingViewPictureIds.Snapshot();
+        found = ids.size();
+        for (int pictureId : ids)
+            CPictureCatalog::RemovePictureFromCaches(pictureId);
+        state.ResumeTiming();
+    }
+    state.counters["found"] = static_cast<double>(found);
+}
+
+// 100 folders of 1,000 files each, none of which the request takes, so that the walk alone is timed.
+void BM_DiskSearch(benchmark::State& state)
+{
+    constexpr int kDiskFolders = 100;
+    constexpr int kFilesPerFolder = 1000;
+    static const CBenchCatalogue tree("mlt-bench-disk-search");
+    static const bool written = [] {
+        for (int folder = 0; folder < kDiskFolders; ++folder) {
+            const CString path = tree.Folder() + Formatted(u"/disk/d%03d", folder);
+            CreateFolderTree(path);
+            for (int file = 0; file < kFilesPerFolder; ++file)
+                CFile().Open(path + Formatted(u"/IMG_%04d.JPG", file), CFile::modeCreate | CFile::modeWrite);
+        }
+        return true;
+    }();
+    benchmark::DoNotOptimize(written);
+    SearchRequest request;
+    request.nameFilter = 1;
+    request.fileNamePattern = u"*.xyz";
+    g_searchStop = 0;
+    long long entries = 0;
+    for (auto _ : state) {
+        CDiskFileSearch search(request);
+        search.Walk(tree.Folder() + u"/disk");
+        entries += search.EntriesSeen();
+    }
+    state.counters["entries_per_second"]
+        = benchmark::Counter(static_cast<double>(entries), benchmark::Counter::kIsRate);
+}
+
 void Register()
 {
     // The empty catalogue goes first: the full one, once built, stays until the program ends.
@@ -353,6 +408,23 @@ void Register()
         g_mainCatalog->LoadPictureRecords(
             kPictureColumns, {IdListParam(catalogue.largePictureIds)}, catalogue.largeFolderId);
     })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_Search/one_word", BM_Search, [] {
+        g_mainCatalog->SearchByKeywords(u"note 13");
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_Search/three_words", BM_Search, [] {
+        g_mainCatalog->SearchByKeywords(u"note 13;tag007;harbour");
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_Search/dates_and_size", BM_Search, [] {
+        SearchRequest request;
+        request.allFolders = 1;
+        request.pictureTypeText = kAllPictureTypesText;
+        request.dateFilter = 1;
+        request.firstDate = u"2003-01-01";
+        request.lastDate = u"2003-01-07";
+        request.sizeFilter = 1;
+        g_mainCatalog->SearchByCriteria(request);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_DiskSearch", BM_DiskSearch)->Unit(benchmark::kMillisecond);
 }
 
 const bool kRegistered = (Register(), true);

@@ -71,6 +71,19 @@ struct FavouriteRecord {
 };
 
 // One picture of the batch rename: the picture and the new full path of its file.
+// One dropped or pasted cell of the thumbnail panel, in display order.
+struct DropItem {
+    static constexpr int kPicture = 1;
+    // A picture's id, or a folder cell's id.
+    int id = 0;
+    // The node kind of the view the item comes from: 0 folder, 1 album, 3 person.
+    int sourceKind = 0;
+    // kPicture, or any other value for a folder.
+    int itemKind = kPicture;
+    // A folder item's path, without trailing separator.
+    CString path;
+};
+
 struct BatchRenameEntry {
     int pictureId = 0;
     CString newPath;

@@ -10,6 +10,8 @@
 // Posted to the main window (wParam 0, lParam 0) when pictures or nodes were added to the pending view lists.
 constexpr UINT WM_CATALOG_PICTURES_CHANGED = WM_USER + 302;
 constexpr UINT WM_SEARCH_FOLDERS_CHANGED = WM_USER + 303;
+// Posted to the main window (wParam 0, lParam 0) when a catalogue search has ended without an error.
+constexpr UINT WM_SEARCH_FINISHED = WM_USER + 304;
 
 class ICatalogMainWindow {
 public:

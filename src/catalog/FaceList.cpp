@@ -26,6 +26,13 @@ void RemoveFromFaceList(const std::vector<int>& faceIds)
     }
 }
 
+void SetFaceListPerson(int faceId, int personId)
+{
+    std::unique_lock lock(g_faceListLock);
+    if (const auto entry = g_faceListCache.find(faceId); entry != g_faceListCache.end())
+        entry->second->personId = personId;
+}
+
 void UnnamePersonInFaceList(int personId)
 {
     std::unique_lock lock(g_faceListLock);

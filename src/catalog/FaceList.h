@@ -44,5 +44,7 @@ private:
 // Each takes the lock for itself: never call them while holding it.
 void EmptyFaceList();
 void RemoveFromFaceList(const std::vector<int>& faceIds);
+// The face shows that person now (0: unnamed).
+void SetFaceListPerson(int faceId, int personId);
 // The faces that showed the person become unnamed.
 void UnnamePersonInFaceList(int personId);

@@ -36,6 +36,7 @@ class RelationMap;
 class CCommitFollowUps;
 class CPictureFile;
 class CPictureRowWriter;
+class ICatalogProgressPopup;
 
 class CPictureCatalog : public CSQLite3Connection {
 public:
@@ -145,6 +146,36 @@ public:
     // the id list. With stopCheck the load ends when the search is stopped.
     void LoadSearchResults(const std::vector<int>& pictureIds, const SearchRequest& request,
         const std::vector<int>& folderIds, BOOL wholeFolders, BOOL stopCheck);
+
+    // --- Catalogue search, on the search worker's thread. Both empty the pending view lists, announce what they
+    // find through them and then post WM_SEARCH_FINISHED; a catalogue error ends them without it. Keywords: a
+    // ";" separated list matched literally in descriptions and tag names, and as a whole against person names.
+    void SearchByKeywords(const CString& keywords);
+    // The criteria that are on must all hold; a request of file criteria only also searches the disk.
+    void SearchByCriteria(const SearchRequest& request);
+
+    // --- Drops onto a node, moves between folders (FolderMove.h moves the files too), album additions and face
+    // naming.
+    // Kinds 0 and 6 (disk folders) move the items into the folder, kind 1 adds them to the album of that name;
+    // other kinds do nothing. A catalogue error changes nothing and is not reported.
+    void ApplyDropToNode(const std::vector<DropItem>& items, const CString& target, int position, int nodeKind);
+    // Records that the pictures and folder trees of folder views now lie in the folder, in one transaction, and
+    // places the pictures in its list after the picture position (0 the front, -1 the end). With position -1
+    // only the pictures whose old file is gone move (the files were moved before). Stops at a cancel of the
+    // progress popup, keeping what it did. 1, or -1 with nothing changed.
+    int MovePicturesToFolder(const std::vector<DropItem>& items, const CString& folderPath, int position);
+    // The same without looking at the progress popup: the record of files that have been moved already.
+    int RecordMovedFiles(const std::vector<DropItem>& items, const CString& folderPath);
+
+    // Puts the pictures of folder and person views into the album and moves those of album views out of the
+    // first album they are listed in, placing them in its list after the picture position; steps the progress
+    // popup per picture added and stops at its cancel, keeping the pictures done. Nothing for an album that is
+    // not cached. 1, or -1 with nothing changed.
+    int AddPicturesToAlbum(const std::vector<DropItem>& items, const CString& albumName, int position);
+    // Gives the face the person of that name (none when no person has it); the picture moves to the person's
+    // list, and leaves the old person's when this was its only face there. All or nothing; errors are not
+    // reported.
+    void AssignFacesToPerson(const PersonRecord& person, const FaceRecord& face);
 
     // --- View loads: everything a tree node shows, into the caches. They only add.
     void LoadFolderView(const CString& path);
@@ -492,6 +523,9 @@ private:
     int FindFolderOfPath(const CString& folderPath);
     // Adds the mark's bit to the pictures' upload marks. 1, or -1.
     int AddMark(const std::vector<int>& pictureIds, int mark);
+    // MovePicturesToFolder; popup: the progress popup whose cancel ends the loop, or null.
+    int MoveItemsToFolder(
+        const std::vector<DropItem>& items, const CString& folderPath, int position, ICatalogProgressPopup* popup);
     // The node's picture list; throws the access layer's exception when it cannot be read.
     CString ReadNodePicList(int nodeId);
     void RecountPersonPictures(int personId);

@@ -19,8 +19,6 @@ namespace {
 // Nice values of the face-search thread in the foreground and in the background.
 constexpr int kNormalNice = 0;
 constexpr int kLowestNice = 10;
-// The all-types entry of the search form's picture-type list.
-constexpr char16_t kAllTypesText[] = u"所有类型";
 
 // How long the user-interface thread waits for another thread's listing, and how often a worker that waits
 // for one looks at the stop flags.
@@ -288,7 +286,7 @@ BOOL CPictureScanner::MatchesTypeFilter(const CString& path, const CString& type
 {
     CString extension = DotExtension(path);
     extension.MakeLower();
-    if (typeText == kAllTypesText)
+    if (typeText == kAllPictureTypesText)
         return std::find(g_pictureExtensions.begin(), g_pictureExtensions.end(), extension)
             != g_pictureExtensions.end();
     CString types = typeText;

@@ -11,12 +11,16 @@
 
 #include "CString.h"
 #include "FaceSearchThread.h"
+#include "SearchRequest.h"
 #include "Sync.h"
 #include "WinTypes.h"
 
 #include <atomic>
 #include <mutex>
 #include <vector>
+
+// The all-types entry of the search form's picture-type list.
+inline constexpr char16_t kAllPictureTypesText[] = u"所有类型";
 
 // The folder text that stands for the computer: a walk of it lists the drives.
 inline constexpr char16_t kComputerFolder[] = u"我的电脑";
@@ -72,6 +76,20 @@ public:
     // text (the all-types text, or a text that holds the extensions it accepts).
     static BOOL MatchesNamePattern(const CString& path, const CString& pattern);
     static BOOL MatchesTypeFilter(const CString& path, const CString& typeText);
+
+    // --- The advanced search's walk of disk folders (DiskFileSearch.h), on the search worker's thread.
+    // Walks every folder that the part between "(" and ")" of the request's folder text lists, separated by ";".
+    void SearchDiskFolders(const SearchRequest& request);
+    // Walks the folder and the folders below it, cataloguing and announcing each file that passes the filters.
+    void SearchDiskFolder(const CString& folder, const SearchRequest& request);
+    // The date range first, then the type, name and size filters that are on (each switch must be 0 or 1).
+    BOOL MatchesSearchRequest(const CString& path, const CString& creationDate, const SearchRequest& request);
+    // Reads the picture; false when it cannot be read.
+    static BOOL MeetsMinimumSize(const CString& path, int minHeight, int minWidth);
+    // Dates "%04d-%02d-%02d", both ends included.
+    static BOOL IsDateInRange(const CString& date, const CString& first, const CString& last);
+    // Year, month and day of a text of at least 10 characters; a shorter text leaves them as they are.
+    static void ParseDateText(const CString& text, int* year, int* month, int* day);
 
 private:
     // Empties the browse lists and drops the thumbnail work of the folder, which its walk queues anew; the work

@@ -1,0 +1,52 @@
+#pragma once
+// CFolderMove: moves picture files and folders into a folder and records the move in the catalogue, as one unit.
+// Before the first file moves, a journal beside the catalogue names the move; it goes once the catalogue has
+// recorded it. A file that cannot be moved sends the ones moved before it back; a catalogue that cannot record
+// the move does the same. Should the process end between the files and the catalogue, the next start finds the
+// journal and records what lies at its new place (CompleteInterruptedMove): files and catalogue agree either way.
+
+#include "CString.h"
+#include "CatalogRecords.h"
+
+#include <vector>
+
+class CPictureCatalog;
+
+// What moves a file or folder; tests put a stand-in in its place.
+class IFileMover {
+public:
+    virtual ~IFileMover() = default;
+    virtual bool Move(const CString& from, const CString& to) = 0;
+};
+
+// The file system's own move, which never replaces what lies at the target.
+class CFileSystemMover : public IFileMover {
+public:
+    bool Move(const CString& from, const CString& to) override;
+};
+
+class CFolderMove {
+public:
+    static constexpr int kMoved = 1;
+    static constexpr int kNothingMoved = 0;
+
+    CFolderMove(CPictureCatalog& catalog, IFileMover& mover) : m_catalog(catalog), m_mover(mover) {}
+
+    // Moves the pictures and folders of folder views into the folder (a cancel of the progress popup moves no
+    // further item). kMoved when every item that was moved is recorded; kNothingMoved when nothing changed
+    // because a file could not be moved or the catalogue failed.
+    int Run(const std::vector<DropItem>& items, const CString& targetFolder);
+    // At start-up: records the move that a journal left, then drops the journal.
+    static void CompleteInterruptedMove(CPictureCatalog& catalog);
+
+private:
+    struct Step {
+        CString from;
+        CString to;
+    };
+    // Sends the moved files back, last first; false when one of them could not go back.
+    bool Undo(const std::vector<Step>& done);
+
+    CPictureCatalog& m_catalog;
+    IFileMover& m_mover;
+};

@@ -1,0 +1,159 @@
+// Album additions and face naming: each is one transaction, so a cancel or an error leaves no picture half in
+// an album and no face half named; the caches and the windows hear of the change after the commit.
+
+#include "CacheEditor.h"
+#include "CatalogCaches.h"
+#include "CatalogTransaction.h"
+#include "CatalogWindows.h"
+#include "FaceList.h"
+#include "PictureCatalog.h"
+#include "SharedHelpers.h"
+
+#include <optional>
+
+namespace {
+
+constexpr int kFolderView = 0;
+constexpr int kAlbumView = 1;
+constexpr int kPersonView = 3;
+
+std::optional<int> CachedAlbumId(const CString& name)
+{
+    CCacheReadLock lock;
+    const auto found = g_albumIdByName.find(name);
+    return found == g_albumIdByName.end() ? std::nullopt : std::optional<int>(found->second);
+}
+
+std::optional<int> PictureOfListedFace(int faceId)
+{
+    CFaceListReadLock lock;
+    const auto found = g_faceListCache.find(faceId);
+    return found == g_faceListCache.end() ? std::nullopt : std::optional<int>(found->second->pictureId);
+}
+
+void AppendId(CString& ids, int id)
+{
+    ids.AppendFormat(u"%d|", id);
+}
+
+} // namespace
+
+int CPictureCatalog::AddPicturesToAlbum(const std::vector<DropItem>& items, const CString& albumName, int position)
+{
+    const std::optional<int> album = CachedAlbumId(albumName);
+    if (!album)
+        return 1;
+    const int albumId = *album;
+    ICatalogProgressPopup* popup = GetCatalogProgressPopup();
+    std::vector<int> oldAlbums;
+    try {
+        CCatalogTransaction transaction(*this);
+        RelationMap pairs;
+        CString added;
+        CString moved;
+        CString kept;
+        CString fromPersons;
+        const auto isInAlbum = [this, albumId](int pictureId) {
+            return TableInt(
+                       u"Select count(ID) from PIC_ABL_RELATION where PIC_ID = ? and ABL_ID = ?", {pictureId, albumId})
+                != 0;
+        };
+        const auto insertRow = [this, albumId](int pictureId) {
+            Execute(u"Insert into PIC_ABL_RELATION (PIC_ID,ABL_ID) values (?,?)", {pictureId, albumId});
+        };
+        for (const DropItem& item : items) {
+            if (popup && popup->IsCancelled())
+                break;
+            const int pictureId = item.id;
+            bool inserted = false;
+            if (item.sourceKind == kFolderView || item.sourceKind == kPersonView) {
+                if (isInAlbum(pictureId))
+                    continue;
+                AppendId(item.sourceKind == kFolderView ? added : fromPersons, pictureId);
+                insertRow(pictureId);
+                inserted = true;
+            } else if (item.sourceKind == kAlbumView) {
+                const int oldAlbum = FirstRelationValue(g_pictureIdToAlbumIds, pictureId);
+                if (!pairs.contains(oldAlbum))
+                    oldAlbums.push_back(oldAlbum);
+                pairs.emplace(oldAlbum, pictureId);
+                Execute(u"Delete from PIC_ABL_RELATION where PIC_ID = ? and ABL_ID = ?", {pictureId, oldAlbum});
+                AfterCommit([oldAlbum, pictureId] { RemoveAlbumRelation(oldAlbum, pictureId); });
+                if (isInAlbum(pictureId)) {
+                    AppendId(kept, pictureId);
+                } else {
+                    AppendId(moved, pictureId);
+                    insertRow(pictureId);
+                    inserted = true;
+                }
+            } else {
+                continue;
+            }
+            if (inserted && popup)
+                popup->Step();
+        }
+        RemovePicturesFromPicLists(oldAlbums, pairs);
+        for (const CString* ids : {&added, &moved, &kept, &fromPersons})
+            if (!ids->IsEmpty())
+                InsertIntoNodePicList(albumId, *ids, position, 1, kAlbumView);
+        transaction.Commit();
+    } catch (const CSQLite3Exception&) {
+        return -1;
+    }
+    for (const int oldAlbum : oldAlbums)
+        RecountAlbumPictures(oldAlbum);
+    RecountAlbumPictures(albumId);
+    return 1;
+}
+
+void CPictureCatalog::AssignFacesToPerson(const PersonRecord& person, const FaceRecord& face)
+{
+    const int faceId = face.faceId;
+    try {
+        CCatalogTransaction transaction(*this);
+        std::optional<int> listedPicture = PictureOfListedFace(faceId);
+        const int pictureId
+            = listedPicture ? *listedPicture : TableInt(u"Select PIC_ID from PIC_PER_RELATION where ID = ?", {faceId});
+        const int newPerson = TableInt(u"Select F_ID from FOLDER_INFO where F_KIND = 3 and F_NAME = ?", {person.name});
+        if (newPerson == face.personId)
+            return;
+        const int oldPerson = face.personId != 0
+            ? face.personId
+            : TableInt(u"Select PER_ID from PIC_PER_RELATION where ID = ?", {faceId});
+
+        // The old person keeps the picture while another of its faces shows that person.
+        const bool leavesOldPerson = TableInt(u"Select count(ID) from PIC_PER_RELATION where PIC_ID = ? and PER_ID = ?",
+                                         {pictureId, oldPerson})
+            == 1;
+        if (leavesOldPerson) {
+            CString list = ReadNodePicList(oldPerson);
+            RemoveIdFromList(list, pictureId);
+            Execute(u"Update FOLDER_INFO set F_PICLIST = ? where F_ID = ? and F_KIND = 3", {list, oldPerson});
+            AfterCommit([oldPerson, pictureId] {
+                CCacheEditor().RemoveEveryPair(g_personIdToPictureIds, g_pictureIdToPersonIds, oldPerson, pictureId);
+            });
+        }
+        Execute(u"Update PIC_PER_RELATION set PER_ID = ? where ID = ?", {newPerson, faceId});
+        bool joinsNewPerson = false;
+        if (newPerson != 0) {
+            CString list = ReadNodePicList(newPerson);
+            joinsNewPerson = PicListContains(list, pictureId) == 0;
+            if (joinsNewPerson) {
+                AppendId(list, pictureId);
+                Execute(u"Update FOLDER_INFO set F_PICLIST = ? where F_ID = ? and F_KIND = 3", {list, newPerson});
+                AfterCommit([newPerson, pictureId] { AddPersonRelation(newPerson, pictureId); });
+            }
+        }
+        AfterCommit([faceId, pictureId, newPerson] {
+            CCacheEditor().SetFacePerson(faceId, pictureId, newPerson);
+            SetFaceListPerson(faceId, newPerson);
+        });
+        transaction.Commit();
+        if (leavesOldPerson && oldPerson != 0)
+            RecountPersonPictures(oldPerson);
+        if (joinsNewPerson)
+            RecountPersonPictures(newPerson);
+    } catch (const CSQLite3Exception&) {
+        // Rolled back: the face keeps its person.
+    }
+}

@@ -1,0 +1,135 @@
+// Drops onto tree nodes and moves between folders. A move is one transaction: the cache changes and the calls
+// to the windows wait for its commit, so a failure part-way leaves the catalogue, its caches and the views as
+// they were.
+
+#include "CacheEditor.h"
+#include "CatalogCaches.h"
+#include "CatalogPaths.h"
+#include "CatalogTransaction.h"
+#include "CatalogWindows.h"
+#include "FileSystem.h"
+#include "PictureCatalog.h"
+#include "SharedHelpers.h"
+#include "Unicode.h"
+
+#include <map>
+
+namespace {
+
+constexpr int kDiskFolderNode = 0;
+constexpr int kAlbumNode = 1;
+constexpr int kDriveFolderNode = 6;
+constexpr int kAtEnd = -1;
+
+// The disk folders whose stored path begins with the prefix; the range is exact about case and wildcards.
+std::vector<std::pair<int, CString>> FoldersUnder(CPictureCatalog& catalog, const CString& prefix)
+{
+    const std::string low = WideToUtf8(prefix);
+    std::vector<std::pair<int, CString>> folders;
+    for (CSQLite3Cursor rows
+         = catalog.QueryText(u"select F_ID,F_NAME from FOLDER_INFO where F_KIND = 0 and F_NAME >= ? and F_NAME < ?",
+             {low, low + '\xFF'});
+         !rows.AtEnd(); rows.Step())
+        folders.emplace_back(rows.FieldInt(0), rows.FieldString(1));
+    return folders;
+}
+
+void AppendId(CString& ids, int id)
+{
+    ids.AppendFormat(u"%d|", id);
+}
+
+} // namespace
+
+void CPictureCatalog::ApplyDropToNode(
+    const std::vector<DropItem>& items, const CString& target, int position, int nodeKind)
+{
+    if (nodeKind == kDiskFolderNode || nodeKind == kDriveFolderNode)
+        MovePicturesToFolder(items, target, position);
+    else if (nodeKind == kAlbumNode)
+        AddPicturesToAlbum(items, target, position);
+}
+
+int CPictureCatalog::MovePicturesToFolder(const std::vector<DropItem>& items, const CString& folderPath, int position)
+{
+    return MoveItemsToFolder(items, folderPath, position, GetCatalogProgressPopup());
+}
+
+int CPictureCatalog::RecordMovedFiles(const std::vector<DropItem>& items, const CString& folderPath)
+{
+    return MoveItemsToFolder(items, folderPath, kAtEnd, nullptr);
+}
+
+int CPictureCatalog::MoveItemsToFolder(
+    const std::vector<DropItem>& items, const CString& folderPath, int position, ICatalogProgressPopup* popup)
+{
+    const CString target = WithOneTrailingSeparator(folderPath);
+    try {
+        CCatalogTransaction transaction(*this);
+        int targetId = 0;
+        bool targetRegistered = false;
+        std::vector<int> oldFolders;
+        RelationMap pairs;
+        CString movedIds;
+        CString keptIds;
+        for (const DropItem& item : items) {
+            if (popup && popup->IsCancelled())
+                break;
+            if (item.sourceKind != kDiskFolderNode)
+                continue;
+            if (item.itemKind == DropItem::kPicture) {
+                const int pictureId = item.id;
+                if (position == kAtEnd && PathExists(GetPicturePath(pictureId)))
+                    continue;
+                if (targetId == 0) {
+                    targetId = FindFolderOfPath(target);
+                    targetRegistered = targetId == 0;
+                    if (targetRegistered)
+                        targetId = RegisterDiskFolder(target);
+                }
+                // The row decides where the picture lies; the caches may lag behind another thread's commit.
+                const int oldFolder = TableInt(u"select PIC_DIR_ID from PICTURE_INFO where PIC_ID = ?", {pictureId});
+                if (!pairs.contains(oldFolder))
+                    oldFolders.push_back(oldFolder);
+                pairs.emplace(oldFolder, pictureId);
+                if (targetRegistered || oldFolder != targetId) {
+                    Execute(u"Update PICTURE_INFO set PIC_DIR_ID = ? where PIC_ID = ?", {targetId, pictureId});
+                    AppendId(movedIds, pictureId);
+                    // The picture is loaded again, with its new path, when a view needs it.
+                    AfterCommit([oldFolder, pictureId] {
+                        RemoveFolderRelation(oldFolder, pictureId);
+                        RemovePictureFromCaches(pictureId);
+                        if (ICatalogMainWindow* mainWindow = GetCatalogMainWindow())
+                            mainWindow->RefreshPictureCell(pictureId);
+                    });
+                } else {
+                    AppendId(keptIds, pictureId);
+                }
+            } else if (!PathExists(item.path)) {
+                // The folder's tree keeps its shape below its own name: A/Trip/Day1/ becomes X/Trip/Day1/.
+                const CString oldPrefix = WithOneTrailingSeparator(item.path);
+                const int ownNameStart = FolderPartOf(WithoutTrailingSeparators(item.path)).GetLength() + 1;
+                std::map<int, CString> renamed;
+                for (const auto& [folderId, oldPath] : FoldersUnder(*this, oldPrefix))
+                    renamed[folderId] = target + oldPath.Mid(ownNameStart);
+                for (const auto& [folderId, newPath] : renamed)
+                    Execute(u"Update FOLDER_INFO set F_NAME = ? where F_ID = ?", {newPath, folderId});
+                AfterCommit([renamed, oldPath = item.path] {
+                    for (const auto& [folderId, newPath] : renamed)
+                        SetCachedFolderPath(folderId, newPath);
+                    RemoveBrowseFolderEntry(oldPath);
+                });
+            }
+        }
+        RemovePicturesFromPicLists(oldFolders, pairs);
+        if (!movedIds.IsEmpty())
+            InsertIntoNodePicList(targetId, movedIds, position, 0, kDiskFolderNode);
+        if (!keptIds.IsEmpty())
+            InsertIntoNodePicList(targetId, keptIds, position, 1, kDiskFolderNode);
+        transaction.Commit();
+        return 1;
+    } catch (const CSQLite3Exception&) {
+        // Rolled back, with every cache change and window call that waited for the commit.
+        return -1;
+    }
+}
