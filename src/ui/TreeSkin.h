@@ -2,6 +2,7 @@
 // What the program's painted trees share: the row bands of bitmaps 769, 767 and 771, the expand buttons and
 // check boxes drawn with SRCAND beside an item, and painting a tree through an off-screen bitmap.
 
+#include "CommCtrl.h"
 #include "DC.h"
 #include "Gdi.h"
 

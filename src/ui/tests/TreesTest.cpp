@@ -7,8 +7,12 @@
 #include "PaneTreeCtrl.h"
 #include "StandInFolderSource.h"
 #include "UiTestSupport.h"
+#include "Unicode.h"
+#include "WindowSystem.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace {
 
@@ -216,7 +220,7 @@ TEST_F(CheckFolderTree, ChecksFollowDownAndParentsShowPartlyChecked)
     };
     for (const Expected e : {Expected{year, kCheckedState}, Expected{may, kCheckedState}, Expected{june, kCheckedState},
              Expected{photos, kPartlyCheckedState}, Expected{root, kPartlyCheckedState}})
-        EXPECT_EQ(e.state, m_tree.GetCheckState(e.item)) << CStringA(m_tree.GetItemPath(e.item)).GetString();
+        EXPECT_EQ(e.state, m_tree.GetCheckState(e.item)) << WideToUtf8(m_tree.GetItemPath(e.item));
 
     CRect row;
     m_tree.GetItemRect(may, &row, TRUE);
