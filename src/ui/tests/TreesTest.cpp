@@ -88,7 +88,8 @@ TEST_F(Trees, PaneTreeTellsTheMainWindowOfSelectionsClicksAndKeys)
     SendMouse(tree, Mouse::LeftUp, LabelOf(tree, child));
     SendMouse(tree, Mouse::LeftDown, LabelOf(tree, child));
     SendMouse(tree, Mouse::LeftUp, LabelOf(tree, child));
-    SendKey(tree, VK_DELETE);
+    constexpr int kToolkitDelete = 0x01000007; // Qt::Key_Delete
+    mlt::test::SendToolkitKey(tree, kToolkitDelete);
     using Sent = CRecordingMainWindow::Sent;
     const std::vector<Sent> expected{
         {WM_PANE_TREE_SELECTED, kTreeId}, {WM_PANE_TREE_SELECTED, kTreeId}, {WM_COMMAND, 32803}};
@@ -191,7 +192,9 @@ protected:
 
     HTREEITEM ExpandAndWait(HTREEITEM item, const CString& firstChild)
     {
-        m_tree.Expand(item, TVE_EXPAND);
+        // As the user does: the tree tells of expansions by program only the first time.
+        m_tree.SelectItem(item);
+        SendKey(m_tree, VK_RIGHT);
         HTREEITEM found = nullptr;
         EXPECT_TRUE(PumpUntil([&] { return (found = Find(item, firstChild)) != nullptr; }));
         return found;
