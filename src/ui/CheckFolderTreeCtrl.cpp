@@ -166,6 +166,8 @@ void CCheckFolderTreeCtrl::FillChildren(HTREEITEM item, const FolderListing& lis
             if (!IsAllowed(childPath))
                 continue;
             const HTREEITEM child = InsertFolderItem(item, childPath.Left(childPath.GetLength() - 1), entry.hasContent);
+            if (entry.unreadable)
+                SetItemImage(child, kUnreadableFolderImage, kUnreadableFolderImage);
             GiveCheckPicture(child);
         }
     }

@@ -46,7 +46,10 @@ public:
             FolderEntry listed;
             listed.name = Utf8ToCString(entry.path().filename().string());
             listed.isLink = entry.is_symlink(error);
-            listed.hasContent = HasContentAt(entry.path(), fileContent, stop);
+            std::error_code listError;
+            fs::directory_iterator probe(entry.path(), listError);
+            listed.unreadable = static_cast<bool>(listError);
+            listed.hasContent = !listed.unreadable && HasContentAt(entry.path(), fileContent, stop);
             folders.push_back(std::move(listed));
         }
         std::sort(folders.begin(), folders.end(),

@@ -17,6 +17,8 @@ struct FolderEntry {
     bool hasContent = false;
     // A symbolic link to a folder: listed, but not a folder of its own to choose.
     bool isLink = false;
+    // It cannot be listed (no right to read it): shown as such, with nothing to expand.
+    bool unreadable = false;
 };
 
 // The visible sub-folders of a folder in name order; nullopt when the folder cannot be read.

@@ -62,8 +62,11 @@ FolderListing CStandInFolderSource::List(const CString& folder, bool, const std:
     if (m_unreadable.count(path))
         return std::nullopt;
     std::vector<FolderEntry> entries;
-    for (const CString& name : ChildrenOf(path))
-        entries.push_back(FolderEntry{name, !ChildrenOf(JoinFolderPath(path, name)).empty(), false});
+    for (const CString& name : ChildrenOf(path)) {
+        const CString child = JoinFolderPath(path, name);
+        const bool unreadable = m_unreadable.count(child) != 0;
+        entries.push_back(FolderEntry{name, !unreadable && !ChildrenOf(child).empty(), false, unreadable});
+    }
     return entries;
 }
 
