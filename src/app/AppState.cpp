@@ -3,4 +3,5 @@
 CString g_appTitle;
 CString g_downloadFolder;
 std::atomic<HWND> g_mainWindow{nullptr};
+HWND g_renameEditWindow = nullptr;
 int g_thumbDragActive = 0;

@@ -14,5 +14,8 @@ extern CString g_appTitle;
 extern CString g_downloadFolder;
 // The main window once it has a window, null before and after; workers send it their message box requests.
 extern std::atomic<HWND> g_mainWindow;
+// The main window's in-place rename edit while it is open, else null; the pane trees swallow clicks meanwhile.
+// User-interface thread.
+extern HWND g_renameEditWindow;
 // Non-zero while thumbnails are dragged in the main window; message boxes end the drag. User-interface thread.
 extern int g_thumbDragActive;

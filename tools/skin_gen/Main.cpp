@@ -401,6 +401,140 @@ QImage HandCursor()
     return image;
 }
 
+// Tree skin. Row bands are 22 pixels high; their first and last five columns are the rounded caps of the date
+// tree's band, column 5 the stretched middle. Buttons and check boxes are drawn with SRCAND, so white is clear.
+constexpr int kTreeRowHeight = 22;
+
+QImage RowBand(const QColor& fill, const QColor& edge)
+{
+    QImage image = NewImage(16, kTreeRowHeight, Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient gradient(0, 0, 0, kTreeRowHeight);
+    gradient.setColorAt(0, fill.lighter(106));
+    gradient.setColorAt(1, fill);
+    painter.setPen(QPen(edge, 1));
+    painter.setBrush(gradient);
+    painter.drawRoundedRect(QRectF(0.5, 0.5, 15, kTreeRowHeight - 1), 4, 4);
+    return image;
+}
+
+QImage ExpandButton(bool expanded)
+{
+    QImage image = NewImage(11, kTreeRowHeight, Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath arrow;
+    if (expanded) {
+        arrow.moveTo(1.5, 8.5);
+        arrow.lineTo(9.5, 8.5);
+        arrow.lineTo(5.5, 13.5);
+    } else {
+        arrow.moveTo(3.5, 6.5);
+        arrow.lineTo(8.5, 11);
+        arrow.lineTo(3.5, 15.5);
+    }
+    arrow.closeSubpath();
+    painter.fillPath(arrow, expanded ? kText : QColor(0x8A, 0x93, 0x9E));
+    return image;
+}
+
+QImage CheckBox(bool checked)
+{
+    QImage image = NewImage(13, kTreeRowHeight, Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box(0.5, 4.5, 12, 12);
+    painter.setPen(QPen(checked ? kAccentDark : QColor(0x8A, 0x93, 0x9E), 1));
+    painter.setBrush(checked ? kAccent : QColor(Qt::white));
+    painter.drawRoundedRect(box, 2, 2);
+    if (checked) {
+        painter.setPen(QPen(Qt::white, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawPolyline(QPolygonF({QPointF(3.5, 10.5), QPointF(5.8, 13), QPointF(9.8, 7.5)}));
+    }
+    return image;
+}
+
+// Sixteen-pixel pictures of a folder tree on white: folder, open folder, unreadable folder, disk, home, removable
+// medium, the computer.
+QImage FolderPictures()
+{
+    const QColor folder(0xF2, 0xC1, 0x4E);
+    const QColor folderDark(0xC8, 0x93, 0x1E);
+    return Strip(16, 16, 7, Qt::white, [&](QPainter& painter, const QRectF& frame, int index) {
+        painter.save();
+        painter.translate(frame.topLeft());
+        painter.setPen(QPen(folderDark, 1));
+        const auto drawFolder = [&](const QColor& body) {
+            painter.setBrush(body.darker(108));
+            painter.drawRoundedRect(QRectF(1.5, 2.5, 6, 3), 1, 1);
+            painter.setBrush(body);
+            painter.drawRoundedRect(QRectF(1.5, 4.5, 13, 9), 1, 1);
+        };
+        switch (index) {
+        case 0:
+            drawFolder(folder);
+            break;
+        case 1:
+            drawFolder(folder.darker(110));
+            painter.setBrush(folder.lighter(112));
+            painter.drawPolygon(
+                QPolygonF({QPointF(3.5, 7.5), QPointF(15.5, 7.5), QPointF(13.5, 13.5), QPointF(1.5, 13.5)}));
+            break;
+        case 2:
+            drawFolder(QColor(0xC9, 0xCD, 0xD2));
+            painter.setPen(QPen(QColor(0xC0, 0x39, 0x2B), 1.6));
+            painter.drawLine(QPointF(5.5, 6.5), QPointF(11.5, 12.5));
+            painter.drawLine(QPointF(11.5, 6.5), QPointF(5.5, 12.5));
+            break;
+        case 3:
+        case 5:
+            painter.setPen(QPen(QColor(0x5A, 0x63, 0x6E), 1));
+            painter.setBrush(index == 3 ? QColor(0xB8, 0xC0, 0xCA) : QColor(0xE0, 0xA8, 0x3A));
+            painter.drawRoundedRect(QRectF(1.5, 5.5, 13, 6), 1.5, 1.5);
+            painter.setBrush(QColor(0x3C, 0xC0, 0x5A));
+            painter.drawEllipse(QRectF(11, 7.5, 2, 2));
+            break;
+        case 4:
+            painter.setPen(QPen(kAccentDark, 1));
+            painter.setBrush(kAccentLight);
+            painter.drawPolygon(QPolygonF({QPointF(8, 1.5), QPointF(14.5, 7.5), QPointF(12.5, 7.5), QPointF(12.5, 14.5),
+                QPointF(3.5, 14.5), QPointF(3.5, 7.5), QPointF(1.5, 7.5)}));
+            painter.setBrush(Qt::white);
+            painter.drawRect(QRectF(6.5, 9.5, 3, 5));
+            break;
+        default:
+            painter.setPen(QPen(QColor(0x3B, 0x42, 0x4A), 1));
+            painter.setBrush(QColor(0x6C, 0xA6, 0xE8));
+            painter.drawRoundedRect(QRectF(1.5, 1.5, 13, 9), 1, 1);
+            painter.setBrush(QColor(0x3B, 0x42, 0x4A));
+            painter.drawRect(QRectF(5.5, 12.5, 5, 2));
+            break;
+        }
+        painter.restore();
+    });
+}
+
+// State pictures of a check-box tree, index 0 unused: unchecked, checked, partly checked.
+QImage CheckStates()
+{
+    return Strip(16, 16, 4, Qt::white, [](QPainter& painter, const QRectF& frame, int index) {
+        if (index == 0)
+            return;
+        const QRectF box = QRectF(frame.left() + 2.5, frame.top() + 2.5, 11, 11);
+        painter.setPen(QPen(index == 1 ? QColor(0x8A, 0x93, 0x9E) : kAccentDark, 1));
+        painter.setBrush(index == 2 ? kAccent : QColor(Qt::white));
+        painter.drawRoundedRect(box, 2, 2);
+        if (index == 2) {
+            painter.setPen(QPen(Qt::white, 1.7, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter.drawPolyline(QPolygonF({box.topLeft() + QPointF(2.5, 5.5), box.topLeft() + QPointF(4.7, 8),
+                box.topLeft() + QPointF(8.7, 2.8)}));
+        } else if (index == 3) {
+            painter.fillRect(box.adjusted(3, 3, -3, -3), kAccent);
+        }
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -432,5 +566,14 @@ int main(int argc, char** argv)
     SaveBytes(BusyAnimation(), "busy.gif");
     Save(NoticePicture(446, 202), "notice.png");
     Save(HandCursor(), "cursor_hand.png");
+    Save(RowBand(QColor(0xE8, 0xF1, 0xFC), QColor(0xC6, 0xDB, 0xF5)), "tree_row_hot.png");
+    Save(RowBand(QColor(0xBF, 0xD8, 0xF7), QColor(0x8E, 0xB8, 0xEC)), "tree_row_hot_selected.png");
+    Save(RowBand(QColor(0xCF, 0xE2, 0xF9), QColor(0xA6, 0xC7, 0xF0)), "tree_row_selected.png");
+    Save(ExpandButton(false), "tree_collapsed.png");
+    Save(ExpandButton(true), "tree_expanded.png");
+    Save(CheckBox(true), "tree_checked.png");
+    Save(CheckBox(false), "tree_unchecked.png");
+    Save(FolderPictures(), "folder_pictures.png");
+    Save(CheckStates(), "check_states.png");
     return g_failed ? 1 : 0;
 }

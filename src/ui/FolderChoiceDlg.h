@@ -1,0 +1,60 @@
+#pragma once
+// The program's own folder choice dialog: the computer's folders in a painted tree, a button that makes a new
+// folder below the selected one, OK and Cancel. CFolderBrowser and BrowseForFolder show it.
+
+#include "CaptionDlg.h"
+#include "FolderTreeCtrl.h"
+#include "HoverButton.h"
+#include "ImageList.h"
+
+class CFolderChoiceDlg : public CCaptionDlg {
+public:
+    explicit CFolderChoiceDlg(CWnd* parent, std::shared_ptr<IFolderSource> source = DiskFolderSource());
+
+    // Opens the levels down to the folder and selects it.
+    void SetStartFolder(const CString& folder) { m_startFolder = folder; }
+    // OK only for a folder that exists and is no link: the computer's item and links cannot be chosen.
+    void SetRealFoldersOnly(bool only) { m_realFoldersOnly = only; }
+    // The chosen folder after OK; empty when the computer's item was chosen.
+    const CString& GetChosenPath() const { return m_chosenPath; }
+    CFolderTreeCtrl& Tree() { return m_tree; }
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override;
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnSelChanged(NMHDR* header, LRESULT* result);
+    void OnNewFolder();
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    bool IsChoosable(HTREEITEM item);
+
+    CFolderTreeCtrl m_tree;
+    CImageList m_pictures;
+    CHoverButton m_okButton;
+    CHoverButton m_cancelButton;
+    CString m_startFolder;
+    CString m_chosenPath;
+    bool m_realFoldersOnly = false;
+};
+
+// The plain folder choice: the program's title, no start folder.
+class CFolderBrowser {
+public:
+    explicit CFolderBrowser(HWND owner);
+    virtual ~CFolderBrowser() = default;
+
+    // TRUE when a folder was chosen; GetPath then gives it.
+    BOOL Browse();
+    CString GetPath() const { return m_path; }
+
+private:
+    HWND m_owner;
+    CString m_path;
+};
+
+// The choice that starts at a folder (the current one when start is empty) and lets only real folders be
+// chosen. out must hold at least 260 characters (outSize counts them); TRUE when a folder was copied into it.
+BOOL BrowseForFolder(HWND owner, LPCTSTR start, LPTSTR out, UINT outSize);

@@ -1,0 +1,85 @@
+#include "StandInFolderSource.h"
+
+namespace mlt::test {
+
+namespace {
+
+CString Trimmed(const CString& path)
+{
+    return path.GetLength() > 1 && path[path.GetLength() - 1] == u'/' ? path.Left(path.GetLength() - 1) : path;
+}
+
+} // namespace
+
+void CStandInFolderSource::AddFolder(const CString& path)
+{
+    std::lock_guard lock(m_mutex);
+    for (int at = 1; at <= path.GetLength(); ++at) {
+        if (at == path.GetLength() || path[at] == u'/')
+            m_folders.insert(path.Left(at));
+    }
+}
+
+void CStandInFolderSource::MarkUnreadable(const CString& path)
+{
+    std::lock_guard lock(m_mutex);
+    m_unreadable.insert(path);
+}
+
+void CStandInFolderSource::MarkSlow(const CString& path)
+{
+    std::lock_guard lock(m_mutex);
+    m_slow.insert(path);
+}
+
+void CStandInFolderSource::Release()
+{
+    std::lock_guard lock(m_mutex);
+    m_isReleased = true;
+    m_released.notify_all();
+}
+
+std::vector<CString> CStandInFolderSource::ChildrenOf(const CString& folder)
+{
+    const CString prefix = WithTrailingSeparator(Trimmed(folder));
+    std::vector<CString> children;
+    for (const CString& path : m_folders) {
+        if (path.GetLength() > prefix.GetLength() && path.Left(prefix.GetLength()) == prefix
+            && path.Mid(prefix.GetLength()).Find(u'/') < 0)
+            children.push_back(path.Mid(prefix.GetLength()));
+    }
+    return children;
+}
+
+FolderListing CStandInFolderSource::List(const CString& folder, bool, const std::atomic<bool>& stop)
+{
+    std::unique_lock lock(m_mutex);
+    const CString path = Trimmed(folder);
+    if (m_slow.count(path)) {
+        while (!m_isReleased && !stop)
+            m_released.wait_for(lock, std::chrono::milliseconds(10));
+    }
+    if (m_unreadable.count(path))
+        return std::nullopt;
+    std::vector<FolderEntry> entries;
+    for (const CString& name : ChildrenOf(path)) {
+        const CString child = JoinFolderPath(path, name);
+        const bool unreadable = m_unreadable.count(child) != 0;
+        entries.push_back(FolderEntry{name, !unreadable && !ChildrenOf(child).empty(), false, unreadable});
+    }
+    return entries;
+}
+
+bool CStandInFolderSource::HasContent(const CString& folder, bool, const std::atomic<bool>&)
+{
+    std::lock_guard lock(m_mutex);
+    return !ChildrenOf(folder).empty();
+}
+
+bool CStandInFolderSource::CreateFolder(const CString& path)
+{
+    std::lock_guard lock(m_mutex);
+    return m_folders.insert(Trimmed(path)).second;
+}
+
+} // namespace mlt::test

@@ -1,0 +1,40 @@
+#pragma once
+// A file system of folders in memory for the folder trees' tests; listing a folder marked slow waits until the
+// test releases it, as a stale network mount would.
+
+#include "FolderListing.h"
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <set>
+
+namespace mlt::test {
+
+class CStandInFolderSource : public IFolderSource {
+public:
+    // Adds the folder and every folder above it ("/a/b/c" adds "/a" and "/a/b").
+    void AddFolder(const CString& path);
+    void MarkUnreadable(const CString& path);
+    void MarkSlow(const CString& path);
+    void Release();
+    std::vector<CString> drives{u"/"};
+
+    FolderListing List(const CString& folder, bool fileContent, const std::atomic<bool>& stop) override;
+    bool HasContent(const CString& folder, bool fileContent, const std::atomic<bool>& stop) override;
+    std::optional<std::vector<CString>> FixedDrives() override { return drives; }
+    std::vector<CString> ComputerDrives() override { return drives; }
+    bool CreateFolder(const CString& path) override;
+
+private:
+    std::vector<CString> ChildrenOf(const CString& folder);
+
+    std::mutex m_mutex;
+    std::condition_variable m_released;
+    bool m_isReleased = false;
+    std::set<CString> m_folders;
+    std::set<CString> m_unreadable;
+    std::set<CString> m_slow;
+};
+
+} // namespace mlt::test
