@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the readers of the service's replies as they arrive: the header scan, then the body
 // as a methodResponse, its value and, for a fault, the fault's members; then every service method's reader of
-// its answer, as if that value had been its answer. The same bytes go to the head scan of a URL download and,
-// as text, to the version comparison of the update check.
+// its answer, as if that value had been its answer. The same bytes go to the head scan of a URL download (status
+// line, Content-Length and Content-Type) and, as text, to the version comparison of the update check.
 
 #include "Unicode.h"
 #include "UpdateChecker.h"
@@ -77,7 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view header = reply.substr(0, std::min(reply.size(), XmlRpcClient::kMaxReplyHeaderBytes));
     const XmlRpcReplyHeader scan = XmlRpcScanReplyHeader(header);
     const std::string_view body = scan.complete ? reply.substr(scan.bodyOffset) : reply;
-    ScanHttpReplyHead(header);
+    // The download trusts the scan's offset and type to lie within what it scanned.
+    const HttpReplyHead head = ScanHttpReplyHead(header);
+    if (head.bodyOffset > header.size() || head.contentType.size() > header.size()
+        || (head.status != 0 && (head.status < 100 || head.status > 999)))
+        __builtin_trap();
     const std::size_t half = reply.size() / 2;
     CompareVersionStrings(Utf8ToCString(reply.substr(0, half)), Utf8ToCString(reply.substr(half)));
 

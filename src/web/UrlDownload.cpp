@@ -55,6 +55,9 @@ std::optional<HttpAddress> ParseHttpAddress(std::string_view url)
     HttpAddress address;
     address.path = slash == std::string_view::npos ? "/" : std::string(url.substr(slash));
     const std::size_t colon = authority.find(':');
+    // A user name or password in the address is never sent, and must not reach a log as part of a host name.
+    if (authority.find('@') != std::string_view::npos)
+        return std::nullopt;
     address.host = authority.substr(0, colon);
     if (colon != std::string_view::npos) {
         const std::optional<std::int64_t> port = ReadCount(authority.substr(colon + 1));
@@ -234,7 +237,8 @@ HttpReplyHead ScanHttpReplyHead(std::string_view text)
     if (blank != std::string_view::npos && version.starts_with(kVersionPrefix) && dot != std::string_view::npos
         && ReadCount(version.substr(kVersionPrefix.size(), dot - kVersionPrefix.size()))
         && ReadCount(version.substr(dot + 1))) {
-        const std::string_view code = statusLine.substr(blank + 1, 3);
+        const std::string_view status = statusLine.substr(blank + 1);
+        const std::string_view code = status.substr(0, status.find_first_of(" \r"));
         if (code.size() == 3 && ReadCount(code))
             head.status = static_cast<int>(*ReadCount(code));
     }
@@ -273,7 +277,7 @@ std::int32_t URLDownloadToFile(const std::string& url, const CString& path, cons
     };
     const std::optional<HttpAddress> address = ParseHttpAddress(url);
     if (!address)
-        return fail("not an http address without blanks or control characters");
+        return fail("not an http address of a host without user name, blanks or control characters");
     CDownloadConnection connection(stop, limits);
     if (!connection.Connect(proxy.use ? proxy.server : address->host, proxy.use ? proxy.port : address->port)
         || !connection.SendAll(RequestText(url, *address, proxy)))

@@ -20,6 +20,9 @@ using mlt::test::CScopedEnvironment;
 using mlt::test::CTempFolder;
 
 const CString kModelFolder = Utf8ToCString(MLT_FACE_MODEL_DIR);
+// How long a search may take at most: a detection pass runs for a minute under the thread sanitizer on a busy
+// machine. The waits end as soon as the search does.
+constexpr int kSearchPolls = 3600;
 
 std::string Str(const std::string& text)
 {
@@ -64,7 +67,7 @@ protected:
     // Waits for the worker to end; the detect state it ended with.
     SHORT AwaitSearch() const
     {
-        for (int i = 0; i < 600 && m_object->IsSearching(); ++i)
+        for (int i = 0; i < kSearchPolls && m_object->IsSearching(); ++i)
             std::this_thread::sleep_for(50ms);
         SHORT state = -1;
         EXPECT_EQ(m_object->GetDetectState(&state), S_OK);
@@ -255,7 +258,7 @@ TEST_F(FaceSearchTest, ASecondInitWhileSearchingIsRefusedAndTheReleaseCutsTheCal
 {
     m_double.Stall("mirelto.bar.search");
     ASSERT_EQ(m_object->Init(Address("/astronaut.jpg"), nullptr), S_OK);
-    for (int i = 0; i < 600 && m_double.Requests().empty(); ++i)
+    for (int i = 0; i < kSearchPolls && m_double.Requests().empty(); ++i)
         std::this_thread::sleep_for(50ms);
     ASSERT_EQ(m_double.Requests().size(), 1u);
     EXPECT_EQ(m_object->GetState(), DetectState::Searching);

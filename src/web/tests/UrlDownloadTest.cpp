@@ -2,6 +2,7 @@
 
 #include "UrlDownload.h"
 #include "FileSystem.h"
+#include "LogCapture.h"
 #include "ProxySettingsScope.h"
 #include "SocketWait.h"
 #include "TestSupport.h"
@@ -70,6 +71,18 @@ TEST_F(UrlDownloadTest, FailuresLeaveNoFile)
     EXPECT_EQ(2u, m_double.Requests().size());
 }
 
+TEST_F(UrlDownloadTest, CredentialsInTheAddressAreNeitherSentNorLogged)
+{
+    m_double.ServeFile("/a/file.bin", 200, "body");
+    const CLogCapture log(5);
+    for (const std::string& url : {"http://secret@127.0.0.1:" + std::to_string(m_double.Port()) + "/a/file.bin",
+             "http://name:secret@127.0.0.1:" + std::to_string(m_double.Port()) + "/a/file.bin"})
+        EXPECT_EQ(kUrlDownloadFailed, URLDownloadToFile(url, m_file, CopyProxySettings(), nullptr)) << url;
+    EXPECT_EQ(log.All().find("secret"), std::string::npos) << log.All();
+    EXPECT_TRUE(m_double.Requests().empty());
+    EXPECT_FALSE(PathExists(m_file));
+}
+
 TEST_F(UrlDownloadTest, ThroughTheProxy)
 {
     g_proxyUse = 1;
@@ -118,6 +131,8 @@ TEST(HttpReplyHead, StatusAndLength)
         {"HTTP/1.1 200 OK\r\nContent-Length: 5", false, 0, std::nullopt, 0},
         {"HTTP/x 200 OK\r\n\r\n", true, 0, std::nullopt, 17},
         {"HTTP/1.1 20 OK\r\n\r\n", true, 0, std::nullopt, 18},
+        {"HTTP/1.1 2000 OK\r\n\r\n", true, 0, std::nullopt, 20},
+        {"HTTP/1.1 204\r\n\r\n", true, 204, std::nullopt, 16},
         {"\r\n\r\n", true, 0, std::nullopt, 4},
     };
     for (const Case& c : cases) {
