@@ -4,3 +4,5 @@ CString g_appTitle;
 CString g_downloadFolder;
 std::atomic<HWND> g_mainWindow{nullptr};
 int g_thumbDragActive = 0;
+int g_showFaceBoxes = 1;
+int g_zoomSliderPos = 10;

@@ -16,3 +16,7 @@ extern CString g_downloadFolder;
 extern std::atomic<HWND> g_mainWindow;
 // Non-zero while thumbnails are dragged in the main window; message boxes end the drag. User-interface thread.
 extern int g_thumbDragActive;
+// Non-zero when the viewers mark the faces found in a picture. User-interface thread.
+extern int g_showFaceBoxes;
+// The zoom slider's position, 10 (fit) to 30. User-interface thread.
+extern int g_zoomSliderPos;
