@@ -21,6 +21,9 @@
 #include <vector>
 
 struct DecodedPicture;
+// The window layer's device context handle (platform/gui): the drawing calls below are defined there.
+struct DeviceContextTag;
+using HDC = DeviceContextTag*;
 
 class CxImage {
 public:
@@ -142,6 +145,25 @@ public:
     bool WaterMarking(const CxImage& mark, long x, long y, long transparency, RGBQUAD transparentColour);
     // The download watermark: the mark at half weight in the lower-right corner, 8 pixels from the edges.
     bool WaterMarking(const CxImage& mark);
+
+    // Drawing onto a device context (defined by the window layer, which owns device contexts). A width or
+    // height below 0 means the picture's own. Each returns non-zero when something was drawn.
+    // Draw blends the picture's alpha channel over what is there; smooth scales with filtering; only the
+    // part inside the clip rectangle (when given) changes.
+    long Draw(HDC dc, long x = 0, long y = 0, long cx = -1, long cy = -1, const RECT* clip = nullptr,
+        bool smooth = false) const;
+    long Draw(HDC dc, const RECT& rect, const RECT* clip = nullptr, bool smooth = false) const;
+    // Draw2 leaves out the transparent pixels (alpha 0, or the file's transparent colour) and copies the
+    // others as they are, scaled to the nearest pixel.
+    long Draw2(HDC dc, long x = 0, long y = 0, long cx = -1, long cy = -1) const;
+    long Draw2(HDC dc, const RECT& rect) const;
+    // Stretch combines the opaque picture with the destination by the raster operation (SRCCOPY, SRCAND ...),
+    // scaled as the DC's stretch mode says; returns the rows drawn.
+    long Stretch(HDC dc, long x, long y, long cx, long cy, DWORD rop = kSrcCopy) const;
+    long Stretch(HDC dc, const RECT& rect, DWORD rop = kSrcCopy) const;
+    static constexpr DWORD kSrcCopy = 0x00CC0020;
+    // The alpha value of every pixel (width × height, rows from the bottom); empty when the picture is opaque.
+    const std::vector<BYTE>& GetAlphaValues() const { return m_alpha; }
 
 private:
     void AdoptDecoded(DecodedPicture&& decoded, DWORD decodedType);

@@ -19,3 +19,7 @@ extern std::atomic<HWND> g_mainWindow;
 extern HWND g_renameEditWindow;
 // Non-zero while thumbnails are dragged in the main window; message boxes end the drag. User-interface thread.
 extern int g_thumbDragActive;
+// Non-zero when the viewers mark the faces found in a picture. User-interface thread.
+extern int g_showFaceBoxes;
+// The zoom slider's position, 10 (fit) to 30. User-interface thread.
+extern int g_zoomSliderPos;

@@ -1,0 +1,466 @@
+// CMltImageEntity: loading, fitted and zoomed drawing, the navigator, the zoom slider, centre and scrolling,
+// and the conversions between window and picture pixels.
+
+#include "MltImageEntity.h"
+
+#include "AppState.h"
+#include "DC.h"
+#include "DrawingGlobals.h"
+#include "FileSystem.h"
+#include "Gdi.h"
+#include "Unicode.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <string_view>
+#include <utility>
+
+namespace {
+
+constexpr int kSliderFit = 10;
+constexpr int kSliderNatural = 20;
+constexpr int kSliderMax = 30;
+constexpr std::u16string_view kTemporaryExtension = u"mltmp"; // the editor's own temporary files
+
+constexpr int kNavigatorSide = 12;
+constexpr int kNavigatorTop = 25;
+constexpr COLORREF kMarkerOutline = RGB(255, 0, 0);
+constexpr COLORREF kMarkerVeil = RGB(249, 249, 249);
+constexpr BYTE kMarkerVeilAlpha = 64;
+
+PictureShownQuery& ShownQuery()
+{
+    static PictureShownQuery query;
+    return query;
+}
+
+bool IsPictureShown(int pictureId)
+{
+    const PictureShownQuery& query = ShownQuery();
+    return !query || query(pictureId);
+}
+
+int Truncate(double value)
+{
+    return static_cast<int>(value);
+}
+
+int AreaWidth(const RECT* area)
+{
+    return area->right - area->left - 2 * CMltImageEntity::kAreaInset;
+}
+
+int AreaHeight(const RECT* area)
+{
+    return area->bottom - area->top - 2 * CMltImageEntity::kAreaInset;
+}
+
+// Every DrawDib call of the program is made under the paint lock.
+BOOL DrawPicture(HDC dc, CxImage& picture, int x, int y, int width, int height, int sourceX, int sourceY,
+    int sourceWidth, int sourceHeight)
+{
+    std::lock_guard hold(g_paintLock);
+    DrawDibRealize(g_drawDibHandle, dc, TRUE);
+    return DrawDibDraw(g_drawDibHandle, dc, x, y, width, height, picture.GetDIB(), picture.GetBits(0), sourceX, sourceY,
+        sourceWidth, sourceHeight, DDF_BACKGROUNDPAL);
+}
+
+// Moves a source span back inside [0, limit) when it runs past the far edge.
+int KeepInside(int start, int length, int limit)
+{
+    return std::max(0, std::min(start, limit - length));
+}
+
+// The zoomed picture's offset that puts the centre in the middle of the visible part; 0 at the least, and at
+// the far edge once the centre lies at or past it.
+double ScrollOffset(double zoomedCentre, double visible, double zoomedSize)
+{
+    const double offset = zoomedCentre - visible * 0.5;
+    if (offset < 0)
+        return 0;
+    return offset + visible * 0.5 >= zoomedSize ? zoomedSize - visible : offset;
+}
+
+// A centre no nearer the far edge than half the visible part (in picture pixels), and not below 0.
+int CentreInside(double centre, double halfVisible, int size)
+{
+    const int kept = Truncate(centre);
+    if (kept < 0)
+        return 0;
+    return std::floor(size + 0.5) < kept + halfVisible ? Truncate(size - halfVisible) : kept;
+}
+
+// The first picture pixel of the visible part around the centre, kept inside the picture.
+double VisibleStart(int centre, double visible, int size)
+{
+    const double start = centre - visible * 0.5;
+    if (start < 0)
+        return 0;
+    return start + visible >= size ? size - visible : start;
+}
+
+} // namespace
+
+void SetPictureShownQuery(PictureShownQuery query)
+{
+    ShownQuery() = std::move(query);
+}
+
+CMltImageEntity::CMltImageEntity(BOOL sharedBuffers) : m_sharedBuffers(sharedBuffers)
+{
+    if (!sharedBuffers) {
+        m_ownedFeatureBuffer = std::make_unique<BYTE[]>(kFeatureBufferSize);
+        m_ownedCropBuffer = std::make_unique<BYTE[]>(kCropBufferSize);
+        m_featureBuffer = m_ownedFeatureBuffer.get();
+        m_cropBuffer = m_ownedCropBuffer.get();
+    }
+}
+
+CMltImageEntity::~CMltImageEntity() = default;
+
+BOOL CMltImageEntity::LoadPicture(const PictureRef& ref)
+{
+    if (ref.check && !ref.force && !IsPictureShown(ref.pictureId)) {
+        Clear();
+        return FALSE;
+    }
+    if (!m_edited && !ref.path.IsEmpty() && ref.path == m_path)
+        return TRUE;
+    const DWORD heldType = m_image.IsValid() ? m_image.GetType() : static_cast<DWORD>(-1);
+    m_image.Destroy();
+    m_zoomCache.Destroy();
+    if (!IsRegularFile(ref.path)) {
+        Clear();
+        return FALSE;
+    }
+    const std::string path = WideToUtf8(ref.path);
+    CString extension = PathExtension(ref.path);
+    extension.MakeLower();
+    DWORD type = kImageTypeNone;
+    if (extension.View() == kTemporaryExtension)
+        type = heldType;
+    else if (!extension.IsEmpty())
+        type = ImageTypeFromExtension(extension.View());
+    m_image.Startup(type, path.c_str(), 0);
+    if (!m_image.Load(path.c_str(), type) || !m_image.IsValid()) {
+        Clear();
+        return FALSE;
+    }
+    m_path = ref.path;
+    m_pictureId = ref.pictureId;
+    RefreshSize();
+    return TRUE;
+}
+
+void CMltImageEntity::Clear()
+{
+    m_image.Destroy();
+    m_path.Empty();
+}
+
+void CMltImageEntity::GetImageSize(SIZE* size) const
+{
+    *size = IsValid() ? SIZE{m_width, m_height} : SIZE{0, 0};
+}
+
+BOOL CMltImageEntity::RefreshSize()
+{
+    if (!IsValid())
+        return FALSE;
+    m_width = static_cast<int>(m_image.GetWidth());
+    m_height = static_cast<int>(m_image.GetHeight());
+    ResetCentre();
+    m_aspect = static_cast<float>(m_width) / static_cast<float>(m_height);
+    return TRUE;
+}
+
+void CMltImageEntity::ResetCentre()
+{
+    m_centreX = m_width / 2;
+    m_centreY = m_height / 2;
+}
+
+void CMltImageEntity::GetDrawRect(RECT* rect) const
+{
+    *rect = IsValid() ? m_drawRect : RECT{};
+}
+
+bool CMltImageEntity::IsLargerThan(const RECT* area) const
+{
+    return m_width > AreaWidth(area) || m_height > AreaHeight(area);
+}
+
+void CMltImageEntity::FittedSize(const RECT* area, bool fitAtEdge, float& width, float& height) const
+{
+    const int areaWidth = AreaWidth(area);
+    const int areaHeight = AreaHeight(area);
+    const bool fits = fitAtEdge ? (m_width >= areaWidth || m_height >= areaHeight) : IsLargerThan(area);
+    if (!fits) {
+        width = static_cast<float>(m_width);
+        height = static_cast<float>(m_height);
+        return;
+    }
+    width = m_aspect * static_cast<float>(areaHeight);
+    height = static_cast<float>(areaHeight);
+    if (width > static_cast<float>(areaWidth)) {
+        width = static_cast<float>(areaWidth);
+        height = static_cast<float>(areaWidth) / m_aspect;
+    }
+}
+
+BOOL CMltImageEntity::FitToRect(const RECT* area)
+{
+    if (!IsValid())
+        return FALSE;
+    float width = 0;
+    float height = 0;
+    FittedSize(area, false, width, height);
+    m_fitScale = width / static_cast<float>(m_width);
+    m_drawRect.left = Truncate((AreaWidth(area) - width) * 0.5 + area->left + kAreaInset);
+    m_drawRect.top = Truncate((AreaHeight(area) - height) * 0.5 + area->top + kAreaInset);
+    m_drawRect.right = Truncate(m_drawRect.left + width);
+    m_drawRect.bottom = Truncate(m_drawRect.top + height);
+    return TRUE;
+}
+
+int CMltImageEntity::DrawFitted(HDC dc, const RECT* area, BOOL drawFaces)
+{
+    if (!IsValid())
+        return 0;
+    float width = 0;
+    float height = 0;
+    FittedSize(area, true, width, height);
+    const double left = (AreaWidth(area) - width) * 0.5 + area->left + kAreaInset;
+    const double top = (AreaHeight(area) - height) * 0.5 + area->top + kAreaInset;
+    m_drawRect
+        = RECT{Truncate(left), Truncate(top), Truncate(Truncate(left) + width), Truncate(Truncate(top) + height)};
+    const int drawWidth = Truncate(width);
+    const int drawHeight = Truncate(height);
+    int drawn = 0;
+    if (m_width > drawWidth && m_height > drawHeight) {
+        // DrawDib would stretch the large picture down coarsely: a super-sampled copy is drawn 1:1.
+        CxImage shrunk;
+        if (m_image.IppResize(drawWidth, drawHeight, kResampleSuperSampling, &shrunk))
+            drawn = DrawPicture(
+                dc, shrunk, m_drawRect.left, m_drawRect.top, drawWidth, drawHeight, 0, 0, drawWidth, drawHeight);
+    } else {
+        drawn
+            = DrawPicture(dc, m_image, m_drawRect.left, m_drawRect.top, drawWidth, drawHeight, 0, 0, m_width, m_height);
+    }
+    if (g_showFaceBoxes && drawFaces)
+        DrawFaces(dc, Placement{left, top, width, height, 0, 0});
+    return drawn;
+}
+
+int CMltImageEntity::DrawZoomed(HDC dc, const RECT* area, BOOL drawFaces, BOOL rescale)
+{
+    if (!IsPictureShown(m_pictureId)) {
+        Clear();
+        return 0;
+    }
+    if (!IsValid())
+        return 0;
+    FitToRect(area);
+    ZoomFromSliderPos(area);
+    const int areaWidth = AreaWidth(area);
+    const int areaHeight = AreaHeight(area);
+    m_zoomedWidth = m_width * static_cast<double>(m_zoom);
+    m_zoomedHeight = m_height * static_cast<double>(m_zoom);
+    double left = area->left + kAreaInset;
+    double top = area->top + kAreaInset;
+    if (m_zoomedWidth <= areaWidth) {
+        m_visibleWidth = m_zoomedWidth;
+        left += (areaWidth - m_zoomedWidth) * 0.5;
+    } else {
+        m_visibleWidth = areaWidth;
+    }
+    if (m_zoomedHeight <= areaHeight) {
+        m_visibleHeight = m_zoomedHeight;
+        top += (areaHeight - m_zoomedHeight) * 0.5;
+    } else {
+        m_visibleHeight = areaHeight;
+    }
+    m_drawRect = RECT{Truncate(left), Truncate(top), Truncate(left + m_visibleWidth), Truncate(top + m_visibleHeight)};
+
+    m_scrollX = ScrollOffset(m_centreX * static_cast<double>(m_zoom), m_visibleWidth, m_zoomedWidth);
+    m_scrollY = ScrollOffset(m_centreY * static_cast<double>(m_zoom), m_visibleHeight, m_zoomedHeight);
+
+    const int visibleWidth = Truncate(m_visibleWidth);
+    const int visibleHeight = Truncate(m_visibleHeight);
+    int drawn = 0;
+    if (m_zoom < 1.0F) {
+        drawn = DrawFromCache(dc, rescale);
+    } else {
+        int sourceX = Truncate(m_scrollX);
+        int sourceY = Truncate(m_scrollY);
+        int sourceWidth = visibleWidth;
+        int sourceHeight = visibleHeight;
+        if (m_zoom > 1.0F) {
+            sourceX = Truncate(m_scrollX / m_zoom);
+            sourceY = Truncate(m_scrollY / m_zoom);
+            sourceWidth = Truncate(m_visibleWidth / m_zoom);
+            sourceHeight = Truncate(m_visibleHeight / m_zoom);
+        }
+        // A centre set near an edge before the zoom changed must not make the source leave the picture.
+        sourceX = KeepInside(sourceX, sourceWidth, m_width);
+        sourceY = KeepInside(sourceY, sourceHeight, m_height);
+        drawn = DrawPicture(dc, m_image, m_drawRect.left, m_drawRect.top, visibleWidth, visibleHeight, sourceX, sourceY,
+            sourceWidth, sourceHeight);
+    }
+    m_needsHorizontalScroll = areaWidth < Truncate(m_zoomedWidth);
+    m_needsVerticalScroll = areaHeight < Truncate(m_zoomedHeight);
+    if (g_showFaceBoxes && drawFaces)
+        DrawFaces(dc, Placement{left, top, m_zoomedWidth, m_zoomedHeight, m_scrollX, m_scrollY});
+    return drawn;
+}
+
+int CMltImageEntity::DrawFromCache(HDC dc, BOOL rescale)
+{
+    const auto cacheWidth = static_cast<long>(std::floor(m_zoomedWidth + 0.5));
+    const auto cacheHeight = static_cast<long>(std::floor(m_zoomedHeight + 0.5));
+    const bool stale = !m_zoomCache.IsValid() || static_cast<long>(m_zoomCache.GetWidth()) != cacheWidth
+        || static_cast<long>(m_zoomCache.GetHeight()) != cacheHeight;
+    if ((stale || rescale) && !m_image.IppResize(cacheWidth, cacheHeight, kResampleSuperSampling, &m_zoomCache))
+        return 0;
+    const int width = std::min(Truncate(m_visibleWidth), static_cast<int>(cacheWidth));
+    const int height = std::min(Truncate(m_visibleHeight), static_cast<int>(cacheHeight));
+    const int sourceX = KeepInside(Truncate(m_scrollX), width, static_cast<int>(cacheWidth));
+    const int sourceY = KeepInside(Truncate(m_scrollY), height, static_cast<int>(cacheHeight));
+    return DrawPicture(
+        dc, m_zoomCache, m_drawRect.left, m_drawRect.top, width, height, sourceX, sourceY, width, height);
+}
+
+int CMltImageEntity::DrawNavigator(HDC dc, const RECT* panel, RECT* outPicture)
+{
+    if (!IsValid())
+        return 0;
+    const int panelWidth = panel->right - panel->left;
+    const int panelHeight = panel->bottom - panel->top;
+    if (m_aspect >= 1.0F) {
+        const int height = Truncate((panelWidth - 2 * kNavigatorSide) / m_aspect);
+        outPicture->left = panel->left + kNavigatorSide;
+        outPicture->right = panel->right - kNavigatorSide;
+        outPicture->top = Truncate(panel->top + (panelHeight - height) * 2.0 / 3.0);
+        outPicture->bottom = outPicture->top + height;
+    } else {
+        const int width = Truncate((panelHeight - kNavigatorTop - kNavigatorSide) * m_aspect);
+        outPicture->top = panel->top + kNavigatorTop;
+        outPicture->bottom = panel->bottom - kNavigatorSide;
+        outPicture->left = panel->left + (panelWidth - width) / 2;
+        outPicture->right = outPicture->left + width;
+    }
+    const int outWidth = outPicture->right - outPicture->left;
+    const int outHeight = outPicture->bottom - outPicture->top;
+    DrawPicture(dc, m_image, outPicture->left, outPicture->top, outWidth, outHeight, 0, 0, m_width, m_height);
+    m_navigatorScale = static_cast<double>(outWidth) / m_width;
+
+    const double visibleWidth = (m_drawRect.right - m_drawRect.left) / static_cast<double>(m_zoom);
+    const double visibleHeight = (m_drawRect.bottom - m_drawRect.top) / static_cast<double>(m_zoom);
+    const double x0 = VisibleStart(m_centreX, visibleWidth, m_width);
+    const double y0 = VisibleStart(m_centreY, visibleHeight, m_height);
+    const int markerLeft = Truncate(outPicture->left + m_navigatorScale * x0);
+    const int markerTop = Truncate(outPicture->top + m_navigatorScale * y0);
+    const int markerWidth = Truncate(m_navigatorScale * visibleWidth);
+    const int markerHeight = Truncate(m_navigatorScale * visibleHeight);
+
+    CDC* target = CDC::FromHandle(dc);
+    if (!target)
+        return 1;
+    CPen outline(PS_SOLID, 1, kMarkerOutline);
+    CPen* oldPen = target->SelectObject(&outline);
+    CGdiObject* oldBrush = target->SelectStockObject(HOLLOW_BRUSH);
+    target->Rectangle(markerLeft, markerTop, markerLeft + markerWidth, markerTop + markerHeight);
+    target->SelectObject(oldBrush);
+    target->SelectObject(oldPen);
+
+    CDC veil;
+    CBitmap veilBitmap;
+    if (markerWidth > 0 && markerHeight > 0 && veil.CreateCompatibleDC(target)
+        && veilBitmap.CreateCompatibleBitmap(target, markerWidth, markerHeight)) {
+        CBitmap* oldBitmap = veil.SelectObject(&veilBitmap);
+        veil.FillSolidRect(0, 0, markerWidth, markerHeight, kMarkerVeil);
+        target->AlphaBlend(markerLeft, markerTop, markerWidth, markerHeight, &veil, 0, 0, markerWidth, markerHeight,
+            BLENDFUNCTION{AC_SRC_OVER, 0, kMarkerVeilAlpha, 0});
+        veil.SelectObject(oldBitmap);
+    }
+    return 1;
+}
+
+BOOL CMltImageEntity::ZoomFromSliderPos(const RECT* area)
+{
+    const int position = g_zoomSliderPos;
+    const bool larger = IsLargerThan(area);
+    if (position <= kSliderFit) {
+        m_zoom = larger ? m_fitScale : 1.0F;
+        ResetCentre();
+    } else if (position <= kSliderNatural) {
+        const float steps = static_cast<float>(position - kSliderFit) * 0.1F;
+        m_zoom = larger ? m_fitScale + (1.0F - m_fitScale) * steps : 1.0F + steps;
+    } else {
+        const auto steps = static_cast<float>(position - kSliderNatural);
+        m_zoom = larger ? 1.0F + steps * 0.3F : 2.0F + steps * 0.2F;
+    }
+    return TRUE;
+}
+
+BOOL CMltImageEntity::ZoomToSliderPos(float zoom, const RECT* area)
+{
+    m_zoom = zoom;
+    double position = 0;
+    if (IsLargerThan(area)) {
+        if (std::fabs(zoom - m_fitScale) < 1e-6)
+            position = kSliderFit;
+        else if (zoom <= 1.0F)
+            position = (zoom - m_fitScale) * 10.0 / (1.0 - m_fitScale) + kSliderFit;
+        else
+            position = (zoom - 1.0) * 10.0 / 3.0 + kSliderNatural;
+    } else {
+        if (std::fabs(zoom - 1.0F) < 1e-6)
+            position = kSliderFit;
+        else if (zoom <= 2.0F)
+            position = zoom * 10.0;
+        else
+            position = (zoom - 2.0) * 5.0 + kSliderNatural;
+    }
+    g_zoomSliderPos = std::clamp(Truncate(position), kSliderFit, kSliderMax);
+    return TRUE;
+}
+
+void CMltImageEntity::SetCentre(double x, double y)
+{
+    m_centreX = CentreInside(x, m_visibleWidth / m_zoom * 0.5, m_width);
+    m_centreY = CentreInside(y, m_visibleHeight / m_zoom * 0.5, m_height);
+}
+
+BOOL CMltImageEntity::ScrollBy(int dx, int dy, BOOL navigatorUnits)
+{
+    const double unit = navigatorUnits ? m_navigatorScale : static_cast<double>(m_zoom);
+    SetCentre(m_centreX + dx / unit, m_centreY + dy / unit);
+    return TRUE;
+}
+
+BOOL CMltImageEntity::CentreOnNavigatorPoint(int x, int y)
+{
+    SetCentre(x / m_navigatorScale, y / m_navigatorScale);
+    return TRUE;
+}
+
+BOOL CMltImageEntity::ViewRectToImage(const RECT* src, RECT* dst) const
+{
+    if (!IsValid())
+        return FALSE;
+    const double zoom = m_zoom;
+    dst->left = Truncate(src->left / zoom + m_centreX);
+    dst->top = Truncate(src->top / zoom + m_centreY);
+    dst->right = Truncate(dst->left + (src->right - src->left) / zoom);
+    dst->bottom = Truncate(dst->top + (src->bottom - src->top) / zoom);
+    return TRUE;
+}
+
+void CMltImageEntity::WindowRectToImage(RECT* rect) const
+{
+    const auto toX = [&](LONG x) { return Truncate((x - m_drawRect.left + m_scrollX) * m_width / m_zoomedWidth); };
+    const auto toY = [&](LONG y) { return Truncate((y - m_drawRect.top + m_scrollY) * m_height / m_zoomedHeight); };
+    *rect = RECT{toX(rect->left), toY(rect->top), toX(rect->right), toY(rect->bottom)};
+}

@@ -1,0 +1,143 @@
+#pragma once
+// CMltImageEntity: one picture file held for display and editing by the viewers, the editor and the capture
+// and composition views. It draws the picture fitted or zoomed (with a cached shrunken copy below 100 %), draws
+// the navigator, maps the zoom slider, converts between window and picture pixels, edits the picture in place
+// and marks the faces found in it. User-interface thread only.
+
+#include "CString.h"
+#include "Rect.h"
+#include "WinUser.h"
+#include "xImage.h"
+
+#include <functional>
+#include <memory>
+
+struct PictureRef {
+    CString path;
+    int pictureId = 0;
+    BOOL force = FALSE; // load even when the thumbnail panel does not show the picture
+    BOOL check = FALSE; // ask the thumbnail panel whether the picture is shown
+};
+
+// Whether the thumbnail panel shows a picture; the panel installs its answer. Until then every picture counts
+// as shown.
+using PictureShownQuery = std::function<bool(int pictureId)>;
+void SetPictureShownQuery(PictureShownQuery query);
+
+class CMltImageEntity {
+public:
+    static constexpr int kFeatureBufferSize = 11000;
+    static constexpr int kCropBufferSize = 0xC000;
+    // The usable part of every drawing area starts this far inside it.
+    static constexpr int kAreaInset = 4;
+
+    // With sharedBuffers FALSE the entity owns the manual face mark's buffers.
+    explicit CMltImageEntity(BOOL sharedBuffers);
+    CMltImageEntity(const CMltImageEntity&) = delete;
+    CMltImageEntity& operator=(const CMltImageEntity&) = delete;
+    virtual ~CMltImageEntity();
+
+    BOOL LoadPicture(const PictureRef& ref);
+    void Clear();
+    BOOL IsValid() const { return m_image.IsValid(); }
+    CxImage* GetImage() { return IsValid() ? &m_image : nullptr; }
+    CxImage* GetPreviewImage() { return m_zoomCache.IsValid() ? &m_zoomCache : nullptr; }
+    int GetImageType() const { return IsValid() ? static_cast<int>(m_image.GetType()) : -1; }
+    void GetImageSize(SIZE* size) const;
+    BOOL RefreshSize();
+    void GetDrawRect(RECT* rect) const;
+    float GetZoom() const { return m_zoom; }
+
+    BOOL FitToRect(const RECT* area);
+    int DrawFitted(HDC dc, const RECT* area, BOOL drawFaces);
+    int DrawZoomed(HDC dc, const RECT* area, BOOL drawFaces, BOOL rescale);
+    int DrawNavigator(HDC dc, const RECT* panel, RECT* outPicture);
+
+    // The zoom slider (g_zoomSliderPos, 10..30; 10 is fit).
+    BOOL ZoomToSliderPos(float zoom, const RECT* area);
+    BOOL ZoomFromSliderPos(const RECT* area);
+
+    BOOL ScrollBy(int dx, int dy, BOOL navigatorUnits);
+    BOOL CentreOnNavigatorPoint(int x, int y);
+    void SetCentre(double x, double y);
+
+    // src is measured from the view's centre in screen pixels.
+    BOOL ViewRectToImage(const RECT* src, RECT* dst) const;
+    // Window pixels to picture pixels of the last zoomed drawing.
+    void WindowRectToImage(RECT* rect) const;
+
+    // Edit operations: each works in place and re-reads the size.
+    void SetImage(const CxImage* image);
+    BOOL SaveAs(const CString& path, int type) const;
+    BOOL Crop(const RECT* rect);
+    BOOL Resize(int width, int height, BOOL fillAndCrop);
+    BOOL Rotate(int angle, BOOL saveFile);
+    BOOL RotateByAngle(float degrees, int mode);
+    BOOL FrameIn(const CxImage* frame, int left, int top, int right, int bottom, RGBQUAD colour);
+    BOOL RemoveRedEye(const RECT* rect);
+
+    // Face boxes and their name strips.
+    static void DrawFaceLabel(HDC dc, int left, int top, int right, int bottom, const CString& text);
+    int HitTestFaceLabel(int x, int y);
+    void GetFaceLabelPos(POINT* point) const;
+    int GetFaceLabelWidth() const { return m_labelWidth; }
+    void GetFaceLabelName(CString* name) const;
+    int FacePersonAt(int x, int y) const;
+
+    // Read by the callers directly.
+    float m_fitScale = 1.0F;
+    int m_needsHorizontalScroll = 0;
+    int m_needsVerticalScroll = 0;
+    int m_pictureId = 0;
+    CString m_path;
+    RECT m_drawRect{};
+    BYTE* m_featureBuffer = nullptr; // kFeatureBufferSize bytes, owned or the owner's
+    int m_featureLength = 0;
+    BYTE* m_cropBuffer = nullptr; // kCropBufferSize bytes, owned or the owner's
+    // Set by the callers after they changed the picture: the next LoadPicture reads even the same path.
+    int m_edited = 0;
+
+private:
+    // Where a drawing put the picture: its unrounded left and top edges, its shown size, the scroll offsets.
+    struct Placement {
+        double left = 0;
+        double top = 0;
+        double width = 0;
+        double height = 0;
+        double scrollX = 0;
+        double scrollY = 0;
+    };
+    // The picture's size when drawn fitted into the area: the picture's own size unless it is larger than the
+    // area (or, with fitAtEdge, at least as large as it).
+    void FittedSize(const RECT* area, bool fitAtEdge, float& width, float& height) const;
+    bool IsLargerThan(const RECT* area) const;
+    void RefreshAfterEdit(bool resetCentre);
+    void ResetCentre();
+    int DrawFromCache(HDC dc, BOOL rescale);
+    void DrawFaces(HDC dc, const Placement& placement) const;
+    // The face's box with its name strip under it, in window pixels of the last zoomed drawing.
+    CRect FaceHitRect(int x1, int y1, int x2, int y2) const;
+
+    float m_zoom = 1.0F;
+    double m_navigatorScale = 1.0;
+    int m_centreX = 0;
+    int m_centreY = 0;
+    BOOL m_sharedBuffers;
+    float m_aspect = 0;
+    int m_height = 0;
+    int m_width = 0;
+    double m_zoomedWidth = 0;
+    double m_zoomedHeight = 0;
+    double m_scrollX = 0;
+    double m_scrollY = 0;
+    double m_visibleWidth = 0;
+    double m_visibleHeight = 0;
+    CxImage m_image;
+    CxImage m_zoomCache;
+    int m_labelX = 0;
+    int m_labelY = 0;
+    int m_labelWidth = 0;
+    CString m_labelName;
+    std::unique_ptr<BYTE[]> m_ownedFeatureBuffer;
+    std::unique_ptr<BYTE[]> m_ownedCropBuffer;
+};

@@ -1,0 +1,310 @@
+// The entity's fitted and zoomed drawing, its zoom cache, the navigator, the slider mapping, scrolling and the
+// conversions between window and picture pixels.
+
+#include "AppState.h"
+#include "MltImageEntity.h"
+#include "TestCanvas.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using mlt::test::CTestCanvas;
+
+// A picture whose every pixel tells where it is: red = x, green = y (both modulo 256), blue 77.
+CxImage Ramp(int width, int height)
+{
+    CxImage picture(static_cast<DWORD>(width), static_cast<DWORD>(height), 24, kImageTypeBmp);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            picture.SetPixelColor(x, height - 1 - y, RGB(x % 256, y % 256, 77));
+    }
+    return picture;
+}
+
+class EntityTest : public ::testing::Test {
+protected:
+    void SetUp() override { g_zoomSliderPos = 10; }
+    void TearDown() override { g_zoomSliderPos = 10; }
+    void Hold(int width, int height)
+    {
+        const CxImage picture = Ramp(width, height);
+        entity.SetImage(&picture);
+    }
+
+    CMltImageEntity entity{TRUE};
+};
+
+TEST_F(EntityTest, FitToRectKeepsTheAspectOfALargerPictureAndCentresIt)
+{
+    Hold(200, 100);
+    const RECT area{0, 0, 108, 108}; // usable 100 × 100 from (4, 4)
+    ASSERT_TRUE(entity.FitToRect(&area));
+    EXPECT_FLOAT_EQ(entity.m_fitScale, 0.5F);
+    EXPECT_EQ(CRect(entity.m_drawRect), CRect(4, 29, 104, 79));
+
+    // As wide as the area and lower: its own size, fit scale 1.
+    Hold(100, 40);
+    ASSERT_TRUE(entity.FitToRect(&area));
+    EXPECT_FLOAT_EQ(entity.m_fitScale, 1.0F);
+    EXPECT_EQ(CRect(entity.m_drawRect), CRect(4, 34, 104, 74));
+}
+
+TEST_F(EntityTest, DrawFittedShrinksALargePictureAndDrawsASmallOneAtItsSize)
+{
+    Hold(40, 20);
+    CTestCanvas canvas(60, 60);
+    const RECT area{0, 0, 60, 60};
+    EXPECT_NE(entity.DrawFitted(canvas.dc, &area, FALSE), 0);
+    EXPECT_EQ(CRect(entity.m_drawRect), CRect(10, 20, 50, 40));
+    EXPECT_EQ(canvas.At(10 + 7, 20 + 3), RGB(7, 3, 77));
+    EXPECT_EQ(canvas.At(9, 20), RGB(255, 255, 255));
+
+    Hold(208, 104);
+    CTestCanvas small(60, 60);
+    entity.DrawFitted(small.dc, &area, FALSE);
+    EXPECT_EQ(CRect(entity.m_drawRect), CRect(4, 17, 56, 43)); // 52 × 26
+    // Super-sampled: the pixel at drawn column 10 averages picture columns 40..43.
+    EXPECT_NEAR(GetRValue(small.At(4 + 10, 17 + 5)), 41.5, 1.0);
+
+    CMltImageEntity empty(TRUE);
+    EXPECT_EQ(empty.DrawFitted(small.dc, &area, FALSE), 0);
+}
+
+TEST_F(EntityTest, ZoomedDrawingShowsThePartAroundTheCentre)
+{
+    Hold(400, 300);
+    const RECT area{0, 0, 108, 108};
+    struct Case {
+        int sliderPos;
+        float zoom;
+        COLORREF topLeft; // the picture pixel shown at the draw rectangle's corner
+    };
+    const Case cases[] = {
+        {20, 1.0F, RGB(150, 100, 77)}, // centre (200, 150), 100 × 100 visible
+        {21, 1.3F, RGB(161, 111, 77)}, // 76 × 76 picture pixels from (161, 111)
+        {30, 4.0F, RGB(187, 137, 77)},
+    };
+    for (const Case& c : cases) {
+        g_zoomSliderPos = c.sliderPos;
+        CTestCanvas canvas(108, 108);
+        EXPECT_NE(entity.DrawZoomed(canvas.dc, &area, FALSE, FALSE), 0) << c.sliderPos;
+        EXPECT_FLOAT_EQ(entity.GetZoom(), c.zoom) << c.sliderPos;
+        EXPECT_EQ(CRect(entity.m_drawRect), CRect(4, 4, 104, 104)) << c.sliderPos;
+        EXPECT_EQ(canvas.At(4, 4), c.topLeft) << c.sliderPos;
+        EXPECT_TRUE(entity.m_needsHorizontalScroll && entity.m_needsVerticalScroll) << c.sliderPos;
+    }
+}
+
+TEST_F(EntityTest, BelowNaturalSizeTheZoomCacheIsBuiltOnceForItsSize)
+{
+    Hold(400, 200);
+    const RECT area{0, 0, 208, 208}; // fit 0.5
+    g_zoomSliderPos = 15; // 0.75
+    CTestCanvas canvas(208, 208);
+    entity.DrawZoomed(canvas.dc, &area, FALSE, FALSE);
+    ASSERT_NE(entity.GetPreviewImage(), nullptr);
+    EXPECT_EQ(entity.GetPreviewImage()->GetWidth(), 300U);
+    EXPECT_EQ(entity.GetPreviewImage()->GetHeight(), 150U);
+    const BYTE* cachedBits = entity.GetPreviewImage()->GetBits(0);
+
+    entity.DrawZoomed(canvas.dc, &area, FALSE, FALSE);
+    EXPECT_EQ(entity.GetPreviewImage()->GetBits(0), cachedBits); // warm: not rebuilt
+
+    // An edit that keeps the size shows only with rescale.
+    const CxImage black(400, 200, 24);
+    entity.SetImage(&black);
+    entity.DrawZoomed(canvas.dc, &area, FALSE, FALSE);
+    EXPECT_NE(canvas.At(100, 100), RGB(0, 0, 0));
+    entity.DrawZoomed(canvas.dc, &area, FALSE, TRUE);
+    EXPECT_EQ(canvas.At(100, 100), RGB(0, 0, 0));
+}
+
+TEST_F(EntityTest, SliderPositionsMapToZoomsAndBack)
+{
+    struct Case {
+        int width, height, position;
+        float zoom;
+    };
+    const RECT area{0, 0, 108, 108};
+    // Larger than the area (fit 0.25) and smaller than it.
+    const Case cases[] = {
+        {400, 200, 10, 0.25F},
+        {400, 200, 14, 0.55F},
+        {400, 200, 20, 1.0F},
+        {400, 200, 25, 2.5F},
+        {400, 200, 30, 4.0F},
+        {50, 40, 10, 1.0F},
+        {50, 40, 15, 1.5F},
+        {50, 40, 20, 2.0F},
+        {50, 40, 30, 4.0F},
+    };
+    for (const Case& c : cases) {
+        Hold(c.width, c.height);
+        entity.FitToRect(&area);
+        g_zoomSliderPos = c.position;
+        entity.ZoomFromSliderPos(&area);
+        EXPECT_NEAR(entity.GetZoom(), c.zoom, 1e-5) << c.width << " at " << c.position;
+        g_zoomSliderPos = 0;
+        // A hair above the exact zoom, since positions are truncated.
+        entity.ZoomToSliderPos(c.zoom + 1e-4F, &area);
+        EXPECT_EQ(g_zoomSliderPos, c.position) << c.width << " at " << c.position;
+    }
+    Hold(50, 40);
+    entity.FitToRect(&area);
+    entity.ZoomToSliderPos(0.5F, &area);
+    EXPECT_EQ(g_zoomSliderPos, 10);
+    entity.ZoomToSliderPos(5.0F, &area);
+    EXPECT_EQ(g_zoomSliderPos, 30);
+}
+
+TEST_F(EntityTest, FitPositionBringsTheCentreBack)
+{
+    Hold(400, 300);
+    const RECT area{0, 0, 108, 108};
+    g_zoomSliderPos = 20;
+    CTestCanvas canvas(108, 108);
+    entity.DrawZoomed(canvas.dc, &area, FALSE, FALSE);
+    entity.ScrollBy(-500, -500, FALSE);
+    g_zoomSliderPos = 10;
+    entity.DrawZoomed(canvas.dc, &area, FALSE, FALSE);
+    EXPECT_FLOAT_EQ(entity.GetZoom(), entity.m_fitScale);
+    const RECT view{0, 0, 0, 0};
+    RECT image{};
+    entity.ViewRectToImage(&view, &image);
+    EXPECT_EQ(image.left, 200);
+    EXPECT_EQ(image.top, 150);
+}
+
+TEST_F(EntityTest, ScrollingStopsAtThePictureEdges)
+{
+    Hold(400, 300);
+    const RECT area{0, 0, 108, 108};
+    g_zoomSliderPos = 20;
+    CTestCanvas canvas(108, 108);
+    entity.DrawZoomed(canvas.dc, &area, FALSE, FALSE);
+    entity.ScrollBy(10000, 10000, FALSE);
+    entity.DrawZoomed(canvas.dc, &area, FALSE, FALSE);
+    EXPECT_EQ(canvas.At(103, 103), RGB(399 % 256, 299 % 256, 77)); // the last pixel touches the edge
+    entity.ScrollBy(-10000, -10000, FALSE);
+    entity.DrawZoomed(canvas.dc, &area, FALSE, FALSE);
+    EXPECT_EQ(canvas.At(4, 4), RGB(0, 0, 77));
+}
+
+// The drawing itself is the picture → window direction: every pixel of the ramp names the picture pixel drawn
+// there, and WindowRectToImage must name the same one back.
+TEST_F(EntityTest, WindowAndPicturePixelsRoundTripAtEveryZoom)
+{
+    struct Picture {
+        int width, height;
+    };
+    // Larger than the area, smaller than it, and a tall one (at most 256 wide and high: the ramp names them).
+    const Picture pictures[] = {{250, 200}, {60, 45}, {90, 240}};
+    const RECT area{10, 20, 218, 178}; // usable 200 × 150
+    for (const Picture& picture : pictures) {
+        Hold(picture.width, picture.height);
+        for (int position = 10; position <= 30; ++position) {
+            g_zoomSliderPos = position;
+            CTestCanvas canvas(230, 190);
+            entity.ScrollBy(7, 5, FALSE); // off the middle, so that scrolling counts
+            entity.DrawZoomed(canvas.dc, &area, FALSE, FALSE);
+            const double zoom = entity.GetZoom();
+            // Below 100 % the shrunken cache averages about 1 ÷ zoom picture pixels into one; above it the drawing
+            // stretches a whole number of source pixels from a truncated origin: a pixel off for each.
+            int tolerance = zoom < 1.0 ? static_cast<int>(std::ceil(1.0 / zoom)) : 2;
+            if (zoom == 1.0)
+                tolerance = 0;
+            const CRect drawn(entity.m_drawRect);
+            ASSERT_FALSE(drawn.IsRectEmpty());
+            // The draw rectangle's edges are each truncated, so it may reach a pixel past the drawing.
+            for (int y = drawn.top; y < drawn.bottom - 1; y += 3) {
+                for (int x = drawn.left; x < drawn.right - 1; x += 3) {
+                    RECT point{x, y, x, y};
+                    entity.WindowRectToImage(&point);
+                    const COLORREF shown = canvas.At(x, y);
+                    ASSERT_LE(std::abs(point.left - GetRValue(shown)), tolerance)
+                        << picture.width << "x" << picture.height << " at " << position << ", window " << x;
+                    ASSERT_LE(std::abs(point.top - GetGValue(shown)), tolerance)
+                        << picture.width << "x" << picture.height << " at " << position << ", window " << y;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(EntityTest, NavigatorFramesTheVisiblePart)
+{
+    Hold(400, 200);
+    const RECT area{0, 0, 108, 108};
+    g_zoomSliderPos = 20; // 100 × 100 of 400 × 200 visible
+    CTestCanvas view(108, 108);
+    entity.DrawZoomed(view.dc, &area, FALSE, FALSE);
+    CTestCanvas panel(224, 200);
+    RECT picture{};
+    const RECT panelRect{0, 0, 224, 200};
+    ASSERT_EQ(entity.DrawNavigator(panel.dc, &panelRect, &picture), 1);
+    // 200 wide, 100 high, two thirds of the free height above it.
+    EXPECT_EQ(CRect(picture), CRect(12, 66, 212, 166));
+    // Navigator scale 0.5: the 100 × 100 part around (200, 100) is the marker (87, 91)-(137, 141).
+    // The red outline lies under the veil too.
+    const COLORREF veiledRed = RGB(253, 62, 62);
+    EXPECT_EQ(panel.At(87, 100), veiledRed);
+    EXPECT_EQ(panel.At(136, 100), veiledRed);
+    EXPECT_EQ(panel.At(100, 91), veiledRed);
+    EXPECT_NE(panel.At(100, 90), veiledRed);
+    // Inside, the picture shows through a light veil.
+    const COLORREF veiled = panel.At(100, 110);
+    const COLORREF plain = panel.At(40, 110);
+    EXPECT_GT(GetBValue(veiled), GetBValue(plain));
+    // A navigator click centres there.
+    entity.CentreOnNavigatorPoint(20, 30);
+    RECT image{};
+    const RECT centre{0, 0, 0, 0};
+    entity.ViewRectToImage(&centre, &image);
+    EXPECT_EQ(image.left, 40);
+    EXPECT_EQ(image.top, 60);
+}
+
+TEST_F(EntityTest, LoadsAFileOnceUnlessEdited)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "mlt_entity_load";
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "ramp.bmp").string();
+    ASSERT_TRUE(Ramp(30, 20).Save(path.c_str(), kImageTypeBmp));
+    CMltImageEntity loaded(FALSE);
+    EXPECT_NE(loaded.m_featureBuffer, nullptr);
+    ASSERT_TRUE(loaded.LoadPicture(PictureRef{CString(path.c_str()), 7, FALSE, FALSE}));
+    EXPECT_EQ(loaded.m_pictureId, 7);
+    SIZE size{};
+    loaded.GetImageSize(&size);
+    EXPECT_EQ(size.cx, 30);
+    // The same path again is not read: a changed file stays unseen until the edited flag is set.
+    ASSERT_TRUE(Ramp(12, 10).Save(path.c_str(), kImageTypeBmp));
+    EXPECT_TRUE(loaded.LoadPicture(PictureRef{CString(path.c_str()), 7, FALSE, FALSE}));
+    loaded.GetImageSize(&size);
+    EXPECT_EQ(size.cx, 30);
+    loaded.m_edited = 1;
+    EXPECT_TRUE(loaded.LoadPicture(PictureRef{CString(path.c_str()), 7, FALSE, FALSE}));
+    loaded.GetImageSize(&size);
+    EXPECT_EQ(size.cx, 12);
+    // The editor's temporary file keeps the held picture's type.
+    const std::string temporary = (folder / "work.mltmp").string();
+    std::filesystem::copy_file(path, temporary, std::filesystem::copy_options::overwrite_existing);
+    EXPECT_TRUE(loaded.LoadPicture(PictureRef{CString(temporary.c_str()), 8, FALSE, FALSE}));
+    EXPECT_EQ(loaded.GetImageType(), static_cast<int>(kImageTypeBmp));
+    // A missing file empties the entity; so does a picture the thumbnail panel no longer shows.
+    EXPECT_FALSE(loaded.LoadPicture(PictureRef{CString((folder / "gone.bmp").string().c_str()), 9, FALSE, FALSE}));
+    EXPECT_FALSE(loaded.IsValid());
+    EXPECT_EQ(loaded.GetImageType(), -1);
+    SetPictureShownQuery([](int id) { return id != 7; });
+    EXPECT_FALSE(loaded.LoadPicture(PictureRef{CString(path.c_str()), 7, FALSE, TRUE}));
+    EXPECT_TRUE(loaded.LoadPicture(PictureRef{CString(path.c_str()), 7, TRUE, TRUE}));
+    SetPictureShownQuery(nullptr);
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace

@@ -1,0 +1,4 @@
+#include "DrawingGlobals.h"
+
+CCriticalSection g_paintLock;
+HDRAWDIB g_drawDibHandle = DrawDibOpen();
