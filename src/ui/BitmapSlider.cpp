@@ -180,7 +180,8 @@ int CBitmapSlider::PositionToPixel(int position) const
 int CBitmapSlider::PixelToPosition(int x) const
 {
     const double travel = m_width - m_rightMargin - m_leftMargin - m_thumb.width;
-    return static_cast<int>((x - m_thumb.width / 2 - m_leftMargin) / travel * (m_maximum - m_minimum) + m_minimum);
+    const int fromStart = x - m_thumb.width / 2 - m_leftMargin;
+    return static_cast<int>(fromStart / travel * (m_maximum - m_minimum) + m_minimum);
 }
 
 void CBitmapSlider::NotifyParent()

@@ -125,7 +125,7 @@ void CNameListStatic::ScrollUp()
     RedrawNow();
 }
 
-void CNameListStatic::AddName(CString name)
+void CNameListStatic::AddName(const CString& name)
 {
     if (name.IsEmpty() || !g_mainCatalog)
         return;

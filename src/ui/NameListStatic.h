@@ -37,7 +37,7 @@ public:
 
     void SetRemovalListener(IRemovalListener* listener) { m_removalListener = listener; }
     // Creates the person; the names follow when the catalogue made it, a taken name is told with 41304.
-    void AddName(CString name);
+    void AddName(const CString& name);
     void SetHotItem(int row) { m_hotRow = row; }
     // (x, y) in the owner's client coordinates: the row there becomes the hot row and shows at once.
     void HighlightAt(int x, int y);
