@@ -149,14 +149,15 @@ void CComboBox::DrawItem(LPDRAWITEMSTRUCT) {}
 
 void CComboBox::MeasureItem(LPMEASUREITEMSTRUCT) {}
 
-BOOL CComboBox::OnChildNotify(UINT message, WPARAM, LPARAM lParam, LRESULT* result)
+BOOL CComboBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
     if (message == WM_DRAWITEM) {
         DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
     } else if (message == WM_MEASUREITEM) {
         MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
     } else {
-        return FALSE;
+        // A subclass's reflected entries (ON_CONTROL_REFLECT).
+        return CWnd::OnChildNotify(message, wParam, lParam, result);
     }
     if (result)
         *result = TRUE;

@@ -79,6 +79,7 @@ constexpr UINT WM_GETTEXTLENGTH = 0x000E;
 constexpr UINT WM_PAINT = 0x000F;
 constexpr UINT WM_CLOSE = 0x0010;
 constexpr UINT WM_ERASEBKGND = 0x0014;
+constexpr UINT WM_SYSCOLORCHANGE = 0x0015;
 constexpr UINT WM_SHOWWINDOW = 0x0018;
 constexpr UINT WM_CTLCOLOR = 0x0019; // the message maps' single entry for every WM_CTLCOLORxxx
 constexpr UINT WM_SETCURSOR = 0x0020;
@@ -319,6 +320,8 @@ HBRUSH GetSysColorBrush(int index);
 
 // The cursor shown while the pointer is over the window that is handling WM_SETCURSOR; returns the one before.
 HCURSOR SetCursor(HCURSOR cursor);
+// The desktop's alert sound, whatever the kind.
+BOOL MessageBeep(UINT type);
 // A standard cursor (module null and an IDC_ value) or a cursor resource of the module.
 HCURSOR LoadCursor(HINSTANCE module, LPCTSTR name);
 BOOL DestroyCursor(HCURSOR cursor);

@@ -535,6 +535,117 @@ QImage CheckStates()
     });
 }
 
+// The search box's frame: a white field with a rounded border and a magnifier at its right end.
+QImage SearchBoxFrame()
+{
+    QImage image = NewImage(200, 24, kDialogBack);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x9C, 0xB4, 0xD8), 1));
+    painter.setBrush(Qt::white);
+    painter.drawRoundedRect(QRectF(0.5, 0.5, 199, 23), 3, 3);
+    painter.setPen(QPen(kText, 1.6));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(QRectF(181, 6, 8, 8));
+    painter.drawLine(QPointF(188, 13), QPointF(192, 17));
+    return image;
+}
+
+// A slider's channel: a sunken rounded track across the middle at the height of the thumb's centre.
+QImage SliderChannel(int width, int height, int centreY)
+{
+    QImage image = NewImage(width, height, kDialogBack);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF track(4, centreY - 2, width - 8, 4);
+    painter.setPen(QPen(QColor(0xA9, 0xB3, 0xC0), 1));
+    painter.setBrush(QColor(0xDD, 0xE2, 0xE8));
+    painter.drawRoundedRect(track, 2, 2);
+    return image;
+}
+
+// The slider's thumb, 12 × 12 on magenta: a blue disc with a light rim.
+QImage SliderThumb()
+{
+    QImage image = NewImage(12, 12, kMagenta);
+    QPainter painter(&image);
+    painter.setPen(QPen(kAccentDark, 1));
+    painter.setBrush(kAccentLight);
+    painter.drawEllipse(QRectF(0.5, 0.5, 10.5, 10.5));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(QRectF(4, 4, 4, 4));
+    return image;
+}
+
+// The name list's hot row: three frames of 36 × 24 (delete button under the mouse, delete button, plain band);
+// column 14 of each is the band alone.
+QImage NameRowStrip()
+{
+    return Strip(36, 24, 3, QColor(0xDC, 0xE9, 0xF8), [](QPainter& painter, const QRectF& frame, int state) {
+        painter.fillRect(QRectF(frame.left(), 0, frame.width(), 1), QColor(0xB8, 0xD0, 0xEE));
+        painter.fillRect(QRectF(frame.left(), 23, frame.width(), 1), QColor(0xB8, 0xD0, 0xEE));
+        if (state == 2)
+            return;
+        const QRectF button(frame.left() + 18, 5, 14, 14);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(state == 0 ? QColor(0xD9, 0x4B, 0x3C) : QColor(0xA6, 0xB2, 0xC2));
+        painter.drawEllipse(button);
+        DrawCross(painter, button.center(), 3, Qt::white);
+    });
+}
+
+// A 16 × 16 person on magenta: head and shoulders.
+QImage PersonIcon()
+{
+    QImage image = NewImage(16, 16, kMagenta);
+    QPainter painter(&image);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kAccent);
+    painter.drawEllipse(QRectF(5, 1, 6, 6));
+    painter.drawRoundedRect(QRectF(2, 8, 12, 8), 4, 4);
+    return image;
+}
+
+// The first-run prompt's picture, 32 × 32: a face in a focus frame.
+QImage FaceRecognitionPicture()
+{
+    QImage image = NewImage(32, 32, kDialogBack);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0xF3, 0xC9, 0x9B));
+    painter.drawEllipse(QRectF(8, 6, 16, 20));
+    painter.setBrush(kText);
+    painter.drawEllipse(QRectF(12, 13, 2.5, 2.5));
+    painter.drawEllipse(QRectF(17.5, 13, 2.5, 2.5));
+    painter.setPen(QPen(kText, 1.2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawArc(QRectF(12.5, 15, 7, 6), 200 * 16, 140 * 16);
+    painter.setPen(QPen(kAccent, 2));
+    for (const QPointF& corner : {QPointF(2, 2), QPointF(30, 2), QPointF(2, 30), QPointF(30, 30)}) {
+        const qreal dx = corner.x() < 16 ? 6 : -6;
+        const qreal dy = corner.y() < 16 ? 6 : -6;
+        painter.drawLine(corner, corner + QPointF(dx, 0));
+        painter.drawLine(corner, corner + QPointF(0, dy));
+    }
+    return image;
+}
+
+// The arrow before a link, 16 × 16.
+QImage LinkArrow()
+{
+    QImage image = NewImage(16, 16, kDialogBack);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(22, 86, 176));
+    painter.drawEllipse(QRectF(1, 1, 14, 14));
+    painter.setBrush(Qt::white);
+    painter.drawPolygon(QPolygonF({QPointF(6, 4.5), QPointF(11, 8), QPointF(6, 11.5)}));
+    return image;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -575,5 +686,14 @@ int main(int argc, char** argv)
     Save(CheckBox(false), "tree_unchecked.png");
     Save(FolderPictures(), "folder_pictures.png");
     Save(CheckStates(), "check_states.png");
+    Save(SearchBoxFrame(), "search_box_frame.png");
+    Save(SliderChannel(120, 26, 13), "slider_channel.png");
+    Save(SliderChannel(150, 20, 10), "slider_channel_editor.png");
+    Save(SliderThumb(), "slider_thumb.png");
+    Save(NameRowStrip(), "name_row.png");
+    Save(PersonIcon(), "person.png");
+    Save(FaceRecognitionPicture(), "face_recognition.png");
+    Save(LinkArrow(), "link_arrow.png");
+    Save(ButtonStrip(QString::fromUtf8("\u6CE8\u518C"), true), "button_register.png"); // 注册
     return g_failed ? 1 : 0;
 }

@@ -87,13 +87,17 @@ public:
             control->m_activated = true;
             NotifyParent(handle, CBN_SELENDOK);
         });
-        QObject::connect(combo, &QComboBox::currentTextChanged, combo, [handle](const QString& text) {
+        QObject::connect(combo, &QComboBox::currentTextChanged, combo, [handle, combo](const QString&) {
+            // The text now, not the signal's: a handler of the edit's change may have set another meanwhile.
             if (const WindowPtr live = FindWindowPtr(handle))
-                live->text.Set(FromQString(text));
+                live->text.Set(FromQString(combo->currentText()));
         });
         if (QLineEdit* edit = combo->lineEdit()) {
             m_editing = EditingOf(*edit);
-            QObject::connect(edit, &QLineEdit::textEdited, combo, [handle](const QString&) {
+            QObject::connect(edit, &QLineEdit::textEdited, combo, [handle](const QString& text) {
+                // The parent reads the new text while it hears of it.
+                if (const WindowPtr live = FindWindowPtr(handle))
+                    live->text.Set(FromQString(text));
                 NotifyParent(handle, CBN_EDITUPDATE);
                 NotifyParent(handle, CBN_EDITCHANGE);
             });
@@ -125,6 +129,10 @@ public:
             return 0;
         case WM_SETTEXT:
             return SetText(window, message, wParam, lParam);
+        case WM_ENABLE:
+            // Painted again in the new state, the owner's frame with it.
+            InvalidateWindow(window, false);
+            return 0;
         case WM_GETDLGCODE:
             return DLGC_WANTCHARS | DLGC_WANTARROWS | (m_editing ? DLGC_HASSETSEL : 0);
         case WM_SETFONT:

@@ -91,6 +91,10 @@ public:
             m_editing->SetText(lParam ? ToQString(reinterpret_cast<LPCTSTR>(lParam)) : QString());
             return DefaultProcedure(window, message, wParam, lParam);
         }
+        case WM_ENABLE:
+            // Painted again in the new state, the owner's frame with it.
+            InvalidateWindow(window, false);
+            return 0;
         case WM_GETDLGCODE:
             return DialogCode(window, static_cast<UINT>(wParam));
         case WM_SETFONT:
