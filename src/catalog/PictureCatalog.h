@@ -490,6 +490,9 @@ private:
     int FindPictureOfPath(const CString& fullPath);
     // The folder's id from the catalogue alone; 0 when it is not catalogued.
     int FindFolderOfPath(const CString& folderPath);
+    // The rows, thumbnail, faces and cache entries of a downloaded picture whose file lies at the path; the new
+    // picture's id, or -1 when its thumbnail cannot be stored. Catalogue errors reach the caller.
+    int CatalogueDownloadedPicture(const DownloadedPicture& picture, const CString& fullPath);
     // Adds the mark's bit to the pictures' upload marks. 1, or -1.
     int AddMark(const std::vector<int>& pictureIds, int mark);
     // The node's picture list; throws the access layer's exception when it cannot be read.
