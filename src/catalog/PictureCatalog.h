@@ -31,6 +31,7 @@
 
 struct BlobColumns;
 struct DownloadedPicture;
+struct WebPictureRecord;
 class CCatalogTransaction;
 class RelationMap;
 class CCommitFollowUps;
@@ -108,6 +109,9 @@ public:
     // The picture's web id, given the next free one of the granted range when it has none; -1 when the range is
     // used up or on an error.
     int AssignWebPictureId(int pictureId);
+    // What an upload of the picture sends: its path, size, texts, date, tag and web times, and its web id
+    // (assigned when it has none). 0, or -1 on a catalogue error; fields without a row stay as they were.
+    int GetPictureUploadInfo(int pictureId, WebPictureRecord& record);
     // The local picture linked to the web id; 0 when none; -1 for web id 0 or on a catalogue error.
     int FindPictureByWebId(int webId);
 

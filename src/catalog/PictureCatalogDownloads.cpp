@@ -266,6 +266,42 @@ int CPictureCatalog::AssignWebPictureId(int pictureId)
     }
 }
 
+int CPictureCatalog::GetPictureUploadInfo(int pictureId, WebPictureRecord& record)
+{
+    try {
+        int dateId = 0;
+        int tagId = 0;
+        if (CSQLite3Cursor row = QueryText(u"Select PIC_DIR_ID, PIC_FILENAME,PIC_DATE_ID,PIC_TAG_ID,PIC_PLACE,PIC_DES,"
+                                           u"PIC_NWIDTH,PIC_NHIGTH FROM PICTURE_INFO WHERE  PIC_ID=?",
+                {pictureId});
+            !row.AtEnd()) {
+            record.fullPath = WithoutTrailingSeparators(GetFolderPathById(row.FieldIntByName("PIC_DIR_ID")))
+                + CString(kPathSeparator) + row.FieldStringByName("PIC_FILENAME");
+            record.description = row.FieldStringByName("PIC_DES");
+            record.place = row.FieldStringByName("PIC_PLACE");
+            record.width = row.FieldIntByName("PIC_NWIDTH");
+            record.height = row.FieldIntByName("PIC_NHIGTH");
+            dateId = row.FieldIntByName("PIC_DATE_ID");
+            tagId = row.FieldIntByName("PIC_TAG_ID");
+        }
+        const CString nodeName = u"Select F_NAME\tFROM FOLDER_INFO WHERE  F_ID=?";
+        record.tagText = TableText(nodeName, {tagId});
+        record.pictureDate = static_cast<int>(DateTextToTime(TableText(nodeName, {dateId}).GetString()));
+        if (CSQLite3Cursor row = QueryText(u"Select PIC_WEB_TITLE, PIC_MODYTIME,PIC_TAG_UPDATETIME FROM "
+                                           u"WEB_PICTURE_INFO WHERE  PIC_ID=?",
+                {pictureId});
+            !row.AtEnd()) {
+            record.title = row.FieldStringByName("PIC_WEB_TITLE");
+            record.webChangeTime = row.FieldIntByName("PIC_MODYTIME");
+            record.tagChangeTime = row.FieldIntByName("PIC_TAG_UPDATETIME");
+        }
+        record.webId = AssignWebPictureId(pictureId);
+        return 0;
+    } catch (const CSQLite3Exception&) {
+        return -1;
+    }
+}
+
 int CPictureCatalog::FindPictureByWebId(int webId)
 {
     if (webId == 0)

@@ -313,4 +313,37 @@ TEST_F(WebIds, ThreadsAndAnotherProcessNeverGetTheSameId)
     EXPECT_EQ(Utf8ToCString(std::to_string(*distinct.rbegin())), From());
 }
 
+TEST_F(WebIds, AnUploadGetsThePicturesPathTextsDateAndANewWebId)
+{
+    DownloadedPicture picture = Picture(u"hill");
+    picture.record.webId = 0;
+    picture.record.pictureDate = 1190000000;
+    picture.record.tagText = u"walk";
+    picture.record.place = u"Ridge";
+    picture.record.description = u"it's windy";
+    picture.record.webChangeTime = 11;
+    picture.record.tagChangeTime = 12;
+    int pictureId = 0;
+    ASSERT_EQ(0, Catalog().ImportDownloadedPicture(DownloadFolder(), picture, pictureId));
+    SetFrom(u"1000");
+
+    WebPictureRecord upload;
+    EXPECT_EQ(0, Catalog().GetPictureUploadInfo(pictureId, upload));
+    EXPECT_EQ(DownloadFolder() + u"/hill.jpg", upload.fullPath);
+    EXPECT_EQ(CString(u"Ridge"), upload.place);
+    EXPECT_EQ(CString(u"it's windy"), upload.description);
+    EXPECT_EQ(CString(u"walk"), upload.tagText);
+    EXPECT_EQ(CString(u"hill"), upload.title);
+    EXPECT_EQ(DateTextToTime(FormatDateText(CTime(picture.record.pictureDate)).GetString()), upload.pictureDate);
+    EXPECT_EQ(200, upload.width);
+    EXPECT_EQ(100, upload.height);
+    EXPECT_EQ(11, upload.webChangeTime);
+    EXPECT_EQ(12, upload.tagChangeTime);
+    EXPECT_EQ(1002, upload.webId);
+    EXPECT_EQ(1002, Int("select PIC_GID from WEB_PICTURE_INFO where PIC_ID = ?", {pictureId}));
+
+    Catalog().Execute(u"drop table PICTURE_INFO");
+    EXPECT_EQ(-1, Catalog().GetPictureUploadInfo(pictureId, upload));
+}
+
 } // namespace
