@@ -173,11 +173,13 @@ void CPictureCatalog::WriteDownloadedFile(const DownloadedPicture& picture, cons
     std::error_code ignored;
     std::filesystem::create_directory(ToFsPath(FolderOfPath(fullPath)), ignored);
     if (picture.decode) {
-        // Saved anew from the decoded pixels, so that nothing but the picture reaches the disk.
+        // Saved anew from the decoded pixels, so that nothing but the marked picture reaches the disk.
         CxImage image;
         const DWORD type = ImageTypeOf(picture.record);
-        if (image.Decode(picture.bytes.data(), static_cast<DWORD>(picture.bytes.size()), type))
-            image.Save(WideToUtf8(fullPath).c_str(), type);
+        if (!image.Decode(picture.bytes.data(), static_cast<DWORD>(picture.bytes.size()), type))
+            return;
+        image.WaterMarking(g_downloadWatermarkImage);
+        image.Save(WideToUtf8(fullPath).c_str(), type);
         return;
     }
     std::ofstream file(ToFsPath(fullPath), std::ios::binary | std::ios::trunc);

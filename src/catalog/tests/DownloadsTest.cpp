@@ -222,6 +222,37 @@ TEST_F(Downloads, AFailedImportLeavesNeitherRowsNorFileNorCacheEntries)
     EXPECT_TRUE(g_pictureIdByPath.empty());
 }
 
+TEST_F(Downloads, APictureSavedAnewCarriesTheWatermarkInItsLowerRightCorner)
+{
+    WritePicture(Folder() + u"/mark.png", 20, 10);
+    ASSERT_TRUE(g_downloadWatermarkImage.Load(WideToUtf8(Folder() + u"/mark.png").c_str(), kImageTypePng));
+    for (long y = 0; y < 10; ++y)
+        for (long x = 0; x < 20; ++x)
+            g_downloadWatermarkImage.SetPixelColor(x, y, RGB(255, 0, 0));
+    DownloadedPicture picture = Picture(u"marked");
+    picture.decode = 1;
+    const std::string marked = Import(picture);
+    picture.decode = 0;
+    const std::string plain = Import(picture);
+    g_downloadWatermarkImage.Destroy();
+
+    const auto load = [this](const std::string& name) {
+        CxImage image;
+        EXPECT_TRUE(image.Load(WideToUtf8(DownloadFolder() + u"/" + Utf8ToCString(name)).c_str(), kImageTypeJpg));
+        return image;
+    };
+    const CxImage markedImage = load(marked);
+    const CxImage plainImage = load(plain);
+    // Rows count from the bottom: the mark lies 8 pixels in from the right and bottom edges.
+    const RGBQUAD inMark = markedImage.GetPixelColor(200 - 8 - 10, 8 + 5);
+    const RGBQUAD underMark = plainImage.GetPixelColor(200 - 8 - 10, 8 + 5);
+    EXPECT_GT(inMark.rgbRed - inMark.rgbBlue, underMark.rgbRed - underMark.rgbBlue + 60);
+    const RGBQUAD away = markedImage.GetPixelColor(20, 80);
+    const RGBQUAD awayPlain = plainImage.GetPixelColor(20, 80);
+    EXPECT_NEAR(awayPlain.rgbRed, away.rgbRed, 12);
+    EXPECT_NEAR(awayPlain.rgbBlue, away.rgbBlue, 12);
+}
+
 class WebIds : public Downloads {
 protected:
     void SetUp() override
