@@ -1,6 +1,9 @@
 #include "DownloadedPictures.h"
 
+#include "xImage.h"
+
 std::atomic<int> g_webIdRangeEnd{0};
+CxImage g_downloadWatermarkImage;
 
 namespace {
 

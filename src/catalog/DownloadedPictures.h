@@ -50,6 +50,11 @@ struct DownloadedPicture {
     std::vector<DownloadedFace> faces;
 };
 
+class CxImage;
+// Stamped onto every downloaded picture that is saved anew from its decoded pixels; loaded at start-up,
+// before any download runs, and only read afterwards. Nothing is stamped while it holds no picture.
+extern CxImage g_downloadWatermarkImage;
+
 // StoreDownloadedFaces: the stored file has gone.
 constexpr int kDownloadedFileMissing = 1100;
 

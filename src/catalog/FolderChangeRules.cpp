@@ -9,11 +9,6 @@
 
 namespace {
 
-// The list kinds of the thumbnail panel under which the monitor adds new pictures to the view.
-constexpr int kDiskFolderKind = 0;
-constexpr int kDateKind = 2;
-constexpr int kOtherDiskFolderKind = 6;
-
 void RefreshPictureCell(int pictureId)
 {
     if (ICatalogMainWindow* mainWindow = GetCatalogMainWindow())
@@ -82,14 +77,7 @@ void CFolderChangeRules::ImportNewFile(const CString& path)
 {
     const ScannedPictureRecord record{
         path, CFolderMonitor::GetCreationDateText(path), CFolderMonitor::GetModifiedTimeText(path)};
-    IFolderMonitorWindow* const window = GetFolderMonitorWindow();
-    if (!window)
-        return;
-    const int kind = window->GetCurrentKind();
-    const bool shown = kind == kDiskFolderKind || kind == kOtherDiskFolderKind ? CFolderMonitor::IsInShownFolder(path)
-        : kind == kDateKind ? CFolderMonitor::IsOnShownDate(record.dateText)
-                            : false;
-    if (!shown)
+    if (!CFolderMonitor::IsInShownList(path, record.dateText))
         return;
     const int pictureId = m_catalogue.ImportPictureFiles(record, FALSE, FALSE);
     if (pictureId > 0)

@@ -143,6 +143,26 @@ BOOL CFolderMonitor::IsOnShownDate(const CString& dateText)
     return window && dateText.Find(window->GetLastDate()) >= 0;
 }
 
+BOOL CFolderMonitor::IsInShownList(const CString& path, const CString& dateText)
+{
+    // The list kinds of the thumbnail panel that take new pictures.
+    constexpr int kDiskFolderKind = 0;
+    constexpr int kDateKind = 2;
+    constexpr int kOtherDiskFolderKind = 6;
+    IFolderMonitorWindow* const window = GetFolderMonitorWindow();
+    if (!window)
+        return FALSE;
+    switch (window->GetCurrentKind()) {
+    case kDiskFolderKind:
+    case kOtherDiskFolderKind:
+        return IsInShownFolder(path);
+    case kDateKind:
+        return IsOnShownDate(dateText);
+    default:
+        return FALSE;
+    }
+}
+
 CString CFolderMonitor::GetCreationDateText(const CString& path)
 {
     FileTimes times;

@@ -66,6 +66,9 @@ public:
     static BOOL IsInRecycleBin(const CString& path);
     static BOOL IsInShownFolder(const CString& path);
     static BOOL IsOnShownDate(const CString& dateText);
+    // Whether a new picture of that path and date text belongs in the list the thumbnail panel shows: a folder
+    // list takes the pictures of its folder, a date list those of its date, no other list takes any.
+    static BOOL IsInShownList(const CString& path, const CString& dateText);
     // "%02d-%02d-%02d" of the creation date and "%d-%d-%d %d:%d:%d" of the last write, in local time; empty
     // when the times cannot be read.
     static CString GetCreationDateText(const CString& path);

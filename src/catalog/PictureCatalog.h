@@ -31,6 +31,7 @@
 
 struct BlobColumns;
 struct DownloadedPicture;
+struct WebPictureRecord;
 class CCatalogTransaction;
 class RelationMap;
 class CCommitFollowUps;
@@ -109,6 +110,9 @@ public:
     // The picture's web id, given the next free one of the granted range when it has none; -1 when the range is
     // used up or on an error.
     int AssignWebPictureId(int pictureId);
+    // What an upload of the picture sends: its path, size, texts, date, tag and web times, and its web id
+    // (assigned when it has none). 0, or -1 on a catalogue error; fields without a row stay as they were.
+    int GetPictureUploadInfo(int pictureId, WebPictureRecord& record);
     // The local picture linked to the web id; 0 when none; -1 for web id 0 or on a catalogue error.
     int FindPictureByWebId(int webId);
 
@@ -521,6 +525,9 @@ private:
     int FindPictureOfPath(const CString& fullPath);
     // The folder's id from the catalogue alone; 0 when it is not catalogued.
     int FindFolderOfPath(const CString& folderPath);
+    // The rows, thumbnail, faces and cache entries of a downloaded picture whose file lies at the path; the new
+    // picture's id, or -1 when its thumbnail cannot be stored. Catalogue errors reach the caller.
+    int CatalogueDownloadedPicture(const DownloadedPicture& picture, const CString& fullPath);
     // Adds the mark's bit to the pictures' upload marks. 1, or -1.
     int AddMark(const std::vector<int>& pictureIds, int mark);
     // MovePicturesToFolder; popup: the progress popup whose cancel ends the loop, or null.

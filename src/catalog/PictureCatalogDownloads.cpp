@@ -1,12 +1,15 @@
 #include "AppState.h"
+#include "CacheEditor.h"
 #include "CatalogPaths.h"
 #include "CatalogTransaction.h"
 #include "ConfigSettings.h"
 #include "DownloadedPictures.h"
 #include "FileSystem.h"
+#include "FolderMonitor.h"
 #include "PictureCatalog.h"
 #include "PictureFile.h"
 #include "ProfileFile.h"
+#include "SharedHelpers.h"
 #include "Unicode.h"
 #include "xImage.h"
 
@@ -25,12 +28,12 @@ DWORD ImageTypeOf(const WebPictureRecord& record)
     return ImageTypeFromExtension(extension.GetString());
 }
 
-// An id as the "5|12|" lists hold it.
-CString ListItem(int id)
+// Appends the picture to a folder's or person's "5|12|" list; a list never written yet is empty.
+void AppendToNodeList(CPictureCatalog& catalog, int nodeId, int pictureId)
 {
     CString item;
-    item.Format(u"%d|", id);
-    return item;
+    item.Format(u"%d|", pictureId);
+    catalog.Execute(u"Update FOLDER_INFO set F_PICLIST = ifnull(F_PICLIST,'') || ? where F_ID = ?", {item, nodeId});
 }
 
 // PIC_SEAR_FAC of a picture whose faces came from the web service with it.
@@ -93,45 +96,76 @@ int CPictureCatalog::ImportDownloadedPicture(
     const CString& targetFolder, const DownloadedPicture& picture, int& pictureId)
 {
     const WebPictureRecord& record = picture.record;
+    pictureId = record.webId > 0 ? FindPictureByWebId(record.webId) : 0;
+    const CString folder = WithoutTrailingSeparators(targetFolder.IsEmpty() ? g_downloadFolder : targetFolder);
+    const std::optional<CString> path = FreeDownloadPath(folder, record);
+    if (!path)
+        return -1;
+    WriteDownloadedFile(picture, *path);
+    int newId = -1;
     try {
-        pictureId = record.webId > 0 ? FindPictureByWebId(record.webId) : 0;
-        const CString folder = WithoutTrailingSeparators(targetFolder.IsEmpty() ? g_downloadFolder : targetFolder);
-        const std::optional<CString> path = FreeDownloadPath(folder, record);
-        if (!path)
-            return -1;
-        WriteDownloadedFile(picture, *path);
-        const CString modifyText = GetFileModifyTimeText(*path);
-        const CString dateText = record.pictureDate > 0 ? CTime(record.pictureDate).Format(u"%Y-%m-%d")
-                                                        : CTime::GetCurrentTime().Format(u"%Y-%m-%d");
-
-        CCatalogTransaction transaction(*this);
-        const int folderId = RegisterDiskFolder(FolderOfPath(*path));
-        Execute(u"insert into PICTURE_INFO (PIC_FILENAME, PIC_DIR_ID ,PIC_PLACE,PIC_DES,PIC_SEAR_FAC,PIC_OFFSET,"
-                u"PIC_LENGTH,PIC_NWIDTH,PIC_NHIGTH) values(?,?,?,?,?,0,0,0,0)",
-            {path->Mid(path->ReverseFind(kPathSeparator) + 1), folderId, record.place, record.description,
-                picture.faces.empty() ? 0 : kFacesFromWeb});
-        const int newId = static_cast<int>(LastInsertRowId());
-        Execute(u"Update FOLDER_INFO set F_PICLIST = F_PICLIST || ? where F_ID = ?", {ListItem(newId), folderId});
-        Execute(u"insert into WEB_PICTURE_INFO (PIC_GID,PIC_ID,PIC_MODYTIME, PIC_TAG_UPDATETIME,PIC_WEB_TITLE) "
-                u"values(?,?,?,?,?)",
-            {record.webId, newId, record.webChangeTime, record.tagChangeTime, record.title});
-        if (const std::optional<ThumbnailOfFile> thumbnail = ReadThumbnailOfFile(*path, FALSE)) {
-            const int dateId = GetOrCreateDateNode(dateText);
-            const int tagId = record.tagText.IsEmpty() ? 0 : GetOrCreateTagNode(record.tagText);
-            const int offset = WriteThumbnailBlob(thumbnail->data, thumbnail->length);
-            if (offset < 0)
-                return -1;
-            Execute(u"Update  PICTURE_INFO set PIC_MODY_TIME = ?, PIC_OFFSET=?,PIC_LENGTH=?,PIC_NWIDTH=? ,"
-                    u"PIC_NHIGTH =?, PIC_DATE_ID =?,PIC_TAG_ID =? where  PIC_ID= ?",
-                {modifyText, offset, thumbnail->length, thumbnail->width, thumbnail->height, dateId, tagId, newId});
-        }
-        StoreDownloadedFaces(picture, *path, newId);
-        transaction.Commit();
-        pictureId = newId;
-        return 0;
+        newId = CatalogueDownloadedPicture(picture, *path);
     } catch (const CSQLite3Exception&) {
+        newId = -1;
+    }
+    if (newId < 0) {
+        // The rows were rolled back; a file the catalogue does not know would only be found later as a stranger.
+        DeleteFile(*path);
         return -1;
     }
+    pictureId = newId;
+    return 0;
+}
+
+int CPictureCatalog::CatalogueDownloadedPicture(const DownloadedPicture& picture, const CString& fullPath)
+{
+    const WebPictureRecord& record = picture.record;
+    PictureRecord cached;
+    cached.fileName = fullPath.Mid(fullPath.ReverseFind(kPathSeparator) + 1);
+    cached.place = record.place;
+    cached.description = record.description;
+    cached.faceSearchFlag = picture.faces.empty() ? 0 : 1;
+    const CString dateText
+        = FormatDateText(record.pictureDate > 0 ? CTime(record.pictureDate) : CTime::GetCurrentTime());
+
+    CCatalogTransaction transaction(*this);
+    cached.folderId = RegisterDiskFolder(FolderOfPath(fullPath));
+    Execute(u"insert into PICTURE_INFO (PIC_FILENAME, PIC_DIR_ID ,PIC_PLACE,PIC_DES,PIC_SEAR_FAC,PIC_OFFSET,"
+            u"PIC_LENGTH,PIC_NWIDTH,PIC_NHIGTH) values(?,?,?,?,?,0,0,0,0)",
+        {cached.fileName, cached.folderId, record.place, record.description,
+            picture.faces.empty() ? 0 : kFacesFromWeb});
+    cached.pictureId = static_cast<int>(LastInsertRowId());
+    AppendToNodeList(*this, cached.folderId, cached.pictureId);
+    Execute(u"insert into WEB_PICTURE_INFO (PIC_GID,PIC_ID,PIC_MODYTIME, PIC_TAG_UPDATETIME,PIC_WEB_TITLE) "
+            u"values(?,?,?,?,?)",
+        {record.webId, cached.pictureId, record.webChangeTime, record.tagChangeTime, record.title});
+    if (const std::optional<ThumbnailOfFile> thumbnail = ReadThumbnailOfFile(fullPath, FALSE)) {
+        cached.modifyText = GetFileModifyTimeText(fullPath);
+        cached.dateId = GetOrCreateDateNode(dateText);
+        cached.tagId = record.tagText.IsEmpty() ? 0 : GetOrCreateTagNode(record.tagText);
+        cached.thumbOffset = WriteThumbnailBlob(thumbnail->data, thumbnail->length);
+        if (cached.thumbOffset < 0)
+            return -1;
+        cached.thumbLength = thumbnail->length;
+        cached.width = thumbnail->width;
+        cached.height = thumbnail->height;
+        Execute(u"Update  PICTURE_INFO set PIC_MODY_TIME = ?, PIC_OFFSET=?,PIC_LENGTH=?,PIC_NWIDTH=? ,"
+                u"PIC_NHIGTH =?, PIC_DATE_ID =?,PIC_TAG_ID =? where  PIC_ID= ?",
+            {cached.modifyText, cached.thumbOffset, cached.thumbLength, cached.width, cached.height, cached.dateId,
+                cached.tagId, cached.pictureId});
+    }
+    const int pictureId = cached.pictureId;
+    AddToCaches([&](CCommitFollowUps& followUps) { followUps.AddPicture(cached, fullPath); });
+    StoreDownloadedFaces(picture, fullPath, pictureId);
+    SetDownloadMark({pictureId});
+    AfterCommit([pictureId, fullPath, dateText] {
+        if (!CFolderMonitor::IsInShownList(fullPath, dateText))
+            return;
+        if (IFolderMonitorWindow* const mainWindow = GetFolderMonitorWindow())
+            mainWindow->RefreshPictureWebState(pictureId);
+    });
+    transaction.Commit();
+    return pictureId;
 }
 
 void CPictureCatalog::WriteDownloadedFile(const DownloadedPicture& picture, const CString& fullPath)
@@ -139,11 +173,13 @@ void CPictureCatalog::WriteDownloadedFile(const DownloadedPicture& picture, cons
     std::error_code ignored;
     std::filesystem::create_directory(ToFsPath(FolderOfPath(fullPath)), ignored);
     if (picture.decode) {
-        // Saved anew from the decoded pixels, so that nothing but the picture reaches the disk.
+        // Saved anew from the decoded pixels, so that nothing but the marked picture reaches the disk.
         CxImage image;
         const DWORD type = ImageTypeOf(picture.record);
-        if (image.Decode(picture.bytes.data(), static_cast<DWORD>(picture.bytes.size()), type))
-            image.Save(WideToUtf8(fullPath).c_str(), type);
+        if (!image.Decode(picture.bytes.data(), static_cast<DWORD>(picture.bytes.size()), type))
+            return;
+        image.WaterMarking(g_downloadWatermarkImage);
+        image.Save(WideToUtf8(fullPath).c_str(), type);
         return;
     }
     std::ofstream file(ToFsPath(fullPath), std::ios::binary | std::ios::trunc);
@@ -162,6 +198,7 @@ int CPictureCatalog::StoreDownloadedFaces(const DownloadedPicture& picture, cons
     const int width = static_cast<int>(image.GetWidth());
     const int height = static_cast<int>(image.GetHeight());
     CCatalogTransaction transaction(*this);
+    std::vector<FaceRecord> stored;
     for (const DownloadedFace& face : picture.faces) {
         const int x1 = face.x1 * width / 10000;
         const int y1 = face.y1 * height / 10000;
@@ -186,12 +223,23 @@ int CPictureCatalog::StoreDownloadedFaces(const DownloadedPicture& picture, cons
             : 0;
         if (personId > 0) {
             Execute(u"Update PIC_PER_RELATION set PER_ID = ? where ID =?", {personId, faceId});
-            Execute(
-                u"Update FOLDER_INFO set F_PICLIST = F_PICLIST || ? where  F_ID = ?", {ListItem(pictureId), personId});
+            AppendToNodeList(*this, personId, pictureId);
         }
         Execute(u"Update TRAIN_INFO set V_ID = ?, V_FUP = 1 ,V_STATUS = ? where ID = ?",
             {face.vectorId, kTrainedOnWeb, faceId});
+        stored.push_back({faceId, pictureId, std::max(personId, 0), x1, y1, x2, y2});
     }
+    AfterCommit([pictureId, stored = std::move(stored)] {
+        // Faces are cached only with their picture, which its import has cached by now.
+        CCacheEditor editor;
+        if (!g_pictureInfoCache.contains(pictureId))
+            return;
+        for (const FaceRecord& face : stored) {
+            editor.AddFace(face);
+            if (face.personId > 0)
+                editor.AddPair(g_personIdToPictureIds, g_pictureIdToPersonIds, face.personId, pictureId);
+        }
+    });
     transaction.Commit();
     return 1;
 }
@@ -215,6 +263,42 @@ int CPictureCatalog::AssignWebPictureId(int pictureId)
         if (!WritePrivateProfileString(u"GID_SCOPE", u"FROM", nextText, config))
             return -1;
         return next;
+    } catch (const CSQLite3Exception&) {
+        return -1;
+    }
+}
+
+int CPictureCatalog::GetPictureUploadInfo(int pictureId, WebPictureRecord& record)
+{
+    try {
+        int dateId = 0;
+        int tagId = 0;
+        if (CSQLite3Cursor row = QueryText(u"Select PIC_DIR_ID, PIC_FILENAME,PIC_DATE_ID,PIC_TAG_ID,PIC_PLACE,PIC_DES,"
+                                           u"PIC_NWIDTH,PIC_NHIGTH FROM PICTURE_INFO WHERE  PIC_ID=?",
+                {pictureId});
+            !row.AtEnd()) {
+            record.fullPath = WithoutTrailingSeparators(GetFolderPathById(row.FieldIntByName("PIC_DIR_ID")))
+                + CString(kPathSeparator) + row.FieldStringByName("PIC_FILENAME");
+            record.description = row.FieldStringByName("PIC_DES");
+            record.place = row.FieldStringByName("PIC_PLACE");
+            record.width = row.FieldIntByName("PIC_NWIDTH");
+            record.height = row.FieldIntByName("PIC_NHIGTH");
+            dateId = row.FieldIntByName("PIC_DATE_ID");
+            tagId = row.FieldIntByName("PIC_TAG_ID");
+        }
+        const CString nodeName = u"Select F_NAME\tFROM FOLDER_INFO WHERE  F_ID=?";
+        record.tagText = TableText(nodeName, {tagId});
+        record.pictureDate = static_cast<int>(DateTextToTime(TableText(nodeName, {dateId}).GetString()));
+        if (CSQLite3Cursor row = QueryText(u"Select PIC_WEB_TITLE, PIC_MODYTIME,PIC_TAG_UPDATETIME FROM "
+                                           u"WEB_PICTURE_INFO WHERE  PIC_ID=?",
+                {pictureId});
+            !row.AtEnd()) {
+            record.title = row.FieldStringByName("PIC_WEB_TITLE");
+            record.webChangeTime = row.FieldIntByName("PIC_MODYTIME");
+            record.tagChangeTime = row.FieldIntByName("PIC_TAG_UPDATETIME");
+        }
+        record.webId = AssignWebPictureId(pictureId);
+        return 0;
     } catch (const CSQLite3Exception&) {
         return -1;
     }

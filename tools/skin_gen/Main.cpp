@@ -1,8 +1,8 @@
 // mlt_skin_gen <output folder>: draws the program's skin (caption strip, buttons, message pictures, the
-// progress bar's segments, the busy animation, the start-up picture and the hand cursor) and writes it as PNG
-// and GIF files for the resource compiler. Everything is drawn from code, so the same build draws the same
-// files. Bitmaps that the program copies opaquely are drawn over the background they will sit on; magenta
-// RGB(255,0,255) marks the pixels of the caption caps that the program draws transparently.
+// progress bar's segments, the busy animation, the start-up picture, the hand cursor and the download
+// watermark) and writes it as PNG and GIF files for the resource compiler. Everything is drawn from code, so
+// the same build draws the same files. Bitmaps that the program copies opaquely are drawn over the background they will
+// sit on; magenta RGB(255,0,255) marks the pixels of the caption caps that the program draws transparently.
 
 #include "GifWriter.h"
 
@@ -380,6 +380,37 @@ QImage NoticePicture(int width, int height)
     return image;
 }
 
+// The mark stamped onto downloaded pictures: the program's name beside a small photograph, white with a dark
+// outline so that it reads on light and dark pictures, on a transparent ground.
+QImage DownloadWatermark()
+{
+    QImage image(112, 28, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPen outline(QColor(0, 0, 0, 160), 2);
+    painter.setPen(outline);
+    painter.setBrush(Qt::white);
+    painter.drawRoundedRect(QRectF(3, 5, 24, 18), 3, 3);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kAccent);
+    QPainterPath hills;
+    hills.moveTo(6, 20);
+    hills.lineTo(12, 13);
+    hills.lineTo(17, 18);
+    hills.lineTo(20, 15);
+    hills.lineTo(24, 20);
+    hills.closeSubpath();
+    painter.drawPath(hills);
+    painter.setBrush(kWarm);
+    painter.drawEllipse(QPointF(20, 10), 2.2, 2.2);
+    QPainterPath name;
+    name.addText(QPointF(33, 21), SkinFont(16, true), QStringLiteral("Mirelto"));
+    painter.strokePath(name, outline);
+    painter.fillPath(name, Qt::white);
+    return image;
+}
+
 // The hand cursor, 32 × 32 with alpha; its hot spot is the finger tip at (9, 1).
 QImage HandCursor()
 {
@@ -695,5 +726,6 @@ int main(int argc, char** argv)
     Save(FaceRecognitionPicture(), "face_recognition.png");
     Save(LinkArrow(), "link_arrow.png");
     Save(ButtonStrip(QString::fromUtf8("\u6CE8\u518C"), true), "button_register.png"); // 注册
+    Save(DownloadWatermark(), "download_watermark.png");
     return g_failed ? 1 : 0;
 }

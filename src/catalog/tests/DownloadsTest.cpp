@@ -5,8 +5,10 @@
 #include "ConfigSettings.h"
 #include "DownloadedPictures.h"
 #include "FileSystem.h"
+#include "FolderMonitor.h"
 #include "PictureFile.h"
 #include "ProfileFile.h"
+#include "SharedHelpers.h"
 #include "xImage.h"
 
 #include <random>
@@ -116,6 +118,141 @@ TEST_F(Downloads, FacesInsideThePictureAreStoredAndACropTooLargeForItsSlotIsRefu
     EXPECT_EQ(2, Int("select count(*) from PIC_PER_RELATION"));
 }
 
+// The main window as the download import sees it: the list it shows, and the pictures it was told to add,
+// each with whether the caches held it by then.
+class CShownList : public IFolderMonitorWindow {
+public:
+    int GetCurrentKind() override { return kind; }
+    CString GetLastFolder() override { return folder; }
+    CString GetLastDate() override { return date; }
+    void RefreshPictureWebState(int pictureId) override
+    {
+        CCacheReadLock lock;
+        told.emplace_back(pictureId, g_pictureInfoCache.contains(pictureId));
+    }
+    void OnFolderAdded(const CString&) override {}
+    void OnFolderRemoved(const CString&) override {}
+    void OnFolderRenamed(const CString&, const CString&) override {}
+    void OnFileAdded(const CString&) override {}
+    void OnFileRemoved(const CString&) override {}
+    void OnFileRenamed(const CString&, const CString&) override {}
+    void ShowNotice(const CString&) override {}
+
+    int kind = 0;
+    CString folder;
+    CString date;
+    std::vector<std::pair<int, bool>> told;
+};
+
+TEST_F(Downloads, APictureJoinsTheCachesWithItsFacesAndMarkAndTheListThatShowsIt)
+{
+    ASSERT_EQ(1, Catalog().Execute(u"insert into FOLDER_INFO (F_KIND,F_NAME,F_GID) values (3,'Ann',77)"));
+    const int ann = Int("select F_ID from FOLDER_INFO where F_GID = 77");
+    DownloadedPicture picture = Picture(u"sea");
+    picture.record.pictureDate = 1190000000;
+    picture.record.tagText = u"beach";
+    picture.record.place = u"Bay";
+    picture.faces = {{1000, 1000, 3000, 3000, 77, u"v1"}, {5000, 5000, 7000, 7000, 0, u"v2"}};
+    const CString date = FormatDateText(CTime(picture.record.pictureDate));
+
+    const struct {
+        int kind;
+        CString folder;
+        CString date;
+        bool told;
+    } lists[] = {
+        {0, DownloadFolder() + u"/", {}, true},
+        {6, DownloadFolder() + u"/", {}, true},
+        {0, Folder() + u"/", {}, false},
+        {2, {}, date, true},
+        {2, {}, u"1999-01-01", false},
+        {3, DownloadFolder() + u"/", date, false},
+    };
+    for (const auto& list : lists) {
+        CShownList shown;
+        shown.kind = list.kind;
+        shown.folder = list.folder;
+        shown.date = list.date;
+        SetFolderMonitorWindow(&shown);
+        windows.Clear();
+        int pictureId = 0;
+        EXPECT_EQ(0, Catalog().ImportDownloadedPicture(DownloadFolder(), picture, pictureId));
+        SetFolderMonitorWindow(nullptr);
+        const auto expectedTold
+            = list.told ? std::vector<std::pair<int, bool>>{{pictureId, true}} : std::vector<std::pair<int, bool>>{};
+        EXPECT_EQ(expectedTold, shown.told) << "kind " << list.kind;
+        const std::vector<std::string> calls = windows.Calls();
+        EXPECT_EQ(1, std::count(calls.begin(), calls.end(), "RefreshCell(" + std::to_string(pictureId) + ",0,1)"));
+
+        CCacheReadLock lock;
+        ASSERT_TRUE(g_pictureInfoCache.contains(pictureId));
+        const PictureRecord& cached = *g_pictureInfoCache.at(pictureId);
+        EXPECT_EQ(Int("select PIC_DIR_ID from PICTURE_INFO where PIC_ID = ?", {pictureId}), cached.folderId);
+        EXPECT_EQ(Int("select PIC_DATE_ID from PICTURE_INFO where PIC_ID = ?", {pictureId}), cached.dateId);
+        EXPECT_EQ(Int("select PIC_TAG_ID from PICTURE_INFO where PIC_ID = ?", {pictureId}), cached.tagId);
+        EXPECT_EQ(Int("select PIC_OFFSET from PICTURE_INFO where PIC_ID = ?", {pictureId}), cached.thumbOffset);
+        EXPECT_GT(cached.thumbLength, 0);
+        EXPECT_EQ(200, cached.width);
+        EXPECT_EQ(CString(u"Bay"), cached.place);
+        EXPECT_EQ(1, cached.faceSearchFlag);
+        EXPECT_EQ(2, cached.uploadMark);
+        EXPECT_EQ("2", Text("select BAK1 from PICTURE_INFO where PIC_ID = ?", {pictureId}));
+        const auto byPath = g_pictureIdByPath.find(PicturePathKey(DownloadFolder() + u"/"
+            + Utf8ToCString(Text("select PIC_FILENAME from PICTURE_INFO where PIC_ID = ?", {pictureId}))));
+        ASSERT_NE(g_pictureIdByPath.end(), byPath);
+        EXPECT_EQ(pictureId, byPath->second);
+        EXPECT_EQ(2, static_cast<int>(g_facesByPicture.count(pictureId)));
+        EXPECT_EQ(1,
+            static_cast<int>(std::count_if(g_facesByPicture.begin(), g_facesByPicture.end(),
+                [&](const auto& face) { return face.first == pictureId && face.second->personId == ann; })));
+    }
+    EXPECT_EQ(std::size(lists), CachedValues(g_personIdToPictureIds, ann).size());
+    ExpectCacheInvariants();
+}
+
+TEST_F(Downloads, AFailedImportLeavesNeitherRowsNorFileNorCacheEntries)
+{
+    Catalog().Execute(u"drop table WEB_PICTURE_INFO");
+    int pictureId = 0;
+    EXPECT_EQ(-1, Catalog().ImportDownloadedPicture(DownloadFolder(), Picture(u"lost"), pictureId));
+    EXPECT_FALSE(PathExists(DownloadFolder() + u"/lost.jpg"));
+    EXPECT_EQ(0, Int("select count(*) from PICTURE_INFO"));
+    CCacheReadLock lock;
+    EXPECT_TRUE(g_pictureInfoCache.empty());
+    EXPECT_TRUE(g_pictureIdByPath.empty());
+}
+
+TEST_F(Downloads, APictureSavedAnewCarriesTheWatermarkInItsLowerRightCorner)
+{
+    WritePicture(Folder() + u"/mark.png", 20, 10);
+    ASSERT_TRUE(g_downloadWatermarkImage.Load(WideToUtf8(Folder() + u"/mark.png").c_str(), kImageTypePng));
+    for (long y = 0; y < 10; ++y)
+        for (long x = 0; x < 20; ++x)
+            g_downloadWatermarkImage.SetPixelColor(x, y, RGB(255, 0, 0));
+    DownloadedPicture picture = Picture(u"marked");
+    picture.decode = 1;
+    const std::string marked = Import(picture);
+    picture.decode = 0;
+    const std::string plain = Import(picture);
+    g_downloadWatermarkImage.Destroy();
+
+    const auto load = [this](const std::string& name) {
+        CxImage image;
+        EXPECT_TRUE(image.Load(WideToUtf8(DownloadFolder() + u"/" + Utf8ToCString(name)).c_str(), kImageTypeJpg));
+        return image;
+    };
+    const CxImage markedImage = load(marked);
+    const CxImage plainImage = load(plain);
+    // Rows count from the bottom: the mark lies 8 pixels in from the right and bottom edges.
+    const RGBQUAD inMark = markedImage.GetPixelColor(200 - 8 - 10, 8 + 5);
+    const RGBQUAD underMark = plainImage.GetPixelColor(200 - 8 - 10, 8 + 5);
+    EXPECT_GT(inMark.rgbRed - inMark.rgbBlue, underMark.rgbRed - underMark.rgbBlue + 60);
+    const RGBQUAD away = markedImage.GetPixelColor(20, 80);
+    const RGBQUAD awayPlain = plainImage.GetPixelColor(20, 80);
+    EXPECT_NEAR(awayPlain.rgbRed, away.rgbRed, 12);
+    EXPECT_NEAR(awayPlain.rgbBlue, away.rgbBlue, 12);
+}
+
 class WebIds : public Downloads {
 protected:
     void SetUp() override
@@ -205,6 +342,39 @@ TEST_F(WebIds, ThreadsAndAnotherProcessNeverGetTheSameId)
     EXPECT_EQ(2u * kThreads * kPerThread, ids.size());
     EXPECT_EQ(0, distinct.count(-1));
     EXPECT_EQ(Utf8ToCString(std::to_string(*distinct.rbegin())), From());
+}
+
+TEST_F(WebIds, AnUploadGetsThePicturesPathTextsDateAndANewWebId)
+{
+    DownloadedPicture picture = Picture(u"hill");
+    picture.record.webId = 0;
+    picture.record.pictureDate = 1190000000;
+    picture.record.tagText = u"walk";
+    picture.record.place = u"Ridge";
+    picture.record.description = u"it's windy";
+    picture.record.webChangeTime = 11;
+    picture.record.tagChangeTime = 12;
+    int pictureId = 0;
+    ASSERT_EQ(0, Catalog().ImportDownloadedPicture(DownloadFolder(), picture, pictureId));
+    SetFrom(u"1000");
+
+    WebPictureRecord upload;
+    EXPECT_EQ(0, Catalog().GetPictureUploadInfo(pictureId, upload));
+    EXPECT_EQ(DownloadFolder() + u"/hill.jpg", upload.fullPath);
+    EXPECT_EQ(CString(u"Ridge"), upload.place);
+    EXPECT_EQ(CString(u"it's windy"), upload.description);
+    EXPECT_EQ(CString(u"walk"), upload.tagText);
+    EXPECT_EQ(CString(u"hill"), upload.title);
+    EXPECT_EQ(DateTextToTime(FormatDateText(CTime(picture.record.pictureDate)).GetString()), upload.pictureDate);
+    EXPECT_EQ(200, upload.width);
+    EXPECT_EQ(100, upload.height);
+    EXPECT_EQ(11, upload.webChangeTime);
+    EXPECT_EQ(12, upload.tagChangeTime);
+    EXPECT_EQ(1002, upload.webId);
+    EXPECT_EQ(1002, Int("select PIC_GID from WEB_PICTURE_INFO where PIC_ID = ?", {pictureId}));
+
+    Catalog().Execute(u"drop table PICTURE_INFO");
+    EXPECT_EQ(-1, Catalog().GetPictureUploadInfo(pictureId, upload));
 }
 
 } // namespace
