@@ -36,7 +36,7 @@ std::string CreateTableStatement(const CatalogTable& table)
     return std::string("create table ") + table.name + " (" + table.columns + ")";
 }
 
-const std::array<CatalogIndex, 14> kCatalogIndexes = {{
+const std::array<CatalogIndex, 13> kCatalogIndexes = {{
     // A picture by its folder and file name, and a folder's pictures.
     {"IDX_PICTURE_FOLDER", "PICTURE_INFO", "PIC_DIR_ID, PIC_FILENAME"},
     // The pictures of a date node and of a tag node.
@@ -52,10 +52,10 @@ const std::array<CatalogIndex, 14> kCatalogIndexes = {{
     {"IDX_WEB_PICTURE", "WEB_PICTURE_INFO", "PIC_ID"},
     // The favourites of a folder.
     {"IDX_FAVOURITE_FOLDER", "SC_INFO", "DIR_ID"},
-    // --- Faces: a face by its vector id, and the faces in each state of the exchange with the web service.
+    // --- Faces: a face by its vector id, and the faces with an action or an image still to send to the web
+    // service. No listing filters on V_STATUS: an index there would only slow every stored face.
     {"IDX_TRAIN_VECTOR", "TRAIN_INFO", "V_ID, V_ACT"},
     {"IDX_TRAIN_ACTION", "TRAIN_INFO", "V_ACT"},
-    {"IDX_TRAIN_STATUS", "TRAIN_INFO", "V_STATUS"},
     {"IDX_TRAIN_IMAGE", "TRAIN_INFO", "V_FUP"},
 }};
 

@@ -490,7 +490,10 @@ private:
     std::optional<int> ReadLayoutVersion();
     std::vector<BYTE> ReadBlob(BlobKind kind, int offset, int length);
     int WriteBlob(BlobKind kind, const void* data, int length);
-    int PlaceBlob(CFile& writer, BlobKind kind, const void* data, int length);
+    // Writes the records into the writer's file and returns their offsets; none when one cannot be written. The
+    // caller holds a transaction and the writer's lock.
+    std::optional<std::vector<int>> PlaceBlobs(
+        CFile& writer, BlobKind kind, std::span<const std::span<const BYTE>> blobs);
     // Takes the first free range of the query "<prefix>?" (bound to length) out of CALLBACK_INFO and returns
     // its offset; -1 when there is none or on a catalogue error. The caller holds a transaction.
     int TakeFreeRange(const char* queryPrefix, int length);
@@ -556,10 +559,11 @@ private:
         int pictureId, CString fileName, int folderId, int dateId, CString modifyText);
 
     // --- Faces.
-    // Writes the face's crop and feature record and its two rows; the new face id, none when a blob could not
-    // be written. The caller holds a transaction and rolls it back on failure; catalogue errors reach it.
-    std::optional<int> InsertFace(int pictureId, const FaceToStore& face);
-    int PlaceFaceBlob(BlobKind kind, std::span<const BYTE> bytes);
+    // Writes the faces' crops and feature records and their rows; the new face ids in the faces' order, none
+    // when a blob could not be written. The caller holds a transaction and rolls it back on failure; catalogue
+    // errors reach it.
+    std::optional<std::vector<int>> InsertFaces(int pictureId, std::span<const FaceToStore> faces);
+    std::optional<std::vector<int>> PlaceFaceBlobs(BlobKind kind, std::span<const std::span<const BYTE>> blobs);
     // Appends the listed pictures whose faces were not searched to g_faceSearchQueue while the stop flag is 0;
     // throws on a catalogue error.
     void QueueUnsearchedPictures(const std::vector<int>& pictureIds, const std::atomic<int>& stop);

@@ -3,6 +3,9 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <span>
+#include <vector>
 
 namespace {
 
@@ -89,32 +92,62 @@ int CPictureCatalog::WriteBlob(BlobKind kind, const void* data, int length)
         return -1;
     try {
         CCatalogTransaction transaction(*this);
-        int offset;
+        const std::span<const BYTE> blob(static_cast<const BYTE*>(data), static_cast<size_t>(length));
+        std::optional<std::vector<int>> offsets;
         {
             CBlobFileObject::CAccess access(BlobWriter(kind));
-            offset = PlaceBlob(access.File(), kind, data, length);
+            offsets = PlaceBlobs(access.File(), kind, {&blob, 1});
         }
-        if (offset < 0)
+        if (!offsets)
             return -1;
         transaction.Commit();
-        return offset;
+        return offsets->front();
     } catch (const CSQLite3Exception&) {
         return -1;
     }
 }
 
-int CPictureCatalog::PlaceBlob(CFile& writer, BlobKind kind, const void* data, int length)
+// Each record goes into a free range that holds it; the others are appended to the file together, with one
+// write, rather than one seek and write each.
+std::optional<std::vector<int>> CPictureCatalog::PlaceBlobs(
+    CFile& writer, BlobKind kind, std::span<const std::span<const BYTE>> blobs)
 {
     if (!writer.IsOpen())
-        return -1;
-    // A reused range is taken whole even when it is longer than the record: compaction reclaims the rest.
-    const int freeOffset = TakeFreeRange(FreeRangeQuery(kind), length);
-    const std::int64_t offset = freeOffset >= 0 ? writer.Seek(freeOffset, CFile::begin) : writer.SeekToEnd();
-    if (offset < 0 || offset > kLargestBlobEnd - length)
-        return -1;
-    if (!writer.Write(data, length))
-        return -1;
-    return static_cast<int>(offset);
+        return std::nullopt;
+    std::vector<int> offsets(blobs.size());
+    std::vector<size_t> toAppend;
+    for (size_t i = 0; i < blobs.size(); ++i) {
+        const std::span<const BYTE> blob = blobs[i];
+        if (blob.size() > static_cast<size_t>(kLargestBlobEnd))
+            return std::nullopt;
+        const int length = static_cast<int>(blob.size());
+        // A reused range is taken whole even when it is longer than the record: compaction reclaims the rest.
+        const int freeOffset = TakeFreeRange(FreeRangeQuery(kind), length);
+        if (freeOffset < 0) {
+            toAppend.push_back(i);
+            continue;
+        }
+        if (freeOffset > kLargestBlobEnd - length || writer.Seek(freeOffset, CFile::begin) != freeOffset
+            || !writer.Write(blob.data(), length))
+            return std::nullopt;
+        offsets[i] = freeOffset;
+    }
+    if (toAppend.empty())
+        return offsets;
+    const std::int64_t end = writer.SeekToEnd();
+    if (end < 0)
+        return std::nullopt;
+    std::vector<BYTE> appended;
+    for (const size_t i : toAppend) {
+        const std::int64_t offset = end + static_cast<std::int64_t>(appended.size());
+        if (offset > kLargestBlobEnd - static_cast<std::int64_t>(blobs[i].size()))
+            return std::nullopt;
+        offsets[i] = static_cast<int>(offset);
+        appended.insert(appended.end(), blobs[i].begin(), blobs[i].end());
+    }
+    if (!writer.Write(appended.data(), static_cast<std::int64_t>(appended.size())))
+        return std::nullopt;
+    return offsets;
 }
 
 int CPictureCatalog::TakeFreeRange(const char* queryPrefix, int length)

@@ -11,7 +11,7 @@
 #include "PictureFile.h"
 
 #include <algorithm>
-#include <limits>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -84,18 +84,18 @@ int CPictureCatalog::StorePictureFaces()
 // stored keeps nothing of them and is searched again by a later request.
 int CPictureCatalog::StoreFaces(int pictureId, std::span<const FaceToStore> faces)
 {
+    std::vector<FaceToStore> complete;
+    std::copy_if(faces.begin(), faces.end(), std::back_inserter(complete), IsComplete);
     try {
         CCatalogTransaction transaction(*this);
+        const std::optional<std::vector<int>> faceIds = InsertFaces(pictureId, complete);
+        if (!faceIds)
+            return -1;
         std::vector<FaceRecord> stored;
         std::vector<std::vector<BYTE>> crops;
-        for (const FaceToStore& face : faces) {
-            if (!IsComplete(face))
-                continue;
-            const std::optional<int> faceId = InsertFace(pictureId, face);
-            if (!faceId)
-                return -1;
-            stored.push_back(FaceRecordOf(*faceId, pictureId, face.box));
-            crops.emplace_back(face.crop.begin(), face.crop.end());
+        for (size_t i = 0; i < complete.size(); ++i) {
+            stored.push_back(FaceRecordOf((*faceIds)[i], pictureId, complete[i].box));
+            crops.emplace_back(complete[i].crop.begin(), complete[i].crop.end());
         }
         Execute(u"Update PICTURE_INFO set PIC_SEAR_FAC = 1 where PIC_ID = ?", {pictureId});
         AfterCommit([this, pictureId, stored = std::move(stored), crops = std::move(crops)] {
@@ -125,45 +125,56 @@ int CPictureCatalog::AddFace(int pictureId, const FaceToStore& face)
         return -1;
     try {
         CCatalogTransaction transaction(*this);
-        const std::optional<int> faceId = InsertFace(pictureId, face);
-        if (!faceId)
+        const std::optional<std::vector<int>> faceIds = InsertFaces(pictureId, {&face, 1});
+        if (!faceIds)
             return -1;
-        AfterCommit([record = FaceRecordOf(*faceId, pictureId, face.box)] {
+        const int faceId = faceIds->front();
+        AfterCommit([record = FaceRecordOf(faceId, pictureId, face.box)] {
             CacheFacesOfCachedPicture(record.pictureId, {record}, false);
         });
         transaction.Commit();
-        return *faceId;
+        return faceId;
     } catch (const CSQLite3Exception&) {
         return -1;
     }
 }
 
 // The TRAIN_INFO row comes first: its id is the face's id in both tables.
-std::optional<int> CPictureCatalog::InsertFace(int pictureId, const FaceToStore& face)
+std::optional<std::vector<int>> CPictureCatalog::InsertFaces(int pictureId, std::span<const FaceToStore> faces)
 {
-    const int cropOffset = PlaceFaceBlob(BlobKind::Face, face.crop);
-    if (cropOffset < 0)
+    std::vector<std::span<const BYTE>> crops;
+    std::vector<std::span<const BYTE>> features;
+    for (const FaceToStore& face : faces) {
+        crops.push_back(face.crop);
+        features.push_back(face.feature);
+    }
+    const std::optional<std::vector<int>> cropOffsets = PlaceFaceBlobs(BlobKind::Face, crops);
+    if (!cropOffsets)
         return std::nullopt;
-    const int featureOffset = PlaceFaceBlob(BlobKind::Feature, face.feature);
-    if (featureOffset < 0)
+    const std::optional<std::vector<int>> featureOffsets = PlaceFaceBlobs(BlobKind::Feature, features);
+    if (!featureOffsets)
         return std::nullopt;
-    Execute(u"insert into TRAIN_INFO(V_ID) values('NULL')");
-    const int faceId = static_cast<int>(LastInsertRowId());
-    Execute(u"insert into PIC_PER_RELATION (ID,PIC_ID,PIC_PER_POSX1,PIC_PER_POSY1,PIC_PER_POSX2,PIC_PER_POSY2,"
-            u"\t\t\t\t\t\t\t PIC_FACE_OFFSET,PIC_FACE_LENGTH,PIC_CHARA_OFFSET,PIC_CHARA_LENGTH) \t\t\t\t\t\t "
-            u"values(?,?,?,?,?,?,?,?,?,?)",
-        {faceId, pictureId, face.box.left, face.box.top, face.box.right, face.box.bottom, cropOffset,
-            static_cast<int>(face.crop.size()), featureOffset, static_cast<int>(face.feature.size())});
-    return faceId;
+    std::vector<int> faceIds;
+    for (size_t i = 0; i < faces.size(); ++i) {
+        const FaceToStore& face = faces[i];
+        Execute(u"insert into TRAIN_INFO(V_ID) values('NULL')");
+        const int faceId = static_cast<int>(LastInsertRowId());
+        Execute(u"insert into PIC_PER_RELATION (ID,PIC_ID,PIC_PER_POSX1,PIC_PER_POSY1,PIC_PER_POSX2,PIC_PER_POSY2,"
+                u"\t\t\t\t\t\t\t PIC_FACE_OFFSET,PIC_FACE_LENGTH,PIC_CHARA_OFFSET,PIC_CHARA_LENGTH) \t\t\t\t\t\t "
+                u"values(?,?,?,?,?,?,?,?,?,?)",
+            {faceId, pictureId, face.box.left, face.box.top, face.box.right, face.box.bottom, (*cropOffsets)[i],
+                static_cast<int>(face.crop.size()), (*featureOffsets)[i], static_cast<int>(face.feature.size())});
+        faceIds.push_back(faceId);
+    }
+    return faceIds;
 }
 
 // Inside the caller's transaction, which holds the database's write lock, before the writer's file lock.
-int CPictureCatalog::PlaceFaceBlob(BlobKind kind, std::span<const BYTE> bytes)
+std::optional<std::vector<int>> CPictureCatalog::PlaceFaceBlobs(
+    BlobKind kind, std::span<const std::span<const BYTE>> blobs)
 {
-    if (bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max()))
-        return -1;
     CBlobFileObject::CAccess access(BlobWriter(kind));
-    return PlaceBlob(access.File(), kind, bytes.data(), static_cast<int>(bytes.size()));
+    return PlaceBlobs(access.File(), kind, blobs);
 }
 
 void CPictureCatalog::GetFaceRects(int pictureId, std::vector<int>& rects)

@@ -1,9 +1,9 @@
 #include "FaceDetector.h"
 
 #include "BuiltInCascades.h"
+#include "DetectedFace.h"
 #include "FaceCandidates.h"
 #include "FaceParts.h"
-#include "FaceRecord.h"
 #include "FaceSkin.h"
 #include "HaarDetect.h"
 #include "OpenCvHandles.h"
@@ -39,7 +39,7 @@ ImageHeaderPtr WrapPixels(const ImageBuffer& image)
 
 // The marked rectangle as a face record, when it lies inside the picture (off its last column and row) and is
 // larger than the smallest face.
-std::optional<FaceRecord> GivenFace(const ImageBuffer& image, const FaceDetectResult& result)
+std::optional<DetectedFace> GivenFace(const ImageBuffer& image, const FaceDetectResult& result)
 {
     if (result.faces.empty())
         return std::nullopt;
@@ -49,12 +49,12 @@ std::optional<FaceRecord> GivenFace(const ImageBuffer& image, const FaceDetectRe
         || !within(box.bottom, image.height) || box.right - box.left <= kMinGivenFaceSide
         || box.bottom - box.top <= kMinGivenFaceSide)
         return std::nullopt;
-    FaceRecord face{};
+    DetectedFace face{};
     face.face = CvRect{box.left, box.top, box.right - box.left + 1, box.bottom - box.top + 1};
     return face;
 }
 
-std::vector<FaceRecord> SearchFaces(const IplImage* picture, int sleepMs)
+std::vector<DetectedFace> SearchFaces(const IplImage* picture, int sleepMs)
 {
     HaarCascadePtr cascade = BuildFaceCascade();
     ImagePtr grey(cvCreateImage(CvSize{picture->width, picture->height}, IPL_DEPTH_8U, 1));
@@ -66,9 +66,9 @@ std::vector<FaceRecord> SearchFaces(const IplImage* picture, int sleepMs)
     if (!candidates.empty())
         cvCvtSeqToArray(detections, candidates.data());
 
-    std::vector<FaceRecord> faces;
+    std::vector<DetectedFace> faces;
     for (const CvAvgComp& candidate : PruneFaceCandidates(candidates)) {
-        FaceRecord face{};
+        DetectedFace face{};
         face.face = candidate.rect;
         faces.push_back(face);
     }
@@ -88,7 +88,7 @@ void ClearEntries(std::vector<FaceBox>& boxes, int count)
 }
 
 // Every face must pass the skin test; the survivors are written from entry 0 on and the rest stay zero.
-void WriteFaceDetectResult(const ImageBuffer& image, const std::vector<FaceRecord>& faces, FaceDetectResult& result)
+void WriteFaceDetectResult(const ImageBuffer& image, const std::vector<DetectedFace>& faces, FaceDetectResult& result)
 {
     result.count = static_cast<int>(faces.size());
     if (result.count == 0)
@@ -96,7 +96,7 @@ void WriteFaceDetectResult(const ImageBuffer& image, const std::vector<FaceRecor
     for (auto* boxes : {&result.faces, &result.leftEyes, &result.rightEyes, &result.mouths})
         ClearEntries(*boxes, result.count);
     int written = 0;
-    for (const FaceRecord& face : faces) {
+    for (const DetectedFace& face : faces) {
         if (!CheckFaceSkin(image, face)) {
             --result.count;
             continue;
@@ -117,16 +117,16 @@ int DetectFaces(const ImageBuffer* image, FaceDetectResult* result, int useGiven
         return -1;
     const ImageHeaderPtr picture = WrapPixels(*image);
 
-    std::vector<FaceRecord> faces;
+    std::vector<DetectedFace> faces;
     if (useGivenRectangle) {
-        const std::optional<FaceRecord> given = GivenFace(*image, *result);
+        const std::optional<DetectedFace> given = GivenFace(*image, *result);
         if (!given)
             return 1;
         faces.push_back(*given);
     } else {
         faces = SearchFaces(picture.get(), sleepMs);
     }
-    for (FaceRecord& face : faces) {
+    for (DetectedFace& face : faces) {
         LocateEyes(picture.get(), face, useGivenRectangle);
         LocateMouth(picture.get(), face);
     }

@@ -143,7 +143,7 @@ CvRect MouthRegion(const CvRect& face)
     return CvRect{face.x, face.y + Cut(0.35 * face.height), face.width, Cut(0.65 * face.height)};
 }
 
-int ChooseEyes(const std::vector<CvAvgComp>& levelList, FaceRecord& record, bool givenRectangle)
+int ChooseEyes(const std::vector<CvAvgComp>& levelList, DetectedFace& record, bool givenRectangle)
 {
     const CvRect& face = record.face;
     const EyeCandidates eyes = SortEyeCandidates(levelList, face, givenRectangle);
@@ -164,7 +164,7 @@ int ChooseEyes(const std::vector<CvAvgComp>& levelList, FaceRecord& record, bool
     return 0;
 }
 
-int ChooseMouth(const std::vector<CvAvgComp>& levelList, FaceRecord& record)
+int ChooseMouth(const std::vector<CvAvgComp>& levelList, DetectedFace& record)
 {
     const CvRect& face = record.face;
     if (levelList.empty()) {
@@ -185,7 +185,7 @@ int ChooseMouth(const std::vector<CvAvgComp>& levelList, FaceRecord& record)
     return 1;
 }
 
-int LocateEyes(const IplImage* picture, FaceRecord& record, int useGivenRectangle)
+int LocateEyes(const IplImage* picture, DetectedFace& record, int useGivenRectangle)
 {
     const bool given = useGivenRectangle != 0;
     const CvRect& face = record.face;
@@ -196,7 +196,7 @@ int LocateEyes(const IplImage* picture, FaceRecord& record, int useGivenRectangl
     return ChooseEyes(levelList, record, given);
 }
 
-int LocateMouth(const IplImage* picture, FaceRecord& record)
+int LocateMouth(const IplImage* picture, DetectedFace& record)
 {
     const CvRect& face = record.face;
     HaarCascadePtr cascade = BuildMouthCascade();

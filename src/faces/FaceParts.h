@@ -2,7 +2,7 @@
 // Finds the eyes and the mouth inside one face box with the built-in eye and mouth cascades, preferring the
 // strictest level of detection that yields anything.
 
-#include "FaceRecord.h"
+#include "DetectedFace.h"
 #include "HaarCascade.h"
 #include "HaarDetect.h"
 
@@ -23,17 +23,17 @@ void DetectPartInRegion(const IplImage* picture, CvHaarClassifierCascade* cascad
 // Sets the eye boxes from a level list: each side takes the best supported of its candidates from the
 // strictest level that offers one; a missing eye is placed level with the other. 0 when at least one eye was
 // found, else 1 (both boxes untouched).
-int ChooseEyes(const std::vector<CvAvgComp>& levelList, FaceRecord& face, bool givenRectangle);
+int ChooseEyes(const std::vector<CvAvgComp>& levelList, DetectedFace& face, bool givenRectangle);
 
 // The lower part of the face, where the mouth is searched.
 CvRect MouthRegion(const CvRect& face);
 
 // Sets the mouth box from a level list (a candidate of the strictest level: 1) or, when it is empty, as a
 // square estimated from the face box (0).
-int ChooseMouth(const std::vector<CvAvgComp>& levelList, FaceRecord& face);
+int ChooseMouth(const std::vector<CvAvgComp>& levelList, DetectedFace& face);
 
 // Sets both eye boxes of the face, or leaves both at zero; 0 when at least one eye was found, else 1.
-int LocateEyes(const IplImage* picture, FaceRecord& face, int useGivenRectangle);
+int LocateEyes(const IplImage* picture, DetectedFace& face, int useGivenRectangle);
 
 // Sets the mouth box: 1 when a detected candidate was taken, 0 when it was estimated from the face box.
-int LocateMouth(const IplImage* picture, FaceRecord& face);
+int LocateMouth(const IplImage* picture, DetectedFace& face);

@@ -72,7 +72,7 @@ SkinClass ClassifySkinPixel(unsigned char blue, unsigned char green, unsigned ch
     return 0.5 <= r / g && r / g <= 5 && r / b >= 0.6 && g / b >= 0.5 ? SkinClass::Skin : SkinClass::NotSkin;
 }
 
-bool CheckFaceSkin(const ImageBuffer& image, const FaceRecord& face)
+bool CheckFaceSkin(const ImageBuffer& image, const DetectedFace& face)
 {
     if (face.mouth.width <= 0)
         return false;

@@ -132,10 +132,9 @@ TEST_F(FacesTest, AFailedBlobWriteStoresNothingOfThePicture)
     const auto faceFileLength = CPictureCatalog::GetFileLength(BlobFilePath(BlobKind::Face));
     windows.Clear();
 
-    // The second face's record cannot be written: the first face's crop has already taken a freed range and
-    // its record the other.
+    // The face's record cannot be written once its crop has taken the freed range: the range goes back.
     g_featureBlobWriter.Close();
-    EXPECT_EQ(-1, Catalog().StoreFaces(picture, ToStore({MakeTestFace(2, 400), MakeTestFace(3, 400)})));
+    EXPECT_EQ(-1, Catalog().StoreFaces(picture, ToStore({MakeTestFace(2, 400)})));
     EXPECT_EQ(before, FaceCountState()) << "rows and free ranges as they were";
     EXPECT_EQ("0", Text("select PIC_SEAR_FAC from PICTURE_INFO where PIC_ID = ?", {picture}));
     EXPECT_EQ(0, CachedSearchFlag(picture));

@@ -26,9 +26,9 @@ CvAvgComp Separator()
     return separator;
 }
 
-FaceRecord FaceAt(CvRect face)
+DetectedFace FaceAt(CvRect face)
 {
-    FaceRecord record{};
+    DetectedFace record{};
     record.face = face;
     return record;
 }
@@ -76,7 +76,7 @@ TEST(EyeSideOf, BoundsAreStrictAndComparedInSinglePrecision)
 TEST(ChooseEyes, EachSideTakesItsStrictestLevelAndItsBestSupportedCandidate)
 {
     // Face 100 x 100 at (0, 0): left eyes centred near u = 0.3, right ones near u = 0.7, v = 0.35.
-    FaceRecord record = FaceAt(CvRect{0, 0, 100, 100});
+    DetectedFace record = FaceAt(CvRect{0, 0, 100, 100});
     const std::vector<CvAvgComp> levels{
         Entry(60, 25, 20, 4), Entry(62, 26, 20, 9), Entry(61, 24, 20, 9), Separator(), // level 0: right only
         Separator(), // level 1: nothing
@@ -91,14 +91,14 @@ TEST(ChooseEyes, EachSideTakesItsStrictestLevelAndItsBestSupportedCandidate)
 TEST(ChooseEyes, MissingEyeIsPlacedLevelWithTheOneFound)
 {
     const CvRect face{10, 20, 100, 110};
-    FaceRecord onlyRight = FaceAt(face);
+    DetectedFace onlyRight = FaceAt(face);
     EXPECT_EQ(ChooseEyes({Entry(72, 50, 22, 8), Separator()}, onlyRight, false), 0);
     EXPECT_EQ(ToRect(onlyRight.leftEye), cv::Rect(22, 50, 22, 22)); // cut(10 + 12)
-    FaceRecord onlyLeft = FaceAt(face);
+    DetectedFace onlyLeft = FaceAt(face);
     EXPECT_EQ(ChooseEyes({Entry(32, 48, 21, 8), Separator()}, onlyLeft, false), 0);
     EXPECT_EQ(ToRect(onlyLeft.rightEye), cv::Rect(68, 48, 21, 21)); // cut(110 - 42)
 
-    FaceRecord none = FaceAt(face);
+    DetectedFace none = FaceAt(face);
     EXPECT_EQ(ChooseEyes({Entry(10, 20, 20, 8), Separator()}, none, false), 1); // centred too high
     EXPECT_EQ(ToRect(none.leftEye), cv::Rect());
     EXPECT_EQ(ToRect(none.rightEye), cv::Rect());
@@ -106,7 +106,7 @@ TEST(ChooseEyes, MissingEyeIsPlacedLevelWithTheOneFound)
 
 TEST(ChooseMouth, EstimatesASquareWhenNothingWasFound)
 {
-    FaceRecord record = FaceAt(CvRect{40, 30, 100, 100});
+    DetectedFace record = FaceAt(CvRect{40, 30, 100, 100});
     EXPECT_EQ(ChooseMouth({}, record), 0);
     EXPECT_EQ(ToRect(record.mouth), cv::Rect(70, 77, 39, 39));
 }
@@ -130,7 +130,7 @@ TEST(ChooseMouth, PrefersALowCandidateOfTheStrictestLevel)
             {30, 30, 30, 30}},
     };
     for (const Case& c : cases) {
-        FaceRecord record = FaceAt(face);
+        DetectedFace record = FaceAt(face);
         EXPECT_EQ(ChooseMouth(c.levels, record), 1) << c.name;
         EXPECT_EQ(ToRect(record.mouth), c.expected) << c.name;
     }
@@ -192,7 +192,7 @@ TEST_F(FacePartsOnPhotograph, RegionsTooLowForTheCascadeOrOutsideThePictureFindN
 
 TEST_F(FacePartsOnPhotograph, EyesAndMouthOfARealFace)
 {
-    FaceRecord record = FaceAt(kAstronautFace);
+    DetectedFace record = FaceAt(kAstronautFace);
     EXPECT_EQ(LocateEyes(&m_header, record, 0), 0);
     EXPECT_EQ(LocateMouth(&m_header, record), 1);
     // Where OpenCV's own detectors put them (see the comparison test).
@@ -206,7 +206,7 @@ TEST_F(FacePartsOnPhotograph, AnEyeHiddenUnderSkinIsPlacedFromTheOther)
     // Paint over the eye on the left of the picture with the cheek's colour and a little grain: a perfectly
     // flat patch has no contrast to normalise by and passes the eye cascade.
     PaintSkin(cv::Rect(62, 60, 40, 40));
-    FaceRecord record = FaceAt(kAstronautFace);
+    DetectedFace record = FaceAt(kAstronautFace);
     EXPECT_EQ(LocateEyes(&m_header, record, 0), 0);
     EXPECT_GT(Overlap(ToRect(record.rightEye), cv::Rect(115, 71, 24, 24)), 0.7);
     EXPECT_EQ(record.leftEye.x, static_cast<int>(kAstronautFace.x + 0.12 * kAstronautFace.width));
@@ -215,7 +215,7 @@ TEST_F(FacePartsOnPhotograph, AnEyeHiddenUnderSkinIsPlacedFromTheOther)
 
     // Both hidden: no eye at all.
     PaintSkin(cv::Rect(105, 60, 45, 40));
-    FaceRecord blind = FaceAt(kAstronautFace);
+    DetectedFace blind = FaceAt(kAstronautFace);
     EXPECT_EQ(LocateEyes(&m_header, blind, 0), 1);
     EXPECT_EQ(ToRect(blind.leftEye), cv::Rect());
     EXPECT_EQ(ToRect(blind.rightEye), cv::Rect());

@@ -47,7 +47,7 @@ protected:
 
     cv::Mat m_picture;
     ImageBuffer m_image;
-    FaceRecord m_face{};
+    DetectedFace m_face{};
 };
 
 const cv::Scalar kBlue(255, 0, 0);

@@ -28,7 +28,7 @@ namespace {
 // The square that stands in for a mouth the cascade did not find.
 FaceBox EstimatedMouth(const FaceBox& face)
 {
-    FaceRecord record{};
+    DetectedFace record{};
     record.face = CvRect{face.left, face.top, face.right - face.left, face.bottom - face.top};
     ChooseMouth({}, record);
     const CvRect& m = record.mouth;
@@ -92,10 +92,10 @@ Features FeaturesWithMouth(const ImageBuffer& image, FaceDetectResult result, in
     return features;
 }
 
-FaceRecord RecordOf(const FaceDetectResult& result, int i, const FaceBox& mouth)
+DetectedFace RecordOf(const FaceDetectResult& result, int i, const FaceBox& mouth)
 {
     const auto rect = [](const FaceBox& b) { return CvRect{b.left, b.top, b.right - b.left, b.bottom - b.top}; };
-    return FaceRecord{rect(result.faces[i]), rect(result.leftEyes[i]), rect(result.rightEyes[i]), rect(mouth)};
+    return DetectedFace{rect(result.faces[i]), rect(result.leftEyes[i]), rect(result.rightEyes[i]), rect(mouth)};
 }
 
 MouthCount CountEstimatedMouths(const char* name)
