@@ -32,7 +32,7 @@ struct WebPictureRecord {
 
 // A face the service already knows in a downloaded picture; its rectangle in ten-thousandths of the picture's
 // width and height.
-struct DownloadedFace {
+struct DownloadImportFace {
     int x1 = 0;
     int y1 = 0;
     int x2 = 0;
@@ -42,12 +42,14 @@ struct DownloadedFace {
     CString vectorId;
 };
 
-struct DownloadedPicture {
+// Named apart from the web client's own download records (a second type of one name would break the program
+// that links both).
+struct DownloadImport {
     // Not 0: the bytes are decoded and saved anew rather than written as they came.
     BYTE decode = 0;
     std::vector<BYTE> bytes;
     WebPictureRecord record;
-    std::vector<DownloadedFace> faces;
+    std::vector<DownloadImportFace> faces;
 };
 
 class CxImage;

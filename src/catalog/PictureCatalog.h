@@ -30,7 +30,7 @@
 #include <vector>
 
 struct BlobColumns;
-struct DownloadedPicture;
+struct DownloadImport;
 struct WebPictureRecord;
 class CCatalogTransaction;
 class RelationMap;
@@ -102,11 +102,11 @@ public:
     // Writes the picture into the folder (the download folder when none is given) under a free name of its
     // own and catalogues it with its thumbnail and the faces the service knows. 0, or -1 on a catalogue error
     // or when no free name is left; pictureId is the new picture's id.
-    int ImportDownloadedPicture(const CString& targetFolder, const DownloadedPicture& picture, int& pictureId);
-    static void WriteDownloadedFile(const DownloadedPicture& picture, const CString& fullPath);
+    int ImportDownloadedPicture(const CString& targetFolder, const DownloadImport& picture, int& pictureId);
+    static void WriteDownloadedFile(const DownloadImport& picture, const CString& fullPath);
     // Stores the faces of the picture's entries that lie inside it and whose crop fits a face crop slot. 1, or
     // kDownloadedFileMissing. Catalogue errors reach the caller.
-    int StoreDownloadedFaces(const DownloadedPicture& picture, const CString& fullPath, int pictureId);
+    int StoreDownloadedFaces(const DownloadImport& picture, const CString& fullPath, int pictureId);
     // The picture's web id, given the next free one of the granted range when it has none; -1 when the range is
     // used up or on an error.
     int AssignWebPictureId(int pictureId);
@@ -530,7 +530,7 @@ private:
     int FindFolderOfPath(const CString& folderPath);
     // The rows, thumbnail, faces and cache entries of a downloaded picture whose file lies at the path; the new
     // picture's id, or -1 when its thumbnail cannot be stored. Catalogue errors reach the caller.
-    int CatalogueDownloadedPicture(const DownloadedPicture& picture, const CString& fullPath);
+    int CatalogueDownloadedPicture(const DownloadImport& picture, const CString& fullPath);
     // Adds the mark's bit to the pictures' upload marks. 1, or -1.
     int AddMark(const std::vector<int>& pictureIds, int mark);
     // MovePicturesToFolder; popup: the progress popup whose cancel ends the loop, or null.

@@ -92,8 +92,7 @@ std::vector<BYTE> EncodeFaceCrop(CxImage& picture, const RECT& rect)
 
 } // namespace
 
-int CPictureCatalog::ImportDownloadedPicture(
-    const CString& targetFolder, const DownloadedPicture& picture, int& pictureId)
+int CPictureCatalog::ImportDownloadedPicture(const CString& targetFolder, const DownloadImport& picture, int& pictureId)
 {
     const WebPictureRecord& record = picture.record;
     pictureId = record.webId > 0 ? FindPictureByWebId(record.webId) : 0;
@@ -117,7 +116,7 @@ int CPictureCatalog::ImportDownloadedPicture(
     return 0;
 }
 
-int CPictureCatalog::CatalogueDownloadedPicture(const DownloadedPicture& picture, const CString& fullPath)
+int CPictureCatalog::CatalogueDownloadedPicture(const DownloadImport& picture, const CString& fullPath)
 {
     const WebPictureRecord& record = picture.record;
     PictureRecord cached;
@@ -168,7 +167,7 @@ int CPictureCatalog::CatalogueDownloadedPicture(const DownloadedPicture& picture
     return pictureId;
 }
 
-void CPictureCatalog::WriteDownloadedFile(const DownloadedPicture& picture, const CString& fullPath)
+void CPictureCatalog::WriteDownloadedFile(const DownloadImport& picture, const CString& fullPath)
 {
     std::error_code ignored;
     std::filesystem::create_directory(ToFsPath(FolderOfPath(fullPath)), ignored);
@@ -186,7 +185,7 @@ void CPictureCatalog::WriteDownloadedFile(const DownloadedPicture& picture, cons
     file.write(reinterpret_cast<const char*>(picture.bytes.data()), static_cast<std::streamsize>(picture.bytes.size()));
 }
 
-int CPictureCatalog::StoreDownloadedFaces(const DownloadedPicture& picture, const CString& fullPath, int pictureId)
+int CPictureCatalog::StoreDownloadedFaces(const DownloadImport& picture, const CString& fullPath, int pictureId)
 {
     if (picture.faces.empty())
         return 1;
@@ -199,7 +198,7 @@ int CPictureCatalog::StoreDownloadedFaces(const DownloadedPicture& picture, cons
     const int height = static_cast<int>(image.GetHeight());
     CCatalogTransaction transaction(*this);
     std::vector<FaceRecord> stored;
-    for (const DownloadedFace& face : picture.faces) {
+    for (const DownloadImportFace& face : picture.faces) {
         const int x1 = face.x1 * width / 10000;
         const int y1 = face.y1 * height / 10000;
         const int x2 = face.x2 * width / 10000;

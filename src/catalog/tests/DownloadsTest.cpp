@@ -22,9 +22,9 @@ class Downloads : public CatalogFixture {
 protected:
     CString DownloadFolder() const { return Folder() + u"/album"; }
 
-    DownloadedPicture Picture(const CString& title, const CString& fileName = u"fallback")
+    DownloadImport Picture(const CString& title, const CString& fileName = u"fallback")
     {
-        DownloadedPicture picture;
+        DownloadImport picture;
         picture.record.webId = 40;
         picture.record.extension = u"jpg";
         picture.record.title = title;
@@ -36,7 +36,7 @@ protected:
     }
 
     // The stored file's name; fails the test unless the file lies in the download folder.
-    std::string Import(const DownloadedPicture& picture)
+    std::string Import(const DownloadImport& picture)
     {
         int pictureId = 0;
         EXPECT_EQ(0, Catalog().ImportDownloadedPicture(DownloadFolder(), picture, pictureId));
@@ -66,14 +66,14 @@ TEST_F(Downloads, ANameFromTheServiceNeverLeavesTheDownloadFolder)
         EXPECT_EQ(c.stored, stored) << WideToUtf8(CString(c.title));
         std::filesystem::remove(ToFsPath(DownloadFolder() + u"/" + Utf8ToCString(stored)));
     }
-    DownloadedPicture escapingType = Picture(u"type");
+    DownloadImport escapingType = Picture(u"type");
     escapingType.record.extension = u"/../../x";
     EXPECT_EQ("type._.._.._x", Import(escapingType));
 }
 
 TEST_F(Downloads, ATakenNameGetsTheNextNumberAndThePictureItsRowsAndThumbnail)
 {
-    DownloadedPicture picture = Picture(u"sea");
+    DownloadImport picture = Picture(u"sea");
     picture.record.pictureDate = 1190000000;
     picture.record.tagText = u"beach";
     EXPECT_EQ("sea.jpg", Import(picture));
@@ -89,7 +89,7 @@ TEST_F(Downloads, ATakenNameGetsTheNextNumberAndThePictureItsRowsAndThumbnail)
 TEST_F(Downloads, FacesInsideThePictureAreStoredAndACropTooLargeForItsSlotIsRefused)
 {
     ASSERT_EQ(1, Catalog().Execute(u"insert into FOLDER_INFO (F_KIND,F_NAME,F_GID,F_PICLIST) values (3,'Ann',77,'')"));
-    DownloadedPicture picture = Picture(u"faces");
+    DownloadImport picture = Picture(u"faces");
     picture.faces = {
         {1000, 1000, 3000, 3000, 77, u"v1"}, {5000, 5000, 7000, 7000, 0, u"v2"}, {6000, 1000, 6000, 2000, 0, u"empty"}};
     Import(picture);
@@ -110,7 +110,7 @@ TEST_F(Downloads, FacesInsideThePictureAreStoredAndACropTooLargeForItsSlotIsRefu
     int length = 0;
     ASSERT_TRUE(CxImage().IppEncode(pixels.data(), kSide, kSide, 3, &length));
     ASSERT_GT(length, kFaceCropBytes);
-    DownloadedPicture noisy = Picture(u"noisy");
+    DownloadImport noisy = Picture(u"noisy");
     noisy.bytes.assign(pixels.begin(), pixels.begin() + length);
     noisy.faces = {{2000, 2000, 8000, 8000, 0, u"big"}};
     Import(noisy);
@@ -148,7 +148,7 @@ TEST_F(Downloads, APictureJoinsTheCachesWithItsFacesAndMarkAndTheListThatShowsIt
 {
     ASSERT_EQ(1, Catalog().Execute(u"insert into FOLDER_INFO (F_KIND,F_NAME,F_GID) values (3,'Ann',77)"));
     const int ann = Int("select F_ID from FOLDER_INFO where F_GID = 77");
-    DownloadedPicture picture = Picture(u"sea");
+    DownloadImport picture = Picture(u"sea");
     picture.record.pictureDate = 1190000000;
     picture.record.tagText = u"beach";
     picture.record.place = u"Bay";
@@ -229,7 +229,7 @@ TEST_F(Downloads, APictureSavedAnewCarriesTheWatermarkInItsLowerRightCorner)
     for (long y = 0; y < 10; ++y)
         for (long x = 0; x < 20; ++x)
             g_downloadWatermarkImage.SetPixelColor(x, y, RGB(255, 0, 0));
-    DownloadedPicture picture = Picture(u"marked");
+    DownloadImport picture = Picture(u"marked");
     picture.decode = 1;
     const std::string marked = Import(picture);
     picture.decode = 0;
@@ -269,7 +269,7 @@ protected:
     int UnlinkedPicture()
     {
         int pictureId = 0;
-        DownloadedPicture picture = Picture(u"p");
+        DownloadImport picture = Picture(u"p");
         picture.record.webId = 0;
         EXPECT_EQ(0, Catalog().ImportDownloadedPicture(DownloadFolder(), picture, pictureId));
         return pictureId;
@@ -346,7 +346,7 @@ TEST_F(WebIds, ThreadsAndAnotherProcessNeverGetTheSameId)
 
 TEST_F(WebIds, AnUploadGetsThePicturesPathTextsDateAndANewWebId)
 {
-    DownloadedPicture picture = Picture(u"hill");
+    DownloadImport picture = Picture(u"hill");
     picture.record.webId = 0;
     picture.record.pictureDate = 1190000000;
     picture.record.tagText = u"walk";

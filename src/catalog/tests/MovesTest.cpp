@@ -114,8 +114,9 @@ TEST_F(MovesTest, AFileOperationFailingAtAnyStepLeavesFilesAndRowsAgreeing)
         for (const int pictureId : m_pictures)
             if (Catalog().GetPicturePath(pictureId).Find(u"/B/") >= 0)
                 moved.push_back({pictureId, 0, DropItem::kPicture, {}});
-        if (!moved.empty())
+        if (!moved.empty()) {
             ASSERT_EQ(CFolderMove::kMoved, CFolderMove(Catalog(), plain).Run(moved, m_source));
+        }
     }
 }
 

@@ -312,21 +312,24 @@ TEST_F(WebTransferMethodsTest, UploadStoppedMidwayLeavesNothingAndIsSentAgain)
     const std::vector<UploadSendItem> items = {Item(1, std::string(24 << 20, 'p')), Item(2, "small")};
     CWebServiceClient client(false);
     std::atomic<bool> progressSeen = false;
-    std::thread stopper([&client, &progressSeen] {
+    std::atomic<std::chrono::steady_clock::time_point> stoppedAt{};
+    std::thread stopper([&client, &progressSeen, &stoppedAt] {
         // The transfer window sees the rate grow; then the user stops the upload.
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (client.UploadRate() <= 0.0 && std::chrono::steady_clock::now() < giveUp)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         progressSeen = client.UploadRate() > 0.0;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        stoppedAt = std::chrono::steady_clock::now();
         client.interrupt();
     });
     std::vector<WebPictureInfo> answers;
     std::vector<std::int32_t> failed;
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(kCallDone, client.UploadPictures(items, answers, failed));
-    const auto took = std::chrono::steady_clock::now() - start;
+    const auto endedAt = std::chrono::steady_clock::now();
     stopper.join();
+    // Measured from the stop, so that a slow start on a loaded machine does not count against it.
+    const auto took = endedAt - stoppedAt.load();
     EXPECT_TRUE(progressSeen);
     EXPECT_LT(took, std::chrono::seconds(3)) << "the stop ends the upload at once";
     // The stopped client refuses the rest: both pictures are the caller's to record as not uploaded.
