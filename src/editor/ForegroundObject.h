@@ -14,6 +14,8 @@
 
 #include <vector>
 
+class CDC;
+
 // Where a point lies on a frame: the codes of CForegroundObject::HitTest.
 enum FrameHitCode : int {
     kHitOutside = 0, // beyond the frame grown by 5 pixels
@@ -77,6 +79,10 @@ public:
     // The first step of drawing: the rendered picture's background pixels become white, the blit's transparent
     // colour. False, and nothing changes, when the rendered mask does not cover the rendered picture.
     bool WhitenBackground();
+    // Paints the rendered cut-out stretched into the frame, its whitened background (and any pure white of the
+    // foreground) left out, and outlines the frame: red when selected, light blue otherwise. False, with nothing
+    // painted, when the rendered mask does not cover the rendered picture; the user hears of that once.
+    bool Draw(CDC* dc);
 
     int Id() const { return m_id; }
     void SetId(int id) { m_id = id; }
@@ -115,6 +121,7 @@ private:
     int m_top = 0;
     bool m_selected = false;
     bool m_inTouchUp = false; // while the touch-up dialog works on it
+    bool m_drawErrorShown = false; // a failing paint comes back with every repaint; its box must not
     RECT m_frame{}; // drawn into and hit-tested, in canvas coordinates
     RECT m_savedFrame{}; // the frame at the last RebuildCutout
     std::vector<POINT> m_outline; // in unscaled cut-out pixels, y from the top

@@ -1,0 +1,70 @@
+// Drawing a cut-out on the canvas: the rendering, keyed on white, then the frame.
+
+#include "ForegroundObject.h"
+
+#include "DC.h"
+#include "MessageDlg.h"
+#include "WindowSystem.h"
+
+namespace {
+
+constexpr COLORREF kKeyWhite = RGB(255, 255, 255);
+constexpr COLORREF kSelectedFrame = RGB(255, 0, 0);
+constexpr COLORREF kFrame = RGB(0, 228, 254);
+constexpr int kFramePenWidth = 2;
+constexpr UINT kMessageBoxOk = 0;
+
+int WidthOf(const RECT& rect)
+{
+    return rect.right - rect.left;
+}
+
+int HeightOf(const RECT& rect)
+{
+    return rect.bottom - rect.top;
+}
+
+// The picture goes through a bitmap at its own size first, so that the keyed copy stretches what it shows.
+// Its colours are copied as stored: an alpha channel must not turn the white background into something else.
+void PaintKeyedOnWhite(CDC& dc, const CxImage& picture, const RECT& frame)
+{
+    if (!picture.IsValid())
+        return;
+    const int width = static_cast<int>(picture.GetWidth());
+    const int height = static_cast<int>(picture.GetHeight());
+    CDC memory;
+    CBitmap bitmap;
+    if (!memory.CreateCompatibleDC(&dc) || !bitmap.CreateCompatibleBitmap(&dc, width, height))
+        return;
+    CBitmap* old = memory.SelectObject(&bitmap);
+    picture.Stretch(memory.GetSafeHdc(), 0, 0, width, height);
+    dc.TransparentBlt(frame.left, frame.top, WidthOf(frame), HeightOf(frame), &memory, 0, 0, width, height, kKeyWhite);
+    memory.SelectObject(old);
+}
+
+void OutlineFrame(CDC& dc, const RECT& frame, bool selected)
+{
+    const int saved = dc.SaveDC();
+    CPen pen(PS_SOLID, kFramePenWidth, selected ? kSelectedFrame : kFrame);
+    dc.SelectObject(&pen);
+    dc.SelectStockObject(HOLLOW_BRUSH);
+    dc.Rectangle(&frame);
+    dc.RestoreDC(saved);
+}
+
+} // namespace
+
+bool CForegroundObject::Draw(CDC* dc)
+{
+    if (!WhitenBackground()) {
+        // Not inside the paint: a modal box there would paint, fail and ask again.
+        if (!m_drawErrorShown) {
+            m_drawErrorShown = true;
+            mlt::gui::PostToUiThread([] { ShowMessageBox(CString(u"Debug Errors!"), kMessageBoxOk, false); });
+        }
+        return false;
+    }
+    PaintKeyedOnWhite(*dc, m_rendered, m_frame);
+    OutlineFrame(*dc, m_frame, m_selected);
+    return true;
+}
