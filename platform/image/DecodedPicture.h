@@ -19,8 +19,9 @@ struct DecodedPicture {
 };
 
 struct DecodeOptions {
-    // The GIF frame to compose.
-    DWORD frame = 0;
+    // The GIF frame to compose, or the picture of an icon file; unset: a GIF's first frame, an icon's largest
+    // picture.
+    std::optional<DWORD> frame;
     // When positive, a reader may deliver the picture scaled down, as long as its longer side stays at least
     // this long (JPEG scales while decoding).
     int reduceToSide = 0;

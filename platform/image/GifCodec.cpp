@@ -333,7 +333,7 @@ bool DecodeGif(InputBytes data, const DecodeOptions& options, DecodedPicture& pi
                 saved = canvas;
             if (!DrawFrame(gif.get(), control, canvas, line))
                 return false;
-            if (frames == options.frame) {
+            if (frames == options.frame.value_or(0)) {
                 if (!picture.dib.Create(canvas.width, canvas.height, 24))
                     return false;
                 MoveToPicture(canvas, picture);

@@ -31,9 +31,11 @@ bool DecodeIco(InputBytes data, const DecodeOptions& options, DecodedPicture& pi
     if (!IsIco(data))
         return false;
     const std::uint16_t count = LoadU16LE(data.data() + 4);
-    // The largest picture of the icon, the deepest among equals.
+    // The chosen picture, else the largest of the icon, the deepest among equals.
     IconEntry best;
     for (std::uint16_t i = 0; i < count; ++i) {
+        if (options.frame && *options.frame != i)
+            continue;
         const std::size_t at = kDirectorySize + kEntrySize * i;
         if (at + kEntrySize > data.size())
             break;
@@ -49,9 +51,10 @@ bool DecodeIco(InputBytes data, const DecodeOptions& options, DecodedPicture& pi
     if (best.area == 0)
         return false;
     const InputBytes payload = data.subspan(best.offset, best.size);
-    if (IsPng(payload))
-        return DecodePng(payload, options, picture);
-    return ReadDib(payload, 0, std::nullopt, DibSource::IconEntry, picture);
+    const bool decoded = IsPng(payload) ? DecodePng(payload, options, picture)
+                                        : ReadDib(payload, 0, std::nullopt, DibSource::IconEntry, picture);
+    picture.frameCount = count;
+    return decoded;
 }
 
 bool EncodeIco(const CDib& dib, AlphaBytes alpha, EncodedBytes& out)

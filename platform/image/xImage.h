@@ -16,6 +16,7 @@
 #include "ImageTypes.h"
 #include "WinTypes.h"
 
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -69,7 +70,8 @@ public:
     // The resource bytes of a picture (animated GIFs among them): decodes the frame chosen with SetFrame.
     bool LoadResource(std::span<const BYTE> resource, DWORD imageType);
 
-    // Frames of a GIF: the count after a decode, and the frame that the next load or decode composes.
+    // Frames of a GIF: the count after a decode, and the frame that the next load or decode composes; for an icon
+    // file, the index of the picture in its directory that the next load or decode takes (else its largest).
     DWORD GetNumFrames() const { return m_frameCount; }
     void SetFrame(DWORD frame) { m_frame = frame; }
 
@@ -186,7 +188,7 @@ private:
     DWORD m_srcWidth = 0;
     DWORD m_srcHeight = 0;
     RGBQUAD m_transparentColour{0, 0, 0, 255};
-    DWORD m_frame = 0;
+    std::optional<DWORD> m_frame;
     DWORD m_frameCount = 0;
     std::string m_startupPath;
     DWORD m_startupType = kImageTypeNone;

@@ -1,11 +1,13 @@
 // mlt_skin_gen <output folder>: draws the program's skin (caption strip, buttons, message pictures, the
 // progress bar's segments, the busy animation, the start-up picture, the hand cursor and the download
-// watermark) and writes it as PNG and GIF files for the resource compiler. Everything is drawn from code, so
-// the same build draws the same files. Bitmaps that the program copies opaquely are drawn over the background they will
-// sit on; magenta RGB(255,0,255) marks the pixels of the caption caps that the program draws transparently.
+// watermark, the thumbnail decorations) and writes it as PNG, GIF and icon files for the resource compiler. Everything
+// is drawn from code, so the same build draws the same files. Bitmaps that the program copies opaquely are drawn over
+// the background they will sit on; magenta RGB(255,0,255) marks the pixels of the caption caps that the program draws
+// transparently.
 
 #include "GifWriter.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFont>
 #include <QGuiApplication>
@@ -17,6 +19,8 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -677,6 +681,127 @@ QImage LinkArrow()
     return image;
 }
 
+// An icon file holding the pictures as PNG entries, in the given order (a side of 256 is written as 0).
+std::string IconFile(const std::vector<QImage>& pictures)
+{
+    std::vector<QByteArray> payloads;
+    for (const QImage& picture : pictures) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        payloads.push_back(png);
+    }
+    std::string file;
+    const auto put16 = [&](unsigned value) {
+        file.push_back(static_cast<char>(value & 0xFF));
+        file.push_back(static_cast<char>(value >> 8));
+    };
+    const auto put32 = [&](unsigned value) {
+        put16(value & 0xFFFF);
+        put16(value >> 16);
+    };
+    put16(0);
+    put16(1);
+    put16(static_cast<unsigned>(pictures.size()));
+    unsigned offset = 6 + 16 * static_cast<unsigned>(pictures.size());
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        file.push_back(static_cast<char>(pictures[i].width() & 0xFF));
+        file.push_back(static_cast<char>(pictures[i].height() & 0xFF));
+        put16(0);
+        put16(1);
+        put16(32);
+        put32(static_cast<unsigned>(payloads[i].size()));
+        put32(offset);
+        offset += static_cast<unsigned>(payloads[i].size());
+    }
+    for (const QByteArray& payload : payloads)
+        file.append(payload.constData(), static_cast<size_t>(payload.size()));
+    return file;
+}
+
+// The thumbnail view's decorations, each drawn at the large, medium and small side on a transparent ground and
+// stretched over a whole cell by the program: a disk drive (the computer's drives), a folder, and the placeholder
+// of a picture that has no thumbnail yet.
+enum class Decoration { Drive, Folder, Placeholder };
+
+QImage DecorationPicture(Decoration kind, int side)
+{
+    QImage image(side, side, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(side / 100.0, side / 100.0);
+    switch (kind) {
+    case Decoration::Drive: {
+        QLinearGradient body(0, 34, 0, 70);
+        body.setColorAt(0, QColor(0xD5, 0xDB, 0xE2));
+        body.setColorAt(1, QColor(0x9A, 0xA4, 0xB0));
+        painter.setPen(QPen(QColor(0x5A, 0x63, 0x6E), 1.6));
+        painter.setBrush(body);
+        painter.drawRoundedRect(QRectF(12, 34, 76, 34), 6, 6);
+        painter.setPen(QPen(QColor(0x5A, 0x63, 0x6E), 1.2));
+        painter.drawLine(QPointF(16, 56), QPointF(84, 56));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0x3C, 0xC0, 0x5A));
+        painter.drawEllipse(QPointF(76, 62), 2.6, 2.6);
+        painter.setBrush(QColor(0x6E, 0x78, 0x84));
+        for (int i = 0; i < 5; ++i)
+            painter.drawRect(QRectF(20 + 5 * i, 60, 2.4, 5));
+        break;
+    }
+    case Decoration::Folder: {
+        const QColor folder(0xF2, 0xC1, 0x4E);
+        const QColor folderDark(0xC8, 0x93, 0x1E);
+        painter.setPen(QPen(folderDark, 1.6));
+        painter.setBrush(folder.darker(110));
+        QPainterPath back;
+        back.moveTo(12, 26);
+        back.lineTo(38, 26);
+        back.lineTo(44, 32);
+        back.lineTo(88, 32);
+        back.lineTo(88, 78);
+        back.lineTo(12, 78);
+        back.closeSubpath();
+        painter.drawPath(back);
+        painter.setBrush(Qt::white);
+        painter.setPen(QPen(QColor(0xB8, 0xC0, 0xCA), 1));
+        painter.drawRect(QRectF(20, 36, 58, 30));
+        QLinearGradient front(0, 42, 0, 80);
+        front.setColorAt(0, folder.lighter(112));
+        front.setColorAt(1, folder);
+        painter.setPen(QPen(folderDark, 1.6));
+        painter.setBrush(front);
+        painter.drawPolygon(QPolygonF({QPointF(8, 44), QPointF(92, 44), QPointF(88, 78), QPointF(12, 78)}));
+        break;
+    }
+    case Decoration::Placeholder: {
+        painter.setPen(QPen(QColor(0xB8, 0xC0, 0xCA), 1.6, Qt::DashLine));
+        painter.setBrush(QColor(0xF4, 0xF6, 0xF8));
+        painter.drawRoundedRect(QRectF(16, 22, 68, 56), 5, 5);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0xC6, 0xCD, 0xD6));
+        QPainterPath hills;
+        hills.moveTo(24, 70);
+        hills.lineTo(42, 46);
+        hills.lineTo(54, 60);
+        hills.lineTo(62, 52);
+        hills.lineTo(76, 70);
+        hills.closeSubpath();
+        painter.drawPath(hills);
+        painter.setBrush(QColor(0xDD, 0xE2, 0xE8));
+        painter.drawEllipse(QPointF(66, 36), 5.5, 5.5);
+        break;
+    }
+    }
+    return image;
+}
+
+std::string DecorationIcon(Decoration kind)
+{
+    return IconFile({DecorationPicture(kind, 256), DecorationPicture(kind, 160), DecorationPicture(kind, 96)});
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -727,5 +852,8 @@ int main(int argc, char** argv)
     Save(LinkArrow(), "link_arrow.png");
     Save(ButtonStrip(QString::fromUtf8("\u6CE8\u518C"), true), "button_register.png"); // 注册
     Save(DownloadWatermark(), "download_watermark.png");
+    SaveBytes(DecorationIcon(Decoration::Drive), "decoration_drive.ico");
+    SaveBytes(DecorationIcon(Decoration::Folder), "decoration_folder.ico");
+    SaveBytes(DecorationIcon(Decoration::Placeholder), "decoration_placeholder.ico");
     return g_failed ? 1 : 0;
 }

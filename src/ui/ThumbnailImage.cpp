@@ -1,0 +1,226 @@
+#include "ThumbnailImage.h"
+
+#include "DrawingGlobals.h"
+#include "FileSystem.h"
+#include "JpegDecoder.h"
+#include "JpegMemoryStream.h"
+#include "ThumbDecorations.h"
+#include "Unicode.h"
+#include "xImage.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+constexpr int kGreyPaletteEntries = 256;
+
+int JpegColourFor(int channels)
+{
+    switch (channels) {
+    case 1:
+        return kJpegColourGrey;
+    case 3:
+        return kJpegColourBgr;
+    case 4:
+        return kJpegColourCmyk;
+    default:
+        return kJpegColourUnknown;
+    }
+}
+
+// The decoder writes rows top-down; a bitmap with a positive height keeps them bottom-up.
+void TurnRowsUpsideDown(BYTE* pixels, int step, int height)
+{
+    std::vector<BYTE> row(static_cast<size_t>(step));
+    for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+        BYTE* upper = pixels + static_cast<ptrdiff_t>(top) * step;
+        BYTE* lower = pixels + static_cast<ptrdiff_t>(bottom) * step;
+        std::memcpy(row.data(), upper, row.size());
+        std::memcpy(upper, lower, row.size());
+        std::memcpy(lower, row.data(), row.size());
+    }
+}
+
+} // namespace
+
+const BITMAPINFOHEADER* CThumbnailImage::Header() const
+{
+    return m_loaded ? reinterpret_cast<const BITMAPINFOHEADER*>(m_bits.data()) : nullptr;
+}
+
+const BYTE* CThumbnailImage::Pixels() const
+{
+    return m_loaded ? m_bits.data() + m_bitsOffset : nullptr;
+}
+
+void CThumbnailImage::FreeBits()
+{
+    m_loaded = false;
+    m_bits.clear();
+    m_bits.shrink_to_fit();
+}
+
+BOOL CThumbnailImage::LoadReduced(LPCTSTR path, int maxSide)
+{
+    return LoadFromFile(path, FileRead::Reduced, maxSide);
+}
+
+BOOL CThumbnailImage::LoadThumbnail(LPCTSTR path)
+{
+    return LoadFromFile(path, FileRead::Embedded, 0);
+}
+
+BOOL CThumbnailImage::LoadFromFile(LPCTSTR path, FileRead read, int maxSide)
+{
+    if (!path || !IsRegularFile(CString(path)))
+        return FALSE;
+    const std::string narrowPath = WideToUtf8(path);
+    CxImage picture;
+    picture.Startup(kImageTypeJpg, narrowPath.c_str(), 0);
+    int length = 0;
+    int bitsOffset = 0;
+    const BYTE* block = read == FileRead::Reduced
+        ? picture.ReadIppImage(narrowPath.c_str(), kImageTypeJpg, maxSide, length, bitsOffset)
+        : picture.ReadThumbBmp(&length, bitsOffset);
+    if (!block || length <= 0)
+        return FALSE;
+    std::vector<BYTE> bits(block, block + length);
+
+    std::lock_guard hold(g_paintLock);
+    m_bits = std::move(bits);
+    m_bitsOffset = bitsOffset;
+    m_width = static_cast<int>(picture.GetWidth());
+    m_height = static_cast<int>(picture.GetHeight());
+    m_channels = picture.GetBpp() / 8;
+    m_sourceWidth = static_cast<int>(picture.GetSrcWidth());
+    m_sourceHeight = static_cast<int>(picture.GetSrcHeight());
+    m_aspect = static_cast<float>(m_width) / static_cast<float>(m_height);
+    picture.IppDataDestroy();
+    m_loaded = true;
+    return TRUE;
+}
+
+BOOL CThumbnailImage::LoadFromMemory(const void* data, int length)
+{
+    FreeBits();
+    if (!data || length <= 0)
+        return FALSE;
+    CJpegMemoryStream stream;
+    CJpegDecoder decoder;
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    int jpegColour = 0;
+    int sampling = 0;
+    int precision = 0;
+    if (stream.Open(data, length) != kJpegOk || decoder.SetSource(&stream) != kJpegOk
+        || decoder.ReadHeader(&width, &height, &channels, &jpegColour, &sampling, &precision) != kJpegOk || width < 1
+        || height < 1 || channels < 1)
+        return FALSE;
+
+    const int paletteEntries = channels == 1 ? kGreyPaletteEntries : 0;
+    const int offset = static_cast<int>(sizeof(BITMAPINFOHEADER) + paletteEntries * sizeof(RGBQUAD));
+    const int step = (width * channels + 3) & ~3;
+    m_bits.assign(static_cast<size_t>(step) * static_cast<size_t>(height) + static_cast<size_t>(offset), 0);
+    auto* header = reinterpret_cast<BITMAPINFOHEADER*>(m_bits.data());
+    header->biSize = sizeof(BITMAPINFOHEADER);
+    header->biWidth = width;
+    header->biHeight = height;
+    header->biPlanes = 1;
+    header->biBitCount = static_cast<WORD>(8 * channels);
+    header->biCompression = BI_RGB;
+    header->biClrUsed = header->biClrImportant = static_cast<DWORD>(paletteEntries);
+    auto* palette = reinterpret_cast<RGBQUAD*>(m_bits.data() + sizeof(BITMAPINFOHEADER));
+    for (int i = 0; i < paletteEntries; ++i) {
+        const auto level = static_cast<BYTE>(i);
+        palette[i] = RGBQUAD{level, level, level, 0};
+    }
+
+    BYTE* pixels = m_bits.data() + offset;
+    const bool decoded
+        = decoder.SetDestination(pixels, step, width, height, channels, JpegColourFor(channels), 0, 8, kJpegScaleFull)
+            == kJpegOk
+        && decoder.ReadData() == kJpegOk;
+    if (!decoded) {
+        FreeBits();
+        return FALSE;
+    }
+    TurnRowsUpsideDown(pixels, step, height);
+    m_bitsOffset = offset;
+    m_width = width;
+    m_height = height;
+    m_channels = channels;
+    m_aspect = static_cast<float>(width) / static_cast<float>(height);
+    m_loaded = true;
+    return TRUE;
+}
+
+BOOL CThumbnailImage::Draw(HDC dc, const RECT* area, BOOL frameMode)
+{
+    if (!m_loaded || !area)
+        return FALSE;
+    const int areaWidth = area->right - area->left;
+    const int areaHeight = area->bottom - area->top;
+    const int margin = frameMode && areaWidth > 0 ? 1 : 2;
+    const int usableWidth = areaWidth - 2 * margin;
+    const int usableHeight = areaHeight - 2 * margin;
+    if (usableWidth < 0 || usableHeight < 0)
+        return FALSE;
+
+    float drawnWidth = static_cast<float>(m_width);
+    float drawnHeight = static_cast<float>(m_height);
+    if (usableWidth <= m_width || usableHeight <= m_height) {
+        drawnHeight = static_cast<float>(usableHeight);
+        drawnWidth = drawnHeight * m_aspect;
+        if (drawnWidth > static_cast<float>(usableWidth)) {
+            drawnWidth = static_cast<float>(usableWidth);
+            drawnHeight = drawnWidth / m_aspect;
+        }
+    }
+    const int x = area->left + margin + static_cast<int>((static_cast<float>(usableWidth) - drawnWidth) / 2);
+    const int y = area->top + margin + static_cast<int>((static_cast<float>(usableHeight) - drawnHeight) / 2);
+    const RECT placed{x, y, x + static_cast<int>(drawnWidth), y + static_cast<int>(drawnHeight)};
+    if (frameMode)
+        m_frameRect = *area;
+    else
+        m_drawnRect = placed;
+
+    std::lock_guard hold(g_paintLock);
+    DrawDibRealize(g_drawDibHandle, dc, TRUE);
+    return DrawDibDraw(g_drawDibHandle, dc, placed.left, placed.top, placed.right - placed.left,
+        placed.bottom - placed.top, Header(), Pixels(), 0, 0, -1, -1, DDF_BACKGROUNDPAL);
+}
+
+int CThumbnailImage::DrawDecoration(int set, HDC dc, const RECT* rect)
+{
+    if (!rect)
+        return 0;
+    m_drawnRect = *rect;
+    const CxImage(&pictures)[kThumbDecorationVariants] = g_thumbDecorations[set];
+    if (!std::all_of(
+            std::begin(pictures), std::end(pictures), [](const CxImage& picture) { return picture.IsValid(); }))
+        return 0;
+    const int width = rect->right - rect->left;
+    const ThumbDecorationVariant variant = width > 200 ? ThumbDecorationVariant::Large
+        : width > 120                                  ? ThumbDecorationVariant::Medium
+                                                       : ThumbDecorationVariant::Small;
+    pictures[static_cast<int>(variant)].Draw2(dc, *rect);
+    return 0;
+}
+
+int CThumbnailImage::DrawDecoration1(HDC dc, const RECT* rect)
+{
+    return DrawDecoration(0, dc, rect);
+}
+
+int CThumbnailImage::DrawDecoration2(HDC dc, const RECT* rect)
+{
+    return DrawDecoration(1, dc, rect);
+}
+
+int CThumbnailImage::DrawDecoration3(HDC dc, const RECT* rect)
+{
+    return DrawDecoration(2, dc, rect);
+}
