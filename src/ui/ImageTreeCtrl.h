@@ -39,8 +39,6 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    void DrawItemImage(CDC* dc, int image, CPoint at);
-
     BOOL m_tracking = FALSE;
     CRect m_client;
     CTreeGlyph m_collapsed{722};

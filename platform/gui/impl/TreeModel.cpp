@@ -118,10 +118,11 @@ const std::vector<TreeNode*>& TreeModel::Shown()
     if (m_shownValid)
         return m_shown;
     m_shown.clear();
-    m_rows.clear();
+    ++m_shownOrder;
     const std::function<void(const TreeNode&)> walk = [&](const TreeNode& parent) {
         for (TreeNode* child : parent.children) {
-            m_rows.emplace(child, static_cast<int>(m_shown.size()));
+            child->shownRow = static_cast<int>(m_shown.size());
+            child->shownOrder = m_shownOrder;
             m_shown.push_back(child);
             if (child->state & TVIS_EXPANDED)
                 walk(*child);
@@ -135,8 +136,7 @@ const std::vector<TreeNode*>& TreeModel::Shown()
 int TreeModel::RowOf(const TreeNode& node)
 {
     Shown();
-    const auto found = m_rows.find(&node);
-    return found != m_rows.end() ? found->second : -1;
+    return node.shownOrder == m_shownOrder ? node.shownRow : -1;
 }
 
 } // namespace mlt::gui::impl

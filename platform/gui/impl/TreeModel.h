@@ -26,6 +26,12 @@ struct TreeNode {
     // unset, the button follows the children the item has.
     std::optional<int> hasChildren;
     int level = 0; // 0 for the top level
+    // The label's text width, measured once for a text and a font (-1: not yet); the text's owner resets it.
+    int textWidth = -1;
+    unsigned textWidthFont = 0;
+    // Its row among the shown items, valid while shownOrder is the model's current one.
+    int shownRow = -1;
+    unsigned shownOrder = 0;
 };
 
 class TreeModel {
@@ -59,7 +65,8 @@ private:
     std::unordered_map<HTREEITEM, std::unique_ptr<TreeNode>> m_nodes;
     std::uintptr_t m_lastHandle = 0x100;
     std::vector<TreeNode*> m_shown;
-    std::unordered_map<const TreeNode*, int> m_rows;
+    // Counts the rebuilds of the shown items, so that rows of an older order (and of deleted items) never match.
+    unsigned m_shownOrder = 0;
     bool m_shownValid = false;
 };
 
