@@ -19,6 +19,11 @@ TreeNode* TreeModel::Find(HTREEITEM handle)
     return found != m_nodes.end() ? found->second.get() : nullptr;
 }
 
+bool TreeModel::ShowsChildren(const TreeNode& parent)
+{
+    return &parent == &m_root || ((parent.state & TVIS_EXPANDED) && RowOf(parent) >= 0);
+}
+
 TreeNode* TreeModel::Insert(TreeNode& parent, HTREEITEM after, const TVITEM& item)
 {
     auto& siblings = parent.children;
@@ -53,9 +58,12 @@ TreeNode* TreeModel::Insert(TreeNode& parent, HTREEITEM after, const TVITEM& ite
     if (item.mask & TVIF_CHILDREN)
         node->hasChildren = item.cChildren;
     TreeNode* inserted = node.get();
+    const bool shown = ShowsChildren(parent);
     siblings.insert(at, inserted);
     m_nodes.emplace(inserted->handle, std::move(node));
-    ShownChanged();
+    // Filling a collapsed folder keeps the shown rows: a tree of thousands of folders is filled that way.
+    if (shown)
+        ShownChanged();
     return inserted;
 }
 

@@ -43,6 +43,8 @@ public:
     TreeNode* Find(HTREEITEM handle);
     size_t Count() const { return m_nodes.size(); }
 
+    // Whether the parent's children are among the shown items: it is the root, or shown and expanded.
+    bool ShowsChildren(const TreeNode& parent);
     // Inserts under the parent after the given sibling (or TVI_FIRST, TVI_LAST, TVI_SORT); null when the
     // parent or the sibling is not there.
     TreeNode* Insert(TreeNode& parent, HTREEITEM after, const TVITEM& item);

@@ -1030,10 +1030,15 @@ LRESULT InsertItem(Window& window, const TVINSERTSTRUCT* insert)
         item.state = (item.state & item.stateMask) | INDEXTOSTATEIMAGEMASK(1);
         item.stateMask |= TVIS_STATEIMAGEMASK;
     }
+    const bool rowsChange = state.model.ShowsChildren(*parent);
     TreeNode* node = state.model.Insert(*parent, insert->hInsertAfter, item);
     if (!node)
         return 0;
-    Changed(window);
+    // Hidden rows leave the scroll bars as they are; the parent may only gain its button.
+    if (rowsChange)
+        Changed(window);
+    else if (state.redraw)
+        InvalidateWindow(window, true);
     return reinterpret_cast<LRESULT>(node->handle);
 }
 
