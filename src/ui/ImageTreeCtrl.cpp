@@ -134,7 +134,7 @@ void CImageTreeCtrl::DrawItems(CDC* dc, bool honourPin, const MarkPainter& drawM
 
 void CImageTreeCtrl::OnPaint()
 {
-    PaintTreeOffscreen(*this, [&](CDC* dc, const CRect& client) {
+    m_canvas.Paint(*this, [&](CDC* dc, const CRect& client) {
         m_client = client;
         FillBackground(dc);
         DrawItem(dc);

@@ -45,4 +45,5 @@ private:
     CTreeGlyph m_expanded{723};
     HTREEITEM m_hotItem = nullptr;
     CTreeRowBands m_bands;
+    CTreeCanvas m_canvas;
 };
