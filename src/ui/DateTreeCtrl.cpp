@@ -117,7 +117,7 @@ BOOL CDateTreeCtrl::OnEraseBkgnd(CDC*)
 
 void CDateTreeCtrl::OnPaint()
 {
-    PaintTreeOffscreen(*this, [&](CDC* dc, const CRect& client) {
+    m_canvas.Paint(*this, [&](CDC* dc, const CRect& client) {
         m_client = client;
         FillBackground(dc);
         DrawItem(dc);

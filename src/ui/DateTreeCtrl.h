@@ -49,6 +49,7 @@ private:
     CTreeGlyph m_collapsed{722};
     CTreeGlyph m_expanded{723};
     CTreeRowBands m_bands;
+    CTreeCanvas m_canvas;
     CRect m_client;
     HICON m_defaultIcon = nullptr;
     HTREEITEM m_hotItem = nullptr;

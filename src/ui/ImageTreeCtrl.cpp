@@ -2,11 +2,60 @@
 
 #include "ImageList.h"
 
+#include <map>
+#include <optional>
+
 namespace {
 
 constexpr int kImageSize = 16;
 constexpr int kMarkRoom = 18; // between the label and the picture's left edge
 constexpr COLORREF kWhite = RGB(255, 255, 255);
+
+// One picture of the image list drawn into a bitmap of its own, to learn whether it lies on white.
+class RenderedPicture {
+public:
+    RenderedPicture(CDC* like, CImageList& images, int image)
+    {
+        m_dc.CreateCompatibleDC(like);
+        m_bitmap.CreateCompatibleBitmap(like, kImageSize, kImageSize);
+        m_old = m_dc.SelectObject(&m_bitmap);
+        images.Draw(&m_dc, image, CPoint(0, 0), ILD_NORMAL);
+        m_onWhite = m_dc.GetPixel(0, 0) == kWhite;
+    }
+    ~RenderedPicture() { m_dc.SelectObject(m_old); }
+    RenderedPicture(const RenderedPicture&) = delete;
+    RenderedPicture& operator=(const RenderedPicture&) = delete;
+
+    bool OnWhite() const { return m_onWhite; }
+    CDC& Dc() { return m_dc; }
+
+private:
+    CDC m_dc;
+    CBitmap m_bitmap;
+    CBitmap* m_old = nullptr;
+    bool m_onWhite = false;
+};
+
+// The pictures of one paint, each rendered once however many rows show it: a tree of folders shows the same
+// few pictures on every row.
+class PicturePainter {
+public:
+    explicit PicturePainter(CImageList& images) : m_images(images) {}
+
+    // Pictures on white (the skin's) are drawn with white transparent; others as the list draws them.
+    void Draw(CDC* dc, int image, CPoint at)
+    {
+        RenderedPicture& picture = m_rendered.try_emplace(image, dc, m_images, image).first->second;
+        if (picture.OnWhite())
+            dc->TransparentBlt(at.x, at.y, kImageSize, kImageSize, &picture.Dc(), 0, 0, kImageSize, kImageSize, kWhite);
+        else
+            m_images.Draw(dc, image, at, ILD_NORMAL);
+    }
+
+private:
+    CImageList& m_images;
+    std::map<int, RenderedPicture> m_rendered;
+};
 
 } // namespace
 
@@ -44,6 +93,10 @@ void CImageTreeCtrl::DrawItems(CDC* dc, bool honourPin, const MarkPainter& drawM
 {
     const int offset = (GetItemHeight() - 17) / 2;
     const COLORREF textColour = dc->GetTextColor();
+    CImageList* images = GetImageList(TVSIL_NORMAL);
+    std::optional<PicturePainter> pictures;
+    if (images)
+        pictures.emplace(*images);
     // Rows below the client area cannot show; a tree of thousands of open folders paints only its screenful.
     for (HTREEITEM item = GetFirstVisibleItem(); item; item = GetNextVisibleItem(item)) {
         const UINT state = GetItemState(item, 0xFFFFFFFF);
@@ -68,8 +121,8 @@ void CImageTreeCtrl::DrawItems(CDC* dc, bool honourPin, const MarkPainter& drawM
         r.top += offset;
         int image = 0;
         int selectedImage = 0;
-        if (GetItemImage(item, image, selectedImage))
-            DrawItemImage(dc, image, r.TopLeft());
+        if (pictures && GetItemImage(item, image, selectedImage))
+            pictures->Draw(dc, image, r.TopLeft());
         r.left += 20;
         r.top += offset + 2;
         r.right += 18;
@@ -79,28 +132,9 @@ void CImageTreeCtrl::DrawItems(CDC* dc, bool honourPin, const MarkPainter& drawM
     }
 }
 
-void CImageTreeCtrl::DrawItemImage(CDC* dc, int image, CPoint at)
-{
-    CImageList* images = GetImageList(TVSIL_NORMAL);
-    if (!images)
-        return;
-    // Pictures on white (the skin's) are drawn with white transparent; others as the list draws them.
-    CDC picture;
-    picture.CreateCompatibleDC(dc);
-    CBitmap bitmap;
-    bitmap.CreateCompatibleBitmap(dc, kImageSize, kImageSize);
-    CBitmap* old = picture.SelectObject(&bitmap);
-    images->Draw(&picture, image, CPoint(0, 0), ILD_NORMAL);
-    if (picture.GetPixel(0, 0) == kWhite)
-        dc->TransparentBlt(at.x, at.y, kImageSize, kImageSize, &picture, 0, 0, kImageSize, kImageSize, kWhite);
-    else
-        images->Draw(dc, image, at, ILD_NORMAL);
-    picture.SelectObject(old);
-}
-
 void CImageTreeCtrl::OnPaint()
 {
-    PaintTreeOffscreen(*this, [&](CDC* dc, const CRect& client) {
+    m_canvas.Paint(*this, [&](CDC* dc, const CRect& client) {
         m_client = client;
         FillBackground(dc);
         DrawItem(dc);

@@ -39,12 +39,11 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    void DrawItemImage(CDC* dc, int image, CPoint at);
-
     BOOL m_tracking = FALSE;
     CRect m_client;
     CTreeGlyph m_collapsed{722};
     CTreeGlyph m_expanded{723};
     HTREEITEM m_hotItem = nullptr;
     CTreeRowBands m_bands;
+    CTreeCanvas m_canvas;
 };

@@ -76,16 +76,19 @@ void CTreeGlyph::DrawLeftOf(CDC* dc, int x, int top)
     source.SelectObject(old);
 }
 
-void PaintTreeOffscreen(CTreeCtrl& tree, const std::function<void(CDC* dc, const CRect& client)>& draw)
+void CTreeCanvas::Paint(CTreeCtrl& tree, const std::function<void(CDC* dc, const CRect& client)>& draw)
 {
     CPaintDC paint(&tree);
     CRect client;
     tree.GetClientRect(&client);
     CDC memory;
     memory.CreateCompatibleDC(&paint);
-    CBitmap bitmap;
-    bitmap.CreateCompatibleBitmap(&paint, client.Width(), client.Height());
-    CBitmap* oldBitmap = memory.SelectObject(&bitmap);
+    if (!m_bitmap.GetSafeHandle() || m_size != client.Size()) {
+        m_bitmap.DeleteObject();
+        m_bitmap.CreateCompatibleBitmap(&paint, client.Width(), client.Height());
+        m_size = client.Size();
+    }
+    CBitmap* oldBitmap = memory.SelectObject(&m_bitmap);
     CFont* font = CFont::FromHandle(reinterpret_cast<HFONT>(tree.SendMessage(WM_GETFONT)));
     CFont* oldFont = font ? memory.SelectObject(font) : nullptr;
     memory.SetBkMode(TRANSPARENT);

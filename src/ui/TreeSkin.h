@@ -49,9 +49,18 @@ private:
     CSize m_size;
 };
 
-// The tree's WM_PAINT: draw(memory DC) paints into a bitmap of the client size, with the tree's font and a
-// transparent background mode, which is then copied to the window.
-void PaintTreeOffscreen(CTreeCtrl& tree, const std::function<void(CDC* dc, const CRect& client)>& draw);
+// The off-screen bitmap of a painted tree, kept from paint to paint while the client size stays: a new bitmap
+// for every paint costs more than drawing a screenful of rows.
+class CTreeCanvas {
+public:
+    // The tree's WM_PAINT: draw(memory DC) paints into the bitmap, with the tree's font and a transparent
+    // background mode; the bitmap is then copied to the window.
+    void Paint(CTreeCtrl& tree, const std::function<void(CDC* dc, const CRect& client)>& draw);
+
+private:
+    CBitmap m_bitmap;
+    CSize m_size;
+};
 
 // The tree's hot tracking on WM_MOUSEMOVE: asks for WM_MOUSELEAVE once, and repaints when the item under the
 // point differs from the hot one.

@@ -19,6 +19,11 @@ TreeNode* TreeModel::Find(HTREEITEM handle)
     return found != m_nodes.end() ? found->second.get() : nullptr;
 }
 
+bool TreeModel::ShowsChildren(const TreeNode& parent)
+{
+    return &parent == &m_root || ((parent.state & TVIS_EXPANDED) && RowOf(parent) >= 0);
+}
+
 TreeNode* TreeModel::Insert(TreeNode& parent, HTREEITEM after, const TVITEM& item)
 {
     auto& siblings = parent.children;
@@ -53,9 +58,12 @@ TreeNode* TreeModel::Insert(TreeNode& parent, HTREEITEM after, const TVITEM& ite
     if (item.mask & TVIF_CHILDREN)
         node->hasChildren = item.cChildren;
     TreeNode* inserted = node.get();
+    const bool shown = ShowsChildren(parent);
     siblings.insert(at, inserted);
     m_nodes.emplace(inserted->handle, std::move(node));
-    ShownChanged();
+    // Filling a collapsed folder keeps the shown rows: a tree of thousands of folders is filled that way.
+    if (shown)
+        ShownChanged();
     return inserted;
 }
 
@@ -118,10 +126,11 @@ const std::vector<TreeNode*>& TreeModel::Shown()
     if (m_shownValid)
         return m_shown;
     m_shown.clear();
-    m_rows.clear();
+    ++m_shownOrder;
     const std::function<void(const TreeNode&)> walk = [&](const TreeNode& parent) {
         for (TreeNode* child : parent.children) {
-            m_rows.emplace(child, static_cast<int>(m_shown.size()));
+            child->shownRow = static_cast<int>(m_shown.size());
+            child->shownOrder = m_shownOrder;
             m_shown.push_back(child);
             if (child->state & TVIS_EXPANDED)
                 walk(*child);
@@ -135,8 +144,7 @@ const std::vector<TreeNode*>& TreeModel::Shown()
 int TreeModel::RowOf(const TreeNode& node)
 {
     Shown();
-    const auto found = m_rows.find(&node);
-    return found != m_rows.end() ? found->second : -1;
+    return node.shownOrder == m_shownOrder ? node.shownRow : -1;
 }
 
 } // namespace mlt::gui::impl

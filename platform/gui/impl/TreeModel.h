@@ -26,6 +26,12 @@ struct TreeNode {
     // unset, the button follows the children the item has.
     std::optional<int> hasChildren;
     int level = 0; // 0 for the top level
+    // The label's text width, measured once for a text and a font (-1: not yet); the text's owner resets it.
+    int textWidth = -1;
+    unsigned textWidthFont = 0;
+    // Its row among the shown items, valid while shownOrder is the model's current one.
+    int shownRow = -1;
+    unsigned shownOrder = 0;
 };
 
 class TreeModel {
@@ -37,6 +43,8 @@ public:
     TreeNode* Find(HTREEITEM handle);
     size_t Count() const { return m_nodes.size(); }
 
+    // Whether the parent's children are among the shown items: it is the root, or shown and expanded.
+    bool ShowsChildren(const TreeNode& parent);
     // Inserts under the parent after the given sibling (or TVI_FIRST, TVI_LAST, TVI_SORT); null when the
     // parent or the sibling is not there.
     TreeNode* Insert(TreeNode& parent, HTREEITEM after, const TVITEM& item);
@@ -59,7 +67,8 @@ private:
     std::unordered_map<HTREEITEM, std::unique_ptr<TreeNode>> m_nodes;
     std::uintptr_t m_lastHandle = 0x100;
     std::vector<TreeNode*> m_shown;
-    std::unordered_map<const TreeNode*, int> m_rows;
+    // Counts the rebuilds of the shown items, so that rows of an older order (and of deleted items) never match.
+    unsigned m_shownOrder = 0;
     bool m_shownValid = false;
 };
 

@@ -45,6 +45,7 @@ struct TreeViewState : ItemControlState {
     HIMAGELIST stateImages = nullptr;
     CImageList checkBoxes; // the state images of TVS_CHECKBOXES
     CFont bold;
+    unsigned fontGeneration = 1; // counts the fonts set, for the measured label widths
     COLORREF background = CLR_NONE;
     COLORREF textColour = CLR_NONE;
     HWND editor = nullptr;
@@ -106,22 +107,51 @@ struct ItemGeometry {
     QRect label;
 };
 
-int TextWidth(Window& window, const TreeNode& node)
+// Measured once per text and font: the scroll range asks for every shown label each time the tree changes.
+int TextWidth(Window& window, TreeNode& node)
 {
     TreeViewState& state = StateOf(window);
-    const QFont font
-        = (node.state & TVIS_BOLD) && state.bold.GetSafeHandle() ? state.bold.Data()->font : ControlFont(window)->font;
-    return QFontMetrics(font).horizontalAdvance(ToQString(node.text));
+    const bool bold = (node.state & TVIS_BOLD) && state.bold.GetSafeHandle();
+    const unsigned font = state.fontGeneration * 2 + (bold ? 1 : 0);
+    if (node.textWidth < 0 || node.textWidthFont != font) {
+        const QFont& face = bold ? state.bold.Data()->font : ControlFont(window)->font;
+        node.textWidth = QFontMetrics(face).horizontalAdvance(ToQString(node.text));
+        node.textWidthFont = font;
+    }
+    return node.textWidth;
 }
 
-ItemGeometry GeometryOf(Window& window, const TreeNode& node, int row)
+void SetText(TreeNode& node, const CString& text)
+{
+    node.text = text;
+    node.textWidth = -1;
+}
+
+// Where the item's state image (or image, or label) begins.
+int IndentOf(Window& window, const TreeNode& node)
+{
+    const TreeViewState& state = StateOf(window);
+    return (node.level + (LinesAtRoot(window) ? 1 : 0)) * state.indent - state.scrollX;
+}
+
+// How far the label lies right of the indentation: the state image, the image and the gap after it.
+int LabelInset(const TreeViewState& state)
+{
+    const auto widthOf = [](HIMAGELIST list) {
+        const QSize size = ImageListSize(list);
+        return size.isEmpty() ? 0 : size.width();
+    };
+    const int image = widthOf(state.images);
+    return widthOf(state.stateImages) + image + (image > 0 ? kImageGap : 0);
+}
+
+ItemGeometry GeometryOf(Window& window, TreeNode& node, int row)
 {
     TreeViewState& state = StateOf(window);
     const int height = ItemHeight(window);
     ItemGeometry geometry;
     geometry.row = QRect(0, (row - state.top) * height, window.ClientRect().width(), height);
-    const int level = node.level + (LinesAtRoot(window) ? 1 : 0);
-    int x = level * state.indent - state.scrollX;
+    int x = IndentOf(window, node);
     geometry.buttonCentre = x - state.indent / 2;
     const auto place = [&](HIMAGELIST list) {
         const QSize size = ImageListSize(list);
@@ -192,8 +222,11 @@ void UpdateScrollBars(Window& window)
     SetWindowScrollInfo(window, SB_VERT, vertical, true);
     int widest = 0;
     if (!(style & (TVS_NOHSCROLL | TVS_NOSCROLL))) {
-        for (int row = 0; row < rows; ++row)
-            widest = std::max(widest, GeometryOf(window, *shown[static_cast<size_t>(row)], row).label.right() + 1);
+        const int inset = LabelInset(state);
+        for (TreeNode* node : shown) {
+            const int labelEnd = IndentOf(window, *node) + inset + TextWidth(window, *node) + 2 * kLabelPadding;
+            widest = std::max(widest, labelEnd);
+        }
     }
     const int width = window.ClientRect().width();
     widest += state.scrollX;
@@ -497,7 +530,7 @@ void FinishEdit(HWND tree, bool accepted)
     const LRESULT keep = NotifyParent(*window, TVN_ENDLABELEDIT, end);
     node = state.model.Find(item);
     if (accepted && keep && node && end.item.pszText) {
-        node->text = CString(end.item.pszText);
+        SetText(*node, CString(end.item.pszText));
         Changed(*window);
     }
     if (editorWindow)
@@ -961,7 +994,7 @@ LRESULT SetItem(Window& window, const TVITEM* item)
     if (!node || node == &state.model.Root())
         return FALSE;
     if (item->mask & TVIF_TEXT)
-        node->text = item->pszText ? CString(item->pszText) : CString();
+        SetText(*node, item->pszText ? CString(item->pszText) : CString());
     if (item->mask & TVIF_IMAGE)
         node->image = item->iImage;
     if (item->mask & TVIF_SELECTEDIMAGE)
@@ -997,10 +1030,15 @@ LRESULT InsertItem(Window& window, const TVINSERTSTRUCT* insert)
         item.state = (item.state & item.stateMask) | INDEXTOSTATEIMAGEMASK(1);
         item.stateMask |= TVIS_STATEIMAGEMASK;
     }
+    const bool rowsChange = state.model.ShowsChildren(*parent);
     TreeNode* node = state.model.Insert(*parent, insert->hInsertAfter, item);
     if (!node)
         return 0;
-    Changed(window);
+    // Hidden rows leave the scroll bars as they are; the parent may only gain its button.
+    if (rowsChange)
+        Changed(window);
+    else if (state.redraw)
+        InvalidateWindow(window, true);
     return reinterpret_cast<LRESULT>(node->handle);
 }
 
@@ -1191,6 +1229,7 @@ LRESULT TreeViewProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lP
     case WM_SETFONT:
         DefaultProcedure(window, message, wParam, lParam);
         state.bold.DeleteObject();
+        ++state.fontGeneration;
         Changed(window);
         return 0;
     case WM_SIZE:
