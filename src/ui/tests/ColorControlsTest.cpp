@@ -144,7 +144,7 @@ TEST_F(ColorControls, TheColourDialogOpensOverTheViewAndShowsAPickedColourInTheM
         EXPECT_EQ(CColorDlgEx::ToTextColor(RGB(GetRValue(picked), GetGValue(picked), 7)), mainWindow.textColor)
             << "a typed value shows as the mouse moves over the dialog";
         EXPECT_EQ(2, mainWindow.redraws);
-        shown.EndDialog(IDOK);
+        shown.SendMessage(WM_COMMAND, IDOK);
     });
     ASSERT_EQ(IDOK, dialog.DoModal());
     EXPECT_EQ(RGB(GetRValue(picked), GetGValue(picked), 7), dialog.GetColor());
@@ -159,7 +159,7 @@ TEST_F(ColorControls, AFieldValueIsReadAsANumberHeldToAByte)
         shown.GetDlgItem(CColorDialog::kGreenEdit)->SetWindowText(u"");
         shown.GetDlgItem(CColorDialog::kBlueEdit)->SetWindowText(u"0128");
         SendMouse(shown, Mouse::LeftUp, CPoint(5, 5));
-        shown.EndDialog(IDOK);
+        shown.SendMessage(WM_COMMAND, IDOK);
     });
     ASSERT_EQ(IDOK, dialog.DoModal());
     EXPECT_EQ(RGB(255, 0, 128), dialog.GetColor());
