@@ -144,8 +144,10 @@ TEST_F(FileDialog, TakesSeveralFilesWithMultipleSelection)
 
 TEST_F(FileDialog, APathLongerThanThePreviewReadsShowsNoPreview)
 {
-    const CString deep = m_folder.Path() + u"/" + CString(std::u16string(240, u'a').c_str()) + u"/"
-        + CString(std::u16string(240, u'b').c_str());
+    CString deep = m_folder.Path();
+    for (const char16_t letter : {u'a', u'b', u'c'})
+        deep += u"/" + CString(std::u16string(200, letter).c_str());
+    ASSERT_GT(deep.GetLength() + 10, CFileDlgEx::kMaxPreviewPath);
     WriteWidePicture(deep + u"/wide.png");
     CDrivenFileDlg dialog(OFN_FILEMUSTEXIST, deep, [](CDrivenFileDlg& shown) {
         shown.TypeFileName(u"wide.png");
