@@ -59,6 +59,8 @@ public:
     COLORREF GetBkColor() const;
     int SetBkMode(int mode);
     int GetBkMode() const;
+    // Every surface holds true colour, so the nearest colour is the colour itself.
+    COLORREF GetNearestColor(COLORREF colour) const { return colour & 0x00FFFFFF; }
     int SetStretchBltMode(int mode);
     int GetStretchBltMode() const;
     int SetPolyFillMode(int mode);

@@ -56,6 +56,7 @@ constexpr DWORD SS_CENTERIMAGE = 0x0200;
 constexpr DWORD BS_PUSHBUTTON = 0x0000;
 constexpr DWORD BS_DEFPUSHBUTTON = 0x0001;
 constexpr DWORD BS_OWNERDRAW = 0x000B;
+constexpr DWORD BS_GROUPBOX = 0x0007;
 constexpr DWORD BS_TYPEMASK = 0x000F;
 
 // Frames, layered windows, drop targets, edits and combo boxes.

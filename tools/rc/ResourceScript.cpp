@@ -52,6 +52,7 @@ const std::unordered_map<std::string, unsigned long>& StyleNames()
         MLT_STYLE(BS_PUSHBUTTON),
         MLT_STYLE(BS_DEFPUSHBUTTON),
         MLT_STYLE(BS_OWNERDRAW),
+        MLT_STYLE(BS_GROUPBOX),
         MLT_STYLE(WS_MAXIMIZE),
         MLT_STYLE(WS_MINIMIZE),
         MLT_STYLE(WS_MINIMIZEBOX),

@@ -138,8 +138,52 @@ void DrawPushButton(CDC& dc, Window& window, bool pushed)
     dc.DrawText(window.text.Get(), &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 }
 
+// A group box only frames and names a group of controls: it takes no input and the mouse passes through it.
+LRESULT GroupBoxProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_NCHITTEST:
+        return HTTRANSPARENT;
+    case WM_GETDLGCODE:
+        return DLGC_STATIC;
+    case WM_ERASEBKGND: {
+        CDC* dc = CDC::FromHandle(reinterpret_cast<HDC>(wParam));
+        const CRect client = ClientRect(window);
+        dc->FillRect(&client, AskParentForBrush(window, WM_CTLCOLORSTATIC, reinterpret_cast<HDC>(wParam)));
+        return TRUE;
+    }
+    case WM_PAINT: {
+        CPaintDC dc(window.object.Get());
+        dc.SelectObject(FontOf(window));
+        const CString caption = window.text.Get();
+        CRect captionRect = ClientRect(window);
+        captionRect.left += 8;
+        dc.DrawText(caption, &captionRect, DT_SINGLELINE | DT_CALCRECT);
+        CRect frame = ClientRect(window);
+        frame.top += captionRect.Height() / 2;
+        dc.Draw3dRect(&frame, RGB(173, 178, 186), RGB(173, 178, 186));
+        captionRect.InflateRect(2, 0);
+        dc.FillRect(&captionRect, AskParentForBrush(window, WM_CTLCOLORSTATIC, dc.m_hDC));
+        dc.SetBkMode(TRANSPARENT);
+        dc.SetTextColor(GetSysColor(COLOR_BTNTEXT));
+        dc.DrawText(caption, &captionRect, DT_SINGLELINE | DT_CENTER);
+        return 0;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONUP:
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+        return 0;
+    default:
+        return DefaultProcedure(window, message, wParam, lParam);
+    }
+}
+
 LRESULT ButtonProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if ((window.style.Get() & BS_TYPEMASK) == BS_GROUPBOX)
+        return GroupBoxProcedure(window, message, wParam, lParam);
     auto& state = window.ControlAs<ButtonState>();
     switch (message) {
     case WM_LBUTTONDOWN:

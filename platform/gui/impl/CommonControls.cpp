@@ -4,6 +4,7 @@
 #include "Gdi.h"
 #include "ImageList.h"
 #include "impl/GdiData.h"
+#include "impl/Hosted.h"
 #include "impl/ImageLists.h"
 #include "impl/LabelEdit.h"
 #include "impl/QtConvert.h"
@@ -31,6 +32,7 @@ void AddCommonControlClasses(std::deque<WindowClass>& classes)
         {u"msctls_trackbar32", 0, TrackbarProcedure, MakeTrackbarState, true},
         {u"msctls_progress32", 0, ProgressProcedure, MakeProgressState, false},
         {u"SysDateTimePick32", 0, DatePickerProcedure, MakeDatePickerState, true},
+        {u"MltHostedWidget", 0, HostingProcedure, MakeHostedState, true},
     };
     for (const Control& control : kControls) {
         classes.push_back(WindowClass{control.name, control.style, nullptr, nullptr, control.procedure,

@@ -19,6 +19,11 @@ void ApplyFont(Window& window, QWidget& widget)
 
 } // namespace
 
+std::unique_ptr<ControlState> MakeHostedState()
+{
+    return std::make_unique<HostedState>();
+}
+
 void Host(Window& window, QWidget* widget)
 {
     auto& state = window.ControlAs<HostedState>();

@@ -8,11 +8,16 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
 namespace mlt::gui::impl {
 
 struct HostedState : ControlState {
     QPointer<QWidget> hosted;
 };
+
+// The state of the plain hosting class "MltHostedWidget", whose widget the window's owner makes.
+std::unique_ptr<ControlState> MakeHostedState();
 
 // Puts the widget over the window's client area (the window's widget owns it).
 void Host(Window& window, QWidget* widget);
