@@ -8,9 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -18,38 +15,11 @@ namespace {
 constexpr int kNoRemindId = 1423;
 constexpr UINT kCloseButton = 1542;
 
-struct PostedMessage {
-    bool toNoRemindBox; // else to the dialog
-    UINT message;
-    WPARAM wParam;
-};
+using mlt::test::CDialogDriver;
+using mlt::test::ClickOf;
+using mlt::test::PostedMessage;
 
-const PostedMessage kTick{true, BM_CLICK, 0};
-PostedMessage Command(int id)
-{
-    return {false, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED)};
-}
-
-// Once the update dialog is up, looks at it on the user-interface thread, then posts the messages in order.
-class CUpdateDlgDriver {
-public:
-    CUpdateDlgDriver(std::vector<PostedMessage> messages, std::function<void(CWnd&)> inspect = {})
-        : m_thread([messages = std::move(messages), inspect = std::move(inspect)] {
-              HWND dialog = nullptr;
-              while (!(dialog = FindWindow(u"#32770", nullptr)) || !IsWindowVisible(dialog))
-                  std::this_thread::sleep_for(std::chrono::milliseconds(5));
-              if (inspect)
-                  mlt::gui::CallOnUiThread([&] { inspect(*CWnd::FromHandle(dialog)); });
-              const HWND box = CWnd::FromHandle(dialog)->GetDlgItem(kNoRemindId)->GetSafeHwnd();
-              for (const PostedMessage& posted : messages)
-                  ::PostMessage(posted.toNoRemindBox ? box : dialog, posted.message, posted.wParam, 0);
-          })
-    {}
-    ~CUpdateDlgDriver() { m_thread.join(); }
-
-private:
-    std::thread m_thread;
-};
+const PostedMessage kTick{kNoRemindId, BM_CLICK, 0};
 
 class UpdateDlg : public ::testing::Test {
 protected:
@@ -67,17 +37,17 @@ TEST_F(UpdateDlg, TheBoxSilencesTheOfferAndOnlyOkOpensTheDownloadPage)
         bool opensPage;
     };
     const Case cases[] = {
-        {"ticked, OK", {kTick, Command(IDOK)}, true, true},
-        {"not ticked, Cancel", {Command(IDCANCEL)}, false, false},
-        {"ticked, the caption's close button", {kTick, Command(kCloseButton)}, true, false},
-        {"ticked and cleared, Escape", {kTick, kTick, {false, WM_KEYDOWN, VK_ESCAPE}}, false, false},
-        {"not ticked, Enter on the focused box", {{false, WM_KEYDOWN, VK_RETURN}}, false, true},
+        {"ticked, OK", {kTick, ClickOf(IDOK)}, true, true},
+        {"not ticked, Cancel", {ClickOf(IDCANCEL)}, false, false},
+        {"ticked, the caption's close button", {kTick, ClickOf(kCloseButton)}, true, false},
+        {"ticked and cleared, Escape", {kTick, kTick, {0, WM_KEYDOWN, VK_ESCAPE}}, false, false},
+        {"not ticked, Enter on the focused box", {{0, WM_KEYDOWN, VK_RETURN}}, false, true},
     };
     for (const Case& c : cases) {
         const size_t openedBefore = m_opener.Opened().size();
         bool dontRemind = false;
         {
-            const CUpdateDlgDriver driver(c.messages);
+            const CDialogDriver driver(c.messages);
             CUpdateDlgOffer offer(nullptr);
             dontRemind = offer.Offer();
         }
@@ -98,7 +68,7 @@ TEST_F(UpdateDlg, AsksWithTheQuestionAboveTheRuleAndTheBoxFocused)
     COLORREF besideRule = 0;
     bool questionDrawn = false;
     {
-        const CUpdateDlgDriver driver({Command(IDCANCEL)}, [&](CWnd& dialog) {
+        const CDialogDriver driver({ClickOf(IDCANCEL)}, [&](CWnd& dialog) {
             CWnd* box = dialog.GetDlgItem(kNoRemindId);
             focused = CWnd::GetFocus() == box;
             check = dialog.IsDlgButtonChecked(kNoRemindId);
