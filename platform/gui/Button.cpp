@@ -15,6 +15,16 @@ void CButton::SetState(BOOL highlight)
     SendMessage(BM_SETSTATE, highlight);
 }
 
+int CButton::GetCheck() const
+{
+    return static_cast<int>(::SendMessage(m_hWnd, BM_GETCHECK, 0, 0));
+}
+
+void CButton::SetCheck(int check)
+{
+    SendMessage(BM_SETCHECK, static_cast<WPARAM>(check));
+}
+
 void CButton::DrawItem(LPDRAWITEMSTRUCT) {}
 
 BOOL CButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)

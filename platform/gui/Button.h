@@ -1,6 +1,8 @@
 #pragma once
-// Push buttons. An owner-drawn button (BS_OWNERDRAW) asks its parent to draw it with WM_DRAWITEM, which the
-// parent hands back to the button object's DrawItem.
+// Push buttons and check boxes. An owner-drawn button (BS_OWNERDRAW) asks its parent to draw it with
+// WM_DRAWITEM, which the parent hands back to the button object's DrawItem. A check box (BS_CHECKBOX, or
+// BS_AUTOCHECKBOX that ticks and clears itself when clicked) draws its box and text on the brush of its
+// parent's WM_CTLCOLORSTATIC.
 
 #include "Wnd.h"
 
@@ -9,6 +11,8 @@ public:
     BOOL Create(LPCTSTR caption, DWORD style, const RECT& rect, CWnd* parent, UINT id);
     UINT GetState() const;
     void SetState(BOOL highlight);
+    int GetCheck() const;
+    void SetCheck(int check);
     virtual void DrawItem(LPDRAWITEMSTRUCT drawItem);
 
 protected:

@@ -319,6 +319,18 @@ CWnd* CWnd::GetDlgItem(int id) const
     });
 }
 
+void CWnd::CheckDlgButton(int id, UINT check)
+{
+    if (CWnd* button = GetDlgItem(id))
+        button->SendMessage(BM_SETCHECK, check);
+}
+
+UINT CWnd::IsDlgButtonChecked(int id) const
+{
+    CWnd* button = GetDlgItem(id);
+    return button ? static_cast<UINT>(button->SendMessage(BM_GETCHECK)) : 0;
+}
+
 CWnd* CWnd::GetTopLevelParent() const
 {
     WindowPtr live = FindWindowPtr(m_hWnd);

@@ -62,6 +62,9 @@ public:
     int GetDlgCtrlID() const;
     CWnd* GetParent() const;
     CWnd* GetDlgItem(int id) const;
+    // The check of a check box among the children (BST_CHECKED or BST_UNCHECKED); 0 when there is no such child.
+    void CheckDlgButton(int id, UINT check);
+    UINT IsDlgButtonChecked(int id) const;
     // The window's own top-level window (itself when it is one).
     CWnd* GetTopLevelParent() const;
 

@@ -51,6 +51,8 @@ const std::unordered_map<std::string, unsigned long>& StyleNames()
         MLT_STYLE(SS_CENTERIMAGE),
         MLT_STYLE(BS_PUSHBUTTON),
         MLT_STYLE(BS_DEFPUSHBUTTON),
+        MLT_STYLE(BS_CHECKBOX),
+        MLT_STYLE(BS_AUTOCHECKBOX),
         MLT_STYLE(BS_OWNERDRAW),
         MLT_STYLE(BS_GROUPBOX),
         MLT_STYLE(WS_MAXIMIZE),

@@ -98,7 +98,28 @@ LRESULT DialogProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lPar
 struct ButtonState : ControlState {
     bool pushed = false;
     bool tracking = false; // the left button went down on the button
+    UINT check = BST_UNCHECKED;
 };
+
+DWORD ButtonKind(const Window& window)
+{
+    return window.style.Get() & BS_TYPEMASK;
+}
+
+bool IsCheckBox(const Window& window)
+{
+    const DWORD kind = ButtonKind(window);
+    return kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX;
+}
+
+void SetCheck(Window& window, UINT check)
+{
+    auto& state = window.ControlAs<ButtonState>();
+    if (state.check == check)
+        return;
+    state.check = check;
+    InvalidateWindow(window, false);
+}
 
 void SetPushed(Window& window, bool pushed)
 {
@@ -111,6 +132,9 @@ void SetPushed(Window& window, bool pushed)
 
 void Click(Window& window)
 {
+    // An automatic check box has its new state by the time its parent hears of the click.
+    if (ButtonKind(window) == BS_AUTOCHECKBOX)
+        SetCheck(window, window.ControlAs<ButtonState>().check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
     Deliver(window.parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(window.id), BN_CLICKED),
         reinterpret_cast<LPARAM>(window.handle));
 }
@@ -180,6 +204,42 @@ LRESULT GroupBoxProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lP
     }
 }
 
+// The box at the left, centred across the height; the text after it in the colours the parent chose.
+void DrawCheckBox(CDC& dc, Window& window, const ButtonState& state)
+{
+    constexpr int kBoxSize = 13;
+    constexpr int kTextGap = 4;
+    const CRect client = ClientRect(window);
+    dc.FillRect(&client, AskParentForBrush(window, WM_CTLCOLORSTATIC, dc.m_hDC));
+    const bool disabled = (window.style.Get() & WS_DISABLED) != 0;
+    const int top = client.top + (client.Height() - kBoxSize) / 2;
+    const CRect box(client.left, top, client.left + kBoxSize, top + kBoxSize);
+    dc.FillSolidRect(&box, disabled ? RGB(230, 230, 230) : (state.pushed ? RGB(204, 222, 245) : RGB(255, 255, 255)));
+    CBrush frame(disabled ? RGB(173, 178, 186) : RGB(51, 51, 51));
+    dc.FrameRect(&box, &frame);
+    if (state.check == BST_CHECKED) {
+        CPen tick(PS_SOLID, 2, disabled ? GetSysColor(COLOR_GRAYTEXT) : RGB(33, 33, 33));
+        CPen* old = dc.SelectObject(&tick);
+        const POINT points[] = {{box.left + 3, box.top + 6}, {box.left + 5, box.top + 9}, {box.left + 10, box.top + 3}};
+        dc.Polyline(points, 3);
+        dc.SelectObject(old);
+    }
+    dc.SelectObject(FontOf(window));
+    if (disabled)
+        dc.SetTextColor(GetSysColor(COLOR_GRAYTEXT));
+    CRect text(box.right + kTextGap, client.top, client.right, client.bottom);
+    dc.DrawText(window.text.Get(), &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    if (HasFocus(window)) {
+        dc.DrawText(window.text.Get(), &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_CALCRECT);
+        const int height = text.Height();
+        text.top = client.top + (client.Height() - height) / 2;
+        text.bottom = text.top + height;
+        text.InflateRect(1, 0);
+        text.IntersectRect(text, client);
+        dc.DrawFocusRect(&text);
+    }
+}
+
 LRESULT ButtonProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if ((window.style.Get() & BS_TYPEMASK) == BS_GROUPBOX)
@@ -232,8 +292,16 @@ LRESULT ButtonProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lPar
         SetPushed(window, wParam != 0);
         return 0;
     case BM_GETSTATE:
-        return (state.pushed ? BST_PUSHED : 0) | (HasFocus(window) ? BST_FOCUS : 0);
+        return state.check | (state.pushed ? BST_PUSHED : 0) | (HasFocus(window) ? BST_FOCUS : 0);
+    case BM_GETCHECK:
+        return IsCheckBox(window) ? state.check : BST_UNCHECKED;
+    case BM_SETCHECK:
+        if (IsCheckBox(window))
+            SetCheck(window, wParam == BST_CHECKED ? BST_CHECKED : BST_UNCHECKED);
+        return 0;
     case WM_GETDLGCODE:
+        if (IsCheckBox(window))
+            return DLGC_BUTTON;
         return DLGC_BUTTON
             | ((window.style.Get() & BS_TYPEMASK) == BS_DEFPUSHBUTTON ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
     case WM_SETFOCUS:
@@ -246,6 +314,8 @@ LRESULT ButtonProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lPar
         InvalidateWindow(window, true);
         return TRUE;
     case WM_ERASEBKGND: {
+        if (IsCheckBox(window))
+            return TRUE; // the paint fills the background with the parent's colours for its text
         CDC* dc = CDC::FromHandle(reinterpret_cast<HDC>(wParam));
         const CRect client = ClientRect(window);
         dc->FillRect(&client, AskParentForBrush(window, WM_CTLCOLORBTN, reinterpret_cast<HDC>(wParam)));
@@ -265,6 +335,8 @@ LRESULT ButtonProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lPar
             DRAWITEMSTRUCT drawItem{
                 ODT_BUTTON, window.id, 0, ODA_DRAWENTIRE, itemState, window.handle, dc.m_hDC, ClientRect(window), 0};
             Deliver(window.parent, WM_DRAWITEM, window.id, reinterpret_cast<LPARAM>(&drawItem));
+        } else if (IsCheckBox(window)) {
+            DrawCheckBox(dc, window, state);
         } else {
             DrawPushButton(dc, window, state.pushed);
         }

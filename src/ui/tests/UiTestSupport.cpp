@@ -6,6 +6,9 @@
 #include "StringTable.h"
 #include "Sync.h"
 #include "UiFont.h"
+#include "WindowSystem.h"
+
+#include <chrono>
 
 namespace mlt::test {
 
@@ -62,6 +65,25 @@ bool ShowsBitmapPart(
         }
     }
     return true;
+}
+
+CDialogDriver::CDialogDriver(std::vector<PostedMessage> messages, std::function<void(CWnd&)> inspect)
+    : m_thread([messages = std::move(messages), inspect = std::move(inspect)] {
+          HWND dialog = nullptr;
+          while (!(dialog = FindWindow(u"#32770", nullptr)) || !IsWindowVisible(dialog))
+              std::this_thread::sleep_for(std::chrono::milliseconds(5));
+          if (inspect)
+              mlt::gui::CallOnUiThread([&] { inspect(*CWnd::FromHandle(dialog)); });
+          for (const PostedMessage& posted : messages) {
+              CWnd* control = posted.controlId ? CWnd::FromHandle(dialog)->GetDlgItem(posted.controlId) : nullptr;
+              ::PostMessage(control ? control->GetSafeHwnd() : dialog, posted.message, posted.wParam, 0);
+          }
+      })
+{}
+
+CDialogDriver::~CDialogDriver()
+{
+    m_thread.join();
 }
 
 } // namespace mlt::test

@@ -7,6 +7,9 @@
 #include "Wnd.h"
 
 #include <atomic>
+#include <functional>
+#include <thread>
+#include <vector>
 
 namespace mlt::test {
 
@@ -33,5 +36,30 @@ CWindowImage BitmapPixels(UINT bitmapId);
 // True when the window image shows the bitmap's rectangle (source x, y, width, height) at (left, top).
 bool ShowsBitmapPart(
     const CWindowImage& image, int left, int top, const CWindowImage& bitmap, int x, int y, int width, int height);
+
+// A message for a dialog under test: to one of its controls by id, or (id 0) to the dialog itself.
+struct PostedMessage {
+    int controlId;
+    UINT message;
+    WPARAM wParam;
+};
+// A click of the dialog's control as its parent hears it.
+inline PostedMessage ClickOf(int controlId)
+{
+    return {0, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(controlId), BN_CLICKED)};
+}
+
+// Once a dialog (a top-level "#32770" window) is shown, looks at it on the user-interface thread, then posts it
+// the messages in order; joins on destruction.
+class CDialogDriver {
+public:
+    explicit CDialogDriver(std::vector<PostedMessage> messages, std::function<void(CWnd&)> inspect = {});
+    CDialogDriver(const CDialogDriver&) = delete;
+    CDialogDriver& operator=(const CDialogDriver&) = delete;
+    ~CDialogDriver();
+
+private:
+    std::thread m_thread;
+};
 
 } // namespace mlt::test
