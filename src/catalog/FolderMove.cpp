@@ -9,6 +9,7 @@
 #include "ProgramFolder.h"
 
 #include <optional>
+#include <ranges>
 #include <string>
 
 namespace {
@@ -88,8 +89,8 @@ int CFolderMove::Run(const std::vector<DropItem>& items, const CString& targetFo
 bool CFolderMove::Undo(const std::vector<Step>& done)
 {
     bool allBack = true;
-    for (auto step = done.rbegin(); step != done.rend(); ++step)
-        allBack = m_mover.Move(step->to, step->from) && allBack;
+    for (const Step& step : std::ranges::reverse_view(done))
+        allBack = m_mover.Move(step.to, step.from) && allBack;
     return allBack;
 }
 
