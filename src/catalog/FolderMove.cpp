@@ -9,7 +9,6 @@
 #include "ProgramFolder.h"
 
 #include <optional>
-#include <ranges>
 #include <string>
 
 namespace {
@@ -89,8 +88,8 @@ int CFolderMove::Run(const std::vector<DropItem>& items, const CString& targetFo
 bool CFolderMove::Undo(const std::vector<Step>& done)
 {
     bool allBack = true;
-    for (const Step& step : std::ranges::reverse_view(done))
-        allBack = m_mover.Move(step.to, step.from) && allBack;
+    for (size_t i = done.size(); i-- > 0;)
+        allBack = m_mover.Move(done[i].to, done[i].from) && allBack;
     return allBack;
 }
 
