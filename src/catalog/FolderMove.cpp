@@ -4,86 +4,33 @@
 #include "CatalogWindows.h"
 #include "FileSystem.h"
 #include "FolderMonitorSwitch.h"
+#include "MoveJournal.h"
 #include "PictureCatalog.h"
 #include "ProgramFolder.h"
-#include "Unicode.h"
 
-#include <sstream>
+#include <optional>
 #include <string>
 
 namespace {
 
 constexpr char16_t kJournalName[] = u"MltMove.journal";
 
-// The journal's lines separate fields by tabs; a path may hold any character but these three escaped.
-std::string EscapeField(const std::string& text)
-{
-    std::string escaped;
-    for (const char letter : text) {
-        if (letter == '%')
-            escaped += "%25";
-        else if (letter == '\t')
-            escaped += "%09";
-        else if (letter == '\n')
-            escaped += "%0A";
-        else
-            escaped += letter;
-    }
-    return escaped;
-}
-
-std::string UnescapeField(const std::string& text)
-{
-    std::string plain;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const std::string_view code = std::string_view(text).substr(i, 3);
-        if (code == "%25" || code == "%09" || code == "%0A") {
-            plain += code == "%25" ? '%' : code == "%09" ? '\t' : '\n';
-            i += 2;
-        } else {
-            plain += text[i];
-        }
-    }
-    return plain;
-}
-
 CString JournalPath()
 {
     return ProgramFile(kJournalName);
 }
 
-// The target folder on the first line, then "id, source kind, item kind, path" per item.
 bool WriteJournal(const std::vector<DropItem>& items, const CString& targetFolder)
 {
-    std::string text = EscapeField(WideToUtf8(targetFolder)) + '\n';
-    for (const DropItem& item : items)
-        text += std::to_string(item.id) + '\t' + std::to_string(item.sourceKind) + '\t' + std::to_string(item.itemKind)
-            + '\t' + EscapeField(WideToUtf8(item.path)) + '\n';
-    return WriteWholeFileAtomically(JournalPath(), text);
+    return WriteWholeFileAtomically(JournalPath(), FormatMoveJournal({targetFolder, items}));
 }
 
-// A line that is not an item (a journal cut short) ends the list.
-bool ReadJournal(std::vector<DropItem>& items, CString& targetFolder)
+std::optional<MoveJournal> ReadJournal()
 {
     std::string text;
     if (!ReadWholeFile(JournalPath(), text))
-        return false;
-    std::istringstream lines(text);
-    std::string line;
-    if (!std::getline(lines, line) || line.empty())
-        return false;
-    targetFolder = Utf8ToCString(UnescapeField(line));
-    while (std::getline(lines, line)) {
-        std::istringstream fields(line);
-        DropItem item;
-        std::string path;
-        if (!(fields >> item.id >> item.sourceKind >> item.itemKind) || fields.get() != '\t')
-            break;
-        std::getline(fields, path);
-        item.path = Utf8ToCString(UnescapeField(path));
-        items.push_back(item);
-    }
-    return true;
+        return std::nullopt;
+    return ParseMoveJournal(text);
 }
 
 } // namespace
@@ -141,17 +88,14 @@ int CFolderMove::Run(const std::vector<DropItem>& items, const CString& targetFo
 bool CFolderMove::Undo(const std::vector<Step>& done)
 {
     bool allBack = true;
-    for (auto step = done.rbegin(); step != done.rend(); ++step)
-        allBack = m_mover.Move(step->to, step->from) && allBack;
+    for (size_t i = done.size(); i-- > 0;)
+        allBack = m_mover.Move(done[i].to, done[i].from) && allBack;
     return allBack;
 }
 
 void CFolderMove::CompleteInterruptedMove(CPictureCatalog& catalog)
 {
-    std::vector<DropItem> items;
-    CString targetFolder;
-    if (!ReadJournal(items, targetFolder))
-        return;
-    if (catalog.RecordMovedFiles(items, targetFolder) == 1)
+    const std::optional<MoveJournal> journal = ReadJournal();
+    if (journal && catalog.RecordMovedFiles(journal->items, journal->targetFolder) == 1)
         DeleteFile(JournalPath());
 }

@@ -337,6 +337,8 @@ public:
 
     // --- Node picture lists and lookups.
     CString GetNodePicList(int nodeId);
+    // These two throw the access layer's exception and change no list on a catalogue error, so that an operation
+    // calling them inside its transaction rolls back with them rather than commit rows its lists do not show.
     void RemovePicturesFromPicLists(const std::vector<int>& nodeIds, const RelationMap& pairs);
     // Inserts a list text at position 0 (front), -1 (end) or after that picture id. With refreshRelations the
     // node's cached pairs of kind 0 (folder), 1 (album) or 3 (person) become those of the new list.

@@ -26,22 +26,18 @@ CString CPictureCatalog::GetNodePicList(int nodeId)
 }
 
 // A list that several threads extend is read and written back in one transaction, so that no addition made in
-// between is lost; a list that cannot be read is not written.
+// between is lost. The error goes to the caller: its own rows must not be kept without the lists that match them.
 void CPictureCatalog::RemovePicturesFromPicLists(const std::vector<int>& nodeIds, const RelationMap& pairs)
 {
-    try {
-        CCatalogTransaction transaction(*this);
-        for (int node : nodeIds) {
-            CString list = ReadNodePicList(node);
-            const auto [first, last] = pairs.equal_range(node);
-            for (auto pair = first; pair != last; ++pair)
-                RemoveIdFromList(list, pair->second);
-            Execute(u"Update FOLDER_INFO set F_PICLIST = ? where F_ID = ?", {list, node});
-        }
-        transaction.Commit();
-    } catch (const CSQLite3Exception&) {
-        // No list was changed.
+    CCatalogTransaction transaction(*this);
+    for (int node : nodeIds) {
+        CString list = ReadNodePicList(node);
+        const auto [first, last] = pairs.equal_range(node);
+        for (auto pair = first; pair != last; ++pair)
+            RemoveIdFromList(list, pair->second);
+        Execute(u"Update FOLDER_INFO set F_PICLIST = ? where F_ID = ?", {list, node});
     }
+    transaction.Commit();
 }
 
 namespace {
@@ -88,34 +84,30 @@ int CPictureCatalog::CountPersonPictures(int personId)
 void CPictureCatalog::InsertIntoNodePicList(
     int nodeId, const CString& ids, int position, int refreshRelations, int nodeKind)
 {
-    try {
-        CCatalogTransaction transaction(*this);
-        CString list = ReadNodePicList(nodeId);
-        InsertIdsIntoList(list, ids, position);
-        Execute(u"Update FOLDER_INFO set F_PICLIST = ? where F_ID = ?", {list, nodeId});
-        if (refreshRelations != 0)
-            AfterCommit([nodeId, list, nodeKind] {
-                // The node's cached pairs become those of its new list, in one step that no reader sees half-done.
-                CCacheEditor editor;
-                switch (nodeKind) {
-                case kFolderKind:
-                    editor.RemoveFolderPairs(nodeId);
-                    editor.AddPicListPairs(g_folderIdToPictureIds, g_pictureIdToFolderIds, nodeId, list);
-                    break;
-                case kAlbumKind:
-                    editor.RemoveNodePairs(g_albumIdToPictureIds, g_pictureIdToAlbumIds, nodeId);
-                    editor.AddPicListPairs(g_albumIdToPictureIds, g_pictureIdToAlbumIds, nodeId, list);
-                    break;
-                case kPersonKind:
-                    editor.RemoveNodePairs(g_personIdToPictureIds, g_pictureIdToPersonIds, nodeId);
-                    editor.AddPicListPairs(g_personIdToPictureIds, g_pictureIdToPersonIds, nodeId, list);
-                    break;
-                default:
-                    break;
-                }
-            });
-        transaction.Commit();
-    } catch (const CSQLite3Exception&) {
-        // The list stays as it was.
-    }
+    CCatalogTransaction transaction(*this);
+    CString list = ReadNodePicList(nodeId);
+    InsertIdsIntoList(list, ids, position);
+    Execute(u"Update FOLDER_INFO set F_PICLIST = ? where F_ID = ?", {list, nodeId});
+    if (refreshRelations != 0)
+        AfterCommit([nodeId, list, nodeKind] {
+            // The node's cached pairs become those of its new list, in one step that no reader sees half-done.
+            CCacheEditor editor;
+            switch (nodeKind) {
+            case kFolderKind:
+                editor.RemoveFolderPairs(nodeId);
+                editor.AddPicListPairs(g_folderIdToPictureIds, g_pictureIdToFolderIds, nodeId, list);
+                break;
+            case kAlbumKind:
+                editor.RemoveNodePairs(g_albumIdToPictureIds, g_pictureIdToAlbumIds, nodeId);
+                editor.AddPicListPairs(g_albumIdToPictureIds, g_pictureIdToAlbumIds, nodeId, list);
+                break;
+            case kPersonKind:
+                editor.RemoveNodePairs(g_personIdToPictureIds, g_pictureIdToPersonIds, nodeId);
+                editor.AddPicListPairs(g_personIdToPictureIds, g_pictureIdToPersonIds, nodeId, list);
+                break;
+            default:
+                break;
+            }
+        });
+    transaction.Commit();
 }

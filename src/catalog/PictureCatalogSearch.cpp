@@ -43,10 +43,12 @@ std::vector<CString> WordsOf(CString list)
     return words;
 }
 
-// "(column like ? escape '\' or ...)", one alternative and one bound pattern per word.
+// "(column is not null and (column like ? escape '\' or ...))", one alternative and one bound pattern per word.
+// No text of the column contains a word where it is null: testing that first spares a pass of every pattern over
+// the rows that have none, which are most pictures of a catalogue.
 CString AnyWordContained(const char16_t* column, const std::vector<CString>& words, SQLite3Params& params)
 {
-    CString condition = u"(";
+    CString condition = u"(" + CString(column) + u" is not null and (";
     for (size_t i = 0; i < words.size(); ++i) {
         if (i > 0)
             condition += u" or ";
@@ -54,7 +56,7 @@ CString AnyWordContained(const char16_t* column, const std::vector<CString>& wor
         condition += u" like ? escape '\\'";
         params.push_back(ContainsPattern(words[i]));
     }
-    return condition + u")";
+    return condition + u"))";
 }
 
 // "(column = ? or ...)", one alternative per name.

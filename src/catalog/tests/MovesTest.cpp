@@ -131,6 +131,25 @@ TEST_F(MovesTest, ACatalogueFailureAfterTheFilesMovedSendsThemBack)
     EXPECT_FALSE(JournalLeft());
 }
 
+TEST_F(MovesTest, APictureListThatCannotBeWrittenUndoesTheMove)
+{
+    // The old folder's list, then the target's.
+    for (const CString& refused : {m_source, m_target}) {
+        SCOPED_TRACE(WideToUtf8(refused));
+        Catalog().Execute(Utf8ToCString("create temp trigger refuse before update of F_PICLIST on FOLDER_INFO when "
+                                        "new.F_NAME = '"
+            + WideToUtf8(refused) + "/' begin select raise(abort, 'full'); end"));
+        CFileSystemMover mover;
+        EXPECT_EQ(CFolderMove::kNothingMoved, CFolderMove(Catalog(), mover).Run(PictureItems(), m_target));
+        Catalog().Execute(u"drop trigger refuse");
+        EXPECT_EQ(3, PicturesIn(m_source));
+        EXPECT_EQ(std::string("1|2|3|"),
+            Text("select F_PICLIST from FOLDER_INFO where F_NAME = ?", {WideToUtf8(m_source) + "/"}));
+        ExpectFilesAndRowsAgree();
+        EXPECT_FALSE(JournalLeft());
+    }
+}
+
 TEST_F(MovesTest, AMoveCutShortByTheProcessEndingIsCompletedAtTheNextStart)
 {
     for (const int killedAt : {1, 2, 3}) {
@@ -221,6 +240,28 @@ TEST_F(AlbumAdditionsTest, ACancelKeepsWholePicturesOnlyAndAnErrorKeepsNothing)
     EXPECT_EQ(std::vector<std::string>{"1|" + std::to_string(x)}, AlbumRows());
     EXPECT_EQ(std::string("1|"), Text("select F_PICLIST from FOLDER_INFO where F_ID = ?", {x}));
     ExpectCacheInvariants();
+}
+
+TEST_F(AlbumAdditionsTest, APictureListThatCannotBeWrittenKeepsEveryAlbumAsItWas)
+{
+    const int x = Album(u"X");
+    const int y = Album(u"Y");
+    ASSERT_EQ(1, Catalog().AddPicturesToAlbum(PictureItems(), u"X", -1));
+    // Adding to Y writes Y's list; moving from X to Y takes the pictures out of X's list first.
+    for (const int refused : {y, x}) {
+        SCOPED_TRACE(refused);
+        Catalog().Execute(Utf8ToCString("create temp trigger refuse before update of F_PICLIST on FOLDER_INFO when "
+                                        "new.F_ID = "
+            + std::to_string(refused) + " begin select raise(abort, 'full'); end"));
+        const int sourceKind = refused == y ? 0 : 1;
+        EXPECT_EQ(-1, Catalog().AddPicturesToAlbum(PictureItems(sourceKind), u"Y", -1));
+        Catalog().Execute(u"drop trigger refuse");
+        EXPECT_EQ(3u, AlbumRows().size());
+        EXPECT_EQ(std::string("1|2|3|"), Text("select F_PICLIST from FOLDER_INFO where F_ID = ?", {x}));
+        EXPECT_EQ(std::string(), Text("select F_PICLIST from FOLDER_INFO where F_ID = ?", {y}));
+        EXPECT_EQ(0, Int("select count(*) from PIC_ABL_RELATION where ABL_ID = ?", {y}));
+        ExpectCacheInvariants();
+    }
 }
 
 class FaceNamingTest : public MovesTest {

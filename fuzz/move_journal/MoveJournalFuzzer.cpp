@@ -1,0 +1,34 @@
+// The journal of a move between folders, read back from disk at start-up: whatever it reads must write out
+// and read back as the same journal.
+
+#include "MoveJournal.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace {
+
+bool SameItems(const std::vector<DropItem>& left, const std::vector<DropItem>& right)
+{
+    if (left.size() != right.size())
+        return false;
+    for (size_t i = 0; i < left.size(); ++i)
+        if (left[i].id != right[i].id || left[i].sourceKind != right[i].sourceKind
+            || left[i].itemKind != right[i].itemKind || left[i].path != right[i].path)
+            return false;
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::optional<MoveJournal> journal = ParseMoveJournal(std::string(reinterpret_cast<const char*>(data), size));
+    if (!journal)
+        return 0;
+    const std::optional<MoveJournal> again = ParseMoveJournal(FormatMoveJournal(*journal));
+    if (!again || again->targetFolder != journal->targetFolder || !SameItems(again->items, journal->items))
+        __builtin_trap();
+    return 0;
+}
