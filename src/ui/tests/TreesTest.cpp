@@ -293,8 +293,9 @@ TEST_F(Trees, FolderChoiceDialogReturnsTheFolderChosenWithKeysAndShowsUnreadable
             tree.Expand(disk, TVE_EXPAND);
             PumpUntil([&] { return tree.PendingListings() == 0; });
             for (HTREEITEM item = tree.GetChildItem(disk); item; item = tree.GetNextSiblingItem(item)) {
-                if (tree.GetItemText(item) == u"locked")
+                if (tree.GetItemText(item) == u"locked") {
                     EXPECT_TRUE(tree.IsUnreadable(item)) << "shown as unreadable, not failing";
+                }
             }
             tree.SelectPath(u"/home/me/pictures");
             SaveScreenshot(shown, "folder_choice_dialog");
