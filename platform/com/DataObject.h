@@ -44,11 +44,8 @@ protected:
     ~IDataObject() = default;
 };
 
-// The drop-files list is its memory block: a header, then the UTF-16 paths, each ending with a zero, and one
-// more zero after the last.
-using HDROP = HGLOBAL;
-
-// A new block listing the paths.
+// A new block listing the paths: a header, then the UTF-16 paths, each ending with a zero, and one more zero after
+// the last.
 HGLOBAL CreateDropFiles(const std::vector<CString>& paths);
 // With index 0xFFFFFFFF, the number of paths. Otherwise the length of the path at index (without terminator)
 // when buffer is null, or the units copied into buffer (at most size - 1, then a zero). 0 for a bad index or

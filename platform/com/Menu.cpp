@@ -16,9 +16,9 @@ struct MenuItem {
 
 using MenuItems = std::vector<MenuItem>;
 
-mlt::com::CHandleTable<HMENU, MenuItems>& Menus()
+mlt::core::CHandleTable<HMENU, MenuItems>& Menus()
 {
-    static mlt::com::CHandleTable<HMENU, MenuItems> table;
+    static mlt::core::CHandleTable<HMENU, MenuItems> table;
     return table;
 }
 

@@ -28,9 +28,9 @@ struct OpenKey {
     KeyPath path;
 };
 
-mlt::com::CHandleTable<HKEY, OpenKey>& OpenKeys()
+mlt::core::CHandleTable<HKEY, OpenKey>& OpenKeys()
 {
-    static mlt::com::CHandleTable<HKEY, OpenKey> table;
+    static mlt::core::CHandleTable<HKEY, OpenKey> table;
     return table;
 }
 

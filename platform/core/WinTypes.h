@@ -31,6 +31,12 @@ using WCHAR = char16_t;
 struct WindowHandleTag;
 using HWND = WindowHandleTag*;
 
+// A block of memory handed between the program, the clipboard, drops and data objects (GlobalMemory.h), and a
+// list of dropped files held in one.
+struct GlobalMemoryTag;
+using HGLOBAL = GlobalMemoryTag*;
+using HDROP = HGLOBAL;
+
 constexpr unsigned MAX_PATH = 260;
 constexpr UINT WM_USER = 0x0400;
 constexpr DWORD INFINITE = 0xFFFFFFFF;

@@ -475,11 +475,7 @@ void AfxSetResourceHandle(HINSTANCE module);
 
 using DWORD_PTR = std::uintptr_t;
 
-// A block of memory handed between the program and the clipboard or a drop (GlobalAlloc), a dropped file list
-// in one (DROPFILES), a menu and an accelerator table.
-struct GlobalMemoryTag;
-using HGLOBAL = GlobalMemoryTag*;
-using HDROP = HGLOBAL;
+// A menu and an accelerator table.
 struct MenuTag;
 using HMENU = MenuTag*;
 struct AcceleratorTableTag;

@@ -3,6 +3,7 @@
 #include "HandleTable.h"
 
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace {
@@ -12,19 +13,31 @@ struct Block {
     int locks = 0;
 };
 
-// Blocks are held by pointer, so their bytes stay put while the table grows.
-mlt::com::CHandleTable<HGLOBAL, std::unique_ptr<Block>>& Blocks()
+using BlockTable = mlt::core::CHandleTable<HGLOBAL, std::unique_ptr<Block>>;
+
+// Never destroyed: blocks may be freed during the program's static destruction. Blocks are held by pointer, so
+// their bytes stay put while the table grows.
+BlockTable& Blocks()
 {
-    static mlt::com::CHandleTable<HGLOBAL, std::unique_ptr<Block>> table;
+    static BlockTable& table = *new BlockTable;
     return table;
 }
 
+// The largest block handed out; more is refused rather than tried.
+constexpr std::size_t kLargestBlock = std::size_t{1} << 30;
+
 } // namespace
 
-HGLOBAL GlobalAlloc(UINT /*flags*/, std::size_t size)
+HGLOBAL GlobalAlloc(UINT /*flags*/, std::size_t bytes)
 {
+    if (bytes > kLargestBlock)
+        return nullptr;
     auto block = std::make_unique<Block>();
-    block->bytes.resize(size);
+    try {
+        block->bytes.resize(bytes);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
     return Blocks().Add(std::move(block));
 }
 
@@ -33,19 +46,19 @@ void* GlobalLock(HGLOBAL handle)
     void* bytes = nullptr;
     Blocks().With(handle, [&](const std::unique_ptr<Block>& block) {
         ++block->locks;
-        bytes = block->bytes.data();
+        // A block of no bytes still has an address of its own while locked.
+        bytes = block->bytes.empty() ? static_cast<void*>(block.get()) : block->bytes.data();
     });
     return bytes;
 }
 
 BOOL GlobalUnlock(HGLOBAL handle)
 {
-    // The system's answer: nonzero while the block stays locked.
     BOOL stillLocked = FALSE;
     Blocks().With(handle, [&](const std::unique_ptr<Block>& block) {
         if (block->locks > 0)
             --block->locks;
-        stillLocked = block->locks > 0;
+        stillLocked = block->locks > 0 ? TRUE : FALSE;
     });
     return stillLocked;
 }

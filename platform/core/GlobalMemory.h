@@ -1,9 +1,9 @@
 #pragma once
-// Blocks of memory that the program hands to the clipboard and gets from it and from drops (a drop-files list,
-// a drop effect), addressed by handle as the framework's calls pass them. Every block starts zero-filled; a
-// stale handle fails safely.
+// Blocks of memory addressed by handle, the form in which the clipboard, drops and data objects hand data over
+// (a drop-files list, a drop effect). Every block starts zero-filled; a stale or made-up handle fails safely.
+// One table serves the whole process, so a block made in one library is read in another.
 
-#include "WinUser.h"
+#include "WinTypes.h"
 
 #include <cstddef>
 
@@ -16,8 +16,9 @@ constexpr UINT GHND = GMEM_MOVEABLE | GMEM_ZEROINIT;
 
 // Null when the size cannot be had.
 HGLOBAL GlobalAlloc(UINT flags, std::size_t bytes);
-// The block's bytes while it is locked; null for a stale handle.
+// The block's bytes, valid until the matching GlobalUnlock; null for a stale handle.
 void* GlobalLock(HGLOBAL block);
+// Nonzero while the block stays locked.
 BOOL GlobalUnlock(HGLOBAL block);
 std::size_t GlobalSize(HGLOBAL block);
 // Null when the block is freed; the handle otherwise.

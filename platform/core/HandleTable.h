@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <utility>
 
-namespace mlt::com {
+namespace mlt::core {
 
 template <typename Handle, typename Object>
 class CHandleTable {
@@ -45,4 +45,4 @@ private:
     std::uintptr_t m_next = 0x10000;
 };
 
-} // namespace mlt::com
+} // namespace mlt::core
