@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr int kClickResultBit = 1 << 6;
 constexpr int kExactMatch = 0;
 
 UINT StateImageOf(UINT state)
@@ -282,7 +281,7 @@ void CCheckFolderTreeCtrl::OnItemExpanded(NMHDR* header, LRESULT* result)
 
 void CCheckFolderTreeCtrl::OnClick(NMHDR*, LRESULT* result)
 {
-    *result = m_flags & kClickResultBit;
+    *result = 0;
 }
 
 void CCheckFolderTreeCtrl::OnLButtonDown(UINT flags, CPoint point)

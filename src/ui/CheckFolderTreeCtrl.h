@@ -76,7 +76,6 @@ private:
     std::shared_ptr<IFolderSource> m_source;
     int m_fileContent = 0;
     CString m_rootText;
-    int m_flags = 0;
     int m_matchMode = 0;
     std::vector<CString> m_allowedPaths;
     // The listing each item waits for; a listing of a collapsed or deleted item is dropped.
