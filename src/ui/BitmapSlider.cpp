@@ -12,27 +12,17 @@ namespace {
 
 constexpr COLORREF kKeyFromPixel = 0xFF000000;
 
-// A monochrome mask of the image's key-coloured pixels (white), which then turn black in the image itself,
-// so that ANDing the mask and ORing the image draws the image through its key colour.
-BOOL BuildMask(CDC* screen, CBitmap& image, CBitmap& mask, int width, int height, COLORREF key, int keyX, int keyY)
+// The key colour of a transparent image: the given one, or the colour of its pixel (keyX, keyY).
+COLORREF KeyColourOf(CDC* screen, CBitmap& image, COLORREF key, int keyX, int keyY)
 {
+    if (key != kKeyFromPixel)
+        return key;
     CDC imageDC;
-    CDC maskDC;
     imageDC.CreateCompatibleDC(screen);
-    maskDC.CreateCompatibleDC(screen);
-    if (!mask.CreateBitmap(width, height, 1, 1, nullptr))
-        return FALSE;
-    CBitmap* oldImage = imageDC.SelectObject(&image);
-    CBitmap* oldMask = maskDC.SelectObject(&mask);
-    const COLORREF keyColour = key == kKeyFromPixel ? imageDC.GetPixel(keyX, keyY) : key;
-    imageDC.SetBkColor(keyColour);
-    maskDC.BitBlt(0, 0, width, height, &imageDC, 0, 0, SRCCOPY);
-    imageDC.SetBkColor(RGB(0, 0, 0));
-    imageDC.SetTextColor(RGB(255, 255, 255));
-    imageDC.BitBlt(0, 0, width, height, &maskDC, 0, 0, SRCAND);
-    imageDC.SelectObject(oldImage);
-    maskDC.SelectObject(oldMask);
-    return TRUE;
+    CBitmap* old = imageDC.SelectObject(&image);
+    const COLORREF pixel = imageDC.GetPixel(keyX, keyY);
+    imageDC.SelectObject(old);
+    return pixel;
 }
 
 } // namespace
@@ -54,19 +44,19 @@ BOOL CBitmapSlider::CSkinImage::Load(
     CDC* screen, UINT bitmapId, UINT activeBitmapId, BOOL makeTransparent, COLORREF key, int keyX, int keyY)
 {
     Unload();
-    if (!image.LoadBitmap(bitmapId))
+    if (!image.LoadBitmap(bitmapId) || (activeBitmapId && !active.LoadBitmap(activeBitmapId))) {
+        Unload();
         return FALSE;
+    }
     BITMAP info{};
     image.GetBitmap(&info);
     width = info.bmWidth;
     height = info.bmHeight;
     transparent = makeTransparent;
-    const bool loadedAll = (!activeBitmapId || active.LoadBitmap(activeBitmapId))
-        && (!transparent || BuildMask(screen, image, mask, width, height, key, keyX, keyY))
-        && (!transparent || !activeBitmapId || BuildMask(screen, active, activeMask, width, height, key, keyX, keyY));
-    if (!loadedAll) {
-        Unload();
-        return FALSE;
+    if (transparent) {
+        imageKey = KeyColourOf(screen, image, key, keyX, keyY);
+        if (activeBitmapId)
+            activeKey = KeyColourOf(screen, active, key, keyX, keyY);
     }
     loaded = TRUE;
     return TRUE;
@@ -75,9 +65,7 @@ BOOL CBitmapSlider::CSkinImage::Load(
 void CBitmapSlider::CSkinImage::Unload()
 {
     image.DeleteObject();
-    mask.DeleteObject();
     active.DeleteObject();
-    activeMask.DeleteObject();
     loaded = FALSE;
     width = 0;
     height = 0;
@@ -88,17 +76,11 @@ void CBitmapSlider::CSkinImage::Draw(CDC& dc, int x, int y, BOOL dragging) const
     const bool useActive = dragging && active.GetSafeHandle();
     CDC source;
     source.CreateCompatibleDC(&dc);
-    if (transparent) {
-        CBitmap* oldMask = source.SelectObject(const_cast<CBitmap*>(useActive ? &activeMask : &mask));
-        const COLORREF oldBack = dc.SetBkColor(RGB(255, 255, 255));
-        const COLORREF oldText = dc.SetTextColor(RGB(0, 0, 0));
-        dc.BitBlt(x, y, width, height, &source, 0, 0, SRCAND);
-        dc.SetBkColor(oldBack);
-        dc.SetTextColor(oldText);
-        source.SelectObject(oldMask);
-    }
     CBitmap* old = source.SelectObject(const_cast<CBitmap*>(useActive ? &active : &image));
-    dc.BitBlt(x, y, width, height, &source, 0, 0, transparent ? SRCPAINT : SRCCOPY);
+    if (transparent)
+        dc.TransparentBlt(x, y, width, height, &source, 0, 0, width, height, useActive ? activeKey : imageKey);
+    else
+        dc.BitBlt(x, y, width, height, &source, 0, 0, SRCCOPY);
     source.SelectObject(old);
 }
 

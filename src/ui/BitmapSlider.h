@@ -44,12 +44,13 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    // An image with its mask, and the optional image for the drag state with its own.
+    // An image and the optional image for the drag state, each drawn through its own key colour when
+    // transparent.
     struct CSkinImage {
         CBitmap image;
-        CBitmap mask;
         CBitmap active;
-        CBitmap activeMask;
+        COLORREF imageKey = 0;
+        COLORREF activeKey = 0;
         BOOL loaded = FALSE;
         BOOL transparent = FALSE;
         int width = 0;
