@@ -44,7 +44,7 @@ BOOL CCheckFolderTreeCtrl::Init(LPCTSTR root, int fileContent, int mode)
 {
     m_matchMode = mode;
     m_fileContent = fileContent;
-    m_awaited.clear();
+    m_listings.ForgetAll();
     DeleteAllItems();
     const CString rootPath = root ? CString(root) : CString();
     if (rootPath.IsEmpty()) {
@@ -75,19 +75,14 @@ bool CCheckFolderTreeCtrl::FillDrives()
         const HTREEITEM item = InsertFolderItem(TVI_ROOT, path, true);
         GiveCheckPicture(item);
         // Whether a drive has content is asked on the worker: a drive may be slow to answer.
-        const unsigned listing = m_awaited[item] = ++m_nextListing;
-        m_worker.Post([this, item, listing, path, source = m_source, fileContent = m_fileContent != 0](
-                          const std::atomic<bool>& stop) {
-            const bool hasContent = source->HasContent(path, fileContent, stop);
-            return [this, item, listing, hasContent] {
-                const auto awaited = m_awaited.find(item);
-                if (awaited == m_awaited.end() || awaited->second != listing)
-                    return;
-                m_awaited.erase(awaited);
+        m_listings.Post(
+            item,
+            [path, source = m_source, fileContent = m_fileContent != 0](
+                const std::atomic<bool>& stop) { return source->HasContent(path, fileContent, stop); },
+            [this, item](bool hasContent) {
                 if (!hasContent)
                     DeleteChildren(item);
-            };
-        });
+            });
     }
     return true;
 }
@@ -120,7 +115,7 @@ bool CCheckFolderTreeCtrl::IsPlaceholder(HTREEITEM item) const
 void CCheckFolderTreeCtrl::DeleteChildren(HTREEITEM item)
 {
     while (const HTREEITEM child = GetChildItem(item)) {
-        m_awaited.erase(child);
+        m_listings.Forget(child);
         DeleteItem(child);
     }
 }
@@ -138,18 +133,11 @@ CString CCheckFolderTreeCtrl::GetItemPath(HTREEITEM item) const
 void CCheckFolderTreeCtrl::ReloadChildren(HTREEITEM item)
 {
     const CString path = GetItemPath(item);
-    const unsigned listing = m_awaited[item] = ++m_nextListing;
-    m_worker.Post([this, item, listing, path, source = m_source, fileContent = m_fileContent != 0](
-                      const std::atomic<bool>& stop) {
-        FolderListing folders = source->List(path, fileContent, stop);
-        return [this, item, listing, folders = std::move(folders)] {
-            const auto awaited = m_awaited.find(item);
-            if (awaited == m_awaited.end() || awaited->second != listing)
-                return;
-            m_awaited.erase(awaited);
-            FillChildren(item, folders);
-        };
-    });
+    m_listings.Post(
+        item,
+        [path, source = m_source, fileContent = m_fileContent != 0](
+            const std::atomic<bool>& stop) { return source->List(path, fileContent, stop); },
+        [this, item](const FolderListing& folders) { FillChildren(item, folders); });
 }
 
 void CCheckFolderTreeCtrl::FillChildren(HTREEITEM item, const FolderListing& listing)
@@ -272,7 +260,7 @@ void CCheckFolderTreeCtrl::OnItemExpanded(NMHDR* header, LRESULT* result)
     if (GetItemState(item, TVIS_EXPANDED) & TVIS_EXPANDED) {
         ReloadChildren(item);
     } else {
-        m_awaited.erase(item);
+        m_listings.Forget(item);
         DeleteChildren(item);
         AddPlaceholder(item);
     }

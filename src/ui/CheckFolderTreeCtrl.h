@@ -11,7 +11,6 @@
 #include "FolderListing.h"
 #include "TreeCtrl.h"
 
-#include <map>
 #include <vector>
 
 constexpr UINT kUncheckedState = 1;
@@ -36,7 +35,7 @@ public:
     BOOL SetCheckState(HTREEITEM item, UINT state, UINT stateMask, BOOL children);
     UINT GetCheckState(HTREEITEM item) const;
     // Listings asked for and not yet filled in.
-    int PendingListings() const { return m_worker.Pending(); }
+    int PendingListings() const { return m_listings.Pending(); }
 
     // Filled by the owning dialog.
     std::vector<CString> m_state1Paths;
@@ -78,8 +77,5 @@ private:
     CString m_rootText;
     int m_matchMode = 0;
     std::vector<CString> m_allowedPaths;
-    // The listing each item waits for; a listing of a collapsed or deleted item is dropped.
-    std::map<HTREEITEM, unsigned> m_awaited;
-    unsigned m_nextListing = 0;
-    CFolderListingWorker m_worker;
+    CAwaitedListings<HTREEITEM> m_listings;
 };

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -64,6 +65,40 @@ private:
     struct State;
     std::shared_ptr<State> m_state;
     int m_pending = 0;
+};
+
+// The listing each tree item waits for, run on one worker. What comes back for an item that was forgotten
+// (collapsed, deleted, the tree filled anew) or asked for again meanwhile is dropped.
+template <typename Item>
+class CAwaitedListings {
+public:
+    // work(stop) runs on the worker; fill(its result) runs on the user-interface thread while the item still
+    // waits for this listing.
+    template <typename Work, typename Fill>
+    void Post(Item item, Work work, Fill fill)
+    {
+        const unsigned listing = m_awaited[item] = ++m_lastListing;
+        m_worker.Post(
+            [this, item, listing, work = std::move(work), fill = std::move(fill)](const std::atomic<bool>& stop) {
+                return [this, item, listing, fill, result = work(stop)] {
+                    const auto awaited = m_awaited.find(item);
+                    if (awaited == m_awaited.end() || awaited->second != listing)
+                        return;
+                    m_awaited.erase(awaited);
+                    fill(result);
+                };
+            });
+    }
+    bool IsAwaited(Item item) const { return m_awaited.count(item) != 0; }
+    void Forget(Item item) { m_awaited.erase(item); }
+    void ForgetAll() { m_awaited.clear(); }
+    // Listings asked for whose fill has not run yet.
+    int Pending() const { return m_worker.Pending(); }
+
+private:
+    std::map<Item, unsigned> m_awaited;
+    unsigned m_lastListing = 0;
+    CFolderListingWorker m_worker;
 };
 
 // Joins a folder path and a name with one separator.

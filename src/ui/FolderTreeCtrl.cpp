@@ -41,7 +41,7 @@ void CFolderTreeCtrl::FillComputer()
 {
     DeleteAllItems();
     m_items.clear();
-    m_awaited.clear();
+    m_listings.ForgetAll();
     const HTREEITEM computer = InsertItem(kComputerText, kComputerPicture, kComputerPicture);
     const CString home = HomeFolder();
     for (const CString& drive : m_source->ComputerDrives()) {
@@ -93,7 +93,7 @@ void CFolderTreeCtrl::OnItemExpanding(NMHDR* header, LRESULT* result)
     const auto* change = reinterpret_cast<NMTREEVIEW*>(header);
     if (change->action == TVE_EXPAND) {
         const auto found = m_items.find(change->itemNew.hItem);
-        if (found != m_items.end() && !found->second.listed && !m_awaited.count(found->first))
+        if (found != m_items.end() && !found->second.listed && !m_listings.IsAwaited(found->first))
             List(found->first);
     }
     *result = 0;
@@ -102,17 +102,9 @@ void CFolderTreeCtrl::OnItemExpanding(NMHDR* header, LRESULT* result)
 void CFolderTreeCtrl::List(HTREEITEM item)
 {
     const CString path = GetItemPath(item);
-    const unsigned listing = m_awaited[item] = ++m_nextListing;
-    m_worker.Post([this, item, listing, path, source = m_source](const std::atomic<bool>& stop) {
-        FolderListing folders = source->List(path, false, stop);
-        return [this, item, listing, folders = std::move(folders)] {
-            const auto awaited = m_awaited.find(item);
-            if (awaited == m_awaited.end() || awaited->second != listing)
-                return;
-            m_awaited.erase(awaited);
-            Fill(item, folders);
-        };
-    });
+    m_listings.Post(
+        item, [path, source = m_source](const std::atomic<bool>& stop) { return source->List(path, false, stop); },
+        [this, item](const FolderListing& folders) { Fill(item, folders); });
 }
 
 void CFolderTreeCtrl::Fill(HTREEITEM item, const FolderListing& listing)

@@ -24,7 +24,7 @@ public:
     // Makes a folder below the item's folder, lists it anew and selects the new folder; false when it cannot
     // be made.
     bool CreateChildFolder(HTREEITEM item, const CString& name);
-    int PendingListings() const { return m_worker.Pending(); }
+    int PendingListings() const { return m_listings.Pending(); }
     IFolderSource& Source() { return *m_source; }
 
 protected:
@@ -48,8 +48,6 @@ private:
 
     std::shared_ptr<IFolderSource> m_source;
     std::map<HTREEITEM, ItemInfo> m_items;
-    std::map<HTREEITEM, unsigned> m_awaited;
-    unsigned m_nextListing = 0;
     CString m_target;
-    CFolderListingWorker m_worker;
+    CAwaitedListings<HTREEITEM> m_listings;
 };
