@@ -239,7 +239,8 @@ HttpReplyHead ScanHttpReplyHead(std::string_view text)
         && ReadCount(version.substr(dot + 1))) {
         const std::string_view status = statusLine.substr(blank + 1);
         const std::string_view code = status.substr(0, status.find_first_of(" \r"));
-        if (code.size() == 3 && ReadCount(code))
+        // A status is three digits of 100 and over; "056" is no status at all.
+        if (code.size() == 3 && code.front() != '0' && ReadCount(code))
             head.status = static_cast<int>(*ReadCount(code));
     }
 

@@ -132,6 +132,7 @@ TEST(HttpReplyHead, StatusAndLength)
         {"HTTP/x 200 OK\r\n\r\n", true, 0, std::nullopt, 17},
         {"HTTP/1.1 20 OK\r\n\r\n", true, 0, std::nullopt, 18},
         {"HTTP/1.1 2000 OK\r\n\r\n", true, 0, std::nullopt, 20},
+        {"HTTP/1.0 056 Error\r\n\r\n", true, 0, std::nullopt, 22},
         {"HTTP/1.1 204\r\n\r\n", true, 204, std::nullopt, 16},
         {"\r\n\r\n", true, 0, std::nullopt, 4},
     };
