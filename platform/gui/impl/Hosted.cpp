@@ -3,21 +3,18 @@
 #include "impl/WindowWidget.h"
 
 namespace mlt::gui::impl {
-namespace {
 
-void Fit(Window& window, QWidget& widget)
+void FitToClient(const Window& window, QWidget& widget)
 {
     const QMargins insets = window.Insets();
     widget.setGeometry(QRect(QPoint(insets.left(), insets.top()), window.clientSize.Get()));
 }
 
-void ApplyFont(Window& window, QWidget& widget)
+void ApplyWindowFont(const Window& window, QWidget& widget)
 {
     const std::shared_ptr<GdiData> font = window.font.Get();
     widget.setFont((font ? font : SystemFont())->font);
 }
-
-} // namespace
 
 std::unique_ptr<ControlState> MakeHostedState()
 {
@@ -32,8 +29,8 @@ void Host(Window& window, QWidget* widget)
         return;
     widget->setParent(window.widget);
     window.widget->setFocusProxy(widget);
-    Fit(window, *widget);
-    ApplyFont(window, *widget);
+    FitToClient(window, *widget);
+    ApplyWindowFont(window, *widget);
     widget->setEnabled(!(window.style.Get() & WS_DISABLED));
     widget->show();
 }
@@ -44,12 +41,12 @@ LRESULT HostingProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lPa
     switch (message) {
     case WM_SIZE:
         if (hosted)
-            Fit(window, *hosted);
+            FitToClient(window, *hosted);
         return 0;
     case WM_SETFONT:
         DefaultProcedure(window, message, wParam, lParam);
         if (hosted)
-            ApplyFont(window, *hosted);
+            ApplyWindowFont(window, *hosted);
         return 0;
     case WM_ENABLE:
         if (hosted)

@@ -21,6 +21,10 @@ std::unique_ptr<ControlState> MakeHostedState();
 
 // Puts the widget over the window's client area (the window's widget owns it).
 void Host(Window& window, QWidget* widget);
+// Lays the widget over the window's client area.
+void FitToClient(const Window& window, QWidget& widget);
+// The window's font (the system's when it has none) on the widget.
+void ApplyWindowFont(const Window& window, QWidget& widget);
 // What a hosting window does by default: sizes, fonts, enabling and focus reach the hosted widget.
 LRESULT HostingProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lParam);
 

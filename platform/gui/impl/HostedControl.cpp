@@ -3,6 +3,7 @@
 #include "DC.h"
 #include "Sync.h"
 #include "impl/GdiData.h"
+#include "impl/Hosted.h"
 #include "impl/KeyInput.h"
 #include "impl/QtConvert.h"
 #include "impl/WindowWidget.h"
@@ -165,8 +166,7 @@ void HostedControl::Host(Window& window, QWidget* widget)
 void HostedControl::Place(Window& window)
 {
     if (m_widget && window.widget)
-        m_widget->setGeometry(
-            QRect(QPoint(0, 0), window.clientSize.Get()).translated(window.Insets().left(), window.Insets().top()));
+        FitToClient(window, *m_widget);
 }
 
 std::optional<LRESULT> HostedControl::HandleInput(Window& window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -203,10 +203,8 @@ void HostedControl::Notify(Window& window, WORD code)
 
 void HostedControl::ApplyFont(Window& window)
 {
-    if (!m_widget)
-        return;
-    const std::shared_ptr<GdiData> font = window.font.Get();
-    m_widget->setFont((font ? font : SystemFont())->font);
+    if (m_widget)
+        ApplyWindowFont(window, *m_widget);
 }
 
 bool HostedControl::LooksStatic(const Window& window) const
