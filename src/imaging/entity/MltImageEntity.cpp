@@ -107,7 +107,7 @@ void SetPictureShownQuery(PictureShownQuery query)
     ShownQuery() = std::move(query);
 }
 
-CMltImageEntity::CMltImageEntity(BOOL sharedBuffers) : m_sharedBuffers(sharedBuffers)
+CMltImageEntity::CMltImageEntity(BOOL sharedBuffers)
 {
     if (!sharedBuffers) {
         m_ownedFeatureBuffer = std::make_unique<BYTE[]>(kFeatureBufferSize);
@@ -168,11 +168,17 @@ BOOL CMltImageEntity::RefreshSize()
 {
     if (!IsValid())
         return FALSE;
+    RefreshAfterEdit(true);
+    return TRUE;
+}
+
+void CMltImageEntity::RefreshAfterEdit(bool resetCentre)
+{
     m_width = static_cast<int>(m_image.GetWidth());
     m_height = static_cast<int>(m_image.GetHeight());
-    ResetCentre();
+    if (resetCentre)
+        ResetCentre();
     m_aspect = static_cast<float>(m_width) / static_cast<float>(m_height);
-    return TRUE;
 }
 
 void CMltImageEntity::ResetCentre()
