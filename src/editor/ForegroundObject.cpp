@@ -195,7 +195,11 @@ bool CForegroundObject::RebuildCutout()
         return false;
     const std::optional<int> width = PictureSide(static_cast<float>(m_display.GetWidth()) * m_scale);
     const std::optional<int> height = PictureSide(static_cast<float>(m_display.GetHeight()) * m_scale);
-    if (!width || !height || !m_source.CopyScaledTo(m_rendered, *width, *height))
+    if (!width || !height)
+        return false;
+    // Even a failed copy may have left a new rendering.
+    m_renderedWhitened = false;
+    if (!m_source.CopyScaledTo(m_rendered, *width, *height))
         return false;
     m_left = m_frame.left;
     m_top = m_frame.top;

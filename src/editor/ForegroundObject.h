@@ -76,8 +76,8 @@ public:
     // Renders the cut-out at the canvas scale and takes the frame's place as the object's position. False
     // without a cut-out or when the rendering failed.
     bool RebuildCutout();
-    // The first step of drawing: the rendered picture's background pixels become white, the blit's transparent
-    // colour. False, and nothing changes, when the rendered mask does not cover the rendered picture.
+    // The first step of drawing a rendering: the rendered picture's background pixels become white, the blit's
+    // transparent colour. False, and nothing changes, when the rendered mask does not cover the rendered picture.
     bool WhitenBackground();
     // Paints the rendered cut-out stretched into the frame, its whitened background (and any pure white of the
     // foreground) left out, and outlines the frame: red when selected, light blue otherwise. False, with nothing
@@ -122,6 +122,7 @@ private:
     bool m_selected = false;
     bool m_inTouchUp = false; // while the touch-up dialog works on it
     bool m_drawErrorShown = false; // a failing paint comes back with every repaint; its box must not
+    bool m_renderedWhitened = false; // every repaint draws the same rendering until RebuildCutout makes a new one
     RECT m_frame{}; // drawn into and hit-tested, in canvas coordinates
     RECT m_savedFrame{}; // the frame at the last RebuildCutout
     std::vector<POINT> m_outline; // in unscaled cut-out pixels, y from the top

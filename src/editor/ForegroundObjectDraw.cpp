@@ -56,7 +56,7 @@ void OutlineFrame(CDC& dc, const RECT& frame, bool selected)
 
 bool CForegroundObject::Draw(CDC* dc)
 {
-    if (!WhitenBackground()) {
+    if (!m_renderedWhitened && !WhitenBackground()) {
         // Not inside the paint: a modal box there would paint, fail and ask again.
         if (!m_drawErrorShown) {
             m_drawErrorShown = true;
@@ -64,6 +64,7 @@ bool CForegroundObject::Draw(CDC* dc)
         }
         return false;
     }
+    m_renderedWhitened = true;
     PaintKeyedOnWhite(*dc, m_rendered, m_frame);
     OutlineFrame(*dc, m_frame, m_selected);
     return true;

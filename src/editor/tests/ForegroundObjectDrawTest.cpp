@@ -70,6 +70,25 @@ TEST(ForegroundObjectDrawing, RenderingIsStretchedIntoTheFrame)
     EXPECT_EQ(kCanvas, canvas.At(10 + 2 * 25, 10 + 2 * 12));
 }
 
+// Every repaint, and the first paint of each new rendering, leaves the background out.
+TEST(ForegroundObjectDrawing, BackgroundStaysOutAcrossRepaintsAndRenderings)
+{
+    CForegroundObject object;
+    CutOutBox(object, kRed);
+    Render(object, 1.0f, RECT{10, 10, 90, 70});
+    for (int paint = 0; paint < 2; ++paint) {
+        CTestCanvas canvas(100, 80, kCanvas);
+        ASSERT_TRUE(object.Draw(&canvas.dc));
+        EXPECT_EQ(kCanvas, canvas.At(10 + 5, 10 + 5)) << paint;
+        EXPECT_EQ(kRedOnCanvas, canvas.At(10 + kBox.left, 10 + kBox.top)) << paint;
+    }
+    Render(object, 0.5f, RECT{10, 10, 50, 40});
+    CTestCanvas canvas(100, 80, kCanvas);
+    ASSERT_TRUE(object.Draw(&canvas.dc));
+    EXPECT_EQ(kCanvas, canvas.At(10 + 3, 10 + 3));
+    EXPECT_EQ(kRedOnCanvas, canvas.At(10 + 12, 10 + 7));
+}
+
 // White is the key of the copy: a pure white foreground vanishes like the background.
 TEST(ForegroundObjectDrawing, PureWhiteForegroundIsTransparent)
 {

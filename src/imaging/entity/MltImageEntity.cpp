@@ -56,6 +56,22 @@ int AreaHeight(const RECT* area)
     return area->bottom - area->top - 2 * CMltImageEntity::kAreaInset;
 }
 
+// A picture of the given size centred in the area's usable part: its unrounded left and top edges, and the
+// rectangle it is drawn into.
+struct CentredPlace {
+    double left;
+    double top;
+    RECT rect;
+};
+
+CentredPlace CentreInArea(const RECT* area, float width, float height)
+{
+    const double left = (AreaWidth(area) - width) * 0.5 + area->left + CMltImageEntity::kAreaInset;
+    const double top = (AreaHeight(area) - height) * 0.5 + area->top + CMltImageEntity::kAreaInset;
+    return CentredPlace{left, top,
+        RECT{Truncate(left), Truncate(top), Truncate(Truncate(left) + width), Truncate(Truncate(top) + height)}};
+}
+
 // Every DrawDib call of the program is made under the paint lock.
 BOOL DrawPicture(HDC dc, CxImage& picture, int x, int y, int width, int height, int sourceX, int sourceY,
     int sourceWidth, int sourceHeight)
@@ -107,7 +123,7 @@ void SetPictureShownQuery(PictureShownQuery query)
     ShownQuery() = std::move(query);
 }
 
-CMltImageEntity::CMltImageEntity(BOOL sharedBuffers) : m_sharedBuffers(sharedBuffers)
+CMltImageEntity::CMltImageEntity(BOOL sharedBuffers)
 {
     if (!sharedBuffers) {
         m_ownedFeatureBuffer = std::make_unique<BYTE[]>(kFeatureBufferSize);
@@ -168,11 +184,17 @@ BOOL CMltImageEntity::RefreshSize()
 {
     if (!IsValid())
         return FALSE;
+    RefreshAfterEdit(true);
+    return TRUE;
+}
+
+void CMltImageEntity::RefreshAfterEdit(bool resetCentre)
+{
     m_width = static_cast<int>(m_image.GetWidth());
     m_height = static_cast<int>(m_image.GetHeight());
-    ResetCentre();
+    if (resetCentre)
+        ResetCentre();
     m_aspect = static_cast<float>(m_width) / static_cast<float>(m_height);
-    return TRUE;
 }
 
 void CMltImageEntity::ResetCentre()
@@ -217,10 +239,7 @@ BOOL CMltImageEntity::FitToRect(const RECT* area)
     float height = 0;
     FittedSize(area, false, width, height);
     m_fitScale = width / static_cast<float>(m_width);
-    m_drawRect.left = Truncate((AreaWidth(area) - width) * 0.5 + area->left + kAreaInset);
-    m_drawRect.top = Truncate((AreaHeight(area) - height) * 0.5 + area->top + kAreaInset);
-    m_drawRect.right = Truncate(m_drawRect.left + width);
-    m_drawRect.bottom = Truncate(m_drawRect.top + height);
+    m_drawRect = CentreInArea(area, width, height).rect;
     return TRUE;
 }
 
@@ -231,10 +250,8 @@ int CMltImageEntity::DrawFitted(HDC dc, const RECT* area, BOOL drawFaces)
     float width = 0;
     float height = 0;
     FittedSize(area, true, width, height);
-    const double left = (AreaWidth(area) - width) * 0.5 + area->left + kAreaInset;
-    const double top = (AreaHeight(area) - height) * 0.5 + area->top + kAreaInset;
-    m_drawRect
-        = RECT{Truncate(left), Truncate(top), Truncate(Truncate(left) + width), Truncate(Truncate(top) + height)};
+    const CentredPlace place = CentreInArea(area, width, height);
+    m_drawRect = place.rect;
     const int drawWidth = Truncate(width);
     const int drawHeight = Truncate(height);
     int drawn = 0;
@@ -249,7 +266,7 @@ int CMltImageEntity::DrawFitted(HDC dc, const RECT* area, BOOL drawFaces)
             = DrawPicture(dc, m_image, m_drawRect.left, m_drawRect.top, drawWidth, drawHeight, 0, 0, m_width, m_height);
     }
     if (g_showFaceBoxes && drawFaces)
-        DrawFaces(dc, Placement{left, top, width, height, 0, 0});
+        DrawFaces(dc, Placement{place.left, place.top, width, height, 0, 0});
     return drawn;
 }
 

@@ -122,7 +122,6 @@ private:
     double m_navigatorScale = 1.0;
     int m_centreX = 0;
     int m_centreY = 0;
-    BOOL m_sharedBuffers;
     float m_aspect = 0;
     int m_height = 0;
     int m_width = 0;

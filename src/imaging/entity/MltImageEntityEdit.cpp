@@ -36,15 +36,6 @@ int ResizeMethod(long width, long height, const CxImage& picture)
 
 } // namespace
 
-void CMltImageEntity::RefreshAfterEdit(bool resetCentre)
-{
-    m_width = static_cast<int>(m_image.GetWidth());
-    m_height = static_cast<int>(m_image.GetHeight());
-    if (resetCentre)
-        ResetCentre();
-    m_aspect = static_cast<float>(m_width) / static_cast<float>(m_height);
-}
-
 void CMltImageEntity::SetImage(const CxImage* image)
 {
     if (image && image->IsValid())
