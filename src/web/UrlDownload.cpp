@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <chrono>
 #include <fstream>
 #include <system_error>
@@ -27,9 +26,7 @@ struct HttpAddress {
 
 bool EqualNoCase(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
+    return a.size() == b.size() && XmlRpc::XmlRpcStartsWithNoCase(a, b);
 }
 
 // Digits only, at most 18 of them: a number no reply field of ours ever exceeds.
@@ -47,7 +44,7 @@ std::optional<std::int64_t> ReadCount(std::string_view digits)
 std::optional<HttpAddress> ParseHttpAddress(std::string_view url)
 {
     constexpr std::string_view kScheme = "http://";
-    if (url.size() < kScheme.size() || !EqualNoCase(url.substr(0, kScheme.size()), kScheme))
+    if (!XmlRpc::XmlRpcStartsWithNoCase(url, kScheme))
         return std::nullopt;
     url.remove_prefix(kScheme.size());
     const std::size_t slash = url.find('/');
@@ -165,11 +162,6 @@ std::string RequestText(const std::string& url, const HttpAddress& address, cons
     return request;
 }
 
-bool HasContentType(const HttpReplyHead& head, std::string_view prefix)
-{
-    return head.contentType.size() >= prefix.size() && EqualNoCase(head.contentType.substr(0, prefix.size()), prefix);
-}
-
 // The body of a 200 answer of the accepted type, whole; nullopt on any failure.
 std::optional<std::string> ReadBody(CDownloadConnection& connection, const UrlDownloadLimits& limits)
 {
@@ -183,7 +175,7 @@ std::optional<std::string> ReadBody(CDownloadConnection& connection, const UrlDo
     }
     const std::int64_t expected = head.contentLength.value_or(kNoLimit);
     if (head.status != 200 || (expected != kNoLimit && static_cast<std::uint64_t>(expected) > maxBytes)
-        || !HasContentType(head, limits.contentTypePrefix))
+        || !XmlRpc::XmlRpcStartsWithNoCase(head.contentType, limits.contentTypePrefix))
         return std::nullopt;
     std::string body = reply.substr(head.bodyOffset);
     while (expected == kNoLimit || body.size() < static_cast<std::uint64_t>(expected)) {
