@@ -259,14 +259,14 @@ HttpReplyHead ScanHttpReplyHead(std::string_view text)
     return head;
 }
 
-std::int32_t URLDownloadToFile(const std::string& url, const CString& path, const ProxySettingsCopy& proxy,
+std::optional<std::string> DownloadUrlBody(const std::string& url, const ProxySettingsCopy& proxy,
     const CSocketInterrupt* stop, const UrlDownloadLimits& limits)
 {
     // A stopped download fails without a word: whoever stopped it may be gone, and its log with it.
     const auto fail = [stop](const std::string& why) {
         if (stop == nullptr || !stop->IsRaised())
             XmlRpc::XmlRpcError("Error in URLDownloadToFile: %s.", why.c_str());
-        return kUrlDownloadFailed;
+        return std::nullopt;
     };
     const std::optional<HttpAddress> address = ParseHttpAddress(url);
     if (!address)
@@ -275,11 +275,18 @@ std::int32_t URLDownloadToFile(const std::string& url, const CString& path, cons
     if (!connection.Connect(proxy.use ? proxy.server : address->host, proxy.use ? proxy.port : address->port)
         || !connection.SendAll(RequestText(url, *address, proxy)))
         return fail("could not reach " + address->host);
-    const std::optional<std::string> body = ReadBody(connection, limits);
+    std::optional<std::string> body = ReadBody(connection, limits);
     if (!body)
         return fail("no whole answer from " + address->host);
-    // Stopped just as the answer was complete: whoever stopped it no longer expects the file.
+    // Stopped just as the answer was complete: whoever stopped it no longer expects the body.
     if (stop != nullptr && stop->IsRaised())
-        return kUrlDownloadFailed;
-    return WriteFile(path, *body) ? kUrlDownloadDone : kUrlDownloadFailed;
+        return std::nullopt;
+    return body;
+}
+
+std::int32_t URLDownloadToFile(const std::string& url, const CString& path, const ProxySettingsCopy& proxy,
+    const CSocketInterrupt* stop, const UrlDownloadLimits& limits)
+{
+    const std::optional<std::string> body = DownloadUrlBody(url, proxy, stop, limits);
+    return body && WriteFile(path, *body) ? kUrlDownloadDone : kUrlDownloadFailed;
 }
