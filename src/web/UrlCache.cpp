@@ -6,12 +6,8 @@
 #include "Unicode.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
-#include <filesystem>
 #include <string_view>
-#include <system_error>
-#include <unistd.h>
 
 namespace {
 
@@ -33,13 +29,6 @@ std::string AddressExtension(std::string_view url)
     std::transform(extension.begin(), extension.end(), extension.begin(),
         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return extension;
-}
-
-// A name no other download of this process or another uses at the same time.
-CString PartialFileName(const CString& file)
-{
-    static std::atomic<unsigned> s_counter{0};
-    return file + Utf8ToCString("." + std::to_string(::getpid()) + "-" + std::to_string(++s_counter) + ".part");
 }
 
 } // namespace
@@ -69,16 +58,11 @@ std::optional<CString> CUrlCache::DownloadToCacheFile(
 {
     if (!CreateFolderTree(m_folder))
         return std::nullopt;
+    // Written through a temporary file and a rename, which replaces an older copy at once: a reader finds the old
+    // file or the new one, whole.
+    const std::optional<std::string> body = DownloadUrlBody(url, CopyProxySettings(), stop, limits);
     CString file = FileFor(url);
-    const CString partial = PartialFileName(file);
-    if (URLDownloadToFile(url, partial, CopyProxySettings(), stop, limits) != kUrlDownloadDone)
+    if (!body || !WriteWholeFileAtomically(file, *body))
         return std::nullopt;
-    // The rename replaces an older copy at once, so a reader finds the old file or the new one, whole.
-    std::error_code error;
-    std::filesystem::rename(ToFsPath(partial), ToFsPath(file), error);
-    if (error) {
-        DeleteFile(partial);
-        return std::nullopt;
-    }
     return file;
 }

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <chrono>
 #include <fstream>
 #include <system_error>
@@ -27,9 +26,7 @@ struct HttpAddress {
 
 bool EqualNoCase(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
+    return a.size() == b.size() && XmlRpc::XmlRpcStartsWithNoCase(a, b);
 }
 
 // Digits only, at most 18 of them: a number no reply field of ours ever exceeds.
@@ -47,7 +44,7 @@ std::optional<std::int64_t> ReadCount(std::string_view digits)
 std::optional<HttpAddress> ParseHttpAddress(std::string_view url)
 {
     constexpr std::string_view kScheme = "http://";
-    if (url.size() < kScheme.size() || !EqualNoCase(url.substr(0, kScheme.size()), kScheme))
+    if (!XmlRpc::XmlRpcStartsWithNoCase(url, kScheme))
         return std::nullopt;
     url.remove_prefix(kScheme.size());
     const std::size_t slash = url.find('/');
@@ -165,11 +162,6 @@ std::string RequestText(const std::string& url, const HttpAddress& address, cons
     return request;
 }
 
-bool HasContentType(const HttpReplyHead& head, std::string_view prefix)
-{
-    return head.contentType.size() >= prefix.size() && EqualNoCase(head.contentType.substr(0, prefix.size()), prefix);
-}
-
 // The body of a 200 answer of the accepted type, whole; nullopt on any failure.
 std::optional<std::string> ReadBody(CDownloadConnection& connection, const UrlDownloadLimits& limits)
 {
@@ -183,7 +175,7 @@ std::optional<std::string> ReadBody(CDownloadConnection& connection, const UrlDo
     }
     const std::int64_t expected = head.contentLength.value_or(kNoLimit);
     if (head.status != 200 || (expected != kNoLimit && static_cast<std::uint64_t>(expected) > maxBytes)
-        || !HasContentType(head, limits.contentTypePrefix))
+        || !XmlRpc::XmlRpcStartsWithNoCase(head.contentType, limits.contentTypePrefix))
         return std::nullopt;
     std::string body = reply.substr(head.bodyOffset);
     while (expected == kNoLimit || body.size() < static_cast<std::uint64_t>(expected)) {
@@ -267,14 +259,14 @@ HttpReplyHead ScanHttpReplyHead(std::string_view text)
     return head;
 }
 
-std::int32_t URLDownloadToFile(const std::string& url, const CString& path, const ProxySettingsCopy& proxy,
+std::optional<std::string> DownloadUrlBody(const std::string& url, const ProxySettingsCopy& proxy,
     const CSocketInterrupt* stop, const UrlDownloadLimits& limits)
 {
     // A stopped download fails without a word: whoever stopped it may be gone, and its log with it.
     const auto fail = [stop](const std::string& why) {
         if (stop == nullptr || !stop->IsRaised())
             XmlRpc::XmlRpcError("Error in URLDownloadToFile: %s.", why.c_str());
-        return kUrlDownloadFailed;
+        return std::nullopt;
     };
     const std::optional<HttpAddress> address = ParseHttpAddress(url);
     if (!address)
@@ -283,11 +275,18 @@ std::int32_t URLDownloadToFile(const std::string& url, const CString& path, cons
     if (!connection.Connect(proxy.use ? proxy.server : address->host, proxy.use ? proxy.port : address->port)
         || !connection.SendAll(RequestText(url, *address, proxy)))
         return fail("could not reach " + address->host);
-    const std::optional<std::string> body = ReadBody(connection, limits);
+    std::optional<std::string> body = ReadBody(connection, limits);
     if (!body)
         return fail("no whole answer from " + address->host);
-    // Stopped just as the answer was complete: whoever stopped it no longer expects the file.
+    // Stopped just as the answer was complete: whoever stopped it no longer expects the body.
     if (stop != nullptr && stop->IsRaised())
-        return kUrlDownloadFailed;
-    return WriteFile(path, *body) ? kUrlDownloadDone : kUrlDownloadFailed;
+        return std::nullopt;
+    return body;
+}
+
+std::int32_t URLDownloadToFile(const std::string& url, const CString& path, const ProxySettingsCopy& proxy,
+    const CSocketInterrupt* stop, const UrlDownloadLimits& limits)
+{
+    const std::optional<std::string> body = DownloadUrlBody(url, proxy, stop, limits);
+    return body && WriteFile(path, *body) ? kUrlDownloadDone : kUrlDownloadFailed;
 }

@@ -28,6 +28,11 @@ struct UrlDownloadLimits {
     std::string contentTypePrefix;
 };
 
+// The body of a 200 answer, whole; none on any failure. Raising stop from another thread ends the download at
+// once, quietly.
+std::optional<std::string> DownloadUrlBody(const std::string& url, const ProxySettingsCopy& proxy,
+    const CSocketInterrupt* stop, const UrlDownloadLimits& limits = {});
+
 // kUrlDownloadDone with the body in the file (replaced), or kUrlDownloadFailed with no file left by this call.
 // Raising stop from another thread ends the download at once, quietly.
 std::int32_t URLDownloadToFile(const std::string& url, const CString& path, const ProxySettingsCopy& proxy,

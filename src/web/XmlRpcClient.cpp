@@ -76,7 +76,7 @@ bool XmlRpcClient::execute(const std::string& method, const XmlRpcVariant& param
         return false;
     _attempts = 0;
     _faultReply = false;
-    const bool reusingConnection = _connectionState == StateIdle && !_peerClosed && _connectedTarget == currentTarget();
+    const bool reusingConnection = canReuseConnection();
     if (!prepareConnection() || !generateRequest(method, params, requestKind, payload, payloadLength))
         return false;
 
@@ -112,6 +112,11 @@ XmlRpcClient::ConnectionTarget XmlRpcClient::currentTarget() const
     return {_serverHost, _serverPort, true, _proxyHost, _proxyPort};
 }
 
+bool XmlRpcClient::canReuseConnection() const
+{
+    return _connectionState == StateIdle && !_peerClosed && _connectedTarget == currentTarget();
+}
+
 bool XmlRpcClient::requestTargetIsClean() const
 {
     if (XmlRpcIsCleanRequestText(_serverHost) && XmlRpcIsCleanRequestText(_serverUri))
@@ -122,8 +127,7 @@ bool XmlRpcClient::requestTargetIsClean() const
 
 bool XmlRpcClient::prepareConnection()
 {
-    if ((_connectionState != StateNotConnected && _connectionState != StateIdle) || _peerClosed
-        || (_connectionState == StateIdle && !(_connectedTarget == currentTarget())))
+    if (!canReuseConnection() && (_connectionState != StateNotConnected || _peerClosed))
         close();
     _peerClosed = false;
     if (_connectionState == StateNotConnected && !doConnect())

@@ -109,6 +109,8 @@ private:
     };
 
     ConnectionTarget currentTarget() const;
+    // Whether the open connection is idle, still open at the server's end and leads where the next call goes.
+    bool canReuseConnection() const;
     // The host and the target are written into the request as they stand, and the upload host comes from the
     // service's reply: nothing in them may end a header line or the request line early.
     bool requestTargetIsClean() const;

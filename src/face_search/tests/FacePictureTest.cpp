@@ -2,7 +2,6 @@
 #include "FaceDetector.h"
 #include "FaceTestPictures.h"
 #include "FileSystem.h"
-#include "PictureServer.h"
 #include "TestSupport.h"
 #include "Unicode.h"
 
@@ -13,8 +12,8 @@
 
 namespace {
 
-using mlt::test::CPictureServer;
 using mlt::test::CTempFolder;
+using mlt::test::kJpegType;
 
 const CString kModelFolder = Utf8ToCString(MLT_FACE_MODEL_DIR);
 
@@ -137,14 +136,14 @@ TEST_F(FacePictureTest, OnlyWebAddressesAreFetchedAndTheCacheAnswersTheSecondTim
     for (const std::string& address : {WideToUtf8(local), "file://" + WideToUtf8(local), std::string("ftp://x/a.jpg")})
         EXPECT_EQ(m_picture.LoadPicture(Utf8ToCString(address)), 0) << address;
 
-    CPictureServer server;
-    server.Serve("/face.jpg", {200, "Content-Type: image/jpeg\r\n", mlt::test::AstronautJpeg(), 0});
-    const CString address = Utf8ToCString(server.Address("/face.jpg"));
+    mlt::test::CServiceDouble& server = mlt::test::FreshPictureServer();
+    server.ServeFile("/face.jpg", 200, mlt::test::AstronautJpeg(), kJpegType);
+    const CString address = Utf8ToCString(server.FileAddress("/face.jpg"));
     ASSERT_EQ(m_picture.LoadPicture(address), 1);
     EXPECT_EQ(m_picture.GetPicturePath(), CUrlCache(m_cacheFolder.Path()).FileFor(WideToUtf8(address)));
     CFacePicture another(kModelFolder, CUrlCache(m_cacheFolder.Path()));
     ASSERT_EQ(another.LoadPicture(address), 1);
-    EXPECT_EQ(server.RequestedPaths(), std::vector<std::string>{"/face.jpg"});
+    EXPECT_EQ(server.FileRequests(), std::vector<std::string>{"/face.jpg"});
 }
 
 class UrlCacheTest : public testing::Test {
@@ -171,7 +170,7 @@ protected:
 
     CTempFolder m_folder;
     CUrlCache m_cache{m_folder.Path()};
-    CPictureServer m_server;
+    mlt::test::CServiceDouble& m_server = mlt::test::FreshPictureServer();
 };
 
 TEST_F(UrlCacheTest, DownloadsThatBreakTheRulesLeaveNothing)
@@ -179,41 +178,44 @@ TEST_F(UrlCacheTest, DownloadsThatBreakTheRulesLeaveNothing)
     const std::string small(500, 'p');
     const struct {
         const char* path;
-        mlt::test::ServedAnswer answer;
+        int status;
+        std::string headers;
+        std::string body;
+        std::size_t bytesPerTick;
     } cases[] = {
-        {"/large.jpg", {200, "Content-Type: image/jpeg\r\n", std::string(1001, 'p'), 0}},
-        {"/slow.jpg", {200, "Content-Type: image/jpeg\r\n", small, 50}},
-        {"/page.jpg", {200, "Content-Type: text/html\r\n", small, 0}},
-        {"/untyped.jpg", {200, "", small, 0}},
-        {"/moved.jpg", {302, "Location: /elsewhere.jpg\r\nContent-Type: image/jpeg\r\n", small, 0}},
-        {"/missing.jpg", {404, "Content-Type: image/jpeg\r\n", small, 0}},
+        {"/large.jpg", 200, kJpegType, std::string(1001, 'p'), 0},
+        {"/slow.jpg", 200, kJpegType, small, 50},
+        {"/page.jpg", 200, "Content-Type: text/html\r\n", small, 0},
+        {"/untyped.jpg", 200, "", small, 0},
+        {"/moved.jpg", 302, "Location: /elsewhere.jpg\r\nContent-Type: image/jpeg\r\n", small, 0},
+        {"/missing.jpg", 404, kJpegType, small, 0},
     };
     for (const auto& c : cases) {
-        m_server.Serve(c.path, c.answer);
-        EXPECT_FALSE(m_cache.DownloadToCacheFile(m_server.Address(c.path), Limits())) << c.path;
-        EXPECT_FALSE(m_cache.Lookup(m_server.Address(c.path))) << c.path;
+        m_server.ServeFile(c.path, c.status, c.body, c.headers, c.bytesPerTick);
+        EXPECT_FALSE(m_cache.DownloadToCacheFile(m_server.FileAddress(c.path), Limits())) << c.path;
+        EXPECT_FALSE(m_cache.Lookup(m_server.FileAddress(c.path))) << c.path;
     }
     // Secure and other addresses are not fetched by this client.
     EXPECT_FALSE(m_cache.DownloadToCacheFile("https://127.0.0.1/a.jpg", Limits()));
     EXPECT_FALSE(m_cache.DownloadToCacheFile("file:///etc/passwd", Limits()));
     EXPECT_TRUE(CacheFiles().empty());
-    const std::vector<std::string> requested = m_server.RequestedPaths();
+    const std::vector<std::string> requested = m_server.FileRequests();
     EXPECT_EQ(std::count(requested.begin(), requested.end(), "/elsewhere.jpg"), 0) << "a redirect is not followed";
 }
 
 TEST_F(UrlCacheTest, AGoodDownloadReplacesTheCopyAndNamesStayInTheFolder)
 {
-    const std::string address = m_server.Address("/dir/picture.JPG?size=2");
-    m_server.Serve("/dir/picture.JPG?size=2", {200, "Content-Type: image/jpeg\r\n", "first", 0});
+    const std::string address = m_server.FileAddress("/dir/picture.JPG?size=2");
+    m_server.ServeFile("/dir/picture.JPG?size=2", 200, "first", kJpegType);
     const std::optional<CString> file = m_cache.DownloadToCacheFile(address, Limits());
     ASSERT_TRUE(file);
     EXPECT_EQ(m_cache.Lookup(address), file);
     EXPECT_EQ(mlt::test::ReadFileBytes(*file), "first");
-    m_server.Serve("/dir/picture.JPG?size=2", {200, "Content-Type: image/jpeg\r\n", "second", 0});
+    m_server.ServeFile("/dir/picture.JPG?size=2", 200, "second", kJpegType);
     EXPECT_EQ(m_cache.DownloadToCacheFile(address, Limits()), file);
     EXPECT_EQ(mlt::test::ReadFileBytes(*file), "second");
     // A failed download keeps the copy there was.
-    m_server.Serve("/dir/picture.JPG?size=2", {500, "Content-Type: image/jpeg\r\n", "", 0});
+    m_server.ServeFile("/dir/picture.JPG?size=2", 500, "", kJpegType);
     EXPECT_FALSE(m_cache.DownloadToCacheFile(address, Limits()));
     EXPECT_EQ(mlt::test::ReadFileBytes(*file), "second");
     EXPECT_EQ(CacheFiles().size(), 1u);

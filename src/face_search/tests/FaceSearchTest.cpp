@@ -3,7 +3,6 @@
 #include "FaceTestPictures.h"
 #include "MachineId.h"
 #include "MltFaceDetect.h"
-#include "PictureServer.h"
 #include "ServiceDoubleTest.h"
 #include "Unicode.h"
 
@@ -58,11 +57,14 @@ protected:
         EXPECT_EQ(key.Create(HKEY_CURRENT_USER, kFaceSearchSettingsKey), ERROR_SUCCESS);
         key.SetStringValue(u"RpcHost", u"127.0.0.1");
         key.SetDWORDValue(u"RpcPort", static_cast<DWORD>(m_double.Port()));
-        m_server.Serve("/astronaut.jpg", {200, "Content-Type: image/jpeg\r\n", mlt::test::AstronautJpeg(), 0});
+        m_server.ServeFile("/astronaut.jpg", 200, mlt::test::AstronautJpeg(), mlt::test::kJpegType);
         m_object = CComObject<CMltFaceDetect>::Create(kModelFolder, CUrlCache(m_cache.Path()));
     }
 
-    CComBSTR Address(const std::string& path) const { return CComBSTR(Utf8ToCString(m_server.Address(path)).View()); }
+    CComBSTR Address(const std::string& path) const
+    {
+        return CComBSTR(Utf8ToCString(m_server.FileAddress(path)).View());
+    }
 
     // Waits for the worker to end; the detect state it ended with.
     SHORT AwaitSearch() const
@@ -101,7 +103,7 @@ protected:
 
     mlt::test::CTempRegistry m_registry;
     CTempFolder m_cache;
-    mlt::test::CPictureServer m_server;
+    mlt::test::CServiceDouble& m_server = mlt::test::FreshPictureServer();
     CComPtr<CComObject<CMltFaceDetect>> m_object;
 };
 
@@ -112,7 +114,7 @@ TEST_F(FaceSearchTest, TheRequestCarriesEachCompleteFaceByteForByte)
     const std::time_t after = std::time(nullptr);
 
     // The same picture searched here gives what the request must carry.
-    const std::string address = m_server.Address("/astronaut.jpg");
+    const std::string address = m_server.FileAddress("/astronaut.jpg");
     CFacePicture picture(kModelFolder, CUrlCache(m_cache.Path()));
     ASSERT_EQ(picture.LoadPicture(Utf8ToCString(address)), 1);
     const std::atomic<bool> noStop{false};
@@ -229,8 +231,7 @@ TEST_F(FaceSearchTest, TheAnswerDecidesTheStateTheSidAndTheIds)
 
 TEST_F(FaceSearchTest, NothingIsSentWithoutACompleteFace)
 {
-    m_server.Serve(
-        "/empty.jpg", {200, "Content-Type: image/jpeg\r\n", mlt::test::JpegBytes(mlt::test::Canvas(300, 200, {})), 0});
+    m_server.ServeFile("/empty.jpg", 200, mlt::test::JpegBytes(mlt::test::Canvas(300, 200, {})), mlt::test::kJpegType);
     EXPECT_EQ(Search("/empty.jpg"), static_cast<SHORT>(DetectState::NothingToSend));
     // A picture that does not load still runs the worker, which finds nothing.
     EXPECT_EQ(m_object->Init(Address("/missing.jpg"), nullptr), S_FALSE);

@@ -54,4 +54,11 @@ std::string AstronautJpeg()
     return JpegBytes(Canvas(416, 416, {{"astronaut.png", 0, 0, 416}}));
 }
 
+CServiceDouble& FreshPictureServer()
+{
+    static CServiceDouble server;
+    server.Reset();
+    return server;
+}
+
 } // namespace mlt::test

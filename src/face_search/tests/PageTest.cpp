@@ -2,7 +2,6 @@
 #include "ComTestSupport.h"
 #include "FaceTestPictures.h"
 #include "PageTestSupport.h"
-#include "PictureServer.h"
 #include "Registry.h"
 #include "ServerLibrary.h"
 #include "ServiceDouble.h"
@@ -34,7 +33,7 @@ protected:
         key.SetStringValue(u"RpcHost", u"127.0.0.1");
         key.SetDWORDValue(u"RpcPort", static_cast<DWORD>(s_double->Port()));
         m_server.AddPage(QStringLiteral("/faces.htm"), {QStringLiteral("<html><body>faces</body></html>"), {}});
-        m_pictures.Serve("/astronaut.jpg", {200, "Content-Type: image/jpeg\r\n", mlt::test::AstronautJpeg(), 0});
+        m_pictures.ServeFile("/astronaut.jpg", 200, mlt::test::AstronautJpeg(), mlt::test::kJpegType);
     }
     ~PageTest() override { CoFreeUnusedLibraries(); }
 
@@ -46,7 +45,7 @@ protected:
     mlt::test::CScopedEnvironment m_cacheEnvironment{"XDG_CACHE_HOME", WideToUtf8(m_cacheHome.Path())};
     CServerLibrary m_library;
     mlt::test::CTestPageServer m_server;
-    mlt::test::CPictureServer m_pictures;
+    mlt::test::CServiceDouble& m_pictures = mlt::test::FreshPictureServer();
     mlt::test::CPageHostHarness m_harness;
 };
 
@@ -72,7 +71,7 @@ TEST_F(PageTest, APageSearchesThePicturesFacesAndReadsThem)
 {
     ASSERT_TRUE(m_harness.Load(m_server.Address("127.0.0.1", "/faces.htm")));
     const QVariantMap reply = Script(QString::fromUtf8(kSearchScript)
-                                         .arg(QString::fromStdString(m_pictures.Address("/astronaut.jpg")))
+                                         .arg(QString::fromStdString(m_pictures.FileAddress("/astronaut.jpg")))
                                          .toStdString());
     ASSERT_TRUE(reply[QStringLiteral("ok")].toBool()) << reply[QStringLiteral("error")].toString().toStdString();
     const QVariantMap value = reply[QStringLiteral("value")].toMap();

@@ -18,10 +18,7 @@ namespace {
 
 class UrlDownloadTest : public WebServiceTest {
 protected:
-    std::string Url(const std::string& path) const
-    {
-        return "http://127.0.0.1:" + std::to_string(m_double.Port()) + path;
-    }
+    std::string Url(const std::string& path) const { return m_double.FileAddress(path); }
 
     CProxySettingsScope m_proxySettings;
     CTempFolder m_folder;

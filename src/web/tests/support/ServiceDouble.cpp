@@ -97,14 +97,20 @@ void CServiceDouble::Stall(const std::string& method)
     Script(method, "stall", "", AfterReply::KeepAlive);
 }
 
-void CServiceDouble::ServeFile(const std::string& path, int status, const std::string& body)
+void CServiceDouble::ServeFile(
+    const std::string& path, int status, const std::string& body, const std::string& headers, std::size_t bytesPerTick)
 {
-    Command({"file", path, std::to_string(status), body});
+    Command({"file", path, std::to_string(status), body, headers, std::to_string(bytesPerTick)});
 }
 
 void CServiceDouble::StallFile(const std::string& path)
 {
-    Command({"file", path, "stall", ""});
+    Command({"file", path, "stall", "", "", "0"});
+}
+
+std::string CServiceDouble::FileAddress(const std::string& path) const
+{
+    return "http://127.0.0.1:" + std::to_string(m_port) + path;
 }
 
 void CServiceDouble::ReadSlowly(int bytesPerSecond)
@@ -121,6 +127,18 @@ std::string CServiceDouble::Service(const std::string& call, const std::string& 
 {
     const std::vector<std::string> reply = Command({"service", call, argumentsLiteral});
     return reply.at(1);
+}
+
+std::vector<std::string> CServiceDouble::FileRequests()
+{
+    std::vector<std::string> paths;
+    for (const CServiceRequest& request : Requests()) {
+        if (request.mode != "get")
+            continue;
+        const std::size_t start = request.requestLine.find(' ') + 1;
+        paths.push_back(request.requestLine.substr(start, request.requestLine.find(' ', start) - start));
+    }
+    return paths;
 }
 
 std::vector<CServiceRequest> CServiceDouble::Requests()

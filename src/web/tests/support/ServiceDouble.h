@@ -58,9 +58,14 @@ public:
     void AnswerRaw(const std::string& method, const std::string& reply, AfterReply after = AfterReply::KeepAlive);
     // Reads the request and never answers.
     void Stall(const std::string& method);
-    // What GET of the path answers (on either port); a path without a file answers 404.
-    void ServeFile(const std::string& path, int status, const std::string& body);
+    // What GET of the path answers (on either port); a path without a file answers 404. The header lines
+    // ("Name: value\r\n" each) come before Content-Length; bytesPerTick bytes of the body are sent every 100 ms,
+    // 0: the whole body at once.
+    void ServeFile(const std::string& path, int status, const std::string& body,
+        const std::string& headers = "Content-Type: application/octet-stream\r\n", std::size_t bytesPerTick = 0);
     void StallFile(const std::string& path);
+    // "http://127.0.0.1:<port><path>": the path's file on the RPC port.
+    std::string FileAddress(const std::string& path) const;
     // Request bodies are read at this rate from now on, those under way too, so that a transfer can be stopped
     // half-way; 0: at once.
     void ReadSlowly(int bytesPerSecond);
@@ -74,6 +79,8 @@ public:
     std::string Service(const std::string& call, const std::string& argumentsLiteral);
 
     std::vector<CServiceRequest> Requests();
+    // The paths that GET requests asked for, in order.
+    std::vector<std::string> FileRequests();
     // Forgets every script, file and recorded request and starts the service with no state.
     void Reset();
 

@@ -22,7 +22,9 @@ Commands (the reply is "ok" unless said otherwise):
                                         echo   the first parameter is answered back
                                         raw    ARGUMENT is written to the connection as the whole reply
                                         stall  nothing is ever answered
-  file PATH STATUS BODY               GET PATH answers with that status and body; STATUS "stall" never answers
+  file PATH STATUS BODY HEADERS TICK  GET PATH answers with that status and body; STATUS "stall" never answers.
+                                      HEADERS are "Name: value\r\n" lines sent before Content-Length; TICK bytes
+                                      of the body are sent every 100 ms ("0": the whole body at once)
   slow BYTES_PER_SECOND               request bodies are read at that rate from now on, those under way too
                                       (0: at once)
   record ON                           "0" stops recording requests (a benchmark's thousands), "1" goes on
@@ -779,13 +781,25 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if answer is not None and answer[0] == "stall":
             STATE.never.wait()
             return
-        status, body = (int(answer[0]), answer[1]) if answer is not None else (404, b"not found")
-        self.send_response(status)
-        self.send_header("Content-Type", "application/octet-stream")
+        if answer is None:
+            answer = ("404", b"not found", "Content-Type: application/octet-stream\r\n", 0)
+        status, body, headers, tick = answer
+        self.send_response(int(status))
+        for line in headers.split("\r\n"):
+            if line:
+                name, _, value = line.partition(":")
+                self.send_header(name, value.strip())
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
-        self.wfile.write(body)
-        self.wfile.flush()
+        step = tick or max(1, len(body))
+        try:
+            for sent in range(0, len(body), step):
+                if sent:
+                    time.sleep(0.1)
+                self.wfile.write(body[sent:sent + step])
+                self.wfile.flush()
+        except OSError:  # the client gave up on a body sent slowly
+            self.close_connection = True
 
     def listener(self):
         return str(self.server.server_address[1])
@@ -907,7 +921,8 @@ def run_command(fields, upload_port):
             STATE.scripts[method] = Script(kind, argument, close.decode("utf-8"))
     elif command == "file":
         with STATE.lock:
-            STATE.files[fields[1].decode("utf-8")] = (fields[2].decode("utf-8"), fields[3])
+            STATE.files[fields[1].decode("utf-8")] = (fields[2].decode("utf-8"), fields[3],
+                                                      fields[4].decode("utf-8"), int(fields[5]))
     elif command == "slow":
         STATE.bytes_per_second = int(fields[1])
     elif command == "record":
