@@ -1,5 +1,6 @@
 #include "Clipboard.h"
 
+#include "DragDrop.h"
 #include "FileList.h"
 #include "GlobalMemory.h"
 #include "WindowSystem.h"
@@ -19,8 +20,6 @@
 namespace {
 
 constexpr UINT kFirstRegisteredFormat = 0xC000;
-constexpr DWORD kMoveEffect = 2; // DROPEFFECT_MOVE of the "Preferred DropEffect" format
-constexpr DWORD kCopyEffect = 1;
 const char16_t* const kDropEffectFormat = u"Preferred DropEffect";
 
 // What the program put on the clipboard since it opened it, and the blocks it read that it may still hold.
@@ -86,11 +85,11 @@ std::unique_ptr<QMimeData> MimeDataOf(const std::map<UINT, std::vector<std::byte
     auto data = std::make_unique<QMimeData>();
     if (const auto files = written.find(CF_HDROP); files != written.end()) {
         if (const std::optional<mlt::gui::DropFilesContent> list = mlt::gui::ParseDropFilesBlock(files->second)) {
-            DWORD effect = kCopyEffect;
+            DWORD effect = DROPEFFECT_COPY;
             if (const auto found = written.find(dropEffect);
                 found != written.end() && found->second.size() >= sizeof effect)
                 std::memcpy(&effect, found->second.data(), sizeof effect);
-            const bool cut = (effect & kMoveEffect) && !(effect & kCopyEffect);
+            const bool cut = (effect & DROPEFFECT_MOVE) && !(effect & DROPEFFECT_COPY);
             data = mlt::gui::impl::FileTransferData(mlt::gui::FileList{list->paths, cut});
         }
     }
@@ -121,7 +120,7 @@ std::optional<std::vector<std::byte>> ReadFormat(UINT format)
                 return std::nullopt;
             if (format == CF_HDROP)
                 return mlt::gui::MakeDropFilesBlock(files.paths);
-            const DWORD effect = files.cut ? kMoveEffect : kCopyEffect;
+            const DWORD effect = files.cut ? DROPEFFECT_MOVE : DROPEFFECT_COPY;
             std::vector<std::byte> bytes(sizeof effect);
             std::memcpy(bytes.data(), &effect, sizeof effect);
             return bytes;
@@ -212,7 +211,7 @@ UINT RegisterClipboardFormat(LPCTSTR name)
         return 0;
     std::u16string key(name);
     for (char16_t& c : key)
-        c = (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c;
+        c = FoldToLower(c);
     ClipboardSession& session = Session();
     std::lock_guard lock(session.mutex);
     const auto found = session.formats.find(key);

@@ -40,32 +40,25 @@ HCURSOR Register(CursorTable& table, QCursor cursor)
     return handle;
 }
 
-Qt::CursorShape ShapeOf(std::uintptr_t idc)
+Qt::CursorShape ShapeOf(LPCTSTR name)
 {
-    switch (idc) {
-    case 32513:
-        return Qt::IBeamCursor;
-    case 32514:
-        return Qt::WaitCursor;
-    case 32515:
-        return Qt::CrossCursor;
-    case 32642:
-        return Qt::SizeFDiagCursor;
-    case 32643:
-        return Qt::SizeBDiagCursor;
-    case 32644:
-        return Qt::SizeHorCursor;
-    case 32645:
-        return Qt::SizeVerCursor;
-    case 32646:
-        return Qt::SizeAllCursor;
-    case 32648:
-        return Qt::ForbiddenCursor;
-    case 32649:
-        return Qt::PointingHandCursor;
-    default:
-        return Qt::ArrowCursor;
+    static const std::pair<LPCTSTR, Qt::CursorShape> shapes[] = {
+        {IDC_IBEAM, Qt::IBeamCursor},
+        {IDC_WAIT, Qt::WaitCursor},
+        {IDC_CROSS, Qt::CrossCursor},
+        {IDC_SIZENWSE, Qt::SizeFDiagCursor},
+        {IDC_SIZENESW, Qt::SizeBDiagCursor},
+        {IDC_SIZEWE, Qt::SizeHorCursor},
+        {IDC_SIZENS, Qt::SizeVerCursor},
+        {IDC_SIZEALL, Qt::SizeAllCursor},
+        {IDC_NO, Qt::ForbiddenCursor},
+        {IDC_HAND, Qt::PointingHandCursor},
+    };
+    for (const auto& [standard, shape] : shapes) {
+        if (standard == name)
+            return shape;
     }
+    return Qt::ArrowCursor;
 }
 
 } // namespace
@@ -80,7 +73,7 @@ HCURSOR LoadCursor(HINSTANCE module, LPCTSTR name)
         std::lock_guard lock(table.mutex);
         HCURSOR& handle = table.standard[id];
         if (!handle)
-            handle = Register(table, QCursor(ShapeOf(id)));
+            handle = Register(table, QCursor(ShapeOf(name)));
         return handle;
     }
     const BinaryResource* resource = module->FindBinary(ResourceKind::Cursor, static_cast<UINT>(id));

@@ -1,6 +1,7 @@
 // CDC: bitmaps, raster operations, blending, gradients, icons and pixels.
 
 #include "DC.h"
+#include "Dib.h"
 
 #include "impl/DcAccess.h"
 #include "impl/DcState.h"
@@ -548,7 +549,7 @@ public:
         const bool drawn = m_bitsPerPixel == 8 || m_bitsPerPixel == 24 || m_bitsPerPixel == 32;
         if (info->bmiHeader.biCompression != BI_RGB || m_width <= 0 || m_height <= 0 || !drawn)
             m_bits = nullptr;
-        m_stride = ((static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_bitsPerPixel) + 31) / 32) * 4;
+        m_stride = static_cast<std::size_t>(DibStride(m_width, m_bitsPerPixel));
     }
 
     bool Valid() const { return m_bits != nullptr; }

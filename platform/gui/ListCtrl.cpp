@@ -1,25 +1,12 @@
 #include "ListCtrl.h"
 
 #include "ImageList.h"
+#include "impl/ControlMessages.h"
 
-#include <vector>
+using mlt::gui::impl::AsIndex;
+using mlt::gui::impl::AsParam;
 
 IMPLEMENT_DYNAMIC(CListCtrl, CWnd)
-
-namespace {
-
-template <typename Pointer>
-LPARAM AsParam(Pointer pointer)
-{
-    return reinterpret_cast<LPARAM>(pointer);
-}
-
-WPARAM AsIndex(int index)
-{
-    return static_cast<WPARAM>(static_cast<INT_PTR>(index));
-}
-
-} // namespace
 
 BOOL CListCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
@@ -131,16 +118,10 @@ BOOL CListCtrl::SetItem(
 
 CString CListCtrl::GetItemText(int item, int subItem) const
 {
-    // Grows the buffer until the text fits.
-    for (int size = 256;; size *= 4) {
-        std::vector<char16_t> buffer(static_cast<size_t>(size));
-        LVITEM request{LVIF_TEXT, item, subItem, 0, 0, buffer.data(), size, 0, 0, 0};
-        if (!GetItem(&request))
-            return CString();
-        CString text(buffer.data());
-        if (text.GetLength() < size - 1)
-            return text;
-    }
+    return mlt::gui::impl::ReadItemText([&](char16_t* buffer, int size) {
+        LVITEM request{LVIF_TEXT, item, subItem, 0, 0, buffer, size, 0, 0, 0};
+        return GetItem(&request) != FALSE;
+    });
 }
 
 BOOL CListCtrl::SetItemText(int item, int subItem, LPCTSTR text)

@@ -1,23 +1,12 @@
 #include "TabCtrl.h"
 
 #include "ImageList.h"
+#include "impl/ControlMessages.h"
+
+using mlt::gui::impl::AsIndex;
+using mlt::gui::impl::AsParam;
 
 IMPLEMENT_DYNAMIC(CTabCtrl, CWnd)
-
-namespace {
-
-template <typename Pointer>
-LPARAM AsParam(Pointer pointer)
-{
-    return reinterpret_cast<LPARAM>(pointer);
-}
-
-WPARAM AsIndex(int index)
-{
-    return static_cast<WPARAM>(static_cast<INT_PTR>(index));
-}
-
-} // namespace
 
 BOOL CTabCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {

@@ -240,6 +240,12 @@ BOOL CWnd::SetWindowPlacement(const WINDOWPLACEMENT* placement)
     return ::SetWindowPlacement(m_hWnd, placement);
 }
 
+CWnd* CWnd::GetTopLevelParent() const
+{
+    const WindowPtr frame = TopLevelOf(m_hWnd);
+    return frame ? frame->object.Get() : nullptr;
+}
+
 BOOL CWnd::SetForegroundWindow()
 {
     return ::SetForegroundWindow(m_hWnd);

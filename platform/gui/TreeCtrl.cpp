@@ -1,18 +1,13 @@
 #include "TreeCtrl.h"
 
 #include "ImageList.h"
+#include "impl/ControlMessages.h"
 
-#include <vector>
+using mlt::gui::impl::AsParam;
 
 IMPLEMENT_DYNAMIC(CTreeCtrl, CWnd)
 
 namespace {
-
-template <typename Handle>
-LPARAM AsParam(Handle handle)
-{
-    return reinterpret_cast<LPARAM>(handle);
-}
 
 HTREEITEM AsItem(LRESULT result)
 {
@@ -145,16 +140,10 @@ BOOL CTreeCtrl::SetItem(
 
 CString CTreeCtrl::GetItemText(HTREEITEM item) const
 {
-    // Grows the buffer until the text fits.
-    for (int size = 256;; size *= 4) {
-        std::vector<char16_t> buffer(static_cast<size_t>(size));
-        TVITEM query{TVIF_TEXT | TVIF_HANDLE, item, 0, 0, buffer.data(), size, 0, 0, 0, 0};
-        if (!GetItem(&query))
-            return CString();
-        CString text(buffer.data());
-        if (text.GetLength() < size - 1)
-            return text;
-    }
+    return mlt::gui::impl::ReadItemText([&](char16_t* buffer, int size) {
+        TVITEM query{TVIF_TEXT | TVIF_HANDLE, item, 0, 0, buffer, size, 0, 0, 0, 0};
+        return GetItem(&query) != FALSE;
+    });
 }
 
 BOOL CTreeCtrl::SetItemText(HTREEITEM item, LPCTSTR text)

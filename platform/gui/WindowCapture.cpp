@@ -61,6 +61,29 @@ void PaintAll(const mlt::gui::impl::Window& window)
     }
 }
 
+// What of the window shows: nothing outside its window region; a layered window at its opacity, and nothing
+// where it has its colour key.
+void ApplyWindowShape(const mlt::gui::impl::Window& window, QImage& image)
+{
+    const std::optional<QRegion> region = window.windowRegion.Get();
+    const bool layered = (window.exStyle.Get() & WS_EX_LAYERED) && !window.IsChild();
+    if (!region && !layered)
+        return;
+    const mlt::gui::impl::LayeredAttributes look = layered ? window.layered.Get() : mlt::gui::impl::LayeredAttributes{};
+    const int alpha = (look.flags & LWA_ALPHA) ? look.alpha : 255;
+    const QRgb key = mlt::gui::impl::ToQRgb(look.key) & 0xFFFFFF;
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if ((region && !region->contains(QPoint(x, y)))
+                || ((look.flags & LWA_COLORKEY) && (line[x] & 0xFFFFFF) == key))
+                line[x] = 0;
+            else
+                line[x] = (line[x] & 0xFFFFFF) | (static_cast<QRgb>(qAlpha(line[x]) * alpha / 255) << 24);
+        }
+    }
+}
+
 } // namespace
 
 CWindowImage CaptureWindow(HWND window)
@@ -71,24 +94,7 @@ CWindowImage CaptureWindow(HWND window)
             return {};
         PaintAll(*live);
         QImage image = live->widget->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-        const std::optional<QRegion> region = live->windowRegion.Get();
-        // A layered window shows at its opacity, and nothing where it has its colour key.
-        const bool layered = (live->exStyle.Get() & WS_EX_LAYERED) && !live->IsChild();
-        const mlt::gui::impl::LayeredAttributes look
-            = layered ? live->layered.Get() : mlt::gui::impl::LayeredAttributes{};
-        const int alpha = (look.flags & LWA_ALPHA) ? look.alpha : 255;
-        const QRgb key = mlt::gui::impl::ToQRgb(look.key) & 0xFFFFFF;
-        for (int y = 0; y < image.height(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < image.width(); ++x) {
-                // Outside the window region nothing of the window shows.
-                if ((region && !region->contains(QPoint(x, y)))
-                    || ((look.flags & LWA_COLORKEY) && (line[x] & 0xFFFFFF) == key))
-                    line[x] = 0;
-                else
-                    line[x] = (line[x] & 0xFFFFFF) | (static_cast<QRgb>(qAlpha(line[x]) * alpha / 255) << 24);
-            }
-        }
+        ApplyWindowShape(*live, image);
         std::vector<std::uint32_t> pixels(static_cast<size_t>(image.width()) * static_cast<size_t>(image.height()));
         for (int y = 0; y < image.height(); ++y) {
             const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));

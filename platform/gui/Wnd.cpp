@@ -331,14 +331,6 @@ UINT CWnd::IsDlgButtonChecked(int id) const
     return button ? static_cast<UINT>(button->SendMessage(BM_GETCHECK)) : 0;
 }
 
-CWnd* CWnd::GetTopLevelParent() const
-{
-    WindowPtr live = FindWindowPtr(m_hWnd);
-    while (live && live->IsChild())
-        live = FindWindowPtr(live->parent);
-    return live ? live->object.Get() : nullptr;
-}
-
 void CWnd::SetWindowText(LPCTSTR text)
 {
     Change(m_hWnd, [text = CString(text ? text : u"")](Window& window) {

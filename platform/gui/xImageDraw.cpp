@@ -2,6 +2,7 @@
 // DCs live.
 
 #include "DC.h"
+#include "Dib.h"
 #include "xImage.h"
 
 #include "impl/DcAccess.h"
@@ -40,10 +41,10 @@ QImage ToQImage(const CxImage& picture, AlphaUse alphaUse)
     const auto* palette = reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const BYTE*>(header) + header->biSize);
     const bool indexed = picture.GetBpp() == 8;
     const BYTE* bits = reinterpret_cast<const BYTE*>(palette) + header->biClrUsed * sizeof(RGBQUAD);
-    const std::size_t stride = (static_cast<std::size_t>(width) * picture.GetBpp() + 31) / 32 * 4;
+    const std::ptrdiff_t stride = DibStride(width, static_cast<int>(picture.GetBpp()));
     for (int y = 0; y < height; ++y) {
         const int stored = height - 1 - y;
-        const BYTE* row = bits + static_cast<std::size_t>(stored) * stride;
+        const BYTE* row = bits + stored * stride;
         const BYTE* alphaRow = alpha.empty() ? nullptr : alpha.data() + static_cast<std::size_t>(stored) * width;
         auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < width; ++x) {

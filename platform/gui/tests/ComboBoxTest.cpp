@@ -37,14 +37,7 @@ public:
     }
 };
 
-struct ComboFixture : ::testing::Test {
-    void SetUp() override
-    {
-        ASSERT_TRUE(parent.CreateWindow());
-        ASSERT_TRUE(mlt::test::ActivateWindow(parent));
-    }
-    mlt::test::CNotifiedWindow parent;
-};
+using ComboFixture = mlt::test::NotifiedWindowTest;
 
 TEST_F(ComboFixture, ADropDownListTellsOfTheUsersChoiceOnly)
 {

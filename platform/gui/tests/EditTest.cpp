@@ -66,14 +66,7 @@ CString TextOf(const CWnd& window)
     return text;
 }
 
-struct EditFixture : ::testing::Test {
-    void SetUp() override
-    {
-        ASSERT_TRUE(parent.CreateWindow());
-        ASSERT_TRUE(mlt::test::ActivateWindow(parent));
-    }
-    mlt::test::CNotifiedWindow parent;
-};
+using EditFixture = mlt::test::NotifiedWindowTest;
 
 TEST_F(EditFixture, ComposedTextArrivesAsCharactersAndChangesTheText)
 {

@@ -1,5 +1,7 @@
 #include "TestWindows.h"
 
+#include "GuiTestSupport.h"
+
 namespace mlt::test {
 
 BOOL CNotifiedWindow::CreateWindow()
@@ -11,6 +13,12 @@ BOOL CNotifiedWindow::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     notifications.push_back(HIWORD(wParam));
     return CWnd::OnCommand(wParam, lParam);
+}
+
+void NotifiedWindowTest::SetUp()
+{
+    ASSERT_TRUE(parent.CreateWindow());
+    ASSERT_TRUE(ActivateWindow(parent));
 }
 
 void RegisterTestDialogClass()

@@ -3,6 +3,8 @@
 
 #include "Wnd.h"
 
+#include <gtest/gtest.h>
+
 #include <vector>
 
 namespace mlt::test {
@@ -16,6 +18,12 @@ public:
 
 protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+};
+
+// Tests of a control made in a shown, active CNotifiedWindow (parent), so that the keyboard can reach it.
+struct NotifiedWindowTest : ::testing::Test {
+    void SetUp() override;
+    CNotifiedWindow parent;
 };
 
 // The class "mlt test bar" that the tests' dialog template 710 names: a copy of the dialog class.
