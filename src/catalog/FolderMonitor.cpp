@@ -1,11 +1,10 @@
 #include "FolderMonitor.h"
 
 #include "CatalogPaths.h"
-#include "FileSystem.h"
 #include "FolderMonitorThread.h"
+#include "PictureCatalog.h"
 #include "PictureScanner.h"
 #include "ShellFileOperation.h"
-#include "Time.h"
 
 #include <atomic>
 
@@ -165,25 +164,12 @@ BOOL CFolderMonitor::IsInShownList(const CString& path, const CString& dateText)
 
 CString CFolderMonitor::GetCreationDateText(const CString& path)
 {
-    FileTimes times;
-    if (!GetFileTimes(path, times))
-        return {};
-    const CTime time(times.creation);
-    CString text;
-    text.Format(u"%02d-%02d-%02d", time.GetYear(), time.GetMonth(), time.GetDay());
-    return text;
+    return CPictureCatalog::GetFileDate(path);
 }
 
 CString CFolderMonitor::GetModifiedTimeText(const CString& path)
 {
-    FileTimes times;
-    if (!GetFileTimes(path, times))
-        return {};
-    const CTime time(times.lastWrite);
-    CString text;
-    text.Format(u"%d-%d-%d %d:%d:%d", time.GetYear(), time.GetMonth(), time.GetDay(), time.GetHour(), time.GetMinute(),
-        time.GetSecond());
-    return text;
+    return CPictureCatalog::GetFileModifyTimeText(path);
 }
 
 CString CFolderMonitor::GetFolderOfPath(const CString& path)

@@ -71,6 +71,8 @@ public:
     // Appends the ids of a "5|12|" list; a last piece without "|" counts too.
     static void SplitIdList(const CString& list, std::vector<int>& ids);
     static int PicListContains(const CString& list, int pictureId);
+    // The id's item of a "5|12|" list: "5|".
+    static CString PicListItem(int pictureId);
     static void RemoveIdFromList(CString& list, int pictureId);
     static CString RemoveIdFromListCopy(CString& list, int pictureId);
     // Position 0 inserts at the front, -1 at the end, any other id right after that id's item (at the front
@@ -540,6 +542,11 @@ private:
         const std::vector<DropItem>& items, const CString& folderPath, int position, ICatalogProgressPopup* popup);
     // The node's picture list; throws the access layer's exception when it cannot be read.
     CString ReadNodePicList(int nodeId);
+    // Appends list text to the node's list in one statement, a list never written yet counting as empty.
+    void AppendToNodePicList(int nodeId, const CString& ids);
+    // Adds the picture to the person's list unless it is there; whether it was added.
+    bool AddPictureToPersonList(int personId, int pictureId);
+    void RemovePictureFromPersonList(int personId, int pictureId);
     void RecountPersonPictures(int personId);
     // Removes the vanished pictures and takes the strays out of the shown folder's list, in one transaction.
     void RemoveMissingAndStrays(const std::map<int, int>& missing, const std::vector<int>& strays, int folderId);

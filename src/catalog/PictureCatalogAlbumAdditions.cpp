@@ -31,11 +31,6 @@ std::optional<int> PictureOfListedFace(int faceId)
     return found == g_faceListCache.end() ? std::nullopt : std::optional<int>(found->second->pictureId);
 }
 
-void AppendId(CString& ids, int id)
-{
-    ids.AppendFormat(u"%d|", id);
-}
-
 } // namespace
 
 int CPictureCatalog::AddPicturesToAlbum(const std::vector<DropItem>& items, const CString& albumName, int position)
@@ -69,7 +64,7 @@ int CPictureCatalog::AddPicturesToAlbum(const std::vector<DropItem>& items, cons
             if (item.sourceKind == kFolderView || item.sourceKind == kPersonView) {
                 if (isInAlbum(pictureId))
                     continue;
-                AppendId(item.sourceKind == kFolderView ? added : fromPersons, pictureId);
+                (item.sourceKind == kFolderView ? added : fromPersons) += PicListItem(pictureId);
                 insertRow(pictureId);
                 inserted = true;
             } else if (item.sourceKind == kAlbumView) {
@@ -80,9 +75,9 @@ int CPictureCatalog::AddPicturesToAlbum(const std::vector<DropItem>& items, cons
                 Execute(u"Delete from PIC_ABL_RELATION where PIC_ID = ? and ABL_ID = ?", {pictureId, oldAlbum});
                 AfterCommit([oldAlbum, pictureId] { RemoveAlbumRelation(oldAlbum, pictureId); });
                 if (isInAlbum(pictureId)) {
-                    AppendId(kept, pictureId);
+                    kept += PicListItem(pictureId);
                 } else {
-                    AppendId(moved, pictureId);
+                    moved += PicListItem(pictureId);
                     insertRow(pictureId);
                     inserted = true;
                 }
@@ -126,9 +121,7 @@ void CPictureCatalog::AssignFacesToPerson(const PersonRecord& person, const Face
                                          {pictureId, oldPerson})
             == 1;
         if (leavesOldPerson) {
-            CString list = ReadNodePicList(oldPerson);
-            RemoveIdFromList(list, pictureId);
-            Execute(u"Update FOLDER_INFO set F_PICLIST = ? where F_ID = ? and F_KIND = 3", {list, oldPerson});
+            RemovePictureFromPersonList(oldPerson, pictureId);
             AfterCommit([oldPerson, pictureId] {
                 CCacheEditor().RemoveEveryPair(g_personIdToPictureIds, g_pictureIdToPersonIds, oldPerson, pictureId);
             });
@@ -136,13 +129,9 @@ void CPictureCatalog::AssignFacesToPerson(const PersonRecord& person, const Face
         Execute(u"Update PIC_PER_RELATION set PER_ID = ? where ID = ?", {newPerson, faceId});
         bool joinsNewPerson = false;
         if (newPerson != 0) {
-            CString list = ReadNodePicList(newPerson);
-            joinsNewPerson = PicListContains(list, pictureId) == 0;
-            if (joinsNewPerson) {
-                AppendId(list, pictureId);
-                Execute(u"Update FOLDER_INFO set F_PICLIST = ? where F_ID = ? and F_KIND = 3", {list, newPerson});
+            joinsNewPerson = AddPictureToPersonList(newPerson, pictureId);
+            if (joinsNewPerson)
                 AfterCommit([newPerson, pictureId] { AddPersonRelation(newPerson, pictureId); });
-            }
         }
         AfterCommit([faceId, pictureId, newPerson] {
             CCacheEditor().SetFacePerson(faceId, pictureId, newPerson);

@@ -28,14 +28,6 @@ DWORD ImageTypeOf(const WebPictureRecord& record)
     return ImageTypeFromExtension(extension.GetString());
 }
 
-// Appends the picture to a folder's or person's "5|12|" list; a list never written yet is empty.
-void AppendToNodeList(CPictureCatalog& catalog, int nodeId, int pictureId)
-{
-    CString item;
-    item.Format(u"%d|", pictureId);
-    catalog.Execute(u"Update FOLDER_INFO set F_PICLIST = ifnull(F_PICLIST,'') || ? where F_ID = ?", {item, nodeId});
-}
-
 // PIC_SEAR_FAC of a picture whose faces came from the web service with it.
 constexpr int kFacesFromWeb = 2;
 constexpr int kMaxNumberedName = 9999;
@@ -134,7 +126,7 @@ int CPictureCatalog::CatalogueDownloadedPicture(const DownloadImport& picture, c
         {cached.fileName, cached.folderId, record.place, record.description,
             picture.faces.empty() ? 0 : kFacesFromWeb});
     cached.pictureId = static_cast<int>(LastInsertRowId());
-    AppendToNodeList(*this, cached.folderId, cached.pictureId);
+    AppendToNodePicList(cached.folderId, PicListItem(cached.pictureId));
     Execute(u"insert into WEB_PICTURE_INFO (PIC_GID,PIC_ID,PIC_MODYTIME, PIC_TAG_UPDATETIME,PIC_WEB_TITLE) "
             u"values(?,?,?,?,?)",
         {record.webId, cached.pictureId, record.webChangeTime, record.tagChangeTime, record.title});
@@ -222,7 +214,7 @@ int CPictureCatalog::StoreDownloadedFaces(const DownloadImport& picture, const C
             : 0;
         if (personId > 0) {
             Execute(u"Update PIC_PER_RELATION set PER_ID = ? where ID =?", {personId, faceId});
-            AppendToNodeList(*this, personId, pictureId);
+            AppendToNodePicList(personId, PicListItem(pictureId));
         }
         Execute(u"Update TRAIN_INFO set V_ID = ?, V_FUP = 1 ,V_STATUS = ? where ID = ?",
             {face.vectorId, kTrainedOnWeb, faceId});

@@ -292,12 +292,8 @@ int CPictureCatalog::ApplyRecognitionResult(const std::vector<RecognitionRecord>
             Execute(u"Update TRAIN_INFO set V_STATUS= ?  where ID = ?", {kFaceStatusRecognised, faceId});
             namedFaces.push_back({faceId, pictureId, personId});
 
-            CString list = ReadNodePicList(personId);
-            if (PicListContains(list, pictureId))
+            if (!AddPictureToPersonList(personId, pictureId))
                 continue;
-            CString item;
-            item.Format(u"%d|", pictureId);
-            Execute(u"Update FOLDER_INFO set F_PICLIST = ? where F_ID = ? and F_KIND = 3", {list + item, personId});
             if (std::find(changedPersons.begin(), changedPersons.end(), personId) == changedPersons.end())
                 changedPersons.push_back(personId);
         }

@@ -8,13 +8,6 @@
 
 namespace {
 
-CString ListItemText(int pictureId)
-{
-    CString item;
-    item.Format(u"%d|", pictureId);
-    return item;
-}
-
 bool IsCachedPath(const CString& pathKey)
 {
     CCacheReadLock lock;
@@ -31,12 +24,6 @@ std::optional<std::optional<PictureRecord>> CachedPictureOfPath(const CString& p
         return std::nullopt;
     const auto cached = g_pictureInfoCache.find(byPath->second);
     return cached == g_pictureInfoCache.end() ? std::optional<PictureRecord>() : *cached->second;
-}
-
-void AppendToFolderList(CPictureCatalog& catalog, int folderId, const CString& newPictureIds)
-{
-    catalog.Execute(
-        u"Update FOLDER_INFO set F_PICLIST = ifnull(F_PICLIST,'') || ? where F_ID = ?", {newPictureIds, folderId});
 }
 
 } // namespace
@@ -88,7 +75,7 @@ int CPictureCatalog::ImportScannedPictures()
             ImportScannedPicture(record, rows, batch, transaction.FollowUps());
         for (const auto& [path, folder] : batch.folders)
             if (!folder.newPictureIds.IsEmpty())
-                AppendToFolderList(*this, folder.folderId, folder.newPictureIds);
+                AppendToNodePicList(folder.folderId, folder.newPictureIds);
         transaction.Commit();
     } catch (const CSQLite3Exception&) {
         return -1;
@@ -119,7 +106,7 @@ void CPictureCatalog::ImportScannedPicture(
         return;
     const int dateId = DateNodeOfBatch(record.dateText, batch);
     const int pictureId = rows.Insert(record, fileName, folder.folderId, dateId);
-    folder.newPictureIds.AppendFormat(u"%d|", pictureId);
+    folder.newPictureIds += PicListItem(pictureId);
     followUps.QueueThumbnail(pictureId, record.fullPath);
     followUps.AddPicture(
         NewPictureRecord(pictureId, std::move(fileName), folder.folderId, dateId, std::move(record.modifyText)),
@@ -154,7 +141,7 @@ int CPictureCatalog::ImportPictureFiles(const ScannedPictureRecord& record, BOOL
                 g_pendingViewPictureIds.Append(pictureId);
                 PostToCatalogMainWindow(WM_CATALOG_PICTURES_CHANGED);
             });
-        AppendToFolderList(*this, folderId, ListItemText(pictureId));
+        AppendToNodePicList(folderId, PicListItem(pictureId));
         transaction.Commit();
         return pictureId;
     } catch (const CSQLite3Exception&) {

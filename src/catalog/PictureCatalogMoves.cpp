@@ -34,11 +34,6 @@ std::vector<std::pair<int, CString>> FoldersUnder(CPictureCatalog& catalog, cons
     return folders;
 }
 
-void AppendId(CString& ids, int id)
-{
-    ids.AppendFormat(u"%d|", id);
-}
-
 } // namespace
 
 void CPictureCatalog::ApplyDropToNode(
@@ -94,7 +89,7 @@ int CPictureCatalog::MoveItemsToFolder(
                 pairs.emplace(oldFolder, pictureId);
                 if (targetRegistered || oldFolder != targetId) {
                     Execute(u"Update PICTURE_INFO set PIC_DIR_ID = ? where PIC_ID = ?", {targetId, pictureId});
-                    AppendId(movedIds, pictureId);
+                    movedIds += PicListItem(pictureId);
                     // The picture is loaded again, with its new path, when a view needs it.
                     AfterCommit([oldFolder, pictureId] {
                         RemoveFolderRelation(oldFolder, pictureId);
@@ -103,7 +98,7 @@ int CPictureCatalog::MoveItemsToFolder(
                             mainWindow->RefreshPictureCell(pictureId);
                     });
                 } else {
-                    AppendId(keptIds, pictureId);
+                    keptIds += PicListItem(pictureId);
                 }
             } else if (!PathExists(item.path)) {
                 // The folder's tree keeps its shape below its own name: A/Trip/Day1/ becomes X/Trip/Day1/.

@@ -16,6 +16,28 @@ CString CPictureCatalog::ReadNodePicList(int nodeId)
     return row.AtEnd() ? CString() : row.FieldString(0);
 }
 
+void CPictureCatalog::AppendToNodePicList(int nodeId, const CString& ids)
+{
+    Execute(u"Update FOLDER_INFO set F_PICLIST = ifnull(F_PICLIST,'') || ? where F_ID = ?", {ids, nodeId});
+}
+
+bool CPictureCatalog::AddPictureToPersonList(int personId, int pictureId)
+{
+    const CString list = ReadNodePicList(personId);
+    if (PicListContains(list, pictureId))
+        return false;
+    Execute(u"Update FOLDER_INFO set F_PICLIST = ? where F_ID = ? and F_KIND = 3",
+        {list + PicListItem(pictureId), personId});
+    return true;
+}
+
+void CPictureCatalog::RemovePictureFromPersonList(int personId, int pictureId)
+{
+    CString list = ReadNodePicList(personId);
+    RemoveIdFromList(list, pictureId);
+    Execute(u"Update FOLDER_INFO set F_PICLIST = ? where F_ID = ? and F_KIND = 3", {list, personId});
+}
+
 CString CPictureCatalog::GetNodePicList(int nodeId)
 {
     try {

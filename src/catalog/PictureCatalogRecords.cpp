@@ -60,6 +60,20 @@ bool IsPictureCached(int pictureId)
     return g_pictureInfoCache.contains(pictureId);
 }
 
+// The path and first folder of a cached picture, looked up under one hold of the cache lock; none when the
+// picture is not cached.
+struct CachedPicturePlace {
+    CString path;
+    int folderId = 0;
+};
+std::optional<CachedPicturePlace> CachedPlaceOf(int pictureId)
+{
+    CCacheReadLock lock;
+    if (!g_pictureInfoCache.contains(pictureId))
+        return std::nullopt;
+    return CachedPicturePlace{CachedPicturePathOf(pictureId), FirstRelationValueOf(g_pictureIdToFolderIds, pictureId)};
+}
+
 // The stored paths of cached folders, remembering the last one asked for: rows come ordered by picture, and
 // pictures of one folder mostly follow each other.
 class CFolderPathLookup {
@@ -247,11 +261,7 @@ void CPictureCatalog::LoadSearchResults(const std::vector<int>& pictureIds, cons
             if (ICatalogMainWindow* mainWindow = GetCatalogMainWindow())
                 mainWindow->OnSearchFoldersChanged();
     };
-    // Each picture is announced once, however many face rows it comes in.
-    std::set<int> announced;
-    const auto announcePicture = [&announced](int pictureId) {
-        if (!announced.insert(pictureId).second)
-            return;
+    const auto announcePicture = [](int pictureId) {
         g_pendingViewPictureIds.Append(pictureId);
         if (pictureId > 0)
             if (ICatalogMainWindow* mainWindow = GetCatalogMainWindow())
@@ -259,22 +269,24 @@ void CPictureCatalog::LoadSearchResults(const std::vector<int>& pictureIds, cons
     };
 
     try {
+        // A picture comes in one row per face: it is looked at, and announced, on its first row only; the faces
+        // of its other rows join the caches when this load cached it.
         std::set<int> loadedIds;
+        std::set<int> seenIds;
         CFolderPathLookup folders;
         for (CSQLite3Cursor rows = QueryText(statement, params); !rows.AtEnd(); rows.Step()) {
             if (stopCheck && g_searchStop)
                 return;
             const int pictureId = rows.FieldInt(0);
             const bool hasFace = rows.FieldInt(kFaceColumn) > 0;
-            if (loadedIds.contains(pictureId)) {
-                if (hasFace)
+            if (!seenIds.insert(pictureId).second) {
+                if (hasFace && loadedIds.contains(pictureId))
                     CCacheEditor().AddFace(FaceRecordOfRow(rows, kFaceColumn));
                 continue;
             }
-            if (IsPictureCached(pictureId)) {
-                const int folderId = FirstRelationValue(g_pictureIdToFolderIds, pictureId);
-                if (accepted(::GetPicturePath(pictureId))) {
-                    announceFolder(folderId);
+            if (const std::optional<CachedPicturePlace> cached = CachedPlaceOf(pictureId)) {
+                if (accepted(cached->path)) {
+                    announceFolder(cached->folderId);
                     announcePicture(pictureId);
                 }
                 continue;

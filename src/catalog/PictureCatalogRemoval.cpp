@@ -92,11 +92,8 @@ int CPictureCatalog::DeleteFaces(const std::vector<FaceRecord>& faces)
             (neverSent ? unsent : sent).push_back(face.faceId);
 
             // An unnamed face (person 0) has no person list or count to change.
-            if (person != 0) {
-                CString list = ReadNodePicList(person);
-                Execute(u"Update FOLDER_INFO set F_PICLIST = ? where F_ID = ? and F_KIND = 3",
-                    {RemoveIdFromListCopy(list, picture), person});
-            }
+            if (person != 0)
+                RemovePictureFromPersonList(person, picture);
             AfterCommit([faceId = face.faceId, picture, person] {
                 CCacheEditor editor;
                 editor.RemoveFace(faceId, picture);

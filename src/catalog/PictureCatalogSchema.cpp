@@ -86,6 +86,13 @@ int CPictureCatalog::PicListContains(const CString& list, int pictureId)
     return (u"|" + list).Find(ListItem(pictureId)) >= 0 ? 1 : 0;
 }
 
+CString CPictureCatalog::PicListItem(int pictureId)
+{
+    CString item;
+    item.Format(u"%d|", pictureId);
+    return item;
+}
+
 void CPictureCatalog::RemoveIdFromList(CString& list, int pictureId)
 {
     CString text = u"|" + list;

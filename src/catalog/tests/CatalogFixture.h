@@ -9,6 +9,7 @@
 #include "FaceSearchState.h"
 #include "PictureCatalog.h"
 #include "ProgramFolder.h"
+#include "StatusSettings.h"
 #include "TestSupport.h"
 #include "Unicode.h"
 #include "WindowMessages.h"
@@ -22,6 +23,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -208,6 +210,20 @@ protected:
 
 private:
     mlt::test::CTempFolder m_folder;
+};
+
+// The picture extensions that the scanner and the monitor take, set for the life of this object.
+class CScopedPictureExtensions {
+public:
+    explicit CScopedPictureExtensions(std::vector<CString> extensions)
+        : m_saved(std::exchange(g_pictureExtensions, std::move(extensions)))
+    {}
+    CScopedPictureExtensions(const CScopedPictureExtensions&) = delete;
+    CScopedPictureExtensions& operator=(const CScopedPictureExtensions&) = delete;
+    ~CScopedPictureExtensions() { g_pictureExtensions = std::move(m_saved); }
+
+private:
+    std::vector<CString> m_saved;
 };
 
 inline ScannedPictureRecord ScannedPicture(

@@ -20,14 +20,8 @@ protected:
     void SetUp() override
     {
         CatalogFixture::SetUp();
-        m_savedExtensions = std::exchange(g_pictureExtensions, {u".jpg", u".png"});
         m_disk = PathJoin(Folder(), u"disk");
         ASSERT_TRUE(CreateFolder(m_disk));
-    }
-    void TearDown() override
-    {
-        g_pictureExtensions = m_savedExtensions;
-        CatalogFixture::TearDown();
     }
 
     CString Disk(const CString& relative) const { return PathJoin(m_disk, relative); }
@@ -57,7 +51,7 @@ protected:
     CString m_disk;
 
 private:
-    std::vector<CString> m_savedExtensions;
+    const CScopedPictureExtensions m_extensions{{u".jpg", u".png"}};
 };
 
 TEST_F(DiskSearchTest, CataloguesAndAnnouncesTheMatchingFilesOfTheWholeTree)

@@ -9,6 +9,7 @@
 #include "PictureFile.h"
 #include "ProfileFile.h"
 #include "SharedHelpers.h"
+#include "ShownListWindow.h"
 #include "xImage.h"
 
 #include <random>
@@ -120,27 +121,14 @@ TEST_F(Downloads, FacesInsideThePictureAreStoredAndACropTooLargeForItsSlotIsRefu
 
 // The main window as the download import sees it: the list it shows, and the pictures it was told to add,
 // each with whether the caches held it by then.
-class CShownList : public IFolderMonitorWindow {
+class CShownList : public CShownListWindow {
 public:
-    int GetCurrentKind() override { return kind; }
-    CString GetLastFolder() override { return folder; }
-    CString GetLastDate() override { return date; }
     void RefreshPictureWebState(int pictureId) override
     {
         CCacheReadLock lock;
         told.emplace_back(pictureId, g_pictureInfoCache.contains(pictureId));
     }
-    void OnFolderAdded(const CString&) override {}
-    void OnFolderRemoved(const CString&) override {}
-    void OnFolderRenamed(const CString&, const CString&) override {}
-    void OnFileAdded(const CString&) override {}
-    void OnFileRemoved(const CString&) override {}
-    void OnFileRenamed(const CString&, const CString&) override {}
-    void ShowNotice(const CString&) override {}
 
-    int kind = 0;
-    CString folder;
-    CString date;
     std::vector<std::pair<int, bool>> told;
 };
 
@@ -170,9 +158,7 @@ TEST_F(Downloads, APictureJoinsTheCachesWithItsFacesAndMarkAndTheListThatShowsIt
     };
     for (const auto& list : lists) {
         CShownList shown;
-        shown.kind = list.kind;
-        shown.folder = list.folder;
-        shown.date = list.date;
+        shown.SetShownList(list.kind, list.folder, list.date);
         SetFolderMonitorWindow(&shown);
         windows.Clear();
         int pictureId = 0;

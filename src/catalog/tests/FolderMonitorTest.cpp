@@ -3,6 +3,7 @@
 #include "CatalogPaths.h"
 #include "FileSystem.h"
 #include "FolderWatchRoots.h"
+#include "ShownListWindow.h"
 #include "StatusSettings.h"
 #include "Sync.h"
 
@@ -22,15 +23,8 @@ int CountOfCalls(const std::vector<std::string>& calls, const std::string& call,
 }
 
 // What the monitor told the main window, as "call(argument)" lines, and what the thumbnail panel shows.
-class CRecordingMonitorWindow : public IFolderMonitorWindow {
+class CRecordingMonitorWindow : public CShownListWindow {
 public:
-    int GetCurrentKind() override { return 0; }
-    CString GetLastFolder() override
-    {
-        std::lock_guard lock(m_lock);
-        return m_shownFolder;
-    }
-    CString GetLastDate() override { return {}; }
     void RefreshPictureWebState(int pictureId) override { Record("WebState", std::to_string(pictureId)); }
     void OnFolderAdded(const CString& path) override { Record("FolderAdded", path); }
     void OnFolderRemoved(const CString& path) override { Record("FolderRemoved", path); }
@@ -46,11 +40,7 @@ public:
     }
     void ShowNotice(const CString& text) override { Record("Notice", text); }
 
-    void Show(const CString& folder)
-    {
-        std::lock_guard lock(m_lock);
-        m_shownFolder = WithOneTrailingSeparator(folder);
-    }
+    void Show(const CString& folder) { SetShownList(0, WithOneTrailingSeparator(folder), {}); }
     std::vector<std::string> Calls()
     {
         std::lock_guard lock(m_lock);
@@ -70,7 +60,6 @@ private:
     }
 
     std::mutex m_lock;
-    CString m_shownFolder;
     std::vector<std::string> m_calls;
 };
 
@@ -81,7 +70,6 @@ protected:
     void SetUp() override
     {
         CatalogFixture::SetUp();
-        m_savedExtensions = std::exchange(g_pictureExtensions, {u".jpg", u".png"});
         m_disk = PathJoin(Folder(), u"disk");
         ASSERT_TRUE(CreateFolder(m_disk));
         SetFolderMonitorWindow(&monitorWindow);
@@ -93,7 +81,6 @@ protected:
         }
         m_monitor.reset();
         SetFolderMonitorWindow(nullptr);
-        g_pictureExtensions = m_savedExtensions;
         CatalogFixture::TearDown();
     }
 
@@ -158,7 +145,7 @@ protected:
 
     CRecordingMonitorWindow monitorWindow;
     CString m_disk;
-    std::vector<CString> m_savedExtensions;
+    const CScopedPictureExtensions m_extensions{{u".jpg", u".png"}};
     std::unique_ptr<CFolderMonitor> m_monitor;
 };
 

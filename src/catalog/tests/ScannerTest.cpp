@@ -19,13 +19,10 @@ protected:
     void SetUp() override
     {
         CatalogFixture::SetUp();
-        m_savedExtensions = g_pictureExtensions;
-        g_pictureExtensions = {u".jpg", u".jpeg", u".png", u".gif", u".bmp"};
         g_pictureScanner.SetLastThumbnailPath({});
     }
     void TearDown() override
     {
-        g_pictureExtensions = m_savedExtensions;
         g_minPictureWidth = 0;
         g_minPictureHeight = 0;
         CatalogFixture::TearDown();
@@ -86,7 +83,7 @@ protected:
     }
 
 private:
-    std::vector<CString> m_savedExtensions;
+    const CScopedPictureExtensions m_extensions{{u".jpg", u".jpeg", u".png", u".gif", u".bmp"}};
 };
 
 const std::vector<std::string> kPicturesOfFolder = {"DUNES.JPG", "beach.jpg", "map.Png", "tiny.jpg"};
@@ -357,8 +354,7 @@ TEST_F(ScannerTest, StartStopPauseAndModesSetTheirFlags)
 
 TEST(PictureScannerFilters, ExtensionsNamesAndTypes)
 {
-    const std::vector<CString> saved = g_pictureExtensions;
-    g_pictureExtensions = {u".jpg", u".png"};
+    const CScopedPictureExtensions pictureExtensions({u".jpg", u".png"});
     const std::pair<const char16_t*, BOOL> extensions[] = {
         {u"/a/b.jpg", TRUE},
         {u"/a/B.JPG", TRUE},
@@ -397,7 +393,6 @@ TEST(PictureScannerFilters, ExtensionsNamesAndTypes)
     for (const NameCase& test : types)
         EXPECT_EQ(test.expected, CPictureScanner::MatchesTypeFilter(test.path, test.pattern))
             << WideToUtf8(test.path) << " " << WideToUtf8(test.pattern);
-    g_pictureExtensions = saved;
 }
 
 TEST_F(ScannerTest, TheThumbnailWorkerStoresThumbnailsOnItsOwnThread)

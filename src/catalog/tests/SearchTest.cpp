@@ -12,17 +12,6 @@ namespace {
 
 class SearchTest : public CatalogFixture {
 protected:
-    void SetUp() override
-    {
-        CatalogFixture::SetUp();
-        m_savedExtensions = std::exchange(g_pictureExtensions, {u".jpg", u".png"});
-    }
-    void TearDown() override
-    {
-        g_pictureExtensions = m_savedExtensions;
-        CatalogFixture::TearDown();
-    }
-
     int AddPicture(const char16_t* path, const char16_t* date, int width, int height)
     {
         const int pictureId = Catalog().ImportPictureFiles(ScannedPicture(path, date), FALSE, FALSE);
@@ -74,7 +63,7 @@ protected:
     }
 
 private:
-    std::vector<CString> m_savedExtensions;
+    const CScopedPictureExtensions m_extensions{{u".jpg", u".png"}};
 };
 
 // Five pictures: persons Ann (1, 4) and Bob (3); large (1, 2, 4); October 2007 (1, 3, 5); tag "beach" (1, 4)
