@@ -131,11 +131,12 @@ DWORD DoDragDropFiles(HWND source, const std::vector<CString>& paths, DWORD allo
         return effect;
     }
     const mlt::gui::impl::WindowPtr window = mlt::gui::impl::FindWindowPtr(source);
-    if (!window || !window->widget || paths.empty())
+    const Qt::DropActions actions = ActionsOf(allowedEffects);
+    // A target would take the files of a drag that lets it do nothing with them.
+    if (!window || !window->widget || paths.empty() || !actions)
         return DROPEFFECT_NONE;
     // The drag loop disposes of the drag and its data.
     auto* drag = new QDrag(window->widget);
     drag->setMimeData(mlt::gui::impl::FileTransferData(mlt::gui::FileList{paths, false}).release());
-    const Qt::DropActions actions = ActionsOf(allowedEffects);
     return EffectOf(CurrentDragLoop()(*drag, actions, ProposedAction(actions)));
 }

@@ -257,12 +257,14 @@ TEST(FileDrags, TheEffectIsTheOneTheTargetTook)
     }
 }
 
-TEST(FileDrags, NoDragStartsWithoutFilesOrASourceWindow)
+TEST(FileDrags, NoDragStartsWithoutFilesASourceWindowOrAnEffect)
 {
     DragWindows windows;
     CDragOver drag(windows.target);
     EXPECT_EQ(DROPEFFECT_NONE, DoDragDropFiles(windows.source, {}, DROPEFFECT_COPY));
     EXPECT_EQ(DROPEFFECT_NONE, DoDragDropFiles(nullptr, {u"/tmp/a.jpg"}, DROPEFFECT_COPY));
+    EXPECT_EQ(DROPEFFECT_NONE, DoDragDropFiles(windows.source, {u"/tmp/a.jpg"}, DROPEFFECT_NONE))
+        << "files no target may take";
     EXPECT_EQ(0, drag.drags);
     mlt::test::PumpFor(20);
     EXPECT_EQ(0, windows.target.drops);
