@@ -4,6 +4,7 @@
 #include "GlobalMemory.h"
 #include "UiThread.h"
 #include "WindowSystem.h"
+#include "impl/DragLoop.h"
 #include "impl/FileTransfer.h"
 #include "impl/WindowCalls.h"
 #include "impl/WindowWidget.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -48,7 +50,33 @@ DWORD EffectOf(Qt::DropAction action)
     }
 }
 
+// The action proposed to the target while the user holds no key: a copy where the drag allows one.
+Qt::DropAction ProposedAction(Qt::DropActions allowed)
+{
+    for (const Qt::DropAction action : {Qt::CopyAction, Qt::MoveAction, Qt::LinkAction}) {
+        if (allowed & action)
+            return action;
+    }
+    return Qt::IgnoreAction;
+}
+
+Qt::DropAction RunToolkitDrag(QDrag& drag, Qt::DropActions allowed, Qt::DropAction proposed)
+{
+    return drag.exec(allowed, proposed);
+}
+
+mlt::gui::impl::DragLoop& CurrentDragLoop()
+{
+    static mlt::gui::impl::DragLoop loop = RunToolkitDrag;
+    return loop;
+}
+
 } // namespace
+
+mlt::gui::impl::DragLoop mlt::gui::impl::ReplaceDragLoop(DragLoop loop)
+{
+    return std::exchange(CurrentDragLoop(), std::move(loop));
+}
 
 void DragAcceptFiles(HWND window, BOOL accept)
 {
@@ -103,11 +131,12 @@ DWORD DoDragDropFiles(HWND source, const std::vector<CString>& paths, DWORD allo
         return effect;
     }
     const mlt::gui::impl::WindowPtr window = mlt::gui::impl::FindWindowPtr(source);
-    if (!window || !window->widget || paths.empty())
+    const Qt::DropActions actions = ActionsOf(allowedEffects);
+    // A target would take the files of a drag that lets it do nothing with them.
+    if (!window || !window->widget || paths.empty() || !actions)
         return DROPEFFECT_NONE;
-    // The toolkit owns the drag's data from here on.
+    // The drag loop disposes of the drag and its data.
     auto* drag = new QDrag(window->widget);
     drag->setMimeData(mlt::gui::impl::FileTransferData(mlt::gui::FileList{paths, false}).release());
-    const Qt::DropActions actions = ActionsOf(allowedEffects);
-    return EffectOf(drag->exec(actions, (actions & Qt::CopyAction) ? Qt::CopyAction : Qt::IgnoreAction));
+    return EffectOf(CurrentDragLoop()(*drag, actions, ProposedAction(actions)));
 }

@@ -4,10 +4,12 @@
 #include "GlobalMemory.h"
 #include "GuiTestSupport.h"
 #include "Wnd.h"
+#include "impl/DragLoop.h"
 #include "impl/Window.h"
 #include "impl/WindowWidget.h"
 
 #include <QClipboard>
+#include <QDrag>
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -105,15 +108,24 @@ BEGIN_MESSAGE_MAP(CDropTarget, CWnd)
 ON_WM_DROPFILES()
 END_MESSAGE_MAP()
 
+// The data carried over the window and released there, as the toolkit's drag loop delivers it (the drop goes to the
+// window even when it refused the data on its way in, to see that it refuses it again); the action the window took.
+Qt::DropAction Deliver(
+    HWND window, const QMimeData& data, Qt::DropActions allowed, QPoint at, Qt::KeyboardModifiers keys = Qt::NoModifier)
+{
+    QWidget* widget = mlt::gui::impl::FindWindowPtr(window)->widget;
+    QDragEnterEvent enter(at, allowed, &data, Qt::LeftButton, keys);
+    QCoreApplication::sendEvent(widget, &enter);
+    QDropEvent drop(at, allowed, &data, Qt::LeftButton, keys);
+    QCoreApplication::sendEvent(widget, &drop);
+    return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+}
+
 void Drop(HWND window, const QList<QUrl>& urls, QPoint at)
 {
     QMimeData data;
     data.setUrls(urls);
-    QWidget* widget = mlt::gui::impl::FindWindowPtr(window)->widget;
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &enter);
-    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &drop);
+    Deliver(window, data, Qt::CopyAction, at);
 }
 
 TEST(FileDrops, ADropOfTwoFilesDeliversBothPaths)
@@ -133,6 +145,129 @@ TEST(FileDrops, ADropOfTwoFilesDeliversBothPaths)
     ASSERT_TRUE(mlt::test::PumpUntil([&] { return target.drops == 1; }));
     EXPECT_EQ((std::vector<CString>{u"/tmp/one.jpg", u"/照片/two 2.png"}), target.dropped);
     EXPECT_EQ(CPoint(30, 40), target.droppedAt);
+}
+
+// Drags out of the program's windows for the lifetime of the object end over the target window, released at
+// (20, 30) with the keys held; what each drag offered is kept.
+class CDragOver {
+public:
+    explicit CDragOver(HWND target, Qt::KeyboardModifiers keys = Qt::NoModifier)
+        : m_previous(mlt::gui::impl::ReplaceDragLoop(
+            [this, target, keys](QDrag& drag, Qt::DropActions allowed, Qt::DropAction proposed) {
+                ++drags;
+                source = drag.source();
+                urls = drag.mimeData()->urls();
+                copiedFiles = QString::fromUtf8(drag.mimeData()->data(QStringLiteral("x-special/gnome-copied-files")));
+                kdeCut = drag.mimeData()->hasFormat(QStringLiteral("application/x-kde-cutselection"));
+                offered = allowed;
+                this->proposed = proposed;
+                const Qt::DropAction taken = Deliver(target, *drag.mimeData(), allowed, QPoint(20, 30), keys);
+                drag.deleteLater();
+                return taken;
+            }))
+    {}
+    CDragOver(const CDragOver&) = delete;
+    CDragOver& operator=(const CDragOver&) = delete;
+    ~CDragOver() { mlt::gui::impl::ReplaceDragLoop(std::move(m_previous)); }
+
+    int drags = 0;
+    QObject* source = nullptr;
+    QList<QUrl> urls;
+    QString copiedFiles;
+    bool kdeCut = false;
+    Qt::DropActions offered;
+    Qt::DropAction proposed = Qt::IgnoreAction;
+
+private:
+    mlt::gui::impl::DragLoop m_previous;
+};
+
+std::vector<CString> LocalFiles(const QList<QUrl>& urls)
+{
+    std::vector<CString> paths;
+    for (const QUrl& url : urls)
+        paths.emplace_back(url.toLocalFile().toStdU16String());
+    return paths;
+}
+
+// A window to drag from and one that takes files, side by side.
+struct DragWindows {
+    CWnd source;
+    CDropTarget target;
+
+    DragWindows()
+    {
+        EXPECT_TRUE(source.CreateEx(0, nullptr, nullptr, WS_POPUP | WS_VISIBLE, CRect(0, 0, 200, 100), nullptr, 0));
+        EXPECT_TRUE(target.CreateEx(0, nullptr, nullptr, WS_POPUP | WS_VISIBLE, CRect(220, 0, 420, 100), nullptr, 0));
+        target.DragAcceptFiles();
+    }
+};
+
+TEST(FileDrags, FilesDraggedOutArriveAsTheSameListInAnotherWindow)
+{
+    DragWindows windows;
+    CDragOver drag(windows.target);
+    const std::vector<CString> paths = {u"/home/ann/a b.jpg", u"/照片/新 建.png", u"/tmp/50% off #1.jpg"};
+    EXPECT_EQ(DROPEFFECT_COPY, DoDragDropFiles(windows.source, paths, DROPEFFECT_COPY | DROPEFFECT_MOVE));
+
+    EXPECT_EQ(mlt::gui::impl::FindWindowPtr(windows.source)->widget, drag.source);
+    EXPECT_EQ(paths, LocalFiles(drag.urls)) << "file managers read the files from text/uri-list";
+    EXPECT_TRUE(drag.copiedFiles.startsWith(QStringLiteral("copy\n"))) << drag.copiedFiles.toStdString();
+    EXPECT_FALSE(drag.kdeCut);
+    ASSERT_TRUE(mlt::test::PumpUntil([&] { return windows.target.drops == 1; }));
+    EXPECT_EQ(paths, windows.target.dropped);
+    EXPECT_EQ(CPoint(20, 30), windows.target.droppedAt);
+}
+
+TEST(FileDrags, TheEffectIsTheOneTheTargetTook)
+{
+    struct Case {
+        const char* name;
+        DWORD allowed;
+        Qt::KeyboardModifiers keys;
+        bool targetTakesFiles;
+        Qt::DropActions offered;
+        Qt::DropAction proposed;
+        DWORD effect;
+    };
+    const DWORD copyOrMove = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+    const Qt::DropActions copyOrMoveActions = Qt::CopyAction | Qt::MoveAction;
+    const Case cases[] = {
+        {"a copy where it may", copyOrMove, Qt::NoModifier, true, copyOrMoveActions, Qt::CopyAction, DROPEFFECT_COPY},
+        {"a move with Shift", copyOrMove, Qt::ShiftModifier, true, copyOrMoveActions, Qt::CopyAction, DROPEFFECT_MOVE},
+        {"a move where only that may be", DROPEFFECT_MOVE, Qt::NoModifier, true, Qt::MoveAction, Qt::MoveAction,
+            DROPEFFECT_MOVE},
+        {"a link where only that may be", DROPEFFECT_LINK, Qt::NoModifier, true, Qt::LinkAction, Qt::LinkAction,
+            DROPEFFECT_LINK},
+        {"no move where only a copy may be", DROPEFFECT_COPY, Qt::ShiftModifier, true, Qt::CopyAction, Qt::CopyAction,
+            DROPEFFECT_COPY},
+        {"none where the target refuses", copyOrMove, Qt::NoModifier, false, copyOrMoveActions, Qt::CopyAction,
+            DROPEFFECT_NONE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DragWindows windows;
+        windows.target.DragAcceptFiles(c.targetTakesFiles);
+        CDragOver drag(windows.target, c.keys);
+        EXPECT_EQ(c.effect, DoDragDropFiles(windows.source, {u"/tmp/a.jpg", u"/tmp/b.jpg"}, c.allowed));
+        EXPECT_EQ(c.offered, drag.offered);
+        EXPECT_EQ(c.proposed, drag.proposed);
+        mlt::test::PumpFor(20);
+        EXPECT_EQ(c.effect == DROPEFFECT_NONE ? 0 : 1, windows.target.drops);
+    }
+}
+
+TEST(FileDrags, NoDragStartsWithoutFilesASourceWindowOrAnEffect)
+{
+    DragWindows windows;
+    CDragOver drag(windows.target);
+    EXPECT_EQ(DROPEFFECT_NONE, DoDragDropFiles(windows.source, {}, DROPEFFECT_COPY));
+    EXPECT_EQ(DROPEFFECT_NONE, DoDragDropFiles(nullptr, {u"/tmp/a.jpg"}, DROPEFFECT_COPY));
+    EXPECT_EQ(DROPEFFECT_NONE, DoDragDropFiles(windows.source, {u"/tmp/a.jpg"}, DROPEFFECT_NONE))
+        << "files no target may take";
+    EXPECT_EQ(0, drag.drags);
+    mlt::test::PumpFor(20);
+    EXPECT_EQ(0, windows.target.drops);
 }
 
 // Puts files on the clipboard as the program's copy and cut commands do.
