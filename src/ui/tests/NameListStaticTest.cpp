@@ -43,7 +43,7 @@ protected:
     LRESULT OnNameClicked(WPARAM wParam, LPARAM lParam)
     {
         clicked.push_back(*reinterpret_cast<const CString*>(wParam));
-        clickedAt.push_back(*reinterpret_cast<const POINT*>(lParam));
+        clickedAt.emplace_back(*reinterpret_cast<const POINT*>(lParam));
         return 0;
     }
     DECLARE_MESSAGE_MAP()
@@ -56,6 +56,7 @@ END_MESSAGE_MAP()
 std::vector<CString> Numbered(int count)
 {
     std::vector<CString> names;
+    names.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
         names.push_back(Utf8ToCString((i < 10 ? "p0" : "p") + std::to_string(i)));
     return names;

@@ -189,10 +189,11 @@ TEST_F(UploadOptionsDlg, OnlyOkStoresTheChoices)
 TEST_F(UploadOptionsDlg, TheAppendedTagJoinsTheRecentTags)
 {
     std::vector<CString> twenty;
+    twenty.reserve(20);
     for (int i = 0; i < 20; ++i)
         twenty.push_back(Utf8ToCString("tag" + std::to_string(i)));
     std::vector<CString> twentyAfter(twenty.begin() + 1, twenty.end());
-    twentyAfter.push_back(u"new");
+    twentyAfter.emplace_back(u"new");
     const CString longTag(std::u16string(70, u'长').c_str());
     const auto type = [](const char16_t* text) {
         return [text](CWnd& dialog) {
