@@ -123,11 +123,11 @@ protected:
     }
 
     // A catalogued picture in the caches, with its folder.
-    void CachePicture(int pictureId, const CString& path, int tagId)
+    static void CachePicture(int pictureId, const CString& path, int tagId)
     {
         const CString folder = PathFolder(path) + u"/";
         CCacheEditor editor;
-        auto known = g_folderIdByPath.find(folder);
+        const auto known = g_folderIdByPath.find(folder);
         const int folderId
             = known == g_folderIdByPath.end() ? static_cast<int>(g_folderIdByPath.size()) + 1 : known->second;
         FolderRecord folderRecord;
