@@ -10,6 +10,7 @@ namespace {
 constexpr UINT kCloseButtonId = 1542;
 constexpr COLORREF kBackground = RGB(249, 249, 249);
 constexpr COLORREF kMagenta = RGB(255, 0, 255);
+constexpr COLORREF kRuleColour = RGB(187, 192, 199);
 
 } // namespace
 
@@ -100,6 +101,15 @@ void CCaptionDlg::OnDestroy()
     CDialog::OnDestroy();
     if (m_closeButton.GetSafeHwnd())
         m_closeButton.DestroyWindow();
+}
+
+void DrawDialogRule(CDC* dc, int left, int right, int y)
+{
+    CPen rule(PS_SOLID, 1, kRuleColour);
+    CPen* oldPen = dc->SelectObject(&rule);
+    dc->MoveTo(left, y);
+    dc->LineTo(right, y);
+    dc->SelectObject(oldPen);
 }
 
 int PaintCaptionedBackground(CWnd& window, CDC* dc, const CString& title)

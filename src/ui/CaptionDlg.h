@@ -39,5 +39,8 @@ private:
 // bitmaps 578, 579 and 577, the title, and the three-tone border; returns the caption's height.
 int PaintCaptionedBackground(CWnd& window, CDC* dc, const CString& title);
 
+// The captioned dialogs' one-pixel rule in RGB(187, 192, 199) along a row, from left to right (exclusive).
+void DrawDialogRule(CDC* dc, int left, int right, int y);
+
 // Inserts "," every three characters from the right, in place; returns the same string.
 CString& FormatThousands(CString& number);

@@ -11,7 +11,6 @@ namespace {
 constexpr UINT kTemplate = 50;
 constexpr int kNoRemindId = 1423;
 constexpr COLORREF kBackground = RGB(249, 249, 249);
-constexpr COLORREF kRuleColour = RGB(187, 192, 199);
 
 } // namespace
 
@@ -47,11 +46,7 @@ BOOL CUpdateDlg::OnInitDialog()
 BOOL CUpdateDlg::OnEraseBkgnd(CDC* dc)
 {
     CCaptionDlg::OnEraseBkgnd(dc);
-    CPen rule(PS_SOLID, 1, kRuleColour);
-    CPen* oldPen = dc->SelectObject(&rule);
-    dc->MoveTo(30, 150);
-    dc->LineTo(280, 150);
-    dc->SelectObject(oldPen);
+    DrawDialogRule(dc, 30, 280, 150);
 
     CFont font;
     font.CreateFont(12, 0, 0, 0, 500, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
