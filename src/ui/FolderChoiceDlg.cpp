@@ -113,7 +113,7 @@ void CFolderChoiceDlg::LayOutEnlarged()
     m_okButton.MoveWindow(&ok);
     CWnd& newFolder = *GetDlgItem(kNewFolderId);
     CRect newFolderPlace = placeOf(newFolder);
-    newFolderPlace.MoveToXY(kMargin, ok.CenterPoint().y - newFolderPlace.Height() / 2);
+    newFolderPlace.MoveToXY(kMargin, ok.bottom - newFolderPlace.Height());
     newFolder.MoveWindow(&newFolderPlace);
     // The tree keeps its top below the caption and takes the rest down to the buttons.
     CRect tree = placeOf(m_tree);
