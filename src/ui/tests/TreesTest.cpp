@@ -12,9 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <filesystem>
 #include <functional>
+#include <string>
 #include <thread>
 #include <utility>
+
+#include <unistd.h>
 
 namespace {
 
@@ -471,18 +476,11 @@ protected:
     static INT_PTR RunFromPictures(CFolderChoiceDlg& dialog, const std::function<void(CWnd& shown)>& drive)
     {
         dialog.SetStartFolder(u"/home/me/pictures");
-        std::thread driver([&] {
-            HWND shown = nullptr;
-            for (int i = 0; i < 500 && !(shown = mlt::test::ShownDialog()); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            mlt::gui::RunOnUiThread([&] {
-                EXPECT_TRUE(SelectedIs(dialog, u"/home/me/pictures"));
-                drive(*CWnd::FromHandle(shown));
-            });
+        mlt::test::CDialogDriver driver({}, [&](CWnd& shown) {
+            EXPECT_TRUE(SelectedIs(dialog, u"/home/me/pictures"));
+            drive(shown);
         });
-        const INT_PTR answer = dialog.DoModal();
-        driver.join();
-        return answer;
+        return dialog.DoModal();
     }
 
     static bool SelectedIs(CFolderChoiceDlg& dialog, const CString& path)
@@ -642,6 +640,31 @@ TEST_F(Trees, BrowseForFolderRefusesAShortBufferBeforeShowingAnything)
     char16_t small[259];
     EXPECT_FALSE(BrowseForFolder(nullptr, u"/", small, 259));
     EXPECT_EQ(nullptr, mlt::test::ShownDialog());
+}
+
+TEST_F(Trees, BrowseForFolderOpensAtTheCurrentFolderAndFillsABufferOfTheLeastSize)
+{
+    // A current folder whose path takes 259 characters: the longest a buffer of 260 holds.
+    namespace fs = std::filesystem;
+    const fs::path previous = fs::current_path();
+    const fs::path base = fs::temp_directory_path() / ("mlt-browse-" + std::to_string(::getpid()));
+    std::string deep = base.string();
+    while (deep.size() < 259)
+        deep += "/" + std::string(std::min<size_t>(40, 259 - deep.size() - 1), 'd');
+    ASSERT_EQ(259u, deep.size());
+    fs::create_directories(deep);
+    fs::current_path(deep);
+    std::array<char16_t, 260> out{};
+    mlt::test::CDialogDriver driver({}, [](CWnd& shown) {
+        CWnd& ok = *shown.GetDlgItem(IDOK);
+        EXPECT_TRUE(PumpUntil([&] { return ok.IsWindowEnabled() != FALSE; })) << "the start folder is selected";
+        ::PostMessage(shown, WM_KEYDOWN, VK_RETURN, 0);
+    });
+    const BOOL chosen = BrowseForFolder(nullptr, nullptr, out.data(), static_cast<UINT>(out.size()));
+    fs::current_path(previous);
+    fs::remove_all(base);
+    EXPECT_TRUE(chosen);
+    EXPECT_EQ(Utf8ToCString(deep), CString(out.data()));
 }
 
 } // namespace
