@@ -656,9 +656,12 @@ TEST_F(Trees, BrowseForFolderOpensAtTheCurrentFolderAndFillsABufferOfTheLeastSiz
     fs::current_path(deep);
     std::array<char16_t, 260> out{};
     mlt::test::CDialogDriver driver({}, [](CWnd& shown) {
+        // The real disk is listed level by level on the way down, which takes a while under the sanitizers.
+        constexpr int kListingTime = 30000;
         CWnd& ok = *shown.GetDlgItem(IDOK);
-        EXPECT_TRUE(PumpUntil([&] { return ok.IsWindowEnabled() != FALSE; })) << "the start folder is selected";
-        ::PostMessage(shown, WM_KEYDOWN, VK_RETURN, 0);
+        const bool selected = PumpUntil([&] { return ok.IsWindowEnabled() != FALSE; }, kListingTime);
+        EXPECT_TRUE(selected) << "the start folder is selected";
+        ::PostMessage(shown, WM_COMMAND, selected ? IDOK : IDCANCEL, 0);
     });
     const BOOL chosen = BrowseForFolder(nullptr, nullptr, out.data(), static_cast<UINT>(out.size()));
     fs::current_path(previous);
