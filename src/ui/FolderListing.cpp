@@ -168,7 +168,7 @@ void CFolderListingWorker::Post(Job job)
 {
     ++m_pending;
     std::lock_guard lock(m_state->mutex);
-    m_state->jobs.push_back([this, job = std::move(job)](const std::atomic<bool>& stop) -> Continuation {
+    m_state->jobs.emplace_back([this, job = std::move(job)](const std::atomic<bool>& stop) -> Continuation {
         Continuation continuation = job(stop);
         return [this, continuation = std::move(continuation)] {
             --m_pending;
