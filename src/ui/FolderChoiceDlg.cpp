@@ -12,28 +12,28 @@ constexpr UINT kTemplate = 30004;
 constexpr UINT kFolderPictures = 30002;
 constexpr int kTreeId = 1400;
 constexpr int kNewFolderId = 1401;
+constexpr int kPathEditId = 1402;
+constexpr int kPathLabelId = 1403;
 constexpr UINT kChooseFolderTitle = 41233;
 constexpr UINT kOkStrip = 608;
 constexpr UINT kCancelStrip = 589;
 constexpr UINT kOkTip = 41293;
 constexpr UINT kCancelTip = 41294;
 constexpr int kTreeItemHeight = 22;
-const CRect kTreeUnits(7, 26, 223, 196);
+const CRect kTreeUnits(7, 26, 223, 176);
+// The enlarged dialog grows by this much, and keeps its tree and buttons this far from its edges.
+constexpr CSize kGrowth(40, 30);
+constexpr int kMargin = 5;
+constexpr int kButtonGap = 10;
 const char16_t* const kNewFolderName = u"新建文件夹";
 constexpr UINT kMinimumOutSize = 260;
 constexpr int kMaximumStartLength = 518;
 
-bool FolderExists(const CString& path)
-{
-    std::error_code error;
-    return std::filesystem::is_directory(std::filesystem::path(WideToUtf8(path)), error);
-}
-
 // "新建文件夹", or with " (2)", " (3)" ... when that name is taken.
-CString FreeFolderName(const CString& parent)
+CString FreeFolderName(IFolderSource& source, const CString& parent)
 {
     CString name = kNewFolderName;
-    for (int number = 2; FolderExists(JoinFolderPath(parent, name)); ++number)
+    for (int number = 2; source.IsFolder(JoinFolderPath(parent, name)); ++number)
         name.Format(u"%s (%d)", kNewFolderName, number);
     return name;
 }
@@ -45,8 +45,9 @@ ON_NOTIFY(TVN_SELCHANGED, kTreeId, &CFolderChoiceDlg::OnSelChanged)
 ON_CONTROL(BN_CLICKED, kNewFolderId, &CFolderChoiceDlg::OnNewFolder)
 END_MESSAGE_MAP()
 
-CFolderChoiceDlg::CFolderChoiceDlg(CWnd* parent, std::shared_ptr<IFolderSource> source)
+CFolderChoiceDlg::CFolderChoiceDlg(CWnd* parent, FolderChoiceKind kind, std::shared_ptr<IFolderSource> source)
     : CCaptionDlg(kTemplate, parent),
+      m_kind(kind),
       m_tree(std::move(source))
 {}
 
@@ -55,10 +56,18 @@ void CFolderChoiceDlg::DoDataExchange(CDataExchange* dx)
     CCaptionDlg::DoDataExchange(dx);
     DDX_Control(dx, IDOK, m_okButton);
     DDX_Control(dx, IDCANCEL, m_cancelButton);
+    DDX_Control(dx, kPathEditId, m_pathEdit);
 }
 
 BOOL CFolderChoiceDlg::OnInitDialog()
 {
+    // Grown before the captioned base shapes the window and places its close button.
+    if (m_kind == FolderChoiceKind::Enlarged) {
+        CRect window;
+        GetWindowRect(&window);
+        window.InflateRect(kGrowth.cx / 2, kGrowth.cy / 2);
+        MoveWindow(&window, FALSE);
+    }
     CCaptionDlg::OnInitDialog();
     SetCaption(LoadStringResource(kChooseFolderTitle));
     m_okButton.LoadStateBitmap(kOkStrip, 3);
@@ -74,6 +83,8 @@ BOOL CFolderChoiceDlg::OnInitDialog()
     m_tree.SetImageList(&m_pictures, TVSIL_NORMAL);
     m_tree.SetItemHeight(kTreeItemHeight);
     m_tree.SetFont(GetFont());
+    if (m_kind == FolderChoiceKind::Enlarged)
+        LayOutEnlarged();
     m_tree.FillComputer();
     m_tree.SelectItem(m_tree.GetRootItem());
     if (!m_startFolder.IsEmpty())
@@ -82,12 +93,40 @@ BOOL CFolderChoiceDlg::OnInitDialog()
     return FALSE;
 }
 
+void CFolderChoiceDlg::LayOutEnlarged()
+{
+    GetDlgItem(kPathEditId)->ShowWindow(SW_HIDE);
+    GetDlgItem(kPathLabelId)->ShowWindow(SW_HIDE);
+    CRect client;
+    GetClientRect(&client);
+    const auto placeOf = [this](CWnd& control) {
+        CRect place;
+        control.GetWindowRect(&place);
+        ScreenToClient(&place);
+        return place;
+    };
+    CRect cancel = placeOf(m_cancelButton);
+    cancel.MoveToXY(client.right - kMargin - cancel.Width(), client.bottom - kMargin - cancel.Height());
+    m_cancelButton.MoveWindow(&cancel);
+    CRect ok = cancel;
+    ok.OffsetRect(-(kButtonGap + cancel.Width()), 0);
+    m_okButton.MoveWindow(&ok);
+    CWnd& newFolder = *GetDlgItem(kNewFolderId);
+    CRect newFolderPlace = placeOf(newFolder);
+    newFolderPlace.MoveToXY(kMargin, ok.bottom - newFolderPlace.Height());
+    newFolder.MoveWindow(&newFolderPlace);
+    // The tree keeps its top below the caption and takes the rest down to the buttons.
+    CRect tree = placeOf(m_tree);
+    tree.SetRect(kMargin, tree.top, client.right - kMargin, std::min(ok.top, newFolderPlace.top) - kMargin);
+    m_tree.MoveWindow(&tree);
+}
+
 bool CFolderChoiceDlg::IsChoosable(HTREEITEM item)
 {
-    if (!m_realFoldersOnly)
+    if (m_kind != FolderChoiceKind::Enlarged)
         return true;
     const CString path = m_tree.GetItemPath(item);
-    return !path.IsEmpty() && !m_tree.IsLink(item) && FolderExists(path);
+    return !path.IsEmpty() && !m_tree.IsLink(item) && m_tree.Source().IsFolder(path);
 }
 
 void CFolderChoiceDlg::OnSelChanged(NMHDR*, LRESULT* result)
@@ -95,6 +134,8 @@ void CFolderChoiceDlg::OnSelChanged(NMHDR*, LRESULT* result)
     const HTREEITEM selected = m_tree.GetSelectedItem();
     m_okButton.EnableWindow(selected && IsChoosable(selected));
     GetDlgItem(kNewFolderId)->EnableWindow(selected && !m_tree.GetItemPath(selected).IsEmpty());
+    if (m_kind == FolderChoiceKind::Plain)
+        m_pathEdit.SetWindowText(selected ? m_tree.GetItemText(selected) : CString());
     *result = 0;
 }
 
@@ -104,16 +145,43 @@ void CFolderChoiceDlg::OnNewFolder()
     const CString parent = selected ? m_tree.GetItemPath(selected) : CString();
     // A folder that cannot be made (no right, a read-only medium) leaves the tree as it was.
     if (!parent.IsEmpty())
-        m_tree.CreateChildFolder(selected, FreeFolderName(parent));
+        m_tree.CreateChildFolder(selected, FreeFolderName(m_tree.Source(), parent));
     m_tree.SetFocus();
+}
+
+std::optional<CString> CFolderChoiceDlg::FolderToChoose()
+{
+    const HTREEITEM selected = m_tree.GetSelectedItem();
+    if (!selected || !IsChoosable(selected))
+        return std::nullopt;
+    const CString selectedPath = m_tree.GetItemPath(selected);
+    if (m_kind != FolderChoiceKind::Plain)
+        return selectedPath;
+    CString typed;
+    m_pathEdit.GetWindowText(typed);
+    if (typed.IsEmpty() || typed == m_tree.GetItemText(selected))
+        return selectedPath;
+    if (typed[0] != u'/' && selectedPath.IsEmpty())
+        return std::nullopt;
+    const CString path = typed[0] == u'/' ? typed : JoinFolderPath(selectedPath, typed);
+    if (!m_tree.Source().IsFolder(path))
+        return std::nullopt;
+    return path;
 }
 
 void CFolderChoiceDlg::OnOK()
 {
-    const HTREEITEM selected = m_tree.GetSelectedItem();
-    if (!selected || !IsChoosable(selected))
+    const std::optional<CString> folder = FolderToChoose();
+    if (!folder) {
+        // A typed path that names no folder stays in the box to be mended.
+        MessageBeep(0);
+        if (m_kind == FolderChoiceKind::Plain) {
+            m_pathEdit.SetFocus();
+            m_pathEdit.SetSel(0, -1);
+        }
         return;
-    m_chosenPath = m_tree.GetItemPath(selected);
+    }
+    m_chosenPath = *folder;
     CCaptionDlg::OnOK();
 }
 
@@ -121,7 +189,7 @@ CFolderBrowser::CFolderBrowser(HWND owner) : m_owner(owner) {}
 
 BOOL CFolderBrowser::Browse()
 {
-    CFolderChoiceDlg dialog(CWnd::FromHandle(m_owner));
+    CFolderChoiceDlg dialog(CWnd::FromHandle(m_owner), FolderChoiceKind::Plain);
     if (dialog.DoModal() != IDOK)
         return FALSE;
     m_path = dialog.GetChosenPath();
@@ -138,9 +206,8 @@ BOOL BrowseForFolder(HWND owner, LPCTSTR start, LPTSTR out, UINT outSize)
         std::error_code error;
         startFolder = Utf8ToCString(std::filesystem::current_path(error).string()).Left(kMaximumStartLength);
     }
-    CFolderChoiceDlg dialog(CWnd::FromHandle(owner));
+    CFolderChoiceDlg dialog(CWnd::FromHandle(owner), FolderChoiceKind::Enlarged);
     dialog.SetStartFolder(startFolder);
-    dialog.SetRealFoldersOnly(true);
     if (dialog.DoModal() != IDOK)
         return FALSE;
     const CString& path = dialog.GetChosenPath();

@@ -1,20 +1,27 @@
 #pragma once
 // The program's own folder choice dialog: the computer's folders in a painted tree, a button that makes a new
-// folder below the selected one, OK and Cancel. CFolderBrowser and BrowseForFolder show it.
+// folder below the selected one and lets the user name it in place, OK and Cancel. CFolderBrowser and BrowseForFolder
+// show it.
 
 #include "CaptionDlg.h"
+#include "Edit.h"
 #include "FolderTreeCtrl.h"
 #include "HoverButton.h"
 #include "ImageList.h"
 
+#include <optional>
+
+// Plain: the selected folder's name in an edit box below the tree, where a path can be typed instead (absolute,
+// or relative to the selected folder). Enlarged: a larger tree with the buttons in the bottom-right corner, and
+// OK only for a folder that exists and is no link (the computer's item and links cannot be chosen).
+enum class FolderChoiceKind { Plain, Enlarged };
+
 class CFolderChoiceDlg : public CCaptionDlg {
 public:
-    explicit CFolderChoiceDlg(CWnd* parent, std::shared_ptr<IFolderSource> source = DiskFolderSource());
+    CFolderChoiceDlg(CWnd* parent, FolderChoiceKind kind, std::shared_ptr<IFolderSource> source = DiskFolderSource());
 
     // Opens the levels down to the folder and selects it.
     void SetStartFolder(const CString& folder) { m_startFolder = folder; }
-    // OK only for a folder that exists and is no link: the computer's item and links cannot be chosen.
-    void SetRealFoldersOnly(bool only) { m_realFoldersOnly = only; }
     // The chosen folder after OK; empty when the computer's item was chosen.
     const CString& GetChosenPath() const { return m_chosenPath; }
     CFolderTreeCtrl& Tree() { return m_tree; }
@@ -29,15 +36,20 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    void LayOutEnlarged();
     bool IsChoosable(HTREEITEM item);
+    // The folder OK chooses: the selected one, or the one typed into the edit box; nullopt when the typed path
+    // names no folder.
+    std::optional<CString> FolderToChoose();
 
+    FolderChoiceKind m_kind;
     CFolderTreeCtrl m_tree;
     CImageList m_pictures;
     CHoverButton m_okButton;
     CHoverButton m_cancelButton;
+    CEdit m_pathEdit;
     CString m_startFolder;
     CString m_chosenPath;
-    bool m_realFoldersOnly = false;
 };
 
 // The plain folder choice: the program's title, no start folder.

@@ -6,10 +6,13 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <mutex>
 #include <thread>
+
+#include <fcntl.h>
 
 namespace fs = std::filesystem;
 
@@ -76,6 +79,18 @@ public:
     {
         std::error_code error;
         return fs::create_directory(NativePath(path), error) && !error;
+    }
+
+    bool RenameFolder(const CString& from, const CString& to) override
+    {
+        // A plain rename would replace an empty folder of the new name.
+        return renameat2(AT_FDCWD, WideToUtf8(from).c_str(), AT_FDCWD, WideToUtf8(to).c_str(), RENAME_NOREPLACE) == 0;
+    }
+
+    bool IsFolder(const CString& path) override
+    {
+        std::error_code error;
+        return fs::is_directory(NativePath(path), error);
     }
 
 private:
@@ -153,7 +168,7 @@ void CFolderListingWorker::Post(Job job)
 {
     ++m_pending;
     std::lock_guard lock(m_state->mutex);
-    m_state->jobs.push_back([this, job = std::move(job)](const std::atomic<bool>& stop) -> Continuation {
+    m_state->jobs.emplace_back([this, job = std::move(job)](const std::atomic<bool>& stop) -> Continuation {
         Continuation continuation = job(stop);
         return [this, continuation = std::move(continuation)] {
             --m_pending;

@@ -39,6 +39,10 @@ public:
     virtual std::vector<CString> ComputerDrives() = 0;
     // Makes a folder; false when it cannot be made (it exists, no right, no such parent).
     virtual bool CreateFolder(const CString& path) = 0;
+    // Renames a folder; false when it cannot be renamed, and never over something that exists.
+    virtual bool RenameFolder(const CString& from, const CString& to) = 0;
+    // The path names a folder (or a link to one).
+    virtual bool IsFolder(const CString& path) = 0;
 };
 
 // The real file system; hidden entries are dot-files.

@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <utility>
+
 namespace {
 
 constexpr int kFolderPicture = 0;
@@ -21,6 +23,11 @@ bool IsBelowOrSame(const CString& path, const CString& folder)
     return tested.GetLength() >= prefix.GetLength() && tested.Left(prefix.GetLength()) == prefix;
 }
 
+bool IsFolderName(const CString& name)
+{
+    return !name.IsEmpty() && name.Find(u'/') < 0 && name != u"." && name != u"..";
+}
+
 CString HomeFolder()
 {
     const char* home = getenv("HOME");
@@ -31,6 +38,8 @@ CString HomeFolder()
 
 BEGIN_MESSAGE_MAP(CFolderTreeCtrl, CImageTreeCtrl)
 ON_NOTIFY_REFLECT(TVN_ITEMEXPANDING, &CFolderTreeCtrl::OnItemExpanding)
+ON_NOTIFY_REFLECT(TVN_BEGINLABELEDIT, &CFolderTreeCtrl::OnBeginLabelEdit)
+ON_NOTIFY_REFLECT(TVN_ENDLABELEDIT, &CFolderTreeCtrl::OnEndLabelEdit)
 END_MESSAGE_MAP()
 
 CFolderTreeCtrl::CFolderTreeCtrl() : CFolderTreeCtrl(DiskFolderSource()) {}
@@ -139,6 +148,7 @@ void CFolderTreeCtrl::Fill(HTREEITEM item, const FolderListing& listing)
 void CFolderTreeCtrl::SelectPath(const CString& path)
 {
     m_target = path;
+    m_editTargetName = false;
     ContinueTowardsTarget(GetRootItem());
 }
 
@@ -162,6 +172,10 @@ void CFolderTreeCtrl::ContinueTowardsTarget(HTREEITEM filled)
         m_target.Empty();
         SelectItem(next);
         EnsureVisible(next);
+        if (std::exchange(m_editTargetName, false)) {
+            m_newFolder = next;
+            EditLabel(next);
+        }
         return;
     }
     if (InfoOf(next)->listed)
@@ -173,13 +187,47 @@ void CFolderTreeCtrl::ContinueTowardsTarget(HTREEITEM filled)
 bool CFolderTreeCtrl::CreateChildFolder(HTREEITEM item, const CString& name)
 {
     const CString parentPath = GetItemPath(item);
-    if (parentPath.IsEmpty() || name.IsEmpty() || name.Find(u'/') >= 0 || name == u"." || name == u"..")
+    if (parentPath.IsEmpty() || !IsFolderName(name))
         return false;
     const CString path = JoinFolderPath(parentPath, name);
     if (!m_source->CreateFolder(path))
         return false;
     m_target = path;
+    m_editTargetName = true;
     List(item);
     Expand(item, TVE_EXPAND);
+    return true;
+}
+
+void CFolderTreeCtrl::OnBeginLabelEdit(NMHDR* header, LRESULT* result)
+{
+    *result = reinterpret_cast<NMTVDISPINFO*>(header)->item.hItem != m_newFolder;
+}
+
+void CFolderTreeCtrl::OnEndLabelEdit(NMHDR* header, LRESULT* result)
+{
+    const TVITEM& edited = reinterpret_cast<NMTVDISPINFO*>(header)->item;
+    m_newFolder = nullptr;
+    *result = edited.pszText && RenameFolder(edited.hItem, CString(edited.pszText));
+}
+
+bool CFolderTreeCtrl::RenameFolder(HTREEITEM item, const CString& name)
+{
+    const auto found = m_items.find(item);
+    const HTREEITEM parent = GetParentItem(item);
+    if (found == m_items.end() || !parent)
+        return false;
+    const CString path = JoinFolderPath(GetItemPath(parent), name);
+    if (path == found->second.path)
+        return true;
+    // A name the folder cannot take (taken, or no folder name at all) leaves it as it was.
+    if (!IsFolderName(name) || !m_source->RenameFolder(found->second.path, path)) {
+        MessageBeep(0);
+        return false;
+    }
+    found->second.path = path;
+    m_target = path;
+    m_editTargetName = false;
+    List(parent);
     return true;
 }

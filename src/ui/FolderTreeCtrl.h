@@ -21,14 +21,16 @@ public:
     bool IsUnreadable(HTREEITEM item) const;
     // Opens the levels down to the folder as their listings come back, and selects it.
     void SelectPath(const CString& path);
-    // Makes a folder below the item's folder, lists it anew and selects the new folder; false when it cannot
-    // be made.
+    // Makes a folder below the item's folder, lists it anew, selects the new folder and opens its name for
+    // editing in place; false when it cannot be made.
     bool CreateChildFolder(HTREEITEM item, const CString& name);
     int PendingListings() const { return m_listings.Pending(); }
     IFolderSource& Source() { return *m_source; }
 
 protected:
     void OnItemExpanding(NMHDR* header, LRESULT* result);
+    void OnBeginLabelEdit(NMHDR* header, LRESULT* result);
+    void OnEndLabelEdit(NMHDR* header, LRESULT* result);
 
     DECLARE_MESSAGE_MAP()
 
@@ -45,9 +47,15 @@ private:
     // One step towards the folder SelectPath asked for, from the item just filled.
     void ContinueTowardsTarget(HTREEITEM filled);
     const ItemInfo* InfoOf(HTREEITEM item) const;
+    // Renames the item's folder on disk, then lists its parent anew so that it takes its place in name order.
+    bool RenameFolder(HTREEITEM item, const CString& name);
 
     std::shared_ptr<IFolderSource> m_source;
     std::map<HTREEITEM, ItemInfo> m_items;
     CString m_target;
+    // The target's name is opened for editing when it is reached: a folder just made.
+    bool m_editTargetName = false;
+    // Only a folder just made may be renamed in place.
+    HTREEITEM m_newFolder = nullptr;
     CAwaitedListings<HTREEITEM> m_listings;
 };

@@ -32,6 +32,12 @@ void CStandInFolderSource::MarkSlow(const CString& path)
     m_slow.insert(path);
 }
 
+void CStandInFolderSource::MarkLink(const CString& path)
+{
+    std::lock_guard lock(m_mutex);
+    m_links.insert(path);
+}
+
 void CStandInFolderSource::Release()
 {
     std::lock_guard lock(m_mutex);
@@ -65,7 +71,8 @@ FolderListing CStandInFolderSource::List(const CString& folder, bool, const std:
     for (const CString& name : ChildrenOf(path)) {
         const CString child = JoinFolderPath(path, name);
         const bool unreadable = m_unreadable.count(child) != 0;
-        entries.push_back(FolderEntry{name, !unreadable && !ChildrenOf(child).empty(), false, unreadable});
+        entries.push_back(
+            FolderEntry{name, !unreadable && !ChildrenOf(child).empty(), m_links.count(child) != 0, unreadable});
     }
     return entries;
 }
@@ -80,6 +87,33 @@ bool CStandInFolderSource::CreateFolder(const CString& path)
 {
     std::lock_guard lock(m_mutex);
     return m_folders.insert(Trimmed(path)).second;
+}
+
+bool CStandInFolderSource::RenameFolder(const CString& from, const CString& to)
+{
+    std::lock_guard lock(m_mutex);
+    const CString source = Trimmed(from);
+    const CString target = Trimmed(to);
+    if (!m_folders.count(source) || m_folders.count(target))
+        return false;
+    const CString below = WithTrailingSeparator(source);
+    std::set<CString> renamed;
+    for (const CString& path : m_folders) {
+        if (path == source)
+            renamed.insert(target);
+        else if (path.Left(below.GetLength()) == below)
+            renamed.insert(WithTrailingSeparator(target) + path.Mid(below.GetLength()));
+        else
+            renamed.insert(path);
+    }
+    m_folders = std::move(renamed);
+    return true;
+}
+
+bool CStandInFolderSource::IsFolder(const CString& path)
+{
+    std::lock_guard lock(m_mutex);
+    return path == u"/" || m_folders.count(Trimmed(path)) != 0;
 }
 
 } // namespace mlt::test

@@ -17,6 +17,7 @@ public:
     void AddFolder(const CString& path);
     void MarkUnreadable(const CString& path);
     void MarkSlow(const CString& path);
+    void MarkLink(const CString& path);
     void Release();
     std::vector<CString> drives{u"/"};
 
@@ -25,6 +26,8 @@ public:
     std::optional<std::vector<CString>> FixedDrives() override { return drives; }
     std::vector<CString> ComputerDrives() override { return drives; }
     bool CreateFolder(const CString& path) override;
+    bool RenameFolder(const CString& from, const CString& to) override;
+    bool IsFolder(const CString& path) override;
 
 private:
     std::vector<CString> ChildrenOf(const CString& folder);
@@ -35,6 +38,7 @@ private:
     std::set<CString> m_folders;
     std::set<CString> m_unreadable;
     std::set<CString> m_slow;
+    std::set<CString> m_links;
 };
 
 } // namespace mlt::test

@@ -12,7 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <string>
 #include <thread>
+#include <utility>
+
+#include <unistd.h>
 
 namespace {
 
@@ -72,6 +79,28 @@ protected:
         return label.CenterPoint();
     }
 
+    // A point of the item's row that the tree's hit test puts at the given place (TVHT_xxx); below the last
+    // row for TVHT_NOWHERE.
+    CPoint PointWhere(CTreeCtrl& tree, HTREEITEM item, UINT place)
+    {
+        CRect row;
+        tree.GetItemRect(item, &row, FALSE);
+        if (place == TVHT_NOWHERE) {
+            HTREEITEM last = item;
+            while (const HTREEITEM next = tree.GetNextVisibleItem(last))
+                last = next;
+            tree.GetItemRect(last, &row, FALSE);
+            return {row.left + 30, row.bottom + 5};
+        }
+        for (int x = row.left; x < row.right; ++x) {
+            UINT where = 0;
+            if (tree.HitTest(CPoint(x, row.CenterPoint().y), &where) == item && (where & place))
+                return {x, row.CenterPoint().y};
+        }
+        ADD_FAILURE() << "no place " << place << " on the row";
+        return row.CenterPoint();
+    }
+
     CWnd m_parent;
     CRecordingMainWindow m_mainWindow;
     CImageList m_pictures;
@@ -94,6 +123,25 @@ TEST_F(Trees, PaneTreeTellsTheMainWindowOfSelectionsClicksAndKeys)
     const std::vector<Sent> expected{
         {WM_PANE_TREE_SELECTED, kTreeId}, {WM_PANE_TREE_SELECTED, kTreeId}, {WM_COMMAND, 32803}};
     EXPECT_EQ(expected, m_mainWindow.sent) << "a click on the selected item tells again; Delete deletes the folder";
+}
+
+TEST_F(Trees, PaneTreePaintsItsRowsWithTheSkin)
+{
+    CPaneTreeCtrl tree;
+    Make(tree, kShellFolderTreeId, TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT);
+    const HTREEITEM computer = tree.InsertItem(u"我的电脑", 6, 6);
+    const HTREEITEM disk = tree.InsertItem(u"/", 3, 3, computer);
+    tree.InsertItem(u"home", 0, 1, disk);
+    const HTREEITEM pictures = tree.InsertItem(u"图片", 0, 1, disk);
+    tree.InsertItem(u"2007", 0, 1, pictures);
+    const HTREEITEM media = tree.InsertItem(u"U盘", 5, 5, computer);
+    tree.InsertItem(u"DCIM", 0, 1, media);
+    tree.Expand(computer, TVE_EXPAND);
+    tree.Expand(disk, TVE_EXPAND);
+    tree.SelectItem(pictures);
+    SendMouse(tree, Mouse::Move, LabelOf(tree, disk));
+    EXPECT_EQ(disk, tree.GetHotItem());
+    SaveScreenshot(m_parent, "pane_tree");
 }
 
 TEST_F(Trees, PaneTreeSwallowsClicksWhileTheRenameEditHasTheFocus)
@@ -167,6 +215,77 @@ TEST_F(Trees, DateTreeMarksThreeLevelsBelowTheClickedItem)
     EXPECT_FALSE(tree.GetItemState(year, TVIS_EXPANDED) & TVIS_EXPANDED) << "a double click collapses";
     SendMouse(tree, Mouse::LeftDoubleClick, LabelOf(tree, year));
     EXPECT_FALSE(tree.GetItemState(year, TVIS_EXPANDED) & TVIS_EXPANDED) << "and never expands";
+}
+
+TEST_F(Trees, CheckImageTreeFlipsTheCheckWhereverTheRowIsClicked)
+{
+    CCheckImageTreeCtrl tree;
+    Make(tree, 100);
+    const HTREEITEM root = tree.InsertItem(u"results", 0, 0);
+    const HTREEITEM child = tree.InsertItem(u"a", 0, 0, root);
+    tree.InsertItem(u"below", 0, 0, child);
+    tree.Expand(root, TVE_EXPAND);
+    struct Click {
+        UINT place;
+        BOOL checkedAfter;
+    };
+    for (const Click click : {Click{TVHT_ONITEMBUTTON, TRUE}, Click{TVHT_ONITEMINDENT, FALSE},
+             Click{TVHT_ONITEMLABEL, TRUE}, Click{TVHT_ONITEMRIGHT, FALSE}, Click{TVHT_NOWHERE, FALSE}}) {
+        const CPoint point = PointWhere(tree, child, click.place);
+        SendMouse(tree, Mouse::LeftDown, point);
+        SendMouse(tree, Mouse::LeftUp, point);
+        EXPECT_EQ(click.checkedAfter, tree.IsChecked(child)) << "place " << click.place;
+        EXPECT_FALSE(tree.GetItemState(child, TVIS_EXPANDED) & TVIS_EXPANDED) << "place " << click.place;
+    }
+    tree.SelectItem(child);
+    SendKey(tree, VK_RIGHT);
+    EXPECT_TRUE(tree.GetItemState(child, TVIS_EXPANDED) & TVIS_EXPANDED) << "the keyboard still expands";
+}
+
+// The date tree's root row as the date pane paints it: the pane's title on a band.
+class CTitledDateTree : public CDateTreeCtrl {
+protected:
+    void DrawRootItem(CDC* dc, RECT* row) override
+    {
+        dc->FillSolidRect(row, RGB(234, 240, 250));
+        CRect text = *row;
+        text.left += 6;
+        dc->DrawText(GetItemText(GetRootItem()), &text, DT_SINGLELINE | DT_VCENTER);
+    }
+};
+
+TEST_F(Trees, DateTreeDoubleClickCollapsesFromTheRowButNeverExpands)
+{
+    struct DoubleClick {
+        UINT place;
+        bool expandedBefore;
+        BOOL guard;
+        bool expandedAfter;
+    };
+    for (const DoubleClick click :
+        {DoubleClick{TVHT_ONITEMLABEL, true, FALSE, false}, DoubleClick{TVHT_ONITEMINDENT, true, FALSE, false},
+            DoubleClick{TVHT_ONITEMRIGHT, true, FALSE, false}, DoubleClick{TVHT_ONITEMBUTTON, true, FALSE, true},
+            DoubleClick{TVHT_ONITEMLABEL, true, TRUE, true}, DoubleClick{TVHT_ONITEMLABEL, false, FALSE, false}}) {
+        CTitledDateTree tree;
+        Make(tree, 101, TVS_HASBUTTONS | TVS_HASLINES);
+        const HTREEITEM root = tree.InsertItem(u"拍摄日期");
+        const HTREEITEM year = tree.InsertItem(u"2007年", root);
+        for (const char16_t* month : {u"5月", u"6月", u"12月"})
+            tree.InsertItem(month, year);
+        tree.InsertItem(u"2008年", root);
+        tree.Expand(root, TVE_EXPAND);
+        if (click.expandedBefore)
+            tree.Expand(year, TVE_EXPAND);
+        tree.m_doubleClickGuard = click.guard;
+        SendMouse(tree, Mouse::LeftDoubleClick, PointWhere(tree, year, click.place));
+        EXPECT_EQ(click.expandedAfter, (tree.GetItemState(year, TVIS_EXPANDED) & TVIS_EXPANDED) != 0)
+            << "place " << click.place << ", guard " << click.guard;
+        EXPECT_TRUE(tree.m_doubleClicked);
+        if (click.expandedAfter && !click.guard) {
+            SendMouse(tree, Mouse::Move, LabelOf(tree, tree.GetChildItem(year)));
+            SaveScreenshot(m_parent, "date_tree");
+        }
+    }
 }
 
 class CheckFolderTree : public Trees {
@@ -245,6 +364,72 @@ TEST_F(CheckFolderTree, ChecksFollowDownAndParentsShowPartlyChecked)
     EXPECT_EQ(kUncheckedState, m_tree.GetCheckState(Find(yearAgain, u"may")));
 }
 
+TEST_F(CheckFolderTree, AClickActsByWhereItLands)
+{
+    struct Click {
+        UINT place;
+        UINT stateAfter;
+        bool selected;
+        bool expanded;
+    };
+    for (const Click click :
+        {Click{TVHT_ONITEMSTATEICON, kCheckedState, false, false},
+            Click{TVHT_ONITEMLABEL, kUncheckedState, true, false}, Click{TVHT_ONITEMICON, kUncheckedState, true, false},
+            Click{TVHT_ONITEMBUTTON, kUncheckedState, false, true},
+            Click{TVHT_NOWHERE, kUncheckedState, false, false}}) {
+        m_tree.m_state2Paths.clear(); // the check of the case before
+        ASSERT_TRUE(m_tree.Init(nullptr, 1, 0));
+        const HTREEITEM root = m_tree.GetRootItem();
+        const HTREEITEM photos = ExpandAndWait(root, u"photos");
+        ASSERT_TRUE(photos);
+        const CPoint point = PointWhere(m_tree, photos, click.place);
+        SendMouse(m_tree, Mouse::LeftDown, point);
+        SendMouse(m_tree, Mouse::LeftUp, point);
+        EXPECT_TRUE(PumpUntil([&] { return m_tree.PendingListings() == 0; }));
+        EXPECT_EQ(click.stateAfter, m_tree.GetCheckState(photos)) << "place " << click.place;
+        EXPECT_EQ(click.selected, m_tree.GetSelectedItem() == photos) << "place " << click.place;
+        EXPECT_EQ(click.expanded, (m_tree.GetItemState(photos, TVIS_EXPANDED) & TVIS_EXPANDED) != 0)
+            << "place " << click.place;
+    }
+}
+
+TEST_F(CheckFolderTree, ExpandingListsAnewAndCollapsingDropsTheLevel)
+{
+    m_source->AddFolder(u"/photos/2009");
+    m_tree.m_state2Paths = {u"/photos/"};
+    m_tree.m_state1Paths = {u"/photos/2008/"};
+    ASSERT_TRUE(m_tree.Init(nullptr, 1, 0));
+    const HTREEITEM photos = ExpandAndWait(m_tree.GetRootItem(), u"photos");
+    ASSERT_TRUE(photos);
+    const auto children = [&] {
+        std::vector<std::pair<CString, UINT>> shown;
+        for (HTREEITEM item = m_tree.GetChildItem(photos); item; item = m_tree.GetNextSiblingItem(item))
+            shown.emplace_back(m_tree.GetItemText(item), m_tree.GetCheckState(item));
+        return shown;
+    };
+    using Shown = std::vector<std::pair<CString, UINT>>;
+    // The keys of the user: a tree tells of expansions by program only the first time.
+    struct Step {
+        UINT key;
+        std::function<void()> onDisk;
+        Shown shown;
+    };
+    const std::vector<Step> steps{
+        {VK_RIGHT, {}, {{u"2007", kCheckedState}, {u"2008", kUncheckedState}, {u"2009", kCheckedState}}},
+        {VK_LEFT, [&] { m_source->AddFolder(u"/photos/2010"); }, {{u"", 0}}},
+        {VK_RIGHT, {},
+            {{u"2007", kCheckedState}, {u"2008", kUncheckedState}, {u"2009", kCheckedState}, {u"2010", kCheckedState}}},
+    };
+    for (const Step& step : steps) {
+        if (step.onDisk)
+            step.onDisk();
+        m_tree.SelectItem(photos);
+        SendKey(m_tree, step.key);
+        EXPECT_TRUE(PumpUntil([&] { return m_tree.PendingListings() == 0; }));
+        EXPECT_EQ(step.shown, children()) << "after " << (step.key == VK_RIGHT ? "expanding" : "collapsing");
+    }
+}
+
 TEST_F(CheckFolderTree, ModeOneShowsOnlyTheWayToTheAllowedFolders)
 {
     m_tree.SetPathList({u"/photos/2007/"});
@@ -271,45 +456,183 @@ TEST_F(CheckFolderTree, ASlowFolderNeverHoldsUpAPaint)
     EXPECT_TRUE(PumpUntil([&] { return Find(photos, u"2007") != nullptr; }));
 }
 
-TEST_F(Trees, FolderChoiceDialogReturnsTheFolderChosenWithKeysAndShowsUnreadableFolders)
-{
-    auto source = std::make_shared<CStandInFolderSource>();
-    source->drives = {u"/", u"/home/me"};
-    source->AddFolder(u"/home/me/pictures/trip");
-    source->AddFolder(u"/locked");
-    source->MarkUnreadable(u"/locked");
-    CFolderChoiceDlg dialog(nullptr, source);
-    dialog.SetStartFolder(u"/home/me/pictures");
-    CString pictureTaken;
-    std::atomic<bool> done{false};
-    std::thread driver([&] {
-        HWND shown = nullptr;
-        for (int i = 0; i < 500 && !(shown = mlt::test::ShownDialog()); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        mlt::gui::RunOnUiThread([&] {
-            CFolderTreeCtrl& tree = dialog.Tree();
-            PumpUntil([&] { return tree.GetItemPath(tree.GetSelectedItem()) == u"/home/me/pictures"; });
-            HTREEITEM disk = tree.GetChildItem(tree.GetRootItem());
-            tree.Expand(disk, TVE_EXPAND);
-            PumpUntil([&] { return tree.PendingListings() == 0; });
-            for (HTREEITEM item = tree.GetChildItem(disk); item; item = tree.GetNextSiblingItem(item)) {
-                if (tree.GetItemText(item) == u"locked") {
-                    EXPECT_TRUE(tree.IsUnreadable(item)) << "shown as unreadable, not failing";
-                }
-            }
-            tree.SelectPath(u"/home/me/pictures");
-            SaveScreenshot(shown, "folder_choice_dialog");
-            SendKey(tree, VK_RIGHT); // opens "pictures"
-            PumpUntil([&] { return tree.PendingListings() == 0; });
-            SendKey(tree, VK_DOWN); // to "trip"
+// The folder choice dialogs over a computer of folders in memory.
+class FolderChoice : public Trees {
+protected:
+    static std::shared_ptr<CStandInFolderSource> MakeComputer()
+    {
+        auto source = std::make_shared<CStandInFolderSource>();
+        source->drives = {u"/", u"/home/me"};
+        for (const char16_t* path :
+            {u"/home/me/pictures/trip", u"/home/me/pictures/新建文件夹", u"/home/me/album", u"/locked"})
+            source->AddFolder(path);
+        source->MarkUnreadable(u"/locked");
+        source->MarkLink(u"/home/me/album");
+        return source;
+    }
+
+    // Shows the dialog at the pictures folder and, once that is selected, runs drive on the user-interface
+    // thread, where it pumps, clicks and types; drive must end the dialog. The dialog's answer.
+    static INT_PTR RunFromPictures(CFolderChoiceDlg& dialog, const std::function<void(CWnd& shown)>& drive)
+    {
+        dialog.SetStartFolder(u"/home/me/pictures");
+        mlt::test::CDialogDriver driver({}, [&](CWnd& shown) {
+            EXPECT_TRUE(SelectedIs(dialog, u"/home/me/pictures"));
+            drive(shown);
         });
+        return dialog.DoModal();
+    }
+
+    static bool SelectedIs(CFolderChoiceDlg& dialog, const CString& path)
+    {
+        return PumpUntil([&] { return dialog.Tree().GetItemPath(dialog.Tree().GetSelectedItem()) == path; });
+    }
+
+    static void Click(CWnd& dialog, int controlId)
+    {
+        CWnd& control = *dialog.GetDlgItem(controlId);
+        CRect client;
+        control.GetClientRect(&client);
+        SendMouse(control, Mouse::LeftDown, client.CenterPoint());
+        SendMouse(control, Mouse::LeftUp, client.CenterPoint());
+    }
+
+    static CRect PlaceOf(CWnd& dialog, int controlId)
+    {
+        CRect place;
+        dialog.GetDlgItem(controlId)->GetWindowRect(&place);
+        dialog.ScreenToClient(&place);
+        return place;
+    }
+
+    std::shared_ptr<CStandInFolderSource> m_source = MakeComputer();
+};
+
+TEST_F(FolderChoice, ReturnsTheFolderChosenWithKeysAndShowsUnreadableFolders)
+{
+    CFolderChoiceDlg dialog(nullptr, FolderChoiceKind::Plain, m_source);
+    const INT_PTR answer = RunFromPictures(dialog, [&](CWnd& shown) {
+        CFolderTreeCtrl& tree = dialog.Tree();
+        HTREEITEM disk = tree.GetChildItem(tree.GetRootItem());
+        tree.Expand(disk, TVE_EXPAND);
+        PumpUntil([&] { return tree.PendingListings() == 0; });
+        for (HTREEITEM item = tree.GetChildItem(disk); item; item = tree.GetNextSiblingItem(item)) {
+            if (tree.GetItemText(item) == u"locked") {
+                EXPECT_TRUE(tree.IsUnreadable(item)) << "shown as unreadable, not failing";
+            }
+        }
+        tree.SelectPath(u"/home/me/pictures");
+        SaveScreenshot(shown, "folder_choice_dialog");
+        SendKey(tree, VK_RIGHT); // opens "pictures"
+        PumpUntil([&] { return tree.PendingListings() == 0; });
+        SendKey(tree, VK_DOWN); // to "trip"
         ::PostMessage(shown, WM_KEYDOWN, VK_RETURN, 0);
-        done = true;
     });
-    const INT_PTR answer = dialog.DoModal();
-    driver.join();
     EXPECT_EQ(IDOK, answer);
     EXPECT_EQ(CString(u"/home/me/pictures/trip"), dialog.GetChosenPath());
+}
+
+TEST_F(FolderChoice, PlainDialogTakesATypedPathAndKeepsOneThatNamesNoFolder)
+{
+    constexpr int kPathEdit = 1402;
+    struct Typed {
+        const char16_t* text;
+        INT_PTR answer;
+        const char16_t* chosen;
+    };
+    for (const Typed typed : {Typed{u"pictures", IDOK, u"/home/me/pictures"}, Typed{u"", IDOK, u"/home/me/pictures"},
+             Typed{u"trip", IDOK, u"/home/me/pictures/trip"}, Typed{u"/home/me/album", IDOK, u"/home/me/album"},
+             Typed{u"nowhere", IDCANCEL, u""}, Typed{u"/home/me/pictures/trip/x", IDCANCEL, u""}}) {
+        CFolderChoiceDlg dialog(nullptr, FolderChoiceKind::Plain, m_source);
+        const INT_PTR answer = RunFromPictures(dialog, [&](CWnd& shown) {
+            CString shownName;
+            shown.GetDlgItem(kPathEdit)->GetWindowText(shownName);
+            EXPECT_EQ(CString(u"pictures"), shownName) << "the selected folder's name";
+            shown.GetDlgItem(kPathEdit)->SetWindowText(typed.text);
+            Click(shown, IDOK);
+            // A path that names no folder keeps the dialog open.
+            if (dialog.GetChosenPath().IsEmpty())
+                Click(shown, IDCANCEL);
+        });
+        EXPECT_EQ(typed.answer, answer) << WideToUtf8(typed.text);
+        EXPECT_EQ(CString(typed.chosen), dialog.GetChosenPath()) << WideToUtf8(typed.text);
+    }
+}
+
+TEST_F(FolderChoice, NewFolderTakesAFreeNameAndIsNamedInPlace)
+{
+    constexpr int kNewFolder = 1401;
+    struct Naming {
+        const char16_t* typed;
+        const char16_t* folder;
+    };
+    // A name that is taken, or no folder name at all, leaves the new folder as it was made.
+    for (const Naming naming :
+        {Naming{u"birthday", u"/home/me/pictures/birthday"}, Naming{u"trip", u"/home/me/pictures/新建文件夹 (2)"},
+            Naming{u"a/b", u"/home/me/pictures/新建文件夹 (2)"}}) {
+        auto source = MakeComputer();
+        CFolderChoiceDlg dialog(nullptr, FolderChoiceKind::Plain, source);
+        const INT_PTR answer = RunFromPictures(dialog, [&](CWnd& shown) {
+            CFolderTreeCtrl& tree = dialog.Tree();
+            Click(shown, kNewFolder);
+            CWnd* editor = nullptr;
+            if (!PumpUntil([&] { return (editor = tree.GetEditControl()) != nullptr; })) {
+                ADD_FAILURE() << "the new folder's name is not opened for editing";
+                Click(shown, IDCANCEL);
+                return;
+            }
+            EXPECT_EQ(CString(u"/home/me/pictures/新建文件夹 (2)"), tree.GetItemPath(tree.GetSelectedItem()));
+            if (naming.typed == std::u16string_view(u"birthday"))
+                SaveScreenshot(shown, "folder_choice_new_folder");
+            editor->SetWindowText(naming.typed);
+            SendKey(*editor, VK_RETURN);
+            EXPECT_TRUE(PumpUntil([&] { return tree.PendingListings() == 0 && !tree.GetEditControl(); }));
+            EXPECT_TRUE(SelectedIs(dialog, naming.folder));
+            ::PostMessage(shown, WM_KEYDOWN, VK_RETURN, 0);
+        });
+        EXPECT_EQ(IDOK, answer);
+        EXPECT_EQ(CString(naming.folder), dialog.GetChosenPath());
+        EXPECT_TRUE(source->IsFolder(naming.folder));
+        EXPECT_TRUE(source->IsFolder(u"/home/me/pictures/新建文件夹")) << "the folder of that name is left alone";
+    }
+}
+
+TEST_F(FolderChoice, EnlargedDialogKeepsItsButtonsInTheCornerAndTakesOnlyRealFolders)
+{
+    CFolderChoiceDlg dialog(nullptr, FolderChoiceKind::Enlarged, m_source);
+    const INT_PTR answer = RunFromPictures(dialog, [&](CWnd& shown) {
+        CFolderTreeCtrl& tree = dialog.Tree();
+        CRect client;
+        shown.GetClientRect(&client);
+        const CRect ok = PlaceOf(shown, IDOK);
+        const CRect cancel = PlaceOf(shown, IDCANCEL);
+        const CRect treePlace = PlaceOf(shown, 1400);
+        EXPECT_EQ(CPoint(client.right - 5, client.bottom - 5), cancel.BottomRight());
+        EXPECT_EQ(CRect(cancel.left - 10 - cancel.Width(), cancel.top, cancel.left - 10, cancel.bottom), ok);
+        EXPECT_EQ(5, treePlace.left);
+        EXPECT_EQ(client.right - 5, treePlace.right);
+        EXPECT_LT(treePlace.bottom, ok.top);
+        EXPECT_FALSE(shown.GetDlgItem(1402)->IsWindowVisible()) << "no box to type a path in";
+        SaveScreenshot(shown, "folder_choice_enlarged");
+
+        struct Selection {
+            const char16_t* path; // empty: the computer's item
+            bool okEnabled;
+        };
+        for (const Selection selection : {Selection{u"", false}, Selection{u"/home/me/album", false},
+                 Selection{u"/home/me/pictures/trip", true}, Selection{u"/", true}}) {
+            if (*selection.path == 0) {
+                tree.SelectItem(tree.GetRootItem());
+            } else {
+                tree.SelectPath(selection.path);
+                EXPECT_TRUE(SelectedIs(dialog, selection.path));
+            }
+            EXPECT_EQ(selection.okEnabled, shown.GetDlgItem(IDOK)->IsWindowEnabled()) << WideToUtf8(selection.path);
+        }
+        Click(shown, IDCANCEL);
+    });
+    EXPECT_EQ(IDCANCEL, answer);
+    EXPECT_TRUE(dialog.GetChosenPath().IsEmpty());
 }
 
 TEST_F(Trees, BrowseForFolderRefusesAShortBufferBeforeShowingAnything)
@@ -317,6 +640,34 @@ TEST_F(Trees, BrowseForFolderRefusesAShortBufferBeforeShowingAnything)
     char16_t small[259];
     EXPECT_FALSE(BrowseForFolder(nullptr, u"/", small, 259));
     EXPECT_EQ(nullptr, mlt::test::ShownDialog());
+}
+
+TEST_F(Trees, BrowseForFolderOpensAtTheCurrentFolderAndFillsABufferOfTheLeastSize)
+{
+    // A current folder whose path takes 259 characters: the longest a buffer of 260 holds.
+    namespace fs = std::filesystem;
+    const fs::path previous = fs::current_path();
+    const fs::path base = fs::temp_directory_path() / ("mlt-browse-" + std::to_string(::getpid()));
+    std::string deep = base.string();
+    while (deep.size() < 259)
+        deep += "/" + std::string(std::min<size_t>(40, 259 - deep.size() - 1), 'd');
+    ASSERT_EQ(259u, deep.size());
+    fs::create_directories(deep);
+    fs::current_path(deep);
+    std::array<char16_t, 260> out{};
+    mlt::test::CDialogDriver driver({}, [](CWnd& shown) {
+        // The real disk is listed level by level on the way down, which takes a while under the sanitizers.
+        constexpr int kListingTime = 30000;
+        CWnd& ok = *shown.GetDlgItem(IDOK);
+        const bool selected = PumpUntil([&] { return ok.IsWindowEnabled() != FALSE; }, kListingTime);
+        EXPECT_TRUE(selected) << "the start folder is selected";
+        ::PostMessage(shown, WM_COMMAND, selected ? IDOK : IDCANCEL, 0);
+    });
+    const BOOL chosen = BrowseForFolder(nullptr, nullptr, out.data(), static_cast<UINT>(out.size()));
+    fs::current_path(previous);
+    fs::remove_all(base);
+    EXPECT_TRUE(chosen);
+    EXPECT_EQ(Utf8ToCString(deep), CString(out.data()));
 }
 
 } // namespace
