@@ -31,6 +31,12 @@ struct QuadPicture {
     CPictureHolder holder;
 };
 
+// The cell (or pixel) at column x of row y, rows of the width given.
+std::size_t Cell(int width, int x, int y)
+{
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+}
+
 // Cells of a buffer that are not calm, as (column, row).
 std::vector<std::pair<int, int>> Raised(const CWaterRipple& ripple, int buffer)
 {
@@ -38,7 +44,7 @@ std::vector<std::pair<int, int>> Raised(const CWaterRipple& ripple, int buffer)
     const std::vector<std::int32_t>& heights = ripple.GetHeights(buffer);
     for (int y = 0; y < ripple.GetHeight(); ++y) {
         for (int x = 0; x < ripple.GetWidth(); ++x) {
-            if (heights[static_cast<std::size_t>(y * ripple.GetWidth() + x)] != 0)
+            if (heights[Cell(ripple.GetWidth(), x, y)] != 0)
                 cells.emplace_back(x, y);
         }
     }
@@ -47,12 +53,12 @@ std::vector<std::pair<int, int>> Raised(const CWaterRipple& ripple, int buffer)
 
 std::int32_t HeightAt(const CWaterRipple& ripple, int buffer, int x, int y)
 {
-    return ripple.GetHeights(buffer)[static_cast<std::size_t>(y * ripple.GetWidth() + x)];
+    return ripple.GetHeights(buffer)[Cell(ripple.GetWidth(), x, y)];
 }
 
 // A strip of distinct pixels with the unused byte set, and a target of a colour of its own.
 struct Strips {
-    Strips(int width, int height) : source(static_cast<std::size_t>(width * height)), target(source.size(), kUntouched)
+    Strips(int width, int height) : source(Cell(width, 0, height)), target(source.size(), kUntouched)
     {
         for (std::size_t i = 0; i < source.size(); ++i)
             source[i] = 0xAB000000 | static_cast<DWORD>((i * 37) % 200 + 20) << 16
@@ -261,7 +267,7 @@ TEST(WaterRipple, RenderOnCalmWaterCopiesTheInnerCellsAndKeepsTheBorder)
     ripple.Render(strips.source.data(), strips.target.data());
     for (int y = 0; y < 5; ++y) {
         for (int x = 0; x < 7; ++x) {
-            const std::size_t i = static_cast<std::size_t>(y * 7 + x);
+            const std::size_t i = Cell(7, x, y);
             const bool border = x == 0 || y == 0 || x == 6 || y == 4;
             EXPECT_EQ(border ? Strips::kUntouched : strips.source[i] & 0x00FFFFFF, strips.target[i]) << x << "," << y;
         }
@@ -278,9 +284,9 @@ TEST(WaterRipple, RefractionShiftsBySlopeAndShadesTheColours)
     ripple.Create(kWidth, 10);
     ripple.Drop(4, 3, 1, 16, FALSE); // one cell of buffer 0 raised by 16
     Strips strips(kWidth, 10);
-    strips.source[static_cast<std::size_t>(5 * kWidth + 6)] = 0x00FF0805; // two rows down, two columns right
-    strips.source[static_cast<std::size_t>(3 * kWidth + 1)] = 0x00FFF805; // three columns left
-    const DWORD aboveSource = strips.source[static_cast<std::size_t>(0 * kWidth + 4)];
+    strips.source[Cell(kWidth, 6, 5)] = 0x00FF0805; // two rows down, two columns right
+    strips.source[Cell(kWidth, 1, 3)] = 0x00FFF805; // three columns left
+    const DWORD aboveSource = strips.source[Cell(kWidth, 4, 0)];
     ripple.Render(strips.source.data(), strips.target.data());
     struct Case {
         const char* what;
@@ -290,7 +296,7 @@ TEST(WaterRipple, RefractionShiftsBySlopeAndShadesTheColours)
     for (const Case c : {Case{"the raised cell darkens by its slope", 4, 3, 0x00EF0000},
              Case{"left of it, the slope is negative and lightens", 3, 3, 0x00FFFF15},
              Case{"above it, only the rows move", 4, 2, aboveSource & 0x00FFFFFF}}) {
-        EXPECT_EQ(c.expected, strips.target[static_cast<std::size_t>(c.y * kWidth + c.x)]) << c.what;
+        EXPECT_EQ(c.expected, strips.target[Cell(kWidth, c.x, c.y)]) << c.what;
     }
 
     // A source index past the strip leaves the target as it was.
@@ -299,7 +305,7 @@ TEST(WaterRipple, RefractionShiftsBySlopeAndShadesTheColours)
     steep.Drop(4, 7, 1, 800, FALSE);
     Strips steepStrips(kWidth, 10);
     steep.Render(steepStrips.source.data(), steepStrips.target.data());
-    EXPECT_EQ(Strips::kUntouched, steepStrips.target[static_cast<std::size_t>(7 * kWidth + 4)]);
+    EXPECT_EQ(Strips::kUntouched, steepStrips.target[Cell(kWidth, 4, 7)]);
 }
 
 TEST(WaterRipple, AWaveStepSpreadsTheOldHeightsAndDampsThem)
@@ -329,11 +335,10 @@ TEST(WaterRipple, RipplesAStripDrawnFromAPicture)
     constexpr int kWidth = 302;
     constexpr int kHeight = 75;
     // Vertical bands of colour, so that any displacement shows.
-    std::vector<DWORD> bands(static_cast<std::size_t>(kWidth * kHeight));
+    std::vector<DWORD> bands(Cell(kWidth, 0, kHeight));
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x)
-            bands[static_cast<std::size_t>(y * kWidth + x)]
-                = (x / 8) % 2 ? PixelOf(RGB(40, 110, 200)) : PixelOf(RGB(230, 240, 250 - y));
+            bands[Cell(kWidth, x, y)] = (x / 8) % 2 ? PixelOf(RGB(40, 110, 200)) : PixelOf(RGB(230, 240, 250 - y));
     }
     CBitmap bitmap;
     ASSERT_TRUE(bitmap.CreateBitmap(kWidth, kHeight, 1, 32, bands.data()));
