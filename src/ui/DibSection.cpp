@@ -80,7 +80,7 @@ void CDibSection::Clear()
 
 BOOL CDibSection::MakeSection()
 {
-    const HBITMAP section = CreateDIBSection(nullptr, GetBitmapInfo(), m_colourUse, &m_pixels, nullptr, 0);
+    const HBITMAP section = CreateDIBSection(nullptr, GetBitmapInfo(), kColourUse, &m_pixels, nullptr, 0);
     if (!section || !m_section.Attach(reinterpret_cast<HGDIOBJ>(section))) {
         Clear();
         return FALSE;
@@ -162,7 +162,7 @@ int CDibSection::Draw(CDC* dc, int x, int y, BOOL background)
         dc->RealizePalette();
     }
     const int lines = SetDIBitsToDevice(*dc, x, y, static_cast<DWORD>(GetWidth()), static_cast<DWORD>(GetHeight()), 0,
-        0, 0, static_cast<UINT>(GetHeight()), m_pixels, GetBitmapInfo(), m_colourUse);
+        0, 0, static_cast<UINT>(GetHeight()), m_pixels, GetBitmapInfo(), kColourUse);
     if (realise)
         dc->SelectPalette(old, FALSE);
     return lines;

@@ -33,6 +33,8 @@ public:
     const CPalette& GetPalette() const { return m_palette; }
 
 private:
+    static constexpr UINT kColourUse = DIB_RGB_COLORS;
+
     void Clear();
     BOOL MakeSection();
     void BuildPalette();
@@ -43,7 +45,6 @@ private:
         RGBQUAD colours[256];
     } m_info{};
     void* m_pixels = nullptr;
-    UINT m_colourUse = DIB_RGB_COLORS;
     int m_colourCount = 0;
     CPalette m_palette;
 };
