@@ -283,6 +283,33 @@ CBitmap* CDC::SelectObject(CBitmap* bitmap)
     return old;
 }
 
+CPalette* CDC::SelectPalette(CPalette* palette, BOOL)
+{
+    CPalette* old = m_state->paletteObject;
+    m_state->palette = palette ? palette->Data() : nullptr;
+    m_state->paletteObject = m_state->palette ? palette : nullptr;
+    return old;
+}
+
+UINT CDC::RealizePalette()
+{
+    return 0;
+}
+
+int CDC::GetDeviceCaps(int index) const
+{
+    switch (index) {
+    case RASTERCAPS:
+        return RC_BITBLT | RC_DIBTODEV | RC_STRETCHBLT | RC_STRETCHDIB;
+    case BITSPIXEL:
+        return 32;
+    case PLANES:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
 HGDIOBJ CDC::SelectObject(HGDIOBJ object)
 {
     CGdiObject* selected = mlt::gui::impl::ObjectOf(object);

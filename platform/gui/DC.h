@@ -53,6 +53,12 @@ public:
     CFont* GetCurrentFont() const;
     CBitmap* GetCurrentBitmap() const;
 
+    // Every surface holds true colour: a selected palette changes no drawing and realising it maps nothing.
+    CPalette* SelectPalette(CPalette* palette, BOOL forceBackground);
+    UINT RealizePalette();
+    // RASTERCAPS (never RC_PALETTE), BITSPIXEL, PLANES; 0 for what is not answered.
+    int GetDeviceCaps(int index) const;
+
     COLORREF SetTextColor(COLORREF colour);
     COLORREF GetTextColor() const;
     COLORREF SetBkColor(COLORREF colour);
@@ -217,8 +223,37 @@ public:
 
 constexpr UINT DIB_RGB_COLORS = 0;
 
+// GetDeviceCaps.
+constexpr int BITSPIXEL = 12;
+constexpr int PLANES = 14;
+constexpr int RASTERCAPS = 38;
+constexpr int RC_BITBLT = 0x0001;
+constexpr int RC_PALETTE = 0x0100;
+constexpr int RC_DIBTODEV = 0x0200;
+constexpr int RC_STRETCHBLT = 0x0800;
+constexpr int RC_STRETCHDIB = 0x2000;
+
+// A DIB section: a bitmap of 1, 4, 8, 16, 24 or 32 bits a pixel (BI_RGB) whose zeroed pixel rows (bottom-up for
+// a positive height, each padded to 4 bytes) the program reads and writes in place through *bits. Its colour
+// table is the info's (biClrUsed entries, or all the bit count allows). It is drawn with SetDIBitsToDevice or
+// StretchDIBits from its bits; selected into a memory DC it gives its colour table, but drawing onto it through
+// the DC reaches none of its pixels. Only DIB_RGB_COLORS, in memory of its own (no mapping). Delete it with
+// DeleteObject (or a CBitmap that attached it). Null on failure.
+HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, void* mapping, DWORD offset);
+// The colour table of the DIB section selected into the DC, from entry start on; returns the entries copied.
+UINT GetDIBColorTable(HDC dc, UINT start, UINT count, RGBQUAD* colours);
+// Drawing is never batched here: everything drawn is in its target already.
+inline BOOL GdiFlush()
+{
+    return TRUE;
+}
+
 // Draws a packed device-independent bitmap (8 bits through its palette, 24 or 32 bits, BI_RGB) stretched from
 // its source rectangle (origin at the bitmap's lower left, as for bottom-up bitmaps) to the destination
 // rectangle; SRCCOPY only. Returns the number of rows drawn, 0 on failure.
 int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSource, int ySource,
     int sourceWidth, int sourceHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
+// Draws the packed bitmap's rectangle (origin at its lower left, as for bottom-up bitmaps) at its own size. The
+// bits hold the lines from startScan on (counted from the bottom), lineCount of them. Returns the lines drawn.
+int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, int xSource, int ySource, UINT startScan,
+    UINT lineCount, const void* bits, const BITMAPINFO* info, UINT usage);

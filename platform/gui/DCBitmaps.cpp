@@ -651,3 +651,51 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, i
         SampleOnTarget(mlt::gui::impl::DcAccess::State(*target), destination, bitmap, source);
     return sourceHeight;
 }
+
+namespace {
+
+// A packed bitmap's header and colour table, for a band of its lines.
+struct BandInfo {
+    BITMAPINFOHEADER header;
+    RGBQUAD colours[256];
+};
+
+} // namespace
+
+int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, int xSource, int ySource, UINT startScan,
+    UINT lineCount, const void* bits, const BITMAPINFO* info, UINT usage)
+{
+    if (!info || !bits || width == 0)
+        return 0;
+    const BITMAPINFOHEADER& header = info->bmiHeader;
+    const std::int64_t lines = std::abs(static_cast<std::int64_t>(header.biHeight));
+    const bool whole = startScan == 0 && lineCount >= lines;
+    if (!whole && header.biHeight < 0)
+        return 0; // bands are of bottom-up bitmaps
+    // The rectangle's rows that the given lines hold, counted from the bottom.
+    const std::int64_t low = std::max<std::int64_t>({ySource, startScan, 0});
+    const std::int64_t high
+        = std::min<std::int64_t>({std::int64_t{ySource} + height, std::int64_t{startScan} + lineCount, lines});
+    if (low >= high)
+        return 0;
+    const BITMAPINFO* drawn = info;
+    BandInfo band{};
+    if (!whole) {
+        band.header = header;
+        band.header.biSize = sizeof(BITMAPINFOHEADER);
+        band.header.biHeight = static_cast<LONG>(std::min<std::int64_t>(lineCount, lines - startScan));
+        band.header.biSizeImage = 0;
+        const DWORD colours = header.biBitCount > 8
+            ? 0
+            : std::min<DWORD>(header.biClrUsed ? header.biClrUsed : 1U << header.biBitCount, 256);
+        band.header.biClrUsed = colours;
+        std::copy_n(reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const BYTE*>(info) + header.biSize), colours,
+            band.colours);
+        drawn = reinterpret_cast<const BITMAPINFO*>(&band);
+    }
+    const int rows = static_cast<int>(high - low);
+    const int top = yDest + static_cast<int>(std::int64_t{ySource} + height - high);
+    const int bandBottom = static_cast<int>(whole ? low : low - startScan);
+    return StretchDIBits(dc, xDest, top, static_cast<int>(width), rows, xSource, bandBottom, static_cast<int>(width),
+        rows, bits, drawn, usage, SRCCOPY);
+}

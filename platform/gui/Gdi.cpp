@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <mutex>
 #include <unordered_map>
 
@@ -251,6 +252,13 @@ int CBitmap::GetBitmap(BITMAP* info) const
     const std::shared_ptr<GdiData> data = Data();
     if (!data || !info)
         return 0;
+    if (const mlt::gui::impl::DibSection* section = data->section.get()) {
+        const BITMAPINFOHEADER& header = section->header;
+        const LONG stride = static_cast<LONG>((static_cast<DWORD>(header.biWidth) * header.biBitCount + 31) / 32 * 4);
+        *info = BITMAP{0, header.biWidth, std::abs(header.biHeight), stride, 1, header.biBitCount,
+            const_cast<BYTE*>(section->bits.data())};
+        return static_cast<int>(sizeof(BITMAP));
+    }
     const QSize size = mlt::gui::impl::LogicalSize(data->image);
     const WORD bits = data->monochrome ? 1 : 32;
     const LONG stride = data->monochrome ? ((size.width() + 15) / 16) * 2 : size.width() * 4;
@@ -265,6 +273,31 @@ CSize CBitmap::GetBitmapDimension() const
         return CSize();
     const QSize size = mlt::gui::impl::LogicalSize(data->image);
     return CSize(size.width(), size.height());
+}
+
+BOOL CPalette::CreatePalette(const LOGPALETTE* logPalette)
+{
+    if (!logPalette || logPalette->palNumEntries == 0)
+        return FALSE;
+    auto data = std::make_shared<GdiData>(GdiData::Kind::Palette);
+    data->paletteEntries.assign(logPalette->palPalEntry, logPalette->palPalEntry + logPalette->palNumEntries);
+    return Adopt(std::move(data));
+}
+
+int CPalette::GetEntryCount() const
+{
+    const std::shared_ptr<GdiData> data = Data();
+    return data ? static_cast<int>(data->paletteEntries.size()) : 0;
+}
+
+UINT CPalette::GetPaletteEntries(UINT start, UINT count, PALETTEENTRY* entries) const
+{
+    const std::shared_ptr<GdiData> data = Data();
+    if (!data || !entries || start >= data->paletteEntries.size())
+        return 0;
+    const UINT copied = std::min<UINT>(count, static_cast<UINT>(data->paletteEntries.size()) - start);
+    std::copy_n(data->paletteEntries.begin() + start, copied, entries);
+    return copied;
 }
 
 CBitmap* CBitmap::FromHandle(HBITMAP bitmap)

@@ -329,6 +329,30 @@ public:
     static CBitmap* FromHandle(HBITMAP bitmap);
 };
 
+// Palettes. Every surface here holds true colour, so a palette keeps its entries for whoever asks and changes no
+// drawing.
+struct PALETTEENTRY {
+    BYTE peRed;
+    BYTE peGreen;
+    BYTE peBlue;
+    BYTE peFlags;
+};
+
+struct LOGPALETTE {
+    WORD palVersion;
+    WORD palNumEntries;
+    PALETTEENTRY palPalEntry[1]; // palNumEntries of them
+};
+
+class CPalette : public CGdiObject {
+public:
+    // At least one entry.
+    BOOL CreatePalette(const LOGPALETTE* logPalette);
+    int GetEntryCount() const;
+    // Returns the number of entries copied.
+    UINT GetPaletteEntries(UINT start, UINT count, PALETTEENTRY* entries) const;
+};
+
 class CRgn : public CGdiObject {
 public:
     BOOL CreateRectRgn(int left, int top, int right, int bottom);

@@ -21,6 +21,7 @@
 class CBitmap;
 class CBrush;
 class CFont;
+class CPalette;
 class CPen;
 
 namespace mlt::gui::impl {
@@ -37,6 +38,8 @@ struct DcState {
     CBrush* brushObject = nullptr;
     std::shared_ptr<GdiData> pen;
     CPen* penObject = nullptr;
+    std::shared_ptr<GdiData> palette;
+    CPalette* paletteObject = nullptr;
     COLORREF textColour = RGB(0, 0, 0);
     COLORREF bkColour = RGB(255, 255, 255);
     int bkMode = OPAQUE;

@@ -115,6 +115,9 @@ CGdiObject* ObjectOf(HGDIOBJ handle)
         case GdiData::Kind::Pen:
             data->wrapper = std::make_unique<CPen>();
             break;
+        case GdiData::Kind::Palette:
+            data->wrapper = std::make_unique<CPalette>();
+            break;
         case GdiData::Kind::Icon:
             return nullptr; // icons are handles only
         }

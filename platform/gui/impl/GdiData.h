@@ -1,6 +1,7 @@
 #pragma once
 // What the drawing objects hold, and the table that turns their handles back into them.
 
+#include "BitmapTypes.h"
 #include "Gdi.h"
 
 #include <QColor>
@@ -10,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace mlt::gui::impl {
 
@@ -21,8 +23,15 @@ struct FontMetrics {
     int maxCharWidth = 0;
 };
 
+// A DIB section's pixels: packed rows (bottom-up for a positive height) the program reads and writes in place.
+struct DibSection {
+    BITMAPINFOHEADER header{};
+    std::vector<RGBQUAD> colours;
+    std::vector<BYTE> bits;
+};
+
 struct GdiData {
-    enum class Kind { Brush, Font, Bitmap, Region, Pen, Icon };
+    enum class Kind { Brush, Font, Bitmap, Region, Pen, Icon, Palette };
     explicit GdiData(Kind k) : kind(k) {}
 
     const Kind kind;
@@ -41,8 +50,11 @@ struct GdiData {
     // made compatible with; a monochrome bitmap holds only black and white. Icon: ARGB32 premultiplied.
     QImage image;
     bool monochrome = false;
+    std::unique_ptr<DibSection> section; // a DIB section, whose image stays null
     // Region.
     QRegion region;
+    // Palette.
+    std::vector<PALETTEENTRY> paletteEntries;
     // The object that owns the handle, if any; else FromHandle makes a wrapper that never deletes it.
     CGdiObject* owner = nullptr;
     std::unique_ptr<CGdiObject> wrapper;

@@ -3,7 +3,9 @@
 #include <QImage>
 #include <QString>
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace mlt::test {
 
@@ -33,6 +35,38 @@ void CTestCanvas::Save(const char* name) const
         }
     }
     image.save(QString::fromUtf8(folder) + QStringLiteral("/") + QString::fromUtf8(name) + QStringLiteral(".png"));
+}
+
+BITMAPINFOHEADER PackedHeader(LONG width, LONG height, WORD bitCount, DWORD coloursUsed)
+{
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof(BITMAPINFOHEADER);
+    header.biWidth = width;
+    header.biHeight = height;
+    header.biPlanes = 1;
+    header.biBitCount = bitCount;
+    header.biCompression = BI_RGB;
+    header.biClrUsed = coloursUsed;
+    return header;
+}
+
+::testing::AssertionResult Shows(const CTestCanvas& canvas, std::initializer_list<Spot> spots)
+{
+    const auto hex = [](COLORREF colour) {
+        char text[16];
+        std::snprintf(text, sizeof(text), "0x%06X", static_cast<unsigned>(colour));
+        return std::string(text);
+    };
+    ::testing::AssertionResult result = ::testing::AssertionSuccess();
+    for (const Spot& spot : spots) {
+        const COLORREF shown = canvas.At(spot.x, spot.y);
+        if (shown == spot.colour)
+            continue;
+        if (result)
+            result = ::testing::AssertionFailure();
+        result << "\n(" << spot.x << ", " << spot.y << ") shows " << hex(shown) << ", not " << hex(spot.colour);
+    }
+    return result;
 }
 
 } // namespace mlt::test

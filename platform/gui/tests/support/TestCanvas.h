@@ -3,6 +3,10 @@
 
 #include "DC.h"
 
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
 namespace mlt::test {
 
 class CTestCanvas {
@@ -26,5 +30,32 @@ private:
     int m_height;
     CBitmap* m_old = nullptr;
 };
+
+// Colours tests draw with.
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kGreen = RGB(0, 255, 0);
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+constexpr COLORREF kYellow = RGB(255, 255, 0);
+
+// A colour as a 32-bit pixel of a bitmap: B, G, R, 0.
+constexpr DWORD PixelOf(COLORREF colour)
+{
+    return static_cast<DWORD>(GetBValue(colour)) | static_cast<DWORD>(GetGValue(colour)) << 8
+        | static_cast<DWORD>(GetRValue(colour)) << 16;
+}
+
+// The header of a packed bitmap of BI_RGB pixels.
+BITMAPINFOHEADER PackedHeader(LONG width, LONG height, WORD bitCount, DWORD coloursUsed = 0);
+
+// A pixel a canvas should show.
+struct Spot {
+    int x;
+    int y;
+    COLORREF colour;
+};
+
+// Success when the canvas shows every spot; otherwise each spot it does not show, with what it shows there.
+::testing::AssertionResult Shows(const CTestCanvas& canvas, std::initializer_list<Spot> spots);
 
 } // namespace mlt::test
