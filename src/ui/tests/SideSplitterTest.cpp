@@ -66,6 +66,9 @@ TEST_F(SideSplitters, AClickOnTheGripFoldsAndUnfoldsThePane)
         EXPECT_EQ(c.gripFolded, bar.GetGripBitmap());
         EXPECT_EQ(1, m_frame.layoutRequests);
         EXPECT_FALSE(bar.IsPressed()) << "a fold is no drag";
+        EXPECT_TRUE(mlt::test::ShowsBitmapPart(CaptureWindow(bar.GetSafeHwnd()), 0, kFrameOnScreen.Height() / 2 - 60,
+            mlt::test::BitmapPixels(c.gripFolded), 0, 0, 7, 120))
+            << "the grip shown turns at once";
         SendMouse(bar.GetSafeHwnd(), Mouse::LeftUp, grip);
 
         SendMouse(bar.GetSafeHwnd(), Mouse::LeftDown, grip);
