@@ -1,9 +1,9 @@
 // mlt_skin_gen <output folder>: draws the program's skin (caption strip, buttons, message pictures, the
 // progress bar's segments, the busy animation, the start-up picture, the hand cursor and the download
-// watermark, the thumbnail decorations) and writes it as PNG, GIF and icon files for the resource compiler. Everything
-// is drawn from code, so the same build draws the same files. Bitmaps that the program copies opaquely are drawn over
-// the background they will sit on; magenta RGB(255,0,255) marks the pixels of the caption caps that the program draws
-// transparently.
+// watermark, the thumbnail decorations, the main window's bars) and writes it as PNG, GIF and icon files for the
+// resource compiler. Everything is drawn from code, so the same build draws the same files. Bitmaps that the program
+// copies opaquely are drawn over the background they will sit on; magenta RGB(255,0,255) marks the pixels of the
+// caption caps that the program draws transparently.
 
 #include "GifWriter.h"
 
