@@ -25,6 +25,12 @@ BOOL CToolTipCtrl::AddTool(CWnd* window, LPCTSTR text, LPCRECT rect, UINT_PTR id
     return static_cast<BOOL>(SendMessage(TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&info)));
 }
 
+void CToolTipCtrl::DelTool(CWnd* window, UINT_PTR id)
+{
+    TOOLINFO info{sizeof(TOOLINFO), 0, window ? window->GetSafeHwnd() : nullptr, id, {}, nullptr, nullptr};
+    SendMessage(TTM_DELTOOL, 0, reinterpret_cast<LPARAM>(&info));
+}
+
 void CToolTipCtrl::UpdateTipText(LPCTSTR text, CWnd* window, UINT_PTR id)
 {
     TOOLINFO info{

@@ -10,6 +10,7 @@ public:
     void Activate(BOOL activate);
     // A tool covering the rectangle of the window (client coordinates).
     BOOL AddTool(CWnd* window, LPCTSTR text, LPCRECT rect, UINT_PTR id);
+    void DelTool(CWnd* window, UINT_PTR id);
     void UpdateTipText(LPCTSTR text, CWnd* window, UINT_PTR id);
     int GetToolCount() const;
     int SetMaxTipWidth(int width);

@@ -1,9 +1,9 @@
 // mlt_skin_gen <output folder>: draws the program's skin (caption strip, buttons, message pictures, the
 // progress bar's segments, the busy animation, the start-up picture, the hand cursor and the download
-// watermark, the thumbnail decorations) and writes it as PNG, GIF and icon files for the resource compiler. Everything
-// is drawn from code, so the same build draws the same files. Bitmaps that the program copies opaquely are drawn over
-// the background they will sit on; magenta RGB(255,0,255) marks the pixels of the caption caps that the program draws
-// transparently.
+// watermark, the thumbnail decorations, the main window's bars) and writes it as PNG, GIF and icon files for the
+// resource compiler. Everything is drawn from code, so the same build draws the same files. Bitmaps that the program
+// copies opaquely are drawn over the background they will sit on; magenta RGB(255,0,255) marks the pixels of the
+// caption caps that the program draws transparently.
 
 #include "GifWriter.h"
 
@@ -681,6 +681,98 @@ QImage LinkArrow()
     return image;
 }
 
+// The main window's bars: the collapsible bar at the bottom, the horizontal splitter with a pane caption and
+// the side splitters.
+constexpr int kBottomBarHeight = 21;
+constexpr int kPaneCaptionHeight = 24;
+const QColor kSideSplitterFill(205, 205, 205);
+const QColor kBarMark(0x5E, 0x66, 0x71);
+
+// A light band shaded from top to bottom with a dark line along one edge (top or bottom) and a light line inside.
+QImage ShadedBand(int width, int height, const QColor& top, const QColor& bottom, bool edgeAtTop)
+{
+    QImage image = NewImage(width, height, top);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, 0, height);
+    gradient.setColorAt(0, top);
+    gradient.setColorAt(1, bottom);
+    painter.fillRect(QRect(0, 0, width, height), gradient);
+    const int edge = edgeAtTop ? 0 : height - 1;
+    const int inner = edgeAtTop ? 1 : 0;
+    painter.fillRect(QRect(0, edge, width, 1), QColor(0xB4, 0xBA, 0xC2));
+    painter.fillRect(QRect(0, inner, width, 1), QColor(0xFF, 0xFF, 0xFF, 0xB0));
+    return image;
+}
+
+QImage BottomBarBand(int width)
+{
+    return ShadedBand(width, kBottomBarHeight, QColor(0xF5, 0xF6, 0xF8), QColor(0xDE, 0xE1, 0xE5), true);
+}
+
+// The collapsible bar's arrow, 23 pixels wide on the bar's band: down while the panel below is open (a click
+// folds it), up while it is folded.
+QImage BottomBarArrow(bool pointsDown)
+{
+    QImage image = BottomBarBand(23);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(kBarMark, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const qreal middle = kBottomBarHeight / 2.0 + 0.5;
+    const qreal reach = pointsDown ? 2.5 : -2.5;
+    for (const qreal offset : {-2.5, 1.5}) {
+        const qreal y = middle + (pointsDown ? offset : -offset) - reach / 2;
+        painter.drawPolyline(QPolygonF({QPointF(7, y), QPointF(11.5, y + reach), QPointF(16, y)}));
+    }
+    return image;
+}
+
+QImage PaneCaptionBand(int width)
+{
+    return ShadedBand(width, kPaneCaptionHeight, QColor(0xEE, 0xF0, 0xF3), QColor(0xD3, 0xD8, 0xDE), false);
+}
+
+// The horizontal splitter's grip, 18 pixels wide: the caption band with a block of raised dots.
+QImage PaneCaptionGrip()
+{
+    QImage image = PaneCaptionBand(18);
+    QPainter painter(&image);
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            const int x = 5 + column * 3;
+            const int y = kPaneCaptionHeight / 2 - 4 + row * 3;
+            painter.fillRect(QRect(x + 1, y + 1, 1, 1), Qt::white);
+            painter.fillRect(QRect(x, y, 1, 1), kBarMark);
+        }
+    }
+    return image;
+}
+
+// A side splitter's grip, 7 × 120 on the bar's grey: a raised tab with an arrow towards the edge a click moves
+// the bar to, between two rows of dots.
+QImage SideSplitterGrip(bool pointsRight)
+{
+    QImage image = NewImage(7, 120, kSideSplitterFill);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient gradient(0, 0, 7, 0);
+    gradient.setColorAt(0, QColor(0xC2, 0xC7, 0xCE));
+    gradient.setColorAt(1, QColor(0xA6, 0xAD, 0xB6));
+    painter.setPen(QPen(QColor(0x8C, 0x94, 0x9F), 1));
+    painter.setBrush(gradient);
+    painter.drawRoundedRect(QRectF(0.5, 0.5, 6, 119), 3, 3);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    const qreal tip = pointsRight ? 5.2 : 1.8;
+    const qreal back = pointsRight ? 1.8 : 5.2;
+    painter.drawPolygon(QPolygonF({QPointF(back, 55), QPointF(tip, 60), QPointF(back, 65)}));
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    for (const int y : {36, 40, 44, 76, 80, 84}) {
+        painter.fillRect(QRect(3, y, 1, 1), QColor(0xF4, 0xF5, 0xF7));
+        painter.fillRect(QRect(3, y + 1, 1, 1), QColor(0x7A, 0x82, 0x8D));
+    }
+    return image;
+}
+
 // An icon file holding the pictures as PNG entries, in the given order (a side of 256 is written as 0).
 std::string IconFile(const std::vector<QImage>& pictures)
 {
@@ -852,6 +944,13 @@ int main(int argc, char** argv)
     Save(LinkArrow(), "link_arrow.png");
     Save(ButtonStrip(QString::fromUtf8("\u6CE8\u518C"), true), "button_register.png"); // 注册
     Save(DownloadWatermark(), "download_watermark.png");
+    Save(BottomBarBand(4), "bottom_bar.png");
+    Save(BottomBarArrow(true), "bottom_bar_open.png");
+    Save(BottomBarArrow(false), "bottom_bar_folded.png");
+    Save(PaneCaptionGrip(), "pane_caption_grip.png");
+    Save(PaneCaptionBand(8), "pane_caption.png");
+    Save(SideSplitterGrip(true), "side_grip_right.png");
+    Save(SideSplitterGrip(false), "side_grip_left.png");
     SaveBytes(DecorationIcon(Decoration::Drive), "decoration_drive.ico");
     SaveBytes(DecorationIcon(Decoration::Folder), "decoration_folder.ico");
     SaveBytes(DecorationIcon(Decoration::Placeholder), "decoration_placeholder.ico");
