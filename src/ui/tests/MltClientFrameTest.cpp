@@ -189,6 +189,7 @@ TEST_F(MltClientFrame, NamesItsPartsForHitTestingAndLightsTheButtonPointedAt)
     }
     // The lit button shows its second frame.
     const CWindowImage image = CaptureWindow(Frame());
+    mlt::test::SaveScreenshot(Frame(), "main_frame_close_lit");
     EXPECT_TRUE(ShowsBitmapPart(image, 600 - 22, 7, BitmapPixels(234), 13, 0, 13, 12));
     EXPECT_TRUE(ShowsBitmapPart(image, 600 - 40, 7, BitmapPixels(1696), 0, 0, 13, 12));
 }
