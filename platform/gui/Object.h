@@ -49,7 +49,7 @@ public:                                                                         
 #define IMPLEMENT_DYNCREATE(className, baseClassName)                                                                  \
     CObject* className::CreateObject()                                                                                 \
     {                                                                                                                  \
-        return new className;                                                                                          \
+        return new className; /* NOLINT(bugprone-macro-parentheses): a class name */                                   \
     }                                                                                                                  \
     const CRuntimeClass className::class##className                                                                    \
         = {#className, RUNTIME_CLASS(baseClassName), &className::CreateObject};                                        \

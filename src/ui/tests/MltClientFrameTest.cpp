@@ -2,6 +2,7 @@
 #include "UiTestSupport.h"
 
 #include "DC.h"
+#include "Menu.h"
 
 #include <gtest/gtest.h>
 
@@ -70,8 +71,12 @@ protected:
     void SetUp() override
     {
         mlt::test::SetUpProgramLook();
+        // Made with a menu bar, as from the program's resources: the painted frame takes it off.
+        ASSERT_TRUE(m_menu.CreateMenu());
+        m_menu.AppendMenu(MF_STRING, 1, u"文件(&F)");
         m_frame = new CRecordingClientFrame; // a frame deletes itself with its window
-        ASSERT_TRUE(m_frame->Create(nullptr, u"Mirelto", WS_OVERLAPPEDWINDOW | WS_VISIBLE, kPlace));
+        ASSERT_TRUE(m_frame->Create(nullptr, u"Mirelto", WS_OVERLAPPEDWINDOW | WS_VISIBLE, kPlace, nullptr,
+            reinterpret_cast<LPCTSTR>(m_menu.GetSafeHmenu())));
     }
     void TearDown() override
     {
@@ -87,6 +92,7 @@ protected:
     LRESULT HitTest(int x, int y) { return m_frame->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(x, y)); }
 
 private:
+    CMenu m_menu;
     CRecordingClientFrame* m_frame = nullptr;
 };
 
