@@ -773,6 +773,118 @@ QImage SideSplitterGrip(bool pointsRight)
     return image;
 }
 
+// The main window's painted frame: a 26-pixel caption over a dark border of RGB(20, 24, 36). Its caption
+// buttons (13 × 12, normal and active frames side by side) are drawn over the caption rows they cover (7 to 18),
+// so that they sit on the strip without a seam.
+constexpr int kFrameCaptionHeight = 26;
+constexpr int kFrameButtonTop = 7;
+const QColor kFrameBorder(20, 24, 36);
+
+void PaintFrameCaption(QPainter& painter, const QRectF& area)
+{
+    QLinearGradient gradient(0, 0, 0, kFrameCaptionHeight);
+    gradient.setColorAt(0, QColor(0x44, 0x52, 0x6C));
+    gradient.setColorAt(0.5, QColor(0x2C, 0x36, 0x4C));
+    gradient.setColorAt(1, QColor(0x1A, 0x20, 0x30));
+    painter.fillRect(area, gradient);
+    painter.fillRect(QRectF(area.left(), 1, area.width(), 1), QColor(0x5C, 0x6B, 0x88));
+    painter.fillRect(QRectF(area.left(), kFrameCaptionHeight - 1, area.width(), 1), kFrameBorder);
+}
+
+QImage FrameCaptionPart(int width)
+{
+    QImage image = NewImage(width, kFrameCaptionHeight, kFrameBorder);
+    QPainter painter(&image);
+    PaintFrameCaption(painter, QRectF(0, 0, width, kFrameCaptionHeight));
+    return image;
+}
+
+// The left end carries the program's mark and name: the frame draws no caption text.
+QImage FrameCaptionLeft()
+{
+    QImage image = FrameCaptionPart(172);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const QRectF photo(9.5, 6.5, 17, 13);
+    painter.setPen(QPen(QColor(0xE8, 0xEC, 0xF2), 1));
+    painter.setBrush(QColor(0x9F, 0xC0, 0xE8));
+    painter.drawRoundedRect(photo, 2, 2);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x3E, 0x8E, 0x63));
+    painter.drawPolygon(
+        QPolygonF({QPointF(10.5, 19), QPointF(15, 13), QPointF(18.5, 17), QPointF(21, 14.5), QPointF(26, 19)}));
+    painter.setBrush(QColor(0xF6, 0xC3, 0x4A));
+    painter.drawEllipse(QPointF(22, 10.5), 1.8, 1.8);
+    painter.setFont(SkinFont(14, true));
+    painter.setPen(QColor(0, 0, 0, 120));
+    painter.drawText(
+        QRectF(35, 1, 130, kFrameCaptionHeight), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Mirelto"));
+    painter.setPen(QColor(0xF2, 0xF4, 0xF8));
+    painter.drawText(
+        QRectF(34, 0, 130, kFrameCaptionHeight), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Mirelto"));
+    return image;
+}
+
+enum class FrameButton { Close, Minimise, Maximise, Restore };
+
+QImage FrameButtonStrip(FrameButton kind)
+{
+    constexpr int width = 13, height = 12;
+    return Strip(width, height, 2, kFrameBorder, [&](QPainter& painter, const QRectF& frame, int active) {
+        painter.save();
+        painter.translate(0, -kFrameButtonTop);
+        PaintFrameCaption(painter, QRectF(frame.left(), kFrameButtonTop, width, height));
+        painter.restore();
+        if (active) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(kind == FrameButton::Close ? QColor(0xD0, 0x52, 0x4E) : kAccentLight);
+            painter.drawRoundedRect(frame.adjusted(0, 0, 0, 0), 2.5, 2.5);
+        }
+        const QColor glyph = active ? QColor(Qt::white) : QColor(0xC9, 0xD0, 0xDB);
+        const QPointF o = frame.topLeft();
+        painter.setRenderHint(QPainter::Antialiasing, kind == FrameButton::Close);
+        switch (kind) {
+        case FrameButton::Close:
+            DrawCross(painter, o + QPointF(6.5, 6), 2.8, glyph);
+            break;
+        case FrameButton::Minimise:
+            painter.fillRect(QRectF(o.x() + 3, o.y() + 7, 7, 2), glyph);
+            break;
+        case FrameButton::Maximise:
+            painter.setPen(QPen(glyph, 1));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(QRectF(o.x() + 3.5, o.y() + 3.5, 6, 5));
+            painter.fillRect(QRectF(o.x() + 3, o.y() + 3, 7, 2), glyph);
+            break;
+        case FrameButton::Restore:
+            painter.setPen(QPen(glyph, 1));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawPolyline(QPolygonF({QPointF(5.5, 4.5) + o, QPointF(5.5, 2.5) + o, QPointF(10.5, 2.5) + o,
+                QPointF(10.5, 6.5) + o, QPointF(8.5, 6.5) + o}));
+            painter.drawRect(QRectF(o.x() + 2.5, o.y() + 5.5, 6, 4));
+            painter.fillRect(QRectF(o.x() + 2, o.y() + 5, 7, 1), glyph);
+            break;
+        }
+    });
+}
+
+// The size grip at the bottom-right corner, 20 × 21, on the border's colour: six raised dots in a triangle.
+QImage FrameSizeGrip()
+{
+    QImage image = NewImage(20, 21, kFrameBorder);
+    QPainter painter(&image);
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 2 - row; column < 3; ++column) {
+            const int x = 5 + 4 * column;
+            const int y = 6 + 4 * row;
+            painter.fillRect(x + 1, y + 1, 2, 2, QColor(0x08, 0x0A, 0x10));
+            painter.fillRect(x, y, 2, 2, QColor(0x7A, 0x86, 0x9C));
+        }
+    }
+    return image;
+}
+
 // An icon file holding the pictures as PNG entries, in the given order (a side of 256 is written as 0).
 std::string IconFile(const std::vector<QImage>& pictures)
 {
@@ -954,5 +1066,13 @@ int main(int argc, char** argv)
     SaveBytes(DecorationIcon(Decoration::Drive), "decoration_drive.ico");
     SaveBytes(DecorationIcon(Decoration::Folder), "decoration_folder.ico");
     SaveBytes(DecorationIcon(Decoration::Placeholder), "decoration_placeholder.ico");
+    Save(FrameCaptionLeft(), "frame_caption_left.png");
+    Save(FrameCaptionPart(1), "frame_caption_middle.png");
+    Save(FrameCaptionPart(7), "frame_caption_right.png");
+    Save(FrameSizeGrip(), "frame_size_grip.png");
+    Save(FrameButtonStrip(FrameButton::Close), "frame_close.png");
+    Save(FrameButtonStrip(FrameButton::Minimise), "frame_minimise.png");
+    Save(FrameButtonStrip(FrameButton::Maximise), "frame_maximise.png");
+    Save(FrameButtonStrip(FrameButton::Restore), "frame_restore.png");
     return g_failed ? 1 : 0;
 }

@@ -493,6 +493,8 @@ bool TrackNonClientDrag(bool move, QPoint global)
         if (delta.manhattanLength() < QApplication::startDragDistance())
             return false;
         drag.started = true;
+        // The move or resize takes the mouse, as the desktop's own loop does: a capture set at the press ends.
+        SetCaptureWindow(nullptr);
         if (HasRealWindows() && frame->widget->windowHandle()) {
             QWindow& handle = *frame->widget->windowHandle();
             if (drag.hit == HTCAPTION ? handle.startSystemMove() : handle.startSystemResize(EdgesOf(drag.hit))) {
