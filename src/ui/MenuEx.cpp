@@ -13,6 +13,7 @@ constexpr COLORREF kGrayedText = RGB(145, 145, 145);
 constexpr COLORREF kEtchDark = RGB(159, 182, 199);
 constexpr COLORREF kEtchLight = RGB(241, 241, 241);
 constexpr int kPopupArrowRoom = 15;
+constexpr UINT kPopupItemId = 0xFFFFFFFF;
 constexpr UINT kKeptStates = MF_CHECKED | MF_GRAYED | MF_DISABLED | MF_MENUBREAK | MF_MENUBARBREAK;
 
 CString ItemText(const CMenu& menu, UINT position)
@@ -52,14 +53,8 @@ BOOL CMenuEx::LoadOwnerDrawMenu(UINT menuResourceId)
         const CString text = ItemText(source, position);
         if (IsSeparator(source, position)) {
             AppendMenu(MF_SEPARATOR);
-        } else if (CMenu* sourcePopup = source.GetSubMenu(i)) {
-            const HMENU popup = ::CreatePopupMenu();
-            InsertMenu(position, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(popup), text);
-            CollectMnemonics(*sourcePopup);
-            auto child = std::make_unique<CMenuEx>();
-            child->Attach(popup);
-            child->CopyPopup(*sourcePopup);
-            m_childMenus.push_back(std::move(child));
+        } else if (const CMenu* sourcePopup = source.GetSubMenu(i)) {
+            InsertPopupCopy(position, text, *sourcePopup, m_mnemonics);
         } else {
             AppendMenu(MF_STRING, source.GetMenuItemID(i), text);
         }
@@ -78,7 +73,19 @@ const CMenuEx::ItemRecord* CMenuEx::KeepRecord(const CString& text, int commandI
     return m_itemRecords.back().get();
 }
 
-void CMenuEx::CopyPopup(const CMenu& source)
+HMENU CMenuEx::InsertPopupCopy(UINT position, const CString& text, const CMenu& source, MnemonicList& mnemonics)
+{
+    const HMENU popup = ::CreatePopupMenu();
+    InsertMenu(position, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(popup), text);
+    CollectMnemonics(source, mnemonics);
+    auto child = std::make_unique<CMenuEx>();
+    child->Attach(popup);
+    child->CopyPopup(source, mnemonics);
+    m_childMenus.push_back(std::move(child));
+    return popup;
+}
+
+void CMenuEx::CopyPopup(const CMenu& source, MnemonicList& mnemonics)
 {
     const int count = source.GetMenuItemCount();
     for (int i = 0; i < count; ++i) {
@@ -88,16 +95,10 @@ void CMenuEx::CopyPopup(const CMenu& source)
             AppendMenu(MF_SEPARATOR);
             ModifyMenu(position, MF_BYPOSITION | MF_OWNERDRAW | MF_SEPARATOR, 0,
                 static_cast<const void*>(KeepRecord(CString(), 0)));
-        } else if (CMenu* sourcePopup = source.GetSubMenu(i)) {
-            const HMENU popup = ::CreatePopupMenu();
-            InsertMenu(position, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(popup), text);
+        } else if (const CMenu* sourcePopup = source.GetSubMenu(i)) {
+            const HMENU popup = InsertPopupCopy(position, text, *sourcePopup, mnemonics);
             ModifyMenu(position, MF_BYPOSITION | MF_POPUP | MF_OWNERDRAW, reinterpret_cast<UINT_PTR>(popup),
                 static_cast<const void*>(KeepRecord(text, -1)));
-            CollectMnemonics(*sourcePopup);
-            auto child = std::make_unique<CMenuEx>();
-            child->Attach(popup);
-            child->CopyPopup(*sourcePopup);
-            m_childMenus.push_back(std::move(child));
         } else {
             const UINT id = source.GetMenuItemID(i);
             const UINT states = source.GetMenuState(position, MF_BYPOSITION) & kKeptStates;
@@ -106,17 +107,18 @@ void CMenuEx::CopyPopup(const CMenu& source)
     }
 }
 
-void CMenuEx::CollectMnemonics(const CMenu& source)
+void CMenuEx::CollectMnemonics(const CMenu& source, MnemonicList& mnemonics)
 {
     const int count = source.GetMenuItemCount();
     for (int i = 0; i < count; ++i) {
+        // A pop-up item's id (-1) is no command: posting it would close the menu for nothing.
         const UINT id = source.GetMenuItemID(i);
-        if (id == 0)
+        if (id == 0 || id == kPopupItemId)
             continue;
         const CString text = ItemText(source, static_cast<UINT>(i));
         const int ampersand = text.Find(u'&');
         if (ampersand >= 0 && ampersand + 1 < text.GetLength())
-            m_mnemonics.emplace_back(static_cast<UINT>(text[ampersand + 1]) & 0xFF, id);
+            mnemonics.emplace_back(static_cast<UINT>(text[ampersand + 1]) & 0xFF, id);
     }
 }
 

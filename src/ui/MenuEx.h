@@ -41,8 +41,11 @@ public:
 
 private:
     const ItemRecord* KeepRecord(const CString& text, int commandId);
-    void CopyPopup(const CMenu& source);
-    void CollectMnemonics(const CMenu& source);
+    // A pop-up inserted at the position and filled with a copy of the source's items, its mnemonics added to
+    // the list of the menu being loaded.
+    HMENU InsertPopupCopy(UINT position, const CString& text, const CMenu& source, MnemonicList& mnemonics);
+    void CopyPopup(const CMenu& source, MnemonicList& mnemonics);
+    static void CollectMnemonics(const CMenu& source, MnemonicList& mnemonics);
     void DrawCheckMark(CDC& dc, const CRect& item, bool grayed) const;
 
     int m_separatorHeight = 4;

@@ -1,5 +1,6 @@
 #include "CommandBarTheme.h"
 
+#include "BarTestResources.h"
 #include "CmdUI.h"
 #include "DC.h"
 #include "GuiTestSupport.h"
@@ -243,7 +244,9 @@ TEST(CommandBars, ThemeMeasuresControlsByKindAndBar)
     ASSERT_TRUE(left.Create(&owner, CommandBarPosition::Left));
     CClientDC dc(&owner);
     dc.SelectObject(&paint.RegularFont());
-    const CSize caption = dc.GetTextExtent(CString(u"幻灯片"));
+    CRect measured(0, 0, 0, 0);
+    dc.DrawText(CString(u"幻灯片"), &measured, DT_CALCRECT | DT_SINGLELINE | DT_VCENTER);
+    const CSize caption = measured.Size();
     CCommandBarControl control;
     control.caption = u"幻灯片";
     const CSize button = top.ButtonSize();
@@ -280,7 +283,7 @@ TEST(CommandBars, ThemeMeasuresControlsByKindAndBar)
 
 TEST(CommandBars, TheMenuBarOpensPopupBarsThatTheKeyboardChoosesFrom)
 {
-    const mlt::test::CResourceScope resources(&GuiTestResourceModule());
+    const mlt::test::CResourceScope resources(&BarTestResourceModule());
     const CThemeScope theme;
     CBarOwner owner;
     ASSERT_TRUE(owner.CreateWindow());

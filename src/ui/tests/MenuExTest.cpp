@@ -1,5 +1,6 @@
 #include "MenuEx.h"
 
+#include "BarTestResources.h"
 #include "DC.h"
 #include "GuiTestSupport.h"
 #include "VirtualKeys.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-// Menu 700 of the test resources: "文件(&F)" holds "复制(&C)\tCtrl+C" 57634, "粘贴(&V)\tCtrl+V" 57637 (grayed), a
+// Menu 700 of data/bars.rc: "文件(&F)" holds "复制(&C)\tCtrl+C" 57634, "粘贴(&V)\tCtrl+V" 57637 (grayed), a
 // separator, the pop-up "排列图标(&I)" with "按名称(&N)" 41888 (checked) and "按大小(&Z)" 41889, and "退出(&T)" 57665;
 // "视图(&V)" holds "刷新(&R)\tF5" 42413.
 constexpr UINT kTestMenu = 700;
@@ -104,12 +105,12 @@ int FirstDarkColumn(const CWindowImage& image, const CRect& area)
 
 TEST(OwnerDrawnMenu, CopiesAResourceMenuWithOwnerDrawnPopupItems)
 {
-    const mlt::test::CResourceScope resources(&GuiTestResourceModule());
+    const mlt::test::CResourceScope resources(&BarTestResourceModule());
     CMenuEx menu;
     ASSERT_TRUE(menu.LoadOwnerDrawMenu(kTestMenu));
     EXPECT_STREQ("CMenuEx", menu.GetRuntimeClass()->m_lpszClassName);
     ASSERT_EQ(2, menu.GetMenuItemCount());
-    EXPECT_EQ(0u, menu.GetMenuState(0, MF_BYPOSITION) & MF_OWNERDRAW) << "the top level stays plain";
+    EXPECT_EQ(UINT{MF_POPUP}, menu.GetMenuState(0, MF_BYPOSITION) & 0xFF) << "the top level: plain pop-ups";
 
     CMenu* file = menu.GetSubMenu(0);
     ASSERT_NE(nullptr, file);
@@ -123,13 +124,15 @@ TEST(OwnerDrawnMenu, CopiesAResourceMenuWithOwnerDrawnPopupItems)
         {0, 57634, MF_OWNERDRAW},
         {1, 57637, MF_OWNERDRAW | MF_GRAYED},
         {2, 0, MF_OWNERDRAW | MF_SEPARATOR},
-        {3, 0xFFFFFFFF, MF_OWNERDRAW | MF_POPUP},
+        {3, 0xFFFFFFFF, MF_POPUP}, // a pop-up's state holds its item count above the low byte
         {4, 57665, MF_OWNERDRAW},
     };
     for (const auto& item : items) {
         SCOPED_TRACE(item.position);
         EXPECT_EQ(item.id, file->GetMenuItemID(item.position));
-        const UINT flags = file->GetMenuState(static_cast<UINT>(item.position), MF_BYPOSITION) & 0xFF0F;
+        UINT flags = file->GetMenuState(static_cast<UINT>(item.position), MF_BYPOSITION);
+        if (flags & MF_POPUP)
+            flags &= 0xFF;
         EXPECT_EQ(item.states, flags & (MF_OWNERDRAW | MF_GRAYED | MF_SEPARATOR | MF_POPUP | MF_CHECKED));
     }
     CMenu* arrange = file->GetSubMenu(3);
@@ -255,7 +258,7 @@ TEST(OwnerDrawnMenu, DrawsColumnSelectionSeparatorAndCheckMarks)
 
 TEST(OwnerDrawnMenu, KeyboardChoosesItemsAndTheOwnerAnswersMnemonics)
 {
-    const mlt::test::CResourceScope resources(&GuiTestResourceModule());
+    const mlt::test::CResourceScope resources(&BarTestResourceModule());
     CMenuOwner owner;
     ASSERT_TRUE(owner.CreateWindow());
     CMenuEx menu;
