@@ -13,6 +13,9 @@ constexpr COLORREF kGrayedText = RGB(145, 145, 145);
 constexpr COLORREF kEtchDark = RGB(159, 182, 199);
 constexpr COLORREF kEtchLight = RGB(241, 241, 241);
 constexpr int kPopupArrowRoom = 15;
+// The room the desktop's menus add to every owner-drawn item for a check mark; without it the text, which is
+// drawn from further right than the width counts, loses its last characters.
+constexpr int kCheckMarkRoom = 15;
 constexpr UINT kPopupItemId = 0xFFFFFFFF;
 constexpr UINT kKeptStates = MF_CHECKED | MF_GRAYED | MF_DISABLED | MF_MENUBREAK | MF_MENUBARBREAK;
 
@@ -134,7 +137,7 @@ void CMenuEx::MeasureItem(LPMEASUREITEMSTRUCT measureItem)
     dc.CreateCompatibleDC(nullptr);
     CRect text(0, 0, 0, 0);
     dc.DrawText(record->text, &text, DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS);
-    int width = text.Width() + m_iconWidth + 5;
+    int width = text.Width() + m_iconWidth + 5 + kCheckMarkRoom;
     if (record->commandId == -1)
         width += kPopupArrowRoom;
     measureItem->itemWidth = static_cast<UINT>(width);

@@ -183,8 +183,8 @@ TEST(OwnerDrawnMenu, MeasuresItemsFromTheirText)
         int width;
         int height;
     } cases[] = {
-        {&item, text.Width() + 21, 19},
-        {&popup, text.Width() + 36, 19},
+        {&item, text.Width() + 36, 19},
+        {&popup, text.Width() + 51, 19},
         {&separator, 0, 4},
     };
     for (const auto& c : cases) {
