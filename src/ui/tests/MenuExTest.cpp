@@ -21,22 +21,8 @@ namespace {
 // "视图(&V)" holds "刷新(&R)\tF5" 42413.
 constexpr UINT kTestMenu = 700;
 
-HWND OpenPopup()
-{
-    return FindWindow(u"#32768", nullptr);
-}
-
-// Runs the steps one after another inside the menu's loop, each with the innermost pop-up showing.
-void WhileTracking(std::vector<std::function<void(HWND popup)>> steps)
-{
-    mlt::gui::PostToUiThread([steps = std::move(steps)] {
-        for (const auto& step : steps) {
-            HWND popup = OpenPopup();
-            ASSERT_NE(nullptr, popup);
-            step(popup);
-        }
-    });
-}
+using mlt::test::OpenMenuPopup;
+using mlt::test::WhileMenuTracking;
 
 void Key(HWND popup, UINT virtualKey)
 {
@@ -210,7 +196,7 @@ TEST(OwnerDrawnMenu, DrawsColumnSelectionSeparatorAndCheckMarks)
     menu.AppendOwnerDrawItem(MF_STRING, 1204, u"退出幻灯片浏览(&E)\tEsc");
 
     CWindowImage picture;
-    WhileTracking({[](HWND popup) { Key(popup, VK_DOWN); },
+    WhileMenuTracking({[](HWND popup) { Key(popup, VK_DOWN); },
         [&](HWND popup) {
             picture = CaptureWindow(popup);
             mlt::test::SaveScreenshot(popup, "owner_drawn_menu");
@@ -268,7 +254,7 @@ TEST(OwnerDrawnMenu, KeyboardChoosesItemsAndTheOwnerAnswersMnemonics)
     ASSERT_NE(nullptr, file);
 
     HWND outer = nullptr;
-    WhileTracking({[](HWND popup) { Key(popup, VK_UP); }, // the last item
+    WhileMenuTracking({[](HWND popup) { Key(popup, VK_UP); }, // the last item
         [&](HWND popup) {
             outer = popup;
             Key(popup, VK_UP); // the pop-up "排列图标", the separator passed over
@@ -281,7 +267,7 @@ TEST(OwnerDrawnMenu, KeyboardChoosesItemsAndTheOwnerAnswersMnemonics)
     EXPECT_EQ(41888, file->TrackPopupMenu(TPM_RIGHTBUTTON | TPM_RETURNCMD, 30, 30, &owner))
         << "the nested pop-up's first item";
 
-    WhileTracking({[](HWND popup) { mlt::test::TypeText(popup, u"t"); }});
+    WhileMenuTracking({[](HWND popup) { mlt::test::TypeText(popup, u"t"); }});
     EXPECT_EQ(0, file->TrackPopupMenu(TPM_RIGHTBUTTON | TPM_RETURNCMD, 30, 30, &owner));
     EXPECT_TRUE(mlt::test::PumpUntil([&] { return !owner.commands.empty(); }));
     EXPECT_EQ(std::vector<UINT>{57665}, owner.commands) << "a lower-case letter finds the upper-case mark";
