@@ -12,6 +12,8 @@ namespace {
 // Sent by a pop-up bar to the bar that opened it once a command is chosen or the user leaves: the pop-up cannot
 // destroy itself inside its own handlers.
 constexpr UINT kClosePopupBar = WM_USER + 0x7A0;
+// Sent by a pop-up bar for Left and Right (wParam -1 or 1): the menu bar opens its neighbour's pop-up instead.
+constexpr UINT kOpenNeighbourPopup = WM_USER + 0x7A1;
 
 // A button's face while it is down (pressed or checked) and its edge while it is down or hot.
 constexpr COLORREF kButtonDownFace = RGB(26, 29, 35);
@@ -108,6 +110,7 @@ ON_WM_LBUTTONUP()
 ON_WM_KEYDOWN()
 ON_MESSAGE(WM_IDLEUPDATECMDUI, &CCommandBar::OnIdleUpdateCmdUI)
 ON_MESSAGE(kClosePopupBar, &CCommandBar::OnClosePopupBar)
+ON_MESSAGE(kOpenNeighbourPopup, &CCommandBar::OnOpenNeighbourPopup)
 END_MESSAGE_MAP()
 
 CCommandBar::CCommandBar(CommandBarType type, const CString& title) : m_type(type), m_title(title)
@@ -384,6 +387,8 @@ void CCommandBar::OnKeyDown(UINT key, UINT, UINT)
         Execute(m_controls[static_cast<size_t>(m_hot)]);
     else if (key == VK_ESCAPE && m_parentBar)
         m_parentBar->PostMessage(kClosePopupBar);
+    else if ((key == VK_LEFT || key == VK_RIGHT) && m_parentBar)
+        m_parentBar->PostMessage(kOpenNeighbourPopup, static_cast<WPARAM>(key == VK_LEFT ? -1 : 1));
 }
 
 void CCommandBar::MoveSelection(int step)
@@ -447,5 +452,24 @@ void CCommandBar::ClosePopup()
 LRESULT CCommandBar::OnClosePopupBar(WPARAM, LPARAM)
 {
     ClosePopup();
+    return 0;
+}
+
+LRESULT CCommandBar::OnOpenNeighbourPopup(WPARAM wParam, LPARAM)
+{
+    const auto open = std::find_if(m_controls.begin(), m_controls.end(), [](const auto& c) { return c.popupOpen; });
+    if (open == m_controls.end())
+        return 0;
+    const int count = static_cast<int>(m_controls.size());
+    const int step = static_cast<int>(static_cast<INT_PTR>(wParam));
+    int index = static_cast<int>(open - m_controls.begin());
+    for (int tried = 1; tried < count; ++tried) {
+        index = (index + step + count) % count;
+        const CCommandBarControl& control = m_controls[static_cast<size_t>(index)];
+        if (control.popupMenu && control.enabled) {
+            OpenPopup(index);
+            return 0;
+        }
+    }
     return 0;
 }

@@ -131,6 +131,7 @@ protected:
     void OnKeyDown(UINT key, UINT repeat, UINT flags);
     LRESULT OnIdleUpdateCmdUI(WPARAM, LPARAM);
     LRESULT OnClosePopupBar(WPARAM, LPARAM);
+    LRESULT OnOpenNeighbourPopup(WPARAM wParam, LPARAM);
 
     DECLARE_MESSAGE_MAP()
 

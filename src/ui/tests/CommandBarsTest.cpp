@@ -341,6 +341,15 @@ TEST(CommandBars, TheMenuBarOpensPopupBarsThatTheKeyboardChoosesFrom)
 
     SendMouse(menuBar.GetSafeHwnd(), Mouse::LeftDown, menuBar.Controls()[1].rect.CenterPoint());
     ASSERT_NE(nullptr, menuBar.OpenPopupBar());
+    EXPECT_EQ(CString(u"刷新(&R)"), menuBar.OpenPopupBar()->Controls()[0].caption);
+    for (const UINT key : {VK_RIGHT, VK_LEFT}) {
+        SCOPED_TRACE(key);
+        menuBar.OpenPopupBar()->SendMessage(WM_KEYDOWN, key);
+        EXPECT_TRUE(mlt::test::PumpUntil([&] { return menuBar.OpenPopupBar() && menuBar.Controls()[0].popupOpen; }))
+            << "either way round, the neighbour of the last pop-up is the first";
+        menuBar.OpenPopupBar()->SendMessage(WM_KEYDOWN, key);
+        EXPECT_TRUE(mlt::test::PumpUntil([&] { return menuBar.OpenPopupBar() && menuBar.Controls()[1].popupOpen; }));
+    }
     menuBar.OpenPopupBar()->SendMessage(WM_KEYDOWN, VK_ESCAPE);
     EXPECT_TRUE(mlt::test::PumpUntil([&] { return !menuBar.OpenPopupBar(); }));
     EXPECT_EQ(std::vector<UINT>{57665}, owner.done) << "Escape chooses nothing";
