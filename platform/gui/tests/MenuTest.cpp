@@ -17,23 +17,8 @@ namespace {
 using mlt::test::PumpUntil;
 using mlt::test::SendToolkitKey;
 
-// A pop-up window of the menu being tracked (its keys go to the innermost pop-up); null when none shows.
-HWND OpenPopup()
-{
-    return FindWindow(u"#32768", nullptr);
-}
-
-// Runs the steps one after another inside the menu's loop, each once a pop-up shows.
-void WhileTracking(std::vector<std::function<void(HWND popup)>> steps)
-{
-    mlt::gui::PostToUiThread([steps = std::move(steps)] {
-        for (const auto& step : steps) {
-            HWND popup = OpenPopup();
-            ASSERT_NE(nullptr, popup);
-            step(popup);
-        }
-    });
-}
+using mlt::test::OpenMenuPopup;
+using mlt::test::WhileMenuTracking;
 
 void Key(HWND popup, int key, const std::u16string& text = {})
 {
@@ -179,7 +164,7 @@ TEST(Menus, APopupMenuDrawsItsOwnerDrawnItemsAndReturnsTheChosenCommand)
     menu.AddItem(1200, u"退出幻灯片浏览(&E)");
 
     CWindowImage picture;
-    WhileTracking({[](HWND popup) { Key(popup, Qt::Key_Down); }, [](HWND popup) { Key(popup, Qt::Key_Down); },
+    WhileMenuTracking({[](HWND popup) { Key(popup, Qt::Key_Down); }, [](HWND popup) { Key(popup, Qt::Key_Down); },
         [&](HWND popup) {
             picture = CaptureWindow(popup);
             mlt::test::SaveScreenshot(popup, "menu_owner_drawn");
@@ -200,7 +185,7 @@ TEST(Menus, APopupMenuDrawsItsOwnerDrawnItemsAndReturnsTheChosenCommand)
     ASSERT_FALSE(picture.IsEmpty());
     EXPECT_EQ(RGB(39, 119, 192), picture.GetPixel(100, 2 + 22 + 11)) << "the second item, selected";
     EXPECT_EQ(RGB(180, 180, 180), picture.GetPixel(8, 2 + 11)) << "the first item's column";
-    EXPECT_EQ(nullptr, OpenPopup()) << "the pop-up is gone";
+    EXPECT_EQ(nullptr, OpenMenuPopup()) << "the pop-up is gone";
     EXPECT_TRUE(owner.commands.empty()) << "a returned command is not posted";
 }
 
@@ -212,7 +197,7 @@ TEST(Menus, TypedCharactersChooseByMnemonicOrAskTheOwner)
     ASSERT_TRUE(plain.CreatePopupMenu());
     plain.AppendMenu(MF_STRING, 10, u"复制(&C)\tCtrl+C");
     plain.AppendMenu(MF_STRING, 11, u"粘贴(&V)");
-    WhileTracking({[](HWND popup) { Key(popup, Qt::Key_V, u"v"); }});
+    WhileMenuTracking({[](HWND popup) { Key(popup, Qt::Key_V, u"v"); }});
     EXPECT_TRUE(plain.TrackPopupMenu(TPM_LEFTALIGN, 40, 40, &owner));
     ASSERT_TRUE(PumpUntil([&] { return !owner.commands.empty(); })) << "posted to the owner";
     EXPECT_EQ(std::vector<UINT>{11}, owner.commands);
@@ -223,18 +208,18 @@ TEST(Menus, TypedCharactersChooseByMnemonicOrAskTheOwner)
     drawn.AddItem(1204, u"左转90度(&Z)");
     drawn.AddItem(1206, u"右转90度(&Y)");
     owner.menuKeys = {{'Z', 1204}, {'Y', 1206}};
-    WhileTracking({[](HWND popup) { Key(popup, Qt::Key_Y, u"y"); }});
+    WhileMenuTracking({[](HWND popup) { Key(popup, Qt::Key_Y, u"y"); }});
     EXPECT_EQ(0, drawn.TrackPopupMenu(TPM_RETURNCMD, 40, 40, &owner)) << "WM_MENUCHAR closed the menu";
     ASSERT_TRUE(PumpUntil([&] { return !owner.commands.empty(); }));
     EXPECT_EQ(std::vector<UINT>{1206}, owner.commands);
 
-    WhileTracking({[](HWND popup) { Key(popup, Qt::Key_Escape, u"\x1b"); }});
+    WhileMenuTracking({[](HWND popup) { Key(popup, Qt::Key_Escape, u"\x1b"); }});
     EXPECT_EQ(0, plain.TrackPopupMenu(TPM_RETURNCMD, 40, 40, &owner));
-    WhileTracking({[](HWND popup) {
+    WhileMenuTracking({[](HWND popup) {
         mlt::test::SendMouse(popup, mlt::test::Mouse::LeftDown, {-50, -50}); // outside the menu
     }});
     EXPECT_EQ(0, plain.TrackPopupMenu(TPM_RETURNCMD, 40, 40, &owner));
-    WhileTracking({[](HWND popup) {
+    WhileMenuTracking({[](HWND popup) {
         mlt::test::SendMouse(popup, mlt::test::Mouse::Move, {30, 14});
         mlt::test::SendMouse(popup, mlt::test::Mouse::LeftDown, {30, 14});
         mlt::test::SendMouse(popup, mlt::test::Mouse::LeftUp, {30, 14});
@@ -249,7 +234,7 @@ TEST(Menus, SubmenusOpenWithTheKeyboard)
     ASSERT_TRUE(owner.CreateWindow());
     CMenu menu;
     ASSERT_TRUE(menu.LoadMenu(700));
-    WhileTracking({[](HWND popup) { Key(popup, Qt::Key_Up); }, // the last item
+    WhileMenuTracking({[](HWND popup) { Key(popup, Qt::Key_Up); }, // the last item
         [](HWND popup) { Key(popup, Qt::Key_Up); }, // the pop-up "排列图标"
         [](HWND popup) { Key(popup, Qt::Key_Right); }, [](HWND popup) { Key(popup, Qt::Key_Down); },
         [](HWND popup) { Key(popup, Qt::Key_Return, u"\r"); }});
@@ -291,7 +276,7 @@ TEST(Menus, AFramesUpdateHandlersSetItsItemsBeforeThePopupShows)
     const auto state = [file](UINT id) { return file->GetMenuState(id, MF_BYCOMMAND); };
     UINT paste = 0;
     UINT exit = 0;
-    WhileTracking({[&](HWND popup) {
+    WhileMenuTracking({[&](HWND popup) {
         paste = state(57637);
         exit = state(57665);
         Key(popup, Qt::Key_Up);
@@ -309,7 +294,7 @@ TEST(Menus, AFramesUpdateHandlersSetItsItemsBeforeThePopupShows)
     frame->m_bAutoMenuEnable = FALSE;
     frame->pasteAllowed = TRUE;
     file->EnableMenuItem(57665, MF_ENABLED);
-    WhileTracking({[&](HWND popup) {
+    WhileMenuTracking({[&](HWND popup) {
         paste = state(57637);
         exit = state(57665);
         Key(popup, Qt::Key_Escape, u"\x1b");
@@ -339,9 +324,9 @@ TEST(Menus, AMenuBarOpensItsPopupsByClickAndByKeyboard)
 
     // Alt+V opens "视图(&V)" with its first item chosen; Enter takes it.
     ASSERT_TRUE(mlt::test::ActivateWindow(frame));
-    WhileTracking({[&](HWND popup) {
-                       mlt::test::SaveScreenshot({frame, popup}, "frame_menu_bar");
-                   },
+    WhileMenuTracking({[&](HWND popup) {
+                           mlt::test::SaveScreenshot({frame, popup}, "frame_menu_bar");
+                       },
         [](HWND popup) { Key(popup, Qt::Key_Return, u"\r"); }});
     SendToolkitKey(frame, Qt::Key_V, Qt::AltModifier, u"v");
     ASSERT_TRUE(PumpUntil([&] { return !frame.commands.empty(); }));

@@ -345,4 +345,20 @@ bool IsModalWindow(HWND window)
     return widget && widget->windowHandle() && QGuiApplication::modalWindow() == widget->windowHandle();
 }
 
+HWND OpenMenuPopup()
+{
+    return FindWindow(u"#32768", nullptr);
+}
+
+void WhileMenuTracking(std::vector<std::function<void(HWND popup)>> steps)
+{
+    mlt::gui::PostToUiThread([steps = std::move(steps)] {
+        for (const auto& step : steps) {
+            HWND popup = OpenMenuPopup();
+            ASSERT_NE(nullptr, popup);
+            step(popup);
+        }
+    });
+}
+
 } // namespace mlt::test

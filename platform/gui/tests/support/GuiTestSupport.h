@@ -69,6 +69,11 @@ private:
     HINSTANCE m_previous;
 };
 
+// A pop-up window of the menu being tracked (its keys go to the innermost pop-up); null when none shows.
+HWND OpenMenuPopup();
+// Runs the steps one after another inside a menu's loop, each once a pop-up shows.
+void WhileMenuTracking(std::vector<std::function<void(HWND popup)>> steps);
+
 // With MLT_SCREENSHOT_DIR set, writes a picture of the window to <dir>/<name>.png, so a person can look at it.
 void SaveScreenshot(HWND window, const char* name);
 // The same for windows that show together (a frame and its open pop-up): each where the screen has it, later ones
