@@ -42,7 +42,31 @@ private:
     CCommandBarControl& m_control;
 };
 
+// The key of the character after a caption's mnemonic mark ('&', "&&" being a plain ampersand): letters and
+// digits, as their virtual keys; 0 for none.
+UINT MnemonicKeyOf(const CString& caption)
+{
+    for (int i = 0; i + 1 < caption.GetLength(); ++i) {
+        if (caption[i] != u'&')
+            continue;
+        const char16_t c = caption[i + 1];
+        if (c == u'&') {
+            ++i;
+            continue;
+        }
+        if (c >= u'a' && c <= u'z')
+            return c - u'a' + 'A';
+        return (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ? c : 0;
+    }
+    return 0;
+}
+
 } // namespace
+
+bool IsOnCommandBar(HWND window)
+{
+    return window && dynamic_cast<const CCommandBar*>(CWnd::FromHandle(::GetParent(window))) != nullptr;
+}
 
 CCommandBarPaintManager* CurrentCommandBarPaintManager()
 {
@@ -276,6 +300,31 @@ void CCommandBar::UpdateControlStates()
         Invalidate();
 }
 
+int CCommandBar::DockAtTop(int ownerWidth)
+{
+    const CSize size = RecalcLayout(m_flags & kBarFlagStretched ? ownerWidth : 0);
+    SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    return size.cy;
+}
+
+BOOL CCommandBar::TranslateOwnerKey(const MSG& msg)
+{
+    if (m_type != CommandBarType::MenuBar || msg.message != WM_SYSKEYDOWN)
+        return FALSE;
+    const UINT key = static_cast<UINT>(msg.wParam);
+    const int index = key == VK_F10 ? ControlWhere([](const auto& c) { return c.popupMenu && c.enabled; })
+                                    : ControlForMnemonic(key);
+    if (index < 0 || !m_controls[static_cast<size_t>(index)].popupMenu)
+        return FALSE;
+    OpenPopup(index);
+    return TRUE;
+}
+
+int CCommandBar::ControlForMnemonic(UINT key) const
+{
+    return ControlWhere([key](const auto& c) { return c.enabled && MnemonicKeyOf(c.caption) == key; });
+}
+
 LRESULT CCommandBar::OnIdleUpdateCmdUI(WPARAM, LPARAM)
 {
     if (m_type == CommandBarType::Normal)
@@ -389,6 +438,8 @@ void CCommandBar::OnKeyDown(UINT key, UINT, UINT)
         m_parentBar->PostMessage(kClosePopupBar);
     else if ((key == VK_LEFT || key == VK_RIGHT) && m_parentBar)
         m_parentBar->PostMessage(kOpenNeighbourPopup, static_cast<WPARAM>(key == VK_LEFT ? -1 : 1));
+    else if (const int index = ControlForMnemonic(key); index >= 0)
+        Execute(m_controls[static_cast<size_t>(index)]);
 }
 
 void CCommandBar::MoveSelection(int step)

@@ -10,6 +10,7 @@
 #include "Menu.h"
 #include "Wnd.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -18,6 +19,11 @@ class CCommandBar;
 
 enum class CommandBarType { Normal, MenuBar, Popup };
 enum class CommandBarPosition { Top, Bottom, Left, Right, Floating, Popup };
+
+// What a program asks of a bar beyond its type and position.
+enum CommandBarFlag : DWORD {
+    kBarFlagStretched = 64, // docked, the bar spans its owner's whole width
+};
 
 // The kinds of control a bar holds; the numbers are the ones themes switch on.
 enum CommandBarControlKind : int {
@@ -86,6 +92,9 @@ private:
     CFont m_regularFont;
 };
 
+// Whether the window lies on a command bar (an edit box put there): keys typed into it are not the frame's.
+bool IsOnCommandBar(HWND window);
+
 // The manager every bar draws with; null until the program installs one.
 CCommandBarPaintManager* CurrentCommandBarPaintManager();
 void SetCommandBarPaintManager(std::unique_ptr<CCommandBarPaintManager> manager);
@@ -109,6 +118,8 @@ public:
     const CString& Title() const { return m_title; }
     CSize ButtonSize() const { return m_buttonSize; }
     void SetButtonSize(CSize size) { m_buttonSize = size; }
+    DWORD Flags() const { return m_flags; }
+    void SetFlags(DWORD flags) { m_flags = flags; }
     bool HasHiddenControls() const;
     const std::vector<CCommandBarControl>& Controls() const { return m_controls; }
     CCommandBarControl* FindControl(UINT id);
@@ -121,6 +132,12 @@ public:
     CSize RecalcLayout(int length);
     // Brings the buttons' states up to date from the owner's update handlers.
     void UpdateControlStates();
+    // Lays a bar docked at the top out for its owner's client width (all of it when stretched) and places it
+    // at the owner's top-left corner; the height it takes.
+    int DockAtTop(int ownerWidth);
+    // A key the owner's message loop sees, for a menu bar: F10 opens the first pop-up, Alt with an item's
+    // mnemonic that item's. TRUE when the bar took the key.
+    BOOL TranslateOwnerKey(const MSG& msg);
 
 protected:
     void OnPaint();
@@ -137,6 +154,15 @@ protected:
 
 private:
     int ControlAt(CPoint point) const;
+    // The first control the predicate holds for; -1 for none.
+    template <typename Predicate>
+    int ControlWhere(Predicate predicate) const
+    {
+        const auto found = std::find_if(m_controls.begin(), m_controls.end(), predicate);
+        return found == m_controls.end() ? -1 : static_cast<int>(found - m_controls.begin());
+    }
+    // The first enabled control whose caption marks the key (a letter's or digit's virtual key); -1 for none.
+    int ControlForMnemonic(UINT key) const;
     void SetHot(int index);
     void OpenPopup(int index);
     void ClosePopup();
@@ -149,6 +175,7 @@ private:
     CommandBarPosition m_position = CommandBarPosition::Top;
     CWnd* m_owner = nullptr;
     CSize m_buttonSize{23, 22};
+    DWORD m_flags = 0;
     std::vector<CCommandBarControl> m_controls;
     std::optional<CCommandBarControl> m_expand;
     int m_hot = -1;

@@ -1,5 +1,7 @@
 #include "MltClientFrame.h"
 
+#include "CommandBarTheme.h"
+#include "CommandBars.h"
 #include "DC.h"
 #include "OffscreenDC.h"
 
@@ -20,6 +22,7 @@ constexpr UINT kRestoreBitmap = 235;
 constexpr UINT kSizeGripBitmap = 236;
 constexpr UINT kMinimiseBitmap = 1695;
 constexpr UINT kMaximiseBitmap = 1696;
+constexpr UINT kMainMenu = 125;
 
 constexpr CSize kCaptionLeftSize{172, kCaptionHeight};
 constexpr CSize kCaptionRightSize{7, kCaptionHeight};
@@ -45,9 +48,12 @@ ON_WM_NCHITTEST()
 ON_WM_NCLBUTTONDOWN()
 ON_WM_LBUTTONUP()
 ON_WM_WINDOWPOSCHANGING()
+ON_WM_SIZE()
 END_MESSAGE_MAP()
 
 CMltClientFrame::CMltClientFrame() = default;
+
+CMltClientFrame::~CMltClientFrame() = default;
 
 int CMltClientFrame::OnCreate(LPCREATESTRUCT createStruct)
 {
@@ -63,7 +69,37 @@ int CMltClientFrame::OnCreate(LPCREATESTRUCT createStruct)
     m_minimise.LoadBitmap(kMinimiseBitmap);
     m_maximise.LoadBitmap(kMaximiseBitmap);
     m_restore.LoadBitmap(kRestoreBitmap);
+
+    // The theme first: the bar lays itself out with it.
+    SetCommandBarPaintManager(std::make_unique<CCommandBarTheme>(
+        RGB(140, 163, 196), RGB(91, 125, 173), RGB(122, 149, 187), RGB(74, 111, 165)));
+    m_menuBar = std::make_unique<CCommandBar>(CommandBarType::MenuBar, u"Menu Bar");
+    m_menuBar->SetFlags(kBarFlagStretched);
+    if (!m_menuBar->LoadMenuBar(kMainMenu) || !m_menuBar->Create(this, CommandBarPosition::Top))
+        return -1;
+    CRect client;
+    GetClientRect(&client);
+    m_menuBar->DockAtTop(client.Width());
     return 0;
+}
+
+void CMltClientFrame::OnSize(UINT type, int cx, int cy)
+{
+    CFrameWnd::OnSize(type, cx, cy);
+    if (m_menuBar)
+        m_menuBar->DockAtTop(cx);
+}
+
+BOOL CMltClientFrame::PreTranslateMessage(MSG* msg)
+{
+    const bool key = msg->message >= WM_KEYDOWN && msg->message <= WM_SYSDEADCHAR;
+    const bool dialogKey = msg->wParam == VK_TAB || msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE;
+    const CWnd* focus = CWnd::GetFocus();
+    if (key && !dialogKey && focus && IsOnCommandBar(focus->GetSafeHwnd()))
+        return FALSE;
+    if (CFrameWnd::PreTranslateMessage(msg))
+        return TRUE;
+    return m_menuBar && m_menuBar->TranslateOwnerKey(*msg);
 }
 
 void CMltClientFrame::OnNcCalcSize(BOOL calcValidRects, NCCALCSIZE_PARAMS* params)

@@ -1,12 +1,19 @@
 #include "MltClientFrame.h"
 #include "UiTestSupport.h"
 
+#include "CommandBars.h"
 #include "DC.h"
+#include "Edit.h"
 #include "Menu.h"
+#include "VirtualKeys.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
+
+class CResourceModule;
+const CResourceModule& FrameTestResourceModule();
 
 namespace {
 
@@ -20,11 +27,19 @@ constexpr COLORREF kFrameColour = RGB(20, 24, 36);
 constexpr COLORREF kClientColour = RGB(249, 249, 249);
 const CRect kPlace(100, 100, 700, 500);
 
-// The main window's stand-in: it records the system commands its caption buttons send and keeps itself on
-// SC_CLOSE, so that the test still owns it.
+// Keys and modifiers as the toolkit names them.
+constexpr int kToolkitF10 = 0x01000039;
+constexpr int kToolkitAlt = 0x08000000;
+
+// The main window's stand-in: it records the system commands its caption buttons send (keeping itself on
+// SC_CLOSE, so that the test still owns it) and the commands its menu bar delivers.
 class CRecordingClientFrame : public CMltClientFrame {
 public:
+    // As the main window: menu items without an update handler stay enabled.
+    CRecordingClientFrame() { m_bAutoMenuEnable = FALSE; }
+
     std::vector<UINT> systemCommands;
+    std::vector<UINT> commands;
     CRect workArea; // the maximised place the window layer offers
 
 protected:
@@ -37,6 +52,8 @@ protected:
                 CPoint(info->ptMaxPosition.x, info->ptMaxPosition.y), CSize(info->ptMaxSize.x, info->ptMaxSize.y));
             return result;
         }
+        if (message == WM_COMMAND)
+            commands.push_back(LOWORD(wParam));
         if (message == WM_SYSCOMMAND) {
             systemCommands.push_back(static_cast<UINT>(wParam & 0xFFF0));
             if ((wParam & 0xFFF0) == SC_CLOSE)
@@ -70,6 +87,8 @@ class MltClientFrame : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The program's bitmaps, with a main menu of the test's.
+        m_resources = std::make_unique<mlt::test::CResourceScope>(&FrameTestResourceModule());
         mlt::test::SetUpProgramLook();
         // Made with a menu bar, as from the program's resources: the painted frame takes it off.
         ASSERT_TRUE(m_menu.CreateMenu());
@@ -92,6 +111,7 @@ protected:
     LRESULT HitTest(int x, int y) { return m_frame->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(x, y)); }
 
 private:
+    std::unique_ptr<mlt::test::CResourceScope> m_resources;
     CMenu m_menu;
     CRecordingClientFrame* m_frame = nullptr;
 };
@@ -149,7 +169,8 @@ TEST_F(MltClientFrame, PaintsCaptionButtonsBorderAndGripFromItsBitmaps)
     for (const CPoint& point : {CPoint(0, 200), CPoint(4, 200), CPoint(w - 5, 200), CPoint(w - 2, 200),
              CPoint(w / 2, h - 21), CPoint(w / 2, h - 2), CPoint(w - 21, h - 10)})
         EXPECT_EQ(kFrameColour, image.GetPixel(point.x, point.y)) << point.x << ", " << point.y;
-    EXPECT_EQ(kClientColour, image.GetPixel(5, 26));
+    EXPECT_EQ(kClientColour, image.GetPixel(5, 26 + WindowRect(*Frame().GetMenuBar()).Height()))
+        << "below the menu bar";
     EXPECT_EQ(kClientColour, image.GetPixel(w - 6, h - 22));
 
     // Rounded corners of 13 × 13, and the region stops before the last column and row.
@@ -299,6 +320,61 @@ TEST_F(MltClientFrame, KeepsItsRegionWhenOnlyMovedAndDragsByCaptionAndGrip)
     ASSERT_NE(0, Frame().GetWindowRgn(shape));
     shape.GetRgnBox(&box);
     EXPECT_EQ(CRect(0, 0, 639, 419), box) << "a new size rounds the new rectangle";
+}
+
+TEST_F(MltClientFrame, OpensItsMenuBarsPopupsFromTheKeyboardAndDeliversTheirCommands)
+{
+    const CCommandBar& menuBar = *Frame().GetMenuBar();
+    EXPECT_EQ(CString(u"Menu Bar"), menuBar.Title());
+    ASSERT_EQ(3u, menuBar.Controls().size());
+    CRect client;
+    Frame().GetClientRect(&client);
+    Frame().ClientToScreen(&client);
+    EXPECT_EQ(CRect(client.TopLeft(), CSize(client.Width(), 30)), WindowRect(menuBar))
+        << "below the caption, across the frame";
+    Frame().SetWindowPos(nullptr, 0, 0, 700, 400, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_EQ(700 - 2 * 5, WindowRect(menuBar).Width()) << "and still across it when the frame grows";
+
+    struct Case {
+        int key;
+        int modifiers;
+        size_t popup;
+        UINT itemKey;
+        UINT command;
+    };
+    for (const Case& c : {Case{kToolkitF10, 0, 0, 'C', 57634}, Case{'V', kToolkitAlt, 1, 'U', 42414},
+             Case{'H', kToolkitAlt, 2, 'A', 57664}}) {
+        SCOPED_TRACE(c.command);
+        mlt::test::SendToolkitKey(Frame(), c.key, c.modifiers);
+        CCommandBar* popup = menuBar.OpenPopupBar();
+        ASSERT_NE(nullptr, popup);
+        EXPECT_TRUE(menuBar.Controls()[c.popup].popupOpen);
+        if (c.popup == 0)
+            mlt::test::SaveScreenshot({Frame(), menuBar.GetSafeHwnd(), popup->GetSafeHwnd()}, "main_frame_menu_bar");
+        Frame().commands.clear();
+        mlt::test::SendToolkitKey(popup->GetSafeHwnd(), static_cast<int>(c.itemKey));
+        EXPECT_TRUE(PumpUntil([&] { return !Frame().commands.empty() && !menuBar.OpenPopupBar(); }));
+        EXPECT_EQ(std::vector<UINT>{c.command}, Frame().commands);
+    }
+    mlt::test::SendToolkitKey(Frame(), 'Z', kToolkitAlt);
+    EXPECT_EQ(nullptr, menuBar.OpenPopupBar()) << "no item is marked Z";
+}
+
+TEST_F(MltClientFrame, LeavesKeysTypedIntoAnEditBoxOnACommandBarToIt)
+{
+    CCommandBar& menuBar = *Frame().GetMenuBar();
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(200, 2, 300, 22), &menuBar, 1));
+    ASSERT_TRUE(mlt::test::ActivateWindow(Frame()));
+    MSG altF{Frame(), WM_SYSKEYDOWN, 'F', 0, 0, {}};
+    for (const bool inEdit : {true, false}) {
+        SCOPED_TRACE(inEdit);
+        (inEdit ? static_cast<CWnd&>(edit) : static_cast<CWnd&>(Frame())).SetFocus();
+        altF.hwnd = inEdit ? edit.GetSafeHwnd() : Frame().GetSafeHwnd();
+        ASSERT_EQ(altF.hwnd, CWnd::GetFocus()->GetSafeHwnd());
+        EXPECT_EQ(!inEdit, Frame().PreTranslateMessage(&altF) != FALSE);
+        EXPECT_EQ(!inEdit, menuBar.OpenPopupBar() != nullptr);
+    }
 }
 
 } // namespace
