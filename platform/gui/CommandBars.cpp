@@ -145,7 +145,7 @@ CCommandBar::CCommandBar(CommandBarType type, const CString& title) : m_type(typ
 
 CCommandBar::~CCommandBar()
 {
-    ClosePopup();
+    m_openPopup.reset();
     DestroyWindow();
 }
 
@@ -382,10 +382,16 @@ void CCommandBar::OnMouseMove(UINT, CPoint point)
     SetHot(index);
     TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, GetSafeHwnd(), 0};
     TrackMouseEvent(&track);
-    // While a menu bar's pop-up shows, moving to another of its items opens that item's pop-up instead.
-    if (m_openPopup && index >= 0 && !m_controls[static_cast<size_t>(index)].popupOpen
-        && m_controls[static_cast<size_t>(index)].popupMenu)
+    if (index < 0)
+        return;
+    const CCommandBarControl& control = m_controls[static_cast<size_t>(index)];
+    // While a menu bar's pop-up shows, moving to another of its items opens that item's pop-up instead; on a
+    // pop-up bar, pointing at an item opens its pop-up and pointing at another item closes it.
+    const bool popupBar = m_type == CommandBarType::Popup;
+    if ((m_openPopup || popupBar) && control.popupMenu && control.enabled && !control.popupOpen)
         OpenPopup(index);
+    else if (popupBar && m_openPopup && !control.popupOpen)
+        ClosePopup();
 }
 
 void CCommandBar::OnMouseLeave()
@@ -400,7 +406,7 @@ void CCommandBar::OnLButtonDown(UINT, CPoint point)
     if (index < 0 || !m_controls[static_cast<size_t>(index)].enabled)
         return;
     CCommandBarControl& control = m_controls[static_cast<size_t>(index)];
-    if (control.popupMenu && m_type != CommandBarType::Popup) {
+    if (control.popupMenu) {
         if (control.popupOpen)
             ClosePopup();
         else
@@ -430,16 +436,39 @@ void CCommandBar::OnKeyDown(UINT key, UINT, UINT)
 {
     if (m_type != CommandBarType::Popup)
         return;
+    const bool hotOpens = m_hot >= 0 && m_controls[static_cast<size_t>(m_hot)].popupMenu;
+    const bool nested = m_parentBar && m_parentBar->m_type == CommandBarType::Popup;
     if (key == VK_UP || key == VK_DOWN)
         MoveSelection(key == VK_UP ? -1 : 1);
-    else if (key == VK_RETURN && m_hot >= 0 && m_controls[static_cast<size_t>(m_hot)].enabled)
-        Execute(m_controls[static_cast<size_t>(m_hot)]);
-    else if (key == VK_ESCAPE && m_parentBar)
+    else if ((key == VK_RETURN || (key == VK_RIGHT && hotOpens)) && m_hot >= 0)
+        Choose(m_hot);
+    else if (m_parentBar && (key == VK_ESCAPE || (key == VK_LEFT && nested)))
         m_parentBar->PostMessage(kClosePopupBar);
-    else if ((key == VK_LEFT || key == VK_RIGHT) && m_parentBar)
-        m_parentBar->PostMessage(kOpenNeighbourPopup, static_cast<WPARAM>(key == VK_LEFT ? -1 : 1));
+    else if (key == VK_LEFT || key == VK_RIGHT)
+        RootBar().PostMessage(kOpenNeighbourPopup, static_cast<WPARAM>(key == VK_LEFT ? -1 : 1));
     else if (const int index = ControlForMnemonic(key); index >= 0)
-        Execute(m_controls[static_cast<size_t>(index)]);
+        Choose(index);
+}
+
+void CCommandBar::Choose(int index)
+{
+    const CCommandBarControl& control = m_controls[static_cast<size_t>(index)];
+    if (!control.enabled)
+        return;
+    if (!control.popupMenu) {
+        Execute(control);
+        return;
+    }
+    OpenPopup(index);
+    m_openPopup->MoveSelection(1);
+}
+
+CCommandBar& CCommandBar::RootBar()
+{
+    CCommandBar* bar = this;
+    while (bar->m_parentBar)
+        bar = bar->m_parentBar;
+    return *bar;
 }
 
 void CCommandBar::MoveSelection(int step)
@@ -462,7 +491,7 @@ void CCommandBar::Execute(const CCommandBarControl& control)
     CWnd* owner = m_owner;
     const UINT id = control.id;
     if (m_parentBar)
-        m_parentBar->PostMessage(kClosePopupBar);
+        RootBar().PostMessage(kClosePopupBar);
     if (owner)
         owner->PostMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0));
 }
@@ -477,7 +506,9 @@ void CCommandBar::OpenPopup(int index)
     }
     control.popupOpen = true;
     SetHot(index);
-    CPoint at(control.rect.left, control.rect.bottom);
+    // A pop-up bar's pop-ups open at the item's right, a bar's below the item.
+    CPoint at = m_type == CommandBarType::Popup ? CPoint(control.rect.right, control.rect.top)
+                                                : CPoint(control.rect.left, control.rect.bottom);
     ClientToScreen(&at);
     m_openPopup = std::make_unique<CCommandBar>(CommandBarType::Popup, control.caption);
     m_openPopup->m_parentBar = this;
@@ -494,10 +525,14 @@ void CCommandBar::ClosePopup()
     m_openPopup.reset();
     for (CCommandBarControl& control : m_controls)
         control.popupOpen = false;
-    if (GetSafeHwnd()) {
+    if (!GetSafeHwnd())
+        return;
+    // A pop-up bar keeps its item selected and takes the keys back from the pop-up it opened.
+    if (m_type == CommandBarType::Popup)
+        SetFocus();
+    else
         SetHot(-1);
-        Invalidate();
-    }
+    Invalidate();
 }
 
 LRESULT CCommandBar::OnClosePopupBar(WPARAM, LPARAM)

@@ -167,6 +167,10 @@ private:
     void OpenPopup(int index);
     void ClosePopup();
     void Execute(const CCommandBarControl& control);
+    // Carries out an item of a pop-up bar, or opens its pop-up with the first item selected.
+    void Choose(int index);
+    // The bar whose pop-up bars lead to this one: itself when it is not a pop-up bar.
+    CCommandBar& RootBar();
     void MoveSelection(int step);
     bool IsVertical() const;
 

@@ -281,15 +281,24 @@ TEST(CommandBars, ThemeMeasuresControlsByKindAndBar)
     EXPECT_EQ(CRect(2, 187, 28, 198), expand.rect);
 }
 
-TEST(CommandBars, TheMenuBarOpensPopupBarsThatTheKeyboardChoosesFrom)
-{
-    const mlt::test::CResourceScope resources(&BarTestResourceModule());
+// The test menu's menu bar on an owner window, under the theme.
+class CommandBarsMenuBar : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(owner.CreateWindow());
+        ASSERT_TRUE(menuBar.LoadMenuBar(kTestMenu));
+        ASSERT_TRUE(menuBar.Create(&owner, CommandBarPosition::Top));
+    }
+
+    const mlt::test::CResourceScope resources{&BarTestResourceModule()};
     const CThemeScope theme;
     CBarOwner owner;
-    ASSERT_TRUE(owner.CreateWindow());
-    CCommandBar menuBar(CommandBarType::MenuBar, u"Menu Bar");
-    ASSERT_TRUE(menuBar.LoadMenuBar(kTestMenu));
-    ASSERT_TRUE(menuBar.Create(&owner, CommandBarPosition::Top));
+    CCommandBar menuBar{CommandBarType::MenuBar, u"Menu Bar"};
+};
+
+TEST_F(CommandBarsMenuBar, OpensPopupBarsThatTheKeyboardChoosesFrom)
+{
     ASSERT_EQ(2u, menuBar.Controls().size());
     EXPECT_EQ(kControlPopup, menuBar.Controls()[0].kind);
 
@@ -353,6 +362,49 @@ TEST(CommandBars, TheMenuBarOpensPopupBarsThatTheKeyboardChoosesFrom)
     menuBar.OpenPopupBar()->SendMessage(WM_KEYDOWN, VK_ESCAPE);
     EXPECT_TRUE(mlt::test::PumpUntil([&] { return !menuBar.OpenPopupBar(); }));
     EXPECT_EQ(std::vector<UINT>{57665}, owner.done) << "Escape chooses nothing";
+}
+
+TEST_F(CommandBarsMenuBar, APopupBarsItemOpensItsOwnPopupBarByKeyboardAndPointer)
+{
+    SendMouse(menuBar.GetSafeHwnd(), Mouse::LeftDown, menuBar.Controls()[0].rect.CenterPoint());
+    CCommandBar& file = *menuBar.OpenPopupBar();
+    const CRect arrange = file.Controls()[2].rect; // "排列图标(&I)"
+    const auto fileWindowRect = [&file] {
+        CRect rect;
+        file.GetWindowRect(&rect);
+        return rect;
+    };
+
+    // By keyboard: Right opens it with its first item selected, Left goes back to the item that opened it.
+    file.SendMessage(WM_KEYDOWN, VK_DOWN);
+    file.SendMessage(WM_KEYDOWN, VK_DOWN);
+    file.SendMessage(WM_KEYDOWN, VK_RIGHT);
+    CCommandBar* arrangeBar = file.OpenPopupBar();
+    ASSERT_NE(nullptr, arrangeBar);
+    EXPECT_TRUE(arrangeBar->Controls()[0].selected);
+    EXPECT_TRUE(arrangeBar->Controls()[0].checked);
+    CRect nested;
+    arrangeBar->GetWindowRect(&nested);
+    EXPECT_EQ(fileWindowRect().TopLeft() + CPoint(arrange.right, arrange.top), nested.TopLeft())
+        << "at the right of the item";
+    arrangeBar->SendMessage(WM_KEYDOWN, VK_LEFT);
+    EXPECT_TRUE(mlt::test::PumpUntil([&] { return !file.OpenPopupBar(); }));
+    EXPECT_EQ(&file, menuBar.OpenPopupBar()) << "only the inner pop-up bar closes";
+    EXPECT_TRUE(file.Controls()[2].selected);
+
+    // By pointer: pointing at the item opens it, pointing at another item closes it.
+    SendMouse(file.GetSafeHwnd(), Mouse::Move, arrange.CenterPoint());
+    ASSERT_NE(nullptr, file.OpenPopupBar());
+    EXPECT_TRUE(file.Controls()[2].popupOpen);
+    SendMouse(file.GetSafeHwnd(), Mouse::Move, file.Controls()[0].rect.CenterPoint());
+    EXPECT_EQ(nullptr, file.OpenPopupBar());
+
+    // Its mnemonic opens it too; an item chosen in it closes every pop-up bar and reaches the owner.
+    file.SendMessage(WM_KEYDOWN, 'I');
+    ASSERT_NE(nullptr, file.OpenPopupBar());
+    file.OpenPopupBar()->SendMessage(WM_KEYDOWN, 'Z');
+    EXPECT_TRUE(mlt::test::PumpUntil([&] { return !owner.done.empty() && !menuBar.OpenPopupBar(); }));
+    EXPECT_EQ(std::vector<UINT>{41889}, owner.done);
 }
 
 } // namespace
