@@ -14,6 +14,9 @@ namespace {
 constexpr UINT kClosePopupBar = WM_USER + 0x7A0;
 // Sent by a pop-up bar for Left and Right (wParam -1 or 1): the menu bar opens its neighbour's pop-up instead.
 constexpr UINT kOpenNeighbourPopup = WM_USER + 0x7A1;
+// Posted by a pop-up bar that lost the focus to the bar that opened the first pop-up bar: unless the focus went
+// to another pop-up bar of the same chain, a click outside or the program's loss of activation took it.
+constexpr UINT kPopupBarLostFocus = WM_USER + 0x7A2;
 
 // A button's face while it is down (pressed or checked) and its edge while it is down or hot.
 constexpr COLORREF kButtonDownFace = RGB(26, 29, 35);
@@ -135,6 +138,8 @@ ON_WM_KEYDOWN()
 ON_MESSAGE(WM_IDLEUPDATECMDUI, &CCommandBar::OnIdleUpdateCmdUI)
 ON_MESSAGE(kClosePopupBar, &CCommandBar::OnClosePopupBar)
 ON_MESSAGE(kOpenNeighbourPopup, &CCommandBar::OnOpenNeighbourPopup)
+ON_MESSAGE(kPopupBarLostFocus, &CCommandBar::OnPopupBarLostFocus)
+ON_MESSAGE(WM_KILLFOCUS, &CCommandBar::OnKillFocus)
 END_MESSAGE_MAP()
 
 CCommandBar::CCommandBar(CommandBarType type, const CString& title) : m_type(type), m_title(title)
@@ -307,9 +312,19 @@ int CCommandBar::DockAtTop(int ownerWidth)
     return size.cy;
 }
 
-BOOL CCommandBar::TranslateOwnerKey(const MSG& msg)
+BOOL CCommandBar::TranslateOwnerMessage(const MSG& msg)
 {
-    if (m_type != CommandBarType::MenuBar || msg.message != WM_SYSKEYDOWN)
+    if (m_type != CommandBarType::MenuBar)
+        return FALSE;
+    const bool press = msg.message == WM_LBUTTONDOWN || msg.message == WM_RBUTTONDOWN || msg.message == WM_MBUTTONDOWN
+        || msg.message == WM_NCLBUTTONDOWN || msg.message == WM_NCRBUTTONDOWN;
+    if (press) {
+        // A press elsewhere in the owner leaves the pop-up bars, and still goes where it was made.
+        if (msg.hwnd != GetSafeHwnd())
+            ClosePopup();
+        return FALSE;
+    }
+    if (msg.message != WM_SYSKEYDOWN)
         return FALSE;
     const UINT key = static_cast<UINT>(msg.wParam);
     const int index = key == VK_F10 ? ControlWhere([](const auto& c) { return c.popupMenu && c.enabled; })
@@ -557,5 +572,24 @@ LRESULT CCommandBar::OnOpenNeighbourPopup(WPARAM wParam, LPARAM)
             return 0;
         }
     }
+    return 0;
+}
+
+LRESULT CCommandBar::OnKillFocus(WPARAM, LPARAM)
+{
+    if (m_parentBar)
+        RootBar().PostMessage(kPopupBarLostFocus);
+    return Default();
+}
+
+LRESULT CCommandBar::OnPopupBarLostFocus(WPARAM, LPARAM)
+{
+    const CWnd* focus = CWnd::GetFocus();
+    const HWND focused = focus ? focus->GetSafeHwnd() : nullptr;
+    for (const CCommandBar* bar = m_openPopup.get(); bar; bar = bar->m_openPopup.get()) {
+        if (bar->GetSafeHwnd() == focused)
+            return 0;
+    }
+    ClosePopup();
     return 0;
 }

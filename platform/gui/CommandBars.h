@@ -135,9 +135,9 @@ public:
     // Lays a bar docked at the top out for its owner's client width (all of it when stretched) and places it
     // at the owner's top-left corner; the height it takes.
     int DockAtTop(int ownerWidth);
-    // A key the owner's message loop sees, for a menu bar: F10 opens the first pop-up, Alt with an item's
-    // mnemonic that item's. TRUE when the bar took the key.
-    BOOL TranslateOwnerKey(const MSG& msg);
+    // A message the owner's loop sees, for a menu bar: F10 opens the first pop-up, Alt with an item's mnemonic
+    // that item's; a mouse press in the owner off the bar closes the pop-up bars. TRUE when the bar took it.
+    BOOL TranslateOwnerMessage(const MSG& msg);
 
 protected:
     void OnPaint();
@@ -149,6 +149,8 @@ protected:
     LRESULT OnIdleUpdateCmdUI(WPARAM, LPARAM);
     LRESULT OnClosePopupBar(WPARAM, LPARAM);
     LRESULT OnOpenNeighbourPopup(WPARAM wParam, LPARAM);
+    LRESULT OnKillFocus(WPARAM, LPARAM);
+    LRESULT OnPopupBarLostFocus(WPARAM, LPARAM);
 
     DECLARE_MESSAGE_MAP()
 

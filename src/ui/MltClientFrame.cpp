@@ -99,7 +99,7 @@ BOOL CMltClientFrame::PreTranslateMessage(MSG* msg)
         return FALSE;
     if (CFrameWnd::PreTranslateMessage(msg))
         return TRUE;
-    return m_menuBar && m_menuBar->TranslateOwnerKey(*msg);
+    return m_menuBar && m_menuBar->TranslateOwnerMessage(*msg);
 }
 
 void CMltClientFrame::OnNcCalcSize(BOOL calcValidRects, NCCALCSIZE_PARAMS* params)

@@ -23,7 +23,7 @@ public:
     ~CMltClientFrame() override;
 
     // Keys typed into an edit box on a command bar stay there; others go to the frame's accelerators first,
-    // then to the menu bar (F10 and Alt with a mnemonic open its pop-ups).
+    // then to the menu bar (F10 and Alt with a mnemonic open its pop-ups, a click elsewhere closes them).
     BOOL PreTranslateMessage(MSG* msg) override;
 
     CCommandBar* GetMenuBar() const { return m_menuBar.get(); }

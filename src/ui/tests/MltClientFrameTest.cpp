@@ -377,4 +377,31 @@ TEST_F(MltClientFrame, LeavesKeysTypedIntoAnEditBoxOnACommandBarToIt)
     }
 }
 
+TEST_F(MltClientFrame, ClosesItsMenuBarsPopupsOnAClickElsewhereAndWhenItLosesActivation)
+{
+    const CCommandBar& menuBar = *Frame().GetMenuBar();
+    CWnd other;
+    ASSERT_TRUE(other.CreateEx(0, nullptr, u"other", WS_POPUP | WS_VISIBLE, CRect(0, 0, 80, 60), nullptr, 0));
+    enum class Away { ClickInClientArea, ClickOnCaption, ActivateAnotherWindow };
+    for (const Away away : {Away::ClickInClientArea, Away::ClickOnCaption, Away::ActivateAnotherWindow}) {
+        SCOPED_TRACE(static_cast<int>(away));
+        ASSERT_TRUE(mlt::test::ActivateWindow(Frame()));
+        mlt::test::SendToolkitKey(Frame(), 'F', kToolkitAlt);
+        ASSERT_NE(nullptr, menuBar.OpenPopupBar());
+        mlt::test::PumpFor(20);
+        ASSERT_NE(nullptr, menuBar.OpenPopupBar()) << "the focus going to the pop-up bar keeps it";
+
+        const CPoint inWindow = away == Away::ClickOnCaption ? CPoint(200, 10) : CPoint(300, 200);
+        if (away != Away::ActivateAnotherWindow)
+            MouseAt(Mouse::LeftDown, inWindow);
+        else
+            ASSERT_TRUE(mlt::test::ActivateWindow(other.GetSafeHwnd()));
+        EXPECT_TRUE(PumpUntil([&] { return !menuBar.OpenPopupBar(); }));
+        EXPECT_FALSE(menuBar.Controls()[0].popupOpen);
+        if (away != Away::ActivateAnotherWindow)
+            MouseAt(Mouse::LeftUp, inWindow);
+    }
+    EXPECT_TRUE(Frame().commands.empty()) << "leaving chooses nothing";
+}
+
 } // namespace
