@@ -540,35 +540,29 @@ void mlt::gui::impl::DcAccess::StretchImage(CDC& dc, const QRect& target, const 
 namespace {
 
 #if defined(__x86_64__)
-// Four pixels from the low twelve bytes, opaque.
-__attribute__((target("ssse3"))) void StoreFourPixels(QRgb* out, __m128i twelveBytes)
+// Eight 24-bit pixels at a time when the processor has AVX2 (the program itself is built for the baseline): the
+// count done. Each load takes 32 bytes, of which 24 are used, so the loop stops before the row's end.
+__attribute__((target("avx2"))) int ReadSpan24Shuffled(const BYTE* pixel, int count, QRgb* out)
 {
-    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
-    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000U));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(_mm_shuffle_epi8(twelveBytes, spread), opaque));
-}
-
-// Sixteen 24-bit pixels at a time, from three 16-byte loads, when the processor shuffles bytes (nearly all
-// do; the program itself is built for the baseline): the count done, a multiple of 16.
-__attribute__((target("ssse3"))) int ReadSpan24Shuffled(const BYTE* pixel, int count, QRgb* out)
-{
+    // Each half gets the twelve bytes of its four pixels first, then every pixel is widened to its own word.
+    const __m256i halves = _mm256_setr_epi32(0, 1, 2, 3, 3, 4, 5, 6);
+    const __m256i spread = _mm256_setr_epi8(
+        0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000U));
+    constexpr int kPixelsLoaded = 11; // 32 bytes reach into the eleventh pixel
     int x = 0;
-    for (; x + 16 <= count; x += 16, pixel += 48) {
-        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixel));
-        const __m128i middle = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixel + 16));
-        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixel + 32));
-        StoreFourPixels(out + x, low);
-        StoreFourPixels(out + x + 4, _mm_alignr_epi8(middle, low, 12));
-        StoreFourPixels(out + x + 8, _mm_alignr_epi8(high, middle, 8));
-        StoreFourPixels(out + x + 12, _mm_srli_si128(high, 4));
+    for (; x + kPixelsLoaded <= count; x += 8, pixel += 24) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixel));
+        const __m256i widened = _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(bytes, halves), spread);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_or_si256(widened, opaque));
     }
     return x;
 }
 
 int ReadSpan24Vector(const BYTE* pixel, int count, QRgb* out)
 {
-    static const bool shuffles = __builtin_cpu_supports("ssse3");
-    return shuffles ? ReadSpan24Shuffled(pixel, count, out) : 0;
+    static const bool vectors = __builtin_cpu_supports("avx2");
+    return vectors ? ReadSpan24Shuffled(pixel, count, out) : 0;
 }
 #else
 int ReadSpan24Vector(const BYTE*, int, QRgb*)

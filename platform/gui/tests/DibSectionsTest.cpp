@@ -173,11 +173,11 @@ TEST(PackedRows, AtTheirOwnSizeShowTheSamePixelsAsStretchedOnes)
     constexpr int kWidth = 41;
     constexpr int kHeight = 5;
     const auto colourAt = [](int x, int y) { return RGB(10 + x * 6, 5 + y * 40, 250 - x * 5 - y * 11); };
-    // Rows 1 to 3 from the top, columns 1 to 38, drawn at (2, 1) on a canvas clipped to (3, 2)-(45, 7): rows of
-    // 36 pixels are shown, long enough for whole blocks of pixels and single ones.
+    // Rows 1 to 3 from the top, columns 1 to 38, drawn at (2, 1) on a canvas clipped to (3, 2)-(46, 7): rows of
+    // 37 pixels are shown, long enough for whole blocks of pixels, groups of four and single ones.
     const CRect source(1, 1, 39, 4);
     const CPoint at(2, 1);
-    const CRect clip(3, 2, 45, 7);
+    const CRect clip(3, 2, 46, 7);
     for (const WORD bitCount : {WORD{24}, WORD{32}}) {
         for (const bool bottomUp : {true, false}) {
             const PackedInfo info(kWidth, bottomUp ? kHeight : -kHeight, bitCount);
