@@ -9,11 +9,17 @@
 #include "impl/RasterOps.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 using mlt::gui::impl::DcAccess;
 using mlt::gui::impl::DcState;
@@ -533,6 +539,38 @@ void mlt::gui::impl::DcAccess::StretchImage(CDC& dc, const QRect& target, const 
 
 namespace {
 
+#if defined(__x86_64__)
+// Eight 24-bit pixels at a time when the processor has AVX2 (the program itself is built for the baseline): the
+// count done. Each load takes 32 bytes, of which 24 are used, so the loop stops before the row's end.
+__attribute__((target("avx2"))) int ReadSpan24Shuffled(const BYTE* pixel, int count, QRgb* out)
+{
+    // Each half gets the twelve bytes of its four pixels first, then every pixel is widened to its own word.
+    const __m256i halves = _mm256_setr_epi32(0, 1, 2, 3, 3, 4, 5, 6);
+    const __m256i spread = _mm256_setr_epi8(
+        0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000U));
+    constexpr int kPixelsLoaded = 11; // 32 bytes reach into the eleventh pixel
+    int x = 0;
+    for (; x + kPixelsLoaded <= count; x += 8, pixel += 24) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixel));
+        const __m256i widened = _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(bytes, halves), spread);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_or_si256(widened, opaque));
+    }
+    return x;
+}
+
+int ReadSpan24Vector(const BYTE* pixel, int count, QRgb* out)
+{
+    static const bool vectors = __builtin_cpu_supports("avx2");
+    return vectors ? ReadSpan24Shuffled(pixel, count, out) : 0;
+}
+#else
+int ReadSpan24Vector(const BYTE*, int, QRgb*)
+{
+    return 0;
+}
+#endif
+
 // The pixels of a packed bitmap where they lie (8 bits through the palette, 24 or 32 bits, BI_RGB; rows bottom
 // up or, for a negative height, top down).
 class PackedBitmap {
@@ -587,8 +625,52 @@ public:
         }
     }
 
+    // The pixels of the row from column first on, in order.
+    void ReadSpan(const BYTE* row, int first, int count, QRgb* out) const
+    {
+        if (m_bitsPerPixel == 8) {
+            for (int x = 0; x < count; ++x)
+                out[x] = Pixel(row, first + x);
+        } else if (m_bitsPerPixel == 24) {
+            ReadSpan24(row + static_cast<std::ptrdiff_t>(first) * 3, count, out);
+        } else {
+            ReadSpan32(row + static_cast<std::ptrdiff_t>(first) * 4, count, out);
+        }
+    }
+
 private:
     static QRgb Direct(const BYTE* pixel) { return qRgb(pixel[2], pixel[1], pixel[0]); }
+    static std::uint32_t Word(const BYTE* bytes)
+    {
+        std::uint32_t word = 0;
+        std::memcpy(&word, bytes, sizeof word);
+        return word;
+    }
+    // Stored blue, green, red, the bytes of a little-endian word are already a QRgb's low three bytes, so
+    // whole words are moved instead of single bytes: three words hold four 24-bit pixels.
+    static void ReadSpan24(const BYTE* pixel, int count, QRgb* out)
+    {
+        static_assert(std::endian::native == std::endian::little);
+        constexpr QRgb kOpaque = 0xFF000000U;
+        int x = ReadSpan24Vector(pixel, count, out);
+        pixel += static_cast<std::ptrdiff_t>(x) * 3;
+        for (; x + 4 <= count; x += 4, pixel += 12) {
+            const std::uint32_t first = Word(pixel);
+            const std::uint32_t second = Word(pixel + 4);
+            const std::uint32_t third = Word(pixel + 8);
+            out[x] = kOpaque | (first & 0xFFFFFFU);
+            out[x + 1] = kOpaque | first >> 24 | (second & 0xFFFFU) << 8;
+            out[x + 2] = kOpaque | second >> 16 | (third & 0xFFU) << 16;
+            out[x + 3] = kOpaque | third >> 8;
+        }
+        for (; x < count; ++x, pixel += 3)
+            out[x] = Direct(pixel);
+    }
+    static void ReadSpan32(const BYTE* pixel, int count, QRgb* out)
+    {
+        for (int x = 0; x < count; ++x, pixel += 4)
+            out[x] = 0xFF000000U | Word(pixel);
+    }
 
     const BYTE* m_bits;
     int m_width;
@@ -613,11 +695,21 @@ QImage WholeImage(const PackedBitmap& bitmap)
 }
 
 // Stretches the source rectangle (rows counted from the top) over the target's device pixels, taking the
-// nearest pixel: only the pixels shown are read, however large the bitmap.
+// nearest pixel, or copies it straight when it has the target's size: only the pixels shown are read, however
+// large the bitmap.
 void SampleOnTarget(const DcState& state, const QRect& logical, const PackedBitmap& bitmap, const QRect& source)
 {
     OnTargetPixels(state, logical, nullptr, false, QImage::Format_RGB32,
         [&](QImage& image, const QRegion& visible, const QImage*, const QRect& device) {
+            if (source.size() == device.size()) {
+                // One bitmap pixel to each device pixel: every run is a span of one row.
+                const QPoint shift = source.topLeft() - device.topLeft();
+                mlt::gui::impl::ForEachRun(
+                    image, visible, nullptr, QPoint(), [&](QRgb* line, const QRgb*, int count, QPoint start) {
+                        bitmap.ReadSpan(bitmap.Row(start.y() + shift.y()), start.x() + shift.x(), count, line);
+                    });
+                return;
+            }
             std::vector<int> columns(static_cast<size_t>(device.width()));
             for (int x = 0; x < device.width(); ++x)
                 columns[static_cast<size_t>(x)] = source.left() + x * source.width() / device.width();

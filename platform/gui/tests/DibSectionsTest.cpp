@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -162,6 +165,66 @@ TEST(DibSections, ATopDownSectionStartsWithItsTopRow)
     EXPECT_TRUE(Shows(canvas, {{0, 0, kRed}, {1, 0, RGB(0, 0, 0)}, {1, 1, kBlue}}));
     EXPECT_EQ(0, SetDIBitsToDevice(canvas.dc, 0, 0, 2, 2, 0, 0, 1, 1, bits, info.Info(), DIB_RGB_COLORS))
         << "bands are of bottom-up bitmaps";
+}
+
+TEST(PackedRows, AtTheirOwnSizeShowTheSamePixelsAsStretchedOnes)
+{
+    // A 41 × 5 picture whose every pixel differs; 24-bit rows of 123 bytes are padded to 124.
+    constexpr int kWidth = 41;
+    constexpr int kHeight = 5;
+    const auto colourAt = [](int x, int y) { return RGB(10 + x * 6, 5 + y * 40, 250 - x * 5 - y * 11); };
+    // Rows 1 to 3 from the top, columns 1 to 38, drawn at (2, 1) on a canvas clipped to (3, 2)-(46, 7): rows of
+    // 37 pixels are shown, long enough for whole blocks of pixels, groups of four and single ones.
+    const CRect source(1, 1, 39, 4);
+    const CPoint at(2, 1);
+    const CRect clip(3, 2, 46, 7);
+    for (const WORD bitCount : {WORD{24}, WORD{32}}) {
+        for (const bool bottomUp : {true, false}) {
+            const PackedInfo info(kWidth, bottomUp ? kHeight : -kHeight, bitCount);
+            const int bytes = bitCount / 8;
+            const int stride = (kWidth * bytes + 3) & ~3;
+            std::vector<BYTE> bits(static_cast<size_t>(stride * kHeight), 0xEE);
+            for (int y = 0; y < kHeight; ++y) {
+                BYTE* row = bits.data() + static_cast<std::ptrdiff_t>(stride) * (bottomUp ? kHeight - 1 - y : y);
+                for (int x = 0; x < kWidth; ++x) {
+                    const DWORD pixel = PixelOf(colourAt(x, y));
+                    std::memcpy(row + static_cast<std::ptrdiff_t>(x) * bytes, &pixel, static_cast<size_t>(bytes));
+                }
+            }
+            const std::string what = std::to_string(bitCount) + (bottomUp ? " bits, bottom up" : " bits, top down");
+            // The source rectangle's origin is the bitmap's lower left.
+            const int ySource = kHeight - source.bottom;
+
+            CTestCanvas copied(48, 10);
+            copied.dc.IntersectClipRect(&clip);
+            EXPECT_EQ(source.Height(),
+                StretchDIBits(copied.dc, at.x, at.y, source.Width(), source.Height(), source.left, ySource,
+                    source.Width(), source.Height(), bits.data(), info.Info(), DIB_RGB_COLORS, SRCCOPY))
+                << what;
+            CTestCanvas stretched(2 * source.Width(), 2 * source.Height());
+            StretchDIBits(stretched.dc, 0, 0, stretched.Width(), stretched.Height(), source.left, ySource,
+                source.Width(), source.Height(), bits.data(), info.Info(), DIB_RGB_COLORS, SRCCOPY);
+
+            // Every pixel inside both the clip and the drawing shows its source pixel, which the stretched
+            // drawing shows too; every other one is left as it was.
+            int wrong = 0;
+            CPoint firstWrong(-1, -1);
+            for (int y = 0; y < copied.Height(); ++y) {
+                for (int x = 0; x < copied.Width(); ++x) {
+                    const CPoint offset = CPoint(x, y) - at;
+                    const bool shown
+                        = clip.PtInRect(CPoint(x, y)) && CRect(CPoint(0, 0), source.Size()).PtInRect(offset);
+                    const COLORREF expected = shown ? colourAt(source.left + offset.x, source.top + offset.y) : kWhite;
+                    if (copied.At(x, y) != expected
+                        || (shown && stretched.At(2 * offset.x, 2 * offset.y) != expected)) {
+                        if (wrong++ == 0)
+                            firstWrong = CPoint(x, y);
+                    }
+                }
+            }
+            EXPECT_EQ(0, wrong) << what << ", first at (" << firstWrong.x << ", " << firstWrong.y << ")";
+        }
+    }
 }
 
 TEST(Palettes, KeepTheirEntriesAndChangeNoDrawing)
