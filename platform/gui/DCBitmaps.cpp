@@ -440,7 +440,7 @@ HICON CreateIconIndirect(const ICONINFO* info)
         }
     }
     image.setDevicePixelRatio(colour->image.devicePixelRatio());
-    return reinterpret_cast<HICON>(mlt::gui::impl::RegisterGdiObject(mlt::gui::impl::MakeIcon(std::move(image))));
+    return reinterpret_cast<HICON>(mlt::gui::impl::RegisterGdiObject(mlt::gui::impl::MakeIcon(image)));
 }
 
 HICON CopyIcon(HICON icon)
