@@ -141,29 +141,29 @@ TEST(Controls, CheckBoxesTickByMouseSpaceAndMessage)
     CBrush green(RGB(0, 160, 0));
     dialog.brush = green;
     dialog.ShowWindow(SW_SHOW);
-    auto* automatic = static_cast<CButton*>(dialog.GetDlgItem(1010));
-    auto* manual = static_cast<CButton*>(dialog.GetDlgItem(1011));
-    ASSERT_NE(nullptr, automatic);
-    ASSERT_NE(nullptr, manual);
+    CButton automatic;
+    CButton manual;
+    ASSERT_TRUE(automatic.SubclassDlgItem(1010, &dialog));
+    ASSERT_TRUE(manual.SubclassDlgItem(1011, &dialog));
     EXPECT_EQ(BST_UNCHECKED, dialog.IsDlgButtonChecked(1010));
-    EXPECT_EQ(UINT{DLGC_BUTTON}, automatic->SendMessage(WM_GETDLGCODE)) << "Enter stays the dialog's OK";
+    EXPECT_EQ(UINT{DLGC_BUTTON}, automatic.SendMessage(WM_GETDLGCODE)) << "Enter stays the dialog's OK";
 
-    SendMouse(*automatic, Mouse::LeftDown, {5, 5});
-    SendMouse(*automatic, Mouse::LeftUp, {5, 5});
-    SendMouse(*manual, Mouse::LeftDown, {5, 5});
-    SendMouse(*manual, Mouse::LeftUp, {5, 5});
+    SendMouse(automatic, Mouse::LeftDown, {5, 5});
+    SendMouse(automatic, Mouse::LeftUp, {5, 5});
+    SendMouse(manual, Mouse::LeftDown, {5, 5});
+    SendMouse(manual, Mouse::LeftUp, {5, 5});
     using Heard = CCheckBoxDialog::Heard;
     EXPECT_EQ((std::vector<Heard>{{1010, BST_CHECKED}, {1011, BST_UNCHECKED}}), dialog.heard)
         << "the automatic box is ticked before its parent hears; the other waits for its owner";
 
-    automatic->SetFocus();
-    mlt::test::SendKey(*automatic, VK_SPACE);
-    EXPECT_EQ(BST_UNCHECKED, automatic->GetCheck()) << "Space clicks it too";
-    automatic->SendMessage(BM_CLICK);
-    EXPECT_EQ(BST_CHECKED, automatic->GetCheck());
+    automatic.SetFocus();
+    mlt::test::SendKey(automatic, VK_SPACE);
+    EXPECT_EQ(BST_UNCHECKED, automatic.GetCheck()) << "Space clicks it too";
+    automatic.SendMessage(BM_CLICK);
+    EXPECT_EQ(BST_CHECKED, automatic.GetCheck());
 
     dialog.heard.clear();
-    manual->SetCheck(BST_CHECKED);
+    manual.SetCheck(BST_CHECKED);
     dialog.CheckDlgButton(1010, BST_UNCHECKED);
     EXPECT_TRUE(dialog.heard.empty()) << "a check set from outside is no click";
     EXPECT_EQ(BST_CHECKED, dialog.IsDlgButtonChecked(1011));
@@ -171,12 +171,12 @@ TEST(Controls, CheckBoxesTickByMouseSpaceAndMessage)
     EXPECT_EQ(0u, dialog.IsDlgButtonChecked(4242));
 
     // The automatic box on the parent's brush, the manual one ticked and disabled.
-    manual->EnableWindow(FALSE);
-    automatic->SetCheck(BST_CHECKED);
+    manual.EnableWindow(FALSE);
+    automatic.SetCheck(BST_CHECKED);
     mlt::test::SaveScreenshot(dialog, "check_boxes");
     CRect box;
-    automatic->GetClientRect(&box);
-    const CWindowImage ticked = CaptureWindow(*automatic);
+    automatic.GetClientRect(&box);
+    const CWindowImage ticked = CaptureWindow(automatic);
     EXPECT_EQ(RGB(0, 160, 0), ticked.GetPixel(box.right - 2, 1)) << "background from WM_CTLCOLORSTATIC";
     const int middle = box.Height() / 2;
     EXPECT_EQ(RGB(51, 51, 51), ticked.GetPixel(0, middle)) << "the box's frame";
@@ -186,7 +186,7 @@ TEST(Controls, CheckBoxesTickByMouseSpaceAndMessage)
         for (int y = 0; y < box.Height() && !redText; ++y)
             redText = ticked.GetPixel(x, y) == RGB(200, 0, 0);
     EXPECT_TRUE(redText) << "the text in the parent's colour";
-    const CWindowImage disabled = CaptureWindow(*manual);
+    const CWindowImage disabled = CaptureWindow(manual);
     EXPECT_EQ(RGB(230, 230, 230), disabled.GetPixel(2, middle)) << "a disabled box is grey";
     EXPECT_NE(RGB(230, 230, 230), disabled.GetPixel(5, middle + 3)) << "and keeps its tick";
     dialog.DestroyWindow();
