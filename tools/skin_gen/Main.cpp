@@ -642,6 +642,37 @@ QImage PersonIcon()
     return image;
 }
 
+// The thumbnail cells' web marks, 10 × 11 on white (drawn with white transparent, so no smoothing): an arrow
+// up into a cloud for a picture uploaded to a web album, an arrow down out of it for one imported from there.
+void PaintWebMark(QPainter& painter, int left, bool upload)
+{
+    const QColor colour = upload ? kAccent : QColor(0x2E, 0x8B, 0x3E);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawRect(left + 1, 0, 8, 2);
+    const int shaftTop = upload ? 6 : 3;
+    painter.drawRect(left + 4, shaftTop, 2, 5);
+    const int tip = upload ? 2 : 10;
+    painter.drawPolygon(QPolygon({QPoint(left + 5, tip), QPoint(left + 1, 6), QPoint(left + 9, 6)}));
+}
+
+QImage WebMark(bool upload)
+{
+    QImage image = NewImage(10, 11, Qt::white);
+    QPainter painter(&image);
+    PaintWebMark(painter, 0, upload);
+    return image;
+}
+
+QImage WebMarkBoth()
+{
+    QImage image = NewImage(20, 11, Qt::white);
+    QPainter painter(&image);
+    PaintWebMark(painter, 0, true);
+    PaintWebMark(painter, 10, false);
+    return image;
+}
+
 // The first-run prompt's picture, 32 × 32: a face in a focus frame.
 QImage FaceRecognitionPicture()
 {
@@ -1052,6 +1083,9 @@ int main(int argc, char** argv)
     Save(SliderThumb(), "slider_thumb.png");
     Save(NameRowStrip(), "name_row.png");
     Save(PersonIcon(), "person.png");
+    Save(WebMark(true), "mark_uploaded.png");
+    Save(WebMark(false), "mark_imported.png");
+    Save(WebMarkBoth(), "mark_both.png");
     Save(FaceRecognitionPicture(), "face_recognition.png");
     Save(LinkArrow(), "link_arrow.png");
     Save(ButtonStrip(QString::fromUtf8("\u6CE8\u518C"), true), "button_register.png"); // 注册

@@ -5,6 +5,7 @@
 #include "PictureFolderTest.h"
 #include "ResourceModule.h"
 #include "TestCanvas.h"
+#include "TestPictures.h"
 #include "ThumbDecorations.h"
 #include "Unicode.h"
 #include "xImage.h"
@@ -18,6 +19,7 @@
 namespace {
 
 using mlt::test::CTestCanvas;
+using mlt::test::JpegOf;
 
 // A picture whose upper half is one colour and lower half another.
 CxImage TwoBands(int width, int height, COLORREF upper, COLORREF lower, WORD bpp = 24)
@@ -28,16 +30,6 @@ CxImage TwoBands(int width, int height, COLORREF upper, COLORREF lower, WORD bpp
             picture.SetPixelColor(x, height - 1 - y, y < height / 2 ? upper : lower);
     }
     return picture;
-}
-
-std::vector<BYTE> JpegOf(const CxImage& picture)
-{
-    BYTE* buffer = nullptr;
-    long size = 0;
-    EXPECT_TRUE(picture.Encode(buffer, size, kImageTypeJpg));
-    std::vector<BYTE> bytes(buffer, buffer + size);
-    CxImage::FreeMemory(buffer);
-    return bytes;
 }
 
 bool Near(COLORREF actual, COLORREF expected)

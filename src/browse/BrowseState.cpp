@@ -1,0 +1,6 @@
+#include "BrowseState.h"
+
+std::map<int, int> g_selectedItems;
+std::map<int, int> g_mosaicPickedItems;
+int g_dropTargetId = -1;
+int g_dragOverGrid = 0;
