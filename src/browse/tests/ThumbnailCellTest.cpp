@@ -113,7 +113,7 @@ protected:
 
     CString WritePicture(const char16_t* name, int width, int height)
     {
-        const CString path = m_folder.File(name);
+        CString path = m_folder.File(name);
         CxImage picture = Plain(width, height, kPictureColour);
         EXPECT_TRUE(picture.Save(WideToUtf8(path).c_str(), kImageTypeJpg));
         return path;
