@@ -195,7 +195,8 @@ int CThumbnailCell::Draw(HDC hdc, RECT* rect, int mosaic, int faceThumb, int str
         dc.SelectObject(oldBrush);
         dc.SelectObject(oldPen);
     }
-    if (g_showFaceBoxes && grid)
+    // A folder's id may equal a picture's: its cell must not show that picture's faces.
+    if (g_showFaceBoxes && grid && m_kind != kFolderKind)
         DrawFaceBoxes(dc);
     return 1;
 }

@@ -448,6 +448,20 @@ TEST_F(ThumbnailCellTest, FaceBoxesAreScaledIntoThePictureAndNameTheLastNamedFac
     EXPECT_TRUE(Near(canvas.At(p.left + w / 2, p.top + h * 3 / 4), RGB(255, 0, 0), 20));
     EXPECT_EQ(CString(u" Anna "), cell.GetPersonNames());
 
+    // A folder whose id is that picture's shows no faces.
+    CThumbnailCell folder;
+    folder.m_kind = CThumbnailCell::kFolderKind;
+    folder.m_pictureId = 21;
+    folder.m_sourceWidth = 1600;
+    folder.m_sourceHeight = 1200;
+    CTestCanvas folderCanvas(140, 160);
+    area = {0, 0, 140, 160};
+    ASSERT_EQ(1, folder.Draw(folderCanvas.dc.GetSafeHdc(), &area, 0, 0, 0));
+    for (int y = 0; y < 160; ++y) {
+        for (int x = 0; x < 140; ++x)
+            ASSERT_NE(RGB(255, 0, 0), folderCanvas.At(x, y)) << x << "," << y;
+    }
+
     std::unique_lock hold(g_catalogCacheLock);
     g_facesByPicture.clear();
     g_faceRecords.clear();
