@@ -14,20 +14,6 @@ namespace {
 // the destination clips to this, so that the fuzzer's own memory stays small.
 constexpr int kMaxDestinationSide = 1024;
 
-int DestinationColour(int channels)
-{
-    switch (channels) {
-    case 1:
-        return kJpegColourGrey;
-    case 3:
-        return kJpegColourBgr;
-    case 4:
-        return kJpegColourCmyk;
-    default:
-        return kJpegColourUnknown;
-    }
-}
-
 // Once the decoder has failed, every call gives the same error back.
 void CheckErrorStands(CJpegDecoder& decoder, int error, void* pixels, int lineStep)
 {
@@ -72,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int outHeight = std::min((height * block + 7) / 8, kMaxDestinationSide);
     const int lineStep = (outWidth * channels * sampleBytes + 3) & ~3;
     std::vector<uint8_t> pixels(static_cast<size_t>(lineStep) * outHeight);
-    decoder.SetDestination(pixels.data(), lineStep, outWidth, outHeight, channels, DestinationColour(channels),
+    decoder.SetDestination(pixels.data(), lineStep, outWidth, outHeight, channels, JpegColourOfChannels(channels),
         (choice & 8) != 0 ? sampling : 0, destinationPrecision, scale);
     const int result = decoder.ReadData();
     if (result != kJpegOk) {

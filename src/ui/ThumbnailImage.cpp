@@ -16,20 +16,6 @@ namespace {
 
 constexpr int kGreyPaletteEntries = 256;
 
-int JpegColourFor(int channels)
-{
-    switch (channels) {
-    case 1:
-        return kJpegColourGrey;
-    case 3:
-        return kJpegColourBgr;
-    case 4:
-        return kJpegColourCmyk;
-    default:
-        return kJpegColourUnknown;
-    }
-}
-
 // The decoder writes rows top-down; a bitmap with a positive height keeps them bottom-up.
 void TurnRowsUpsideDown(BYTE* pixels, int step, int height)
 {
@@ -139,8 +125,8 @@ BOOL CThumbnailImage::LoadFromMemory(const void* data, int length)
     }
 
     BYTE* pixels = m_bits.data() + offset;
-    const bool decoded
-        = decoder.SetDestination(pixels, step, width, height, channels, JpegColourFor(channels), 0, 8, kJpegScaleFull)
+    const bool decoded = decoder.SetDestination(pixels, step, width, height, channels, JpegColourOfChannels(channels),
+                             0, 8, kJpegScaleFull)
             == kJpegOk
         && decoder.ReadData() == kJpegOk;
     if (!decoded) {

@@ -28,6 +28,21 @@ enum JpegColour : int {
     kJpegColourYcck = 6,
 };
 
+// The destination colour for a picture buffer of this many channels: grey, BGR or CMYK bytes.
+constexpr JpegColour JpegColourOfChannels(int channels)
+{
+    switch (channels) {
+    case 1:
+        return kJpegColourGrey;
+    case 3:
+        return kJpegColourBgr;
+    case 4:
+        return kJpegColourCmyk;
+    default:
+        return kJpegColourUnknown;
+    }
+}
+
 // Sampling layout: the first component's factors, the others 1x1 (a fourth component like the first).
 enum JpegSampling : int {
     kJpegSampling444 = 0,
