@@ -8,7 +8,6 @@
 namespace {
 
 constexpr UINT kCloseButtonId = 1542;
-constexpr COLORREF kBackground = RGB(249, 249, 249);
 constexpr COLORREF kMagenta = RGB(255, 0, 255);
 constexpr COLORREF kRuleColour = RGB(187, 192, 199);
 
@@ -119,7 +118,7 @@ int PaintCaptionedBackground(CWnd& window, CDC* dc, const CString& title)
     int captionHeight = 0;
     {
         COffscreenDC offscreen(dc, client);
-        offscreen.FillSolidRect(&client, kBackground);
+        offscreen.FillSolidRect(&client, kCaptionDlgBackground);
         CBitmap left;
         CBitmap middle;
         CBitmap right;

@@ -35,7 +35,10 @@ private:
     CHoverButton m_closeButton;
 };
 
-// Paints the captioned look over the window's client area: background RGB(249, 249, 249), the caption strip of
+// The captioned dialogs' background, which their controls' brushes match.
+inline constexpr COLORREF kCaptionDlgBackground = RGB(249, 249, 249);
+
+// Paints the captioned look over the window's client area: background `kCaptionDlgBackground`, the caption strip of
 // bitmaps 578, 579 and 577, the title, and the three-tone border; returns the caption's height.
 int PaintCaptionedBackground(CWnd& window, CDC* dc, const CString& title);
 

@@ -11,7 +11,6 @@ constexpr int kRegisterId = 1392;
 constexpr int kMessageId = 1393;
 constexpr int kInvitationId = 1394;
 constexpr UINT kRegistrationPage = 41417;
-constexpr COLORREF kBackground = RGB(249, 249, 249);
 
 } // namespace
 
@@ -34,7 +33,7 @@ void CFirstRunDlg::DoDataExchange(CDataExchange* dx)
 BOOL CFirstRunDlg::OnInitDialog()
 {
     CCaptionDlg::OnInitDialog();
-    m_brush.CreateSolidBrush(kBackground);
+    m_brush.CreateSolidBrush(kCaptionDlgBackground);
     SetCaption(LoadStringResource(57344));
     m_message = LoadStringResource(41413);
     m_closeButton.LoadStateBitmap(589, 3);

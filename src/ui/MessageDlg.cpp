@@ -15,7 +15,6 @@ namespace {
 constexpr UINT kTemplate = 609;
 constexpr int kTextId = 1217;
 constexpr int kPictureId = 1236;
-constexpr COLORREF kBackground = RGB(249, 249, 249);
 
 struct ButtonLook {
     UINT strip;
@@ -80,7 +79,7 @@ BOOL CMessageDlg::OnInitDialog()
 {
     CCaptionDlg::OnInitDialog();
     SetCaption(g_appTitle);
-    m_brush.CreateSolidBrush(kBackground);
+    m_brush.CreateSolidBrush(kCaptionDlgBackground);
     // A box raised during a thumbnail drag ends the drag.
     ReleaseCapture();
     g_thumbDragActive = 0;

@@ -10,7 +10,6 @@ namespace {
 
 constexpr UINT kTemplate = 50;
 constexpr int kNoRemindId = 1423;
-constexpr COLORREF kBackground = RGB(249, 249, 249);
 
 } // namespace
 
@@ -39,7 +38,7 @@ BOOL CUpdateDlg::OnInitDialog()
     m_okButton.SetToolTipText(LoadStringResource(41293), TRUE);
     CheckDlgButton(kNoRemindId, BST_UNCHECKED);
     GetDlgItem(kNoRemindId)->SetFocus();
-    m_brush.CreateSolidBrush(kBackground);
+    m_brush.CreateSolidBrush(kCaptionDlgBackground);
     return FALSE;
 }
 

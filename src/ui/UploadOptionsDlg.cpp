@@ -31,7 +31,6 @@ constexpr int kPermissionLabelId = 1409;
 constexpr int kSizeLabelId = 1410;
 constexpr UINT kEmptyTagText = 41842;
 constexpr UINT kMessageBoxOk = 0;
-constexpr COLORREF kBackground = RGB(249, 249, 249);
 constexpr COLORREF kTagTextColour = RGB(57, 105, 153);
 
 // In combo order.
@@ -107,7 +106,7 @@ BOOL CUploadOptionsDlg::OnInitDialog()
     m_cancelButton.SetToolTipText(LoadStringResource(41294), TRUE);
     m_okButton.LoadStateBitmap(608, 3);
     m_okButton.SetToolTipText(LoadStringResource(41293), TRUE);
-    m_brush.CreateSolidBrush(kBackground);
+    m_brush.CreateSolidBrush(kCaptionDlgBackground);
     return FALSE;
 }
 
