@@ -132,7 +132,9 @@ CString CFolderTreePane::GetSubfolderPath(const CString& name) const
 void CFolderTreePane::RenameSubfolderItem(const CString& oldName, const CString& newName)
 {
     const HTREEITEM selected = m_shellTree.GetSelectedItem();
-    if (!selected || !m_shellTree.IsListed(selected) || !IsPlainFolderName(newName))
+    // The computer's children are drives, whose names are no folder names.
+    if (!selected || selected == m_shellTree.GetComputerItem() || !m_shellTree.IsListed(selected)
+        || !IsPlainFolderName(newName))
         return;
     if (const HTREEITEM child = m_shellTree.FindChildItem(selected, oldName)) {
         m_shellTree.SetItemText(child, newName);

@@ -522,6 +522,11 @@ void CShellFolderTree::ShowHasContentLater(HTREEITEM item)
 
 void CShellFolderTree::OnDeviceChange()
 {
+    OnUiThread([this] { ShowDrivesAgain(); });
+}
+
+void CShellFolderTree::ShowDrivesAgain()
+{
     if (!m_computerItem)
         return;
     std::vector<CString> drives;

@@ -61,7 +61,8 @@ public:
     void OnFolderRenamed(const CString& oldPath, const CString& newPath);
     void OnFolderRemoved(const CString& path);
     void OnFolderCreated(const CString& path);
-    // Looks at the drives again: removable media mounted since get their items, those gone lose them.
+    // Looks at the drives again, from any thread: removable media mounted since get their items, those gone
+    // lose them.
     void OnDeviceChange();
 
     HTREEITEM GetComputerItem() const { return m_computerItem; }
@@ -112,6 +113,7 @@ private:
     void RenameFolderItems(const CString& oldPath, const CString& newPath);
     void RemoveFolderItems(const CString& path);
     void AddFolderItems(const CString& path);
+    void ShowDrivesAgain();
     // Runs the report here, at once on the user-interface thread, else posted there.
     void OnUiThread(std::function<void()> report);
 

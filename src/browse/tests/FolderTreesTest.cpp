@@ -469,6 +469,9 @@ TEST_F(FolderPane, RenamesAFolderByEditingItsLabel)
     EXPECT_TRUE(pane.IsWindowVisible()) << "Enter and Escape never close the pane";
 
     pane.RenameSubfolderItem(u"anything", u"else");
+    tree.SelectItem(tree.GetComputerItem());
+    pane.RenameSubfolderItem(u"STICK", u"else");
+    EXPECT_NE(nullptr, tree.FindChildItem(tree.GetComputerItem(), u"STICK")) << "drives are no sub-folders";
     pane.SelectFolderPath(Home());
     ASSERT_TRUE(PumpUntil([&] { return pane.GetSelectedFolderPath() == Home() + u"/"; }));
     fs::rename(Native(Home(u"照片")), Native(Home(u"Fotos")));
