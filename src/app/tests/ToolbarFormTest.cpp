@@ -233,7 +233,7 @@ TEST_F(ToolbarFormTest, TheSearchControlsKeepToTheRightEdge)
     mlt::test::SaveScreenshot(m_form, "toolbar_form");
 }
 
-TEST_F(ToolbarFormTest, ThePersonsButtonListsThePicturesWithFacesOrAsksToFindFaces)
+TEST_F(ToolbarFormTest, ThePersonsButtonAsksToFindFacesWhileNoPictureHasOne)
 {
     {
         CPictureCatalog catalog;
@@ -243,8 +243,31 @@ TEST_F(ToolbarFormTest, ThePersonsButtonListsThePicturesWithFacesOrAsksToFindFac
     CreateForm();
     Click(1013);
     ASSERT_TRUE(mlt::test::PumpUntil([&] { return !m_main.commands.empty(); }));
-    EXPECT_EQ(std::vector<UINT>({40097}), m_main.CommandIds()) << "no picture has a face yet";
+    EXPECT_EQ(std::vector<UINT>({40097}), m_main.CommandIds());
     EXPECT_TRUE(m_main.shownResults.empty());
+}
+
+TEST_F(ToolbarFormTest, ThePersonsButtonShowsThePicturesWithFacesAsSearchResults)
+{
+    {
+        CPictureCatalog catalog;
+        ASSERT_EQ(1, catalog.CreateSchemaAndOpenBlobs());
+        for (const int id : {3, 5, 8})
+            catalog.Execute(u"insert into PICTURE_INFO (PIC_ID) values (?)", {id});
+        for (const int id : {3, 8})
+            catalog.Execute(u"insert into PIC_PER_RELATION (PIC_ID) values (?)", {id});
+        catalog.CloseAll();
+    }
+    g_pendingViewPictureIds.RemoveAll();
+    g_pendingViewPictureIds.Append(99);
+    g_faceViewLoadStop = 1;
+    CreateForm();
+    Click(1013);
+    ASSERT_TRUE(mlt::test::PumpUntil([&] { return m_main.shownResults.size() == 2; }));
+    EXPECT_EQ(std::vector<int>({0, 2}), m_main.shownResults) << "emptied first, then the pictures with faces";
+    EXPECT_TRUE(m_main.commands.empty());
+    m_form.DestroyWindow();
+    g_pendingViewPictureIds.RemoveAll();
 }
 
 } // namespace
