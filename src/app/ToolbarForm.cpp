@@ -6,6 +6,7 @@
 #include "MessageDlg.h"
 #include "PictureCatalog.h"
 #include "StringTable.h"
+#include "ThumbnailPanel.h"
 #include "WindowSystem.h"
 #include "WorkQueues.h"
 
@@ -141,7 +142,8 @@ void CToolbarForm::SendToOwner(UINT command) const
 bool CToolbarForm::CanUseCurrentPicture() const
 {
     IToolbarFormOwner* owner = Owner();
-    return owner && !owner->IsEditToolActive() && !g_selectedItems.empty();
+    return owner && !owner->IsEditToolActive() && !g_selectedItems.empty()
+        && g_thumbnailPanel.IsPictureShown(g_thumbnailPanel.GetCurrentPictureId());
 }
 
 BOOL CToolbarForm::OnEraseBkgnd(CDC* dc)

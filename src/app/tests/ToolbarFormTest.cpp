@@ -10,6 +10,7 @@
 #include "PictureCatalog.h"
 #include "ProfileFile.h"
 #include "SettingsFixture.h"
+#include "ThumbnailPanel.h"
 #include "UiFont.h"
 #include "VirtualKeys.h"
 #include "WorkQueues.h"
@@ -17,11 +18,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace {
 
 using mlt::test::Mouse;
+
+constexpr int kCurrentPictureId = 12;
 
 // The main window's side of the form: what it was sent and what the form asked of it.
 class CRecordingMainWindow : public CWnd, public IToolbarFormOwner {
@@ -121,31 +125,45 @@ protected:
 TEST_F(ToolbarFormTest, EachButtonSendsItsCommandWhenItMay)
 {
     CreateForm();
+    // The sticker and the star search work on the current picture: selected and shown, with no edit tool open.
+    // The panel's view only grows, so the cases without the picture shown come first.
     const struct {
         int button;
         BOOL editToolActive;
         bool selection;
+        bool pictureShown;
         std::vector<UINT> commands;
     } cases[] = {
-        {90, FALSE, false, {40079}},
-        {90, TRUE, false, {40079}},
-        {108, FALSE, false, {108}},
-        {1697, FALSE, false, {42246}},
-        {1697, TRUE, false, {}},
-        {91, FALSE, true, {42268}},
-        {91, FALSE, false, {}},
-        {91, TRUE, true, {}},
-        {1671, FALSE, true, {40099}},
-        {1671, FALSE, false, {}},
-        {1671, TRUE, true, {}},
-        {32784, FALSE, true, {}},
+        {91, FALSE, true, false, {}},
+        {1671, FALSE, true, false, {}},
+        {90, FALSE, false, true, {40079}},
+        {90, TRUE, false, true, {40079}},
+        {108, FALSE, false, true, {108}},
+        {1697, FALSE, false, true, {42246}},
+        {1697, TRUE, false, true, {}},
+        {91, FALSE, true, true, {42268}},
+        {91, FALSE, false, true, {}},
+        {91, TRUE, true, true, {}},
+        {1671, FALSE, true, true, {40099}},
+        {1671, FALSE, false, true, {}},
+        {1671, TRUE, true, true, {}},
+        {32784, FALSE, true, true, {}},
     };
+    bool shown = false;
     for (const auto& c : cases) {
+        ASSERT_TRUE(c.pictureShown || !shown);
+        if (c.pictureShown && !shown) {
+            auto cell = std::make_shared<CThumbnailCell>();
+            cell->m_pictureId = kCurrentPictureId;
+            g_thumbnailPanel.AppendViewCell(cell);
+            ASSERT_EQ(kCurrentPictureId, g_thumbnailPanel.GetCurrentPictureId());
+            shown = true;
+        }
         m_main.commands.clear();
         m_main.editToolActive = c.editToolActive;
         g_selectedItems.clear();
         if (c.selection)
-            g_selectedItems[12] = 0;
+            g_selectedItems[kCurrentPictureId] = 0;
         // A refused sticker asks for a picture in a message box.
         if (c.button == 91 && c.commands.empty()) {
             mlt::test::CDialogAnswer answer = mlt::test::ClickOnce(IDOK);
@@ -155,8 +173,8 @@ TEST_F(ToolbarFormTest, EachButtonSendsItsCommandWhenItMay)
             Click(c.button);
             EXPECT_EQ(nullptr, mlt::test::ShownDialog());
         }
-        EXPECT_EQ(c.commands, m_main.CommandIds())
-            << "button " << c.button << " edit tool " << c.editToolActive << " selection " << c.selection;
+        EXPECT_EQ(c.commands, m_main.CommandIds()) << "button " << c.button << " edit tool " << c.editToolActive
+                                                   << " selection " << c.selection << " shown " << c.pictureShown;
     }
 }
 
