@@ -249,6 +249,11 @@ TEST_F(ToolbarFormTest, TheSearchControlsKeepToTheRightEdge)
     SearchBox().SetWindowText(u"海边日落");
     mlt::test::PumpFor(50);
     mlt::test::SaveScreenshot(m_form, "toolbar_form");
+    mlt::test::SendMouse(Control(1013), Mouse::Move, {20, 20});
+    ASSERT_TRUE(mlt::test::PumpUntil([&] {
+        return static_cast<CHoverButton*>(m_form.GetDlgItem(1013))->IsHovering() && mlt::test::IsPainted(m_form);
+    }));
+    mlt::test::SaveScreenshot(m_form, "toolbar_form_hover");
 }
 
 TEST_F(ToolbarFormTest, ThePersonsButtonAsksToFindFacesWhileNoPictureHasOne)
