@@ -78,7 +78,13 @@ END_MESSAGE_MAP()
 
 CToolbarForm::CToolbarForm() : CDialog(IDD) {}
 
-CToolbarForm::~CToolbarForm() = default;
+CToolbarForm::~CToolbarForm()
+{
+    // OnDestroy saves the texts and waits for the worker, which uses this form: it must run while the whole
+    // form still exists, not from the base's destructor.
+    if (GetSafeHwnd())
+        DestroyWindow();
+}
 
 void CToolbarForm::DoDataExchange(CDataExchange* dx)
 {

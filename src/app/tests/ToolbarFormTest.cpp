@@ -208,6 +208,21 @@ TEST_F(ToolbarFormTest, EnterOrTheSearchButtonSearchesAndRemembersTheText)
     EXPECT_EQ(std::vector<CString>({u"海边", u"生日", u"日落"}), written.Texts());
 }
 
+TEST_F(ToolbarFormTest, TheTextsAreSavedWhenTheFormGoesWithItsOwner)
+{
+    {
+        CToolbarForm form;
+        m_main.form = &form;
+        ASSERT_TRUE(form.Create(CToolbarForm::IDD, &m_main));
+        form.GetDlgItem(1010)->SetWindowText(u"Kyōto 京都");
+        form.SendMessage(WM_COMMAND, MAKEWPARAM(1009, BN_CLICKED), 0);
+        m_main.form = nullptr;
+    }
+    CSearchHistory written;
+    written.Load(SearchHistoryFile());
+    EXPECT_EQ(std::vector<CString>({u"Kyōto 京都"}), written.Texts());
+}
+
 TEST_F(ToolbarFormTest, TypingCompletesARememberedTextAndBackspaceTakesTheCompletionBack)
 {
     WritePrivateProfileString(u"SearchString", u"Number:", u"2", SearchHistoryFile());
