@@ -225,8 +225,9 @@ DWORD CToolbarForm::BrowsePersonsWork()
 {
     CPictureCatalog catalog;
     const int picturesWithFaces = catalog.CountPicturesWithFaces();
-    if (picturesWithFaces == 0)
-        SendToOwner(kFindFacesCommand);
+    // Posted: finding faces opens windows, and this worker needs no answer.
+    if (CWnd* owner = GetParent(); picturesWithFaces == 0 && owner)
+        owner->PostMessage(WM_COMMAND, kFindFacesCommand, 0);
     if (picturesWithFaces <= 0)
         return 0;
     // Stopping a running search of the search pane waits for the search pane.
