@@ -33,7 +33,6 @@ public:
 
     // The search box's text as typed (the main window's search command reads it).
     CString GetSearchText() const;
-    const CSearchHistory& GetSearchHistory() const { return m_searchHistory; }
 
     // 1 while the form's own search is being handed to the main window.
     int m_searchFromBox = 0;
