@@ -76,6 +76,7 @@ protected:
 
     void TearDown() override
     {
+        g_thumbnailPanel.ClearMosaic(TRUE);
         g_selectedItems.clear();
         SettingsFixture::TearDown();
     }
@@ -125,8 +126,8 @@ protected:
 TEST_F(ToolbarFormTest, EachButtonSendsItsCommandWhenItMay)
 {
     CreateForm();
-    // The sticker and the star search work on the current picture: selected and shown, with no edit tool open.
-    // The panel's view only grows, so the cases without the picture shown come first.
+    // The sticker and the star search work on the current picture: selected and shown (here in the selection
+    // mosaic), with no edit tool open.
     const struct {
         int button;
         BOOL editToolActive;
@@ -134,8 +135,6 @@ TEST_F(ToolbarFormTest, EachButtonSendsItsCommandWhenItMay)
         bool pictureShown;
         std::vector<UINT> commands;
     } cases[] = {
-        {91, FALSE, true, false, {}},
-        {1671, FALSE, true, false, {}},
         {90, FALSE, false, true, {40079}},
         {90, TRUE, false, true, {40079}},
         {108, FALSE, false, true, {108}},
@@ -143,22 +142,21 @@ TEST_F(ToolbarFormTest, EachButtonSendsItsCommandWhenItMay)
         {1697, TRUE, false, true, {}},
         {91, FALSE, true, true, {42268}},
         {91, FALSE, false, true, {}},
+        {91, FALSE, true, false, {}},
         {91, TRUE, true, true, {}},
         {1671, FALSE, true, true, {40099}},
         {1671, FALSE, false, true, {}},
+        {1671, FALSE, true, false, {}},
         {1671, TRUE, true, true, {}},
         {32784, FALSE, true, true, {}},
     };
-    bool shown = false;
+    auto current = std::make_shared<CThumbnailCell>();
+    current->m_pictureId = kCurrentPictureId;
     for (const auto& c : cases) {
-        ASSERT_TRUE(c.pictureShown || !shown);
-        if (c.pictureShown && !shown) {
-            auto cell = std::make_shared<CThumbnailCell>();
-            cell->m_pictureId = kCurrentPictureId;
-            g_thumbnailPanel.AppendViewCell(cell);
-            ASSERT_EQ(kCurrentPictureId, g_thumbnailPanel.GetCurrentPictureId());
-            shown = true;
-        }
+        g_thumbnailPanel.ClearMosaic(TRUE);
+        if (c.pictureShown)
+            g_thumbnailPanel.SelectCell(current, 0, 0, TRUE);
+        ASSERT_EQ(c.pictureShown ? 1 : 0, g_thumbnailPanel.IsPictureShown(g_thumbnailPanel.GetCurrentPictureId()));
         m_main.commands.clear();
         m_main.editToolActive = c.editToolActive;
         g_selectedItems.clear();
