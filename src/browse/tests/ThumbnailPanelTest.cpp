@@ -27,6 +27,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -618,6 +619,31 @@ TEST_F(ThumbnailPanelTest, ADragOpensAGapInItsRowUnlessItHoversOverAFolder)
             cells[2]->GetCellRect().left, cells[4]->GetCellRect().left, cells[5]->GetCellRect().left};
         EXPECT_EQ(c.lefts, lefts);
     }
+}
+
+TEST_F(ThumbnailPanelTest, CellsAppendedByAnotherThreadNeverChangeAListUnderAPaint)
+{
+    CThumbnailPanel panel;
+    constexpr int kCells = 400;
+    std::vector<CellPtr> made;
+    for (int index = 0; index < kCells; ++index)
+        made.push_back(Picture(index));
+    std::thread loader([&] {
+        for (const CellPtr& cell : made)
+            panel.AppendViewCell(cell);
+    });
+    CTestCanvas canvas(500, 300, kBackground);
+    RECT client{0, 0, 500, 300};
+    while (panel.GetViewCellCount() < kCells) {
+        panel.DrawGrid(canvas.dc.GetSafeHdc(), &client);
+        panel.HitTestCell(52, 40, 1);
+        EXPECT_LE(panel.GetViewPictureIds().size(), static_cast<std::size_t>(kCells));
+        EXPECT_EQ(CString(u"/photos/IMG_0000.jpg"), panel.GetCurrentPath()) << "the first cell stays current";
+    }
+    loader.join();
+    const std::vector<int> ids = panel.GetViewPictureIds();
+    ASSERT_EQ(static_cast<std::size_t>(kCells), ids.size());
+    EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end())) << "appended in order";
 }
 
 TEST_F(ThumbnailPanelTest, TheTooltipNamesTheCurrentPicture)
