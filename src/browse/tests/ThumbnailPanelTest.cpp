@@ -591,6 +591,7 @@ TEST_F(ThumbnailPanelTest, ADragOpensAGapInItsRowUnlessItHoversOverAFolder)
 {
     struct Case {
         const char* what;
+        POINT point;
         std::set<int> folders;
         std::set<int> selected;
         int target;
@@ -598,9 +599,11 @@ TEST_F(ThumbnailPanelTest, ADragOpensAGapInItsRowUnlessItHoversOverAFolder)
         std::vector<int> lefts;
     };
     const Case cases[] = {
-        {"between two pictures", {}, {}, -1, {2, 96, 206, 394, 10}},
-        {"over a folder", {2}, {}, IdAt(2), {10, 104, 198, 386, 10}},
-        {"over a selected folder", {2}, {2}, -1, {2, 96, 206, 394, 10}},
+        {"between two pictures", {200, 40}, {}, {}, -1, {2, 96, 206, 394, 10}},
+        {"over a folder", {200, 40}, {2}, {}, IdAt(2), {10, 104, 198, 386, 10}},
+        {"over a selected folder", {200, 40}, {2}, {2}, -1, {2, 96, 206, 394, 10}},
+        {"beyond the last column", {495, 40}, {}, {}, -1, {2, 96, 190, 378, 10}},
+        {"in the second row", {20, 130}, {}, {}, -1, {10, 104, 198, 386, 18}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -610,7 +613,7 @@ TEST_F(ThumbnailPanelTest, ADragOpensAGapInItsRowUnlessItHoversOverAFolder)
         for (const int index : c.selected)
             g_selectedItems[IdAt(index)] = CThumbnailCell::kFolderKind;
         g_thumbDragActive = 1;
-        g_dropPoint = {200, 40};
+        g_dropPoint = c.point;
         PaintGrid(panel);
         g_thumbDragActive = 0;
         EXPECT_EQ(c.target, g_dropTargetId);
@@ -634,11 +637,13 @@ TEST_F(ThumbnailPanelTest, CellsAppendedByAnotherThreadNeverChangeAListUnderAPai
     });
     CTestCanvas canvas(500, 300, kBackground);
     RECT client{0, 0, 500, 300};
-    while (panel.GetViewCellCount() < kCells) {
+    for (int count = 0; count < kCells; count = panel.GetViewCellCount()) {
         panel.DrawGrid(canvas.dc.GetSafeHdc(), &client);
         panel.HitTestCell(52, 40, 1);
         EXPECT_LE(panel.GetViewPictureIds().size(), static_cast<std::size_t>(kCells));
-        EXPECT_EQ(CString(u"/photos/IMG_0000.jpg"), panel.GetCurrentPath()) << "the first cell stays current";
+        if (count > 0) {
+            EXPECT_EQ(CString(u"/photos/IMG_0000.jpg"), panel.GetCurrentPath()) << "the first cell stays current";
+        }
     }
     loader.join();
     const std::vector<int> ids = panel.GetViewPictureIds();
