@@ -164,10 +164,11 @@ protected:
     }
 
     // A view list of count cells; the indices listed are folder cells.
-    std::vector<CellPtr> Fill(
-        CThumbnailPanel& panel, int count, std::set<int> folders = {}, std::optional<COLORREF> colour = std::nullopt)
+    std::vector<CellPtr> Fill(CThumbnailPanel& panel, int count, const std::set<int>& folders = {},
+        std::optional<COLORREF> colour = std::nullopt)
     {
         std::vector<CellPtr> cells;
+        cells.reserve(count);
         for (int index = 0; index < count; ++index) {
             cells.push_back(folders.contains(index) ? Folder(index) : Picture(index, colour));
             panel.AppendViewCell(cells.back());
@@ -629,6 +630,7 @@ TEST_F(ThumbnailPanelTest, CellsAppendedByAnotherThreadNeverChangeAListUnderAPai
     CThumbnailPanel panel;
     constexpr int kCells = 400;
     std::vector<CellPtr> made;
+    made.reserve(kCells);
     for (int index = 0; index < kCells; ++index)
         made.push_back(Picture(index));
     std::thread loader([&] {
