@@ -164,7 +164,8 @@ int CThumbnailCell::Draw(HDC hdc, RECT* rect, int mosaic, int faceThumb, int str
 
     if (!strip && m_kind != kFolderKind && sourceSizeKnown)
         DrawShadow(dc, frame);
-    if (!faceThumb && !strip) {
+    // A mosaic square has no caption row: its caption would cover the square below.
+    if (grid && !strip) {
         const RECT captionRow{r.left, r.bottom, r.right, r.bottom + kCaptionHeight};
         if (selected) {
             dc.SetTextColor(kSelectedText);
