@@ -57,7 +57,8 @@ public:
         header.biClrUsed = static_cast<DWORD>(table.size());
         auto* block = reinterpret_cast<BYTE*>(m_words.data());
         std::memcpy(block, &header, sizeof header);
-        std::memcpy(block + sizeof header, table.data(), table.size() * 4);
+        if (!table.empty())
+            std::memcpy(block + sizeof header, table.data(), table.size() * 4);
         BYTE* rows = block + sizeof header + table.size() * 4;
         for (int y = 0; y < height && !values.empty(); ++y) {
             BYTE* row = rows + y * stride;
