@@ -385,3 +385,13 @@ void DDX_Text(CDataExchange* dx, int id, CString& value)
     else
         item->SetWindowText(value);
 }
+
+void DDX_Check(CDataExchange* dx, int id, int& value)
+{
+    if (!dx->m_pDlgWnd->GetDlgItem(id))
+        return;
+    if (dx->m_bSaveAndValidate)
+        value = static_cast<int>(dx->m_pDlgWnd->IsDlgButtonChecked(id));
+    else
+        dx->m_pDlgWnd->CheckDlgButton(id, static_cast<UINT>(value));
+}

@@ -82,3 +82,5 @@ public:
 // Makes the control object take over the dialog's control (once).
 void DDX_Control(CDataExchange* dx, int id, CWnd& control);
 void DDX_Text(CDataExchange* dx, int id, CString& value);
+// A check box's state: BST_UNCHECKED, BST_CHECKED (or BST_INDETERMINATE).
+void DDX_Check(CDataExchange* dx, int id, int& value);

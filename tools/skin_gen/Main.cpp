@@ -164,11 +164,12 @@ QImage CloseStrip()
     });
 }
 
-// A dialog button strip of three frames (normal, hover, pressed) with its label drawn in.
-QImage ButtonStrip(const QString& label, bool primary)
+// A dialog button strip of three frames (normal, hover, pressed) with its label drawn in, over the background
+// of the dialog it sits on.
+QImage ButtonStrip(
+    const QString& label, bool primary, int width = 68, int height = 24, const QColor& back = kDialogBack)
 {
-    constexpr int width = 68, height = 24;
-    return Strip(width, height, 3, kDialogBack, [&](QPainter& painter, const QRectF& frame, int state) {
+    return Strip(width, height, 3, back, [&](QPainter& painter, const QRectF& frame, int state) {
         const QRectF body = frame.adjusted(1.5, 1.5, -1.5, -1.5);
         QColor fill, border, text;
         if (primary) {
@@ -1248,6 +1249,136 @@ QImage ToolbarSearchLeft()
     painter.setPen(QPen(QColor(177, 201, 232), 1));
     painter.setBrush(Qt::white);
     painter.drawRoundedRect(QRectF(0.5, 0.5, 16, kToolbarSearchHeight - 1), 4, 4);
+// The about box's banner, 302 × 75, on which the water ripples: a lake-blue ground with the program's name
+// and a photograph.
+QImage AboutBanner()
+{
+    constexpr int width = 302, height = 75;
+    QImage image = NewImage(width, height, Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    QLinearGradient water(0, 0, 0, height);
+    water.setColorAt(0, QColor(0x2A, 0x6C, 0xC0));
+    water.setColorAt(1, QColor(0x13, 0x3F, 0x7A));
+    painter.fillRect(image.rect(), water);
+    // Light streaks that the ripple bends.
+    painter.setPen(QPen(QColor(255, 255, 255, 38), 1.5));
+    for (int y = 8; y < height; y += 9)
+        painter.drawLine(QPointF(0, y), QPointF(width, y + 6));
+    // A photograph at the left.
+    painter.save();
+    painter.translate(42, 38);
+    painter.rotate(-8);
+    const QRectF photo(-26, -22, 52, 42);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 60));
+    painter.drawRoundedRect(photo.translated(2, 2), 2, 2);
+    painter.setBrush(Qt::white);
+    painter.drawRoundedRect(photo, 2, 2);
+    const QRectF picture = photo.adjusted(4, 4, -4, -9);
+    QLinearGradient sky(0, picture.top(), 0, picture.bottom());
+    sky.setColorAt(0, QColor(0x8F, 0xC4, 0xF2));
+    sky.setColorAt(1, QColor(0xD9, 0xEC, 0xFB));
+    painter.fillRect(picture, sky);
+    painter.setBrush(QColor(0xF6, 0xC3, 0x4A));
+    painter.drawEllipse(QPointF(picture.right() - 9, picture.top() + 8), 4, 4);
+    QPainterPath hills;
+    hills.moveTo(picture.bottomLeft());
+    hills.lineTo(picture.left() + 14, picture.bottom() - 12);
+    hills.lineTo(picture.left() + 24, picture.bottom() - 5);
+    hills.lineTo(picture.left() + 33, picture.bottom() - 15);
+    hills.lineTo(picture.right(), picture.bottom());
+    hills.closeSubpath();
+    painter.setBrush(QColor(0x3E, 0x8E, 0x63));
+    painter.drawPath(hills);
+    painter.restore();
+    painter.setPen(Qt::white);
+    painter.setFont(SkinFont(30, true));
+    painter.drawText(QRectF(88, 6, width - 92, 38), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Mirelto"));
+    painter.setPen(QColor(0xD6, 0xE6, 0xFA));
+    painter.setFont(SkinFont(14, false));
+    painter.drawText(QRectF(90, 44, width - 94, 22), Qt::AlignLeft | Qt::AlignVCenter,
+        QString::fromUtf8("\u56FE\u7247\u7BA1\u7406\u4E13\u5BB6  2.08")); // 图片管理专家
+    return image;
+}
+
+// The tip dialog: its face, the painted caption (body, right end, the bulb before the title), the caption's
+// close button and the pictures before its two links.
+const QColor kTipsBack(235, 237, 244);
+constexpr int kTipsCaptionHeight = 29;
+
+QLinearGradient TipsCaptionGradient()
+{
+    QLinearGradient gradient(0, 0, 0, kTipsCaptionHeight);
+    gradient.setColorAt(0, QColor(0x4C, 0x86, 0xD0));
+    gradient.setColorAt(0.5, QColor(0x2B, 0x67, 0xB8));
+    gradient.setColorAt(1, QColor(17, 69, 142));
+    return gradient;
+}
+
+QImage TipsCaptionPart(int width, bool rightEnd)
+{
+    QImage image = NewImage(width, kTipsCaptionHeight, Qt::black);
+    QPainter painter(&image);
+    painter.fillRect(image.rect(), TipsCaptionGradient());
+    painter.fillRect(QRectF(0, 0, width, 1), QColor(0x7C, 0xA8, 0xE2));
+    if (rightEnd)
+        painter.fillRect(QRectF(width - 2, 0, 2, kTipsCaptionHeight), QColor(17, 69, 142));
+    return image;
+}
+
+QImage TipsCaptionBulb()
+{
+    QImage image = TipsCaptionPart(16, false);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0xFF, 0xD8, 0x4D));
+    painter.drawEllipse(QRectF(3, 7, 10, 10));
+    painter.drawRect(QRectF(6, 15, 4, 3));
+    painter.setBrush(QColor(0xE6, 0xEA, 0xF0));
+    painter.drawRect(QRectF(5.5, 18, 5, 2.5));
+    painter.drawRect(QRectF(6.5, 21, 3, 1.5));
+    return image;
+}
+
+QImage TipsCloseStrip()
+{
+    constexpr int side = 19, top = 6;
+    return Strip(side, side, 3, Qt::black, [&](QPainter& painter, const QRectF& frame, int state) {
+        painter.save();
+        painter.translate(0, -top);
+        painter.fillRect(QRectF(frame.left(), top, side, side), TipsCaptionGradient());
+        painter.restore();
+        const QRectF button = frame.adjusted(1.5, 1.5, -1.5, -1.5);
+        if (state > 0) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(state == 1 ? QColor(0xD0, 0x52, 0x4E) : QColor(0xA9, 0x3B, 0x37));
+            painter.drawRoundedRect(button, 3, 3);
+        }
+        DrawCross(painter, button.center() + QPointF(0, state == 2 ? 1 : 0), 3.6, Qt::white);
+    });
+}
+
+QImage TipsLinkPicture(bool help)
+{
+    QImage image = NewImage(16, 16, kTipsBack);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(help ? kWarm : QColor(22, 86, 176));
+    painter.drawEllipse(QRectF(1, 1, 14, 14));
+    painter.setPen(QPen(Qt::white, 1.2));
+    painter.setBrush(Qt::NoBrush);
+    if (help) {
+        painter.setFont(SkinFont(11, true));
+        painter.drawText(QRectF(1, 1, 14, 14), Qt::AlignCenter, QStringLiteral("?"));
+    } else {
+        // A globe: its outline's meridian and equator.
+        painter.drawEllipse(QRectF(5, 2.5, 6, 11));
+        painter.drawLine(QPointF(2, 8), QPointF(14, 8));
+    }
     return image;
 }
 
@@ -1337,5 +1468,15 @@ int main(int argc, char** argv)
     Save(ToolbarSearchStrip(), "toolbar_search.png");
     Save(ToolbarSeparator(), "toolbar_separator.png");
     Save(ToolbarSearchLeft(), "toolbar_search_left.png");
+    Save(AboutBanner(), "about_banner.png");
+    Save(TipsCaptionPart(8, false), "tips_caption.png");
+    Save(TipsCaptionPart(27, true), "tips_caption_right.png");
+    Save(TipsCaptionBulb(), "tips_caption_bulb.png");
+    Save(TipsCloseStrip(), "tips_caption_close.png");
+    Save(ButtonStrip(QString::fromUtf8("\u4E0B\u4E00\u63D0\u793A"), true, 76, 23, kTipsBack),
+        "tips_next.png"); // 下一提示
+    Save(ButtonStrip(QString::fromUtf8("\u5173\u95ED"), false, 50, 23, kTipsBack), "tips_close.png"); // 关闭
+    Save(TipsLinkPicture(false), "tips_site.png");
+    Save(TipsLinkPicture(true), "tips_help.png");
     return g_failed ? 1 : 0;
 }

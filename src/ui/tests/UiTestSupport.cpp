@@ -67,10 +67,11 @@ bool ShowsBitmapPart(
     return true;
 }
 
-CDialogDriver::CDialogDriver(std::vector<PostedMessage> messages, std::function<void(CWnd&)> inspect)
-    : m_thread([messages = std::move(messages), inspect = std::move(inspect)] {
+CDialogDriver::CDialogDriver(
+    std::vector<PostedMessage> messages, std::function<void(CWnd&)> inspect, const char16_t* windowClass)
+    : m_thread([messages = std::move(messages), inspect = std::move(inspect), windowClass] {
           HWND dialog = nullptr;
-          while (!(dialog = FindWindow(u"#32770", nullptr)) || !IsWindowVisible(dialog))
+          while (!(dialog = FindWindow(windowClass, nullptr)) || !IsWindowVisible(dialog))
               std::this_thread::sleep_for(std::chrono::milliseconds(5));
           if (inspect)
               mlt::gui::CallOnUiThread([&] { inspect(*CWnd::FromHandle(dialog)); });

@@ -326,11 +326,18 @@ CDialogAnswer::~CDialogAnswer()
 
 HWND ShownDialog()
 {
+    const std::vector<HWND> shown = ShownDialogs();
+    return shown.empty() ? nullptr : shown.front();
+}
+
+std::vector<HWND> ShownDialogs()
+{
+    std::vector<HWND> shown;
     for (const HWND dialog : Dialogs()) {
         if (IsWindowVisible(dialog))
-            return dialog;
+            shown.push_back(dialog);
     }
-    return nullptr;
+    return shown;
 }
 
 bool IsPainted(HWND window)

@@ -105,6 +105,8 @@ inline CDialogAnswer ClickOnce(int controlId)
 
 // The first dialog (top-level "#32770" window) shown now; null when none is.
 HWND ShownDialog();
+// Every dialog shown now, in the order they were made.
+std::vector<HWND> ShownDialogs();
 
 // The events (records with a notification code) of the given codes, in their order.
 template <typename Event>
