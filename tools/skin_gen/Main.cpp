@@ -1249,6 +1249,9 @@ QImage ToolbarSearchLeft()
     painter.setPen(QPen(QColor(177, 201, 232), 1));
     painter.setBrush(Qt::white);
     painter.drawRoundedRect(QRectF(0.5, 0.5, 16, kToolbarSearchHeight - 1), 4, 4);
+    return image;
+}
+
 // The about box's banner, 302 × 75, on which the water ripples: a lake-blue ground with the program's name
 // and a photograph.
 QImage AboutBanner()
