@@ -1125,7 +1125,8 @@ void GridGlyph(QPainter& painter, const QRectF& box, const QColor& ink)
     const qreal cell = (box.width() - 2) / 3;
     for (int row = 0; row < 3; ++row)
         for (int column = 0; column < 3; ++column)
-            painter.drawRect(QRectF(box.left() + column * (cell + 1), box.top() + row * (cell + 1), cell - 1, cell - 1));
+            painter.drawRect(
+                QRectF(box.left() + column * (cell + 1), box.top() + row * (cell + 1), cell - 1, cell - 1));
 }
 
 void PictureGlyph(QPainter& painter, const QRectF& box, const QColor& ink)
@@ -1137,7 +1138,8 @@ void PictureGlyph(QPainter& painter, const QRectF& box, const QColor& ink)
     painter.setBrush(ink);
     painter.drawPolygon(QPolygonF({QPointF(frame.left() + 2, frame.bottom() - 2),
         QPointF(frame.left() + frame.width() * 0.4, frame.top() + frame.height() * 0.45),
-        QPointF(frame.left() + frame.width() * 0.65, frame.bottom() - 4), QPointF(frame.right() - 2, frame.bottom() - 2)}));
+        QPointF(frame.left() + frame.width() * 0.65, frame.bottom() - 4),
+        QPointF(frame.right() - 2, frame.bottom() - 2)}));
     painter.drawEllipse(QPointF(frame.right() - 4, frame.top() + 3.5), 1.5, 1.5);
 }
 
@@ -1248,8 +1250,8 @@ QImage TabPicture(int page)
         break;
     default:
         painter.setBrush(QColor(0xE0, 0xA8, 0x3A));
-        painter.drawPolygon(QPolygonF({QPointF(1.5, 3.5), QPointF(8.5, 3.5), QPointF(14.5, 9.5), QPointF(9.5, 14.5),
-            QPointF(1.5, 8.5)}));
+        painter.drawPolygon(QPolygonF(
+            {QPointF(1.5, 3.5), QPointF(8.5, 3.5), QPointF(14.5, 9.5), QPointF(9.5, 14.5), QPointF(1.5, 8.5)}));
         painter.setBrush(Qt::white);
         painter.drawEllipse(QRectF(3.5, 5.5, 2.5, 2.5));
         break;
@@ -1294,8 +1296,10 @@ std::string LoadingAnimation()
     std::vector<std::uint32_t> palette;
     for (int i = 0; i < levels; ++i) {
         const double t = i / double(levels - 1);
-        const auto mix = [t](int ink, int back) { return static_cast<std::uint32_t>(std::lround(back + (ink - back) * t)); };
-        palette.push_back((mix(kAccent.red(), 249) << 16) | (mix(kAccent.green(), 249) << 8) | mix(kAccent.blue(), 249));
+        const auto mix
+            = [t](int ink, int back) { return static_cast<std::uint32_t>(std::lround(back + (ink - back) * t)); };
+        palette.push_back(
+            (mix(kAccent.red(), 249) << 16) | (mix(kAccent.green(), 249) << 8) | mix(kAccent.blue(), 249));
     }
     std::vector<mlt::skin::GifFrame> gif;
     for (int f = 0; f < frames; ++f) {
@@ -1424,7 +1428,8 @@ int main(int argc, char** argv)
     Save(DarkButtonStrip(66, 46, 4, {}, ArrowGlyph(1, 0)), "picture_next.png");
     Save(DarkButtonStrip(74, 46, 4, {}, OneToOneGlyph), "picture_actual_size.png");
     Save(DarkButtonStrip(74, 46, 4, {}, FitGlyph), "picture_fit.png");
-    Save(DarkButtonStrip(115, 46, 3, text("\u6253\u5F00\u76EE\u5F55"), FolderGlyph), "picture_open_folder.png"); // 打开目录
+    Save(DarkButtonStrip(115, 46, 3, text("\u6253\u5F00\u76EE\u5F55"), FolderGlyph),
+        "picture_open_folder.png"); // 打开目录
     for (int page = 0; page < 5; ++page)
         Save(TabPicture(page), QStringLiteral("tab_page_%1.png").arg(page).toLatin1().constData());
     Save(PaneTreePictures(), "pane_tree_pictures.png");
