@@ -58,7 +58,6 @@ constexpr ButtonSpec kZoomInButton{1332, 660, 4, 41265};
 constexpr ButtonSpec kZoomOutButton{1333, 659, 4, 41264};
 
 // The dialog templates of the panes and pop-ups.
-constexpr UINT kToolbarFormDialog = 130;
 constexpr UINT kInfoBarDialog = 132;
 constexpr UINT kEditToolPanelDialog = 136;
 constexpr UINT kRightPaneDialog = 141;
@@ -153,7 +152,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT createStruct)
 
 BOOL CMainFrame::CreatePanesAndBars()
 {
-    if (!CreatePendingWindow(m_toolbarForm, kBarDialogClass, kToolbarFormDialog, WS_CHILD | WS_VISIBLE, this))
+    if (!m_toolbarForm.Create(CToolbarForm::IDD, this))
         return FALSE;
     m_toolbarForm.ModifyStyle(0, kClipStyles);
     if (!CreatePendingWindow(m_infoBar, kBarDialogClass, kInfoBarDialog, WS_CHILD | WS_VISIBLE, this)

@@ -1340,6 +1340,9 @@ QImage NavigatorClose()
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     DrawCross(painter, QPointF(8, 8), 3.5, Qt::white);
+    return image;
+}
+
 // The toolbar form at the top of the main window: 126 × 42 button frames (normal, hover, pressed, and a greyed
 // disabled frame where a button can be disabled) with a picture over a label, on the form's light background.
 constexpr int kToolbarButtonWidth = 126;

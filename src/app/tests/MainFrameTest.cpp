@@ -123,7 +123,7 @@ TEST_F(MainFrame, IsCreatedFromTheProgramResourcesWithItsClassTitleAndControls)
 
     // The controls and panes by their ids: tab, path box, scroll bar, slider, rename edit, the buttons.
     for (UINT id : {101U, 729U, 109U, 1220U, 1U, 32827U, 32826U, 32828U, 110U, 107U, 1068U, 112U, 113U, 220U, 221U,
-             300U, 124U, 1332U, 1333U, 130U, 132U, 136U, 141U, 80U})
+             300U, 124U, 1332U, 1333U, 132U, 136U, 141U, 80U})
         EXPECT_NE(nullptr, frame.GetDlgItem(id)) << id;
     EXPECT_TRUE(frame.GetDlgItem(107)->IsWindowVisible());
     EXPECT_FALSE(frame.GetDlgItem(1068)->IsWindowVisible()) << "the editor's button waits for a picture view";
