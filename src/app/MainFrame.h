@@ -517,7 +517,6 @@ protected:
     CWnd m_datePane; // pending: the date tree pane
     CWnd m_tagPane; // pending: the tag tree pane
 
-protected:
     // --- State of the frame; the view switches, the editor and the file workers keep theirs here too.
     std::shared_ptr<CEvent> m_copyDeleteExportEvent;
     std::shared_ptr<CEvent> m_canEnterThreadEvent;
