@@ -51,6 +51,8 @@ public:
     int IsHighlighted() const { return m_highlighted; }
     const CThumbnailImage& Image() const { return m_image; }
     const CString& GetPersonNames() const { return m_personNames; }
+    // The caption as last drawn: "\" and the file name (or the display text).
+    const CString& GetCaption() const { return m_captionCache; }
 
     // Filled by the panel when it makes the cell.
     int m_webMark = kNoMark;

@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -1037,6 +1038,306 @@ std::string DecorationIcon(Decoration kind)
     return IconFile({DecorationPicture(kind, 256), DecorationPicture(kind, 160), DecorationPicture(kind, 96)});
 }
 
+// --- The main window's browse area: its buttons, tab and tree pictures, the loading animation.
+
+const QColor kViewButtonFace(0xF1, 0xF3, 0xF6);
+const QColor kViewButtonBorder(0xC3, 0xC9, 0xD1);
+const QColor kGlyph(0x4A, 0x52, 0x5C);
+
+// A glyph drawn in a frame by the caller, in the given colour.
+using GlyphPainter = std::function<void(QPainter&, const QRectF&, const QColor&)>;
+
+// A flat button strip of the browse area over the light background: normal, hover, pressed and (with four
+// frames) disabled; a glyph at the left (or centred without a label) and the label beside it.
+QImage FlatButtonStrip(int width, int height, int frames, const QString& label, const GlyphPainter& glyph)
+{
+    return Strip(width, height, frames, kDialogBack, [&](QPainter& painter, const QRectF& frame, int state) {
+        const QRectF body = frame.adjusted(1.5, 2.5, -1.5, -2.5);
+        if (state == 1 || state == 2) {
+            painter.setPen(QPen(state == 1 ? QColor(0x8D, 0xAF, 0xDD) : kAccent, 1));
+            painter.setBrush(state == 1 ? QColor(0xE6, 0xEF, 0xFB) : QColor(0xD2, 0xE2, 0xF7));
+            painter.drawRoundedRect(body, 3, 3);
+        }
+        const QColor ink = state == 3 ? QColor(0xB4, 0xBA, 0xC2) : kGlyph;
+        const QPointF shift(0, state == 2 ? 1 : 0);
+        const qreal side = std::min<qreal>(16, body.height() - 4);
+        if (label.isEmpty()) {
+            glyph(painter, QRectF(body.center() - QPointF(side / 2, side / 2) + shift, QSizeF(side, side)), ink);
+            return;
+        }
+        QFont font = SkinFont(12, false);
+        painter.setFont(font);
+        const qreal textWidth = QFontMetricsF(font).horizontalAdvance(label);
+        const qreal left = body.center().x() - (side + 5 + textWidth) / 2;
+        glyph(painter, QRectF(QPointF(left, body.center().y() - side / 2) + shift, QSizeF(side, side)), ink);
+        painter.setPen(ink);
+        painter.drawText(QRectF(left + side + 5, body.top(), textWidth + 2, body.height()).translated(shift),
+            Qt::AlignLeft | Qt::AlignVCenter, label);
+    });
+}
+
+// The same over the dark band of the picture strip.
+QImage DarkButtonStrip(int width, int height, int frames, const QString& label, const GlyphPainter& glyph)
+{
+    const QColor band(20, 24, 36);
+    return Strip(width, height, frames, band, [&](QPainter& painter, const QRectF& frame, int state) {
+        const QRectF body = frame.adjusted(3.5, 6.5, -3.5, -6.5);
+        if (state == 1 || state == 2) {
+            painter.setPen(QPen(QColor(0x5A, 0x66, 0x7A), 1));
+            painter.setBrush(state == 1 ? QColor(0x33, 0x3B, 0x4D) : QColor(0x26, 0x2D, 0x3C));
+            painter.drawRoundedRect(body, 4, 4);
+        }
+        const QColor ink = state == 3 ? QColor(0x5C, 0x63, 0x70) : QColor(0xE4, 0xE8, 0xEE);
+        const QPointF shift(0, state == 2 ? 1 : 0);
+        const qreal side = 18;
+        QFont font = SkinFont(12, false);
+        const qreal textWidth = label.isEmpty() ? 0 : QFontMetricsF(font).horizontalAdvance(label) + 5;
+        const qreal left = body.center().x() - (side + textWidth) / 2;
+        glyph(painter, QRectF(QPointF(left, body.center().y() - side / 2) + shift, QSizeF(side, side)), ink);
+        if (!label.isEmpty()) {
+            painter.setFont(font);
+            painter.setPen(ink);
+            painter.drawText(QRectF(left + side + 5, body.top(), textWidth, body.height()).translated(shift),
+                Qt::AlignLeft | Qt::AlignVCenter, label);
+        }
+    });
+}
+
+// An arrow pointing along the direction (dx, dy), one of the four axes.
+GlyphPainter ArrowGlyph(int dx, int dy)
+{
+    return [dx, dy](QPainter& painter, const QRectF& box, const QColor& ink) {
+        painter.save();
+        painter.translate(box.center());
+        painter.rotate(dx > 0 ? 0 : dx < 0 ? 180 : dy > 0 ? 90 : -90);
+        const qreal r = box.width() / 2 - 1;
+        painter.setPen(QPen(ink, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawLine(QPointF(-r, 0), QPointF(r, 0));
+        painter.drawPolyline(QPolygonF({QPointF(r * 0.2, -r * 0.7), QPointF(r, 0), QPointF(r * 0.2, r * 0.7)}));
+        painter.restore();
+    };
+}
+
+void GridGlyph(QPainter& painter, const QRectF& box, const QColor& ink)
+{
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ink);
+    const qreal cell = (box.width() - 2) / 3;
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            painter.drawRect(QRectF(box.left() + column * (cell + 1), box.top() + row * (cell + 1), cell - 1, cell - 1));
+}
+
+void PictureGlyph(QPainter& painter, const QRectF& box, const QColor& ink)
+{
+    painter.setPen(QPen(ink, 1.3));
+    painter.setBrush(Qt::NoBrush);
+    const QRectF frame = box.adjusted(0.5, 2.5, -0.5, -2.5);
+    painter.drawRoundedRect(frame, 1.5, 1.5);
+    painter.setBrush(ink);
+    painter.drawPolygon(QPolygonF({QPointF(frame.left() + 2, frame.bottom() - 2),
+        QPointF(frame.left() + frame.width() * 0.4, frame.top() + frame.height() * 0.45),
+        QPointF(frame.left() + frame.width() * 0.65, frame.bottom() - 4), QPointF(frame.right() - 2, frame.bottom() - 2)}));
+    painter.drawEllipse(QPointF(frame.right() - 4, frame.top() + 3.5), 1.5, 1.5);
+}
+
+void PencilGlyph(QPainter& painter, const QRectF& box, const QColor& ink)
+{
+    painter.save();
+    painter.translate(box.center());
+    painter.rotate(-45);
+    const qreal r = box.width() / 2;
+    painter.setPen(QPen(ink, 1.2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(-r + 4, -2.5, 2 * r - 7, 5));
+    painter.setBrush(ink);
+    painter.drawPolygon(QPolygonF({QPointF(-r + 4, -2.5), QPointF(-r, 0), QPointF(-r + 4, 2.5)}));
+    painter.restore();
+}
+
+void FolderGlyph(QPainter& painter, const QRectF& box, const QColor& ink)
+{
+    painter.setPen(QPen(ink, 1.3));
+    painter.setBrush(Qt::NoBrush);
+    const QRectF body = box.adjusted(0.5, 4.5, -0.5, -1.5);
+    painter.drawRoundedRect(QRectF(body.left(), body.top() - 2.5, body.width() * 0.4, 3), 1, 1);
+    painter.drawRoundedRect(body, 1.5, 1.5);
+}
+
+void OneToOneGlyph(QPainter& painter, const QRectF& box, const QColor& ink)
+{
+    painter.setPen(ink);
+    QFont font = SkinFont(13, true);
+    painter.setFont(font);
+    painter.drawText(box.adjusted(-6, 0, 6, 0), Qt::AlignCenter, QStringLiteral("1:1"));
+}
+
+void FitGlyph(QPainter& painter, const QRectF& box, const QColor& ink)
+{
+    painter.setPen(QPen(ink, 1.4));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(box.adjusted(0.5, 0.5, -0.5, -0.5));
+    const QRectF inner = box.adjusted(4.5, 4.5, -4.5, -4.5);
+    for (const QPointF& corner : {inner.topLeft(), inner.topRight(), inner.bottomLeft(), inner.bottomRight()}) {
+        const QPointF outer(corner.x() < box.center().x() ? box.left() + 2 : box.right() - 2,
+            corner.y() < box.center().y() ? box.top() + 2 : box.bottom() - 2);
+        painter.drawLine(corner, outer);
+    }
+}
+
+// A magnifier with a plus or a minus.
+GlyphPainter MagnifierGlyph(bool plus)
+{
+    return [plus](QPainter& painter, const QRectF& box, const QColor& ink) {
+        const qreal r = box.width() * 0.32;
+        const QPointF centre = box.topLeft() + QPointF(r + 1, r + 1);
+        painter.setPen(QPen(ink, 1.5, Qt::SolidLine, Qt::RoundCap));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(centre, r, r);
+        painter.drawLine(centre + QPointF(r * 0.75, r * 0.75), box.bottomRight() - QPointF(1, 1));
+        painter.drawLine(centre - QPointF(r * 0.5, 0), centre + QPointF(r * 0.5, 0));
+        if (plus)
+            painter.drawLine(centre - QPointF(0, r * 0.5), centre + QPointF(0, r * 0.5));
+    };
+}
+
+void SortGlyph(QPainter& painter, const QRectF& box, const QColor& ink)
+{
+    painter.setPen(QPen(ink, 1.4, Qt::SolidLine, Qt::RoundCap));
+    for (int line = 0; line < 3; ++line) {
+        const qreal y = box.top() + 3.5 + line * 4.5;
+        painter.drawLine(QPointF(box.left() + 1, y), QPointF(box.left() + 1 + (box.width() - 2) * (1 - line * 0.3), y));
+    }
+}
+
+// The five pictures of the left tab, 16 × 16 on magenta: disk, album, person, calendar, tag.
+QImage TabPicture(int page)
+{
+    QImage image = NewImage(16, 16, kMagenta);
+    QPainter painter(&image);
+    const QColor ink = kAccentDark;
+    const QRectF box(1, 1, 14, 14);
+    painter.setPen(QPen(ink, 1));
+    switch (page) {
+    case 0:
+        painter.setBrush(QColor(0xB8, 0xC0, 0xCA));
+        painter.drawRoundedRect(QRectF(1.5, 5.5, 13, 6), 1.5, 1.5);
+        painter.setBrush(QColor(0x3C, 0xC0, 0x5A));
+        painter.drawEllipse(QRectF(11, 7.5, 2, 2));
+        break;
+    case 1:
+        painter.setBrush(kAccentLight);
+        painter.drawRect(QRectF(2.5, 1.5, 11, 13));
+        painter.setBrush(Qt::white);
+        painter.drawRect(QRectF(4.5, 3.5, 7, 6));
+        break;
+    case 2:
+        painter.setBrush(QColor(0xF2, 0xC1, 0x4E));
+        painter.drawEllipse(QRectF(5, 1.5, 6, 6));
+        painter.setBrush(kAccentLight);
+        painter.drawRoundedRect(QRectF(2.5, 8.5, 11, 6), 2.5, 2.5);
+        break;
+    case 3:
+        painter.setBrush(Qt::white);
+        painter.drawRect(QRectF(1.5, 2.5, 13, 12));
+        painter.fillRect(QRectF(2, 3, 12, 3), QColor(0xD0, 0x52, 0x4E));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ink);
+        for (int cell = 0; cell < 6; ++cell)
+            painter.drawRect(QRectF(3 + (cell % 3) * 4, 7.5 + (cell / 3) * 3.5, 2, 2));
+        break;
+    default:
+        painter.setBrush(QColor(0xE0, 0xA8, 0x3A));
+        painter.drawPolygon(QPolygonF({QPointF(1.5, 3.5), QPointF(8.5, 3.5), QPointF(14.5, 9.5), QPointF(9.5, 14.5),
+            QPointF(1.5, 8.5)}));
+        painter.setBrush(Qt::white);
+        painter.drawEllipse(QRectF(3.5, 5.5, 2.5, 2.5));
+        break;
+    }
+    Q_UNUSED(box);
+    return image;
+}
+
+// The fourteen pictures of the pane trees, 16 × 16 each on magenta: the tab pictures first, then folders,
+// pictures, a star, search results, a group of tags, a year, a month and a day.
+QImage PaneTreePictures()
+{
+    QImage strip = NewImage(16 * 14, 16, kMagenta);
+    QPainter painter(&strip);
+    for (int page = 0; page < 5; ++page)
+        painter.drawImage(page * 16, 0, TabPicture(page));
+    const std::vector<GlyphPainter> glyphs{FolderGlyph, FolderGlyph, PictureGlyph,
+        [](QPainter& p, const QRectF& box, const QColor& ink) {
+            QPolygonF star;
+            for (int i = 0; i < 10; ++i) {
+                const double angle = -M_PI / 2 + i * M_PI / 5;
+                const double r = i % 2 ? box.width() * 0.22 : box.width() / 2;
+                star << box.center() + QPointF(r * std::cos(angle), r * std::sin(angle));
+            }
+            p.setPen(QPen(ink, 1));
+            p.setBrush(kWarm);
+            p.drawPolygon(star);
+        },
+        MagnifierGlyph(false), SortGlyph, GridGlyph, GridGlyph, GridGlyph};
+    const std::vector<QColor> inks{QColor(0xC8, 0x93, 0x1E), kAccent, kAccentDark, QColor(0xC8, 0x93, 0x1E), kGlyph,
+        QColor(0xE0, 0xA8, 0x3A), kAccentDark, kAccent, kAccentLight};
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (size_t i = 0; i < glyphs.size(); ++i)
+        glyphs[i](painter, QRectF((5 + static_cast<int>(i)) * 16 + 1, 1, 14, 14), inks[i]);
+    return strip;
+}
+
+// The loading animation over the thumbnail area: twelve dots turning beside the waiting text, 219 × 65.
+std::string LoadingAnimation()
+{
+    constexpr int width = 219, height = 65, frames = 12, levels = 64;
+    std::vector<std::uint32_t> palette;
+    for (int i = 0; i < levels; ++i) {
+        const double t = i / double(levels - 1);
+        const auto mix = [t](int ink, int back) { return static_cast<std::uint32_t>(std::lround(back + (ink - back) * t)); };
+        palette.push_back((mix(kAccent.red(), 249) << 16) | (mix(kAccent.green(), 249) << 8) | mix(kAccent.blue(), 249));
+    }
+    std::vector<mlt::skin::GifFrame> gif;
+    for (int f = 0; f < frames; ++f) {
+        QImage mask(width, height, QImage::Format_Grayscale8);
+        mask.fill(0);
+        QPainter painter(&mask);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        for (int dot = 0; dot < 12; ++dot) {
+            const int age = (f - dot + 12) % 12;
+            const double angle = dot * M_PI / 6 - M_PI / 2;
+            const int strength = std::max(40, 255 - age * 22);
+            painter.setBrush(QColor(strength, strength, strength));
+            painter.drawEllipse(QPointF(40 + 16 * std::cos(angle), height / 2.0 + 16 * std::sin(angle)), 3.4, 3.4);
+        }
+        painter.setPen(QColor(200, 200, 200));
+        painter.setFont(SkinFont(13, false));
+        painter.drawText(QRectF(70, 0, width - 74, height), Qt::AlignLeft | Qt::AlignVCenter,
+            QString::fromUtf8("\u6B63\u5728\u52A0\u8F7D\u56FE\u7247...")); // 正在加载图片...
+        painter.end();
+        mlt::skin::GifFrame frame;
+        frame.delayCentiseconds = 8;
+        for (int y = 0; y < height; ++y) {
+            const uchar* row = mask.constScanLine(y);
+            for (int x = 0; x < width; ++x)
+                frame.indices.push_back(static_cast<std::uint8_t>(row[x] * (levels - 1) / 255));
+        }
+        gif.push_back(std::move(frame));
+    }
+    return mlt::skin::WriteGif(width, height, palette, gif);
+}
+
+// The navigator's close corner: a light cross on a dark square, 16 × 16.
+QImage NavigatorClose()
+{
+    QImage image = NewImage(16, 16, QColor(0x3B, 0x42, 0x4A));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    DrawCross(painter, QPointF(8, 8), 3.5, Qt::white);
+    return image;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -1108,5 +1409,26 @@ int main(int argc, char** argv)
     Save(FrameButtonStrip(FrameButton::Minimise), "frame_minimise.png");
     Save(FrameButtonStrip(FrameButton::Maximise), "frame_maximise.png");
     Save(FrameButtonStrip(FrameButton::Restore), "frame_restore.png");
+    // The main window's browse area.
+    const auto text = [](const char* utf8) { return QString::fromUtf8(utf8); };
+    Save(FlatButtonStrip(31, 30, 4, {}, ArrowGlyph(0, -1)), "history_up.png");
+    Save(FlatButtonStrip(56, 30, 4, text("\u540E\u9000"), ArrowGlyph(-1, 0)), "history_back.png"); // 后退
+    Save(FlatButtonStrip(27, 30, 4, {}, ArrowGlyph(1, 0)), "history_forward.png");
+    Save(FlatButtonStrip(140, 30, 3, text("\u666E\u901A\u6A21\u5F0F"), GridGlyph), "view_thumbnails.png"); // 普通模式
+    Save(FlatButtonStrip(140, 30, 3, text("\u6D4F\u89C8\u6A21\u5F0F"), PictureGlyph), "view_single.png"); // 浏览模式
+    Save(FlatButtonStrip(140, 30, 3, text("\u7F16\u8F91\u56FE\u7247"), PencilGlyph), "view_editor.png"); // 编辑图片
+    Save(FlatButtonStrip(75, 30, 3, text("\u6392\u5E8F"), SortGlyph), "sort_button.png"); // 排序
+    Save(FlatButtonStrip(31, 30, 4, {}, MagnifierGlyph(true)), "zoom_in.png");
+    Save(FlatButtonStrip(18, 30, 4, {}, MagnifierGlyph(false)), "zoom_out.png");
+    Save(DarkButtonStrip(66, 46, 4, {}, ArrowGlyph(-1, 0)), "picture_previous.png");
+    Save(DarkButtonStrip(66, 46, 4, {}, ArrowGlyph(1, 0)), "picture_next.png");
+    Save(DarkButtonStrip(74, 46, 4, {}, OneToOneGlyph), "picture_actual_size.png");
+    Save(DarkButtonStrip(74, 46, 4, {}, FitGlyph), "picture_fit.png");
+    Save(DarkButtonStrip(115, 46, 3, text("\u6253\u5F00\u76EE\u5F55"), FolderGlyph), "picture_open_folder.png"); // 打开目录
+    for (int page = 0; page < 5; ++page)
+        Save(TabPicture(page), QStringLiteral("tab_page_%1.png").arg(page).toLatin1().constData());
+    Save(PaneTreePictures(), "pane_tree_pictures.png");
+    SaveBytes(LoadingAnimation(), "loading.gif");
+    Save(NavigatorClose(), "navigator_close.png");
     return g_failed ? 1 : 0;
 }

@@ -1,0 +1,313 @@
+#include "MainFrame.h"
+
+#include "BrowseState.h"
+#include "CatalogStopFlags.h"
+#include "MessageMap.h"
+#include "StatusSettings.h"
+#include "StringTable.h"
+#include "UiFont.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+
+std::atomic<int> g_viewLoaded{1};
+
+namespace {
+
+constexpr UINT kMainTitleString = 125;
+constexpr LPCTSTR kMainWindowClass = u"Mirelto";
+// Dialog templates 130, 132, 136, 141 and 142 name the program's copy of the dialog class.
+constexpr LPCTSTR kBarDialogClass = u"mirelto bar";
+constexpr LPCTSTR kDialogClass = u"#32770";
+
+constexpr UINT kLeftTabId = 101;
+constexpr UINT kPathComboId = 729;
+constexpr UINT kThumbScrollBarId = 109;
+constexpr UINT kThumbSliderId = 1220;
+constexpr UINT kRenameEditId = 1;
+constexpr UINT kPaneImagesBitmap = 30051;
+constexpr int kPaneImageCount = 14;
+constexpr UINT kButtonCursor = 137;
+constexpr UINT kLoadingAnimation = 811;
+constexpr CSize kLoadingAnimationSize{219, 65};
+constexpr int kPictureButtonSide = 46;
+constexpr COLORREF kMagenta = RGB(255, 0, 255);
+
+// A bitmap button of the frame: its command, its state strip and the string of its tooltip.
+struct ButtonSpec {
+    UINT command;
+    UINT bitmap;
+    int frames;
+    UINT tooltip;
+};
+
+constexpr ButtonSpec kUpButton{32827, 224, 4, 42366};
+constexpr ButtonSpec kBackButton{32826, 223, 4, 42365};
+constexpr ButtonSpec kForwardButton{32828, 225, 4, 42364};
+constexpr ButtonSpec kThumbViewButton{110, 561, 3, 41259};
+constexpr ButtonSpec kSingleViewButton{107, 562, 3, 41260};
+constexpr ButtonSpec kEditButton{1068, 831, 3, 41261};
+constexpr ButtonSpec kPreviousButton{112, 574, 4, 41249};
+constexpr ButtonSpec kNextButton{113, 573, 4, 41250};
+constexpr ButtonSpec kActualSizeButton{220, 761, 4, 140};
+constexpr ButtonSpec kFitButton{221, 763, 4, 145};
+constexpr ButtonSpec kOpenFolderButton{300, 765, 3, 129};
+constexpr ButtonSpec kSortButton{124, 38, 3, 41428};
+constexpr ButtonSpec kZoomInButton{1332, 660, 4, 41265};
+constexpr ButtonSpec kZoomOutButton{1333, 659, 4, 41264};
+
+// The dialog templates of the panes and pop-ups.
+constexpr UINT kToolbarFormDialog = 130;
+constexpr UINT kInfoBarDialog = 132;
+constexpr UINT kEditToolPanelDialog = 136;
+constexpr UINT kRightPaneDialog = 141;
+constexpr UINT kFolderPaneDialog = 142;
+constexpr UINT kSearchPaneDialog = 80;
+constexpr UINT kAlbumPaneDialog = 227;
+constexpr UINT kPersonPaneDialog = 1714;
+constexpr UINT kDatePaneDialog = 433;
+constexpr UINT kTagPaneDialog = 1716;
+constexpr UINT kFaceNameBoxDialog = 461;
+constexpr UINT kFaceActionPopupDialog = 48;
+constexpr UINT kPropertiesDialog = 95;
+constexpr UINT kTransferDialog = 726;
+
+constexpr DWORD kClipStyles = WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+
+BOOL CreateButton(CHoverButton& button, const ButtonSpec& spec, CWnd* parent, DWORD visible)
+{
+    if (!button.Create(u"", WS_CHILD | BS_OWNERDRAW | visible, CRect(), parent, spec.command))
+        return FALSE;
+    button.LoadStateBitmap(spec.bitmap, spec.frames);
+    button.SetToolTipText(LoadStringResource(spec.tooltip), TRUE);
+    return TRUE;
+}
+
+} // namespace
+
+IMPLEMENT_DYNCREATE(CMainFrame, CMltClientFrame)
+
+CMainFrame::CMainFrame() : m_thumbAreaPainter(g_thumbnailPanel.AreaCells())
+{
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    g_sortDirection = 1;
+}
+
+CMainFrame::~CMainFrame()
+{
+    if (m_faceNameBox.GetSafeHwnd())
+        m_faceNameBox.DestroyWindow();
+    m_editWorkerThread.Wait(INFINITE);
+    // A reload still running must not outlive the frame it refills.
+    g_sortDirection = 1;
+    g_viewLoadStop = 1;
+    m_sortThread.Wait(INFINITE);
+    if (const std::shared_ptr<CWorkerThread> reload = m_viewReloadThread)
+        reload->Wait(INFINITE);
+    g_thumbnailPanel.SetHost(nullptr);
+}
+
+BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
+{
+    if (!CMltClientFrame::PreCreateWindow(cs))
+        return FALSE;
+    cs.dwExStyle &= ~WS_EX_CLIENTEDGE;
+    if (!cs.lpszName || CString(cs.lpszName).CompareNoCase(LoadStringResource(kMainTitleString)) != 0)
+        return TRUE;
+    // The main window's own class, so that a second copy of the program can find it.
+    WNDCLASS mainClass{};
+    if (!GetClassInfo(AfxGetResourceHandle(), kMainWindowClass, &mainClass)) {
+        if (!GetClassInfo(AfxGetResourceHandle(), cs.lpszClass, &mainClass))
+            return FALSE;
+        mainClass.lpszClassName = kMainWindowClass;
+        if (!AfxRegisterClass(&mainClass))
+            return FALSE;
+    }
+    cs.lpszClass = kMainWindowClass;
+    return TRUE;
+}
+
+BOOL CMainFrame::CreatePendingWindow(CWnd& window, LPCTSTR className, UINT id, DWORD style, CWnd* parent)
+{
+    return window.CreateEx(0, className, u"", style, CRect(), parent, id);
+}
+
+int CMainFrame::OnCreate(LPCREATESTRUCT createStruct)
+{
+    if (CMltClientFrame::OnCreate(createStruct) == -1)
+        return -1;
+    // Modeless windows whose creation nobody checks.
+    CreatePendingWindow(m_propertiesDlg, kDialogClass, kPropertiesDialog, WS_POPUP, nullptr);
+    CreatePendingWindow(m_transferDlg, kDialogClass, kTransferDialog, WS_POPUP, this);
+    if (!CreatePanesAndBars() || !CreateLeftPages())
+        return -1;
+    g_thumbnailPanel.SetHost(this);
+    // The controls below may fail without ending the window; the later ones are then left out.
+    if (CreateHistoryControls() && CreateViewButtons() && CreateThumbnailControls()) {
+        m_copyDeleteExportEvent = CreateNamedEvent(u"ThreadCopyDeleteExport", false, false);
+        m_canEnterThreadEvent = CreateNamedEvent(u"CanEnterThread", false, false);
+    }
+    return 0;
+}
+
+BOOL CMainFrame::CreatePanesAndBars()
+{
+    if (!CreatePendingWindow(m_toolbarForm, kBarDialogClass, kToolbarFormDialog, WS_CHILD | WS_VISIBLE, this))
+        return FALSE;
+    m_toolbarForm.ModifyStyle(0, kClipStyles);
+    if (!CreatePendingWindow(m_infoBar, kBarDialogClass, kInfoBarDialog, WS_CHILD | WS_VISIBLE, this) ||
+        !CreatePendingWindow(m_rightPane, kBarDialogClass, kRightPaneDialog, WS_CHILD, this))
+        return FALSE;
+    m_rightPane.ShowWindow(SW_SHOW);
+    if (!CreatePendingWindow(m_faceActionPopup, kDialogClass, kFaceActionPopupDialog, WS_POPUP, this))
+        return FALSE;
+    m_faceActionPopup.ShowWindow(SW_HIDE);
+    m_faceActionPopup.SetFont(&g_uiFont);
+    if (!CreatePendingWindow(m_faceNameBox, kDialogClass, kFaceNameBoxDialog, WS_POPUP, this))
+        return FALSE;
+    m_faceNameBox.ShowWindow(SW_HIDE);
+
+    const COLORREF buttonFace = GetSysColor(COLOR_BTNFACE);
+    if (!m_leftSplitter.Create(this, buttonFace, FALSE) || !m_rightSplitter.Create(this, buttonFace, FALSE))
+        return FALSE;
+    m_leftSplitter.ShowWindow(SW_SHOW);
+    m_rightSplitter.ShowWindow(SW_SHOW);
+    m_rightSplitter.SetSide(1);
+    m_rightSplitter.SetLocked(TRUE);
+    if (!m_bottomBar.Create(this, buttonFace, TRUE))
+        return FALSE;
+    m_bottomBar.ShowWindow(SW_SHOW);
+    if (!CreatePendingWindow(m_editToolPanel, kBarDialogClass, kEditToolPanelDialog, WS_CHILD, this))
+        return FALSE;
+    m_editToolPanel.ShowWindow(SW_HIDE);
+    return TRUE;
+}
+
+BOOL CMainFrame::CreateLeftPages()
+{
+    if (!m_leftTab.Create(WS_CHILD | WS_VISIBLE | kClipStyles, CRect(), this, kLeftTabId))
+        return FALSE;
+    m_leftTab.SetFont(&g_uiFont);
+
+    m_paneImages.Create(16, 16, ILC_MASK | ILC_COLOR8, 4, 4);
+    CBitmap paneImages;
+    if (paneImages.LoadBitmap(kPaneImagesBitmap))
+        m_paneImages.Add(&paneImages, kMagenta);
+
+    struct Page {
+        CWnd& pane;
+        LPCTSTR className;
+        UINT dialog;
+        UINT caption;
+    };
+    const Page pages[kLeftPageCount] = {
+        {m_folderPane, kBarDialogClass, kFolderPaneDialog, 41205},
+        {m_albumPane, kDialogClass, kAlbumPaneDialog, 41206},
+        {m_personPane, kDialogClass, kPersonPaneDialog, 41208},
+        {m_datePane, kDialogClass, kDatePaneDialog, 41207},
+        {m_tagPane, kDialogClass, kTagPaneDialog, 41216},
+    };
+    for (const Page& page : pages) {
+        if (!CreatePendingWindow(page.pane, page.className, page.dialog, WS_CHILD, &m_leftTab))
+            return FALSE;
+        page.pane.SetFont(&g_uiFont);
+    }
+    if (!CreatePendingWindow(m_searchPane, kDialogClass, kSearchPaneDialog, WS_CHILD, this))
+        return FALSE;
+    m_searchPane.ShowWindow(SW_HIDE);
+    m_searchPane.SetFont(&g_uiFont);
+
+    for (int index = 0; index < kLeftPageCount; ++index)
+        m_leftTab.InsertPage(index, LoadStringResource(pages[index].caption), pages[index].pane, g_tabBitmaps[index]);
+    if (g_showMode >= 0 && g_showMode < kLeftPageCount)
+        m_leftTab.SelectPage(g_showMode);
+    m_tabsReady = TRUE;
+    return TRUE;
+}
+
+BOOL CMainFrame::CreateHistoryControls()
+{
+    if (!CreateButton(m_upButton, kUpButton, this, WS_VISIBLE) ||
+        !CreateButton(m_backButton, kBackButton, this, WS_VISIBLE) ||
+        !CreateButton(m_forwardButton, kForwardButton, this, WS_VISIBLE))
+        return FALSE;
+    if (!m_pathCombo.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWN, CRect(0, 0, 0, 200), this, kPathComboId))
+        return FALSE;
+    m_pathCombo.SetFont(&g_uiFont);
+    return TRUE;
+}
+
+BOOL CMainFrame::CreateViewButtons()
+{
+    for (auto [button, spec] : {std::pair{&m_thumbViewButton, kThumbViewButton},
+             std::pair{&m_singleViewButton, kSingleViewButton}, std::pair{&m_editButton, kEditButton}}) {
+        const DWORD visible = spec.command == kEditButton.command ? 0 : WS_VISIBLE;
+        if (!CreateButton(*button, spec, this, visible))
+            return FALSE;
+        button->ModifyStyle(0, kClipStyles);
+        button->SetFont(&g_uiFont);
+    }
+    for (auto [button, spec] : {std::pair{&m_previousButton, kPreviousButton}, std::pair{&m_nextButton, kNextButton},
+             std::pair{&m_actualSizeButton, kActualSizeButton}, std::pair{&m_fitButton, kFitButton},
+             std::pair{&m_openFolderButton, kOpenFolderButton}}) {
+        if (!CreateButton(*button, spec, this, 0))
+            return FALSE;
+        button->SetWindowPos(nullptr, 0, 0, kPictureButtonSide, kPictureButtonSide, SWP_NOMOVE | SWP_NOZORDER);
+        button->SetCursorId(kButtonCursor);
+    }
+    return TRUE;
+}
+
+BOOL CMainFrame::CreateThumbnailControls()
+{
+    if (!m_thumbScrollBar.Create(WS_CHILD | SBS_VERT, CRect(), this, kThumbScrollBarId))
+        return FALSE;
+    m_thumbScrollBar.ShowScrollBar(FALSE);
+    if (!CreateButton(m_sortButton, kSortButton, this, WS_VISIBLE))
+        return FALSE;
+
+    if (m_thumbSlider.Create(u"", WS_CHILD | WS_VISIBLE | SS_NOTIFY, CRect(), this, kThumbSliderId)) {
+        m_thumbSlider.SetChannelBitmaps(632, 0, FALSE, 0, 0, 0);
+        m_thumbSlider.SetThumbBitmaps(633, 0, TRUE, kMagenta, 0, 0);
+        m_thumbSlider.SetRangeMin(10);
+        m_thumbSlider.SetRangeMax(30);
+        m_thumbSlider.SetPos(g_thumbSliderPos);
+        // The cell grows with the slider from 84 x 92 to 244 x 268; the step is taken in single precision.
+        const float step = 0.05F * static_cast<float>(g_thumbSliderPos);
+        g_cellSize.cy = static_cast<int>(std::floor(step * 176 + 0.5F)) + 4;
+        g_cellSize.cx = static_cast<int>(std::floor(step * 160 + 0.5F)) + 4;
+    }
+
+    if (!CreateButton(m_zoomInButton, kZoomInButton, this, WS_VISIBLE) ||
+        !CreateButton(m_zoomOutButton, kZoomOutButton, this, WS_VISIBLE))
+        return FALSE;
+
+    if (!m_loadingAnimation.Create(u"", WS_CHILD, CRect(CPoint(), kLoadingAnimationSize), this))
+        return FALSE;
+    m_loadingAnimation.LoadGif(kLoadingAnimation);
+    m_loadingAnimation.Play();
+
+    if (!m_renameEdit.Create(WS_CHILD | WS_TABSTOP | ES_CENTER | ES_AUTOHSCROLL, CRect(), this, kRenameEditId))
+        return FALSE;
+    m_renameEdit.SetFont(&g_uiFont);
+    return TRUE;
+}
+
+BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    // During the full-screen show no menu item, accelerator or button of the main window acts.
+    if (m_slideShow.GetSafeHwnd())
+        return FALSE;
+    return CMltClientFrame::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+int CMainFrame::GetCaptionEdge(int which)
+{
+    CSideSplitter* splitter = which == 0 ? &m_leftSplitter : which == 1 ? &m_rightSplitter : nullptr;
+    if (!splitter || !splitter->GetSafeHwnd())
+        return 0;
+    CRect rect;
+    splitter->GetWindowRect(&rect);
+    return which == 0 ? rect.right : rect.left;
+}

@@ -1,0 +1,554 @@
+#pragma once
+// The program's main window: the painted frame with every pane, bar, button and pop-up of the browse window as
+// a member object. The constructor builds them, OnCreate turns them into windows, the frame places them, paints
+// the browse area between them and carries out the commands and private messages that the panes, the workers
+// and the other windows send it. Its methods are spread over topic files (MainFrame<Topic>.cpp), one class
+// still.
+
+#include "BitmapSlider.h"
+#include "BottomBar.h"
+#include "BusyPopupDlg.h"
+#include "FlatStyleComboBox.h"
+#include "FlatStyleEdit.h"
+#include "GifAnimStatic.h"
+#include "HoverButton.h"
+#include "ImageList.h"
+#include "MenuEx.h"
+#include "MltClientFrame.h"
+#include "MltImageEntity.h"
+#include "PaneTabCtrl.h"
+#include "ScrollBar.h"
+#include "SideSplitter.h"
+#include "Sync.h"
+#include "ThumbAreaPainter.h"
+#include "ThumbnailPanel.h"
+#include "WorkerThread.h"
+
+// 0 from the start of a view reload until its list is loaded, else 1; the browse area shows the loading
+// animation meanwhile.
+extern std::atomic<int> g_viewLoaded;
+
+#include <atomic>
+#include <list>
+#include <map>
+#include <memory>
+
+class CCmdUI;
+
+// The main window's private messages that no lower library names; the others live with their senders (the pane
+// trees' in PaneTreeCtrl.h, the path box's in FlatStyleComboBox.h, the thumbnail panel's in ThumbnailPanel.h,
+// the catalogue's in CatalogWindows.h, the message box request in MessageDlg.h).
+enum MainFrameMessage : UINT {
+    WM_DELETE_FACE_AT_NAME_BOX = WM_USER + 105,
+    WM_FOLDER_CONTENT_CHANGED = WM_USER + 201,
+    WM_SCROLL_GRID_TO = WM_USER + 205,
+    WM_UNUSED_NOTICE = WM_USER + 209,
+    WM_SHOW_SCAN_PROGRESS = WM_USER + 300,
+    WM_SHELL_TREE_NOTICE = WM_USER + 315,
+    WM_ZOOM_CHANGED = WM_USER + 400,
+    WM_SHOW_MOSAIC_PICTURE = WM_USER + 401,
+    WM_ROTATE_LEFT = WM_USER + 402,
+    WM_ROTATE_RIGHT = WM_USER + 403,
+    WM_FLIP_VERTICAL = WM_USER + 404,
+    WM_SAVE_INFO_BAR_EDITS = WM_USER + 405,
+    WM_FLIP_HORIZONTAL = WM_USER + 408,
+    WM_GET_RECOGNITION_RESULTS = WM_USER + 520,
+    WM_SET_DRAG_CURSOR = WM_USER + 521,
+    WM_NAME_FACES = WM_USER + 523,
+    WM_HISTORY_BACK = WM_USER + 524,
+    WM_FOLDER_UP = WM_USER + 525,
+    WM_HISTORY_FORWARD = WM_USER + 526,
+    WM_TRANSFER_PROGRESS = WM_USER + 531,
+    WM_TRANSFER_STATE = WM_USER + 532,
+    WM_QUEUE_SELECTION_UPLOAD = WM_USER + 533,
+    WM_TRANSFER_JOB_NOTICE = WM_USER + 534,
+    WM_ADD_DOWNLOAD_ROWS = WM_USER + 535,
+    WM_ADD_UPLOAD_ROWS = WM_USER + 536,
+    WM_SHOW_ADS = WM_USER + 539,
+    WM_SHOW_DATE = WM_USER + 604,
+    WM_EDIT_TOOL = WM_USER + 900,
+    WM_FINISH_EDIT_TOOL = WM_USER + 901,
+    WM_EDIT_TOOL_PARAMETER = WM_USER + 902,
+    WM_APPLY_ART_FRAME = WM_USER + 903,
+    WM_SET_FOREGROUND_COUNT = WM_USER + 904,
+    WM_USE_BACKGROUND_PICTURE = WM_USER + 905,
+    WM_EDIT_PARAMETER_A = WM_USER + 906,
+    WM_EDIT_PARAMETER_B = WM_USER + 907,
+    WM_RESELECT_DATE = WM_USER + 908,
+    WM_IMPORT_FOREGROUND = WM_USER + 909,
+    WM_IMPORT_FACES = WM_USER + 910,
+    // Nobody sends it; it shares the empty handler of WM_UNUSED_NOTICE.
+    WM_UNUSED_NOTICE_2 = WM_USER + 1024,
+};
+
+// The view codes of the browse area.
+enum MainFrameView : int { kThumbnailView = 0, kSinglePictureView = 1, kEditorView = 3, kSearchPaneView = 4 };
+
+// The sort codes of the thumbnail grid (g_sortMode).
+enum SortMode : int {
+    kSortCustom = 0,
+    kSortByName = 1,
+    kSortBySize = 2,
+    kSortByType = 3,
+    kSortByModified = 4,
+    kSortByTag = 5,
+    kSortByDescription = 6,
+    kSortByPerson = 7,
+    kSortByPlace = 8,
+};
+
+// The sort commands of the main menu and the sort pop-up.
+enum SortCommand : UINT {
+    kSortByNameCommand = 41888,
+    kSortBySizeCommand = 41889,
+    kSortByModifiedCommand = 41890,
+    kSortByTagCommand = 41891,
+    kSortByPlaceCommand = 41892,
+    kSortByDescriptionCommand = 41893,
+    kSortCustomCommand = 41895,
+    kSortByPersonCommand = 41896,
+    kSortByTypeCommand = 41897,
+};
+
+// The lists the thumbnail panel shows.
+enum ListKind : int {
+    kFolderList = 0,
+    kAlbumList = 1,
+    kDateList = 2,
+    kPersonList = 3,
+    kSearchResultList = 4,
+    kTagList = 5,
+};
+
+class CMainFrame : public CMltClientFrame,
+                   public ICaptionEdges,
+                   public ISelectedPictureCount,
+                   public IThumbnailPanelHost {
+    DECLARE_DYNCREATE(CMainFrame)
+
+public:
+    CMainFrame();
+    ~CMainFrame() override;
+
+    // Nothing is routed while the full-screen viewer's window exists.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra = nullptr, AFX_CMDHANDLERINFO* pHandlerInfo = nullptr) override;
+
+    // --- Sorting and reloading the shown list.
+    // Refills the thumbnail panel for the list it shows, in the current sort order; on the sort worker or the
+    // view reload thread.
+    void ReloadByListKind();
+    // IThumbnailPanelHost: the view switches of the thumbnail panel call them.
+    void ResetSortMode() override;
+    // Stops any list load that runs.
+    void ResetSortDirection() override;
+    // Stops the view reload thread and waits for it; the window keeps answering meanwhile. 0 when none ran.
+    int StopViewReload();
+
+    // --- Rectangles of the browse area, client coordinates.
+    RECT* GetThumbnailRect(RECT* out);
+    RECT* GetScrollBarRect(RECT* out);
+    RECT* GetStripRect(RECT* out);
+    RECT* GetViewRect(RECT* out);
+    void DrawStrip(CDC* dc);
+
+    // ICaptionEdges: the inner edges of the side splitters, screen coordinates.
+    int GetCaptionEdge(int which) override;
+    // ISelectedPictureCount.
+    int GetSelectedPictureCount() override;
+
+    int GetViewMode() const { return m_viewMode; }
+    CWnd& GetSlideShow() { return m_slideShow; }
+    CWnd& GetTransferWindow() { return m_transferDlg; }
+
+protected:
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+
+    // --- Construction and painting.
+    int OnCreate(LPCREATESTRUCT createStruct);
+    void OnPaint();
+
+    // --- Layout, background, cursor, size limits.
+    BOOL OnEraseBkgnd(CDC* dc);
+    void OnSize(UINT type, int cx, int cy);
+    BOOL OnSetCursor(CWnd* window, UINT hitTest, UINT message);
+    void OnGetMinMaxInfo(MINMAXINFO* info);
+
+    // --- Mouse and keys of the browse area.
+    void OnLButtonDown(UINT flags, CPoint point);
+    void OnLButtonDblClk(UINT flags, CPoint point);
+    void OnLButtonUp(UINT flags, CPoint point);
+    void OnMouseMove(UINT flags, CPoint point);
+    void OnRButtonDown(UINT flags, CPoint point);
+    void OnRButtonUp(UINT flags, CPoint point);
+    BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
+    void OnVScroll(UINT code, UINT position, CScrollBar* bar);
+    void OnHScroll(UINT code, UINT position, CScrollBar* bar);
+    void OnKeyDown(UINT key, UINT repeat, UINT flags);
+    void OnTimer(UINT_PTR id);
+    LRESULT OnMenuChar(UINT character, UINT flags, CMenu* menu);
+
+    // --- Other system messages.
+    LRESULT OnKillFocus(WPARAM wParam, LPARAM lParam);
+    LRESULT OnShowWindow(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSetFocus(WPARAM wParam, LPARAM lParam);
+    void OnClose();
+    void OnSysCommand(UINT id, LPARAM lParam);
+    LRESULT OnDeviceChange(WPARAM wParam, LPARAM lParam);
+
+    // --- Control notifications.
+    void OnLeftPageChanged(NMHDR* header, LRESULT* result);
+    void OnPathBoxSelChange();
+    void OnRenameEditKillFocus();
+
+    // --- Panes and trees.
+    LRESULT OnTreeSelectionChanged(WPARAM controlId, LPARAM);
+    LRESULT OnTreeDoubleClick(WPARAM controlId, LPARAM);
+    LRESULT OnTreeContextMenu(WPARAM controlId, LPARAM);
+    LRESULT OnDeleteFaceAtNameBox(WPARAM, LPARAM);
+    LRESULT OnPathBoxEnter(WPARAM, LPARAM);
+
+    // --- Thumbnail panel and catalogue.
+    LRESULT OnFillFavourites(WPARAM, LPARAM);
+    LRESULT OnFolderContentChanged(WPARAM folderRecord, LPARAM);
+    LRESULT OnSelectionChanged(WPARAM, LPARAM);
+    LRESULT OnAlbumAdded(WPARAM albumRecord, LPARAM);
+    LRESULT OnPersonAdded(WPARAM personId, LPARAM);
+    LRESULT OnScrollGridTo(WPARAM position, LPARAM);
+    LRESULT OnPersonChanged(WPARAM personId, LPARAM);
+    LRESULT OnAlbumChanged(WPARAM albumId, LPARAM);
+    LRESULT OnSelectCurrentTreeItem(WPARAM, LPARAM);
+    LRESULT OnUnusedNotice(WPARAM, LPARAM);
+    LRESULT OnRepaintCell(WPARAM x, LPARAM y);
+    LRESULT OnPersonRemoved(WPARAM personId, LPARAM);
+
+    // --- Scanning, searching and faces.
+    LRESULT OnShowScanProgress(WPARAM, LPARAM);
+    LRESULT OnCatalogPicturesChanged(WPARAM, LPARAM);
+    LRESULT OnSearchFoldersChanged(WPARAM, LPARAM);
+    LRESULT OnSearchFinished(WPARAM, LPARAM);
+    LRESULT OnFaceSearchStarted(WPARAM, LPARAM);
+    LRESULT OnFaceSearchEnded(WPARAM, LPARAM);
+    LRESULT OnShellTreeNotice(WPARAM, LPARAM);
+
+    // --- Information bar, zoom and rotation.
+    LRESULT OnZoomChanged(WPARAM, LPARAM);
+    LRESULT OnShowMosaicPicture(WPARAM, LPARAM);
+    LRESULT OnRotateLeftMessage(WPARAM, LPARAM);
+    LRESULT OnRotateRightMessage(WPARAM, LPARAM);
+    LRESULT OnFlipVerticalMessage(WPARAM, LPARAM);
+    LRESULT OnSaveInfoBarEdits(WPARAM, LPARAM);
+    LRESULT OnFlipHorizontalMessage(WPARAM, LPARAM);
+
+    // --- Web, transfers and face naming.
+    LRESULT OnGetRecognitionResults(WPARAM, LPARAM);
+    LRESULT OnDragCursor(WPARAM, LPARAM);
+    LRESULT OnNameFaces(WPARAM, LPARAM);
+    LRESULT OnHistoryBackMessage(WPARAM, LPARAM);
+    LRESULT OnFolderUpMessage(WPARAM, LPARAM);
+    LRESULT OnHistoryForwardMessage(WPARAM, LPARAM);
+    // The transfer manager's notices go on to the transfer window unchanged.
+    LRESULT OnTransferProgress(WPARAM wParam, LPARAM lParam);
+    LRESULT OnTransferState(WPARAM wParam, LPARAM lParam);
+    LRESULT OnTransferJobNotice(WPARAM wParam, LPARAM lParam);
+    LRESULT OnQueueSelectionUpload(WPARAM, LPARAM);
+    LRESULT OnAddDownloadRows(WPARAM, LPARAM webPictures);
+    LRESULT OnAddUploadRows(WPARAM, LPARAM pictureIds);
+    // A worker's message box, shown on this thread; the pressed button's code.
+    LRESULT OnShowMessageBox(WPARAM text, LPARAM kind);
+    LRESULT OnShowAds(WPARAM, LPARAM show);
+    LRESULT OnShowDate(WPARAM dateKey, LPARAM);
+
+    // --- Picture editor messages.
+    LRESULT OnEditTool(WPARAM tool, LPARAM);
+    LRESULT OnFinishEditTool(WPARAM apply, LPARAM);
+    LRESULT OnEditToolParameter(WPARAM parameter, LPARAM);
+    LRESULT OnApplyArtFrame(WPARAM frame, LPARAM);
+    LRESULT OnSetForegroundCount(WPARAM count, LPARAM);
+    LRESULT OnUseBackgroundPicture(WPARAM path, LPARAM);
+    LRESULT OnEditParameterA(WPARAM parameter, LPARAM);
+    LRESULT OnEditParameterB(WPARAM parameter, LPARAM);
+    LRESULT OnReselectDate(WPARAM, LPARAM);
+    LRESULT OnImportForeground(WPARAM, LPARAM);
+    LRESULT OnImportFaces(WPARAM faces, LPARAM kind);
+
+    // --- Menu "文件(&F)".
+    void OnDeviceImport();
+    void OnSearchPictures();
+    void OnCutPictures();
+    void OnCopyPictures();
+    void OnPastePictures();
+    void OnSelectAll();
+    void OnLocateOnDisk();
+    void OnDeleteFromDisk();
+    void OnSaveEditedPicture();
+    void OnSaveAs();
+    void OnUpdateCutPictures(CCmdUI* ui);
+    void OnUpdateCopyPictures(CCmdUI* ui);
+    void OnUpdatePastePictures(CCmdUI* ui);
+    void OnUpdateLocateOnDisk(CCmdUI* ui);
+    void OnUpdateDeleteFromDisk(CCmdUI* ui);
+    void OnUpdateSaveEditedPicture(CCmdUI* ui);
+    void OnUpdateSaveAs(CCmdUI* ui);
+
+    // --- Menu "相册(&A)" and the trees' menus.
+    void OnNewAlbum();
+    void OnNewTreeItem();
+    void OnDeleteTreeItem();
+    void OnTreeItemProperties();
+    void OnUpdateDeleteTreeItem(CCmdUI* ui);
+    void OnUpdateTreeItemProperties(CCmdUI* ui);
+
+    // --- Menu "视图(&V)".
+    void OnSmallView();
+    void OnLargeView();
+    void OnFullScreen();
+    void OnCollapseSidePanes();
+    void OnActualSize();
+    void OnFitToView();
+    void OnRefreshView();
+    void OnUpdateActualSize(CCmdUI* ui);
+    void OnUpdateFitToView(CCmdUI* ui);
+    void OnUpdateRefreshView(CCmdUI* ui);
+    // The nine sort commands and their check marks.
+    void OnSortCommand(UINT id);
+    void OnUpdateSortCommand(CCmdUI* ui);
+
+    // --- Menu "编辑(&E)": turning, flipping and the editor's tools.
+    void OnRotateRight();
+    void OnRotateLeft();
+    void OnFlipHorizontal();
+    void OnFlipVertical();
+    void OnBrightnessContrastTool();
+    void OnColourBalanceTool();
+    void OnCropTool();
+    void OnResizeTool();
+    void OnAngleTool();
+    void OnRedEyeTool();
+    void OnArtFrameTool();
+    void OnCompositionTool();
+    void OnBackgroundTool();
+    void OnAddTextTool();
+    void OnWatermarkTool();
+    void OnCancelTool();
+    void OnApplyTool();
+    void OnUndoAllEffects();
+    void OnUpdateRotate(CCmdUI* ui);
+    void OnUpdateEditTool(CCmdUI* ui);
+    void OnUpdateCancelTool(CCmdUI* ui);
+    void OnUpdateApplyTool(CCmdUI* ui);
+    void OnUpdateUndoAllEffects(CCmdUI* ui);
+
+    // --- Menus "制作(&Z)", "人脸识别(&R)", "分享(&X)", "我的Web(&W)", "帮助(&H)".
+    void OnMakeScreenSaver();
+    void OnWebcamCapture();
+    void OnFindFacesInFolder();
+    void OnNameFacesCommand();
+    void OnGetRecognitionResultsCommand();
+    void OnStarSearch();
+    void OnToggleHandDrawnFaces();
+    void OnSendByEmail();
+    void OnRegister();
+    void OnLostPassword();
+    void OnVisitWebSite();
+    void OnLogout();
+    void OnUploadSettings();
+    void OnShowTransferWindow();
+    void OnTipsCommand();
+    void OnOnlineHelp();
+    void OnUpdateMakeScreenSaver(CCmdUI* ui);
+    void OnUpdateFindFacesInFolder(CCmdUI* ui);
+    void OnUpdateNameFaces(CCmdUI* ui);
+    void OnUpdateGetRecognitionResults(CCmdUI* ui);
+    void OnUpdateStarSearch(CCmdUI* ui);
+    void OnUpdateHandDrawnFaces(CCmdUI* ui);
+    void OnUpdateSendByEmail(CCmdUI* ui);
+
+    // --- Commands of the context menus.
+    void OnNewFolder();
+    void OnAddFolderToFavourites();
+    void OnCutFolder();
+    void OnCopyFolder();
+    void OnPasteIntoFolder();
+    void OnRenameFolder();
+    void OnDeleteFolder();
+    void OnFindFacesInFolderCell();
+    void OnClearSelection();
+    void OnUploadNode();
+    void OnAddFolderNameToTags();
+    void OnOpenFolderInShell();
+    void OnProperties();
+    void OnPasteIntoNode();
+    void OnCopyNodeToFolder();
+    void OnRename();
+    void OnFindFacesInSelection();
+    void OnWallpaperCentre();
+    void OnWallpaperTile();
+    void OnWallpaperStretch();
+    void OnCopyToFolder();
+    void OnMoveToFolder();
+    void OnBatchConvert();
+    void OnBatchAddText();
+    void OnBatchWatermark();
+    void OnUploadSelection();
+    void OnRemoveFromAlbum();
+    void OnBrowseFolderCell();
+    void OnAddFolderCellToFavourites();
+    void OnSaveEditedPictureAs();
+    void OnExtractForeground();
+    void OnDropRectangle();
+    void OnEditForeground();
+    void OnDeleteForeground();
+    void OnDeleteComposedPicture();
+    void OnUpdateSaveEditedPictureAs(CCmdUI* ui);
+
+    // --- Buttons and commands without a menu item.
+    void OnShowThumbnails();
+    void OnShowSinglePicture();
+    void OnEditPicture();
+    void OnEnterEditor();
+    void OnReturnToPreviousView();
+    void OnPreviousPicture();
+    void OnNextPicture();
+    void OnOpenPictureFolder();
+    // The sort button: the sort pop-up menu under it.
+    void OnSortButton();
+    void OnZoomIn();
+    void OnZoomOut();
+    void OnHistoryBack();
+    void OnFolderUp();
+    void OnHistoryForward();
+    void OnScanFolderSettings();
+    void OnFaceFolderSettings();
+    void OnUploadSelectionNoAlbum();
+    void OnUploadNodeNoAlbum();
+    void OnRescanFavourite();
+    void OnRescanStep();
+    void OnInvertSelection();
+    void OnToggleWholeDiskScan();
+    void OnWallpaperDefault();
+    void OnToolbarButton1013();
+    void OnWebHelp();
+    void OnRecognitionHelp();
+    void OnBatchRename();
+    void OnShowSearchResultsList();
+    void OnTips();
+    // The commands that nothing handles on purpose; they stay enabled because the frame greys nothing itself.
+    void OnNothing();
+    void OnUpdateToggleWholeDiskScan(CCmdUI* ui);
+    void OnUpdateBatchRename(CCmdUI* ui);
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    // OnCreate's steps; FALSE ends the window's creation (panes) or skips the remaining controls (controls).
+    BOOL CreatePanesAndBars();
+    BOOL CreateLeftPages();
+    BOOL CreateHistoryControls();
+    BOOL CreateViewButtons();
+    BOOL CreateThumbnailControls();
+    // An empty stand-in window for a pane whose own class is not written yet.
+    BOOL CreatePendingWindow(CWnd& window, LPCTSTR className, UINT id, DWORD style, CWnd* parent);
+
+    // Painting of the browse area, one branch per view; each draws off-screen and copies in one block.
+    void PaintLoading(CDC& dc);
+    void PaintThumbnailView(CDC& dc, const CRect& update);
+    void PaintSinglePictureView(CDC& dc);
+    void PaintEditorView(CDC& dc);
+    void PaintNavigator(CDC& dc, const CRect& view, CMltImageEntity& picture);
+    // The height of the menu bar at the top of the client area.
+    int MenuBarHeight() const;
+    // Brings the grid's scroll bar in step with the panel's pages after a layout; TRUE when it was shown or
+    // hidden, so the thumbnail rectangle changed.
+    BOOL SyncThumbScrollBar();
+
+    LRESULT ForwardToTransferWindow(UINT message, WPARAM wParam, LPARAM lParam);
+
+    // The reload the sort commands start: stops the running load and refills the list on a worker.
+    void StartSortReload(int sortMode);
+    DWORD SortWorker();
+
+    // --- Member objects, in the order they are built and created.
+    // Each CWnd member below marked "pending" is an empty window standing in for a pane whose class waits for its
+    // own issue; it carries the pane's window class and id so the frame's layout and lookups already hold.
+    CWnd m_toolbarForm; // pending: the toolbar form
+    CWnd m_infoBar; // pending: the information bar
+    CWnd m_editToolPanel; // pending: the picture editor's tool panel
+    CWnd m_rightPane; // pending: the web panel
+    CWnd m_faceNameBox; // pending: the face name box
+    CWnd m_folderPane; // pending: the folder tree pane
+    CWnd m_searchPane; // pending: the picture search pane
+    CWnd m_albumPane; // pending: the album tree pane
+    CWnd m_personPane; // pending: the person tree pane
+    CWnd m_faceActionPopup; // pending: the face action pop-up
+    CSideSplitter m_leftSplitter{*this};
+    CSideSplitter m_rightSplitter{*this};
+    CBottomBar m_bottomBar{*this};
+    CPaneTabCtrl m_leftTab;
+    CImageList m_paneImages;
+    CHoverButton m_upButton;
+    CHoverButton m_backButton;
+    CHoverButton m_forwardButton;
+    CHoverButton m_thumbViewButton;
+    CHoverButton m_singleViewButton;
+    CHoverButton m_editButton;
+    CHoverButton m_previousButton;
+    CHoverButton m_nextButton;
+    CHoverButton m_actualSizeButton;
+    CHoverButton m_fitButton;
+    CHoverButton m_openFolderButton;
+    CHoverButton m_sortButton;
+    CSearchComboBox m_pathCombo;
+    std::list<CString> m_pathHistory;
+    CBitmapSlider m_thumbSlider;
+    CHoverButton m_zoomInButton;
+    CHoverButton m_zoomOutButton;
+    CScrollBar m_thumbScrollBar;
+    CThumbAreaPainter m_thumbAreaPainter;
+    CGifAnimStatic m_loadingAnimation;
+    CFlatStyleEdit m_renameEdit;
+    CWnd m_slideShow; // pending: the full-screen viewer, made by the viewer command
+    CMltImageEntity m_pictureEntity{FALSE};
+    CCriticalSection m_viewSelectionLock;
+    CWnd m_propertiesDlg; // pending: the properties window
+    CWnd m_transferDlg; // pending: the transfer window
+    CBusyPopupDlg m_busyPopup;
+    CWnd m_datePane; // pending: the date tree pane
+    CWnd m_tagPane; // pending: the tag tree pane
+
+protected:
+    // --- State of the frame; the view switches, the editor and the file workers keep theirs here too.
+    std::shared_ptr<CEvent> m_copyDeleteExportEvent;
+    std::shared_ptr<CEvent> m_canEnterThreadEvent;
+    BOOL m_tabsReady = FALSE;
+    int m_searchResultState = 0;
+    int m_rightPaneWidth = 200;
+    int m_rightPaneRestoreWidth = 200;
+    int m_bottomBarOffset = 101;
+    int m_viewMode = kThumbnailView;
+    // Read by the reload workers through the rectangles.
+    std::atomic<BOOL> m_scrollBarShown{FALSE};
+    // What the view shows: the folder path (guarded by m_viewSelectionLock, the reload reads it on its
+    // thread), and the album or person id.
+    CString m_viewKey;
+    std::atomic<int> m_viewNodeId{-1};
+    // The date and tag nodes chosen in their panes; guarded by m_viewSelectionLock.
+    std::map<int, int> m_selectedDates;
+    std::map<int, int> m_selectedTags;
+    // Where the navigator is drawn, whether it shows, and its close corner, for the mouse handlers.
+    BOOL m_navigatorShown = FALSE;
+    CRect m_navigatorRect;
+    CRect m_navigatorPictureRect;
+    CRect m_navigatorCloseRect;
+    // The rectangle dragged out in the single-picture view while faces are marked by hand.
+    BOOL m_draggingFaceRect = FALSE;
+    CRect m_faceDragRect;
+    // The mnemonics of the owner-drawn pop-up menu that shows, for WM_MENUCHAR.
+    CMenuEx::MnemonicList m_popupMnemonics;
+
+    // --- Worker threads; last, so that they are gone before the members they touch.
+    CWorkerThread m_editWorkerThread;
+    CWorkerThread m_sortThread;
+    // The view reload that the view switches start. Shared, so that a stop that runs while another one waits
+    // for it waits for the same thread.
+    std::shared_ptr<CWorkerThread> m_viewReloadThread;
+};

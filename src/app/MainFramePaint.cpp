@@ -1,0 +1,388 @@
+// Painting of the browse area (the grid, the single picture with its strip, the navigator) and the rectangles
+// of the areas the frame's children leave for it.
+
+#include "MainFrame.h"
+
+#include "BrowseState.h"
+#include "CommandBars.h"
+#include "DC.h"
+#include "OffscreenDC.h"
+#include "StringTable.h"
+#include "ThumbnailCell.h"
+#include "UiFont.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr COLORREF kBackground = RGB(249, 249, 249);
+constexpr COLORREF kStripBackground = RGB(20, 24, 36);
+constexpr UINT kNoResultString = 42336;
+constexpr UINT kNavigatorCloseBitmap = 449;
+
+// Rows of the browse area below the menu bar: the toolbar form, the caption row, the history row.
+constexpr int kCaptionRowBottom = 88;
+constexpr int kGridTop = 118;
+constexpr int kScrollBarWidth = 18;
+constexpr int kStripBottomGap = 6;
+constexpr int kStripLeftInset = 187;
+constexpr int kStripRightInset = 220;
+constexpr int kViewBottomGap = 52;
+
+// The navigator: its inset from the view's right and bottom, its sides, the close corner and the frame inset.
+constexpr int kNavigatorInset = 4;
+constexpr int kNavigatorLong = 150;
+constexpr int kNavigatorShort = 140;
+constexpr int kNavigatorCloseSide = 16;
+constexpr int kNavigatorFrameInset = 5;
+constexpr int kNavigatorZoomRight = 40;
+constexpr BYTE kNavigatorAlpha = 64;
+constexpr BYTE kDragCoverAlpha = 127;
+
+// Draws at the frame's client coordinates into a bitmap of the rectangle, copied to it in one block.
+class CClientOffscreenDC {
+public:
+    CClientOffscreenDC(CDC& target, const CRect& rect) : m_dc(&target, rect)
+    {
+        m_dc.SetViewportOrg(-rect.left, -rect.top);
+    }
+    ~CClientOffscreenDC() { m_dc.SetViewportOrg(0, 0); }
+    CClientOffscreenDC(const CClientOffscreenDC&) = delete;
+    CClientOffscreenDC& operator=(const CClientOffscreenDC&) = delete;
+
+    CDC& DC() { return m_dc; }
+
+private:
+    COffscreenDC m_dc;
+};
+
+// Covers the rectangle with the colour at a constant opacity.
+void BlendColour(CDC& dc, const CRect& rect, COLORREF colour, BYTE alpha)
+{
+    if (rect.IsRectEmpty())
+        return;
+    CDC source;
+    source.CreateCompatibleDC(&dc);
+    CBitmap fill;
+    fill.CreateCompatibleBitmap(&dc, rect.Width(), rect.Height());
+    CBitmap* old = source.SelectObject(&fill);
+    source.FillSolidRect(0, 0, rect.Width(), rect.Height(), colour);
+    dc.AlphaBlend(rect.left, rect.top, rect.Width(), rect.Height(), &source, 0, 0, rect.Width(), rect.Height(),
+        BLENDFUNCTION{AC_SRC_OVER, 0, alpha, 0});
+    source.SelectObject(old);
+}
+
+void FrameRect(CDC& dc, const CRect& rect, COLORREF colour)
+{
+    CPen pen(PS_SOLID, 1, colour);
+    CPen* oldPen = dc.SelectObject(&pen);
+    CGdiObject* oldBrush = dc.SelectStockObject(NULL_BRUSH);
+    dc.Rectangle(&rect);
+    dc.SelectObject(oldBrush);
+    dc.SelectObject(oldPen);
+}
+
+} // namespace
+
+// --- Rectangles.
+
+namespace {
+
+// A child's window rectangle in the parent's client coordinates.
+CRect ChildRect(const CWnd& parent, const CWnd& child)
+{
+    CRect rect;
+    child.GetWindowRect(&rect);
+    parent.ScreenToClient(&rect);
+    return rect;
+}
+
+} // namespace
+
+int CMainFrame::MenuBarHeight() const
+{
+    const CCommandBar* menuBar = GetMenuBar();
+    if (!menuBar || !menuBar->GetSafeHwnd())
+        return 0;
+    CRect client;
+    menuBar->GetClientRect(&client);
+    return client.Height();
+}
+
+RECT* CMainFrame::GetThumbnailRect(RECT* out)
+{
+    *out = RECT{};
+    if (!m_leftSplitter.GetSafeHwnd() || !m_rightSplitter.GetSafeHwnd() || !m_bottomBar.GetSafeHwnd())
+        return out;
+    const int top = MenuBarHeight();
+    const CRect left = ChildRect(*this, m_leftSplitter);
+    const CRect right = ChildRect(*this, m_rightSplitter);
+    const CRect bottom = ChildRect(*this, m_bottomBar);
+    *out = CRect(left.right, top + kGridTop, right.left - (m_scrollBarShown ? kScrollBarWidth : 0), bottom.top);
+    return out;
+}
+
+RECT* CMainFrame::GetScrollBarRect(RECT* out)
+{
+    *out = RECT{};
+    if (!m_rightSplitter.GetSafeHwnd() || !m_bottomBar.GetSafeHwnd())
+        return out;
+    const CRect right = ChildRect(*this, m_rightSplitter);
+    const CRect bottom = ChildRect(*this, m_bottomBar);
+    *out = CRect(right.left - kScrollBarWidth, MenuBarHeight() + kGridTop, right.left, bottom.top);
+    return out;
+}
+
+RECT* CMainFrame::GetStripRect(RECT* out)
+{
+    *out = RECT{};
+    if (!m_leftSplitter.GetSafeHwnd() || !m_rightSplitter.GetSafeHwnd() || !m_bottomBar.GetSafeHwnd())
+        return out;
+    const CRect left = ChildRect(*this, m_leftSplitter);
+    const CRect right = ChildRect(*this, m_rightSplitter);
+    const CRect bottom = ChildRect(*this, m_bottomBar);
+    *out = CRect(left.right + kStripLeftInset, bottom.top - kViewBottomGap, right.left - kStripRightInset,
+        bottom.top - kStripBottomGap);
+    return out;
+}
+
+RECT* CMainFrame::GetViewRect(RECT* out)
+{
+    *out = RECT{};
+    if (!m_leftSplitter.GetSafeHwnd() || !m_rightSplitter.GetSafeHwnd() || !m_bottomBar.GetSafeHwnd())
+        return out;
+    const CRect left = ChildRect(*this, m_leftSplitter);
+    const CRect right = ChildRect(*this, m_rightSplitter);
+    const CRect bottom = ChildRect(*this, m_bottomBar);
+    const int menuBar = MenuBarHeight();
+    const bool pictureView = m_viewMode == kSinglePictureView || m_viewMode == kEditorView;
+    int rightEdge = right.left;
+    if (m_viewMode == kEditorView)
+        rightEdge = bottom.right;
+    else if (m_viewMode != kSinglePictureView && m_scrollBarShown)
+        rightEdge -= kScrollBarWidth;
+    *out = CRect(left.right, menuBar + (pictureView ? kCaptionRowBottom : kGridTop), rightEdge,
+        bottom.top - kViewBottomGap);
+    return out;
+}
+
+void CMainFrame::DrawStrip(CDC* dc)
+{
+    CRect strip;
+    GetStripRect(&strip);
+    if (strip.IsRectEmpty())
+        return;
+    CClientOffscreenDC offscreen(*dc, strip);
+    m_thumbAreaPainter.Paint(offscreen.DC(), strip, kStripBackground, TRUE);
+}
+
+int CMainFrame::GetSelectedPictureCount()
+{
+    return static_cast<int>(std::count_if(g_selectedItems.begin(), g_selectedItems.end(),
+        [](const auto& item) { return item.second != CThumbnailCell::kFolderKind; }));
+}
+
+// --- Painting.
+
+void CMainFrame::OnPaint()
+{
+    CPaintDC dc(this);
+    if (!g_viewLoaded) {
+        PaintLoading(dc);
+        return;
+    }
+    if (m_loadingAnimation.GetSafeHwnd() && m_loadingAnimation.IsWindowVisible())
+        m_loadingAnimation.ShowWindow(SW_HIDE);
+    switch (m_viewMode) {
+    case kThumbnailView:
+        PaintThumbnailView(dc, CRect(dc.m_rcPaint));
+        break;
+    case kSinglePictureView:
+        PaintSinglePictureView(dc);
+        break;
+    case kEditorView:
+        PaintEditorView(dc);
+        break;
+    default:
+        break;
+    }
+}
+
+void CMainFrame::PaintLoading(CDC& dc)
+{
+    if (m_loadingAnimation.GetSafeHwnd() && !m_loadingAnimation.IsWindowVisible())
+        m_loadingAnimation.ShowWindow(SW_SHOW);
+    if (m_viewMode == kThumbnailView)
+        return;
+    CRect view;
+    GetViewRect(&view);
+    if (view.IsRectEmpty())
+        return;
+    // The animation's own pixels stay as it drew them.
+    if (m_loadingAnimation.GetSafeHwnd()) {
+        const CRect animation = ChildRect(*this, m_loadingAnimation);
+        dc.ExcludeClipRect(&animation);
+    }
+    CClientOffscreenDC offscreen(dc, view);
+    offscreen.DC().FillSolidRect(&view, kBackground);
+}
+
+void CMainFrame::PaintThumbnailView(CDC& dc, const CRect& update)
+{
+    CRect grid;
+    GetThumbnailRect(&grid);
+    if (update.Size() == g_cellSize) {
+        // A loader reported one cell: that cell alone is drawn again.
+        CRect cell = update;
+        cell.IntersectRect(&cell, &grid);
+        if (cell.IsRectEmpty())
+            return;
+        CClientOffscreenDC offscreen(dc, cell);
+        m_thumbAreaPainter.PaintThumbs(offscreen.DC(), update);
+        return;
+    }
+    g_thumbnailPanel.SetLayoutFromRect(grid);
+    const BOOL barNeeded = g_thumbnailPanel.GetPageCount() >= 2;
+    if (barNeeded != m_scrollBarShown) {
+        m_scrollBarShown = barNeeded;
+        GetThumbnailRect(&grid);
+        g_thumbnailPanel.SetLayoutFromRect(grid);
+    }
+    if (!grid.IsRectEmpty()) {
+        CClientOffscreenDC offscreen(dc, grid);
+        m_thumbAreaPainter.Paint(offscreen.DC(), grid, kBackground, FALSE);
+        if (m_searchResultState == 0 && g_thumbnailPanel.GetContentHeight() == 0) {
+            CDC& target = offscreen.DC();
+            CFont* oldFont = target.SelectObject(&g_uiFont);
+            const int oldMode = target.SetBkMode(TRANSPARENT);
+            target.TextOut(grid.left + 5, grid.top + 5, LoadStringResource(kNoResultString));
+            target.SetBkMode(oldMode);
+            target.SelectObject(oldFont);
+        }
+    }
+    SyncThumbScrollBar();
+}
+
+BOOL CMainFrame::SyncThumbScrollBar()
+{
+    if (!m_thumbScrollBar.GetSafeHwnd())
+        return FALSE;
+    const int pages = g_thumbnailPanel.GetPageCount();
+    const int contentHeight = g_thumbnailPanel.GetContentHeight();
+    int minimum = 0;
+    int maximum = 0;
+    m_thumbScrollBar.GetScrollRange(&minimum, &maximum);
+    if (pages >= 2) {
+        const BOOL wasShown = m_thumbScrollBar.IsWindowVisible();
+        if (contentHeight != maximum || !wasShown) {
+            SCROLLINFO info{};
+            info.cbSize = sizeof(info);
+            info.fMask = SIF_RANGE | SIF_PAGE;
+            info.nMin = 0;
+            info.nMax = contentHeight;
+            info.nPage = static_cast<UINT>((contentHeight + 1) / pages);
+            m_thumbScrollBar.SetScrollInfo(&info);
+            CRect bar;
+            GetScrollBarRect(&bar);
+            m_thumbScrollBar.MoveWindow(bar);
+            m_thumbScrollBar.ShowWindow(SW_SHOW);
+            m_thumbScrollBar.ShowScrollBar(TRUE);
+            const int limit = m_thumbScrollBar.GetScrollLimit();
+            const int position = m_thumbScrollBar.GetScrollPos();
+            if (position > limit) {
+                g_thumbnailPanel.ScrollBy(limit - position);
+                m_thumbScrollBar.SetScrollPos(limit);
+                CRect grid;
+                InvalidateRect(GetThumbnailRect(&grid), FALSE);
+            }
+        }
+        return !wasShown;
+    }
+    const BOOL wasShown = m_thumbScrollBar.IsWindowVisible();
+    if (wasShown) {
+        m_thumbScrollBar.ShowWindow(SW_HIDE);
+        g_thumbnailPanel.ScrollBy(-g_thumbnailPanel.GetScrollOffset());
+        m_thumbScrollBar.SetScrollRange(0, 0);
+        m_thumbScrollBar.SetScrollPos(0);
+    }
+    return wasShown;
+}
+
+void CMainFrame::PaintSinglePictureView(CDC& dc)
+{
+    DrawStrip(&dc);
+    CRect view;
+    GetViewRect(&view);
+    if (view.IsRectEmpty())
+        return;
+    // The picture, the navigator and the face rectangle are placed relative to the view, as the mouse sees them.
+    COffscreenDC offscreen(&dc, view);
+    const CRect area(CPoint(), view.Size());
+    offscreen.FillSolidRect(&area, kBackground);
+    m_pictureEntity.DrawZoomed(offscreen.GetSafeHdc(), &area, TRUE, FALSE);
+    if (m_pictureEntity.m_needsHorizontalScroll || m_pictureEntity.m_needsVerticalScroll)
+        PaintNavigator(offscreen, area, m_pictureEntity);
+    else
+        m_navigatorShown = FALSE;
+    if (m_draggingFaceRect) {
+        FrameRect(offscreen, m_faceDragRect, RGB(255, 0, 0));
+        BlendColour(offscreen, m_faceDragRect, kBackground, kDragCoverAlpha);
+    }
+}
+
+void CMainFrame::PaintEditorView(CDC& dc)
+{
+    DrawStrip(&dc);
+    CRect view;
+    GetViewRect(&view);
+    if (view.IsRectEmpty())
+        return;
+    COffscreenDC offscreen(&dc, view);
+    offscreen.FillSolidRect(0, 0, view.Width(), view.Height(), kBackground);
+}
+
+void CMainFrame::PaintNavigator(CDC& dc, const CRect& view, CMltImageEntity& picture)
+{
+    SIZE pictureSize{};
+    picture.GetImageSize(&pictureSize);
+    const CSize boxSize = pictureSize.cy >= pictureSize.cx ? CSize(kNavigatorLong, kNavigatorShort)
+                                                           : CSize(kNavigatorShort, kNavigatorLong);
+    const CPoint bottomRight(view.right - kNavigatorInset, view.bottom - kNavigatorInset);
+    const CRect box(bottomRight.x - boxSize.cx, bottomRight.y - boxSize.cy, bottomRight.x, bottomRight.y);
+    BlendColour(dc, box, kBackground, kNavigatorAlpha);
+
+    RECT visible{};
+    picture.DrawNavigator(dc.GetSafeHdc(), &box, &visible);
+    m_navigatorPictureRect = visible;
+
+    m_navigatorCloseRect = CRect(box.right - kNavigatorCloseSide, box.top, box.right, box.top + kNavigatorCloseSide);
+    CBitmap close;
+    if (close.LoadBitmap(kNavigatorCloseBitmap)) {
+        BITMAP info{};
+        close.GetBitmap(&info);
+        CDC source;
+        source.CreateCompatibleDC(&dc);
+        CBitmap* old = source.SelectObject(&close);
+        dc.StretchBlt(m_navigatorCloseRect.left, m_navigatorCloseRect.top, m_navigatorCloseRect.Width(),
+            m_navigatorCloseRect.Height(), &source, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
+        source.SelectObject(old);
+    }
+
+    CString zoom;
+    zoom.Format(u"%d", static_cast<int>(picture.GetZoom() * 100));
+    CRect zoomText(box.left + kNavigatorFrameInset, box.top + kNavigatorFrameInset, box.right - kNavigatorZoomRight,
+        box.top + kNavigatorFrameInset + kNavigatorCloseSide);
+    CFont* oldFont = dc.SelectObject(&g_uiFont);
+    const int oldMode = dc.SetBkMode(TRANSPARENT);
+    const COLORREF oldColour = dc.SetTextColor(RGB(255, 255, 255));
+    dc.DrawText(zoom, &zoomText, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    dc.SetTextColor(oldColour);
+    dc.SetBkMode(oldMode);
+    dc.SelectObject(oldFont);
+
+    CRect frame = box;
+    frame.DeflateRect(kNavigatorFrameInset, kNavigatorFrameInset);
+    FrameRect(dc, frame, RGB(0, 0, 0));
+    m_navigatorRect = box;
+    m_navigatorShown = TRUE;
+}

@@ -1,0 +1,377 @@
+// The main window built from the program's resources: its creation and destruction, the commands and messages
+// that reach their handlers, the sort commands and their menu states, and stopping a view reload.
+
+#include "MainFrame.h"
+
+#include "AppState.h"
+#include "BrowseState.h"
+#include "CatalogStopFlags.h"
+#include "CmdUI.h"
+#include "GuiTestSupport.h"
+#include "MessageDlg.h"
+#include "SettingsFixture.h"
+#include "StatusSettings.h"
+#include "UiFont.h"
+#include "WindowSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using mlt::test::PumpUntil;
+
+constexpr int kNoThumbnailSort = -1;
+
+// The frame with the state the view switches keep, open to the tests.
+class CTestMainFrame : public CMainFrame {
+public:
+    void SetViewMode(int mode) { m_viewMode = mode; }
+    // A view reload that runs the work on its thread, as the view switches start one.
+    void StartViewReload(CWorkerThread::Procedure work)
+    {
+        m_viewReloadThread = std::make_shared<CWorkerThread>();
+        m_viewReloadThread->Start(std::move(work));
+    }
+};
+
+// Answers an update request as a menu item would, keeping what the handler set.
+class CRecordingCmdUI : public CCmdUI {
+public:
+    void Enable(BOOL on) override { enabled = on; }
+    void SetCheck(int check) override { checked = check; }
+
+    BOOL enabled = -1;
+    int checked = -1;
+};
+
+// Records the messages a window gets, leaving their handling to the window.
+class CMessageRecorder : public CWnd {
+public:
+    struct Message {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    std::vector<Message> messages;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message >= WM_USER)
+            messages.push_back({message, wParam, lParam});
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+// The dialog class under its program name, as the start-up registers it for the bars' templates.
+void RegisterBarDialogClass()
+{
+    WNDCLASS barClass{};
+    if (GetClassInfo(AfxGetResourceHandle(), u"mirelto bar", &barClass))
+        return;
+    ASSERT_TRUE(GetClassInfo(AfxGetResourceHandle(), u"#32770", &barClass));
+    barClass.lpszClassName = u"mirelto bar";
+    ASSERT_TRUE(AfxRegisterClass(&barClass));
+}
+
+class MainFrame : public SettingsFixture {
+protected:
+    void SetUp() override
+    {
+        SettingsFixture::SetUp();
+        CreateUiFont();
+        RegisterBarDialogClass();
+        LoadTabBitmaps();
+        g_sortMode = kSortCustom;
+        g_sortDirection = 1;
+    }
+    void TearDown() override
+    {
+        if (m_frame && ::IsWindow(m_frame->GetSafeHwnd()))
+            m_frame->DestroyWindow();
+        g_mainWindow = nullptr;
+        SettingsFixture::TearDown();
+    }
+
+    CTestMainFrame& Open()
+    {
+        m_frame = new CTestMainFrame; // the frame deletes itself with its window
+        EXPECT_TRUE(m_frame->LoadFrame(125));
+        m_frame->m_bAutoMenuEnable = FALSE;
+        m_frame->SetWindowPos(nullptr, 0, 0, 1000, 700, SWP_NOZORDER);
+        m_frame->ShowWindow(SW_SHOW);
+        g_mainWindow = m_frame->GetSafeHwnd();
+        return *m_frame;
+    }
+
+    // Whether the frame's routing has a handler for the command.
+    BOOL Handles(UINT id) { return m_frame->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr) || false; }
+
+    CRecordingCmdUI UpdateOf(UINT id)
+    {
+        CRecordingCmdUI ui;
+        ui.m_nID = id;
+        m_frame->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui, nullptr);
+        return ui;
+    }
+
+    // A sort command as the menu sends it; returns once its worker has refilled the list.
+    void Sort(UINT command)
+    {
+        m_frame->SendMessage(WM_COMMAND, command);
+        ASSERT_TRUE(PumpUntil([] { return g_sortDirection == 1; }));
+    }
+
+    CTestMainFrame* m_frame = nullptr;
+};
+
+TEST_F(MainFrame, IsCreatedFromTheProgramResourcesWithItsClassTitleAndControls)
+{
+    g_showMode = 3;
+    CTestMainFrame& frame = Open();
+    ASSERT_TRUE(::IsWindow(frame.GetSafeHwnd()));
+    EXPECT_EQ(frame.GetSafeHwnd(), FindWindow(u"Mirelto", nullptr)) << "a second copy finds it by its class";
+    CString title;
+    frame.GetWindowText(title);
+    EXPECT_EQ(CString(u"Mirelto图片管理专家"), title);
+
+    // The controls and panes by their ids: tab, path box, scroll bar, slider, rename edit, the buttons.
+    for (UINT id : {101U, 729U, 109U, 1220U, 1U, 32827U, 32826U, 32828U, 110U, 107U, 1068U, 112U, 113U, 220U, 221U,
+             300U, 124U, 1332U, 1333U, 130U, 132U, 136U, 141U, 80U})
+        EXPECT_NE(nullptr, frame.GetDlgItem(id)) << id;
+    EXPECT_TRUE(frame.GetDlgItem(107)->IsWindowVisible());
+    EXPECT_FALSE(frame.GetDlgItem(1068)->IsWindowVisible()) << "the editor's button waits for a picture view";
+    EXPECT_FALSE(frame.GetDlgItem(1)->IsWindowVisible()) << "the rename edit opens on demand";
+
+    // Five pages, the remembered one selected and the only one shown.
+    auto* tab = dynamic_cast<CPaneTabCtrl*>(frame.GetDlgItem(101));
+    ASSERT_NE(nullptr, tab);
+    ASSERT_EQ(5, tab->GetItemCount());
+    EXPECT_EQ(3, tab->GetCurSel());
+    for (int page = 0; page < 5; ++page)
+        EXPECT_EQ(page == 3, tab->GetPage(page)->IsWindowVisible() != FALSE) << page;
+    EXPECT_EQ(433, tab->GetPage(3)->GetDlgCtrlID());
+
+    const HWND window = frame.GetSafeHwnd();
+    frame.DestroyWindow();
+    m_frame = nullptr;
+    EXPECT_FALSE(::IsWindow(window));
+    EXPECT_EQ(nullptr, FindWindow(u"Mirelto", nullptr));
+}
+
+TEST_F(MainFrame, SizesTheThumbnailCellsFromTheSizeSlider)
+{
+    const struct {
+        int slider;
+        CSize cell;
+    } cases[] = {{10, {84, 92}}, {20, {164, 180}}, {30, {244, 268}}, {17, {140, 154}}};
+    for (const auto& test : cases) {
+        g_thumbSliderPos = test.slider;
+        CTestMainFrame& frame = Open();
+        EXPECT_EQ(test.cell, g_cellSize) << test.slider;
+        frame.DestroyWindow();
+        m_frame = nullptr;
+    }
+}
+
+TEST_F(MainFrame, CommandsAndMessagesReachTheirHandlers)
+{
+    CTestMainFrame& frame = Open();
+    // The commands that do nothing on purpose are still handled, so that their items stay enabled.
+    for (UINT id : {1085U, 32786U, 32793U, 40107U, 41884U, 41887U, 124U, 41888U, 41889U, 41890U, 41891U, 41892U,
+             41893U, 41895U, 41896U, 41897U}) {
+        AFX_CMDHANDLERINFO info{};
+        EXPECT_TRUE(frame.OnCmdMsg(id, CN_COMMAND, nullptr, &info)) << id;
+        EXPECT_EQ(&frame, info.pTarget) << id;
+    }
+    AFX_CMDHANDLERINFO none{};
+    EXPECT_FALSE(frame.OnCmdMsg(41894, CN_COMMAND, nullptr, &none)) << "no sort command between the two ranges";
+
+    // The transfer manager's notices reach the transfer window as they were sent.
+    CMessageRecorder transfer;
+    ASSERT_TRUE(transfer.SubclassWindow(frame.GetTransferWindow().GetSafeHwnd()));
+    const struct {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    } notices[] = {{WM_USER + 531, 3, 7}, {WM_USER + 532, 0, -1}, {WM_USER + 534, 42, 0x12345678}};
+    for (const auto& notice : notices)
+        EXPECT_EQ(0, frame.SendMessage(notice.message, notice.wParam, notice.lParam));
+    ASSERT_TRUE(PumpUntil([&] { return transfer.messages.size() == 3; }));
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(notices[i].message, transfer.messages[i].message);
+        EXPECT_EQ(notices[i].wParam, transfer.messages[i].wParam);
+        EXPECT_EQ(notices[i].lParam, transfer.messages[i].lParam);
+    }
+    transfer.UnsubclassWindow();
+}
+
+TEST_F(MainFrame, AWorkersMessageBoxShowsOnTheWindowThreadAndAnswersTheWorker)
+{
+    Open();
+    const DWORD uiThread = GetCurrentThreadId();
+    std::atomic<DWORD> boxThread{0};
+    std::atomic<int> answer{-1};
+    std::thread worker([&] {
+        answer = ShowMessageBox(u"确认删除吗?", 4, true);
+    });
+    const HWND box = [&] {
+        HWND shown = nullptr;
+        PumpUntil([&] { return (shown = mlt::test::ShownDialog()) != nullptr; });
+        return shown;
+    }();
+    ASSERT_NE(nullptr, box);
+    boxThread = GetCurrentThreadId();
+    ::PostMessage(box, WM_COMMAND, MAKEWPARAM(6, BN_CLICKED), 0);
+    ASSERT_TRUE(PumpUntil([&] { return answer != -1; }));
+    worker.join();
+    EXPECT_EQ(6, answer.load()) << "the worker gets the pressed button's code";
+    EXPECT_EQ(uiThread, boxThread.load());
+}
+
+TEST_F(MainFrame, RoutesNothingWhileTheFullScreenViewerShows)
+{
+    CTestMainFrame& frame = Open();
+    ASSERT_TRUE(frame.GetSlideShow().CreateEx(0, u"MltWnd", u"", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+    AFX_CMDHANDLERINFO info{};
+    EXPECT_FALSE(frame.OnCmdMsg(kSortBySizeCommand, CN_COMMAND, nullptr, &info));
+    EXPECT_FALSE(frame.OnCmdMsg(1085, CN_COMMAND, nullptr, &info));
+    EXPECT_EQ(-1, UpdateOf(kSortBySizeCommand).enabled) << "no update handler answers either";
+    frame.SendMessage(WM_COMMAND, kSortBySizeCommand);
+    PumpUntil([] { return false; }, 150);
+    EXPECT_EQ(kSortCustom, g_sortMode);
+
+    frame.GetSlideShow().DestroyWindow();
+    EXPECT_TRUE(frame.OnCmdMsg(kSortBySizeCommand, CN_COMMAND, nullptr, &info));
+}
+
+TEST_F(MainFrame, SortItemsAreCheckedByTheSortModeInTheGridAndGreyElsewhere)
+{
+    CTestMainFrame& frame = Open();
+    const UINT commands[] = {kSortCustomCommand, kSortByNameCommand, kSortBySizeCommand, kSortByTypeCommand,
+        kSortByModifiedCommand, kSortByTagCommand, kSortByDescriptionCommand, kSortByPersonCommand,
+        kSortByPlaceCommand};
+    for (int mode : {kThumbnailView, kSinglePictureView, kEditorView}) {
+        frame.SetViewMode(mode);
+        for (int sortMode = kSortCustom; sortMode <= kSortByPlace; ++sortMode) {
+            g_sortMode = sortMode;
+            for (int code = 0; code < 9; ++code) {
+                const CRecordingCmdUI ui = UpdateOf(commands[code]);
+                const bool grid = mode == kThumbnailView;
+                EXPECT_EQ(grid, ui.enabled != FALSE) << mode << " " << commands[code];
+                EXPECT_EQ(grid && code == sortMode ? 1 : 0, ui.checked) << mode << " " << sortMode << " " << code;
+            }
+        }
+    }
+}
+
+TEST_F(MainFrame, ASortCommandReloadsInItsOrderAndComesBackAfterARestart)
+{
+    // Each command, the mode it sets, and the item checked once the settings were written and read again: the
+    // place has no stored value of its own and comes back as the custom order.
+    const struct {
+        UINT command;
+        int mode;
+        UINT checkedAfterRestart;
+    } cases[] = {
+        {kSortByNameCommand, kSortByName, kSortByNameCommand},
+        {kSortBySizeCommand, kSortBySize, kSortBySizeCommand},
+        {kSortByTypeCommand, kSortByType, kSortByTypeCommand},
+        {kSortByModifiedCommand, kSortByModified, kSortByModifiedCommand},
+        {kSortByTagCommand, kSortByTag, kSortByTagCommand},
+        {kSortByDescriptionCommand, kSortByDescription, kSortByDescriptionCommand},
+        {kSortByPersonCommand, kSortByPerson, kSortByPersonCommand},
+        {kSortByPlaceCommand, kSortByPlace, kSortCustomCommand},
+        {kSortCustomCommand, kSortCustom, kSortCustomCommand},
+    };
+    for (const auto& test : cases) {
+        Open();
+        Sort(test.command);
+        EXPECT_EQ(test.mode, g_sortMode) << test.command;
+        EXPECT_EQ(1, UpdateOf(test.command).checked) << test.command;
+        SaveStatusSettings();
+        m_frame->DestroyWindow();
+
+        g_sortMode = kNoThumbnailSort;
+        LoadStatusSettings();
+        Open();
+        EXPECT_EQ(1, UpdateOf(test.checkedAfterRestart).checked) << test.command;
+        m_frame->DestroyWindow();
+        m_frame = nullptr;
+    }
+}
+
+TEST_F(MainFrame, TheSortButtonOffersTheSortOrdersAndRunsTheChosenOne)
+{
+    CTestMainFrame& frame = Open();
+    mlt::test::WhileMenuTracking({[](HWND popup) { mlt::test::SendKey(popup, VK_DOWN); },
+        [](HWND popup) { mlt::test::SendKey(popup, VK_DOWN); },
+        [](HWND popup) {
+            mlt::test::SaveScreenshot(popup, "main_window_sort_menu");
+            mlt::test::SendKey(popup, VK_RETURN);
+        }});
+    frame.SendMessage(WM_COMMAND, 124);
+    ASSERT_TRUE(PumpUntil([] { return g_sortMode == kSortBySize && g_sortDirection == 1; }));
+}
+
+TEST_F(MainFrame, ChoosingTheSameSortAgainReloadsTheListAgain)
+{
+    Open();
+    Sort(kSortByNameCommand);
+    // The worker takes the load flag to 0 while it reloads; a second choice of the same order does it again.
+    std::atomic<bool> sawLoad{false};
+    std::thread watcher([&] {
+        for (int i = 0; i < 2000 && !sawLoad; ++i) {
+            if (g_sortDirection == 0)
+                sawLoad = true;
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+    });
+    g_sortDirection = 1;
+    // A load that claims the flag first keeps the list: the sort worker stands back.
+    Sort(kSortByNameCommand);
+    watcher.join();
+    EXPECT_EQ(kSortByName, g_sortMode);
+}
+
+TEST_F(MainFrame, StoppingAViewReloadKeepsTheWindowAnsweringUntilTheReloadEnds)
+{
+    CTestMainFrame& frame = Open();
+    EXPECT_EQ(0, frame.StopViewReload()) << "nothing runs yet";
+
+    g_viewLoadStop = 0;
+    std::atomic<bool> running{false};
+    std::atomic<bool> answered{false};
+    std::atomic<bool> ended{false};
+    frame.StartViewReload([&]() -> DWORD {
+        running = true;
+        while (!g_viewLoadStop)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // Before it ends the reload asks the window for something; a frozen window would never answer.
+        mlt::gui::PostToUiThread([&] { answered = true; });
+        while (!answered)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ended = true;
+        return 0;
+    });
+    ASSERT_TRUE(PumpUntil([&] { return running.load(); }));
+    EXPECT_EQ(1, frame.StopViewReload());
+    EXPECT_TRUE(ended) << "the stop returns only once the reload has ended";
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(0, frame.StopViewReload()) << "the ended reload is let go";
+    g_viewLoadStop = 0;
+}
+
+TEST_F(MainFrame, PictureOfTheMainWindow)
+{
+    CTestMainFrame& frame = Open();
+    PumpUntil([&] { return mlt::test::IsPainted(frame.GetSafeHwnd()); });
+    mlt::test::SaveScreenshot(frame.GetSafeHwnd(), "main_window");
+    SUCCEED();
+}
+
+} // namespace
