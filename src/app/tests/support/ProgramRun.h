@@ -16,6 +16,7 @@ namespace mlt::test {
 // The folders one run (or several runs, of one "user") share.
 class CProgramUser {
 public:
+    // Makes the folders below the root; a data folder that exists is used as it is.
     explicit CProgramUser(const CString& root);
 
     CString DataFolder() const { return m_root + u"/data"; }

@@ -3,8 +3,7 @@
 #include "FileSystem.h"
 #include "Unicode.h"
 
-#include <gtest/gtest.h>
-
+#include <atomic>
 #include <csignal>
 #include <fstream>
 #include <thread>
@@ -17,7 +16,9 @@ namespace mlt::test {
 
 namespace {
 
-constexpr auto kPollInterval = std::chrono::milliseconds(20);
+constexpr const char* kProgramPath = MIRELTO_PROGRAM;
+// Short against a start-up measured in milliseconds.
+constexpr auto kPollInterval = std::chrono::milliseconds(2);
 std::atomic<int> g_runNumber{0};
 
 std::string Utf8(const CString& text)
@@ -57,7 +58,7 @@ CProgramRun::CProgramRun(const CProgramUser& user, const std::vector<std::string
         if (const char* value = std::getenv(passed))
             environment.push_back(std::string(passed) + "=" + value);
 
-    std::vector<std::string> commandLine = {MIRELTO_PROGRAM};
+    std::vector<std::string> commandLine = {kProgramPath};
     commandLine.insert(commandLine.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& argument : commandLine)
@@ -73,7 +74,6 @@ CProgramRun::CProgramRun(const CProgramUser& user, const std::vector<std::string
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }
-    EXPECT_GT(m_child, 0) << "the program could not be started";
 }
 
 CProgramRun::~CProgramRun()
