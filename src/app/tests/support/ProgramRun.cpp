@@ -26,6 +26,17 @@ std::string Utf8(const CString& text)
     return WideToUtf8(text);
 }
 
+// The null-ended array of the strings that execve takes.
+std::vector<char*> PointersOf(std::vector<std::string>& texts)
+{
+    std::vector<char*> pointers;
+    pointers.reserve(texts.size() + 1);
+    for (std::string& text : texts)
+        pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
 } // namespace
 
 CProgramUser::CProgramUser(const CString& root) : m_root(root)
@@ -60,14 +71,8 @@ CProgramRun::CProgramRun(const CProgramUser& user, const std::vector<std::string
 
     std::vector<std::string> commandLine = {kProgramPath};
     commandLine.insert(commandLine.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& argument : commandLine)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (std::string& variable : environment)
-        envp.push_back(variable.data());
-    envp.push_back(nullptr);
+    std::vector<char*> argv = PointersOf(commandLine);
+    std::vector<char*> envp = PointersOf(environment);
 
     m_child = ::fork();
     if (m_child == 0) {
