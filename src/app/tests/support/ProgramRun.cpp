@@ -61,6 +61,8 @@ CProgramRun::CProgramRun(const CProgramUser& user, const std::vector<std::string
 {
     const std::string root = Utf8(user.m_root);
     m_paintFile = root + "/painted-" + std::to_string(++g_runNumber);
+    // A report left by an earlier process in a folder that is kept (the benchmark's) is not this run's.
+    ::unlink(m_paintFile.c_str());
     std::vector<std::string> environment = {"QT_QPA_PLATFORM=offscreen", "MIRELTO_DATA_DIR=" + root + "/data",
         "XDG_RUNTIME_DIR=" + root + "/run", "HOME=" + root + "/home", "XDG_CONFIG_HOME=" + root + "/config",
         "XDG_DATA_HOME=" + root + "/home/.local/share", "MLT_MESSAGE_BOX_LOG=" + Utf8(user.MessageLog()),
