@@ -4,6 +4,8 @@
 #include "CmdUI.h"
 #include "Menu.h"
 #include "ResourceModule.h"
+#include "WinApp.h"
+#include "WindowSystem.h"
 #include "impl/QtConvert.h"
 #include "impl/WindowCalls.h"
 #include "impl/WindowWidget.h"
@@ -113,8 +115,21 @@ BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT& cs)
     return CWnd::PreCreateWindow(cs);
 }
 
+BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    if (CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    CWinApp* application = AfxGetApp();
+    return application && application->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
 void CFrameWnd::PostNcDestroy()
 {
+    // The end of the application's main window is the end of its message loop.
+    if (CWinApp* application = AfxGetApp(); application && application->m_pMainWnd == this) {
+        application->m_pMainWnd = nullptr;
+        PostQuitMessage(0);
+    }
     delete this;
 }
 

@@ -22,6 +22,8 @@ public:
     BOOL LoadAccelTable(LPCTSTR resourceName);
 
     BOOL PreTranslateMessage(MSG* msg) override;
+    // The frame's own map, then the application's (its about and exit commands).
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra = nullptr, AFX_CMDHANDLERINFO* pHandlerInfo = nullptr) override;
 
     static const CRect rectDefault;
 
