@@ -1,5 +1,6 @@
 #include "MltApp.h"
 
+#include "AboutDlg.h"
 #include "AppState.h"
 #include "BrowseState.h"
 #include "CatalogCaches.h"
@@ -25,6 +26,7 @@
 #include "Sync.h"
 #include "ThumbDecorations.h"
 #include "ThumbnailPanel.h"
+#include "TipsDlg.h"
 #include "UiFont.h"
 #include "Unicode.h"
 #include "UpdateDlg.h"
@@ -43,6 +45,8 @@ constexpr const char* kInstanceMutexName = "Mirelto Client";
 // How long a later copy waits for the first to take its arguments.
 constexpr int kHandOverWait = 5000;
 constexpr UINT kMainFrameResource = 125;
+// The application's own tips command; no menu item carries it.
+constexpr UINT kTipsCommand = 117;
 constexpr UINT kAppTitle = 57344;
 
 enum StartupMessage : UINT {
@@ -90,7 +94,21 @@ void RaiseAndWait(std::initializer_list<std::atomic<int>*> flags, DWORD millisec
 } // namespace
 
 BEGIN_MESSAGE_MAP(CMltApp, CWinApp)
+ON_COMMAND(ID_APP_ABOUT, &CMltApp::OnAppAbout)
+ON_COMMAND(kTipsCommand, &CMltApp::OnTips)
 END_MESSAGE_MAP()
+
+void CMltApp::OnAppAbout()
+{
+    CAboutDlg about;
+    about.DoModal();
+}
+
+void CMltApp::OnTips()
+{
+    CTipsDlg tips;
+    tips.DoModal();
+}
 
 BOOL CMltApp::InitInstance()
 {

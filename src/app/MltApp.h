@@ -18,6 +18,9 @@ public:
 
 protected:
     DECLARE_MESSAGE_MAP()
+    // The about box (the framework's about command) and the tip of the day, both modal.
+    void OnAppAbout();
+    void OnTips();
 
 private:
     // A later copy: brings the first copy's window up with this copy's arguments. Always FALSE: this copy ends.
