@@ -11,6 +11,7 @@
 #include <fstream>
 #include <malloc.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -28,6 +29,18 @@ CBenchCatalogue::CBenchCatalogue(const char* name)
     std::string pattern = (std::filesystem::temp_directory_path() / (std::string(name) + "-XXXXXX")).string();
     if (::mkdtemp(pattern.data()))
         m_folder = pattern;
+    Open();
+}
+
+CBenchCatalogue::CBenchCatalogue(Kept kept) : m_folder(std::move(kept.folder)), m_kept(true)
+{
+    std::error_code ignored;
+    std::filesystem::create_directories(m_folder, ignored);
+    Open();
+}
+
+void CBenchCatalogue::Open()
+{
     ::setenv("MIRELTO_DATA_DIR", m_folder.c_str(), 1);
     RecomputeProgramFolder();
     ForgetEverything();
@@ -39,6 +52,8 @@ CBenchCatalogue::~CBenchCatalogue()
 {
     DestroyMainCatalog();
     ForgetEverything();
+    if (m_kept)
+        return;
     std::error_code ignored;
     std::filesystem::remove_all(m_folder, ignored);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// A catalogue of the benchmarks' own in a temporary program folder on disk: the main catalogue object with empty
-// caches and queues while it lives; the folder goes with it.
+// A catalogue of the benchmarks' own in a program folder on disk: the main catalogue object with empty caches and
+// queues while it lives; a temporary folder goes with it.
 
 #include "CString.h"
 
@@ -10,6 +10,12 @@
 class CBenchCatalogue {
 public:
     explicit CBenchCatalogue(const char* name);
+    // The catalogue in the given folder (made when missing), kept when the benchmark ends, so that a later run
+    // reuses what an earlier one built there.
+    struct Kept {
+        std::string folder;
+    };
+    explicit CBenchCatalogue(Kept kept);
     CBenchCatalogue(const CBenchCatalogue&) = delete;
     CBenchCatalogue& operator=(const CBenchCatalogue&) = delete;
     ~CBenchCatalogue();
@@ -18,7 +24,10 @@ public:
     CString Folder() const;
 
 private:
+    void Open();
+
     std::string m_folder;
+    bool m_kept = false;
 };
 
 // Queues the records of one folder's picture files as the folder walk makes them: "IMG_0000.JPG" and on, each with

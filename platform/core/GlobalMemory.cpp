@@ -6,6 +6,8 @@
 #include <new>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 struct Block {
@@ -73,4 +75,13 @@ std::size_t GlobalSize(HGLOBAL handle)
 HGLOBAL GlobalFree(HGLOBAL handle)
 {
     return Blocks().Remove(handle) ? nullptr : handle;
+}
+
+std::uint64_t GetTotalPhysicalMemory()
+{
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return 0;
+    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
 }

@@ -1,11 +1,13 @@
 #pragma once
 // Blocks of memory addressed by handle, the form in which the clipboard, drops and data objects hand data over
 // (a drop-files list, a drop effect). Every block starts zero-filled; a stale or made-up handle fails safely.
-// One table serves the whole process, so a block made in one library is read in another.
+// One table serves the whole process, so a block made in one library is read in another. Also the size of the
+// machine's memory, from which caches take their budgets.
 
 #include "WinTypes.h"
 
 #include <cstddef>
+#include <cstdint>
 
 constexpr UINT GMEM_FIXED = 0x0000;
 constexpr UINT GMEM_MOVEABLE = 0x0002;
@@ -23,3 +25,6 @@ BOOL GlobalUnlock(HGLOBAL block);
 std::size_t GlobalSize(HGLOBAL block);
 // Null when the block is freed; the handle otherwise.
 HGLOBAL GlobalFree(HGLOBAL block);
+
+// The machine's physical memory in bytes; 0 when the system does not tell.
+std::uint64_t GetTotalPhysicalMemory();

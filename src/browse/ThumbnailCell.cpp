@@ -327,19 +327,34 @@ int CThumbnailCell::SetHighlighted(int value)
     return 1;
 }
 
-void CThumbnailCell::AdoptSourceSize()
+void CThumbnailCell::AdoptImage(CThumbnailImage&& image, int state)
 {
+    m_image.TakePicture(std::move(image));
+    m_loaded = 1;
     m_sourceHeight = m_image.SourceHeight();
     m_sourceWidth = m_image.SourceWidth();
+    m_loadState = state;
+}
+
+void CThumbnailCell::AdoptEmbedded(CThumbnailImage&& image)
+{
+    AdoptImage(std::move(image), kEmbedded);
+}
+
+void CThumbnailCell::AdoptLarge(CThumbnailImage&& image)
+{
+    m_largeLoaded = 1;
+    AdoptImage(std::move(image), kReduced);
 }
 
 int CThumbnailCell::LoadEmbedded()
 {
-    if (m_thumbLength != 0 || m_loaded || !m_image.LoadThumbnail(m_path))
+    if (m_thumbLength != 0 || m_loaded)
         return 0;
-    m_loaded = 1;
-    AdoptSourceSize();
-    m_loadState = kEmbedded;
+    CThumbnailImage image;
+    if (!image.LoadThumbnail(m_path))
+        return 0;
+    AdoptEmbedded(std::move(image));
     return 1;
 }
 
@@ -347,12 +362,10 @@ int CThumbnailCell::LoadLarge(int maxSide)
 {
     if (m_largeLoaded)
         return 1;
-    if (!m_image.LoadReduced(m_path, maxSide))
+    CThumbnailImage image;
+    if (!image.LoadReduced(m_path, maxSide))
         return 0;
-    m_largeLoaded = 1;
-    m_loaded = 1;
-    AdoptSourceSize();
-    m_loadState = kReduced;
+    AdoptLarge(std::move(image));
     return 1;
 }
 

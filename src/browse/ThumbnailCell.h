@@ -43,6 +43,10 @@ public:
     int LoadEmbedded();
     // The file reduced to fit maxSide, once.
     int LoadLarge(int maxSide);
+    // The loaders read the file away from the view list's lock and hand the picture over under it: a holder
+    // loaded from this cell's file becomes its picture, as LoadEmbedded (LoadLarge) would have made it.
+    void AdoptEmbedded(CThumbnailImage&& image);
+    void AdoptLarge(CThumbnailImage&& image);
     void FreeImage();
 
     int IsLoaded() const { return m_loaded; }
@@ -78,7 +82,7 @@ private:
     void DrawCaption(CDC& dc, const RECT& captionRow);
     void DrawHighlight(CDC& dc, const RECT& area) const;
     void DrawFaceBoxes(CDC& dc);
-    void AdoptSourceSize();
+    void AdoptImage(CThumbnailImage&& image, int state);
 
     int m_loaded = 0;
     CThumbnailImage m_image;

@@ -48,6 +48,16 @@ void CThumbnailImage::FreeBits()
     m_bits.shrink_to_fit();
 }
 
+void CThumbnailImage::TakePicture(CThumbnailImage&& other)
+{
+    std::lock_guard hold(g_paintLock);
+    const RECT drawn = m_drawnRect;
+    const RECT frame = m_frameRect;
+    *this = std::move(other);
+    m_drawnRect = drawn;
+    m_frameRect = frame;
+}
+
 BOOL CThumbnailImage::LoadReduced(LPCTSTR path, int maxSide)
 {
     return LoadFromFile(path, FileRead::Reduced, maxSide);

@@ -4,8 +4,8 @@
 // read back from a blob file, and draws fitted into a rectangle, never enlarged.
 //
 // The thumbnail panel's loaders replace the bitmap while the user-interface thread draws it: LoadReduced,
-// LoadThumbnail and Draw work under g_paintLock. LoadFromMemory and FreeBits take no lock; their callers keep
-// a holder to one thread.
+// LoadThumbnail, TakePicture and Draw work under g_paintLock. LoadFromMemory and FreeBits take no lock; their callers
+// keep a holder to one thread.
 
 #include "BitmapTypes.h"
 #include "WinUser.h"
@@ -29,6 +29,9 @@ public:
     // leaves the holder empty.
     BOOL LoadFromMemory(const void* data, int length);
     void FreeBits();
+    // Takes the other holder's picture under g_paintLock and keeps where this one was last drawn, which the hit
+    // tests use until the next paint. For loaders that read a file into a holder of their own first.
+    void TakePicture(CThumbnailImage&& other);
 
     // Fits the picture into the area (margin 2, or 1 in frame mode) and draws it centred; 0 when nothing is
     // loaded or, in frame mode, the area leaves no room.

@@ -1,7 +1,9 @@
 #include "GlobalMemory.h"
 
 #include <cstring>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -64,6 +66,20 @@ TEST(GlobalMemory, StaleAndMadeUpHandlesFailSafely)
         EXPECT_EQ(GlobalSize(handle), 0U);
         EXPECT_EQ(GlobalFree(handle), handle); // a second free is refused, not a double free
     }
+}
+
+TEST(GlobalMemory, PhysicalMemoryIsWhatTheKernelReports)
+{
+    std::ifstream meminfo("/proc/meminfo");
+    std::string key;
+    std::uint64_t kilobytes = 0;
+    meminfo >> key >> kilobytes;
+    ASSERT_EQ(key, "MemTotal:");
+    // The kernel counts whole pages; its report is in kilobytes.
+    const std::uint64_t reported = kilobytes * 1024;
+    const std::uint64_t total = GetTotalPhysicalMemory();
+    EXPECT_GE(total + 4096, reported);
+    EXPECT_LE(total, reported + 4096);
 }
 
 } // namespace
