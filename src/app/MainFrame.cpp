@@ -58,7 +58,6 @@ constexpr ButtonSpec kZoomInButton{1332, 660, 4, 41265};
 constexpr ButtonSpec kZoomOutButton{1333, 659, 4, 41264};
 
 // The dialog templates of the panes and pop-ups.
-constexpr UINT kToolbarFormDialog = 130;
 constexpr UINT kInfoBarDialog = 132;
 constexpr UINT kEditToolPanelDialog = 136;
 constexpr UINT kRightPaneDialog = 141;
@@ -153,11 +152,11 @@ int CMainFrame::OnCreate(LPCREATESTRUCT createStruct)
 
 BOOL CMainFrame::CreatePanesAndBars()
 {
-    if (!CreatePendingWindow(m_toolbarForm, kBarDialogClass, kToolbarFormDialog, WS_CHILD | WS_VISIBLE, this))
+    if (!m_toolbarForm.Create(CToolbarForm::IDD, this))
         return FALSE;
     m_toolbarForm.ModifyStyle(0, kClipStyles);
-    if (!CreatePendingWindow(m_infoBar, kBarDialogClass, kInfoBarDialog, WS_CHILD | WS_VISIBLE, this) ||
-        !CreatePendingWindow(m_rightPane, kBarDialogClass, kRightPaneDialog, WS_CHILD, this))
+    if (!CreatePendingWindow(m_infoBar, kBarDialogClass, kInfoBarDialog, WS_CHILD | WS_VISIBLE, this)
+        || !CreatePendingWindow(m_rightPane, kBarDialogClass, kRightPaneDialog, WS_CHILD, this))
         return FALSE;
     m_rightPane.ShowWindow(SW_SHOW);
     if (!CreatePendingWindow(m_faceActionPopup, kDialogClass, kFaceActionPopupDialog, WS_POPUP, this))
@@ -231,9 +230,9 @@ BOOL CMainFrame::CreateLeftPages()
 
 BOOL CMainFrame::CreateHistoryControls()
 {
-    if (!CreateButton(m_upButton, kUpButton, this, WS_VISIBLE) ||
-        !CreateButton(m_backButton, kBackButton, this, WS_VISIBLE) ||
-        !CreateButton(m_forwardButton, kForwardButton, this, WS_VISIBLE))
+    if (!CreateButton(m_upButton, kUpButton, this, WS_VISIBLE)
+        || !CreateButton(m_backButton, kBackButton, this, WS_VISIBLE)
+        || !CreateButton(m_forwardButton, kForwardButton, this, WS_VISIBLE))
         return FALSE;
     if (!m_pathCombo.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWN, CRect(0, 0, 0, 200), this, kPathComboId))
         return FALSE;
@@ -282,8 +281,8 @@ BOOL CMainFrame::CreateThumbnailControls()
         g_cellSize.cx = static_cast<int>(std::floor(step * 160 + 0.5F)) + 4;
     }
 
-    if (!CreateButton(m_zoomInButton, kZoomInButton, this, WS_VISIBLE) ||
-        !CreateButton(m_zoomOutButton, kZoomOutButton, this, WS_VISIBLE))
+    if (!CreateButton(m_zoomInButton, kZoomInButton, this, WS_VISIBLE)
+        || !CreateButton(m_zoomOutButton, kZoomOutButton, this, WS_VISIBLE))
         return FALSE;
 
     if (!m_loadingAnimation.Create(u"", WS_CHILD, CRect(CPoint(), kLoadingAnimationSize), this))

@@ -23,6 +23,7 @@
 #include "Sync.h"
 #include "ThumbAreaPainter.h"
 #include "ThumbnailPanel.h"
+#include "ToolbarForm.h"
 #include "WorkerThread.h"
 
 // 0 from the start of a view reload until its list is loaded, else 1; the browse area shows the loading
@@ -505,7 +506,7 @@ private:
     // --- Member objects, in the order they are built and created.
     // Each CWnd member below marked "pending" is an empty window standing in for a pane whose class waits for its
     // own issue; it carries the pane's window class and id so the frame's layout and lookups already hold.
-    CWnd m_toolbarForm; // pending: the toolbar form
+    CToolbarForm m_toolbarForm;
     CWnd m_infoBar; // pending: the information bar
     CWnd m_editToolPanel; // pending: the picture editor's tool panel
     CWnd m_rightPane; // pending: the web panel

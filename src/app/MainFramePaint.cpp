@@ -161,8 +161,8 @@ RECT* CMainFrame::GetViewRect(RECT* out)
         rightEdge = bottom.right;
     else if (m_viewMode != kSinglePictureView && m_scrollBarShown)
         rightEdge -= kScrollBarWidth;
-    *out = CRect(left.right, menuBar + (pictureView ? kCaptionRowBottom : kGridTop), rightEdge,
-        bottom.top - kViewBottomGap);
+    *out = CRect(
+        left.right, menuBar + (pictureView ? kCaptionRowBottom : kGridTop), rightEdge, bottom.top - kViewBottomGap);
     return out;
 }
 
@@ -234,7 +234,7 @@ void CMainFrame::PaintThumbnailView(CDC& dc, const CRect& update)
     if (update.Size() == g_cellSize) {
         // A loader reported one cell: that cell alone is drawn again.
         CRect cell = update;
-        cell.IntersectRect(&cell, &grid);
+        cell.IntersectRect(cell, grid);
         if (cell.IsRectEmpty())
             return;
         CClientOffscreenDC offscreen(dc, cell);
@@ -284,7 +284,7 @@ BOOL CMainFrame::SyncThumbScrollBar()
             m_thumbScrollBar.SetScrollInfo(&info);
             CRect bar;
             GetScrollBarRect(&bar);
-            m_thumbScrollBar.MoveWindow(bar);
+            m_thumbScrollBar.MoveWindow(&bar);
             m_thumbScrollBar.ShowWindow(SW_SHOW);
             m_thumbScrollBar.ShowScrollBar(TRUE);
             const int limit = m_thumbScrollBar.GetScrollLimit();

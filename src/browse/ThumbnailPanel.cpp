@@ -273,8 +273,10 @@ int CThumbnailPanel::DrawStrip(HDC dc, RECT* rect)
     const int count = ActiveCount();
     if (slots <= 0 || count == 0)
         return 0;
-    const int selected = std::clamp(m_selectedIndex.load(), 0, count - 1);
-    m_selectedIndex = selected;
+    if (m_selectedIndex >= count)
+        m_selectedIndex = count - 1;
+    // Without a selection the strip starts as it would for the first cell.
+    const int selected = std::max(0, m_selectedIndex.load());
     const int half = slots / 2;
     const int lead = selected < half ? half - selected : 0;
     const int margin = (rect->right - slots * kStripSlot) / 2;
@@ -302,7 +304,9 @@ int CThumbnailPanel::DrawMosaic(HDC dc, RECT* rect)
     const int count = static_cast<int>(m_mosaicList.size());
     if (count == 0 || width <= 0 || height <= 0)
         return 0;
-    int side = static_cast<int>(std::sqrt(static_cast<double>(width * height / count)));
+    // The area a cell may have, in whole pixels, before its side is taken.
+    const int cellArea = width * height / count;
+    int side = static_cast<int>(std::sqrt(static_cast<double>(cellArea)));
     if (side > width || side > height)
         side = std::min(width, height);
     if (side <= 0)

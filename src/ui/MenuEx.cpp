@@ -28,7 +28,10 @@ CString ItemText(const CMenu& menu, UINT position)
 
 bool IsSeparator(const CMenu& menu, UINT position)
 {
-    return (menu.GetMenuState(position, MF_BYPOSITION) & MF_SEPARATOR) != 0;
+    // A pop-up item's state carries its item count in the high byte, where a count of 8 to 15 looks like the
+    // separator flag.
+    const UINT state = menu.GetMenuState(position, MF_BYPOSITION);
+    return (state & MF_POPUP) == 0 && (state & MF_SEPARATOR) != 0;
 }
 
 } // namespace

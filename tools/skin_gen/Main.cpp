@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -1125,7 +1126,8 @@ void GridGlyph(QPainter& painter, const QRectF& box, const QColor& ink)
     const qreal cell = (box.width() - 2) / 3;
     for (int row = 0; row < 3; ++row)
         for (int column = 0; column < 3; ++column)
-            painter.drawRect(QRectF(box.left() + column * (cell + 1), box.top() + row * (cell + 1), cell - 1, cell - 1));
+            painter.drawRect(
+                QRectF(box.left() + column * (cell + 1), box.top() + row * (cell + 1), cell - 1, cell - 1));
 }
 
 void PictureGlyph(QPainter& painter, const QRectF& box, const QColor& ink)
@@ -1137,7 +1139,8 @@ void PictureGlyph(QPainter& painter, const QRectF& box, const QColor& ink)
     painter.setBrush(ink);
     painter.drawPolygon(QPolygonF({QPointF(frame.left() + 2, frame.bottom() - 2),
         QPointF(frame.left() + frame.width() * 0.4, frame.top() + frame.height() * 0.45),
-        QPointF(frame.left() + frame.width() * 0.65, frame.bottom() - 4), QPointF(frame.right() - 2, frame.bottom() - 2)}));
+        QPointF(frame.left() + frame.width() * 0.65, frame.bottom() - 4),
+        QPointF(frame.right() - 2, frame.bottom() - 2)}));
     painter.drawEllipse(QPointF(frame.right() - 4, frame.top() + 3.5), 1.5, 1.5);
 }
 
@@ -1248,8 +1251,8 @@ QImage TabPicture(int page)
         break;
     default:
         painter.setBrush(QColor(0xE0, 0xA8, 0x3A));
-        painter.drawPolygon(QPolygonF({QPointF(1.5, 3.5), QPointF(8.5, 3.5), QPointF(14.5, 9.5), QPointF(9.5, 14.5),
-            QPointF(1.5, 8.5)}));
+        painter.drawPolygon(QPolygonF(
+            {QPointF(1.5, 3.5), QPointF(8.5, 3.5), QPointF(14.5, 9.5), QPointF(9.5, 14.5), QPointF(1.5, 8.5)}));
         painter.setBrush(Qt::white);
         painter.drawEllipse(QRectF(3.5, 5.5, 2.5, 2.5));
         break;
@@ -1294,8 +1297,10 @@ std::string LoadingAnimation()
     std::vector<std::uint32_t> palette;
     for (int i = 0; i < levels; ++i) {
         const double t = i / double(levels - 1);
-        const auto mix = [t](int ink, int back) { return static_cast<std::uint32_t>(std::lround(back + (ink - back) * t)); };
-        palette.push_back((mix(kAccent.red(), 249) << 16) | (mix(kAccent.green(), 249) << 8) | mix(kAccent.blue(), 249));
+        const auto mix
+            = [t](int ink, int back) { return static_cast<std::uint32_t>(std::lround(back + (ink - back) * t)); };
+        palette.push_back(
+            (mix(kAccent.red(), 249) << 16) | (mix(kAccent.green(), 249) << 8) | mix(kAccent.blue(), 249));
     }
     std::vector<mlt::skin::GifFrame> gif;
     for (int f = 0; f < frames; ++f) {
@@ -1335,6 +1340,219 @@ QImage NavigatorClose()
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     DrawCross(painter, QPointF(8, 8), 3.5, Qt::white);
+    return image;
+}
+
+// The toolbar form at the top of the main window: 126 × 42 button frames (normal, hover, pressed, and a greyed
+// disabled frame where a button can be disabled) with a picture over a label, on the form's light background.
+constexpr int kToolbarButtonWidth = 126;
+constexpr int kToolbarButtonHeight = 42;
+// The search box's height with its 17-pixel font.
+constexpr int kToolbarSearchHeight = 33;
+const QColor kToolbarIcon(0x3A, 0x5F, 0x94);
+const QColor kToolbarSkin(0xF3, 0xC9, 0x9B);
+
+// The hover and pressed looks of every toolbar button: a rounded light-blue plate, deeper when pressed.
+void PaintToolbarPlate(QPainter& painter, const QRectF& frame, int state)
+{
+    if (state != 1 && state != 2)
+        return;
+    const QRectF plate = frame.adjusted(1.5, 1.5, -1.5, -1.5);
+    QLinearGradient fill(0, plate.top(), 0, plate.bottom());
+    fill.setColorAt(0, state == 1 ? QColor(0xF1, 0xF7, 0xFE) : QColor(0xCF, 0xE0, 0xF6));
+    fill.setColorAt(1, state == 1 ? QColor(0xDC, 0xEA, 0xFB) : QColor(0xE2, 0xEC, 0xFA));
+    painter.setPen(QPen(state == 1 ? QColor(0xA9, 0xC6, 0xEC) : QColor(0x86, 0xA9, 0xDA), 1));
+    painter.setBrush(fill);
+    painter.drawRoundedRect(plate, 4, 4);
+}
+
+// A toolbar button strip: the icon is drawn in a 24 × 24 box whose top left is given; the label to its right.
+QImage ToolbarButtonStrip(const QString& label, int frames, const std::function<void(QPainter&, QPointF)>& icon)
+{
+    return Strip(kToolbarButtonWidth, kToolbarButtonHeight, frames, kDialogBack,
+        [&](QPainter& painter, const QRectF& frame, int state) {
+            PaintToolbarPlate(painter, frame, state);
+            const QPointF shift(state == 2 ? 1 : 0, state == 2 ? 1 : 0);
+            painter.save();
+            if (state == 3)
+                painter.setOpacity(0.35);
+            icon(painter, frame.topLeft() + QPointF(14, 9) + shift);
+            painter.setFont(SkinFont(13, false));
+            painter.setPen(kText);
+            painter.drawText(QRectF(frame.left() + 46, 0, frame.width() - 50, frame.height()).translated(shift),
+                Qt::AlignVCenter | Qt::AlignLeft, label);
+            painter.restore();
+        });
+}
+
+void PaintFaceIcon(QPainter& painter, QPointF at)
+{
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kToolbarSkin);
+    painter.drawEllipse(QRectF(at + QPointF(6, 4), QSizeF(12, 15)));
+    painter.setBrush(kText);
+    painter.drawEllipse(QRectF(at + QPointF(9, 9.5), QSizeF(2, 2)));
+    painter.drawEllipse(QRectF(at + QPointF(13, 9.5), QSizeF(2, 2)));
+    painter.setPen(QPen(kAccent, 2, Qt::SolidLine, Qt::SquareCap));
+    for (const QPointF& corner : {QPointF(1, 1), QPointF(23, 1), QPointF(1, 23), QPointF(23, 23)}) {
+        const qreal dx = corner.x() < 12 ? 5 : -5;
+        const qreal dy = corner.y() < 12 ? 5 : -5;
+        painter.drawLine(at + corner, at + corner + QPointF(dx, 0));
+        painter.drawLine(at + corner, at + corner + QPointF(0, dy));
+    }
+}
+
+void PaintFullScreenIcon(QPainter& painter, QPointF at)
+{
+    painter.setPen(QPen(kToolbarIcon, 1.5));
+    painter.setBrush(QColor(0xDD, 0xE9, 0xF8));
+    painter.drawRoundedRect(QRectF(at + QPointF(3.5, 5.5), QSizeF(17, 13)), 1.5, 1.5);
+    painter.setPen(QPen(kAccent, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    const QPointF centre = at + QPointF(12, 12);
+    for (const QPointF& direction : {QPointF(-1, -1), QPointF(1, -1), QPointF(-1, 1), QPointF(1, 1)}) {
+        const QPointF tip = centre + QPointF(direction.x() * 11, direction.y() * 10);
+        painter.drawLine(tip, tip - QPointF(direction.x() * 4, 0));
+        painter.drawLine(tip, tip - QPointF(0, direction.y() * 4));
+    }
+}
+
+void PaintPerson(QPainter& painter, QPointF at, qreal scale, const QColor& colour)
+{
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawEllipse(QRectF(at + QPointF(3 * scale, 0), QSizeF(6 * scale, 6 * scale)));
+    painter.drawRoundedRect(
+        QRectF(at + QPointF(0, 7 * scale), QSizeF(12 * scale, 7 * scale)), 3.5 * scale, 3.5 * scale);
+}
+
+void PaintPersonsIcon(QPainter& painter, QPointF at)
+{
+    PaintPerson(painter, at + QPointF(10, 3), 1.05, kAccentLight);
+    PaintPerson(painter, at + QPointF(2, 6), 1.25, kToolbarIcon);
+}
+
+void PaintEditIcon(QPainter& painter, QPointF at)
+{
+    painter.setPen(QPen(kToolbarIcon, 1.5));
+    painter.setBrush(Qt::white);
+    painter.drawRect(QRectF(at + QPointF(1.5, 4.5), QSizeF(17, 14)));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x5B, 0xA5, 0x5B));
+    painter.drawPolygon(QPolygonF(
+        {at + QPointF(3, 17), at + QPointF(8, 10), at + QPointF(11, 14), at + QPointF(13, 12), at + QPointF(17, 17)}));
+    painter.setBrush(kWarm);
+    painter.drawEllipse(QRectF(at + QPointF(12, 6.5), QSizeF(3.5, 3.5)));
+    // The pencil across the picture's corner.
+    painter.save();
+    painter.translate(at + QPointF(17, 12));
+    painter.rotate(45);
+    painter.setBrush(kAccent);
+    painter.drawRect(QRectF(-2, -8, 4, 10));
+    painter.setBrush(kToolbarSkin);
+    painter.drawPolygon(QPolygonF({QPointF(-2, 2), QPointF(2, 2), QPointF(0, 6)}));
+    painter.restore();
+}
+
+// An outlined white card with light-blue panes in it (a photo strip, a window with its panes).
+void PaintCardWithPanes(QPainter& painter, const QRectF& card, std::initializer_list<QRectF> panes)
+{
+    painter.setPen(QPen(kToolbarIcon, 1.4));
+    painter.setBrush(Qt::white);
+    painter.drawRoundedRect(card, 1.5, 1.5);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0xDD, 0xE9, 0xF8));
+    for (const QRectF& pane : panes)
+        painter.drawRect(pane);
+}
+
+void PaintStickerIcon(QPainter& painter, QPointF at)
+{
+    // A strip of two snapshots, the upper one a face.
+    PaintCardWithPanes(painter, QRectF(at + QPointF(5.5, 0.5), QSizeF(13, 23)),
+        {QRectF(at + QPointF(7.5, 2.5), QSizeF(9, 9)), QRectF(at + QPointF(7.5, 13), QSizeF(9, 8.5))});
+    painter.setBrush(kToolbarSkin);
+    painter.drawEllipse(QRectF(at + QPointF(9, 3.5), QSizeF(6, 7)));
+    painter.setBrush(QColor(0xE0, 0x4F, 0x6B));
+    QPainterPath heart;
+    const QPointF h = at + QPointF(12, 19.5);
+    heart.moveTo(h);
+    heart.cubicTo(h + QPointF(-5, -3), h + QPointF(-2, -7.5), h + QPointF(0, -4.5));
+    heart.cubicTo(h + QPointF(2, -7.5), h + QPointF(5, -3), h);
+    painter.drawPath(heart);
+}
+
+void PaintStarIcon(QPainter& painter, QPointF at)
+{
+    QPolygonF star;
+    for (int i = 0; i < 10; ++i) {
+        const double angle = -M_PI / 2 + i * M_PI / 5;
+        const double radius = i % 2 ? 4.2 : 10;
+        star << at + QPointF(11 + radius * std::cos(angle), 11 + radius * std::sin(angle));
+    }
+    painter.setPen(QPen(QColor(0xC9, 0x80, 0x16), 1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(QColor(0xF5, 0xB9, 0x2E));
+    painter.drawPolygon(star);
+    painter.setPen(QPen(kToolbarIcon, 2.2, Qt::SolidLine, Qt::RoundCap));
+    painter.setBrush(QColor(255, 255, 255, 160));
+    painter.drawEllipse(QRectF(at + QPointF(12.5, 12.5), QSizeF(7, 7)));
+    painter.drawLine(at + QPointF(19, 19), at + QPointF(23, 23));
+}
+
+// The collapse button, 64 × 40 without a label: a window whose side and bottom panes fold towards its edges.
+QImage ToolbarCollapseStrip()
+{
+    return Strip(64, 40, 3, kDialogBack, [](QPainter& painter, const QRectF& frame, int state) {
+        PaintToolbarPlate(painter, frame, state);
+        const QPointF at = frame.topLeft() + QPointF(state == 2 ? 21 : 20, state == 2 ? 10 : 9);
+        PaintCardWithPanes(painter, QRectF(at + QPointF(0.5, 0.5), QSizeF(23, 21)),
+            {QRectF(at + QPointF(1.5, 1.5), QSizeF(6, 19)), QRectF(at + QPointF(7.5, 15), QSizeF(15, 5.5))});
+        painter.setPen(QPen(kAccent, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPolyline(QPolygonF({at + QPointF(6, 8), at + QPointF(3.5, 11), at + QPointF(6, 14)}));
+        painter.drawPolyline(QPolygonF({at + QPointF(12, 16.5), at + QPointF(15, 19), at + QPointF(18, 16.5)}));
+    });
+}
+
+// The search button, 61 × 33 (as high as the search box beside it): a blue button with its caption.
+QImage ToolbarSearchStrip()
+{
+    return Strip(61, kToolbarSearchHeight, 3, kDialogBack, [](QPainter& painter, const QRectF& frame, int state) {
+        const QRectF body = frame.adjusted(1.5, 0.5, -1.5, -1.5);
+        painter.setPen(QPen(kAccentDark, 1));
+        painter.setBrush(state == 0 ? kAccent : state == 1 ? kAccentLight : kAccentDark);
+        painter.drawRoundedRect(body, 3, 3);
+        painter.setFont(SkinFont(14, true));
+        painter.setPen(Qt::white);
+        painter.drawText(body.translated(0, state == 2 ? 1 : 0), Qt::AlignCenter, QString::fromUtf8("\u641C\u7D22"));
+    });
+}
+
+// The separator between toolbar buttons, 2 × 42: an etched line fading out at both ends.
+QImage ToolbarSeparator()
+{
+    QImage image = NewImage(2, kToolbarButtonHeight, kDialogBack);
+    QPainter painter(&image);
+    for (int x = 0; x < 2; ++x) {
+        QLinearGradient line(0, 0, 0, kToolbarButtonHeight);
+        const QColor colour = x == 0 ? QColor(0xC8, 0xCE, 0xD6) : Qt::white;
+        line.setColorAt(0, kDialogBack);
+        line.setColorAt(0.5, colour);
+        line.setColorAt(1, kDialogBack);
+        painter.fillRect(QRectF(x, 0, 1, kToolbarButtonHeight), line);
+    }
+    return image;
+}
+
+// The left end of the search field, 9 pixels wide and as high as the box: its frame colour rounded off.
+QImage ToolbarSearchLeft()
+{
+    QImage image = NewImage(9, kToolbarSearchHeight, kDialogBack);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(177, 201, 232), 1));
+    painter.setBrush(Qt::white);
+    painter.drawRoundedRect(QRectF(0.5, 0.5, 16, kToolbarSearchHeight - 1), 4, 4);
     return image;
 }
 
@@ -1424,11 +1642,27 @@ int main(int argc, char** argv)
     Save(DarkButtonStrip(66, 46, 4, {}, ArrowGlyph(1, 0)), "picture_next.png");
     Save(DarkButtonStrip(74, 46, 4, {}, OneToOneGlyph), "picture_actual_size.png");
     Save(DarkButtonStrip(74, 46, 4, {}, FitGlyph), "picture_fit.png");
-    Save(DarkButtonStrip(115, 46, 3, text("\u6253\u5F00\u76EE\u5F55"), FolderGlyph), "picture_open_folder.png"); // 打开目录
+    Save(DarkButtonStrip(115, 46, 3, text("\u6253\u5F00\u76EE\u5F55"), FolderGlyph),
+        "picture_open_folder.png"); // 打开目录
     for (int page = 0; page < 5; ++page)
         Save(TabPicture(page), QStringLiteral("tab_page_%1.png").arg(page).toLatin1().constData());
     Save(PaneTreePictures(), "pane_tree_pictures.png");
     SaveBytes(LoadingAnimation(), "loading.gif");
     Save(NavigatorClose(), "navigator_close.png");
+    Save(ToolbarButtonStrip(QString::fromUtf8("\u4EBA\u8138\u8BC6\u522B"), 3, PaintFaceIcon),
+        "toolbar_face.png"); // 人脸识别
+    Save(ToolbarButtonStrip(QString::fromUtf8("\u5168\u5C4F\u6D4F\u89C8"), 3, PaintFullScreenIcon),
+        "toolbar_full_screen.png"); // 全屏浏览
+    Save(ToolbarButtonStrip(QString::fromUtf8("\u4EBA\u7269\u6D4F\u89C8"), 3, PaintPersonsIcon),
+        "toolbar_persons.png"); // 人物浏览
+    Save(ToolbarButtonStrip(QString::fromUtf8("\u7F16\u8F91\u56FE\u7247"), 3, PaintEditIcon),
+        "toolbar_edit.png"); // 编辑图片
+    Save(ToolbarButtonStrip(QString::fromUtf8("\u5927\u5934\u8D34"), 4, PaintStickerIcon),
+        "toolbar_sticker.png"); // 大头贴
+    Save(ToolbarButtonStrip(QString::fromUtf8("\u660E\u661F\u641C"), 3, PaintStarIcon), "toolbar_star.png"); // 明星搜
+    Save(ToolbarCollapseStrip(), "toolbar_collapse.png");
+    Save(ToolbarSearchStrip(), "toolbar_search.png");
+    Save(ToolbarSeparator(), "toolbar_separator.png");
+    Save(ToolbarSearchLeft(), "toolbar_search_left.png");
     return g_failed ? 1 : 0;
 }

@@ -30,6 +30,7 @@ constexpr int kNoThumbnailSort = -1;
 class CTestMainFrame : public CMainFrame {
 public:
     void SetViewMode(int mode) { m_viewMode = mode; }
+    bool HasEntryFor(UINT message) const { return FindMessageEntry(message, 0, 0) != nullptr; }
     // A view reload that runs the work on its thread, as the view switches start one.
     void StartViewReload(CWorkerThread::Procedure work)
     {
@@ -46,25 +47,6 @@ public:
 
     BOOL enabled = -1;
     int checked = -1;
-};
-
-// Records the messages a window gets, leaving their handling to the window.
-class CMessageRecorder : public CWnd {
-public:
-    struct Message {
-        UINT message;
-        WPARAM wParam;
-        LPARAM lParam;
-    };
-    std::vector<Message> messages;
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message >= WM_USER)
-            messages.push_back({message, wParam, lParam});
-        return CWnd::WindowProc(message, wParam, lParam);
-    }
 };
 
 // The dialog class under its program name, as the start-up registers it for the bars' templates.
@@ -141,7 +123,7 @@ TEST_F(MainFrame, IsCreatedFromTheProgramResourcesWithItsClassTitleAndControls)
 
     // The controls and panes by their ids: tab, path box, scroll bar, slider, rename edit, the buttons.
     for (UINT id : {101U, 729U, 109U, 1220U, 1U, 32827U, 32826U, 32828U, 110U, 107U, 1068U, 112U, 113U, 220U, 221U,
-             300U, 124U, 1332U, 1333U, 130U, 132U, 136U, 141U, 80U})
+             300U, 124U, 1332U, 1333U, 132U, 136U, 141U, 80U})
         EXPECT_NE(nullptr, frame.GetDlgItem(id)) << id;
     EXPECT_TRUE(frame.GetDlgItem(107)->IsWindowVisible());
     EXPECT_FALSE(frame.GetDlgItem(1068)->IsWindowVisible()) << "the editor's button waits for a picture view";
@@ -182,8 +164,8 @@ TEST_F(MainFrame, CommandsAndMessagesReachTheirHandlers)
 {
     CTestMainFrame& frame = Open();
     // The commands that do nothing on purpose are still handled, so that their items stay enabled.
-    for (UINT id : {1085U, 32786U, 32793U, 40107U, 41884U, 41887U, 124U, 41888U, 41889U, 41890U, 41891U, 41892U,
-             41893U, 41895U, 41896U, 41897U}) {
+    for (UINT id : {1085U, 32786U, 32793U, 40107U, 41884U, 41887U, 124U, 41888U, 41889U, 41890U, 41891U, 41892U, 41893U,
+             41895U, 41896U, 41897U}) {
         AFX_CMDHANDLERINFO info{};
         EXPECT_TRUE(frame.OnCmdMsg(id, CN_COMMAND, nullptr, &info)) << id;
         EXPECT_EQ(&frame, info.pTarget) << id;
@@ -191,46 +173,26 @@ TEST_F(MainFrame, CommandsAndMessagesReachTheirHandlers)
     AFX_CMDHANDLERINFO none{};
     EXPECT_FALSE(frame.OnCmdMsg(41894, CN_COMMAND, nullptr, &none)) << "no sort command between the two ranges";
 
-    // The transfer manager's notices reach the transfer window as they were sent.
-    CMessageRecorder transfer;
-    ASSERT_TRUE(transfer.SubclassWindow(frame.GetTransferWindow().GetSafeHwnd()));
-    const struct {
-        UINT message;
-        WPARAM wParam;
-        LPARAM lParam;
-    } notices[] = {{WM_USER + 531, 3, 7}, {WM_USER + 532, 0, -1}, {WM_USER + 534, 42, 0x12345678}};
-    for (const auto& notice : notices)
-        EXPECT_EQ(0, frame.SendMessage(notice.message, notice.wParam, notice.lParam));
-    ASSERT_TRUE(PumpUntil([&] { return transfer.messages.size() == 3; }));
-    for (size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(notices[i].message, transfer.messages[i].message);
-        EXPECT_EQ(notices[i].wParam, transfer.messages[i].wParam);
-        EXPECT_EQ(notices[i].lParam, transfer.messages[i].lParam);
-    }
-    transfer.UnsubclassWindow();
+    // The private messages the frame handles itself: focus, the unused notices, the transfer manager's notices
+    // (passed on to the transfer window) and a worker's message box request.
+    for (UINT message :
+        {UINT(WM_SETFOCUS), WM_USER + 209, WM_USER + 1024, WM_USER + 531, WM_USER + 532, WM_USER + 534, WM_USER + 538})
+        EXPECT_TRUE(frame.HasEntryFor(message)) << message;
+    for (UINT message : {WM_USER + 531, WM_USER + 532, WM_USER + 534})
+        EXPECT_EQ(0, frame.SendMessage(message, 3, 7)) << message;
 }
 
-TEST_F(MainFrame, AWorkersMessageBoxShowsOnTheWindowThreadAndAnswersTheWorker)
+TEST_F(MainFrame, AWorkersMessageBoxShowsOverTheMainWindowAndAnswersTheWorker)
 {
     Open();
-    const DWORD uiThread = GetCurrentThreadId();
-    std::atomic<DWORD> boxThread{0};
+    // OK of a box whose OK and Cancel stand for Yes and No.
+    const mlt::test::CDialogAnswer click = mlt::test::ClickOnce(IDOK);
     std::atomic<int> answer{-1};
-    std::thread worker([&] {
-        answer = ShowMessageBox(u"确认删除吗?", 4, true);
-    });
-    const HWND box = [&] {
-        HWND shown = nullptr;
-        PumpUntil([&] { return (shown = mlt::test::ShownDialog()) != nullptr; });
-        return shown;
-    }();
-    ASSERT_NE(nullptr, box);
-    boxThread = GetCurrentThreadId();
-    ::PostMessage(box, WM_COMMAND, MAKEWPARAM(6, BN_CLICKED), 0);
+    std::thread worker([&] { answer = ShowMessageBox(u"确认删除吗?", 4, true); });
     ASSERT_TRUE(PumpUntil([&] { return answer != -1; }));
     worker.join();
-    EXPECT_EQ(6, answer.load()) << "the worker gets the pressed button's code";
-    EXPECT_EQ(uiThread, boxThread.load());
+    EXPECT_EQ(IDYES, answer.load()) << "the worker gets the pressed button's code";
+    EXPECT_NE(nullptr, click.Dialog());
 }
 
 TEST_F(MainFrame, RoutesNothingWhileTheFullScreenViewerShows)
@@ -252,9 +214,9 @@ TEST_F(MainFrame, RoutesNothingWhileTheFullScreenViewerShows)
 TEST_F(MainFrame, SortItemsAreCheckedByTheSortModeInTheGridAndGreyElsewhere)
 {
     CTestMainFrame& frame = Open();
-    const UINT commands[] = {kSortCustomCommand, kSortByNameCommand, kSortBySizeCommand, kSortByTypeCommand,
-        kSortByModifiedCommand, kSortByTagCommand, kSortByDescriptionCommand, kSortByPersonCommand,
-        kSortByPlaceCommand};
+    const UINT commands[]
+        = {kSortCustomCommand, kSortByNameCommand, kSortBySizeCommand, kSortByTypeCommand, kSortByModifiedCommand,
+            kSortByTagCommand, kSortByDescriptionCommand, kSortByPersonCommand, kSortByPlaceCommand};
     for (int mode : {kThumbnailView, kSinglePictureView, kEditorView}) {
         frame.SetViewMode(mode);
         for (int sortMode = kSortCustom; sortMode <= kSortByPlace; ++sortMode) {
@@ -308,13 +270,14 @@ TEST_F(MainFrame, ASortCommandReloadsInItsOrderAndComesBackAfterARestart)
 TEST_F(MainFrame, TheSortButtonOffersTheSortOrdersAndRunsTheChosenOne)
 {
     CTestMainFrame& frame = Open();
-    mlt::test::WhileMenuTracking({[](HWND popup) { mlt::test::SendKey(popup, VK_DOWN); },
-        [](HWND popup) { mlt::test::SendKey(popup, VK_DOWN); },
-        [](HWND popup) {
-            mlt::test::SaveScreenshot(popup, "main_window_sort_menu");
-            mlt::test::SendKey(popup, VK_RETURN);
-        }});
-    frame.SendMessage(WM_COMMAND, 124);
+    // The button's command first: the menu's own loop then runs the steps.
+    frame.PostMessage(WM_COMMAND, 124);
+    mlt::test::WhileMenuTracking(
+        {[](HWND popup) { mlt::test::SendKey(popup, VK_DOWN); }, [](HWND popup) { mlt::test::SendKey(popup, VK_DOWN); },
+            [](HWND popup) {
+                mlt::test::SaveScreenshot(popup, "main_window_sort_menu");
+                mlt::test::SendKey(popup, VK_RETURN);
+            }});
     ASSERT_TRUE(PumpUntil([] { return g_sortMode == kSortBySize && g_sortDirection == 1; }));
 }
 

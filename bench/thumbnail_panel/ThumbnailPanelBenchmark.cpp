@@ -1,0 +1,267 @@
+// The thumbnail panel over a catalogue of 100,000 pictures in ten folders, each with a stored thumbnail of a
+// photograph's detail, built once by the benchmark under the build tree and reused by later runs. Drawn
+// offscreen at the default thumbnail size into a 1600 × 900 grid.
+//
+// Aims: BM_FirstPage, the switch to a folder of 10,000 pictures (its view switch, its list load in the custom
+// order or by name, and the paint of its first page with the thumbnails decoded from the blob file), under
+// 150 ms; BM_ScrollPaint, the paint after each scroll by a page, under 16 ms. Memory: bytes of a cell in the
+// loaded list (bytes_per_cell) and of a cell whose thumbnail is decoded (bytes_per_painted_cell).
+//
+// The catalogue's caches hold the folder before the switch, as its view load leaves them; that load is the
+// catalogue's own and measured by bench_catalog_scale.
+
+#include "BenchCatalogue.h"
+#include "BrowseState.h"
+#include "CameraPictures.h"
+#include "CatalogStopFlags.h"
+#include "CatalogTransaction.h"
+#include "DC.h"
+#include "FileSystem.h"
+#include "PictureCatalog.h"
+#include "ResourceModule.h"
+#include "StatusSettings.h"
+#include "ThumbDecorations.h"
+#include "ThumbnailPanel.h"
+#include "UiFont.h"
+#include "Unicode.h"
+#include "WindowSystem.h"
+#include "WorkQueues.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <malloc.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kFolders = 10;
+constexpr int kPicturesPerFolder = 10000;
+// Distinct thumbnails; each picture stores a copy of its own in the blob file.
+constexpr int kThumbnailVariants = 32;
+constexpr int kThumbnailWidth = 160;
+constexpr int kThumbnailHeight = 120;
+constexpr int kSourceWidth = 1600;
+constexpr int kSourceHeight = 1200;
+constexpr int kGridWidth = 1600;
+constexpr int kGridHeight = 900;
+// The cell size of the size slider's default position (20).
+constexpr CSize kDefaultCell{164, 180};
+// A change of the catalogue built here asks for a new folder.
+constexpr char kCatalogueFolder[] = "/thumbnail_panel-v1";
+constexpr char16_t kCompleteMark[] = u"complete";
+
+CString FolderPath(const CString& root, int folder)
+{
+    CString path;
+    path.Format(u"%s/pictures/f%02d/", root.GetString(), folder);
+    return path;
+}
+
+// Stores a copy of one of the thumbnails for every picture, with a photograph's size.
+void StoreThumbnails()
+{
+    std::vector<std::vector<BYTE>> thumbnails;
+    thumbnails.reserve(kThumbnailVariants);
+    for (int variant = 0; variant < kThumbnailVariants; ++variant) {
+        // Heights as different as the shapes of photographs.
+        thumbnails.push_back(EncodedJpeg(CameraLikePicture(kThumbnailWidth, kThumbnailHeight - variant)));
+    }
+    std::vector<int> pictureIds;
+    for (CSQLite3Cursor rows = g_mainCatalog->QueryText(u"select PIC_ID from PICTURE_INFO order by PIC_ID");
+         !rows.AtEnd(); rows.Step())
+        pictureIds.push_back(rows.FieldInt(0));
+    CCatalogTransaction transaction(*g_mainCatalog);
+    for (int pictureId : pictureIds) {
+        const std::vector<BYTE>& thumbnail = thumbnails[static_cast<size_t>(pictureId % kThumbnailVariants)];
+        const int length = static_cast<int>(thumbnail.size());
+        const int offset = g_mainCatalog->WriteThumbnailBlob(thumbnail.data(), length);
+        g_mainCatalog->Execute(u"update PICTURE_INFO set PIC_OFFSET = ?, PIC_LENGTH = ?, PIC_NWIDTH = ?, "
+                               u"PIC_NHIGTH = ? where PIC_ID = ?",
+            {offset, length, kSourceWidth, kSourceHeight, pictureId});
+    }
+    transaction.Commit();
+}
+
+// The shown folder's files: the view load keeps only the pictures whose files exist.
+void WriteShownFiles(const CString& folder)
+{
+    CreateFolderTree(folder);
+    for (int picture = 0; picture < kPicturesPerFolder; ++picture) {
+        CString name;
+        name.Format(u"IMG_%04d.JPG", picture);
+        CFile().Open(folder + name, CFile::modeCreate | CFile::modeWrite);
+    }
+}
+
+// The catalogue of the benchmark, with the shown folder in the caches; built on the first run.
+class CPanelCatalogue {
+public:
+    CPanelCatalogue() : m_catalogue(CBenchCatalogue::Kept{std::string(MLT_BENCH_DATA_DIR) + kCatalogueFolder})
+    {
+        const CString root = m_catalogue.Folder();
+        const CString mark = PathJoin(root, kCompleteMark);
+        if (!IsRegularFile(mark))
+            Build(root, mark);
+        shownFolder = FolderPath(root, 0);
+        g_mainCatalog->LoadFolderView(shownFolder);
+        shownFolderId = g_mainCatalog->GetFolderIdByPath(shownFolder);
+    }
+
+    CString shownFolder;
+    int shownFolderId = 0;
+
+private:
+    static void Build(const CString& root, const CString& mark)
+    {
+        for (int folder = 0; folder < kFolders; ++folder) {
+            QueueFolder(FolderPath(root, folder), kPicturesPerFolder, [](int) { return CString(u"2007-10-01"); });
+            ImportQueued();
+        }
+        g_thumbnailJobQueue.RemoveAll();
+        StoreThumbnails();
+        WriteShownFiles(FolderPath(root, 0));
+        CFile().Open(mark, CFile::modeCreate | CFile::modeWrite);
+    }
+
+    CBenchCatalogue m_catalogue;
+};
+
+// The window system the panel draws with (offscreen unless a screen is set), the program's resources and the
+// catalogue.
+struct Setting {
+    Setting()
+    {
+        static int argc = 1;
+        static char name[] = "bench_thumbnail_panel";
+        static char* argv[] = {name, nullptr};
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        system = std::make_unique<CWindowSystem>(argc, argv);
+        AfxSetResourceHandle(&ProgramResourceModule());
+        CreateUiFont();
+        LoadThumbDecorations();
+        catalogue = std::make_unique<CPanelCatalogue>();
+        g_cellSize = kDefaultCell;
+    }
+
+    std::unique_ptr<CWindowSystem> system;
+    std::unique_ptr<CPanelCatalogue> catalogue;
+};
+
+Setting& TheSetting()
+{
+    static Setting setting;
+    return setting;
+}
+
+// A memory DC of the grid's size.
+class CGridCanvas {
+public:
+    CGridCanvas()
+    {
+        dc.CreateCompatibleDC(nullptr);
+        m_bitmap.CreateCompatibleBitmap(&dc, kGridWidth, kGridHeight);
+        m_old = dc.SelectObject(&m_bitmap);
+    }
+    CGridCanvas(const CGridCanvas&) = delete;
+    CGridCanvas& operator=(const CGridCanvas&) = delete;
+    ~CGridCanvas() { dc.SelectObject(m_old); }
+
+    // The grid's background and its cells, as the thumbnail area paints them.
+    int Paint(CThumbnailPanel& panel)
+    {
+        RECT client{0, 0, kGridWidth, kGridHeight};
+        dc.FillSolidRect(&client, RGB(249, 249, 249));
+        return panel.DrawGrid(dc.GetSafeHdc(), &client);
+    }
+
+    // With MLT_SCREENSHOT_DIR set, the grid as a PNG there, for a person to look at.
+    void Save(const char* name)
+    {
+        const char* folder = std::getenv("MLT_SCREENSHOT_DIR");
+        if (!folder || !*folder)
+            return;
+        CxImage picture(kGridWidth, kGridHeight, 24, kImageTypeBmp);
+        for (int y = 0; y < kGridHeight; ++y) {
+            for (int x = 0; x < kGridWidth; ++x)
+                picture.SetPixelColor(x, kGridHeight - 1 - y, dc.GetPixel(x, y));
+        }
+        picture.Save((std::string(folder) + "/" + name + ".png").c_str(), kImageTypePng);
+    }
+
+    CDC dc;
+
+private:
+    CBitmap m_bitmap;
+    CBitmap* m_old = nullptr;
+};
+
+// A view switch and the reload that the main window's reload thread runs for it.
+void SwitchToFolder(CThumbnailPanel& panel, const CPanelCatalogue& catalogue, int sortMode)
+{
+    panel.ShowFolder(catalogue.shownFolder);
+    g_sortDirection = 0;
+    panel.LoadFolder(catalogue.shownFolderId, sortMode);
+    g_sortDirection = 1;
+}
+
+// The allocator's bytes in use, those of its own mappings for large blocks included.
+double HeapBytes()
+{
+    const struct mallinfo2 heap = mallinfo2();
+    return static_cast<double>(heap.uordblks + heap.hblkhd);
+}
+
+void BM_FirstPage(benchmark::State& state)
+{
+    Setting& setting = TheSetting();
+    const int sortMode = static_cast<int>(state.range(0));
+    CThumbnailPanel panel;
+    CGridCanvas canvas;
+    int painted = 0;
+    for (auto _ : state) {
+        SwitchToFolder(panel, *setting.catalogue, sortMode);
+        painted = canvas.Paint(panel);
+    }
+    canvas.Save("bench_thumbnail_panel_first_page");
+    panel.Shutdown();
+    if (!painted)
+        state.SkipWithError("the first page was not painted");
+}
+BENCHMARK(BM_FirstPage)->ArgName("sort")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_ScrollPaint(benchmark::State& state)
+{
+    Setting& setting = TheSetting();
+    CThumbnailPanel panel;
+    CGridCanvas canvas;
+    const double emptyHeap = HeapBytes();
+    SwitchToFolder(panel, *setting.catalogue, 0);
+    const double listHeap = HeapBytes();
+    canvas.Paint(panel);
+    const int page = panel.GetRowCount() * kDefaultCell.cy;
+    const int pages = panel.GetPageCount();
+    int pageNumber = 0;
+    for (auto _ : state) {
+        // The whole folder once down; then back to its top, where the trimmer left the pictures decoded.
+        if (++pageNumber == pages) {
+            panel.ScrollBy(-panel.GetScrollOffset());
+            pageNumber = 0;
+        } else {
+            panel.ScrollBy(page);
+        }
+        canvas.Paint(panel);
+    }
+    const double paintedHeap = HeapBytes();
+    const int paintedCells
+        = std::min(static_cast<int>(state.iterations()) + 1, pages) * panel.GetRowCount() * panel.GetColumnCount();
+    state.counters["bytes_per_cell"] = (listHeap - emptyHeap) / kPicturesPerFolder;
+    state.counters["bytes_per_painted_cell"] = (paintedHeap - listHeap) / paintedCells;
+    panel.Shutdown();
+}
+BENCHMARK(BM_ScrollPaint)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,289 @@
+#include "ToolbarForm.h"
+
+#include "BrowseState.h"
+#include "CaptionDlg.h"
+#include "FaceSearchState.h"
+#include "MessageDlg.h"
+#include "PictureCatalog.h"
+#include "StringTable.h"
+#include "ThumbnailPanel.h"
+#include "WindowSystem.h"
+#include "WorkQueues.h"
+
+namespace {
+
+constexpr int kPictureId = 1236;
+constexpr int kFaceButtonId = 32784;
+constexpr int kFullScreenButtonId = 90;
+constexpr int kPersonsButtonId = 1013;
+constexpr int kEditButtonId = 108;
+constexpr int kStickerButtonId = 91;
+constexpr int kStarButtonId = 1671;
+constexpr int kCollapseButtonId = 1697;
+constexpr int kSearchButtonId = 1009;
+constexpr int kSearchBoxId = 1010;
+
+// Commands of the main window.
+constexpr UINT kFullScreenCommand = 40079;
+constexpr UINT kEditorViewCommand = 108;
+constexpr UINT kStickerCommand = 42268;
+constexpr UINT kFindFacesCommand = 40097;
+constexpr UINT kStarSearchCommand = 40099;
+constexpr UINT kCollapsePanesCommand = 42246;
+constexpr UINT kSearchCommand = 1009;
+
+constexpr UINT kSelectPictureFirstText = 30137;
+constexpr int kSearchButtonMargin = 20;
+constexpr int kCollapseButtonGap = 12;
+constexpr int kSearchFontHeight = 17;
+constexpr COLORREF kBottomLineColor = RGB(222, 226, 232);
+constexpr DWORD kPersonsListedExitCode = 68;
+
+// The control's rectangle in its parent's client area.
+CRect PlaceOf(const CWnd& control)
+{
+    CRect rect;
+    control.GetWindowRect(&rect);
+    control.GetParent()->ScreenToClient(&rect);
+    return rect;
+}
+
+// Moves the control across so that its right edge is at x, keeping its size and height.
+void MoveRightEdgeTo(CWnd& control, int x)
+{
+    CRect rect = PlaceOf(control);
+    rect.MoveToXY(x - rect.Width(), rect.top);
+    control.MoveWindow(&rect);
+}
+
+} // namespace
+
+BEGIN_MESSAGE_MAP(CToolbarForm, CDialog)
+ON_WM_ERASEBKGND()
+ON_WM_SIZE()
+ON_WM_DESTROY()
+ON_MESSAGE(WM_COMBO_ENTER, &CToolbarForm::OnSearchBoxEnter)
+// The face recognition button (32784) toggles the main window's face action pop-up, which waits for the face
+// windows.
+ON_BN_CLICKED(kFullScreenButtonId, &CToolbarForm::OnFullScreen)
+ON_BN_CLICKED(kPersonsButtonId, &CToolbarForm::OnBrowsePersons)
+ON_BN_CLICKED(kEditButtonId, &CToolbarForm::OnEditPicture)
+ON_BN_CLICKED(kStickerButtonId, &CToolbarForm::OnPhotoSticker)
+ON_BN_CLICKED(kStarButtonId, &CToolbarForm::OnStarSearch)
+ON_BN_CLICKED(kCollapseButtonId, &CToolbarForm::OnCollapsePanes)
+ON_BN_CLICKED(kSearchButtonId, &CToolbarForm::OnSearch)
+ON_CONTROL(CBN_SETFOCUS, kSearchBoxId, &CToolbarForm::OnSearchBoxSetFocus)
+ON_CONTROL(CBN_EDITUPDATE, kSearchBoxId, &CToolbarForm::OnSearchBoxEditUpdate)
+END_MESSAGE_MAP()
+
+CToolbarForm::CToolbarForm() : CDialog(IDD) {}
+
+CToolbarForm::~CToolbarForm()
+{
+    // OnDestroy saves the texts and waits for the worker, which uses this form: it must run while the whole
+    // form still exists, not from the base's destructor.
+    if (GetSafeHwnd())
+        DestroyWindow();
+}
+
+void CToolbarForm::DoDataExchange(CDataExchange* dx)
+{
+    CDialog::DoDataExchange(dx);
+    DDX_Control(dx, kPictureId, m_picture);
+    DDX_Control(dx, kFullScreenButtonId, m_fullScreenButton);
+    DDX_Control(dx, kPersonsButtonId, m_personsButton);
+    DDX_Control(dx, kStarButtonId, m_starButton);
+    DDX_Control(dx, kEditButtonId, m_editButton);
+    DDX_Control(dx, kFaceButtonId, m_faceButton);
+    DDX_Control(dx, kStickerButtonId, m_stickerButton);
+    DDX_Control(dx, kCollapseButtonId, m_collapseButton);
+    DDX_Control(dx, kSearchButtonId, m_searchButton);
+    DDX_Control(dx, kSearchBoxId, m_searchBox);
+}
+
+BOOL CToolbarForm::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    struct ButtonLook {
+        CHoverButton& button;
+        UINT bitmapId;
+        int frameCount;
+        UINT toolTipId;
+    };
+    const ButtonLook looks[] = {{m_faceButton, 87, 3, 30131}, {m_fullScreenButton, 88, 3, 30132},
+        {m_personsButton, 735, 3, 30133}, {m_editButton, 81, 3, 41261}, {m_stickerButton, 89, 4, 41321},
+        {m_starButton, 86, 3, 30134}, {m_searchButton, 222, 3, 30136}, {m_collapseButton, 229, 3, 30135}};
+    for (const ButtonLook& look : looks) {
+        look.button.LoadStateBitmap(look.bitmapId, look.frameCount);
+        look.button.SetToolTipText(LoadStringResource(look.toolTipId), TRUE);
+    }
+    m_searchButtonMargin = kSearchButtonMargin;
+    m_searchBox.SetWindowText(u"");
+    m_searchFont.CreateFont(kSearchFontHeight, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, u"宋体");
+    m_searchBox.SetFont(&m_searchFont);
+    m_searchHistory.Load(SearchHistoryFile());
+    for (const CString& text : m_searchHistory.Texts())
+        m_searchBox.AddString(text);
+    return TRUE;
+}
+
+CString CToolbarForm::GetSearchText() const
+{
+    CString text;
+    m_searchBox.GetWindowText(text);
+    return text;
+}
+
+IToolbarFormOwner* CToolbarForm::Owner() const
+{
+    return dynamic_cast<IToolbarFormOwner*>(GetParent());
+}
+
+void CToolbarForm::SendToOwner(UINT command) const
+{
+    if (CWnd* owner = GetParent())
+        owner->SendMessage(WM_COMMAND, command, 0);
+}
+
+bool CToolbarForm::CanUseCurrentPicture() const
+{
+    IToolbarFormOwner* owner = Owner();
+    return owner && !owner->IsEditToolActive() && !g_selectedItems.empty()
+        && g_thumbnailPanel.IsPictureShown(g_thumbnailPanel.GetCurrentPictureId());
+}
+
+BOOL CToolbarForm::OnEraseBkgnd(CDC* dc)
+{
+    CRect client;
+    GetClientRect(&client);
+    dc->FillSolidRect(&client, kCaptionDlgBackground);
+    dc->FillSolidRect(client.left, client.bottom - 1, client.Width(), 1, kBottomLineColor);
+    return TRUE;
+}
+
+void CToolbarForm::OnSize(UINT type, int cx, int cy)
+{
+    CDialog::OnSize(type, cx, cy);
+    if (!m_searchButton.GetSafeHwnd() || !m_collapseButton.GetSafeHwnd())
+        return;
+    MoveRightEdgeTo(m_searchButton, cx - m_searchButtonMargin);
+    MoveRightEdgeTo(m_searchBox, PlaceOf(m_searchButton).left);
+    const int boxLeft = PlaceOf(m_searchBox).left;
+    MoveRightEdgeTo(m_picture, boxLeft);
+    MoveRightEdgeTo(m_collapseButton, boxLeft - kCollapseButtonGap);
+    m_searchButton.ShowWindow(SW_SHOW);
+    m_collapseButton.ShowWindow(SW_SHOW);
+}
+
+void CToolbarForm::OnDestroy()
+{
+    // The listing polls this flag; its worker calls into the main window, so it must be over first.
+    g_faceViewLoadStop = 1;
+    m_personsWorker.Wait(INFINITE);
+    m_searchHistory.Save(SearchHistoryFile());
+    CDialog::OnDestroy();
+}
+
+void CToolbarForm::OnFullScreen()
+{
+    SendToOwner(kFullScreenCommand);
+}
+
+void CToolbarForm::OnEditPicture()
+{
+    SendToOwner(kEditorViewCommand);
+}
+
+void CToolbarForm::OnCollapsePanes()
+{
+    if (IToolbarFormOwner* owner = Owner(); !owner || !owner->IsEditToolActive())
+        SendToOwner(kCollapsePanesCommand);
+}
+
+void CToolbarForm::OnPhotoSticker()
+{
+    if (CanUseCurrentPicture())
+        SendToOwner(kStickerCommand);
+    else
+        ShowMessageBox(LoadStringResource(kSelectPictureFirstText), 0, false);
+}
+
+void CToolbarForm::OnStarSearch()
+{
+    // Otherwise the star search's notice dialog would show; it waits for the star search.
+    if (CanUseCurrentPicture())
+        SendToOwner(kStarSearchCommand);
+}
+
+void CToolbarForm::OnBrowsePersons()
+{
+    g_faceViewLoadStop = 0;
+    m_personsWorker.Start([this] { return BrowsePersonsWork(); });
+}
+
+DWORD CToolbarForm::BrowsePersonsWork()
+{
+    CPictureCatalog catalog;
+    const int picturesWithFaces = catalog.CountPicturesWithFaces();
+    // Posted: finding faces opens windows, and this worker needs no answer.
+    if (CWnd* owner = GetParent(); picturesWithFaces == 0 && owner)
+        owner->PostMessage(WM_COMMAND, kFindFacesCommand, 0);
+    if (picturesWithFaces <= 0)
+        return 0;
+    // Stopping a running search of the search pane waits for the search pane.
+    const auto showSearchResults = [this] {
+        // Checked here, where the flag is set before the form waits for this worker.
+        if (IToolbarFormOwner* owner = Owner(); owner && !g_faceViewLoadStop)
+            owner->ShowSearchResults();
+    };
+    g_pendingViewPictureIds.RemoveAll();
+    mlt::gui::RunOnUiThread(showSearchResults);
+    catalog.LoadFacePictureIds(g_pendingViewPictureIds, 1);
+    mlt::gui::RunOnUiThread(showSearchResults);
+    return kPersonsListedExitCode;
+}
+
+LRESULT CToolbarForm::OnSearchBoxEnter(WPARAM, LPARAM)
+{
+    OnSearch();
+    return 0;
+}
+
+void CToolbarForm::OnSearch()
+{
+    CString text = GetSearchText();
+    text.Trim(u' ');
+    m_searchFromBox = 1;
+    SendToOwner(kSearchCommand);
+    if (m_searchHistory.Remember(text))
+        m_searchBox.AddString(text);
+    m_searchFromBox = 0;
+}
+
+void CToolbarForm::OnSearchBoxSetFocus()
+{
+    m_searchBox.SetWindowText(u"");
+}
+
+// Completes the typed text with the first remembered text it begins, selecting the completed part so that
+// typing on replaces it.
+void CToolbarForm::OnSearchBoxEditUpdate()
+{
+    if (!m_searchBox.m_completing)
+        return;
+    const CString typed = GetSearchText();
+    const int length = typed.GetLength();
+    const DWORD selection = m_searchBox.GetEditSel();
+    const int start = LOWORD(selection);
+    const int end = HIWORD(selection);
+    if (m_searchBox.SelectString(-1, typed) == CB_ERR) {
+        m_searchBox.SetWindowText(typed);
+        if (selection != static_cast<DWORD>(CB_ERR))
+            m_searchBox.SetEditSel(start, end);
+        return;
+    }
+    if (end < length)
+        m_searchBox.SetEditSel(start, end);
+    else
+        m_searchBox.SetEditSel(length, -1);
+}

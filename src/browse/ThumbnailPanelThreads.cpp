@@ -1,0 +1,310 @@
+// The panel's three threads: the thumbnail loader (embedded thumbnails of the visible cells without a stored
+// one, and one pending catalogue thumbnail between its passes), the large loader (the visible pictures reduced
+// to 240 pixels while the size slider is large) and the cache trimmer (frees the pictures of cells far from
+// the visible rows, within a budget taken from the physical memory).
+//
+// A loader reads a file into a picture holder of its own, away from the view list's lock, and hands it to the
+// cell under the lock, so that a paint never waits for a file and never sees a cell half loaded. The cell is
+// held by a share of its own meanwhile, so a list switch cannot free it under the loader.
+
+#include "ThumbnailPanel.h"
+
+#include "AppState.h"
+#include "PictureCatalog.h"
+#include "ThumbnailWorker.h"
+#include "WindowMessages.h"
+
+#include <mutex>
+
+namespace {
+
+// A thread's stop flag: raised by its stop, and answered by the thread as its very last step, so that the
+// user-interface thread waits for the end while it keeps delivering what the thread may wait for from it.
+enum ThreadStop : int { kRunning = 0, kStopAsked = 1, kEnded = 2 };
+
+constexpr int kLargeSide = 240;
+// Physical memory per cell kept decoded while the large loader runs, and once it has stopped.
+constexpr std::uint64_t kBytesPerLargeCell = 399360;
+constexpr std::uint64_t kBytesPerSmallCell = 61440;
+
+// The pace of the threads: one cell per millisecond (thumbnail loader) or ten (large loader), and how long an
+// idle pass waits.
+constexpr DWORD kThumbnailLoaderStartDelay = 1;
+constexpr DWORD kLargeLoaderStartDelay = 100;
+constexpr DWORD kThumbnailCellPause = 1;
+constexpr DWORD kLargeCellPause = 10;
+constexpr DWORD kThumbnailPassPause = 10;
+constexpr DWORD kJobPause = 1;
+constexpr DWORD kTrimmerIdle = 100;
+constexpr DWORD kTrimmerStep = 1;
+
+// Starts and stops of the threads come from the user-interface thread (paints, grid switches) and from the
+// view reload thread (a list's reset); they take turns here. A critical section, so that the user-interface
+// thread keeps delivering while a stop from the reload thread waits for a loader.
+CCriticalSection& ThreadControl()
+{
+    static CCriticalSection control;
+    return control;
+}
+
+void StartThread(
+    std::thread& thread, std::atomic<int>& stop, void (*procedure)(CThumbnailPanel*), CThumbnailPanel* panel)
+{
+    if (thread.joinable())
+        return;
+    stop = kRunning;
+    thread = std::thread(procedure, panel);
+}
+
+// Raises the flag and waits for the thread's loop to end; true when a thread was running.
+bool StopThread(std::thread& thread, std::atomic<int>& stop)
+{
+    if (!thread.joinable())
+        return false;
+    stop = kStopAsked;
+    WaitUntil([&stop] { return stop == kEnded; }, INFINITE);
+    thread.join();
+    return true;
+}
+
+int CellBudget(std::uint64_t physicalMemory, std::uint64_t bytesPerCell)
+{
+    return static_cast<int>(physicalMemory / bytesPerCell);
+}
+
+void PostCellLoaded(const RECT& cellRect)
+{
+    const HWND mainWindow = g_mainWindow;
+    if (IsWindow(mainWindow))
+        PostMessage(
+            mainWindow, WM_THUMB_CELL_LOADED, static_cast<WPARAM>(cellRect.left), static_cast<LPARAM>(cellRect.top));
+}
+
+// What the two loaders read into a cell: whether the cell wants it, the read of its file, and the hand-over.
+struct CellRead {
+    bool (*wants)(const CThumbnailCell& cell);
+    BOOL (*read)(CThumbnailImage& image, const CString& path);
+    void (*adopt)(CThumbnailCell& cell, CThumbnailImage&& image);
+    DWORD pause;
+};
+
+const CellRead kEmbeddedRead{
+    [](const CThumbnailCell& cell) {
+        return cell.m_kind != CThumbnailCell::kFolderKind && cell.m_thumbLength == 0 && !cell.IsLoaded();
+    },
+    [](CThumbnailImage& image, const CString& path) { return image.LoadThumbnail(path); },
+    [](CThumbnailCell& cell, CThumbnailImage&& image) { cell.AdoptEmbedded(std::move(image)); },
+    kThumbnailCellPause,
+};
+
+const CellRead kLargeRead{
+    [](const CThumbnailCell& cell) { return cell.m_kind != CThumbnailCell::kFolderKind && !cell.IsLargeLoaded(); },
+    [](CThumbnailImage& image, const CString& path) { return image.LoadReduced(path, kLargeSide); },
+    [](CThumbnailCell& cell, CThumbnailImage&& image) { cell.AdoptLarge(std::move(image)); },
+    kLargeCellPause,
+};
+
+// The view list as the loaders see it.
+struct LoaderView {
+    const std::vector<CThumbnailPanel::CellPtr>& list;
+    CCriticalSection& lock;
+    const std::atomic<int>& firstIndex;
+    const std::atomic<int>& rows;
+    const std::atomic<int>& columns;
+
+    // The index after the last cell a paint of the grid can show from the first index.
+    int End(int first) const { return first + (rows + 2) * columns; }
+};
+
+// A loader follows the first visible index: when it moved, the loader starts over there.
+template <typename Loader>
+void FollowFirstIndex(Loader& loader, const LoaderView& cells)
+{
+    const int first = cells.firstIndex;
+    if (first != loader.lastFirstIndex) {
+        loader.lastFirstIndex = first;
+        loader.cursor = first;
+    }
+}
+
+// One pass from the loader's cursor over the visible cells that the read wants. It ends at the end of the
+// visible range, at the end of the list (cells appended later are read by a later pass), when the first
+// visible index moves, or at the stop.
+template <typename Loader>
+void LoadVisibleCells(Loader& loader, const LoaderView& cells, const CellRead& cellRead)
+{
+    const int first = loader.lastFirstIndex;
+    while (loader.stop == kRunning && loader.cursor < cells.End(first) && cells.firstIndex == first) {
+        CThumbnailPanel::CellPtr cell;
+        CString path;
+        {
+            std::lock_guard hold(cells.lock);
+            if (loader.cursor < 0 || loader.cursor >= static_cast<int>(cells.list.size()))
+                return;
+            cell = cells.list[static_cast<size_t>(loader.cursor)];
+            if (cellRead.wants(*cell))
+                path = cell->m_path;
+        }
+        CThumbnailImage image;
+        if (!path.IsEmpty() && cellRead.read(image, path)) {
+            RECT cellRect{};
+            bool adopted = false;
+            {
+                std::lock_guard hold(cells.lock);
+                // The cell may have been loaded or renamed meanwhile.
+                if (cellRead.wants(*cell) && cell->m_path == path) {
+                    cellRead.adopt(*cell, std::move(image));
+                    cellRect = cell->GetCellRect();
+                    adopted = true;
+                }
+            }
+            if (adopted)
+                PostCellLoaded(cellRect);
+        }
+        ++loader.cursor;
+        Sleep(cellRead.pause);
+    }
+}
+
+} // namespace
+
+void CThumbnailPanel::StartThumbnailLoader()
+{
+    std::lock_guard control(ThreadControl());
+    StartThread(m_thumbnailLoader.thread, m_thumbnailLoader.stop, &ThumbnailLoaderThreadProc, this);
+}
+
+void CThumbnailPanel::StopThumbnailLoader()
+{
+    std::lock_guard control(ThreadControl());
+    StopLoader(m_thumbnailLoader);
+}
+
+void CThumbnailPanel::StartLargeThumbnailLoader()
+{
+    std::lock_guard control(ThreadControl());
+    if (m_largeLoader.thread.joinable())
+        return;
+    m_cacheSize = CellBudget(m_physicalMemory, kBytesPerLargeCell);
+    StartThread(m_largeLoader.thread, m_largeLoader.stop, &LargeThumbnailLoaderThreadProc, this);
+}
+
+void CThumbnailPanel::StopLargeThumbnailLoader()
+{
+    std::lock_guard control(ThreadControl());
+    const bool wasRunning = m_largeLoader.thread.joinable();
+    StopLoader(m_largeLoader);
+    if (wasRunning)
+        m_cacheSize = CellBudget(m_physicalMemory, kBytesPerSmallCell);
+}
+
+void CThumbnailPanel::StopLoader(LoaderThread& loader)
+{
+    StopThread(loader.thread, loader.stop);
+    loader.lastFirstIndex = -1;
+    loader.cursor = -1;
+}
+
+void CThumbnailPanel::StartCacheTrimmer()
+{
+    std::lock_guard control(ThreadControl());
+    StartThread(m_cacheTrimmer, m_cacheTrimmerStop, &CacheTrimmerThreadProc, this);
+}
+
+void CThumbnailPanel::StopCacheTrimmer()
+{
+    std::lock_guard control(ThreadControl());
+    StopThread(m_cacheTrimmer, m_cacheTrimmerStop);
+}
+
+void CThumbnailPanel::ThumbnailLoaderThreadProc(CThumbnailPanel* panel)
+{
+    Sleep(kThumbnailLoaderStartDelay);
+    panel->RunThumbnailLoader();
+    panel->m_thumbnailLoader.stop = kEnded;
+}
+
+void CThumbnailPanel::LargeThumbnailLoaderThreadProc(CThumbnailPanel* panel)
+{
+    Sleep(kLargeLoaderStartDelay);
+    panel->RunLargeThumbnailLoader();
+    panel->m_largeLoader.stop = kEnded;
+}
+
+void CThumbnailPanel::CacheTrimmerThreadProc(CThumbnailPanel* panel)
+{
+    panel->RunCacheTrimmer();
+    panel->m_cacheTrimmerStop = kEnded;
+}
+
+void CThumbnailPanel::RunThumbnailLoader()
+{
+    CPictureCatalog catalog;
+    const LoaderView cells{m_viewList, m_viewListLock, m_firstIndex, m_rows, m_columns};
+    while (m_thumbnailLoader.stop == kRunning) {
+        FollowFirstIndex(m_thumbnailLoader, cells);
+        LoadVisibleCells(m_thumbnailLoader, cells, kEmbeddedRead);
+        Sleep(kThumbnailPassPause);
+        if (m_thumbnailLoader.stop != kRunning)
+            break;
+        CThumbnailWorker::RunOnePass(catalog);
+        Sleep(kJobPause);
+    }
+}
+
+void CThumbnailPanel::RunLargeThumbnailLoader()
+{
+    const LoaderView cells{m_viewList, m_viewListLock, m_firstIndex, m_rows, m_columns};
+    while (m_largeLoader.stop == kRunning) {
+        FollowFirstIndex(m_largeLoader, cells);
+        LoadVisibleCells(m_largeLoader, cells, kLargeRead);
+        Sleep(kLargeCellPause);
+    }
+}
+
+// After each move of the first visible index the trimmer frees one cell ahead of the kept window and then,
+// one per pass, every cell from the window's start down to the list's start. A freed cell with a stored
+// thumbnail is decoded again by its next paint.
+void CThumbnailPanel::RunCacheTrimmer()
+{
+    int low = -1;
+    while (m_cacheTrimmerStop == kRunning) {
+        const int count = GetViewCellCount();
+        const int budget = m_cacheSize;
+        if (count == 0 || count < budget) {
+            Sleep(kTrimmerIdle);
+            continue;
+        }
+        int high = count + 1;
+        const int first = m_firstIndex;
+        if (first != m_trimmerLastFirstIndex) {
+            m_trimmerLastFirstIndex = first;
+            const int visible = m_rows * m_columns;
+            const int half = (budget - visible) / 2;
+            if (first < half) {
+                low = -1;
+                high = budget - first;
+            } else {
+                low = first - half;
+                high = first - visible + half;
+            }
+        }
+        if (low == -1 && high == count + 1) {
+            Sleep(kTrimmerIdle);
+            continue;
+        }
+        {
+            std::lock_guard hold(m_viewListLock);
+            const auto freeAt = [this](int index) {
+                if (index >= 0 && index < static_cast<int>(m_viewList.size()))
+                    m_viewList[static_cast<size_t>(index)]->FreeImage();
+            };
+            if (low >= 0) {
+                freeAt(low);
+                --low;
+            }
+            freeAt(high);
+        }
+        Sleep(kTrimmerStep);
+    }
+}

@@ -1,0 +1,162 @@
+// The panel's loader and cache threads: what they read into the visible cells and report to the main window,
+// how they follow the scrolling, the pending catalogue thumbnails, the trimmer's budget, and the threads
+// started and stopped while they work.
+
+#include "PanelFixture.h"
+
+#include "CatalogStopFlags.h"
+#include "PictureCatalog.h"
+#include "StatusSettings.h"
+#include "WorkQueues.h"
+
+#include <set>
+#include <thread>
+#include <utility>
+
+namespace {
+
+using mlt::test::PumpFor;
+using mlt::test::PumpUntil;
+
+// The size slider's positions that run the thumbnail loader and the large loader.
+constexpr int kSmallSlider = 10;
+constexpr int kLargeSlider = 28;
+
+// A folder of pictures whose thumbnails are not stored: only the loaders can show them.
+class PanelThreadsTest : public PanelFixture {
+protected:
+    void FillFolder(int pictures)
+    {
+        for (int picture = 0; picture < pictures; ++picture) {
+            CString name;
+            name.Format(u"pictures/p%03d.jpg", picture);
+            Catalogue(WritePicture(name));
+        }
+        folderId = g_mainCatalog->GetFolderIdByPath(m_folder.File(u"pictures"));
+        OnReloadThread([this] { m_panel.LoadFolder(folderId, 0); });
+    }
+
+    // The cells that the loaders reported, as the (left, top) of their rectangles.
+    std::set<std::pair<WPARAM, LPARAM>> ReportedCells() const
+    {
+        std::set<std::pair<WPARAM, LPARAM>> cells;
+        for (const auto& message : m_mainWindow.Of(WM_THUMB_CELL_LOADED))
+            cells.emplace(message.wParam, message.lParam);
+        return cells;
+    }
+
+    // Paints until the cells from the first index, as many as a paint shows, show their pictures.
+    bool PaintUntilShown(int first, int count)
+    {
+        return PumpUntil([&] {
+            Paint();
+            for (int index = first; index < first + count; ++index) {
+                if (!ShowsPicture(index))
+                    return false;
+            }
+            return true;
+        });
+    }
+
+    int folderId = 0;
+};
+
+TEST_F(PanelThreadsTest, EachLoaderReadsTheVisibleCellsAndReportsEachOnce)
+{
+    FillFolder(12);
+    // Two columns; the paint draws two rows more than fit.
+    const std::set<std::pair<WPARAM, LPARAM>> visibleCells
+        = {{5, 0}, {94, 0}, {5, 92}, {94, 92}, {5, 184}, {94, 184}, {5, 276}, {94, 276}};
+    for (int slider : {kSmallSlider, kLargeSlider}) {
+        SCOPED_TRACE(slider);
+        g_thumbSliderPos = slider;
+        OnReloadThread([this] { m_panel.LoadFolder(folderId, 0); });
+        m_mainWindow.messages.clear();
+        ASSERT_EQ(1, Paint());
+        EXPECT_FALSE(ShowsPicture(0));
+        ASSERT_TRUE(PumpUntil([&] { return ReportedCells() == visibleCells; }));
+        PumpFor(50);
+        EXPECT_EQ(visibleCells.size(), m_mainWindow.Of(WM_THUMB_CELL_LOADED).size());
+        ASSERT_TRUE(PaintUntilShown(0, 4));
+    }
+}
+
+TEST_F(PanelThreadsTest, ScrollingRestartsTheLoaderAtTheNewFirstIndex)
+{
+    FillFolder(60);
+    Paint();
+    ASSERT_TRUE(PaintUntilShown(0, 4));
+
+    // Twenty rows down: the loader starts there, not where it stopped.
+    m_panel.ScrollBy(20 * kCellHeight);
+    ASSERT_TRUE(PaintUntilShown(40, 4));
+
+    // Half-way back: nothing was read on the way. The paint draws before it lets the loader go on.
+    m_panel.StopThumbnailLoader();
+    m_panel.ScrollBy(-10 * kCellHeight);
+    Paint();
+    EXPECT_FALSE(ShowsPicture(20));
+    ASSERT_TRUE(PaintUntilShown(20, 4));
+}
+
+TEST_F(PanelThreadsTest, TheThumbnailLoaderStoresPendingCatalogueThumbnailsBetweenItsPasses)
+{
+    FillFolder(2);
+    const CString path = m_folder.File(u"pictures/p001.jpg");
+    const int pictureId = g_mainCatalog->GetPictureIdByPath(path);
+    g_thumbnailJobQueue.Append({pictureId, path, {}, 0});
+    m_panel.StartThumbnailLoader();
+    ASSERT_TRUE(PumpUntil([&] {
+        return g_mainCatalog->QueryInt("select PIC_LENGTH from PICTURE_INFO where PIC_ID = ?", {pictureId}) > 0;
+    }));
+    EXPECT_EQ(0, g_thumbnailJobQueue.GetCount());
+}
+
+TEST_F(PanelThreadsTest, TheTrimmerLeavesAListShorterThanItsBudget)
+{
+    FillFolder(40);
+    m_panel.Init();
+    ASSERT_TRUE(PaintUntilShown(0, 4));
+    for (int rows : {6, 6, -12}) {
+        m_panel.ScrollBy(rows * kCellHeight);
+        Paint();
+        PumpFor(150);
+    }
+    // The pictures the loader read are kept: the paint draws before it lets a loader go on, and no stored
+    // thumbnail could stand in for them.
+    m_panel.StopThumbnailLoader();
+    Paint();
+    for (int index = 0; index < 4; ++index)
+        EXPECT_TRUE(ShowsPicture(index)) << index;
+}
+
+TEST_F(PanelThreadsTest, LoadersAndTrimmerStartAndStopWhileTheyWork)
+{
+    FillFolder(40);
+    m_panel.Init();
+    g_sortDirection = 0;
+    std::thread reloads([this] {
+        for (int reload = 0; reload < 4; ++reload)
+            m_panel.LoadFolder(folderId, reload % 2);
+    });
+    for (int round = 0; round < 24; ++round) {
+        g_thumbSliderPos = round % 3 == 0 ? kLargeSlider : kSmallSlider;
+        m_panel.ScrollBy(round % 4 == 3 ? -3 * kCellHeight : kCellHeight);
+        Paint();
+        if (round % 5 == 4) {
+            m_panel.StopCacheTrimmer();
+            m_panel.StopThumbnailLoader();
+            m_panel.StartCacheTrimmer();
+        }
+        PumpFor(15);
+    }
+    reloads.join();
+    g_sortDirection = 1;
+    g_thumbSliderPos = kSmallSlider;
+    m_panel.ScrollBy(-m_panel.GetScrollOffset());
+    EXPECT_TRUE(PaintUntilShown(0, 4));
+    m_panel.Shutdown();
+    EXPECT_EQ(0, m_panel.GetViewCellCount());
+}
+
+} // namespace
