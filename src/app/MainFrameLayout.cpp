@@ -3,12 +3,14 @@
 
 #include "MainFrame.h"
 
+#include "AppState.h"
 #include "BrowseState.h"
 #include "CatalogStopFlags.h"
 #include "DC.h"
 #include "StringTable.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace {
 
@@ -149,7 +151,7 @@ void CMainFrame::OnSize(UINT type, int cx, int cy)
         m_infoBar.ShowWindow(SW_SHOW);
     }
     const CRect leftPane(0, paneTop, left.left, bottom.top);
-    for (CWnd* pane : {static_cast<CWnd*>(&m_leftTab), &m_editToolPanel, &m_searchPane})
+    for (CWnd* pane : std::initializer_list<CWnd*>{&m_leftTab, &m_editToolPanel, &m_searchPane})
         MoveIfMade(*pane, leftPane);
     MoveIfMade(m_rightPane, CRect(right.right, paneTop, width, height));
 

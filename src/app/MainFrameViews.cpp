@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <mutex>
 
 namespace {
@@ -122,8 +123,8 @@ void CMainFrame::ApplyViewMode()
     m_bottomBar.SetWindowPos(nullptr, 0, client.Height() - barOffset, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     m_bottomBar.EnableWindow(!editor);
 
-    for (CWnd* button : {static_cast<CWnd*>(&m_previousButton), &m_nextButton, &m_actualSizeButton, &m_fitButton,
-             &m_openFolderButton})
+    for (CWnd* button : std::initializer_list<CWnd*>{
+             &m_previousButton, &m_nextButton, &m_actualSizeButton, &m_fitButton, &m_openFolderButton})
         ShowIf(*button, !grid);
     if (m_thumbScrollBar.GetSafeHwnd()) {
         SCROLLINFO info{};
@@ -138,8 +139,8 @@ void CMainFrame::ApplyViewMode()
     ShowIf(m_singleViewButton, grid);
     ShowIf(m_thumbViewButton, m_viewMode == kSinglePictureView);
     ShowIf(m_editButton, editor);
-    for (CWnd* control : {static_cast<CWnd*>(&m_backButton), &m_forwardButton, &m_upButton,
-             static_cast<CWnd*>(&m_pathCombo), &m_sortButton})
+    for (CWnd* control :
+        std::initializer_list<CWnd*>{&m_backButton, &m_forwardButton, &m_upButton, &m_pathCombo, &m_sortButton})
         ShowIf(*control, grid);
     if (grid && m_pathCombo.GetSafeHwnd())
         m_pathCombo.EnableWindow(TRUE);
