@@ -89,14 +89,14 @@ void CMainFrame::OnSize(UINT type, int cx, int cy)
     const bool layoutRequest = cx == 0 && cy == 0;
     const bool barsMade = m_leftSplitter.GetSafeHwnd() && m_rightSplitter.GetSafeHwnd() && m_bottomBar.GetSafeHwnd();
 
-    if (barsMade && type == SIZE_RESTORED &&
-        width < m_rightPaneWidth + PlaceInParent(*this, m_leftSplitter).left + kNarrowWindowRoom) {
+    if (barsMade && type == SIZE_RESTORED
+        && width < m_rightPaneWidth + PlaceInParent(*this, m_leftSplitter).left + kNarrowWindowRoom) {
         const int rowTop = top + kCaptionRowBottom;
-        m_leftSplitter.MoveWindow(kDefaultPaneWidth, rowTop, kSplitterWidth,
-            height - kDefaultBottomBarOffset - rowTop, FALSE);
+        m_leftSplitter.MoveWindow(
+            kDefaultPaneWidth, rowTop, kSplitterWidth, height - kDefaultBottomBarOffset - rowTop, FALSE);
         const CRect right = PlaceInParent(*this, m_rightSplitter);
-        m_rightSplitter.MoveWindow(width - kDefaultPaneWidth - kSplitterWidth, right.top, kSplitterWidth,
-            right.Height(), FALSE);
+        m_rightSplitter.MoveWindow(
+            width - kDefaultPaneWidth - kSplitterWidth, right.top, kSplitterWidth, right.Height(), FALSE);
         m_rightPaneWidth = kDefaultPaneWidth;
         m_rightPaneRestoreWidth = kDefaultPaneWidth;
     }
@@ -230,7 +230,8 @@ void CMainFrame::PlacePictureButtons()
         {&m_fitButton, strip.right + 140, 74},
     };
     for (const auto& place : places)
-        MoveIfMade(*place.button, CRect(place.left, strip.top, place.left + place.width, strip.top + kPictureButtonHeight));
+        MoveIfMade(
+            *place.button, CRect(place.left, strip.top, place.left + place.width, strip.top + kPictureButtonHeight));
 }
 
 void CMainFrame::ScrollGridToSelection()
@@ -271,8 +272,8 @@ BOOL CMainFrame::OnEraseBkgnd(CDC* dc)
         source.CreateCompatibleDC(dc);
         CBitmap* old = source.SelectObject(&captionRow);
         const CRect band(left.right + kViewButtonWidth, captionTop, right.left - kZoomControlsWidth, historyTop);
-        dc->StretchBlt(band.left, band.top, band.Width(), band.Height(), &source, 0, 0, info.bmWidth, info.bmHeight,
-            SRCCOPY);
+        dc->StretchBlt(
+            band.left, band.top, band.Width(), band.Height(), &source, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
         source.SelectObject(old);
     }
     if (m_viewMode == kThumbnailView) {
@@ -281,8 +282,8 @@ BOOL CMainFrame::OnEraseBkgnd(CDC* dc)
         const CRect pathBox(left.right + kPathBoxLeftGap, historyTop + kPathBoxTopGap, right.left - kPathBoxRightGap,
             historyTop + kPathBoxTopGap + kPathBoxFrameHeight);
         dc->ExcludeClipRect(&pathBox);
-        dc->FillSolidRect(CRect(left.right + kPathBoxLeftGap, historyTop, right.left - kSortButtonWidth,
-                              m_menuBarHeight + kGridTop),
+        dc->FillSolidRect(
+            CRect(left.right + kPathBoxLeftGap, historyTop, right.left - kSortButtonWidth, m_menuBarHeight + kGridTop),
             kBrowseBackground);
         dc->RestoreDC(saved);
         return TRUE;

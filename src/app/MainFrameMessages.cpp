@@ -3,10 +3,10 @@
 
 #include "MainFrame.h"
 
+#include "CommCtrl.h"
 #include "MessageDlg.h"
 #include "MessageMap.h"
 #include "PaneTreeCtrl.h"
-#include "CommCtrl.h"
 
 namespace {
 

@@ -102,7 +102,8 @@ void CMainFrame::ApplyViewMode()
             m_savedRightSplitterRect = right;
             m_savedClientHeight = client.Height();
         }
-        m_rightSplitter.SetWindowPos(nullptr, client.right - kSplitterWidth, right.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        m_rightSplitter.SetWindowPos(
+            nullptr, client.right - kSplitterWidth, right.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
         m_rightSplitter.EnableWindow(FALSE);
         m_leftSplitter.SetWindowPos(nullptr, kDefaultPaneWidth, left.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
         m_leftSplitter.SetLocked(TRUE);
@@ -181,7 +182,8 @@ void CMainFrame::OnShowSinglePicture()
         return;
     SetFocus();
     if (m_viewMode == kThumbnailView) {
-        m_pictureEntity.LoadPicture({g_thumbnailPanel.GetCurrentPath(), g_thumbnailPanel.GetCurrentPictureId(), FALSE, TRUE});
+        m_pictureEntity.LoadPicture(
+            {g_thumbnailPanel.GetCurrentPath(), g_thumbnailPanel.GetCurrentPictureId(), FALSE, TRUE});
         g_thumbnailPanel.ActivateGrid();
     }
     ShowCurrentItemTitle();
@@ -200,7 +202,8 @@ void CMainFrame::OnEditPicture()
     const bool searchShown = m_searchPane.GetSafeHwnd() && m_searchPane.IsWindowVisible();
     m_previousViewMode = searchShown ? static_cast<int>(kSearchPaneView) : m_viewMode;
     if (m_viewMode == kThumbnailView) {
-        m_pictureEntity.LoadPicture({g_thumbnailPanel.GetCurrentPath(), g_thumbnailPanel.GetCurrentPictureId(), FALSE, TRUE});
+        m_pictureEntity.LoadPicture(
+            {g_thumbnailPanel.GetCurrentPath(), g_thumbnailPanel.GetCurrentPictureId(), FALSE, TRUE});
         ShowCurrentItemTitle();
         g_thumbnailPanel.ActivateGrid();
     }
@@ -217,7 +220,8 @@ LRESULT CMainFrame::OnShowMosaicPicture(WPARAM, LPARAM)
     if (!QuerySaveEditedPicture())
         return 0;
     g_thumbnailPanel.ActivateMosaic();
-    m_pictureEntity.LoadPicture({g_thumbnailPanel.GetCurrentPath(), g_thumbnailPanel.GetCurrentPictureId(), FALSE, TRUE});
+    m_pictureEntity.LoadPicture(
+        {g_thumbnailPanel.GetCurrentPath(), g_thumbnailPanel.GetCurrentPictureId(), FALSE, TRUE});
     {
         const std::lock_guard lock(m_viewSelectionLock);
         m_viewKey.Empty();
@@ -271,7 +275,8 @@ LRESULT CMainFrame::OnSelectionChanged(WPARAM, LPARAM)
 {
     m_dragCursor = LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(kCellCursor));
     if (m_viewMode != kThumbnailView) {
-        m_pictureEntity.LoadPicture({g_thumbnailPanel.GetCurrentPath(), g_thumbnailPanel.GetCurrentPictureId(), FALSE, TRUE});
+        m_pictureEntity.LoadPicture(
+            {g_thumbnailPanel.GetCurrentPath(), g_thumbnailPanel.GetCurrentPictureId(), FALSE, TRUE});
         CRect view;
         InvalidateRect(GetViewRect(&view), FALSE);
     }

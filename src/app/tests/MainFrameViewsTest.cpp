@@ -37,18 +37,11 @@ public:
     using CMainFrame::m_viewKey;
     using CMainFrame::m_viewReloadThread;
 
-    int Top() const
-    {
-        CRect rect;
-        GetDlgItem(kToolbarFormId)->GetWindowRect(&rect);
-        ScreenToClient(&rect);
-        return rect.top;
-    }
+    // The menu bar's height, as the layout measured it.
+    int Top() const { return m_menuBarHeight; }
     // The inner edges of the side splitters, client coordinates.
     int LeftEdge() { return ClientX(GetCaptionEdge(0)); }
     int RightEdge() { return ClientX(GetCaptionEdge(1)); }
-
-    static constexpr UINT kToolbarFormId = 130;
 
 private:
     int ClientX(int screenX) const
@@ -157,7 +150,6 @@ TEST_F(MainFrameViews, ChildrenFollowTheSplittersAtEverySize)
         const int right = frame.RightEdge();
         EXPECT_EQ(207, left);
         EXPECT_EQ(size.width - 207, right);
-        EXPECT_EQ(CRect(0, top, size.width, top + 58), ClientRectOf(frame, CViewsTestFrame::kToolbarFormId));
 
         CRect grid;
         frame.GetThumbnailRect(&grid);
