@@ -4,6 +4,7 @@
 #include "CatalogFixture.h"
 #include "CatalogUpgrade.h"
 #include "FileSystem.h"
+#include "OldCatalogueLayout.h"
 
 #include <optional>
 #include <set>
@@ -12,20 +13,8 @@
 
 namespace {
 
-// The layout of the old catalogue as far as the conversion reads it, with a face row that must outlive it.
-constexpr const char* kOldLayout[] = {
-    "create table PICTURE_INFO (PIC_ID integer primary key, PIC_PATH varchar(260), PIC_TITLE varchar(64), "
-    "PIC_CREATE_TIME varchar(20), PIC_PLACE varchar(100), PIC_OFFSET integer, PIC_LENGTH integer, "
-    "PIC_DES varchar(260), PIC_NWIDTH integer, PIC_NHIGTH integer, PIC_SEAR_FAC integer default 0, "
-    "PIC_MODY_TIME varchar(20))",
-    "create table FOLDER_INFO (F_ID integer primary key, F_KIND integer default 0, F_NAME varchar(260), "
-    "F_TITLE varchar(64), F_PICLIST text, F_CREATE_TIME varchar(20), F_PLACE varchar(20), F_DES text)",
-    "create table PERSON_INFO (PER_ID integer primary key, PER_NAME varchar(64), PER_PICLIST text, "
-    "PER_NOTE text, PER_GID integer)",
-    "create table KEYWORD_INFO (K_ID integer primary key, K_WORD varchar(64))",
-    "create table PIC_PER_RELATION (ID integer primary key, PIC_ID integer, PER_ID integer default 0, "
-    "PIC_PER_POSX1 integer, PIC_PER_POSY1 integer, PIC_PER_POSX2 integer, PIC_PER_POSY2 integer, "
-    "PIC_FACE_OFFSET integer, PIC_FACE_LENGTH integer, PIC_CHARA_OFFSET integer, PIC_CHARA_LENGTH integer)",
+// The rows of the old catalogue as far as the conversion reads them, with a face row that must outlive it.
+constexpr const char* kOldLayoutRows[] = {
     "insert into FOLDER_INFO values (5, 0, '/pics/trip', NULL, '10|11|14|', '2007-10-01', 'Lake', 'd')",
     "insert into FOLDER_INFO values (6, 1, NULL, 'Best', '14|10|', '2007-10-02', 'P', 'album note')",
     "insert into FOLDER_INFO values (9, 1, NULL, 'Empty', '', NULL, NULL, NULL)",
@@ -135,7 +124,9 @@ protected:
         {
             CSQLite3Connection db;
             db.Open(File(u"MltTb.db"));
-            for (const char* statement : kOldLayout)
+            for (const char* statement : kOldLayoutTables)
+                db.Execute(Utf8ToCString(statement));
+            for (const char* statement : kOldLayoutRows)
                 db.Execute(Utf8ToCString(statement));
             if (version) {
                 db.Execute(u"create table DB_VERSION (VER integer primary key default 2)");

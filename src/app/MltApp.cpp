@@ -1,0 +1,272 @@
+#include "MltApp.h"
+
+#include "AppState.h"
+#include "BrowseState.h"
+#include "CatalogCaches.h"
+#include "CatalogStopFlags.h"
+#include "CatalogUpgrade.h"
+#include "ConfigSettings.h"
+#include "DownloadWatermark.h"
+#include "DrawingGlobals.h"
+#include "FaceGraphModel.h"
+#include "FaceSearchState.h"
+#include "FileSystem.h"
+#include "FirstRunDlg.h"
+#include "MainFrame.h"
+#include "MessageDlg.h"
+#include "MessageMap.h"
+#include "PaneTabCtrl.h"
+#include "PictureCatalog.h"
+#include "PictureScanner.h"
+#include "ProgramFolder.h"
+#include "ResourceModule.h"
+#include "StatusSettings.h"
+#include "StringTable.h"
+#include "Sync.h"
+#include "ThumbDecorations.h"
+#include "ThumbnailPanel.h"
+#include "UiFont.h"
+#include "Unicode.h"
+#include "UpdateDlg.h"
+#include "UsageTimeLog.h"
+#include "UserPictureFolder.h"
+#include "WindowSystem.h"
+
+#include <cstdlib>
+
+CMltApp theApp;
+CFolderMonitor g_folderMonitor;
+
+namespace {
+
+constexpr const char* kInstanceMutexName = "Mirelto Client";
+// How long a later copy waits for the first to take its arguments.
+constexpr int kHandOverWait = 5000;
+constexpr UINT kMainFrameResource = 125;
+constexpr UINT kAppTitle = 57344;
+
+enum StartupMessage : UINT {
+    kUpgradeFailedMessage = 61237,
+    kCatalogueInUseMessage = 61238,
+    kBackupFailedMessage = 61236,
+    kNoDrawingMessage = 41204,
+    kNoFaceModelMessage = 41209,
+};
+
+// MIRELTO_FIRST_PAINT_FILE names a file that the program writes once its main window has painted for the first
+// time: how a benchmark or a test that starts the program learns that it is up.
+void ReportFirstPaint()
+{
+    if (const char* path = std::getenv("MIRELTO_FIRST_PAINT_FILE"); path && *path) {
+        CFile report;
+        if (report.Open(Utf8ToCString(path), CFile::modeCreate | CFile::modeWrite))
+            report.Write("painted\n", 8);
+    }
+}
+
+void ShowStartupMessage(UINT text)
+{
+    ShowMessageBox(LoadStringResource(text), 0, false);
+}
+
+// Dialog templates name this class, so it must exist before any of them is created.
+void RegisterBarDialogClass()
+{
+    WNDCLASS windowClass{};
+    if (GetClassInfo(nullptr, u"#32770", &windowClass)) {
+        windowClass.lpszClassName = u"mirelto bar";
+        AfxRegisterClass(&windowClass);
+    }
+}
+
+// Shut-down asks the workers of other subsystems to stop through their flags and gives each this long.
+void RaiseAndWait(std::initializer_list<std::atomic<int>*> flags, DWORD milliseconds)
+{
+    for (std::atomic<int>* flag : flags)
+        *flag = 1;
+    Sleep(milliseconds);
+}
+
+} // namespace
+
+BEGIN_MESSAGE_MAP(CMltApp, CWinApp)
+END_MESSAGE_MAP()
+
+BOOL CMltApp::InitInstance()
+{
+    m_instanceMutex = std::make_unique<CInstanceMutex>(kInstanceMutexName);
+    if (m_instanceMutex->AlreadyExisted())
+        return HandOverToFirstCopy();
+    m_started = TRUE;
+    m_closeRequests = std::make_unique<CTerminationSignals>([] {
+        if (const HWND mainWindow = g_mainWindow)
+            ::PostMessage(mainWindow, WM_CLOSE, 0, 0);
+    });
+
+    RecomputeProgramFolder();
+    AfxSetResourceHandle(&ProgramResourceModule());
+    CreateUiFont();
+    LoadThumbDecorations();
+    LoadDownloadWatermark();
+    LoadTabBitmaps();
+    CreateMainCatalog();
+    if (!CheckCatalogue())
+        return FALSE;
+
+    // Up before the long steps below keep this thread from its loop; closed once the main window shows.
+    g_noticePopup.ShowBeforeLongStep();
+    g_appTitle = LoadStringResource(kAppTitle);
+    g_drawDibHandle = DrawDibOpen();
+    if (!g_drawDibHandle) {
+        g_noticePopup.RequestClose();
+        ShowStartupMessage(kNoDrawingMessage);
+        return FALSE;
+    }
+    RegisterBarDialogClass();
+    LoadStatusSettings();
+    m_settingsLoaded = true;
+    AppendUsageTimeMark(u"i");
+    m_startMarked = true;
+
+    // Nothing loads a picture list before the main window has chosen what it shows.
+    g_sortDirection = 1;
+    if (!CreateMainWindow()) {
+        g_noticePopup.RequestClose();
+        return FALSE;
+    }
+    g_folderMonitor.StartMonitoring();
+    g_thumbnailPanel.Init();
+    LoadFaceModel();
+    m_pMainWnd->ShowWindow(SW_SHOWMAXIMIZED);
+    m_pMainWnd->UpdateWindow();
+    ReportFirstPaint();
+    g_noticePopup.RequestClose();
+
+    FindUserPictureFolder();
+    OfferUpdateAtStartup(m_pMainWnd);
+    RunFirstRunCheck();
+    g_pictureScanner.StartIdleThread();
+    return TRUE;
+}
+
+BOOL CMltApp::HandOverToFirstCopy()
+{
+    std::vector<std::string> arguments;
+    for (const CString& argument : m_arguments)
+        arguments.push_back(WideToUtf8(argument));
+    // Whether or not the first copy had a window to show, this one has nothing to do: without a main window the
+    // framework ends it at once.
+    m_instanceMutex->HandOver(arguments, kHandOverWait);
+    return FALSE;
+}
+
+BOOL CMltApp::CheckCatalogue()
+{
+    SetUpgradeProgress(&m_upgradeProgress);
+    const int result = g_mainCatalog->CheckAndUpgrade();
+    SetUpgradeProgress(nullptr);
+    switch (result) {
+    case kUpgradeConversionFailed:
+        ShowStartupMessage(kUpgradeFailedMessage);
+        return TRUE;
+    case kUpgradeRestored:
+    case kUpgradeVersionUnreadable:
+        ShowStartupMessage(kCatalogueInUseMessage);
+        return FALSE;
+    case kUpgradeBackupFailed:
+        ShowStartupMessage(kBackupFailedMessage);
+        return FALSE;
+    default:
+        return TRUE;
+    }
+}
+
+BOOL CMltApp::CreateMainWindow()
+{
+    auto* frame = new CMainFrame;
+    m_pMainWnd = frame;
+    frame->LoadFrame(kMainFrameResource, WS_OVERLAPPEDWINDOW);
+    if (!frame->GetSafeHwnd()) {
+        // A frame whose window failed has deleted itself.
+        m_pMainWnd = nullptr;
+        return FALSE;
+    }
+    g_mainWindow = frame->GetSafeHwnd();
+    frame->m_bAutoMenuEnable = FALSE;
+    frame->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(static_cast<HFONT>(g_uiFont)), 1);
+    m_instanceMutex->Listen(
+        [](const std::vector<std::string>&) { mlt::gui::PostToUiThread([] { theApp.BringMainWindowUp(); }); });
+    return TRUE;
+}
+
+void CMltApp::BringMainWindowUp()
+{
+    if (!m_pMainWnd)
+        return;
+    if (m_pMainWnd->IsIconic())
+        m_pMainWnd->ShowWindow(SW_SHOWMAXIMIZED);
+    m_pMainWnd->SetForegroundWindow();
+}
+
+void CMltApp::LoadFaceModel()
+{
+    // The model ships with the program, beside the executable, whichever folder holds the user's data.
+    const std::string filterPath = WideToUtf8(PathJoin(GetExecutableFolder(), u"w.raw"));
+    const std::string modelPath = WideToUtf8(PathJoin(GetExecutableFolder(), u"m.txt"));
+    if (LoadFaceGraphModel(
+            &g_faceGraphModel, &g_faceGraphTemplate, &g_gaborFilterBank, filterPath.c_str(), modelPath.c_str())
+        != 0) {
+        ShowStartupMessage(kNoFaceModelMessage);
+        g_faceModelLoaded = 0;
+        return;
+    }
+    g_faceModelLoaded = 1;
+}
+
+void CMltApp::RunFirstRunCheck()
+{
+    CCommandLineInfo commandLine;
+    ParseCommandLine(commandLine);
+    if (!commandLine.m_bShowSplash || ReadFirstRunFlag() != 0)
+        return;
+    CFirstRunDlg dialog(m_pMainWnd);
+    dialog.DoModal();
+    WriteFirstRunFlag(1);
+}
+
+int CMltApp::ExitInstance()
+{
+    if (!m_started)
+        return CWinApp::ExitInstance();
+    RaiseAndWait({&g_sortDirection}, 10);
+    g_folderMonitor.StopMonitoring();
+    RaiseAndWait({&g_faceQueueStopPictures}, 100);
+    RaiseAndWait({&g_faceQueueStopFolders, &g_faceViewLoadStop}, 100);
+    g_uiFont.DeleteObject();
+    g_pictureScanner.StopIdleThread();
+    g_pictureScanner.Stop();
+    g_pictureScanner.StopFaceSearch();
+    g_thumbnailPanel.Shutdown();
+
+    g_selectedItems.clear();
+    g_mosaicPickedItems.clear();
+    if (g_drawDibHandle) {
+        DrawDibClose(g_drawDibHandle);
+        g_drawDibHandle = nullptr;
+    }
+    EmptyCatalogCaches();
+    if (g_faceModelLoaded) {
+        FreeFaceGraphModel(&g_faceGraphModel, &g_faceGraphTemplate, &g_gaborFilterBank);
+        g_faceModelLoaded = 0;
+    }
+    if (m_settingsLoaded)
+        SaveStatusSettings();
+    FreeTabBitmaps();
+    DestroyMainCatalog();
+    m_instanceMutex->Release();
+    if (m_startMarked)
+        AppendUsageTimeMark(u"o");
+    g_mainWindow = nullptr;
+    m_closeRequests.reset();
+    return CWinApp::ExitInstance();
+}

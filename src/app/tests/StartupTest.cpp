@@ -1,0 +1,203 @@
+// The program started and closed in a child process, offscreen, over the catalogues a user may have: none yet,
+// one of its own, one of the old layout, a damaged one; and a second start while the first copy runs.
+
+#include "ProgramRun.h"
+
+#include "FileSystem.h"
+#include "OldCatalogueLayout.h"
+#include "SQLite3Connection.h"
+#include "StringTable.h"
+#include "TestSupport.h"
+#include "Unicode.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using mlt::test::CProgramRun;
+using mlt::test::CProgramUser;
+
+constexpr char16_t kCatalogue[] = u"MltTb.db";
+
+// A catalogue of the old layout with one picture.
+const std::vector<const char*> kOldCatalogueRows = {
+    "create table DB_VERSION (VER integer primary key default 2)",
+    "insert into DB_VERSION values (1)",
+    "insert into FOLDER_INFO values (5, 0, '/pics/trip', NULL, '10|', '2007-10-01', 'Lake', 'd')",
+    "insert into PICTURE_INFO values (10, '/pics/trip/a.jpg', 'sea', '2007-10-01', 'Lake', 0, 100, 'one', "
+    "640, 480, 1, '2007-10-1 8:5:3')",
+};
+
+class ProgramStartup : public ::testing::Test {
+protected:
+    mlt::test::CTempFolder m_root;
+    CProgramUser m_user{m_root.Path()};
+
+    std::string CatalogueFile() const { return WideToUtf8(m_user.DataFile(kCatalogue)); }
+
+    void MakeCatalogue(const std::vector<const char*>& statements) const
+    {
+        CSQLite3Connection db;
+        db.Open(CatalogueFile());
+        for (const char* statement : statements)
+            db.Execute(Utf8ToCString(statement));
+    }
+
+    void MakeOldCatalogue() const
+    {
+        MakeCatalogue({std::begin(kOldLayoutTables), std::end(kOldLayoutTables)});
+        MakeCatalogue(kOldCatalogueRows);
+    }
+
+    int CatalogueInt(const char* query) const
+    {
+        CSQLite3Connection db;
+        db.Open(CatalogueFile());
+        return db.QueryInt(query);
+    }
+
+    // The marks of "time.dat" in order ("i" at a start, "o" at an end).
+    std::string UsageMarks() const
+    {
+        std::string bytes;
+        ReadWholeFile(m_user.DataFile(u"time.dat"), bytes);
+        std::string marks;
+        bool entryStart = true;
+        for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+            const char c = bytes[i];
+            if (entryStart)
+                marks.push_back(c);
+            entryStart = c == '/';
+        }
+        return marks;
+    }
+
+    // Starts the program, waits for its window, closes it; the exit code.
+    std::optional<int> RunOnce(const std::vector<std::string>& arguments = {}) const
+    {
+        CProgramRun run(m_user, arguments);
+        EXPECT_TRUE(run.WaitForFirstPaint()) << "the main window never painted";
+        run.RequestClose();
+        return run.WaitForExit();
+    }
+};
+
+TEST_F(ProgramStartup, OverEachCatalogueAUserMayHaveItShowsItsWindowAndEndsCleanlyWhenClosed)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+    };
+    const Case cases[] = {
+        {"no catalogue yet", [] {}},
+        {"the catalogue of an earlier run", [this] { EXPECT_EQ(0, RunOnce()); }},
+        {"a catalogue of the old layout", [this] { MakeOldCatalogue(); }},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        DeleteFile(m_user.DataFile(kCatalogue));
+        DeleteFile(m_user.DataFile(u"time.dat"));
+        each.prepare();
+        const std::string marksBefore = UsageMarks();
+
+        EXPECT_EQ(0, RunOnce());
+
+        EXPECT_EQ(std::vector<std::string>{}, m_user.Messages());
+        EXPECT_EQ(1, CatalogueInt("select count(*) from pragma_table_info('PICTURE_INFO') where name = 'PIC_FILENAME'"))
+            << "the catalogue is of the current layout";
+        EXPECT_EQ(2, CatalogueInt("select VER from DB_VERSION"));
+        EXPECT_FALSE(IsRegularFile(m_user.DataFile(u"MltTb.db.bak"))) << "a converted catalogue keeps no backup";
+        EXPECT_EQ(marksBefore + "io", UsageMarks()) << "one start mark and one end mark a run";
+        EXPECT_TRUE(IsRegularFile(m_user.DataFile(u"StatusSetting.ini"))) << "the settings are saved at the end";
+    }
+}
+
+// The bytes of a file, but for the fields of an SQLite header that a change of its journal mode rewrites (the
+// mode, the change counter and the version it is valid for): opening a catalogue chooses its journal before its
+// layout is read.
+std::string WithoutJournalMode(std::string bytes)
+{
+    constexpr std::string_view kSqliteHeader("SQLite format 3\0", 16);
+    constexpr std::pair<size_t, size_t> kJournalFields[] = {{18, 2}, {24, 4}, {92, 4}};
+    if (bytes.size() < 100 || bytes.compare(0, kSqliteHeader.size(), kSqliteHeader) != 0)
+        return bytes;
+    for (const auto& [offset, length] : kJournalFields)
+        bytes.replace(offset, length, length, '\0');
+    return bytes;
+}
+
+TEST_F(ProgramStartup, ADamagedCatalogueIsReportedAndLeftExactlyAsItWas)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+    };
+    const Case cases[] = {
+        {"not a database", [this] { mlt::test::WriteFileBytes(m_user.DataFile(kCatalogue), "garbage\x01\x02"); }},
+        {"a truncated database",
+            [this] {
+                MakeOldCatalogue();
+                std::string bytes = mlt::test::ReadFileBytes(m_user.DataFile(kCatalogue));
+                bytes.resize(bytes.size() / 2 + 100);
+                mlt::test::WriteFileBytes(m_user.DataFile(kCatalogue), bytes);
+            }},
+        {"a picture table of no known layout", [this] { MakeCatalogue({"create table PICTURE_INFO (X integer)"}); }},
+        {"an old layout of a newer version",
+            [this] {
+                MakeCatalogue({"create table PICTURE_INFO (PIC_ID integer primary key, PIC_PATH text)",
+                    "create table DB_VERSION (VER integer)", "insert into DB_VERSION values (3)"});
+            }},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        DeleteFile(m_user.DataFile(kCatalogue));
+        DeleteFile(m_user.MessageLog());
+        each.prepare();
+        const std::string before = WithoutJournalMode(mlt::test::ReadFileBytes(m_user.DataFile(kCatalogue)));
+
+        CProgramRun run(m_user);
+        EXPECT_FALSE(run.WaitForFirstPaint()) << "no main window over a catalogue it cannot use";
+        EXPECT_EQ(0, run.WaitForExit());
+
+        EXPECT_EQ(std::vector<std::string>{WideToUtf8(LoadStringResource(61238))}, m_user.Messages());
+        EXPECT_TRUE(before == WithoutJournalMode(mlt::test::ReadFileBytes(m_user.DataFile(kCatalogue))))
+            << "the file is as it was";
+        EXPECT_FALSE(IsRegularFile(m_user.DataFile(u"MltTb.db.bak"))) << "nothing was converted or backed up";
+        EXPECT_FALSE(IsRegularFile(m_user.DataFile(u"StatusSetting.ini")))
+            << "no settings written that were never read";
+    }
+}
+
+TEST_F(ProgramStartup, ASecondStartHandsOverToTheRunningCopyAndEnds)
+{
+    CProgramRun first(m_user);
+    ASSERT_TRUE(first.WaitForFirstPaint());
+
+    CProgramRun second(m_user, {"/Embedding", "picture.jpg"});
+    EXPECT_EQ(0, second.WaitForExit(std::chrono::seconds(10)));
+    EXPECT_FALSE(second.WaitForFirstPaint(std::chrono::milliseconds(0))) << "the second copy shows nothing";
+    EXPECT_FALSE(first.WaitForExit(std::chrono::milliseconds(200))) << "the first copy runs on";
+
+    first.RequestClose();
+    EXPECT_EQ(0, first.WaitForExit());
+    EXPECT_EQ("io", UsageMarks()) << "only the first copy counts as a run";
+
+    EXPECT_EQ(0, RunOnce()) << "once the first copy has ended, the next start is a first copy";
+}
+
+TEST_F(ProgramStartup, ASecondCloseWhileShuttingDownIsHarmless)
+{
+    CProgramRun run(m_user);
+    ASSERT_TRUE(run.WaitForFirstPaint());
+    run.RequestClose();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    run.RequestClose();
+    EXPECT_EQ(0, run.WaitForExit());
+    EXPECT_EQ("io", UsageMarks());
+}
+
+} // namespace
