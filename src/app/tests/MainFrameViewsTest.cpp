@@ -7,9 +7,11 @@
 #include "BrowseState.h"
 #include "CatalogStopFlags.h"
 #include "ComboBox.h"
+#include "FileSystem.h"
 #include "FlatStyleComboBox.h"
 #include "GuiTestSupport.h"
 #include "SettingsFixture.h"
+#include "ShellFolderTree.h"
 #include "StatusSettings.h"
 #include "TestSupport.h"
 #include "UiFont.h"
@@ -270,6 +272,72 @@ TEST_F(MainFrameViews, WheelZoomStaysWithinTheSlider)
     for (int notch = 0; notch < 25; ++notch)
         frame.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
     EXPECT_EQ(10, g_zoomSliderPos);
+}
+
+} // namespace
+
+namespace {
+
+// --- The path box and the folder history, over folders of a temporary folder.
+
+class MainFramePlaces : public MainFrameViews {
+protected:
+    void SetUp() override
+    {
+        MainFrameViews::SetUp();
+        for (const char16_t* name : {u"alpha", u"alpha/inner", u"beta", u"gamma"})
+            std::filesystem::create_directories(ToFsPath(Place(name)));
+        std::ofstream(ToFsPath(Place(u"beta/picture.jpg"))) << "not really";
+    }
+
+    // The place's path with the trailing separator the tree reports.
+    CString Place(const char16_t* name) const { return m_places.Path() + u"/" + name; }
+    CString Shown(const char16_t* name) const { return Place(name) + u"/"; }
+
+    // Types the text into the path box and confirms it with Enter, as the box reports it.
+    void TypePath(const CString& text)
+    {
+        CWnd* box = m_frame->GetDlgItem(729);
+        ASSERT_NE(nullptr, box);
+        box->SetWindowText(text);
+        m_frame->SendMessage(WM_COMBO_ENTER, 0, 0);
+    }
+
+    bool Shows(const CString& path)
+    {
+        return PumpUntil([&] { return m_frame->m_viewKey == path && g_viewLoaded == 1; }, 10000);
+    }
+    void ReloadsSettle()
+    {
+        PumpUntil([&] { return g_viewLoaded == 1; }, 10000);
+        mlt::test::PumpFor(100);
+    }
+
+    mlt::test::CTempFolder m_places;
+};
+
+TEST_F(MainFramePlaces, PathBoxTakesFoldersAndFilesAndLeavesMissingPathsAlone)
+{
+    CViewsTestFrame& frame = Open();
+    struct Case {
+        const char* what;
+        CString typed;
+        CString expectedShown;
+    };
+    const Case cases[] = {
+        {"a folder", Place(u"alpha"), Shown(u"alpha")},
+        {"a folder with a trailing separator", Shown(u"gamma"), Shown(u"gamma")},
+        {"a missing folder leaves the view", Place(u"missing"), Shown(u"gamma")},
+        {"a file shows its folder", Place(u"beta/picture.jpg"), Shown(u"beta")},
+        {"letter case counts on this file system", Place(u"ALPHA"), Shown(u"beta")},
+        {"the computer", CString(kComputerPathText), CString(kComputerPathText)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TypePath(c.typed);
+        EXPECT_TRUE(Shows(c.expectedShown)) << WideToUtf8(frame.m_viewKey);
+        ReloadsSettle();
+    }
 }
 
 } // namespace
