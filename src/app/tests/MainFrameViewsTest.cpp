@@ -22,6 +22,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 namespace {
@@ -88,7 +89,7 @@ bool IsEnabled(const CWnd& frame, UINT id)
 }
 
 class MainFrameViews : public SettingsFixture {
-protected:
+public:
     void SetUp() override
     {
         SettingsFixture::SetUp();
@@ -281,7 +282,7 @@ namespace {
 // --- The path box and the folder history, over folders of a temporary folder.
 
 class MainFramePlaces : public MainFrameViews {
-protected:
+public:
     void SetUp() override
     {
         MainFrameViews::SetUp();
@@ -338,6 +339,66 @@ TEST_F(MainFramePlaces, PathBoxTakesFoldersAndFilesAndLeavesMissingPathsAlone)
         EXPECT_TRUE(Shows(c.expectedShown)) << WideToUtf8(frame.m_viewKey);
         ReloadsSettle();
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainFramePlaces, HistoryWalksBackForwardAndUp)
+{
+    CViewsTestFrame& frame = Open();
+    // Each step: what the user does, the folder shown after it, and whether back, forward and up are enabled.
+    struct Step {
+        const char* what;
+        std::function<void(MainFramePlaces&)> act;
+        const char16_t* shown;
+        bool back;
+        bool forward;
+        bool up;
+    };
+    const auto type
+        = [](const char16_t* name) { return [name](MainFramePlaces& test) { test.TypePath(test.Place(name)); }; };
+    const auto command = [](UINT id) { return [id](MainFramePlaces& test) { test.Command(id); }; };
+    const Step steps[] = {
+        {"alpha", type(u"alpha"), u"alpha", false, false, true},
+        {"beta", type(u"beta"), u"beta", true, false, true},
+        {"gamma", type(u"gamma"), u"gamma", true, false, true},
+        {"back", command(32826), u"beta", true, true, true},
+        {"back again", command(32826), u"alpha", false, true, true},
+        {"back with nothing behind", command(32826), u"alpha", false, true, true},
+        {"forward", command(32828), u"beta", true, true, true},
+        {"up ends the way forward", command(32827), u"", true, false, true},
+        {"back", command(32826), u"beta", true, true, true},
+        {"a new place ends the way forward", type(u"alpha/inner"), u"alpha/inner", true, false, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act(*this);
+        const CString expected = *step.shown ? Shown(step.shown) : m_places.Path() + u"/";
+        EXPECT_TRUE(Shows(expected)) << WideToUtf8(frame.m_viewKey);
+        ReloadsSettle();
+        EXPECT_EQ(step.back, IsEnabled(frame, 32826));
+        EXPECT_EQ(step.forward, IsEnabled(frame, 32828));
+        EXPECT_EQ(step.up, IsEnabled(frame, 32827));
+    }
+}
+
+TEST_F(MainFramePlaces, ANewFolderEndsTheRunningReloadFirst)
+{
+    CViewsTestFrame& frame = Open();
+    // Folders chosen faster than they load: each choice stops the reload before it and starts one of its own.
+    for (int round = 0; round < 3; ++round) {
+        for (const char16_t* name : {u"alpha", u"beta", u"gamma", u"alpha/inner"}) {
+            TypePath(Place(name));
+            mlt::test::PumpFor(2);
+        }
+    }
+    EXPECT_TRUE(Shows(Shown(u"alpha/inner")));
+    ReloadsSettle();
+    ASSERT_TRUE(frame.m_viewReloadThread);
+    EXPECT_FALSE(frame.m_viewReloadThread->IsRunning());
+    EXPECT_EQ(1, g_viewLoaded.load());
 }
 
 } // namespace
