@@ -134,13 +134,16 @@ void CMainFrame::SelectTypedPath(const CString& path)
         return;
     if (std::find(m_pathHistory.begin(), m_pathHistory.end(), path) == m_pathHistory.end())
         m_pathCombo.SetCurSel(m_pathCombo.AddString(path));
-    // Names are taken as typed: the file system tells letter cases apart. A file's own folder is shown.
-    std::error_code error;
-    const std::filesystem::path place = ToFsPath(path);
-    if (std::filesystem::is_regular_file(place, error))
-        m_folderPane.SelectFolderPath(FromFsPath(place.parent_path()));
-    else
+    if (path == kComputerPathText) {
         m_folderPane.SelectFolderPath(path);
+        return;
+    }
+    // Letter cases are kept: the file system tells them apart. Doubled separators and "." steps go, and a
+    // file's own folder is shown.
+    std::error_code error;
+    const std::filesystem::path place = ToFsPath(path).lexically_normal();
+    const bool isFile = std::filesystem::is_regular_file(place, error);
+    m_folderPane.SelectFolderPath(FromFsPath(isFile ? place.parent_path() : place));
 }
 
 LRESULT CMainFrame::OnPathBoxEnter(WPARAM, LPARAM)

@@ -14,7 +14,7 @@ if [[ -z "${DISPLAY:-}" || "${MLT_E2E_INSIDE:-}" != 1 ]]; then
 fi
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+[[ -n "${MLT_E2E_KEEP:-}" ]] || trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/data" "$work/pictures" "$work/run"
 chmod 700 "$work/run"
 "$write_pictures" "$work/pictures" 4
@@ -72,7 +72,8 @@ wait_for 10 settled || fail "the program ended at start-up"
 xdotool windowfocus --sync "$window"
 xdotool mousemove --window "$window" 420 162 click 1
 sleep 0.2
-xdotool key ctrl+a
+xdotool key End
+xdotool key --repeat 16 --delay 5 BackSpace
 xdotool type --delay 5 "$work/pictures"
 xwd -silent -id "$window" > "$work/typed.xwd" && python3 "$here/xwd_picture.py" png "$work/typed.xwd" "$shots/e2e_typed.png"
 xdotool key Return
@@ -90,7 +91,7 @@ thumbnails_painted() {
     200,40,120 235,13,31 14,242,198 49,215,109)
   ((near > 4000))
 }
-wait_for 60 thumbnails_painted || fail "no thumbnails were painted"
+wait_for 30 thumbnails_painted || fail "no thumbnails were painted"
 python3 "$here/xwd_picture.py" png "$work/grid.xwd" "$shots/e2e_thumbnails.png"
 
 # The caption's close button, at the window's top right corner.
