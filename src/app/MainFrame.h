@@ -601,6 +601,8 @@ protected:
     CString m_infoPlace;
     CString m_infoDescription;
     CString m_lastShownDateKey;
+    // Counts the reload requests, so that a request made while an older one waits for a stop takes over.
+    int m_reloadRequest = 0;
 
     // --- Worker threads; last, so that they are gone before the members they touch.
     CWorkerThread m_editWorkerThread;

@@ -457,10 +457,15 @@ LRESULT CMainFrame::OnShowDate(WPARAM dateKey, LPARAM)
 
 void CMainFrame::StartViewReload()
 {
-    // A reload stopped here may pump a message that starts another; none may be left running.
+    // The stop keeps the window answering, so the user may choose again meanwhile: the latest choice wins, and
+    // no reload is left running beside it.
+    const int request = ++m_reloadRequest;
     g_sortDirection = 1;
-    while (m_viewReloadThread)
+    while (m_viewReloadThread) {
         StopViewReload();
+        if (request != m_reloadRequest)
+            return;
+    }
     if (!m_backHistory.empty())
         m_backHistory.back().index = g_thumbnailPanel.GetSelectedIndex();
     g_thumbnailPanel.Reset(FALSE);
