@@ -503,6 +503,7 @@ private:
     void StartSortReload(int sortMode);
     DWORD SortWorker();
 
+protected:
     // --- Member objects, in the order they are built and created.
     // Each CWnd member below marked "pending" is an empty window standing in for a pane whose class waits for its
     // own issue; it carries the pane's window class and id so the frame's layout and lookups already hold.
@@ -560,7 +561,8 @@ protected:
     int m_rightPaneWidth = 200;
     int m_rightPaneRestoreWidth = 200;
     int m_bottomBarOffset = 101;
-    int m_viewMode = kThumbnailView;
+    // Read by the reload workers as well.
+    std::atomic<int> m_viewMode{kThumbnailView};
     // Read by the reload workers through the rectangles.
     std::atomic<BOOL> m_scrollBarShown{FALSE};
     // What the view shows: the folder path (guarded by m_viewSelectionLock, the reload reads it on its

@@ -155,11 +155,12 @@ RECT* CMainFrame::GetViewRect(RECT* out)
     const CRect right = ChildRect(*this, m_rightSplitter);
     const CRect bottom = ChildRect(*this, m_bottomBar);
     const int menuBar = MenuBarHeight();
-    const bool pictureView = m_viewMode == kSinglePictureView || m_viewMode == kEditorView;
+    const int view = m_viewMode;
+    const bool pictureView = view == kSinglePictureView || view == kEditorView;
     int rightEdge = right.left;
-    if (m_viewMode == kEditorView)
+    if (view == kEditorView)
         rightEdge = bottom.right;
-    else if (m_viewMode != kSinglePictureView && m_scrollBarShown)
+    else if (view != kSinglePictureView && m_scrollBarShown)
         rightEdge -= kScrollBarWidth;
     *out = CRect(
         left.right, menuBar + (pictureView ? kCaptionRowBottom : kGridTop), rightEdge, bottom.top - kViewBottomGap);

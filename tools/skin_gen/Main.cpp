@@ -1219,7 +1219,6 @@ QImage TabPicture(int page)
     QImage image = NewImage(16, 16, kMagenta);
     QPainter painter(&image);
     const QColor ink = kAccentDark;
-    const QRectF box(1, 1, 14, 14);
     painter.setPen(QPen(ink, 1));
     switch (page) {
     case 0:
@@ -1246,8 +1245,9 @@ QImage TabPicture(int page)
         painter.fillRect(QRectF(2, 3, 12, 3), QColor(0xD0, 0x52, 0x4E));
         painter.setPen(Qt::NoPen);
         painter.setBrush(ink);
-        for (int cell = 0; cell < 6; ++cell)
-            painter.drawRect(QRectF(3 + (cell % 3) * 4, 7.5 + (cell / 3) * 3.5, 2, 2));
+        for (int row = 0; row < 2; ++row)
+            for (int column = 0; column < 3; ++column)
+                painter.drawRect(QRectF(3 + column * 4, 7.5 + row * 3.5, 2, 2));
         break;
     default:
         painter.setBrush(QColor(0xE0, 0xA8, 0x3A));
@@ -1257,7 +1257,6 @@ QImage TabPicture(int page)
         painter.drawEllipse(QRectF(3.5, 5.5, 2.5, 2.5));
         break;
     }
-    Q_UNUSED(box);
     return image;
 }
 

@@ -12,6 +12,7 @@
 #include "SettingsFixture.h"
 #include "StatusSettings.h"
 #include "UiFont.h"
+#include "WindowCapture.h"
 #include "WindowSystem.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,18 @@ class CTestMainFrame : public CMainFrame {
 public:
     void SetViewMode(int mode) { m_viewMode = mode; }
     bool HasEntryFor(UINT message) const { return FindMessageEntry(message, 0, 0) != nullptr; }
+    void SetSearchResultState(int state) { m_searchResultState = state; }
+    // The bars where the layout would put them: the left pane 200 wide, the right one 200, the bottom bar 100
+    // above the client's bottom.
+    void PlaceBars()
+    {
+        CRect client;
+        GetClientRect(&client);
+        m_leftSplitter.MoveWindow(200, 80, 7, client.bottom - 180);
+        m_rightSplitter.MoveWindow(client.right - 207, 80, 7, client.bottom - 80);
+        m_bottomBar.MoveWindow(0, client.bottom - 100, client.right - 207, 21);
+    }
+    CScrollBar& ScrollBar() { return m_thumbScrollBar; }
     // A view reload that runs the work on its thread, as the view switches start one.
     void StartViewReload(CWorkerThread::Procedure work)
     {
@@ -327,6 +340,41 @@ TEST_F(MainFrame, StoppingAViewReloadKeepsTheWindowAnsweringUntilTheReloadEnds)
     EXPECT_TRUE(answered);
     EXPECT_EQ(0, frame.StopViewReload()) << "the ended reload is let go";
     g_viewLoadStop = 0;
+}
+
+// The number of pixels darker than mid-grey in the client rectangle.
+int DarkPixels(CWnd& frame, const CRect& clientRect)
+{
+    const CWindowImage image = CaptureWindow(frame.GetSafeHwnd());
+    CRect window;
+    frame.GetWindowRect(&window);
+    CPoint origin;
+    frame.ClientToScreen(&origin);
+    const CPoint offset = origin - window.TopLeft();
+    int dark = 0;
+    for (int y = clientRect.top; y < clientRect.bottom; ++y)
+        for (int x = clientRect.left; x < clientRect.right; ++x)
+            if (GetGValue(image.GetPixel(x + offset.x, y + offset.y)) < 128)
+                ++dark;
+    return dark;
+}
+
+TEST_F(MainFrame, AnEmptySearchResultSaysSoAtTheTopLeftOfTheGrid)
+{
+    CTestMainFrame& frame = Open();
+    frame.PlaceBars();
+    CRect grid;
+    frame.GetThumbnailRect(&grid);
+    ASSERT_FALSE(grid.IsRectEmpty());
+    const CRect textArea(grid.left, grid.top, grid.left + 240, grid.top + 24);
+    for (int state : {0, 1, -1}) {
+        frame.SetSearchResultState(state);
+        frame.Invalidate();
+        frame.UpdateWindow();
+        PumpUntil([&] { return mlt::test::IsPainted(frame.GetSafeHwnd()); });
+        EXPECT_EQ(state == 0, DarkPixels(frame, textArea) > 20) << state;
+        EXPECT_FALSE(frame.ScrollBar().IsWindowVisible()) << "one page needs no scroll bar";
+    }
 }
 
 TEST_F(MainFrame, PictureOfTheMainWindow)
