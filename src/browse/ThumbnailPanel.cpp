@@ -164,11 +164,11 @@ RECT CThumbnailPanel::GridCellRect(int row, int column, int gap) const
     return {left, top, left + width, top + height};
 }
 
-void CThumbnailPanel::UpdateDropTarget(int gap, int firstRow)
+POINT CThumbnailPanel::UpdateDropTarget(int gap, int firstRow)
 {
     if (!g_thumbDragActive) {
         m_dropIndex = -1;
-        return;
+        return {-1, -1};
     }
     const int width = g_cellSize.cx;
     const int height = g_cellSize.cy;
@@ -178,6 +178,7 @@ void CThumbnailPanel::UpdateDropTarget(int gap, int firstRow)
     const int dropColumn = g_dropPoint.x < firstCentre ? 1 : CeilDiv(g_dropPoint.x - firstCentre, width + gap) + 1;
     m_dropIndex = m_columns * (firstRow + dropRow - 1) + dropColumn;
     g_dropOnFolder = FindDropFolder();
+    return {dropColumn - 1, firstRow + dropRow - 1};
 }
 
 int CThumbnailPanel::FindDropFolder()
@@ -214,10 +215,9 @@ int CThumbnailPanel::DrawGrid(HDC dc, RECT* client)
     m_firstIndex = columns * firstRow;
     const int gap = (width - columns * g_cellSize.cx - kColumnMargin) / (columns + 1);
 
-    UpdateDropTarget(gap, firstRow);
-    const bool openGap = g_thumbDragActive && !g_dropOnFolder;
-    const int gapRow = openGap ? (m_dropIndex - 1) / columns : -1;
-    const int gapColumn = openGap ? (m_dropIndex - 1) % columns : 0;
+    // The gap opens before this column of this row; past the last column every cell of the row moves left.
+    const POINT gapCell = UpdateDropTarget(gap, firstRow);
+    const int gapRow = g_thumbDragActive && !g_dropOnFolder ? gapCell.y : -1;
 
     {
         const std::vector<CellPtr>& list = m_gridActive ? m_viewList : m_mosaicList;
@@ -230,7 +230,7 @@ int CThumbnailPanel::DrawGrid(HDC dc, RECT* client)
             for (int column = 0; column < columns && index < count; ++column, ++index) {
                 CRect rect = GridCellRect(row, column, gap);
                 if (row == gapRow)
-                    rect.OffsetRect(column < gapColumn ? -kDropShift : kDropShift, 0);
+                    rect.OffsetRect(column < gapCell.x ? -kDropShift : kDropShift, 0);
                 list[index]->Draw(dc, &rect, 0, 0, 0);
             }
         }

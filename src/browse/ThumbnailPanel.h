@@ -179,7 +179,8 @@ public:
     // Synthetic ids of folder cells and of files the catalogue does not know yet: 0x1000000 upwards.
     int NextFolderCellId();
     // Appends the cell to the view list and its map (a folder cell's path to m_pathMap too); the first cell
-    // of an empty selection becomes the current item. Any thread.
+    // of an empty selection becomes the current item. Any thread, but never while holding a lock of the
+    // catalogue's caches: a paint holds the view lock while its cells read them.
     void AppendViewCell(CellPtr cell);
 
     // --- Loader and cache threads (ThumbnailPanelThreads.cpp). Start and Stop: user-interface thread.
@@ -286,7 +287,9 @@ private:
     };
 
     // Painting and geometry (ThumbnailPanel.cpp).
-    void UpdateDropTarget(int gap, int firstRow);
+    // While a drag moves over the grid: the drop index and the folder it hovers over. The column and the
+    // (absolute) row of the cell the gap opens before; -1, -1 without a drag.
+    POINT UpdateDropTarget(int gap, int firstRow);
     // Whether the drag hovers over an unselected folder cell beside the drop gap (g_dropTargetId, the path).
     int FindDropFolder();
     RECT GridCellRect(int row, int column, int gap) const;

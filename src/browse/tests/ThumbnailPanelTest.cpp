@@ -27,6 +27,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -163,10 +164,11 @@ protected:
     }
 
     // A view list of count cells; the indices listed are folder cells.
-    std::vector<CellPtr> Fill(
-        CThumbnailPanel& panel, int count, std::set<int> folders = {}, std::optional<COLORREF> colour = std::nullopt)
+    std::vector<CellPtr> Fill(CThumbnailPanel& panel, int count, const std::set<int>& folders = {},
+        std::optional<COLORREF> colour = std::nullopt)
     {
         std::vector<CellPtr> cells;
+        cells.reserve(count);
         for (int index = 0; index < count; ++index) {
             cells.push_back(folders.contains(index) ? Folder(index) : Picture(index, colour));
             panel.AppendViewCell(cells.back());
@@ -590,6 +592,7 @@ TEST_F(ThumbnailPanelTest, ADragOpensAGapInItsRowUnlessItHoversOverAFolder)
 {
     struct Case {
         const char* what;
+        POINT point;
         std::set<int> folders;
         std::set<int> selected;
         int target;
@@ -597,9 +600,11 @@ TEST_F(ThumbnailPanelTest, ADragOpensAGapInItsRowUnlessItHoversOverAFolder)
         std::vector<int> lefts;
     };
     const Case cases[] = {
-        {"between two pictures", {}, {}, -1, {2, 96, 206, 394, 10}},
-        {"over a folder", {2}, {}, IdAt(2), {10, 104, 198, 386, 10}},
-        {"over a selected folder", {2}, {2}, -1, {2, 96, 206, 394, 10}},
+        {"between two pictures", {200, 40}, {}, {}, -1, {2, 96, 206, 394, 10}},
+        {"over a folder", {200, 40}, {2}, {}, IdAt(2), {10, 104, 198, 386, 10}},
+        {"over a selected folder", {200, 40}, {2}, {2}, -1, {2, 96, 206, 394, 10}},
+        {"beyond the last column", {495, 40}, {}, {}, -1, {2, 96, 190, 378, 10}},
+        {"in the second row", {20, 130}, {}, {}, -1, {10, 104, 198, 386, 18}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -609,7 +614,7 @@ TEST_F(ThumbnailPanelTest, ADragOpensAGapInItsRowUnlessItHoversOverAFolder)
         for (const int index : c.selected)
             g_selectedItems[IdAt(index)] = CThumbnailCell::kFolderKind;
         g_thumbDragActive = 1;
-        g_dropPoint = {200, 40};
+        g_dropPoint = c.point;
         PaintGrid(panel);
         g_thumbDragActive = 0;
         EXPECT_EQ(c.target, g_dropTargetId);
@@ -618,6 +623,34 @@ TEST_F(ThumbnailPanelTest, ADragOpensAGapInItsRowUnlessItHoversOverAFolder)
             cells[2]->GetCellRect().left, cells[4]->GetCellRect().left, cells[5]->GetCellRect().left};
         EXPECT_EQ(c.lefts, lefts);
     }
+}
+
+TEST_F(ThumbnailPanelTest, CellsAppendedByAnotherThreadNeverChangeAListUnderAPaint)
+{
+    CThumbnailPanel panel;
+    constexpr int kCells = 400;
+    std::vector<CellPtr> made;
+    made.reserve(kCells);
+    for (int index = 0; index < kCells; ++index)
+        made.push_back(Picture(index));
+    std::thread loader([&] {
+        for (const CellPtr& cell : made)
+            panel.AppendViewCell(cell);
+    });
+    CTestCanvas canvas(500, 300, kBackground);
+    RECT client{0, 0, 500, 300};
+    for (int count = 0; count < kCells; count = panel.GetViewCellCount()) {
+        panel.DrawGrid(canvas.dc.GetSafeHdc(), &client);
+        panel.HitTestCell(52, 40, 1);
+        EXPECT_LE(panel.GetViewPictureIds().size(), static_cast<std::size_t>(kCells));
+        if (count > 0) {
+            EXPECT_EQ(CString(u"/photos/IMG_0000.jpg"), panel.GetCurrentPath()) << "the first cell stays current";
+        }
+    }
+    loader.join();
+    const std::vector<int> ids = panel.GetViewPictureIds();
+    ASSERT_EQ(static_cast<std::size_t>(kCells), ids.size());
+    EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end())) << "appended in order";
 }
 
 TEST_F(ThumbnailPanelTest, TheTooltipNamesTheCurrentPicture)
