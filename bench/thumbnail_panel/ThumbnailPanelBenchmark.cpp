@@ -13,6 +13,7 @@
 #include "BenchCatalogue.h"
 #include "BrowseState.h"
 #include "CameraPictures.h"
+#include "CatalogCaches.h"
 #include "CatalogStopFlags.h"
 #include "CatalogTransaction.h"
 #include "DC.h"
@@ -106,6 +107,8 @@ public:
         const CString mark = PathJoin(root, kCompleteMark);
         if (!IsRegularFile(mark))
             Build(root, mark);
+        // The caches as a start-up finds them: the build's own records lack the thumbnails stored after them.
+        EmptyCatalogCaches();
         shownFolder = FolderPath(root, 0);
         g_mainCatalog->LoadFolderView(shownFolder);
         shownFolderId = g_mainCatalog->GetFolderIdByPath(shownFolder);

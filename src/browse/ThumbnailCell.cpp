@@ -97,23 +97,26 @@ void Polyline(CDC& dc, int width, COLORREF colour, std::initializer_list<POINT> 
     dc.SelectObject(oldPen);
 }
 
-// A soft shadow along the frame's bottom and right edges, four pixels deep, darkest at the frame.
+// A soft shadow along the frame's bottom and right edges, four pixels deep, darkest at the frame. Each line
+// keeps a share of what lies under it: black blended over it, one call a line rather than a read and a write
+// a pixel.
 void DrawShadow(CDC& dc, const RECT& frame)
 {
-    static constexpr std::array<int, 4> kKeep{200, 220, 240, 255};
-    const auto darken = [&dc](int x, int y, int keep) {
-        const COLORREF colour = dc.GetPixel(x, y);
-        dc.SetPixelV(
-            x, y, RGB(GetRValue(colour) * keep / 255, GetGValue(colour) * keep / 255, GetBValue(colour) * keep / 255));
-    };
-    for (int k = 0; k < 4; ++k) {
+    static constexpr std::array<BYTE, 3> kKeep{200, 220, 240};
+    CDC black;
+    black.CreateCompatibleDC(&dc);
+    CBitmap pixel;
+    pixel.CreateCompatibleBitmap(&dc, 1, 1);
+    CBitmap* const oldBitmap = black.SelectObject(&pixel);
+    black.SetPixelV(0, 0, RGB(0, 0, 0));
+    for (int k = 0; k < static_cast<int>(kKeep.size()); ++k) {
+        const BLENDFUNCTION blend{AC_SRC_OVER, 0, static_cast<BYTE>(255 - kKeep[static_cast<size_t>(k)]), 0};
         const int row = frame.bottom - kCaptionHeight + k;
-        for (int x = frame.left + 2; x < frame.right + k; ++x)
-            darken(x, row, kKeep[k]);
+        dc.AlphaBlend(frame.left + 2, row, frame.right + k - frame.left - 2, 1, &black, 0, 0, 1, 1, blend);
         const int column = frame.right + k;
-        for (int y = frame.top + 2; y < frame.bottom - 17 + k; ++y)
-            darken(column, y, kKeep[k]);
+        dc.AlphaBlend(column, frame.top + 2, 1, frame.bottom - 17 + k - frame.top - 2, &black, 0, 0, 1, 1, blend);
     }
+    black.SelectObject(oldBitmap);
 }
 
 // The file name with the separator before it, or the separator and the whole text when it has none.

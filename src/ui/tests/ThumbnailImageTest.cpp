@@ -150,6 +150,24 @@ TEST(ThumbnailImage, AnAreaWithoutRoomDrawsNothing)
         EXPECT_EQ(RGB(255, 255, 255), canvas.At(6, y));
 }
 
+// A loader reads into a holder of its own and hands it over: the picture changes, where it was drawn stays for
+// the hit tests until the next paint.
+TEST(ThumbnailImage, TakingAnothersPictureKeepsWhereThisOneWasDrawn)
+{
+    CThumbnailImage shown = Holding(TwoBands(40, 30, RGB(255, 0, 0), RGB(255, 0, 0)));
+    CTestCanvas canvas(220, 220);
+    const RECT area{0, 0, 200, 200};
+    ASSERT_TRUE(shown.Draw(canvas.dc, &area, FALSE));
+    const RECT drawn = shown.DrawnRect();
+
+    shown.TakePicture(Holding(TwoBands(80, 60, RGB(0, 0, 255), RGB(0, 0, 255))));
+    EXPECT_EQ(80, shown.Width());
+    EXPECT_EQ(CRect(drawn), CRect(shown.DrawnRect()));
+    ASSERT_TRUE(shown.Draw(canvas.dc, &area, FALSE));
+    EXPECT_TRUE(Near(canvas.At(100, 100), RGB(0, 0, 255)));
+    EXPECT_EQ(80, shown.DrawnRect().right - shown.DrawnRect().left);
+}
+
 using ThumbnailFiles = mlt::test::PictureFolderTest;
 
 TEST_F(ThumbnailFiles, AReducedLoadKeepsTheSourceSizeAndAFailedOneThePreviousPicture)
