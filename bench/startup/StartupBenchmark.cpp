@@ -38,6 +38,12 @@ void PrepareLargeCatalogue(const CString& dataFolder)
     CBenchCatalogue catalogue(CBenchCatalogue::Kept{WideToUtf8(dataFolder)});
     for (int folder = 0; folder < kFolders; ++folder) {
         const CString folderPath = PathJoin(kBenchFolder, Formatted(u"pictures/%03d/", folder));
+        // The files exist, as a user's do: the program drops pictures whose files are gone.
+        CreateFolderTree(folderPath);
+        for (int picture = 0; picture < kPicturesPerFolder; ++picture) {
+            CFile file;
+            file.Open(folderPath + Formatted(u"IMG_%04d.JPG", picture), CFile::modeCreate | CFile::modeWrite);
+        }
         QueueFolder(folderPath, kPicturesPerFolder,
             [folder](int picture) { return Formatted(u"2005-%02d-01", (folder + picture) % 12 + 1); });
         if (!ImportQueued())

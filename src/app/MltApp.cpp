@@ -105,6 +105,8 @@ BOOL CMltApp::InitInstance()
 
     RecomputeProgramFolder();
     AfxSetResourceHandle(&ProgramResourceModule());
+    // The caption of every message box, the catalogue check's among them.
+    g_appTitle = LoadStringResource(kAppTitle);
     CreateUiFont();
     LoadThumbDecorations();
     LoadDownloadWatermark();
@@ -115,7 +117,6 @@ BOOL CMltApp::InitInstance()
 
     // Up before the long steps below keep this thread from its loop; closed once the main window shows.
     g_noticePopup.ShowBeforeLongStep();
-    g_appTitle = LoadStringResource(kAppTitle);
     g_drawDibHandle = DrawDibOpen();
     if (!g_drawDibHandle) {
         g_noticePopup.RequestClose();

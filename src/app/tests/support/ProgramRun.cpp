@@ -26,6 +26,17 @@ std::string Utf8(const CString& text)
     return WideToUtf8(text);
 }
 
+// The null-ended array of the strings that execve takes.
+std::vector<char*> PointersOf(std::vector<std::string>& texts)
+{
+    std::vector<char*> pointers;
+    pointers.reserve(texts.size() + 1);
+    for (std::string& text : texts)
+        pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
 } // namespace
 
 CProgramUser::CProgramUser(const CString& root) : m_root(root)
@@ -50,6 +61,8 @@ CProgramRun::CProgramRun(const CProgramUser& user, const std::vector<std::string
 {
     const std::string root = Utf8(user.m_root);
     m_paintFile = root + "/painted-" + std::to_string(++g_runNumber);
+    // A report left by an earlier process in a folder that is kept (the benchmark's) is not this run's.
+    ::unlink(m_paintFile.c_str());
     std::vector<std::string> environment = {"QT_QPA_PLATFORM=offscreen", "MIRELTO_DATA_DIR=" + root + "/data",
         "XDG_RUNTIME_DIR=" + root + "/run", "HOME=" + root + "/home", "XDG_CONFIG_HOME=" + root + "/config",
         "XDG_DATA_HOME=" + root + "/home/.local/share", "MLT_MESSAGE_BOX_LOG=" + Utf8(user.MessageLog()),
@@ -60,14 +73,8 @@ CProgramRun::CProgramRun(const CProgramUser& user, const std::vector<std::string
 
     std::vector<std::string> commandLine = {kProgramPath};
     commandLine.insert(commandLine.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& argument : commandLine)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (std::string& variable : environment)
-        envp.push_back(variable.data());
-    envp.push_back(nullptr);
+    std::vector<char*> argv = PointersOf(commandLine);
+    std::vector<char*> envp = PointersOf(environment);
 
     m_child = ::fork();
     if (m_child == 0) {
