@@ -167,7 +167,7 @@ HTREEITEM CShellFolderTree::InsertDrive(const CString& path)
     }
     const HTREEITEM item = InsertItem(text, icon, icon, m_computerItem);
     m_items[item] = std::move(info);
-    // Removable media are listed only when opened: a card reader may take seconds to answer.
+    // Drives show an expand button without being looked at: a card reader may take seconds to answer.
     SetHasChildren(TRUE, item);
     return item;
 }
