@@ -200,7 +200,7 @@ void CMainFrame::OnEditPicture()
     if (m_viewMode == kEditorView)
         return;
     const bool searchShown = m_searchPane.GetSafeHwnd() && m_searchPane.IsWindowVisible();
-    m_previousViewMode = searchShown ? static_cast<int>(kSearchPaneView) : m_viewMode;
+    m_previousViewMode = searchShown ? static_cast<int>(kSearchPaneView) : m_viewMode.load();
     if (m_viewMode == kThumbnailView) {
         m_pictureEntity.LoadPicture(
             {g_thumbnailPanel.GetCurrentPath(), g_thumbnailPanel.GetCurrentPictureId(), FALSE, TRUE});
