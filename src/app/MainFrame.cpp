@@ -208,7 +208,10 @@ BOOL CMainFrame::CreateLeftPages()
         {m_tagPane, kDialogClass, kTagPaneDialog, 41216},
     };
     for (const Page& page : pages) {
-        if (!CreatePendingWindow(page.pane, page.className, page.dialog, WS_CHILD, &m_leftTab))
+        const BOOL created = &page.pane == &m_folderPane
+            ? m_folderPane.Create(CFolderTreePane::IDD, &m_leftTab)
+            : CreatePendingWindow(page.pane, page.className, page.dialog, WS_CHILD, &m_leftTab);
+        if (!created)
             return FALSE;
         page.pane.SetFont(&g_uiFont);
     }

@@ -10,6 +10,7 @@
 #include "BusyPopupDlg.h"
 #include "FlatStyleComboBox.h"
 #include "FlatStyleEdit.h"
+#include "FolderTreePane.h"
 #include "GifAnimStatic.h"
 #include "HoverButton.h"
 #include "ImageList.h"
@@ -30,6 +31,7 @@
 extern std::atomic<int> g_viewLoaded;
 
 #include <atomic>
+#include <deque>
 #include <list>
 #include <map>
 #include <memory>
@@ -156,6 +158,20 @@ public:
     int GetCaptionEdge(int which) override;
     // ISelectedPictureCount.
     int GetSelectedPictureCount() override;
+
+    // --- View modes, the reload of the shown list, the information bar and the folder history.
+    // Shows and hides the children for m_viewMode.
+    void ApplyViewMode();
+    // Stops a running reload, clears the panel and reloads the list of the left page on a thread of its own.
+    void StartViewReload();
+    int UpdateInfoBar();
+    int UpdateHistoryButtons(BOOL atRoot, BOOL enable);
+    void MoveSelectionUp();
+    void MoveSelectionDown();
+    // Selects the chosen favourite's folder in the shell tree; FALSE when no favourite is chosen.
+    BOOL SelectFavouriteFolder();
+    // FALSE when the user cancelled leaving an edited picture.
+    BOOL QuerySaveEditedPicture();
 
     int GetViewMode() const { return m_viewMode; }
     CWnd& GetSlideShow() { return m_slideShow; }
@@ -462,6 +478,25 @@ private:
     // hidden, so the thumbnail rectangle changed.
     BOOL SyncThumbScrollBar();
 
+    // A place of the folder history: the shell tree's item and the cell to select once it is loaded.
+    struct HistoryEntry {
+        HTREEITEM item = nullptr;
+        int index = -1;
+    };
+    // Layout steps and view switches (MainFrameLayout.cpp, MainFrameViews.cpp, MainFrameHistory.cpp).
+    void PlaceBrowseControls(const CRect& left, const CRect& right, const CRect& bottom);
+    void PlacePictureButtons();
+    void ScrollGridToSelection();
+    void ShowCurrentItemTitle();
+    void StepCurrentItem(int step, BOOL byRow);
+    DWORD ViewReloadThreadProc(int page, const CWorkerThread* reload);
+    void LoadFolderList(const CWorkerThread* reload);
+    void FinishFolderReload(const CString& path);
+    void RecordPathInBox(const CString& path);
+    void FinishListReload();
+    void GoToHistoryEntry(const HistoryEntry& entry);
+    void SelectTypedPath(const CString& path);
+
     LRESULT ForwardToTransferWindow(UINT message, WPARAM wParam, LPARAM lParam);
 
     // The reload the sort commands start: stops the running load and refills the list on a worker.
@@ -477,7 +512,7 @@ protected:
     CWnd m_editToolPanel; // pending: the picture editor's tool panel
     CWnd m_rightPane; // pending: the web panel
     CWnd m_faceNameBox; // pending: the face name box
-    CWnd m_folderPane; // pending: the folder tree pane
+    CFolderTreePane m_folderPane;
     CWnd m_searchPane; // pending: the picture search pane
     CWnd m_albumPane; // pending: the album tree pane
     CWnd m_personPane; // pending: the person tree pane
@@ -546,6 +581,29 @@ protected:
     CRect m_faceDragRect;
     // The mnemonics of the owner-drawn pop-up menu that shows, for WM_MENUCHAR.
     CMenuEx::MnemonicList m_popupMnemonics;
+
+    // --- Layout, view modes and folder history (MainFrameLayout.cpp, MainFrameViews.cpp, MainFrameHistory.cpp).
+    int m_menuBarHeight = 0;
+    // Where the right splitter stood when the editor was entered, and the client height then.
+    CRect m_savedRightSplitterRect;
+    int m_savedClientHeight = 0;
+    HCURSOR m_dragCursor = nullptr;
+    int m_previousViewMode = kThumbnailView;
+    int m_leftPage = 0;
+    std::deque<HistoryEntry> m_backHistory;
+    std::deque<HistoryEntry> m_forwardHistory;
+    int m_pendingSelectIndex = -1;
+    BOOL m_historyNavigating = FALSE;
+    // What the information bar shows.
+    int m_infoPictureId = -1;
+    BOOL m_infoTagsUniform = TRUE;
+    CString m_infoTags;
+    CString m_infoDate;
+    CString m_infoPlace;
+    CString m_infoDescription;
+    CString m_lastShownDateKey;
+    // Counts the reload requests, so that a request made while an older one waits for a stop takes over.
+    int m_reloadRequest = 0;
 
     // --- Worker threads; last, so that they are gone before the members they touch.
     CWorkerThread m_editWorkerThread;

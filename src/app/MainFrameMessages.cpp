@@ -3,8 +3,10 @@
 
 #include "MainFrame.h"
 
+#include "CommCtrl.h"
 #include "MessageDlg.h"
 #include "MessageMap.h"
+#include "PaneTreeCtrl.h"
 
 namespace {
 
@@ -33,6 +35,33 @@ ON_COMMAND(32793, &CMainFrame::OnNothing)
 ON_COMMAND(40107, &CMainFrame::OnNothing)
 ON_COMMAND(41884, &CMainFrame::OnNothing)
 ON_COMMAND(41887, &CMainFrame::OnNothing)
+ON_WM_SIZE()
+ON_WM_ERASEBKGND()
+ON_WM_SETCURSOR()
+ON_WM_GETMINMAXINFO()
+ON_WM_MOUSEWHEEL()
+ON_COMMAND(110, &CMainFrame::OnShowThumbnails)
+ON_COMMAND(107, &CMainFrame::OnShowSinglePicture)
+ON_COMMAND(108, &CMainFrame::OnEditPicture)
+ON_COMMAND(112, &CMainFrame::OnPreviousPicture)
+ON_COMMAND(113, &CMainFrame::OnNextPicture)
+ON_COMMAND(32826, &CMainFrame::OnHistoryBack)
+ON_COMMAND(32827, &CMainFrame::OnFolderUp)
+ON_COMMAND(32828, &CMainFrame::OnHistoryForward)
+ON_MESSAGE(WM_HISTORY_BACK, &CMainFrame::OnHistoryBackMessage)
+ON_MESSAGE(WM_FOLDER_UP, &CMainFrame::OnFolderUpMessage)
+ON_MESSAGE(WM_HISTORY_FORWARD, &CMainFrame::OnHistoryForwardMessage)
+ON_MESSAGE(WM_COMBO_ENTER, &CMainFrame::OnPathBoxEnter)
+ON_CONTROL(CBN_SELCHANGE, 729, &CMainFrame::OnPathBoxSelChange)
+ON_NOTIFY(TCN_SELCHANGE, 101, &CMainFrame::OnLeftPageChanged)
+ON_MESSAGE(WM_PANE_TREE_SELECTED, &CMainFrame::OnTreeSelectionChanged)
+ON_MESSAGE(WM_THUMB_SELECTION_CHANGED, &CMainFrame::OnSelectionChanged)
+ON_MESSAGE(WM_ZOOM_CHANGED, &CMainFrame::OnZoomChanged)
+ON_MESSAGE(WM_SHOW_MOSAIC_PICTURE, &CMainFrame::OnShowMosaicPicture)
+ON_MESSAGE(WM_SELECT_REMEMBERED_ITEM, &CMainFrame::OnSelectCurrentTreeItem)
+ON_MESSAGE(WM_FILL_FAVOURITES, &CMainFrame::OnFillFavourites)
+ON_MESSAGE(WM_FOLDER_CONTENT_CHANGED, &CMainFrame::OnFolderContentChanged)
+ON_MESSAGE(WM_SHOW_DATE, &CMainFrame::OnShowDate)
 END_MESSAGE_MAP()
 
 LRESULT CMainFrame::OnSetFocus(WPARAM, LPARAM)

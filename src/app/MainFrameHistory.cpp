@@ -1,0 +1,165 @@
+// The folder history of the disk page (back, forward, up) and the path box. Moving through the history only
+// selects a folder in the shell tree; the tree's selection reloads the folder, and that reload records the
+// place unless it came from the history itself.
+
+#include "MainFrame.h"
+
+#include "FileSystem.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+// The text stands for a folder or file that exists, or for the computer.
+bool NamesAPlace(const CString& text)
+{
+    if (text == kComputerPathText)
+        return true;
+    std::error_code error;
+    return !text.IsEmpty() && std::filesystem::exists(ToFsPath(text), error);
+}
+
+} // namespace
+
+int CMainFrame::UpdateHistoryButtons(BOOL atRoot, BOOL enable)
+{
+    const auto enableIfMade = [](CWnd& button, bool on) {
+        if (button.GetSafeHwnd())
+            button.EnableWindow(on);
+    };
+    enableIfMade(m_backButton, enable && m_backHistory.size() > 1);
+    enableIfMade(m_forwardButton, enable && !m_forwardHistory.empty());
+    enableIfMade(m_upButton, enable && !atRoot);
+    return 1;
+}
+
+void CMainFrame::GoToHistoryEntry(const HistoryEntry& entry)
+{
+    CShellFolderTree& tree = m_folderPane.GetShellTree();
+    m_pendingSelectIndex = entry.index;
+    m_historyNavigating = TRUE;
+    tree.SelectItem(entry.item);
+    UpdateHistoryButtons(entry.item == tree.GetComputerItem(), TRUE);
+}
+
+void CMainFrame::OnHistoryBack()
+{
+    if (m_backHistory.size() < 2)
+        return;
+    m_forwardHistory.push_back(m_backHistory.back());
+    m_backHistory.pop_back();
+    GoToHistoryEntry(m_backHistory.back());
+}
+
+void CMainFrame::OnHistoryForward()
+{
+    if (m_forwardHistory.empty())
+        return;
+    const HistoryEntry entry = m_forwardHistory.back();
+    m_forwardHistory.pop_back();
+    m_backHistory.push_back(entry);
+    GoToHistoryEntry(entry);
+}
+
+void CMainFrame::OnFolderUp()
+{
+    m_pendingSelectIndex = -1;
+    CShellFolderTree& tree = m_folderPane.GetShellTree();
+    const HTREEITEM selected = tree.GetSafeHwnd() ? tree.GetSelectedItem() : nullptr;
+    if (!selected)
+        return;
+    if (const HTREEITEM parent = tree.GetParentItem(selected))
+        tree.SelectItem(parent);
+    m_forwardHistory.clear();
+}
+
+LRESULT CMainFrame::OnHistoryBackMessage(WPARAM, LPARAM)
+{
+    OnHistoryBack();
+    return 0;
+}
+
+LRESULT CMainFrame::OnFolderUpMessage(WPARAM, LPARAM)
+{
+    OnFolderUp();
+    return 0;
+}
+
+LRESULT CMainFrame::OnHistoryForwardMessage(WPARAM, LPARAM)
+{
+    OnHistoryForward();
+    return 0;
+}
+
+void CMainFrame::FinishFolderReload(const CString& path)
+{
+    RecordPathInBox(path);
+    CShellFolderTree& tree = m_folderPane.GetShellTree();
+    if (const HTREEITEM item = tree.GetSafeHwnd() ? tree.GetSelectedItem() : nullptr) {
+        if (m_historyNavigating) {
+            m_historyNavigating = FALSE;
+        } else if (m_backHistory.empty() || m_backHistory.back().item != item) {
+            // A new place ends the way forward, as in a browser.
+            m_backHistory.push_back({item, -1});
+            m_forwardHistory.clear();
+        }
+        UpdateHistoryButtons(item == tree.GetComputerItem(), TRUE);
+    }
+    CRect grid;
+    InvalidateRect(GetThumbnailRect(&grid), FALSE);
+    if (m_pendingSelectIndex != -1) {
+        g_thumbnailPanel.SelectIndex(m_pendingSelectIndex);
+        ScrollGridToSelection();
+        m_pendingSelectIndex = -1;
+    }
+    UpdateInfoBar();
+}
+
+void CMainFrame::RecordPathInBox(const CString& path)
+{
+    if (!m_pathCombo.GetSafeHwnd() || !NamesAPlace(path))
+        return;
+    if (std::find(m_pathHistory.begin(), m_pathHistory.end(), path) != m_pathHistory.end()) {
+        m_pathCombo.SetWindowText(path);
+        return;
+    }
+    m_pathCombo.SetCurSel(m_pathCombo.AddString(path));
+    m_pathHistory.push_back(path);
+}
+
+void CMainFrame::SelectTypedPath(const CString& path)
+{
+    if (!NamesAPlace(path))
+        return;
+    if (std::find(m_pathHistory.begin(), m_pathHistory.end(), path) == m_pathHistory.end())
+        m_pathCombo.SetCurSel(m_pathCombo.AddString(path));
+    if (path == kComputerPathText) {
+        m_folderPane.SelectFolderPath(path);
+        return;
+    }
+    // Letter cases are kept: the file system tells them apart. Doubled separators and "." steps go, and a
+    // file's own folder is shown.
+    std::error_code error;
+    const std::filesystem::path place = ToFsPath(path).lexically_normal();
+    const bool isFile = std::filesystem::is_regular_file(place, error);
+    m_folderPane.SelectFolderPath(FromFsPath(isFile ? place.parent_path() : place));
+}
+
+LRESULT CMainFrame::OnPathBoxEnter(WPARAM, LPARAM)
+{
+    CString text;
+    m_pathCombo.GetWindowText(text);
+    SelectTypedPath(text);
+    return 0;
+}
+
+void CMainFrame::OnPathBoxSelChange()
+{
+    const int index = m_pathCombo.GetCurSel();
+    if (index < 0)
+        return;
+    CString text;
+    m_pathCombo.GetLBText(index, text);
+    SelectTypedPath(text);
+}

@@ -1,0 +1,533 @@
+// The browse area's views (grid, single picture, editor) and the switches between them, stepping through the
+// list, zooming, the current item reaching the picture and the information bar, the left pages and their
+// trees, and reloading the shown list on a thread of its own.
+
+#include "MainFrame.h"
+
+#include "AppState.h"
+#include "BrowseState.h"
+#include "CatalogCaches.h"
+#include "CatalogLookups.h"
+#include "CatalogStopFlags.h"
+#include "ComputerDrives.h"
+#include "PictureScanner.h"
+#include "StatusSettings.h"
+#include "WindowSystem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <initializer_list>
+#include <mutex>
+
+namespace {
+
+constexpr int kFitZoom = 10;
+constexpr int kLargestZoom = 30;
+constexpr DWORD kViewReloadExitCode = 19;
+constexpr UINT kCellCursor = 137;
+constexpr UINT kToolbarEditButtons[] = {91, 1671};
+constexpr int kDiskPage = 0;
+constexpr int kBottomBarOffset = 101;
+constexpr int kFoldedBottomBarOffset = 21;
+constexpr int kSplitterWidth = 7;
+constexpr int kDefaultPaneWidth = 200;
+constexpr int kPaneTop = 58;
+
+// The cell grows with the size slider from 84 x 92 to 244 x 268; the step is taken in single precision.
+CSize CellSizeOfSlider(int position)
+{
+    const float step = 0.05F * static_cast<float>(position);
+    return {static_cast<int>(std::floor(step * 160 + 0.5F)) + 4, static_cast<int>(std::floor(step * 176 + 0.5F)) + 4};
+}
+
+// A folder on removable media (a memory card, a CD) is only listed, never catalogued.
+bool IsOnRemovableMedia(const CString& path)
+{
+    const std::vector<CString> roots = RemovableDriveRootsOf(ReadMountInfo(), IsRemovableDevice);
+    return std::any_of(roots.begin(), roots.end(), [&path](const CString& root) {
+        CString prefix = root;
+        if (prefix.Right(1) != u"/")
+            prefix += u"/";
+        return path == root || path.Left(prefix.GetLength()) == prefix;
+    });
+}
+
+void ShowIf(CWnd& window, bool show)
+{
+    if (window.GetSafeHwnd())
+        window.ShowWindow(show ? SW_SHOW : SW_HIDE);
+}
+
+CRect PlaceInParent(const CWnd& parent, const CWnd& child)
+{
+    CRect rect;
+    child.GetWindowRect(&rect);
+    parent.ScreenToClient(&rect);
+    return rect;
+}
+
+} // namespace
+
+BOOL CMainFrame::QuerySaveEditedPicture()
+{
+    // The editor keeps no unsaved picture of its own yet, so leaving a view never needs the user's word.
+    return TRUE;
+}
+
+void CMainFrame::ApplyViewMode()
+{
+    if (!m_leftSplitter.GetSafeHwnd() || !m_rightSplitter.GetSafeHwnd() || !m_bottomBar.GetSafeHwnd())
+        return;
+    const bool grid = m_viewMode == kThumbnailView;
+    const bool editor = m_viewMode == kEditorView;
+    const bool searchShown = m_searchPane.GetSafeHwnd() && m_searchPane.IsWindowVisible();
+    CRect client;
+    GetClientRect(&client);
+    const int top = MenuBarHeight();
+
+    ShowIf(m_leftTab, !editor && !searchShown);
+    if (editor && searchShown) {
+        m_searchPane.ShowWindow(SW_HIDE);
+        m_previousViewMode = kSearchPaneView;
+    }
+    ShowIf(m_editToolPanel, editor);
+    if (!editor)
+        ShowIf(m_rightPane, true);
+
+    const CRect right = PlaceInParent(*this, m_rightSplitter);
+    const CRect left = PlaceInParent(*this, m_leftSplitter);
+    if (editor) {
+        if (right.right < client.right) {
+            m_savedRightSplitterRect = right;
+            m_savedClientHeight = client.Height();
+        }
+        m_rightSplitter.SetWindowPos(
+            nullptr, client.right - kSplitterWidth, right.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        m_rightSplitter.EnableWindow(FALSE);
+        m_leftSplitter.SetWindowPos(nullptr, kDefaultPaneWidth, left.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        m_leftSplitter.SetLocked(TRUE);
+    } else {
+        m_rightSplitter.ShowWindow(SW_SHOW);
+        m_rightSplitter.EnableWindow(TRUE);
+        if (!m_savedRightSplitterRect.IsRectEmpty()) {
+            if (client.Height() != m_savedClientHeight)
+                m_savedRightSplitterRect = CRect(client.right - m_rightPaneRestoreWidth - kSplitterWidth,
+                    top + kPaneTop, client.right - m_rightPaneRestoreWidth, client.Height());
+            m_rightSplitter.MoveWindow(m_savedRightSplitterRect, FALSE);
+            // Restored once: a later drag of the splitter must not be undone by the next view switch.
+            m_savedRightSplitterRect.SetRectEmpty();
+        }
+        m_leftSplitter.SetLocked(FALSE);
+    }
+    const int barOffset = editor ? kFoldedBottomBarOffset : kBottomBarOffset;
+    m_bottomBar.SetWindowPos(nullptr, 0, client.Height() - barOffset, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    m_bottomBar.EnableWindow(!editor);
+
+    for (CWnd* button : std::initializer_list<CWnd*>{
+             &m_previousButton, &m_nextButton, &m_actualSizeButton, &m_fitButton, &m_openFolderButton})
+        ShowIf(*button, !grid);
+    if (m_thumbScrollBar.GetSafeHwnd()) {
+        SCROLLINFO info{};
+        info.cbSize = sizeof(info);
+        info.fMask = SIF_RANGE | SIF_PAGE;
+        m_thumbScrollBar.GetScrollInfo(&info);
+        const bool scrolls = info.nMax > 0 && static_cast<int>(info.nPage) <= info.nMax;
+        ShowIf(m_thumbScrollBar, grid && scrolls);
+        if (grid)
+            m_scrollBarShown = scrolls;
+    }
+    ShowIf(m_singleViewButton, grid);
+    ShowIf(m_thumbViewButton, m_viewMode == kSinglePictureView);
+    ShowIf(m_editButton, editor);
+    for (CWnd* control :
+        std::initializer_list<CWnd*>{&m_backButton, &m_forwardButton, &m_upButton, &m_pathCombo, &m_sortButton})
+        ShowIf(*control, grid);
+    if (grid && m_pathCombo.GetSafeHwnd())
+        m_pathCombo.EnableWindow(TRUE);
+    if (m_viewMode != kSinglePictureView && m_faceNameBox.GetSafeHwnd() && m_faceNameBox.IsWindowVisible())
+        m_faceNameBox.ShowWindow(SW_HIDE);
+    if (m_toolbarForm.GetSafeHwnd()) {
+        for (const UINT id : kToolbarEditButtons) {
+            if (CWnd* button = m_toolbarForm.GetDlgItem(id))
+                button->EnableWindow(TRUE);
+        }
+    }
+}
+
+void CMainFrame::ShowCurrentItemTitle()
+{
+    m_bottomBar.SetTitle(g_thumbnailPanel.GetTooltipText());
+}
+
+void CMainFrame::OnShowThumbnails()
+{
+    if (!QuerySaveEditedPicture())
+        return;
+    SetFocus();
+    g_thumbnailPanel.ActivateGrid();
+    m_viewMode = kThumbnailView;
+    m_thumbSlider.SetPos(g_thumbSliderPos);
+    g_cellSize = CellSizeOfSlider(g_thumbSliderPos);
+    ApplyViewMode();
+    SendMessage(WM_SIZE, 0, 0);
+    ScrollGridToSelection();
+    CRect grid;
+    InvalidateRect(GetThumbnailRect(&grid), FALSE);
+}
+
+void CMainFrame::OnShowSinglePicture()
+{
+    if (!QuerySaveEditedPicture())
+        return;
+    SetFocus();
+    if (m_viewMode == kThumbnailView) {
+        m_pictureEntity.LoadPicture(
+            {g_thumbnailPanel.GetCurrentPath(), g_thumbnailPanel.GetCurrentPictureId(), FALSE, TRUE});
+        g_thumbnailPanel.ActivateGrid();
+    }
+    ShowCurrentItemTitle();
+    m_viewMode = kSinglePictureView;
+    m_thumbSlider.SetPos(kFitZoom);
+    g_zoomSliderPos = kFitZoom;
+    ApplyViewMode();
+    g_thumbnailPanel.SelectCurrentIndex();
+    SendMessage(WM_SIZE, 0, 0);
+}
+
+void CMainFrame::OnEditPicture()
+{
+    if (m_viewMode == kEditorView)
+        return;
+    const bool searchShown = m_searchPane.GetSafeHwnd() && m_searchPane.IsWindowVisible();
+    m_previousViewMode = searchShown ? static_cast<int>(kSearchPaneView) : m_viewMode.load();
+    if (m_viewMode == kThumbnailView) {
+        m_pictureEntity.LoadPicture(
+            {g_thumbnailPanel.GetCurrentPath(), g_thumbnailPanel.GetCurrentPictureId(), FALSE, TRUE});
+        ShowCurrentItemTitle();
+        g_thumbnailPanel.ActivateGrid();
+    }
+    m_viewMode = kEditorView;
+    m_thumbSlider.SetPos(kFitZoom);
+    g_zoomSliderPos = kFitZoom;
+    ApplyViewMode();
+    g_thumbnailPanel.SelectCurrentIndex();
+    SendMessage(WM_SIZE, 0, 0);
+}
+
+LRESULT CMainFrame::OnShowMosaicPicture(WPARAM, LPARAM)
+{
+    if (!QuerySaveEditedPicture())
+        return 0;
+    g_thumbnailPanel.ActivateMosaic();
+    m_pictureEntity.LoadPicture(
+        {g_thumbnailPanel.GetCurrentPath(), g_thumbnailPanel.GetCurrentPictureId(), FALSE, TRUE});
+    {
+        const std::lock_guard lock(m_viewSelectionLock);
+        m_viewKey.Empty();
+    }
+    m_viewNodeId = -1;
+    m_viewMode = kSinglePictureView;
+    ApplyViewMode();
+    SendMessage(WM_SIZE, 0, 0);
+    return 0;
+}
+
+void CMainFrame::StepCurrentItem(int step, BOOL byRow)
+{
+    SetFocus();
+    if (!QuerySaveEditedPicture())
+        return;
+    const BOOL shift = GetKeyState(VK_SHIFT) < 0;
+    if (byRow)
+        g_thumbnailPanel.StepSelectionRows(step, m_viewMode, shift);
+    else
+        g_thumbnailPanel.StepSelection(step, m_viewMode, shift);
+    CRect area;
+    InvalidateRect(GetViewRect(&area), FALSE);
+    InvalidateRect(GetStripRect(&area), FALSE);
+    UpdateInfoBar();
+    if (m_viewMode == kThumbnailView)
+        ScrollGridToSelection();
+}
+
+void CMainFrame::OnPreviousPicture()
+{
+    StepCurrentItem(-1, FALSE);
+}
+
+void CMainFrame::OnNextPicture()
+{
+    StepCurrentItem(1, FALSE);
+}
+
+void CMainFrame::MoveSelectionUp()
+{
+    StepCurrentItem(-1, TRUE);
+}
+
+void CMainFrame::MoveSelectionDown()
+{
+    StepCurrentItem(1, TRUE);
+}
+
+LRESULT CMainFrame::OnSelectionChanged(WPARAM, LPARAM)
+{
+    m_dragCursor = LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(kCellCursor));
+    if (m_viewMode != kThumbnailView) {
+        m_pictureEntity.LoadPicture(
+            {g_thumbnailPanel.GetCurrentPath(), g_thumbnailPanel.GetCurrentPictureId(), FALSE, TRUE});
+        CRect view;
+        InvalidateRect(GetViewRect(&view), FALSE);
+    }
+    ShowCurrentItemTitle();
+    UpdateInfoBar();
+    return 0;
+}
+
+int CMainFrame::UpdateInfoBar()
+{
+    if (!m_infoBar.GetSafeHwnd())
+        return 1;
+    m_infoPictureId = g_thumbnailPanel.GetCurrentPictureId();
+    m_infoTags = g_thumbnailPanel.GetSelectionTagText();
+    m_infoTagsUniform = g_thumbnailPanel.GetSelectionTagFlag();
+    m_infoDate = g_thumbnailPanel.GetCurrentDateText();
+    m_infoPlace = g_thumbnailPanel.GetCurrentPlace();
+    m_infoDescription = g_thumbnailPanel.GetCurrentDescription();
+    m_infoBar.Invalidate(FALSE);
+    return 1;
+}
+
+LRESULT CMainFrame::OnZoomChanged(WPARAM, LPARAM)
+{
+    if (m_viewMode == kThumbnailView)
+        g_thumbSliderPos = g_zoomSliderPos;
+    OnSize(SIZE_RESTORED, 0, 0);
+    ScrollGridToSelection();
+    CRect area;
+    InvalidateRect(GetScrollBarRect(&area), FALSE);
+    InvalidateRect(GetThumbnailRect(&area), FALSE);
+    if (m_viewMode != kThumbnailView)
+        InvalidateRect(GetViewRect(&area), FALSE);
+    return 0;
+}
+
+BOOL CMainFrame::OnMouseWheel(UINT flags, short delta, CPoint point)
+{
+    if (g_viewLoaded) {
+        if (m_viewMode == kThumbnailView) {
+            if (m_scrollBarShown && m_thumbScrollBar.GetSafeHwnd()) {
+                const int limit = std::max(m_thumbScrollBar.GetScrollLimit(), 0);
+                const int position = m_thumbScrollBar.GetScrollPos();
+                const int target = std::clamp(position - delta, 0, limit);
+                g_thumbnailPanel.ScrollBy(target - position);
+                m_thumbScrollBar.SetScrollPos(target);
+                CRect grid;
+                InvalidateRect(GetThumbnailRect(&grid), FALSE);
+            }
+        } else {
+            if (m_faceNameBox.GetSafeHwnd() && m_faceNameBox.IsWindowVisible())
+                m_faceNameBox.ShowWindow(SW_HIDE);
+            const int position = m_thumbSlider.GetPos() + (delta < 1 ? -1 : 1);
+            g_zoomSliderPos = std::clamp(position, kFitZoom, kLargestZoom);
+            SendMessage(WM_ZOOM_CHANGED, 0, 0);
+            m_thumbSlider.SetPos(g_zoomSliderPos);
+        }
+    }
+    return CMltClientFrame::OnMouseWheel(flags, delta, point);
+}
+
+// --- The left pages and their trees.
+
+void CMainFrame::OnLeftPageChanged(NMHDR*, LRESULT* result)
+{
+    *result = 0;
+    m_leftPage = m_leftTab.GetCurSel();
+    if (m_leftPage == kDiskPage) {
+        CShellFolderTree& tree = m_folderPane.GetShellTree();
+        const BOOL atRoot = tree.GetSafeHwnd() && tree.GetSelectedItem() == tree.GetComputerItem();
+        UpdateHistoryButtons(atRoot, TRUE);
+    } else {
+        UpdateHistoryButtons(FALSE, FALSE);
+    }
+    if (m_tabsReady)
+        OnSelectCurrentTreeItem(0, 0);
+}
+
+LRESULT CMainFrame::OnSelectCurrentTreeItem(WPARAM, LPARAM)
+{
+    if (m_leftPage == kDiskPage && m_folderPane.GetSafeHwnd())
+        m_folderPane.SelectFolderPath(g_lastFolder);
+    return 0;
+}
+
+LRESULT CMainFrame::OnFillFavourites(WPARAM, LPARAM)
+{
+    if (m_folderPane.GetSafeHwnd())
+        m_folderPane.FillFavourites();
+    return 0;
+}
+
+BOOL CMainFrame::SelectFavouriteFolder()
+{
+    CPaneTreeCtrl& favourites = m_folderPane.GetFavouritesTree();
+    const HTREEITEM item = favourites.GetSafeHwnd() ? favourites.GetSelectedItem() : nullptr;
+    if (!item || item == favourites.GetRootItem())
+        return FALSE;
+    const int favouriteId = static_cast<int>(favourites.GetItemData(item));
+    int folderId = 0;
+    {
+        const CCacheReadLock lock;
+        const auto found = g_favouriteById.find(favouriteId);
+        if (found == g_favouriteById.end())
+            return FALSE;
+        folderId = found->second->folderId;
+    }
+    const CString path = GetFolderPath(folderId);
+    if (path.IsEmpty())
+        return FALSE;
+    m_folderPane.SelectFolderPath(path);
+    return TRUE;
+}
+
+LRESULT CMainFrame::OnTreeSelectionChanged(WPARAM controlId, LPARAM)
+{
+    switch (controlId) {
+    case kShellFolderTreeId: {
+        const CString path = m_folderPane.GetSelectedFolderPath();
+        {
+            const std::lock_guard lock(m_viewSelectionLock);
+            if (path == m_viewKey)
+                return 0;
+            m_viewKey = path;
+        }
+        m_viewNodeId = -1;
+        StartViewReload();
+        break;
+    }
+    case kFavouritesTreeId:
+        SelectFavouriteFolder();
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+LRESULT CMainFrame::OnFolderContentChanged(WPARAM folderRecord, LPARAM)
+{
+    // The record's path follows its first 32-bit word.
+    const auto* words = reinterpret_cast<const std::uint32_t*>(folderRecord);
+    if (!words)
+        return 0;
+    const CString path(reinterpret_cast<const char16_t*>(words + 1));
+    {
+        const std::lock_guard lock(m_viewSelectionLock);
+        if (path != m_viewKey)
+            return 0;
+    }
+    g_thumbnailPanel.ShowFolder(path);
+    if (m_viewMode == kThumbnailView) {
+        CRect grid;
+        InvalidateRect(GetThumbnailRect(&grid), FALSE);
+        UpdateInfoBar();
+    }
+    return 0;
+}
+
+LRESULT CMainFrame::OnShowDate(WPARAM dateKey, LPARAM)
+{
+    const CString& key = *reinterpret_cast<const CString*>(dateKey);
+    if (key != m_lastShownDateKey && m_thumbScrollBar.GetSafeHwnd())
+        m_thumbScrollBar.SetScrollPos(0);
+    g_thumbnailPanel.ShowDate(key);
+    if (m_viewMode != kThumbnailView) {
+        g_thumbnailPanel.ActivateGrid();
+        g_thumbnailPanel.SelectCurrentIndex();
+    }
+    m_lastShownDateKey = key;
+    CRect area;
+    InvalidateRect(GetScrollBarRect(&area), FALSE);
+    InvalidateRect(GetThumbnailRect(&area), FALSE);
+    return 0;
+}
+
+// --- Reloading the shown list.
+
+void CMainFrame::StartViewReload()
+{
+    // The stop keeps the window answering, so the user may choose again meanwhile: the latest choice wins, and
+    // no reload is left running beside it.
+    const int request = ++m_reloadRequest;
+    g_sortDirection = 1;
+    while (m_viewReloadThread) {
+        StopViewReload();
+        if (request != m_reloadRequest)
+            return;
+    }
+    if (!m_backHistory.empty())
+        m_backHistory.back().index = g_thumbnailPanel.GetSelectedIndex();
+    g_thumbnailPanel.Reset(FALSE);
+    g_viewLoaded = 0;
+    Invalidate();
+    // Cleared here rather than on the thread, so that a stop raised before the thread runs is not lost.
+    g_viewLoadStop = 0;
+    auto reload = std::make_shared<CWorkerThread>();
+    m_viewReloadThread = reload;
+    const int page = m_leftPage;
+    reload->Start([this, page, raw = reload.get()] { return ViewReloadThreadProc(page, raw); });
+}
+
+DWORD CMainFrame::ViewReloadThreadProc(int page, const CWorkerThread* reload)
+{
+    if (page == kDiskPage)
+        LoadFolderList(reload);
+    if (!g_viewLoadStop)
+        Invalidate();
+    return kViewReloadExitCode;
+}
+
+void CMainFrame::LoadFolderList(const CWorkerThread* reload)
+{
+    if (!m_folderPane.GetSafeHwnd())
+        return;
+    CString path;
+    {
+        const std::lock_guard lock(m_viewSelectionLock);
+        path = m_viewKey;
+    }
+    m_thumbScrollBar.SetScrollPos(0);
+    SendMessage(WM_SAVE_INFO_BAR_EDITS, 0, 0);
+    g_pictureScanner.ScanFolderNow(path, IsOnRemovableMedia(path) ? 1 : 0);
+    if (!g_viewLoadStop) {
+        BOOL hasFolders = FALSE;
+        {
+            const CCacheReadLock lock;
+            hasFolders = !g_browseFolderEntries.empty();
+        }
+        mlt::gui::RunOnUiThread([this, hasFolders] { m_folderPane.SetSelectedHasChildren(hasFolders); });
+    }
+    mlt::gui::RunOnUiThread([&path] { g_thumbnailPanel.ShowFolder(path); });
+    FinishListReload();
+    const HWND window = GetSafeHwnd();
+    mlt::gui::PostToUiThread([this, window, reload, path] {
+        // A later reload has taken over, or the window is gone: this one's place is no longer shown.
+        if (!::IsWindow(window) || m_viewReloadThread.get() != reload || g_viewLoadStop)
+            return;
+        FinishFolderReload(path);
+    });
+}
+
+void CMainFrame::FinishListReload()
+{
+    g_sortDirection = 0;
+    ReloadByListKind();
+    g_sortDirection = 1;
+    g_viewLoaded = 1;
+    const HWND window = GetSafeHwnd();
+    mlt::gui::PostToUiThread([this, window] {
+        if (::IsWindow(window))
+            UpdateInfoBar();
+    });
+}

@@ -1,0 +1,404 @@
+// The main window's layout at several sizes, its view modes, the reload of the shown folder, the folder history
+// and the path box, over folders in a temporary folder.
+
+#include "MainFrame.h"
+
+#include "AppState.h"
+#include "BrowseState.h"
+#include "CatalogStopFlags.h"
+#include "ComboBox.h"
+#include "FileSystem.h"
+#include "FlatStyleComboBox.h"
+#include "GuiTestSupport.h"
+#include "SettingsFixture.h"
+#include "ShellFolderTree.h"
+#include "StatusSettings.h"
+#include "TestSupport.h"
+#include "UiFont.h"
+#include "Unicode.h"
+#include "WindowSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+namespace {
+
+using mlt::test::PumpUntil;
+
+// The frame with the state of its layout and history open to the tests.
+class CViewsTestFrame : public CMainFrame {
+public:
+    using CMainFrame::m_backHistory;
+    using CMainFrame::m_bottomBarOffset;
+    using CMainFrame::m_forwardHistory;
+    using CMainFrame::m_rightPaneRestoreWidth;
+    using CMainFrame::m_rightPaneWidth;
+    using CMainFrame::m_viewKey;
+    using CMainFrame::m_viewReloadThread;
+
+    // The menu bar's height, as the layout measured it.
+    int Top() const { return m_menuBarHeight; }
+    // The inner edges of the side splitters, client coordinates.
+    int LeftEdge() { return ClientX(GetCaptionEdge(0)); }
+    int RightEdge() { return ClientX(GetCaptionEdge(1)); }
+
+private:
+    int ClientX(int screenX) const
+    {
+        CPoint point(screenX, 0);
+        ScreenToClient(&point);
+        return point.x;
+    }
+};
+
+void RegisterBarDialogClass()
+{
+    WNDCLASS barClass{};
+    if (GetClassInfo(AfxGetResourceHandle(), u"mirelto bar", &barClass))
+        return;
+    ASSERT_TRUE(GetClassInfo(AfxGetResourceHandle(), u"#32770", &barClass));
+    barClass.lpszClassName = u"mirelto bar";
+    ASSERT_TRUE(AfxRegisterClass(&barClass));
+}
+
+CRect ClientRectOf(const CWnd& frame, UINT id)
+{
+    CRect rect;
+    const CWnd* child = frame.GetDlgItem(id);
+    if (!child)
+        return rect;
+    child->GetWindowRect(&rect);
+    frame.ScreenToClient(&rect);
+    return rect;
+}
+
+bool IsShown(const CWnd& frame, UINT id)
+{
+    const CWnd* child = frame.GetDlgItem(id);
+    return child && child->IsWindowVisible();
+}
+
+bool IsEnabled(const CWnd& frame, UINT id)
+{
+    const CWnd* child = frame.GetDlgItem(id);
+    return child && child->IsWindowEnabled();
+}
+
+class MainFrameViews : public SettingsFixture {
+public:
+    void SetUp() override
+    {
+        SettingsFixture::SetUp();
+        CreateUiFont();
+        RegisterBarDialogClass();
+        LoadTabBitmaps();
+        g_sortDirection = 1;
+        g_viewLoaded = 1;
+        g_lastFolder.Empty();
+    }
+    void TearDown() override
+    {
+        if (m_frame && ::IsWindow(m_frame->GetSafeHwnd()))
+            m_frame->DestroyWindow();
+        g_mainWindow = nullptr;
+        SettingsFixture::TearDown();
+    }
+
+    CViewsTestFrame& Open(int width = 1000, int height = 700)
+    {
+        m_frame = new CViewsTestFrame; // the frame deletes itself with its window
+        EXPECT_TRUE(m_frame->LoadFrame(125));
+        m_frame->SetWindowPos(nullptr, 0, 0, width, height, SWP_NOZORDER);
+        m_frame->ShowWindow(SW_SHOW);
+        g_mainWindow = m_frame->GetSafeHwnd();
+        mlt::test::PumpFor(50);
+        return *m_frame;
+    }
+
+    // Sizes the client area and lays the window out as the window system would.
+    void SizeClient(int width, int height)
+    {
+        CRect window;
+        CRect client;
+        m_frame->GetWindowRect(&window);
+        m_frame->GetClientRect(&client);
+        m_frame->SetWindowPos(nullptr, 0, 0, width + window.Width() - client.Width(),
+            height + window.Height() - client.Height(), SWP_NOZORDER | SWP_NOMOVE);
+        m_frame->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, height));
+    }
+
+    void Command(UINT id) { m_frame->SendMessage(WM_COMMAND, id, 0); }
+
+    CViewsTestFrame* m_frame = nullptr;
+};
+
+// --- Layout.
+
+TEST_F(MainFrameViews, ChildrenFollowTheSplittersAtEverySize)
+{
+    CViewsTestFrame& frame = Open();
+    struct Case {
+        int width;
+        int height;
+    };
+    for (const Case size : {Case{1000, 700}, Case{1400, 900}, Case{820, 520}, Case{1920, 1080}}) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        SizeClient(size.width, size.height);
+        const int top = frame.Top();
+        const int left = frame.LeftEdge();
+        const int right = frame.RightEdge();
+        EXPECT_EQ(207, left);
+        EXPECT_EQ(size.width - 207, right);
+
+        CRect grid;
+        frame.GetThumbnailRect(&grid);
+        EXPECT_EQ(CRect(left, top + 118, right, size.height - 101), grid);
+        CRect strip;
+        frame.GetStripRect(&strip);
+        EXPECT_EQ(CRect(left + 187, size.height - 153, right - 220, size.height - 107), strip);
+
+        EXPECT_EQ(CRect(left, top + 88, left + 56, top + 118), ClientRectOf(frame, 32826));
+        EXPECT_EQ(CRect(left + 56, top + 88, left + 83, top + 118), ClientRectOf(frame, 32828));
+        EXPECT_EQ(CRect(left + 83, top + 88, left + 114, top + 118), ClientRectOf(frame, 32827));
+        EXPECT_EQ(CRect(right - 75, top + 88, right, top + 118), ClientRectOf(frame, 124));
+        const CRect pathBox = ClientRectOf(frame, 729);
+        EXPECT_EQ(left + 114, pathBox.left);
+        EXPECT_EQ(right - 115, pathBox.right);
+        EXPECT_EQ(top + 94, pathBox.top);
+        EXPECT_EQ(CRect(left, top + 58, left + 140, top + 88), ClientRectOf(frame, 107));
+        EXPECT_EQ(CRect(right - 31, top + 58, right, top + 88), ClientRectOf(frame, 1332));
+    }
+}
+
+TEST_F(MainFrameViews, StoredPanePlacesSurviveResizes)
+{
+    CViewsTestFrame& frame = Open();
+    struct Case {
+        const char* what;
+        int rightPaneWidth;
+        int bottomBarOffset;
+        int width;
+        int height;
+        int expectedRightPane;
+        int expectedBottomOffset;
+    };
+    const Case cases[] = {
+        {"collapsed right pane stays collapsed", 0, 101, 1200, 800, 0, 101},
+        {"wide right pane keeps its width", 350, 101, 1300, 800, 350, 101},
+        {"collapsed information bar stays collapsed", 200, 21, 1100, 760, 200, 21},
+        {"a window too narrow for both panes puts the splitters back", 600, 101, 900, 700, 200, 101},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        frame.m_rightPaneWidth = c.rightPaneWidth;
+        frame.m_bottomBarOffset = c.bottomBarOffset;
+        SizeClient(c.width, c.height);
+        EXPECT_EQ(c.width - c.expectedRightPane - 7, frame.RightEdge());
+        CRect grid;
+        frame.GetThumbnailRect(&grid);
+        EXPECT_EQ(c.height - c.expectedBottomOffset, grid.bottom);
+        // A layout request reads the places back and keeps them.
+        frame.SendMessage(WM_SIZE, 0, 0);
+        EXPECT_EQ(c.expectedRightPane, frame.m_rightPaneWidth);
+        EXPECT_EQ(c.expectedBottomOffset, frame.m_bottomBarOffset);
+        frame.m_rightPaneWidth = 200;
+        frame.m_bottomBarOffset = 101;
+        SizeClient(1000, 700);
+    }
+}
+
+TEST_F(MainFrameViews, WindowKeepsItsMinimumSize)
+{
+    CViewsTestFrame& frame = Open();
+    MINMAXINFO info{};
+    frame.SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(800, info.ptMinTrackSize.x);
+    EXPECT_EQ(500, info.ptMinTrackSize.y);
+}
+
+// --- View modes.
+
+TEST_F(MainFrameViews, EachViewShowsItsOwnControls)
+{
+    CViewsTestFrame& frame = Open();
+    SizeClient(1000, 700);
+    struct Case {
+        UINT command;
+        int view;
+        UINT shownViewButton;
+        bool historyRow;
+        bool pictureButtons;
+        int viewTopBelowToolbar;
+    };
+    const Case cases[] = {
+        {107, kSinglePictureView, 110, false, true, 88},
+        {108, kEditorView, 1068, false, true, 88},
+        {110, kThumbnailView, 107, true, false, 118},
+        {108, kEditorView, 1068, false, true, 88},
+        {107, kSinglePictureView, 110, false, true, 88},
+        {110, kThumbnailView, 107, true, false, 118},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        Command(c.command);
+        EXPECT_EQ(c.view, frame.GetViewMode());
+        for (const UINT viewButton : {110U, 107U, 1068U})
+            EXPECT_EQ(viewButton == c.shownViewButton, IsShown(frame, viewButton)) << viewButton;
+        for (const UINT id : {32826U, 32827U, 32828U, 729U, 124U})
+            EXPECT_EQ(c.historyRow, IsShown(frame, id)) << id;
+        for (const UINT id : {112U, 113U, 220U, 221U, 300U})
+            EXPECT_EQ(c.pictureButtons, IsShown(frame, id)) << id;
+        CRect view;
+        frame.GetViewRect(&view);
+        EXPECT_EQ(frame.Top() + c.viewTopBelowToolbar, view.top);
+        const bool editor = c.view == kEditorView;
+        // The editor takes the right pane's room and folds the information bar.
+        EXPECT_EQ(editor ? 1000 - 7 : 1000 - 207, frame.RightEdge());
+        EXPECT_EQ(editor ? 700 - 21 - 52 : 700 - 101 - 52, view.bottom);
+        mlt::test::SaveScreenshot(frame.GetSafeHwnd(), ("main_window_view_" + std::to_string(c.view)).c_str());
+    }
+}
+
+TEST_F(MainFrameViews, WheelZoomStaysWithinTheSlider)
+{
+    CViewsTestFrame& frame = Open();
+    Command(107);
+    for (int notch = 0; notch < 25; ++notch)
+        frame.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
+    EXPECT_EQ(30, g_zoomSliderPos);
+    for (int notch = 0; notch < 25; ++notch)
+        frame.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
+    EXPECT_EQ(10, g_zoomSliderPos);
+}
+
+} // namespace
+
+namespace {
+
+// --- The path box and the folder history, over folders of a temporary folder.
+
+class MainFramePlaces : public MainFrameViews {
+public:
+    void SetUp() override
+    {
+        MainFrameViews::SetUp();
+        for (const char16_t* name : {u"alpha", u"alpha/inner", u"beta", u"gamma"})
+            std::filesystem::create_directories(ToFsPath(Place(name)));
+        std::ofstream(ToFsPath(Place(u"beta/picture.jpg"))) << "not really";
+    }
+
+    // The place's path with the trailing separator the tree reports.
+    CString Place(const char16_t* name) const { return m_places.Path() + u"/" + name; }
+    CString Shown(const char16_t* name) const { return Place(name) + u"/"; }
+
+    // Types the text into the path box and confirms it with Enter, as the box reports it.
+    void TypePath(const CString& text)
+    {
+        CWnd* box = m_frame->GetDlgItem(729);
+        ASSERT_NE(nullptr, box);
+        box->SetWindowText(text);
+        m_frame->SendMessage(WM_COMBO_ENTER, 0, 0);
+    }
+
+    bool Shows(const CString& path)
+    {
+        return PumpUntil([&] { return m_frame->m_viewKey == path && g_viewLoaded == 1; }, 10000);
+    }
+    void ReloadsSettle()
+    {
+        PumpUntil([&] { return g_viewLoaded == 1; }, 10000);
+        mlt::test::PumpFor(100);
+    }
+
+    mlt::test::CTempFolder m_places;
+};
+
+TEST_F(MainFramePlaces, PathBoxTakesFoldersAndFilesAndLeavesMissingPathsAlone)
+{
+    CViewsTestFrame& frame = Open();
+    struct Case {
+        const char* what;
+        CString typed;
+        CString expectedShown;
+    };
+    const Case cases[] = {
+        {"a folder", Place(u"alpha"), Shown(u"alpha")},
+        {"a folder with a trailing separator", Shown(u"gamma"), Shown(u"gamma")},
+        {"a missing folder leaves the view", Place(u"missing"), Shown(u"gamma")},
+        {"a file shows its folder", Place(u"beta/picture.jpg"), Shown(u"beta")},
+        {"letter case counts on this file system", Place(u"ALPHA"), Shown(u"beta")},
+        {"the computer", CString(kComputerPathText), CString(kComputerPathText)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TypePath(c.typed);
+        EXPECT_TRUE(Shows(c.expectedShown)) << WideToUtf8(frame.m_viewKey);
+        ReloadsSettle();
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainFramePlaces, HistoryWalksBackForwardAndUp)
+{
+    CViewsTestFrame& frame = Open();
+    // Each step: what the user does, the folder shown after it, and whether back, forward and up are enabled.
+    struct Step {
+        const char* what;
+        std::function<void(MainFramePlaces&)> act;
+        const char16_t* shown;
+        bool back;
+        bool forward;
+        bool up;
+    };
+    const auto type
+        = [](const char16_t* name) { return [name](MainFramePlaces& test) { test.TypePath(test.Place(name)); }; };
+    const auto command = [](UINT id) { return [id](MainFramePlaces& test) { test.Command(id); }; };
+    const Step steps[] = {
+        {"alpha", type(u"alpha"), u"alpha", false, false, true},
+        {"beta", type(u"beta"), u"beta", true, false, true},
+        {"gamma", type(u"gamma"), u"gamma", true, false, true},
+        {"back", command(32826), u"beta", true, true, true},
+        {"back again", command(32826), u"alpha", false, true, true},
+        {"back with nothing behind", command(32826), u"alpha", false, true, true},
+        {"forward", command(32828), u"beta", true, true, true},
+        {"up ends the way forward", command(32827), u"", true, false, true},
+        {"back", command(32826), u"beta", true, true, true},
+        {"a new place ends the way forward", type(u"alpha/inner"), u"alpha/inner", true, false, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act(*this);
+        const CString expected = *step.shown ? Shown(step.shown) : m_places.Path() + u"/";
+        EXPECT_TRUE(Shows(expected)) << WideToUtf8(frame.m_viewKey);
+        ReloadsSettle();
+        EXPECT_EQ(step.back, IsEnabled(frame, 32826));
+        EXPECT_EQ(step.forward, IsEnabled(frame, 32828));
+        EXPECT_EQ(step.up, IsEnabled(frame, 32827));
+    }
+}
+
+TEST_F(MainFramePlaces, ANewFolderEndsTheRunningReloadFirst)
+{
+    CViewsTestFrame& frame = Open();
+    // Folders chosen faster than they load: each choice stops the reload before it and starts one of its own.
+    for (int round = 0; round < 3; ++round) {
+        for (const char16_t* name : {u"alpha", u"beta", u"gamma", u"alpha/inner"}) {
+            TypePath(Place(name));
+            mlt::test::PumpFor(2);
+        }
+    }
+    EXPECT_TRUE(Shows(Shown(u"alpha/inner")));
+    ReloadsSettle();
+    ASSERT_TRUE(frame.m_viewReloadThread);
+    EXPECT_FALSE(frame.m_viewReloadThread->IsRunning());
+    EXPECT_EQ(1, g_viewLoaded.load());
+}
+
+} // namespace

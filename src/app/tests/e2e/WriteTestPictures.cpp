@@ -1,0 +1,41 @@
+// Writes a few colourful JPEG pictures into a folder, for the end-to-end test of the program.
+// Usage: mirelto_test_pictures <folder> <count>
+
+#include "ImageTypes.h"
+#include "xImage.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s <folder> <count>\n", argv[0]);
+        return 2;
+    }
+    const std::string folder = argv[1];
+    const int count = std::atoi(argv[2]);
+    constexpr long kWidth = 640;
+    constexpr long kHeight = 480;
+    for (int index = 0; index < count; ++index) {
+        CxImage picture(kWidth, kHeight, 24, kImageTypeJpg);
+        // A saturated diagonal band of a hue of its own, over a darker ground.
+        const int hue = index * 97;
+        for (long y = 0; y < kHeight; ++y) {
+            for (long x = 0; x < kWidth; ++x) {
+                const bool band = (x + y) / 80 % 2 == 0;
+                const BYTE red = static_cast<BYTE>(band ? (hue * 3 + 200) % 256 : 30);
+                const BYTE green = static_cast<BYTE>(band ? (hue * 5 + 40) % 256 : 60 + y % 40);
+                const BYTE blue = static_cast<BYTE>(band ? (hue * 7 + 120) % 256 : 140);
+                picture.SetPixelColor(x, y, RGB(red, green, blue));
+            }
+        }
+        const std::string path = folder + "/picture-" + std::to_string(index + 1) + ".jpg";
+        if (!picture.Save(path.c_str(), kImageTypeJpg)) {
+            std::fprintf(stderr, "cannot write %s\n", path.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
