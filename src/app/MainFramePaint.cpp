@@ -39,12 +39,13 @@ constexpr int kNavigatorZoomRight = 40;
 constexpr BYTE kNavigatorAlpha = 64;
 constexpr BYTE kDragCoverAlpha = 127;
 
-// Draws at the frame's client coordinates into a bitmap of the rectangle, copied to it in one block.
+// Draws into a bitmap of the rectangle, copied to it in one block. Coordinates are the frame's client ones, or
+// relative to the given origin (the thumbnail panel draws relative to the thumbnail rectangle).
 class CClientOffscreenDC {
 public:
-    CClientOffscreenDC(CDC& target, const CRect& rect) : m_dc(&target, rect)
+    CClientOffscreenDC(CDC& target, const CRect& rect, CPoint origin = CPoint(0, 0)) : m_dc(&target, rect)
     {
-        m_dc.SetViewportOrg(-rect.left, -rect.top);
+        m_dc.SetViewportOrg(origin.x - rect.left, origin.y - rect.top);
     }
     ~CClientOffscreenDC() { m_dc.SetViewportOrg(0, 0); }
     CClientOffscreenDC(const CClientOffscreenDC&) = delete;
@@ -238,8 +239,10 @@ void CMainFrame::PaintThumbnailView(CDC& dc, const CRect& update)
         cell.IntersectRect(cell, grid);
         if (cell.IsRectEmpty())
             return;
-        CClientOffscreenDC offscreen(dc, cell);
-        m_thumbAreaPainter.PaintThumbs(offscreen.DC(), update);
+        CClientOffscreenDC offscreen(dc, cell, grid.TopLeft());
+        CRect panelCell = update;
+        panelCell.OffsetRect(-grid.left, -grid.top);
+        m_thumbAreaPainter.PaintThumbs(offscreen.DC(), panelCell);
         return;
     }
     g_thumbnailPanel.SetLayoutFromRect(grid);
@@ -250,18 +253,33 @@ void CMainFrame::PaintThumbnailView(CDC& dc, const CRect& update)
         g_thumbnailPanel.SetLayoutFromRect(grid);
     }
     if (!grid.IsRectEmpty()) {
-        CClientOffscreenDC offscreen(dc, grid);
-        m_thumbAreaPainter.Paint(offscreen.DC(), grid, kBackground, FALSE);
+        CClientOffscreenDC offscreen(dc, grid, grid.TopLeft());
+        m_thumbAreaPainter.Paint(offscreen.DC(), CRect(CPoint(0, 0), grid.Size()), kBackground, FALSE);
         if (m_searchResultState == 0 && g_thumbnailPanel.GetContentHeight() == 0) {
             CDC& target = offscreen.DC();
             CFont* oldFont = target.SelectObject(&g_uiFont);
             const int oldMode = target.SetBkMode(TRANSPARENT);
-            target.TextOut(grid.left + 5, grid.top + 5, LoadStringResource(kNoResultString));
+            target.TextOut(5, 5, LoadStringResource(kNoResultString));
             target.SetBkMode(oldMode);
             target.SelectObject(oldFont);
         }
     }
     SyncThumbScrollBar();
+}
+
+// A loader has a cell ready: its rectangle (relative to the grid) is painted again alone; in the picture views
+// the cell shows in the strip.
+LRESULT CMainFrame::OnRepaintCell(WPARAM x, LPARAM y)
+{
+    CRect area;
+    if (m_viewMode == kThumbnailView) {
+        GetThumbnailRect(&area);
+        area = CRect(CPoint(area.left + static_cast<int>(x), area.top + static_cast<int>(y)), g_cellSize);
+    } else {
+        GetStripRect(&area);
+    }
+    InvalidateRect(&area, FALSE);
+    return 0;
 }
 
 BOOL CMainFrame::SyncThumbScrollBar()
