@@ -200,6 +200,11 @@ int CThumbnailPanel::FindDropFolder()
     return 0;
 }
 
+std::scoped_lock<CCriticalSection, CCriticalSection> CThumbnailPanel::HoldListsForPaint() const
+{
+    return std::scoped_lock(m_viewListLock, m_mosaicLock);
+}
+
 int CThumbnailPanel::DrawGrid(HDC dc, RECT* client)
 {
     if (!HasLayout())
@@ -221,7 +226,7 @@ int CThumbnailPanel::DrawGrid(HDC dc, RECT* client)
 
     {
         const std::vector<CellPtr>& list = m_gridActive ? m_viewList : m_mosaicList;
-        std::lock_guard lock(m_gridActive ? m_viewListLock : m_mosaicLock);
+        const auto lists = HoldListsForPaint();
         const int count = static_cast<int>(list.size());
         if (m_firstIndex >= count)
             return 0;
@@ -248,17 +253,16 @@ int CThumbnailPanel::DrawGrid(HDC dc, RECT* client)
 
 int CThumbnailPanel::RedrawCellAt(HDC dc, RECT* cellRect)
 {
-    const int first = m_firstIndex;
-    const int end = first + (m_rows + 2) * m_columns;
+    const std::vector<CellPtr>& list = m_gridActive ? m_viewList : m_mosaicList;
+    const auto lists = HoldListsForPaint();
+    const int first = std::max(0, m_firstIndex.load());
+    const int end = std::min(static_cast<int>(list.size()), first + (m_rows + 2) * m_columns);
     for (int index = first; index < end; ++index) {
-        const CellPtr cell = ActiveCellAt(index);
-        if (!cell)
-            return 0;
-        if (CRect(cell->GetCellRect()) == CRect(*cellRect)) {
-            CDC* cdc = CDC::FromHandle(dc);
-            cdc->FillSolidRect(cellRect, kGridBackground);
+        CThumbnailCell& cell = *list[static_cast<size_t>(index)];
+        if (CRect(cell.GetCellRect()) == CRect(*cellRect)) {
+            CDC::FromHandle(dc)->FillSolidRect(cellRect, kGridBackground);
             RECT rect = *cellRect;
-            cell->Draw(dc, &rect, 0, 0, 0);
+            cell.Draw(dc, &rect, 0, 0, 0);
             return 1;
         }
     }
@@ -282,15 +286,18 @@ int CThumbnailPanel::DrawStrip(HDC dc, RECT* rect)
     const int margin = (rect->right - slots * kStripSlot) / 2;
     const int first = selected + lead - half;
     m_firstIndex = first;
-    for (int slot = lead; slot < slots; ++slot) {
-        const CellPtr cell = ActiveCellAt(first + slot - lead);
-        if (!cell)
-            break;
-        if (m_gridActive && cell->m_kind == CThumbnailCell::kFolderKind)
-            continue;
-        const int left = rect->left + margin + kStripSlot * slot;
-        RECT slotRect{left, rect->top + kStripTop, left + kStripSlot, rect->top + kStripTop + kStripSlot};
-        cell->Draw(dc, &slotRect, 0, 0, 1);
+    {
+        const auto lists = HoldListsForPaint();
+        for (int slot = lead; slot < slots; ++slot) {
+            const CellPtr cell = ActiveCellAt(first + slot - lead);
+            if (!cell)
+                break;
+            if (m_gridActive && cell->m_kind == CThumbnailCell::kFolderKind)
+                continue;
+            const int left = rect->left + margin + kStripSlot * slot;
+            RECT slotRect{left, rect->top + kStripTop, left + kStripSlot, rect->top + kStripTop + kStripSlot};
+            cell->Draw(dc, &slotRect, 0, 0, 1);
+        }
     }
     StartThumbnailLoader();
     return 1;
@@ -300,7 +307,7 @@ int CThumbnailPanel::DrawMosaic(HDC dc, RECT* rect)
 {
     const int width = rect->right - rect->left;
     const int height = rect->bottom - rect->top;
-    std::lock_guard lock(m_mosaicLock);
+    const auto lists = HoldListsForPaint();
     const int count = static_cast<int>(m_mosaicList.size());
     if (count == 0 || width <= 0 || height <= 0)
         return 0;

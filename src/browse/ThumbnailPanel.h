@@ -38,6 +38,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -300,6 +301,9 @@ private:
     CellPtr MosaicCellAt(int index) const;
     // The cells of the active list from m_firstIndex that a paint of the grid can show.
     std::vector<CellPtr> VisibleCells() const;
+    // Held while cells are drawn: the cache trimmer frees the pictures of view cells under the view list's lock,
+    // and a mosaic cell may be a view cell as well.
+    std::scoped_lock<CCriticalSection, CCriticalSection> HoldListsForPaint() const;
     void TakeCurrentItem(const CThumbnailCell& cell);
 
     // Selection (ThumbnailPanelSelection.cpp).
@@ -349,6 +353,9 @@ private:
     std::atomic<int> m_listKind{0};
     int m_selectionTagFlag = 1;
 
+    // The number of the view list shown: every reset takes the next one, so that a load whose list a later
+    // reset replaced appends nothing more.
+    std::atomic<unsigned> m_newestList{0};
     // Picture id to cell; the lists hold the cells.
     std::unordered_map<int, CThumbnailCell*> m_viewMap;
     std::unordered_map<int, CThumbnailCell*> m_mosaicMap;

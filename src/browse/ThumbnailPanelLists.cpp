@@ -36,33 +36,35 @@ constexpr int kShowFolder = 0;
 constexpr int kShowAlbum = 1;
 constexpr int kShowPerson = 2;
 
-// The number of the newest list: every reset of the view list takes the next one. One panel per program.
-std::atomic<unsigned> g_newestList{0};
-// The list the calling thread's load fills (the number its reset took), and whether the thread runs a load.
-// Appends of other code (a view switch, new pictures of the shown folder) go to whatever list is shown.
-thread_local unsigned t_loadList = 0;
-thread_local bool t_inListLoad = false;
+// The list load the calling thread runs: its panel's number of the newest list and the number its reset took.
+// Empty outside a load: appends of other code (a view switch, new pictures of the shown folder) go to whatever
+// list is shown.
+struct ListLoad {
+    const std::atomic<unsigned>* newestList = nullptr;
+    unsigned list = 0;
+};
+thread_local ListLoad t_listLoad;
 
-// Marks the calling thread's list load from its start to its end.
+// Marks the calling thread's list load of a panel from its start to its end.
 class CListLoadScope {
 public:
-    CListLoadScope() { t_inListLoad = true; }
+    explicit CListLoadScope(const std::atomic<unsigned>& newestList) { t_listLoad = {&newestList, newestList}; }
     CListLoadScope(const CListLoadScope&) = delete;
     CListLoadScope& operator=(const CListLoadScope&) = delete;
-    ~CListLoadScope() { t_inListLoad = false; }
+    ~CListLoadScope() { t_listLoad = {}; }
 };
 
-// Whether the calling thread may append to the view list: always, unless it runs a load whose list a later
-// reset has replaced.
-bool OwnsViewList()
+// Whether the calling thread may append to the list of the panel with this newest number: always, unless it
+// runs a load of that panel whose list a later reset has replaced.
+bool OwnsViewList(const std::atomic<unsigned>& newestList)
 {
-    return !t_inListLoad || t_loadList == g_newestList;
+    return t_listLoad.newestList != &newestList || t_listLoad.list == newestList;
 }
 
 // A load goes on while nobody stopped it and its list is still shown.
 bool LoadGoesOn()
 {
-    return g_sortDirection == 0 && OwnsViewList();
+    return g_sortDirection == 0 && (!t_listLoad.newestList || OwnsViewList(*t_listLoad.newestList));
 }
 
 // The catalogue hands its ordered lists over in one process-wide vector: loads take turns at filling and
@@ -129,9 +131,9 @@ void StartSwitch(IThumbnailPanelHost* host, std::atomic<int>& listKind, std::ato
 // A loader's run: a new list, its pictures appended while the load goes on, and the current item emptied
 // when the list stayed empty.
 template <typename Order, typename Append>
-void RunListLoad(CThumbnailPanel& panel, Order order, Append append)
+void RunListLoad(CThumbnailPanel& panel, const std::atomic<unsigned>& newestList, Order order, Append append)
 {
-    const CListLoadScope load;
+    const CListLoadScope load(newestList);
     panel.Reset(1);
     AppendWhileLoading(order(), append);
     panel.ResetCurrentItem();
@@ -322,7 +324,7 @@ void CThumbnailPanel::LoadFolder(int folderId, int sortMode)
     m_listKind = kFolderPicture;
     m_currentKind = kFolderPicture;
     RunListLoad(
-        *this,
+        *this, m_newestList,
         [&] {
             constexpr int kByName = 1;
             AddSubfolderCells(sortMode == kByName ? 1 : 0);
@@ -341,7 +343,7 @@ void CThumbnailPanel::LoadAlbum(int albumId, int sortMode)
 {
     m_listKind = kAlbum;
     RunListLoad(
-        *this,
+        *this, m_newestList,
         [&] {
             return ListOrder(
                 sortMode, [&](CPictureCatalog& catalog) { catalog.LoadNodePictureIds(albumId, sortMode, kAlbum); },
@@ -354,7 +356,7 @@ void CThumbnailPanel::LoadPerson(int personId, int sortMode)
 {
     m_listKind = kPerson;
     RunListLoad(
-        *this,
+        *this, m_newestList,
         [&] {
             return ListOrder(
                 sortMode, [&](CPictureCatalog& catalog) { catalog.LoadNodePictureIds(personId, sortMode, kPerson); },
@@ -371,7 +373,7 @@ void CThumbnailPanel::LoadDates(const std::map<int, int>& dateNodes, int sortMod
 {
     m_listKind = kDate;
     RunListLoad(
-        *this,
+        *this, m_newestList,
         [&] {
             return ListOrder(
                 sortMode,
@@ -385,7 +387,7 @@ void CThumbnailPanel::LoadTags(const std::map<int, int>& tagNodes, int sortMode)
 {
     m_listKind = kTag;
     RunListLoad(
-        *this,
+        *this, m_newestList,
         [&] {
             return ListOrder(
                 sortMode,
@@ -404,7 +406,7 @@ void CThumbnailPanel::ReloadSearchResults(int sortMode)
     m_listKind = kSearchResult;
     m_currentKind = kSearchResult;
     RunListLoad(
-        *this,
+        *this, m_newestList,
         [&] {
             std::vector<int> pending = g_pendingViewPictureIds.Snapshot();
             return ListOrder(
@@ -437,7 +439,7 @@ void CThumbnailPanel::AddSubfolderCells(int fromFolderMap)
         if (g_viewLoadStop != 0)
             break;
         std::lock_guard hold(m_viewListLock);
-        if (!OwnsViewList())
+        if (!OwnsViewList(m_newestList))
             break;
         AppendViewCell(FolderCell(entry, NextFolderCellId()));
     }
@@ -462,7 +464,7 @@ bool CThumbnailPanel::AppendPictureCell(int pictureId, int kind)
     if (!cell)
         return false;
     std::lock_guard hold(m_viewListLock);
-    if (!OwnsViewList())
+    if (!OwnsViewList(m_newestList))
         return false;
     AppendViewCell(std::move(cell));
     return true;
@@ -493,7 +495,9 @@ void CThumbnailPanel::FreeViewCells()
         leaving.swap(m_viewList);
         m_viewMap.clear();
         m_pathMap.clear();
-        t_loadList = ++g_newestList;
+        const unsigned list = ++m_newestList;
+        if (t_listLoad.newestList == &m_newestList)
+            t_listLoad.list = list;
     }
 }
 

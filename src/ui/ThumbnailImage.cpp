@@ -12,6 +12,9 @@
 #include <cstring>
 #include <mutex>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr int kGreyPaletteEntries = 256;
@@ -29,23 +32,43 @@ void TurnRowsUpsideDown(BYTE* pixels, int step, int height)
     }
 }
 
+// The decoder writes only the pixels of a row: the bytes that pad it to a whole number of words get zeros.
+void ClearRowPadding(BYTE* pixels, int step, int rowBytes, int height)
+{
+    if (step == rowBytes)
+        return;
+    for (int y = 0; y < height; ++y)
+        std::memset(pixels + static_cast<ptrdiff_t>(y) * step + rowBytes, 0, static_cast<size_t>(step - rowBytes));
+}
+
+// Maps the block's whole pages in one call: a thumbnail first touched a page at a time faults on each page, and
+// a grid page of fresh thumbnails meets over a thousand such faults, costly on virtual machines. A kernel
+// without the request leaves the pages to fault as before.
+void PopulatePages(BYTE* block, size_t size)
+{
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + size) & ~(page - 1);
+    if (end > start)
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+}
+
 } // namespace
 
 const BITMAPINFOHEADER* CThumbnailImage::Header() const
 {
-    return m_loaded ? reinterpret_cast<const BITMAPINFOHEADER*>(m_bits.data()) : nullptr;
+    return m_loaded ? reinterpret_cast<const BITMAPINFOHEADER*>(m_bits.get()) : nullptr;
 }
 
 const BYTE* CThumbnailImage::Pixels() const
 {
-    return m_loaded ? m_bits.data() + m_bitsOffset : nullptr;
+    return m_loaded ? m_bits.get() + m_bitsOffset : nullptr;
 }
 
 void CThumbnailImage::FreeBits()
 {
     m_loaded = false;
-    m_bits.clear();
-    m_bits.shrink_to_fit();
+    m_bits.reset();
 }
 
 void CThumbnailImage::TakePicture(CThumbnailImage&& other)
@@ -82,7 +105,8 @@ BOOL CThumbnailImage::LoadFromFile(LPCTSTR path, FileRead read, int maxSide)
         : picture.ReadThumbBmp(&length, bitsOffset);
     if (!block || length <= 0)
         return FALSE;
-    std::vector<BYTE> bits(block, block + length);
+    auto bits = std::make_unique_for_overwrite<BYTE[]>(static_cast<size_t>(length));
+    std::memcpy(bits.get(), block, static_cast<size_t>(length));
 
     std::lock_guard hold(g_paintLock);
     m_bits = std::move(bits);
@@ -119,8 +143,11 @@ BOOL CThumbnailImage::LoadFromMemory(const void* data, int length)
     const int paletteEntries = channels == 1 ? kGreyPaletteEntries : 0;
     const int offset = static_cast<int>(sizeof(BITMAPINFOHEADER) + paletteEntries * sizeof(RGBQUAD));
     const int step = (width * channels + 3) & ~3;
-    m_bits.assign(static_cast<size_t>(step) * static_cast<size_t>(height) + static_cast<size_t>(offset), 0);
-    auto* header = reinterpret_cast<BITMAPINFOHEADER*>(m_bits.data());
+    const size_t size = static_cast<size_t>(step) * static_cast<size_t>(height) + static_cast<size_t>(offset);
+    m_bits = std::make_unique_for_overwrite<BYTE[]>(size);
+    PopulatePages(m_bits.get(), size);
+    auto* header = reinterpret_cast<BITMAPINFOHEADER*>(m_bits.get());
+    *header = BITMAPINFOHEADER{};
     header->biSize = sizeof(BITMAPINFOHEADER);
     header->biWidth = width;
     header->biHeight = height;
@@ -128,13 +155,13 @@ BOOL CThumbnailImage::LoadFromMemory(const void* data, int length)
     header->biBitCount = static_cast<WORD>(8 * channels);
     header->biCompression = BI_RGB;
     header->biClrUsed = header->biClrImportant = static_cast<DWORD>(paletteEntries);
-    auto* palette = reinterpret_cast<RGBQUAD*>(m_bits.data() + sizeof(BITMAPINFOHEADER));
+    auto* palette = reinterpret_cast<RGBQUAD*>(m_bits.get() + sizeof(BITMAPINFOHEADER));
     for (int i = 0; i < paletteEntries; ++i) {
         const auto level = static_cast<BYTE>(i);
         palette[i] = RGBQUAD{level, level, level, 0};
     }
 
-    BYTE* pixels = m_bits.data() + offset;
+    BYTE* pixels = m_bits.get() + offset;
     const bool decoded = decoder.SetDestination(pixels, step, width, height, channels, JpegColourOfChannels(channels),
                              0, 8, kJpegScaleFull)
             == kJpegOk
@@ -143,6 +170,7 @@ BOOL CThumbnailImage::LoadFromMemory(const void* data, int length)
         FreeBits();
         return FALSE;
     }
+    ClearRowPadding(pixels, step, width * channels, height);
     TurnRowsUpsideDown(pixels, step, height);
     m_bitsOffset = offset;
     m_width = width;

@@ -10,7 +10,7 @@
 #include "BitmapTypes.h"
 #include "WinUser.h"
 
-#include <vector>
+#include <memory>
 
 class CThumbnailImage {
 public:
@@ -58,7 +58,9 @@ private:
     BOOL LoadFromFile(LPCTSTR path, FileRead read, int maxSide);
     int DrawDecoration(int set, HDC dc, const RECT* rect);
 
-    std::vector<BYTE> m_bits;
+    // Header, palette and pixels in one block, left uninitialised until written: most pictures are decoded
+    // straight into a fresh block, and zeroing it first would only touch its pages twice.
+    std::unique_ptr<BYTE[]> m_bits;
     RECT m_drawnRect{};
     RECT m_frameRect{};
     float m_aspect = 0;
