@@ -21,24 +21,37 @@ constexpr int kPageCacheKiB = 16 * 1024;
 
 CPictureCatalog::CPictureCatalog() : m_pictureFile(std::make_unique<CPictureFile>(FALSE))
 {
+    // Workers are made once the start-up has taken the file for a catalogue.
+    if (OpenCatalogueFile())
+        ChooseJournal();
+}
+
+// The main object first reads the file's layout and leaves the journal to CreateSchemaAndOpenBlobs: a damaged
+// or foreign file, which the start-up refuses, keeps every byte.
+CPictureCatalog::CPictureCatalog(BlobOwnership)
+    : m_pictureFile(std::make_unique<CPictureFile>(FALSE)),
+      m_blobOwner(true)
+{
     OpenCatalogueFile();
 }
 
-void CPictureCatalog::OpenCatalogueFile()
+bool CPictureCatalog::OpenCatalogueFile()
 {
     // The path has no length limit of its own; SQLite takes any path the file system takes.
     try {
         Open(WideToUtf8(ProgramFile(u"MltTb.db")));
     } catch (const CSQLite3Exception&) {
         // A worker's object stays closed; its methods fail with their usual results.
-        return;
+        return false;
     }
-    ChooseJournal();
-}
-
-CPictureCatalog::CPictureCatalog(BlobOwnership) : CPictureCatalog()
-{
-    m_blobOwner = true;
+    try {
+        CString cacheSize;
+        cacheSize.Format(u"PRAGMA cache_size = -%d", kPageCacheKiB);
+        Execute(cacheSize);
+    } catch (const CSQLite3Exception&) {
+        // A file that is no database fails here already; the layout check reports it.
+    }
+    return true;
 }
 
 CPictureCatalog::~CPictureCatalog()
@@ -49,13 +62,10 @@ CPictureCatalog::~CPictureCatalog()
 // WAL lets readers go on while a writer commits, and with synchronous=NORMAL a commit waits for no disk sync
 // yet survives a crash of the program. It needs memory shared through a file beside the catalogue, which a
 // network file system does not give dependably: there the catalogue keeps SQLite's rollback journal. The
-// journal changes no table, column or stored value.
+// journal changes no table, column or stored value, but it is written into the file's header.
 void CPictureCatalog::ChooseJournal()
 {
     try {
-        CString cacheSize;
-        cacheSize.Format(u"PRAGMA cache_size = -%d", kPageCacheKiB);
-        Execute(cacheSize);
         if (IsOnNetworkFileSystem(g_programFolder)) {
             // A file that a copy on a local disk left in WAL mode goes back to the rollback journal.
             Execute(u"PRAGMA journal_mode = DELETE");

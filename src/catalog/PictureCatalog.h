@@ -53,7 +53,8 @@ public:
     bool InTransaction() const;
 
     // --- Schema and the text routines of every statement.
-    // 0 when the connection is not open; -1 when a table could not be created or a blob file not opened; 1.
+    // Takes the file for a catalogue: chooses its journal, then adds what is missing of the schema. 0 when the
+    // connection is not open; -1 when a table could not be created or a blob file not opened; 1.
     int CreateSchemaAndOpenBlobs();
     // -1 without PICTURE_INFO; else the stored version, 0 when DB_VERSION is missing or empty (or on error).
     int GetSchemaVersion();
@@ -487,8 +488,9 @@ private:
     struct BlobOwnership {};
     explicit CPictureCatalog(BlobOwnership);
 
-    // Opens "MltTb.db" in the program folder with its journal; the object stays closed when that fails.
-    void OpenCatalogueFile();
+    // Opens "MltTb.db" in the program folder; false, and the object stays closed, when that fails. Reads only:
+    // the journal is chosen apart.
+    bool OpenCatalogueFile();
     // -1 without PICTURE_INFO, 0 or 1 for the old layout, 2 for the current one; none when it cannot be read
     // or is of no known kind.
     std::optional<int> ReadLayoutVersion();

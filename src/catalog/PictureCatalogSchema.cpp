@@ -38,6 +38,7 @@ int CPictureCatalog::CreateSchemaAndOpenBlobs()
 {
     if (!IsOpen())
         return 0;
+    ChooseJournal();
     try {
         for (const CatalogTable& table : kCatalogTables)
             CreateTableIfMissing(CreateTableStatement(table), table.name);

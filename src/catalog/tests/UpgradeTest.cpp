@@ -6,6 +6,7 @@
 #include "FileSystem.h"
 #include "OldCatalogueLayout.h"
 
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -167,30 +168,14 @@ protected:
             count += Exists(name) ? 1 : 0;
         return count;
     }
-    // Whether the file is the old catalogue, as a fresh connection reads it. (Its bytes differ: the catalogue
-    // switches a file it opens to its journal.)
+    // Whether the file is the old catalogue, as a fresh connection reads it. (Its bytes may differ from the old
+    // file's: the conversion's connection chose its journal.)
     static bool HoldsOldLayout(const char16_t* name)
     {
         CSQLite3Connection db;
         db.Open(File(name));
         return db.QueryInt("select count(*) from pragma_table_info('PICTURE_INFO') where name = 'PIC_PATH'") == 1
             && db.QueryInt("select count(*) from PICTURE_INFO") == 5;
-    }
-
-    // The catalogue's tables and rows as a fresh connection reads them; its bytes for a file that is no
-    // database.
-    static std::string Dump(bool database)
-    {
-        if (!database)
-            return Contents(u"MltTb.db");
-        CSQLite3Connection db;
-        db.Open(File(u"MltTb.db"));
-        std::string dump;
-        for (CSQLite3Cursor row = db.Query("select sql from sqlite_master order by name"); !row.AtEnd(); row.Step())
-            dump += std::string(row.FieldText(0)) + ";";
-        if (db.TableExists("DB_VERSION"))
-            dump += std::to_string(db.QueryInt("select count(*) from DB_VERSION"));
-        return dump;
     }
 
     CFailingFiles files;
@@ -257,40 +242,68 @@ TEST_F(UpgradeTest, AMissingThumbnailFileNeitherStopsTheUpgradeNorGetsABackup)
     EXPECT_EQ((std::vector<std::string>{"copy MltTb.db", "delete MltTb.db.bak"}), files.log);
 }
 
-TEST_F(UpgradeTest, AVersionThatCannotBeReadIsReportedAndTouchesNothing)
+TEST_F(UpgradeTest, OnlyAFileTakenForACatalogueIsWrittenToAndItEndsInWal)
 {
+    // As one copied from elsewhere lies: in SQLite's rollback journal.
+    const auto writeCurrentCatalogue = [this] {
+        ASSERT_EQ(kUpgradeDone, Upgrade());
+        DestroyMainCatalog();
+        CSQLite3Connection db;
+        db.Open(File(u"MltTb.db"));
+        db.Execute(u"PRAGMA journal_mode = DELETE");
+    };
+    const auto writeDatabase = [](const std::vector<std::string>& statements) {
+        return [statements] {
+            CSQLite3Connection db;
+            db.Open(File(u"MltTb.db"));
+            for (const std::string& statement : statements)
+                db.Execute(Utf8ToCString(statement));
+        };
+    };
     struct Case {
         const char* name;
-        std::vector<std::string> statements;
-        std::string rawBytes;
+        std::function<void()> write;
+        int result;
     };
     const Case cases[] = {
-        {"a picture table of no known layout", {"create table PICTURE_INFO (X integer)"}, {}},
+        {"no file yet", [] {}, kUpgradeDone},
+        {"an old layout", [this] { WriteOldCatalogue(1); }, kUpgradeDone},
+        {"a current catalogue", writeCurrentCatalogue, kUpgradeDone},
+        {"a file that is no database",
+            [] { WriteWholeFileAtomically(ProgramFile(u"MltTb.db"), std::string(4096, 'z')); },
+            kUpgradeVersionUnreadable},
+        {"a truncated catalogue",
+            [&writeCurrentCatalogue] {
+                writeCurrentCatalogue();
+                const std::string bytes = Contents(u"MltTb.db");
+                WriteWholeFileAtomically(ProgramFile(u"MltTb.db"), bytes.substr(0, bytes.size() / 2));
+            },
+            kUpgradeVersionUnreadable},
+        {"a picture table of no known layout", writeDatabase({"create table PICTURE_INFO (X integer)"}),
+            kUpgradeVersionUnreadable},
         {"an old layout claiming a newer version",
-            {"create table PICTURE_INFO (PIC_ID integer primary key, PIC_PATH text)",
-                "create table DB_VERSION (VER integer)", "insert into DB_VERSION values (3)"},
-            {}},
+            writeDatabase({"create table PICTURE_INFO (PIC_ID integer primary key, PIC_PATH text)",
+                "create table DB_VERSION (VER integer)", "insert into DB_VERSION values (3)"}),
+            kUpgradeVersionUnreadable},
         {"an old layout whose version table cannot be read",
-            {"create table PICTURE_INFO (PIC_ID integer primary key, PIC_PATH text)", "create table DB_VERSION (X)"},
-            {}},
-        {"a file that is no database", {}, std::string(4096, 'z')},
+            writeDatabase({"create table PICTURE_INFO (PIC_ID integer primary key, PIC_PATH text)",
+                "create table DB_VERSION (X)"}),
+            kUpgradeVersionUnreadable},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         TearDown();
         SetUp();
-        if (test.rawBytes.empty()) {
-            CSQLite3Connection db;
-            db.Open(File(u"MltTb.db"));
-            for (const std::string& statement : test.statements)
-                db.Execute(Utf8ToCString(statement));
-        } else {
-            WriteWholeFileAtomically(ProgramFile(u"MltTb.db"), test.rawBytes);
+        test.write();
+        const std::string before = Contents(u"MltTb.db");
+        EXPECT_EQ(test.result, Upgrade());
+        if (test.result == kUpgradeDone) {
+            EXPECT_EQ(std::vector<std::string>{"wal"}, Rows("PRAGMA journal_mode"));
+            EXPECT_EQ(std::vector<std::string>{"1"}, Rows("PRAGMA synchronous")) << "NORMAL";
+            continue;
         }
-        const std::string before = Dump(test.rawBytes.empty());
-        EXPECT_EQ(kUpgradeVersionUnreadable, Upgrade());
         DestroyMainCatalog();
-        EXPECT_EQ(before, Dump(test.rawBytes.empty()));
+        EXPECT_TRUE(before == Contents(u"MltTb.db")) << "the file keeps every byte";
         EXPECT_TRUE(files.log.empty());
         EXPECT_EQ(0, BackupCount());
     }
@@ -309,11 +322,12 @@ TEST_F(UpgradeTest, ABackupThatFailsOrComesOutShortStopsTheUpgradeBeforeAnyChang
         TearDown();
         SetUp();
         WriteOldCatalogue(1);
+        const std::string oldCatalogue = Contents(u"MltTb.db");
         files.failing = test.failing;
         files.shortCopies = test.shortCopies;
         EXPECT_EQ(kUpgradeBackupFailed, Upgrade());
         DestroyMainCatalog();
-        EXPECT_TRUE(HoldsOldLayout(u"MltTb.db"));
+        EXPECT_TRUE(oldCatalogue == Contents(u"MltTb.db")) << "the file keeps every byte";
         EXPECT_EQ(4u, files.log.size()) << "every file was copied, nothing deleted";
         EXPECT_EQ(0, progress.steps) << "nothing converted";
     }
@@ -325,12 +339,13 @@ const std::vector<std::string> kBreakConversion = {"drop table PERSON_INFO"};
 TEST_F(UpgradeTest, AFailedConversionStartsEmptyAndKeepsTheOldDataInTheBackups)
 {
     WriteOldCatalogue(1, kBreakConversion);
+    const std::string oldCatalogue = Contents(u"MltTb.db");
     const std::string oldThumbs = Contents(u"MltThumbs.db");
     EXPECT_EQ(kUpgradeConversionFailed, Upgrade());
     EXPECT_EQ(0, g_mainCatalog->QueryInt("select count(*) from PICTURE_INFO"));
     EXPECT_EQ((std::vector<std::string>{"2"}), Rows("select VER from DB_VERSION"));
     EXPECT_EQ(4, BackupCount());
-    EXPECT_TRUE(HoldsOldLayout(u"MltTb.db.bak"));
+    EXPECT_TRUE(oldCatalogue == Contents(u"MltTb.db.bak")) << "a copy of the file as it was";
     EXPECT_EQ(oldThumbs, Contents(u"MltThumbs.db.bak"));
     EXPECT_EQ(0, GetFileSize(ProgramFile(u"MltThumbs.db"))) << "the blob files start empty";
 }
@@ -350,6 +365,7 @@ TEST_F(UpgradeTest, ACatalogueThatCannotBeDeletedAfterAFailedConversionIsPutBack
         TearDown();
         SetUp();
         WriteOldCatalogue(1, kBreakConversion);
+        const std::string oldCatalogue = Contents(u"MltTb.db");
         const std::string oldFaces = Contents(u"MltFacThumbs.db");
         files.failing = test.failing;
         EXPECT_EQ(kUpgradeRestored, Upgrade());
@@ -358,7 +374,7 @@ TEST_F(UpgradeTest, ACatalogueThatCannotBeDeletedAfterAFailedConversionIsPutBack
         EXPECT_EQ(oldFaces, Contents(u"MltFacThumbs.db"));
         EXPECT_TRUE(HoldsOldLayout(u"MltTb.db"));
         if (test.backupsLeft > 0) {
-            EXPECT_TRUE(HoldsOldLayout(u"MltTb.db.bak")) << "the only whole copy stays";
+            EXPECT_TRUE(oldCatalogue == Contents(u"MltTb.db.bak")) << "the only whole copy stays";
         }
     }
 }
