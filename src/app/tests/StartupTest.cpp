@@ -116,20 +116,6 @@ TEST_F(ProgramStartup, OverEachCatalogueAUserMayHaveItShowsItsWindowAndEndsClean
     }
 }
 
-// The bytes of a file, but for the fields of an SQLite header that a change of its journal mode rewrites (the
-// mode, the change counter and the version it is valid for): opening a catalogue chooses its journal before its
-// layout is read.
-std::string WithoutJournalMode(std::string bytes)
-{
-    constexpr std::string_view kSqliteHeader("SQLite format 3\0", 16);
-    constexpr std::pair<size_t, size_t> kJournalFields[] = {{18, 2}, {24, 4}, {92, 4}};
-    if (bytes.size() < 100 || bytes.compare(0, kSqliteHeader.size(), kSqliteHeader) != 0)
-        return bytes;
-    for (const auto& [offset, length] : kJournalFields)
-        bytes.replace(offset, length, length, '\0');
-    return bytes;
-}
-
 TEST_F(ProgramStartup, ADamagedCatalogueIsReportedAndLeftExactlyAsItWas)
 {
     struct Case {
@@ -157,15 +143,14 @@ TEST_F(ProgramStartup, ADamagedCatalogueIsReportedAndLeftExactlyAsItWas)
         DeleteFile(m_user.DataFile(kCatalogue));
         DeleteFile(m_user.MessageLog());
         each.prepare();
-        const std::string before = WithoutJournalMode(mlt::test::ReadFileBytes(m_user.DataFile(kCatalogue)));
+        const std::string before = mlt::test::ReadFileBytes(m_user.DataFile(kCatalogue));
 
         CProgramRun run(m_user);
         EXPECT_FALSE(run.WaitForFirstPaint()) << "no main window over a catalogue it cannot use";
         EXPECT_EQ(0, run.WaitForExit());
 
         EXPECT_EQ(std::vector<std::string>{WideToUtf8(LoadStringResource(61238))}, m_user.Messages());
-        EXPECT_TRUE(before == WithoutJournalMode(mlt::test::ReadFileBytes(m_user.DataFile(kCatalogue))))
-            << "the file is as it was";
+        EXPECT_TRUE(before == mlt::test::ReadFileBytes(m_user.DataFile(kCatalogue))) << "the file is as it was";
         EXPECT_FALSE(IsRegularFile(m_user.DataFile(u"MltTb.db.bak"))) << "nothing was converted or backed up";
         EXPECT_FALSE(IsRegularFile(m_user.DataFile(u"StatusSetting.ini")))
             << "no settings written that were never read";
