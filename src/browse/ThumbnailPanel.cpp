@@ -411,44 +411,37 @@ int CThumbnailPanel::GetScrollOffsetForSelection() const
 
 CString CThumbnailPanel::GetCurrentPath() const
 {
-    std::lock_guard lock(m_viewListLock);
-    return m_current.path;
+    return CurrentField(&CurrentItem::path);
 }
 
 int CThumbnailPanel::GetCurrentPictureId() const
 {
-    std::lock_guard lock(m_viewListLock);
-    return m_current.pictureId;
+    return CurrentField(&CurrentItem::pictureId);
 }
 
 int CThumbnailPanel::GetCurrentSourceWidth() const
 {
-    std::lock_guard lock(m_viewListLock);
-    return m_current.sourceWidth;
+    return CurrentField(&CurrentItem::sourceWidth);
 }
 
 int CThumbnailPanel::GetCurrentSourceHeight() const
 {
-    std::lock_guard lock(m_viewListLock);
-    return m_current.sourceHeight;
+    return CurrentField(&CurrentItem::sourceHeight);
 }
 
 CString CThumbnailPanel::GetCurrentDateText() const
 {
-    std::lock_guard lock(m_viewListLock);
-    return m_current.dateText;
+    return CurrentField(&CurrentItem::dateText);
 }
 
 CString CThumbnailPanel::GetCurrentPlace() const
 {
-    std::lock_guard lock(m_viewListLock);
-    return m_current.place;
+    return CurrentField(&CurrentItem::place);
 }
 
 CString CThumbnailPanel::GetCurrentDescription() const
 {
-    std::lock_guard lock(m_viewListLock);
-    return m_current.description;
+    return CurrentField(&CurrentItem::description);
 }
 
 int CThumbnailPanel::IsPictureShown(int pictureId) const

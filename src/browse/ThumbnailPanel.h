@@ -305,6 +305,13 @@ private:
     // and a mosaic cell may be a view cell as well.
     std::scoped_lock<CCriticalSection, CCriticalSection> HoldListsForPaint() const;
     void TakeCurrentItem(const CThumbnailCell& cell);
+    // One field of the current item, read under the view list's lock (the list loaders write it).
+    template <typename Field>
+    Field CurrentField(Field CurrentItem::*field) const
+    {
+        std::lock_guard lock(m_viewListLock);
+        return m_current.*field;
+    }
 
     // Selection (ThumbnailPanelSelection.cpp).
     bool AddToMosaic(const CellPtr& cell);

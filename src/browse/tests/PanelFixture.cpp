@@ -2,6 +2,7 @@
 
 #include "AppState.h"
 #include "BrowseState.h"
+#include "BrowseTestCatalogue.h"
 #include "CatalogCaches.h"
 #include "CatalogStopFlags.h"
 #include "PictureCatalog.h"
@@ -72,15 +73,8 @@ void CRecordingHost::ResetSortMode()
 
 void PanelFixture::SetUp()
 {
-    ::setenv("MIRELTO_DATA_DIR", WideToUtf8(m_folder.Path()).c_str(), 1);
-    RecomputeProgramFolder();
     ForgetCatalogueState();
-    CreateMainCatalog();
-    ASSERT_EQ(1, g_mainCatalog->CreateSchemaAndOpenBlobs());
-    CreateUiFont();
-    ASSERT_TRUE(LoadThumbDecorations());
-    g_selectedItems.clear();
-    g_mosaicPickedItems.clear();
+    ASSERT_TRUE(OpenBrowseTestCatalogue(m_folder.Path()));
     g_cellSize = CSize(kCellWidth, kCellHeight);
     g_thumbSliderPos = 10;
     g_sortMode = 0;
@@ -94,9 +88,8 @@ void PanelFixture::TearDown()
     m_panel.Shutdown();
     g_mainWindow = nullptr;
     m_mainWindow.DestroyWindow();
-    DestroyMainCatalog();
+    CloseBrowseTestCatalogue();
     ForgetCatalogueState();
-    ::unsetenv("MIRELTO_DATA_DIR");
 }
 
 int PanelFixture::Catalogue(const CString& path, const char16_t* modified)

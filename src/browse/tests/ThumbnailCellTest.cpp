@@ -4,6 +4,7 @@
 
 #include "AppState.h"
 #include "BrowseState.h"
+#include "BrowseTestCatalogue.h"
 #include "CatalogCaches.h"
 #include "GuiTestSupport.h"
 #include "PictureCatalog.h"
@@ -73,25 +74,11 @@ class ThumbnailCellTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ::setenv("MIRELTO_DATA_DIR", WideToUtf8(m_folder.Path()).c_str(), 1);
-        RecomputeProgramFolder();
-        CreateMainCatalog();
-        ASSERT_EQ(1, g_mainCatalog->CreateSchemaAndOpenBlobs());
-        CreateUiFont();
-        ASSERT_TRUE(LoadThumbDecorations());
-        g_selectedItems.clear();
-        g_mosaicPickedItems.clear();
-        g_dropTargetId = -1;
-        g_dragOverGrid = 0;
-        g_showFaceBoxes = 0;
+        ASSERT_TRUE(OpenBrowseTestCatalogue(m_folder.Path()));
         g_lastFolder.Empty();
     }
 
-    void TearDown() override
-    {
-        DestroyMainCatalog();
-        ::unsetenv("MIRELTO_DATA_DIR");
-    }
+    void TearDown() override { CloseBrowseTestCatalogue(); }
 
     // A picture cell whose thumbnail is stored in the blob file.
     void Store(CThumbnailCell& cell, const std::vector<BYTE>& blob, int sourceWidth = 1600, int sourceHeight = 1200)

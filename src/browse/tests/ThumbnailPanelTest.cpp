@@ -5,6 +5,7 @@
 
 #include "AppState.h"
 #include "BrowseState.h"
+#include "BrowseTestCatalogue.h"
 #include "GuiTestSupport.h"
 #include "PictureCatalog.h"
 #include "ProgramFolder.h"
@@ -104,20 +105,7 @@ class ThumbnailPanelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ::setenv("MIRELTO_DATA_DIR", WideToUtf8(m_folder.Path()).c_str(), 1);
-        RecomputeProgramFolder();
-        CreateMainCatalog();
-        ASSERT_EQ(1, g_mainCatalog->CreateSchemaAndOpenBlobs());
-        CreateUiFont();
-        ASSERT_TRUE(LoadThumbDecorations());
-        g_selectedItems.clear();
-        g_mosaicPickedItems.clear();
-        g_dropTargetId = -1;
-        g_dragOverGrid = 0;
-        g_dropOnFolder = 0;
-        g_dropPoint = {};
-        g_thumbDragActive = 0;
-        g_showFaceBoxes = 0;
+        ASSERT_TRUE(OpenBrowseTestCatalogue(m_folder.Path()));
         g_thumbSliderPos = 10;
         g_cellSize = kSmallCell;
         g_lastFolder = u"/photos";
@@ -129,8 +117,7 @@ protected:
     {
         g_mainWindow = nullptr;
         m_window.DestroyWindow();
-        DestroyMainCatalog();
-        ::unsetenv("MIRELTO_DATA_DIR");
+        CloseBrowseTestCatalogue();
     }
 
     // Picture ids are 100 + the cell's index, so that a test reads which cells are selected.
