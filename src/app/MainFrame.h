@@ -35,6 +35,7 @@ extern std::atomic<int> g_viewLoaded;
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 
 class CCmdUI;
 
@@ -474,6 +475,15 @@ private:
     void PaintNavigator(CDC& dc, const CRect& view, CMltImageEntity& picture);
     // The height of the menu bar at the top of the client area.
     int MenuBarHeight() const;
+    // What bounds the browse area: the two splitters, the bottom bar (client rectangles) and the menu bar's
+    // height; none before those windows exist.
+    struct BrowseAreaEdges {
+        CRect left;
+        CRect right;
+        CRect bottom;
+        int menuBar;
+    };
+    std::optional<BrowseAreaEdges> GetBrowseAreaEdges();
     // Brings the grid's scroll bar in step with the panel's pages after a layout; TRUE when it was shown or
     // hidden, so the thumbnail rectangle changed.
     BOOL SyncThumbScrollBar();

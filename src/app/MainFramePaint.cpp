@@ -110,61 +110,56 @@ int CMainFrame::MenuBarHeight() const
     return client.Height();
 }
 
+std::optional<CMainFrame::BrowseAreaEdges> CMainFrame::GetBrowseAreaEdges()
+{
+    if (!m_leftSplitter.GetSafeHwnd() || !m_rightSplitter.GetSafeHwnd() || !m_bottomBar.GetSafeHwnd())
+        return std::nullopt;
+    return BrowseAreaEdges{ChildRect(*this, m_leftSplitter), ChildRect(*this, m_rightSplitter),
+        ChildRect(*this, m_bottomBar), MenuBarHeight()};
+}
+
 RECT* CMainFrame::GetThumbnailRect(RECT* out)
 {
     *out = RECT{};
-    if (!m_leftSplitter.GetSafeHwnd() || !m_rightSplitter.GetSafeHwnd() || !m_bottomBar.GetSafeHwnd())
-        return out;
-    const int top = MenuBarHeight();
-    const CRect left = ChildRect(*this, m_leftSplitter);
-    const CRect right = ChildRect(*this, m_rightSplitter);
-    const CRect bottom = ChildRect(*this, m_bottomBar);
-    *out = CRect(left.right, top + kGridTop, right.left - (m_scrollBarShown ? kScrollBarWidth : 0), bottom.top);
+    if (const auto edges = GetBrowseAreaEdges())
+        *out = CRect(edges->left.right, edges->menuBar + kGridTop,
+            edges->right.left - (m_scrollBarShown ? kScrollBarWidth : 0), edges->bottom.top);
     return out;
 }
 
 RECT* CMainFrame::GetScrollBarRect(RECT* out)
 {
     *out = RECT{};
-    if (!m_rightSplitter.GetSafeHwnd() || !m_bottomBar.GetSafeHwnd())
-        return out;
-    const CRect right = ChildRect(*this, m_rightSplitter);
-    const CRect bottom = ChildRect(*this, m_bottomBar);
-    *out = CRect(right.left - kScrollBarWidth, MenuBarHeight() + kGridTop, right.left, bottom.top);
+    if (const auto edges = GetBrowseAreaEdges())
+        *out = CRect(
+            edges->right.left - kScrollBarWidth, edges->menuBar + kGridTop, edges->right.left, edges->bottom.top);
     return out;
 }
 
 RECT* CMainFrame::GetStripRect(RECT* out)
 {
     *out = RECT{};
-    if (!m_leftSplitter.GetSafeHwnd() || !m_rightSplitter.GetSafeHwnd() || !m_bottomBar.GetSafeHwnd())
-        return out;
-    const CRect left = ChildRect(*this, m_leftSplitter);
-    const CRect right = ChildRect(*this, m_rightSplitter);
-    const CRect bottom = ChildRect(*this, m_bottomBar);
-    *out = CRect(left.right + kStripLeftInset, bottom.top - kViewBottomGap, right.left - kStripRightInset,
-        bottom.top - kStripBottomGap);
+    if (const auto edges = GetBrowseAreaEdges())
+        *out = CRect(edges->left.right + kStripLeftInset, edges->bottom.top - kViewBottomGap,
+            edges->right.left - kStripRightInset, edges->bottom.top - kStripBottomGap);
     return out;
 }
 
 RECT* CMainFrame::GetViewRect(RECT* out)
 {
     *out = RECT{};
-    if (!m_leftSplitter.GetSafeHwnd() || !m_rightSplitter.GetSafeHwnd() || !m_bottomBar.GetSafeHwnd())
+    const auto edges = GetBrowseAreaEdges();
+    if (!edges)
         return out;
-    const CRect left = ChildRect(*this, m_leftSplitter);
-    const CRect right = ChildRect(*this, m_rightSplitter);
-    const CRect bottom = ChildRect(*this, m_bottomBar);
-    const int menuBar = MenuBarHeight();
     const int view = m_viewMode;
     const bool pictureView = view == kSinglePictureView || view == kEditorView;
-    int rightEdge = right.left;
+    int rightEdge = edges->right.left;
     if (view == kEditorView)
-        rightEdge = bottom.right;
+        rightEdge = edges->bottom.right;
     else if (view != kSinglePictureView && m_scrollBarShown)
         rightEdge -= kScrollBarWidth;
-    *out = CRect(
-        left.right, menuBar + (pictureView ? kCaptionRowBottom : kGridTop), rightEdge, bottom.top - kViewBottomGap);
+    *out = CRect(edges->left.right, edges->menuBar + (pictureView ? kCaptionRowBottom : kGridTop), rightEdge,
+        edges->bottom.top - kViewBottomGap);
     return out;
 }
 
