@@ -1,7 +1,7 @@
 #include "UserPictureFolder.h"
 
 #include "FileSystem.h"
-#include "SpecialFolders.h"
+#include "UserDirectories.h"
 #include "StatusSettings.h"
 #include "StringTable.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-// The user's special folders, as the desktop names them in its user directories ("user-dirs.dirs").
+// The user's named folders, as the desktop lists them in its user directories ("user-dirs.dirs").
 
 #include "CString.h"
 

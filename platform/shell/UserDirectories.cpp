@@ -1,4 +1,4 @@
-#include "SpecialFolders.h"
+#include "UserDirectories.h"
 
 #include "FileSystem.h"
 #include "Unicode.h"
