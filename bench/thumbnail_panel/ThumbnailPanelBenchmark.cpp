@@ -22,6 +22,7 @@
 #include "ResourceModule.h"
 #include "StatusSettings.h"
 #include "ThumbDecorations.h"
+#include "ThumbnailBlocks.h"
 #include "ThumbnailPanel.h"
 #include "UiFont.h"
 #include "Unicode.h"
@@ -211,11 +212,11 @@ void SwitchToFolder(CThumbnailPanel& panel, const CPanelCatalogue& catalogue, in
     g_sortDirection = 1;
 }
 
-// The allocator's bytes in use, those of its own mappings for large blocks included.
-double HeapBytes()
+// The allocator's bytes in use, those of its own mappings for large blocks included, and the thumbnails' chunks.
+double UsedBytes()
 {
     const struct mallinfo2 heap = mallinfo2();
-    return static_cast<double>(heap.uordblks + heap.hblkhd);
+    return static_cast<double>(heap.uordblks + heap.hblkhd + ThumbnailChunkBytes());
 }
 
 void BM_FirstPage(benchmark::State& state)
@@ -241,9 +242,9 @@ void BM_ScrollPaint(benchmark::State& state)
     Setting& setting = TheSetting();
     CThumbnailPanel panel;
     CGridCanvas canvas;
-    const double emptyHeap = HeapBytes();
+    const double emptyBytes = UsedBytes();
     SwitchToFolder(panel, *setting.catalogue, 0);
-    const double listHeap = HeapBytes();
+    const double listBytes = UsedBytes();
     canvas.Paint(panel);
     const int page = panel.GetRowCount() * kDefaultCell.cy;
     const int pages = panel.GetPageCount();
@@ -258,11 +259,11 @@ void BM_ScrollPaint(benchmark::State& state)
         }
         canvas.Paint(panel);
     }
-    const double paintedHeap = HeapBytes();
+    const double paintedBytes = UsedBytes();
     const int paintedCells
         = std::min(static_cast<int>(state.iterations()) + 1, pages) * panel.GetRowCount() * panel.GetColumnCount();
-    state.counters["bytes_per_cell"] = (listHeap - emptyHeap) / kPicturesPerFolder;
-    state.counters["bytes_per_painted_cell"] = (paintedHeap - listHeap) / paintedCells;
+    state.counters["bytes_per_cell"] = (listBytes - emptyBytes) / kPicturesPerFolder;
+    state.counters["bytes_per_painted_cell"] = (paintedBytes - listBytes) / paintedCells;
     panel.Shutdown();
 }
 BENCHMARK(BM_ScrollPaint)->Iterations(200)->Unit(benchmark::kMillisecond);

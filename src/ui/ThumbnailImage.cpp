@@ -5,15 +5,13 @@
 #include "JpegDecoder.h"
 #include "JpegMemoryStream.h"
 #include "ThumbDecorations.h"
+#include "ThumbnailBlocks.h"
 #include "Unicode.h"
 #include "xImage.h"
 
 #include <algorithm>
 #include <cstring>
 #include <mutex>
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace {
 
@@ -39,18 +37,6 @@ void ClearRowPadding(BYTE* pixels, int step, int rowBytes, int height)
         return;
     for (int y = 0; y < height; ++y)
         std::memset(pixels + static_cast<ptrdiff_t>(y) * step + rowBytes, 0, static_cast<size_t>(step - rowBytes));
-}
-
-// Maps the block's whole pages in one call: a thumbnail first touched a page at a time faults on each page, and
-// a grid page of fresh thumbnails meets over a thousand such faults, costly on virtual machines. A kernel
-// without the request leaves the pages to fault as before.
-void PopulatePages(BYTE* block, size_t size)
-{
-    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-    const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + size) & ~(page - 1);
-    if (end > start)
-        madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
 }
 
 } // namespace
@@ -105,7 +91,7 @@ BOOL CThumbnailImage::LoadFromFile(LPCTSTR path, FileRead read, int maxSide)
         : picture.ReadThumbBmp(&length, bitsOffset);
     if (!block || length <= 0)
         return FALSE;
-    auto bits = std::make_unique_for_overwrite<BYTE[]>(static_cast<size_t>(length));
+    ThumbnailBlock bits = AllocateThumbnailBlock(static_cast<size_t>(length));
     std::memcpy(bits.get(), block, static_cast<size_t>(length));
 
     std::lock_guard hold(g_paintLock);
@@ -144,8 +130,7 @@ BOOL CThumbnailImage::LoadFromMemory(const void* data, int length)
     const int offset = static_cast<int>(sizeof(BITMAPINFOHEADER) + paletteEntries * sizeof(RGBQUAD));
     const int step = (width * channels + 3) & ~3;
     const size_t size = static_cast<size_t>(step) * static_cast<size_t>(height) + static_cast<size_t>(offset);
-    m_bits = std::make_unique_for_overwrite<BYTE[]>(size);
-    PopulatePages(m_bits.get(), size);
+    m_bits = AllocateThumbnailBlock(size);
     auto* header = reinterpret_cast<BITMAPINFOHEADER*>(m_bits.get());
     *header = BITMAPINFOHEADER{};
     header->biSize = sizeof(BITMAPINFOHEADER);

@@ -8,9 +8,8 @@
 // keep a holder to one thread.
 
 #include "BitmapTypes.h"
+#include "ThumbnailBlocks.h"
 #include "WinUser.h"
-
-#include <memory>
 
 class CThumbnailImage {
 public:
@@ -60,7 +59,7 @@ private:
 
     // Header, palette and pixels in one block, left uninitialised until written: most pictures are decoded
     // straight into a fresh block, and zeroing it first would only touch its pages twice.
-    std::unique_ptr<BYTE[]> m_bits;
+    ThumbnailBlock m_bits;
     RECT m_drawnRect{};
     RECT m_frameRect{};
     float m_aspect = 0;
