@@ -13,6 +13,9 @@ constexpr std::size_t kChunkSize = std::size_t{2} << 20;
 // Larger blocks would leave too much of a chunk's end unused.
 constexpr std::size_t kLargestSharedBlock = kChunkSize / 4;
 constexpr std::size_t kAlignment = alignof(std::max_align_t);
+// Emptied chunks kept for the next thumbnails, their pages still mapped: a folder switch releases the old
+// folder's thumbnails just before the new folder's arrive.
+constexpr std::size_t kSpareChunks = 8;
 
 struct Chunk;
 
@@ -25,6 +28,7 @@ struct alignas(kAlignment) BlockPrefix {
 struct alignas(kAlignment) Chunk {
     std::size_t used;
     std::size_t liveBlocks;
+    Chunk* nextSpare;
 };
 
 constexpr std::size_t RoundUp(std::size_t size)
@@ -50,7 +54,7 @@ Chunk* MapChunk()
     auto* const chunk = reinterpret_cast<void*>(aligned);
     madvise(chunk, kChunkSize, MADV_HUGEPAGE);
     madvise(chunk, kChunkSize, MADV_POPULATE_WRITE);
-    return new (chunk) Chunk{sizeof(Chunk), 0};
+    return new (chunk) Chunk{sizeof(Chunk), 0, nullptr};
 }
 
 class CChunkStore {
@@ -63,8 +67,7 @@ public:
             if (m_current && m_current->liveBlocks == 0) {
                 m_current->used = sizeof(Chunk);
             } else {
-                m_current = MapChunk();
-                ++m_chunks;
+                m_current = TakeChunk();
             }
         }
         auto* const prefix
@@ -83,6 +86,10 @@ public:
         // The chunk in use starts over instead, its pages already mapped.
         if (chunk == m_current) {
             chunk->used = sizeof(Chunk);
+        } else if (m_spareCount < kSpareChunks) {
+            chunk->nextSpare = m_spares;
+            m_spares = chunk;
+            ++m_spareCount;
         } else {
             munmap(chunk, kChunkSize);
             --m_chunks;
@@ -96,9 +103,25 @@ public:
     }
 
 private:
+    Chunk* TakeChunk()
+    {
+        if (Chunk* const spare = m_spares) {
+            m_spares = spare->nextSpare;
+            --m_spareCount;
+            spare->used = sizeof(Chunk);
+            return spare;
+        }
+        Chunk* const chunk = MapChunk();
+        ++m_chunks;
+        return chunk;
+    }
+
     std::mutex m_lock;
     // Blocks are carved from this chunk until it is full; earlier chunks only wait for their blocks' release.
     Chunk* m_current = nullptr;
+    Chunk* m_spares = nullptr;
+    std::size_t m_spareCount = 0;
+    // Every chunk mapped: in use, waiting for its blocks, or spare.
     std::size_t m_chunks = 0;
 };
 

@@ -58,24 +58,32 @@ TEST(ThumbnailBlocks, BlocksOfManySizesKeepTheirOwnBytes)
     ExpectFilled(blocks, sizes);
 }
 
-TEST(ThumbnailBlocks, AChunkGoesBackToTheSystemWithItsLastBlock)
+TEST(ThumbnailBlocks, EmptiedChunksServeTheNextThumbnailsAndTheRestGoBack)
 {
-    std::vector<ThumbnailBlock> first;
-    first.push_back(AllocateThumbnailBlock(kThumbnailBytes));
-    const unsigned char* firstChunkBlock = first.front().get();
-    // Enough thumbnails to fill the chunk and start further ones.
-    for (int i = 0; i < 100; ++i)
-        first.push_back(AllocateThumbnailBlock(kThumbnailBytes));
+    // Some sixty megabytes: far more chunks than are kept.
+    constexpr int kThumbnails = 1000;
+    std::vector<ThumbnailBlock> blocks;
+    blocks.reserve(kThumbnails);
+    for (int i = 0; i < kThumbnails; ++i)
+        blocks.push_back(AllocateThumbnailBlock(kThumbnailBytes));
     const ThumbnailBlock kept = AllocateThumbnailBlock(kThumbnailBytes);
-    ASSERT_TRUE(IsMapped(firstChunkBlock));
-    const std::size_t mappedBefore = ThumbnailChunkBytes();
+    // Past the chunks kept, and in none of the kept block's.
+    const unsigned char* middle = blocks[kThumbnails / 2].get();
+    const std::size_t mappedWhenFull = ThumbnailChunkBytes();
 
-    first.clear();
+    for (ThumbnailBlock& block : blocks)
+        block.reset();
 
-    EXPECT_LT(ThumbnailChunkBytes(), mappedBefore);
-    EXPECT_FALSE(IsMapped(firstChunkBlock));
+    const std::size_t mappedAfterRelease = ThumbnailChunkBytes();
+    EXPECT_LT(mappedAfterRelease, mappedWhenFull / 2);
+    EXPECT_FALSE(IsMapped(middle));
     EXPECT_EQ(errno, ENOMEM);
     EXPECT_TRUE(IsMapped(kept.get()));
+
+    // What was kept takes the next hundred thumbnails without mapping more.
+    for (int i = 0; i < 100; ++i)
+        blocks[static_cast<std::size_t>(i)] = AllocateThumbnailBlock(kThumbnailBytes);
+    EXPECT_EQ(ThumbnailChunkBytes(), mappedAfterRelease);
 }
 
 TEST(ThumbnailBlocks, TheChunkInUseStartsOverWhenItEmpties)
