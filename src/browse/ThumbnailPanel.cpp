@@ -393,6 +393,18 @@ int CThumbnailPanel::GetPageCount() const
     return page > 0 ? CeilDiv(ActiveCount(), page) : 0;
 }
 
+bool CThumbnailPanel::IsShownPageLoaded(int gridHeight) const
+{
+    const int cellHeight = g_cellSize.cy;
+    if (cellHeight <= 0 || gridHeight <= 0)
+        return false;
+    // The first row may be cut at the top, the last at the bottom.
+    const int shownRows = CeilDiv(m_scrollOffset % cellHeight + gridHeight, cellHeight);
+    const std::vector<CellPtr> cells = VisibleCells();
+    const auto shown = cells.begin() + std::min<std::ptrdiff_t>(shownRows * m_columns, std::ssize(cells));
+    return !cells.empty() && std::all_of(cells.begin(), shown, [](const CellPtr& cell) { return cell->IsLoaded(); });
+}
+
 int CThumbnailPanel::GetScrollOffsetForSelection() const
 {
     const int selected = m_selectedIndex;
