@@ -93,7 +93,7 @@ void WritePictureFiles(const CString& folderPath, int pictures)
     const timespec times[2] = {modified, modified};
     for (int picture = 0; picture < pictures; ++picture) {
         const std::string path = WideToUtf8(folderPath + PictureName(picture));
-        std::ofstream{path};
+        std::ofstream(path).close();
         ::utimensat(AT_FDCWD, path.c_str(), times, 0);
     }
 }

@@ -400,9 +400,13 @@ bool CThumbnailPanel::IsShownPageLoaded(int gridHeight) const
         return false;
     // The first row may be cut at the top, the last at the bottom.
     const int shownRows = CeilDiv(m_scrollOffset % cellHeight + gridHeight, cellHeight);
-    const std::vector<CellPtr> cells = VisibleCells();
-    const auto shown = cells.begin() + std::min<std::ptrdiff_t>(shownRows * m_columns, std::ssize(cells));
-    return !cells.empty() && std::all_of(cells.begin(), shown, [](const CellPtr& cell) { return cell->IsLoaded(); });
+    const std::vector<CellPtr>& list = m_gridActive ? m_viewList : m_mosaicList;
+    // The loaders and the trimmer change what a cell holds under the lists' locks.
+    const auto lists = HoldListsForPaint();
+    const int first = std::max(0, m_firstIndex.load());
+    const int end = std::min(static_cast<int>(list.size()), first + shownRows * m_columns);
+    return first < end
+        && std::all_of(list.begin() + first, list.begin() + end, [](const CellPtr& cell) { return cell->IsLoaded(); });
 }
 
 int CThumbnailPanel::GetScrollOffsetForSelection() const
