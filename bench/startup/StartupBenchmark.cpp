@@ -1,26 +1,45 @@
-// The program started offscreen until its main window has painted for the first time: over a catalogue of
-// 100,000 pictures in 100 folders (BM_Startup/catalogue100k) and over an empty data folder (BM_Startup/empty).
-// The time runs from the start of the process to the program's report of its first paint; closing it is not
+// The program started offscreen, timed from the start of its process to one of its reports; closing it is not
 // timed.
+// - BM_Startup/catalogue100k: over a catalogue of 100,000 pictures in 100 folders, until the main window has
+//   painted for the first time. Aim: under 1 s.
+// - BM_Startup/empty: the same over an empty data folder. Aim: catalogue100k at most 0.5 s above it.
+// - BM_Startup/lastFolder10k: over a catalogue of 100,000 pictures in ten folders, each picture with a stored
+//   thumbnail, whose settings name one of the folders as the last one shown, so that the start reopens it: until
+//   the grid has painted its first page of real thumbnails. Aim: under 1.5 s. Its counter first_paint_ms is the
+//   first paint of the same runs.
 //
-// Aims: the start over the large catalogue under 1 s, and at most 0.5 s more than the empty start.
+// The catalogues are built on the first run under the build tree and kept; a later run finds them complete.
 
 #include "BenchCatalogue.h"
 #include "FileSystem.h"
+#include "ProfileFile.h"
 #include "ProgramRun.h"
+#include "StoredThumbnails.h"
 #include "Unicode.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 namespace {
 
-constexpr int kFolders = 100;
-constexpr int kPicturesPerFolder = 1000;
-
 const CString kBenchFolder = Utf8ToCString(STARTUP_BENCH_FOLDER);
+
+struct CatalogueShape {
+    int folders = 0;
+    int picturesPerFolder = 0;
+    bool storedThumbnails = false;
+};
+
+struct StartupCase {
+    const char16_t* userFolder = nullptr;
+    std::optional<CatalogueShape> catalogue;
+    // The settings name the first folder of the catalogue as the last one shown, and the run lasts until the
+    // grid has painted its first page of thumbnails.
+    bool reopensLastFolder = false;
+};
 
 CString Formatted(const char16_t* format, int number)
 {
@@ -29,35 +48,50 @@ CString Formatted(const char16_t* format, int number)
     return text;
 }
 
-// The large catalogue, built on the first run and kept: a later run finds it complete.
-void PrepareLargeCatalogue(const CString& dataFolder)
+// A folder of the catalogue, without a separator at its end, as the settings name it.
+CString PicturesFolder(const mlt::test::CProgramUser& user, int folder)
 {
-    const CString complete = PathJoin(dataFolder, u"catalogue-complete");
-    if (IsRegularFile(complete))
-        return;
-    CBenchCatalogue catalogue(CBenchCatalogue::Kept{WideToUtf8(dataFolder)});
-    for (int folder = 0; folder < kFolders; ++folder) {
-        const CString folderPath = PathJoin(kBenchFolder, Formatted(u"pictures/%03d/", folder));
-        // The files exist, as a user's do: the program drops pictures whose files are gone.
-        CreateFolderTree(folderPath);
-        for (int picture = 0; picture < kPicturesPerFolder; ++picture) {
-            CFile file;
-            file.Open(folderPath + Formatted(u"IMG_%04d.JPG", picture), CFile::modeCreate | CFile::modeWrite);
-        }
-        QueueFolder(folderPath, kPicturesPerFolder,
-            [folder](int picture) { return Formatted(u"2005-%02d-01", (folder + picture) % 12 + 1); });
-        if (!ImportQueued())
-            return;
-    }
-    CFile marker;
-    marker.Open(complete, CFile::modeCreate | CFile::modeWrite);
+    return PathJoin(user.Root(), Formatted(u"pictures/%03d", folder));
 }
 
-void BM_Startup(benchmark::State& state, const char16_t* userFolder, bool largeCatalogue)
+// Builds the catalogue on the first run; false when it could not be built.
+bool PrepareCatalogue(const mlt::test::CProgramUser& user, const CatalogueShape& shape)
 {
-    const mlt::test::CProgramUser user(PathJoin(kBenchFolder, userFolder));
-    if (largeCatalogue)
-        PrepareLargeCatalogue(user.DataFolder());
+    const CString complete = user.DataFile(u"catalogue-complete");
+    if (IsRegularFile(complete))
+        return true;
+    CBenchCatalogue catalogue(CBenchCatalogue::Kept{WideToUtf8(user.DataFolder())});
+    for (int folder = 0; folder < shape.folders; ++folder) {
+        const CString folderPath = PicturesFolder(user, folder) + u"/";
+        // The files exist, as a user's do: the program drops pictures whose files are gone.
+        WritePictureFiles(folderPath, shape.picturesPerFolder);
+        QueueFolder(folderPath, shape.picturesPerFolder,
+            [folder](int picture) { return Formatted(u"2005-%02d-01", (folder + picture) % 12 + 1); });
+        if (!ImportQueued())
+            return false;
+    }
+    if (shape.storedThumbnails)
+        StoreThumbnails();
+    CFile marker;
+    return marker.Open(complete, CFile::modeCreate | CFile::modeWrite) != FALSE;
+}
+
+double Seconds(std::chrono::steady_clock::duration duration)
+{
+    return std::chrono::duration<double>(duration).count();
+}
+
+void BM_Startup(benchmark::State& state, const StartupCase& startup)
+{
+    const mlt::test::CProgramUser user(PathJoin(kBenchFolder, startup.userFolder));
+    if (startup.catalogue && !PrepareCatalogue(user, *startup.catalogue)) {
+        state.SkipWithError("the catalogue could not be built");
+        return;
+    }
+    if (startup.reopensLastFolder)
+        WritePrivateProfileString(
+            u"DiskSetting", u"Folder:", PicturesFolder(user, 0).GetString(), user.DataFile(u"StatusSetting.ini"));
+    double firstPaintSeconds = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         auto run = std::make_unique<mlt::test::CProgramRun>(user);
@@ -65,19 +99,34 @@ void BM_Startup(benchmark::State& state, const char16_t* userFolder, bool largeC
             state.SkipWithError("the program did not paint its window");
             return;
         }
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        firstPaintSeconds += Seconds(std::chrono::steady_clock::now() - start);
+        if (startup.reopensLastFolder && !run->WaitForThumbnails()) {
+            state.SkipWithError("the program did not paint the thumbnails of its last folder");
+            return;
+        }
+        state.SetIterationTime(Seconds(std::chrono::steady_clock::now() - start));
         run->RequestClose();
         if (run->WaitForExit() != 0) {
             state.SkipWithError("the program did not end cleanly");
             return;
         }
     }
+    if (startup.reopensLastFolder)
+        state.counters["first_paint_ms"] = firstPaintSeconds * 1000 / static_cast<double>(state.iterations());
 }
 
-BENCHMARK_CAPTURE(BM_Startup, catalogue100k, u"catalogue100k", true)
+const StartupCase kLargeCatalogue{u"catalogue100k", CatalogueShape{100, 1000, false}, false};
+const StartupCase kEmpty{u"empty", std::nullopt, false};
+const StartupCase kLastFolder{u"lastFolder10k", CatalogueShape{10, 10000, true}, true};
+
+BENCHMARK_CAPTURE(BM_Startup, catalogue100k, kLargeCatalogue)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
-BENCHMARK_CAPTURE(BM_Startup, empty, u"empty", false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_Startup, empty, kEmpty)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_Startup, lastFolder10k, kLastFolder)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 } // namespace

@@ -1,19 +1,35 @@
 #include "BenchCatalogue.h"
 
 #include "CatalogCaches.h"
+#include "FileSystem.h"
 #include "PictureCatalog.h"
 #include "ProgramFolder.h"
 #include "Unicode.h"
 #include "WorkQueues.h"
 
 #include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <malloc.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
 namespace {
+
+// The last-write time of the pictures of QueueFolder, local time, as the catalogue records it and as a file.
+constexpr char16_t kModifyText[] = u"2007-10-1 8:5:3";
+constexpr std::tm kModifyTime{
+    .tm_sec = 3, .tm_min = 5, .tm_hour = 8, .tm_mday = 1, .tm_mon = 9, .tm_year = 107, .tm_isdst = -1};
+
+CString PictureName(int picture)
+{
+    CString name;
+    name.Format(u"IMG_%04d.JPG", picture);
+    return name;
+}
 
 void ForgetEverything()
 {
@@ -65,10 +81,20 @@ CString CBenchCatalogue::Folder() const
 
 void QueueFolder(const CString& folderPath, int pictures, const std::function<CString(int picture)>& dateOf)
 {
+    for (int picture = 0; picture < pictures; ++picture)
+        g_scannedPictureQueue.Append({folderPath + PictureName(picture), dateOf(picture), kModifyText});
+}
+
+void WritePictureFiles(const CString& folderPath, int pictures)
+{
+    CreateFolderTree(folderPath);
+    std::tm modifyTime = kModifyTime;
+    const timespec modified{std::mktime(&modifyTime), 0};
+    const timespec times[2] = {modified, modified};
     for (int picture = 0; picture < pictures; ++picture) {
-        CString name;
-        name.Format(u"IMG_%04d.JPG", picture);
-        g_scannedPictureQueue.Append({folderPath + name, dateOf(picture), u"2007-10-1 8:5:3"});
+        const std::string path = WideToUtf8(folderPath + PictureName(picture));
+        std::ofstream(path).close();
+        ::utimensat(AT_FDCWD, path.c_str(), times, 0);
     }
 }
 

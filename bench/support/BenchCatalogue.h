@@ -33,6 +33,9 @@ private:
 // Queues the records of one folder's picture files as the folder walk makes them: "IMG_0000.JPG" and on, each with
 // the date text the function gives for its number.
 void QueueFolder(const CString& folderPath, int pictures, const std::function<CString(int picture)>& dateOf);
+// Writes the (empty) files that QueueFolder names, with the last-write time it records for them, so that a walk
+// of the folder finds them unchanged.
+void WritePictureFiles(const CString& folderPath, int pictures);
 // Imports what is queued in one call on the main catalogue, as the walk does; false when the import failed.
 bool ImportQueued();
 

@@ -12,15 +12,14 @@
 
 #include "BenchCatalogue.h"
 #include "BrowseState.h"
-#include "CameraPictures.h"
 #include "CatalogCaches.h"
 #include "CatalogStopFlags.h"
-#include "CatalogTransaction.h"
 #include "DC.h"
 #include "FileSystem.h"
 #include "PictureCatalog.h"
 #include "ResourceModule.h"
 #include "StatusSettings.h"
+#include "StoredThumbnails.h"
 #include "ThumbDecorations.h"
 #include "ThumbnailBlocks.h"
 #include "ThumbnailPanel.h"
@@ -28,6 +27,7 @@
 #include "Unicode.h"
 #include "WindowSystem.h"
 #include "WorkQueues.h"
+#include "xImage.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,12 +42,6 @@ namespace {
 
 constexpr int kFolders = 10;
 constexpr int kPicturesPerFolder = 10000;
-// Distinct thumbnails; each picture stores a copy of its own in the blob file.
-constexpr int kThumbnailVariants = 32;
-constexpr int kThumbnailWidth = 160;
-constexpr int kThumbnailHeight = 120;
-constexpr int kSourceWidth = 1600;
-constexpr int kSourceHeight = 1200;
 constexpr int kGridWidth = 1600;
 constexpr int kGridHeight = 900;
 // The cell size of the size slider's default position (20).
@@ -61,42 +55,6 @@ CString FolderPath(const CString& root, int folder)
     CString path;
     path.Format(u"%s/pictures/f%02d/", root.GetString(), folder);
     return path;
-}
-
-// Stores a copy of one of the thumbnails for every picture, with a photograph's size.
-void StoreThumbnails()
-{
-    std::vector<std::vector<BYTE>> thumbnails;
-    thumbnails.reserve(kThumbnailVariants);
-    for (int variant = 0; variant < kThumbnailVariants; ++variant) {
-        // Heights as different as the shapes of photographs.
-        thumbnails.push_back(EncodedJpeg(CameraLikePicture(kThumbnailWidth, kThumbnailHeight - variant)));
-    }
-    std::vector<int> pictureIds;
-    for (CSQLite3Cursor rows = g_mainCatalog->QueryText(u"select PIC_ID from PICTURE_INFO order by PIC_ID");
-         !rows.AtEnd(); rows.Step())
-        pictureIds.push_back(rows.FieldInt(0));
-    CCatalogTransaction transaction(*g_mainCatalog);
-    for (int pictureId : pictureIds) {
-        const std::vector<BYTE>& thumbnail = thumbnails[static_cast<size_t>(pictureId % kThumbnailVariants)];
-        const int length = static_cast<int>(thumbnail.size());
-        const int offset = g_mainCatalog->WriteThumbnailBlob(thumbnail.data(), length);
-        g_mainCatalog->Execute(u"update PICTURE_INFO set PIC_OFFSET = ?, PIC_LENGTH = ?, PIC_NWIDTH = ?, "
-                               u"PIC_NHIGTH = ? where PIC_ID = ?",
-            {offset, length, kSourceWidth, kSourceHeight, pictureId});
-    }
-    transaction.Commit();
-}
-
-// The shown folder's files: the view load keeps only the pictures whose files exist.
-void WriteShownFiles(const CString& folder)
-{
-    CreateFolderTree(folder);
-    for (int picture = 0; picture < kPicturesPerFolder; ++picture) {
-        CString name;
-        name.Format(u"IMG_%04d.JPG", picture);
-        CFile().Open(folder + name, CFile::modeCreate | CFile::modeWrite);
-    }
 }
 
 // The catalogue of the benchmark, with the shown folder in the caches; built on the first run.
@@ -127,7 +85,8 @@ private:
         }
         g_thumbnailJobQueue.RemoveAll();
         StoreThumbnails();
-        WriteShownFiles(FolderPath(root, 0));
+        // The view load keeps only the pictures whose files exist.
+        WritePictureFiles(FolderPath(root, 0), kPicturesPerFolder);
         CFile().Open(mark, CFile::modeCreate | CFile::modeWrite);
     }
 

@@ -568,6 +568,15 @@ HBRUSH GetSysColorBrush(int index)
     return reinterpret_cast<HBRUSH>(brush);
 }
 
+BOOL SystemParametersInfo(UINT action, UINT, void* data, UINT)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (action != SPI_GETWORKAREA || !data || !screen)
+        return FALSE;
+    *static_cast<RECT*>(data) = mlt::gui::impl::ToRect(screen->availableGeometry());
+    return TRUE;
+}
+
 int GetSystemMetrics(int index)
 {
     const QScreen* screen = QGuiApplication::primaryScreen();

@@ -320,6 +320,12 @@ int GetSystemMetrics(int index);
 COLORREF GetSysColor(int index);
 HBRUSH GetSysColorBrush(int index);
 
+// SystemParametersInfo actions.
+constexpr UINT SPI_GETWORKAREA = 0x0030;
+// SPI_GETWORKAREA: the primary screen's work area (the desktop less its panels), in screen coordinates, into the
+// RECT at data. FALSE for other actions, a null RECT, or no screen. param and winIni are unused.
+BOOL SystemParametersInfo(UINT action, UINT param, void* data, UINT winIni);
+
 // The cursor shown while the pointer is over the window that is handling WM_SETCURSOR; returns the one before.
 HCURSOR SetCursor(HCURSOR cursor);
 // The desktop's alert sound, whatever the kind.

@@ -32,6 +32,7 @@ extern std::atomic<int> g_viewLoaded;
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -175,6 +176,9 @@ public:
     BOOL QuerySaveEditedPicture();
 
     int GetViewMode() const { return m_viewMode; }
+    // A hook for benchmarks that start the program: called once, from the first paint of the grid after which
+    // every cell of its shown page shows its own picture.
+    void SetThumbnailPageReport(std::function<void()> report) { m_thumbnailPageReport = std::move(report); }
     CWnd& GetSlideShow() { return m_slideShow; }
     CWnd& GetTransferWindow() { return m_transferDlg; }
 
@@ -470,6 +474,8 @@ private:
     // Painting of the browse area, one branch per view; each draws off-screen and copies in one block.
     void PaintLoading(CDC& dc);
     void PaintThumbnailView(CDC& dc, const CRect& update);
+    // Calls the report hook once the grid's shown page has all its pictures.
+    void ReportThumbnailPageWhenLoaded();
     void PaintSinglePictureView(CDC& dc);
     void PaintEditorView(CDC& dc);
     void PaintNavigator(CDC& dc, const CRect& view, CMltImageEntity& picture);
@@ -598,6 +604,7 @@ protected:
     CRect m_savedRightSplitterRect;
     int m_savedClientHeight = 0;
     HCURSOR m_dragCursor = nullptr;
+    std::function<void()> m_thumbnailPageReport;
     int m_previousViewMode = kThumbnailView;
     int m_leftPage = 0;
     std::deque<HistoryEntry> m_backHistory;

@@ -30,6 +30,8 @@ constexpr int kPathBoxRightGap = 115;
 constexpr int kPathBoxFrameHeight = 20;
 constexpr int kPictureButtonHeight = 46;
 constexpr CSize kMinimumWindow{800, 500};
+// How far a maximised window reaches past the desktop's work area, to the right and down.
+constexpr int kMaximisedOverhang = 5;
 constexpr COLORREF kBrowseBackground = RGB(249, 249, 249);
 constexpr UINT kCaptionRowBitmap = 228;
 constexpr int kViewButtonWidth = 140;
@@ -249,8 +251,12 @@ void CMainFrame::ScrollGridToSelection()
 
 void CMainFrame::OnGetMinMaxInfo(MINMAXINFO* info)
 {
-    // The desktop's work area bounds a maximised window by itself.
     info->ptMinTrackSize = CPoint(kMinimumWindow.cx, kMinimumWindow.cy);
+    RECT workArea{};
+    if (SystemParametersInfo(SPI_GETWORKAREA, 0, &workArea, 0)) {
+        const CRect area(workArea);
+        info->ptMaxSize = CPoint(area.Width() + kMaximisedOverhang, area.Height() + kMaximisedOverhang);
+    }
     CMltClientFrame::OnGetMinMaxInfo(info);
 }
 

@@ -12,6 +12,7 @@
 #include "UiFont.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -193,6 +194,7 @@ void CMainFrame::OnPaint()
     switch (m_viewMode) {
     case kThumbnailView:
         PaintThumbnailView(dc, CRect(dc.m_rcPaint));
+        ReportThumbnailPageWhenLoaded();
         break;
     case kSinglePictureView:
         PaintSinglePictureView(dc);
@@ -260,6 +262,16 @@ void CMainFrame::PaintThumbnailView(CDC& dc, const CRect& update)
         }
     }
     SyncThumbScrollBar();
+}
+
+void CMainFrame::ReportThumbnailPageWhenLoaded()
+{
+    if (!m_thumbnailPageReport)
+        return;
+    CRect grid;
+    GetThumbnailRect(&grid);
+    if (g_thumbnailPanel.IsShownPageLoaded(grid.Height()))
+        std::exchange(m_thumbnailPageReport, nullptr)();
 }
 
 // A loader has a cell ready: its rectangle (relative to the grid) is painted again alone; in the picture views

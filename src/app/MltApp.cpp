@@ -57,15 +57,44 @@ enum StartupMessage : UINT {
     kNoFaceModelMessage = 41209,
 };
 
-// MIRELTO_FIRST_PAINT_FILE names a file that the program writes once its main window has painted for the first
-// time: how a benchmark or a test that starts the program learns that it is up.
-void ReportFirstPaint()
-{
-    if (const char* path = std::getenv("MIRELTO_FIRST_PAINT_FILE"); path && *path) {
-        CFile report;
-        if (report.Open(Utf8ToCString(path), CFile::modeCreate | CFile::modeWrite))
-            report.Write("painted\n", 8);
+// Test-only hooks: benchmarks and tests that start the program learn how far it has come from files it writes
+// once, each named by an environment variable read once.
+class CProgressMark {
+public:
+    explicit CProgressMark(const char* variable)
+    {
+        if (const char* path = std::getenv(variable); path && *path)
+            m_path = Utf8ToCString(path);
     }
+
+    bool IsPending() const { return !m_path.IsEmpty(); }
+
+    void Write()
+    {
+        if (!IsPending())
+            return;
+        CFile report;
+        if (report.Open(m_path, CFile::modeCreate | CFile::modeWrite))
+            report.Write("reached\n", 8);
+        m_path.Empty();
+    }
+
+private:
+    CString m_path;
+};
+
+// MIRELTO_FIRST_PAINT_FILE: the main window has painted for the first time.
+CProgressMark& FirstPaintMark()
+{
+    static CProgressMark mark("MIRELTO_FIRST_PAINT_FILE");
+    return mark;
+}
+
+// MIRELTO_THUMBNAILS_PAINT_FILE: the grid has painted its first full page of real thumbnails.
+CProgressMark& ThumbnailPageMark()
+{
+    static CProgressMark mark("MIRELTO_THUMBNAILS_PAINT_FILE");
+    return mark;
 }
 
 void ShowStartupMessage(UINT text)
@@ -158,7 +187,7 @@ BOOL CMltApp::InitInstance()
     LoadFaceModel();
     m_pMainWnd->ShowWindow(SW_SHOWMAXIMIZED);
     m_pMainWnd->UpdateWindow();
-    ReportFirstPaint();
+    FirstPaintMark().Write();
     g_noticePopup.RequestClose();
 
     FindUserPictureFolder();
@@ -212,6 +241,8 @@ BOOL CMltApp::CreateMainWindow()
     }
     g_mainWindow = frame->GetSafeHwnd();
     frame->m_bAutoMenuEnable = FALSE;
+    if (ThumbnailPageMark().IsPending())
+        frame->SetThumbnailPageReport([] { ThumbnailPageMark().Write(); });
     frame->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(static_cast<HFONT>(g_uiFont)), 1);
     m_instanceMutex->Listen(
         [](const std::vector<std::string>&) { mlt::gui::PostToUiThread([] { theApp.BringMainWindowUp(); }); });

@@ -393,6 +393,22 @@ int CThumbnailPanel::GetPageCount() const
     return page > 0 ? CeilDiv(ActiveCount(), page) : 0;
 }
 
+bool CThumbnailPanel::IsShownPageLoaded(int gridHeight) const
+{
+    const int cellHeight = g_cellSize.cy;
+    if (cellHeight <= 0 || gridHeight <= 0)
+        return false;
+    // The first row may be cut at the top, the last at the bottom.
+    const int shownRows = CeilDiv(m_scrollOffset % cellHeight + gridHeight, cellHeight);
+    const std::vector<CellPtr>& list = m_gridActive ? m_viewList : m_mosaicList;
+    // The loaders and the trimmer change what a cell holds under the lists' locks.
+    const auto lists = HoldListsForPaint();
+    const int first = std::max(0, m_firstIndex.load());
+    const int end = std::min(static_cast<int>(list.size()), first + shownRows * m_columns);
+    return first < end
+        && std::all_of(list.begin() + first, list.begin() + end, [](const CellPtr& cell) { return cell->IsLoaded(); });
+}
+
 int CThumbnailPanel::GetScrollOffsetForSelection() const
 {
     const int selected = m_selectedIndex;

@@ -150,6 +150,9 @@ public:
     int GetScrollOffset() const { return m_scrollOffset; }
     int GetContentHeight() const;
     int GetPageCount() const;
+    // Whether the cells of the rows that a grid of the height shows, as the last paint placed them, all show their
+    // own picture: none is a placeholder. False for an empty list. User-interface thread.
+    bool IsShownPageLoaded(int gridHeight) const;
     int GetScrollOffsetForSelection() const;
     int IsPictureShown(int pictureId) const;
     // The path of the picture's view cell, empty when none.

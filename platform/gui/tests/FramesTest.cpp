@@ -156,6 +156,15 @@ TEST(Frames, BordersResizeWithinTheTrackingLimitsAndTheCaptionMoves)
     EXPECT_EQ(CRect(110, 100, 430, 420), WindowRect(frame)) << "a click on the caption moves nothing";
 }
 
+TEST(Frames, TheSystemsWorkAreaIsThePrimaryScreensAvailablePart)
+{
+    RECT area{};
+    ASSERT_TRUE(SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0));
+    EXPECT_EQ(mlt::gui::impl::ToRect(WorkArea()), CRect(area));
+    EXPECT_FALSE(SystemParametersInfo(SPI_GETWORKAREA, 0, nullptr, 0));
+    EXPECT_FALSE(SystemParametersInfo(0, 0, &area, 0)) << "an action the layer does not answer";
+}
+
 TEST(Frames, MaximisingFillsTheWorkAreaAndRestoringGoesBack)
 {
     CRecordingFrame frame;

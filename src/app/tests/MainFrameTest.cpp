@@ -158,6 +158,17 @@ TEST_F(MainFrame, IsCreatedFromTheProgramResourcesWithItsClassTitleAndControls)
     EXPECT_EQ(nullptr, FindWindow(u"Mirelto", nullptr));
 }
 
+TEST_F(MainFrame, AMaximisedWindowReachesPastTheWorkAreaOfTheScreen)
+{
+    CTestMainFrame& frame = Open();
+    RECT workArea{};
+    ASSERT_TRUE(SystemParametersInfo(SPI_GETWORKAREA, 0, &workArea, 0));
+    MINMAXINFO info{};
+    frame.SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(CPoint(CRect(workArea).Width() + 5, CRect(workArea).Height() + 5), CPoint(info.ptMaxSize));
+    EXPECT_EQ(CPoint(800, 500), CPoint(info.ptMinTrackSize));
+}
+
 TEST_F(MainFrame, SizesTheThumbnailCellsFromTheSizeSlider)
 {
     const struct {

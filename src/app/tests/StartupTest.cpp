@@ -1,14 +1,17 @@
 // The program started and closed in a child process, offscreen, over the catalogues a user may have: none yet,
-// one of its own, one of the old layout, a damaged one; and a second start while the first copy runs.
+// one of its own, one of the old layout, a damaged one; the last folder shown, reopened; and a second start while
+// the first copy runs.
 
 #include "ProgramRun.h"
 
 #include "FileSystem.h"
 #include "OldCatalogueLayout.h"
+#include "ProfileFile.h"
 #include "SQLite3Connection.h"
 #include "StringTable.h"
 #include "TestSupport.h"
 #include "Unicode.h"
+#include "xImage.h"
 
 #include <gtest/gtest.h>
 
@@ -172,6 +175,26 @@ TEST_F(ProgramStartup, ASecondStartHandsOverToTheRunningCopyAndEnds)
     EXPECT_EQ("io", UsageMarks()) << "only the first copy counts as a run";
 
     EXPECT_EQ(0, RunOnce()) << "once the first copy has ended, the next start is a first copy";
+}
+
+TEST_F(ProgramStartup, TheLastFolderShownIsShownAgainWithItsThumbnails)
+{
+    constexpr int kPictures = 3;
+    const CString folder = m_root.File(u"pictures");
+    CreateFolderTree(folder);
+    CxImage picture(64, 48, 24, kImageTypeBmp);
+    for (int index = 0; index < kPictures; ++index) {
+        CString name;
+        name.Format(u"/p%d.jpg", index);
+        ASSERT_TRUE(picture.Save(WideToUtf8(folder + name).c_str(), kImageTypeJpg));
+    }
+    ASSERT_TRUE(WritePrivateProfileString(u"DiskSetting", u"Folder:", folder, m_user.DataFile(u"StatusSetting.ini")));
+
+    CProgramRun run(m_user);
+    EXPECT_TRUE(run.WaitForThumbnails()) << "the folder's pictures never showed";
+    run.RequestClose();
+    EXPECT_EQ(0, run.WaitForExit());
+    EXPECT_EQ(kPictures, CatalogueInt("select count(*) from PICTURE_INFO"));
 }
 
 TEST_F(ProgramStartup, ASecondCloseWhileShuttingDownIsHarmless)

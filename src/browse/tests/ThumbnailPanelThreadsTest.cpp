@@ -7,8 +7,10 @@
 #include "CatalogStopFlags.h"
 #include "PictureCatalog.h"
 #include "StatusSettings.h"
+#include "Unicode.h"
 #include "WorkQueues.h"
 
+#include <fstream>
 #include <set>
 #include <thread>
 #include <utility>
@@ -25,12 +27,16 @@ constexpr int kLargeSlider = 28;
 // A folder of pictures whose thumbnails are not stored: only the loaders can show them.
 class PanelThreadsTest : public PanelFixture {
 protected:
-    void FillFolder(int pictures)
+    // The picture at the unreadable index is a file no loader can read.
+    void FillFolder(int pictures, int unreadable = -1)
     {
         for (int picture = 0; picture < pictures; ++picture) {
             CString name;
             name.Format(u"pictures/p%03d.jpg", picture);
-            Catalogue(WritePicture(name));
+            const CString path = WritePicture(name);
+            if (picture == unreadable)
+                std::ofstream(WideToUtf8(path), std::ios::trunc) << "not a picture";
+            Catalogue(path);
         }
         folderId = g_mainCatalog->GetFolderIdByPath(m_folder.File(u"pictures"));
         OnReloadThread([this] { m_panel.LoadFolder(folderId, 0); });
@@ -160,3 +166,31 @@ TEST_F(PanelThreadsTest, LoadersAndTrimmerStartAndStopWhileTheyWork)
 }
 
 } // namespace
+
+TEST_F(PanelThreadsTest, TheShownPageIsLoadedOnceEveryCellOfTheRowsTheGridShowsHasItsPicture)
+{
+    const int gridHeight = 2 * kCellHeight;
+    EXPECT_FALSE(m_panel.IsShownPageLoaded(gridHeight)) << "an empty list";
+    // Two columns: the unreadable picture opens the third row, drawn by a paint but out of the grid.
+    FillFolder(12, 4);
+    // Laid out as for a paint, with no loader started yet.
+    m_panel.SetLayoutFromRect(RECT{0, 0, m_canvas.Width(), gridHeight});
+    EXPECT_FALSE(m_panel.IsShownPageLoaded(gridHeight)) << "placeholders until the loader has read the pictures";
+    EXPECT_TRUE(PumpUntil([&] {
+        Paint();
+        return m_panel.IsShownPageLoaded(gridHeight);
+    }));
+
+    // Half a row down the third row shows in part.
+    m_panel.ScrollBy(kCellHeight / 2);
+    Paint();
+    EXPECT_FALSE(m_panel.IsShownPageLoaded(gridHeight));
+
+    // Three rows down it has gone by; the rows now shown are read in their turn.
+    m_panel.ScrollBy(3 * kCellHeight - kCellHeight / 2);
+    Paint();
+    EXPECT_TRUE(PumpUntil([&] {
+        Paint();
+        return m_panel.IsShownPageLoaded(gridHeight);
+    }));
+}

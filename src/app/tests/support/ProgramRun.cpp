@@ -60,13 +60,16 @@ std::vector<std::string> CProgramUser::Messages() const
 CProgramRun::CProgramRun(const CProgramUser& user, const std::vector<std::string>& arguments)
 {
     const std::string root = Utf8(user.m_root);
-    m_paintFile = root + "/painted-" + std::to_string(++g_runNumber);
+    const std::string run = std::to_string(++g_runNumber);
+    m_paintFile = root + "/painted-" + run;
+    m_thumbnailsFile = root + "/thumbnails-" + run;
     // A report left by an earlier process in a folder that is kept (the benchmark's) is not this run's.
     ::unlink(m_paintFile.c_str());
+    ::unlink(m_thumbnailsFile.c_str());
     std::vector<std::string> environment = {"QT_QPA_PLATFORM=offscreen", "MIRELTO_DATA_DIR=" + root + "/data",
         "XDG_RUNTIME_DIR=" + root + "/run", "HOME=" + root + "/home", "XDG_CONFIG_HOME=" + root + "/config",
         "XDG_DATA_HOME=" + root + "/home/.local/share", "MLT_MESSAGE_BOX_LOG=" + Utf8(user.MessageLog()),
-        "MIRELTO_FIRST_PAINT_FILE=" + m_paintFile};
+        "MIRELTO_FIRST_PAINT_FILE=" + m_paintFile, "MIRELTO_THUMBNAILS_PAINT_FILE=" + m_thumbnailsFile};
     for (const char* passed : {"PATH", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"})
         if (const char* value = std::getenv(passed))
             environment.push_back(std::string(passed) + "=" + value);
@@ -93,9 +96,19 @@ CProgramRun::~CProgramRun()
 
 bool CProgramRun::WaitForFirstPaint(std::chrono::milliseconds limit)
 {
+    return WaitForReport(m_paintFile, limit);
+}
+
+bool CProgramRun::WaitForThumbnails(std::chrono::milliseconds limit)
+{
+    return WaitForReport(m_thumbnailsFile, limit);
+}
+
+bool CProgramRun::WaitForReport(const std::string& reportFile, std::chrono::milliseconds limit)
+{
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {
-        if (::access(m_paintFile.c_str(), F_OK) == 0)
+        if (::access(reportFile.c_str(), F_OK) == 0)
             return true;
         if (HasEnded())
             return false;
