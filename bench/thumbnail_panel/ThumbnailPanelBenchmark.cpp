@@ -6,6 +6,8 @@
 // order or by name, and the paint of its first page with the thumbnails decoded from the blob file), under
 // 150 ms; BM_ScrollPaint, the paint after each scroll by a page, under 16 ms. Memory: bytes of a cell in the
 // loaded list (bytes_per_cell) and of a cell whose thumbnail is decoded (bytes_per_painted_cell).
+// BM_UncataloguedFolderFirstPage, a folder of 10,000 pictures that no catalogue knows (in a fresh catalogue of
+// its own): its first page while the rest is still being catalogued, within a few hundred ms.
 //
 // The catalogue's caches hold the folder before the switch, as its view load leaves them; that load is the
 // catalogue's own and measured by bench_catalog_scale.
@@ -273,8 +275,10 @@ double SecondsSince(BenchClock::time_point start)
     return std::chrono::duration<double>(BenchClock::now() - start).count();
 }
 
-// The reload of a folder that no catalogue knows, in a fresh catalogue each time: the time until its first page
-// is painted, and (scan_ms) until the whole folder is catalogued and listed.
+// The reload of a folder that no catalogue knows, in a fresh catalogue each time, as the main window's reload
+// thread runs it: the folder shows once the import's first batch is catalogued, and each later batch extends
+// its list. The time until its first page is painted, and (scan_ms) until the whole folder is catalogued and
+// listed.
 void BM_UncataloguedFolderFirstPage(benchmark::State& state)
 {
     OpenWindowSystem();
@@ -289,13 +293,20 @@ void BM_UncataloguedFolderFirstPage(benchmark::State& state)
     for (auto _ : state) {
         auto catalogue = std::make_unique<CBenchCatalogue>("mlt-bench-uncatalogued-catalogue");
         const BenchClock::time_point start = BenchClock::now();
-        g_pictureScanner.ScanFolderNow(folder, 0);
-        panel.ShowFolder(folder);
-        g_sortDirection = 0;
-        panel.LoadFolder(g_mainCatalog->GetFolderIdByPath(folder), 0);
-        g_sortDirection = 1;
-        canvas.Paint(panel);
-        state.SetIterationTime(SecondsSince(start));
+        double firstPageSeconds = 0;
+        g_pictureScanner.ScanFolderNow(folder, 0, [&](int) {
+            if (firstPageSeconds > 0) {
+                panel.ExtendLoadedFolder(folder);
+                return;
+            }
+            panel.ShowFolder(folder);
+            g_sortDirection = 0;
+            panel.LoadFolder(g_mainCatalog->GetFolderIdByPath(folder), 0);
+            g_sortDirection = 1;
+            canvas.Paint(panel);
+            firstPageSeconds = SecondsSince(start);
+        });
+        state.SetIterationTime(firstPageSeconds);
         scanSeconds += SecondsSince(start);
         listed = panel.GetViewCellCount();
         panel.Reset(FALSE);
