@@ -115,8 +115,9 @@ private:
     void ResetScanState(const CString& path);
     // Lists the folder's entries into the browse lists (and, in import mode, its pictures into the queue).
     void ListFolder(const CString& path, int listOnly);
-    // Imports what the listing of the folder queued, batch after batch. A stopped import drops the folder's
-    // records it left queued: the folder is listed anew when it is walked again.
+    // Imports what the listing of the folder queued, batch after batch. An import ended early (stopped, or a
+    // batch rolled back) drops the folder's records it left queued: the folder is listed anew when it is walked
+    // again, and the next folder's import need not wait for them.
     void ImportListedPictures(const CString& path, const ImportBatchDone& batchDone) const;
 
     // One walk at a time. An auto-reset event rather than a mutex, so that the user-interface thread keeps
