@@ -323,9 +323,9 @@ public:
         m_frame->SendMessage(WM_COMBO_ENTER, 0, 0);
     }
 
-    bool Shows(const CString& path)
+    bool Shows(const CString& path, int milliseconds = 10000)
     {
-        return PumpUntil([&] { return m_frame->m_viewKey == path && g_viewLoaded == 1; }, 10000);
+        return PumpUntil([&] { return m_frame->m_viewKey == path && g_viewLoaded == 1; }, milliseconds);
     }
     void ReloadsSettle()
     {
@@ -430,6 +430,8 @@ class MainFrameImports : public MainFramePlaces {
 public:
     static constexpr int kPictures = 300;
     static constexpr size_t kFirstBatch = 20;
+    // Long enough for a run under the thread sanitizer, which walks the computer's tree slowly.
+    static constexpr int kPatience = 60000;
 
     void SetUp() override
     {
@@ -490,7 +492,7 @@ public:
 
     bool ReloadEnds()
     {
-        return PumpUntil([this] { return !m_frame->m_viewReloadThread->IsRunning() && g_viewLoaded == 1; }, 20000);
+        return PumpUntil([this] { return !m_frame->m_viewReloadThread->IsRunning() && g_viewLoaded == 1; }, kPatience);
     }
 
 private:
@@ -505,8 +507,9 @@ TEST_F(MainFrameImports, ANewFolderShowsItsFirstBatchWhileTheRestIsCatalogued)
     const CString many = Shown(u"many");
     LockTheCatalogueWhenShowing(many);
     TypePath(Place(u"many"));
-    ASSERT_TRUE(Shows(many));
-    ASSERT_TRUE(PumpUntil([] { return g_thumbnailPanel.GetViewCellCount() == static_cast<int>(kFirstBatch); }));
+    ASSERT_TRUE(Shows(many, kPatience));
+    ASSERT_TRUE(
+        PumpUntil([] { return g_thumbnailPanel.GetViewCellCount() == static_cast<int>(kFirstBatch); }, kPatience));
     EXPECT_TRUE(frame.m_viewReloadThread->IsRunning()) << "the import goes on";
     EXPECT_EQ(CataloguedPictures(many), g_thumbnailPanel.GetViewPictureIds());
     g_thumbnailPanel.SelectIndex(4);
@@ -535,14 +538,15 @@ TEST_F(MainFrameImports, AnotherFolderChosenDuringTheImportStopsItBetweenBatches
     const CString many = Shown(u"many");
     LockTheCatalogueWhenShowing(many);
     TypePath(Place(u"many"));
-    ASSERT_TRUE(Shows(many));
-    ASSERT_TRUE(PumpUntil([] { return g_thumbnailPanel.GetViewCellCount() == static_cast<int>(kFirstBatch); }));
+    ASSERT_TRUE(Shows(many, kPatience));
+    ASSERT_TRUE(
+        PumpUntil([] { return g_thumbnailPanel.GetViewCellCount() == static_cast<int>(kFirstBatch); }, kPatience));
 
     // The catalogue is free again only once the stop has been raised, while the new choice waits for the old
     // reload to end.
     mlt::gui::PostToUiThread([this] { Unlock(); });
     TypePath(Place(u"beta"));
-    ASSERT_TRUE(Shows(Shown(u"beta")));
+    ASSERT_TRUE(Shows(Shown(u"beta"), kPatience));
     ASSERT_TRUE(ReloadEnds());
     EXPECT_EQ(static_cast<int>(kFirstBatch), static_cast<int>(CataloguedPictures(many).size()))
         << "the first batch whole, and nothing after the stop";
@@ -553,7 +557,7 @@ TEST_F(MainFrameImports, AnotherFolderChosenDuringTheImportStopsItBetweenBatches
 
     // Nothing is lost: the folder shown again catalogues the rest.
     TypePath(Place(u"many"));
-    ASSERT_TRUE(Shows(many));
+    ASSERT_TRUE(Shows(many, kPatience));
     ASSERT_TRUE(ReloadEnds());
     const std::vector<int> all = CataloguedPictures(many);
     EXPECT_EQ(kPictures, static_cast<int>(all.size()));
