@@ -6,6 +6,8 @@
 // order or by name, and the paint of its first page with the thumbnails decoded from the blob file), under
 // 150 ms; BM_ScrollPaint, the paint after each scroll by a page, under 16 ms. Memory: bytes of a cell in the
 // loaded list (bytes_per_cell) and of a cell whose thumbnail is decoded (bytes_per_painted_cell).
+// BM_UncataloguedFolderFirstPage, a folder of 10,000 pictures that no catalogue knows (in a fresh catalogue of
+// its own): its first page while the rest is still being catalogued, within a few hundred ms.
 //
 // The catalogue's caches hold the folder before the switch, as its view load leaves them; that load is the
 // catalogue's own and measured by bench_catalog_scale.
@@ -17,6 +19,7 @@
 #include "DC.h"
 #include "FileSystem.h"
 #include "PictureCatalog.h"
+#include "PictureScanner.h"
 #include "ResourceModule.h"
 #include "StatusSettings.h"
 #include "StoredThumbnails.h"
@@ -32,7 +35,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <malloc.h>
 #include <memory>
 #include <string>
@@ -93,10 +99,10 @@ private:
     CBenchCatalogue m_catalogue;
 };
 
-// The window system the panel draws with (offscreen unless a screen is set), the program's resources and the
-// catalogue.
-struct Setting {
-    Setting()
+// The window system the panel draws with (offscreen unless a screen is set) and the program's resources, made
+// once per process.
+struct WindowSystemSetting {
+    WindowSystemSetting()
     {
         static int argc = 1;
         static char name[] = "bench_thumbnail_panel";
@@ -106,11 +112,25 @@ struct Setting {
         AfxSetResourceHandle(&ProgramResourceModule());
         CreateUiFont();
         LoadThumbDecorations();
-        catalogue = std::make_unique<CPanelCatalogue>();
         g_cellSize = kDefaultCell;
     }
 
     std::unique_ptr<CWindowSystem> system;
+};
+
+void OpenWindowSystem()
+{
+    static const WindowSystemSetting setting;
+}
+
+// The window system and the catalogue of 100,000 pictures.
+struct Setting {
+    Setting()
+    {
+        OpenWindowSystem();
+        catalogue = std::make_unique<CPanelCatalogue>();
+    }
+
     std::unique_ptr<CPanelCatalogue> catalogue;
 };
 
@@ -177,6 +197,87 @@ double UsedBytes()
     const struct mallinfo2 heap = mallinfo2();
     return static_cast<double>(heap.uordblks + heap.hblkhd + ThumbnailChunkBytes());
 }
+
+// A folder of 10,000 small JPEG files that no catalogue knows, written once per process.
+class CUncataloguedFolder {
+public:
+    static constexpr int kPictures = 10000;
+
+    CUncataloguedFolder() : m_path(std::filesystem::temp_directory_path() / "mlt-bench-uncatalogued-XXXXXX")
+    {
+        std::string pattern = m_path.string();
+        if (!::mkdtemp(pattern.data()))
+            return;
+        m_path = pattern;
+        const std::vector<BYTE> small = EncodedJpeg(CameraLikePicture(32, 24));
+        for (int i = 0; i < kPictures; ++i)
+            std::ofstream(m_path / ("IMG_" + std::to_string(10000 + i) + ".JPG"), std::ios::binary)
+                .write(reinterpret_cast<const char*>(small.data()), static_cast<std::streamsize>(small.size()));
+    }
+    CUncataloguedFolder(const CUncataloguedFolder&) = delete;
+    CUncataloguedFolder& operator=(const CUncataloguedFolder&) = delete;
+    ~CUncataloguedFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    // With the trailing separator, as the folder tree gives a folder.
+    CString Path() const { return Utf8ToCString(m_path.string()) + u"/"; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+using BenchClock = std::chrono::steady_clock;
+
+double SecondsSince(BenchClock::time_point start)
+{
+    return std::chrono::duration<double>(BenchClock::now() - start).count();
+}
+
+// The reload of a folder that no catalogue knows, in a fresh catalogue each time, as the main window's reload
+// thread runs it: the folder shows once the import's first batch is catalogued, and each later batch extends
+// its list. The time until its first page is painted, and (scan_ms) until the whole folder is catalogued and
+// listed.
+void BM_UncataloguedFolderFirstPage(benchmark::State& state)
+{
+    OpenWindowSystem();
+    if (g_pictureExtensions.empty())
+        g_pictureExtensions = {u".jpg", u".jpeg", u".png", u".gif", u".bmp", u".tif"};
+    static const CUncataloguedFolder pictures;
+    const CString folder = pictures.Path();
+    CThumbnailPanel panel;
+    CGridCanvas canvas;
+    double scanSeconds = 0;
+    int listed = 0;
+    for (auto _ : state) {
+        auto catalogue = std::make_unique<CBenchCatalogue>("mlt-bench-uncatalogued-catalogue");
+        const BenchClock::time_point start = BenchClock::now();
+        double firstPageSeconds = 0;
+        g_pictureScanner.ScanFolderNow(folder, 0, [&](int) {
+            if (firstPageSeconds > 0) {
+                panel.ExtendLoadedFolder(folder);
+                return;
+            }
+            panel.ShowFolder(folder);
+            g_sortDirection = 0;
+            panel.LoadFolder(g_mainCatalog->GetFolderIdByPath(folder), 0);
+            g_sortDirection = 1;
+            canvas.Paint(panel);
+            firstPageSeconds = SecondsSince(start);
+        });
+        state.SetIterationTime(firstPageSeconds);
+        scanSeconds += SecondsSince(start);
+        listed = panel.GetViewCellCount();
+        panel.Reset(FALSE);
+    }
+    canvas.Save("bench_thumbnail_panel_uncatalogued_first_page");
+    panel.Shutdown();
+    if (listed != CUncataloguedFolder::kPictures)
+        state.SkipWithError("the folder was not listed whole");
+    state.counters["scan_ms"] = benchmark::Counter(scanSeconds * 1000, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_UncataloguedFolderFirstPage)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_FirstPage(benchmark::State& state)
 {

@@ -507,6 +507,8 @@ private:
     void StepCurrentItem(int step, BOOL byRow);
     DWORD ViewReloadThreadProc(int page, const CWorkerThread* reload);
     void LoadFolderList(const CWorkerThread* reload);
+    // The reload's folder shown and its list loaded, as far as the folder is catalogued.
+    void ShowScannedFolder(const CWorkerThread* reload, const CString& path);
     void FinishFolderReload(const CString& path);
     void RecordPathInBox(const CString& path);
     void FinishListReload();

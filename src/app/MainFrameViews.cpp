@@ -499,7 +499,36 @@ void CMainFrame::LoadFolderList(const CWorkerThread* reload)
     }
     m_thumbScrollBar.SetScrollPos(0);
     SendMessage(WM_SAVE_INFO_BAR_EDITS, 0, 0);
-    g_pictureScanner.ScanFolderNow(path, IsOnRemovableMedia(path) ? 1 : 0);
+    // A folder that is new to the catalogue shows once its first batch is catalogued; the pictures of each
+    // later batch join the list it shows, which keeps its scroll position, selection and decoded thumbnails.
+    bool shown = false;
+    bool grewAfterLoad = false;
+    bool listKept = true;
+    g_pictureScanner.ScanFolderNow(path, IsOnRemovableMedia(path) ? 1 : 0, [&](int catalogued) {
+        if (g_viewLoadStop)
+            return;
+        if (!shown) {
+            ShowScannedFolder(reload, path);
+            shown = true;
+        } else if (catalogued > 0) {
+            grewAfterLoad = true;
+            listKept = listKept && g_thumbnailPanel.ExtendLoadedFolder(path);
+            CRect area;
+            InvalidateRect(GetScrollBarRect(&area), FALSE);
+            InvalidateRect(GetThumbnailRect(&area), FALSE);
+        }
+    });
+    if (g_viewLoadStop)
+        return;
+    if (!shown)
+        ShowScannedFolder(reload, path);
+    else if (grewAfterLoad && (g_sortMode != kSortCustom || !listKept))
+        // Appending keeps the catalogue's own order only, and reaches only the list this reload loaded.
+        FinishListReload();
+}
+
+void CMainFrame::ShowScannedFolder(const CWorkerThread* reload, const CString& path)
+{
     if (!g_viewLoadStop) {
         BOOL hasFolders = FALSE;
         {

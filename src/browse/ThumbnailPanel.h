@@ -213,6 +213,10 @@ public:
     void LoadTags(const std::map<int, int>& tagNodes, int sortMode);
     void ReloadSearchResults(int sortMode);
     void AddNewFolderPictures(const CString& path);
+    // On the thread whose last list load showed the folder, while the folder is still being catalogued: appends
+    // the cells of the pictures the catalogue has added to the folder since, in the folder's order. False,
+    // appending nothing, when a reset has replaced the list that load made.
+    bool ExtendLoadedFolder(const CString& path);
     // Between lists: stops both loaders, frees the view cells and the unpinned mosaic cells. Without
     // keepSelection the selection, the selected index and the scroll position go too.
     void Reset(BOOL keepSelection);

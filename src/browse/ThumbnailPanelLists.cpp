@@ -44,6 +44,8 @@ struct ListLoad {
     unsigned list = 0;
 };
 thread_local ListLoad t_listLoad;
+// The last list load the calling thread finished: the list it may extend afterwards.
+thread_local ListLoad t_finishedListLoad;
 
 // Marks the calling thread's list load of a panel from its start to its end.
 class CListLoadScope {
@@ -51,7 +53,11 @@ public:
     explicit CListLoadScope(const std::atomic<unsigned>& newestList) { t_listLoad = {&newestList, newestList}; }
     CListLoadScope(const CListLoadScope&) = delete;
     CListLoadScope& operator=(const CListLoadScope&) = delete;
-    ~CListLoadScope() { t_listLoad = {}; }
+    ~CListLoadScope()
+    {
+        t_finishedListLoad = t_listLoad;
+        t_listLoad = {};
+    }
 };
 
 // Whether the calling thread may append to the list of the panel with this newest number: always, unless it
@@ -427,6 +433,35 @@ void CThumbnailPanel::AddNewFolderPictures(const CString& path)
         if (cell && IsRegularFile(cell->m_path))
             AppendViewCell(cell);
     }
+}
+
+bool CThumbnailPanel::ExtendLoadedFolder(const CString& path)
+{
+    const ListLoad loaded = t_finishedListLoad;
+    if (loaded.newestList != &m_newestList || loaded.list != m_newestList)
+        return false;
+    std::vector<int> added;
+    {
+        const std::vector<int> folderPictures = RelationPictureIds(g_folderIdToPictureIds, {FolderIdOfPath(path)});
+        std::lock_guard hold(m_viewListLock);
+        for (int pictureId : folderPictures) {
+            if (m_viewMap.count(pictureId) == 0)
+                added.push_back(pictureId);
+        }
+    }
+    // Each cell is made outside the view lock, so a paint never waits for the caches; the list is checked again
+    // before each append.
+    for (int pictureId : added) {
+        CellPtr cell = PictureCell(pictureId, kFolderPicture);
+        if (!cell)
+            continue;
+        std::lock_guard hold(m_viewListLock);
+        if (loaded.list != m_newestList)
+            return false;
+        if (m_viewMap.count(pictureId) == 0)
+            AppendViewCell(std::move(cell));
+    }
+    return true;
 }
 
 // --- Folder cells.

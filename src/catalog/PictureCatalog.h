@@ -124,6 +124,10 @@ public:
     void EnableQueuedThumbnailUpdate() { m_queuedThumbnailUpdate = 1; }
     // Imports the records of g_scannedPictureQueue in one exclusive transaction; 1, or -1 after a rollback.
     int ImportScannedPictures();
+    // Imports at most limit records of the queue in one exclusive transaction, so that a long import can go in
+    // pieces, each whole in the catalogue once committed. The number of pictures it catalogued; -1 after a
+    // rollback.
+    int ImportScannedBatch(size_t limit);
     // The new picture id; 0 when the file is catalogued already; -1 on a catalogue error.
     int ImportPictureFiles(const ScannedPictureRecord& record, BOOL notify, BOOL lookUpInCatalogue);
 
@@ -525,7 +529,8 @@ private:
         std::map<CString, ImportedFolder>::iterator lastFolder = folders.end();
         std::map<CString, int> dateIds;
     };
-    void ImportScannedPicture(
+    // Whether the record's picture was new to the catalogue.
+    bool ImportScannedPicture(
         ScannedPictureRecord& record, CPictureRowWriter& rows, ImportBatch& batch, CCommitFollowUps& followUps);
     // The folder of the full path.
     ImportedFolder& FindOrRegisterFolder(const CString& fullPath, ImportBatch& batch);

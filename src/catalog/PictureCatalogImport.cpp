@@ -6,6 +6,8 @@
 #include "PictureCatalog.h"
 #include "PictureRowWriter.h"
 
+#include <limits>
+
 namespace {
 
 bool IsCachedPath(const CString& pathKey)
@@ -60,41 +62,50 @@ int CPictureCatalog::DateNodeOfBatch(const CString& dateText, ImportBatch& batch
     return batch.dateIds[dateText] = GetOrCreateDateNode(dateText);
 }
 
-// Each record's folder is resolved from its own path (once per folder and call), so records of several folders
-// in the queue, as when several threads import at once, are each filed under their own folder.
 int CPictureCatalog::ImportScannedPictures()
 {
+    return ImportScannedBatch(std::numeric_limits<size_t>::max()) < 0 ? -1 : 1;
+}
+
+// Each record's folder is resolved from its own path (once per folder and call), so records of several folders
+// in the queue, as when several threads import at once, are each filed under their own folder.
+int CPictureCatalog::ImportScannedBatch(size_t limit)
+{
     if (m_queuedImport != 1)
-        return 1;
+        return 0;
     try {
         CCatalogTransaction transaction(*this);
         CPictureRowWriter& rows = RowWriter();
         ImportBatch batch;
         ScannedPictureRecord record;
-        while (!g_scanStop && !g_viewLoadStop && g_scannedPictureQueue.Take(record))
-            ImportScannedPicture(record, rows, batch, transaction.FollowUps());
+        int catalogued = 0;
+        for (size_t taken = 0; taken < limit && !g_scanStop && !g_viewLoadStop && g_scannedPictureQueue.Take(record);
+             ++taken) {
+            if (ImportScannedPicture(record, rows, batch, transaction.FollowUps()))
+                ++catalogued;
+        }
         for (const auto& [path, folder] : batch.folders)
             if (!folder.newPictureIds.IsEmpty())
                 AppendToNodePicList(folder.folderId, folder.newPictureIds);
         transaction.Commit();
+        return catalogued;
     } catch (const CSQLite3Exception&) {
         return -1;
     }
-    return 1;
 }
 
-void CPictureCatalog::ImportScannedPicture(
+bool CPictureCatalog::ImportScannedPicture(
     ScannedPictureRecord& record, CPictureRowWriter& rows, ImportBatch& batch, CCommitFollowUps& followUps)
 {
     if (const auto known = CachedPictureOfPath(PicturePathKey(record.fullPath))) {
         if (!*known)
-            return;
+            return false;
         const PictureRecord& picture = **known;
         if (picture.thumbOffset <= 0 && picture.thumbLength <= 0 && picture.width <= 0 && picture.height <= 0)
             followUps.QueueThumbnail(picture.pictureId, record.fullPath);
         else if (picture.modifyText != record.modifyText)
             UpdatePictureThumbnail(record.fullPath, record.modifyText);
-        return;
+        return false;
     }
 
     CString fileName = FileNamePartOf(record.fullPath);
@@ -103,7 +114,7 @@ void CPictureCatalog::ImportScannedPicture(
     // it without its caches having caught up yet, and this import may have met the file before. Such a picture
     // is known but not cached.
     if (rows.Find(folder.folderId, fileName) > 0)
-        return;
+        return false;
     const int dateId = DateNodeOfBatch(record.dateText, batch);
     const int pictureId = rows.Insert(record, fileName, folder.folderId, dateId);
     folder.newPictureIds += PicListItem(pictureId);
@@ -111,6 +122,7 @@ void CPictureCatalog::ImportScannedPicture(
     followUps.AddPicture(
         NewPictureRecord(pictureId, std::move(fileName), folder.folderId, dateId, std::move(record.modifyText)),
         std::move(record.fullPath));
+    return true;
 }
 
 int CPictureCatalog::ImportPictureFiles(const ScannedPictureRecord& record, BOOL notify, BOOL lookUpInCatalogue)

@@ -25,6 +25,11 @@ constexpr int kLowestNice = 10;
 constexpr DWORD kUiTurnWait = 5000;
 constexpr DWORD kTurnPoll = 100;
 
+bool IsWalkStopped()
+{
+    return g_scanStop || g_viewLoadStop;
+}
+
 // The caller's turn to list, held while it lives unless it did not come: the user-interface thread waits a
 // bounded time, a worker until the scan or the view load is stopped.
 class CWalkTurn {
@@ -45,7 +50,7 @@ private:
         if (IsUiThread())
             return turn.Wait(kUiTurnWait) == WAIT_OBJECT_0;
         while (turn.Wait(kTurnPoll) != WAIT_OBJECT_0)
-            if (g_scanStop || g_viewLoadStop)
+            if (IsWalkStopped())
                 return false;
         return true;
     }
@@ -66,6 +71,13 @@ public:
     CWalkRunning& operator=(const CWalkRunning&) = delete;
     ~CWalkRunning() { --g_scanNowRunning; }
 };
+
+// Whether a queued record's file lies in the folder.
+auto InFolder(const CString& path)
+{
+    return [folder = WithoutTrailingSeparators(path)](
+               const auto& record) { return FolderPartOf(record.fullPath) == folder; };
+}
 
 // The text from the last "." to the end; the whole text when it holds none.
 CString DotExtension(const CString& text)
@@ -103,7 +115,7 @@ CPictureScanner::~CPictureScanner()
     m_faceSearchThread.StopAtExit();
 }
 
-int CPictureScanner::ScanFolderNow(const CString& path, int listOnly)
+int CPictureScanner::ScanFolderNow(const CString& path, int listOnly, const ImportBatchDone& batchDone)
 {
     const CWalkRunning running;
     CPictureCatalog().LoadFolderView(path);
@@ -115,7 +127,7 @@ int CPictureScanner::ScanFolderNow(const CString& path, int listOnly)
         ListFolder(path, listOnly);
     }
     if (!listOnly)
-        ImportListedPictures();
+        ImportListedPictures(path, batchDone);
     return 1;
 }
 
@@ -125,8 +137,7 @@ void CPictureScanner::ResetScanState(const CString& path)
         CCacheEditor editor;
         editor.RemoveBrowseEntries();
     }
-    const CString folder = WithoutTrailingSeparators(path);
-    const auto inFolder = [&folder](const ThumbnailRecord& job) { return FolderPartOf(job.fullPath) == folder; };
+    const auto inFolder = InFolder(path);
     g_thumbnailJobQueue.RemoveIf(inFolder);
     g_thumbnailUpdateQueue.RemoveIf(inFolder);
 }
@@ -135,14 +146,28 @@ void CPictureScanner::WalkFolder(const CString& path, int listOnly)
 {
     ListFolder(path, listOnly);
     if (!listOnly)
-        ImportListedPictures();
+        ImportListedPictures(path, {});
 }
 
-void CPictureScanner::ImportListedPictures()
+void CPictureScanner::SetImportBatchSizes(size_t first, size_t later)
+{
+    m_firstImportBatch = first;
+    m_importBatch = later;
+}
+
+void CPictureScanner::ImportListedPictures(const CString& path, const ImportBatchDone& batchDone) const
 {
     CPictureCatalog catalog;
     catalog.EnableQueuedImport();
-    catalog.ImportScannedPictures();
+    for (size_t limit = m_firstImportBatch; !IsWalkStopped() && g_scannedPictureQueue.GetCount() > 0;
+         limit = m_importBatch) {
+        const int catalogued = catalog.ImportScannedBatch(limit);
+        if (catalogued < 0)
+            break;
+        if (batchDone)
+            batchDone(catalogued);
+    }
+    g_scannedPictureQueue.RemoveIf(InFolder(path));
 }
 
 void CPictureScanner::ListFolder(const CString& path, int listOnly)
@@ -164,7 +189,7 @@ void CPictureScanner::ListFolder(const CString& path, int listOnly)
                     g_scannedPictureQueue.Append(ScannedPictureOf(finder));
             }
         }
-        if (g_scanStop || g_viewLoadStop)
+        if (IsWalkStopped())
             break;
     }
     finder.Close();

@@ -8,6 +8,10 @@
 // Walks take turns at listing: the browse lists they fill are process-wide, so a walk never empties them under
 // another one. The import that follows a listing runs after the turn has passed on, so that a listing on the
 // user-interface thread never waits for another walk's catalogue work.
+//
+// The import goes in batches, each committed on its own, so that a large folder shows before all of it is
+// catalogued: the first batch is small enough for a page of thumbnails, and the caller hears of each batch.
+// A stop ends the import between two pictures; what was committed stays whole.
 
 #include "CString.h"
 #include "FaceSearchThread.h"
@@ -16,6 +20,8 @@
 #include "WinTypes.h"
 
 #include <atomic>
+#include <cstddef>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -25,19 +31,31 @@ inline constexpr char16_t kAllPictureTypesText[] = u"所有类型";
 // The folder text that stands for the computer: a walk of it lists the drives.
 inline constexpr char16_t kComputerFolder[] = u"我的电脑";
 
+// Told on the walking thread after each committed batch of an import, with the number of pictures the batch
+// catalogued. The catalogue is not locked meanwhile.
+using ImportBatchDone = std::function<void(int catalogued)>;
+
 class CPictureScanner {
 public:
+    // Records an import takes first and then at a time: the first batch fills a page of the smallest
+    // thumbnails on a large screen; a later one is large enough that the commits cost little.
+    static constexpr size_t kFirstImportBatch = 500;
+    static constexpr size_t kImportBatch = 2000;
+
     CPictureScanner() = default;
     CPictureScanner(const CPictureScanner&) = delete;
     CPictureScanner& operator=(const CPictureScanner&) = delete;
     virtual ~CPictureScanner();
 
     // Walks one folder on the calling thread after loading it into the caches; listOnly 0 imports its
-    // pictures, 1 lists it. Waits for another thread's listing to end first: on the user-interface thread a
-    // bounded time, elsewhere until the scan is stopped. 1; 0 when the turn did not come.
-    int ScanFolderNow(const CString& path, int listOnly);
+    // pictures, telling batchDone of each batch, 1 lists it. Waits for another thread's listing to end first:
+    // on the user-interface thread a bounded time, elsewhere until the scan is stopped. 1; 0 when the turn did
+    // not come.
+    int ScanFolderNow(const CString& path, int listOnly, const ImportBatchDone& batchDone = {});
     // The walk itself: never opens a file, lists but does not enter sub-folders, passes over hidden entries.
     void WalkFolder(const CString& path, int listOnly);
+    // The sizes of the import's batches: the first, and each one after it.
+    void SetImportBatchSizes(size_t first, size_t later);
     // Whether the path's extension (from its last ".") is one of the settings' picture extensions, in any case.
     static BOOL IsPictureExtension(const CString& path);
     // Lists the computer's drives into the browse folder list, each marked as a drive.
@@ -97,8 +115,10 @@ private:
     void ResetScanState(const CString& path);
     // Lists the folder's entries into the browse lists (and, in import mode, its pictures into the queue).
     void ListFolder(const CString& path, int listOnly);
-    // Imports what the listing queued.
-    static void ImportListedPictures();
+    // Imports what the listing of the folder queued, batch after batch. An import ended early (stopped, or a
+    // batch rolled back) drops the folder's records it left queued: the folder is listed anew when it is walked
+    // again, and the next folder's import need not wait for them.
+    void ImportListedPictures(const CString& path, const ImportBatchDone& batchDone) const;
 
     // One walk at a time. An auto-reset event rather than a mutex, so that the user-interface thread keeps
     // delivering the messages a walking worker sends it while it waits for its own turn.
@@ -106,6 +126,8 @@ private:
     // Set and read on the user-interface thread and the catalogue-scan thread.
     std::atomic<bool> m_started{false};
     std::atomic<bool> m_thumbnailWorkEnabled{false};
+    std::atomic<size_t> m_firstImportBatch{kFirstImportBatch};
+    std::atomic<size_t> m_importBatch{kImportBatch};
     std::vector<CString> m_roots;
     std::vector<CString> m_secondRoots;
     int m_option = 0;

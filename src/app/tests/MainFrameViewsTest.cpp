@@ -5,25 +5,34 @@
 
 #include "AppState.h"
 #include "BrowseState.h"
+#include "CatalogCaches.h"
 #include "CatalogStopFlags.h"
+#include "CatalogTransaction.h"
 #include "ComboBox.h"
 #include "FileSystem.h"
 #include "FlatStyleComboBox.h"
 #include "GuiTestSupport.h"
+#include "PictureCatalog.h"
+#include "PictureScanner.h"
 #include "SettingsFixture.h"
 #include "ShellFolderTree.h"
 #include "StatusSettings.h"
 #include "TestSupport.h"
 #include "UiFont.h"
 #include "Unicode.h"
+#include "WindowCapture.h"
 #include "WindowSystem.h"
+#include "WorkQueues.h"
+#include "xImage.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -37,8 +46,18 @@ public:
     using CMainFrame::m_forwardHistory;
     using CMainFrame::m_rightPaneRestoreWidth;
     using CMainFrame::m_rightPaneWidth;
+    using CMainFrame::m_thumbScrollBar;
     using CMainFrame::m_viewKey;
     using CMainFrame::m_viewReloadThread;
+
+    // Runs at the start of every view switch, on the user-interface thread, before the list loads.
+    std::function<void()> onSwitch;
+    void ResetSortDirection() override
+    {
+        CMainFrame::ResetSortDirection();
+        if (onSwitch)
+            onSwitch();
+    }
 
     // The menu bar's height, as the layout measured it.
     int Top() const { return m_menuBarHeight; }
@@ -304,9 +323,9 @@ public:
         m_frame->SendMessage(WM_COMBO_ENTER, 0, 0);
     }
 
-    bool Shows(const CString& path)
+    bool Shows(const CString& path, int milliseconds = 10000)
     {
-        return PumpUntil([&] { return m_frame->m_viewKey == path && g_viewLoaded == 1; }, 10000);
+        return PumpUntil([&] { return m_frame->m_viewKey == path && g_viewLoaded == 1; }, milliseconds);
     }
     void ReloadsSettle()
     {
@@ -399,6 +418,150 @@ TEST_F(MainFramePlaces, ANewFolderEndsTheRunningReloadFirst)
     ASSERT_TRUE(frame.m_viewReloadThread);
     EXPECT_FALSE(frame.m_viewReloadThread->IsRunning());
     EXPECT_EQ(1, g_viewLoaded.load());
+}
+
+} // namespace
+
+namespace {
+
+// --- A folder that is new to the catalogue, imported in small batches.
+
+class MainFrameImports : public MainFramePlaces {
+public:
+    static constexpr int kPictures = 300;
+    static constexpr size_t kFirstBatch = 20;
+    // Long enough for a run under the thread sanitizer, which walks the computer's tree slowly.
+    static constexpr int kPatience = 60000;
+
+    void SetUp() override
+    {
+        MainFramePlaces::SetUp();
+        CreateMainCatalog();
+        ASSERT_EQ(1, g_mainCatalog->CreateSchemaAndOpenBlobs());
+        m_savedExtensions = std::exchange(g_pictureExtensions, {u".jpg"});
+        g_pictureScanner.SetImportBatchSizes(kFirstBatch, 40);
+        // One small JPEG, copied: the thumbnail loader reads each.
+        std::filesystem::create_directories(ToFsPath(Place(u"many")));
+        CxImage picture(16, 12, 24, kImageTypeBmp);
+        const CString first = Place(u"many/p0000.jpg");
+        ASSERT_TRUE(picture.Save(WideToUtf8(first).c_str(), kImageTypeJpg));
+        for (int i = 1; i < kPictures; ++i) {
+            CString name;
+            name.Format(u"many/p%04d.jpg", i);
+            std::filesystem::copy_file(ToFsPath(first), ToFsPath(Place(name.GetString())));
+        }
+    }
+    void TearDown() override
+    {
+        m_lock.reset();
+        m_lockingCatalog.reset();
+        MainFramePlaces::TearDown();
+        g_pictureScanner.SetImportBatchSizes(CPictureScanner::kFirstImportBatch, CPictureScanner::kImportBatch);
+        g_pictureExtensions = std::move(m_savedExtensions);
+        DestroyMainCatalog();
+        EmptyCatalogCaches();
+        g_scannedPictureQueue.RemoveAll();
+        g_thumbnailJobQueue.RemoveAll();
+    }
+
+    // Once the folder's first batch is catalogued and its list begins to load, the catalogue stays locked as by
+    // another writer, so that the next batch waits.
+    void LockTheCatalogueWhenShowing(const CString& folder)
+    {
+        m_frame->onSwitch = [this, folder, taken = false]() mutable {
+            if (taken || m_frame->m_viewKey != folder)
+                return;
+            taken = true;
+            m_lockingCatalog.emplace();
+            m_lock.emplace(*m_lockingCatalog);
+        };
+    }
+    void Unlock() { m_lock.reset(); }
+
+    // The catalogued pictures of the folder, in the order of their files.
+    std::vector<int> CataloguedPictures(const CString& folder)
+    {
+        std::vector<int> ids;
+        const int folderId = g_mainCatalog->GetFolderIdByPath(folder);
+        for (CSQLite3Cursor rows = g_mainCatalog->Query(
+                 "select PIC_ID from PICTURE_INFO where PIC_DIR_ID = ? order by PIC_FILENAME", {folderId});
+             !rows.AtEnd(); rows.Step())
+            ids.push_back(rows.FieldInt(0));
+        return ids;
+    }
+
+    bool ReloadEnds()
+    {
+        return PumpUntil([this] { return !m_frame->m_viewReloadThread->IsRunning() && g_viewLoaded == 1; }, kPatience);
+    }
+
+private:
+    std::vector<CString> m_savedExtensions;
+    std::optional<CPictureCatalog> m_lockingCatalog;
+    std::optional<CCatalogTransaction> m_lock;
+};
+
+TEST_F(MainFrameImports, ANewFolderShowsItsFirstBatchWhileTheRestIsCatalogued)
+{
+    CViewsTestFrame& frame = Open();
+    const CString many = Shown(u"many");
+    LockTheCatalogueWhenShowing(many);
+    TypePath(Place(u"many"));
+    ASSERT_TRUE(Shows(many, kPatience));
+    ASSERT_TRUE(
+        PumpUntil([] { return g_thumbnailPanel.GetViewCellCount() == static_cast<int>(kFirstBatch); }, kPatience));
+    EXPECT_TRUE(frame.m_viewReloadThread->IsRunning()) << "the import goes on";
+    EXPECT_EQ(CataloguedPictures(many), g_thumbnailPanel.GetViewPictureIds());
+    g_thumbnailPanel.SelectIndex(4);
+    mlt::test::PumpFor(300);
+    mlt::test::SaveScreenshot(frame.GetSafeHwnd(), "main_window_first_batch");
+
+    Unlock();
+    ASSERT_TRUE(ReloadEnds());
+    const std::vector<int> all = CataloguedPictures(many);
+    EXPECT_EQ(kPictures, static_cast<int>(all.size()));
+    EXPECT_EQ(all, g_thumbnailPanel.GetViewPictureIds()) << "every picture once, in the folder's order";
+    EXPECT_EQ(4, g_thumbnailPanel.GetSelectedIndex());
+    EXPECT_EQ(1, g_thumbnailPanel.GetMosaicCellCount()) << "the list grew without a reset";
+    frame.UpdateWindow();
+    EXPECT_TRUE(PumpUntil([&] {
+        int minimum = 0;
+        int maximum = 0;
+        frame.m_thumbScrollBar.GetScrollRange(&minimum, &maximum);
+        return maximum == g_thumbnailPanel.GetContentHeight();
+    })) << "the scroll bar follows the grown list";
+}
+
+TEST_F(MainFrameImports, AnotherFolderChosenDuringTheImportStopsItBetweenBatches)
+{
+    Open();
+    const CString many = Shown(u"many");
+    LockTheCatalogueWhenShowing(many);
+    TypePath(Place(u"many"));
+    ASSERT_TRUE(Shows(many, kPatience));
+    ASSERT_TRUE(
+        PumpUntil([] { return g_thumbnailPanel.GetViewCellCount() == static_cast<int>(kFirstBatch); }, kPatience));
+
+    // The catalogue is free again only once the stop has been raised, while the new choice waits for the old
+    // reload to end.
+    mlt::gui::PostToUiThread([this] { Unlock(); });
+    TypePath(Place(u"beta"));
+    ASSERT_TRUE(Shows(Shown(u"beta"), kPatience));
+    ASSERT_TRUE(ReloadEnds());
+    EXPECT_EQ(static_cast<int>(kFirstBatch), static_cast<int>(CataloguedPictures(many).size()))
+        << "the first batch whole, and nothing after the stop";
+    EXPECT_EQ(0, g_scannedPictureQueue.GetCount());
+    EXPECT_EQ(CataloguedPictures(Shown(u"beta")), g_thumbnailPanel.GetViewPictureIds())
+        << "the new folder's pictures alone";
+    EXPECT_EQ(1u, g_thumbnailPanel.GetViewPictureIds().size());
+
+    // Nothing is lost: the folder shown again catalogues the rest.
+    TypePath(Place(u"many"));
+    ASSERT_TRUE(Shows(many, kPatience));
+    ASSERT_TRUE(ReloadEnds());
+    const std::vector<int> all = CataloguedPictures(many);
+    EXPECT_EQ(kPictures, static_cast<int>(all.size()));
+    EXPECT_EQ(all, g_thumbnailPanel.GetViewPictureIds());
 }
 
 } // namespace

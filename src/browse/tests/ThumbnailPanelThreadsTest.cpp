@@ -10,7 +10,12 @@
 #include "Unicode.h"
 #include "WorkQueues.h"
 
+#include <condition_variable>
+#include <deque>
 #include <fstream>
+#include <functional>
+#include <future>
+#include <mutex>
 #include <set>
 #include <thread>
 #include <utility>
@@ -23,6 +28,56 @@ using mlt::test::PumpUntil;
 // The size slider's positions that run the thumbnail loader and the large loader.
 constexpr int kSmallSlider = 10;
 constexpr int kLargeSlider = 28;
+
+// One thread that runs the steps it is given in turn, as the main window's view reload thread loads a list and
+// then goes on with it.
+class CStepThread {
+public:
+    CStepThread() : m_thread([this] { RunSteps(); }) {}
+    CStepThread(const CStepThread&) = delete;
+    CStepThread& operator=(const CStepThread&) = delete;
+    ~CStepThread()
+    {
+        Post({});
+        m_thread.join();
+    }
+
+    // Returns once the step has run there.
+    void Run(std::function<void()> step) { Post(std::packaged_task<void()>(std::move(step))).get(); }
+
+private:
+    std::future<void> Post(std::packaged_task<void()> step)
+    {
+        std::future<void> done = step.valid() ? step.get_future() : std::future<void>();
+        {
+            std::lock_guard lock(m_lock);
+            m_steps.push_back(std::move(step));
+        }
+        m_posted.notify_one();
+        return done;
+    }
+
+    void RunSteps()
+    {
+        for (;;) {
+            std::packaged_task<void()> step;
+            {
+                std::unique_lock lock(m_lock);
+                m_posted.wait(lock, [this] { return !m_steps.empty(); });
+                step = std::move(m_steps.front());
+                m_steps.pop_front();
+            }
+            if (!step.valid())
+                return;
+            step();
+        }
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_posted;
+    std::deque<std::packaged_task<void()>> m_steps;
+    std::thread m_thread;
+};
 
 // A folder of pictures whose thumbnails are not stored: only the loaders can show them.
 class PanelThreadsTest : public PanelFixture {
@@ -134,6 +189,47 @@ TEST_F(PanelThreadsTest, TheTrimmerLeavesAListShorterThanItsBudget)
     Paint();
     for (int index = 0; index < 4; ++index)
         EXPECT_TRUE(ShowsPicture(index)) << index;
+}
+
+TEST_F(PanelThreadsTest, AFolderStillBeingCataloguedGainsItsPicturesAndKeepsWhatItShows)
+{
+    FillFolder(6);
+    const CString folder = m_folder.File(u"pictures");
+    CStepThread reload;
+    g_sortDirection = 0;
+    reload.Run([this] { m_panel.LoadFolder(folderId, 0); });
+    g_sortDirection = 1;
+    m_panel.ScrollBy(kCellHeight);
+    m_panel.SelectIndex(3);
+    ASSERT_TRUE(PaintUntilShown(2, 4));
+    std::vector<int> shown = m_panel.GetViewPictureIds();
+
+    // The next batch of the folder's import: its pictures follow in the folder's order.
+    for (const char16_t* name : {u"pictures/p100.jpg", u"pictures/p050.jpg", u"pictures/p200.jpg"})
+        shown.push_back(Catalogue(WritePicture(name)));
+    bool extended = false;
+    for (int round = 0; round < 2; ++round) {
+        reload.Run([&] { extended = m_panel.ExtendLoadedFolder(folder); });
+        EXPECT_TRUE(extended);
+        EXPECT_EQ(shown, m_panel.GetViewPictureIds()) << "each picture once, after those shown";
+    }
+    EXPECT_EQ(kCellHeight, m_panel.GetScrollOffset());
+    EXPECT_EQ(3, m_panel.GetSelectedIndex());
+    EXPECT_EQ(1, m_panel.GetMosaicCellCount()) << "the selection stays picked";
+    m_panel.StopThumbnailLoader();
+    Paint();
+    for (int index = 2; index < 6; ++index)
+        EXPECT_TRUE(ShowsPicture(index)) << "the decoded thumbnail of cell " << index << " was kept";
+
+    // Once another load has replaced the list, the reload thread extends it no more; nor does a thread that
+    // loaded no list.
+    OnReloadThread([this] { m_panel.LoadFolder(folderId, 0); });
+    Catalogue(WritePicture(u"pictures/late.jpg"));
+    reload.Run([&] { extended = m_panel.ExtendLoadedFolder(folder); });
+    EXPECT_FALSE(extended);
+    std::thread([&] { extended = m_panel.ExtendLoadedFolder(folder); }).join();
+    EXPECT_FALSE(extended);
+    EXPECT_EQ(shown, m_panel.GetViewPictureIds());
 }
 
 TEST_F(PanelThreadsTest, LoadersAndTrimmerStartAndStopWhileTheyWork)

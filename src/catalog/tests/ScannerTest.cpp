@@ -88,6 +88,18 @@ private:
 
 const std::vector<std::string> kPicturesOfFolder = {"DUNES.JPG", "beach.jpg", "map.Png", "tiny.jpg"};
 
+// The scanner's import batches of the given sizes while it lives.
+class CScopedImportBatches {
+public:
+    CScopedImportBatches(size_t first, size_t later) { g_pictureScanner.SetImportBatchSizes(first, later); }
+    CScopedImportBatches(const CScopedImportBatches&) = delete;
+    CScopedImportBatches& operator=(const CScopedImportBatches&) = delete;
+    ~CScopedImportBatches()
+    {
+        g_pictureScanner.SetImportBatchSizes(CPictureScanner::kFirstImportBatch, CPictureScanner::kImportBatch);
+    }
+};
+
 TEST_F(ScannerTest, AFolderIsCataloguedThumbnailedAndShownByFolderDateAndTag)
 {
     const CString folder = MakePictureFolder();
@@ -189,30 +201,116 @@ TEST_F(ScannerTest, TheComputerListsItsDrives)
 
 TEST_F(ScannerTest, AStopEndsTheWalkAfterTheCurrentEntry)
 {
+    // Pictures and sub-folders in turn: the sub-folders listed tell how far the walk went.
     const CString folder = PathJoin(Folder(), u"many");
-    constexpr int kFiles = 20000;
-    CreateFolderTree(folder);
-    for (int i = 0; i < kFiles; ++i) {
+    constexpr int kEach = 10000;
+    for (int i = 0; i < kEach; ++i) {
         CString name;
-        name.Format(u"%05d.jpg", i);
-        mlt::test::WriteFileBytes(PathJoin(folder, name), "");
+        name.Format(u"%05d", i);
+        CreateFolderTree(PathJoin(folder, name));
+        mlt::test::WriteFileBytes(PathJoin(folder, name + u".jpg"), "");
     }
+    const ScannedPictureRecord elsewhere = ScannedPicture(u"/elsewhere/a.jpg");
     g_pictureScanner.Start();
+    g_scannedPictureQueue.Append(elsewhere);
     std::thread stopper([] {
         while (g_scannedPictureQueue.GetCount() < 50 && !g_scanStop) {}
         g_pictureScanner.Stop();
     });
     g_pictureScanner.ScanFolderNow(folder, 0);
     stopper.join();
-    const int queued = g_scannedPictureQueue.GetCount();
-    EXPECT_GE(queued, 50);
-    EXPECT_LT(queued, kFiles) << "the walk went on after the stop";
+    EXPECT_LT(static_cast<int>(BrowseEntries(g_browseFolderEntries).size()), kEach)
+        << "the walk went on after the stop";
     EXPECT_EQ(0, Int("select count(*) from PICTURE_INFO")) << "the import stops at the flag too";
+    const auto queued = g_scannedPictureQueue.Snapshot();
+    ASSERT_EQ(1u, queued.size()) << "the stopped walk leaves none of its folder's records queued";
+    EXPECT_EQ(elsewhere.fullPath, queued[0].fullPath);
 
     g_scanStop = 1;
     g_pictureScanner.Start();
     EXPECT_EQ(0, g_scanStop.load());
-    EXPECT_EQ(0, g_scannedPictureQueue.GetCount()) << "a start forgets what the stopped walk queued";
+    EXPECT_EQ(0, g_scannedPictureQueue.GetCount()) << "a start forgets what was queued";
+}
+
+// What the caller of a walk saw after one batch of its import.
+struct BatchSeen {
+    int catalogued = 0;
+    int rows = 0;
+    size_t cached = 0;
+    bool locked = false;
+
+    bool operator==(const BatchSeen&) const = default;
+};
+
+void PrintTo(const BatchSeen& seen, std::ostream* out)
+{
+    *out << "{" << seen.catalogued << " new, " << seen.rows << " rows, " << seen.cached << " cached"
+         << (seen.locked ? ", locked}" : "}");
+}
+
+TEST_F(ScannerTest, AnImportGoesInBatchesEachCommittedAndCachedBeforeTheCallerHearsOfIt)
+{
+    const CString folder = MakeEmptyPictures(130);
+    const CScopedImportBatches batches(20, 50);
+    std::vector<BatchSeen> seen;
+    const auto heard = [&](int catalogued) {
+        CCatalogLockProbe probe;
+        size_t cached = 0;
+        {
+            CCacheReadLock lock;
+            cached = g_pictureInfoCache.size();
+        }
+        seen.push_back({catalogued, Int("select count(*) from PICTURE_INFO"), cached, probe.IsWriteLocked()});
+    };
+    EXPECT_EQ(1, g_pictureScanner.ScanFolderNow(folder, 0, heard));
+    EXPECT_EQ((std::vector<BatchSeen>{
+                  {20, 20, 20, false}, {50, 70, 70, false}, {50, 120, 120, false}, {10, 130, 130, false}}),
+        seen);
+
+    // The folder's list holds the pictures once each, in the order of their files, as its cache does.
+    const int folderId = Int("select F_ID from FOLDER_INFO where F_KIND = 0");
+    std::string expectedList;
+    std::vector<int> expectedIds;
+    for (const std::string& id : Rows("select PIC_ID from PICTURE_INFO order by PIC_FILENAME")) {
+        expectedList += WideToUtf8(CPictureCatalog::PicListItem(std::stoi(id)));
+        expectedIds.push_back(std::stoi(id));
+    }
+    EXPECT_EQ(expectedList, Text("select F_PICLIST from FOLDER_INFO where F_ID = ?", {folderId}));
+    EXPECT_EQ(expectedIds, CachedValues(g_folderIdToPictureIds, folderId));
+    ExpectCacheInvariants();
+
+    seen.clear();
+    g_pictureScanner.ScanFolderNow(folder, 0, heard);
+    EXPECT_EQ((std::vector<BatchSeen>{
+                  {0, 130, 130, false}, {0, 130, 130, false}, {0, 130, 130, false}, {0, 130, 130, false}}),
+        seen)
+        << "a catalogued folder goes through in the same batches and adds nothing";
+}
+
+TEST_F(ScannerTest, AStopBetweenBatchesKeepsWholeBatchesAndTheNextWalkCataloguesTheRest)
+{
+    const CString folder = MakeEmptyPictures(130);
+    const CScopedImportBatches batches(20, 50);
+    int heard = 0;
+    g_pictureScanner.ScanFolderNow(folder, 0, [&heard](int) {
+        if (++heard == 2)
+            g_viewLoadStop = 1;
+    });
+    g_viewLoadStop = 0;
+    EXPECT_EQ(2, heard) << "no batch after the stop";
+    EXPECT_EQ(70, Int("select count(*) from PICTURE_INFO"));
+    const int folderId = Int("select F_ID from FOLDER_INFO where F_KIND = 0");
+    EXPECT_EQ(70, static_cast<int>(CachedValues(g_folderIdToPictureIds, folderId).size()));
+    EXPECT_EQ(0, g_scannedPictureQueue.GetCount()) << "the folder's other records are not left to another import";
+    CCatalogLockProbe probe;
+    EXPECT_FALSE(probe.IsWriteLocked());
+    ExpectCacheInvariants();
+
+    g_pictureScanner.ScanFolderNow(folder, 0);
+    EXPECT_EQ(130, Int("select count(distinct PIC_FILENAME) from PICTURE_INFO"));
+    EXPECT_EQ(130, Int("select count(*) from PICTURE_INFO"));
+    EXPECT_EQ(130, static_cast<int>(CachedValues(g_folderIdToPictureIds, folderId).size()));
+    ExpectCacheInvariants();
 }
 
 TEST_F(ScannerTest, ImportAndListWalksTakeTurns)
