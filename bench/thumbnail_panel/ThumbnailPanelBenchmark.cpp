@@ -14,6 +14,7 @@
 
 #include "BenchCatalogue.h"
 #include "BrowseState.h"
+#include "CameraPictures.h"
 #include "CatalogCaches.h"
 #include "CatalogStopFlags.h"
 #include "DC.h"
