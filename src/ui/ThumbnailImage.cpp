@@ -102,7 +102,6 @@ BOOL CThumbnailImage::LoadFromFile(LPCTSTR path, FileRead read, int maxSide)
     m_channels = picture.GetBpp() / 8;
     m_sourceWidth = static_cast<int>(picture.GetSrcWidth());
     m_sourceHeight = static_cast<int>(picture.GetSrcHeight());
-    m_aspect = static_cast<float>(m_width) / static_cast<float>(m_height);
     picture.IppDataDestroy();
     m_loaded = true;
     return TRUE;
@@ -161,7 +160,6 @@ BOOL CThumbnailImage::LoadFromMemory(const void* data, int length)
     m_width = width;
     m_height = height;
     m_channels = channels;
-    m_aspect = static_cast<float>(width) / static_cast<float>(height);
     m_loaded = true;
     return TRUE;
 }
@@ -178,14 +176,19 @@ BOOL CThumbnailImage::Draw(HDC dc, const RECT* area, BOOL frameMode)
     if (usableWidth < 0 || usableHeight < 0)
         return FALSE;
 
-    float drawnWidth = static_cast<float>(m_width);
-    float drawnHeight = static_cast<float>(m_height);
+    // Each fitted side from the other through the exact ratio of whole numbers, which floats divide without error
+    // when the side comes out whole: through a rounded aspect, a picture as wide as the area came out a line short
+    // for some heights (160 / (160 / 63.f) is 62.99998) and lost that line to the stretch.
+    const auto width = static_cast<float>(m_width);
+    const auto height = static_cast<float>(m_height);
+    float drawnWidth = width;
+    float drawnHeight = height;
     if (usableWidth <= m_width || usableHeight <= m_height) {
         drawnHeight = static_cast<float>(usableHeight);
-        drawnWidth = drawnHeight * m_aspect;
+        drawnWidth = drawnHeight * width / height;
         if (drawnWidth > static_cast<float>(usableWidth)) {
             drawnWidth = static_cast<float>(usableWidth);
-            drawnHeight = drawnWidth / m_aspect;
+            drawnHeight = drawnWidth * height / width;
         }
     }
     const int x = area->left + margin + static_cast<int>((static_cast<float>(usableWidth) - drawnWidth) / 2);

@@ -62,7 +62,6 @@ private:
     ThumbnailBlock m_bits;
     RECT m_drawnRect{};
     RECT m_frameRect{};
-    float m_aspect = 0;
     int m_height = 0;
     int m_width = 0;
     bool m_loaded = false;

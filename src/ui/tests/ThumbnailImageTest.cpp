@@ -138,6 +138,19 @@ TEST(ThumbnailImage, DrawsFittedAndCentredWithoutEnlarging)
     }
 }
 
+TEST(ThumbnailImage, APictureAsWideAsTheAreaKeepsEveryLine)
+{
+    // Heights whose fitting in floats falls a hair short of a whole pixel.
+    for (const int height : {63, 75, 78, 126, 150, 159}) {
+        CThumbnailImage holder = Holding(TwoBands(160, height, RGB(255, 0, 0), RGB(0, 0, 255)));
+        CTestCanvas canvas(170, 190);
+        const RECT cell{0, 0, 164, 180};
+        ASSERT_TRUE(holder.Draw(canvas.dc, &cell, FALSE));
+        const CRect drawn(holder.DrawnRect());
+        EXPECT_EQ(CSize(160, height), drawn.Size()) << height;
+    }
+}
+
 TEST(ThumbnailImage, AnAreaWithoutRoomDrawsNothing)
 {
     CThumbnailImage holder = Holding(TwoBands(40, 30, RGB(0, 0, 0), RGB(0, 0, 0)));
