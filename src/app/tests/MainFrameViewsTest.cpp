@@ -490,6 +490,16 @@ public:
         return ids;
     }
 
+    // Types the folder's path with the catalogue locked after its first batch, until that batch shows.
+    bool TypeUntilFirstBatchShows(const char16_t* folder)
+    {
+        LockTheCatalogueWhenShowing(Shown(folder));
+        TypePath(Place(folder));
+        return Shows(Shown(folder), kPatience)
+            && PumpUntil(
+                [] { return g_thumbnailPanel.GetViewCellCount() == static_cast<int>(kFirstBatch); }, kPatience);
+    }
+
     bool ReloadEnds()
     {
         return PumpUntil([this] { return !m_frame->m_viewReloadThread->IsRunning() && g_viewLoaded == 1; }, kPatience);
@@ -505,11 +515,7 @@ TEST_F(MainFrameImports, ANewFolderShowsItsFirstBatchWhileTheRestIsCatalogued)
 {
     CViewsTestFrame& frame = Open();
     const CString many = Shown(u"many");
-    LockTheCatalogueWhenShowing(many);
-    TypePath(Place(u"many"));
-    ASSERT_TRUE(Shows(many, kPatience));
-    ASSERT_TRUE(
-        PumpUntil([] { return g_thumbnailPanel.GetViewCellCount() == static_cast<int>(kFirstBatch); }, kPatience));
+    ASSERT_TRUE(TypeUntilFirstBatchShows(u"many"));
     EXPECT_TRUE(frame.m_viewReloadThread->IsRunning()) << "the import goes on";
     EXPECT_EQ(CataloguedPictures(many), g_thumbnailPanel.GetViewPictureIds());
     g_thumbnailPanel.SelectIndex(4);
@@ -536,11 +542,7 @@ TEST_F(MainFrameImports, AnotherFolderChosenDuringTheImportStopsItBetweenBatches
 {
     Open();
     const CString many = Shown(u"many");
-    LockTheCatalogueWhenShowing(many);
-    TypePath(Place(u"many"));
-    ASSERT_TRUE(Shows(many, kPatience));
-    ASSERT_TRUE(
-        PumpUntil([] { return g_thumbnailPanel.GetViewCellCount() == static_cast<int>(kFirstBatch); }, kPatience));
+    ASSERT_TRUE(TypeUntilFirstBatchShows(u"many"));
 
     // The catalogue is free again only once the stop has been raised, while the new choice waits for the old
     // reload to end.
