@@ -22,17 +22,26 @@ bool IsSeparator(char16_t c)
     return c == u'/';
 }
 
-FileTimes TimesOf(const std::string& nativePath, bool& ok)
+// Kind, size and times in one call: a folder listing asks for all of them for each of its entries.
+bool StatOf(const std::string& nativePath, struct statx& sx)
+{
+    return ::statx(AT_FDCWD, nativePath.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) == 0;
+}
+
+FileTimes TimesOfStat(const struct statx& sx)
 {
     FileTimes times;
-    struct statx sx {};
-    ok = ::statx(AT_FDCWD, nativePath.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) == 0;
-    if (!ok)
-        return times;
     times.lastWrite = static_cast<std::time_t>(sx.stx_mtime.tv_sec);
     times.lastAccess = static_cast<std::time_t>(sx.stx_atime.tv_sec);
     times.creation = (sx.stx_mask & STATX_BTIME) ? static_cast<std::time_t>(sx.stx_btime.tv_sec) : times.lastWrite;
     return times;
+}
+
+FileTimes TimesOf(const std::string& nativePath, bool& ok)
+{
+    struct statx sx {};
+    ok = StatOf(nativePath, sx);
+    return ok ? TimesOfStat(sx) : FileTimes{};
 }
 
 } // namespace
@@ -343,14 +352,12 @@ bool CFileFind::FindFile(const CString& pattern)
             return;
         Entry entry;
         entry.name = Utf8ToCString(name);
-        const std::string full = nativeFolder + "/" + name;
-        struct stat st {};
-        if (::stat(full.c_str(), &st) == 0) {
-            entry.folder = S_ISDIR(st.st_mode);
-            entry.size = entry.folder ? 0 : static_cast<std::int64_t>(st.st_size);
+        struct statx sx {};
+        if (StatOf(nativeFolder + "/" + name, sx)) {
+            entry.folder = S_ISDIR(sx.stx_mode);
+            entry.size = entry.folder ? 0 : static_cast<std::int64_t>(sx.stx_size);
+            entry.times = TimesOfStat(sx);
         }
-        bool ok = false;
-        entry.times = TimesOf(full, ok);
         m_entries.push_back(std::move(entry));
     };
     add(".");
