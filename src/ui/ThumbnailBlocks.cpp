@@ -5,6 +5,7 @@
 #include <new>
 #include <type_traits>
 
+#include <sanitizer/asan_interface.h>
 #include <sys/mman.h>
 
 namespace {
@@ -19,9 +20,13 @@ constexpr std::size_t kSpareChunks = 8;
 
 struct Chunk;
 
-// Precedes every block: the chunk it was carved from, or none for a block of the heap.
+// Precedes every block: the chunk it was carved from, or none for a block of the heap, and the block's size.
+//
+// Under AddressSanitizer a chunk's memory is poisoned but for its live blocks, prefixes included, so that an
+// overrun into the next block's prefix or a use after release is caught as on the heap.
 struct alignas(kAlignment) BlockPrefix {
     Chunk* chunk;
+    std::size_t size;
 };
 
 // The head of a chunk; its blocks follow.
@@ -54,7 +59,9 @@ Chunk* MapChunk()
     auto* const chunk = reinterpret_cast<void*>(aligned);
     madvise(chunk, kChunkSize, MADV_HUGEPAGE);
     madvise(chunk, kChunkSize, MADV_POPULATE_WRITE);
-    return new (chunk) Chunk{sizeof(Chunk), 0, nullptr};
+    auto* const chunkHead = new (chunk) Chunk{sizeof(Chunk), 0, nullptr};
+    ASAN_POISON_MEMORY_REGION(chunkHead + 1, kChunkSize - sizeof(Chunk));
+    return chunkHead;
 }
 
 class CChunkStore {
@@ -74,7 +81,9 @@ public:
             = reinterpret_cast<BlockPrefix*>(reinterpret_cast<unsigned char*>(m_current) + m_current->used);
         m_current->used += needed;
         ++m_current->liveBlocks;
-        prefix->chunk = m_current;
+        ASAN_UNPOISON_MEMORY_REGION(prefix, sizeof(BlockPrefix) + size);
+        *prefix = BlockPrefix{m_current, size};
+        ASAN_POISON_MEMORY_REGION(prefix, sizeof(BlockPrefix));
         return reinterpret_cast<unsigned char*>(prefix + 1);
     }
 
@@ -91,6 +100,8 @@ public:
             m_spares = chunk;
             ++m_spareCount;
         } else {
+            // Memory mapped later at these addresses must not look poisoned.
+            ASAN_UNPOISON_MEMORY_REGION(chunk, kChunkSize);
             munmap(chunk, kChunkSize);
             --m_chunks;
         }
@@ -141,17 +152,21 @@ ThumbnailBlock AllocateThumbnailBlock(std::size_t size)
     if (size <= kLargestSharedBlock)
         return ThumbnailBlock(ChunkStore().Carve(size));
     auto* const prefix = static_cast<BlockPrefix*>(::operator new(sizeof(BlockPrefix) + size));
-    prefix->chunk = nullptr;
+    *prefix = BlockPrefix{nullptr, size};
     return ThumbnailBlock(reinterpret_cast<unsigned char*>(prefix + 1));
 }
 
 void ThumbnailBlockRelease::operator()(unsigned char* block) const noexcept
 {
     auto* const prefix = reinterpret_cast<BlockPrefix*>(block) - 1;
-    if (prefix->chunk)
-        ChunkStore().Release(prefix->chunk);
-    else
+    ASAN_UNPOISON_MEMORY_REGION(prefix, sizeof(BlockPrefix));
+    const BlockPrefix read = *prefix;
+    if (!read.chunk) {
         ::operator delete(prefix);
+        return;
+    }
+    ASAN_POISON_MEMORY_REGION(prefix, sizeof(BlockPrefix) + read.size);
+    ChunkStore().Release(read.chunk);
 }
 
 std::size_t ThumbnailChunkBytes()

@@ -130,4 +130,25 @@ TEST(ThumbnailBlocks, ThreadsAllocateAndReleaseAtOnce)
     EXPECT_EQ(faults, std::vector<int>(kThreads, 0));
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+TEST(ThumbnailBlocksDeathTest, AnOverrunOrAUseAfterReleaseIsCaughtUnderAddressSanitizer)
+{
+    const auto overrun = [] {
+        const ThumbnailBlock block = AllocateThumbnailBlock(kThumbnailBytes);
+        const ThumbnailBlock next = AllocateThumbnailBlock(kThumbnailBytes);
+        block[kThumbnailBytes] = 1;
+    };
+    EXPECT_DEATH(overrun(), "use-after-poison");
+    const auto useAfterRelease = [] {
+        // Another live block keeps the chunk from starting over.
+        const ThumbnailBlock kept = AllocateThumbnailBlock(kThumbnailBytes);
+        ThumbnailBlock block = AllocateThumbnailBlock(kThumbnailBytes);
+        unsigned char* const pixels = block.get();
+        block.reset();
+        pixels[0] = 1;
+    };
+    EXPECT_DEATH(useAfterRelease(), "use-after-poison");
+}
+#endif
+
 } // namespace
