@@ -152,12 +152,8 @@ private:
     // The files that the view and record loads look for.
     void WriteShownFiles() const
     {
-        for (int folder : {0, 1}) {
-            CreateFolderTree(FolderPath(folder));
-            for (int picture = 0; picture < PicturesOfFolder(folder); ++picture)
-                CFile().Open(
-                    FolderPath(folder) + Formatted(u"IMG_%04d.JPG", picture), CFile::modeCreate | CFile::modeWrite);
-        }
+        for (int folder : {0, 1})
+            WritePictureFiles(FolderPath(folder), PicturesOfFolder(folder));
     }
 
     void TagPictures()
@@ -361,10 +357,7 @@ void BM_DiskSearch(benchmark::State& state)
     static const CBenchCatalogue tree("mlt-bench-disk-search");
     static const bool written = [] {
         for (int folder = 0; folder < kDiskFolders; ++folder) {
-            const CString path = tree.Folder() + Formatted(u"/disk/d%03d", folder);
-            CreateFolderTree(path);
-            for (int file = 0; file < kFilesPerFolder; ++file)
-                CFile().Open(path + Formatted(u"/IMG_%04d.JPG", file), CFile::modeCreate | CFile::modeWrite);
+            WritePictureFiles(tree.Folder() + Formatted(u"/disk/d%03d/", folder), kFilesPerFolder);
         }
         return true;
     }();
