@@ -93,30 +93,46 @@ void CFacePicture::LoadFaceModel(const CString& folder)
 int CFacePicture::LoadPicture(const CString& address)
 {
     const std::string url = WideToUtf8(address);
-    if (WebAddressHost(url).empty())
+    std::optional<CString> file;
+    if (!WebAddressHost(url).empty()) {
+        file = m_cache.Lookup(url);
+        if (!file)
+            file = m_cache.DownloadToCacheFile(url, DownloadLimits());
+    }
+    if (!file) {
+        // The picture held before must not be searched again in the name of this one.
+        ReleasePicture();
         return 0;
-    std::optional<CString> file = m_cache.Lookup(url);
-    if (!file)
-        file = m_cache.DownloadToCacheFile(url, DownloadLimits());
-    return file ? LoadPictureFile(*file) : 0;
+    }
+    return LoadPictureFile(*file);
 }
 
 int CFacePicture::LoadPictureFile(const CString& path)
 {
     if (path == m_picturePath && m_picture.IsValid())
         return 1;
-    if (m_picture.IsValid())
-        m_picture.Destroy();
+    ReleasePicture();
     if (!IsRegularFile(path))
         return 0;
     const std::string narrowPath = WideToUtf8(path);
     m_picture.Startup(kImageTypeJpg, narrowPath.c_str(), 0);
-    if (!m_picture.Load(narrowPath.c_str(), kImageTypeJpg) || !m_picture.IsValid())
+    if (!m_picture.Load(narrowPath.c_str(), kImageTypeJpg) || !m_picture.IsValid()) {
+        ReleasePicture();
         return 0;
+    }
     m_width = m_picture.GetWidth();
     m_height = m_picture.GetHeight();
     m_picturePath = path;
     return 1;
+}
+
+void CFacePicture::ReleasePicture()
+{
+    if (m_picture.IsValid())
+        m_picture.Destroy();
+    m_picturePath.Empty();
+    m_width = 0;
+    m_height = 0;
 }
 
 void CFacePicture::ClearFaces()

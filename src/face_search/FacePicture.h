@@ -58,6 +58,8 @@ private:
     struct FaceModel;
 
     void LoadFaceModel(const CString& folder);
+    // Lets the held picture go: nothing is searched until another one loads.
+    void ReleasePicture();
     // Detects at the pass's width; false when the picture cannot be searched.
     bool DetectAtWidth(int maxWidth, std::unique_ptr<WorkingPicture>& working, FaceDetectResult& result, float& factor);
     void KeepFaces(const FaceDetectResult& result, const ImageBuffer& buffer, const ExifTexts& exif,
