@@ -517,7 +517,10 @@ bool XmlRpcValueReader::readBinary(XmlRpcVariant& value, std::size_t& offset) co
     std::string_view content;
     if (!textUpToTag(offset, content))
         return false;
-    value = XmlRpcVariant(Base64Decode(content));
+    std::optional<std::vector<std::uint8_t>> bytes = Base64Decode(content);
+    if (!bytes)
+        return false;
+    value = XmlRpcVariant(std::move(*bytes));
     return true;
 }
 

@@ -477,6 +477,19 @@ TEST_F(WebDownloadTest, DownloadAnswersOfAnotherShape)
     DownloadedPicture someFaces;
     EXPECT_EQ(kCallFault, client.DownloadPicture(u"W1", someFaces));
     EXPECT_EQ(1u, someFaces.faces.size());
+
+    // A picture whose Base64 is damaged makes the answer unreadable: nothing of it is taken.
+    const std::string body = "<?xml version=\"1.0\"?><methodResponse><params><param>"
+        + Struct(Member("picinfo", Struct(Member("gid", Int(4)) + Member("ext", Str("jpg"))))
+            + Member("picimage", Base64("SlBF*RUc=")) + Member("traininfo", Array("")))
+        + "</param></params></methodResponse>";
+    m_double.AnswerRaw("mirelto.client.picdownload",
+        "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-length: " + std::to_string(body.size()) + "\r\n\r\n"
+            + body);
+    DownloadedPicture damaged;
+    EXPECT_EQ(kCallFailed, client.DownloadPicture(u"W1", damaged));
+    EXPECT_EQ(0, damaged.gid);
+    EXPECT_TRUE(damaged.bytes.empty());
 }
 
 TEST_F(WebTransferMethodsTest, RunNotifySendsTheUsageLogWithoutSignIn)

@@ -189,6 +189,8 @@ TEST(XmlRpcVariantRead, MalformedValuesFailAndRestoreTheOffset)
         "<value>no end tag",
         "<value><dateTime.iso8601>2007-10-20</dateTime.iso8601></value>",
         "<value><base64>AAAA",
+        "<value><base64>YWJjZGU</base64></value>",
+        "<value><base64>YW*Jj</base64></value>",
         "<value><array></array></value>",
         "<value><struct><member><name>ok</name><value><boolean>2</boolean></value></member></struct></value>",
         "<valu>",
@@ -227,8 +229,6 @@ TEST(XmlRpcVariantRead, DatesAndBase64)
 {
     XmlRpcVariant date = Read("<value><dateTime.iso8601>20071020T08:20:42</dateTime.iso8601></value>");
     EXPECT_EQ((XmlRpcDateTime{2007, 10, 20, 8, 20, 42}), date.asDateTime());
-    XmlRpcVariant unpadded = Read("<value><base64>YWJjZGU</base64></value>");
-    EXPECT_EQ((XmlRpcVariant::BinaryData{'a', 'b', 'c'}), unpadded.asBinary());
     XmlRpcVariant spaced = Read("<value><base64>\r\n YW Jj\nZA==\n</base64></value>");
     EXPECT_EQ((XmlRpcVariant::BinaryData{'a', 'b', 'c', 'd'}), spaced.asBinary());
 }
