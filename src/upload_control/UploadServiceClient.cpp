@@ -7,6 +7,7 @@
 #include "UploadGlobals.h"
 #include "UploadSettings.h"
 #include "WindowMessages.h"
+#include "XmlRpcAnswerText.h"
 #include "XmlRpcException.h"
 #include "XmlRpcLog.h"
 
@@ -61,7 +62,7 @@ XmlRpcVariant UserParams()
 
 CString MemberText(XmlRpcVariant& value, const char* name, int length)
 {
-    return Utf8ToCString(value.member(name).asString()).Left(length);
+    return AnswerText(value.member(name), length);
 }
 
 } // namespace
@@ -262,7 +263,7 @@ int CUploadServiceClient::NewAlbum(UploadAlbumRecord& album)
         XmlRpcVariant result;
         if (!m_client.execute("mirelto.client.newalbum", params, result, kTextCall))
             return kServiceNoAnswer;
-        album.id = Utf8ToCString(result.asString()).Left(kAlbumIdLength);
+        album.id = AnswerText(result, kAlbumIdLength);
     } catch (const XmlRpcException& fault) {
         return HandleFault(fault, true);
     }
