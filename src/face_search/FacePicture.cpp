@@ -93,7 +93,7 @@ void CFacePicture::LoadFaceModel(const CString& folder)
 int CFacePicture::LoadPicture(const CString& address)
 {
     const std::string url = WideToUtf8(address);
-    std::optional<CString> file;
+    std::optional<CCachedFile> file;
     if (!WebAddressHost(url).empty()) {
         file = m_cache.Lookup(url);
         if (!file)
@@ -104,7 +104,11 @@ int CFacePicture::LoadPicture(const CString& address)
         ReleasePicture();
         return 0;
     }
-    return LoadPictureFile(*file);
+    const int loaded = LoadPictureFile(file->Path());
+    // The cache keeps the file while the picture loaded from it is searched.
+    if (loaded == 1)
+        m_pictureFile = std::move(file);
+    return loaded;
 }
 
 int CFacePicture::LoadPictureFile(const CString& path)
@@ -131,6 +135,7 @@ void CFacePicture::ReleasePicture()
     if (m_picture.IsValid())
         m_picture.Destroy();
     m_picturePath.Empty();
+    m_pictureFile.reset();
     m_width = 0;
     m_height = 0;
 }

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 
 class WorkingPicture;
@@ -76,6 +77,8 @@ private:
     std::unique_ptr<FaceFeatureSlot[]> m_featureSlots;
     std::unique_ptr<FaceCropSlot[]> m_cropSlots;
     CString m_picturePath;
+    // The cache's copy the picture was loaded from, in use while the picture is held.
+    std::optional<CCachedFile> m_pictureFile;
     unsigned m_width = 0;
     unsigned m_height = 0;
 };

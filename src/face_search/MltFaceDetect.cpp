@@ -6,6 +6,7 @@
 #include "FileSystem.h"
 #include "MachineId.h"
 #include "Md5.h"
+#include "ServiceAddress.h"
 #include "Unicode.h"
 #include "WebAddress.h"
 #include "XmlRpcException.h"
@@ -38,7 +39,9 @@ CString PointsText(const FaceSearchEntry& entry)
 
 } // namespace
 
-CMltFaceDetect::CMltFaceDetect() : CMltFaceDetect(PathFolder(GetComModule().GetModuleFileName()), CUrlCache()) {}
+CMltFaceDetect::CMltFaceDetect()
+    : CMltFaceDetect(PathFolder(GetComModule().GetModuleFileName()), CUrlCache(GetDownloadCacheBytes()))
+{}
 
 CMltFaceDetect::CMltFaceDetect(const CString& modelFolder, CUrlCache cache)
     : CMltFaceDetect(modelFolder, std::move(cache), GetFaceSearchEndpoint())
@@ -47,8 +50,10 @@ CMltFaceDetect::CMltFaceDetect(const CString& modelFolder, CUrlCache cache)
 CMltFaceDetect::CMltFaceDetect(const CString& modelFolder, CUrlCache cache, const FaceSearchEndpoint& service)
     : m_picture(modelFolder, std::move(cache)),
       m_machineId(::GetAdapterAddress()),
-      m_client(service.host, service.port, "http://" + service.host + "/")
-{}
+      m_client(service.host, service.port, ServiceRootUri(service.scheme, service.host))
+{
+    m_client.setCallTimeLimit(service.callTimeLimitSeconds);
+}
 
 HRESULT CMltFaceDetect::UpdateRegistry(BOOL registering)
 {

@@ -1,6 +1,7 @@
 #include "UploadServiceClient.h"
 
 #include "MachineId.h"
+#include "ServiceAddress.h"
 #include "SharedHelpers.h"
 #include "StringTable.h"
 #include "Unicode.h"
@@ -41,14 +42,9 @@ constexpr struct {
 } kFaultTexts[] = {{10006, 210}, {10007, 210}, {10115, 205}, {10116, 207}, {10130, 217}, {10133, 203}, {10134, 214}};
 constexpr UINT kOtherFaultText = 220;
 
-std::string RpcUri(const ServiceEndpoint& endpoint)
-{
-    return "http://" + endpoint.host + "/";
-}
-
 std::string UploadUri(const std::string& host, int port)
 {
-    return "http://" + host + ":" + std::to_string(port);
+    return ServiceHostUri(GetServiceScheme(), host, port);
 }
 
 // The members every call of the signed-in user carries.
@@ -71,6 +67,7 @@ CUploadRpcClient::CUploadRpcClient(const std::string& host, int port, const std:
     : XmlRpcClient(host, port, uri)
 {
     _xmlMode = mode != kBinaryRequests;
+    setCallTimeLimit(GetCallTimeLimit());
 }
 
 void CUploadRpcClient::Retarget(const std::string& host, int port, const std::string& uri)
@@ -82,7 +79,8 @@ void CUploadRpcClient::Retarget(const std::string& host, int port, const std::st
 }
 
 CUploadServiceClient::CUploadServiceClient(int mode)
-    : m_client(GetRpcEndpoint().host, GetRpcEndpoint().port, RpcUri(GetRpcEndpoint()), mode)
+    : m_client(
+        GetRpcEndpoint().host, GetRpcEndpoint().port, ServiceRootUri(GetServiceScheme(), GetRpcEndpoint().host), mode)
 {
     XmlRpc::XmlRpcSetVerbosity(kLogVerbosity);
 }

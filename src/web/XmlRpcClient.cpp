@@ -74,6 +74,7 @@ bool XmlRpcClient::execute(const std::string& method, const XmlRpcVariant& param
     }
     if (!requestTargetIsClean())
         return false;
+    const double callStart = XmlRpcDispatch::now();
     _attempts = 0;
     _faultReply = false;
     const bool reusingConnection = canReuseConnection();
@@ -89,12 +90,14 @@ bool XmlRpcClient::execute(const std::string& method, const XmlRpcVariant& param
             _dispatcher.watch(
                 this, _connectionState == StateWriting ? XmlRpcDispatch::EventWritable : XmlRpcDispatch::EventReadable);
     }
-    _dispatcher.work(-1.0);
+    _dispatcher.work(_callTimeLimit);
     if (_dispatcher.interrupted()) {
         // A request cut off half-way: the server learns at once that no more of it comes.
         close();
         return false;
     }
+    if (_connectionState != StateIdle && _callTimeLimit >= 0.0 && XmlRpcDispatch::now() >= callStart + _callTimeLimit)
+        XmlRpcError("Error in XmlRpcClient::execute: no whole reply within %g seconds.", _callTimeLimit);
     if (_connectionState != StateIdle || !parseResponse(result))
         return false;
     XmlRpcLog(1, "XmlRpcClient::execute: method %s completed.", method.c_str());

@@ -28,6 +28,10 @@ public:
 
     // A silent connection is given up after this long.
     static constexpr double kDefaultTimeoutSeconds = 60.0;
+    // A whole call, from the connect to the reply's last byte, is given up after this long: a server that
+    // keeps sending a byte now and then must not hold the calling job for ever. Enough for a picture upload
+    // over a slow line.
+    static constexpr double kDefaultCallTimeLimitSeconds = 600.0;
     // Replies up to this size are read: enough for a full-size picture in Base64.
     static constexpr std::size_t kMaxReplyBytes = 64u << 20;
     static constexpr std::size_t kMaxReplyHeaderBytes = 16u << 10;
@@ -50,6 +54,8 @@ public:
 
     // Seconds a call waits for any socket activity before it fails; negative: without limit.
     void setTimeout(double seconds) { _dispatcher.setIdleTimeout(seconds); }
+    // Seconds a whole call may take before it fails; negative: without limit.
+    void setCallTimeLimit(double seconds) { _callTimeLimit = seconds; }
     // Callable from any thread, e.g. by whoever stops the worker that makes the calls: the running call ends
     // at once, closing its connection, and every later call fails.
     void interrupt() { _dispatcher.interrupt(); }
@@ -121,6 +127,7 @@ private:
 
     std::atomic<std::uint32_t> _responseLength{0};
     ConnectionTarget _connectedTarget;
+    double _callTimeLimit = kDefaultCallTimeLimitSeconds;
 };
 
 } // namespace XmlRpc

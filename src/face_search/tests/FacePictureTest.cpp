@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -207,17 +208,17 @@ TEST_F(UrlCacheTest, AGoodDownloadReplacesTheCopyAndNamesStayInTheFolder)
 {
     const std::string address = m_server.FileAddress("/dir/picture.JPG?size=2");
     m_server.ServeFile("/dir/picture.JPG?size=2", 200, "first", kJpegType);
-    const std::optional<CString> file = m_cache.DownloadToCacheFile(address, Limits());
-    ASSERT_TRUE(file);
-    EXPECT_EQ(m_cache.Lookup(address), file);
-    EXPECT_EQ(mlt::test::ReadFileBytes(*file), "first");
+    const CString file = m_cache.FileFor(address);
+    ASSERT_TRUE(m_cache.DownloadToCacheFile(address, Limits()));
+    EXPECT_EQ(m_cache.Lookup(address)->Path(), file);
+    EXPECT_EQ(mlt::test::ReadFileBytes(file), "first");
     m_server.ServeFile("/dir/picture.JPG?size=2", 200, "second", kJpegType);
-    EXPECT_EQ(m_cache.DownloadToCacheFile(address, Limits()), file);
-    EXPECT_EQ(mlt::test::ReadFileBytes(*file), "second");
+    EXPECT_EQ(m_cache.DownloadToCacheFile(address, Limits())->Path(), file);
+    EXPECT_EQ(mlt::test::ReadFileBytes(file), "second");
     // A failed download keeps the copy there was.
     m_server.ServeFile("/dir/picture.JPG?size=2", 500, "", kJpegType);
     EXPECT_FALSE(m_cache.DownloadToCacheFile(address, Limits()));
-    EXPECT_EQ(mlt::test::ReadFileBytes(*file), "second");
+    EXPECT_EQ(mlt::test::ReadFileBytes(file), "second");
     EXPECT_EQ(CacheFiles().size(), 1u);
 
     for (const char* url : {"http://h/../../../etc/passwd", "http://h/a/..%2F..%2Fx.jpg", "http://h/a.j/pg/",
@@ -228,6 +229,46 @@ TEST_F(UrlCacheTest, AGoodDownloadReplacesTheCopyAndNamesStayInTheFolder)
         EXPECT_EQ(name.find_first_not_of("0123456789abcdefgjp", 33), std::string::npos) << url;
     }
     EXPECT_EQ(PathFileName(m_cache.FileFor("http://h/a.JPEG#x")).Right(5), u".jpeg");
+}
+
+TEST_F(UrlCacheTest, TheCacheKeepsToItsSizeLettingTheLeastRecentlyUsedGoButNoneInUse)
+{
+    CUrlCache cache(m_folder.Path(), 1000);
+    for (const char* path : {"/a.jpg", "/b.jpg", "/c.jpg", "/d.jpg", "/e.jpg"})
+        m_server.ServeFile(path, 200, std::string(400, 'p'), kJpegType);
+    const auto address = [this](const char* path) { return m_server.FileAddress(path); };
+    // Looked at without being used.
+    const auto cached = [&](const char* path) { return IsRegularFile(cache.FileFor(address(path))); };
+
+    ASSERT_TRUE(cache.DownloadToCacheFile(address("/a.jpg"), Limits()));
+    ASSERT_TRUE(cache.DownloadToCacheFile(address("/b.jpg"), Limits()));
+    // Using a makes b the least recently used, which goes to make room for c.
+    ASSERT_TRUE(cache.Lookup(address("/a.jpg")));
+    ASSERT_TRUE(cache.DownloadToCacheFile(address("/c.jpg"), Limits()));
+    EXPECT_TRUE(cached("/a.jpg"));
+    EXPECT_FALSE(cached("/b.jpg"));
+    EXPECT_TRUE(cached("/c.jpg"));
+
+    // a is the least recently used but in use: c goes in its place.
+    {
+        const std::optional<CCachedFile> inUse = cache.Lookup(address("/a.jpg"));
+        ASSERT_TRUE(inUse);
+        ASSERT_TRUE(cache.Lookup(address("/c.jpg")));
+        ASSERT_TRUE(cache.DownloadToCacheFile(address("/d.jpg"), Limits()));
+        EXPECT_TRUE(cached("/a.jpg"));
+        EXPECT_FALSE(cached("/c.jpg"));
+        EXPECT_TRUE(cached("/d.jpg"));
+    }
+    ASSERT_TRUE(cache.DownloadToCacheFile(address("/e.jpg"), Limits()));
+    EXPECT_FALSE(cached("/a.jpg"));
+    EXPECT_EQ(CacheFiles().size(), 2u);
+
+    // The user's alone.
+    for (const char* path : {"/d.jpg", "/e.jpg"}) {
+        struct stat status {};
+        ASSERT_EQ(::stat(WideToUtf8(cache.FileFor(address(path))).c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0600u) << path;
+    }
 }
 
 } // namespace

@@ -372,6 +372,21 @@ TEST_F(XmlRpcClientTest, StalledServerTimesOutAndTheNextCallConnectsAgain)
     EXPECT_NE(requests[0].connection, requests[1].connection);
 }
 
+TEST_F(XmlRpcClientTest, AServerThatTricklesItsReplyIsGivenUpAtTheCallsTimeLimit)
+{
+    // A byte every 100 ms keeps the connection from ever being silent; the whole reply would take 14 s.
+    m_double.AnswerTrickling("*", Reply("200 OK", kOkBody));
+    CTestClient client(m_double.Port());
+    client.setCallTimeLimit(1.0);
+    XmlRpcVariant result;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(client.execute("m", XmlRpcVariant(), result));
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, std::chrono::milliseconds(1000));
+    EXPECT_LT(took, std::chrono::seconds(5));
+    EXPECT_TRUE(Contains(m_capture.Errors(), "no whole reply within 1 seconds"));
+}
+
 TEST_F(XmlRpcClientTest, InterruptEndsARunningCallAndRefusesLaterOnes)
 {
     m_double.Stall("*");

@@ -92,6 +92,11 @@ void CServiceDouble::AnswerRaw(const std::string& method, const std::string& rep
     Script(method, "raw", reply, after);
 }
 
+void CServiceDouble::AnswerTrickling(const std::string& method, const std::string& reply)
+{
+    Script(method, "trickle", reply, AfterReply::KeepAlive);
+}
+
 void CServiceDouble::Stall(const std::string& method)
 {
     Script(method, "stall", "", AfterReply::KeepAlive);

@@ -56,6 +56,8 @@ public:
     void AnswerEcho(const std::string& method, AfterReply after = AfterReply::KeepAlive);
     // Writes these bytes as the whole reply, header included.
     void AnswerRaw(const std::string& method, const std::string& reply, AfterReply after = AfterReply::KeepAlive);
+    // Writes these bytes as the whole reply, one byte every 100 ms.
+    void AnswerTrickling(const std::string& method, const std::string& reply);
     // Reads the request and never answers.
     void Stall(const std::string& method);
     // What GET of the path answers (on either port); a path without a file answers 404. The header lines

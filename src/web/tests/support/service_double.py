@@ -839,6 +839,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if script is not None and script.kind == "stall":
             STATE.never.wait()
             return
+        if script is not None and script.kind == "trickle":
+            try:
+                for at in range(len(script.argument)):
+                    self.wfile.write(script.argument[at:at + 1])
+                    self.wfile.flush()
+                    time.sleep(0.1)
+            except OSError:  # the client gave up
+                self.close_connection = True
+            return
         if script is not None and script.kind == "raw":
             self.wfile.write(script.argument)
             self.wfile.flush()
