@@ -23,6 +23,45 @@ void AppendBigEndian(std::vector<std::uint8_t>& bytes, std::uint32_t word)
         bytes.push_back(static_cast<std::uint8_t>(word >> shift));
 }
 
+constexpr std::string_view kCallHead = "<?xml version=\"1.0\"?>\r\n<methodCall><methodName>";
+constexpr std::string_view kCallTail = "</methodCall>\r\n";
+// "</methodName>\r\n", "<params><param>", "</param></params>" and the like around the parameters.
+constexpr std::size_t kCallTagsBound = 64;
+
+// The parameter section: an array gives one parameter per element, an invalid value none, any other value one.
+void AppendCallXml(std::string& text, const std::string& method, const XmlRpcVariant& params)
+{
+    text += kCallHead;
+    text += method;
+    text += "</methodName>\r\n";
+    if (params.kind() == XmlRpcVariant::KindArray) {
+        text += "<params>";
+        for (int i = 0; i < params.count(); ++i) {
+            text += "<param>";
+            params.element(i).appendXml(text);
+            text += "</param>";
+        }
+        text += "</params>";
+    } else if (params.isValid()) {
+        text += "<params><param>";
+        params.appendXml(text);
+        text += "</param></params>";
+    }
+    text += kCallTail;
+}
+
+std::size_t CallXmlBound(const std::string& method, const XmlRpcVariant& params)
+{
+    std::size_t bound = kCallHead.size() + method.size() + kCallTail.size() + kCallTagsBound;
+    if (params.kind() == XmlRpcVariant::KindArray) {
+        for (int i = 0; i < params.count(); ++i)
+            bound += kCallTagsBound + params.element(i).xmlLengthBound();
+    } else {
+        bound += params.xmlLengthBound();
+    }
+    return bound;
+}
+
 // Clears the busy flag on every way out of a call, the fault exception included.
 class CBusyScope {
 public:
@@ -186,30 +225,19 @@ bool XmlRpcClient::doConnect()
 bool XmlRpcClient::generateRequest(const std::string& method, const XmlRpcVariant& params, int requestKind,
     const std::uint8_t* payload, int payloadLength)
 {
-    // Room for a small call at once: a string grown by doubling would allocate several times per call.
-    std::string xml;
-    xml.reserve(kSmallRequestBytes);
-    xml += "<?xml version=\"1.0\"?>\r\n<methodCall><methodName>";
-    xml += method;
-    xml += "</methodName>\r\n";
-    if (params.kind() == XmlRpcVariant::KindArray) {
-        xml += "<params>";
-        for (int i = 0; i < params.count(); ++i) {
-            xml += "<param>";
-            params.element(i).appendXml(xml);
-            xml += "</param>";
-        }
-        xml += "</params>";
-    } else if (params.isValid()) {
-        xml += "<params><param>";
-        params.appendXml(xml);
-        xml += "</param></params>";
-    }
-    xml += "</methodCall>\r\n";
-
     if (payload == nullptr || payloadLength < 0)
         payloadLength = 0;
-    const std::size_t content = _xmlMode ? xml.size() : kBinaryBlockBytes + xml.size() + std::size_t(payloadLength);
+    // The XML goes into storage reserved for the whole request, so that it is never moved half-written (a
+    // request may carry a secret, which wipeRequest clears in this one place); the header goes in front of it.
+    const std::size_t headerBound = generateHeader(INT_MAX).size();
+    std::string xml;
+    std::string& target = _xmlMode ? _requestText : xml;
+    target.clear();
+    target.reserve(headerBound + CallXmlBound(method, params));
+    AppendCallXml(target, method, params);
+
+    const std::size_t content
+        = _xmlMode ? target.size() : kBinaryBlockBytes + target.size() + std::size_t(payloadLength);
     if (content > INT_MAX) {
         XmlRpcError("Error in XmlRpcClient::generateRequest: request of %zu bytes is too large.", content);
         return false;
@@ -221,8 +249,7 @@ bool XmlRpcClient::generateRequest(const std::string& method, const XmlRpcVarian
 
     if (_xmlMode) {
         _requestBytes.clear();
-        // Into the storage of the previous request, which a client that makes call after call keeps.
-        _requestText.assign(header).append(xml);
+        _requestText.insert(0, header);
         return true;
     }
     _requestText.clear();
