@@ -291,17 +291,20 @@ TEST_F(WebTransferMethodsTest, ClientReaimedBetweenCalls)
 }
 
 // The service's upload host travels over plain HTTP: one that could end the request line is refused.
-TEST_F(WebTransferMethodsTest, UploadServerThatCouldInjectIsRefused)
+TEST_F(WebTransferMethodsTest, UploadServersThatCouldInjectOrLieOutsideTheServiceAreRefused)
 {
     SignIn();
-    g_uploadServerHost = "127.0.0.1\r\nX-Injected: 1";
     g_uploadServerPort = m_double.UploadPort();
-    CWebServiceClient client(false);
-    std::vector<WebPictureInfo> answers;
-    std::vector<std::int32_t> failed;
-    client.UploadPictures({Item(1, "bytes")}, answers, failed);
-    EXPECT_EQ((std::vector<std::int32_t>{1}), failed);
+    for (const char* host : {"127.0.0.1\r\nX-Injected: 1", "localhost", "127.0.0.1.evil.net"}) {
+        g_uploadServerHost = host;
+        CWebServiceClient client(false);
+        std::vector<WebPictureInfo> answers;
+        std::vector<std::int32_t> failed;
+        client.UploadPictures({Item(1, "bytes")}, answers, failed);
+        EXPECT_EQ((std::vector<std::int32_t>{1}), failed) << host;
+    }
     EXPECT_TRUE(m_double.Requests().empty());
+    EXPECT_NE(m_log.All().find("the upload server localhost is not under 127.0.0.1"), std::string::npos);
 }
 
 TEST_F(WebTransferMethodsTest, UploadStoppedMidwayLeavesNothingAndIsSentAgain)
