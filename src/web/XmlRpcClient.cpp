@@ -6,6 +6,7 @@
 #include "XmlRpcSocket.h"
 #include "XmlRpcText.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <string.h>
@@ -114,6 +115,7 @@ bool XmlRpcClient::execute(const std::string& method, const XmlRpcVariant& param
     if (!requestTargetIsClean())
         return false;
     const double callStart = XmlRpcDispatch::now();
+    _callDeadline = _callTimeLimit < 0.0 ? -1.0 : callStart + _callTimeLimit;
     _attempts = 0;
     _faultReply = false;
     const bool reusingConnection = canReuseConnection();
@@ -126,8 +128,7 @@ bool XmlRpcClient::execute(const std::string& method, const XmlRpcVariant& param
         // cost a system call per call.
         _dispatcher.unwatch(this);
         if (writeRequest())
-            _dispatcher.watch(
-                this, _connectionState == StateWriting ? XmlRpcDispatch::EventWritable : XmlRpcDispatch::EventReadable);
+            _dispatcher.watch(this, eventsToWatch());
     }
     _dispatcher.work(_callTimeLimit);
     if (_dispatcher.interrupted()) {
@@ -150,8 +151,20 @@ bool XmlRpcClient::execute(const std::string& method, const XmlRpcVariant& param
 XmlRpcClient::ConnectionTarget XmlRpcClient::currentTarget() const
 {
     if (!_useProxy)
-        return {_serverHost, _serverPort, false, {}, 0};
-    return {_serverHost, _serverPort, true, _proxyHost, _proxyPort};
+        return {_serverHost, _serverPort, secureTarget(), false, {}, 0};
+    return {_serverHost, _serverPort, secureTarget(), true, _proxyHost, _proxyPort};
+}
+
+bool XmlRpcClient::secureTarget() const
+{
+    return XmlRpcStartsWithNoCase(_serverUri, "https://");
+}
+
+unsigned XmlRpcClient::eventsToWatch() const
+{
+    if (_tls)
+        return _tls->WantedEvent() == SocketReadable ? XmlRpcDispatch::EventReadable : XmlRpcDispatch::EventWritable;
+    return _connectionState == StateWriting ? XmlRpcDispatch::EventWritable : XmlRpcDispatch::EventReadable;
 }
 
 bool XmlRpcClient::canReuseConnection() const
@@ -206,17 +219,31 @@ bool XmlRpcClient::doConnect()
             _useProxy ? "proxy" : "server", port);
         return false;
     }
-    if (_useProxy && !XmlRpcSocket::connectTo(socket, _proxyHost, _proxyPort)) {
+    // The name's resolution counts within the call's time limit.
+    const int resolveMilliseconds
+        = _callDeadline < 0.0 ? -1 : static_cast<int>(std::max(0.0, (_callDeadline - XmlRpcDispatch::now()) * 1000.0));
+    const CSocketInterrupt& interrupt = _dispatcher.interruptSignal();
+    if (_useProxy && !XmlRpcSocket::connectTo(socket, _proxyHost, _proxyPort, resolveMilliseconds, interrupt)) {
         close();
         XmlRpcError("Error in XmlRpcClient::doConnect: Could not connect to proxy (%s).",
             XmlRpcSocket::lastErrorText().c_str());
         return false;
     }
-    if (!_useProxy && !XmlRpcSocket::connectTo(socket, _serverHost, _serverPort)) {
+    if (!_useProxy && !XmlRpcSocket::connectTo(socket, _serverHost, _serverPort, resolveMilliseconds, interrupt)) {
         close();
         XmlRpcError("Error in XmlRpcClient::doConnect: Could not connect to server (%s).",
             XmlRpcSocket::lastErrorText().c_str());
         return false;
+    }
+    if (secureTarget()) {
+        // Through a proxy the credentials go with the request for the tunnel, never to the server.
+        _tls = CTlsStream::Open(
+            socket, _serverHost, _serverPort, _useProxy ? std::optional(_proxyHeader) : std::nullopt);
+        if (!_tls) {
+            close();
+            XmlRpcError("Error in XmlRpcClient::doConnect: Could not set up TLS for %s.", _serverHost.c_str());
+            return false;
+        }
     }
     _connectedTarget = currentTarget();
     return true;
@@ -288,7 +315,8 @@ std::string XmlRpcClient::generateHeader(int contentLength)
     header += ':';
     header += std::to_string(_serverPort);
     header += "\r\n";
-    if (_useProxy)
+    // In a tunnel the request goes to the server, which must not hear the proxy's credentials.
+    if (_useProxy && !secureTarget())
         header += _proxyHeader;
     header += _xmlMode ? "Content-Type: text/xml\r\nContent-length: "
                        : "Content-Type: application/octet-stream\r\nContent-length: ";
@@ -309,13 +337,25 @@ unsigned XmlRpcClient::handleEvent(unsigned eventType)
                 XmlRpcSocket::lastErrorText().c_str());
         return 0;
     }
+    if (_tls && !_tls->IsEstablished()) {
+        switch (_tls->Establish()) {
+        case CTlsStream::Progress::Failed:
+            XmlRpcError(
+                "Error in XmlRpcClient::handleEvent: %s (%s).", _tls->FailureText().c_str(), _serverHost.c_str());
+            return 0;
+        case CTlsStream::Progress::Waiting:
+            return eventsToWatch();
+        case CTlsStream::Progress::Done:
+            break;
+        }
+    }
     if (_connectionState == StateWriting && !writeRequest())
         return 0;
     if (_connectionState == StateReadingHeader && !readHeader())
         return 0;
     if (_connectionState == StateReadingBody && !readResponse())
         return 0;
-    return _connectionState == StateWriting ? XmlRpcDispatch::EventWritable : XmlRpcDispatch::EventReadable;
+    return eventsToWatch();
 }
 
 std::string_view XmlRpcClient::requestData() const
@@ -331,7 +371,7 @@ bool XmlRpcClient::writeRequest()
         XmlRpcLog(5, "XmlRpcClient::writeRequest (attempt %d):\n%s\n", _attempts + 1, _requestText.c_str());
     const std::string_view request = requestData();
     int sent = _sentCount;
-    const bool written = XmlRpcSocket::nbWrite(_socket, request, sent);
+    const bool written = XmlRpcSocket::nbWrite(_socket, _tls.get(), request, sent);
     _sentCount = sent;
     if (!written) {
         _ioFailed = true;
@@ -360,7 +400,7 @@ bool XmlRpcClient::writeRequest()
 bool XmlRpcClient::readHeader()
 {
     bool endOfStream = false;
-    const bool read = XmlRpcSocket::nbRead(_socket, _headerText, endOfStream, kMaxReplyHeaderBytes);
+    const bool read = XmlRpcSocket::nbRead(_socket, _tls.get(), _headerText, endOfStream, kMaxReplyHeaderBytes);
     _peerClosed = endOfStream;
     if (!read || (_peerClosed && _headerText.empty())) {
         // A kept-alive connection that the server has closed in the meantime ends before the first reply byte:
@@ -417,7 +457,7 @@ bool XmlRpcClient::readResponse()
     const auto bodyLength = static_cast<std::size_t>(_bodyLength);
     if (_responseText.size() < bodyLength) {
         bool endOfStream = false;
-        const bool read = XmlRpcSocket::nbRead(_socket, _responseText, endOfStream, bodyLength);
+        const bool read = XmlRpcSocket::nbRead(_socket, _tls.get(), _responseText, endOfStream, bodyLength);
         _peerClosed = endOfStream;
         noteResponseLength();
         if (!read) {

@@ -118,6 +118,11 @@ std::string CServiceDouble::FileAddress(const std::string& path) const
     return "http://127.0.0.1:" + std::to_string(m_port) + path;
 }
 
+int CServiceDouble::ServeTls(const std::string& certificateFile, const std::string& keyFile)
+{
+    return std::stoi(Command({"tls", certificateFile, keyFile}).at(1));
+}
+
 void CServiceDouble::ReadSlowly(int bytesPerSecond)
 {
     Command({"slow", std::to_string(bytesPerSecond)});
