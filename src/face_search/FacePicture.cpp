@@ -3,6 +3,7 @@
 #include "FaceDetector.h"
 #include "FaceImageOps.h"
 #include "FileSystem.h"
+#include "Sync.h"
 #include "Unicode.h"
 #include "WebAddress.h"
 
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <new>
 #include <opencv2/core.hpp>
+#include <thread>
 
 namespace {
 
@@ -61,20 +63,24 @@ FaceLandmarkPoints FaceSearchLandmarks(const FaceDetectResult& result, int index
         EyePoints{{right.x, right.y - 1}, {right.x + 1, right.y}}, BoxCentre(result.mouths[index], 0.55)};
 }
 
-CFacePicture::CFacePicture(const CString& modelFolder, CUrlCache cache) : m_cache(std::move(cache))
+CFacePicture::CFacePicture(const CString& modelFolder, CUrlCache cache, std::string serviceHost)
+    : m_cache(std::move(cache)),
+      m_serviceHost(std::move(serviceHost))
 {
     LoadFaceModel(modelFolder);
 }
 
 CFacePicture::~CFacePicture() = default;
 
-UrlDownloadLimits CFacePicture::DownloadLimits()
+UrlDownloadLimits CFacePicture::DownloadLimits(const std::string& serviceHost)
 {
     UrlDownloadLimits limits;
     limits.silenceMilliseconds = kDownloadSilenceMilliseconds;
     limits.totalMilliseconds = kDownloadMilliseconds;
     limits.maxBytes = kMaxPictureBytes;
     limits.contentTypePrefix = "image/";
+    limits.refuseLocalNetworks = true;
+    limits.trustedLocalHost = serviceHost;
     return limits;
 }
 
@@ -97,7 +103,7 @@ int CFacePicture::LoadPicture(const CString& address)
     if (!WebAddressHost(url).empty()) {
         file = m_cache.Lookup(url);
         if (!file)
-            file = m_cache.DownloadToCacheFile(url, DownloadLimits());
+            file = DownloadPumping(url);
     }
     if (!file) {
         // The picture held before must not be searched again in the name of this one.
@@ -128,6 +134,20 @@ int CFacePicture::LoadPictureFile(const CString& path)
     m_height = m_picture.GetHeight();
     m_picturePath = path;
     return 1;
+}
+
+std::optional<CCachedFile> CFacePicture::DownloadPumping(const std::string& url) const
+{
+    std::optional<CCachedFile> file;
+    CEvent finished(true);
+    std::thread download([&] {
+        file = m_cache.DownloadToCacheFile(url, DownloadLimits(m_serviceHost));
+        finished.SetEvent();
+    });
+    // The download ends within its own time limit.
+    finished.Wait(INFINITE);
+    download.join();
+    return file;
 }
 
 void CFacePicture::ReleasePicture()

@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -67,7 +69,8 @@ protected:
 
     CTempFolder m_folder;
     CTempFolder m_cacheFolder;
-    CFacePicture m_picture{kModelFolder, CUrlCache(m_cacheFolder.Path())};
+    // The service, and with it the test's picture server, is on this machine.
+    CFacePicture m_picture{kModelFolder, CUrlCache(m_cacheFolder.Path()), "127.0.0.1"};
     std::atomic<bool> m_noStop{false};
 };
 
@@ -110,7 +113,7 @@ TEST_F(FacePictureTest, PicturesThatCannotBeSearchedHaveNoFaces)
     EXPECT_EQ(m_picture.GetFaceCount(), 0);
 
     // Without the model files nothing is ever found.
-    CFacePicture withoutModel(m_folder.Path(), CUrlCache(m_cacheFolder.Path()));
+    CFacePicture withoutModel(m_folder.Path(), CUrlCache(m_cacheFolder.Path()), "127.0.0.1");
     EXPECT_FALSE(withoutModel.IsModelLoaded());
     ASSERT_EQ(withoutModel.LoadPictureFile(Write(u"portrait.jpg", mlt::test::AstronautJpeg())), 1);
     withoutModel.DetectFaces(m_noStop);
@@ -142,16 +145,33 @@ TEST_F(FacePictureTest, OnlyWebAddressesAreFetchedAndTheCacheAnswersTheSecondTim
     const CString address = Utf8ToCString(server.FileAddress("/face.jpg"));
     ASSERT_EQ(m_picture.LoadPicture(address), 1);
     EXPECT_EQ(m_picture.GetPicturePath(), CUrlCache(m_cacheFolder.Path()).FileFor(WideToUtf8(address)));
-    CFacePicture another(kModelFolder, CUrlCache(m_cacheFolder.Path()));
+    CFacePicture another(kModelFolder, CUrlCache(m_cacheFolder.Path()), "127.0.0.1");
     ASSERT_EQ(another.LoadPicture(address), 1);
     EXPECT_EQ(server.FileRequests(), std::vector<std::string>{"/face.jpg"});
+}
+
+TEST_F(FacePictureTest, APageCannotHaveTheMachineOrItsNetworkFetchedButTheServiceHost)
+{
+    mlt::test::CServiceDouble& server = mlt::test::FreshPictureServer();
+    server.ServeFile("/face.jpg", 200, mlt::test::AstronautJpeg(), kJpegType);
+    const std::string port = std::to_string(server.Port());
+    // With the service elsewhere, the same server is out of reach under any name of this machine.
+    CFacePicture elsewhere(kModelFolder, CUrlCache(m_cacheFolder.Path()), "rpc.example.com");
+    for (const char* host : {"127.0.0.1", "localhost", "127.9.9.9", "0.0.0.0"}) {
+        const std::string address = "http://" + std::string(host) + ":" + port + "/face.jpg";
+        EXPECT_EQ(elsewhere.LoadPicture(Utf8ToCString(address)), 0) << address;
+    }
+    EXPECT_TRUE(server.FileRequests().empty());
+    // The service's own host may be there, as the tests' doubles are.
+    CFacePicture here(kModelFolder, CUrlCache(m_cacheFolder.Path()), "LOCALHOST");
+    EXPECT_EQ(here.LoadPicture(Utf8ToCString("http://localhost:" + port + "/face.jpg")), 1);
 }
 
 class UrlCacheTest : public testing::Test {
 protected:
     static UrlDownloadLimits Limits()
     {
-        UrlDownloadLimits limits = CFacePicture::DownloadLimits();
+        UrlDownloadLimits limits = CFacePicture::DownloadLimits("127.0.0.1");
         limits.maxBytes = 1000;
         limits.totalMilliseconds = 400;
         return limits;
@@ -239,27 +259,36 @@ TEST_F(UrlCacheTest, TheCacheKeepsToItsSizeLettingTheLeastRecentlyUsedGoButNoneI
     const auto address = [this](const char* path) { return m_server.FileAddress(path); };
     // Looked at without being used.
     const auto cached = [&](const char* path) { return IsRegularFile(cache.FileFor(address(path))); };
+    // File times move in steps of a few milliseconds: each use is a step after the one before.
+    const auto use = [&](const char* path) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return cache.Lookup(address(path));
+    };
+    const auto download = [&](const char* path) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return cache.DownloadToCacheFile(address(path), Limits());
+    };
 
-    ASSERT_TRUE(cache.DownloadToCacheFile(address("/a.jpg"), Limits()));
-    ASSERT_TRUE(cache.DownloadToCacheFile(address("/b.jpg"), Limits()));
+    ASSERT_TRUE(download("/a.jpg"));
+    ASSERT_TRUE(download("/b.jpg"));
     // Using a makes b the least recently used, which goes to make room for c.
-    ASSERT_TRUE(cache.Lookup(address("/a.jpg")));
-    ASSERT_TRUE(cache.DownloadToCacheFile(address("/c.jpg"), Limits()));
+    ASSERT_TRUE(use("/a.jpg"));
+    ASSERT_TRUE(download("/c.jpg"));
     EXPECT_TRUE(cached("/a.jpg"));
     EXPECT_FALSE(cached("/b.jpg"));
     EXPECT_TRUE(cached("/c.jpg"));
 
     // a is the least recently used but in use: c goes in its place.
     {
-        const std::optional<CCachedFile> inUse = cache.Lookup(address("/a.jpg"));
+        const std::optional<CCachedFile> inUse = use("/a.jpg");
         ASSERT_TRUE(inUse);
-        ASSERT_TRUE(cache.Lookup(address("/c.jpg")));
-        ASSERT_TRUE(cache.DownloadToCacheFile(address("/d.jpg"), Limits()));
+        ASSERT_TRUE(use("/c.jpg"));
+        ASSERT_TRUE(download("/d.jpg"));
         EXPECT_TRUE(cached("/a.jpg"));
         EXPECT_FALSE(cached("/c.jpg"));
         EXPECT_TRUE(cached("/d.jpg"));
     }
-    ASSERT_TRUE(cache.DownloadToCacheFile(address("/e.jpg"), Limits()));
+    ASSERT_TRUE(download("/e.jpg"));
     EXPECT_FALSE(cached("/a.jpg"));
     EXPECT_EQ(CacheFiles().size(), 2u);
 

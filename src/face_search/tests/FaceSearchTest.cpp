@@ -115,7 +115,7 @@ TEST_F(FaceSearchTest, TheRequestCarriesEachCompleteFaceByteForByte)
 
     // The same picture searched here gives what the request must carry.
     const std::string address = m_server.FileAddress("/astronaut.jpg");
-    CFacePicture picture(kModelFolder, CUrlCache(m_cache.Path()));
+    CFacePicture picture(kModelFolder, CUrlCache(m_cache.Path()), "127.0.0.1");
     ASSERT_EQ(picture.LoadPicture(Utf8ToCString(address)), 1);
     const std::atomic<bool> noStop{false};
     picture.DetectFaces(noStop);
