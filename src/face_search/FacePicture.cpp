@@ -20,11 +20,6 @@ constexpr std::size_t kMaxPictureBytes = std::size_t{32} << 20;
 constexpr int kDownloadMilliseconds = 20000;
 constexpr int kDownloadSilenceMilliseconds = 10000;
 
-int PaddedStride(unsigned width)
-{
-    return static_cast<int>((3 * width + 3) / 4 * 4);
-}
-
 int BoxWidth(const FaceBox& box)
 {
     return box.right - box.left + 1;
@@ -178,17 +173,15 @@ CString CFacePicture::FormatPointPermyriad(unsigned x, unsigned y) const
 }
 
 bool CFacePicture::DetectAtWidth(
-    int maxWidth, std::unique_ptr<WorkingPicture>& working, FaceDetectResult& result, float& factor)
+    int maxWidth, CxImage& decoded, std::unique_ptr<WorkingPicture>& working, FaceDetectResult& result, float& factor)
 {
-    const int width = static_cast<int>(m_picture.GetWidth());
-    const int height = static_cast<int>(m_picture.GetHeight());
-    const CPictureFile::FaceSearchScale scale = CPictureFile::FaceSearchSize(width, height, maxWidth);
+    const CPictureFile::FaceSearchScale scale = CPictureFile::FaceSearchSize(
+        static_cast<int>(m_picture.GetWidth()), static_cast<int>(m_picture.GetHeight()), maxWidth);
     factor = scale.factor;
-    // The image library keeps the rows bottom-up; the detector reads them top-down.
-    const BottomUpPixels pixels{m_picture.GetBits(0), width, height, PaddedStride(m_picture.GetWidth())};
-    working = std::make_unique<WorkingPicture>(pixels, scale.width, scale.height);
+    // Decoded as the catalogue decodes it for its own face search, which then finds the same faces.
+    working = CPictureFile::DecodeWorkingPicture(decoded, m_picture.GetType(), WideToUtf8(m_picturePath), scale);
     result = FaceDetectResult{};
-    return ::DetectFaces(&working->Buffer(), &result, 0, 0) == 0;
+    return working && ::DetectFaces(&working->Buffer(), &result, 0, 0) == 0;
 }
 
 void CFacePicture::DetectFaces(const std::atomic<bool>& stop)
@@ -199,13 +192,14 @@ void CFacePicture::DetectFaces(const std::atomic<bool>& stop)
     if (!m_picture.IsValid() || !IsRegularFile(m_picturePath) || m_picture.GetBpp() / 8 != 3)
         return;
     try {
+        CxImage decoded(kImageTypeNone);
         std::unique_ptr<WorkingPicture> working;
         FaceDetectResult result;
         float factor = 1.0f;
-        if (!DetectAtWidth(CPictureFile::kFirstFaceSearchWidth, working, result, factor))
+        if (!DetectAtWidth(CPictureFile::kFirstFaceSearchWidth, decoded, working, result, factor))
             return;
         if (CPictureFile::NeedsSecondFaceSearchPass(result, factor)
-            && !DetectAtWidth(CPictureFile::kSecondFaceSearchWidth, working, result, factor))
+            && !DetectAtWidth(CPictureFile::kSecondFaceSearchWidth, decoded, working, result, factor))
             return;
         if (result.count > 0 && !stop.load(std::memory_order_relaxed))
             KeepFaces(result, working->Buffer(), CPictureFile::ReadExifTexts(WideToUtf8(m_picturePath)), stop);

@@ -69,7 +69,8 @@ private:
     // user-interface thread does, delivering what its window needs.
     std::optional<CCachedFile> DownloadPumping(const std::string& url) const;
     // Detects at the pass's width; false when the picture cannot be searched.
-    bool DetectAtWidth(int maxWidth, std::unique_ptr<WorkingPicture>& working, FaceDetectResult& result, float& factor);
+    bool DetectAtWidth(int maxWidth, CxImage& decoded, std::unique_ptr<WorkingPicture>& working,
+        FaceDetectResult& result, float& factor);
     void KeepFaces(const FaceDetectResult& result, const ImageBuffer& buffer, const ExifTexts& exif,
         const std::atomic<bool>& stop);
 

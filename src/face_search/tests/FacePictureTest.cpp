@@ -1,5 +1,6 @@
 #include "FacePicture.h"
 #include "FaceDetector.h"
+#include "FaceGraphModel.h"
 #include "FaceTestPictures.h"
 #include "FileSystem.h"
 #include "TestSupport.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <ostream>
 #include <sys/stat.h>
 #include <thread>
 
@@ -165,6 +167,70 @@ TEST_F(FacePictureTest, APageCannotHaveTheMachineOrItsNetworkFetchedButTheServic
     // The service's own host may be there, as the tests' doubles are.
     CFacePicture here(kModelFolder, CUrlCache(m_cacheFolder.Path()), "LOCALHOST");
     EXPECT_EQ(here.LoadPicture(Utf8ToCString("http://localhost:" + port + "/face.jpg")), 1);
+}
+
+// The program's model, as start-up loads it, for the catalogue's face search.
+void LoadProgramFaceModelOnce()
+{
+    if (g_faceModelLoaded.load() != 0)
+        return;
+    const std::string folder = MLT_FACE_MODEL_DIR;
+    ASSERT_EQ(LoadFaceGraphModel(&g_faceGraphModel, &g_faceGraphTemplate, &g_gaborFilterBank,
+                  (folder + "/w.raw").c_str(), (folder + "/m.txt").c_str()),
+        0);
+    g_faceModelLoaded.store(1);
+}
+
+// One face as a search leaves it: its box, and whether it has both a crop and a record.
+struct FoundFace {
+    RECT box;
+    bool complete;
+
+    bool operator==(const FoundFace& other) const
+    {
+        return box.left == other.box.left && box.top == other.box.top && box.right == other.box.right
+            && box.bottom == other.box.bottom && complete == other.complete;
+    }
+};
+
+std::vector<FoundFace> FoundFaces(
+    int count, const RECT* boxes, const FaceFeatureSlot* features, const FaceCropSlot* crops)
+{
+    std::vector<FoundFace> faces;
+    for (int i = 0; i < count; ++i)
+        faces.push_back({boxes[i], features[i].length > 0 && crops[i].length > 0});
+    return faces;
+}
+
+std::ostream& operator<<(std::ostream& out, const FoundFace& face)
+{
+    return out << "(" << face.box.left << "," << face.box.top << ")-(" << face.box.right << "," << face.box.bottom
+               << (face.complete ? ") complete" : ")");
+}
+
+TEST_F(FacePictureTest, APictureGivesTheSameFacesHereAsInTheCatalogue)
+{
+    LoadProgramFaceModelOnce();
+    const CString pictures[] = {
+        Write(u"astronaut.jpg", mlt::test::AstronautJpeg()),
+        Write(u"officer.jpg", mlt::test::JpegBytes(mlt::test::Canvas(500, 500, {{"officer.png", 0, 0, 500}}))),
+        Write(u"both.jpg",
+            mlt::test::JpegBytes(
+                mlt::test::Canvas(1600, 700, {{"astronaut.png", 50, 100, 500}, {"officer.png", 900, 50, 600}}))),
+    };
+    CPictureFile catalogue(TRUE);
+    for (const CString& path : pictures) {
+        ASSERT_TRUE(catalogue.SearchFaces(1, path, FALSE));
+        ASSERT_EQ(m_picture.LoadPictureFile(path), 1);
+        m_picture.DetectFaces(m_noStop);
+        const std::vector<FoundFace> here = FoundFaces(
+            m_picture.GetFaceCount(), m_picture.GetFaceBoxes(), m_picture.GetFeatureSlots(), m_picture.GetCropSlots());
+        EXPECT_FALSE(here.empty()) << WideToUtf8(path);
+        EXPECT_EQ(here,
+            FoundFaces(catalogue.GetFaceCount(), catalogue.GetFaceBoxes(), catalogue.GetFeatureSlots(),
+                catalogue.GetCropSlots()))
+            << WideToUtf8(path);
+    }
 }
 
 class UrlCacheTest : public testing::Test {
