@@ -1,8 +1,8 @@
 #include "FacePicture.h"
 #include "FaceDetector.h"
-#include "FaceGraphModel.h"
 #include "FaceTestPictures.h"
 #include "FileSystem.h"
+#include "TestFaceModel.h"
 #include "TestSupport.h"
 #include "Unicode.h"
 
@@ -169,18 +169,6 @@ TEST_F(FacePictureTest, APageCannotHaveTheMachineOrItsNetworkFetchedButTheServic
     EXPECT_EQ(here.LoadPicture(Utf8ToCString("http://localhost:" + port + "/face.jpg")), 1);
 }
 
-// The program's model, as start-up loads it, for the catalogue's face search.
-void LoadProgramFaceModelOnce()
-{
-    if (g_faceModelLoaded.load() != 0)
-        return;
-    const std::string folder = MLT_FACE_MODEL_DIR;
-    ASSERT_EQ(LoadFaceGraphModel(&g_faceGraphModel, &g_faceGraphTemplate, &g_gaborFilterBank,
-                  (folder + "/w.raw").c_str(), (folder + "/m.txt").c_str()),
-        0);
-    g_faceModelLoaded.store(1);
-}
-
 // One face as a search leaves it: its box, and whether it has both a crop and a record.
 struct FoundFace {
     RECT box;
@@ -210,7 +198,8 @@ std::ostream& operator<<(std::ostream& out, const FoundFace& face)
 
 TEST_F(FacePictureTest, APictureGivesTheSameFacesHereAsInTheCatalogue)
 {
-    LoadProgramFaceModelOnce();
+    // The program's model, as start-up loads it, for the catalogue's face search.
+    faces_test::LoadFaceModel();
     const CString pictures[] = {
         Write(u"astronaut.jpg", mlt::test::AstronautJpeg()),
         Write(u"officer.jpg", mlt::test::JpegBytes(mlt::test::Canvas(500, 500, {{"officer.png", 0, 0, 500}}))),
