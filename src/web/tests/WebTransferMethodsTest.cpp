@@ -220,6 +220,9 @@ TEST_F(WebTransferMethodsTest, UploadPicturesSendsEachPictureRaw)
         first.xml);
     EXPECT_NE(std::string::npos,
         m_double.Service("state", "{'what': 'albums'}").find("'webids': ['" + WideToUtf8(answers[0].webId) + "']"));
+    // The rate is taken over the client's life, and is 0 while that is a millisecond or less: the uploads over
+    // loopback may take no longer.
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_GT(client.UploadRate(), 0.0);
 }
 
