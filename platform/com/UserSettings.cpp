@@ -19,12 +19,28 @@ std::string ReadUserSettingText(const char16_t* key, const char16_t* name, const
     return WideToUtf8(value);
 }
 
-int ReadUserSettingPort(const char16_t* key, const char16_t* name, int fallback)
+namespace {
+
+DWORD ReadUserSettingDword(const char16_t* key, const char16_t* name)
 {
     CRegKey settings;
     DWORD value = 0;
     if (settings.Open(HKEY_CURRENT_USER, key, KEY_READ) != ERROR_SUCCESS
-        || settings.QueryDWORDValue(name, value) != ERROR_SUCCESS || value == 0 || value > kMaxPort)
-        return fallback;
-    return static_cast<int>(value);
+        || settings.QueryDWORDValue(name, value) != ERROR_SUCCESS)
+        return 0;
+    return value;
+}
+
+} // namespace
+
+int ReadUserSettingPort(const char16_t* key, const char16_t* name, int fallback)
+{
+    const DWORD value = ReadUserSettingDword(key, name);
+    return value == 0 || value > kMaxPort ? fallback : static_cast<int>(value);
+}
+
+unsigned ReadUserSettingCount(const char16_t* key, const char16_t* name, unsigned fallback)
+{
+    const DWORD value = ReadUserSettingDword(key, name);
+    return value == 0 ? fallback : value;
 }

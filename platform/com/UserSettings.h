@@ -8,3 +8,5 @@
 std::string ReadUserSettingText(const char16_t* key, const char16_t* name, const char* fallback);
 // The number value when it is a port (1 to 65535); the fallback otherwise.
 int ReadUserSettingPort(const char16_t* key, const char16_t* name, int fallback);
+// The number value when it is above 0; the fallback otherwise.
+unsigned ReadUserSettingCount(const char16_t* key, const char16_t* name, unsigned fallback);

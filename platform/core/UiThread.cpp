@@ -1,7 +1,5 @@
 #include "UiThread.h"
 
-#include "Sync.h"
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -12,7 +10,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::atomic<DWORD> g_uiThreadId{0};
+// No thread until the window system registers one.
+std::atomic<std::thread::id> g_uiThread;
 std::mutex g_pumpMutex;
 std::function<void()> g_pump;
 thread_local int t_boundedWaits = 0;
@@ -55,17 +54,17 @@ private:
 
 void RegisterUiThread()
 {
-    g_uiThreadId = GetCurrentThreadId();
+    g_uiThread = std::this_thread::get_id();
 }
 
 void UnregisterUiThread()
 {
-    g_uiThreadId = 0;
+    g_uiThread = std::thread::id();
 }
 
 bool IsUiThread()
 {
-    return g_uiThreadId != 0 && g_uiThreadId == GetCurrentThreadId();
+    return g_uiThread.load() == std::this_thread::get_id();
 }
 
 void SetUiThreadPump(std::function<void()> pump)

@@ -1,6 +1,6 @@
 #pragma once
-// The one user-interface thread and how it waits. While it waits (for an event, a thread's end, a critical
-// section, a sleep), it keeps delivering what workers wait for from it, through the pump the window layer
+// The one user-interface thread of the process and how it waits. While it waits (for an event, a thread's end, a
+// critical section, a sleep), it keeps delivering what workers wait for from it, through the pump the window layer
 // installs, so that a worker blocked on it can always finish. A bounded wait must end on time: while one
 // runs, the pump holds back whatever would open a modal loop.
 
@@ -11,7 +11,8 @@
 #include <mutex>
 
 // The window system registers its thread when it starts and forgets it when it ends; from then on that thread
-// is a worker like any other.
+// is a worker like any other. One registration and one pump serve the whole process: a component library's
+// waits on that thread pump its host's windows.
 void RegisterUiThread();
 void UnregisterUiThread();
 bool IsUiThread();

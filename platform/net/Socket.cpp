@@ -58,8 +58,16 @@ bool SetSocketNonBlocking(SOCKET socket)
 bool ConnectSocket(SOCKET socket, const std::string& host, int port)
 {
     sockaddr_in address{};
-    if (port < 0 || port > 65535 || !ResolveIpv4(host, address))
+    return port >= 0 && port <= 65535 && ResolveIpv4(host, address) && ConnectSocketTo(socket, address.sin_addr, port);
+}
+
+bool ConnectSocketTo(SOCKET socket, const in_addr& host, int port)
+{
+    if (port < 0 || port > 65535)
         return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr = host;
     address.sin_port = htons(static_cast<std::uint16_t>(port));
     return Checked(::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address)) == 0;
 }
@@ -92,6 +100,11 @@ int TakeSocketError(SOCKET socket)
 int LastSocketError()
 {
     return t_lastError;
+}
+
+void SetLastSocketError(int error)
+{
+    t_lastError = error;
 }
 
 bool IsTransientSocketError(int error)

@@ -4,6 +4,7 @@
 // not inherited by programs the application starts.
 
 #include <cstddef>
+#include <netinet/in.h>
 #include <string>
 
 using SOCKET = int;
@@ -17,6 +18,8 @@ bool SetSocketNonBlocking(SOCKET socket);
 // Resolves the host (a name or a dotted address) to its first IPv4 address and connects to it. On a
 // non-blocking socket the connection is normally still under way: the call then fails with a transient error.
 bool ConnectSocket(SOCKET socket, const std::string& host, int port);
+// The same to an address already resolved.
+bool ConnectSocketTo(SOCKET socket, const in_addr& address, int port);
 
 // Number of bytes moved, or -1 with the last error set. A receive of 0 means the peer closed the connection.
 long SendSocket(SOCKET socket, const void* data, std::size_t length);
@@ -31,6 +34,8 @@ int TakeSocketError(SOCKET socket);
 
 // The error number of the last failed socket call on this thread (an errno value), 0 when none failed.
 int LastSocketError();
+// Sets it, for a layer over the socket whose calls fail the way the socket's do.
+void SetLastSocketError(int error);
 
 // Interrupted, would block, in progress: the operation may succeed later.
 bool IsTransientSocketError(int error);

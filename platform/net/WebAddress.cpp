@@ -49,10 +49,16 @@ std::string WebAddressHost(std::string_view address)
 
 bool IsAddressUnderHost(std::string_view address, std::string_view siteHost)
 {
-    const std::string host = WebAddressHost(address);
-    std::string site = Lower(siteHost);
-    while (!site.empty() && site.back() == '.')
-        site.pop_back();
+    return IsHostUnderDomain(WebAddressHost(address), siteHost);
+}
+
+bool IsHostUnderDomain(std::string_view hostName, std::string_view domain)
+{
+    std::string host = Lower(hostName);
+    std::string site = Lower(domain);
+    for (std::string* name : {&host, &site})
+        while (!name->empty() && name->back() == '.')
+            name->pop_back();
     if (host.empty() || site.empty())
         return false;
     if (host == site)

@@ -3,6 +3,7 @@
 #include "FaceDetector.h"
 #include "FaceImageOps.h"
 #include "FileSystem.h"
+#include "Sync.h"
 #include "Unicode.h"
 #include "WebAddress.h"
 
@@ -11,17 +12,13 @@
 #include <cstring>
 #include <new>
 #include <opencv2/core.hpp>
+#include <thread>
 
 namespace {
 
 constexpr std::size_t kMaxPictureBytes = std::size_t{32} << 20;
 constexpr int kDownloadMilliseconds = 20000;
 constexpr int kDownloadSilenceMilliseconds = 10000;
-
-int PaddedStride(unsigned width)
-{
-    return static_cast<int>((3 * width + 3) / 4 * 4);
-}
 
 int BoxWidth(const FaceBox& box)
 {
@@ -61,20 +58,24 @@ FaceLandmarkPoints FaceSearchLandmarks(const FaceDetectResult& result, int index
         EyePoints{{right.x, right.y - 1}, {right.x + 1, right.y}}, BoxCentre(result.mouths[index], 0.55)};
 }
 
-CFacePicture::CFacePicture(const CString& modelFolder, CUrlCache cache) : m_cache(std::move(cache))
+CFacePicture::CFacePicture(const CString& modelFolder, CUrlCache cache, std::string serviceHost)
+    : m_cache(std::move(cache)),
+      m_serviceHost(std::move(serviceHost))
 {
     LoadFaceModel(modelFolder);
 }
 
 CFacePicture::~CFacePicture() = default;
 
-UrlDownloadLimits CFacePicture::DownloadLimits()
+UrlDownloadLimits CFacePicture::DownloadLimits(const std::string& serviceHost)
 {
     UrlDownloadLimits limits;
     limits.silenceMilliseconds = kDownloadSilenceMilliseconds;
     limits.totalMilliseconds = kDownloadMilliseconds;
     limits.maxBytes = kMaxPictureBytes;
     limits.contentTypePrefix = "image/";
+    limits.refuseLocalNetworks = true;
+    limits.trustedLocalHost = serviceHost;
     return limits;
 }
 
@@ -93,30 +94,65 @@ void CFacePicture::LoadFaceModel(const CString& folder)
 int CFacePicture::LoadPicture(const CString& address)
 {
     const std::string url = WideToUtf8(address);
-    if (WebAddressHost(url).empty())
+    std::optional<CCachedFile> file;
+    if (!WebAddressHost(url).empty()) {
+        file = m_cache.Lookup(url);
+        if (!file)
+            file = DownloadPumping(url);
+    }
+    if (!file) {
+        // The picture held before must not be searched again in the name of this one.
+        ReleasePicture();
         return 0;
-    std::optional<CString> file = m_cache.Lookup(url);
-    if (!file)
-        file = m_cache.DownloadToCacheFile(url, DownloadLimits());
-    return file ? LoadPictureFile(*file) : 0;
+    }
+    const int loaded = LoadPictureFile(file->Path());
+    // The cache keeps the file while the picture loaded from it is searched.
+    if (loaded == 1)
+        m_pictureFile = std::move(file);
+    return loaded;
 }
 
 int CFacePicture::LoadPictureFile(const CString& path)
 {
     if (path == m_picturePath && m_picture.IsValid())
         return 1;
-    if (m_picture.IsValid())
-        m_picture.Destroy();
+    ReleasePicture();
     if (!IsRegularFile(path))
         return 0;
     const std::string narrowPath = WideToUtf8(path);
     m_picture.Startup(kImageTypeJpg, narrowPath.c_str(), 0);
-    if (!m_picture.Load(narrowPath.c_str(), kImageTypeJpg) || !m_picture.IsValid())
+    if (!m_picture.Load(narrowPath.c_str(), kImageTypeJpg) || !m_picture.IsValid()) {
+        ReleasePicture();
         return 0;
+    }
     m_width = m_picture.GetWidth();
     m_height = m_picture.GetHeight();
     m_picturePath = path;
     return 1;
+}
+
+std::optional<CCachedFile> CFacePicture::DownloadPumping(const std::string& url) const
+{
+    std::optional<CCachedFile> file;
+    CEvent finished(true);
+    std::thread download([&] {
+        file = m_cache.DownloadToCacheFile(url, DownloadLimits(m_serviceHost));
+        finished.SetEvent();
+    });
+    // The download ends within its own time limit.
+    finished.Wait(INFINITE);
+    download.join();
+    return file;
+}
+
+void CFacePicture::ReleasePicture()
+{
+    if (m_picture.IsValid())
+        m_picture.Destroy();
+    m_picturePath.Empty();
+    m_pictureFile.reset();
+    m_width = 0;
+    m_height = 0;
 }
 
 void CFacePicture::ClearFaces()
@@ -137,17 +173,15 @@ CString CFacePicture::FormatPointPermyriad(unsigned x, unsigned y) const
 }
 
 bool CFacePicture::DetectAtWidth(
-    int maxWidth, std::unique_ptr<WorkingPicture>& working, FaceDetectResult& result, float& factor)
+    int maxWidth, CxImage& decoded, std::unique_ptr<WorkingPicture>& working, FaceDetectResult& result, float& factor)
 {
-    const int width = static_cast<int>(m_picture.GetWidth());
-    const int height = static_cast<int>(m_picture.GetHeight());
-    const CPictureFile::FaceSearchScale scale = CPictureFile::FaceSearchSize(width, height, maxWidth);
+    const CPictureFile::FaceSearchScale scale = CPictureFile::FaceSearchSize(
+        static_cast<int>(m_picture.GetWidth()), static_cast<int>(m_picture.GetHeight()), maxWidth);
     factor = scale.factor;
-    // The image library keeps the rows bottom-up; the detector reads them top-down.
-    const BottomUpPixels pixels{m_picture.GetBits(0), width, height, PaddedStride(m_picture.GetWidth())};
-    working = std::make_unique<WorkingPicture>(pixels, scale.width, scale.height);
+    // Decoded as the catalogue decodes it for its own face search, which then finds the same faces.
+    working = CPictureFile::DecodeWorkingPicture(decoded, m_picture.GetType(), WideToUtf8(m_picturePath), scale);
     result = FaceDetectResult{};
-    return ::DetectFaces(&working->Buffer(), &result, 0, 0) == 0;
+    return working && ::DetectFaces(&working->Buffer(), &result, 0, 0) == 0;
 }
 
 void CFacePicture::DetectFaces(const std::atomic<bool>& stop)
@@ -158,13 +192,14 @@ void CFacePicture::DetectFaces(const std::atomic<bool>& stop)
     if (!m_picture.IsValid() || !IsRegularFile(m_picturePath) || m_picture.GetBpp() / 8 != 3)
         return;
     try {
+        CxImage decoded(kImageTypeNone);
         std::unique_ptr<WorkingPicture> working;
         FaceDetectResult result;
         float factor = 1.0f;
-        if (!DetectAtWidth(CPictureFile::kFirstFaceSearchWidth, working, result, factor))
+        if (!DetectAtWidth(CPictureFile::kFirstFaceSearchWidth, decoded, working, result, factor))
             return;
         if (CPictureFile::NeedsSecondFaceSearchPass(result, factor)
-            && !DetectAtWidth(CPictureFile::kSecondFaceSearchWidth, working, result, factor))
+            && !DetectAtWidth(CPictureFile::kSecondFaceSearchWidth, decoded, working, result, factor))
             return;
         if (result.count > 0 && !stop.load(std::memory_order_relaxed))
             KeepFaces(result, working->Buffer(), CPictureFile::ReadExifTexts(WideToUtf8(m_picturePath)), stop);

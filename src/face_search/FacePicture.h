@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 
 class WorkingPicture;
@@ -21,17 +22,21 @@ class WorkingPicture;
 class CFacePicture {
 public:
     // Loads the model files "w.raw" and "m.txt" of the folder; without them every detection finds nothing.
-    CFacePicture(const CString& modelFolder, CUrlCache cache);
+    // serviceHost is the host of the service's face search, the one host on this machine or its local networks
+    // whose pictures may be fetched.
+    CFacePicture(const CString& modelFolder, CUrlCache cache, std::string serviceHost);
     CFacePicture(const CFacePicture&) = delete;
     CFacePicture& operator=(const CFacePicture&) = delete;
     virtual ~CFacePicture();
 
-    // What a page's picture may cost: its size, and the time its download may take on the page's thread.
-    static UrlDownloadLimits DownloadLimits();
+    // What a page's picture may cost (its size, the time its download may take) and where it may come from:
+    // not from this machine or its local networks, unless from the service's host.
+    static UrlDownloadLimits DownloadLimits(const std::string& serviceHost);
 
-    // 1 when the picture of the http address is loaded (or already was), else 0. The cache's copy is used when
-    // there is one; otherwise the address is downloaded into the cache. Addresses of other schemes, and so
-    // local files, are refused: the page must not have the library read the user's files.
+    // 1 when the picture of the http or https address is loaded (or already was), else 0. The cache's copy is
+    // used when there is one; otherwise the address is downloaded into the cache, on a thread of its own while
+    // the calling (page's) thread keeps its window painting. Addresses of other schemes, and so local files,
+    // are refused: the page must not have the library read the user's files.
     int LoadPicture(const CString& address);
     // The same for a local file.
     int LoadPictureFile(const CString& path);
@@ -58,12 +63,19 @@ private:
     struct FaceModel;
 
     void LoadFaceModel(const CString& folder);
+    // Lets the held picture go: nothing is searched until another one loads.
+    void ReleasePicture();
+    // The address downloaded into the cache on a thread of its own; the calling thread waits as the
+    // user-interface thread does, delivering what its window needs.
+    std::optional<CCachedFile> DownloadPumping(const std::string& url) const;
     // Detects at the pass's width; false when the picture cannot be searched.
-    bool DetectAtWidth(int maxWidth, std::unique_ptr<WorkingPicture>& working, FaceDetectResult& result, float& factor);
+    bool DetectAtWidth(int maxWidth, CxImage& decoded, std::unique_ptr<WorkingPicture>& working,
+        FaceDetectResult& result, float& factor);
     void KeepFaces(const FaceDetectResult& result, const ImageBuffer& buffer, const ExifTexts& exif,
         const std::atomic<bool>& stop);
 
     CUrlCache m_cache;
+    std::string m_serviceHost;
     CxImage m_picture{kImageTypeNone};
     std::unique_ptr<FaceModel> m_model;
     // The work buffers of one face: its record under construction and its crop.
@@ -74,6 +86,8 @@ private:
     std::unique_ptr<FaceFeatureSlot[]> m_featureSlots;
     std::unique_ptr<FaceCropSlot[]> m_cropSlots;
     CString m_picturePath;
+    // The cache's copy the picture was loaded from, in use while the picture is held.
+    std::optional<CCachedFile> m_pictureFile;
     unsigned m_width = 0;
     unsigned m_height = 0;
 };

@@ -6,6 +6,7 @@
 #include "FileSystem.h"
 #include "MachineId.h"
 #include "Md5.h"
+#include "ServiceAddress.h"
 #include "Unicode.h"
 #include "WebAddress.h"
 #include "XmlRpcException.h"
@@ -38,17 +39,21 @@ CString PointsText(const FaceSearchEntry& entry)
 
 } // namespace
 
-CMltFaceDetect::CMltFaceDetect() : CMltFaceDetect(PathFolder(GetComModule().GetModuleFileName()), CUrlCache()) {}
+CMltFaceDetect::CMltFaceDetect()
+    : CMltFaceDetect(PathFolder(GetComModule().GetModuleFileName()), CUrlCache(GetDownloadCacheBytes()))
+{}
 
 CMltFaceDetect::CMltFaceDetect(const CString& modelFolder, CUrlCache cache)
     : CMltFaceDetect(modelFolder, std::move(cache), GetFaceSearchEndpoint())
 {}
 
 CMltFaceDetect::CMltFaceDetect(const CString& modelFolder, CUrlCache cache, const FaceSearchEndpoint& service)
-    : m_picture(modelFolder, std::move(cache)),
+    : m_picture(modelFolder, std::move(cache), service.host),
       m_machineId(::GetAdapterAddress()),
-      m_client(service.host, service.port, "http://" + service.host + "/")
-{}
+      m_client(service.host, service.port, ServiceRootUri(service.scheme, service.host))
+{
+    m_client.setCallTimeLimit(service.callTimeLimitSeconds);
+}
 
 HRESULT CMltFaceDetect::UpdateRegistry(BOOL registering)
 {
@@ -72,15 +77,18 @@ HRESULT CMltFaceDetect::Init(BSTR bstrUrl, BSTR bstrRefer)
 {
     if (!bstrUrl || SysStringLen(bstrUrl) > kMaxAddressLength || SysStringLen(bstrRefer) > kMaxAddressLength)
         return S_FALSE;
-    // The picture and the face list belong to the running worker until it ends: the page polls until then.
-    if (IsSearching())
+    // The picture and the face list belong to the running worker until it ends: the page polls until then. The
+    // page's thread goes on working while a picture downloads, so the page may call again meanwhile.
+    if (IsSearching() || m_loadingPicture)
         return S_FALSE;
     JoinWorker();
     m_pictureAddress = CString(std::u16string_view(bstrUrl, SysStringLen(bstrUrl)));
     m_referrer = CString(std::u16string_view(bstrRefer ? bstrRefer : u"", SysStringLen(bstrRefer)));
     if (m_referrer.IsEmpty())
         m_referrer = kNoReferrer;
+    m_loadingPicture = true;
     const int loaded = m_picture.LoadPicture(m_pictureAddress);
+    m_loadingPicture = false;
     {
         const std::lock_guard lock(m_resultsMutex);
         m_faceList.clear();

@@ -122,6 +122,8 @@ private:
     CComPtr<IOleClientSite> m_site;
     std::atomic<DetectState> m_detectState{DetectState::Detecting};
     DWORD m_safetyOptions = 0;
+    // Init is loading the picture (on the page's thread).
+    bool m_loadingPicture = false;
 
     std::thread m_worker;
     std::atomic<bool> m_workerRunning{false};

@@ -87,6 +87,11 @@ public:
     static ExifTexts ReadExifTexts(const std::string& path);
     // Clears both histogram flags of the record of face k when another face lies close below it.
     static void CheckFaceBelow(BYTE* record, const FaceDetectResult& result, int k);
+    // The picture of the file decoded (into `picture`, of the file's type) and brought to the scale's size,
+    // top-down; null when it cannot be decoded or is not 24-bit. The face search library decodes through it
+    // too, so that one picture gives one set of faces wherever it is searched.
+    static std::unique_ptr<WorkingPicture> DecodeWorkingPicture(
+        CxImage& picture, DWORD type, const std::string& path, const FaceSearchScale& scale);
 
     // The face result, read by the catalogue's face storage.
     int GetPictureId() const { return m_pictureId; }
@@ -106,10 +111,6 @@ private:
     // The search once the picture's size is known; throws std::bad_alloc or cv::Exception when memory is
     // short.
     void SearchPicture(CxImage& picture, DWORD type, const std::string& path, BOOL yieldOnSingleCpu);
-    // The picture decoded and brought to the scale's size, top-down; null when it cannot be decoded or is not
-    // 24-bit.
-    std::unique_ptr<WorkingPicture> DecodeWorkingPicture(
-        CxImage& picture, DWORD type, const std::string& path, const FaceSearchScale& scale) const;
     // Crops, records and full-size boxes of the faces found in the working picture.
     void KeepFaces(const FaceDetectResult& result, const ImageBuffer& buffer, const ExifTexts& exif);
 

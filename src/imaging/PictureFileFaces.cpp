@@ -188,7 +188,7 @@ bool CPictureFile::SearchFaces(int pictureId, const CString& path, BOOL yieldOnS
 }
 
 std::unique_ptr<WorkingPicture> CPictureFile::DecodeWorkingPicture(
-    CxImage& picture, DWORD type, const std::string& path, const FaceSearchScale& scale) const
+    CxImage& picture, DWORD type, const std::string& path, const FaceSearchScale& scale)
 {
     if (!DecodeAtLeast(picture, type, path, std::max(scale.width, scale.height)) || picture.GetBpp() / 8 != 3)
         return nullptr;

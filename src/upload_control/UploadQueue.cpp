@@ -8,7 +8,10 @@
 #include "UploadCatalog.h"
 #include "UploadGlobals.h"
 #include "UploadPageCheck.h"
+#include "UploadSettings.h"
+#include "WebAddress.h"
 #include "WindowMessages.h"
+#include "XmlRpcLog.h"
 #include "xImage.h"
 
 #include <algorithm>
@@ -20,6 +23,7 @@
 namespace {
 
 constexpr UINT kNoServerString = 222;
+constexpr UINT kRefusedServerString = 279;
 constexpr UINT kNoCapacityString = 225;
 constexpr UINT kFinishedString = 228;
 constexpr int kLongestSide = 1024;
@@ -148,13 +152,22 @@ int CUploadQueue::OpenVisit()
     m_doneCount = 0;
     m_remainingCount = 0;
     g_uploadAvailable = 0;
+    m_serverRefused = false;
     {
         CUploadServiceClient servers(kBinaryRequests);
         if (servers.GetUploadServers(g_uploadServers) == kServiceOk && !g_uploadServers.empty()) {
             const UploadServerRecord& server = g_uploadServers.front();
-            g_uploadServerPort = server.port;
-            std::snprintf(g_uploadServerHost, sizeof g_uploadServerHost, "%s", server.ip.c_str());
-            g_uploadAvailable = !server.ip.empty() && server.port > 0 ? 1 : 0;
+            // The pictures and the user's authentication text go to that host: it must be the service's.
+            m_serverRefused = !server.ip.empty() && !IsHostUnderDomain(server.ip, GetUploadDomain());
+            if (m_serverRefused) {
+                XmlRpc::XmlRpcError("Error in CUploadQueue::OpenVisit: the upload server %s is not under %s; "
+                                    "nothing is uploaded.",
+                    server.ip.c_str(), GetUploadDomain().c_str());
+            } else {
+                g_uploadServerPort = server.port;
+                std::snprintf(g_uploadServerHost, sizeof g_uploadServerHost, "%s", server.ip.c_str());
+                g_uploadAvailable = !server.ip.empty() && server.port > 0 ? 1 : 0;
+            }
         }
     }
     CUploadServiceClient(kTextRequests).NotifyStart();
@@ -172,7 +185,7 @@ void CUploadQueue::AddItems(std::vector<UploadItem> items, BOOL noNotice)
     if (!IsUploadPageTrusted())
         return;
     if (!g_uploadAvailable) {
-        ShowMessage(kNoServerString);
+        ShowMessage(m_serverRefused ? kRefusedServerString : kNoServerString);
         return;
     }
     m_pending.insert(m_pending.end(), items.begin(), items.end());

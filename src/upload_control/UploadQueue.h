@@ -71,6 +71,8 @@ private:
     void CutOffCalls(bool cutOff);
 
     HWND m_owner;
+    // The service named an upload server outside its domain when the visit opened.
+    bool m_serverRefused = false;
     std::atomic<int> m_stop{1};
     std::atomic<int> m_again{0};
     CWorkerThread m_worker;

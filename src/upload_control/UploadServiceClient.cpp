@@ -1,12 +1,14 @@
 #include "UploadServiceClient.h"
 
 #include "MachineId.h"
+#include "ServiceAddress.h"
 #include "SharedHelpers.h"
 #include "StringTable.h"
 #include "Unicode.h"
 #include "UploadGlobals.h"
 #include "UploadSettings.h"
 #include "WindowMessages.h"
+#include "XmlRpcAnswerText.h"
 #include "XmlRpcException.h"
 #include "XmlRpcLog.h"
 
@@ -40,14 +42,9 @@ constexpr struct {
 } kFaultTexts[] = {{10006, 210}, {10007, 210}, {10115, 205}, {10116, 207}, {10130, 217}, {10133, 203}, {10134, 214}};
 constexpr UINT kOtherFaultText = 220;
 
-std::string RpcUri(const ServiceEndpoint& endpoint)
-{
-    return "http://" + endpoint.host + "/";
-}
-
 std::string UploadUri(const std::string& host, int port)
 {
-    return "http://" + host + ":" + std::to_string(port);
+    return ServiceHostUri(GetServiceScheme(), host, port);
 }
 
 // The members every call of the signed-in user carries.
@@ -61,7 +58,7 @@ XmlRpcVariant UserParams()
 
 CString MemberText(XmlRpcVariant& value, const char* name, int length)
 {
-    return Utf8ToCString(value.member(name).asString()).Left(length);
+    return AnswerText(value.member(name), length);
 }
 
 } // namespace
@@ -70,6 +67,7 @@ CUploadRpcClient::CUploadRpcClient(const std::string& host, int port, const std:
     : XmlRpcClient(host, port, uri)
 {
     _xmlMode = mode != kBinaryRequests;
+    setCallTimeLimit(GetCallTimeLimit());
 }
 
 void CUploadRpcClient::Retarget(const std::string& host, int port, const std::string& uri)
@@ -81,7 +79,8 @@ void CUploadRpcClient::Retarget(const std::string& host, int port, const std::st
 }
 
 CUploadServiceClient::CUploadServiceClient(int mode)
-    : m_client(GetRpcEndpoint().host, GetRpcEndpoint().port, RpcUri(GetRpcEndpoint()), mode)
+    : m_client(
+        GetRpcEndpoint().host, GetRpcEndpoint().port, ServiceRootUri(GetServiceScheme(), GetRpcEndpoint().host), mode)
 {
     XmlRpc::XmlRpcSetVerbosity(kLogVerbosity);
 }
@@ -262,7 +261,7 @@ int CUploadServiceClient::NewAlbum(UploadAlbumRecord& album)
         XmlRpcVariant result;
         if (!m_client.execute("mirelto.client.newalbum", params, result, kTextCall))
             return kServiceNoAnswer;
-        album.id = Utf8ToCString(result.asString()).Left(kAlbumIdLength);
+        album.id = AnswerText(result, kAlbumIdLength);
     } catch (const XmlRpcException& fault) {
         return HandleFault(fault, true);
     }

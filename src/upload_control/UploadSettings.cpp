@@ -1,6 +1,13 @@
 #include "UploadSettings.h"
 
+#include "ServiceAddress.h"
 #include "UserSettings.h"
+#include "XmlRpcClient.h"
+
+std::string GetServiceScheme()
+{
+    return ServiceScheme(ReadUserSettingText(kUploadSettingsKey, u"Scheme", "http"));
+}
 
 std::string GetServiceHost()
 {
@@ -10,11 +17,22 @@ std::string GetServiceHost()
 ServiceEndpoint GetRpcEndpoint()
 {
     return {ReadUserSettingText(kUploadSettingsKey, u"RpcHost", "rpc.mirelto.com"),
-        ReadUserSettingPort(kUploadSettingsKey, u"RpcPort", 80)};
+        ReadUserSettingPort(kUploadSettingsKey, u"RpcPort", DefaultServicePort(GetServiceScheme()))};
 }
 
 ServiceEndpoint GetUploadEndpoint()
 {
     return {ReadUserSettingText(kUploadSettingsKey, u"UploadHost", "upload.mirelto.com"),
         ReadUserSettingPort(kUploadSettingsKey, u"UploadPort", 4190)};
+}
+
+std::string GetUploadDomain()
+{
+    return ReadUserSettingText(kUploadSettingsKey, u"UploadDomain", "mirelto.com");
+}
+
+double GetCallTimeLimit()
+{
+    return ReadUserSettingCount(kUploadSettingsKey, u"CallTimeLimit",
+        static_cast<unsigned>(XmlRpc::XmlRpcClient::kDefaultCallTimeLimitSeconds));
 }

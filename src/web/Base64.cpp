@@ -56,25 +56,25 @@ std::string Base64Encode(const std::uint8_t* data, std::size_t length, Base64Lay
     return text;
 }
 
-std::vector<std::uint8_t> Base64Decode(std::string_view text)
+std::optional<std::vector<std::uint8_t>> Base64Decode(std::string_view text)
 {
     std::vector<std::uint8_t> bytes;
     bytes.reserve(text.size() / 4 * 3 + 3);
     std::uint32_t bits = 0;
     int filled = 0;
+    int padding = 0;
     for (const char c : text) {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+            continue;
         if (c == '=') {
-            if (filled == 2)
-                bytes.push_back(static_cast<std::uint8_t>(bits >> 4));
-            else if (filled == 3) {
-                bytes.push_back(static_cast<std::uint8_t>(bits >> 10));
-                bytes.push_back(static_cast<std::uint8_t>(bits >> 2));
-            }
-            return bytes;
+            // Padding fills the last group: after two or three characters, one "=" or two after two.
+            if (++padding + filled > 4 || filled < 2)
+                return std::nullopt;
+            continue;
         }
         const std::uint8_t value = kDecodeTable[static_cast<unsigned char>(c)];
-        if (value == kNotInAlphabet)
-            continue;
+        if (value == kNotInAlphabet || padding > 0)
+            return std::nullopt;
         bits = bits << 6 | value;
         if (++filled == 4) {
             bytes.push_back(static_cast<std::uint8_t>(bits >> 16));
@@ -83,6 +83,14 @@ std::vector<std::uint8_t> Base64Decode(std::string_view text)
             bits = 0;
             filled = 0;
         }
+    }
+    if (filled + padding != 0 && filled + padding != 4)
+        return std::nullopt;
+    if (filled == 2)
+        bytes.push_back(static_cast<std::uint8_t>(bits >> 4));
+    else if (filled == 3) {
+        bytes.push_back(static_cast<std::uint8_t>(bits >> 10));
+        bytes.push_back(static_cast<std::uint8_t>(bits >> 2));
     }
     return bytes;
 }

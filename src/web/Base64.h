@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,7 @@ void AppendBase64(std::string& text, const std::uint8_t* data, std::size_t lengt
 std::string Base64Encode(
     const std::uint8_t* data, std::size_t length, Base64Layout layout = Base64Layout::LineFeedEvery72);
 
-// Skips every character outside the alphabet; an "=" ends the data. A last group of two or three characters
-// gives one or two bytes only when an "=" follows it.
-std::vector<std::uint8_t> Base64Decode(std::string_view text);
+// The bytes of whole groups of four, the last one padded with "=" as needed; blanks and line breaks may stand
+// anywhere. Anything else (a character outside the alphabet, a group cut short, text after the padding) makes
+// the value damaged: none.
+std::optional<std::vector<std::uint8_t>> Base64Decode(std::string_view text);

@@ -7,11 +7,20 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
 #include <string_view>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
 constexpr std::size_t kMaxExtensionLength = 5;
+constexpr std::size_t kDigestLength = 32;
 
 // The lower-cased extension of the address's path (query and fragment cut away), when it is one to five letters
 // or digits; empty otherwise.
@@ -31,11 +40,132 @@ std::string AddressExtension(std::string_view url)
     return extension;
 }
 
+// A name the cache gives its copies: the digest, then perhaps a dot and an extension. Temporary files of a
+// download under way and anything else in the folder are not the cache's to remove.
+bool IsCopyName(std::string_view name)
+{
+    if (name.size() < kDigestLength
+        || name.substr(0, kDigestLength).find_first_not_of("0123456789abcdef") != std::string_view::npos)
+        return false;
+    const std::string_view rest = name.substr(kDigestLength);
+    return rest.empty()
+        || (rest.size() >= 2 && rest.size() <= kMaxExtensionLength + 1 && rest.front() == '.'
+            && std::all_of(rest.begin() + 1, rest.end(), [](unsigned char c) { return std::isalnum(c); }));
+}
+
+void CloseDescriptor(int& descriptor)
+{
+    if (descriptor >= 0)
+        ::close(descriptor);
+    descriptor = -1;
+}
+
+// The file opened and held in use, when the path still names the file that was locked: a copy that another
+// process removed or replaced in between is not the one asked for.
+std::optional<CCachedFile> HoldFile(const CString& path)
+{
+    const std::string native = WideToUtf8(path);
+    int descriptor = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return std::nullopt;
+    struct stat opened {};
+    struct stat named {};
+    if (::flock(descriptor, LOCK_SH | LOCK_NB) != 0 || ::fstat(descriptor, &opened) != 0
+        || ::stat(native.c_str(), &named) != 0 || opened.st_ino != named.st_ino || opened.st_dev != named.st_dev) {
+        CloseDescriptor(descriptor);
+        return std::nullopt;
+    }
+    return CCachedFile(path, descriptor);
+}
+
+// Writes the bytes under a temporary name beside the file, holds the new file in use and renames it over the
+// file: a reader finds the old copy or the new one, whole, and no trim can take the new one before its user has it.
+std::optional<CCachedFile> WriteHeldFile(const CString& path, const std::string& bytes)
+{
+    const std::string target = WideToUtf8(path);
+    std::string temporary = target + ".XXXXXX";
+    // Created readable and writable by the user alone.
+    int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (descriptor < 0)
+        return std::nullopt;
+    bool written = ::flock(descriptor, LOCK_SH) == 0;
+    for (std::size_t done = 0; written && done < bytes.size();) {
+        const ssize_t count = ::write(descriptor, bytes.data() + done, bytes.size() - done);
+        if (count < 0 && errno == EINTR)
+            continue;
+        written = count > 0;
+        done += written ? static_cast<std::size_t>(count) : 0;
+    }
+    if (written && ::rename(temporary.c_str(), target.c_str()) == 0)
+        return CCachedFile(path, descriptor);
+    ::unlink(temporary.c_str());
+    CloseDescriptor(descriptor);
+    return std::nullopt;
+}
+
+struct CopyEntry {
+    std::string name;
+    std::size_t bytes;
+    struct timespec used;
+};
+
+std::vector<CopyEntry> ListCopies(const std::string& folder)
+{
+    std::vector<CopyEntry> copies;
+    DIR* directory = ::opendir(folder.c_str());
+    if (!directory)
+        return copies;
+    while (const dirent* entry = ::readdir(directory)) {
+        struct stat status {};
+        if (IsCopyName(entry->d_name) && ::fstatat(::dirfd(directory), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0
+            && S_ISREG(status.st_mode))
+            copies.push_back({entry->d_name, static_cast<std::size_t>(status.st_size), status.st_mtim});
+    }
+    ::closedir(directory);
+    return copies;
+}
+
+bool UsedEarlier(const CopyEntry& a, const CopyEntry& b)
+{
+    return a.used.tv_sec != b.used.tv_sec ? a.used.tv_sec < b.used.tv_sec : a.used.tv_nsec < b.used.tv_nsec;
+}
+
+// Removes the copy unless someone holds it in use: the exclusive lock is granted only to a file nobody holds.
+bool RemoveUnlessInUse(const std::string& path)
+{
+    int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (descriptor < 0)
+        return false;
+    const bool removed = ::flock(descriptor, LOCK_EX | LOCK_NB) == 0 && ::unlink(path.c_str()) == 0;
+    CloseDescriptor(descriptor);
+    return removed;
+}
+
 } // namespace
 
-CUrlCache::CUrlCache() : CUrlCache(PathJoin(GetUserCacheFolder(), u"downloads")) {}
+CCachedFile::CCachedFile(CCachedFile&& other) noexcept
+    : m_path(std::move(other.m_path)),
+      m_descriptor(std::exchange(other.m_descriptor, -1))
+{}
 
-CUrlCache::CUrlCache(CString folder) : m_folder(std::move(folder)) {}
+CCachedFile& CCachedFile::operator=(CCachedFile&& other) noexcept
+{
+    if (this != &other) {
+        CloseDescriptor(m_descriptor);
+        m_path = std::move(other.m_path);
+        m_descriptor = std::exchange(other.m_descriptor, -1);
+    }
+    return *this;
+}
+
+CCachedFile::~CCachedFile()
+{
+    CloseDescriptor(m_descriptor);
+}
+
+CUrlCache::CUrlCache(std::size_t maxBytes) : CUrlCache(PathJoin(GetUserCacheFolder(), u"downloads"), maxBytes) {}
+
+CUrlCache::CUrlCache(CString folder, std::size_t maxBytes) : m_folder(std::move(folder)), m_maxBytes(maxBytes) {}
 
 CString CUrlCache::FileFor(const std::string& url) const
 {
@@ -45,24 +175,40 @@ CString CUrlCache::FileFor(const std::string& url) const
     return PathJoin(m_folder, Utf8ToCString(name));
 }
 
-std::optional<CString> CUrlCache::Lookup(const std::string& url) const
+std::optional<CCachedFile> CUrlCache::Lookup(const std::string& url) const
 {
-    CString file = FileFor(url);
-    if (!IsRegularFile(file))
-        return std::nullopt;
+    std::optional<CCachedFile> file = HoldFile(FileFor(url));
+    // Used now: the last of the copies to go.
+    if (file)
+        ::utimensat(AT_FDCWD, WideToUtf8(file->Path()).c_str(), nullptr, 0);
     return file;
 }
 
-std::optional<CString> CUrlCache::DownloadToCacheFile(
+std::optional<CCachedFile> CUrlCache::DownloadToCacheFile(
     const std::string& url, const UrlDownloadLimits& limits, const CSocketInterrupt* stop) const
 {
     if (!CreateFolderTree(m_folder))
         return std::nullopt;
-    // Written through a temporary file and a rename, which replaces an older copy at once: a reader finds the old
-    // file or the new one, whole.
+    ::chmod(WideToUtf8(m_folder).c_str(), 0700);
     const std::optional<std::string> body = DownloadUrlBody(url, CopyProxySettings(), stop, limits);
-    CString file = FileFor(url);
-    if (!body || !WriteWholeFileAtomically(file, *body))
+    if (!body)
         return std::nullopt;
+    std::optional<CCachedFile> file = WriteHeldFile(FileFor(url), *body);
+    if (file)
+        Trim();
     return file;
+}
+
+void CUrlCache::Trim() const
+{
+    const std::string folder = WideToUtf8(m_folder);
+    std::vector<CopyEntry> copies = ListCopies(folder);
+    std::size_t total = 0;
+    for (const CopyEntry& copy : copies)
+        total += copy.bytes;
+    std::sort(copies.begin(), copies.end(), UsedEarlier);
+    for (auto copy = copies.begin(); total > m_maxBytes && copy != copies.end(); ++copy) {
+        if (RemoveUnlessInUse(folder + "/" + copy->name))
+            total -= copy->bytes;
+    }
 }

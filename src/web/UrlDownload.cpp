@@ -1,9 +1,11 @@
 #include "UrlDownload.h"
 
 #include "FileSystem.h"
+#include "HostResolver.h"
 #include "ProxySettings.h"
 #include "Socket.h"
 #include "SocketWait.h"
+#include "TlsStream.h"
 #include "XmlRpcLog.h"
 #include "XmlRpcText.h"
 
@@ -11,7 +13,9 @@
 #include <array>
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -19,6 +23,7 @@ constexpr std::size_t kMaxHeadBytes = 16u << 10;
 constexpr std::int64_t kNoLimit = -1;
 
 struct HttpAddress {
+    bool secure = false;
     std::string host;
     int port = 80;
     std::string path;
@@ -43,13 +48,20 @@ std::optional<std::int64_t> ReadCount(std::string_view digits)
 
 std::optional<HttpAddress> ParseHttpAddress(std::string_view url)
 {
-    constexpr std::string_view kScheme = "http://";
-    if (!XmlRpc::XmlRpcStartsWithNoCase(url, kScheme))
+    constexpr std::string_view kPlain = "http://";
+    constexpr std::string_view kSecure = "https://";
+    HttpAddress address;
+    if (XmlRpc::XmlRpcStartsWithNoCase(url, kSecure)) {
+        address.secure = true;
+        address.port = 443;
+        url.remove_prefix(kSecure.size());
+    } else if (XmlRpc::XmlRpcStartsWithNoCase(url, kPlain)) {
+        url.remove_prefix(kPlain.size());
+    } else {
         return std::nullopt;
-    url.remove_prefix(kScheme.size());
+    }
     const std::size_t slash = url.find('/');
     const std::string_view authority = url.substr(0, slash);
-    HttpAddress address;
     address.path = slash == std::string_view::npos ? "/" : std::string(url.substr(slash));
     const std::size_t colon = authority.find(':');
     // A user name or password in the address is never sent, and must not reach a log as part of a host name.
@@ -70,38 +82,71 @@ std::optional<HttpAddress> ParseHttpAddress(std::string_view url)
 
 using DownloadClock = std::chrono::steady_clock;
 
-// One connection of the download, closed when it goes. Every wait ends when the stop is raised, and none goes
-// past the download's deadline.
+// One connection of the download, closed when it goes: to the host, or to the proxy (which for an https
+// address opens a tunnel to the host), with TLS for an https address. Every wait, the name's resolution
+// included, ends when the stop is raised, and none goes past the download's deadline.
 class CDownloadConnection {
 public:
     CDownloadConnection(const CSocketInterrupt* stop, const UrlDownloadLimits& limits)
         : m_socket(OpenStreamSocket()),
           m_stop(stop),
-          m_silence(limits.silenceMilliseconds),
+          m_limits(limits),
           m_deadline(limits.totalMilliseconds > 0
                   ? DownloadClock::now() + std::chrono::milliseconds(limits.totalMilliseconds)
                   : DownloadClock::time_point::max())
     {}
     CDownloadConnection(const CDownloadConnection&) = delete;
     CDownloadConnection& operator=(const CDownloadConnection&) = delete;
-    ~CDownloadConnection() { CloseSocket(m_socket); }
-
-    bool Connect(const std::string& host, int port)
+    ~CDownloadConnection()
     {
-        if (m_socket == INVALID_SOCKET || !SetSocketNonBlocking(m_socket) || port < 1 || port > 65535)
-            return false;
-        if (!ConnectSocket(m_socket, host, port) && !IsTransientSocketError(LastSocketError()))
-            return false;
-        return WaitFor(SocketWritable) && TakeSocketError(m_socket) == 0;
+        m_tls.reset();
+        CloseSocket(m_socket);
+    }
+
+    // Empty when connected, else why not.
+    std::string Connect(const HttpAddress& address, const ProxySettingsCopy& proxy)
+    {
+        const std::string& host = proxy.use ? proxy.server : address.host;
+        std::vector<in_addr> addresses;
+        if (m_socket == INVALID_SOCKET || !SetSocketNonBlocking(m_socket)
+            || ResolveHostAddresses(host, WaitMilliseconds(), m_stop, addresses) != ResolveResult::Resolved)
+            return "could not find " + host;
+        // The proxy is the user's own choice; the host may be anything a page names.
+        if (!proxy.use && m_limits.refuseLocalNetworks && IsLocalNetworkAddress(addresses.front())
+            && !EqualNoCase(address.host, m_limits.trustedLocalHost))
+            return address.host + " is on this machine or its local network";
+        if (!ConnectSocketTo(m_socket, addresses.front(), proxy.use ? proxy.port : address.port)
+            && !IsTransientSocketError(LastSocketError()))
+            return "could not reach " + host;
+        if (!WaitFor(SocketWritable) || TakeSocketError(m_socket) != 0)
+            return "could not reach " + host;
+        if (!address.secure)
+            return {};
+        m_tls = CTlsStream::Open(
+            m_socket, address.host, address.port, proxy.use ? std::optional(proxy.authHeader) : std::nullopt);
+        if (!m_tls)
+            return "no TLS for " + address.host;
+        for (;;) {
+            switch (m_tls->Establish()) {
+            case CTlsStream::Progress::Done:
+                return {};
+            case CTlsStream::Progress::Failed:
+                return m_tls->FailureText() + " (" + address.host + ")";
+            case CTlsStream::Progress::Waiting:
+                if (!WaitFor(m_tls->WantedEvent()))
+                    return "no TLS with " + address.host + " in time";
+            }
+        }
     }
 
     bool SendAll(std::string_view data)
     {
         while (!data.empty()) {
-            const long sent = SendSocket(m_socket, data.data(), data.size());
+            const long sent
+                = m_tls ? m_tls->Send(data.data(), data.size()) : SendSocket(m_socket, data.data(), data.size());
             if (sent > 0)
                 data.remove_prefix(static_cast<std::size_t>(sent));
-            else if (!IsTransientSocketError(LastSocketError()) || !WaitFor(SocketWritable))
+            else if (!IsTransientSocketError(LastSocketError()) || !WaitFor(Wanted(SocketWritable)))
                 return false;
         }
         return true;
@@ -113,7 +158,8 @@ public:
         endOfStream = false;
         std::array<char, 16384> buffer;
         for (;;) {
-            const long received = ReceiveSocket(m_socket, buffer.data(), buffer.size());
+            const long received = m_tls ? m_tls->Receive(buffer.data(), buffer.size())
+                                        : ReceiveSocket(m_socket, buffer.data(), buffer.size());
             if (received > 0) {
                 text.append(buffer.data(), static_cast<std::size_t>(received));
                 return true;
@@ -122,41 +168,54 @@ public:
                 endOfStream = true;
                 return false;
             }
-            if (!IsTransientSocketError(LastSocketError()) || !WaitFor(SocketReadable))
+            if (!IsTransientSocketError(LastSocketError()) || !WaitFor(Wanted(SocketReadable)))
                 return false;
         }
     }
 
 private:
-    bool WaitFor(unsigned event)
+    // What a plain socket waits for, or what TLS asks for: a TLS read may need to write first, and the reverse.
+    unsigned Wanted(unsigned plain) const { return m_tls ? m_tls->WantedEvent() : plain; }
+
+    // The silence allowed, cut to what is left of the whole download; 0 when the time is up.
+    int WaitMilliseconds() const
     {
-        int timeout = m_silence;
+        int timeout = m_limits.silenceMilliseconds;
         if (m_deadline != DownloadClock::time_point::max()) {
             const auto left
                 = std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - DownloadClock::now()).count();
-            if (left <= 0)
-                return false;
-            timeout = static_cast<int>(std::min<std::int64_t>(timeout, left));
+            timeout = static_cast<int>(std::clamp<std::int64_t>(left, 0, timeout));
         }
+        return timeout;
+    }
+
+    bool WaitFor(unsigned event)
+    {
+        const int timeout = WaitMilliseconds();
+        if (timeout <= 0)
+            return false;
         SocketWaitItem item{m_socket, event, 0};
         return WaitForSockets({&item, 1}, timeout, m_stop) == SocketWaitResult::Ready
             && (item.ready & SocketFailed) == 0;
     }
 
     SOCKET m_socket;
+    std::unique_ptr<CTlsStream> m_tls;
     const CSocketInterrupt* m_stop;
-    int m_silence;
+    const UrlDownloadLimits& m_limits;
     DownloadClock::time_point m_deadline;
 };
 
 std::string RequestText(const std::string& url, const HttpAddress& address, const ProxySettingsCopy& proxy)
 {
+    // Through a proxy a plain address goes to the proxy whole; a secure one travels in the tunnel as to the host.
+    const bool toProxy = proxy.use && !address.secure;
     // HTTP/1.0: the answer comes whole, never in chunks, and the connection ends with it.
-    std::string request = "GET " + (proxy.use ? url : address.path) + " HTTP/1.0\r\nHost: " + address.host;
-    if (address.port != 80)
+    std::string request = "GET " + (toProxy ? url : address.path) + " HTTP/1.0\r\nHost: " + address.host;
+    if (address.port != (address.secure ? 443 : 80))
         request += ":" + std::to_string(address.port);
     request += "\r\n";
-    if (proxy.use)
+    if (toProxy)
         request += proxy.authHeader;
     request += "\r\n";
     return request;
@@ -270,10 +329,11 @@ std::optional<std::string> DownloadUrlBody(const std::string& url, const ProxySe
     };
     const std::optional<HttpAddress> address = ParseHttpAddress(url);
     if (!address)
-        return fail("not an http address of a host without user name, blanks or control characters");
+        return fail("not an http or https address of a host without user name, blanks or control characters");
     CDownloadConnection connection(stop, limits);
-    if (!connection.Connect(proxy.use ? proxy.server : address->host, proxy.use ? proxy.port : address->port)
-        || !connection.SendAll(RequestText(url, *address, proxy)))
+    if (const std::string failure = connection.Connect(*address, proxy); !failure.empty())
+        return fail(failure);
+    if (!connection.SendAll(RequestText(url, *address, proxy)))
         return fail("could not reach " + address->host);
     std::optional<std::string> body = ReadBody(connection, limits);
     if (!body)

@@ -1,7 +1,8 @@
 #pragma once
-// Downloads an http address to a file: the program's stand-in for the system's URL download. One GET over a
-// fresh connection, through the program's proxy when one is set; a file is written only when the whole body
-// of a 200 answer has arrived.
+// Downloads an http or https address to a file: the program's stand-in for the system's URL download. One GET
+// over a fresh connection, through the program's proxy when one is set (an https address through a tunnel); a
+// file is written only when the whole body of a 200 answer has arrived. An https server must show a
+// certificate that the system trusts, valid now and naming the host (TlsStream.h).
 
 #include "CString.h"
 
@@ -26,6 +27,10 @@ struct UrlDownloadLimits {
     int totalMilliseconds = 0;
     // When not empty, an answer whose Content-Type does not begin with it (compared without case) is refused.
     std::string contentTypePrefix;
+    // For an address a web page names: a host whose address lies on this machine or its local networks is
+    // refused, unless it is this one (the service's own host, which may run there, as the tests' doubles do).
+    bool refuseLocalNetworks = false;
+    std::string trustedLocalHost;
 };
 
 // The body of a 200 answer, whole; none on any failure. Raising stop from another thread ends the download at

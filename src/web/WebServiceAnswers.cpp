@@ -26,11 +26,6 @@ void XmlRpcValueSetUtf8(XmlRpcVariant& value, const CString& text)
     value = XmlRpcVariant(WideToUtf8(text));
 }
 
-CString AnswerText(XmlRpcVariant& value, int maxLength)
-{
-    return Utf8ToCString(value.asString()).Left(maxLength);
-}
-
 void ReadAlbumList(XmlRpcVariant& answer, std::vector<WebAlbumInfo>& albums)
 {
     AppendEach(answer, albums, [](XmlRpcVariant& element, WebAlbumInfo& album) {

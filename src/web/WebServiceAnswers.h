@@ -9,6 +9,7 @@
 #include "FriendRecords.h"
 #include "TransferRecords.h"
 #include "WebAlbumRecords.h"
+#include "XmlRpcAnswerText.h"
 #include "XmlRpcVariant.h"
 
 #include <cstdint>
@@ -17,8 +18,6 @@
 
 // Sets the value to the UTF-8 form of the text.
 void XmlRpcValueSetUtf8(XmlRpc::XmlRpcVariant& value, const CString& text);
-// A text member for a record field of maxLength characters: converted from UTF-8 and cut to that length.
-CString AnswerText(XmlRpc::XmlRpcVariant& value, int maxLength);
 
 // getalbums: an array of albums with their web ids.
 void ReadAlbumList(XmlRpc::XmlRpcVariant& answer, std::vector<WebAlbumInfo>& albums);

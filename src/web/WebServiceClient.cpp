@@ -1,5 +1,6 @@
 #include "WebServiceClient.h"
 
+#include "ServiceAddress.h"
 #include "SignInState.h"
 #include "StringTable.h"
 #include "WebMessageDisplay.h"
@@ -57,9 +58,10 @@ XmlRpcVariant SignedParams()
 }
 
 CWebServiceClient::CWebServiceClient(bool xmlMode)
-    : XmlRpcClient(g_rpcEndpoint.host, g_rpcEndpoint.port, "http://" + g_rpcEndpoint.host + "/")
+    : XmlRpcClient(g_rpcEndpoint.host, g_rpcEndpoint.port, ServiceRootUri(g_serviceScheme, g_rpcEndpoint.host))
 {
     _xmlMode = xmlMode;
+    setCallTimeLimit(g_callTimeLimitSeconds);
     XmlRpc::XmlRpcSetVerbosity(kClientVerbosity);
 }
 
@@ -72,7 +74,7 @@ void CWebServiceClient::AimAt(const std::string& host, int port)
 {
     _serverHost = host;
     _serverPort = port;
-    _serverUri = "http://" + host + ":" + std::to_string(port);
+    _serverUri = ServiceHostUri(g_serviceScheme, host, port);
 }
 
 int CWebServiceClient::Call(std::string_view method, const XmlRpcVariant& params, FaultRoute route,

@@ -5,11 +5,13 @@
 #include "Unicode.h"
 #include "UpdateChecker.h"
 #include "UsageTimeLog.h"
+#include "WebAddress.h"
 #include "WebServiceAnswers.h"
 #include "WebServiceClient.h"
 #include "WebServiceEndpoints.h"
 #include "WebServiceParams.h"
 #include "WipedText.h"
+#include "XmlRpcLog.h"
 
 #include <string.h>
 
@@ -72,6 +74,12 @@ int CWebServiceClient::UploadPictures(
 
 int CWebServiceClient::UploadPicture(const UploadSendItem& item, WebPictureInfo& answer)
 {
+    if (!IsHostUnderDomain(g_uploadServerHost, g_uploadServerDomain)) {
+        XmlRpc::XmlRpcError("Error in CWebServiceClient::UploadPicture: the upload server %s is not under %s; "
+                            "nothing is uploaded.",
+            g_uploadServerHost.c_str(), g_uploadServerDomain.c_str());
+        return kCallFailed;
+    }
     _measureRates = true;
     AimAt(g_uploadServerHost, g_uploadServerPort);
     const PictureUploadInfo& picture = item.picture;

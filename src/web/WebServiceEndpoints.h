@@ -15,3 +15,10 @@ extern WebServiceEndpoint g_rpcEndpoint;
 extern WebServiceEndpoint g_uploadEndpoint;
 // The host of the service's web pages (the download page of a new version).
 extern std::string g_serviceWebHost;
+// The domain every upload server the service names must lie under: the pictures and the authentication text
+// go there.
+extern std::string g_uploadServerDomain;
+// How the service's hosts are reached: "http" (the service's own) or "https" (ServiceAddress.h).
+extern std::string g_serviceScheme;
+// The seconds one call may take at most, from the connect to the reply's last byte.
+extern double g_callTimeLimitSeconds;

@@ -6,6 +6,7 @@
 #include "XmlRpcSocket.h"
 #include "XmlRpcText.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <string.h>
@@ -21,6 +22,45 @@ void AppendBigEndian(std::vector<std::uint8_t>& bytes, std::uint32_t word)
 {
     for (int shift = 24; shift >= 0; shift -= 8)
         bytes.push_back(static_cast<std::uint8_t>(word >> shift));
+}
+
+constexpr std::string_view kCallHead = "<?xml version=\"1.0\"?>\r\n<methodCall><methodName>";
+constexpr std::string_view kCallTail = "</methodCall>\r\n";
+// "</methodName>\r\n", "<params><param>", "</param></params>" and the like around the parameters.
+constexpr std::size_t kCallTagsBound = 64;
+
+// The parameter section: an array gives one parameter per element, an invalid value none, any other value one.
+void AppendCallXml(std::string& text, const std::string& method, const XmlRpcVariant& params)
+{
+    text += kCallHead;
+    text += method;
+    text += "</methodName>\r\n";
+    if (params.kind() == XmlRpcVariant::KindArray) {
+        text += "<params>";
+        for (int i = 0; i < params.count(); ++i) {
+            text += "<param>";
+            params.element(i).appendXml(text);
+            text += "</param>";
+        }
+        text += "</params>";
+    } else if (params.isValid()) {
+        text += "<params><param>";
+        params.appendXml(text);
+        text += "</param></params>";
+    }
+    text += kCallTail;
+}
+
+std::size_t CallXmlBound(const std::string& method, const XmlRpcVariant& params)
+{
+    std::size_t bound = kCallHead.size() + method.size() + kCallTail.size() + kCallTagsBound;
+    if (params.kind() == XmlRpcVariant::KindArray) {
+        for (int i = 0; i < params.count(); ++i)
+            bound += kCallTagsBound + params.element(i).xmlLengthBound();
+    } else {
+        bound += params.xmlLengthBound();
+    }
+    return bound;
 }
 
 // Clears the busy flag on every way out of a call, the fault exception included.
@@ -74,6 +114,8 @@ bool XmlRpcClient::execute(const std::string& method, const XmlRpcVariant& param
     }
     if (!requestTargetIsClean())
         return false;
+    const double callStart = XmlRpcDispatch::now();
+    _callDeadline = _callTimeLimit < 0.0 ? -1.0 : callStart + _callTimeLimit;
     _attempts = 0;
     _faultReply = false;
     const bool reusingConnection = canReuseConnection();
@@ -86,15 +128,16 @@ bool XmlRpcClient::execute(const std::string& method, const XmlRpcVariant& param
         // cost a system call per call.
         _dispatcher.unwatch(this);
         if (writeRequest())
-            _dispatcher.watch(
-                this, _connectionState == StateWriting ? XmlRpcDispatch::EventWritable : XmlRpcDispatch::EventReadable);
+            _dispatcher.watch(this, eventsToWatch());
     }
-    _dispatcher.work(-1.0);
+    _dispatcher.work(_callTimeLimit);
     if (_dispatcher.interrupted()) {
         // A request cut off half-way: the server learns at once that no more of it comes.
         close();
         return false;
     }
+    if (_connectionState != StateIdle && _callTimeLimit >= 0.0 && XmlRpcDispatch::now() >= callStart + _callTimeLimit)
+        XmlRpcError("Error in XmlRpcClient::execute: no whole reply within %g seconds.", _callTimeLimit);
     if (_connectionState != StateIdle || !parseResponse(result))
         return false;
     XmlRpcLog(1, "XmlRpcClient::execute: method %s completed.", method.c_str());
@@ -108,8 +151,20 @@ bool XmlRpcClient::execute(const std::string& method, const XmlRpcVariant& param
 XmlRpcClient::ConnectionTarget XmlRpcClient::currentTarget() const
 {
     if (!_useProxy)
-        return {_serverHost, _serverPort, false, {}, 0};
-    return {_serverHost, _serverPort, true, _proxyHost, _proxyPort};
+        return {_serverHost, _serverPort, secureTarget(), false, {}, 0};
+    return {_serverHost, _serverPort, secureTarget(), true, _proxyHost, _proxyPort};
+}
+
+bool XmlRpcClient::secureTarget() const
+{
+    return XmlRpcStartsWithNoCase(_serverUri, "https://");
+}
+
+unsigned XmlRpcClient::eventsToWatch() const
+{
+    if (_tls)
+        return _tls->WantedEvent() == SocketReadable ? XmlRpcDispatch::EventReadable : XmlRpcDispatch::EventWritable;
+    return _connectionState == StateWriting ? XmlRpcDispatch::EventWritable : XmlRpcDispatch::EventReadable;
 }
 
 bool XmlRpcClient::canReuseConnection() const
@@ -164,17 +219,31 @@ bool XmlRpcClient::doConnect()
             _useProxy ? "proxy" : "server", port);
         return false;
     }
-    if (_useProxy && !XmlRpcSocket::connectTo(socket, _proxyHost, _proxyPort)) {
+    // The name's resolution counts within the call's time limit.
+    const int resolveMilliseconds
+        = _callDeadline < 0.0 ? -1 : static_cast<int>(std::max(0.0, (_callDeadline - XmlRpcDispatch::now()) * 1000.0));
+    const CSocketInterrupt& interrupt = _dispatcher.interruptSignal();
+    if (_useProxy && !XmlRpcSocket::connectTo(socket, _proxyHost, _proxyPort, resolveMilliseconds, interrupt)) {
         close();
         XmlRpcError("Error in XmlRpcClient::doConnect: Could not connect to proxy (%s).",
             XmlRpcSocket::lastErrorText().c_str());
         return false;
     }
-    if (!_useProxy && !XmlRpcSocket::connectTo(socket, _serverHost, _serverPort)) {
+    if (!_useProxy && !XmlRpcSocket::connectTo(socket, _serverHost, _serverPort, resolveMilliseconds, interrupt)) {
         close();
         XmlRpcError("Error in XmlRpcClient::doConnect: Could not connect to server (%s).",
             XmlRpcSocket::lastErrorText().c_str());
         return false;
+    }
+    if (secureTarget()) {
+        // Through a proxy the credentials go with the request for the tunnel, never to the server.
+        _tls = CTlsStream::Open(
+            socket, _serverHost, _serverPort, _useProxy ? std::optional(_proxyHeader) : std::nullopt);
+        if (!_tls) {
+            close();
+            XmlRpcError("Error in XmlRpcClient::doConnect: Could not set up TLS for %s.", _serverHost.c_str());
+            return false;
+        }
     }
     _connectedTarget = currentTarget();
     return true;
@@ -183,30 +252,19 @@ bool XmlRpcClient::doConnect()
 bool XmlRpcClient::generateRequest(const std::string& method, const XmlRpcVariant& params, int requestKind,
     const std::uint8_t* payload, int payloadLength)
 {
-    // Room for a small call at once: a string grown by doubling would allocate several times per call.
-    std::string xml;
-    xml.reserve(kSmallRequestBytes);
-    xml += "<?xml version=\"1.0\"?>\r\n<methodCall><methodName>";
-    xml += method;
-    xml += "</methodName>\r\n";
-    if (params.kind() == XmlRpcVariant::KindArray) {
-        xml += "<params>";
-        for (int i = 0; i < params.count(); ++i) {
-            xml += "<param>";
-            params.element(i).appendXml(xml);
-            xml += "</param>";
-        }
-        xml += "</params>";
-    } else if (params.isValid()) {
-        xml += "<params><param>";
-        params.appendXml(xml);
-        xml += "</param></params>";
-    }
-    xml += "</methodCall>\r\n";
-
     if (payload == nullptr || payloadLength < 0)
         payloadLength = 0;
-    const std::size_t content = _xmlMode ? xml.size() : kBinaryBlockBytes + xml.size() + std::size_t(payloadLength);
+    // The XML goes into storage reserved for the whole request, so that it is never moved half-written (a
+    // request may carry a secret, which wipeRequest clears in this one place); the header goes in front of it.
+    const std::size_t headerBound = generateHeader(INT_MAX).size();
+    std::string xml;
+    std::string& target = _xmlMode ? _requestText : xml;
+    target.clear();
+    target.reserve(headerBound + CallXmlBound(method, params));
+    AppendCallXml(target, method, params);
+
+    const std::size_t content
+        = _xmlMode ? target.size() : kBinaryBlockBytes + target.size() + std::size_t(payloadLength);
     if (content > INT_MAX) {
         XmlRpcError("Error in XmlRpcClient::generateRequest: request of %zu bytes is too large.", content);
         return false;
@@ -218,8 +276,7 @@ bool XmlRpcClient::generateRequest(const std::string& method, const XmlRpcVarian
 
     if (_xmlMode) {
         _requestBytes.clear();
-        // Into the storage of the previous request, which a client that makes call after call keeps.
-        _requestText.assign(header).append(xml);
+        _requestText.insert(0, header);
         return true;
     }
     _requestText.clear();
@@ -258,7 +315,8 @@ std::string XmlRpcClient::generateHeader(int contentLength)
     header += ':';
     header += std::to_string(_serverPort);
     header += "\r\n";
-    if (_useProxy)
+    // In a tunnel the request goes to the server, which must not hear the proxy's credentials.
+    if (_useProxy && !secureTarget())
         header += _proxyHeader;
     header += _xmlMode ? "Content-Type: text/xml\r\nContent-length: "
                        : "Content-Type: application/octet-stream\r\nContent-length: ";
@@ -279,13 +337,25 @@ unsigned XmlRpcClient::handleEvent(unsigned eventType)
                 XmlRpcSocket::lastErrorText().c_str());
         return 0;
     }
+    if (_tls && !_tls->IsEstablished()) {
+        switch (_tls->Establish()) {
+        case CTlsStream::Progress::Failed:
+            XmlRpcError(
+                "Error in XmlRpcClient::handleEvent: %s (%s).", _tls->FailureText().c_str(), _serverHost.c_str());
+            return 0;
+        case CTlsStream::Progress::Waiting:
+            return eventsToWatch();
+        case CTlsStream::Progress::Done:
+            break;
+        }
+    }
     if (_connectionState == StateWriting && !writeRequest())
         return 0;
     if (_connectionState == StateReadingHeader && !readHeader())
         return 0;
     if (_connectionState == StateReadingBody && !readResponse())
         return 0;
-    return _connectionState == StateWriting ? XmlRpcDispatch::EventWritable : XmlRpcDispatch::EventReadable;
+    return eventsToWatch();
 }
 
 std::string_view XmlRpcClient::requestData() const
@@ -301,7 +371,7 @@ bool XmlRpcClient::writeRequest()
         XmlRpcLog(5, "XmlRpcClient::writeRequest (attempt %d):\n%s\n", _attempts + 1, _requestText.c_str());
     const std::string_view request = requestData();
     int sent = _sentCount;
-    const bool written = XmlRpcSocket::nbWrite(_socket, request, sent);
+    const bool written = XmlRpcSocket::nbWrite(_socket, _tls.get(), request, sent);
     _sentCount = sent;
     if (!written) {
         _ioFailed = true;
@@ -330,7 +400,7 @@ bool XmlRpcClient::writeRequest()
 bool XmlRpcClient::readHeader()
 {
     bool endOfStream = false;
-    const bool read = XmlRpcSocket::nbRead(_socket, _headerText, endOfStream, kMaxReplyHeaderBytes);
+    const bool read = XmlRpcSocket::nbRead(_socket, _tls.get(), _headerText, endOfStream, kMaxReplyHeaderBytes);
     _peerClosed = endOfStream;
     if (!read || (_peerClosed && _headerText.empty())) {
         // A kept-alive connection that the server has closed in the meantime ends before the first reply byte:
@@ -387,7 +457,7 @@ bool XmlRpcClient::readResponse()
     const auto bodyLength = static_cast<std::size_t>(_bodyLength);
     if (_responseText.size() < bodyLength) {
         bool endOfStream = false;
-        const bool read = XmlRpcSocket::nbRead(_socket, _responseText, endOfStream, bodyLength);
+        const bool read = XmlRpcSocket::nbRead(_socket, _tls.get(), _responseText, endOfStream, bodyLength);
         _peerClosed = endOfStream;
         noteResponseLength();
         if (!read) {

@@ -1,8 +1,10 @@
 #pragma once
 // One synchronous XML-RPC call at a time over one kept-alive HTTP/1.1 connection, straight to the server or
-// through an HTTP proxy. Requests go as "text/xml", or in the binary mode as "application/octet-stream": a
-// 16-byte block, the XML text and a raw payload. Inside, the client is a small state machine driven by its own
-// dispatcher; seen from outside a call blocks its thread until it ends, fails, times out or is interrupted.
+// through an HTTP proxy. A request target with the scheme "https" makes the connection TLS (through a proxy,
+// in a tunnel), the server's certificate checked as TlsStream.h tells. Requests go as "text/xml", or in the binary mode
+// as "application/octet-stream": a 16-byte block, the XML text and a raw payload. Inside, the client is a small state
+// machine driven by its own dispatcher; seen from outside a call blocks its thread until it ends, fails, times out or
+// is interrupted.
 
 #include "Sync.h"
 #include "XmlRpcDispatch.h"
@@ -28,6 +30,10 @@ public:
 
     // A silent connection is given up after this long.
     static constexpr double kDefaultTimeoutSeconds = 60.0;
+    // A whole call, from the connect to the reply's last byte, is given up after this long: a server that
+    // keeps sending a byte now and then must not hold the calling job for ever. Enough for a picture upload
+    // over a slow line.
+    static constexpr double kDefaultCallTimeLimitSeconds = 600.0;
     // Replies up to this size are read: enough for a full-size picture in Base64.
     static constexpr std::size_t kMaxReplyBytes = 64u << 20;
     static constexpr std::size_t kMaxReplyHeaderBytes = 16u << 10;
@@ -50,6 +56,8 @@ public:
 
     // Seconds a call waits for any socket activity before it fails; negative: without limit.
     void setTimeout(double seconds) { _dispatcher.setIdleTimeout(seconds); }
+    // Seconds a whole call may take before it fails; negative: without limit.
+    void setCallTimeLimit(double seconds) { _callTimeLimit = seconds; }
     // Callable from any thread, e.g. by whoever stops the worker that makes the calls: the running call ends
     // at once, closing its connection, and every later call fails.
     void interrupt() { _dispatcher.interrupt(); }
@@ -101,6 +109,7 @@ private:
     struct ConnectionTarget {
         std::string serverHost;
         int serverPort = 0;
+        bool secure = false;
         bool useProxy = false;
         std::string proxyHost;
         int proxyPort = 0;
@@ -109,6 +118,10 @@ private:
     };
 
     ConnectionTarget currentTarget() const;
+    // Whether the request target's scheme is "https".
+    bool secureTarget() const;
+    // What the dispatcher watches for next: what the request or the reply needs, or what TLS asks for.
+    unsigned eventsToWatch() const;
     // Whether the open connection is idle, still open at the server's end and leads where the next call goes.
     bool canReuseConnection() const;
     // The host and the target are written into the request as they stand, and the upload host comes from the
@@ -121,6 +134,9 @@ private:
 
     std::atomic<std::uint32_t> _responseLength{0};
     ConnectionTarget _connectedTarget;
+    double _callTimeLimit = kDefaultCallTimeLimitSeconds;
+    // When the call under way must end, on the dispatcher's clock; negative: never.
+    double _callDeadline = -1.0;
 };
 
 } // namespace XmlRpc

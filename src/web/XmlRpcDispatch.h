@@ -38,6 +38,8 @@ public:
     // Callable from any thread: the running and every later work loop end at once.
     void interrupt() { _interrupt.Raise(); }
     bool interrupted() const { return _interrupt.IsRaised(); }
+    // For a wait outside the loop that interrupt must end too.
+    const CSocketInterrupt& interruptSignal() const { return _interrupt; }
 
     // Seconds on a steady scale with millisecond resolution.
     static double now();

@@ -1,9 +1,13 @@
 #include "XmlRpcSocket.h"
 
+#include "HostResolver.h"
 #include "Socket.h"
+#include "TlsStream.h"
 #include "XmlRpcLog.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <vector>
 
 namespace XmlRpc::XmlRpcSocket {
 
@@ -23,17 +27,23 @@ bool makeNonBlocking(int socket)
     return SetSocketNonBlocking(socket);
 }
 
-bool connectTo(int socket, const std::string& host, int port)
+bool connectTo(int socket, const std::string& host, int port, int milliseconds, const CSocketInterrupt& interrupt)
 {
-    return ConnectSocket(socket, host, port) || isTransient(LastSocketError());
+    std::vector<in_addr> addresses;
+    if (ResolveHostAddresses(host, milliseconds, &interrupt, addresses) != ResolveResult::Resolved) {
+        SetLastSocketError(EHOSTUNREACH);
+        return false;
+    }
+    return ConnectSocketTo(socket, addresses.front(), port) || isTransient(LastSocketError());
 }
 
-bool nbRead(int socket, std::string& text, bool& endOfStream, std::size_t limit)
+bool nbRead(int socket, CTlsStream* tls, std::string& text, bool& endOfStream, std::size_t limit)
 {
     endOfStream = false;
     char buffer[4096];
     while (!endOfStream && text.size() < limit) {
-        const long received = ReceiveSocket(socket, buffer, sizeof buffer - 1);
+        const long received
+            = tls ? tls->Receive(buffer, sizeof buffer - 1) : ReceiveSocket(socket, buffer, sizeof buffer - 1);
         XmlRpcLog(5, "XmlRpcSocket::nbRead: read/recv returned %ld.", received);
         if (received > 0)
             text.append(buffer, static_cast<std::size_t>(received));
@@ -43,17 +53,17 @@ bool nbRead(int socket, std::string& text, bool& endOfStream, std::size_t limit)
             return isTransient(LastSocketError());
         // Less than a full chunk: the socket held no more just now. The next wait tells when more comes, and
         // asking again only to hear "would block" costs a system call per reply.
-        if (received < static_cast<long>(sizeof buffer - 1))
+        if (!tls && received < static_cast<long>(sizeof buffer - 1))
             break;
     }
     return true;
 }
 
-bool nbWrite(int socket, std::string_view data, int& bytesSoFar)
+bool nbWrite(int socket, CTlsStream* tls, std::string_view data, int& bytesSoFar)
 {
     while (static_cast<std::size_t>(bytesSoFar) < data.size()) {
         const std::string_view rest = data.substr(static_cast<std::size_t>(bytesSoFar));
-        const long sent = SendSocket(socket, rest.data(), rest.size());
+        const long sent = tls ? tls->Send(rest.data(), rest.size()) : SendSocket(socket, rest.data(), rest.size());
         XmlRpcLog(5, "XmlRpcSocket::nbWrite: send/write returned %ld.", sent);
         if (sent > 0)
             bytesSoFar += static_cast<int>(sent);

@@ -1,9 +1,13 @@
 #pragma once
-// The client's socket calls over non-blocking TCP sockets (descriptors; -1 is none).
+// The client's socket calls over non-blocking TCP sockets (descriptors; -1 is none), and over TLS on them for
+// an https server.
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+
+class CSocketInterrupt;
+class CTlsStream;
 
 namespace XmlRpc::XmlRpcSocket {
 
@@ -11,15 +15,17 @@ namespace XmlRpc::XmlRpcSocket {
 int open();
 void close(int socket);
 bool makeNonBlocking(int socket);
-// Starts a connect; true when it completed or is under way.
-bool connectTo(int socket, const std::string& host, int port);
+// Resolves the host, waiting at most the milliseconds (negative: no limit) and no longer than the interrupt
+// stays down, and starts a connect; true when it completed or is under way.
+bool connectTo(int socket, const std::string& host, int port, int milliseconds, const CSocketInterrupt& interrupt);
 
 // Appends what has arrived, in chunks of at most 4095 bytes, until a chunk comes short (the socket holds no
 // more for now) or the socket would block, the peer closes (endOfStream) or the text holds at least limit
-// bytes, which keeps a peer that never stops sending from filling the memory. False on a hard error.
-bool nbRead(int socket, std::string& text, bool& endOfStream, std::size_t limit);
+// bytes, which keeps a peer that never stops sending from filling the memory. False on a hard error. With
+// TLS (tls not null) it reads until the stream would block: what TLS has decrypted already no wait would tell.
+bool nbRead(int socket, CTlsStream* tls, std::string& text, bool& endOfStream, std::size_t limit);
 // Writes from bytesSoFar on until all is written or the socket is full. False on a hard error.
-bool nbWrite(int socket, std::string_view data, int& bytesSoFar);
+bool nbWrite(int socket, CTlsStream* tls, std::string_view data, int& bytesSoFar);
 
 // "error %d" with the number of the last failed socket call on this thread.
 std::string lastErrorText();

@@ -1,6 +1,10 @@
 #pragma once
 // Something the dispatcher watches: a socket and a handler for its events.
 
+#include "TlsStream.h"
+
+#include <memory>
+
 namespace XmlRpc {
 
 class XmlRpcSource {
@@ -11,7 +15,7 @@ public:
     // Closes a socket that is still open.
     virtual ~XmlRpcSource();
 
-    // Closes the socket, if there is one.
+    // Closes the socket and its TLS, if there is one.
     virtual void close();
     // Called with one event bit; returns the events to be watched for next, 0 to stop watching.
     virtual unsigned handleEvent(unsigned eventType) = 0;
@@ -20,6 +24,8 @@ public:
 
 protected:
     int _socket = -1;
+    // The TLS over the socket of an https connection; none over a plain one.
+    std::unique_ptr<CTlsStream> _tls;
 };
 
 } // namespace XmlRpc

@@ -319,6 +319,43 @@ void XmlRpcVariant::appendXml(std::string& text) const
     }
 }
 
+std::size_t XmlRpcVariant::xmlLengthBound() const
+{
+    // Every tag pair of a value is shorter than this, and no escaped character grows beyond six.
+    constexpr std::size_t kTags = 48;
+    constexpr std::size_t kEscapedCharacter = 6;
+    switch (kind()) {
+    case KindInvalid:
+        return 0;
+    case KindBoolean:
+    case KindInt:
+    case KindDateTime:
+        return kTags + 32;
+    case KindDouble:
+        return kTags + std::numeric_limits<double>::max_exponent10 + 32;
+    case KindString:
+        return kTags + kEscapedCharacter * std::get<std::unique_ptr<std::string>>(m_payload)->size();
+    case KindBinary: {
+        const std::size_t bytes = std::get<std::unique_ptr<BinaryData>>(m_payload)->size();
+        // Four characters for every three bytes begun, and a line feed for every 54 bytes.
+        return kTags + (bytes / 3 + 1) * 4 + bytes / 54 + 1;
+    }
+    case KindArray: {
+        std::size_t bound = kTags;
+        for (const XmlRpcVariant& element : *std::get<std::unique_ptr<ArrayData>>(m_payload))
+            bound += element.xmlLengthBound();
+        return bound;
+    }
+    case KindStruct: {
+        std::size_t bound = kTags;
+        for (const auto& [name, value] : *std::get<std::unique_ptr<StructData>>(m_payload))
+            bound += kTags + kEscapedCharacter * name.size() + value.xmlLengthBound();
+        return bound;
+    }
+    }
+    return 0;
+}
+
 bool XmlRpcVariant::operator==(const XmlRpcVariant& other) const
 {
     if (kind() != other.kind())
@@ -517,7 +554,10 @@ bool XmlRpcValueReader::readBinary(XmlRpcVariant& value, std::size_t& offset) co
     std::string_view content;
     if (!textUpToTag(offset, content))
         return false;
-    value = XmlRpcVariant(Base64Decode(content));
+    std::optional<std::vector<std::uint8_t>> bytes = Base64Decode(content);
+    if (!bytes)
+        return false;
+    value = XmlRpcVariant(std::move(*bytes));
     return true;
 }
 

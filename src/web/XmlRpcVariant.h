@@ -94,6 +94,9 @@ public:
 
     std::string writeXml() const;
     void appendXml(std::string& text) const;
+    // No less than the length of what appendXml writes, so that a text reserved to it is written without being
+    // moved: a request that carries a secret leaves no copy of it behind in a freed buffer.
+    std::size_t xmlLengthBound() const;
     // Reads one value element at the offset. On failure the value is invalid and the offset is unchanged.
     bool readXml(std::string_view text, std::size_t& offset);
 

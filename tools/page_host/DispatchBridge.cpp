@@ -90,6 +90,25 @@ CDispatchBridge::~CDispatchBridge()
         m_control->SetClientSite(nullptr);
 }
 
+namespace {
+
+int g_callsUnderWay = 0;
+
+class CCallUnderWay {
+public:
+    CCallUnderWay() { ++g_callsUnderWay; }
+    CCallUnderWay(const CCallUnderWay&) = delete;
+    CCallUnderWay& operator=(const CCallUnderWay&) = delete;
+    ~CCallUnderWay() { --g_callsUnderWay; }
+};
+
+} // namespace
+
+bool CDispatchBridge::IsCallUnderWay()
+{
+    return g_callsUnderWay > 0;
+}
+
 // A call in a page's script may name a method or a property that takes arguments (an indexed getter), as
 // script engines call them.
 constexpr WORD kScriptCall = DISPATCH_METHOD | DISPATCH_PROPERTYGET;
@@ -134,6 +153,7 @@ QVariantMap CDispatchBridge::Call(DISPID id, WORD flags, const QVariantList& arg
     params.cArgs = static_cast<UINT>(values.size());
     CComVariant result;
     UINT argError = 0;
+    const CCallUnderWay underWay;
     if (const HRESULT hr = m_object->Invoke(id, IID_NULL, 0, flags, &params, &result, nullptr, &argError); FAILED(hr))
         return Failure(hr, QStringLiteral("the call failed"));
     return {{QStringLiteral("ok"), true}, {QStringLiteral("value"), VariantToScriptValue(result)}};

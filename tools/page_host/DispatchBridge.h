@@ -24,6 +24,10 @@ public:
     // Takes the component out of the page (its site is set to none) and lets it go.
     ~CDispatchBridge() override;
 
+    // Whether a call of a page's script into a component is under way on this thread: the component may wait
+    // for something while the window goes on working (UiThread.h), and the page may meanwhile be left.
+    static bool IsCallUnderWay();
+
     Q_INVOKABLE QVariantMap invoke(const QString& member, const QVariantList& arguments);
     Q_INVOKABLE QVariantMap invokeId(int dispid, const QVariantList& arguments);
     Q_INVOKABLE QVariantMap getProperty(const QString& name);

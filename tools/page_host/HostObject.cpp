@@ -5,6 +5,7 @@
 #include "ScriptableClasses.h"
 
 #include <QDebug>
+#include <QTimer>
 
 namespace mlt::page_host {
 
@@ -54,11 +55,26 @@ QObject* CHostObject::createObject(const QString& name)
 
 void CHostObject::ReleaseObjects()
 {
-    for (QObject* bridge : findChildren<CDispatchBridge*>(Qt::FindDirectChildrenOnly))
-        delete bridge;
     for (const auto& site : m_sites)
         site->Detach();
     m_sites.clear();
+    for (CDispatchBridge* bridge : findChildren<CDispatchBridge*>(Qt::FindDirectChildrenOnly)) {
+        bridge->setParent(nullptr);
+        m_releasedBridges.emplace_back(bridge);
+    }
+    DeleteReleasedBridges();
+}
+
+void CHostObject::DeleteReleasedBridges()
+{
+    constexpr int kRetryMilliseconds = 50;
+    if (m_releasedBridges.empty())
+        return;
+    if (!CDispatchBridge::IsCallUnderWay()) {
+        m_releasedBridges.clear();
+        return;
+    }
+    QTimer::singleShot(kRetryMilliseconds, this, [this] { DeleteReleasedBridges(); });
 }
 
 } // namespace mlt::page_host

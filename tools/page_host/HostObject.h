@@ -7,9 +7,12 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace mlt::page_host {
+
+class CDispatchBridge;
 
 class CHostObject : public QObject {
     Q_OBJECT
@@ -22,13 +25,17 @@ public:
     // the class is not registered, not safe for scripting, or cannot be created.
     Q_INVOKABLE QObject* createObject(const QString& name);
 
-    // Lets every component of the page go, as when the page is left.
+    // Lets every component of the page go, as when the page is left. A bridge whose call is under way (the
+    // page was left while a component waited) goes once no call is.
     void ReleaseObjects();
 
 private:
+    void DeleteReleasedBridges();
+
     IPageDocument& m_page;
     std::function<bool()> m_pageTrusted;
     std::vector<CComPtr<CComObjectNoLock<CPageSite>>> m_sites;
+    std::vector<std::unique_ptr<CDispatchBridge>> m_releasedBridges;
 };
 
 } // namespace mlt::page_host

@@ -3,16 +3,22 @@
 #include "CookieJar.h"
 #include "HostObject.h"
 #include "PageScript.h"
+#include "UiThread.h"
 #include "Unicode.h"
 #include "WebAddress.h"
 
+#include <algorithm>
+
+#include <QCoreApplication>
 #include <QMessageBox>
+#include <QUrl>
 #include <QWebChannel>
 #include <QWebEngineCookieStore>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 namespace mlt::page_host {
@@ -36,7 +42,41 @@ CString ToCString(const QString& text)
     return CString(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<int>(text.size()));
 }
 
+// A page that goes only where the host allows: the top page to an http(s) address under an allowed host.
+// Addresses of schemes the engine does not know are never handed to the desktop, clicked or not.
+class CConfinedPage : public QWebEnginePage {
+public:
+    CConfinedPage(const PageHostSettings& settings, QWebEngineProfile* profile, QObject* parent)
+        : QWebEnginePage(profile, parent),
+          m_settings(settings)
+    {
+        this->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
+    }
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override
+    {
+        if (!isMainFrame)
+            return true;
+        const std::string address = url.toString(QUrl::FullyEncoded).toStdString();
+        if (IsAddressUnderHost(address, m_settings.serviceHost))
+            return true;
+        return std::any_of(m_settings.otherHosts.begin(), m_settings.otherHosts.end(),
+            [&address](const std::string& host) { return IsAddressUnderHost(address, host); });
+    }
+
+private:
+    const PageHostSettings& m_settings;
+};
+
 } // namespace
+
+void InstallUiThreadPump()
+{
+    RegisterUiThread();
+    // The user's clicks and keys wait until the component is done, as on a busy page.
+    SetUiThreadPump([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+}
 
 struct CPageHost::Impl final : IPageDocument {
     Impl(PageHostSettings hostSettings, QWidget* parent)
@@ -46,7 +86,7 @@ struct CPageHost::Impl final : IPageDocument {
           view(new QWebEngineView(parent)),
           host(*this, [this] { return IsPageTrusted(); })
     {
-        auto* page = new QWebEnginePage(profile.get(), view.get());
+        auto* page = new CConfinedPage(settings, profile.get(), view.get());
         view->setPage(page);
         cookies.Follow(*profile->cookieStore());
         channel.registerObject(QStringLiteral("mltHost"), &host);

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QWebEngineView;
 class QWidget;
@@ -22,9 +23,18 @@ namespace mlt::page_host {
 struct PageHostSettings {
     // The service's host: pages of it and of its subdomains may script components.
     std::string serviceHost = "mirelto.com";
+    // Other hosts (their subdomains included) whose pages may be shown, without scripting components. The page
+    // goes to no other address: no other site, no file, and never another program's scheme.
+    std::vector<std::string> otherHosts;
     // A profile kept on disk under this name; empty: a private profile that forgets everything at the end.
     std::string profileName;
 };
+
+// Makes the calling thread, which runs the pages, the user-interface thread of the components' waits
+// (UiThread.h): while a component waits there (the download of the face search's Init), the pages go on
+// painting and the web engine goes on working. Call once, before the first page, in a program that has no
+// window layer of its own to do it.
+void InstallUiThreadPump();
 
 // Shows a component's message box; returns the button pressed (IDOK and friends).
 using MessageBoxHandler = std::function<long(const std::string& text, const std::string& caption, unsigned type)>;

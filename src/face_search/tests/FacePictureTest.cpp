@@ -2,13 +2,18 @@
 #include "FaceDetector.h"
 #include "FaceTestPictures.h"
 #include "FileSystem.h"
+#include "TestFaceModel.h"
 #include "TestSupport.h"
 #include "Unicode.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <ostream>
+#include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -66,7 +71,8 @@ protected:
 
     CTempFolder m_folder;
     CTempFolder m_cacheFolder;
-    CFacePicture m_picture{kModelFolder, CUrlCache(m_cacheFolder.Path())};
+    // The service, and with it the test's picture server, is on this machine.
+    CFacePicture m_picture{kModelFolder, CUrlCache(m_cacheFolder.Path()), "127.0.0.1"};
     std::atomic<bool> m_noStop{false};
 };
 
@@ -109,7 +115,7 @@ TEST_F(FacePictureTest, PicturesThatCannotBeSearchedHaveNoFaces)
     EXPECT_EQ(m_picture.GetFaceCount(), 0);
 
     // Without the model files nothing is ever found.
-    CFacePicture withoutModel(m_folder.Path(), CUrlCache(m_cacheFolder.Path()));
+    CFacePicture withoutModel(m_folder.Path(), CUrlCache(m_cacheFolder.Path()), "127.0.0.1");
     EXPECT_FALSE(withoutModel.IsModelLoaded());
     ASSERT_EQ(withoutModel.LoadPictureFile(Write(u"portrait.jpg", mlt::test::AstronautJpeg())), 1);
     withoutModel.DetectFaces(m_noStop);
@@ -141,16 +147,86 @@ TEST_F(FacePictureTest, OnlyWebAddressesAreFetchedAndTheCacheAnswersTheSecondTim
     const CString address = Utf8ToCString(server.FileAddress("/face.jpg"));
     ASSERT_EQ(m_picture.LoadPicture(address), 1);
     EXPECT_EQ(m_picture.GetPicturePath(), CUrlCache(m_cacheFolder.Path()).FileFor(WideToUtf8(address)));
-    CFacePicture another(kModelFolder, CUrlCache(m_cacheFolder.Path()));
+    CFacePicture another(kModelFolder, CUrlCache(m_cacheFolder.Path()), "127.0.0.1");
     ASSERT_EQ(another.LoadPicture(address), 1);
     EXPECT_EQ(server.FileRequests(), std::vector<std::string>{"/face.jpg"});
+}
+
+TEST_F(FacePictureTest, APageCannotHaveTheMachineOrItsNetworkFetchedButTheServiceHost)
+{
+    mlt::test::CServiceDouble& server = mlt::test::FreshPictureServer();
+    server.ServeFile("/face.jpg", 200, mlt::test::AstronautJpeg(), kJpegType);
+    const std::string port = std::to_string(server.Port());
+    // With the service elsewhere, the same server is out of reach under any name of this machine.
+    CFacePicture elsewhere(kModelFolder, CUrlCache(m_cacheFolder.Path()), "rpc.example.com");
+    for (const char* host : {"127.0.0.1", "localhost", "127.9.9.9", "0.0.0.0"}) {
+        const std::string address = "http://" + std::string(host) + ":" + port + "/face.jpg";
+        EXPECT_EQ(elsewhere.LoadPicture(Utf8ToCString(address)), 0) << address;
+    }
+    EXPECT_TRUE(server.FileRequests().empty());
+    // The service's own host may be there, as the tests' doubles are.
+    CFacePicture here(kModelFolder, CUrlCache(m_cacheFolder.Path()), "LOCALHOST");
+    EXPECT_EQ(here.LoadPicture(Utf8ToCString("http://localhost:" + port + "/face.jpg")), 1);
+}
+
+// One face as a search leaves it: its box, and whether it has both a crop and a record.
+struct FoundFace {
+    RECT box;
+    bool complete;
+
+    bool operator==(const FoundFace& other) const
+    {
+        return box.left == other.box.left && box.top == other.box.top && box.right == other.box.right
+            && box.bottom == other.box.bottom && complete == other.complete;
+    }
+};
+
+std::vector<FoundFace> FoundFaces(
+    int count, const RECT* boxes, const FaceFeatureSlot* features, const FaceCropSlot* crops)
+{
+    std::vector<FoundFace> faces;
+    for (int i = 0; i < count; ++i)
+        faces.push_back({boxes[i], features[i].length > 0 && crops[i].length > 0});
+    return faces;
+}
+
+std::ostream& operator<<(std::ostream& out, const FoundFace& face)
+{
+    return out << "(" << face.box.left << "," << face.box.top << ")-(" << face.box.right << "," << face.box.bottom
+               << (face.complete ? ") complete" : ")");
+}
+
+TEST_F(FacePictureTest, APictureGivesTheSameFacesHereAsInTheCatalogue)
+{
+    // The program's model, as start-up loads it, for the catalogue's face search.
+    faces_test::LoadFaceModel();
+    const CString pictures[] = {
+        Write(u"astronaut.jpg", mlt::test::AstronautJpeg()),
+        Write(u"officer.jpg", mlt::test::JpegBytes(mlt::test::Canvas(500, 500, {{"officer.png", 0, 0, 500}}))),
+        Write(u"both.jpg",
+            mlt::test::JpegBytes(
+                mlt::test::Canvas(1600, 700, {{"astronaut.png", 50, 100, 500}, {"officer.png", 900, 50, 600}}))),
+    };
+    CPictureFile catalogue(TRUE);
+    for (const CString& path : pictures) {
+        ASSERT_TRUE(catalogue.SearchFaces(1, path, FALSE));
+        ASSERT_EQ(m_picture.LoadPictureFile(path), 1);
+        m_picture.DetectFaces(m_noStop);
+        const std::vector<FoundFace> here = FoundFaces(
+            m_picture.GetFaceCount(), m_picture.GetFaceBoxes(), m_picture.GetFeatureSlots(), m_picture.GetCropSlots());
+        EXPECT_FALSE(here.empty()) << WideToUtf8(path);
+        EXPECT_EQ(here,
+            FoundFaces(catalogue.GetFaceCount(), catalogue.GetFaceBoxes(), catalogue.GetFeatureSlots(),
+                catalogue.GetCropSlots()))
+            << WideToUtf8(path);
+    }
 }
 
 class UrlCacheTest : public testing::Test {
 protected:
     static UrlDownloadLimits Limits()
     {
-        UrlDownloadLimits limits = CFacePicture::DownloadLimits();
+        UrlDownloadLimits limits = CFacePicture::DownloadLimits("127.0.0.1");
         limits.maxBytes = 1000;
         limits.totalMilliseconds = 400;
         return limits;
@@ -207,17 +283,17 @@ TEST_F(UrlCacheTest, AGoodDownloadReplacesTheCopyAndNamesStayInTheFolder)
 {
     const std::string address = m_server.FileAddress("/dir/picture.JPG?size=2");
     m_server.ServeFile("/dir/picture.JPG?size=2", 200, "first", kJpegType);
-    const std::optional<CString> file = m_cache.DownloadToCacheFile(address, Limits());
-    ASSERT_TRUE(file);
-    EXPECT_EQ(m_cache.Lookup(address), file);
-    EXPECT_EQ(mlt::test::ReadFileBytes(*file), "first");
+    const CString file = m_cache.FileFor(address);
+    ASSERT_TRUE(m_cache.DownloadToCacheFile(address, Limits()));
+    EXPECT_EQ(m_cache.Lookup(address)->Path(), file);
+    EXPECT_EQ(mlt::test::ReadFileBytes(file), "first");
     m_server.ServeFile("/dir/picture.JPG?size=2", 200, "second", kJpegType);
-    EXPECT_EQ(m_cache.DownloadToCacheFile(address, Limits()), file);
-    EXPECT_EQ(mlt::test::ReadFileBytes(*file), "second");
+    EXPECT_EQ(m_cache.DownloadToCacheFile(address, Limits())->Path(), file);
+    EXPECT_EQ(mlt::test::ReadFileBytes(file), "second");
     // A failed download keeps the copy there was.
     m_server.ServeFile("/dir/picture.JPG?size=2", 500, "", kJpegType);
     EXPECT_FALSE(m_cache.DownloadToCacheFile(address, Limits()));
-    EXPECT_EQ(mlt::test::ReadFileBytes(*file), "second");
+    EXPECT_EQ(mlt::test::ReadFileBytes(file), "second");
     EXPECT_EQ(CacheFiles().size(), 1u);
 
     for (const char* url : {"http://h/../../../etc/passwd", "http://h/a/..%2F..%2Fx.jpg", "http://h/a.j/pg/",
@@ -228,6 +304,55 @@ TEST_F(UrlCacheTest, AGoodDownloadReplacesTheCopyAndNamesStayInTheFolder)
         EXPECT_EQ(name.find_first_not_of("0123456789abcdefgjp", 33), std::string::npos) << url;
     }
     EXPECT_EQ(PathFileName(m_cache.FileFor("http://h/a.JPEG#x")).Right(5), u".jpeg");
+}
+
+TEST_F(UrlCacheTest, TheCacheKeepsToItsSizeLettingTheLeastRecentlyUsedGoButNoneInUse)
+{
+    CUrlCache cache(m_folder.Path(), 1000);
+    for (const char* path : {"/a.jpg", "/b.jpg", "/c.jpg", "/d.jpg", "/e.jpg"})
+        m_server.ServeFile(path, 200, std::string(400, 'p'), kJpegType);
+    const auto address = [this](const char* path) { return m_server.FileAddress(path); };
+    // Looked at without being used.
+    const auto cached = [&](const char* path) { return IsRegularFile(cache.FileFor(address(path))); };
+    // File times move in steps of a few milliseconds: each use is a step after the one before.
+    const auto use = [&](const char* path) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return cache.Lookup(address(path));
+    };
+    const auto download = [&](const char* path) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return cache.DownloadToCacheFile(address(path), Limits());
+    };
+
+    ASSERT_TRUE(download("/a.jpg"));
+    ASSERT_TRUE(download("/b.jpg"));
+    // Using a makes b the least recently used, which goes to make room for c.
+    ASSERT_TRUE(use("/a.jpg"));
+    ASSERT_TRUE(download("/c.jpg"));
+    EXPECT_TRUE(cached("/a.jpg"));
+    EXPECT_FALSE(cached("/b.jpg"));
+    EXPECT_TRUE(cached("/c.jpg"));
+
+    // a is the least recently used but in use: c goes in its place.
+    {
+        const std::optional<CCachedFile> inUse = use("/a.jpg");
+        ASSERT_TRUE(inUse);
+        ASSERT_TRUE(use("/c.jpg"));
+        ASSERT_TRUE(download("/d.jpg"));
+        EXPECT_TRUE(cached("/a.jpg"));
+        EXPECT_FALSE(cached("/c.jpg"));
+        EXPECT_TRUE(cached("/d.jpg"));
+    }
+    ASSERT_TRUE(download("/e.jpg"));
+    EXPECT_FALSE(cached("/a.jpg"));
+    EXPECT_EQ(CacheFiles().size(), 2u);
+
+    // The user's alone.
+    for (const char* path : {"/d.jpg", "/e.jpg"}) {
+        struct stat status {};
+        ASSERT_EQ(::stat(WideToUtf8(cache.FileFor(address(path))).c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0600u) << path;
+    }
 }
 
 } // namespace

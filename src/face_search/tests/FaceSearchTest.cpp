@@ -115,7 +115,7 @@ TEST_F(FaceSearchTest, TheRequestCarriesEachCompleteFaceByteForByte)
 
     // The same picture searched here gives what the request must carry.
     const std::string address = m_server.FileAddress("/astronaut.jpg");
-    CFacePicture picture(kModelFolder, CUrlCache(m_cache.Path()));
+    CFacePicture picture(kModelFolder, CUrlCache(m_cache.Path()), "127.0.0.1");
     ASSERT_EQ(picture.LoadPicture(Utf8ToCString(address)), 1);
     const std::atomic<bool> noStop{false};
     picture.DetectFaces(noStop);
@@ -233,19 +233,25 @@ TEST_F(FaceSearchTest, NothingIsSentWithoutACompleteFace)
 {
     m_server.ServeFile("/empty.jpg", 200, mlt::test::JpegBytes(mlt::test::Canvas(300, 200, {})), mlt::test::kJpegType);
     EXPECT_EQ(Search("/empty.jpg"), static_cast<SHORT>(DetectState::NothingToSend));
-    // A picture that does not load still runs the worker, which finds nothing.
-    EXPECT_EQ(m_object->Init(Address("/missing.jpg"), nullptr), S_FALSE);
-    EXPECT_EQ(AwaitSearch(), static_cast<SHORT>(DetectState::NothingToSend));
-    EXPECT_EQ(m_object->Init(CComBSTR(u"/etc/passwd"), nullptr), S_FALSE);
-    EXPECT_EQ(AwaitSearch(), static_cast<SHORT>(DetectState::NothingToSend));
     EXPECT_TRUE(m_double.Requests().empty());
-    EXPECT_EQ(Sid(), "<none>");
-    LONG count = -1;
-    ASSERT_EQ(m_object->GetFaceCount(&count), S_OK);
-    EXPECT_EQ(count, 0);
-    CComBSTR valid;
-    EXPECT_EQ(m_object->GetValidFace(valid.Receive()), S_FALSE);
-    EXPECT_EQ(valid.m_str, nullptr);
+
+    // A picture that does not load still runs the worker, which finds nothing, even right after a picture with
+    // faces: the faces of the picture before are not sent again under the new address.
+    for (const std::string& address : {m_server.FileAddress("/missing.jpg"), std::string("/etc/passwd"),
+             "file://" + m_server.FileAddress("/astronaut.jpg").substr(7), std::string("http://")}) {
+        ASSERT_EQ(Search("/astronaut.jpg"), static_cast<SHORT>(DetectState::Answered));
+        const std::size_t requests = m_double.Requests().size();
+        EXPECT_EQ(m_object->Init(CComBSTR(Utf8ToCString(address).View()), nullptr), S_FALSE) << address;
+        EXPECT_EQ(AwaitSearch(), static_cast<SHORT>(DetectState::NothingToSend)) << address;
+        EXPECT_EQ(m_double.Requests().size(), requests) << address;
+        EXPECT_EQ(Sid(), "<none>") << address;
+        LONG count = -1;
+        ASSERT_EQ(m_object->GetFaceCount(&count), S_OK);
+        EXPECT_EQ(count, 0) << address;
+        CComBSTR valid;
+        EXPECT_EQ(m_object->GetValidFace(valid.Receive()), S_FALSE) << address;
+        EXPECT_EQ(valid.m_str, nullptr);
+    }
 
     // No address: nothing starts.
     CComPtr<CComObject<CMltFaceDetect>> fresh

@@ -7,8 +7,12 @@
 #include "ServiceDouble.h"
 #include "Unicode.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -98,6 +102,31 @@ TEST_F(PageTest, APageSearchesThePicturesFacesAndReadsThem)
         requests[0].params.find("'mlturl': '" + m_server.Address("127.0.0.1", "/faces.htm") + "'"), std::string::npos)
         << requests[0].params;
     EXPECT_NE(requests[0].params.find("'htmlurl': 'http://127.0.0.1/refer.htm'"), std::string::npos);
+}
+
+TEST_F(PageTest, ThePageGoesOnWhileThePictureDownloads)
+{
+    const std::string jpeg = mlt::test::AstronautJpeg();
+    // In fifteen steps of 100 ms.
+    m_pictures.ServeFile("/slow.jpg", 200, jpeg, mlt::test::kJpegType, jpeg.size() / 15 + 1);
+    ASSERT_TRUE(m_harness.Load(m_server.Address("127.0.0.1", "/faces.htm")));
+
+    // The longest the page's thread went without turning to its events (painting among them).
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QTimer ticker;
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+    sinceTick.start();
+    ticker.start();
+    QElapsedTimer took;
+    took.start();
+    const QVariantMap reply = Script("mltCreateObject('MltFace.MltFaceDetect').then(face => face.Init('"
+        + m_pictures.FileAddress("/slow.jpg") + "', ''))");
+    ticker.stop();
+    ASSERT_TRUE(reply[QStringLiteral("ok")].toBool()) << reply[QStringLiteral("error")].toString().toStdString();
+    EXPECT_GE(took.elapsed(), 1000);
+    EXPECT_LT(longestGap, 500);
 }
 
 TEST_F(PageTest, APageCannotHaveLocalFilesRead)

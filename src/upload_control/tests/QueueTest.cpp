@@ -239,6 +239,42 @@ TEST_F(QueueTest, WithoutAnUploadServerNothingIsQueued)
     EXPECT_TRUE(RequestsOf("picupload").empty());
 }
 
+TEST_F(QueueTest, UploadServersOutsideTheServicesDomainAreRefused)
+{
+    CRegKey key;
+    ASSERT_EQ(key.Create(HKEY_CURRENT_USER, u"Software\\Mirelto\\MltWebUpload"), ERROR_SUCCESS);
+    key.SetStringValue(u"UploadDomain", u"example.com");
+    const struct {
+        const char* host;
+        bool accepted;
+    } cases[] = {
+        {"up1.example.com", true},
+        {"EXAMPLE.COM", true},
+        {"example.com.evil.net", false},
+        {"evilexample.com", false},
+        {"10.0.0.1", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        // The process keeps the first answer it was given.
+        g_uploadServers.clear();
+        m_double.AnswerValue("mirelto.client.getuploadservers", std::string("{'ip': '") + c.host + "', 'port': 4190}");
+        CUploadQueue queue(mlt::test::kPanel);
+        queue.OpenVisit();
+        EXPECT_EQ(g_uploadAvailable, c.accepted ? 1 : 0) << c.host;
+    }
+
+    // Nothing is uploaded, and the user is told why.
+    g_uploadServers.clear();
+    m_double.AnswerValue("mirelto.client.getuploadservers", "{'ip': '127.0.0.1', 'port': 4190}");
+    CUploadQueue queue(mlt::test::kPanel);
+    queue.OpenVisit();
+    queue.AddItems({File(u"a.jpg", "bytes")}, FALSE);
+    EXPECT_FALSE(queue.IsRunning());
+    EXPECT_EQ(m_panel.Texts(), (std::vector<std::string>{"上载服务器地址无效，无法上传图片。"}));
+    EXPECT_TRUE(RequestsOf("picupload").empty());
+}
+
 // What is sent of a picture: the file itself, or a re-encoded copy.
 TEST_F(QueueTest, PicturesAreSentAsTheyAreUnlessTheyMustBeReencoded)
 {

@@ -151,6 +151,7 @@ TEST_F(UploadServiceTest, NoticesAndAlbums)
 {
     m_double.Service("add_album", "{'owner': 'ann', 'name': 'Trip'}");
     m_double.Service("add_album", "{'owner': 'ann', 'name': '很长的名字很长的名字很长的名字很长的名字很长'}");
+    m_double.Service("add_album", "{'owner': 'ann', 'name': '" + std::string(19, 'n') + "\U0001F600'}");
     CUploadServiceClient client(kTextRequests);
     const auto before = static_cast<long>(std::time(nullptr));
     EXPECT_EQ(client.NotifyStart(), kServiceOk);
@@ -165,12 +166,14 @@ TEST_F(UploadServiceTest, NoticesAndAlbums)
     std::vector<UploadAlbumRecord> albums;
     EXPECT_EQ(client.GetAlbums(albums), kServiceOk);
 
-    ASSERT_EQ(albums.size(), 3u);
+    ASSERT_EQ(albums.size(), 4u);
     EXPECT_EQ(albums[0].name, u"Trip");
     EXPECT_EQ(albums[1].name, u"很长的名字很长的名字很长的名字很长的名字");
-    EXPECT_EQ(albums[2].id, album.id);
-    EXPECT_EQ(albums[2].name, u"新相册");
-    EXPECT_TRUE(albums[2].description.IsEmpty()) << "the list names the albums only";
+    // The last character would be cut in half: it is left out whole.
+    EXPECT_EQ(albums[2].name, CString(std::u16string(19, u'n')));
+    EXPECT_EQ(albums[3].id, album.id);
+    EXPECT_EQ(albums[3].name, u"新相册");
+    EXPECT_TRUE(albums[3].description.IsEmpty()) << "the list names the albums only";
     EXPECT_EQ(m_panel.Texts(), (std::vector<std::string>{"同名相册已经存在"}));
     EXPECT_NE(State("albums").find("'name': '新相册', 'description': 'spring'"), std::string::npos);
     for (const auto& request : RequestsOf("newalbum"))

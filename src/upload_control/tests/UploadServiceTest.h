@@ -83,6 +83,7 @@ protected:
         key.SetDWORDValue(u"RpcPort", static_cast<DWORD>(m_double.Port()));
         key.SetStringValue(u"UploadHost", u"127.0.0.1");
         key.SetDWORDValue(u"UploadPort", static_cast<DWORD>(m_double.UploadPort()));
+        key.SetStringValue(u"UploadDomain", u"127.0.0.1");
         std::snprintf(g_uploadServerHost, sizeof g_uploadServerHost, "127.0.0.1");
         g_uploadServerPort = m_double.UploadPort();
         m_double.Service("add_account", "{'name': 'ann', 'password': 'pw'}");

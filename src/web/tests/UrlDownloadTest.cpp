@@ -1,11 +1,14 @@
 // Downloads to a file from the service double: a whole body or no file, through the proxy, and stopped at once.
 
 #include "UrlDownload.h"
+#include "ComTestSupport.h"
 #include "FileSystem.h"
 #include "LogCapture.h"
 #include "ProxySettingsScope.h"
 #include "SocketWait.h"
+#include "TestCertificates.h"
 #include "TestSupport.h"
+#include "Unicode.h"
 #include "WebServiceTestSupport.h"
 
 #include <chrono>
@@ -140,6 +143,85 @@ TEST(HttpReplyHead, StatusAndLength)
         EXPECT_EQ(c.length, head.contentLength) << c.text;
         EXPECT_EQ(c.bodyOffset, head.bodyOffset) << c.text;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The double speaks TLS with certificates of the test's own authority, which the client is made to trust alone.
+class SecureDownloadTest : public UrlDownloadTest {
+protected:
+    std::string Address(int port, const std::string& host) const
+    {
+        return "https://" + host + ":" + std::to_string(port) + "/f.bin";
+    }
+
+    CTempFolder m_certificateFolder;
+    CTestCertificates m_certificates{WideToUtf8(m_certificateFolder.Path())};
+    CScopedEnvironment m_trust{"SSL_CERT_FILE", m_certificates.AuthorityFile()};
+};
+
+TEST_F(SecureDownloadTest, OnlyACertificateTrustedForTheHostAndValidNowIsAccepted)
+{
+    using Validity = CTestCertificates::Validity;
+    using Signer = CTestCertificates::Signer;
+    const auto serve
+        = [this](const CTestCertificates::Files& files) { return m_double.ServeTls(files.certificate, files.key); };
+    const int good = serve(m_certificates.Server("good", {"localhost", "127.0.0.1"}));
+    const int otherName = serve(m_certificates.Server("other", {"other.example"}));
+    const int expired = serve(m_certificates.Server("expired", {"localhost", "127.0.0.1"}, Validity::Expired));
+    const int selfSigned
+        = serve(m_certificates.Server("self", {"localhost", "127.0.0.1"}, Validity::Current, Signer::Itself));
+    m_double.ServeFile("/f.bin", 200, "over TLS");
+    const struct {
+        int port;
+        const char* host;
+        bool accepted;
+        const char* why;
+    } cases[] = {
+        {good, "localhost", true, ""},
+        {good, "127.0.0.1", true, ""},
+        {otherName, "localhost", false, "hostname mismatch"},
+        {expired, "localhost", false, "certificate has expired"},
+        {selfSigned, "localhost", false, "self-signed certificate"},
+        {m_double.Port(), "localhost", false, "no TLS with the server"},
+    };
+    for (const auto& c : cases) {
+        const CLogCapture log(0);
+        const std::int32_t result = URLDownloadToFile(Address(c.port, c.host), m_file, CopyProxySettings(), nullptr);
+        EXPECT_EQ(result, c.accepted ? kUrlDownloadDone : kUrlDownloadFailed) << c.port << " " << c.host;
+        EXPECT_EQ(PathExists(m_file), c.accepted);
+        if (c.accepted) {
+            EXPECT_EQ(ReadFileBytes(m_file), "over TLS");
+        }
+        EXPECT_NE(log.All().find(c.why), std::string::npos) << log.All();
+        DeleteFile(m_file);
+    }
+    // The body was asked for only where the certificate was accepted.
+    EXPECT_EQ(m_double.FileRequests(), (std::vector<std::string>{"/f.bin", "/f.bin"}));
+}
+
+TEST_F(SecureDownloadTest, ThroughTheProxyASecureAddressTakesATunnel)
+{
+    const CTestCertificates::Files files = m_certificates.Server("good", {"localhost"});
+    const int port = m_double.ServeTls(files.certificate, files.key);
+    m_double.ServeFile("/f.bin", 200, "tunnelled");
+    g_proxyUse = 1;
+    std::strcpy(g_proxyServer, "127.0.0.1");
+    g_proxyPort = m_double.Port();
+    g_proxyAuthHeader = "Proxy-Authorization: Basic dTpw\r\n";
+    ASSERT_EQ(kUrlDownloadDone, URLDownloadToFile(Address(port, "localhost"), m_file, CopyProxySettings(), nullptr));
+    EXPECT_EQ(ReadFileBytes(m_file), "tunnelled");
+
+    // The proxy hears the host and port and its credentials; the host hears the request and not them.
+    const std::vector<CServiceRequest> requests = m_double.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    const std::string target = "localhost:" + std::to_string(port);
+    EXPECT_EQ(requests[0].requestLine, "CONNECT " + target + " HTTP/1.1");
+    EXPECT_EQ(requests[0].headers, "Host: " + target + "\nProxy-Authorization: Basic dTpw\n");
+    EXPECT_EQ(requests[1].requestLine, "GET /f.bin HTTP/1.0");
+    EXPECT_EQ(requests[1].headers, "Host: " + target + "\n");
 }
 
 } // namespace

@@ -59,6 +59,15 @@ TEST_F(WebAlbumMethodsTest, GetAlbumsCutsLongTexts)
     EXPECT_EQ(CString(std::u16string(60, u'n')), albums[0].name);
     EXPECT_EQ(CString(std::u16string(1024, u'd')), albums[0].description);
     EXPECT_EQ(CString(u"W12345678901234567"), albums[0].webIds.at(0));
+
+    // A character beyond the first 65536 takes two units: one that would be cut in half is left out whole.
+    m_double.AnswerValue("mirelto.client.getalbums",
+        "[{'id': 'A1', 'name': '" + std::string(59, 'n') + "\U0001F600', 'description': '\U0001F600', 'webids': []}]");
+    std::vector<WebAlbumInfo> cut;
+    ASSERT_EQ(kCallDone, client.GetAlbums(cut));
+    ASSERT_EQ(1u, cut.size());
+    EXPECT_EQ(CString(std::u16string(59, u'n')), cut[0].name);
+    EXPECT_EQ(CString(u"\U0001F600"), cut[0].description);
 }
 
 TEST_F(WebAlbumMethodsTest, GetAlbumsOfAnotherShape)

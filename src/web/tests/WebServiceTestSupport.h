@@ -46,6 +46,7 @@ protected:
     {
         g_rpcEndpoint = {"127.0.0.1", m_double.Port()};
         g_uploadEndpoint = {"127.0.0.1", m_double.UploadPort()};
+        g_uploadServerDomain = "127.0.0.1";
         g_authString.clear();
         g_uploadServerHost.clear();
         g_uploadServerPort = 0;

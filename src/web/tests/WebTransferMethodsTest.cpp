@@ -220,6 +220,9 @@ TEST_F(WebTransferMethodsTest, UploadPicturesSendsEachPictureRaw)
         first.xml);
     EXPECT_NE(std::string::npos,
         m_double.Service("state", "{'what': 'albums'}").find("'webids': ['" + WideToUtf8(answers[0].webId) + "']"));
+    // The rate is taken over the client's life, and is 0 while that is a millisecond or less: the uploads over
+    // loopback may take no longer.
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_GT(client.UploadRate(), 0.0);
 }
 
@@ -291,17 +294,20 @@ TEST_F(WebTransferMethodsTest, ClientReaimedBetweenCalls)
 }
 
 // The service's upload host travels over plain HTTP: one that could end the request line is refused.
-TEST_F(WebTransferMethodsTest, UploadServerThatCouldInjectIsRefused)
+TEST_F(WebTransferMethodsTest, UploadServersThatCouldInjectOrLieOutsideTheServiceAreRefused)
 {
     SignIn();
-    g_uploadServerHost = "127.0.0.1\r\nX-Injected: 1";
     g_uploadServerPort = m_double.UploadPort();
-    CWebServiceClient client(false);
-    std::vector<WebPictureInfo> answers;
-    std::vector<std::int32_t> failed;
-    client.UploadPictures({Item(1, "bytes")}, answers, failed);
-    EXPECT_EQ((std::vector<std::int32_t>{1}), failed);
+    for (const char* host : {"127.0.0.1\r\nX-Injected: 1", "localhost", "127.0.0.1.evil.net"}) {
+        g_uploadServerHost = host;
+        CWebServiceClient client(false);
+        std::vector<WebPictureInfo> answers;
+        std::vector<std::int32_t> failed;
+        client.UploadPictures({Item(1, "bytes")}, answers, failed);
+        EXPECT_EQ((std::vector<std::int32_t>{1}), failed) << host;
+    }
     EXPECT_TRUE(m_double.Requests().empty());
+    EXPECT_NE(m_log.All().find("the upload server localhost is not under 127.0.0.1"), std::string::npos);
 }
 
 TEST_F(WebTransferMethodsTest, UploadStoppedMidwayLeavesNothingAndIsSentAgain)
@@ -477,6 +483,19 @@ TEST_F(WebDownloadTest, DownloadAnswersOfAnotherShape)
     DownloadedPicture someFaces;
     EXPECT_EQ(kCallFault, client.DownloadPicture(u"W1", someFaces));
     EXPECT_EQ(1u, someFaces.faces.size());
+
+    // A picture whose Base64 is damaged makes the answer unreadable: nothing of it is taken.
+    const std::string body = "<?xml version=\"1.0\"?><methodResponse><params><param>"
+        + Struct(Member("picinfo", Struct(Member("gid", Int(4)) + Member("ext", Str("jpg"))))
+            + Member("picimage", Base64("SlBF*RUc=")) + Member("traininfo", Array("")))
+        + "</param></params></methodResponse>";
+    m_double.AnswerRaw("mirelto.client.picdownload",
+        "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-length: " + std::to_string(body.size()) + "\r\n\r\n"
+            + body);
+    DownloadedPicture damaged;
+    EXPECT_EQ(kCallFailed, client.DownloadPicture(u"W1", damaged));
+    EXPECT_EQ(0, damaged.gid);
+    EXPECT_TRUE(damaged.bytes.empty());
 }
 
 TEST_F(WebTransferMethodsTest, RunNotifySendsTheUsageLogWithoutSignIn)

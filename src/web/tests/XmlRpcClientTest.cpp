@@ -1,7 +1,11 @@
 #include "XmlRpcClient.h"
+#include "ComTestSupport.h"
 #include "LogCapture.h"
 #include "ProxySettingsScope.h"
 #include "ServiceDoubleTest.h"
+#include "TestCertificates.h"
+#include "TestSupport.h"
+#include "Unicode.h"
 #include "XmlRpcException.h"
 
 #include <arpa/inet.h>
@@ -370,6 +374,61 @@ TEST_F(XmlRpcClientTest, StalledServerTimesOutAndTheNextCallConnectsAgain)
     const std::vector<CServiceRequest> requests = m_double.Requests();
     ASSERT_EQ(2u, requests.size());
     EXPECT_NE(requests[0].connection, requests[1].connection);
+}
+
+TEST_F(XmlRpcClientTest, AServerThatTricklesItsReplyIsGivenUpAtTheCallsTimeLimit)
+{
+    // A byte every 100 ms keeps the connection from ever being silent; the whole reply would take 14 s.
+    m_double.AnswerTrickling("*", Reply("200 OK", kOkBody));
+    CTestClient client(m_double.Port());
+    client.setCallTimeLimit(1.0);
+    XmlRpcVariant result;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(client.execute("m", XmlRpcVariant(), result));
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, std::chrono::milliseconds(900));
+    EXPECT_LT(took, std::chrono::seconds(5));
+    EXPECT_TRUE(Contains(m_capture.Errors(), "no whole reply within 1 seconds"));
+}
+
+TEST_F(XmlRpcClientTest, AnHttpsTargetIsCalledOverTlsWithATrustedCertificateOnly)
+{
+    const mlt::test::CTempFolder folder;
+    const mlt::test::CTestCertificates certificates(WideToUtf8(folder.Path()));
+    const mlt::test::CScopedEnvironment trust("SSL_CERT_FILE", certificates.AuthorityFile());
+    const auto serve = [this](const mlt::test::CTestCertificates::Files& files) {
+        return m_double.ServeTls(files.certificate, files.key);
+    };
+    const int good = serve(certificates.Server("good", {"localhost"}));
+    const int selfSigned = serve(certificates.Server("self", {"localhost"},
+        mlt::test::CTestCertificates::Validity::Current, mlt::test::CTestCertificates::Signer::Itself));
+    m_double.AnswerValue("m", "42");
+
+    // Two calls over one kept-alive connection.
+    CTestClient client(good, "localhost", "https://localhost/");
+    XmlRpcVariant result;
+    ASSERT_TRUE(client.execute("m", XmlRpcVariant(), result));
+    EXPECT_EQ(42, result.asInt());
+    ASSERT_TRUE(client.execute("m", XmlRpcVariant(), result));
+    const std::vector<CServiceRequest> requests = m_double.Requests();
+    ASSERT_EQ(2u, requests.size());
+    EXPECT_EQ(requests[0].connection, requests[1].connection);
+    EXPECT_EQ("POST https://localhost/ HTTP/1.1", requests[0].requestLine);
+
+    CTestClient refused(selfSigned, "localhost", "https://localhost/");
+    EXPECT_FALSE(refused.execute("m", XmlRpcVariant(), result));
+    EXPECT_TRUE(Contains(m_capture.Errors(), "self-signed certificate")) << m_capture.All();
+    EXPECT_EQ(2u, m_double.Requests().size());
+
+    // Through a proxy: a tunnel, whose request alone carries the proxy's credentials.
+    CTestClient proxied(good, "localhost", "https://localhost/");
+    proxied.setProxy("127.0.0.1", m_double.Port(), "Proxy-Authorization: Basic dTpw\r\n");
+    ASSERT_TRUE(proxied.execute("m", XmlRpcVariant(), result));
+    const std::vector<CServiceRequest> tunnelled = m_double.Requests();
+    ASSERT_EQ(4u, tunnelled.size());
+    EXPECT_EQ("CONNECT localhost:" + std::to_string(good) + " HTTP/1.1", tunnelled[2].requestLine);
+    EXPECT_NE(tunnelled[2].headers.find("Proxy-Authorization: Basic dTpw"), std::string::npos);
+    EXPECT_EQ(tunnelled[3].raw.find("Proxy-Authorization"), std::string::npos);
 }
 
 TEST_F(XmlRpcClientTest, InterruptEndsARunningCallAndRefusesLaterOnes)

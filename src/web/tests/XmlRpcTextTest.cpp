@@ -2,6 +2,8 @@
 #include "Base64.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 #include <string>
 
 using namespace XmlRpc;
@@ -91,22 +93,32 @@ TEST(Base64, EncodesWithLineFeedsOrOnOneLine)
     EXPECT_EQ(line, Base64Encode(bytes(long54), 54, Base64Layout::SingleLine));
 }
 
-TEST(Base64, DecodesLeniently)
+TEST(Base64, DecodesOnlyWholePaddedGroups)
 {
-    const std::pair<std::string, std::string> cases[] = {
+    const std::pair<std::string, std::optional<std::string>> cases[] = {
         {"YWJj", "abc"},
         {"YQ==", "a"},
         {"YWI=", "ab"},
-        {"YW\r\nJj ZA", "abc"},
-        {"YWJjZA", "abc"},
-        {"YWJjZGU", "abc"},
-        {"YQ==YWJj", "a"},
-        {"Y=", ""},
-        {"*%$", ""},
+        {"", ""},
+        // Line feeds, carriage returns, blanks and tabs may stand anywhere.
+        {"YW\r\nJj ZA=\t=\n", "abcd"},
+        // A damaged value is no value: a character outside the alphabet, a last group cut short, an "=" before
+        // the end, text after the padding, too much padding.
+        {"YWJ*j", std::nullopt},
+        {"YWJjZA", std::nullopt},
+        {"YWJjZGU", std::nullopt},
+        {"YQ==YWJj", std::nullopt},
+        {"YQ=a", std::nullopt},
+        {"Y===", std::nullopt},
+        {"Y=", std::nullopt},
+        {"=", std::nullopt},
     };
     for (const auto& [text, plain] : cases) {
-        const std::vector<std::uint8_t> decoded = Base64Decode(text);
-        EXPECT_EQ(plain, std::string(decoded.begin(), decoded.end())) << text;
+        const std::optional<std::vector<std::uint8_t>> decoded = Base64Decode(text);
+        ASSERT_EQ(plain.has_value(), decoded.has_value()) << text;
+        if (plain) {
+            EXPECT_EQ(*plain, std::string(decoded->begin(), decoded->end())) << text;
+        }
     }
 }
 

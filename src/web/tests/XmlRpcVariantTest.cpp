@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 using XmlRpc::XmlRpcDateTime;
 using XmlRpc::XmlRpcException;
@@ -92,6 +93,20 @@ TEST(XmlRpcVariantWrite, StructMembersInByteOrderOfTheirNames)
     EXPECT_LT(text.find(">B<"), text.find(">a<"));
     EXPECT_LT(text.find(">a<"), text.find(">ab<"));
     EXPECT_LT(text.find(">ab<"), text.find(">\xe4<"));
+}
+
+TEST(XmlRpcVariantWrite, TheLengthBoundHoldsWhatIsWritten)
+{
+    XmlRpcVariant nested;
+    nested.member(std::string(30, '&')) = std::string(100, '"');
+    nested.member("list").element(3) = -1.7976931348623157e308;
+    std::vector<XmlRpcVariant> values = {XmlRpcVariant(), XmlRpcVariant(true), XmlRpcVariant(-2147483647 - 1),
+        XmlRpcVariant(1.7976931348623157e308), XmlRpcVariant(std::string(500, '<')), XmlRpcVariant(""),
+        XmlRpcVariant(XmlRpcDateTime{-2147483647, -1, -1, -1, -1, -1}), nested};
+    for (std::size_t count : {0u, 1u, 2u, 3u, 53u, 54u, 55u, 161u, 162u, 1000u})
+        values.push_back(Bytes(count));
+    for (const XmlRpcVariant& value : values)
+        EXPECT_GE(value.xmlLengthBound(), value.writeXml().size()) << value.writeXml().substr(0, 80);
 }
 
 TEST(XmlRpcVariantWrite, Base64BreaksAfterEvery72Characters)
@@ -189,6 +204,8 @@ TEST(XmlRpcVariantRead, MalformedValuesFailAndRestoreTheOffset)
         "<value>no end tag",
         "<value><dateTime.iso8601>2007-10-20</dateTime.iso8601></value>",
         "<value><base64>AAAA",
+        "<value><base64>YWJjZGU</base64></value>",
+        "<value><base64>YW*Jj</base64></value>",
         "<value><array></array></value>",
         "<value><struct><member><name>ok</name><value><boolean>2</boolean></value></member></struct></value>",
         "<valu>",
@@ -227,8 +244,6 @@ TEST(XmlRpcVariantRead, DatesAndBase64)
 {
     XmlRpcVariant date = Read("<value><dateTime.iso8601>20071020T08:20:42</dateTime.iso8601></value>");
     EXPECT_EQ((XmlRpcDateTime{2007, 10, 20, 8, 20, 42}), date.asDateTime());
-    XmlRpcVariant unpadded = Read("<value><base64>YWJjZGU</base64></value>");
-    EXPECT_EQ((XmlRpcVariant::BinaryData{'a', 'b', 'c'}), unpadded.asBinary());
     XmlRpcVariant spaced = Read("<value><base64>\r\n YW Jj\nZA==\n</base64></value>");
     EXPECT_EQ((XmlRpcVariant::BinaryData{'a', 'b', 'c', 'd'}), spaced.asBinary());
 }

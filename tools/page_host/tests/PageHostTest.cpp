@@ -7,6 +7,11 @@
 #include "TestServerTypes.h"
 #include "Unicode.h"
 
+#include <QDesktopServices>
+#include <QTest>
+#include <QUrl>
+#include <QWebEngineView>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -99,6 +104,64 @@ TEST_F(PageHostTest, LeavingAPageLetsItsComponentsGo)
     EXPECT_EQ(reply[QStringLiteral("value")].toInt(), 1);
 }
 
+// Stands in for the desktop's opener of addresses: what the web engine would hand to the desktop reaches it.
+class CDesktopOpener : public QObject {
+    Q_OBJECT
+
+public:
+    explicit CDesktopOpener(const QString& scheme) : m_scheme(scheme)
+    {
+        QDesktopServices::setUrlHandler(scheme, this, "Open");
+    }
+    ~CDesktopOpener() override { QDesktopServices::unsetUrlHandler(m_scheme); }
+
+    QStringList opened;
+
+public slots:
+    void Open(const QUrl& url) { opened.append(url.toString()); }
+
+private:
+    QString m_scheme;
+};
+
+TEST_F(PageHostTest, ThePageLeavesOnlyForTheAllowedSitesAndHandsNothingToTheDesktop)
+{
+    const CDesktopOpener desktop(QStringLiteral("mltother"));
+    m_server.AddPage(QStringLiteral("/links.htm"),
+        {QStringLiteral("<html><body style='margin:0'><a href='mltother:hello' "
+                        "style='display:block;width:600px;height:400px'>another program</a></body></html>"),
+            {}});
+    QWebEngineView* view = m_harness.Host().View();
+    view->resize(800, 600);
+    view->show();
+    const std::string links = m_server.Address("127.0.0.1", "/links.htm");
+    ASSERT_TRUE(m_harness.Load(links));
+
+    // A click on a link of another program's scheme, the user's own gesture.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->focusProxy() != nullptr; }, 5000));
+    QTest::qWait(500);
+    QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, QPoint(100, 100));
+    QTest::qWait(1000);
+    // Scripts that try to go to another program, to another site and to a file.
+    for (const char* address : {"mltother:script", "http://elsewhere.invalid/page.htm", "file:///etc/hostname",
+             "data:text/html,<p>here</p>"}) {
+        EXPECT_TRUE(
+            m_harness.Await(QStringLiteral("location.href = '%1'").arg(QLatin1String(address)))[QStringLiteral("ok")]
+                .toBool());
+    }
+    QTest::qWait(1500);
+    EXPECT_TRUE(desktop.opened.isEmpty()) << desktop.opened.join(u' ').toStdString();
+    EXPECT_EQ(m_harness.Host().Address(), links);
+
+    // A site the host allows is shown.
+    const std::string other = m_server.Address("localhost", "/page.htm");
+    EXPECT_TRUE(
+        m_harness.Await(QStringLiteral("location.href = '%1'").arg(QString::fromStdString(other)))[QStringLiteral("ok")]
+            .toBool());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_harness.Host().Address() == other; }, 10000));
+}
+
 TEST_F(PageHostTest, TheDocumentCookieIsWhatThePageScriptReads)
 {
     m_server.AddPage(QStringLiteral("/login.htm"),
@@ -124,3 +187,5 @@ int main(int argc, char** argv)
 {
     return mlt::test::RunPageTests(argc, argv);
 }
+
+#include "PageHostTest.moc"

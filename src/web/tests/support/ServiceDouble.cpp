@@ -92,6 +92,11 @@ void CServiceDouble::AnswerRaw(const std::string& method, const std::string& rep
     Script(method, "raw", reply, after);
 }
 
+void CServiceDouble::AnswerTrickling(const std::string& method, const std::string& reply)
+{
+    Script(method, "trickle", reply, AfterReply::KeepAlive);
+}
+
 void CServiceDouble::Stall(const std::string& method)
 {
     Script(method, "stall", "", AfterReply::KeepAlive);
@@ -111,6 +116,11 @@ void CServiceDouble::StallFile(const std::string& path)
 std::string CServiceDouble::FileAddress(const std::string& path) const
 {
     return "http://127.0.0.1:" + std::to_string(m_port) + path;
+}
+
+int CServiceDouble::ServeTls(const std::string& certificateFile, const std::string& keyFile)
+{
+    return std::stoi(Command({"tls", certificateFile, keyFile}).at(1));
 }
 
 void CServiceDouble::ReadSlowly(int bytesPerSecond)

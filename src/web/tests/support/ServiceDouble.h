@@ -18,7 +18,7 @@ struct CServiceRequest {
     std::string requestLine;
     std::string headers; // "Name: value" lines as parsed, in order
     std::string raw; // every byte of the request: request line, header and body
-    std::string mode; // "text", "binary", or "get" for a file request
+    std::string mode; // "text", "binary", "get" for a file request, or "connect" for a tunnel
     int kind = 0; // the request kind of a binary request
     std::string xml;
     std::string payload;
@@ -56,6 +56,8 @@ public:
     void AnswerEcho(const std::string& method, AfterReply after = AfterReply::KeepAlive);
     // Writes these bytes as the whole reply, header included.
     void AnswerRaw(const std::string& method, const std::string& reply, AfterReply after = AfterReply::KeepAlive);
+    // Writes these bytes as the whole reply, one byte every 100 ms.
+    void AnswerTrickling(const std::string& method, const std::string& reply);
     // Reads the request and never answers.
     void Stall(const std::string& method);
     // What GET of the path answers (on either port); a path without a file answers 404. The header lines
@@ -66,6 +68,9 @@ public:
     void StallFile(const std::string& path);
     // "http://127.0.0.1:<port><path>": the path's file on the RPC port.
     std::string FileAddress(const std::string& path) const;
+    // Another loopback port that speaks TLS with the certificate and key (PEM files) and answers as the RPC
+    // port does. Every port also opens https tunnels to loopback ports for CONNECT, as a proxy does.
+    int ServeTls(const std::string& certificateFile, const std::string& keyFile);
     // Request bodies are read at this rate from now on, those under way too, so that a transfer can be stopped
     // half-way; 0: at once.
     void ReadSlowly(int bytesPerSecond);

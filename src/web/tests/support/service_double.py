@@ -25,6 +25,8 @@ Commands (the reply is "ok" unless said otherwise):
   file PATH STATUS BODY HEADERS TICK  GET PATH answers with that status and body; STATUS "stall" never answers.
                                       HEADERS are "Name: value\r\n" lines sent before Content-Length; TICK bytes
                                       of the body are sent every 100 ms ("0": the whole body at once)
+  tls CERTIFICATE KEY                 opens another port that speaks TLS with the certificate and key files and
+                                      answers as the RPC port does; replies "ok" and the port
   slow BYTES_PER_SECOND               request bodies are read at that rate from now on, those under way too
                                       (0: at once)
   record ON                           "0" stops recording requests (a benchmark's thousands), "1" goes on
@@ -36,11 +38,16 @@ Commands (the reply is "ok" unless said otherwise):
   quit                                ends the double
 
 Methods without a script and without a service function answer the fault -32601.
+
+Every port also plays a proxy's part for https: CONNECT to a loopback port opens a tunnel to it.
 """
 
 import ast
 import hashlib
 import http.server
+import select
+import socket
+import ssl
 import struct
 import sys
 import threading
@@ -801,6 +808,31 @@ class Handler(http.server.BaseHTTPRequestHandler):
         except OSError:  # the client gave up on a body sent slowly
             self.close_connection = True
 
+    def do_CONNECT(self):
+        STATE.record([str(self.connection_id), self.listener(), self.requestline, self.header_text(),
+                      self.take_head(), "connect", "0", "", "", "", "", ""])
+        host, _, port = self.path.rpartition(":")
+        if host not in ("127.0.0.1", "localhost") or not port.isdigit():
+            self.send_error(403)
+            return
+        upstream = socket.create_connection(("127.0.0.1", int(port)))
+        self.wfile.write(b"HTTP/1.1 200 Connection established\r\n\r\n")
+        self.wfile.flush()
+        ends = [self.connection, upstream]
+        try:
+            while True:
+                readable, _, _ = select.select(ends, [], [])
+                for end in readable:
+                    data = end.recv(65536)
+                    if not data:
+                        return
+                    (upstream if end is self.connection else self.connection).sendall(data)
+        except OSError:
+            pass
+        finally:
+            upstream.close()
+            self.close_connection = True
+
     def listener(self):
         return str(self.server.server_address[1])
 
@@ -838,6 +870,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def answer(self, script, method, params, error, listener, payload):
         if script is not None and script.kind == "stall":
             STATE.never.wait()
+            return
+        if script is not None and script.kind == "trickle":
+            try:
+                for at in range(len(script.argument)):
+                    self.wfile.write(script.argument[at:at + 1])
+                    self.wfile.flush()
+                    time.sleep(0.1)
+            except OSError:  # the client gave up
+                self.close_connection = True
             return
         if script is not None and script.kind == "raw":
             self.wfile.write(script.argument)
@@ -887,6 +928,21 @@ class Handler(http.server.BaseHTTPRequestHandler):
 class Server(http.server.ThreadingHTTPServer):
     daemon_threads = True
 
+    def handle_error(self, request, client_address):
+        """A client that refuses the certificate, or goes away, is no error of the double's."""
+        if not isinstance(sys.exc_info()[1], OSError):
+            super().handle_error(request, client_address)
+
+
+def secure_server(certificate, key):
+    """A server whose connections speak TLS; each shakes hands in its own thread, on its first read."""
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(certificate, key)
+    server = Server(("127.0.0.1", 0), Handler)
+    server.socket = context.wrap_socket(server.socket, server_side=True, do_handshake_on_connect=False)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
 
 class Channel:
     def __init__(self):
@@ -923,6 +979,9 @@ def run_command(fields, upload_port):
         with STATE.lock:
             STATE.files[fields[1].decode("utf-8")] = (fields[2].decode("utf-8"), fields[3],
                                                       fields[4].decode("utf-8"), int(fields[5]))
+    elif command == "tls":
+        server = secure_server(fields[1].decode("utf-8"), fields[2].decode("utf-8"))
+        return ["ok", str(server.server_address[1])]
     elif command == "slow":
         STATE.bytes_per_second = int(fields[1])
     elif command == "record":

@@ -76,7 +76,7 @@ void CTestPageServer::Answer(QTcpSocket* socket)
 }
 
 CPageHostHarness::CPageHostHarness(const std::string& serviceHost)
-    : m_host(page_host::PageHostSettings{serviceHost, {}})
+    : m_host(page_host::PageHostSettings{serviceHost, {"localhost"}, {}})
 {
     m_host.SetMessageBoxHandler([this](const std::string& text, const std::string& caption, unsigned type) {
         m_messageBoxes.push_back({text, caption, type});
@@ -134,6 +134,7 @@ int RunPageTests(int argc, char** argv)
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
+    page_host::InstallUiThreadPump();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -43,6 +43,7 @@ struct MessageBoxCall {
     unsigned type = 0;
 };
 
+// The host shows the pages of the service's host and of "localhost", another site.
 class CPageHostHarness {
 public:
     explicit CPageHostHarness(const std::string& serviceHost = "127.0.0.1");
