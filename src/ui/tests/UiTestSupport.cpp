@@ -73,8 +73,8 @@ CDialogDriver::CDialogDriver(
           // A user acts on the dialog once the window system has activated it: the window is visible before
           // that, but the focus its initialisation chose reaches the control only with the activation.
           HWND dialog = nullptr;
-          while (!(dialog = FindWindow(windowClass, nullptr)) || !IsWindowVisible(dialog)
-              || ::GetActiveWindow() != dialog)
+          while (
+              !(dialog = FindWindow(windowClass, nullptr)) || !IsWindowVisible(dialog) || ::GetActiveWindow() != dialog)
               std::this_thread::sleep_for(std::chrono::milliseconds(5));
           if (inspect)
               mlt::gui::CallOnUiThread([&] { inspect(*CWnd::FromHandle(dialog)); });
