@@ -16,7 +16,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 
 namespace {
@@ -196,36 +195,43 @@ std::vector<TestControlItem> ListViewItems(CWnd& list, bool selectedOnly)
     return items;
 }
 
+HTREEITEM NextTreeItem(CWnd& tree, HTREEITEM item, UINT code)
+{
+    return reinterpret_cast<HTREEITEM>(tree.SendMessage(TVM_GETNEXTITEM, code, mlt::gui::impl::AsParam(item)));
+}
+
+// The item's text rectangle, empty while the item is not shown. The message takes the item in the rectangle's
+// first bytes, as the tree's own wrapper hands it over.
+CRect TreeItemRect(CWnd& tree, HTREEITEM item)
+{
+    CRect rect;
+    const LPRECT asked = &rect;
+    *reinterpret_cast<HTREEITEM*>(asked) = item;
+    return tree.SendMessage(TVM_GETITEMRECT, TRUE, mlt::gui::impl::AsParam(asked)) ? rect : CRect();
+}
+
 void AddTreeItems(
     CWnd& tree, HTREEITEM first, HTREEITEM selection, bool selectedOnly, std::vector<TestControlItem>& items)
 {
-    using mlt::gui::impl::AsParam;
-    for (HTREEITEM node = first; node;
-         node = reinterpret_cast<HTREEITEM>(tree.SendMessage(TVM_GETNEXTITEM, TVGN_NEXT, AsParam(node)))) {
+    for (HTREEITEM node = first; node; node = NextTreeItem(tree, node, TVGN_NEXT)) {
         if (!selectedOnly || node == selection) {
             TestControlItem& item = items.emplace_back();
             item.selected = node == selection;
             item.text = mlt::gui::impl::ReadItemText([&](char16_t* buffer, int size) {
                 TVITEM request{TVIF_TEXT | TVIF_HANDLE, node, 0, 0, buffer, size, 0, 0, 0, 0};
-                return tree.SendMessage(TVM_GETITEM, 0, AsParam(&request)) != 0;
+                return tree.SendMessage(TVM_GETITEM, 0, mlt::gui::impl::AsParam(&request)) != 0;
             });
-            // The rectangle's first bytes name the item, as the message wants.
-            RECT rect{};
-            std::memcpy(static_cast<void*>(&rect), &node, sizeof node);
-            if (tree.SendMessage(TVM_GETITEMRECT, TRUE, AsParam(&rect)))
-                item.rect = rect;
+            item.rect = TreeItemRect(tree, node);
         }
-        const auto child = reinterpret_cast<HTREEITEM>(tree.SendMessage(TVM_GETNEXTITEM, TVGN_CHILD, AsParam(node)));
-        AddTreeItems(tree, child, selection, selectedOnly, items);
+        AddTreeItems(tree, NextTreeItem(tree, node, TVGN_CHILD), selection, selectedOnly, items);
     }
 }
 
 std::vector<TestControlItem> TreeViewItems(CWnd& tree, bool selectedOnly)
 {
     std::vector<TestControlItem> items;
-    const auto root = reinterpret_cast<HTREEITEM>(tree.SendMessage(TVM_GETNEXTITEM, TVGN_ROOT, 0));
-    const auto selection = reinterpret_cast<HTREEITEM>(tree.SendMessage(TVM_GETNEXTITEM, TVGN_CARET, 0));
-    AddTreeItems(tree, root, selection, selectedOnly, items);
+    AddTreeItems(
+        tree, NextTreeItem(tree, nullptr, TVGN_ROOT), NextTreeItem(tree, nullptr, TVGN_CARET), selectedOnly, items);
     return items;
 }
 
