@@ -8,7 +8,8 @@ HELP_MENU = '帮助(&H)'
 ABOUT_ITEM = '关于Mirelto(&A)...'
 ABOUT_TEXT_ID = 1356
 SITE_LINK_ID = 1255
-ABOUT_TEXT = 'Mirelto图片管理专家 2.08 版\r\n适用于 Linux 桌面系统\r\n\r\n版权所有 (C) Mirelto。保留所有权利。'
+ABOUT_TEXT = ('Mirelto图片管理专家 2.08 版\r\n适用于 Linux 桌面系统\r\n\r\n'
+              '版权所有 (C) Mirelto。保留所有权利。')
 SITE = 'http://www.mirelto.example/'
 
 

@@ -224,7 +224,7 @@ class Program:
         if not first_run:
             with open(os.path.join(self.data, 'config.ini'), 'w', encoding='utf-8') as config:
                 config.write('[FirstRun]\nFirst:=1\n')
-        self._tools_environment = {'PATH': '/usr/local/bin:/usr/bin:/bin', 'DISPLAY': os.environ['DISPLAY'],
+        self._tools_environment = {'PATH': '/usr/bin:/bin', 'DISPLAY': os.environ['DISPLAY'],
                                    'XAUTHORITY': os.environ.get('XAUTHORITY', '')}
         self._process = None
         self._screen_size = None
@@ -270,11 +270,9 @@ class Program:
                                              stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
 
         def answers():
-            if self._process.poll() is not None:
-                raise E2EFailure('the program ended at start-up with code %d' % self._process.returncode)
             try:
                 return 'window' in self._ask({'query': 'main-window'})
-            except OSError:
+            except OSError:  # not listening yet
                 return False
 
         wait_for(answers, 'the program to answer on its control socket')
@@ -445,16 +443,21 @@ class Program:
     # --- Inside.
 
     def _ask(self, request):
-        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as connection:
-            connection.settimeout(QUERY_TIMEOUT_SECONDS)
-            connection.connect(self._socket)
-            connection.sendall(json.dumps(request).encode() + b'\n')
-            reply = b''
-            while not reply.endswith(b'\n'):
-                chunk = connection.recv(65536)
-                if not chunk:
-                    raise E2EFailure('the program did not answer %s' % json.dumps(request))
-                reply += chunk
+        try:
+            with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as connection:
+                connection.settimeout(QUERY_TIMEOUT_SECONDS)
+                connection.connect(self._socket)
+                connection.sendall(json.dumps(request).encode() + b'\n')
+                reply = b''
+                while not reply.endswith(b'\n'):
+                    chunk = connection.recv(65536)
+                    if not chunk:
+                        raise E2EFailure('the program did not answer %s' % json.dumps(request))
+                    reply += chunk
+        except OSError:
+            if self._process.poll() is not None:
+                raise E2EFailure('the program ended with code %d' % self._process.returncode) from None
+            raise
         return json.loads(reply)
 
     def _reply(self, request):
