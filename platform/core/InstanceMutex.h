@@ -5,9 +5,10 @@
 // command line over the socket. Both live in the user's runtime folder ($XDG_RUNTIME_DIR), or, without one, in
 // a folder of the user's own under the system's temporary folder.
 
+#include "LocalSocket.h"
+
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 class CInstanceMutex {
@@ -37,16 +38,12 @@ public:
     void Release();
 
 private:
-    void ServeUntilStopped();
     void Answer(int connection) const;
 
     std::string m_lockPath;
     std::string m_socketPath;
-    int m_lockFile = -1;
+    CFileDescriptor m_lockFile;
     bool m_alreadyExisted = false;
-    int m_listener = -1;
-    // Written to end the listening thread.
-    int m_stopPipe[2] = {-1, -1};
     HandOverHandler m_handler;
-    std::thread m_thread;
+    CLocalSocketListener m_listener;
 };

@@ -370,6 +370,16 @@ void CCommandBar::OnPaint()
         manager->DrawExpandButton(dc, *this, *m_expand, true);
 }
 
+std::vector<TestControlItem> CCommandBar::GetTestControlItems(bool selectedOnly) const
+{
+    std::vector<TestControlItem> items;
+    for (const CCommandBarControl& control : m_controls) {
+        if (!selectedOnly || control.selected)
+            items.push_back({control.caption, control.rect, control.selected});
+    }
+    return items;
+}
+
 int CCommandBar::ControlAt(CPoint point) const
 {
     for (size_t i = 0; i < m_controls.size(); ++i) {

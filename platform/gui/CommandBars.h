@@ -8,6 +8,7 @@
 #include "CString.h"
 #include "Gdi.h"
 #include "Menu.h"
+#include "TestControlItems.h"
 #include "Wnd.h"
 
 #include <algorithm>
@@ -99,7 +100,7 @@ bool IsOnCommandBar(HWND window);
 CCommandBarPaintManager* CurrentCommandBarPaintManager();
 void SetCommandBarPaintManager(std::unique_ptr<CCommandBarPaintManager> manager);
 
-class CCommandBar : public CWnd {
+class CCommandBar : public CWnd, public ITestControlItems {
 public:
     CCommandBar(CommandBarType type, const CString& title);
     ~CCommandBar() override;
@@ -126,6 +127,8 @@ public:
     const CCommandBarControl* ExpandButton() const { return m_expand ? &*m_expand : nullptr; }
     // The pop-up bar a control of this bar opened, if one shows.
     CCommandBar* OpenPopupBar() const { return m_openPopup.get(); }
+    // The controls with their captions, the hot one selected.
+    std::vector<TestControlItem> GetTestControlItems(bool selectedOnly) const override;
 
     // Places the controls for the bar's width (or height, on a bar docked left or right) and sizes the window;
     // a docked bar's height (width) is its tallest (widest) control's.

@@ -145,6 +145,7 @@ BOOL CMltApp::InitInstance()
     if (m_instanceMutex->AlreadyExisted())
         return HandOverToFirstCopy();
     m_started = TRUE;
+    m_testControl = CTestControlServer::StartIfAsked();
     m_closeRequests = std::make_unique<CTerminationSignals>([] {
         if (const HWND mainWindow = g_mainWindow)
             ::PostMessage(mainWindow, WM_CLOSE, 0, 0);
@@ -318,5 +319,6 @@ int CMltApp::ExitInstance()
         AppendUsageTimeMark(u"o");
     g_mainWindow = nullptr;
     m_closeRequests.reset();
+    m_testControl.reset();
     return CWinApp::ExitInstance();
 }

@@ -6,6 +6,7 @@
 #include "FolderMonitor.h"
 #include "InstanceMutex.h"
 #include "TerminationSignals.h"
+#include "TestControlServer.h"
 #include "UpgradeProgressPopup.h"
 #include "WinApp.h"
 
@@ -44,6 +45,8 @@ private:
     // The desktop's requests to end the program close the main window; alive until shut-down has ended, so that
     // a second request meanwhile finds nothing left to close.
     std::unique_ptr<CTerminationSignals> m_closeRequests;
+    // End-to-end tests' questions about the windows, answered only when a test asks for it at start-up.
+    std::unique_ptr<CTestControlServer> m_testControl;
 };
 
 extern CMltApp theApp;

@@ -97,15 +97,20 @@ TEST_F(AboutDlg, TheBannerRipplesUnderThePointer)
                      CPoint(kLeft + CAboutDlg::kPictureWidth - 1, kTop + CAboutDlg::kPictureHeight - 1),
                      CPoint(kLeft - 1, kTop), pointer})
                 dialog.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(point.x, point.y));
-            mlt::test::PumpFor(120);
-            const CWindowImage shown = CaptureWindow(dialog.GetSafeHwnd());
-            cornerShowsBanner = shown.GetPixel(kLeft, kTop) == banner.GetPixel(0, 0);
-            for (int dy = -4; dy <= 4; ++dy) {
-                for (int dx = -4; dx <= 4; ++dx) {
-                    const CPoint at(pointer.x + dx, pointer.y + dy);
-                    disturbedNearPointer += shown.GetPixel(at.x, at.y) != banner.GetPixel(at.x - kLeft, at.y - kTop);
+            // The water shows the drop with the next frames of its timer, however late a busy machine runs them.
+            mlt::test::PumpUntil([&] {
+                const CWindowImage shown = CaptureWindow(dialog.GetSafeHwnd());
+                cornerShowsBanner = shown.GetPixel(kLeft, kTop) == banner.GetPixel(0, 0);
+                disturbedNearPointer = 0;
+                for (int dy = -4; dy <= 4; ++dy) {
+                    for (int dx = -4; dx <= 4; ++dx) {
+                        const CPoint at(pointer.x + dx, pointer.y + dy);
+                        disturbedNearPointer
+                            += shown.GetPixel(at.x, at.y) != banner.GetPixel(at.x - kLeft, at.y - kTop);
+                    }
                 }
-            }
+                return disturbedNearPointer > 10;
+            });
             mlt::test::SaveScreenshot(dialog.GetSafeHwnd(), "about_box");
         },
         {ClickOf(IDOK)});

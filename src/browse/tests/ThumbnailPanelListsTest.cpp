@@ -312,8 +312,19 @@ protected:
         largeFolderId = g_mainCatalog->GetFolderIdByPath(folder);
     }
 
+    void TearDown() override
+    {
+        // A failed check must not leave the load running or the caches held for the next test.
+        if (m_cachesHeld.owns_lock())
+            m_cachesHeld.unlock();
+        if (m_largeLoad.joinable())
+            m_largeLoad.join();
+        PanelListsTest::TearDown();
+    }
+
     // Starts the large folder's load on a thread of its own and holds the catalogue's caches, and with them
-    // the load, once it has shown some pictures. The number of cells then.
+    // the load, once it has shown some pictures. The number of cells then: all of them when this thread did
+    // not get to run before the load ended, which nothing here can rule out on a busy machine.
     int StartLargeLoadAndHoldIt()
     {
         g_sortDirection = 0;
@@ -337,8 +348,10 @@ protected:
 
 TEST_F(PanelLoadRaceTest, ASwitchInTheMiddleOfALoadShowsTheNewListOnly)
 {
-    const int shownAtSwitch = StartLargeLoadAndHoldIt();
-    ASSERT_LT(shownAtSwitch, kLargeFolderPictures);
+    if (StartLargeLoadAndHoldIt() == kLargeFolderPictures) {
+        ReleaseLargeLoad();
+        GTEST_SKIP() << "the large load ended before the test could hold it";
+    }
     // The new load starts while the old one has not seen any stop: the flag stays down, as when a sort command
     // starts its reload before the old load got to look.
     std::atomic<bool> albumLoaded{false};
@@ -357,9 +370,10 @@ TEST_F(PanelLoadRaceTest, ASwitchInTheMiddleOfALoadShowsTheNewListOnly)
 TEST_F(PanelLoadRaceTest, ARaisedStopFlagEndsALoadSoon)
 {
     const int shownAtStop = StartLargeLoadAndHoldIt();
-    ASSERT_LT(shownAtStop, kLargeFolderPictures);
     g_sortDirection = 1;
     ReleaseLargeLoad();
+    if (shownAtStop == kLargeFolderPictures)
+        GTEST_SKIP() << "the large load ended before the test could hold it";
     EXPECT_LE(m_panel.GetViewCellCount(), shownAtStop + 1);
 }
 

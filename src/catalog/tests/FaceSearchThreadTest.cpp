@@ -55,6 +55,17 @@ protected:
         windows.Clear();
     }
 
+    // A thread given up on by a stop may still be finishing its picture on a busy machine: it must end before
+    // this test's catalogue and windows go, or it would search and post into the next test's. A new search
+    // starts only once it has ended, and one of an empty queue ends at once without a word.
+    void TearDown() override
+    {
+        g_faceSearchQueue.RemoveAll();
+        EXPECT_TRUE(Eventually([&] { return m_thread.Start() == 1; }));
+        EXPECT_TRUE(Eventually([&] { return !m_thread.IsRunning(); }));
+        CatalogFixture::TearDown();
+    }
+
     CString Album() const { return PathJoin(Folder(), u"album"); }
 
     int Searched() { return Int("select count(*) from PICTURE_INFO where PIC_SEAR_FAC = 1"); }

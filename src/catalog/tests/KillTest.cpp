@@ -3,6 +3,7 @@
 // nothing reported as committed is lost.
 
 #include "FaceTestData.h"
+#include "FileSystem.h"
 #include "SQLite3Connection.h"
 #include "TestSupport.h"
 #include "Unicode.h"
@@ -160,6 +161,14 @@ BlobRanges RangesOf(CSQLite3Connection& db, const char* offsetColumn, const char
     return ranges;
 }
 
+// The bytes of a blob file; none when the child was killed before it made the file (on a busy machine it may
+// not have come so far), and then no face row may point into it.
+std::string BlobFileBytes(const std::string& path)
+{
+    const CString file = Utf8ToCString(path);
+    return PathExists(file) ? mlt::test::ReadFileBytes(file) : std::string();
+}
+
 // Checks the faces of the catalogue; the pictures that have their faces.
 std::set<int> ExpectSoundFaces(const std::string& dataFolder)
 {
@@ -186,10 +195,8 @@ std::set<int> ExpectSoundFaces(const std::string& dataFolder)
         if (row.FieldInt(1) == 1)
             searched.insert(row.FieldInt(0));
     }
-    const CString faceFile = Utf8ToCString(dataFolder + "/MltFacThumbs.db");
-    const CString featureFile = Utf8ToCString(dataFolder + "/MltCharThumbs.db");
-    const std::string crops = mlt::test::ReadFileBytes(faceFile);
-    const std::string features = mlt::test::ReadFileBytes(featureFile);
+    const std::string crops = BlobFileBytes(dataFolder + "/MltFacThumbs.db");
+    const std::string features = BlobFileBytes(dataFolder + "/MltCharThumbs.db");
     ExpectRangesApart(
         RangesOf(db, "PIC_FACE_OFFSET", "PIC_FACE_LENGTH", 1), static_cast<std::int64_t>(crops.size()), "crops");
     ExpectRangesApart(RangesOf(db, "PIC_CHARA_OFFSET", "PIC_CHARA_LENGTH", 2),

@@ -210,7 +210,9 @@ TEST_F(Popups, ABusyPopupWithoutTextHasNoTextLine)
         HWND dialog = nullptr;
         while (!(dialog = FindWindow(u"#32770", nullptr)) || !IsWindowVisible(dialog))
             Sleep(5);
-        lineShown = popup.GetDlgItem(1339)->IsWindowVisible();
+        // The popup shows itself inside its initialisation, before it hides the line: the line is looked at
+        // on the user-interface thread, where the initialisation has ended.
+        mlt::gui::CallOnUiThread([&] { lineShown = popup.GetDlgItem(1339)->IsWindowVisible(); });
         popup.m_finished = 1;
     });
     EXPECT_EQ(IDOK, popup.DoModal());

@@ -70,8 +70,11 @@ bool ShowsBitmapPart(
 CDialogDriver::CDialogDriver(
     std::vector<PostedMessage> messages, std::function<void(CWnd&)> inspect, const char16_t* windowClass)
     : m_thread([messages = std::move(messages), inspect = std::move(inspect), windowClass] {
+          // A user acts on the dialog once the window system has activated it: the window is visible before
+          // that, but the focus its initialisation chose reaches the control only with the activation.
           HWND dialog = nullptr;
-          while (!(dialog = FindWindow(windowClass, nullptr)) || !IsWindowVisible(dialog))
+          while (
+              !(dialog = FindWindow(windowClass, nullptr)) || !IsWindowVisible(dialog) || ::GetActiveWindow() != dialog)
               std::this_thread::sleep_for(std::chrono::milliseconds(5));
           if (inspect)
               mlt::gui::CallOnUiThread([&] { inspect(*CWnd::FromHandle(dialog)); });

@@ -49,8 +49,8 @@ inline PostedMessage ClickOf(int controlId)
     return {0, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(controlId), BN_CLICKED)};
 }
 
-// Once a dialog (a top-level "#32770" window, or one of the class named) is shown, looks at it on the
-// user-interface thread, then posts it the messages in order; joins on destruction.
+// Once a dialog (a top-level "#32770" window, or one of the class named) is shown and active, looks at it on
+// the user-interface thread, then posts it the messages in order; joins on destruction.
 class CDialogDriver {
 public:
     explicit CDialogDriver(std::vector<PostedMessage> messages, std::function<void(CWnd&)> inspect = {},

@@ -1,0 +1,22 @@
+#pragma once
+// What a window that draws items of its own (a bar's buttons, a grid's cells) tells the end-to-end tests about
+// them: the test-control server asks a window for its items through this interface when the window's object
+// implements it. Lists and trees of the layer answer without it.
+
+#include "CString.h"
+#include "Rect.h"
+
+#include <vector>
+
+struct TestControlItem {
+    CString text;
+    CRect rect; // in the window's client area; empty while the item is not shown
+    bool selected = false;
+};
+
+class ITestControlItems {
+public:
+    virtual ~ITestControlItems() = default;
+    // On the user-interface thread; in the order the window shows them.
+    virtual std::vector<TestControlItem> GetTestControlItems(bool selectedOnly) const = 0;
+};

@@ -1,0 +1,553 @@
+"""The end-to-end driver: starts the built program in the X server the test runs in, asks the program about its
+windows through its test-control socket, and acts on them with real X input, as a person at the screen would.
+
+A test is a script that hands a function to run(); see README.md beside this file.
+"""
+
+import argparse
+import json
+import os
+import shutil
+import socket
+import sqlite3
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+import zlib
+from dataclasses import dataclass
+
+# How long a wait lasts unless the test says otherwise, and how often it looks.
+DEFAULT_WAIT_SECONDS = 30
+POLL_SECONDS = 0.05
+# A query is answered at once; a program that takes longer is stuck.
+QUERY_TIMEOUT_SECONDS = 10
+TOOL_TIMEOUT_SECONDS = 20
+
+
+class E2EFailure(AssertionError):
+    """What a failed end-to-end check raises: the message says what did not happen."""
+
+
+@dataclass(frozen=True)
+class Rect:
+    """A rectangle on the screen; right and bottom lie just outside it."""
+    left: int
+    top: int
+    right: int
+    bottom: int
+
+    @property
+    def width(self):
+        return self.right - self.left
+
+    @property
+    def height(self):
+        return self.bottom - self.top
+
+    @property
+    def center(self):
+        return (self.left + self.right) // 2, (self.top + self.bottom) // 2
+
+    def is_empty(self):
+        return self.width <= 0 or self.height <= 0
+
+
+@dataclass(frozen=True)
+class Window:
+    """A window as the program described it when asked: a top-level window or a control."""
+    handle: int
+    class_name: str
+    id: int
+    text: str
+    rect: Rect
+    visible: bool
+    exposed: bool  # shown on the screen and painted there
+    enabled: bool
+    focused: bool
+    active: bool
+    native: int  # the X window that shows it (its top-level window's, for a control)
+    checked: int = None  # buttons only: 0, 1 or 2
+
+    @staticmethod
+    def from_reply(description):
+        return Window(description['handle'], description['class'], description['id'], description['text'],
+                      Rect(*description['rect']), description['visible'], description['exposed'],
+                      description['enabled'],
+                      description['focused'], description['active'], description['native'],
+                      description.get('checked'))
+
+
+@dataclass(frozen=True)
+class Item:
+    """An item of a list, a tree or a window that reports its own (a bar's buttons)."""
+    text: str
+    rect: Rect
+    selected: bool
+    native: int  # the X window that shows it
+
+
+def wait_for(condition, what, seconds=DEFAULT_WAIT_SECONDS):
+    """Polls the condition until it gives a true value, which it returns; fails after the seconds."""
+    deadline = time.monotonic() + seconds
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise E2EFailure('waited %g s in vain for %s' % (seconds, what))
+        time.sleep(POLL_SECONDS)
+
+
+class Picture:
+    """What the screen showed: rows of RGB bytes."""
+
+    def __init__(self, width, height, rows):
+        self.width = width
+        self.height = height
+        self._rows = rows
+
+    @staticmethod
+    def black(width, height):
+        return Picture(width, height, [bytes(3 * width)] * height)
+
+    def paste(self, picture, left, top):
+        """Puts the picture's pixels over this one's, its top-left corner at the point."""
+        for y in range(max(top, 0), min(top + picture.height, self.height)):
+            row = picture._rows[y - top]
+            start = max(left, 0)
+            end = min(left + picture.width, self.width)
+            if start < end:
+                old = self._rows[y]
+                self._rows[y] = old[:3 * start] + row[3 * (start - left): 3 * (end - left)] + old[3 * end:]
+
+    def pixel(self, x, y):
+        return tuple(self._rows[y][3 * x: 3 * x + 3])
+
+    def count_near(self, colours, rect=None, tolerance=48):
+        """The pixels of the rectangle (the whole picture by default) within the tolerance of one of the colours
+        in every channel."""
+        left, top, right, bottom = self._clip(rect)
+        # One lookup table per colour and channel marks the near values with 1; a row's marks are ANDed across
+        # the channels and ORed across the colours as big integers, one byte per pixel.
+        tables = [[bytes(1 if abs(value - colour[channel]) <= tolerance else 0 for value in range(256))
+                   for channel in range(3)] for colour in colours]
+        count = 0
+        for row in self._rows[top:bottom]:
+            part = row[3 * left: 3 * right]
+            channels = (part[0::3], part[1::3], part[2::3])
+            near = 0
+            for table in tables:
+                marks = [int.from_bytes(channels[i].translate(table[i]), 'big') for i in range(3)]
+                near |= marks[0] & marks[1] & marks[2]
+            count += bin(near).count('1')
+        return count
+
+    def crop(self, rect):
+        left, top, right, bottom = self._clip(rect)
+        return Picture(right - left, bottom - top, [row[3 * left: 3 * right] for row in self._rows[top:bottom]])
+
+    def save_png(self, path):
+        def chunk(kind, body):
+            return struct.pack('>I', len(body)) + kind + body + struct.pack('>I', zlib.crc32(kind + body))
+
+        raw = b''.join(b'\x00' + row for row in self._rows)
+        with open(path, 'wb') as out:
+            out.write(b'\x89PNG\r\n\x1a\n')
+            out.write(chunk(b'IHDR', struct.pack('>IIBBBBB', self.width, self.height, 8, 2, 0, 0, 0)))
+            out.write(chunk(b'IDAT', zlib.compress(raw, 6)))
+            out.write(chunk(b'IEND', b''))
+
+    def _clip(self, rect):
+        if rect is None:
+            return 0, 0, self.width, self.height
+        return (max(rect.left, 0), max(rect.top, 0), min(max(rect.right, 0), self.width),
+                min(max(rect.bottom, 0), self.height))
+
+
+def picture_of_dump(data):
+    """A picture of an X window dump (xwd: ZPixmap of 24 or 32 bits with a byte for each colour)."""
+    header = struct.unpack('>25I', data[:100])
+    header_size, version, pixmap_format = header[0], header[1], header[2]
+    width, height = header[4], header[5]
+    byte_order, bits_per_pixel, bytes_per_line = header[7], header[11], header[12]
+    masks = header[14:17]
+    colour_count = header[19]
+    if version != 7 or pixmap_format != 2 or bits_per_pixel not in (24, 32):
+        raise E2EFailure('unsupported screen dump: format %d, %d bits' % (pixmap_format, bits_per_pixel))
+    pixel_bytes = bits_per_pixel // 8
+
+    def byte_of(mask):
+        shift = (mask & -mask).bit_length() - 1
+        if shift % 8 or mask >> shift != 0xFF:
+            raise E2EFailure('unsupported screen dump: colour mask %#x' % mask)
+        index = shift // 8
+        return index if byte_order == 0 else pixel_bytes - 1 - index
+
+    red, green, blue = (byte_of(mask) for mask in masks)
+    offset = header_size + colour_count * 12
+    rows = []
+    for y in range(height):
+        line = data[offset + y * bytes_per_line: offset + y * bytes_per_line + width * pixel_bytes]
+        row = bytearray(3 * width)
+        row[0::3] = line[red::pixel_bytes]
+        row[1::3] = line[green::pixel_bytes]
+        row[2::3] = line[blue::pixel_bytes]
+        rows.append(bytes(row))
+    return Picture(width, height, rows)
+
+
+class Program:
+    """The program under test, started over a data folder, a home and a picture folder of its own in a
+    temporary folder, with an environment the test sets whole (nothing of the caller's reaches the program but
+    its X display). Use it in a with-statement: on the way out a running program is killed and the folder is
+    removed (kept when MLT_E2E_KEEP is set); a failure leaves a screenshot and the program's output behind."""
+
+    def __init__(self, args, first_run=False, log_message_boxes=True):
+        """args: what run() parsed. first_run: the program starts as at its very first run (its first-run dialog
+        shows); otherwise as for a user who has run it before. log_message_boxes: message boxes are not shown
+        but written to a file, and answered as closed without a choice."""
+        self.args = args
+        self._work = tempfile.mkdtemp(prefix='mirelto-e2e-')
+        self.data = os.path.join(self._work, 'data')
+        self.pictures = os.path.join(self._work, 'pictures')
+        self._home = os.path.join(self._work, 'home')
+        self._runtime = os.path.join(self._work, 'run')
+        for folder in (self.data, self.pictures, self._home):
+            os.mkdir(folder)
+        os.mkdir(self._runtime, 0o700)
+        self._socket = os.path.join(self._runtime, 'control')
+        self._log = os.path.join(self._work, 'program.log')
+        self._message_boxes = os.path.join(self._work, 'message-boxes.txt') if log_message_boxes else None
+        if not first_run:
+            with open(os.path.join(self.data, 'config.ini'), 'w', encoding='utf-8') as config:
+                config.write('[FirstRun]\nFirst:=1\n')
+        self._tools_environment = {'PATH': '/usr/bin:/bin', 'DISPLAY': os.environ['DISPLAY'],
+                                   'XAUTHORITY': os.environ.get('XAUTHORITY', '')}
+        self._process = None
+        self._screen_size = None
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, kind, error, trace):
+        try:
+            if kind is not None:
+                self._report_failure()
+            elif self._process and self._process.poll() is None:
+                self._kill()
+                raise E2EFailure('the test left the program running')
+        finally:
+            self._kill()
+            if os.environ.get('MLT_E2E_KEEP'):
+                print('kept', self._work, file=sys.stderr)
+            else:
+                shutil.rmtree(self._work, ignore_errors=True)
+        return False
+
+    # --- Starting and ending.
+
+    def start(self, *arguments):
+        """Starts the program with the arguments; returns once it answers on its control socket."""
+        environment = dict(self._tools_environment)
+        environment.update({
+            'HOME': self._home,
+            'LANG': 'C.UTF-8',
+            'QT_QPA_PLATFORM': 'xcb',
+            'XDG_RUNTIME_DIR': self._runtime,
+            'XDG_CONFIG_HOME': os.path.join(self._home, '.config'),
+            'XDG_DATA_HOME': os.path.join(self._home, '.local', 'share'),
+            'XDG_CACHE_HOME': os.path.join(self._home, '.cache'),
+            'MIRELTO_DATA_DIR': self.data,
+            'MIRELTO_TEST_CONTROL': self._socket,
+        })
+        if self._message_boxes:
+            environment['MLT_MESSAGE_BOX_LOG'] = self._message_boxes
+        with open(self._log, 'wb') as log:
+            self._process = subprocess.Popen([self.args.program, *arguments], env=environment, cwd=self._work,
+                                             stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
+
+        def answers():
+            try:
+                return 'window' in self._ask({'query': 'main-window'})
+            except OSError:  # not listening yet
+                return False
+
+        wait_for(answers, 'the program to answer on its control socket')
+        return self
+
+    def expect_exit(self, code=0, seconds=DEFAULT_WAIT_SECONDS):
+        """Waits for the program to end and checks its exit code."""
+        try:
+            ended = self._process.wait(timeout=seconds)
+        except subprocess.TimeoutExpired:
+            raise E2EFailure('the program did not end within %g s' % seconds) from None
+        if ended != code:
+            raise E2EFailure('the program ended with code %d, not %d' % (ended, code))
+
+    def write_pictures(self, count, folder=None):
+        """Writes the count of colourful JPEG pictures into the folder (the picture folder by default)."""
+        subprocess.run([self.args.picture_writer, folder or self.pictures, str(count)], check=True,
+                       timeout=TOOL_TIMEOUT_SECONDS, env=self._tools_environment)
+
+    def catalogue(self):
+        """The program's catalogue, opened to read."""
+        return sqlite3.connect('file:%s?mode=ro' % os.path.join(self.data, 'MltTb.db'), uri=True)
+
+    def message_boxes(self):
+        """The texts of the message boxes the program would have shown, in order."""
+        if not self._message_boxes or not os.path.exists(self._message_boxes):
+            return []
+        with open(self._message_boxes, encoding='utf-8') as boxes:
+            return boxes.read().splitlines()
+
+    # --- Questions about the windows.
+
+    def windows(self, title=None, class_name=None):
+        """The shown top-level windows, of the title and the window class when given."""
+        request = {'query': 'windows'}
+        if title is not None:
+            request['title'] = title
+        if class_name is not None:
+            request['class'] = class_name
+        found = (Window.from_reply(description) for description in self._ask_for('windows', request))
+        return [window for window in found if window.visible]
+
+    def main_window(self):
+        """The program's main window; None before it exists."""
+        description = self._ask_for('window', {'query': 'main-window'})
+        return Window.from_reply(description) if description else None
+
+    def window(self, window):
+        """The window (a Window or a handle) as it is now; None once it is gone."""
+        reply = self._reply({'query': 'window', 'window': _handle_of(window)})
+        return Window.from_reply(reply['window']) if 'window' in reply else None
+
+    def find_control(self, window, id=None, text=None):
+        """The first control inside the window with the id and the text given; None when there is none."""
+        reply = self._reply(_control_request(window, id, text))
+        return Window.from_reply(reply['control']) if 'control' in reply else None
+
+    def control(self, window, id=None, text=None):
+        """The first control inside the window with the id and the text given."""
+        return Window.from_reply(self._ask_for('control', _control_request(window, id, text)))
+
+    def items(self, window, selected=False):
+        """The items of a list, a tree or a window that reports its own, or only the selected ones."""
+        request = {'query': 'items', 'window': _handle_of(window), 'selected': selected}
+        native = window.native if isinstance(window, Window) else 0
+        return [Item(item['text'], Rect(*item['rect']), item['selected'], native)
+                for item in self._ask_for('items', request)]
+
+    def item(self, window, text):
+        """The window's item of the text."""
+        for item in self.items(window):
+            if item.text == text:
+                return item
+        raise E2EFailure('no item "%s" in %s' % (text, _name_of(window)))
+
+    def wait_for_window(self, title=None, class_name=None, seconds=DEFAULT_WAIT_SECONDS):
+        """The first top-level window of the title and class, once the screen shows one."""
+        what = 'a window' + (' titled "%s"' % title if title is not None else '') + (
+            ' of class "%s"' % class_name if class_name is not None else '')
+        return wait_for(lambda: next((window for window in self.windows(title, class_name) if window.exposed), None),
+                        what, seconds)
+
+    def wait_for_main_window(self, seconds=DEFAULT_WAIT_SECONDS):
+        """The main window, once the screen shows it."""
+        def shown():
+            window = self.main_window()
+            return window if window and window.exposed else None
+
+        return wait_for(shown, 'the main window to show', seconds)
+
+    def wait_until_gone(self, window, seconds=DEFAULT_WAIT_SECONDS):
+        """Waits until the window is destroyed or hidden."""
+        def gone():
+            now = self.window(window)
+            return now is None or not now.visible
+
+        wait_for(gone, '%s to go' % _name_of(window), seconds)
+
+    # --- Input, as real X events.
+
+    def focus(self, window):
+        """Gives the keyboard to the window's top-level window, as a window manager does for the window a person
+        clicks (no window manager runs here)."""
+        if window.native:
+            self._xdotool('windowfocus', '--sync', str(window.native))
+
+    def click(self, target, at=None, button=1, count=1):
+        """Clicks the target (a Window, an Item, a Rect or a screen point) at its centre, or at the offset from its
+        top-left corner. A window or item's top-level window gets the keyboard first."""
+        x, y = self._point_of(target, at)
+        self._xdotool('mousemove', str(x), str(y), 'click', '--repeat', str(count), '--delay', '80', str(button))
+
+    def double_click(self, target, at=None):
+        self.click(target, at, count=2)
+
+    def right_click(self, target, at=None):
+        self.click(target, at, button=3)
+
+    def drag(self, source, destination, source_at=None, destination_at=None, steps=10):
+        """Presses the left button on the source, moves in steps to the destination and lets go there."""
+        x0, y0 = self._point_of(source, source_at)
+        x1, y1 = _point_of_target(destination, destination_at)
+        command = ['mousemove', str(x0), str(y0), 'mousedown', '1']
+        for step in range(1, steps + 1):
+            command += ['mousemove', str(x0 + (x1 - x0) * step // steps), str(y0 + (y1 - y0) * step // steps),
+                        'sleep', '0.02']
+        self._xdotool(*command, 'mouseup', '1')
+
+    def type_text(self, text):
+        """Types the text where the keyboard goes."""
+        self._xdotool('type', '--delay', '10', '--', text)
+
+    def press(self, *keys):
+        """Presses keys by their X names, with modifiers as 'ctrl+a'."""
+        self._xdotool('key', '--delay', '20', '--', *keys)
+
+    # --- The screen.
+
+    def look(self):
+        """What the screen shows now: the program's shown windows on black, each where the screen has it, later
+        windows above earlier ones."""
+        # The virtual screen's own picture leaves some windows black (the pop-up bars, the dialogs) that a capture
+        # of the window itself shows as drawn.
+        if self._screen_size is None:
+            self._screen_size = tuple(int(value) for value in self._xdotool('getdisplaygeometry').split())
+        picture = Picture.black(*self._screen_size)
+        for window in self.windows():
+            if not window.exposed or not window.native:
+                continue
+            dump = subprocess.run(['xwd', '-id', str(window.native), '-silent'], capture_output=True,
+                                  timeout=TOOL_TIMEOUT_SECONDS, env=self._tools_environment)
+            # A window that went meanwhile is no longer on the screen.
+            if dump.returncode == 0:
+                picture.paste(picture_of_dump(dump.stdout), window.rect.left, window.rect.top)
+        return picture
+
+    def screenshot(self, label, rect=None):
+        """Saves what the screen (or the rectangle of it) shows as <name>_<label>.png, into MLT_SCREENSHOT_DIR when
+        it is set, else into the test's folder; returns the picture."""
+        picture = self.look()
+        if rect is not None:
+            picture = picture.crop(rect)
+        folder = os.environ.get('MLT_SCREENSHOT_DIR') or self._work
+        os.makedirs(folder, exist_ok=True)
+        picture.save_png(os.path.join(folder, '%s_%s.png' % (self.args.name, label)))
+        return picture
+
+    # --- Inside.
+
+    def _ask(self, request):
+        try:
+            with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as connection:
+                connection.settimeout(QUERY_TIMEOUT_SECONDS)
+                connection.connect(self._socket)
+                connection.sendall(json.dumps(request).encode() + b'\n')
+                reply = b''
+                while not reply.endswith(b'\n'):
+                    chunk = connection.recv(65536)
+                    if not chunk:
+                        raise E2EFailure('the program did not answer %s' % json.dumps(request))
+                    reply += chunk
+        except OSError:
+            if self._process.poll() is not None:
+                raise E2EFailure('the program ended with code %d' % self._process.returncode) from None
+            raise
+        return json.loads(reply)
+
+    def _reply(self, request):
+        """The reply; one that says a window or control is missing is a reply too, other errors fail."""
+        reply = self._ask(request)
+        if 'error' in reply and not reply['error'].startswith('no such'):
+            raise E2EFailure('the program could not answer %s: %s'
+                             % (json.dumps(request, ensure_ascii=False), reply['error']))
+        return reply
+
+    def _ask_for(self, key, request):
+        reply = self._reply(request)
+        if key not in reply:
+            raise E2EFailure('%s: %s' % (reply['error'], json.dumps(request, ensure_ascii=False)))
+        return reply[key]
+
+    def _point_of(self, target, at):
+        if isinstance(target, (Window, Item)):
+            self.focus(target)
+        return _point_of_target(target, at)
+
+    def _xdotool(self, *arguments):
+        result = subprocess.run(['xdotool', *arguments], capture_output=True, text=True,
+                                timeout=TOOL_TIMEOUT_SECONDS, env=self._tools_environment)
+        if result.returncode != 0:
+            raise E2EFailure('xdotool %s failed: %s' % (' '.join(arguments), result.stderr.strip()))
+        return result.stdout
+
+    def _report_failure(self):
+        try:
+            self.screenshot('failed')
+        except Exception:  # the screen may be gone with what failed; the failure itself matters more
+            traceback.print_exc()
+        if os.path.exists(self._log):
+            with open(self._log, encoding='utf-8', errors='replace') as log:
+                tail = log.read()[-4000:]
+            if tail:
+                print('--- the program wrote:\n' + tail, file=sys.stderr)
+        for text in self.message_boxes():
+            print('--- message box: ' + text, file=sys.stderr)
+
+    def _kill(self):
+        if self._process and self._process.poll() is None:
+            self._process.kill()
+            self._process.wait()
+
+
+def _handle_of(window):
+    return window.handle if isinstance(window, Window) else window
+
+
+def _name_of(window):
+    if isinstance(window, Window):
+        return 'window %d ("%s", %s %d)' % (window.handle, window.text, window.class_name, window.id)
+    return 'window %s' % window
+
+
+def _control_request(window, id, text):
+    request = {'query': 'control', 'window': _handle_of(window)}
+    if id is not None:
+        request['id'] = id
+    if text is not None:
+        request['text'] = text
+    return request
+
+
+def _point_of_target(target, at):
+    rect = target.rect if isinstance(target, (Window, Item)) else target
+    if not isinstance(rect, Rect):
+        return target
+    if rect.is_empty():
+        raise E2EFailure('%s is not on the screen' % (target,))
+    if at is None:
+        return rect.center
+    return rect.left + at[0], rect.top + at[1]
+
+
+def run(test):
+    """The main of a test script: parses the arguments CTest gives (the program, the picture writer, the test's
+    name) and runs test(args); a failure ends the script with code 1 and says what did not happen."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument('--program', required=True)
+    parser.add_argument('--picture-writer', required=True)
+    parser.add_argument('--name', required=True)
+    args = parser.parse_args()
+    if not os.environ.get('DISPLAY'):
+        sys.exit('no X display: run the test under xvfb-run (CTest does)')
+    try:
+        test(args)
+    except E2EFailure as failure:
+        print('FAILED: %s' % failure, file=sys.stderr)
+        sys.exit(1)
+    print('passed')
