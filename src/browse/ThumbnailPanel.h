@@ -261,13 +261,17 @@ public:
     void OnPictureAdded(int pictureId);
 
 private:
-    // A loader thread and where it is in the visible range. The positions belong to the thread while it runs
-    // and are -1 after a stop.
-    struct LoaderThread {
-        std::thread thread;
+    // One run of a loader: its stop flag and where it is in the visible range. The thread shares it, so that a
+    // run given up on (its read held by a stalled mount) keeps a flag of its own and never takes over the
+    // positions of the run that replaced it.
+    struct LoaderRun {
         std::atomic<int> stop{0};
         int lastFirstIndex = -1;
         int cursor = -1;
+    };
+    struct LoaderThread {
+        std::thread thread;
+        std::shared_ptr<LoaderRun> run;
     };
 
     // The main window's current item: a copy of the data of the cell last made current.
@@ -329,13 +333,15 @@ private:
     void NotifySelectionChanged(int dx, int dy) const;
 
     // Threads (ThumbnailPanelThreads.cpp). Each entry runs its loop on the panel.
-    static void ThumbnailLoaderThreadProc(CThumbnailPanel* panel);
-    static void LargeThumbnailLoaderThreadProc(CThumbnailPanel* panel);
+    static void ThumbnailLoaderThreadProc(CThumbnailPanel* panel, std::shared_ptr<LoaderRun> run);
+    static void LargeThumbnailLoaderThreadProc(CThumbnailPanel* panel, std::shared_ptr<LoaderRun> run);
     static void CacheTrimmerThreadProc(CThumbnailPanel* panel);
-    void RunThumbnailLoader();
-    void RunLargeThumbnailLoader();
+    void RunThumbnailLoader(LoaderRun& run);
+    void RunLargeThumbnailLoader(LoaderRun& run);
     void RunCacheTrimmer();
-    void StopLoader(LoaderThread& loader);
+    static void StartLoader(
+        LoaderThread& loader, void (*procedure)(CThumbnailPanel*, std::shared_ptr<LoaderRun>), CThumbnailPanel* panel);
+    static void StopLoader(LoaderThread& loader);
 
     // List loading (ThumbnailPanelLists.cpp).
     void AddSubfolderCells(int fromFolderMap);

@@ -1,6 +1,18 @@
 #include "TestPictures.h"
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace mlt::test;
 
@@ -166,6 +178,89 @@ TEST_F(Thumbnails, MissingAndUnreadableFilesGiveNothing)
     EXPECT_EQ(nullptr, picture.ReadIppThumb(&length));
     EXPECT_EQ(nullptr, picture.ReadIppImage(broken.c_str(), kImageTypeJpg, 100, length, bitsOffset));
     EXPECT_EQ(0, length);
+}
+
+// A named pipe with a picture's name: a reader that opened it would wait for a writer for ever. After the
+// grace time the guard opens the writing end, so that a reader that blocked returns and the test fails rather
+// than hangs.
+class CPipeGuard {
+public:
+    explicit CPipeGuard(std::string path) : m_path(std::move(path))
+    {
+        EXPECT_EQ(0, ::mkfifo(m_path.c_str(), 0600));
+        m_watchdog = std::thread([this] {
+            std::unique_lock lock(m_lock);
+            if (m_done.wait_for(lock, std::chrono::seconds(2), [this] { return m_finished; }))
+                return;
+            m_blocked = true;
+            const int writer = ::open(m_path.c_str(), O_WRONLY | O_CLOEXEC);
+            if (writer >= 0)
+                ::close(writer);
+        });
+    }
+    CPipeGuard(const CPipeGuard&) = delete;
+    CPipeGuard& operator=(const CPipeGuard&) = delete;
+    ~CPipeGuard()
+    {
+        {
+            std::lock_guard lock(m_lock);
+            m_finished = true;
+        }
+        m_done.notify_one();
+        m_watchdog.join();
+    }
+
+    const std::string& Path() const { return m_path; }
+    // Whether a reader had to be let go.
+    bool Blocked() const { return m_blocked; }
+
+private:
+    std::string m_path;
+    std::mutex m_lock;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    std::atomic<bool> m_blocked{false};
+    std::thread m_watchdog;
+};
+
+TEST_F(Thumbnails, ANamedPipeWithAPicturesNameIsRefusedAtOnce)
+{
+    const struct {
+        const char* what;
+        std::function<bool(const char* path)> read;
+    } reads[] = {
+        {"load", [](const char* path) { return CxImage().Load(path, kImageTypeJpg); }},
+        {"stored thumbnail",
+            [](const char* path) {
+                CxImage picture;
+                picture.Startup(kImageTypeJpg, path, 1);
+                int length = 0;
+                return picture.ReadIppThumb(&length) != nullptr;
+            }},
+        {"embedded thumbnail",
+            [](const char* path) {
+                CxImage picture;
+                picture.Startup(kImageTypeJpg, path, 0);
+                int length = 0;
+                int bitsOffset = 0;
+                return picture.ReadThumbBmp(&length, bitsOffset) != nullptr;
+            }},
+        {"reduced picture",
+            [](const char* path) {
+                CxImage picture;
+                int length = 0;
+                int bitsOffset = 0;
+                return picture.ReadIppImage(path, kImageTypeJpg, 100, length, bitsOffset) != nullptr;
+            }},
+    };
+    for (const auto& read : reads) {
+        SCOPED_TRACE(read.what);
+        const std::string path = PathText(m_folder.File(u"pipe.jpg"));
+        ::unlink(path.c_str());
+        const CPipeGuard pipe(path);
+        EXPECT_FALSE(read.read(pipe.Path().c_str()));
+        EXPECT_FALSE(pipe.Blocked()) << "the read waited for a writer";
+    }
 }
 
 } // namespace
