@@ -7,17 +7,20 @@
 #include "BrowseState.h"
 #include "CatalogStopFlags.h"
 #include "CmdUI.h"
+#include "CommandBars.h"
 #include "GuiTestSupport.h"
 #include "MessageDlg.h"
 #include "SettingsFixture.h"
 #include "StatusSettings.h"
 #include "UiFont.h"
+#include "Unicode.h"
 #include "WindowCapture.h"
 #include "WindowSystem.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -388,12 +391,27 @@ TEST_F(MainFrame, AnEmptySearchResultSaysSoAtTheTopLeftOfTheGrid)
     }
 }
 
-TEST_F(MainFrame, PictureOfTheMainWindow)
+TEST_F(MainFrame, PictureOfTheMainWindowWithEveryMenuOfItsMenuBar)
 {
     CTestMainFrame& frame = Open();
     PumpUntil([&] { return mlt::test::IsPainted(frame.GetSafeHwnd()); });
     mlt::test::SaveScreenshot(frame.GetSafeHwnd(), "main_window");
-    SUCCEED();
+
+    // Menus of eight to fifteen items among them: each is a title of the bar, laid out where it shows.
+    const CCommandBar* menuBar = frame.GetMenuBar();
+    ASSERT_NE(nullptr, menuBar);
+    CRect bar;
+    menuBar->GetClientRect(&bar);
+    std::vector<std::u16string> titles;
+    for (const CCommandBarControl& control : menuBar->Controls()) {
+        titles.emplace_back(control.caption.View());
+        EXPECT_NE(nullptr, control.popupMenu) << WideToUtf8(control.caption);
+        EXPECT_FALSE(control.rect.IsRectEmpty()) << WideToUtf8(control.caption);
+        EXPECT_LE(control.rect.right, bar.right) << WideToUtf8(control.caption);
+    }
+    EXPECT_EQ((std::vector<std::u16string>{u"文件(&F)", u"相册(&A)", u"视图(&V)", u"编辑(&E)", u"制作(&Z)",
+                  u"人脸识别(&R)", u"分享(&X)", u"我的Web(&W)", u"帮助(&H)"}),
+        titles);
 }
 
 } // namespace
