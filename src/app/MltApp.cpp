@@ -240,7 +240,8 @@ BOOL CMltApp::CreateMainWindow()
         return FALSE;
     }
     g_mainWindow = frame->GetSafeHwnd();
-    frame->m_bAutoMenuEnable = FALSE;
+    // The framework's disabling of commands without a handler stays on: a command whose window is not built yet
+    // is greyed in the menu and on the buttons rather than doing nothing (the "nothing" commands have handlers).
     if (ThumbnailPageMark().IsPending())
         frame->SetThumbnailPageReport([] { ThumbnailPageMark().Write(); });
     frame->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(static_cast<HFONT>(g_uiFont)), 1);

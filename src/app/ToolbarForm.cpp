@@ -2,13 +2,17 @@
 
 #include "BrowseState.h"
 #include "CaptionDlg.h"
+#include "CommandButtons.h"
 #include "FaceSearchState.h"
+#include "FrameWnd.h"
 #include "MessageDlg.h"
 #include "PictureCatalog.h"
 #include "StringTable.h"
 #include "ThumbnailPanel.h"
 #include "WindowSystem.h"
 #include "WorkQueues.h"
+
+#include <utility>
 
 namespace {
 
@@ -63,6 +67,7 @@ ON_WM_ERASEBKGND()
 ON_WM_SIZE()
 ON_WM_DESTROY()
 ON_MESSAGE(WM_COMBO_ENTER, &CToolbarForm::OnSearchBoxEnter)
+ON_MESSAGE(WM_IDLEUPDATECMDUI, &CToolbarForm::OnIdleUpdateCmdUI)
 // The face recognition button (32784) toggles the main window's face action pop-up, which waits for the face
 // windows.
 ON_BN_CLICKED(kFullScreenButtonId, &CToolbarForm::OnFullScreen)
@@ -132,6 +137,21 @@ CString CToolbarForm::GetSearchText() const
     CString text;
     m_searchBox.GetWindowText(text);
     return text;
+}
+
+LRESULT CToolbarForm::OnIdleUpdateCmdUI(WPARAM, LPARAM)
+{
+    // Within the main window the buttons that hand it a command follow its handlers, as its menu does: a button
+    // whose window is not there yet stays disabled.
+    auto* frame = dynamic_cast<CFrameWnd*>(GetParent());
+    if (!frame || !frame->m_bAutoMenuEnable)
+        return 0;
+    const std::pair<CHoverButton*, UINT> buttons[] = {{&m_fullScreenButton, kFullScreenCommand},
+        {&m_editButton, kEditorViewCommand}, {&m_stickerButton, kStickerCommand}, {&m_starButton, kStarSearchCommand},
+        {&m_collapseButton, kCollapsePanesCommand}, {&m_searchButton, kSearchCommand}};
+    for (const auto& [button, command] : buttons)
+        UpdateCommandButton(*frame, *button, command);
+    return 0;
 }
 
 IToolbarFormOwner* CToolbarForm::Owner() const

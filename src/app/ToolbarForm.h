@@ -47,6 +47,7 @@ protected:
     void OnSize(UINT type, int cx, int cy);
     void OnDestroy();
     LRESULT OnSearchBoxEnter(WPARAM, LPARAM);
+    LRESULT OnIdleUpdateCmdUI(WPARAM, LPARAM);
     void OnFullScreen();
     void OnBrowsePersons();
     void OnEditPicture();

@@ -8,10 +8,12 @@
 #include "CatalogCaches.h"
 #include "CatalogStopFlags.h"
 #include "CatalogTransaction.h"
+#include "CmdUI.h"
 #include "ComboBox.h"
 #include "FileSystem.h"
 #include "FlatStyleComboBox.h"
 #include "GuiTestSupport.h"
+#include "Menu.h"
 #include "PictureCatalog.h"
 #include "PictureScanner.h"
 #include "SettingsFixture.h"
@@ -47,8 +49,11 @@ public:
     using CMainFrame::m_rightPaneRestoreWidth;
     using CMainFrame::m_rightPaneWidth;
     using CMainFrame::m_thumbScrollBar;
+    using CMainFrame::m_toolbarForm;
     using CMainFrame::m_viewKey;
     using CMainFrame::m_viewReloadThread;
+    // The editor enters its view itself; its command waits for its windows.
+    using CMainFrame::OnEditPicture;
 
     // Runs at the start of every view switch, on the user-interface thread, before the list loads.
     std::function<void()> onSwitch;
@@ -245,6 +250,8 @@ TEST_F(MainFrameViews, EachViewShowsItsOwnControls)
 {
     CViewsTestFrame& frame = Open();
     SizeClient(1000, 700);
+    // 0 stands for the editor entering its view; 1068 leaves it for the view it was entered from.
+    constexpr UINT kEditorEnters = 0;
     struct Case {
         UINT command;
         int view;
@@ -255,15 +262,18 @@ TEST_F(MainFrameViews, EachViewShowsItsOwnControls)
     };
     const Case cases[] = {
         {107, kSinglePictureView, 110, false, true, 88},
-        {108, kEditorView, 1068, false, true, 88},
+        {kEditorEnters, kEditorView, 1068, false, true, 88},
+        {1068, kSinglePictureView, 110, false, true, 88},
         {110, kThumbnailView, 107, true, false, 118},
-        {108, kEditorView, 1068, false, true, 88},
-        {107, kSinglePictureView, 110, false, true, 88},
-        {110, kThumbnailView, 107, true, false, 118},
+        {kEditorEnters, kEditorView, 1068, false, true, 88},
+        {1068, kThumbnailView, 107, true, false, 118},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
-        Command(c.command);
+        if (c.command == kEditorEnters)
+            frame.OnEditPicture();
+        else
+            Command(c.command);
         EXPECT_EQ(c.view, frame.GetViewMode());
         for (const UINT viewButton : {110U, 107U, 1068U})
             EXPECT_EQ(viewButton == c.shownViewButton, IsShown(frame, viewButton)) << viewButton;
@@ -280,6 +290,37 @@ TEST_F(MainFrameViews, EachViewShowsItsOwnControls)
         EXPECT_EQ(editor ? 700 - 21 - 52 : 700 - 101 - 52, view.bottom);
         mlt::test::SaveScreenshot(frame.GetSafeHwnd(), ("main_window_view_" + std::to_string(c.view)).c_str());
     }
+}
+
+TEST_F(MainFrameViews, ACommandWhoseWindowIsNotBuiltStaysDisabled)
+{
+    CViewsTestFrame& frame = Open();
+    // The editor's command from the menu, the accelerators or the toolbar form leads nowhere yet.
+    for (const UINT command : {108U, 40259U})
+        EXPECT_FALSE(IsCommandEnabled(frame, command)) << command;
+    Command(108);
+    EXPECT_EQ(kThumbnailView, frame.GetViewMode());
+
+    // Buttons follow the handlers when the program is idle: the toolbar form's editor button and the frame's
+    // zoom button, which nothing carries out yet, are disabled; the single-picture button is not.
+    for (CWnd* window : {static_cast<CWnd*>(&frame), static_cast<CWnd*>(&frame.m_toolbarForm)})
+        window->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+    EXPECT_FALSE(IsEnabled(frame.m_toolbarForm, 108));
+    EXPECT_FALSE(IsEnabled(frame, 1332));
+    EXPECT_TRUE(IsEnabled(frame, 107));
+
+    // The menu greys what nothing carries out and keeps what does, the commands that do nothing on purpose
+    // among them.
+    CMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(125));
+    CMenu* file = menu.GetSubMenu(0);
+    ASSERT_NE(nullptr, file);
+    file->AppendMenu(MF_STRING, 1085, u"nothing on purpose");
+    file->AppendMenu(MF_STRING, kSortByNameCommand, u"by name");
+    UpdateMenuCommands(frame, *file, frame.m_bAutoMenuEnable);
+    EXPECT_EQ(MF_GRAYED, file->GetMenuState(32776, MF_BYCOMMAND) & MF_GRAYED) << "device import";
+    for (const UINT handled : {1085U, static_cast<UINT>(kSortByNameCommand)})
+        EXPECT_EQ(0U, file->GetMenuState(handled, MF_BYCOMMAND) & MF_GRAYED) << handled;
 }
 
 TEST_F(MainFrameViews, WheelZoomStaysWithinTheSlider)
