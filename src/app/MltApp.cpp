@@ -53,6 +53,8 @@ enum StartupMessage : UINT {
     kUpgradeFailedMessage = 61237,
     kCatalogueInUseMessage = 61238,
     kBackupFailedMessage = 61236,
+    kCatalogueDamagedMessage = 30138,
+    kDataFolderReadOnlyMessage = 30139,
     kNoDrawingMessage = 41204,
     kNoFaceModelMessage = 41209,
 };
@@ -100,6 +102,14 @@ CProgressMark& ThumbnailPageMark()
 void ShowStartupMessage(UINT text)
 {
     ShowMessageBox(LoadStringResource(text), 0, false);
+}
+
+// A message of the string table that names a file or folder.
+void ShowStartupMessage(UINT text, const CString& path)
+{
+    CString message;
+    message.Format(LoadStringResource(text), path);
+    ShowMessageBox(message, 0, false);
 }
 
 // Dialog templates name this class, so it must exist before any of them is created.
@@ -158,6 +168,11 @@ BOOL CMltApp::InitInstance()
     LoadThumbDecorations();
     LoadDownloadWatermark();
     LoadTabBitmaps();
+    // Every data file lives there: a folder that cannot be written would fail each of them in its own way.
+    if (!IsFolderWritable(g_programFolder)) {
+        ShowStartupMessage(kDataFolderReadOnlyMessage, g_programFolder);
+        return FALSE;
+    }
     CreateMainCatalog();
     if (!CheckCatalogue())
         return FALSE;
@@ -218,8 +233,10 @@ BOOL CMltApp::CheckCatalogue()
         ShowStartupMessage(kUpgradeFailedMessage);
         return TRUE;
     case kUpgradeRestored:
-    case kUpgradeVersionUnreadable:
         ShowStartupMessage(kCatalogueInUseMessage);
+        return FALSE;
+    case kUpgradeVersionUnreadable:
+        ShowStartupMessage(kCatalogueDamagedMessage, ProgramFile(u"MltTb.db"));
         return FALSE;
     case kUpgradeBackupFailed:
         ShowStartupMessage(kBackupFailedMessage);
