@@ -373,7 +373,7 @@ int DarkPixels(CWnd& frame, const CRect& clientRect)
     return dark;
 }
 
-TEST_F(MainFrame, AnEmptySearchResultSaysSoAtTheTopLeftOfTheGrid)
+TEST_F(MainFrame, AnEmptySearchResultSaysSoAtTheTopLeftOfTheGridAndAnEmptyFolderDoesNot)
 {
     CTestMainFrame& frame = Open();
     frame.PlaceBars();
@@ -381,13 +381,19 @@ TEST_F(MainFrame, AnEmptySearchResultSaysSoAtTheTopLeftOfTheGrid)
     frame.GetThumbnailRect(&grid);
     ASSERT_FALSE(grid.IsRectEmpty());
     const CRect textArea(grid.left, grid.top, grid.left + 240, grid.top + 24);
-    for (int state : {0, 1, -1}) {
-        frame.SetSearchResultState(state);
-        frame.Invalidate();
-        frame.UpdateWindow();
-        PumpUntil([&] { return mlt::test::IsPainted(frame.GetSafeHwnd()); });
-        EXPECT_EQ(state == 0, DarkPixels(frame, textArea) > 20) << state;
-        EXPECT_FALSE(frame.ScrollBar().IsWindowVisible()) << "one page needs no scroll bar";
+    for (const bool searched : {true, false}) {
+        if (searched)
+            g_thumbnailPanel.ShowSearchResults(FALSE);
+        else
+            g_thumbnailPanel.ShowFolder(u"/an/empty/folder");
+        for (int state : {0, 1, -1}) {
+            frame.SetSearchResultState(state);
+            frame.Invalidate();
+            frame.UpdateWindow();
+            PumpUntil([&] { return mlt::test::IsPainted(frame.GetSafeHwnd()); });
+            EXPECT_EQ(searched && state == 0, DarkPixels(frame, textArea) > 20) << searched << " " << state;
+            EXPECT_FALSE(frame.ScrollBar().IsWindowVisible()) << "one page needs no scroll bar";
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 #include "CatalogTransaction.h"
 #include "CmdUI.h"
 #include "ComboBox.h"
+#include "CommandBars.h"
 #include "FileSystem.h"
 #include "FlatStyleComboBox.h"
 #include "GuiTestSupport.h"
@@ -46,6 +47,8 @@ public:
     using CMainFrame::m_backHistory;
     using CMainFrame::m_bottomBarOffset;
     using CMainFrame::m_forwardHistory;
+    using CMainFrame::m_navigatorShown;
+    using CMainFrame::m_pictureEntity;
     using CMainFrame::m_rightPaneRestoreWidth;
     using CMainFrame::m_rightPaneWidth;
     using CMainFrame::m_thumbScrollBar;
@@ -66,6 +69,12 @@ public:
 
     // The menu bar's height, as the layout measured it.
     int Top() const { return m_menuBarHeight; }
+    int MenuBarWidth() const
+    {
+        CRect bar;
+        GetMenuBar()->GetClientRect(&bar);
+        return bar.Width();
+    }
     // The inner edges of the side splitters, client coordinates.
     int LeftEdge() { return ClientX(GetCaptionEdge(0)); }
     int RightEdge() { return ClientX(GetCaptionEdge(1)); }
@@ -288,6 +297,7 @@ TEST_F(MainFrameViews, EachViewShowsItsOwnControls)
         // The editor takes the right pane's room and folds the information bar.
         EXPECT_EQ(editor ? 1000 - 7 : 1000 - 207, frame.RightEdge());
         EXPECT_EQ(editor ? 700 - 21 - 52 : 700 - 101 - 52, view.bottom);
+        EXPECT_EQ(1000, frame.MenuBarWidth()) << "the menu bar keeps the window's width";
         mlt::test::SaveScreenshot(frame.GetSafeHwnd(), ("main_window_view_" + std::to_string(c.view)).c_str());
     }
 }
@@ -321,6 +331,47 @@ TEST_F(MainFrameViews, ACommandWhoseWindowIsNotBuiltStaysDisabled)
     EXPECT_EQ(MF_GRAYED, file->GetMenuState(32776, MF_BYCOMMAND) & MF_GRAYED) << "device import";
     for (const UINT handled : {1085U, static_cast<UINT>(kSortByNameCommand)})
         EXPECT_EQ(0U, file->GetMenuState(handled, MF_BYCOMMAND) & MF_GRAYED) << handled;
+}
+
+TEST_F(MainFrameViews, APictureThatCannotBeDecodedShowsNoNavigator)
+{
+    CViewsTestFrame& frame = Open();
+    Command(107);
+    CxImage large(1600, 1200, 24, kImageTypeBmp);
+    const CString largePath = File(u"large.jpg");
+    ASSERT_TRUE(large.Save(WideToUtf8(largePath).c_str(), kImageTypeJpg));
+    const CString brokenPath = File(u"broken.jpg");
+    std::ofstream(WideToUtf8(brokenPath), std::ios::binary) << "\xFF\xD8\xFF\xE0 not a picture";
+    g_zoomSliderPos = 30;
+    const auto paint = [&frame](const CString& path) {
+        frame.m_pictureEntity.LoadPicture({path, 1, TRUE, FALSE});
+        frame.Invalidate();
+        frame.UpdateWindow();
+        return frame.m_navigatorShown;
+    };
+    EXPECT_TRUE(paint(largePath)) << "a zoomed picture larger than the view";
+    EXPECT_FALSE(paint(brokenPath));
+    g_zoomSliderPos = 10;
+}
+
+TEST_F(MainFrameViews, EditingKeysReachAFocusedPathBoxBeforeTheFramesAccelerators)
+{
+    constexpr int kToolkitControl = 0x04000000;
+    constexpr int kToolkitDelete = 0x01000007;
+    CViewsTestFrame& frame = Open();
+    auto* pathBox = dynamic_cast<CComboBox*>(frame.GetDlgItem(729));
+    ASSERT_NE(nullptr, pathBox);
+    ASSERT_TRUE(mlt::test::ActivateWindow(frame.GetSafeHwnd()));
+    pathBox->SetFocus();
+    pathBox->SetWindowText(u"/tmp/pictures");
+    pathBox->SetEditSel(13, 13);
+    // Ctrl+A and Delete are also the frame's select-all and delete-from-disk accelerators.
+    mlt::test::SendToolkitKey(pathBox->GetSafeHwnd(), 'A', kToolkitControl);
+    EXPECT_EQ(static_cast<DWORD>(MAKELONG(0, 13)), pathBox->GetEditSel()) << "the box's text is selected";
+    mlt::test::SendToolkitKey(pathBox->GetSafeHwnd(), kToolkitDelete);
+    CString text;
+    pathBox->GetWindowText(text);
+    EXPECT_EQ(CString(), text);
 }
 
 TEST_F(MainFrameViews, WheelZoomStaysWithinTheSlider)
