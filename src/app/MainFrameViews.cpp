@@ -159,7 +159,8 @@ void CMainFrame::ApplyViewMode()
 
 void CMainFrame::ShowCurrentItemTitle()
 {
-    m_bottomBar.SetTitle(g_thumbnailPanel.GetTooltipText());
+    // An empty list has no current item; its leftover size and date make no title.
+    m_bottomBar.SetTitle(g_thumbnailPanel.GetCurrentPath().IsEmpty() ? CString() : g_thumbnailPanel.GetTooltipText());
 }
 
 void CMainFrame::OnShowThumbnails()
@@ -602,7 +603,9 @@ void CMainFrame::FinishListReload()
     g_viewLoaded = 1;
     const HWND window = GetSafeHwnd();
     mlt::gui::PostToUiThread([this, window] {
+        // The new list's current item takes the place of the old list's in the picture views and the bottom
+        // bar, even when the new list is empty.
         if (::IsWindow(window))
-            UpdateInfoBar();
+            OnSelectionChanged(0, 0);
     });
 }

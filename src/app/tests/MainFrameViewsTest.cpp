@@ -69,6 +69,7 @@ public:
 
     // The menu bar's height, as the layout measured it.
     int Top() const { return m_menuBarHeight; }
+    const CString& BottomBarTitle() const { return m_bottomBar.GetTitle(); }
     int MenuBarWidth() const
     {
         CRect bar;
@@ -602,6 +603,23 @@ private:
     std::optional<CPictureCatalog> m_lockingCatalog;
     std::optional<CCatalogTransaction> m_lock;
 };
+
+TEST_F(MainFrameImports, AnotherFolderReplacesTheShownPictureAndTitleEvenWhenItIsEmpty)
+{
+    CViewsTestFrame& frame = Open();
+    TypePath(Place(u"many"));
+    ASSERT_TRUE(Shows(Shown(u"many"), kPatience));
+    ReloadsSettle();
+    Command(107);
+    ASSERT_TRUE(frame.m_pictureEntity.IsValid());
+    EXPECT_NE(-1, frame.BottomBarTitle().Find(u"p0000.jpg"));
+
+    TypePath(Place(u"gamma"));
+    ASSERT_TRUE(Shows(Shown(u"gamma"), kPatience));
+    ReloadsSettle();
+    EXPECT_FALSE(frame.m_pictureEntity.IsValid()) << "the empty folder shows no picture of the one before";
+    EXPECT_EQ(CString(), frame.BottomBarTitle());
+}
 
 TEST_F(MainFrameImports, ANewFolderShowsItsFirstBatchWhileTheRestIsCatalogued)
 {
