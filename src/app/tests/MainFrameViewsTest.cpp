@@ -203,6 +203,9 @@ TEST_F(MainFrameViews, ChildrenFollowTheSplittersAtEverySize)
         EXPECT_EQ(left + 114, pathBox.left);
         EXPECT_EQ(right - 115, pathBox.right);
         EXPECT_EQ(top + 94, pathBox.top);
+        CRect pathBoxInside;
+        frame.GetDlgItem(729)->GetClientRect(&pathBoxInside);
+        EXPECT_EQ(pathBox.Width(), pathBoxInside.Width()) << "no scroll arrows beside the path box";
         EXPECT_EQ(CRect(left, top + 58, left + 140, top + 88), ClientRectOf(frame, 107));
         EXPECT_EQ(CRect(right - 31, top + 58, right, top + 88), ClientRectOf(frame, 1332));
     }
