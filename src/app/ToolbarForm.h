@@ -79,6 +79,8 @@ private:
     CFlatStyleComboBox m_searchBox;
     CSearchHistory m_searchHistory;
     int m_searchButtonMargin = 0;
+    // The search box's width as the template gives it, which a narrow form takes back.
+    int m_searchBoxWidth = 0;
     CFont m_searchFont;
     CWorkerThread m_personsWorker;
 };
