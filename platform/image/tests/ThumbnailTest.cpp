@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -178,6 +179,70 @@ TEST_F(Thumbnails, MissingAndUnreadableFilesGiveNothing)
     EXPECT_EQ(nullptr, picture.ReadIppThumb(&length));
     EXPECT_EQ(nullptr, picture.ReadIppImage(broken.c_str(), kImageTypeJpg, 100, length, bitsOffset));
     EXPECT_EQ(0, length);
+}
+
+// A PNG whose corners are transparent black and whose middle is opaque red.
+std::vector<BYTE> PngWithTransparentCorners(int side)
+{
+    std::vector<BYTE> tga
+        = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, static_cast<BYTE>(side), 0, static_cast<BYTE>(side), 0, 32, 8};
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const bool middle = x >= side / 4 && x < side * 3 / 4 && y >= side / 4 && y < side * 3 / 4;
+            tga.insert(tga.end(), {0, 0, static_cast<BYTE>(middle ? 220 : 0), static_cast<BYTE>(middle ? 255 : 0)});
+        }
+    }
+    const CxImage picture(tga.data(), static_cast<DWORD>(tga.size()), kImageTypeTga);
+    return Encoded(picture, kImageTypePng);
+}
+
+TEST_F(Thumbnails, TransparentPartsLieOverTheThumbnailBackgroundNotBlack)
+{
+    const std::string path = PathText(Write(u"round.png", PngWithTransparentCorners(200)));
+    const auto near = [](Rgb actual, Rgb expected) {
+        return std::abs(actual.r - expected.r) <= 8 && std::abs(actual.g - expected.g) <= 8
+            && std::abs(actual.b - expected.b) <= 8;
+    };
+    const Rgb background{249, 249, 249};
+    const Rgb red{220, 0, 0};
+    const struct {
+        const char* what;
+        std::function<CxImage()> read;
+    } reads[] = {
+        {"stored thumbnail",
+            [&] {
+                CxImage picture;
+                picture.Startup(kImageTypePng, path.c_str(), 1);
+                int length = 0;
+                const BYTE* jpeg = picture.ReadIppThumb(&length);
+                return jpeg ? CxImage(jpeg, static_cast<DWORD>(length), kImageTypeJpg) : CxImage();
+            }},
+        {"embedded thumbnail",
+            [&] {
+                CxImage picture;
+                picture.Startup(kImageTypePng, path.c_str(), 0);
+                int length = 0;
+                int bitsOffset = 0;
+                picture.ReadThumbBmp(&length, bitsOffset);
+                return picture;
+            }},
+        {"reduced picture",
+            [&] {
+                CxImage picture;
+                int length = 0;
+                int bitsOffset = 0;
+                picture.ReadIppImage(path.c_str(), kImageTypePng, 100, length, bitsOffset);
+                return picture;
+            }},
+    };
+    for (const auto& read : reads) {
+        SCOPED_TRACE(read.what);
+        const CxImage picture = read.read();
+        ASSERT_TRUE(picture.IsValid());
+        const int side = static_cast<int>(picture.GetWidth());
+        EXPECT_TRUE(near(PixelAt(picture, 1, 1), background));
+        EXPECT_TRUE(near(PixelAt(picture, side / 2, side / 2), red));
+    }
 }
 
 // A named pipe with a picture's name: a reader that opened it would wait for a writer for ever. After the
