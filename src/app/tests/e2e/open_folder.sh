@@ -64,6 +64,9 @@ find_main_window() {
   return 1
 }
 wait_for 30 find_main_window || fail "the main window did not show"
+# It starts maximised even though no window manager runs to place it.
+maximised() { find_main_window && ((width == 1280 && height == 1024)); }
+wait_for 10 maximised || fail "the main window did not start maximised: ${width}x${height}"
 
 # The path box lies on the history row, right of the left pane; its text is typed and confirmed with Enter.
 settled() { kill -0 "$pid" && xwd -silent -id "$window" > "$work/start.xwd"; }
