@@ -161,6 +161,42 @@ TEST_F(MainFrame, IsCreatedFromTheProgramResourcesWithItsClassTitleAndControls)
     EXPECT_EQ(nullptr, FindWindow(u"Mirelto", nullptr));
 }
 
+TEST_F(MainFrame, TheLeftTabsThatDoNotFitScrollIntoView)
+{
+    using mlt::test::Mouse;
+    CTestMainFrame& frame = Open();
+    auto* tab = dynamic_cast<CPaneTabCtrl*>(frame.GetDlgItem(101));
+    ASSERT_NE(nullptr, tab);
+    CRect client;
+    tab->GetClientRect(&client);
+    const auto itemRect = [tab](int item) {
+        CRect rect;
+        tab->GetItemRect(item, &rect);
+        return rect;
+    };
+    const auto click = [tab](CPoint point) {
+        mlt::test::SendMouse(tab->GetSafeHwnd(), Mouse::LeftDown, point);
+        mlt::test::SendMouse(tab->GetSafeHwnd(), Mouse::LeftUp, point);
+    };
+    ASSERT_GT(itemRect(4).right, client.right) << "five tabs do not fit the pane";
+
+    // The arrow at the row's right end scrolls the row on until the last tab shows whole; a click chooses it.
+    const int arrowsLeft = client.right - 30;
+    for (int step = 0; step < 5 && itemRect(4).right > arrowsLeft; ++step)
+        click(CPoint(client.right - 5, 8));
+    EXPECT_LE(itemRect(4).right, arrowsLeft);
+    EXPECT_LT(itemRect(0).left, 0) << "the first tab made room";
+    mlt::test::SaveScreenshot(tab->GetSafeHwnd(), "main_window_left_tabs");
+    click(itemRect(4).CenterPoint());
+    EXPECT_EQ(4, tab->GetCurSel());
+
+    // A page chosen by the program comes into view as well, at either end.
+    tab->SelectPage(0);
+    EXPECT_GE(itemRect(0).left, 0);
+    tab->SelectPage(4);
+    EXPECT_LE(itemRect(4).right, arrowsLeft);
+}
+
 TEST_F(MainFrame, AMaximisedWindowReachesPastTheWorkAreaOfTheScreen)
 {
     CTestMainFrame& frame = Open();
