@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End to end, in a real X server: the built program starts over an empty data folder, the user types a picture
-# folder into the path box and presses Enter, the folder's thumbnails are painted, the user closes the window
-# with its close button; the program must end with code 0 and its catalogue must hold the pictures.
+# folder (which also holds a named pipe) into the path box and presses Enter, the folder's thumbnails are
+# painted, the user closes the window with its close button; the program must end with code 0 and its catalogue
+# must hold the pictures.
 # Usage: open_folder.sh <Mirelto> <mirelto_test_pictures>
 set -euo pipefail
 
@@ -18,6 +19,8 @@ work=$(mktemp -d)
 mkdir -p "$work/data" "$work/pictures" "$work/run"
 chmod 700 "$work/run"
 "$write_pictures" "$work/pictures" 4
+# A named pipe with a picture's name, as a stalled mount would hold it: reading it must block nothing.
+mkfifo "$work/pictures/pipe.jpg"
 # A user who has run the program before: no first-run dialog waits in front of the window.
 printf '[FirstRun]\nFirst:=1\n' > "$work/data/config.ini"
 shots=${MLT_SCREENSHOT_DIR:-$work}
