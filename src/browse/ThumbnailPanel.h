@@ -225,7 +225,8 @@ public:
     // Start-up: replays folders, favourites, albums and persons to the main window, sets the cache budget and
     // starts the cache trimmer. 1.
     int Init();
-    // Program exit: stops the three threads and lets every cell go.
+    // Program exit: stops the three threads (and waits a while for loaders whose stop timed out) and lets every
+    // cell go.
     void Shutdown();
     // Forwarders from the catalogue to the main window. 1.
     int NotifyPersonAdded(PersonRecord person);
@@ -341,7 +342,9 @@ private:
     void RunCacheTrimmer();
     static void StartLoader(
         LoaderThread& loader, void (*procedure)(CThumbnailPanel*, std::shared_ptr<LoaderRun>), CThumbnailPanel* panel);
-    static void StopLoader(LoaderThread& loader);
+    void StopLoader(LoaderThread& loader);
+    // At the shutdown: waits a bounded time for the runs whose stop timed out.
+    void WaitForAbandonedLoaders();
 
     // List loading (ThumbnailPanelLists.cpp).
     void AddSubfolderCells(int fromFolderMap);
@@ -352,6 +355,9 @@ private:
 
     LoaderThread m_thumbnailLoader;
     LoaderThread m_largeLoader;
+    // Runs whose stop timed out; they still use the panel until their read returns, so the shutdown gives them
+    // a while longer.
+    std::vector<std::shared_ptr<LoaderRun>> m_abandonedLoaders;
 
     std::vector<CellPtr> m_viewList;
     mutable CCriticalSection m_viewListLock;

@@ -14,6 +14,7 @@
 #include "ThumbnailWorker.h"
 #include "WindowMessages.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -26,6 +27,8 @@ enum ThreadStop : int { kRunning = 0, kStopAsked = 1, kEnded = 2 };
 // and a loader's read of a file on a stalled network or USB mount may never return: past this the loader is
 // left to end by itself once its read comes back.
 constexpr DWORD kLoaderStopWait = 500;
+// How much longer the shutdown waits for such loaders.
+constexpr DWORD kAbandonedLoaderWait = 5000;
 
 constexpr int kLargeSide = 240;
 // Physical memory per cell kept decoded while the large loader runs, and once it has stopped.
@@ -217,9 +220,21 @@ void CThumbnailPanel::StopLargeThumbnailLoader()
 
 void CThumbnailPanel::StopLoader(LoaderThread& loader)
 {
-    if (loader.run)
-        StopThread(loader.thread, loader.run->stop, kLoaderStopWait);
+    if (loader.run && StopThread(loader.thread, loader.run->stop, kLoaderStopWait) && loader.run->stop != kEnded)
+        m_abandonedLoaders.push_back(loader.run);
     loader.run.reset();
+}
+
+void CThumbnailPanel::WaitForAbandonedLoaders()
+{
+    std::lock_guard control(ThreadControl());
+    WaitUntil(
+        [this] {
+            return std::all_of(m_abandonedLoaders.begin(), m_abandonedLoaders.end(),
+                [](const std::shared_ptr<LoaderRun>& run) { return run->stop == kEnded; });
+        },
+        kAbandonedLoaderWait);
+    m_abandonedLoaders.clear();
 }
 
 void CThumbnailPanel::StartCacheTrimmer()
