@@ -164,6 +164,7 @@ TEST_F(MainFrame, IsCreatedFromTheProgramResourcesWithItsClassTitleAndControls)
 TEST_F(MainFrame, TheLeftTabsThatDoNotFitScrollIntoView)
 {
     using mlt::test::Mouse;
+    g_showMode = 0; // the first page remembered: the row starts at its first tab
     CTestMainFrame& frame = Open();
     auto* tab = dynamic_cast<CPaneTabCtrl*>(frame.GetDlgItem(101));
     ASSERT_NE(nullptr, tab);
