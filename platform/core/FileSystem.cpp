@@ -355,6 +355,7 @@ bool CFileFind::FindFile(const CString& pattern)
         struct statx sx {};
         if (StatOf(nativeFolder + "/" + name, sx)) {
             entry.folder = S_ISDIR(sx.stx_mode);
+            entry.regular = S_ISREG(sx.stx_mode);
             entry.size = entry.folder ? 0 : static_cast<std::int64_t>(sx.stx_size);
             entry.times = TimesOfStat(sx);
         }
@@ -406,6 +407,12 @@ bool CFileFind::IsDirectory() const
 {
     const Entry* e = Current();
     return e && e->folder;
+}
+
+bool CFileFind::IsRegularFile() const
+{
+    const Entry* e = Current();
+    return e && e->regular;
 }
 
 bool CFileFind::IsDots() const

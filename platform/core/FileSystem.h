@@ -90,6 +90,8 @@ public:
     CString GetFilePath() const;
     CString GetRoot() const { return m_folder; }
     bool IsDirectory() const;
+    // A file of bytes: neither a folder nor a named pipe, socket or device.
+    bool IsRegularFile() const;
     bool IsDots() const;
     bool IsHidden() const;
     std::int64_t GetLength() const;
@@ -100,6 +102,7 @@ private:
     struct Entry {
         CString name;
         bool folder = false;
+        bool regular = false;
         std::int64_t size = 0;
         FileTimes times;
     };

@@ -184,7 +184,7 @@ void CCommandBar::AddMenuItems(HMENU menu)
     bool beginGroup = false;
     for (int i = 0; i < items->GetMenuItemCount(); ++i) {
         const UINT state = items->GetMenuState(static_cast<UINT>(i), MF_BYPOSITION);
-        if (state & MF_SEPARATOR) {
+        if (IsSeparatorState(state)) {
             beginGroup = true;
             continue;
         }

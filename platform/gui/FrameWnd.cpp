@@ -4,6 +4,7 @@
 #include "CmdUI.h"
 #include "Menu.h"
 #include "ResourceModule.h"
+#include "VirtualKeys.h"
 #include "WinApp.h"
 #include "WindowSystem.h"
 #include "impl/QtConvert.h"
@@ -27,6 +28,21 @@ CRect DefaultFrameRect()
     QRect rect(0, 0, area.width() * 3 / 4, area.height() * 3 / 4);
     rect.moveCenter(area.center());
     return mlt::gui::impl::ToRect(rect);
+}
+
+// Whether the key message is one a text box edits with (select all, copy, cut, paste, undo, delete) and its
+// window is a text box: such keys reach the focused box before the frame's accelerators, which would otherwise
+// take Ctrl+A or Ctrl+V for commands of their own.
+bool IsTextBoxEditingKey(const MSG& msg)
+{
+    if (msg.message != WM_KEYDOWN || GetKeyState(VK_MENU) < 0)
+        return false;
+    const bool control = GetKeyState(VK_CONTROL) < 0;
+    const bool shift = GetKeyState(VK_SHIFT) < 0;
+    const WPARAM key = msg.wParam;
+    const bool editing = (control && !shift && (key == 'A' || key == 'C' || key == 'V' || key == 'X' || key == 'Z'))
+        || ((control || shift) && key == VK_INSERT) || (!control && (key == VK_DELETE || key == VK_BACK));
+    return editing && (::SendMessage(msg.hwnd, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) != 0;
 }
 
 // The window's icon from the module's icon of the id, where it has one.
@@ -103,7 +119,7 @@ BOOL CFrameWnd::PreTranslateMessage(MSG* msg)
 {
     if (CWnd::PreTranslateMessage(msg))
         return TRUE;
-    if (msg->message < WM_KEYFIRST || msg->message > WM_KEYLAST || !m_hAccelTable)
+    if (msg->message < WM_KEYFIRST || msg->message > WM_KEYLAST || !m_hAccelTable || IsTextBoxEditingKey(*msg))
         return FALSE;
     return TranslateAccelerator(m_hWnd, m_hAccelTable, msg) != 0;
 }

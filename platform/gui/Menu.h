@@ -32,6 +32,13 @@ constexpr UINT MF_OWNERDRAW = 0x0100;
 constexpr UINT MF_SEPARATOR = 0x0800;
 constexpr UINT MF_DEFAULT = 0x1000;
 
+// Whether a state of GetMenuState is a separator's. A pop-up item's state carries its item count in the high
+// byte, where a count of 8 to 15 sets the separator's bit: only a state without MF_POPUP can be one.
+constexpr bool IsSeparatorState(UINT state)
+{
+    return (state & MF_POPUP) == 0 && (state & MF_SEPARATOR) != 0;
+}
+
 // TrackPopupMenu flags.
 constexpr UINT TPM_LEFTBUTTON = 0x0000;
 constexpr UINT TPM_RIGHTBUTTON = 0x0002;

@@ -12,38 +12,46 @@
 #include <algorithm>
 #include <new>
 #include <string>
+#include <utility>
 
-namespace {
-
-class CReadOnlyFile {
-public:
-    explicit CReadOnlyFile(const char* path) : m_fd(::open(path, O_RDONLY | O_CLOEXEC)) {}
-    CReadOnlyFile(const CReadOnlyFile&) = delete;
-    CReadOnlyFile& operator=(const CReadOnlyFile&) = delete;
-    ~CReadOnlyFile()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
+CPictureFileHandle::CPictureFileHandle(const char* path)
+{
+    if (path == nullptr)
+        return;
+    // A named pipe or a device would block the open itself until a writer comes, so the file is opened without
+    // waiting and checked before anything is read.
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return;
     }
-    int Handle() const { return m_fd; }
+    // Reads of a regular file never wait for a writer; the flag goes only so that the reads behave as usual.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    m_fd = fd;
+    m_size = static_cast<std::uint64_t>(status.st_size);
+}
 
-private:
-    int m_fd;
-};
+CPictureFileHandle::~CPictureFileHandle()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
 
-} // namespace
+int CPictureFileHandle::Release()
+{
+    return std::exchange(m_fd, -1);
+}
 
 bool ReadFileBytes(const char* path, std::vector<BYTE>& bytes, std::size_t maxBytes, std::size_t& fileSize)
 {
     bytes.clear();
-    if (path == nullptr)
+    const CPictureFileHandle file(path);
+    if (!file.IsOpen() || file.Size() > kMaxPictureFileBytes)
         return false;
-    const CReadOnlyFile file(path);
-    struct stat status {};
-    if (file.Handle() < 0 || ::fstat(file.Handle(), &status) != 0 || !S_ISREG(status.st_mode)
-        || static_cast<std::uint64_t>(status.st_size) > kMaxPictureFileBytes)
-        return false;
-    fileSize = static_cast<std::size_t>(status.st_size);
+    fileSize = static_cast<std::size_t>(file.Size());
     const std::size_t wanted = std::min(fileSize, maxBytes);
     try {
         bytes.resize(wanted);

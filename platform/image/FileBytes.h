@@ -4,11 +4,33 @@
 #include "WinTypes.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
 // Picture files larger than this are not read.
 constexpr std::size_t kMaxPictureFileBytes = std::size_t{1} << 30;
+
+// A picture file open for reading: only a regular file opens, so a named pipe, a device or a folder that
+// carries a picture's name is refused at once instead of blocking whoever reads it.
+class CPictureFileHandle {
+public:
+    explicit CPictureFileHandle(const char* path);
+    CPictureFileHandle(const CPictureFileHandle&) = delete;
+    CPictureFileHandle& operator=(const CPictureFileHandle&) = delete;
+    ~CPictureFileHandle();
+
+    bool IsOpen() const { return m_fd >= 0; }
+    int Handle() const { return m_fd; }
+    // The file's size when it was opened.
+    std::uint64_t Size() const { return m_size; }
+    // Hands the descriptor over (to a stream that closes it); -1 when none is open.
+    int Release();
+
+private:
+    int m_fd = -1;
+    std::uint64_t m_size = 0;
+};
 
 // Up to maxBytes of a regular file (all of it by default); false when it cannot be read or is too large.
 // fileSize receives the whole file's size.

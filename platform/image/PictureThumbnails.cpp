@@ -7,12 +7,42 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <utility>
 
 namespace {
 
+// Lays a picture with an alpha channel over the background, in 24 bits.
+bool FlattenAlpha(DecodedPicture& picture, RGBQUAD background)
+{
+    if (picture.alpha.empty())
+        return true;
+    const CDib& source = picture.dib;
+    CDib flat;
+    if (!flat.Create(source.Width(), source.Height(), 24))
+        return false;
+    const auto blend = [](int colour, int under, int alpha) {
+        return static_cast<BYTE>((colour * alpha + under * (255 - alpha) + 127) / 255);
+    };
+    for (int y = 0; y < source.Height(); ++y) {
+        BYTE* out = flat.Row(y);
+        const BYTE* alpha = &picture.alpha[static_cast<std::size_t>(y) * static_cast<std::size_t>(source.Width())];
+        for (int x = 0; x < source.Width(); ++x, out += 3) {
+            const RGBQUAD colour = source.ColourAt(x, y);
+            out[0] = blend(colour.rgbBlue, background.rgbBlue, alpha[x]);
+            out[1] = blend(colour.rgbGreen, background.rgbGreen, alpha[x]);
+            out[2] = blend(colour.rgbRed, background.rgbRed, alpha[x]);
+        }
+    }
+    picture.dib = std::move(flat);
+    picture.alpha.clear();
+    return true;
+}
+
 bool ShrinkToFit(DecodedPicture& picture, int side)
 {
-    picture.alpha.clear();
+    if (!FlattenAlpha(picture, kThumbnailBackground))
+        return false;
     picture.transparentColour.reset();
     const SIZE fitted = FitInside(picture.dib.Width(), picture.dib.Height(), side);
     const bool palette = picture.dib.Bpp() == 8 && !picture.dib.HasGreyPalette();

@@ -7,11 +7,15 @@
 #include "ImageTypes.h"
 
 constexpr int kThumbnailSide = 160;
+// Thumbnails and reduced pictures carry no alpha: what a picture leaves transparent shows this colour, the
+// background of the program's thumbnail cells, rather than the black its transparent pixels often hold.
+constexpr RGBQUAD kThumbnailBackground{249, 249, 249, 0};
 
 // The size of width × height fitted into side × side with its aspect kept; never larger than it was.
 SIZE FitInside(int width, int height, int side);
 
-// The picture reduced to fit side × side, in 24 bits or 8-bit grey, without alpha channel.
+// The picture reduced to fit side × side, in 24 bits or 8-bit grey, without alpha channel (laid over
+// kThumbnailBackground where it had one).
 bool DecodeReduced(InputBytes data, DWORD imageType, int side, DecodedPicture& picture, DWORD& decodedType);
 
 // The embedded thumbnail of a JPEG file's head, decoded; the source size is the main picture's.

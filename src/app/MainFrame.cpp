@@ -234,7 +234,9 @@ BOOL CMainFrame::CreateHistoryControls()
         || !CreateButton(m_backButton, kBackButton, this, WS_VISIBLE)
         || !CreateButton(m_forwardButton, kForwardButton, this, WS_VISIBLE))
         return FALSE;
-    if (!m_pathCombo.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWN, CRect(0, 0, 0, 200), this, kPathComboId))
+    // No WS_VSCROLL: the dropped list scrolls by itself, and the style would give the box a scroll bar of its own
+    // beside its face.
+    if (!m_pathCombo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, CRect(0, 0, 0, 200), this, kPathComboId))
         return FALSE;
     m_pathCombo.SetFont(&g_uiFont);
     return TRUE;

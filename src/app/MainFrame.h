@@ -428,7 +428,9 @@ protected:
     void OnShowSinglePicture();
     void OnEditPicture();
     void OnEnterEditor();
+    void OnUpdateEnterEditor(CCmdUI* ui);
     void OnReturnToPreviousView();
+    LRESULT OnIdleUpdateCmdUI(WPARAM, LPARAM);
     void OnPreviousPicture();
     void OnNextPicture();
     void OnOpenPictureFolder();

@@ -252,7 +252,9 @@ void CMainFrame::PaintThumbnailView(CDC& dc, const CRect& update)
     if (!grid.IsRectEmpty()) {
         CClientOffscreenDC offscreen(dc, grid, grid.TopLeft());
         m_thumbAreaPainter.Paint(offscreen.DC(), CRect(CPoint(0, 0), grid.Size()), kBackground, FALSE);
-        if (m_searchResultState == 0 && g_thumbnailPanel.GetContentHeight() == 0) {
+        // The state starts at 0 with the program: only a search's own empty list says that it found nothing.
+        if (m_searchResultState == 0 && g_thumbnailPanel.GetListKind() == kSearchResultList
+            && g_thumbnailPanel.GetContentHeight() == 0) {
             CDC& target = offscreen.DC();
             CFont* oldFont = target.SelectObject(&g_uiFont);
             const int oldMode = target.SetBkMode(TRANSPARENT);
@@ -346,7 +348,8 @@ void CMainFrame::PaintSinglePictureView(CDC& dc)
     const CRect area(CPoint(), view.Size());
     offscreen.FillSolidRect(&area, kBackground);
     m_pictureEntity.DrawZoomed(offscreen.GetSafeHdc(), &area, TRUE, FALSE);
-    if (m_pictureEntity.m_needsHorizontalScroll || m_pictureEntity.m_needsVerticalScroll)
+    // A picture that could not be decoded leaves the scroll flags of the one before it.
+    if (m_pictureEntity.IsValid() && (m_pictureEntity.m_needsHorizontalScroll || m_pictureEntity.m_needsVerticalScroll))
         PaintNavigator(offscreen, area, m_pictureEntity);
     else
         m_navigatorShown = FALSE;

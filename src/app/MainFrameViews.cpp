@@ -9,6 +9,8 @@
 #include "CatalogCaches.h"
 #include "CatalogLookups.h"
 #include "CatalogStopFlags.h"
+#include "CmdUI.h"
+#include "CommandButtons.h"
 #include "ComputerDrives.h"
 #include "PictureScanner.h"
 #include "StatusSettings.h"
@@ -157,7 +159,8 @@ void CMainFrame::ApplyViewMode()
 
 void CMainFrame::ShowCurrentItemTitle()
 {
-    m_bottomBar.SetTitle(g_thumbnailPanel.GetTooltipText());
+    // An empty list has no current item; its leftover size and date make no title.
+    m_bottomBar.SetTitle(g_thumbnailPanel.GetCurrentPath().IsEmpty() ? CString() : g_thumbnailPanel.GetTooltipText());
 }
 
 void CMainFrame::OnShowThumbnails()
@@ -193,6 +196,50 @@ void CMainFrame::OnShowSinglePicture()
     ApplyViewMode();
     g_thumbnailPanel.SelectCurrentIndex();
     SendMessage(WM_SIZE, 0, 0);
+}
+
+void CMainFrame::OnUpdateEnterEditor(CCmdUI* ui)
+{
+    // The editor's tool panel and views are still empty stand-ins: the editor view would show nothing and offer
+    // no tool, so nothing enters it until they are built.
+    ui->Enable(FALSE);
+}
+
+void CMainFrame::OnEnterEditor()
+{
+    OnEditPicture();
+}
+
+void CMainFrame::OnReturnToPreviousView()
+{
+    switch (m_previousViewMode) {
+    case kThumbnailView:
+        OnShowThumbnails();
+        break;
+    case kSinglePictureView:
+        OnShowSinglePicture();
+        break;
+    case kSearchPaneView:
+        // The editor was entered from the search view: its grid comes back with the search pane beside it.
+        m_searchPane.ShowWindow(SW_SHOW);
+        OnShowThumbnails();
+        break;
+    default:
+        break;
+    }
+}
+
+LRESULT CMainFrame::OnIdleUpdateCmdUI(WPARAM, LPARAM)
+{
+    // The buttons of the browse area follow their commands' handlers as the menu does (the history buttons keep
+    // the state the folder history gives them).
+    if (!m_bAutoMenuEnable)
+        return 0;
+    for (CHoverButton* button :
+        {&m_thumbViewButton, &m_singleViewButton, &m_editButton, &m_previousButton, &m_nextButton, &m_actualSizeButton,
+            &m_fitButton, &m_openFolderButton, &m_sortButton, &m_zoomInButton, &m_zoomOutButton})
+        UpdateCommandButton(*this, *button, static_cast<UINT>(button->GetDlgCtrlID()));
+    return 0;
 }
 
 void CMainFrame::OnEditPicture()
@@ -556,7 +603,9 @@ void CMainFrame::FinishListReload()
     g_viewLoaded = 1;
     const HWND window = GetSafeHwnd();
     mlt::gui::PostToUiThread([this, window] {
+        // The new list's current item takes the place of the old list's in the picture views and the bottom
+        // bar, even when the new list is empty.
         if (::IsWindow(window))
-            UpdateInfoBar();
+            OnSelectionChanged(0, 0);
     });
 }

@@ -53,6 +53,8 @@ enum StartupMessage : UINT {
     kUpgradeFailedMessage = 61237,
     kCatalogueInUseMessage = 61238,
     kBackupFailedMessage = 61236,
+    kCatalogueDamagedMessage = 30138,
+    kDataFolderReadOnlyMessage = 30139,
     kNoDrawingMessage = 41204,
     kNoFaceModelMessage = 41209,
 };
@@ -100,6 +102,14 @@ CProgressMark& ThumbnailPageMark()
 void ShowStartupMessage(UINT text)
 {
     ShowMessageBox(LoadStringResource(text), 0, false);
+}
+
+// A message of the string table that names a file or folder.
+void ShowStartupMessage(UINT text, const CString& path)
+{
+    CString message;
+    message.Format(LoadStringResource(text), path);
+    ShowMessageBox(message, 0, false);
 }
 
 // Dialog templates name this class, so it must exist before any of them is created.
@@ -159,6 +169,11 @@ BOOL CMltApp::InitInstance()
     LoadThumbDecorations();
     LoadDownloadWatermark();
     LoadTabBitmaps();
+    // Every data file lives there: a folder that cannot be written would fail each of them in its own way.
+    if (!IsFolderWritable(g_programFolder)) {
+        ShowStartupMessage(kDataFolderReadOnlyMessage, g_programFolder);
+        return FALSE;
+    }
     CreateMainCatalog();
     if (!CheckCatalogue())
         return FALSE;
@@ -219,8 +234,10 @@ BOOL CMltApp::CheckCatalogue()
         ShowStartupMessage(kUpgradeFailedMessage);
         return TRUE;
     case kUpgradeRestored:
-    case kUpgradeVersionUnreadable:
         ShowStartupMessage(kCatalogueInUseMessage);
+        return FALSE;
+    case kUpgradeVersionUnreadable:
+        ShowStartupMessage(kCatalogueDamagedMessage, ProgramFile(u"MltTb.db"));
         return FALSE;
     case kUpgradeBackupFailed:
         ShowStartupMessage(kBackupFailedMessage);
@@ -241,7 +258,8 @@ BOOL CMltApp::CreateMainWindow()
         return FALSE;
     }
     g_mainWindow = frame->GetSafeHwnd();
-    frame->m_bAutoMenuEnable = FALSE;
+    // The framework's disabling of commands without a handler stays on: a command whose window is not built yet
+    // is greyed in the menu and on the buttons rather than doing nothing (the "nothing" commands have handlers).
     if (ThumbnailPageMark().IsPending())
         frame->SetThumbnailPageReport([] { ThumbnailPageMark().Write(); });
     frame->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(static_cast<HFONT>(g_uiFont)), 1);

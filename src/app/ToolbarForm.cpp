@@ -2,13 +2,19 @@
 
 #include "BrowseState.h"
 #include "CaptionDlg.h"
+#include "CommandButtons.h"
 #include "FaceSearchState.h"
+#include "FrameWnd.h"
 #include "MessageDlg.h"
 #include "PictureCatalog.h"
 #include "StringTable.h"
 #include "ThumbnailPanel.h"
 #include "WindowSystem.h"
 #include "WorkQueues.h"
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
 
 namespace {
 
@@ -35,6 +41,7 @@ constexpr UINT kSearchCommand = 1009;
 constexpr UINT kSelectPictureFirstText = 30137;
 constexpr int kSearchButtonMargin = 20;
 constexpr int kCollapseButtonGap = 12;
+constexpr int kLeastSearchBoxWidth = 100;
 constexpr int kSearchFontHeight = 17;
 constexpr COLORREF kBottomLineColor = RGB(222, 226, 232);
 constexpr DWORD kPersonsListedExitCode = 68;
@@ -63,6 +70,7 @@ ON_WM_ERASEBKGND()
 ON_WM_SIZE()
 ON_WM_DESTROY()
 ON_MESSAGE(WM_COMBO_ENTER, &CToolbarForm::OnSearchBoxEnter)
+ON_MESSAGE(WM_IDLEUPDATECMDUI, &CToolbarForm::OnIdleUpdateCmdUI)
 // The face recognition button (32784) toggles the main window's face action pop-up, which waits for the face
 // windows.
 ON_BN_CLICKED(kFullScreenButtonId, &CToolbarForm::OnFullScreen)
@@ -134,6 +142,21 @@ CString CToolbarForm::GetSearchText() const
     return text;
 }
 
+LRESULT CToolbarForm::OnIdleUpdateCmdUI(WPARAM, LPARAM)
+{
+    // Within the main window the buttons that hand it a command follow its handlers, as its menu does: a button
+    // whose window is not there yet stays disabled.
+    auto* frame = dynamic_cast<CFrameWnd*>(GetParent());
+    if (!frame || !frame->m_bAutoMenuEnable)
+        return 0;
+    const std::pair<CHoverButton*, UINT> buttons[] = {{&m_fullScreenButton, kFullScreenCommand},
+        {&m_editButton, kEditorViewCommand}, {&m_stickerButton, kStickerCommand}, {&m_starButton, kStarSearchCommand},
+        {&m_collapseButton, kCollapsePanesCommand}, {&m_searchButton, kSearchCommand}};
+    for (const auto& [button, command] : buttons)
+        UpdateCommandButton(*frame, *button, command);
+    return 0;
+}
+
 IToolbarFormOwner* CToolbarForm::Owner() const
 {
     return dynamic_cast<IToolbarFormOwner*>(GetParent());
@@ -166,13 +189,30 @@ void CToolbarForm::OnSize(UINT type, int cx, int cy)
     CDialog::OnSize(type, cx, cy);
     if (!m_searchButton.GetSafeHwnd() || !m_collapseButton.GetSafeHwnd())
         return;
+    if (m_searchBoxWidth == 0)
+        m_searchBoxWidth = PlaceOf(m_searchBox).Width();
+    CHoverButton* const leftButtons[]
+        = {&m_faceButton, &m_fullScreenButton, &m_personsButton, &m_editButton, &m_stickerButton, &m_starButton};
+    const int leftEnd = PlaceOf(*leftButtons[std::size(leftButtons) - 1]).right;
+
     MoveRightEdgeTo(m_searchButton, cx - m_searchButtonMargin);
-    MoveRightEdgeTo(m_searchBox, PlaceOf(m_searchButton).left);
-    const int boxLeft = PlaceOf(m_searchBox).left;
-    MoveRightEdgeTo(m_picture, boxLeft);
-    MoveRightEdgeTo(m_collapseButton, boxLeft - kCollapseButtonGap);
+    const int boxRight = PlaceOf(m_searchButton).left;
+    // In a narrow window the search box gives up room down to its least width before the buttons on the left
+    // are covered; those that still would be are hidden.
+    const int collapseWidth = PlaceOf(m_collapseButton).Width();
+    const int roomForBox = boxRight - kCollapseButtonGap - collapseWidth - kCollapseButtonGap - leftEnd;
+    const int boxWidth = std::clamp(roomForBox, kLeastSearchBoxWidth, m_searchBoxWidth);
+    CRect box = PlaceOf(m_searchBox);
+    box.left = boxRight - boxWidth;
+    box.right = boxRight;
+    m_searchBox.MoveWindow(&box);
+    MoveRightEdgeTo(m_picture, box.left);
+    MoveRightEdgeTo(m_collapseButton, box.left - kCollapseButtonGap);
     m_searchButton.ShowWindow(SW_SHOW);
     m_collapseButton.ShowWindow(SW_SHOW);
+    const int leftLimit = PlaceOf(m_collapseButton).left - kCollapseButtonGap;
+    for (CHoverButton* button : leftButtons)
+        button->ShowWindow(PlaceOf(*button).right <= leftLimit ? SW_SHOW : SW_HIDE);
 }
 
 void CToolbarForm::OnDestroy()

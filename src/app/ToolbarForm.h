@@ -47,6 +47,7 @@ protected:
     void OnSize(UINT type, int cx, int cy);
     void OnDestroy();
     LRESULT OnSearchBoxEnter(WPARAM, LPARAM);
+    LRESULT OnIdleUpdateCmdUI(WPARAM, LPARAM);
     void OnFullScreen();
     void OnBrowsePersons();
     void OnEditPicture();
@@ -78,6 +79,8 @@ private:
     CFlatStyleComboBox m_searchBox;
     CSearchHistory m_searchHistory;
     int m_searchButtonMargin = 0;
+    // The search box's width as the template gives it, which a narrow form takes back.
+    int m_searchBoxWidth = 0;
     CFont m_searchFont;
     CWorkerThread m_personsWorker;
 };

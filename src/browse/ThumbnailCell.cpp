@@ -7,6 +7,7 @@
 #include "PictureCatalog.h"
 #include "StatusSettings.h"
 #include "UiFont.h"
+#include "WorkQueues.h"
 
 #include <array>
 #include <vector>
@@ -142,9 +143,13 @@ int CThumbnailCell::Draw(HDC hdc, RECT* rect, int mosaic, int faceThumb, int str
 {
     if (!hdc)
         return 0;
+    if (((!m_loaded && m_kind != kFolderKind && m_sourceHeight != 0 && m_sourceWidth != 0) || faceThumb)
+        && !DecodeStored(faceThumb)) {
+        if (faceThumb || m_thumbLength == 0)
+            return 0;
+        RenewStoredThumbnail();
+    }
     const bool sourceSizeKnown = m_sourceHeight != 0 && m_sourceWidth != 0;
-    if (((!m_loaded && m_kind != kFolderKind && sourceSizeKnown) || faceThumb) && !DecodeStored(faceThumb))
-        return 0;
     CDC& dc = *CDC::FromHandle(hdc);
     RECT& r = *rect;
     const bool grid = !mosaic && !faceThumb;
@@ -215,6 +220,16 @@ bool CThumbnailCell::DecodeStored(int faceThumb)
     m_loaded = 1;
     m_loadState = kFromBlob;
     return true;
+}
+
+void CThumbnailCell::RenewStoredThumbnail()
+{
+    // The cell now stands for a picture without a stored thumbnail: it shows the placeholder until the loader has
+    // read the file's own thumbnail into it, and the catalogue stores a new one for the next list.
+    g_thumbnailJobQueue.Append({m_pictureId, m_path, {}, 0});
+    m_thumbLength = 0;
+    m_sourceHeight = 0;
+    m_sourceWidth = 0;
 }
 
 void CThumbnailCell::DrawPicture(CDC& dc, const RECT& area, int mosaic, int faceThumb)

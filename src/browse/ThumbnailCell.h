@@ -25,8 +25,9 @@ public:
     CThumbnailCell& operator=(const CThumbnailCell&) = delete;
     virtual ~CThumbnailCell() = default;
 
-    // 0 when the device context is null or the stored thumbnail cannot be decoded, else 1. Outside the mosaic
-    // and the face views the rectangle is shrunk to the picture area.
+    // 0 when the device context is null or a face thumbnail cannot be read, else 1. A stored thumbnail that
+    // cannot be read (its blob file deleted or damaged) is made anew from the picture file: the cell draws its
+    // placeholder until then. Outside the mosaic and the face views the rectangle is shrunk to the picture area.
     int Draw(HDC dc, RECT* rect, int mosaic, int faceThumb, int strip);
 
     const RECT& GetCellRect() const { return m_cellRect; }
@@ -77,6 +78,8 @@ public:
 
 private:
     bool DecodeStored(int faceThumb);
+    // Queues the picture for a new stored thumbnail and lets the loader read the file's own one meanwhile.
+    void RenewStoredThumbnail();
     void DrawPicture(CDC& dc, const RECT& area, int mosaic, int faceThumb);
     void DrawMark(CDC& dc, const RECT& area) const;
     void DrawCaption(CDC& dc, const RECT& captionRow);

@@ -55,6 +55,7 @@ void CThumbnailPanel::Shutdown()
     StopThumbnailLoader();
     StopLargeThumbnailLoader();
     StopCacheTrimmer();
+    WaitForAbandonedLoaders();
     {
         std::lock_guard lock(m_viewListLock);
         m_viewList.clear();

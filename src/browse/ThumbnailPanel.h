@@ -225,7 +225,8 @@ public:
     // Start-up: replays folders, favourites, albums and persons to the main window, sets the cache budget and
     // starts the cache trimmer. 1.
     int Init();
-    // Program exit: stops the three threads and lets every cell go.
+    // Program exit: stops the three threads (and waits a while for loaders whose stop timed out) and lets every
+    // cell go.
     void Shutdown();
     // Forwarders from the catalogue to the main window. 1.
     int NotifyPersonAdded(PersonRecord person);
@@ -261,13 +262,17 @@ public:
     void OnPictureAdded(int pictureId);
 
 private:
-    // A loader thread and where it is in the visible range. The positions belong to the thread while it runs
-    // and are -1 after a stop.
-    struct LoaderThread {
-        std::thread thread;
+    // One run of a loader: its stop flag and where it is in the visible range. The thread shares it, so that a
+    // run given up on (its read held by a stalled mount) keeps a flag of its own and never takes over the
+    // positions of the run that replaced it.
+    struct LoaderRun {
         std::atomic<int> stop{0};
         int lastFirstIndex = -1;
         int cursor = -1;
+    };
+    struct LoaderThread {
+        std::thread thread;
+        std::shared_ptr<LoaderRun> run;
     };
 
     // The main window's current item: a copy of the data of the cell last made current.
@@ -329,13 +334,17 @@ private:
     void NotifySelectionChanged(int dx, int dy) const;
 
     // Threads (ThumbnailPanelThreads.cpp). Each entry runs its loop on the panel.
-    static void ThumbnailLoaderThreadProc(CThumbnailPanel* panel);
-    static void LargeThumbnailLoaderThreadProc(CThumbnailPanel* panel);
+    static void ThumbnailLoaderThreadProc(CThumbnailPanel* panel, std::shared_ptr<LoaderRun> run);
+    static void LargeThumbnailLoaderThreadProc(CThumbnailPanel* panel, std::shared_ptr<LoaderRun> run);
     static void CacheTrimmerThreadProc(CThumbnailPanel* panel);
-    void RunThumbnailLoader();
-    void RunLargeThumbnailLoader();
+    void RunThumbnailLoader(LoaderRun& run);
+    void RunLargeThumbnailLoader(LoaderRun& run);
     void RunCacheTrimmer();
+    static void StartLoader(
+        LoaderThread& loader, void (*procedure)(CThumbnailPanel*, std::shared_ptr<LoaderRun>), CThumbnailPanel* panel);
     void StopLoader(LoaderThread& loader);
+    // At the shutdown: waits a bounded time for the runs whose stop timed out.
+    void WaitForAbandonedLoaders();
 
     // List loading (ThumbnailPanelLists.cpp).
     void AddSubfolderCells(int fromFolderMap);
@@ -346,6 +355,9 @@ private:
 
     LoaderThread m_thumbnailLoader;
     LoaderThread m_largeLoader;
+    // Runs whose stop timed out; they still use the panel until their read returns, so the shutdown gives them
+    // a while longer.
+    std::vector<std::shared_ptr<LoaderRun>> m_abandonedLoaders;
 
     std::vector<CellPtr> m_viewList;
     mutable CCriticalSection m_viewListLock;

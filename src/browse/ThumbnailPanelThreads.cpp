@@ -14,6 +14,7 @@
 #include "ThumbnailWorker.h"
 #include "WindowMessages.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -21,6 +22,13 @@ namespace {
 // A thread's stop flag: raised by its stop, and answered by the thread as its very last step, so that the
 // user-interface thread waits for the end while it keeps delivering what the thread may wait for from it.
 enum ThreadStop : int { kRunning = 0, kStopAsked = 1, kEnded = 2 };
+
+// How long a stop waits for a loader. Paints and list switches stop the loaders on the user-interface thread,
+// and a loader's read of a file on a stalled network or USB mount may never return: past this the loader is
+// left to end by itself once its read comes back.
+constexpr DWORD kLoaderStopWait = 500;
+// How much longer the shutdown waits for such loaders.
+constexpr DWORD kAbandonedLoaderWait = 5000;
 
 constexpr int kLargeSide = 240;
 // Physical memory per cell kept decoded while the large loader runs, and once it has stopped.
@@ -56,14 +64,17 @@ void StartThread(
     thread = std::thread(procedure, panel);
 }
 
-// Raises the flag and waits for the thread's loop to end; true when a thread was running.
-bool StopThread(std::thread& thread, std::atomic<int>& stop)
+// Raises the flag and waits for the thread's loop to end; true when a thread was running. A thread that has
+// not ended within the time is detached.
+bool StopThread(std::thread& thread, std::atomic<int>& stop, DWORD milliseconds)
 {
     if (!thread.joinable())
         return false;
     stop = kStopAsked;
-    WaitUntil([&stop] { return stop == kEnded; }, INFINITE);
-    thread.join();
+    if (WaitUntil([&stop] { return stop == kEnded; }, milliseconds))
+        thread.join();
+    else
+        thread.detach();
     return true;
 }
 
@@ -117,8 +128,8 @@ struct LoaderView {
 };
 
 // A loader follows the first visible index: when it moved, the loader starts over there.
-template <typename Loader>
-void FollowFirstIndex(Loader& loader, const LoaderView& cells)
+template <typename Run>
+void FollowFirstIndex(Run& loader, const LoaderView& cells)
 {
     const int first = cells.firstIndex;
     if (first != loader.lastFirstIndex) {
@@ -130,8 +141,8 @@ void FollowFirstIndex(Loader& loader, const LoaderView& cells)
 // One pass from the loader's cursor over the visible cells that the read wants. It ends at the end of the
 // visible range, at the end of the list (cells appended later are read by a later pass), when the first
 // visible index moves, or at the stop.
-template <typename Loader>
-void LoadVisibleCells(Loader& loader, const LoaderView& cells, const CellRead& cellRead)
+template <typename Run>
+void LoadVisibleCells(Run& loader, const LoaderView& cells, const CellRead& cellRead)
 {
     const int first = loader.lastFirstIndex;
     while (loader.stop == kRunning && loader.cursor < cells.End(first) && cells.firstIndex == first) {
@@ -168,10 +179,19 @@ void LoadVisibleCells(Loader& loader, const LoaderView& cells, const CellRead& c
 
 } // namespace
 
+void CThumbnailPanel::StartLoader(
+    LoaderThread& loader, void (*procedure)(CThumbnailPanel*, std::shared_ptr<LoaderRun>), CThumbnailPanel* panel)
+{
+    if (loader.thread.joinable())
+        return;
+    loader.run = std::make_shared<LoaderRun>();
+    loader.thread = std::thread(procedure, panel, loader.run);
+}
+
 void CThumbnailPanel::StartThumbnailLoader()
 {
     std::lock_guard control(ThreadControl());
-    StartThread(m_thumbnailLoader.thread, m_thumbnailLoader.stop, &ThumbnailLoaderThreadProc, this);
+    StartLoader(m_thumbnailLoader, &ThumbnailLoaderThreadProc, this);
 }
 
 void CThumbnailPanel::StopThumbnailLoader()
@@ -186,7 +206,7 @@ void CThumbnailPanel::StartLargeThumbnailLoader()
     if (m_largeLoader.thread.joinable())
         return;
     m_cacheSize = CellBudget(m_physicalMemory, kBytesPerLargeCell);
-    StartThread(m_largeLoader.thread, m_largeLoader.stop, &LargeThumbnailLoaderThreadProc, this);
+    StartLoader(m_largeLoader, &LargeThumbnailLoaderThreadProc, this);
 }
 
 void CThumbnailPanel::StopLargeThumbnailLoader()
@@ -200,9 +220,21 @@ void CThumbnailPanel::StopLargeThumbnailLoader()
 
 void CThumbnailPanel::StopLoader(LoaderThread& loader)
 {
-    StopThread(loader.thread, loader.stop);
-    loader.lastFirstIndex = -1;
-    loader.cursor = -1;
+    if (loader.run && StopThread(loader.thread, loader.run->stop, kLoaderStopWait) && loader.run->stop != kEnded)
+        m_abandonedLoaders.push_back(loader.run);
+    loader.run.reset();
+}
+
+void CThumbnailPanel::WaitForAbandonedLoaders()
+{
+    std::lock_guard control(ThreadControl());
+    WaitUntil(
+        [this] {
+            return std::all_of(m_abandonedLoaders.begin(), m_abandonedLoaders.end(),
+                [](const std::shared_ptr<LoaderRun>& run) { return run->stop == kEnded; });
+        },
+        kAbandonedLoaderWait);
+    m_abandonedLoaders.clear();
 }
 
 void CThumbnailPanel::StartCacheTrimmer()
@@ -214,21 +246,22 @@ void CThumbnailPanel::StartCacheTrimmer()
 void CThumbnailPanel::StopCacheTrimmer()
 {
     std::lock_guard control(ThreadControl());
-    StopThread(m_cacheTrimmer, m_cacheTrimmerStop);
+    // The trimmer reads no file: it always ends at its next check.
+    StopThread(m_cacheTrimmer, m_cacheTrimmerStop, INFINITE);
 }
 
-void CThumbnailPanel::ThumbnailLoaderThreadProc(CThumbnailPanel* panel)
+void CThumbnailPanel::ThumbnailLoaderThreadProc(CThumbnailPanel* panel, std::shared_ptr<LoaderRun> run)
 {
     Sleep(kThumbnailLoaderStartDelay);
-    panel->RunThumbnailLoader();
-    panel->m_thumbnailLoader.stop = kEnded;
+    panel->RunThumbnailLoader(*run);
+    run->stop = kEnded;
 }
 
-void CThumbnailPanel::LargeThumbnailLoaderThreadProc(CThumbnailPanel* panel)
+void CThumbnailPanel::LargeThumbnailLoaderThreadProc(CThumbnailPanel* panel, std::shared_ptr<LoaderRun> run)
 {
     Sleep(kLargeLoaderStartDelay);
-    panel->RunLargeThumbnailLoader();
-    panel->m_largeLoader.stop = kEnded;
+    panel->RunLargeThumbnailLoader(*run);
+    run->stop = kEnded;
 }
 
 void CThumbnailPanel::CacheTrimmerThreadProc(CThumbnailPanel* panel)
@@ -237,27 +270,27 @@ void CThumbnailPanel::CacheTrimmerThreadProc(CThumbnailPanel* panel)
     panel->m_cacheTrimmerStop = kEnded;
 }
 
-void CThumbnailPanel::RunThumbnailLoader()
+void CThumbnailPanel::RunThumbnailLoader(LoaderRun& run)
 {
     CPictureCatalog catalog;
     const LoaderView cells{m_viewList, m_viewListLock, m_firstIndex, m_rows, m_columns};
-    while (m_thumbnailLoader.stop == kRunning) {
-        FollowFirstIndex(m_thumbnailLoader, cells);
-        LoadVisibleCells(m_thumbnailLoader, cells, kEmbeddedRead);
+    while (run.stop == kRunning) {
+        FollowFirstIndex(run, cells);
+        LoadVisibleCells(run, cells, kEmbeddedRead);
         Sleep(kThumbnailPassPause);
-        if (m_thumbnailLoader.stop != kRunning)
+        if (run.stop != kRunning)
             break;
         CThumbnailWorker::RunOnePass(catalog);
         Sleep(kJobPause);
     }
 }
 
-void CThumbnailPanel::RunLargeThumbnailLoader()
+void CThumbnailPanel::RunLargeThumbnailLoader(LoaderRun& run)
 {
     const LoaderView cells{m_viewList, m_viewListLock, m_firstIndex, m_rows, m_columns};
-    while (m_largeLoader.stop == kRunning) {
-        FollowFirstIndex(m_largeLoader, cells);
-        LoadVisibleCells(m_largeLoader, cells, kLargeRead);
+    while (run.stop == kRunning) {
+        FollowFirstIndex(run, cells);
+        LoadVisibleCells(run, cells, kLargeRead);
         Sleep(kLargeCellPause);
     }
 }

@@ -17,8 +17,9 @@ constexpr int kUpgradeConversionFailed = -1;
 constexpr int kUpgradeRestored = -2;
 // A backup could not be made or did not come out whole: nothing was converted.
 constexpr int kUpgradeBackupFailed = -3;
-// The catalogue's version or layout could not be read, or is of no known kind: nothing was touched. The
-// start-up reports it as for -2 and ends rather than taking the file for an old one.
+// The catalogue's version or layout could not be read, is of no known kind, or the file is another program's
+// database: nothing was touched. The start-up reports the file as damaged and ends rather than taking it for
+// an old one.
 constexpr int kUpgradeVersionUnreadable = -4;
 
 // The file operations of the upgrade. Each one answers whether it worked; none throws.

@@ -38,8 +38,10 @@ std::string CreateWorkingTableStatement(const char* currentName, const char* wor
 std::optional<int> CPictureCatalog::ReadLayoutVersion()
 {
     try {
+        // The picture table is the first a new catalogue makes: without it, a file with tables of its own is
+        // another program's database that happens to bear the catalogue's name, and is left alone.
         if (!TableExists("PICTURE_INFO"))
-            return -1;
+            return QueryInt("select count(*) from sqlite_master") == 0 ? std::optional(-1) : std::nullopt;
         const auto hasColumn = [this](const char* column) {
             return QueryInt(
                        "select count(*) from pragma_table_info('PICTURE_INFO') where name = ? collate nocase", {column})

@@ -182,7 +182,8 @@ void CPictureScanner::ListFolder(const CString& path, int listOnly)
         if (!finder.IsDots() && !finder.IsHidden()) {
             if (finder.IsDirectory()) {
                 CPictureCatalog::AddBrowseFolderEntry(BrowseEntry(finder.GetFilePath(), 0));
-            } else if (IsPictureExtension(finder.GetFilePath())) {
+            } else if (finder.IsRegularFile() && IsPictureExtension(finder.GetFilePath())) {
+                // A named pipe or a device with a picture's name is no picture.
                 if (listOnly)
                     CPictureCatalog::AddBrowsePictureEntry(BrowseEntry(finder.GetFilePath(), 0));
                 else

@@ -7,6 +7,7 @@
 #include "FaceFeatureExtraction.h"
 #include "FaceImageOps.h"
 #include "FaceImagePreparation.h"
+#include "FileBytes.h"
 #include "FileSystem.h"
 #include "RegionHistogram.h"
 #include "Sync.h"
@@ -58,9 +59,11 @@ LONG ToFullSize(int value, int full, int working)
 ExifTexts CPictureFile::ReadExifTexts(const std::string& path)
 {
     ExifTexts texts;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    CPictureFileHandle handle(path.c_str());
+    std::FILE* file = handle.IsOpen() ? ::fdopen(handle.Handle(), "rb") : nullptr;
     if (!file)
         return texts;
+    handle.Release();
     ExifInfo info{};
     CExifReader reader(&info);
     reader.ReadJpegSections(file, 1);

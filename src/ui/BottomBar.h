@@ -19,6 +19,7 @@ public:
 
     // Stores the title and redraws at once.
     void SetTitle(const CString& title);
+    const CString& GetTitle() const { return m_title; }
     // The string shown in splitter mode.
     void SetTitleId(UINT stringId);
     // 0: a drag stays inside the parent; 1: it also keeps 288 pixels below the parent's top and 90 above its

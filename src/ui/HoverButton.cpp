@@ -24,6 +24,7 @@ BOOL CHoverButton::LoadStateBitmap(UINT bitmapId, int frameCount)
     m_strip.LoadBitmap(bitmapId);
     BITMAP info{};
     m_strip.GetBitmap(&info);
+    m_frameCount = frameCount;
     m_frameWidth = frameCount > 0 ? info.bmWidth / frameCount : 0;
     m_frameHeight = info.bmHeight;
     SetWindowPos(nullptr, 0, 0, m_frameWidth, m_frameHeight, SWP_NOMOVE | SWP_NOOWNERZORDER);
@@ -122,6 +123,25 @@ void CHoverButton::OnDestroy()
     DestroyOwnCursor();
 }
 
+namespace {
+
+constexpr BYTE kDisabledFade = 160;
+
+void FadeToWhite(CDC& dc, const CRect& area)
+{
+    CDC white;
+    white.CreateCompatibleDC(&dc);
+    CBitmap pixel;
+    pixel.CreateCompatibleBitmap(&dc, 1, 1);
+    CBitmap* old = white.SelectObject(&pixel);
+    white.SetPixelV(0, 0, RGB(255, 255, 255));
+    dc.AlphaBlend(area.left, area.top, area.Width(), area.Height(), &white, 0, 0, 1, 1,
+        BLENDFUNCTION{AC_SRC_OVER, 0, kDisabledFade, 0});
+    white.SelectObject(old);
+}
+
+} // namespace
+
 void CHoverButton::DrawItem(LPDRAWITEMSTRUCT drawItem)
 {
     CDC* target = CDC::FromHandle(drawItem->hDC);
@@ -157,8 +177,12 @@ void CHoverButton::DrawItem(LPDRAWITEMSTRUCT drawItem)
             dc.BitBlt(0, 0, w, h, &strip, source, 0, SRCCOPY);
             dc.StretchBlt(w, 0, x, h, &strip, source + w - 2, 0, 1, h, SRCCOPY);
         }
-    } else {
+    } else if (frame < m_frameCount) {
         dc.BitBlt(0, 0, w, h, &strip, source, 0, SRCCOPY);
+    } else {
+        // A strip without a disabled frame: its normal frame, faded.
+        dc.BitBlt(0, 0, w, h, &strip, 0, 0, SRCCOPY);
+        FadeToWhite(dc, CRect(0, 0, w, h));
     }
     strip.SelectObject(old);
 }

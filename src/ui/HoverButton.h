@@ -47,6 +47,7 @@ private:
     BOOL m_hover = FALSE;
     BOOL m_tracking = FALSE;
     CBitmap m_strip;
+    int m_frameCount = 0;
     int m_frameWidth = 0;
     int m_frameHeight = 0;
     CClientToolTip m_toolTip{*this};

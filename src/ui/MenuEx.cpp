@@ -28,10 +28,7 @@ CString ItemText(const CMenu& menu, UINT position)
 
 bool IsSeparator(const CMenu& menu, UINT position)
 {
-    // A pop-up item's state carries its item count in the high byte, where a count of 8 to 15 looks like the
-    // separator flag.
-    const UINT state = menu.GetMenuState(position, MF_BYPOSITION);
-    return (state & MF_POPUP) == 0 && (state & MF_SEPARATOR) != 0;
+    return IsSeparatorState(menu.GetMenuState(position, MF_BYPOSITION));
 }
 
 } // namespace

@@ -86,8 +86,12 @@ int CMltClientFrame::OnCreate(LPCREATESTRUCT createStruct)
 void CMltClientFrame::OnSize(UINT type, int cx, int cy)
 {
     CFrameWnd::OnSize(type, cx, cy);
-    if (m_menuBar)
-        m_menuBar->DockAtTop(cx);
+    if (!m_menuBar)
+        return;
+    // Views send themselves WM_SIZE 0, 0 for a new layout: the bar takes the client's width, not that size.
+    CRect client;
+    GetClientRect(&client);
+    m_menuBar->DockAtTop(client.Width());
 }
 
 BOOL CMltClientFrame::PreTranslateMessage(MSG* msg)

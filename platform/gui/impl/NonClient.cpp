@@ -633,10 +633,15 @@ void ApplyShowCommand(Window& window, int command)
             ApplySizeLimits(window);
             SetState(window, (state & ~Qt::WindowMinimized) | Qt::WindowMaximized);
             break;
-        case SW_RESTORE:
+        case SW_RESTORE: {
+            const QRect normal = window.widget->normalGeometry();
+            const bool fromMaximised = !(state & Qt::WindowMinimized) && (state & Qt::WindowMaximized);
             SetState(window,
                 (state & Qt::WindowMinimized) ? (state & ~Qt::WindowMinimized) : (state & ~Qt::WindowMaximized));
+            if (fromMaximised && window.widget->windowHandle())
+                window.widget->windowHandle()->setGeometry(normal);
             break;
+        }
         case SW_SHOWNORMAL:
             SetState(window, state & ~(Qt::WindowMinimized | Qt::WindowMaximized));
             break;
@@ -645,6 +650,12 @@ void ApplyShowCommand(Window& window, int command)
         }
     }
     ShowWindowNow(window, true, activate);
+    // Without a window manager nobody places a maximised window: once it shows, the layer asks for the work area
+    // itself, where a window manager puts a frameless window too. Asked of the toolkit's window, so that the
+    // widget keeps the geometry from before the maximise for the restore.
+    const QScreen* screen = ScreenOf(window);
+    if (command == SW_MAXIMIZE && !window.IsChild() && screen && window.widget->windowHandle())
+        window.widget->windowHandle()->setGeometry(screen->availableGeometry());
 }
 
 void ApplyWindowState(Window& window)

@@ -17,6 +17,7 @@ namespace {
 constexpr int kShortestTab = 42;
 constexpr int kRaise = 2; // how far the selected tab stands above the others
 constexpr int kBorder = 2; // the display area's frame, taken off by TCM_ADJUSTRECT
+constexpr int kArrowWidth = 15; // each of the two scroll arrows of a row too long for the control
 
 struct TabItem {
     CString text;
@@ -31,6 +32,8 @@ struct TabControlState : ControlState {
     HIMAGELIST images = nullptr;
     QSize itemSize; // TCS_FIXEDWIDTH, or a height set with TCM_SETITEMSIZE
     QSize padding{6, 3};
+    // The first tab shown while the row is too long for the control and its arrows scroll it.
+    int firstShown = 0;
 };
 
 TabControlState& StateOf(Window& window)
@@ -67,13 +70,37 @@ int TabWidth(Window& window, const TabItem& item)
     return std::max(kShortestTab, text + image + 2 * state.padding.width());
 }
 
-// The tab's rectangle; the selected tab is raised and a little wider.
+// Where the tabs end: the control's right edge, or the scroll arrows' left edge when the row is too long.
+int TabsRight(Window& window)
+{
+    const int width = window.ClientRect().width();
+    int right = kRaise;
+    for (const TabItem& item : StateOf(window).items)
+        right += TabWidth(window, item);
+    return right > width ? width - 2 * kArrowWidth : width;
+}
+
+bool HasArrows(Window& window)
+{
+    return TabsRight(window) < window.ClientRect().width();
+}
+
+// The first tab shown: 0 while every tab fits.
+int FirstShown(Window& window)
+{
+    TabControlState& state = StateOf(window);
+    return HasArrows(window) ? std::clamp(state.firstShown, 0, std::max(Count(window) - 1, 0)) : 0;
+}
+
+// The tab's rectangle; the selected tab is raised and a little wider. Tabs before the first shown lie left of
+// the control.
 QRect TabRect(Window& window, int index)
 {
     TabControlState& state = StateOf(window);
+    const int first = FirstShown(window);
     int left = kRaise;
-    for (int i = 0; i < index; ++i)
-        left += TabWidth(window, state.items[static_cast<size_t>(i)]);
+    for (int i = std::min(first, index); i < std::max(first, index); ++i)
+        left += (i < index ? 1 : -1) * TabWidth(window, state.items[static_cast<size_t>(i)]);
     const QRect tab(
         left, kRaise, TabWidth(window, state.items[static_cast<size_t>(index)]), RowHeight(window) - kRaise);
     return index == state.selected ? tab.adjusted(-kRaise, -kRaise, kRaise, 1) : tab;
@@ -88,6 +115,8 @@ QRect DisplayFrame(Window& window)
 int HitTest(Window& window, QPoint point)
 {
     const TabControlState& state = StateOf(window);
+    if (point.x() >= TabsRight(window) || point.x() < 0)
+        return -1;
     // The selected tab lies over its neighbours.
     if (Valid(window, state.selected) && TabRect(window, state.selected).contains(point))
         return state.selected;
@@ -96,6 +125,61 @@ int HitTest(Window& window, QPoint point)
             return index;
     }
     return -1;
+}
+
+// Scrolls the row so that the tab shows whole, as far as the arrows leave room for it.
+void EnsureShown(Window& window, int index)
+{
+    TabControlState& state = StateOf(window);
+    if (!Valid(window, index) || !HasArrows(window))
+        return;
+    if (index < FirstShown(window))
+        state.firstShown = index;
+    while (FirstShown(window) < index && TabRect(window, index).right() >= TabsRight(window))
+        state.firstShown = FirstShown(window) + 1;
+    InvalidateWindow(window, true);
+}
+
+// The arrow under the point, -1 (back) or 1 (on), or 0.
+int ArrowAt(Window& window, QPoint point)
+{
+    const int arrows = TabsRight(window);
+    if (!HasArrows(window) || point.x() < arrows || point.y() < 0 || point.y() >= RowHeight(window))
+        return 0;
+    return point.x() < arrows + kArrowWidth ? -1 : 1;
+}
+
+// One tab back or on, as far as there is something to show.
+void Scroll(Window& window, int step)
+{
+    TabControlState& state = StateOf(window);
+    const int first = FirstShown(window);
+    const int last = Count(window) - 1;
+    if (step < 0 && first > 0)
+        state.firstShown = first - 1;
+    else if (step > 0 && last >= 0 && TabRect(window, last).right() >= TabsRight(window))
+        state.firstShown = first + 1;
+    InvalidateWindow(window, true);
+}
+
+void PaintArrows(Window& window, CDC& dc, COLORREF face, COLORREF shadow)
+{
+    const int left = TabsRight(window);
+    const int height = RowHeight(window) - kRaise;
+    const int last = Count(window) - 1;
+    const bool canGoOn = last >= 0 && TabRect(window, last).right() >= left;
+    const bool canGoBack = FirstShown(window) > 0;
+    for (const int step : {-1, 1}) {
+        const QRect box(left + (step < 0 ? 0 : kArrowWidth), kRaise, kArrowWidth, height);
+        dc.FillSolidRect(ToRect(box), face);
+        dc.Draw3dRect(ToRect(box), shadow, shadow);
+        const COLORREF ink = GetSysColor((step < 0 ? canGoBack : canGoOn) ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+        const QPoint centre = box.center();
+        for (int column = 0; column < 4; ++column) {
+            const int x = centre.x() + (step < 0 ? column - 1 : 1 - column);
+            dc.FillSolidRect(x, centre.y() - column, 1, 2 * column + 1, ink);
+        }
+    }
 }
 
 // Changes the selection as the user does, with the parent's consent.
@@ -108,6 +192,7 @@ void Choose(Window& window, int index)
         return;
     state.selected = index;
     state.focused = index;
+    EnsureShown(window, index);
     InvalidateWindow(window, true);
     NotifyParent(window, TCN_SELCHANGE);
 }
@@ -149,12 +234,17 @@ void Paint(Window& window)
             dc.DrawFocusRect(focus);
         }
     };
+    const int saved = dc.SaveDC();
+    dc.IntersectClipRect(0, 0, TabsRight(window), frame.top());
     for (int index = 0; index < Count(window); ++index) {
         if (index != state.selected)
             drawTab(index);
     }
     if (Valid(window, state.selected))
         drawTab(state.selected);
+    dc.RestoreDC(saved);
+    if (HasArrows(window))
+        PaintArrows(window, dc, face, shadow);
 }
 
 LRESULT SetItem(Window& window, int index, const TCITEM* request, bool insert)
@@ -260,6 +350,7 @@ LRESULT TabControlProcedure(Window& window, UINT message, WPARAM wParam, LPARAM 
         if (!Valid(window, index))
             return -1;
         state.selected = state.focused = index;
+        EnsureShown(window, index);
         InvalidateWindow(window, true);
         return old;
     }
@@ -312,11 +403,17 @@ LRESULT TabControlProcedure(Window& window, UINT message, WPARAM wParam, LPARAM 
     case WM_PAINT:
         Paint(window);
         return 0;
-    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDOWN: {
+        const QPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        if (const int step = ArrowAt(window, point)) {
+            Scroll(window, step);
+            return 0;
+        }
         if (!(window.style.Get() & TCS_FOCUSNEVER))
             TakeFocus(window);
-        Choose(window, HitTest(window, QPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))));
+        Choose(window, HitTest(window, point));
         return 0;
+    }
     case WM_LBUTTONUP:
         NotifyParent(window, NM_CLICK);
         return 0;

@@ -1,6 +1,19 @@
 #include "TestPictures.h"
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace mlt::test;
 
@@ -166,6 +179,153 @@ TEST_F(Thumbnails, MissingAndUnreadableFilesGiveNothing)
     EXPECT_EQ(nullptr, picture.ReadIppThumb(&length));
     EXPECT_EQ(nullptr, picture.ReadIppImage(broken.c_str(), kImageTypeJpg, 100, length, bitsOffset));
     EXPECT_EQ(0, length);
+}
+
+// A PNG whose corners are transparent black and whose middle is opaque red.
+std::vector<BYTE> PngWithTransparentCorners(int side)
+{
+    std::vector<BYTE> tga
+        = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, static_cast<BYTE>(side), 0, static_cast<BYTE>(side), 0, 32, 8};
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const bool middle = x >= side / 4 && x < side * 3 / 4 && y >= side / 4 && y < side * 3 / 4;
+            tga.insert(tga.end(), {0, 0, static_cast<BYTE>(middle ? 220 : 0), static_cast<BYTE>(middle ? 255 : 0)});
+        }
+    }
+    const CxImage picture(tga.data(), static_cast<DWORD>(tga.size()), kImageTypeTga);
+    return Encoded(picture, kImageTypePng);
+}
+
+TEST_F(Thumbnails, TransparentPartsLieOverTheThumbnailBackgroundNotBlack)
+{
+    const std::string path = PathText(Write(u"round.png", PngWithTransparentCorners(200)));
+    const auto near = [](Rgb actual, Rgb expected) {
+        return std::abs(actual.r - expected.r) <= 8 && std::abs(actual.g - expected.g) <= 8
+            && std::abs(actual.b - expected.b) <= 8;
+    };
+    const Rgb background{249, 249, 249};
+    const Rgb red{220, 0, 0};
+    const struct {
+        const char* what;
+        std::function<CxImage()> read;
+    } reads[] = {
+        {"stored thumbnail",
+            [&] {
+                CxImage picture;
+                picture.Startup(kImageTypePng, path.c_str(), 1);
+                int length = 0;
+                const BYTE* jpeg = picture.ReadIppThumb(&length);
+                return jpeg ? CxImage(jpeg, static_cast<DWORD>(length), kImageTypeJpg) : CxImage();
+            }},
+        {"embedded thumbnail",
+            [&] {
+                CxImage picture;
+                picture.Startup(kImageTypePng, path.c_str(), 0);
+                int length = 0;
+                int bitsOffset = 0;
+                picture.ReadThumbBmp(&length, bitsOffset);
+                return picture;
+            }},
+        {"reduced picture",
+            [&] {
+                CxImage picture;
+                int length = 0;
+                int bitsOffset = 0;
+                picture.ReadIppImage(path.c_str(), kImageTypePng, 100, length, bitsOffset);
+                return picture;
+            }},
+    };
+    for (const auto& read : reads) {
+        SCOPED_TRACE(read.what);
+        const CxImage picture = read.read();
+        ASSERT_TRUE(picture.IsValid());
+        const int side = static_cast<int>(picture.GetWidth());
+        EXPECT_TRUE(near(PixelAt(picture, 1, 1), background));
+        EXPECT_TRUE(near(PixelAt(picture, side / 2, side / 2), red));
+    }
+}
+
+// A named pipe with a picture's name: a reader that opened it would wait for a writer for ever. After the
+// grace time the guard opens the writing end, so that a reader that blocked returns and the test fails rather
+// than hangs.
+class CPipeGuard {
+public:
+    explicit CPipeGuard(std::string path) : m_path(std::move(path))
+    {
+        EXPECT_EQ(0, ::mkfifo(m_path.c_str(), 0600));
+        m_watchdog = std::thread([this] {
+            std::unique_lock lock(m_lock);
+            if (m_done.wait_for(lock, std::chrono::seconds(2), [this] { return m_finished; }))
+                return;
+            m_blocked = true;
+            const int writer = ::open(m_path.c_str(), O_WRONLY | O_CLOEXEC);
+            if (writer >= 0)
+                ::close(writer);
+        });
+    }
+    CPipeGuard(const CPipeGuard&) = delete;
+    CPipeGuard& operator=(const CPipeGuard&) = delete;
+    ~CPipeGuard()
+    {
+        {
+            std::lock_guard lock(m_lock);
+            m_finished = true;
+        }
+        m_done.notify_one();
+        m_watchdog.join();
+    }
+
+    const std::string& Path() const { return m_path; }
+    // Whether a reader had to be let go.
+    bool Blocked() const { return m_blocked; }
+
+private:
+    std::string m_path;
+    std::mutex m_lock;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    std::atomic<bool> m_blocked{false};
+    std::thread m_watchdog;
+};
+
+TEST_F(Thumbnails, ANamedPipeWithAPicturesNameIsRefusedAtOnce)
+{
+    const struct {
+        const char* what;
+        std::function<bool(const char* path)> read;
+    } reads[] = {
+        {"load", [](const char* path) { return CxImage().Load(path, kImageTypeJpg); }},
+        {"stored thumbnail",
+            [](const char* path) {
+                CxImage picture;
+                picture.Startup(kImageTypeJpg, path, 1);
+                int length = 0;
+                return picture.ReadIppThumb(&length) != nullptr;
+            }},
+        {"embedded thumbnail",
+            [](const char* path) {
+                CxImage picture;
+                picture.Startup(kImageTypeJpg, path, 0);
+                int length = 0;
+                int bitsOffset = 0;
+                return picture.ReadThumbBmp(&length, bitsOffset) != nullptr;
+            }},
+        {"reduced picture",
+            [](const char* path) {
+                CxImage picture;
+                int length = 0;
+                int bitsOffset = 0;
+                return picture.ReadIppImage(path, kImageTypeJpg, 100, length, bitsOffset) != nullptr;
+            }},
+    };
+    for (const auto& read : reads) {
+        SCOPED_TRACE(read.what);
+        const std::string path = PathText(m_folder.File(u"pipe.jpg"));
+        ::unlink(path.c_str());
+        const CPipeGuard pipe(path);
+        EXPECT_FALSE(read.read(pipe.Path().c_str()));
+        EXPECT_FALSE(pipe.Blocked()) << "the read waited for a writer";
+    }
 }
 
 } // namespace

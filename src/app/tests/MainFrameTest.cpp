@@ -7,17 +7,20 @@
 #include "BrowseState.h"
 #include "CatalogStopFlags.h"
 #include "CmdUI.h"
+#include "CommandBars.h"
 #include "GuiTestSupport.h"
 #include "MessageDlg.h"
 #include "SettingsFixture.h"
 #include "StatusSettings.h"
 #include "UiFont.h"
+#include "Unicode.h"
 #include "WindowCapture.h"
 #include "WindowSystem.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -156,6 +159,43 @@ TEST_F(MainFrame, IsCreatedFromTheProgramResourcesWithItsClassTitleAndControls)
     m_frame = nullptr;
     EXPECT_FALSE(::IsWindow(window));
     EXPECT_EQ(nullptr, FindWindow(u"Mirelto", nullptr));
+}
+
+TEST_F(MainFrame, TheLeftTabsThatDoNotFitScrollIntoView)
+{
+    using mlt::test::Mouse;
+    g_showMode = 0; // the first page remembered: the row starts at its first tab
+    CTestMainFrame& frame = Open();
+    auto* tab = dynamic_cast<CPaneTabCtrl*>(frame.GetDlgItem(101));
+    ASSERT_NE(nullptr, tab);
+    CRect client;
+    tab->GetClientRect(&client);
+    const auto itemRect = [tab](int item) {
+        CRect rect;
+        tab->GetItemRect(item, &rect);
+        return rect;
+    };
+    const auto click = [tab](CPoint point) {
+        mlt::test::SendMouse(tab->GetSafeHwnd(), Mouse::LeftDown, point);
+        mlt::test::SendMouse(tab->GetSafeHwnd(), Mouse::LeftUp, point);
+    };
+    ASSERT_GT(itemRect(4).right, client.right) << "five tabs do not fit the pane";
+
+    // The arrow at the row's right end scrolls the row on until the last tab shows whole; a click chooses it.
+    const int arrowsLeft = client.right - 30;
+    for (int step = 0; step < 5 && itemRect(4).right > arrowsLeft; ++step)
+        click(CPoint(client.right - 5, 8));
+    EXPECT_LE(itemRect(4).right, arrowsLeft);
+    EXPECT_LT(itemRect(0).left, 0) << "the first tab made room";
+    mlt::test::SaveScreenshot(tab->GetSafeHwnd(), "main_window_left_tabs");
+    click(itemRect(4).CenterPoint());
+    EXPECT_EQ(4, tab->GetCurSel());
+
+    // A page chosen by the program comes into view as well, at either end.
+    tab->SelectPage(0);
+    EXPECT_GE(itemRect(0).left, 0);
+    tab->SelectPage(4);
+    EXPECT_LE(itemRect(4).right, arrowsLeft);
 }
 
 TEST_F(MainFrame, AMaximisedWindowReachesPastTheWorkAreaOfTheScreen)
@@ -370,7 +410,7 @@ int DarkPixels(CWnd& frame, const CRect& clientRect)
     return dark;
 }
 
-TEST_F(MainFrame, AnEmptySearchResultSaysSoAtTheTopLeftOfTheGrid)
+TEST_F(MainFrame, AnEmptySearchResultSaysSoAtTheTopLeftOfTheGridAndAnEmptyFolderDoesNot)
 {
     CTestMainFrame& frame = Open();
     frame.PlaceBars();
@@ -378,22 +418,43 @@ TEST_F(MainFrame, AnEmptySearchResultSaysSoAtTheTopLeftOfTheGrid)
     frame.GetThumbnailRect(&grid);
     ASSERT_FALSE(grid.IsRectEmpty());
     const CRect textArea(grid.left, grid.top, grid.left + 240, grid.top + 24);
-    for (int state : {0, 1, -1}) {
-        frame.SetSearchResultState(state);
-        frame.Invalidate();
-        frame.UpdateWindow();
-        PumpUntil([&] { return mlt::test::IsPainted(frame.GetSafeHwnd()); });
-        EXPECT_EQ(state == 0, DarkPixels(frame, textArea) > 20) << state;
-        EXPECT_FALSE(frame.ScrollBar().IsWindowVisible()) << "one page needs no scroll bar";
+    for (const bool searched : {true, false}) {
+        if (searched)
+            g_thumbnailPanel.ShowSearchResults(FALSE);
+        else
+            g_thumbnailPanel.ShowFolder(u"/an/empty/folder");
+        for (int state : {0, 1, -1}) {
+            frame.SetSearchResultState(state);
+            frame.Invalidate();
+            frame.UpdateWindow();
+            PumpUntil([&] { return mlt::test::IsPainted(frame.GetSafeHwnd()); });
+            EXPECT_EQ(searched && state == 0, DarkPixels(frame, textArea) > 20) << searched << " " << state;
+            EXPECT_FALSE(frame.ScrollBar().IsWindowVisible()) << "one page needs no scroll bar";
+        }
     }
 }
 
-TEST_F(MainFrame, PictureOfTheMainWindow)
+TEST_F(MainFrame, PictureOfTheMainWindowWithEveryMenuOfItsMenuBar)
 {
     CTestMainFrame& frame = Open();
     PumpUntil([&] { return mlt::test::IsPainted(frame.GetSafeHwnd()); });
     mlt::test::SaveScreenshot(frame.GetSafeHwnd(), "main_window");
-    SUCCEED();
+
+    // Menus of eight to fifteen items among them: each is a title of the bar, laid out where it shows.
+    const CCommandBar* menuBar = frame.GetMenuBar();
+    ASSERT_NE(nullptr, menuBar);
+    CRect bar;
+    menuBar->GetClientRect(&bar);
+    std::vector<std::u16string> titles;
+    for (const CCommandBarControl& control : menuBar->Controls()) {
+        titles.emplace_back(control.caption.View());
+        EXPECT_NE(nullptr, control.popupMenu) << WideToUtf8(control.caption);
+        EXPECT_FALSE(control.rect.IsRectEmpty()) << WideToUtf8(control.caption);
+        EXPECT_LE(control.rect.right, bar.right) << WideToUtf8(control.caption);
+    }
+    EXPECT_EQ((std::vector<std::u16string>{u"文件(&F)", u"相册(&A)", u"视图(&V)", u"编辑(&E)", u"制作(&Z)",
+                  u"人脸识别(&R)", u"分享(&X)", u"我的Web(&W)", u"帮助(&H)"}),
+        titles);
 }
 
 } // namespace

@@ -8,10 +8,13 @@
 #include "CatalogCaches.h"
 #include "CatalogStopFlags.h"
 #include "CatalogTransaction.h"
+#include "CmdUI.h"
 #include "ComboBox.h"
+#include "CommandBars.h"
 #include "FileSystem.h"
 #include "FlatStyleComboBox.h"
 #include "GuiTestSupport.h"
+#include "Menu.h"
 #include "PictureCatalog.h"
 #include "PictureScanner.h"
 #include "SettingsFixture.h"
@@ -44,11 +47,16 @@ public:
     using CMainFrame::m_backHistory;
     using CMainFrame::m_bottomBarOffset;
     using CMainFrame::m_forwardHistory;
+    using CMainFrame::m_navigatorShown;
+    using CMainFrame::m_pictureEntity;
     using CMainFrame::m_rightPaneRestoreWidth;
     using CMainFrame::m_rightPaneWidth;
     using CMainFrame::m_thumbScrollBar;
+    using CMainFrame::m_toolbarForm;
     using CMainFrame::m_viewKey;
     using CMainFrame::m_viewReloadThread;
+    // The editor enters its view itself; its command waits for its windows.
+    using CMainFrame::OnEditPicture;
 
     // Runs at the start of every view switch, on the user-interface thread, before the list loads.
     std::function<void()> onSwitch;
@@ -61,6 +69,13 @@ public:
 
     // The menu bar's height, as the layout measured it.
     int Top() const { return m_menuBarHeight; }
+    const CString& BottomBarTitle() const { return m_bottomBar.GetTitle(); }
+    int MenuBarWidth() const
+    {
+        CRect bar;
+        GetMenuBar()->GetClientRect(&bar);
+        return bar.Width();
+    }
     // The inner edges of the side splitters, client coordinates.
     int LeftEdge() { return ClientX(GetCaptionEdge(0)); }
     int RightEdge() { return ClientX(GetCaptionEdge(1)); }
@@ -188,6 +203,9 @@ TEST_F(MainFrameViews, ChildrenFollowTheSplittersAtEverySize)
         EXPECT_EQ(left + 114, pathBox.left);
         EXPECT_EQ(right - 115, pathBox.right);
         EXPECT_EQ(top + 94, pathBox.top);
+        CRect pathBoxInside;
+        frame.GetDlgItem(729)->GetClientRect(&pathBoxInside);
+        EXPECT_EQ(pathBox.Width(), pathBoxInside.Width()) << "no scroll arrows beside the path box";
         EXPECT_EQ(CRect(left, top + 58, left + 140, top + 88), ClientRectOf(frame, 107));
         EXPECT_EQ(CRect(right - 31, top + 58, right, top + 88), ClientRectOf(frame, 1332));
     }
@@ -245,6 +263,8 @@ TEST_F(MainFrameViews, EachViewShowsItsOwnControls)
 {
     CViewsTestFrame& frame = Open();
     SizeClient(1000, 700);
+    // 0 stands for the editor entering its view; 1068 leaves it for the view it was entered from.
+    constexpr UINT kEditorEnters = 0;
     struct Case {
         UINT command;
         int view;
@@ -255,15 +275,18 @@ TEST_F(MainFrameViews, EachViewShowsItsOwnControls)
     };
     const Case cases[] = {
         {107, kSinglePictureView, 110, false, true, 88},
-        {108, kEditorView, 1068, false, true, 88},
+        {kEditorEnters, kEditorView, 1068, false, true, 88},
+        {1068, kSinglePictureView, 110, false, true, 88},
         {110, kThumbnailView, 107, true, false, 118},
-        {108, kEditorView, 1068, false, true, 88},
-        {107, kSinglePictureView, 110, false, true, 88},
-        {110, kThumbnailView, 107, true, false, 118},
+        {kEditorEnters, kEditorView, 1068, false, true, 88},
+        {1068, kThumbnailView, 107, true, false, 118},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
-        Command(c.command);
+        if (c.command == kEditorEnters)
+            frame.OnEditPicture();
+        else
+            Command(c.command);
         EXPECT_EQ(c.view, frame.GetViewMode());
         for (const UINT viewButton : {110U, 107U, 1068U})
             EXPECT_EQ(viewButton == c.shownViewButton, IsShown(frame, viewButton)) << viewButton;
@@ -278,8 +301,81 @@ TEST_F(MainFrameViews, EachViewShowsItsOwnControls)
         // The editor takes the right pane's room and folds the information bar.
         EXPECT_EQ(editor ? 1000 - 7 : 1000 - 207, frame.RightEdge());
         EXPECT_EQ(editor ? 700 - 21 - 52 : 700 - 101 - 52, view.bottom);
+        EXPECT_EQ(1000, frame.MenuBarWidth()) << "the menu bar keeps the window's width";
         mlt::test::SaveScreenshot(frame.GetSafeHwnd(), ("main_window_view_" + std::to_string(c.view)).c_str());
     }
+}
+
+TEST_F(MainFrameViews, ACommandWhoseWindowIsNotBuiltStaysDisabled)
+{
+    CViewsTestFrame& frame = Open();
+    // The editor's command from the menu, the accelerators or the toolbar form leads nowhere yet.
+    for (const UINT command : {108U, 40259U})
+        EXPECT_FALSE(IsCommandEnabled(frame, command)) << command;
+    Command(108);
+    EXPECT_EQ(kThumbnailView, frame.GetViewMode());
+
+    // Buttons follow the handlers when the program is idle: the toolbar form's editor button and the frame's
+    // zoom button, which nothing carries out yet, are disabled; the single-picture button is not.
+    for (CWnd* window : {static_cast<CWnd*>(&frame), static_cast<CWnd*>(&frame.m_toolbarForm)})
+        window->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+    EXPECT_FALSE(IsEnabled(frame.m_toolbarForm, 108));
+    EXPECT_FALSE(IsEnabled(frame, 1332));
+    EXPECT_TRUE(IsEnabled(frame, 107));
+
+    // The menu greys what nothing carries out and keeps what does, the commands that do nothing on purpose
+    // among them.
+    CMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(125));
+    CMenu* file = menu.GetSubMenu(0);
+    ASSERT_NE(nullptr, file);
+    file->AppendMenu(MF_STRING, 1085, u"nothing on purpose");
+    file->AppendMenu(MF_STRING, kSortByNameCommand, u"by name");
+    UpdateMenuCommands(frame, *file, frame.m_bAutoMenuEnable);
+    EXPECT_EQ(MF_GRAYED, file->GetMenuState(32776, MF_BYCOMMAND) & MF_GRAYED) << "device import";
+    for (const UINT handled : {1085U, static_cast<UINT>(kSortByNameCommand)})
+        EXPECT_EQ(0U, file->GetMenuState(handled, MF_BYCOMMAND) & MF_GRAYED) << handled;
+}
+
+TEST_F(MainFrameViews, APictureThatCannotBeDecodedShowsNoNavigator)
+{
+    CViewsTestFrame& frame = Open();
+    Command(107);
+    CxImage large(1600, 1200, 24, kImageTypeBmp);
+    const CString largePath = File(u"large.jpg");
+    ASSERT_TRUE(large.Save(WideToUtf8(largePath).c_str(), kImageTypeJpg));
+    const CString brokenPath = File(u"broken.jpg");
+    std::ofstream(WideToUtf8(brokenPath), std::ios::binary) << "\xFF\xD8\xFF\xE0 not a picture";
+    g_zoomSliderPos = 30;
+    const auto paint = [&frame](const CString& path) {
+        frame.m_pictureEntity.LoadPicture({path, 1, TRUE, FALSE});
+        frame.Invalidate();
+        frame.UpdateWindow();
+        return frame.m_navigatorShown;
+    };
+    EXPECT_TRUE(paint(largePath)) << "a zoomed picture larger than the view";
+    EXPECT_FALSE(paint(brokenPath));
+    g_zoomSliderPos = 10;
+}
+
+TEST_F(MainFrameViews, EditingKeysReachAFocusedPathBoxBeforeTheFramesAccelerators)
+{
+    constexpr int kToolkitControl = 0x04000000;
+    constexpr int kToolkitDelete = 0x01000007;
+    CViewsTestFrame& frame = Open();
+    auto* pathBox = dynamic_cast<CComboBox*>(frame.GetDlgItem(729));
+    ASSERT_NE(nullptr, pathBox);
+    ASSERT_TRUE(mlt::test::ActivateWindow(frame.GetSafeHwnd()));
+    pathBox->SetFocus();
+    pathBox->SetWindowText(u"/tmp/pictures");
+    pathBox->SetEditSel(13, 13);
+    // Ctrl+A and Delete are also the frame's select-all and delete-from-disk accelerators.
+    mlt::test::SendToolkitKey(pathBox->GetSafeHwnd(), 'A', kToolkitControl);
+    EXPECT_EQ(static_cast<DWORD>(MAKELONG(0, 13)), pathBox->GetEditSel()) << "the box's text is selected";
+    mlt::test::SendToolkitKey(pathBox->GetSafeHwnd(), kToolkitDelete);
+    CString text;
+    pathBox->GetWindowText(text);
+    EXPECT_EQ(CString(), text);
 }
 
 TEST_F(MainFrameViews, WheelZoomStaysWithinTheSlider)
@@ -510,6 +606,23 @@ private:
     std::optional<CPictureCatalog> m_lockingCatalog;
     std::optional<CCatalogTransaction> m_lock;
 };
+
+TEST_F(MainFrameImports, AnotherFolderReplacesTheShownPictureAndTitleEvenWhenItIsEmpty)
+{
+    CViewsTestFrame& frame = Open();
+    TypePath(Place(u"many"));
+    ASSERT_TRUE(Shows(Shown(u"many"), kPatience));
+    ReloadsSettle();
+    Command(107);
+    ASSERT_TRUE(frame.m_pictureEntity.IsValid());
+    EXPECT_NE(-1, frame.BottomBarTitle().Find(u"p0000.jpg"));
+
+    TypePath(Place(u"gamma"));
+    ASSERT_TRUE(Shows(Shown(u"gamma"), kPatience));
+    ReloadsSettle();
+    EXPECT_FALSE(frame.m_pictureEntity.IsValid()) << "the empty folder shows no picture of the one before";
+    EXPECT_EQ(CString(), frame.BottomBarTitle());
+}
 
 TEST_F(MainFrameImports, ANewFolderShowsItsFirstBatchWhileTheRestIsCatalogued)
 {

@@ -16,8 +16,15 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -25,6 +32,62 @@ using mlt::test::CProgramRun;
 using mlt::test::CProgramUser;
 
 constexpr char16_t kCatalogue[] = u"MltTb.db";
+constexpr UINT kCatalogueDamagedMessage = 30138;
+constexpr UINT kDataFolderReadOnlyMessage = 30139;
+
+// The lines of the message log that one box of the string's text, naming the path, leaves.
+std::vector<std::string> MessageLines(UINT text, const CString& path)
+{
+    CString message;
+    message.Format(LoadStringResource(text), path);
+    std::vector<std::string> lines;
+    std::istringstream stream(WideToUtf8(message));
+    for (std::string line; std::getline(stream, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// Sets or clears a folder's immutable flag; false where the file system has none or refuses.
+bool SetImmutable(const std::string& path, bool immutable)
+{
+    const int folder = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return false;
+    int flags = 0;
+    bool done = ::ioctl(folder, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = immutable ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        done = ::ioctl(folder, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(folder);
+    return done;
+}
+
+// Makes a folder that not even the superuser can write (its mode, and for the superuser its immutable flag);
+// undone when the object goes.
+class CUnwritableFolder {
+public:
+    explicit CUnwritableFolder(const CString& path) : m_path(WideToUtf8(path))
+    {
+        ::chmod(m_path.c_str(), 0555);
+        m_immutable = ::geteuid() == 0 && SetImmutable(m_path, true);
+    }
+    CUnwritableFolder(const CUnwritableFolder&) = delete;
+    CUnwritableFolder& operator=(const CUnwritableFolder&) = delete;
+    ~CUnwritableFolder()
+    {
+        if (m_immutable)
+            SetImmutable(m_path, false);
+        ::chmod(m_path.c_str(), 0755);
+    }
+
+    // Whether the folder really refuses this process.
+    bool Refuses() const { return ::access(m_path.c_str(), W_OK) != 0; }
+
+private:
+    std::string m_path;
+    bool m_immutable = false;
+};
 
 // A catalogue of the old layout with one picture.
 const std::vector<const char*> kOldCatalogueRows = {
@@ -140,6 +203,8 @@ TEST_F(ProgramStartup, ADamagedCatalogueIsReportedAndLeftExactlyAsItWas)
                 MakeCatalogue({"create table PICTURE_INFO (PIC_ID integer primary key, PIC_PATH text)",
                     "create table DB_VERSION (VER integer)", "insert into DB_VERSION values (3)"});
             }},
+        {"another program's database by the catalogue's name",
+            [this] { MakeCatalogue({"create table NOTES (ID integer primary key, TEXT varchar(20))"}); }},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
@@ -152,12 +217,25 @@ TEST_F(ProgramStartup, ADamagedCatalogueIsReportedAndLeftExactlyAsItWas)
         EXPECT_FALSE(run.WaitForFirstPaint()) << "no main window over a catalogue it cannot use";
         EXPECT_EQ(0, run.WaitForExit());
 
-        EXPECT_EQ(std::vector<std::string>{WideToUtf8(LoadStringResource(61238))}, m_user.Messages());
+        EXPECT_EQ(MessageLines(kCatalogueDamagedMessage, m_user.DataFile(kCatalogue)), m_user.Messages());
         EXPECT_TRUE(before == mlt::test::ReadFileBytes(m_user.DataFile(kCatalogue))) << "the file is as it was";
         EXPECT_FALSE(IsRegularFile(m_user.DataFile(u"MltTb.db.bak"))) << "nothing was converted or backed up";
         EXPECT_FALSE(IsRegularFile(m_user.DataFile(u"StatusSetting.ini")))
             << "no settings written that were never read";
     }
+}
+
+TEST_F(ProgramStartup, ADataFolderThatCannotBeWrittenIsNamedAndLeftAlone)
+{
+    const CUnwritableFolder folder(m_user.DataFolder());
+    if (!folder.Refuses())
+        GTEST_SKIP() << "this file system lets the superuser write any folder";
+
+    CProgramRun run(m_user);
+    EXPECT_FALSE(run.WaitForFirstPaint()) << "no main window over a data folder it cannot write";
+    EXPECT_EQ(0, run.WaitForExit());
+    EXPECT_EQ(MessageLines(kDataFolderReadOnlyMessage, m_user.DataFolder()), m_user.Messages());
+    EXPECT_FALSE(PathExists(m_user.DataFile(kCatalogue)));
 }
 
 TEST_F(ProgramStartup, ASecondStartHandsOverToTheRunningCopyAndEnds)

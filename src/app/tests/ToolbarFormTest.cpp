@@ -248,15 +248,28 @@ TEST_F(ToolbarFormTest, TypingCompletesARememberedTextAndBackspaceTakesTheComple
 TEST_F(ToolbarFormTest, TheSearchControlsKeepToTheRightEdge)
 {
     CreateForm();
-    for (const int width : {1300, 900}) {
+    int widerBoxWidth = 10000;
+    const int leftButtons[] = {32784, 90, 1013, 108, 91, 1671};
+    // Down to the main window's least width: nothing shown overlaps, the search box gives up room before the
+    // buttons on the left are covered, and those that would still be covered are hidden.
+    for (const int width : {1300, 1000, 900, 790}) {
+        SCOPED_TRACE(width);
         m_form.MoveWindow(0, 0, width, 58);
         const CRect button = PlaceOf(1009);
         const CRect box = PlaceOf(1010);
-        EXPECT_EQ(width - 20, button.right) << width;
-        EXPECT_EQ(button.left, box.right) << width;
-        EXPECT_EQ(box.left, PlaceOf(1236).right) << width;
-        EXPECT_EQ(box.left - 12, PlaceOf(1697).right) << width;
-        EXPECT_EQ(PlaceOf(90).left, PlaceOf(90).left) << "the other buttons stay";
+        EXPECT_EQ(width - 20, button.right);
+        EXPECT_EQ(button.left, box.right);
+        EXPECT_EQ(box.left, PlaceOf(1236).right);
+        EXPECT_EQ(box.left - 12, PlaceOf(1697).right);
+        EXPECT_GE(box.Width(), 100);
+        EXPECT_LE(box.Width(), widerBoxWidth) << "a narrower form, a box no wider";
+        widerBoxWidth = box.Width();
+        for (const int id : leftButtons) {
+            const bool shown = ::IsWindowVisible(Control(id)) != FALSE;
+            EXPECT_EQ(PlaceOf(id).right <= PlaceOf(1697).left - 12, shown) << id;
+        }
+        for (const int id : {32784, 90, 1013})
+            EXPECT_TRUE(::IsWindowVisible(Control(id))) << id << " fits at any width";
     }
     m_form.MoveWindow(0, 0, kWidth, 58);
     SearchBox().SetWindowText(u"海边日落");

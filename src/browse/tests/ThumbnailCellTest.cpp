@@ -17,6 +17,7 @@
 #include "ThumbDecorations.h"
 #include "UiFont.h"
 #include "Unicode.h"
+#include "WorkQueues.h"
 #include "xImage.h"
 
 #include <gtest/gtest.h>
@@ -110,24 +111,17 @@ protected:
     mlt::test::CResourceScope m_resources{&ProgramResourceModule()};
 };
 
-TEST_F(ThumbnailCellTest, DrawingDecodesTheStoredThumbnailOnceAndFailsOnANullContextOrBadData)
+TEST_F(ThumbnailCellTest, DrawingDecodesTheStoredThumbnailOnceAndFailsOnANullContext)
 {
     CxImage noise = Noise(400, 300);
     const std::vector<BYTE> longBlob = JpegOf(noise);
     ASSERT_GT(longBlob.size(), 20480U);
     CxImage plain = Plain(160, 120, kPictureColour);
-    const std::vector<BYTE> garbage(3000, 0x5A);
     struct Case {
         const char* what;
         std::vector<BYTE> blob;
-        int result;
-        int state;
     };
-    const Case cases[] = {
-        {"usual thumbnail", JpegOf(plain), 1, CThumbnailCell::kFromBlob},
-        {"blob longer than the old shared buffer", longBlob, 1, CThumbnailCell::kFromBlob},
-        {"data that does not decode", garbage, 0, CThumbnailCell::kNew},
-    };
+    const Case cases[] = {{"usual thumbnail", JpegOf(plain)}, {"blob longer than the old shared buffer", longBlob}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CTestCanvas canvas(120, 140);
@@ -136,9 +130,49 @@ TEST_F(ThumbnailCellTest, DrawingDecodesTheStoredThumbnailOnceAndFailsOnANullCon
         RECT area{0, 0, 120, 140};
         EXPECT_EQ(0, cell.Draw(nullptr, &area, 0, 0, 0));
         EXPECT_EQ(CThumbnailCell::kNew, cell.GetLoadState());
-        EXPECT_EQ(c.result, cell.Draw(canvas.dc.GetSafeHdc(), &area, 0, 0, 0));
-        EXPECT_EQ(c.state, cell.GetLoadState());
-        EXPECT_EQ(c.result, cell.IsLoaded());
+        EXPECT_EQ(1, cell.Draw(canvas.dc.GetSafeHdc(), &area, 0, 0, 0));
+        EXPECT_EQ(CThumbnailCell::kFromBlob, cell.GetLoadState());
+        EXPECT_EQ(1, cell.IsLoaded());
+    }
+}
+
+TEST_F(ThumbnailCellTest, AStoredThumbnailThatCannotBeReadShowsThePlaceholderAndIsMadeAnew)
+{
+    CxImage plain = Plain(160, 120, kPictureColour);
+    const std::vector<BYTE> stored = JpegOf(plain);
+    const CString path = WritePicture(u"p.jpg", 320, 240);
+    // A blob file damaged where the thumbnail lies, and a range past the end of a blob file made anew.
+    const struct {
+        const char* what;
+        std::vector<BYTE> blob;
+        int offsetShift;
+    } cases[] = {{"garbled", std::vector<BYTE>(stored.size(), 0x5A), 0}, {"gone", stored, 1 << 20}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_thumbnailJobQueue.RemoveAll();
+        CThumbnailCell cell;
+        Store(cell, c.blob);
+        cell.m_thumbOffset += c.offsetShift;
+        cell.m_pictureId = 17;
+        cell.m_path = path;
+        CTestCanvas canvas(120, 140);
+        RECT area{0, 0, 120, 140};
+        EXPECT_EQ(1, cell.Draw(canvas.dc.GetSafeHdc(), &area, 0, 0, 0));
+        EXPECT_EQ(0, cell.IsLoaded());
+        // The placeholder, without the picture frame.
+        EXPECT_FALSE(Near(canvas.At(area.left, area.top), kFrameGrey, 2));
+
+        // The picture is queued once for a new stored thumbnail; the cell now waits for the loader.
+        ThumbnailRecord job;
+        ASSERT_TRUE(g_thumbnailJobQueue.Take(job));
+        EXPECT_EQ(17, job.pictureId);
+        EXPECT_EQ(path, job.fullPath);
+        RECT again{0, 0, 120, 140};
+        EXPECT_EQ(1, cell.Draw(canvas.dc.GetSafeHdc(), &again, 0, 0, 0));
+        EXPECT_EQ(0, g_thumbnailJobQueue.GetCount()) << "a repaint queues nothing more";
+        EXPECT_EQ(0, cell.m_thumbLength);
+        EXPECT_EQ(1, cell.LoadEmbedded()) << "the file's own thumbnail is read as for a picture without one";
+        EXPECT_EQ(CThumbnailCell::kEmbedded, cell.GetLoadState());
     }
 }
 

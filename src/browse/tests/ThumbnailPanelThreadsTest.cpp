@@ -4,6 +4,7 @@
 
 #include "PanelFixture.h"
 
+#include "BrowseTestCatalogue.h"
 #include "CatalogStopFlags.h"
 #include "PictureCatalog.h"
 #include "StatusSettings.h"
@@ -12,6 +13,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
@@ -171,6 +173,51 @@ TEST_F(PanelThreadsTest, TheThumbnailLoaderStoresPendingCatalogueThumbnailsBetwe
         return g_mainCatalog->QueryInt("select PIC_LENGTH from PICTURE_INFO where PIC_ID = ?", {pictureId}) > 0;
     }));
     EXPECT_EQ(0, g_thumbnailJobQueue.GetCount());
+}
+
+// Whether every picture of the folder has a stored thumbnail that decodes.
+bool AllStoredThumbnailsDecode(int pictures)
+{
+    int decoded = 0;
+    for (CSQLite3Cursor row = g_mainCatalog->Query("select PIC_OFFSET, PIC_LENGTH from PICTURE_INFO"); !row.AtEnd();
+         row.Step()) {
+        const std::vector<BYTE> blob = g_mainCatalog->ReadThumbnailBlob(row.FieldInt(0), row.FieldInt(1));
+        CThumbnailImage image;
+        if (!blob.empty() && image.LoadFromMemory(blob.data(), static_cast<int>(blob.size())))
+            ++decoded;
+    }
+    return decoded == pictures;
+}
+
+TEST_F(PanelThreadsTest, ThumbnailsComeBackWhenTheThumbnailFileIsDeletedOrGarbled)
+{
+    constexpr int kPictures = 4;
+    FillFolder(kPictures);
+    for (const int pictureId : m_panel.GetViewPictureIds())
+        g_thumbnailJobQueue.Append({pictureId, g_mainCatalog->GetPicturePath(pictureId), {}, 0});
+    m_panel.StartThumbnailLoader();
+    ASSERT_TRUE(PumpUntil([] { return AllStoredThumbnailsDecode(kPictures); }));
+    m_panel.StopThumbnailLoader();
+
+    const std::string thumbnailFile = WideToUtf8(m_folder.File(u"MltThumbs.db"));
+    const std::function<void()> damages[] = {
+        [&] {
+            const auto size = std::filesystem::file_size(thumbnailFile);
+            std::ofstream(thumbnailFile, std::ios::binary | std::ios::trunc) << std::string(size, 'Z');
+        },
+        [&] {
+            CloseBrowseTestCatalogue();
+            std::filesystem::remove(thumbnailFile);
+            ASSERT_TRUE(OpenBrowseTestCatalogue(m_folder.Path()));
+        },
+    };
+    for (const auto& damage : damages) {
+        damage();
+        ASSERT_FALSE(AllStoredThumbnailsDecode(kPictures));
+        OnReloadThread([this] { m_panel.LoadFolder(folderId, 0); });
+        ASSERT_TRUE(PaintUntilShown(0, kPictures)) << "the loader reads the pictures' own thumbnails";
+        ASSERT_TRUE(PumpUntil([] { return AllStoredThumbnailsDecode(kPictures); })) << "and new ones are stored";
+    }
 }
 
 TEST_F(PanelThreadsTest, TheTrimmerLeavesAListShorterThanItsBudget)

@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include <sys/stat.h>
+
 namespace {
 
 class ScannerTest : public CatalogFixture {
@@ -40,6 +42,7 @@ protected:
         WritePicture(PathJoin(folder, u"sub/inner.jpg"), 32, 32);
         mlt::test::WriteFileBytes(PathJoin(folder, u"README"), "no extension");
         mlt::test::WriteFileBytes(PathJoin(folder, u"notes.jpg.txt"), "not a picture");
+        EXPECT_EQ(0, ::mkfifo(WideToUtf8(PathJoin(folder, u"pipe.jpg")).c_str(), 0600)) << "a named pipe";
         return folder;
     }
 

@@ -281,6 +281,8 @@ TEST_F(UpgradeTest, OnlyAFileTakenForACatalogueIsWrittenToAndItEndsInWal)
             kUpgradeVersionUnreadable},
         {"a picture table of no known layout", writeDatabase({"create table PICTURE_INFO (X integer)"}),
             kUpgradeVersionUnreadable},
+        {"another program's database", writeDatabase({"create table NOTES (ID integer, TEXT varchar(20))"}),
+            kUpgradeVersionUnreadable},
         {"an old layout claiming a newer version",
             writeDatabase({"create table PICTURE_INFO (PIC_ID integer primary key, PIC_PATH text)",
                 "create table DB_VERSION (VER integer)", "insert into DB_VERSION values (3)"}),

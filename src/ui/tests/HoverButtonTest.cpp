@@ -87,6 +87,22 @@ TEST_F(HoverButton, ADisabledButtonShowsFrameThreeEvenWhenHovered)
     EXPECT_EQ(3, ShownFrame(4));
 }
 
+TEST_F(HoverButton, ADisabledButtonWithoutADisabledFrameShowsItsNormalFrameFaded)
+{
+    m_button.EnableWindow(FALSE);
+    const CWindowImage shown = CaptureWindow(m_button);
+    int lighter = 0;
+    for (int y = 0; y < shown.Height(); ++y) {
+        for (int x = 0; x < shown.Width(); ++x) {
+            const COLORREF normal = m_strip.GetPixel(x, y);
+            const COLORREF faded = shown.GetPixel(x, y);
+            ASSERT_GE(GetGValue(faded), GetGValue(normal)) << x << "," << y << ": nothing darker than the frame";
+            lighter += GetGValue(faded) > GetGValue(normal) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(lighter, shown.Width() * shown.Height() / 2) << "not black past the strip's end, but faded";
+}
+
 TEST_F(HoverButton, ExtraWidthRepeatsAColumnAtTheLeft)
 {
     const int frame = m_strip.Width() / 3;

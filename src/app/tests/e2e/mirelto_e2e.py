@@ -411,14 +411,18 @@ class Program:
 
     # --- The screen.
 
+    def screen_size(self):
+        """The virtual screen's width and height."""
+        if self._screen_size is None:
+            self._screen_size = tuple(int(value) for value in self._xdotool('getdisplaygeometry').split())
+        return self._screen_size
+
     def look(self):
         """What the screen shows now: the program's shown windows on black, each where the screen has it, later
         windows above earlier ones."""
         # The virtual screen's own picture leaves some windows black (the pop-up bars, the dialogs) that a capture
         # of the window itself shows as drawn.
-        if self._screen_size is None:
-            self._screen_size = tuple(int(value) for value in self._xdotool('getdisplaygeometry').split())
-        picture = Picture.black(*self._screen_size)
+        picture = Picture.black(*self.screen_size())
         for window in self.windows():
             if not window.exposed or not window.native:
                 continue

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""The program over an empty data folder: the user types a picture folder into the path box and presses Enter,
-the folder's thumbnails are painted, the user closes the window with its close button; the program ends with
-code 0 and its catalogue holds the pictures."""
+"""The program over an empty data folder starts maximised; the user types a picture folder (which also holds a
+named pipe) into the path box and presses Enter, the folder's thumbnails are painted, the user closes the window
+with its close button; the program ends with code 0 and its catalogue holds the pictures."""
+
+import os
 
 import mirelto_e2e as e2e
 
@@ -14,14 +16,22 @@ BAND_COLOURS = [(200, 40, 120), (235, 13, 31), (14, 242, 198), (49, 215, 109)]
 def test(args):
     with e2e.Program(args) as program:
         program.write_pictures(PICTURES)
+        # A named pipe with a picture's name, as a stalled mount would hold one: reading it must block nothing.
+        os.mkfifo(os.path.join(program.pictures, 'pipe.jpg'))
         program.start()
         main = program.wait_for_main_window()
+        # It starts maximised though no window manager runs to place it.
+        def fills_the_screen():
+            rect = program.window(main).rect
+            return (rect.width, rect.height) == program.screen_size()
+        e2e.wait_for(fills_the_screen, 'the main window to fill the screen')
+        main = program.window(main)
 
         path_box = program.control(main, id=PATH_BOX)
         program.click(path_box)
         e2e.wait_for(lambda: program.window(path_box).focused, 'the path box to take the keyboard')
-        # Ctrl+A is the main window's (it selects every picture), so the box's text is selected with the keys.
-        program.press('End', 'shift+Home')
+        # A focused text box takes its editing keys before the main window's accelerators.
+        program.press('ctrl+a')
         program.type_text(program.pictures)
         e2e.wait_for(lambda: program.window(path_box).text == program.pictures, 'the path to be typed')
         program.screenshot('typed')
