@@ -10,6 +10,7 @@
 #include "CatalogLookups.h"
 #include "CatalogStopFlags.h"
 #include "ComputerDrives.h"
+#include "MainFrameGeometry.h"
 #include "PictureScanner.h"
 #include "StatusSettings.h"
 #include "WindowSystem.h"
@@ -25,13 +26,10 @@ namespace {
 constexpr int kFitZoom = 10;
 constexpr int kLargestZoom = 30;
 constexpr DWORD kViewReloadExitCode = 19;
-constexpr UINT kCellCursor = 137;
 constexpr UINT kToolbarEditButtons[] = {91, 1671};
 constexpr int kDiskPage = 0;
 constexpr int kBottomBarOffset = 101;
 constexpr int kFoldedBottomBarOffset = 21;
-constexpr int kSplitterWidth = 7;
-constexpr int kDefaultPaneWidth = 200;
 constexpr int kPaneTop = 58;
 
 // The cell grows with the size slider from 84 x 92 to 244 x 268; the step is taken in single precision.
@@ -57,14 +55,6 @@ void ShowIf(CWnd& window, bool show)
 {
     if (window.GetSafeHwnd())
         window.ShowWindow(show ? SW_SHOW : SW_HIDE);
-}
-
-CRect PlaceInParent(const CWnd& parent, const CWnd& child)
-{
-    CRect rect;
-    child.GetWindowRect(&rect);
-    parent.ScreenToClient(&rect);
-    return rect;
 }
 
 } // namespace
