@@ -18,6 +18,12 @@ if(MLT_UNITY_BUILD)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
 endif()
 
+# Linking the many test programs is a good part of a build: mold does it in a fraction of the time.
+find_program(MLT_MOLD ld.mold)
+if(MLT_MOLD)
+  add_link_options(-fuse-ld=mold)
+endif()
+
 add_library(mlt_warnings INTERFACE)
 target_compile_options(mlt_warnings INTERFACE -Wall -Wextra -Wno-missing-field-initializers)
 
