@@ -10,6 +10,20 @@ if(MLT_CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${MLT_CCACHE})
 endif()
 
+# Each target's sources compile in batches: the headers they share (Qt, GoogleTest, the window layer) are parsed
+# once a batch instead of once a file, which is most of the build's time.
+option(MLT_UNITY_BUILD "Compile each target's sources in batches" ON)
+if(MLT_UNITY_BUILD)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
+endif()
+
+# Linking the many test programs is a good part of a build: mold does it in a fraction of the time.
+find_program(MLT_MOLD ld.mold)
+if(MLT_MOLD)
+  add_link_options(-fuse-ld=mold)
+endif()
+
 add_library(mlt_warnings INTERFACE)
 target_compile_options(mlt_warnings INTERFACE -Wall -Wextra -Wno-missing-field-initializers)
 

@@ -21,6 +21,11 @@ function(mlt_add_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE mlt_warnings ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  # The code under test keeps the build's optimisation; the tests' own sources, which only call it, compile in
+  # a fraction of the time with the optimisations that keep debugging easy.
+  if(CMAKE_BUILD_TYPE STREQUAL "Release")
+    target_compile_options(${name} PRIVATE -Og)
+  endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
   if(NOT ARG_LABELS)
     set(ARG_LABELS unit)

@@ -7,8 +7,6 @@
 
 #include <string>
 
-constexpr int SW_SHOWNORMAL = 1;
-constexpr int SW_SHOWMAXIMIZED = 3;
 constexpr ULONG SEE_MASK_FLAG_NO_UI = 0x00000400;
 
 struct SHELLEXECUTEINFOW {

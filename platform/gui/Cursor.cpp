@@ -26,7 +26,7 @@ struct CursorTable {
 };
 
 // Never destroyed: buttons destroy their cursors when global windows go at exit.
-CursorTable& Table()
+CursorTable& CursorHandles()
 {
     static CursorTable& table = *new CursorTable;
     return table;
@@ -68,7 +68,7 @@ HCURSOR LoadCursor(HINSTANCE module, LPCTSTR name)
     if (!IS_INTRESOURCE(name))
         return nullptr;
     const auto id = reinterpret_cast<std::uintptr_t>(name);
-    CursorTable& table = Table();
+    CursorTable& table = CursorHandles();
     if (!module) {
         std::lock_guard lock(table.mutex);
         HCURSOR& handle = table.standard[id];
@@ -90,7 +90,7 @@ HCURSOR LoadCursor(HINSTANCE module, LPCTSTR name)
 
 BOOL DestroyCursor(HCURSOR cursor)
 {
-    CursorTable& table = Table();
+    CursorTable& table = CursorHandles();
     std::lock_guard lock(table.mutex);
     for (const auto& entry : table.standard) {
         if (entry.second == cursor)
@@ -101,7 +101,7 @@ BOOL DestroyCursor(HCURSOR cursor)
 
 HCURSOR SetCursor(HCURSOR cursor)
 {
-    CursorTable& table = Table();
+    CursorTable& table = CursorHandles();
     HCURSOR old;
     {
         std::lock_guard lock(table.mutex);

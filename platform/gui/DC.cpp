@@ -6,6 +6,7 @@
 #include "Wnd.h"
 #include "impl/DcAccess.h"
 #include "impl/DcState.h"
+#include "impl/GdiData.h"
 #include "impl/QtConvert.h"
 #include "impl/Window.h"
 
@@ -145,13 +146,6 @@ std::shared_ptr<GdiData> DefaultBitmap(qreal ratio)
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::black);
     return mlt::gui::impl::MakeBitmap(std::move(image));
-}
-
-int RegionKind(const QRegion& region)
-{
-    if (region.isEmpty())
-        return NULLREGION;
-    return region.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
 
 // Client pixels the DC may draw on: its clipping, or its whole target.
@@ -460,7 +454,7 @@ int CDC::IntersectClipRect(int left, int top, int right, int bottom)
 {
     const QRect area = LogicalRect(left, top, right, bottom).translated(m_state->Offset());
     m_state->clip = EffectiveClip(*m_state) & area;
-    return RegionKind(*m_state->clip);
+    return mlt::gui::impl::RegionKind(*m_state->clip);
 }
 
 int CDC::IntersectClipRect(LPCRECT rect)
@@ -472,7 +466,7 @@ int CDC::ExcludeClipRect(int left, int top, int right, int bottom)
 {
     const QRect area = LogicalRect(left, top, right, bottom).translated(m_state->Offset());
     m_state->clip = EffectiveClip(*m_state) - area;
-    return RegionKind(*m_state->clip);
+    return mlt::gui::impl::RegionKind(*m_state->clip);
 }
 
 int CDC::ExcludeClipRect(LPCRECT rect)
@@ -494,7 +488,7 @@ int CDC::SelectClipRgn(CRgn* region, int mode)
             m_state->clip = m_state->paintRegion ? *m_state->paintRegion & data->region : data->region;
         else
             m_state->clip = m_state->paintRegion;
-        return RegionKind(EffectiveClip(*m_state));
+        return mlt::gui::impl::RegionKind(EffectiveClip(*m_state));
     }
     if (!data)
         return RGN_ERROR;
@@ -517,14 +511,14 @@ int CDC::SelectClipRgn(CRgn* region, int mode)
     }
     if (m_state->paintRegion)
         *m_state->clip &= *m_state->paintRegion;
-    return RegionKind(*m_state->clip);
+    return mlt::gui::impl::RegionKind(*m_state->clip);
 }
 
 int CDC::OffsetClipRgn(int dx, int dy)
 {
     if (m_state->clip)
         m_state->clip->translate(dx, dy);
-    return RegionKind(EffectiveClip(*m_state));
+    return mlt::gui::impl::RegionKind(EffectiveClip(*m_state));
 }
 
 int CDC::GetClipBox(LPRECT rect) const
@@ -532,7 +526,7 @@ int CDC::GetClipBox(LPRECT rect) const
     const QRegion visible = EffectiveClip(*m_state);
     if (rect)
         *rect = mlt::gui::impl::ToRect(visible.boundingRect().translated(-m_state->Offset()));
-    return RegionKind(visible);
+    return mlt::gui::impl::RegionKind(visible);
 }
 
 BOOL CDC::PtVisible(int x, int y) const

@@ -357,17 +357,6 @@ BOOL CRgn::CreatePolygonRgn(const POINT* points, int count, int fillMode)
     return Adopt(mlt::gui::impl::MakeRegion(QRegion(polygon, fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill)));
 }
 
-namespace {
-
-int RegionKind(const QRegion& region)
-{
-    if (region.isEmpty())
-        return NULLREGION;
-    return region.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
-}
-
-} // namespace
-
 int CRgn::CombineRgn(const CRgn* first, const CRgn* second, int mode)
 {
     const std::shared_ptr<GdiData> target = Data();
@@ -394,7 +383,7 @@ int CRgn::CombineRgn(const CRgn* first, const CRgn* second, int mode)
     default:
         return RGN_ERROR;
     }
-    return RegionKind(target->region);
+    return mlt::gui::impl::RegionKind(target->region);
 }
 
 int CRgn::OffsetRgn(int dx, int dy)
@@ -403,7 +392,7 @@ int CRgn::OffsetRgn(int dx, int dy)
     if (!data)
         return RGN_ERROR;
     data->region.translate(dx, dy);
-    return RegionKind(data->region);
+    return mlt::gui::impl::RegionKind(data->region);
 }
 
 void CRgn::SetRectRgn(int left, int top, int right, int bottom)

@@ -18,7 +18,7 @@ namespace mlt::gui::impl {
 namespace {
 
 // Never destroyed: lists of global objects go during the program's static destruction.
-HandleTable<HIMAGELIST, ImageListData>& Table()
+HandleTable<HIMAGELIST, ImageListData>& ImageListHandles()
 {
     static auto& table = *new HandleTable<HIMAGELIST, ImageListData>(0x30000);
     return table;
@@ -28,17 +28,17 @@ HandleTable<HIMAGELIST, ImageListData>& Table()
 
 HIMAGELIST RegisterImageList(const std::shared_ptr<ImageListData>& data)
 {
-    return Table().Register(data);
+    return ImageListHandles().Register(data);
 }
 
 std::shared_ptr<ImageListData> FindImageList(HIMAGELIST list)
 {
-    return Table().Find(list);
+    return ImageListHandles().Find(list);
 }
 
 void ReleaseImageList(HIMAGELIST list)
 {
-    Table().Release(list);
+    ImageListHandles().Release(list);
 }
 
 namespace {

@@ -167,13 +167,6 @@ constexpr UINT MK_MBUTTON = 0x0010;
 // WM_SIZE kinds.
 constexpr UINT SIZE_RESTORED = 0;
 
-// ShowWindow commands.
-constexpr int SW_HIDE = 0;
-constexpr int SW_SHOWNORMAL = 1;
-constexpr int SW_SHOWNOACTIVATE = 4;
-constexpr int SW_SHOW = 5;
-constexpr int SW_SHOWNA = 8;
-
 // SetWindowPos flags and insertion points.
 constexpr UINT SWP_NOSIZE = 0x0001;
 constexpr UINT SWP_NOMOVE = 0x0002;
@@ -556,17 +549,9 @@ constexpr UINT SC_CLOSE = 0xF060;
 constexpr UINT SC_KEYMENU = 0xF100;
 constexpr UINT SC_RESTORE = 0xF120;
 
-// WM_SIZE kinds and ShowWindow commands of minimised and maximised windows.
+// WM_SIZE kinds of minimised and maximised windows.
 constexpr UINT SIZE_MINIMIZED = 1;
 constexpr UINT SIZE_MAXIMIZED = 2;
-constexpr int SW_NORMAL = 1;
-constexpr int SW_SHOWMINIMIZED = 2;
-constexpr int SW_SHOWMAXIMIZED = 3;
-constexpr int SW_MAXIMIZE = 3;
-constexpr int SW_MINIMIZE = 6;
-constexpr int SW_SHOWMINNOACTIVE = 7;
-constexpr int SW_RESTORE = 9;
-constexpr int SW_SHOWDEFAULT = 10;
 
 constexpr UINT SWP_DRAWFRAME = SWP_FRAMECHANGED;
 constexpr UINT SWP_NOSENDCHANGING = 0x0400;

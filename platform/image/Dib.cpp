@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr std::size_t kHeaderSize = sizeof(BITMAPINFOHEADER);
+constexpr std::size_t kDibHeaderSize = sizeof(BITMAPINFOHEADER);
 constexpr std::size_t kPaletteSize = 256 * sizeof(RGBQUAD);
 
 } // namespace
@@ -23,7 +23,7 @@ bool CDib::Create(int width, int height, int bpp)
     const std::size_t imageSize = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
     const std::size_t paletteSize = bpp == 8 ? kPaletteSize : 0;
     try {
-        m_block.assign(kHeaderSize + paletteSize + imageSize, 0);
+        m_block.assign(kDibHeaderSize + paletteSize + imageSize, 0);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -33,7 +33,7 @@ bool CDib::Create(int width, int height, int bpp)
     m_stride = stride;
 
     BITMAPINFOHEADER* header = Header();
-    header->biSize = kHeaderSize;
+    header->biSize = kDibHeaderSize;
     header->biWidth = width;
     header->biHeight = height;
     header->biPlanes = 1;
@@ -63,17 +63,17 @@ void CDib::Clear()
 
 std::size_t CDib::BitsOffset() const
 {
-    return kHeaderSize + (m_bpp == 8 ? kPaletteSize : 0);
+    return kDibHeaderSize + (m_bpp == 8 ? kPaletteSize : 0);
 }
 
 RGBQUAD* CDib::Palette()
 {
-    return m_bpp == 8 ? reinterpret_cast<RGBQUAD*>(m_block.data() + kHeaderSize) : nullptr;
+    return m_bpp == 8 ? reinterpret_cast<RGBQUAD*>(m_block.data() + kDibHeaderSize) : nullptr;
 }
 
 const RGBQUAD* CDib::Palette() const
 {
-    return m_bpp == 8 ? reinterpret_cast<const RGBQUAD*>(m_block.data() + kHeaderSize) : nullptr;
+    return m_bpp == 8 ? reinterpret_cast<const RGBQUAD*>(m_block.data() + kDibHeaderSize) : nullptr;
 }
 
 void CDib::SetGreyPalette()

@@ -6,8 +6,8 @@
 namespace {
 
 constexpr std::size_t kDirectorySize = 6;
-constexpr std::size_t kEntrySize = 16;
-constexpr std::uint32_t kInfoHeaderSize = 40;
+constexpr std::size_t kIcoEntrySize = 16;
+constexpr std::uint32_t kIcoInfoHeaderSize = 40;
 
 struct IconEntry {
     std::uint32_t area = 0;
@@ -20,7 +20,7 @@ struct IconEntry {
 
 bool IsIco(InputBytes data)
 {
-    if (data.size() < kDirectorySize + kEntrySize || LoadU16LE(data.data()) != 0)
+    if (data.size() < kDirectorySize + kIcoEntrySize || LoadU16LE(data.data()) != 0)
         return false;
     const std::uint16_t kind = LoadU16LE(data.data() + 2);
     return (kind == 1 || kind == 2) && LoadU16LE(data.data() + 4) > 0;
@@ -36,8 +36,8 @@ bool DecodeIco(InputBytes data, const DecodeOptions& options, DecodedPicture& pi
     for (std::uint16_t i = 0; i < count; ++i) {
         if (options.frame && *options.frame != i)
             continue;
-        const std::size_t at = kDirectorySize + kEntrySize * i;
-        if (at + kEntrySize > data.size())
+        const std::size_t at = kDirectorySize + kIcoEntrySize * i;
+        if (at + kIcoEntrySize > data.size())
             break;
         const BYTE* entry = data.data() + at;
         const std::uint32_t width = entry[0] == 0 ? 256 : entry[0];
@@ -64,12 +64,12 @@ bool EncodeIco(const CDib& dib, AlphaBytes alpha, EncodedBytes& out)
     const std::ptrdiff_t maskStride = DibStride(width, 1);
     const std::size_t colourBytes = static_cast<std::size_t>(width) * height * 4;
     const std::size_t maskBytes = static_cast<std::size_t>(maskStride) * height;
-    const std::size_t payload = kInfoHeaderSize + colourBytes + maskBytes;
+    const std::size_t payload = kIcoInfoHeaderSize + colourBytes + maskBytes;
     if (payload > 0xFFFFFFFFu)
         return false;
 
     out.clear();
-    out.reserve(kDirectorySize + kEntrySize + payload);
+    out.reserve(kDirectorySize + kIcoEntrySize + payload);
     AppendU16LE(out, 0);
     AppendU16LE(out, 1);
     AppendU16LE(out, 1);
@@ -80,9 +80,9 @@ bool EncodeIco(const CDib& dib, AlphaBytes alpha, EncodedBytes& out)
     AppendU16LE(out, 1);
     AppendU16LE(out, 32);
     AppendU32LE(out, static_cast<std::uint32_t>(payload));
-    AppendU32LE(out, kDirectorySize + kEntrySize);
+    AppendU32LE(out, kDirectorySize + kIcoEntrySize);
 
-    AppendU32LE(out, kInfoHeaderSize);
+    AppendU32LE(out, kIcoInfoHeaderSize);
     AppendU32LE(out, static_cast<std::uint32_t>(width));
     AppendU32LE(out, static_cast<std::uint32_t>(height * 2));
     AppendU16LE(out, 1);

@@ -11,7 +11,7 @@ constexpr BYTE kMarkerEndOfImage = 0xD9;
 constexpr BYTE kMarkerApp1 = 0xE1;
 constexpr std::uint16_t kTagThumbnailOffset = 0x201;
 constexpr std::uint16_t kTagThumbnailLength = 0x202;
-constexpr std::size_t kEntrySize = 12;
+constexpr std::size_t kIfdEntrySize = 12;
 
 bool IsFrameHeader(BYTE marker)
 {
@@ -60,7 +60,7 @@ public:
     bool NextDirectory(std::size_t start, std::uint32_t& next) const
     {
         std::uint16_t count = 0;
-        return U16(start, count) && U32(start + 2 + kEntrySize * count, next);
+        return U16(start, count) && U32(start + 2 + kIfdEntrySize * count, next);
     }
 
 private:
@@ -92,7 +92,7 @@ std::span<const BYTE> FindExifThumbnail(std::span<const BYTE> tiff)
     std::uint32_t offset = 0;
     std::uint32_t length = 0;
     for (std::uint16_t i = 0; i < count; ++i) {
-        const std::size_t entry = second + 2 + kEntrySize * i;
+        const std::size_t entry = second + 2 + kIfdEntrySize * i;
         std::uint16_t tag = 0;
         if (!view.U16(entry, tag))
             return {};

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr std::size_t kHeaderSize = 128;
+constexpr std::size_t kPcxHeaderSize = 128;
 constexpr std::size_t kVgaPaletteSize = 769;
 constexpr BYTE kManufacturer = 0x0A;
 constexpr BYTE kVgaPaletteMarker = 0x0C;
@@ -26,7 +26,7 @@ struct PcxHeader {
 
 bool ReadHeader(InputBytes data, PcxHeader& header)
 {
-    if (data.size() < kHeaderSize || data[0] != kManufacturer)
+    if (data.size() < kPcxHeaderSize || data[0] != kManufacturer)
         return false;
     const BYTE* p = data.data();
     const int left = LoadU16LE(p + 4);
@@ -43,17 +43,17 @@ bool ReadHeader(InputBytes data, PcxHeader& header)
 bool Unpack(InputBytes data, bool compressed, std::size_t count, std::vector<BYTE>& out)
 {
     if (!compressed) {
-        if (data.size() - kHeaderSize < count)
+        if (data.size() - kPcxHeaderSize < count)
             return false;
-        out.assign(data.begin() + kHeaderSize, data.begin() + static_cast<std::ptrdiff_t>(kHeaderSize + count));
+        out.assign(data.begin() + kPcxHeaderSize, data.begin() + static_cast<std::ptrdiff_t>(kPcxHeaderSize + count));
         return true;
     }
     // A run of two bytes gives at most 63: a header that wants more than that cannot be real.
-    if (count / 32 > data.size() - kHeaderSize)
+    if (count / 32 > data.size() - kPcxHeaderSize)
         return false;
     out.clear();
     out.reserve(count);
-    std::size_t at = kHeaderSize;
+    std::size_t at = kPcxHeaderSize;
     while (out.size() < count && at < data.size()) {
         const BYTE value = data[at++];
         if ((value & 0xC0) != 0xC0) {
@@ -91,7 +91,7 @@ void PackLine(const BYTE* line, int length, EncodedBytes& out)
 
 bool IsPcx(InputBytes data)
 {
-    return data.size() >= kHeaderSize && data[0] == kManufacturer && (data[1] == 0 || (data[1] >= 2 && data[1] <= 5))
+    return data.size() >= kPcxHeaderSize && data[0] == kManufacturer && (data[1] == 0 || (data[1] >= 2 && data[1] <= 5))
         && data[2] <= 1 && (data[3] == 1 || data[3] == 2 || data[3] == 4 || data[3] == 8);
 }
 
@@ -118,7 +118,7 @@ bool DecodePcx(InputBytes data, const DecodeOptions&, DecodedPicture& picture)
 
     if (!trueColour) {
         RGBQUAD* palette = picture.dib.Palette();
-        const bool vga = bits == 8 && data.size() >= kHeaderSize + kVgaPaletteSize
+        const bool vga = bits == 8 && data.size() >= kPcxHeaderSize + kVgaPaletteSize
             && data[data.size() - kVgaPaletteSize] == kVgaPaletteMarker;
         if (bits == 8 && !vga) {
             picture.dib.SetGreyPalette();
@@ -167,7 +167,7 @@ bool EncodePcx(const CDib& dib, AlphaBytes, EncodedBytes& out)
     const int planes = paletted ? 1 : 3;
     const int bytesPerLine = (width + 1) & ~1;
 
-    out.assign(kHeaderSize, 0);
+    out.assign(kPcxHeaderSize, 0);
     out[0] = kManufacturer;
     out[1] = 5;
     out[2] = 1;

@@ -11,7 +11,7 @@
 namespace {
 
 constexpr std::uint32_t kMagic = 0x59A66A95;
-constexpr std::size_t kHeaderSize = 32;
+constexpr std::size_t kRasHeaderSize = 32;
 constexpr std::uint32_t kStandard = 1;
 constexpr std::uint32_t kByteEncoded = 2;
 constexpr std::uint32_t kRgbOrder = 3;
@@ -49,7 +49,7 @@ bool Unpack(InputBytes packed, std::size_t count, std::vector<BYTE>& out)
 
 bool IsRas(InputBytes data)
 {
-    return data.size() >= kHeaderSize && LoadU32BE(data.data()) == kMagic;
+    return data.size() >= kRasHeaderSize && LoadU32BE(data.data()) == kMagic;
 }
 
 bool DecodeRas(InputBytes data, const DecodeOptions&, DecodedPicture& picture)
@@ -64,12 +64,12 @@ bool DecodeRas(InputBytes data, const DecodeOptions&, DecodedPicture& picture)
     const std::uint32_t mapType = LoadU32BE(p + 24);
     const std::uint32_t mapLength = LoadU32BE(p + 28);
     if (!IsPictureSizeAllowed(width, height) || (depth != 1 && depth != 8 && depth != 24 && depth != 32)
-        || kind > kRgbOrder || mapType > kRgbMap || mapLength > data.size() - kHeaderSize)
+        || kind > kRgbOrder || mapType > kRgbMap || mapLength > data.size() - kRasHeaderSize)
         return false;
 
     const std::size_t rowBytes = (static_cast<std::size_t>(width) * depth + 15) / 16 * 2;
     const std::size_t imageBytes = rowBytes * height;
-    const InputBytes body = data.subspan(kHeaderSize + mapLength);
+    const InputBytes body = data.subspan(kRasHeaderSize + mapLength);
     std::vector<BYTE> unpacked;
     InputBytes pixels = body;
     if (kind == kByteEncoded) {
@@ -89,7 +89,7 @@ bool DecodeRas(InputBytes data, const DecodeOptions&, DecodedPicture& picture)
         palette[0] = RGBQUAD{255, 255, 255, 0};
     } else if (depth == 8 && mapType == kRgbMap && mapLength >= 3) {
         const std::uint32_t entries = std::min<std::uint32_t>(mapLength / 3, 256);
-        const BYTE* map = data.data() + kHeaderSize;
+        const BYTE* map = data.data() + kRasHeaderSize;
         for (std::uint32_t i = 0; i < entries; ++i)
             palette[i] = RGBQUAD{map[mapLength / 3 * 2 + i], map[mapLength / 3 + i], map[i], 0};
     } else if (depth == 8) {
@@ -121,7 +121,7 @@ bool EncodeRas(const CDib& dib, AlphaBytes, EncodedBytes& out)
     const std::uint32_t height = static_cast<std::uint32_t>(dib.Height());
     const std::size_t rowBytes = (static_cast<std::size_t>(width) * 24 + 15) / 16 * 2;
     out.clear();
-    out.reserve(kHeaderSize + rowBytes * height);
+    out.reserve(kRasHeaderSize + rowBytes * height);
     for (const std::uint32_t value :
         {kMagic, width, height, 24u, static_cast<std::uint32_t>(rowBytes * height), kStandard, 0u, 0u})
         AppendU32BE(out, value);

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr std::size_t kHeaderSize = 18;
+constexpr std::size_t kTgaHeaderSize = 18;
 
 enum TgaKind : BYTE {
     kColourMapped = 1,
@@ -32,7 +32,7 @@ struct TgaHeader {
 
 bool ReadHeader(InputBytes data, TgaHeader& header)
 {
-    if (data.size() < kHeaderSize)
+    if (data.size() < kTgaHeaderSize)
         return false;
     const BYTE* p = data.data();
     header = TgaHeader{
@@ -105,7 +105,7 @@ bool DecodeTga(InputBytes data, const DecodeOptions&, DecodedPicture& picture)
 
     CByteReader reader(data);
     std::vector<RGBQUAD> map;
-    if (!reader.Seek(kHeaderSize + header.idLength))
+    if (!reader.Seek(kTgaHeaderSize + header.idLength))
         return false;
     if (header.mapType == 1) {
         const std::size_t entryBytes = (static_cast<std::size_t>(mapBits) + 7) / 8;
@@ -168,8 +168,8 @@ bool EncodeTga(const CDib& dib, AlphaBytes alpha, EncodedBytes& out)
         return false;
     const bool withAlpha = !alpha.empty();
     out.clear();
-    out.reserve(kHeaderSize + static_cast<std::size_t>(width) * height * 4);
-    const BYTE header[kHeaderSize] = {0, 0, kTrueColour, 0, 0, 0, 0, 0, 0, 0, 0, 0, static_cast<BYTE>(width),
+    out.reserve(kTgaHeaderSize + static_cast<std::size_t>(width) * height * 4);
+    const BYTE header[kTgaHeaderSize] = {0, 0, kTrueColour, 0, 0, 0, 0, 0, 0, 0, 0, 0, static_cast<BYTE>(width),
         static_cast<BYTE>(width >> 8), static_cast<BYTE>(height), static_cast<BYTE>(height >> 8),
         static_cast<BYTE>(withAlpha ? 32 : 24), static_cast<BYTE>(withAlpha ? 8 : 0)};
     AppendBytes(out, header);

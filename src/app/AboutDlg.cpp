@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr UINT kTemplate = 100;
+constexpr UINT kAboutTemplate = 100;
 constexpr int kTextId = 1356;
 constexpr int kLinkId = 1255;
 constexpr UINT kBannerBitmap = 5;
@@ -30,7 +30,7 @@ ON_WM_TIMER()
 ON_WM_MOUSEMOVE()
 END_MESSAGE_MAP()
 
-CAboutDlg::CAboutDlg() : CCaptionDlg(kTemplate, nullptr) {}
+CAboutDlg::CAboutDlg() : CCaptionDlg(kAboutTemplate, nullptr) {}
 
 void CAboutDlg::DoDataExchange(CDataExchange* dx)
 {

@@ -7,6 +7,7 @@
 #include "BrowseState.h"
 #include "CatalogStopFlags.h"
 #include "DC.h"
+#include "MainFrameGeometry.h"
 #include "StringTable.h"
 
 #include <algorithm>
@@ -15,10 +16,6 @@
 namespace {
 
 constexpr int kToolbarHeight = 58;
-constexpr int kCaptionRowBottom = 88;
-constexpr int kGridTop = 118;
-constexpr int kSplitterWidth = 7;
-constexpr int kDefaultPaneWidth = 200;
 constexpr int kDefaultBottomBarOffset = 101;
 constexpr int kBottomBarHeight = 21;
 // The room the view keeps beside both panes before a restored window puts the splitters back.
@@ -38,7 +35,6 @@ constexpr int kViewButtonWidth = 140;
 constexpr int kZoomControlsWidth = 165;
 constexpr int kSortButtonWidth = 75;
 constexpr int kPictureFrameWidth = 6;
-constexpr UINT kCellCursor = 137;
 
 // Tooltips of the bars, shown and folded.
 constexpr UINT kHideRightPaneTip = 42309;
@@ -57,15 +53,6 @@ struct RowPlace {
     int width;
     int row;
 };
-
-// A child's window rectangle in its parent's client coordinates.
-CRect PlaceInParent(const CWnd& parent, const CWnd& child)
-{
-    CRect rect;
-    child.GetWindowRect(&rect);
-    parent.ScreenToClient(&rect);
-    return rect;
-}
 
 void MoveIfMade(CWnd& window, const CRect& rect)
 {

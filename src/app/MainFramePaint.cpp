@@ -6,6 +6,7 @@
 #include "BrowseState.h"
 #include "CommandBars.h"
 #include "DC.h"
+#include "MainFrameGeometry.h"
 #include "OffscreenDC.h"
 #include "StringTable.h"
 #include "ThumbnailCell.h"
@@ -21,9 +22,6 @@ constexpr COLORREF kStripBackground = RGB(20, 24, 36);
 constexpr UINT kNoResultString = 42336;
 constexpr UINT kNavigatorCloseBitmap = 449;
 
-// Rows of the browse area below the menu bar: the toolbar form, the caption row, the history row.
-constexpr int kCaptionRowBottom = 88;
-constexpr int kGridTop = 118;
 constexpr int kScrollBarWidth = 18;
 constexpr int kStripBottomGap = 6;
 constexpr int kStripLeftInset = 187;

@@ -12,6 +12,7 @@
 #include "CmdUI.h"
 #include "CommandButtons.h"
 #include "ComputerDrives.h"
+#include "MainFrameGeometry.h"
 #include "PictureScanner.h"
 #include "StatusSettings.h"
 #include "WindowSystem.h"
@@ -27,13 +28,10 @@ namespace {
 constexpr int kFitZoom = 10;
 constexpr int kLargestZoom = 30;
 constexpr DWORD kViewReloadExitCode = 19;
-constexpr UINT kCellCursor = 137;
 constexpr UINT kToolbarEditButtons[] = {91, 1671};
 constexpr int kDiskPage = 0;
 constexpr int kBottomBarOffset = 101;
 constexpr int kFoldedBottomBarOffset = 21;
-constexpr int kSplitterWidth = 7;
-constexpr int kDefaultPaneWidth = 200;
 constexpr int kPaneTop = 58;
 
 // The cell grows with the size slider from 84 x 92 to 244 x 268; the step is taken in single precision.
@@ -59,14 +57,6 @@ void ShowIf(CWnd& window, bool show)
 {
     if (window.GetSafeHwnd())
         window.ShowWindow(show ? SW_SHOW : SW_HIDE);
-}
-
-CRect PlaceInParent(const CWnd& parent, const CWnd& child)
-{
-    CRect rect;
-    child.GetWindowRect(&rect);
-    parent.ScreenToClient(&rect);
-    return rect;
 }
 
 } // namespace

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr UINT kTemplate = 116;
+constexpr UINT kTipsTemplate = 116;
 constexpr int kTipTextId = 1003;
 constexpr int kStartupBoxId = 715;
 constexpr int kSiteLinkId = 1348;
@@ -30,7 +30,7 @@ constexpr UINT kCaptionCloseBitmap = 704;
 constexpr UINT kNextTipBitmap = 708;
 constexpr UINT kCloseBitmap = 720;
 constexpr UINT kHandCursor = 137;
-constexpr UINT kSiteAddress = 41359;
+constexpr UINT kTipsSiteAddress = 41359;
 
 constexpr const char16_t* kSection = u"Tip";
 // A tip's text is read into a buffer of 1000 characters.
@@ -90,7 +90,7 @@ ON_WM_LBUTTONDOWN()
 ON_WM_LBUTTONUP()
 END_MESSAGE_MAP()
 
-CTipsDlg::CTipsDlg(CWnd* parent) : CDialog(kTemplate, parent), m_tipsFile(ProgramFile(u"tips.ini"))
+CTipsDlg::CTipsDlg(CWnd* parent) : CDialog(kTipsTemplate, parent), m_tipsFile(ProgramFile(u"tips.ini"))
 {
     m_showAtStartup = GetPrivateProfileInt(kSection, u"StartUp", 0, m_tipsFile) == 0 ? 1 : 0;
     m_tipNumber = GetPrivateProfileInt(kSection, u"FilePos", 1, m_tipsFile);
@@ -128,7 +128,7 @@ BOOL CTipsDlg::OnInitDialog()
     m_closeButton.SetToolTipText(u"关闭", TRUE);
     PlaceControls();
     m_backBrush.CreateSolidBrush(kBackground);
-    m_siteLink.SetLink(LoadStringResource(kSiteAddress));
+    m_siteLink.SetLink(LoadStringResource(kTipsSiteAddress));
     if (!m_handCursor)
         m_handCursor = LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(kHandCursor));
     OnNextTip();

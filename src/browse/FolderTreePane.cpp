@@ -13,10 +13,10 @@
 namespace {
 
 constexpr int kFavouritesBarId = 1057;
-constexpr int kCaptionHeight = 20;
+constexpr int kPaneCaptionHeight = 20;
 constexpr int kBarHeight = 20;
 constexpr UINT kCaptionBitmap = 192;
-constexpr UINT kCaptionText = 42369;
+constexpr UINT kPaneCaptionText = 42369;
 constexpr UINT kFavouritesRootText = 41288;
 constexpr SHORT kShellItemHeight = 16;
 constexpr int kRootImage = 0;
@@ -88,7 +88,7 @@ void CFolderTreePane::OnSize(UINT type, int cx, int cy)
     m_favouritesBar.MoveWindow(&bar);
     m_favouritesBar.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
 
-    const int treeTop = client.top + kCaptionHeight;
+    const int treeTop = client.top + kPaneCaptionHeight;
     m_shellTree.MoveWindow(client.left, treeTop, client.Width(), std::max(bar.top - treeTop, 0));
     m_shellTree.Invalidate();
 
@@ -101,9 +101,9 @@ BOOL CFolderTreePane::OnEraseBkgnd(CDC* dc)
 {
     CRect band;
     GetClientRect(&band);
-    band.bottom = band.top + kCaptionHeight;
+    band.bottom = band.top + kPaneCaptionHeight;
     DrawStretchedBitmap(dc, &band, kCaptionBitmap);
-    DrawPaneCaption(dc, &band, kCaptionText);
+    DrawPaneCaption(dc, &band, kPaneCaptionText);
     return TRUE;
 }
 

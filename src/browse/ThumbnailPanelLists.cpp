@@ -153,41 +153,41 @@ bool IsListed(CCriticalSection& lock, const Map& map, int pictureId)
 }
 
 // An entry of the scanner's browse lists, as a folder cell needs it.
-struct FolderEntry {
+struct FolderCellEntry {
     CString text;
     int webMark = 0;
     int captionIsText = 0;
 };
 
-FolderEntry FolderEntryOf(const PictureRecord& entry)
+FolderCellEntry FolderCellEntryOf(const PictureRecord& entry)
 {
     // The walk marks a drive, whose text is its display name, in the height field.
     return {entry.fileName, entry.entryWord, entry.height};
 }
 
-std::vector<FolderEntry> FolderEntriesOf(const PictureRecordList& list)
+std::vector<FolderCellEntry> FolderCellEntriesOf(const PictureRecordList& list)
 {
-    std::vector<FolderEntry> entries;
+    std::vector<FolderCellEntry> entries;
     CCacheReadLock lock;
     for (const PictureRecord& entry : list)
-        entries.push_back(FolderEntryOf(entry));
+        entries.push_back(FolderCellEntryOf(entry));
     return entries;
 }
 
 // The sub-folders in the order of their paths.
-std::vector<FolderEntry> FolderEntriesByPath()
+std::vector<FolderCellEntry> FolderCellEntriesByPath()
 {
-    std::vector<FolderEntry> entries;
+    std::vector<FolderCellEntry> entries;
     CCacheReadLock lock;
     for (const auto& [path, entry] : g_browseFolderEntryByPath) {
         if (g_sortDirection != 0)
             break;
-        entries.push_back(FolderEntryOf(*entry));
+        entries.push_back(FolderCellEntryOf(*entry));
     }
     return entries;
 }
 
-CThumbnailPanel::CellPtr FolderCell(const FolderEntry& entry, int id)
+CThumbnailPanel::CellPtr FolderCell(const FolderCellEntry& entry, int id)
 {
     auto cell = std::make_shared<CThumbnailCell>();
     cell->m_kind = CThumbnailCell::kFolderKind;
@@ -468,9 +468,9 @@ bool CThumbnailPanel::ExtendLoadedFolder(const CString& path)
 
 void CThumbnailPanel::AddSubfolderCells(int fromFolderMap)
 {
-    const std::vector<FolderEntry> entries
-        = fromFolderMap ? FolderEntriesByPath() : FolderEntriesOf(g_browseFolderEntries);
-    for (const FolderEntry& entry : entries) {
+    const std::vector<FolderCellEntry> entries
+        = fromFolderMap ? FolderCellEntriesByPath() : FolderCellEntriesOf(g_browseFolderEntries);
+    for (const FolderCellEntry& entry : entries) {
         if (g_viewLoadStop != 0)
             break;
         std::lock_guard hold(m_viewListLock);
@@ -483,7 +483,7 @@ void CThumbnailPanel::AddSubfolderCells(int fromFolderMap)
 void CThumbnailPanel::AddFolderCells()
 {
     for (const PictureRecordList* list : {&g_browseFolderEntries, &g_browsePictureEntries}) {
-        for (const FolderEntry& entry : FolderEntriesOf(*list)) {
+        for (const FolderCellEntry& entry : FolderCellEntriesOf(*list)) {
             if (g_viewLoadStop != 0)
                 return;
             std::lock_guard hold(m_viewListLock);

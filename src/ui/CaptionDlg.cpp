@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr UINT kCloseButtonId = 1542;
 constexpr COLORREF kMagenta = RGB(255, 0, 255);
 constexpr COLORREF kRuleColour = RGB(187, 192, 199);
 

@@ -8,6 +8,9 @@
 
 class CCaptionDlg : public CDialog {
 public:
+    // The id of the caption's close button.
+    static constexpr UINT kCloseButtonId = 1542;
+
     CCaptionDlg(UINT templateId, CWnd* parent = nullptr);
 
     // The title, shown from the next background paint on.

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr UINT kTemplate = 12;
+constexpr UINT kFirstRunTemplate = 12;
 constexpr int kLinkId = 1255;
 constexpr int kRegisterId = 1392;
 constexpr int kMessageId = 1393;
@@ -19,7 +19,7 @@ ON_WM_CTLCOLOR()
 ON_BN_CLICKED(kRegisterId, &CFirstRunDlg::OnRegister)
 END_MESSAGE_MAP()
 
-CFirstRunDlg::CFirstRunDlg(CWnd* parent) : CCaptionDlg(kTemplate, parent) {}
+CFirstRunDlg::CFirstRunDlg(CWnd* parent) : CCaptionDlg(kFirstRunTemplate, parent) {}
 
 void CFirstRunDlg::DoDataExchange(CDataExchange* dx)
 {

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr UINT kTemplate = 30004;
+constexpr UINT kFolderChoiceTemplate = 30004;
 constexpr UINT kFolderPictures = 30002;
 constexpr int kTreeId = 1400;
 constexpr int kNewFolderId = 1401;
@@ -46,7 +46,7 @@ ON_CONTROL(BN_CLICKED, kNewFolderId, &CFolderChoiceDlg::OnNewFolder)
 END_MESSAGE_MAP()
 
 CFolderChoiceDlg::CFolderChoiceDlg(CWnd* parent, FolderChoiceKind kind, std::shared_ptr<IFolderSource> source)
-    : CCaptionDlg(kTemplate, parent),
+    : CCaptionDlg(kFolderChoiceTemplate, parent),
       m_kind(kind),
       m_tree(std::move(source))
 {}

@@ -15,7 +15,7 @@ int g_messageBoxType = 0;
 
 namespace {
 
-constexpr UINT kTemplate = 609;
+constexpr UINT kMessageTemplate = 609;
 constexpr int kTextId = 1217;
 constexpr int kPictureId = 1236;
 
@@ -51,7 +51,7 @@ ON_COMMAND(IDYES, &CMessageDlg::OnYesCommand)
 ON_COMMAND(IDNO, &CMessageDlg::OnNoCommand)
 END_MESSAGE_MAP()
 
-CMessageDlg::CMessageDlg(CWnd* parent) : CCaptionDlg(kTemplate, parent) {}
+CMessageDlg::CMessageDlg(CWnd* parent) : CCaptionDlg(kMessageTemplate, parent) {}
 
 void CMessageDlg::SetText(const CString& text)
 {

@@ -9,7 +9,7 @@ CProgressPopupDlg g_progressPopup;
 
 namespace {
 
-constexpr UINT kTemplate = 672;
+constexpr UINT kProgressPopupTemplate = 672;
 constexpr int kTextLineId = 1339;
 constexpr int kBarHostId = 1340;
 constexpr UINT_PTR kFinishTimer = 0;
@@ -25,7 +25,7 @@ ON_WM_TIMER()
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-CProgressPopupDlg::CProgressPopupDlg(CWnd* parent) : CDialog(kTemplate, parent) {}
+CProgressPopupDlg::CProgressPopupDlg(CWnd* parent) : CDialog(kProgressPopupTemplate, parent) {}
 
 CProgressPopupDlg::~CProgressPopupDlg() = default;
 

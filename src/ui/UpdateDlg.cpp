@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr UINT kTemplate = 50;
+constexpr UINT kUpdateTemplate = 50;
 constexpr int kNoRemindId = 1423;
 
 } // namespace
@@ -19,7 +19,7 @@ ON_WM_CTLCOLOR()
 ON_BN_CLICKED(kNoRemindId, &CUpdateDlg::OnNoRemindClicked)
 END_MESSAGE_MAP()
 
-CUpdateDlg::CUpdateDlg(CWnd* parent) : CCaptionDlg(kTemplate, parent) {}
+CUpdateDlg::CUpdateDlg(CWnd* parent) : CCaptionDlg(kUpdateTemplate, parent) {}
 
 void CUpdateDlg::DoDataExchange(CDataExchange* dx)
 {

@@ -19,7 +19,7 @@ CString g_uploadTag;
 
 namespace {
 
-constexpr UINT kTemplate = 41;
+constexpr UINT kUploadOptionsTemplate = 41;
 constexpr int kTagComboId = 1597;
 constexpr int kAppendTagId = 1414;
 constexpr int kPermissionComboId = 1595;
@@ -60,7 +60,7 @@ ON_BN_CLICKED(kAppendTagId, &CUploadOptionsDlg::OnAppendTagClicked)
 ON_CONTROL(CBN_EDITUPDATE, kTagComboId, &CUploadOptionsDlg::OnTagEditUpdate)
 END_MESSAGE_MAP()
 
-CUploadOptionsDlg::CUploadOptionsDlg(CWnd* parent) : CCaptionDlg(kTemplate, parent) {}
+CUploadOptionsDlg::CUploadOptionsDlg(CWnd* parent) : CCaptionDlg(kUploadOptionsTemplate, parent) {}
 
 void CUploadOptionsDlg::SuggestTagFromFolders(const std::vector<int>& pictureIds)
 {

@@ -27,5 +27,8 @@ extern std::vector<UploadServerRecord> g_uploadServers;
 // The remaining upload capacity in bytes, as last asked.
 extern std::atomic<int> g_uploadCapacity;
 
+// The longest web album id the control keeps; the service's ids are shorter.
+inline constexpr int kAlbumIdLength = 20;
+
 // The control's version, sent with the start and stop notices too.
 inline constexpr const char* kControlVersion = "1.0.1.2";

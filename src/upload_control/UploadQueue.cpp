@@ -30,7 +30,6 @@ constexpr int kLongestSide = 1024;
 // Larger files are always re-encoded as JPEG.
 constexpr std::int64_t kLargestFileSent = 0x600000;
 constexpr DWORD kPauseBetweenPicturesMs = 50;
-constexpr int kAlbumIdLength = 20;
 constexpr int kExtensionLength = 3;
 
 // Turns the picture as the item asks: 1 a quarter right, 2 a half turn, 3 a quarter left.

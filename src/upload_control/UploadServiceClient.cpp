@@ -29,7 +29,6 @@ constexpr int kServerListCall = 3;
 constexpr int kNoticeStart = 0;
 constexpr int kNoticeStop = 1;
 constexpr size_t kServerIpBytes = 260;
-constexpr int kAlbumIdLength = 20;
 constexpr int kAlbumNameLength = 20;
 constexpr int kWebIdLength = 18;
 constexpr int kSuffixLength = 255;

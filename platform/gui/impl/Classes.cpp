@@ -53,12 +53,6 @@ CRect ClientRect(const Window& window)
     return CRect(0, 0, size.width(), size.height());
 }
 
-CFont* FontOf(const Window& window)
-{
-    const std::shared_ptr<GdiData> font = window.font.Get();
-    return CFont::FromHandle(reinterpret_cast<HFONT>(HandleOf(font ? font.get() : SystemFont().get())));
-}
-
 HBRUSH AskParentForBrush(Window& window, UINT message, HDC dc)
 {
     if (!window.parent)
@@ -153,7 +147,7 @@ void DrawPushButton(CDC& dc, Window& window, bool pushed)
     dc.FillRect(CRect(client.left, client.bottom - 1, client.right, client.bottom), &border);
     dc.FillRect(CRect(client.left, client.top, client.left + 1, client.bottom), &border);
     dc.FillRect(CRect(client.right - 1, client.top, client.right, client.bottom), &border);
-    dc.SelectObject(FontOf(window));
+    dc.SelectObject(ControlFontObject(window));
     dc.SetBkMode(TRANSPARENT);
     dc.SetTextColor((window.style.Get() & WS_DISABLED) ? GetSysColor(COLOR_GRAYTEXT) : GetSysColor(COLOR_BTNTEXT));
     CRect text = client;
@@ -178,7 +172,7 @@ LRESULT GroupBoxProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lP
     }
     case WM_PAINT: {
         CPaintDC dc(window.object.Get());
-        dc.SelectObject(FontOf(window));
+        dc.SelectObject(ControlFontObject(window));
         const CString caption = window.text.Get();
         CRect captionRect = ClientRect(window);
         captionRect.left += 8;
@@ -224,7 +218,7 @@ void DrawCheckBox(CDC& dc, Window& window, const ButtonState& state)
         dc.Polyline(points, 3);
         dc.SelectObject(old);
     }
-    dc.SelectObject(FontOf(window));
+    dc.SelectObject(ControlFontObject(window));
     if (disabled)
         dc.SetTextColor(GetSysColor(COLOR_GRAYTEXT));
     CRect text(box.right + kTextGap, client.top, client.right, client.bottom);
@@ -380,7 +374,7 @@ LRESULT StaticProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lPar
             }
             return 0;
         }
-        dc.SelectObject(FontOf(window));
+        dc.SelectObject(ControlFontObject(window));
         if (style & WS_DISABLED)
             dc.SetTextColor(GetSysColor(COLOR_GRAYTEXT));
         UINT format = DT_WORDBREAK | DT_EXPANDTABS;

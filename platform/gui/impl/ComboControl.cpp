@@ -20,7 +20,6 @@
 namespace mlt::gui::impl {
 namespace {
 
-constexpr int kDefaultLimit = 30000;
 constexpr int kFacePadding = 8;
 constexpr int kSmallestFace = 20;
 const QColor kOwnerDrawnSelection(51, 153, 255);
@@ -439,7 +438,7 @@ private:
     bool m_listOpen = false; // from the list's opening until the parent heard of its closing
     bool m_activated = false;
     int m_programmatic = 0;
-    int m_limit = kDefaultLimit;
+    int m_limit = kDefaultTextLimit;
     int m_listHeight = 0;
     int m_faceHeight = 0;
     int m_itemHeight = 0;

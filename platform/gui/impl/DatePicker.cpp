@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 
 namespace mlt::gui::impl {
+namespace date_picker {
 namespace {
 
 struct DatePickerState : HostedState {
@@ -112,14 +113,16 @@ LRESULT SetRange(Window& window, WPARAM which, const SYSTEMTIME* range)
 }
 
 } // namespace
+} // namespace date_picker
 
 std::unique_ptr<ControlState> MakeDatePickerState()
 {
-    return std::make_unique<DatePickerState>();
+    return std::make_unique<date_picker::DatePickerState>();
 }
 
 LRESULT DatePickerProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    using namespace date_picker;
     switch (message) {
     case WM_CREATE:
         Create(window);

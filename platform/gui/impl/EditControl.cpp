@@ -16,8 +16,6 @@
 namespace mlt::gui::impl {
 namespace {
 
-// The desktop's edit controls take this much text until told otherwise (EM_LIMITTEXT).
-constexpr int kDefaultLimit = 30000;
 constexpr int kLargestLimit = 0x7FFFFFFE;
 constexpr char16_t kDefaultPasswordCharacter = 0x25CF;
 
@@ -232,7 +230,7 @@ private:
     std::unique_ptr<TextEditing> m_editing;
     bool m_multiLine = false;
     bool m_quiet = false;
-    int m_limit = kDefaultLimit;
+    int m_limit = kDefaultTextLimit;
     char16_t m_passwordCharacter = 0;
 };
 

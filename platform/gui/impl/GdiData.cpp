@@ -19,7 +19,7 @@ namespace {
 
 // Never destroyed: global window objects (the popups, the program's fonts) release their handles during the
 // program's static destruction, after function-local statics made later would be gone.
-HandleTable<HGDIOBJ, GdiData>& Table()
+HandleTable<HGDIOBJ, GdiData>& GdiHandles()
 {
     static auto& table = *new HandleTable<HGDIOBJ, GdiData>(0x20000);
     return table;
@@ -71,22 +71,22 @@ FontMetrics MetricsOf(const QFont& font, int pixelSize)
 
 HGDIOBJ RegisterGdiObject(const std::shared_ptr<GdiData>& data)
 {
-    return Table().Register(data);
+    return GdiHandles().Register(data);
 }
 
 std::shared_ptr<GdiData> FindGdiObject(HGDIOBJ handle)
 {
-    return Table().Find(handle);
+    return GdiHandles().Find(handle);
 }
 
 HGDIOBJ HandleOf(const GdiData* data)
 {
-    return Table().HandleOf(data);
+    return GdiHandles().HandleOf(data);
 }
 
 void ReleaseGdiHandle(HGDIOBJ handle)
 {
-    Table().Release(handle);
+    GdiHandles().Release(handle);
 }
 
 CGdiObject* ObjectOf(HGDIOBJ handle)
@@ -184,6 +184,13 @@ std::shared_ptr<GdiData> MakeIcon(const QImage& image)
     auto data = std::make_shared<GdiData>(GdiData::Kind::Icon);
     data->image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     return data;
+}
+
+int RegionKind(const QRegion& region)
+{
+    if (region.isEmpty())
+        return NULLREGION;
+    return region.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
 
 QSize LogicalSize(const QImage& image)

@@ -73,6 +73,8 @@ std::shared_ptr<GdiData> MakeBitmap(QImage image);
 std::shared_ptr<GdiData> MakeRegion(QRegion region);
 std::shared_ptr<GdiData> MakePen(int style, int width, COLORREF colour);
 std::shared_ptr<GdiData> MakeIcon(const QImage& image);
+// NULLREGION, SIMPLEREGION or COMPLEXREGION, as the region calls answer.
+int RegionKind(const QRegion& region);
 // A bitmap's or icon's size in logical pixels (what the program sees), whatever its device pixel ratio.
 QSize LogicalSize(const QImage& image);
 // The object for a handle: its owner, or a wrapper that does not own it; null for a stale handle.

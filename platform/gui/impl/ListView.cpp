@@ -19,6 +19,7 @@
 #include <vector>
 
 namespace mlt::gui::impl {
+namespace list_view {
 namespace {
 
 constexpr int kDragDistance = 4;
@@ -1078,14 +1079,16 @@ void Scroll(Window& window, UINT message, WPARAM code)
 }
 
 } // namespace
+} // namespace list_view
 
 std::unique_ptr<ControlState> MakeListViewState()
 {
-    return std::make_unique<ListViewState>();
+    return std::make_unique<list_view::ListViewState>();
 }
 
 LRESULT ListViewProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    using namespace list_view;
     ListViewState& state = StateOf(window);
     if (const auto shared = ItemControlMessage(window, message, wParam, ColourOr(state.background, COLOR_WINDOW)))
         return *shared;

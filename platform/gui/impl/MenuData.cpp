@@ -24,7 +24,7 @@ struct MenuTable {
 };
 
 // Never destroyed: menu objects of global windows are destroyed during static destruction.
-MenuTable& Table()
+MenuTable& MenuHandles()
 {
     static MenuTable& table = *new MenuTable;
     return table;
@@ -108,7 +108,7 @@ void BuildLevel(HMENU menu, std::span<const MenuItemTemplate> items, size_t& nex
 
 HMENU NewMenu(bool popup)
 {
-    MenuTable& table = Table();
+    MenuTable& table = MenuHandles();
     std::lock_guard lock(table.mutex);
     table.lastHandle += 4;
     const auto handle = reinterpret_cast<HMENU>(table.lastHandle);
@@ -120,7 +120,7 @@ bool DestroyMenuTree(HMENU menu)
 {
     std::vector<std::unique_ptr<CMenu>> objects;
     {
-        MenuTable& table = Table();
+        MenuTable& table = MenuHandles();
         std::lock_guard lock(table.mutex);
         if (!Find(table, menu))
             return false;
@@ -131,14 +131,14 @@ bool DestroyMenuTree(HMENU menu)
 
 bool MenuExists(HMENU menu)
 {
-    MenuTable& table = Table();
+    MenuTable& table = MenuHandles();
     std::lock_guard lock(table.mutex);
     return Find(table, menu) != nullptr;
 }
 
 std::optional<std::vector<MenuItem>> MenuItems(HMENU menu)
 {
-    MenuTable& table = Table();
+    MenuTable& table = MenuHandles();
     std::lock_guard lock(table.mutex);
     const MenuData* data = Find(table, menu);
     return data ? std::optional(data->items) : std::nullopt;
@@ -146,7 +146,7 @@ std::optional<std::vector<MenuItem>> MenuItems(HMENU menu)
 
 bool IsPopupMenu(HMENU menu)
 {
-    MenuTable& table = Table();
+    MenuTable& table = MenuHandles();
     std::lock_guard lock(table.mutex);
     const MenuData* data = Find(table, menu);
     return data && data->popup;
@@ -154,7 +154,7 @@ bool IsPopupMenu(HMENU menu)
 
 std::optional<MenuItemRef> FindMenuItem(HMENU menu, UINT item, UINT flags)
 {
-    MenuTable& table = Table();
+    MenuTable& table = MenuHandles();
     std::lock_guard lock(table.mutex);
     if (flags & MF_BYPOSITION) {
         const MenuData* data = Find(table, menu);
@@ -167,7 +167,7 @@ std::optional<MenuItemRef> FindMenuItem(HMENU menu, UINT item, UINT flags)
 
 bool InsertMenuItem(HMENU menu, int position, MenuItem item)
 {
-    MenuTable& table = Table();
+    MenuTable& table = MenuHandles();
     std::lock_guard lock(table.mutex);
     MenuData* data = Find(table, menu);
     if (!data || (item.Popup() && !Find(table, item.Popup())))
@@ -182,7 +182,7 @@ bool InsertMenuItem(HMENU menu, int position, MenuItem item)
 bool ReplaceMenuItem(const MenuItemRef& ref, MenuItem item)
 {
     std::vector<std::unique_ptr<CMenu>> objects;
-    MenuTable& table = Table();
+    MenuTable& table = MenuHandles();
     std::lock_guard lock(table.mutex);
     MenuItem* target = ItemAt(table, ref);
     if (!target)
@@ -197,7 +197,7 @@ bool ReplaceMenuItem(const MenuItemRef& ref, MenuItem item)
 bool RemoveMenuItem(const MenuItemRef& ref, bool destroyPopup)
 {
     std::vector<std::unique_ptr<CMenu>> objects;
-    MenuTable& table = Table();
+    MenuTable& table = MenuHandles();
     std::lock_guard lock(table.mutex);
     MenuItem* target = ItemAt(table, ref);
     if (!target)
@@ -211,7 +211,7 @@ bool RemoveMenuItem(const MenuItemRef& ref, bool destroyPopup)
 
 std::optional<UINT> ChangeMenuItemFlags(const MenuItemRef& ref, UINT mask, UINT value)
 {
-    MenuTable& table = Table();
+    MenuTable& table = MenuHandles();
     std::lock_guard lock(table.mutex);
     MenuItem* target = ItemAt(table, ref);
     if (!target)
@@ -223,7 +223,7 @@ std::optional<UINT> ChangeMenuItemFlags(const MenuItemRef& ref, UINT mask, UINT 
 
 std::optional<MenuItem> GetMenuItem(const MenuItemRef& ref)
 {
-    MenuTable& table = Table();
+    MenuTable& table = MenuHandles();
     std::lock_guard lock(table.mutex);
     const MenuItem* item = ItemAt(table, ref);
     return item ? std::optional(*item) : std::nullopt;
@@ -231,7 +231,7 @@ std::optional<MenuItem> GetMenuItem(const MenuItemRef& ref)
 
 CMenu* AttachedMenuObject(HMENU menu)
 {
-    MenuTable& table = Table();
+    MenuTable& table = MenuHandles();
     std::lock_guard lock(table.mutex);
     const MenuData* data = Find(table, menu);
     return data ? data->object : nullptr;
@@ -239,7 +239,7 @@ CMenu* AttachedMenuObject(HMENU menu)
 
 void SetAttachedMenuObject(HMENU menu, CMenu* object)
 {
-    MenuTable& table = Table();
+    MenuTable& table = MenuHandles();
     std::lock_guard lock(table.mutex);
     if (MenuData* data = Find(table, menu))
         data->object = object;
@@ -247,7 +247,7 @@ void SetAttachedMenuObject(HMENU menu, CMenu* object)
 
 CMenu* MenuObject(HMENU menu)
 {
-    MenuTable& table = Table();
+    MenuTable& table = MenuHandles();
     std::lock_guard lock(table.mutex);
     MenuData* data = Find(table, menu);
     if (!data)

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 namespace mlt::gui::impl {
+namespace progress {
 namespace {
 
 constexpr COLORREF kDefaultBar = RGB(6, 176, 37);
@@ -80,14 +81,16 @@ void Paint(Window& window)
 }
 
 } // namespace
+} // namespace progress
 
 std::unique_ptr<ControlState> MakeProgressState()
 {
-    return std::make_unique<ProgressState>();
+    return std::make_unique<progress::ProgressState>();
 }
 
 LRESULT ProgressProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    using namespace progress;
     ProgressState& state = StateOf(window);
     switch (message) {
     case PBM_SETRANGE:

@@ -7,6 +7,7 @@
 #include "impl/ScrollBars.h"
 
 namespace mlt::gui::impl {
+namespace scroll_bar {
 namespace {
 
 struct ScrollBarState;
@@ -106,14 +107,16 @@ UINT KeyCode(WPARAM key)
 }
 
 } // namespace
+} // namespace scroll_bar
 
 std::unique_ptr<ControlState> MakeScrollBarState()
 {
-    return std::make_unique<ScrollBarState>();
+    return std::make_unique<scroll_bar::ScrollBarState>();
 }
 
 LRESULT ScrollBarProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    using namespace scroll_bar;
     auto& state = window.ControlAs<ScrollBarState>();
     if (!state.host)
         state.host = std::make_unique<ControlHost>(window.handle);

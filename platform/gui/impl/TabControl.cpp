@@ -12,6 +12,7 @@
 #include <vector>
 
 namespace mlt::gui::impl {
+namespace tab_control {
 namespace {
 
 constexpr int kShortestTab = 42;
@@ -316,14 +317,16 @@ void AdjustRect(Window& window, bool larger, RECT* rect)
 }
 
 } // namespace
+} // namespace tab_control
 
 std::unique_ptr<ControlState> MakeTabControlState()
 {
-    return std::make_unique<TabControlState>();
+    return std::make_unique<tab_control::TabControlState>();
 }
 
 LRESULT TabControlProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    using namespace tab_control;
     TabControlState& state = StateOf(window);
     const int index = static_cast<int>(static_cast<INT_PTR>(wParam));
     switch (message) {

@@ -16,6 +16,10 @@ class QPlainTextEdit;
 
 namespace mlt::gui::impl {
 
+// The desktop's edit controls, and the edits of combo boxes, take this much text until told otherwise
+// (EM_LIMITTEXT, CB_LIMITTEXT).
+constexpr int kDefaultTextLimit = 30000;
+
 class TextEditing {
 public:
     virtual ~TextEditing() = default;

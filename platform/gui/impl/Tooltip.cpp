@@ -2,6 +2,7 @@
 // rested on a tool, and goes when the pointer leaves the tool, a button is pressed, or after a while.
 
 #include "Wnd.h"
+#include "impl/CommonControls.h"
 #include "impl/GdiData.h"
 #include "impl/QtConvert.h"
 #include "impl/Window.h"
@@ -58,12 +59,6 @@ int ToolAt(const TooltipState& state, HWND window, CPoint point)
     return -1;
 }
 
-CFont* FontOf(const Window& window)
-{
-    const std::shared_ptr<GdiData> font = window.font.Get();
-    return CFont::FromHandle(reinterpret_cast<HFONT>(HandleOf(font ? font.get() : SystemFont().get())));
-}
-
 UINT TextFormat(const TooltipState& state)
 {
     return DT_NOPREFIX | (state.maxWidth > 0 ? DT_WORDBREAK : 0);
@@ -87,7 +82,7 @@ void Show(Window& window, TooltipState& state, int tool)
 {
     const CString& text = state.tools[static_cast<size_t>(tool)].text;
     CClientDC dc(window.object.Get());
-    dc.SelectObject(FontOf(window));
+    dc.SelectObject(ControlFontObject(window));
     CRect measured(0, 0, state.maxWidth > 0 ? state.maxWidth : 0x7FFF, 0);
     dc.DrawText(text, &measured, TextFormat(state) | DT_CALCRECT);
     const QSize size(measured.Width() + 2 * kPaddingX + 2, measured.Height() + 2 * kPaddingY + 2);
@@ -152,7 +147,7 @@ void Paint(Window& window, TooltipState& state)
     dc.FillSolidRect(&client, GetSysColor(COLOR_INFOBK));
     if (state.shown < 0)
         return;
-    dc.SelectObject(FontOf(window));
+    dc.SelectObject(ControlFontObject(window));
     dc.SetBkMode(TRANSPARENT);
     dc.SetTextColor(GetSysColor(COLOR_INFOTEXT));
     client.DeflateRect(kPaddingX, kPaddingY);

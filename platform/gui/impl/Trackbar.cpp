@@ -14,6 +14,7 @@
 #include <set>
 
 namespace mlt::gui::impl {
+namespace trackbar {
 namespace {
 
 constexpr int kThumbLength = 11; // along the channel
@@ -284,14 +285,16 @@ LRESULT SetRangeEnd(Window& window, int* end, int value, bool redraw)
 }
 
 } // namespace
+} // namespace trackbar
 
 std::unique_ptr<ControlState> MakeTrackbarState()
 {
-    return std::make_unique<TrackbarState>();
+    return std::make_unique<trackbar::TrackbarState>();
 }
 
 LRESULT TrackbarProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    using namespace trackbar;
     TrackbarState& state = StateOf(window);
     const auto value = static_cast<int>(lParam);
     switch (message) {

@@ -20,6 +20,7 @@
 #include <optional>
 
 namespace mlt::gui::impl {
+namespace tree_view {
 namespace {
 
 constexpr int kDefaultIndent = 19;
@@ -1106,14 +1107,16 @@ LRESULT SortChildren(Window& window, HTREEITEM handle, bool recurse, const TVSOR
 }
 
 } // namespace
+} // namespace tree_view
 
 std::unique_ptr<ControlState> MakeTreeViewState()
 {
-    return std::make_unique<TreeViewState>();
+    return std::make_unique<tree_view::TreeViewState>();
 }
 
 LRESULT TreeViewProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    using namespace tree_view;
     TreeViewState& state = StateOf(window);
     if (const auto shared = ItemControlMessage(window, message, wParam, ColourOr(state.background, COLOR_WINDOW)))
         return *shared;

@@ -1,5 +1,6 @@
 #include "DC.h"
 #include "GuiTestSupport.h"
+#include "TestCanvas.h"
 #include "Unicode.h"
 
 #include <gtest/gtest.h>
@@ -11,12 +12,12 @@
 
 namespace {
 
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kBlack = RGB(0, 0, 0);
-constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr COLORREF kGreen = RGB(0, 255, 0);
-constexpr COLORREF kBlue = RGB(0, 0, 255);
-constexpr COLORREF kMagenta = RGB(255, 0, 255);
+using mlt::test::kBlack;
+using mlt::test::kBlue;
+using mlt::test::kGreen;
+using mlt::test::kMagenta;
+using mlt::test::kRed;
+using mlt::test::kWhite;
 
 // A memory DC drawing on a bitmap of its own, filled with one colour.
 class CCanvas {

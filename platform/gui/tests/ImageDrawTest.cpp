@@ -15,13 +15,13 @@
 
 namespace {
 
-using mlt::test::CTestCanvas;
+using mlt::test::kBlue;
+using mlt::test::kGreen;
+using mlt::test::kRed;
+using mlt::test::kWhite;
+using mlt::test::kYellow;
 
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr COLORREF kGreen = RGB(0, 255, 0);
-constexpr COLORREF kBlue = RGB(0, 0, 255);
-constexpr COLORREF kYellow = RGB(255, 255, 0);
+using mlt::test::CTestCanvas;
 
 // A 2 × 2 picture, rows from the top: red green / blue yellow.
 CxImage Quad()

@@ -15,7 +15,7 @@ using mlt::test::SendKey;
 using mlt::test::SendMouse;
 
 // One notification as the parent saw it.
-struct Event {
+struct ListEvent {
     UINT code;
     int item = -1;
     UINT newState = 0;
@@ -23,13 +23,13 @@ struct Event {
     int subItem = 0;
 };
 
-bool operator==(const Event& a, const Event& b)
+bool operator==(const ListEvent& a, const ListEvent& b)
 {
     return a.code == b.code && a.item == b.item && a.newState == b.newState && a.oldState == b.oldState
         && a.subItem == b.subItem;
 }
 
-void PrintTo(const Event& event, std::ostream* out)
+void PrintTo(const ListEvent& event, std::ostream* out)
 {
     *out << "{" << static_cast<int>(event.code) << ", " << event.item << ", " << event.newState << ", "
          << event.oldState << ", " << event.subItem << "}";
@@ -38,13 +38,13 @@ void PrintTo(const Event& event, std::ostream* out)
 // Records the list's notifications, refuses those it is told to and colours the cells it is told to.
 class CListParent : public CWnd {
 public:
-    std::vector<Event> events;
+    std::vector<ListEvent> events;
     std::vector<std::pair<DWORD, int>> stages; // stage, sub-item
     std::set<UINT> refuse;
     int colouredItem = -1;
     int colouredSubItem = -1;
 
-    std::vector<Event> Of(const std::set<UINT>& codes) const { return mlt::test::OnlyCodes(events, codes); }
+    std::vector<ListEvent> Of(const std::set<UINT>& codes) const { return mlt::test::OnlyCodes(events, codes); }
 
 protected:
     BOOL OnNotify(WPARAM, LPARAM lParam, LRESULT* result) override
@@ -154,14 +154,14 @@ TEST_F(ListCtrlTest, ColumnsHoldTheItemsTexts)
     EXPECT_EQ(CString(u"M-100"), list.GetItemText(1, 2)) << "the texts moved with their column";
 
     EXPECT_EQ(1, list.InsertItem(1, u"New"));
-    EXPECT_EQ((std::vector<Event>{{LVN_INSERTITEM, 1}}), parent.Of({LVN_INSERTITEM}));
+    EXPECT_EQ((std::vector<ListEvent>{{LVN_INSERTITEM, 1}}), parent.Of({LVN_INSERTITEM}));
     EXPECT_EQ(CString(u"照相机型号"), list.GetItemText(2, 0));
     ASSERT_TRUE(list.DeleteItem(1));
-    EXPECT_EQ((std::vector<Event>{{LVN_DELETEITEM, 1}}), parent.Of({LVN_DELETEITEM}));
+    EXPECT_EQ((std::vector<ListEvent>{{LVN_DELETEITEM, 1}}), parent.Of({LVN_DELETEITEM}));
     parent.events.clear();
     parent.refuse = {LVN_DELETEALLITEMS};
     list.DeleteAllItems();
-    EXPECT_EQ((std::vector<Event>{{LVN_DELETEALLITEMS, -1}}), parent.Of({LVN_DELETEALLITEMS, LVN_DELETEITEM}))
+    EXPECT_EQ((std::vector<ListEvent>{{LVN_DELETEALLITEMS, -1}}), parent.Of({LVN_DELETEALLITEMS, LVN_DELETEITEM}))
         << "answered TRUE, no notification for each item";
     EXPECT_EQ(0, list.GetItemCount());
 }
@@ -169,13 +169,13 @@ TEST_F(ListCtrlTest, ColumnsHoldTheItemsTexts)
 TEST_F(ListCtrlTest, ClicksSelectAndTellEveryStateChange)
 {
     Click(1);
-    EXPECT_EQ((std::vector<Event>{
+    EXPECT_EQ((std::vector<ListEvent>{
                   {LVN_ITEMCHANGING, 1, kSelected, 0}, {LVN_ITEMCHANGED, 1, kSelected, 0}, {NM_CLICK, 1, 0, 0, 0}}),
         parent.Of({LVN_ITEMCHANGING, LVN_ITEMCHANGED, NM_CLICK}));
     parent.events.clear();
     Click(3, 0, 200);
-    EXPECT_EQ((std::vector<Event>{{LVN_ITEMCHANGED, 1, LVIS_FOCUSED, kSelected}, {LVN_ITEMCHANGED, 1, 0, LVIS_FOCUSED},
-                  {LVN_ITEMCHANGED, 3, kSelected, 0}, {NM_CLICK, 3, 0, 0, 1}}),
+    EXPECT_EQ((std::vector<ListEvent>{{LVN_ITEMCHANGED, 1, LVIS_FOCUSED, kSelected},
+                  {LVN_ITEMCHANGED, 1, 0, LVIS_FOCUSED}, {LVN_ITEMCHANGED, 3, kSelected, 0}, {NM_CLICK, 3, 0, 0, 1}}),
         parent.Of({LVN_ITEMCHANGED, NM_CLICK}))
         << "the old selection goes first; the click names its column";
     EXPECT_EQ(std::vector<int>{3}, Selected());
@@ -219,7 +219,7 @@ TEST_F(ListCtrlTest, HeadersClickAndResizeTheirColumns)
 {
     SendMouse(list, Mouse::LeftDown, CPoint(180, 5));
     SendMouse(list, Mouse::LeftUp, CPoint(180, 5));
-    EXPECT_EQ((std::vector<Event>{{LVN_COLUMNCLICK, -1, 0, 0, 1}}), parent.Of({LVN_COLUMNCLICK}));
+    EXPECT_EQ((std::vector<ListEvent>{{LVN_COLUMNCLICK, -1, 0, 0, 1}}), parent.Of({LVN_COLUMNCLICK}));
     SendMouse(list, Mouse::LeftDown, CPoint(120, 5));
     SendMouse(list, Mouse::Move, CPoint(150, 5));
     SendMouse(list, Mouse::LeftUp, CPoint(150, 5));
@@ -232,11 +232,12 @@ TEST_F(ListCtrlTest, DraggingDoubleClicksAndCheckBoxesAreTold)
     SendMouse(list, Mouse::LeftDown, at);
     SendMouse(list, Mouse::Move, CPoint(at.x + 12, at.y + 12));
     SendMouse(list, Mouse::LeftUp, CPoint(at.x + 12, at.y + 12));
-    EXPECT_EQ((std::vector<Event>{{LVN_BEGINDRAG, 2}}), parent.Of({LVN_BEGINDRAG, NM_CLICK}));
+    EXPECT_EQ((std::vector<ListEvent>{{LVN_BEGINDRAG, 2}}), parent.Of({LVN_BEGINDRAG, NM_CLICK}));
 
     parent.events.clear();
     SendMouse(list, Mouse::LeftDoubleClick, RowPoint(1));
-    EXPECT_EQ((std::vector<Event>{{NM_DBLCLK, 1}, {LVN_ITEMACTIVATE, 1}}), parent.Of({NM_DBLCLK, LVN_ITEMACTIVATE}));
+    EXPECT_EQ(
+        (std::vector<ListEvent>{{NM_DBLCLK, 1}, {LVN_ITEMACTIVATE, 1}}), parent.Of({NM_DBLCLK, LVN_ITEMACTIVATE}));
 
     list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_CHECKBOXES);
     EXPECT_FALSE(list.GetCheck(0));

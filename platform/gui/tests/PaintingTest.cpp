@@ -1,4 +1,5 @@
 #include "GuiTestSupport.h"
+#include "TestCanvas.h"
 #include "WindowCapture.h"
 #include "Wnd.h"
 
@@ -9,11 +10,12 @@
 
 namespace {
 
+using mlt::test::kMagenta;
+
 using mlt::test::PumpUntil;
 
 constexpr COLORREF kErase = RGB(200, 30, 30);
 constexpr COLORREF kPaint = RGB(30, 30, 200);
-constexpr COLORREF kMagenta = RGB(255, 0, 255);
 
 // Erases red, paints a blue square at (10, 10, 30, 30), and records the order.
 class CPaintingWnd : public CWnd {

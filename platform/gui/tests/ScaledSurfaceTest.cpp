@@ -3,6 +3,7 @@
 
 #include "DC.h"
 #include "GuiTestSupport.h"
+#include "TestCanvas.h"
 #include "WindowCapture.h"
 #include "Wnd.h"
 
@@ -10,8 +11,8 @@
 
 namespace {
 
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kBlack = RGB(0, 0, 0);
+using mlt::test::kBlack;
+using mlt::test::kWhite;
 
 class ScaledSurface : public ::testing::Test {
 protected:

@@ -18,7 +18,7 @@ using mlt::test::SendKey;
 using mlt::test::SendMouse;
 
 // One notification as the parent saw it.
-struct Event {
+struct TreeEvent {
     UINT code;
     HTREEITEM item = nullptr; // the new item of selections and expansions, the item of the others
     UINT action = 0;
@@ -26,12 +26,12 @@ struct Event {
     bool hasText = false;
 };
 
-bool operator==(const Event& a, const Event& b)
+bool operator==(const TreeEvent& a, const TreeEvent& b)
 {
     return a.code == b.code && a.item == b.item && a.action == b.action;
 }
 
-void PrintTo(const Event& event, std::ostream* out)
+void PrintTo(const TreeEvent& event, std::ostream* out)
 {
     *out << "{" << static_cast<int>(event.code) << ", " << event.item << ", " << event.action << "}";
 }
@@ -39,7 +39,7 @@ void PrintTo(const Event& event, std::ostream* out)
 // Records the tree's notifications; refuses those it is told to, and asks for every custom-draw stage.
 class CTreeParent : public CWnd {
 public:
-    std::vector<Event> events;
+    std::vector<TreeEvent> events;
     std::vector<DWORD> stages;
     std::set<UINT> refuse;
     HTREEITEM skipDrawing = nullptr;
@@ -47,7 +47,7 @@ public:
     bool acceptLabels = true;
     std::function<void()> onEndLabelEdit;
 
-    std::vector<Event> Of(const std::set<UINT>& codes) const { return mlt::test::OnlyCodes(events, codes); }
+    std::vector<TreeEvent> Of(const std::set<UINT>& codes) const { return mlt::test::OnlyCodes(events, codes); }
 
 protected:
     BOOL OnNotify(WPARAM, LPARAM lParam, LRESULT* result) override
@@ -84,7 +84,7 @@ protected:
         case TVN_BEGINLABELEDIT:
         case TVN_ENDLABELEDIT: {
             const auto* info = reinterpret_cast<NMTVDISPINFO*>(lParam);
-            Event event{header->code, info->item.hItem};
+            TreeEvent event{header->code, info->item.hItem};
             event.hasText = info->item.pszText != nullptr;
             if (event.hasText)
                 event.text = info->item.pszText;
@@ -197,7 +197,7 @@ TEST_F(TreeCtrlTest, ItemsKeepTheirOrderTextsAndDataAndStaleHandlesFail)
     const HTREEITEM winter = tree.InsertItem(u"Winter", year2007, TVI_SORT);
     EXPECT_EQ(summer, tree.GetPrevSiblingItem(winter));
     EXPECT_TRUE(tree.DeleteItem(year2007));
-    EXPECT_EQ((std::vector<Event>{{TVN_DELETEITEM, autumn}, {TVN_DELETEITEM, spring}, {TVN_DELETEITEM, summer},
+    EXPECT_EQ((std::vector<TreeEvent>{{TVN_DELETEITEM, autumn}, {TVN_DELETEITEM, spring}, {TVN_DELETEITEM, summer},
                   {TVN_DELETEITEM, winter}, {TVN_DELETEITEM, year2007}}),
         parent.Of({TVN_DELETEITEM}))
         << "in order, the children before their parent";
@@ -211,7 +211,7 @@ TEST_F(TreeCtrlTest, TheButtonExpandsAndCollapsesWithTheParentsConsent)
     CRect row;
     EXPECT_FALSE(tree.GetItemRect(year2006, &row, TRUE)) << "below a collapsed parent";
     Click(pictures, TVHT_ONITEMBUTTON);
-    EXPECT_EQ((std::vector<Event>{
+    EXPECT_EQ((std::vector<TreeEvent>{
                   {TVN_ITEMEXPANDING, pictures, TVE_EXPAND}, {TVN_ITEMEXPANDED, pictures, TVE_EXPAND}, {NM_CLICK}}),
         parent.events);
     EXPECT_TRUE(tree.GetItemState(pictures, TVIS_EXPANDED));
@@ -238,8 +238,8 @@ TEST_F(TreeCtrlTest, TheButtonExpandsAndCollapsesWithTheParentsConsent)
 TEST_F(TreeCtrlTest, ClicksAndKeysSelectTellingTheParentBeforeAndAfter)
 {
     Click(albums, TVHT_ONITEMLABEL);
-    EXPECT_EQ(
-        (std::vector<Event>{{TVN_SELCHANGING, albums, TVC_BYMOUSE}, {TVN_SELCHANGED, albums, TVC_BYMOUSE}, {NM_CLICK}}),
+    EXPECT_EQ((std::vector<TreeEvent>{
+                  {TVN_SELCHANGING, albums, TVC_BYMOUSE}, {TVN_SELCHANGED, albums, TVC_BYMOUSE}, {NM_CLICK}}),
         parent.Of({TVN_SELCHANGING, TVN_SELCHANGED, NM_CLICK}));
     EXPECT_EQ(albums, tree.GetSelectedItem());
     EXPECT_TRUE(tree.GetItemState(albums, TVIS_SELECTED));
@@ -252,8 +252,8 @@ TEST_F(TreeCtrlTest, ClicksAndKeysSelectTellingTheParentBeforeAndAfter)
     parent.events.clear();
     SendKey(tree, VK_UP);
     EXPECT_EQ(pictures, tree.GetSelectedItem());
-    EXPECT_EQ(
-        (std::vector<Event>{{TVN_SELCHANGING, pictures, TVC_BYKEYBOARD}, {TVN_SELCHANGED, pictures, TVC_BYKEYBOARD}}),
+    EXPECT_EQ((std::vector<TreeEvent>{
+                  {TVN_SELCHANGING, pictures, TVC_BYKEYBOARD}, {TVN_SELCHANGED, pictures, TVC_BYKEYBOARD}}),
         parent.Of({TVN_SELCHANGING, TVN_SELCHANGED}));
     SendKey(tree, VK_RIGHT);
     EXPECT_TRUE(tree.GetItemState(pictures, TVIS_EXPANDED)) << "right expands";
@@ -284,7 +284,7 @@ TEST_F(TreeCtrlTest, CollapsingMovesAHiddenSelectionAndDeletingMovesItToASibling
     parent.events.clear();
     tree.DeleteItem(albums);
     EXPECT_EQ(pictures, tree.GetSelectedItem());
-    EXPECT_EQ((std::vector<Event>{{TVN_DELETEITEM, albums}, {TVN_SELCHANGING, pictures, TVC_UNKNOWN},
+    EXPECT_EQ((std::vector<TreeEvent>{{TVN_DELETEITEM, albums}, {TVN_SELCHANGING, pictures, TVC_UNKNOWN},
                   {TVN_SELCHANGED, pictures, TVC_UNKNOWN}}),
         parent.Of({TVN_DELETEITEM, TVN_SELCHANGING, TVN_SELCHANGED}));
     parent.events.clear();
@@ -380,7 +380,7 @@ TEST_F(TreeCtrlTest, LabelsAreEditedInPlaceAndTheParentDecides)
     SendKey(*editor, VK_RETURN);
     EXPECT_EQ(nullptr, tree.GetEditControl());
     EXPECT_EQ(CString(u"My albums"), tree.GetItemText(albums));
-    const std::vector<Event> ends = parent.Of({TVN_ENDLABELEDIT});
+    const std::vector<TreeEvent> ends = parent.Of({TVN_ENDLABELEDIT});
     ASSERT_EQ(1U, ends.size());
     EXPECT_EQ(CString(u"My albums"), ends[0].text);
 
@@ -417,7 +417,7 @@ TEST_F(TreeCtrlTest, DraggingAnItemAndOtherClicksAreTold)
     SendMouse(tree, Mouse::LeftDown, at);
     SendMouse(tree, Mouse::Move, CPoint(at.x + 10, at.y + 10));
     SendMouse(tree, Mouse::LeftUp, CPoint(at.x + 10, at.y + 10));
-    EXPECT_EQ((std::vector<Event>{{TVN_BEGINDRAG, albums}}), parent.Of({TVN_BEGINDRAG, NM_CLICK, TVN_SELCHANGED}))
+    EXPECT_EQ((std::vector<TreeEvent>{{TVN_BEGINDRAG, albums}}), parent.Of({TVN_BEGINDRAG, NM_CLICK, TVN_SELCHANGED}))
         << "a drag is no click";
     EXPECT_EQ(nullptr, tree.GetSelectedItem());
 
@@ -425,7 +425,7 @@ TEST_F(TreeCtrlTest, DraggingAnItemAndOtherClicksAreTold)
     SendMouse(tree, Mouse::RightDown, at);
     SendMouse(tree, Mouse::RightUp, at);
     SendMouse(tree, Mouse::LeftDoubleClick, PointWith(pictures, TVHT_ONITEMLABEL));
-    EXPECT_EQ((std::vector<Event>{{NM_RCLICK}, {NM_DBLCLK}}), parent.Of({NM_RCLICK, NM_DBLCLK}));
+    EXPECT_EQ((std::vector<TreeEvent>{{NM_RCLICK}, {NM_DBLCLK}}), parent.Of({NM_RCLICK, NM_DBLCLK}));
     EXPECT_TRUE(tree.GetItemState(pictures, TVIS_EXPANDED)) << "a double click expands";
 }
 

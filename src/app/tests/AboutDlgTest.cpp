@@ -21,7 +21,6 @@ using mlt::test::PostedMessage;
 
 constexpr int kTextId = 1356;
 constexpr int kLinkId = 1255;
-constexpr int kCaptionCloseId = 1542;
 constexpr const char16_t* kWindowClass = u"mirelto bar";
 
 class AboutDlg : public ::testing::Test {
@@ -75,7 +74,7 @@ TEST_F(AboutDlg, OkEscapeAndTheCloseButtonEndIt)
     const Case cases[] = {
         {"OK", ClickOf(IDOK), IDOK},
         {"Escape", {0, WM_KEYDOWN, VK_ESCAPE}, IDCANCEL},
-        {"the caption's close button", ClickOf(kCaptionCloseId), IDCANCEL},
+        {"the caption's close button", ClickOf(CCaptionDlg::kCloseButtonId), IDCANCEL},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.result, Run({}, {c.message})) << c.how;

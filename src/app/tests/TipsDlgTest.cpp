@@ -32,7 +32,7 @@ constexpr int kTipTextId = 1003;
 constexpr int kStartupBoxId = 715;
 constexpr int kSiteLinkId = 1348;
 constexpr int kHelpLinkId = 1350;
-constexpr int kCaptionCloseId = 1346;
+constexpr int kTipsCloseId = 1346;
 constexpr int kNextTipId = 1000;
 constexpr int kWelcomeRegisterId = 1392;
 
@@ -168,7 +168,7 @@ TEST_F(TipsDlg, TheStartupBoxIsStoredAtEachClickAndAtClose)
         {"ticked, Close", u"1", false, 1, {u"0"}, ClickOf(IDOK), u"0"},
         {"ticked and cleared again, Escape", u"1", false, 2, {u"0", u"1"}, kEscape, u"1"},
         {"cleared, Escape", u"0", true, 1, {u"1"}, kEscape, u"1"},
-        {"cleared, the caption's close button", u"0", true, 1, {u"1"}, ClickOf(kCaptionCloseId), u"1"},
+        {"cleared, the caption's close button", u"0", true, 1, {u"1"}, ClickOf(kTipsCloseId), u"1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -204,7 +204,7 @@ TEST_F(TipsDlg, TheFirstCloseOfAnInstallationShowsTheWelcomeOnce)
         {"Escape on a new installation", 0, kEscape, 0},
         {"Close on a new installation", 0, ClickOf(IDOK), 1},
         {"Close again", 1, ClickOf(IDOK), 0},
-        {"the caption's close button on a new installation", 0, ClickOf(kCaptionCloseId), 1},
+        {"the caption's close button on a new installation", 0, ClickOf(kTipsCloseId), 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,6 +2,7 @@
 // and the conversions between window and picture pixels.
 
 #include "MltImageEntity.h"
+#include "Truncate.h"
 
 #include "AppState.h"
 #include "DC.h"
@@ -39,11 +40,6 @@ bool IsPictureShown(int pictureId)
 {
     const PictureShownQuery& query = ShownQuery();
     return !query || query(pictureId);
-}
-
-int Truncate(double value)
-{
-    return static_cast<int>(value);
 }
 
 int AreaWidth(const RECT* area)

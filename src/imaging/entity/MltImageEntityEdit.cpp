@@ -2,6 +2,7 @@
 // touches the zoom cache, so a zoomed drawing after an edit that keeps the size passes rescale.
 
 #include "MltImageEntity.h"
+#include "Truncate.h"
 
 #include "FileSystem.h"
 #include "Unicode.h"
@@ -15,11 +16,6 @@ namespace {
 
 constexpr int kTurnKeepWhole = 1;
 constexpr int kTurnCropInside = 0;
-
-int Truncate(double value)
-{
-    return static_cast<int>(value);
-}
 
 // Halves go up.
 int RoundHalfUp(double value)

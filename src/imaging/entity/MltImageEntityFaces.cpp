@@ -2,6 +2,7 @@
 // that let the user name a face.
 
 #include "MltImageEntity.h"
+#include "Truncate.h"
 
 #include "CatalogCaches.h"
 #include "DC.h"
@@ -19,11 +20,6 @@ constexpr int kStripTextInset = 2;
 constexpr COLORREF kLabelVeil = RGB(249, 249, 249);
 constexpr BYTE kLabelVeilAlpha = 0x7F;
 constexpr UINT kUnnamedFaceText = 41266;
-
-int Truncate(double value)
-{
-    return static_cast<int>(value);
-}
 
 // A face box on the window: its picture pixels scaled to the shown size, moved to the drawing's origin and
 // by the scroll offsets.

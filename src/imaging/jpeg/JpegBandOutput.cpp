@@ -6,11 +6,6 @@
 
 namespace {
 
-int DivideUp(long long value, long long divisor)
-{
-    return static_cast<int>((value + divisor - 1) / divisor);
-}
-
 template <class Sample>
 void UpsampleH2V1(const Sample* in, int width, bool fancy, Sample* out)
 {

@@ -13,11 +13,6 @@
 
 namespace {
 
-int DivideUp(long long value, long long divisor)
-{
-    return static_cast<int>((value + divisor - 1) / divisor);
-}
-
 bool HasAcCoefficients(const int16_t* block)
 {
     int any = 0;

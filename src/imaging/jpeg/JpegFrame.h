@@ -7,6 +7,12 @@
 #include <string>
 #include <vector>
 
+// A length in blocks or samples, rounded up as the frame's geometry rounds every partial unit.
+inline int DivideUp(long long value, long long divisor)
+{
+    return static_cast<int>((value + divisor - 1) / divisor);
+}
+
 struct JpegComponent {
     int id = 0;
     int h = 1; // sampling factors, each at least 1

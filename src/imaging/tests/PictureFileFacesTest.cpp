@@ -1,3 +1,4 @@
+#include "EncodedPicture.h"
 #include "ExifBuilder.h"
 #include "FaceDetector.h"
 #include "FaceFeatureRecord.h"
@@ -62,16 +63,6 @@ CxImage Canvas(int width, int height, const std::vector<Placed>& photographs)
         }
     }
     return canvas;
-}
-
-std::string Encoded(const CxImage& picture, DWORD type)
-{
-    BYTE* buffer = nullptr;
-    long size = 0;
-    EXPECT_TRUE(picture.Encode(buffer, size, type));
-    std::string bytes(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(size));
-    CxImage::FreeMemory(buffer);
-    return bytes;
 }
 
 // The JPEG with an Exif block naming the camera and the shooting time.

@@ -1,4 +1,6 @@
 #include "PictureFile.h"
+
+#include "EncodedPicture.h"
 #include "StatusSettings.h"
 #include "TestSupport.h"
 #include "Unicode.h"
@@ -10,16 +12,6 @@
 using mlt::test::CTempFolder;
 
 namespace {
-
-std::string Encoded(const CxImage& picture, DWORD type)
-{
-    BYTE* buffer = nullptr;
-    long size = 0;
-    EXPECT_TRUE(picture.Encode(buffer, size, type));
-    std::string bytes(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(size));
-    CxImage::FreeMemory(buffer);
-    return bytes;
-}
 
 class PictureFile : public testing::Test {
 protected:

@@ -3,6 +3,7 @@
 #include "FileSystem.h"
 #include "MltShellModule.h"
 #include "ServerLibrary.h"
+#include "ShellExtTestValues.h"
 #include "Unicode.h"
 
 #include <gtest/gtest.h>
@@ -19,9 +20,7 @@ extern char** environ;
 
 namespace {
 
-const std::string kLibrary = MLT_SHELL_LIBRARY_PATH;
 const std::string kHost = MLT_SHELL_HOST_PATH;
-const std::string kSearchPrefix = "http://search.mirelto.com/getresult.mlt?action=show&imgurl=";
 
 // The Exec key read as a desktop's launcher reads it: the value's escapes first, then the quoting, then the
 // field code %F replaced by the files.

@@ -3,6 +3,7 @@
 #include "ComTestSupport.h"
 #include "SearchHost.h"
 #include "ShellExecute.h"
+#include "ShellExtTestValues.h"
 #include "Unicode.h"
 
 #include <gtest/gtest.h>
@@ -25,8 +26,6 @@ public:
     using ComMap = ::ComMap<ComMapEntry<IDataObject>>;
     HRESULT GetData(FORMATETC*, STGMEDIUM*) override { return DV_E_FORMATETC; }
 };
-
-const std::string kSearchPrefix = "http://search.mirelto.com/getresult.mlt?action=show&imgurl=";
 
 class MltJetTest : public testing::Test {
 protected:

@@ -5,6 +5,7 @@
 #include "MltJet.h"
 #include "MltShellModule.h"
 #include "ServerLibrary.h"
+#include "ShellExtTestValues.h"
 #include "Unicode.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,6 @@ namespace {
 using mlt::test::DumpRegistry;
 using Lines = std::vector<std::string>;
 
-const std::string kLibrary = MLT_SHELL_LIBRARY_PATH;
 const std::string kClassKey = "HKCR\\CLSID\\{DAF705D9-3B82-4163-A815-42AF34D03305}";
 const std::string kInterfaceKey = "HKCR\\Interface\\{F43AB3D2-915B-43D7-83B1-821627257C72}";
 const std::string kTypeLibKey = "HKCR\\TypeLib\\{6C7D1D54-B948-4314-8C61-D4692E1561E5}";

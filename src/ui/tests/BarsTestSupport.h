@@ -7,6 +7,9 @@
 
 namespace mlt::test {
 
+// Where the tests put the stand-in frame on the screen.
+inline const CRect kFrameOnScreen(100, 50, 900, 650);
+
 class CStandInBarFrame : public CWnd, public ICaptionEdges, public ISelectedPictureCount {
 public:
     // A borderless frame covering the screen rectangle, so its client and window rectangles agree.

@@ -12,12 +12,11 @@
 namespace {
 
 using mlt::test::BitmapPixels;
+using mlt::test::kFrameOnScreen;
 using mlt::test::Mouse;
 using mlt::test::RectInParent;
 using mlt::test::SendMouse;
 using mlt::test::ShowsBitmapPart;
-
-const CRect kFrameOnScreen(100, 50, 900, 650);
 
 bool SameImages(const CWindowImage& a, const CWindowImage& b)
 {

@@ -9,7 +9,7 @@ namespace {
 using mlt::test::BitmapPixels;
 using mlt::test::ShowsBitmapPart;
 
-constexpr UINT kTemplate = 609;
+constexpr UINT kCaptionDlgTestTemplate = 609;
 
 class CaptionDlg : public ::testing::Test {
 protected:
@@ -18,8 +18,8 @@ protected:
 
 TEST_F(CaptionDlg, PaintsItsCaptionBorderAndRoundedTopCorners)
 {
-    CCaptionDlg dialog(kTemplate);
-    ASSERT_TRUE(dialog.Create(kTemplate));
+    CCaptionDlg dialog(kCaptionDlgTestTemplate);
+    ASSERT_TRUE(dialog.Create(kCaptionDlgTestTemplate));
     dialog.SetCaption(u"标题 Title");
     dialog.Invalidate();
     const CWindowImage image = CaptureWindow(dialog);
@@ -59,8 +59,8 @@ TEST_F(CaptionDlg, PaintsItsCaptionBorderAndRoundedTopCorners)
 
 TEST_F(CaptionDlg, IsDraggedByItsCaptionOnlyOnceItWasPainted)
 {
-    CCaptionDlg dialog(kTemplate);
-    ASSERT_TRUE(dialog.Create(kTemplate));
+    CCaptionDlg dialog(kCaptionDlgTestTemplate);
+    ASSERT_TRUE(dialog.Create(kCaptionDlgTestTemplate));
     CPoint inCaption(40, 5);
     dialog.ClientToScreen(&inCaption);
     EXPECT_EQ(HTCLIENT, dialog.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(inCaption.x, inCaption.y)))
@@ -74,8 +74,8 @@ TEST_F(CaptionDlg, IsDraggedByItsCaptionOnlyOnceItWasPainted)
 
 TEST_F(CaptionDlg, ItsCloseButtonSitsTopRightAndClosesLikeWmClose)
 {
-    CCaptionDlg dialog(kTemplate);
-    ASSERT_TRUE(dialog.Create(kTemplate));
+    CCaptionDlg dialog(kCaptionDlgTestTemplate);
+    ASSERT_TRUE(dialog.Create(kCaptionDlgTestTemplate));
     CHoverButton& close = dialog.GetCloseButton();
     ASSERT_TRUE(close.IsWindowVisible());
     CRect client;
@@ -89,7 +89,7 @@ TEST_F(CaptionDlg, ItsCloseButtonSitsTopRightAndClosesLikeWmClose)
     EXPECT_EQ(LoadStringResource(41303), close.GetToolTip().GetText(&close, 1));
     dialog.DestroyWindow();
 
-    CCaptionDlg modal(kTemplate);
+    CCaptionDlg modal(kCaptionDlgTestTemplate);
     const auto answer = mlt::test::ClickOnce(1542);
     EXPECT_EQ(IDCANCEL, modal.DoModal()) << "the close button is WM_CLOSE, which is Cancel";
 }
@@ -98,7 +98,7 @@ TEST_F(CaptionDlg, AnOverriddenCloseActionReplacesWmClose)
 {
     class CStayingDlg : public CCaptionDlg {
     public:
-        CStayingDlg() : CCaptionDlg(kTemplate) {}
+        CStayingDlg() : CCaptionDlg(kCaptionDlgTestTemplate) {}
         int closes = 0;
         void OnCaptionClose() override
         {

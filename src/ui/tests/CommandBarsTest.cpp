@@ -5,6 +5,7 @@
 #include "DC.h"
 #include "GuiTestSupport.h"
 #include "TestCanvas.h"
+#include "UiTestSupport.h"
 #include "VirtualKeys.h"
 #include "WindowCapture.h"
 
@@ -19,7 +20,7 @@ namespace {
 using mlt::test::Mouse;
 using mlt::test::SendMouse;
 
-constexpr UINT kTestMenu = 700; // "文件(&F)" and "视图(&V)", see the owner-drawn menu's tests
+using mlt::test::kTestMenu;
 constexpr UINT kOpen = 1001;
 constexpr UINT kSlideShow = 1002;
 constexpr UINT kDelete = 1003;

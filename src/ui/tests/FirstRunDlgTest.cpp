@@ -16,7 +16,6 @@ using mlt::test::PostedMessage;
 
 constexpr int kLinkId = 1255;
 constexpr int kRegisterId = 1392;
-constexpr UINT kCloseButton = 1542;
 
 class FirstRunDlg : public ::testing::Test {
 protected:
@@ -36,7 +35,7 @@ TEST_F(FirstRunDlg, RegisterAndTheLinkOpenTheRegistrationPage)
     const Case cases[] = {
         {"Register", {ClickOf(kRegisterId)}, IDOK, {page}},
         {"Close", {ClickOf(IDOK)}, IDOK, {}},
-        {"the caption's close button", {ClickOf(kCloseButton)}, IDCANCEL, {}},
+        {"the caption's close button", {ClickOf(CCaptionDlg::kCloseButtonId)}, IDCANCEL, {}},
         {"Escape", {{0, WM_KEYDOWN, VK_ESCAPE}}, IDCANCEL, {}},
         {"the link, then Close", {{kLinkId, WM_LBUTTONDOWN, MK_LBUTTON}, ClickOf(IDOK)}, IDOK, {page}},
     };

@@ -3,6 +3,7 @@
 #include "BarTestResources.h"
 #include "DC.h"
 #include "GuiTestSupport.h"
+#include "UiTestSupport.h"
 #include "VirtualKeys.h"
 #include "WindowCapture.h"
 #include "WindowSystem.h"
@@ -19,7 +20,7 @@ namespace {
 // Menu 700 of data/bars.rc: "文件(&F)" holds "复制(&C)\tCtrl+C" 57634, "粘贴(&V)\tCtrl+V" 57637 (grayed), a
 // separator, the pop-up "排列图标(&I)" with "按名称(&N)" 41888 (checked) and "按大小(&Z)" 41889, and "退出(&T)" 57665;
 // "视图(&V)" holds "刷新(&R)\tF5" 42413.
-constexpr UINT kTestMenu = 700;
+using mlt::test::kTestMenu;
 
 using mlt::test::OpenMenuPopup;
 using mlt::test::WhileMenuTracking;

@@ -16,8 +16,6 @@ namespace {
 using mlt::test::CDialogAnswer;
 using mlt::test::PumpUntil;
 
-constexpr UINT kCloseButton = 1542;
-
 class MessageBox : public ::testing::Test {
 protected:
     void SetUp() override { mlt::test::SetUpProgramLook(); }
@@ -43,17 +41,17 @@ TEST_F(MessageBox, EachKindMapsHowTheBoxEndedToTheAnswer)
     };
     const Case cases[] = {
         {0, [] { return Click(IDOK); }, 1, "kind 0, OK"},
-        {0, [] { return Click(kCloseButton); }, 1, "kind 0, close button"},
+        {0, [] { return Click(CCaptionDlg::kCloseButtonId); }, 1, "kind 0, close button"},
         {0, [] { return Press(VK_ESCAPE); }, 1, "kind 0, Escape"},
         {3, [] { return Click(IDYES); }, 6, "kind 3, Yes"},
         {3, [] { return Click(IDNO); }, 7, "kind 3, No"},
         {3, [] { return Click(IDCANCEL); }, 2, "kind 3, Cancel"},
-        {3, [] { return Click(kCloseButton); }, 2, "kind 3, close button"},
+        {3, [] { return Click(CCaptionDlg::kCloseButtonId); }, 2, "kind 3, close button"},
         {3, [] { return Press(VK_ESCAPE); }, 2, "kind 3, Escape"},
         {3, [] { return Press(VK_RETURN); }, 6, "kind 3, Enter"},
         {4, [] { return Click(IDOK); }, 6, "kind 4, OK"},
         {4, [] { return Click(IDCANCEL); }, 7, "kind 4, Cancel"},
-        {4, [] { return Click(kCloseButton); }, 7, "kind 4, close button"},
+        {4, [] { return Click(CCaptionDlg::kCloseButtonId); }, 7, "kind 4, close button"},
     };
     for (const Case& c : cases) {
         const CDialogAnswer answer = c.end();
@@ -77,7 +75,7 @@ public:
             while (!(dialog = FindWindow(u"#32770", nullptr)) || !IsWindowVisible(dialog))
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             mlt::gui::CallOnUiThread([&] { m_inspect(*CWnd::FromHandle(dialog)); });
-            ::PostMessage(dialog, WM_COMMAND, MAKEWPARAM(kCloseButton, BN_CLICKED), 0);
+            ::PostMessage(dialog, WM_COMMAND, MAKEWPARAM(CCaptionDlg::kCloseButtonId, BN_CLICKED), 0);
         });
     }
     ~CBoxInspector() { m_thread.join(); }

@@ -8,12 +8,13 @@
 
 namespace {
 
+using mlt::test::kFrameOnScreen;
+
 using mlt::test::Mouse;
 using mlt::test::RectInParent;
 using mlt::test::SendMouse;
 
 constexpr COLORREF kBarFill = RGB(205, 205, 205);
-const CRect kFrameOnScreen(100, 50, 900, 650);
 
 class SideSplitters : public ::testing::Test {
 protected:

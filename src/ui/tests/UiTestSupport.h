@@ -13,6 +13,10 @@
 
 namespace mlt::test {
 
+// The menu of the tests' resources with "文件(&F)" and "视图(&V)", which the owner-drawn menu and the command bars
+// load.
+constexpr UINT kTestMenu = 700;
+
 // What the application sets up before its first window: the label font and the title.
 void SetUpProgramLook();
 

@@ -13,7 +13,6 @@
 namespace {
 
 constexpr int kNoRemindId = 1423;
-constexpr UINT kCloseButton = 1542;
 
 using mlt::test::CDialogDriver;
 using mlt::test::ClickOf;
@@ -39,7 +38,7 @@ TEST_F(UpdateDlg, TheBoxSilencesTheOfferAndOnlyOkOpensTheDownloadPage)
     const Case cases[] = {
         {"ticked, OK", {kTick, ClickOf(IDOK)}, true, true},
         {"not ticked, Cancel", {ClickOf(IDCANCEL)}, false, false},
-        {"ticked, the caption's close button", {kTick, ClickOf(kCloseButton)}, true, false},
+        {"ticked, the caption's close button", {kTick, ClickOf(CCaptionDlg::kCloseButtonId)}, true, false},
         {"ticked and cleared, Escape", {kTick, kTick, {0, WM_KEYDOWN, VK_ESCAPE}}, false, false},
         {"not ticked, Enter on the focused box", {{0, WM_KEYDOWN, VK_RETURN}}, false, true},
     };

@@ -34,7 +34,6 @@ constexpr int kPermissionComboId = 1595;
 constexpr int kSizeComboId = 1596;
 constexpr int kCategoryComboId = 1608;
 constexpr int kDefaultCheckId = 1407;
-constexpr UINT kCloseButton = 1542;
 const PostedMessage kEscape{0, WM_KEYDOWN, VK_ESCAPE};
 
 // What the dialog leaves for the transfer manager.
@@ -171,7 +170,7 @@ TEST_F(UploadOptionsDlg, OnlyOkStoresTheChoices)
         {"changed, OK", {}, change, ClickOf(IDOK), IDOK, {0, 2, 0, 6, {}, {}}},
         {"changed, Cancel", {}, change, ClickOf(IDCANCEL), IDCANCEL, {}},
         {"changed, Escape", {}, change, kEscape, IDCANCEL, {}},
-        {"changed, the caption's close button", {}, change, ClickOf(kCloseButton), IDCANCEL, {}},
+        {"changed, the caption's close button", {}, change, ClickOf(CCaptionDlg::kCloseButtonId), IDCANCEL, {}},
         {"stored choices come back, OK", stored, none, ClickOf(IDOK), IDOK, stored},
         {"an unknown permission selects nothing and stays", unknownPermission, none, ClickOf(IDOK), IDOK,
             unknownPermission},

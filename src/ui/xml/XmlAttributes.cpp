@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr std::size_t kMissing = std::u16string_view::npos;
-
 class CStartTagReader {
 public:
     explicit CStartTagReader(std::u16string_view startTag) : m_tag(startTag), m_offset(XmlNameEnd(startTag, 1)) {}
@@ -94,7 +92,7 @@ int DigitValue(char16_t ch, int base)
 std::optional<Reference> ReadCharacterReference(std::u16string_view rest)
 {
     const std::size_t semicolon = rest.substr(0, 8).find(u';');
-    if (!rest.starts_with(u'#') || semicolon == kMissing)
+    if (!rest.starts_with(u'#') || semicolon == kXmlMissing)
         return std::nullopt;
     const bool hex = rest[1] == u'x';
     const int base = hex ? 16 : 10;

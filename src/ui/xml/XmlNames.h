@@ -4,6 +4,9 @@
 #include <cstddef>
 #include <string_view>
 
+// What a search of the text answers when it finds nothing.
+constexpr std::size_t kXmlMissing = std::u16string_view::npos;
+
 constexpr bool IsXmlBlank(char16_t ch)
 {
     return ch == u' ' || ch == u'\t' || ch == u'\n' || ch == u'\r';

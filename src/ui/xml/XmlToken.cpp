@@ -7,7 +7,6 @@
 namespace {
 
 using Kind = XmlTokenKind;
-constexpr std::size_t kMissing = std::u16string_view::npos;
 
 XmlToken Complete(Kind kind, std::size_t start, std::size_t end)
 {
@@ -33,11 +32,11 @@ XmlToken Incorrect(std::size_t start, std::size_t at, const char16_t* what)
     return token;
 }
 
-// The offset just past the first terminator at or after offset from; kMissing when there is none.
+// The offset just past the first terminator at or after offset from; kXmlMissing when there is none.
 std::size_t PastTerminator(std::u16string_view document, std::size_t from, std::u16string_view terminator)
 {
     const std::size_t found = document.find(terminator, std::min(from, document.size()));
-    return found == kMissing ? kMissing : found + terminator.size();
+    return found == kXmlMissing ? kXmlMissing : found + terminator.size();
 }
 
 // A token that ends with terminator, searched for from offset from.
@@ -45,7 +44,7 @@ XmlToken EndingWith(std::u16string_view document, Kind kind, std::size_t start, 
     std::u16string_view terminator, const char16_t* what)
 {
     const std::size_t end = PastTerminator(document, from, terminator);
-    return end == kMissing ? Unterminated(document, start, what) : Complete(kind, start, end);
+    return end == kXmlMissing ? Unterminated(document, start, what) : Complete(kind, start, end);
 }
 
 char16_t CharAt(std::u16string_view document, std::size_t offset)
@@ -125,7 +124,7 @@ XmlToken ScanStartTag(std::u16string_view document, std::size_t start)
 XmlToken ScanCharacterData(std::u16string_view document, std::size_t start)
 {
     const std::size_t next = document.find(u'<', start);
-    const std::size_t end = next == kMissing ? document.size() : next;
+    const std::size_t end = next == kXmlMissing ? document.size() : next;
     const bool blank = std::all_of(document.begin() + static_cast<std::ptrdiff_t>(start),
         document.begin() + static_cast<std::ptrdiff_t>(end), IsXmlBlank);
     return Complete(blank ? Kind::Whitespace : Kind::Text, start, end);

@@ -33,10 +33,12 @@ private:
 
 // Colours tests draw with.
 constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr COLORREF kGreen = RGB(0, 255, 0);
 constexpr COLORREF kBlue = RGB(0, 0, 255);
 constexpr COLORREF kYellow = RGB(255, 255, 0);
+constexpr COLORREF kMagenta = RGB(255, 0, 255);
 
 // A colour as a 32-bit pixel of a bitmap: B, G, R, 0.
 constexpr DWORD PixelOf(COLORREF colour)

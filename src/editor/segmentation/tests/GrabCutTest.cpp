@@ -1,6 +1,7 @@
 #include "GrabCut.h"
 
 #include "ReferenceCut.h"
+#include "SegmenterPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -11,18 +12,11 @@
 
 namespace {
 
-constexpr FloatColor kBlue = {0.1f, 0.2f, 0.8f};
-constexpr FloatColor kRed = {0.8f, 0.1f, 0.1f};
-constexpr FloatColor kGreen = {0.1f, 0.7f, 0.2f};
+constexpr FloatColor kFloatBlue = {0.1f, 0.2f, 0.8f};
+constexpr FloatColor kFloatRed = {0.8f, 0.1f, 0.1f};
+constexpr FloatColor kFloatGreen = {0.1f, 0.7f, 0.2f};
 
-struct Box {
-    int left;
-    int top;
-    int right; // inclusive
-    int bottom;
-
-    bool Contains(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
-};
+using mlt::test::Box;
 
 struct Shape {
     Box box;
@@ -73,7 +67,7 @@ TEST(GrabCut, RectangleCornersInAnyOrderAndClamped)
         {20, 20, 30, 30, {9, 7, 9, 7}}, // entirely outside: still the nearest corner pixel
     };
     for (const RectCase& c : cases) {
-        CGrabCut engine(Picture(10, 8, kBlue));
+        CGrabCut engine(Picture(10, 8, kFloatBlue));
         engine.Initialize(c.x1, c.y1, c.x2, c.y2);
         ASSERT_TRUE(engine.FitMixtures());
         EXPECT_EQ(MaskText(10, 8, {c.expected}), MaskText(engine.BackgroundMask()))
@@ -94,7 +88,7 @@ TEST(GrabCut, CutsAnObjectOutOfItsRectangle)
         {"a wide margin takes a second cut", {5, 5, 24, 24}, 2},
     };
     for (const RefineCase& c : cases) {
-        CGrabCut engine(Picture(30, 30, kBlue, {{square, kRed}}));
+        CGrabCut engine(Picture(30, 30, kFloatBlue, {{square, kFloatRed}}));
         engine.Initialize(c.rect.left, c.rect.top, c.rect.right, c.rect.bottom);
         ASSERT_TRUE(engine.FitMixtures());
         EXPECT_EQ(std::optional<int>(c.cuts), engine.Refine()) << c.name;
@@ -104,7 +98,7 @@ TEST(GrabCut, CutsAnObjectOutOfItsRectangle)
 
 TEST(GrabCut, RectangleOverTheWholePictureLeavesEverythingForeground)
 {
-    CGrabCut engine(Picture(30, 20, kBlue, {{{5, 5, 12, 12}, kRed}}));
+    CGrabCut engine(Picture(30, 20, kFloatBlue, {{{5, 5, 12, 12}, kFloatRed}}));
     engine.Initialize(0, 0, 29, 19);
     ASSERT_TRUE(engine.FitMixtures());
     ASSERT_TRUE(engine.Refine());
@@ -113,13 +107,13 @@ TEST(GrabCut, RectangleOverTheWholePictureLeavesEverythingForeground)
 
 TEST(GrabCut, PictureOfTwentyPixelsOrFewerIsNeverCut)
 {
-    CGrabCut tiny(Picture(4, 5, kBlue, {{{1, 1, 2, 2}, kRed}}));
+    CGrabCut tiny(Picture(4, 5, kFloatBlue, {{{1, 1, 2, 2}, kFloatRed}}));
     tiny.Initialize(0, 0, 2, 3);
     ASSERT_TRUE(tiny.FitMixtures());
     EXPECT_EQ(std::optional<int>(0), tiny.Refine());
     EXPECT_EQ(MaskText(4, 5, {{0, 0, 2, 3}}), MaskText(tiny.BackgroundMask()));
 
-    CGrabCut oneMore(Picture(3, 7, kBlue, {{{1, 1, 1, 3}, kRed}}));
+    CGrabCut oneMore(Picture(3, 7, kFloatBlue, {{{1, 1, 1, 3}, kFloatRed}}));
     oneMore.Initialize(0, 0, 2, 4);
     ASSERT_TRUE(oneMore.FitMixtures());
     EXPECT_GE(oneMore.Refine().value_or(0), 1);
@@ -145,7 +139,7 @@ TEST(GrabCut, StrokesFixExactlyTheirPixels)
 {
     const Box redSquare = {5, 8, 14, 17};
     const Box greenSquare = {22, 8, 31, 17};
-    CGrabCut engine(Picture(40, 30, kBlue, {{redSquare, kRed}, {greenSquare, kGreen}}));
+    CGrabCut engine(Picture(40, 30, kFloatBlue, {{redSquare, kFloatRed}, {greenSquare, kFloatGreen}}));
     engine.Initialize(2, 4, 35, 22);
     ASSERT_TRUE(engine.FitMixtures());
     ASSERT_TRUE(engine.Refine());
