@@ -26,6 +26,11 @@ endif()
 
 add_library(mlt_warnings INTERFACE)
 target_compile_options(mlt_warnings INTERFACE -Wall -Wextra -Wno-missing-field-initializers)
+if(MLT_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # In a batch, GCC takes every source file but the first for a header and warns of the anonymous types a test's
+  # fixture or a file's own classes use, which belong to that file alone.
+  target_compile_options(mlt_warnings INTERFACE -Wno-subobject-linkage)
+endif()
 
 set(MLT_SANITIZE "" CACHE STRING "Sanitizers to build with: address, undefined, thread (comma separated)")
 if(MLT_SANITIZE)
