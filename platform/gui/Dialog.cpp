@@ -170,7 +170,7 @@ INT_PTR CDialog::DoModal()
 {
     if (!IsUiThread()) {
         INT_PTR result = -1;
-        mlt::gui::RunModalOnUiThread([&] { result = DoModal(); });
+        mlt::gui::RunModalOnUiThread([&] { result = DoModal(); }, "a dialog");
         return result;
     }
     m_ended = false;

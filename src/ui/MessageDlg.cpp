@@ -237,7 +237,7 @@ int AnswerOf(UINT kind, INT_PTR result)
 int AskFromWorker(UINT kind, const std::function<int()>& ask)
 {
     int answer = AnswerOf(kind, -1);
-    mlt::gui::RunModalOnUiThread([&] { answer = ask(); });
+    mlt::gui::RunModalOnUiThread([&] { answer = ask(); }, "a message box");
     return answer;
 }
 
