@@ -196,6 +196,8 @@ void HostedControl::Host(Window& window, QWidget* widget)
             child->installEventFilter(m_filter.get());
     }
     window.widget->setFocusProxy(widget);
+    // A control made disabled takes no input until it is enabled.
+    window.widget->setEnabled(!(window.style.Get() & WS_DISABLED));
     ApplyFont(window);
     Place(window);
     widget->show();
@@ -370,11 +372,13 @@ void HostedControl::ApplyParentColours(Window& window)
     m_text = text;
     QPalette palette = m_widget->palette();
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        // A disabled control greys its text whatever colour the parent chose, as the desktop's do.
+        const QColor groupText(group == QPalette::Disabled ? ToQRgb(GetSysColor(COLOR_GRAYTEXT)) : text);
         palette.setColor(group, QPalette::Base, QColor(base));
         palette.setColor(group, QPalette::Window, QColor(base));
-        palette.setColor(group, QPalette::Text, QColor(text));
-        palette.setColor(group, QPalette::WindowText, QColor(text));
-        palette.setColor(group, QPalette::ButtonText, QColor(text));
+        palette.setColor(group, QPalette::Text, groupText);
+        palette.setColor(group, QPalette::WindowText, groupText);
+        palette.setColor(group, QPalette::ButtonText, groupText);
     }
     m_widget->setPalette(palette);
 }

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <utility>
@@ -339,6 +341,71 @@ TEST_F(EditFixture, PasswordsHideTheirTextAndTheOwnerFramesTheEdit)
     const CWindowImage picture = CaptureWindow(named);
     EXPECT_EQ(CFramedEdit::kFrame, picture.GetPixel(0, 10));
     EXPECT_EQ(CFramedEdit::kFrame, picture.GetPixel(100, 21));
+}
+
+// A parent that colours its controls' text as the program's dialogs do, for edits and statics alike.
+class CColouringParent : public CWnd {
+public:
+    static constexpr COLORREF kText = RGB(0, 0, 0);
+
+protected:
+    HBRUSH OnCtlColor(CDC* dc, CWnd*, UINT)
+    {
+        dc->SetTextColor(kText);
+        dc->SetBkColor(RGB(255, 255, 255));
+        return m_background;
+    }
+    DECLARE_MESSAGE_MAP()
+
+private:
+    CBrush m_background{RGB(255, 255, 255)};
+};
+
+BEGIN_MESSAGE_MAP(CColouringParent, CWnd)
+ON_WM_CTLCOLOR()
+END_MESSAGE_MAP()
+
+// The darkest grey level among the window's pixels: the colour its text is drawn in at full cover.
+int DarkestLevel(HWND window)
+{
+    const CWindowImage picture = CaptureWindow(window);
+    int darkest = 255;
+    for (int y = 0; y < picture.Height(); ++y) {
+        for (int x = 0; x < picture.Width(); ++x) {
+            const COLORREF pixel = picture.GetPixel(x, y);
+            darkest = std::min(darkest, (GetRValue(pixel) + GetGValue(pixel) + GetBValue(pixel)) / 3);
+        }
+    }
+    return darkest;
+}
+
+TEST(Edits, DisabledEditsAndComboBoxesGreyTheirTextWhateverTheParentsColour)
+{
+    CColouringParent parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, nullptr, WS_POPUP | WS_VISIBLE, CRect(0, 0, 260, 150), nullptr, 0));
+    CEdit enabled;
+    CEdit disabledLater;
+    CEdit madeDisabled;
+    CComboBox combo;
+    ASSERT_TRUE(enabled.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 250, 32), &parent, 1));
+    ASSERT_TRUE(disabledLater.Create(WS_CHILD | WS_VISIBLE, CRect(10, 40, 250, 62), &parent, 2));
+    ASSERT_TRUE(madeDisabled.Create(WS_CHILD | WS_VISIBLE | WS_DISABLED, CRect(10, 70, 250, 92), &parent, 3));
+    ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, CRect(10, 100, 250, 200), &parent, 4));
+    for (CWnd* control : std::initializer_list<CWnd*>{&enabled, &disabledLater, &madeDisabled, &combo})
+        control->SetWindowText(u"图片管理 Mirelto");
+    disabledLater.EnableWindow(FALSE);
+    combo.EnableWindow(FALSE);
+    mlt::test::SaveScreenshot(parent, "disabled_text_controls");
+
+    const int grey = GetRValue(GetSysColor(COLOR_GRAYTEXT));
+    EXPECT_LT(DarkestLevel(enabled), 40) << "an enabled edit draws in the parent's colour";
+    for (const auto& [name, control] : {std::pair{"disabled edit", static_cast<CWnd*>(&disabledLater)},
+             std::pair{"edit made disabled", static_cast<CWnd*>(&madeDisabled)},
+             std::pair{"disabled combo box", static_cast<CWnd*>(&combo)}}) {
+        const int darkest = DarkestLevel(*control);
+        EXPECT_GE(darkest, grey - 8) << name << ": nothing darker than the grey text";
+        EXPECT_LT(darkest, 200) << name << ": the text still shows";
+    }
 }
 
 TEST(Edits, ADialogsEditsShowTheirSelection)
