@@ -2,6 +2,7 @@
 // freeze or deadlock that thread, and the waits of workers end when the window system does.
 
 #include "DeadlockProbe.h"
+#include "Clipboard.h"
 #include "Dialog.h"
 #include "DragDrop.h"
 #include "Menu.h"
@@ -440,6 +441,20 @@ TEST_F(WindowsFromWorkers, AWorkersDoModalAndSendFailWhenTheWindowSystemStops)
     EXPECT_EQ(0, window.answered.load());
 }
 
+TEST_F(WindowsFromWorkers, AWorkersClipboardWriteFailsWhenTheWindowSystemStops)
+{
+    StopWindowSystem();
+    std::atomic<BOOL> written{TRUE};
+    std::thread worker([&] {
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        EmptyClipboard();
+        SetClipboardText(u"不会到达桌面");
+        written = CloseClipboard();
+    });
+    worker.join();
+    EXPECT_FALSE(written.load()) << "nothing reached the desktop";
+}
+
 TEST_F(WindowsFromWorkers, AWorkersDoModalFailsOnceTheMessageLoopHasEnded)
 {
     PostQuitMessage(3);
@@ -448,6 +463,15 @@ TEST_F(WindowsFromWorkers, AWorkersDoModalFailsOnceTheMessageLoopHasEnded)
     // The program's shut-down waits for its workers: none may wait for a dialog that nobody will see.
     CAskingWorker worker([&] { return dialog.DoModal(); });
     EXPECT_EQ(-1, worker.Answer());
+}
+
+TEST_F(WindowsFromWorkers, AWorkersEndDialogMadeBeforeTheDialogsWindowExistsIsKept)
+{
+    CWorkerDialog dialog;
+    std::thread worker([&] { dialog.EndDialog(IDOK); });
+    worker.join();
+    EXPECT_EQ(IDOK, dialog.DoModal()) << "ended as soon as its window was made";
+    EXPECT_EQ(nullptr, ShownDialog());
 }
 
 // A dialog that shows itself while it initialises, as the popups that animate their opening do.
