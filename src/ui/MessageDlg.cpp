@@ -265,7 +265,7 @@ int ShowMessageBox(const CString& text, UINT kind, bool viaMainWindow)
         return RunMessageDlg(text, kind);
     const HWND mainWindow = g_mainWindow;
     if (!mainWindow)
-        return 0;
+        return AnswerOf(kind, -1);
     const auto ask = [&] {
         return static_cast<int>(::SendMessage(mainWindow, WM_SHOW_MESSAGE_BOX, reinterpret_cast<WPARAM>(&text), kind));
     };
