@@ -58,6 +58,12 @@ std::optional<QString> ToolkitSelection()
     return clipboard->text(QClipboard::Selection);
 }
 
+PrimarySelection& CurrentPrimarySelection()
+{
+    static PrimarySelection selection = ToolkitSelection;
+    return selection;
+}
+
 TextEditing* TextOf(HWND window)
 {
     const WindowPtr live = FindWindowPtr(window);
@@ -322,7 +328,7 @@ bool HostedControl::PasteSelection(Window& window)
 {
     if (!m_editing || m_editing->IsReadOnly())
         return false;
-    const std::optional<QString> selection = CurrentPrimarySelection()();
+    const std::optional<QString> selection = PrimarySelectionText();
     if (!selection)
         return false;
     // Where the press put the caret, as the desktop's widgets paste it.
@@ -410,10 +416,9 @@ bool ForwardInputToWidget(UINT message)
     return true;
 }
 
-PrimarySelection& CurrentPrimarySelection()
+std::optional<QString> PrimarySelectionText()
 {
-    static PrimarySelection selection = ToolkitSelection;
-    return selection;
+    return CurrentPrimarySelection()();
 }
 
 PrimarySelection ReplacePrimarySelection(PrimarySelection selection)

@@ -13,7 +13,8 @@ namespace mlt::gui::impl {
 // The selection's text now; nullopt where there is no primary selection.
 using PrimarySelection = std::function<std::optional<QString>()>;
 
-PrimarySelection& CurrentPrimarySelection();
+// The selection a middle click pastes.
+std::optional<QString> PrimarySelectionText();
 // Puts the selection in place on the user-interface thread; the one it replaces.
 PrimarySelection ReplacePrimarySelection(PrimarySelection selection);
 

@@ -344,7 +344,7 @@ TEST_F(EditFixture, PasswordsHideTheirTextAndTheOwnerFramesTheEdit)
 }
 
 // A parent that colours its controls' text as the program's dialogs do, for edits and statics alike.
-class CColouringParent : public CWnd {
+class CDialogColoursParent : public CWnd {
 public:
     static constexpr COLORREF kText = RGB(0, 0, 0);
 
@@ -361,7 +361,7 @@ private:
     CBrush m_background{RGB(255, 255, 255)};
 };
 
-BEGIN_MESSAGE_MAP(CColouringParent, CWnd)
+BEGIN_MESSAGE_MAP(CDialogColoursParent, CWnd)
 ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
@@ -381,7 +381,7 @@ int DarkestLevel(HWND window)
 
 TEST(Edits, DisabledEditsAndComboBoxesGreyTheirTextWhateverTheParentsColour)
 {
-    CColouringParent parent;
+    CDialogColoursParent parent;
     ASSERT_TRUE(parent.CreateEx(0, nullptr, nullptr, WS_POPUP | WS_VISIBLE, CRect(0, 0, 260, 150), nullptr, 0));
     CEdit enabled;
     CEdit disabledLater;
