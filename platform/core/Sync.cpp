@@ -6,12 +6,19 @@
 #include <thread>
 #include <unistd.h>
 
+namespace {
+
+thread_local int t_heldSections = 0;
+
+} // namespace
+
 void CCriticalSection::Lock()
 {
     const std::thread::id self = std::this_thread::get_id();
     std::unique_lock lock(m_mutex);
     if (m_depth > 0 && m_owner == self) {
         ++m_depth;
+        ++t_heldSections;
         return;
     }
     ++m_waiters;
@@ -20,6 +27,7 @@ void CCriticalSection::Lock()
     --m_waiters;
     m_owner = self;
     m_depth = 1;
+    ++t_heldSections;
 }
 
 bool CCriticalSection::TryLock()
@@ -30,17 +38,24 @@ bool CCriticalSection::TryLock()
         return false;
     m_owner = self;
     ++m_depth;
+    ++t_heldSections;
     return true;
 }
 
 void CCriticalSection::Unlock()
 {
     std::lock_guard lock(m_mutex);
+    --t_heldSections;
     if (--m_depth > 0)
         return;
     m_owner = {};
     if (m_waiters > 0)
         m_released.notify_one();
+}
+
+int HeldCriticalSections()
+{
+    return t_heldSections;
 }
 
 CEvent::CEvent(bool manualReset, bool initiallySet) : m_manualReset(manualReset), m_set(initiallySet) {}

@@ -18,7 +18,9 @@ constexpr DWORD WAIT_TIMEOUT = 258;
 
 // A lock that its owner may take again, like the framework's critical section. Usable with std::lock_guard.
 // The user-interface thread keeps delivering what workers wait for while it waits for the lock: a worker
-// that holds it may ask that thread for something before it lets go.
+// that holds it may ask that thread for something before it lets go, but not for a modal loop (a paint inside
+// that loop could wait for the lock, and nothing would end the loop), which is why each thread counts what it
+// holds.
 class CCriticalSection {
 public:
     CCriticalSection() = default;
@@ -39,6 +41,9 @@ private:
     int m_depth = 0;
     int m_waiters = 0;
 };
+
+// How many critical sections the calling thread holds, each taking as often as it was taken.
+int HeldCriticalSections();
 
 // A manual- or auto-reset event.
 class CEvent {

@@ -167,16 +167,17 @@ BOOL CloseClipboard()
         replace = session.emptied || !session.written.empty();
         written.swap(session.written);
     }
-    if (replace) {
-        const UINT dropEffect = DropEffectFormat();
-        mlt::gui::RunOnUiThread([&] {
-            if (written.empty())
-                QGuiApplication::clipboard()->clear();
-            else
-                QGuiApplication::clipboard()->setMimeData(MimeDataOf(written, dropEffect).release());
-        });
-    }
-    return TRUE;
+    if (!replace)
+        return TRUE;
+    // Without a window system nothing reaches the desktop: the write failed.
+    const UINT dropEffect = DropEffectFormat();
+    const bool reached = mlt::gui::RunOnUiThread([&] {
+        if (written.empty())
+            QGuiApplication::clipboard()->clear();
+        else
+            QGuiApplication::clipboard()->setMimeData(MimeDataOf(written, dropEffect).release());
+    });
+    return reached ? TRUE : FALSE;
 }
 
 BOOL EmptyClipboard()

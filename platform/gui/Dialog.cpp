@@ -152,6 +152,7 @@ BOOL CDialog::CreateFromTemplate(CWnd* parent, bool modal)
         CenterWindow();
     if (mlt::gui::impl::Deliver(window, WM_INITDIALOG, 0, 0))
         MoveFocusToNextTabStop(false);
+    TakeEndRequest();
     return m_hWnd != nullptr;
 }
 
@@ -170,7 +171,7 @@ INT_PTR CDialog::DoModal()
 {
     if (!IsUiThread()) {
         INT_PTR result = -1;
-        mlt::gui::RunModalOnUiThread([&] { result = DoModal(); });
+        mlt::gui::RunModalOnUiThread([&] { result = DoModal(); }, "a dialog");
         return result;
     }
     m_ended = false;
@@ -188,6 +189,8 @@ INT_PTR CDialog::DoModal()
         ShowWindow(SW_HIDE);
         DestroyWindow();
     }
+    // A request that came too late for this run is not one for the next.
+    m_endRequest = kNoEndRequest;
     return m_result;
 }
 
@@ -217,7 +220,7 @@ BOOL CDialog::CreateModeless(CWnd* parent)
         m_ended = false;
         if (!CreateFromTemplate(parent, false))
             return FALSE;
-        if (m_showAfterInit)
+        if (m_showAfterInit && !m_ended)
             ShowWindow(SW_SHOW);
         return TRUE;
     });
@@ -225,11 +228,14 @@ BOOL CDialog::CreateModeless(CWnd* parent)
 
 void CDialog::EndDialog(int result)
 {
-    // From a worker the end is posted to the dialog's window: the object may be gone once its window is.
+    // From a worker the end is kept, and posted to the dialog's window: the object may be gone once its window
+    // is. A request made before the window exists is carried out once it does.
     if (!IsUiThread()) {
-        PostWindowCall(m_hWnd, [result](CWnd& dialog) {
+        int none = kNoEndRequest;
+        m_endRequest.compare_exchange_strong(none, result);
+        PostWindowCall(m_hWnd, [](CWnd& dialog) {
             if (auto* self = dynamic_cast<CDialog*>(&dialog))
-                self->EndDialog(result);
+                self->TakeEndRequest();
         });
         return;
     }
@@ -241,6 +247,13 @@ void CDialog::EndDialog(int result)
         m_modalLoop->loop.exit();
     else if (m_hWnd)
         ShowWindow(SW_HIDE);
+}
+
+void CDialog::TakeEndRequest()
+{
+    const int requested = m_endRequest.exchange(kNoEndRequest);
+    if (requested != kNoEndRequest)
+        EndDialog(requested);
 }
 
 void CDialog::PostNcDestroy()

@@ -5,6 +5,9 @@
 
 #include "Wnd.h"
 
+#include <atomic>
+#include <limits>
+
 class CDataExchange;
 struct DialogTemplate;
 
@@ -27,7 +30,7 @@ public:
     BOOL InitModalIndirect(const DialogTemplate* dialog, CWnd* parent = nullptr);
     BOOL CreateIndirect(const DialogTemplate* dialog, CWnd* parent = nullptr);
     // Ends a modal dialog (hides a modeless one) with the result; the first result given stands. From a worker
-    // it is posted to the dialog's window.
+    // it is posted to the dialog's window, and kept until that window exists when it does not yet.
     void EndDialog(int result);
 
     BOOL UpdateData(BOOL saveAndValidate = TRUE);
@@ -63,12 +66,17 @@ private:
     // A modal dialog blocks the other windows from its first message on.
     BOOL CreateFromTemplate(CWnd* parent, bool modal);
     BOOL CreateModeless(CWnd* parent);
+    // Carries out the end a worker asked for, if any (user-interface thread).
+    void TakeEndRequest();
+
+    static constexpr int kNoEndRequest = std::numeric_limits<int>::min();
 
     struct ModalLoop;
     ModalLoop* m_modalLoop = nullptr;
     int m_result = -1;
     bool m_ended = false;
     bool m_showAfterInit = false;
+    std::atomic<int> m_endRequest{kNoEndRequest};
 };
 
 class CDataExchange {

@@ -127,7 +127,7 @@ DWORD DoDragDropFiles(HWND source, const std::vector<CString>& paths, DWORD allo
 {
     if (!IsUiThread()) {
         DWORD effect = DROPEFFECT_NONE;
-        mlt::gui::RunModalOnUiThread([&] { effect = DoDragDropFiles(source, paths, allowedEffects); });
+        mlt::gui::RunModalOnUiThread([&] { effect = DoDragDropFiles(source, paths, allowedEffects); }, "a drag");
         return effect;
     }
     const mlt::gui::impl::WindowPtr window = mlt::gui::impl::FindWindowPtr(source);

@@ -253,7 +253,8 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, LPCRE
 {
     if (!IsUiThread()) {
         BOOL result = FALSE;
-        mlt::gui::RunModalOnUiThread([&] { result = TrackPopupMenu(menu, flags, x, y, 0, owner, excluded); });
+        mlt::gui::RunModalOnUiThread(
+            [&] { result = TrackPopupMenu(menu, flags, x, y, 0, owner, excluded); }, "a pop-up menu");
         return result;
     }
     return mlt::gui::impl::TrackMenu(menu, flags, POINT{x, y}, owner);

@@ -255,7 +255,10 @@ void CPropertySheet::Layout()
             button->MoveWindow(x, buttons, kButtonWidth, kButtonHeight);
         x -= kButtonWidth + kButtonGap;
     }
-    SetWindowPos(nullptr, 0, 0, width, buttons + kButtonHeight + kMargin, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // What was laid out is the client area; the caption and borders come around it.
+    CRect window(0, 0, width, buttons + kButtonHeight + kMargin);
+    AdjustWindowRectEx(&window, GetStyle(), FALSE, GetExStyle());
+    SetWindowPos(nullptr, 0, 0, window.Width(), window.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CPropertySheet::ShowPage(int index)

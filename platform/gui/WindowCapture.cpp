@@ -72,11 +72,15 @@ void ApplyWindowShape(const mlt::gui::impl::Window& window, QImage& image)
     const mlt::gui::impl::LayeredAttributes look = layered ? window.layered.Get() : mlt::gui::impl::LayeredAttributes{};
     const int alpha = (look.flags & LWA_ALPHA) ? look.alpha : 255;
     const QRgb key = mlt::gui::impl::ToQRgb(look.key) & 0xFFFFFF;
+    // The region is in the program's pixels, the picture in the screen's.
+    const qreal ratio = image.devicePixelRatio();
+    const auto inRegion = [&](int x, int y) {
+        return region->contains(QPoint(static_cast<int>(x / ratio), static_cast<int>(y / ratio)));
+    };
     for (int y = 0; y < image.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
-            if ((region && !region->contains(QPoint(x, y)))
-                || ((look.flags & LWA_COLORKEY) && (line[x] & 0xFFFFFF) == key))
+            if ((region && !inRegion(x, y)) || ((look.flags & LWA_COLORKEY) && (line[x] & 0xFFFFFF) == key))
                 line[x] = 0;
             else
                 line[x] = (line[x] & 0xFFFFFF) | (static_cast<QRgb>(qAlpha(line[x]) * alpha / 255) << 24);

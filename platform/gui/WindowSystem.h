@@ -41,7 +41,9 @@ bool RunOnUiThread(const std::function<void()>& call);
 
 // The same for a call that opens a modal loop (a dialog, a message box): it runs from the user-interface
 // thread's loop or a wait without time limit, never inside a bounded wait, and fails once the loop has ended.
-bool RunModalOnUiThread(const std::function<void()>& call);
+// A worker that holds a critical section is refused (a paint inside the loop could wait for that lock, and
+// nothing would end the loop): FALSE at once, and a line on the error output naming what was asked for.
+bool RunModalOnUiThread(const std::function<void()>& call, const char* what);
 
 // Queues the task for the user-interface thread, in order with posted messages, and returns at once. FALSE
 // when no window system runs.

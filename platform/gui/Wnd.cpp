@@ -1017,12 +1017,17 @@ BOOL IsWindowEnabled(HWND window)
 
 BOOL DestroyWindow(HWND window)
 {
-    // Waited for: the window's object may go as soon as this returns.
+    // Waited for: the window's object may go as soon as this returns, unless a worker's destroy found one of the
+    // window's messages being handled (a lock wait inside it ran the call); the window goes once it returns.
+    const bool fromWorker = !IsUiThread();
     return CallOnUiThread([&]() -> BOOL {
         const WindowPtr live = FindWindowPtr(window);
         if (!live)
             return FALSE;
-        mlt::gui::impl::DestroyWindowNow(*live);
+        if (fromWorker)
+            mlt::gui::impl::DestroyWindowOnceIdle(*live);
+        else
+            mlt::gui::impl::DestroyWindowNow(*live);
         return TRUE;
     });
 }

@@ -10,7 +10,7 @@ END_MESSAGE_MAP()
 
 void CColorListCtrl::SetCellColors(int item, int subItem, COLORREF text, COLORREF background)
 {
-    m_cellColors.push_back(CellColors{item, subItem, text, background});
+    m_cellColors[{item, subItem}] = CellColors{text, background};
     Invalidate();
     UpdateWindow();
 }
@@ -19,7 +19,7 @@ BOOL CColorListCtrl::DeleteItem(int item)
 {
     if (!CListCtrl::DeleteItem(item))
         return FALSE;
-    std::erase_if(m_cellColors, [item](const CellColors& cell) { return cell.item == item; });
+    std::erase_if(m_cellColors, [item](const auto& cell) { return cell.first.first == item; });
     return TRUE;
 }
 
@@ -32,11 +32,8 @@ void CColorListCtrl::OnCustomDraw(NMHDR* header, LRESULT* result)
         *result = CDRF_NOTIFYSUBITEMDRAW;
         return;
     case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
-        const int item = static_cast<int>(draw->nmcd.dwItemSpec);
-        CellColors shown;
-        for (const CellColors& cell : m_cellColors)
-            if (cell.item == item && cell.subItem == draw->iSubItem)
-                shown = cell;
+        const auto found = m_cellColors.find({static_cast<int>(draw->nmcd.dwItemSpec), draw->iSubItem});
+        const CellColors shown = found != m_cellColors.end() ? found->second : CellColors{};
         draw->clrText = shown.text;
         draw->clrTextBk = shown.background;
         *result = CDRF_DODEFAULT;

@@ -1,15 +1,15 @@
 #pragma once
 // A report list whose cells take text and background colours of their own (the transfer window colours its
-// upload and download rows by state). Colours are kept per (item, sub-item) in the order they were set; the
-// last one set for a cell is the one drawn.
+// upload and download rows by state, again at every step). Each cell keeps the colours set for it last.
 
 #include "ListCtrl.h"
 
-#include <vector>
+#include <map>
+#include <utility>
 
 class CColorListCtrl : public CListCtrl {
 public:
-    // Appends the cell's colours (earlier ones for the cell stay, the newest wins) and redraws at once.
+    // Sets the cell's colours (the newest replace earlier ones) and redraws at once.
     void SetCellColors(int item, int subItem, COLORREF text, COLORREF background);
     // Deletes the item and, when that worked, the colours of its cells. The colours of later items stay with
     // their old indexes: the transfer window colours its rows again as it updates them.
@@ -22,11 +22,10 @@ protected:
 
 private:
     struct CellColors {
-        int item = -1;
-        int subItem = -1;
         COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
         COLORREF background = GetSysColor(COLOR_WINDOW);
     };
 
-    std::vector<CellColors> m_cellColors;
+    // By (item, sub-item).
+    std::map<std::pair<int, int>, CellColors> m_cellColors;
 };

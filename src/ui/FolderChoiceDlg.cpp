@@ -121,18 +121,35 @@ void CFolderChoiceDlg::LayOutEnlarged()
     m_tree.MoveWindow(&tree);
 }
 
-bool CFolderChoiceDlg::IsChoosable(HTREEITEM item)
+bool CFolderChoiceDlg::IsChoosable(HTREEITEM item) const
 {
-    if (m_kind != FolderChoiceKind::Enlarged)
-        return true;
-    const CString path = m_tree.GetItemPath(item);
-    return !path.IsEmpty() && !m_tree.IsLink(item) && m_tree.Source().IsFolder(path);
+    return m_kind != FolderChoiceKind::Enlarged || (item && item == m_checkedFolder);
+}
+
+void CFolderChoiceDlg::CheckSelectedFolder(HTREEITEM selected)
+{
+    m_checkedFolder = nullptr;
+    m_okButton.EnableWindow(FALSE);
+    const CString path = selected ? m_tree.GetItemPath(selected) : CString();
+    if (path.IsEmpty() || m_tree.IsLink(selected))
+        return;
+    m_folderChecks.Post(
+        selected, [source = m_tree.SourcePtr(), path](const std::atomic<bool>&) { return source->IsFolder(path); },
+        [this, selected](bool folder) {
+            if (!folder || m_tree.GetSelectedItem() != selected)
+                return;
+            m_checkedFolder = selected;
+            m_okButton.EnableWindow(TRUE);
+        });
 }
 
 void CFolderChoiceDlg::OnSelChanged(NMHDR*, LRESULT* result)
 {
     const HTREEITEM selected = m_tree.GetSelectedItem();
-    m_okButton.EnableWindow(selected && IsChoosable(selected));
+    if (m_kind == FolderChoiceKind::Enlarged)
+        CheckSelectedFolder(selected);
+    else
+        m_okButton.EnableWindow(selected != nullptr);
     GetDlgItem(kNewFolderId)->EnableWindow(selected && !m_tree.GetItemPath(selected).IsEmpty());
     if (m_kind == FolderChoiceKind::Plain)
         m_pathEdit.SetWindowText(selected ? m_tree.GetItemText(selected) : CString());
@@ -210,9 +227,11 @@ BOOL BrowseForFolder(HWND owner, LPCTSTR start, LPTSTR out, UINT outSize)
     dialog.SetStartFolder(startFolder);
     if (dialog.DoModal() != IDOK)
         return FALSE;
+    // A path cut to fit would name another folder: one that does not fit is refused.
     const CString& path = dialog.GetChosenPath();
-    const int length = std::min(path.GetLength(), static_cast<int>(outSize) - 1);
-    std::copy_n(path.GetString(), length, out);
-    out[length] = 0;
+    if (path.GetLength() >= static_cast<int>(outSize))
+        return FALSE;
+    std::copy_n(path.GetString(), path.GetLength(), out);
+    out[path.GetLength()] = 0;
     return TRUE;
 }

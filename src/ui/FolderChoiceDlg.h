@@ -13,7 +13,9 @@
 
 // Plain: the selected folder's name in an edit box below the tree, where a path can be typed instead (absolute,
 // or relative to the selected folder). Enlarged: a larger tree with the buttons in the bottom-right corner, and
-// OK only for a folder that exists and is no link (the computer's item and links cannot be chosen).
+// OK only for a folder that exists and is no link (the computer's item and links cannot be chosen); whether the
+// selected folder exists is asked on a worker, so a hung mount never freezes the dialog, and OK waits for the
+// answer.
 enum class FolderChoiceKind { Plain, Enlarged };
 
 class CFolderChoiceDlg : public CCaptionDlg {
@@ -37,7 +39,9 @@ protected:
 
 private:
     void LayOutEnlarged();
-    bool IsChoosable(HTREEITEM item);
+    // OK for the enlarged dialog's selection once the file system says it is a folder.
+    void CheckSelectedFolder(HTREEITEM selected);
+    bool IsChoosable(HTREEITEM item) const;
     // The folder OK chooses: the selected one, or the one typed into the edit box; nullopt when the typed path
     // names no folder.
     std::optional<CString> FolderToChoose();
@@ -50,6 +54,9 @@ private:
     CEdit m_pathEdit;
     CString m_startFolder;
     CString m_chosenPath;
+    // The enlarged dialog's selection that the file system said is a folder.
+    HTREEITEM m_checkedFolder = nullptr;
+    CAwaitedListings<HTREEITEM> m_folderChecks;
 };
 
 // The plain folder choice: the program's title, no start folder.
@@ -68,5 +75,6 @@ private:
 };
 
 // The choice that starts at a folder (the current one when start is empty) and lets only real folders be
-// chosen. out must hold at least 260 characters (outSize counts them); TRUE when a folder was copied into it.
+// chosen. out must hold at least 260 characters (outSize counts them); TRUE when a folder was copied into it,
+// FALSE (and out empty) for a folder whose path does not fit.
 BOOL BrowseForFolder(HWND owner, LPCTSTR start, LPTSTR out, UINT outSize);

@@ -26,6 +26,8 @@ public:
     bool CreateChildFolder(HTREEITEM item, const CString& name);
     int PendingListings() const { return m_listings.Pending(); }
     IFolderSource& Source() { return *m_source; }
+    // For work on a worker, which may outlive the tree.
+    std::shared_ptr<IFolderSource> SourcePtr() const { return m_source; }
 
 protected:
     void OnItemExpanding(NMHDR* header, LRESULT* result);

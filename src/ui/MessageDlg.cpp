@@ -237,7 +237,7 @@ int AnswerOf(UINT kind, INT_PTR result)
 int AskFromWorker(UINT kind, const std::function<int()>& ask)
 {
     int answer = AnswerOf(kind, -1);
-    mlt::gui::RunModalOnUiThread([&] { answer = ask(); });
+    mlt::gui::RunModalOnUiThread([&] { answer = ask(); }, "a message box");
     return answer;
 }
 
@@ -265,7 +265,7 @@ int ShowMessageBox(const CString& text, UINT kind, bool viaMainWindow)
         return RunMessageDlg(text, kind);
     const HWND mainWindow = g_mainWindow;
     if (!mainWindow)
-        return 0;
+        return AnswerOf(kind, -1);
     const auto ask = [&] {
         return static_cast<int>(::SendMessage(mainWindow, WM_SHOW_MESSAGE_BOX, reinterpret_cast<WPARAM>(&text), kind));
     };

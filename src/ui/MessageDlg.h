@@ -50,5 +50,6 @@ private:
 int RunMessageDlg(const CString& text, UINT kind);
 
 // viaMainWindow false: RunMessageDlg. True: asks the main window with message 1562 and waits for the answer,
-// as RunMessageDlg waits; 0 when there is no main window yet.
+// as RunMessageDlg waits; without a main window yet nobody sees the box, and it answers "no" as RunMessageDlg's
+// box that cannot be shown.
 int ShowMessageBox(const CString& text, UINT kind, bool viaMainWindow);

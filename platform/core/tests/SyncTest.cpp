@@ -109,22 +109,33 @@ TEST(CriticalSection, IsReentrantForItsOwnerAndExclusiveForOthers)
     CCriticalSection section;
     section.Lock();
     EXPECT_TRUE(section.TryLock()) << "the owner takes it again";
+    EXPECT_EQ(2, HeldCriticalSections()) << "each taking counts";
     std::atomic<bool> tookIt{true};
-    std::thread other([&] { tookIt = section.TryLock(); });
+    std::atomic<int> heldByOther{-1};
+    std::thread other([&] {
+        tookIt = section.TryLock();
+        heldByOther = HeldCriticalSections();
+    });
     other.join();
     EXPECT_FALSE(tookIt.load());
+    EXPECT_EQ(0, heldByOther.load()) << "a refused try holds nothing";
     section.Unlock();
     other = std::thread([&] { tookIt = section.TryLock(); });
     other.join();
     EXPECT_FALSE(tookIt.load()) << "still held once";
     section.Unlock();
+    EXPECT_EQ(0, HeldCriticalSections());
     std::atomic<bool> locked{false};
     other = std::thread([&] {
-        std::lock_guard hold(section);
-        locked = true;
+        {
+            std::lock_guard hold(section);
+            locked = HeldCriticalSections() == 1;
+        }
+        heldByOther = HeldCriticalSections();
     });
     other.join();
     EXPECT_TRUE(locked.load());
+    EXPECT_EQ(0, heldByOther.load());
 }
 
 // A user-interface thread with a pump that answers one request of a worker at a time, and records whether it

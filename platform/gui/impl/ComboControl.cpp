@@ -116,9 +116,14 @@ public:
     {
         if (const std::optional<LRESULT> input = HandleInput(window, message, wParam, lParam))
             return *input;
+        if (const std::optional<LRESULT> command = HandleTextCommand(window, message))
+            return *command;
         switch (message) {
         case WM_CHAR:
-            Type(static_cast<char16_t>(wParam));
+            if (m_editing)
+                Type(window, static_cast<char16_t>(wParam));
+            else
+                ChooseByInitial(static_cast<char16_t>(wParam));
             return 0;
         case WM_SETFOCUS:
             Notify(window, CBN_SETFOCUS);
@@ -247,14 +252,11 @@ private:
         return m_combo->itemData(index).value<quintptr>();
     }
 
-    void Type(char16_t character)
+    TextCommand SelectAllCommand() const override { return {CB_SETEDITSEL, 0, MAKELPARAM(0, -1)}; }
+
+    // A drop-down list goes to the next item that begins with the typed character.
+    void ChooseByInitial(char16_t character)
     {
-        if (m_editing) {
-            bool overflow = false;
-            m_editing->Type(character, m_limit, false, overflow);
-            return;
-        }
-        // A drop-down list goes to the next item that begins with the typed character.
         if (!m_combo || character < 0x20)
             return;
         const QString wanted = QString(QChar(character));
@@ -430,7 +432,6 @@ private:
     }
 
     QPointer<HostedComboBox> m_combo;
-    std::unique_ptr<TextEditing> m_editing; // the edit part of CBS_DROPDOWN
     bool m_sorted = false;
     bool m_ownerDrawn = false;
     bool m_hasStrings = true;
@@ -438,7 +439,6 @@ private:
     bool m_listOpen = false; // from the list's opening until the parent heard of its closing
     bool m_activated = false;
     int m_programmatic = 0;
-    int m_limit = kDefaultTextLimit;
     int m_listHeight = 0;
     int m_faceHeight = 0;
     int m_itemHeight = 0;

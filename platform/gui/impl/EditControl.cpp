@@ -73,6 +73,8 @@ public:
     {
         if (const std::optional<LRESULT> input = HandleInput(window, message, wParam, lParam))
             return *input;
+        if (const std::optional<LRESULT> command = HandleTextCommand(window, message))
+            return *command;
         switch (message) {
         case WM_CHAR:
             Type(window, static_cast<char16_t>(wParam));
@@ -136,13 +138,9 @@ private:
         Notify(window, EN_CHANGE);
     }
 
-    void Type(Window& window, char16_t character)
-    {
-        bool overflow = false;
-        m_editing->Type(character, m_limit, m_multiLine, overflow);
-        if (overflow)
-            Notify(window, EN_MAXTEXT);
-    }
+    void NotifyOverflow(Window& window) override { Notify(window, EN_MAXTEXT); }
+
+    TextCommand SelectAllCommand() const override { return {EM_SETSEL, 0, -1}; }
 
     // A single-line edit leaves Enter, Escape and Tab to its dialog; a multi-line edit keeps every key but
     // Escape, Tab and, without ES_WANTRETURN, Enter.
@@ -199,38 +197,15 @@ private:
             return 0;
         case EM_CANUNDO:
             return editing.CanUndo() ? TRUE : FALSE;
-        case EM_UNDO:
-        case WM_UNDO:
-            if (editing.IsReadOnly() || !editing.CanUndo())
-                return FALSE;
-            editing.Undo();
-            return TRUE;
         case EM_EMPTYUNDOBUFFER:
             editing.ClearUndo();
-            return 0;
-        case WM_COPY:
-            editing.Copy();
-            return 0;
-        case WM_CUT:
-            if (!editing.IsReadOnly())
-                editing.Cut();
-            return 0;
-        case WM_PASTE:
-            editing.Paste(m_limit, m_multiLine);
-            return 0;
-        case WM_CLEAR:
-            if (!editing.IsReadOnly())
-                editing.DeleteSelection();
             return 0;
         default:
             return DefaultProcedure(window, message, wParam, lParam);
         }
     }
 
-    std::unique_ptr<TextEditing> m_editing;
-    bool m_multiLine = false;
     bool m_quiet = false;
-    int m_limit = kDefaultTextLimit;
     char16_t m_passwordCharacter = 0;
 };
 

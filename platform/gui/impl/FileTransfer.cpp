@@ -1,14 +1,19 @@
 #include "impl/FileTransfer.h"
 
 #include "GlobalMemory.h"
+#include "Sync.h"
 #include "WindowMessages.h"
+#include "impl/MessageQueue.h"
 #include "impl/QtConvert.h"
+#include "impl/Window.h"
 
 #include <QByteArray>
 #include <QMimeData>
 #include <QStringList>
 
 #include <cstring>
+#include <memory>
+#include <utility>
 
 namespace mlt::gui::impl {
 namespace {
@@ -26,6 +31,24 @@ QByteArray Bytes(const std::string& text)
 {
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+// A drop-files list that frees itself unless it was handed over to its window.
+class DropList {
+public:
+    explicit DropList(HGLOBAL block) : m_block(block) {}
+    DropList(const DropList&) = delete;
+    DropList& operator=(const DropList&) = delete;
+    ~DropList()
+    {
+        if (m_block)
+            GlobalFree(m_block);
+    }
+
+    HGLOBAL HandOver() { return std::exchange(m_block, nullptr); }
+
+private:
+    HGLOBAL m_block;
+};
 
 } // namespace
 
@@ -85,10 +108,22 @@ std::vector<std::byte> BytesOf(HGLOBAL block)
 
 void PostDroppedFiles(HWND window, const std::vector<CString>& paths, POINT client)
 {
-    const HGLOBAL drop = BlockOf(MakeDropFilesBlock(paths, client));
-    // The window frees the list with DragFinish; one that cannot get it leaves nothing behind.
-    if (drop && !::PostMessage(window, WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0))
-        GlobalFree(drop);
+    const HGLOBAL block = BlockOf(MakeDropFilesBlock(paths, client));
+    if (!block)
+        return;
+    // The window frees the list with DragFinish; until WM_DROPFILES reaches it the list is the queue's, freed
+    // when the window is gone by then or the message is never delivered.
+    const auto list = std::make_shared<DropList>(block);
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    const MSG message{window, WM_DROPFILES, 0, 0, GetTickCount(), cursor};
+    PostTask([message, list] {
+        if (!WindowExists(message.hwnd))
+            return;
+        MSG delivered = message;
+        delivered.wParam = reinterpret_cast<WPARAM>(list->HandOver());
+        DispatchQueued(delivered);
+    });
 }
 
 } // namespace mlt::gui::impl

@@ -1,19 +1,27 @@
 #include "impl/HostedControl.h"
 
 #include "DC.h"
+#include "Edit.h"
 #include "Sync.h"
 #include "impl/GdiData.h"
 #include "impl/Hosted.h"
 #include "impl/KeyInput.h"
+#include "impl/PrimarySelection.h"
 #include "impl/QtConvert.h"
 #include "impl/WindowWidget.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QWidget>
+
+#include <algorithm>
+#include <utility>
 
 namespace mlt::gui::impl {
 namespace {
@@ -41,6 +49,27 @@ public:
 private:
     CurrentInput m_outer;
 };
+
+std::optional<QString> ToolkitSelection()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard->supportsSelection())
+        return std::nullopt;
+    return clipboard->text(QClipboard::Selection);
+}
+
+PrimarySelection& CurrentPrimarySelection()
+{
+    static PrimarySelection selection = ToolkitSelection;
+    return selection;
+}
+
+TextEditing* TextOf(HWND window)
+{
+    const WindowPtr live = FindWindowPtr(window);
+    const auto* hosted = live ? dynamic_cast<const HostedControl*>(live->control.get()) : nullptr;
+    return hosted ? hosted->Editing() : nullptr;
+}
 
 UINT MouseMessage(const QMouseEvent& event)
 {
@@ -77,6 +106,8 @@ protected:
         }
         case QEvent::InputMethod:
             return ComposedText(watched, *static_cast<QInputMethodEvent*>(event));
+        case QEvent::ContextMenu:
+            return ContextMenu(*static_cast<QContextMenuEvent*>(event));
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
@@ -96,18 +127,31 @@ protected:
     }
 
 private:
-    // An input method's committed text arrives as WM_CHAR, one for each UTF-16 unit; its preedit stays the
-    // widget's own.
+    // An input method's committed text arrives as WM_CHAR, one for each UTF-16 unit, in place of the text it
+    // replaces (selected first); its preedit stays the widget's own.
     bool ComposedText(QObject* watched, QInputMethodEvent& event)
     {
-        if (event.commitString().isEmpty() || event.replacementLength() != 0)
+        if (event.commitString().isEmpty())
             return false;
         QInputMethodEvent preedit(event.preeditString(), event.attributes());
         t_forwarding = &preedit;
         QCoreApplication::sendEvent(watched, &preedit);
         t_forwarding = nullptr;
+        if (event.replacementStart() != 0 || event.replacementLength() != 0) {
+            if (TextEditing* text = TextOf(m_window))
+                text->SelectNearCaret(event.replacementStart(), event.replacementLength());
+        }
         const InputScope scope(watched, &event, WM_CHAR);
         DispatchComposedText(m_window, event.commitString());
+        return true;
+    }
+
+    // The widget's own menu never shows: the window hears WM_CONTEXTMENU (-1 from the keyboard).
+    bool ContextMenu(const QContextMenuEvent& event)
+    {
+        const QPoint at = event.globalPos();
+        const LPARAM where = event.reason() == QContextMenuEvent::Keyboard ? -1 : MAKELPARAM(at.x(), at.y());
+        Deliver(m_window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(m_window), where);
         return true;
     }
 
@@ -158,6 +202,8 @@ void HostedControl::Host(Window& window, QWidget* widget)
             child->installEventFilter(m_filter.get());
     }
     window.widget->setFocusProxy(widget);
+    // A control made disabled takes no input until it is enabled.
+    window.widget->setEnabled(!(window.style.Get() & WS_DISABLED));
     ApplyFont(window);
     Place(window);
     widget->show();
@@ -177,6 +223,10 @@ std::optional<LRESULT> HostedControl::HandleInput(Window& window, UINT message, 
         if (!KeyTypesCharacters())
             ForwardInputToWidget(message);
         return 0;
+    case WM_MBUTTONUP:
+        if (!PasteSelection(window))
+            ForwardInputToWidget(message);
+        return 0;
     case WM_KEYUP:
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
@@ -184,15 +234,107 @@ std::optional<LRESULT> HostedControl::HandleInput(Window& window, UINT message, 
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
     case WM_MBUTTONDOWN:
-    case WM_MBUTTONUP:
     case WM_MOUSEMOVE:
         ForwardInputToWidget(message);
         return 0;
     case WM_MOUSEWHEEL:
         return ForwardInputToWidget(message) ? 0 : DefaultProcedure(window, message, wParam, lParam);
+    case WM_CONTEXTMENU:
+        ShowContextMenu(window, lParam);
+        return 0;
     default:
         return std::nullopt;
     }
+}
+
+void HostedControl::Type(Window& window, char16_t character)
+{
+    if (!m_editing)
+        return;
+    if (character == kPasteCharacter && !m_editing->IsOffering()) {
+        Offer(window, QGuiApplication::clipboard()->text());
+        return;
+    }
+    bool overflow = false;
+    m_editing->Type(character, m_limit, m_multiLine, overflow);
+    if (overflow)
+        NotifyOverflow(window);
+}
+
+std::optional<LRESULT> HostedControl::HandleTextCommand(Window& window, UINT message)
+{
+    if (!m_editing)
+        return std::nullopt;
+    TextEditing& editing = *m_editing;
+    switch (message) {
+    case WM_COPY:
+        editing.Copy();
+        return 0;
+    case WM_CUT:
+        if (!editing.IsReadOnly())
+            editing.Cut();
+        return 0;
+    case WM_PASTE:
+        Offer(window, QGuiApplication::clipboard()->text());
+        return 0;
+    case WM_CLEAR:
+        if (!editing.IsReadOnly())
+            editing.DeleteSelection();
+        return 0;
+    case WM_UNDO:
+    case EM_UNDO:
+        if (editing.IsReadOnly() || !editing.CanUndo())
+            return FALSE;
+        editing.Undo();
+        return TRUE;
+    default:
+        return std::nullopt;
+    }
+}
+
+void HostedControl::Offer(Window& window, QString text)
+{
+    if (!m_editing || m_editing->IsReadOnly() || m_editing->IsOffering())
+        return;
+    if (!m_multiLine) {
+        const auto lineEnd = std::find_if(text.begin(), text.end(), [](QChar c) { return c == '\r' || c == '\n'; });
+        text.truncate(lineEnd - text.begin());
+    }
+    // A line break is typed as Enter.
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\r")).replace(QChar('\n'), QChar('\r'));
+    m_editing->BeginOffer();
+    for (const QChar character : text) {
+        if (window.destroyed)
+            break;
+        Deliver(window, WM_CHAR, character.unicode(), 1);
+    }
+    if (!m_editing->EndOffer(m_limit))
+        NotifyOverflow(window);
+}
+
+void HostedControl::ShowContextMenu(Window& window, LPARAM lParam)
+{
+    if (!m_editing)
+        return;
+    const QPoint at = lParam == -1 ? ClientOriginOnScreen(window) + window.ClientRect().center()
+                                   : QPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+    const HWND handle = window.handle;
+    // The menu's loop may end with the window gone: its command goes by handle.
+    if (const std::optional<TextCommand> chosen = TrackEditMenu(handle, *m_editing, at, SelectAllCommand()))
+        Deliver(handle, chosen->message, chosen->wParam, chosen->lParam);
+}
+
+bool HostedControl::PasteSelection(Window& window)
+{
+    if (!m_editing || m_editing->IsReadOnly())
+        return false;
+    const std::optional<QString> selection = PrimarySelectionText();
+    if (!selection)
+        return false;
+    // Where the press put the caret, as the desktop's widgets paste it.
+    m_editing->SetSelection(-1, -1);
+    Offer(window, *selection);
+    return true;
 }
 
 void HostedControl::Notify(Window& window, WORD code)
@@ -236,11 +378,13 @@ void HostedControl::ApplyParentColours(Window& window)
     m_text = text;
     QPalette palette = m_widget->palette();
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        // A disabled control greys its text whatever colour the parent chose, as the desktop's do.
+        const QColor groupText(group == QPalette::Disabled ? ToQRgb(GetSysColor(COLOR_GRAYTEXT)) : text);
         palette.setColor(group, QPalette::Base, QColor(base));
         palette.setColor(group, QPalette::Window, QColor(base));
-        palette.setColor(group, QPalette::Text, QColor(text));
-        palette.setColor(group, QPalette::WindowText, QColor(text));
-        palette.setColor(group, QPalette::ButtonText, QColor(text));
+        palette.setColor(group, QPalette::Text, groupText);
+        palette.setColor(group, QPalette::WindowText, groupText);
+        palette.setColor(group, QPalette::ButtonText, groupText);
     }
     m_widget->setPalette(palette);
 }
@@ -270,6 +414,16 @@ bool ForwardInputToWidget(UINT message)
     QCoreApplication::sendEvent(target, copy.get());
     t_forwarding = nullptr;
     return true;
+}
+
+std::optional<QString> PrimarySelectionText()
+{
+    return CurrentPrimarySelection()();
+}
+
+PrimarySelection ReplacePrimarySelection(PrimarySelection selection)
+{
+    return std::exchange(CurrentPrimarySelection(), std::move(selection));
 }
 
 bool KeyTypesCharacters()

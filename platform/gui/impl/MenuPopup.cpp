@@ -604,11 +604,14 @@ private:
 
     void Paint(Window& popup, size_t depth)
     {
+        // The owner's items are drawn only where the paint goes: so is the rest, or it would wipe them out.
+        const QRegion painted = popup.updateRegion;
         CPaintDC dc(popup.object.Get());
         const Level& level = m_levels[depth];
         {
             std::lock_guard lock(popup.surface->mutex);
             QPainter painter(&popup.surface->image);
+            painter.setClipRegion(painted);
             const QRect all(QPoint(0, 0), popup.surface->image.size());
             painter.fillRect(all, kMenuBackground);
             painter.setPen(kMenuFrame);
@@ -636,7 +639,20 @@ private:
             DRAWITEMSTRUCT draw{ODT_MENU, 0, static_cast<UINT>(item.id), ODA_DRAWENTIRE, state,
                 reinterpret_cast<HWND>(level.menu), dc.m_hDC, ToRect(level.rects[i]), item.itemData};
             Deliver(m_owner, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&draw));
+            if (item.Popup())
+                DrawOwnerItemArrow(popup, level.rects[i], state);
         }
+    }
+
+    // The owner draws an item's face; the arrow of its sub-menu is the menu's, as on the desktop.
+    static void DrawOwnerItemArrow(Window& popup, const QRect& item, UINT state)
+    {
+        const QColor colour = (state & ODS_SELECTED) ? QColor(ToQRgb(GetSysColor(COLOR_HIGHLIGHTTEXT)))
+            : (state & (ODS_GRAYED | ODS_DISABLED))  ? kMenuGreyText
+                                                     : kMenuText;
+        std::lock_guard lock(popup.surface->mutex);
+        QPainter painter(&popup.surface->image);
+        DrawArrow(painter, item, colour);
     }
 
     static void SetTimer(Window& popup)

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -258,8 +259,17 @@ bool RunOnUiThread(const std::function<void()>& call)
     return impl::CarryToUiThread(call, impl::CallKind::Plain);
 }
 
-bool RunModalOnUiThread(const std::function<void()>& call)
+bool RunModalOnUiThread(const std::function<void()>& call, const char* what)
 {
+    if (const int held = IsUiThread() ? 0 : HeldCriticalSections()) {
+        // Refused rather than risked: the loop would run on the user-interface thread while this thread keeps
+        // the lock, and a paint inside the loop that waits for it would stop everything for good.
+        std::fprintf(stderr,
+            "mirelto: refused %s asked for by thread %u while it holds %d critical section(s); a worker must let go "
+            "of its locks before it asks for a modal loop\n",
+            what, static_cast<unsigned>(GetCurrentThreadId()), held);
+        return false;
+    }
     return impl::CarryToUiThread(call, impl::CallKind::Modal);
 }
 

@@ -1,7 +1,5 @@
 #include "impl/TextEditing.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -18,7 +16,6 @@ constexpr char16_t kCopy = 0x03;
 constexpr char16_t kBackspace = 0x08;
 constexpr char16_t kTab = 0x09;
 constexpr char16_t kReturn = 0x0D;
-constexpr char16_t kPaste = 0x16;
 constexpr char16_t kCut = 0x18;
 constexpr char16_t kUndo = 0x1A;
 
@@ -52,6 +49,11 @@ public:
     int SelectedLength() const override { return static_cast<int>(m_edit.selectedText().size()); }
     int LineCount() const override { return 1; }
     void ScrollToCaret() override {}
+    void SelectNearCaret(int offset, int length) override
+    {
+        m_edit.setSelection(std::max(0, m_edit.cursorPosition() + offset), length);
+    }
+    bool HidesText() const override { return m_edit.echoMode() != QLineEdit::Normal; }
 
     std::pair<int, int> Selection() const override
     {
@@ -120,6 +122,14 @@ public:
     }
     int LineCount() const override { return m_edit.document()->blockCount(); }
     void ScrollToCaret() override { m_edit.ensureCursorVisible(); }
+    void SelectNearCaret(int offset, int length) override
+    {
+        QTextCursor cursor = m_edit.textCursor();
+        const int start = std::max(0, cursor.position() + offset);
+        cursor.setPosition(start);
+        cursor.setPosition(start + length, QTextCursor::KeepAnchor);
+        m_edit.setTextCursor(cursor);
+    }
 
     std::pair<int, int> Selection() const override
     {
@@ -182,24 +192,30 @@ LRESULT TextEditing::SelectionAnswer(WPARAM wParam, LPARAM lParam) const
     return MAKELONG(static_cast<WORD>(std::min<DWORD>(start, 0xFFFF)), static_cast<WORD>(std::min<DWORD>(end, 0xFFFF)));
 }
 
-void TextEditing::Paste(int limit, bool multiLine)
+void TextEditing::BeginOffer()
 {
-    if (IsReadOnly())
-        return;
-    QString text = QGuiApplication::clipboard()->text();
-    if (!multiLine) {
-        const auto lineEnd = std::find_if(text.begin(), text.end(), [](QChar c) { return c == '\r' || c == '\n'; });
-        text.truncate(lineEnd - text.begin());
-    }
-    const int room = limit - (Length() - SelectedLength());
-    if (room <= 0)
-        return;
-    Insert(text.left(room));
+    m_offered.emplace();
+    m_highSurrogate = 0;
 }
 
-bool TextEditing::Type(char16_t character, int limit, bool multiLine, bool& overflow)
+bool TextEditing::EndOffer(int limit)
 {
-    overflow = false;
+    const QString offered = m_offered.value_or(QString());
+    m_offered.reset();
+    m_highSurrogate = 0;
+    qsizetype room = std::max(0, limit - (Length() - SelectedLength()));
+    // Cut between characters: never inside a surrogate pair or a line break.
+    if (room < offered.size() && room > 0
+        && (offered[room - 1].isHighSurrogate() || (offered[room - 1] == '\r' && offered[room] == '\n')))
+        --room;
+    const QString fits = offered.left(room);
+    if (!fits.isEmpty())
+        Insert(fits);
+    return fits.size() == offered.size();
+}
+
+std::optional<bool> TextEditing::RunControlCode(char16_t character)
+{
     const bool readOnly = IsReadOnly();
     switch (character) {
     case kSelectAll:
@@ -212,9 +228,6 @@ bool TextEditing::Type(char16_t character, int limit, bool multiLine, bool& over
         if (!readOnly)
             Cut();
         return !readOnly;
-    case kPaste:
-        Paste(limit, multiLine);
-        return !readOnly;
     case kUndo:
         if (!readOnly)
             Undo();
@@ -224,14 +237,23 @@ bool TextEditing::Type(char16_t character, int limit, bool multiLine, bool& over
             Backspace();
         return !readOnly;
     default:
-        break;
+        return std::nullopt;
+    }
+}
+
+bool TextEditing::Type(char16_t character, int limit, bool multiLine, bool& overflow)
+{
+    overflow = false;
+    if (!m_offered) {
+        if (const std::optional<bool> done = RunControlCode(character))
+            return *done;
     }
     QString text;
     if (character == kReturn || character == kTab) {
         if (!multiLine)
             return false;
         text = character == kReturn ? QStringLiteral("\r\n") : QStringLiteral("\t");
-    } else if (character < 0x20 || character == 0x7F || readOnly) {
+    } else if (character < 0x20 || character == 0x7F || IsReadOnly()) {
         return false;
     } else if (QChar::isHighSurrogate(character)) {
         m_highSurrogate = character;
@@ -244,8 +266,12 @@ bool TextEditing::Type(char16_t character, int limit, bool multiLine, bool& over
         text = QString(QChar(character));
     }
     m_highSurrogate = 0;
-    if (readOnly)
+    if (IsReadOnly())
         return false;
+    if (m_offered) {
+        m_offered->append(text);
+        return true;
+    }
     if (Length() - SelectedLength() + text.size() > limit) {
         overflow = true;
         return false;

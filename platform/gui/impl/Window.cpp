@@ -38,6 +38,8 @@ Registry& TheRegistry()
 }
 
 std::atomic<HWND> g_capture{nullptr};
+// Destroys that wait for a message of their window, or of a window they take with them, to return.
+std::vector<HWND> g_destroysOnceIdle;
 std::atomic<HWND> g_focus{nullptr};
 QPointer<QWidget> g_cursorTarget;
 
@@ -124,6 +126,55 @@ bool PreTranslateChain(MSG& msg)
     }
     return false;
 }
+
+bool IsHandlingMessage(const Window& window)
+{
+    if (window.messagesBeingHandled > 0)
+        return true;
+    for (const HWND child : window.children.Get()) {
+        const WindowPtr childWindow = FindWindowPtr(child);
+        if (childWindow && IsHandlingMessage(*childWindow))
+            return true;
+    }
+    return false;
+}
+
+void DestroyIdleWindows()
+{
+    static bool running = false;
+    if (running)
+        return;
+    running = true;
+    for (size_t i = 0; i < g_destroysOnceIdle.size();) {
+        const WindowPtr window = FindWindowPtr(g_destroysOnceIdle[i]);
+        if (window && IsHandlingMessage(*window)) {
+            ++i;
+            continue;
+        }
+        g_destroysOnceIdle.erase(g_destroysOnceIdle.begin() + static_cast<std::ptrdiff_t>(i));
+        if (window) {
+            DestroyWindowNow(*window);
+            i = 0; // its last messages may have let others go
+        }
+    }
+    running = false;
+}
+
+// A message of the window on the stack for the object's lifetime.
+class MessageBeingHandled {
+public:
+    explicit MessageBeingHandled(Window& window) : m_window(window) { ++m_window.messagesBeingHandled; }
+    ~MessageBeingHandled()
+    {
+        if (--m_window.messagesBeingHandled == 0 && !g_destroysOnceIdle.empty())
+            DestroyIdleWindows();
+    }
+    MessageBeingHandled(const MessageBeingHandled&) = delete;
+    MessageBeingHandled& operator=(const MessageBeingHandled&) = delete;
+
+private:
+    Window& m_window;
+};
 
 } // namespace
 
@@ -312,12 +363,23 @@ void DestroyWindowNow(Window& window)
     }
 }
 
+void DestroyWindowOnceIdle(Window& window)
+{
+    if (!IsHandlingMessage(window)) {
+        DestroyWindowNow(window);
+        return;
+    }
+    if (std::find(g_destroysOnceIdle.begin(), g_destroysOnceIdle.end(), window.handle) == g_destroysOnceIdle.end())
+        g_destroysOnceIdle.push_back(window.handle);
+}
+
 LRESULT Deliver(Window& window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     CWnd* object = window.object.Get();
     if (!object)
         return 0;
     const WindowPtr keep = window.shared_from_this();
+    const MessageBeingHandled handling(window);
     return CWndAccess::WindowProc(*object, message, wParam, lParam);
 }
 

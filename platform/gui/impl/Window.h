@@ -154,6 +154,7 @@ public:
     UINT hoverTime = 0;
     int hoverTimer = 0;
     bool destroyed = false;
+    int messagesBeingHandled = 0; // nested deliveries of its messages now on the stack
     // Frames: the whole window's pixels (non-client area and client area, for WM_NCPAINT and CWindowDC), what
     // of it waits for WM_NCPAINT, and the caption button under the pointer or held down.
     const std::shared_ptr<Surface> frameSurface = std::make_shared<Surface>();
@@ -180,6 +181,9 @@ enum class Modality { Modeless, Modal };
 HWND CreateWindowFor(CWnd* object, CREATESTRUCT cs, std::unique_ptr<ControlState> extraState = nullptr,
     Modality modality = Modality::Modeless);
 void DestroyWindowNow(Window& window);
+// The same, but not under a message of the window or of a window it takes with it: a lock wait inside one of
+// its messages may run another thread's destroy, which then happens once that message has returned.
+void DestroyWindowOnceIdle(Window& window);
 
 // Message delivery on the user-interface thread: to the attached object's WindowProc.
 LRESULT Deliver(Window& window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);

@@ -2,7 +2,9 @@
 // freeze or deadlock that thread, and the waits of workers end when the window system does.
 
 #include "DeadlockProbe.h"
+#include "Clipboard.h"
 #include "Dialog.h"
+#include "DragDrop.h"
 #include "Menu.h"
 #include "Sync.h"
 #include "WindowSystem.h"
@@ -14,7 +16,9 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -25,6 +29,8 @@ using mlt::test::ShownDialog;
 using Clock = std::chrono::steady_clock;
 
 constexpr UINT kProbeMessage = WM_USER + 7;
+// Answered under the lock the paint takes.
+constexpr UINT kLockedProbeMessage = WM_USER + 8;
 constexpr UINT kDialogTemplate = 609;
 constexpr int kChildId = 1001;
 constexpr DWORD kBoundedWait = 300;
@@ -47,15 +53,22 @@ public:
     CEvent paintWaitsForLock{true, false};
     std::atomic<int> paints{0};
     std::atomic<int> answered{0};
+    std::atomic<bool> destroyedWhilePainting{false};
 
 protected:
     void OnPaint()
     {
         CPaintDC dc(this);
+        m_painting = true;
         paintWaitsForLock.SetEvent();
-        std::lock_guard hold(m_paintLock);
-        ++paints;
+        {
+            std::lock_guard hold(m_paintLock);
+            ++paints;
+        }
+        m_painting = false;
     }
+
+    void OnDestroy() { destroyedWhilePainting = m_painting; }
 
     LRESULT OnProbe(WPARAM wParam, LPARAM)
     {
@@ -63,15 +76,24 @@ protected:
         return static_cast<LRESULT>(wParam) + 1;
     }
 
+    LRESULT OnLockedProbe(WPARAM wParam, LPARAM lParam)
+    {
+        std::lock_guard hold(m_paintLock);
+        return OnProbe(wParam, lParam);
+    }
+
     DECLARE_MESSAGE_MAP()
 
 private:
     CCriticalSection& m_paintLock;
+    bool m_painting = false;
 };
 
 BEGIN_MESSAGE_MAP(CProbeWnd, CWnd)
 ON_WM_PAINT()
+ON_WM_DESTROY()
 ON_MESSAGE(kProbeMessage, &CProbeWnd::OnProbe)
+ON_MESSAGE(kLockedProbeMessage, &CProbeWnd::OnLockedProbe)
 END_MESSAGE_MAP()
 
 class WindowsFromWorkers : public DeadlockProbe {
@@ -244,6 +266,134 @@ TEST_F(WindowsFromWorkers, AWorkersModalDialogWaitsUntilABoundedWaitHasEnded)
     never.SetEvent();
 }
 
+// What a worker may ask for that opens a modal loop on the user-interface thread, as the refusal names it, and
+// the answer it gets when the loop does not come up.
+struct ModalRequest {
+    const char* name;
+    INT_PTR failure;
+    std::function<INT_PTR(HWND owner)> ask;
+};
+
+// The modal requests of the layer, each for a window of the test's.
+class CModalRequests {
+public:
+    CModalRequests()
+    {
+        m_menu.CreatePopupMenu();
+        m_menu.AppendMenu(MF_STRING, 5, u"第一");
+    }
+
+    std::vector<ModalRequest> All()
+    {
+        const HMENU popup = m_menu;
+        return {
+            {"a dialog", -1, [this](HWND) { return m_dialog.DoModal(); }},
+            {"a pop-up menu", 0,
+                [popup](HWND owner) {
+                    return static_cast<INT_PTR>(::TrackPopupMenu(popup, TPM_RETURNCMD, 60, 60, 0, owner, nullptr));
+                }},
+            {"a drag", DROPEFFECT_NONE,
+                [](HWND source) {
+                    return static_cast<INT_PTR>(DoDragDropFiles(source, {u"/tmp/probe.jpg"}, DROPEFFECT_COPY));
+                }},
+            {"a modal call", FALSE,
+                [](HWND) { return static_cast<INT_PTR>(mlt::gui::RunModalOnUiThread([] {}, "a modal call")); }},
+        };
+    }
+
+private:
+    CWorkerDialog m_dialog;
+    CMenu m_menu;
+};
+
+// The other order: the worker holds the lock and asks for the modal loop, inside which the paint waits for it.
+TEST_F(WindowsFromWorkers, AWorkerHoldingALockThePaintTakesIsRefusedAModalLoop)
+{
+    CModalRequests requests;
+    for (const ModalRequest& request : requests.All()) {
+        CProbeWnd window(m_paintLock);
+        ASSERT_TRUE(window.CreateWithChild());
+        const HWND handle = window;
+        window.Invalidate();
+        ::testing::internal::CaptureStderr();
+        CAskingWorker worker([&] {
+            std::lock_guard hold(m_paintLock);
+            return request.ask(handle);
+        });
+        EXPECT_TRUE(PumpUntil([&] { return worker.HasAnswer() && window.paints.load() > 0; })) << request.name;
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(request.failure, worker.Answer()) << request.name;
+        EXPECT_NE(std::string::npos, log.find(request.name)) << request.name << ": the refusal is logged: " << log;
+        EXPECT_EQ(nullptr, ShownDialog()) << request.name;
+        EXPECT_EQ(nullptr, FindWindow(u"#32768", nullptr)) << request.name;
+    }
+}
+
+// The same worker met inside bounded waits of the user-interface thread: the paint of a window put on the screen
+// at once, and the send of a third thread answered during a sleep, wait for its lock.
+TEST_F(WindowsFromWorkers, ABoundedWaitEndsOnTimeThoughALockWaitInsideItWaitsForAWorkerAskingForADialog)
+{
+    const BoundedWait waits[] = {
+        {"putting a new window on the screen",
+            [this] {
+                CProbeWnd shown(m_paintLock);
+                ASSERT_TRUE(shown.CreateWithChild());
+                EXPECT_TRUE(PresentWindowNow(shown));
+            }},
+        {"Sleep while a third thread's send takes the lock",
+            [this] {
+                CProbeWnd window(m_paintLock);
+                ASSERT_TRUE(window.CreateWithChild());
+                const HWND handle = window;
+                std::thread sending([handle] { ::SendMessage(handle, kLockedProbeMessage, 1, 0); });
+                Sleep(kBoundedWait);
+                sending.join();
+                EXPECT_EQ(1, window.answered.load()) << "answered while this thread slept";
+            }},
+    };
+    for (const BoundedWait& bounded : waits) {
+        CWorkerDialog dialog;
+        CAskingWorker worker([&] {
+            std::lock_guard hold(m_paintLock);
+            return dialog.DoModal();
+        });
+        const auto started = Clock::now();
+        bounded.wait();
+        EXPECT_LT(Clock::now() - started, kBoundedWaitLimit) << bounded.name;
+        EXPECT_EQ(-1, worker.Answer()) << bounded.name;
+    }
+}
+
+// A worker's destroy that a lock wait inside one of the window's messages runs: the window goes once that message
+// has returned, never under it.
+TEST_F(WindowsFromWorkers, AWorkersDestroyWaitsUntilTheMessageItInterruptedHasReturned)
+{
+    enum class Target { PaintingWindow, ItsOwner };
+    for (const Target target : {Target::PaintingWindow, Target::ItsOwner}) {
+        CWnd owner;
+        ASSERT_TRUE(owner.CreateEx(0, nullptr, u"owner", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 200), nullptr, 0));
+        CProbeWnd window(m_paintLock);
+        ASSERT_TRUE(window.Create(nullptr, u"painting", WS_CHILD | WS_VISIBLE, CRect(10, 10, 110, 60), &owner, 7));
+        CWnd& destroyed = target == Target::PaintingWindow ? static_cast<CWnd&>(window) : owner;
+        CEvent locked(true, false);
+        std::atomic<BOOL> answer{FALSE};
+        std::thread worker([&] {
+            std::lock_guard hold(m_paintLock);
+            locked.SetEvent();
+            window.paintWaitsForLock.Wait(INFINITE);
+            answer = destroyed.DestroyWindow();
+        });
+        ASSERT_EQ(WAIT_OBJECT_0, locked.Wait(INFINITE));
+        window.UpdateWindow(); // the paint waits for the worker's lock, and runs its destroy meanwhile
+        worker.join();
+        EXPECT_TRUE(answer.load());
+        EXPECT_EQ(1, window.paints.load());
+        EXPECT_FALSE(window.destroyedWhilePainting.load()) << (target == Target::PaintingWindow ? "window" : "owner");
+        EXPECT_EQ(nullptr, window.GetSafeHwnd()) << "destroyed once its paint returned";
+        EXPECT_EQ(target == Target::ItsOwner, owner.GetSafeHwnd() == nullptr);
+    }
+}
+
 TEST_F(WindowsFromWorkers, AWorkersPopupMenuComesUpFromTheLoopAndFailsWhenTheWindowSystemStops)
 {
     CProbeWnd owner(m_paintLock);
@@ -291,6 +441,20 @@ TEST_F(WindowsFromWorkers, AWorkersDoModalAndSendFailWhenTheWindowSystemStops)
     EXPECT_EQ(0, window.answered.load());
 }
 
+TEST_F(WindowsFromWorkers, AWorkersClipboardWriteFailsWhenTheWindowSystemStops)
+{
+    StopWindowSystem();
+    std::atomic<BOOL> written{TRUE};
+    std::thread worker([&] {
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        EmptyClipboard();
+        SetClipboardText(u"不会到达桌面");
+        written = CloseClipboard();
+    });
+    worker.join();
+    EXPECT_FALSE(written.load()) << "nothing reached the desktop";
+}
+
 TEST_F(WindowsFromWorkers, AWorkersDoModalFailsOnceTheMessageLoopHasEnded)
 {
     PostQuitMessage(3);
@@ -299,6 +463,15 @@ TEST_F(WindowsFromWorkers, AWorkersDoModalFailsOnceTheMessageLoopHasEnded)
     // The program's shut-down waits for its workers: none may wait for a dialog that nobody will see.
     CAskingWorker worker([&] { return dialog.DoModal(); });
     EXPECT_EQ(-1, worker.Answer());
+}
+
+TEST_F(WindowsFromWorkers, AWorkersEndDialogMadeBeforeTheDialogsWindowExistsIsKept)
+{
+    CWorkerDialog dialog;
+    std::thread worker([&] { dialog.EndDialog(IDOK); });
+    worker.join();
+    EXPECT_EQ(IDOK, dialog.DoModal()) << "ended as soon as its window was made";
+    EXPECT_EQ(nullptr, ShownDialog());
 }
 
 // A dialog that shows itself while it initialises, as the popups that animate their opening do.

@@ -5,19 +5,30 @@
 #include "TestWindows.h"
 #include "WindowCapture.h"
 #include "Wnd.h"
+#include "impl/PrimarySelection.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
+using mlt::test::Mouse;
+using mlt::test::RequestContextMenu;
 using mlt::test::SendComposedText;
+using mlt::test::SendMouseToHostedWidget;
 using mlt::test::SendToolkitKey;
 using mlt::test::TypeText;
+using mlt::test::WhileMenuTracking;
 
 // An edit that takes only digits and Backspace, as the program's number fields do.
 class CDigitEdit : public CEdit {
@@ -33,6 +44,41 @@ protected:
 BEGIN_MESSAGE_MAP(CDigitEdit, CEdit)
 ON_WM_CHAR()
 END_MESSAGE_MAP()
+
+// The same filter on an editable combo box.
+class CDigitCombo : public CComboBox {
+protected:
+    void OnChar(UINT character, UINT repeat, UINT flags)
+    {
+        if (character >= '0' && character <= '9')
+            CComboBox::OnChar(character, repeat, flags);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CDigitCombo, CComboBox)
+ON_WM_CHAR()
+END_MESSAGE_MAP()
+
+// An edit that keeps the editing commands it is sent and carries them out.
+class CCommandRecordingEdit : public CEdit {
+public:
+    std::vector<UINT> commands;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == EM_UNDO || message == WM_CUT || message == WM_COPY || message == WM_PASTE || message == WM_CLEAR
+            || message == EM_SETSEL)
+            commands.push_back(message);
+        return CEdit::WindowProc(message, wParam, lParam);
+    }
+};
+
+void MenuKey(HWND popup, int key, const std::u16string& text)
+{
+    SendToolkitKey(popup, key, 0, text);
+}
 
 // An edit whose owner draws a flat frame in its edge after each paint, as the program's flat edits do.
 class CFramedEdit : public CEdit {
@@ -99,6 +145,125 @@ TEST_F(EditFixture, ASubclassFiltersTypingThroughWmChar)
     QGuiApplication::clipboard()->setText(QStringLiteral("999"));
     SendToolkitKey(edit, Qt::Key_V, Qt::ControlModifier, u"\u0016");
     EXPECT_EQ(CString(u"1"), TextOf(edit)) << "Ctrl+V is the character 22, which the subclass drops";
+}
+
+// The context menu's items are the desktop edit's, each a message the edit's owner hears.
+TEST_F(EditFixture, TheContextMenusCommandsAreTheEditsMessages)
+{
+    struct Command {
+        const char* name;
+        int key;
+        std::u16string mnemonic;
+        UINT message;
+        const char16_t* text;
+        QString clipboard;
+    };
+    const Command commands[] = {
+        {"撤消(&U)", Qt::Key_U, u"u", EM_UNDO, u"abcdef", QStringLiteral("XY")},
+        {"剪切(&T)", Qt::Key_T, u"t", WM_CUT, u"adefg", QStringLiteral("bc")},
+        {"复制(&C)", Qt::Key_C, u"c", WM_COPY, u"abcdefg", QStringLiteral("bc")},
+        {"粘贴(&P)", Qt::Key_P, u"p", WM_PASTE, u"aXYdefg", QStringLiteral("XY")},
+        {"删除(&D)", Qt::Key_D, u"d", WM_CLEAR, u"adefg", QStringLiteral("XY")},
+        {"全选(&A)", Qt::Key_A, u"a", EM_SETSEL, u"abcdefg", QStringLiteral("XY")},
+    };
+    for (const Command& command : commands) {
+        CCommandRecordingEdit edit;
+        ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 200, 32), &parent, 7));
+        edit.SetFocus();
+        edit.SetWindowText(u"abcdef");
+        edit.SetSel(6, 6);
+        TypeText(edit, u"g"); // something to undo
+        edit.SetSel(1, 3);
+        QGuiApplication::clipboard()->setText(QStringLiteral("XY"));
+        edit.commands.clear();
+        WhileMenuTracking({[&](HWND popup) {
+            if (command.message == EM_UNDO)
+                mlt::test::SaveScreenshot(std::vector<HWND>{parent, popup}, "edit_context_menu");
+            MenuKey(popup, command.key, command.mnemonic);
+        }});
+        RequestContextMenu(edit, {20, 5});
+        EXPECT_EQ(std::vector<UINT>{command.message}, edit.commands) << command.name;
+        EXPECT_EQ(CString(command.text), TextOf(edit)) << command.name;
+        EXPECT_EQ(command.clipboard, QGuiApplication::clipboard()->text()) << command.name;
+        if (command.message == EM_SETSEL) {
+            int start = -1;
+            int end = -1;
+            edit.GetSel(start, end);
+            EXPECT_EQ(std::pair(0, 7), std::pair(start, end)) << command.name;
+        }
+    }
+
+    CCommandRecordingEdit readOnly;
+    ASSERT_TRUE(readOnly.Create(WS_CHILD | WS_VISIBLE | ES_READONLY, CRect(10, 40, 200, 62), &parent, 8));
+    readOnly.SetWindowText(u"abc");
+    readOnly.SetSel(0, 1);
+    readOnly.commands.clear();
+    for (const auto& [key, mnemonic] :
+        {std::pair{Qt::Key_T, u"t"}, std::pair{Qt::Key_P, u"p"}, std::pair{Qt::Key_D, u"d"}}) {
+        WhileMenuTracking({[key = key, mnemonic = mnemonic](HWND popup) {
+            MenuKey(popup, key, mnemonic);
+            if (mlt::test::OpenMenuPopup())
+                MenuKey(popup, Qt::Key_Escape, u"\x1b");
+        }});
+        RequestContextMenu(readOnly, {20, 5});
+    }
+    EXPECT_TRUE(readOnly.commands.empty()) << "cut, paste and delete are greyed in a read-only edit";
+    EXPECT_EQ(CString(u"abc"), TextOf(readOnly));
+    EXPECT_EQ(nullptr, mlt::test::OpenMenuPopup());
+}
+
+// A number field: digits only, three at most. However whole text reaches it, its owner filters it as typing.
+TEST_F(EditFixture, TextThatArrivesWholeIsFilteredAndLimitedAsTyping)
+{
+    const std::u16string offered = u"ab/c:xyz12345";
+    const mlt::gui::impl::PrimarySelection previous
+        = mlt::gui::impl::ReplacePrimarySelection([&] { return std::optional(QString::fromStdU16String(offered)); });
+    struct Way {
+        const char* name;
+        std::function<void(CWnd& control)> bring;
+    };
+    const Way ways[] = {
+        {"the context menu's paste",
+            [](CWnd& control) {
+                WhileMenuTracking({[](HWND popup) { MenuKey(popup, Qt::Key_P, u"p"); }});
+                RequestContextMenu(control, {20, 5});
+            }},
+        {"WM_PASTE", [](CWnd& control) { control.SendMessage(WM_PASTE); }},
+        {"the middle button over it",
+            [](CWnd& control) {
+                SendMouseToHostedWidget(control, Mouse::MiddleDown, {20, 5});
+                SendMouseToHostedWidget(control, Mouse::MiddleUp, {20, 5});
+            }},
+        {"an input method replacing the last character",
+            [&](CWnd& control) {
+                control.SetWindowText(u"7");
+                control.SendMessage(EM_SETSEL, 1, 1);
+                SendComposedText(control, offered, u"", -1, 1);
+            }},
+    };
+    for (const Way& way : ways) {
+        QGuiApplication::clipboard()->setText(QString::fromStdU16String(offered));
+        CDigitEdit edit;
+        ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 200, 32), &parent, 7));
+        edit.LimitText(3);
+        edit.SetFocus();
+        parent.notifications.clear();
+        way.bring(edit);
+        EXPECT_EQ(CString(u"123"), TextOf(edit)) << way.name;
+        ASSERT_FALSE(parent.notifications.empty()) << way.name;
+        EXPECT_EQ(WORD{EN_MAXTEXT}, parent.notifications.back()) << way.name;
+    }
+
+    CDigitCombo combo;
+    ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, CRect(10, 40, 200, 200), &parent, 9));
+    combo.LimitText(3);
+    combo.SetFocus();
+    for (const Way& way : {ways[0], ways[2]}) {
+        combo.SetWindowText(u"");
+        way.bring(combo);
+        EXPECT_EQ(CString(u"123"), TextOf(combo)) << "combo box: " << way.name;
+    }
+    mlt::gui::impl::ReplacePrimarySelection(previous);
 }
 
 TEST_F(EditFixture, TheLimitSelectionAndClipboardWorkAsOnTheDesktop)
@@ -176,6 +341,71 @@ TEST_F(EditFixture, PasswordsHideTheirTextAndTheOwnerFramesTheEdit)
     const CWindowImage picture = CaptureWindow(named);
     EXPECT_EQ(CFramedEdit::kFrame, picture.GetPixel(0, 10));
     EXPECT_EQ(CFramedEdit::kFrame, picture.GetPixel(100, 21));
+}
+
+// A parent that colours its controls' text as the program's dialogs do, for edits and statics alike.
+class CDialogColoursParent : public CWnd {
+public:
+    static constexpr COLORREF kText = RGB(0, 0, 0);
+
+protected:
+    HBRUSH OnCtlColor(CDC* dc, CWnd*, UINT)
+    {
+        dc->SetTextColor(kText);
+        dc->SetBkColor(RGB(255, 255, 255));
+        return m_background;
+    }
+    DECLARE_MESSAGE_MAP()
+
+private:
+    CBrush m_background{RGB(255, 255, 255)};
+};
+
+BEGIN_MESSAGE_MAP(CDialogColoursParent, CWnd)
+ON_WM_CTLCOLOR()
+END_MESSAGE_MAP()
+
+// The darkest grey level among the window's pixels: the colour its text is drawn in at full cover.
+int DarkestLevel(HWND window)
+{
+    const CWindowImage picture = CaptureWindow(window);
+    int darkest = 255;
+    for (int y = 0; y < picture.Height(); ++y) {
+        for (int x = 0; x < picture.Width(); ++x) {
+            const COLORREF pixel = picture.GetPixel(x, y);
+            darkest = std::min(darkest, (GetRValue(pixel) + GetGValue(pixel) + GetBValue(pixel)) / 3);
+        }
+    }
+    return darkest;
+}
+
+TEST(Edits, DisabledEditsAndComboBoxesGreyTheirTextWhateverTheParentsColour)
+{
+    CDialogColoursParent parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, nullptr, WS_POPUP | WS_VISIBLE, CRect(0, 0, 260, 150), nullptr, 0));
+    CEdit enabled;
+    CEdit disabledLater;
+    CEdit madeDisabled;
+    CComboBox combo;
+    ASSERT_TRUE(enabled.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 250, 32), &parent, 1));
+    ASSERT_TRUE(disabledLater.Create(WS_CHILD | WS_VISIBLE, CRect(10, 40, 250, 62), &parent, 2));
+    ASSERT_TRUE(madeDisabled.Create(WS_CHILD | WS_VISIBLE | WS_DISABLED, CRect(10, 70, 250, 92), &parent, 3));
+    ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, CRect(10, 100, 250, 200), &parent, 4));
+    for (CWnd* control : std::initializer_list<CWnd*>{&enabled, &disabledLater, &madeDisabled, &combo})
+        control->SetWindowText(u"图片管理 Mirelto");
+    disabledLater.EnableWindow(FALSE);
+    combo.EnableWindow(FALSE);
+    mlt::test::SaveScreenshot(parent, "disabled_text_controls");
+
+    const int grey = GetRValue(GetSysColor(COLOR_GRAYTEXT));
+    EXPECT_LT(DarkestLevel(enabled), 40) << "an enabled edit draws in the parent's colour";
+    for (const auto& [name, control] : {std::pair{"disabled edit", static_cast<CWnd*>(&disabledLater)},
+             std::pair{"edit made disabled", static_cast<CWnd*>(&madeDisabled)},
+             std::pair{"disabled combo box", static_cast<CWnd*>(&combo)}}) {
+        const int darkest = DarkestLevel(*control);
+        EXPECT_GE(darkest, grey - 8) << name << ": nothing darker than the grey text";
+        EXPECT_LT(darkest, 200) << name << ": the text still shows";
+    }
 }
 
 TEST(Edits, ADialogsEditsShowTheirSelection)

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -145,6 +146,27 @@ TEST(FileDrops, ADropOfTwoFilesDeliversBothPaths)
     ASSERT_TRUE(mlt::test::PumpUntil([&] { return target.drops == 1; }));
     EXPECT_EQ((std::vector<CString>{u"/tmp/one.jpg", u"/照片/two 2.png"}), target.dropped);
     EXPECT_EQ(CPoint(30, 40), target.droppedAt);
+}
+
+TEST(FileDrops, AListWhoseWindowIsGoneBeforeItArrivesIsFreed)
+{
+    CDropTarget target;
+    ASSERT_TRUE(target.CreateEx(0, nullptr, nullptr, WS_POPUP | WS_VISIBLE, CRect(0, 0, 200, 100), nullptr, 0));
+    target.DragAcceptFiles();
+    // Blocks are numbered in the order they are made: the drop's list lies between these two.
+    const HGLOBAL before = GlobalAlloc(GMEM_FIXED, 1);
+    Drop(target, {QUrl::fromLocalFile(QStringLiteral("/tmp/one.jpg"))}, QPoint(5, 5));
+    target.DestroyWindow();
+    mlt::test::PumpFor(20);
+    const HGLOBAL after = GlobalAlloc(GMEM_FIXED, 1);
+    const auto first = reinterpret_cast<std::uintptr_t>(before);
+    const auto last = reinterpret_cast<std::uintptr_t>(after);
+    ASSERT_LT(first + 4, last) << "the drop made its list";
+    for (std::uintptr_t block = first + 4; block < last; block += 4)
+        EXPECT_EQ(nullptr, GlobalLock(reinterpret_cast<HGLOBAL>(block))) << "left behind: block " << block;
+    EXPECT_EQ(0, target.drops);
+    GlobalFree(before);
+    GlobalFree(after);
 }
 
 // Drags out of the program's windows for the lifetime of the object end over the target window, released at

@@ -4,6 +4,7 @@
 #include "GuiTestSupport.h"
 #include "WindowCapture.h"
 #include "WindowSystem.h"
+#include "impl/Window.h"
 
 #include <QKeyEvent>
 
@@ -74,6 +75,13 @@ public:
     {
         m_items.push_back(std::make_unique<Item>(Item{text, id}));
         AppendMenu(MF_OWNERDRAW | (id ? 0 : MF_SEPARATOR), id, static_cast<const void*>(m_items.back().get()));
+    }
+    // An item that opens the pop-up menu (which this menu takes over).
+    void AddPopup(HMENU popup, const char16_t* text)
+    {
+        m_items.push_back(std::make_unique<Item>(Item{text, 1}));
+        AppendMenu(
+            MF_OWNERDRAW | MF_POPUP, reinterpret_cast<UINT_PTR>(popup), static_cast<const void*>(m_items.back().get()));
     }
 
     std::vector<UINT> measured;
@@ -187,6 +195,49 @@ TEST(Menus, APopupMenuDrawsItsOwnerDrawnItemsAndReturnsTheChosenCommand)
     EXPECT_EQ(RGB(180, 180, 180), picture.GetPixel(8, 2 + 11)) << "the first item's column";
     EXPECT_EQ(nullptr, OpenMenuPopup()) << "the pop-up is gone";
     EXPECT_TRUE(owner.commands.empty()) << "a returned command is not posted";
+}
+
+TEST(Menus, AnOwnerDrawnItemWithASubMenuShowsItsArrow)
+{
+    COwnerWnd owner;
+    ASSERT_TRUE(owner.CreateWindow());
+    COwnerDrawnMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    CMenu sort;
+    ASSERT_TRUE(sort.CreatePopupMenu());
+    sort.AppendMenu(MF_STRING, 1301, u"按名称(&N)");
+    sort.AppendMenu(MF_STRING, 1302, u"按日期(&D)");
+    menu.AddItem(1201, u"上一张(&P)");
+    menu.AddPopup(sort.Detach(), u"排序方式(&S)");
+    menu.AddItem(1200, u"退出幻灯片浏览(&E)");
+
+    CWindowImage unselected;
+    CWindowImage selected;
+    WhileMenuTracking({[&](HWND popup) { unselected = CaptureWindow(popup); },
+        [](HWND popup) { Key(popup, Qt::Key_Down); }, [](HWND popup) { Key(popup, Qt::Key_Down); },
+        [&](HWND popup) { selected = CaptureWindow(popup); }, [](HWND popup) { Key(popup, Qt::Key_Right); },
+        [&](HWND popup) {
+            EXPECT_EQ(RGB(180, 180, 180), CaptureWindow(popup).GetPixel(8, 2 + 44 + 11))
+                << "a repaint of some items keeps the owner's face of the others";
+            std::vector<HWND> shown{owner};
+            for (const auto& window : mlt::gui::impl::TopLevelWindows()) {
+                if (window->windowClass->menu)
+                    shown.push_back(window->handle);
+            }
+            EXPECT_EQ(3u, shown.size()) << "the sub-menu is open";
+            mlt::test::SaveScreenshot(shown, "menu_owner_drawn_nested");
+        },
+        [](HWND popup) { Key(popup, Qt::Key_Escape, u"\x1b"); },
+        [](HWND popup) { Key(popup, Qt::Key_Escape, u"\x1b"); }});
+    EXPECT_EQ(0, menu.TrackPopupMenu(TPM_RETURNCMD, 40, 40, &owner));
+    ASSERT_FALSE(unselected.IsEmpty());
+    ASSERT_FALSE(selected.IsEmpty());
+    // The items are 150 pixels wide below the frame; the arrow's tip column lies 12 to 8 pixels from the right.
+    const int arrowX = 2 + 150 - 1 - 11;
+    const int secondRow = 2 + 22 + 11;
+    EXPECT_EQ(RGB(0, 0, 0), unselected.GetPixel(arrowX, secondRow)) << "the arrow on the owner's face";
+    EXPECT_EQ(RGB(221, 221, 221), unselected.GetPixel(arrowX, 2 + 11)) << "no arrow on a plain item";
+    EXPECT_EQ(GetSysColor(COLOR_HIGHLIGHTTEXT), selected.GetPixel(arrowX, secondRow)) << "over the selection";
 }
 
 TEST(Menus, TypedCharactersChooseByMnemonicOrAskTheOwner)

@@ -216,6 +216,16 @@ TEST_F(PropertySheetTest, APictureOfAPropertySheet)
     sheet.SetActivePage(&exif);
     mlt::test::SaveScreenshot(sheet, "property_sheet");
     EXPECT_EQ(5, list.GetItemCount());
+    CRect inside;
+    sheet.GetClientRect(&inside);
+    sheet.ClientToScreen(&inside);
+    for (const int id : {IDOK, IDCANCEL, 0x3021}) {
+        CRect button;
+        sheet.GetDlgItem(id)->GetWindowRect(&button);
+        CRect shown;
+        shown.IntersectRect(button, inside);
+        EXPECT_EQ(button, shown) << "button " << id << " lies within the sheet's frame";
+    }
     list.UnsubclassWindow();
 }
 

@@ -46,6 +46,18 @@ TEST_F(ScaledSurface, LogicalSizesStayWhileTheSurfaceHoldsTwiceThePixels)
     EXPECT_EQ(kWhite, image.GetPixel(8, 4));
 }
 
+TEST_F(ScaledSurface, APictureOfAShapedWindowKeepsAllOfItsShape)
+{
+    CRgn shape;
+    shape.CreateRectRgn(0, 0, 30, 20);
+    window.SetWindowRgn(shape, TRUE);
+    const CWindowImage image = CaptureWindow(window);
+    ASSERT_EQ(80, image.Width());
+    EXPECT_EQ(255, image.GetAlpha(2, 2));
+    EXPECT_EQ(255, image.GetAlpha(59, 39)) << "the shape's last pixel, two by two on the screen";
+    EXPECT_EQ(0, image.GetAlpha(60, 10)) << "outside the shape";
+}
+
 TEST_F(ScaledSurface, TextIsDrawnAtTheScreensResolution)
 {
     {

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+#include <malloc.h>
+
 namespace {
 
 using mlt::test::Mouse;
@@ -76,6 +78,28 @@ TEST_F(ColorControls, AListCellShowsTheColoursSetLastAndADeletedItemLosesItsColo
     EXPECT_EQ(GetSysColor(COLOR_WINDOW), cellColor(0, 1)) << "the deleted item's colours went with it";
     EXPECT_EQ(kGreen, cellColor(2, 0)) << "the others stay with their index";
     EXPECT_FALSE(list.DeleteItem(7));
+}
+
+TEST_F(ColorControls, ACellColouredAgainAndAgainKeepsOneEntry)
+{
+    CColorListCtrl list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(5, 5, 255, 115), &m_parent, 1202));
+    list.InsertColumn(0, u"状态", LVCFMT_LEFT, 120);
+    list.InsertItem(0, u"a.jpg");
+    // The transfer window colours a row again at every step of its transfer.
+    const auto colourOften = [&list](int times) {
+        for (int step = 0; step < times; ++step)
+            list.SetCellColors(0, 0, RGB(0, 0, 0), RGB(step % 256, 0, 0));
+    };
+    colourOften(100);
+    // Whatever the heap holds, in its arenas and in blocks of their own.
+    const auto heapInUse = [] {
+        const struct mallinfo2 heap = ::mallinfo2();
+        return heap.uordblks + heap.hblkhd;
+    };
+    const size_t before = heapInUse();
+    colourOften(4000);
+    EXPECT_LT(heapInUse(), before + 16000) << "what the list keeps does not grow with each colouring";
 }
 
 // The main window's side: its text colour and its view, and how often it was redrawn.

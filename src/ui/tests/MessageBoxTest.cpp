@@ -178,7 +178,8 @@ TEST_F(MessageBox, TakesTheTitleAndEndsAThumbnailDrag)
 
 TEST_F(MessageBox, AWorkerGetsTheUsersAnswerThroughTheMainWindow)
 {
-    EXPECT_EQ(0, ShowMessageBox(u"no main window yet", 3, true));
+    EXPECT_EQ(IDNO, ShowMessageBox(u"no main window yet", 4, true)) << "a box nobody saw is no consent";
+    EXPECT_EQ(IDCANCEL, ShowMessageBox(u"no main window yet", 3, true)) << "nor does it discard";
 
     mlt::test::CStandInMainWindow mainWindow;
     ASSERT_TRUE(mainWindow.Create());

@@ -112,7 +112,10 @@ bool CStandInFolderSource::RenameFolder(const CString& from, const CString& to)
 
 bool CStandInFolderSource::IsFolder(const CString& path)
 {
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
+    // A stale mount answers nothing for as long as it hangs; a test that never releases it goes on after a while.
+    if (m_slow.count(Trimmed(path)))
+        m_released.wait_for(lock, kLongestHang, [this] { return m_isReleased; });
     return path == u"/" || m_folders.count(Trimmed(path)) != 0;
 }
 

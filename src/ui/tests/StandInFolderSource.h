@@ -1,9 +1,10 @@
 #pragma once
-// A file system of folders in memory for the folder trees' tests; listing a folder marked slow waits until the
-// test releases it, as a stale network mount would.
+// A file system of folders in memory for the folder trees' tests; listing a folder marked slow, or asking
+// whether it is one, waits until the test releases it, as a stale network mount would.
 
 #include "FolderListing.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -30,6 +31,8 @@ public:
     bool IsFolder(const CString& path) override;
 
 private:
+    static constexpr std::chrono::seconds kLongestHang{10};
+
     std::vector<CString> ChildrenOf(const CString& folder);
 
     std::mutex m_mutex;

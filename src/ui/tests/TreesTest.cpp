@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -627,12 +629,35 @@ TEST_F(FolderChoice, EnlargedDialogKeepsItsButtonsInTheCornerAndTakesOnlyRealFol
                 tree.SelectPath(selection.path);
                 EXPECT_TRUE(SelectedIs(dialog, selection.path));
             }
-            EXPECT_EQ(selection.okEnabled, shown.GetDlgItem(IDOK)->IsWindowEnabled()) << WideToUtf8(selection.path);
+            CWnd& ok = *shown.GetDlgItem(IDOK);
+            EXPECT_TRUE(PumpUntil([&] { return (ok.IsWindowEnabled() != FALSE) == selection.okEnabled; }))
+                << WideToUtf8(selection.path);
         }
         Click(shown, IDCANCEL);
     });
     EXPECT_EQ(IDCANCEL, answer);
     EXPECT_TRUE(dialog.GetChosenPath().IsEmpty());
+}
+
+TEST_F(FolderChoice, EnlargedDialogAsksWhetherTheSelectionIsAFolderWithoutWaitingForTheFileSystem)
+{
+    m_source->MarkSlow(u"/home/me/pictures/trip");
+    CFolderChoiceDlg dialog(nullptr, FolderChoiceKind::Enlarged, m_source);
+    const INT_PTR answer = RunFromPictures(dialog, [&](CWnd& shown) {
+        CWnd& ok = *shown.GetDlgItem(IDOK);
+        const auto started = std::chrono::steady_clock::now();
+        dialog.Tree().SelectPath(u"/home/me/pictures/trip");
+        EXPECT_TRUE(SelectedIs(dialog, u"/home/me/pictures/trip"));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2)) << "the selection went on";
+        EXPECT_FALSE(ok.IsWindowEnabled()) << "no answer yet";
+        ::SendMessage(shown, WM_COMMAND, IDOK, 0);
+        EXPECT_TRUE(dialog.GetChosenPath().IsEmpty()) << "OK waits for the answer";
+        m_source->Release();
+        EXPECT_TRUE(PumpUntil([&] { return ok.IsWindowEnabled() != FALSE; }));
+        Click(shown, IDOK);
+    });
+    EXPECT_EQ(IDOK, answer);
+    EXPECT_EQ(CString(u"/home/me/pictures/trip"), dialog.GetChosenPath());
 }
 
 TEST_F(Trees, BrowseForFolderRefusesAShortBufferBeforeShowingAnything)
@@ -642,32 +667,40 @@ TEST_F(Trees, BrowseForFolderRefusesAShortBufferBeforeShowingAnything)
     EXPECT_EQ(nullptr, mlt::test::ShownDialog());
 }
 
-TEST_F(Trees, BrowseForFolderOpensAtTheCurrentFolderAndFillsABufferOfTheLeastSize)
+TEST_F(Trees, BrowseForFolderFillsABufferOfTheLeastSizeAndRefusesAPathTooLongForIt)
 {
-    // A current folder whose path takes 259 characters: the longest a buffer of 260 holds.
+    // A current folder whose path takes 259 characters, the longest a buffer of 260 holds, and one longer.
     namespace fs = std::filesystem;
     const fs::path previous = fs::current_path();
     const fs::path base = fs::temp_directory_path() / ("mlt-browse-" + std::to_string(::getpid()));
-    std::string deep = base.string();
-    while (deep.size() < 259)
-        deep += "/" + std::string(std::min<size_t>(40, 259 - deep.size() - 1), 'd');
-    ASSERT_EQ(259u, deep.size());
-    fs::create_directories(deep);
-    fs::current_path(deep);
-    std::array<char16_t, 260> out{};
-    mlt::test::CDialogDriver driver({}, [](CWnd& shown) {
-        // The real disk is listed level by level on the way down, which takes a while under the sanitizers.
-        constexpr int kListingTime = 30000;
-        CWnd& ok = *shown.GetDlgItem(IDOK);
-        const bool selected = PumpUntil([&] { return ok.IsWindowEnabled() != FALSE; }, kListingTime);
-        EXPECT_TRUE(selected) << "the start folder is selected";
-        ::PostMessage(shown, WM_COMMAND, selected ? IDOK : IDCANCEL, 0);
-    });
-    const BOOL chosen = BrowseForFolder(nullptr, nullptr, out.data(), static_cast<UINT>(out.size()));
-    fs::current_path(previous);
-    fs::remove_all(base);
-    EXPECT_TRUE(chosen);
-    EXPECT_EQ(Utf8ToCString(deep), CString(out.data()));
+    for (const size_t length : {size_t{259}, size_t{300}}) {
+        std::string deep = base.string();
+        while (deep.size() < length)
+            deep += "/" + std::string(std::min<size_t>(40, length - deep.size() - 1), 'd');
+        ASSERT_EQ(length, deep.size());
+        fs::create_directories(deep);
+        fs::current_path(deep);
+        std::array<char16_t, 260> out{};
+        out.fill(u'x');
+        mlt::test::CDialogDriver driver({}, [](CWnd& shown) {
+            // The real disk is listed level by level on the way down, which takes a while under the sanitizers.
+            constexpr int kListingTime = 30000;
+            CWnd& ok = *shown.GetDlgItem(IDOK);
+            const bool selected = PumpUntil([&] { return ok.IsWindowEnabled() != FALSE; }, kListingTime);
+            EXPECT_TRUE(selected) << "the start folder is selected";
+            ::PostMessage(shown, WM_COMMAND, selected ? IDOK : IDCANCEL, 0);
+        });
+        const BOOL chosen = BrowseForFolder(nullptr, nullptr, out.data(), static_cast<UINT>(out.size()));
+        fs::current_path(previous);
+        fs::remove_all(base);
+        if (length < out.size()) {
+            EXPECT_TRUE(chosen);
+            EXPECT_EQ(Utf8ToCString(deep), CString(out.data()));
+        } else {
+            EXPECT_FALSE(chosen) << "a path cut to fit would be another folder";
+            EXPECT_EQ(CString(), CString(out.data()));
+        }
+    }
 }
 
 } // namespace

@@ -4,19 +4,19 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace mlt::test {
 
-CDeadlockWatchdog::CDeadlockWatchdog(std::string probe, std::chrono::seconds limit)
+CDeadlockWatchdog::CDeadlockWatchdog(std::string probe, std::chrono::seconds limit) : m_report(::dup(STDERR_FILENO))
 {
     m_thread = std::thread([this, probe = std::move(probe), limit] {
         std::unique_lock lock(m_mutex);
         if (m_disarmed.wait_for(lock, limit, [this] { return m_done; }))
             return;
         // The probe's threads are stuck for good: nothing can be unwound, so report and end here.
-        std::fprintf(stderr, "[ DEADLOCK ] %s did not finish within %lld s\n", probe.c_str(),
+        ::dprintf(m_report, "[ DEADLOCK ] %s did not finish within %lld s\n", probe.c_str(),
             static_cast<long long>(limit.count()));
-        std::fflush(stderr);
         std::_Exit(EXIT_FAILURE);
     });
 }
@@ -29,6 +29,7 @@ CDeadlockWatchdog::~CDeadlockWatchdog()
     }
     m_disarmed.notify_all();
     m_thread.join();
+    ::close(m_report);
 }
 
 CAskingWorker::CAskingWorker(std::function<INT_PTR()> ask)

@@ -18,7 +18,8 @@
 
 namespace mlt::test {
 
-// Ends the process with a failure unless disarmed (destroyed) within the time.
+// Ends the process with a failure unless disarmed (destroyed) within the time. It reports where the error
+// output went when it was made, so a probe that captures that output meanwhile still names itself.
 class CDeadlockWatchdog {
 public:
     CDeadlockWatchdog(std::string probe, std::chrono::seconds limit);
@@ -30,6 +31,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_disarmed;
     bool m_done = false;
+    int m_report = -1;
     std::thread m_thread;
 };
 

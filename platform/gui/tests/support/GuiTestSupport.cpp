@@ -8,6 +8,7 @@
 #include "impl/Window.h"
 #include "impl/WindowWidget.h"
 
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
@@ -93,6 +94,71 @@ int QtKeyOf(UINT virtualKey)
     }
 }
 
+using mlt::test::Mouse;
+
+QPointF GlobalPoint(HWND window, POINT client)
+{
+    return QPointF(mlt::gui::impl::ClientOriginOnScreen(*mlt::gui::impl::FindWindowPtr(window)))
+        + QPointF(client.x, client.y);
+}
+
+void SendMouseEvent(QWidget* widget, Mouse action, QPointF local, QPointF global, UINT keys)
+{
+    if (action == Mouse::Leave) {
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(widget, &leave);
+        return;
+    }
+    QEvent::Type type = QEvent::MouseMove;
+    Qt::MouseButton button = Qt::NoButton;
+    Qt::MouseButtons buttons = Qt::NoButton;
+    switch (action) {
+    case Mouse::LeftDown:
+    case Mouse::RightDown:
+        type = QEvent::MouseButtonPress;
+        button = action == Mouse::LeftDown ? Qt::LeftButton : Qt::RightButton;
+        buttons = button;
+        break;
+    case Mouse::LeftUp:
+    case Mouse::RightUp:
+        type = QEvent::MouseButtonRelease;
+        button = action == Mouse::LeftUp ? Qt::LeftButton : Qt::RightButton;
+        break;
+    case Mouse::LeftDoubleClick:
+        type = QEvent::MouseButtonDblClick;
+        button = Qt::LeftButton;
+        buttons = Qt::LeftButton;
+        break;
+    case Mouse::MiddleDown:
+        type = QEvent::MouseButtonPress;
+        button = Qt::MiddleButton;
+        buttons = button;
+        break;
+    case Mouse::MiddleUp:
+        type = QEvent::MouseButtonRelease;
+        button = Qt::MiddleButton;
+        break;
+    default:
+        break;
+    }
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    if (keys & MK_CONTROL)
+        modifiers |= Qt::ControlModifier;
+    if (keys & MK_SHIFT)
+        modifiers |= Qt::ShiftModifier;
+    QMouseEvent event(type, local, global, button, buttons, modifiers);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+// Where the window's keyboard input goes: its hosted control's widget, else its own.
+QWidget* KeyTarget(HWND window)
+{
+    QWidget* widget = WidgetOf(window);
+    while (widget && widget->focusProxy())
+        widget = widget->focusProxy();
+    return widget;
+}
+
 } // namespace
 
 namespace mlt::test {
@@ -130,54 +196,26 @@ void SendMouse(HWND window, Mouse action, POINT client, UINT keys)
 {
     QWidget* widget = WidgetOf(window);
     ASSERT_NE(nullptr, widget);
-    const auto live = mlt::gui::impl::FindWindowPtr(window);
-    const QMargins insets = live->Insets();
-    const QPointF local(client.x + insets.left(), client.y + insets.top());
-    const QPointF global = QPointF(mlt::gui::impl::ClientOriginOnScreen(*live)) + QPointF(client.x, client.y);
-    if (action == Mouse::Leave) {
-        QEvent leave(QEvent::Leave);
-        QCoreApplication::sendEvent(widget, &leave);
-        return;
-    }
-    QEvent::Type type = QEvent::MouseMove;
-    Qt::MouseButton button = Qt::NoButton;
-    Qt::MouseButtons buttons = Qt::NoButton;
-    switch (action) {
-    case Mouse::LeftDown:
-    case Mouse::RightDown:
-        type = QEvent::MouseButtonPress;
-        button = action == Mouse::LeftDown ? Qt::LeftButton : Qt::RightButton;
-        buttons = button;
-        break;
-    case Mouse::LeftUp:
-    case Mouse::RightUp:
-        type = QEvent::MouseButtonRelease;
-        button = action == Mouse::LeftUp ? Qt::LeftButton : Qt::RightButton;
-        break;
-    case Mouse::LeftDoubleClick:
-        type = QEvent::MouseButtonDblClick;
-        button = Qt::LeftButton;
-        buttons = Qt::LeftButton;
-        break;
-    default:
-        break;
-    }
-    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
-    if (keys & MK_CONTROL)
-        modifiers |= Qt::ControlModifier;
-    if (keys & MK_SHIFT)
-        modifiers |= Qt::ShiftModifier;
-    QMouseEvent event(type, local, global, button, buttons, modifiers);
-    QCoreApplication::sendEvent(widget, &event);
+    const QMargins insets = mlt::gui::impl::FindWindowPtr(window)->Insets();
+    SendMouseEvent(
+        widget, action, QPointF(client.x + insets.left(), client.y + insets.top()), GlobalPoint(window, client), keys);
 }
 
-// Where the window's keyboard input goes: its hosted control's widget, else its own.
-QWidget* KeyTarget(HWND window)
+void SendMouseToHostedWidget(HWND window, Mouse action, POINT client)
 {
-    QWidget* widget = WidgetOf(window);
-    while (widget && widget->focusProxy())
-        widget = widget->focusProxy();
-    return widget;
+    QWidget* widget = KeyTarget(window);
+    ASSERT_NE(nullptr, widget);
+    const QPointF global = GlobalPoint(window, client);
+    SendMouseEvent(widget, action, widget->mapFromGlobal(global), global, 0);
+}
+
+void RequestContextMenu(HWND window, POINT client)
+{
+    QWidget* widget = KeyTarget(window);
+    ASSERT_NE(nullptr, widget);
+    const QPoint global = GlobalPoint(window, client).toPoint();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, widget->mapFromGlobal(global), global);
+    QCoreApplication::sendEvent(widget, &event);
 }
 
 void SendKey(HWND window, UINT virtualKey)
@@ -214,12 +252,14 @@ void TypeText(HWND window, const std::u16string& text)
     }
 }
 
-void SendComposedText(HWND window, const std::u16string& commit, const std::u16string& preedit)
+void SendComposedText(
+    HWND window, const std::u16string& commit, const std::u16string& preedit, int replacedFrom, int replacedLength)
 {
     QWidget* widget = KeyTarget(window);
     ASSERT_NE(nullptr, widget);
     QInputMethodEvent event(QString::fromUtf16(preedit.data(), static_cast<qsizetype>(preedit.size())), {});
-    event.setCommitString(QString::fromUtf16(commit.data(), static_cast<qsizetype>(commit.size())));
+    event.setCommitString(
+        QString::fromUtf16(commit.data(), static_cast<qsizetype>(commit.size())), replacedFrom, replacedLength);
     QCoreApplication::sendEvent(widget, &event);
 }
 

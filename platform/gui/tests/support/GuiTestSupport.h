@@ -39,10 +39,14 @@ private:
 bool PumpUntil(const std::function<bool()>& done, int milliseconds = 5000);
 void PumpFor(int milliseconds);
 
-enum class Mouse { Move, LeftDown, LeftUp, LeftDoubleClick, RightDown, RightUp, Leave };
+enum class Mouse { Move, LeftDown, LeftUp, LeftDoubleClick, RightDown, RightUp, Leave, MiddleDown, MiddleUp };
 // The toolkit's mouse event at a point of the window's client area (a point outside it reaches the non-client
 // area), to the window's own widget, with Ctrl or Shift held (MK_CONTROL, MK_SHIFT).
 void SendMouse(HWND window, Mouse action, POINT client, UINT keys = 0);
+// The same to the widget a control hosts (an edit's text widget), where the toolkit sends a click on it.
+void SendMouseToHostedWidget(HWND window, Mouse action, POINT client);
+// The toolkit's request for a context menu (the right button's) at a point of a control, to its hosted widget.
+void RequestContextMenu(HWND window, POINT client);
 // The toolkit's key press and release on the window (on the widget it hosts, when it hosts one).
 void SendKey(HWND window, UINT virtualKey);
 
@@ -51,8 +55,10 @@ void SendKey(HWND window, UINT virtualKey);
 void SendToolkitKey(HWND window, int key, int modifiers = 0, const std::u16string& text = {});
 // Each character typed as a key of its own.
 void TypeText(HWND window, const std::u16string& text);
-// An input method's event: the text it commits and the text it still composes.
-void SendComposedText(HWND window, const std::u16string& commit, const std::u16string& preedit = {});
+// An input method's event: the text it commits and the text it still composes; the commit replaces the
+// replacedLength units that begin replacedFrom units after the caret.
+void SendComposedText(HWND window, const std::u16string& commit, const std::u16string& preedit = {},
+    int replacedFrom = 0, int replacedLength = 0);
 // Brings the window's top-level window to the front and waits until it is the active window (the toolkit
 // activates windows through its events), so that the keyboard focus can go into it.
 bool ActivateWindow(HWND window);
