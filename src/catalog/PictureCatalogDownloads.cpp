@@ -248,11 +248,13 @@ int CPictureCatalog::AssignWebPictureId(int pictureId)
         const int next = 2 * (from / 2) + 2;
         if (next >= g_webIdRangeEnd)
             return -1;
-        Execute(u"Update WEB_PICTURE_INFO set PIC_GID = ? where PIC_ID = ? ", {next, pictureId});
+        // The counter first: an id the counter has passed is never given out again, even when the row then
+        // cannot take it (the id is lost, never shared).
         CString nextText;
         nextText.Format(u"%d", next);
         if (!WritePrivateProfileString(u"GID_SCOPE", u"FROM", nextText, config))
             return -1;
+        Execute(u"Update WEB_PICTURE_INFO set PIC_GID = ? where PIC_ID = ? ", {next, pictureId});
         return next;
     } catch (const CSQLite3Exception&) {
         return -1;

@@ -14,6 +14,7 @@
 
 #include <random>
 #include <set>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -277,6 +278,25 @@ TEST_F(WebIds, IdsAreTheNextEvenNumbersOfTheGrantedRange)
     EXPECT_EQ(1002, Catalog().AssignWebPictureId(picture)) << "a linked picture keeps its id";
     SetFrom(u"2998");
     EXPECT_EQ(-1, Catalog().AssignWebPictureId(UnlinkedPicture()));
+}
+
+TEST_F(WebIds, AnIdWhoseCounterCannotBeWrittenIsGivenToNoPicture)
+{
+    g_webIdRangeEnd = 3000;
+    SetFrom(u"1000");
+    const int first = UnlinkedPicture();
+    const int second = UnlinkedPicture();
+    // The counter's file cannot be replaced in a program folder that has become read-only.
+    const std::string folder = WideToUtf8(Folder());
+    ::chmod(folder.c_str(), 0555);
+    mlt::test::RunWithPermissionsEnforced([&] {
+        EXPECT_EQ(-1, Catalog().AssignWebPictureId(first));
+        EXPECT_EQ(-1, Catalog().AssignWebPictureId(second));
+    });
+    ::chmod(folder.c_str(), 0755);
+    EXPECT_EQ(0, Int("select count(*) from WEB_PICTURE_INFO where PIC_GID > 0"));
+    EXPECT_EQ(1002, Catalog().AssignWebPictureId(first));
+    EXPECT_EQ(1004, Catalog().AssignWebPictureId(second));
 }
 
 TEST_F(WebIds, ThreadsAndAnotherProcessNeverGetTheSameId)
