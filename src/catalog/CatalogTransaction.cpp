@@ -26,12 +26,16 @@ CCatalogTransaction::~CCatalogTransaction()
     try {
         m_catalog.Execute(u"ROLLBACK TO catalog_step; RELEASE catalog_step");
     } catch (const CSQLite3Exception&) {
-        // The outer transaction is gone already (SQLite ended it on a serious error): nothing left to undo.
+        // SQLite may have ended the whole transaction; either way the outer ones must not commit.
+        for (CCatalogTransaction* outer = m_outer; outer; outer = outer->m_outer)
+            outer->m_innerUndoFailed = true;
     }
 }
 
 void CCatalogTransaction::Commit()
 {
+    if (m_innerUndoFailed)
+        throw CSQLite3Exception(CSQLite3Exception::kLayerError, "An inner step of the transaction could not be undone");
     if (m_savepoint)
         m_catalog.Execute(u"RELEASE catalog_step");
     else

@@ -21,7 +21,8 @@ public:
     ~CCatalogTransaction();
 
     // Commits (or releases the savepoint) and then runs or hands on the follow-ups; throws the access layer's
-    // exception when the commit fails, and the destructor then rolls back.
+    // exception when the commit fails, and the destructor then rolls back. Refuses, the same way, once an inner
+    // step could not be undone: its statements may stand half done.
     void Commit();
 
     CCommitFollowUps& FollowUps() { return m_followUps; }
@@ -34,5 +35,6 @@ private:
     CCatalogTransaction* const m_outer;
     const bool m_savepoint;
     bool m_finished = false;
+    bool m_innerUndoFailed = false;
     CCommitFollowUps m_followUps;
 };

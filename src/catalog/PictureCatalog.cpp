@@ -100,7 +100,7 @@ void CPictureCatalog::CloseAll()
 
 CPictureRowWriter& CPictureCatalog::RowWriter()
 {
-    EnsureOpen();
+    EnsureUsable();
     if (!m_rowWriter)
         m_rowWriter = std::make_unique<CPictureRowWriter>(Handle());
     return *m_rowWriter;
@@ -108,7 +108,13 @@ CPictureRowWriter& CPictureCatalog::RowWriter()
 
 bool CPictureCatalog::InTransaction() const
 {
-    return IsOpen() && sqlite3_get_autocommit(Handle()) == 0;
+    return m_openTransaction != nullptr || (IsOpen() && sqlite3_get_autocommit(Handle()) == 0);
+}
+
+void CPictureCatalog::RethrowInsideTransaction() const
+{
+    if (InTransaction())
+        throw;
 }
 
 void CPictureCatalog::AddToCaches(const std::function<void(CCommitFollowUps&)>& fill)

@@ -49,8 +49,12 @@ public:
     // Closes the blob files this object opened (the owner only), then the connection.
     void CloseAll();
     bool IsBlobOwner() const { return m_blobOwner; }
-    // True while this connection holds an open transaction.
+    // True while this connection holds an open transaction, or an operation's transaction is open on it (which
+    // SQLite may have ended after an error).
     bool InTransaction() const;
+    // Called in an exception handler of a read that answers "nothing" on a catalogue error: inside a transaction
+    // the error goes on to the operation, which must not decide anything on a read that failed.
+    void RethrowInsideTransaction() const;
 
     // --- Schema and the text routines of every statement.
     // Takes the file for a catalogue: chooses its journal, then adds what is missing of the schema. 0 when the
@@ -291,7 +295,8 @@ public:
     static CString GetCachedDescription(int pictureId);
 
     // --- Folder, date and tag nodes.
-    // The id of the disk folder, created when missing. Catalogue errors reach the caller.
+    // The id of the node, created when missing. Catalogue errors reach the caller: a node id an operation
+    // could not have must end it.
     int RegisterDiskFolder(const CString& folderPath);
     int GetOrCreateDateNode(const CString& dateText);
     int GetOrCreateTagNode(const CString& tagText);
@@ -505,7 +510,7 @@ private:
     std::optional<std::vector<int>> PlaceBlobs(
         CFile& writer, BlobKind kind, std::span<const std::span<const BYTE>> blobs);
     // Takes the first free range of the query "<prefix>?" (bound to length) out of CALLBACK_INFO and returns
-    // its offset; -1 when there is none or on a catalogue error. The caller holds a transaction.
+    // its offset; -1 when there is none. The caller holds a transaction; catalogue errors reach it.
     int TakeFreeRange(const char* queryPrefix, int length);
     int OpenBlobFiles();
     // Hands what follows a commit on: to the open transaction, or applies it at once when none is open.

@@ -168,7 +168,7 @@ void CPictureCatalog::RemoveMissingAndStrays(
     if (!missing.empty() && RemovePictures(missing) != 1)
         throw CSQLite3Exception(CSQLite3Exception::kLayerError, "The vanished pictures could not be removed");
     if (!strays.empty()) {
-        CString list = GetNodePicList(folderId);
+        CString list = ReadNodePicList(folderId);
         for (int pictureId : strays)
             RemoveIdFromList(list, pictureId);
         Execute(u"Update FOLDER_INFO set F_PICLIST = ? where F_ID = ?", {list, folderId});

@@ -67,6 +67,10 @@ void CPictureRowWriter::BindText(sqlite3_stmt* statement, int index, const std::
 
 bool CPictureRowWriter::Step(sqlite3_stmt* statement)
 {
+    // Rows are written and looked up inside an import's transaction only: with none open, SQLite has ended it
+    // after an error, and a row written now would be committed on its own.
+    if (sqlite3_get_autocommit(m_connection) != 0)
+        throw CSQLite3Exception(SQLITE_ABORT, "the transaction was rolled back after an earlier error");
     const int rc = sqlite3_step(statement);
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
         const int error = sqlite3_reset(statement);

@@ -1,7 +1,8 @@
 #pragma once
 // Writes the two rows of a newly imported picture (PICTURE_INFO and WEB_PICTURE_INFO), and finds a catalogued
 // file, with statements compiled once per connection and run again for each picture, so that a folder of many
-// files costs a few statement runs per picture rather than as many compilations.
+// files costs a few statement runs per picture rather than as many compilations. It works inside the import's
+// transaction only.
 
 #include "CString.h"
 #include "WorkQueues.h"
@@ -29,6 +30,7 @@ private:
     // The text must outlive the statement's next step: SQLite reads it without a copy of its own.
     void BindText(sqlite3_stmt* statement, int index, const std::string& utf8);
     // Steps once after the bindings; true when the step gave a row. A failed step leaves the statement ready.
+    // Throws without stepping when no transaction is open.
     bool Step(sqlite3_stmt* statement);
     // Readies the statement for its next run, with no text bound that could outlive its owner.
     static void Finish(sqlite3_stmt* statement);

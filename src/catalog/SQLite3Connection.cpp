@@ -181,6 +181,13 @@ void CSQLite3Connection::EnsureOpen() const
         throw CSQLite3Exception(CSQLite3Exception::kLayerError, "Database not open");
 }
 
+void CSQLite3Connection::EnsureUsable() const
+{
+    EnsureOpen();
+    if (m_transactionOpen && sqlite3_get_autocommit(m_handle) != 0)
+        throw CSQLite3Exception(SQLITE_ABORT, "the transaction was rolled back after an earlier error");
+}
+
 sqlite3_stmt* CSQLite3Connection::PrepareBound(const std::string& utf8Sql, const SQLite3Params& params)
 {
     sqlite3_stmt* statement = nullptr;
@@ -194,7 +201,7 @@ sqlite3_stmt* CSQLite3Connection::PrepareBound(const std::string& utf8Sql, const
 
 int CSQLite3Connection::Execute(const CString& sql, const SQLite3Params& params)
 {
-    EnsureOpen();
+    EnsureUsable();
     const std::string utf8 = WideToUtf8(sql);
     if (params.empty()) {
         char* message = nullptr;
@@ -213,7 +220,7 @@ int CSQLite3Connection::Execute(const CString& sql, const SQLite3Params& params)
 
 CSQLite3Cursor CSQLite3Connection::Query(const std::string& utf8Sql, const SQLite3Params& params)
 {
-    EnsureOpen();
+    EnsureUsable();
     sqlite3_stmt* statement = PrepareBound(utf8Sql, params);
     const int rc = sqlite3_step(statement);
     if (rc == SQLITE_DONE)
@@ -247,6 +254,7 @@ bool CSQLite3Connection::CreateTableIfMissing(const std::string& utf8CreateSql, 
 {
     if (TableExists(tableName))
         return true;
+    EnsureUsable();
     char* message = nullptr;
     const int rc = sqlite3_exec(m_handle, utf8CreateSql.c_str(), nullptr, nullptr, &message);
     if (rc != SQLITE_OK)
@@ -291,17 +299,20 @@ void CSQLite3Connection::BeginExclusiveTransaction()
     EnsureOpen();
     if (const int rc = RunTransactionStatement("BEGIN  EXCLUSIVE TRANSACTION; "); rc != SQLITE_OK)
         ThrowTransactionError(rc);
+    m_transactionOpen = true;
 }
 
 void CSQLite3Connection::CommitTransaction()
 {
-    EnsureOpen();
+    EnsureUsable();
     if (const int rc = RunTransactionStatement("COMMIT   TRANSACTION; "); rc != SQLITE_OK)
         ThrowTransactionError(rc);
+    m_transactionOpen = false;
 }
 
 int CSQLite3Connection::RollbackTransaction()
 {
+    m_transactionOpen = false;
     if (!IsOpen())
         return CSQLite3Exception::kLayerError;
     return RunTransactionStatement("rollback transaction;");
@@ -309,7 +320,8 @@ int CSQLite3Connection::RollbackTransaction()
 
 CSQLite3Connection::TableResult CSQLite3Connection::RunTable(const std::string& utf8Sql, const SQLite3Params& params)
 {
-    EnsureOpen();
+    EnsureUsable();
+    const bool inTransaction = sqlite3_get_autocommit(m_handle) == 0;
     TableResult result;
     try {
         StatementPtr statement(PrepareBound(utf8Sql, params));
@@ -321,8 +333,10 @@ CSQLite3Connection::TableResult CSQLite3Connection::RunTable(const std::string& 
             result.lastFirstCell = cell ? cell : "";
         }
         if (rc != SQLITE_DONE)
-            return TableResult{};
+            throw CSQLite3Exception(sqlite3_finalize(statement.release()), sqlite3_errmsg(m_handle));
     } catch (const CSQLite3Exception&) {
+        if (inTransaction)
+            throw;
         return TableResult{};
     }
     return result;

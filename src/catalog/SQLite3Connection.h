@@ -49,12 +49,18 @@ public:
     // Every statement waits for a busy database a bounded time in all: 2 seconds on the user-interface thread,
     // a minute elsewhere. Begin and Commit throw on any failure ("database is busy" when the time ran out) so
     // that the caller rolls back. Rollback never throws and returns SQLite's result.
+    //
+    // After a full disk, an I/O error or a lack of memory SQLite may roll the whole transaction back on its own
+    // and go back to committing every statement by itself. From then until Rollback every statement and Commit
+    // throw, so that no operation goes on half undone.
     void BeginExclusiveTransaction();
     void CommitTransaction();
     // Called from exception handlers, so it does not throw even for a closed connection.
     int RollbackTransaction();
 
-    // Table reads that never throw for SQL errors (only for a closed connection): an error yields no rows.
+    // Table reads that outside a transaction never throw for SQL errors (only for a closed connection): an error
+    // yields no rows. Inside one they throw like every other read, since the transaction's writes would
+    // otherwise go on from a read that failed.
     // TableText: the first column of the last row, empty when there is no row (or it is NULL).
     CString TableText(const CString& sql, const SQLite3Params& params = {});
     int TableRowCount(const CString& sql, const SQLite3Params& params = {});
@@ -67,6 +73,8 @@ protected:
     sqlite3* Handle() const { return m_handle; }
     // Throws "Database not open" for a closed or revoked connection.
     void EnsureOpen() const;
+    // EnsureOpen, and throws when SQLite has ended the transaction that Begin opened.
+    void EnsureUsable() const;
 
 private:
     struct TableResult;
@@ -80,6 +88,8 @@ private:
     // Handed to SQLite's busy handler; its address stays put while the connection is open.
     std::unique_ptr<BusyWait> m_busyWait;
     sqlite3* m_handle = nullptr;
+    // Set from a successful Begin until Commit or Rollback.
+    bool m_transactionOpen = false;
     std::shared_ptr<SQLite3Registration> m_registration;
 };
 
