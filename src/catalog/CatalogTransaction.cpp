@@ -7,10 +7,12 @@ CCatalogTransaction::CCatalogTransaction(CPictureCatalog& catalog)
       m_outer(catalog.m_openTransaction),
       m_savepoint(m_outer != nullptr || catalog.InTransaction())
 {
-    if (m_savepoint)
+    if (m_savepoint) {
         m_catalog.Execute(u"SAVEPOINT catalog_step");
-    else
+    } else {
+        m_passage.emplace();
         m_catalog.BeginExclusiveTransaction();
+    }
     m_catalog.m_openTransaction = this;
 }
 
@@ -41,6 +43,8 @@ void CCatalogTransaction::Commit()
     else
         m_catalog.CommitTransaction();
     m_finished = true;
+    // What follows the commit may begin transactions of its own.
+    m_passage.reset();
     m_catalog.m_openTransaction = m_outer;
     if (m_outer)
         m_outer->m_followUps.Absorb(std::move(m_followUps));

@@ -7,13 +7,17 @@
 // (CPictureCatalog::AddToCaches, CPictureCatalog::AfterCommit): they run after the outermost commit, when the
 // database lock is no longer held, and are dropped with a rollback.
 
+#include "BlobWriteGate.h"
 #include "CommitFollowUps.h"
+
+#include <optional>
 
 class CPictureCatalog;
 
 class CCatalogTransaction {
 public:
-    // Throws the access layer's exception when the transaction cannot begin.
+    // Throws the access layer's exception when the transaction cannot begin. The outermost waits while a
+    // compaction of the blob files runs on another thread (CBlobWriteGate).
     explicit CCatalogTransaction(CPictureCatalog& catalog);
     CCatalogTransaction(const CCatalogTransaction&) = delete;
     CCatalogTransaction& operator=(const CCatalogTransaction&) = delete;
@@ -34,6 +38,8 @@ private:
     CPictureCatalog& m_catalog;
     CCatalogTransaction* const m_outer;
     const bool m_savepoint;
+    // The outermost's, from before it begins until it has ended.
+    std::optional<CBlobWriteGate::CPassage> m_passage;
     bool m_finished = false;
     bool m_innerUndoFailed = false;
     CCommitFollowUps m_followUps;

@@ -99,10 +99,10 @@ public:
     // The stored records of all three kinds: the steps of CompactBlobFiles.
     int CountStoredBlobs();
     // 0 once the file is compacted; -1 when it cannot be opened or a step failed (each record then still lies
-    // where its row names it).
+    // where its row names it). The transactions of other threads wait meanwhile (CBlobWriteGate).
     int CompactBlobFile(const CString& path, const BlobColumns& columns);
-    // Stops the thumbnail panel's loader, then compacts thumbnails, face crops and features; -1 at the first
-    // failure, else 0.
+    // Stops the thumbnail panel's loader, then compacts thumbnails, face crops and features while the
+    // transactions of other threads wait; -1 at the first failure, else 0.
     int CompactBlobFiles();
 
     // --- Pictures downloaded from the web service, and web ids (DownloadedPictures.h).

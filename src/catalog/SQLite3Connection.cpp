@@ -378,6 +378,11 @@ int CloseThreadConnections(DWORD threadId)
     return 1;
 }
 
+DWORD BusyWaitMilliseconds()
+{
+    return static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(BusyLimit()).count());
+}
+
 int CountThreadConnections(DWORD threadId)
 {
     std::lock_guard lock(RegistryLock());

@@ -97,5 +97,9 @@ private:
 // call fails with "Database not open" and its Close releases them. Returns 1.
 int CloseThreadConnections(DWORD threadId);
 
+// How long a statement waits in all for a busy database on the calling thread: 2 seconds on the user-interface
+// thread, a minute on a worker.
+DWORD BusyWaitMilliseconds();
+
 // The number of registered connections of a thread.
 int CountThreadConnections(DWORD threadId);
