@@ -45,38 +45,48 @@ int CPictureCatalog::GetOrCreateDateNode(const CString& dateText)
     }
     if (const auto pending = PendingDateNode(dateText))
         return *pending;
-    int dateId = 0;
-    if (CSQLite3Cursor row = QueryText(u"Select F_ID from FOLDER_INFO where F_KIND = 2 and F_NAME = ?", {dateText});
-        !row.AtEnd())
-        dateId = row.FieldInt(0);
-    const bool created = dateId < 1;
-    if (created) {
-        Execute(
-            u"insert into FOLDER_INFO (F_NAME,F_PICLIST ,F_KIND) \t\t\t\t\tvalues (?,'',?)", {dateText, kDateNodeKind});
-        dateId = static_cast<int>(LastInsertRowId());
+    try {
+        int dateId = 0;
+        if (CSQLite3Cursor row = QueryText(u"Select F_ID from FOLDER_INFO where F_KIND = 2 and F_NAME = ?", {dateText});
+            !row.AtEnd())
+            dateId = row.FieldInt(0);
+        const bool created = dateId < 1;
+        if (created) {
+            Execute(u"insert into FOLDER_INFO (F_NAME,F_PICLIST ,F_KIND) \t\t\t\t\tvalues (?,'',?)",
+                {dateText, kDateNodeKind});
+            dateId = static_cast<int>(LastInsertRowId());
+        }
+        // A date row found in the catalogue but not cached stays uncached; the tree hears of it either way.
+        AddToCaches([&](CCommitFollowUps& additions) {
+            if (created)
+                additions.AddDateNode(dateId, dateText);
+            additions.TellDateTree(dateText);
+        });
+        return dateId;
+    } catch (const CSQLite3Exception&) {
+        RethrowInsideTransaction();
+        return -1;
     }
-    // A date row found in the catalogue but not cached stays uncached; the tree hears of it either way.
-    AddToCaches([&](CCommitFollowUps& additions) {
-        if (created)
-            additions.AddDateNode(dateId, dateText);
-        additions.TellDateTree(dateText);
-    });
-    return dateId;
 }
 
 int CPictureCatalog::GetOrCreateTagNode(const CString& tagText)
 {
-    CString name = tagText;
-    name.Trim(u' ');
-    if (CSQLite3Cursor row = QueryText(u"Select F_ID from FOLDER_INFO where F_KIND = 4 and F_NAME = ?", {name});
-        !row.AtEnd() && row.FieldInt(0) >= 1)
-        return row.FieldInt(0);
-    Execute(u"insert into FOLDER_INFO (F_NAME,F_PICLIST ,F_KIND) \t\t\tvalues (?,'',?)", {name, kTagNodeKind});
-    const int tagId = static_cast<int>(LastInsertRowId());
-    std::vector<CString> words;
-    SplitKeywords(tagText, words);
-    AfterCommit([tagId, words] { CCacheEditor().AddTagWords(tagId, words); });
-    return tagId;
+    try {
+        CString name = tagText;
+        name.Trim(u' ');
+        if (CSQLite3Cursor row = QueryText(u"Select F_ID from FOLDER_INFO where F_KIND = 4 and F_NAME = ?", {name});
+            !row.AtEnd() && row.FieldInt(0) >= 1)
+            return row.FieldInt(0);
+        Execute(u"insert into FOLDER_INFO (F_NAME,F_PICLIST ,F_KIND) \t\t\tvalues (?,'',?)", {name, kTagNodeKind});
+        const int tagId = static_cast<int>(LastInsertRowId());
+        std::vector<CString> words;
+        SplitKeywords(tagText, words);
+        AfterCommit([tagId, words] { CCacheEditor().AddTagWords(tagId, words); });
+        return tagId;
+    } catch (const CSQLite3Exception&) {
+        RethrowInsideTransaction();
+        return -1;
+    }
 }
 
 void CPictureCatalog::LoadFolderNodes()
