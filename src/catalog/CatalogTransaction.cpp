@@ -23,6 +23,7 @@ CCatalogTransaction::~CCatalogTransaction()
     m_catalog.m_openTransaction = m_outer;
     if (!m_savepoint) {
         m_catalog.RollbackTransaction();
+        m_catalog.TellRefusedWrite();
         return;
     }
     try {

@@ -295,9 +295,10 @@ public:
     static CString GetCachedDescription(int pictureId);
 
     // --- Folder, date and tag nodes.
-    // The id of the node, created when missing. Catalogue errors reach the caller: a node id an operation
-    // could not have must end it.
+    // The id of the disk folder, created when missing. Catalogue errors reach the caller.
     int RegisterDiskFolder(const CString& folderPath);
+    // The id of the date or tag node, created when missing; -1 on a catalogue error, which inside a transaction
+    // reaches the caller instead: an operation must not go on without its node.
     int GetOrCreateDateNode(const CString& dateText);
     int GetOrCreateTagNode(const CString& tagText);
     // Removes every catalogued disk folder that no longer exists.
@@ -490,9 +491,16 @@ public:
     // new and changed persons after the commit.
     int ApplyRecognitionResult(const std::vector<RecognitionRecord>& recognitions);
 
+protected:
+    // A write the disk or the file refuses is told to the user once the database lock is free.
+    void OnStatementFailed(int code) override;
+
 private:
     friend void CreateMainCatalog();
     friend class CCatalogTransaction;
+
+    // Tells the user of a write refused inside the transaction that has just ended.
+    void TellRefusedWrite();
 
     struct BlobOwnership {};
     explicit CPictureCatalog(BlobOwnership);
@@ -610,6 +618,8 @@ private:
     std::unique_ptr<CPictureRowWriter> m_rowWriter;
     // The innermost transaction open on this connection, null when none is.
     CCatalogTransaction* m_openTransaction = nullptr;
+    // Set when a write was refused inside the open transaction.
+    bool m_writeRefused = false;
 };
 
 // The user-interface thread's catalogue object. Built at start-up once the program folder is known (not at

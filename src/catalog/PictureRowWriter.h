@@ -7,6 +7,7 @@
 #include "CString.h"
 #include "WorkQueues.h"
 
+#include <functional>
 #include <string>
 
 struct sqlite3;
@@ -14,8 +15,9 @@ struct sqlite3_stmt;
 
 class CPictureRowWriter {
 public:
-    // Throws the access layer's exception when a statement cannot be compiled.
-    explicit CPictureRowWriter(sqlite3* connection);
+    // Throws the access layer's exception when a statement cannot be compiled. A statement that fails hands
+    // SQLite's result code to failed before its exception is thrown.
+    CPictureRowWriter(sqlite3* connection, std::function<void(int code)> failed);
     CPictureRowWriter(const CPictureRowWriter&) = delete;
     CPictureRowWriter& operator=(const CPictureRowWriter&) = delete;
     ~CPictureRowWriter();
@@ -40,6 +42,7 @@ private:
     long long ChangeTimeOf(const CString& modifyText);
 
     sqlite3* m_connection;
+    const std::function<void(int code)> m_failed;
     sqlite3_stmt* m_pictureInsert = nullptr;
     sqlite3_stmt* m_webInsert = nullptr;
     sqlite3_stmt* m_pictureLookup = nullptr;

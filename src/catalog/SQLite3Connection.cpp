@@ -206,15 +206,18 @@ int CSQLite3Connection::Execute(const CString& sql, const SQLite3Params& params)
     if (params.empty()) {
         char* message = nullptr;
         const int rc = sqlite3_exec(m_handle, utf8.c_str(), nullptr, nullptr, &message);
-        if (rc != SQLITE_OK)
-            throw CSQLite3Exception(rc, message, true);
+        if (rc != SQLITE_OK) {
+            const CSQLite3Exception error(rc, message, true);
+            OnStatementFailed(rc);
+            throw error;
+        }
         return sqlite3_changes(m_handle);
     }
     StatementPtr statement(PrepareBound(utf8, params));
     int rc;
     while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {}
     if (rc != SQLITE_DONE)
-        throw CSQLite3Exception(sqlite3_finalize(statement.release()), sqlite3_errmsg(m_handle));
+        ThrowStatementError(sqlite3_finalize(statement.release()));
     return sqlite3_changes(m_handle);
 }
 
@@ -227,8 +230,7 @@ CSQLite3Cursor CSQLite3Connection::Query(const std::string& utf8Sql, const SQLit
         return CSQLite3Cursor(m_handle, statement, true);
     if (rc == SQLITE_ROW)
         return CSQLite3Cursor(m_handle, statement, false);
-    const int finalized = sqlite3_finalize(statement);
-    throw CSQLite3Exception(finalized, sqlite3_errmsg(m_handle));
+    ThrowStatementError(sqlite3_finalize(statement));
 }
 
 CSQLite3Cursor CSQLite3Connection::QueryText(const CString& sql, const SQLite3Params& params)
@@ -257,8 +259,11 @@ bool CSQLite3Connection::CreateTableIfMissing(const std::string& utf8CreateSql, 
     EnsureUsable();
     char* message = nullptr;
     const int rc = sqlite3_exec(m_handle, utf8CreateSql.c_str(), nullptr, nullptr, &message);
-    if (rc != SQLITE_OK)
-        throw CSQLite3Exception(rc, message, true);
+    if (rc != SQLITE_OK) {
+        const CSQLite3Exception error(rc, message, true);
+        OnStatementFailed(rc);
+        throw error;
+    }
     return true;
 }
 
@@ -287,11 +292,16 @@ int CSQLite3Connection::RunTransactionStatement(const char* sql)
     return rc;
 }
 
-void CSQLite3Connection::ThrowTransactionError(int rc) const
+void CSQLite3Connection::ThrowTransactionError(int rc)
 {
-    if (rc == SQLITE_BUSY)
-        throw CSQLite3Exception(rc, "database is busy");
-    throw CSQLite3Exception(rc, sqlite3_errmsg(m_handle));
+    ThrowStatementError(rc, rc == SQLITE_BUSY ? "database is busy" : nullptr);
+}
+
+void CSQLite3Connection::ThrowStatementError(int rc, const char* message)
+{
+    const CSQLite3Exception error(rc, message ? message : sqlite3_errmsg(m_handle));
+    OnStatementFailed(rc);
+    throw error;
 }
 
 void CSQLite3Connection::BeginExclusiveTransaction()
@@ -333,7 +343,7 @@ CSQLite3Connection::TableResult CSQLite3Connection::RunTable(const std::string& 
             result.lastFirstCell = cell ? cell : "";
         }
         if (rc != SQLITE_DONE)
-            throw CSQLite3Exception(sqlite3_finalize(statement.release()), sqlite3_errmsg(m_handle));
+            ThrowStatementError(sqlite3_finalize(statement.release()));
     } catch (const CSQLite3Exception&) {
         if (inTransaction)
             throw;

@@ -71,6 +71,9 @@ public:
 
 protected:
     sqlite3* Handle() const { return m_handle; }
+    // Called with SQLite's result code when a statement, a begin or a commit of this connection fails, before
+    // the error is thrown.
+    virtual void OnStatementFailed(int /*code*/) {}
     // Throws "Database not open" for a closed or revoked connection.
     void EnsureOpen() const;
     // EnsureOpen, and throws when SQLite has ended the transaction that Begin opened.
@@ -83,7 +86,9 @@ private:
     sqlite3_stmt* PrepareBound(const std::string& utf8Sql, const SQLite3Params& params);
     TableResult RunTable(const std::string& utf8Sql, const SQLite3Params& params);
     int RunTransactionStatement(const char* sql);
-    [[noreturn]] void ThrowTransactionError(int rc) const;
+    [[noreturn]] void ThrowTransactionError(int rc);
+    // Tells OnStatementFailed, then throws the code with the connection's error message (or the one given).
+    [[noreturn]] void ThrowStatementError(int rc, const char* message = nullptr);
 
     // Handed to SQLite's busy handler; its address stays put while the connection is open.
     std::unique_ptr<BusyWait> m_busyWait;

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -17,6 +18,10 @@ struct Pictures {
     int person = 0;
     int face = 0;
 };
+
+const char kNotWritableNotice[]
+    = "Message(The picture catalogue cannot be saved: its disk is full, or its file is read-only. The program goes "
+      "on with the catalogue as it is, but changes to it are not kept.)";
 
 // Operations whose statements fail part-way: each is all or nothing, in the catalogue and in its caches.
 class TransactionFailureTest : public CatalogFixture {
@@ -92,7 +97,7 @@ TEST_F(TransactionFailureTest, AnImportIntoAFullCatalogueIsWholeOrLeavesNoTrace)
         if (result < 0) {
             EXPECT_EQ(before, Snapshot());
             EXPECT_EQ(CacheSizes(), std::vector<size_t>(CacheSizes().size(), 0));
-            EXPECT_TRUE(windows.Calls().empty());
+            EXPECT_EQ(std::vector<std::string>{kNotWritableNotice}, windows.Calls()) << "the user is told once";
             EXPECT_EQ(0, g_thumbnailJobQueue.GetCount());
         }
     }
@@ -187,6 +192,41 @@ INSTANTIATE_TEST_SUITE_P(Reads, FailingReadTest,
         return std::string(std::get<0>(info.param).name)
             + (std::get<1>(info.param) == ReadFailure::Denied ? "Denied" : "IoError");
     });
+
+// Writes that need pages of their own: long texts do not fit beside the rows there are. Each fails; the catalogue
+// is still read.
+void WriteTwice(CPictureCatalog& catalog)
+{
+    const CString longText(std::u16string(8000, u'x'));
+    EXPECT_EQ(-1, catalog.ImportPictureFiles(ScannedPicture(u"/p/" + longText + u".jpg"), FALSE, FALSE));
+    EXPECT_EQ(-1, catalog.UpdatePicturesProperties({1}, {u"", u"2007-10-01", longText, u""}));
+    EXPECT_EQ(CString(u"/p/a.jpg"), catalog.GetPicturePath(1));
+}
+
+TEST_F(TransactionFailureTest, AFullDiskIsToldOnce)
+{
+    ImportPictures(Catalog(), {u"/p/a.jpg"});
+    windows.Clear();
+    CFailingCatalog catalog;
+    catalog.HoldToPages(0);
+    WriteTwice(catalog);
+    EXPECT_EQ(std::vector<std::string>{kNotWritableNotice}, windows.Calls());
+}
+
+TEST_F(TransactionFailureTest, AReadOnlyCatalogueIsToldOnce)
+{
+    ImportPictures(Catalog(), {u"/p/a.jpg"});
+    windows.Clear();
+    // No other connection to the file has been opened yet, whose way of opening it a new one would share.
+    const std::string file = WideToUtf8(ProgramFile(u"MltTb.db"));
+    ::chmod(file.c_str(), 0444);
+    mlt::test::RunWithPermissionsEnforced([] {
+        CPictureCatalog catalog;
+        WriteTwice(catalog);
+    });
+    ::chmod(file.c_str(), 0644);
+    EXPECT_EQ(std::vector<std::string>{kNotWritableNotice}, windows.Calls());
+}
 
 // A refresh of a changed picture inside an import undoes itself alone when it fails; when SQLite ended the whole
 // transaction under it, the import must not go on without it.
