@@ -168,8 +168,17 @@ void CFolderMonitorThread::ApplyRename(const PathChange& change)
     const RuleSet oldRules = RuleSetOf(ParentFolderOf(change.oldPath));
     const RuleSet newRules = RuleSetOf(ParentFolderOf(change.path));
     if (!change.isFolder) {
-        const bool sameRules = oldRules == newRules && oldRules != RuleSet::FoldersOnly;
-        if (sameRules) {
+        // Both places are seen: a picture moved to or from a catalogued folder is a move, also where the other
+        // folder is watched only on the way to catalogued ones.
+        const auto followed
+            = [](RuleSet rules) { return rules == RuleSet::Catalogue || rules == RuleSet::FoldersOnly; };
+        if (followed(oldRules) && followed(newRules)
+            && (oldRules == RuleSet::Catalogue || newRules == RuleSet::Catalogue)) {
+            if (!change.suspended)
+                m_rules->ApplyFileRename(change.oldPath, change.path);
+            return;
+        }
+        if (oldRules == newRules && oldRules == RuleSet::Drive) {
             ApplyFileChange(FileAction::OldName, change.oldPath, change.suspended);
             ApplyFileChange(FileAction::NewName, change.path, change.suspended);
             return;

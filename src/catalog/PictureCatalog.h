@@ -181,6 +181,10 @@ public:
     int MovePicturesToFolder(const std::vector<DropItem>& items, const CString& folderPath, int position);
     // The same without looking at the progress popup: the record of files that have been moved already.
     int RecordMovedFiles(const std::vector<DropItem>& items, const CString& folderPath);
+    // Records that another program moved the picture file at the old path to the new one, maybe under another
+    // name: the picture keeps its id, albums, tags and faces. Its id; 0 when the old path is not catalogued; -1
+    // on a catalogue error (nothing changed).
+    int RecordMovedFile(const CString& oldPath, const CString& newPath);
 
     // Puts the pictures of folder and person views into the album and moves those of album views out of the
     // first album they are listed in, placing them in its list after the picture position; steps the progress
@@ -555,6 +559,9 @@ private:
     // The rows, thumbnail, faces and cache entries of a downloaded picture whose file lies at the path; the new
     // picture's id, or -1 when its thumbnail cannot be stored. Catalogue errors reach the caller.
     int CatalogueDownloadedPicture(const DownloadImport& picture, const CString& fullPath);
+    // The picture's new file name in its row; its cached path follows the commit. Catalogue errors reach the
+    // caller.
+    void WritePictureFileName(int pictureId, const CString& oldPath, const CString& newPath);
     // Adds the mark's bit to the pictures' upload marks. 1, or -1.
     int AddMark(const std::vector<int>& pictureIds, int mark);
     // MovePicturesToFolder; popup: the progress popup whose cancel ends the loop, or null.

@@ -55,6 +55,26 @@ int CPictureCatalog::RecordMovedFiles(const std::vector<DropItem>& items, const 
     return MoveItemsToFolder(items, folderPath, kAtEnd, nullptr);
 }
 
+int CPictureCatalog::RecordMovedFile(const CString& oldPath, const CString& newPath)
+{
+    try {
+        CCatalogTransaction transaction(*this);
+        // The row decides which picture the old path was.
+        const int pictureId = FindPictureOfPath(oldPath);
+        if (pictureId <= 0)
+            return 0;
+        const CString newFolder = FolderOfPath(newPath);
+        if (MoveItemsToFolder({{pictureId, kDiskFolderNode, DropItem::kPicture, {}}}, newFolder, kAtEnd, nullptr) != 1)
+            return -1;
+        if (FileNamePartOf(newPath) != FileNamePartOf(oldPath))
+            WritePictureFileName(pictureId, PathJoin(newFolder, FileNamePartOf(oldPath)), newPath);
+        transaction.Commit();
+        return pictureId;
+    } catch (const CSQLite3Exception&) {
+        return -1;
+    }
+}
+
 int CPictureCatalog::MoveItemsToFolder(
     const std::vector<DropItem>& items, const CString& folderPath, int position, ICatalogProgressPopup* popup)
 {

@@ -121,16 +121,21 @@ int CPictureCatalog::UpdatePictureFileName(const CString& oldPath, const CString
     try {
         const int pictureId = GetPictureIdByPath(oldPath);
         CCatalogTransaction transaction(*this);
-        Execute(u"Update PICTURE_INFO set PIC_FILENAME = ? where PIC_ID = ?", {FileNamePartOf(newPath), pictureId});
-        // The web synchronisation sees that the picture changed today.
-        Execute(u"Update WEB_PICTURE_INFO set PIC_TAG_UPDATETIME =? where PIC_ID = ?",
-            {static_cast<long long>(DateTextToTime(GetTodayText())), pictureId});
-        AfterCommit([pictureId, oldPath, newPath] { CCacheEditor().RenamePicture(pictureId, oldPath, newPath); });
+        WritePictureFileName(pictureId, oldPath, newPath);
         transaction.Commit();
         return pictureId;
     } catch (const CSQLite3Exception&) {
         return -1;
     }
+}
+
+void CPictureCatalog::WritePictureFileName(int pictureId, const CString& oldPath, const CString& newPath)
+{
+    Execute(u"Update PICTURE_INFO set PIC_FILENAME = ? where PIC_ID = ?", {FileNamePartOf(newPath), pictureId});
+    // The web synchronisation sees that the picture changed today.
+    Execute(u"Update WEB_PICTURE_INFO set PIC_TAG_UPDATETIME =? where PIC_ID = ?",
+        {static_cast<long long>(DateTextToTime(GetTodayText())), pictureId});
+    AfterCommit([pictureId, oldPath, newPath] { CCacheEditor().RenamePicture(pictureId, oldPath, newPath); });
 }
 
 // Folders below keep their texts here; the folder's own pictures are found under the new path at once.
