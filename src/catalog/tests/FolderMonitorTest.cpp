@@ -261,6 +261,29 @@ TEST_F(FolderMonitorTest, APictureMovedByAnotherProgramKeepsItsIdAlbumsAndFacesS
     ExpectCacheInvariants();
 }
 
+TEST_F(FolderMonitorTest, AFolderMovedWhereNothingIsWatchedTakesItsPicturesAlong)
+{
+    // "top" is catalogued with a sub-folder; "outer" only holds a catalogued folder. Nothing watches "away".
+    Catalogue(u"top", {u"a.jpg"});
+    Catalogue(u"top/sub", {u"b.jpg"});
+    Catalogue(u"outer/inner", {u"c.jpg"});
+    ASSERT_TRUE(CreateFolder(Disk(u"away")));
+    const std::vector<std::string> ids = Rows("select PIC_ID, PIC_FILENAME from PICTURE_INFO order by 1");
+    Start();
+
+    ASSERT_TRUE(MoveFile(Disk(u"top"), Disk(u"away/top")));
+    ASSERT_TRUE(MoveFile(Disk(u"outer"), Disk(u"away/outer")));
+    const std::vector<std::string> moved = {"away/outer/inner/c.jpg", "away/top/a.jpg", "away/top/sub/b.jpg"};
+    EXPECT_TRUE(Eventually([&] { return Pictures() == moved; })) << testing::PrintToString(Pictures());
+    EXPECT_EQ(ids, Rows("select PIC_ID, PIC_FILENAME from PICTURE_INFO order by 1"));
+    EXPECT_EQ((std::vector<std::string>{"away/outer/inner/", "away/top/", "away/top/sub/"}), Folders());
+
+    // The watches went along: a deletion at the new place is seen there.
+    ASSERT_TRUE(DeleteFile(Disk(u"away/top/sub/b.jpg")));
+    EXPECT_TRUE(Eventually([&] { return Pictures().size() == 2; })) << testing::PrintToString(Pictures());
+    ExpectCacheInvariants();
+}
+
 TEST_F(FolderMonitorTest, NewFolderBelowAScanRootHasItsEarlyFilesImported)
 {
     monitorWindow.Show(Disk(u"root/new"));
