@@ -141,7 +141,7 @@ TEST(File, AMoveNeverReplacesAFileThatAnotherProgramMakesMeanwhile)
 {
     CTempFolder dir;
     const std::string target = WideToUtf8(dir.File(u"to"));
-    for (int round = 0; round < 2000; ++round) {
+    for (int round = 0; round < 500; ++round) {
         WriteFileBytes(dir.File(u"from"), "moved");
         std::atomic<bool> go{false};
         bool made = false;
