@@ -8,6 +8,7 @@
 #include "CatalogUpgrade.h"
 #include "ConfigSettings.h"
 #include "DownloadWatermark.h"
+#include "DownloadedPictures.h"
 #include "DrawingGlobals.h"
 #include "FaceGraphModel.h"
 #include "FaceSearchState.h"
@@ -158,6 +159,7 @@ BOOL CMltApp::InitInstance()
     LoadThumbDecorations();
     LoadDownloadWatermark();
     LoadTabBitmaps();
+    g_downloadSettings = {g_downloadFolder, ConfigIniPath()};
     CreateMainCatalog();
     if (!CheckCatalogue())
         return FALSE;

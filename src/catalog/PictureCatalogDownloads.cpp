@@ -1,8 +1,6 @@
-#include "AppState.h"
 #include "CacheEditor.h"
 #include "CatalogPaths.h"
 #include "CatalogTransaction.h"
-#include "ConfigSettings.h"
 #include "DownloadedPictures.h"
 #include "FileSystem.h"
 #include "FolderMonitor.h"
@@ -88,7 +86,8 @@ int CPictureCatalog::ImportDownloadedPicture(const CString& targetFolder, const 
 {
     const WebPictureRecord& record = picture.record;
     pictureId = record.webId > 0 ? FindPictureByWebId(record.webId) : 0;
-    const CString folder = WithoutTrailingSeparators(targetFolder.IsEmpty() ? g_downloadFolder : targetFolder);
+    const CString folder
+        = WithoutTrailingSeparators(targetFolder.IsEmpty() ? g_downloadSettings.defaultFolder : targetFolder);
     const std::optional<CString> path = FreeDownloadPath(folder, record);
     if (!path)
         return -1;
@@ -242,7 +241,7 @@ int CPictureCatalog::AssignWebPictureId(int pictureId)
             return existing;
         // The counter is shared by every job thread and every instance of the program: read, raised and
         // written back under one lock, so that no id is given out twice.
-        const CString config = ConfigIniPath();
+        const CString config = g_downloadSettings.webIdFile;
         const CProfileFileLock lock(config);
         const int from = std::atoi(WideToUtf8(GetPrivateProfileString(u"GID_SCOPE", u"FROM", u"", config, 11)).c_str());
         const int next = 2 * (from / 2) + 2;

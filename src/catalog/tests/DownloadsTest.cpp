@@ -22,6 +22,16 @@ namespace {
 
 class Downloads : public CatalogFixture {
 protected:
+    void SetUp() override
+    {
+        CatalogFixture::SetUp();
+        g_downloadSettings = {DownloadFolder(), ConfigIniPath()};
+    }
+    void TearDown() override
+    {
+        g_downloadSettings = {};
+        CatalogFixture::TearDown();
+    }
     CString DownloadFolder() const { return Folder() + u"/album"; }
 
     DownloadImport Picture(const CString& title, const CString& fileName = u"fallback")
@@ -37,11 +47,12 @@ protected:
         return picture;
     }
 
-    // The stored file's name; fails the test unless the file lies in the download folder.
+    // The stored file's name; fails the test unless the file lies in the download folder, the default folder of
+    // the settings, where a download that names no folder goes.
     std::string Import(const DownloadImport& picture)
     {
         int pictureId = 0;
-        EXPECT_EQ(0, Catalog().ImportDownloadedPicture(DownloadFolder(), picture, pictureId));
+        EXPECT_EQ(0, Catalog().ImportDownloadedPicture({}, picture, pictureId));
         std::string name = Text("select PIC_FILENAME from PICTURE_INFO where PIC_ID = ?", {pictureId});
         EXPECT_TRUE(PathExists(DownloadFolder() + u"/" + Utf8ToCString(name))) << name;
         return name;
