@@ -25,7 +25,7 @@ struct CatalogIndex {
     const char* columns;
 };
 
-extern const std::array<CatalogIndex, 13> kCatalogIndexes;
+extern const std::array<CatalogIndex, 15> kCatalogIndexes;
 
 // "create index if not exists <name> on <table> (<columns>)".
 std::string CreateIndexStatement(const CatalogIndex& index);
