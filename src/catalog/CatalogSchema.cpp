@@ -50,8 +50,8 @@ const std::array<CatalogIndex, 15> kCatalogIndexes = {{
     {"IDX_FACE_PICTURE", "PIC_PER_RELATION", "PIC_ID"},
     {"IDX_FACE_PERSON", "PIC_PER_RELATION", "PER_ID"},
     {"IDX_WEB_PICTURE", "WEB_PICTURE_INFO", "PIC_ID"},
-    // A local picture by its web id.
-    {"IDX_WEB_PICTURE_ID", "WEB_PICTURE_INFO", "PIC_GID"},
+    // A local picture by its web id. The pictures without one, which every import adds, stay out of it.
+    {"IDX_WEB_PICTURE_ID", "WEB_PICTURE_INFO", "PIC_GID", "PIC_GID > 0"},
     // The free range a blob write takes: of its kind, the shortest that holds the record.
     {"IDX_FREE_RANGE", "CALLBACK_INFO", "KIND, LENGTH"},
     // The favourites of a folder.
@@ -65,5 +65,9 @@ const std::array<CatalogIndex, 15> kCatalogIndexes = {{
 
 std::string CreateIndexStatement(const CatalogIndex& index)
 {
-    return std::string("create index if not exists ") + index.name + " on " + index.table + " (" + index.columns + ")";
+    std::string statement
+        = std::string("create index if not exists ") + index.name + " on " + index.table + " (" + index.columns + ")";
+    if (index.condition)
+        statement.append(" where ").append(index.condition);
+    return statement;
 }

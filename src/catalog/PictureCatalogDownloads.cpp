@@ -301,7 +301,8 @@ int CPictureCatalog::FindPictureByWebId(int webId)
     if (webId == 0)
         return -1;
     try {
-        return TableInt(u"select PIC_ID from WEB_PICTURE_INFO where PIC_GID = ?", {webId});
+        // Web ids are positive: saying so lets the lookup use the index of the pictures that have one.
+        return TableInt(u"select PIC_ID from WEB_PICTURE_INFO where PIC_GID = ? and PIC_GID > 0", {webId});
     } catch (const CSQLite3Exception&) {
         return -1;
     }
