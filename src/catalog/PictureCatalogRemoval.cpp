@@ -112,7 +112,9 @@ int CPictureCatalog::DeleteFaces(const std::vector<FaceRecord>& faces)
         Execute(u"Delete from TRAIN_INFO where ID in (select value from json_each(?))", {IdListParam(unsent)});
         Execute(u"Update TRAIN_INFO set V_ACT = 4 where ID in (select value from json_each(?))", {IdListParam(sent)});
         // A picture leaves its person only with the last of that person's faces in it.
-        for (const auto& [person, picture] : named) {
+        for (const std::pair<int, int>& pair : named) {
+            const int person = pair.first;
+            const int picture = pair.second;
             if (TableInt(u"Select count(ID) from PIC_PER_RELATION where PIC_ID = ? and PER_ID = ?", {picture, person})
                 > 0)
                 continue;

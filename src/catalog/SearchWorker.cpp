@@ -74,7 +74,7 @@ CString CPictureSearchWorker::JoinKeywords(const CString& text)
     return joined;
 }
 
-void CPictureSearchWorker::Run(unsigned searchNumber, CString keywords, SearchRequest request, int mode)
+void CPictureSearchWorker::Run(unsigned searchNumber, const CString& keywords, SearchRequest request, int mode)
 {
     const CSearchOnThread search(searchNumber);
     if (mode == kKeywordSearch) {

@@ -33,7 +33,7 @@ public:
     static CString JoinKeywords(const CString& text);
 
 private:
-    static void Run(unsigned searchNumber, CString keywords, SearchRequest request, int mode);
+    static void Run(unsigned searchNumber, const CString& keywords, SearchRequest request, int mode);
 
     CString m_keywords;
     SearchRequest m_request;
