@@ -52,6 +52,18 @@ void PostToCatalogMainWindow(UINT message)
         PostMessage(mainWindow->GetSafeHwnd(), message, 0, 0);
 }
 
+std::atomic<bool> g_catalogueNotWritableTold{false};
+
+void TellCatalogueNotWritable()
+{
+    if (g_catalogueNotWritableTold.exchange(true))
+        return;
+    if (ICatalogMainWindow* mainWindow = GetCatalogMainWindow())
+        mainWindow->ShowMessageBox(u"The picture catalogue cannot be saved: its disk is full, or its file is "
+                                   u"read-only. The program goes on with the catalogue as it is, but changes to it "
+                                   u"are not kept.");
+}
+
 void SetCatalogFaceSearchProgress(ICatalogFaceSearchProgress* progress)
 {
     s_faceSearchProgress = progress;
