@@ -19,7 +19,7 @@ namespace {
 constexpr UINT kFileGoneText = 41439;
 constexpr UINT kNameExistsText = 61229;
 constexpr char16_t kRenameFailedText[] = u"ReName File Failed !";
-constexpr char16_t kJournalName[] = u"MltRename.journal";
+constexpr char16_t kRenameJournalName[] = u"MltRename.journal";
 
 void TellUser(const CString& text)
 {
@@ -27,9 +27,9 @@ void TellUser(const CString& text)
         mainWindow->ShowMessageBox(text);
 }
 
-CString JournalPath()
+CString RenameJournalPath()
 {
-    return ProgramFile(kJournalName);
+    return ProgramFile(kRenameJournalName);
 }
 
 } // namespace
@@ -43,7 +43,7 @@ int CBatchRename::Run(const std::vector<BatchRenameEntry>& entries)
     renames.reserve(entries.size());
     for (const BatchRenameEntry& entry : entries)
         renames.push_back({::GetPicturePath(entry.pictureId), entry.newPath});
-    if (!WriteWholeFileAtomically(JournalPath(), FormatRenameJournal(renames))) {
+    if (!WriteWholeFileAtomically(RenameJournalPath(), FormatRenameJournal(renames))) {
         TellUser(kRenameFailedText);
         return 1;
     }
@@ -70,7 +70,7 @@ int CBatchRename::Run(const std::vector<BatchRenameEntry>& entries)
         if (popup)
             popup->Step();
     }
-    DeleteFile(JournalPath());
+    DeleteFile(RenameJournalPath());
     return 1;
 }
 
@@ -79,12 +79,12 @@ int CBatchRename::Run(const std::vector<BatchRenameEntry>& entries)
 void CBatchRename::CompleteInterruptedRename(CPictureCatalog& catalog)
 {
     std::string text;
-    if (!ReadWholeFile(JournalPath(), text))
+    if (!ReadWholeFile(RenameJournalPath(), text))
         return;
     bool recorded = true;
     for (const auto& [oldPath, newPath] : ParseRenameJournal(text))
         if (!PathExists(oldPath) && PathExists(newPath) && catalog.GetPictureIdByPath(oldPath) > 0)
             recorded = catalog.UpdatePictureFileName(oldPath, newPath) >= 0 && recorded;
     if (recorded)
-        DeleteFile(JournalPath());
+        DeleteFile(RenameJournalPath());
 }
