@@ -1,5 +1,6 @@
 #include "CatalogWindows.h"
 
+#include "StringTable.h"
 #include "WindowMessages.h"
 
 #include <atomic>
@@ -52,6 +53,12 @@ void PostToCatalogMainWindow(UINT message)
         PostMessage(mainWindow->GetSafeHwnd(), message, 0, 0);
 }
 
+namespace {
+
+constexpr UINT kCatalogueNotWritableText = 30140;
+
+} // namespace
+
 std::atomic<bool> g_catalogueNotWritableTold{false};
 
 void TellCatalogueNotWritable()
@@ -59,9 +66,7 @@ void TellCatalogueNotWritable()
     if (g_catalogueNotWritableTold.exchange(true))
         return;
     if (ICatalogMainWindow* mainWindow = GetCatalogMainWindow())
-        mainWindow->ShowMessageBox(u"The picture catalogue cannot be saved: its disk is full, or its file is "
-                                   u"read-only. The program goes on with the catalogue as it is, but changes to it "
-                                   u"are not kept.");
+        mainWindow->ShowMessageBox(LoadStringResource(kCatalogueNotWritableText));
 }
 
 void SetCatalogFaceSearchProgress(ICatalogFaceSearchProgress* progress)

@@ -3,6 +3,8 @@
 #include "CatalogPaths.h"
 #include "FailureInjection.h"
 #include "FileSystem.h"
+#include "StringTable.h"
+#include "Unicode.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -19,9 +21,8 @@ struct Pictures {
     int face = 0;
 };
 
-const char kNotWritableNotice[]
-    = "Message(The picture catalogue cannot be saved: its disk is full, or its file is read-only. The program goes "
-      "on with the catalogue as it is, but changes to it are not kept.)";
+// What the user is told when the catalogue cannot be written.
+const std::string kNotWritableNotice = "Message(" + WideToUtf8(LoadStringResource(30140)) + ")";
 
 // Operations whose statements fail part-way: each is all or nothing, in the catalogue and in its caches.
 class TransactionFailureTest : public CatalogFixture {
