@@ -119,8 +119,8 @@ void CMainFrame::OnCollapseSidePanes()
     const bool folded = left.left <= 0 && right.right >= width && bottom.bottom >= height;
     const UINT keep = SWP_NOSIZE | SWP_NOZORDER;
     m_leftSplitter.SetWindowPos(nullptr, folded ? kDefaultPaneWidth : 0, left.top, 0, 0, keep);
-    m_rightSplitter.SetWindowPos(nullptr,
-        width - (folded ? kRestoredRightSplitterOffset : kFoldedRightSplitterOffset), right.top, 0, 0, keep);
+    m_rightSplitter.SetWindowPos(
+        nullptr, width - (folded ? kRestoredRightSplitterOffset : kFoldedRightSplitterOffset), right.top, 0, 0, keep);
     m_bottomBar.SetWindowPos(
         nullptr, bottom.left, height - (folded ? kDefaultBottomBarOffset : kFoldedBottomBarOffset), 0, 0, keep);
     SendMessage(WM_SIZE, 0, 0);
@@ -237,8 +237,8 @@ LRESULT CMainFrame::OnMenuChar(UINT character, UINT, CMenu*)
 {
     // A mnemonic taken in upper case also answers its lower-case letter.
     constexpr UINT kCaseDistance = 32;
-    const auto found = std::find_if(m_popupMnemonics.begin(), m_popupMnemonics.end(),
-        [character](const CMenuEx::Mnemonic& mnemonic) {
+    const auto found = std::find_if(
+        m_popupMnemonics.begin(), m_popupMnemonics.end(), [character](const CMenuEx::Mnemonic& mnemonic) {
             return mnemonic.first == character || mnemonic.first + kCaseDistance == character;
         });
     if (found == m_popupMnemonics.end())

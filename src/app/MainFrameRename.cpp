@@ -105,8 +105,7 @@ void CMainFrame::SetRenameResult(int result)
 
 BOOL CMainFrame::IsRenameEdit(CWnd* wnd) const
 {
-    return wnd && m_renameEdit.GetSafeHwnd() && wnd->GetSafeHwnd() == m_renameEdit.GetSafeHwnd()
-        && m_renameResult == 0;
+    return wnd && m_renameEdit.GetSafeHwnd() && wnd->GetSafeHwnd() == m_renameEdit.GetSafeHwnd() && m_renameResult == 0;
 }
 
 BOOL CMainFrame::PreTranslateMessage(MSG* msg)

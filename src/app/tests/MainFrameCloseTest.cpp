@@ -20,7 +20,8 @@ public:
         const int used = 1000 - percent * 10;
         mlt::test::WriteFileBytes(BlobFilePath(BlobKind::Thumbnail), std::string(1000, 'x'));
         g_mainCatalog->Execute(
-            u"insert into PICTURE_INFO (PIC_FILENAME, PIC_OFFSET, PIC_LENGTH) values ('p.jpg', ?, ?)", {1000 - used, used});
+            u"insert into PICTURE_INFO (PIC_FILENAME, PIC_OFFSET, PIC_LENGTH) values ('p.jpg', ?, ?)",
+            {1000 - used, used});
     }
     static std::int64_t ThumbnailFileLength() { return GetFileSize(BlobFilePath(BlobKind::Thumbnail)); }
 
@@ -41,7 +42,8 @@ TEST_F(MainFrameClose, MostlyFreedBlobFilesAreOfferedBackAndCompactedOnlyWhenThe
     FreeSpace(80);
     Open();
     ASSERT_TRUE(Close());
-    EXPECT_EQ((std::vector<std::string>{"Mirelto图片管理专家可再利用空间已经超过80%,是否回收重复利用?"}), LoggedMessages())
+    EXPECT_EQ(
+        (std::vector<std::string>{"Mirelto图片管理专家可再利用空间已经超过80%,是否回收重复利用?"}), LoggedMessages())
         << "a box answered without a choice closes at once";
     EXPECT_EQ(1000, ThumbnailFileLength());
 

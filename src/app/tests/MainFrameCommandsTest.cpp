@@ -123,8 +123,8 @@ TEST_F(MainFrameCommands, CollapsingFoldsThePanesAndAgainRestoresThemWhereverThe
             PlaceInParent(frame, frame.m_rightSplitter).left, PlaceInParent(frame, frame.m_bottomBar).top};
     };
     // The user moved the panes' edges first.
-    frame.m_leftSplitter.SetWindowPos(nullptr, 260, PlaceInParent(frame, frame.m_leftSplitter).top, 0, 0,
-        SWP_NOSIZE | SWP_NOZORDER);
+    frame.m_leftSplitter.SetWindowPos(
+        nullptr, 260, PlaceInParent(frame, frame.m_leftSplitter).top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     frame.SendMessage(WM_SIZE, 0, 0);
     Command(42246);
     EXPECT_EQ((std::vector<int>{0, client.Width() - 7, client.Height() - 21}), places());

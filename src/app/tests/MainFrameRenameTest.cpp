@@ -50,8 +50,8 @@ public:
     void Commit(const CString& name)
     {
         m_frame->m_renameEdit.SetWindowText(name);
-        m_frame->SendMessage(WM_COMMAND, MAKEWPARAM(1, EN_KILLFOCUS),
-            reinterpret_cast<LPARAM>(m_frame->m_renameEdit.GetSafeHwnd()));
+        m_frame->SendMessage(
+            WM_COMMAND, MAKEWPARAM(1, EN_KILLFOCUS), reinterpret_cast<LPARAM>(m_frame->m_renameEdit.GetSafeHwnd()));
     }
 
     CString PathOf(const char16_t* name) const { return m_folder + u"/" + name; }
@@ -110,8 +110,8 @@ TEST_F(MainFrameRename, ARefusedNameLeavesFileAndCatalogueAsTheyWereAndKeepsTheE
         {"an empty name", u"", "文件名无效", nullptr, nullptr},
         {"a name too long for the file system", CString(std::u16string(256, u'x').c_str()), "文件名无效", nullptr,
             nullptr},
-        {"a folder that cannot be written", u"renamed.jpg", "无法重命名", [&] { ::chmod(WideToUtf8(m_folder).c_str(), 0555); },
-            [&] { ::chmod(WideToUtf8(m_folder).c_str(), 0755); }},
+        {"a folder that cannot be written", u"renamed.jpg", "无法重命名",
+            [&] { ::chmod(WideToUtf8(m_folder).c_str(), 0555); }, [&] { ::chmod(WideToUtf8(m_folder).c_str(), 0755); }},
     };
     SelectPicture(0);
     const auto catalogued = CataloguedNames(m_folder);
