@@ -5,6 +5,7 @@
 #include "MainFrame.h"
 
 #include "AppState.h"
+#include "BarDialogClass.h"
 #include "BrowseState.h"
 #include "CatalogCaches.h"
 #include "CatalogStopFlags.h"
@@ -173,16 +174,6 @@ public:
     mlt::test::CTempFolder m_pictures;
 
 private:
-    static void RegisterBarDialogClass()
-    {
-        WNDCLASS barClass{};
-        if (GetClassInfo(AfxGetResourceHandle(), u"mirelto bar", &barClass))
-            return;
-        ASSERT_TRUE(GetClassInfo(AfxGetResourceHandle(), u"#32770", &barClass));
-        barClass.lpszClassName = u"mirelto bar";
-        ASSERT_TRUE(AfxRegisterClass(&barClass));
-    }
-
     std::vector<CString> m_savedExtensions;
     CString m_messageLog = m_pictures.File(u"messages.log");
 };
