@@ -3,11 +3,16 @@
 
 #include "Wnd.h"
 
+#include <cmath>
+
 // Rows of the browse area below the menu bar: the toolbar form, the caption row, the history row.
 constexpr int kCaptionRowBottom = 88;
 constexpr int kGridTop = 118;
 constexpr int kSplitterWidth = 7;
 constexpr int kDefaultPaneWidth = 200;
+// The zoom slider's positions in the picture views: fit, and the largest zoom.
+constexpr int kFitZoom = 10;
+constexpr int kLargestZoom = 30;
 // The cursor over a thumbnail cell.
 constexpr UINT kCellCursor = 137;
 
@@ -18,4 +23,12 @@ inline CRect PlaceInParent(const CWnd& parent, const CWnd& child)
     child.GetWindowRect(&rect);
     parent.ScreenToClient(&rect);
     return rect;
+}
+
+// The thumbnail cell of a size slider position: from 84 x 92 at 10 to 244 x 268 at 30, the step taken in
+// single precision.
+inline CSize CellSizeOfSlider(int position)
+{
+    const float step = 0.05F * static_cast<float>(position);
+    return {static_cast<int>(std::floor(step * 160 + 0.5F)) + 4, static_cast<int>(std::floor(step * 176 + 0.5F)) + 4};
 }

@@ -9,6 +9,7 @@
 #include "CmdUI.h"
 #include "CommandBars.h"
 #include "GuiTestSupport.h"
+#include "MainFrameSetup.h"
 #include "MessageDlg.h"
 #include "SettingsFixture.h"
 #include "StatusSettings.h"
@@ -65,25 +66,12 @@ public:
     int checked = -1;
 };
 
-// The dialog class under its program name, as the start-up registers it for the bars' templates.
-void RegisterBarDialogClass()
-{
-    WNDCLASS barClass{};
-    if (GetClassInfo(AfxGetResourceHandle(), u"mirelto bar", &barClass))
-        return;
-    ASSERT_TRUE(GetClassInfo(AfxGetResourceHandle(), u"#32770", &barClass));
-    barClass.lpszClassName = u"mirelto bar";
-    ASSERT_TRUE(AfxRegisterClass(&barClass));
-}
-
 class MainFrame : public SettingsFixture {
 protected:
     void SetUp() override
     {
         SettingsFixture::SetUp();
-        CreateUiFont();
-        RegisterBarDialogClass();
-        LoadTabBitmaps();
+        PrepareForMainFrame();
         g_sortMode = kSortCustom;
         g_sortDirection = 1;
     }
