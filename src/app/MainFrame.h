@@ -555,6 +555,8 @@ private:
     // The editor's double click: its first usable button of Apply, Redo, Undo and Cancel, else leaving it.
     void PressFirstEditButtonOrLeave();
     void EndFaceMark();
+    // Ends whatever a left press began, without acting on it.
+    void AbandonMouseDrags();
     // Whether the point, relative to the view rectangle, lies on the picture the single-picture view shows.
     BOOL IsOnShownPicture(CPoint point) const;
     // Steps the current item to the index, clamped to the list, as the arrow keys step.

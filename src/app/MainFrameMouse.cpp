@@ -121,7 +121,7 @@ void CMainFrame::PressOnPicture(CPoint point)
         }
         return;
     }
-    // The editor's canvas tools come with the editor; until then its picture takes no press.
+    // Without the navigator a press belongs to the editor's canvas tools, which come with the editor.
     if (!m_navigatorShown)
         return;
     CRect view;
@@ -206,14 +206,31 @@ void CMainFrame::OnLButtonUp(UINT flags, CPoint point)
             ReleaseCapture();
             ::SetCursor(LoadCursor(nullptr, IDC_ARROW));
         }
+    } else {
+        AbandonMouseDrags();
     }
     CMltClientFrame::OnLButtonUp(flags, point);
 }
 
+void CMainFrame::AbandonMouseDrags()
+{
+    // A reload began between the press and its release: the list under the press is gone, but the mouse must not
+    // stay held.
+    const bool dragging = m_dragCandidate || m_thumbAreaPainter.m_showRubberBand || m_draggingFaceRect || m_panning
+        || m_navigatorDragging;
+    m_dragCandidate = FALSE;
+    m_thumbAreaPainter.m_showRubberBand = FALSE;
+    m_draggingFaceRect = FALSE;
+    m_panning = FALSE;
+    m_navigatorDragging = FALSE;
+    if (dragging && GetCapture() == this)
+        ReleaseCapture();
+}
+
 void CMainFrame::EndFaceMark()
 {
-    // Storing the marked face needs the picture entity's face features, which are not part of this window yet;
-    // a mark of no size would store nothing anyway.
+    // The mark is stored as a face once the picture entity extracts a marked face's features; until then it only
+    // shows while it is drawn.
     m_draggingFaceRect = FALSE;
     m_faceDragRect.SetRectEmpty();
     ReleaseCapture();

@@ -274,7 +274,9 @@ TEST_F(MainFrameInput, ClicksSelectAsCtrlAndShiftSay)
         EXPECT_EQ(step.current, g_thumbnailPanel.GetSelectedIndex());
         EXPECT_EQ(nullptr, CWnd::GetCapture()) << "the release lets the mouse go";
     }
-    EXPECT_EQ(frame.GetSafeHwnd(), CWnd::GetFocus()->GetSafeHwnd()) << "a click gives the main window the keyboard";
+    const CWnd* focus = CWnd::GetFocus();
+    ASSERT_NE(nullptr, focus);
+    EXPECT_EQ(frame.GetSafeHwnd(), focus->GetSafeHwnd()) << "a click gives the main window the keyboard";
 }
 
 TEST_F(MainFrameInput, TheRubberBandSelectsTheCellsItMeets)
@@ -347,6 +349,18 @@ TEST_F(MainFrameInput, NothingAnswersTheMouseWhileTheListReloads)
     g_viewLoaded = 1;
     EXPECT_EQ((std::vector<int>{3}), Selected());
     EXPECT_EQ(nullptr, mlt::test::OpenMenuPopup());
+
+    // A reload that begins between a press and its release: the release only lets the mouse go.
+    const CRect grid = Grid();
+    mlt::test::SendMouse(frame.GetSafeHwnd(), Mouse::LeftDown, CPoint(grid.left + 20, grid.bottom - 5));
+    const CWnd* capture = CWnd::GetCapture();
+    ASSERT_NE(nullptr, capture) << "a rubber band holds the mouse";
+    EXPECT_EQ(frame.GetSafeHwnd(), capture->GetSafeHwnd());
+    g_viewLoaded = 0;
+    mlt::test::SendMouse(frame.GetSafeHwnd(), Mouse::LeftUp, other);
+    g_viewLoaded = 1;
+    EXPECT_EQ(nullptr, CWnd::GetCapture());
+    EXPECT_FALSE(frame.m_thumbAreaPainter.m_showRubberBand);
 }
 
 // --- Keys.
