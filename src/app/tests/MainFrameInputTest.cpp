@@ -47,6 +47,8 @@ constexpr UINT kUploadPicturesCommand = 41901;
 constexpr UINT kPasteIntoNodeCommand = 40253;
 // A command of the menus that nothing carries out.
 constexpr UINT kLocateOnDiskCommand = 40089;
+// The back button of the folder history.
+constexpr UINT kHistoryBackCommand = 32826;
 
 class CInputTestFrame : public CMainFrame {
 public:
@@ -54,6 +56,7 @@ public:
     using CMainFrame::m_contextMenu;
     using CMainFrame::m_folderPane;
     using CMainFrame::m_leftPage;
+    using CMainFrame::m_pathCombo;
     using CMainFrame::m_personPane;
     using CMainFrame::m_thumbAreaPainter;
     using CMainFrame::m_thumbScrollBar;
@@ -361,6 +364,52 @@ TEST_F(MainFrameInput, NothingAnswersTheMouseWhileTheListReloads)
     g_viewLoaded = 1;
     EXPECT_EQ(nullptr, CWnd::GetCapture());
     EXPECT_FALSE(frame.m_thumbAreaPainter.m_showRubberBand);
+}
+
+TEST_F(MainFrameInput, ADoubleClickOnAFolderCellOpensItAndGoingBackSelectsItAgain)
+{
+    CInputTestFrame& frame = Open(0);
+    for (const char16_t* name : {u"top/alpha", u"top/beta", u"top/gamma"})
+        std::filesystem::create_directories(ToFsPath(Folder() + u"/" + name));
+    CShellFolderTree& tree = frame.m_folderPane.GetShellTree();
+    const auto shows = [&](const CString& path) {
+        return PumpUntil([&] {
+            return tree.GetItemPath(nullptr) == path && g_viewLoaded == 1
+                && (!frame.m_viewReloadThread || !frame.m_viewReloadThread->IsRunning());
+        });
+    };
+    // The history holds a folder once its reload has finished on the window's side too, which shows the folder
+    // in the path box.
+    const auto recorded = [&](const CString& path) {
+        return PumpUntil([&] {
+            CString shown;
+            frame.m_pathCombo.GetWindowText(shown);
+            return shown == path;
+        });
+    };
+    const CString top = Folder() + u"/top/";
+    tree.SelectPath(top);
+    ASSERT_TRUE(shows(top));
+    ASSERT_TRUE(recorded(top));
+    ASSERT_TRUE(PumpUntil([&] { return g_thumbnailPanel.GetViewCellCount() == 3; }));
+    Repaint();
+    const std::vector<TestControlItem> cells = frame.GetTestControlItems(false);
+    const auto beta
+        = std::find_if(cells.begin(), cells.end(), [](const TestControlItem& cell) { return cell.text == u"beta"; });
+    ASSERT_NE(cells.end(), beta);
+    const int betaIndex = static_cast<int>(beta - cells.begin());
+
+    mlt::test::SendMouse(frame.GetSafeHwnd(), Mouse::LeftDoubleClick, beta->rect.CenterPoint());
+    ASSERT_TRUE(shows(top + u"beta/"));
+    ASSERT_TRUE(recorded(top + u"beta/"));
+    EXPECT_EQ(kThumbnailView, frame.GetViewMode());
+
+    frame.SendMessage(WM_COMMAND, kHistoryBackCommand);
+    EXPECT_TRUE(shows(top)) << WideToUtf8(tree.GetItemPath(nullptr));
+    EXPECT_TRUE(PumpUntil([&] { return g_thumbnailPanel.GetSelectedIndex() == betaIndex; }));
+    const std::vector<TestControlItem> selected = frame.GetTestControlItems(true);
+    ASSERT_EQ(1U, selected.size());
+    EXPECT_EQ(CString(u"beta"), selected[0].text);
 }
 
 // --- Keys.
