@@ -30,8 +30,15 @@ def test(args):
 
         program.type_folder_path(main, program.pictures)
         program.press('Return')
-        cells = e2e.wait_for(lambda: (lambda found: found if len(found) == PICTURES else None)(program.items(main)),
-                             'the grid to list the pictures')
+        def laid_out():
+            # Every picture listed, the grid painted with them, and nothing moving between two looks: the list
+            # may be complete before the window has painted it and placed its cells.
+            found = program.items(main)
+            if len(found) != PICTURES or found[0].rect.is_empty():
+                return None
+            return found if found == program.items(main) else None
+
+        cells = e2e.wait_for(laid_out, 'the grid to show the pictures')
         shown = [cell for cell in cells if not cell.rect.is_empty()]
         columns = sum(1 for cell in shown if cell.rect.top == shown[0].rect.top)
         names = [cell.text for cell in cells]
