@@ -91,6 +91,25 @@ std::vector<CString> ListFixedDriveRoots()
     return FixedDriveRootsOf(ReadMountInfo(), IsRemovableDevice);
 }
 
+bool IsOnOpticalDiscOf(const std::vector<MountEntry>& mounts, const CString& path)
+{
+    const CString folder = PathWithoutTrailingSeparator(path);
+    const MountEntry* holder = nullptr;
+    for (const MountEntry& mount : mounts) {
+        const CString point = PathWithoutTrailingSeparator(mount.mountPoint);
+        const bool holds = point == u"/" || folder == point || folder.Left(point.GetLength() + 1) == point + u"/";
+        // A later entry on the same mount point covers the earlier one.
+        if (holds && (!holder || point.GetLength() >= PathWithoutTrailingSeparator(holder->mountPoint).GetLength()))
+            holder = &mount;
+    }
+    return holder && (holder->fileSystem == u"iso9660" || holder->fileSystem == u"udf");
+}
+
+bool IsOnOpticalDisc(const CString& path)
+{
+    return IsOnOpticalDiscOf(ReadMountInfo(), path);
+}
+
 std::vector<CString> ListComputerDrives()
 {
     return ComputerDrivesOf(ReadMountInfo(), GetHomeFolder(), IsRemovableDevice);

@@ -29,6 +29,11 @@ std::vector<CString> ListFixedDriveRoots();
 std::vector<CString> FixedDriveRootsOf(
     const std::vector<MountEntry>& mounts, const std::function<bool(const CString& device)>& isRemovable);
 
+// Whether the path lies on an optical disc (an iso9660 or udf file system: a CD or DVD), by the mount that holds
+// it, the one with the longest mount point that is the path or one of its parent folders.
+bool IsOnOpticalDisc(const CString& path);
+bool IsOnOpticalDiscOf(const std::vector<MountEntry>& mounts, const CString& path);
+
 // Whether a device path ("/dev/sdb1", a partition or a whole disk) lies on a disk that the system marks
 // removable (/sys/block/<disk>/removable).
 bool IsRemovableDevice(const CString& devicePath);

@@ -2,12 +2,12 @@
 
 #include "BrowseState.h"
 #include "CatalogStopFlags.h"
+#include "MainFrameGeometry.h"
 #include "MessageMap.h"
 #include "StatusSettings.h"
 #include "StringTable.h"
 #include "UiFont.h"
 
-#include <cmath>
 #include <cstdlib>
 #include <ctime>
 
@@ -277,10 +277,7 @@ BOOL CMainFrame::CreateThumbnailControls()
         m_thumbSlider.SetRangeMin(10);
         m_thumbSlider.SetRangeMax(30);
         m_thumbSlider.SetPos(g_thumbSliderPos);
-        // The cell grows with the slider from 84 x 92 to 244 x 268; the step is taken in single precision.
-        const float step = 0.05F * static_cast<float>(g_thumbSliderPos);
-        g_cellSize.cy = static_cast<int>(std::floor(step * 176 + 0.5F)) + 4;
-        g_cellSize.cx = static_cast<int>(std::floor(step * 160 + 0.5F)) + 4;
+        g_cellSize = CellSizeOfSlider(g_thumbSliderPos);
     }
 
     if (!CreateButton(m_zoomInButton, kZoomInButton, this, WS_VISIBLE)

@@ -7,6 +7,7 @@
 
 #include "BitmapSlider.h"
 #include "BottomBar.h"
+#include "BrowseContextMenus.h"
 #include "BusyPopupDlg.h"
 #include "FlatStyleComboBox.h"
 #include "FlatStyleEdit.h"
@@ -21,6 +22,7 @@
 #include "ScrollBar.h"
 #include "SideSplitter.h"
 #include "Sync.h"
+#include "TestControlItems.h"
 #include "ThumbAreaPainter.h"
 #include "ThumbnailPanel.h"
 #include "ToolbarForm.h"
@@ -37,8 +39,10 @@ extern std::atomic<int> g_viewLoaded;
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class CCmdUI;
+class CTreeCtrl;
 
 // The main window's private messages that no lower library names; the others live with their senders (the pane
 // trees' in PaneTreeCtrl.h, the path box's in FlatStyleComboBox.h, the thumbnail panel's in ThumbnailPanel.h,
@@ -115,6 +119,16 @@ enum SortCommand : UINT {
     kSortByTypeCommand = 41897,
 };
 
+// What is selected in the thumbnail panel (CMainFrame::GetSelectionKind).
+enum SelectionKind : int {
+    kNothingSelected = -1,
+    kOnePicture = 0,
+    kSeveralPictures = 1,
+    kPicturesAndFolders = 2,
+    kOneFolder = 3,
+    kSeveralFolders = 4,
+};
+
 // The lists the thumbnail panel shows.
 enum ListKind : int {
     kFolderList = 0,
@@ -125,21 +139,12 @@ enum ListKind : int {
     kTagList = 5,
 };
 
-// What the selection holds (GetSelectionKind).
-enum SelectionKind : int {
-    kNothingSelected = -1,
-    kOnePicture = 0,
-    kSeveralPictures = 1,
-    kPicturesAndFolders = 2,
-    kOneFolder = 3,
-    kSeveralFolders = 4,
-};
-
 class CMainFrame : public CMltClientFrame,
                    public ICaptionEdges,
                    public ISelectedPictureCount,
                    public IThumbnailPanelHost,
-                   public IToolbarFormOwner {
+                   public IToolbarFormOwner,
+                   public ITestControlItems {
     DECLARE_DYNCREATE(CMainFrame)
 
 public:
@@ -164,7 +169,7 @@ public:
     int StopViewReload();
 
     // --- Rectangles of the browse area, client coordinates.
-    RECT* GetThumbnailRect(RECT* out);
+    RECT* GetThumbnailRect(RECT* out) const;
     RECT* GetScrollBarRect(RECT* out);
     RECT* GetStripRect(RECT* out);
     RECT* GetViewRect(RECT* out);
@@ -201,6 +206,9 @@ public:
     BOOL IsRenameEdit(CWnd* wnd) const;
 
     int GetViewMode() const { return m_viewMode; }
+    // ITestControlItems: the cells of the shown list with their file names, the shown ones with their place in
+    // the grid.
+    std::vector<TestControlItem> GetTestControlItems(bool selectedOnly) const override;
     // A hook for benchmarks that start the program: called once, from the first paint of the grid after which
     // every cell of its shown page shows its own picture.
     void SetThumbnailPageReport(std::function<void()> report) { m_thumbnailPageReport = std::move(report); }
@@ -233,6 +241,8 @@ protected:
     void OnKeyDown(UINT key, UINT repeat, UINT flags);
     void OnTimer(UINT_PTR id);
     LRESULT OnMenuChar(UINT character, UINT flags, CMenu* menu);
+    // The update handlers first, then what the shown context menu greys of its own.
+    void OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu);
 
     // --- Other system messages.
     LRESULT OnKillFocus(WPARAM wParam, LPARAM lParam);
@@ -516,7 +526,7 @@ private:
         CRect bottom;
         int menuBar;
     };
-    std::optional<BrowseAreaEdges> GetBrowseAreaEdges();
+    std::optional<BrowseAreaEdges> GetBrowseAreaEdges() const;
     // Brings the grid's scroll bar in step with the panel's pages after a layout; TRUE when it was shown or
     // hidden, so the thumbnail rectangle changed.
     BOOL SyncThumbScrollBar();
@@ -562,6 +572,39 @@ private:
     void SetRenameResult(int result);
     // The edit over the current cell's caption, with the caption's text selected.
     void OpenRenameEdit();
+
+    // Mouse, keys, scrolling and selection of the browse area (MainFrameMouse.cpp, MainFrameKeys.cpp,
+    // MainFrameScroll.cpp, MainFrameSelection.cpp).
+    // A left press on the grid or the strip, whose rectangle is given.
+    void PressOnCells(UINT flags, CPoint point, const CRect& cells);
+    // A left press on the single picture or the editor's canvas, relative to the view rectangle.
+    void PressOnPicture(CPoint point);
+    void DoubleClickOnGrid(CPoint point, const CRect& grid);
+    // The editor's double click: its first usable button of Apply, Redo, Undo and Cancel, else leaving it.
+    void PressFirstEditButtonOrLeave();
+    void EndFaceMark();
+    // The face in a hand-drawn mark (view coordinates), stored as a new face of the shown picture when the face
+    // chain finds one in it.
+    void StoreHandDrawnFace(CRect mark);
+    // Ends whatever a left press began, without acting on it.
+    void AbandonMouseDrags();
+    // Whether the point, relative to the view rectangle, lies on the picture the single-picture view shows.
+    BOOL IsOnShownPicture(CPoint point) const;
+    // Steps the current item to the index, clamped to the list, as the arrow keys step.
+    void StepCurrentItemTo(int index);
+    void DeleteWithKey();
+    // One step of the zoom in the picture views (the wheel, the keypad's + and -), within the slider's range.
+    void StepZoom(int step);
+    void ScrollGridTo(int position);
+    void RepaintSelection();
+
+    // Context menus (MainFrameContextMenus.cpp).
+    void ShowItemOrAreaMenu(CPoint client);
+    void TrackContextMenu(const ContextMenuChoice& choice, CPoint screen);
+    // The album or person tree of its pane, null while the pane has none.
+    CTreeCtrl* PaneTree(const CWnd& pane, int treeId) const;
+    EmptyAreaState ReadEmptyAreaState() const;
+    BOOL IsSignedInToService() const;
 
 protected:
     // --- Member objects, in the order they are built and created.
@@ -669,6 +712,24 @@ protected:
     int m_renameResult = 0;
     // Set from the first WM_CLOSE on: a second one (the close button again, a termination signal) waits for it.
     BOOL m_closing = FALSE;
+
+    // --- Mouse state of the browse area (MainFrameMouse.cpp).
+    // A press on a cell, which holds the mouse until its release.
+    BOOL m_dragCandidate = FALSE;
+    // Where the rubber band started, relative to the thumbnail rectangle; the painter holds the band itself.
+    CPoint m_rubberBandStart;
+    // A right press met a cell or the shown picture: its release shows the item menu.
+    BOOL m_contextMenuPending = FALSE;
+    // Where the hand-drawn face mark started, relative to the view rectangle.
+    CPoint m_faceDragStart;
+    // The single-picture view: the picture dragged about, the navigator's marker dragged, the pointer's last
+    // place.
+    BOOL m_panning = FALSE;
+    BOOL m_navigatorDragging = FALSE;
+    CPoint m_lastDragPoint;
+    // The context menu being tracked, and the commands it greys whatever their update handlers say.
+    std::unique_ptr<CMenuEx> m_contextMenu;
+    std::vector<UINT> m_contextMenuGreyed;
 
     // --- Worker threads; last, so that they are gone before the members they touch.
     CWorkerThread m_editWorkerThread;

@@ -198,39 +198,12 @@ void CMainFrame::OnShowSearchResultsList()
     ShowSearchResults();
 }
 
-// --- Scrolling the grid to a position.
-
-LRESULT CMainFrame::OnScrollGridTo(WPARAM position, LPARAM)
-{
-    const int previous = m_thumbScrollBar.GetScrollPos();
-    m_thumbScrollBar.SetScrollPos(static_cast<int>(position));
-    g_thumbnailPanel.ScrollBy(static_cast<int>(position) - previous);
-    CRect grid;
-    InvalidateRect(GetThumbnailRect(&grid), FALSE);
-    return 0;
-}
-
 // --- What other windows ask of the frame.
 
 BOOL CMainFrame::IsEditToolActive()
 {
     const CWnd* cancel = m_editToolPanel.GetSafeHwnd() ? m_editToolPanel.GetDlgItem(kEditToolCancelButton) : nullptr;
     return cancel && cancel->IsWindowVisible();
-}
-
-int CMainFrame::GetSelectionKind() const
-{
-    if (g_selectedItems.empty())
-        return kNothingSelected;
-    const int firstKind = g_selectedItems.begin()->second;
-    const bool mixed = std::any_of(g_selectedItems.begin(), g_selectedItems.end(),
-        [firstKind](const auto& item) { return item.second != firstKind; });
-    if (mixed)
-        return kPicturesAndFolders;
-    const bool one = g_selectedItems.size() == 1;
-    if (firstKind == CThumbnailCell::kFolderKind)
-        return one ? kOneFolder : kSeveralFolders;
-    return one ? kOnePicture : kSeveralPictures;
 }
 
 LRESULT CMainFrame::OnMenuChar(UINT character, UINT, CMenu*)

@@ -3,6 +3,8 @@
 
 #include "Wnd.h"
 
+#include <cmath>
+
 // Rows of the browse area below the menu bar: the toolbar form, the caption row, the history row.
 constexpr int kCaptionRowBottom = 88;
 constexpr int kGridTop = 118;
@@ -11,10 +13,9 @@ constexpr int kDefaultPaneWidth = 200;
 // Where the bottom bar stands above the client's bottom: with the information bar below it, and folded.
 constexpr int kDefaultBottomBarOffset = 101;
 constexpr int kFoldedBottomBarOffset = 21;
-// The zoom slider's position of a picture fitted into its view.
+// The zoom slider's positions in the picture views: fit, and the largest zoom.
 constexpr int kFitZoom = 10;
-// The left tab control's page of the disk folders.
-constexpr int kDiskPage = 0;
+constexpr int kLargestZoom = 30;
 // The cursor over a thumbnail cell.
 constexpr UINT kCellCursor = 137;
 
@@ -25,4 +26,12 @@ inline CRect PlaceInParent(const CWnd& parent, const CWnd& child)
     child.GetWindowRect(&rect);
     parent.ScreenToClient(&rect);
     return rect;
+}
+
+// The thumbnail cell of a size slider position: from 84 x 92 at 10 to 244 x 268 at 30, the step taken in
+// single precision.
+inline CSize CellSizeOfSlider(int position)
+{
+    const float step = 0.05F * static_cast<float>(position);
+    return {static_cast<int>(std::floor(step * 160 + 0.5F)) + 4, static_cast<int>(std::floor(step * 176 + 0.5F)) + 4};
 }

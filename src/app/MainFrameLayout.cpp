@@ -296,6 +296,10 @@ BOOL CMainFrame::OnSetCursor(CWnd* window, UINT hitTest, UINT message)
         }
         ::SetCursor(LoadCursor(nullptr, IDC_ARROW));
     }
+    if (m_panning) {
+        ::SetCursor(LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(browse_ids::kGrabCursor)));
+        return TRUE;
+    }
     if (g_thumbDragActive && m_dragCursor) {
         ::SetCursor(m_dragCursor);
         return TRUE;

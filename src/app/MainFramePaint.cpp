@@ -109,7 +109,7 @@ int CMainFrame::MenuBarHeight() const
     return client.Height();
 }
 
-std::optional<CMainFrame::BrowseAreaEdges> CMainFrame::GetBrowseAreaEdges()
+std::optional<CMainFrame::BrowseAreaEdges> CMainFrame::GetBrowseAreaEdges() const
 {
     if (!m_leftSplitter.GetSafeHwnd() || !m_rightSplitter.GetSafeHwnd() || !m_bottomBar.GetSafeHwnd())
         return std::nullopt;
@@ -117,7 +117,7 @@ std::optional<CMainFrame::BrowseAreaEdges> CMainFrame::GetBrowseAreaEdges()
         ChildRect(*this, m_bottomBar), MenuBarHeight()};
 }
 
-RECT* CMainFrame::GetThumbnailRect(RECT* out)
+RECT* CMainFrame::GetThumbnailRect(RECT* out) const
 {
     *out = RECT{};
     if (const auto edges = GetBrowseAreaEdges())
@@ -168,8 +168,9 @@ void CMainFrame::DrawStrip(CDC* dc)
     GetStripRect(&strip);
     if (strip.IsRectEmpty())
         return;
-    CClientOffscreenDC offscreen(*dc, strip);
-    m_thumbAreaPainter.Paint(offscreen.DC(), strip, kStripBackground, TRUE);
+    // Drawn relative to the strip, as the panel lays out its slots and as the mouse hits them.
+    CClientOffscreenDC offscreen(*dc, strip, strip.TopLeft());
+    m_thumbAreaPainter.Paint(offscreen.DC(), CRect(CPoint(0, 0), strip.Size()), kStripBackground, TRUE);
 }
 
 int CMainFrame::GetSelectedPictureCount()

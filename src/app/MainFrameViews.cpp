@@ -18,24 +18,15 @@
 #include "WindowSystem.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <mutex>
 
 namespace {
 
-constexpr int kLargestZoom = 30;
 constexpr DWORD kViewReloadExitCode = 19;
 constexpr UINT kToolbarEditButtons[] = {91, 1671};
 constexpr int kPaneTop = 58;
-
-// The cell grows with the size slider from 84 x 92 to 244 x 268; the step is taken in single precision.
-CSize CellSizeOfSlider(int position)
-{
-    const float step = 0.05F * static_cast<float>(position);
-    return {static_cast<int>(std::floor(step * 160 + 0.5F)) + 4, static_cast<int>(std::floor(step * 176 + 0.5F)) + 4};
-}
 
 // A folder on removable media (a memory card, a CD) is only listed, never catalogued.
 bool IsOnRemovableMedia(const CString& path)
@@ -360,12 +351,7 @@ BOOL CMainFrame::OnMouseWheel(UINT flags, short delta, CPoint point)
                 InvalidateRect(GetThumbnailRect(&grid), FALSE);
             }
         } else {
-            if (m_faceNameBox.GetSafeHwnd() && m_faceNameBox.IsWindowVisible())
-                m_faceNameBox.ShowWindow(SW_HIDE);
-            const int position = m_thumbSlider.GetPos() + (delta < 1 ? -1 : 1);
-            g_zoomSliderPos = std::clamp(position, kFitZoom, kLargestZoom);
-            SendMessage(WM_ZOOM_CHANGED, 0, 0);
-            m_thumbSlider.SetPos(g_zoomSliderPos);
+            StepZoom(delta < 1 ? -1 : 1);
         }
     }
     return CMltClientFrame::OnMouseWheel(flags, delta, point);

@@ -9,8 +9,10 @@
 
 #include <vector>
 
-// The pictures of the five left pages (disk, albums, persons, calendar, tags), loaded at start-up.
+// The five left pages, in the order of their tabs.
+enum LeftPage : int { kDiskPage = 0, kAlbumPage = 1, kPersonPage = 2, kDatePage = 3, kTagPage = 4 };
 constexpr int kLeftPageCount = 5;
+// The pictures of the left pages, loaded at start-up.
 extern CBitmap g_tabBitmaps[kLeftPageCount];
 // Loads g_tabBitmaps from the program's resources; FALSE when one is missing.
 BOOL LoadTabBitmaps();

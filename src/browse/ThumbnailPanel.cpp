@@ -142,6 +142,22 @@ int CThumbnailPanel::ActiveCount() const
     return m_gridActive ? GetViewCellCount() : GetMosaicCellCount();
 }
 
+std::vector<CThumbnailPanel::CellPlace> CThumbnailPanel::GetCellPlaces() const
+{
+    const std::vector<CellPtr>& list = m_gridActive ? m_viewList : m_mosaicList;
+    std::lock_guard lock(m_gridActive ? m_viewListLock : m_mosaicLock);
+    const int first = std::max(0, m_firstIndex.load());
+    const int placed = first + (m_rows + 2) * m_columns;
+    std::vector<CellPlace> places;
+    places.reserve(list.size());
+    for (int index = 0; index < static_cast<int>(list.size()); ++index) {
+        const CThumbnailCell& cell = *list[index];
+        const bool shown = index >= first && index < placed;
+        places.push_back({cell.m_path, cell.m_pictureId, shown ? cell.GetCellRect() : RECT{}});
+    }
+    return places;
+}
+
 std::vector<CThumbnailPanel::CellPtr> CThumbnailPanel::VisibleCells() const
 {
     const std::vector<CellPtr>& list = m_gridActive ? m_viewList : m_mosaicList;

@@ -171,6 +171,16 @@ public:
     std::vector<int> GetViewPictureIds() const;
     int GetViewCellCount() const;
     int GetMosaicCellCount() const;
+    // The cells of the list the grid and the strip browse: the view list, or the mosaic.
+    int GetActiveCellCount() const { return ActiveCount(); }
+    // Each cell of the active list: its path, its id and, for the cells the last paint of the grid placed, its
+    // rectangle relative to the grid (empty for the others). User-interface thread.
+    struct CellPlace {
+        CString path;
+        int pictureId = 0;
+        RECT rect{};
+    };
+    std::vector<CellPlace> GetCellPlaces() const;
     // What the last mouse selection met (user-interface thread): a folder cell and its caption, and whether
     // the press fell on the caption band of a selected cell (the main window then starts the rename).
     BOOL GetClickedFolder() const { return m_clickedFolder; }

@@ -304,12 +304,32 @@ int CThumbnailPanel::SelectInRect(RECT band, BOOL keep)
 
 int CThumbnailPanel::SelectAll()
 {
+    // As every cell added in turn would leave it: all selected, the first pictures picked into the mosaic while it
+    // has room, the last cell the current item. Taken in one walk, as a list may hold a hundred thousand cells.
     ClearSelection();
-    const int count = GetViewCellCount();
-    for (int index = 0; index < count; ++index) {
-        if (const CellPtr cell = ViewCellAt(index))
-            SelectCell(cell, 0, 0, 1);
+    std::vector<std::pair<int, int>> selected;
+    std::vector<CellPtr> mosaicCandidates;
+    CellPtr last;
+    {
+        std::lock_guard lock(m_viewListLock);
+        selected.reserve(m_viewList.size());
+        for (const CellPtr& cell : m_viewList) {
+            selected.emplace_back(cell->m_pictureId, cell->m_kind);
+            if (!IsFolder(*cell) && mosaicCandidates.size() < static_cast<size_t>(kMosaicLimit))
+                mosaicCandidates.push_back(cell);
+        }
+        if (!m_viewList.empty())
+            last = m_viewList.back();
     }
+    // Sorted, the map takes them in one pass.
+    std::sort(selected.begin(), selected.end());
+    g_selectedItems.insert(selected.begin(), selected.end());
+    for (const CellPtr& cell : mosaicCandidates) {
+        if (!AddToMosaic(cell))
+            break;
+    }
+    if (last)
+        TakeCurrentItem(*last);
     return 1;
 }
 

@@ -418,13 +418,26 @@ QImage DownloadWatermark()
     return image;
 }
 
-// The hand cursor, 32 × 32 with alpha; its hot spot is the finger tip at (9, 1).
-QImage HandCursor()
+// A 32 × 32 cursor with alpha: the hand's outline in black, filled white; the creases drawn over it.
+QImage HandShapeCursor(QPainterPath hand, const std::vector<QLineF>& creases = {})
 {
     QImage image(32, 32, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
+    hand.setFillRule(Qt::WindingFill);
+    painter.setPen(QPen(Qt::black, 1.2));
+    painter.setBrush(Qt::white);
+    painter.drawPath(hand.simplified());
+    painter.setPen(QPen(Qt::black, 0.9));
+    for (const QLineF& crease : creases)
+        painter.drawLine(crease);
+    return image;
+}
+
+// The hand cursor; its hot spot is the finger tip at (9, 1).
+QImage HandCursor()
+{
     QPainterPath hand;
     hand.addRoundedRect(QRectF(7, 1, 5, 15), 2.5, 2.5); // finger
     hand.addRoundedRect(QRectF(12, 8, 4.5, 9), 2.2, 2.2); // knuckles
@@ -432,11 +445,22 @@ QImage HandCursor()
     hand.addRoundedRect(QRectF(21, 10, 4, 8), 2, 2);
     hand.addRoundedRect(QRectF(7, 12, 18, 12), 4, 4); // palm
     hand.addRoundedRect(QRectF(2.5, 11, 5.5, 8), 2.5, 2.5); // thumb
-    hand.setFillRule(Qt::WindingFill);
-    painter.setPen(QPen(Qt::black, 1.2));
-    painter.setBrush(Qt::white);
-    painter.drawPath(hand.simplified());
-    return image;
+    return HandShapeCursor(hand);
+}
+
+// The grabbing hand of a dragged picture: a fist seen from above, its hot spot in the palm at (15, 15).
+QImage GrabCursor()
+{
+    QPainterPath fist;
+    std::vector<QLineF> creases;
+    for (int finger = 0; finger < 4; ++finger) {
+        fist.addRoundedRect(QRectF(8.5 + 4.2 * finger, 7, 4.4, 7), 2.2, 2.2); // bent fingers
+        if (finger > 0)
+            creases.emplace_back(8.5 + 4.2 * finger, 8.5, 8.5 + 4.2 * finger, 12.5);
+    }
+    fist.addRoundedRect(QRectF(7.5, 10, 18, 13), 4.5, 4.5); // palm
+    fist.addRoundedRect(QRectF(4, 13, 6, 6), 3, 3); // thumb folded in
+    return HandShapeCursor(fist, creases);
 }
 
 // Tree skin. Row bands are 22 pixels high; their first and last five columns are the rounded caps of the date
@@ -1720,6 +1744,7 @@ int main(int argc, char** argv)
     SaveBytes(BusyAnimation(), "busy.gif");
     Save(NoticePicture(446, 202), "notice.png");
     Save(HandCursor(), "cursor_hand.png");
+    Save(GrabCursor(), "cursor_grab.png");
     Save(RowBand(QColor(0xE8, 0xF1, 0xFC), QColor(0xC6, 0xDB, 0xF5)), "tree_row_hot.png");
     Save(RowBand(QColor(0xBF, 0xD8, 0xF7), QColor(0x8E, 0xB8, 0xEC)), "tree_row_hot_selected.png");
     Save(RowBand(QColor(0xCF, 0xE2, 0xF9), QColor(0xA6, 0xC7, 0xF0)), "tree_row_selected.png");

@@ -1,5 +1,6 @@
 #include "ComputerDrives.h"
 #include "MountTable.h"
+#include "Unicode.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,34 @@ TEST(ComputerDrives, FixedDrivesAreTheRootAndTheLocalDisks)
     const auto removable = [](const CString& device) { return device == u"/dev/sdb1"; };
     EXPECT_EQ((std::vector<CString>{u"/", u"/home", u"/data"}), FixedDriveRootsOf(mounts, removable));
     EXPECT_EQ(CString(u"/"), ListFixedDriveRoots().at(0));
+}
+
+TEST(ComputerDrives, APathIsOnAnOpticalDiscWhenTheMountThatHoldsItIsOne)
+{
+    const std::vector<MountEntry> mounts = {
+        {u"/", u"/dev/sda1", u"ext4"},
+        {u"/media/ann/CD", u"/dev/sr0", u"iso9660"},
+        {u"/media/ann/DVD", u"/dev/sr1", u"udf"},
+        {u"/media/ann/CD/inner", u"/dev/sdb1", u"vfat"},
+        {u"/media/ann/DVD", u"/dev/sdc1", u"ext4"},
+    };
+    struct Case {
+        const char16_t* path;
+        bool optical;
+    };
+    const Case cases[] = {
+        {u"/media/ann/CD", true},
+        {u"/media/ann/CD/", true},
+        {u"/media/ann/CD/photos/", true},
+        {u"/media/ann/CDROM/photos", false}, // a sibling whose name begins alike
+        {u"/media/ann/CD/inner/photos", false}, // a stick mounted inside the disc's folder
+        {u"/media/ann/DVD/photos", false}, // mounted over by a later entry
+        {u"/home/ann", false},
+        {u"/", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.optical, IsOnOpticalDiscOf(mounts, c.path)) << WideToUtf8(c.path);
+    EXPECT_FALSE(IsOnOpticalDiscOf({}, u"/media/ann/CD"));
 }
 
 TEST(ComputerDrives, OnlyDevicesAreRemovable)

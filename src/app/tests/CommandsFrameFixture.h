@@ -5,7 +5,7 @@
 #include "MainFrame.h"
 
 #include "AppState.h"
-#include "BarDialogClass.h"
+#include "MainFrameSetup.h"
 #include "BrowseState.h"
 #include "CatalogCaches.h"
 #include "CatalogStopFlags.h"

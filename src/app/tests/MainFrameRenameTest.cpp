@@ -226,8 +226,8 @@ TEST_F(MainFrameRenameInput, ThePressThatTakesTheFocusCommitsBeforeItIsHandled)
     CRect grid;
     m_frame->GetThumbnailRect(&grid);
     const CPoint emptySpace(grid.right - 5, grid.bottom - 5);
-    mlt::test::SendMouse(m_frame->GetSafeHwnd(), mlt::test::Mouse::RightDown, emptySpace);
-    mlt::test::SendMouse(m_frame->GetSafeHwnd(), mlt::test::Mouse::RightUp, emptySpace);
+    mlt::test::SendMouse(m_frame->GetSafeHwnd(), mlt::test::Mouse::LeftDown, emptySpace);
+    mlt::test::SendMouse(m_frame->GetSafeHwnd(), mlt::test::Mouse::LeftUp, emptySpace);
     EXPECT_TRUE(mlt::test::PumpUntil([&] { return !EditShows(); }));
     EXPECT_TRUE(PathExists(PathOf(u"first light.jpg")));
 }

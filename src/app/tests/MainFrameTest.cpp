@@ -4,12 +4,12 @@
 #include "MainFrame.h"
 
 #include "AppState.h"
-#include "BarDialogClass.h"
 #include "BrowseState.h"
 #include "CatalogStopFlags.h"
 #include "CmdUI.h"
 #include "CommandBars.h"
 #include "GuiTestSupport.h"
+#include "MainFrameSetup.h"
 #include "MessageDlg.h"
 #include "SettingsFixture.h"
 #include "StatusSettings.h"
@@ -66,15 +66,12 @@ public:
     int checked = -1;
 };
 
-// The dialog class under its program name, as the start-up registers it for the bars' templates.
 class MainFrame : public SettingsFixture {
 protected:
     void SetUp() override
     {
         SettingsFixture::SetUp();
-        CreateUiFont();
-        RegisterBarDialogClass();
-        LoadTabBitmaps();
+        PrepareForMainFrame();
         g_sortMode = kSortCustom;
         g_sortDirection = 1;
     }

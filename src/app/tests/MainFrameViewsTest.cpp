@@ -4,7 +4,6 @@
 #include "MainFrame.h"
 
 #include "AppState.h"
-#include "BarDialogClass.h"
 #include "BrowseState.h"
 #include "CatalogCaches.h"
 #include "CatalogStopFlags.h"
@@ -15,6 +14,7 @@
 #include "FileSystem.h"
 #include "FlatStyleComboBox.h"
 #include "GuiTestSupport.h"
+#include "MainFrameSetup.h"
 #include "Menu.h"
 #include "PictureCatalog.h"
 #include "PictureScanner.h"
@@ -118,9 +118,7 @@ public:
     void SetUp() override
     {
         SettingsFixture::SetUp();
-        CreateUiFont();
-        RegisterBarDialogClass();
-        LoadTabBitmaps();
+        PrepareForMainFrame();
         g_sortDirection = 1;
         g_viewLoaded = 1;
         g_lastFolder.Empty();
@@ -307,11 +305,11 @@ TEST_F(MainFrameViews, ACommandWhoseWindowIsNotBuiltStaysDisabled)
     EXPECT_EQ(kThumbnailView, frame.GetViewMode());
 
     // Buttons follow the handlers when the program is idle: the toolbar form's editor button and the frame's
-    // zoom button, which nothing carries out yet, are disabled; the single-picture button is not.
+    // open-folder button, which nothing carries out yet, are disabled; the single-picture button is not.
     for (CWnd* window : {static_cast<CWnd*>(&frame), static_cast<CWnd*>(&frame.m_toolbarForm)})
         window->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
     EXPECT_FALSE(IsEnabled(frame.m_toolbarForm, 108));
-    EXPECT_FALSE(IsEnabled(frame, 1332));
+    EXPECT_FALSE(IsEnabled(frame, 300));
     EXPECT_TRUE(IsEnabled(frame, 107));
 
     // The menu greys what nothing carries out and keeps what does, the commands that do nothing on purpose

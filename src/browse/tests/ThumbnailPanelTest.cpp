@@ -428,6 +428,7 @@ TEST_F(ThumbnailPanelTest, SelectAllInvertAndClearKeepPinnedMosaicCells)
     panel.SelectAll();
     EXPECT_EQ(6U, g_selectedItems.size());
     EXPECT_EQ(5, panel.GetMosaicCellCount()) << "folders enter the selection, not the mosaic";
+    EXPECT_EQ(IdAt(5), panel.GetCurrentPictureId()) << "the last cell is the current one";
     panel.InvertSelection();
     EXPECT_TRUE(g_selectedItems.empty());
     EXPECT_EQ(0, panel.GetMosaicCellCount());

@@ -25,6 +25,8 @@ POLL_SECONDS = 0.05
 # A query is answered at once; a program that takes longer is stuck.
 QUERY_TIMEOUT_SECONDS = 10
 TOOL_TIMEOUT_SECONDS = 20
+# The main window's path box above the grid.
+PATH_BOX = 729
 
 
 class E2EFailure(AssertionError):
@@ -379,11 +381,18 @@ class Program:
         if window.native:
             self._xdotool('windowfocus', '--sync', str(window.native))
 
-    def click(self, target, at=None, button=1, count=1):
+    def click(self, target, at=None, button=1, count=1, holding=()):
         """Clicks the target (a Window, an Item, a Rect or a screen point) at its centre, or at the offset from its
-        top-left corner. A window or item's top-level window gets the keyboard first."""
+        top-left corner, holding the keys given by their X names ('shift', 'ctrl'). A window or item's top-level
+        window gets the keyboard first."""
         x, y = self._point_of(target, at)
-        self._xdotool('mousemove', str(x), str(y), 'click', '--repeat', str(count), '--delay', '80', str(button))
+        command = ['mousemove', str(x), str(y)]
+        for key in holding:
+            command += ['keydown', key]
+        command += ['click', '--repeat', str(count), '--delay', '80', str(button)]
+        for key in reversed(holding):
+            command += ['keyup', key]
+        self._xdotool(*command)
 
     def double_click(self, target, at=None):
         self.click(target, at, count=2)
@@ -408,6 +417,16 @@ class Program:
     def press(self, *keys):
         """Presses keys by their X names, with modifiers as 'ctrl+a'."""
         self._xdotool('key', '--delay', '20', '--', *keys)
+
+    def type_folder_path(self, main, folder):
+        """Types the folder into the main window's path box, ready for Return."""
+        path_box = self.control(main, id=PATH_BOX)
+        self.click(path_box)
+        wait_for(lambda: self.window(path_box).focused, 'the path box to take the keyboard')
+        # A focused text box takes its editing keys before the main window's accelerators.
+        self.press('ctrl+a')
+        self.type_text(folder)
+        wait_for(lambda: self.window(path_box).text == folder, 'the path to be typed')
 
     # --- The screen.
 

@@ -7,7 +7,6 @@ import os
 
 import mirelto_e2e as e2e
 
-PATH_BOX = 729
 PICTURES = 4
 # The bands of the pictures the picture writer draws.
 BAND_COLOURS = [(200, 40, 120), (235, 13, 31), (14, 242, 198), (49, 215, 109)]
@@ -27,13 +26,7 @@ def test(args):
         e2e.wait_for(fills_the_screen, 'the main window to fill the screen')
         main = program.window(main)
 
-        path_box = program.control(main, id=PATH_BOX)
-        program.click(path_box)
-        e2e.wait_for(lambda: program.window(path_box).focused, 'the path box to take the keyboard')
-        # A focused text box takes its editing keys before the main window's accelerators.
-        program.press('ctrl+a')
-        program.type_text(program.pictures)
-        e2e.wait_for(lambda: program.window(path_box).text == program.pictures, 'the path to be typed')
+        program.type_folder_path(main, program.pictures)
         program.screenshot('typed')
         program.press('Return')
 

@@ -1,0 +1,69 @@
+// The selection of the thumbnail grid as the main window's commands see it: what kind of items it holds, select
+// all, clear and invert, and the cells with their selection as the end-to-end tests read them.
+
+#include "MainFrame.h"
+
+#include "BrowseState.h"
+#include "FileSystem.h"
+#include "ThumbnailCell.h"
+
+#include <algorithm>
+
+int CMainFrame::GetSelectionKind() const
+{
+    if (g_selectedItems.empty())
+        return kNothingSelected;
+    const bool firstIsFolder = g_selectedItems.begin()->second == CThumbnailCell::kFolderKind;
+    const bool oneKind = std::all_of(g_selectedItems.begin(), g_selectedItems.end(),
+        [&](const auto& item) { return (item.second == CThumbnailCell::kFolderKind) == firstIsFolder; });
+    if (!oneKind)
+        return kPicturesAndFolders;
+    const bool one = g_selectedItems.size() == 1;
+    if (firstIsFolder)
+        return one ? kOneFolder : kSeveralFolders;
+    return one ? kOnePicture : kSeveralPictures;
+}
+
+void CMainFrame::OnSelectAll()
+{
+    g_thumbnailPanel.SelectAll();
+    CRect area;
+    InvalidateRect(GetThumbnailRect(&area), FALSE);
+    InvalidateRect(GetViewRect(&area), FALSE);
+    m_bottomBar.Invalidate(FALSE);
+    UpdateInfoBar();
+}
+
+void CMainFrame::OnClearSelection()
+{
+    g_thumbnailPanel.ClearSelection();
+    CRect grid;
+    InvalidateRect(GetThumbnailRect(&grid), FALSE);
+    m_bottomBar.SetTitle(CString());
+    m_bottomBar.Invalidate(FALSE);
+    UpdateInfoBar();
+}
+
+void CMainFrame::OnInvertSelection()
+{
+    g_thumbnailPanel.InvertSelection();
+}
+
+std::vector<TestControlItem> CMainFrame::GetTestControlItems(bool selectedOnly) const
+{
+    CRect grid;
+    GetThumbnailRect(&grid);
+    const bool gridShown = m_viewMode == kThumbnailView;
+    std::vector<TestControlItem> items;
+    for (const CThumbnailPanel::CellPlace& place : g_thumbnailPanel.GetCellPlaces()) {
+        const bool selected = g_selectedItems.contains(place.pictureId);
+        if (selectedOnly && !selected)
+            continue;
+        CRect rect(place.rect);
+        rect.OffsetRect(grid.TopLeft());
+        if (!gridShown || !rect.IntersectRect(rect, grid))
+            rect.SetRectEmpty();
+        items.push_back({PathFileName(PathWithoutTrailingSeparator(place.path)), rect, selected});
+    }
+    return items;
+}
