@@ -325,6 +325,8 @@ HCURSOR SetCursor(HCURSOR cursor);
 BOOL MessageBeep(UINT type);
 // A standard cursor (module null and an IDC_ value) or a cursor resource of the module.
 HCURSOR LoadCursor(HINSTANCE module, LPCTSTR name);
+// A window icon (ICON resource) of the module: the first picture of its file; null when there is none.
+HICON LoadIcon(HINSTANCE module, LPCTSTR name);
 BOOL DestroyCursor(HCURSOR cursor);
 BOOL GetCursorPos(LPPOINT point);
 
@@ -606,6 +608,7 @@ constexpr LRESULT DLGC_DEFPUSHBUTTON = 0x0010;
 constexpr LRESULT DLGC_UNDEFPUSHBUTTON = 0x0020;
 constexpr LRESULT DLGC_WANTCHARS = 0x0080;
 constexpr LRESULT DLGC_STATIC = 0x0100;
+constexpr LRESULT DLGC_RADIOBUTTON = 0x0040;
 constexpr LRESULT DLGC_BUTTON = 0x2000;
 
 // Flags in the high word of a key message's lParam.
