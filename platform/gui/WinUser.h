@@ -2,6 +2,7 @@
 // Messages, records, handles and flags of the window layer, with the names and values the program's window
 // code is written with, and the window manager's free functions that work on handles.
 
+#include "DialogResults.h"
 #include "Rect.h"
 #include "VirtualKeys.h"
 #include "WinTypes.h"
@@ -144,11 +145,7 @@ constexpr UINT TTM_DELTOOL = WM_USER + 51;
 constexpr UINT TTM_UPDATETIPTEXT = WM_USER + 57;
 constexpr UINT TTM_GETTEXT = WM_USER + 56;
 
-// Command ids of the standard dialog buttons.
-constexpr int IDOK = 1;
-constexpr int IDCANCEL = 2;
-constexpr int IDYES = 6;
-constexpr int IDNO = 7;
+// Command ids of the standard dialog buttons: IDOK, IDCANCEL, IDYES and IDNO (DialogResults.h).
 
 // Hit-test results.
 constexpr LRESULT HTERROR = -2;

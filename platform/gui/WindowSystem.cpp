@@ -67,6 +67,11 @@ int CWindowSystem::Run()
     return exitCode;
 }
 
+bool mlt::gui::IsWindowSystemRunning()
+{
+    return mlt::gui::impl::IsMessagingRunning();
+}
+
 void PostQuitMessage(int exitCode)
 {
     mlt::gui::impl::PostTask([exitCode] { QCoreApplication::exit(exitCode); });

@@ -34,6 +34,10 @@ void PumpWaitingMessages();
 
 namespace mlt::gui {
 
+// Whether a window system runs in the process: a component library that a host without one loaded shows no
+// windows.
+bool IsWindowSystemRunning();
+
 // Runs the call on the user-interface thread and waits for it; at once when already there. Every wait of that
 // thread runs it, so it cannot deadlock with one. FALSE (and the call not run) when no window system runs or
 // it went away before the call ran.
