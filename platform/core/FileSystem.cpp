@@ -11,6 +11,7 @@
 #include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <stdio.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -228,14 +229,25 @@ bool RemoveFolder(const CString& path)
 
 bool MoveFile(const CString& from, const CString& to)
 {
-    // Like the system call it stands for, a move never replaces an existing file.
-    if (PathExists(to))
-        return false;
-    std::error_code ec;
-    fs::rename(ToFsPath(from), ToFsPath(to), ec);
-    if (!ec)
+    // Like the system call it stands for, a move never replaces an existing file, not even one that another
+    // program makes at that moment: the kernel checks and renames in one step.
+    const std::string source = WideToUtf8(from);
+    const std::string target = WideToUtf8(to);
+    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
         return true;
-    if (ec != std::errc::cross_device_link)
+    if (errno == EINVAL) {
+        // A file system that cannot rename without replacing can still link a name that must not exist yet. A
+        // folder cannot be linked; renamed onto one that holds anything it fails anyway.
+        if (IsFolder(from))
+            return !PathExists(to) && ::rename(source.c_str(), target.c_str()) == 0;
+        if (::link(source.c_str(), target.c_str()) != 0)
+            return false;
+        if (::unlink(source.c_str()) == 0)
+            return true;
+        ::unlink(target.c_str());
+        return false;
+    }
+    if (errno != EXDEV)
         return false;
     // Across file systems: copy, then remove the original; a failed removal undoes the copy.
     if (!CopyFile(from, to, true))

@@ -8,13 +8,16 @@
 #include <fcntl.h>
 #include <fstream>
 #include <limits>
+#include <linux/limits.h>
 #include <memory>
 #include <poll.h>
 #include <string>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 static_assert(kEntryWritten == IN_MODIFY && kEntryAttributesChanged == IN_ATTRIB
     && kEntryClosedAfterWrite == IN_CLOSE_WRITE && kEntryMovedOut == IN_MOVED_FROM && kEntryMovedIn == IN_MOVED_TO
@@ -144,6 +147,52 @@ int ReadFolderWatchLimit()
     if (!(file >> limit) || limit <= 0)
         return 0;
     return static_cast<int>(std::min<long long>(limit, std::numeric_limits<int>::max()));
+}
+
+CFolderLocator::CFolderLocator(const CString& folder)
+    : m_handle(::open(WideToUtf8(folder).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC))
+{}
+
+CFolderLocator::CFolderLocator(CFolderLocator&& other) noexcept : m_handle(std::exchange(other.m_handle, -1)) {}
+
+CFolderLocator& CFolderLocator::operator=(CFolderLocator&& other) noexcept
+{
+    if (this != &other) {
+        CloseDescriptor(m_handle);
+        m_handle = std::exchange(other.m_handle, -1);
+    }
+    return *this;
+}
+
+CFolderLocator::~CFolderLocator()
+{
+    CloseDescriptor(m_handle);
+}
+
+std::optional<CString> CFolderLocator::CurrentPath() const
+{
+    struct stat held {};
+    if (m_handle < 0 || ::fstat(m_handle, &held) != 0 || held.st_nlink == 0)
+        return std::nullopt;
+    // The kernel names the place of what a handle holds; the name is taken only when it still leads there.
+    std::string path(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(("/proc/self/fd/" + std::to_string(m_handle)).c_str(), path.data(), path.size());
+    if (length <= 0 || static_cast<size_t>(length) >= path.size())
+        return std::nullopt;
+    path.resize(static_cast<size_t>(length));
+    struct stat there {};
+    if (::stat(path.c_str(), &there) != 0 || there.st_ino != held.st_ino || there.st_dev != held.st_dev)
+        return std::nullopt;
+    return Utf8ToCString(path);
+}
+
+size_t CFolderLocator::Budget()
+{
+    constexpr rlim_t kUnlimitedHandles = 65536;
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 0;
+    return static_cast<size_t>((limit.rlim_cur == RLIM_INFINITY ? kUnlimitedHandles : limit.rlim_cur) / 4);
 }
 
 std::uint64_t FolderInode(const CString& folder)

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 // What a change event says; one event may carry several of these with kEntryIsFolder.
@@ -101,6 +102,29 @@ struct FolderListEntry {
     bool isFolder = false;
     // The entry's inode number, which stays with it through renames on its file system.
     std::uint64_t inode = 0;
+};
+
+// A folder followed through renames and moves on its file system: it holds the folder itself rather than its
+// path, so that where the folder lies now can be asked after it has moved to a place that nothing watches. Each
+// takes one of the process's file handles.
+class CFolderLocator {
+public:
+    // Not valid when the folder cannot be opened.
+    explicit CFolderLocator(const CString& folder);
+    CFolderLocator(CFolderLocator&& other) noexcept;
+    CFolderLocator& operator=(CFolderLocator&& other) noexcept;
+    CFolderLocator(const CFolderLocator&) = delete;
+    CFolderLocator& operator=(const CFolderLocator&) = delete;
+    ~CFolderLocator();
+
+    bool IsValid() const { return m_handle >= 0; }
+    // The folder's path now; none when it has been deleted, or the locator is not valid.
+    std::optional<CString> CurrentPath() const;
+    // How many locators the process can keep beside its other files: a quarter of its file handles.
+    static size_t Budget();
+
+private:
+    int m_handle = -1;
 };
 
 // The inode number of the folder (a symbolic link as the path itself is followed); 0 when it cannot be read.

@@ -8,6 +8,7 @@
 #include "CatalogUpgrade.h"
 #include "ConfigSettings.h"
 #include "DownloadWatermark.h"
+#include "DownloadedPictures.h"
 #include "DrawingGlobals.h"
 #include "FaceGraphModel.h"
 #include "FaceSearchState.h"
@@ -174,6 +175,7 @@ BOOL CMltApp::InitInstance()
         ShowStartupMessage(kDataFolderReadOnlyMessage, g_programFolder);
         return FALSE;
     }
+    g_downloadSettings = {g_downloadFolder, ConfigIniPath()};
     CreateMainCatalog();
     if (!CheckCatalogue())
         return FALSE;

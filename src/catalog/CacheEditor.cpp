@@ -344,7 +344,8 @@ void CCacheEditor::RenameAlbum(const CString& oldName, const CString& newName)
 
 void CCacheEditor::RenamePicture(int pictureId, const CString& oldPath, const CString& newPath)
 {
-    if (const auto byPath = g_pictureIdByPath.find(PicturePathKey(oldPath)); byPath != g_pictureIdByPath.end()) {
+    if (const auto byPath = g_pictureIdByPath.find(PicturePathKey(oldPath));
+        byPath != g_pictureIdByPath.end() && byPath->second == pictureId) {
         g_pictureIdByPath.erase(byPath);
         g_pictureIdByPath.insert_or_assign(PicturePathKey(newPath), pictureId);
     }

@@ -36,7 +36,7 @@ std::string CreateTableStatement(const CatalogTable& table)
     return std::string("create table ") + table.name + " (" + table.columns + ")";
 }
 
-const std::array<CatalogIndex, 13> kCatalogIndexes = {{
+const std::array<CatalogIndex, 15> kCatalogIndexes = {{
     // A picture by its folder and file name, and a folder's pictures.
     {"IDX_PICTURE_FOLDER", "PICTURE_INFO", "PIC_DIR_ID, PIC_FILENAME"},
     // The pictures of a date node and of a tag node.
@@ -50,6 +50,10 @@ const std::array<CatalogIndex, 13> kCatalogIndexes = {{
     {"IDX_FACE_PICTURE", "PIC_PER_RELATION", "PIC_ID"},
     {"IDX_FACE_PERSON", "PIC_PER_RELATION", "PER_ID"},
     {"IDX_WEB_PICTURE", "WEB_PICTURE_INFO", "PIC_ID"},
+    // A local picture by its web id. The pictures without one, which every import adds, stay out of it.
+    {"IDX_WEB_PICTURE_ID", "WEB_PICTURE_INFO", "PIC_GID", "PIC_GID > 0"},
+    // The free range a blob write takes: of its kind, the shortest that holds the record.
+    {"IDX_FREE_RANGE", "CALLBACK_INFO", "KIND, LENGTH"},
     // The favourites of a folder.
     {"IDX_FAVOURITE_FOLDER", "SC_INFO", "DIR_ID"},
     // --- Faces: a face by its vector id, and the faces with an action or an image still to send to the web
@@ -61,5 +65,9 @@ const std::array<CatalogIndex, 13> kCatalogIndexes = {{
 
 std::string CreateIndexStatement(const CatalogIndex& index)
 {
-    return std::string("create index if not exists ") + index.name + " on " + index.table + " (" + index.columns + ")";
+    std::string statement
+        = std::string("create index if not exists ") + index.name + " on " + index.table + " (" + index.columns + ")";
+    if (index.condition)
+        statement.append(" where ").append(index.condition);
+    return statement;
 }

@@ -23,9 +23,11 @@ struct CatalogIndex {
     const char* table;
     // The indexed columns, as they stand between the parentheses.
     const char* columns;
+    // The rows indexed, when not all: a statement uses the index only when it names this condition too.
+    const char* condition = nullptr;
 };
 
-extern const std::array<CatalogIndex, 13> kCatalogIndexes;
+extern const std::array<CatalogIndex, 15> kCatalogIndexes;
 
-// "create index if not exists <name> on <table> (<columns>)".
+// "create index if not exists <name> on <table> (<columns>)", followed by " where <condition>" when there is one.
 std::string CreateIndexStatement(const CatalogIndex& index);

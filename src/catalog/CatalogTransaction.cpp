@@ -7,10 +7,12 @@ CCatalogTransaction::CCatalogTransaction(CPictureCatalog& catalog)
       m_outer(catalog.m_openTransaction),
       m_savepoint(m_outer != nullptr || catalog.InTransaction())
 {
-    if (m_savepoint)
+    if (m_savepoint) {
         m_catalog.Execute(u"SAVEPOINT catalog_step");
-    else
+    } else {
+        m_passage.emplace();
         m_catalog.BeginExclusiveTransaction();
+    }
     m_catalog.m_openTransaction = this;
 }
 
@@ -21,22 +23,29 @@ CCatalogTransaction::~CCatalogTransaction()
     m_catalog.m_openTransaction = m_outer;
     if (!m_savepoint) {
         m_catalog.RollbackTransaction();
+        m_catalog.TellRefusedWrite();
         return;
     }
     try {
         m_catalog.Execute(u"ROLLBACK TO catalog_step; RELEASE catalog_step");
     } catch (const CSQLite3Exception&) {
-        // The outer transaction is gone already (SQLite ended it on a serious error): nothing left to undo.
+        // SQLite may have ended the whole transaction; either way the outer ones must not commit.
+        for (CCatalogTransaction* outer = m_outer; outer; outer = outer->m_outer)
+            outer->m_innerUndoFailed = true;
     }
 }
 
 void CCatalogTransaction::Commit()
 {
+    if (m_innerUndoFailed)
+        throw CSQLite3Exception(CSQLite3Exception::kLayerError, "An inner step of the transaction could not be undone");
     if (m_savepoint)
         m_catalog.Execute(u"RELEASE catalog_step");
     else
         m_catalog.CommitTransaction();
     m_finished = true;
+    // What follows the commit may begin transactions of its own.
+    m_passage.reset();
     m_catalog.m_openTransaction = m_outer;
     if (m_outer)
         m_outer->m_followUps.Absorb(std::move(m_followUps));

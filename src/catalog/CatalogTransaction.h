@@ -7,13 +7,17 @@
 // (CPictureCatalog::AddToCaches, CPictureCatalog::AfterCommit): they run after the outermost commit, when the
 // database lock is no longer held, and are dropped with a rollback.
 
+#include "BlobWriteGate.h"
 #include "CommitFollowUps.h"
+
+#include <optional>
 
 class CPictureCatalog;
 
 class CCatalogTransaction {
 public:
-    // Throws the access layer's exception when the transaction cannot begin.
+    // Throws the access layer's exception when the transaction cannot begin. The outermost waits while a
+    // compaction of the blob files runs on another thread (CBlobWriteGate).
     explicit CCatalogTransaction(CPictureCatalog& catalog);
     CCatalogTransaction(const CCatalogTransaction&) = delete;
     CCatalogTransaction& operator=(const CCatalogTransaction&) = delete;
@@ -21,7 +25,8 @@ public:
     ~CCatalogTransaction();
 
     // Commits (or releases the savepoint) and then runs or hands on the follow-ups; throws the access layer's
-    // exception when the commit fails, and the destructor then rolls back.
+    // exception when the commit fails, and the destructor then rolls back. Refuses, the same way, once an inner
+    // step could not be undone: its statements may stand half done.
     void Commit();
 
     CCommitFollowUps& FollowUps() { return m_followUps; }
@@ -33,6 +38,9 @@ private:
     CPictureCatalog& m_catalog;
     CCatalogTransaction* const m_outer;
     const bool m_savepoint;
+    // The outermost's, from before it begins until it has ended.
+    std::optional<CBlobWriteGate::CPassage> m_passage;
     bool m_finished = false;
+    bool m_innerUndoFailed = false;
     CCommitFollowUps m_followUps;
 };

@@ -1,5 +1,6 @@
 #include "CatalogWindows.h"
 
+#include "StringTable.h"
 #include "WindowMessages.h"
 
 #include <atomic>
@@ -50,6 +51,22 @@ void PostToCatalogMainWindow(UINT message)
 {
     if (ICatalogMainWindow* mainWindow = GetCatalogMainWindow())
         PostMessage(mainWindow->GetSafeHwnd(), message, 0, 0);
+}
+
+namespace {
+
+constexpr UINT kCatalogueNotWritableText = 30140;
+
+} // namespace
+
+std::atomic<bool> g_catalogueNotWritableTold{false};
+
+void TellCatalogueNotWritable()
+{
+    if (g_catalogueNotWritableTold.exchange(true))
+        return;
+    if (ICatalogMainWindow* mainWindow = GetCatalogMainWindow())
+        mainWindow->ShowMessageBox(LoadStringResource(kCatalogueNotWritableText));
 }
 
 void SetCatalogFaceSearchProgress(ICatalogFaceSearchProgress* progress)

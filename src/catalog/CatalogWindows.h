@@ -7,6 +7,8 @@
 #include "CatalogRecords.h"
 #include "WinTypes.h"
 
+#include <atomic>
+
 // Posted to the main window (wParam 0, lParam 0) when pictures or nodes were added to the pending view lists.
 constexpr UINT WM_CATALOG_PICTURES_CHANGED = WM_USER + 302;
 constexpr UINT WM_SEARCH_FOLDERS_CHANGED = WM_USER + 303;
@@ -113,3 +115,9 @@ ICatalogProgressPopup* GetCatalogProgressPopup();
 
 // Posts the message to the main window when it exists; never waits.
 void PostToCatalogMainWindow(UINT message);
+
+// Tells the user, once a run, that changes to the catalogue cannot be saved because its disk is full or its file
+// is read-only; the program goes on with the catalogue as it is. Called with no database lock held.
+void TellCatalogueNotWritable();
+// Set once the user has been told.
+extern std::atomic<bool> g_catalogueNotWritableTold;

@@ -5,6 +5,7 @@
 #include "PictureCatalog.h"
 #include "PictureFile.h"
 #include "PictureScanner.h"
+#include "SearchRun.h"
 
 #include <filesystem>
 #include <sys/stat.h>
@@ -44,7 +45,7 @@ void CDiskFileSearch::WalkLevel(const CString& folder, int depth)
             WalkLevel(path, depth + 1);
         else if (!kindError)
             OfferFile(path);
-        if (g_searchStop != 0)
+        if (IsSearchStopped())
             return;
     }
 }
@@ -74,7 +75,7 @@ void CPictureScanner::SearchDiskFolders(const SearchRequest& request)
     text = close < 0 ? CString() : text.Left(close);
     if (text.IsEmpty())
         return;
-    while (!text.IsEmpty() && g_searchStop == 0) {
+    while (!text.IsEmpty() && !IsSearchStopped()) {
         const int separator = text.Find(u';');
         if (separator < 0) {
             SearchDiskFolder(text, request);

@@ -34,7 +34,7 @@ private:
     // False when the folder was entered before (a link led back to it) or cannot be looked at.
     bool EnterOnce(const CString& folder);
 
-    const SearchRequest& m_request;
+    const SearchRequest m_request;
     // Opened at the first matching file: a walk that finds nothing needs no connection.
     std::unique_ptr<CPictureCatalog> m_catalog;
     std::set<std::pair<unsigned long long, unsigned long long>> m_enteredFolders;

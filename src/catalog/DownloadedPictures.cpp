@@ -2,6 +2,7 @@
 
 #include "xImage.h"
 
+DownloadSettings g_downloadSettings;
 std::atomic<int> g_webIdRangeEnd{0};
 CxImage g_downloadWatermarkImage;
 

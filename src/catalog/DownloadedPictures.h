@@ -60,6 +60,16 @@ extern CxImage g_downloadWatermarkImage;
 // StoreDownloadedFaces: the stored file has gone.
 constexpr int kDownloadedFileMissing = 1100;
 
+// The program's settings that downloads and web ids read, handed over by the program at start-up, before any
+// download runs, and only read afterwards.
+struct DownloadSettings {
+    // Where a download goes when it names no folder of its own.
+    CString defaultFolder;
+    // The settings file whose section "GID_SCOPE" keeps the last web id given out ("FROM").
+    CString webIdFile;
+};
+extern DownloadSettings g_downloadSettings;
+
 // The end of the range of web ids the service granted (exclusive); the web client sets it at login, and it is
 // 0 until then, so that no id is given out.
 extern std::atomic<int> g_webIdRangeEnd;

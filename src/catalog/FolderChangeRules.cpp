@@ -62,10 +62,14 @@ void CFolderChangeRules::ApplyFileRename(const CString& oldPath, const CString& 
     // A file renamed onto another takes its place: one file, one row.
     RemoveReplacedPicture(newPath);
     if (CFolderMonitor::GetFolderOfPath(newPath) != CFolderMonitor::GetFolderOfPath(oldPath)) {
-        if (!CFolderMonitor::IsInRecycleBin(newPath))
+        if (CFolderMonitor::IsInRecycleBin(newPath)) {
+            PurgePicture(oldPath);
+            return;
+        }
+        // Moved by another program: the picture keeps its id, albums, tags and faces, as in the program's own
+        // moves, whether or not its new folder is shown.
+        if (m_catalogue.RecordMovedFile(oldPath, newPath) == 0)
             ImportNewFile(newPath);
-        // The old path is gone; its row would only point at nothing.
-        PurgePicture(oldPath);
         return;
     }
     const int pictureId = m_catalogue.UpdatePictureFileName(oldPath, newPath);

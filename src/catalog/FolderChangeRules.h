@@ -19,6 +19,7 @@ public:
     // The rules of folders watched for the catalogue.
     void OnFileChanged(FileAction action, const CString& path);
     void OnFolderChanged(FileAction action, const CString& path);
+    // A picture that moved to another folder is recorded there, under its new name.
     void ApplyFileRename(const CString& oldPath, const CString& newPath);
     // Imports a new picture file when the thumbnail panel shows its folder or its date.
     void ImportNewFile(const CString& path);

@@ -158,8 +158,46 @@ void CFolderMonitorThread::Apply(const PathChange& change)
         ApplyFolderChange(action, change.path, change.suspended);
         WalkTree(change.path, true, change.suspended);
     } else if (action == FileAction::Removed) {
-        ApplyFolderChange(action, change.path, change.suspended);
-        RemoveFolder(change.path);
+        FolderGone(change.path, change.suspended);
+    }
+}
+
+void CFolderMonitorThread::FolderGone(const CString& path, bool suspended)
+{
+    // Moved where nothing watches: no event told the new place, but the folder's locator knows it. Into the
+    // trash it goes as deleted.
+    if (const std::optional<CString> now = WhereFolderIsNow(path); now && !CFolderMonitor::IsInRecycleBin(*now)) {
+        ApplyRename({EntryChange::Kind::Renamed, true, *now, path, suspended});
+        return;
+    }
+    ApplyFolderChange(FileAction::Removed, path, suspended);
+    RemoveFolder(path);
+}
+
+std::optional<CString> CFolderMonitorThread::WhereFolderIsNow(const CString& path) const
+{
+    for (auto locator = m_locators.lower_bound(path); locator != m_locators.end() && IsAtOrBelow(locator->first, path);
+         ++locator) {
+        const std::optional<CString> now = locator->second.CurrentPath();
+        const CString below = locator->first.Mid(path.GetLength());
+        if (now && *now != locator->first && now->GetLength() > below.GetLength()
+            && now->Right(below.GetLength()) == below)
+            return now->Left(now->GetLength() - below.GetLength());
+    }
+    return std::nullopt;
+}
+
+void CFolderMonitorThread::RefreshLocators()
+{
+    const FolderSet& catalogued = m_roots.Catalogued();
+    std::erase_if(m_locators, [&catalogued](const auto& entry) { return !catalogued.contains(entry.first); });
+    const size_t budget = CFolderLocator::Budget();
+    for (const CString& path : catalogued) {
+        if (m_locators.size() >= budget)
+            return;
+        if (!m_locators.contains(path))
+            if (CFolderLocator locator(path); locator.IsValid())
+                m_locators.emplace(path, std::move(locator));
     }
 }
 
@@ -168,8 +206,17 @@ void CFolderMonitorThread::ApplyRename(const PathChange& change)
     const RuleSet oldRules = RuleSetOf(ParentFolderOf(change.oldPath));
     const RuleSet newRules = RuleSetOf(ParentFolderOf(change.path));
     if (!change.isFolder) {
-        const bool sameRules = oldRules == newRules && oldRules != RuleSet::FoldersOnly;
-        if (sameRules) {
+        // Both places are seen: a picture moved to or from a catalogued folder is a move, also where the other
+        // folder is watched only on the way to catalogued ones.
+        const auto followed
+            = [](RuleSet rules) { return rules == RuleSet::Catalogue || rules == RuleSet::FoldersOnly; };
+        if (followed(oldRules) && followed(newRules)
+            && (oldRules == RuleSet::Catalogue || newRules == RuleSet::Catalogue)) {
+            if (!change.suspended)
+                m_rules->ApplyFileRename(change.oldPath, change.path);
+            return;
+        }
+        if (oldRules == newRules && oldRules == RuleSet::Drive) {
             ApplyFileChange(FileAction::OldName, change.oldPath, change.suspended);
             ApplyFileChange(FileAction::NewName, change.path, change.suspended);
             return;
@@ -179,13 +226,19 @@ void CFolderMonitorThread::ApplyRename(const PathChange& change)
         ApplyFileChange(FileAction::Added, change.path, change.suspended);
         return;
     }
-    if (newRules == RuleSet::None) {
+    if (newRules == RuleSet::None && oldRules == RuleSet::Drive) {
         ApplyFolderChange(FileAction::Removed, change.oldPath, change.suspended);
         RemoveFolder(change.oldPath);
         return;
     }
     ApplyFolderChange(FileAction::OldName, change.oldPath, change.suspended);
-    ApplyFolderChange(FileAction::NewName, change.path, change.suspended);
+    if (newRules == RuleSet::None) {
+        // Its new place is known though nothing watches it: the catalogue follows the folder there.
+        if (!change.suspended)
+            m_rules->OnFolderChanged(FileAction::NewName, change.path);
+    } else {
+        ApplyFolderChange(FileAction::NewName, change.path, change.suspended);
+    }
     MoveFolder(change.oldPath, change.path);
 }
 
@@ -287,15 +340,28 @@ void CFolderMonitorThread::RemoveFolder(const CString& path)
 {
     m_table.RemoveTree(path);
     m_roots.ForgetCatalogued(path);
+    std::erase_if(m_locators, [&path](const auto& entry) { return IsAtOrBelow(entry.first, path); });
 }
 
 void CFolderMonitorThread::MoveFolder(const CString& oldPath, const CString& newPath)
 {
     m_table.MoveTree(oldPath, newPath);
     m_roots.RenameCatalogued(oldPath, newPath);
+    std::vector<std::pair<CString, CFolderLocator>> moved;
+    for (auto locator = m_locators.lower_bound(oldPath);
+         locator != m_locators.end() && IsAtOrBelow(locator->first, oldPath);) {
+        moved.emplace_back(newPath + locator->first.Mid(oldPath.GetLength()), std::move(locator->second));
+        locator = m_locators.erase(locator);
+    }
+    for (auto& [path, locator] : moved)
+        m_locators.insert_or_assign(path, std::move(locator));
     UpdateRoles(newPath);
-    // Moved into a tree that is watched whole, the folders below it need watches now.
+    // Moved into a tree that is watched whole, the folders below it need watches now; and the catalogued ones,
+    // wherever they lie now, the folders on their way.
     WalkTree(newPath, false, false);
+    for (const CString& path : m_roots.Catalogued())
+        if (IsAtOrBelow(path, newPath))
+            WatchWithFoldersAbove(path);
 }
 
 void CFolderMonitorThread::UpdateRoles(const CString& path)
@@ -327,6 +393,7 @@ void CFolderMonitorThread::RefreshCatalogued()
     for (const CString& path : catalogued)
         if (!before.contains(path) || !m_table.Find(path))
             WatchWithFoldersAbove(path);
+    RefreshLocators();
 }
 
 void CFolderMonitorThread::WatchWithFoldersAbove(const CString& path)
@@ -381,10 +448,8 @@ void CFolderMonitorThread::RescanFolder(const CString& path)
         return;
     std::vector<FolderListEntry> entries;
     if (!ListFolderEntries(path, entries)) {
-        if (!PathExists(path)) {
-            ApplyFolderChange(FileAction::Removed, path, false);
-            RemoveFolder(path);
-        }
+        if (!PathExists(path))
+            FolderGone(path, false);
         return;
     }
     const RuleSet rules = RuleSetOf(path);
@@ -410,10 +475,8 @@ void CFolderMonitorThread::RescanFolder(const CString& path)
         }
     }
     for (const CString& below : m_table.PathsAtOrBelow(path))
-        if (ParentFolderOf(below) == path && !PathExists(below)) {
-            ApplyFolderChange(FileAction::Removed, below, false);
-            RemoveFolder(below);
-        }
+        if (ParentFolderOf(below) == path && !PathExists(below))
+            FolderGone(below, false);
 
     // The catalogue says what was there for its own folders; elsewhere, the last look does.
     std::map<CString, std::time_t> known = folder->files;

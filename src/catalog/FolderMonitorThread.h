@@ -12,6 +12,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 class CPictureCatalog;
 
@@ -52,6 +53,14 @@ private:
     void ReportFoundFiles(WatchedFolder& folder, const std::vector<CString>& pictures, bool appeared, bool suspended);
     void RemoveFolder(const CString& path);
     void MoveFolder(const CString& oldPath, const CString& newPath);
+    // A folder no longer at its path: moved, when a catalogued folder at or below it can still be found, else
+    // removed.
+    void FolderGone(const CString& path, bool suspended);
+    // Where the folder lies now, told by the locator of a catalogued folder at or below it; none when it was
+    // deleted, or moved off its file system.
+    std::optional<CString> WhereFolderIsNow(const CString& path) const;
+    // Each catalogued folder gets a locator, as far as the process can afford them.
+    void RefreshLocators();
     // Gives every folder of the table at or below the path the roles it has now.
     void UpdateRoles(const CString& path);
 
@@ -74,6 +83,8 @@ private:
     CWatchRoots m_roots;
     CFolderWatchTable m_table;
     CFolderChangeQueue m_queue;
+    // The locators of catalogued folders, by their path.
+    std::map<CString, CFolderLocator, PathOrder> m_locators;
     // Catalogued folders that could not be watched (not there, or on a volume that is away): tried again when
     // the mounts change and at every rescan.
     FolderSet m_missing;

@@ -13,22 +13,22 @@
 
 namespace {
 
-constexpr char16_t kJournalName[] = u"MltMove.journal";
+constexpr char16_t kMoveJournalName[] = u"MltMove.journal";
 
-CString JournalPath()
+CString MoveJournalPath()
 {
-    return ProgramFile(kJournalName);
+    return ProgramFile(kMoveJournalName);
 }
 
 bool WriteJournal(const std::vector<DropItem>& items, const CString& targetFolder)
 {
-    return WriteWholeFileAtomically(JournalPath(), FormatMoveJournal({targetFolder, items}));
+    return WriteWholeFileAtomically(MoveJournalPath(), FormatMoveJournal({targetFolder, items}));
 }
 
 std::optional<MoveJournal> ReadJournal()
 {
     std::string text;
-    if (!ReadWholeFile(JournalPath(), text))
+    if (!ReadWholeFile(MoveJournalPath(), text))
         return std::nullopt;
     return ParseMoveJournal(text);
 }
@@ -67,7 +67,7 @@ int CFolderMove::Run(const std::vector<DropItem>& items, const CString& targetFo
         if (!m_mover.Move(step.from, step.to)) {
             // All or nothing: what moved goes back. What cannot go back is recorded where it lies now.
             if (Undo(done) || m_catalog.RecordMovedFiles(movable, targetFolder) == 1)
-                DeleteFile(JournalPath());
+                DeleteFile(MoveJournalPath());
             return kNothingMoved;
         }
         done.push_back(step);
@@ -76,12 +76,12 @@ int CFolderMove::Run(const std::vector<DropItem>& items, const CString& targetFo
     }
     // A picture whose file has left its old place is recorded at the new one; the rest stays where it was.
     if (m_catalog.RecordMovedFiles(movable, targetFolder) == 1) {
-        DeleteFile(JournalPath());
+        DeleteFile(MoveJournalPath());
         return kMoved;
     }
     // The journal stays when the files cannot all go back, for the next start to record what moved.
     if (Undo(done))
-        DeleteFile(JournalPath());
+        DeleteFile(MoveJournalPath());
     return kNothingMoved;
 }
 
@@ -97,5 +97,5 @@ void CFolderMove::CompleteInterruptedMove(CPictureCatalog& catalog)
 {
     const std::optional<MoveJournal> journal = ReadJournal();
     if (journal && catalog.RecordMovedFiles(journal->items, journal->targetFolder) == 1)
-        DeleteFile(JournalPath());
+        DeleteFile(MoveJournalPath());
 }

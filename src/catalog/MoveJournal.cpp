@@ -49,6 +49,28 @@ std::string FormatMoveJournal(const MoveJournal& journal)
     return text;
 }
 
+std::string FormatRenameJournal(const std::vector<FileRename>& renames)
+{
+    std::string text;
+    for (const FileRename& rename : renames)
+        text += EscapeField(WideToUtf8(rename.oldPath)) + '\t' + EscapeField(WideToUtf8(rename.newPath)) + '\n';
+    return text;
+}
+
+std::vector<FileRename> ParseRenameJournal(const std::string& text)
+{
+    std::istringstream lines(text);
+    std::vector<FileRename> renames;
+    for (std::string line; std::getline(lines, line);) {
+        const size_t tab = line.find('\t');
+        if (tab == std::string::npos)
+            break;
+        renames.push_back(
+            {Utf8ToCString(UnescapeField(line.substr(0, tab))), Utf8ToCString(UnescapeField(line.substr(tab + 1)))});
+    }
+    return renames;
+}
+
 std::optional<MoveJournal> ParseMoveJournal(const std::string& text)
 {
     std::istringstream lines(text);

@@ -1,6 +1,7 @@
 #include "PictureCatalog.h"
 
 #include "CatalogTransaction.h"
+#include "CatalogWindows.h"
 #include "FileSystem.h"
 #include "PictureFile.h"
 #include "PictureRowWriter.h"
@@ -8,6 +9,7 @@
 #include "Unicode.h"
 
 #include <sqlite3.h>
+#include <utility>
 
 std::unique_ptr<CPictureCatalog> g_mainCatalog;
 
@@ -100,15 +102,39 @@ void CPictureCatalog::CloseAll()
 
 CPictureRowWriter& CPictureCatalog::RowWriter()
 {
-    EnsureOpen();
+    EnsureUsable();
     if (!m_rowWriter)
-        m_rowWriter = std::make_unique<CPictureRowWriter>(Handle());
+        m_rowWriter = std::make_unique<CPictureRowWriter>(Handle(), [this](int code) { OnStatementFailed(code); });
     return *m_rowWriter;
+}
+
+void CPictureCatalog::OnStatementFailed(int code)
+{
+    const int primary = code & 0xFF;
+    if (primary != SQLITE_FULL && primary != SQLITE_READONLY)
+        return;
+    // Inside a transaction the lock is held until it has rolled back.
+    if (InTransaction())
+        m_writeRefused = true;
+    else
+        TellCatalogueNotWritable();
+}
+
+void CPictureCatalog::TellRefusedWrite()
+{
+    if (std::exchange(m_writeRefused, false))
+        TellCatalogueNotWritable();
 }
 
 bool CPictureCatalog::InTransaction() const
 {
-    return IsOpen() && sqlite3_get_autocommit(Handle()) == 0;
+    return m_openTransaction != nullptr || (IsOpen() && sqlite3_get_autocommit(Handle()) == 0);
+}
+
+void CPictureCatalog::RethrowInsideTransaction() const
+{
+    if (InTransaction())
+        throw;
 }
 
 void CPictureCatalog::AddToCaches(const std::function<void(CCommitFollowUps&)>& fill)

@@ -49,8 +49,12 @@ public:
     // Closes the blob files this object opened (the owner only), then the connection.
     void CloseAll();
     bool IsBlobOwner() const { return m_blobOwner; }
-    // True while this connection holds an open transaction.
+    // True while this connection holds an open transaction, or an operation's transaction is open on it (which
+    // SQLite may have ended after an error).
     bool InTransaction() const;
+    // Called in an exception handler of a read that answers "nothing" on a catalogue error: inside a transaction
+    // the error goes on to the operation, which must not decide anything on a read that failed.
+    void RethrowInsideTransaction() const;
 
     // --- Schema and the text routines of every statement.
     // Takes the file for a catalogue: chooses its journal, then adds what is missing of the schema. 0 when the
@@ -95,10 +99,10 @@ public:
     // The stored records of all three kinds: the steps of CompactBlobFiles.
     int CountStoredBlobs();
     // 0 once the file is compacted; -1 when it cannot be opened or a step failed (each record then still lies
-    // where its row names it).
+    // where its row names it). The transactions of other threads wait meanwhile (CBlobWriteGate).
     int CompactBlobFile(const CString& path, const BlobColumns& columns);
-    // Stops the thumbnail panel's loader, then compacts thumbnails, face crops and features; -1 at the first
-    // failure, else 0.
+    // Stops the thumbnail panel's loader, then compacts thumbnails, face crops and features while the
+    // transactions of other threads wait; -1 at the first failure, else 0.
     int CompactBlobFiles();
 
     // --- Pictures downloaded from the web service, and web ids (DownloadedPictures.h).
@@ -177,6 +181,10 @@ public:
     int MovePicturesToFolder(const std::vector<DropItem>& items, const CString& folderPath, int position);
     // The same without looking at the progress popup: the record of files that have been moved already.
     int RecordMovedFiles(const std::vector<DropItem>& items, const CString& folderPath);
+    // Records that another program moved the picture file at the old path to the new one, maybe under another
+    // name: the picture keeps its id, albums, tags and faces. Its id; 0 when the old path is not catalogued; -1
+    // on a catalogue error (nothing changed).
+    int RecordMovedFile(const CString& oldPath, const CString& newPath);
 
     // Puts the pictures of folder and person views into the album and moves those of album views out of the
     // first album they are listed in, placing them in its list after the picture position; steps the progress
@@ -293,6 +301,8 @@ public:
     // --- Folder, date and tag nodes.
     // The id of the disk folder, created when missing. Catalogue errors reach the caller.
     int RegisterDiskFolder(const CString& folderPath);
+    // The id of the date or tag node, created when missing; -1 on a catalogue error, which inside a transaction
+    // reaches the caller instead: an operation must not go on without its node.
     int GetOrCreateDateNode(const CString& dateText);
     int GetOrCreateTagNode(const CString& tagText);
     // Removes every catalogued disk folder that no longer exists.
@@ -485,9 +495,16 @@ public:
     // new and changed persons after the commit.
     int ApplyRecognitionResult(const std::vector<RecognitionRecord>& recognitions);
 
+protected:
+    // A write the disk or the file refuses is told to the user once the database lock is free.
+    void OnStatementFailed(int code) override;
+
 private:
     friend void CreateMainCatalog();
     friend class CCatalogTransaction;
+
+    // Tells the user of a write refused inside the transaction that has just ended.
+    void TellRefusedWrite();
 
     struct BlobOwnership {};
     explicit CPictureCatalog(BlobOwnership);
@@ -505,7 +522,7 @@ private:
     std::optional<std::vector<int>> PlaceBlobs(
         CFile& writer, BlobKind kind, std::span<const std::span<const BYTE>> blobs);
     // Takes the first free range of the query "<prefix>?" (bound to length) out of CALLBACK_INFO and returns
-    // its offset; -1 when there is none or on a catalogue error. The caller holds a transaction.
+    // its offset; -1 when there is none. The caller holds a transaction; catalogue errors reach it.
     int TakeFreeRange(const char* queryPrefix, int length);
     int OpenBlobFiles();
     // Hands what follows a commit on: to the open transaction, or applies it at once when none is open.
@@ -542,6 +559,9 @@ private:
     // The rows, thumbnail, faces and cache entries of a downloaded picture whose file lies at the path; the new
     // picture's id, or -1 when its thumbnail cannot be stored. Catalogue errors reach the caller.
     int CatalogueDownloadedPicture(const DownloadImport& picture, const CString& fullPath);
+    // The picture's new file name in its row; its cached path follows the commit. Catalogue errors reach the
+    // caller.
+    void WritePictureFileName(int pictureId, const CString& oldPath, const CString& newPath);
     // Adds the mark's bit to the pictures' upload marks. 1, or -1.
     int AddMark(const std::vector<int>& pictureIds, int mark);
     // MovePicturesToFolder; popup: the progress popup whose cancel ends the loop, or null.
@@ -605,6 +625,8 @@ private:
     std::unique_ptr<CPictureRowWriter> m_rowWriter;
     // The innermost transaction open on this connection, null when none is.
     CCatalogTransaction* m_openTransaction = nullptr;
+    // Set when a write was refused inside the open transaction.
+    bool m_writeRefused = false;
 };
 
 // The user-interface thread's catalogue object. Built at start-up once the program folder is known (not at

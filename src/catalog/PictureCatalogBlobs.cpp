@@ -152,16 +152,12 @@ std::optional<std::vector<int>> CPictureCatalog::PlaceBlobs(
 
 int CPictureCatalog::TakeFreeRange(const char* queryPrefix, int length)
 {
-    try {
-        CSQLite3Cursor range = Query(std::string(queryPrefix) + "?;", {length});
-        if (range.AtEnd())
-            return -1;
-        const int id = range.FieldInt(0);
-        const int offset = range.FieldInt(2);
-        range.Finalize();
-        Execute(u"Delete from CALLBACK_INFO where ID = ? ", {id});
-        return offset;
-    } catch (const CSQLite3Exception&) {
+    CSQLite3Cursor range = Query(std::string(queryPrefix) + "?;", {length});
+    if (range.AtEnd())
         return -1;
-    }
+    const int id = range.FieldInt(0);
+    const int offset = range.FieldInt(2);
+    range.Finalize();
+    Execute(u"Delete from CALLBACK_INFO where ID = ? ", {id});
+    return offset;
 }

@@ -1,4 +1,5 @@
 #include "BlobCompaction.h"
+#include "BlobWriteGate.h"
 #include "CatalogWindows.h"
 #include "PictureCatalog.h"
 #include "Sync.h"
@@ -71,6 +72,7 @@ int CPictureCatalog::CompactBlobFile(const CString& path, const BlobColumns& col
         return -1;
     }
     try {
+        const CBlobWriteGate::CHold writersHeldOut;
         if (!CBlobCompactor(*this, file, columns).Compact())
             return -1;
     } catch (const CSQLite3Exception&) {
@@ -90,8 +92,14 @@ int CPictureCatalog::CompactBlobFiles()
 {
     if (ICatalogThumbnailPanel* panel = GetCatalogThumbnailPanel())
         panel->StopThumbnailLoader();
-    for (const BlobColumns* columns : kAllColumns)
-        if (CompactBlobFile(BlobFilePath(columns->kind), *columns) != 0)
-            return -1;
+    try {
+        // No thread writes a blob from the first file's compaction to the last's.
+        const CBlobWriteGate::CHold writersHeldOut;
+        for (const BlobColumns* columns : kAllColumns)
+            if (CompactBlobFile(BlobFilePath(columns->kind), *columns) != 0)
+                return -1;
+    } catch (const CSQLite3Exception&) {
+        return -1;
+    }
     return 0;
 }

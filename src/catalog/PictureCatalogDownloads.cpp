@@ -1,8 +1,6 @@
-#include "AppState.h"
 #include "CacheEditor.h"
 #include "CatalogPaths.h"
 #include "CatalogTransaction.h"
-#include "ConfigSettings.h"
 #include "DownloadedPictures.h"
 #include "FileSystem.h"
 #include "FolderMonitor.h"
@@ -88,7 +86,8 @@ int CPictureCatalog::ImportDownloadedPicture(const CString& targetFolder, const 
 {
     const WebPictureRecord& record = picture.record;
     pictureId = record.webId > 0 ? FindPictureByWebId(record.webId) : 0;
-    const CString folder = WithoutTrailingSeparators(targetFolder.IsEmpty() ? g_downloadFolder : targetFolder);
+    const CString folder
+        = WithoutTrailingSeparators(targetFolder.IsEmpty() ? g_downloadSettings.defaultFolder : targetFolder);
     const std::optional<CString> path = FreeDownloadPath(folder, record);
     if (!path)
         return -1;
@@ -242,17 +241,19 @@ int CPictureCatalog::AssignWebPictureId(int pictureId)
             return existing;
         // The counter is shared by every job thread and every instance of the program: read, raised and
         // written back under one lock, so that no id is given out twice.
-        const CString config = ConfigIniPath();
+        const CString config = g_downloadSettings.webIdFile;
         const CProfileFileLock lock(config);
         const int from = std::atoi(WideToUtf8(GetPrivateProfileString(u"GID_SCOPE", u"FROM", u"", config, 11)).c_str());
         const int next = 2 * (from / 2) + 2;
         if (next >= g_webIdRangeEnd)
             return -1;
-        Execute(u"Update WEB_PICTURE_INFO set PIC_GID = ? where PIC_ID = ? ", {next, pictureId});
+        // The counter first: an id the counter has passed is never given out again, even when the row then
+        // cannot take it (the id is lost, never shared).
         CString nextText;
         nextText.Format(u"%d", next);
         if (!WritePrivateProfileString(u"GID_SCOPE", u"FROM", nextText, config))
             return -1;
+        Execute(u"Update WEB_PICTURE_INFO set PIC_GID = ? where PIC_ID = ? ", {next, pictureId});
         return next;
     } catch (const CSQLite3Exception&) {
         return -1;
@@ -300,7 +301,8 @@ int CPictureCatalog::FindPictureByWebId(int webId)
     if (webId == 0)
         return -1;
     try {
-        return TableInt(u"select PIC_ID from WEB_PICTURE_INFO where PIC_GID = ?", {webId});
+        // Web ids are positive: saying so lets the lookup use the index of the pictures that have one.
+        return TableInt(u"select PIC_ID from WEB_PICTURE_INFO where PIC_GID = ? and PIC_GID > 0", {webId});
     } catch (const CSQLite3Exception&) {
         return -1;
     }

@@ -5,6 +5,7 @@
 #include "CatalogWindows.h"
 #include "PictureCatalog.h"
 #include "PictureRowWriter.h"
+#include "SearchRun.h"
 
 #include <limits>
 
@@ -146,12 +147,17 @@ int CPictureCatalog::ImportPictureFiles(const ScannedPictureRecord& record, BOOL
         });
         if (notify)
             AfterCommit([folderId, pictureId] {
-                if (g_pendingViewNodeMap.Insert(folderId)) {
-                    g_pendingViewNodeIds.Append(folderId);
+                bool newFolder = false;
+                const bool announced = ChangeSearchResults([&newFolder, folderId, pictureId] {
+                    newFolder = g_pendingViewNodeMap.Insert(folderId);
+                    if (newFolder)
+                        g_pendingViewNodeIds.Append(folderId);
+                    g_pendingViewPictureIds.Append(pictureId);
+                });
+                if (newFolder)
                     PostToCatalogMainWindow(WM_SEARCH_FOLDERS_CHANGED);
-                }
-                g_pendingViewPictureIds.Append(pictureId);
-                PostToCatalogMainWindow(WM_CATALOG_PICTURES_CHANGED);
+                if (announced)
+                    PostToCatalogMainWindow(WM_CATALOG_PICTURES_CHANGED);
             });
         AppendToNodePicList(folderId, PicListItem(pictureId));
         transaction.Commit();

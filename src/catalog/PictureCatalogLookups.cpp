@@ -75,6 +75,7 @@ CString CPictureCatalog::GetPicturePath(int pictureId)
             {pictureId});
         return row.AtEnd() ? CString() : row.FieldString(0);
     } catch (const CSQLite3Exception&) {
+        RethrowInsideTransaction();
         return {};
     }
 }
@@ -88,6 +89,7 @@ void CPictureCatalog::GetFolderIdsUnderPath(const CString& folderPath, std::vect
              !rows.AtEnd(); rows.Step())
             ids.push_back(rows.FieldInt(0));
     } catch (const CSQLite3Exception&) {
+        RethrowInsideTransaction();
         // What was appended stays.
     }
 }
@@ -99,6 +101,7 @@ void CPictureCatalog::GetDiskFolderPaths(std::vector<CString>& paths)
              rows.Step())
             paths.push_back(rows.FieldString(0));
     } catch (const CSQLite3Exception&) {
+        RethrowInsideTransaction();
         // What was appended stays.
     }
 }

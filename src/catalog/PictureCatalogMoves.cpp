@@ -55,6 +55,26 @@ int CPictureCatalog::RecordMovedFiles(const std::vector<DropItem>& items, const 
     return MoveItemsToFolder(items, folderPath, kAtEnd, nullptr);
 }
 
+int CPictureCatalog::RecordMovedFile(const CString& oldPath, const CString& newPath)
+{
+    try {
+        CCatalogTransaction transaction(*this);
+        // The row decides which picture the old path was.
+        const int pictureId = FindPictureOfPath(oldPath);
+        if (pictureId <= 0)
+            return 0;
+        const CString newFolder = FolderOfPath(newPath);
+        if (MoveItemsToFolder({{pictureId, kDiskFolderNode, DropItem::kPicture, {}}}, newFolder, kAtEnd, nullptr) != 1)
+            return -1;
+        if (FileNamePartOf(newPath) != FileNamePartOf(oldPath))
+            WritePictureFileName(pictureId, PathJoin(newFolder, FileNamePartOf(oldPath)), newPath);
+        transaction.Commit();
+        return pictureId;
+    } catch (const CSQLite3Exception&) {
+        return -1;
+    }
+}
+
 int CPictureCatalog::MoveItemsToFolder(
     const std::vector<DropItem>& items, const CString& folderPath, int position, ICatalogProgressPopup* popup)
 {
@@ -104,14 +124,20 @@ int CPictureCatalog::MoveItemsToFolder(
                 // The folder's tree keeps its shape below its own name: A/Trip/Day1/ becomes X/Trip/Day1/.
                 const CString oldPrefix = WithOneTrailingSeparator(item.path);
                 const int ownNameStart = FolderPartOf(WithoutTrailingSeparators(item.path)).GetLength() + 1;
-                std::map<int, CString> renamed;
+                // Folder id -> its old and its new path.
+                std::map<int, std::pair<CString, CString>> renamed;
                 for (const auto& [folderId, oldPath] : FoldersUnder(*this, oldPrefix))
-                    renamed[folderId] = target + oldPath.Mid(ownNameStart);
-                for (const auto& [folderId, newPath] : renamed)
-                    Execute(u"Update FOLDER_INFO set F_NAME = ? where F_ID = ?", {newPath, folderId});
+                    renamed[folderId] = {oldPath, target + oldPath.Mid(ownNameStart)};
+                for (const auto& [folderId, paths] : renamed)
+                    Execute(u"Update FOLDER_INFO set F_NAME = ? where F_ID = ?", {paths.second, folderId});
+                // The cached pictures are found under their new paths only: a file that comes to an old path
+                // is another picture.
                 AfterCommit([renamed, oldPath = item.path] {
-                    for (const auto& [folderId, newPath] : renamed)
-                        SetCachedFolderPath(folderId, newPath);
+                    {
+                        CCacheEditor editor;
+                        for (const auto& [folderId, paths] : renamed)
+                            editor.MoveFolderPictures(folderId, paths.first, paths.second);
+                    }
                     RemoveBrowseFolderEntry(oldPath);
                 });
             }

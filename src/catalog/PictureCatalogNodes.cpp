@@ -64,6 +64,7 @@ int CPictureCatalog::GetOrCreateDateNode(const CString& dateText)
         });
         return dateId;
     } catch (const CSQLite3Exception&) {
+        RethrowInsideTransaction();
         return -1;
     }
 }
@@ -83,6 +84,7 @@ int CPictureCatalog::GetOrCreateTagNode(const CString& tagText)
         AfterCommit([tagId, words] { CCacheEditor().AddTagWords(tagId, words); });
         return tagId;
     } catch (const CSQLite3Exception&) {
+        RethrowInsideTransaction();
         return -1;
     }
 }

@@ -43,6 +43,7 @@ CString CPictureCatalog::GetNodePicList(int nodeId)
     try {
         return ReadNodePicList(nodeId);
     } catch (const CSQLite3Exception&) {
+        RethrowInsideTransaction();
         return {};
     }
 }
@@ -75,6 +76,7 @@ void LoadNodesOfPicture(
             pairs.emplace(node, pictureId);
         }
     } catch (const CSQLite3Exception&) {
+        catalog.RethrowInsideTransaction();
         // What was added so far stays.
     }
 }

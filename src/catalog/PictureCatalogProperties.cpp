@@ -34,9 +34,13 @@ int CPictureCatalog::UpdatePicturesProperties(const std::vector<int>& pictureIds
         CCatalogTransaction transaction(*this);
         CString tagText = properties.tagText;
         tagText.Trim(u' ');
-        const int dateId = GetOrCreateDateNode(properties.dateText);
-        if (dateId < 1)
+        int dateId = 0;
+        try {
+            dateId = GetOrCreateDateNode(properties.dateText);
+        } catch (const CSQLite3Exception&) {
+            // Without its date node nothing is written: the transaction rolls back.
             return 0;
+        }
         struct Change {
             int pictureId;
             int oldDateId;
@@ -53,9 +57,12 @@ int CPictureCatalog::UpdatePicturesProperties(const std::vector<int>& pictureIds
             changes.push_back({pictureId, FirstRelationValue(g_pictureIdToDateIds, pictureId), oldTagId, retagged});
         }
         // Pictures whose tag text is the new one already keep their node, and so do all when none changed.
-        const int tagId = anyRetagged ? GetOrCreateTagNode(tagText) : 0;
-        if (anyRetagged && tagId < 1)
+        int tagId = 0;
+        try {
+            tagId = anyRetagged ? GetOrCreateTagNode(tagText) : 0;
+        } catch (const CSQLite3Exception&) {
             return 0;
+        }
 
         const SQLite3Params ids{IdListParam(pictureIds)};
         if (anyRetagged)

@@ -9,6 +9,7 @@
 #include "PictureCatalog.h"
 #include "PictureScanner.h"
 #include "SearchRequest.h"
+#include "SearchRun.h"
 #include "VolumeMounts.h"
 
 #include <cstdlib>
@@ -168,7 +169,7 @@ void CPictureCatalog::RemoveMissingAndStrays(
     if (!missing.empty() && RemovePictures(missing) != 1)
         throw CSQLite3Exception(CSQLite3Exception::kLayerError, "The vanished pictures could not be removed");
     if (!strays.empty()) {
-        CString list = GetNodePicList(folderId);
+        CString list = ReadNodePicList(folderId);
         for (int pictureId : strays)
             RemoveIdFromList(list, pictureId);
         Execute(u"Update FOLDER_INFO set F_PICLIST = ? where F_ID = ?", {list, folderId});
@@ -254,16 +255,18 @@ void CPictureCatalog::LoadSearchResults(const std::vector<int>& pictureIds, cons
             && (request.nameFilter == 0 || CPictureScanner::MatchesNamePattern(path, request.fileNamePattern));
     };
     const auto announceFolder = [](int folderId) {
-        if (!g_pendingViewNodeMap.Insert(folderId))
-            return;
-        g_pendingViewNodeIds.Append(folderId);
-        if (folderId > 0)
+        bool added = false;
+        ChangeSearchResults([&added, folderId] {
+            added = g_pendingViewNodeMap.Insert(folderId);
+            if (added)
+                g_pendingViewNodeIds.Append(folderId);
+        });
+        if (added && folderId > 0)
             if (ICatalogMainWindow* mainWindow = GetCatalogMainWindow())
                 mainWindow->OnSearchFoldersChanged();
     };
     const auto announcePicture = [](int pictureId) {
-        g_pendingViewPictureIds.Append(pictureId);
-        if (pictureId > 0)
+        if (ChangeSearchResults([pictureId] { g_pendingViewPictureIds.Append(pictureId); }) && pictureId > 0)
             if (ICatalogMainWindow* mainWindow = GetCatalogMainWindow())
                 mainWindow->OnCatalogPicturesChanged();
     };
@@ -275,7 +278,7 @@ void CPictureCatalog::LoadSearchResults(const std::vector<int>& pictureIds, cons
         std::set<int> seenIds;
         CFolderPathLookup folders;
         for (CSQLite3Cursor rows = QueryText(statement, params); !rows.AtEnd(); rows.Step()) {
-            if (stopCheck && g_searchStop)
+            if (stopCheck && IsSearchStopped())
                 return;
             const int pictureId = rows.FieldInt(0);
             const bool hasFace = rows.FieldInt(kFaceColumn) > 0;

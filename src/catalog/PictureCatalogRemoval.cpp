@@ -5,6 +5,9 @@
 #include "PictureCatalog.h"
 #include "VolumeMounts.h"
 
+#include <set>
+#include <utility>
+
 // The removals run in one exclusive transaction (or their caller's): a blob range is recorded as free in the
 // same commit that deletes the row addressing it, so a crash or an error between the two can never leave a
 // live record's range free for reuse.
@@ -83,6 +86,8 @@ int CPictureCatalog::DeleteFaces(const std::vector<FaceRecord>& faces)
         std::vector<int> all;
         std::vector<int> unsent;
         std::vector<int> sent;
+        // The named pictures whose person may lose them: (person, picture).
+        std::set<std::pair<int, int>> named;
         for (const FaceRecord& face : faces) {
             const int person = TableInt(u"Select PER_ID from PIC_PER_RELATION where ID = ?", {face.faceId});
             const int picture = TableInt(u"Select PIC_ID from PIC_PER_RELATION where ID = ?", {face.faceId});
@@ -90,18 +95,10 @@ int CPictureCatalog::DeleteFaces(const std::vector<FaceRecord>& faces)
             // A face the web service never heard of leaves no trace; one it knows keeps its row to send the deletion.
             const bool neverSent = TableText(u"Select V_ID from TRAIN_INFO where ID = ?", {face.faceId}) == u"NULL";
             (neverSent ? unsent : sent).push_back(face.faceId);
-
             // An unnamed face (person 0) has no person list or count to change.
             if (person != 0)
-                RemovePictureFromPersonList(person, picture);
-            AfterCommit([faceId = face.faceId, picture, person] {
-                CCacheEditor editor;
-                editor.RemoveFace(faceId, picture);
-                if (person != 0) {
-                    editor.RemoveEveryPair(g_personIdToPictureIds, g_pictureIdToPersonIds, person, picture);
-                    editor.DecrementPersonPictureCount(person);
-                }
-            });
+                named.emplace(person, picture);
+            AfterCommit([faceId = face.faceId, picture] { CCacheEditor().RemoveFace(faceId, picture); });
         }
 
         const SQLite3Params allFaces{IdListParam(all)};
@@ -114,6 +111,20 @@ int CPictureCatalog::DeleteFaces(const std::vector<FaceRecord>& faces)
         Execute(u"Delete from PIC_PER_RELATION where ID in (select value from json_each(?))", allFaces);
         Execute(u"Delete from TRAIN_INFO where ID in (select value from json_each(?))", {IdListParam(unsent)});
         Execute(u"Update TRAIN_INFO set V_ACT = 4 where ID in (select value from json_each(?))", {IdListParam(sent)});
+        // A picture leaves its person only with the last of that person's faces in it.
+        for (const std::pair<int, int>& pair : named) {
+            const int person = pair.first;
+            const int picture = pair.second;
+            if (TableInt(u"Select count(ID) from PIC_PER_RELATION where PIC_ID = ? and PER_ID = ?", {picture, person})
+                > 0)
+                continue;
+            RemovePictureFromPersonList(person, picture);
+            AfterCommit([person, picture] {
+                CCacheEditor editor;
+                editor.RemoveEveryPair(g_personIdToPictureIds, g_pictureIdToPersonIds, person, picture);
+                editor.DecrementPersonPictureCount(person);
+            });
+        }
         AfterCommit([all] { RemoveFromFaceList(all); });
         transaction.Commit();
         return 1;

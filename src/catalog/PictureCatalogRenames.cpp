@@ -1,33 +1,14 @@
+#include "BatchRename.h"
 #include "CacheEditor.h"
-#include "CatalogLookups.h"
 #include "CatalogPaths.h"
 #include "CatalogTransaction.h"
-#include "CatalogWindows.h"
-#include "FileSystem.h"
-#include "FolderMonitorSwitch.h"
 #include "PictureCatalog.h"
 #include "SharedHelpers.h"
-#include "StringTable.h"
 
 namespace {
 
 constexpr int kNameTaken = 1;
 constexpr int kRenamed = 0;
-constexpr UINT kFileGoneText = 41439;
-constexpr UINT kNameExistsText = 61229;
-constexpr char16_t kRenameFailedText[] = u"ReName File Failed !";
-
-void TellUser(const CString& text)
-{
-    if (ICatalogMainWindow* mainWindow = GetCatalogMainWindow())
-        mainWindow->ShowMessageBox(text);
-}
-
-void StepProgress(ICatalogProgressPopup* popup)
-{
-    if (popup)
-        popup->Step();
-}
 
 // A name as the renames store it: without blanks at either end.
 CString StoredName(CString name)
@@ -84,35 +65,10 @@ int CPictureCatalog::RenameAlbum(CString oldName, CString newName)
     }
 }
 
-// The folder monitor is held off while the program renames files itself. A file whose new name cannot be
-// recorded in the catalogue gets its old name back, so that the picture is not lost to the catalogue.
 int CPictureCatalog::RenamePictureFile(const std::vector<BatchRenameEntry>& entries)
 {
-    const CFolderMonitorSuspension suspension;
-    ICatalogProgressPopup* popup = GetCatalogProgressPopup();
-    for (const BatchRenameEntry& entry : entries) {
-        if (popup && popup->IsCancelled())
-            break;
-        const CString oldPath = ::GetPicturePath(entry.pictureId);
-        if (!PathExists(oldPath)) {
-            CString text;
-            text.Format(LoadStringResource(kFileGoneText), oldPath);
-            TellUser(text);
-        } else if (PathExists(entry.newPath)) {
-            TellUser(LoadStringResource(kNameExistsText));
-        } else if (FolderPartOf(oldPath) != FolderPartOf(entry.newPath) || !MoveFile(oldPath, entry.newPath)) {
-            // A rename keeps the picture in its folder, which is all the catalogue's change of name records.
-            TellUser(kRenameFailedText);
-        } else if (const int pictureId = UpdatePictureFileName(oldPath, entry.newPath); pictureId < 0) {
-            MoveFile(entry.newPath, oldPath);
-            TellUser(kRenameFailedText);
-        } else if (pictureId > 0) {
-            if (ICatalogMainWindow* mainWindow = GetCatalogMainWindow())
-                mainWindow->RefreshPicturePath(pictureId);
-        }
-        StepProgress(popup);
-    }
-    return 1;
+    CFileSystemMover mover;
+    return CBatchRename(*this, mover).Run(entries);
 }
 
 // The new path lies in the same folder: only the file name changes.
@@ -121,16 +77,21 @@ int CPictureCatalog::UpdatePictureFileName(const CString& oldPath, const CString
     try {
         const int pictureId = GetPictureIdByPath(oldPath);
         CCatalogTransaction transaction(*this);
-        Execute(u"Update PICTURE_INFO set PIC_FILENAME = ? where PIC_ID = ?", {FileNamePartOf(newPath), pictureId});
-        // The web synchronisation sees that the picture changed today.
-        Execute(u"Update WEB_PICTURE_INFO set PIC_TAG_UPDATETIME =? where PIC_ID = ?",
-            {static_cast<long long>(DateTextToTime(GetTodayText())), pictureId});
-        AfterCommit([pictureId, oldPath, newPath] { CCacheEditor().RenamePicture(pictureId, oldPath, newPath); });
+        WritePictureFileName(pictureId, oldPath, newPath);
         transaction.Commit();
         return pictureId;
     } catch (const CSQLite3Exception&) {
         return -1;
     }
+}
+
+void CPictureCatalog::WritePictureFileName(int pictureId, const CString& oldPath, const CString& newPath)
+{
+    Execute(u"Update PICTURE_INFO set PIC_FILENAME = ? where PIC_ID = ?", {FileNamePartOf(newPath), pictureId});
+    // The web synchronisation sees that the picture changed today.
+    Execute(u"Update WEB_PICTURE_INFO set PIC_TAG_UPDATETIME =? where PIC_ID = ?",
+        {static_cast<long long>(DateTextToTime(GetTodayText())), pictureId});
+    AfterCommit([pictureId, oldPath, newPath] { CCacheEditor().RenamePicture(pictureId, oldPath, newPath); });
 }
 
 // Folders below keep their texts here; the folder's own pictures are found under the new path at once.

@@ -1,4 +1,6 @@
+#include "BatchRename.h"
 #include "CatalogSchema.h"
+#include "FolderMove.h"
 #include "PictureCatalog.h"
 #include "Unicode.h"
 
@@ -49,7 +51,12 @@ int CPictureCatalog::CreateSchemaAndOpenBlobs()
     } catch (const CSQLite3Exception&) {
         return -1;
     }
-    return OpenBlobFiles();
+    if (OpenBlobFiles() != 1)
+        return -1;
+    // Before anything else reads the catalogue: what a move or a rename that the process's end cut short left.
+    CFolderMove::CompleteInterruptedMove(*this);
+    CBatchRename::CompleteInterruptedRename(*this);
+    return 1;
 }
 
 int CPictureCatalog::GetSchemaVersion()

@@ -7,6 +7,7 @@
 #include "IdListParam.h"
 #include "PictureCatalog.h"
 #include "PictureScanner.h"
+#include "SearchRun.h"
 #include "WorkQueues.h"
 
 #include <optional>
@@ -75,16 +76,25 @@ CString AnyNameEqual(const char16_t* column, const std::vector<CString>& names, 
 
 void ClearPendingViewLists()
 {
-    g_pendingViewPictureIds.RemoveAll();
-    g_pendingViewNodeIds.RemoveAll();
-    g_pendingViewNodeMap.RemoveAll();
+    ChangeSearchResults([] {
+        g_pendingViewPictureIds.RemoveAll();
+        g_pendingViewNodeIds.RemoveAll();
+        g_pendingViewNodeMap.RemoveAll();
+    });
+}
+
+// A search that a newer one has superseded ends without a word: the main window waits for the newer one.
+void TellSearchFinished()
+{
+    if (!IsSearchSuperseded())
+        PostToCatalogMainWindow(WM_SEARCH_FINISHED);
 }
 
 // The first column of every row, ending early when the search is stopped.
 std::vector<int> CollectIds(CPictureCatalog& catalog, const CString& statement, const SQLite3Params& params)
 {
     std::vector<int> ids;
-    for (CSQLite3Cursor rows = catalog.QueryText(statement, params); !rows.AtEnd() && g_searchStop == 0; rows.Step())
+    for (CSQLite3Cursor rows = catalog.QueryText(statement, params); !rows.AtEnd() && !IsSearchStopped(); rows.Step())
         ids.push_back(rows.FieldInt(0));
     return ids;
 }
@@ -162,7 +172,7 @@ void CPictureCatalog::SearchByKeywords(const CString& keywords)
         SearchRequest everyType;
         everyType.pictureTypeText = kAllPictureTypesText;
         LoadSearchResults(pictureIds, everyType, {}, FALSE, TRUE);
-        PostToCatalogMainWindow(WM_SEARCH_FINISHED);
+        TellSearchFinished();
     } catch (const CSQLite3Exception&) {
         // The search ends quietly; what it announced stays.
     }
@@ -172,7 +182,7 @@ void CPictureCatalog::SearchByCriteria(const SearchRequest& request)
 {
     ClearPendingViewLists();
     if (request.wordsFilter != 0 && request.words.IsEmpty()) {
-        PostToCatalogMainWindow(WM_SEARCH_FINISHED);
+        TellSearchFinished();
         return;
     }
     const bool persons = request.personsFilter != 0;
@@ -246,7 +256,7 @@ void CPictureCatalog::SearchByCriteria(const SearchRequest& request)
             else
                 g_pictureScanner.SearchDiskFolder(folderPrefix, request);
         }
-        PostToCatalogMainWindow(WM_SEARCH_FINISHED);
+        TellSearchFinished();
     } catch (const CSQLite3Exception&) {
         // The search ends quietly; what it announced stays.
     }

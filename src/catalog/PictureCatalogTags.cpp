@@ -54,9 +54,13 @@ int CPictureCatalog::SetPicturesTag(const std::vector<int>& pictureIds, const CS
             const CString text = ExtendedTagText(current, tagText);
             auto node = nodeOfText.find(text);
             if (node == nodeOfText.end()) {
-                const int tagId = GetOrCreateTagNode(text);
-                if (tagId < 1)
+                int tagId = 0;
+                try {
+                    tagId = GetOrCreateTagNode(text);
+                } catch (const CSQLite3Exception&) {
+                    // Without its node nothing is written: the transaction rolls back.
                     return 0;
+                }
                 node = nodeOfText.emplace(text, tagId).first;
             }
             if (!picturesOfNode.contains(node->second))

@@ -3,6 +3,7 @@
 #include "CatalogStopFlags.h"
 #include "IdListParam.h"
 #include "PictureCatalog.h"
+#include "SearchRun.h"
 #include "SharedHelpers.h"
 
 #include <algorithm>
@@ -49,7 +50,7 @@ bool AreAllCached(const std::vector<int>& pictureIds)
 
 bool StopRequested(int stopCheck)
 {
-    return stopCheck != 0 && g_searchStop != 0;
+    return stopCheck != 0 && IsSearchStopped();
 }
 
 } // namespace
@@ -216,7 +217,7 @@ void CPictureCatalog::LoadDateView(const CString& prefix, std::map<int, int>& da
                                              u"substr(F_NAME, 1, length(?1)) = ?1",
                  params);
              !rows.AtEnd(); rows.Step()) {
-            if ((stopped = g_searchStop != 0))
+            if ((stopped = IsSearchStopped()))
                 break;
             dateIds.emplace(rows.FieldInt(0), 0);
             dates.emplace_back(rows.FieldInt(0), rows.FieldString(1));

@@ -5,6 +5,7 @@
 #include "Unicode.h"
 
 #include <sqlite3.h>
+#include <utility>
 
 namespace {
 
@@ -28,7 +29,9 @@ constexpr size_t kDateCharacters = 10;
 
 } // namespace
 
-CPictureRowWriter::CPictureRowWriter(sqlite3* connection) : m_connection(connection)
+CPictureRowWriter::CPictureRowWriter(sqlite3* connection, std::function<void(int code)> failed)
+    : m_connection(connection),
+      m_failed(std::move(failed))
 {
     try {
         m_pictureInsert = Compile(m_connection,
@@ -67,11 +70,17 @@ void CPictureRowWriter::BindText(sqlite3_stmt* statement, int index, const std::
 
 bool CPictureRowWriter::Step(sqlite3_stmt* statement)
 {
+    // Rows are written and looked up inside an import's transaction only: with none open, SQLite has ended it
+    // after an error, and a row written now would be committed on its own.
+    if (sqlite3_get_autocommit(m_connection) != 0)
+        throw CSQLite3Exception(SQLITE_ABORT, "the transaction was rolled back after an earlier error");
     const int rc = sqlite3_step(statement);
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        const int error = sqlite3_reset(statement);
+        const int code = sqlite3_reset(statement);
         sqlite3_clear_bindings(statement);
-        throw CSQLite3Exception(error, sqlite3_errmsg(m_connection));
+        const CSQLite3Exception error(code, sqlite3_errmsg(m_connection));
+        m_failed(code);
+        throw error;
     }
     return rc == SQLITE_ROW;
 }

@@ -1,11 +1,13 @@
 #pragma once
 // Writes the two rows of a newly imported picture (PICTURE_INFO and WEB_PICTURE_INFO), and finds a catalogued
 // file, with statements compiled once per connection and run again for each picture, so that a folder of many
-// files costs a few statement runs per picture rather than as many compilations.
+// files costs a few statement runs per picture rather than as many compilations. It works inside the import's
+// transaction only.
 
 #include "CString.h"
 #include "WorkQueues.h"
 
+#include <functional>
 #include <string>
 
 struct sqlite3;
@@ -13,8 +15,9 @@ struct sqlite3_stmt;
 
 class CPictureRowWriter {
 public:
-    // Throws the access layer's exception when a statement cannot be compiled.
-    explicit CPictureRowWriter(sqlite3* connection);
+    // Throws the access layer's exception when a statement cannot be compiled. A statement that fails hands
+    // SQLite's result code to failed before its exception is thrown.
+    CPictureRowWriter(sqlite3* connection, std::function<void(int code)> failed);
     CPictureRowWriter(const CPictureRowWriter&) = delete;
     CPictureRowWriter& operator=(const CPictureRowWriter&) = delete;
     ~CPictureRowWriter();
@@ -29,6 +32,7 @@ private:
     // The text must outlive the statement's next step: SQLite reads it without a copy of its own.
     void BindText(sqlite3_stmt* statement, int index, const std::string& utf8);
     // Steps once after the bindings; true when the step gave a row. A failed step leaves the statement ready.
+    // Throws without stepping when no transaction is open.
     bool Step(sqlite3_stmt* statement);
     // Readies the statement for its next run, with no text bound that could outlive its owner.
     static void Finish(sqlite3_stmt* statement);
@@ -38,6 +42,7 @@ private:
     long long ChangeTimeOf(const CString& modifyText);
 
     sqlite3* m_connection;
+    const std::function<void(int code)> m_failed;
     sqlite3_stmt* m_pictureInsert = nullptr;
     sqlite3_stmt* m_webInsert = nullptr;
     sqlite3_stmt* m_pictureLookup = nullptr;

@@ -181,6 +181,13 @@ void CSQLite3Connection::EnsureOpen() const
         throw CSQLite3Exception(CSQLite3Exception::kLayerError, "Database not open");
 }
 
+void CSQLite3Connection::EnsureUsable() const
+{
+    EnsureOpen();
+    if (m_transactionOpen && sqlite3_get_autocommit(m_handle) != 0)
+        throw CSQLite3Exception(SQLITE_ABORT, "the transaction was rolled back after an earlier error");
+}
+
 sqlite3_stmt* CSQLite3Connection::PrepareBound(const std::string& utf8Sql, const SQLite3Params& params)
 {
     sqlite3_stmt* statement = nullptr;
@@ -194,34 +201,36 @@ sqlite3_stmt* CSQLite3Connection::PrepareBound(const std::string& utf8Sql, const
 
 int CSQLite3Connection::Execute(const CString& sql, const SQLite3Params& params)
 {
-    EnsureOpen();
+    EnsureUsable();
     const std::string utf8 = WideToUtf8(sql);
     if (params.empty()) {
         char* message = nullptr;
         const int rc = sqlite3_exec(m_handle, utf8.c_str(), nullptr, nullptr, &message);
-        if (rc != SQLITE_OK)
-            throw CSQLite3Exception(rc, message, true);
+        if (rc != SQLITE_OK) {
+            const CSQLite3Exception error(rc, message, true);
+            OnStatementFailed(rc);
+            throw error;
+        }
         return sqlite3_changes(m_handle);
     }
     StatementPtr statement(PrepareBound(utf8, params));
     int rc;
     while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {}
     if (rc != SQLITE_DONE)
-        throw CSQLite3Exception(sqlite3_finalize(statement.release()), sqlite3_errmsg(m_handle));
+        ThrowStatementError(sqlite3_finalize(statement.release()));
     return sqlite3_changes(m_handle);
 }
 
 CSQLite3Cursor CSQLite3Connection::Query(const std::string& utf8Sql, const SQLite3Params& params)
 {
-    EnsureOpen();
+    EnsureUsable();
     sqlite3_stmt* statement = PrepareBound(utf8Sql, params);
     const int rc = sqlite3_step(statement);
     if (rc == SQLITE_DONE)
         return CSQLite3Cursor(m_handle, statement, true);
     if (rc == SQLITE_ROW)
         return CSQLite3Cursor(m_handle, statement, false);
-    const int finalized = sqlite3_finalize(statement);
-    throw CSQLite3Exception(finalized, sqlite3_errmsg(m_handle));
+    ThrowStatementError(sqlite3_finalize(statement));
 }
 
 CSQLite3Cursor CSQLite3Connection::QueryText(const CString& sql, const SQLite3Params& params)
@@ -247,10 +256,14 @@ bool CSQLite3Connection::CreateTableIfMissing(const std::string& utf8CreateSql, 
 {
     if (TableExists(tableName))
         return true;
+    EnsureUsable();
     char* message = nullptr;
     const int rc = sqlite3_exec(m_handle, utf8CreateSql.c_str(), nullptr, nullptr, &message);
-    if (rc != SQLITE_OK)
-        throw CSQLite3Exception(rc, message, true);
+    if (rc != SQLITE_OK) {
+        const CSQLite3Exception error(rc, message, true);
+        OnStatementFailed(rc);
+        throw error;
+    }
     return true;
 }
 
@@ -279,11 +292,16 @@ int CSQLite3Connection::RunTransactionStatement(const char* sql)
     return rc;
 }
 
-void CSQLite3Connection::ThrowTransactionError(int rc) const
+void CSQLite3Connection::ThrowTransactionError(int rc)
 {
-    if (rc == SQLITE_BUSY)
-        throw CSQLite3Exception(rc, "database is busy");
-    throw CSQLite3Exception(rc, sqlite3_errmsg(m_handle));
+    ThrowStatementError(rc, rc == SQLITE_BUSY ? "database is busy" : nullptr);
+}
+
+void CSQLite3Connection::ThrowStatementError(int rc, const char* message)
+{
+    const CSQLite3Exception error(rc, message ? message : sqlite3_errmsg(m_handle));
+    OnStatementFailed(rc);
+    throw error;
 }
 
 void CSQLite3Connection::BeginExclusiveTransaction()
@@ -291,17 +309,20 @@ void CSQLite3Connection::BeginExclusiveTransaction()
     EnsureOpen();
     if (const int rc = RunTransactionStatement("BEGIN  EXCLUSIVE TRANSACTION; "); rc != SQLITE_OK)
         ThrowTransactionError(rc);
+    m_transactionOpen = true;
 }
 
 void CSQLite3Connection::CommitTransaction()
 {
-    EnsureOpen();
+    EnsureUsable();
     if (const int rc = RunTransactionStatement("COMMIT   TRANSACTION; "); rc != SQLITE_OK)
         ThrowTransactionError(rc);
+    m_transactionOpen = false;
 }
 
 int CSQLite3Connection::RollbackTransaction()
 {
+    m_transactionOpen = false;
     if (!IsOpen())
         return CSQLite3Exception::kLayerError;
     return RunTransactionStatement("rollback transaction;");
@@ -309,7 +330,8 @@ int CSQLite3Connection::RollbackTransaction()
 
 CSQLite3Connection::TableResult CSQLite3Connection::RunTable(const std::string& utf8Sql, const SQLite3Params& params)
 {
-    EnsureOpen();
+    EnsureUsable();
+    const bool inTransaction = sqlite3_get_autocommit(m_handle) == 0;
     TableResult result;
     try {
         StatementPtr statement(PrepareBound(utf8Sql, params));
@@ -321,8 +343,10 @@ CSQLite3Connection::TableResult CSQLite3Connection::RunTable(const std::string& 
             result.lastFirstCell = cell ? cell : "";
         }
         if (rc != SQLITE_DONE)
-            return TableResult{};
+            ThrowStatementError(sqlite3_finalize(statement.release()));
     } catch (const CSQLite3Exception&) {
+        if (inTransaction)
+            throw;
         return TableResult{};
     }
     return result;
@@ -362,6 +386,11 @@ int CloseThreadConnections(DWORD threadId)
     }
     registry.erase(first, last);
     return 1;
+}
+
+DWORD BusyWaitMilliseconds()
+{
+    return static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(BusyLimit()).count());
 }
 
 int CountThreadConnections(DWORD threadId)

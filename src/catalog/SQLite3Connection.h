@@ -49,12 +49,18 @@ public:
     // Every statement waits for a busy database a bounded time in all: 2 seconds on the user-interface thread,
     // a minute elsewhere. Begin and Commit throw on any failure ("database is busy" when the time ran out) so
     // that the caller rolls back. Rollback never throws and returns SQLite's result.
+    //
+    // After a full disk, an I/O error or a lack of memory SQLite may roll the whole transaction back on its own
+    // and go back to committing every statement by itself. From then until Rollback every statement and Commit
+    // throw, so that no operation goes on half undone.
     void BeginExclusiveTransaction();
     void CommitTransaction();
     // Called from exception handlers, so it does not throw even for a closed connection.
     int RollbackTransaction();
 
-    // Table reads that never throw for SQL errors (only for a closed connection): an error yields no rows.
+    // Table reads that outside a transaction never throw for SQL errors (only for a closed connection): an error
+    // yields no rows. Inside one they throw like every other read, since the transaction's writes would
+    // otherwise go on from a read that failed.
     // TableText: the first column of the last row, empty when there is no row (or it is NULL).
     CString TableText(const CString& sql, const SQLite3Params& params = {});
     int TableRowCount(const CString& sql, const SQLite3Params& params = {});
@@ -65,8 +71,13 @@ public:
 
 protected:
     sqlite3* Handle() const { return m_handle; }
+    // Called with SQLite's result code when a statement, a begin or a commit of this connection fails, before
+    // the error is thrown.
+    virtual void OnStatementFailed(int /*code*/) {}
     // Throws "Database not open" for a closed or revoked connection.
     void EnsureOpen() const;
+    // EnsureOpen, and throws when SQLite has ended the transaction that Begin opened.
+    void EnsureUsable() const;
 
 private:
     struct TableResult;
@@ -75,17 +86,25 @@ private:
     sqlite3_stmt* PrepareBound(const std::string& utf8Sql, const SQLite3Params& params);
     TableResult RunTable(const std::string& utf8Sql, const SQLite3Params& params);
     int RunTransactionStatement(const char* sql);
-    [[noreturn]] void ThrowTransactionError(int rc) const;
+    [[noreturn]] void ThrowTransactionError(int rc);
+    // Tells OnStatementFailed, then throws the code with the connection's error message (or the one given).
+    [[noreturn]] void ThrowStatementError(int rc, const char* message = nullptr);
 
     // Handed to SQLite's busy handler; its address stays put while the connection is open.
     std::unique_ptr<BusyWait> m_busyWait;
     sqlite3* m_handle = nullptr;
+    // Set from a successful Begin until Commit or Rollback.
+    bool m_transactionOpen = false;
     std::shared_ptr<SQLite3Registration> m_registration;
 };
 
 // Interrupts every connection that the thread opened and takes them out of the registry; their owner's next
 // call fails with "Database not open" and its Close releases them. Returns 1.
 int CloseThreadConnections(DWORD threadId);
+
+// How long a statement waits in all for a busy database on the calling thread: 2 seconds on the user-interface
+// thread, a minute on a worker.
+DWORD BusyWaitMilliseconds();
 
 // The number of registered connections of a thread.
 int CountThreadConnections(DWORD threadId);

@@ -2,15 +2,26 @@
 
 #include "CatalogStopFlags.h"
 #include "PictureCatalog.h"
-#include "WorkQueues.h"
+#include "SearchRun.h"
 
 #include <system_error>
 
 CPictureSearchWorker g_pictureSearchWorker;
 
+namespace {
+
+// How long the end of the program waits for a search to stop, and the code of one given up on.
+constexpr DWORD kStopWait = 2000;
+constexpr DWORD kSearchGivenUp = 1;
+
+} // namespace
+
 CPictureSearchWorker::~CPictureSearchWorker()
 {
-    EndRunningSearch();
+    // The superseded searches too, which touch the caches until they end.
+    Stop();
+    if (!WaitForSearchesToEnd(kStopWait))
+        m_thread.Abandon(kSearchGivenUp);
 }
 
 void CPictureSearchWorker::SetRequest(const CString& keywords, const SearchRequest& request, int mode)
@@ -22,13 +33,15 @@ void CPictureSearchWorker::SetRequest(const CString& keywords, const SearchReque
 
 int CPictureSearchWorker::Start()
 {
-    EndRunningSearch();
-    g_pendingViewPictureIds.RemoveAll();
-    g_pendingViewNodeIds.RemoveAll();
-    g_pendingViewNodeMap.RemoveAll();
-    g_searchStop = 0;
+    const unsigned searchNumber = BeginNewSearch();
+    // The superseded search ends by itself; nothing it does reaches the new search's lists.
+    if (m_thread.IsRunning())
+        m_thread.Abandon(kSearchGivenUp);
     try {
-        m_thread = std::thread(&CPictureSearchWorker::Run, m_keywords, m_request, m_mode);
+        m_thread.Start([searchNumber, keywords = m_keywords, request = m_request, mode = m_mode] {
+            Run(searchNumber, keywords, request, mode);
+            return DWORD{0};
+        });
         return 1;
     } catch (const std::system_error&) {
         return 0;
@@ -38,14 +51,6 @@ int CPictureSearchWorker::Start()
 void CPictureSearchWorker::Stop()
 {
     g_searchStop = 1;
-}
-
-void CPictureSearchWorker::EndRunningSearch()
-{
-    if (!m_thread.joinable())
-        return;
-    Stop();
-    m_thread.join();
 }
 
 CString CPictureSearchWorker::JoinKeywords(const CString& text)
@@ -69,8 +74,9 @@ CString CPictureSearchWorker::JoinKeywords(const CString& text)
     return joined;
 }
 
-void CPictureSearchWorker::Run(CString keywords, SearchRequest request, int mode)
+void CPictureSearchWorker::Run(unsigned searchNumber, const CString& keywords, SearchRequest request, int mode)
 {
+    const CSearchOnThread search(searchNumber);
     if (mode == kKeywordSearch) {
         CPictureCatalog().SearchByKeywords(JoinKeywords(keywords));
     } else if (mode == kCriteriaSearch) {

@@ -2,7 +2,16 @@
 
 #include "CatalogPaths.h"
 #include "FileSystem.h"
-#include "MountTable.h"
+#include "ProgramFolder.h"
+#include "Unicode.h"
+
+#include <algorithm>
+#include <iterator>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -52,10 +61,97 @@ bool IsOnUnmountedVolume(
     return false;
 }
 
-CMountedVolumes::CMountedVolumes()
-    : m_mountedPoints(MountPointsOf(ReadMountInfo())),
-      m_knownPoints(MountPointsOf(ReadFstab()))
-{}
+namespace {
+
+// A desktop's gateway to its network shares mounts one file system; each share is a folder of it, there while
+// the share is mounted.
+constexpr char16_t kShareGateway[] = u"fuse.gvfsd-fuse";
+constexpr char kShareLine[] = "share\t";
+constexpr char kMountLine[] = "mount\t";
+
+// The volumes catalogued paths have been seen on: the mount points, and the share folders of a desktop's
+// gateway. Kept in the program folder for later runs, and read once a run (again when the program folder is
+// another, as in tests).
+class CRememberedVolumes {
+public:
+    static CRememberedVolumes& Instance()
+    {
+        static CRememberedVolumes volumes;
+        return volumes;
+    }
+
+    // Mount points, and the share folders that are not there now.
+    std::vector<CString> AwayCandidates()
+    {
+        std::lock_guard lock(m_lock);
+        Load();
+        std::vector<CString> points(m_mountPoints.begin(), m_mountPoints.end());
+        for (const CString& share : m_shares)
+            if (!IsFolder(share))
+                points.push_back(share);
+        return points;
+    }
+    void Remember(const CString& point, bool isShare)
+    {
+        std::lock_guard lock(m_lock);
+        Load();
+        if (!(isShare ? m_shares : m_mountPoints).insert(point).second)
+            return;
+        std::string text;
+        for (const CString& mountPoint : m_mountPoints)
+            text += kMountLine + WideToUtf8(mountPoint) + '\n';
+        for (const CString& share : m_shares)
+            text += kShareLine + WideToUtf8(share) + '\n';
+        // A volume that cannot be written down is remembered for this run only.
+        WriteWholeFileAtomically(m_file, text);
+    }
+
+private:
+    void Load()
+    {
+        const CString file = ProgramFile(u"MltVolumes.dat");
+        if (file == m_file)
+            return;
+        m_file = file;
+        m_mountPoints.clear();
+        m_shares.clear();
+        std::string text;
+        if (!ReadWholeFile(m_file, text))
+            return;
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.starts_with(kMountLine))
+                m_mountPoints.insert(Utf8ToCString(line.substr(std::size(kMountLine) - 1)));
+            else if (line.starts_with(kShareLine))
+                m_shares.insert(Utf8ToCString(line.substr(std::size(kShareLine) - 1)));
+        }
+    }
+
+    std::mutex m_lock;
+    CString m_file;
+    std::set<CString> m_mountPoints;
+    std::set<CString> m_shares;
+};
+
+bool IsUnderRemovableMedia(const CString& path)
+{
+    return std::any_of(std::begin(kRemovableMediaFolders), std::end(kRemovableMediaFolders),
+        [&path](const char16_t* folder) { return IsStrictlyUnder(path, folder); });
+}
+
+} // namespace
+
+CMountedVolumes::CMountedVolumes() : CMountedVolumes(ReadMountInfo(), ReadFstab()) {}
+
+CMountedVolumes::CMountedVolumes(std::vector<MountEntry> mounted, const std::vector<MountEntry>& known)
+    : m_mounted(std::move(mounted)),
+      m_mountedPoints(MountPointsOf(m_mounted)),
+      m_systemPoints(MountPointsOf(known)),
+      m_knownPoints(m_systemPoints)
+{
+    const std::vector<CString> remembered = CRememberedVolumes::Instance().AwayCandidates();
+    m_knownPoints.insert(m_knownPoints.end(), remembered.begin(), remembered.end());
+}
 
 bool CMountedVolumes::IsOnUnmountedVolume(const CString& path) const
 {
@@ -64,5 +160,42 @@ bool CMountedVolumes::IsOnUnmountedVolume(const CString& path) const
 
 bool CMountedVolumes::HasVanished(const CString& path) const
 {
-    return ProbePath(path) == PathPresence::Gone && !IsOnUnmountedVolume(path);
+    switch (ProbePath(path)) {
+    case PathPresence::Present:
+        RememberVolumeOf(path);
+        return false;
+    case PathPresence::Gone:
+        return !IsOnUnmountedVolume(path);
+    case PathPresence::Unknown:
+        break;
+    }
+    return false;
+}
+
+// The system's own volumes (the root, those of its table, removable media) come and go by rules of their own.
+void CMountedVolumes::RememberVolumeOf(const CString& path) const
+{
+    const MountEntry* deepest = nullptr;
+    for (const MountEntry& entry : m_mounted)
+        if (IsAtOrUnder(path, entry.mountPoint)
+            && (!deepest
+                || WithoutTrailingSeparators(entry.mountPoint).GetLength()
+                    >= WithoutTrailingSeparators(deepest->mountPoint).GetLength()))
+            deepest = &entry;
+    if (!deepest || IsUnderRemovableMedia(path))
+        return;
+    const CString point = WithoutTrailingSeparators(deepest->mountPoint);
+    if (point.IsEmpty()
+        || std::find(m_systemPoints.begin(), m_systemPoints.end(), deepest->mountPoint) != m_systemPoints.end())
+        return;
+    if (deepest->fileSystem != kShareGateway) {
+        CRememberedVolumes::Instance().Remember(point, false);
+        return;
+    }
+    // The share is the gateway's folder on the path's way.
+    const CString below = WithoutTrailingSeparators(path).Mid(point.GetLength() + 1);
+    const int separator = below.Find(kPathSeparator);
+    const CString share = separator < 0 ? below : below.Left(separator);
+    if (!share.IsEmpty())
+        CRememberedVolumes::Instance().Remember(point + kPathSeparator + share, true);
 }

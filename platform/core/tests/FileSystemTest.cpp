@@ -2,8 +2,11 @@
 #include "TestSupport.h"
 #include "Unicode.h"
 
+#include <atomic>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using mlt::test::CTempFolder;
@@ -132,6 +135,32 @@ TEST(File, MoveNeverReplacesAndCopyObeysFailIfExists)
     EXPECT_TRUE(IsRegularFile(dir.File(u"c")));
     EXPECT_TRUE(CreateFolderTree(dir.File(u"x/y/z")));
     EXPECT_TRUE(IsFolder(dir.File(u"x/y/z")));
+}
+
+TEST(File, AMoveNeverReplacesAFileThatAnotherProgramMakesMeanwhile)
+{
+    CTempFolder dir;
+    const std::string target = WideToUtf8(dir.File(u"to"));
+    for (int round = 0; round < 500; ++round) {
+        WriteFileBytes(dir.File(u"from"), "moved");
+        std::atomic<bool> go{false};
+        bool made = false;
+        std::thread other([&] {
+            while (!go) {}
+            const int file = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            made = file >= 0 && ::write(file, "other", 5) == 5;
+            if (file >= 0)
+                ::close(file);
+        });
+        go = true;
+        const bool moved = MoveFile(dir.File(u"from"), dir.File(u"to"));
+        other.join();
+        // One of the two takes the name; what the other program made is never replaced.
+        ASSERT_NE(moved, made) << "round " << round;
+        EXPECT_EQ(made ? "other" : "moved", mlt::test::ReadFileBytes(dir.File(u"to")));
+        DeleteFile(dir.File(u"to"));
+        DeleteFile(dir.File(u"from"));
+    }
 }
 
 TEST(File, OnlyAPlainAbsenceUnderAReadableFolderIsGone)

@@ -82,7 +82,7 @@ TEST_F(BlobTest, AFreeRangeOfTheKindIsTakenWholeAndOnlyOnce)
     AddFreeRange(BlobKind::Thumbnail, 7000, 400);
     const std::string record(100, 'r');
 
-    EXPECT_EQ(5000, Write(BlobKind::Thumbnail, record)) << "the first range long enough, in id order";
+    EXPECT_EQ(5000, Write(BlobKind::Thumbnail, record)) << "the shortest range long enough";
     EXPECT_EQ(record, Read(BlobKind::Thumbnail, 5000, 100));
     EXPECT_EQ((std::vector<std::string>{"0|100|50", "1|9000|500", "0|7000|400"}),
         Rows("select KIND, OFFSET, LENGTH from CALLBACK_INFO order by ID"))

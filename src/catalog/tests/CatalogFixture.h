@@ -153,6 +153,7 @@ inline void ResetCatalogState()
     g_faceQueueStopFolders = 0;
     g_faceViewLoadStop = 0;
     g_faceSearchRunning = 0;
+    g_catalogueNotWritableTold = false;
 }
 
 class CatalogFixture : public ::testing::Test {

@@ -2,9 +2,12 @@
 
 #include "BlobFiles.h"
 #include "CatalogFixture.h"
+#include "CatalogTransaction.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -75,6 +78,42 @@ TEST_F(CompactionTest, RecordsMoveDownTheirRowsFollowAndTheFreeRangesGo)
     EXPECT_EQ(20, FileLength(BlobKind::Feature));
     EXPECT_EQ(0, Int("select count(*) from CALLBACK_INFO"));
     EXPECT_EQ(5, Catalog().CountStoredBlobs());
+}
+
+TEST_F(CompactionTest, ThumbnailsStoredMeanwhileByAnotherThreadKeepTheirBytesAndSoDoTheOthers)
+{
+    // Records behind gaps that are free ranges: compaction moves records into them, a writer reuses them.
+    for (int id = 1; id <= 200; ++id) {
+        AddThumbnail(id, id * 1000, 400);
+        Catalog().Execute(u"insert into CALLBACK_INFO (KIND, OFFSET, LENGTH) values (0, ?, 600)", {id * 1000 + 400});
+    }
+    std::atomic<int> stored{0};
+    std::atomic<bool> compacted{false};
+    // Stores thumbnails as the thumbnail loader does: the record and the row that names it in one commit.
+    std::thread writer([&] {
+        CPictureCatalog catalog;
+        for (int id = 1001; !compacted; ++id) {
+            const std::string bytes = RecordBytes(id, 300);
+            try {
+                CCatalogTransaction transaction(catalog);
+                const int offset = catalog.WriteThumbnailBlob(bytes.data(), 300);
+                ASSERT_GE(offset, 0);
+                catalog.Execute(u"insert into PICTURE_INFO (PIC_ID, PIC_FILENAME, PIC_OFFSET, PIC_LENGTH) values (?, "
+                                u"'w.jpg', ?, 300)",
+                    {id, offset});
+                transaction.Commit();
+                ++stored;
+            } catch (const CSQLite3Exception& error) {
+                ADD_FAILURE() << error.ErrorMessage();
+            }
+        }
+    });
+    while (stored < 5)
+        std::this_thread::yield();
+    EXPECT_EQ(0, CPictureCatalog().CompactBlobFiles());
+    compacted = true;
+    writer.join();
+    EXPECT_EQ(size_t{200} + stored, CheckedThumbnails().size());
 }
 
 TEST_F(CompactionTest, AFileWithoutRecordsIsCutToNothing)

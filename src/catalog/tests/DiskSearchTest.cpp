@@ -4,6 +4,7 @@
 #include "DiskFileSearch.h"
 #include "FileSystem.h"
 #include "PictureScanner.h"
+#include "SearchRun.h"
 #include "SearchWorker.h"
 #include "StatusSettings.h"
 
@@ -183,13 +184,18 @@ protected:
         worker.reset();
         DiskSearchTest::TearDown();
     }
+    // The searches the main window has been told of as finished.
+    long FinishedSearches()
+    {
+        const std::vector<std::string> calls = windows.Calls();
+        return std::count(calls.begin(), calls.end(), "Post(304)");
+    }
     // Waits until the main window has been told of that many finished searches.
     bool WaitForFinishedSearches(long count)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < deadline) {
-            const std::vector<std::string> calls = windows.Calls();
-            if (std::count(calls.begin(), calls.end(), "Post(304)") >= count)
+            if (FinishedSearches() >= count)
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
@@ -199,7 +205,7 @@ protected:
     std::unique_ptr<CPictureSearchWorker> worker = std::make_unique<CPictureSearchWorker>();
 };
 
-TEST_F(SearchWorkerTest, ANewRequestEndsTheRunningSearchBeforeItsOwnStarts)
+TEST_F(SearchWorkerTest, ANewRequestStopsTheRunningSearchWhoseResultsNeverMixWithItsOwn)
 {
     for (int i = 0; i < 200; ++i)
         Touch(Numbered(i));
@@ -220,12 +226,37 @@ TEST_F(SearchWorkerTest, ANewRequestEndsTheRunningSearchBeforeItsOwnStarts)
 
     worker->SetRequest(u"  p1.jpg  ", {}, CPictureSearchWorker::kKeywordSearch);
     ASSERT_EQ(1, worker->Start());
-    const int catalogued = Int("select count(*) from PICTURE_INFO");
-    EXPECT_LT(catalogued, 200) << "the walk ended early";
-    ASSERT_TRUE(WaitForFinishedSearches(2));
+    ASSERT_TRUE(WaitForFinishedSearches(1));
+    ASSERT_TRUE(WaitForSearchesToEnd(20000));
+    EXPECT_LT(Int("select count(*) from PICTURE_INFO"), 200) << "the walk ended early";
+    EXPECT_EQ(1, FinishedSearches()) << "the superseded search ends without a word";
     // The keyword search sees only its own results: no description or tag holds the name.
     EXPECT_TRUE(g_pendingViewPictureIds.Snapshot().empty());
-    EXPECT_EQ(catalogued, Int("select count(*) from PICTURE_INFO"));
+}
+
+TEST_F(SearchWorkerTest, ANewRequestStartsAtOnceWhileTheRunningSearchWaitsForTheCatalogue)
+{
+    Touch(Numbered(1));
+    SearchRequest walk = EveryPicture();
+    walk.folderText = m_disk;
+    {
+        // Another connection holds the write lock: the walk's import of the file it found waits for it.
+        CCatalogLockHolder holder(20000);
+        worker->SetRequest({}, walk, CPictureSearchWorker::kCriteriaSearch);
+        ASSERT_EQ(1, worker->Start());
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+        const auto asked = std::chrono::steady_clock::now();
+        worker->SetRequest(u"sea", {}, CPictureSearchWorker::kKeywordSearch);
+        ASSERT_EQ(1, worker->Start());
+        EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(500));
+        EXPECT_TRUE(WaitForFinishedSearches(1)) << "the new search ends while the old one still waits";
+    }
+    // Once the lock is free the old walk catalogues the file it found, and announces nothing.
+    ASSERT_TRUE(WaitForSearchesToEnd(20000));
+    EXPECT_TRUE(g_pendingViewPictureIds.Snapshot().empty());
+    EXPECT_TRUE(g_pendingViewNodeIds.Snapshot().empty());
+    EXPECT_EQ(1, FinishedSearches());
 }
 
 TEST_F(SearchWorkerTest, AStartEmptiesThePendingListsAndAnUnknownModeFindsNothing)

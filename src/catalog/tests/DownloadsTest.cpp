@@ -14,6 +14,7 @@
 
 #include <random>
 #include <set>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +22,16 @@ namespace {
 
 class Downloads : public CatalogFixture {
 protected:
+    void SetUp() override
+    {
+        CatalogFixture::SetUp();
+        g_downloadSettings = {DownloadFolder(), ConfigIniPath()};
+    }
+    void TearDown() override
+    {
+        g_downloadSettings = {};
+        CatalogFixture::TearDown();
+    }
     CString DownloadFolder() const { return Folder() + u"/album"; }
 
     DownloadImport Picture(const CString& title, const CString& fileName = u"fallback")
@@ -36,11 +47,12 @@ protected:
         return picture;
     }
 
-    // The stored file's name; fails the test unless the file lies in the download folder.
+    // The stored file's name; fails the test unless the file lies in the download folder, the default folder of
+    // the settings, where a download that names no folder goes.
     std::string Import(const DownloadImport& picture)
     {
         int pictureId = 0;
-        EXPECT_EQ(0, Catalog().ImportDownloadedPicture(DownloadFolder(), picture, pictureId));
+        EXPECT_EQ(0, Catalog().ImportDownloadedPicture({}, picture, pictureId));
         std::string name = Text("select PIC_FILENAME from PICTURE_INFO where PIC_ID = ?", {pictureId});
         EXPECT_TRUE(PathExists(DownloadFolder() + u"/" + Utf8ToCString(name))) << name;
         return name;
@@ -277,6 +289,25 @@ TEST_F(WebIds, IdsAreTheNextEvenNumbersOfTheGrantedRange)
     EXPECT_EQ(1002, Catalog().AssignWebPictureId(picture)) << "a linked picture keeps its id";
     SetFrom(u"2998");
     EXPECT_EQ(-1, Catalog().AssignWebPictureId(UnlinkedPicture()));
+}
+
+TEST_F(WebIds, AnIdWhoseCounterCannotBeWrittenIsGivenToNoPicture)
+{
+    g_webIdRangeEnd = 3000;
+    SetFrom(u"1000");
+    const int first = UnlinkedPicture();
+    const int second = UnlinkedPicture();
+    // The counter's file cannot be replaced in a program folder that has become read-only.
+    const std::string folder = WideToUtf8(Folder());
+    ::chmod(folder.c_str(), 0555);
+    mlt::test::RunWithPermissionsEnforced([&] {
+        EXPECT_EQ(-1, Catalog().AssignWebPictureId(first));
+        EXPECT_EQ(-1, Catalog().AssignWebPictureId(second));
+    });
+    ::chmod(folder.c_str(), 0755);
+    EXPECT_EQ(0, Int("select count(*) from WEB_PICTURE_INFO where PIC_GID > 0"));
+    EXPECT_EQ(1002, Catalog().AssignWebPictureId(first));
+    EXPECT_EQ(1004, Catalog().AssignWebPictureId(second));
 }
 
 TEST_F(WebIds, ThreadsAndAnotherProcessNeverGetTheSameId)

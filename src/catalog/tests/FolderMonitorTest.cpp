@@ -197,8 +197,13 @@ const RuleCase kRuleCases[] = {
             MoveFile(PathJoin(a, u"note.txt"), PathJoin(a, u"note.jpg"));
         },
         {"a/note.jpg", "a/p.jpg"}, "WebState"},
-    {"PictureMovedOut",
-        [](const CString& a) { MoveFile(PathJoin(a, u"p.jpg"), PathJoin(ParentFolderOf(a), u"../p.jpg")); }, {},
+    // The folders on the way to a catalogued one are watched: a picture moved there is known to be there.
+    {"PictureMovedIntoAFolderAbove",
+        [](const CString& a) { MoveFile(PathJoin(a, u"p.jpg"), PathJoin(ParentFolderOf(a), u"p.jpg")); }, {"p.jpg"},
+        "RefreshPicture"},
+    // Where nothing is watched, the picture is only known to have left.
+    {"PictureMovedIntoAFolderNotWatched",
+        [](const CString& a) { MoveFile(PathJoin(a, u"p.jpg"), PathJoin(ParentFolderOf(a), u"other/p.jpg")); }, {},
         "RefreshPicture"},
 };
 
@@ -227,15 +232,56 @@ TEST_F(FolderMonitorTest, FolderRenameCarriesTheFoldersBelowAndDeletionRemovesTh
     ExpectCacheInvariants();
 }
 
-TEST_F(FolderMonitorTest, PictureMovedBetweenWatchedFoldersFollowsTheShownFolder)
+TEST_F(FolderMonitorTest, APictureMovedByAnotherProgramKeepsItsIdAlbumsAndFacesShownOrNot)
 {
     Catalogue(u"a", {u"p.jpg"});
     Catalogue(u"b", {});
-    monitorWindow.Show(Disk(u"b"));
+    const int picture = Int("select PIC_ID from PICTURE_INFO");
+    AlbumRecord album{0, u"trip", {}, {}, {}, 0};
+    ASSERT_EQ(CPictureCatalog::kNodeAdded, Catalog().CreateAlbum(album));
+    ASSERT_EQ(1, Catalog().AddPicturesToAlbum({{picture, 0, DropItem::kPicture, {}}}, u"trip", -1));
+    Catalog().Execute(
+        u"insert into PIC_PER_RELATION (PIC_ID, PIC_FACE_OFFSET, PIC_FACE_LENGTH) values (?, 0, 10)", {picture});
+    Catalog().Execute(u"insert into TRAIN_INFO (ID, V_ID, V_FUP) values (?, 'v-7', 1)",
+        {static_cast<int>(Catalog().LastInsertRowId())});
+    const std::vector<std::string> faces = Rows("select * from PIC_PER_RELATION");
+    monitorWindow.Show(Disk(u"elsewhere"));
     Start();
-    ASSERT_TRUE(MoveFile(Disk(u"a/p.jpg"), Disk(u"b/p.jpg")));
-    EXPECT_TRUE(Eventually([&] { return Pictures() == std::vector<std::string>{"b/p.jpg"}; }))
+
+    ASSERT_TRUE(MoveFile(Disk(u"a/p.jpg"), Disk(u"b/q.jpg")));
+    EXPECT_TRUE(Eventually([&] { return Pictures() == std::vector<std::string>{"b/q.jpg"}; }))
         << testing::PrintToString(Pictures());
+    EXPECT_EQ(picture, Int("select PIC_ID from PICTURE_INFO"));
+    EXPECT_EQ(std::to_string(picture) + "|", Text("select F_PICLIST from FOLDER_INFO where F_NAME = 'trip'"));
+    EXPECT_EQ(1, Int("select count(*) from PIC_ABL_RELATION where PIC_ID = ?", {picture}));
+    EXPECT_EQ(faces, Rows("select * from PIC_PER_RELATION"));
+    EXPECT_EQ("0", Text("select V_ACT from TRAIN_INFO")) << "nothing to delete at the web service";
+    EXPECT_EQ(std::to_string(picture) + "|", Text("select F_PICLIST from FOLDER_INFO where F_NAME like '%/b/'"));
+    EXPECT_EQ("", Text("select F_PICLIST from FOLDER_INFO where F_NAME like '%/a/'"));
+    ExpectCacheInvariants();
+}
+
+TEST_F(FolderMonitorTest, AFolderMovedWhereNothingIsWatchedTakesItsPicturesAlong)
+{
+    // "top" is catalogued with a sub-folder; "outer" only holds a catalogued folder. Nothing watches "away".
+    Catalogue(u"top", {u"a.jpg"});
+    Catalogue(u"top/sub", {u"b.jpg"});
+    Catalogue(u"outer/inner", {u"c.jpg"});
+    ASSERT_TRUE(CreateFolder(Disk(u"away")));
+    const std::vector<std::string> ids = Rows("select PIC_ID, PIC_FILENAME from PICTURE_INFO order by 1");
+    Start();
+
+    ASSERT_TRUE(MoveFile(Disk(u"top"), Disk(u"away/top")));
+    ASSERT_TRUE(MoveFile(Disk(u"outer"), Disk(u"away/outer")));
+    const std::vector<std::string> moved = {"away/outer/inner/c.jpg", "away/top/a.jpg", "away/top/sub/b.jpg"};
+    EXPECT_TRUE(Eventually([&] { return Pictures() == moved; })) << testing::PrintToString(Pictures());
+    EXPECT_EQ(ids, Rows("select PIC_ID, PIC_FILENAME from PICTURE_INFO order by 1"));
+    EXPECT_EQ((std::vector<std::string>{"away/outer/inner/", "away/top/", "away/top/sub/"}), Folders());
+
+    // The watches went along: a deletion at the new place is seen there.
+    ASSERT_TRUE(DeleteFile(Disk(u"away/top/sub/b.jpg")));
+    EXPECT_TRUE(Eventually([&] { return Pictures().size() == 2; })) << testing::PrintToString(Pictures());
+    ExpectCacheInvariants();
 }
 
 TEST_F(FolderMonitorTest, NewFolderBelowAScanRootHasItsEarlyFilesImported)

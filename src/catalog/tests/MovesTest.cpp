@@ -179,6 +179,19 @@ TEST_F(MovesTest, AMovedFolderTakesItsWholeTreeAlongAndNothingBeside)
         Rows("select F_NAME from FOLDER_INFO where F_NAME like '/x/%' order by 1"));
 }
 
+TEST_F(MovesTest, AMovedFolderTakesThePathsOfItsCachedPicturesAlong)
+{
+    constexpr int kFolderItem = 2;
+    CFileSystemMover mover;
+    ASSERT_EQ(CFolderMove::kMoved, CFolderMove(Catalog(), mover).Run({{0, 0, kFolderItem, m_source}}, m_target));
+    const CString moved = PathJoin(m_target, u"A/1.jpg");
+    ASSERT_TRUE(PathExists(moved));
+    EXPECT_EQ(m_pictures[0], Catalog().GetPictureIdByPath(moved));
+    EXPECT_EQ(0, Catalog().GetPictureIdByPath(PathJoin(m_source, u"1.jpg")))
+        << "a new file at the old path is not taken for the moved picture";
+    ExpectFilesAndRowsAgree();
+}
+
 TEST_F(MovesTest, ADropInsideTheFoldersOwnViewReordersItsList)
 {
     const std::string source = WideToUtf8(m_source) + "/";

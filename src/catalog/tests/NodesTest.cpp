@@ -205,4 +205,37 @@ TEST(VolumeMounts, AMissingPathOnAVolumeThatIsNotMountedIsKept)
         EXPECT_EQ(unmounted, IsOnUnmountedVolume(path, mounted, known)) << WideToUtf8(path);
 }
 
+// Volumes that neither the system's table nor the removable-media folders know: a file system mounted in the
+// home folder, and a share of the desktop's gateway to network shares.
+TEST_F(NodesTest, AVolumeOnceSeenKeepsItsPathsWhileItIsAway)
+{
+    const MountEntry root{u"/", u"/dev/sda1", u"ext4"};
+    const CString remote = PathJoin(Folder(), u"home/ann/remote");
+    const CString gateway = PathJoin(Folder(), u"run/user/1000/gvfs");
+    const CString share = PathJoin(gateway, u"smb-share:server=nas,share=photos");
+    for (const CString& folder : {PathJoin(remote, u"trip"), PathJoin(share, u"2007")})
+        ASSERT_TRUE(CreateFolderTree(folder));
+    {
+        const CMountedVolumes mounted(
+            {root, {remote, u"ann@host:", u"fuse.sshfs"}, {gateway, u"gvfsd-fuse", u"fuse.gvfsd-fuse"}}, {root});
+        EXPECT_FALSE(mounted.HasVanished(PathJoin(remote, u"trip")));
+        EXPECT_FALSE(mounted.HasVanished(PathJoin(share, u"2007")));
+    }
+    // Unmounted: the mount point is an empty folder, and the gateway no longer shows the share.
+    std::filesystem::remove_all(ToFsPath(PathJoin(remote, u"trip")));
+    std::filesystem::remove_all(ToFsPath(share));
+    {
+        const CMountedVolumes away({root, {gateway, u"gvfsd-fuse", u"fuse.gvfsd-fuse"}}, {root});
+        EXPECT_FALSE(away.HasVanished(PathJoin(remote, u"trip")));
+        EXPECT_FALSE(away.HasVanished(PathJoin(share, u"2007")));
+        EXPECT_TRUE(away.HasVanished(PathJoin(Folder(), u"home/ann/gone"))) << "the root volume is always there";
+    }
+    // Mounted again without the folders, which are then gone for good.
+    ASSERT_TRUE(CreateFolder(share));
+    const CMountedVolumes back(
+        {root, {remote, u"ann@host:", u"fuse.sshfs"}, {gateway, u"gvfsd-fuse", u"fuse.gvfsd-fuse"}}, {root});
+    EXPECT_TRUE(back.HasVanished(PathJoin(remote, u"trip")));
+    EXPECT_TRUE(back.HasVanished(PathJoin(share, u"2007")));
+}
+
 } // namespace

@@ -31,8 +31,8 @@ private:
 };
 
 // The tables that grow with the catalogue.
-const char* const kLargeTables[]
-    = {"PICTURE_INFO", "FOLDER_INFO", "PIC_ABL_RELATION", "PIC_PER_RELATION", "WEB_PICTURE_INFO", "SC_INFO"};
+const char* const kLargeTables[] = {"PICTURE_INFO", "FOLDER_INFO", "PIC_ABL_RELATION", "PIC_PER_RELATION",
+    "WEB_PICTURE_INFO", "SC_INFO", "CALLBACK_INFO"};
 
 // Statements that read a whole table because they are asked for all of it.
 bool ReadsAllByNature(const std::string& sql, const std::string& detail)
@@ -143,6 +143,10 @@ protected:
         catalog.DeleteFaces({{catalog.TableInt(u"select min(ID) from PIC_PER_RELATION"), 1, ann.personId}});
         catalog.PurgeMissingItems({{2, true, u"/nowhere/b.jpg"}, {folderId, false, u"/nowhere/"}});
         catalog.RemovePictures({{3, folderId}});
+        // A record that goes into a range the removals freed.
+        catalog.WriteThumbnailBlob("x", 1);
+        catalog.Execute(u"update WEB_PICTURE_INFO set PIC_GID = 4002 where PIC_ID = 1");
+        catalog.FindPictureByWebId(4002);
         catalog.DeleteAlbum({0, u"Journey", {}, {}, {}, 0});
         catalog.DeletePerson({ann.personId, u"Anna", {}, 0});
         catalog.RemoveFolderByPath({0, PathJoin(Folder(), u"pictures"), {}, {}, {}});

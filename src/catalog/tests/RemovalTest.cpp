@@ -22,6 +22,17 @@ protected:
         g_facesByPicture.emplace(pictureId, g_faceRecords.insert(g_faceRecords.end(), {faceId, pictureId, personId}));
         return faceId;
     }
+    // A person whose list holds the picture, cached with it.
+    int AddPersonOf(int pictureId)
+    {
+        Catalog().Execute(u"insert into FOLDER_INFO (F_KIND, F_NAME, F_PICLIST) values (3, 'Ann', ?)",
+            {std::to_string(pictureId) + "|"});
+        const int person = static_cast<int>(Catalog().LastInsertRowId());
+        CCacheEditor editor;
+        g_personInfoCache.emplace(person, g_personRecords.insert(g_personRecords.end(), {person, u"Ann", {}, 1}));
+        editor.AddPair(g_personIdToPictureIds, g_pictureIdToPersonIds, person, pictureId);
+        return person;
+    }
 };
 
 TEST_F(RemovalTest, RemovingPicturesFreesTheirRangesAndRewritesTheirLists)
@@ -52,14 +63,7 @@ TEST_F(RemovalTest, RemovingPicturesFreesTheirRangesAndRewritesTheirLists)
 TEST_F(RemovalTest, DeletedFacesFreeTheirRangesAndLeaveTheirPersons)
 {
     const int picture = Catalog().ImportPictureFiles(ScannedPicture(u"/p/a.jpg"), FALSE, FALSE);
-    Catalog().Execute(
-        u"insert into FOLDER_INFO (F_KIND, F_NAME, F_PICLIST) values (3, 'Ann', ?)", {std::to_string(picture) + "|"});
-    const int person = static_cast<int>(Catalog().LastInsertRowId());
-    {
-        CCacheEditor editor;
-        g_personInfoCache.emplace(person, g_personRecords.insert(g_personRecords.end(), {person, u"Ann", {}, 1}));
-        editor.AddPair(g_personIdToPictureIds, g_pictureIdToPersonIds, person, picture);
-    }
+    const int person = AddPersonOf(picture);
     const int unsent = AddFace(picture, person, 0, 0, u"NULL");
     const int sent = AddFace(picture, 0, 10, 20, u"v-17");
     const int kept = AddFace(picture, 0, 20, 40, u"NULL");
@@ -81,6 +85,29 @@ TEST_F(RemovalTest, DeletedFacesFreeTheirRangesAndLeaveTheirPersons)
     EXPECT_TRUE(g_pictureIdToPersonIds.empty());
     ASSERT_EQ(1u, g_faceRecords.size());
     EXPECT_EQ(kept, g_faceRecords.front().faceId);
+}
+
+TEST_F(RemovalTest, APictureLeavesItsPersonOnlyWithThePersonsLastFaceInIt)
+{
+    const int picture = Catalog().ImportPictureFiles(ScannedPicture(u"/p/a.jpg"), FALSE, FALSE);
+    const int person = AddPersonOf(picture);
+    const int first = AddFace(picture, person, 0, 0, u"NULL");
+    const int second = AddFace(picture, person, 10, 20, u"NULL");
+
+    EXPECT_EQ(1, Catalog().DeleteFaces({{first, picture, person}}));
+    EXPECT_EQ(std::to_string(picture) + "|", Text("select F_PICLIST from FOLDER_INFO where F_KIND = 3"));
+    EXPECT_EQ(std::vector<int>{picture}, CachedValues(g_personIdToPictureIds, person));
+    {
+        CCacheReadLock lock;
+        EXPECT_EQ(1, g_personInfoCache.at(person)->pictureCount);
+    }
+
+    EXPECT_EQ(1, Catalog().DeleteFaces({{second, picture, person}}));
+    EXPECT_EQ("", Text("select F_PICLIST from FOLDER_INFO where F_KIND = 3"));
+    EXPECT_TRUE(CachedValues(g_personIdToPictureIds, person).empty());
+    ExpectCacheInvariants();
+    CCacheReadLock lock;
+    EXPECT_EQ(0, g_personInfoCache.at(person)->pictureCount);
 }
 
 TEST_F(RemovalTest, AFolderRemovedByPathTakesItsPicturesAndFavouritesButNotItsSubFolders)

@@ -1,3 +1,4 @@
+#include "BatchRename.h"
 #include "CacheEditor.h"
 #include "CatalogFixture.h"
 #include "FileSystem.h"
@@ -122,6 +123,43 @@ TEST_F(RenamesTest, ARenameTheCatalogueCannotRecordIsUndoneOnDisk)
     EXPECT_TRUE(PathExists(InFolder(u"a.jpg")));
     EXPECT_FALSE(PathExists(InFolder(u"a2.jpg")));
     EXPECT_EQ("a.jpg", Text("select PIC_FILENAME from PICTURE_INFO"));
+}
+
+TEST_F(RenamesTest, ARenameCutShortByTheProcessEndingIsRecordedAtTheNextStart)
+{
+    // The process ends right after the second file got its new name, before the catalogue heard of it.
+    struct ProcessKilled {};
+    class CKillingMover : public IFileMover {
+    public:
+        bool Move(const CString& from, const CString& to) override
+        {
+            const bool moved = MoveFile(from, to);
+            if (++m_moves == 2)
+                throw ProcessKilled();
+            return moved;
+        }
+
+    private:
+        int m_moves = 0;
+    };
+    const int a = Picture(u"a.jpg");
+    const int b = Picture(u"b.jpg");
+    const int c = Picture(u"c.jpg");
+    CKillingMover mover;
+    EXPECT_THROW(CBatchRename(Catalog(), mover)
+                     .Run({{a, InFolder(u"a2.jpg")}, {b, InFolder(u"b2.jpg")}, {c, InFolder(u"c2.jpg")}}),
+        ProcessKilled);
+    ASSERT_TRUE(PathExists(InFolder(u"b2.jpg")));
+
+    // The next start.
+    DestroyMainCatalog();
+    EmptyCatalogCaches();
+    CreateMainCatalog();
+    ASSERT_EQ(1, g_mainCatalog->CreateSchemaAndOpenBlobs());
+    EXPECT_EQ(InFolder(u"a2.jpg"), Catalog().GetPicturePath(a));
+    EXPECT_EQ(InFolder(u"b2.jpg"), Catalog().GetPicturePath(b));
+    EXPECT_EQ(InFolder(u"c.jpg"), Catalog().GetPicturePath(c));
+    EXPECT_FALSE(PathExists(PathJoin(Folder(), u"MltRename.journal")));
 }
 
 TEST_F(RenamesTest, AFolderRenamedOutsideKeepsItsPicturesFindable)

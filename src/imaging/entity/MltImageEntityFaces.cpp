@@ -1,14 +1,20 @@
-// CMltImageEntity: the red boxes over the faces found in the picture, their name strips, and the hit tests
-// that let the user name a face.
+// CMltImageEntity: the red boxes over the faces found in the picture, their name strips, the hit tests that
+// let the user name a face, and the face the user marks by hand.
 
 #include "MltImageEntity.h"
 #include "Truncate.h"
 
 #include "CatalogCaches.h"
 #include "DC.h"
+#include "FaceGraphModel.h"
 #include "Gdi.h"
+#include "ManualFace.h"
+#include "MessageDlg.h"
 #include "StringTable.h"
 #include "UiFont.h"
+
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -20,6 +26,8 @@ constexpr int kStripTextInset = 2;
 constexpr COLORREF kLabelVeil = RGB(249, 249, 249);
 constexpr BYTE kLabelVeilAlpha = 0x7F;
 constexpr UINT kUnnamedFaceText = 41266;
+constexpr UINT kNoFaceModelText = 41209;
+constexpr UINT kOkBox = 0;
 
 // A face box on the window: its picture pixels scaled to the shown size, moved to the drawing's origin and
 // by the scroll offsets.
@@ -35,6 +43,27 @@ FaceOnWindow PlaceFace(
         Truncate(Truncate(face.y2 * scaleY) + top - scrollY)};
 }
 
+// A face of the picture with its person's name, none when unnamed.
+struct NamedFace {
+    FaceRecord face;
+    std::optional<CString> name;
+};
+
+// The faces of the picture as the caches hold them now. Workers change the face caches while the window draws
+// and hit-tests: they are read under the cache lock, and used once it is released.
+std::vector<NamedFace> FacesOfPicture(int pictureId)
+{
+    std::vector<NamedFace> faces;
+    CCacheReadLock lock;
+    const auto [first, last] = g_facesByPicture.equal_range(pictureId);
+    for (auto entry = first; entry != last; ++entry) {
+        const FaceRecord& face = *entry->second;
+        const auto name = g_personNameById.find(face.personId);
+        faces.push_back({face, name == g_personNameById.end() ? std::nullopt : std::optional<CString>(name->second)});
+    }
+    return faces;
+}
+
 } // namespace
 
 void CMltImageEntity::DrawFaces(HDC dc, const Placement& placement) const
@@ -44,9 +73,7 @@ void CMltImageEntity::DrawFaces(HDC dc, const Placement& placement) const
         return;
     const double scaleX = placement.width / m_width;
     const double scaleY = placement.height / m_height;
-    const auto [first, last] = g_facesByPicture.equal_range(m_pictureId);
-    for (auto entry = first; entry != last; ++entry) {
-        const FaceRecord& face = *entry->second;
+    for (const auto& [face, name] : FacesOfPicture(m_pictureId)) {
         const FaceOnWindow box
             = PlaceFace(face, placement.left, placement.top, scaleX, scaleY, placement.scrollX, placement.scrollY);
         {
@@ -62,8 +89,8 @@ void CMltImageEntity::DrawFaces(HDC dc, const Placement& placement) const
             target->SelectObject(old);
         }
         CString text;
-        if (const auto name = g_personNameById.find(face.personId); name != g_personNameById.end())
-            text.Format(u" %s ", name->second.GetString());
+        if (name)
+            text.Format(u" %s ", name->GetString());
         else
             text = LoadStringResource(kUnnamedFaceText);
         DrawFaceLabel(dc, box.x1 + kStripTextInset, box.y2, box.x2, box.y2 + kStripHeight, text);
@@ -107,17 +134,14 @@ int CMltImageEntity::HitTestFaceLabel(int x, int y)
     m_labelName.Empty();
     if (m_width <= 0 || m_height <= 0)
         return 0;
-    const auto [first, last] = g_facesByPicture.equal_range(m_pictureId);
-    for (auto entry = first; entry != last; ++entry) {
-        const FaceRecord& face = *entry->second;
+    for (const auto& [face, name] : FacesOfPicture(m_pictureId)) {
         const CRect rect = FaceHitRect(face.x1, face.y1, face.x2, face.y2);
         if (!rect.PtInRect(CPoint(x, y)))
             continue;
         m_labelX = rect.left;
         m_labelY = rect.bottom - kStripHeight;
         m_labelWidth = rect.Width();
-        if (const auto name = g_personNameById.find(face.personId); name != g_personNameById.end())
-            m_labelName = name->second;
+        m_labelName = name.value_or(CString());
         return 1;
     }
     return 0;
@@ -127,12 +151,9 @@ int CMltImageEntity::FacePersonAt(int x, int y) const
 {
     if (m_width <= 0 || m_height <= 0)
         return 0;
-    const auto [first, last] = g_facesByPicture.equal_range(m_pictureId);
-    for (auto entry = first; entry != last; ++entry) {
-        const FaceRecord& face = *entry->second;
+    for (const auto& [face, name] : FacesOfPicture(m_pictureId))
         if (FaceHitRect(face.x1, face.y1, face.x2, face.y2).PtInRect(CPoint(x, y)))
             return face.faceId;
-    }
     return 0;
 }
 
@@ -144,4 +165,18 @@ void CMltImageEntity::GetFaceLabelPos(POINT* point) const
 void CMltImageEntity::GetFaceLabelName(CString* name) const
 {
     *name = m_labelName;
+}
+
+int CMltImageEntity::ExtractFaceFeature(int left, int top, int right, int bottom)
+{
+    if (!g_faceModelLoaded) {
+        ShowMessageBox(LoadStringResource(kNoFaceModelText), kOkBox, false);
+        return 0;
+    }
+    if (!m_featureBuffer || !m_cropBuffer || !IsValid())
+        return 0;
+    RecordCursor record{0, m_featureBuffer};
+    const int made = ExtractMarkedFace(m_image, left, top, right, bottom, m_cropBuffer, m_cropLength, record);
+    m_featureLength = record.length;
+    return made;
 }

@@ -1,12 +1,15 @@
 // Face boxes and name strips over the entity's picture, and the hit tests on them.
 
 #include "AppState.h"
+#include "CacheEditor.h"
 #include "CatalogCaches.h"
 #include "MltImageEntity.h"
 #include "TestCanvas.h"
 #include "UiFont.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -88,6 +91,35 @@ TEST_F(EntityFaces, BoxesAreDrawnAtEveryZoomAndHitTestsFindTheFirstFace)
     entity.DrawZoomed(plain.dc, &area, TRUE, FALSE);
     EXPECT_NE(plain.At(60, 24), RGB(255, 0, 0));
     EXPECT_EQ(entity.FacePersonAt(60, 50), 501);
+}
+
+// A worker names, adds and drops faces of the shown picture while the window draws and hit-tests it.
+TEST_F(EntityFaces, TheWindowReadsTheFacesWhileWorkersChangeThem)
+{
+    std::atomic<bool> done{false};
+    std::thread worker([&done] {
+        for (int round = 0; !done; ++round) {
+            CCacheEditor editor;
+            if (round % 2 == 0)
+                editor.AddFace(FaceRecord{600 + round % 50, kPictureId, 7, 10, 10, 30, 30});
+            else
+                editor.RemoveFace(600 + (round - 1) % 50, kPictureId);
+            editor.RenamePerson(7, round % 3 == 0 ? u"Lina" : u"Lina Maria");
+        }
+    });
+    const RECT area{0, 0, 168, 138};
+    g_zoomSliderPos = 20;
+    for (int i = 0; i < 300; ++i) {
+        mlt::test::CTestCanvas canvas(168, 138);
+        entity.DrawZoomed(canvas.dc, &area, TRUE, FALSE);
+        EXPECT_EQ(entity.FacePersonAt(120, 120), 502);
+        ASSERT_EQ(entity.HitTestFaceLabel(60, 95), 1);
+        CString name;
+        entity.GetFaceLabelName(&name);
+        EXPECT_TRUE(name == u"Lina" || name == u"Lina Maria");
+    }
+    done = true;
+    worker.join();
 }
 
 } // namespace

@@ -1,0 +1,28 @@
+#pragma once
+// CBatchRename: gives catalogued pictures new names in their folders, on disk and in the catalogue. Before the
+// first file is renamed, a journal beside the catalogue names the renames; it goes once the batch is done.
+// Should the process end between a file's rename and its record, the next start finds the journal and records
+// each file under the name it has on disk (CompleteInterruptedRename): files and catalogue agree either way.
+
+#include "CString.h"
+#include "CatalogRecords.h"
+#include "FolderMove.h"
+
+#include <vector>
+
+class CPictureCatalog;
+
+class CBatchRename {
+public:
+    CBatchRename(CPictureCatalog& catalog, IFileMover& mover) : m_catalog(catalog), m_mover(mover) {}
+
+    // Renames the files, each entry's failure told to the user; stops when the progress popup is cancelled. A
+    // file whose new name the catalogue cannot record gets its old name back. 1.
+    int Run(const std::vector<BatchRenameEntry>& entries);
+    // At start-up: records the renames that a journal left, then drops the journal.
+    static void CompleteInterruptedRename(CPictureCatalog& catalog);
+
+private:
+    CPictureCatalog& m_catalog;
+    IFileMover& m_mover;
+};
