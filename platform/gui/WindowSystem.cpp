@@ -72,6 +72,11 @@ bool mlt::gui::IsWindowSystemRunning()
     return mlt::gui::impl::IsMessagingRunning();
 }
 
+void mlt::gui::DeliverWaitingCalls()
+{
+    mlt::gui::impl::RunWaitingCalls();
+}
+
 void PostQuitMessage(int exitCode)
 {
     mlt::gui::impl::PostTask([exitCode] { QCoreApplication::exit(exitCode); });

@@ -63,6 +63,7 @@ int main(int argc, char** argv)
     if (parser.positionalArguments().size() != 1)
         parser.showHelp(1);
 
+    mlt::page_host::InstallUiThreadPump(mlt::gui::DeliverWaitingCalls);
     mlt::page_host::PageHostSettings settings;
     settings.serviceHost = parser.isSet(serviceHost) ? parser.value(serviceHost).toStdString()
                                                      : RegisteredServiceHost(settings.serviceHost);
