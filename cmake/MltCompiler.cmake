@@ -42,3 +42,11 @@ endif()
 if(MLT_BUILD_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
+
+# Shared libraries must not leave symbols undefined, except under the sanitizers, whose run-time only the
+# program links.
+if(MLT_SANITIZE OR MLT_BUILD_FUZZ)
+  set(MLT_SHARED_NO_UNDEFINED "")
+else()
+  set(MLT_SHARED_NO_UNDEFINED -Wl,--no-undefined)
+endif()

@@ -101,3 +101,5 @@ private:
 
 // The program's resources (library mlt_resources).
 const CResourceModule& ProgramResourceModule();
+// The upload control's resources (library mlt_resources_upload_control).
+const CResourceModule& UploadControlResourceModule();

@@ -1,6 +1,7 @@
 // The picture scanner's import-mode walk of one folder of 10,000 small picture files into a fresh catalogue,
 // and the thumbnail worker over 50 camera JPEGs of 12 megapixels, each taken several times, on one thread.
 
+#include "BenchFolder.h"
 #include "CameraPictures.h"
 #include "CatalogCaches.h"
 #include "FileSystem.h"
@@ -21,28 +22,6 @@
 #include <vector>
 
 namespace {
-
-// A temporary folder, removed with everything in it.
-class CBenchFolder {
-public:
-    explicit CBenchFolder(const char* name)
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / (std::string(name) + "-XXXXXX")).string();
-        if (::mkdtemp(pattern.data()))
-            m_path = pattern;
-    }
-    CBenchFolder(const CBenchFolder&) = delete;
-    CBenchFolder& operator=(const CBenchFolder&) = delete;
-    ~CBenchFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
 
 void WriteBytes(const std::filesystem::path& path, const std::vector<BYTE>& bytes)
 {

@@ -1,13 +1,5 @@
 # Helpers for the component libraries built on mlt_platform_com.
 
-# Shared libraries must not leave symbols undefined, except under the sanitizers, whose run-time only the
-# program links.
-if(MLT_SANITIZE OR MLT_BUILD_FUZZ)
-  set(MLT_SHARED_NO_UNDEFINED "")
-else()
-  set(MLT_SHARED_NO_UNDEFINED -Wl,--no-undefined)
-endif()
-
 # mlt_add_com_server(name SOURCES ... [LIBS ...]): a component library, name.so, that exports the four entry
 # points and keeps everything else to itself.
 function(mlt_add_com_server name)

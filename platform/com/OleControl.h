@@ -4,6 +4,7 @@
 // tells the page's cookies and address; and the site may answer IDocHostShowUI, through which the host shows
 // the message boxes of its page and the page's controls. Only the members the components use are declared.
 
+#include "DialogResults.h"
 #include "Dispatch.h"
 
 // {00000112-0000-0000-C000-000000000046}
@@ -19,12 +20,7 @@ inline constexpr IID IID_IObjectSafety{0xCB5BDC81, 0x93C1, 0x11CF, {0x8F, 0x20, 
 // {C4D244B0-D43E-11CF-893B-00AA00BDCE1A}
 inline constexpr IID IID_IDocHostShowUI{0xC4D244B0, 0xD43E, 0x11CF, {0x89, 0x3B, 0x00, 0xAA, 0x00, 0xBD, 0xCE, 0x1A}};
 
-// Message box kinds and answers.
-constexpr DWORD MB_OK = 0x0;
-constexpr DWORD MB_ICONERROR = 0x10;
-constexpr DWORD MB_ICONWARNING = 0x30;
-constexpr DWORD MB_ICONMASK = 0xF0;
-constexpr LRESULT IDOK = 1;
+// Message box kinds and answers: DialogResults.h.
 
 class IOleContainer : public IUnknown {
 public:

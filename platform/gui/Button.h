@@ -1,8 +1,9 @@
 #pragma once
-// Push buttons and check boxes. An owner-drawn button (BS_OWNERDRAW) asks its parent to draw it with
-// WM_DRAWITEM, which the parent hands back to the button object's DrawItem. A check box (BS_CHECKBOX, or
+// Push buttons, check boxes and radio buttons. An owner-drawn button (BS_OWNERDRAW) asks its parent to draw it
+// with WM_DRAWITEM, which the parent hands back to the button object's DrawItem. A check box (BS_CHECKBOX, or
 // BS_AUTOCHECKBOX that ticks and clears itself when clicked) draws its box and text on the brush of its
-// parent's WM_CTLCOLORSTATIC.
+// parent's WM_CTLCOLORSTATIC; a radio button (BS_RADIOBUTTON, or BS_AUTORADIOBUTTON that checks itself when
+// clicked and clears the other automatic radio buttons of its group) draws a ring the same way.
 
 #include "Wnd.h"
 

@@ -2,6 +2,7 @@
 
 #include "DC.h"
 #include "Dib.h"
+#include "ResourceModule.h"
 
 #include "impl/DcAccess.h"
 #include "impl/DcState.h"
@@ -441,6 +442,20 @@ HICON CreateIconIndirect(const ICONINFO* info)
     }
     image.setDevicePixelRatio(colour->image.devicePixelRatio());
     return reinterpret_cast<HICON>(mlt::gui::impl::RegisterGdiObject(mlt::gui::impl::MakeIcon(image)));
+}
+
+HICON LoadIcon(HINSTANCE module, LPCTSTR name)
+{
+    if (!module || !IS_INTRESOURCE(name))
+        return nullptr;
+    const BinaryResource* resource
+        = module->FindBinary(ResourceKind::Icon, static_cast<UINT>(reinterpret_cast<std::uintptr_t>(name)));
+    QImage picture;
+    if (!resource
+        || !picture.loadFromData(resource->bytes.data(), static_cast<int>(resource->bytes.size()), "ICO"))
+        return nullptr;
+    return reinterpret_cast<HICON>(mlt::gui::impl::RegisterGdiObject(
+        mlt::gui::impl::MakeIcon(picture.convertToFormat(QImage::Format_ARGB32))));
 }
 
 HICON CopyIcon(HICON icon)

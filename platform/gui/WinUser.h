@@ -2,6 +2,7 @@
 // Messages, records, handles and flags of the window layer, with the names and values the program's window
 // code is written with, and the window manager's free functions that work on handles.
 
+#include "DialogResults.h"
 #include "Rect.h"
 #include "VirtualKeys.h"
 #include "WinTypes.h"
@@ -144,11 +145,7 @@ constexpr UINT TTM_DELTOOL = WM_USER + 51;
 constexpr UINT TTM_UPDATETIPTEXT = WM_USER + 57;
 constexpr UINT TTM_GETTEXT = WM_USER + 56;
 
-// Command ids of the standard dialog buttons.
-constexpr int IDOK = 1;
-constexpr int IDCANCEL = 2;
-constexpr int IDYES = 6;
-constexpr int IDNO = 7;
+// Command ids of the standard dialog buttons: IDOK, IDCANCEL, IDYES and IDNO (DialogResults.h).
 
 // Hit-test results.
 constexpr LRESULT HTERROR = -2;
@@ -325,6 +322,8 @@ HCURSOR SetCursor(HCURSOR cursor);
 BOOL MessageBeep(UINT type);
 // A standard cursor (module null and an IDC_ value) or a cursor resource of the module.
 HCURSOR LoadCursor(HINSTANCE module, LPCTSTR name);
+// A window icon (ICON resource) of the module: the first picture of its file; null when there is none.
+HICON LoadIcon(HINSTANCE module, LPCTSTR name);
 BOOL DestroyCursor(HCURSOR cursor);
 BOOL GetCursorPos(LPPOINT point);
 
@@ -606,6 +605,7 @@ constexpr LRESULT DLGC_DEFPUSHBUTTON = 0x0010;
 constexpr LRESULT DLGC_UNDEFPUSHBUTTON = 0x0020;
 constexpr LRESULT DLGC_WANTCHARS = 0x0080;
 constexpr LRESULT DLGC_STATIC = 0x0100;
+constexpr LRESULT DLGC_RADIOBUTTON = 0x0040;
 constexpr LRESULT DLGC_BUTTON = 0x2000;
 
 // Flags in the high word of a key message's lParam.

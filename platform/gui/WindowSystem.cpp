@@ -67,6 +67,16 @@ int CWindowSystem::Run()
     return exitCode;
 }
 
+bool mlt::gui::IsWindowSystemRunning()
+{
+    return mlt::gui::impl::IsMessagingRunning();
+}
+
+void mlt::gui::DeliverWaitingCalls()
+{
+    mlt::gui::impl::RunWaitingCalls();
+}
+
 void PostQuitMessage(int exitCode)
 {
     mlt::gui::impl::PostTask([exitCode] { QCoreApplication::exit(exitCode); });

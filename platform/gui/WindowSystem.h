@@ -34,6 +34,14 @@ void PumpWaitingMessages();
 
 namespace mlt::gui {
 
+// Whether a window system runs in the process: a component library that a host without one loaded shows no
+// windows.
+bool IsWindowSystemRunning();
+
+// Delivers what other threads wait for on this thread (sent messages, carried calls) and nothing else: the part
+// of a wait's pump that a host which pumps its own events while a component waits must add.
+void DeliverWaitingCalls();
+
 // Runs the call on the user-interface thread and waits for it; at once when already there. Every wait of that
 // thread runs it, so it cannot deadlock with one. FALSE (and the call not run) when no window system runs or
 // it went away before the call ran.

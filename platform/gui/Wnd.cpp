@@ -16,6 +16,8 @@
 #include "impl/WndAccess.h"
 
 #include <QGuiApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <QScreen>
 
 #include <algorithm>
@@ -331,6 +333,21 @@ UINT CWnd::IsDlgButtonChecked(int id) const
     return button ? static_cast<UINT>(button->SendMessage(BM_GETCHECK)) : 0;
 }
 
+void CWnd::CheckRadioButton(int first, int last, int check)
+{
+    for (int id = first; id <= last; ++id)
+        CheckDlgButton(id, id == check ? BST_CHECKED : BST_UNCHECKED);
+}
+
+int CWnd::GetCheckedRadioButton(int first, int last) const
+{
+    for (int id = first; id <= last; ++id) {
+        if (IsDlgButtonChecked(id) == BST_CHECKED)
+            return id;
+    }
+    return 0;
+}
+
 void CWnd::SetWindowText(LPCTSTR text)
 {
     Change(m_hWnd, [text = CString(text ? text : u"")](Window& window) {
@@ -354,6 +371,19 @@ void CWnd::SetFont(CFont* font, BOOL redraw)
 {
     const auto handle = reinterpret_cast<WPARAM>(font ? font->GetSafeHandle() : nullptr);
     Change(m_hWnd, [handle, redraw](Window& window) { mlt::gui::impl::Deliver(window, WM_SETFONT, handle, redraw); });
+}
+
+HICON CWnd::SetIcon(HICON icon, BOOL)
+{
+    const std::shared_ptr<mlt::gui::impl::GdiData> picture
+        = mlt::gui::impl::FindGdiObject(reinterpret_cast<HGDIOBJ>(icon));
+    if (picture && picture->kind == mlt::gui::impl::GdiData::Kind::Icon) {
+        Change(m_hWnd, [image = picture->image](Window& window) {
+            if (window.widget)
+                window.widget->setWindowIcon(QIcon(QPixmap::fromImage(image)));
+        });
+    }
+    return nullptr;
 }
 
 CFont* CWnd::GetFont() const

@@ -65,6 +65,10 @@ public:
     // The check of a check box among the children (BST_CHECKED or BST_UNCHECKED); 0 when there is no such child.
     void CheckDlgButton(int id, UINT check);
     UINT IsDlgButtonChecked(int id) const;
+    // Checks the radio button `check` among the children with ids first to last, and clears the others.
+    void CheckRadioButton(int first, int last, int check);
+    // The id of the first checked button among the children with ids first to last; 0 when none is.
+    int GetCheckedRadioButton(int first, int last) const;
     // The window's own top-level window (itself when it is one).
     CWnd* GetTopLevelParent() const;
 
@@ -73,6 +77,9 @@ public:
     int GetWindowTextLength() const;
     void SetFont(CFont* font, BOOL redraw = TRUE);
     CFont* GetFont() const;
+    // The icon the window shows for itself: the desktop's one window icon serves as the big and the small one.
+    // The window takes a copy of the picture; it keeps no record of the handles, so the answer is always null.
+    HICON SetIcon(HICON icon, BOOL bigIcon);
 
     void GetWindowRect(LPRECT rect) const; // screen coordinates
     void GetClientRect(LPRECT rect) const;

@@ -7,8 +7,11 @@
 #include "Unicode.h"
 #include "UploadGlobals.h"
 #include "UploadPageCheck.h"
+#include "UploadPanelDlg.h"
+#include "UploadResources.h"
 #include "UploadSettings.h"
 #include "WebAddress.h"
+#include "WindowSystem.h"
 
 #include <cstdio>
 
@@ -45,13 +48,17 @@ HRESULT CMltWebUploadCtrl::ShowUI()
     if (!IsPageTrusted())
         return E_ACCESSDENIED;
     if (BuildAuthString() == kNoUserSignedIn) {
-        ShowMessage(kNoUserInformationString);
+        ShowMessage(UploadControlStringTable().Load(kNoUserInformationString), MB_OK);
         return S_OK;
     }
     ReadProxySetting();
+    // A host without a window system cannot show the panel: the page learns so.
+    if (!mlt::gui::IsWindowSystemRunning())
+        return E_FAIL;
     const CVisitPageCheck pageCheck(*this);
-    // The upload panel is not part of this build yet: the visit ends here, and the page learns why.
-    return E_NOTIMPL;
+    const CUploadResourceScope resources;
+    CUploadPanelDlg panel([this](const CString& text, UINT type) { return ShowMessage(text, type); });
+    return panel.DoModal() == -1 ? E_FAIL : S_OK;
 }
 
 HRESULT CMltWebUploadCtrl::GetVersion(BSTR* version)
@@ -155,13 +162,14 @@ bool CMltWebUploadCtrl::IsPageTrusted() const
     return IsAddressUnderHost(WideToUtf8(address.View()), GetServiceHost());
 }
 
-void CMltWebUploadCtrl::ShowMessage(UINT stringId) const
+LRESULT CMltWebUploadCtrl::ShowMessage(const CString& text, UINT type) const
 {
     CComPtr<IDocHostShowUI> showUI;
     if (!m_site || FAILED(m_site.QueryInterface(showUI)))
-        return;
-    std::u16string text = UploadControlStringTable().Load(stringId).Str();
+        return IDOK;
+    std::u16string shown = text.Str();
     std::u16string title = kMessageBoxTitle;
-    LRESULT pressed = 0;
-    showUI->ShowMessage(nullptr, text.data(), title.data(), MB_OK, nullptr, 0, &pressed);
+    LRESULT pressed = IDOK;
+    showUI->ShowMessage(g_activePanel, shown.data(), title.data(), type, nullptr, 0, &pressed);
+    return pressed;
 }

@@ -53,8 +53,8 @@ public:
 
 private:
     HRESULT GetDocument(CComPtr<IHTMLDocument2>& document) const;
-    // A message box over the page, titled with the product's name.
-    void ShowMessage(UINT stringId) const;
+    // A message box over the page, titled with the product's name: the button pressed.
+    LRESULT ShowMessage(const CString& text, UINT type) const;
 
     CComPtr<IOleClientSite> m_site;
     std::string m_cookieText;

@@ -96,9 +96,15 @@ struct UploadOutcome {
     int code = 0;
 };
 
-// What the catalogue lookup needs of a picture of the thumbnail list.
+// One picture of a thumbnail list.
 struct ThumbItem {
-    CString path;
-    int pictureId = 0;
+    int inListMark = 0; // 1 while the picture is in the upload list or queued: the check badge
+    int secondMark = 0; // set with the first when the picture is chosen
     int uploadMark = 0; // 0 none, 1 uploaded by the control, 2 by the program, 3 by both
+    int pictureId = 0; // PIC_ID in the program's catalogue, 0 when not catalogued
+    int rotation = 0; // quarter turns right: 0..3
+    int width = 0; // measured by the loader, 0 until then or when the picture cannot be read
+    int height = 0;
+    CString name; // the file's name, the item's label
+    CString path; // the folder joined with the name
 };

@@ -71,11 +71,15 @@ private:
 
 } // namespace
 
-void InstallUiThreadPump()
+void InstallUiThreadPump(std::function<void()> alsoDeliver)
 {
     RegisterUiThread();
     // The user's clicks and keys wait until the component is done, as on a busy page.
-    SetUiThreadPump([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+    SetUiThreadPump([alsoDeliver = std::move(alsoDeliver)] {
+        if (alsoDeliver)
+            alsoDeliver();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
 }
 
 struct CPageHost::Impl final : IPageDocument {

@@ -32,9 +32,10 @@ struct PageHostSettings {
 
 // Makes the calling thread, which runs the pages, the user-interface thread of the components' waits
 // (UiThread.h): while a component waits there (the download of the face search's Init), the pages go on
-// painting and the web engine goes on working. Call once, before the first page, in a program that has no
-// window layer of its own to do it.
-void InstallUiThreadPump();
+// painting and the web engine goes on working. Call once, before the first page. A program that runs the window
+// layer passes what the layer's own waits deliver (mlt::gui::DeliverWaitingCalls), so that its windows' calls
+// from other threads go on too.
+void InstallUiThreadPump(std::function<void()> alsoDeliver = {});
 
 // Shows a component's message box; returns the button pressed (IDOK and friends).
 using MessageBoxHandler = std::function<long(const std::string& text, const std::string& caption, unsigned type)>;

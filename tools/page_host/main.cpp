@@ -3,15 +3,25 @@
 //     page_host [--service-host HOST] <address>
 //
 // The service's host is the value "ServiceHost" of HKEY_CURRENT_USER\Software\Mirelto\PageHost in the registry
-// stand-in unless given; without either it is "mirelto.com".
+// stand-in unless given; without either it is "mirelto.com". The program runs the window layer, in which the
+// components show their windows (the upload control's panel); it ends when its window closes or the page closes
+// it. As the program does, it answers end-to-end tests about those windows when MIRELTO_TEST_CONTROL names a
+// socket, and writes the message boxes to the file MLT_MESSAGE_BOX_LOG names instead of showing them.
 
+#include "DialogResults.h"
 #include "PageHost.h"
 #include "Registry.h"
+#include "TestControlServer.h"
 #include "Unicode.h"
+#include "WindowSystem.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QWebEnginePage>
 #include <QWebEngineView>
+
+#include <cstdlib>
+#include <fstream>
 
 namespace {
 
@@ -25,12 +35,23 @@ std::string RegisteredServiceHost(const std::string& fallback)
     return WideToUtf8(host);
 }
 
+// Tests that drive the program answer its boxes themselves: a box's text goes to the file as a line, and it
+// answers as closed with OK.
+mlt::page_host::MessageBoxHandler MessageBoxLog(const char* file)
+{
+    return [file = std::string(file)](const std::string& text, const std::string&, unsigned) -> long {
+        std::ofstream(file, std::ios::app) << text << '\n';
+        return IDOK;
+    };
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication application(argc, argv);
+    CWindowSystem windowSystem(argc, argv);
+    const std::unique_ptr<CTestControlServer> testControl = CTestControlServer::StartIfAsked();
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Shows a page of the picture service with its components."));
     parser.addHelpOption();
@@ -38,17 +59,21 @@ int main(int argc, char** argv)
         QStringLiteral("The host whose pages may script components."), QStringLiteral("host"));
     parser.addOption(serviceHost);
     parser.addPositionalArgument(QStringLiteral("address"), QStringLiteral("The page to show."));
-    parser.process(application);
+    parser.process(QCoreApplication::arguments());
     if (parser.positionalArguments().size() != 1)
         parser.showHelp(1);
 
-    mlt::page_host::InstallUiThreadPump();
+    mlt::page_host::InstallUiThreadPump(mlt::gui::DeliverWaitingCalls);
     mlt::page_host::PageHostSettings settings;
     settings.serviceHost = parser.isSet(serviceHost) ? parser.value(serviceHost).toStdString()
                                                      : RegisteredServiceHost(settings.serviceHost);
     mlt::page_host::CPageHost host(settings);
+    if (const char* log = std::getenv("MLT_MESSAGE_BOX_LOG"); log && *log)
+        host.SetMessageBoxHandler(MessageBoxLog(log));
+    QObject::connect(host.View()->page(), &QWebEnginePage::windowCloseRequested, [] { PostQuitMessage(0); });
+    QObject::connect(qApp, &QGuiApplication::lastWindowClosed, [] { PostQuitMessage(0); });
     host.View()->resize(1024, 768);
     host.View()->show();
     host.Open(parser.positionalArguments().front().toStdString());
-    return QApplication::exec();
+    return windowSystem.Run();
 }

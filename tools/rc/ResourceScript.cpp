@@ -53,6 +53,8 @@ const std::unordered_map<std::string, unsigned long>& StyleNames()
         MLT_STYLE(BS_DEFPUSHBUTTON),
         MLT_STYLE(BS_CHECKBOX),
         MLT_STYLE(BS_AUTOCHECKBOX),
+        MLT_STYLE(BS_RADIOBUTTON),
+        MLT_STYLE(BS_AUTORADIOBUTTON),
         MLT_STYLE(BS_OWNERDRAW),
         MLT_STYLE(BS_GROUPBOX),
         MLT_STYLE(WS_MAXIMIZE),

@@ -1715,6 +1715,210 @@ QImage TipsLinkPicture(bool help)
 
 } // namespace
 
+// --- The upload control's panel: move and start buttons, the progress bar, thumbnail badges and buttons.
+
+// One chevron (or two side by side) pointing right or left.
+GlyphPainter ChevronGlyph(bool right, int count)
+{
+    return [right, count](QPainter& painter, const QRectF& box, const QColor& ink) {
+        painter.setPen(QPen(ink, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        const qreal half = box.height() * 0.32;
+        const qreal depth = half * 0.9;
+        const qreal step = count == 1 ? 0 : depth * 0.9;
+        for (int i = 0; i < count; ++i) {
+            const qreal x = box.center().x() + (i - (count - 1) / 2.0) * step;
+            const qreal tip = right ? x + depth / 2 : x - depth / 2;
+            const qreal back = right ? x - depth / 2 : x + depth / 2;
+            painter.drawPolyline(QPolygonF({QPointF(back, box.center().y() - half), QPointF(tip, box.center().y()),
+                QPointF(back, box.center().y() + half)}));
+        }
+    };
+}
+
+// The move buttons between the folder's pictures and the pictures to upload, over the panel's background.
+QImage MoveButtonStrip(bool right, int count)
+{
+    return Strip(40, 26, 3, kDialogBack, [&](QPainter& painter, const QRectF& frame, int state) {
+        const QRectF body = frame.adjusted(1.5, 1.5, -1.5, -1.5);
+        painter.setPen(QPen(state == 0 ? QColor(0xC3, 0xC9, 0xD1) : QColor(0x8D, 0xAF, 0xDD), 1));
+        painter.setBrush(state == 0 ? Qt::white : state == 1 ? QColor(0xEE, 0xF4, 0xFC) : QColor(0xDB, 0xE6, 0xF4));
+        painter.drawRoundedRect(body, 3.5, 3.5);
+        ChevronGlyph(right, count)(painter, body.translated(0, state == 2 ? 1 : 0), state == 0 ? kGlyph : kAccent);
+    });
+}
+
+// An arrow up out of a tray: the glyph of uploading.
+void UploadGlyph(QPainter& painter, const QRectF& box, const QColor& ink)
+{
+    painter.setPen(QPen(ink, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    const qreal w = box.width();
+    painter.drawPolyline(QPolygonF({QPointF(box.left(), box.top() + w * 0.62), QPointF(box.left(), box.bottom()),
+        QPointF(box.right(), box.bottom()), QPointF(box.right(), box.top() + w * 0.62)}));
+    const QPointF tip(box.center().x(), box.top());
+    painter.drawLine(tip, QPointF(tip.x(), box.top() + w * 0.72));
+    painter.drawPolyline(QPolygonF({QPointF(tip.x() - w * 0.3, tip.y() + w * 0.3), tip,
+        QPointF(tip.x() + w * 0.3, tip.y() + w * 0.3)}));
+}
+
+// The start button: normal, hover, pressed and disabled, 138 × 47 each.
+QImage StartButtonStrip()
+{
+    return Strip(138, 47, 4, kDialogBack, [](QPainter& painter, const QRectF& frame, int state) {
+        const QRectF body = frame.adjusted(2.5, 3.5, -2.5, -3.5);
+        if (state != 2 && state != 3) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(0, 0, 0, 28));
+            painter.drawRoundedRect(body.translated(0, 1.5), 5, 5);
+        }
+        QLinearGradient fill(0, body.top(), 0, body.bottom());
+        const QColor base = state == 3 ? QColor(0xB9, 0xBF, 0xC7) : state == 1 ? kAccentLight : kAccent;
+        fill.setColorAt(0, state == 2 ? kAccentDark : base.lighter(112));
+        fill.setColorAt(1, state == 2 ? kAccentDark.darker(108) : base);
+        painter.setPen(QPen(state == 3 ? QColor(0xA3, 0xA9, 0xB1) : kAccentDark, 1));
+        painter.setBrush(fill);
+        painter.drawRoundedRect(body, 5, 5);
+        const QPointF shift(0, state == 2 ? 1 : 0);
+        const QFont font = SkinFont(16, true);
+        const QString label = QString::fromUtf8("\u5F00\u59CB\u4E0A\u4F20"); // 开始上传
+        const qreal textWidth = QFontMetricsF(font).horizontalAdvance(label);
+        const qreal side = 18;
+        const qreal left = body.center().x() - (side + 8 + textWidth) / 2;
+        const QColor ink = state == 3 ? QColor(0xF1, 0xF3, 0xF6) : Qt::white;
+        UploadGlyph(painter, QRectF(QPointF(left, body.center().y() - side / 2) + shift, QSizeF(side, side)), ink);
+        painter.setFont(font);
+        painter.setPen(ink);
+        painter.drawText(QRectF(left + side + 8, body.top(), textWidth + 2, body.height()).translated(shift),
+            Qt::AlignLeft | Qt::AlignVCenter, label);
+    });
+}
+
+// The progress bar's picture, 40 × 22: its column 0 is stretched over the whole bar as the track, its column 20
+// over the part done.
+QImage ProgressBarPicture()
+{
+    QImage image = NewImage(40, 22, kDialogBack);
+    QPainter painter(&image);
+    const auto column = [&](int left, int right, const QColor& top, const QColor& bottom, const QColor& edge) {
+        QLinearGradient shade(0, 1, 0, 21);
+        shade.setColorAt(0, top);
+        shade.setColorAt(1, bottom);
+        painter.fillRect(QRect(left, 1, right - left, 20), shade);
+        painter.fillRect(QRect(left, 0, right - left, 1), edge);
+        painter.fillRect(QRect(left, 21, right - left, 1), edge);
+    };
+    column(0, 20, QColor(0xF4, 0xF6, 0xF9), QColor(0xE3, 0xE7, 0xED), QColor(0xC3, 0xC9, 0xD1));
+    column(20, 40, QColor(0x9C, 0xC4, 0xF2), QColor(0x5E, 0x98, 0xE0), QColor(0x4A, 0x86, 0xD4));
+    return image;
+}
+
+// The panel's icon: a cloud with an arrow up into it.
+QImage UploadIconPicture(int side)
+{
+    QImage image(side, side, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(side / 32.0, side / 32.0);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kAccent);
+    painter.drawEllipse(QRectF(3, 10, 14, 14));
+    painter.drawEllipse(QRectF(10, 4, 16, 16));
+    painter.drawEllipse(QRectF(17, 11, 13, 13));
+    painter.drawRoundedRect(QRectF(7, 15, 20, 9), 4, 4);
+    painter.setPen(QPen(Qt::white, 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawLine(QPointF(16, 28), QPointF(16, 12));
+    painter.drawPolyline(QPolygonF({QPointF(11, 17), QPointF(16, 12), QPointF(21, 17)}));
+    return image;
+}
+
+// The badge of a picture chosen for upload, 16 × 16 on magenta: a green disc with a tick.
+QImage ChosenBadge()
+{
+    QImage image = NewImage(16, 16, kMagenta);
+    QPainter painter(&image);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x2E, 0x9E, 0x4F));
+    painter.drawEllipse(QRect(0, 0, 15, 15));
+    painter.setPen(QPen(Qt::white, 2));
+    painter.drawPolyline(QPolygon({QPoint(4, 8), QPoint(7, 11), QPoint(12, 4)}));
+    return image;
+}
+
+// A thumbnail's button, 18 × 18, normal and hot side by side, on magenta.
+QImage ThumbButtonStrip(const GlyphPainter& glyph)
+{
+    return Strip(18, 18, 2, kMagenta, [&](QPainter& painter, const QRectF& frame, int state) {
+        painter.setPen(QPen(state == 0 ? QColor(0x8A, 0x92, 0x9C) : kAccentDark, 1));
+        painter.setBrush(state == 0 ? QColor(0xF4, 0xF6, 0xF9) : QColor(0xD2, 0xE2, 0xF7));
+        painter.drawRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+        glyph(painter, frame.adjusted(3, 3, -3, -3), state == 0 ? kGlyph : kAccentDark);
+    });
+}
+
+// A quarter turn to the left (anticlockwise) or to the right: three quarters of a circle and the arrowhead at
+// its end.
+GlyphPainter TurnGlyph(bool right)
+{
+    return [right](QPainter& painter, const QRectF& box, const QColor& ink) {
+        painter.save();
+        if (right) {
+            painter.translate(box.center().x() * 2, 0);
+            painter.scale(-1, 1);
+        }
+        painter.setPen(QPen(ink, 1.6, Qt::SolidLine, Qt::FlatCap));
+        painter.setBrush(Qt::NoBrush);
+        const QRectF arc = box.adjusted(1, 2, -1, 0);
+        painter.drawArc(arc, 90 * 16, 250 * 16);
+        const QPointF end(arc.right(), arc.center().y());
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ink);
+        painter.drawPolygon(QPolygonF({end + QPointF(0, -3.5), end + QPointF(-3, 0.5), end + QPointF(3, 0.5)}));
+        painter.restore();
+    };
+}
+
+// The picture upload marks: 10 × 11 on white, an arrow up into a bar, in the colour of who uploaded it.
+void PaintUploadMark(QPainter& painter, int left, const QColor& colour)
+{
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawRect(left + 1, 0, 8, 2);
+    painter.drawRect(left + 4, 5, 2, 6);
+    painter.drawPolygon(QPolygon({QPoint(left + 5, 2), QPoint(left + 1, 6), QPoint(left + 9, 6)}));
+}
+
+const QColor kUploadedByControl(0x2F, 0x6F, 0xC6);
+const QColor kUploadedByProgram(0x2E, 0x8B, 0x3E);
+
+QImage UploadMark(const std::vector<QColor>& colours)
+{
+    QImage image = NewImage(10 * static_cast<int>(colours.size()), 11, Qt::white);
+    QPainter painter(&image);
+    for (size_t i = 0; i < colours.size(); ++i)
+        PaintUploadMark(painter, 10 * static_cast<int>(i), colours[i]);
+    return image;
+}
+
+void SaveUploadControlSkin()
+{
+    Save(MoveButtonStrip(true, 1), "upload_add.png");
+    Save(MoveButtonStrip(true, 2), "upload_add_all.png");
+    Save(MoveButtonStrip(false, 1), "upload_remove.png");
+    Save(MoveButtonStrip(false, 2), "upload_remove_all.png");
+    Save(StartButtonStrip(), "upload_start.png");
+    Save(ButtonStrip(QString::fromUtf8("\u6253\u5F00\u76F8\u518C"), false, 88, 22), "upload_open_album.png"); // 打开相册
+    Save(ProgressBarPicture(), "upload_progress.png");
+    SaveBytes(IconFile({UploadIconPicture(32), UploadIconPicture(16)}), "upload_panel.ico");
+    Save(ChosenBadge(), "upload_chosen.png");
+    Save(ThumbButtonStrip(TurnGlyph(false)), "upload_turn_left.png");
+    Save(ThumbButtonStrip(TurnGlyph(true)), "upload_turn_right.png");
+    Save(ThumbButtonStrip(MagnifierGlyph(true)), "upload_preview.png");
+    Save(UploadMark({kUploadedByControl}), "upload_mark_control.png");
+    Save(UploadMark({kUploadedByProgram}), "upload_mark_program.png");
+    Save(UploadMark({kUploadedByControl, kUploadedByProgram}), "upload_mark_both.png");
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -1832,5 +2036,6 @@ int main(int argc, char** argv)
     Save(ButtonStrip(QString::fromUtf8("\u5173\u95ED"), false, 50, 23, kTipsBack), "tips_close.png"); // 关闭
     Save(TipsLinkPicture(false), "tips_site.png");
     Save(TipsLinkPicture(true), "tips_help.png");
+    SaveUploadControlSkin();
     return g_failed ? 1 : 0;
 }

@@ -100,10 +100,17 @@ DWORD ButtonKind(const Window& window)
     return window.style.Get() & BS_TYPEMASK;
 }
 
+bool IsRadioButton(const Window& window)
+{
+    const DWORD kind = ButtonKind(window);
+    return kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON;
+}
+
+// A check box or a radio button: a button that keeps a check.
 bool IsCheckBox(const Window& window)
 {
     const DWORD kind = ButtonKind(window);
-    return kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX;
+    return kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX || IsRadioButton(window);
 }
 
 void SetCheck(Window& window, UINT check)
@@ -124,11 +131,43 @@ void SetPushed(Window& window, bool pushed)
     InvalidateWindow(window, false);
 }
 
+// The other automatic radio buttons of the button's group lose their check: the group runs from the sibling
+// that starts it (WS_GROUP) to the next that starts another.
+void UncheckGroupOf(Window& window)
+{
+    const WindowPtr parent = FindWindowPtr(window.parent);
+    if (!parent)
+        return;
+    const std::vector<HWND> siblings = parent->children.Get();
+    const auto self = std::find(siblings.begin(), siblings.end(), window.handle);
+    if (self == siblings.end())
+        return;
+    const auto startsGroup = [](HWND handle) {
+        const WindowPtr sibling = FindWindowPtr(handle);
+        return sibling && (sibling->style.Get() & WS_GROUP) != 0;
+    };
+    auto first = self;
+    while (first != siblings.begin() && !startsGroup(*first))
+        --first;
+    for (auto at = first; at != siblings.end(); ++at) {
+        if (at != first && startsGroup(*at))
+            break;
+        const WindowPtr sibling = FindWindowPtr(*at);
+        if (sibling && sibling.get() != &window && sibling->IsChild() && ButtonKind(*sibling) == BS_AUTORADIOBUTTON
+            && sibling->windowClass == window.windowClass)
+            SetCheck(*sibling, BST_UNCHECKED);
+    }
+}
+
 void Click(Window& window)
 {
-    // An automatic check box has its new state by the time its parent hears of the click.
+    // An automatic check box or radio button has its new state by the time its parent hears of the click.
     if (ButtonKind(window) == BS_AUTOCHECKBOX)
         SetCheck(window, window.ControlAs<ButtonState>().check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
+    if (ButtonKind(window) == BS_AUTORADIOBUTTON) {
+        SetCheck(window, BST_CHECKED);
+        UncheckGroupOf(window);
+    }
     Deliver(window.parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(window.id), BN_CLICKED),
         reinterpret_cast<LPARAM>(window.handle));
 }
@@ -211,7 +250,26 @@ void DrawCheckBox(CDC& dc, Window& window, const ButtonState& state)
     dc.FillSolidRect(&box, disabled ? RGB(230, 230, 230) : (state.pushed ? RGB(204, 222, 245) : RGB(255, 255, 255)));
     CBrush frame(disabled ? RGB(173, 178, 186) : RGB(51, 51, 51));
     dc.FrameRect(&box, &frame);
-    if (state.check == BST_CHECKED) {
+    if (IsRadioButton(window)) {
+        // The radio button's ring over the square drawn so far, cleared around it.
+        dc.FillRect(&box, AskParentForBrush(window, WM_CTLCOLORSTATIC, dc.m_hDC));
+        CBrush face(disabled ? RGB(230, 230, 230) : (state.pushed ? RGB(204, 222, 245) : RGB(255, 255, 255)));
+        CPen ring(PS_SOLID, 1, disabled ? RGB(173, 178, 186) : RGB(51, 51, 51));
+        CBrush* oldBrush = dc.SelectObject(&face);
+        CPen* oldPen = dc.SelectObject(&ring);
+        dc.Ellipse(&box);
+        if (state.check == BST_CHECKED) {
+            CBrush dot(disabled ? GetSysColor(COLOR_GRAYTEXT) : RGB(33, 33, 33));
+            dc.SelectObject(&dot);
+            dc.SelectStockObject(NULL_PEN);
+            CRect centre = box;
+            centre.DeflateRect(4, 4);
+            dc.Ellipse(&centre);
+            dc.SelectObject(&face);
+        }
+        dc.SelectObject(oldPen);
+        dc.SelectObject(oldBrush);
+    } else if (state.check == BST_CHECKED) {
         CPen tick(PS_SOLID, 2, disabled ? GetSysColor(COLOR_GRAYTEXT) : RGB(33, 33, 33));
         CPen* old = dc.SelectObject(&tick);
         const POINT points[] = {{box.left + 3, box.top + 6}, {box.left + 5, box.top + 9}, {box.left + 10, box.top + 3}};
@@ -294,6 +352,8 @@ LRESULT ButtonProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lPar
             SetCheck(window, wParam == BST_CHECKED ? BST_CHECKED : BST_UNCHECKED);
         return 0;
     case WM_GETDLGCODE:
+        if (IsRadioButton(window))
+            return DLGC_BUTTON | DLGC_RADIOBUTTON;
         if (IsCheckBox(window))
             return DLGC_BUTTON;
         return DLGC_BUTTON

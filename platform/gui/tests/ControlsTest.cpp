@@ -192,6 +192,43 @@ TEST(Controls, CheckBoxesTickByMouseSpaceAndMessage)
     dialog.DestroyWindow();
 }
 
+TEST(Controls, RadioButtonsCheckOneOfTheirGroup)
+{
+    const mlt::test::CResourceScope resources(&GuiTestResourceModule());
+    CCheckBoxDialog dialog;
+    ASSERT_TRUE(dialog.Create(712));
+    dialog.ShowWindow(SW_SHOW);
+    dialog.CheckRadioButton(1020, 1022, 1020);
+    dialog.CheckRadioButton(1030, 1032, 1031);
+    const auto checked = [&] {
+        return std::vector<int>{dialog.GetCheckedRadioButton(1020, 1022), dialog.GetCheckedRadioButton(1030, 1032)};
+    };
+    EXPECT_EQ((std::vector<int>{1020, 1031}), checked());
+
+    CButton friends;
+    ASSERT_TRUE(friends.SubclassDlgItem(1021, &dialog));
+    SendMouse(friends, Mouse::LeftDown, {5, 5});
+    SendMouse(friends, Mouse::LeftUp, {5, 5});
+    EXPECT_EQ((std::vector<int>{1021, 1031}), checked()) << "a click moves the check within its group only";
+    using Heard = CCheckBoxDialog::Heard;
+    EXPECT_EQ((std::vector<Heard>{{1021, BST_CHECKED}}), dialog.heard) << "checked before the parent hears";
+    friends.SendMessage(BM_CLICK);
+    EXPECT_EQ(BST_CHECKED, friends.GetCheck()) << "a checked radio button stays checked when clicked again";
+
+    dialog.GetDlgItem(1032)->SendMessage(BM_CLICK);
+    EXPECT_EQ((std::vector<int>{1021, 1031}), checked()) << "a plain radio button waits for its owner";
+    EXPECT_EQ(UINT{DLGC_BUTTON | DLGC_RADIOBUTTON}, friends.SendMessage(WM_GETDLGCODE));
+
+    mlt::test::SaveScreenshot(dialog, "radio_buttons");
+    CRect box;
+    friends.GetClientRect(&box);
+    const CWindowImage image = CaptureWindow(friends);
+    const int middle = box.Height() / 2;
+    EXPECT_EQ(RGB(33, 33, 33), image.GetPixel(6, middle)) << "the dot of the checked button";
+    EXPECT_NE(RGB(33, 33, 33), CaptureWindow(*dialog.GetDlgItem(1020)).GetPixel(6, middle));
+    dialog.DestroyWindow();
+}
+
 TEST(Controls, AStaticLetsClicksThroughToItsParent)
 {
     CParentWnd parent;

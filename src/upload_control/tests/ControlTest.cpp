@@ -62,10 +62,10 @@ TEST_F(ControlTest, ShowUiNeedsASignedInUserOnAPageOfTheService)
     EXPECT_EQ(m_control->ShowUI(), S_OK);
     EXPECT_EQ(m_page->messages, (std::vector<std::string>{"Mirelto: 没有获得用户信息，请登陆。 (0)"}));
 
-    // With a user the visit would open the upload panel, which this build does not have.
+    // With a user the visit opens the upload panel, which a host without a window system cannot show.
     m_page->messages.clear();
     m_page->cookieText = "a=1; uuid=7";
-    EXPECT_EQ(m_control->ShowUI(), E_NOTIMPL);
+    EXPECT_EQ(m_control->ShowUI(), E_FAIL);
     EXPECT_TRUE(m_page->messages.empty());
     EXPECT_EQ(g_userId, "7");
     EXPECT_FALSE(IsUploadPageTrusted()) << "the visit's page check ends with the visit";

@@ -66,9 +66,9 @@ TEST_F(PageTest, TheControlReadsTheCookiesThePageSet)
     ASSERT_TRUE(Script("document.cookie = 'uuid=7; path=/'")[QStringLiteral("ok")].toBool());
     ASSERT_TRUE(m_harness.WaitForCookie("uuid"));
     const QVariantMap reply = Script(kShowUI);
-    // A signed-in user gets as far as the upload panel, which this build does not have.
+    // A signed-in user gets as far as the upload panel, which a host without a window system cannot show.
     EXPECT_FALSE(reply[QStringLiteral("ok")].toBool());
-    EXPECT_NE(reply[QStringLiteral("error")].toString().indexOf(QStringLiteral("80004001")), -1)
+    EXPECT_NE(reply[QStringLiteral("error")].toString().indexOf(QStringLiteral("80004005")), -1)
         << reply[QStringLiteral("error")].toString().toStdString();
     EXPECT_TRUE(m_harness.MessageBoxes().empty());
 }

@@ -4,6 +4,7 @@
 // the control posts and sends it.
 
 #include "ComTestSupport.h"
+#include "ControlAtDouble.h"
 #include "Registry.h"
 #include "ServiceDoubleTest.h"
 #include "Unicode.h"
@@ -77,18 +78,9 @@ class UploadServiceTest : public ServiceDoubleTest {
 protected:
     UploadServiceTest()
     {
-        CRegKey key;
-        EXPECT_EQ(key.Create(HKEY_CURRENT_USER, u"Software\\Mirelto\\MltWebUpload"), ERROR_SUCCESS);
-        key.SetStringValue(u"RpcHost", u"127.0.0.1");
-        key.SetDWORDValue(u"RpcPort", static_cast<DWORD>(m_double.Port()));
-        key.SetStringValue(u"UploadHost", u"127.0.0.1");
-        key.SetDWORDValue(u"UploadPort", static_cast<DWORD>(m_double.UploadPort()));
-        key.SetStringValue(u"UploadDomain", u"127.0.0.1");
+        AimControlAtDouble(m_double);
         std::snprintf(g_uploadServerHost, sizeof g_uploadServerHost, "127.0.0.1");
         g_uploadServerPort = m_double.UploadPort();
-        m_double.Service("add_account", "{'name': 'ann', 'password': 'pw'}");
-        const std::string session = m_double.Service("sign_in", "{'name': 'ann'}");
-        g_authString = session.substr(1, session.size() - 2);
         g_activePanel = kPanel;
         SetWindowMessenger(&m_panel);
     }
