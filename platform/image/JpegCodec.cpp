@@ -1,38 +1,12 @@
 #include "JpegCodec.h"
 
+#include "JpegErrors.h"
 #include "PictureLimits.h"
 
-#include <csetjmp>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include <jpeglib.h>
-
-// libjpeg reports errors by calling error_exit, which must not return: ours jumps back to the setjmp of the
-// function that runs the codec. That function keeps no object with a destructor of its own; everything that
-// needs cleaning up lives in a session object of its caller, so the jump skips no destructor.
-
 namespace {
-
-struct JpegErrorManager {
-    jpeg_error_mgr base{};
-    std::jmp_buf jump{};
-};
-
-void JumpOnError(j_common_ptr codec)
-{
-    std::longjmp(reinterpret_cast<JpegErrorManager*>(codec->err)->jump, 1);
-}
-
-void StayQuiet(j_common_ptr) {}
-
-void InstallErrorManager(JpegErrorManager& manager)
-{
-    jpeg_std_error(&manager.base);
-    manager.base.error_exit = JumpOnError;
-    manager.base.output_message = StayQuiet;
-}
 
 struct DecodeSession {
     jpeg_decompress_struct codec{};
@@ -131,7 +105,8 @@ struct EncodeSession {
     }
 };
 
-bool RunEncode(EncodeSession& session, int width, int height, int components, const JpegRowSource& rows, int quality)
+bool RunEncode(EncodeSession& session, int width, int height, int components, const JpegRowSource& rows, int quality,
+    std::span<const JpegMarker> markers)
 {
     jpeg_compress_struct& codec = session.codec;
     codec.err = &session.error.base;
@@ -147,6 +122,8 @@ bool RunEncode(EncodeSession& session, int width, int height, int components, co
     jpeg_set_defaults(&codec);
     jpeg_set_quality(&codec, quality, TRUE);
     jpeg_start_compress(&codec, TRUE);
+    for (const JpegMarker& marker : markers)
+        jpeg_write_marker(&codec, marker.code, marker.data.data(), static_cast<unsigned>(marker.data.size()));
     while (codec.next_scanline < codec.image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(rows(static_cast<int>(codec.next_scanline)));
         if (row == nullptr || jpeg_write_scanlines(&codec, &row, 1) != 1)
@@ -166,17 +143,18 @@ bool IsJpeg(InputBytes data)
 bool DecodeJpeg(InputBytes data, const DecodeOptions& options, DecodedPicture& picture)
 {
     DecodeSession session;
-    InstallErrorManager(session.error);
+    InstallJpegErrorManager(session.error);
     return RunDecode(session, data, options, picture);
 }
 
-bool CompressJpeg(int width, int height, int components, const JpegRowSource& rows, int quality, EncodedBytes& out)
+bool CompressJpeg(int width, int height, int components, const JpegRowSource& rows, int quality, EncodedBytes& out,
+    std::span<const JpegMarker> markers)
 {
     if (width <= 0 || height <= 0 || width > 65500 || height > 65500 || (components != 1 && components != 3))
         return false;
     EncodeSession session;
-    InstallErrorManager(session.error);
-    if (!RunEncode(session, width, height, components, rows, quality))
+    InstallJpegErrorManager(session.error);
+    if (!RunEncode(session, width, height, components, rows, quality, markers))
         return false;
     out.assign(session.buffer, session.buffer + session.size);
     return true;

@@ -30,24 +30,6 @@ int ErrorOf(const std::error_code& ec)
     return ec ? ec.value() : 0;
 }
 
-// "name (n).ext" for n from 2 to 99, the first that is free; empty when all are taken.
-CString FreeCollisionName(const CString& target)
-{
-    const CString folder = PathFolder(target);
-    const CString name = PathFileName(target);
-    const int dot = name.ReverseFind(u'.');
-    const CString base = dot > 0 ? name.Left(dot) : name;
-    const CString extension = dot > 0 ? name.Mid(dot) : CString();
-    for (int n = 2; n <= 99; ++n) {
-        CString candidate;
-        candidate.Format(u"%s (%d)%s", base, n, extension);
-        CString path = PathJoin(folder, candidate);
-        if (!PathExists(path))
-            return path;
-    }
-    return CString();
-}
-
 bool IsInside(const CString& path, const CString& folder)
 {
     const std::u16string_view p = path.View();
@@ -221,6 +203,23 @@ std::vector<CString> SplitPathList(const char16_t* list)
         list += path.GetLength() + 1;
     }
     return paths;
+}
+
+CString FreeCollisionName(const CString& target)
+{
+    const CString folder = PathFolder(target);
+    const CString name = PathFileName(target);
+    const int dot = name.ReverseFind(u'.');
+    const CString base = dot > 0 ? name.Left(dot) : name;
+    const CString extension = dot > 0 ? name.Mid(dot) : CString();
+    for (int n = 2; n <= 99; ++n) {
+        CString candidate;
+        candidate.Format(u"%s (%d)%s", base, n, extension);
+        CString path = PathJoin(folder, candidate);
+        if (!PathExists(path))
+            return path;
+    }
+    return CString();
 }
 
 void SetReplaceConfirmer(ReplaceConfirmer confirmer)

@@ -44,6 +44,9 @@ int SHFileOperationW(SHFILEOPSTRUCTW* operation);
 std::u16string MakePathList(const std::vector<CString>& paths);
 std::vector<CString> SplitPathList(const char16_t* list);
 
+// "name (n).ext" beside the target for n from 2 to 99, the first that is free; empty when all are taken.
+CString FreeCollisionName(const CString& target);
+
 // Asked whether an existing target may be replaced by the source; installed by the window layer.
 using ReplaceConfirmer = std::function<bool(const CString& source, const CString& existingTarget)>;
 void SetReplaceConfirmer(ReplaceConfirmer confirmer);

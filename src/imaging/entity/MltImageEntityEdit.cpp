@@ -5,11 +5,13 @@
 #include "Truncate.h"
 
 #include "FileSystem.h"
+#include "PictureTurn.h"
 #include "Unicode.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <string>
 
 namespace {
@@ -104,8 +106,11 @@ BOOL CMltImageEntity::Rotate(int angle, BOOL saveFile)
     if (m_zoomCache.IsValid())
         turned = turn(m_zoomCache);
     RefreshAfterEdit(false);
-    if (saveFile)
-        return m_image.Save(WideToUtf8(m_path).c_str(), m_image.GetType());
+    if (saveFile) {
+        // The file turns on its own, so that a JPEG keeps every detail and its metadata where its size allows.
+        const std::optional<PictureTurn> fileTurn = PictureTurnFromAngle(angle);
+        return fileTurn && TurnPictureFile(WideToUtf8(m_path).c_str(), *fileTurn) ? TRUE : FALSE;
+    }
     return turned;
 }
 

@@ -2,6 +2,11 @@
 
 #include "MltImageEntity.h"
 
+#include "FileBytes.h"
+#include "PictureTurn.h"
+#include "TestSupport.h"
+#include "Unicode.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -61,6 +66,23 @@ TEST(EntityEdit, CropAndTurnsRefreshTheSize)
     EXPECT_EQ(SizeOf(entity).cx, 19);
     // Quarter turns need the file to exist.
     EXPECT_FALSE(entity.Rotate(90, FALSE));
+}
+
+TEST(EntityEdit, ASavedQuarterTurnOfAJpegTurnsTheFileLosslessly)
+{
+    mlt::test::CTempFolder folder;
+    const CString path = folder.File(u"turn.jpg");
+    const CxImage source = Halves(64, 32);
+    ASSERT_TRUE(source.Save(WideToUtf8(path).c_str(), kImageTypeJpg));
+    const std::string original = mlt::test::ReadFileBytes(path);
+    CMltImageEntity entity(TRUE);
+    ASSERT_TRUE(entity.LoadPicture({path, 0, TRUE, FALSE}));
+
+    ASSERT_TRUE(entity.Rotate(90, TRUE));
+    EncodedBytes expected;
+    ASSERT_TRUE(TurnJpegLosslessly(std::vector<BYTE>(original.begin(), original.end()), PictureTurn::Right, expected));
+    EXPECT_EQ(mlt::test::ReadFileBytes(path), std::string(expected.begin(), expected.end()));
+    EXPECT_EQ(SizeOf(entity).cx, 32);
 }
 
 TEST(EntityEdit, FrameInExpandsByTheOverhangs)

@@ -1,0 +1,316 @@
+// The lossless turns work on the quantised DCT coefficients that libjpeg hands out without decoding. A block
+// moves to its new place and, within it, the coefficients are transposed for a quarter turn and the odd
+// frequencies of a mirrored direction change sign: exactly the DCT of the turned 8 × 8 pixels.
+
+#include "PictureTurn.h"
+
+#include "JpegErrors.h"
+#include "PictureLimits.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int kBlockSide = DCTSIZE;
+constexpr int kJfifMarker = JPEG_APP0;
+constexpr int kAdobeMarker = JPEG_APP0 + 14;
+
+struct ComponentTurn {
+    PictureTurn turn;
+    JDIMENSION sourceWidth; // in blocks, padded to whole MCUs
+    JDIMENSION sourceHeight;
+
+    // The source block that lands at (x, y) of the target.
+    std::pair<JDIMENSION, JDIMENSION> SourceOf(JDIMENSION x, JDIMENSION y) const
+    {
+        switch (turn) {
+        case PictureTurn::FlipLeftRight:
+            return {sourceWidth - 1 - x, y};
+        case PictureTurn::FlipTopBottom:
+            return {x, sourceHeight - 1 - y};
+        case PictureTurn::Right:
+            return {y, sourceHeight - 1 - x};
+        case PictureTurn::Left:
+            return {sourceWidth - 1 - y, x};
+        }
+        return {x, y};
+    }
+};
+
+struct TransformSession {
+    JpegErrorManager error;
+    jpeg_decompress_struct source{};
+    jpeg_compress_struct target{};
+    bool sourceCreated = false;
+    bool targetCreated = false;
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    std::vector<ComponentTurn> turns;
+    std::vector<JBLOCKROW> sourceRows;
+    std::vector<JBLOCKROW> targetRows;
+
+    ~TransformSession()
+    {
+        if (targetCreated)
+            jpeg_destroy_compress(&target);
+        if (sourceCreated)
+            jpeg_destroy_decompress(&source);
+        std::free(buffer);
+    }
+};
+
+bool IsQuarterTurn(PictureTurn turn)
+{
+    return turn == PictureTurn::Left || turn == PictureTurn::Right;
+}
+
+JDIMENSION RoundUp(JDIMENSION value, int multiple)
+{
+    const auto step = static_cast<JDIMENSION>(multiple);
+    return (value + step - 1) / step * step;
+}
+
+bool StartsWith(const jpeg_saved_marker_ptr marker, const char* text, unsigned length)
+{
+    return marker->data_length >= length && std::memcmp(marker->data, text, length) == 0;
+}
+
+void SaveAllMarkers(jpeg_decompress_struct& source)
+{
+    jpeg_save_markers(&source, JPEG_COM, 0xFFFF);
+    for (int n = 0; n < 16; ++n)
+        jpeg_save_markers(&source, JPEG_APP0 + n, 0xFFFF);
+}
+
+// The edge of the picture that a turn brings to the top or the left must be whole MCUs: a partial block row or
+// column holds padding that would then lie inside the picture.
+bool EdgesAllowLosslessTurn(const jpeg_decompress_struct& source, PictureTurn turn)
+{
+    const JDIMENSION mcuWidth = static_cast<JDIMENSION>(source.max_h_samp_factor * kBlockSide);
+    const JDIMENSION mcuHeight = static_cast<JDIMENSION>(source.max_v_samp_factor * kBlockSide);
+    switch (turn) {
+    case PictureTurn::FlipLeftRight:
+    case PictureTurn::Left:
+        return source.image_width % mcuWidth == 0;
+    case PictureTurn::FlipTopBottom:
+    case PictureTurn::Right:
+        return source.image_height % mcuHeight == 0;
+    }
+    return false;
+}
+
+void TransposeQuantTables(jpeg_compress_struct& target)
+{
+    for (JQUANT_TBL* table : target.quant_tbl_ptrs) {
+        if (table == nullptr)
+            continue;
+        for (int v = 0; v < kBlockSide; ++v)
+            for (int u = v + 1; u < kBlockSide; ++u)
+                std::swap(table->quantval[v * kBlockSide + u], table->quantval[u * kBlockSide + v]);
+    }
+}
+
+// The rows of a coefficient array. libjpeg-turbo keeps every virtual array whole in memory, so the row pointers
+// stay valid while the codec lives and the turn may read them in any order.
+void ReadRows(
+    j_common_ptr codec, jvirt_barray_ptr array, JDIMENSION height, bool writable, std::vector<JBLOCKROW>& rows)
+{
+    rows.resize(height);
+    for (JDIMENSION y = 0; y < height; ++y)
+        rows[y] = codec->mem->access_virt_barray(codec, array, y, 1, writable ? TRUE : FALSE)[0];
+}
+
+void TurnBlock(const JCOEF* from, JCOEF* to, PictureTurn turn)
+{
+    for (int v = 0; v < kBlockSide; ++v) {
+        for (int u = 0; u < kBlockSide; ++u) {
+            const int index = v * kBlockSide + u;
+            switch (turn) {
+            case PictureTurn::FlipLeftRight:
+                to[index] = static_cast<JCOEF>((u & 1) ? -from[index] : from[index]);
+                break;
+            case PictureTurn::FlipTopBottom:
+                to[index] = static_cast<JCOEF>((v & 1) ? -from[index] : from[index]);
+                break;
+            case PictureTurn::Right: {
+                const JCOEF c = from[u * kBlockSide + v];
+                to[index] = static_cast<JCOEF>((u & 1) ? -c : c);
+                break;
+            }
+            case PictureTurn::Left: {
+                const JCOEF c = from[u * kBlockSide + v];
+                to[index] = static_cast<JCOEF>((v & 1) ? -c : c);
+                break;
+            }
+            }
+        }
+    }
+}
+
+// Creates the reader, which keeps every marker segment. Called after the caller's setjmp.
+void StartReading(TransformSession& session, InputBytes jpeg)
+{
+    session.source.err = &session.error.base;
+    session.target.err = &session.error.base;
+    jpeg_create_decompress(&session.source);
+    session.sourceCreated = true;
+    jpeg_mem_src(&session.source, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
+    SaveAllMarkers(session.source);
+}
+
+void CopyMarkers(const jpeg_decompress_struct& source, jpeg_compress_struct& target)
+{
+    for (jpeg_saved_marker_ptr marker = source.marker_list; marker != nullptr; marker = marker->next) {
+        // The encoder writes these headers itself.
+        if (target.write_JFIF_header && marker->marker == kJfifMarker && StartsWith(marker, "JFIF", 5))
+            continue;
+        if (target.write_Adobe_marker && marker->marker == kAdobeMarker && StartsWith(marker, "Adobe", 5))
+            continue;
+        jpeg_write_marker(&target, marker->marker, marker->data, marker->data_length);
+    }
+}
+
+bool RunLosslessTurn(TransformSession& session, InputBytes jpeg, PictureTurn turn)
+{
+    jpeg_decompress_struct& source = session.source;
+    jpeg_compress_struct& target = session.target;
+    if (setjmp(session.error.jump) != 0)
+        return false;
+    StartReading(session, jpeg);
+    if (jpeg_read_header(&source, TRUE) != JPEG_HEADER_OK
+        || !IsPictureSizeAllowed(source.image_width, source.image_height) || !EdgesAllowLosslessTurn(source, turn))
+        return false;
+    jvirt_barray_ptr* sourceArrays = jpeg_read_coefficients(&source);
+    if (sourceArrays == nullptr)
+        return false;
+
+    jpeg_create_compress(&target);
+    session.targetCreated = true;
+    jpeg_mem_dest(&target, &session.buffer, &session.size);
+    jpeg_copy_critical_parameters(&source, &target);
+    target.write_JFIF_header = source.saw_JFIF_marker;
+    target.write_Adobe_marker = source.saw_Adobe_marker;
+    if (source.progressive_mode)
+        jpeg_simple_progression(&target);
+    const bool quarter = IsQuarterTurn(turn);
+    if (quarter) {
+        std::swap(target.image_width, target.image_height);
+        for (int c = 0; c < target.num_components; ++c)
+            std::swap(target.comp_info[c].h_samp_factor, target.comp_info[c].v_samp_factor);
+        TransposeQuantTables(target);
+    }
+
+    const int components = source.num_components;
+    auto* targetArrays = static_cast<jvirt_barray_ptr*>(target.mem->alloc_small(
+        reinterpret_cast<j_common_ptr>(&target), JPOOL_IMAGE, sizeof(jvirt_barray_ptr) * components));
+    // Locals with destructors would be skipped by an error's jump: the session holds the working lists.
+    std::vector<ComponentTurn>& turns = session.turns;
+    for (int c = 0; c < components; ++c) {
+        const jpeg_component_info& from = source.comp_info[c];
+        const ComponentTurn componentTurn{turn, RoundUp(from.width_in_blocks, from.h_samp_factor),
+            RoundUp(from.height_in_blocks, from.v_samp_factor)};
+        turns.push_back(componentTurn);
+        const JDIMENSION width = quarter ? componentTurn.sourceHeight : componentTurn.sourceWidth;
+        const JDIMENSION height = quarter ? componentTurn.sourceWidth : componentTurn.sourceHeight;
+        targetArrays[c] = target.mem->request_virt_barray(reinterpret_cast<j_common_ptr>(&target), JPOOL_IMAGE, FALSE,
+            width, height, static_cast<JDIMENSION>(target.comp_info[c].v_samp_factor));
+    }
+    target.mem->realize_virt_arrays(reinterpret_cast<j_common_ptr>(&target));
+
+    for (int c = 0; c < components; ++c) {
+        const ComponentTurn& componentTurn = turns[c];
+        const JDIMENSION width = quarter ? componentTurn.sourceHeight : componentTurn.sourceWidth;
+        const JDIMENSION height = quarter ? componentTurn.sourceWidth : componentTurn.sourceHeight;
+        std::vector<JBLOCKROW>& from = session.sourceRows;
+        std::vector<JBLOCKROW>& to = session.targetRows;
+        ReadRows(reinterpret_cast<j_common_ptr>(&source), sourceArrays[c], componentTurn.sourceHeight, false, from);
+        ReadRows(reinterpret_cast<j_common_ptr>(&target), targetArrays[c], height, true, to);
+        for (JDIMENSION y = 0; y < height; ++y) {
+            for (JDIMENSION x = 0; x < width; ++x) {
+                const auto [sx, sy] = componentTurn.SourceOf(x, y);
+                TurnBlock(from[sy][sx], to[y][x], turn);
+            }
+        }
+    }
+
+    jpeg_write_coefficients(&target, targetArrays);
+    CopyMarkers(source, target);
+    jpeg_finish_compress(&target);
+    jpeg_finish_decompress(&source);
+    return true;
+}
+
+long TableDistance(const JQUANT_TBL* file, const JQUANT_TBL* standard)
+{
+    if (file == nullptr || standard == nullptr)
+        return 0;
+    long distance = 0;
+    for (int i = 0; i < DCTSIZE2; ++i)
+        distance += std::labs(static_cast<long>(file->quantval[i]) - static_cast<long>(standard->quantval[i]));
+    return distance;
+}
+
+bool RunReadTraits(TransformSession& session, InputBytes jpeg, JpegFileTraits& traits)
+{
+    jpeg_decompress_struct& source = session.source;
+    jpeg_compress_struct& reference = session.target;
+    if (setjmp(session.error.jump) != 0)
+        return false;
+    StartReading(session, jpeg);
+    if (jpeg_read_header(&source, TRUE) != JPEG_HEADER_OK)
+        return false;
+    for (jpeg_saved_marker_ptr marker = source.marker_list; marker != nullptr; marker = marker->next) {
+        // A new encoding writes its own header and colour transform.
+        if ((marker->marker == kJfifMarker && StartsWith(marker, "JFIF", 5))
+            || (marker->marker == kAdobeMarker && StartsWith(marker, "Adobe", 5)))
+            continue;
+        traits.markers.push_back({marker->marker, std::vector<BYTE>(marker->data, marker->data + marker->data_length)});
+    }
+
+    // The quality whose standard tables lie closest to the file's.
+    jpeg_create_compress(&reference);
+    session.targetCreated = true;
+    reference.in_color_space = JCS_YCbCr;
+    reference.input_components = 3;
+    jpeg_set_defaults(&reference);
+    long best = -1;
+    for (int quality = 1; quality <= 100; ++quality) {
+        jpeg_set_quality(&reference, quality, TRUE);
+        const long distance = TableDistance(source.quant_tbl_ptrs[0], reference.quant_tbl_ptrs[0])
+            + TableDistance(source.quant_tbl_ptrs[1], reference.quant_tbl_ptrs[1]);
+        if (best < 0 || distance < best) {
+            best = distance;
+            traits.quality = quality;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool TurnJpegLosslessly(InputBytes jpeg, PictureTurn turn, EncodedBytes& out)
+{
+    if (!IsJpeg(jpeg))
+        return false;
+    TransformSession session;
+    InstallJpegErrorManager(session.error);
+    if (!RunLosslessTurn(session, jpeg, turn))
+        return false;
+    out.assign(session.buffer, session.buffer + session.size);
+    return true;
+}
+
+std::optional<JpegFileTraits> ReadJpegFileTraits(InputBytes jpeg)
+{
+    if (!IsJpeg(jpeg))
+        return std::nullopt;
+    TransformSession session;
+    InstallJpegErrorManager(session.error);
+    JpegFileTraits traits;
+    if (!RunReadTraits(session, jpeg, traits))
+        return std::nullopt;
+    return traits;
+}

@@ -1,0 +1,46 @@
+#pragma once
+// CPictureFileTransfer: the program's copy, move and delete of pictures, run by the workers behind the progress
+// popup. Each keeps disk and catalogue in step and loses nothing when it is cancelled, fails or is killed part-way:
+// a copy is written under a hidden temporary name and renamed into place, so no half file ever carries a
+// picture's name; a move goes through CFolderMove (journalled, all or nothing); a deleted file goes to the
+// desktop's trash before its row goes. The popup's cancel (ICatalogProgressPopup) stops each before its next
+// file; what was done stays done and is catalogued.
+
+#include "CString.h"
+#include "CatalogRecords.h"
+
+#include <vector>
+
+class CPictureCatalog;
+class CPictureScanner;
+
+struct FileTransferResult {
+    int done = 0;
+    // Files that failed or whose source had vanished.
+    int failed = 0;
+    bool cancelled = false;
+    // The error number of the first failure, 0 when none.
+    int firstError = 0;
+};
+
+class CPictureFileTransfer {
+public:
+    CPictureFileTransfer(CPictureCatalog& catalog, CPictureScanner& scanner) : m_catalog(catalog), m_scanner(scanner) {}
+
+    // Copies the files into the folder; a name taken there gives the copy "name (n).ext". A source that has
+    // vanished is passed over; any other failure (a full disk, no permission) ends the copying. The folder is
+    // then catalogued with the copies made.
+    FileTransferResult CopyFiles(const std::vector<CString>& paths, const CString& targetFolder);
+    // Moves the pictures and folders of folder views into the folder, files and rows together (CFolderMove).
+    int MoveItems(const std::vector<DropItem>& items, const CString& targetFolder);
+    // Moves the files and folders to the trash and removes from the catalogue what went there.
+    FileTransferResult DeleteItems(const std::vector<MissingItem>& items);
+
+private:
+    CPictureCatalog& m_catalog;
+    CPictureScanner& m_scanner;
+};
+
+// Copies one file into the folder under a free name (see CopyFiles) through a temporary file; 0 and the copy's
+// path, or the error number.
+int CopyFileIntoFolder(const CString& source, const CString& targetFolder, CString& copyPath);

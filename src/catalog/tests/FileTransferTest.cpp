@@ -1,0 +1,198 @@
+// The copy and delete workers: after a cancel or a failure every picture is whole in its place, on disk and in
+// the catalogue, and no half file carries a picture's name.
+
+#include "CatalogFixture.h"
+#include "FileSystem.h"
+#include "PictureFileTransfer.h"
+#include "PictureScanner.h"
+#include "ShellFileOperation.h"
+#include "TestSupport.h"
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+#include <optional>
+#include <set>
+
+namespace {
+
+class FileTransferTest : public CatalogFixture {
+protected:
+    void SetUp() override
+    {
+        CatalogFixture::SetUp();
+        ::setenv("XDG_DATA_HOME", WideToUtf8(PathJoin(Folder(), u"data")).c_str(), 1);
+        m_source = PathJoin(Folder(), u"A");
+        m_target = PathJoin(Folder(), u"B");
+        ASSERT_TRUE(CreateFolder(m_target));
+        for (const char16_t* name : {u"1.jpg", u"2.jpg", u"3.jpg"}) {
+            const CString path = PathJoin(m_source, name);
+            WritePicture(path, 64, 48);
+            m_sources.push_back(path);
+            m_pictures.push_back(Catalog().ImportPictureFiles(ScannedPicture(path), FALSE, FALSE));
+        }
+    }
+    void TearDown() override
+    {
+        if (m_mounted)
+            ::umount2(WideToUtf8(m_target).c_str(), MNT_DETACH);
+        ::unsetenv("XDG_DATA_HOME");
+        CatalogFixture::TearDown();
+    }
+
+    // A target folder on a file system of `bytes`; false where mounting is not allowed.
+    bool MountSmallTarget(size_t bytes)
+    {
+        const std::string options = "size=" + std::to_string(bytes);
+        m_mounted = ::mount("tmpfs", WideToUtf8(m_target).c_str(), "tmpfs", 0, options.c_str()) == 0;
+        return m_mounted;
+    }
+
+    std::set<std::string> NamesIn(const CString& folder)
+    {
+        std::set<std::string> names;
+        CFileFind find;
+        for (bool more = find.FindFile(folder); more;) {
+            more = find.FindNextFile();
+            if (!find.IsDots())
+                names.insert(WideToUtf8(find.GetFileName()));
+        }
+        return names;
+    }
+    std::set<std::string> RowsIn(const CString& folder)
+    {
+        std::set<std::string> names;
+        for (const std::string& name : Rows("select p.PIC_FILENAME from PICTURE_INFO p join FOLDER_INFO f on f.F_ID = "
+                                            "p.PIC_DIR_ID where f.F_NAME = ?",
+                 {WideToUtf8(folder) + "/"}))
+            names.insert(name);
+        return names;
+    }
+    // Each source picture is whole where its row says, and the target holds exactly its catalogued pictures.
+    void ExpectDiskAndCatalogueAgree()
+    {
+        for (size_t i = 0; i < m_pictures.size(); ++i) {
+            EXPECT_EQ(Catalog().GetPicturePath(m_pictures[i]), m_sources[i]);
+            EXPECT_EQ(GetFileSize(m_sources[i]), m_sourceSize);
+        }
+        EXPECT_EQ(NamesIn(m_target), RowsIn(m_target)) << "no half or hidden file is left in the target";
+        for (const std::string& name : NamesIn(m_target))
+            EXPECT_EQ(GetFileSize(PathJoin(m_target, Utf8ToCString(name))), m_sourceSize) << name;
+        ExpectCacheInvariants();
+    }
+
+    CPictureFileTransfer Transfer() { return CPictureFileTransfer(Catalog(), g_pictureScanner); }
+
+    const CScopedPictureExtensions m_extensions{{u".jpg"}};
+    CString m_source;
+    CString m_target;
+    std::vector<CString> m_sources;
+    std::vector<int> m_pictures;
+    std::int64_t m_sourceSize = 0;
+    bool m_mounted = false;
+};
+
+TEST_F(FileTransferTest, ACopyLandsWholeUnderAFreeNameAndIsCatalogued)
+{
+    m_sourceSize = GetFileSize(m_sources[0]);
+    ASSERT_TRUE(CopyFile(m_sources[0], PathJoin(m_target, u"1.jpg"), true));
+    const FileTransferResult result = Transfer().CopyFiles(m_sources, m_target);
+    EXPECT_EQ(result.done, 3);
+    EXPECT_EQ(result.failed, 0);
+    EXPECT_EQ(NamesIn(m_target), (std::set<std::string>{"1.jpg", "1 (2).jpg", "2.jpg", "3.jpg"}));
+    ExpectDiskAndCatalogueAgree();
+}
+
+enum class CopyStop { Cancel, VanishedSource, NoPermission, FullDisk };
+
+struct CopyStopCase {
+    CopyStop stop;
+    const char* name;
+    int copied;
+    int failed;
+    bool cancelled;
+};
+
+class CopyStopTest : public FileTransferTest, public ::testing::WithParamInterface<CopyStopCase> {
+protected:
+    // False where the case cannot be made on this machine.
+    bool Prepare(CopyStop stop)
+    {
+        switch (stop) {
+        case CopyStop::Cancel:
+            windows.cancelAfterSteps = 1;
+            return true;
+        case CopyStop::VanishedSource:
+            // The vanished picture is the catalogue's to drop; the others are still checked.
+            DeleteFile(m_sources[1]);
+            m_sources.erase(m_sources.begin() + 1);
+            m_pictures.erase(m_pictures.begin() + 1);
+            return true;
+        case CopyStop::NoPermission:
+            return ::chmod(WideToUtf8(m_target).c_str(), 0500) == 0;
+        case CopyStop::FullDisk: {
+            // Room for one and a half copies, in whole pages: the second fills the disk.
+            const size_t pages = (static_cast<size_t>(m_sourceSize) + 4095) / 4096;
+            return MountSmallTarget((pages + pages / 2) * 4096);
+        }
+        }
+        return false;
+    }
+};
+
+TEST_P(CopyStopTest, KeepsWhatItFinishedAndLeavesNoHalfFile)
+{
+    const CopyStopCase& c = GetParam();
+    m_sourceSize = GetFileSize(m_sources[0]);
+    const std::vector<CString> sources = m_sources; // still naming a source that vanishes
+    if (!Prepare(c.stop))
+        GTEST_SKIP() << "this machine cannot make the case";
+    std::optional<FileTransferResult> result;
+    mlt::test::RunWithPermissionsEnforced([&] { result = Transfer().CopyFiles(sources, m_target); });
+    ::chmod(WideToUtf8(m_target).c_str(), 0700);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->done, c.copied);
+    EXPECT_EQ(result->failed, c.failed);
+    EXPECT_EQ(result->cancelled, c.cancelled);
+    EXPECT_EQ(NamesIn(m_target).size(), static_cast<size_t>(c.copied));
+    ExpectDiskAndCatalogueAgree();
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, CopyStopTest,
+    ::testing::Values(CopyStopCase{CopyStop::Cancel, "Cancel", 1, 0, true},
+        CopyStopCase{CopyStop::VanishedSource, "VanishedSource", 2, 1, false},
+        CopyStopCase{CopyStop::NoPermission, "NoPermission", 0, 1, false},
+        CopyStopCase{CopyStop::FullDisk, "FullDisk", 1, 1, false}),
+    [](const ::testing::TestParamInfo<CopyStopCase>& info) { return std::string(info.param.name); });
+
+TEST_F(FileTransferTest, ADeleteSendsFilesToTheTrashAndOnlyThenDropsTheirRows)
+{
+    std::vector<MissingItem> items;
+    for (size_t i = 0; i < m_pictures.size(); ++i)
+        items.push_back({m_pictures[i], true, m_sources[i]});
+    ASSERT_TRUE(DeleteFile(m_sources[2])); // vanished before the delete: its row is left to the catalogue's rules
+    const FileTransferResult result = Transfer().DeleteItems(items);
+    EXPECT_EQ(result.done, 2);
+    EXPECT_EQ(result.failed, 1);
+    const CString trash = PathJoin(Folder(), u"data/Trash/files");
+    EXPECT_EQ(NamesIn(trash), (std::set<std::string>{"1.jpg", "2.jpg"}));
+    EXPECT_TRUE(Catalog().GetPicturePath(m_pictures[0]).IsEmpty());
+    EXPECT_TRUE(Catalog().GetPicturePath(m_pictures[1]).IsEmpty());
+    ExpectCacheInvariants();
+}
+
+TEST_F(FileTransferTest, ADeleteThatTheFolderRefusesKeepsFileAndRow)
+{
+    const std::vector<MissingItem> items{{m_pictures[0], true, m_sources[0]}};
+    ASSERT_EQ(::chmod(WideToUtf8(m_source).c_str(), 0500), 0);
+    std::optional<FileTransferResult> result;
+    mlt::test::RunWithPermissionsEnforced([&] { result = Transfer().DeleteItems(items); });
+    ::chmod(WideToUtf8(m_source).c_str(), 0700);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->done, 0);
+    EXPECT_EQ(result->failed, 1);
+    EXPECT_TRUE(PathExists(m_sources[0]));
+    EXPECT_EQ(Catalog().GetPicturePath(m_pictures[0]), m_sources[0]);
+}
+
+} // namespace
