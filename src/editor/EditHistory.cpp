@@ -4,15 +4,20 @@
 #include "Sync.h"
 #include "Unicode.h"
 
+#include <cerrno>
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 #include <utility>
 
 namespace {
 
 constexpr char16_t kTempPattern[] = u"*.MLtmp";
 constexpr int kNameNumberLimit = 1000000;
+constexpr std::size_t kBmpFileHeaderSize = 14;
 
 // The folder and each file in it are the user's alone: another user must not read the pictures being edited.
 bool MakePrivateFolder(const CString& folder)
@@ -25,12 +30,43 @@ bool MakePrivateFolder(const CString& folder)
     return !error;
 }
 
-void MakePrivateFile(const CString& path)
+// Lossless and quick whatever the picture's own type, so that a step back gives the very pixels that were there:
+// a BMP file, written straight from the picture's packed bitmap. Created for the user alone, and not synced to the
+// disk: a history does not outlive a crash.
+bool WriteStateFile(const CxImage& picture, const CString& path)
 {
-    std::error_code error;
-    std::filesystem::permissions(ToFsPath(path),
-        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-        std::filesystem::perm_options::replace, error);
+    const auto* block = reinterpret_cast<const BYTE*>(picture.GetDIB());
+    const BITMAPINFOHEADER* info = picture.GetDIB();
+    if (!block)
+        return false;
+    const std::size_t blockSize = picture.GetSize();
+    const std::size_t paletteBytes
+        = info->biBitCount <= 8 ? 4U * (info->biClrUsed ? info->biClrUsed : 1U << info->biBitCount) : 0U;
+    const auto put32 = [](BYTE* at, std::size_t value) {
+        for (int shift = 0; shift < 32; shift += 8)
+            *at++ = static_cast<BYTE>(value >> shift);
+    };
+    BYTE head[kBmpFileHeaderSize] = {'B', 'M'};
+    put32(head + 2, kBmpFileHeaderSize + blockSize);
+    put32(head + 10, kBmpFileHeaderSize + info->biSize + paletteBytes);
+    const int file = ::open(WideToUtf8(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (file < 0)
+        return false;
+    bool written = ::fchmod(file, 0600) == 0;
+    const std::pair<const BYTE*, std::size_t> parts[] = {{head, sizeof(head)}, {block, blockSize}};
+    for (const auto& [bytes, size] : parts) {
+        for (std::size_t done = 0; written && done < size;) {
+            const ssize_t n = ::write(file, bytes + done, size - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            written = n > 0;
+            done += written ? static_cast<std::size_t>(n) : 0;
+        }
+    }
+    written = ::close(file) == 0 && written;
+    if (!written)
+        DeleteFile(path);
+    return written;
 }
 
 bool DeleteTempFilesIn(const CString& folder)
@@ -93,11 +129,8 @@ std::unique_ptr<EditState> CEditHistory::SaveState(const CMltImageEntity& entity
     if (!MakePrivateFolder(m_folder))
         return nullptr;
     auto state = std::make_unique<EditState>(MakeTempName(alwaysNew));
-    // Lossless and quick whatever the picture's own type: a step back gives the very pixels that were there.
-    if (!entity.SaveAs(state->Path(), static_cast<int>(kImageTypeBmp)))
-        return nullptr;
-    MakePrivateFile(state->Path());
-    if (!state->Hold())
+    const CxImage* picture = const_cast<CMltImageEntity&>(entity).GetImage();
+    if (!picture || !WriteStateFile(*picture, state->Path()) || !state->Hold())
         return nullptr;
     return state;
 }
@@ -145,7 +178,7 @@ bool CEditHistory::LoadState(CMltImageEntity& entity, const EditState& state)
         return false;
     // The picture keeps the type of the file it came from, which saving uses.
     picture.SetType(static_cast<DWORD>(entity.GetImageType()));
-    entity.SetImage(&picture);
+    entity.TakeImage(std::move(picture));
     entity.m_edited = 1;
     return true;
 }

@@ -73,6 +73,8 @@ public:
 
     // Edit operations: each works in place and re-reads the size.
     void SetImage(const CxImage* image);
+    // The same without a copy; the scaled copy of the view is made again at the next zoomed drawing.
+    void TakeImage(CxImage&& image);
     BOOL SaveAs(const CString& path, int type) const;
     BOOL Crop(const RECT* rect);
     BOOL Resize(int width, int height, BOOL fillAndCrop);

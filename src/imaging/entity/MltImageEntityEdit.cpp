@@ -11,6 +11,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -38,6 +39,15 @@ void CMltImageEntity::SetImage(const CxImage* image)
         m_image = *image;
     if (IsValid())
         RefreshAfterEdit(true);
+}
+
+void CMltImageEntity::TakeImage(CxImage&& image)
+{
+    if (!image.IsValid())
+        return;
+    m_image = std::move(image);
+    m_zoomCache.Destroy();
+    RefreshAfterEdit(true);
 }
 
 BOOL CMltImageEntity::SaveAs(const CString& path, int type) const
