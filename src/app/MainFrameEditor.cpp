@@ -149,6 +149,21 @@ void CMainFrame::OnUpdateEnterEditor(CCmdUI* ui)
     ui->Enable(IsRegularFile(g_thumbnailPanel.GetCurrentPath()));
 }
 
+void CMainFrame::OnUpdateEditTool(CCmdUI* ui)
+{
+    ui->Enable(!m_editor.IsToolRunning() && IsRegularFile(g_thumbnailPanel.GetCurrentPath()));
+}
+
+void CMainFrame::OnUpdateApplyTool(CCmdUI* ui)
+{
+    ui->Enable(m_editToolPanel.IsApplyPending());
+}
+
+void CMainFrame::OnUpdateCancelTool(CCmdUI* ui)
+{
+    ui->Enable(m_editToolPanel.IsCancelAvailable());
+}
+
 // The menu's tool commands open the editor and press the tool's button.
 void CMainFrame::OnBrightnessContrastTool()
 {

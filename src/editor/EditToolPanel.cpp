@@ -7,6 +7,7 @@
 #include "StringTable.h"
 #include "WinApp.h"
 
+#include <cstdint>
 #include <iterator>
 
 namespace {
@@ -142,6 +143,12 @@ CEditToolPanel::CEditToolPanel() : CDialog(IDD)
 }
 
 CEditToolPanel::~CEditToolPanel() = default;
+
+BOOL CEditToolPanel::PreCreateWindow(CREATESTRUCT& cs)
+{
+    cs.hMenu = reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(IDD));
+    return CDialog::PreCreateWindow(cs);
+}
 
 void CEditToolPanel::DoDataExchange(CDataExchange* dx)
 {

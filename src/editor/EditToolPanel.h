@@ -67,6 +67,8 @@ public:
     int m_savedAs = 0;
 
 protected:
+    // The panel is its parent's child window with the template's number as its id.
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     void DoDataExchange(CDataExchange* dx) override;
     BOOL OnInitDialog() override;
     BOOL PreTranslateMessage(MSG* msg) override;

@@ -4,6 +4,7 @@
 
 #include "PictureEditor.h"
 
+#include "BarDialogClass.h"
 #include "EditToolPanel.h"
 #include "FileSystem.h"
 #include "GuiTestSupport.h"
@@ -126,6 +127,7 @@ protected:
     void SetUp() override
     {
         CreateUiFont();
+        RegisterBarDialogClass();
         m_window = std::make_unique<CEditorWindow>(m_folder.File(u"edit"));
         ASSERT_TRUE(m_window->CreateEx(0, nullptr, nullptr, WS_POPUP | WS_VISIBLE, CRect(0, 0, 820, 600), nullptr, 0));
         ASSERT_TRUE(m_window->panel.Create(CEditToolPanel::IDD, m_window.get()));
