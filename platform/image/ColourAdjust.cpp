@@ -25,9 +25,9 @@ constexpr unsigned kMostBands = 4;
 void ForRowBands(const PixelPlane& plane, const std::function<void(int first, int last)>& pass)
 {
     const long pixels = static_cast<long>(plane.width) * plane.height;
-    const unsigned bands = pixels < kParallelPixels
-        ? 1U
-        : std::clamp(std::thread::hardware_concurrency(), 1U, std::min(kMostBands, static_cast<unsigned>(plane.height)));
+    const unsigned bands = pixels < kParallelPixels ? 1U
+                                                    : std::clamp(std::thread::hardware_concurrency(), 1U,
+                                                        std::min(kMostBands, static_cast<unsigned>(plane.height)));
     std::vector<std::thread> helpers;
     const int rowsPerBand = (plane.height + static_cast<int>(bands) - 1) / static_cast<int>(bands);
     for (unsigned band = 1; band < bands; ++band) {

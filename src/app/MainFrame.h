@@ -228,6 +228,9 @@ protected:
     void OnVScroll(UINT code, UINT position, CScrollBar* bar);
     void OnHScroll(UINT code, UINT position, CScrollBar* bar);
     void OnKeyDown(UINT key, UINT repeat, UINT flags);
+    // Enter and Escape in the editor view: Apply or Redo, Cancel or Undo or back to the previous view; TRUE when
+    // the key was the editor's.
+    BOOL HandleEditorKey(UINT key);
     void OnTimer(UINT_PTR id);
     LRESULT OnMenuChar(UINT character, UINT flags, CMenu* menu);
 

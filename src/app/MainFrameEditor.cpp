@@ -8,12 +8,15 @@
 #include "CmdUI.h"
 #include "FileSystem.h"
 #include "PictureCatalog.h"
+#include "VirtualKeys.h"
 
 #include <initializer_list>
 
 namespace {
 
 constexpr int kFitZoomPosition = 10;
+constexpr int kEditToolUndoButton = 1052;
+constexpr int kEditToolRedoButton = 1056;
 
 } // namespace
 
@@ -112,6 +115,40 @@ LRESULT CMainFrame::OnFlipVerticalMessage(WPARAM, LPARAM)
 LRESULT CMainFrame::OnFlipHorizontalMessage(WPARAM, LPARAM)
 {
     return m_editor.TurnPreview(CPictureEditor::Turn::Mirror);
+}
+
+// --- Keys: Enter and Escape press the editor's first usable button; the tool panel hands them here too.
+
+void CMainFrame::OnKeyDown(UINT key, UINT repeat, UINT flags)
+{
+    if (m_viewMode == kEditorView)
+        HandleEditorKey(key);
+    CMltClientFrame::OnKeyDown(key, repeat, flags);
+}
+
+BOOL CMainFrame::HandleEditorKey(UINT key)
+{
+    const auto usable = [this](int id) {
+        const CWnd* button = m_editToolPanel.GetSafeHwnd() ? m_editToolPanel.GetDlgItem(id) : nullptr;
+        return button && button->IsWindowVisible() && button->IsWindowEnabled();
+    };
+    if (key == VK_RETURN) {
+        if (m_editToolPanel.IsApplyPending())
+            m_editToolPanel.OnApplyTool();
+        else if (usable(kEditToolRedoButton))
+            m_editToolPanel.OnRedo();
+        return TRUE;
+    }
+    if (key == VK_ESCAPE) {
+        if (m_editToolPanel.IsCancelAvailable())
+            m_editToolPanel.OnCancelTool();
+        else if (usable(kEditToolUndoButton))
+            m_editToolPanel.OnUndo();
+        else
+            OnReturnToPreviousView();
+        return TRUE;
+    }
+    return FALSE;
 }
 
 // --- Commands.

@@ -105,6 +105,7 @@ ON_MESSAGE(WM_SCROLL_GRID_TO, &CMainFrame::OnScrollGridTo)
 ON_WM_MENUCHAR()
 ON_WM_CLOSE()
 // The picture editor (MainFrameEditor.cpp).
+ON_WM_KEYDOWN()
 ON_MESSAGE(WM_EDIT_TOOL, &CMainFrame::OnEditTool)
 ON_MESSAGE(WM_FINISH_EDIT_TOOL, &CMainFrame::OnFinishEditTool)
 ON_MESSAGE(WM_EDIT_ANGLE_CHANGED, &CMainFrame::OnEditToolParameter)
