@@ -4,6 +4,9 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -14,21 +17,53 @@ BYTE ClampToByte(double value)
     return static_cast<BYTE>(std::clamp(std::lround(value), 0L, 255L));
 }
 
+// Below this many pixels a pass runs on the calling thread alone; above it, the rows are shared out.
+constexpr long kParallelPixels = 1L << 20;
+constexpr unsigned kMostBands = 4;
+
+// Runs the pass over bands of rows at once for a large plane; each band is its own rows, so nothing is shared.
+void ForRowBands(const PixelPlane& plane, const std::function<void(int first, int last)>& pass)
+{
+    const long pixels = static_cast<long>(plane.width) * plane.height;
+    const unsigned bands = pixels < kParallelPixels ? 1U
+                                                    : std::clamp(std::thread::hardware_concurrency(), 1U,
+                                                        std::min(kMostBands, static_cast<unsigned>(plane.height)));
+    std::vector<std::thread> helpers;
+    const int rowsPerBand = (plane.height + static_cast<int>(bands) - 1) / static_cast<int>(bands);
+    for (unsigned band = 1; band < bands; ++band) {
+        const int first = static_cast<int>(band) * rowsPerBand;
+        helpers.emplace_back(pass, first, std::min(plane.height, first + rowsPerBand));
+    }
+    pass(0, std::min(plane.height, rowsPerBand));
+    for (std::thread& helper : helpers)
+        helper.join();
+}
+
 void ApplyTables(PixelPlane plane, const LookupTable& blue, const LookupTable& green, const LookupTable& red)
 {
-    for (int y = 0; y < plane.height; ++y) {
-        BYTE* pixel = plane.Row(y);
-        for (int x = 0; x < plane.width; ++x, pixel += 3) {
-            pixel[0] = blue[pixel[0]];
-            pixel[1] = green[pixel[1]];
-            pixel[2] = red[pixel[2]];
+    ForRowBands(plane, [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
+            BYTE* pixel = plane.Row(y);
+            for (int x = 0; x < plane.width; ++x, pixel += 3) {
+                pixel[0] = blue[pixel[0]];
+                pixel[1] = green[pixel[1]];
+                pixel[2] = red[pixel[2]];
+            }
         }
-    }
+    });
 }
 
 void ApplyTable(PixelPlane plane, const LookupTable& table)
 {
-    ApplyTables(plane, table, table, table);
+    // One table for every channel: each row is one run of bytes.
+    const std::size_t rowBytes = static_cast<std::size_t>(plane.width) * 3;
+    ForRowBands(plane, [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
+            BYTE* row = plane.Row(y);
+            for (std::size_t i = 0; i < rowBytes; ++i)
+                row[i] = table[row[i]];
+        }
+    });
 }
 
 LookupTable OffsetTable(int offset)

@@ -48,6 +48,8 @@ public:
     DWORD GetHeight() const { return static_cast<DWORD>(m_dib.Height()); }
     WORD GetBpp() const { return static_cast<WORD>(m_dib.Bpp()); }
     DWORD GetType() const { return m_type; }
+    // The type the picture is saved in by default; the pixels stay as they are.
+    void SetType(DWORD imageType) { m_type = imageType; }
     // Bytes of the packed bitmap: header, palette and pixel rows.
     DWORD GetSize() const { return static_cast<DWORD>(m_dib.BlockSize()); }
     // The size of the picture as it was read from its file or memory, before any reduction or edit.

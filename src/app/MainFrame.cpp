@@ -59,7 +59,7 @@ constexpr ButtonSpec kZoomOutButton{1333, 659, 4, 41264};
 
 // The dialog templates of the panes and pop-ups.
 constexpr UINT kInfoBarDialog = 132;
-constexpr UINT kEditToolPanelDialog = 136;
+constexpr int kStickerButtonId = 91;
 constexpr UINT kRightPaneDialog = 141;
 constexpr UINT kFolderPaneDialog = 142;
 constexpr UINT kSearchPaneDialog = 80;
@@ -177,9 +177,12 @@ BOOL CMainFrame::CreatePanesAndBars()
     if (!m_bottomBar.Create(this, buttonFace, TRUE))
         return FALSE;
     m_bottomBar.ShowWindow(SW_SHOW);
-    if (!CreatePendingWindow(m_editToolPanel, kBarDialogClass, kEditToolPanelDialog, WS_CHILD, this))
+    if (!m_editToolPanel.Create(CEditToolPanel::IDD, this))
         return FALSE;
     m_editToolPanel.ShowWindow(SW_HIDE);
+    m_editToolPanel.SetEditor(&m_editor);
+    m_editToolPanel.SetStickerButton(m_toolbarForm.GetDlgItem(kStickerButtonId));
+    m_editor.SetPanel(&m_editToolPanel);
     return TRUE;
 }
 

@@ -9,6 +9,7 @@
 #include "BottomBar.h"
 #include "BrowseContextMenus.h"
 #include "BusyPopupDlg.h"
+#include "EditToolPanel.h"
 #include "FlatStyleComboBox.h"
 #include "FlatStyleEdit.h"
 #include "FolderTreePane.h"
@@ -19,6 +20,7 @@
 #include "MltClientFrame.h"
 #include "MltImageEntity.h"
 #include "PaneTabCtrl.h"
+#include "PictureEditor.h"
 #include "ScrollBar.h"
 #include "SideSplitter.h"
 #include "Sync.h"
@@ -46,7 +48,7 @@ class CTreeCtrl;
 
 // The main window's private messages that no lower library names; the others live with their senders (the pane
 // trees' in PaneTreeCtrl.h, the path box's in FlatStyleComboBox.h, the thumbnail panel's in ThumbnailPanel.h,
-// the catalogue's in CatalogWindows.h, the message box request in MessageDlg.h).
+// the catalogue's in CatalogWindows.h, the message box request in MessageDlg.h, the editor's in EditTool.h).
 enum MainFrameMessage : UINT {
     WM_DELETE_FACE_AT_NAME_BOX = WM_USER + 105,
     WM_FOLDER_CONTENT_CHANGED = WM_USER + 201,
@@ -56,11 +58,7 @@ enum MainFrameMessage : UINT {
     WM_SHELL_TREE_NOTICE = WM_USER + 315,
     WM_ZOOM_CHANGED = WM_USER + 400,
     WM_SHOW_MOSAIC_PICTURE = WM_USER + 401,
-    WM_ROTATE_LEFT = WM_USER + 402,
-    WM_ROTATE_RIGHT = WM_USER + 403,
-    WM_FLIP_VERTICAL = WM_USER + 404,
     WM_SAVE_INFO_BAR_EDITS = WM_USER + 405,
-    WM_FLIP_HORIZONTAL = WM_USER + 408,
     WM_GET_RECOGNITION_RESULTS = WM_USER + 520,
     WM_SET_DRAG_CURSOR = WM_USER + 521,
     WM_NAME_FACES = WM_USER + 523,
@@ -75,17 +73,8 @@ enum MainFrameMessage : UINT {
     WM_ADD_UPLOAD_ROWS = WM_USER + 536,
     WM_SHOW_ADS = WM_USER + 539,
     WM_SHOW_DATE = WM_USER + 604,
-    WM_EDIT_TOOL = WM_USER + 900,
-    WM_FINISH_EDIT_TOOL = WM_USER + 901,
-    WM_EDIT_TOOL_PARAMETER = WM_USER + 902,
-    WM_APPLY_ART_FRAME = WM_USER + 903,
-    WM_SET_FOREGROUND_COUNT = WM_USER + 904,
-    WM_USE_BACKGROUND_PICTURE = WM_USER + 905,
-    WM_EDIT_PARAMETER_A = WM_USER + 906,
-    WM_EDIT_PARAMETER_B = WM_USER + 907,
     WM_RESELECT_DATE = WM_USER + 908,
     WM_IMPORT_FOREGROUND = WM_USER + 909,
-    WM_IMPORT_FACES = WM_USER + 910,
     // Nobody sends it; it shares the empty handler of WM_UNUSED_NOTICE.
     WM_UNUSED_NOTICE_2 = WM_USER + 1024,
 };
@@ -144,7 +133,8 @@ class CMainFrame : public CMltClientFrame,
                    public ISelectedPictureCount,
                    public IThumbnailPanelHost,
                    public IToolbarFormOwner,
-                   public ITestControlItems {
+                   public ITestControlItems,
+                   public IPictureEditorHost {
     DECLARE_DYNCREATE(CMainFrame)
 
 public:
@@ -205,6 +195,13 @@ public:
     // after a rename that failed. A click that only took the focus from it is not acted on.
     BOOL IsRenameEdit(CWnd* wnd) const;
 
+    // IPictureEditorHost (MainFrameEditor.cpp).
+    CRect EditorViewRect() override;
+    void RedrawEditorView() override;
+    void LockZoom(BOOL lock) override;
+    CString CurrentPicturePath() override;
+    void EditedPictureSaved(const CString& path) override;
+
     int GetViewMode() const { return m_viewMode; }
     // ITestControlItems: the cells of the shown list with their file names, the shown ones with their place in
     // the grid.
@@ -239,6 +236,9 @@ protected:
     void OnVScroll(UINT code, UINT position, CScrollBar* bar);
     void OnHScroll(UINT code, UINT position, CScrollBar* bar);
     void OnKeyDown(UINT key, UINT repeat, UINT flags);
+    // Enter and Escape in the editor view: Apply or Redo, Cancel or Undo or back to the previous view; TRUE when
+    // the key was the editor's.
+    BOOL HandleEditorKey(UINT key);
     void OnTimer(UINT_PTR id);
     LRESULT OnMenuChar(UINT character, UINT flags, CMenu* menu);
     // The update handlers first, then what the shown context menu greys of its own.
@@ -612,7 +612,7 @@ protected:
     // own issue; it carries the pane's window class and id so the frame's layout and lookups already hold.
     CToolbarForm m_toolbarForm;
     CWnd m_infoBar; // pending: the information bar
-    CWnd m_editToolPanel; // pending: the picture editor's tool panel
+    CEditToolPanel m_editToolPanel;
     CWnd m_rightPane; // pending: the web panel
     CWnd m_faceNameBox; // pending: the face name box
     CFolderTreePane m_folderPane;
@@ -648,6 +648,8 @@ protected:
     CFlatStyleEdit m_renameEdit;
     CWnd m_slideShow; // pending: the full-screen viewer, made by the viewer command
     CMltImageEntity m_pictureEntity{FALSE};
+    // The editor edits the shown picture.
+    CPictureEditor m_editor{m_pictureEntity, *this, CEditHistory::DefaultFolder()};
     CCriticalSection m_viewSelectionLock;
     CWnd m_propertiesDlg; // pending: the properties window
     CWnd m_transferDlg; // pending: the transfer window

@@ -11,6 +11,10 @@
 
 void CMainFrame::OnKeyDown(UINT key, UINT repeat, UINT flags)
 {
+    if (m_viewMode == kEditorView && HandleEditorKey(key)) {
+        CMltClientFrame::OnKeyDown(key, repeat, flags);
+        return;
+    }
     const int selected = g_thumbnailPanel.GetSelectedIndex();
     const int page = std::max(1, g_thumbnailPanel.GetRowCount() * g_thumbnailPanel.GetColumnCount());
     switch (key) {

@@ -50,8 +50,7 @@ void ShowIf(CWnd& window, bool show)
 
 BOOL CMainFrame::QuerySaveEditedPicture()
 {
-    // The editor keeps no unsaved picture of its own yet, so leaving a view never needs the user's word.
-    return TRUE;
+    return m_viewMode != kEditorView || m_editor.QueryLeave();
 }
 
 void CMainFrame::ApplyViewMode()
@@ -175,13 +174,6 @@ void CMainFrame::OnShowSinglePicture()
     SendMessage(WM_SIZE, 0, 0);
 }
 
-void CMainFrame::OnUpdateEnterEditor(CCmdUI* ui)
-{
-    // The editor's tool panel and views are still empty stand-ins: the editor view would show nothing and offer
-    // no tool, so nothing enters it until they are built.
-    ui->Enable(FALSE);
-}
-
 void CMainFrame::OnEnterEditor()
 {
     OnEditPicture();
@@ -235,6 +227,7 @@ void CMainFrame::OnEditPicture()
     m_thumbSlider.SetPos(kFitZoom);
     g_zoomSliderPos = kFitZoom;
     ApplyViewMode();
+    m_editToolPanel.ResetToolPage(m_pictureEntity.IsValid());
     g_thumbnailPanel.SelectCurrentIndex();
     SendMessage(WM_SIZE, 0, 0);
 }

@@ -10,6 +10,7 @@
 #include "DownloadWatermark.h"
 #include "DownloadedPictures.h"
 #include "DrawingGlobals.h"
+#include "EditHistory.h"
 #include "FaceGraphModel.h"
 #include "FaceSearchState.h"
 #include "FileSystem.h"
@@ -156,6 +157,8 @@ BOOL CMltApp::InitInstance()
     if (m_instanceMutex->AlreadyExisted())
         return HandOverToFirstCopy();
     m_started = TRUE;
+    // The only copy of the program running: the editor's temporary files still there are a crashed run's.
+    CEditHistory::RemoveLeftovers(CEditHistory::DefaultFolder());
     m_testControl = CTestControlServer::StartIfAsked();
     m_closeRequests = std::make_unique<CTerminationSignals>([] {
         if (const HWND mainWindow = g_mainWindow)

@@ -37,6 +37,7 @@ const QColor kAccentLight(0x4A, 0x8B, 0xDF);
 const QColor kAccentDark(0x25, 0x59, 0xA3);
 const QColor kText(0x33, 0x3A, 0x42);
 const QColor kWarm(0xE0, 0x9A, 0x2B);
+const QColor kEditorPanelBack(245, 246, 250);
 constexpr int kCaptionHeight = 28;
 constexpr int kCapWidth = 12;
 
@@ -614,9 +615,9 @@ QImage SearchBoxFrame()
 }
 
 // A slider's channel: a sunken rounded track across the middle at the height of the thumb's centre.
-QImage SliderChannel(int width, int height, int centreY)
+QImage SliderChannel(int width, int height, int centreY, const QColor& back = kDialogBack)
 {
-    QImage image = NewImage(width, height, kDialogBack);
+    QImage image = NewImage(width, height, back);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF track(4, centreY - 2, width - 8, 4);
@@ -1713,6 +1714,153 @@ QImage TipsLinkPicture(bool help)
     return image;
 }
 
+// The picture editor's tool panel: its tool column (a glyph and the tool's name), its action buttons, the turn
+// buttons and the rows' minus and plus buttons, over the panel's own background. Four frames unless said: normal,
+// hover, pressed, disabled.
+const QColor kEditorInk(0x3A, 0x4A, 0x5E);
+const QColor kEditorDisabledInk(0xB4, 0xBA, 0xC2);
+
+// The plate under a button that the pointer rests on or presses.
+void PaintEditorPlate(QPainter& painter, const QRectF& body, int state)
+{
+    if (state != 1 && state != 2)
+        return;
+    painter.setPen(QPen(state == 1 ? QColor(0x8D, 0xAF, 0xDD) : kAccent, 1));
+    painter.setBrush(state == 1 ? QColor(0xE6, 0xEF, 0xFB) : QColor(0xD2, 0xE2, 0xF7));
+    painter.drawRoundedRect(body, 3, 3);
+}
+
+// A tool of the column: a coloured badge with the tool's mark and its name beside it.
+QImage EditorToolStrip(const QString& name, const QString& mark, const QColor& badge)
+{
+    return Strip(200, 26, 4, kEditorPanelBack, [&](QPainter& painter, const QRectF& frame, int state) {
+        const QRectF body = frame.adjusted(4.5, 1.5, -4.5, -1.5);
+        PaintEditorPlate(painter, body, state);
+        const QPointF shift(0, state == 2 ? 1 : 0);
+        const QRectF badgeRect(QPointF(body.left() + 8, body.center().y() - 9) + shift, QSizeF(18, 18));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(state == 3 ? kEditorDisabledInk : badge);
+        painter.drawRoundedRect(badgeRect, 4, 4);
+        painter.setPen(Qt::white);
+        painter.setFont(SkinFont(11, true));
+        painter.drawText(badgeRect, Qt::AlignCenter, mark);
+        painter.setPen(state == 3 ? kEditorDisabledInk : kEditorInk);
+        painter.setFont(SkinFont(12, false));
+        painter.drawText(QRectF(badgeRect.right() + 10, body.top(), body.width() - 40, body.height()).translated(shift),
+            Qt::AlignLeft | Qt::AlignVCenter, name);
+    });
+}
+
+// Undo, Redo, Apply, Cancel, Save and Save As.
+QImage EditorActionStrip(const QString& label, bool primary)
+{
+    return Strip(76, 24, 4, kEditorPanelBack, [&](QPainter& painter, const QRectF& frame, int state) {
+        const QRectF body = frame.adjusted(1.5, 1.5, -1.5, -1.5);
+        QColor fill = primary ? (state == 1 ? kAccentLight : state == 2 ? kAccentDark : kAccent)
+                              : (state == 1 ? QColor(0xEE, 0xF4, 0xFC) : state == 2 ? QColor(0xDB, 0xE6, 0xF4) : Qt::white);
+        QColor border = primary ? kAccentDark : QColor(0xC3, 0xC9, 0xD1);
+        QColor text = primary ? QColor(Qt::white) : kText;
+        if (state == 3) {
+            fill = QColor(0xEC, 0xEE, 0xF1);
+            border = QColor(0xD3, 0xD7, 0xDD);
+            text = kEditorDisabledInk;
+        }
+        painter.setPen(QPen(border, 1));
+        painter.setBrush(fill);
+        painter.drawRoundedRect(body, 3.5, 3.5);
+        painter.setFont(SkinFont(12, primary));
+        painter.setPen(text);
+        painter.drawText(body.translated(0, state == 2 ? 1 : 0), Qt::AlignCenter, label);
+    });
+}
+
+// A turn button: a square picture turned or mirrored as the button does, with the arrow of the turn.
+QImage EditorTurnStrip(int kind)
+{
+    return Strip(36, 36, 4, kEditorPanelBack, [&](QPainter& painter, const QRectF& frame, int state) {
+        const QRectF body = frame.adjusted(1.5, 1.5, -1.5, -1.5);
+        PaintEditorPlate(painter, body, state);
+        const QColor ink = state == 3 ? kEditorDisabledInk : kEditorInk;
+        painter.save();
+        painter.translate(body.center() + QPointF(0, state == 2 ? 1 : 0));
+        painter.setPen(QPen(ink, 1.4));
+        painter.setBrush(QColor(0xD6, 0xE6, 0xFA));
+        painter.drawRect(QRectF(-7, -7, 14, 14));
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(kAccent, 1.8, Qt::SolidLine, Qt::RoundCap));
+        if (kind < 2) {
+            // A quarter arc with its arrow head, anticlockwise for the left turn.
+            const int sign = kind == 0 ? -1 : 1;
+            painter.drawArc(QRectF(-11, -11, 22, 22), 90 * 16, -sign * 90 * 16);
+            const QPointF tip(sign * 11, 0);
+            painter.drawLine(tip, tip + QPointF(-sign * 3, -3));
+            painter.drawLine(tip, tip + QPointF(sign * 3, -3));
+        } else {
+            // The mirror line, across for the top to bottom flip, upright for the mirror.
+            if (kind == 2)
+                painter.drawLine(QPointF(-12, 0), QPointF(12, 0));
+            else
+                painter.drawLine(QPointF(0, -12), QPointF(0, 12));
+        }
+        painter.restore();
+    });
+}
+
+// The rows' minus and plus buttons: normal, hover, pressed.
+QImage EditorStepStrip(bool plus)
+{
+    return Strip(16, 16, 3, kEditorPanelBack, [&](QPainter& painter, const QRectF& frame, int state) {
+        const QRectF body = frame.adjusted(0.5, 0.5, -0.5, -0.5);
+        painter.setPen(QPen(state == 0 ? QColor(0xC3, 0xC9, 0xD1) : kAccent, 1));
+        painter.setBrush(state == 2 ? QColor(0xD2, 0xE2, 0xF7) : state == 1 ? QColor(0xE6, 0xEF, 0xFB) : Qt::white);
+        painter.drawRoundedRect(body, 3, 3);
+        painter.setPen(QPen(kEditorInk, 1.6));
+        const QPointF centre = body.center();
+        painter.drawLine(centre - QPointF(4, 0), centre + QPointF(4, 0));
+        if (plus)
+            painter.drawLine(centre - QPointF(0, 4), centre + QPointF(0, 4));
+    });
+}
+
+void SaveEditorSkin()
+{
+    const auto text = [](const char* utf8) { return QString::fromUtf8(utf8); };
+    struct Tool {
+        const char* name;
+        const char* mark;
+        QColor badge;
+        const char* file;
+    };
+    const Tool tools[] = {
+        {"\u8FD4\u56DE\u6D4F\u89C8\u754C\u9762", "\u2190", QColor(0x6B, 0x76, 0x84), "editor_back.png"}, // 返回浏览界面
+        {"\u4EAE\u5EA6\u548C\u5BF9\u6BD4\u5EA6", "\u2600", QColor(0xE0, 0x9A, 0x2B), "editor_brightness.png"}, // 亮度和对比度
+        {"\u8272\u5F69\u5E73\u8861", "\u25D0", QColor(0xC0, 0x4B, 0x8E), "editor_colour.png"}, // 色彩平衡
+        {"\u526A\u88C1", "\u2702", QColor(0x3E, 0x8E, 0x63), "editor_crop.png"}, // 剪裁
+        {"\u56FE\u50CF\u7F29\u653E", "\u2922", QColor(0x2F, 0x6F, 0xC6), "editor_resize.png"}, // 图像缩放
+        {"\u8C03\u6574\u89D2\u5EA6", "\u21BB", QColor(0x5A, 0x63, 0xB8), "editor_angle.png"}, // 调整角度
+        {"\u6D88\u9664\u7EA2\u773C", "\u25C9", QColor(0xC8, 0x3A, 0x3A), "editor_red_eye.png"}, // 消除红眼
+        {"\u827A\u672F\u8FB9\u6846", "\u25A3", QColor(0x8A, 0x5A, 0x2E), "editor_frame.png"}, // 艺术边框
+        {"\u80CC\u666F", "\u25A8", QColor(0x2E, 0x8C, 0x9A), "editor_background.png"}, // 背景
+        {"\u56FE\u50CF\u5408\u6210", "\u271A", QColor(0x7A, 0x4F, 0xB0), "editor_compose.png"}, // 图像合成
+        {"\u6DFB\u52A0\u6587\u5B57", "A", QColor(0x45, 0x55, 0x6B), "editor_text.png"}, // 添加文字
+        {"\u6DFB\u52A0\u6C34\u5370", "W", QColor(0x33, 0x7F, 0xB5), "editor_watermark.png"}, // 添加水印
+    };
+    for (const Tool& tool : tools)
+        Save(EditorToolStrip(text(tool.name), text(tool.mark), tool.badge), tool.file);
+    Save(EditorActionStrip(text("\u64A4\u9500"), false), "editor_undo.png"); // 撤销
+    Save(EditorActionStrip(text("\u91CD\u505A"), false), "editor_redo.png"); // 重做
+    Save(EditorActionStrip(text("\u5E94\u7528"), true), "editor_apply.png"); // 应用
+    Save(EditorActionStrip(text("\u53D6\u6D88"), false), "editor_cancel.png"); // 取消
+    Save(EditorActionStrip(text("\u4FDD\u5B58"), true), "editor_save.png"); // 保存
+    Save(EditorActionStrip(text("\u53E6\u5B58\u4E3A"), false), "editor_save_as.png"); // 另存为
+    Save(EditorTurnStrip(0), "editor_turn_left.png");
+    Save(EditorTurnStrip(1), "editor_turn_right.png");
+    Save(EditorTurnStrip(2), "editor_flip.png");
+    Save(EditorTurnStrip(3), "editor_mirror.png");
+    Save(EditorStepStrip(true), "editor_plus.png");
+    Save(EditorStepStrip(false), "editor_minus.png");
+}
+
 } // namespace
 
 // --- The upload control's panel: move and start buttons, the progress bar, thumbnail badges and buttons.
@@ -1960,7 +2108,7 @@ int main(int argc, char** argv)
     Save(CheckStates(), "check_states.png");
     Save(SearchBoxFrame(), "search_box_frame.png");
     Save(SliderChannel(120, 26, 13), "slider_channel.png");
-    Save(SliderChannel(150, 20, 10), "slider_channel_editor.png");
+    Save(SliderChannel(104, 20, 10, kEditorPanelBack), "slider_channel_editor.png");
     Save(SliderThumb(), "slider_thumb.png");
     Save(NameRowStrip(), "name_row.png");
     Save(PersonIcon(), "person.png");
@@ -2037,5 +2185,6 @@ int main(int argc, char** argv)
     Save(TipsLinkPicture(false), "tips_site.png");
     Save(TipsLinkPicture(true), "tips_help.png");
     SaveUploadControlSkin();
+    SaveEditorSkin();
     return g_failed ? 1 : 0;
 }

@@ -36,12 +36,6 @@ PictureShownQuery& ShownQuery()
     return query;
 }
 
-bool IsPictureShown(int pictureId)
-{
-    const PictureShownQuery& query = ShownQuery();
-    return !query || query(pictureId);
-}
-
 int AreaWidth(const RECT* area)
 {
     return area->right - area->left - 2 * CMltImageEntity::kAreaInset;
@@ -119,6 +113,12 @@ void SetPictureShownQuery(PictureShownQuery query)
     ShownQuery() = std::move(query);
 }
 
+bool IsPictureShown(int pictureId)
+{
+    const PictureShownQuery& query = ShownQuery();
+    return !query || query(pictureId);
+}
+
 CMltImageEntity::CMltImageEntity(BOOL sharedBuffers)
 {
     if (!sharedBuffers) {
@@ -130,6 +130,47 @@ CMltImageEntity::CMltImageEntity(BOOL sharedBuffers)
 }
 
 CMltImageEntity::~CMltImageEntity() = default;
+
+void CMltImageEntity::CopyStateFrom(const CMltImageEntity& other)
+{
+    if (&other == this)
+        return;
+    BYTE* const featureBuffer = m_featureBuffer;
+    BYTE* const cropBuffer = m_cropBuffer;
+    m_fitScale = other.m_fitScale;
+    m_needsHorizontalScroll = other.m_needsHorizontalScroll;
+    m_needsVerticalScroll = other.m_needsVerticalScroll;
+    m_pictureId = other.m_pictureId;
+    m_path = other.m_path;
+    m_drawRect = other.m_drawRect;
+    m_featureLength = 0;
+    if (featureBuffer && other.m_featureBuffer) {
+        std::copy_n(other.m_featureBuffer, kFeatureBufferSize, featureBuffer);
+        m_featureLength = other.m_featureLength;
+    }
+    if (cropBuffer && other.m_cropBuffer)
+        std::copy_n(other.m_cropBuffer, kCropBufferSize, cropBuffer);
+    m_edited = other.m_edited;
+    m_zoom = other.m_zoom;
+    m_navigatorScale = other.m_navigatorScale;
+    m_centreX = other.m_centreX;
+    m_centreY = other.m_centreY;
+    m_aspect = other.m_aspect;
+    m_height = other.m_height;
+    m_width = other.m_width;
+    m_zoomedWidth = other.m_zoomedWidth;
+    m_zoomedHeight = other.m_zoomedHeight;
+    m_scrollX = other.m_scrollX;
+    m_scrollY = other.m_scrollY;
+    m_visibleWidth = other.m_visibleWidth;
+    m_visibleHeight = other.m_visibleHeight;
+    m_image = other.m_image;
+    m_zoomCache = other.m_zoomCache;
+    m_labelX = other.m_labelX;
+    m_labelY = other.m_labelY;
+    m_labelWidth = other.m_labelWidth;
+    m_labelName = other.m_labelName;
+}
 
 BOOL CMltImageEntity::LoadPicture(const PictureRef& ref)
 {

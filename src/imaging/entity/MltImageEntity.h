@@ -23,6 +23,7 @@ struct PictureRef {
 // as shown.
 using PictureShownQuery = std::function<bool(int pictureId)>;
 void SetPictureShownQuery(PictureShownQuery query);
+bool IsPictureShown(int pictureId);
 
 class CMltImageEntity {
 public:
@@ -36,6 +37,10 @@ public:
     CMltImageEntity(const CMltImageEntity&) = delete;
     CMltImageEntity& operator=(const CMltImageEntity&) = delete;
     virtual ~CMltImageEntity();
+
+    // Takes over the other entity's whole state (pictures, zoom, centre, placement, name, id, face data), but not
+    // its buffers: the face data is copied into this entity's own.
+    void CopyStateFrom(const CMltImageEntity& other);
 
     BOOL LoadPicture(const PictureRef& ref);
     void Clear();
@@ -68,6 +73,8 @@ public:
 
     // Edit operations: each works in place and re-reads the size.
     void SetImage(const CxImage* image);
+    // The same without a copy; the scaled copy of the view is made again at the next zoomed drawing.
+    void TakeImage(CxImage&& image);
     BOOL SaveAs(const CString& path, int type) const;
     BOOL Crop(const RECT* rect);
     BOOL Resize(int width, int height, BOOL fillAndCrop);

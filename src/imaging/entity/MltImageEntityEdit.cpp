@@ -13,6 +13,7 @@
 #include <numbers>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -40,6 +41,15 @@ void CMltImageEntity::SetImage(const CxImage* image)
         m_image = *image;
     if (IsValid())
         RefreshAfterEdit(true);
+}
+
+void CMltImageEntity::TakeImage(CxImage&& image)
+{
+    if (!image.IsValid())
+        return;
+    m_image = std::move(image);
+    m_zoomCache.Destroy();
+    RefreshAfterEdit(true);
 }
 
 BOOL CMltImageEntity::SaveAs(const CString& path, int type) const

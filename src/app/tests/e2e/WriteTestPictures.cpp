@@ -1,5 +1,7 @@
-// Writes a few colourful JPEG pictures into a folder, for the end-to-end test of the program.
+// Writes a few colourful JPEG pictures into a folder, for the end-to-end test of the program; or tells the mean
+// brightness of a picture file's pixels (0 to 255), for tests that check what the program wrote.
 // Usage: mirelto_test_pictures <folder> <count>
+//        mirelto_test_pictures --brightness <picture file>
 
 #include "ImageTypes.h"
 #include "xImage.h"
@@ -8,8 +10,32 @@
 #include <cstdlib>
 #include <string>
 
+namespace {
+
+int PrintBrightness(const char* path)
+{
+    CxImage picture;
+    if (!picture.Load(path, kImageTypeNone)) {
+        std::fprintf(stderr, "cannot read %s\n", path);
+        return 1;
+    }
+    double sum = 0;
+    for (long y = 0; y < static_cast<long>(picture.GetHeight()); ++y) {
+        for (long x = 0; x < static_cast<long>(picture.GetWidth()); ++x) {
+            const RGBQUAD colour = picture.GetPixelColor(x, y, false);
+            sum += (colour.rgbRed + colour.rgbGreen + colour.rgbBlue) / 3.0;
+        }
+    }
+    std::printf("%.2f\n", sum / (static_cast<double>(picture.GetWidth()) * picture.GetHeight()));
+    return 0;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--brightness")
+        return PrintBrightness(argv[2]);
     if (argc != 3) {
         std::fprintf(stderr, "usage: %s <folder> <count>\n", argv[0]);
         return 2;

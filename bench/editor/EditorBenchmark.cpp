@@ -1,0 +1,170 @@
+// The picture editor on a 4000 × 3000 photograph shown in a full-HD view: a brightness slider step until the
+// preview is repainted (BM_AdjustPreview); the same adjustment committed at full size by the image library
+// (BM_AdjustCommit/ours) and by cv::Mat::convertTo (/opencv); an undo step back to the previous picture
+// (BM_Undo); the picture saved as JPEG quality 90 by the editor (BM_Save/ours) and by cv::imwrite (/opencv).
+
+#include "AppState.h"
+#include "CameraPictures.h"
+#include "DC.h"
+#include "EditedPictureFile.h"
+#include "PictureEditor.h"
+#include "TestSupport.h"
+#include "Unicode.h"
+#include "WindowSystem.h"
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr int kPictureWidth = 4000;
+constexpr int kPictureHeight = 3000;
+constexpr int kViewWidth = 1600;
+constexpr int kViewHeight = 900;
+constexpr int kBrightness = 20;
+constexpr int kContrast = 10;
+constexpr int kJpegQuality = 90;
+
+void StartWindowSystem()
+{
+    static std::unique_ptr<CWindowSystem> system = [] {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        static int argc = 1;
+        static char name[] = "bench_editor";
+        static char* argv[] = {name, nullptr};
+        return std::make_unique<CWindowSystem>(argc, argv);
+    }();
+}
+
+const CxImage& Photograph()
+{
+    static const CxImage picture = [] {
+        CxImage made = CameraLikePicture(kPictureWidth, kPictureHeight);
+        made.SetType(kImageTypeJpg);
+        return made;
+    }();
+    return picture;
+}
+
+// The picture as OpenCV holds it: rows from the top, blue, green, red.
+cv::Mat PhotographAsMat()
+{
+    auto& picture = const_cast<CxImage&>(Photograph());
+    cv::Mat mat(kPictureHeight, kPictureWidth, CV_8UC3);
+    for (int y = 0; y < kPictureHeight; ++y)
+        std::memcpy(mat.ptr(y), picture.GetBits(static_cast<DWORD>(kPictureHeight - 1 - y)), kPictureWidth * 3);
+    return mat;
+}
+
+class CBenchHost : public IPictureEditorHost {
+public:
+    CRect EditorViewRect() override { return {0, 0, kViewWidth, kViewHeight}; }
+    void RedrawEditorView() override {}
+    void LockZoom(BOOL) override {}
+    CString CurrentPicturePath() override { return path; }
+    void EditedPictureSaved(const CString&) override {}
+    CString path;
+};
+
+// An editor over the photograph, with an off-screen view to paint into.
+struct EditorBench {
+    EditorBench()
+    {
+        StartWindowSystem();
+        entity.SetImage(&Photograph());
+        dc.CreateCompatibleDC(nullptr);
+        bitmap.CreateCompatibleBitmap(&dc, kViewWidth, kViewHeight);
+        old = dc.SelectObject(&bitmap);
+        g_zoomSliderPos = 10;
+        editor.Paint(dc, host.EditorViewRect());
+    }
+    ~EditorBench() { dc.SelectObject(old); }
+
+    mlt::test::CTempFolder folder;
+    CBenchHost host;
+    CMltImageEntity entity{FALSE};
+    CPictureEditor editor{entity, host, folder.File(u"edit")};
+    CDC dc;
+    CBitmap bitmap;
+    CBitmap* old = nullptr;
+};
+
+void BM_AdjustPreview(benchmark::State& state)
+{
+    EditorBench bench;
+    bench.editor.StartTool(kEditToolBrightnessContrast);
+    int values[3] = {0, kContrast, 0};
+    for (auto _ : state) {
+        values[0] = values[0] == kBrightness ? kBrightness + 1 : kBrightness;
+        bench.editor.PreviewBrightness(values);
+        bench.editor.Paint(bench.dc, bench.host.EditorViewRect());
+    }
+    bench.editor.FinishTool(FALSE);
+}
+
+void BM_AdjustCommitOurs(benchmark::State& state)
+{
+    CxImage picture = Photograph();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(picture.Light(kBrightness, kContrast));
+}
+
+void BM_AdjustCommitOpenCv(benchmark::State& state)
+{
+    const cv::Mat picture = PhotographAsMat();
+    cv::Mat adjusted;
+    // The same per-pixel operation: (v - 128) * gain + 128 + brightness.
+    const double gain = (100.0 + kContrast) / 100.0;
+    for (auto _ : state) {
+        picture.convertTo(adjusted, -1, gain, 128 - 128 * gain + kBrightness);
+        benchmark::DoNotOptimize(adjusted.data);
+    }
+}
+
+void BM_Undo(benchmark::State& state)
+{
+    EditorBench bench;
+    // One change to step back over; each round steps back and forward again, and only the undo is timed.
+    bench.editor.StartTool(kEditToolBrightnessContrast);
+    int values[3] = {kBrightness, 0, 0};
+    bench.editor.PreviewBrightness(values);
+    bench.editor.FinishTool(TRUE);
+    for (auto _ : state) {
+        bench.editor.Undo();
+        state.PauseTiming();
+        bench.editor.Redo();
+        state.ResumeTiming();
+    }
+}
+
+void BM_SaveOurs(benchmark::State& state)
+{
+    mlt::test::CTempFolder folder;
+    const CString path = folder.File(u"saved.jpg");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SaveEditedPicture(Photograph(), kImageTypeJpg, path, path));
+}
+
+void BM_SaveOpenCv(benchmark::State& state)
+{
+    mlt::test::CTempFolder folder;
+    const std::string path = WideToUtf8(folder.File(u"saved.jpg"));
+    const cv::Mat picture = PhotographAsMat();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(cv::imwrite(path, picture, {cv::IMWRITE_JPEG_QUALITY, kJpegQuality}));
+}
+
+} // namespace
+
+BENCHMARK(BM_AdjustPreview)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AdjustCommitOurs)->Name("BM_AdjustCommit/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AdjustCommitOpenCv)->Name("BM_AdjustCommit/opencv")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Undo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveOurs)->Name("BM_Save/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveOpenCv)->Name("BM_Save/opencv")->Unit(benchmark::kMillisecond);

@@ -1,0 +1,78 @@
+#include "JpegMetadata.h"
+
+#include <cstddef>
+
+namespace {
+
+constexpr BYTE kMarkerLead = 0xFF;
+constexpr BYTE kStartOfImage = 0xD8;
+constexpr BYTE kApp0 = 0xE0;
+constexpr BYTE kApp1 = 0xE1;
+constexpr BYTE kApp15 = 0xEF;
+constexpr BYTE kComment = 0xFE;
+constexpr BYTE kStartOfScan = 0xDA;
+
+bool StartsJpeg(std::span<const BYTE> bytes)
+{
+    return bytes.size() >= 4 && bytes[0] == kMarkerLead && bytes[1] == kStartOfImage;
+}
+
+// One marker segment of the head: its marker and the bytes it spans, marker and length included.
+struct Segment {
+    BYTE marker = 0;
+    std::size_t offset = 0;
+    std::size_t size = 0;
+};
+
+// The segment at the offset, or none when the head ends there (a scan, a marker without length, bad bytes).
+bool ReadSegment(std::span<const BYTE> bytes, std::size_t offset, Segment& segment)
+{
+    if (offset + 4 > bytes.size() || bytes[offset] != kMarkerLead)
+        return false;
+    const BYTE marker = bytes[offset + 1];
+    if (marker == kStartOfScan || marker == kMarkerLead || (marker >= 0xD0 && marker <= 0xD9))
+        return false;
+    const std::size_t length = static_cast<std::size_t>(bytes[offset + 2]) << 8 | bytes[offset + 3];
+    if (length < 2 || offset + 2 + length > bytes.size())
+        return false;
+    segment = {marker, offset, length + 2};
+    return true;
+}
+
+bool IsMetadata(BYTE marker)
+{
+    return (marker >= kApp1 && marker <= kApp15) || marker == kComment;
+}
+
+} // namespace
+
+std::vector<BYTE> JpegMetadataSegments(std::span<const BYTE> original)
+{
+    std::vector<BYTE> segments;
+    if (!StartsJpeg(original))
+        return segments;
+    Segment segment;
+    for (std::size_t offset = 2; ReadSegment(original, offset, segment); offset += segment.size) {
+        if (IsMetadata(segment.marker))
+            segments.insert(segments.end(), original.begin() + static_cast<std::ptrdiff_t>(segment.offset),
+                original.begin() + static_cast<std::ptrdiff_t>(segment.offset + segment.size));
+    }
+    return segments;
+}
+
+std::vector<BYTE> WithJpegMetadataOf(std::span<const BYTE> original, std::span<const BYTE> encoded)
+{
+    const std::vector<BYTE> metadata = JpegMetadataSegments(original);
+    if (metadata.empty() || !StartsJpeg(encoded))
+        return {encoded.begin(), encoded.end()};
+    std::size_t rest = 2;
+    Segment segment;
+    if (ReadSegment(encoded, rest, segment) && segment.marker == kApp0)
+        rest += segment.size;
+    std::vector<BYTE> joined;
+    joined.reserve(encoded.size() + metadata.size());
+    joined.insert(joined.end(), encoded.begin(), encoded.begin() + 2);
+    joined.insert(joined.end(), metadata.begin(), metadata.end());
+    joined.insert(joined.end(), encoded.begin() + static_cast<std::ptrdiff_t>(rest), encoded.end());
+    return joined;
+}

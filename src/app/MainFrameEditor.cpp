@@ -1,0 +1,236 @@
+// The picture editor's messages and commands: they hand the tool panel's requests and the menu's tool commands
+// to the editor, and give the editor what it needs of the window (the view, the zoom controls, what follows a
+// save).
+
+#include "MainFrame.h"
+
+#include "AppState.h"
+#include "CmdUI.h"
+#include "FileSystem.h"
+#include "PictureCatalog.h"
+#include "VirtualKeys.h"
+
+#include <initializer_list>
+
+namespace {
+
+constexpr int kFitZoomPosition = 10;
+constexpr int kEditToolUndoButton = 1052;
+constexpr int kEditToolRedoButton = 1056;
+
+} // namespace
+
+// --- IPictureEditorHost.
+
+CRect CMainFrame::EditorViewRect()
+{
+    CRect view;
+    GetViewRect(&view);
+    return view;
+}
+
+void CMainFrame::RedrawEditorView()
+{
+    const CRect view = EditorViewRect();
+    RedrawWindow(&view, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+}
+
+void CMainFrame::LockZoom(BOOL lock)
+{
+    if (lock) {
+        m_thumbSlider.SetPos(kFitZoomPosition);
+        g_zoomSliderPos = kFitZoomPosition;
+    }
+    m_thumbSlider.Enable(!lock);
+    for (CWnd* button :
+        std::initializer_list<CWnd*>{&m_zoomInButton, &m_zoomOutButton, &m_actualSizeButton, &m_fitButton}) {
+        if (button->GetSafeHwnd())
+            button->EnableWindow(!lock);
+    }
+}
+
+CString CMainFrame::CurrentPicturePath()
+{
+    return g_thumbnailPanel.GetCurrentPath();
+}
+
+void CMainFrame::EditedPictureSaved(const CString& path)
+{
+    if (g_mainCatalog)
+        g_mainCatalog->ReplacePictureThumbnail(path, 0);
+    ShowCurrentItemTitle();
+    m_bottomBar.Invalidate(FALSE);
+    UpdateInfoBar();
+}
+
+// --- The editor's messages.
+
+LRESULT CMainFrame::OnEditTool(WPARAM tool, LPARAM)
+{
+    m_editor.StartTool(static_cast<int>(tool));
+    return 0;
+}
+
+LRESULT CMainFrame::OnFinishEditTool(WPARAM apply, LPARAM)
+{
+    m_editor.FinishTool(apply == 1);
+    return 0;
+}
+
+LRESULT CMainFrame::OnEditToolParameter(WPARAM parameter, LPARAM)
+{
+    m_editor.OnAngleChanged(reinterpret_cast<const float*>(parameter));
+    return 0;
+}
+
+LRESULT CMainFrame::OnEditParameterA(WPARAM parameter, LPARAM)
+{
+    m_editor.PreviewBrightness(reinterpret_cast<const int*>(parameter));
+    return 0;
+}
+
+LRESULT CMainFrame::OnEditParameterB(WPARAM parameter, LPARAM)
+{
+    m_editor.PreviewColorBalance(reinterpret_cast<const int*>(parameter));
+    return 0;
+}
+
+// In the editor the turn buttons turn the preview of the angle and rotation tools; turning the shown picture's
+// file comes with the browse window's turn commands.
+LRESULT CMainFrame::OnRotateLeftMessage(WPARAM, LPARAM)
+{
+    return m_editor.TurnPreview(CPictureEditor::Turn::Left);
+}
+
+LRESULT CMainFrame::OnRotateRightMessage(WPARAM, LPARAM)
+{
+    return m_editor.TurnPreview(CPictureEditor::Turn::Right);
+}
+
+LRESULT CMainFrame::OnFlipVerticalMessage(WPARAM, LPARAM)
+{
+    return m_editor.TurnPreview(CPictureEditor::Turn::Flip);
+}
+
+LRESULT CMainFrame::OnFlipHorizontalMessage(WPARAM, LPARAM)
+{
+    return m_editor.TurnPreview(CPictureEditor::Turn::Mirror);
+}
+
+// --- Keys: Enter and Escape press the editor's first usable button; the tool panel hands them here too.
+
+BOOL CMainFrame::HandleEditorKey(UINT key)
+{
+    const auto usable = [this](int id) {
+        const CWnd* button = m_editToolPanel.GetSafeHwnd() ? m_editToolPanel.GetDlgItem(id) : nullptr;
+        return button && button->IsWindowVisible() && button->IsWindowEnabled();
+    };
+    if (key == VK_RETURN) {
+        if (m_editToolPanel.IsApplyPending())
+            m_editToolPanel.OnApplyTool();
+        else if (usable(kEditToolRedoButton))
+            m_editToolPanel.OnRedo();
+        return TRUE;
+    }
+    if (key == VK_ESCAPE) {
+        if (m_editToolPanel.IsCancelAvailable())
+            m_editToolPanel.OnCancelTool();
+        else if (usable(kEditToolUndoButton))
+            m_editToolPanel.OnUndo();
+        else
+            OnReturnToPreviousView();
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// --- Commands.
+
+void CMainFrame::OnSaveEditedPicture()
+{
+    m_editor.Save();
+}
+
+void CMainFrame::OnUpdateSaveEditedPicture(CCmdUI* ui)
+{
+    int state[2] = {0, 0};
+    m_editor.GetUndoRedoState(state);
+    ui->Enable(m_viewMode == kEditorView && !m_editor.IsToolRunning() && m_editor.IsEditImageValid() && state[0]);
+}
+
+void CMainFrame::OnSaveAs()
+{
+    if (m_editor.SaveAsWithDialog())
+        m_editToolPanel.m_savedAs = 1;
+}
+
+void CMainFrame::OnUpdateSaveAs(CCmdUI* ui)
+{
+    ui->Enable(m_editor.IsEditImageValid());
+}
+
+void CMainFrame::OnUndoAllEffects()
+{
+    m_editor.UndoAllEffects();
+}
+
+void CMainFrame::OnUpdateEnterEditor(CCmdUI* ui)
+{
+    ui->Enable(IsRegularFile(g_thumbnailPanel.GetCurrentPath()));
+}
+
+void CMainFrame::OnUpdateEditTool(CCmdUI* ui)
+{
+    ui->Enable(!m_editor.IsToolRunning() && IsRegularFile(g_thumbnailPanel.GetCurrentPath()));
+}
+
+void CMainFrame::OnUpdateApplyTool(CCmdUI* ui)
+{
+    ui->Enable(m_editToolPanel.IsApplyPending());
+}
+
+void CMainFrame::OnUpdateCancelTool(CCmdUI* ui)
+{
+    ui->Enable(m_editToolPanel.IsCancelAvailable());
+}
+
+// The menu's tool commands open the editor and press the tool's button.
+void CMainFrame::OnBrightnessContrastTool()
+{
+    OnEditPicture();
+    m_editToolPanel.OnBrightnessContrast();
+}
+
+void CMainFrame::OnColourBalanceTool()
+{
+    OnEditPicture();
+    m_editToolPanel.OnColorBalance();
+}
+
+void CMainFrame::OnCropTool()
+{
+    OnEditPicture();
+    m_editToolPanel.OnCrop();
+}
+
+void CMainFrame::OnAngleTool()
+{
+    OnEditPicture();
+    m_editToolPanel.OnAdjustAngle();
+}
+
+void CMainFrame::OnRedEyeTool()
+{
+    OnEditPicture();
+    m_editToolPanel.OnRedEye();
+}
+
+void CMainFrame::OnApplyTool()
+{
+    m_editToolPanel.OnApplyTool();
+}
+
+void CMainFrame::OnCancelTool()
+{
+    m_editToolPanel.OnCancelTool();
+}

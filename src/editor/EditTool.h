@@ -1,0 +1,58 @@
+#pragma once
+// The picture editor's tools (the WPARAM of WM_EDIT_TOOL) and the messages between the tool panel, its side
+// views and the main window that runs the editor. All are sent with SendMessage to the main window.
+
+#include "WinUser.h"
+
+enum EditTool : int {
+    kEditToolNone = 0,
+    kEditToolBrightnessContrast = 1,
+    kEditToolColorBalance = 2,
+    kEditToolCrop = 3,
+    kEditToolResize = 4,
+    kEditToolAngle = 5,
+    kEditToolRedEye = 7,
+    kEditToolArtFrame = 9,
+    kEditToolBackground = 10,
+    kEditToolComposition = 11,
+    kEditToolWatermark = 12,
+    kEditToolRotate = 13,
+    kEditToolAddText = 14,
+    kEditToolBatchAddText = 15,
+    kEditToolBatchWatermark = 16,
+    kEditToolUndo = 17,
+    kEditToolRedo = 18,
+};
+
+enum EditorMessage : UINT {
+    // Turns of the shown picture: left, right, top to bottom, left to right (wParam and lParam 0).
+    WM_ROTATE_LEFT = WM_USER + 402,
+    WM_ROTATE_RIGHT = WM_USER + 403,
+    WM_FLIP_VERTICAL = WM_USER + 404,
+    WM_FLIP_HORIZONTAL = WM_USER + 408,
+    // wParam the tool.
+    WM_EDIT_TOOL = WM_USER + 900,
+    // wParam 1 Apply, anything else Cancel.
+    WM_FINISH_EDIT_TOOL = WM_USER + 901,
+    // wParam the address of the panel's float angle in degrees; lParam 1 while the crop-edges box is unticked.
+    WM_EDIT_ANGLE_CHANGED = WM_USER + 902,
+    WM_EDIT_FRAME_CHOSEN = WM_USER + 903,
+    // Nobody sends it; it stays part of the set.
+    WM_EDIT_BEGIN_PREVIEW_COPY = WM_USER + 904,
+    // wParam the address of a CString with a picture path, valid during the call.
+    WM_EDIT_BACKGROUND_CHOSEN = WM_USER + 905,
+    // wParam the address of the panel's three int values.
+    WM_EDIT_BRIGHTNESS_PREVIEW = WM_USER + 906,
+    WM_EDIT_COLOR_PREVIEW = WM_USER + 907,
+    // wParam the address of a CString with a picture path, lParam the import kind (2 a picture, 1 a face).
+    WM_EDIT_IMPORT_PICTURE = WM_USER + 910,
+};
+
+// The main window's commands the editor's windows send or call.
+enum EditorCommand : UINT {
+    kSaveEditedPictureCommand = 41001,
+    kSaveEditedPictureAsCommand = 40065,
+    kUndoAllEffectsCommand = 32780,
+    kBackToBrowsingCommand = 107,
+    kWebcamCaptureCommand = 40051,
+};

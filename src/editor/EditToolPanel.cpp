@@ -1,0 +1,474 @@
+// CEditToolPanel: creation, painting, layout, opening and closing tool pages, and the action buttons.
+
+#include "EditToolPanel.h"
+
+#include "DC.h"
+#include "PaneDrawing.h"
+#include "StringTable.h"
+#include "WinApp.h"
+
+#include <cstdint>
+#include <iterator>
+
+namespace {
+
+constexpr COLORREF kPanelBackground = RGB(245, 246, 250);
+constexpr UINT kCaptionBandBitmap = 192;
+constexpr int kCaptionBandHeight = 25;
+constexpr int kCaptionTop = 5;
+
+// The tool column, top to bottom: control, tool, bitmap strip, tooltip.
+struct ToolButtonSpec {
+    UINT id;
+    int tool;
+    UINT bitmap;
+    UINT tooltip;
+};
+constexpr ToolButtonSpec kToolButtons[] = {
+    {1054, kEditToolBrightnessContrast, 618, 41314},
+    {1028, kEditToolColorBalance, 619, 41315},
+    {1030, kEditToolCrop, 620, 41316},
+    {1032, kEditToolResize, 621, 41317},
+    {1044, kEditToolAngle, 622, 41318},
+    {1036, kEditToolRedEye, 624, 41319},
+    {1040, kEditToolArtFrame, 625, 41320},
+    {1042, kEditToolBackground, 626, 41384},
+    {1432, kEditToolComposition, 66, 42260},
+    {1745, kEditToolAddText, 846, 42403},
+    {1738, kEditToolWatermark, 847, 42402},
+};
+
+constexpr UINT kUndoId = 1052;
+constexpr UINT kRedoId = 1056;
+constexpr UINT kApplyId = 1058;
+constexpr UINT kCancelId = 1060;
+constexpr UINT kSaveId = 1365;
+constexpr UINT kSaveAsId = 1385;
+constexpr UINT kBackId = 1068;
+constexpr UINT kRotateToolId = 1746;
+constexpr UINT kTurnLeftId = 1024;
+constexpr UINT kTurnRightId = 1029;
+constexpr UINT kFlipId = 1053;
+constexpr UINT kMirrorId = 92;
+constexpr UINT kAngleTextId = 1342;
+constexpr UINT kCropEdgesId = 1372;
+// Controls of the tools whose side views come later: hidden while the panel opens.
+constexpr UINT kLaterControls[] = {1048, 1134, 1135, 1381, 1724, 1428, 1066, 1433, 1434, 1258};
+
+// The caption of each tool page; any other tool shows the editor's own.
+UINT CaptionOfTool(int tool)
+{
+    switch (tool) {
+    case kEditToolBrightnessContrast:
+        return 41314;
+    case kEditToolColorBalance:
+        return 41315;
+    case kEditToolCrop:
+        return 41316;
+    case kEditToolResize:
+        return 41317;
+    case kEditToolAngle:
+        return 41318;
+    case kEditToolRedEye:
+        return 41319;
+    case kEditToolArtFrame:
+        return 41320;
+    case kEditToolBackground:
+        return 41384;
+    case kEditToolComposition:
+        return 42260;
+    case kEditToolWatermark:
+        return 42402;
+    case kEditToolRotate:
+        return 42404;
+    case kEditToolAddText:
+        return 42403;
+    case kEditToolBatchAddText:
+        return 42407;
+    case kEditToolBatchWatermark:
+        return 42409;
+    default:
+        return 42349;
+    }
+}
+
+void ShowControl(CWnd& control, BOOL show)
+{
+    if (control.GetSafeHwnd())
+        control.ShowWindow(show ? SW_SHOW : SW_HIDE);
+}
+
+void EnableControl(CWnd& control, BOOL enable)
+{
+    if (control.GetSafeHwnd())
+        control.EnableWindow(enable);
+}
+
+} // namespace
+
+BEGIN_MESSAGE_MAP(CEditToolPanel, CDialog)
+ON_WM_ERASEBKGND()
+ON_WM_SIZE()
+ON_WM_CTLCOLOR()
+ON_WM_HSCROLL()
+ON_BN_CLICKED(1054, &CEditToolPanel::OnBrightnessContrast)
+ON_BN_CLICKED(1028, &CEditToolPanel::OnColorBalance)
+ON_BN_CLICKED(1030, &CEditToolPanel::OnCrop)
+ON_BN_CLICKED(1032, &CEditToolPanel::OnResize)
+ON_BN_CLICKED(1044, &CEditToolPanel::OnAdjustAngle)
+ON_BN_CLICKED(1036, &CEditToolPanel::OnRedEye)
+ON_BN_CLICKED(kUndoId, &CEditToolPanel::OnUndo)
+ON_BN_CLICKED(kRedoId, &CEditToolPanel::OnRedo)
+ON_BN_CLICKED(kApplyId, &CEditToolPanel::OnApplyTool)
+ON_BN_CLICKED(kCancelId, &CEditToolPanel::OnCancelTool)
+ON_BN_CLICKED(kSaveId, &CEditToolPanel::OnSave)
+ON_BN_CLICKED(kSaveAsId, &CEditToolPanel::OnSaveAs)
+ON_BN_CLICKED(kBackId, &CEditToolPanel::OnBackToBrowsing)
+ON_BN_CLICKED(1226, &CEditToolPanel::OnIncreaseValue1)
+ON_BN_CLICKED(1227, &CEditToolPanel::OnIncreaseValue2)
+ON_BN_CLICKED(1228, &CEditToolPanel::OnIncreaseValue3)
+ON_BN_CLICKED(1229, &CEditToolPanel::OnDecreaseValue1)
+ON_BN_CLICKED(1230, &CEditToolPanel::OnDecreaseValue2)
+ON_BN_CLICKED(1231, &CEditToolPanel::OnDecreaseValue3)
+ON_BN_CLICKED(kCropEdgesId, &CEditToolPanel::OnCropEdgesClicked)
+ON_BN_CLICKED(kTurnLeftId, &CEditToolPanel::OnRotateLeft)
+ON_BN_CLICKED(kTurnRightId, &CEditToolPanel::OnRotateRight)
+ON_BN_CLICKED(kFlipId, &CEditToolPanel::OnFlipVertical)
+ON_BN_CLICKED(kMirrorId, &CEditToolPanel::OnMirror)
+END_MESSAGE_MAP()
+
+CEditToolPanel::CEditToolPanel() : CDialog(IDD)
+{
+    m_backBrush.CreateSolidBrush(kPanelBackground);
+}
+
+CEditToolPanel::~CEditToolPanel() = default;
+
+BOOL CEditToolPanel::PreCreateWindow(CREATESTRUCT& cs)
+{
+    cs.hMenu = reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(IDD));
+    return CDialog::PreCreateWindow(cs);
+}
+
+void CEditToolPanel::DoDataExchange(CDataExchange* dx)
+{
+    CDialog::DoDataExchange(dx);
+    DDX_Control(dx, kBackId, m_backButton);
+    for (std::size_t index = 0; index < std::size(kToolButtons); ++index)
+        DDX_Control(dx, static_cast<int>(kToolButtons[index].id), m_toolButtons[index]);
+    DDX_Control(dx, kRotateToolId, m_rotateToolButton);
+    DDX_Control(dx, kUndoId, m_undoButton);
+    DDX_Control(dx, kRedoId, m_redoButton);
+    DDX_Control(dx, kApplyId, m_applyButton);
+    DDX_Control(dx, kCancelId, m_cancelButton);
+    DDX_Control(dx, kSaveId, m_saveButton);
+    DDX_Control(dx, kSaveAsId, m_saveAsButton);
+    DDX_Control(dx, kTurnLeftId, m_turnLeftButton);
+    DDX_Control(dx, kTurnRightId, m_turnRightButton);
+    DDX_Control(dx, kFlipId, m_flipButton);
+    DDX_Control(dx, kMirrorId, m_mirrorButton);
+    constexpr int labels[] = {1222, 1224, 1225};
+    constexpr int minuses[] = {1229, 1230, 1231};
+    constexpr int pluses[] = {1226, 1227, 1228};
+    for (int row = 0; row < 3; ++row) {
+        DDX_Control(dx, labels[row], m_rows[row].label);
+        DDX_Control(dx, minuses[row], m_rows[row].minus);
+        DDX_Control(dx, pluses[row], m_rows[row].plus);
+    }
+    DDX_Control(dx, static_cast<int>(kAngleTextId), m_angleText);
+    DDX_Control(dx, static_cast<int>(kCropEdgesId), m_cropEdgesBox);
+}
+
+BOOL CEditToolPanel::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    m_tool = kEditToolNone;
+    const auto look = [](CHoverButton& button, UINT bitmap, int frames, UINT tooltip) {
+        button.LoadStateBitmap(bitmap, frames);
+        if (tooltip != 0)
+            button.SetToolTipText(LoadStringResource(tooltip), TRUE);
+    };
+    look(m_backButton, 617, 4, 41313);
+    for (std::size_t index = 0; index < std::size(kToolButtons); ++index)
+        look(m_toolButtons[index], kToolButtons[index].bitmap, 4, kToolButtons[index].tooltip);
+    look(m_undoButton, 628, 4, 41322);
+    look(m_redoButton, 627, 4, 41323);
+    look(m_applyButton, 629, 4, 41324);
+    look(m_cancelButton, 630, 4, 41325);
+    look(m_saveButton, 17, 4, 41414);
+    look(m_saveAsButton, 16, 4, 41415);
+    look(m_turnLeftButton, 596, 4, 41240);
+    look(m_turnRightButton, 597, 4, 41241);
+    look(m_flipButton, 600, 4, 41244);
+    look(m_mirrorButton, 226, 4, 42367);
+    constexpr UINT sliderIds[] = {1129, 1130, 1247};
+    for (int row = 0; row < 3; ++row) {
+        look(m_rows[row].plus, 650, 3, 41311);
+        look(m_rows[row].minus, 649, 3, 41312);
+        CBitmapSlider& slider = m_rows[row].slider;
+        slider.Create(u"", WS_CHILD | SS_NOTIFY, CRect(), this, sliderIds[row]);
+        slider.SetChannelBitmaps(647, 0, FALSE, 0, 0, 0);
+        slider.SetThumbBitmaps(633, 0, TRUE, RGB(255, 0, 255), 0, 0);
+        slider.m_leftMargin = slider.m_rightMargin = 4;
+    }
+    for (int row = 1; row < 3; ++row) {
+        m_rows[row].slider.SetRangeMin(0);
+        m_rows[row].slider.SetRangeMax(60);
+        m_rows[row].slider.SetPos(30);
+    }
+    for (const UINT id : kLaterControls) {
+        if (CWnd* control = GetDlgItem(static_cast<int>(id)))
+            control->ShowWindow(SW_HIDE);
+    }
+    for (CWnd* hidden : std::initializer_list<CWnd*>{&m_undoButton, &m_redoButton, &m_saveButton}) {
+        hidden->ShowWindow(SW_HIDE);
+        hidden->EnableWindow(FALSE);
+    }
+    for (CWnd* hidden : std::initializer_list<CWnd*>{
+             &m_saveAsButton, &m_cropEdgesBox, &m_angleText, &m_backButton, &m_rotateToolButton})
+        hidden->ShowWindow(SW_HIDE);
+    ShowRows(0);
+    ShowTurnButtons(FALSE);
+    m_applyButton.EnableWindow(FALSE);
+    m_cancelButton.EnableWindow(FALSE);
+    m_created = TRUE;
+    CRect client;
+    GetClientRect(&client);
+    OnSize(SIZE_RESTORED, client.Width(), client.Height());
+    return TRUE;
+}
+
+BOOL CEditToolPanel::OnEraseBkgnd(CDC* dc)
+{
+    CRect client;
+    GetClientRect(&client);
+    CRect band(0, 0, client.right, kCaptionBandHeight);
+    DrawStretchedBitmap(dc, &band, kCaptionBandBitmap);
+    dc->FillSolidRect(0, kCaptionBandHeight, client.Width(), client.Height() - kCaptionBandHeight, kPanelBackground);
+    CRect caption(0, kCaptionTop, client.right, kCaptionBandHeight);
+    DrawPaneCaption(dc, &caption, CaptionOfTool(m_tool));
+    return TRUE;
+}
+
+HBRUSH CEditToolPanel::OnCtlColor(CDC* dc, CWnd* window, UINT ctlColor)
+{
+    if (ctlColor == CTLCOLOR_EDIT)
+        return CDialog::OnCtlColor(dc, window, ctlColor);
+    if (ctlColor == CTLCOLOR_STATIC)
+        dc->SetTextColor(RGB(57, 105, 153));
+    dc->SetBkMode(TRANSPARENT);
+    return m_backBrush;
+}
+
+CRect CEditToolPanel::PlaceOf(CWnd& control)
+{
+    CRect rect;
+    control.GetWindowRect(&rect);
+    ScreenToClient(&rect);
+    return rect;
+}
+
+void CEditToolPanel::MoveTo(CWnd& control, int x, int y)
+{
+    control.SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+}
+
+void CEditToolPanel::OnSize(UINT type, int cx, int cy)
+{
+    CDialog::OnSize(type, cx, cy);
+    if (!m_created)
+        return;
+    const int height = PlaceOf(m_toolButtons[0]).Height();
+    for (std::size_t index = 0; index < std::size(kToolButtons); ++index)
+        MoveTo(m_toolButtons[index], 0, static_cast<int>(index + 1) * height + 2);
+
+    const CRect undo = PlaceOf(m_undoButton);
+    const int x1 = (cx - 2 * undo.Width() - 20) / 2;
+    const int x2 = x1 + undo.Width() + 20;
+    MoveTo(m_undoButton, x1, cy - 70);
+    MoveTo(m_redoButton, x2, cy - 70);
+    m_saveButton.SetWindowPos(nullptr, x1, cy - 70 + undo.Height() + 10, undo.Width(), undo.Height(), SWP_NOZORDER);
+    m_saveAsButton.SetWindowPos(nullptr, x2, cy - 70 + undo.Height() + 10, undo.Width(), undo.Height(), SWP_NOZORDER);
+
+    const int applyWidth = PlaceOf(m_applyButton).Width();
+    const int cancelX = (cx - 2 * applyWidth - 20) / 2;
+    MoveTo(m_cancelButton, cancelX, 2 * height + 2);
+    MoveTo(m_applyButton, cancelX + applyWidth + 20, 2 * height + 2);
+    LayoutRows();
+    Redraw();
+}
+
+void CEditToolPanel::Redraw()
+{
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+}
+
+// --- What the editor calls.
+
+void CEditToolPanel::EnableActionButtons(const int* state)
+{
+    if (!state)
+        return;
+    EnableControl(m_saveButton, state[0] != 0);
+    EnableControl(m_undoButton, state[0] != 0);
+    EnableControl(m_redoButton, state[1] != 0);
+}
+
+void CEditToolPanel::ShowToolControls(BOOL show)
+{
+    for (CHoverButton& button : m_toolButtons)
+        ShowControl(button, show);
+    if (m_stickerButton)
+        EnableControl(*m_stickerButton, show);
+}
+
+void CEditToolPanel::ResetToolPage(BOOL enable)
+{
+    ShowToolControls(enable);
+    ShowRows(0);
+    ShowControl(m_applyButton, FALSE);
+    ShowControl(m_cancelButton, FALSE);
+    ShowActionButtons();
+    EnableControl(m_saveAsButton, enable);
+}
+
+void CEditToolPanel::CloseToolPage()
+{
+    m_tool = kEditToolNone;
+    Redraw();
+    ShowToolControls(TRUE);
+    ShowRows(0);
+    ShowTurnButtons(FALSE);
+    for (CWnd* hidden : std::initializer_list<CWnd*>{&m_cropEdgesBox, &m_angleText, &m_applyButton, &m_cancelButton})
+        ShowControl(*hidden, FALSE);
+}
+
+void CEditToolPanel::SetResizeSource(int, int) {}
+
+void CEditToolPanel::GetResizeTarget(int* size, int*) const
+{
+    size[0] = 0;
+    size[1] = 0;
+}
+
+void CEditToolPanel::EnableApply(BOOL enable)
+{
+    EnableControl(m_applyButton, enable);
+}
+
+BOOL CEditToolPanel::IsApplyPending() const
+{
+    return m_applyButton.GetSafeHwnd() && m_applyButton.IsWindowVisible() && m_applyButton.IsWindowEnabled();
+}
+
+BOOL CEditToolPanel::IsCancelAvailable() const
+{
+    return m_cancelButton.GetSafeHwnd() && m_cancelButton.IsWindowVisible() && m_cancelButton.IsWindowEnabled();
+}
+
+BOOL CEditToolPanel::IsCropEdgesChecked() const
+{
+    return m_cropEdgesBox.GetSafeHwnd() && m_cropEdgesBox.GetCheck() == BST_CHECKED;
+}
+
+// --- Opening and closing tool pages.
+
+void CEditToolPanel::SelectTool(int tool)
+{
+    m_tool = tool;
+    Redraw();
+}
+
+void CEditToolPanel::BeginToolPage()
+{
+    m_savedAs = 0;
+    m_applyButton.EnableWindow(FALSE);
+    m_applyButton.ShowWindow(SW_SHOW);
+    m_cancelButton.EnableWindow(TRUE);
+    m_cancelButton.ShowWindow(SW_SHOW);
+    SetFocus();
+    for (CWnd* hidden : std::initializer_list<CWnd*>{&m_saveButton, &m_saveAsButton, &m_undoButton, &m_redoButton})
+        hidden->ShowWindow(SW_HIDE);
+    m_rows[0].slider.ShowWindow(SW_HIDE);
+}
+
+void CEditToolPanel::ShowActionButtons()
+{
+    for (CWnd* shown : std::initializer_list<CWnd*>{&m_undoButton, &m_redoButton, &m_saveButton, &m_saveAsButton})
+        ShowControl(*shown, TRUE);
+}
+
+void CEditToolPanel::OnBrightnessContrast()
+{
+    SelectTool(kEditToolBrightnessContrast);
+    GetParent()->SendMessage(WM_EDIT_TOOL, kEditToolBrightnessContrast, 0);
+    BeginToolPage();
+    SetUpRows(kEditToolBrightnessContrast);
+    m_applyButton.EnableWindow(TRUE);
+}
+
+void CEditToolPanel::OnColorBalance()
+{
+    SelectTool(kEditToolColorBalance);
+    GetParent()->SendMessage(WM_EDIT_TOOL, kEditToolColorBalance, 0);
+    BeginToolPage();
+    SetUpRows(kEditToolColorBalance);
+    m_applyButton.EnableWindow(TRUE);
+}
+
+void CEditToolPanel::OnCrop()
+{
+    SelectTool(kEditToolCrop);
+    BeginToolPage();
+    GetParent()->SendMessage(WM_EDIT_TOOL, kEditToolCrop, 0);
+}
+
+void CEditToolPanel::OnResize()
+{
+    // The resize options view that this tool shows comes with its own work; without it the tool does nothing.
+}
+
+void CEditToolPanel::OnAdjustAngle()
+{
+    SelectTool(kEditToolAngle);
+    GetParent()->SendMessage(WM_EDIT_TOOL, kEditToolAngle, 0);
+    BeginToolPage();
+    ShowTurnButtons(TRUE);
+    SetUpRows(kEditToolAngle);
+}
+
+void CEditToolPanel::OnRedEye()
+{
+    SelectTool(kEditToolRedEye);
+    GetParent()->SendMessage(WM_EDIT_TOOL, kEditToolRedEye, 0);
+    BeginToolPage();
+}
+
+void CEditToolPanel::OnUndo()
+{
+    GetParent()->SendMessage(WM_EDIT_TOOL, kEditToolUndo, 0);
+    SetFocus();
+}
+
+void CEditToolPanel::OnRedo()
+{
+    GetParent()->SendMessage(WM_EDIT_TOOL, kEditToolRedo, 0);
+    SetFocus();
+}
+
+void CEditToolPanel::OnApplyTool()
+{
+    ShowActionButtons();
+    GetParent()->SendMessage(WM_FINISH_EDIT_TOOL, 1, 0);
+}
+
+void CEditToolPanel::OnCancelTool()
+{
+    GetParent()->SendMessage(WM_FINISH_EDIT_TOOL, 0, 0);
+    ShowActionButtons();
+}
+
+void CEditToolPanel::OnBackToBrowsing()
+{
+    GetParent()->SendMessage(WM_COMMAND, kBackToBrowsingCommand, 0);
+}

@@ -1,0 +1,154 @@
+#pragma once
+// The picture editor's tool panel, the column beside the editor view: the tool buttons, Apply and Cancel, Undo,
+// Redo, Save and Save As, and for the adjustment tools their value rows (label, minus button, slider, plus
+// button) and the turn buttons. A tool button opens the tool's page and tells the main window (its parent)
+// with WM_EDIT_TOOL; the rows send their values with WM_EDIT_BRIGHTNESS_PREVIEW, WM_EDIT_COLOR_PREVIEW and
+// WM_EDIT_ANGLE_CHANGED; Apply and Cancel end the page with WM_FINISH_EDIT_TOOL. The editor calls back to
+// enable and show the buttons. The panel never touches a picture. User-interface thread only.
+
+#include "BitmapSlider.h"
+#include "Button.h"
+#include "Dialog.h"
+#include "EditTool.h"
+#include "Gdi.h"
+#include "HoverButton.h"
+#include "Static.h"
+
+class CPictureEditor;
+
+class CEditToolPanel : public CDialog {
+public:
+    static constexpr UINT IDD = 136;
+
+    CEditToolPanel();
+    ~CEditToolPanel() override;
+
+    // The editor whose picture the panel's save-as writes; the main window sets it.
+    void SetEditor(CPictureEditor* editor) { m_editor = editor; }
+    // The photo-sticker button of the main window's toolbar, which goes with the tool buttons.
+    void SetStickerButton(CWnd* button) { m_stickerButton = button; }
+
+    // --- What the editor calls.
+    // Save and Undo by the first value, Redo by the second; nothing for null.
+    void EnableActionButtons(const int* state);
+    // The eleven tool buttons, and the main window's photo-sticker button, shown (enabled) or hidden.
+    void ShowToolControls(BOOL show);
+    // Entering the editor: the tool column by the flag, the tool page closed, Undo, Redo, Save and Save As shown.
+    void ResetToolPage(BOOL enable);
+    // A tool page ended: the panel back to its tool column.
+    void CloseToolPage();
+    // The resize tool's side view is not built yet: the source is taken and the target stays (0, 0).
+    void SetResizeSource(int width, int height);
+    void GetResizeTarget(int* size, int* fillAndCrop) const;
+    void EnableApply(BOOL enable);
+    // Apply shown and enabled: a tool waits to be applied.
+    BOOL IsApplyPending() const;
+    BOOL IsCancelAvailable() const;
+    BOOL IsCropEdgesChecked() const;
+    int GetTool() const { return m_tool; }
+
+    // --- The buttons' handlers, also called by the main window's menu commands.
+    void OnBrightnessContrast();
+    void OnColorBalance();
+    void OnCrop();
+    void OnResize();
+    void OnAdjustAngle();
+    void OnRedEye();
+    void OnUndo();
+    void OnRedo();
+    void OnApplyTool();
+    void OnCancelTool();
+
+    // Degrees of the angle tool; its address travels with WM_EDIT_ANGLE_CHANGED.
+    float m_angle = 0;
+    // The editor colour, blue, green, red, 0 (read as a little-endian number, 0x00RRGGBB).
+    RGBQUAD m_editColor{};
+    // 1 after the panel's save-as wrote the picture; cleared when a tool page opens and when the editor is left.
+    int m_savedAs = 0;
+
+protected:
+    // The panel is its parent's child window with the template's number as its id.
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    void DoDataExchange(CDataExchange* dx) override;
+    BOOL OnInitDialog() override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    // A panel inside the main window has nothing to confirm or cancel: Enter and Escape go to the main window.
+    void OnOK() override {}
+    void OnCancel() override {}
+    BOOL OnEraseBkgnd(CDC* dc);
+    void OnSize(UINT type, int cx, int cy);
+    HBRUSH OnCtlColor(CDC* dc, CWnd* window, UINT ctlColor);
+    void OnHScroll(UINT code, UINT position, CScrollBar* bar);
+    void OnIncreaseValue1();
+    void OnIncreaseValue2();
+    void OnIncreaseValue3();
+    void OnDecreaseValue1();
+    void OnDecreaseValue2();
+    void OnDecreaseValue3();
+    void OnCropEdgesClicked();
+    void OnRotateLeft();
+    void OnRotateRight();
+    void OnFlipVertical();
+    void OnMirror();
+    void OnSave();
+    void OnSaveAs();
+    void OnBackToBrowsing();
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    // One adjustment row: label, minus button, slider, plus button.
+    struct ValueRow {
+        CStatic label;
+        CHoverButton minus;
+        CBitmapSlider slider;
+        CHoverButton plus;
+    };
+
+    // The common start of a tool: the tool, a repaint, the editor told.
+    void SelectTool(int tool);
+    void BeginToolPage();
+    void ShowActionButtons();
+    // Rows shown for the tool with their ranges and labels, sliders and values at 0.
+    void SetUpRows(int tool);
+    void LayoutRows();
+    void LayoutBrightnessControls();
+    void LayoutColorControls();
+    void LayoutAngleControls();
+    // Moves a control's top-left corner, keeping its size.
+    void MoveTo(CWnd& control, int x, int y);
+    CRect PlaceOf(CWnd& control);
+    // The value's step by the plus or minus button, within its limit for the tool.
+    void StepValue(int index, int step);
+    int ValueLimit(int index) const;
+    void NotifyAdjustment();
+    void ShowTurnButtons(BOOL show);
+    void ShowRows(int count);
+    void SendTurn(UINT message);
+    void Redraw();
+
+    CPictureEditor* m_editor = nullptr;
+    CWnd* m_stickerButton = nullptr;
+    CBrush m_backBrush;
+    int m_tool = kEditToolNone;
+    // The three values of the rows, kept together: their address travels with the adjustment messages.
+    int m_values[3] = {0, 0, 0};
+    BOOL m_created = FALSE;
+
+    CHoverButton m_backButton;
+    CHoverButton m_toolButtons[11];
+    CButton m_rotateToolButton;
+    CHoverButton m_undoButton;
+    CHoverButton m_redoButton;
+    CHoverButton m_applyButton;
+    CHoverButton m_cancelButton;
+    CHoverButton m_saveButton;
+    CHoverButton m_saveAsButton;
+    CHoverButton m_turnLeftButton;
+    CHoverButton m_turnRightButton;
+    CHoverButton m_flipButton;
+    CHoverButton m_mirrorButton;
+    ValueRow m_rows[3];
+    CStatic m_angleText;
+    CButton m_cropEdgesBox;
+};

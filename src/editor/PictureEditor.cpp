@@ -1,0 +1,536 @@
+#include "PictureEditor.h"
+
+#include "DC.h"
+#include "EditToolPanel.h"
+#include "EditedPictureFile.h"
+#include "FileDialog.h"
+#include "MessageDlg.h"
+#include "StringTable.h"
+#include "WinUser.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+constexpr UINT kSaveQuestionText = 41276;
+constexpr UINT kSaveFailedText = 30480;
+constexpr UINT kHistoryFailedText = 30481;
+constexpr UINT kYesNoCancel = 3;
+constexpr int kAnswerYes = 6;
+constexpr int kAnswerCancel = 2;
+constexpr int kTurnKeepWhole = 1;
+constexpr int kTurnCropInside = 0;
+
+// The usable part of an area, as the entity fits pictures into it.
+SIZE UsableSize(const CRect& area)
+{
+    return {area.Width() - 2 * CMltImageEntity::kAreaInset, area.Height() - 2 * CMltImageEntity::kAreaInset};
+}
+
+class CWaitCursorScope {
+public:
+    CWaitCursorScope() : m_previous(SetCursor(LoadCursor(nullptr, IDC_WAIT))) {}
+    CWaitCursorScope(const CWaitCursorScope&) = delete;
+    CWaitCursorScope& operator=(const CWaitCursorScope&) = delete;
+    ~CWaitCursorScope() { SetCursor(LoadCursor(nullptr, IDC_ARROW)); }
+
+private:
+    HCURSOR m_previous;
+};
+
+} // namespace
+
+CPictureEditor::CPictureEditor(CMltImageEntity& baseEntity, IPictureEditorHost& host, CString tempFolder)
+    : m_base(baseEntity),
+      m_host(host),
+      m_history(std::move(tempFolder))
+{}
+
+CPictureEditor::~CPictureEditor()
+{
+    m_history.Clear();
+    m_history.DeleteTempFiles();
+}
+
+// --- Starting tools.
+
+void CPictureEditor::StartTool(int tool)
+{
+    m_tool = tool;
+    m_lastFinishApplied = FALSE;
+    switch (tool) {
+    case kEditToolBrightnessContrast:
+    case kEditToolColorBalance:
+        StartAdjustment(tool);
+        break;
+    case kEditToolCrop:
+        StartCrop();
+        break;
+    case kEditToolResize:
+        if (m_panel) {
+            SIZE size{};
+            m_base.GetImageSize(&size);
+            m_panel->SetResizeSource(size.cx, size.cy);
+        }
+        PrepareToolView();
+        break;
+    case kEditToolRedEye:
+        m_usesPreview = TRUE;
+        BeginPreview();
+        break;
+    case kEditToolAngle:
+    case kEditToolRotate:
+        StartZoomLockedPreview();
+        break;
+    case kEditToolUndo:
+    case kEditToolRedo: {
+        const CWaitCursorScope wait;
+        if (tool == kEditToolUndo)
+            Undo();
+        else
+            Redo();
+        m_tool = kEditToolNone;
+        break;
+    }
+    default:
+        // The art frame, background, composition, watermark, text and batch tools come with their side views.
+        break;
+    }
+}
+
+void CPictureEditor::BeginPreview()
+{
+    m_preview = std::make_unique<CMltImageEntity>(FALSE);
+    m_preview->CopyStateFrom(m_base);
+    m_rescale = TRUE;
+    if (m_panel) {
+        int none[2] = {0, 0};
+        m_panel->EnableActionButtons(none);
+        m_panel->ShowToolControls(FALSE);
+    }
+    m_base.RefreshSize();
+    RedrawView();
+}
+
+void CPictureEditor::PrepareToolView()
+{
+    if (m_panel) {
+        int none[2] = {0, 0};
+        m_panel->EnableActionButtons(none);
+        m_panel->ShowToolControls(FALSE);
+    }
+    m_base.RefreshSize();
+    m_host.LockZoom(TRUE);
+    RedrawView();
+}
+
+void CPictureEditor::StartAdjustment(int tool)
+{
+    m_usesPreview = TRUE;
+    BeginPreview();
+    // The automatic levels or white balance show at once, on the view-sized copy; the first slider step starts
+    // again from the picture with the slider's values alone.
+    m_adjustmentSource = ViewSizedCopy();
+    PictureAdjustment automatic;
+    automatic.kind = tool == kEditToolBrightnessContrast ? PictureAdjustment::Kind::AutoLevels
+                                                         : PictureAdjustment::Kind::AutoWhiteBalance;
+    PreviewAdjustment(automatic);
+}
+
+void CPictureEditor::StartCrop()
+{
+    PrepareToolView();
+    RECT drawn{};
+    GetEditImageEntity()->GetDrawRect(&drawn);
+    const LONG quarterWidth = (drawn.right - drawn.left) / 4;
+    const LONG quarterHeight = (drawn.bottom - drawn.top) / 4;
+    m_toolRect = RECT{
+        drawn.left + quarterWidth, drawn.top + quarterHeight, drawn.right - quarterWidth, drawn.bottom - quarterHeight};
+    if (m_panel)
+        m_panel->EnableApply(TRUE);
+    RedrawView();
+}
+
+void CPictureEditor::StartZoomLockedPreview()
+{
+    m_usesPreview = TRUE;
+    m_host.LockZoom(TRUE);
+    BeginPreview();
+}
+
+CMltImageEntity* CPictureEditor::GetEditImageEntity()
+{
+    return m_preview && m_usesPreview ? m_preview.get() : &m_base;
+}
+
+// --- Tool settings while a tool runs.
+
+CxImage CPictureEditor::ViewSizedCopy() const
+{
+    const CxImage* picture = const_cast<CMltImageEntity&>(m_base).GetImage();
+    if (!picture)
+        return CxImage();
+    const SIZE usable = UsableSize(m_host.EditorViewRect());
+    const auto width = static_cast<double>(picture->GetWidth());
+    const auto height = static_cast<double>(picture->GetHeight());
+    if (usable.cx <= 0 || usable.cy <= 0 || (width <= usable.cx && height <= usable.cy))
+        return *picture;
+    const double scale = std::min(usable.cx / width, usable.cy / height);
+    CxImage copy;
+    const long copyWidth = std::max(1L, static_cast<long>(width * scale));
+    const long copyHeight = std::max(1L, static_cast<long>(height * scale));
+    if (!const_cast<CxImage*>(picture)->IppResize(copyWidth, copyHeight, kResampleSuperSampling, &copy))
+        return *picture;
+    return copy;
+}
+
+void CPictureEditor::PreviewAdjustment(const PictureAdjustment& adjustment)
+{
+    if (!m_preview || !m_adjustmentSource.IsValid())
+        return;
+    CxImage shown = m_adjustmentSource;
+    adjustment.ApplyTo(shown);
+    m_adjustment = adjustment;
+    m_preview->SetImage(&shown);
+    m_rescale = TRUE;
+    RedrawView();
+}
+
+void CPictureEditor::PreviewBrightness(const int* values)
+{
+    if (values && m_tool == kEditToolBrightnessContrast)
+        PreviewAdjustment(PictureAdjustment::Light(values[0], values[1]));
+}
+
+void CPictureEditor::PreviewColorBalance(const int* values)
+{
+    if (values && m_tool == kEditToolColorBalance)
+        PreviewAdjustment(PictureAdjustment::ShiftRgb(values[0], values[1], values[2]));
+}
+
+void CPictureEditor::OnAngleChanged(const float* angle)
+{
+    // The turned outline over the picture is the angle preview's to draw; here the view follows the value.
+    if (!m_preview || !angle)
+        return;
+    RedrawView();
+}
+
+BOOL CPictureEditor::TurnPreview(Turn turn)
+{
+    if (!m_preview || (m_tool != kEditToolAngle && m_tool != kEditToolRotate))
+        return FALSE;
+    CxImage* picture = m_preview->GetImage();
+    if (!picture)
+        return FALSE;
+    bool turned = false;
+    switch (turn) {
+    case Turn::Left:
+        turned = picture->IppRotateLeft(kInterpolationBilinear);
+        break;
+    case Turn::Right:
+        turned = picture->IppRotateRight(kInterpolationBilinear);
+        break;
+    case Turn::Flip:
+        turned = picture->IppRotate180(nullptr, false);
+        break;
+    case Turn::Mirror:
+        turned = picture->IppRotate180(nullptr, true);
+        break;
+    }
+    m_preview->SetImage(picture);
+    m_rescale = TRUE;
+    RedrawView();
+    return turned;
+}
+
+// --- Finishing tools.
+
+void CPictureEditor::FinishTool(BOOL apply)
+{
+    m_lastFinishApplied = apply == 1;
+    const BOOL applied = apply == 1;
+    switch (m_tool) {
+    case kEditToolBrightnessContrast:
+    case kEditToolColorBalance:
+        CommitAdjustment(applied);
+        break;
+    case kEditToolRedEye:
+    case kEditToolRotate:
+        CommitPreview(applied);
+        break;
+    case kEditToolCrop:
+        FinishCrop(applied);
+        break;
+    case kEditToolResize:
+        FinishResize(applied);
+        break;
+    case kEditToolAngle:
+        FinishAngle(applied);
+        break;
+    default:
+        EndEditTool();
+        break;
+    }
+}
+
+void CPictureEditor::FinishWith(BOOL apply, const std::function<void()>& work)
+{
+    if (apply) {
+        if (!PushUndoState())
+            return;
+        work();
+        if (m_preview && m_usesPreview)
+            AdoptPreview();
+        PictureChanged();
+        if (m_panel) {
+            m_panel->ShowToolControls(TRUE);
+            int undoOnly[2] = {1, 0};
+            m_panel->EnableActionButtons(undoOnly);
+        }
+    } else {
+        m_preview.reset();
+        m_rescale = TRUE;
+        RefreshActionButtons();
+    }
+    EndEditTool();
+}
+
+void CPictureEditor::CommitAdjustment(BOOL apply)
+{
+    // The preview showed the view-sized copy: the full picture takes the same adjustment once, here.
+    FinishWith(apply, [this] {
+        if (CxImage* picture = m_base.GetImage()) {
+            m_adjustment.ApplyTo(*picture);
+            m_base.SetImage(picture);
+        }
+        m_preview.reset();
+    });
+}
+
+void CPictureEditor::CommitPreview(BOOL apply)
+{
+    FinishWith(apply, [] {});
+}
+
+void CPictureEditor::FinishCrop(BOOL apply)
+{
+    FinishWith(apply, [this] {
+        RECT drawn{};
+        m_base.GetDrawRect(&drawn);
+        const double zoom = m_base.GetZoom();
+        const RECT crop{static_cast<LONG>((m_toolRect.left - drawn.left) / zoom),
+            static_cast<LONG>((m_toolRect.top - drawn.top) / zoom),
+            static_cast<LONG>((m_toolRect.right - drawn.left) / zoom),
+            static_cast<LONG>((m_toolRect.bottom - drawn.top) / zoom)};
+        m_base.Crop(&crop);
+    });
+}
+
+void CPictureEditor::FinishResize(BOOL apply)
+{
+    FinishWith(apply, [this] {
+        int size[2] = {0, 0};
+        int fillAndCrop = 0;
+        if (m_panel)
+            m_panel->GetResizeTarget(size, &fillAndCrop);
+        if (size[0] > 0 && size[1] > 0)
+            m_base.Resize(size[0], size[1], fillAndCrop);
+    });
+}
+
+void CPictureEditor::FinishAngle(BOOL apply)
+{
+    FinishWith(apply, [this] {
+        if (!m_preview || !m_panel)
+            return;
+        m_preview->RotateByAngle(m_panel->m_angle, m_panel->IsCropEdgesChecked() ? kTurnCropInside : kTurnKeepWhole);
+    });
+}
+
+void CPictureEditor::AdoptPreview()
+{
+    m_base.CopyStateFrom(*m_preview);
+    m_preview.reset();
+}
+
+void CPictureEditor::EndEditTool()
+{
+    m_tool = kEditToolNone;
+    m_usesPreview = FALSE;
+    m_toolRect = RECT{};
+    m_adjustment = {};
+    m_adjustmentSource.Destroy();
+    m_host.LockZoom(FALSE);
+    if (m_panel) {
+        m_panel->m_angle = 0;
+        m_panel->CloseToolPage();
+    }
+    RedrawView();
+}
+
+// --- History.
+
+BOOL CPictureEditor::PushUndoState()
+{
+    if (m_history.PushUndoState(m_base))
+        return TRUE;
+    ShowMessageBox(LoadStringResource(kHistoryFailedText), 0, false);
+    return FALSE;
+}
+
+void CPictureEditor::Undo()
+{
+    if (m_history.Undo(m_base))
+        PictureChanged();
+    RefreshActionButtons();
+    RedrawView();
+}
+
+void CPictureEditor::Redo()
+{
+    if (m_history.Redo(m_base))
+        PictureChanged();
+    RefreshActionButtons();
+    RedrawView();
+}
+
+void CPictureEditor::GetUndoRedoState(int out[2]) const
+{
+    out[0] = m_history.CanUndo() ? 1 : 0;
+    out[1] = m_history.CanRedo() ? 1 : 0;
+}
+
+void CPictureEditor::ClearEditHistory()
+{
+    m_history.Clear();
+}
+
+void CPictureEditor::UndoAllEffects()
+{
+    const bool changed = m_history.CanUndo();
+    m_history.UndoAll(m_base, IsPictureShown);
+    if (changed)
+        PictureChanged();
+    RefreshActionButtons();
+    RedrawView();
+}
+
+BOOL CPictureEditor::DeleteEditTempFiles()
+{
+    return m_history.DeleteTempFiles();
+}
+
+// --- Saving.
+
+int CPictureEditor::Save()
+{
+    const int type = GetEditImageType();
+    if (type < 0)
+        return -1;
+    const CString path = m_host.CurrentPicturePath();
+    {
+        const CWaitCursorScope wait;
+        const CxImage* picture = m_base.GetImage();
+        if (path.IsEmpty() || !SaveEditedPicture(*picture, static_cast<DWORD>(type), path, path)) {
+            // The original is whole and the changes are still here, with their history: nothing is lost.
+            ShowMessageBox(LoadStringResource(kSaveFailedText), 0, false);
+            return 0;
+        }
+        m_host.EditedPictureSaved(path);
+    }
+    ClearEditHistory();
+    RefreshActionButtons();
+    return 1;
+}
+
+BOOL CPictureEditor::SaveAsWithDialog()
+{
+    const int type = GetEditImageType();
+    if (type < 0)
+        return FALSE;
+    const CString current = m_host.CurrentPicturePath();
+    const int dot = current.ReverseFind(u'.');
+    const CString extension = dot >= 0 ? current.Mid(dot) : CString();
+    CString filter;
+    filter.Format(u"图片文件(%s)|*%s||", extension, extension);
+    CFileDialog dialog(FALSE, extension.IsEmpty() ? nullptr : extension.GetString() + 1, current.GetString(),
+        OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter.GetString(), nullptr);
+    if (dialog.DoModal() != IDOK)
+        return FALSE;
+    const CWaitCursorScope wait;
+    const CxImage* picture = GetEditImageEntity()->GetImage();
+    if (!picture || !SaveEditedPicture(*picture, static_cast<DWORD>(type), dialog.GetPathName(), current)) {
+        ShowMessageBox(LoadStringResource(kSaveFailedText), 0, false);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CPictureEditor::QueryLeave()
+{
+    const BOOL pending = m_panel && m_panel->IsApplyPending();
+    const BOOL savedAs = m_panel && m_panel->m_savedAs;
+    if ((!m_history.CanUndo() && !pending) || savedAs) {
+        if (m_panel && m_panel->IsCancelAvailable())
+            m_panel->OnCancelTool();
+        UndoAllEffects();
+        if (m_panel)
+            m_panel->m_savedAs = 0;
+        return TRUE;
+    }
+    const int answer = ShowMessageBox(LoadStringResource(kSaveQuestionText), kYesNoCancel, false);
+    if (answer == kAnswerCancel)
+        return FALSE;
+    if (answer == kAnswerYes) {
+        if (pending)
+            m_panel->OnApplyTool();
+        // A save that fails keeps the user in the editor with the changes.
+        if (Save() != 1)
+            return FALSE;
+    } else if (m_panel && m_panel->IsCancelAvailable()) {
+        m_panel->OnCancelTool();
+    }
+    UndoAllEffects();
+    if (m_panel)
+        m_panel->m_savedAs = 0;
+    return TRUE;
+}
+
+// --- Painting.
+
+void CPictureEditor::Paint(CDC& dc, const CRect& area)
+{
+    CMltImageEntity* entity = GetEditImageEntity();
+    entity->DrawZoomed(dc.GetSafeHdc(), &area, FALSE, m_rescale);
+    m_rescale = FALSE;
+    if (m_tool == kEditToolCrop && !CRect(m_toolRect).IsRectEmpty()) {
+        CPen pen(PS_DOT, 1, RGB(255, 255, 255));
+        CPen* oldPen = dc.SelectObject(&pen);
+        CGdiObject* oldBrush = dc.SelectStockObject(HOLLOW_BRUSH);
+        dc.Rectangle(&m_toolRect);
+        dc.SelectObject(oldBrush);
+        dc.SelectObject(oldPen);
+    }
+}
+
+void CPictureEditor::PictureChanged()
+{
+    m_base.m_edited = 1;
+    m_rescale = TRUE;
+}
+
+void CPictureEditor::RefreshActionButtons()
+{
+    if (!m_panel)
+        return;
+    int state[2] = {0, 0};
+    GetUndoRedoState(state);
+    m_panel->EnableActionButtons(state);
+}
+
+void CPictureEditor::RedrawView()
+{
+    m_host.RedrawEditorView();
+}

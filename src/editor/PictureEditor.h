@@ -1,0 +1,139 @@
+#pragma once
+// The picture editor of the main window: the picture being edited (the base entity, the main window's shown
+// picture), the preview a running tool works on, the tool that runs and its state, the history, and saving.
+// The tool panel starts and finishes tools through the main window's messages, which hand them on here; the
+// editor calls back into the panel to show and enable its buttons and into its host (the main window) for the
+// view, the zoom controls and what follows a save. User-interface thread only.
+//
+// The adjustment tools (brightness and contrast, colour balance) preview on a copy of the picture the size of
+// the view, so that a slider follows the mouse; their commit applies the same adjustment once to the full
+// picture.
+
+#include "CanvasPicture.h"
+#include "EditHistory.h"
+#include "EditTool.h"
+#include "MltImageEntity.h"
+#include "PictureAdjustment.h"
+
+#include <functional>
+#include <list>
+#include <memory>
+
+class CDC;
+class CEditToolPanel;
+
+// What the editor asks of the window it lives in.
+class IPictureEditorHost {
+public:
+    virtual ~IPictureEditorHost() = default;
+    // The editor view's rectangle in the window's client area; the entities' rectangles are relative to it.
+    virtual CRect EditorViewRect() = 0;
+    // Invalidates, erases and repaints the view rectangle now.
+    virtual void RedrawEditorView() = 0;
+    // Zoom slider back to fit with the slider and the zoom buttons greyed, or usable again.
+    virtual void LockZoom(BOOL lock) = 0;
+    // The path of the picture being edited (the thumbnail panel's current item).
+    virtual CString CurrentPicturePath() = 0;
+    // The picture's file was rewritten: its catalogue thumbnail, the window's title and information bar follow.
+    virtual void EditedPictureSaved(const CString& path) = 0;
+};
+
+class CPictureEditor {
+public:
+    CPictureEditor(CMltImageEntity& baseEntity, IPictureEditorHost& host, CString tempFolder);
+    CPictureEditor(const CPictureEditor&) = delete;
+    CPictureEditor& operator=(const CPictureEditor&) = delete;
+    ~CPictureEditor();
+
+    void SetPanel(CEditToolPanel* panel) { m_panel = panel; }
+
+    // --- Tools (the main window's WM_USER+900 to +907).
+    void StartTool(int tool);
+    void FinishTool(BOOL apply);
+    void OnAngleChanged(const float* angle);
+    // The panel's values: brightness and contrast; blue, green and red.
+    void PreviewBrightness(const int* values);
+    void PreviewColorBalance(const int* values);
+    // Turns the preview of the angle and rotation tools: -90, 90, 180 (top to bottom) or mirrored left to right.
+    enum class Turn { Left, Right, Flip, Mirror };
+    BOOL TurnPreview(Turn turn);
+    int GetTool() const { return m_tool; }
+    BOOL IsToolRunning() const { return m_tool != kEditToolNone; }
+    const RECT& GetToolRect() const { return m_toolRect; }
+
+    // --- The entity that tools draw and edit: the preview while a tool with a preview runs, else the base.
+    CMltImageEntity* GetEditImageEntity();
+    BOOL IsEditImageValid() const { return m_base.IsValid(); }
+    // The base picture's type; -1 when there is nothing to save.
+    int GetEditImageType() const { return m_base.GetImageType(); }
+
+    // --- History and saving.
+    void Undo();
+    void Redo();
+    void GetUndoRedoState(int out[2]) const;
+    // Saves the picture as it is before a change; false (with a message) when it could not be saved.
+    BOOL PushUndoState();
+    void ClearEditHistory();
+    void UndoAllEffects();
+    BOOL DeleteEditTempFiles();
+    // Saves over the current picture's file: 1, 0 when it could not be written (history and picture kept, the
+    // user told), -1 without a picture.
+    int Save();
+    // Asks for a new file and saves the edited entity (the preview while a tool runs) there in the picture's
+    // own type; TRUE once it was written.
+    BOOL SaveAsWithDialog();
+    // Whether the editor may be left: asks to save changes that are not; FALSE when the user cancelled.
+    BOOL QueryLeave();
+
+    // --- Painting the view: area is the view rectangle's own (origin 0, 0).
+    void Paint(CDC& dc, const CRect& area);
+
+    std::list<std::unique_ptr<CCanvasPicture>>& CanvasPictures() { return m_canvasPictures; }
+    const CEditHistory& History() const { return m_history; }
+    // The change a running adjustment tool would apply.
+    const PictureAdjustment& PendingAdjustment() const { return m_adjustment; }
+
+private:
+    // Tool starts.
+    void BeginPreview();
+    void PrepareToolView();
+    void StartAdjustment(int tool);
+    void StartCrop();
+    void StartZoomLockedPreview();
+    void EndEditTool();
+
+    // Tool commits; each gets the Apply flag.
+    void CommitAdjustment(BOOL apply);
+    void CommitPreview(BOOL apply);
+    void FinishCrop(BOOL apply);
+    void FinishResize(BOOL apply);
+    void FinishAngle(BOOL apply);
+    // The common shape: Apply pushes the undo state, runs the work and adopts the preview; Cancel drops it.
+    void FinishWith(BOOL apply, const std::function<void()>& work);
+    void AdoptPreview();
+
+    // The adjustment previewed on the view-sized copy.
+    void PreviewAdjustment(const PictureAdjustment& adjustment);
+    // A copy of the picture no larger than the view.
+    CxImage ViewSizedCopy() const;
+    void PictureChanged();
+    void RefreshActionButtons();
+    void RedrawView();
+
+    CMltImageEntity& m_base;
+    IPictureEditorHost& m_host;
+    CEditToolPanel* m_panel = nullptr;
+    std::unique_ptr<CMltImageEntity> m_preview;
+    // The view-sized copy the adjustment previews start from.
+    CxImage m_adjustmentSource;
+    PictureAdjustment m_adjustment;
+    int m_tool = kEditToolNone;
+    BOOL m_lastFinishApplied = FALSE;
+    // Whether the running tool draws and edits the preview (GetEditImageEntity).
+    BOOL m_usesPreview = FALSE;
+    RECT m_toolRect{};
+    // The shown picture changed since the view's scaled copy was made.
+    BOOL m_rescale = TRUE;
+    std::list<std::unique_ptr<CCanvasPicture>> m_canvasPictures;
+    CEditHistory m_history;
+};

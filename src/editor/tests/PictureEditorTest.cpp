@@ -1,0 +1,435 @@
+// The picture editor with its tool panel inside a stand-in main window: the adjustment tools through the
+// panel's rows, their previews and commits, undo and redo, the history's temporary files, saving (Exif kept, a
+// failed save leaving the original byte for byte), and leaving the editor.
+
+#include "PictureEditor.h"
+
+#include "MainFrameSetup.h"
+#include "EditToolPanel.h"
+#include "FileSystem.h"
+#include "GuiTestSupport.h"
+#include "JpegMetadata.h"
+#include "MessageMap.h"
+#include "TestSupport.h"
+#include "UiFont.h"
+#include "Unicode.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 64;
+constexpr int kHeight = 48;
+constexpr int kViewWidth = 600;
+constexpr int kViewHeight = 500;
+constexpr BYTE kGrey = 100;
+
+// The main window's part: the view on its left, the panel on its right, the editor's messages handed on.
+class CEditorWindow : public CWnd, public IPictureEditorHost {
+public:
+    explicit CEditorWindow(const CString& tempFolder) : editor(entity, *this, tempFolder) {}
+
+    CRect EditorViewRect() override { return {0, 0, kViewWidth, kViewHeight}; }
+    void RedrawEditorView() override { ++redraws; }
+    void LockZoom(BOOL lock) override { zoomLocked = lock; }
+    CString CurrentPicturePath() override { return path; }
+    void EditedPictureSaved(const CString& saved) override { savedPaths.push_back(saved); }
+
+    CMltImageEntity entity{FALSE};
+    CPictureEditor editor;
+    CEditToolPanel panel;
+    CString path;
+    int redraws = 0;
+    BOOL zoomLocked = FALSE;
+    std::vector<CString> savedPaths;
+
+protected:
+    LRESULT OnEditTool(WPARAM tool, LPARAM)
+    {
+        editor.StartTool(static_cast<int>(tool));
+        return 0;
+    }
+    LRESULT OnFinishEditTool(WPARAM apply, LPARAM)
+    {
+        editor.FinishTool(apply == 1);
+        return 0;
+    }
+    LRESULT OnBrightness(WPARAM values, LPARAM)
+    {
+        editor.PreviewBrightness(reinterpret_cast<const int*>(values));
+        return 0;
+    }
+    LRESULT OnColour(WPARAM values, LPARAM)
+    {
+        editor.PreviewColorBalance(reinterpret_cast<const int*>(values));
+        return 0;
+    }
+    BOOL OnCommand(WPARAM wParam, LPARAM) override
+    {
+        if (LOWORD(wParam) == kSaveEditedPictureCommand)
+            editor.Save();
+        return TRUE;
+    }
+
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CEditorWindow, CWnd)
+ON_MESSAGE(WM_EDIT_TOOL, &CEditorWindow::OnEditTool)
+ON_MESSAGE(WM_FINISH_EDIT_TOOL, &CEditorWindow::OnFinishEditTool)
+ON_MESSAGE(WM_EDIT_BRIGHTNESS_PREVIEW, &CEditorWindow::OnBrightness)
+ON_MESSAGE(WM_EDIT_COLOR_PREVIEW, &CEditorWindow::OnColour)
+END_MESSAGE_MAP()
+
+// A picture of known pixels: a grey ground with a column of another colour at x = 10.
+CxImage KnownPicture(int width = kWidth, int height = kHeight)
+{
+    CxImage picture(static_cast<DWORD>(width), static_cast<DWORD>(height), 24, kImageTypeJpg);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            picture.SetPixelColor(x, y, x == 10 ? RGB(200, 40, 10) : RGB(kGrey, kGrey, kGrey));
+    }
+    return picture;
+}
+
+RGBQUAD PixelOf(CMltImageEntity& entity, int x, int y)
+{
+    return entity.GetImage()->GetPixelColor(x, y, false);
+}
+
+std::string Bytes(const CString& path)
+{
+    std::string bytes;
+    EXPECT_TRUE(ReadWholeFile(path, bytes));
+    return bytes;
+}
+
+// An Exif APP1 segment with a marker text of its own, put in front of a JPEG file's segments.
+std::string WithExif(const std::string& jpeg)
+{
+    const std::string body = std::string("Exif\0\0", 6) + "MM-test-camera";
+    const auto length = static_cast<unsigned>(body.size() + 2);
+    std::string segment = "\xFF\xE1";
+    segment += static_cast<char>(length >> 8);
+    segment += static_cast<char>(length & 0xFF);
+    return jpeg.substr(0, 2) + segment + body + jpeg.substr(2);
+}
+
+class PictureEditorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CreateUiFont();
+        RegisterBarDialogClass();
+        m_window = std::make_unique<CEditorWindow>(m_folder.File(u"edit"));
+        ASSERT_TRUE(m_window->CreateEx(0, nullptr, nullptr, WS_POPUP | WS_VISIBLE, CRect(0, 0, 820, 600), nullptr, 0));
+        ASSERT_TRUE(m_window->panel.Create(CEditToolPanel::IDD, m_window.get()));
+        m_window->panel.MoveWindow(kViewWidth + 10, 0, 200, 600);
+        m_window->panel.ShowWindow(SW_SHOW);
+        m_window->panel.SetEditor(&m_window->editor);
+        m_window->editor.SetPanel(&m_window->panel);
+        m_window->path = m_folder.File(u"picture.jpg");
+        ASSERT_TRUE(KnownPicture().Save(WideToUtf8(m_window->path).c_str(), kImageTypeJpg));
+        ASSERT_TRUE(Entity().LoadPicture({m_window->path, 3, TRUE, FALSE}));
+        m_window->panel.ResetToolPage(TRUE);
+    }
+
+    void TearDown() override
+    {
+        m_window->DestroyWindow();
+        m_window.reset();
+    }
+
+    CMltImageEntity& Entity() { return m_window->entity; }
+    CPictureEditor& Editor() { return m_window->editor; }
+    CEditToolPanel& Panel() { return m_window->panel; }
+    CWnd& Control(int id) { return *Panel().GetDlgItem(id); }
+    void Click(int id) { Panel().SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED), 0); }
+    std::vector<std::filesystem::path> TempFiles() const
+    {
+        std::vector<std::filesystem::path> files;
+        const auto folder = ToFsPath(m_folder.File(u"edit"));
+        if (std::filesystem::exists(folder)) {
+            for (const auto& entry : std::filesystem::directory_iterator(folder))
+                files.push_back(entry.path());
+        }
+        return files;
+    }
+    // Brightness up by the plus button, `steps` times, then Apply.
+    void BrightenBy(int steps)
+    {
+        Click(1054);
+        for (int step = 0; step < steps; ++step)
+            Click(1226);
+        Click(1058);
+    }
+
+    mlt::test::CTempFolder m_folder;
+    std::unique_ptr<CEditorWindow> m_window;
+};
+
+TEST_F(PictureEditorTest, AdjustmentToolsPreviewTheValuesAndCommitThemToTheWholePicture)
+{
+    struct Case {
+        const char* name;
+        int toolButton;
+        int plusButton;
+        int steps;
+        RGBQUAD expected; // at a grey pixel: blue, green, red
+    };
+    const Case cases[] = {
+        {"brightness", 1054, 1226, 5, {kGrey + 5, kGrey + 5, kGrey + 5, 0}},
+        // Contrast 10 %: (100 - 128) * 1.1 + 128 = 97.2.
+        {"contrast", 1054, 1227, 10, {97, 97, 97, 0}},
+        // Colour balance: the first row is blue, the third red.
+        {"blue", 1028, 1226, 7, {kGrey + 7, kGrey, kGrey, 0}},
+        {"red", 1028, 1228, 3, {kGrey, kGrey, kGrey + 3, 0}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        ASSERT_TRUE(Entity().LoadPicture({m_window->path, 3, TRUE, FALSE}));
+        Click(test.toolButton);
+        ASSERT_TRUE(Control(1058).IsWindowEnabled()); // Apply at once, with every value 0
+        for (int step = 0; step < test.steps; ++step)
+            Click(test.plusButton);
+        // The preview shows the values; the picture itself waits for Apply.
+        CMltImageEntity* preview = Editor().GetEditImageEntity();
+        ASSERT_NE(preview, &Entity());
+        const RGBQUAD shown = PixelOf(*preview, 30, 30);
+        EXPECT_EQ(test.expected.rgbRed, shown.rgbRed);
+        EXPECT_EQ(kGrey, PixelOf(Entity(), 30, 30).rgbRed);
+        Click(1058);
+        const RGBQUAD committed = PixelOf(Entity(), 30, 30);
+        EXPECT_EQ(test.expected.rgbBlue, committed.rgbBlue);
+        EXPECT_EQ(test.expected.rgbGreen, committed.rgbGreen);
+        EXPECT_EQ(test.expected.rgbRed, committed.rgbRed);
+        EXPECT_EQ(&Entity(), Editor().GetEditImageEntity());
+        EXPECT_FALSE(Editor().IsToolRunning());
+    }
+}
+
+TEST_F(PictureEditorTest, ValueRowsStopAtTheirLimitsAndCancelLeavesThePictureAndHistory)
+{
+    Click(1054);
+    for (int step = 0; step < 105; ++step)
+        Click(1227);
+    EXPECT_EQ(100, Editor().PendingAdjustment().values[1]); // contrast stops at 100
+    Click(1060);
+    EXPECT_EQ(kGrey, PixelOf(Entity(), 30, 30).rgbRed);
+    EXPECT_FALSE(Editor().History().CanUndo());
+    EXPECT_FALSE(Control(1052).IsWindowEnabled());
+
+    Click(1028);
+    for (int step = 0; step < 260; ++step)
+        Click(1227);
+    EXPECT_EQ(255, Editor().PendingAdjustment().values[1]); // green stops at 255
+    Click(1060);
+}
+
+TEST_F(PictureEditorTest, PreviewWorksOnAViewSizedCopy)
+{
+    const CString large = m_folder.File(u"large.jpg");
+    ASSERT_TRUE(KnownPicture(3000, 2000).Save(WideToUtf8(large).c_str(), kImageTypeJpg));
+    ASSERT_TRUE(Entity().LoadPicture({large, 4, TRUE, FALSE}));
+    Click(1054);
+    Click(1226);
+    SIZE shown{};
+    Editor().GetEditImageEntity()->GetImageSize(&shown);
+    EXPECT_LE(shown.cx, kViewWidth);
+    EXPECT_LE(shown.cy, kViewHeight);
+    Click(1058);
+    SIZE committed{};
+    Entity().GetImageSize(&committed);
+    EXPECT_EQ(3000, committed.cx);
+    EXPECT_EQ(kGrey + 1, PixelOf(Entity(), 1500, 1000).rgbRed);
+}
+
+TEST_F(PictureEditorTest, UndoAndRedoWalkTheHistory)
+{
+    BrightenBy(10);
+    BrightenBy(20);
+    EXPECT_EQ(kGrey + 30, PixelOf(Entity(), 30, 30).rgbRed);
+    EXPECT_TRUE(Control(1052).IsWindowEnabled());
+    EXPECT_FALSE(Control(1056).IsWindowEnabled());
+
+    Click(1052);
+    EXPECT_EQ(kGrey + 10, PixelOf(Entity(), 30, 30).rgbRed);
+    Click(1052);
+    EXPECT_EQ(kGrey, PixelOf(Entity(), 30, 30).rgbRed);
+    EXPECT_FALSE(Control(1052).IsWindowEnabled());
+    EXPECT_TRUE(Control(1056).IsWindowEnabled());
+
+    Click(1056);
+    Click(1056);
+    EXPECT_EQ(kGrey + 30, PixelOf(Entity(), 30, 30).rgbRed);
+    EXPECT_FALSE(Control(1056).IsWindowEnabled());
+    // The picture keeps its type through the history's files.
+    EXPECT_EQ(static_cast<int>(kImageTypeJpg), Editor().GetEditImageType());
+
+    // A change after an undo ends the redo history.
+    Click(1052);
+    BrightenBy(1);
+    EXPECT_FALSE(Editor().History().CanRedo());
+    EXPECT_EQ(kGrey + 11, PixelOf(Entity(), 30, 30).rgbRed);
+}
+
+TEST_F(PictureEditorTest, HistoryFilesArePrivateAndGoneAfterUndoAllOrACrash)
+{
+    BrightenBy(3);
+    BrightenBy(3);
+    const auto files = TempFiles();
+    ASSERT_EQ(2U, files.size());
+    struct stat info {};
+    ASSERT_EQ(0, ::stat(WideToUtf8(m_folder.File(u"edit")).c_str(), &info));
+    EXPECT_EQ(0700U, info.st_mode & 0777U);
+    for (const auto& file : files) {
+        ASSERT_EQ(0, ::stat(file.c_str(), &info));
+        EXPECT_EQ(0600U, info.st_mode & 0777U);
+    }
+    // The first name made by a history ends in the counter 0.
+    bool firstFound = false;
+    for (const auto& file : files)
+        firstFound = firstFound || file.filename().string().ends_with("000000.MLtmp");
+    EXPECT_TRUE(firstFound);
+
+    Editor().UndoAllEffects();
+    EXPECT_EQ(kGrey, PixelOf(Entity(), 30, 30).rgbRed);
+    EXPECT_TRUE(TempFiles().empty());
+    EXPECT_FALSE(Editor().History().CanUndo());
+
+    // A run that crashed left files behind: the next start removes them.
+    BrightenBy(2);
+    ASSERT_EQ(1U, TempFiles().size());
+    CEditHistory::RemoveLeftovers(m_folder.File(u"edit"));
+    EXPECT_TRUE(TempFiles().empty());
+}
+
+TEST_F(PictureEditorTest, SaveOverTheOriginalKeepsItsExifAndClearsTheHistory)
+{
+    const std::string withExif = WithExif(Bytes(m_window->path));
+    ASSERT_TRUE(WriteWholeFileAtomically(m_window->path, withExif));
+    BrightenBy(40);
+    ASSERT_EQ(1, Editor().Save());
+    const std::string saved = Bytes(m_window->path);
+    EXPECT_NE(std::string::npos, saved.find("MM-test-camera"));
+    EXPECT_EQ(1U, m_window->savedPaths.size());
+    EXPECT_FALSE(Editor().History().CanUndo());
+    CxImage reread;
+    ASSERT_TRUE(reread.Load(WideToUtf8(m_window->path).c_str(), kImageTypeJpg));
+    EXPECT_NEAR(kGrey + 40, reread.GetPixelColor(30, 30, false).rgbRed, 3);
+}
+
+TEST_F(PictureEditorTest, FailedSaveLeavesTheOriginalWholeAndTheEditOpen)
+{
+    ::setenv("MLT_MESSAGE_BOX_LOG", WideToUtf8(m_folder.File(u"boxes.txt")).c_str(), 1);
+    const std::string original = Bytes(m_window->path);
+    BrightenBy(40);
+    // A disk that fills up: no file may grow past a few bytes while the save runs.
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit small{64, limit.rlim_max};
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    const int result = Editor().Save();
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, previous);
+    ::unsetenv("MLT_MESSAGE_BOX_LOG");
+
+    EXPECT_EQ(0, result);
+    EXPECT_EQ(original, Bytes(m_window->path));
+    EXPECT_TRUE(Editor().History().CanUndo());
+    EXPECT_EQ(kGrey + 40, PixelOf(Entity(), 30, 30).rgbRed);
+    EXPECT_FALSE(Bytes(m_folder.File(u"boxes.txt")).empty());
+    // Nothing is left of the temporary file beside the original.
+    int entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(ToFsPath(m_folder.Path())))
+        entries += entry.path().filename().string().starts_with("picture.jpg") ? 1 : 0;
+    EXPECT_EQ(1, entries);
+}
+
+TEST_F(PictureEditorTest, LeavingAsksOnlyForUnsavedChanges)
+{
+    ::setenv("MLT_MESSAGE_BOX_LOG", WideToUtf8(m_folder.File(u"boxes.txt")).c_str(), 1);
+    // Nothing changed: no question.
+    EXPECT_TRUE(Editor().QueryLeave());
+    EXPECT_FALSE(PathExists(m_folder.File(u"boxes.txt")));
+    // A change: the question, answered Cancel by a box nobody saw, keeps the editor and the change.
+    BrightenBy(5);
+    EXPECT_FALSE(Editor().QueryLeave());
+    EXPECT_EQ(kGrey + 5, PixelOf(Entity(), 30, 30).rgbRed);
+    // After a save as, leaving asks nothing and brings back the picture as it was.
+    Panel().m_savedAs = 1;
+    EXPECT_TRUE(Editor().QueryLeave());
+    EXPECT_EQ(kGrey, PixelOf(Entity(), 30, 30).rgbRed);
+    EXPECT_EQ(0, Panel().m_savedAs);
+    ::unsetenv("MLT_MESSAGE_BOX_LOG");
+}
+
+TEST_F(PictureEditorTest, PanelShowsTheRowsOfEachTool)
+{
+    struct Case {
+        const char* name;
+        int button;
+        std::vector<int> shown;
+        std::vector<int> hidden;
+    };
+    const Case cases[] = {
+        {"brightness", 1054, {1222, 1224, 1129, 1130, 1226, 1227, 1058, 1060}, {1225, 1247, 1342, 1372, 1052, 1365}},
+        {"colour", 1028, {1222, 1224, 1225, 1129, 1130, 1247, 1228}, {1342, 1372}},
+        {"angle", 1044, {1222, 1129, 1226, 1342, 1372, 1024, 1029, 1053, 92}, {1224, 1130, 1225}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        Click(test.button);
+        mlt::test::PumpFor(50);
+        for (const int id : test.shown)
+            EXPECT_TRUE(Control(id).IsWindowVisible()) << id;
+        for (const int id : test.hidden)
+            EXPECT_FALSE(Control(id).IsWindowVisible()) << id;
+        mlt::test::SaveScreenshot(Panel().GetSafeHwnd(), (std::string("edit_tool_panel_") + test.name).c_str());
+        Click(1060);
+        EXPECT_TRUE(Control(1052).IsWindowVisible());
+        EXPECT_FALSE(Control(1058).IsWindowVisible());
+    }
+    mlt::test::SaveScreenshot(Panel().GetSafeHwnd(), "edit_tool_panel_tools");
+}
+
+TEST_F(PictureEditorTest, AngleRowShowsTenthsAndEnablesApplyOffZero)
+{
+    Click(1044);
+    EXPECT_FALSE(Control(1058).IsWindowEnabled());
+    for (int step = 0; step < 125; ++step)
+        Click(1229);
+    CString text;
+    Control(1342).GetWindowText(text);
+    EXPECT_EQ(CString(u"-12.5"), text);
+    EXPECT_TRUE(Control(1058).IsWindowEnabled());
+    for (int step = 0; step < 125; ++step)
+        Click(1226);
+    EXPECT_FALSE(Control(1058).IsWindowEnabled());
+    Click(1060);
+}
+
+TEST(JpegMetadata, CarriesTheOriginalsSegmentsInPlaceOfTheNewApp0)
+{
+    const std::vector<BYTE> original
+        = {0xFF, 0xD8, 0xFF, 0xE1, 0x00, 0x04, 'E', 'x', 0xFF, 0xFE, 0x00, 0x03, 'c', 0xFF, 0xDA, 0x00, 0x02};
+    const std::vector<BYTE> encoded
+        = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x04, 'J', 'F', 0xFF, 0xDB, 0x00, 0x02, 0xFF, 0xD9};
+    const std::vector<BYTE> expected = {
+        0xFF, 0xD8, 0xFF, 0xE1, 0x00, 0x04, 'E', 'x', 0xFF, 0xFE, 0x00, 0x03, 'c', 0xFF, 0xDB, 0x00, 0x02, 0xFF, 0xD9};
+    EXPECT_EQ(expected, WithJpegMetadataOf(original, encoded));
+    // A segment that runs past the end is not taken; bytes that are no JPEG carry nothing.
+    const std::vector<BYTE> cut = {0xFF, 0xD8, 0xFF, 0xE1, 0x10, 0x00, 'E'};
+    EXPECT_EQ(encoded, WithJpegMetadataOf(cut, encoded));
+    EXPECT_EQ(encoded, WithJpegMetadataOf(std::vector<BYTE>{'n', 'o'}, encoded));
+}
+
+} // namespace
