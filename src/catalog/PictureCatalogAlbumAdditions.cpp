@@ -10,6 +10,8 @@
 #include "SharedHelpers.h"
 
 #include <optional>
+#include <set>
+#include <span>
 
 namespace {
 
@@ -103,46 +105,59 @@ int CPictureCatalog::AddPicturesToAlbum(const std::vector<DropItem>& items, cons
 
 void CPictureCatalog::AssignFacesToPerson(const PersonRecord& person, const FaceRecord& face)
 {
-    const int faceId = face.faceId;
+    AssignFacesToPerson(person, std::span<const FaceRecord>(&face, 1));
+}
+
+int CPictureCatalog::AssignFacesToPerson(const PersonRecord& person, std::span<const FaceRecord> faces)
+{
+    std::set<int> recounted;
     try {
         CCatalogTransaction transaction(*this);
-        std::optional<int> listedPicture = PictureOfListedFace(faceId);
-        const int pictureId
-            = listedPicture ? *listedPicture : TableInt(u"Select PIC_ID from PIC_PER_RELATION where ID = ?", {faceId});
         const int newPerson = TableInt(u"Select F_ID from FOLDER_INFO where F_KIND = 3 and F_NAME = ?", {person.name});
-        if (newPerson == face.personId)
-            return;
-        const int oldPerson = face.personId != 0
-            ? face.personId
-            : TableInt(u"Select PER_ID from PIC_PER_RELATION where ID = ?", {faceId});
+        for (const FaceRecord& face : faces) {
+            if (newPerson == face.personId)
+                continue;
+            const int faceId = face.faceId;
+            const std::optional<int> listedPicture = PictureOfListedFace(faceId);
+            const int pictureId = listedPicture
+                ? *listedPicture
+                : TableInt(u"Select PIC_ID from PIC_PER_RELATION where ID = ?", {faceId});
+            const int oldPerson = face.personId != 0
+                ? face.personId
+                : TableInt(u"Select PER_ID from PIC_PER_RELATION where ID = ?", {faceId});
+            if (oldPerson == newPerson)
+                continue;
 
-        // The old person keeps the picture while another of its faces shows that person.
-        const bool leavesOldPerson = TableInt(u"Select count(ID) from PIC_PER_RELATION where PIC_ID = ? and PER_ID = ?",
-                                         {pictureId, oldPerson})
-            == 1;
-        if (leavesOldPerson) {
-            RemovePictureFromPersonList(oldPerson, pictureId);
-            AfterCommit([oldPerson, pictureId] {
-                CCacheEditor().RemoveEveryPair(g_personIdToPictureIds, g_pictureIdToPersonIds, oldPerson, pictureId);
+            // The old person keeps the picture while another of its faces shows that person.
+            const bool leavesOldPerson
+                = TableInt(
+                      u"Select count(ID) from PIC_PER_RELATION where PIC_ID = ? and PER_ID = ?", {pictureId, oldPerson})
+                == 1;
+            if (leavesOldPerson) {
+                RemovePictureFromPersonList(oldPerson, pictureId);
+                AfterCommit([oldPerson, pictureId] {
+                    CCacheEditor().RemoveEveryPair(
+                        g_personIdToPictureIds, g_pictureIdToPersonIds, oldPerson, pictureId);
+                });
+                if (oldPerson != 0)
+                    recounted.insert(oldPerson);
+            }
+            Execute(u"Update PIC_PER_RELATION set PER_ID = ? where ID = ?", {newPerson, faceId});
+            if (newPerson != 0 && AddPictureToPersonList(newPerson, pictureId)) {
+                AfterCommit([newPerson, pictureId] { AddPersonRelation(newPerson, pictureId); });
+                recounted.insert(newPerson);
+            }
+            AfterCommit([faceId, pictureId, newPerson] {
+                CCacheEditor().SetFacePerson(faceId, pictureId, newPerson);
+                SetFaceListPerson(faceId, newPerson);
             });
         }
-        Execute(u"Update PIC_PER_RELATION set PER_ID = ? where ID = ?", {newPerson, faceId});
-        bool joinsNewPerson = false;
-        if (newPerson != 0) {
-            joinsNewPerson = AddPictureToPersonList(newPerson, pictureId);
-            if (joinsNewPerson)
-                AfterCommit([newPerson, pictureId] { AddPersonRelation(newPerson, pictureId); });
-        }
-        AfterCommit([faceId, pictureId, newPerson] {
-            CCacheEditor().SetFacePerson(faceId, pictureId, newPerson);
-            SetFaceListPerson(faceId, newPerson);
-        });
         transaction.Commit();
-        if (leavesOldPerson && oldPerson != 0)
-            RecountPersonPictures(oldPerson);
-        if (joinsNewPerson)
-            RecountPersonPictures(newPerson);
     } catch (const CSQLite3Exception&) {
-        // Rolled back: the face keeps its person.
+        // Rolled back: every face keeps its person.
+        return -1;
     }
+    for (const int personId : recounted)
+        RecountPersonPictures(personId);
+    return 1;
 }
