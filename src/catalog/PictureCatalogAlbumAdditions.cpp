@@ -9,6 +9,7 @@
 #include "PictureCatalog.h"
 #include "SharedHelpers.h"
 
+#include <map>
 #include <optional>
 #include <set>
 #include <span>
@@ -108,12 +109,17 @@ void CPictureCatalog::AssignFacesToPerson(const PersonRecord& person, const Face
     AssignFacesToPerson(person, std::span<const FaceRecord>(&face, 1));
 }
 
+// The person lists are read and written once a person, however many faces move: naming a selection of hundreds
+// of faces stays one short transaction.
 int CPictureCatalog::AssignFacesToPerson(const PersonRecord& person, std::span<const FaceRecord> faces)
 {
     std::set<int> recounted;
     try {
         CCatalogTransaction transaction(*this);
         const int newPerson = TableInt(u"Select F_ID from FOLDER_INFO where F_KIND = 3 and F_NAME = ?", {person.name});
+        // (old person, picture) of every face that moved, and the pictures of the faces that moved.
+        std::set<std::pair<int, int>> leftBehind;
+        std::set<int> pictures;
         for (const FaceRecord& face : faces) {
             if (newPerson == face.personId)
                 continue;
@@ -127,30 +133,50 @@ int CPictureCatalog::AssignFacesToPerson(const PersonRecord& person, std::span<c
                 : TableInt(u"Select PER_ID from PIC_PER_RELATION where ID = ?", {faceId});
             if (oldPerson == newPerson)
                 continue;
-
-            // The old person keeps the picture while another of its faces shows that person.
-            const bool leavesOldPerson
-                = TableInt(
-                      u"Select count(ID) from PIC_PER_RELATION where PIC_ID = ? and PER_ID = ?", {pictureId, oldPerson})
-                == 1;
-            if (leavesOldPerson) {
-                RemovePictureFromPersonList(oldPerson, pictureId);
-                AfterCommit([oldPerson, pictureId] {
-                    CCacheEditor().RemoveEveryPair(
-                        g_personIdToPictureIds, g_pictureIdToPersonIds, oldPerson, pictureId);
-                });
-                if (oldPerson != 0)
-                    recounted.insert(oldPerson);
-            }
             Execute(u"Update PIC_PER_RELATION set PER_ID = ? where ID = ?", {newPerson, faceId});
-            if (newPerson != 0 && AddPictureToPersonList(newPerson, pictureId)) {
-                AfterCommit([newPerson, pictureId] { AddPersonRelation(newPerson, pictureId); });
-                recounted.insert(newPerson);
-            }
+            if (oldPerson != 0)
+                leftBehind.emplace(oldPerson, pictureId);
+            pictures.insert(pictureId);
             AfterCommit([faceId, pictureId, newPerson] {
                 CCacheEditor().SetFacePerson(faceId, pictureId, newPerson);
                 SetFaceListPerson(faceId, newPerson);
             });
+        }
+
+        // The old person keeps a picture while another of its faces there still shows that person.
+        std::map<int, std::vector<int>> leaving;
+        for (const auto& [oldPerson, pictureId] : leftBehind) {
+            if (TableInt(
+                    u"Select count(ID) from PIC_PER_RELATION where PIC_ID = ? and PER_ID = ?", {pictureId, oldPerson})
+                == 0)
+                leaving[oldPerson].push_back(pictureId);
+        }
+        for (const auto& [oldPerson, left] : leaving) {
+            CString list = ReadNodePicList(oldPerson);
+            for (const int pictureId : left) {
+                RemoveIdFromList(list, pictureId);
+                AfterCommit([oldPerson, pictureId] {
+                    CCacheEditor().RemoveEveryPair(
+                        g_personIdToPictureIds, g_pictureIdToPersonIds, oldPerson, pictureId);
+                });
+            }
+            Execute(u"Update FOLDER_INFO set F_PICLIST = ? where F_ID = ? and F_KIND = 3", {list, oldPerson});
+            recounted.insert(oldPerson);
+        }
+        if (newPerson != 0 && !pictures.empty()) {
+            CString list = ReadNodePicList(newPerson);
+            bool joined = false;
+            for (const int pictureId : pictures) {
+                if (PicListContains(list, pictureId))
+                    continue;
+                list += PicListItem(pictureId);
+                joined = true;
+                AfterCommit([newPerson, pictureId] { AddPersonRelation(newPerson, pictureId); });
+            }
+            if (joined) {
+                Execute(u"Update FOLDER_INFO set F_PICLIST = ? where F_ID = ? and F_KIND = 3", {list, newPerson});
+                recounted.insert(newPerson);
+            }
         }
         transaction.Commit();
     } catch (const CSQLite3Exception&) {
