@@ -17,19 +17,15 @@
 #include "CameraPictures.h"
 #include "CatalogCaches.h"
 #include "CatalogStopFlags.h"
-#include "DC.h"
 #include "FileSystem.h"
+#include "GridCanvas.h"
 #include "PictureCatalog.h"
 #include "PictureScanner.h"
-#include "ResourceModule.h"
 #include "StatusSettings.h"
 #include "StoredThumbnails.h"
-#include "ThumbDecorations.h"
 #include "ThumbnailBlocks.h"
 #include "ThumbnailPanel.h"
-#include "UiFont.h"
 #include "Unicode.h"
-#include "WindowSystem.h"
 #include "WorkQueues.h"
 #include "xImage.h"
 
@@ -49,8 +45,6 @@ namespace {
 
 constexpr int kFolders = 10;
 constexpr int kPicturesPerFolder = 10000;
-constexpr int kGridWidth = 1600;
-constexpr int kGridHeight = 900;
 // The cell size of the size slider's default position (20).
 constexpr CSize kDefaultCell{164, 180};
 // A change of the catalogue built here asks for a new folder.
@@ -100,28 +94,10 @@ private:
     CBenchCatalogue m_catalogue;
 };
 
-// The window system the panel draws with (offscreen unless a screen is set) and the program's resources, made
-// once per process.
-struct WindowSystemSetting {
-    WindowSystemSetting()
-    {
-        static int argc = 1;
-        static char name[] = "bench_thumbnail_panel";
-        static char* argv[] = {name, nullptr};
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        system = std::make_unique<CWindowSystem>(argc, argv);
-        AfxSetResourceHandle(&ProgramResourceModule());
-        CreateUiFont();
-        LoadThumbDecorations();
-        g_cellSize = kDefaultCell;
-    }
-
-    std::unique_ptr<CWindowSystem> system;
-};
-
 void OpenWindowSystem()
 {
-    static const WindowSystemSetting setting;
+    OpenBenchWindowSystem();
+    g_cellSize = kDefaultCell;
 }
 
 // The window system and the catalogue of 100,000 pictures.
@@ -140,48 +116,6 @@ Setting& TheSetting()
     static Setting setting;
     return setting;
 }
-
-// A memory DC of the grid's size.
-class CGridCanvas {
-public:
-    CGridCanvas()
-    {
-        dc.CreateCompatibleDC(nullptr);
-        m_bitmap.CreateCompatibleBitmap(&dc, kGridWidth, kGridHeight);
-        m_old = dc.SelectObject(&m_bitmap);
-    }
-    CGridCanvas(const CGridCanvas&) = delete;
-    CGridCanvas& operator=(const CGridCanvas&) = delete;
-    ~CGridCanvas() { dc.SelectObject(m_old); }
-
-    // The grid's background and its cells, as the thumbnail area paints them.
-    int Paint(CThumbnailPanel& panel)
-    {
-        RECT client{0, 0, kGridWidth, kGridHeight};
-        dc.FillSolidRect(&client, RGB(249, 249, 249));
-        return panel.DrawGrid(dc.GetSafeHdc(), &client);
-    }
-
-    // With MLT_SCREENSHOT_DIR set, the grid as a PNG there, for a person to look at.
-    void Save(const char* name)
-    {
-        const char* folder = std::getenv("MLT_SCREENSHOT_DIR");
-        if (!folder || !*folder)
-            return;
-        CxImage picture(kGridWidth, kGridHeight, 24, kImageTypeBmp);
-        for (int y = 0; y < kGridHeight; ++y) {
-            for (int x = 0; x < kGridWidth; ++x)
-                picture.SetPixelColor(x, kGridHeight - 1 - y, dc.GetPixel(x, y));
-        }
-        picture.Save((std::string(folder) + "/" + name + ".png").c_str(), kImageTypePng);
-    }
-
-    CDC dc;
-
-private:
-    CBitmap m_bitmap;
-    CBitmap* m_old = nullptr;
-};
 
 // A view switch and the reload that the main window's reload thread runs for it.
 void SwitchToFolder(CThumbnailPanel& panel, const CPanelCatalogue& catalogue, int sortMode)

@@ -125,10 +125,21 @@ enum ListKind : int {
     kTagList = 5,
 };
 
+// What the selection holds (GetSelectionKind).
+enum SelectionKind : int {
+    kNothingSelected = -1,
+    kOnePicture = 0,
+    kSeveralPictures = 1,
+    kPicturesAndFolders = 2,
+    kOneFolder = 3,
+    kSeveralFolders = 4,
+};
+
 class CMainFrame : public CMltClientFrame,
                    public ICaptionEdges,
                    public ISelectedPictureCount,
-                   public IThumbnailPanelHost {
+                   public IThumbnailPanelHost,
+                   public IToolbarFormOwner {
     DECLARE_DYNCREATE(CMainFrame)
 
 public:
@@ -137,6 +148,9 @@ public:
 
     // Nothing is routed while the full-screen viewer's window exists.
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra = nullptr, AFX_CMDHANDLERINFO* pHandlerInfo = nullptr) override;
+    // A press anywhere in the window first ends an open in-place rename; keys typed into one of the program's
+    // input fields reach it before the accelerators, Tab, Enter and Escape excepted.
+    BOOL PreTranslateMessage(MSG* msg) override;
 
     // --- Sorting and reloading the shown list.
     // Refills the thumbnail panel for the list it shows, in the current sort order; on the sort worker or the
@@ -174,6 +188,17 @@ public:
     BOOL SelectFavouriteFolder();
     // FALSE when the user cancelled leaving an edited picture.
     BOOL QuerySaveEditedPicture();
+
+    // --- Commands and queries other windows use.
+    // IToolbarFormOwner: whether an edit tool is in progress (its cancel button shows), and the pending search
+    // results in the grid.
+    BOOL IsEditToolActive() override;
+    void ShowSearchResults() override;
+    // What the selection holds, by the kinds of SelectionKind.
+    int GetSelectionKind() const;
+    // Whether the window is the in-place rename's edit while it is in charge of the name: open, or opened again
+    // after a rename that failed. A click that only took the focus from it is not acted on.
+    BOOL IsRenameEdit(CWnd* wnd) const;
 
     int GetViewMode() const { return m_viewMode; }
     // A hook for benchmarks that start the program: called once, from the first paint of the grid after which
@@ -523,6 +548,21 @@ private:
     void StartSortReload(int sortMode);
     DWORD SortWorker();
 
+    // A favourite for the folder, in the catalogue and the favourites tree; nothing for the computer.
+    void AddFavouriteFolder(const CString& path);
+
+    // Closing (MainFrameClose.cpp). Offers to reclaim the freed space of the blob files and, when the user
+    // agrees, compacts them behind the busy popup on a worker of its own.
+    void OfferBlobCompaction();
+    DWORD CompactionWorker();
+    // Ends the frame's own workers while the window still answers what they ask of it.
+    void StopFrameWorkers();
+
+    // The in-place rename (MainFrameRename.cpp): the result of the last commit, 0 while the edit is in charge.
+    void SetRenameResult(int result);
+    // The edit over the current cell's caption, with the caption's text selected.
+    void OpenRenameEdit();
+
 protected:
     // --- Member objects, in the order they are built and created.
     // Each CWnd member below marked "pending" is an empty window standing in for a pane whose class waits for its
@@ -625,10 +665,15 @@ protected:
     CString m_lastShownDateKey;
     // Counts the reload requests, so that a request made while an older one waits for a stop takes over.
     int m_reloadRequest = 0;
+    // 1 once the rename edit lost the focus, then the rename's result: 0 while the edit is in charge of the name.
+    int m_renameResult = 0;
+    // Set from the first WM_CLOSE on: a second one (the close button again, a termination signal) waits for it.
+    BOOL m_closing = FALSE;
 
     // --- Worker threads; last, so that they are gone before the members they touch.
     CWorkerThread m_editWorkerThread;
     CWorkerThread m_sortThread;
+    CWorkerThread m_compactionThread;
     // The view reload that the view switches start. Shared, so that a stop that runs while another one waits
     // for it waits for the same thread.
     std::shared_ptr<CWorkerThread> m_viewReloadThread;

@@ -16,7 +16,6 @@
 namespace {
 
 constexpr int kToolbarHeight = 58;
-constexpr int kDefaultBottomBarOffset = 101;
 constexpr int kBottomBarHeight = 21;
 // The room the view keeps beside both panes before a restored window puts the splitters back.
 constexpr int kNarrowWindowRoom = 314;

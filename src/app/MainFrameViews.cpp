@@ -25,13 +25,9 @@
 
 namespace {
 
-constexpr int kFitZoom = 10;
 constexpr int kLargestZoom = 30;
 constexpr DWORD kViewReloadExitCode = 19;
 constexpr UINT kToolbarEditButtons[] = {91, 1671};
-constexpr int kDiskPage = 0;
-constexpr int kBottomBarOffset = 101;
-constexpr int kFoldedBottomBarOffset = 21;
 constexpr int kPaneTop = 58;
 
 // The cell grows with the size slider from 84 x 92 to 244 x 268; the step is taken in single precision.
@@ -112,7 +108,7 @@ void CMainFrame::ApplyViewMode()
         }
         m_leftSplitter.SetLocked(FALSE);
     }
-    const int barOffset = editor ? kFoldedBottomBarOffset : kBottomBarOffset;
+    const int barOffset = editor ? kFoldedBottomBarOffset : kDefaultBottomBarOffset;
     m_bottomBar.SetWindowPos(nullptr, 0, client.Height() - barOffset, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     m_bottomBar.EnableWindow(!editor);
 

@@ -4,6 +4,7 @@
 #include "MainFrame.h"
 
 #include "AppState.h"
+#include "BarDialogClass.h"
 #include "BrowseState.h"
 #include "CatalogStopFlags.h"
 #include "CmdUI.h"
@@ -66,16 +67,6 @@ public:
 };
 
 // The dialog class under its program name, as the start-up registers it for the bars' templates.
-void RegisterBarDialogClass()
-{
-    WNDCLASS barClass{};
-    if (GetClassInfo(AfxGetResourceHandle(), u"mirelto bar", &barClass))
-        return;
-    ASSERT_TRUE(GetClassInfo(AfxGetResourceHandle(), u"#32770", &barClass));
-    barClass.lpszClassName = u"mirelto bar";
-    ASSERT_TRUE(AfxRegisterClass(&barClass));
-}
-
 class MainFrame : public SettingsFixture {
 protected:
     void SetUp() override

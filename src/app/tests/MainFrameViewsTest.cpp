@@ -4,6 +4,7 @@
 #include "MainFrame.h"
 
 #include "AppState.h"
+#include "BarDialogClass.h"
 #include "BrowseState.h"
 #include "CatalogCaches.h"
 #include "CatalogStopFlags.h"
@@ -88,16 +89,6 @@ private:
         return point.x;
     }
 };
-
-void RegisterBarDialogClass()
-{
-    WNDCLASS barClass{};
-    if (GetClassInfo(AfxGetResourceHandle(), u"mirelto bar", &barClass))
-        return;
-    ASSERT_TRUE(GetClassInfo(AfxGetResourceHandle(), u"#32770", &barClass));
-    barClass.lpszClassName = u"mirelto bar";
-    ASSERT_TRUE(AfxRegisterClass(&barClass));
-}
 
 CRect ClientRectOf(const CWnd& frame, UINT id)
 {

@@ -83,6 +83,10 @@ public:
     int GetFaceLabelWidth() const { return m_labelWidth; }
     void GetFaceLabelName(CString* name) const;
     int FacePersonAt(int x, int y) const;
+    // The face the user marked by hand (picture pixels, right and bottom inside it): its JPEG crop into the crop
+    // buffer (m_cropLength) and its feature record into the feature buffer (m_featureLength). 1 when both were
+    // made; 0 otherwise, after telling the user when the face model is not loaded. Needs buffers of its own.
+    int ExtractFaceFeature(int left, int top, int right, int bottom);
 
     // Read by the callers directly.
     float m_fitScale = 1.0F;
@@ -94,6 +98,7 @@ public:
     BYTE* m_featureBuffer = nullptr; // kFeatureBufferSize bytes, owned or the owner's
     int m_featureLength = 0;
     BYTE* m_cropBuffer = nullptr; // kCropBufferSize bytes, owned or the owner's
+    int m_cropLength = 0;
     // Set by the callers after they changed the picture: the next LoadPicture reads even the same path.
     int m_edited = 0;
 

@@ -1,12 +1,15 @@
-// CMltImageEntity: the red boxes over the faces found in the picture, their name strips, and the hit tests
-// that let the user name a face.
+// CMltImageEntity: the red boxes over the faces found in the picture, their name strips, the hit tests that
+// let the user name a face, and the face the user marks by hand.
 
 #include "MltImageEntity.h"
 #include "Truncate.h"
 
 #include "CatalogCaches.h"
 #include "DC.h"
+#include "FaceGraphModel.h"
 #include "Gdi.h"
+#include "ManualFace.h"
+#include "MessageDlg.h"
 #include "StringTable.h"
 #include "UiFont.h"
 
@@ -23,6 +26,8 @@ constexpr int kStripTextInset = 2;
 constexpr COLORREF kLabelVeil = RGB(249, 249, 249);
 constexpr BYTE kLabelVeilAlpha = 0x7F;
 constexpr UINT kUnnamedFaceText = 41266;
+constexpr UINT kNoFaceModelText = 41209;
+constexpr UINT kOkBox = 0;
 
 // A face box on the window: its picture pixels scaled to the shown size, moved to the drawing's origin and
 // by the scroll offsets.
@@ -160,4 +165,18 @@ void CMltImageEntity::GetFaceLabelPos(POINT* point) const
 void CMltImageEntity::GetFaceLabelName(CString* name) const
 {
     *name = m_labelName;
+}
+
+int CMltImageEntity::ExtractFaceFeature(int left, int top, int right, int bottom)
+{
+    if (!g_faceModelLoaded) {
+        ShowMessageBox(LoadStringResource(kNoFaceModelText), kOkBox, false);
+        return 0;
+    }
+    if (!m_featureBuffer || !m_cropBuffer || !IsValid())
+        return 0;
+    RecordCursor record{0, m_featureBuffer};
+    const int made = ExtractMarkedFace(m_image, left, top, right, bottom, m_cropBuffer, m_cropLength, record);
+    m_featureLength = record.length;
+    return made;
 }

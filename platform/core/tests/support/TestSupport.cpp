@@ -55,17 +55,49 @@ std::string ReadFileBytes(const CString& path)
 void RunWithPermissionsEnforced(const std::function<void()>& body)
 {
     std::thread thread([&body] {
-        // Capabilities belong to the thread: dropping them here leaves the rest of the test process as it was.
-        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-        __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
-        if (::syscall(SYS_capget, &header, data) == 0) {
-            data[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-            if (::syscall(SYS_capset, &header, data) != 0)
-                ADD_FAILURE() << "cannot give up the file access capabilities";
-        }
+        const CPermissionsEnforcedScope enforced;
         body();
     });
     thread.join();
+}
+
+namespace {
+
+constexpr unsigned kFileAccessCapabilities = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+
+// Capabilities belong to the thread: changing them here leaves the rest of the test process as it was.
+bool SetEffectiveFileAccess(unsigned capabilities, bool on)
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return false;
+    if (on)
+        data[0].effective |= capabilities;
+    else
+        data[0].effective &= ~capabilities;
+    return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+unsigned EffectiveFileAccess()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    return ::syscall(SYS_capget, &header, data) == 0 ? data[0].effective & kFileAccessCapabilities : 0;
+}
+
+} // namespace
+
+CPermissionsEnforcedScope::CPermissionsEnforcedScope() : m_setAside(EffectiveFileAccess())
+{
+    if (m_setAside != 0 && !SetEffectiveFileAccess(m_setAside, false))
+        ADD_FAILURE() << "cannot give up the file access capabilities";
+}
+
+CPermissionsEnforcedScope::~CPermissionsEnforcedScope()
+{
+    if (m_setAside != 0 && !SetEffectiveFileAccess(m_setAside, true))
+        ADD_FAILURE() << "cannot take the file access capabilities back";
 }
 
 } // namespace mlt::test

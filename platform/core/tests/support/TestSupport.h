@@ -35,4 +35,18 @@ std::string ReadFileBytes(const CString& path);
 // gives up the capabilities that override them), and waits for it.
 void RunWithPermissionsEnforced(const std::function<void()>& body);
 
+// File permissions bind the calling thread for the object's lifetime, even when the tests run as root: the
+// thread sets aside the capabilities that override them and takes them back at the end. For a test whose body
+// must stay on its thread (the user-interface thread).
+class CPermissionsEnforcedScope {
+public:
+    CPermissionsEnforcedScope();
+    CPermissionsEnforcedScope(const CPermissionsEnforcedScope&) = delete;
+    CPermissionsEnforcedScope& operator=(const CPermissionsEnforcedScope&) = delete;
+    ~CPermissionsEnforcedScope();
+
+private:
+    unsigned m_setAside = 0;
+};
+
 } // namespace mlt::test

@@ -1,0 +1,248 @@
+// The main window's short commands: the view commands of the menu, the picture's zoom, folding the side panes,
+// the service's pages and the help files, the tips and the upload settings, the pending search results, and
+// the answers other windows ask of the frame (the selection's kind, a running edit tool, menu mnemonics).
+
+#include "MainFrame.h"
+
+#include "BrowseState.h"
+#include "CmdUI.h"
+#include "MainFrameGeometry.h"
+#include "ProgramFolder.h"
+#include "ShellExecute.h"
+#include "StringTable.h"
+#include "TipsDlg.h"
+#include "UploadOptionsDlg.h"
+#include "WorkQueues.h"
+#include "XmlDocument.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace {
+
+constexpr UINT kHomePageText = 41359;
+constexpr char16_t kWebSiteFile[] = u"Mirelto.xml";
+constexpr char16_t kWebHelpFile[] = u"web.chm";
+constexpr char16_t kRecognitionHelpFile[] = u"recog.chm";
+constexpr UINT kToolbarPersonsButton = 1013;
+// The edit tool panel's cancel button shows while a tool is in progress.
+constexpr UINT kEditToolCancelButton = 1060;
+
+// The zoom position of a picture shown at its own size.
+constexpr int kActualSizeZoom = 20;
+
+// Folding the side panes: the splitters' and the bottom bar's places, folded and restored.
+constexpr int kFoldedRightSplitterOffset = 7;
+constexpr int kRestoredRightSplitterOffset = 207;
+
+void OpenWithShell(const CString& target, ULONG mask, int show)
+{
+    SHELLEXECUTEINFOW info;
+    info.fMask = mask;
+    info.lpVerb = u"open";
+    info.lpFile = target;
+    info.nShow = show;
+    ShellExecuteExW(&info);
+}
+
+// The address the deployment's "Mirelto.xml" gives in the attribute of its "WebSite" elements (the last one
+// wins), else the service's home page.
+CString WebSiteAddress(const char16_t* attribute)
+{
+    CString address;
+    CXmlDocument document;
+    if (document.Load(ProgramFile(kWebSiteFile)) && document.FindElem()) {
+        while (document.FindChildElem(u"WebSite"))
+            address = document.GetChildAttrib(attribute);
+    }
+    return address.IsEmpty() ? LoadStringResource(kHomePageText) : address;
+}
+
+} // namespace
+
+// --- The view commands of the menu.
+
+void CMainFrame::OnLargeView()
+{
+    OnShowSinglePicture();
+}
+
+void CMainFrame::OnSmallView()
+{
+    OnShowThumbnails();
+}
+
+void CMainFrame::OnActualSize()
+{
+    if (!m_pictureEntity.IsValid())
+        return;
+    SIZE picture{};
+    m_pictureEntity.GetImageSize(&picture);
+    CRect view;
+    GetViewRect(&view);
+    const int inset = 2 * CMltImageEntity::kAreaInset;
+    // A picture larger than the view is shown at its own size; a smaller one is at its own size when fitted.
+    const bool larger = picture.cx > view.Width() - inset || picture.cy > view.Height() - inset;
+    g_zoomSliderPos = larger ? kActualSizeZoom : kFitZoom;
+    m_thumbSlider.SetPos(g_zoomSliderPos);
+    SendMessage(WM_ZOOM_CHANGED, 0, 0);
+}
+
+void CMainFrame::OnFitToView()
+{
+    g_zoomSliderPos = kFitZoom;
+    m_thumbSlider.SetPos(g_zoomSliderPos);
+    SendMessage(WM_ZOOM_CHANGED, 0, 0);
+}
+
+void CMainFrame::OnUpdateActualSize(CCmdUI* ui)
+{
+    ui->Enable(m_viewMode != kThumbnailView && m_pictureEntity.IsValid());
+}
+
+void CMainFrame::OnUpdateFitToView(CCmdUI* ui)
+{
+    OnUpdateActualSize(ui);
+}
+
+void CMainFrame::OnCollapseSidePanes()
+{
+    if (!m_leftSplitter.GetSafeHwnd() || !m_rightSplitter.GetSafeHwnd() || !m_bottomBar.GetSafeHwnd())
+        return;
+    CRect client;
+    GetClientRect(&client);
+    const int width = client.Width();
+    const int height = client.Height();
+    const CRect left = PlaceInParent(*this, m_leftSplitter);
+    const CRect right = PlaceInParent(*this, m_rightSplitter);
+    const CRect bottom = PlaceInParent(*this, m_bottomBar);
+    const bool folded = left.left <= 0 && right.right >= width && bottom.bottom >= height;
+    const UINT keep = SWP_NOSIZE | SWP_NOZORDER;
+    m_leftSplitter.SetWindowPos(nullptr, folded ? kDefaultPaneWidth : 0, left.top, 0, 0, keep);
+    m_rightSplitter.SetWindowPos(
+        nullptr, width - (folded ? kRestoredRightSplitterOffset : kFoldedRightSplitterOffset), right.top, 0, 0, keep);
+    m_bottomBar.SetWindowPos(
+        nullptr, bottom.left, height - (folded ? kDefaultBottomBarOffset : kFoldedBottomBarOffset), 0, 0, keep);
+    SendMessage(WM_SIZE, 0, 0);
+}
+
+// --- The service's pages, the help files, the tips and the upload settings.
+
+void CMainFrame::OnVisitWebSite()
+{
+    OpenWithShell(LoadStringResource(kHomePageText), SEE_MASK_FLAG_NO_UI, SW_SHOWMAXIMIZED);
+}
+
+void CMainFrame::OnRegister()
+{
+    OpenWithShell(WebSiteAddress(u"RegisterURL"), 0, SW_SHOWNORMAL);
+}
+
+void CMainFrame::OnLostPassword()
+{
+    OpenWithShell(WebSiteAddress(u"LostPWDURL"), 0, SW_SHOWNORMAL);
+}
+
+void CMainFrame::OnWebHelp()
+{
+    OpenWithShell(ProgramFile(kWebHelpFile), 0, SW_SHOWNORMAL);
+}
+
+void CMainFrame::OnRecognitionHelp()
+{
+    OpenWithShell(ProgramFile(kRecognitionHelpFile), 0, SW_SHOWNORMAL);
+}
+
+void CMainFrame::OnTips()
+{
+    CTipsDlg tips(this);
+    tips.DoModal();
+}
+
+void CMainFrame::OnUploadSettings()
+{
+    CUploadOptionsDlg options(this);
+    options.DoModal();
+}
+
+void CMainFrame::OnToolbarButton1013()
+{
+    m_toolbarForm.SendMessage(WM_COMMAND, kToolbarPersonsButton, 0);
+}
+
+// --- The pending search results.
+
+void CMainFrame::ShowSearchResults()
+{
+    if (!QuerySaveEditedPicture())
+        return;
+    if (!m_searchPane.GetSafeHwnd() || !m_searchPane.IsWindowVisible())
+        OnShowThumbnails();
+    // Nothing starts a search of the catalogue before its pane is built, so the results are always a new list
+    // from the top, never more results of a search still running.
+    m_thumbScrollBar.SetScrollPos(0);
+    g_thumbnailPanel.ShowSearchResults(FALSE);
+    {
+        const std::lock_guard lock(m_viewSelectionLock);
+        m_viewKey.Empty();
+    }
+    m_viewNodeId = -1;
+    CRect area;
+    InvalidateRect(GetScrollBarRect(&area), FALSE);
+    InvalidateRect(GetThumbnailRect(&area), FALSE);
+}
+
+void CMainFrame::OnShowSearchResultsList()
+{
+    g_pendingViewPictureIds.RemoveAll();
+    ShowSearchResults();
+}
+
+// --- Scrolling the grid to a position.
+
+LRESULT CMainFrame::OnScrollGridTo(WPARAM position, LPARAM)
+{
+    const int previous = m_thumbScrollBar.GetScrollPos();
+    m_thumbScrollBar.SetScrollPos(static_cast<int>(position));
+    g_thumbnailPanel.ScrollBy(static_cast<int>(position) - previous);
+    CRect grid;
+    InvalidateRect(GetThumbnailRect(&grid), FALSE);
+    return 0;
+}
+
+// --- What other windows ask of the frame.
+
+BOOL CMainFrame::IsEditToolActive()
+{
+    const CWnd* cancel = m_editToolPanel.GetSafeHwnd() ? m_editToolPanel.GetDlgItem(kEditToolCancelButton) : nullptr;
+    return cancel && cancel->IsWindowVisible();
+}
+
+int CMainFrame::GetSelectionKind() const
+{
+    if (g_selectedItems.empty())
+        return kNothingSelected;
+    const int firstKind = g_selectedItems.begin()->second;
+    const bool mixed = std::any_of(g_selectedItems.begin(), g_selectedItems.end(),
+        [firstKind](const auto& item) { return item.second != firstKind; });
+    if (mixed)
+        return kPicturesAndFolders;
+    const bool one = g_selectedItems.size() == 1;
+    if (firstKind == CThumbnailCell::kFolderKind)
+        return one ? kOneFolder : kSeveralFolders;
+    return one ? kOnePicture : kSeveralPictures;
+}
+
+LRESULT CMainFrame::OnMenuChar(UINT character, UINT, CMenu*)
+{
+    // A mnemonic taken in upper case also answers its lower-case letter.
+    constexpr UINT kCaseDistance = 32;
+    const auto found = std::find_if(
+        m_popupMnemonics.begin(), m_popupMnemonics.end(), [character](const CMenuEx::Mnemonic& mnemonic) {
+            return mnemonic.first == character || mnemonic.first + kCaseDistance == character;
+        });
+    if (found == m_popupMnemonics.end())
+        return 0;
+    PostMessage(WM_COMMAND, found->second, 0);
+    return MAKELONG(0, MNC_CLOSE);
+}

@@ -1,0 +1,179 @@
+#pragma once
+// The main window over a fresh catalogue and a folder of small JPEGs in a temporary folder, for the tests of its
+// commands, its in-place rename and its closing.
+
+#include "MainFrame.h"
+
+#include "AppState.h"
+#include "BarDialogClass.h"
+#include "BrowseState.h"
+#include "CatalogCaches.h"
+#include "CatalogStopFlags.h"
+#include "FlatStyleComboBox.h"
+#include "GuiTestSupport.h"
+#include "PictureCatalog.h"
+#include "SettingsFixture.h"
+#include "StatusSettings.h"
+#include "TestSupport.h"
+#include "UiFont.h"
+#include "Unicode.h"
+#include "WorkQueues.h"
+#include "xImage.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The frame with the state its commands keep open to the tests, and the commands it carried out recorded.
+class CCommandsTestFrame : public CMainFrame {
+public:
+    using CMainFrame::m_bottomBar;
+    using CMainFrame::m_folderPane;
+    using CMainFrame::m_leftPage;
+    using CMainFrame::m_leftSplitter;
+    using CMainFrame::m_pictureEntity;
+    using CMainFrame::m_popupMnemonics;
+    using CMainFrame::m_renameEdit;
+    using CMainFrame::m_rightSplitter;
+    using CMainFrame::m_thumbScrollBar;
+    using CMainFrame::m_viewKey;
+    using CMainFrame::m_viewMode;
+    using CMainFrame::m_viewReloadThread;
+
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra = nullptr, AFX_CMDHANDLERINFO* pHandlerInfo = nullptr) override
+    {
+        if (nCode == CN_COMMAND && !pHandlerInfo)
+            commands.push_back(nID);
+        return CMainFrame::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+    }
+
+    std::vector<UINT> commands;
+};
+
+class CommandsFrameFixture : public SettingsFixture {
+public:
+    // Long enough for a run under the thread sanitizer.
+    static constexpr int kPatience = 60000;
+
+    void SetUp() override
+    {
+        SettingsFixture::SetUp();
+        CreateUiFont();
+        RegisterBarDialogClass();
+        LoadTabBitmaps();
+        g_sortDirection = 1;
+        g_viewLoaded = 1;
+        g_lastFolder.Empty();
+        g_showMode = 0;
+        m_savedExtensions = std::exchange(g_pictureExtensions, {u".jpg"});
+        CreateMainCatalog();
+        ASSERT_EQ(1, g_mainCatalog->CreateSchemaAndOpenBlobs());
+    }
+    void TearDown() override
+    {
+        CloseFrame();
+        ::unsetenv("MLT_MESSAGE_BOX_LOG");
+        g_pictureExtensions = std::move(m_savedExtensions);
+        g_thumbnailPanel.Reset(FALSE);
+        DestroyMainCatalog();
+        EmptyCatalogCaches();
+        g_scannedPictureQueue.RemoveAll();
+        g_thumbnailJobQueue.RemoveAll();
+        g_pendingViewPictureIds.RemoveAll();
+        g_selectedItems.clear();
+        g_zoomSliderPos = 10;
+        SettingsFixture::TearDown();
+    }
+
+    CCommandsTestFrame& Open()
+    {
+        m_frame = new CCommandsTestFrame; // the frame deletes itself with its window
+        EXPECT_TRUE(m_frame->LoadFrame(125));
+        m_frame->SetWindowPos(nullptr, 0, 0, 1000, 700, SWP_NOZORDER);
+        m_frame->ShowWindow(SW_SHOW);
+        g_mainWindow = m_frame->GetSafeHwnd();
+        mlt::test::PumpFor(50);
+        return *m_frame;
+    }
+    void CloseFrame()
+    {
+        if (m_frame && ::IsWindow(m_frame->GetSafeHwnd()))
+            m_frame->DestroyWindow();
+        m_frame = nullptr;
+        g_mainWindow = nullptr;
+    }
+
+    void Command(UINT id) { m_frame->SendMessage(WM_COMMAND, id, 0); }
+
+    // A folder of the picture folder with small JPEGs of those names.
+    CString MakeFolder(const char16_t* folder, const std::vector<const char16_t*>& names)
+    {
+        const CString path = m_pictures.Path() + u"/" + folder;
+        std::filesystem::create_directories(ToFsPath(path));
+        CxImage picture(16, 12, 24, kImageTypeBmp);
+        for (const char16_t* name : names)
+            EXPECT_TRUE(picture.Save(WideToUtf8(path + u"/" + name).c_str(), kImageTypeJpg));
+        return path;
+    }
+
+    // Shows the folder as the path box does, and waits until its list is loaded.
+    bool ShowFolder(const CString& path)
+    {
+        CWnd* box = m_frame->GetDlgItem(729);
+        if (!box)
+            return false;
+        box->SetWindowText(path);
+        m_frame->SendMessage(WM_COMBO_ENTER, 0, 0);
+        const CString shown = path + u"/";
+        return mlt::test::PumpUntil([&] { return m_frame->m_viewKey == shown; }, kPatience) && ReloadEnds();
+    }
+    bool ReloadEnds()
+    {
+        return mlt::test::PumpUntil(
+            [&] {
+                const auto reload = m_frame->m_viewReloadThread;
+                return g_viewLoaded == 1 && (!reload || !reload->IsRunning());
+            },
+            kPatience);
+    }
+
+    // The file names the catalogue holds for the folder's pictures, by picture id.
+    std::vector<std::pair<int, std::string>> CataloguedNames(const CString& folder)
+    {
+        std::vector<std::pair<int, std::string>> names;
+        const int folderId = g_mainCatalog->GetFolderIdByPath(folder + u"/");
+        for (CSQLite3Cursor rows = g_mainCatalog->Query(
+                 "select PIC_ID, PIC_FILENAME from PICTURE_INFO where PIC_DIR_ID = ? order by PIC_ID", {folderId});
+             !rows.AtEnd(); rows.Step())
+            names.emplace_back(rows.FieldInt(0), WideToUtf8(rows.FieldString(1)));
+        return names;
+    }
+
+    // Message boxes are written to a file rather than shown, and answer as closed without a choice.
+    void LogMessageBoxes() { ::setenv("MLT_MESSAGE_BOX_LOG", WideToUtf8(m_messageLog).c_str(), 1); }
+    std::vector<std::string> LoggedMessages() const
+    {
+        std::vector<std::string> lines;
+        std::ifstream log(WideToUtf8(m_messageLog));
+        std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        std::istringstream stream(text);
+        for (std::string line; std::getline(stream, line);)
+            lines.push_back(line);
+        return lines;
+    }
+    void ForgetMessages() { std::filesystem::remove(ToFsPath(m_messageLog)); }
+
+    CCommandsTestFrame* m_frame = nullptr;
+    mlt::test::CTempFolder m_pictures;
+
+private:
+    std::vector<CString> m_savedExtensions;
+    CString m_messageLog = m_pictures.File(u"messages.log");
+};

@@ -1,0 +1,219 @@
+// The main window's short commands: the selection's kinds, menu mnemonics, which commands are offered while
+// their windows wait to be built, the picture's zoom, folding the side panes, the service's pages and help
+// files, and the folder commands of the context menus.
+
+#include "CommandsFrameFixture.h"
+
+#include "CmdUI.h"
+#include "FolderTreePane.h"
+#include "MainFrameGeometry.h"
+#include "Menu.h"
+#include "ProgramFolder.h"
+#include "RecordingOpener.h"
+
+#include <map>
+
+namespace {
+
+class MainFrameCommands : public CommandsFrameFixture {};
+
+// Whether a menu item of the command is greyed when the frame updates a pop-up holding it.
+bool IsGreyedInMenu(CMainFrame& frame, UINT command)
+{
+    CMenu popup;
+    popup.CreatePopupMenu();
+    popup.AppendMenu(MF_STRING, command, u"item");
+    UpdateMenuCommands(frame, popup, TRUE);
+    return (popup.GetMenuState(command, MF_BYCOMMAND) & MF_GRAYED) != 0;
+}
+
+TEST_F(MainFrameCommands, TheSelectionsKindFollowsWhatItHolds)
+{
+    CCommandsTestFrame& frame = Open();
+    constexpr int kFolder = CThumbnailCell::kFolderKind;
+    const struct {
+        const char* what;
+        std::map<int, int> selected;
+        int kind;
+    } cases[] = {
+        {"nothing", {}, kNothingSelected},
+        {"one picture", {{4, 0}}, kOnePicture},
+        {"several pictures", {{4, 0}, {9, 0}}, kSeveralPictures},
+        {"several pictures of an album", {{4, 1}, {9, 1}}, kSeveralPictures},
+        {"a folder before pictures", {{0x1000000, kFolder}, {4, 0}}, kPicturesAndFolders},
+        {"pictures before a folder", {{4, 0}, {0x1000000, kFolder}}, kPicturesAndFolders},
+        {"one folder", {{0x1000000, kFolder}}, kOneFolder},
+        {"several folders", {{0x1000000, kFolder}, {0x1000001, kFolder}}, kSeveralFolders},
+    };
+    for (const auto& c : cases) {
+        g_selectedItems = c.selected;
+        EXPECT_EQ(c.kind, frame.GetSelectionKind()) << c.what;
+    }
+}
+
+TEST_F(MainFrameCommands, AMenuCharacterChoosesTheFirstMnemonicOfEitherCase)
+{
+    CCommandsTestFrame& frame = Open();
+    // Commands that do nothing on purpose.
+    frame.m_popupMnemonics = {{'R', 1085}, {'r', 41884}, {'1', 32786}};
+    const struct {
+        UINT typed;
+        UINT command; // 0: none
+    } cases[] = {{'r', 1085}, {'R', 1085}, {'1', 32786}, {'x', 0}, {'!', 0}};
+    for (const auto& c : cases) {
+        frame.commands.clear();
+        const LRESULT answer = frame.SendMessage(WM_MENUCHAR, c.typed, 0);
+        mlt::test::PumpFor(20);
+        EXPECT_EQ(c.command ? MAKELONG(0, MNC_CLOSE) : 0, answer) << c.typed;
+        EXPECT_EQ(c.command ? std::vector<UINT>{c.command} : std::vector<UINT>{}, frame.commands) << c.typed;
+    }
+}
+
+TEST_F(MainFrameCommands, CommandsWhoseWindowsWaitToBeBuiltStayGreyed)
+{
+    CCommandsTestFrame& frame = Open();
+    for (const UINT offered : {40093U, 40094U, 42246U, 1019U, 41850U, 41837U, 41885U, 41886U, 118U, 41906U, 41875U,
+             42242U, 42342U, 42340U, 42344U, 42267U, 41902U, 42413U})
+        EXPECT_FALSE(IsGreyedInMenu(frame, offered)) << offered;
+    // The full-screen viewer, device import, logout, star search, the editor's tools, the batch rename and
+    // convert, turning, the upload commands, the transfer window, the help page and the Explorer view.
+    for (const UINT waiting : {40079U, 32776U, 40260U, 40099U, 32783U, 32782U, 32779U, 41852U, 32781U, 41853U, 40088U,
+             40085U, 42268U, 42422U, 42421U, 42419U, 42420U, 41863U, 41866U, 41862U, 41865U, 32780U, 41898U, 42417U,
+             42418U, 41901U, 41900U, 42402U, 42239U, 42409U})
+        EXPECT_TRUE(IsGreyedInMenu(frame, waiting)) << waiting;
+}
+
+TEST_F(MainFrameCommands, ActualSizeAndFitZoomAPictureViewOnly)
+{
+    CCommandsTestFrame& frame = Open();
+    EXPECT_TRUE(IsGreyedInMenu(frame, 42346)) << "the grid";
+    const CString large = File(u"large.jpg");
+    const CString small = File(u"small.jpg");
+    ASSERT_TRUE(CxImage(1600, 1200, 24, kImageTypeBmp).Save(WideToUtf8(large).c_str(), kImageTypeJpg));
+    ASSERT_TRUE(CxImage(80, 60, 24, kImageTypeBmp).Save(WideToUtf8(small).c_str(), kImageTypeJpg));
+    frame.m_viewMode = kSinglePictureView;
+    EXPECT_TRUE(IsGreyedInMenu(frame, 42376)) << "no picture";
+
+    const struct {
+        CString picture;
+        int actualSize;
+    } cases[] = {{large, 20}, {small, 10}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(frame.m_pictureEntity.LoadPicture({c.picture, 1, TRUE, FALSE}));
+        for (const UINT command : {42346U, 42376U, 220U, 221U})
+            EXPECT_FALSE(IsGreyedInMenu(frame, command)) << command;
+        Command(42346);
+        EXPECT_EQ(c.actualSize, g_zoomSliderPos);
+        Command(221);
+        EXPECT_EQ(10, g_zoomSliderPos);
+        Command(220);
+        EXPECT_EQ(c.actualSize, g_zoomSliderPos);
+        Command(42376);
+        EXPECT_EQ(10, g_zoomSliderPos);
+    }
+}
+
+TEST_F(MainFrameCommands, CollapsingFoldsThePanesAndAgainRestoresThemWhereverTheyWere)
+{
+    CCommandsTestFrame& frame = Open();
+    CRect client;
+    frame.GetClientRect(&client);
+    const auto places = [&frame] {
+        return std::vector<int>{PlaceInParent(frame, frame.m_leftSplitter).left,
+            PlaceInParent(frame, frame.m_rightSplitter).left, PlaceInParent(frame, frame.m_bottomBar).top};
+    };
+    // The user moved the panes' edges first.
+    frame.m_leftSplitter.SetWindowPos(
+        nullptr, 260, PlaceInParent(frame, frame.m_leftSplitter).top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    frame.SendMessage(WM_SIZE, 0, 0);
+    Command(42246);
+    EXPECT_EQ((std::vector<int>{0, client.Width() - 7, client.Height() - 21}), places());
+    mlt::test::SaveScreenshot(frame.GetSafeHwnd(), "main_window_panes_collapsed");
+    Command(42246);
+    EXPECT_EQ((std::vector<int>{200, client.Width() - 207, client.Height() - 101}), places());
+}
+
+TEST_F(MainFrameCommands, TheServicesPagesComeFromTheDeploymentsFileAndTheHelpFilesFromTheProgramFolder)
+{
+    CCommandsTestFrame& frame = Open();
+    const std::string home = "http://www.mirelto.example/";
+    const struct {
+        const char* what;
+        const char* file; // null: no file
+        std::string registerPage;
+        std::string lostPasswordPage;
+    } cases[] = {
+        {"no file", nullptr, home, home},
+        {"no WebSite element", "<Mirelto><Other RegisterURL=\"http://a.example/\"/></Mirelto>", home, home},
+        {"the last WebSite element wins",
+            "<Mirelto><WebSite RegisterURL=\"http://a.example/r\" LostPWDURL=\"http://a.example/l\"/>"
+            "<WebSite RegisterURL=\"https://b.example/r\"/></Mirelto>",
+            "https://b.example/r", home},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(ToFsPath(ProgramFile(u"Mirelto.xml")));
+        if (c.file)
+            mlt::test::WriteFileBytes(ProgramFile(u"Mirelto.xml"), c.file);
+        const mlt::test::CRecordingOpenerScope opener;
+        Command(41850);
+        Command(41837);
+        EXPECT_EQ((std::vector<std::string>{c.registerPage, c.lostPasswordPage}), opener.Opened());
+    }
+
+    const mlt::test::CRecordingOpenerScope opener;
+    mlt::test::WriteFileBytes(ProgramFile(u"web.chm"), "help");
+    Command(1019);
+    Command(41885);
+    Command(41886); // "recog.chm" is missing: nothing is opened
+    EXPECT_EQ((std::vector<std::string>{home, WideToUtf8(ProgramFile(u"web.chm"))}), opener.Opened());
+    (void)frame;
+}
+
+TEST_F(MainFrameCommands, TheShownFolderBecomesAFavouriteAndItsNameItsPicturesTag)
+{
+    CCommandsTestFrame& frame = Open();
+    const CString folder = MakeFolder(u"Holiday", {u"one.jpg", u"two.jpg"});
+    ASSERT_TRUE(ShowFolder(folder));
+    EXPECT_FALSE(IsGreyedInMenu(frame, 42413)) << "refresh, on the disk page";
+
+    Command(42242);
+    EXPECT_EQ(1, g_mainCatalog->QueryInt("select count(*) from SC_INFO"));
+    CPaneTreeCtrl& favourites = frame.m_folderPane.GetFavouritesTree();
+    EXPECT_EQ(1U, favourites.GetCount() - 1) << "one favourite below the root";
+    Command(42242);
+    EXPECT_EQ(1, g_mainCatalog->QueryInt("select count(*) from SC_INFO")) << "a folder has one favourite";
+
+    Command(42267);
+    std::vector<std::string> tags;
+    for (CSQLite3Cursor rows = g_mainCatalog->Query(
+             "select F_NAME from PICTURE_INFO, FOLDER_INFO where PIC_TAG_ID = F_ID and F_KIND = 4 order by PIC_ID");
+         !rows.AtEnd(); rows.Step())
+        tags.emplace_back(rows.FieldText(0));
+    EXPECT_EQ((std::vector<std::string>{"Holiday", "Holiday"}), tags);
+
+    frame.m_leftPage = 1;
+    EXPECT_TRUE(IsGreyedInMenu(frame, 42413)) << "refresh, on another page";
+}
+
+TEST_F(MainFrameCommands, TheSearchResultsShowInTheGridFromTheTop)
+{
+    CCommandsTestFrame& frame = Open();
+    const CString folder = MakeFolder(u"results", {u"a.jpg", u"b.jpg", u"c.jpg"});
+    ASSERT_TRUE(ShowFolder(folder));
+    const std::vector<int> shown = g_thumbnailPanel.GetViewPictureIds();
+    ASSERT_EQ(3u, shown.size());
+    g_pendingViewPictureIds.RemoveAll();
+    g_pendingViewPictureIds.Append(shown[2]);
+    g_pendingViewPictureIds.Append(shown[0]);
+    frame.ShowSearchResults();
+    EXPECT_EQ((std::vector<int>{shown[2], shown[0]}), g_thumbnailPanel.GetViewPictureIds());
+    EXPECT_EQ(kSearchResultList, g_thumbnailPanel.GetListKind());
+    EXPECT_EQ(CString(), frame.m_viewKey);
+    EXPECT_EQ(0, frame.m_thumbScrollBar.GetScrollPos());
+
+    Command(42235);
+    EXPECT_TRUE(g_thumbnailPanel.GetViewPictureIds().empty()) << "the pending results emptied first";
+}
+
+} // namespace

@@ -1,0 +1,124 @@
+// The panel's current item given a new name in its folder, on disk and in the catalogue, and the path its cells
+// take afterwards.
+
+#include "ThumbnailPanel.h"
+
+#include "AppState.h"
+#include "CatalogLookups.h"
+#include "CatalogPaths.h"
+#include "CatalogWindows.h"
+#include "FileSystem.h"
+#include "MessageDlg.h"
+#include "PictureCatalog.h"
+#include "ShellFileOperation.h"
+#include "StringTable.h"
+#include "Unicode.h"
+
+#include <mutex>
+
+namespace {
+
+constexpr UINT kFileGoneText = 41439;
+constexpr UINT kNameExistsText = 61229;
+constexpr UINT kInvalidFileNameText = 30150;
+constexpr UINT kRenameFailedText = 30151;
+constexpr UINT kOkBox = 0;
+// The longest name the file systems take, in bytes.
+constexpr size_t kLongestFileName = 255;
+
+// A name that renames the item within its folder: not empty, not a step up or in place, no separator, and short
+// enough for the file system.
+bool IsUsableFileName(const CString& name)
+{
+    if (name.IsEmpty() || name == u"." || name == u".." || name.Find(kPathSeparator) >= 0)
+        return false;
+    return WideToUtf8(name).size() <= kLongestFileName;
+}
+
+void TellUser(const CString& text)
+{
+    ShowMessageBox(text, kOkBox, false);
+}
+
+void TellUser(UINT text, const CString& path)
+{
+    CString message;
+    message.Format(LoadStringResource(text), path.GetString());
+    TellUser(message);
+}
+
+// A catalogued picture is renamed by the catalogue, which records the new name with the rename; it tells the
+// user of a failure itself once it has a main window to tell it through.
+bool RenameCataloguedPicture(int pictureId, const CString& oldPath, const CString& newPath)
+{
+    g_mainCatalog->RenamePictureFile({BatchRenameEntry{pictureId, newPath}});
+    const bool renamed = !PathExists(oldPath) && GetPicturePath(pictureId) == newPath;
+    if (!renamed && !GetCatalogMainWindow())
+        TellUser(kRenameFailedText, oldPath);
+    return renamed;
+}
+
+// A folder, or a file the catalogue does not know: the folder monitor brings a catalogued folder's rows along.
+bool RenameWithShell(const CString& oldPath, const CString& newPath)
+{
+    const std::u16string from = MakePathList({oldPath});
+    const std::u16string to = MakePathList({newPath});
+    SHFILEOPSTRUCTW operation;
+    operation.hwnd = g_mainWindow.load();
+    operation.wFunc = FO_RENAME;
+    operation.pFrom = from.c_str();
+    operation.pTo = to.c_str();
+    operation.fFlags = FOF_ALLOWUNDO;
+    if (SHFileOperationW(&operation) == 0)
+        return true;
+    TellUser(kRenameFailedText, oldPath);
+    return false;
+}
+
+} // namespace
+
+// Each refusal is told to the user, and leaves the file and the catalogue as they were.
+int CThumbnailPanel::RenameCurrentFile(const CString& newName)
+{
+    const CString oldPath = GetCurrentPath();
+    const int pictureId = GetCurrentPictureId();
+    const CString newPath = WithOneTrailingSeparator(FolderPartOf(WithoutTrailingSeparators(oldPath))) + newName;
+    if (newPath == oldPath)
+        return 1;
+    if (!IsUsableFileName(newName)) {
+        TellUser(LoadStringResource(kInvalidFileNameText));
+        return 0;
+    }
+    if (!PathExists(oldPath)) {
+        TellUser(kFileGoneText, oldPath);
+        return 0;
+    }
+    if (PathExists(newPath)) {
+        TellUser(LoadStringResource(kNameExistsText));
+        return 0;
+    }
+    // The caches hold the shown folder's sub-folders as well, under ids of their own.
+    const bool catalogued = m_currentKind != CThumbnailCell::kFolderKind && GetPicturePath(pictureId) == oldPath;
+    if (!(catalogued ? RenameCataloguedPicture(pictureId, oldPath, newPath) : RenameWithShell(oldPath, newPath)))
+        return 0;
+    if (GetCurrentPath() == oldPath)
+        SetCurrentCellPath(newPath);
+    return 1;
+}
+
+void CThumbnailPanel::SetCurrentCellPath(const CString& path)
+{
+    // A cell may sit in the view and the mosaic at once; whatever draws or lists either reads its path.
+    const auto lists = HoldListsForPaint();
+    const int pictureId = m_current.pictureId;
+    const CString oldPath = m_current.path;
+    m_current.path = path;
+    if (const auto cell = m_viewMap.find(pictureId); cell != m_viewMap.end())
+        cell->second->m_path = path;
+    if (const auto cell = m_mosaicMap.find(pictureId); cell != m_mosaicMap.end())
+        cell->second->m_path = path;
+    if (const auto folder = m_pathMap.find(oldPath); folder != m_pathMap.end()) {
+        m_pathMap.erase(folder);
+        m_pathMap[path] = pictureId;
+    }
+}
