@@ -155,6 +155,10 @@ ON_UPDATE_COMMAND_UI(41863, &CMainFrame::OnUpdateApplyTool)
 ON_UPDATE_COMMAND_UI(41866, &CMainFrame::OnUpdateApplyTool)
 ON_UPDATE_COMMAND_UI(41862, &CMainFrame::OnUpdateCancelTool)
 ON_UPDATE_COMMAND_UI(41865, &CMainFrame::OnUpdateCancelTool)
+// The naming of faces.
+ON_COMMAND(41847, &CMainFrame::OnNameFacesCommand)
+ON_UPDATE_COMMAND_UI(41847, &CMainFrame::OnUpdateNameFaces)
+ON_MESSAGE(WM_NAME_FACES, &CMainFrame::OnNameFaces)
 END_MESSAGE_MAP()
 
 LRESULT CMainFrame::OnSetFocus(WPARAM, LPARAM)

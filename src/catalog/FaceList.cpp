@@ -6,6 +6,7 @@ std::shared_mutex g_faceListLock;
 FaceListRecords g_faceList;
 std::map<int, FaceListRecords::iterator> g_faceListCache;
 int g_faceNamingMode = kFaceNamingMode;
+int g_faceListLastSearchOnly = 0;
 
 void EmptyFaceList()
 {

@@ -32,6 +32,9 @@ extern std::map<int, FaceListRecords::iterator> g_faceListCache;
 constexpr int kFaceNamingMode = 1;
 constexpr int kFaceConfirmingMode = 2;
 extern int g_faceNamingMode;
+// 1 while the naming view is to list only the faces of the last face search's pictures (the face search's
+// progress window opens it so); 0 otherwise.
+extern int g_faceListLastSearchOnly;
 
 class CFaceListReadLock {
 public:

@@ -195,6 +195,9 @@ public:
     // list, and leaves the old person's when this was its only face there. All or nothing; errors are not
     // reported.
     void AssignFacesToPerson(const PersonRecord& person, const FaceRecord& face);
+    // The same for many faces in one transaction: naming a selection, or merging one person's faces into
+    // another's. 1; -1 when the catalogue refused, with every face keeping its person.
+    int AssignFacesToPerson(const PersonRecord& person, std::span<const FaceRecord> faces);
 
     // --- View loads: everything a tree node shows, into the caches. They only add.
     void LoadFolderView(const CString& path);

@@ -9,7 +9,10 @@
 #include "PictureCatalog.h"
 #include "SharedHelpers.h"
 
+#include <map>
 #include <optional>
+#include <set>
+#include <span>
 
 namespace {
 
@@ -103,46 +106,84 @@ int CPictureCatalog::AddPicturesToAlbum(const std::vector<DropItem>& items, cons
 
 void CPictureCatalog::AssignFacesToPerson(const PersonRecord& person, const FaceRecord& face)
 {
-    const int faceId = face.faceId;
+    AssignFacesToPerson(person, std::span<const FaceRecord>(&face, 1));
+}
+
+// The person lists are read and written once a person, however many faces move: naming a selection of hundreds
+// of faces stays one short transaction.
+int CPictureCatalog::AssignFacesToPerson(const PersonRecord& person, std::span<const FaceRecord> faces)
+{
+    std::set<int> recounted;
     try {
         CCatalogTransaction transaction(*this);
-        std::optional<int> listedPicture = PictureOfListedFace(faceId);
-        const int pictureId
-            = listedPicture ? *listedPicture : TableInt(u"Select PIC_ID from PIC_PER_RELATION where ID = ?", {faceId});
         const int newPerson = TableInt(u"Select F_ID from FOLDER_INFO where F_KIND = 3 and F_NAME = ?", {person.name});
-        if (newPerson == face.personId)
-            return;
-        const int oldPerson = face.personId != 0
-            ? face.personId
-            : TableInt(u"Select PER_ID from PIC_PER_RELATION where ID = ?", {faceId});
-
-        // The old person keeps the picture while another of its faces shows that person.
-        const bool leavesOldPerson = TableInt(u"Select count(ID) from PIC_PER_RELATION where PIC_ID = ? and PER_ID = ?",
-                                         {pictureId, oldPerson})
-            == 1;
-        if (leavesOldPerson) {
-            RemovePictureFromPersonList(oldPerson, pictureId);
-            AfterCommit([oldPerson, pictureId] {
-                CCacheEditor().RemoveEveryPair(g_personIdToPictureIds, g_pictureIdToPersonIds, oldPerson, pictureId);
+        // (old person, picture) of every face that moved, and the pictures of the faces that moved.
+        std::set<std::pair<int, int>> leftBehind;
+        std::set<int> pictures;
+        for (const FaceRecord& face : faces) {
+            if (newPerson == face.personId)
+                continue;
+            const int faceId = face.faceId;
+            const std::optional<int> listedPicture = PictureOfListedFace(faceId);
+            const int pictureId = listedPicture
+                ? *listedPicture
+                : TableInt(u"Select PIC_ID from PIC_PER_RELATION where ID = ?", {faceId});
+            const int oldPerson = face.personId != 0
+                ? face.personId
+                : TableInt(u"Select PER_ID from PIC_PER_RELATION where ID = ?", {faceId});
+            if (oldPerson == newPerson)
+                continue;
+            Execute(u"Update PIC_PER_RELATION set PER_ID = ? where ID = ?", {newPerson, faceId});
+            if (oldPerson != 0)
+                leftBehind.emplace(oldPerson, pictureId);
+            pictures.insert(pictureId);
+            AfterCommit([faceId, pictureId, newPerson] {
+                CCacheEditor().SetFacePerson(faceId, pictureId, newPerson);
+                SetFaceListPerson(faceId, newPerson);
             });
         }
-        Execute(u"Update PIC_PER_RELATION set PER_ID = ? where ID = ?", {newPerson, faceId});
-        bool joinsNewPerson = false;
-        if (newPerson != 0) {
-            joinsNewPerson = AddPictureToPersonList(newPerson, pictureId);
-            if (joinsNewPerson)
-                AfterCommit([newPerson, pictureId] { AddPersonRelation(newPerson, pictureId); });
+
+        // The old person keeps a picture while another of its faces there still shows that person.
+        std::map<int, std::vector<int>> leaving;
+        for (const auto& [oldPerson, pictureId] : leftBehind) {
+            if (TableInt(
+                    u"Select count(ID) from PIC_PER_RELATION where PIC_ID = ? and PER_ID = ?", {pictureId, oldPerson})
+                == 0)
+                leaving[oldPerson].push_back(pictureId);
         }
-        AfterCommit([faceId, pictureId, newPerson] {
-            CCacheEditor().SetFacePerson(faceId, pictureId, newPerson);
-            SetFaceListPerson(faceId, newPerson);
-        });
+        for (const auto& [oldPerson, left] : leaving) {
+            CString list = ReadNodePicList(oldPerson);
+            for (const int pictureId : left) {
+                RemoveIdFromList(list, pictureId);
+                AfterCommit([oldPerson, pictureId] {
+                    CCacheEditor().RemoveEveryPair(
+                        g_personIdToPictureIds, g_pictureIdToPersonIds, oldPerson, pictureId);
+                });
+            }
+            Execute(u"Update FOLDER_INFO set F_PICLIST = ? where F_ID = ? and F_KIND = 3", {list, oldPerson});
+            recounted.insert(oldPerson);
+        }
+        if (newPerson != 0 && !pictures.empty()) {
+            CString list = ReadNodePicList(newPerson);
+            bool joined = false;
+            for (const int pictureId : pictures) {
+                if (PicListContains(list, pictureId))
+                    continue;
+                list += PicListItem(pictureId);
+                joined = true;
+                AfterCommit([newPerson, pictureId] { AddPersonRelation(newPerson, pictureId); });
+            }
+            if (joined) {
+                Execute(u"Update FOLDER_INFO set F_PICLIST = ? where F_ID = ? and F_KIND = 3", {list, newPerson});
+                recounted.insert(newPerson);
+            }
+        }
         transaction.Commit();
-        if (leavesOldPerson && oldPerson != 0)
-            RecountPersonPictures(oldPerson);
-        if (joinsNewPerson)
-            RecountPersonPictures(newPerson);
     } catch (const CSQLite3Exception&) {
-        // Rolled back: the face keeps its person.
+        // Rolled back: every face keeps its person.
+        return -1;
     }
+    for (const int personId : recounted)
+        RecountPersonPictures(personId);
+    return 1;
 }

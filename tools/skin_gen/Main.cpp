@@ -1861,6 +1861,51 @@ void SaveEditorSkin()
     Save(EditorStepStrip(false), "editor_minus.png");
 }
 
+// The face naming dialog's pictures: a green disc with a tick beside the confirmation help, and the 32 x 32
+// deletion mark drawn over a face with white transparent (so drawn without smoothing at its edge).
+QImage ConfirmationPicture()
+{
+    return MessagePicture(QColor(0x2E, 0x8B, 0x3E), [](QPainter& painter) {
+        painter.setPen(QPen(Qt::white, 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPolyline(QPolygonF({QPointF(9.5, 16.5), QPointF(14, 21), QPointF(22.5, 11)}));
+    });
+}
+
+QImage DeletionMark()
+{
+    QImage image = NewImage(32, 32, Qt::white);
+    QPainter painter(&image);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0xD6, 0x3B, 0x2F));
+    painter.drawEllipse(QRect(3, 3, 26, 26));
+    painter.setPen(QPen(QColor(0xFE, 0xFE, 0xFE), 4, Qt::SolidLine, Qt::FlatCap));
+    painter.drawLine(10, 10, 22, 22);
+    painter.drawLine(22, 10, 10, 22);
+    return image;
+}
+
+// The cursor of a face or name being dragged: an arrow carrying a small card; outside the dialog the card is
+// crossed out.
+QImage DragCursor(bool refused)
+{
+    QImage image(32, 32, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(Qt::white);
+    painter.drawPolygon(QPolygonF({QPointF(1, 1), QPointF(1, 17), QPointF(5, 13), QPointF(8, 20), QPointF(10.5, 19),
+        QPointF(7.5, 12), QPointF(13, 12)}));
+    painter.setBrush(refused ? QColor(0xF2, 0xF2, 0xF2) : kAccentLight);
+    painter.drawRoundedRect(QRectF(12.5, 16.5, 16, 12), 2, 2);
+    if (refused) {
+        painter.setPen(QPen(QColor(0xD6, 0x3B, 0x2F), 2));
+        painter.drawLine(QPointF(15, 18), QPointF(26, 27));
+    }
+    return image;
+}
+
 } // namespace
 
 // --- The upload control's panel: move and start buttons, the progress bar, thumbnail badges and buttons.
@@ -2186,5 +2231,17 @@ int main(int argc, char** argv)
     Save(TipsLinkPicture(true), "tips_help.png");
     SaveUploadControlSkin();
     SaveEditorSkin();
+    // The face naming and import faces dialogs.
+    Save(ButtonStrip(text("\u7ED3\u675F\u547D\u540D"), true, 96, 32), "face_end_naming.png"); // 结束命名
+    Save(ButtonStrip(text("\u786E\u8BA4\u672C\u9875"), true, 96, 32), "face_confirm_page.png"); // 确认本页
+    Save(ButtonStrip(text("\u7ED3\u675F\u786E\u8BA4"), false, 96, 32), "face_end_confirming.png"); // 结束确认
+    Save(ButtonStrip(text("\u6DFB\u52A0\u59D3\u540D"), true, 72, 22), "face_add_name.png"); // 添加姓名
+    Save(FlatButtonStrip(196, 17, 3, {}, ArrowGlyph(0, -1)), "face_names_up.png");
+    Save(FlatButtonStrip(196, 17, 3, {}, ArrowGlyph(0, 1)), "face_names_down.png");
+    Save(ConfirmationPicture(), "face_confirmation.png");
+    Save(DeletionMark(), "face_deletion_mark.png");
+    Save(DragCursor(false), "cursor_drag.png");
+    Save(DragCursor(true), "cursor_drag_outside.png");
+    Save(ButtonStrip(text("\u5BFC\u5165"), true, 76, 23), "face_import.png"); // 导入
     return g_failed ? 1 : 0;
 }

@@ -329,4 +329,59 @@ TEST_F(FaceNamingTest, AFailureKeepsTheFacesPerson)
     EXPECT_EQ(std::string("2|"), PicList(ann));
 }
 
+// Naming a selection, renaming a person's faces and merging one person into another are each one call over many
+// faces; every row, list and cache follows, or none does.
+TEST_F(FaceNamingTest, ManyFacesTakeTheNameInOneTransaction)
+{
+    const int ann = Person(u"Ann");
+    const int bob = Person(u"Bob");
+    const int onFirst = Face(1, 0);
+    const int alsoOnFirst = Face(1, 0);
+    const int onSecond = Face(2, 0);
+    const std::vector<FaceRecord> faces{{onFirst, 1, 0}, {alsoOnFirst, 1, 0}, {onSecond, 2, 0}};
+
+    struct Step {
+        const char* what;
+        const char16_t* name;
+        std::vector<FaceRecord> faces;
+        int expectedPerson;
+        std::string annList;
+        std::string bobList;
+    };
+    const std::vector<Step> steps{
+        {"naming", u"Ann", faces, ann, "1|2|", ""},
+        {"merging into another person", u"Bob", {{onFirst, 1, ann}, {alsoOnFirst, 1, ann}, {onSecond, 2, ann}}, bob, "",
+            "1|2|"},
+        {"unnaming", u"", {{onFirst, 1, bob}, {alsoOnFirst, 1, bob}, {onSecond, 2, bob}}, 0, "", ""},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        ASSERT_EQ(1, Catalog().AssignFacesToPerson(PersonRecord{0, step.name, {}, 0}, step.faces));
+        for (const FaceRecord& face : faces)
+            EXPECT_EQ(step.expectedPerson, Int("select PER_ID from PIC_PER_RELATION where ID = ?", {face.faceId}));
+        EXPECT_EQ(step.annList, PicList(ann));
+        EXPECT_EQ(step.bobList, PicList(bob));
+        ExpectCacheInvariants();
+    }
+}
+
+TEST_F(FaceNamingTest, ARefusedBatchLeavesEveryFaceAsItWas)
+{
+    const int ann = Person(u"Ann");
+    Person(u"Bob");
+    const int first = Face(1, ann);
+    const int second = Face(2, ann);
+    Catalog().Execute(u"update FOLDER_INFO set F_PICLIST = '1|2|' where F_ID = ?", {ann});
+    // The second face's row refuses the change, after the first one's was made.
+    Catalog().Execute(u"create trigger refuse before update on PIC_PER_RELATION when old.ID = "
+        + CString(std::to_string(second).c_str()) + u" begin select raise(abort, 'x'); end");
+    EXPECT_EQ(-1,
+        Catalog().AssignFacesToPerson(
+            PersonRecord{0, u"Bob", {}, 0}, std::vector<FaceRecord>{{first, 1, ann}, {second, 2, ann}}));
+    EXPECT_EQ(ann, Int("select PER_ID from PIC_PER_RELATION where ID = ?", {first}));
+    EXPECT_EQ(ann, Int("select PER_ID from PIC_PER_RELATION where ID = ?", {second}));
+    EXPECT_EQ(std::string("1|2|"), PicList(ann));
+    ExpectCacheInvariants();
+}
+
 } // namespace
