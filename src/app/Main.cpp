@@ -1,6 +1,8 @@
+#include "HugePageHeap.h"
 #include "WinApp.h"
 
 int main(int argc, char** argv)
 {
+    RestartWithHugePageHeap(argv);
     return AfxWinMain(argc, argv);
 }
