@@ -22,21 +22,8 @@ def test(args):
             with open(os.path.join(program.pictures, name), 'rb') as picture:
                 originals[name] = picture.read()
         program.start()
-        main = program.wait_for_main_window()
-        e2e.wait_for(lambda: (program.window(main).rect.width, program.window(main).rect.height)
-                     == program.screen_size(), 'the main window to fill the screen')
-        main = program.window(main)
-
-        program.type_folder_path(main, program.pictures)
-        program.press('Return')
-
-        def laid_out():
-            found = program.items(main)
-            if len(found) != PICTURES or any(cell.rect.is_empty() for cell in found):
-                return None
-            return found if found == program.items(main) else None
-
-        e2e.wait_for(laid_out, 'the grid to show the pictures')
+        main = program.wait_for_maximised_main_window()
+        program.show_folder(main, program.pictures, PICTURES)
 
         def catalogued():
             with program.catalogue() as catalogue:
