@@ -6,6 +6,7 @@
 #include "CString.h"
 #include "Rect.h"
 
+#include <cstdint>
 #include <vector>
 
 struct TestControlItem {
@@ -19,4 +20,12 @@ public:
     virtual ~ITestControlItems() = default;
     // On the user-interface thread; in the order the window shows them.
     virtual std::vector<TestControlItem> GetTestControlItems(bool selectedOnly) const = 0;
+};
+
+// What a menu whose items it draws itself (MF_OWNERDRAW, their texts in its own item data) tells the tests about
+// an item's text: the test-control server asks the menu object attached to a shown pop-up's menu.
+class ITestControlMenuItems {
+public:
+    virtual ~ITestControlMenuItems() = default;
+    virtual CString GetTestControlItemText(std::uintptr_t itemData) const = 0;
 };

@@ -5,6 +5,7 @@
 #include "WinApp.h"
 #include "WindowSystem.h"
 #include "impl/ControlMessages.h"
+#include "impl/MenuPopup.h"
 #include "impl/QtConvert.h"
 #include "impl/Window.h"
 #include "impl/WindowWidget.h"
@@ -235,27 +236,40 @@ std::vector<TestControlItem> TreeViewItems(CWnd& tree, bool selectedOnly)
     return items;
 }
 
+// The items of a window with an object of the window layer, in its client area.
+std::optional<std::vector<TestControlItem>> ObjectItems(const Window& window, bool selectedOnly)
+{
+    CWnd* object = CWnd::FromHandle(window.handle);
+    if (!object)
+        return std::nullopt;
+    if (const auto* reporter = dynamic_cast<const ITestControlItems*>(object))
+        return reporter->GetTestControlItems(selectedOnly);
+    if (window.windowClass->name == kListViewClass)
+        return ListViewItems(*object, selectedOnly);
+    if (window.windowClass->name == kTreeViewClass)
+        return TreeViewItems(*object, selectedOnly);
+    return std::nullopt;
+}
+
 QJsonObject Items(const QJsonObject& request)
 {
     const std::optional<HWND> handle = HandleOf(request["window"]);
     const WindowPtr window = handle ? FindWindowPtr(*handle) : nullptr;
-    CWnd* object = handle ? CWnd::FromHandle(*handle) : nullptr;
-    if (!window || !object)
+    if (!window || !(window->windowClass->menu || CWnd::FromHandle(*handle)))
         return Error("no such window");
     const bool selectedOnly = request["selected"].toBool();
-    std::vector<TestControlItem> items;
-    if (const auto* reporter = dynamic_cast<const ITestControlItems*>(object))
-        items = reporter->GetTestControlItems(selectedOnly);
-    else if (window->windowClass->name == kListViewClass)
-        items = ListViewItems(*object, selectedOnly);
-    else if (window->windowClass->name == kTreeViewClass)
-        items = TreeViewItems(*object, selectedOnly);
-    else
+    // A menu's pop-up has no object: the tracked menu knows its items.
+    std::optional<std::vector<TestControlItem>> items
+        = window->windowClass->menu ? mlt::gui::impl::MenuPopupItems(*handle) : ObjectItems(*window, selectedOnly);
+    if (!items)
         return Error("the window has no items");
+    const QPoint origin = mlt::gui::impl::ClientOriginOnScreen(*window);
     QJsonArray answer;
-    for (TestControlItem& item : items) {
+    for (TestControlItem& item : *items) {
+        if (selectedOnly && !item.selected)
+            continue;
         if (!item.rect.IsRectEmpty())
-            object->ClientToScreen(&item.rect);
+            item.rect.OffsetRect(origin.x(), origin.y());
         answer.append(
             QJsonObject{{"text", ToQString(item.text)}, {"rect", RectJson(item.rect)}, {"selected", item.selected}});
     }

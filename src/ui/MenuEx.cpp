@@ -65,6 +65,12 @@ BOOL CMenuEx::LoadOwnerDrawMenu(UINT menuResourceId)
     return TRUE;
 }
 
+CString CMenuEx::GetTestControlItemText(std::uintptr_t itemData) const
+{
+    const auto* record = reinterpret_cast<const ItemRecord*>(itemData);
+    return record ? record->text : CString();
+}
+
 void CMenuEx::AppendOwnerDrawItem(UINT flags, UINT id, LPCTSTR text)
 {
     AppendMenu(flags | MF_OWNERDRAW, id, static_cast<const void*>(KeepRecord(text, static_cast<int>(id))));

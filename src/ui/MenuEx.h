@@ -6,6 +6,7 @@
 
 #include "CString.h"
 #include "Menu.h"
+#include "TestControlItems.h"
 
 #include <list>
 #include <memory>
@@ -14,7 +15,7 @@
 
 class CDC;
 
-class CMenuEx : public CMenu {
+class CMenuEx : public CMenu, public ITestControlMenuItems {
     DECLARE_DYNAMIC(CMenuEx)
 
 public:
@@ -38,6 +39,7 @@ public:
 
     void DrawItem(LPDRAWITEMSTRUCT drawItem) override;
     void MeasureItem(LPMEASUREITEMSTRUCT measureItem) override;
+    CString GetTestControlItemText(std::uintptr_t itemData) const override;
 
 private:
     const ItemRecord* KeepRecord(const CString& text, int commandId);

@@ -105,6 +105,26 @@ void CNameListStatic::HighlightAt(int x, int y)
     RedrawNow();
 }
 
+std::vector<TestControlItem> CNameListStatic::GetTestControlItems(bool selectedOnly) const
+{
+    CRect client;
+    GetClientRect(&client);
+    std::vector<TestControlItem> items;
+    for (std::size_t i = 0; i < m_names.size(); ++i) {
+        const int row = static_cast<int>(i) - m_firstVisibleRow;
+        const bool selected = row == m_hotRow;
+        if (selectedOnly && !selected)
+            continue;
+        // The pixels RowAt gives the row, short of the delete column.
+        const int top = kMargin + 1 + row * kRowHeight;
+        CRect name(kMargin, top, m_nameAreaWidth - kDeleteColumnWidth, top + kRowHeight - 1);
+        if (row < 0 || name.bottom > client.bottom)
+            name.SetRectEmpty();
+        items.push_back({m_names[i], name, selected});
+    }
+    return items;
+}
+
 CString& CNameListStatic::GetNameAt(int x, int y)
 {
     return NameOfRow(RowAt(CPoint(x, y - kOwnerTop)));

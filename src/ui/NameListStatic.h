@@ -7,6 +7,7 @@
 #include "CatalogRecords.h"
 #include "Gdi.h"
 #include "Static.h"
+#include "TestControlItems.h"
 
 #include <vector>
 
@@ -15,7 +16,7 @@
 // during the call.
 constexpr UINT WM_NAME_CLICKED = WM_USER + 606;
 
-class CNameListStatic : public CStatic {
+class CNameListStatic : public CStatic, public ITestControlItems {
 public:
     // What else shows a person that goes: the thumbnail panel's trees and the naming view's name field.
     class IRemovalListener {
@@ -48,6 +49,8 @@ public:
 
     const std::vector<CString>& GetNames() const { return m_names; }
     int GetFirstVisibleRow() const { return m_firstVisibleRow; }
+    // Each name with the part of its row that hands it over (empty while scrolled out), the hot row selected.
+    std::vector<TestControlItem> GetTestControlItems(bool selectedOnly) const override;
 
 protected:
     void OnPaint();

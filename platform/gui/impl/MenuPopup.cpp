@@ -165,6 +165,15 @@ QPoint PlacePopup(QSize size, QPoint at, UINT flags, const QRect& opener)
     return place;
 }
 
+// An item's text; an owner-drawn one's as the menu that draws it tells.
+CString TestTextOf(HMENU menu, const MenuItem& item)
+{
+    if (!(item.flags & MF_OWNERDRAW))
+        return item.text;
+    const auto* reporter = dynamic_cast<const ITestControlMenuItems*>(AttachedMenuObject(menu));
+    return reporter ? reporter->GetTestControlItemText(item.itemData) : item.text;
+}
+
 class MenuTracker;
 MenuTracker* g_tracker = nullptr;
 
@@ -199,6 +208,23 @@ public:
         if (!OpenBarItem(item))
             return m_result;
         return RunLoop();
+    }
+
+    std::optional<std::vector<TestControlItem>> ItemsOf(HWND popup) const
+    {
+        const std::optional<size_t> depth = LevelOf(popup);
+        if (!depth)
+            return std::nullopt;
+        const Level& level = m_levels[*depth];
+        std::vector<TestControlItem> items;
+        for (size_t i = 0; i < level.items.size(); ++i) {
+            if (level.items[i].IsSeparator())
+                continue;
+            const MenuItem& item = level.items[i];
+            items.push_back(
+                {TestTextOf(level.menu, item), ToRect(level.rects[i]), static_cast<int>(i) == level.selected});
+        }
+        return items;
     }
 
     LRESULT Handle(Window& popup, UINT message, WPARAM wParam, LPARAM lParam)
@@ -756,6 +782,11 @@ BOOL TrackMenu(HMENU menu, UINT flags, POINT at, HWND owner)
         command = tracker.TrackPopup(menu, at);
     }
     return WindowExists(owner) ? Outcome(owner, flags, command) : FALSE;
+}
+
+std::optional<std::vector<TestControlItem>> MenuPopupItems(HWND popup)
+{
+    return g_tracker ? g_tracker->ItemsOf(popup) : std::nullopt;
 }
 
 std::vector<QRect> MenuBarItemRects(const Window& window)

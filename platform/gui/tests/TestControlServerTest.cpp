@@ -4,12 +4,15 @@
 #include "TestControlServer.h"
 
 #include "Button.h"
+#include "GuiTestSupport.h"
 #include "ListCtrl.h"
+#include "Menu.h"
 #include "Static.h"
 #include "TestControlItems.h"
 #include "TestSupport.h"
 #include "TreeCtrl.h"
 #include "Unicode.h"
+#include "VirtualKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -216,6 +219,47 @@ TEST_F(TestControlServer, ListsTheItemsOfListsTreesAndWindowsThatReportTheirOwn)
     EXPECT_EQ((QJsonArray{origin.x + 10, origin.y, origin.x + 20, origin.y + 10}), reported[1]["rect"].toArray());
 
     EXPECT_TRUE(Ask({{"query", "items"}, {"window", HandleOf(m_check)}}).contains("error")) << "a button has no items";
+}
+
+TEST_F(TestControlServer, ListsTheItemsOfAnOpenMenuPopupOnTheScreen)
+{
+    CMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    menu.AppendMenu(MF_STRING, 1, u"&Open");
+    menu.AppendMenu(MF_SEPARATOR);
+    menu.AppendMenu(MF_STRING | MF_GRAYED, 2, u"&Close");
+    QJsonArray items;
+    QJsonArray selected;
+    QJsonObject popupWindow;
+    mlt::test::WhileMenuTracking({[&](HWND popup) {
+        mlt::test::SendKey(popup, VK_DOWN);
+        const qint64 handle = static_cast<qint64>(reinterpret_cast<std::uintptr_t>(popup));
+        items = Ask({{"query", "items"}, {"window", handle}})["items"].toArray();
+        selected = Ask({{"query", "items"}, {"window", handle}, {"selected", true}})["items"].toArray();
+        popupWindow = Ask({{"query", "window"}, {"window", handle}})["window"].toObject();
+        mlt::test::SendKey(popup, VK_ESCAPE);
+    }});
+    menu.TrackPopupMenu(TPM_LEFTALIGN, 200, 150, &m_frame);
+
+    const auto rectOf = [](const QJsonObject& described) {
+        const QJsonArray rect = described["rect"].toArray();
+        return CRect(rect[0].toInt(), rect[1].toInt(), rect[2].toInt(), rect[3].toInt());
+    };
+    ASSERT_EQ(2, items.size()) << "the separator is no item";
+    const QJsonObject open = items[0].toObject();
+    const QJsonObject close = items[1].toObject();
+    EXPECT_EQ("&Open", open["text"].toString());
+    EXPECT_TRUE(open["selected"].toBool()) << "the key chose it";
+    EXPECT_EQ("&Close", close["text"].toString());
+    ASSERT_EQ(1, selected.size());
+    EXPECT_EQ("&Open", selected[0].toObject()["text"].toString());
+    const CRect popupRect = rectOf(popupWindow);
+    for (const CRect& item : {rectOf(open), rectOf(close)}) {
+        EXPECT_FALSE(item.IsRectEmpty());
+        EXPECT_TRUE(popupRect.PtInRect(item.TopLeft()) && popupRect.PtInRect(CPoint(item.right - 1, item.bottom - 1)))
+            << "inside the pop-up, on the screen";
+    }
+    EXPECT_LE(rectOf(open).bottom, rectOf(close).top) << "in the order shown";
 }
 
 TEST_F(TestControlServer, AnswersWhatItCannotAnswerWithAnError)

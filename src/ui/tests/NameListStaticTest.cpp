@@ -154,6 +154,24 @@ TEST_F(NameListStatic, FindsTheNameUnderAPointOfTheOwner)
     }
 }
 
+TEST_F(NameListStatic, ReportsItsNamesWhereAPointHandsThemOver)
+{
+    CNameListStatic& list = MakeList(Numbered(20));
+    for (int i = 0; i < 3; ++i)
+        list.ScrollDown();
+    const std::vector<TestControlItem> items = list.GetTestControlItems(false);
+    ASSERT_EQ(20u, items.size());
+    for (const TestControlItem& item : items) {
+        SCOPED_TRACE(WideToUtf8(item.text));
+        const bool scrolledOut = item.text == u"p00" || item.text == u"p01" || item.text == u"p02";
+        EXPECT_EQ(scrolledOut, item.rect.IsRectEmpty());
+        if (scrolledOut)
+            continue;
+        for (const CPoint corner : {item.rect.TopLeft(), CPoint(item.rect.right - 1, item.rect.bottom - 1)})
+            EXPECT_EQ(item.text, list.GetNameAt(corner.x, corner.y + CNameListStatic::kOwnerTop));
+    }
+}
+
 TEST_F(NameListStatic, ScrollsByWholeRowsWithinTheNames)
 {
     CNameListStatic& list = MakeList(Numbered(20));

@@ -23,22 +23,8 @@ def test(args):
     with e2e.Program(args) as program:
         program.write_pictures(PICTURES)
         program.start()
-        main = program.wait_for_main_window()
-        e2e.wait_for(lambda: (program.window(main).rect.width, program.window(main).rect.height)
-                     == program.screen_size(), 'the main window to fill the screen')
-        main = program.window(main)
-
-        program.type_folder_path(main, program.pictures)
-        program.press('Return')
-        def laid_out():
-            # Every picture listed, the grid painted with them, and nothing moving between two looks: the list
-            # may be complete before the window has painted it and placed its cells.
-            found = program.items(main)
-            if len(found) != PICTURES or found[0].rect.is_empty():
-                return None
-            return found if found == program.items(main) else None
-
-        cells = e2e.wait_for(laid_out, 'the grid to show the pictures')
+        main = program.wait_for_maximised_main_window()
+        cells = program.show_folder(main, program.pictures, PICTURES)
         shown = [cell for cell in cells if not cell.rect.is_empty()]
         columns = sum(1 for cell in shown if cell.rect.top == shown[0].rect.top)
         names = [cell.text for cell in cells]

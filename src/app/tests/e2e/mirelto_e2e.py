@@ -428,6 +428,28 @@ class Program:
         self.type_text(folder)
         wait_for(lambda: self.window(path_box).text == folder, 'the path to be typed')
 
+    def wait_for_maximised_main_window(self, seconds=DEFAULT_WAIT_SECONDS):
+        """The main window, once it fills the screen as it does at its start without a window manager."""
+        main = self.wait_for_main_window(seconds)
+        return wait_for(lambda: (lambda now: now if (now.rect.width, now.rect.height) == self.screen_size() else None)(
+            self.window(main)), 'the main window to fill the screen', seconds)
+
+    def show_folder(self, main, folder, count):
+        """Types the folder into the main window's path box and presses Return; gives back the grid's cells once
+        all count of them are listed and the grid has placed them."""
+        self.type_folder_path(main, folder)
+        self.press('Return')
+
+        def laid_out():
+            # Nothing moving between two looks: the list may be complete before the window has painted it and
+            # placed its cells.
+            found = self.items(main)
+            if len(found) != count or found[0].rect.is_empty():
+                return None
+            return found if found == self.items(main) else None
+
+        return wait_for(laid_out, 'the grid to show the %d pictures' % count)
+
     # --- The screen.
 
     def screen_size(self):
