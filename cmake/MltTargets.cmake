@@ -42,23 +42,27 @@ function(mlt_add_test name)
                        ENVIRONMENT "${ARG_ENVIRONMENT}")
 endfunction()
 
-# mlt_add_e2e_test(name SCRIPT file.py [TIMEOUT seconds]): an end-to-end test (label e2e): the Python script drives
-# the built program in a virtual X server through the shared driver, src/app/tests/e2e/mirelto_e2e.py (its README
-# tells how to write one).
+# mlt_add_e2e_test(name SCRIPT file.py [PROGRAM target] [TIMEOUT seconds] [ARGS ...]): an end-to-end test (label
+# e2e): the Python script drives the built program (Mirelto unless PROGRAM names another, such as page_host) in a
+# virtual X server through the shared driver, src/app/tests/e2e/mirelto_e2e.py (its README tells how to write one).
+# ARGS go to the script after the driver's own arguments.
 function(mlt_add_e2e_test name)
-  cmake_parse_arguments(ARG "" "SCRIPT;TIMEOUT" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "SCRIPT;PROGRAM;TIMEOUT" "ARGS" ${ARGN})
   if(NOT MLT_BUILD_TESTS)
     return()
   endif()
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  if(NOT ARG_PROGRAM)
+    set(ARG_PROGRAM Mirelto)
+  endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 180)
   endif()
   # xvfb-run finds a free display (-a) and gives it its own authority file.
   add_test(NAME ${name}
     COMMAND xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp"
-            ${Python3_EXECUTABLE} -B ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_SCRIPT} --program $<TARGET_FILE:Mirelto>
-            --picture-writer $<TARGET_FILE:mirelto_test_pictures> --name ${name})
+            ${Python3_EXECUTABLE} -B ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_SCRIPT} --program $<TARGET_FILE:${ARG_PROGRAM}>
+            --picture-writer $<TARGET_FILE:mirelto_test_pictures> --name ${name} ${ARG_ARGS})
   set_tests_properties(${name} PROPERTIES LABELS e2e TIMEOUT ${ARG_TIMEOUT}
                        ENVIRONMENT "PYTHONPATH=${PROJECT_SOURCE_DIR}/src/app/tests/e2e")
 endfunction()

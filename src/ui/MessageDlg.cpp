@@ -1,14 +1,13 @@
 #include "MessageDlg.h"
 
 #include "AppState.h"
+#include "MessageBoxLog.h"
 #include "StringTable.h"
 #include "Sync.h"
 #include "Unicode.h"
 #include "WindowSystem.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
 #include <functional>
 
 int g_messageBoxType = 0;
@@ -205,15 +204,11 @@ namespace {
 
 // The answer of a box of the kind that ended with the dialog's result. A box that could not be shown (-1)
 // answers "no": the callers must not take it for the user's consent, and kind 3's No discards, so it cancels.
-// Tests that run the whole program answer its boxes themselves: with MLT_MESSAGE_BOX_LOG naming a file, a box
-// is not shown; its text is appended to the file as a line and it answers as a box closed without a choice.
+// Tests that run the whole program answer its boxes themselves (MessageBoxLog.h): a logged box answers as one
+// closed without a choice.
 bool LogInsteadOfShowing(const CString& text)
 {
-    const char* log = std::getenv("MLT_MESSAGE_BOX_LOG");
-    if (!log || !*log)
-        return false;
-    std::ofstream(log, std::ios::app) << WideToUtf8(text) << '\n';
-    return true;
+    return mlt::gui::LogMessageBox(WideToUtf8(text));
 }
 
 int AnswerOf(UINT kind, INT_PTR result)

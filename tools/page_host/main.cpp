@@ -9,6 +9,7 @@
 // socket, and writes the message boxes to the file MLT_MESSAGE_BOX_LOG names instead of showing them.
 
 #include "DialogResults.h"
+#include "MessageBoxLog.h"
 #include "PageHost.h"
 #include "Registry.h"
 #include "TestControlServer.h"
@@ -20,9 +21,6 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
-#include <cstdlib>
-#include <fstream>
-
 namespace {
 
 std::string RegisteredServiceHost(const std::string& fallback)
@@ -33,16 +31,6 @@ std::string RegisteredServiceHost(const std::string& fallback)
         || key.QueryStringValue(u"ServiceHost", host) != ERROR_SUCCESS || host.IsEmpty())
         return fallback;
     return WideToUtf8(host);
-}
-
-// Tests that drive the program answer its boxes themselves: a box's text goes to the file as a line, and it
-// answers as closed with OK.
-mlt::page_host::MessageBoxHandler MessageBoxLog(const char* file)
-{
-    return [file = std::string(file)](const std::string& text, const std::string&, unsigned) -> long {
-        std::ofstream(file, std::ios::app) << text << '\n';
-        return IDOK;
-    };
 }
 
 } // namespace
@@ -68,8 +56,12 @@ int main(int argc, char** argv)
     settings.serviceHost = parser.isSet(serviceHost) ? parser.value(serviceHost).toStdString()
                                                      : RegisteredServiceHost(settings.serviceHost);
     mlt::page_host::CPageHost host(settings);
-    if (const char* log = std::getenv("MLT_MESSAGE_BOX_LOG"); log && *log)
-        host.SetMessageBoxHandler(MessageBoxLog(log));
+    // A test that drives the host answers its boxes itself: a logged box is closed with OK.
+    if (mlt::gui::IsMessageBoxLogAsked())
+        host.SetMessageBoxHandler([](const std::string& text, const std::string&, unsigned) -> long {
+            mlt::gui::LogMessageBox(text);
+            return IDOK;
+        });
     QObject::connect(host.View()->page(), &QWebEnginePage::windowCloseRequested, [] { PostQuitMessage(0); });
     QObject::connect(qApp, &QGuiApplication::lastWindowClosed, [] { PostQuitMessage(0); });
     host.View()->resize(1024, 768);

@@ -5,12 +5,13 @@
 #include "MainFrame.h"
 
 #include "AppState.h"
-#include "MainFrameSetup.h"
 #include "BrowseState.h"
 #include "CatalogCaches.h"
 #include "CatalogStopFlags.h"
 #include "FlatStyleComboBox.h"
 #include "GuiTestSupport.h"
+#include "MainFrameSetup.h"
+#include "MessageBoxLog.h"
 #include "PictureCatalog.h"
 #include "SettingsFixture.h"
 #include "StatusSettings.h"
@@ -24,9 +25,7 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -158,16 +157,7 @@ public:
 
     // Message boxes are written to a file rather than shown, and answer as closed without a choice.
     void LogMessageBoxes() { ::setenv("MLT_MESSAGE_BOX_LOG", WideToUtf8(m_messageLog).c_str(), 1); }
-    std::vector<std::string> LoggedMessages() const
-    {
-        std::vector<std::string> lines;
-        std::ifstream log(WideToUtf8(m_messageLog));
-        std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-        std::istringstream stream(text);
-        for (std::string line; std::getline(stream, line);)
-            lines.push_back(line);
-        return lines;
-    }
+    std::vector<std::string> LoggedMessages() const { return mlt::gui::ReadMessageBoxLog(WideToUtf8(m_messageLog)); }
     void ForgetMessages() { std::filesystem::remove(ToFsPath(m_messageLog)); }
 
     CCommandsTestFrame* m_frame = nullptr;

@@ -16,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,16 +34,12 @@ constexpr char16_t kCatalogue[] = u"MltTb.db";
 constexpr UINT kCatalogueDamagedMessage = 30138;
 constexpr UINT kDataFolderReadOnlyMessage = 30139;
 
-// The lines of the message log that one box of the string's text, naming the path, leaves.
-std::vector<std::string> MessageLines(UINT text, const CString& path)
+// The boxes the message log holds after one box of the string's text, naming the path.
+std::vector<std::string> LoggedBox(UINT text, const CString& path)
 {
     CString message;
     message.Format(LoadStringResource(text), path);
-    std::vector<std::string> lines;
-    std::istringstream stream(WideToUtf8(message));
-    for (std::string line; std::getline(stream, line);)
-        lines.push_back(line);
-    return lines;
+    return {WideToUtf8(message)};
 }
 
 // Sets or clears a folder's immutable flag; false where the file system has none or refuses.
@@ -217,7 +212,7 @@ TEST_F(ProgramStartup, ADamagedCatalogueIsReportedAndLeftExactlyAsItWas)
         EXPECT_FALSE(run.WaitForFirstPaint()) << "no main window over a catalogue it cannot use";
         EXPECT_EQ(0, run.WaitForExit());
 
-        EXPECT_EQ(MessageLines(kCatalogueDamagedMessage, m_user.DataFile(kCatalogue)), m_user.Messages());
+        EXPECT_EQ(LoggedBox(kCatalogueDamagedMessage, m_user.DataFile(kCatalogue)), m_user.Messages());
         EXPECT_TRUE(before == mlt::test::ReadFileBytes(m_user.DataFile(kCatalogue))) << "the file is as it was";
         EXPECT_FALSE(IsRegularFile(m_user.DataFile(u"MltTb.db.bak"))) << "nothing was converted or backed up";
         EXPECT_FALSE(IsRegularFile(m_user.DataFile(u"StatusSetting.ini")))
@@ -234,7 +229,7 @@ TEST_F(ProgramStartup, ADataFolderThatCannotBeWrittenIsNamedAndLeftAlone)
     CProgramRun run(m_user);
     EXPECT_FALSE(run.WaitForFirstPaint()) << "no main window over a data folder it cannot write";
     EXPECT_EQ(0, run.WaitForExit());
-    EXPECT_EQ(MessageLines(kDataFolderReadOnlyMessage, m_user.DataFolder()), m_user.Messages());
+    EXPECT_EQ(LoggedBox(kDataFolderReadOnlyMessage, m_user.DataFolder()), m_user.Messages());
     EXPECT_FALSE(PathExists(m_user.DataFile(kCatalogue)));
 }
 

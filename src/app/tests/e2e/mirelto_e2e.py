@@ -5,8 +5,10 @@ A test is a script that hands a function to run(); see README.md beside this fil
 """
 
 import argparse
+import ast
 import json
 import os
+import re
 import shutil
 import socket
 import sqlite3
@@ -215,9 +217,9 @@ class Program:
         self._work = tempfile.mkdtemp(prefix='mirelto-e2e-')
         self.data = os.path.join(self._work, 'data')
         self.pictures = os.path.join(self._work, 'pictures')
-        self._home = os.path.join(self._work, 'home')
+        self.home = os.path.join(self._work, 'home')
         self._runtime = os.path.join(self._work, 'run')
-        for folder in (self.data, self.pictures, self._home):
+        for folder in (self.data, self.pictures, self.home):
             os.mkdir(folder)
         os.mkdir(self._runtime, 0o700)
         self._socket = os.path.join(self._runtime, 'control')
@@ -253,27 +255,15 @@ class Program:
 
     def start(self, *arguments):
         """Starts the program with the arguments; returns once it answers on its control socket."""
-        environment = dict(self._tools_environment)
-        environment.update({
-            'HOME': self._home,
-            'LANG': 'C.UTF-8',
-            'QT_QPA_PLATFORM': 'xcb',
-            'XDG_RUNTIME_DIR': self._runtime,
-            'XDG_CONFIG_HOME': os.path.join(self._home, '.config'),
-            'XDG_DATA_HOME': os.path.join(self._home, '.local', 'share'),
-            'XDG_CACHE_HOME': os.path.join(self._home, '.cache'),
-            'MIRELTO_DATA_DIR': self.data,
-            'MIRELTO_TEST_CONTROL': self._socket,
-        })
-        if self._message_boxes:
-            environment['MLT_MESSAGE_BOX_LOG'] = self._message_boxes
         with open(self._log, 'wb') as log:
-            self._process = subprocess.Popen([self.args.program, *arguments], env=environment, cwd=self._work,
-                                             stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
+            self._process = subprocess.Popen([self.args.program, *arguments], env=self._environment(),
+                                             cwd=self._work, stdin=subprocess.DEVNULL, stdout=log,
+                                             stderr=subprocess.STDOUT)
 
         def answers():
+            # Every program that runs the window layer answers this, whether it has a main window or not.
             try:
-                return 'window' in self._ask({'query': 'main-window'})
+                return 'windows' in self._ask({'query': 'windows'})
             except OSError:  # not listening yet
                 return False
 
@@ -303,7 +293,9 @@ class Program:
         if not self._message_boxes or not os.path.exists(self._message_boxes):
             return []
         with open(self._message_boxes, encoding='utf-8') as boxes:
-            return boxes.read().splitlines()
+            # One line a box: a line break of its text is written as \n, a backslash as \\.
+            return [re.sub(r'\\(.)', lambda escaped: '\n' if escaped[1] == 'n' else escaped[1], line)
+                    for line in boxes.read().splitlines()]
 
     # --- Questions about the windows.
 
@@ -487,6 +479,24 @@ class Program:
 
     # --- Inside.
 
+    def _environment(self):
+        """The program's whole environment."""
+        environment = dict(self._tools_environment)
+        environment.update({
+            'HOME': self.home,
+            'LANG': 'C.UTF-8',
+            'QT_QPA_PLATFORM': 'xcb',
+            'XDG_RUNTIME_DIR': self._runtime,
+            'XDG_CONFIG_HOME': os.path.join(self.home, '.config'),
+            'XDG_DATA_HOME': os.path.join(self.home, '.local', 'share'),
+            'XDG_CACHE_HOME': os.path.join(self.home, '.cache'),
+            'MIRELTO_DATA_DIR': self.data,
+            'MIRELTO_TEST_CONTROL': self._socket,
+        })
+        if self._message_boxes:
+            environment['MLT_MESSAGE_BOX_LOG'] = self._message_boxes
+        return environment
+
     def _ask(self, request):
         try:
             with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as connection:
@@ -550,6 +560,120 @@ class Program:
             self._process.wait()
 
 
+class PageHost(Program):
+    """The page host (tools/page_host, the test's program) in place of the program: it shows a page whose script
+    uses component libraries registered into a registry file of the test's own, and runs the window layer in
+    which the components show their windows; that layer answers the driver as the program's does. The host's own
+    window, the web view, is none of those: the driver neither finds nor sees it, and there is no main window.
+
+    A page host test gets the registration tool from CTest: mlt_add_e2e_test(... PROGRAM page_host ARGS --regsvr
+    $<TARGET_FILE:regsvr> ...), and run(test, '--regsvr', ...)."""
+
+    def __init__(self, args, service_host, log_message_boxes=True):
+        """service_host: the host whose pages may script the components."""
+        super().__init__(args, log_message_boxes=log_message_boxes)
+        self.service_host = service_host
+        self.registry = os.path.join(self._work, 'registry')
+
+    def start(self, address):
+        """Starts the host on the page's address; returns once it answers on its control socket."""
+        return super().start('--service-host', self.service_host, address)
+
+    def register(self, library):
+        """Registers the component library into the test's registry, as a user's set-up does."""
+        subprocess.run([self.args.regsvr, '-s', library], check=True, timeout=TOOL_TIMEOUT_SECONDS,
+                       env=self._environment())
+
+    def set_registry_values(self, key, values):
+        """Sets values of the key (a path under HKEY_CURRENT_USER, parts joined by backslashes): strings as
+        strings, integers as numbers. Only before the host starts: the host and the components rewrite the file
+        under a lock of their own."""
+        def quoted(text):
+            return '"%s"' % text.replace('\\', '\\\\').replace('"', '\\"')
+
+        lines = [] if os.path.exists(self.registry) else ['MltRegistry 1']
+        lines.append(' '.join(['key', quoted('HKEY_CURRENT_USER')] + [quoted(part) for part in key.split('\\')]))
+        for name, value in values.items():
+            kind = 'dword %d' % value if isinstance(value, int) else 'sz ' + quoted(value)
+            lines.append('value %s %s' % (quoted(name), kind))
+        with open(self.registry, 'a', encoding='utf-8') as registry:
+            registry.write(''.join(line + '\n' for line in lines))
+
+    def _environment(self):
+        environment = super()._environment()
+        environment['MIRELTO_REGISTRY'] = self.registry
+        # The web engine's sandbox cannot run as root, and there is no graphics device.
+        environment['QTWEBENGINE_CHROMIUM_FLAGS'] = '--no-sandbox --disable-gpu'
+        return environment
+
+
+class ServiceDouble:
+    """The web service double (src/web/tests/support/service_double.py, whose description lists its commands) in
+    a process of its own, on two loopback ports: rpc_port plays the service's RPC host and serves the files put
+    there, upload_port its upload host. Use it in a with-statement: on the way out it is told to quit."""
+
+    def __init__(self, script):
+        self._channel, theirs = socket.socketpair()
+        with theirs:
+            self._process = subprocess.Popen([sys.executable, '-B', script], stdin=theirs, stdout=theirs,
+                                             env={'PATH': '/usr/bin:/bin'})
+        self._channel.settimeout(QUERY_TIMEOUT_SECONDS)
+        self._input = self._channel.makefile('rb')
+        self.rpc_port, self.upload_port = (int(port) for port in self._receive())
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, kind, error, trace):
+        try:
+            self._send(['quit'])
+            self._process.wait(timeout=TOOL_TIMEOUT_SECONDS)
+        except (OSError, subprocess.TimeoutExpired):
+            self._process.kill()
+            self._process.wait()
+        finally:
+            self._input.close()
+            self._channel.close()
+        return False
+
+    def command(self, *fields):
+        """Runs a command of the double; returns the fields of its reply after the "ok"."""
+        self._send(fields)
+        reply = self._receive()
+        if not reply or reply[0] != b'ok':
+            raise E2EFailure('the service double refused %s: %s' % (fields[0], reply[0].decode() if reply else ''))
+        return reply[1:]
+
+    def service(self, call, **arguments):
+        """Calls a set-up or inspection function of the service with the arguments; returns its result."""
+        return ast.literal_eval(self.command('service', call, repr(arguments))[0].decode('utf-8'))
+
+    def put_file(self, path, body, headers=()):
+        """GET path answers 200 with the body (text or bytes), after the header lines given ("Name: value")."""
+        self.command('file', path, '200', body, ''.join(line + '\r\n' for line in headers), '0')
+
+    def requests(self):
+        """The requests recorded so far, each a dict of the double's record fields (bytes)."""
+        self._send(['requests'])
+        reply = self._receive()  # the count first, then the fields
+        names = ('connection', 'port', 'request_line', 'headers', 'raw', 'mode', 'kind', 'xml', 'payload', 'method',
+                 'params', 'error')
+        return [dict(zip(names, reply[at:at + len(names)])) for at in range(1, len(reply), len(names))]
+
+    def _send(self, fields):
+        message = bytearray(b'%d\n' % len(fields))
+        for field in fields:
+            data = field if isinstance(field, bytes) else str(field).encode('utf-8')
+            message += b'%d\n' % len(data) + data
+        self._channel.sendall(message)
+
+    def _receive(self):
+        count = self._input.readline()
+        if not count:
+            raise E2EFailure('the service double ended')
+        return [self._input.read(int(self._input.readline())) for _ in range(int(count))]
+
+
 def _handle_of(window):
     return window.handle if isinstance(window, Window) else window
 
@@ -580,13 +704,13 @@ def _point_of_target(target, at):
     return rect.left + at[0], rect.top + at[1]
 
 
-def run(test):
+def run(test, *options):
     """The main of a test script: parses the arguments CTest gives (the program, the picture writer, the test's
-    name) and runs test(args); a failure ends the script with code 1 and says what did not happen."""
+    name, and the options named, such as '--regsvr', which the test's ARGS give) and runs test(args); a failure
+    ends the script with code 1 and says what did not happen."""
     parser = argparse.ArgumentParser()
-    parser.add_argument('--program', required=True)
-    parser.add_argument('--picture-writer', required=True)
-    parser.add_argument('--name', required=True)
+    for option in ('--program', '--picture-writer', '--name', *options):
+        parser.add_argument(option, required=True)
     args = parser.parse_args()
     if not os.environ.get('DISPLAY'):
         sys.exit('no X display: run the test under xvfb-run (CTest does)')

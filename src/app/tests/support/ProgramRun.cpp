@@ -1,6 +1,7 @@
 #include "ProgramRun.h"
 
 #include "FileSystem.h"
+#include "MessageBoxLog.h"
 #include "Unicode.h"
 
 #include <atomic>
@@ -50,11 +51,7 @@ CProgramUser::CProgramUser(const CString& root) : m_root(root)
 
 std::vector<std::string> CProgramUser::Messages() const
 {
-    std::vector<std::string> lines;
-    std::ifstream log(Utf8(MessageLog()));
-    for (std::string line; std::getline(log, line);)
-        lines.push_back(line);
-    return lines;
+    return mlt::gui::ReadMessageBoxLog(Utf8(MessageLog()));
 }
 
 CProgramRun::CProgramRun(const CProgramUser& user, const std::vector<std::string>& arguments)

@@ -185,9 +185,10 @@ class Service:
         self.accounts[name] = account
         return account["uid"]
 
-    def sign_in(self, name):
-        """An authentication string for the account, as the login would give it."""
-        token = "S%d-%s" % (self.number(), hashlib.md5(name.encode("utf-8")).hexdigest()[:8])
+    def sign_in(self, name, token=None):
+        """An authentication string for the account, as the login would give it; or the one given, as the upload
+        control makes it of the cookies of the service's pages."""
+        token = token or "S%d-%s" % (self.number(), hashlib.md5(name.encode("utf-8")).hexdigest()[:8])
         self.sessions[token] = name
         return token
 
