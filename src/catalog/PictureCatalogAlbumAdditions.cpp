@@ -151,7 +151,9 @@ int CPictureCatalog::AssignFacesToPerson(const PersonRecord& person, std::span<c
                 == 0)
                 leaving[oldPerson].push_back(pictureId);
         }
-        for (const auto& [oldPerson, left] : leaving) {
+        for (const auto& [leavingPerson, left] : leaving) {
+            // Copied for the lambda below: not every compiler the project builds with captures a structured binding.
+            const int oldPerson = leavingPerson;
             CString list = ReadNodePicList(oldPerson);
             for (const int pictureId : left) {
                 RemoveIdFromList(list, pictureId);
