@@ -29,12 +29,14 @@ constexpr int kTurnRightAngle = 90;
 constexpr int kFlipTopBottomAngle = 180;
 constexpr int kFlipLeftRightAngle = -180;
 
-// Turns the picture file and makes its stored thumbnail anew from it; the monitor is not to report the rewrite.
+// Turns the picture file and makes its stored thumbnail anew from it. The monitor is not to report the rewrite;
+// it is held off for the rewrite alone, so that it misses no other program's change meanwhile.
 void TurnFileAndThumbnail(CPictureCatalog& catalog, const CString& path, PictureTurn turn)
 {
-    const CFolderMonitorSuspension suspension;
-    if (IsRegularFile(path))
+    if (IsRegularFile(path)) {
+        const CFolderMonitorSuspension suspension;
         TurnPictureFile(WideToUtf8(path).c_str(), turn);
+    }
     catalog.ReplacePictureThumbnail(path, 1);
 }
 

@@ -105,6 +105,9 @@ def test(args):
             assert abs(pixel(program, original, x, row)[2] - written_red(x, row)) < 40, ('original', x, row)
             red = pixel(program, path, HEIGHT - 1 - row, x)[2]
             assert abs(red - written_red(x, row)) < 40, ('turned', x, row, red)
+        # The turn's progress popup gone: the program has done with the file.
+        e2e.wait_for(lambda: [window.handle for window in program.windows()] == [main.handle],
+                     'the turn to end')
         program.screenshot('turned', main.rect)
 
         # A picture copied into the shown folder by another program shows.
