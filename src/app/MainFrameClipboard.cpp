@@ -16,6 +16,7 @@
 #include "FileTransferPopup.h"
 #include "FolderMove.h"
 #include "GlobalMemory.h"
+#include "MainWindowLinks.h"
 #include "MessageDlg.h"
 #include "PictureCatalog.h"
 #include "PictureScanner.h"
@@ -189,6 +190,7 @@ BOOL CMainFrame::PasteIntoFolder(const CString& target)
             moved.push_back({0, false, path});
         g_thumbnailPanel.RemoveMissingPictures(moved);
     }
+    MainWindowLinks().FolderCatalogued();
     // The shown folder brought up to date, wherever the files went.
     CString shown;
     {

@@ -30,23 +30,32 @@ void CMainWindowLinks::Install(CMainFrame* frame)
     SetFolderMonitorWindow(frame ? this : nullptr);
 }
 
-void CMainWindowLinks::SetFolderWatcher(std::function<void(const CString&)> watch)
+void CMainWindowLinks::SetFolderWatcher(std::function<void()> watchCatalogued)
 {
     std::lock_guard lock(m_mutex);
-    m_watch = std::move(watch);
+    m_watchCatalogued = std::move(watchCatalogued);
 }
 
 void CMainWindowLinks::SetShownFolder(const CString& folder)
 {
     const bool real = !folder.IsEmpty() && folder != kComputerFolder;
-    std::function<void(const CString&)> watch;
     {
         std::lock_guard lock(m_mutex);
         m_shownFolder = real ? WithOneTrailingSeparator(folder) : folder;
-        watch = m_watch;
     }
-    if (real && watch)
-        watch(folder);
+    if (real)
+        FolderCatalogued();
+}
+
+void CMainWindowLinks::FolderCatalogued()
+{
+    std::function<void()> watchCatalogued;
+    {
+        std::lock_guard lock(m_mutex);
+        watchCatalogued = m_watchCatalogued;
+    }
+    if (watchCatalogued)
+        watchCatalogued();
 }
 
 void CMainWindowLinks::SetShownDate(const CString& date)

@@ -17,11 +17,13 @@ class CMainWindowLinks : public ICatalogMainWindow, public IFolderMonitorWindow 
 public:
     // Installs the links for the frame's window; null uninstalls them.
     void Install(CMainFrame* frame);
-    // What starts the folder monitor's watch of a folder; the program's start-up gives it.
-    void SetFolderWatcher(std::function<void(const CString&)> watch);
-    // The list the thumbnail panel shows now, from the user-interface thread. A shown folder is watched at
-    // once, so that changes made to it show before the monitor's next look at the catalogued folders.
+    // What has the folder monitor watch the catalogued folders at once; the program's start-up gives it.
+    void SetFolderWatcher(std::function<void()> watchCatalogued);
+    // The list the thumbnail panel shows now, from the user-interface thread.
     void SetShownFolder(const CString& folder);
+    // A folder was catalogued (shown, or pasted into): the monitor watches it at once rather than at its next
+    // look at the catalogued folders, so that changes made to it show within a second.
+    void FolderCatalogued();
     void SetShownDate(const CString& date);
 
     // ICatalogMainWindow.
@@ -64,7 +66,7 @@ private:
     HWND m_window = nullptr;
     CString m_shownFolder;
     CString m_shownDate;
-    std::function<void(const CString&)> m_watch;
+    std::function<void()> m_watchCatalogued;
 };
 
 // The one set of links of the program.

@@ -205,7 +205,7 @@ BOOL CMltApp::InitInstance()
         return FALSE;
     }
     // From here on the grid and the trees follow what the catalogue and the folder monitor see.
-    MainWindowLinks().SetFolderWatcher([](const CString& folder) { g_folderMonitor.WatchFolder(folder); });
+    MainWindowLinks().SetFolderWatcher([] { g_folderMonitor.WatchCataloguedFolders(); });
     MainWindowLinks().Install(static_cast<CMainFrame*>(m_pMainWnd));
     SetCatalogThumbnailPanel(&g_thumbnailPanel.CatalogPanel());
     g_folderMonitor.StartMonitoring();
