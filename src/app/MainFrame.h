@@ -203,6 +203,30 @@ public:
     void EditedPictureSaved(const CString& path) override;
 
     int GetViewMode() const { return m_viewMode; }
+
+    // --- Changes on disk and in the catalogue (MainFrameDiskChanges.cpp), on the user-interface thread: the
+    // links of MainWindowLinks.h carry the folder monitor's and the catalogue's reports here. Each hands the
+    // change to the panes that show it and repaints what changed.
+    void OnFolderRenamed(const CString& oldPath, const CString& newPath);
+    void OnFolderRemoved(const CString& path);
+    void OnFolderAdded(const CString& path);
+    void OnFileRenamed(const CString& oldPath, const CString& newPath);
+    void OnFileRemoved(const CString& path);
+    void OnFileAdded(const CString& path);
+    // The picture's cells take its new path; the catalogue removed it; the catalogue added it.
+    void RefreshPicturePath(int pictureId);
+    void RefreshPictureCell(int pictureId);
+    void RefreshPictureWebState(int pictureId);
+
+    // --- Files on the clipboard (MainFrameClipboard.cpp), as the desktop's file managers read and write them.
+    // The files to be copied (or, without copy, moved) where they are pasted; FALSE when the clipboard could not
+    // take them.
+    BOOL PutFilesOnClipboard(const std::vector<CString>& paths, BOOL copy);
+    // The catalogued pictures copied on the clipboard join the album; FALSE when it holds no files.
+    BOOL PasteIntoAlbum(int albumId);
+    // The files on the clipboard copied or moved into the folder behind the progress popup, then the shown
+    // folder brought up to date; FALSE when it holds no files.
+    BOOL PasteIntoFolder(const CString& target);
     // ITestControlItems: the cells of the shown list with their file names, the shown ones with their place in
     // the grid.
     std::vector<TestControlItem> GetTestControlItems(bool selectedOnly) const override;
@@ -425,7 +449,6 @@ protected:
     void OnAddFolderToFavourites();
     void OnCutFolder();
     void OnCopyFolder();
-    void OnPasteIntoFolder();
     void OnRenameFolder();
     void OnDeleteFolder();
     void OnFindFacesInFolderCell();
@@ -434,7 +457,6 @@ protected:
     void OnAddFolderNameToTags();
     void OnOpenFolderInShell();
     void OnProperties();
-    void OnPasteIntoNode();
     void OnCopyNodeToFolder();
     void OnRename();
     void OnFindFacesInSelection();
@@ -597,6 +619,16 @@ private:
     void StepZoom(int step);
     void ScrollGridTo(int position);
     void RepaintSelection();
+
+    // File operations (MainFrameFiles.cpp).
+    // Invalidates the thumbnail rectangle (erasing) when changed is set; returns changed.
+    BOOL InvalidateThumbnailsIf(BOOL changed);
+    // The turn of the shown picture, or of each selected picture of the grid on a worker behind the popup; in
+    // the editor the turn of its preview.
+    LRESULT TurnPictures(int angle);
+    void TurnSelectedPictures(int angle);
+    // The selection's paths, in id order, for the clipboard.
+    std::vector<CString> SelectedPaths() const;
 
     // Context menus (MainFrameContextMenus.cpp).
     void ShowItemOrAreaMenu(CPoint client);

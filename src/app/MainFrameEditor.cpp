@@ -95,28 +95,6 @@ LRESULT CMainFrame::OnEditParameterB(WPARAM parameter, LPARAM)
     return 0;
 }
 
-// In the editor the turn buttons turn the preview of the angle and rotation tools; turning the shown picture's
-// file comes with the browse window's turn commands.
-LRESULT CMainFrame::OnRotateLeftMessage(WPARAM, LPARAM)
-{
-    return m_editor.TurnPreview(CPictureEditor::Turn::Left);
-}
-
-LRESULT CMainFrame::OnRotateRightMessage(WPARAM, LPARAM)
-{
-    return m_editor.TurnPreview(CPictureEditor::Turn::Right);
-}
-
-LRESULT CMainFrame::OnFlipVerticalMessage(WPARAM, LPARAM)
-{
-    return m_editor.TurnPreview(CPictureEditor::Turn::Flip);
-}
-
-LRESULT CMainFrame::OnFlipHorizontalMessage(WPARAM, LPARAM)
-{
-    return m_editor.TurnPreview(CPictureEditor::Turn::Mirror);
-}
-
 // --- Keys: Enter and Escape press the editor's first usable button; the tool panel hands them here too.
 
 BOOL CMainFrame::HandleEditorKey(UINT key)

@@ -13,7 +13,9 @@
 #include "CommandButtons.h"
 #include "ComputerDrives.h"
 #include "MainFrameGeometry.h"
+#include "MainWindowLinks.h"
 #include "PictureScanner.h"
+#include "SharedHelpers.h"
 #include "StatusSettings.h"
 #include "WindowSystem.h"
 
@@ -27,18 +29,6 @@ namespace {
 constexpr DWORD kViewReloadExitCode = 19;
 constexpr UINT kToolbarEditButtons[] = {91, 1671};
 constexpr int kPaneTop = 58;
-
-// A folder on removable media (a memory card, a CD) is only listed, never catalogued.
-bool IsOnRemovableMedia(const CString& path)
-{
-    const std::vector<CString> roots = RemovableDriveRootsOf(ReadMountInfo(), IsRemovableDevice);
-    return std::any_of(roots.begin(), roots.end(), [&path](const CString& root) {
-        CString prefix = root;
-        if (prefix.Right(1) != u"/")
-            prefix += u"/";
-        return path == root || path.Left(prefix.GetLength()) == prefix;
-    });
-}
 
 void ShowIf(CWnd& window, bool show)
 {
@@ -549,7 +539,10 @@ void CMainFrame::ShowScannedFolder(const CWorkerThread* reload, const CString& p
         }
         mlt::gui::RunOnUiThread([this, hasFolders] { m_folderPane.SetSelectedHasChildren(hasFolders); });
     }
-    mlt::gui::RunOnUiThread([&path] { g_thumbnailPanel.ShowFolder(path); });
+    mlt::gui::RunOnUiThread([&path] {
+        g_thumbnailPanel.ShowFolder(path);
+        MainWindowLinks().SetShownFolder(path);
+    });
     FinishListReload();
     const HWND window = GetSafeHwnd();
     mlt::gui::PostToUiThread([this, window, reload, path] {

@@ -16,6 +16,7 @@
 #include "FileSystem.h"
 #include "FirstRunDlg.h"
 #include "MainFrame.h"
+#include "MainWindowLinks.h"
 #include "MessageDlg.h"
 #include "MessageMap.h"
 #include "PaneTabCtrl.h"
@@ -203,6 +204,10 @@ BOOL CMltApp::InitInstance()
         g_noticePopup.RequestClose();
         return FALSE;
     }
+    // From here on the grid and the trees follow what the catalogue and the folder monitor see.
+    MainWindowLinks().SetFolderWatcher([] { g_folderMonitor.WatchCataloguedFolders(); });
+    MainWindowLinks().Install(static_cast<CMainFrame*>(m_pMainWnd));
+    SetCatalogThumbnailPanel(&g_thumbnailPanel.CatalogPanel());
     g_folderMonitor.StartMonitoring();
     g_thumbnailPanel.Init();
     LoadFaceModel();
@@ -313,6 +318,8 @@ int CMltApp::ExitInstance()
     if (!m_started)
         return CWinApp::ExitInstance();
     RaiseAndWait({&g_sortDirection}, 10);
+    MainWindowLinks().Install(nullptr);
+    SetCatalogThumbnailPanel(nullptr);
     g_folderMonitor.StopMonitoring();
     RaiseAndWait({&g_faceQueueStopPictures}, 100);
     RaiseAndWait({&g_faceQueueStopFolders, &g_faceViewLoadStop}, 100);

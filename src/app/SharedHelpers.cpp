@@ -1,5 +1,6 @@
 #include "SharedHelpers.h"
 
+#include "ComputerDrives.h"
 #include "Md5.h"
 #include "StatusSettings.h"
 
@@ -143,4 +144,15 @@ void RemovePathsUnderFolder(std::vector<ScanFolderRecord>& records, const ScanFo
 int ShellFileOperation(SHFILEOPSTRUCTW* operation)
 {
     return SHFileOperationW(operation);
+}
+
+bool IsOnRemovableMedia(const CString& path)
+{
+    const std::vector<CString> roots = RemovableDriveRootsOf(ReadMountInfo(), IsRemovableDevice);
+    return std::any_of(roots.begin(), roots.end(), [&path](const CString& root) {
+        CString prefix = root;
+        if (prefix.Right(1) != u"/")
+            prefix += u"/";
+        return path == root || path.Left(prefix.GetLength()) == prefix;
+    });
 }

@@ -43,3 +43,7 @@ void RemovePathsUnderFolder(std::vector<ScanFolderRecord>& records, const ScanFo
 
 // The shell's file operation with the caller's request; its result passed through.
 int ShellFileOperation(SHFILEOPSTRUCTW* operation);
+
+// Whether the path lies on removable media (a memory card, a CD), whose folders are only listed, never
+// catalogued.
+bool IsOnRemovableMedia(const CString& path);

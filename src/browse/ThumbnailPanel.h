@@ -24,11 +24,13 @@
 //
 // Sources: ThumbnailPanel.cpp (painting, hit tests, getters, lifetime), ThumbnailPanelSelection.cpp (mouse and
 // keyboard selection, the mosaic), ThumbnailPanelThreads.cpp (the loader and cache threads),
-// ThumbnailPanelLists.cpp (view switches, list loading, start-up, catalogue forwarders). The drop, file
-// operations and change tracking below are declared for the main window and have no bodies yet.
+// ThumbnailPanelLists.cpp (view switches, list loading, start-up, catalogue forwarders),
+// ThumbnailPanelChanges.cpp (cells following the disk and the catalogue), ThumbnailPanelFiles.cpp (rename, move,
+// delete and album drops of the selection).
 
 #include "CString.h"
 #include "CatalogRecords.h"
+#include "CatalogWindows.h"
 #include "Sync.h"
 #include "ThumbAreaPainter.h"
 #include "ThumbnailCell.h"
@@ -36,6 +38,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -91,6 +94,8 @@ public:
     void SetHost(IThumbnailPanelHost* host) { m_host = host; }
     // The painter's view of the panel.
     IThumbnailCells& AreaCells() { return m_areaCells; }
+    // The catalogue's view of the panel, which the start-up installs.
+    ICatalogThumbnailPanel& CatalogPanel() { return m_catalogPanel; }
 
     // --- Painting, user-interface thread. Each rectangle is in the main window's client pixels.
     // The visible rows of the active list, two more than fit. 0 when no column fits or the first visible index
@@ -245,23 +250,34 @@ public:
     int NotifyPersonRemoved(PersonRecord person);
     int NotifyAlbumChanged(int albumId);
 
-    // --- Drop, file operations and change tracking: declared for the main window, bodies still to come.
+    // --- Drop, file operations and change tracking (ThumbnailPanelChanges.cpp, ThumbnailPanelFiles.cpp).
+    // A selected item with a cell in the view: its id, cell kind and path, in id order. User-interface thread.
+    struct SelectedItem {
+        int id = 0;
+        int kind = 0;
+        CString path;
+    };
+    std::vector<SelectedItem> GetSelectedItems() const;
+    // Not built yet: the reorder of a drag inside the grid.
     int DropSelection();
     int MoveSelectionToFolder(const CString& target);
     int MoveFilesToFolder(const CString& target, BOOL fromMosaic);
     int AddSelectionToAlbum(const CString& key, BOOL fromMosaic);
-    // On the main window's worker thread: a catalogue connection of its own.
+    // Not built yet. On the main window's worker thread: a catalogue connection of its own.
     int AddSelectionToPerson(const CString& key, BOOL fromMosaic);
     // 0 when the file manager refused, else 1.
     int RenameCurrentFile(const CString& newName);
     void SetCurrentCellPath(const CString& path);
-    void DeleteSelectedFiles();
+    // The selected files and folders to the trash and out of the catalogue, on a worker behind the progress
+    // popup (which can cancel it); their cells go. 1 when something went.
+    int DeleteSelectedFiles();
     void RemoveMissingPicture(int pictureId);
     // An item without a picture id is removed by its path.
     void RemoveMissingPictures(const std::vector<MissingItem>& items);
     // 0 when the picture is unknown.
     int RefreshPictureCell(int pictureId, BOOL withDate, BOOL reload);
     void RefreshPictureTexts(int pictureId);
+    // Not built yet.
     void ApplyPictureInfo(const std::vector<int>& pictureIds, const PictureProperties& properties);
     void OnPathRenamed(const CString& oldPath, const CString& newPath);
     void OnPathRemoved(const CString& path);
@@ -304,6 +320,25 @@ private:
         void DrawGrid(HDC dc, RECT* area) override { m_panel.DrawGrid(dc, area); }
         void DrawStrip(HDC dc, RECT* area) override { m_panel.DrawStrip(dc, area); }
         void RedrawCellAt(HDC dc, RECT* cell) override { m_panel.RedrawCellAt(dc, cell); }
+
+    private:
+        CThumbnailPanel& m_panel;
+    };
+
+    class CatalogPanelAdapter : public ICatalogThumbnailPanel {
+    public:
+        explicit CatalogPanelAdapter(CThumbnailPanel& panel) : m_panel(panel) {}
+        int NotifyAlbumChanged(int albumId) override { return m_panel.NotifyAlbumChanged(albumId); }
+        int NotifyPersonChanged(int personId) override { return m_panel.NotifyPersonChanged(personId); }
+        void RefreshPictureCell(int pictureId, BOOL withDate, BOOL reload) override
+        {
+            m_panel.RefreshPictureCell(pictureId, withDate, reload);
+        }
+        int GetListKind() override { return m_panel.GetListKind(); }
+        void NotifyAlbumAdded(const AlbumRecord& album) override { m_panel.NotifyAlbumAdded(album); }
+        void NotifyPersonAdded(const PersonRecord& person) override { m_panel.NotifyPersonAdded(person); }
+        void RefreshPictureTexts(int pictureId) override { m_panel.RefreshPictureTexts(pictureId); }
+        void StopThumbnailLoader() override { m_panel.StopThumbnailLoader(); }
 
     private:
         CThumbnailPanel& m_panel;
@@ -357,11 +392,16 @@ private:
     void WaitForAbandonedLoaders();
 
     // List loading (ThumbnailPanelLists.cpp).
+    // A cell of the picture's cached record in the list's kind; null when the picture is not cached.
+    static CellPtr PictureCell(int pictureId, int kind);
     void AddSubfolderCells(int fromFolderMap);
     void AddFolderCells();
     // A cell of the picture's cached record in the list's kind; false when the picture is not cached.
     bool AppendPictureCell(int pictureId, int kind);
     void FreeViewCells();
+    // Change tracking (ThumbnailPanelChanges.cpp): the cells of both lists for which the test holds leave them,
+    // and the selection; the cell at the selected index becomes current.
+    void RemoveCells(const std::function<bool(const CThumbnailCell&)>& leaves);
 
     LoaderThread m_thumbnailLoader;
     LoaderThread m_largeLoader;
@@ -425,6 +465,7 @@ private:
 
     IThumbnailPanelHost* m_host = nullptr;
     AreaCellsAdapter m_areaCells{*this};
+    CatalogPanelAdapter m_catalogPanel{*this};
 };
 
 extern CThumbnailPanel g_thumbnailPanel;

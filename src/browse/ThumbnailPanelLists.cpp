@@ -198,8 +198,9 @@ CThumbnailPanel::CellPtr FolderCell(const FolderCellEntry& entry, int id)
     return cell;
 }
 
-// A cell of the picture's cached record; null when the picture is not cached.
-CThumbnailPanel::CellPtr PictureCell(int pictureId, int kind)
+} // namespace
+
+CThumbnailPanel::CellPtr CThumbnailPanel::PictureCell(int pictureId, int kind)
 {
     PictureRecord record;
     {
@@ -213,7 +214,7 @@ CThumbnailPanel::CellPtr PictureCell(int pictureId, int kind)
     cell->m_pictureId = pictureId;
     cell->m_thumbOffset = record.thumbOffset;
     cell->m_thumbLength = record.thumbLength;
-    cell->m_path = GetPicturePath(pictureId);
+    cell->m_path = ::GetPicturePath(pictureId);
     cell->m_sourceHeight = record.height;
     cell->m_sourceWidth = record.width;
     cell->m_dateText = GetDateName(record.dateId);
@@ -224,6 +225,8 @@ CThumbnailPanel::CellPtr PictureCell(int pictureId, int kind)
     cell->m_kind = kind;
     return cell;
 }
+
+namespace {
 
 int FolderIdOfPath(const CString& path)
 {

@@ -79,6 +79,11 @@ void CFolderMonitor::CheckMounts()
     Post(FolderMonitorRequest::Kind::MountsChanged);
 }
 
+void CFolderMonitor::WatchCataloguedFolders()
+{
+    Post(FolderMonitorRequest::Kind::RefreshCatalogued);
+}
+
 void CFolderMonitor::WaitForRequests()
 {
     if (!m_state)

@@ -56,6 +56,9 @@ public:
     void RemoveDriveWatch(const CString& root);
     // Has the thread read the mount table again (it also does so whenever the system's table changes).
     void CheckMounts();
+    // Has the thread watch the catalogued folders now rather than at its next look at them, so that a folder
+    // just catalogued (the one the program shows) follows the disk at once.
+    void WatchCataloguedFolders();
     // Returns once the thread has handled every request made before.
     void WaitForRequests();
 

@@ -33,7 +33,15 @@ struct FolderMonitorOptions {
 };
 
 struct FolderMonitorRequest {
-    enum class Kind { AddScanRoot, AddDriveRoot, RemoveDriveRoot, FollowMounts, MountsChanged, Barrier };
+    enum class Kind {
+        AddScanRoot,
+        AddDriveRoot,
+        RemoveDriveRoot,
+        FollowMounts,
+        MountsChanged,
+        RefreshCatalogued,
+        Barrier
+    };
     Kind kind = Kind::Barrier;
     CString path;
     // Set once the request has been carried out.

@@ -98,6 +98,9 @@ void CFolderMonitorThread::HandleRequests()
         case FolderMonitorRequest::Kind::MountsChanged:
             UpdateDrives();
             break;
+        case FolderMonitorRequest::Kind::RefreshCatalogued:
+            RefreshCatalogued();
+            break;
         case FolderMonitorRequest::Kind::Barrier:
             // The events read so far are handled first.
             HandleEvents();

@@ -733,7 +733,7 @@ TEST_F(MainFrameInput, TheFolderTreeAndTheEmptySpaceOfAFolderShowTheFolderMenu)
     ASSERT_TRUE(PumpUntil([&] { return !frame.m_viewReloadThread || !frame.m_viewReloadThread->IsRunning(); }));
     mlt::test::PumpFor(50);
 
-    const std::vector<std::pair<UINT, bool>> wholeMenu = {{41883, false}, {0, true}, {42249, false}, {41871, false},
+    const std::vector<std::pair<UINT, bool>> wholeMenu = {{41883, false}, {0, true}, {42249, true}, {41871, true},
         {41872, false}, {42244, false}, {32803, true}, {0, true}, {40120, true}, {40080, true}, {0, true},
         {42242, true}, {42344, true}, {42267, true}, {41900, false}, {0, true}, {42409, false}};
     std::vector<std::pair<UINT, bool>> items;
@@ -742,7 +742,7 @@ TEST_F(MainFrameInput, TheFolderTreeAndTheEmptySpaceOfAFolderShowTheFolderMenu)
         items = ItemsOfPopup(0);
         mlt::test::SaveScreenshot({frame.GetSafeHwnd(), popup}, "main_window_folder_menu");
     });
-    EXPECT_EQ(wholeMenu, items) << "delete, select all, clear and the folder commands have handlers here";
+    EXPECT_EQ(wholeMenu, items) << "cut, copy, delete, select all, clear and the folder commands have handlers here";
 
     // The folder's own empty space: nothing of the shown folder itself is cut, copied, renamed or deleted.
     const CRect grid = Grid();

@@ -1,7 +1,9 @@
 // Writes a few colourful JPEG pictures into a folder, for the end-to-end test of the program; or tells the mean
-// brightness of a picture file's pixels (0 to 255), for tests that check what the program wrote.
+// brightness of a picture file's pixels (0 to 255), or its size and the colour of one pixel, for tests that check
+// what the program wrote.
 // Usage: mirelto_test_pictures <folder> <count>
 //        mirelto_test_pictures --brightness <picture file>
+//        mirelto_test_pictures --pixel <picture file> <x> <y>     prints "width height red green blue"
 
 #include "ImageTypes.h"
 #include "xImage.h"
@@ -12,13 +14,19 @@
 
 namespace {
 
+bool LoadPicture(CxImage& picture, const char* path)
+{
+    if (picture.Load(path, kImageTypeNone))
+        return true;
+    std::fprintf(stderr, "cannot read %s\n", path);
+    return false;
+}
+
 int PrintBrightness(const char* path)
 {
     CxImage picture;
-    if (!picture.Load(path, kImageTypeNone)) {
-        std::fprintf(stderr, "cannot read %s\n", path);
+    if (!LoadPicture(picture, path))
         return 1;
-    }
     double sum = 0;
     for (long y = 0; y < static_cast<long>(picture.GetHeight()); ++y) {
         for (long x = 0; x < static_cast<long>(picture.GetWidth()); ++x) {
@@ -30,12 +38,31 @@ int PrintBrightness(const char* path)
     return 0;
 }
 
+// The top row is y = 0, as the picture is seen.
+int PrintPixel(const char* path, long x, long y)
+{
+    CxImage picture;
+    if (!LoadPicture(picture, path))
+        return 1;
+    const long width = static_cast<long>(picture.GetWidth());
+    const long height = static_cast<long>(picture.GetHeight());
+    if (x < 0 || y < 0 || x >= width || y >= height) {
+        std::fprintf(stderr, "%ld, %ld lies outside %ld x %ld\n", x, y, width, height);
+        return 1;
+    }
+    const RGBQUAD colour = picture.GetPixelColor(x, height - 1 - y, false);
+    std::printf("%ld %ld %d %d %d\n", width, height, colour.rgbRed, colour.rgbGreen, colour.rgbBlue);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc == 3 && std::string(argv[1]) == "--brightness")
         return PrintBrightness(argv[2]);
+    if (argc == 5 && std::string(argv[1]) == "--pixel")
+        return PrintPixel(argv[2], std::atol(argv[3]), std::atol(argv[4]));
     if (argc != 3) {
         std::fprintf(stderr, "usage: %s <folder> <count>\n", argv[0]);
         return 2;

@@ -1,0 +1,279 @@
+// Cut, copy and paste of pictures and folders through the desktop's clipboard, in the file managers' own formats
+// (the window layer turns the drop-files list and its drop effect into text/uri-list and the copied-files list,
+// and back), so that the file manager pastes what the program copied and the other way round. The files move on
+// a worker behind the progress popup, with their catalogue rows.
+
+#include "MainFrame.h"
+
+#include "BrowseState.h"
+#include "CatalogCaches.h"
+#include "CatalogPaths.h"
+#include "Clipboard.h"
+#include "CmdUI.h"
+#include "DragDrop.h"
+#include "FileList.h"
+#include "FileSystem.h"
+#include "FileTransferPopup.h"
+#include "FolderMove.h"
+#include "GlobalMemory.h"
+#include "MainWindowLinks.h"
+#include "MessageDlg.h"
+#include "PictureCatalog.h"
+#include "PictureScanner.h"
+#include "SharedHelpers.h"
+#include "StringTable.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <span>
+
+namespace {
+
+constexpr char16_t kDropEffectFormat[] = u"Preferred DropEffect";
+constexpr UINT kCopyingPicturesTitle = 61265;
+constexpr UINT kMovingPicturesTitle = 41287;
+constexpr UINT kTransferErrorBox = 0;
+
+struct ClipboardFiles {
+    std::vector<CString> paths;
+    DWORD effect = DROPEFFECT_COPY;
+};
+
+HGLOBAL BlockOfBytes(std::span<const std::byte> bytes)
+{
+    const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes.size());
+    void* data = block ? GlobalLock(block) : nullptr;
+    if (!data) {
+        if (block)
+            GlobalFree(block);
+        return nullptr;
+    }
+    std::memcpy(data, bytes.data(), bytes.size());
+    GlobalUnlock(block);
+    return block;
+}
+
+std::vector<std::byte> BytesOfBlock(HGLOBAL block)
+{
+    const void* data = block ? GlobalLock(block) : nullptr;
+    if (!data)
+        return {};
+    const auto* first = static_cast<const std::byte*>(data);
+    std::vector<std::byte> bytes(first, first + GlobalSize(block));
+    GlobalUnlock(block);
+    return bytes;
+}
+
+// The files on the clipboard and whether they are to be copied or moved; nothing when it holds no files.
+std::optional<ClipboardFiles> ReadClipboardFiles(HWND owner)
+{
+    const UINT effectFormat = RegisterClipboardFormat(kDropEffectFormat);
+    if (!OpenClipboard(owner))
+        return std::nullopt;
+    std::optional<ClipboardFiles> files;
+    const HGLOBAL list = GetClipboardData(CF_HDROP);
+    const HGLOBAL effect = GetClipboardData(effectFormat);
+    if (list && effect) {
+        if (const auto content = mlt::gui::ParseDropFilesBlock(BytesOfBlock(list))) {
+            files.emplace();
+            files->paths = content->paths;
+            // An effect that cannot be read counts as a copy.
+            const std::vector<std::byte> bytes = BytesOfBlock(effect);
+            if (bytes.size() >= sizeof(DWORD))
+                std::memcpy(&files->effect, bytes.data(), sizeof(DWORD));
+        }
+    }
+    CloseClipboard();
+    return files;
+}
+
+// What a move takes along: a catalogued picture with its row, a folder with the rows below it; a file the
+// catalogue does not know moves as a file.
+DropItem MoveItemOf(CPictureCatalog& catalog, const CString& path)
+{
+    DropItem item;
+    if (!IsFolder(path)) {
+        if (const int pictureId = catalog.GetPictureIdByPath(path); pictureId > 0) {
+            item.id = pictureId;
+            return item;
+        }
+    }
+    item.itemKind = 0;
+    item.path = WithoutTrailingSeparators(path);
+    return item;
+}
+
+void TellFirstFailure(const FileTransferResult& result)
+{
+    if (result.firstError != 0)
+        ShowMessageBox(FileErrorText(result.firstError, CString()), kTransferErrorBox, false);
+}
+
+} // namespace
+
+BOOL CMainFrame::PutFilesOnClipboard(const std::vector<CString>& paths, BOOL copy)
+{
+    const UINT effectFormat = RegisterClipboardFormat(kDropEffectFormat);
+    const DWORD effect = copy ? DROPEFFECT_COPY : DROPEFFECT_MOVE;
+    const HGLOBAL effectBlock = BlockOfBytes(std::as_bytes(std::span(&effect, 1)));
+    const HGLOBAL listBlock = BlockOfBytes(mlt::gui::MakeDropFilesBlock(paths));
+    if (!effectBlock || !listBlock || !OpenClipboard(GetSafeHwnd())) {
+        for (const HGLOBAL block : {effectBlock, listBlock}) {
+            if (block)
+                GlobalFree(block);
+        }
+        return FALSE;
+    }
+    EmptyClipboard();
+    SetClipboardData(CF_HDROP, listBlock);
+    SetClipboardData(effectFormat, effectBlock);
+    return CloseClipboard();
+}
+
+BOOL CMainFrame::PasteIntoAlbum(int albumId)
+{
+    const std::optional<ClipboardFiles> files = ReadClipboardFiles(GetSafeHwnd());
+    if (!files)
+        return FALSE;
+    // Cut files are not taken into an album: nothing is added and nothing removed.
+    if (!(files->effect & DROPEFFECT_COPY))
+        return TRUE;
+    std::vector<DropItem> items;
+    CString albumName;
+    {
+        const CCacheReadLock lock;
+        for (const CString& path : files->paths) {
+            if (const auto found = g_pictureIdByPath.find(PicturePathKey(path)); found != g_pictureIdByPath.end())
+                items.push_back({found->second, 0, DropItem::kPicture, {}});
+        }
+        const auto album = std::find_if(g_albumRecords.begin(), g_albumRecords.end(),
+            [albumId](const AlbumRecord& record) { return record.albumId == albumId; });
+        if (album != g_albumRecords.end())
+            albumName = album->name;
+    }
+    constexpr int kAppend = 0;
+    constexpr int kAlbumNode = 1;
+    if (!albumName.IsEmpty() && !items.empty())
+        g_mainCatalog->ApplyDropToNode(items, albumName, kAppend, kAlbumNode);
+    return TRUE;
+}
+
+BOOL CMainFrame::PasteIntoFolder(const CString& target)
+{
+    const std::optional<ClipboardFiles> files = ReadClipboardFiles(GetSafeHwnd());
+    if (!files)
+        return FALSE;
+    const auto total = static_cast<int>(files->paths.size());
+    FileTransferResult result;
+    if (files->effect & DROPEFFECT_COPY) {
+        result = RunFileTransferJob(LoadStringResource(kCopyingPicturesTitle), total, [&](CPictureCatalog& catalog) {
+            return CPictureFileTransfer(catalog, g_pictureScanner).CopyFiles(files->paths, target);
+        });
+    } else if (files->effect & DROPEFFECT_MOVE) {
+        RunFileTransferJob(LoadStringResource(kMovingPicturesTitle), total, [&](CPictureCatalog& catalog) {
+            std::vector<DropItem> items;
+            for (const CString& path : files->paths)
+                items.push_back(MoveItemOf(catalog, path));
+            CPictureFileTransfer transfer(catalog, g_pictureScanner);
+            if (transfer.MoveItems(items, target) != CFolderMove::kMoved)
+                result.firstError = EEXIST;
+            // Files the catalogue did not know are catalogued where they landed.
+            g_pictureScanner.ScanFolderNow(target, 0);
+            return result;
+        });
+        // What left the shown folder leaves the grid.
+        std::vector<MissingItem> moved;
+        for (const CString& path : files->paths)
+            moved.push_back({0, false, path});
+        g_thumbnailPanel.RemoveMissingPictures(moved);
+    }
+    MainWindowLinks().FolderCatalogued();
+    // The shown folder brought up to date, wherever the files went.
+    CString shown;
+    {
+        const std::lock_guard lock(m_viewSelectionLock);
+        shown = m_viewKey;
+    }
+    if (!shown.IsEmpty() && shown != kComputerFolder) {
+        g_pictureScanner.ScanFolderNow(shown, IsOnRemovableMedia(shown) ? 1 : 0);
+        g_thumbnailPanel.AddNewFolderPictures(shown);
+    }
+    InvalidateThumbnailsIf(TRUE);
+    UpdateInfoBar();
+    TellFirstFailure(result);
+    return TRUE;
+}
+
+std::vector<CString> CMainFrame::SelectedPaths() const
+{
+    std::vector<CString> paths;
+    for (const CThumbnailPanel::SelectedItem& item : g_thumbnailPanel.GetSelectedItems()) {
+        if (!item.path.IsEmpty())
+            paths.push_back(WithoutTrailingSeparators(item.path));
+    }
+    return paths;
+}
+
+void CMainFrame::OnCutPictures()
+{
+    // Dates and persons are no files of their own to move.
+    if (g_selectedItems.empty() || g_selectedItems.begin()->second == CThumbnailPanel::kDate
+        || g_selectedItems.begin()->second == CThumbnailPanel::kPerson)
+        return;
+    if (const std::vector<CString> paths = SelectedPaths(); !paths.empty())
+        PutFilesOnClipboard(paths, FALSE);
+}
+
+void CMainFrame::OnCopyPictures()
+{
+    if (const std::vector<CString> paths = SelectedPaths(); !paths.empty())
+        PutFilesOnClipboard(paths, TRUE);
+}
+
+void CMainFrame::OnPastePictures()
+{
+    if (m_leftPage == kDiskPage) {
+        const CString folder = m_folderPane.GetSelectedFolderPath();
+        if (folder.IsEmpty() || folder == kComputerFolder)
+            return;
+        {
+            const std::lock_guard lock(m_viewSelectionLock);
+            m_viewKey = folder;
+        }
+        PasteIntoFolder(folder);
+    } else if (m_leftPage == kAlbumPage && m_viewNodeId > 0) {
+        PasteIntoAlbum(m_viewNodeId);
+    }
+}
+
+void CMainFrame::OnCutFolder()
+{
+    const CString folder = WithoutTrailingSeparators(m_folderPane.GetSelectedFolderPath());
+    if (!folder.IsEmpty() && folder != kComputerFolder)
+        PutFilesOnClipboard({folder}, FALSE);
+}
+
+void CMainFrame::OnCopyFolder()
+{
+    const CString folder = WithoutTrailingSeparators(m_folderPane.GetSelectedFolderPath());
+    if (!folder.IsEmpty() && folder != kComputerFolder)
+        PutFilesOnClipboard({folder}, TRUE);
+}
+
+void CMainFrame::OnUpdatePastePictures(CCmdUI* ui)
+{
+    ui->Enable(IsClipboardFormatAvailable(RegisterClipboardFormat(kDropEffectFormat)));
+}
+
+void CMainFrame::OnUpdateCutPictures(CCmdUI* ui)
+{
+    ui->Enable(!g_selectedItems.empty() && g_thumbnailPanel.GetCurrentPictureId() != -1);
+}
+
+void CMainFrame::OnUpdateCopyPictures(CCmdUI* ui)
+{
+    OnUpdateCutPictures(ui);
+}

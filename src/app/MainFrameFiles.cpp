@@ -1,0 +1,172 @@
+// The main window's file commands on pictures: delete to the trash, delete the chosen folder, and the quarter
+// turns and flips of the shown picture or of the grid's selection. Work on many files runs on a worker behind
+// the progress popup, whose cancel stops it before the next file.
+
+#include "MainFrame.h"
+
+#include "BrowseState.h"
+#include "CatalogPaths.h"
+#include "CmdUI.h"
+#include "FileSystem.h"
+#include "FolderMonitorSwitch.h"
+#include "MessageDlg.h"
+#include "PictureCatalog.h"
+#include "PictureFileTransfer.h"
+#include "PictureTurn.h"
+#include "ProgressPopupDlg.h"
+#include "ShellFileOperation.h"
+#include "StringTable.h"
+#include "Unicode.h"
+
+#include <cerrno>
+#include <optional>
+
+namespace {
+
+constexpr UINT kTurningPicturesTitle = 41286;
+constexpr int kTurnLeftAngle = -90;
+constexpr int kTurnRightAngle = 90;
+constexpr int kFlipTopBottomAngle = 180;
+constexpr int kFlipLeftRightAngle = -180;
+
+// Turns the picture file and makes its stored thumbnail anew from it. The monitor is not to report the rewrite;
+// it is held off for the rewrite alone, so that it misses no other program's change meanwhile.
+void TurnFileAndThumbnail(CPictureCatalog& catalog, const CString& path, PictureTurn turn)
+{
+    if (IsRegularFile(path)) {
+        const CFolderMonitorSuspension suspension;
+        TurnPictureFile(WideToUtf8(path).c_str(), turn);
+    }
+    catalog.ReplacePictureThumbnail(path, 1);
+}
+
+} // namespace
+
+void CMainFrame::OnDeleteFromDisk()
+{
+    if (g_thumbnailPanel.DeleteSelectedFiles()) {
+        InvalidateThumbnailsIf(TRUE);
+        // The cell that took the deleted one's place is the current item of the views and the bottom bar.
+        OnSelectionChanged(0, 0);
+    }
+}
+
+void CMainFrame::OnUpdateDeleteFromDisk(CCmdUI* ui)
+{
+    ui->Enable(!g_selectedItems.empty());
+}
+
+void CMainFrame::OnDeleteFolder()
+{
+    const CString folder = WithoutTrailingSeparators(m_folderPane.GetSelectedFolderPath());
+    if (folder.IsEmpty() || folder == kComputerFolder || !IsFolder(folder))
+        return;
+    // Its catalogue rows go with it: the folder monitor sees it leave.
+    if (!MoveToTrash(folder))
+        ShowMessageBox(FileErrorText(EACCES, folder), 0, false);
+}
+
+// --- Turns and flips.
+
+LRESULT CMainFrame::OnRotateLeftMessage(WPARAM, LPARAM)
+{
+    return TurnPictures(kTurnLeftAngle);
+}
+
+LRESULT CMainFrame::OnRotateRightMessage(WPARAM, LPARAM)
+{
+    return TurnPictures(kTurnRightAngle);
+}
+
+LRESULT CMainFrame::OnFlipVerticalMessage(WPARAM, LPARAM)
+{
+    return TurnPictures(kFlipTopBottomAngle);
+}
+
+LRESULT CMainFrame::OnFlipHorizontalMessage(WPARAM, LPARAM)
+{
+    return TurnPictures(kFlipLeftRightAngle);
+}
+
+void CMainFrame::OnRotateLeft()
+{
+    TurnPictures(kTurnLeftAngle);
+}
+
+void CMainFrame::OnRotateRight()
+{
+    TurnPictures(kTurnRightAngle);
+}
+
+void CMainFrame::OnFlipVertical()
+{
+    TurnPictures(kFlipTopBottomAngle);
+}
+
+void CMainFrame::OnFlipHorizontal()
+{
+    TurnPictures(kFlipLeftRightAngle);
+}
+
+void CMainFrame::OnUpdateRotate(CCmdUI* ui)
+{
+    ui->Enable(!IsEditToolActive() && !g_selectedItems.empty() && IsRegularFile(g_thumbnailPanel.GetCurrentPath()));
+}
+
+LRESULT CMainFrame::TurnPictures(int angle)
+{
+    const std::optional<PictureTurn> turn = PictureTurnFromAngle(angle);
+    if (!turn)
+        return 0;
+    switch (m_viewMode) {
+    case kEditorView: {
+        // In the editor the turn buttons turn the preview of its angle and rotation tools.
+        constexpr CPictureEditor::Turn kEditorTurns[] = {CPictureEditor::Turn::Left, CPictureEditor::Turn::Right,
+            CPictureEditor::Turn::Flip, CPictureEditor::Turn::Mirror};
+        return m_editor.TurnPreview(kEditorTurns[static_cast<int>(*turn)]);
+    }
+    case kSinglePictureView: {
+        const CString path = g_thumbnailPanel.GetCurrentPath();
+        const int pictureId = g_thumbnailPanel.GetCurrentPictureId();
+        TurnFileAndThumbnail(*g_mainCatalog, path, *turn);
+        g_thumbnailPanel.RefreshPictureCell(pictureId, FALSE, TRUE);
+        m_pictureEntity.m_edited = 1;
+        m_pictureEntity.LoadPicture({path, pictureId, FALSE, TRUE});
+        CRect area;
+        InvalidateRect(GetViewRect(&area), TRUE);
+        InvalidateRect(GetStripRect(&area), TRUE);
+        UpdateInfoBar();
+        return 1;
+    }
+    case kThumbnailView:
+        if (!g_selectedItems.empty())
+            TurnSelectedPictures(angle);
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+void CMainFrame::TurnSelectedPictures(int angle)
+{
+    const PictureTurn turn = *PictureTurnFromAngle(angle);
+    const std::vector<CThumbnailPanel::SelectedItem> items = g_thumbnailPanel.GetSelectedItems();
+    g_progressPopup.SetTitle(LoadStringResource(kTurningPicturesTitle));
+    g_progressPopup.SetTotal(static_cast<int>(items.size()));
+    g_progressPopup.RunJob([&items, turn](CProgressPopupDlg& popup) {
+        CPictureCatalog catalog;
+        for (const CThumbnailPanel::SelectedItem& item : items) {
+            if (g_progressCancelled)
+                break;
+            if (item.path.IsEmpty() || item.kind == CThumbnailCell::kFolderKind)
+                continue;
+            TurnFileAndThumbnail(catalog, item.path, turn);
+            popup.StepIt();
+        }
+        return 0;
+    });
+    for (const CThumbnailPanel::SelectedItem& item : items)
+        g_thumbnailPanel.RefreshPictureCell(item.id, FALSE, TRUE);
+    InvalidateThumbnailsIf(TRUE);
+    UpdateInfoBar();
+}

@@ -1,0 +1,73 @@
+#pragma once
+// What the catalogue and the folder monitor tell the main window, from their own threads. The links answer the
+// monitor's questions about the shown list from a copy the main window keeps current, so the monitor never waits
+// for the user-interface thread, and carry every change to that thread, where the main window hands it to its
+// panes (CMainFrame's disk-change methods). Installed once the main window exists; they live to the end of the
+// process, since a monitor thread given up on at the exit may still call them.
+
+#include "CatalogWindows.h"
+#include "FolderMonitor.h"
+
+#include <functional>
+#include <mutex>
+
+class CMainFrame;
+
+class CMainWindowLinks : public ICatalogMainWindow, public IFolderMonitorWindow {
+public:
+    // Installs the links for the frame's window; null uninstalls them.
+    void Install(CMainFrame* frame);
+    // What has the folder monitor watch the catalogued folders at once; the program's start-up gives it.
+    void SetFolderWatcher(std::function<void()> watchCatalogued);
+    // The list the thumbnail panel shows now, from the user-interface thread.
+    void SetShownFolder(const CString& folder);
+    // A folder was catalogued (shown, or pasted into): the monitor watches it at once rather than at its next
+    // look at the catalogued folders, so that changes made to it show within a second.
+    void FolderCatalogued();
+    void SetShownDate(const CString& date);
+
+    // ICatalogMainWindow.
+    HWND GetSafeHwnd() const override;
+    void AddDateToDateTree(const CString&) override {}
+    void AddTagToTagTree(const CString&) override {}
+    void RemoveDateFromDateTree(const CString&) override {}
+    void RemoveTagFromTagTree(const CString&) override {}
+    void Invalidate() override;
+    void RefreshPictureCell(int pictureId) override;
+    CString GetCurrentFolderPath() override;
+    void OnCatalogPicturesChanged() override;
+    void OnSearchFoldersChanged() override;
+    void RefreshPicturePath(int pictureId) override;
+    // The web panel, which keeps the sign-in, is not part of the window yet.
+    bool IsLoggedIn() override { return false; }
+    void DeleteFaceNameOnWebService(int) override {}
+    void ShowMessageBox(const CString& text) override;
+    bool IsShowingFaceBoxes() override { return false; }
+
+    // IFolderMonitorWindow.
+    int GetCurrentKind() override;
+    CString GetLastFolder() override;
+    CString GetLastDate() override;
+    void RefreshPictureWebState(int pictureId) override;
+    void OnFolderAdded(const CString& path) override;
+    void OnFolderRemoved(const CString& path) override;
+    void OnFolderRenamed(const CString& oldPath, const CString& newPath) override;
+    void OnFileAdded(const CString& path) override;
+    void OnFileRemoved(const CString& path) override;
+    void OnFileRenamed(const CString& oldPath, const CString& newPath) override;
+    void ShowNotice(const CString& text) override;
+
+private:
+    // Runs the call on the user-interface thread while the frame's window exists; never waits.
+    void PostToFrame(std::function<void(CMainFrame&)> call) const;
+
+    mutable std::mutex m_mutex;
+    CMainFrame* m_frame = nullptr;
+    HWND m_window = nullptr;
+    CString m_shownFolder;
+    CString m_shownDate;
+    std::function<void()> m_watchCatalogued;
+};
+
+// The one set of links of the program.
+CMainWindowLinks& MainWindowLinks();

@@ -1,0 +1,51 @@
+#include "FileTransferPopup.h"
+
+#include "CatalogWindows.h"
+#include "PictureCatalog.h"
+#include "ProgressPopupDlg.h"
+#include "Unicode.h"
+
+#include <system_error>
+
+namespace {
+
+// The popup as the catalogue's transfers see it, for as long as a job runs.
+class CPopupTransferProgress : public ICatalogProgressPopup {
+public:
+    explicit CPopupTransferProgress(CProgressPopupDlg& popup) : m_popup(popup) { SetCatalogProgressPopup(this); }
+    CPopupTransferProgress(const CPopupTransferProgress&) = delete;
+    CPopupTransferProgress& operator=(const CPopupTransferProgress&) = delete;
+    ~CPopupTransferProgress() override { SetCatalogProgressPopup(nullptr); }
+    bool IsCancelled() override { return g_progressCancelled != 0; }
+    void Step() override { m_popup.StepIt(); }
+
+private:
+    CProgressPopupDlg& m_popup;
+};
+
+} // namespace
+
+FileTransferResult RunFileTransferJob(
+    const CString& title, int total, const std::function<FileTransferResult(CPictureCatalog&)>& job)
+{
+    g_progressPopup.SetTitle(title);
+    g_progressPopup.SetTotal(total);
+    // SetTotal keeps the last total for 0; a job of no files starts from a clean cancel flag all the same.
+    g_progressCancelled = 0;
+    FileTransferResult result;
+    g_progressPopup.RunJob([&](CProgressPopupDlg& popup) {
+        const CPopupTransferProgress progress(popup);
+        CPictureCatalog catalog;
+        result = job(catalog);
+        return 0;
+    });
+    return result;
+}
+
+CString FileErrorText(int error, const CString& path)
+{
+    CString text = Utf8ToCString(std::generic_category().message(error));
+    if (!path.IsEmpty())
+        text = path + u"\n" + text;
+    return text;
+}
