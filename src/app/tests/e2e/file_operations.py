@@ -84,7 +84,7 @@ def test(args):
         program.press('Delete')
         e2e.wait_for(lambda: names() == ['picture-1.jpg'], 'the deleted picture to leave the grid')
         assert os.listdir(other) == ['picture-1.jpg'], os.listdir(other)
-        trash = os.path.join(program._home, '.local', 'share', 'Trash', 'files')
+        trash = os.path.join(program.home, '.local', 'share', 'Trash', 'files')
         assert 'picture-2.jpg' in os.listdir(trash), os.listdir(trash)
         e2e.wait_for(lambda: catalogued_names(program, other) == ['picture-1.jpg'],
                      'the deleted picture to leave the catalogue')
