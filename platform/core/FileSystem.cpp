@@ -1,5 +1,6 @@
 #include "FileSystem.h"
 
+#include "FileDescriptor.h"
 #include "Unicode.h"
 
 #include <algorithm>
@@ -9,10 +10,13 @@
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <linux/magic.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
-#include <stdio.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -263,6 +267,75 @@ bool CopyFile(const CString& from, const CString& to, bool failIfExists)
     std::error_code ec;
     const auto options = failIfExists ? fs::copy_options::none : fs::copy_options::overwrite_existing;
     return fs::copy_file(ToFsPath(from), ToFsPath(to), options, ec) && !ec;
+}
+
+namespace {
+
+// The bytes by the kernel; by read and write where it cannot (an old kernel, some file systems across devices).
+int CopyOpenFile(int from, int to, std::int64_t size)
+{
+    std::int64_t left = size;
+    while (left > 0) {
+        const ssize_t copied = ::copy_file_range(from, nullptr, to, nullptr, static_cast<size_t>(left), 0);
+        if (copied < 0 && errno == EINTR)
+            continue;
+        if (copied < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))
+            break;
+        if (copied < 0)
+            return errno;
+        if (copied == 0) // the file shrank meanwhile
+            return 0;
+        left -= copied;
+    }
+    if (left == 0)
+        return 0;
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        const ssize_t got = ::read(from, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return got < 0 ? errno : 0;
+        for (ssize_t written = 0; written < got;) {
+            const ssize_t put = ::write(to, buffer.data() + written, static_cast<size_t>(got - written));
+            if (put < 0 && errno != EINTR)
+                return errno;
+            written += std::max<ssize_t>(put, 0);
+        }
+    }
+}
+
+} // namespace
+
+int CopyFileToNew(const CString& from, const CString& to)
+{
+    const CFileDescriptor source(::open(WideToUtf8(from).c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat sourceStat {};
+    if (source.Get() < 0 || ::fstat(source.Get(), &sourceStat) != 0)
+        return errno;
+    if (!S_ISREG(sourceStat.st_mode))
+        return EINVAL;
+    const std::string targetPath = WideToUtf8(to);
+    CFileDescriptor target(::open(targetPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!target.IsOpen())
+        return errno;
+    int error = CopyOpenFile(source.Get(), target.Get(), sourceStat.st_size);
+    if (error == 0 && ::fchmod(target.Get(), sourceStat.st_mode & 07777) != 0)
+        error = errno;
+    // A file system may report a write it could not finish only when the file is closed.
+    if (::close(target.Release()) != 0 && error == 0)
+        error = errno;
+    if (error != 0)
+        ::unlink(targetPath.c_str());
+    return error;
+}
+
+std::int64_t GetAvailableBytes(const CString& path)
+{
+    struct statvfs info {};
+    if (::statvfs(WideToUtf8(path).c_str(), &info) != 0)
+        return -1;
+    return static_cast<std::int64_t>(info.f_bavail) * static_cast<std::int64_t>(info.f_frsize);
 }
 
 bool IsFolderWritable(const CString& path)

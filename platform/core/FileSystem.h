@@ -60,7 +60,12 @@ bool DeleteFile(const CString& path);
 bool RemoveFolder(const CString& path);
 bool MoveFile(const CString& from, const CString& to);
 bool CopyFile(const CString& from, const CString& to, bool failIfExists);
+// Copies a regular file into a new file that must not exist yet, with the source's permissions; the kernel copies
+// the bytes (sharing them where the file system can). 0, or the error number; a failed copy leaves no target.
+int CopyFileToNew(const CString& from, const CString& to);
 bool IsFolderWritable(const CString& path);
+// The bytes an unprivileged program may still write on the path's file system; -1 when it cannot be asked.
+std::int64_t GetAvailableBytes(const CString& path);
 
 // The running executable's folder.
 CString GetExecutableFolder();

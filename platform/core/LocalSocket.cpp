@@ -58,27 +58,6 @@ std::optional<std::string> Receive(int socket, std::size_t limit, int timeoutMil
 
 } // namespace
 
-CFileDescriptor& CFileDescriptor::operator=(CFileDescriptor&& other) noexcept
-{
-    if (this != &other) {
-        Close();
-        m_descriptor = other.Release();
-    }
-    return *this;
-}
-
-int CFileDescriptor::Release()
-{
-    return std::exchange(m_descriptor, -1);
-}
-
-void CFileDescriptor::Close()
-{
-    if (m_descriptor >= 0)
-        ::close(m_descriptor);
-    m_descriptor = -1;
-}
-
 CLocalSocketListener::~CLocalSocketListener()
 {
     Stop();

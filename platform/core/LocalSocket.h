@@ -2,6 +2,7 @@
 // Local (Unix domain) stream sockets between processes of one user: a listener that serves the connections of
 // this user on a thread of its own, and the few reads and writes both of its ends need.
 
+#include "FileDescriptor.h"
 #include "WorkerThread.h"
 
 #include <cstddef>
@@ -9,26 +10,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-
-// An open file descriptor, closed with its owner.
-class CFileDescriptor {
-public:
-    CFileDescriptor() = default;
-    explicit CFileDescriptor(int descriptor) : m_descriptor(descriptor) {}
-    CFileDescriptor(CFileDescriptor&& other) noexcept : m_descriptor(other.Release()) {}
-    CFileDescriptor& operator=(CFileDescriptor&& other) noexcept;
-    CFileDescriptor(const CFileDescriptor&) = delete;
-    CFileDescriptor& operator=(const CFileDescriptor&) = delete;
-    ~CFileDescriptor() { Close(); }
-
-    int Get() const { return m_descriptor; }
-    bool IsOpen() const { return m_descriptor >= 0; }
-    int Release();
-    void Close();
-
-private:
-    int m_descriptor = -1;
-};
 
 class CLocalSocketListener {
 public:

@@ -408,3 +408,28 @@ void DDX_Check(CDataExchange* dx, int id, int& value)
     else
         dx->m_pDlgWnd->CheckDlgButton(id, static_cast<UINT>(value));
 }
+
+void DDX_Radio(CDataExchange* dx, int id, int& value)
+{
+    CWnd* const dialog = dx->m_pDlgWnd;
+    const auto inGroup = [&](int button) {
+        const CWnd* control = dialog->GetDlgItem(button);
+        if (!control)
+            return false;
+        const DWORD style = control->GetStyle();
+        const DWORD kind = style & BS_TYPEMASK;
+        const bool radio = kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON;
+        return radio && (button == id || !(style & WS_GROUP));
+    };
+    if (dx->m_bSaveAndValidate)
+        value = -1;
+    for (int button = id; inGroup(button); ++button) {
+        const int index = button - id;
+        if (dx->m_bSaveAndValidate) {
+            if (dialog->IsDlgButtonChecked(button) == BST_CHECKED)
+                value = index;
+        } else {
+            dialog->CheckDlgButton(button, index == value ? BST_CHECKED : BST_UNCHECKED);
+        }
+    }
+}

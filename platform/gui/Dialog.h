@@ -92,3 +92,6 @@ void DDX_Control(CDataExchange* dx, int id, CWnd& control);
 void DDX_Text(CDataExchange* dx, int id, CString& value);
 // A check box's state: BST_UNCHECKED, BST_CHECKED (or BST_INDETERMINATE).
 void DDX_Check(CDataExchange* dx, int id, int& value);
+// A radio group's choice: the index of the checked button counted from the group's first (id), -1 for none. The
+// group is the radio buttons of consecutive ids from the first, up to one that starts a group of its own.
+void DDX_Radio(CDataExchange* dx, int id, int& value);

@@ -30,6 +30,7 @@ ON_UPDATE_COMMAND_UI_RANGE(kSortByNameCommand, kSortByDescriptionCommand, &CMain
 ON_UPDATE_COMMAND_UI_RANGE(kSortCustomCommand, kSortByTypeCommand, &CMainFrame::OnUpdateSortCommand)
 ON_COMMAND(kSortButtonCommand, &CMainFrame::OnSortButton)
 ON_COMMAND(1085, &CMainFrame::OnNothing)
+ON_COMMAND(32773, &CMainFrame::OnScanFolderSettings)
 ON_COMMAND(32786, &CMainFrame::OnNothing)
 ON_COMMAND(32793, &CMainFrame::OnNothing)
 ON_COMMAND(40107, &CMainFrame::OnNothing)

@@ -1,56 +1,38 @@
 #include "PictureFileTransfer.h"
 
 #include "CatalogWindows.h"
+#include "CopiesAhead.h"
 #include "FileSystem.h"
 #include "FolderMonitorSwitch.h"
 #include "FolderMove.h"
 #include "PictureCatalog.h"
 #include "PictureScanner.h"
 #include "ShellFileOperation.h"
-#include "Unicode.h"
 
-#include <atomic>
 #include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
-#include <filesystem>
-#include <string>
-#include <unistd.h>
 
 namespace {
 
-std::atomic<unsigned> g_copySerial{0};
-
-// A hidden name in the folder, free when it was chosen: the scanner and the monitor pass over dot-files.
-CString TemporaryCopyName(const CString& targetFolder, const CString& name)
+// Renames the finished copy to the first free name in the folder; never replaces a file that appeared meanwhile.
+// A copy that cannot be placed is removed.
+int PlaceCopy(const CString& temporary, const CString& name, const CString& targetFolder, CString& copyPath)
 {
-    CString temporary;
-    temporary.Format(u".%s.%d-%u.copying", name, static_cast<int>(::getpid()), g_copySerial.fetch_add(1));
-    return PathJoin(targetFolder, temporary);
-}
-
-int CopyBytes(const CString& source, const CString& target)
-{
-    std::error_code ec;
-    std::filesystem::copy_file(ToFsPath(source), ToFsPath(target), std::filesystem::copy_options::none, ec);
-    return ec ? ec.value() : 0;
-}
-
-// Renames the finished copy to the first free name; never replaces a file that appeared meanwhile.
-int PlaceCopy(const CString& temporary, const CString& wanted, CString& copyPath)
-{
+    const CString wanted = PathJoin(targetFolder, name);
     CString target = wanted;
+    int error = EEXIST;
     while (!target.IsEmpty()) {
         if (MoveFile(temporary, target)) {
             copyPath = target;
             return 0;
         }
-        const int error = errno != 0 ? errno : EIO;
+        error = errno != 0 ? errno : EIO;
         if (!PathExists(target))
-            return error;
+            break;
         target = FreeCollisionName(wanted);
+        error = EEXIST;
     }
-    return EEXIST;
+    DeleteFile(temporary);
+    return error;
 }
 
 bool IsCancelled(ICatalogProgressPopup* popup)
@@ -77,16 +59,10 @@ int CopyFileIntoFolder(const CString& source, const CString& targetFolder, CStri
 {
     if (!IsRegularFile(source))
         return ENOENT;
-    const CString name = PathFileName(source);
-    const CString temporary = TemporaryCopyName(targetFolder, name);
-    if (const int error = CopyBytes(source, temporary)) {
-        DeleteFile(temporary);
+    const CString temporary = CCopiesAhead::TemporaryName(targetFolder, PathFileName(source));
+    if (const int error = CopyFileToNew(source, temporary))
         return error;
-    }
-    const int error = PlaceCopy(temporary, PathJoin(targetFolder, name), copyPath);
-    if (error != 0)
-        DeleteFile(temporary);
-    return error;
+    return PlaceCopy(temporary, PathFileName(source), targetFolder, copyPath);
 }
 
 FileTransferResult CPictureFileTransfer::CopyFiles(const std::vector<CString>& paths, const CString& targetFolder)
@@ -96,13 +72,18 @@ FileTransferResult CPictureFileTransfer::CopyFiles(const std::vector<CString>& p
     {
         // The copies are catalogued below, in one walk of the folder, rather than one by one by the monitor.
         const CFolderMonitorSuspension suspension;
+        // Copies are made ahead, but placed in order: a name clash names them as a copy one by one would, and
+        // nothing after a cancel or a failure gets a picture's name.
+        CCopiesAhead copies(paths, targetFolder);
         for (const CString& path : paths) {
             if (IsCancelled(popup)) {
                 result.cancelled = true;
                 break;
             }
+            const CCopiesAhead::Copy copy = copies.TakeNext();
             CString copyPath;
-            const int error = CopyFileIntoFolder(path, targetFolder, copyPath);
+            const int error
+                = copy.error != 0 ? copy.error : PlaceCopy(copy.temporary, PathFileName(path), targetFolder, copyPath);
             StepPopup(popup);
             if (error == 0) {
                 ++result.done;

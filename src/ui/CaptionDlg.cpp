@@ -110,6 +110,40 @@ void DrawDialogRule(CDC* dc, int left, int right, int y)
     dc->SelectObject(oldPen);
 }
 
+int PaintCaptionStrip(CDC& dc, int width, const CaptionStripLook& look, const CString& title)
+{
+    CBitmap left;
+    CBitmap middle;
+    CBitmap right;
+    left.LoadBitmap(look.leftBitmap);
+    middle.LoadBitmap(look.middleBitmap);
+    right.LoadBitmap(look.rightBitmap);
+    const CSize cap = left.GetBitmapDimension();
+    const CSize rightSize = right.GetBitmapDimension();
+    CDC bitmaps;
+    bitmaps.CreateCompatibleDC(&dc);
+    CBitmap* old = bitmaps.SelectObject(&left);
+    dc.TransparentBlt(0, 0, cap.cx, cap.cy, &bitmaps, 0, 0, cap.cx, cap.cy, kMagenta);
+    bitmaps.SelectObject(&middle);
+    dc.StretchBlt(cap.cx, 0, width - cap.cx, cap.cy, &bitmaps, 0, 0, 1, cap.cy, SRCCOPY);
+    // The right cap takes the left cap's size, whatever its own.
+    bitmaps.SelectObject(&right);
+    dc.TransparentBlt(width - cap.cx - 1, 0, cap.cx, cap.cy, &bitmaps, 0, 0, rightSize.cx, rightSize.cy, kMagenta);
+    bitmaps.SelectObject(old);
+
+    CFont font;
+    font.CreateFont(look.fontHeight, 0, 0, 0, look.fontWeight, 0, 0, 0, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
+        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, u"宋体");
+    CFont* oldFont = dc.SelectObject(&font);
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(RGB(0, 0, 0));
+    dc.TextOut(look.titleAt.x + 1, look.titleAt.y + 1, title);
+    dc.SetTextColor(RGB(242, 242, 242));
+    dc.TextOut(look.titleAt.x, look.titleAt.y, title);
+    dc.SelectObject(oldFont);
+    return cap.cy;
+}
+
 int PaintCaptionedBackground(CWnd& window, CDC* dc, const CString& title)
 {
     CRect client;
@@ -118,37 +152,7 @@ int PaintCaptionedBackground(CWnd& window, CDC* dc, const CString& title)
     {
         COffscreenDC offscreen(dc, client);
         offscreen.FillSolidRect(&client, kCaptionDlgBackground);
-        CBitmap left;
-        CBitmap middle;
-        CBitmap right;
-        left.LoadBitmap(578);
-        middle.LoadBitmap(579);
-        right.LoadBitmap(577);
-        const CSize cap = left.GetBitmapDimension();
-        const CSize rightSize = right.GetBitmapDimension();
-        captionHeight = cap.cy;
-        CDC bitmaps;
-        bitmaps.CreateCompatibleDC(dc);
-        CBitmap* old = bitmaps.SelectObject(&left);
-        offscreen.TransparentBlt(0, 0, cap.cx, cap.cy, &bitmaps, 0, 0, cap.cx, cap.cy, kMagenta);
-        bitmaps.SelectObject(&middle);
-        offscreen.StretchBlt(cap.cx, 0, client.Width() - cap.cx, cap.cy, &bitmaps, 0, 0, 1, cap.cy, SRCCOPY);
-        // The right cap takes the left cap's size, whatever its own.
-        bitmaps.SelectObject(&right);
-        offscreen.TransparentBlt(
-            client.Width() - cap.cx - 1, 0, cap.cx, cap.cy, &bitmaps, 0, 0, rightSize.cx, rightSize.cy, kMagenta);
-        bitmaps.SelectObject(old);
-
-        CFont font;
-        font.CreateFont(15, 0, 0, 0, FW_BOLD, 0, 0, 0, GB2312_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-            DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, u"宋体");
-        CFont* oldFont = offscreen.SelectObject(&font);
-        offscreen.SetBkMode(TRANSPARENT);
-        offscreen.SetTextColor(RGB(0, 0, 0));
-        offscreen.TextOut(11, 8, title);
-        offscreen.SetTextColor(RGB(242, 242, 242));
-        offscreen.TextOut(10, 7, title);
-        offscreen.SelectObject(oldFont);
+        captionHeight = PaintCaptionStrip(offscreen, client.Width(), kCaptionedDialogStrip, title);
     }
 
     CRect windowRect;

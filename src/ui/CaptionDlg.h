@@ -41,6 +41,21 @@ private:
 // The captioned dialogs' background, which their controls' brushes match.
 inline constexpr COLORREF kCaptionDlgBackground = RGB(249, 249, 249);
 
+// A caption strip from three bitmaps (magenta transparent in the ends) with its title, drawn in black one pixel
+// down and right, then light grey.
+struct CaptionStripLook {
+    UINT leftBitmap;
+    UINT middleBitmap;
+    UINT rightBitmap;
+    int fontHeight;
+    int fontWeight;
+    CPoint titleAt;
+};
+inline const CaptionStripLook kCaptionedDialogStrip{578, 579, 577, 15, FW_BOLD, CPoint(10, 7)};
+
+// Paints the strip across the top of a surface `width` pixels wide; returns its height.
+int PaintCaptionStrip(CDC& dc, int width, const CaptionStripLook& look, const CString& title);
+
 // Paints the captioned look over the window's client area: background `kCaptionDlgBackground`, the caption strip of
 // bitmaps 578, 579 and 577, the title, and the three-tone border; returns the caption's height.
 int PaintCaptionedBackground(CWnd& window, CDC* dc, const CString& title);

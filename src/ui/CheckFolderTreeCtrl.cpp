@@ -95,8 +95,9 @@ HTREEITEM CCheckFolderTreeCtrl::InsertFolderItem(HTREEITEM parent, const CString
     } else if (text.GetLength() > 1 && text[text.GetLength() - 1] == u'/') {
         text = text.Left(text.GetLength() - 1);
     }
+    const UINT firstState = m_choicesByOwner ? 0 : kUncheckedState;
     const HTREEITEM item = InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_STATE, text, kFolderImage,
-        kOpenFolderImage, INDEXTOSTATEIMAGEMASK(kUncheckedState), TVIS_STATEIMAGEMASK, 0, parent, TVI_LAST);
+        kOpenFolderImage, INDEXTOSTATEIMAGEMASK(firstState), TVIS_STATEIMAGEMASK, 0, parent, TVI_LAST);
     if (hasContent)
         AddPlaceholder(item);
     return item;
@@ -222,8 +223,12 @@ void CCheckFolderTreeCtrl::GiveCheckPicture(HTREEITEM item)
             return;
         state = GetCheckState(parent);
         // Below a partly checked folder each folder follows the nearest choice above it.
-        if (state == kPartlyCheckedState)
+        if (state == kPartlyCheckedState && !m_choicesByOwner)
             state = InheritedState(path);
+    }
+    if (m_choicesByOwner) {
+        SetItemState(item, INDEXTOSTATEIMAGEMASK(state), TVIS_STATEIMAGEMASK);
+        return;
     }
     // A folder some of whose sub-folders were chosen otherwise shows partly checked.
     const UINT shown = m_matchMode == kExactMatch && HasDifferentListedBelow(path, state) ? kPartlyCheckedState : state;
@@ -276,7 +281,7 @@ void CCheckFolderTreeCtrl::OnLButtonDown(UINT flags, CPoint point)
 {
     UINT where = 0;
     const HTREEITEM item = HitTest(point, &where);
-    if (item && (where & TVHT_ONITEMSTATEICON)) {
+    if (item && (where & TVHT_ONITEMSTATEICON) && !m_choicesByOwner) {
         SetFocus();
         ToggleCheck(item);
         return;
@@ -286,7 +291,7 @@ void CCheckFolderTreeCtrl::OnLButtonDown(UINT flags, CPoint point)
 
 void CCheckFolderTreeCtrl::OnKeyDown(UINT key, UINT repeat, UINT flags)
 {
-    if (key == VK_SPACE) {
+    if (key == VK_SPACE && !m_choicesByOwner) {
         if (const HTREEITEM item = GetSelectedItem())
             ToggleCheck(item);
         return;

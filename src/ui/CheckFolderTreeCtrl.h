@@ -34,6 +34,10 @@ public:
     CString GetItemPath(HTREEITEM item) const;
     BOOL SetCheckState(HTREEITEM item, UINT state, UINT stateMask, BOOL children);
     UINT GetCheckState(HTREEITEM item) const;
+    // For trees whose pictures mean choices of the owner's rather than checks: a click or the space bar on a
+    // picture changes nothing, a folder that no list names takes its parent's picture (none at the top), and no
+    // folder is shown partly checked for what lies below it. Before Init.
+    void SetChoicesByOwner() { m_choicesByOwner = true; }
     // Listings asked for and not yet filled in.
     int PendingListings() const { return m_listings.Pending(); }
 
@@ -76,6 +80,7 @@ private:
     int m_fileContent = 0;
     CString m_rootText;
     int m_matchMode = 0;
+    bool m_choicesByOwner = false;
     std::vector<CString> m_allowedPaths;
     CAwaitedListings<HTREEITEM> m_listings;
 };

@@ -289,23 +289,45 @@ QImage SegmentStrip()
     return image;
 }
 
-// The busy popup's animation: twelve dots turning on white, 40 × 40, twelve frames.
-std::string BusyAnimation()
+// A looping animation in one colour over a background: draw(painter, frame) paints each frame's coverage in grey
+// (white full colour) on black, and the grey maps to a 64-step palette from the background to the colour.
+std::string CoverageAnimation(int size, int frames, int delayCentiseconds, const QColor& back, const QColor& ink,
+    const std::function<void(QPainter&, int frame)>& draw)
 {
-    constexpr int size = 40, frames = 12, levels = 64;
+    constexpr int levels = 64;
     std::vector<std::uint32_t> palette;
     for (int i = 0; i < levels; ++i) {
         const double t = i / double(levels - 1);
-        const auto mix = [t](int accent) { return static_cast<std::uint32_t>(std::lround(255 + (accent - 255) * t)); };
-        palette.push_back((mix(kAccent.red()) << 16) | (mix(kAccent.green()) << 8) | mix(kAccent.blue()));
+        const auto mix
+            = [t](int from, int to) { return static_cast<std::uint32_t>(std::lround(from + (to - from) * t)); };
+        palette.push_back(
+            (mix(back.red(), ink.red()) << 16) | (mix(back.green(), ink.green()) << 8) | mix(back.blue(), ink.blue()));
     }
     std::vector<mlt::skin::GifFrame> gif;
     for (int f = 0; f < frames; ++f) {
-        // Coverage of the accent colour over white, drawn as a grey mask and mapped to the palette.
         QImage mask(size, size, QImage::Format_Grayscale8);
         mask.fill(0);
         QPainter painter(&mask);
         painter.setRenderHint(QPainter::Antialiasing);
+        draw(painter, f);
+        painter.end();
+        mlt::skin::GifFrame frame;
+        frame.delayCentiseconds = delayCentiseconds;
+        for (int y = 0; y < size; ++y) {
+            const uchar* row = mask.constScanLine(y);
+            for (int x = 0; x < size; ++x)
+                frame.indices.push_back(static_cast<std::uint8_t>(row[x] * (levels - 1) / 255));
+        }
+        gif.push_back(std::move(frame));
+    }
+    return mlt::skin::WriteGif(size, size, palette, gif);
+}
+
+// The busy popup's animation: twelve dots turning on white, 40 × 40, twelve frames.
+std::string BusyAnimation()
+{
+    constexpr int size = 40;
+    return CoverageAnimation(size, 12, 8, Qt::white, kAccent, [](QPainter& painter, int f) {
         painter.setPen(Qt::NoPen);
         for (int dot = 0; dot < 12; ++dot) {
             const int age = (f - dot + 12) % 12;
@@ -315,17 +337,7 @@ std::string BusyAnimation()
             const QPointF centre(size / 2.0 + 14 * std::cos(angle), size / 2.0 + 14 * std::sin(angle));
             painter.drawEllipse(centre, 3.2, 3.2);
         }
-        painter.end();
-        mlt::skin::GifFrame frame;
-        frame.delayCentiseconds = 8;
-        for (int y = 0; y < size; ++y) {
-            const uchar* row = mask.constScanLine(y);
-            for (int x = 0; x < size; ++x)
-                frame.indices.push_back(static_cast<std::uint8_t>(row[x] * (levels - 1) / 255));
-        }
-        gif.push_back(std::move(frame));
-    }
-    return mlt::skin::WriteGif(size, size, palette, gif);
+    });
 }
 
 // The start-up picture, filling the notice window.
@@ -1756,8 +1768,12 @@ QImage EditorActionStrip(const QString& label, bool primary)
 {
     return Strip(76, 24, 4, kEditorPanelBack, [&](QPainter& painter, const QRectF& frame, int state) {
         const QRectF body = frame.adjusted(1.5, 1.5, -1.5, -1.5);
-        QColor fill = primary ? (state == 1 ? kAccentLight : state == 2 ? kAccentDark : kAccent)
-                              : (state == 1 ? QColor(0xEE, 0xF4, 0xFC) : state == 2 ? QColor(0xDB, 0xE6, 0xF4) : Qt::white);
+        QColor fill = primary ? (state == 1 ? kAccentLight
+                              : state == 2  ? kAccentDark
+                                            : kAccent)
+                              : (state == 1        ? QColor(0xEE, 0xF4, 0xFC)
+                                      : state == 2 ? QColor(0xDB, 0xE6, 0xF4)
+                                                   : Qt::white);
         QColor border = primary ? kAccentDark : QColor(0xC3, 0xC9, 0xD1);
         QColor text = primary ? QColor(Qt::white) : kText;
         if (state == 3) {
@@ -1833,7 +1849,8 @@ void SaveEditorSkin()
     };
     const Tool tools[] = {
         {"\u8FD4\u56DE\u6D4F\u89C8\u754C\u9762", "\u2190", QColor(0x6B, 0x76, 0x84), "editor_back.png"}, // 返回浏览界面
-        {"\u4EAE\u5EA6\u548C\u5BF9\u6BD4\u5EA6", "\u2600", QColor(0xE0, 0x9A, 0x2B), "editor_brightness.png"}, // 亮度和对比度
+        {"\u4EAE\u5EA6\u548C\u5BF9\u6BD4\u5EA6", "\u2600", QColor(0xE0, 0x9A, 0x2B),
+            "editor_brightness.png"}, // 亮度和对比度
         {"\u8272\u5F69\u5E73\u8861", "\u25D0", QColor(0xC0, 0x4B, 0x8E), "editor_colour.png"}, // 色彩平衡
         {"\u526A\u88C1", "\u2702", QColor(0x3E, 0x8E, 0x63), "editor_crop.png"}, // 剪裁
         {"\u56FE\u50CF\u7F29\u653E", "\u2922", QColor(0x2F, 0x6F, 0xC6), "editor_resize.png"}, // 图像缩放
@@ -1950,8 +1967,8 @@ void UploadGlyph(QPainter& painter, const QRectF& box, const QColor& ink)
         QPointF(box.right(), box.bottom()), QPointF(box.right(), box.top() + w * 0.62)}));
     const QPointF tip(box.center().x(), box.top());
     painter.drawLine(tip, QPointF(tip.x(), box.top() + w * 0.72));
-    painter.drawPolyline(QPolygonF({QPointF(tip.x() - w * 0.3, tip.y() + w * 0.3), tip,
-        QPointF(tip.x() + w * 0.3, tip.y() + w * 0.3)}));
+    painter.drawPolyline(
+        QPolygonF({QPointF(tip.x() - w * 0.3, tip.y() + w * 0.3), tip, QPointF(tip.x() + w * 0.3, tip.y() + w * 0.3)}));
 }
 
 // The start button: normal, hover, pressed and disabled, 138 × 47 each.
@@ -2100,7 +2117,8 @@ void SaveUploadControlSkin()
     Save(MoveButtonStrip(false, 1), "upload_remove.png");
     Save(MoveButtonStrip(false, 2), "upload_remove_all.png");
     Save(StartButtonStrip(), "upload_start.png");
-    Save(ButtonStrip(QString::fromUtf8("\u6253\u5F00\u76F8\u518C"), false, 88, 22), "upload_open_album.png"); // 打开相册
+    Save(
+        ButtonStrip(QString::fromUtf8("\u6253\u5F00\u76F8\u518C"), false, 88, 22), "upload_open_album.png"); // 打开相册
     Save(ProgressBarPicture(), "upload_progress.png");
     SaveBytes(IconFile({UploadIconPicture(32), UploadIconPicture(16)}), "upload_panel.ico");
     Save(ChosenBadge(), "upload_chosen.png");
@@ -2110,6 +2128,145 @@ void SaveUploadControlSkin()
     Save(UploadMark({kUploadedByControl}), "upload_mark_control.png");
     Save(UploadMark({kUploadedByProgram}), "upload_mark_program.png");
     Save(UploadMark({kUploadedByControl, kUploadedByProgram}), "upload_mark_both.png");
+}
+
+// --- The picture scan: its progress window and the scan folder settings dialog.
+
+// The three scan modes' pictures, 16 × 16: one pass (a magnifier), stop scanning (a barred circle), keep in
+// sync (two turning arrows).
+enum class ScanMode { OnePass, Stop, Sync };
+
+void PaintScanMode(QPainter& painter, ScanMode mode)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    switch (mode) {
+    case ScanMode::OnePass:
+        painter.setPen(QPen(kAccentDark, 1.8));
+        painter.setBrush(QColor(0xDC, 0xE9, 0xFA));
+        painter.drawEllipse(QRectF(2, 2, 8.5, 8.5));
+        painter.setPen(QPen(kAccentDark, 2.6, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(QPointF(9.6, 9.6), QPointF(13.8, 13.8));
+        break;
+    case ScanMode::Stop:
+        painter.setPen(QPen(QColor(0xB8, 0x3A, 0x32), 1.8));
+        painter.setBrush(QColor(0xFB, 0xE3, 0xE0));
+        painter.drawEllipse(QRectF(2, 2, 12, 12));
+        painter.drawLine(QPointF(4.4, 11.6), QPointF(11.6, 4.4));
+        break;
+    case ScanMode::Sync: {
+        const QColor green(0x2E, 0x8B, 0x48);
+        painter.setPen(QPen(green, 1.8, Qt::SolidLine, Qt::RoundCap));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawArc(QRectF(2.5, 2.5, 11, 11), 30 * 16, 150 * 16);
+        painter.drawArc(QRectF(2.5, 2.5, 11, 11), 210 * 16, 150 * 16);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(green);
+        painter.drawPolygon(QPolygonF({QPointF(14.8, 4.2), QPointF(14.4, 9), QPointF(10.2, 6.6)}));
+        painter.drawPolygon(QPolygonF({QPointF(1.2, 11.8), QPointF(1.6, 7), QPointF(5.8, 9.4)}));
+        break;
+    }
+    }
+}
+
+QImage ScanModePicture(ScanMode mode, const QColor& back)
+{
+    QImage image = NewImage(16, 16, back, QImage::Format_ARGB32);
+    QPainter painter(&image);
+    PaintScanMode(painter, mode);
+    return image;
+}
+
+// A 16 × 16 folder picture with a clear background, closed or open.
+QImage FolderIconPicture(bool open)
+{
+    const QImage strip = FolderPictures();
+    QImage image = strip.copy(open ? 16 : 0, 0, 16, 16).convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < 16; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < 16; ++x) {
+            if (row[x] == qRgb(255, 255, 255))
+                row[x] = qRgba(0, 0, 0, 0);
+        }
+    }
+    return image;
+}
+
+// The scan progress window's caption strip, 24 pixels high: left end and right end (rounded, magenta outside)
+// and the middle column.
+constexpr int kScanCaptionHeight = 24;
+
+QImage ScanCaptionPart(int width, int rounded)
+{
+    QImage image = NewImage(width, kScanCaptionHeight, kMagenta);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    QPainterPath shape;
+    if (rounded == 0) {
+        shape.addRect(0, 0, width, kScanCaptionHeight);
+    } else {
+        const qreal r = 6;
+        const qreal x = rounded < 0 ? 0 : width - 2 * r;
+        shape.addRect(rounded < 0 ? r : 0, 0, width - r, kScanCaptionHeight);
+        shape.addRect(0, r, width, kScanCaptionHeight - r);
+        shape.addEllipse(QRectF(x, 0, 2 * r, 2 * r));
+        shape.setFillRule(Qt::WindingFill);
+    }
+    QLinearGradient gradient(0, 0, 0, kScanCaptionHeight);
+    gradient.setColorAt(0, kCaptionTop);
+    gradient.setColorAt(1, kCaptionBottom);
+    painter.fillPath(shape.simplified(), gradient);
+    painter.setPen(kCaptionHighlight);
+    painter.drawLine(rounded < 0 ? 5 : 0, 0, rounded > 0 ? width - 6 : width - 1, 0);
+    return image;
+}
+
+// A small button of the scan progress window with its label, over the dialog's background.
+QImage ScanButtonStrip(const QString& label, bool primary)
+{
+    return ButtonStrip(label, primary, 54, 18);
+}
+
+// The scan progress window's animation, 48 × 48: a magnifier circling over a picture.
+std::string ScanAnimation()
+{
+    constexpr int frames = 12;
+    return CoverageAnimation(48, frames, 10, kDialogBack, kAccentDark, [](QPainter& painter, int f) {
+        // The picture: a frame with a hill and a sun, faint.
+        painter.setPen(QPen(QColor(110, 110, 110), 1.5));
+        painter.setBrush(QColor(28, 28, 28));
+        painter.drawRoundedRect(QRectF(5.5, 9.5, 30, 24), 2, 2);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(90, 90, 90));
+        painter.drawPolygon(
+            QPolygonF({QPointF(7, 32), QPointF(17, 20), QPointF(24, 27), QPointF(28, 23), QPointF(34, 32)}));
+        painter.drawEllipse(QRectF(26, 13, 5, 5));
+        // The magnifier, going round.
+        const double angle = f * 2 * M_PI / frames;
+        const QPointF lens(27 + 7 * std::cos(angle), 24 + 7 * std::sin(angle));
+        painter.setPen(QPen(QColor(255, 255, 255), 3.2, Qt::SolidLine, Qt::RoundCap));
+        painter.setBrush(QColor(60, 60, 60));
+        painter.drawEllipse(lens, 8, 8);
+        painter.drawLine(lens + QPointF(5.8, 5.8), lens + QPointF(12, 12));
+    });
+}
+
+void SaveScanSkin()
+{
+    Save(ScanCaptionPart(12, -1), "scan_caption_left.png");
+    Save(ScanCaptionPart(1, 0), "scan_caption_middle.png");
+    Save(ScanCaptionPart(12, 1), "scan_caption_right.png");
+    Save(ScanButtonStrip(QString::fromUtf8("\u505C\u6B62"), false), "scan_stop.png"); // 停止
+    Save(ScanButtonStrip(QString::fromUtf8("\u8BBE\u7F6E"), true), "scan_settings.png"); // 设置
+    SaveBytes(ScanAnimation(), "scan_animation.gif");
+    SaveBytes(IconFile({FolderIconPicture(false)}), "scan_folder.ico");
+    SaveBytes(IconFile({FolderIconPicture(true)}), "scan_folder_open.ico");
+    const QColor clear(0, 0, 0, 0);
+    SaveBytes(IconFile({ScanModePicture(ScanMode::OnePass, clear)}), "scan_one_pass.ico");
+    SaveBytes(IconFile({ScanModePicture(ScanMode::Stop, clear)}), "scan_stop.ico");
+    SaveBytes(IconFile({ScanModePicture(ScanMode::Sync, clear)}), "scan_sync.ico");
+    Save(ScanModePicture(ScanMode::OnePass, kDialogBack), "scan_legend_one_pass.png");
+    Save(ScanModePicture(ScanMode::Stop, kDialogBack), "scan_legend_stop.png");
+    Save(ScanModePicture(ScanMode::Sync, kDialogBack), "scan_legend_sync.png");
 }
 
 int main(int argc, char** argv)
@@ -2231,6 +2388,7 @@ int main(int argc, char** argv)
     Save(TipsLinkPicture(true), "tips_help.png");
     SaveUploadControlSkin();
     SaveEditorSkin();
+    SaveScanSkin();
     // The face naming and import faces dialogs.
     Save(ButtonStrip(text("\u7ED3\u675F\u547D\u540D"), true, 96, 32), "face_end_naming.png"); // 结束命名
     Save(ButtonStrip(text("\u786E\u8BA4\u672C\u9875"), true, 96, 32), "face_confirm_page.png"); // 确认本页

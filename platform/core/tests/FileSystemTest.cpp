@@ -137,6 +137,35 @@ TEST(File, MoveNeverReplacesAndCopyObeysFailIfExists)
     EXPECT_TRUE(IsFolder(dir.File(u"x/y/z")));
 }
 
+TEST(File, ACopyToANewFileKeepsBytesAndModeAndNeverReplacesOrLeavesHalfAFile)
+{
+    CTempFolder dir;
+    std::string big(3 << 20, '\0');
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>(i * 7919 % 251);
+    WriteFileBytes(dir.File(u"big"), big);
+    ASSERT_EQ(::chmod(WideToUtf8(dir.File(u"big")).c_str(), 0640), 0);
+    ASSERT_EQ(0, CopyFileToNew(dir.File(u"big"), dir.File(u"copy")));
+    EXPECT_EQ(big, mlt::test::ReadFileBytes(dir.File(u"copy")));
+    struct stat copied {};
+    ASSERT_EQ(::stat(WideToUtf8(dir.File(u"copy")).c_str(), &copied), 0);
+    EXPECT_EQ(copied.st_mode & 07777, 0640u);
+
+    WriteFileBytes(dir.File(u"taken"), "T");
+    struct Refusal {
+        const char16_t* from;
+        const char16_t* to;
+        int error;
+    };
+    for (const Refusal r :
+        {Refusal{u"big", u"taken", EEXIST}, Refusal{u"gone", u"new", ENOENT}, Refusal{u"", u"new", EINVAL}}) {
+        EXPECT_EQ(r.error, CopyFileToNew(r.from[0] ? dir.File(r.from) : dir.Path(), dir.File(r.to)))
+            << WideToUtf8(r.from);
+    }
+    EXPECT_EQ("T", mlt::test::ReadFileBytes(dir.File(u"taken")));
+    EXPECT_FALSE(PathExists(dir.File(u"new")));
+}
+
 TEST(File, AMoveNeverReplacesAFileThatAnotherProgramMakesMeanwhile)
 {
     CTempFolder dir;

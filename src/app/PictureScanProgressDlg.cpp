@@ -1,0 +1,204 @@
+#include "PictureScanProgressDlg.h"
+
+#include "CaptionDlg.h"
+#include "OffscreenDC.h"
+#include "PictureScanner.h"
+#include "ScanFolderSettingsDlg.h"
+#include "StringTable.h"
+#include "WinApp.h"
+
+CPictureScanProgressDlg g_pictureScanProgressDlg;
+int g_wholeDiskScanOn = 0;
+
+namespace {
+
+constexpr int kAnimationId = 1114;
+constexpr int kStatusTextId = 1115;
+constexpr int kStopButtonId = 1382;
+constexpr int kSettingsButtonId = 1335;
+constexpr UINT kStopStrip = 663;
+constexpr UINT kSettingsStrip = 664;
+constexpr UINT kScanAnimation = 644;
+constexpr UINT kScanTitle = 41269;
+constexpr COLORREF kScanWindowBack = RGB(249, 249, 249);
+constexpr COLORREF kScanWindowBorder = RGB(20, 24, 33);
+// The region's rounded corners; the bottom ones fall below the window, so only the top ones show.
+constexpr int kCornerSize = 12;
+// The animation's frames, and its distance from the caption and the window's edge.
+constexpr int kAnimationSide = 48;
+constexpr int kAnimationGap = 6;
+const CaptionStripLook kScanCaptionStrip{665, 666, 667, 13, 600, CPoint(10, 8)};
+
+} // namespace
+
+BEGIN_MESSAGE_MAP(CPictureScanProgressDlg, CDialog)
+ON_WM_PAINT()
+ON_WM_ERASEBKGND()
+ON_WM_CTLCOLOR()
+ON_WM_LBUTTONDOWN()
+ON_WM_ACTIVATE()
+ON_WM_DESTROY()
+ON_BN_CLICKED(kStopButtonId, &CPictureScanProgressDlg::OnStop)
+ON_BN_CLICKED(kSettingsButtonId, &CPictureScanProgressDlg::OnSettings)
+END_MESSAGE_MAP()
+
+CPictureScanProgressDlg::CPictureScanProgressDlg()
+    : m_runSettingsDialog([] {
+          CScanFolderSettingsDlg dialog;
+          return dialog.DoModal();
+      })
+{}
+
+void CPictureScanProgressDlg::DoDataExchange(CDataExchange* dx)
+{
+    CDialog::DoDataExchange(dx);
+    DDX_Control(dx, kStopButtonId, m_stopButton);
+    DDX_Control(dx, kSettingsButtonId, m_settingsButton);
+    DDX_Control(dx, kStatusTextId, m_statusText);
+    DDX_Control(dx, kAnimationId, m_animation);
+}
+
+BOOL CPictureScanProgressDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    ModifyStyle(WS_CAPTION, 0, SWP_FRAMECHANGED);
+    CRect client;
+    GetClientRect(&client);
+    CRgn region;
+    region.CreateRoundRectRgn(
+        client.left, client.top, client.right, client.bottom + kCornerSize, kCornerSize, kCornerSize);
+    SetWindowRgn(region, TRUE);
+    m_settingsButton.LoadStateBitmap(kSettingsStrip, 3);
+    m_stopButton.LoadStateBitmap(kStopStrip, 3);
+    m_statusText.SetBkColor(kScanWindowBack);
+    PlaceAtMainWindowCorner();
+    // Without its animation the window still works.
+    if (m_animation.LoadGif(kScanAnimation)) {
+        PlaceAnimationBelowCaption();
+        m_animation.StartTimer();
+    }
+    m_staticBrush.CreateSolidBrush(kScanWindowBack);
+    return TRUE;
+}
+
+void CPictureScanProgressDlg::PlaceAnimationBelowCaption()
+{
+    // The template's place would cover the caption's title with the animation's square.
+    CBitmap captionEnd;
+    captionEnd.LoadBitmap(kScanCaptionStrip.leftBitmap);
+    CRect place;
+    m_animation.GetWindowRect(&place);
+    ScreenToClient(&place);
+    const int top = captionEnd.GetBitmapDimension().cy + kAnimationGap;
+    m_animation.MoveWindow(place.left + kAnimationGap, top, kAnimationSide, kAnimationSide);
+}
+
+void CPictureScanProgressDlg::PlaceAtMainWindowCorner()
+{
+    CWnd* const mainWindow = AfxGetMainWnd();
+    if (!mainWindow || !mainWindow->GetSafeHwnd())
+        return;
+    CRect mainClient;
+    mainWindow->GetClientRect(&mainClient);
+    mainWindow->ClientToScreen(&mainClient);
+    CRect own;
+    GetClientRect(&own);
+    SetWindowPos(nullptr, mainClient.right - own.Width(), mainClient.bottom - own.Height(), 0, 0,
+        SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
+}
+
+BOOL CPictureScanProgressDlg::Show()
+{
+    m_shown = true;
+    ShowWindow(SW_SHOWNOACTIVATE);
+    OnShownOrHidden();
+    return TRUE;
+}
+
+BOOL CPictureScanProgressDlg::Hide()
+{
+    m_shown = false;
+    ShowWindow(SW_HIDE);
+    OnShownOrHidden();
+    return TRUE;
+}
+
+void CPictureScanProgressDlg::OnShownOrHidden()
+{
+    if (!m_animation.IsPlaying())
+        m_animation.StartTimer();
+    m_statusText.SetText(CString(), 1);
+    m_statusText.Invalidate();
+}
+
+void CPictureScanProgressDlg::OnPaint()
+{
+    // A window meant to be hidden that is asked to paint hides again.
+    if (!m_shown) {
+        CPaintDC dc(this);
+        SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
+        return;
+    }
+    CDialog::OnPaint();
+}
+
+BOOL CPictureScanProgressDlg::OnEraseBkgnd(CDC* dc)
+{
+    CRect client;
+    GetClientRect(&client);
+    COffscreenDC offscreen(dc, client);
+    offscreen.FillSolidRect(&client, kScanWindowBack);
+    PaintCaptionStrip(offscreen, client.Width(), kScanCaptionStrip, LoadStringResource(kScanTitle));
+    CPen border(PS_SOLID, 1, kScanWindowBorder);
+    CPen* oldPen = offscreen.SelectObject(&border);
+    offscreen.MoveTo(0, 0);
+    offscreen.LineTo(client.right - 2, 0);
+    offscreen.LineTo(client.right - 2, client.bottom - 1);
+    offscreen.LineTo(0, client.bottom - 1);
+    offscreen.LineTo(0, 0);
+    offscreen.SelectObject(oldPen);
+    return TRUE;
+}
+
+HBRUSH CPictureScanProgressDlg::OnCtlColor(CDC* dc, CWnd* window, UINT ctlColor)
+{
+    if (ctlColor != CTLCOLOR_STATIC)
+        return CDialog::OnCtlColor(dc, window, ctlColor);
+    dc->SetBkMode(TRANSPARENT);
+    dc->SetTextColor(RGB(255, 255, 255));
+    return m_staticBrush;
+}
+
+void CPictureScanProgressDlg::OnLButtonDown(UINT flags, CPoint point)
+{
+    // Dragged by any point outside its controls.
+    PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(point.x, point.y));
+    CDialog::OnLButtonDown(flags, point);
+}
+
+void CPictureScanProgressDlg::OnActivate(UINT, CWnd*, BOOL)
+{
+    // Never takes the look of an active window.
+}
+
+void CPictureScanProgressDlg::OnDestroy()
+{
+    CDialog::OnDestroy();
+    m_animation.Stop();
+}
+
+void CPictureScanProgressDlg::OnStop()
+{
+    // Hidden, but still meant to be shown: the next scan's show request brings it back.
+    ShowWindow(SW_HIDE);
+    if (g_wholeDiskScanOn == 1)
+        g_wholeDiskScanOn = 0;
+    g_pictureScanner.Stop();
+}
+
+void CPictureScanProgressDlg::OnSettings()
+{
+    g_pictureScanner.Pause();
+    if (m_runSettingsDialog() == IDCANCEL)
+        g_pictureScanner.Resume();
+}
