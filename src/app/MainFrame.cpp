@@ -3,6 +3,7 @@
 #include "BrowseState.h"
 #include "CatalogStopFlags.h"
 #include "MainFrameGeometry.h"
+#include "PictureScanProgressDlg.h"
 #include "MessageMap.h"
 #include "StatusSettings.h"
 #include "StringTable.h"
@@ -139,6 +140,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT createStruct)
     // Modeless windows whose creation nobody checks.
     CreatePendingWindow(m_propertiesDlg, kDialogClass, kPropertiesDialog, WS_POPUP, nullptr);
     CreatePendingWindow(m_transferDlg, kDialogClass, kTransferDialog, WS_POPUP, this);
+    g_pictureScanProgressDlg.Create(this);
     if (!CreatePanesAndBars() || !CreateLeftPages())
         return -1;
     g_thumbnailPanel.SetHost(this);

@@ -224,8 +224,11 @@ public:
     BOOL PutFilesOnClipboard(const std::vector<CString>& paths, BOOL copy);
     // The catalogued pictures copied on the clipboard join the album; FALSE when it holds no files.
     BOOL PasteIntoAlbum(int albumId);
+    // Tells the user and answers TRUE while the picture-scan progress window shows: moves and copies wait for the
+    // scan.
+    BOOL RefusedWhilePictureScanRuns() const;
     // The files on the clipboard copied or moved into the folder behind the progress popup, then the shown
-    // folder brought up to date; FALSE when it holds no files.
+    // folder brought up to date; FALSE when it holds no files or a scan runs.
     BOOL PasteIntoFolder(const CString& target);
     // ITestControlItems: the cells of the shown list with their file names, the shown ones with their place in
     // the grid.

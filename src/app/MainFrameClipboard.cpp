@@ -164,7 +164,7 @@ BOOL CMainFrame::PasteIntoAlbum(int albumId)
 BOOL CMainFrame::PasteIntoFolder(const CString& target)
 {
     const std::optional<ClipboardFiles> files = ReadClipboardFiles(GetSafeHwnd());
-    if (!files)
+    if (!files || RefusedWhilePictureScanRuns())
         return FALSE;
     const auto total = static_cast<int>(files->paths.size());
     FileTransferResult result;

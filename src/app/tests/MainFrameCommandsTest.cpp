@@ -8,7 +8,9 @@
 #include "FolderTreePane.h"
 #include "MainFrameGeometry.h"
 #include "Menu.h"
+#include "PictureScanProgressDlg.h"
 #include "ProgramFolder.h"
+#include "StringTable.h"
 #include "RecordingOpener.h"
 
 #include <map>
@@ -214,6 +216,23 @@ TEST_F(MainFrameCommands, TheSearchResultsShowInTheGridFromTheTop)
 
     Command(42235);
     EXPECT_TRUE(g_thumbnailPanel.GetViewPictureIds().empty()) << "the pending results emptied first";
+}
+
+TEST_F(MainFrameCommands, WhileThePictureScanWindowShowsAPastedMoveIsRefusedAndMovesNothing)
+{
+    const CString source = MakeFolder(u"from", {u"a.jpg"});
+    const CString target = MakeFolder(u"to", {});
+    CCommandsTestFrame& frame = Open();
+    LogMessageBoxes();
+    frame.SendMessage(WM_SHOW_SCAN_PROGRESS, 0, 0);
+    ASSERT_TRUE(g_pictureScanProgressDlg.IsWindowVisible());
+    ASSERT_TRUE(frame.PutFilesOnClipboard({source + u"/a.jpg"}, FALSE));
+
+    EXPECT_FALSE(frame.PasteIntoFolder(target));
+    EXPECT_TRUE(std::filesystem::exists(ToFsPath(source + u"/a.jpg")));
+    EXPECT_FALSE(std::filesystem::exists(ToFsPath(target + u"/a.jpg")));
+    EXPECT_EQ(std::vector<std::string>{WideToUtf8(LoadStringResource(41400))}, LoggedMessages());
+    g_pictureScanProgressDlg.Hide();
 }
 
 } // namespace
