@@ -60,11 +60,13 @@ public:
                   seen.push_back(next);
                   // The dialog takes its first messages before the step acts on it.
                   std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                  // Counted on the user-interface thread before the step's own messages can end the modal loop,
+                  // so that the caller of the loop sees the step done when the loop returns.
                   mlt::gui::RunOnUiThread([&] {
                       if (CWnd* dialog = CWnd::FromHandle(next))
                           step(*dialog);
+                      ++m_done;
                   });
-                  ++m_done;
               }
           })
     {}
