@@ -173,12 +173,11 @@ bool CEditHistory::Redo(CMltImageEntity& entity)
 
 bool CEditHistory::LoadState(CMltImageEntity& entity, const EditState& state)
 {
-    CxImage picture;
-    if (!picture.Load(WideToUtf8(state.Path()).c_str(), kImageTypeBmp))
+    if (!m_replaced.Load(WideToUtf8(state.Path()).c_str(), kImageTypeBmp))
         return false;
     // The picture keeps the type of the file it came from, which saving uses.
-    picture.SetType(static_cast<DWORD>(entity.GetImageType()));
-    entity.TakeImage(std::move(picture));
+    m_replaced.SetType(static_cast<DWORD>(entity.GetImageType()));
+    entity.ExchangeImage(m_replaced);
     entity.m_edited = 1;
     return true;
 }
@@ -202,6 +201,7 @@ void CEditHistory::Clear()
 {
     m_undo.clear();
     m_redo.clear();
+    m_replaced.Destroy();
 }
 
 bool CEditHistory::DeleteTempFiles()

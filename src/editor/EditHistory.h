@@ -7,6 +7,7 @@
 
 #include "CString.h"
 #include "FileSystem.h"
+#include "xImage.h"
 
 #include <functional>
 #include <memory>
@@ -73,7 +74,7 @@ private:
     // Saves the entity into a record made with the name rule given; null when it could not be saved.
     std::unique_ptr<EditState> SaveState(const CMltImageEntity& entity, bool alwaysNew);
     bool Step(CMltImageEntity& entity, Stack& from, Stack& to);
-    static bool LoadState(CMltImageEntity& entity, const EditState& state);
+    bool LoadState(CMltImageEntity& entity, const EditState& state);
 
     CString m_folder;
     Stack m_undo;
@@ -82,4 +83,7 @@ private:
     long m_startTick = 0;
     int m_counter = 0;
     std::minstd_rand m_random;
+    // The picture the last step replaced: the next step reads its file into the same memory when the sizes
+    // match, as fresh memory for a large picture costs more than the reading.
+    CxImage m_replaced;
 };

@@ -43,11 +43,11 @@ void CMltImageEntity::SetImage(const CxImage* image)
         RefreshAfterEdit(true);
 }
 
-void CMltImageEntity::TakeImage(CxImage&& image)
+void CMltImageEntity::ExchangeImage(CxImage& image)
 {
     if (!image.IsValid())
         return;
-    m_image = std::move(image);
+    std::swap(m_image, image);
     m_zoomCache.Destroy();
     RefreshAfterEdit(true);
 }
