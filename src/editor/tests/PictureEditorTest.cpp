@@ -280,6 +280,20 @@ TEST_F(PictureEditorTest, UndoAndRedoWalkTheHistory)
     EXPECT_EQ(kGrey + 11, PixelOf(Entity(), 30, 30).rgbRed);
 }
 
+TEST_F(PictureEditorTest, UndoOfAFileThatCannotBeReadKeepsThePictureAndTheHistory)
+{
+    BrightenBy(10);
+    // The undo record loses its file: the step back reads over the shown picture's memory, fails, and must bring
+    // the shown picture back whole.
+    for (const auto& file : TempFiles())
+        std::filesystem::remove(file);
+    Click(1052);
+    EXPECT_EQ(kGrey + 10, PixelOf(Entity(), 30, 30).rgbRed);
+    EXPECT_EQ(static_cast<int>(kImageTypeJpg), Editor().GetEditImageType());
+    EXPECT_TRUE(Editor().History().CanUndo());
+    EXPECT_FALSE(Editor().History().CanRedo());
+}
+
 TEST_F(PictureEditorTest, HistoryFilesArePrivateAndGoneAfterUndoAllOrACrash)
 {
     BrightenBy(3);

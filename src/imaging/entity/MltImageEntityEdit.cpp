@@ -48,8 +48,14 @@ void CMltImageEntity::ExchangeImage(CxImage& image)
     if (!image.IsValid())
         return;
     std::swap(m_image, image);
+    ImageChangedInPlace();
+}
+
+void CMltImageEntity::ImageChangedInPlace()
+{
     m_zoomCache.Destroy();
-    RefreshAfterEdit(true);
+    if (IsValid())
+        RefreshAfterEdit(true);
 }
 
 BOOL CMltImageEntity::SaveAs(const CString& path, int type) const
