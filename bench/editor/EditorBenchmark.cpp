@@ -1,7 +1,8 @@
 // The picture editor on a 4000 × 3000 photograph shown in a full-HD view: a brightness slider step until the
 // preview is repainted (BM_AdjustPreview); the same adjustment committed at full size by the image library
 // (BM_AdjustCommit/ours) and by cv::Mat::convertTo (/opencv); an undo step back to the previous picture
-// (BM_Undo); the picture saved as JPEG quality 90 by the editor (BM_Save/ours) and by cv::imwrite (/opencv).
+// (BM_Undo, going back and forth; BM_FirstUndo, the first step back after a change); the picture saved as JPEG quality
+// 90 by the editor (BM_Save/ours) and by cv::imwrite (/opencv).
 
 #include "AppState.h"
 #include "CameraPictures.h"
@@ -143,6 +144,22 @@ void BM_Undo(benchmark::State& state)
     }
 }
 
+void BM_FirstUndo(benchmark::State& state)
+{
+    EditorBench bench;
+    // Each round starts a history afresh with one change, and only the undo is timed.
+    int values[3] = {kBrightness, 0, 0};
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench.editor.ClearEditHistory();
+        bench.editor.StartTool(kEditToolBrightnessContrast);
+        bench.editor.PreviewBrightness(values);
+        bench.editor.FinishTool(TRUE);
+        state.ResumeTiming();
+        bench.editor.Undo();
+    }
+}
+
 void BM_SaveOurs(benchmark::State& state)
 {
     mlt::test::CTempFolder folder;
@@ -166,5 +183,6 @@ BENCHMARK(BM_AdjustPreview)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AdjustCommitOurs)->Name("BM_AdjustCommit/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AdjustCommitOpenCv)->Name("BM_AdjustCommit/opencv")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Undo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstUndo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveOurs)->Name("BM_Save/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveOpenCv)->Name("BM_Save/opencv")->Unit(benchmark::kMillisecond);

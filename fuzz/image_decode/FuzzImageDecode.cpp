@@ -1,5 +1,6 @@
 // Any bytes as a picture of any type: byte 0 is the type number, byte 1 the way of reading, the rest the file.
 
+#include "Codecs.h"
 #include "PictureThumbnails.h"
 #include "xImage.h"
 
@@ -43,6 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         MakeThumbnailJpeg(file, type, jpeg, width, height);
         sink = static_cast<unsigned>(jpeg.size());
     } else {
+        // The header check that lets a bitmap file be read straight into memory.
+        if (file.size() >= kBmpHeadSize) {
+            if (const auto size = OwnBmpSize(file.first<kBmpHeadSize>(), file.size()))
+                sink = static_cast<unsigned>(size->first + size->second);
+        }
         CxImage picture;
         picture.SetFrame(way & 3);
         if (picture.Decode(file.data(), static_cast<DWORD>(file.size()), type))

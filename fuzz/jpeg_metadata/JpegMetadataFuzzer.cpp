@@ -1,4 +1,4 @@
-// Any bytes as the original file whose metadata an edited picture keeps, joined to a small valid encoding.
+// Any bytes as the original file whose metadata an edited picture keeps.
 
 #include "JpegMetadata.h"
 
@@ -9,10 +9,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const std::vector<BYTE> encoded = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x04, 'J', 'F', 0xFF, 0xD9};
-    const std::span<const BYTE> original(data, size);
-    const std::vector<BYTE> joined = WithJpegMetadataOf(original, encoded);
-    if (joined.size() < encoded.size() - 6)
-        __builtin_trap();
+    // Every marker must fit one segment, as the encoder writes it.
+    for (const JpegMarker& marker : JpegMetadataMarkers(std::span<const BYTE>(data, size))) {
+        if (marker.data.size() > 65533 || marker.data.size() + 4 > size)
+            __builtin_trap();
+    }
     return 0;
 }

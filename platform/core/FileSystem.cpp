@@ -389,26 +389,67 @@ bool ReadWholeFile(const CString& path, std::string& bytes)
 
 bool WriteWholeFileAtomically(const CString& path, const std::string& bytes)
 {
-    const std::string target = WideToUtf8(path);
-    std::string temporary = target + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        return false;
-    bool ok = true;
-    for (size_t done = 0; ok && done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    CReplacingFile file(path);
+    return file.Write(bytes.data(), bytes.size()) && file.Commit();
+}
+
+CReplacingFile::CReplacingFile(const CString& target) : m_target(WideToUtf8(target)), m_temporary(m_target + ".XXXXXX")
+{
+    m_fd = ::mkstemp(m_temporary.data());
+}
+
+CReplacingFile::~CReplacingFile()
+{
+    Discard();
+}
+
+bool CReplacingFile::Write(const void* bytes, std::size_t size)
+{
+    const auto* from = static_cast<const char*>(bytes);
+    for (std::size_t done = 0; done < size;) {
+        if (!IsOpen())
+            return false;
+        const ssize_t n = ::write(m_fd, from + done, size - done);
         if (n < 0 && errno == EINTR)
             continue;
-        ok = n > 0;
-        done += ok ? static_cast<size_t>(n) : 0;
+        if (n <= 0) {
+            Discard();
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
     }
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::fchmod(fd, 0644) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    if (ok && ::rename(temporary.c_str(), target.c_str()) == 0)
+    m_written += size;
+    // What is written goes to the disk in the background while the writer makes the rest, so that the sync of
+    // Commit waits for little more than the last piece. Only a hint: Commit's sync is what makes it certain.
+    if (m_written - m_queuedForDisk >= kWritebackStep) {
+        ::sync_file_range(m_fd, static_cast<off_t>(m_queuedForDisk), static_cast<off_t>(m_written - m_queuedForDisk),
+            SYNC_FILE_RANGE_WRITE);
+        m_queuedForDisk = m_written;
+    }
+    return true;
+}
+
+bool CReplacingFile::Commit()
+{
+    if (!IsOpen())
+        return false;
+    // The data and the mode reach the disk before the rename does: a rename over the old file that a power cut
+    // overtakes would otherwise leave an empty file in its place.
+    bool ok = ::fchmod(m_fd, 0644) == 0;
+    ok = ok && ::fsync(m_fd) == 0;
+    ok = ::close(std::exchange(m_fd, -1)) == 0 && ok;
+    if (ok && ::rename(m_temporary.c_str(), m_target.c_str()) == 0)
         return true;
-    ::unlink(temporary.c_str());
+    ::unlink(m_temporary.c_str());
     return false;
+}
+
+void CReplacingFile::Discard()
+{
+    if (!IsOpen())
+        return;
+    ::close(std::exchange(m_fd, -1));
+    ::unlink(m_temporary.c_str());
 }
 
 bool CFileFind::FindFile(const CString& pattern)

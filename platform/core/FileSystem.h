@@ -5,6 +5,7 @@
 #include "CString.h"
 #include "Time.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -80,6 +81,34 @@ CString GetHomeFolder();
 bool ReadWholeFile(const CString& path, std::string& bytes);
 // Writes a whole file through a temporary file and a rename, so that readers never see half a file.
 bool WriteWholeFileAtomically(const CString& path, const std::string& bytes);
+
+// A file written under a temporary name in the target's folder and renamed over the target once it is whole and
+// on the disk: readers, and the disk after a crash or a power cut, see the old file or the new one, never half
+// of one. The temporary file is removed when the object goes without Commit.
+class CReplacingFile {
+public:
+    explicit CReplacingFile(const CString& target);
+    CReplacingFile(const CReplacingFile&) = delete;
+    CReplacingFile& operator=(const CReplacingFile&) = delete;
+    ~CReplacingFile();
+
+    bool IsOpen() const { return m_fd >= 0; }
+    // False when the bytes could not all be written (a full disk); the target is untouched then.
+    bool Write(const void* bytes, std::size_t size);
+    // Puts the file in place with mode 0644; false, with the target untouched, when that fails.
+    bool Commit();
+
+private:
+    void Discard();
+
+    static constexpr std::size_t kWritebackStep = std::size_t{1} << 20;
+
+    std::string m_target;
+    std::string m_temporary;
+    int m_fd = -1;
+    std::size_t m_written = 0;
+    std::size_t m_queuedForDisk = 0;
+};
 
 // Enumeration of a folder in the framework's manner: FindFile, then FindNextFile until it returns false
 // (the entry it moved to is still valid then). Entries come sorted by name; "." and ".." are included.

@@ -1,5 +1,7 @@
 #include "FileDialog.h"
 
+#include "WinApp.h"
+
 #include "MessageMap.h"
 #include "WindowStyles.h"
 #include "impl/Hosted.h"
@@ -90,7 +92,8 @@ CFileDialog::CFileDialog(
       m_filter(filter ? filter : u""),
       m_items{DialogItemTemplate{kChooserId, u"MltHostedWidget", u"", 0, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 0,
           kChooserWidth, kChooserHeight}},
-      m_template{0, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 0, kChooserWidth,
+      // The system's chooser opens centred on its owner.
+      m_template{0, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER, 0, 0, 0, kChooserWidth,
           kChooserHeight, openFileDialog ? u"打开" : u"另存为", u"宋体", 9, m_items}
 {
     m_ofn.Flags = flags | OFN_EXPLORER;
@@ -101,7 +104,8 @@ CFileDialog::CFileDialog(
 INT_PTR CFileDialog::DoModal()
 {
     m_chosen.clear();
-    InitModalIndirect(&m_template, m_pParentWnd);
+    // Without a parent the main window owns the chooser, as the framework gives it one.
+    InitModalIndirect(&m_template, m_pParentWnd ? m_pParentWnd : AfxGetMainWnd());
     return CDialog::DoModal();
 }
 
@@ -140,6 +144,12 @@ void CFileDialog::SetUpChooser()
         chooser->setDirectory(mlt::gui::impl::ToQString(m_ofn.lpstrInitialDir));
     if (!m_fileName.IsEmpty())
         chooser->selectFile(mlt::gui::impl::ToQString(m_fileName));
+    // The keyboard starts in the name box with the name selected, as in the system's chooser, so that typing
+    // replaces it.
+    if (auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+        chooser->setFocusProxy(name);
+        name->selectAll();
+    }
 
     const HWND dialog = m_hWnd;
     const HWND hosting = window->handle;

@@ -5,7 +5,10 @@
 
 #include "DecodedPicture.h"
 
+#include <cstdint>
+#include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 using EncodedBytes = std::vector<BYTE>;
@@ -16,6 +19,12 @@ using AlphaBytes = std::span<const BYTE>;
 bool IsBmp(InputBytes data);
 bool DecodeBmp(InputBytes data, const DecodeOptions& options, DecodedPicture& picture);
 bool EncodeBmp(const CDib& dib, AlphaBytes alpha, EncodedBytes& out);
+// The bytes a BMP file starts with that tell whether its body is the library's own 24-bit block.
+constexpr std::size_t kBmpHeadSize = 14 + 40;
+// The picture's width and height when the file (of fileSize bytes, beginning with head) is a 24-bit bitmap laid
+// out as EncodeBmp writes it: the library's block as it stands after the file header, so that its pixel rows can
+// be read straight into a bitmap.
+std::optional<std::pair<int, int>> OwnBmpSize(std::span<const BYTE, kBmpHeadSize> head, std::uint64_t fileSize);
 
 bool IsGif(InputBytes data);
 bool DecodeGif(InputBytes data, const DecodeOptions& options, DecodedPicture& picture);

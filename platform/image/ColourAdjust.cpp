@@ -8,6 +8,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 using LookupTable = std::array<BYTE, 256>;
@@ -74,6 +78,58 @@ LookupTable OffsetTable(int offset)
     return table;
 }
 
+// value' = ⌊((value − 128) × (100 + contrast) + 100 × (128 + brightness) + 50) / 100⌋, clamped: the brightness
+// and contrast rule counted in whole hundredths, so that the table and the vector pass agree on every value, halves
+// included (they round up).
+class LightStep {
+public:
+    LightStep(int brightness, int contrast)
+        : m_gain(100 + contrast),
+          m_offset(100 * (128 + brightness) - 128 * m_gain + 50)
+    {}
+
+    BYTE Apply(int value) const
+    {
+        const int hundredths = value * m_gain + m_offset;
+        return hundredths < 0 ? BYTE{0} : static_cast<BYTE>(std::min(hundredths / 100, 255));
+    }
+
+    // Applies the rule to the leading whole blocks of 16 bytes at once; returns how many bytes it did.
+    std::size_t ApplyInBlocks(BYTE* bytes, std::size_t count) const
+    {
+#if defined(__SSE2__)
+        // In 16-bit lanes: value × gain fits (at most 255 × 200); the offset is added or taken off with saturation,
+        // which clamps below at 0 and keeps every sum of 25 600 or more at least that high, so the packing to
+        // bytes clamps it to 255; ⌊x / 100⌋ is ⌊x × 41944 / 2²²⌋ for every x up to 25 700.
+        const __m128i gain = _mm_set1_epi16(static_cast<short>(m_gain));
+        const __m128i raise = _mm_set1_epi16(static_cast<short>(std::max(m_offset, 0)));
+        const __m128i lower = _mm_set1_epi16(static_cast<short>(std::max(-m_offset, 0)));
+        const __m128i hundredth = _mm_set1_epi16(static_cast<short>(41944));
+        const __m128i zero = _mm_setzero_si128();
+        const auto lanes = [&](__m128i values) {
+            __m128i sum = _mm_subs_epu16(_mm_adds_epu16(_mm_mullo_epi16(values, gain), raise), lower);
+            return _mm_srli_epi16(_mm_mulhi_epu16(sum, hundredth), 6);
+        };
+        std::size_t done = 0;
+        for (; done + 16 <= count; done += 16) {
+            auto* block = reinterpret_cast<__m128i*>(bytes + done);
+            const __m128i values = _mm_loadu_si128(block);
+            _mm_storeu_si128(block,
+                _mm_packus_epi16(lanes(_mm_unpacklo_epi8(values, zero)), lanes(_mm_unpackhi_epi8(values, zero))));
+        }
+        return done;
+#else
+        (void)bytes;
+        (void)count;
+        return 0;
+#endif
+    }
+
+private:
+    int m_gain;
+    int m_offset;
+};
+
 int Luminance(const BYTE* pixel)
 {
     return (pixel[0] * 29 + pixel[1] * 150 + pixel[2] * 77 + 128) >> 8;
@@ -83,11 +139,19 @@ int Luminance(const BYTE* pixel)
 
 void AdjustLight(PixelPlane plane, int brightness, int contrast)
 {
-    const double gain = (100.0 + contrast) / 100.0;
+    const LightStep step(brightness, contrast);
     LookupTable table{};
     for (int v = 0; v < 256; ++v)
-        table[v] = ClampToByte((v - 128) * gain + 128 + brightness);
-    ApplyTable(plane, table);
+        table[v] = step.Apply(v);
+    const std::size_t rowBytes = static_cast<std::size_t>(plane.width) * 3;
+    ForRowBands(plane, [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
+            BYTE* row = plane.Row(y);
+            const std::size_t done = step.ApplyInBlocks(row, rowBytes);
+            for (std::size_t i = done; i < rowBytes; ++i)
+                row[i] = table[row[i]];
+        }
+    });
 }
 
 void ShiftChannels(PixelPlane plane, int red, int green, int blue)

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-// value' = (value − 128) × (100 + contrast) / 100 + 128 + brightness on every channel.
+// value' = (value − 128) × (100 + contrast) / 100 + 128 + brightness on every channel, halves rounded up.
 void AdjustLight(PixelPlane plane, int brightness, int contrast);
 void ShiftChannels(PixelPlane plane, int red, int green, int blue);
 // Linear stretch of the luminance range, the darkest and brightest 0.5 % cut off, the same on every channel.

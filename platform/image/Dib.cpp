@@ -14,6 +14,16 @@ constexpr std::size_t kPaletteSize = 256 * sizeof(RGBQUAD);
 
 bool CDib::Create(int width, int height, int bpp)
 {
+    return Allocate(width, height, bpp, true);
+}
+
+bool CDib::CreateForOverwrite(int width, int height, int bpp)
+{
+    return Allocate(width, height, bpp, false);
+}
+
+bool CDib::Allocate(int width, int height, int bpp, bool zeroed)
+{
     Clear();
     if ((bpp != 8 && bpp != 24)
         || !IsPictureSizeAllowed(
@@ -23,7 +33,11 @@ bool CDib::Create(int width, int height, int bpp)
     const std::size_t imageSize = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
     const std::size_t paletteSize = bpp == 8 ? kPaletteSize : 0;
     try {
-        m_block.assign(kDibHeaderSize + paletteSize + imageSize, 0);
+        const std::size_t blockSize = kDibHeaderSize + paletteSize + imageSize;
+        if (zeroed)
+            m_block.assign(blockSize, 0);
+        else
+            m_block.resize(blockSize);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -33,6 +47,7 @@ bool CDib::Create(int width, int height, int bpp)
     m_stride = stride;
 
     BITMAPINFOHEADER* header = Header();
+    *header = BITMAPINFOHEADER{};
     header->biSize = kDibHeaderSize;
     header->biWidth = width;
     header->biHeight = height;

@@ -8,13 +8,42 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
+
+// Leaves the bytes a vector grows by uninitialised, so that a block about to be filled from a file is not
+// written twice.
+template <typename T>
+struct UninitialisedAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UninitialisedAllocator<U>;
+    };
+    UninitialisedAllocator() = default;
+    template <typename U>
+    UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept
+    {}
+    template <typename U>
+    void construct(U* at) noexcept
+    {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* at, Args&&... args)
+    {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
 
 class CDib {
 public:
     // bpp 8 (palette) or 24; pixels and palette zeroed. False, leaving the bitmap empty, when the size is not
     // allowed or the memory cannot be had.
     bool Create(int width, int height, int bpp);
+    // The same with the palette and pixels left unset, for a caller that fills every byte of them at once.
+    bool CreateForOverwrite(int width, int height, int bpp);
     // A bitmap of the model's depth and palette.
     bool CreateLike(const CDib& model, int width, int height);
     void Clear();
@@ -55,7 +84,10 @@ public:
     RGBQUAD ColourAt(int x, int y) const;
 
 private:
-    std::vector<BYTE> m_block;
+    // Allocates the block and writes its header; the palette and pixels are zeroed when asked.
+    bool Allocate(int width, int height, int bpp, bool zeroed);
+
+    std::vector<BYTE, UninitialisedAllocator<BYTE>> m_block;
     int m_width = 0;
     int m_height = 0;
     int m_bpp = 0;

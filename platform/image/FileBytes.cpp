@@ -45,6 +45,20 @@ int CPictureFileHandle::Release()
     return std::exchange(m_fd, -1);
 }
 
+bool ReadFully(int fd, BYTE* into, std::size_t count)
+{
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t got = ::read(fd, into + done, count - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        done += static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
 bool ReadFileBytes(const char* path, std::vector<BYTE>& bytes, std::size_t maxBytes, std::size_t& fileSize)
 {
     bytes.clear();
@@ -58,17 +72,10 @@ bool ReadFileBytes(const char* path, std::vector<BYTE>& bytes, std::size_t maxBy
     } catch (const std::bad_alloc&) {
         return false;
     }
-    std::size_t done = 0;
-    while (done < wanted) {
-        const ssize_t got = ::read(file.Handle(), bytes.data() + done, wanted - done);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        done += static_cast<std::size_t>(got);
-    }
-    bytes.resize(done);
-    return done == wanted;
+    if (ReadFully(file.Handle(), bytes.data(), wanted))
+        return true;
+    bytes.clear();
+    return false;
 }
 
 bool WriteFileBytes(const char* path, std::span<const BYTE> bytes)

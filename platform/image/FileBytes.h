@@ -32,6 +32,8 @@ private:
     std::uint64_t m_size = 0;
 };
 
+// Reads exactly count bytes from where the file stands; false when it ends sooner or a read fails.
+bool ReadFully(int fd, BYTE* into, std::size_t count);
 // Up to maxBytes of a regular file (all of it by default); false when it cannot be read or is too large.
 // fileSize receives the whole file's size.
 bool ReadFileBytes(const char* path, std::vector<BYTE>& bytes, std::size_t maxBytes, std::size_t& fileSize);

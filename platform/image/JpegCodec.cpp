@@ -3,8 +3,11 @@
 #include "JpegErrors.h"
 #include "PictureLimits.h"
 
+#include <jerror.h>
+
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -90,23 +93,55 @@ bool RunDecode(DecodeSession& session, InputBytes data, const DecodeOptions& opt
     return true;
 }
 
+// Hands the compressed bytes to the sink one buffer at a time, so that no whole file is held in memory.
+struct SinkDestination {
+    static constexpr std::size_t kBufferSize = 64 * 1024;
+
+    jpeg_destination_mgr manager{};
+    const JpegByteSink* sink = nullptr;
+    std::vector<JOCTET> buffer = std::vector<JOCTET>(kBufferSize);
+
+    static SinkDestination& Of(j_compress_ptr codec) { return *reinterpret_cast<SinkDestination*>(codec->dest); }
+
+    static void Start(j_compress_ptr codec)
+    {
+        SinkDestination& self = Of(codec);
+        self.manager.next_output_byte = self.buffer.data();
+        self.manager.free_in_buffer = self.buffer.size();
+    }
+
+    static boolean Flush(j_compress_ptr codec)
+    {
+        SinkDestination& self = Of(codec);
+        if (!(*self.sink)(std::span<const BYTE>(self.buffer.data(), self.buffer.size())))
+            ERREXIT(codec, JERR_FILE_WRITE);
+        Start(codec);
+        return TRUE;
+    }
+
+    static void Finish(j_compress_ptr codec)
+    {
+        SinkDestination& self = Of(codec);
+        if (!(*self.sink)(std::span<const BYTE>(self.buffer.data(), self.buffer.size() - self.manager.free_in_buffer)))
+            ERREXIT(codec, JERR_FILE_WRITE);
+    }
+};
+
 struct EncodeSession {
     jpeg_compress_struct codec{};
     JpegErrorManager error;
     bool created = false;
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
+    SinkDestination destination;
 
     ~EncodeSession()
     {
         if (created)
             jpeg_destroy_compress(&codec);
-        std::free(buffer);
     }
 };
 
 bool RunEncode(EncodeSession& session, int width, int height, int components, const JpegRowSource& rows, int quality,
-    std::span<const JpegMarker> markers)
+    std::span<const JpegMarker> markers, JpegMarkerPlace place)
 {
     jpeg_compress_struct& codec = session.codec;
     codec.err = &session.error.base;
@@ -114,13 +149,19 @@ bool RunEncode(EncodeSession& session, int width, int height, int components, co
         return false;
     jpeg_create_compress(&codec);
     session.created = true;
-    jpeg_mem_dest(&codec, &session.buffer, &session.size);
+    SinkDestination& destination = session.destination;
+    destination.manager.init_destination = &SinkDestination::Start;
+    destination.manager.empty_output_buffer = &SinkDestination::Flush;
+    destination.manager.term_destination = &SinkDestination::Finish;
+    codec.dest = &destination.manager;
     codec.image_width = static_cast<JDIMENSION>(width);
     codec.image_height = static_cast<JDIMENSION>(height);
     codec.input_components = components;
     codec.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_EXT_BGR;
     jpeg_set_defaults(&codec);
     jpeg_set_quality(&codec, quality, TRUE);
+    if (place == JpegMarkerPlace::InsteadOfJfifHeader && !markers.empty())
+        codec.write_JFIF_header = FALSE;
     jpeg_start_compress(&codec, TRUE);
     for (const JpegMarker& marker : markers)
         jpeg_write_marker(&codec, marker.code, marker.data.data(), static_cast<unsigned>(marker.data.size()));
@@ -131,6 +172,20 @@ bool RunEncode(EncodeSession& session, int width, int height, int components, co
     }
     jpeg_finish_compress(&codec);
     return true;
+}
+
+// Collects the compressed file in memory; a failed allocation stops the encoding like a full disk.
+JpegByteSink AppendingTo(EncodedBytes& out)
+{
+    out.clear();
+    return [&out](std::span<const BYTE> bytes) {
+        try {
+            out.insert(out.end(), bytes.begin(), bytes.end());
+            return true;
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+    };
 }
 
 } // namespace
@@ -150,22 +205,33 @@ bool DecodeJpeg(InputBytes data, const DecodeOptions& options, DecodedPicture& p
 bool CompressJpeg(int width, int height, int components, const JpegRowSource& rows, int quality, EncodedBytes& out,
     std::span<const JpegMarker> markers)
 {
+    return CompressJpeg(
+        width, height, components, rows, quality, AppendingTo(out), markers, JpegMarkerPlace::AfterJfifHeader);
+}
+
+bool CompressJpeg(int width, int height, int components, const JpegRowSource& rows, int quality,
+    const JpegByteSink& sink, std::span<const JpegMarker> markers, JpegMarkerPlace place)
+{
     if (width <= 0 || height <= 0 || width > 65500 || height > 65500 || (components != 1 && components != 3))
         return false;
     EncodeSession session;
     InstallJpegErrorManager(session.error);
-    if (!RunEncode(session, width, height, components, rows, quality, markers))
-        return false;
-    out.assign(session.buffer, session.buffer + session.size);
-    return true;
+    session.destination.sink = &sink;
+    return RunEncode(session, width, height, components, rows, quality, markers, place);
 }
 
 bool EncodeJpeg(const CDib& dib, AlphaBytes, EncodedBytes& out)
 {
+    return EncodeJpeg(dib, AppendingTo(out), {}, JpegMarkerPlace::AfterJfifHeader);
+}
+
+bool EncodeJpeg(const CDib& dib, const JpegByteSink& sink, std::span<const JpegMarker> markers, JpegMarkerPlace place)
+{
     if (dib.Bpp() == 24 || dib.HasGreyPalette()) {
         const int components = dib.BytesPerPixel();
         return CompressJpeg(
-            dib.Width(), dib.Height(), components, [&dib](int y) { return dib.RowFromTop(y); }, kJpegQuality, out);
+            dib.Width(), dib.Height(), components, [&dib](int y) { return dib.RowFromTop(y); }, kJpegQuality, sink,
+            markers, place);
     }
     std::vector<BYTE> row(static_cast<std::size_t>(dib.Width()) * 3);
     const RGBQUAD* palette = dib.Palette();
@@ -177,5 +243,5 @@ bool EncodeJpeg(const CDib& dib, AlphaBytes, EncodedBytes& out)
                 PutPixel(row.data(), static_cast<std::size_t>(x), palette[in[x]]);
             return static_cast<const BYTE*>(row.data());
         },
-        kJpegQuality, out);
+        kJpegQuality, sink, markers, place);
 }

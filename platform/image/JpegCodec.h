@@ -19,6 +19,15 @@ struct JpegMarker {
     std::vector<BYTE> data;
 };
 
-// The markers are written after the encoder's own header.
+// Takes the compressed file piece by piece as the encoder makes it; false stops the encoding.
+using JpegByteSink = std::function<bool(std::span<const BYTE> bytes)>;
+
+// Where the markers go: after the encoder's own JFIF header, or in its place.
+enum class JpegMarkerPlace { AfterJfifHeader, InsteadOfJfifHeader };
+
 bool CompressJpeg(int width, int height, int components, const JpegRowSource& rows, int quality, EncodedBytes& out,
     std::span<const JpegMarker> markers = {});
+bool CompressJpeg(int width, int height, int components, const JpegRowSource& rows, int quality,
+    const JpegByteSink& sink, std::span<const JpegMarker> markers, JpegMarkerPlace place);
+// A bitmap of the library at the library's quality, into the sink.
+bool EncodeJpeg(const CDib& dib, const JpegByteSink& sink, std::span<const JpegMarker> markers, JpegMarkerPlace place);

@@ -6,7 +6,6 @@ namespace {
 
 constexpr BYTE kMarkerLead = 0xFF;
 constexpr BYTE kStartOfImage = 0xD8;
-constexpr BYTE kApp0 = 0xE0;
 constexpr BYTE kApp1 = 0xE1;
 constexpr BYTE kApp15 = 0xEF;
 constexpr BYTE kComment = 0xFE;
@@ -46,33 +45,17 @@ bool IsMetadata(BYTE marker)
 
 } // namespace
 
-std::vector<BYTE> JpegMetadataSegments(std::span<const BYTE> original)
+std::vector<JpegMarker> JpegMetadataMarkers(std::span<const BYTE> original)
 {
-    std::vector<BYTE> segments;
+    std::vector<JpegMarker> markers;
     if (!StartsJpeg(original))
-        return segments;
+        return markers;
     Segment segment;
     for (std::size_t offset = 2; ReadSegment(original, offset, segment); offset += segment.size) {
-        if (IsMetadata(segment.marker))
-            segments.insert(segments.end(), original.begin() + static_cast<std::ptrdiff_t>(segment.offset),
-                original.begin() + static_cast<std::ptrdiff_t>(segment.offset + segment.size));
+        if (IsMetadata(segment.marker)) {
+            const auto data = original.subspan(segment.offset + 4, segment.size - 4);
+            markers.push_back({segment.marker, std::vector<BYTE>(data.begin(), data.end())});
+        }
     }
-    return segments;
-}
-
-std::vector<BYTE> WithJpegMetadataOf(std::span<const BYTE> original, std::span<const BYTE> encoded)
-{
-    const std::vector<BYTE> metadata = JpegMetadataSegments(original);
-    if (metadata.empty() || !StartsJpeg(encoded))
-        return {encoded.begin(), encoded.end()};
-    std::size_t rest = 2;
-    Segment segment;
-    if (ReadSegment(encoded, rest, segment) && segment.marker == kApp0)
-        rest += segment.size;
-    std::vector<BYTE> joined;
-    joined.reserve(encoded.size() + metadata.size());
-    joined.insert(joined.end(), encoded.begin(), encoded.begin() + 2);
-    joined.insert(joined.end(), metadata.begin(), metadata.end());
-    joined.insert(joined.end(), encoded.begin() + static_cast<std::ptrdiff_t>(rest), encoded.end());
-    return joined;
+    return markers;
 }

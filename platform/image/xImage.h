@@ -62,6 +62,10 @@ public:
     // format, and GetType reports what was read.
     bool Load(const char* path, DWORD imageType);
     bool Save(const char* path, DWORD imageType) const;
+    // Saves as JPEG, carrying the metadata (Exif, XMP, colour profile, comments) of the JPEG file at
+    // metadataSource, which may be path itself, in place of the JFIF header. The encoder writes into a temporary
+    // file as it goes, renamed over path once whole and on the disk; only the head of the source is read.
+    bool SaveJpegWithMetadataOf(const char* path, const char* metadataSource) const;
     bool Decode(const BYTE* buffer, DWORD size, DWORD imageType);
     // Encodes into a buffer allocated here; the caller releases it with FreeMemory.
     bool Encode(BYTE*& buffer, long& size, DWORD imageType) const;
@@ -171,6 +175,10 @@ public:
 
 private:
     void AdoptDecoded(DecodedPicture&& decoded, DWORD decodedType);
+    // Reads a BMP file whose body is the library's own 24-bit block straight into the bitmap: the editor's
+    // history steps back and forth through such files. False for any other file, with the picture as it was; false
+    // without a picture when the file cannot be read.
+    bool LoadOwnBmp(const char* path);
     // The result of an operation goes to the target when one is given, else replaces this picture.
     bool Deliver(CDib&& dib, std::vector<BYTE>&& alpha, CxImage* target);
     bool HasAlpha() const { return !m_alpha.empty(); }

@@ -1,12 +1,38 @@
 #include "xImage.h"
 
 #include "FileBytes.h"
+#include "FileSystem.h"
 #include "ImageCodecs.h"
 #include "JpegCodec.h"
+#include "JpegHead.h"
+#include "JpegMetadata.h"
+#include "Unicode.h"
 
+#include "Codecs.h"
+
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+
+namespace {
+
+// Metadata sits in the head of a JPEG file; the whole file is read only when its head reaches past this.
+constexpr std::size_t kMetadataHeadBytes = 256 * 1024;
+
+std::vector<JpegMarker> ReadJpegMetadata(const char* path)
+{
+    std::vector<BYTE> bytes;
+    std::size_t fileSize = 0;
+    if (!ReadFileBytes(path, bytes, kMetadataHeadBytes, fileSize))
+        return {};
+    if (bytes.size() < fileSize && !ScanJpegHead(bytes).complete
+        && !ReadFileBytes(path, bytes, kMaxPictureFileBytes, fileSize))
+        return {};
+    return JpegMetadataMarkers(bytes);
+}
+
+} // namespace
 
 void CxImage::Startup(DWORD imageType, const char* path, int /*readMode*/)
 {
@@ -33,6 +59,8 @@ bool CxImage::Decode(const BYTE* buffer, DWORD size, DWORD imageType)
 
 bool CxImage::Load(const char* path, DWORD imageType)
 {
+    if (imageType == kImageTypeBmp && LoadOwnBmp(path))
+        return true;
     std::vector<BYTE> bytes;
     std::size_t fileSize = 0;
     if (!ReadFileBytes(path, bytes, kMaxPictureFileBytes, fileSize)
@@ -41,6 +69,31 @@ bool CxImage::Load(const char* path, DWORD imageType)
         return false;
     }
     return Decode(bytes.data(), static_cast<DWORD>(bytes.size()), imageType);
+}
+
+bool CxImage::LoadOwnBmp(const char* path)
+{
+    const CPictureFileHandle file(path);
+    std::array<BYTE, kBmpHeadSize> head{};
+    if (!file.IsOpen() || !ReadFully(file.Handle(), head.data(), head.size()))
+        return false;
+    const auto size = OwnBmpSize(head, file.Size());
+    if (!size)
+        return false;
+    const auto [width, height] = *size;
+    DecodedPicture decoded;
+    // A picture of the same size is read over in its own memory, which costs no fresh pages.
+    if (m_dib.IsValid() && m_dib.Bpp() == 24 && m_dib.Width() == width && m_dib.Height() == height)
+        decoded.dib = std::move(m_dib);
+    else if (!decoded.dib.CreateForOverwrite(width, height, 24))
+        return false;
+    Destroy();
+    if (!ReadFully(file.Handle(), decoded.dib.Bits(), decoded.dib.BlockSize() - decoded.dib.BitsOffset()))
+        return false;
+    decoded.sourceWidth = width;
+    decoded.sourceHeight = height;
+    AdoptDecoded(std::move(decoded), kImageTypeBmp);
+    return true;
 }
 
 bool CxImage::LoadResource(std::span<const BYTE> resource, DWORD imageType)
@@ -53,6 +106,16 @@ bool CxImage::Save(const char* path, DWORD imageType) const
 {
     EncodedBytes bytes;
     return IsValid() && EncodePicture(m_dib, m_alpha, imageType, bytes) && WriteFileBytes(path, bytes);
+}
+
+bool CxImage::SaveJpegWithMetadataOf(const char* path, const char* metadataSource) const
+{
+    if (!IsValid() || path == nullptr || *path == '\0')
+        return false;
+    const std::vector<JpegMarker> metadata = ReadJpegMetadata(metadataSource);
+    CReplacingFile file(Utf8ToCString(path));
+    const JpegByteSink toFile = [&file](std::span<const BYTE> bytes) { return file.Write(bytes.data(), bytes.size()); };
+    return EncodeJpeg(m_dib, toFile, metadata, JpegMarkerPlace::InsteadOfJfifHeader) && file.Commit();
 }
 
 bool CxImage::Encode(BYTE*& buffer, long& size, DWORD imageType) const

@@ -108,6 +108,9 @@ enum SortCommand : UINT {
     kSortByTypeCommand = 41897,
 };
 
+// The file menu's "另存为(&E)...", Ctrl+Shift+S.
+constexpr UINT kFileMenuSaveAsCommand = 32790;
+
 // What is selected in the thumbnail panel (CMainFrame::GetSelectionKind).
 enum SelectionKind : int {
     kNothingSelected = -1,
@@ -366,6 +369,7 @@ protected:
     void OnDeleteFromDisk();
     void OnSaveEditedPicture();
     void OnSaveAs();
+    void OnFileMenuSaveAs();
     void OnUpdateCutPictures(CCmdUI* ui);
     void OnUpdateCopyPictures(CCmdUI* ui);
     void OnUpdatePastePictures(CCmdUI* ui);
@@ -373,6 +377,7 @@ protected:
     void OnUpdateDeleteFromDisk(CCmdUI* ui);
     void OnUpdateSaveEditedPicture(CCmdUI* ui);
     void OnUpdateSaveAs(CCmdUI* ui);
+    void OnUpdateFileMenuSaveAs(CCmdUI* ui);
 
     // --- Menu "相册(&A)" and the trees' menus.
     void OnNewAlbum();

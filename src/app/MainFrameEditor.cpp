@@ -147,6 +147,18 @@ void CMainFrame::OnUpdateSaveAs(CCmdUI* ui)
     ui->Enable(m_editor.IsEditImageValid());
 }
 
+// The file menu's "另存为" (and Ctrl+Shift+S): in the editor it saves the edited picture under a new name.
+void CMainFrame::OnFileMenuSaveAs()
+{
+    if (m_viewMode == kEditorView)
+        OnSaveAs();
+}
+
+void CMainFrame::OnUpdateFileMenuSaveAs(CCmdUI* ui)
+{
+    ui->Enable(m_viewMode == kEditorView && m_editor.IsEditImageValid());
+}
+
 void CMainFrame::OnUndoAllEffects()
 {
     m_editor.UndoAllEffects();

@@ -153,7 +153,7 @@ bool CEditHistory::Step(CMltImageEntity& entity, Stack& from, Stack& to)
     if (!current)
         return false;
     EditState& wanted = *from.back();
-    if (!LoadState(entity, wanted))
+    if (!LoadState(entity, wanted, current.get()))
         return false;
     m_editFileName = wanted.Path();
     from.pop_back();
@@ -171,14 +171,26 @@ bool CEditHistory::Redo(CMltImageEntity& entity)
     return Step(entity, m_redo, m_undo);
 }
 
-bool CEditHistory::LoadState(CMltImageEntity& entity, const EditState& state)
+bool CEditHistory::LoadState(CMltImageEntity& entity, const EditState& state, const EditState* savedCurrent)
 {
+    // The picture keeps the type of the file it came from, which saving uses.
+    const auto type = static_cast<DWORD>(entity.GetImageType());
+    CxImage* shown = entity.GetImage();
+    if (savedCurrent && shown) {
+        const bool loaded = shown->Load(WideToUtf8(state.Path()).c_str(), kImageTypeBmp);
+        if (!loaded)
+            shown->Load(WideToUtf8(savedCurrent->Path()).c_str(), kImageTypeBmp);
+        shown->SetType(type);
+        entity.ImageChangedInPlace();
+        if (loaded)
+            entity.m_edited = 1;
+        return loaded;
+    }
     CxImage picture;
     if (!picture.Load(WideToUtf8(state.Path()).c_str(), kImageTypeBmp))
         return false;
-    // The picture keeps the type of the file it came from, which saving uses.
-    picture.SetType(static_cast<DWORD>(entity.GetImageType()));
-    entity.TakeImage(std::move(picture));
+    picture.SetType(type);
+    entity.ExchangeImage(picture);
     entity.m_edited = 1;
     return true;
 }
@@ -188,7 +200,7 @@ void CEditHistory::UndoAll(CMltImageEntity& entity, const std::function<bool(int
     if (!m_undo.empty()) {
         // The state before the first change comes back only while the picture is still listed.
         if (isPictureShown(entity.m_pictureId))
-            LoadState(entity, *m_undo.front());
+            LoadState(entity, *m_undo.front(), nullptr);
         else
             entity.Clear();
     }

@@ -73,7 +73,10 @@ private:
     // Saves the entity into a record made with the name rule given; null when it could not be saved.
     std::unique_ptr<EditState> SaveState(const CMltImageEntity& entity, bool alwaysNew);
     bool Step(CMltImageEntity& entity, Stack& from, Stack& to);
-    static bool LoadState(CMltImageEntity& entity, const EditState& state);
+    // Reads the state's file into the entity. With savedCurrent, the file that now holds the entity's picture, the
+    // file is read into the picture's own memory, as fresh memory for a large picture costs more than the reading;
+    // a failed read then brings the picture back from savedCurrent.
+    static bool LoadState(CMltImageEntity& entity, const EditState& state, const EditState* savedCurrent);
 
     CString m_folder;
     Stack m_undo;

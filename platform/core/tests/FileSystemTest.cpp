@@ -4,7 +4,10 @@
 
 #include <atomic>
 #include <fcntl.h>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <string>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -119,6 +122,39 @@ TEST(File, AtomicWriteReplacesWholeFileAndLeavesNoTemporaries)
     }
     EXPECT_EQ(1, files);
     EXPECT_FALSE(WriteWholeFileAtomically(dir.File(u"missing/x.ini"), "x"));
+}
+
+TEST(File, ReplacingFileWrittenInPiecesLandsWholeOnlyOnCommit)
+{
+    CTempFolder dir;
+    const CString path = dir.File(u"picture.jpg");
+    ASSERT_TRUE(WriteWholeFileAtomically(path, "old"));
+    // Pieces that add up past the size at which writing to the disk starts in the background.
+    std::string expected;
+    const auto writePieces = [&expected](CReplacingFile& file) {
+        expected.clear();
+        for (int piece = 0; piece < 40; ++piece) {
+            const std::string bytes(64 * 1024 + piece, static_cast<char>('a' + piece % 26));
+            ASSERT_TRUE(file.Write(bytes.data(), bytes.size()));
+            expected += bytes;
+        }
+    };
+    {
+        CReplacingFile abandoned(path);
+        ASSERT_TRUE(abandoned.IsOpen());
+        writePieces(abandoned);
+    }
+    EXPECT_EQ("old", mlt::test::ReadFileBytes(path));
+    EXPECT_EQ(1U,
+        static_cast<std::size_t>(std::distance(
+            std::filesystem::directory_iterator(ToFsPath(dir.Path())), std::filesystem::directory_iterator())));
+
+    CReplacingFile file(path);
+    writePieces(file);
+    ASSERT_TRUE(file.Commit());
+    EXPECT_EQ(expected, mlt::test::ReadFileBytes(path));
+    EXPECT_FALSE(file.Write("x", 1));
+    EXPECT_FALSE(CReplacingFile(dir.File(u"missing/x.jpg")).Write("x", 1));
 }
 
 TEST(File, MoveNeverReplacesAndCopyObeysFailIfExists)

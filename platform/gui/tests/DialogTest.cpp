@@ -1,4 +1,5 @@
 #include "Dialog.h"
+#include "FileDialog.h"
 #include "GuiTestSupport.h"
 #include "Sync.h"
 
@@ -59,6 +60,42 @@ TEST(Dialog, ATimerEndsTheModalLoopWithItsResult)
     EXPECT_EQ(42, dialog.DoModal());
     EXPECT_EQ(nullptr, dialog.GetSafeHwnd()) << "the window is gone when DoModal returns";
     EXPECT_EQ(1, dialog.initCount);
+}
+
+// A file dialog that notes where it opened and closes at once.
+class CPlacedFileDialog : public CFileDialog {
+public:
+    explicit CPlacedFileDialog(CWnd* owner) : CFileDialog(FALSE, u"jpg", u"picture.jpg", 0, nullptr, owner) {}
+
+    CRect placed;
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        const BOOL result = CFileDialog::OnInitDialog();
+        GetWindowRect(&placed);
+        EndDialog(IDCANCEL);
+        return result;
+    }
+};
+
+TEST(Dialog, FileDialogOpensCentredOnItsOwner)
+{
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, u"owner", WS_POPUP | WS_VISIBLE, CRect(300, 200, 1300, 900), nullptr, 0));
+    CPlacedFileDialog dialog(&owner);
+    EXPECT_EQ(IDCANCEL, dialog.DoModal());
+    CRect area;
+    owner.GetWindowRect(&area);
+    EXPECT_NEAR(area.CenterPoint().x, dialog.placed.CenterPoint().x, 1);
+    EXPECT_NEAR(area.CenterPoint().y, dialog.placed.CenterPoint().y, 1);
+    owner.DestroyWindow();
+
+    // Without an owner it stays whole on the screen, caption included.
+    CPlacedFileDialog alone(nullptr);
+    EXPECT_EQ(IDCANCEL, alone.DoModal());
+    EXPECT_GE(alone.placed.left, 0);
+    EXPECT_GE(alone.placed.top, 0);
 }
 
 TEST(Dialog, ModalLoopsNest)

@@ -1,4 +1,8 @@
+#include "FileBytes.h"
 #include "TestPictures.h"
+
+#include <algorithm>
+#include <cstdint>
 
 using namespace mlt::test;
 
@@ -129,6 +133,47 @@ TEST(CodecRoundTrip, AlphaSurvivesTheFormatsThatKeepIt)
     // Formats without alpha drop it: the picture comes back opaque.
     const std::vector<BYTE> bmp = Encoded(original, kImageTypeBmp);
     EXPECT_EQ(255, CxImage(bmp.data(), static_cast<DWORD>(bmp.size()), kImageTypeBmp).GetPixelColor(0, 0).rgbReserved);
+}
+
+TEST(CodecRoundTrip, BitmapFilesLoadOverAPictureOfAnySizeAndACutFileLeavesNone)
+{
+    // Files of the library's own layout are read straight into the picture, over its own pixels when the sizes
+    // match; a top-down file takes the general way. Each must give the file's pixels and nothing of what was there.
+    CTempFolder folder;
+    const std::string path = PathText(folder.File(u"picture.bmp"));
+    const CxImage original = PatternPicture(37, 23);
+    std::vector<BYTE> topDown = Encoded(original, kImageTypeBmp);
+    const std::size_t rowBytes = DibStride(37, 24);
+    std::vector<BYTE> rows(topDown.begin() + 54, topDown.end());
+    for (int y = 0; y < 23; ++y)
+        std::copy_n(rows.begin() + static_cast<std::ptrdiff_t>(rowBytes * y), rowBytes,
+            topDown.begin() + static_cast<std::ptrdiff_t>(54 + rowBytes * (22 - y)));
+    const auto negativeHeight = static_cast<std::uint32_t>(-23);
+    for (int i = 0; i < 4; ++i)
+        topDown[22 + i] = static_cast<BYTE>(negativeHeight >> (8 * i));
+
+    for (const bool ownLayout : {true, false}) {
+        for (CxImage before : {CxImage(), FilledPicture(37, 23, Rgb{1, 2, 3}), FilledPicture(5, 40, Rgb{1, 2, 3})}) {
+            SCOPED_TRACE(testing::Message() << ownLayout << " over " << before.GetWidth() << "x" << before.GetHeight());
+            if (ownLayout)
+                ASSERT_TRUE(original.Save(path.c_str(), kImageTypeBmp));
+            else
+                ASSERT_TRUE(WriteFileBytes(path.c_str(), topDown));
+            ASSERT_TRUE(before.Load(path.c_str(), kImageTypeBmp));
+            EXPECT_EQ(kImageTypeBmp, before.GetType());
+            ASSERT_EQ(37u, before.GetWidth());
+            ASSERT_EQ(23u, before.GetHeight());
+            EXPECT_EQ(0, LargestDifference(original, before));
+        }
+    }
+
+    // A file cut short in its pixel rows.
+    std::vector<BYTE> cut = Encoded(original, kImageTypeBmp);
+    cut.resize(cut.size() - 5);
+    ASSERT_TRUE(WriteFileBytes(path.c_str(), cut));
+    CxImage over = FilledPicture(37, 23, Rgb{1, 2, 3});
+    EXPECT_FALSE(over.Load(path.c_str(), kImageTypeBmp));
+    EXPECT_FALSE(over.IsValid());
 }
 
 TEST(CodecRoundTrip, EightBitPicturesKeepTheirPaletteColours)

@@ -9,11 +9,52 @@ TEST(Colour, LightAddsBrightnessAndSpreadsValuesAroundTheMiddleForContrast)
     struct Case {
         int brightness, contrast, in, out;
     };
-    for (const Case& c : {Case{0, 0, 77, 77}, Case{40, 0, 77, 117}, Case{-100, 0, 77, 0}, Case{0, 50, 100, 86},
-             Case{0, 50, 200, 236}, Case{0, -100, 30, 128}, Case{10, 100, 250, 255}}) {
+    for (const Case& c :
+        {Case{0, 0, 77, 77}, Case{40, 0, 77, 117}, Case{-100, 0, 77, 0}, Case{0, 50, 100, 86}, Case{0, 50, 200, 236},
+            Case{0, -100, 30, 128}, Case{10, 100, 250, 255}, Case{0, 50, 129, 130}, Case{0, 10, 133, 134}}) {
         CxImage picture = FilledPicture(2, 2, Rgb{c.in, c.in, c.in});
         ASSERT_TRUE(picture.Light(c.brightness, c.contrast));
         EXPECT_EQ(c.out, PixelAt(picture, 1, 1).g) << c.brightness << " " << c.contrast << " " << c.in;
+    }
+}
+
+TEST(Colour, LightGivesEveryValueTheSameInLongRowsAsPixelByPixel)
+{
+    // A row of 256 pixels goes through the pass that takes many bytes at once; a column of single pixels, byte by
+    // byte. Both carry every value, so the two must agree at the clamps and on every rounding.
+    CxImage row(256, 1, 24);
+    CxImage column(1, 256, 24);
+    for (int v = 0; v < 256; ++v) {
+        SetPixel(row, v, 0, Rgb{v, 255 - v, v ^ 0x55});
+        SetPixel(column, 0, v, Rgb{v, 255 - v, v ^ 0x55});
+    }
+    for (const int brightness : {-255, -77, -1, 0, 1, 40, 255}) {
+        for (const int contrast : {-100, -51, -1, 0, 1, 10, 50, 99, 100}) {
+            CxImage wide = row;
+            CxImage narrow = column;
+            ASSERT_TRUE(wide.Light(brightness, contrast));
+            ASSERT_TRUE(narrow.Light(brightness, contrast));
+            for (int v = 0; v < 256; ++v)
+                ASSERT_EQ(PixelAt(narrow, 0, v), PixelAt(wide, v, 0)) << brightness << " " << contrast << " " << v;
+        }
+    }
+
+    // A picture large enough to be shared out in bands of rows among threads gets the same values in every band.
+    constexpr int kWidth = 1203;
+    constexpr int kHeight = 900;
+    CxImage large(kWidth, kHeight, 24);
+    for (int y = 0; y < kHeight; ++y) {
+        BYTE* row = large.GetBits(static_cast<DWORD>(y));
+        for (int i = 0; i < kWidth * 3; ++i)
+            row[i] = static_cast<BYTE>(i + y);
+    }
+    CxImage narrow = column;
+    ASSERT_TRUE(large.Light(40, 30));
+    ASSERT_TRUE(narrow.Light(40, 30));
+    for (int y = 0; y < kHeight; ++y) {
+        const BYTE* row = large.GetBits(static_cast<DWORD>(y));
+        for (int i = 0; i < kWidth * 3; ++i)
+            ASSERT_EQ(PixelAt(narrow, 0, static_cast<BYTE>(i + y)).r, row[i]) << i << " " << y;
     }
 }
 

@@ -4,11 +4,11 @@
 
 #include "PictureEditor.h"
 
-#include "MainFrameSetup.h"
 #include "EditToolPanel.h"
 #include "FileSystem.h"
 #include "GuiTestSupport.h"
 #include "JpegMetadata.h"
+#include "MainFrameSetup.h"
 #include "MessageMap.h"
 #include "TestSupport.h"
 #include "UiFont.h"
@@ -280,6 +280,20 @@ TEST_F(PictureEditorTest, UndoAndRedoWalkTheHistory)
     EXPECT_EQ(kGrey + 11, PixelOf(Entity(), 30, 30).rgbRed);
 }
 
+TEST_F(PictureEditorTest, UndoOfAFileThatCannotBeReadKeepsThePictureAndTheHistory)
+{
+    BrightenBy(10);
+    // The undo record loses its file: the step back reads over the shown picture's memory, fails, and must bring
+    // the shown picture back whole.
+    for (const auto& file : TempFiles())
+        std::filesystem::remove(file);
+    Click(1052);
+    EXPECT_EQ(kGrey + 10, PixelOf(Entity(), 30, 30).rgbRed);
+    EXPECT_EQ(static_cast<int>(kImageTypeJpg), Editor().GetEditImageType());
+    EXPECT_TRUE(Editor().History().CanUndo());
+    EXPECT_FALSE(Editor().History().CanRedo());
+}
+
 TEST_F(PictureEditorTest, HistoryFilesArePrivateAndGoneAfterUndoAllOrACrash)
 {
     BrightenBy(3);
@@ -318,6 +332,8 @@ TEST_F(PictureEditorTest, SaveOverTheOriginalKeepsItsExifAndClearsTheHistory)
     BrightenBy(40);
     ASSERT_EQ(1, Editor().Save());
     const std::string saved = Bytes(m_window->path);
+    // The Exif segment comes first after the start of the file, in place of a JFIF header.
+    EXPECT_EQ(0, saved.compare(0, 4, "\xFF\xD8\xFF\xE1"));
     EXPECT_NE(std::string::npos, saved.find("MM-test-camera"));
     EXPECT_EQ(1U, m_window->savedPaths.size());
     EXPECT_FALSE(Editor().History().CanUndo());
@@ -417,19 +433,20 @@ TEST_F(PictureEditorTest, AngleRowShowsTenthsAndEnablesApplyOffZero)
     Click(1060);
 }
 
-TEST(JpegMetadata, CarriesTheOriginalsSegmentsInPlaceOfTheNewApp0)
+TEST(JpegMetadata, TakesTheOriginalsMetadataSegmentsUpToItsScan)
 {
-    const std::vector<BYTE> original
-        = {0xFF, 0xD8, 0xFF, 0xE1, 0x00, 0x04, 'E', 'x', 0xFF, 0xFE, 0x00, 0x03, 'c', 0xFF, 0xDA, 0x00, 0x02};
-    const std::vector<BYTE> encoded
-        = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x04, 'J', 'F', 0xFF, 0xDB, 0x00, 0x02, 0xFF, 0xD9};
-    const std::vector<BYTE> expected = {
-        0xFF, 0xD8, 0xFF, 0xE1, 0x00, 0x04, 'E', 'x', 0xFF, 0xFE, 0x00, 0x03, 'c', 0xFF, 0xDB, 0x00, 0x02, 0xFF, 0xD9};
-    EXPECT_EQ(expected, WithJpegMetadataOf(original, encoded));
+    // An Exif segment, a JFIF header that is not metadata, a comment, then the scan.
+    const std::vector<BYTE> original = {0xFF, 0xD8, 0xFF, 0xE1, 0x00, 0x04, 'E', 'x', 0xFF, 0xE0, 0x00, 0x03, 'J', 0xFF,
+        0xFE, 0x00, 0x03, 'c', 0xFF, 0xDA, 0x00, 0x02};
+    const std::vector<JpegMarker> markers = JpegMetadataMarkers(original);
+    ASSERT_EQ(2U, markers.size());
+    EXPECT_EQ(0xE1, markers[0].code);
+    EXPECT_EQ((std::vector<BYTE>{'E', 'x'}), markers[0].data);
+    EXPECT_EQ(0xFE, markers[1].code);
+    EXPECT_EQ((std::vector<BYTE>{'c'}), markers[1].data);
     // A segment that runs past the end is not taken; bytes that are no JPEG carry nothing.
-    const std::vector<BYTE> cut = {0xFF, 0xD8, 0xFF, 0xE1, 0x10, 0x00, 'E'};
-    EXPECT_EQ(encoded, WithJpegMetadataOf(cut, encoded));
-    EXPECT_EQ(encoded, WithJpegMetadataOf(std::vector<BYTE>{'n', 'o'}, encoded));
+    EXPECT_TRUE(JpegMetadataMarkers(std::vector<BYTE>{0xFF, 0xD8, 0xFF, 0xE1, 0x10, 0x00, 'E'}).empty());
+    EXPECT_TRUE(JpegMetadataMarkers(std::vector<BYTE>{'n', 'o'}).empty());
 }
 
 } // namespace

@@ -73,8 +73,11 @@ public:
 
     // Edit operations: each works in place and re-reads the size.
     void SetImage(const CxImage* image);
-    // The same without a copy; the scaled copy of the view is made again at the next zoomed drawing.
-    void TakeImage(CxImage&& image);
+    // The same without a copy: the entity and image swap pictures, so that the caller may reuse the former one's
+    // memory; the scaled copy of the view is made again at the next zoomed drawing.
+    void ExchangeImage(CxImage& image);
+    // After the picture of GetImage was changed or read anew in its own memory.
+    void ImageChangedInPlace();
     BOOL SaveAs(const CString& path, int type) const;
     BOOL Crop(const RECT* rect);
     BOOL Resize(int width, int height, BOOL fillAndCrop);

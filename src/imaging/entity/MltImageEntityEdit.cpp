@@ -43,13 +43,19 @@ void CMltImageEntity::SetImage(const CxImage* image)
         RefreshAfterEdit(true);
 }
 
-void CMltImageEntity::TakeImage(CxImage&& image)
+void CMltImageEntity::ExchangeImage(CxImage& image)
 {
     if (!image.IsValid())
         return;
-    m_image = std::move(image);
+    std::swap(m_image, image);
+    ImageChangedInPlace();
+}
+
+void CMltImageEntity::ImageChangedInPlace()
+{
     m_zoomCache.Destroy();
-    RefreshAfterEdit(true);
+    if (IsValid())
+        RefreshAfterEdit(true);
 }
 
 BOOL CMltImageEntity::SaveAs(const CString& path, int type) const

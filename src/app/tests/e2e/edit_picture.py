@@ -1,15 +1,17 @@
 #!/usr/bin/env python3
-"""The user opens a folder's picture in the editor through the menu's brightness tool, drags the brightness
-slider with the mouse and sees the picture brighten, applies it, undoes and redoes with Escape and Enter, saves the
-picture through the menu (brighter than before, its Exif kept), changes it once more and leaves the editor,
-answering No to the question; the file keeps what was saved."""
+"""The user opens a folder, double-clicks its picture in the grid and takes it into the editor with the toolbar's
+edit button, opens the brightness tool, drags its slider with the mouse and sees the picture brighten, applies it,
+undoes and redoes with Escape and Enter, and saves it as a new file through the file menu's save-as dialog (brighter
+than the original, its Exif kept, the original untouched); then changes it once more and leaves the editor,
+answering No to the question: neither file changes."""
 
 import os
 import subprocess
 
 import mirelto_e2e as e2e
 
-PATH_BOX = 729
+SHOW_THUMBNAILS_BUTTON = 110
+EDIT_BUTTON = 108
 BRIGHTNESS_SLIDER = 1129
 APPLY = 1058
 UNDO = 1052
@@ -29,6 +31,11 @@ def with_exif(path):
     segment = b'\xff\xe1' + (len(body) + 2).to_bytes(2, 'big') + body
     with open(path, 'wb') as picture:
         picture.write(data[:2] + segment + data[2:])
+
+
+def read_bytes(path):
+    with open(path, 'rb') as picture:
+        return picture.read()
 
 
 def brightness(program, path):
@@ -60,21 +67,21 @@ def test(args):
                      == program.screen_size(), 'the main window to fill the screen')
         main = program.window(main)
 
-        path_box = program.control(main, id=PATH_BOX)
-        program.click(path_box)
-        e2e.wait_for(lambda: program.window(path_box).focused, 'the path box to take the keyboard')
-        program.press('ctrl+a')
-        program.type_text(program.pictures)
+        program.type_folder_path(main, program.pictures)
         program.press('Return')
         area = main.rect
-        grid = e2e.Rect(area.left + 215, area.top + 190, area.right - 230, area.bottom - 140)
-        e2e.wait_for(lambda: program.look().count_near(BAND_COLOURS, grid) > 1000, 'the thumbnail to be painted')
+        cell = e2e.wait_for(lambda: (lambda found: found[0] if len(found) == 1 and not found[0].rect.is_empty()
+                                     else None)(program.items(main)), 'the grid to show the picture')
+        e2e.wait_for(lambda: program.look().count_near(BAND_COLOURS, cell.rect) > 1000, 'the thumbnail to be painted')
 
-        # The menu's brightness tool opens the current picture in the editor with the tool's page.
-        menu_bar = program.control(main, text='Menu Bar')
-        program.click(program.item(menu_bar, '编辑(&E)'))
-        menu = program.wait_for_window(title='编辑(&E)')
-        program.click(program.item(menu, '亮度和对比度(&L)...'))
+        # From the grid into the single picture, then into the editor with the toolbar's edit button.
+        program.double_click(cell)
+        e2e.wait_for(lambda: program.window(program.control(main, id=SHOW_THUMBNAILS_BUTTON)).visible,
+                     'the single picture to show')
+        program.click(program.control(main, id=EDIT_BUTTON))
+        e2e.wait_for(lambda: (lambda tool: tool and tool.visible)(program.find_control(main, id=BRIGHTNESS_TOOL)),
+                     'the editor\'s tools')
+        program.click(program.control(main, id=BRIGHTNESS_TOOL))
         slider = e2e.wait_for(lambda: (lambda s: s if s and s.visible else None)(
             program.find_control(main, id=BRIGHTNESS_SLIDER)), 'the brightness slider')
         view = e2e.Rect(area.left + 215, area.top + 200, area.right - 430, area.bottom - 160)
@@ -102,19 +109,39 @@ def test(args):
         program.press('Return')
         e2e.wait_for(lambda: abs(view_brightness(program, view) - brightened) < 5, 'the redo to brighten again')
 
-        # Saved over the original through the menu: brighter than it was, its Exif kept.
+        # Saved as a new file through the file menu's save-as dialog, which opens whole on the screen over the main
+        # window: brighter than the original, its Exif kept, the original untouched.
+        original_bytes = read_bytes(original)
         original_brightness = brightness(program, original)
+        saved = os.path.join(os.path.dirname(program.pictures), 'brighter.jpg')
+        menu_bar = program.control(main, text='Menu Bar')
         program.click(program.item(menu_bar, '文件(&F)'))
         menu = program.wait_for_window(title='文件(&F)')
-        program.click(next(item for item in program.items(menu) if item.text.startswith('保存(&S)')))
-        e2e.wait_for(lambda: brightness(program, original) > original_brightness + 10, 'the brighter picture saved')
-        with open(original, 'rb') as picture:
-            saved_bytes = picture.read()
+        program.click(next(item for item in program.items(menu) if item.text.startswith('另存为(&E)')))
+        dialog = program.wait_for_window(title='另存为')
+        width, height = program.screen_size()
+        if not (0 <= dialog.rect.left and 0 <= dialog.rect.top and dialog.rect.right <= width
+                and dialog.rect.bottom <= height):
+            raise e2e.E2EFailure('the save-as dialog lies partly off the screen: %s' % (dialog.rect,))
+        if abs(dialog.rect.center[0] - area.center[0]) > 2 or abs(dialog.rect.center[1] - area.center[1]) > 2:
+            raise e2e.E2EFailure('the save-as dialog is not centred on the main window: %s' % (dialog.rect,))
+        program.screenshot('save_as', dialog.rect)
+        program.focus(dialog)
+        program.press('ctrl+a')
+        program.type_text(saved)
+        program.press('Return')
+        program.wait_until_gone(dialog)
+        e2e.wait_for(lambda: os.path.exists(saved), 'the new file to be written')
+        if brightness(program, saved) < original_brightness + 10:
+            raise e2e.E2EFailure('the new file is not brighter than the original')
+        saved_bytes = read_bytes(saved)
         if EXIF_MARK not in saved_bytes:
-            raise e2e.E2EFailure('the saved picture lost the Exif block')
+            raise e2e.E2EFailure('the new file lost the Exif block')
+        if read_bytes(original) != original_bytes:
+            raise e2e.E2EFailure('saving as a new file changed the original')
 
         # One more change, then back to the grid through the menu: the question, answered No, drops the change
-        # and keeps the original file.
+        # and keeps both files.
         program.click(program.control(main, id=BRIGHTNESS_TOOL))
         for _ in range(3):
             program.click(program.control(main, id=BRIGHTNESS_PLUS))
@@ -127,9 +154,8 @@ def test(args):
         program.screenshot('question', box.rect)
         program.click(program.control(box, id=ANSWER_NO))
         program.wait_until_gone(box)
-        with open(original, 'rb') as picture:
-            if picture.read() != saved_bytes:
-                raise e2e.E2EFailure('the change the user dropped reached the file')
+        if read_bytes(original) != original_bytes or read_bytes(saved) != saved_bytes:
+            raise e2e.E2EFailure('the change the user dropped reached a file')
 
         program.click(main, at=(area.width - 14, 13))
         program.expect_exit(0)
