@@ -75,6 +75,10 @@ function(mlt_add_benchmark name)
   target_link_libraries(${name} PRIVATE mlt_warnings ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
 
+# How long CTest runs each fuzz target: a short run from the seeds on every change in CI; raise it for a deeper
+# search (cmake --preset fuzz -DMLT_FUZZ_SECONDS=3600).
+set(MLT_FUZZ_SECONDS 15 CACHE STRING "Seconds that CTest runs each fuzz target")
+
 # mlt_add_fuzzer(name SOURCES ... LIBS ... [SEEDS dir] [SECONDS n]): a libFuzzer program and a CTest
 # entry (label fuzz) that runs it for a short while from its seed corpus.
 function(mlt_add_fuzzer name)
@@ -83,7 +87,7 @@ function(mlt_add_fuzzer name)
     return()
   endif()
   if(NOT ARG_SECONDS)
-    set(ARG_SECONDS 60)
+    set(ARG_SECONDS ${MLT_FUZZ_SECONDS})
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE mlt_warnings ${ARG_LIBS})
