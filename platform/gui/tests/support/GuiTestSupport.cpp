@@ -350,8 +350,9 @@ CDialogAnswer::CDialogAnswer(UINT message, WPARAM wParam, LPARAM lParam, int del
                 if (std::find(before.begin(), before.end(), dialog) != before.end() || !IsWindowVisible(dialog))
                     continue;
                 std::this_thread::sleep_for(std::chrono::milliseconds(delayMilliseconds));
-                ::PostMessage(dialog, message, wParam, lParam);
+                // Noted before the answer goes: the answer can end the modal loop, and the test then asks for it.
                 m_dialog = dialog;
+                ::PostMessage(dialog, message, wParam, lParam);
                 return;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
