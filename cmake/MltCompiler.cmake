@@ -18,10 +18,12 @@ if(MLT_UNITY_BUILD)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
 endif()
 
-# Linking the many test programs is a good part of a build: mold does it in a fraction of the time.
-find_program(MLT_MOLD ld.mold)
-if(MLT_MOLD)
-  add_link_options(-fuse-ld=mold)
+# Linking the many test programs is a good part of a build: lld does it in a fraction of GNU ld's time. (Debian
+# 12's mold can start the read-only-after-relocation range a few bytes before its segment's page, and the loader
+# then refuses the program.)
+find_program(MLT_LLD ld.lld)
+if(MLT_LLD)
+  add_link_options(-fuse-ld=lld)
 endif()
 
 add_library(mlt_warnings INTERFACE)
