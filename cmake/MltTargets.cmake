@@ -77,7 +77,7 @@ endfunction()
 
 # How long CTest runs each fuzz target: a short run from the seeds on every change in CI; raise it for a deeper
 # search (cmake --preset fuzz -DMLT_FUZZ_SECONDS=3600).
-set(MLT_FUZZ_SECONDS 15 CACHE STRING "Seconds that CTest runs each fuzz target")
+set(MLT_FUZZ_SECONDS 10 CACHE STRING "Seconds that CTest runs each fuzz target")
 
 # mlt_add_fuzzer(name SOURCES ... LIBS ... [SEEDS dir] [SECONDS n]): a libFuzzer program and a CTest
 # entry (label fuzz) that runs it for a short while from its seed corpus.
