@@ -44,14 +44,27 @@ private:
     std::shared_ptr<PlayClock> m_clock;
 };
 
-// A plain picture of one colour, so that the screen tells which one shows.
-void WriteColouredJpeg(const CString& path, int width, int height, RGBQUAD colour)
+// A picture of two colours, the top half and the bottom half (one colour when they are the same), so that the
+// screen tells which one shows and which way up.
+void WriteBandedJpeg(const CString& path, int width, int height, RGBQUAD top, RGBQUAD bottom)
 {
     CxImage picture(static_cast<DWORD>(width), static_cast<DWORD>(height), 24);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            picture.SetPixelColor(x, y, colour);
+            picture.SetPixelColor(x, y, y < height / 2 ? bottom : top);
     ASSERT_TRUE(picture.Save(WideToUtf8(path).c_str(), kImageTypeJpg));
+}
+
+void WriteColouredJpeg(const CString& path, int width, int height, RGBQUAD colour)
+{
+    WriteBandedJpeg(path, width, height, colour, colour);
+}
+
+void ExpectColour(RGBQUAD actual, RGBQUAD expected)
+{
+    EXPECT_NEAR(actual.rgbRed, expected.rgbRed, 6);
+    EXPECT_NEAR(actual.rgbGreen, expected.rgbGreen, 6);
+    EXPECT_NEAR(actual.rgbBlue, expected.rgbBlue, 6);
 }
 
 RGBQUAD ColourOf(int index)
@@ -286,11 +299,8 @@ TEST_F(SlideShow, APictureThatCannotBeReadShowsBlackForItsStep)
     Advance(2000);
     EXPECT_EQ(m_viewer.GetPosition(), 2);
     EXPECT_TRUE(m_viewer.GetEntity().IsValid());
-    const RGBQUAD colour = ColourOf(2);
     const COLORREF centre = CentrePixel();
-    EXPECT_NEAR(GetRValue(centre), colour.rgbRed, 6);
-    EXPECT_NEAR(GetGValue(centre), colour.rgbGreen, 6);
-    EXPECT_NEAR(GetBValue(centre), colour.rgbBlue, 6);
+    ExpectColour(RGBQUAD{GetBValue(centre), GetGValue(centre), GetRValue(centre), 0}, ColourOf(2));
 }
 
 TEST_F(SlideShow, AnUnreadableStartOpensWithoutTheBarAndStillPlaysAndCloses)
@@ -332,7 +342,7 @@ TEST(ScreenPicture, FitsIntoTheAreaAndNeverEnlarges)
 {
     mlt::test::CTempFolder folder;
     const CString jpeg = folder.File(u"wide.jpg");
-    WriteColouredJpeg(jpeg, 1600, 1000, ColourOf(1));
+    WriteBandedJpeg(jpeg, 1600, 1000, ColourOf(1), ColourOf(2));
     const CString png = folder.File(u"tall.png");
     CxImage tall(300, 900, 24);
     ASSERT_TRUE(tall.Save(WideToUtf8(png).c_str(), kImageTypePng));
@@ -352,11 +362,10 @@ TEST(ScreenPicture, FitsIntoTheAreaAndNeverEnlarges)
         EXPECT_EQ(static_cast<int>(read.GetWidth()), c.expected.cx);
         EXPECT_EQ(static_cast<int>(read.GetHeight()), c.expected.cy);
     }
-    const RGBQUAD colour = ColourOf(1);
-    const RGBQUAD centre = ReadScreenPicture(jpeg, {400, 400}).GetPixelColor(200, 125);
-    EXPECT_NEAR(centre.rgbRed, colour.rgbRed, 6);
-    EXPECT_NEAR(centre.rgbGreen, colour.rgbGreen, 6);
-    EXPECT_NEAR(centre.rgbBlue, colour.rgbBlue, 6);
+    // The right way up (the picture's rows count from the bottom).
+    const CxImage reduced = ReadScreenPicture(jpeg, {400, 400});
+    ExpectColour(reduced.GetPixelColor(200, 230), ColourOf(1));
+    ExpectColour(reduced.GetPixelColor(200, 20), ColourOf(2));
 }
 
 TEST(ScreenPicture, FilesThatAreNoPictureGiveNone)

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -37,8 +38,30 @@ int ReducedScale(int width, int height, SIZE target)
     return scale;
 }
 
-// Our own decoder straight into the picture's rows (bottom-up, so the rows are written from the last one with a
-// negative step). Only 8-bit grey and colour frames take this way; the image library reads the others.
+// Bitmap rows are padded to whole 32-bit words.
+int RowStep(int width, int channels)
+{
+    return (width * channels + 3) & ~3;
+}
+
+// Swaps the picture's rows top for bottom.
+void TurnRowsOver(CxImage& picture)
+{
+    const int height = static_cast<int>(picture.GetHeight());
+    const auto rowBytes = static_cast<size_t>(RowStep(static_cast<int>(picture.GetWidth()), picture.GetBpp() / 8));
+    std::vector<BYTE> row(rowBytes);
+    for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+        BYTE* upper = picture.GetBits(static_cast<DWORD>(top));
+        BYTE* lower = picture.GetBits(static_cast<DWORD>(bottom));
+        std::memcpy(row.data(), upper, rowBytes);
+        std::memcpy(upper, lower, rowBytes);
+        std::memcpy(lower, row.data(), rowBytes);
+    }
+}
+
+// Our own decoder straight into the picture's memory. It writes rows from the top, where a bitmap keeps them from
+// the bottom, so the picture comes out upside down: the caller turns it over once it is reduced, which moves
+// fewer rows. Only 8-bit grey and colour frames take this way; the image library reads the others.
 CxImage DecodeJpegReduced(const std::vector<BYTE>& bytes, SIZE area)
 {
     CJpegMemoryStream stream;
@@ -63,11 +86,8 @@ CxImage DecodeJpegReduced(const std::vector<BYTE>& bytes, SIZE area)
         static_cast<DWORD>(outWidth), static_cast<DWORD>(outHeight), static_cast<DWORD>(8 * channels), kImageTypeJpg);
     if (!picture.IsValid())
         return CxImage();
-    // Bitmap rows are padded to whole 32-bit words.
-    const int rowStep = (outWidth * channels + 3) & ~3;
-    BYTE* topRow = picture.GetBits(static_cast<DWORD>(outHeight - 1));
-    if (decoder.SetDestination(
-            topRow, -rowStep, outWidth, outHeight, channels, JpegColourOfChannels(channels), 0, 8, scale)
+    if (decoder.SetDestination(picture.GetBits(0), RowStep(outWidth, channels), outWidth, outHeight, channels,
+            JpegColourOfChannels(channels), 0, 8, scale)
             != kJpegOk
         || decoder.ReadData() != kJpegOk)
         return CxImage();
@@ -86,7 +106,8 @@ CxImage ReadScreenPicture(const CString& path, SIZE area)
     if (!ReadFileBytes(narrowPath.c_str(), bytes, kMaxPictureFileBytes, fileSize))
         return CxImage();
     CxImage picture = DecodeJpegReduced(bytes, area);
-    if (!picture.IsValid()) {
+    const bool upsideDown = picture.IsValid();
+    if (!upsideDown) {
         CString extension = PathExtension(path);
         extension.MakeLower();
         const DWORD type = ImageTypeFromExtension(extension.View());
@@ -98,7 +119,9 @@ CxImage ReadScreenPicture(const CString& path, SIZE area)
         CxImage reduced;
         if (!picture.IppResize(shown.cx, shown.cy, kResampleSuperSampling, &reduced))
             return CxImage();
-        return reduced;
+        picture = std::move(reduced);
     }
+    if (upsideDown)
+        TurnRowsOver(picture);
     return picture;
 }
