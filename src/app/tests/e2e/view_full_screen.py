@@ -27,10 +27,7 @@ def test(args):
     with e2e.Program(args) as program:
         program.write_pictures(PICTURES)
         program.start()
-        main = program.wait_for_main_window()
-        e2e.wait_for(lambda: (program.window(main).rect.width, program.window(main).rect.height)
-                     == program.screen_size(), 'the main window to fill the screen')
-        main = program.window(main)
+        main = program.wait_for_maximised_main_window()
 
         program.type_folder_path(main, program.pictures)
         program.press('Return')
