@@ -16,6 +16,7 @@
 #include "PictureCatalog.h"
 #include "PictureFileTransfer.h"
 #include "PictureScanner.h"
+#include "SharedHelpers.h"
 #include "StatusSettings.h"
 #include "StringTable.h"
 
@@ -91,6 +92,9 @@ int CThumbnailPanel::MoveSelectionToFolder(const CString& target)
         return 0;
     MoveItemsBehindPopup(items, target);
     RemoveMissingPictures(moved);
+    // Folders on removable media are listed, never catalogued: the rows that came along leave with the folder.
+    if (IsOnRemovableMedia(target))
+        g_mainCatalog->RemoveFolderByPath({0, WithOneTrailingSeparator(WithoutTrailingSeparators(target)), {}, {}, {}});
     return 1;
 }
 
