@@ -171,21 +171,24 @@ int CThumbnailPanel::DropSelection()
     if (nodeId <= 0)
         return 0;
 
-    // The dropped pictures follow the picture before the gap; after a folder cell, or at the very start, they lead
+    // The dropped pictures follow the picture before the gap; after any other cell, or at the very start, they lead
     // the pictures. Folder cells keep their places: the catalogue keeps no order of them.
     int anchorId = 0;
     std::vector<int> dropped;
     {
         std::lock_guard lock(m_viewListLock);
+        // Folder cells, and files the folder monitor showed before the catalogue had them, are in no list of the
+        // catalogue.
+        const auto listed = [this](const CThumbnailCell& cell) {
+            return cell.m_kind != CThumbnailCell::kFolderKind && !m_pathMap.contains(cell.m_path);
+        };
         const int anchorIndex = m_dropIndex - 2;
         if (anchorIndex >= 0 && anchorIndex < static_cast<int>(m_viewList.size())
-            && m_viewList[static_cast<size_t>(anchorIndex)]->m_kind != CThumbnailCell::kFolderKind)
+            && listed(*m_viewList[static_cast<size_t>(anchorIndex)]))
             anchorId = m_viewList[static_cast<size_t>(anchorIndex)]->m_pictureId;
         for (const auto& [pictureId, kind] : g_selectedItems) {
             const auto cell = m_viewMap.find(pictureId);
-            // Files the folder monitor showed before the catalogue had them are in no list of the catalogue.
-            if (pictureId != anchorId && cell != m_viewMap.end() && cell->second->m_kind != CThumbnailCell::kFolderKind
-                && !m_pathMap.contains(cell->second->m_path))
+            if (pictureId != anchorId && cell != m_viewMap.end() && listed(*cell->second))
                 dropped.push_back(pictureId);
         }
     }
