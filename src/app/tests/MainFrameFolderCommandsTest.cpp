@@ -10,6 +10,8 @@
 #include "RecordingOpener.h"
 #include "StringTable.h"
 
+#include <unistd.h>
+
 namespace {
 
 class CDrivesTestFrame : public CCommandsTestFrame {
@@ -150,5 +152,85 @@ TEST_F(MainFrameFolderCommands, AMountedRemovableDriveOffersTheFirstDriveWithPic
     }
     SetDeviceImportDialogMaker({});
 }
+
+} // namespace
+
+namespace {
+
+// The main window's paste of files when the disk or the names stand in the way: whatever fails, every picture is
+// whole in one place, on disk and in the catalogue, and the user hears of a failure.
+enum class PasteTrouble { None, VanishedSource, NameClash, NoPermission };
+
+struct PasteCase {
+    const char* name;
+    bool copy;
+    PasteTrouble trouble;
+    std::vector<std::string> sourceAfter;
+    std::vector<std::string> targetAfter;
+    bool told;
+};
+
+class MainFramePasteFailures : public CommandsFrameFixture, public ::testing::WithParamInterface<PasteCase> {};
+
+std::vector<std::string> NamesOf(const std::vector<std::pair<int, std::string>>& rows)
+{
+    std::vector<std::string> names;
+    for (const auto& row : rows)
+        names.push_back(row.second);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> FilesIn(const CString& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(ToFsPath(folder)))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_P(MainFramePasteFailures, LeaveEveryPictureWholeInOnePlaceWithItsRow)
+{
+    const PasteCase& c = GetParam();
+    const CString source = MakeFolder(u"from", {u"a.jpg", u"b.jpg"});
+    const CString target = MakeFolder(
+        u"to", c.trouble == PasteTrouble::NameClash ? std::vector{u"a.jpg"} : std::vector<const char16_t*>{});
+    CCommandsTestFrame& frame = Open();
+    ASSERT_TRUE(ShowFolder(target));
+    ASSERT_TRUE(ShowFolder(source));
+    LogMessageBoxes();
+    ASSERT_TRUE(frame.PutFilesOnClipboard({source + u"/a.jpg", source + u"/b.jpg"}, c.copy));
+    if (c.trouble == PasteTrouble::VanishedSource)
+        std::filesystem::remove(ToFsPath(source + u"/b.jpg"));
+    if (c.trouble == PasteTrouble::NoPermission && ::geteuid() == 0)
+        GTEST_SKIP() << "the superuser writes into any folder"; // the workers' own tests drop the right
+    if (c.trouble == PasteTrouble::NoPermission)
+        std::filesystem::permissions(
+            ToFsPath(target), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+
+    frame.PasteIntoFolder(target);
+    std::filesystem::permissions(ToFsPath(target), std::filesystem::perms::owner_all);
+    ASSERT_TRUE(ReloadEnds());
+
+    EXPECT_EQ(c.sourceAfter, FilesIn(source));
+    EXPECT_EQ(c.targetAfter, FilesIn(target));
+    // A source that vanished is the catalogue's to drop when the folder monitor reports it.
+    const std::vector<std::string> sourceRows = NamesOf(CataloguedNames(source));
+    for (const std::string& name : c.sourceAfter)
+        EXPECT_EQ(1, std::count(sourceRows.begin(), sourceRows.end(), name)) << name;
+    EXPECT_EQ(c.targetAfter, NamesOf(CataloguedNames(target)));
+    EXPECT_EQ(c.told, !LoggedMessages().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MainFramePasteFailures,
+    ::testing::Values(
+        PasteCase{"CopyWithAVanishedSource", true, PasteTrouble::VanishedSource, {"a.jpg"}, {"a.jpg"}, true},
+        PasteCase{"CopyOntoATakenName", true, PasteTrouble::NameClash, {"a.jpg", "b.jpg"},
+            {"a (2).jpg", "a.jpg", "b.jpg"}, false},
+        PasteCase{"CopyIntoAFolderWithoutPermission", true, PasteTrouble::NoPermission, {"a.jpg", "b.jpg"}, {}, true},
+        PasteCase{"MoveOntoATakenName", false, PasteTrouble::NameClash, {"a.jpg", "b.jpg"}, {"a.jpg"}, true},
+        PasteCase{"MoveIntoAFolderWithoutPermission", false, PasteTrouble::NoPermission, {"a.jpg", "b.jpg"}, {}, true}),
+    [](const ::testing::TestParamInfo<PasteCase>& info) { return std::string(info.param.name); });
 
 } // namespace
