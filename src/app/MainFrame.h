@@ -9,6 +9,7 @@
 #include "BottomBar.h"
 #include "BrowseContextMenus.h"
 #include "BusyPopupDlg.h"
+#include "DriveArrivals.h"
 #include "EditToolPanel.h"
 #include "FlatStyleComboBox.h"
 #include "FlatStyleEdit.h"
@@ -589,6 +590,9 @@ private:
     void StartSortReload(int sortMode);
     DWORD SortWorker();
 
+    // Runs the scan on the picture-scan worker with the scan's progress window showing; FALSE while one runs.
+    BOOL StartPictureScan(std::function<void()> scan);
+
     // A favourite for the folder, in the catalogue and the favourites tree; nothing for the computer.
     void AddFavouriteFolder(const CString& path);
 
@@ -755,6 +759,10 @@ protected:
     int m_renameResult = 0;
     // Set from the first WM_CLOSE on: a second one (the close button again, a termination signal) waits for it.
     BOOL m_closing = FALSE;
+    // 1 while no favourites rescan runs; a running one stops before its next folder once it is 1.
+    std::atomic<int> m_favouriteRescanDone{1};
+    // Tells the window of removable drives mounted and gone (MainFrameDevices.cpp).
+    CDriveArrivals m_driveArrivals;
 
     // --- Mouse state of the browse area (MainFrameMouse.cpp).
     // A press on a cell, which holds the mouse until its release.
@@ -778,6 +786,8 @@ protected:
     CWorkerThread m_editWorkerThread;
     CWorkerThread m_sortThread;
     CWorkerThread m_compactionThread;
+    // The favourites rescan and the whole-disk walk (MainFrameScan.cpp).
+    CWorkerThread m_pictureScanThread;
     // The view reload that the view switches start. Shared, so that a stop that runs while another one waits
     // for it waits for the same thread.
     std::shared_ptr<CWorkerThread> m_viewReloadThread;
