@@ -354,6 +354,10 @@ protected:
     LRESULT OnUseBackgroundPicture(WPARAM path, LPARAM);
     LRESULT OnEditParameterA(WPARAM parameter, LPARAM);
     LRESULT OnEditParameterB(WPARAM parameter, LPARAM);
+    LRESULT OnBackgroundChosen(WPARAM path, LPARAM);
+    void OnExtractForeground();
+    void OnCancelRectangle();
+    void OnDeleteForeground();
     LRESULT OnReselectDate(WPARAM, LPARAM);
     LRESULT OnImportForeground(WPARAM, LPARAM);
     LRESULT OnImportFaces(WPARAM faces, LPARAM kind);
@@ -762,6 +766,8 @@ protected:
     CPoint m_rubberBandStart;
     // A right press met a cell or the shown picture: its release shows the item menu.
     BOOL m_contextMenuPending = FALSE;
+    // The editor canvas's menu a right press chose, shown at the release.
+    CPictureEditor::CanvasMenu m_canvasMenu = CPictureEditor::CanvasMenu::None;
     // Where the hand-drawn face mark started, relative to the view rectangle.
     CPoint m_faceDragStart;
     // The single-picture view: the picture dragged about, the navigator's marker dragged, the pointer's last

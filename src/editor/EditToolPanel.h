@@ -45,6 +45,8 @@ public:
     BOOL IsApplyPending() const;
     BOOL IsCancelAvailable() const;
     BOOL IsCropEdgesChecked() const;
+    // The background tool's "选择背景..." button, shown once a cut-out exists.
+    void ShowBackgroundButton(BOOL show);
     int GetTool() const { return m_tool; }
 
     // --- The buttons' handlers, also called by the main window's menu commands.
@@ -54,6 +56,7 @@ public:
     void OnResize();
     void OnAdjustAngle();
     void OnRedEye();
+    void OnBackground();
     void OnUndo();
     void OnRedo();
     void OnApplyTool();
@@ -92,6 +95,7 @@ protected:
     void OnMirror();
     void OnSave();
     void OnSaveAs();
+    void OnChooseBackground();
     void OnBackToBrowsing();
 
     DECLARE_MESSAGE_MAP()
@@ -144,6 +148,7 @@ private:
     CHoverButton m_cancelButton;
     CHoverButton m_saveButton;
     CHoverButton m_saveAsButton;
+    CHoverButton m_backgroundButton;
     CHoverButton m_turnLeftButton;
     CHoverButton m_turnRightButton;
     CHoverButton m_flipButton;
