@@ -355,9 +355,7 @@ protected:
     LRESULT OnEditParameterA(WPARAM parameter, LPARAM);
     LRESULT OnEditParameterB(WPARAM parameter, LPARAM);
     LRESULT OnBackgroundChosen(WPARAM path, LPARAM);
-    void OnExtractForeground();
     void OnCancelRectangle();
-    void OnDeleteForeground();
     LRESULT OnReselectDate(WPARAM, LPARAM);
     LRESULT OnImportForeground(WPARAM, LPARAM);
     LRESULT OnImportFaces(WPARAM faces, LPARAM kind);
