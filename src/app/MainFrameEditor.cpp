@@ -107,6 +107,13 @@ void CMainFrame::OnExtractForeground()
     m_editor.ExtractForeground();
 }
 
+void CMainFrame::OnEditForeground()
+{
+    CPoint viewOnScreen = EditorViewRect().TopLeft();
+    ClientToScreen(&viewOnScreen);
+    m_editor.TouchUpSelectedForeground(viewOnScreen);
+}
+
 void CMainFrame::OnCancelRectangle()
 {
     m_editor.CancelRectangle();

@@ -66,3 +66,10 @@ enum EditorCommand : UINT {
 constexpr unsigned kCanvasMenu = 534;
 constexpr int kRectangleMenuPopup = 0;
 constexpr int kForegroundMenuPopup = 1;
+
+// Kinds of the editor's message boxes (ShowMessageBox) and the answer it checks.
+enum EditorMessageBox : UINT {
+    kEditorBoxOk = 0,
+    kEditorBoxYesNo = 4, // OK and Cancel shown as Yes and No
+};
+constexpr int kEditorAnswerNo = 7;

@@ -5,10 +5,12 @@
 #include "DC.h"
 #include "PaneDrawing.h"
 #include "StringTable.h"
+#include "ViewBackGroundImages.h"
 #include "WinApp.h"
 
 #include <cstdint>
 #include <iterator>
+#include <memory>
 
 namespace {
 
@@ -236,6 +238,9 @@ BOOL CEditToolPanel::OnInitDialog()
     ShowTurnButtons(FALSE);
     m_applyButton.EnableWindow(FALSE);
     m_cancelButton.EnableWindow(FALSE);
+    auto backgroundView = std::make_unique<CViewBackGroundImages>();
+    if (backgroundView->Create(nullptr, nullptr, WS_CHILD, CRect(), this, CViewBackGroundImages::kId))
+        m_backgroundView = backgroundView.release(); // from here its window owns it
     m_created = TRUE;
     CRect client;
     GetClientRect(&client);
@@ -348,6 +353,10 @@ void CEditToolPanel::CloseToolPage()
     for (CWnd* hidden : std::initializer_list<CWnd*>{
              &m_cropEdgesBox, &m_angleText, &m_applyButton, &m_cancelButton, &m_backgroundButton})
         ShowControl(*hidden, FALSE);
+    if (m_backgroundView) {
+        m_backgroundView->ClearTiles();
+        m_backgroundView->ShowWindow(SW_HIDE);
+    }
 }
 
 void CEditToolPanel::SetResizeSource(int, int) {}

@@ -15,6 +15,7 @@
 #include "Static.h"
 
 class CPictureEditor;
+class CViewBackGroundImages;
 
 class CEditToolPanel : public CDialog {
 public:
@@ -48,6 +49,8 @@ public:
     // The background tool's "选择背景..." button, shown once a cut-out exists.
     void ShowBackgroundButton(BOOL show);
     int GetTool() const { return m_tool; }
+    // The background chooser side view; null when it could not be made.
+    CViewBackGroundImages* GetBackgroundView() const { return m_backgroundView; }
 
     // --- The buttons' handlers, also called by the main window's menu commands.
     void OnBrightnessContrast();
@@ -132,6 +135,8 @@ private:
     void Redraw();
 
     CPictureEditor* m_editor = nullptr;
+    // Owned by its window, a child of the panel.
+    CViewBackGroundImages* m_backgroundView = nullptr;
     CWnd* m_stickerButton = nullptr;
     CBrush m_backBrush;
     int m_tool = kEditToolNone;

@@ -116,6 +116,9 @@ public:
     // Removes the selected cut-out after asking; FALSE when there was none or the user said no.
     BOOL DeleteSelectedForeground();
     CForegroundObject* FindSelectedForeground();
+    // Opens the touch-up dialog over the selected cut-out (the view's top-left corner given on the screen); the
+    // cut-out is rebuilt with each stroke and hidden on the canvas meanwhile.
+    void TouchUpSelectedForeground(CPoint viewOnScreen);
     const std::list<std::unique_ptr<CForegroundObject>>& Foregrounds() const { return m_foregrounds; }
     // The cut-out's frame moved or was sized on the canvas: rebuild it there.
     void RebuildForeground(CForegroundObject& object);

@@ -6,6 +6,7 @@
 
 #include "DC.h"
 #include "EditToolPanel.h"
+#include "ForegroundEditDlg.h"
 #include "MessageDlg.h"
 #include "StringTable.h"
 
@@ -17,9 +18,6 @@ namespace {
 
 constexpr UINT kDeleteForegroundQuestion = 41395;
 constexpr UINT kInvalidBackgroundText = 41422;
-constexpr UINT kMessageOk = 0;
-constexpr UINT kMessageYesNo = 4;
-constexpr int kAnswerNo = 7;
 // The cut takes the region around the selection with twice its area: the engine learns the background from the
 // border between the two.
 const float kRegionGrowth = std::sqrt(2.0f);
@@ -86,7 +84,9 @@ BOOL CPictureEditor::PressOnCanvas(POINT point)
         m_dragPart = DragPartOfHit(hit);
         m_anchor = point;
     } else if (m_rectDrawn || CRect(bounds).PtInRect(point)) {
-        // A press beside the rectangle, or on the picture without one, draws a new rectangle from there.
+        // A press beside the rectangle, or on the picture without one, draws a new rectangle from there; the cut
+        // of the old one is given up.
+        m_cutWorker.Cancel();
         m_dragPart = kDragNewRect;
         m_toolRect = RECT{point.x, point.y, point.x, point.y};
         m_rectDrawn = TRUE;
@@ -219,7 +219,7 @@ BOOL CPictureEditor::ExtractForeground()
         return FALSE;
     CxImage cropped;
     if (!const_cast<CxImage*>(picture)->Crop(region, &cropped)) {
-        ShowMessageBox(CString(kCutOutOfMemoryText), kMessageOk, false);
+        ShowMessageBox(CString(kCutOutOfMemoryText), kEditorBoxOk, false);
         return FALSE;
     }
     auto object = std::make_unique<CForegroundObject>();
@@ -241,7 +241,7 @@ void CPictureEditor::ForegroundCut(std::unique_ptr<CForegroundObject> object, Cu
     if (result != CutResult::Done) {
         // The canvas and the picture stay as they were.
         if (result == CutResult::OutOfMemory)
-            ShowMessageBox(CString(kCutOutOfMemoryText), kMessageOk, false);
+            ShowMessageBox(CString(kCutOutOfMemoryText), kEditorBoxOk, false);
         RedrawView();
         return;
     }
@@ -262,6 +262,22 @@ void CPictureEditor::ForegroundCut(std::unique_ptr<CForegroundObject> object, Cu
     RedrawView();
 }
 
+void CPictureEditor::TouchUpSelectedForeground(CPoint viewOnScreen)
+{
+    CForegroundObject* selected = FindSelectedForeground();
+    if (!selected)
+        return;
+    CRect frame(selected->Frame());
+    frame.OffsetRect(viewOnScreen);
+    selected->SetInTouchUp(true);
+    RedrawView();
+    CForegroundEditDlg dialog(selected, frame);
+    dialog.DoModal();
+    selected->SetInTouchUp(false);
+    m_selectedRect = selected->Frame();
+    RedrawView();
+}
+
 void CPictureEditor::CancelRectangle()
 {
     m_cutWorker.Cancel();
@@ -276,7 +292,7 @@ BOOL CPictureEditor::DeleteSelectedForeground()
     CForegroundObject* selected = FindSelectedForeground();
     if (!selected)
         return FALSE;
-    if (ShowMessageBox(LoadStringResource(kDeleteForegroundQuestion), kMessageYesNo, false) == kAnswerNo)
+    if (ShowMessageBox(LoadStringResource(kDeleteForegroundQuestion), kEditorBoxYesNo, false) == kEditorAnswerNo)
         return FALSE;
     m_foregrounds.remove_if([selected](const auto& object) { return object.get() == selected; });
     if (!m_foregrounds.empty()) {
@@ -296,7 +312,7 @@ BOOL CPictureEditor::ChooseBackground(const CString& path)
         return FALSE;
     auto background = std::make_unique<CMltImageEntity>(FALSE);
     if (!background->LoadPicture(PictureRef{path, 0, TRUE, FALSE})) {
-        ShowMessageBox(LoadStringResource(kInvalidBackgroundText), kMessageOk, false);
+        ShowMessageBox(LoadStringResource(kInvalidBackgroundText), kEditorBoxOk, false);
         return FALSE;
     }
     background->m_pictureId = m_preview->m_pictureId;
