@@ -120,15 +120,8 @@ def test(args):
         background = os.path.join(os.path.dirname(program.pictures), 'meadow.png')
         write_png(background, WIDTH, HEIGHT, lambda x, y: GREEN)
         program.start()
-        main = program.wait_for_main_window()
-        e2e.wait_for(lambda: (program.window(main).rect.width, program.window(main).rect.height)
-                     == program.screen_size(), 'the main window to fill the screen')
-        main = program.window(main)
-
-        program.type_folder_path(main, program.pictures)
-        program.press('Return')
-        cell = e2e.wait_for(lambda: (lambda found: found[0] if len(found) == 1 and not found[0].rect.is_empty()
-                                     else None)(program.items(main)), 'the grid to show the photograph')
+        main = program.wait_for_maximised_main_window()
+        cell, = program.show_folder(main, program.pictures, 1)
         program.double_click(cell)
         e2e.wait_for(lambda: program.window(program.control(main, id=SHOW_THUMBNAILS_BUTTON)).visible,
                      'the single picture to show')
