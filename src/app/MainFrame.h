@@ -356,6 +356,8 @@ protected:
     LRESULT OnUseBackgroundPicture(WPARAM path, LPARAM);
     LRESULT OnEditParameterA(WPARAM parameter, LPARAM);
     LRESULT OnEditParameterB(WPARAM parameter, LPARAM);
+    LRESULT OnBackgroundChosen(WPARAM path, LPARAM);
+    void OnCancelRectangle();
     LRESULT OnReselectDate(WPARAM, LPARAM);
     LRESULT OnImportForeground(WPARAM, LPARAM);
     LRESULT OnImportFaces(WPARAM faces, LPARAM kind);
@@ -771,6 +773,8 @@ protected:
     CPoint m_rubberBandStart;
     // A right press met a cell or the shown picture: its release shows the item menu.
     BOOL m_contextMenuPending = FALSE;
+    // The editor canvas's menu a right press chose, shown at the release.
+    CPictureEditor::CanvasMenu m_canvasMenu = CPictureEditor::CanvasMenu::None;
     // Where the hand-drawn face mark started, relative to the view rectangle.
     CPoint m_faceDragStart;
     // The single-picture view: the picture dragged about, the navigator's marker dragged, the pointer's last

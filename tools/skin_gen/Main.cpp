@@ -1770,10 +1770,11 @@ QImage EditorToolStrip(const QString& name, const QString& mark, const QColor& b
     });
 }
 
-// Undo, Redo, Apply, Cancel, Save and Save As.
-QImage EditorActionStrip(const QString& label, bool primary)
+// Undo, Redo, Apply, Cancel, Save and Save As; the background tool's choice of a file, wider and without a
+// disabled frame.
+QImage EditorActionStrip(const QString& label, bool primary, int width = 76, int frames = 4)
 {
-    return Strip(76, 24, 4, kEditorPanelBack, [&](QPainter& painter, const QRectF& frame, int state) {
+    return Strip(width, 24, frames, kEditorPanelBack, [&](QPainter& painter, const QRectF& frame, int state) {
         const QRectF body = frame.adjusted(1.5, 1.5, -1.5, -1.5);
         QColor fill = primary ? (state == 1 ? kAccentLight
                               : state == 2  ? kAccentDark
@@ -1877,6 +1878,8 @@ void SaveEditorSkin()
     Save(EditorActionStrip(text("\u53D6\u6D88"), false), "editor_cancel.png"); // 取消
     Save(EditorActionStrip(text("\u4FDD\u5B58"), true), "editor_save.png"); // 保存
     Save(EditorActionStrip(text("\u53E6\u5B58\u4E3A"), false), "editor_save_as.png"); // 另存为
+    Save(EditorActionStrip(text("\u9009\u62E9\u80CC\u666F..."), false, 84, 3),
+        "editor_choose_background.png"); // 选择背景...
     Save(EditorTurnStrip(0), "editor_turn_left.png");
     Save(EditorTurnStrip(1), "editor_turn_right.png");
     Save(EditorTurnStrip(2), "editor_flip.png");
