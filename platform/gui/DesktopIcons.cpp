@@ -2,8 +2,11 @@
 
 #include "impl/GdiData.h"
 
+#include "Unicode.h"
+
 #include <QGuiApplication>
 #include <QIcon>
+#include <QMimeDatabase>
 
 HICON LoadDesktopIcon(const char* name, int size)
 {
@@ -16,4 +19,29 @@ HICON LoadDesktopIcon(const char* name, int size)
         return nullptr;
     image.setDevicePixelRatio(scale);
     return reinterpret_cast<HICON>(mlt::gui::impl::RegisterGdiObject(mlt::gui::impl::MakeIcon(image)));
+}
+
+namespace {
+
+QMimeType DesktopFileType(const CString& path, bool folder)
+{
+    const QMimeDatabase database;
+    if (folder)
+        return database.mimeTypeForName(QStringLiteral("inode/directory"));
+    return database.mimeTypeForFile(QString::fromStdString(WideToUtf8(path)), QMimeDatabase::MatchExtension);
+}
+
+} // namespace
+
+CString DesktopFileTypeName(const CString& path, bool folder)
+{
+    return Utf8ToCString(DesktopFileType(path, folder).comment().toStdString());
+}
+
+HICON LoadDesktopFileTypeIcon(const CString& path, bool folder, int size)
+{
+    const QMimeType type = DesktopFileType(path, folder);
+    if (const HICON icon = LoadDesktopIcon(type.iconName().toUtf8().constData(), size))
+        return icon;
+    return LoadDesktopIcon(type.genericIconName().toUtf8().constData(), size);
 }
