@@ -4,9 +4,11 @@
 
 #include "Unicode.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMimeDatabase>
+#include <QStyle>
 
 HICON LoadDesktopIcon(const char* name, int size)
 {
@@ -43,5 +45,16 @@ HICON LoadDesktopFileTypeIcon(const CString& path, bool folder, int size)
     const QMimeType type = DesktopFileType(path, folder);
     if (const HICON icon = LoadDesktopIcon(type.iconName().toUtf8().constData(), size))
         return icon;
-    return LoadDesktopIcon(type.genericIconName().toUtf8().constData(), size);
+    if (const HICON icon = LoadDesktopIcon(type.genericIconName().toUtf8().constData(), size))
+        return icon;
+    // A desktop without an icon theme still shows a plain file or folder.
+    if (!qApp)
+        return nullptr;
+    const qreal scale = qApp->devicePixelRatio();
+    const QIcon plain = QApplication::style()->standardIcon(folder ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
+    QImage image = plain.pixmap(QSize(size, size), scale).toImage();
+    if (image.isNull())
+        return nullptr;
+    image.setDevicePixelRatio(scale);
+    return reinterpret_cast<HICON>(mlt::gui::impl::RegisterGdiObject(mlt::gui::impl::MakeIcon(image)));
 }

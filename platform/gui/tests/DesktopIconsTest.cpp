@@ -95,7 +95,9 @@ TEST_F(DesktopIcons, AFolderTakesTheGenericFolderIconIntoAnIconStatic)
 {
     const HICON folder = LoadDesktopFileTypeIcon(u"/nowhere/Trip", true, 16);
     ASSERT_NE(nullptr, folder) << "the stand-in theme's folder icon";
-    EXPECT_EQ(nullptr, LoadDesktopFileTypeIcon(u"/nowhere/a.jpg", false, 16)) << "no picture icon in the theme";
+    const HICON plain = LoadDesktopFileTypeIcon(u"/nowhere/a.jpg", false, 16);
+    EXPECT_NE(nullptr, plain) << "no picture icon in the theme: the toolkit's plain file";
+    DestroyIcon(plain);
 
     CWnd parent;
     ASSERT_TRUE(parent.CreateEx(0, nullptr, nullptr, WS_POPUP | WS_VISIBLE, CRect(100, 100, 200, 200), nullptr, 0));
