@@ -13,6 +13,11 @@ constexpr UINT kGeneralTabBitmap = 759;
 constexpr UINT kExifTabBitmap = 805;
 constexpr int kStripFrames = 3;
 
+// The main window's selection kinds that the multiple-selection page shows.
+constexpr int kSeveralPicturesSelected = 1;
+constexpr int kPicturesAndFoldersSelected = 2;
+constexpr int kSeveralFoldersSelected = 4;
+
 // The window's layout, in pixels: the tabs under the caption, the page area under them, OK at the bottom right.
 constexpr int kMargin = 14;
 constexpr int kTabTop = 40;
@@ -119,8 +124,8 @@ void CPropertiesDlg::ShowExifTab(bool show)
 
 void CPropertiesDlg::ShowSelection(int selectionKind)
 {
-    // The selection kinds of several pictures, a mixture and several folders.
-    if (selectionKind == 1 || selectionKind == 2 || selectionKind == 4)
+    if (selectionKind == kSeveralPicturesSelected || selectionKind == kPicturesAndFoldersSelected
+        || selectionKind == kSeveralFoldersSelected)
         m_selectionPage.ShowSelection();
 }
 

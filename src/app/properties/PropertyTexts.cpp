@@ -29,8 +29,8 @@ CString GroupedCount(std::uint64_t count)
 CString PropertySizeText(std::uint64_t bytes, SizeUnits units)
 {
     const double kb = static_cast<double>(bytes) / 1024;
-    const double mb = static_cast<int64_t>(kb) >= 1 ? kb / 1024 : 0;
-    const double gb = static_cast<int64_t>(mb) >= 1 ? mb / 1024 : 0;
+    const double mb = static_cast<std::int64_t>(kb) >= 1 ? kb / 1024 : 0;
+    const double gb = static_cast<std::int64_t>(mb) >= 1 ? mb / 1024 : 0;
     const auto scaled = [&](double value, const char16_t* unit) {
         const int width = value > 99.999999 ? 3 : value > 9.999999 ? 2 : 1;
         const int precision = value > 99.999999 ? 0 : value > 9.999999 ? 1 : 2;
@@ -40,11 +40,11 @@ CString PropertySizeText(std::uint64_t bytes, SizeUnits units)
         text.Format(format, width, precision, value, GroupedCount(bytes), ByteUnit());
         return text;
     };
-    if (units == SizeUnits::UpToGigabytes && static_cast<int64_t>(gb) >= 1)
+    if (units == SizeUnits::UpToGigabytes && static_cast<std::int64_t>(gb) >= 1)
         return scaled(gb, u"GB");
-    if (static_cast<int64_t>(mb) >= 1)
+    if (static_cast<std::int64_t>(mb) >= 1)
         return scaled(mb, u"MB");
-    if (static_cast<int64_t>(kb) >= 1)
+    if (static_cast<std::int64_t>(kb) >= 1)
         return scaled(kb, u"KB");
     CString text;
     text.Format(u"%d B (%d %s)", static_cast<int>(bytes), static_cast<int>(bytes), ByteUnit());

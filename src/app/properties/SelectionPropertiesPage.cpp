@@ -58,14 +58,11 @@ void CSelectionPropertiesPage::ShowItems(const std::vector<CString>& paths)
     bool mixed = false;
     if (!paths.empty()) {
         const int clusterSize = ClusterSizeOfVolume(paths.front());
+        commonType = GetTypeName(paths.front());
         for (const CString& path : paths) {
-            if (!mixed) {
-                const CString type = GetTypeName(path);
-                if (&path == &paths.front())
-                    commonType = type;
-                else if (type != commonType)
-                    mixed = true;
-            }
+            // Once two types differ, the rest need not be looked up.
+            if (!mixed && GetTypeName(path) != commonType)
+                mixed = true;
             TallyItem(path, clusterSize, m_tally);
         }
         m_location = kCommonPlacePrefix + PathFolder(paths.back());
