@@ -3,8 +3,8 @@
 #include "BrowseState.h"
 #include "CatalogStopFlags.h"
 #include "MainFrameGeometry.h"
-#include "PictureScanProgressDlg.h"
 #include "MessageMap.h"
+#include "PictureScanProgressDlg.h"
 #include "StatusSettings.h"
 #include "StringTable.h"
 #include "UiFont.h"
@@ -70,7 +70,6 @@ constexpr UINT kDatePaneDialog = 433;
 constexpr UINT kTagPaneDialog = 1716;
 constexpr UINT kFaceNameBoxDialog = 461;
 constexpr UINT kFaceActionPopupDialog = 48;
-constexpr UINT kPropertiesDialog = 95;
 constexpr UINT kTransferDialog = 726;
 
 constexpr DWORD kClipStyles = WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
@@ -138,7 +137,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT createStruct)
     if (CMltClientFrame::OnCreate(createStruct) == -1)
         return -1;
     // Modeless windows whose creation nobody checks.
-    CreatePendingWindow(m_propertiesDlg, kDialogClass, kPropertiesDialog, WS_POPUP, nullptr);
+    m_propertiesDlg.Create(this);
     CreatePendingWindow(m_transferDlg, kDialogClass, kTransferDialog, WS_POPUP, this);
     g_pictureScanProgressDlg.Create(this);
     if (!CreatePanesAndBars() || !CreateLeftPages())

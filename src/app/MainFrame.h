@@ -22,6 +22,7 @@
 #include "MltImageEntity.h"
 #include "PaneTabCtrl.h"
 #include "PictureEditor.h"
+#include "PropertiesDlg.h"
 #include "ScrollBar.h"
 #include "SideSplitter.h"
 #include "SlideShowWnd.h"
@@ -238,6 +239,7 @@ public:
     // ITestControlItems: the cells of the shown list with their file names, the shown ones with their place in
     // the grid.
     std::vector<TestControlItem> GetTestControlItems(bool selectedOnly) const override;
+    CPropertiesDlg& GetPropertiesWindow() { return m_propertiesDlg; }
     // A hook for benchmarks that start the program: called once, from the first paint of the grid after which
     // every cell of its shown page shows its own picture.
     void SetThumbnailPageReport(std::function<void()> report) { m_thumbnailPageReport = std::move(report); }
@@ -645,6 +647,9 @@ private:
     // The selection's paths, in id order, for the clipboard.
     std::vector<CString> SelectedPaths() const;
 
+    // The properties window placed in the middle of the screen's room for windows (MainFrameProperties.cpp).
+    void PlacePropertiesWindow();
+
     // Context menus (MainFrameContextMenus.cpp).
     void ShowItemOrAreaMenu(CPoint client);
     void TrackContextMenu(const ContextMenuChoice& choice, CPoint screen);
@@ -698,7 +703,7 @@ protected:
     // The editor edits the shown picture.
     CPictureEditor m_editor{m_pictureEntity, *this, CEditHistory::DefaultFolder()};
     CCriticalSection m_viewSelectionLock;
-    CWnd m_propertiesDlg; // pending: the properties window
+    CPropertiesDlg m_propertiesDlg;
     CWnd m_transferDlg; // pending: the transfer window
     CBusyPopupDlg m_busyPopup;
     CWnd m_datePane; // pending: the date tree pane

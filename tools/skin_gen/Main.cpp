@@ -2361,6 +2361,63 @@ void SaveScanSkin()
     Save(ScanModePicture(ScanMode::Sync, kDialogBack), "scan_legend_sync.png");
 }
 
+// --- The properties window.
+
+// A tab over the properties window's pages, 42 × 22, three frames alike (the tabs always look pressed): a
+// rounded top in the pages' border colour, open at the bottom where it meets its page.
+QImage PropertiesTab(const QString& label)
+{
+    return Strip(42, 22, 3, kDialogBack, [&](QPainter& painter, const QRectF& frame, int) {
+        QPainterPath tab;
+        const QRectF body = frame.adjusted(0.5, 0.5, -0.5, 0);
+        tab.moveTo(body.bottomLeft());
+        tab.lineTo(body.left(), body.top() + 4);
+        tab.quadTo(body.topLeft(), QPointF(body.left() + 4, body.top()));
+        tab.lineTo(body.right() - 4, body.top());
+        tab.quadTo(body.topRight(), QPointF(body.right(), body.top() + 4));
+        tab.lineTo(body.bottomRight());
+        painter.fillPath(tab, QColor(0xFF, 0xFF, 0xFF));
+        painter.setPen(QPen(QColor(198, 198, 198), 1));
+        painter.drawPath(tab);
+        painter.setFont(SkinFont(12, false));
+        painter.setPen(kText);
+        painter.drawText(frame.adjusted(0, 2, 0, 0), Qt::AlignCenter, label);
+    });
+}
+
+// The folder picture at the top of the folder and selection pages, 32 × 32 over the page's background: the
+// thumbnail view's folder.
+QImage PropertiesFolderPicture()
+{
+    QImage image = NewImage(32, 32, kDialogBack);
+    QPainter painter(&image);
+    painter.drawImage(0, 0, DecorationPicture(Decoration::Folder, 32));
+    return image;
+}
+
+// The Exif rows' picture, 16 × 16 on the transparent grey RGB(192, 192, 192): a small camera.
+QImage ExifRowPicture()
+{
+    QImage image = NewImage(16, 16, QColor(192, 192, 192));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x4A, 0x55, 0x63), 1));
+    painter.setBrush(QColor(0x6C, 0x7A, 0x8C));
+    painter.drawRoundedRect(QRectF(1.5, 4.5, 13, 9), 1.5, 1.5);
+    painter.drawRect(QRectF(5.5, 2.5, 5, 2));
+    painter.setBrush(QColor(0xDC, 0xE9, 0xFA));
+    painter.drawEllipse(QPointF(8, 9), 2.6, 2.6);
+    return image;
+}
+
+void SavePropertiesSkin()
+{
+    Save(PropertiesTab(QString::fromUtf8("\u5E38\u89C4")), "properties_tab_general.png"); // 常规
+    Save(PropertiesTab(QStringLiteral("Exif")), "properties_tab_exif.png");
+    Save(PropertiesFolderPicture(), "properties_folder.png");
+    Save(ExifRowPicture(), "properties_exif_row.png");
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -2482,6 +2539,7 @@ int main(int argc, char** argv)
     SaveEditorSkin();
     SaveScanSkin();
     SaveSlideShowSkin();
+    SavePropertiesSkin();
     // The face naming and import faces dialogs.
     Save(ButtonStrip(text("\u7ED3\u675F\u547D\u540D"), true, 96, 32), "face_end_naming.png"); // 结束命名
     Save(ButtonStrip(text("\u786E\u8BA4\u672C\u9875"), true, 96, 32), "face_confirm_page.png"); // 确认本页

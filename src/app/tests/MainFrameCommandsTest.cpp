@@ -10,8 +10,8 @@
 #include "Menu.h"
 #include "PictureScanProgressDlg.h"
 #include "ProgramFolder.h"
-#include "StringTable.h"
 #include "RecordingOpener.h"
+#include "StringTable.h"
 
 #include <map>
 
@@ -196,6 +196,47 @@ TEST_F(MainFrameCommands, TheShownFolderBecomesAFavouriteAndItsNameItsPicturesTa
 
     frame.m_leftPage = 1;
     EXPECT_TRUE(IsGreyedInMenu(frame, 42413)) << "refresh, on another page";
+}
+
+TEST_F(MainFrameCommands, PropertiesShowTheShownFolderOnePictureOrTheSelection)
+{
+    CCommandsTestFrame& frame = Open();
+    const CString folder = MakeFolder(u"Holiday", {u"one.jpg", u"two.jpg"});
+    ASSERT_TRUE(ShowFolder(folder));
+    CPropertiesDlg& properties = frame.GetPropertiesWindow();
+    ASSERT_TRUE(properties.GetSafeHwnd()) << "made with the frame";
+    EXPECT_FALSE(properties.IsWindowVisible());
+    const auto text = [](CWnd& page, int id) {
+        CString value;
+        page.GetDlgItem(id)->GetWindowText(value);
+        return value;
+    };
+
+    g_thumbnailPanel.ClearSelection();
+    Command(32788);
+    EXPECT_TRUE(properties.IsWindowVisible());
+    EXPECT_EQ(CPropertiesDlg::kFolderPage, properties.GetPageKind()) << "the shown folder, its separator cut off";
+    EXPECT_TRUE(properties.FolderPage().IsWindowVisible());
+    EXPECT_EQ(CString(u"Holiday"), text(properties.FolderPage(), CFolderPropertiesPage::kNameId));
+
+    g_thumbnailPanel.SelectIndex(1);
+    Command(32788);
+    EXPECT_EQ(CPropertiesDlg::kFilePage, properties.GetPageKind());
+    EXPECT_TRUE(properties.FilePage().IsWindowVisible());
+    EXPECT_FALSE(properties.FolderPage().IsWindowVisible());
+    EXPECT_EQ(
+        PathFileName(g_thumbnailPanel.GetCurrentPath()), text(properties.FilePage(), CFilePropertiesPage::kNameId));
+
+    Command(40120);
+    Command(32788);
+    EXPECT_EQ(CPropertiesDlg::kSeveralPictures, properties.GetPageKind());
+    EXPECT_TRUE(properties.SelectionPage().IsWindowVisible());
+    EXPECT_FALSE(properties.FilePage().IsWindowVisible());
+    EXPECT_EQ(CString(u"2 个文件, 0个文件夹"), text(properties.SelectionPage(), CSelectionPropertiesPage::kContentsId));
+
+    properties.SendMessage(WM_COMMAND, IDOK, 0);
+    EXPECT_FALSE(properties.IsWindowVisible()) << "hidden, kept for the next time";
+    EXPECT_TRUE(properties.GetSafeHwnd());
 }
 
 TEST_F(MainFrameCommands, TheSearchResultsShowInTheGridFromTheTop)
