@@ -144,6 +144,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT createStruct)
     if (!CreatePanesAndBars() || !CreateLeftPages())
         return -1;
     g_thumbnailPanel.SetHost(this);
+    m_driveArrivals.Follow(GetSafeHwnd());
     // The controls below may fail without ending the window; the later ones are then left out.
     if (CreateHistoryControls() && CreateViewButtons() && CreateThumbnailControls()) {
         m_copyDeleteExportEvent = CreateNamedEvent(u"ThreadCopyDeleteExport", false, false);

@@ -9,6 +9,7 @@
 #include "BottomBar.h"
 #include "BrowseContextMenus.h"
 #include "BusyPopupDlg.h"
+#include "DriveArrivals.h"
 #include "EditToolPanel.h"
 #include "FlatStyleComboBox.h"
 #include "FlatStyleEdit.h"
@@ -23,6 +24,7 @@
 #include "PictureEditor.h"
 #include "ScrollBar.h"
 #include "SideSplitter.h"
+#include "SlideShowWnd.h"
 #include "Sync.h"
 #include "TestControlItems.h"
 #include "ThumbAreaPainter.h"
@@ -354,6 +356,8 @@ protected:
     LRESULT OnUseBackgroundPicture(WPARAM path, LPARAM);
     LRESULT OnEditParameterA(WPARAM parameter, LPARAM);
     LRESULT OnEditParameterB(WPARAM parameter, LPARAM);
+    LRESULT OnBackgroundChosen(WPARAM path, LPARAM);
+    void OnCancelRectangle();
     LRESULT OnReselectDate(WPARAM, LPARAM);
     LRESULT OnImportForeground(WPARAM, LPARAM);
     LRESULT OnImportFaces(WPARAM faces, LPARAM kind);
@@ -588,6 +592,9 @@ private:
     void StartSortReload(int sortMode);
     DWORD SortWorker();
 
+    // Runs the scan on the picture-scan worker with the scan's progress window showing; FALSE while one runs.
+    BOOL StartPictureScan(std::function<void()> scan);
+
     // A favourite for the folder, in the catalogue and the favourites tree; nothing for the computer.
     void AddFavouriteFolder(const CString& path);
 
@@ -686,7 +693,7 @@ protected:
     CThumbAreaPainter m_thumbAreaPainter;
     CGifAnimStatic m_loadingAnimation;
     CFlatStyleEdit m_renameEdit;
-    CWnd m_slideShow; // pending: the full-screen viewer, made by the viewer command
+    CSlideShowWnd m_slideShow;
     CMltImageEntity m_pictureEntity{FALSE};
     // The editor edits the shown picture.
     CPictureEditor m_editor{m_pictureEntity, *this, CEditHistory::DefaultFolder()};
@@ -754,6 +761,10 @@ protected:
     int m_renameResult = 0;
     // Set from the first WM_CLOSE on: a second one (the close button again, a termination signal) waits for it.
     BOOL m_closing = FALSE;
+    // 1 while no favourites rescan runs; a running one stops before its next folder once it is 1.
+    std::atomic<int> m_favouriteRescanDone{1};
+    // Tells the window of removable drives mounted and gone (MainFrameDevices.cpp).
+    CDriveArrivals m_driveArrivals;
 
     // --- Mouse state of the browse area (MainFrameMouse.cpp).
     // A press on a cell, which holds the mouse until its release.
@@ -762,6 +773,8 @@ protected:
     CPoint m_rubberBandStart;
     // A right press met a cell or the shown picture: its release shows the item menu.
     BOOL m_contextMenuPending = FALSE;
+    // The editor canvas's menu a right press chose, shown at the release.
+    CPictureEditor::CanvasMenu m_canvasMenu = CPictureEditor::CanvasMenu::None;
     // Where the hand-drawn face mark started, relative to the view rectangle.
     CPoint m_faceDragStart;
     // The single-picture view: the picture dragged about, the navigator's marker dragged, the pointer's last
@@ -777,6 +790,8 @@ protected:
     CWorkerThread m_editWorkerThread;
     CWorkerThread m_sortThread;
     CWorkerThread m_compactionThread;
+    // The favourites rescan and the whole-disk walk (MainFrameScan.cpp).
+    CWorkerThread m_pictureScanThread;
     // The view reload that the view switches start. Shared, so that a stop that runs while another one waits
     // for it waits for the same thread.
     std::shared_ptr<CWorkerThread> m_viewReloadThread;

@@ -95,6 +95,35 @@ LRESULT CMainFrame::OnEditParameterB(WPARAM parameter, LPARAM)
     return 0;
 }
 
+LRESULT CMainFrame::OnBackgroundChosen(WPARAM path, LPARAM)
+{
+    if (path)
+        m_editor.ChooseBackground(*reinterpret_cast<const CString*>(path));
+    return 0;
+}
+
+void CMainFrame::OnExtractForeground()
+{
+    m_editor.ExtractForeground();
+}
+
+void CMainFrame::OnEditForeground()
+{
+    CPoint viewOnScreen = EditorViewRect().TopLeft();
+    ClientToScreen(&viewOnScreen);
+    m_editor.TouchUpSelectedForeground(viewOnScreen);
+}
+
+void CMainFrame::OnCancelRectangle()
+{
+    m_editor.CancelRectangle();
+}
+
+void CMainFrame::OnDeleteForeground()
+{
+    m_editor.DeleteSelectedForeground();
+}
+
 // --- Keys: Enter and Escape press the editor's first usable button; the tool panel hands them here too.
 
 BOOL CMainFrame::HandleEditorKey(UINT key)

@@ -348,6 +348,10 @@ public:
     // Inserts a list text at position 0 (front), -1 (end) or after that picture id. With refreshRelations the
     // node's cached pairs of kind 0 (folder), 1 (album) or 3 (person) become those of the new list.
     void InsertIntoNodePicList(int nodeId, const CString& ids, int position, int refreshRelations, int nodeKind);
+    // The listed pictures of the folder (0), album (1) or person (3) list placed, in the given order, right after
+    // the picture position (0 the front), in one transaction; pictures the list lacks, and the position's own
+    // picture, keep their place. The node's cached pairs follow after the commit. 1, or -1 with nothing changed.
+    int ReorderNodePictures(int nodeId, int nodeKind, const std::vector<int>& pictureIds, int position);
     void LoadAlbumIdsOfPicture(std::vector<int>& albumIds, RelationMap& pairs, int pictureId);
     void LoadPersonIdsOfPicture(std::vector<int>& personIds, RelationMap& pairs, int pictureId);
     int CountAlbumPictures(int albumId);

@@ -72,6 +72,7 @@ FileTransferResult CPictureFileTransfer::CopyFiles(const std::vector<CString>& p
     {
         // The copies are catalogued below, in one walk of the folder, rather than one by one by the monitor.
         const CFolderMonitorSuspension suspension;
+        CCopiesAhead::RemoveLeftoverCopies(targetFolder);
         // Copies are made ahead, but placed in order: a name clash names them as a copy one by one would, and
         // nothing after a cancel or a failure gets a picture's name.
         CCopiesAhead copies(paths, targetFolder);

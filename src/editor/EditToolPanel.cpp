@@ -5,10 +5,12 @@
 #include "DC.h"
 #include "PaneDrawing.h"
 #include "StringTable.h"
+#include "ViewBackGroundImages.h"
 #include "WinApp.h"
 
 #include <cstdint>
 #include <iterator>
+#include <memory>
 
 namespace {
 
@@ -52,8 +54,9 @@ constexpr UINT kFlipId = 1053;
 constexpr UINT kMirrorId = 92;
 constexpr UINT kAngleTextId = 1342;
 constexpr UINT kCropEdgesId = 1372;
+constexpr UINT kChooseBackgroundId = 1048;
 // Controls of the tools whose side views come later: hidden while the panel opens.
-constexpr UINT kLaterControls[] = {1048, 1134, 1135, 1381, 1724, 1428, 1066, 1433, 1434, 1258};
+constexpr UINT kLaterControls[] = {kChooseBackgroundId, 1134, 1135, 1381, 1724, 1428, 1066, 1433, 1434, 1258};
 
 // The caption of each tool page; any other tool shows the editor's own.
 UINT CaptionOfTool(int tool)
@@ -117,6 +120,8 @@ ON_BN_CLICKED(1030, &CEditToolPanel::OnCrop)
 ON_BN_CLICKED(1032, &CEditToolPanel::OnResize)
 ON_BN_CLICKED(1044, &CEditToolPanel::OnAdjustAngle)
 ON_BN_CLICKED(1036, &CEditToolPanel::OnRedEye)
+ON_BN_CLICKED(1042, &CEditToolPanel::OnBackground)
+ON_BN_CLICKED(kChooseBackgroundId, &CEditToolPanel::OnChooseBackground)
 ON_BN_CLICKED(kUndoId, &CEditToolPanel::OnUndo)
 ON_BN_CLICKED(kRedoId, &CEditToolPanel::OnRedo)
 ON_BN_CLICKED(kApplyId, &CEditToolPanel::OnApplyTool)
@@ -163,6 +168,7 @@ void CEditToolPanel::DoDataExchange(CDataExchange* dx)
     DDX_Control(dx, kCancelId, m_cancelButton);
     DDX_Control(dx, kSaveId, m_saveButton);
     DDX_Control(dx, kSaveAsId, m_saveAsButton);
+    DDX_Control(dx, kChooseBackgroundId, m_backgroundButton);
     DDX_Control(dx, kTurnLeftId, m_turnLeftButton);
     DDX_Control(dx, kTurnRightId, m_turnRightButton);
     DDX_Control(dx, kFlipId, m_flipButton);
@@ -197,6 +203,7 @@ BOOL CEditToolPanel::OnInitDialog()
     look(m_cancelButton, 630, 4, 41325);
     look(m_saveButton, 17, 4, 41414);
     look(m_saveAsButton, 16, 4, 41415);
+    look(m_backgroundButton, 18, 3, 41416);
     look(m_turnLeftButton, 596, 4, 41240);
     look(m_turnRightButton, 597, 4, 41241);
     look(m_flipButton, 600, 4, 41244);
@@ -231,6 +238,9 @@ BOOL CEditToolPanel::OnInitDialog()
     ShowTurnButtons(FALSE);
     m_applyButton.EnableWindow(FALSE);
     m_cancelButton.EnableWindow(FALSE);
+    auto backgroundView = std::make_unique<CViewBackGroundImages>();
+    if (backgroundView->Create(nullptr, nullptr, WS_CHILD, CRect(), this, CViewBackGroundImages::kId))
+        m_backgroundView = backgroundView.release(); // from here its window owns it
     m_created = TRUE;
     CRect client;
     GetClientRect(&client);
@@ -294,6 +304,7 @@ void CEditToolPanel::OnSize(UINT type, int cx, int cy)
     const int cancelX = (cx - 2 * applyWidth - 20) / 2;
     MoveTo(m_cancelButton, cancelX, 2 * height + 2);
     MoveTo(m_applyButton, cancelX + applyWidth + 20, 2 * height + 2);
+    MoveTo(m_backgroundButton, cancelX + applyWidth + 20, PlaceOf(m_cancelButton).bottom + 20);
     LayoutRows();
     Redraw();
 }
@@ -339,8 +350,13 @@ void CEditToolPanel::CloseToolPage()
     ShowToolControls(TRUE);
     ShowRows(0);
     ShowTurnButtons(FALSE);
-    for (CWnd* hidden : std::initializer_list<CWnd*>{&m_cropEdgesBox, &m_angleText, &m_applyButton, &m_cancelButton})
+    for (CWnd* hidden : std::initializer_list<CWnd*>{
+             &m_cropEdgesBox, &m_angleText, &m_applyButton, &m_cancelButton, &m_backgroundButton})
         ShowControl(*hidden, FALSE);
+    if (m_backgroundView) {
+        m_backgroundView->ClearTiles();
+        m_backgroundView->ShowWindow(SW_HIDE);
+    }
 }
 
 void CEditToolPanel::SetResizeSource(int, int) {}
@@ -349,6 +365,11 @@ void CEditToolPanel::GetResizeTarget(int* size, int*) const
 {
     size[0] = 0;
     size[1] = 0;
+}
+
+void CEditToolPanel::ShowBackgroundButton(BOOL show)
+{
+    ShowControl(m_backgroundButton, show);
 }
 
 void CEditToolPanel::EnableApply(BOOL enable)
@@ -441,6 +462,13 @@ void CEditToolPanel::OnRedEye()
 {
     SelectTool(kEditToolRedEye);
     GetParent()->SendMessage(WM_EDIT_TOOL, kEditToolRedEye, 0);
+    BeginToolPage();
+}
+
+void CEditToolPanel::OnBackground()
+{
+    SelectTool(kEditToolBackground);
+    GetParent()->SendMessage(WM_EDIT_TOOL, kEditToolBackground, 0);
     BeginToolPage();
 }
 

@@ -15,6 +15,7 @@
 #include "Static.h"
 
 class CPictureEditor;
+class CViewBackGroundImages;
 
 class CEditToolPanel : public CDialog {
 public:
@@ -45,7 +46,11 @@ public:
     BOOL IsApplyPending() const;
     BOOL IsCancelAvailable() const;
     BOOL IsCropEdgesChecked() const;
+    // The background tool's "选择背景..." button, shown once a cut-out exists.
+    void ShowBackgroundButton(BOOL show);
     int GetTool() const { return m_tool; }
+    // The background chooser side view; null when it could not be made.
+    CViewBackGroundImages* GetBackgroundView() const { return m_backgroundView; }
 
     // --- The buttons' handlers, also called by the main window's menu commands.
     void OnBrightnessContrast();
@@ -54,6 +59,7 @@ public:
     void OnResize();
     void OnAdjustAngle();
     void OnRedEye();
+    void OnBackground();
     void OnUndo();
     void OnRedo();
     void OnApplyTool();
@@ -92,6 +98,7 @@ protected:
     void OnMirror();
     void OnSave();
     void OnSaveAs();
+    void OnChooseBackground();
     void OnBackToBrowsing();
 
     DECLARE_MESSAGE_MAP()
@@ -128,6 +135,8 @@ private:
     void Redraw();
 
     CPictureEditor* m_editor = nullptr;
+    // Owned by its window, a child of the panel.
+    CViewBackGroundImages* m_backgroundView = nullptr;
     CWnd* m_stickerButton = nullptr;
     CBrush m_backBrush;
     int m_tool = kEditToolNone;
@@ -144,6 +153,7 @@ private:
     CHoverButton m_cancelButton;
     CHoverButton m_saveButton;
     CHoverButton m_saveAsButton;
+    CHoverButton m_backgroundButton;
     CHoverButton m_turnLeftButton;
     CHoverButton m_turnRightButton;
     CHoverButton m_flipButton;

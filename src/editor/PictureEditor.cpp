@@ -83,6 +83,9 @@ void CPictureEditor::StartTool(int tool)
     case kEditToolRotate:
         StartZoomLockedPreview();
         break;
+    case kEditToolBackground:
+        StartBackgroundTool();
+        break;
     case kEditToolUndo:
     case kEditToolRedo: {
         const CWaitCursorScope wait;
@@ -147,6 +150,7 @@ void CPictureEditor::StartCrop()
     const LONG quarterHeight = (drawn.bottom - drawn.top) / 4;
     m_toolRect = RECT{
         drawn.left + quarterWidth, drawn.top + quarterHeight, drawn.right - quarterWidth, drawn.bottom - quarterHeight};
+    m_rectDrawn = TRUE;
     if (m_panel)
         m_panel->EnableApply(TRUE);
     RedrawView();
@@ -269,6 +273,9 @@ void CPictureEditor::FinishTool(BOOL apply)
     case kEditToolAngle:
         FinishAngle(applied);
         break;
+    case kEditToolBackground:
+        FinishBackground(applied);
+        break;
     default:
         EndEditTool();
         break;
@@ -357,6 +364,11 @@ void CPictureEditor::AdoptPreview()
 
 void CPictureEditor::EndEditTool()
 {
+    m_cutWorker.Cancel();
+    m_foregrounds.clear();
+    m_rectDrawn = FALSE;
+    m_dragPart = kDragNone;
+    m_draggingObject = FALSE;
     m_tool = kEditToolNone;
     m_usesPreview = FALSE;
     m_toolRect = RECT{};
@@ -423,6 +435,13 @@ BOOL CPictureEditor::DeleteEditTempFiles()
 }
 
 // --- Saving.
+
+CString CPictureEditor::CurrentPictureFolder()
+{
+    const CString path = m_host.CurrentPicturePath();
+    const int slash = path.ReverseFind(u'/');
+    return slash > 0 ? path.Left(slash) : CString();
+}
 
 int CPictureEditor::Save()
 {
@@ -505,14 +524,7 @@ void CPictureEditor::Paint(CDC& dc, const CRect& area)
     CMltImageEntity* entity = GetEditImageEntity();
     entity->DrawZoomed(dc.GetSafeHdc(), &area, FALSE, m_rescale);
     m_rescale = FALSE;
-    if (m_tool == kEditToolCrop && !CRect(m_toolRect).IsRectEmpty()) {
-        CPen pen(PS_DOT, 1, RGB(255, 255, 255));
-        CPen* oldPen = dc.SelectObject(&pen);
-        CGdiObject* oldBrush = dc.SelectStockObject(HOLLOW_BRUSH);
-        dc.Rectangle(&m_toolRect);
-        dc.SelectObject(oldBrush);
-        dc.SelectObject(oldPen);
-    }
+    PaintCanvas(dc);
 }
 
 void CPictureEditor::PictureChanged()
