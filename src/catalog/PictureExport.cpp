@@ -107,12 +107,16 @@ std::optional<CxImage> DecodeJpegScaled(
     CxImage picture(static_cast<DWORD>(scaledWidth), static_cast<DWORD>(scaledHeight), 24, kImageTypeJpg);
     if (!picture.IsValid())
         return std::nullopt;
-    // The bitmap's rows run from the bottom up: the decoder starts at the top row and steps backwards.
+    // The decoder writes rows from the top down; the bitmap keeps them from the bottom up, so they are turned over
+    // once decoded.
     const int stride = (scaledWidth * 3 + 3) & ~3;
-    BYTE* topRow = picture.GetBits(static_cast<DWORD>(scaledHeight - 1));
-    if (decoder.SetDestination(topRow, -stride, scaledWidth, scaledHeight, 3, kJpegColourBgr, 0, 8, scale) != kJpegOk
+    BYTE* bits = picture.GetBits(0);
+    if (decoder.SetDestination(bits, stride, scaledWidth, scaledHeight, 3, kJpegColourBgr, 0, 8, scale) != kJpegOk
         || decoder.ReadData() != kJpegOk)
         return std::nullopt;
+    for (int top = 0, bottom = scaledHeight - 1; top < bottom; ++top, --bottom)
+        std::swap_ranges(bits + static_cast<ptrdiff_t>(top) * stride, bits + static_cast<ptrdiff_t>(top + 1) * stride,
+            bits + static_cast<ptrdiff_t>(bottom) * stride);
     return picture;
 }
 
