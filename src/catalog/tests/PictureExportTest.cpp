@@ -307,18 +307,20 @@ INSTANTIATE_TEST_SUITE_P(Stops, ExportStopTest,
         ExportStopCase{ExportStop::FullDisk, "FullDisk", -1, ENOSPC}),
     [](const ::testing::TestParamInfo<ExportStopCase>& info) { return std::string(info.param.name); });
 
+// The pictures already in hand when the cancel comes are finished on their threads; none is started after it.
 TEST_F(PictureExportTest, ACancelStopsBeforeTheNextPicture)
 {
     std::vector<CString> sources;
     for (const char16_t* name : {u"1.jpg", u"2.jpg", u"3.jpg", u"4.jpg", u"5.jpg", u"6.jpg", u"7.jpg", u"8.jpg"})
         sources.push_back(Picture(name));
-    windows.cancelAfterSteps = 1;
+    windows.cancelAfterSteps = 0;
     ExportSettings settings = ToTarget();
     settings.percent = 50;
     const ExportResult result = Export(settings, sources);
     EXPECT_TRUE(result.cancelled);
-    EXPECT_LT(result.written, 8);
-    EXPECT_EQ(NamesIn(m_target).size(), static_cast<size_t>(result.written));
+    EXPECT_EQ(result.written, 0);
+    EXPECT_TRUE(result.failures.empty()) << "a picture not started did not fail";
+    EXPECT_TRUE(NamesIn(m_target).empty());
 }
 
 } // namespace
