@@ -23,6 +23,7 @@
 #include "PictureEditor.h"
 #include "ScrollBar.h"
 #include "SideSplitter.h"
+#include "SlideShowWnd.h"
 #include "Sync.h"
 #include "TestControlItems.h"
 #include "ThumbAreaPainter.h"
@@ -686,7 +687,7 @@ protected:
     CThumbAreaPainter m_thumbAreaPainter;
     CGifAnimStatic m_loadingAnimation;
     CFlatStyleEdit m_renameEdit;
-    CWnd m_slideShow; // pending: the full-screen viewer, made by the viewer command
+    CSlideShowWnd m_slideShow;
     CMltImageEntity m_pictureEntity{FALSE};
     // The editor edits the shown picture.
     CPictureEditor m_editor{m_pictureEntity, *this, CEditHistory::DefaultFolder()};

@@ -1115,6 +1115,24 @@ QImage FlatButtonStrip(int width, int height, int frames, const QString& label, 
     });
 }
 
+// The glyph (side × side) and the label beside it, centred together in the body; a pressed button's content
+// sits a pixel lower.
+void PaintGlyphAndLabel(QPainter& painter, const QRectF& body, qreal side, bool pressed, const QString& label,
+    const GlyphPainter& glyph, const QColor& ink)
+{
+    const QPointF shift(0, pressed ? 1 : 0);
+    QFont font = SkinFont(12, false);
+    const qreal textWidth = label.isEmpty() ? 0 : QFontMetricsF(font).horizontalAdvance(label) + 5;
+    const qreal left = body.center().x() - (side + textWidth) / 2;
+    glyph(painter, QRectF(QPointF(left, body.center().y() - side / 2) + shift, QSizeF(side, side)), ink);
+    if (!label.isEmpty()) {
+        painter.setFont(font);
+        painter.setPen(ink);
+        painter.drawText(QRectF(left + side + 5, body.top(), textWidth, body.height()).translated(shift),
+            Qt::AlignLeft | Qt::AlignVCenter, label);
+    }
+}
+
 // The same over the dark band of the picture strip.
 QImage DarkButtonStrip(int width, int height, int frames, const QString& label, const GlyphPainter& glyph)
 {
@@ -1127,18 +1145,7 @@ QImage DarkButtonStrip(int width, int height, int frames, const QString& label, 
             painter.drawRoundedRect(body, 4, 4);
         }
         const QColor ink = state == 3 ? QColor(0x5C, 0x63, 0x70) : QColor(0xE4, 0xE8, 0xEE);
-        const QPointF shift(0, state == 2 ? 1 : 0);
-        const qreal side = 18;
-        QFont font = SkinFont(12, false);
-        const qreal textWidth = label.isEmpty() ? 0 : QFontMetricsF(font).horizontalAdvance(label) + 5;
-        const qreal left = body.center().x() - (side + textWidth) / 2;
-        glyph(painter, QRectF(QPointF(left, body.center().y() - side / 2) + shift, QSizeF(side, side)), ink);
-        if (!label.isEmpty()) {
-            painter.setFont(font);
-            painter.setPen(ink);
-            painter.drawText(QRectF(left + side + 5, body.top(), textWidth, body.height()).translated(shift),
-                Qt::AlignLeft | Qt::AlignVCenter, label);
-        }
+        PaintGlyphAndLabel(painter, body, 18, state == 2, label, glyph, ink);
     });
 }
 
@@ -2250,6 +2257,88 @@ std::string ScanAnimation()
     });
 }
 
+// The full-screen viewer: the slideshow bar's buttons over the bar's grey, in white glyphs with a lighter plate
+// while pointed at or pressed, and the mark painted on the black screen while the show plays.
+const QColor kSlideShowBarBack(173, 175, 181);
+
+QImage SlideShowButtonStrip(int width, int height, const QString& label, const GlyphPainter& glyph)
+{
+    return Strip(width, height, 3, kSlideShowBarBack, [&](QPainter& painter, const QRectF& frame, int state) {
+        const QRectF body = frame.adjusted(1.5, 1.5, -1.5, -1.5);
+        if (state > 0) {
+            painter.setPen(QPen(QColor(0xF4, 0xF5, 0xF7), 1));
+            painter.setBrush(state == 1 ? QColor(0xC4, 0xC7, 0xCE) : QColor(0x96, 0x99, 0xA2));
+            painter.drawRoundedRect(body, 4, 4);
+        }
+        const QColor ink = state == 2 ? QColor(0xFF, 0xFF, 0xFF) : QColor(0x2A, 0x2E, 0x38);
+        PaintGlyphAndLabel(painter, body, std::min<qreal>(18, body.height() - 4), state == 2, label, glyph, ink);
+    });
+}
+
+void PlayGlyph(QPainter& painter, const QRectF& box, const QColor& ink)
+{
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ink);
+    painter.drawPolygon(QPolygonF({box.topLeft() + QPointF(box.width() * 0.25, box.height() * 0.12),
+        box.topLeft() + QPointF(box.width() * 0.9, box.height() * 0.5),
+        box.topLeft() + QPointF(box.width() * 0.25, box.height() * 0.88)}));
+}
+
+void ExitGlyph(QPainter& painter, const QRectF& box, const QColor& ink)
+{
+    painter.setPen(QPen(ink, 1.8, Qt::SolidLine, Qt::RoundCap));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(box.adjusted(1.5, 1.5, -1.5, -1.5), 3, 3);
+    DrawCross(painter, box.center(), box.width() * 0.2, ink);
+}
+
+void FlipGlyph(QPainter& painter, const QRectF& box, const QColor& ink)
+{
+    ArrowGlyph(0, -1)(painter, QRectF(box.left(), box.top(), box.width() / 2, box.height()), ink);
+    ArrowGlyph(0, 1)(painter, QRectF(box.center().x(), box.top(), box.width() / 2, box.height()), ink);
+}
+
+// The small interval buttons: a triangle pointing left (minus) or right (plus), without a plate.
+QImage SlideShowIntervalStrip(bool up)
+{
+    return Strip(10, 12, 3, kSlideShowBarBack, [up](QPainter& painter, const QRectF& frame, int state) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(state == 0 ? QColor(0x2A, 0x2E, 0x38) : state == 1 ? QColor(0x1F, 0x5F, 0xBF) : Qt::white);
+        const QPointF c = frame.center();
+        const qreal d = up ? 1 : -1;
+        painter.drawPolygon(QPolygonF({c + QPointF(-3 * d, -4.5), c + QPointF(3.5 * d, 0), c + QPointF(-3 * d, 4.5)}));
+    });
+}
+
+// The playing mark: a pale play sign in a ring on black, which the viewer draws with black left out.
+QImage SlideShowPlayingMark()
+{
+    QImage image = NewImage(40, 40, Qt::black);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor pale(0xC8, 0xCC, 0xD4);
+    painter.setPen(QPen(pale, 2.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(QRectF(3, 3, 34, 34));
+    PlayGlyph(painter, QRectF(11, 10, 20, 20), pale);
+    return image;
+}
+
+void SaveSlideShowSkin()
+{
+    Save(SlideShowButtonStrip(136, 31, QString::fromUtf8("\u9000\u51FA\u5E7B\u706F\u7247"), ExitGlyph),
+        "slideshow_exit.png"); // 退出幻灯片
+    Save(SlideShowButtonStrip(28, 31, {}, PlayGlyph), "slideshow_play.png");
+    Save(SlideShowButtonStrip(25, 31, {}, ArrowGlyph(-1, 0)), "slideshow_previous.png");
+    Save(SlideShowButtonStrip(25, 31, {}, ArrowGlyph(1, 0)), "slideshow_next.png");
+    Save(SlideShowButtonStrip(31, 31, {}, TurnGlyph(false)), "slideshow_turn_left.png");
+    Save(SlideShowButtonStrip(31, 31, {}, FlipGlyph), "slideshow_flip.png");
+    Save(SlideShowButtonStrip(31, 31, {}, TurnGlyph(true)), "slideshow_turn_right.png");
+    Save(SlideShowIntervalStrip(false), "slideshow_interval_down.png");
+    Save(SlideShowIntervalStrip(true), "slideshow_interval_up.png");
+    Save(SlideShowPlayingMark(), "slideshow_playing.png");
+}
+
 void SaveScanSkin()
 {
     Save(ScanCaptionPart(12, -1), "scan_caption_left.png");
@@ -2389,6 +2478,7 @@ int main(int argc, char** argv)
     SaveUploadControlSkin();
     SaveEditorSkin();
     SaveScanSkin();
+    SaveSlideShowSkin();
     // The face naming and import faces dialogs.
     Save(ButtonStrip(text("\u7ED3\u675F\u547D\u540D"), true, 96, 32), "face_end_naming.png"); // 结束命名
     Save(ButtonStrip(text("\u786E\u8BA4\u672C\u9875"), true, 96, 32), "face_confirm_page.png"); // 确认本页
