@@ -7,9 +7,8 @@
 #include "FolderMove.h"
 #include "ImageTypes.h"
 #include "JpegCodec.h"
-#include "JpegDecoder.h"
-#include "JpegMemoryStream.h"
 #include "OctreeQuantizer.h"
+#include "PictureAtSize.h"
 #include "PictureCatalog.h"
 #include "PictureFileTransfer.h"
 #include "Unicode.h"
@@ -21,7 +20,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
-#include <optional>
 #include <thread>
 
 namespace {
@@ -63,61 +61,6 @@ DWORD ExportTypeOfPath(const CString& path)
 int ExportWriteError()
 {
     return errno != 0 ? errno : EIO;
-}
-
-struct ExportSize {
-    long width = 0;
-    long height = 0;
-};
-
-// The JPEG picture decoded by our decoder at the smallest of its scales (1/1, 1/2, 1/4, 1/8) that still covers
-// the wanted size, so a strong reduction decodes only a part of the coefficients. None when it is not a
-// three-component picture our decoder reads. wanted receives the size asked for the whole picture.
-template <typename WantedSize>
-std::optional<CxImage> DecodeJpegScaled(
-    const std::vector<BYTE>& bytes, const WantedSize& wantedSizeOf, ExportSize& wanted)
-{
-    CJpegMemoryStream stream;
-    CJpegDecoder decoder;
-    int width = 0;
-    int height = 0;
-    int channels = 0;
-    int colour = 0;
-    int sampling = 0;
-    int precision = 0;
-    if (bytes.size() > static_cast<size_t>(INT32_MAX)
-        || stream.Open(bytes.data(), static_cast<int>(bytes.size())) != kJpegOk || decoder.SetSource(&stream) != kJpegOk
-        || decoder.ReadHeader(&width, &height, &channels, &colour, &sampling, &precision) != kJpegOk || channels != 3
-        || precision != 8 || width < 1 || height < 1)
-        return std::nullopt;
-    wanted = wantedSizeOf(width, height);
-    int scale = kJpegScaleFull;
-    int scaledWidth = width;
-    int scaledHeight = height;
-    for (int next = kJpegScaleHalf; next <= kJpegScaleEighth; ++next) {
-        const int block = 8 >> (next - 1);
-        const int nextWidth = (width * block + 7) / 8;
-        const int nextHeight = (height * block + 7) / 8;
-        if (nextWidth < wanted.width || nextHeight < wanted.height)
-            break;
-        scale = next;
-        scaledWidth = nextWidth;
-        scaledHeight = nextHeight;
-    }
-    CxImage picture(static_cast<DWORD>(scaledWidth), static_cast<DWORD>(scaledHeight), 24, kImageTypeJpg);
-    if (!picture.IsValid())
-        return std::nullopt;
-    // The decoder writes rows from the top down; the bitmap keeps them from the bottom up, so they are turned over
-    // once decoded.
-    const int stride = (scaledWidth * 3 + 3) & ~3;
-    BYTE* bits = picture.GetBits(0);
-    if (decoder.SetDestination(bits, stride, scaledWidth, scaledHeight, 3, kJpegColourBgr, 0, 8, scale) != kJpegOk
-        || decoder.ReadData() != kJpegOk)
-        return std::nullopt;
-    for (int top = 0, bottom = scaledHeight - 1; top < bottom; ++top, --bottom)
-        std::swap_ranges(bits + static_cast<ptrdiff_t>(top) * stride, bits + static_cast<ptrdiff_t>(top + 1) * stride,
-            bits + static_cast<ptrdiff_t>(bottom) * stride);
-    return picture;
 }
 
 // A GIF holds 256 colours: the octree's palette, the pixels mapped onto it with error diffusion.
@@ -243,43 +186,28 @@ int CPictureExport::Reencode(const CString& source, CString& written) const
     if (!ReadFileBytes(WideToUtf8(source).c_str(), bytes, kMaxPictureFileBytes, fileSize))
         return errno != 0 ? errno : EIO;
 
-    const auto wantedSizeOf = [this](long width, long height) {
+    const auto wantedSizeOf = [this](int width, int height) {
         if (m_settings.sizeMode == 0)
-            return ExportSize{m_settings.width, m_settings.height};
-        const auto scaled = [this](long side) {
-            return static_cast<long>(
-                static_cast<unsigned long>(side) * static_cast<unsigned>(m_settings.percent) / 100);
+            return SIZE{m_settings.width, m_settings.height};
+        const auto scaled = [this](int side) {
+            return static_cast<LONG>(static_cast<unsigned>(side) * static_cast<unsigned>(m_settings.percent) / 100);
         };
-        return ExportSize{scaled(width), scaled(height)};
+        return SIZE{scaled(width), scaled(height)};
     };
-    ExportSize wanted;
-    std::optional<CxImage> picture = DecodeJpegScaled(bytes, wantedSizeOf, wanted);
-    if (!picture) {
-        picture.emplace();
-        if (!picture->Decode(bytes.data(), static_cast<DWORD>(bytes.size()), ExportTypeOfPath(source)))
-            return EILSEQ;
-        wanted = wantedSizeOf(static_cast<long>(picture->GetWidth()), static_cast<long>(picture->GetHeight()));
-    }
+    CxImage picture;
+    if (const int error = DecodePictureAtSize(bytes, ExportTypeOfPath(source), wantedSizeOf, picture))
+        return error;
     bytes = {};
-    if (wanted.width <= 0 || wanted.height <= 0)
-        return EINVAL;
-    const long width = static_cast<long>(picture->GetWidth());
-    const long height = static_cast<long>(picture->GetHeight());
-    if (wanted.width != width || wanted.height != height) {
-        const int method = wanted.width < width || wanted.height < height ? kResampleSuperSampling : kResampleLinear;
-        if (!picture->IppResize(wanted.width, wanted.height, method))
-            return ENOMEM;
-    }
     const bool converted = typeCode == static_cast<int>(kImageTypeGif)
-        ? ReduceToGifPalette(*picture)
-        : picture->GetBpp() == 24 || picture->IncreaseBpp(24);
+        ? ReduceToGifPalette(picture)
+        : picture.GetBpp() == 24 || picture.IncreaseBpp(24);
     if (!converted)
         return EILSEQ;
 
     const CString folder = TargetFolder(source);
     const CString name = TargetName(source);
     const CString temporary = CCopiesAhead::TemporaryName(folder, name);
-    if (const int error = WriteExportTemporary(*picture, typeCode, source, temporary, m_jpegQuality)) {
+    if (const int error = WriteExportTemporary(picture, typeCode, source, temporary, m_jpegQuality)) {
         DeleteFile(temporary);
         return error;
     }
