@@ -48,6 +48,7 @@ extern std::atomic<int> g_viewLoaded;
 
 class CCmdUI;
 class CTreeCtrl;
+struct ExportSettings;
 
 // The main window's private messages that no lower library names; the others live with their senders (the pane
 // trees' in PaneTreeCtrl.h, the path box's in FlatStyleComboBox.h, the thumbnail panel's in ThumbnailPanel.h,
@@ -480,6 +481,12 @@ protected:
     void OnCopyToFolder();
     void OnMoveToFolder();
     void OnBatchConvert();
+    // The export frame for the selection: kExportCopy, kExportMove or kExportConvertInPlace (MainFrameExport.cpp).
+    void RunExportFrame(int operation);
+    // Writes the pictures as the export frame asked, behind the progress popup; one message lists the failures.
+    void StartExport(const ExportSettings& settings, const std::vector<CString>& sources);
+    // "另存为" of several pictures: each file copied as it is into a chosen folder.
+    void CopySelectionIntoChosenFolder();
     void OnBatchAddText();
     void OnBatchWatermark();
     void OnUploadSelection();

@@ -5,6 +5,7 @@
 #include "MainFrame.h"
 
 #include "AppState.h"
+#include "BrowseState.h"
 #include "CmdUI.h"
 #include "FileSystem.h"
 #include "PictureCatalog.h"
@@ -176,16 +177,19 @@ void CMainFrame::OnUpdateSaveAs(CCmdUI* ui)
     ui->Enable(m_editor.IsEditImageValid());
 }
 
-// The file menu's "另存为" (and Ctrl+Shift+S): in the editor it saves the edited picture under a new name.
+// The file menu's "另存为" (and Ctrl+Shift+S): in the editor it saves the edited picture under a new name; with
+// several pictures selected it copies them into a chosen folder.
 void CMainFrame::OnFileMenuSaveAs()
 {
     if (m_viewMode == kEditorView)
         OnSaveAs();
+    else if (g_selectedItems.size() > 1)
+        CopySelectionIntoChosenFolder();
 }
 
 void CMainFrame::OnUpdateFileMenuSaveAs(CCmdUI* ui)
 {
-    ui->Enable(m_viewMode == kEditorView && m_editor.IsEditImageValid());
+    ui->Enable((m_viewMode == kEditorView && m_editor.IsEditImageValid()) || g_selectedItems.size() > 1);
 }
 
 void CMainFrame::OnUndoAllEffects()

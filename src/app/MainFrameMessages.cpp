@@ -203,6 +203,10 @@ ON_UPDATE_COMMAND_UI(40252, &CMainFrame::OnUpdateRotate)
 ON_UPDATE_COMMAND_UI(1027, &CMainFrame::OnUpdateRotate)
 ON_UPDATE_COMMAND_UI(41867, &CMainFrame::OnUpdateRotate)
 ON_UPDATE_COMMAND_UI(42418, &CMainFrame::OnUpdateRotate)
+// Export, copy and move to a folder, batch convert (MainFrameExport.cpp).
+ON_COMMAND(32791, &CMainFrame::OnCopyToFolder)
+ON_COMMAND(32792, &CMainFrame::OnMoveToFolder)
+ON_COMMAND(42417, &CMainFrame::OnBatchConvert)
 // The naming of faces.
 ON_COMMAND(41847, &CMainFrame::OnNameFacesCommand)
 ON_UPDATE_COMMAND_UI(41847, &CMainFrame::OnUpdateNameFaces)

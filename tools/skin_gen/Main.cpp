@@ -2418,6 +2418,24 @@ void SavePropertiesSkin()
     Save(ExifRowPicture(), "properties_exif_row.png");
 }
 
+// The export options page: a file-type icon of 16 × 16 on the list's transparent grey, a page with its corner
+// turned and a band of the type's colour carrying its initial.
+const QColor kTypeIconMask(192, 192, 192);
+
+QImage FileTypeIcon(const QColor& band, const QString& initial)
+{
+    QImage image = NewImage(16, 16, kTypeIconMask);
+    QPainter painter(&image);
+    painter.setPen(QColor(0x8A, 0x93, 0xA0));
+    painter.setBrush(Qt::white);
+    painter.drawPolygon(QPolygon({QPoint(2, 0), QPoint(10, 0), QPoint(13, 3), QPoint(13, 15), QPoint(2, 15)}));
+    painter.fillRect(QRect(1, 7, 14, 7), band);
+    painter.setPen(Qt::white);
+    painter.setFont(SkinFont(7, true));
+    painter.drawText(QRect(1, 7, 14, 7), Qt::AlignCenter, initial);
+    return image;
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -2437,6 +2455,11 @@ int main(int argc, char** argv)
     }
     Save(CaptionCap(false), "caption_right.png");
     Save(CloseStrip(), "close_button.png");
+    Save(ButtonStrip(QString::fromUtf8("\u6D4F\u89C8..."), false, 75, 22), "button_browse.png"); // 浏览...
+    Save(FileTypeIcon(QColor(0x2F, 0x7D, 0xD1), QStringLiteral("J")), "type_jpeg.png");
+    Save(FileTypeIcon(QColor(0x4C, 0x9A, 0x3F), QStringLiteral("B")), "type_bmp.png");
+    Save(FileTypeIcon(QColor(0xD9, 0x7A, 0x1E), QStringLiteral("G")), "type_gif.png");
+    Save(FileTypeIcon(QColor(0x8A, 0x4F, 0xC2), QStringLiteral("P")), "type_png.png");
     Save(ButtonStrip(QString::fromUtf8("\u786E\u5B9A"), true), "button_ok.png"); // 确定
     Save(ButtonStrip(QString::fromUtf8("\u53D6\u6D88"), false), "button_cancel.png"); // 取消
     Save(ButtonStrip(QString::fromUtf8("\u4FDD\u5B58"), true), "button_save.png"); // 保存

@@ -45,22 +45,11 @@ protected:
     // A target folder on a file system of `bytes`; false where mounting is not allowed.
     bool MountSmallTarget(size_t bytes)
     {
-        const std::string options = "size=" + std::to_string(bytes);
-        m_mounted = ::mount("tmpfs", WideToUtf8(m_target).c_str(), "tmpfs", 0, options.c_str()) == 0;
+        m_mounted = MountSmallFileSystem(m_target, bytes);
         return m_mounted;
     }
 
-    std::set<std::string> NamesIn(const CString& folder)
-    {
-        std::set<std::string> names;
-        CFileFind find;
-        for (bool more = find.FindFile(folder); more;) {
-            more = find.FindNextFile();
-            if (!find.IsDots())
-                names.insert(WideToUtf8(find.GetFileName()));
-        }
-        return names;
-    }
+    std::set<std::string> NamesIn(const CString& folder) { return FileNamesIn(folder); }
     std::set<std::string> RowsIn(const CString& folder)
     {
         std::set<std::string> names;
