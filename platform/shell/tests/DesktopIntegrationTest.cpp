@@ -16,8 +16,6 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
-#include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,27 +28,17 @@ class DesktopTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* name : {"PATH", "HOME", "XDG_CURRENT_DESKTOP", "XDG_CONFIG_HOME", "GSETTINGS_BACKEND"}) {
-            const char* value = std::getenv(name);
-            m_saved[name] = value ? std::optional<std::string>(value) : std::nullopt;
-        }
-        m_systemPath = m_saved["PATH"].value_or("/usr/bin:/bin");
+        m_systemPath = m_environment.Original("PATH").value_or("/usr/bin:/bin");
         SetVariable("HOME", WideToUtf8(m_home.Path()));
         SetVariable("PATH", WideToUtf8(m_tools.Path()) + ":" + m_systemPath);
         m_picture = m_pictures.File(u"it's a picture.jpg");
         mlt::test::WriteFileBytes(m_picture, "jpeg");
     }
-    void TearDown() override
-    {
-        for (const auto& [name, value] : m_saved) {
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-        }
-    }
 
-    static void SetVariable(const char* name, const std::string& value) { ::setenv(name, value.c_str(), 1); }
+    static void SetVariable(const char* name, const std::string& value)
+    {
+        mlt::test::CEnvironmentKeeper::Set(name, value);
+    }
 
     // A program of that name that notes its arguments, prints what "<name>.out" holds and exits with the status
     // "<name>.exit" holds (0 without one).
@@ -98,7 +86,8 @@ protected:
 
     std::string PicturePath() const { return WideToUtf8(m_picture); }
 
-    std::map<std::string, std::optional<std::string>> m_saved;
+    mlt::test::CEnvironmentKeeper m_environment{
+        "PATH", "HOME", "XDG_CURRENT_DESKTOP", "XDG_CONFIG_HOME", "GSETTINGS_BACKEND"};
     std::string m_systemPath;
     mlt::test::CTempFolder m_home;
     mlt::test::CTempFolder m_tools;
@@ -162,8 +151,7 @@ TEST_F(DesktopTest, NoMailLauncherOrNoMailProgramFailsTheMessage)
 
 TEST(DesktopKindTest, TheFirstKnownDesktopOfTheListCounts)
 {
-    const char* saved = std::getenv("XDG_CURRENT_DESKTOP");
-    const std::string savedValue = saved ? saved : "";
+    const mlt::test::CEnvironmentKeeper environment{"XDG_CURRENT_DESKTOP"};
     const std::vector<std::pair<const char*, DesktopKind>> cases{
         {"GNOME", DesktopKind::Gnome},
         {"ubuntu:GNOME", DesktopKind::Gnome},
@@ -183,8 +171,6 @@ TEST(DesktopKindTest, TheFirstKnownDesktopOfTheListCounts)
     }
     ::unsetenv("XDG_CURRENT_DESKTOP");
     EXPECT_EQ(DesktopKind::Unknown, CurrentDesktop());
-    if (saved)
-        ::setenv("XDG_CURRENT_DESKTOP", savedValue.c_str(), 1);
 }
 
 TEST_F(DesktopTest, EachGSettingsDesktopGetsItsOwnKeysInEachStyle)
