@@ -213,9 +213,16 @@ BOOL CMainFrame::CreateLeftPages()
         {m_tagPane, kDialogClass, kTagPaneDialog, 41216},
     };
     for (const Page& page : pages) {
-        const BOOL created = &page.pane == &m_folderPane
-            ? m_folderPane.Create(CFolderTreePane::IDD, &m_leftTab)
-            : CreatePendingWindow(page.pane, page.className, page.dialog, WS_CHILD, &m_leftTab);
+        BOOL created = FALSE;
+        if (&page.pane == &m_folderPane) {
+            created = m_folderPane.Create(CFolderTreePane::IDD, &m_leftTab);
+        } else if (&page.pane == &m_albumPane || &page.pane == &m_personPane) {
+            auto& pane = static_cast<CNodeTreePane&>(page.pane);
+            pane.SetTreeImageList(&m_paneImages);
+            created = pane.Create(page.dialog, &m_leftTab);
+        } else {
+            created = CreatePendingWindow(page.pane, page.className, page.dialog, WS_CHILD, &m_leftTab);
+        }
         if (!created)
             return FALSE;
         page.pane.SetFont(&g_uiFont);

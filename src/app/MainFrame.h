@@ -20,6 +20,7 @@
 #include "MenuEx.h"
 #include "MltClientFrame.h"
 #include "MltImageEntity.h"
+#include "NodeTreePanes.h"
 #include "PaneTabCtrl.h"
 #include "PictureEditor.h"
 #include "PropertiesDlg.h"
@@ -654,6 +655,15 @@ private:
     // The selection's paths, in id order, for the clipboard.
     std::vector<CString> SelectedPaths() const;
 
+    // The album and person trees (MainFrameAlbums.cpp): the tree of the left page whose items the tree
+    // commands act on (the favourites on the disk page), and its selected item (never the favourites' root).
+    CTreeCtrl* LeftPageTree();
+    HTREEITEM SelectedNodeItem();
+    // The view reload's album or person list, on the reload thread.
+    void LoadNodeList(int page);
+    // Selects the root item of that id, else the first one.
+    void SelectRememberedNode(CTreeCtrl& tree, int nodeId);
+
     // The properties window placed in the middle of the screen's room for windows (MainFrameProperties.cpp).
     void PlacePropertiesWindow();
 
@@ -676,8 +686,8 @@ protected:
     CWnd m_faceNameBox; // pending: the face name box
     CFolderTreePane m_folderPane;
     CWnd m_searchPane; // pending: the picture search pane
-    CWnd m_albumPane; // pending: the album tree pane
-    CWnd m_personPane; // pending: the person tree pane
+    CAlbumTreePane m_albumPane;
+    CPersonTreePane m_personPane;
     CWnd m_faceActionPopup; // pending: the face action pop-up
     CSideSplitter m_leftSplitter{*this};
     CSideSplitter m_rightSplitter{*this};

@@ -94,7 +94,8 @@ LRESULT CMainFrame::OnTreeContextMenu(WPARAM controlId, LPARAM)
     switch (state.treeId) {
     case kAlbumTreeId:
     case kPersonTreeId: {
-        CTreeCtrl* tree = PaneTree(state.treeId == kAlbumTreeId ? m_albumPane : m_personPane, state.treeId);
+        CTreeCtrl* tree = PaneTree(
+            state.treeId == kAlbumTreeId ? static_cast<const CWnd&>(m_albumPane) : m_personPane, state.treeId);
         if (!tree)
             return 0;
         CPoint inTree = cursor;

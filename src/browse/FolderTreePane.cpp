@@ -3,6 +3,7 @@
 #include "AppState.h"
 #include "CatalogCaches.h"
 #include "CatalogPaths.h"
+#include "NodeTreePanes.h"
 #include "PaneDrawing.h"
 #include "ShellFileOperation.h"
 #include "StringTable.h"
@@ -22,13 +23,6 @@ constexpr SHORT kShellItemHeight = 16;
 constexpr int kRootImage = 0;
 constexpr int kOpenRootImage = 1;
 constexpr int kFavouriteImage = 2;
-
-// An item's name in a path: the text before its last "<" (a count suffix such as "<12>" is no part of it).
-CString NameOfItemText(const CString& text)
-{
-    const int suffix = text.ReverseFind(u'<');
-    return suffix < 0 ? text : text.Left(suffix);
-}
 
 } // namespace
 
@@ -185,7 +179,7 @@ CString CFolderTreePane::GetFavouriteItemPath(HTREEITEM item) const
 {
     CString path;
     for (HTREEITEM at = item; at && m_favouritesTree.GetParentItem(at); at = m_favouritesTree.GetParentItem(at)) {
-        const CString name = NameOfItemText(m_favouritesTree.GetItemText(at));
+        const CString name = NodeNameOfItemText(m_favouritesTree.GetItemText(at));
         path = path.IsEmpty() ? name : name + kPathSeparator + path;
     }
     return path;
@@ -204,7 +198,7 @@ void CFolderTreePane::CollectBelow(HTREEITEM parent, const CString& parentPath, 
 {
     for (HTREEITEM child = m_favouritesTree.GetChildItem(parent); child;
          child = m_favouritesTree.GetNextSiblingItem(child)) {
-        paths.push_back(parentPath + kPathSeparator + NameOfItemText(m_favouritesTree.GetItemText(child)));
+        paths.push_back(parentPath + kPathSeparator + NodeNameOfItemText(m_favouritesTree.GetItemText(child)));
         CollectBelow(child, paths.back(), paths);
     }
 }
