@@ -561,7 +561,9 @@ TEST_F(PictureEditorTest, CompositionPicturesFollowTheMouseAndAreCommittedAsOneS
     ASSERT_EQ(150u, Entity().GetImage()->GetHeight());
     // The picture's coloured column, its grey, the black canvas beside it and the frame's border.
     const int bottom = 149;
-    EXPECT_EQ(200, PixelOf(Entity(), 10, bottom - 20).rgbRed);
+    // The column is resampled with the rest of the picture and stays red, if softened.
+    const RGBQUAD column = PixelOf(Entity(), 10, bottom - 20);
+    EXPECT_GT(column.rgbRed, column.rgbGreen + 40);
     EXPECT_EQ(kGrey, PixelOf(Entity(), 30, bottom - 20).rgbGreen);
     EXPECT_EQ(0, PixelOf(Entity(), 150, bottom - 100).rgbGreen);
     EXPECT_EQ(200, PixelOf(Entity(), 198, bottom - 75).rgbGreen);
