@@ -43,8 +43,9 @@ void CMainFrame::OnKeyDown(UINT key, UINT repeat, UINT flags)
         StepCurrentItemTo(std::max(selected, 0) + page);
         break;
     case VK_DELETE:
-        // The editor's own Delete (its cut-outs) comes with the editor.
-        if (m_viewMode != kEditorView)
+        if (m_viewMode == kEditorView)
+            m_editor.DeleteSelectedObject();
+        else
             DeleteWithKey();
         break;
     case VK_ADD:

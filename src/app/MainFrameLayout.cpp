@@ -294,6 +294,14 @@ BOOL CMainFrame::OnSetCursor(CWnd* window, UINT hitTest, UINT message)
             ::SetCursor(LoadCursor(nullptr, IDC_WAIT));
             return TRUE;
         }
+        CPoint point;
+        GetCursorPos(&point);
+        ScreenToClient(&point);
+        const CRect view = EditorViewRect();
+        if (view.PtInRect(point)) {
+            ::SetCursor(LoadCursor(nullptr, m_editor.CursorAt(point - view.TopLeft())));
+            return TRUE;
+        }
         ::SetCursor(LoadCursor(nullptr, IDC_ARROW));
     }
     if (m_panning) {

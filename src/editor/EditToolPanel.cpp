@@ -4,10 +4,12 @@
 
 #include "DC.h"
 #include "PaneDrawing.h"
+#include "ProgramFolder.h"
 #include "StringTable.h"
 #include "ViewBackGroundImages.h"
 #include "WinApp.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <memory>
@@ -55,6 +57,8 @@ constexpr UINT kMirrorId = 92;
 constexpr UINT kAngleTextId = 1342;
 constexpr UINT kCropEdgesId = 1372;
 constexpr UINT kChooseBackgroundId = 1048;
+// The program folder's pictures offered as new backgrounds.
+constexpr char16_t kBackgroundsFolder[] = u"Backgrounds";
 // Controls of the tools whose side views come later: hidden while the panel opens.
 constexpr UINT kLaterControls[] = {kChooseBackgroundId, 1134, 1135, 1381, 1724, 1428, 1066, 1433, 1434, 1258};
 
@@ -305,6 +309,11 @@ void CEditToolPanel::OnSize(UINT type, int cx, int cy)
     MoveTo(m_cancelButton, cancelX, 2 * height + 2);
     MoveTo(m_applyButton, cancelX + applyWidth + 20, 2 * height + 2);
     MoveTo(m_backgroundButton, cancelX + applyWidth + 20, PlaceOf(m_cancelButton).bottom + 20);
+    if (m_backgroundView) {
+        // Between the background button and the undo buttons, the width of the panel.
+        const int top = PlaceOf(m_backgroundButton).bottom + 20;
+        m_backgroundView->SetWindowPos(nullptr, 3, top, cx - 6, std::max(0, cy - 80 - top), SWP_NOZORDER);
+    }
     LayoutRows();
     Redraw();
 }
@@ -370,6 +379,11 @@ void CEditToolPanel::GetResizeTarget(int* size, int*) const
 void CEditToolPanel::ShowBackgroundButton(BOOL show)
 {
     ShowControl(m_backgroundButton, show);
+    if (!m_backgroundView)
+        return;
+    if (show && m_backgroundView->GetTileCount() == 0)
+        m_backgroundView->AddFolder(ProgramFile(kBackgroundsFolder));
+    m_backgroundView->ShowWindow(show ? SW_SHOW : SW_HIDE);
 }
 
 void CEditToolPanel::EnableApply(BOOL enable)

@@ -46,7 +46,8 @@ public:
     BOOL IsApplyPending() const;
     BOOL IsCancelAvailable() const;
     BOOL IsCropEdgesChecked() const;
-    // The background tool's "选择背景..." button, shown once a cut-out exists.
+    // The background tool's "选择背景..." button and the background chooser below it, shown once a cut-out exists;
+    // the chooser holds the pictures of the program folder's "Backgrounds".
     void ShowBackgroundButton(BOOL show);
     int GetTool() const { return m_tool; }
     // The background chooser side view; null when it could not be made.

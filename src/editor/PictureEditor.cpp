@@ -86,6 +86,9 @@ void CPictureEditor::StartTool(int tool)
     case kEditToolBackground:
         StartBackgroundTool();
         break;
+    case kEditToolComposition:
+        StartComposition();
+        break;
     case kEditToolUndo:
     case kEditToolRedo: {
         const CWaitCursorScope wait;
@@ -97,7 +100,7 @@ void CPictureEditor::StartTool(int tool)
         break;
     }
     default:
-        // The art frame, background, composition, watermark, text and batch tools come with their side views.
+        // The art frame, watermark, text and batch tools come with their side views.
         break;
     }
 }
@@ -276,6 +279,9 @@ void CPictureEditor::FinishTool(BOOL apply)
     case kEditToolBackground:
         FinishBackground(applied);
         break;
+    case kEditToolComposition:
+        FinishComposition(applied);
+        break;
     default:
         EndEditTool();
         break;
@@ -366,6 +372,7 @@ void CPictureEditor::EndEditTool()
 {
     m_cutWorker.Cancel();
     m_foregrounds.clear();
+    m_canvasPictures.clear();
     m_rectDrawn = FALSE;
     m_dragPart = kDragNone;
     m_draggingObject = FALSE;

@@ -48,6 +48,8 @@ public:
     ~CPictureEditor();
 
     void SetPanel(CEditToolPanel* panel) { m_panel = panel; }
+    // The frame the composition tool composes into: the frame chooser's chosen picture, or null without one.
+    void SetFrameSource(std::function<const CxImage*()> source) { m_frameSource = std::move(source); }
 
     // --- Tools (the main window's WM_USER+900 to +907).
     void StartTool(int tool);
@@ -99,6 +101,9 @@ public:
     void MoveOnCanvas(POINT point);
     void ReleaseOnCanvas();
     BOOL IsDraggingOnCanvas() const { return m_dragPart != kDragNone; }
+    // The system cursor over the point with the background tool: the move or size cursor of the cut-out frame or
+    // selection rectangle band under it, else (and while a touch-up is open) the arrow.
+    LPCTSTR CursorAt(POINT point);
     // Whether a right press at the point offers the selection rectangle's menu (extract, cancel rectangle) or the
     // cut-out's (edit, delete); a press on a cut-out selects it.
     enum class CanvasMenu { None, Rectangle, Foreground };
@@ -126,6 +131,11 @@ public:
     BOOL CombineForeground(CForegroundObject& object, CMltImageEntity& entity);
 
     std::list<std::unique_ptr<CCanvasPicture>>& CanvasPictures() { return m_canvasPictures; }
+    CCanvasPicture* FindSelectedCanvasPicture();
+    // Removes the selected composition picture after asking; FALSE when there was none or the user said no.
+    BOOL DeleteSelectedCanvasPicture();
+    // The Delete key in the editor: the selected cut-out or composition picture of the running tool goes.
+    void DeleteSelectedObject();
     const CEditHistory& History() const { return m_history; }
     // The change a running adjustment tool would apply.
     const PictureAdjustment& PendingAdjustment() const { return m_adjustment; }
@@ -138,6 +148,7 @@ private:
     void StartCrop();
     void StartZoomLockedPreview();
     void StartBackgroundTool();
+    void StartComposition();
     void EndEditTool();
 
     // Tool commits; each gets the Apply flag.
@@ -147,6 +158,7 @@ private:
     void FinishResize(BOOL apply);
     void FinishAngle(BOOL apply);
     void FinishBackground(BOOL apply);
+    void FinishComposition(BOOL apply);
     // The common shape: Apply pushes the undo state, runs the work and adopts the preview; Cancel drops it.
     void FinishWith(BOOL apply, const std::function<void()>& work);
     void AdoptPreview();
@@ -163,6 +175,12 @@ private:
     void SelectForeground(CForegroundObject* object);
     CForegroundObject* ForegroundAt(POINT point);
     void PaintCanvas(CDC& dc);
+    // The composition tool (PictureEditorComposition.cpp).
+    void PlaceCanvasPicture(CCanvasPicture& placed, CMltImageEntity& canvas);
+    CCanvasPicture* CanvasPictureAt(POINT point);
+    BOOL PressOnCanvasPicture(POINT point);
+    void DragCanvasPicture(POINT point);
+    void PaintCanvasPictures(CDC& dc);
     RECT EditedDrawRect();
 
     CMltImageEntity& m_base;
@@ -180,6 +198,7 @@ private:
     // The shown picture changed since the view's scaled copy was made.
     BOOL m_rescale = TRUE;
     std::list<std::unique_ptr<CCanvasPicture>> m_canvasPictures;
+    std::function<const CxImage*()> m_frameSource;
     CEditHistory m_history;
 
     // The canvas: the selection rectangle (m_toolRect) while it exists, the running drag, the cut-outs (the last on

@@ -64,6 +64,8 @@ BOOL CPictureEditor::PressOnCanvas(POINT point)
 {
     m_dragPart = kDragNone;
     m_draggingObject = FALSE;
+    if (m_tool == kEditToolComposition)
+        return PressOnCanvasPicture(point);
     if (m_tool == kEditToolBackground) {
         if (CForegroundObject* hit = ForegroundAt(point)) {
             SelectForeground(hit);
@@ -103,6 +105,10 @@ void CPictureEditor::MoveOnCanvas(POINT point)
         RedrawView();
         return;
     }
+    if (m_tool == kEditToolComposition) {
+        DragCanvasPicture(point);
+        return;
+    }
     CForegroundObject* object = FindSelectedForeground();
     if (!object)
         return;
@@ -118,7 +124,7 @@ void CPictureEditor::ReleaseOnCanvas()
     if (m_dragPart == kDragNone)
         return;
     if (m_draggingObject) {
-        if (CForegroundObject* object = FindSelectedForeground())
+        if (CForegroundObject* object = m_tool == kEditToolBackground ? FindSelectedForeground() : nullptr)
             RebuildForeground(*object);
     } else {
         m_toolRect = NormalizedRect(m_toolRect);
@@ -145,6 +151,39 @@ void CPictureEditor::RebuildForeground(CForegroundObject& object)
     object.RebuildCutout();
     object.SetFrame(object.GetImageRect());
     m_selectedRect = object.Frame();
+}
+
+LPCTSTR CPictureEditor::CursorAt(POINT point)
+{
+    if (m_tool != kEditToolBackground)
+        return IDC_ARROW;
+    int hit = kHitOutside;
+    for (const auto& object : m_foregrounds) {
+        if (object->IsInTouchUp())
+            return IDC_ARROW;
+        if (hit == kHitOutside)
+            hit = CForegroundObject::HitTest(object->Frame(), point.x, point.y);
+    }
+    if (hit == kHitOutside && m_rectDrawn)
+        hit = CForegroundObject::HitTest(NormalizedRect(m_toolRect), point.x, point.y);
+    switch (hit) {
+    case kHitBody:
+        return IDC_SIZEALL;
+    case kHitLeft:
+    case kHitRight:
+        return IDC_SIZEWE;
+    case kHitTop:
+    case kHitBottom:
+        return IDC_SIZENS;
+    case kHitTopLeft:
+    case kHitBottomRight:
+        return IDC_SIZENWSE;
+    case kHitTopRight:
+    case kHitBottomLeft:
+        return IDC_SIZENESW;
+    default:
+        return IDC_ARROW;
+    }
 }
 
 CPictureEditor::CanvasMenu CPictureEditor::MenuAt(POINT point)
@@ -306,6 +345,14 @@ BOOL CPictureEditor::DeleteSelectedForeground()
     return TRUE;
 }
 
+void CPictureEditor::DeleteSelectedObject()
+{
+    if (m_tool == kEditToolBackground)
+        DeleteSelectedForeground();
+    else if (m_tool == kEditToolComposition)
+        DeleteSelectedCanvasPicture();
+}
+
 BOOL CPictureEditor::ChooseBackground(const CString& path)
 {
     if (m_tool != kEditToolBackground || !m_preview)
@@ -364,6 +411,7 @@ BOOL CPictureEditor::CombineForeground(CForegroundObject& object, CMltImageEntit
 
 void CPictureEditor::PaintCanvas(CDC& dc)
 {
+    PaintCanvasPictures(dc);
     for (const auto& object : m_foregrounds)
         if (!object->IsInTouchUp())
             object->Draw(&dc);

@@ -2,8 +2,10 @@
 
 #include "DC.h"
 #include "EditTool.h"
+#include "FileSystem.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -72,6 +74,20 @@ BOOL CViewBackGroundImages::AddTile(const CString& path)
         return FALSE;
     m_tiles.push_back(std::move(tile));
     return TRUE;
+}
+
+int CViewBackGroundImages::AddFolder(const CString& folder)
+{
+    std::vector<CString> files;
+    CFileFind find;
+    for (bool more = find.FindFile(folder); more;) {
+        more = find.FindNextFile();
+        if (find.IsRegularFile() && !find.IsHidden())
+            files.push_back(find.GetFilePath());
+    }
+    std::sort(files.begin(), files.end());
+    return static_cast<int>(
+        std::count_if(files.begin(), files.end(), [this](const CString& path) { return AddTile(path); }));
 }
 
 void CViewBackGroundImages::ClearTiles()

@@ -54,6 +54,9 @@ public:
 
     // A tile for the picture file at the end of the grid; FALSE when it is no picture.
     BOOL AddTile(const CString& path);
+    // A tile for each picture file of the folder, in name order (files that are no picture are left out); the
+    // number of tiles added.
+    int AddFolder(const CString& folder);
     void ClearTiles();
     int GetTileCount() const { return static_cast<int>(m_tiles.size()); }
     const CChooserTile& GetTile(int index) const { return *m_tiles[static_cast<std::size_t>(index)]; }

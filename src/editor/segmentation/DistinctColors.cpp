@@ -31,7 +31,7 @@ std::uint64_t Hash(const FloatColor& colour)
 DistinctColors::DistinctColors(const PixelGrid<FloatColor>& picture) : m_numbers(picture.Width(), picture.Height())
 {
     const std::size_t size = std::bit_ceil(2 * picture.Size() + 1);
-    std::vector<std::uint32_t> table(size, kEmpty);
+    std::vector<std::uint32_t, LargeBufferAllocator<std::uint32_t>> table(size, kEmpty);
     for (std::size_t p = 0; p < picture.Size(); ++p) {
         const FloatColor& colour = picture[p];
         std::size_t slot = Hash(colour) & (size - 1);

@@ -23,6 +23,8 @@
 // When memory runs out, the error callback (if any) is called with "Not enough memory!" and std::bad_alloc is
 // thrown. The graph is then of no further use until the next Reset.
 
+#include "LargeBufferAllocator.h"
+
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -117,10 +119,10 @@ private:
 
     // The grid's cells row by row, in a frame of cells that are never nodes: every node has all eight
     // neighbouring cells.
-    std::vector<Node> m_nodes;
+    std::vector<Node, LargeBufferAllocator<Node>> m_nodes;
     int m_stride = 0; // cells of a row, the frame included
     std::array<std::ptrdiff_t, 8> m_offsets{}; // from a cell to its neighbour in each direction
-    std::vector<Node*> m_active; // the queue of nodes to grow, a ring from m_activeFirst
+    std::vector<Node*, LargeBufferAllocator<Node*>> m_active; // the queue of nodes to grow, a ring from m_activeFirst
     std::vector<Node*> m_path; // the tree nodes of the augmenting path, from the middle outwards
     // The orphans of the current augmentation, in the order they were found, and those of the adoption under
     // way, first in first out.

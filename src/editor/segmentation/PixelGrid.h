@@ -2,6 +2,8 @@
 // A width x height array of one element type, stored row by row with row 0 at the top of the picture:
 // element (x, y) lives at index y * width + x.
 
+#include "LargeBufferAllocator.h"
+
 #include <cassert>
 #include <cstddef>
 #include <vector>
@@ -46,5 +48,5 @@ private:
 
     int m_width = 0;
     int m_height = 0;
-    std::vector<T> m_data;
+    std::vector<T, LargeBufferAllocator<T>> m_data;
 };

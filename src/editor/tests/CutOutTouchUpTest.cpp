@@ -5,6 +5,7 @@
 #include "ViewBackGroundImages.h"
 
 #include "EditTool.h"
+#include "FileSystem.h"
 #include "GuiTestSupport.h"
 #include "MessageMap.h"
 #include "SegmenterPictures.h"
@@ -178,6 +179,20 @@ TEST_F(BackgroundChooserTest, TilesFillCellsRowByRow)
         EXPECT_EQ(20 + 83 * (4 / test.columns), last.top);
         EXPECT_EQ(63, last.Width());
     }
+}
+
+TEST_F(BackgroundChooserTest, AFolderGivesATileForEachPictureInNameOrder)
+{
+    m_view->ClearTiles();
+    // A file that is no picture and a folder are left out.
+    mlt::test::WriteFileBytes(m_folder.File(u"background2.5.png"), "not a picture");
+    ASSERT_TRUE(CreateFolder(m_folder.File(u"background1.5.png")));
+    EXPECT_EQ(5, m_view->AddFolder(m_folder.Path()));
+    ASSERT_EQ(5, m_view->GetTileCount());
+    for (int index = 0; index < 5; ++index)
+        EXPECT_EQ(m_paths[static_cast<std::size_t>(index)], m_view->GetTile(index).GetPath());
+    m_view->ClearTiles();
+    EXPECT_EQ(0, m_view->AddFolder(m_folder.File(u"missing")));
 }
 
 TEST_F(BackgroundChooserTest, ClickChoosesATileOnceAndClearingEmptiesTheView)

@@ -503,6 +503,76 @@ TEST_F(PictureEditorTest, CropRectangleFollowsTheMouseWithinThePicture)
     }
 }
 
+// The composition tool on a 200 x 150 frame (white inside a green border): the edited picture (64 x 48) lands
+// fitted and centred in the first slot, (20, 44, 84, 92), is moved or sized by its edges but not by its corners,
+// and Apply copies it where it lies into the framed canvas as one undoable step.
+TEST_F(PictureEditorTest, CompositionPicturesFollowTheMouseAndAreCommittedAsOneStep)
+{
+    CxImage frame(200, 150, 24, kImageTypeJpg);
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 200; ++x)
+            frame.SetPixelColor(x, y, x < 5 || y < 5 || x >= 195 || y >= 145 ? RGB(0, 200, 0) : RGB(255, 255, 255));
+    Editor().SetFrameSource([&frame] { return &frame; });
+
+    using enum MouseStep;
+    struct Case {
+        const char* name;
+        std::initializer_list<CanvasEvent> events;
+        RECT expected;
+    };
+    const Case cases[] = {
+        {"moved by its body", {{Press, {50, 60}}, {Move, {60, 70}}, {Move, {70, 90}}, {Release, {}}},
+            {40, 74, 104, 122}},
+        {"right edge", {{Press, {84, 60}}, {Move, {120, 65}}, {Release, {}}}, {20, 44, 120, 92}},
+        {"top edge past the bottom, normalised", {{Press, {50, 44}}, {Move, {50, 100}}, {Release, {}}},
+            {20, 92, 84, 100}},
+        {"corner stays", {{Press, {84, 92}}, {Move, {150, 150}}, {Release, {}}}, {20, 44, 84, 92}},
+        {"beside it nothing", {{Press, {300, 300}}, {Move, {10, 10}}, {Release, {}}}, {20, 44, 84, 92}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        Editor().StartTool(kEditToolComposition);
+        ASSERT_EQ(kEditToolComposition, Editor().GetTool());
+        ASSERT_EQ(1u, Editor().CanvasPictures().size());
+        CCanvasPicture& placed = *Editor().CanvasPictures().front();
+        PlayOnCanvas(Editor(), RECT{}, test.events);
+        EXPECT_EQ(test.expected.left, placed.m_screenRect.left);
+        EXPECT_EQ(test.expected.top, placed.m_screenRect.top);
+        EXPECT_EQ(test.expected.right, placed.m_screenRect.right);
+        EXPECT_EQ(test.expected.bottom, placed.m_screenRect.bottom);
+        EXPECT_FALSE(Editor().IsDraggingOnCanvas());
+        Editor().FinishTool(FALSE);
+        EXPECT_TRUE(Editor().CanvasPictures().empty());
+    }
+    EXPECT_FALSE(Editor().History().CanUndo());
+
+    // Moved to the canvas's top-left corner, then applied.
+    Editor().StartTool(kEditToolComposition);
+    CMltImageEntity& canvas = *Editor().GetEditImageEntity();
+    RECT drawn{};
+    canvas.GetDrawRect(&drawn);
+    // The frame fits the view at its own size: a view pixel is a canvas pixel.
+    ASSERT_FLOAT_EQ(1.0f, canvas.GetZoom());
+    PlayOnCanvas(
+        Editor(), RECT{}, {{Press, {50, 60}}, {Move, {50 + drawn.left - 20, 60 + drawn.top - 44}}, {Release, {}}});
+    Editor().FinishTool(TRUE);
+    EXPECT_FALSE(Editor().IsToolRunning());
+    ASSERT_EQ(200u, Entity().GetImage()->GetWidth());
+    ASSERT_EQ(150u, Entity().GetImage()->GetHeight());
+    // The picture's coloured column, its grey, the black canvas beside it and the frame's border.
+    const int bottom = 149;
+    // The column is resampled with the rest of the picture and stays red, if softened.
+    const RGBQUAD column = PixelOf(Entity(), 10, bottom - 20);
+    EXPECT_GT(column.rgbRed, column.rgbGreen + 40);
+    EXPECT_EQ(kGrey, PixelOf(Entity(), 30, bottom - 20).rgbGreen);
+    EXPECT_EQ(0, PixelOf(Entity(), 150, bottom - 100).rgbGreen);
+    EXPECT_EQ(200, PixelOf(Entity(), 198, bottom - 75).rgbGreen);
+
+    Click(1052);
+    EXPECT_EQ(64u, Entity().GetImage()->GetWidth());
+    EXPECT_FALSE(Editor().History().CanUndo());
+}
+
 // A red box on blue, 160 x 120, as a picture file.
 CString WriteBoxPicture(mlt::test::CTempFolder& folder, const char16_t* name, int width, int height)
 {
@@ -580,6 +650,28 @@ TEST_F(CanvasCutOutTest, CutOutArrivesFromItsWorkerAndIsCommittedAsOneStep)
     Click(1052);
     EXPECT_EQ(160u, Entity().GetImage()->GetWidth());
     EXPECT_FALSE(Editor().History().CanUndo());
+}
+
+// Over the background tool's first rectangle (the inner half of the picture) the cursor tells what a press drags.
+TEST_F(CanvasCutOutTest, CursorShowsWhatAPressOnTheRectangleDrags)
+{
+    OpenBoxPicture(160, 120);
+    const RECT rect = NormalizedRect(Editor().GetToolRect());
+    const LONG midX = (rect.left + rect.right) / 2;
+    const LONG midY = (rect.top + rect.bottom) / 2;
+    const struct {
+        POINT at;
+        LPCTSTR cursor;
+    } cases[] = {
+        {{midX, midY}, IDC_SIZEALL},
+        {{rect.left, midY}, IDC_SIZEWE},
+        {{midX, rect.bottom}, IDC_SIZENS},
+        {{rect.right, rect.bottom}, IDC_SIZENWSE},
+        {{rect.right, rect.top}, IDC_SIZENESW},
+        {{rect.left - 20, rect.top - 20}, IDC_ARROW},
+    };
+    for (const auto& test : cases)
+        EXPECT_EQ(test.cursor, Editor().CursorAt(test.at)) << test.at.x << ", " << test.at.y;
 }
 
 // A new cut stops the one under way, whose result never arrives; a cancel stops it and leaves nothing.

@@ -85,10 +85,10 @@ def test(args):
         after = e2e.wait_for(lambda: next((cell for cell in program.items(main)
                                            if cell.selected and cell.rect.width > before.rect.width), None),
                              'the cells to grow')
+        # The larger thumbnails are read again on the loader's thread, so they reach the screen a little later.
+        e2e.wait_for(lambda: picture_pixels(after) > pixels_before,
+                     'the larger cell to show more than the %d pixels of its picture before' % pixels_before)
         program.screenshot('larger_cells', main.rect)
-        if picture_pixels(after) <= pixels_before:
-            raise e2e.E2EFailure('the larger cell shows %d pixels of its picture, no more than the %d before'
-                                 % (picture_pixels(after), pixels_before))
 
         # The scroll bar's thumb, at the top once Home has gone to the first cell, dragged to the end shows the
         # last cell.

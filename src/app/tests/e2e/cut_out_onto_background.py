@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The user opens a photograph in the editor, takes the background tool, draws a rectangle around the subject by a
 real mouse drag, cuts the subject out from the rectangle's menu, touches the cut-out up in its dialog with a stroke,
-chooses a new background file, applies and saves: the saved picture is the new background with the subject where
+clicks a new background in the tool panel's chooser, applies and saves: the saved picture is the new background with the subject where
 it stood (intersection over union with the subject's box at least 0.85)."""
 
 import os
@@ -14,6 +14,8 @@ SHOW_THUMBNAILS_BUTTON = 110
 EDIT_BUTTON = 108
 BACKGROUND_TOOL = 1042
 CHOOSE_BACKGROUND = 1048
+BACKGROUND_CHOOSER = 59651
+TILE_MARGIN, TILE_SIDE = 20, 63
 APPLY = 1058
 SAVE = 1365
 UNDO = 1052
@@ -117,8 +119,10 @@ def test(args):
     with e2e.Program(args, log_message_boxes=False) as program:
         original = os.path.join(program.pictures, 'subject.png')
         write_png(original, WIDTH, HEIGHT, photograph)
-        background = os.path.join(os.path.dirname(program.pictures), 'meadow.png')
-        write_png(background, WIDTH, HEIGHT, lambda x, y: GREEN)
+        # The backgrounds the chooser offers lie in the program's folder.
+        backgrounds = os.path.join(program.data, 'Backgrounds')
+        os.mkdir(backgrounds)
+        write_png(os.path.join(backgrounds, 'meadow.png'), WIDTH, HEIGHT, lambda x, y: GREEN)
         program.start()
         main = program.wait_for_maximised_main_window()
         cell, = program.show_folder(main, program.pictures, 1)
@@ -163,14 +167,15 @@ def test(args):
         program.press('Escape')
         program.wait_until_gone(dialog)
 
-        # The new background, through the background button's file dialog.
-        program.click(program.control(main, id=CHOOSE_BACKGROUND))
-        files = program.wait_for_window(title='打开')
-        program.focus(files)
-        program.press('ctrl+a')
-        program.type_text(background)
-        program.press('Return')
-        program.wait_until_gone(files)
+        # The new background: the meadow's tile, the first of the chooser below the background button.
+        chooser = e2e.wait_for(lambda: (lambda c: c if c and c.visible else None)(
+            program.find_control(main, id=BACKGROUND_CHOOSER)), 'the background chooser')
+        tile = e2e.Rect(chooser.rect.left + TILE_MARGIN, chooser.rect.top + TILE_MARGIN,
+                        chooser.rect.left + TILE_MARGIN + TILE_SIDE, chooser.rect.top + TILE_MARGIN + TILE_SIDE)
+        e2e.wait_for(lambda: program.look().count_near([GREEN], tile, 30) > TILE_SIDE * TILE_SIDE // 4,
+                     'the meadow\'s tile')
+        program.screenshot('chooser', chooser.rect)
+        program.click(tile)
         e2e.wait_for(lambda: program.look().count_near([GREEN], picture, 30) > WIDTH * HEIGHT // 8,
                      'the new background to show')
         program.screenshot('on_background')

@@ -4,6 +4,8 @@ at once), pauses it with a key so that the slideshow bar shows, steps forward an
 the slideshow with the bar's play button and sees it step by itself, ends it with a key and leaves the viewer with
 Escape, back in the main window."""
 
+import time
+
 import mirelto_e2e as e2e
 
 PICTURES = 3
@@ -21,6 +23,21 @@ def shown_picture(program, screen):
     counts = [picture.count_near([colour], centre) for colour in BAND_COLOURS]
     best = max(range(len(counts)), key=lambda index: counts[index])
     return best if counts[best] > 2000 else None
+
+
+def settled_picture(program, screen, seconds=1.0):
+    """The shown picture once the screen has kept it for the seconds: on a busy machine a step the show made just
+    before it paused can still be on its way to the screen."""
+    seen = {'picture': None, 'since': time.monotonic()}
+
+    def settled():
+        picture = shown_picture(program, screen)
+        if picture != seen['picture']:
+            seen.update(picture=picture, since=time.monotonic())
+            return None
+        return (picture,) if picture is not None and time.monotonic() - seen['since'] >= seconds else None
+
+    return e2e.wait_for(settled, 'the paused picture to settle')[0]
 
 
 def test(args):
@@ -55,7 +72,7 @@ def test(args):
             [window for window in program.windows(class_name='#32770') if window.rect.bottom > height // 2]),
             'the slideshow bar to show')
         program.screenshot('paused')
-        start = shown_picture(program, screen)
+        start = settled_picture(program, screen)
 
         # The arrows step forward and back.
         program.press('Right')
