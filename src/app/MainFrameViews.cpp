@@ -353,6 +353,10 @@ void CMainFrame::OnLeftPageChanged(NMHDR*, LRESULT* result)
     } else {
         UpdateHistoryButtons(FALSE, FALSE);
     }
+    if (m_leftPage == kDatePage && m_datePane.GetSafeHwnd())
+        m_datePane.Refill();
+    else if (m_leftPage == kTagPage && m_tagPane.GetSafeHwnd())
+        m_tagPane.Refill();
     if (m_tabsReady)
         OnSelectCurrentTreeItem(0, 0);
 }
@@ -410,6 +414,12 @@ LRESULT CMainFrame::OnTreeSelectionChanged(WPARAM controlId, LPARAM)
     }
     case kFavouritesTreeId:
         SelectFavouriteFolder();
+        break;
+    case kDateTreeId:
+        ChooseDateTreeItem();
+        break;
+    case kTagTreeId:
+        ChooseTagTreeItem();
         break;
     default:
         break;
@@ -485,6 +495,10 @@ DWORD CMainFrame::ViewReloadThreadProc(int page, const CWorkerThread* reload)
 {
     if (page == kDiskPage)
         LoadFolderList(reload);
+    else if (page == kDatePage)
+        LoadDateList();
+    else if (page == kTagPage)
+        LoadTagList();
     if (!g_viewLoadStop)
         Invalidate();
     return kViewReloadExitCode;
