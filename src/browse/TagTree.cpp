@@ -5,6 +5,7 @@
 #include "SharedHelpers.h"
 #include "StringTable.h"
 
+#include <set>
 #include <vector>
 
 namespace {
@@ -50,6 +51,11 @@ HTREEITEM CTagTree::InsertTreeItem(HTREEITEM parent, const CString& text, int ki
         if (GetItemText(child) == text)
             return child;
     }
+    return InsertNewItem(parent, text, kind, level);
+}
+
+HTREEITEM CTagTree::InsertNewItem(HTREEITEM parent, const CString& text, int kind, int level)
+{
     const int image = level == kTagItemLevel ? kTagImage : (kind >= 0 && kind <= 2 ? kGroupImages[kind] : -1);
     TVINSERTSTRUCT insert{};
     insert.hParent = parent;
@@ -93,8 +99,14 @@ void CTagTree::ExpandGroup(HTREEITEM group)
                 words.push_back(word->second);
         }
     }
-    for (const CString& word : words)
-        InsertTreeItem(group, DisplayText(word), 0, kTagItemLevel);
+    // A group may hold thousands of words: what it shows already is looked up once, not per word.
+    std::set<CString> shown;
+    for (HTREEITEM child = GetChildItem(group); child; child = GetNextSiblingItem(child))
+        shown.insert(GetItemText(child));
+    for (const CString& word : words) {
+        if (shown.insert(DisplayText(word)).second)
+            InsertNewItem(group, DisplayText(word), 0, kTagItemLevel);
+    }
 }
 
 void CTagTree::AddTag(const CString& tag)

@@ -36,6 +36,8 @@ protected:
 private:
     // The child of that text, or a new one at its sorted place: level 1 a group of the kind, level 2 a tag.
     HTREEITEM InsertTreeItem(HTREEITEM parent, const CString& text, int kind, int level);
+    // The same without looking for the text first.
+    HTREEITEM InsertNewItem(HTREEITEM parent, const CString& text, int kind, int level);
 
     CString m_rootText;
 };
