@@ -112,6 +112,9 @@ struct PaneWindow {
 void OpenEveryItemBelow(CTreeCtrl& tree, HTREEITEM parent, const std::function<void(HTREEITEM)>& opening = {})
 {
     for (HTREEITEM item = tree.GetChildItem(parent); item; item = tree.GetNextSiblingItem(item)) {
+        // Days and tags open nothing.
+        if (!tree.ItemHasChildren(item))
+            continue;
         if (opening)
             opening(item);
         tree.Expand(item, TVE_EXPAND);
