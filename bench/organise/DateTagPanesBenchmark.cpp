@@ -9,7 +9,7 @@
 #include "CatalogCaches.h"
 #include "GridCanvas.h"
 #include "ImageList.h"
-#include "NodeTreePanes.h"
+#include "DateTagPanes.h"
 #include "PictureCatalog.h"
 #include "WindowSystem.h"
 #include "WorkQueues.h"
@@ -89,7 +89,7 @@ struct PaneWindow {
         parent.CreateEx(0, nullptr, nullptr, WS_POPUP | WS_VISIBLE, CRect(0, 0, 260, 900), nullptr, 0);
     }
 
-    void Open(CNodeTreePane& pane, UINT dialog)
+    void Open(CLoadedTreePane& pane, UINT dialog)
     {
         pane.SetImageList(&images);
         pane.Create(dialog, &parent);
@@ -98,7 +98,7 @@ struct PaneWindow {
     }
 
     // Until the pane's loader has handed its nodes to the tree.
-    static void AwaitFill(CNodeTreePane& pane)
+    static void AwaitFill(CLoadedTreePane& pane)
     {
         while (pane.IsRefilling())
             PumpWaitingMessages();

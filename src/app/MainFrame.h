@@ -20,7 +20,7 @@
 #include "MenuEx.h"
 #include "MltClientFrame.h"
 #include "MltImageEntity.h"
-#include "NodeTreePanes.h"
+#include "DateTagPanes.h"
 #include "PaneTabCtrl.h"
 #include "PictureEditor.h"
 #include "PropertiesDlg.h"

@@ -40,7 +40,7 @@ private:
     std::unique_ptr<CWorkerThread> m_thread;
 };
 
-class CNodeTreePane : public CDialog {
+class CLoadedTreePane : public CDialog {
 public:
     // Set before the dialog is made.
     void SetImageList(CImageList* images) { m_images = images; }
@@ -52,7 +52,7 @@ public:
 protected:
     // The tree is the subclass's member: it is only stored here. Subclasses stop the loader in their
     // destructors, before their tree goes.
-    CNodeTreePane(CDateTreeCtrl& tree, int treeId, UINT captionText);
+    CLoadedTreePane(CDateTreeCtrl& tree, int treeId, UINT captionText);
 
     virtual void InsertRoot() = 0;
 
@@ -75,7 +75,7 @@ private:
     CImageList* m_images = nullptr;
 };
 
-class CDateTreePane : public CNodeTreePane {
+class CDateTreePane : public CLoadedTreePane {
 public:
     static constexpr UINT IDD = 433;
 
@@ -92,7 +92,7 @@ private:
     CDateArchiveTree m_tree;
 };
 
-class CTagTreePane : public CNodeTreePane {
+class CTagTreePane : public CLoadedTreePane {
 public:
     static constexpr UINT IDD = 1716;
 

@@ -1,4 +1,4 @@
-#include "NodeTreePanes.h"
+#include "DateTagPanes.h"
 
 #include "CacheEditor.h"
 #include "CatalogCaches.h"
@@ -59,23 +59,23 @@ bool CNodeListLoader::IsRunning() const
     return m_thread->IsRunning();
 }
 
-BEGIN_MESSAGE_MAP(CNodeTreePane, CDialog)
+BEGIN_MESSAGE_MAP(CLoadedTreePane, CDialog)
 ON_WM_SIZE()
 ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
 
-CNodeTreePane::CNodeTreePane(CDateTreeCtrl& tree, int treeId, UINT captionText)
+CLoadedTreePane::CLoadedTreePane(CDateTreeCtrl& tree, int treeId, UINT captionText)
     : m_nodeTree(tree), m_treeId(treeId), m_captionText(captionText)
 {
 }
 
-void CNodeTreePane::DoDataExchange(CDataExchange* dx)
+void CLoadedTreePane::DoDataExchange(CDataExchange* dx)
 {
     CDialog::DoDataExchange(dx);
     DDX_Control(dx, m_treeId, m_nodeTree);
 }
 
-BOOL CNodeTreePane::OnInitDialog()
+BOOL CLoadedTreePane::OnInitDialog()
 {
     CDialog::OnInitDialog();
     InsertRoot();
@@ -85,7 +85,7 @@ BOOL CNodeTreePane::OnInitDialog()
     return TRUE;
 }
 
-void CNodeTreePane::OnSize(UINT type, int cx, int cy)
+void CLoadedTreePane::OnSize(UINT type, int cx, int cy)
 {
     CDialog::OnSize(type, cx, cy);
     if (!m_nodeTree.GetSafeHwnd())
@@ -98,7 +98,7 @@ void CNodeTreePane::OnSize(UINT type, int cx, int cy)
     RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 }
 
-BOOL CNodeTreePane::OnEraseBkgnd(CDC* dc)
+BOOL CLoadedTreePane::OnEraseBkgnd(CDC* dc)
 {
     CRect client;
     GetClientRect(&client);
@@ -106,7 +106,7 @@ BOOL CNodeTreePane::OnEraseBkgnd(CDC* dc)
     return TRUE;
 }
 
-CDateTreePane::CDateTreePane() : CNodeTreePane(m_tree, kDateTreeId, kDatePaneCaption) {}
+CDateTreePane::CDateTreePane() : CLoadedTreePane(m_tree, kDateTreeId, kDatePaneCaption) {}
 
 CDateTreePane::~CDateTreePane()
 {
@@ -137,7 +137,7 @@ void CDateTreePane::Refill()
         });
 }
 
-CTagTreePane::CTagTreePane() : CNodeTreePane(m_tree, kTagTreeId, kTagPaneCaption) {}
+CTagTreePane::CTagTreePane() : CLoadedTreePane(m_tree, kTagTreeId, kTagPaneCaption) {}
 
 CTagTreePane::~CTagTreePane()
 {

@@ -1,7 +1,7 @@
 // The date and tag panes: the trees' filing of dates and tag words, the keys they report, their clicks, the
 // panes filled from a test catalogue on their loader, and the loader stopped while it reads.
 
-#include "NodeTreePanes.h"
+#include "DateTagPanes.h"
 
 #include "AppState.h"
 #include "BrowseTestCatalogue.h"
@@ -74,7 +74,7 @@ CPoint LabelOf(const CTreeCtrl& tree, HTREEITEM item)
     return label.CenterPoint();
 }
 
-class NodeTreePanes : public ::testing::Test {
+class DateTagPanes : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -93,7 +93,7 @@ protected:
         CloseBrowseTestCatalogue();
     }
 
-    void MakePane(CNodeTreePane& pane, UINT dialog)
+    void MakePane(CLoadedTreePane& pane, UINT dialog)
     {
         pane.SetImageList(&m_images);
         ASSERT_TRUE(pane.Create(dialog, &m_parent));
@@ -123,7 +123,7 @@ protected:
     CSelectionRecorder m_mainWindow;
 };
 
-TEST_F(NodeTreePanes, DateTreeFilesDatesInCalendarOrderOnce)
+TEST_F(DateTagPanes, DateTreeFilesDatesInCalendarOrderOnce)
 {
     CDateTreePane pane;
     MakePane(pane, CDateTreePane::IDD);
@@ -149,7 +149,7 @@ TEST_F(NodeTreePanes, DateTreeFilesDatesInCalendarOrderOnce)
     EXPECT_TRUE(tree.GetItemState(root, TVIS_EXPANDED) & TVIS_EXPANDED);
 }
 
-TEST_F(NodeTreePanes, DateTreeRemovesEmptiedMonthsAndYears)
+TEST_F(DateTagPanes, DateTreeRemovesEmptiedMonthsAndYears)
 {
     CDateTreePane pane;
     MakePane(pane, CDateTreePane::IDD);
@@ -177,7 +177,7 @@ TEST_F(NodeTreePanes, DateTreeRemovesEmptiedMonthsAndYears)
     }
 }
 
-TEST_F(NodeTreePanes, DateTreeKeysNameTheSelectedYearMonthOrDay)
+TEST_F(DateTagPanes, DateTreeKeysNameTheSelectedYearMonthOrDay)
 {
     CDateTreePane pane;
     MakePane(pane, CDateTreePane::IDD);
@@ -196,7 +196,7 @@ TEST_F(NodeTreePanes, DateTreeKeysNameTheSelectedYearMonthOrDay)
     }
 }
 
-TEST_F(NodeTreePanes, DateTreeClicksSelectAndReportButNeverOnTheRoot)
+TEST_F(DateTagPanes, DateTreeClicksSelectAndReportButNeverOnTheRoot)
 {
     CDateTreePane pane;
     MakePane(pane, CDateTreePane::IDD);
@@ -220,7 +220,7 @@ TEST_F(NodeTreePanes, DateTreeClicksSelectAndReportButNeverOnTheRoot)
     EXPECT_EQ(CString(u"2008"), tree.GetSelectedDateKey());
 }
 
-TEST_F(NodeTreePanes, TagTreeGroupsTagsByIndexLetter)
+TEST_F(DateTagPanes, TagTreeGroupsTagsByIndexLetter)
 {
     CTagTreePane pane;
     MakePane(pane, CTagTreePane::IDD);
@@ -255,7 +255,7 @@ TEST_F(NodeTreePanes, TagTreeGroupsTagsByIndexLetter)
     EXPECT_NE(nullptr, ChildNamed(tree, root, u"S")) << "a group with tags left stays";
 }
 
-TEST_F(NodeTreePanes, PanesFillFromTheCatalogueOnTheirLoaders)
+TEST_F(DateTagPanes, PanesFillFromTheCatalogueOnTheirLoaders)
 {
     CataloguePictures({{u"2008-05-03", u"sea"}, {u"2007-12-31", u"Sun"}, {u"2008-05-03", u"7days"},
         {u"2008-01-15", u""}});
@@ -296,7 +296,7 @@ TEST_F(NodeTreePanes, PanesFillFromTheCatalogueOnTheirLoaders)
     ASSERT_TRUE(PumpUntil([&] { return m_mainWindow.selected.size() == 3; }));
 }
 
-TEST_F(NodeTreePanes, Pictures)
+TEST_F(DateTagPanes, Pictures)
 {
     CataloguePictures({{u"2008-05-03", u"sea"}, {u"2008-05-17", u"Sun"}, {u"2007-12-31", u"7days"},
         {u"2008-01-15", u"&rock"}, {u"2006-07-01", u"海边"}});
@@ -363,7 +363,7 @@ TEST(NodeListLoader, StoppedWhileReadingDeliversNothing)
     EXPECT_EQ((std::vector<CString>{u"new"}), got);
 }
 
-TEST_F(NodeTreePanes, PaneGoneWhileItsLoaderRunsIsNotReached)
+TEST_F(DateTagPanes, PaneGoneWhileItsLoaderRunsIsNotReached)
 {
     CataloguePictures({{u"2008-05-03", u"sea"}});
     for (int round = 0; round < 5; ++round) {
