@@ -198,6 +198,8 @@ BOOL CMainFrame::CreateLeftPages()
     CBitmap paneImages;
     if (paneImages.LoadBitmap(kPaneImagesBitmap))
         m_paneImages.Add(&paneImages, kMagenta);
+    m_datePane.SetImageList(&m_paneImages);
+    m_tagPane.SetImageList(&m_paneImages);
 
     struct Page {
         CWnd& pane;
@@ -220,6 +222,8 @@ BOOL CMainFrame::CreateLeftPages()
             auto& pane = static_cast<CNodeTreePane&>(page.pane);
             pane.SetTreeImageList(&m_paneImages);
             created = pane.Create(page.dialog, &m_leftTab);
+        } else if (&page.pane == &m_datePane || &page.pane == &m_tagPane) {
+            created = static_cast<CDialog&>(page.pane).Create(page.dialog, &m_leftTab);
         } else {
             created = CreatePendingWindow(page.pane, page.className, page.dialog, WS_CHILD, &m_leftTab);
         }

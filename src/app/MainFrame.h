@@ -20,6 +20,7 @@
 #include "MenuEx.h"
 #include "MltClientFrame.h"
 #include "MltImageEntity.h"
+#include "DateTagPanes.h"
 #include "NodeTreePanes.h"
 #include "PaneTabCtrl.h"
 #include "PictureEditor.h"
@@ -247,6 +248,10 @@ public:
     void SetThumbnailPageReport(std::function<void()> report) { m_thumbnailPageReport = std::move(report); }
     CWnd& GetSlideShow() { return m_slideShow; }
     CWnd& GetTransferWindow() { return m_transferDlg; }
+    // The date and tag panes follow the catalogue's reports of dates and tags come and gone
+    // (MainFrameDatesTags.cpp).
+    CDateTreePane& GetDatePane() { return m_datePane; }
+    CTagTreePane& GetTagPane() { return m_tagPane; }
 
 protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
@@ -588,6 +593,11 @@ private:
     void StepCurrentItem(int step, BOOL byRow);
     DWORD ViewReloadThreadProc(int page, const CWorkerThread* reload);
     void LoadFolderList(const CWorkerThread* reload);
+    // The date and tag pages (MainFrameDatesTags.cpp): the chosen node's key taken, and its list loaded.
+    void ChooseDateTreeItem();
+    void ChooseTagTreeItem();
+    void LoadDateList();
+    void LoadTagList();
     // The reload's folder shown and its list loaded, as far as the folder is catalogued.
     void ShowScannedFolder(const CWorkerThread* reload, const CString& path);
     void FinishFolderReload(const CString& path);
@@ -723,8 +733,8 @@ protected:
     CPropertiesDlg m_propertiesDlg;
     CWnd m_transferDlg; // pending: the transfer window
     CBusyPopupDlg m_busyPopup;
-    CWnd m_datePane; // pending: the date tree pane
-    CWnd m_tagPane; // pending: the tag tree pane
+    CDateTreePane m_datePane;
+    CTagTreePane m_tagPane;
 
     // --- State of the frame; the view switches, the editor and the file workers keep theirs here too.
     std::shared_ptr<CEvent> m_copyDeleteExportEvent;

@@ -353,6 +353,10 @@ void CMainFrame::OnLeftPageChanged(NMHDR*, LRESULT* result)
     } else {
         UpdateHistoryButtons(FALSE, FALSE);
     }
+    if (m_leftPage == kDatePage && m_datePane.GetSafeHwnd())
+        m_datePane.Refill();
+    else if (m_leftPage == kTagPage && m_tagPane.GetSafeHwnd())
+        m_tagPane.Refill();
     if (m_tabsReady)
         OnSelectCurrentTreeItem(0, 0);
 }
@@ -430,6 +434,12 @@ LRESULT CMainFrame::OnTreeSelectionChanged(WPARAM controlId, LPARAM)
         StartViewReload();
         break;
     }
+    case kDateTreeId:
+        ChooseDateTreeItem();
+        break;
+    case kTagTreeId:
+        ChooseTagTreeItem();
+        break;
     default:
         break;
     }
@@ -506,6 +516,10 @@ DWORD CMainFrame::ViewReloadThreadProc(int page, const CWorkerThread* reload)
         LoadFolderList(reload);
     else if (page == kAlbumPage || page == kPersonPage)
         LoadNodeList(page);
+    else if (page == kDatePage)
+        LoadDateList();
+    else if (page == kTagPage)
+        LoadTagList();
     if (!g_viewLoadStop)
         Invalidate();
     return kViewReloadExitCode;

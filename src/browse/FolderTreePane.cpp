@@ -14,9 +14,7 @@
 namespace {
 
 constexpr int kFavouritesBarId = 1057;
-constexpr int kPaneCaptionHeight = 20;
 constexpr int kBarHeight = 20;
-constexpr UINT kCaptionBitmap = 192;
 constexpr UINT kPaneCaptionText = 42369;
 constexpr UINT kFavouritesRootText = 41288;
 constexpr SHORT kShellItemHeight = 16;
@@ -82,7 +80,7 @@ void CFolderTreePane::OnSize(UINT type, int cx, int cy)
     m_favouritesBar.MoveWindow(&bar);
     m_favouritesBar.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
 
-    const int treeTop = client.top + kPaneCaptionHeight;
+    const int treeTop = client.top + kPaneCaptionBandHeight;
     m_shellTree.MoveWindow(client.left, treeTop, client.Width(), std::max(bar.top - treeTop, 0));
     m_shellTree.Invalidate();
 
@@ -93,11 +91,9 @@ void CFolderTreePane::OnSize(UINT type, int cx, int cy)
 
 BOOL CFolderTreePane::OnEraseBkgnd(CDC* dc)
 {
-    CRect band;
-    GetClientRect(&band);
-    band.bottom = band.top + kPaneCaptionHeight;
-    DrawStretchedBitmap(dc, &band, kCaptionBitmap);
-    DrawPaneCaption(dc, &band, kPaneCaptionText);
+    CRect client;
+    GetClientRect(&client);
+    DrawPaneCaptionBand(dc, client, kPaneCaptionText);
     return TRUE;
 }
 
