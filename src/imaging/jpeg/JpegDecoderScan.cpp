@@ -314,6 +314,11 @@ void CJpegDecoder::InverseTransform(
     if (last == 0) {
         JpegIdctDcOnly(block[0], component.quant[0], out, stride, blockSize, m_frame.precision);
     } else if (blockSize < 8) {
+        if constexpr (sizeof(Sample) == 1) {
+            if (blockSize > 1 && m_kernels->idctReduced(block, component.quant.data(), out, stride, blockSize)) {
+                return;
+            }
+        }
         JpegIdctReduced(block, component.quant.data(), out, stride, blockSize, m_frame.precision);
     } else if constexpr (sizeof(Sample) == 1) {
         m_kernels->idct8x8(block, component.quant.data(), out, stride);
