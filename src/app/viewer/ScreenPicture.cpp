@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -44,24 +43,8 @@ int RowStep(int width, int channels)
     return (width * channels + 3) & ~3;
 }
 
-// Swaps the picture's rows top for bottom.
-void TurnRowsOver(CxImage& picture)
-{
-    const int height = static_cast<int>(picture.GetHeight());
-    const auto rowBytes = static_cast<size_t>(RowStep(static_cast<int>(picture.GetWidth()), picture.GetBpp() / 8));
-    std::vector<BYTE> row(rowBytes);
-    for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
-        BYTE* upper = picture.GetBits(static_cast<DWORD>(top));
-        BYTE* lower = picture.GetBits(static_cast<DWORD>(bottom));
-        std::memcpy(row.data(), upper, rowBytes);
-        std::memcpy(upper, lower, rowBytes);
-        std::memcpy(lower, row.data(), rowBytes);
-    }
-}
-
-// Our own decoder straight into the picture's memory. It writes rows from the top, where a bitmap keeps them from
-// the bottom, so the picture comes out upside down: the caller turns it over once it is reduced, which moves
-// fewer rows. Only 8-bit grey and colour frames take this way; the image library reads the others.
+// Our own decoder straight into the picture's memory, rows upward from the top one since a bitmap keeps them from
+// the bottom. Only 8-bit grey and colour frames take this way; the image library reads the others.
 CxImage DecodeJpegReduced(const std::vector<BYTE>& bytes, SIZE area)
 {
     CJpegMemoryStream stream;
@@ -82,12 +65,12 @@ CxImage DecodeJpegReduced(const std::vector<BYTE>& bytes, SIZE area)
     const int divisor = 1 << (scale - 1);
     const int outWidth = (width + divisor - 1) / divisor;
     const int outHeight = (height + divisor - 1) / divisor;
-    CxImage picture(
+    CxImage picture = CxImage::ForOverwrite(
         static_cast<DWORD>(outWidth), static_cast<DWORD>(outHeight), static_cast<DWORD>(8 * channels), kImageTypeJpg);
     if (!picture.IsValid())
         return CxImage();
-    if (decoder.SetDestination(picture.GetBits(0), RowStep(outWidth, channels), outWidth, outHeight, channels,
-            JpegColourOfChannels(channels), 0, 8, scale)
+    if (decoder.SetDestination(picture.GetBits(static_cast<DWORD>(outHeight - 1)), -RowStep(outWidth, channels),
+            outWidth, outHeight, channels, JpegColourOfChannels(channels), 0, 8, scale)
             != kJpegOk
         || decoder.ReadData() != kJpegOk)
         return CxImage();
@@ -106,8 +89,7 @@ CxImage ReadScreenPicture(const CString& path, SIZE area)
     if (!ReadFileBytes(narrowPath.c_str(), bytes, kMaxPictureFileBytes, fileSize))
         return CxImage();
     CxImage picture = DecodeJpegReduced(bytes, area);
-    const bool upsideDown = picture.IsValid();
-    if (!upsideDown) {
+    if (!picture.IsValid()) {
         CString extension = PathExtension(path);
         extension.MakeLower();
         const DWORD type = ImageTypeFromExtension(extension.View());
@@ -121,7 +103,5 @@ CxImage ReadScreenPicture(const CString& path, SIZE area)
             return CxImage();
         picture = std::move(reduced);
     }
-    if (upsideDown)
-        TurnRowsOver(picture);
     return picture;
 }
