@@ -56,6 +56,11 @@ bool CDib::Allocate(int width, int height, int bpp, bool zeroed)
     header->biCompression = BI_RGB;
     header->biSizeImage = static_cast<DWORD>(imageSize);
     header->biClrUsed = bpp == 8 ? 256 : 0;
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(bpp / 8);
+    if (!zeroed && static_cast<std::size_t>(stride) > rowBytes) {
+        for (int y = 0; y < height; ++y)
+            std::memset(Row(y) + rowBytes, 0, static_cast<std::size_t>(stride) - rowBytes);
+    }
     return true;
 }
 
