@@ -5,6 +5,7 @@
 #include "DC.h"
 #include "PaneDrawing.h"
 #include "StringTable.h"
+#include "ViewResize.h"
 #include "WinApp.h"
 
 #include <cstdint>
@@ -231,6 +232,7 @@ BOOL CEditToolPanel::OnInitDialog()
     ShowTurnButtons(FALSE);
     m_applyButton.EnableWindow(FALSE);
     m_cancelButton.EnableWindow(FALSE);
+    CreateSideViews();
     m_created = TRUE;
     CRect client;
     GetClientRect(&client);
@@ -295,7 +297,28 @@ void CEditToolPanel::OnSize(UINT type, int cx, int cy)
     MoveTo(m_cancelButton, cancelX, 2 * height + 2);
     MoveTo(m_applyButton, cancelX + applyWidth + 20, 2 * height + 2);
     LayoutRows();
+    LayoutSideViews(cx, cy);
     Redraw();
+}
+
+void CEditToolPanel::CreateSideViews()
+{
+    auto resizeView = std::make_unique<CViewResize>();
+    if (!resizeView->Create(CViewResize::IDD, this))
+        return;
+    resizeView->ShowWindow(SW_HIDE);
+    resizeView->SetApplyButton(&m_applyButton);
+    m_resizeView = std::move(resizeView);
+}
+
+void CEditToolPanel::LayoutSideViews(int cx, int cy)
+{
+    const int cancelBottom = PlaceOf(m_cancelButton).bottom;
+    if (m_resizeView) {
+        const int top = cy - (cy - cancelBottom) * 7 / 8;
+        const int bottom = cancelBottom + cy - top;
+        m_resizeView->SetWindowPos(nullptr, 30, top, cx - 35, bottom - top, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 }
 
 void CEditToolPanel::Redraw()
@@ -341,12 +364,24 @@ void CEditToolPanel::CloseToolPage()
     ShowTurnButtons(FALSE);
     for (CWnd* hidden : std::initializer_list<CWnd*>{&m_cropEdgesBox, &m_angleText, &m_applyButton, &m_cancelButton})
         ShowControl(*hidden, FALSE);
+    if (m_resizeView)
+        m_resizeView->ShowWindow(SW_HIDE);
 }
 
-void CEditToolPanel::SetResizeSource(int, int) {}
-
-void CEditToolPanel::GetResizeTarget(int* size, int*) const
+void CEditToolPanel::SetResizeSource(int width, int height)
 {
+    if (!m_resizeView)
+        return;
+    m_resizeView->SetPictureSize(width, height);
+    m_resizeView->ShowWindow(SW_SHOW);
+}
+
+void CEditToolPanel::GetResizeTarget(int* size, int* fillAndCrop) const
+{
+    if (m_resizeView) {
+        m_resizeView->GetTargetSize(size, fillAndCrop);
+        return;
+    }
     size[0] = 0;
     size[1] = 0;
 }
@@ -390,6 +425,8 @@ void CEditToolPanel::BeginToolPage()
     for (CWnd* hidden : std::initializer_list<CWnd*>{&m_saveButton, &m_saveAsButton, &m_undoButton, &m_redoButton})
         hidden->ShowWindow(SW_HIDE);
     m_rows[0].slider.ShowWindow(SW_HIDE);
+    if (m_resizeView)
+        m_resizeView->ShowWindow(SW_HIDE);
 }
 
 void CEditToolPanel::ShowActionButtons()
@@ -425,7 +462,14 @@ void CEditToolPanel::OnCrop()
 
 void CEditToolPanel::OnResize()
 {
-    // The resize options view that this tool shows comes with its own work; without it the tool does nothing.
+    if (!m_resizeView)
+        return;
+    SelectTool(kEditToolResize);
+    m_resizeView->SuspendCoupling(TRUE);
+    GetParent()->SendMessage(WM_EDIT_TOOL, kEditToolResize, 0);
+    BeginToolPage();
+    m_resizeView->LoadSettings();
+    m_resizeView->ShowWindow(SW_SHOW);
 }
 
 void CEditToolPanel::OnAdjustAngle()
@@ -458,6 +502,8 @@ void CEditToolPanel::OnRedo()
 
 void CEditToolPanel::OnApplyTool()
 {
+    if (m_tool == kEditToolResize && (!m_resizeView || !m_resizeView->ValidateAndSave()))
+        return;
     ShowActionButtons();
     GetParent()->SendMessage(WM_FINISH_EDIT_TOOL, 1, 0);
 }

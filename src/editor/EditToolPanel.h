@@ -14,7 +14,10 @@
 #include "HoverButton.h"
 #include "Static.h"
 
+#include <memory>
+
 class CPictureEditor;
+class CViewResize;
 
 class CEditToolPanel : public CDialog {
 public:
@@ -37,7 +40,7 @@ public:
     void ResetToolPage(BOOL enable);
     // A tool page ended: the panel back to its tool column.
     void CloseToolPage();
-    // The resize tool's side view is not built yet: the source is taken and the target stays (0, 0).
+    // The resize tool's side view gets the picture's size and gives the size to resize to.
     void SetResizeSource(int width, int height);
     void GetResizeTarget(int* size, int* fillAndCrop) const;
     void EnableApply(BOOL enable);
@@ -46,6 +49,7 @@ public:
     BOOL IsCancelAvailable() const;
     BOOL IsCropEdgesChecked() const;
     int GetTool() const { return m_tool; }
+    CViewResize* GetResizeView() const { return m_resizeView.get(); }
 
     // --- The buttons' handlers, also called by the main window's menu commands.
     void OnBrightnessContrast();
@@ -123,6 +127,9 @@ private:
     int ValueLimit(int index) const;
     void NotifyAdjustment();
     void ShowTurnButtons(BOOL show);
+    // The side views, children of the panel; a view that cannot be made leaves its tools without it.
+    void CreateSideViews();
+    void LayoutSideViews(int cx, int cy);
     void ShowRows(int count);
     void SendTurn(UINT message);
     void Redraw();
@@ -151,4 +158,5 @@ private:
     ValueRow m_rows[3];
     CStatic m_angleText;
     CButton m_cropEdgesBox;
+    std::unique_ptr<CViewResize> m_resizeView;
 };

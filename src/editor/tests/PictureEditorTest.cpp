@@ -10,9 +10,11 @@
 #include "JpegMetadata.h"
 #include "MainFrameSetup.h"
 #include "MessageMap.h"
+#include "ProgramFolder.h"
 #include "TestSupport.h"
 #include "UiFont.h"
 #include "Unicode.h"
+#include "ViewResize.h"
 
 #include <gtest/gtest.h>
 
@@ -431,6 +433,61 @@ TEST_F(PictureEditorTest, AngleRowShowsTenthsAndEnablesApplyOffZero)
         Click(1226);
     EXPECT_FALSE(Control(1058).IsWindowEnabled());
     Click(1060);
+}
+
+TEST_F(PictureEditorTest, ResizeToHalfIsOneUndoableStepAndTheChoiceIsRemembered)
+{
+    ::setenv("MIRELTO_DATA_DIR", WideToUtf8(m_folder.File(u"data")).c_str(), 1);
+    ::setenv("MLT_MESSAGE_BOX_LOG", WideToUtf8(m_folder.File(u"boxes.txt")).c_str(), 1);
+    RecomputeProgramFolder();
+    CViewResize& view = *Panel().GetResizeView();
+    Click(1032);
+    EXPECT_TRUE(view.IsWindowVisible());
+    EXPECT_FALSE(Control(1058).IsWindowEnabled());
+    // Half the width: the height follows and Apply comes.
+    view.GetDlgItem(1132)->SetWindowText(u"32");
+    CString height;
+    view.GetDlgItem(1246)->GetWindowText(height);
+    EXPECT_EQ(CString(u"24"), height);
+    EXPECT_TRUE(Control(1058).IsWindowEnabled());
+    mlt::test::PumpFor(50);
+    mlt::test::SaveScreenshot(Panel().GetSafeHwnd(), "edit_tool_panel_resize");
+    Click(1058);
+    SIZE size{};
+    Entity().GetImageSize(&size);
+    EXPECT_EQ(32, size.cx);
+    EXPECT_EQ(24, size.cy);
+    EXPECT_FALSE(view.IsWindowVisible());
+    Click(1052);
+    Entity().GetImageSize(&size);
+    EXPECT_EQ(kWidth, size.cx);
+    EXPECT_FALSE(Editor().History().CanUndo());
+
+    // A custom size too large is refused and the tool stays; a good one is stored with its mode.
+    Click(1032);
+    view.CheckDlgButton(1140, BST_UNCHECKED);
+    view.CheckDlgButton(1383, BST_CHECKED);
+    view.SendMessage(WM_COMMAND, MAKEWPARAM(1383, BN_CLICKED), 0);
+    view.GetDlgItem(1212)->SetWindowText(u"10000");
+    view.GetDlgItem(1245)->SetWindowText(u"50");
+    Click(1058);
+    EXPECT_TRUE(Editor().IsToolRunning());
+    EXPECT_NE(std::string::npos, Bytes(m_folder.File(u"boxes.txt")).find("像素范围过大"));
+    view.GetDlgItem(1212)->SetWindowText(u"16");
+    Click(1058);
+    EXPECT_FALSE(Editor().IsToolRunning());
+    Entity().GetImageSize(&size);
+    EXPECT_EQ(16, size.cx);
+    EXPECT_EQ(50, size.cy);
+    // The next start of the tool comes back in the custom mode with that size.
+    Click(1032);
+    EXPECT_EQ(CResizeOptions::kCustom, view.Options().GetMode());
+    EXPECT_EQ(16, view.Options().Custom().width);
+    EXPECT_EQ(50, view.Options().Custom().height);
+    Click(1060);
+    ::unsetenv("MLT_MESSAGE_BOX_LOG");
+    ::unsetenv("MIRELTO_DATA_DIR");
+    RecomputeProgramFolder();
 }
 
 TEST(JpegMetadata, TakesTheOriginalsMetadataSegmentsUpToItsScan)
