@@ -5,6 +5,8 @@
 #include "DC.h"
 #include "PaneDrawing.h"
 #include "StringTable.h"
+#include "ViewPhotoFrame.h"
+#include "ViewPicTips.h"
 #include "ViewResize.h"
 #include "WinApp.h"
 
@@ -17,6 +19,9 @@ constexpr COLORREF kPanelBackground = RGB(245, 246, 250);
 constexpr UINT kCaptionBandBitmap = 192;
 constexpr int kCaptionBandHeight = 25;
 constexpr int kCaptionTop = 5;
+// The tips view's pictures of the crop and red-eye tools.
+constexpr UINT kCropTip = 615;
+constexpr UINT kRedEyeTip = 616;
 
 // The tool column, top to bottom: control, tool, bitmap strip, tooltip.
 struct ToolButtonSpec {
@@ -53,8 +58,10 @@ constexpr UINT kFlipId = 1053;
 constexpr UINT kMirrorId = 92;
 constexpr UINT kAngleTextId = 1342;
 constexpr UINT kCropEdgesId = 1372;
+constexpr UINT kFramePagesId = 1258;
+constexpr UINT kFillColorId = 1066;
 // Controls of the tools whose side views come later: hidden while the panel opens.
-constexpr UINT kLaterControls[] = {1048, 1134, 1135, 1381, 1724, 1428, 1066, 1433, 1434, 1258};
+constexpr UINT kLaterControls[] = {1048, 1134, 1135, 1381, 1724, 1428, 1433, 1434};
 
 // The caption of each tool page; any other tool shows the editor's own.
 UINT CaptionOfTool(int tool)
@@ -118,6 +125,9 @@ ON_BN_CLICKED(1030, &CEditToolPanel::OnCrop)
 ON_BN_CLICKED(1032, &CEditToolPanel::OnResize)
 ON_BN_CLICKED(1044, &CEditToolPanel::OnAdjustAngle)
 ON_BN_CLICKED(1036, &CEditToolPanel::OnRedEye)
+ON_BN_CLICKED(1040, &CEditToolPanel::OnArtFrame)
+ON_BN_CLICKED(kFillColorId, &CEditToolPanel::OnFillColor)
+ON_CONTROL(CBN_CLOSEUP, kFramePagesId, &CEditToolPanel::OnFramePageCloseUp)
 ON_BN_CLICKED(kUndoId, &CEditToolPanel::OnUndo)
 ON_BN_CLICKED(kRedoId, &CEditToolPanel::OnRedo)
 ON_BN_CLICKED(kApplyId, &CEditToolPanel::OnApplyTool)
@@ -178,6 +188,8 @@ void CEditToolPanel::DoDataExchange(CDataExchange* dx)
     }
     DDX_Control(dx, static_cast<int>(kAngleTextId), m_angleText);
     DDX_Control(dx, static_cast<int>(kCropEdgesId), m_cropEdgesBox);
+    DDX_Control(dx, static_cast<int>(kFramePagesId), m_framePages);
+    DDX_Control(dx, static_cast<int>(kFillColorId), m_fillColorButton);
 }
 
 BOOL CEditToolPanel::OnInitDialog()
@@ -202,6 +214,7 @@ BOOL CEditToolPanel::OnInitDialog()
     look(m_turnRightButton, 597, 4, 41241);
     look(m_flipButton, 600, 4, 41244);
     look(m_mirrorButton, 226, 4, 42367);
+    look(m_fillColorButton, 808, 4, 42263);
     constexpr UINT sliderIds[] = {1129, 1130, 1247};
     for (int row = 0; row < 3; ++row) {
         look(m_rows[row].plus, 650, 3, 41311);
@@ -225,8 +238,8 @@ BOOL CEditToolPanel::OnInitDialog()
         hidden->ShowWindow(SW_HIDE);
         hidden->EnableWindow(FALSE);
     }
-    for (CWnd* hidden : std::initializer_list<CWnd*>{
-             &m_saveAsButton, &m_cropEdgesBox, &m_angleText, &m_backButton, &m_rotateToolButton})
+    for (CWnd* hidden : std::initializer_list<CWnd*>{&m_saveAsButton, &m_cropEdgesBox, &m_angleText, &m_backButton,
+             &m_rotateToolButton, &m_framePages, &m_fillColorButton})
         hidden->ShowWindow(SW_HIDE);
     ShowRows(0);
     ShowTurnButtons(FALSE);
@@ -303,6 +316,17 @@ void CEditToolPanel::OnSize(UINT type, int cx, int cy)
 
 void CEditToolPanel::CreateSideViews()
 {
+    // Their windows own the views from their creation on.
+    auto frameView = std::make_unique<CViewPhotoFrame>();
+    if (!frameView->Create(nullptr, nullptr, WS_CHILD, CRect(), this, CViewPhotoFrame::kId))
+        return;
+    m_frameView = frameView.release();
+    m_frameView->OnInitialUpdate();
+    auto tipsView = std::make_unique<CViewPicTips>();
+    if (!tipsView->Create(nullptr, nullptr, WS_CHILD, CRect(), this, CViewPicTips::kId))
+        return;
+    m_tipsView = tipsView.release();
+    m_tipsView->OnInitialUpdate();
     auto resizeView = std::make_unique<CViewResize>();
     if (!resizeView->Create(CViewResize::IDD, this))
         return;
@@ -318,6 +342,12 @@ void CEditToolPanel::LayoutSideViews(int cx, int cy)
         const int top = cy - (cy - cancelBottom) * 7 / 8;
         const int bottom = cancelBottom + cy - top;
         m_resizeView->SetWindowPos(nullptr, 30, top, cx - 35, bottom - top, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    LayoutFrameControls(cx, cy);
+    if (m_tipsView) {
+        // Where the background tool's file button would be, and 20 pixels below it.
+        const int top = cancelBottom + 20 + PlaceOf(m_cancelButton).Height() + 20;
+        m_tipsView->SetWindowPos(nullptr, 3, top, cx - 6, std::max(0, cy - 40 - top), SWP_NOZORDER | SWP_NOACTIVATE);
     }
 }
 
@@ -366,6 +396,16 @@ void CEditToolPanel::CloseToolPage()
         ShowControl(*hidden, FALSE);
     if (m_resizeView)
         m_resizeView->ShowWindow(SW_HIDE);
+    if (m_frameView) {
+        m_frameView->ShowWindow(SW_HIDE);
+        m_frameView->ClearFrames();
+    }
+    for (CWnd* hidden : std::initializer_list<CWnd*>{&m_framePages, &m_fillColorButton})
+        ShowControl(*hidden, FALSE);
+    if (m_tipsView) {
+        m_tipsView->ShowWindow(SW_HIDE);
+        m_tipsView->ClearTip();
+    }
 }
 
 void CEditToolPanel::SetResizeSource(int width, int height)
@@ -458,6 +498,7 @@ void CEditToolPanel::OnCrop()
     SelectTool(kEditToolCrop);
     BeginToolPage();
     GetParent()->SendMessage(WM_EDIT_TOOL, kEditToolCrop, 0);
+    ShowTip(kCropTip);
 }
 
 void CEditToolPanel::OnResize()
@@ -485,7 +526,17 @@ void CEditToolPanel::OnRedEye()
 {
     SelectTool(kEditToolRedEye);
     GetParent()->SendMessage(WM_EDIT_TOOL, kEditToolRedEye, 0);
+    ShowTip(kRedEyeTip);
     BeginToolPage();
+}
+
+void CEditToolPanel::ShowTip(UINT bitmap)
+{
+    if (!m_tipsView)
+        return;
+    m_tipsView->SetTipBitmap(bitmap);
+    m_tipsView->ShowWindow(SW_SHOW);
+    m_tipsView->Invalidate();
 }
 
 void CEditToolPanel::OnUndo()

@@ -10,6 +10,7 @@
 #include "Button.h"
 #include "Dialog.h"
 #include "EditTool.h"
+#include "FlatStyleComboBox.h"
 #include "Gdi.h"
 #include "HoverButton.h"
 #include "Static.h"
@@ -17,6 +18,8 @@
 #include <memory>
 
 class CPictureEditor;
+class CViewPhotoFrame;
+class CViewPicTips;
 class CViewResize;
 
 class CEditToolPanel : public CDialog {
@@ -50,6 +53,9 @@ public:
     BOOL IsCropEdgesChecked() const;
     int GetTool() const { return m_tool; }
     CViewResize* GetResizeView() const { return m_resizeView.get(); }
+    // The frame chooser; null when it could not be made.
+    CViewPhotoFrame* GetFrameView() const { return m_frameView; }
+    CViewPicTips* GetTipsView() const { return m_tipsView; }
 
     // --- The buttons' handlers, also called by the main window's menu commands.
     void OnBrightnessContrast();
@@ -58,6 +64,9 @@ public:
     void OnResize();
     void OnAdjustAngle();
     void OnRedEye();
+    void OnArtFrame();
+    // The frame folder gained files (after downloads): the chooser adds them and the page list follows.
+    void OnFramesChanged();
     void OnUndo();
     void OnRedo();
     void OnApplyTool();
@@ -97,6 +106,8 @@ protected:
     void OnSave();
     void OnSaveAs();
     void OnBackToBrowsing();
+    void OnFillColor();
+    void OnFramePageCloseUp();
 
     DECLARE_MESSAGE_MAP()
 
@@ -132,6 +143,11 @@ private:
     void LayoutSideViews(int cx, int cy);
     void ShowRows(int count);
     void SendTurn(UINT message);
+    // The tips view with the tool's picture, shown; nothing without the view.
+    void ShowTip(UINT bitmap);
+    // The count entry and one entry a page; the first entry selected.
+    void FillFramePageList();
+    void LayoutFrameControls(int cx, int cy);
     void Redraw();
 
     CPictureEditor* m_editor = nullptr;
@@ -159,4 +175,9 @@ private:
     CStatic m_angleText;
     CButton m_cropEdgesBox;
     std::unique_ptr<CViewResize> m_resizeView;
+    CFlatStyleComboBox m_framePages;
+    CHoverButton m_fillColorButton;
+    // Owned by their windows, children of the panel.
+    CViewPhotoFrame* m_frameView = nullptr;
+    CViewPicTips* m_tipsView = nullptr;
 };
