@@ -22,12 +22,13 @@
 
 namespace {
 
-std::string JpegBytes(int side)
+// A black square picture of that side, encoded in that type.
+std::string PictureBytes(int side, DWORD type = kImageTypeJpg)
 {
-    CxImage picture(static_cast<DWORD>(side), static_cast<DWORD>(side), 24, kImageTypeJpg);
+    const CxImage picture(static_cast<DWORD>(side), static_cast<DWORD>(side), 24, type);
     BYTE* buffer = nullptr;
     long size = 0;
-    EXPECT_TRUE(picture.Encode(buffer, size, kImageTypeJpg));
+    EXPECT_TRUE(picture.Encode(buffer, size, type));
     std::string bytes(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(size));
     CxImage::FreeMemory(buffer);
     return bytes;
@@ -76,7 +77,7 @@ protected:
 
 TEST_F(FrameDownloadTest, AWholeJpegBecomesAFrameUnderItsConfinedName)
 {
-    const std::string jpeg = JpegBytes(24);
+    const std::string jpeg = PictureBytes(24);
     s_double->ServeFile("/frames/rose.jpg", 200, jpeg, "Content-Type: image/jpeg\r\n");
     EXPECT_EQ(FrameDownloadResult::Done, DownloadFrame(Frame("/frames/rose.jpg", u"玫瑰"), m_direct, nullptr));
     std::string written;
@@ -92,13 +93,8 @@ TEST_F(FrameDownloadTest, AWholeJpegBecomesAFrameUnderItsConfinedName)
 
 TEST_F(FrameDownloadTest, AFailedDownloadLeavesNothingBehindNorReplacesAFrame)
 {
-    const std::string jpeg = JpegBytes(24);
-    CxImage png(8, 8, 24, kImageTypePng);
-    BYTE* buffer = nullptr;
-    long size = 0;
-    ASSERT_TRUE(png.Encode(buffer, size, kImageTypePng));
-    const std::string pngBytes(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(size));
-    CxImage::FreeMemory(buffer);
+    const std::string jpeg = PictureBytes(24);
+    const std::string pngBytes = PictureBytes(8, kImageTypePng);
     UrlDownloadLimits limits = FrameDownloadLimits();
     limits.maxBytes = 4096;
     limits.silenceMilliseconds = 500;
