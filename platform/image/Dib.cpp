@@ -22,9 +22,22 @@ bool CDib::CreateForOverwrite(int width, int height, int bpp)
     return Allocate(width, height, bpp, false);
 }
 
+void CDib::ClearRowPadding()
+{
+    const std::size_t used = static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_bpp / 8);
+    const std::size_t padding = static_cast<std::size_t>(m_stride) - used;
+    if (padding == 0)
+        return;
+    for (int y = 0; y < m_height; ++y)
+        std::memset(Row(y) + used, 0, padding);
+}
+
 bool CDib::Allocate(int width, int height, int bpp, bool zeroed)
 {
-    Clear();
+    // Memory of the same size is kept for a caller that overwrites it anyway: nothing new to fault in.
+    const bool reusable = !zeroed && m_width == width && m_height == height && m_bpp == bpp;
+    if (!reusable)
+        Clear();
     if ((bpp != 8 && bpp != 24)
         || !IsPictureSizeAllowed(
             static_cast<std::uint64_t>(width > 0 ? width : 0), static_cast<std::uint64_t>(height > 0 ? height : 0)))
@@ -36,7 +49,7 @@ bool CDib::Allocate(int width, int height, int bpp, bool zeroed)
         const std::size_t blockSize = kDibHeaderSize + paletteSize + imageSize;
         if (zeroed)
             m_block.assign(blockSize, 0);
-        else
+        else if (!reusable)
             m_block.resize(blockSize);
     } catch (const std::bad_alloc&) {
         return false;

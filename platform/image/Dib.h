@@ -44,6 +44,8 @@ public:
     bool Create(int width, int height, int bpp);
     // The same with the palette and pixels left unset, for a caller that fills every byte of them at once.
     bool CreateForOverwrite(int width, int height, int bpp);
+    // Zeroes the bytes past each row's last pixel, which a pass that writes every pixel leaves as they were.
+    void ClearRowPadding();
     // A bitmap of the model's depth and palette.
     bool CreateLike(const CDib& model, int width, int height);
     void Clear();

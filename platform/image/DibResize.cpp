@@ -9,8 +9,10 @@ bool ResizeDib(const CDib& source, int width, int height, ResampleMethod method,
     if (!source.IsValid())
         return false;
     if (source.Bpp() == 24 || source.HasGreyPalette()) {
-        if (!target.Create(width, height, source.Bpp()))
+        // Every pixel is written below: only the rows' padding needs clearing, not the whole block.
+        if (!target.CreateForOverwrite(width, height, source.Bpp()))
             return false;
+        target.ClearRowPadding();
         if (source.Bpp() == 8)
             target.SetGreyPalette();
         Resample(source.Plane(), target.Plane(), method);

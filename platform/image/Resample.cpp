@@ -12,6 +12,8 @@
 #include <emmintrin.h>
 #endif
 
+#include <opencv2/imgproc.hpp>
+
 namespace {
 
 // For each target index along one axis: which source indices it takes and with what weights.
@@ -218,6 +220,15 @@ bool ResampleWholeBlocks(ConstPixelPlane source, PixelPlane target)
     const int blockPixels = blockWidth * blockHeight;
     if (blockPixels == 1 || blockPixels > kMostBlockPixels)
         return false;
+    if (blockWidth == 2 && blockHeight == 2) {
+        // OpenCV's halving rounds each block's mean as we do, (sum + 2) / 4, and shares the rows out itself.
+        const int type = source.channels == 3 ? CV_8UC3 : CV_8UC1;
+        const cv::Mat in(
+            source.height, source.width, type, const_cast<BYTE*>(source.data), static_cast<std::size_t>(source.stride));
+        cv::Mat out(target.height, target.width, type, target.data, static_cast<std::size_t>(target.stride));
+        cv::resize(in, out, out.size(), 0, 0, cv::INTER_AREA);
+        return true;
+    }
     std::vector<BYTE> mean(static_cast<std::size_t>(blockPixels) * 255 + 1);
     for (std::size_t sum = 0; sum < mean.size(); ++sum)
         mean[sum] = static_cast<BYTE>((sum + static_cast<std::size_t>(blockPixels) / 2) / blockPixels);

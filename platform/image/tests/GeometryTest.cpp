@@ -1,5 +1,7 @@
 #include "TestPictures.h"
 
+#include <cstring>
+
 using namespace mlt::test;
 
 namespace {
@@ -142,6 +144,24 @@ TEST(Geometry, SuperSamplingByWholeFactorsGivesEachBlocksRoundedMean)
             }
         }
     }
+}
+
+TEST(Geometry, AResizeIntoATargetOfTheResultsSizeOverwritesItWhole)
+{
+    // The target lends its memory: every pixel and the rows' padding must be the new picture's, not the old.
+    constexpr int kWidth = 2 * 601;
+    constexpr int kHeight = 8;
+    CxImage first = PatternPicture(kWidth, kHeight);
+    CxImage second(kWidth, kHeight, 24);
+    CxImage reused;
+    ASSERT_TRUE(first.IppResize(kWidth / 2, kHeight / 2, kResampleSuperSampling, &reused));
+    ASSERT_TRUE(second.IppResize(kWidth / 2, kHeight / 2, kResampleSuperSampling, &reused));
+    CxImage fresh;
+    ASSERT_TRUE(second.IppResize(kWidth / 2, kHeight / 2, kResampleSuperSampling, &fresh));
+    const std::size_t rowBytes = (kWidth / 2 * 3 + 3) / 4 * 4;
+    for (DWORD row = 0; row < kHeight / 2; ++row)
+        EXPECT_EQ(0, std::memcmp(fresh.GetBits(row), reused.GetBits(row), rowBytes)) << row;
+    EXPECT_EQ(0, reused.GetBits(0)[rowBytes - 1]);
 }
 
 TEST(Geometry, ResizeNeedsNoMoreMemoryThanItsPicturesTakeAndFailsWithoutThrowing)
