@@ -60,8 +60,9 @@ constexpr UINT kAngleTextId = 1342;
 constexpr UINT kCropEdgesId = 1372;
 constexpr UINT kFramePagesId = 1258;
 constexpr UINT kFillColorId = 1066;
+constexpr UINT kMoreFramesId = 1428;
 // Controls of the tools whose side views come later: hidden while the panel opens.
-constexpr UINT kLaterControls[] = {1048, 1134, 1135, 1381, 1724, 1428, 1433, 1434};
+constexpr UINT kLaterControls[] = {1048, 1134, 1135, 1381, 1724, 1433, 1434};
 
 // The caption of each tool page; any other tool shows the editor's own.
 UINT CaptionOfTool(int tool)
@@ -127,6 +128,7 @@ ON_BN_CLICKED(1044, &CEditToolPanel::OnAdjustAngle)
 ON_BN_CLICKED(1036, &CEditToolPanel::OnRedEye)
 ON_BN_CLICKED(1040, &CEditToolPanel::OnArtFrame)
 ON_BN_CLICKED(kFillColorId, &CEditToolPanel::OnFillColor)
+ON_BN_CLICKED(kMoreFramesId, &CEditToolPanel::OnMoreFrames)
 ON_CONTROL(CBN_CLOSEUP, kFramePagesId, &CEditToolPanel::OnFramePageCloseUp)
 ON_BN_CLICKED(kUndoId, &CEditToolPanel::OnUndo)
 ON_BN_CLICKED(kRedoId, &CEditToolPanel::OnRedo)
@@ -190,6 +192,7 @@ void CEditToolPanel::DoDataExchange(CDataExchange* dx)
     DDX_Control(dx, static_cast<int>(kCropEdgesId), m_cropEdgesBox);
     DDX_Control(dx, static_cast<int>(kFramePagesId), m_framePages);
     DDX_Control(dx, static_cast<int>(kFillColorId), m_fillColorButton);
+    DDX_Control(dx, static_cast<int>(kMoreFramesId), m_moreFramesButton);
 }
 
 BOOL CEditToolPanel::OnInitDialog()
@@ -215,6 +218,7 @@ BOOL CEditToolPanel::OnInitDialog()
     look(m_flipButton, 600, 4, 41244);
     look(m_mirrorButton, 226, 4, 42367);
     look(m_fillColorButton, 808, 4, 42263);
+    look(m_moreFramesButton, 55, 4, 0);
     constexpr UINT sliderIds[] = {1129, 1130, 1247};
     for (int row = 0; row < 3; ++row) {
         look(m_rows[row].plus, 650, 3, 41311);
@@ -239,7 +243,7 @@ BOOL CEditToolPanel::OnInitDialog()
         hidden->EnableWindow(FALSE);
     }
     for (CWnd* hidden : std::initializer_list<CWnd*>{&m_saveAsButton, &m_cropEdgesBox, &m_angleText, &m_backButton,
-             &m_rotateToolButton, &m_framePages, &m_fillColorButton})
+             &m_rotateToolButton, &m_framePages, &m_fillColorButton, &m_moreFramesButton})
         hidden->ShowWindow(SW_HIDE);
     ShowRows(0);
     ShowTurnButtons(FALSE);
@@ -400,7 +404,7 @@ void CEditToolPanel::CloseToolPage()
         m_frameView->ShowWindow(SW_HIDE);
         m_frameView->ClearFrames();
     }
-    for (CWnd* hidden : std::initializer_list<CWnd*>{&m_framePages, &m_fillColorButton})
+    for (CWnd* hidden : std::initializer_list<CWnd*>{&m_framePages, &m_fillColorButton, &m_moreFramesButton})
         ShowControl(*hidden, FALSE);
     if (m_tipsView) {
         m_tipsView->ShowWindow(SW_HIDE);

@@ -107,6 +107,7 @@ protected:
     void OnSaveAs();
     void OnBackToBrowsing();
     void OnFillColor();
+    void OnMoreFrames();
     void OnFramePageCloseUp();
 
     DECLARE_MESSAGE_MAP()
@@ -177,6 +178,7 @@ private:
     std::unique_ptr<CViewResize> m_resizeView;
     CFlatStyleComboBox m_framePages;
     CHoverButton m_fillColorButton;
+    CHoverButton m_moreFramesButton;
     // Owned by their windows, children of the panel.
     CViewPhotoFrame* m_frameView = nullptr;
     CViewPicTips* m_tipsView = nullptr;

@@ -3,6 +3,7 @@
 #include "EditToolPanel.h"
 
 #include "ColorDialog.h"
+#include "FrameDownloadDlg.h"
 #include "StringTable.h"
 #include "ViewPhotoFrame.h"
 
@@ -32,6 +33,7 @@ void CEditToolPanel::OnArtFrame()
     LayoutFrameControls(client.Width(), client.Height());
     m_framePages.ShowWindow(SW_SHOW);
     m_fillColorButton.ShowWindow(SW_SHOW);
+    m_moreFramesButton.ShowWindow(SW_SHOW);
     m_frameView->LoadFrames();
     m_frameView->ShowWindow(SW_SHOW);
     FillFramePageList();
@@ -48,9 +50,11 @@ void CEditToolPanel::LayoutFrameControls(int cx, int cy)
     const int viewTop = PlaceOf(m_framePages).bottom;
     const int viewBottom = m_tool == kEditToolArtFrame ? std::max(viewTop, cy - kFrameViewBottomGap) : viewTop;
     m_frameView->SetWindowPos(nullptr, 12, viewTop, cx - 24, viewBottom - viewTop, SWP_NOZORDER | SWP_NOACTIVATE);
-    // The fill colour button sits where the left one of the pair below the view goes.
-    const CRect button = PlaceOf(m_fillColorButton);
-    MoveTo(m_fillColorButton, (cx - 2 * button.Width() - kFrameButtonGap) / 2, viewBottom + 10);
+    // The fill colour and more frames buttons side by side below the view.
+    const CRect button = PlaceOf(m_moreFramesButton);
+    const int left = (cx - 2 * button.Width() - kFrameButtonGap) / 2;
+    MoveTo(m_fillColorButton, left, viewBottom + 10);
+    MoveTo(m_moreFramesButton, left + button.Width() + kFrameButtonGap, viewBottom + 10);
 }
 
 void CEditToolPanel::FillFramePageList()
@@ -87,6 +91,13 @@ void CEditToolPanel::OnFramesChanged()
     FillFramePageList();
     if (selection >= 0 && selection < m_framePages.GetCount())
         m_framePages.SetCurSel(selection);
+}
+
+void CEditToolPanel::OnMoreFrames()
+{
+    CFrameDownloadDlg dialog(this);
+    dialog.DoModal();
+    OnFramesChanged();
 }
 
 void CEditToolPanel::OnFillColor()

@@ -1955,6 +1955,13 @@ void SaveEditorSkin()
     Save(EditorStepStrip(false), "editor_minus.png");
     Save(EditorActionStrip(text("\u586B\u5145\u989C\u8272"), false), "editor_fill_colour.png"); // 填充颜色
     SaveEditorTips();
+    Save(EditorActionStrip(text("\u66F4\u591A\u76F8\u6846..."), false), "editor_more_frames.png"); // 更多相框...
+    // The frame download dialog's buttons.
+    Save(ButtonStrip(text(">"), false, 38, 22), "frames_add_selected.png");
+    Save(ButtonStrip(text(">>"), false, 38, 22), "frames_add_all.png");
+    Save(ButtonStrip(text("<"), false, 38, 22), "frames_remove.png");
+    Save(ButtonStrip(text("<<"), false, 38, 22), "frames_clear.png");
+    Save(ButtonStrip(text("\u4E0B\u8F7D"), true, 38, 22), "frames_download.png"); // 下载
 }
 
 // The face naming dialog's pictures: a green disc with a tick beside the confirmation help, and the 32 x 32

@@ -2,15 +2,21 @@
 // an answer too large, of another type, cut off or stalled leaves nothing behind.
 
 #include "FrameDownload.h"
+#include "FrameDownloadDlg.h"
+
+#include "ComboBox.h"
 
 #include "FileSystem.h"
+#include "GuiTestSupport.h"
 #include "ProgramFolder.h"
 #include "ProxySettings.h"
 #include "ServiceDouble.h"
 #include "SocketWait.h"
+#include "StringTable.h"
 #include "TestSupport.h"
 #include "Unicode.h"
 #include "ViewPhotoFrame.h"
+#include "WebServiceEndpoints.h"
 
 #include <gtest/gtest.h>
 
@@ -146,6 +152,60 @@ TEST_F(FrameDownloadTest, AStopEndsAStalledDownloadAtOnce)
     stopper.join();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_TRUE(FolderFiles().empty());
+}
+
+TEST_F(FrameDownloadTest, TheDialogListsTheGroupsShowsPreviewsAndDownloadsTheListedFrames)
+{
+    g_rpcEndpoint = {"127.0.0.1", s_double->Port()};
+    const std::string jpeg = PictureBytes(24);
+    s_double->ServeFile("/p/1.jpg", 200, jpeg);
+    s_double->ServeFile("/f/1.jpg", 200, jpeg);
+    s_double->ServeFile("/p/2.jpg", 200, jpeg);
+    s_double->ServeFile("/f/2.jpg", 200, "broken");
+    const std::string address = s_double->FileAddress("");
+    s_double->AnswerValue("mirelto.client.getframelist", "[{'frmname': 'flowers', 'frmid': 4.0}]");
+    s_double->AnswerValue("mirelto.client.getframephotos",
+        "[{'frmpid': 2.0, 'fpname': 'two', 'fppvurl': '" + address + "/p/2.jpg', 'fpurl': '" + address
+            + "/f/2.jpg'}, {'frmpid': 1.0, 'fpname': 'one', 'fppvurl': '" + address + "/p/1.jpg', 'fpurl': '" + address
+            + "/f/1.jpg'}, {'frmpid': 3.0, 'fpname': 'three', 'fppvurl': '" + address + "/p/none.jpg', 'fpurl': '"
+            + address + "/f/1.jpg'}]");
+    CFrameDownloadDlg dialog(nullptr, [] { return true; });
+    ASSERT_TRUE(dialog.Create(CFrameDownloadDlg::IDD, nullptr));
+    dialog.ShowWindow(SW_SHOW);
+    auto& groups = *static_cast<CComboBox*>(dialog.GetDlgItem(1196));
+    ASSERT_TRUE(mlt::test::PumpUntil([&] { return groups.GetCount() == 2; }));
+    groups.SetCurSel(1);
+    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(1196, CBN_SELCHANGE), reinterpret_cast<LPARAM>(groups.GetSafeHwnd()));
+    auto& previews = *static_cast<CListCtrl*>(dialog.GetDlgItem(1136));
+    auto& downloads = *static_cast<CListCtrl*>(dialog.GetDlgItem(1767));
+    CString status;
+    ASSERT_TRUE(mlt::test::PumpUntil([&] {
+        dialog.GetDlgItem(1772)->GetWindowText(status);
+        return status == LoadStringResource(61253);
+    }));
+    // Sorted by frame id; the frame whose preview never came cannot be listed.
+    ASSERT_EQ(3, previews.GetItemCount());
+    EXPECT_EQ(CString(u"one"), previews.GetItemText(0, 0));
+    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(1786, BN_CLICKED), 0);
+    ASSERT_EQ(2, downloads.GetItemCount());
+    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(1786, BN_CLICKED), 0);
+    EXPECT_EQ(2, downloads.GetItemCount());
+    mlt::test::PumpFor(100);
+    mlt::test::SaveScreenshot(dialog.GetSafeHwnd(), "frame_download_dialog");
+    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(1773, BN_CLICKED), 0);
+    ASSERT_TRUE(mlt::test::PumpUntil([&] {
+        dialog.GetDlgItem(1772)->GetWindowText(status);
+        return status == LoadStringResource(61256);
+    }));
+    EXPECT_TRUE(dialog.GetDlgItem(1773)->IsWindowVisible());
+    // The good frame arrived; the broken one left nothing.
+    EXPECT_TRUE(IsRegularFile(FrameFilePath(u"one")));
+    EXPECT_EQ(1U, FolderFiles().size());
+    // The list stays; "<<" empties it.
+    EXPECT_EQ(2, downloads.GetItemCount());
+    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(1771, BN_CLICKED), 0);
+    EXPECT_EQ(0, downloads.GetItemCount());
+    dialog.DestroyWindow();
 }
 
 } // namespace
