@@ -129,8 +129,7 @@ BOOL CFrameDownloadDlg::OnInitDialog()
         return TRUE;
     }
     const HWND window = m_hWnd;
-    StartGroupWorker([window](const CSocketInterrupt& stop, int) {
-        CWebServiceClient client(true);
+    StartGroupWorker([window](const CSocketInterrupt& stop, CWebServiceClient& client, int) {
         std::vector<FrameGroupRecord> groups;
         const int result = client.GetFrameList(groups);
         if (stop.IsRaised())
@@ -153,18 +152,22 @@ void CFrameDownloadDlg::StopAndWait(WorkerRun& run)
 {
     if (run.stop)
         run.stop->Raise();
+    if (run.client)
+        run.client->interrupt();
     run.thread.Wait(INFINITE);
 }
 
-void CFrameDownloadDlg::StartGroupWorker(std::function<void(const CSocketInterrupt&, int generation)> work)
+void CFrameDownloadDlg::StartGroupWorker(GroupWork work)
 {
     StopAndWait(m_groupWorker);
     m_groupWorker.stop = std::make_shared<CSocketInterrupt>();
+    m_groupWorker.client = std::make_shared<CWebServiceClient>(true);
     const int generation = ++m_groupGeneration;
-    m_groupWorker.thread.Start([work = std::move(work), stop = m_groupWorker.stop, generation] {
-        work(*stop, generation);
-        return DWORD{0};
-    });
+    m_groupWorker.thread.Start(
+        [work = std::move(work), stop = m_groupWorker.stop, client = m_groupWorker.client, generation] {
+            work(*stop, *client, generation);
+            return DWORD{0};
+        });
 }
 
 void CFrameDownloadDlg::ShowGroups(int result, std::vector<FrameGroupRecord> groups)
@@ -190,8 +193,7 @@ void CFrameDownloadDlg::OnGroupSelChange()
     }
     const double groupId = group->second;
     const HWND window = m_hWnd;
-    StartGroupWorker([window, groupId](const CSocketInterrupt& stop, int generation) {
-        CWebServiceClient client(true);
+    StartGroupWorker([window, groupId](const CSocketInterrupt& stop, CWebServiceClient& client, int generation) {
         std::vector<FramePhotoRecord> frames;
         const int result = client.GetFramePhotos(groupId, frames);
         if (stop.IsRaised())

@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+class CWebServiceClient;
 class CxImage;
 
 class CFrameDownloadDlg : public CCaptionDlg {
@@ -52,15 +53,18 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    // A stop flag that a worker's transfers watch; a new one for each run.
+    // A stop flag that a worker's transfers watch, and the service client whose call a stop interrupts; new
+    // ones for each run.
     struct WorkerRun {
         CWorkerThread thread;
         std::shared_ptr<CSocketInterrupt> stop;
+        std::shared_ptr<CWebServiceClient> client;
     };
+    using GroupWork = std::function<void(const CSocketInterrupt& stop, CWebServiceClient& client, int generation)>;
 
     void SetStatus(UINT text);
     void StopAndWait(WorkerRun& run);
-    void StartGroupWorker(std::function<void(const CSocketInterrupt&, int generation)> work);
+    void StartGroupWorker(GroupWork work);
     // What the workers hand over, on the dialog's thread; a hand-over from a group run that was replaced is
     // dropped.
     void ShowGroups(int result, std::vector<FrameGroupRecord> groups);
