@@ -2,15 +2,16 @@
 // file (with the words that several tag texts share), and the mount tables with the fixed drives taken from
 // them. The first byte picks the reader, the rest is its text.
 
+#include "CatalogText.h"
 #include "ComputerDrives.h"
 #include "MountTable.h"
-#include "PictureCatalog.h"
 #include "Unicode.h"
 #include "VolumeMounts.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -21,18 +22,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     switch (data[0] % 6) {
     case 0: {
         std::vector<int> ids;
-        CPictureCatalog::SplitIdList(list, ids);
+        SplitIdList(list, ids);
         for (int id : ids) {
-            CPictureCatalog::PicListContains(list, id);
-            CPictureCatalog::InsertIdsIntoList(list, u"7|9", id);
-            CPictureCatalog::RemoveIdFromList(list, id);
+            PicListContains(list, id);
+            InsertIdsIntoList(list, u"7|9", id);
+            RemoveIdFromList(list, id);
         }
         break;
     }
     case 1: {
         std::vector<CString> words;
-        CPictureCatalog::SplitKeywords(list, words);
-        CPictureCatalog::EscapeSql(list);
+        SplitKeywords(list, words);
+        EscapeSql(list);
         break;
     }
     case 2:
@@ -51,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 end = list.GetLength();
             texts.push_back(list.Mid(start, end - start));
         }
-        CPictureCatalog::CommonTagWords(texts);
+        CommonTagWords(texts);
         break;
     }
     default:

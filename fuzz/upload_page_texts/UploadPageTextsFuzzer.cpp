@@ -2,7 +2,7 @@
 // authentication text, and the browser's proxy text.
 
 #include "BrowserProxy.h"
-#include "MltWebUploadCtrl.h"
+#include "PageCookies.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,8 +3,8 @@
 // its answer, as if that value had been its answer. The same bytes go to the head scan of a URL download (status
 // line, Content-Length and Content-Type) and, as text, to the version comparison of the update check.
 
+#include "ProgramVersion.h"
 #include "Unicode.h"
-#include "UpdateChecker.h"
 #include "UrlDownload.h"
 #include "WebServiceAnswers.h"
 #include "XmlRpcClient.h"

@@ -574,6 +574,10 @@ int GetSystemMetrics(int index)
         return screen ? screen->geometry().width() : 0;
     case SM_CYSCREEN:
         return screen ? screen->geometry().height() : 0;
+    case SM_CXFULLSCREEN:
+        return screen ? screen->availableGeometry().width() : 0;
+    case SM_CYFULLSCREEN:
+        return screen ? screen->availableGeometry().height() : 0;
     case SM_CXBORDER:
     case SM_CYBORDER:
         return 1;

@@ -16,3 +16,13 @@ HBITMAP CStatic::GetBitmap() const
 {
     return reinterpret_cast<HBITMAP>(::SendMessage(m_hWnd, STM_GETIMAGE, IMAGE_BITMAP, 0));
 }
+
+HICON CStatic::SetIcon(HICON icon)
+{
+    return reinterpret_cast<HICON>(SendMessage(STM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon)));
+}
+
+HICON CStatic::GetIcon() const
+{
+    return reinterpret_cast<HICON>(::SendMessage(m_hWnd, STM_GETIMAGE, IMAGE_ICON, 0));
+}

@@ -1,6 +1,6 @@
 #pragma once
-// Static controls: a text (SS_LEFT, SS_CENTER, SS_RIGHT) or a bitmap (SS_BITMAP). The parent chooses the
-// background and text colours through WM_CTLCOLORSTATIC.
+// Static controls: a text (SS_LEFT, SS_CENTER, SS_RIGHT), a bitmap (SS_BITMAP) or an icon (SS_ICON). The parent chooses
+// the background and text colours through WM_CTLCOLORSTATIC.
 
 #include "Wnd.h"
 
@@ -12,4 +12,7 @@ public:
     // The static keeps using the bitmap; returns the one it showed before.
     HBITMAP SetBitmap(HBITMAP bitmap);
     HBITMAP GetBitmap() const;
+    // The same for an icon, drawn centred in the control; the caller keeps owning it.
+    HICON SetIcon(HICON icon);
+    HICON GetIcon() const;
 };

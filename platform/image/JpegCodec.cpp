@@ -225,13 +225,14 @@ bool EncodeJpeg(const CDib& dib, AlphaBytes, EncodedBytes& out)
     return EncodeJpeg(dib, AppendingTo(out), {}, JpegMarkerPlace::AfterJfifHeader);
 }
 
-bool EncodeJpeg(const CDib& dib, const JpegByteSink& sink, std::span<const JpegMarker> markers, JpegMarkerPlace place)
+bool EncodeJpeg(
+    const CDib& dib, const JpegByteSink& sink, std::span<const JpegMarker> markers, JpegMarkerPlace place, int quality)
 {
     if (dib.Bpp() == 24 || dib.HasGreyPalette()) {
         const int components = dib.BytesPerPixel();
         return CompressJpeg(
-            dib.Width(), dib.Height(), components, [&dib](int y) { return dib.RowFromTop(y); }, kJpegQuality, sink,
-            markers, place);
+            dib.Width(), dib.Height(), components, [&dib](int y) { return dib.RowFromTop(y); }, quality, sink, markers,
+            place);
     }
     std::vector<BYTE> row(static_cast<std::size_t>(dib.Width()) * 3);
     const RGBQUAD* palette = dib.Palette();
@@ -243,5 +244,5 @@ bool EncodeJpeg(const CDib& dib, const JpegByteSink& sink, std::span<const JpegM
                 PutPixel(row.data(), static_cast<std::size_t>(x), palette[in[x]]);
             return static_cast<const BYTE*>(row.data());
         },
-        kJpegQuality, sink, markers, place);
+        quality, sink, markers, place);
 }

@@ -29,5 +29,6 @@ bool CompressJpeg(int width, int height, int components, const JpegRowSource& ro
     std::span<const JpegMarker> markers = {});
 bool CompressJpeg(int width, int height, int components, const JpegRowSource& rows, int quality,
     const JpegByteSink& sink, std::span<const JpegMarker> markers, JpegMarkerPlace place);
-// A bitmap of the library at the library's quality, into the sink.
-bool EncodeJpeg(const CDib& dib, const JpegByteSink& sink, std::span<const JpegMarker> markers, JpegMarkerPlace place);
+// A bitmap of the library at the given quality (the library's own by default), into the sink.
+bool EncodeJpeg(const CDib& dib, const JpegByteSink& sink, std::span<const JpegMarker> markers, JpegMarkerPlace place,
+    int quality = kJpegQuality);

@@ -66,6 +66,8 @@ public:
     // metadataSource, which may be path itself, in place of the JFIF header. The encoder writes into a temporary
     // file as it goes, renamed over path once whole and on the disk; only the head of the source is read.
     bool SaveJpegWithMetadataOf(const char* path, const char* metadataSource) const;
+    // The same at the given quality (1 to 100).
+    bool SaveJpegWithMetadataOf(const char* path, const char* metadataSource, int quality) const;
     bool Decode(const BYTE* buffer, DWORD size, DWORD imageType);
     // Encodes into a buffer allocated here; the caller releases it with FreeMemory.
     bool Encode(BYTE*& buffer, long& size, DWORD imageType) const;

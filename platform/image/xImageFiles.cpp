@@ -110,12 +110,17 @@ bool CxImage::Save(const char* path, DWORD imageType) const
 
 bool CxImage::SaveJpegWithMetadataOf(const char* path, const char* metadataSource) const
 {
+    return SaveJpegWithMetadataOf(path, metadataSource, kJpegQuality);
+}
+
+bool CxImage::SaveJpegWithMetadataOf(const char* path, const char* metadataSource, int quality) const
+{
     if (!IsValid() || path == nullptr || *path == '\0')
         return false;
     const std::vector<JpegMarker> metadata = ReadJpegMetadata(metadataSource);
     CReplacingFile file(Utf8ToCString(path));
     const JpegByteSink toFile = [&file](std::span<const BYTE> bytes) { return file.Write(bytes.data(), bytes.size()); };
-    return EncodeJpeg(m_dib, toFile, metadata, JpegMarkerPlace::InsteadOfJfifHeader) && file.Commit();
+    return EncodeJpeg(m_dib, toFile, metadata, JpegMarkerPlace::InsteadOfJfifHeader, quality) && file.Commit();
 }
 
 bool CxImage::Encode(BYTE*& buffer, long& size, DWORD imageType) const

@@ -95,3 +95,18 @@ std::vector<MountEntry> ReadFstab()
 {
     return ReadTable(u"/etc/fstab", ParseFstab);
 }
+
+CString FileSystemOfPath(const std::vector<MountEntry>& entries, const CString& path)
+{
+    const std::u16string_view target = path.View();
+    const MountEntry* holder = nullptr;
+    for (const MountEntry& entry : entries) {
+        const std::u16string_view point = entry.mountPoint.View();
+        // "/mnt/a" holds "/mnt/a" and "/mnt/a/b", not "/mnt/ab"; "/" holds every absolute path.
+        const bool holds = target.starts_with(point)
+            && (target.size() == point.size() || point.ends_with(u'/') || target[point.size()] == u'/');
+        if (holds && (!holder || point.size() >= holder->mountPoint.View().size()))
+            holder = &entry;
+    }
+    return holder ? holder->fileSystem : CString();
+}

@@ -25,3 +25,7 @@ std::vector<MountEntry> ParseFstab(const std::string& text);
 // The tables of the running system; empty when a table cannot be read.
 std::vector<MountEntry> ReadMountInfo();
 std::vector<MountEntry> ReadFstab();
+
+// The file system ("ext4", "vfat" …) of the mount that holds the path: the entry with the longest mount point
+// that the path lies in (the last such entry when one is mounted over another). Empty when none holds it.
+CString FileSystemOfPath(const std::vector<MountEntry>& entries, const CString& path);

@@ -4,6 +4,7 @@
 #include "ShellFileOperation.h"
 
 #include "FileSystem.h"
+#include "PercentEncoding.h"
 #include "Unicode.h"
 
 #include <cerrno>
@@ -77,24 +78,6 @@ TrashFolder TrashFor(const std::string& path, dev_t device)
         top == "/" ? std::string() : top + "/"};
 }
 
-std::string PercentEncode(const std::string& path)
-{
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : path) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/'
-            || c == '-' || c == '_' || c == '.' || c == '~';
-        if (plain) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
-}
-
 // Creates the record with a name free in both info/ and files/; returns that name, or empty.
 std::string CreateRecord(const TrashFolder& trash, const std::string& original)
 {
@@ -107,7 +90,7 @@ std::string CreateRecord(const TrashFolder& trash, const std::string& original)
     std::tm local{};
     localtime_r(&now, &local);
     std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
-    const std::string record = "[Trash Info]\nPath=" + PercentEncode(recorded) + "\nDeletionDate=" + date + "\n";
+    const std::string record = "[Trash Info]\nPath=" + PercentEncodePath(recorded) + "\nDeletionDate=" + date + "\n";
     for (int n = 1; n < 10000; ++n) {
         std::string candidate = n == 1 ? name : name + "." + std::to_string(n);
         const std::string info = trash.root + "/info/" + candidate + ".trashinfo";

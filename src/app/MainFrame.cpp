@@ -3,8 +3,8 @@
 #include "BrowseState.h"
 #include "CatalogStopFlags.h"
 #include "MainFrameGeometry.h"
-#include "PictureScanProgressDlg.h"
 #include "MessageMap.h"
+#include "PictureScanProgressDlg.h"
 #include "StatusSettings.h"
 #include "StringTable.h"
 #include "UiFont.h"
@@ -70,7 +70,6 @@ constexpr UINT kDatePaneDialog = 433;
 constexpr UINT kTagPaneDialog = 1716;
 constexpr UINT kFaceNameBoxDialog = 461;
 constexpr UINT kFaceActionPopupDialog = 48;
-constexpr UINT kPropertiesDialog = 95;
 constexpr UINT kTransferDialog = 726;
 
 constexpr DWORD kClipStyles = WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
@@ -138,12 +137,13 @@ int CMainFrame::OnCreate(LPCREATESTRUCT createStruct)
     if (CMltClientFrame::OnCreate(createStruct) == -1)
         return -1;
     // Modeless windows whose creation nobody checks.
-    CreatePendingWindow(m_propertiesDlg, kDialogClass, kPropertiesDialog, WS_POPUP, nullptr);
+    m_propertiesDlg.Create(this);
     CreatePendingWindow(m_transferDlg, kDialogClass, kTransferDialog, WS_POPUP, this);
     g_pictureScanProgressDlg.Create(this);
     if (!CreatePanesAndBars() || !CreateLeftPages())
         return -1;
     g_thumbnailPanel.SetHost(this);
+    m_driveArrivals.Follow(GetSafeHwnd());
     // The controls below may fail without ending the window; the later ones are then left out.
     if (CreateHistoryControls() && CreateViewButtons() && CreateThumbnailControls()) {
         m_copyDeleteExportEvent = CreateNamedEvent(u"ThreadCopyDeleteExport", false, false);

@@ -9,6 +9,7 @@
 #include "BottomBar.h"
 #include "BrowseContextMenus.h"
 #include "BusyPopupDlg.h"
+#include "DriveArrivals.h"
 #include "EditToolPanel.h"
 #include "FlatStyleComboBox.h"
 #include "FlatStyleEdit.h"
@@ -21,8 +22,10 @@
 #include "MltImageEntity.h"
 #include "PaneTabCtrl.h"
 #include "PictureEditor.h"
+#include "PropertiesDlg.h"
 #include "ScrollBar.h"
 #include "SideSplitter.h"
+#include "SlideShowWnd.h"
 #include "Sync.h"
 #include "TestControlItems.h"
 #include "ThumbAreaPainter.h"
@@ -45,6 +48,7 @@ extern std::atomic<int> g_viewLoaded;
 
 class CCmdUI;
 class CTreeCtrl;
+struct ExportSettings;
 
 // The main window's private messages that no lower library names; the others live with their senders (the pane
 // trees' in PaneTreeCtrl.h, the path box's in FlatStyleComboBox.h, the thumbnail panel's in ThumbnailPanel.h,
@@ -236,6 +240,7 @@ public:
     // ITestControlItems: the cells of the shown list with their file names, the shown ones with their place in
     // the grid.
     std::vector<TestControlItem> GetTestControlItems(bool selectedOnly) const override;
+    CPropertiesDlg& GetPropertiesWindow() { return m_propertiesDlg; }
     // A hook for benchmarks that start the program: called once, from the first paint of the grid after which
     // every cell of its shown page shows its own picture.
     void SetThumbnailPageReport(std::function<void()> report) { m_thumbnailPageReport = std::move(report); }
@@ -355,6 +360,8 @@ protected:
     LRESULT OnUseBackgroundPicture(WPARAM path, LPARAM);
     LRESULT OnEditParameterA(WPARAM parameter, LPARAM);
     LRESULT OnEditParameterB(WPARAM parameter, LPARAM);
+    LRESULT OnBackgroundChosen(WPARAM path, LPARAM);
+    void OnCancelRectangle();
     LRESULT OnReselectDate(WPARAM, LPARAM);
     LRESULT OnImportForeground(WPARAM, LPARAM);
     LRESULT OnImportFaces(WPARAM faces, LPARAM kind);
@@ -475,6 +482,12 @@ protected:
     void OnCopyToFolder();
     void OnMoveToFolder();
     void OnBatchConvert();
+    // The export frame for the selection: kExportCopy, kExportMove or kExportConvertInPlace (MainFrameExport.cpp).
+    void RunExportFrame(int operation);
+    // Writes the pictures as the export frame asked, behind the progress popup; one message lists the failures.
+    void StartExport(const ExportSettings& settings, const std::vector<CString>& sources);
+    // "另存为" of several pictures: each file copied as it is into a chosen folder.
+    void CopySelectionIntoChosenFolder();
     void OnBatchAddText();
     void OnBatchWatermark();
     void OnUploadSelection();
@@ -589,6 +602,9 @@ private:
     void StartSortReload(int sortMode);
     DWORD SortWorker();
 
+    // Runs the scan on the picture-scan worker with the scan's progress window showing; FALSE while one runs.
+    BOOL StartPictureScan(std::function<void()> scan);
+
     // A favourite for the folder, in the catalogue and the favourites tree; nothing for the computer.
     void AddFavouriteFolder(const CString& path);
 
@@ -639,6 +655,9 @@ private:
     // The selection's paths, in id order, for the clipboard.
     std::vector<CString> SelectedPaths() const;
 
+    // The properties window placed in the middle of the screen's room for windows (MainFrameProperties.cpp).
+    void PlacePropertiesWindow();
+
     // Context menus (MainFrameContextMenus.cpp).
     void ShowItemOrAreaMenu(CPoint client);
     void TrackContextMenu(const ContextMenuChoice& choice, CPoint screen);
@@ -687,12 +706,12 @@ protected:
     CThumbAreaPainter m_thumbAreaPainter;
     CGifAnimStatic m_loadingAnimation;
     CFlatStyleEdit m_renameEdit;
-    CWnd m_slideShow; // pending: the full-screen viewer, made by the viewer command
+    CSlideShowWnd m_slideShow;
     CMltImageEntity m_pictureEntity{FALSE};
     // The editor edits the shown picture.
     CPictureEditor m_editor{m_pictureEntity, *this, CEditHistory::DefaultFolder()};
     CCriticalSection m_viewSelectionLock;
-    CWnd m_propertiesDlg; // pending: the properties window
+    CPropertiesDlg m_propertiesDlg;
     CWnd m_transferDlg; // pending: the transfer window
     CBusyPopupDlg m_busyPopup;
     CWnd m_datePane; // pending: the date tree pane
@@ -755,6 +774,10 @@ protected:
     int m_renameResult = 0;
     // Set from the first WM_CLOSE on: a second one (the close button again, a termination signal) waits for it.
     BOOL m_closing = FALSE;
+    // 1 while no favourites rescan runs; a running one stops before its next folder once it is 1.
+    std::atomic<int> m_favouriteRescanDone{1};
+    // Tells the window of removable drives mounted and gone (MainFrameDevices.cpp).
+    CDriveArrivals m_driveArrivals;
 
     // --- Mouse state of the browse area (MainFrameMouse.cpp).
     // A press on a cell, which holds the mouse until its release.
@@ -763,6 +786,8 @@ protected:
     CPoint m_rubberBandStart;
     // A right press met a cell or the shown picture: its release shows the item menu.
     BOOL m_contextMenuPending = FALSE;
+    // The editor canvas's menu a right press chose, shown at the release.
+    CPictureEditor::CanvasMenu m_canvasMenu = CPictureEditor::CanvasMenu::None;
     // Where the hand-drawn face mark started, relative to the view rectangle.
     CPoint m_faceDragStart;
     // The single-picture view: the picture dragged about, the navigator's marker dragged, the pointer's last
@@ -778,6 +803,8 @@ protected:
     CWorkerThread m_editWorkerThread;
     CWorkerThread m_sortThread;
     CWorkerThread m_compactionThread;
+    // The favourites rescan and the whole-disk walk (MainFrameScan.cpp).
+    CWorkerThread m_pictureScanThread;
     // The view reload that the view switches start. Shared, so that a stop that runs while another one waits
     // for it waits for the same thread.
     std::shared_ptr<CWorkerThread> m_viewReloadThread;

@@ -33,6 +33,15 @@ void CMainFrame::ShowItemOrAreaMenu(CPoint client)
 {
     CPoint screen = client;
     ClientToScreen(&screen);
+    if (m_canvasMenu != CPictureEditor::CanvasMenu::None) {
+        ContextMenuChoice choice;
+        choice.menu = kCanvasMenu;
+        choice.popup
+            = m_canvasMenu == CPictureEditor::CanvasMenu::Rectangle ? kRectangleMenuPopup : kForegroundMenuPopup;
+        m_canvasMenu = CPictureEditor::CanvasMenu::None;
+        TrackContextMenu(choice, screen);
+        return;
+    }
     if (m_contextMenuPending) {
         if (m_viewMode == kEditorView) {
             const CWnd* apply

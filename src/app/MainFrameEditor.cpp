@@ -5,6 +5,7 @@
 #include "MainFrame.h"
 
 #include "AppState.h"
+#include "BrowseState.h"
 #include "CmdUI.h"
 #include "FileSystem.h"
 #include "PictureCatalog.h"
@@ -101,6 +102,35 @@ LRESULT CMainFrame::OnEditParameterB(WPARAM parameter, LPARAM)
     return 0;
 }
 
+LRESULT CMainFrame::OnBackgroundChosen(WPARAM path, LPARAM)
+{
+    if (path)
+        m_editor.ChooseBackground(*reinterpret_cast<const CString*>(path));
+    return 0;
+}
+
+void CMainFrame::OnExtractForeground()
+{
+    m_editor.ExtractForeground();
+}
+
+void CMainFrame::OnEditForeground()
+{
+    CPoint viewOnScreen = EditorViewRect().TopLeft();
+    ClientToScreen(&viewOnScreen);
+    m_editor.TouchUpSelectedForeground(viewOnScreen);
+}
+
+void CMainFrame::OnCancelRectangle()
+{
+    m_editor.CancelRectangle();
+}
+
+void CMainFrame::OnDeleteForeground()
+{
+    m_editor.DeleteSelectedForeground();
+}
+
 // --- Keys: Enter and Escape press the editor's first usable button; the tool panel hands them here too.
 
 BOOL CMainFrame::HandleEditorKey(UINT key)
@@ -153,16 +183,19 @@ void CMainFrame::OnUpdateSaveAs(CCmdUI* ui)
     ui->Enable(m_editor.IsEditImageValid());
 }
 
-// The file menu's "另存为" (and Ctrl+Shift+S): in the editor it saves the edited picture under a new name.
+// The file menu's "另存为" (and Ctrl+Shift+S): in the editor it saves the edited picture under a new name; with
+// several pictures selected it copies them into a chosen folder.
 void CMainFrame::OnFileMenuSaveAs()
 {
     if (m_viewMode == kEditorView)
         OnSaveAs();
+    else if (g_selectedItems.size() > 1)
+        CopySelectionIntoChosenFolder();
 }
 
 void CMainFrame::OnUpdateFileMenuSaveAs(CCmdUI* ui)
 {
-    ui->Enable(m_viewMode == kEditorView && m_editor.IsEditImageValid());
+    ui->Enable((m_viewMode == kEditorView && m_editor.IsEditImageValid()) || g_selectedItems.size() > 1);
 }
 
 void CMainFrame::OnUndoAllEffects()

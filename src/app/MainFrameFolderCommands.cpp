@@ -1,5 +1,6 @@
-// The folder commands of the context menus: favourites, opening a folder cell, finding faces in a folder, the
-// folder's name as its pictures' tag; and reloading the shown folder.
+// The folder commands of the context menus: new folder and rename in the shell tree, favourites, opening a
+// folder cell, finding faces in a folder, the folder's name as its pictures' tag; the current file shown in the
+// desktop's file manager, pictures taken out of the shown album; and reloading the shown folder.
 
 #include "MainFrame.h"
 
@@ -7,13 +8,23 @@
 #include "CatalogPaths.h"
 #include "CmdUI.h"
 #include "FileSystem.h"
+#include "FileTransferPopup.h"
 #include "MainFrameGeometry.h"
+#include "MessageDlg.h"
 #include "PictureCatalog.h"
 #include "PictureScanner.h"
 #include "ProgressPopupDlg.h"
+#include "ShellExecute.h"
+#include "ShellFileOperation.h"
+#include "ShellFolderTree.h"
 #include "StatusSettings.h"
+#include "StringTable.h"
+#include "ThumbnailCell.h"
 
+#include <cerrno>
+#include <filesystem>
 #include <mutex>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -21,6 +32,8 @@ namespace {
 constexpr char16_t kFolderTagTitle[] = u"追加标签";
 constexpr char16_t kFolderTagFormat[] = u"共有 %d 个目录,已完成 %d 个目录,百分比: %d%%";
 constexpr int kFolderTagExitCode = 275;
+constexpr UINT kNewFolderName = 41409;
+constexpr UINT kNoChoiceBox = 0;
 
 // A folder the favourites and the face search take: neither none nor the computer.
 bool IsRealFolder(const CString& path)
@@ -58,7 +71,90 @@ int TagPicturesWithFolderNames(const std::vector<CString>& folders, CProgressPop
     return kFolderTagExitCode;
 }
 
+// The first of "name", "name (2)" … "name (99)" not taken in the folder; the last one when all are.
+CString NewFolderPathIn(const CString& folder, const CString& name)
+{
+    const CString wanted = PathJoin(folder, name);
+    if (!PathExists(wanted))
+        return wanted;
+    if (CString free = FreeCollisionName(wanted); !free.IsEmpty())
+        return free;
+    CString last;
+    last.Format(u"%s (%d)", name, 99);
+    return PathJoin(folder, last);
+}
+
+// The folder that holds the file or folder, once a symbolic link is followed to what it names.
+CString ContainingFolderOf(const CString& path)
+{
+    std::error_code error;
+    const std::filesystem::path target = std::filesystem::canonical(ToFsPath(WithoutTrailingSeparators(path)), error);
+    return PathFolder(error ? WithoutTrailingSeparators(path) : FromFsPath(target));
+}
+
 } // namespace
+
+void CMainFrame::OnNewFolder()
+{
+    CShellFolderTree& tree = m_folderPane.GetShellTree();
+    tree.ExpandSelected();
+    const CString base = m_folderPane.GetSelectedFolderPath();
+    if (!IsRealFolder(base))
+        return;
+    const CString path = NewFolderPathIn(base, LoadStringResource(kNewFolderName));
+    if (!CreateFolder(path)) {
+        ShowMessageBox(FileErrorText(errno, path), kNoChoiceBox, false);
+        return;
+    }
+    tree.InsertChildFolder(PathFileName(path));
+    if (m_viewMode != kThumbnailView) {
+        g_thumbnailPanel.OnPathCreated(path, FALSE, FALSE);
+        return;
+    }
+    if (!g_thumbnailPanel.OnPathCreated(path, TRUE, FALSE))
+        return;
+    // The new cell leads the grid, and its name is offered for editing at once.
+    ScrollGridTo(0);
+    UpdateWindow();
+    OnRename();
+    CRect grid;
+    InvalidateRect(GetThumbnailRect(&grid), TRUE);
+}
+
+void CMainFrame::OnRenameFolder()
+{
+    CShellFolderTree& tree = m_folderPane.GetShellTree();
+    if (const HTREEITEM selected = tree.GetSelectedItem())
+        tree.EditLabel(selected);
+}
+
+void CMainFrame::OnLocateOnDisk()
+{
+    CString path = g_thumbnailPanel.GetCurrentPath();
+    // A drive's cell shows a name rather than a path.
+    if (!PathExists(path))
+        path = m_folderPane.GetSubfolderPath(path);
+    if (path.IsEmpty() || !PathExists(path))
+        return;
+    SHELLEXECUTEINFOW open;
+    open.lpVerb = u"open";
+    const CString folder = ContainingFolderOf(path);
+    open.lpFile = folder;
+    ShellExecuteExW(&open);
+}
+
+void CMainFrame::OnRemoveFromAlbum()
+{
+    std::vector<int> pictureIds;
+    std::vector<MissingItem> cells;
+    for (const auto& [pictureId, kind] : g_selectedItems) {
+        pictureIds.push_back(pictureId);
+        cells.push_back({pictureId, true, {}});
+    }
+    g_mainCatalog->RemovePicturesFromAlbum(pictureIds, m_viewNodeId);
+    g_thumbnailPanel.RemoveMissingPictures(cells);
+    InvalidateThumbnailsIf(TRUE);
+}
 
 void CMainFrame::AddFavouriteFolder(const CString& path)
 {

@@ -122,9 +122,12 @@ void CMainFrame::PressOnPicture(CPoint point)
         }
         return;
     }
-    // Without the navigator a press belongs to the editor's canvas tools, which come with the editor.
-    if (!m_navigatorShown)
+    // Without the navigator a press belongs to the editor's canvas tools.
+    if (!m_navigatorShown) {
+        if (m_viewMode == kEditorView && m_editor.PressOnCanvas(point))
+            SetCapture();
         return;
+    }
     CRect view;
     GetViewRect(&view);
     if (m_navigatorCloseRect.PtInRect(point)) {
@@ -167,6 +170,8 @@ void CMainFrame::OnMouseMove(UINT flags, CPoint point)
                 m_faceDragRect = NormalisedDragRect(m_faceDragStart, at);
                 InvalidateRect(&view, FALSE);
             }
+        } else if (m_editor.IsDraggingOnCanvas()) {
+            m_editor.MoveOnCanvas(point - view.TopLeft());
         } else if (m_navigatorDragging || m_panning) {
             const CPoint at = point - view.TopLeft();
             const CPoint moved = at - m_lastDragPoint;
@@ -201,6 +206,9 @@ void CMainFrame::OnLButtonUp(UINT flags, CPoint point)
             UpdateInfoBar();
         } else if (m_draggingFaceRect) {
             EndFaceMark();
+        } else if (m_editor.IsDraggingOnCanvas()) {
+            m_editor.ReleaseOnCanvas();
+            ReleaseCapture();
         } else if (m_panning || m_navigatorDragging) {
             m_panning = FALSE;
             m_navigatorDragging = FALSE;
@@ -339,6 +347,8 @@ void CMainFrame::OnRButtonDown(UINT flags, CPoint point)
             }
         } else if (m_viewMode == kSinglePictureView && view.PtInRect(point)) {
             m_contextMenuPending = IsOnShownPicture(point - view.TopLeft());
+        } else if (m_viewMode == kEditorView && view.PtInRect(point)) {
+            m_canvasMenu = m_editor.MenuAt(point - view.TopLeft());
         }
     }
     CMltClientFrame::OnRButtonDown(flags, point);

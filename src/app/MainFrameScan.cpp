@@ -1,14 +1,65 @@
-// The main window's picture-scan commands, its progress window, and the refusal of file work while a scan runs.
+// The main window's picture-scan commands: the rescan of favourites, the whole-disk search switched on and off,
+// the scan folder settings; the progress window that shows while one of these scans runs, and the refusal of
+// file work meanwhile.
 
 #include "MainFrame.h"
+
+#include "CatalogPaths.h"
+#include "CatalogStopFlags.h"
+#include "CmdUI.h"
+#include "ComputerDrives.h"
+#include "FileSystem.h"
 #include "MessageDlg.h"
+#include "MountTable.h"
 #include "PictureScanProgressDlg.h"
+#include "PictureScanner.h"
 #include "ScanFolderSettingsDlg.h"
+#include "SharedHelpers.h"
 #include "StringTable.h"
+#include "WindowSystem.h"
+
+#include <filesystem>
+#include <set>
+#include <system_error>
 
 namespace {
 
 constexpr UINT kScanRunsText = 41400;
+constexpr UINT kStopWholeDiskScanText = 41270;
+constexpr UINT kStartWholeDiskScanText = 41271;
+constexpr DWORD kFavouriteRescanExitCode = 0;
+constexpr DWORD kRescanStartDelay = 100;
+
+// Walks every folder below the root that is neither hidden nor another file system's mount point (each fixed
+// drive is a root of its own; the system's virtual file systems are none), as long as keepGoing holds.
+void ScanFolderTreeOf(const CString& root, const std::set<CString>& mountPoints, const std::function<bool()>& keepGoing)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    // Symbolic links are not followed, so no loop can hold the walk.
+    fs::recursive_directory_iterator folder(ToFsPath(root), fs::directory_options::skip_permission_denied, error);
+    g_pictureScanner.ScanFolderNow(root, 0);
+    for (const fs::recursive_directory_iterator end; !error && folder != end && keepGoing(); folder.increment(error)) {
+        if (!folder->is_directory(error) || folder->is_symlink(error))
+            continue;
+        const CString path = FromFsPath(folder->path());
+        if (IsHiddenName(PathFileName(path)) || mountPoints.count(path) != 0) {
+            folder.disable_recursion_pending();
+            continue;
+        }
+        g_pictureScanner.ScanFolderNow(path, 0);
+    }
+}
+
+std::set<CString> MountPointsOtherThanRoot()
+{
+    std::set<CString> points;
+    for (const MountEntry& mount : ReadMountInfo()) {
+        if (mount.mountPoint != u"/")
+            points.insert(mount.mountPoint);
+    }
+    return points;
+}
 
 } // namespace
 
@@ -32,4 +83,84 @@ BOOL CMainFrame::RefusedWhilePictureScanRuns() const
         return FALSE;
     ShowMessageBox(LoadStringResource(kScanRunsText), MB_OK, false);
     return TRUE;
+}
+
+BOOL CMainFrame::StartPictureScan(std::function<void()> scan)
+{
+    if (!m_pictureScanThread.Start([this, scan = std::move(scan)] {
+            PostMessage(WM_SHOW_SCAN_PROGRESS, 0, 0);
+            scan();
+            // The window goes with the scan; never through WM_USER+301, which the command bars take.
+            mlt::gui::PostToUiThread([] {
+                if (g_pictureScanProgressDlg.GetSafeHwnd())
+                    g_pictureScanProgressDlg.Hide();
+            });
+            return kFavouriteRescanExitCode;
+        }))
+        return FALSE;
+    return TRUE;
+}
+
+void CMainFrame::OnRescanFavourite()
+{
+    if (!m_folderPane.GetSafeHwnd() || m_favouriteRescanDone != 1 || m_pictureScanThread.IsRunning())
+        return;
+    std::vector<CString> paths = m_folderPane.CollectFavouritePaths();
+    m_favouriteRescanDone = 0;
+    Sleep(kRescanStartDelay);
+    const BOOL started = StartPictureScan([this, paths = std::move(paths)] {
+        for (const CString& path : paths) {
+            if (m_favouriteRescanDone != 0)
+                break;
+            if (path.IsEmpty())
+                continue;
+            if (g_scanStop)
+                g_pictureScanner.Start();
+            g_pictureScanner.ScanFolderNow(path, 0);
+        }
+        m_favouriteRescanDone = 1;
+    });
+    if (!started)
+        m_favouriteRescanDone = 1;
+}
+
+void CMainFrame::OnRescanStep()
+{
+    // A running favourites rescan ends before its next folder.
+    m_favouriteRescanDone = 1;
+}
+
+void CMainFrame::OnToggleWholeDiskScan()
+{
+    if (g_wholeDiskScanOn) {
+        g_wholeDiskScanOn = 0;
+        g_pictureScanner.Stop();
+        return;
+    }
+    g_wholeDiskScanOn = 1;
+    const std::vector<CString> roots = ListFixedDriveRoots();
+    if (roots.empty())
+        return;
+    g_pictureScanner.Stop();
+    // A favourites rescan or an earlier whole-disk walk ends at the stop; the new walk waits for it.
+    m_favouriteRescanDone = 1;
+    m_pictureScanThread.Wait(INFINITE);
+    g_scanFolderRecords.clear();
+    for (const CString& root : roots)
+        g_scanFolderRecords.push_back({root, kScanOnePass});
+    g_pictureScanner.SetScanRoots(roots, {}, 0);
+    g_pictureScanner.Start();
+    StartPictureScan([roots] {
+        const std::set<CString> mountPoints = MountPointsOtherThanRoot();
+        for (const CString& root : roots) {
+            if (g_scanStop)
+                break;
+            ScanFolderTreeOf(root, mountPoints, [] { return g_scanStop == 0; });
+        }
+    });
+}
+
+void CMainFrame::OnUpdateToggleWholeDiskScan(CCmdUI* ui)
+{
+    ui->SetText(LoadStringResource(g_wholeDiskScanOn ? kStopWholeDiskScanText : kStartWholeDiskScanText));
 }

@@ -25,8 +25,8 @@
 // Sources: ThumbnailPanel.cpp (painting, hit tests, getters, lifetime), ThumbnailPanelSelection.cpp (mouse and
 // keyboard selection, the mosaic), ThumbnailPanelThreads.cpp (the loader and cache threads),
 // ThumbnailPanelLists.cpp (view switches, list loading, start-up, catalogue forwarders),
-// ThumbnailPanelChanges.cpp (cells following the disk and the catalogue), ThumbnailPanelFiles.cpp (rename, move,
-// delete and album drops of the selection).
+// ThumbnailPanelChanges.cpp (cells following the disk and the catalogue), ThumbnailPanelFiles.cpp (rename),
+// ThumbnailPanelTransfers.cpp (move, delete, album drops and drops inside the grid of the selection).
 
 #include "CString.h"
 #include "CatalogRecords.h"
@@ -250,7 +250,8 @@ public:
     int NotifyPersonRemoved(PersonRecord person);
     int NotifyAlbumChanged(int albumId);
 
-    // --- Drop, file operations and change tracking (ThumbnailPanelChanges.cpp, ThumbnailPanelFiles.cpp).
+    // --- Drop, file operations and change tracking (ThumbnailPanelChanges.cpp, ThumbnailPanelFiles.cpp,
+    // ThumbnailPanelTransfers.cpp).
     // A selected item with a cell in the view: its id, cell kind and path, in id order. User-interface thread.
     struct SelectedItem {
         int id = 0;
@@ -258,12 +259,15 @@ public:
         CString path;
     };
     std::vector<SelectedItem> GetSelectedItems() const;
-    // Not built yet: the reorder of a drag inside the grid.
+    // The end of a drag inside the grid: onto an unselected folder cell it moves the selection into that folder;
+    // elsewhere, in the catalogue's own order of a folder, album or person list, the selected pictures take the
+    // place of the gap, in the catalogue first and then in the grid. 1 when something was done.
     int DropSelection();
     int MoveSelectionToFolder(const CString& target);
     int MoveFilesToFolder(const CString& target, BOOL fromMosaic);
     int AddSelectionToAlbum(const CString& key, BOOL fromMosaic);
-    // Not built yet. On the main window's worker thread: a catalogue connection of its own.
+    // On the main window's worker thread: a catalogue connection of its own. The catalogue names persons after
+    // faces, so a drop on a person changes nothing there.
     int AddSelectionToPerson(const CString& key, BOOL fromMosaic);
     // 0 when the file manager refused, else 1.
     int RenameCurrentFile(const CString& newName);
@@ -277,8 +281,9 @@ public:
     // 0 when the picture is unknown.
     int RefreshPictureCell(int pictureId, BOOL withDate, BOOL reload);
     void RefreshPictureTexts(int pictureId);
-    // Not built yet.
-    void ApplyPictureInfo(const std::vector<int>& pictureIds, const PictureProperties& properties);
+    // Writes the texts to the pictures in one catalogue transaction; once it committed, their cells (and the
+    // current item) show them. The catalogue's result: 1 written, 0 or -1 nothing changed.
+    int ApplyPictureInfo(const std::vector<int>& pictureIds, const PictureProperties& properties);
     void OnPathRenamed(const CString& oldPath, const CString& newPath);
     void OnPathRemoved(const CString& path);
     // 1 when a cell was added or selected.
@@ -402,6 +407,12 @@ private:
     // Change tracking (ThumbnailPanelChanges.cpp): the cells of both lists for which the test holds leave them,
     // and the selection; the cell at the selected index becomes current.
     void RemoveCells(const std::function<bool(const CThumbnailCell&)>& leaves);
+    // File operations (ThumbnailPanelTransfers.cpp): the pictures of the selection, or of the mosaic, as drop
+    // records of the shown list's kind.
+    std::vector<DropItem> DroppedPictures(BOOL fromMosaic) const;
+    // The view cells of the pictures, in that order, right after the anchor's cell (ahead of the first picture
+    // cell without one).
+    void PlaceViewCellsAfter(const std::vector<int>& pictureIds, int anchorId);
 
     LoaderThread m_thumbnailLoader;
     LoaderThread m_largeLoader;

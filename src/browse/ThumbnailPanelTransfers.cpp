@@ -1,9 +1,11 @@
-// The selection moved into a folder, deleted to the trash or added to an album. Moves and deletes run on a worker
-// behind the progress popup through the catalogue's transfers, which keep files and rows together whatever
-// happens; the cells of what left the shown folder go afterwards, on the user-interface thread.
+// The selection moved into a folder, deleted to the trash, added to an album or put in another place of the shown
+// list. Moves and deletes run on a worker behind the progress popup through the catalogue's transfers, which keep
+// files and rows together whatever happens; the cells of what left the shown folder go afterwards, on the
+// user-interface thread. Every other change is one catalogue transaction, and the cells follow once it committed.
 
 #include "ThumbnailPanel.h"
 
+#include "AppState.h"
 #include "BrowseState.h"
 #include "CatalogCaches.h"
 #include "CatalogLookups.h"
@@ -14,6 +16,8 @@
 #include "PictureCatalog.h"
 #include "PictureFileTransfer.h"
 #include "PictureScanner.h"
+#include "SharedHelpers.h"
+#include "StatusSettings.h"
 #include "StringTable.h"
 
 #include <algorithm>
@@ -88,6 +92,9 @@ int CThumbnailPanel::MoveSelectionToFolder(const CString& target)
         return 0;
     MoveItemsBehindPopup(items, target);
     RemoveMissingPictures(moved);
+    // Folders on removable media are listed, never catalogued: the rows that came along leave with the folder.
+    if (IsOnRemovableMedia(target))
+        g_mainCatalog->RemoveFolderByPath({0, WithOneTrailingSeparator(WithoutTrailingSeparators(target)), {}, {}, {}});
     return 1;
 }
 
@@ -109,7 +116,7 @@ int CThumbnailPanel::MoveFilesToFolder(const CString& target, BOOL fromMosaic)
     return 1;
 }
 
-int CThumbnailPanel::AddSelectionToAlbum(const CString& key, BOOL fromMosaic)
+std::vector<DropItem> CThumbnailPanel::DroppedPictures(BOOL fromMosaic) const
 {
     std::vector<DropItem> items;
     if (fromMosaic) {
@@ -121,12 +128,101 @@ int CThumbnailPanel::AddSelectionToAlbum(const CString& key, BOOL fromMosaic)
                 items.push_back({item.id, m_listKind, DropItem::kPicture, {}});
         }
     }
+    return items;
+}
+
+int CThumbnailPanel::AddSelectionToAlbum(const CString& key, BOOL fromMosaic)
+{
+    const std::vector<DropItem> items = DroppedPictures(fromMosaic);
     if (items.empty())
         return 0;
-    constexpr int kAppend = 0;
-    constexpr int kAlbumNode = 1;
-    g_mainCatalog->ApplyDropToNode(items, key, kAppend, kAlbumNode);
+    constexpr int kFront = 0;
+    g_mainCatalog->ApplyDropToNode(items, key, kFront, kAlbum);
     return 1;
+}
+
+int CThumbnailPanel::AddSelectionToPerson(const CString& key, BOOL fromMosaic)
+{
+    const std::vector<DropItem> items = DroppedPictures(fromMosaic);
+    if (items.empty())
+        return 0;
+    constexpr int kFront = 0;
+    CPictureCatalog catalog;
+    catalog.ApplyDropToNode(items, key, kFront, kPerson);
+    return 1;
+}
+
+int CThumbnailPanel::DropSelection()
+{
+    if (g_thumbDragActive && g_dropOnFolder) {
+        if (m_dropCellFolderPath.IsEmpty() || g_selectedItems.contains(g_dropTargetId))
+            return 0;
+        g_dropTargetId = -1;
+        return MoveSelectionToFolder(m_dropCellFolderPath);
+    }
+    g_dropTargetId = -1;
+    // Only the catalogue's own order of a folder, an album or a person is kept by hand; any other order would
+    // put the pictures back at the next load.
+    const int listKind = m_listKind;
+    if (m_dropIndex == -1 || g_sortMode != 0
+        || (listKind != kFolderPicture && listKind != kAlbum && listKind != kPerson))
+        return 0;
+    const int nodeId = listKind == kFolderPicture ? g_mainCatalog->GetFolderIdByPath(m_viewKey) : m_nodeId;
+    if (nodeId <= 0)
+        return 0;
+
+    // The dropped pictures follow the picture before the gap; after any other cell, or at the very start, they lead
+    // the pictures. Folder cells keep their places: the catalogue keeps no order of them.
+    int anchorId = 0;
+    std::vector<int> dropped;
+    {
+        std::lock_guard lock(m_viewListLock);
+        // Folder cells, and files the folder monitor showed before the catalogue had them, are in no list of the
+        // catalogue.
+        const auto listed = [this](const CThumbnailCell& cell) {
+            return cell.m_kind != CThumbnailCell::kFolderKind && !m_pathMap.contains(cell.m_path);
+        };
+        const int anchorIndex = m_dropIndex - 2;
+        if (anchorIndex >= 0 && anchorIndex < static_cast<int>(m_viewList.size())
+            && listed(*m_viewList[static_cast<size_t>(anchorIndex)]))
+            anchorId = m_viewList[static_cast<size_t>(anchorIndex)]->m_pictureId;
+        for (const auto& [pictureId, kind] : g_selectedItems) {
+            const auto cell = m_viewMap.find(pictureId);
+            if (pictureId != anchorId && cell != m_viewMap.end() && listed(*cell->second))
+                dropped.push_back(pictureId);
+        }
+    }
+    if (dropped.empty() || g_mainCatalog->ReorderNodePictures(nodeId, listKind, dropped, anchorId) != 1)
+        return 0;
+    PlaceViewCellsAfter(dropped, anchorId);
+    return 1;
+}
+
+void CThumbnailPanel::PlaceViewCellsAfter(const std::vector<int>& pictureIds, int anchorId)
+{
+    std::lock_guard lock(m_viewListLock);
+    std::vector<CellPtr> moving;
+    for (const int pictureId : pictureIds) {
+        const auto cell = std::find_if(m_viewList.begin(), m_viewList.end(),
+            [pictureId](const CellPtr& each) { return each->m_pictureId == pictureId; });
+        if (cell != m_viewList.end()) {
+            moving.push_back(std::move(*cell));
+            m_viewList.erase(cell);
+        }
+    }
+    const auto anchor = anchorId != 0 ? std::find_if(m_viewList.begin(), m_viewList.end(),
+                            [anchorId](const CellPtr& each) { return each->m_pictureId == anchorId; })
+                                      : m_viewList.end();
+    const auto place = anchor != m_viewList.end()
+        ? anchor + 1
+        : std::find_if(m_viewList.begin(), m_viewList.end(),
+            [](const CellPtr& each) { return each->m_kind != CThumbnailCell::kFolderKind; });
+    m_viewList.insert(place, moving.begin(), moving.end());
+    // The current item keeps its cell wherever that went.
+    const auto current = std::find_if(m_viewList.begin(), m_viewList.end(),
+        [this](const CellPtr& each) { return each->m_pictureId == m_current.pictureId; });
+    if (current != m_viewList.end())
+        m_selectedIndex = static_cast<int>(current - m_viewList.begin());
 }
 
 void CThumbnailPanel::RefreshPictureTexts(int pictureId)
@@ -153,8 +249,27 @@ void CThumbnailPanel::RefreshPictureTexts(int pictureId)
         std::lock_guard lock(m_viewListLock);
         if (const auto cell = m_viewMap.find(pictureId); cell != m_viewMap.end())
             refresh(*cell->second);
+        // The information bar shows the current item's texts.
+        if (m_current.pictureId == pictureId) {
+            m_current.path = path;
+            m_current.dateText = dateText;
+            m_current.tagsText = tagsText;
+            m_current.place = record.place;
+            m_current.description = record.description;
+        }
     }
     std::lock_guard lock(m_mosaicLock);
     if (const auto cell = m_mosaicMap.find(pictureId); cell != m_mosaicMap.end())
         refresh(*cell->second);
+}
+
+int CThumbnailPanel::ApplyPictureInfo(const std::vector<int>& pictureIds, const PictureProperties& properties)
+{
+    const int written = g_mainCatalog->UpdatePicturesProperties(pictureIds, properties);
+    // The cells take the texts as the catalogue keeps them, formatted as every cell shows them.
+    if (written == 1) {
+        for (const int pictureId : pictureIds)
+            RefreshPictureTexts(pictureId);
+    }
+    return written;
 }

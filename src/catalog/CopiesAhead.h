@@ -34,6 +34,9 @@ public:
     // The hidden name a copy of the file is made under in the folder; free when chosen. The scanner and the folder
     // monitor pass over dot-files.
     static CString TemporaryName(const CString& targetFolder, const CString& name);
+    // Removes the hidden copies that a copy into the folder left when its process was killed: files of this
+    // user with exactly the shape of TemporaryName's names whose process no longer runs.
+    static void RemoveLeftoverCopies(const CString& targetFolder);
 
 private:
     void CopyUntilDone();

@@ -18,7 +18,7 @@ constexpr DWORD kPauseBetweenPictures = 10;
 constexpr DWORD kPausePoll = 10;
 // How long a stop waits for the picture being searched: 10 ms, then 20 looks 100 ms apart. The program's end
 // waits 100 ms and 10 looks.
-constexpr DWORD kStopWait = 2010;
+constexpr DWORD kFaceSearchStopWait = 2010;
 constexpr DWORD kExitWait = 1100;
 // The search yields to the user's work.
 constexpr int kBelowNormalNice = 5;
@@ -75,7 +75,7 @@ int CFaceSearchThread::Resume()
 int CFaceSearchThread::Stop()
 {
     if (m_state) {
-        RequestStop(kStopWait);
+        RequestStop(kFaceSearchStopWait);
         PostToCatalogMainWindow(WM_FACE_SEARCH_ENDED);
         g_faceSearchRunning = 0;
     }

@@ -71,18 +71,6 @@ public:
     // Converts the old layout in place in one exclusive transaction and marks the file current, calling step
     // once per unit of CountUpgradeWork. 0, or -1 when a statement failed (nothing converted).
     int MigrateFromVersion1(const std::function<void()>& step);
-    // Trims blanks at both ends and doubles every apostrophe.
-    static void EscapeSql(CString& text);
-    // Appends the ids of a "5|12|" list; a last piece without "|" counts too.
-    static void SplitIdList(const CString& list, std::vector<int>& ids);
-    static int PicListContains(const CString& list, int pictureId);
-    // The id's item of a "5|12|" list: "5|".
-    static CString PicListItem(int pictureId);
-    static void RemoveIdFromList(CString& list, int pictureId);
-    static CString RemoveIdFromListCopy(CString& list, int pictureId);
-    // Position 0 inserts at the front, -1 at the end, any other id right after that id's item (at the front
-    // when the list lacks it).
-    static void InsertIdsIntoList(CString& list, CString ids, int position);
 
     // --- Blob files. A read gives empty bytes for a bad range; a write gives the record's offset, or -1.
     std::vector<BYTE> ReadThumbnailBlob(int offset, int length);
@@ -267,9 +255,6 @@ public:
     // The text the information bar shows for the selection: the common tag, or the words every tag shares.
     // sameTag is set to 1 when the cached pictures have one tag. Catalogue errors reach the caller.
     CString BuildTagText(const std::vector<int>& pictureIds, int* sameTag);
-    // The words of the shortest text (the first of equal length) that occur in every other text; see
-    // BuildTagText.
-    static CString CommonTagWords(const std::vector<CString>& texts);
 
     // --- Favourites.
     // The new favourite's id (the folder is catalogued when it is not); 0 when the folder has a favourite; -1.
@@ -363,6 +348,10 @@ public:
     // Inserts a list text at position 0 (front), -1 (end) or after that picture id. With refreshRelations the
     // node's cached pairs of kind 0 (folder), 1 (album) or 3 (person) become those of the new list.
     void InsertIntoNodePicList(int nodeId, const CString& ids, int position, int refreshRelations, int nodeKind);
+    // The listed pictures of the folder (0), album (1) or person (3) list placed, in the given order, right after
+    // the picture position (0 the front), in one transaction; pictures the list lacks, and the position's own
+    // picture, keep their place. The node's cached pairs follow after the commit. 1, or -1 with nothing changed.
+    int ReorderNodePictures(int nodeId, int nodeKind, const std::vector<int>& pictureIds, int position);
     void LoadAlbumIdsOfPicture(std::vector<int>& albumIds, RelationMap& pairs, int pictureId);
     void LoadPersonIdsOfPicture(std::vector<int>& personIds, RelationMap& pairs, int pictureId);
     int CountAlbumPictures(int albumId);
@@ -385,7 +374,7 @@ public:
     // Today's date in UTC, "%Y-%m-%d".
     static CString GetTodayText();
 
-    // --- Small utilities on paths, files and keywords.
+    // --- Small utilities on paths and files (the texts of lists and keywords: CatalogText.h).
     static CString FolderOfPath(const CString& path);
     // The file's creation date, local time, "%Y-%m-%d"; empty when its times cannot be read.
     static CString GetFileDate(const CString& path);
@@ -394,13 +383,6 @@ public:
     static CString FormatModifyTimeText(const CTime& time);
     // The size of a file; 0 when it cannot be read (or is no file).
     static std::int64_t GetFileLength(const CString& path);
-    // Drops semicolons at both ends and makes every run of them one.
-    static void CollapseSemicolons(CString& text);
-    // 1 when the word, followed by a blank, occurs in the text followed by a blank (both trimmed); 0 for a
-    // text that holds a double quote.
-    static int TextHasWord(const CString& text, const CString& word);
-    // Words separated by single blanks; a text holding a double quote is one phrase without enclosing quotes.
-    static void SplitKeywords(const CString& text, std::vector<CString>& words);
 
     // --- Faces. Every face has a PIC_PER_RELATION row and a TRAIN_INFO row of the same id; its crop and its
     // feature record lie in the face and feature blob files, written in the transaction that adds the rows.

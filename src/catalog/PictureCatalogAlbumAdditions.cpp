@@ -3,6 +3,7 @@
 
 #include "CacheEditor.h"
 #include "CatalogCaches.h"
+#include "CatalogText.h"
 #include "CatalogTransaction.h"
 #include "CatalogWindows.h"
 #include "FaceList.h"

@@ -1,5 +1,6 @@
 #include "CacheEditor.h"
 #include "CatalogPaths.h"
+#include "CatalogText.h"
 #include "CatalogTransaction.h"
 #include "DownloadedPictures.h"
 #include "FileSystem.h"

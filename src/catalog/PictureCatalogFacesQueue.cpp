@@ -2,6 +2,7 @@
 // from a folder. Runs on the user-interface thread while the face-search thread may be taking records.
 
 #include "CatalogPaths.h"
+#include "CatalogText.h"
 #include "FaceSearchState.h"
 #include "IdListParam.h"
 #include "PictureCatalog.h"

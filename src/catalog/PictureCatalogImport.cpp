@@ -1,6 +1,7 @@
 #include "CatalogCaches.h"
 #include "CatalogPaths.h"
 #include "CatalogStopFlags.h"
+#include "CatalogText.h"
 #include "CatalogTransaction.h"
 #include "CatalogWindows.h"
 #include "PictureCatalog.h"

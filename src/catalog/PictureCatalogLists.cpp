@@ -1,6 +1,7 @@
 #include "CatalogCaches.h"
 #include "CatalogLookups.h"
 #include "CatalogStopFlags.h"
+#include "CatalogText.h"
 #include "IdListParam.h"
 #include "PictureCatalog.h"
 

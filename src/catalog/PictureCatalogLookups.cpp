@@ -1,5 +1,6 @@
 #include "CacheEditor.h"
 #include "CatalogPaths.h"
+#include "CatalogText.h"
 #include "PictureCatalog.h"
 #include "Unicode.h"
 

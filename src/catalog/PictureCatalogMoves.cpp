@@ -5,6 +5,7 @@
 #include "CacheEditor.h"
 #include "CatalogCaches.h"
 #include "CatalogPaths.h"
+#include "CatalogText.h"
 #include "CatalogTransaction.h"
 #include "CatalogWindows.h"
 #include "FileSystem.h"

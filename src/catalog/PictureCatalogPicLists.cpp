@@ -1,4 +1,5 @@
 #include "CacheEditor.h"
+#include "CatalogText.h"
 #include "CatalogTransaction.h"
 #include "PictureCatalog.h"
 
@@ -103,6 +104,29 @@ int CPictureCatalog::CountAlbumPictures(int albumId)
 int CPictureCatalog::CountPersonPictures(int personId)
 {
     return TableInt(u"Select count(distinct PIC_ID) from PIC_PER_RELATION where \t\tPER_ID = ?", {personId});
+}
+
+int CPictureCatalog::ReorderNodePictures(int nodeId, int nodeKind, const std::vector<int>& pictureIds, int position)
+{
+    try {
+        CCatalogTransaction transaction(*this);
+        CString list = ReadNodePicList(nodeId);
+        CString moved;
+        for (const int pictureId : pictureIds) {
+            if (pictureId == position || !PicListContains(list, pictureId))
+                continue;
+            RemoveIdFromList(list, pictureId);
+            moved += PicListItem(pictureId);
+        }
+        if (moved.IsEmpty())
+            return 1;
+        Execute(u"Update FOLDER_INFO set F_PICLIST = ? where F_ID = ?", {list, nodeId});
+        InsertIntoNodePicList(nodeId, moved, position, 1, nodeKind);
+        transaction.Commit();
+        return 1;
+    } catch (const CSQLite3Exception&) {
+        return -1;
+    }
 }
 
 void CPictureCatalog::InsertIntoNodePicList(

@@ -1,4 +1,5 @@
 #include "CacheEditor.h"
+#include "CatalogText.h"
 #include "CatalogTransaction.h"
 #include "CatalogWindows.h"
 #include "IdListParam.h"

@@ -2,6 +2,7 @@
 #include "CatalogLookups.h"
 #include "CatalogPaths.h"
 #include "CatalogStopFlags.h"
+#include "CatalogText.h"
 #include "CatalogTransaction.h"
 #include "CatalogWindows.h"
 #include "FileSystem.h"

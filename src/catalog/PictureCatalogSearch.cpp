@@ -3,6 +3,7 @@
 // that it matches only itself, and an id list one json_each parameter.
 
 #include "CatalogStopFlags.h"
+#include "CatalogText.h"
 #include "CatalogWindows.h"
 #include "IdListParam.h"
 #include "PictureCatalog.h"
@@ -33,7 +34,7 @@ CString ContainsPattern(const CString& word)
 std::vector<CString> WordsOf(CString list)
 {
     list.Trim(u' ');
-    CPictureCatalog::CollapseSemicolons(list);
+    CollapseSemicolons(list);
     std::vector<CString> words;
     int start = 0;
     for (int separator = list.Find(u';'); separator >= 0; separator = list.Find(u';', start)) {

@@ -1,11 +1,12 @@
 #include "CacheEditor.h"
+#include "CatalogText.h"
 #include "CatalogTransaction.h"
 #include "CatalogWindows.h"
 #include "IdListParam.h"
 #include "PictureCatalog.h"
 #include "SharedHelpers.h"
 
-#include <algorithm>
+#include <map>
 
 namespace {
 
@@ -127,37 +128,4 @@ CString CPictureCatalog::BuildTagText(const std::vector<int>& pictureIds, int* s
     for (const auto& [tagId, text] : textOfTag)
         texts.push_back(text);
     return CommonTagWords(texts);
-}
-
-// A word of the base counts as shared when another text holds it anywhere (a plain search: "ab" lies in
-// "cab"); in a text that is one quoted phrase, a word met at or after the quote drops it at once.
-CString CPictureCatalog::CommonTagWords(const std::vector<CString>& texts)
-{
-    if (texts.empty())
-        return {};
-    const auto base = std::min_element(
-        texts.begin(), texts.end(), [](const CString& a, const CString& b) { return a.GetLength() < b.GetLength(); });
-    std::vector<CString> words;
-    SplitKeywords(*base, words);
-    CString common;
-    for (const CString& word : words) {
-        const CString probe = word + u" ";
-        bool counted = false;
-        bool dropped = false;
-        for (auto text = texts.begin(); text != texts.end() && !dropped; ++text) {
-            if (text == base)
-                continue;
-            const CString padded = *text + u" ";
-            const int found = padded.Find(probe);
-            const int quote = padded.Find(u'"');
-            if (quote < 0)
-                counted = counted || found >= 0;
-            else
-                dropped = found >= 0 && found >= quote;
-        }
-        if (counted && !dropped)
-            common += probe;
-    }
-    common.TrimRight(u' ');
-    return common;
 }

@@ -1,6 +1,7 @@
 #include "CatalogBackups.h"
 #include "CatalogPaths.h"
 #include "CatalogSchema.h"
+#include "CatalogText.h"
 #include "CatalogTransaction.h"
 #include "CatalogUpgrade.h"
 #include "PictureCatalog.h"

@@ -1,6 +1,7 @@
 #include "CacheEditor.h"
 #include "CatalogPaths.h"
 #include "CatalogStopFlags.h"
+#include "CatalogText.h"
 #include "IdListParam.h"
 #include "PictureCatalog.h"
 #include "SearchRun.h"
@@ -37,7 +38,7 @@ FolderRecord FolderRecordOfRow(const CSQLite3Cursor& row)
 std::vector<int> PicListIds(const CString& list)
 {
     std::vector<int> ids;
-    CPictureCatalog::SplitIdList(list, ids);
+    SplitIdList(list, ids);
     return ids;
 }
 

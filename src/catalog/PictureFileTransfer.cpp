@@ -13,28 +13,6 @@
 
 namespace {
 
-// Renames the finished copy to the first free name in the folder; never replaces a file that appeared meanwhile.
-// A copy that cannot be placed is removed.
-int PlaceCopy(const CString& temporary, const CString& name, const CString& targetFolder, CString& copyPath)
-{
-    const CString wanted = PathJoin(targetFolder, name);
-    CString target = wanted;
-    int error = EEXIST;
-    while (!target.IsEmpty()) {
-        if (MoveFile(temporary, target)) {
-            copyPath = target;
-            return 0;
-        }
-        error = errno != 0 ? errno : EIO;
-        if (!PathExists(target))
-            break;
-        target = FreeCollisionName(wanted);
-        error = EEXIST;
-    }
-    DeleteFile(temporary);
-    return error;
-}
-
 bool IsCancelled(ICatalogProgressPopup* popup)
 {
     return popup != nullptr && popup->IsCancelled();
@@ -55,6 +33,27 @@ void NoteFailure(FileTransferResult& result, int error)
 
 } // namespace
 
+int PlaceFileUnderFreeName(
+    const CString& temporary, const CString& name, const CString& targetFolder, CString& copyPath)
+{
+    const CString wanted = PathJoin(targetFolder, name);
+    CString target = wanted;
+    int error = EEXIST;
+    while (!target.IsEmpty()) {
+        if (MoveFile(temporary, target)) {
+            copyPath = target;
+            return 0;
+        }
+        error = errno != 0 ? errno : EIO;
+        if (!PathExists(target))
+            break;
+        target = FreeCollisionName(wanted);
+        error = EEXIST;
+    }
+    DeleteFile(temporary);
+    return error;
+}
+
 int CopyFileIntoFolder(const CString& source, const CString& targetFolder, CString& copyPath)
 {
     if (!IsRegularFile(source))
@@ -62,7 +61,7 @@ int CopyFileIntoFolder(const CString& source, const CString& targetFolder, CStri
     const CString temporary = CCopiesAhead::TemporaryName(targetFolder, PathFileName(source));
     if (const int error = CopyFileToNew(source, temporary))
         return error;
-    return PlaceCopy(temporary, PathFileName(source), targetFolder, copyPath);
+    return PlaceFileUnderFreeName(temporary, PathFileName(source), targetFolder, copyPath);
 }
 
 FileTransferResult CPictureFileTransfer::CopyFiles(const std::vector<CString>& paths, const CString& targetFolder)
@@ -72,6 +71,7 @@ FileTransferResult CPictureFileTransfer::CopyFiles(const std::vector<CString>& p
     {
         // The copies are catalogued below, in one walk of the folder, rather than one by one by the monitor.
         const CFolderMonitorSuspension suspension;
+        CCopiesAhead::RemoveLeftoverCopies(targetFolder);
         // Copies are made ahead, but placed in order: a name clash names them as a copy one by one would, and
         // nothing after a cancel or a failure gets a picture's name.
         CCopiesAhead copies(paths, targetFolder);
@@ -82,8 +82,9 @@ FileTransferResult CPictureFileTransfer::CopyFiles(const std::vector<CString>& p
             }
             const CCopiesAhead::Copy copy = copies.TakeNext();
             CString copyPath;
-            const int error
-                = copy.error != 0 ? copy.error : PlaceCopy(copy.temporary, PathFileName(path), targetFolder, copyPath);
+            const int error = copy.error != 0
+                ? copy.error
+                : PlaceFileUnderFreeName(copy.temporary, PathFileName(path), targetFolder, copyPath);
             StepPopup(popup);
             if (error == 0) {
                 ++result.done;

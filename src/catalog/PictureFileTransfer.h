@@ -44,3 +44,8 @@ private:
 // Copies one file into the folder under a free name (see CopyFiles) through a temporary file; 0 and the copy's
 // path, or the error number.
 int CopyFileIntoFolder(const CString& source, const CString& targetFolder, CString& copyPath);
+
+// Renames a finished temporary file to the name in the folder, or to the first free "name (n).ext" when it is
+// taken; never replaces a file, not even one that appeared meanwhile. 0 and the placed path, or the error number;
+// a file that cannot be placed is removed.
+int PlaceFileUnderFreeName(const CString& temporary, const CString& name, const CString& targetFolder, CString& placed);

@@ -11,7 +11,7 @@ CPictureSearchWorker g_pictureSearchWorker;
 namespace {
 
 // How long the end of the program waits for a search to stop, and the code of one given up on.
-constexpr DWORD kStopWait = 2000;
+constexpr DWORD kSearchStopWait = 2000;
 constexpr DWORD kSearchGivenUp = 1;
 
 } // namespace
@@ -20,7 +20,7 @@ CPictureSearchWorker::~CPictureSearchWorker()
 {
     // The superseded searches too, which touch the caches until they end.
     Stop();
-    if (!WaitForSearchesToEnd(kStopWait))
+    if (!WaitForSearchesToEnd(kSearchStopWait))
         m_thread.Abandon(kSearchGivenUp);
 }
 

@@ -13,7 +13,7 @@ namespace {
 // How long an idle worker sleeps before it looks at the queues again.
 constexpr DWORD kIdleWait = 50;
 // How long a stop waits for the pass in progress.
-constexpr DWORD kStopWait = 2000;
+constexpr DWORD kThumbnailStopWait = 2000;
 // The exit code of a worker given up on.
 constexpr DWORD kAbandonedExitCode = 1;
 
@@ -50,7 +50,7 @@ void CThumbnailWorker::Stop()
         return;
     m_state->stop = true;
     m_state->wake.SetEvent();
-    if (!m_thread.Wait(kStopWait))
+    if (!m_thread.Wait(kThumbnailStopWait))
         m_thread.Abandon(kAbandonedExitCode);
     m_state.reset();
 }

@@ -55,4 +55,21 @@ enum EditorCommand : UINT {
     kUndoAllEffectsCommand = 32780,
     kBackToBrowsingCommand = 107,
     kWebcamCaptureCommand = 40051,
+    // The canvas menu (menu 534): the selection rectangle's, the cut-out's.
+    kExtractForegroundCommand = 32823,
+    kCancelRectangleCommand = 32824,
+    kEditForegroundCommand = 32785,
+    kDeleteForegroundCommand = 32825,
 };
+
+// The canvas menu and its pop-ups.
+constexpr unsigned kCanvasMenu = 534;
+constexpr int kRectangleMenuPopup = 0;
+constexpr int kForegroundMenuPopup = 1;
+
+// Kinds of the editor's message boxes (ShowMessageBox) and the answer it checks.
+enum EditorMessageBox : UINT {
+    kEditorBoxOk = 0,
+    kEditorBoxYesNo = 4, // OK and Cancel shown as Yes and No
+};
+constexpr int kEditorAnswerNo = 7;

@@ -5,6 +5,7 @@
 #include "DC.h"
 #include "PaneDrawing.h"
 #include "StringTable.h"
+#include "ViewBackGroundImages.h"
 #include "ViewPhotoFrame.h"
 #include "ViewPicTips.h"
 #include "ViewResize.h"
@@ -12,6 +13,7 @@
 
 #include <cstdint>
 #include <iterator>
+#include <memory>
 
 namespace {
 
@@ -19,9 +21,10 @@ constexpr COLORREF kPanelBackground = RGB(245, 246, 250);
 constexpr UINT kCaptionBandBitmap = 192;
 constexpr int kCaptionBandHeight = 25;
 constexpr int kCaptionTop = 5;
-// The tips view's pictures of the crop and red-eye tools.
+// The tips view's pictures of the crop, red-eye and background tools.
 constexpr UINT kCropTip = 615;
 constexpr UINT kRedEyeTip = 616;
+constexpr UINT kBackgroundTip = 614;
 
 // The tool column, top to bottom: control, tool, bitmap strip, tooltip.
 struct ToolButtonSpec {
@@ -58,11 +61,12 @@ constexpr UINT kFlipId = 1053;
 constexpr UINT kMirrorId = 92;
 constexpr UINT kAngleTextId = 1342;
 constexpr UINT kCropEdgesId = 1372;
+constexpr UINT kChooseBackgroundId = 1048;
 constexpr UINT kFramePagesId = 1258;
 constexpr UINT kFillColorId = 1066;
 constexpr UINT kMoreFramesId = 1428;
 // Controls of the tools whose side views come later: hidden while the panel opens.
-constexpr UINT kLaterControls[] = {1048, 1134, 1135, 1381, 1724, 1433, 1434};
+constexpr UINT kLaterControls[] = {kChooseBackgroundId, 1134, 1135, 1381, 1724, 1433, 1434};
 
 // The caption of each tool page; any other tool shows the editor's own.
 UINT CaptionOfTool(int tool)
@@ -130,6 +134,8 @@ ON_BN_CLICKED(1040, &CEditToolPanel::OnArtFrame)
 ON_BN_CLICKED(kFillColorId, &CEditToolPanel::OnFillColor)
 ON_BN_CLICKED(kMoreFramesId, &CEditToolPanel::OnMoreFrames)
 ON_CONTROL(CBN_CLOSEUP, kFramePagesId, &CEditToolPanel::OnFramePageCloseUp)
+ON_BN_CLICKED(1042, &CEditToolPanel::OnBackground)
+ON_BN_CLICKED(kChooseBackgroundId, &CEditToolPanel::OnChooseBackground)
 ON_BN_CLICKED(kUndoId, &CEditToolPanel::OnUndo)
 ON_BN_CLICKED(kRedoId, &CEditToolPanel::OnRedo)
 ON_BN_CLICKED(kApplyId, &CEditToolPanel::OnApplyTool)
@@ -176,6 +182,7 @@ void CEditToolPanel::DoDataExchange(CDataExchange* dx)
     DDX_Control(dx, kCancelId, m_cancelButton);
     DDX_Control(dx, kSaveId, m_saveButton);
     DDX_Control(dx, kSaveAsId, m_saveAsButton);
+    DDX_Control(dx, kChooseBackgroundId, m_backgroundButton);
     DDX_Control(dx, kTurnLeftId, m_turnLeftButton);
     DDX_Control(dx, kTurnRightId, m_turnRightButton);
     DDX_Control(dx, kFlipId, m_flipButton);
@@ -213,6 +220,7 @@ BOOL CEditToolPanel::OnInitDialog()
     look(m_cancelButton, 630, 4, 41325);
     look(m_saveButton, 17, 4, 41414);
     look(m_saveAsButton, 16, 4, 41415);
+    look(m_backgroundButton, 18, 3, 41416);
     look(m_turnLeftButton, 596, 4, 41240);
     look(m_turnRightButton, 597, 4, 41241);
     look(m_flipButton, 600, 4, 41244);
@@ -250,6 +258,9 @@ BOOL CEditToolPanel::OnInitDialog()
     m_applyButton.EnableWindow(FALSE);
     m_cancelButton.EnableWindow(FALSE);
     CreateSideViews();
+    auto backgroundView = std::make_unique<CViewBackGroundImages>();
+    if (backgroundView->Create(nullptr, nullptr, WS_CHILD, CRect(), this, CViewBackGroundImages::kId))
+        m_backgroundView = backgroundView.release(); // from here its window owns it
     m_created = TRUE;
     CRect client;
     GetClientRect(&client);
@@ -313,6 +324,7 @@ void CEditToolPanel::OnSize(UINT type, int cx, int cy)
     const int cancelX = (cx - 2 * applyWidth - 20) / 2;
     MoveTo(m_cancelButton, cancelX, 2 * height + 2);
     MoveTo(m_applyButton, cancelX + applyWidth + 20, 2 * height + 2);
+    MoveTo(m_backgroundButton, cancelX + applyWidth + 20, PlaceOf(m_cancelButton).bottom + 20);
     LayoutRows();
     LayoutSideViews(cx, cy);
     Redraw();
@@ -396,7 +408,8 @@ void CEditToolPanel::CloseToolPage()
     ShowToolControls(TRUE);
     ShowRows(0);
     ShowTurnButtons(FALSE);
-    for (CWnd* hidden : std::initializer_list<CWnd*>{&m_cropEdgesBox, &m_angleText, &m_applyButton, &m_cancelButton})
+    for (CWnd* hidden : std::initializer_list<CWnd*>{
+             &m_cropEdgesBox, &m_angleText, &m_applyButton, &m_cancelButton, &m_backgroundButton})
         ShowControl(*hidden, FALSE);
     if (m_resizeView)
         m_resizeView->ShowWindow(SW_HIDE);
@@ -409,6 +422,10 @@ void CEditToolPanel::CloseToolPage()
     if (m_tipsView) {
         m_tipsView->ShowWindow(SW_HIDE);
         m_tipsView->ClearTip();
+    }
+    if (m_backgroundView) {
+        m_backgroundView->ClearTiles();
+        m_backgroundView->ShowWindow(SW_HIDE);
     }
 }
 
@@ -428,6 +445,11 @@ void CEditToolPanel::GetResizeTarget(int* size, int* fillAndCrop) const
     }
     size[0] = 0;
     size[1] = 0;
+}
+
+void CEditToolPanel::ShowBackgroundButton(BOOL show)
+{
+    ShowControl(m_backgroundButton, show);
 }
 
 void CEditToolPanel::EnableApply(BOOL enable)
@@ -541,6 +563,14 @@ void CEditToolPanel::ShowTip(UINT bitmap)
     m_tipsView->SetTipBitmap(bitmap);
     m_tipsView->ShowWindow(SW_SHOW);
     m_tipsView->Invalidate();
+}
+
+void CEditToolPanel::OnBackground()
+{
+    SelectTool(kEditToolBackground);
+    GetParent()->SendMessage(WM_EDIT_TOOL, kEditToolBackground, 0);
+    BeginToolPage();
+    ShowTip(kBackgroundTip);
 }
 
 void CEditToolPanel::OnUndo()

@@ -21,6 +21,7 @@ class CPictureEditor;
 class CViewPhotoFrame;
 class CViewPicTips;
 class CViewResize;
+class CViewBackGroundImages;
 
 class CEditToolPanel : public CDialog {
 public:
@@ -51,11 +52,15 @@ public:
     BOOL IsApplyPending() const;
     BOOL IsCancelAvailable() const;
     BOOL IsCropEdgesChecked() const;
+    // The background tool's "选择背景..." button, shown once a cut-out exists.
+    void ShowBackgroundButton(BOOL show);
     int GetTool() const { return m_tool; }
     CViewResize* GetResizeView() const { return m_resizeView.get(); }
     // The frame chooser; null when it could not be made.
     CViewPhotoFrame* GetFrameView() const { return m_frameView; }
     CViewPicTips* GetTipsView() const { return m_tipsView; }
+    // The background chooser side view; null when it could not be made.
+    CViewBackGroundImages* GetBackgroundView() const { return m_backgroundView; }
 
     // --- The buttons' handlers, also called by the main window's menu commands.
     void OnBrightnessContrast();
@@ -67,6 +72,7 @@ public:
     void OnArtFrame();
     // The frame folder gained files (after downloads): the chooser adds them and the page list follows.
     void OnFramesChanged();
+    void OnBackground();
     void OnUndo();
     void OnRedo();
     void OnApplyTool();
@@ -105,6 +111,7 @@ protected:
     void OnMirror();
     void OnSave();
     void OnSaveAs();
+    void OnChooseBackground();
     void OnBackToBrowsing();
     void OnFillColor();
     void OnMoreFrames();
@@ -152,6 +159,8 @@ private:
     void Redraw();
 
     CPictureEditor* m_editor = nullptr;
+    // Owned by its window, a child of the panel.
+    CViewBackGroundImages* m_backgroundView = nullptr;
     CWnd* m_stickerButton = nullptr;
     CBrush m_backBrush;
     int m_tool = kEditToolNone;
@@ -168,6 +177,7 @@ private:
     CHoverButton m_cancelButton;
     CHoverButton m_saveButton;
     CHoverButton m_saveAsButton;
+    CHoverButton m_backgroundButton;
     CHoverButton m_turnLeftButton;
     CHoverButton m_turnRightButton;
     CHoverButton m_flipButton;

@@ -3,6 +3,7 @@
 
 #include "EditToolPanel.h"
 
+#include "FileDlgEx.h"
 #include "PictureEditor.h"
 #include "ScrollBar.h"
 #include "StringTable.h"
@@ -20,6 +21,10 @@ constexpr int kRowSpacing = 30;
 constexpr int kTurnColumnLeft = 50;
 constexpr int kTurnColumnRight = 120;
 constexpr int kTurnRowSpacing = 50;
+// The picture types first, then every file; the third, JPEG, is offered first.
+constexpr const char16_t* kPictureFileFilter
+    = u"BMP - Windows 位图|*.bmp|GIF - 计算机服务 GIF|*.gif|JPG - JPEG|*.jpg;*.jpeg|"
+      u"PNG - 便携网络图形|*.png|TIF - Tag图形文件格式|*.tif;*.tiff|所有文件(*.*)|*.*||";
 
 // The row's label and range for the tool; a label of 0 leaves the row hidden.
 struct RowSetup {
@@ -295,6 +300,19 @@ void CEditToolPanel::OnMirror()
 void CEditToolPanel::OnSave()
 {
     GetParent()->SendMessage(WM_COMMAND, kSaveEditedPictureCommand, 0);
+}
+
+void CEditToolPanel::OnChooseBackground()
+{
+    const CString current = m_editor ? m_editor->CurrentPictureFolder() : CString();
+    CFileDlgEx dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kPictureFileFilter, nullptr);
+    dialog.m_ofn.nFilterIndex = 3;
+    if (!current.IsEmpty())
+        dialog.m_ofn.lpstrInitialDir = current.GetString();
+    if (dialog.DoModal() != IDOK)
+        return;
+    const CString path = dialog.GetPathName();
+    GetParent()->SendMessage(WM_EDIT_BACKGROUND_CHOSEN, reinterpret_cast<WPARAM>(&path), 0);
 }
 
 void CEditToolPanel::OnSaveAs()

@@ -97,6 +97,9 @@ void CPictureEditor::StartTool(int tool)
     case kEditToolArtFrame:
         StartZoomLockedPreview();
         break;
+    case kEditToolBackground:
+        StartBackgroundTool();
+        break;
     case kEditToolUndo:
     case kEditToolRedo: {
         const CWaitCursorScope wait;
@@ -161,6 +164,7 @@ void CPictureEditor::StartCrop()
     const LONG quarterHeight = (drawn.bottom - drawn.top) / 4;
     m_toolRect = RECT{
         drawn.left + quarterWidth, drawn.top + quarterHeight, drawn.right - quarterWidth, drawn.bottom - quarterHeight};
+    m_rectDrawn = TRUE;
     if (m_panel)
         m_panel->EnableApply(TRUE);
     RedrawView();
@@ -302,6 +306,9 @@ void CPictureEditor::FinishTool(BOOL apply)
     case kEditToolArtFrame:
         FinishFrame(applied);
         break;
+    case kEditToolBackground:
+        FinishBackground(applied);
+        break;
     default:
         EndEditTool();
         break;
@@ -404,6 +411,11 @@ void CPictureEditor::AdoptPreview()
 
 void CPictureEditor::EndEditTool()
 {
+    m_cutWorker.Cancel();
+    m_foregrounds.clear();
+    m_rectDrawn = FALSE;
+    m_dragPart = kDragNone;
+    m_draggingObject = FALSE;
     m_tool = kEditToolNone;
     m_usesPreview = FALSE;
     m_toolRect = RECT{};
@@ -470,6 +482,13 @@ BOOL CPictureEditor::DeleteEditTempFiles()
 }
 
 // --- Saving.
+
+CString CPictureEditor::CurrentPictureFolder()
+{
+    const CString path = m_host.CurrentPicturePath();
+    const int slash = path.ReverseFind(u'/');
+    return slash > 0 ? path.Left(slash) : CString();
+}
 
 int CPictureEditor::Save()
 {
@@ -552,8 +571,7 @@ void CPictureEditor::Paint(CDC& dc, const CRect& area)
     CMltImageEntity* entity = GetEditImageEntity();
     entity->DrawZoomed(dc.GetSafeHdc(), &area, FALSE, m_rescale);
     m_rescale = FALSE;
-    if (m_tool == kEditToolCrop && !CRect(m_toolRect).IsRectEmpty())
-        DrawDottedOutline(dc, m_toolRect, RGB(255, 255, 255));
+    PaintCanvas(dc);
     if (m_tool == kEditToolArtFrame && !CRect(m_toolRect).IsRectEmpty())
         PaintArtFrame(dc);
 }

@@ -9,9 +9,11 @@
 // the view, so that a slider follows the mouse; their commit applies the same adjustment once to the full
 // picture.
 
+#include "CanvasDrag.h"
 #include "CanvasPicture.h"
 #include "EditHistory.h"
 #include "EditTool.h"
+#include "ForegroundCutWorker.h"
 #include "MltImageEntity.h"
 #include "PictureAdjustment.h"
 
@@ -69,6 +71,9 @@ public:
     // The base picture's type; -1 when there is nothing to save.
     int GetEditImageType() const { return m_base.GetImageType(); }
 
+    // The folder of the picture being edited, where its file dialogs open.
+    CString CurrentPictureFolder();
+
     // --- History and saving.
     void Undo();
     void Redo();
@@ -90,6 +95,38 @@ public:
     // --- Painting the view: area is the view rectangle's own (origin 0, 0).
     void Paint(CDC& dc, const CRect& area);
 
+    // --- The canvas's mouse work (PictureEditorCanvas.cpp), points in view coordinates. A press returns TRUE
+    // when it began a drag: the window then captures the mouse until the release.
+    BOOL PressOnCanvas(POINT point);
+    void MoveOnCanvas(POINT point);
+    void ReleaseOnCanvas();
+    BOOL IsDraggingOnCanvas() const { return m_dragPart != kDragNone; }
+    // Whether a right press at the point offers the selection rectangle's menu (extract, cancel rectangle) or the
+    // cut-out's (edit, delete); a press on a cut-out selects it.
+    enum class CanvasMenu { None, Rectangle, Foreground };
+    CanvasMenu MenuAt(POINT point);
+    // The cut-out of the region around the selection rectangle starts on the worker; a cut under way is stopped.
+    // The cut-out joins the canvas when its cut arrives; a cut that ran out of memory tells the user and leaves
+    // everything as it was.
+    BOOL ExtractForeground();
+    BOOL IsCutting() const { return m_cutWorker.IsBusy(); }
+    // Stops the cut under way and forgets the selection rectangle.
+    void CancelRectangle();
+    // The background tool's new background (a picture file): FALSE, after telling the user, when it cannot be
+    // read.
+    BOOL ChooseBackground(const CString& path);
+    // Removes the selected cut-out after asking; FALSE when there was none or the user said no.
+    BOOL DeleteSelectedForeground();
+    CForegroundObject* FindSelectedForeground();
+    // Opens the touch-up dialog over the selected cut-out (the view's top-left corner given on the screen); the
+    // cut-out is rebuilt with each stroke and hidden on the canvas meanwhile.
+    void TouchUpSelectedForeground(CPoint viewOnScreen);
+    const std::list<std::unique_ptr<CForegroundObject>>& Foregrounds() const { return m_foregrounds; }
+    // The cut-out's frame moved or was sized on the canvas: rebuild it there.
+    void RebuildForeground(CForegroundObject& object);
+    // Copies the cut-out's foreground into the entity's picture where it lies on the canvas.
+    BOOL CombineForeground(CForegroundObject& object, CMltImageEntity& entity);
+
     std::list<std::unique_ptr<CCanvasPicture>>& CanvasPictures() { return m_canvasPictures; }
     const CEditHistory& History() const { return m_history; }
     // The change a running adjustment tool would apply.
@@ -102,6 +139,7 @@ private:
     void StartAdjustment(int tool);
     void StartCrop();
     void StartZoomLockedPreview();
+    void StartBackgroundTool();
     void EndEditTool();
 
     // Tool commits; each gets the Apply flag.
@@ -111,6 +149,7 @@ private:
     void FinishResize(BOOL apply);
     void FinishAngle(BOOL apply);
     void FinishFrame(BOOL apply);
+    void FinishBackground(BOOL apply);
     // The common shape: Apply pushes the undo state, runs the work and adopts the preview; Cancel drops it.
     void FinishWith(BOOL apply, const std::function<void()>& work);
     void AdoptPreview();
@@ -128,6 +167,12 @@ private:
     void PictureChanged();
     void RefreshActionButtons();
     void RedrawView();
+    // The canvas (PictureEditorCanvas.cpp).
+    void ForegroundCut(std::unique_ptr<CForegroundObject> object, CutResult result, RECT selection);
+    void SelectForeground(CForegroundObject* object);
+    CForegroundObject* ForegroundAt(POINT point);
+    void PaintCanvas(CDC& dc);
+    RECT EditedDrawRect();
 
     CMltImageEntity& m_base;
     IPictureEditorHost& m_host;
@@ -145,4 +190,14 @@ private:
     BOOL m_rescale = TRUE;
     std::list<std::unique_ptr<CCanvasPicture>> m_canvasPictures;
     CEditHistory m_history;
+
+    // The canvas: the selection rectangle (m_toolRect) while it exists, the running drag, the cut-outs (the last on
+    // top) and the worker that cuts them.
+    BOOL m_rectDrawn = FALSE;
+    int m_dragPart = kDragNone;
+    BOOL m_draggingObject = FALSE;
+    POINT m_anchor{};
+    RECT m_selectedRect{};
+    std::list<std::unique_ptr<CForegroundObject>> m_foregrounds;
+    CForegroundCutWorker m_cutWorker;
 };

@@ -2,6 +2,7 @@
 
 #include "BrowserProxy.h"
 #include "MltWebUploadModule.h"
+#include "PageCookies.h"
 #include "ProxySettings.h"
 #include "StringTable.h"
 #include "Unicode.h"
@@ -105,21 +106,6 @@ HRESULT CMltWebUploadCtrl::ReadDocumentCookie()
         return hr;
     m_cookieText = WideToUtf8(cookie.View());
     return S_OK;
-}
-
-std::string CookieValue(std::string_view cookieText, std::string_view key)
-{
-    std::string_view rest(cookieText);
-    while (!rest.empty()) {
-        const size_t end = rest.find(';');
-        const std::string_view token = rest.substr(0, end);
-        if (!token.empty() && token.starts_with(key))
-            return std::string(token.substr(key.size()));
-        if (end == std::string_view::npos)
-            break;
-        rest.remove_prefix(end + 1);
-    }
-    return {};
 }
 
 std::string CMltWebUploadCtrl::GetCookieValue(std::string_view key) const

@@ -11,10 +11,6 @@
 #include <string>
 #include <string_view>
 
-// The value of the first cookie of the page's cookie text whose text begins with key (" uuid=" and friends,
-// with the blank that follows each ";"), up to the next ";"; empty when there is none.
-std::string CookieValue(std::string_view cookieText, std::string_view key);
-
 // Results of BuildAuthString.
 constexpr int kAuthStringBuilt = 0;
 constexpr int kNoUserSignedIn = 1;

@@ -10,9 +10,6 @@
 #include "UrlDownload.h"
 
 #include <arpa/inet.h>
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <netdb.h>
 #include <system_error>
 #include <unistd.h>
@@ -34,37 +31,11 @@ CString VersionText(const ProgramVersion& version)
     return text;
 }
 
-// As "%i.%i.%i.%i" reads it, without the undefined overflow: each number saturates at the int limits and the
-// numbers that are not there stay 0.
-std::array<int, 4> ReadVersion(const CString& text)
-{
-    const std::string utf8 = WideToUtf8(text);
-    std::array<int, 4> numbers{};
-    const char* at = utf8.c_str();
-    for (std::size_t i = 0; i < numbers.size(); ++i) {
-        if (i > 0 && *at++ != '.')
-            break;
-        char* end = nullptr;
-        errno = 0;
-        const long long value = std::strtoll(at, &end, 0);
-        if (end == at)
-            break;
-        numbers[i] = static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
-        at = end;
-    }
-    return numbers;
-}
-
 } // namespace
 
 ProgramVersion ProgramFileVersion()
 {
     return {MLT_VERSION_MAJOR, MLT_VERSION_MINOR, MLT_VERSION_BUILD, MLT_VERSION_REVISION};
-}
-
-int CompareVersionStrings(const CString& a, const CString& b)
-{
-    return ReadVersion(a) < ReadVersion(b) ? 1 : 0;
 }
 
 bool IsNetworkAvailable()

@@ -4,10 +4,10 @@
 // for it longer than the check's time limit, and nothing is tried without a network.
 
 #include "CString.h"
+#include "ProgramVersion.h"
 #include "WinTypes.h"
 #include "WorkerThread.h"
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,14 +18,8 @@
 // version) and "minver" (the lowest that should still be used).
 extern std::string g_updateVersionUrl;
 
-// Major, minor, build and revision, as a program file's version holds them.
-using ProgramVersion = std::array<WORD, 4>;
 // The version this program was built as.
 ProgramVersion ProgramFileVersion();
-
-// 1 when version text a ("%i.%i.%i.%i": each number decimal, octal with a leading 0 or hexadecimal with 0x) is
-// lower than b, else 0. Numbers are compared, not texts; a number that is missing or unreadable counts as 0.
-int CompareVersionStrings(const CString& a, const CString& b);
 
 // False when the local host name resolves to nothing or its first address is 127.0.0.1.
 bool IsNetworkAvailable();

@@ -1115,6 +1115,24 @@ QImage FlatButtonStrip(int width, int height, int frames, const QString& label, 
     });
 }
 
+// The glyph (side × side) and the label beside it, centred together in the body; a pressed button's content
+// sits a pixel lower.
+void PaintGlyphAndLabel(QPainter& painter, const QRectF& body, qreal side, bool pressed, const QString& label,
+    const GlyphPainter& glyph, const QColor& ink)
+{
+    const QPointF shift(0, pressed ? 1 : 0);
+    QFont font = SkinFont(12, false);
+    const qreal textWidth = label.isEmpty() ? 0 : QFontMetricsF(font).horizontalAdvance(label) + 5;
+    const qreal left = body.center().x() - (side + textWidth) / 2;
+    glyph(painter, QRectF(QPointF(left, body.center().y() - side / 2) + shift, QSizeF(side, side)), ink);
+    if (!label.isEmpty()) {
+        painter.setFont(font);
+        painter.setPen(ink);
+        painter.drawText(QRectF(left + side + 5, body.top(), textWidth, body.height()).translated(shift),
+            Qt::AlignLeft | Qt::AlignVCenter, label);
+    }
+}
+
 // The same over the dark band of the picture strip.
 QImage DarkButtonStrip(int width, int height, int frames, const QString& label, const GlyphPainter& glyph)
 {
@@ -1127,18 +1145,7 @@ QImage DarkButtonStrip(int width, int height, int frames, const QString& label, 
             painter.drawRoundedRect(body, 4, 4);
         }
         const QColor ink = state == 3 ? QColor(0x5C, 0x63, 0x70) : QColor(0xE4, 0xE8, 0xEE);
-        const QPointF shift(0, state == 2 ? 1 : 0);
-        const qreal side = 18;
-        QFont font = SkinFont(12, false);
-        const qreal textWidth = label.isEmpty() ? 0 : QFontMetricsF(font).horizontalAdvance(label) + 5;
-        const qreal left = body.center().x() - (side + textWidth) / 2;
-        glyph(painter, QRectF(QPointF(left, body.center().y() - side / 2) + shift, QSizeF(side, side)), ink);
-        if (!label.isEmpty()) {
-            painter.setFont(font);
-            painter.setPen(ink);
-            painter.drawText(QRectF(left + side + 5, body.top(), textWidth, body.height()).translated(shift),
-                Qt::AlignLeft | Qt::AlignVCenter, label);
-        }
+        PaintGlyphAndLabel(painter, body, 18, state == 2, label, glyph, ink);
     });
 }
 
@@ -1763,10 +1770,11 @@ QImage EditorToolStrip(const QString& name, const QString& mark, const QColor& b
     });
 }
 
-// Undo, Redo, Apply, Cancel, Save and Save As.
-QImage EditorActionStrip(const QString& label, bool primary)
+// Undo, Redo, Apply, Cancel, Save and Save As; the background tool's choice of a file, wider and without a
+// disabled frame.
+QImage EditorActionStrip(const QString& label, bool primary, int width = 76, int frames = 4)
 {
-    return Strip(76, 24, 4, kEditorPanelBack, [&](QPainter& painter, const QRectF& frame, int state) {
+    return Strip(width, 24, frames, kEditorPanelBack, [&](QPainter& painter, const QRectF& frame, int state) {
         const QRectF body = frame.adjusted(1.5, 1.5, -1.5, -1.5);
         QColor fill = primary ? (state == 1 ? kAccentLight
                               : state == 2  ? kAccentDark
@@ -1947,6 +1955,8 @@ void SaveEditorSkin()
     Save(EditorActionStrip(text("\u53D6\u6D88"), false), "editor_cancel.png"); // 取消
     Save(EditorActionStrip(text("\u4FDD\u5B58"), true), "editor_save.png"); // 保存
     Save(EditorActionStrip(text("\u53E6\u5B58\u4E3A"), false), "editor_save_as.png"); // 另存为
+    Save(EditorActionStrip(text("\u9009\u62E9\u80CC\u666F..."), false, 84, 3),
+        "editor_choose_background.png"); // 选择背景...
     Save(EditorTurnStrip(0), "editor_turn_left.png");
     Save(EditorTurnStrip(1), "editor_turn_right.png");
     Save(EditorTurnStrip(2), "editor_flip.png");
@@ -2336,6 +2346,88 @@ std::string ScanAnimation()
     });
 }
 
+// The full-screen viewer: the slideshow bar's buttons over the bar's grey, in white glyphs with a lighter plate
+// while pointed at or pressed, and the mark painted on the black screen while the show plays.
+const QColor kSlideShowBarBack(173, 175, 181);
+
+QImage SlideShowButtonStrip(int width, int height, const QString& label, const GlyphPainter& glyph)
+{
+    return Strip(width, height, 3, kSlideShowBarBack, [&](QPainter& painter, const QRectF& frame, int state) {
+        const QRectF body = frame.adjusted(1.5, 1.5, -1.5, -1.5);
+        if (state > 0) {
+            painter.setPen(QPen(QColor(0xF4, 0xF5, 0xF7), 1));
+            painter.setBrush(state == 1 ? QColor(0xC4, 0xC7, 0xCE) : QColor(0x96, 0x99, 0xA2));
+            painter.drawRoundedRect(body, 4, 4);
+        }
+        const QColor ink = state == 2 ? QColor(0xFF, 0xFF, 0xFF) : QColor(0x2A, 0x2E, 0x38);
+        PaintGlyphAndLabel(painter, body, std::min<qreal>(18, body.height() - 4), state == 2, label, glyph, ink);
+    });
+}
+
+void PlayGlyph(QPainter& painter, const QRectF& box, const QColor& ink)
+{
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ink);
+    painter.drawPolygon(QPolygonF({box.topLeft() + QPointF(box.width() * 0.25, box.height() * 0.12),
+        box.topLeft() + QPointF(box.width() * 0.9, box.height() * 0.5),
+        box.topLeft() + QPointF(box.width() * 0.25, box.height() * 0.88)}));
+}
+
+void ExitGlyph(QPainter& painter, const QRectF& box, const QColor& ink)
+{
+    painter.setPen(QPen(ink, 1.8, Qt::SolidLine, Qt::RoundCap));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(box.adjusted(1.5, 1.5, -1.5, -1.5), 3, 3);
+    DrawCross(painter, box.center(), box.width() * 0.2, ink);
+}
+
+void FlipGlyph(QPainter& painter, const QRectF& box, const QColor& ink)
+{
+    ArrowGlyph(0, -1)(painter, QRectF(box.left(), box.top(), box.width() / 2, box.height()), ink);
+    ArrowGlyph(0, 1)(painter, QRectF(box.center().x(), box.top(), box.width() / 2, box.height()), ink);
+}
+
+// The small interval buttons: a triangle pointing left (minus) or right (plus), without a plate.
+QImage SlideShowIntervalStrip(bool up)
+{
+    return Strip(10, 12, 3, kSlideShowBarBack, [up](QPainter& painter, const QRectF& frame, int state) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(state == 0 ? QColor(0x2A, 0x2E, 0x38) : state == 1 ? QColor(0x1F, 0x5F, 0xBF) : Qt::white);
+        const QPointF c = frame.center();
+        const qreal d = up ? 1 : -1;
+        painter.drawPolygon(QPolygonF({c + QPointF(-3 * d, -4.5), c + QPointF(3.5 * d, 0), c + QPointF(-3 * d, 4.5)}));
+    });
+}
+
+// The playing mark: a pale play sign in a ring on black, which the viewer draws with black left out.
+QImage SlideShowPlayingMark()
+{
+    QImage image = NewImage(40, 40, Qt::black);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor pale(0xC8, 0xCC, 0xD4);
+    painter.setPen(QPen(pale, 2.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(QRectF(3, 3, 34, 34));
+    PlayGlyph(painter, QRectF(11, 10, 20, 20), pale);
+    return image;
+}
+
+void SaveSlideShowSkin()
+{
+    Save(SlideShowButtonStrip(136, 31, QString::fromUtf8("\u9000\u51FA\u5E7B\u706F\u7247"), ExitGlyph),
+        "slideshow_exit.png"); // 退出幻灯片
+    Save(SlideShowButtonStrip(28, 31, {}, PlayGlyph), "slideshow_play.png");
+    Save(SlideShowButtonStrip(25, 31, {}, ArrowGlyph(-1, 0)), "slideshow_previous.png");
+    Save(SlideShowButtonStrip(25, 31, {}, ArrowGlyph(1, 0)), "slideshow_next.png");
+    Save(SlideShowButtonStrip(31, 31, {}, TurnGlyph(false)), "slideshow_turn_left.png");
+    Save(SlideShowButtonStrip(31, 31, {}, FlipGlyph), "slideshow_flip.png");
+    Save(SlideShowButtonStrip(31, 31, {}, TurnGlyph(true)), "slideshow_turn_right.png");
+    Save(SlideShowIntervalStrip(false), "slideshow_interval_down.png");
+    Save(SlideShowIntervalStrip(true), "slideshow_interval_up.png");
+    Save(SlideShowPlayingMark(), "slideshow_playing.png");
+}
+
 void SaveScanSkin()
 {
     Save(ScanCaptionPart(12, -1), "scan_caption_left.png");
@@ -2353,6 +2445,81 @@ void SaveScanSkin()
     Save(ScanModePicture(ScanMode::OnePass, kDialogBack), "scan_legend_one_pass.png");
     Save(ScanModePicture(ScanMode::Stop, kDialogBack), "scan_legend_stop.png");
     Save(ScanModePicture(ScanMode::Sync, kDialogBack), "scan_legend_sync.png");
+}
+
+// --- The properties window.
+
+// A tab over the properties window's pages, 42 × 22, three frames alike (the tabs always look pressed): a
+// rounded top in the pages' border colour, open at the bottom where it meets its page.
+QImage PropertiesTab(const QString& label)
+{
+    return Strip(42, 22, 3, kDialogBack, [&](QPainter& painter, const QRectF& frame, int) {
+        QPainterPath tab;
+        const QRectF body = frame.adjusted(0.5, 0.5, -0.5, 0);
+        tab.moveTo(body.bottomLeft());
+        tab.lineTo(body.left(), body.top() + 4);
+        tab.quadTo(body.topLeft(), QPointF(body.left() + 4, body.top()));
+        tab.lineTo(body.right() - 4, body.top());
+        tab.quadTo(body.topRight(), QPointF(body.right(), body.top() + 4));
+        tab.lineTo(body.bottomRight());
+        painter.fillPath(tab, QColor(0xFF, 0xFF, 0xFF));
+        painter.setPen(QPen(QColor(198, 198, 198), 1));
+        painter.drawPath(tab);
+        painter.setFont(SkinFont(12, false));
+        painter.setPen(kText);
+        painter.drawText(frame.adjusted(0, 2, 0, 0), Qt::AlignCenter, label);
+    });
+}
+
+// The folder picture at the top of the folder and selection pages, 32 × 32 over the page's background: the
+// thumbnail view's folder.
+QImage PropertiesFolderPicture()
+{
+    QImage image = NewImage(32, 32, kDialogBack);
+    QPainter painter(&image);
+    painter.drawImage(0, 0, DecorationPicture(Decoration::Folder, 32));
+    return image;
+}
+
+// The Exif rows' picture, 16 × 16 on the transparent grey RGB(192, 192, 192): a small camera.
+QImage ExifRowPicture()
+{
+    QImage image = NewImage(16, 16, QColor(192, 192, 192));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x4A, 0x55, 0x63), 1));
+    painter.setBrush(QColor(0x6C, 0x7A, 0x8C));
+    painter.drawRoundedRect(QRectF(1.5, 4.5, 13, 9), 1.5, 1.5);
+    painter.drawRect(QRectF(5.5, 2.5, 5, 2));
+    painter.setBrush(QColor(0xDC, 0xE9, 0xFA));
+    painter.drawEllipse(QPointF(8, 9), 2.6, 2.6);
+    return image;
+}
+
+void SavePropertiesSkin()
+{
+    Save(PropertiesTab(QString::fromUtf8("\u5E38\u89C4")), "properties_tab_general.png"); // 常规
+    Save(PropertiesTab(QStringLiteral("Exif")), "properties_tab_exif.png");
+    Save(PropertiesFolderPicture(), "properties_folder.png");
+    Save(ExifRowPicture(), "properties_exif_row.png");
+}
+
+// The export options page: a file-type icon of 16 × 16 on the list's transparent grey, a page with its corner
+// turned and a band of the type's colour carrying its initial.
+const QColor kTypeIconMask(192, 192, 192);
+
+QImage FileTypeIcon(const QColor& band, const QString& initial)
+{
+    QImage image = NewImage(16, 16, kTypeIconMask);
+    QPainter painter(&image);
+    painter.setPen(QColor(0x8A, 0x93, 0xA0));
+    painter.setBrush(Qt::white);
+    painter.drawPolygon(QPolygon({QPoint(2, 0), QPoint(10, 0), QPoint(13, 3), QPoint(13, 15), QPoint(2, 15)}));
+    painter.fillRect(QRect(1, 7, 14, 7), band);
+    painter.setPen(Qt::white);
+    painter.setFont(SkinFont(7, true));
+    painter.drawText(QRect(1, 7, 14, 7), Qt::AlignCenter, initial);
+    return image;
 }
 
 int main(int argc, char** argv)
@@ -2374,6 +2541,11 @@ int main(int argc, char** argv)
     }
     Save(CaptionCap(false), "caption_right.png");
     Save(CloseStrip(), "close_button.png");
+    Save(ButtonStrip(QString::fromUtf8("\u6D4F\u89C8..."), false, 75, 22), "button_browse.png"); // 浏览...
+    Save(FileTypeIcon(QColor(0x2F, 0x7D, 0xD1), QStringLiteral("J")), "type_jpeg.png");
+    Save(FileTypeIcon(QColor(0x4C, 0x9A, 0x3F), QStringLiteral("B")), "type_bmp.png");
+    Save(FileTypeIcon(QColor(0xD9, 0x7A, 0x1E), QStringLiteral("G")), "type_gif.png");
+    Save(FileTypeIcon(QColor(0x8A, 0x4F, 0xC2), QStringLiteral("P")), "type_png.png");
     Save(ButtonStrip(QString::fromUtf8("\u786E\u5B9A"), true), "button_ok.png"); // 确定
     Save(ButtonStrip(QString::fromUtf8("\u53D6\u6D88"), false), "button_cancel.png"); // 取消
     Save(ButtonStrip(QString::fromUtf8("\u4FDD\u5B58"), true), "button_save.png"); // 保存
@@ -2475,6 +2647,8 @@ int main(int argc, char** argv)
     SaveUploadControlSkin();
     SaveEditorSkin();
     SaveScanSkin();
+    SaveSlideShowSkin();
+    SavePropertiesSkin();
     // The face naming and import faces dialogs.
     Save(ButtonStrip(text("\u7ED3\u675F\u547D\u540D"), true, 96, 32), "face_end_naming.png"); // 结束命名
     Save(ButtonStrip(text("\u786E\u8BA4\u672C\u9875"), true, 96, 32), "face_confirm_page.png"); // 确认本页

@@ -406,8 +406,14 @@ LRESULT ButtonProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lPar
 // The static keeps the picture it was given, also when its handle is deleted later.
 struct StaticState : ControlState {
     std::shared_ptr<GdiData> image;
-    HBITMAP imageHandle = nullptr;
+    HGDIOBJ imageHandle = nullptr;
 };
+
+bool ShowsPicture(DWORD style)
+{
+    const DWORD type = style & SS_TYPEMASK;
+    return type == SS_BITMAP || type == SS_ICON;
+}
 
 LRESULT StaticProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -424,10 +430,10 @@ LRESULT StaticProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lPar
         const CRect client = ClientRect(window);
         dc.FillRect(&client, AskParentForBrush(window, WM_CTLCOLORSTATIC, dc.m_hDC));
         const DWORD style = window.style.Get();
-        if ((style & SS_TYPEMASK) == SS_BITMAP) {
+        if (ShowsPicture(style)) {
             if (state.image) {
                 QPoint at(0, 0);
-                if (style & SS_CENTERIMAGE)
+                if ((style & SS_CENTERIMAGE) || (style & SS_TYPEMASK) == SS_ICON)
                     at = QPoint((client.Width() - state.image->image.width()) / 2,
                         (client.Height() - state.image->image.height()) / 2);
                 DcAccess::DrawImage(dc, at, state.image->image);
@@ -449,10 +455,10 @@ LRESULT StaticProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lPar
         return 0;
     }
     case STM_SETIMAGE: {
-        if (wParam != IMAGE_BITMAP)
+        if (wParam != IMAGE_BITMAP && wParam != IMAGE_ICON)
             return 0;
-        const HBITMAP old = state.imageHandle;
-        state.imageHandle = reinterpret_cast<HBITMAP>(lParam);
+        const HGDIOBJ old = state.imageHandle;
+        state.imageHandle = reinterpret_cast<HGDIOBJ>(lParam);
         state.image = FindGdiObject(reinterpret_cast<HGDIOBJ>(lParam));
         const DWORD style = window.style.Get();
         if (state.image && (style & SS_TYPEMASK) == SS_BITMAP && !(style & SS_CENTERIMAGE))

@@ -18,9 +18,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 namespace {
 
@@ -379,6 +390,68 @@ TEST(FileClipboard, FilesCutInTheFileManagerPasteAsAMove)
     EXPECT_EQ((std::pair(std::vector<CString>{u"/tmp/b.jpg"}, DWORD{2})), ReadFiles());
 
     EXPECT_EQ(nullptr, GetClipboardData(CF_HDROP)) << "only while the clipboard is open";
+}
+
+// Set in the process that reads the clipboard for CopiedFilesPasteInAnotherProcess: the file it writes what it read
+// to.
+constexpr char kReaderOutput[] = "MLT_CLIPBOARD_READER_OUTPUT";
+
+// Reads the clipboard as a desktop file manager does, through the toolkit's clipboard in a process of its own, in
+// both formats the file managers paste from; what it read, or nothing when the process failed.
+std::optional<std::string> PastedInAnotherProcess()
+{
+    const std::string output = ::testing::TempDir() + "pasted_files.txt";
+    std::remove(output.c_str());
+    const std::string self = "/proc/self/exe";
+    const std::string filter = "--gtest_filter=FileClipboardReader.*";
+    std::vector<std::string> environment{std::string(kReaderOutput) + "=" + output};
+    for (char** each = environ; *each; ++each)
+        environment.emplace_back(*each);
+    std::vector<char*> envp;
+    for (std::string& each : environment)
+        envp.push_back(each.data());
+    envp.push_back(nullptr);
+    char* argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>(filter.c_str()), nullptr};
+    pid_t reader = 0;
+    if (posix_spawn(&reader, self.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
+        return std::nullopt;
+    // The clipboard's owner answers the reader's requests from its event loop.
+    int status = 0;
+    const bool ended = mlt::test::PumpUntil([&] { return waitpid(reader, &status, WNOHANG) == reader; }, 30000);
+    if (!ended || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    std::ifstream file(output, std::ios::binary);
+    std::ostringstream read;
+    read << file.rdbuf();
+    return read.str();
+}
+
+TEST(FileClipboardAcrossProcesses, CopiedAndCutFilesPasteInAnotherProcess)
+{
+    if (QGuiApplication::platformName() == QStringLiteral("offscreen"))
+        GTEST_SKIP() << "the offscreen platform keeps its clipboard to itself; run under an X server";
+    const std::vector<CString> paths = {u"/home/ann/a.jpg", u"/home/ann/图 片#1.png"};
+    const std::string uris = "file:///home/ann/a.jpg\r\nfile:///home/ann/%E5%9B%BE%20%E7%89%87%231.png\r\n";
+    const std::string files = "file:///home/ann/a.jpg\nfile:///home/ann/%E5%9B%BE%20%E7%89%87%231.png";
+    ASSERT_TRUE(PutFiles(paths, DROPEFFECT_COPY));
+    EXPECT_EQ("text/uri-list\n" + uris + "\nx-special/gnome-copied-files\ncopy\n" + files + "\n",
+        PastedInAnotherProcess().value_or("the reader failed"));
+    ASSERT_TRUE(PutFiles(paths, DROPEFFECT_MOVE));
+    EXPECT_EQ("text/uri-list\n" + uris + "\nx-special/gnome-copied-files\ncut\n" + files + "\n",
+        PastedInAnotherProcess().value_or("the reader failed"));
+}
+
+// The reading side of CopiedFilesPasteInAnotherProcess, run in the process it starts.
+TEST(FileClipboardReader, WritesTheFileManagersFormats)
+{
+    const char* output = std::getenv(kReaderOutput);
+    if (!output)
+        GTEST_SKIP() << "only in the process that CopiedFilesPasteInAnotherProcess starts";
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(nullptr, data);
+    std::ofstream file(output, std::ios::binary);
+    for (const char* format : {"text/uri-list", "x-special/gnome-copied-files"})
+        file << format << '\n' << data->data(QString::fromLatin1(format)).toStdString() << '\n';
 }
 
 } // namespace

@@ -33,6 +33,21 @@ TEST(MountTable, MountInfoAndFstabAreRead)
     EXPECT_EQ(CString(u"/dev/sdb1"), known[1].source);
 }
 
+TEST(MountTable, APathLiesOnTheLongestMountPointThatHoldsIt)
+{
+    const std::vector<MountEntry> mounts = {
+        {u"/", u"/dev/sda1", u"ext4"},
+        {u"/media/ann/CARD", u"/dev/sdb1", u"vfat"},
+        {u"/media/ann/CARD", u"/dev/sdc1", u"exfat"}, // mounted over the first
+        {u"/media/ann/CARDS", u"/dev/sdd1", u"ntfs3"},
+    };
+    EXPECT_EQ(CString(u"exfat"), FileSystemOfPath(mounts, u"/media/ann/CARD/DCIM/a.jpg"));
+    EXPECT_EQ(CString(u"exfat"), FileSystemOfPath(mounts, u"/media/ann/CARD"));
+    EXPECT_EQ(CString(u"ntfs3"), FileSystemOfPath(mounts, u"/media/ann/CARDS/a.jpg"));
+    EXPECT_EQ(CString(u"ext4"), FileSystemOfPath(mounts, u"/media/ann/CARDSX/a.jpg")) << "a longer name is no child";
+    EXPECT_EQ(CString(), FileSystemOfPath({}, u"/home/ann"));
+}
+
 TEST(ComputerDrives, RootHomeAndRemovableMediaInThatOrder)
 {
     const std::vector<MountEntry> mounts = {

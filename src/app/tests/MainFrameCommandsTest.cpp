@@ -10,8 +10,8 @@
 #include "Menu.h"
 #include "PictureScanProgressDlg.h"
 #include "ProgramFolder.h"
-#include "StringTable.h"
 #include "RecordingOpener.h"
+#include "StringTable.h"
 
 #include <map>
 
@@ -75,13 +75,13 @@ TEST_F(MainFrameCommands, CommandsWhoseWindowsWaitToBeBuiltStayGreyed)
 {
     CCommandsTestFrame& frame = Open();
     for (const UINT offered : {40093U, 40094U, 42246U, 1019U, 41850U, 41837U, 41885U, 41886U, 118U, 41906U, 41875U,
-             42242U, 42342U, 42340U, 42344U, 42267U, 41902U, 42413U})
+             42242U, 42342U, 42340U, 42344U, 42267U, 41902U, 42413U, 40079U})
         EXPECT_FALSE(IsGreyedInMenu(frame, offered)) << offered;
-    // The full-screen viewer, device import, logout, star search, the editor's tools, the batch rename and
-    // convert, turning, the upload commands, the transfer window, the help page and the Explorer view.
-    for (const UINT waiting : {40079U, 32776U, 40260U, 40099U, 32783U, 32782U, 32779U, 41852U, 32781U, 41853U, 40088U,
-             40085U, 42268U, 42422U, 42421U, 42419U, 42420U, 41863U, 41866U, 41862U, 41865U, 32780U, 41898U, 42417U,
-             42418U, 41901U, 41900U, 42402U, 42239U, 42409U})
+    // Device import, logout, star search, the editor's tools, the batch rename,
+    // turning, the upload commands, the transfer window, the help page and the Explorer view.
+    for (const UINT waiting : {32776U, 40260U, 40099U, 32783U, 32782U, 32779U, 41852U, 32781U, 41853U, 40088U, 40085U,
+             42268U, 42422U, 42421U, 42419U, 42420U, 41863U, 41866U, 41862U, 41865U, 32780U, 41898U, 42418U, 41901U,
+             41900U, 42402U, 42239U, 42409U})
         EXPECT_TRUE(IsGreyedInMenu(frame, waiting)) << waiting;
 }
 
@@ -196,6 +196,47 @@ TEST_F(MainFrameCommands, TheShownFolderBecomesAFavouriteAndItsNameItsPicturesTa
 
     frame.m_leftPage = 1;
     EXPECT_TRUE(IsGreyedInMenu(frame, 42413)) << "refresh, on another page";
+}
+
+TEST_F(MainFrameCommands, PropertiesShowTheShownFolderOnePictureOrTheSelection)
+{
+    CCommandsTestFrame& frame = Open();
+    const CString folder = MakeFolder(u"Holiday", {u"one.jpg", u"two.jpg"});
+    ASSERT_TRUE(ShowFolder(folder));
+    CPropertiesDlg& properties = frame.GetPropertiesWindow();
+    ASSERT_TRUE(properties.GetSafeHwnd()) << "made with the frame";
+    EXPECT_FALSE(properties.IsWindowVisible());
+    const auto text = [](CWnd& page, int id) {
+        CString value;
+        page.GetDlgItem(id)->GetWindowText(value);
+        return value;
+    };
+
+    g_thumbnailPanel.ClearSelection();
+    Command(32788);
+    EXPECT_TRUE(properties.IsWindowVisible());
+    EXPECT_EQ(CPropertiesDlg::kFolderPage, properties.GetPageKind()) << "the shown folder, its separator cut off";
+    EXPECT_TRUE(properties.FolderPage().IsWindowVisible());
+    EXPECT_EQ(CString(u"Holiday"), text(properties.FolderPage(), CFolderPropertiesPage::kNameId));
+
+    g_thumbnailPanel.SelectIndex(1);
+    Command(32788);
+    EXPECT_EQ(CPropertiesDlg::kFilePage, properties.GetPageKind());
+    EXPECT_TRUE(properties.FilePage().IsWindowVisible());
+    EXPECT_FALSE(properties.FolderPage().IsWindowVisible());
+    EXPECT_EQ(
+        PathFileName(g_thumbnailPanel.GetCurrentPath()), text(properties.FilePage(), CFilePropertiesPage::kNameId));
+
+    Command(40120);
+    Command(32788);
+    EXPECT_EQ(CPropertiesDlg::kSeveralPictures, properties.GetPageKind());
+    EXPECT_TRUE(properties.SelectionPage().IsWindowVisible());
+    EXPECT_FALSE(properties.FilePage().IsWindowVisible());
+    EXPECT_EQ(CString(u"2 个文件, 0个文件夹"), text(properties.SelectionPage(), CSelectionPropertiesPage::kContentsId));
+
+    properties.SendMessage(WM_COMMAND, IDOK, 0);
+    EXPECT_FALSE(properties.IsWindowVisible()) << "hidden, kept for the next time";
+    EXPECT_TRUE(properties.GetSafeHwnd());
 }
 
 TEST_F(MainFrameCommands, TheSearchResultsShowInTheGridFromTheTop)

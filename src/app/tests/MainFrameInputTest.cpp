@@ -657,13 +657,13 @@ TEST_F(MainFrameInput, TheItemMenuFollowsWhatIsSelectedAndItsHandlers)
         }
         EXPECT_EQ(c.popup != 2 && c.popup != 4, has(browse_ids::kRenameCommand));
     }
-    // Copy has its handler here and shows enabled; locating on the disk has none and shows grey.
+    // Copy and locating on the disk have their handlers here and show enabled; uploading has none and shows grey.
     Click(CellCentre(2));
     std::vector<std::pair<UINT, bool>> items;
     RightClickWithMenu(CellCentre(2), [&](HWND) { items = ItemsOfPopup(0); });
     EXPECT_NE(items.end(), std::find(items.begin(), items.end(), std::pair<UINT, bool>{kCopyPicturesCommand, true}));
     EXPECT_NE(items.end(), std::find(items.begin(), items.end(), std::pair<UINT, bool>{kUploadPicturesCommand, false}));
-    EXPECT_NE(items.end(), std::find(items.begin(), items.end(), std::pair<UINT, bool>{kLocateOnDiskCommand, false}));
+    EXPECT_NE(items.end(), std::find(items.begin(), items.end(), std::pair<UINT, bool>{kLocateOnDiskCommand, true}));
 
     // The single picture has no caption to rename.
     frame.SendMessage(WM_COMMAND, 107);
@@ -733,16 +733,17 @@ TEST_F(MainFrameInput, TheFolderTreeAndTheEmptySpaceOfAFolderShowTheFolderMenu)
     ASSERT_TRUE(PumpUntil([&] { return !frame.m_viewReloadThread || !frame.m_viewReloadThread->IsRunning(); }));
     mlt::test::PumpFor(50);
 
-    const std::vector<std::pair<UINT, bool>> wholeMenu = {{41883, false}, {0, true}, {42249, true}, {41871, true},
-        {41872, false}, {42244, false}, {32803, true}, {0, true}, {40120, true}, {40080, true}, {0, true},
-        {42242, true}, {42344, true}, {42267, true}, {41900, false}, {0, true}, {42409, false}};
+    const std::vector<std::pair<UINT, bool>> wholeMenu = {{41883, true}, {0, true}, {42249, true}, {41871, true},
+        {41872, false}, {42244, true}, {32803, true}, {0, true}, {40120, true}, {40080, true}, {0, true}, {42242, true},
+        {42344, true}, {42267, true}, {41900, false}, {0, true}, {42409, false}};
     std::vector<std::pair<UINT, bool>> items;
     frame.PostMessage(WM_PANE_TREE_RIGHT_CLICKED, kShellFolderTreeId, 0);
     RunInMenu([&](HWND popup) {
         items = ItemsOfPopup(0);
         mlt::test::SaveScreenshot({frame.GetSafeHwnd(), popup}, "main_window_folder_menu");
     });
-    EXPECT_EQ(wholeMenu, items) << "cut, copy, delete, select all, clear and the folder commands have handlers here";
+    EXPECT_EQ(wholeMenu, items)
+        << "new folder, cut, copy, rename, delete, select all, clear and the folder commands have handlers here";
 
     // The folder's own empty space: nothing of the shown folder itself is cut, copied, renamed or deleted.
     const CRect grid = Grid();

@@ -304,12 +304,12 @@ TEST_F(MainFrameViews, ACommandWhoseWindowIsNotBuiltStaysDisabled)
     Command(108);
     EXPECT_EQ(kThumbnailView, frame.GetViewMode());
 
-    // Buttons follow the handlers when the program is idle: the toolbar form's editor button and the frame's
-    // open-folder button, which nothing carries out yet, are disabled; the single-picture button is not.
+    // Buttons follow the handlers when the program is idle: the toolbar form's editor button, which nothing
+    // carries out yet, is disabled; the frame's open-folder button and the single-picture button are not.
     for (CWnd* window : {static_cast<CWnd*>(&frame), static_cast<CWnd*>(&frame.m_toolbarForm)})
         window->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
     EXPECT_FALSE(IsEnabled(frame.m_toolbarForm, 108));
-    EXPECT_FALSE(IsEnabled(frame, 300));
+    EXPECT_TRUE(IsEnabled(frame, 300));
     EXPECT_TRUE(IsEnabled(frame, 107));
 
     // The menu greys what nothing carries out and keeps what does, the commands that do nothing on purpose

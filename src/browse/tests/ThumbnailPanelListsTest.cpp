@@ -108,12 +108,41 @@ protected:
             g_pendingViewPictureIds.Append(ids[picture]);
     }
 
-    std::vector<int> Pictures(std::initializer_list<int> order) const
+    std::vector<int> Pictures(const std::vector<int>& order) const
     {
         std::vector<int> pictures;
         for (int picture : order)
             pictures.push_back(ids[static_cast<size_t>(picture)]);
         return pictures;
+    }
+
+    // The picture ids of the order as a node's stored list, "5|12|".
+    CString StoredList(const std::vector<int>& order) const
+    {
+        CString list;
+        for (int picture : order)
+            list.AppendFormat(u"%d|", ids[static_cast<size_t>(picture)]);
+        return list;
+    }
+
+    // Selects the pictures, drags them over the grid (two columns) and lets them go in the gap after the cell at
+    // the index (-1: before the first cell), as the main window's drag does; DropSelection's result.
+    int Drop(const std::vector<int>& pictures, int anchorIndex)
+    {
+        m_panel.ClearSelection();
+        for (int picture : pictures)
+            g_selectedItems[ids[static_cast<size_t>(picture)]] = m_panel.GetListKind();
+        const int gap = (m_canvas.Width() - 2 * kCellWidth - CThumbnailPanel::kColumnMargin) / 3;
+        // The gap's index counts from 1: the first column of a row, or past the middle of its first cell.
+        const int gapIndex = anchorIndex + 2;
+        const int row = (gapIndex - 1) / 2;
+        const bool firstColumn = gapIndex - 2 * row == 1;
+        g_thumbDragActive = 1;
+        g_dropPoint = {firstColumn ? gap : kCellWidth / 2 + gap + 20, row * kCellHeight + 10};
+        Paint();
+        const int dropped = m_panel.DropSelection();
+        g_thumbDragActive = 0;
+        return dropped;
     }
 
     std::array<int, 4> ids{};
@@ -176,6 +205,91 @@ TEST_F(PanelListsTest, EveryKindOfListShowsItsPicturesInEachSortOrder)
             EXPECT_EQ(list.kind, m_panel.GetCurrentKind());
         }
     }
+}
+
+TEST_F(PanelListsTest, DroppedPicturesTakeTheGapsPlaceInTheCatalogueAndTheGrid)
+{
+    const struct {
+        const char* what;
+        std::function<void()> show;
+        std::function<int()> node;
+        std::vector<int> dropped;
+        int anchorIndex;
+        std::vector<int> order;
+    } cases[] = {
+        {"in a folder, after its first picture",
+            [this] {
+                m_panel.ShowFolder(m_folder.File(u"one"));
+                OnReloadThread([&] { m_panel.LoadFolder(folderId, 0); });
+            },
+            [this] { return folderId; }, {3}, 0, {0, 3, 1, 2}},
+        {"in a folder, before the first cell", nullptr, [this] { return folderId; }, {2, 1}, -1, {1, 2, 0, 3}},
+        {"in a folder, after a dropped picture", nullptr, [this] { return folderId; }, {3, 2}, 1, {1, 2, 3, 0}},
+        {"in a folder, after its last picture", nullptr, [this] { return folderId; }, {1}, 3, {2, 3, 0, 1}},
+        {"in an album",
+            [this] {
+                m_panel.ShowAlbum(albumId, FALSE);
+                OnReloadThread([&] { m_panel.LoadAlbum(albumId, 0); });
+            },
+            [this] { return albumId; }, {1}, 0, {2, 1, 0, 3}},
+        {"in a person's list",
+            [this] {
+                m_panel.ShowPerson(personId);
+                OnReloadThread([&] { m_panel.LoadPerson(personId, 0); });
+            },
+            [this] { return personId; }, {0, 2}, -1, {0, 2, 1, 3}},
+    };
+    std::function<void()> show;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.show)
+            show = c.show;
+        show();
+        EXPECT_EQ(1, Drop(c.dropped, c.anchorIndex));
+        EXPECT_EQ(Pictures(c.order), m_panel.GetViewPictureIds());
+        EXPECT_EQ(StoredList(c.order), g_mainCatalog->GetNodePicList(c.node()));
+        // The next load of the list shows the same order.
+        m_panel.Reset(0);
+        show();
+        EXPECT_EQ(Pictures(c.order), m_panel.GetViewPictureIds());
+    }
+}
+
+TEST_F(PanelListsTest, NoDropChangesAnOrderThatTheCatalogueDoesNotKeep)
+{
+    const CString folderList = g_mainCatalog->GetNodePicList(folderId);
+    const struct {
+        const char* what;
+        int sortMode;
+        std::function<void()> show;
+    } cases[] = {
+        {"a folder sorted by name", 1,
+            [this] {
+                m_panel.ShowFolder(m_folder.File(u"one"));
+                OnReloadThread([&] { m_panel.LoadFolder(folderId, 1); });
+            }},
+        {"a date", 0,
+            [this] {
+                m_panel.ShowDate(u"2007-10-01");
+                OnReloadThread([&] { m_panel.LoadDates(dateNodes, 0); });
+            }},
+        {"search results", 0,
+            [this] {
+                m_panel.ShowSearchResults(FALSE);
+                OnReloadThread([&] { m_panel.ReloadSearchResults(0); });
+            }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_sortMode = c.sortMode;
+        c.show();
+        const std::vector<int> shown = m_panel.GetViewPictureIds();
+        EXPECT_EQ(0, Drop({1}, 2));
+        EXPECT_EQ(shown, m_panel.GetViewPictureIds());
+    }
+    g_sortMode = 0;
+    EXPECT_EQ(0, m_panel.DropSelection()) << "no drag, no gap";
+    EXPECT_EQ(folderList, g_mainCatalog->GetNodePicList(folderId));
 }
 
 TEST_F(PanelListsTest, AFolderShowsItsSubfoldersFirstInTheWalksOrderOrByPath)

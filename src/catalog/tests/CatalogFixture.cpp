@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <utility>
 
 namespace {
@@ -97,6 +98,24 @@ void CCatalogLockHolder::Release()
     std::lock_guard lock(m_lock);
     m_releaseAsked = true;
     m_changed.notify_all();
+}
+
+std::set<std::string> FileNamesIn(const CString& folder)
+{
+    std::set<std::string> names;
+    CFileFind find;
+    for (bool more = find.FindFile(folder); more;) {
+        more = find.FindNextFile();
+        if (!find.IsDots())
+            names.insert(WideToUtf8(find.GetFileName()));
+    }
+    return names;
+}
+
+bool MountSmallFileSystem(const CString& folder, size_t bytes)
+{
+    const std::string options = "size=" + std::to_string(bytes);
+    return ::mount("tmpfs", WideToUtf8(folder).c_str(), "tmpfs", 0, options.c_str()) == 0;
 }
 
 void WritePicture(const CString& path, int width, int height)

@@ -21,6 +21,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -266,6 +267,11 @@ private:
     std::atomic<bool> m_timedOut{false};
     std::thread m_thread;
 };
+
+// The names in a folder, dot-files included.
+std::set<std::string> FileNamesIn(const CString& folder);
+// Mounts a file system of `bytes` on the folder; false where mounting is not allowed. Undone with umount2.
+bool MountSmallFileSystem(const CString& folder, size_t bytes);
 
 // A picture file of the given size written by the test, JPEG or PNG by its extension (in any case).
 void WritePicture(const CString& path, int width, int height);

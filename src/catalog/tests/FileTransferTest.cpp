@@ -10,6 +10,8 @@
 
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <optional>
 #include <set>
@@ -43,22 +45,11 @@ protected:
     // A target folder on a file system of `bytes`; false where mounting is not allowed.
     bool MountSmallTarget(size_t bytes)
     {
-        const std::string options = "size=" + std::to_string(bytes);
-        m_mounted = ::mount("tmpfs", WideToUtf8(m_target).c_str(), "tmpfs", 0, options.c_str()) == 0;
+        m_mounted = MountSmallFileSystem(m_target, bytes);
         return m_mounted;
     }
 
-    std::set<std::string> NamesIn(const CString& folder)
-    {
-        std::set<std::string> names;
-        CFileFind find;
-        for (bool more = find.FindFile(folder); more;) {
-            more = find.FindNextFile();
-            if (!find.IsDots())
-                names.insert(WideToUtf8(find.GetFileName()));
-        }
-        return names;
-    }
+    std::set<std::string> NamesIn(const CString& folder) { return FileNamesIn(folder); }
     std::set<std::string> RowsIn(const CString& folder)
     {
         std::set<std::string> names;
@@ -164,6 +155,50 @@ INSTANTIATE_TEST_SUITE_P(Stops, CopyStopTest,
         CopyStopCase{CopyStop::NoPermission, "NoPermission", 0, 1, false},
         CopyStopCase{CopyStop::FullDisk, "FullDisk", 1, 1, false}),
     [](const ::testing::TestParamInfo<CopyStopCase>& info) { return std::string(info.param.name); });
+
+// The id of a process that has ended.
+pid_t EndedProcess()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+TEST_F(FileTransferTest, ACopyIntoAFolderRemovesTheHiddenCopiesOfAKilledCopyAndNothingElse)
+{
+    m_sourceSize = GetFileSize(m_sources[0]);
+    const std::string ended = std::to_string(EndedProcess());
+    const std::string running = std::to_string(::getppid());
+    const struct {
+        std::string name;
+        bool removed;
+    } files[] = {
+        {".1.jpg." + ended + "-0.copying", true},
+        {".a b.jpeg." + ended + "-17.copying", true},
+        {".1.jpg." + running + "-0.copying", false}, // a copy still running in another process
+        {".1.jpg." + std::to_string(::getpid()) + "-9.copying", false}, // this process's own
+        {".1.jpg." + ended + "-x.copying", false},
+        {".1.jpg." + ended + ".copying", false},
+        {"1.jpg." + ended + "-0.copying", false}, // not hidden
+        {".notes.copying", false},
+        {".1.jpg." + ended + "-0.copying.txt", false},
+    };
+    for (const auto& file : files)
+        mlt::test::WriteFileBytes(PathJoin(m_target, Utf8ToCString(file.name)), "half");
+    const CString otherUsers = PathJoin(m_target, Utf8ToCString(".2.jpg." + ended + "-1.copying"));
+    mlt::test::WriteFileBytes(otherUsers, "half");
+    const bool otherOwner = ::chown(WideToUtf8(otherUsers).c_str(), 65534, 65534) == 0 && ::geteuid() != 65534;
+
+    EXPECT_EQ(Transfer().CopyFiles({m_sources[0]}, m_target).done, 1);
+    for (const auto& file : files)
+        EXPECT_EQ(!file.removed, PathExists(PathJoin(m_target, Utf8ToCString(file.name)))) << file.name;
+    if (otherOwner) {
+        EXPECT_TRUE(PathExists(otherUsers)) << "another user's file";
+    }
+    EXPECT_TRUE(PathExists(PathJoin(m_target, u"1.jpg")));
+}
 
 TEST_F(FileTransferTest, ADeleteSendsFilesToTheTrashAndOnlyThenDropsTheirRows)
 {

@@ -1,5 +1,6 @@
 #include "CacheEditor.h"
 #include "CatalogFixture.h"
+#include "CatalogText.h"
 #include "FileSystem.h"
 #include "SharedHelpers.h"
 #include "StatusSettings.h"
@@ -360,7 +361,7 @@ TEST_F(ImportTest, SeveralThreadsImportingDifferentFoldersLoseNothing)
     for (CSQLite3Cursor folder = Catalog().Query("select F_ID, F_PICLIST from FOLDER_INFO where F_KIND = 0");
          !folder.AtEnd(); folder.Step()) {
         std::vector<int> listed;
-        CPictureCatalog::SplitIdList(folder.FieldString(1), listed);
+        SplitIdList(folder.FieldString(1), listed);
         std::sort(listed.begin(), listed.end());
         std::vector<int> filed;
         for (const std::string& id :
@@ -444,7 +445,7 @@ TEST_F(ImportTest, ConcurrentImportsOfTheSameFilesGiveOneRowEach)
     EXPECT_EQ(kFiles, Int("select count(*) from PICTURE_INFO"));
     EXPECT_EQ(kFiles, Int("select count(distinct PIC_FILENAME) from PICTURE_INFO"));
     std::vector<int> listed;
-    CPictureCatalog::SplitIdList(Utf8ToCString(Text("select F_PICLIST from FOLDER_INFO where F_KIND = 0")), listed);
+    SplitIdList(Utf8ToCString(Text("select F_PICLIST from FOLDER_INFO where F_KIND = 0")), listed);
     EXPECT_EQ(size_t{kFiles}, listed.size()) << "each picture listed once";
     ExpectCacheInvariants();
 }

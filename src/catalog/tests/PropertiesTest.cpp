@@ -1,6 +1,7 @@
 #include "CacheEditor.h"
 #include "CatalogFixture.h"
 #include "CatalogLookups.h"
+#include "CatalogText.h"
 #include "SharedHelpers.h"
 
 #include <gtest/gtest.h>
@@ -141,7 +142,7 @@ TEST_F(PropertiesTest, FavouritesAndLookups)
         {u"\"a cat\"", u"cat", 0},
     };
     for (const auto& [text, word, expected] : words)
-        EXPECT_EQ(expected, CPictureCatalog::TextHasWord(text, word)) << WideToUtf8(text) << "/" << WideToUtf8(word);
+        EXPECT_EQ(expected, TextHasWord(text, word)) << WideToUtf8(text) << "/" << WideToUtf8(word);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "CacheEditor.h"
 #include "CatalogFixture.h"
 #include "CatalogLookups.h"
+#include "CatalogText.h"
 #include "FileSystem.h"
 #include "PictureScanner.h"
 #include "SharedHelpers.h"
@@ -275,7 +276,7 @@ TEST_F(ScannerTest, AnImportGoesInBatchesEachCommittedAndCachedBeforeTheCallerHe
     std::string expectedList;
     std::vector<int> expectedIds;
     for (const std::string& id : Rows("select PIC_ID from PICTURE_INFO order by PIC_FILENAME")) {
-        expectedList += WideToUtf8(CPictureCatalog::PicListItem(std::stoi(id)));
+        expectedList += WideToUtf8(PicListItem(std::stoi(id)));
         expectedIds.push_back(std::stoi(id));
     }
     EXPECT_EQ(expectedList, Text("select F_PICLIST from FOLDER_INFO where F_ID = ?", {folderId}));

@@ -1,4 +1,5 @@
 #include "CatalogFixture.h"
+#include "CatalogText.h"
 
 #include <gtest/gtest.h>
 
@@ -111,7 +112,7 @@ TEST(CatalogText, EscapeSqlTrimsBlanksAndDoublesApostrophes)
     };
     for (const auto& [input, expected] : cases) {
         CString text = input;
-        CPictureCatalog::EscapeSql(text);
+        EscapeSql(text);
         EXPECT_EQ(CString(expected), text);
     }
 }
@@ -122,23 +123,23 @@ TEST(CatalogText, IdListsSplitFindRemoveAndInsert)
         = {{u"5|12|", {5, 12}}, {u"5|12", {5, 12}}, {u"", {}}, {u"7|", {7}}};
     for (const auto& [list, expected] : splits) {
         std::vector<int> ids{99};
-        CPictureCatalog::SplitIdList(list, ids);
+        SplitIdList(list, ids);
         std::vector<int> appended{99};
         appended.insert(appended.end(), expected.begin(), expected.end());
         EXPECT_EQ(appended, ids) << "appends to what the list held";
     }
 
-    EXPECT_EQ(1, CPictureCatalog::PicListContains(u"12|5|", 5));
-    EXPECT_EQ(1, CPictureCatalog::PicListContains(u"12|5|", 12));
-    EXPECT_EQ(0, CPictureCatalog::PicListContains(u"12|5|", 1));
-    EXPECT_EQ(0, CPictureCatalog::PicListContains(u"12|5|", 2));
-    EXPECT_EQ(0, CPictureCatalog::PicListContains(u"", 5));
+    EXPECT_EQ(1, PicListContains(u"12|5|", 5));
+    EXPECT_EQ(1, PicListContains(u"12|5|", 12));
+    EXPECT_EQ(0, PicListContains(u"12|5|", 1));
+    EXPECT_EQ(0, PicListContains(u"12|5|", 2));
+    EXPECT_EQ(0, PicListContains(u"", 5));
 
     const std::tuple<const char16_t*, int, const char16_t*> removals[]
         = {{u"5|12|", 5, u"12|"}, {u"5|12|", 12, u"5|"}, {u"5|12|", 1, u"5|12|"}, {u"15|5|", 5, u"15|"}};
     for (const auto& [list, id, expected] : removals) {
         CString text = list;
-        EXPECT_EQ(CString(expected), CPictureCatalog::RemoveIdFromListCopy(text, id));
+        EXPECT_EQ(CString(expected), RemoveIdFromListCopy(text, id));
         EXPECT_EQ(CString(expected), text);
     }
 
@@ -152,7 +153,7 @@ TEST(CatalogText, IdListsSplitFindRemoveAndInsert)
     };
     for (const auto& [list, ids, position, expected] : insertions) {
         CString text = list;
-        CPictureCatalog::InsertIdsIntoList(text, ids, position);
+        InsertIdsIntoList(text, ids, position);
         EXPECT_EQ(CString(expected), text) << position;
     }
 }
@@ -169,7 +170,7 @@ TEST(CatalogText, KeywordsSplitAtSingleBlanksOrFormOnePhrase)
     };
     for (const auto& [text, expected] : cases) {
         std::vector<CString> words{u"old"};
-        CPictureCatalog::SplitKeywords(text, words);
+        SplitKeywords(text, words);
         EXPECT_EQ(expected, words) << WideToUtf8(text);
     }
 }

@@ -1,5 +1,6 @@
 #include "CacheEditor.h"
 #include "CatalogFixture.h"
+#include "CatalogText.h"
 #include "SharedHelpers.h"
 
 #include <gtest/gtest.h>
@@ -95,7 +96,7 @@ TEST_F(TagsTest, TheTextShownForASelection)
         {{u"solo"}, u""},
     };
     for (const auto& [texts, expected] : words)
-        EXPECT_EQ(CString(expected), CPictureCatalog::CommonTagWords(texts)) << WideToUtf8(texts[0]);
+        EXPECT_EQ(CString(expected), CommonTagWords(texts)) << WideToUtf8(texts[0]);
 }
 
 TEST_F(TagsTest, ATagTextIsReadOnceAndThenCached)

@@ -1,4 +1,5 @@
 #include "CatalogFixture.h"
+#include "CatalogText.h"
 #include "FileSystem.h"
 #include "StatusSettings.h"
 
@@ -123,7 +124,7 @@ TEST(CatalogFileUtilities, TimesLengthsAndSemicolons)
     };
     for (const auto& [text, expected] : texts) {
         CString collapsed = text;
-        CPictureCatalog::CollapseSemicolons(collapsed);
+        CollapseSemicolons(collapsed);
         EXPECT_EQ(CString(expected), collapsed) << WideToUtf8(text);
     }
     EXPECT_EQ(CString(u"/a"), CPictureCatalog::FolderOfPath(u"/a/b"));

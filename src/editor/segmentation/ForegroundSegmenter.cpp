@@ -205,12 +205,13 @@ CutResult CForegroundSegmenter::Segment(CxImage* output, int left, int top, int 
         if (scale != 1.0f && !IppResize(width, height, kResampleLinear, &working))
             return CutResult::OutOfMemory;
         engine = std::make_unique<CGrabCut>(ColourGrid(scale != 1.0f ? working : *this));
+        engine->SetStopFlag(m_stop);
         engine->Initialize(Trunc(static_cast<float>(left) * scale), Trunc(static_cast<float>(bottom) * scale),
             Trunc(static_cast<float>(right) * scale), Trunc(static_cast<float>(top) * scale));
         if (!engine->FitMixtures() || !engine->Refine())
-            return CutResult::OutOfMemory;
+            return FailedCut();
         if (HasLittleForeground(engine->BackgroundMask()) && !CutWithForegroundCentre(*engine, width, height))
-            return CutResult::OutOfMemory;
+            return FailedCut();
         ResampleMaskInto(engine->BackgroundMask(), FullSizeMask(room));
     } catch (const std::bad_alloc&) {
         return CutResult::OutOfMemory;
@@ -247,8 +248,9 @@ CutResult CForegroundSegmenter::Refine(CxImage* output, std::span<const POINT> p
             m_engine->SetTrimap(Trunc(x * scale - 2 * scale), Trunc(y * scale - 2 * scale), Trunc((x + 2) * scale),
                 Trunc((y + 2) * scale), value);
         }
+        m_engine->SetStopFlag(m_stop);
         if (!m_engine->RefineOnce())
-            return CutResult::OutOfMemory;
+            return FailedCut();
         ResampleMaskInto(m_engine->BackgroundMask(), FullSizeMask(room));
     } catch (const std::bad_alloc&) {
         return CutResult::OutOfMemory;
@@ -259,6 +261,11 @@ CutResult CForegroundSegmenter::Refine(CxImage* output, std::span<const POINT> p
         *output = std::move(copy);
     WriteWashed(*this, m_mask, *output);
     return CutResult::Done;
+}
+
+CutResult CForegroundSegmenter::FailedCut() const
+{
+    return m_stop && m_stop->load() ? CutResult::Stopped : CutResult::OutOfMemory;
 }
 
 // A full-size mask runs to some 50 MB, and every stroke resamples it: the mask is resampled in its own memory

@@ -8,14 +8,15 @@
 // from the top, so mask row r belongs to picture row height - 1 - r. Coordinates that the callers pass (the
 // rectangle, the strokes) count y from the top.
 //
-// A cut that cannot be made (running out of memory included) is refused: the picture, the mask, the engine's cut
-// and the output picture stay as they were. The strokes of a refused refinement stay marked in the engine and
-// take effect with the next one.
+// A cut that cannot be made (running out of memory or stopped included) is refused: the picture, the mask, the
+// engine's cut and the output picture stay as they were. The strokes of a refused refinement stay marked in the engine
+// and take effect with the next one.
 
 #include "GrabCut.h"
 #include "PixelGrid.h"
 #include "xImage.h"
 
+#include <atomic>
 #include <memory>
 #include <span>
 
@@ -26,6 +27,7 @@ enum class CutResult {
     NoEngine, // strokes before the first cut
     NoStrokes,
     OutOfMemory,
+    Stopped, // the stop flag was raised
 };
 
 // The text for the user when a cut was refused for want of memory.
@@ -70,6 +72,10 @@ public:
     // mask; the picture itself does not change. False when memory ran out or the picture could not be resized.
     bool CopyScaledTo(CForegroundSegmenter& target, int width, int height);
 
+    // A flag another thread raises to stop the cut under way (Segment and Refine then give Stopped); null for
+    // none. Borrowed: it must outlive the cuts.
+    void SetStopFlag(const std::atomic<bool>* stop) { m_stop = stop; }
+
     // Above 0.5 where the picture is background.
     const PixelGrid<float>& Mask() const { return m_mask; }
     const CGrabCut* Engine() const { return m_engine.get(); }
@@ -77,7 +83,10 @@ public:
 private:
     // Where the mask of the picture's size goes: the mask itself, or the room.
     PixelGrid<float>& FullSizeMask(PixelGrid<float>& room);
+    // Why the engine gave up: stopped, or out of memory.
+    CutResult FailedCut() const;
 
     PixelGrid<float> m_mask;
     std::unique_ptr<CGrabCut> m_engine;
+    const std::atomic<bool>* m_stop = nullptr;
 };

@@ -155,7 +155,8 @@ void CGrabCut::SetTrimap(int x1, int y1, int x2, int y2, std::int32_t value)
 
 bool CGrabCut::FitMixtures()
 {
-    return GiveUpWhenMemoryRunsOut([this] {
+    return GiveUpOnFailure([this] {
+        ThrowIfStopped();
         Fit();
         return true;
     }).has_value();
@@ -163,24 +164,40 @@ bool CGrabCut::FitMixtures()
 
 std::optional<int> CGrabCut::RefineOnce()
 {
-    return GiveUpWhenMemoryRunsOut([this] { return Cut(); });
+    return GiveUpOnFailure([this] { return Cut(); });
 }
 
 std::optional<int> CGrabCut::Refine()
 {
-    return GiveUpWhenMemoryRunsOut([this] { return IterateCuts(); });
+    return GiveUpOnFailure([this] { return IterateCuts(); });
 }
 
-// A failed allocation leaves the previous cut's segmentation and mask as they were; the half-built graph goes.
+// A failed allocation or a stop leaves the previous cut's segmentation and mask as they were; the half-built or
+// half-solved graph goes.
 template <class Work>
-auto CGrabCut::GiveUpWhenMemoryRunsOut(Work work) -> std::optional<decltype(work())>
+auto CGrabCut::GiveUpOnFailure(Work work) -> std::optional<decltype(work())>
 {
     try {
         return work();
     } catch (const std::bad_alloc&) {
         m_graph.reset();
-        return std::nullopt;
+    } catch (const SolveStopped&) {
+        m_graph.reset();
     }
+    return std::nullopt;
+}
+
+void CGrabCut::SetStopFlag(const std::atomic<bool>* stop)
+{
+    m_stop = stop;
+    if (m_graph)
+        m_graph->SetStopFlag(stop);
+}
+
+void CGrabCut::ThrowIfStopped() const
+{
+    if (m_stop && m_stop->load(std::memory_order_relaxed))
+        throw SolveStopped{};
 }
 
 void CGrabCut::ComputeBeta()
@@ -252,8 +269,10 @@ void CGrabCut::InitGraph()
 // around the unknown region.
 void CGrabCut::BuildGraph()
 {
-    if (!m_graph)
+    if (!m_graph) {
         m_graph = std::make_unique<MaxFlowGraph>();
+        m_graph->SetStopFlag(m_stop);
+    }
     auto isUnknown = [this](int x, int y) { return m_trimap(x, y) == TrimapUnknown; };
     PixelRect unknown{m_width, m_height, -1, -1};
     for (int y = 0; y < m_height; ++y)
@@ -320,6 +339,7 @@ CGrabCut::TerminalCapacities CGrabCut::TerminalWeights(size_t p) const
 
 int CGrabCut::Cut()
 {
+    ThrowIfStopped();
     if (!m_colorTermsAreCurrent)
         EvaluateColors();
     const LikelyComponents likely{&m_distinctColors, m_likelyBackground, m_likelyForeground};

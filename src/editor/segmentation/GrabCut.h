@@ -9,13 +9,15 @@
 //
 // Running out of memory while fitting or cutting makes FitMixtures, RefineOnce and Refine fail (false or no
 // value) instead of ending the program: the caller then refuses the cut-out. The mask keeps the result of the
-// last cut completed (for Refine possibly one of its own), and the engine can be used again.
+// last cut completed (for Refine possibly one of its own), and the engine can be used again. A raised stop flag
+// makes them fail in the same way, soon after it was raised.
 
 #include "FloatColor.h"
 #include "GaussianMixture.h"
 #include "MaxFlowGraph.h"
 #include "PixelGrid.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -48,6 +50,9 @@ public:
     // fewer. Returns the number of cuts made (none for a picture of 20 pixels or fewer); no value when memory ran
     // out.
     [[nodiscard]] std::optional<int> Refine();
+    // A flag another thread raises to stop the fitting and cutting under way; null for none. Borrowed: it must
+    // outlive the engine's runs.
+    void SetStopFlag(const std::atomic<bool>* stop);
     // Fixes a rectangle (inclusive, clamped like Initialize) to a trimap value: a stroke of the user.
     void SetTrimap(int x1, int y1, int x2, int y2, std::int32_t value);
 
@@ -73,8 +78,9 @@ private:
     int IterateCuts();
     int UpdateHardSegmentation();
     void UpdateMask();
+    void ThrowIfStopped() const;
     template <class Work>
-    auto GiveUpWhenMemoryRunsOut(Work work) -> std::optional<decltype(work())>;
+    auto GiveUpOnFailure(Work work) -> std::optional<decltype(work())>;
 
     const int m_width;
     const int m_height;
@@ -105,5 +111,6 @@ private:
     PixelGrid<TerminalCapacities> m_fixedNeighbourWeights;
     PixelGrid<TerminalCapacities> m_terminalWeights;
     PixelGrid<float> m_mask;
+    const std::atomic<bool>* m_stop = nullptr;
     bool m_maskIsCurrent = false; // follows the hard segmentation; Initialize does not update it
 };

@@ -28,6 +28,7 @@ constexpr int kInfiniteDistance = 1000000000;
 // The search's clock runs on from one search to the next while the trees are kept; before it could run over, the
 // trees are grown anew.
 constexpr int kLastTimeToReviseTrees = 1 << 30;
+constexpr int kStopCheckMask = (1 << 12) - 1; // the stop flag is read every 4096 grown nodes
 
 // Capacity tests are written so that a capacity that is not a number never counts as residual capacity.
 bool HasResidual(float capacity)
@@ -219,6 +220,9 @@ void MaxFlowGraph::Solve()
 
         const Arc middle = Grow(node);
         ++m_time;
+        // Often enough to stop within a few milliseconds, rarely enough to cost nothing.
+        if ((m_time & kStopCheckMask) == 0 && m_stop && m_stop->load(std::memory_order_relaxed))
+            throw SolveStopped{};
         if (middle.tail) {
             node->isActive = true; // keeps it out of the queue while it is the current node
             current = node;

@@ -24,11 +24,15 @@
 // thrown. The graph is then of no further use until the next Reset.
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 using AllocationErrorCallback = void (*)(const char* text);
+
+// Thrown out of a solve whose stop flag was raised; the graph must then be built again before it is solved.
+struct SolveStopped {};
 
 class MaxFlowGraph {
 public:
@@ -57,7 +61,10 @@ public:
     // which the next MaxFlow goes on from. The capacities, before and after, must be finite.
     void AddTerminalWeights(NodeId node, float sourceCapacity, float sinkCapacity);
     // Computes the maximum flow and returns it, including what SetTerminalWeights and AddTerminalWeights counted.
+    // Throws SolveStopped soon after the stop flag (when one is set) is raised.
     float MaxFlow();
+    // A flag another thread raises to stop a solve; null for none. Borrowed: it must outlive the solves.
+    void SetStopFlag(const std::atomic<bool>* stop) { m_stop = stop; }
     // After MaxFlow: SOURCE for nodes of the source tree, SINK for all others, free nodes included.
     Segment WhatSegment(NodeId node) const;
 
@@ -120,6 +127,7 @@ private:
     std::vector<Node*> m_pathOrphans;
     std::vector<Node*> m_adoptionOrphans;
     AllocationErrorCallback m_errorCallback;
+    const std::atomic<bool>* m_stop = nullptr;
     float m_flow = 0.0f;
     std::size_t m_activeFirst = 0;
     std::size_t m_activeCount = 0;

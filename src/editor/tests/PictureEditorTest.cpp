@@ -566,6 +566,177 @@ TEST_F(PictureEditorTest, TheCropAndRedEyeToolsShowTheirTips)
     Click(1060);
 }
 
+// --- The canvas.
+
+enum class MouseStep { Press, Move, Release };
+struct CanvasEvent {
+    MouseStep step;
+    POINT at; // from the drawn picture's top-left corner
+};
+
+void PlayOnCanvas(CPictureEditor& editor, const RECT& drawn, std::initializer_list<CanvasEvent> events)
+{
+    for (const CanvasEvent& event : events) {
+        const POINT at{drawn.left + event.at.x, drawn.top + event.at.y};
+        switch (event.step) {
+        case MouseStep::Press:
+            editor.PressOnCanvas(at);
+            break;
+        case MouseStep::Move:
+            editor.MoveOnCanvas(at);
+            break;
+        case MouseStep::Release:
+            editor.ReleaseOnCanvas();
+            break;
+        }
+    }
+}
+
+RECT FromDrawn(const RECT& rect, const RECT& drawn)
+{
+    return {rect.left - drawn.left, rect.top - drawn.top, rect.right - drawn.left, rect.bottom - drawn.top};
+}
+
+// The crop tool's rectangle (64 x 48 picture; the tool starts with the inner half, 16, 12, 48, 36) under the mouse:
+// drawn anew beside it, moved and sized by its bands, and kept on the picture.
+TEST_F(PictureEditorTest, CropRectangleFollowsTheMouseWithinThePicture)
+{
+    using enum MouseStep;
+    struct Case {
+        const char* name;
+        std::initializer_list<CanvasEvent> events;
+        RECT expected;
+    };
+    const Case cases[] = {
+        {"new rectangle beside the old", {{Press, {4, 4}}, {Move, {20, 10}}, {Move, {30, 40}}, {Release, {}}},
+            {4, 4, 30, 40}},
+        {"drawn up and left, normalised", {{Press, {60, 44}}, {Move, {50, 40}}, {Release, {}}}, {50, 40, 60, 44}},
+        {"new rectangle stops at the right edge", {{Press, {4, 4}}, {Move, {200, 20}}, {Release, {}}}, {4, 4, 64, 20}},
+        {"moved right stops at the edge", {{Press, {30, 24}}, {Move, {70, 24}}, {Release, {}}}, {31, 12, 63, 36}},
+        {"moved left by more than its margin", {{Press, {30, 24}}, {Move, {-100, 20}}, {Release, {}}}, {0, 8, 32, 32}},
+        {"left edge", {{Press, {16, 24}}, {Move, {5, 30}}, {Release, {}}}, {5, 12, 48, 36}},
+        {"bottom-right corner", {{Press, {48, 36}}, {Move, {60, 40}}, {Release, {}}}, {16, 12, 60, 40}},
+        {"top edge", {{Press, {30, 12}}, {Move, {2, 3}}, {Release, {}}}, {16, 3, 48, 36}},
+    };
+    const RECT area{0, 0, kViewWidth, kViewHeight};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        Entity().FitToRect(&area);
+        Click(1030);
+        const RECT drawn = Entity().m_drawRect;
+        ASSERT_EQ(64, drawn.right - drawn.left);
+        PlayOnCanvas(Editor(), drawn, test.events);
+        const RECT shown = FromDrawn(Editor().GetToolRect(), drawn);
+        EXPECT_EQ(test.expected.left, shown.left);
+        EXPECT_EQ(test.expected.top, shown.top);
+        EXPECT_EQ(test.expected.right, shown.right);
+        EXPECT_EQ(test.expected.bottom, shown.bottom);
+        EXPECT_FALSE(Editor().IsDraggingOnCanvas());
+        Click(1060);
+    }
+}
+
+// A red box on blue, 160 x 120, as a picture file.
+CString WriteBoxPicture(mlt::test::CTempFolder& folder, const char16_t* name, int width, int height)
+{
+    CxImage picture(static_cast<DWORD>(width), static_cast<DWORD>(height), 24, kImageTypePng);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const bool box = x >= width / 4 && x < width * 3 / 4 && y >= height / 4 && y < height * 3 / 4;
+            picture.SetPixelColor(x, height - 1 - y, box ? RGB(210, 30, 20) : RGB(20, 60, 200));
+        }
+    const CString path = folder.File(name);
+    EXPECT_TRUE(picture.Save(WideToUtf8(path).c_str(), kImageTypePng));
+    return path;
+}
+
+class CanvasCutOutTest : public PictureEditorTest {
+protected:
+    void OpenBoxPicture(int width, int height)
+    {
+        m_window->path = WriteBoxPicture(m_folder, u"box.png", width, height);
+        ASSERT_TRUE(Entity().LoadPicture({m_window->path, 3, TRUE, FALSE}));
+        const RECT area{0, 0, kViewWidth, kViewHeight};
+        Entity().FitToRect(&area);
+        Click(1042);
+        ASSERT_EQ(kEditToolBackground, Editor().GetTool());
+    }
+    // A rectangle drawn around the box by the mouse, in picture pixels.
+    void DrawAround(const RECT& picturePixels)
+    {
+        CMltImageEntity& shown = *Editor().GetEditImageEntity();
+        RECT drawn{};
+        shown.GetDrawRect(&drawn);
+        const float zoom = shown.GetZoom();
+        const auto at = [&](LONG x, LONG y) {
+            return POINT{
+                static_cast<LONG>(static_cast<float>(x) * zoom), static_cast<LONG>(static_cast<float>(y) * zoom)};
+        };
+        using enum MouseStep;
+        PlayOnCanvas(Editor(), drawn,
+            {{Press, at(picturePixels.left, picturePixels.top)}, {Move, at(picturePixels.right, picturePixels.bottom)},
+                {Release, {}}});
+    }
+};
+
+// The cut runs on its worker and the cut-out arrives selected; on a new background Apply stamps it where it lies,
+// and one undo takes the whole composition back.
+TEST_F(CanvasCutOutTest, CutOutArrivesFromItsWorkerAndIsCommittedAsOneStep)
+{
+    OpenBoxPicture(160, 120);
+    DrawAround({30, 20, 130, 100});
+    ASSERT_TRUE(Editor().ExtractForeground());
+    EXPECT_TRUE(Editor().IsCutting());
+    ASSERT_TRUE(mlt::test::PumpUntil([&] { return !Editor().IsCutting(); }));
+    ASSERT_EQ(1u, Editor().Foregrounds().size());
+    CForegroundObject* cut = Editor().FindSelectedForeground();
+    ASSERT_NE(nullptr, cut);
+    EXPECT_TRUE(Control(1048).IsWindowVisible());
+    EXPECT_TRUE(Control(1058).IsWindowEnabled());
+
+    // A grey background of another size: the cut-out keeps its place on the canvas.
+    const CString background = m_folder.File(u"background.jpg");
+    ASSERT_TRUE(KnownPicture(320, 240).Save(WideToUtf8(background).c_str(), kImageTypeJpg));
+    ASSERT_TRUE(Editor().ChooseBackground(background));
+    Click(1058);
+    EXPECT_FALSE(Editor().IsToolRunning());
+    EXPECT_TRUE(Editor().Foregrounds().empty());
+    ASSERT_EQ(320u, Entity().GetImage()->GetWidth());
+    // Red where the box was stamped, grey beside it.
+    int red = 0;
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x)
+            red += PixelOf(Entity(), x, y).rgbRed > 180 && PixelOf(Entity(), x, y).rgbBlue < 80 ? 1 : 0;
+    EXPECT_GT(red, 50 * 40);
+    EXPECT_LT(red, 110 * 80);
+
+    Click(1052);
+    EXPECT_EQ(160u, Entity().GetImage()->GetWidth());
+    EXPECT_FALSE(Editor().History().CanUndo());
+}
+
+// A new cut stops the one under way, whose result never arrives; a cancel stops it and leaves nothing.
+TEST_F(CanvasCutOutTest, NewCutOrCancelStopsTheRunningCut)
+{
+    OpenBoxPicture(1600, 1200);
+    DrawAround({300, 200, 1300, 1000});
+    ASSERT_TRUE(Editor().ExtractForeground());
+    Editor().CancelRectangle();
+    EXPECT_FALSE(Editor().IsCutting());
+    mlt::test::PumpFor(100);
+    EXPECT_TRUE(Editor().Foregrounds().empty());
+
+    DrawAround({300, 200, 1300, 1000});
+    ASSERT_TRUE(Editor().ExtractForeground());
+    ASSERT_TRUE(Editor().ExtractForeground());
+    ASSERT_TRUE(mlt::test::PumpUntil([&] { return !Editor().IsCutting(); }, 20000));
+    mlt::test::PumpFor(100);
+    EXPECT_EQ(1u, Editor().Foregrounds().size());
+    Click(1060);
+    EXPECT_TRUE(Editor().Foregrounds().empty());
+    EXPECT_FALSE(Editor().History().CanUndo());
+}
+
 TEST(JpegMetadata, TakesTheOriginalsMetadataSegmentsUpToItsScan)
 {
     // An Exif segment, a JFIF header that is not metadata, a comment, then the scan.

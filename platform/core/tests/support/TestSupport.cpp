@@ -100,4 +100,36 @@ CPermissionsEnforcedScope::~CPermissionsEnforcedScope()
         ADD_FAILURE() << "cannot take the file access capabilities back";
 }
 
+CEnvironmentKeeper::CEnvironmentKeeper(std::initializer_list<const char*> names)
+{
+    for (const char* name : names) {
+        const char* value = std::getenv(name);
+        m_saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+    }
+}
+
+CEnvironmentKeeper::~CEnvironmentKeeper()
+{
+    for (const auto& [name, value] : m_saved) {
+        if (value)
+            ::setenv(name.c_str(), value->c_str(), 1);
+        else
+            ::unsetenv(name.c_str());
+    }
+}
+
+std::optional<std::string> CEnvironmentKeeper::Original(const char* name) const
+{
+    for (const auto& [savedName, value] : m_saved) {
+        if (savedName == name)
+            return value;
+    }
+    return std::nullopt;
+}
+
+void CEnvironmentKeeper::Set(const char* name, const std::string& value)
+{
+    ::setenv(name, value.c_str(), 1);
+}
+
 } // namespace mlt::test

@@ -4,8 +4,11 @@
 #include "CString.h"
 
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 // Lets GoogleTest print CString values in failure messages.
 void PrintTo(const CString& text, std::ostream* os);
@@ -47,6 +50,23 @@ public:
 
 private:
     unsigned m_setAside = 0;
+};
+
+// Notes the variables when made and puts each back as it was (or unset) when it goes, whatever the test set
+// meanwhile.
+class CEnvironmentKeeper {
+public:
+    explicit CEnvironmentKeeper(std::initializer_list<const char*> names);
+    CEnvironmentKeeper(const CEnvironmentKeeper&) = delete;
+    CEnvironmentKeeper& operator=(const CEnvironmentKeeper&) = delete;
+    ~CEnvironmentKeeper();
+
+    // The variable's value when the keeper was made.
+    std::optional<std::string> Original(const char* name) const;
+    static void Set(const char* name, const std::string& value);
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
 };
 
 } // namespace mlt::test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -235,6 +237,36 @@ TEST(ForegroundSegmenter, RendersAtOtherSizes)
     EXPECT_TRUE(SameColour(kRed, PixelAt(twice, 140, 90)));
     EXPECT_TRUE(SameColour(Washed(kBlue), PixelAt(twice, 20, 200)));
     EXPECT_EQ(before, PictureBytes(cutting.segmenter));
+}
+
+// A raised stop flag refuses the cut and the refinement as running out of memory does: the picture, its mask and
+// the output stay as they were, and the engine takes the next refinement once the flag is down.
+TEST(ForegroundSegmenter, StoppedCutsChangeNothing)
+{
+    const Box box = {40, 20, 99, 69};
+    Cutting cutting(TwoColourPicture(160, 120, kBlue, box, kRed));
+    std::atomic<bool> stop{true};
+    cutting.segmenter.SetStopFlag(&stop);
+    const std::vector<BYTE> output = PictureBytes(cutting.output);
+    EXPECT_EQ(CutResult::Stopped, cutting.segmenter.Segment(&cutting.output, 30, 10, 110, 80));
+    EXPECT_EQ(nullptr, cutting.segmenter.Engine());
+    EXPECT_EQ(0u, cutting.segmenter.Mask().Size());
+    EXPECT_EQ(output, PictureBytes(cutting.output));
+
+    stop = false;
+    ASSERT_EQ(CutResult::Done, cutting.segmenter.Segment(&cutting.output, 30, 10, 110, 80));
+    const PixelGrid<float> mask = cutting.segmenter.Mask();
+    const std::vector<BYTE> preview = PictureBytes(cutting.output);
+    const std::vector<POINT> stroke = {{50, 30}, {51, 30}, {52, 30}};
+    stop = true;
+    EXPECT_EQ(CutResult::Stopped, cutting.segmenter.Refine(&cutting.output, stroke, true));
+    ASSERT_EQ(mask.Size(), cutting.segmenter.Mask().Size());
+    EXPECT_TRUE(std::equal(mask.Row(0), mask.Row(0) + mask.Size(), cutting.segmenter.Mask().Row(0)));
+    EXPECT_EQ(preview, PictureBytes(cutting.output));
+
+    stop = false;
+    EXPECT_EQ(CutResult::Done, cutting.segmenter.Refine(&cutting.output, stroke, true));
+    EXPECT_FALSE(IsForeground(cutting.segmenter.Mask(), 51, 30));
 }
 
 } // namespace

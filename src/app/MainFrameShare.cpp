@@ -1,0 +1,96 @@
+// The main window's commands that hand pictures to the desktop: sending them by e-mail, the screen saver of the
+// chosen pictures, and the current picture as the wallpaper.
+
+#include "MainFrame.h"
+
+#include "CmdUI.h"
+#include "DesktopWallpaper.h"
+#include "FileSystem.h"
+#include "MapiMailer.h"
+#include "MessageDlg.h"
+#include "PictureScreenSaver.h"
+#include "ProgramFolder.h"
+#include "ScreenSaverFolder.h"
+#include "StringTable.h"
+#include "ThumbnailPanel.h"
+
+namespace {
+
+constexpr UINT kTooManyScreenSaverPicturesText = 41402;
+constexpr UINT kTooManyMailPicturesText = 41403;
+constexpr UINT kUnknownDesktopText = 30455;
+constexpr UINT kNoPictureScreenSaverText = 30456;
+
+void ShowShareMessage(const CString& text)
+{
+    ShowMessageBox(text, MB_OK, false);
+}
+
+// A failure of the desktop is not reported, as the wallpaper's own setting shows it; a desktop we cannot set at
+// all is, or the command would seem to do nothing.
+void SetCurrentPictureAsWallpaper(WallpaperStyle style)
+{
+    if (CurrentDesktop() == DesktopKind::Unknown) {
+        ShowShareMessage(LoadStringResource(kUnknownDesktopText));
+        return;
+    }
+    SetWallpaper(g_thumbnailPanel.GetCurrentPath(), static_cast<int>(style));
+}
+
+} // namespace
+
+void CMainFrame::OnUpdateMakeScreenSaver(CCmdUI* ui)
+{
+    ui->Enable(!g_selectedItems.empty() && g_thumbnailPanel.GetCurrentPictureId() != -1);
+}
+
+void CMainFrame::OnSendByEmail()
+{
+    if (g_thumbnailPanel.GetMosaicPaths().size() > kMaxMailPictures) {
+        ShowShareMessage(LoadStringResource(kTooManyMailPicturesText));
+        return;
+    }
+    const CMapiMailer mailer;
+    // The mail program shows its own refusals; a cancelled or failed message is not reported.
+    mailer.SendPictures(g_thumbnailPanel.GetMosaicPaths(), kPictureMailSubject);
+}
+
+void CMainFrame::OnMakeScreenSaver()
+{
+    const std::vector<CString> paths = g_thumbnailPanel.GetMosaicPaths();
+    if (paths.size() > kMaxScreenSaverPictures) {
+        ShowShareMessage(LoadStringResource(kTooManyScreenSaverPicturesText));
+        return;
+    }
+    const CString folder = ProgramFile(kScreenSaverFolderName);
+    const bool pointed = PointPictureScreenSaverAt(folder);
+    if (!IsFolder(folder))
+        CreateFolder(folder);
+    EmptyScreenSaverFolder(folder);
+    CopyToScreenSaverFolder(paths, folder, TRUE);
+    if (!pointed) {
+        CString text;
+        text.Format(LoadStringResource(kNoPictureScreenSaverText), folder);
+        ShowShareMessage(text);
+    }
+}
+
+void CMainFrame::OnWallpaperCentre()
+{
+    SetCurrentPictureAsWallpaper(WallpaperStyle::Centre);
+}
+
+void CMainFrame::OnWallpaperTile()
+{
+    SetCurrentPictureAsWallpaper(WallpaperStyle::Tile);
+}
+
+void CMainFrame::OnWallpaperStretch()
+{
+    SetCurrentPictureAsWallpaper(WallpaperStyle::Stretch);
+}
+
+void CMainFrame::OnWallpaperDefault()
+{
+    SetCurrentPictureAsWallpaper(WallpaperStyle::Stretch);
+}

@@ -1,0 +1,75 @@
+#!/usr/bin/env python3
+"""The user sends two pictures by e-mail from the grid's selection through the menu bar: the mail launcher, a
+recorder on the program's PATH, gets the subject, the body and both pictures as its arguments."""
+
+import os
+import stat
+
+import mirelto_e2e as e2e
+
+HOME_PAGE = 'http://www.mirelto.example/'
+
+
+class DesktopProgram(e2e.Program):
+    """The program with the test's tools first on PATH."""
+
+    def __init__(self, args):
+        super().__init__(args)
+        self.tools = os.path.join(self.home, 'tools')
+        os.mkdir(self.tools)
+
+    def _environment(self):
+        environment = super()._environment()
+        environment['PATH'] = self.tools + ':' + environment['PATH']
+        return environment
+
+
+def add_mail_recorder(program):
+    """An xdg-email that writes its arguments, each ended by a zero byte, to a file; returns that file."""
+    record = os.path.join(program.tools, 'mail-arguments')
+    launcher = os.path.join(program.tools, 'xdg-email')
+    with open(launcher, 'w', encoding='utf-8') as script:
+        script.write("#!/bin/sh\nprintf '%%s\\0' \"$@\" > '%s.part'\nmv '%s.part' '%s'\n" % (record, record, record))
+    os.chmod(launcher, os.stat(launcher).st_mode | stat.S_IXUSR)
+    return record
+
+
+def test(args):
+    with DesktopProgram(args) as program:
+        program.write_pictures(2)
+        record = add_mail_recorder(program)
+        program.start()
+        main = program.wait_for_main_window()
+        e2e.wait_for(lambda: (program.window(main).rect.width, program.window(main).rect.height)
+                     == program.screen_size(), 'the main window to fill the screen')
+        main = program.window(main)
+        program.show_folder(main, program.pictures, 2)
+
+        # Two pictures selected, "分享" / "电子邮件" of the menu bar.
+        program.click(program.item(main, 'picture-1.jpg'))
+        program.click(program.item(main, 'picture-2.jpg'), holding=('ctrl',))
+        e2e.wait_for(lambda: len(program.items(main, selected=True)) == 2, 'two pictures to be selected')
+        menu_bar = program.control(main, text='Menu Bar')
+        program.click(program.item(menu_bar, '分享(&X)'))
+        share_menu = program.wait_for_window(title='分享(&X)')
+        program.click(program.item(share_menu, '电子邮件(&E)...'))
+        e2e.wait_for(lambda: os.path.exists(record), 'the mail launcher to be run')
+        with open(record, 'rb') as recorded:
+            arguments = recorded.read().decode('utf-8').split('\0')[:-1]
+        assert arguments[:4] == ['--utf8', '--subject', '来自Mirelto的图片', '--body'], arguments
+        first = os.path.join(program.pictures, 'picture-1.jpg')
+        second = os.path.join(program.pictures, 'picture-2.jpg')
+        # The pictures in the order they were picked.
+        assert arguments[4] == ('您发送了 2 幅图片.\n\n\n    1.  picture-1.jpg\n\n    2.  picture-2.jpg\n\n'
+                                '\n\n来自Mirelto的图片.\n请访问这里: ' + HOME_PAGE), arguments[4]
+        assert arguments[5::2] == ['--attach', '--attach'], arguments
+        assert arguments[6::2] == [first, second], arguments
+
+        assert program.message_boxes() == [], program.message_boxes()
+
+        program.click(main, at=(main.rect.width - 14, 13))  # the caption's close button
+        program.expect_exit(0)
+
+
+if __name__ == '__main__':
+    e2e.run(test)

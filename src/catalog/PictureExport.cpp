@@ -1,0 +1,274 @@
+#include "PictureExport.h"
+
+#include "CatalogWindows.h"
+#include "CopiesAhead.h"
+#include "FileBytes.h"
+#include "FileSystem.h"
+#include "FolderMove.h"
+#include "ImageTypes.h"
+#include "JpegCodec.h"
+#include "OctreeQuantizer.h"
+#include "PictureAtSize.h"
+#include "PictureCatalog.h"
+#include "PictureFileTransfer.h"
+#include "Unicode.h"
+#include "xImage.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+struct ExportType {
+    int typeCode;
+    const char16_t* extension;
+};
+constexpr std::array<ExportType, 4> kExportTypes{{
+    {static_cast<int>(kImageTypeJpg), u".jpg"},
+    {static_cast<int>(kImageTypeBmp), u".bmp"},
+    {static_cast<int>(kImageTypeGif), u".gif"},
+    {static_cast<int>(kImageTypePng), u".png"},
+}};
+
+const ExportType& ExportTypeOfRow(int row)
+{
+    return kExportTypes[row >= 1 && row <= 3 ? row : 0];
+}
+
+// The file's name up to its last dot, and the dot with what follows; the dot of a leading dot-file name counts as
+// part of the name.
+std::pair<CString, CString> SplitExportName(const CString& name)
+{
+    const int dot = name.ReverseFind(u'.');
+    if (dot <= 0)
+        return {name, CString()};
+    return {name.Left(dot), name.Mid(dot)};
+}
+
+DWORD ExportTypeOfPath(const CString& path)
+{
+    CString extension = PathExtension(path);
+    extension.MakeLower();
+    return ImageTypeFromExtension(std::u16string_view(extension.GetString(), extension.GetLength()));
+}
+
+// The error number of a failed write, for the report; a failure that left none is an I/O error.
+int ExportWriteError()
+{
+    return errno != 0 ? errno : EIO;
+}
+
+// A GIF holds 256 colours: the octree's palette, the pixels mapped onto it with error diffusion.
+bool ReduceToGifPalette(CxImage& picture)
+{
+    COctreeQuantizer quantizer(256, 7);
+    if (!quantizer.AddImage(picture.GetDIB()))
+        return false;
+    std::array<RGBQUAD, 256> palette{};
+    const UINT colours = quantizer.GetPalette(palette.data());
+    return colours > 0 && picture.DecreaseBpp(8, true, palette.data(), colours);
+}
+
+// Writes the picture into a new hidden file in the folder; 0 or the error number.
+int WriteExportTemporary(
+    const CxImage& picture, int typeCode, const CString& source, const CString& temporary, int quality)
+{
+    errno = 0;
+    if (typeCode == static_cast<int>(kImageTypeJpg)) {
+        return picture.SaveJpegWithMetadataOf(WideToUtf8(temporary).c_str(), WideToUtf8(source).c_str(), quality)
+            ? 0
+            : ExportWriteError();
+    }
+    BYTE* bytes = nullptr;
+    long size = 0;
+    if (!picture.Encode(bytes, size, static_cast<DWORD>(typeCode)))
+        return EILSEQ;
+    CReplacingFile file(temporary);
+    const bool written = file.IsOpen() && file.Write(bytes, static_cast<size_t>(size)) && file.Commit();
+    const int error = written ? 0 : ExportWriteError();
+    CxImage::FreeMemory(bytes);
+    return error;
+}
+
+} // namespace
+
+int BatchConvertTypeCode(int row)
+{
+    return ExportTypeOfRow(row).typeCode;
+}
+
+void BatchConvertExtension(int row, CString* out)
+{
+    if (out)
+        *out = ExportTypeOfRow(row).extension;
+}
+
+CPictureExport::CPictureExport(
+    CPictureCatalog& catalog, CPictureScanner& scanner, ExportSettings settings, int jpegQuality)
+    : m_catalog(catalog),
+      m_scanner(scanner),
+      m_settings(std::move(settings)),
+      m_jpegQuality(jpegQuality > 0 ? std::min(jpegQuality, 100) : kJpegQuality)
+{}
+
+CString CPictureExport::TargetName(const CString& source) const
+{
+    const CString name = PathFileName(source);
+    if (!m_settings.convertFormat)
+        return name;
+    CString extension;
+    BatchConvertExtension(m_settings.formatRow, &extension);
+    return SplitExportName(name).first + extension;
+}
+
+CString CPictureExport::TargetFolder(const CString& source) const
+{
+    return m_settings.operation == kExportConvertInPlace ? PathFolder(source) : m_settings.path;
+}
+
+bool CPictureExport::WritesUnchanged(const CString& source) const
+{
+    const bool sameType = !m_settings.convertFormat
+        || ExportTypeOfPath(source) == static_cast<DWORD>(BatchConvertTypeCode(m_settings.formatRow));
+    return sameType && m_settings.sizeMode == 1 && m_settings.percent == 100;
+}
+
+int CPictureExport::ExportPicture(const CString& source, CString& written)
+{
+    if (!IsRegularFile(source))
+        return ENOENT;
+    if (WritesUnchanged(source)) {
+        // Converting a picture in place into what it is already leaves it alone.
+        if (m_settings.operation == kExportConvertInPlace) {
+            written = source;
+            return 0;
+        }
+        return TransferUnchanged(source, written);
+    }
+    return Reencode(source, written);
+}
+
+int CPictureExport::TransferUnchanged(const CString& source, CString& written)
+{
+    if (m_settings.operation == kExportMove) {
+        // A catalogued picture moves with its rows (albums, tags and faces stay); where its name is taken, or the
+        // catalogue does not know it, it is copied under a free name and the source goes.
+        const CString target = PathJoin(m_settings.path, PathFileName(source));
+        const int pictureId = m_catalog.GetPictureIdByPath(source);
+        if (pictureId > 0 && !PathExists(target)) {
+            CFileSystemMover mover;
+            if (CFolderMove(m_catalog, mover).Run({DropItem{pictureId, 0, DropItem::kPicture, {}}}, m_settings.path)
+                == CFolderMove::kMoved) {
+                written = target;
+                return 0;
+            }
+        }
+        if (const int error = CopyFileIntoFolder(source, m_settings.path, written))
+            return error;
+        return DeleteFile(source) ? 0 : ExportWriteError();
+    }
+    return CopyFileIntoFolder(source, m_settings.path, written);
+}
+
+int CPictureExport::Reencode(const CString& source, CString& written) const
+{
+    const int typeCode = m_settings.convertFormat ? BatchConvertTypeCode(m_settings.formatRow)
+                                                  : static_cast<int>(ExportTypeOfPath(source));
+    if (typeCode == static_cast<int>(kImageTypeNone))
+        return EILSEQ;
+    std::vector<BYTE> bytes;
+    size_t fileSize = 0;
+    if (!ReadFileBytes(WideToUtf8(source).c_str(), bytes, kMaxPictureFileBytes, fileSize))
+        return errno != 0 ? errno : EIO;
+
+    const auto wantedSizeOf = [this](int width, int height) {
+        if (m_settings.sizeMode == 0)
+            return SIZE{m_settings.width, m_settings.height};
+        const auto scaled = [this](int side) {
+            return static_cast<LONG>(static_cast<unsigned>(side) * static_cast<unsigned>(m_settings.percent) / 100);
+        };
+        return SIZE{scaled(width), scaled(height)};
+    };
+    CxImage picture;
+    if (const int error = DecodePictureAtSize(bytes, ExportTypeOfPath(source), wantedSizeOf, picture))
+        return error;
+    bytes = {};
+    const bool converted = typeCode == static_cast<int>(kImageTypeGif)
+        ? ReduceToGifPalette(picture)
+        : picture.GetBpp() == 24 || picture.IncreaseBpp(24);
+    if (!converted)
+        return EILSEQ;
+
+    const CString folder = TargetFolder(source);
+    const CString name = TargetName(source);
+    const CString temporary = CCopiesAhead::TemporaryName(folder, name);
+    if (const int error = WriteExportTemporary(picture, typeCode, source, temporary, m_jpegQuality)) {
+        DeleteFile(temporary);
+        return error;
+    }
+    if (m_settings.operation == kExportConvertInPlace && PathJoin(folder, name) == source) {
+        // The one case where a picture is replaced: the conversion of the source itself.
+        if (std::rename(WideToUtf8(temporary).c_str(), WideToUtf8(source).c_str()) != 0) {
+            const int error = ExportWriteError();
+            DeleteFile(temporary);
+            return error;
+        }
+        written = source;
+        return 0;
+    }
+    if (const int error = PlaceFileUnderFreeName(temporary, name, folder, written))
+        return error;
+    // The source goes only once its replacement is whole in place.
+    if (m_settings.operation != kExportCopy && !DeleteFile(source))
+        return ExportWriteError();
+    return 0;
+}
+
+ExportResult CPictureExport::ExportPictures(const std::vector<CString>& sources)
+{
+    ICatalogProgressPopup* const popup = GetCatalogProgressPopup();
+    std::vector<int> errors(sources.size(), 0);
+    std::atomic<size_t> next{0};
+    std::atomic<bool> cancelled{false};
+    std::atomic<int> written{0};
+    const auto work = [&] {
+        for (size_t index = next++; index < sources.size(); index = next++) {
+            if (popup != nullptr && popup->IsCancelled()) {
+                cancelled = true;
+                return;
+            }
+            CString placed;
+            errors[index] = ExportPicture(sources[index], placed);
+            if (errors[index] == 0)
+                ++written;
+            if (popup != nullptr)
+                popup->Step();
+        }
+    };
+    // The catalogue connection belongs to this thread: work that needs it stays here.
+    const bool needsCatalogue = m_settings.operation == kExportMove
+        && std::any_of(sources.begin(), sources.end(), [this](const CString& path) { return WritesUnchanged(path); });
+    const unsigned helpers = needsCatalogue ? 0
+                                            : std::min<unsigned>(std::max(1U, std::thread::hardware_concurrency()) - 1,
+                                                static_cast<unsigned>(sources.size() > 0 ? sources.size() - 1 : 0));
+    std::vector<std::jthread> threads;
+    threads.reserve(helpers);
+    for (unsigned i = 0; i < helpers; ++i)
+        threads.emplace_back(work);
+    work();
+    threads.clear();
+
+    ExportResult result;
+    result.written = written;
+    result.cancelled = cancelled;
+    for (size_t i = 0; i < sources.size(); ++i) {
+        if (errors[i] != 0)
+            result.failures.push_back({sources[i], errors[i]});
+    }
+    return result;
+}

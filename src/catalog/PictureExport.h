@@ -1,0 +1,81 @@
+#pragma once
+// CPictureExport: writes pictures into a folder through the image library, the way the export frame asks (another
+// file type, a percentage or a set width and height), as a copy, a move or a conversion in place. Every output is
+// written under a hidden temporary name and renamed into place whole; a picture never replaces another picture,
+// except that a conversion in place replaces its own source. A JPEG written from a JPEG keeps the source's
+// metadata (Exif among it). A picture that would come out as it is (same type, 100 per cent) is copied or moved
+// as a file by the program's file transfer instead, so it loses nothing and a move keeps its catalogue rows.
+//
+// Each picture that fails (missing, unreadable, a full disk, no permission) is noted and the others go on; the
+// progress popup's cancel (ICatalogProgressPopup) stops the run before the next picture.
+
+#include "CString.h"
+
+#include <vector>
+
+class CPictureCatalog;
+class CPictureScanner;
+
+enum ExportOperation : int { kExportCopy = 1, kExportMove = 2, kExportConvertInPlace = 3 };
+
+// The export frame's request, as the main window keeps it.
+struct ExportSettings {
+    // The target folder (copy, move) or the folder of the current picture (conversion in place).
+    CString path;
+    // Target size in pixels when sizeMode is 0.
+    int width = 0;
+    int height = 0;
+    // Scale percentage when sizeMode is 1.
+    int percent = 100;
+    // 1: write the type of formatRow; 0: keep each picture's own type.
+    int convertFormat = 0;
+    // Row of the options page's type list (0 JPEG, 1 BMP, 2 GIF, 3 PNG).
+    int formatRow = 0;
+    // 1: scale by percent; 0: set width and height.
+    int sizeMode = 1;
+    int operation = kExportCopy;
+};
+
+// The image library's save type and the file extension (with its dot) of a row of the type list; a row outside
+// 1..3 counts as row 0, JPEG.
+int BatchConvertTypeCode(int row);
+void BatchConvertExtension(int row, CString* out);
+
+struct ExportFailure {
+    CString source;
+    // The error number (ENOENT for a missing source, EILSEQ for a picture that cannot be read or written).
+    int error = 0;
+};
+
+struct ExportResult {
+    int written = 0;
+    bool cancelled = false;
+    std::vector<ExportFailure> failures;
+};
+
+class CPictureExport {
+public:
+    // jpegQuality: the quality of JPEG output, the image library's own by default.
+    CPictureExport(CPictureCatalog& catalog, CPictureScanner& scanner, ExportSettings settings, int jpegQuality = 0);
+
+    // Exports the pictures, on several threads when no catalogue work is needed (the catalogue connection is the
+    // caller's thread's). Failures are listed in the sources' order.
+    ExportResult ExportPictures(const std::vector<CString>& sources);
+    // One picture; 0 and the written file's path, or the error number.
+    int ExportPicture(const CString& source, CString& written);
+
+    // The file name the picture gets in the target folder before any collision is resolved.
+    CString TargetName(const CString& source) const;
+    // Whether the picture would come out as it is: its own type, at its own size.
+    bool WritesUnchanged(const CString& source) const;
+
+private:
+    int Reencode(const CString& source, CString& written) const;
+    int TransferUnchanged(const CString& source, CString& written);
+    CString TargetFolder(const CString& source) const;
+
+    CPictureCatalog& m_catalog;
+    CPictureScanner& m_scanner;
+    const ExportSettings m_settings;
+    const int m_jpegQuality;
+};

@@ -1,0 +1,326 @@
+// The export worker: what each choice of the options writes (name, type, size, quality, metadata), that a failed
+// picture stops nothing else, and that no source picture is ever replaced unless its conversion in place asks.
+
+#include "PictureExport.h"
+#include "CatalogFixture.h"
+#include "FileSystem.h"
+#include "PictureScanner.h"
+#include "TestSupport.h"
+#include "xImage.h"
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <optional>
+#include <set>
+
+namespace {
+
+using mlt::test::ReadFileBytes;
+using mlt::test::WriteFileBytes;
+
+// An Exif block as a camera puts it first in its file; the export is to carry it over whole.
+const std::string kExifSegment = std::string("\xFF\xE1\x00\x1A"
+                                             "Exif\0\0"
+                                             "II*\0\x08\0\0\0\0\0"
+                                             "MLT-CAM\0",
+    28);
+
+class PictureExportTest : public CatalogFixture {
+protected:
+    void SetUp() override
+    {
+        CatalogFixture::SetUp();
+        m_source = PathJoin(Folder(), u"source");
+        m_target = PathJoin(Folder(), u"target");
+        ASSERT_TRUE(CreateFolder(m_target));
+    }
+    void TearDown() override
+    {
+        if (m_mounted)
+            ::umount2(WideToUtf8(m_target).c_str(), MNT_DETACH);
+        CatalogFixture::TearDown();
+    }
+
+    // A 64 × 48 picture; a JPEG gets the Exif block.
+    CString Picture(const char16_t* name, int width = 64, int height = 48)
+    {
+        const CString path = PathJoin(m_source, name);
+        WritePicture(path, width, height);
+        if (PathExtension(path) == u"jpg") {
+            const std::string bytes = ReadFileBytes(path);
+            WriteFileBytes(path, bytes.substr(0, 2) + kExifSegment + bytes.substr(2));
+        }
+        return path;
+    }
+
+    ExportResult Export(const ExportSettings& settings, const std::vector<CString>& sources, int quality = 0)
+    {
+        return CPictureExport(Catalog(), g_pictureScanner, settings, quality).ExportPictures(sources);
+    }
+
+    ExportSettings ToTarget() const
+    {
+        ExportSettings settings;
+        settings.path = m_target;
+        return settings;
+    }
+
+    std::set<std::string> NamesIn(const CString& folder) { return FileNamesIn(folder); }
+
+    bool MountSmallTarget(size_t bytes)
+    {
+        m_mounted = MountSmallFileSystem(m_target, bytes);
+        return m_mounted;
+    }
+
+    const CScopedPictureExtensions m_extensions{{u".jpg", u".png", u".gif", u".bmp"}};
+    CString m_source;
+    CString m_target;
+    bool m_mounted = false;
+};
+
+struct OptionsCase {
+    const char* name;
+    int convertFormat;
+    int formatRow;
+    int sizeMode;
+    int percent;
+    int width;
+    int height;
+    const char* writtenName;
+    DWORD type;
+    DWORD writtenWidth;
+    DWORD writtenHeight;
+    bool exifKept;
+};
+
+class ExportOptionsTest : public PictureExportTest, public ::testing::WithParamInterface<OptionsCase> {};
+
+TEST_P(ExportOptionsTest, WritesTheChosenTypeAndSizeUnderItsName)
+{
+    const OptionsCase& c = GetParam();
+    const CString source = Picture(u"p.jpg", 100, 50);
+    ExportSettings settings = ToTarget();
+    settings.convertFormat = c.convertFormat;
+    settings.formatRow = c.formatRow;
+    settings.sizeMode = c.sizeMode;
+    settings.percent = c.percent;
+    settings.width = c.width;
+    settings.height = c.height;
+    const ExportResult result = Export(settings, {source});
+    ASSERT_EQ(result.written, 1);
+    EXPECT_TRUE(result.failures.empty());
+    EXPECT_EQ(NamesIn(m_target), (std::set<std::string>{c.writtenName}));
+
+    const CString written = PathJoin(m_target, Utf8ToCString(c.writtenName));
+    CxImage picture;
+    ASSERT_TRUE(picture.Load(WideToUtf8(written).c_str(), c.type));
+    EXPECT_EQ(picture.GetType(), c.type);
+    EXPECT_EQ(picture.GetWidth(), c.writtenWidth);
+    EXPECT_EQ(picture.GetHeight(), c.writtenHeight);
+    EXPECT_EQ(ReadFileBytes(written).find(kExifSegment.substr(4)) != std::string::npos, c.exifKept);
+    EXPECT_TRUE(IsRegularFile(source)) << "a copy keeps its source";
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, ExportOptionsTest,
+    ::testing::Values(OptionsCase{"HalfSizeKeepsTypeAndExif", 0, 0, 1, 50, 0, 0, "p.jpg", kImageTypeJpg, 50, 25, true},
+        OptionsCase{"SetSizeIgnoresPercent", 0, 0, 0, 50, 30, 40, "p.jpg", kImageTypeJpg, 30, 40, true},
+        OptionsCase{"DoubleSize", 0, 0, 1, 200, 0, 0, "p.jpg", kImageTypeJpg, 200, 100, true},
+        OptionsCase{"UnchangedIsTheFileItself", 0, 0, 1, 100, 0, 0, "p.jpg", kImageTypeJpg, 100, 50, true},
+        OptionsCase{"Png", 1, 3, 1, 100, 0, 0, "p.png", kImageTypePng, 100, 50, false},
+        OptionsCase{"Gif", 1, 2, 1, 40, 0, 0, "p.gif", kImageTypeGif, 40, 20, false},
+        OptionsCase{"Bmp", 1, 1, 0, 0, 10, 10, "p.bmp", kImageTypeBmp, 10, 10, false},
+        OptionsCase{"RowOutsideTheListIsJpeg", 1, 7, 1, 50, 0, 0, "p.jpg", kImageTypeJpg, 50, 25, true}),
+    [](const ::testing::TestParamInfo<OptionsCase>& info) { return std::string(info.param.name); });
+
+TEST(ExportTypeRows, GiveTheSaveTypeAndExtensionOfEachRow)
+{
+    const std::pair<int, const char16_t*> expected[]
+        = {{3, u".jpg"}, {1, u".bmp"}, {2, u".gif"}, {4, u".png"}, {3, u".jpg"}, {3, u".jpg"}};
+    const int rows[] = {0, 1, 2, 3, 4, -1};
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        CString extension;
+        BatchConvertExtension(rows[i], &extension);
+        EXPECT_EQ(BatchConvertTypeCode(rows[i]), expected[i].first) << rows[i];
+        EXPECT_EQ(extension, expected[i].second) << rows[i];
+    }
+}
+
+TEST_F(PictureExportTest, TheJpegQualityIsTheOneAsked)
+{
+    const CString source = Picture(u"q.jpg", 320, 240);
+    ExportSettings settings = ToTarget();
+    settings.percent = 99;
+    ASSERT_EQ(Export(settings, {source}, 30).written, 1);
+    ASSERT_EQ(Export(settings, {source}, 95).written, 1);
+    EXPECT_LT(GetFileSize(PathJoin(m_target, u"q.jpg")), GetFileSize(PathJoin(m_target, u"q (2).jpg")));
+}
+
+TEST_F(PictureExportTest, TakenNamesGiveNumberedNamesAndNothingIsReplaced)
+{
+    const CString source = Picture(u"a.jpg");
+    ExportSettings settings = ToTarget();
+    settings.convertFormat = 1;
+    settings.formatRow = 3;
+    WriteFileBytes(PathJoin(m_target, u"a.png"), "another picture");
+    ASSERT_EQ(Export(settings, {source}).written, 1);
+    EXPECT_EQ(NamesIn(m_target), (std::set<std::string>{"a.png", "a (2).png"}));
+    EXPECT_EQ(ReadFileBytes(PathJoin(m_target, u"a.png")), "another picture");
+
+    // With every numbered name taken the picture fails rather than replace one.
+    for (int n = 3; n <= 99; ++n) {
+        CString name;
+        name.Format(u"a (%d).png", n);
+        WriteFileBytes(PathJoin(m_target, name), "taken");
+    }
+    const ExportResult full = Export(settings, {source});
+    EXPECT_EQ(full.written, 0);
+    ASSERT_EQ(full.failures.size(), 1U);
+    EXPECT_EQ(full.failures[0].error, EEXIST);
+    EXPECT_EQ(NamesIn(m_target).size(), 99U) << "no temporary file is left";
+}
+
+TEST_F(PictureExportTest, NoSourceIsEverReplaced)
+{
+    const CString jpeg = Picture(u"s.jpg");
+    const CString png = Picture(u"s.png");
+    const std::string jpegBytes = ReadFileBytes(jpeg);
+    const std::string pngBytes = ReadFileBytes(png);
+
+    // Into the sources' own folder, reduced or not.
+    ExportSettings intoSourceFolder;
+    intoSourceFolder.path = m_source;
+    for (const int percent : {50, 100}) {
+        intoSourceFolder.percent = percent;
+        EXPECT_EQ(Export(intoSourceFolder, {jpeg}).written, 1);
+    }
+    EXPECT_EQ(ReadFileBytes(jpeg), jpegBytes);
+    EXPECT_EQ(NamesIn(m_source), (std::set<std::string>{"s.jpg", "s.png", "s (2).jpg", "s (3).jpg"}));
+
+    // Converted in place to PNG, s.jpg must not take the other source's name.
+    ExportSettings inPlace;
+    inPlace.operation = kExportConvertInPlace;
+    inPlace.convertFormat = 1;
+    inPlace.formatRow = 3;
+    inPlace.path = m_source;
+    EXPECT_EQ(Export(inPlace, {jpeg}).written, 1);
+    EXPECT_EQ(ReadFileBytes(png), pngBytes);
+    EXPECT_FALSE(PathExists(jpeg)) << "converted in place, the source gives way to its conversion";
+    EXPECT_TRUE(IsRegularFile(PathJoin(m_source, u"s (2).png")));
+}
+
+TEST_F(PictureExportTest, AConversionInPlaceOfTheSameTypeRewritesTheSourceWhole)
+{
+    const CString source = Picture(u"c.jpg", 80, 60);
+    ExportSettings inPlace;
+    inPlace.operation = kExportConvertInPlace;
+    inPlace.path = m_source;
+    inPlace.percent = 50;
+    ASSERT_EQ(Export(inPlace, {source}).written, 1);
+    CxImage picture;
+    ASSERT_TRUE(picture.Load(WideToUtf8(source).c_str(), kImageTypeJpg));
+    EXPECT_EQ(picture.GetWidth(), 40U);
+    EXPECT_EQ(NamesIn(m_source), (std::set<std::string>{"c.jpg"}));
+}
+
+TEST_F(PictureExportTest, AMoveTakesTheCataloguedPictureAlongOrKeepsItsSourceWhenItFails)
+{
+    const CString source = Picture(u"m.jpg");
+    const int pictureId = Catalog().ImportPictureFiles(ScannedPicture(source), FALSE, FALSE);
+    ExportSettings settings = ToTarget();
+    settings.operation = kExportMove;
+    ASSERT_EQ(Export(settings, {source}).written, 1);
+    EXPECT_FALSE(PathExists(source));
+    EXPECT_EQ(Catalog().GetPicturePath(pictureId), PathJoin(m_target, u"m.jpg"));
+
+    // A reduced move into a folder it may not write to leaves the source where it was.
+    const CString second = Picture(u"n.jpg");
+    settings.percent = 50;
+    ASSERT_EQ(::chmod(WideToUtf8(m_target).c_str(), 0500), 0);
+    std::optional<ExportResult> result;
+    mlt::test::RunWithPermissionsEnforced([&] { result = Export(settings, {second}); });
+    ::chmod(WideToUtf8(m_target).c_str(), 0700);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->written, 0);
+    EXPECT_TRUE(IsRegularFile(second));
+}
+
+enum class ExportStop { MissingSource, UnreadablePicture, NoPermission, FullDisk };
+
+struct ExportStopCase {
+    ExportStop stop;
+    const char* name;
+    // -1: fewer than all.
+    int written;
+    int error;
+};
+
+class ExportStopTest : public PictureExportTest, public ::testing::WithParamInterface<ExportStopCase> {};
+
+TEST_P(ExportStopTest, AFailedPictureIsReportedAndTheOthersGoOn)
+{
+    const ExportStopCase& c = GetParam();
+    std::vector<CString> sources{Picture(u"1.jpg", 400, 300), Picture(u"2.jpg", 400, 300), Picture(u"3.jpg", 400, 300)};
+    switch (c.stop) {
+    case ExportStop::MissingSource:
+        ASSERT_TRUE(DeleteFile(sources[1]));
+        break;
+    case ExportStop::UnreadablePicture:
+        WriteFileBytes(sources[1], "not a picture");
+        break;
+    case ExportStop::NoPermission:
+        ASSERT_EQ(::chmod(WideToUtf8(m_target).c_str(), 0500), 0);
+        break;
+    case ExportStop::FullDisk:
+        // Room for one reduced picture of six pages, not two: which of the pictures written at once fills the
+        // disk is up to the threads.
+        if (!MountSmallTarget(8 * 4096))
+            GTEST_SKIP() << "this machine cannot mount a small file system";
+        break;
+    }
+    ExportSettings settings = ToTarget();
+    settings.convertFormat = 1;
+    settings.formatRow = 1; // BMP: 4 pages for a 100 × 75 picture
+    settings.percent = 25;
+    std::optional<ExportResult> result;
+    mlt::test::RunWithPermissionsEnforced([&] { result = Export(settings, sources); });
+    ::chmod(WideToUtf8(m_target).c_str(), 0700);
+    ASSERT_TRUE(result);
+    if (c.written >= 0) {
+        EXPECT_EQ(result->written, c.written);
+    }
+    EXPECT_LT(result->written, 3);
+    EXPECT_EQ(result->failures.size(), static_cast<size_t>(3 - result->written));
+    for (const ExportFailure& failure : result->failures)
+        EXPECT_EQ(failure.error, c.error) << WideToUtf8(failure.source);
+    EXPECT_EQ(NamesIn(m_target).size(), static_cast<size_t>(result->written)) << "no half or hidden file is left";
+    for (const std::string& name : NamesIn(m_target))
+        EXPECT_EQ(GetFileSize(PathJoin(m_target, Utf8ToCString(name))), 54 + 300 * 75) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, ExportStopTest,
+    ::testing::Values(ExportStopCase{ExportStop::MissingSource, "MissingSource", 2, ENOENT},
+        ExportStopCase{ExportStop::UnreadablePicture, "UnreadablePicture", 2, EILSEQ},
+        ExportStopCase{ExportStop::NoPermission, "NoPermission", 0, EACCES},
+        ExportStopCase{ExportStop::FullDisk, "FullDisk", -1, ENOSPC}),
+    [](const ::testing::TestParamInfo<ExportStopCase>& info) { return std::string(info.param.name); });
+
+// The pictures already in hand when the cancel comes are finished on their threads; none is started after it.
+TEST_F(PictureExportTest, ACancelStopsBeforeTheNextPicture)
+{
+    std::vector<CString> sources;
+    for (const char16_t* name : {u"1.jpg", u"2.jpg", u"3.jpg", u"4.jpg", u"5.jpg", u"6.jpg", u"7.jpg", u"8.jpg"})
+        sources.push_back(Picture(name));
+    windows.cancelAfterSteps = 0;
+    ExportSettings settings = ToTarget();
+    settings.percent = 50;
+    const ExportResult result = Export(settings, sources);
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_EQ(result.written, 0);
+    EXPECT_TRUE(result.failures.empty()) << "a picture not started did not fail";
+    EXPECT_TRUE(NamesIn(m_target).empty());
+}
+
+} // namespace

@@ -1,0 +1,380 @@
+// The editor's canvas: the selection rectangle of the crop and background tools, the cut-outs of the background
+// tool (cut on their worker, selected, moved and sized with the mouse, stamped into the picture on Apply) and
+// the background they are placed on.
+
+#include "PictureEditor.h"
+
+#include "DC.h"
+#include "EditToolPanel.h"
+#include "ForegroundEditDlg.h"
+#include "MessageDlg.h"
+#include "StringTable.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+constexpr UINT kDeleteForegroundQuestion = 41395;
+constexpr UINT kInvalidBackgroundText = 41422;
+// The cut takes the region around the selection with twice its area: the engine learns the background from the
+// border between the two.
+const float kRegionGrowth = std::sqrt(2.0f);
+
+int TruncToInt(float value)
+{
+    return static_cast<int>(value);
+}
+
+} // namespace
+
+RECT CPictureEditor::EditedDrawRect()
+{
+    RECT drawn{};
+    GetEditImageEntity()->GetDrawRect(&drawn);
+    return drawn;
+}
+
+void CPictureEditor::StartBackgroundTool()
+{
+    m_usesPreview = TRUE;
+    const RECT drawn = m_base.m_drawRect;
+    const LONG quarterWidth = (drawn.right - drawn.left) / 4;
+    const LONG quarterHeight = (drawn.bottom - drawn.top) / 4;
+    m_toolRect = RECT{
+        drawn.left + quarterWidth, drawn.top + quarterHeight, drawn.right - quarterWidth, drawn.bottom - quarterHeight};
+    m_rectDrawn = TRUE;
+    BeginPreview();
+}
+
+void CPictureEditor::FinishBackground(BOOL apply)
+{
+    m_cutWorker.Cancel();
+    // Oldest first: a later cut-out covers an earlier one.
+    FinishWith(apply, [this] {
+        for (const auto& object : m_foregrounds)
+            CombineForeground(*object, *GetEditImageEntity());
+    });
+}
+
+// --- The mouse.
+
+BOOL CPictureEditor::PressOnCanvas(POINT point)
+{
+    m_dragPart = kDragNone;
+    m_draggingObject = FALSE;
+    if (m_tool == kEditToolBackground) {
+        if (CForegroundObject* hit = ForegroundAt(point)) {
+            SelectForeground(hit);
+            m_selectedRect = hit->Frame();
+            m_dragPart = DragPartOfHit(CForegroundObject::HitTest(m_selectedRect, point.x, point.y));
+            m_draggingObject = m_dragPart != kDragNone;
+            m_anchor = point;
+            RedrawView();
+            return m_draggingObject;
+        }
+    } else if (m_tool != kEditToolCrop) {
+        return FALSE;
+    }
+    const RECT bounds = EditedDrawRect();
+    const int hit
+        = m_rectDrawn ? CForegroundObject::HitTest(NormalizedRect(m_toolRect), point.x, point.y) : kHitOutside;
+    if (hit != kHitOutside) {
+        m_dragPart = DragPartOfHit(hit);
+        m_anchor = point;
+    } else if (m_rectDrawn || CRect(bounds).PtInRect(point)) {
+        // A press beside the rectangle, or on the picture without one, draws a new rectangle from there; the cut
+        // of the old one is given up.
+        m_cutWorker.Cancel();
+        m_dragPart = kDragNewRect;
+        m_toolRect = RECT{point.x, point.y, point.x, point.y};
+        m_rectDrawn = TRUE;
+    }
+    return m_dragPart != kDragNone;
+}
+
+void CPictureEditor::MoveOnCanvas(POINT point)
+{
+    if (m_dragPart == kDragNone)
+        return;
+    if (!m_draggingObject) {
+        TrackRect(m_toolRect, m_dragPart, point, m_anchor, EditedDrawRect());
+        RedrawView();
+        return;
+    }
+    CForegroundObject* object = FindSelectedForeground();
+    if (!object)
+        return;
+    const CRect view = m_host.EditorViewRect();
+    TrackRect(m_selectedRect, m_dragPart, point, m_anchor, RECT{0, 0, view.Width(), view.Height()});
+    m_selectedRect = NormalizedRect(m_selectedRect);
+    object->SetFrame(m_selectedRect);
+    RedrawView();
+}
+
+void CPictureEditor::ReleaseOnCanvas()
+{
+    if (m_dragPart == kDragNone)
+        return;
+    if (m_draggingObject) {
+        if (CForegroundObject* object = FindSelectedForeground())
+            RebuildForeground(*object);
+    } else {
+        m_toolRect = NormalizedRect(m_toolRect);
+        // A click without a drag leaves no rectangle.
+        if (m_toolRect.left == m_toolRect.right || m_toolRect.top == m_toolRect.bottom)
+            m_rectDrawn = FALSE;
+        if (m_panel && m_tool == kEditToolCrop)
+            m_panel->EnableApply(m_rectDrawn);
+    }
+    m_dragPart = kDragNone;
+    m_draggingObject = FALSE;
+    RedrawView();
+}
+
+void CPictureEditor::RebuildForeground(CForegroundObject& object)
+{
+    const RECT frame = object.Frame();
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
+    const RECT shown = object.GetImageRect();
+    // A frame sized to something else renders the cut-out anew at its size; a frame moved keeps the rendering.
+    if (width != shown.right - shown.left || height != shown.bottom - shown.top)
+        object.Resize(width, height);
+    object.RebuildCutout();
+    object.SetFrame(object.GetImageRect());
+    m_selectedRect = object.Frame();
+}
+
+CPictureEditor::CanvasMenu CPictureEditor::MenuAt(POINT point)
+{
+    if (m_tool != kEditToolBackground)
+        return CanvasMenu::None;
+    if (CForegroundObject* hit = ForegroundAt(point)) {
+        SelectForeground(hit);
+        m_selectedRect = hit->Frame();
+        RedrawView();
+        return CanvasMenu::Foreground;
+    }
+    if (m_rectDrawn && !IsCutting()
+        && CForegroundObject::HitTest(NormalizedRect(m_toolRect), point.x, point.y) == kHitBody)
+        return CanvasMenu::Rectangle;
+    return CanvasMenu::None;
+}
+
+// --- Cut-outs.
+
+CForegroundObject* CPictureEditor::ForegroundAt(POINT point)
+{
+    // The first in list order, not the topmost: the older of two overlapping cut-outs is found first.
+    for (const auto& object : m_foregrounds)
+        if (object->PtInFrame(point.x, point.y))
+            return object.get();
+    return nullptr;
+}
+
+void CPictureEditor::SelectForeground(CForegroundObject* object)
+{
+    for (const auto& other : m_foregrounds)
+        other->SetSelected(other.get() == object);
+    // The selected cut-out goes on top.
+    const auto found = std::find_if(
+        m_foregrounds.begin(), m_foregrounds.end(), [object](const auto& entry) { return entry.get() == object; });
+    if (found != m_foregrounds.end())
+        m_foregrounds.splice(m_foregrounds.end(), m_foregrounds, found);
+}
+
+CForegroundObject* CPictureEditor::FindSelectedForeground()
+{
+    for (const auto& object : m_foregrounds)
+        if (object->IsSelected())
+            return object.get();
+    return nullptr;
+}
+
+BOOL CPictureEditor::ExtractForeground()
+{
+    CMltImageEntity* entity = GetEditImageEntity();
+    const CxImage* picture = entity->GetImage();
+    if (m_tool != kEditToolBackground || !m_rectDrawn || !picture)
+        return FALSE;
+    const RECT selection = NormalizedRect(m_toolRect);
+    const RECT drawn = EditedDrawRect();
+    const float zoom = entity->GetZoom();
+    const auto toPicture = [&](LONG view, LONG origin) { return TruncToInt(static_cast<float>(view - origin) / zoom); };
+    const int left = toPicture(selection.left, drawn.left);
+    const int top = toPicture(selection.top, drawn.top);
+    const int right = toPicture(selection.right, drawn.left);
+    const int bottom = toPicture(selection.bottom, drawn.top);
+    const int width = static_cast<int>(picture->GetWidth());
+    const int height = static_cast<int>(picture->GetHeight());
+    const float halfWidth = static_cast<float>(right - left) * kRegionGrowth / 2;
+    const float halfHeight = static_cast<float>(bottom - top) * kRegionGrowth / 2;
+    const float centreX = static_cast<float>(left + right) / 2;
+    const float centreY = static_cast<float>(top + bottom) / 2;
+    const RECT region{std::max(0, TruncToInt(centreX - halfWidth)), std::max(0, TruncToInt(centreY - halfHeight)),
+        std::min(width, TruncToInt(centreX + halfWidth)), std::min(height, TruncToInt(centreY + halfHeight))};
+    if (region.right - region.left < 2 || region.bottom - region.top < 2)
+        return FALSE;
+    CxImage cropped;
+    if (!const_cast<CxImage*>(picture)->Crop(region, &cropped)) {
+        ShowMessageBox(CString(kCutOutOfMemoryText), kEditorBoxOk, false);
+        return FALSE;
+    }
+    auto object = std::make_unique<CForegroundObject>();
+    object->SetScale(zoom);
+    const RECT inRegion{left - region.left, top - region.top, right - region.left, bottom - region.top};
+    // The cut-out appears where its region lies on the canvas.
+    const RECT placed{drawn.left + TruncToInt(static_cast<float>(region.left) * zoom),
+        drawn.top + TruncToInt(static_cast<float>(region.top) * zoom), 0, 0};
+    m_cutWorker.Start(std::move(object), std::move(cropped), inRegion,
+        [this, placed](std::unique_ptr<CForegroundObject> cut, CutResult result) {
+            ForegroundCut(std::move(cut), result, placed);
+        });
+    RedrawView();
+    return TRUE;
+}
+
+void CPictureEditor::ForegroundCut(std::unique_ptr<CForegroundObject> object, CutResult result, RECT placed)
+{
+    if (result != CutResult::Done) {
+        // The canvas and the picture stay as they were.
+        if (result == CutResult::OutOfMemory)
+            ShowMessageBox(CString(kCutOutOfMemoryText), kEditorBoxOk, false);
+        RedrawView();
+        return;
+    }
+    object->SetId(static_cast<int>(m_foregrounds.size()) + 1);
+    object->SetPosition(placed.left, placed.top);
+    object->SetFrame(object->GetImageRect());
+    object->RebuildCutout();
+    object->SetFrame(object->GetImageRect());
+    CForegroundObject* added = object.get();
+    m_foregrounds.push_back(std::move(object));
+    SelectForeground(added);
+    m_selectedRect = added->Frame();
+    m_rectDrawn = FALSE;
+    if (m_panel) {
+        m_panel->ShowBackgroundButton(TRUE);
+        m_panel->EnableApply(TRUE);
+    }
+    RedrawView();
+}
+
+void CPictureEditor::TouchUpSelectedForeground(CPoint viewOnScreen)
+{
+    CForegroundObject* selected = FindSelectedForeground();
+    if (!selected)
+        return;
+    CRect frame(selected->Frame());
+    frame.OffsetRect(viewOnScreen);
+    selected->SetInTouchUp(true);
+    RedrawView();
+    CForegroundEditDlg dialog(selected, frame);
+    dialog.DoModal();
+    selected->SetInTouchUp(false);
+    m_selectedRect = selected->Frame();
+    RedrawView();
+}
+
+void CPictureEditor::CancelRectangle()
+{
+    m_cutWorker.Cancel();
+    m_dragPart = kDragNone;
+    m_rectDrawn = FALSE;
+    m_toolRect = RECT{};
+    RedrawView();
+}
+
+BOOL CPictureEditor::DeleteSelectedForeground()
+{
+    CForegroundObject* selected = FindSelectedForeground();
+    if (!selected)
+        return FALSE;
+    if (ShowMessageBox(LoadStringResource(kDeleteForegroundQuestion), kEditorBoxYesNo, false) == kEditorAnswerNo)
+        return FALSE;
+    m_foregrounds.remove_if([selected](const auto& object) { return object.get() == selected; });
+    if (!m_foregrounds.empty()) {
+        SelectForeground(m_foregrounds.front().get());
+        m_selectedRect = m_foregrounds.back()->Frame();
+    } else if (m_panel) {
+        m_panel->ShowBackgroundButton(FALSE);
+        m_panel->EnableApply(FALSE);
+    }
+    RedrawView();
+    return TRUE;
+}
+
+BOOL CPictureEditor::ChooseBackground(const CString& path)
+{
+    if (m_tool != kEditToolBackground || !m_preview)
+        return FALSE;
+    auto background = std::make_unique<CMltImageEntity>(FALSE);
+    if (!background->LoadPicture(PictureRef{path, 0, TRUE, FALSE})) {
+        ShowMessageBox(LoadStringResource(kInvalidBackgroundText), kEditorBoxOk, false);
+        return FALSE;
+    }
+    background->m_pictureId = m_preview->m_pictureId;
+    const CRect view = m_host.EditorViewRect();
+    const RECT area{0, 0, view.Width(), view.Height()};
+    background->FitToRect(&area);
+    background->ZoomFromSliderPos(&area);
+    m_preview = std::move(background);
+    m_rescale = TRUE;
+    // The cut-outs keep their place on the canvas and take the new picture's zoom.
+    const float zoom = m_preview->GetZoom();
+    for (const auto& object : m_foregrounds) {
+        object->SetScale(zoom);
+        object->RebuildCutout();
+        object->SetFrame(object->GetImageRect());
+        if (object->IsSelected())
+            m_selectedRect = object->Frame();
+    }
+    RedrawView();
+    return TRUE;
+}
+
+BOOL CPictureEditor::CombineForeground(CForegroundObject& object, CMltImageEntity& entity)
+{
+    CxImage* picture = entity.GetImage();
+    const PixelGrid<float>& mask = object.Source().Mask();
+    CxImage& cut = object.Display();
+    if (!picture || !cut.IsValid() || mask.Width() != static_cast<int>(cut.GetWidth())
+        || mask.Height() != static_cast<int>(cut.GetHeight()))
+        return FALSE;
+    RECT drawn{};
+    entity.GetDrawRect(&drawn);
+    const float zoom = entity.GetZoom();
+    const int x0 = TruncToInt(static_cast<float>(object.Left() - drawn.left) / zoom);
+    const int y0 = TruncToInt(static_cast<float>(object.Top() - drawn.top) / zoom);
+    const int width = static_cast<int>(picture->GetWidth());
+    const int height = static_cast<int>(picture->GetHeight());
+    const int cutHeight = mask.Height();
+    // What lies beyond the picture is left out.
+    for (int k = std::max(0, -y0); k < mask.Height() && y0 + k < height; ++k)
+        for (int j = std::max(0, -x0); j < mask.Width() && x0 + j < width; ++j)
+            if (mask(j, k) <= 0.5f)
+                picture->SetPixelColor(x0 + j, height - 1 - (y0 + k), cut.GetPixelColor(j, cutHeight - 1 - k), false);
+    entity.ImageChangedInPlace();
+    return TRUE;
+}
+
+// --- Painting.
+
+void CPictureEditor::PaintCanvas(CDC& dc)
+{
+    for (const auto& object : m_foregrounds)
+        if (!object->IsInTouchUp())
+            object->Draw(&dc);
+    if ((m_tool != kEditToolCrop && m_tool != kEditToolBackground) || !m_rectDrawn)
+        return;
+    // A cut under way shows its rectangle in the colour of the running cut.
+    CPen pen(PS_DOT, 1, IsCutting() ? RGB(255, 0, 0) : RGB(255, 255, 255));
+    CPen* oldPen = dc.SelectObject(&pen);
+    CGdiObject* oldBrush = dc.SelectStockObject(HOLLOW_BRUSH);
+    const RECT shown = NormalizedRect(m_toolRect);
+    dc.Rectangle(&shown);
+    dc.SelectObject(oldBrush);
+    dc.SelectObject(oldPen);
+}

@@ -1,0 +1,156 @@
+#include "ViewBackGroundImages.h"
+
+#include "DC.h"
+#include "EditTool.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr COLORREF kChosenRing = RGB(0, 228, 254);
+constexpr int kRingWidth = 2;
+constexpr int kEmptyScroll = 100;
+
+} // namespace
+
+// --- A tile.
+
+BOOL CChooserTile::Load(const CString& path, int side)
+{
+    m_loaded = m_picture.LoadReduced(path.GetString(), side);
+    m_path = m_loaded ? path : CString();
+    return m_loaded;
+}
+
+BOOL CChooserTile::Draw(CDC* dc)
+{
+    if (!m_loaded)
+        return FALSE;
+    if (m_selected) {
+        CPen pen(PS_SOLID, kRingWidth, kChosenRing);
+        CPen* oldPen = dc->SelectObject(&pen);
+        CGdiObject* oldBrush = dc->SelectStockObject(HOLLOW_BRUSH);
+        dc->Rectangle(m_x - kRingWidth, m_y - kRingWidth, m_x + m_width + kRingWidth, m_y + m_height + kRingWidth);
+        dc->SelectObject(oldBrush);
+        dc->SelectObject(oldPen);
+    }
+    const RECT area = GetRect();
+    m_picture.Draw(dc->GetSafeHdc(), &area, FALSE);
+    return TRUE;
+}
+
+BOOL CChooserTile::SetRect(int x, int y, int width, int height)
+{
+    if (!m_loaded)
+        return FALSE;
+    m_x = x;
+    m_y = y;
+    m_width = width;
+    m_height = height;
+    return TRUE;
+}
+
+BOOL CChooserTile::HitTest(int x, int y) const
+{
+    return m_loaded && GetRect().PtInRect(CPoint(x, y));
+}
+
+// --- The view.
+
+IMPLEMENT_DYNCREATE(CViewBackGroundImages, CScrollView)
+
+BEGIN_MESSAGE_MAP(CViewBackGroundImages, CScrollView)
+ON_WM_LBUTTONDOWN()
+ON_WM_SIZE()
+ON_WM_ERASEBKGND()
+END_MESSAGE_MAP()
+
+BOOL CViewBackGroundImages::AddTile(const CString& path)
+{
+    auto tile = std::make_unique<CChooserTile>();
+    if (!tile->Load(path, kTile))
+        return FALSE;
+    m_tiles.push_back(std::move(tile));
+    return TRUE;
+}
+
+void CViewBackGroundImages::ClearTiles()
+{
+    m_tiles.clear();
+}
+
+BOOL CViewBackGroundImages::LayoutTiles(int clientWidth)
+{
+    if (m_tiles.empty())
+        return FALSE;
+    m_columns = std::max(1, clientWidth / kCell);
+    const int count = GetTileCount();
+    const int rows = (count + m_columns - 1) / m_columns;
+    m_extent = CSize(m_columns * kCell + kMargin, rows * kCell + kMargin);
+    for (int index = 0; index < count; ++index)
+        m_tiles[static_cast<std::size_t>(index)]->SetRect(
+            kMargin + kCell * (index % m_columns), kMargin + kCell * (index / m_columns), kTile, kTile);
+    return TRUE;
+}
+
+int CViewBackGroundImages::SelectTileAt(CPoint point)
+{
+    const auto hit = std::find_if(
+        m_tiles.begin(), m_tiles.end(), [&](const auto& tile) { return tile->HitTest(point.x, point.y); });
+    if (hit == m_tiles.end())
+        return 0;
+    const auto chosen
+        = std::find_if(m_tiles.begin(), m_tiles.end(), [](const auto& tile) { return tile->IsSelected(); });
+    if (chosen == hit)
+        return 2;
+    if (chosen != m_tiles.end())
+        (*chosen)->SetSelected(FALSE);
+    (*hit)->SetSelected(TRUE);
+    Invalidate();
+    return 1;
+}
+
+void CViewBackGroundImages::OnInitialUpdate()
+{
+    CScrollView::OnInitialUpdate();
+    SetScrollSizes(MM_TEXT, CSize(1, kEmptyScroll));
+}
+
+void CViewBackGroundImages::OnSize(UINT type, int cx, int cy)
+{
+    CScrollView::OnSize(type, cx, cy);
+    SetScrollSizes(MM_TEXT, m_tiles.empty() ? CSize(kEmptyScroll, kEmptyScroll) : m_extent);
+}
+
+BOOL CViewBackGroundImages::OnEraseBkgnd(CDC* dc)
+{
+    CRect client;
+    GetClientRect(&client);
+    dc->FillSolidRect(&client, RGB(255, 255, 255));
+    return TRUE;
+}
+
+void CViewBackGroundImages::OnDraw(CDC* dc)
+{
+    if (m_tiles.empty())
+        return;
+    CRect client;
+    GetClientRect(&client);
+    LayoutTiles(client.Width());
+    SetScrollSizes(MM_TEXT, m_extent);
+    for (const auto& tile : m_tiles)
+        tile->Draw(dc);
+}
+
+void CViewBackGroundImages::OnLButtonDown(UINT flags, CPoint point)
+{
+    if (SelectTileAt(point + GetScrollPosition()) == 1) {
+        const auto chosen
+            = std::find_if(m_tiles.begin(), m_tiles.end(), [](const auto& tile) { return tile->IsSelected(); });
+        const CString path = (*chosen)->GetPath();
+        // The main window, which holds the panel that holds this view.
+        if (CWnd* main = GetTopLevelParent())
+            main->SendMessage(WM_EDIT_BACKGROUND_CHOSEN, reinterpret_cast<WPARAM>(&path), 0);
+    }
+    CScrollView::OnLButtonDown(flags, point);
+}

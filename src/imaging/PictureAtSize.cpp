@@ -1,0 +1,116 @@
+#include "PictureAtSize.h"
+
+#include "ImageTypes.h"
+#include "JpegDecoder.h"
+#include "JpegMemoryStream.h"
+#include "PictureLimits.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Bitmap rows are padded to whole 32-bit words.
+int PaddedRowBytes(int width, int channels)
+{
+    return (width * channels + 3) & ~3;
+}
+
+// The decoder's scale code (full, half, quarter, eighth) of the smallest output that still covers the wanted
+// size, so that the resize after it always shrinks.
+int CoveringJpegScale(int width, int height, SIZE wanted)
+{
+    int scale = kJpegScaleFull;
+    for (int next = kJpegScaleHalf; next <= kJpegScaleEighth; ++next) {
+        const int divisor = 1 << (next - 1);
+        if ((width + divisor - 1) / divisor < wanted.cx || (height + divisor - 1) / divisor < wanted.cy)
+            break;
+        scale = next;
+    }
+    return scale;
+}
+
+void TurnRowsOver(CxImage& picture)
+{
+    const int height = static_cast<int>(picture.GetHeight());
+    const auto rowBytes
+        = static_cast<size_t>(PaddedRowBytes(static_cast<int>(picture.GetWidth()), picture.GetBpp() / 8));
+    std::vector<BYTE> row(rowBytes);
+    for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+        BYTE* upper = picture.GetBits(static_cast<DWORD>(top));
+        BYTE* lower = picture.GetBits(static_cast<DWORD>(bottom));
+        std::memcpy(row.data(), upper, rowBytes);
+        std::memcpy(upper, lower, rowBytes);
+        std::memcpy(lower, row.data(), rowBytes);
+    }
+}
+
+// Our decoder straight into the picture's memory. It writes rows from the top, where a bitmap keeps them from the
+// bottom, so the picture comes out upside down: the caller turns it over once it is at its size, which moves
+// fewer rows. False when the bytes are no frame this way takes (the image library then reads them).
+bool DecodeJpegReducedUpsideDown(
+    std::span<const BYTE> bytes, const WantedPictureSize& wantedOf, CxImage& picture, SIZE& wanted)
+{
+    CJpegMemoryStream stream;
+    CJpegDecoder decoder;
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    int colour = 0;
+    int sampling = 0;
+    int precision = 0;
+    if (bytes.size() > static_cast<size_t>(INT_MAX)
+        || stream.Open(bytes.data(), static_cast<int>(bytes.size())) != kJpegOk || decoder.SetSource(&stream) != kJpegOk
+        || decoder.ReadHeader(&width, &height, &channels, &colour, &sampling, &precision) != kJpegOk
+        || !IsPictureSizeAllowed(
+            static_cast<std::uint64_t>(std::max(width, 0)), static_cast<std::uint64_t>(std::max(height, 0)))
+        || precision != 8 || (channels != 1 && channels != 3))
+        return false;
+    wanted = wantedOf(width, height);
+    const int scale = CoveringJpegScale(width, height, wanted);
+    const int divisor = 1 << (scale - 1);
+    const int outWidth = (width + divisor - 1) / divisor;
+    const int outHeight = (height + divisor - 1) / divisor;
+    picture = CxImage(
+        static_cast<DWORD>(outWidth), static_cast<DWORD>(outHeight), static_cast<DWORD>(8 * channels), kImageTypeJpg);
+    return picture.IsValid()
+        && decoder.SetDestination(picture.GetBits(0), PaddedRowBytes(outWidth, channels), outWidth, outHeight, channels,
+               JpegColourOfChannels(channels), 0, 8, scale)
+        == kJpegOk
+        && decoder.ReadData() == kJpegOk;
+}
+
+} // namespace
+
+int DecodePictureAtSize(std::span<const BYTE> bytes, DWORD imageType, const WantedPictureSize& wantedOf, CxImage& out)
+{
+    CxImage picture;
+    SIZE wanted{};
+    const bool upsideDown = DecodeJpegReducedUpsideDown(bytes, wantedOf, picture, wanted);
+    if (!upsideDown) {
+        picture = CxImage();
+        if (bytes.size() > static_cast<size_t>(UINT32_MAX)
+            || !picture.Decode(bytes.data(), static_cast<DWORD>(bytes.size()), imageType) || !picture.IsValid())
+            return EILSEQ;
+        wanted = wantedOf(static_cast<int>(picture.GetWidth()), static_cast<int>(picture.GetHeight()));
+    }
+    if (wanted.cx <= 0 || wanted.cy <= 0)
+        return EINVAL;
+    const long width = static_cast<long>(picture.GetWidth());
+    const long height = static_cast<long>(picture.GetHeight());
+    if (wanted.cx != width || wanted.cy != height) {
+        const int method = wanted.cx < width || wanted.cy < height ? kResampleSuperSampling : kResampleLinear;
+        CxImage resized;
+        if (!picture.IppResize(wanted.cx, wanted.cy, method, &resized))
+            return ENOMEM;
+        picture = std::move(resized);
+    }
+    if (upsideDown)
+        TurnRowsOver(picture);
+    out = std::move(picture);
+    return 0;
+}
