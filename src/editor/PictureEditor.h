@@ -99,9 +99,10 @@ public:
     void MoveOnCanvas(POINT point);
     void ReleaseOnCanvas();
     BOOL IsDraggingOnCanvas() const { return m_dragPart != kDragNone; }
-    // Whether a right press at the point offers the selection rectangle's menu (extract, cancel rectangle) or the
-    // cut-out's (edit, delete); a press on a cut-out selects it.
-    enum class CanvasMenu { None, Rectangle, Foreground };
+    // Whether a right press at the point offers the selection rectangle's menu (extract, cancel rectangle), the
+    // cut-out's (edit, delete) or the edited picture's own (apply, rotate, wallpaper, ...); a press on a cut-out
+    // selects it.
+    enum class CanvasMenu { None, Rectangle, Foreground, Picture };
     CanvasMenu MenuAt(POINT point);
     // The cut-out of the region around the selection rectangle starts on the worker; a cut under way is stopped.
     // The cut-out joins the canvas when its cut arrives; a cut that ran out of memory tells the user and leaves
