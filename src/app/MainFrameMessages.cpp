@@ -217,6 +217,7 @@ ON_UPDATE_COMMAND_UI(42418, &CMainFrame::OnUpdateRotate)
 ON_COMMAND(32791, &CMainFrame::OnCopyToFolder)
 ON_COMMAND(32792, &CMainFrame::OnMoveToFolder)
 ON_COMMAND(42417, &CMainFrame::OnBatchConvert)
+ON_COMMAND(32798, &CMainFrame::OnCopyNodeToFolder)
 // The naming of faces.
 ON_COMMAND(41847, &CMainFrame::OnNameFacesCommand)
 ON_UPDATE_COMMAND_UI(41847, &CMainFrame::OnUpdateNameFaces)

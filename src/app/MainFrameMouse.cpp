@@ -348,7 +348,11 @@ void CMainFrame::OnRButtonDown(UINT flags, CPoint point)
         } else if (m_viewMode == kSinglePictureView && view.PtInRect(point)) {
             m_contextMenuPending = IsOnShownPicture(point - view.TopLeft());
         } else if (m_viewMode == kEditorView && view.PtInRect(point)) {
-            m_canvasMenu = m_editor.MenuAt(point - view.TopLeft());
+            const CPictureEditor::CanvasMenu menu = m_editor.MenuAt(point - view.TopLeft());
+            if (menu == CPictureEditor::CanvasMenu::Picture)
+                m_contextMenuPending = TRUE;
+            else
+                m_canvasMenu = menu;
         }
     }
     CMltClientFrame::OnRButtonDown(flags, point);

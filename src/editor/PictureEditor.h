@@ -106,9 +106,10 @@ public:
     // The system cursor over the point with the background tool: the move or size cursor of the cut-out frame or
     // selection rectangle band under it, else (and while a touch-up is open) the arrow.
     LPCTSTR CursorAt(POINT point);
-    // Whether a right press at the point offers the selection rectangle's menu (extract, cancel rectangle) or the
-    // cut-out's (edit, delete); a press on a cut-out selects it.
-    enum class CanvasMenu { None, Rectangle, Foreground };
+    // Whether a right press at the point offers the selection rectangle's menu (extract, cancel rectangle), the
+    // cut-out's (edit, delete) or the edited picture's own (apply, rotate, wallpaper, ...); a press on a cut-out
+    // selects it.
+    enum class CanvasMenu { None, Rectangle, Foreground, Picture };
     CanvasMenu MenuAt(POINT point);
     // The cut-out of the region around the selection rectangle starts on the worker; a cut under way is stopped.
     // The cut-out joins the canvas when its cut arrives; a cut that ran out of memory tells the user and leaves
