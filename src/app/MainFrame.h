@@ -625,6 +625,11 @@ private:
     void StoreHandDrawnFace(CRect mark);
     // Ends whatever a left press began, without acting on it.
     void AbandonMouseDrags();
+    // The drag of the selected cells (MainFrameDrag.cpp): begun once the pointer left the press point by more than
+    // the threshold, followed over the grid, dropped where the button goes up (client coordinates).
+    void BeginPictureDragPastThreshold(CPoint client);
+    void TrackPictureDrag(CPoint client);
+    void DropPictures(CPoint client);
     // Whether the point, relative to the view rectangle, lies on the picture the single-picture view shows.
     BOOL IsOnShownPicture(CPoint point) const;
     // Steps the current item to the index, clamped to the list, as the arrow keys step.
@@ -767,8 +772,9 @@ protected:
     CDriveArrivals m_driveArrivals;
 
     // --- Mouse state of the browse area (MainFrameMouse.cpp).
-    // A press on a cell, which holds the mouse until its release.
+    // A press on a cell, which holds the mouse until its release, and where it was (client coordinates).
     BOOL m_dragCandidate = FALSE;
+    CPoint m_dragPressPoint;
     // Where the rubber band started, relative to the thumbnail rectangle; the painter holds the band itself.
     CPoint m_rubberBandStart;
     // A right press met a cell or the shown picture: its release shows the item menu.
