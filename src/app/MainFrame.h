@@ -592,9 +592,6 @@ private:
     void StartSortReload(int sortMode);
     DWORD SortWorker();
 
-    // Runs the scan on the picture-scan worker with the scan's progress window showing; FALSE while one runs.
-    BOOL StartPictureScan(std::function<void()> scan);
-
     // A favourite for the folder, in the catalogue and the favourites tree; nothing for the computer.
     void AddFavouriteFolder(const CString& path);
 
@@ -659,6 +656,9 @@ private:
     BOOL IsSignedInToService() const;
 
 protected:
+    // Runs the scan on the picture-scan worker with the scan's progress window showing; FALSE while one runs.
+    BOOL StartPictureScan(std::function<void()> scan);
+
     // --- Member objects, in the order they are built and created.
     // Each CWnd member below marked "pending" is an empty window standing in for a pane whose class waits for its
     // own issue; it carries the pane's window class and id so the frame's layout and lookups already hold.

@@ -8,10 +8,14 @@
 #include "DriveArrivals.h"
 #include "FileSystem.h"
 #include "PictureScanProgressDlg.h"
+#include "PictureScanner.h"
 #include "RecordingOpener.h"
 #include "StringTable.h"
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include <sys/mount.h>
 #include <unistd.h>
@@ -24,6 +28,7 @@ public:
     using CMainFrame::m_favouriteRescanDone;
     using CMainFrame::m_pictureScanThread;
     using CMainFrame::m_viewNodeId;
+    using CMainFrame::StartPictureScan;
 };
 
 class MainFrameFolderCommands : public CommandsFrameFixture {
@@ -166,6 +171,34 @@ private:
     CString m_root;
     CString m_source;
 };
+
+TEST_F(MainFrameFolderCommands, TheScanWindowShowsAtTheMainWindowsCornerWhileAFolderScanRuns)
+{
+    const CString folder = MakeFolder(u"new", {u"a.jpg", u"b.jpg", u"c.jpg"});
+    CDrivesTestFrame& frame = static_cast<CDrivesTestFrame&>(Open());
+    // The scan holds its thread once the folder is catalogued, so that the window is seen while the scan runs.
+    std::atomic<bool> scanned = false;
+    std::atomic<bool> looked = false;
+    ASSERT_TRUE(frame.StartPictureScan([&] {
+        g_pictureScanner.ScanFolderNow(folder, 0);
+        scanned = true;
+        while (!looked)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }));
+    ASSERT_TRUE(mlt::test::PumpUntil([&] { return scanned && g_pictureScanProgressDlg.IsWindowVisible(); }, kPatience));
+    mlt::test::PumpFor(400);
+    CRect client;
+    frame.GetClientRect(&client);
+    frame.ClientToScreen(&client);
+    CRect window;
+    g_pictureScanProgressDlg.GetWindowRect(&window);
+    EXPECT_EQ(client.BottomRight(), window.BottomRight()) << "in the main window's bottom right corner";
+    mlt::test::SaveScreenshot({frame.GetSafeHwnd(), g_pictureScanProgressDlg.GetSafeHwnd()}, "main_window_scanning");
+    looked = true;
+    EXPECT_TRUE(mlt::test::PumpUntil(
+        [&] { return !frame.m_pictureScanThread.IsRunning() && !g_pictureScanProgressDlg.IsWindowVisible(); },
+        kPatience));
+}
 
 TEST_F(MainFrameFolderCommands, AMountedRemovableDriveOffersTheFirstDriveWithPicturesForImport)
 {
