@@ -602,9 +602,6 @@ private:
     void StartSortReload(int sortMode);
     DWORD SortWorker();
 
-    // Runs the scan on the picture-scan worker with the scan's progress window showing; FALSE while one runs.
-    BOOL StartPictureScan(std::function<void()> scan);
-
     // A favourite for the folder, in the catalogue and the favourites tree; nothing for the computer.
     void AddFavouriteFolder(const CString& path);
 
@@ -635,6 +632,11 @@ private:
     void StoreHandDrawnFace(CRect mark);
     // Ends whatever a left press began, without acting on it.
     void AbandonMouseDrags();
+    // The drag of the selected cells (MainFrameDrag.cpp): begun once the pointer left the press point by more than
+    // the threshold, followed over the grid, dropped where the button goes up (client coordinates).
+    void BeginPictureDragPastThreshold(CPoint client);
+    void TrackPictureDrag(CPoint client);
+    void DropPictures(CPoint client);
     // Whether the point, relative to the view rectangle, lies on the picture the single-picture view shows.
     BOOL IsOnShownPicture(CPoint point) const;
     // Steps the current item to the index, clamped to the list, as the arrow keys step.
@@ -667,6 +669,9 @@ private:
     BOOL IsSignedInToService() const;
 
 protected:
+    // Runs the scan on the picture-scan worker with the scan's progress window showing; FALSE while one runs.
+    BOOL StartPictureScan(std::function<void()> scan);
+
     // --- Member objects, in the order they are built and created.
     // Each CWnd member below marked "pending" is an empty window standing in for a pane whose class waits for its
     // own issue; it carries the pane's window class and id so the frame's layout and lookups already hold.
@@ -780,8 +785,9 @@ protected:
     CDriveArrivals m_driveArrivals;
 
     // --- Mouse state of the browse area (MainFrameMouse.cpp).
-    // A press on a cell, which holds the mouse until its release.
+    // A press on a cell, which holds the mouse until its release, and where it was (client coordinates).
     BOOL m_dragCandidate = FALSE;
+    CPoint m_dragPressPoint;
     // Where the rubber band started, relative to the thumbnail rectangle; the painter holds the band itself.
     CPoint m_rubberBandStart;
     // A right press met a cell or the shown picture: its release shows the item menu.
