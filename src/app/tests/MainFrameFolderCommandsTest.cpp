@@ -4,6 +4,7 @@
 
 #include "CommandsFrameFixture.h"
 
+#include "CatalogText.h"
 #include "DeviceImport.h"
 #include "DriveArrivals.h"
 #include "FileSystem.h"
@@ -63,7 +64,7 @@ TEST_F(MainFrameFolderCommands, RemovingFromTheAlbumTakesTheSelectionOutOfItAndN
     ASSERT_EQ(1, g_mainCatalog->CreateAlbum(album));
     CString list;
     for (const auto& picture : pictures) {
-        list += CPictureCatalog::PicListItem(picture.first);
+        list += PicListItem(picture.first);
         g_mainCatalog->Execute(
             u"insert into PIC_ABL_RELATION (PIC_ID, ABL_ID) values (?, ?)", {picture.first, album.albumId});
     }
@@ -335,8 +336,9 @@ TEST_P(MainFramePasteFailures, LeaveEveryPictureWholeInOnePlaceWithItsRow)
         std::filesystem::remove(ToFsPath(source + u"/b.jpg"));
     // The superuser writes into any folder whatever its permissions: a read-only mount refuses even it.
     const bool superuser = ::geteuid() == 0;
-    if (c.trouble == PasteTrouble::NoPermission && superuser)
+    if (c.trouble == PasteTrouble::NoPermission && superuser) {
         ASSERT_TRUE(mount.ReadOnly());
+    }
     if (c.trouble == PasteTrouble::NoPermission && !superuser)
         std::filesystem::permissions(
             ToFsPath(target), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
