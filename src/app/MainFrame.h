@@ -357,6 +357,7 @@ protected:
     LRESULT OnEditTool(WPARAM tool, LPARAM);
     LRESULT OnFinishEditTool(WPARAM apply, LPARAM);
     LRESULT OnEditToolParameter(WPARAM parameter, LPARAM);
+    LRESULT OnEditFrameChosen(WPARAM, LPARAM);
     LRESULT OnApplyArtFrame(WPARAM frame, LPARAM);
     LRESULT OnSetForegroundCount(WPARAM count, LPARAM);
     LRESULT OnUseBackgroundPicture(WPARAM path, LPARAM);

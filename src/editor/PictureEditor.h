@@ -55,6 +55,8 @@ public:
     void StartTool(int tool);
     void FinishTool(BOOL apply);
     void OnAngleChanged(const float* angle);
+    // The frame chooser's choice changed (WM_EDIT_FRAME_CHOSEN): the art frame tool frames the whole picture.
+    void OnFrameChosen();
     // The panel's values: brightness and contrast; blue, green and red.
     void PreviewBrightness(const int* values);
     void PreviewColorBalance(const int* values);
@@ -157,11 +159,18 @@ private:
     void FinishCrop(BOOL apply);
     void FinishResize(BOOL apply);
     void FinishAngle(BOOL apply);
+    void FinishFrame(BOOL apply);
     void FinishBackground(BOOL apply);
     void FinishComposition(BOOL apply);
     // The common shape: Apply pushes the undo state, runs the work and adopts the preview; Cancel drops it.
     void FinishWith(BOOL apply, const std::function<void()>& work);
     void AdoptPreview();
+
+    // The chosen frame over the tool rectangle, its white inside showing the picture, the rest of the rectangle
+    // in the editor colour.
+    void PaintArtFrame(CDC& dc);
+    // The frame chooser's chosen frame; null without one.
+    CxImage* ChosenFrame() const;
 
     // The adjustment previewed on the view-sized copy.
     void PreviewAdjustment(const PictureAdjustment& adjustment);

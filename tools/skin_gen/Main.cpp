@@ -1848,6 +1848,83 @@ QImage EditorStepStrip(bool plus)
     });
 }
 
+// A tip of the editor's tips view: a small photograph (sky, hill, sun, a face) with what the tool draws over it,
+// and the help text below.
+QImage EditorTipPicture(const QString& help, const std::function<void(QPainter&, const QRectF&)>& overlay)
+{
+    QImage image = NewImage(180, 176, kEditorPanelBack);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const QRectF photo(10, 8, 160, 110);
+    QLinearGradient sky(photo.topLeft(), photo.bottomLeft());
+    sky.setColorAt(0, QColor(0x8C, 0xC4, 0xEE));
+    sky.setColorAt(1, QColor(0xD8, 0xEC, 0xFA));
+    painter.fillRect(photo, sky);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0xF6, 0xC4, 0x3C));
+    painter.drawEllipse(QPointF(photo.right() - 28, photo.top() + 24), 11, 11);
+    QPainterPath hill;
+    hill.moveTo(photo.left(), photo.bottom());
+    hill.cubicTo(
+        photo.left() + 40, photo.top() + 55, photo.left() + 100, photo.top() + 70, photo.right(), photo.top() + 60);
+    hill.lineTo(photo.bottomRight());
+    hill.closeSubpath();
+    painter.setBrush(QColor(0x5E, 0x9E, 0x4A));
+    painter.drawPath(hill);
+    // A face, whose eyes the red-eye tip marks.
+    painter.setBrush(QColor(0xF2, 0xCF, 0xB0));
+    painter.drawEllipse(QPointF(photo.left() + 52, photo.top() + 58), 20, 24);
+    painter.setBrush(QColor(0xC8, 0x28, 0x28));
+    painter.drawEllipse(QPointF(photo.left() + 44, photo.top() + 52), 3, 3);
+    painter.drawEllipse(QPointF(photo.left() + 60, photo.top() + 52), 3, 3);
+    painter.setPen(QPen(QColor(0x9A, 0xA4, 0xB0), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(photo.adjusted(-0.5, -0.5, 0.5, 0.5));
+    overlay(painter, photo);
+    painter.setPen(kText);
+    painter.setFont(SkinFont(12, false));
+    painter.drawText(QRectF(8, 124, 164, 50), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, help);
+    return image;
+}
+
+// The tips of the crop, red-eye and background tools.
+void SaveEditorTips()
+{
+    const auto text = [](const char* utf8) { return QString::fromUtf8(utf8); };
+    const QPen dotted(QColor(0xFF, 0xFF, 0xFF), 1.5, Qt::DashLine);
+    Save(EditorTipPicture(
+             text("\u62D6\u52A8\u865A\u7EBF\u6846\u548C\u5B83\u7684\u8FB9\u89D2,\n\u6846\u4F4F\u8981"
+                  "\u4FDD\u7559\u7684\u90E8\u5206,\n\u7136\u540E\u70B9\u51FB\u201C\u5E94\u7528\u201D\u3002"),
+             [&](QPainter& painter, const QRectF& photo) {
+                 const QRectF kept(photo.left() + 24, photo.top() + 22, 90, 70);
+                 QPainterPath outside;
+                 outside.addRect(photo);
+                 outside.addRect(kept);
+                 painter.fillPath(outside, QColor(0, 0, 0, 90));
+                 painter.setPen(dotted);
+                 painter.drawRect(kept);
+             }),
+        "editor_tip_crop.png"); // 拖动虚线框和它的边角,框住要保留的部分,然后点击“应用”。
+    Save(EditorTipPicture(text("\u5728\u7EA2\u773C\u4E0A\u62D6\u51FA\u4E00\u4E2A\u65B9\u6846,\n\u7136\u540E"
+                               "\u70B9\u51FB\u201C\u5E94\u7528\u201D\u3002"),
+             [&](QPainter& painter, const QRectF& photo) {
+                 painter.setPen(dotted);
+                 painter.setBrush(Qt::NoBrush);
+                 painter.drawRect(QRectF(photo.left() + 36, photo.top() + 45, 32, 14));
+             }),
+        "editor_tip_red_eye.png"); // 在红眼上拖出一个方框,然后点击“应用”。
+    Save(EditorTipPicture(
+             text("\u6846\u4F4F\u8981\u4FDD\u7559\u7684\u4EBA\u6216\u7269,\n\u62A0\u51FA\u540E"
+                  "\u9009\u62E9\u65B0\u7684\u80CC\u666F,\n\u7136\u540E\u70B9\u51FB\u201C\u5E94\u7528\u201D\u3002"),
+             [&](QPainter& painter, const QRectF& photo) {
+                 painter.setPen(dotted);
+                 painter.setBrush(Qt::NoBrush);
+                 painter.drawRect(QRectF(photo.left() + 26, photo.top() + 28, 52, 62));
+             }),
+        "editor_tip_background.png"); // 框住要保留的人或物,抠出后选择新的背景,然后点击“应用”。
+}
+
 void SaveEditorSkin()
 {
     const auto text = [](const char* utf8) { return QString::fromUtf8(utf8); };
@@ -1888,6 +1965,15 @@ void SaveEditorSkin()
     Save(EditorTurnStrip(3), "editor_mirror.png");
     Save(EditorStepStrip(true), "editor_plus.png");
     Save(EditorStepStrip(false), "editor_minus.png");
+    Save(EditorActionStrip(text("\u586B\u5145\u989C\u8272"), false), "editor_fill_colour.png"); // 填充颜色
+    SaveEditorTips();
+    Save(EditorActionStrip(text("\u66F4\u591A\u76F8\u6846..."), false), "editor_more_frames.png"); // 更多相框...
+    // The frame download dialog's buttons.
+    Save(ButtonStrip(text(">"), false, 38, 22), "frames_add_selected.png");
+    Save(ButtonStrip(text(">>"), false, 38, 22), "frames_add_all.png");
+    Save(ButtonStrip(text("<"), false, 38, 22), "frames_remove.png");
+    Save(ButtonStrip(text("<<"), false, 38, 22), "frames_clear.png");
+    Save(ButtonStrip(text("\u4E0B\u8F7D"), true, 38, 22), "frames_download.png"); // 下载
 }
 
 // The information bar under the thumbnails: its seven small buttons (the turns as the editor draws them, keep a
