@@ -5,6 +5,8 @@
 #include "ThumbnailPanel.h"
 #include "UiFont.h"
 
+#include <cstdint>
+
 namespace {
 
 using namespace info_bar;
@@ -86,6 +88,12 @@ ON_BN_CLICKED(92, &CPictureInfoBar::OnMirror)
 ON_BN_CLICKED(1020, &CPictureInfoBar::OnKeep)
 ON_BN_CLICKED(1021, &CPictureInfoBar::OnClear)
 END_MESSAGE_MAP()
+
+BOOL CPictureInfoBar::PreCreateWindow(CREATESTRUCT& cs)
+{
+    cs.hMenu = reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(IDD));
+    return CDialog::PreCreateWindow(cs);
+}
 
 void CPictureInfoBar::DoDataExchange(CDataExchange* dx)
 {

@@ -57,6 +57,8 @@ public:
     CRect GetInfoRect() const { return m_mosaicRect; }
 
 protected:
+    // The bar's child id is its template's, as the main window finds its panes.
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     void DoDataExchange(CDataExchange* dx) override;
     BOOL OnInitDialog() override;
     // Enter and Escape never close the bar.
