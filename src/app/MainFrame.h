@@ -5,6 +5,7 @@
 // and the other windows send it. Its methods are spread over topic files (MainFrame<Topic>.cpp), one class
 // still.
 
+#include "PictureInfoBar.h"
 #include "BitmapSlider.h"
 #include "BottomBar.h"
 #include "BrowseContextMenus.h"
@@ -329,6 +330,8 @@ protected:
     LRESULT OnRotateRightMessage(WPARAM, LPARAM);
     LRESULT OnFlipVerticalMessage(WPARAM, LPARAM);
     LRESULT OnSaveInfoBarEdits(WPARAM, LPARAM);
+    // The bar was edited: its fields go to the selected pictures, once the user agrees to one tag for all.
+    void SaveInfoBarFields();
     LRESULT OnFlipHorizontalMessage(WPARAM, LPARAM);
 
     // --- Web, transfers and face naming.
@@ -676,7 +679,7 @@ protected:
     // Each CWnd member below marked "pending" is an empty window standing in for a pane whose class waits for its
     // own issue; it carries the pane's window class and id so the frame's layout and lookups already hold.
     CToolbarForm m_toolbarForm;
-    CWnd m_infoBar; // pending: the information bar
+    CPictureInfoBar m_infoBar;
     CEditToolPanel m_editToolPanel;
     CWnd m_rightPane; // pending: the web panel
     CWnd m_faceNameBox; // pending: the face name box

@@ -1798,15 +1798,17 @@ QImage EditorActionStrip(const QString& label, bool primary, int width = 76, int
     });
 }
 
-// A turn button: a square picture turned or mirrored as the button does, with the arrow of the turn.
-QImage EditorTurnStrip(int kind)
+// A turn button: a square picture turned or mirrored as the button does, with the arrow of the turn; drawn for
+// 36 pixels and scaled to the side asked.
+QImage EditorTurnStrip(int kind, int side = 36, const QColor& back = kEditorPanelBack)
 {
-    return Strip(36, 36, 4, kEditorPanelBack, [&](QPainter& painter, const QRectF& frame, int state) {
+    return Strip(side, side, 4, back, [&](QPainter& painter, const QRectF& frame, int state) {
         const QRectF body = frame.adjusted(1.5, 1.5, -1.5, -1.5);
         PaintEditorPlate(painter, body, state);
         const QColor ink = state == 3 ? kEditorDisabledInk : kEditorInk;
         painter.save();
         painter.translate(body.center() + QPointF(0, state == 2 ? 1 : 0));
+        painter.scale(side / 36.0, side / 36.0);
         painter.setPen(QPen(ink, 1.4));
         painter.setBrush(QColor(0xD6, 0xE6, 0xFA));
         painter.drawRect(QRectF(-7, -7, 14, 14));
@@ -1972,6 +1974,68 @@ void SaveEditorSkin()
     Save(ButtonStrip(text("<"), false, 38, 22), "frames_remove.png");
     Save(ButtonStrip(text("<<"), false, 38, 22), "frames_clear.png");
     Save(ButtonStrip(text("\u4E0B\u8F7D"), true, 38, 22), "frames_download.png"); // 下载
+}
+
+// The information bar under the thumbnails: its seven small buttons (the turns as the editor draws them, keep a
+// pin, clear a cross, add a plus) and the three pieces of the frame around the selection mosaic.
+void SaveInfoBarSkin()
+{
+    const QColor barBack(249, 249, 249);
+    constexpr int kSide = 24;
+    Save(EditorTurnStrip(0, kSide, barBack), "infobar_turn_left.png");
+    Save(EditorTurnStrip(1, kSide, barBack), "infobar_turn_right.png");
+    Save(EditorTurnStrip(2, kSide, barBack), "infobar_flip.png");
+    Save(EditorTurnStrip(3, kSide, barBack), "infobar_mirror.png");
+    const auto glyphStrip = [&](const std::function<void(QPainter&)>& glyph) {
+        return Strip(kSide, kSide, 4, barBack, [&](QPainter& painter, const QRectF& frame, int state) {
+            const QRectF body = frame.adjusted(1.5, 1.5, -1.5, -1.5);
+            PaintEditorPlate(painter, body, state);
+            painter.save();
+            painter.translate(body.center() + QPointF(0, state == 2 ? 1 : 0));
+            painter.setPen(QPen(state == 3 ? kEditorDisabledInk : kAccent, 2, Qt::SolidLine, Qt::RoundCap));
+            painter.setBrush(Qt::NoBrush);
+            glyph(painter);
+            painter.restore();
+        });
+    };
+    Save(glyphStrip([](QPainter& painter) {
+        painter.drawEllipse(QPointF(0, -3), 3.5, 3.5);
+        painter.drawLine(QPointF(0, 0.5), QPointF(0, 7));
+    }),
+        "infobar_keep.png");
+    Save(glyphStrip([](QPainter& painter) {
+        painter.drawLine(QPointF(-5, -5), QPointF(5, 5));
+        painter.drawLine(QPointF(-5, 5), QPointF(5, -5));
+    }),
+        "infobar_clear.png");
+    Save(glyphStrip([](QPainter& painter) {
+        painter.drawLine(QPointF(-6, 0), QPointF(6, 0));
+        painter.drawLine(QPointF(0, -6), QPointF(0, 6));
+    }),
+        "infobar_add.png");
+
+    // The mosaic's frame: rounded ends five pixels wide and a middle that stretches, 70 pixels high.
+    constexpr int kEndWidth = 5;
+    constexpr int kFrameHeight = 70;
+    const QColor border(0xC3, 0xC9, 0xD1);
+    const QColor inside(0xFF, 0xFF, 0xFF);
+    const auto end = [&](bool left) {
+        QImage image = NewImage(kEndWidth, kFrameHeight, barBack);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(border, 1));
+        painter.setBrush(inside);
+        const qreal x = left ? 0.5 : -kEndWidth - 0.5;
+        painter.drawRoundedRect(QRectF(x, 0.5, 2 * kEndWidth, kFrameHeight - 1), 4, 4);
+        painter.end();
+        return image;
+    };
+    Save(end(true), "infobar_frame_left.png");
+    Save(end(false), "infobar_frame_right.png");
+    QImage middle = NewImage(1, kFrameHeight, inside);
+    middle.setPixelColor(0, 0, border);
+    middle.setPixelColor(0, kFrameHeight - 1, border);
+    Save(middle, "infobar_frame_middle.png");
 }
 
 // The face naming dialog's pictures: a green disc with a tick beside the confirmation help, and the 32 x 32
@@ -2540,6 +2604,7 @@ int main(int argc, char** argv)
         Save(middle, "caption_middle.png");
     }
     Save(CaptionCap(false), "caption_right.png");
+    SaveInfoBarSkin();
     Save(CloseStrip(), "close_button.png");
     Save(ButtonStrip(QString::fromUtf8("\u6D4F\u89C8..."), false, 75, 22), "button_browse.png"); // 浏览...
     Save(FileTypeIcon(QColor(0x2F, 0x7D, 0xD1), QStringLiteral("J")), "type_jpeg.png");
