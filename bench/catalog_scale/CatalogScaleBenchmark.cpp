@@ -16,7 +16,6 @@
 #include "CatalogStopFlags.h"
 #include "DiskFileSearch.h"
 #include "FileSystem.h"
-#include "HugePageHeap.h"
 #include "IdListParam.h"
 #include "PictureCatalog.h"
 #include "PictureScanner.h"
@@ -424,15 +423,3 @@ void Register()
 const bool kRegistered = (Register(), true);
 
 } // namespace
-
-// The catalogue's figures are taken on the heap the program itself runs on.
-int main(int argc, char** argv)
-{
-    RestartWithHugePageHeap(argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -2,7 +2,8 @@
 // preview is repainted (BM_AdjustPreview); the same adjustment committed at full size by the image library
 // (BM_AdjustCommit/ours) and by cv::Mat::convertTo (/opencv); an undo step back to the previous picture
 // (BM_Undo, going back and forth; BM_FirstUndo, the first step back after a change); the picture saved as JPEG quality
-// 90 by the editor (BM_Save/ours) and by cv::imwrite (/opencv).
+// 90 by the editor (BM_Save/ours) and by cv::imwrite (/opencv); the picture resized to half its size by the
+// resize tool's commit (BM_Resize/ours) and by cv::resize with area averaging (/opencv).
 
 #include "AppState.h"
 #include "CameraPictures.h"
@@ -15,6 +16,7 @@
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <benchmark/benchmark.h>
 
@@ -177,6 +179,26 @@ void BM_SaveOpenCv(benchmark::State& state)
         benchmark::DoNotOptimize(cv::imwrite(path, picture, {cv::IMWRITE_JPEG_QUALITY, kJpegQuality}));
 }
 
+void BM_ResizeOurs(benchmark::State& state)
+{
+    // What the resize tool's commit runs on the picture, into a picture kept between rounds as OpenCV's is.
+    auto& picture = const_cast<CxImage&>(Photograph());
+    CxImage resized;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            picture.IppResize(kPictureWidth / 2, kPictureHeight / 2, kResampleSuperSampling, &resized));
+}
+
+void BM_ResizeOpenCv(benchmark::State& state)
+{
+    const cv::Mat picture = PhotographAsMat();
+    cv::Mat resized;
+    for (auto _ : state) {
+        cv::resize(picture, resized, cv::Size(kPictureWidth / 2, kPictureHeight / 2), 0, 0, cv::INTER_AREA);
+        benchmark::DoNotOptimize(resized.data);
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_AdjustPreview)->Unit(benchmark::kMillisecond);
@@ -186,3 +208,5 @@ BENCHMARK(BM_Undo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstUndo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveOurs)->Name("BM_Save/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveOpenCv)->Name("BM_Save/opencv")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResizeOurs)->Name("BM_Resize/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResizeOpenCv)->Name("BM_Resize/opencv")->Unit(benchmark::kMillisecond);

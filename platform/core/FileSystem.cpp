@@ -253,9 +253,12 @@ bool MoveFile(const CString& from, const CString& to)
     }
     if (errno != EXDEV)
         return false;
-    // Across file systems: copy, then remove the original; a failed removal undoes the copy.
-    if (!CopyFile(from, to, true))
+    // Across file systems: copy, then remove the original. A failed copy (a full disk) leaves nothing of itself
+    // behind; a failed removal undoes the copy.
+    if (const int error = CopyFileToNew(from, to); error != 0) {
+        errno = error;
         return false;
+    }
     if (DeleteFile(from))
         return true;
     DeleteFile(to);

@@ -52,15 +52,17 @@ QRgb MonochromeOf(QRgb colour)
     return qGray(colour) >= 128 ? White() : Black();
 }
 
-// The DC's pixels in the logical rectangle, as device pixels (outside its target: black).
+// The DC's pixels in the logical rectangle, as device pixels (outside its target: black). A whole bitmap is
+// shared, not copied (a later drawing on either side copies it then): an offscreen picture the size of the screen
+// goes to the window without a copy of its own.
 QImage ReadPixels(const DcState& state, const QRect& logical)
 {
     TargetAccess source(state);
     const QImage* image = source.Image();
     if (!image)
         return {};
-    QImage pixels
-        = image->copy(mlt::gui::impl::DeviceRect(logical.translated(state.Offset()), image->devicePixelRatio()));
+    const QRect device = mlt::gui::impl::DeviceRect(logical.translated(state.Offset()), image->devicePixelRatio());
+    QImage pixels = !state.surface && device == image->rect() ? *image : image->copy(device);
     pixels.setDevicePixelRatio(1);
     return pixels.format() == QImage::Format_ARGB32_Premultiplied ? pixels
                                                                   : pixels.convertToFormat(QImage::Format_RGB32);

@@ -1,11 +1,11 @@
 #include "ColourAdjust.h"
 
+#include "RowBands.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <functional>
-#include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -21,31 +21,9 @@ BYTE ClampToByte(double value)
     return static_cast<BYTE>(std::clamp(std::lround(value), 0L, 255L));
 }
 
-// Below this many pixels a pass runs on the calling thread alone; above it, the rows are shared out.
-constexpr long kParallelPixels = 1L << 20;
-constexpr unsigned kMostBands = 4;
-
-// Runs the pass over bands of rows at once for a large plane; each band is its own rows, so nothing is shared.
-void ForRowBands(const PixelPlane& plane, const std::function<void(int first, int last)>& pass)
-{
-    const long pixels = static_cast<long>(plane.width) * plane.height;
-    const unsigned bands = pixels < kParallelPixels ? 1U
-                                                    : std::clamp(std::thread::hardware_concurrency(), 1U,
-                                                        std::min(kMostBands, static_cast<unsigned>(plane.height)));
-    std::vector<std::thread> helpers;
-    const int rowsPerBand = (plane.height + static_cast<int>(bands) - 1) / static_cast<int>(bands);
-    for (unsigned band = 1; band < bands; ++band) {
-        const int first = static_cast<int>(band) * rowsPerBand;
-        helpers.emplace_back(pass, first, std::min(plane.height, first + rowsPerBand));
-    }
-    pass(0, std::min(plane.height, rowsPerBand));
-    for (std::thread& helper : helpers)
-        helper.join();
-}
-
 void ApplyTables(PixelPlane plane, const LookupTable& blue, const LookupTable& green, const LookupTable& red)
 {
-    ForRowBands(plane, [&](int first, int last) {
+    ForRowBands(plane.width, plane.height, [&](int first, int last) {
         for (int y = first; y < last; ++y) {
             BYTE* pixel = plane.Row(y);
             for (int x = 0; x < plane.width; ++x, pixel += 3) {
@@ -61,7 +39,7 @@ void ApplyTable(PixelPlane plane, const LookupTable& table)
 {
     // One table for every channel: each row is one run of bytes.
     const std::size_t rowBytes = static_cast<std::size_t>(plane.width) * 3;
-    ForRowBands(plane, [&](int first, int last) {
+    ForRowBands(plane.width, plane.height, [&](int first, int last) {
         for (int y = first; y < last; ++y) {
             BYTE* row = plane.Row(y);
             for (std::size_t i = 0; i < rowBytes; ++i)
@@ -144,7 +122,7 @@ void AdjustLight(PixelPlane plane, int brightness, int contrast)
     for (int v = 0; v < 256; ++v)
         table[v] = step.Apply(v);
     const std::size_t rowBytes = static_cast<std::size_t>(plane.width) * 3;
-    ForRowBands(plane, [&](int first, int last) {
+    ForRowBands(plane.width, plane.height, [&](int first, int last) {
         for (int y = first; y < last; ++y) {
             BYTE* row = plane.Row(y);
             const std::size_t done = step.ApplyInBlocks(row, rowBytes);

@@ -24,7 +24,10 @@ bool CDib::CreateForOverwrite(int width, int height, int bpp)
 
 bool CDib::Allocate(int width, int height, int bpp, bool zeroed)
 {
-    Clear();
+    // Memory of the same size is kept for a caller that overwrites it anyway: nothing new to fault in.
+    const bool reusable = !zeroed && m_width == width && m_height == height && m_bpp == bpp;
+    if (!reusable)
+        Clear();
     if ((bpp != 8 && bpp != 24)
         || !IsPictureSizeAllowed(
             static_cast<std::uint64_t>(width > 0 ? width : 0), static_cast<std::uint64_t>(height > 0 ? height : 0)))
@@ -36,7 +39,7 @@ bool CDib::Allocate(int width, int height, int bpp, bool zeroed)
         const std::size_t blockSize = kDibHeaderSize + paletteSize + imageSize;
         if (zeroed)
             m_block.assign(blockSize, 0);
-        else
+        else if (!reusable)
             m_block.resize(blockSize);
     } catch (const std::bad_alloc&) {
         return false;
@@ -56,6 +59,11 @@ bool CDib::Allocate(int width, int height, int bpp, bool zeroed)
     header->biCompression = BI_RGB;
     header->biSizeImage = static_cast<DWORD>(imageSize);
     header->biClrUsed = bpp == 8 ? 256 : 0;
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(bpp / 8);
+    if (!zeroed && static_cast<std::size_t>(stride) > rowBytes) {
+        for (int y = 0; y < height; ++y)
+            std::memset(Row(y) + rowBytes, 0, static_cast<std::size_t>(stride) - rowBytes);
+    }
     return true;
 }
 

@@ -42,7 +42,8 @@ public:
     // bpp 8 (palette) or 24; pixels and palette zeroed. False, leaving the bitmap empty, when the size is not
     // allowed or the memory cannot be had.
     bool Create(int width, int height, int bpp);
-    // The same with the palette and pixels left unset, for a caller that fills every byte of them at once.
+    // The same with the palette and pixels left unset, for a caller that writes every pixel at once; only the
+    // rows' padding is zeroed.
     bool CreateForOverwrite(int width, int height, int bpp);
     // A bitmap of the model's depth and palette.
     bool CreateLike(const CDib& model, int width, int height);

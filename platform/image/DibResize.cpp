@@ -9,7 +9,8 @@ bool ResizeDib(const CDib& source, int width, int height, ResampleMethod method,
     if (!source.IsValid())
         return false;
     if (source.Bpp() == 24 || source.HasGreyPalette()) {
-        if (!target.Create(width, height, source.Bpp()))
+        // Every pixel of the target is written.
+        if (!target.CreateForOverwrite(width, height, source.Bpp()))
             return false;
         if (source.Bpp() == 8)
             target.SetGreyPalette();
@@ -18,7 +19,7 @@ bool ResizeDib(const CDib& source, int width, int height, ResampleMethod method,
     }
     CDib trueColour;
     CDib scaled;
-    if (!ExpandToTrueColour(source, trueColour) || !scaled.Create(width, height, 24))
+    if (!ExpandToTrueColour(source, trueColour) || !scaled.CreateForOverwrite(width, height, 24))
         return false;
     Resample(trueColour.Plane(), scaled.Plane(), method);
     if (!keepPalette) {

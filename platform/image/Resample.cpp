@@ -1,9 +1,18 @@
 #include "Resample.h"
 
+#include "RowBands.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <opencv2/imgproc.hpp>
 
 namespace {
 
@@ -136,11 +145,117 @@ private:
     int m_newest = 0;
 };
 
+// The largest block whose sums the 16-bit sums and the rounding table cover; larger whole-factor shrinks take
+// the general path.
+constexpr int kMostBlockPixels = 256;
+
+// Adds a row of bytes into a row of sums, sixteen at a time where the processor offers it.
+void AddRow(const BYTE* in, std::uint16_t* sums, std::size_t count)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= count; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        auto* low = reinterpret_cast<__m128i*>(sums + i);
+        auto* high = reinterpret_cast<__m128i*>(sums + i + 8);
+        _mm_storeu_si128(low, _mm_add_epi16(_mm_loadu_si128(low), _mm_unpacklo_epi8(bytes, zero)));
+        _mm_storeu_si128(high, _mm_add_epi16(_mm_loadu_si128(high), _mm_unpackhi_epi8(bytes, zero)));
+    }
+#endif
+    for (; i < count; ++i)
+        sums[i] = static_cast<std::uint16_t>(sums[i] + in[i]);
+}
+
+// pairs[i] = sums[i] + next[i], eight at a time where the processor offers it.
+void AddSums(const std::uint16_t* sums, const std::uint16_t* next, std::uint16_t* pairs, std::size_t count)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 8 <= count; i += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(next + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pairs + i), _mm_add_epi16(a, b));
+    }
+#endif
+    for (; i < count; ++i)
+        pairs[i] = static_cast<std::uint16_t>(sums[i] + next[i]);
+}
+
+// The target row from the column sums of its source rows: each target pixel the rounded mean of its block.
+// Blocks two pixels wide first add each pixel's sums to the next one's, in bulk, into pairs.
+template <int Channels>
+void MeanAcross(const std::vector<std::uint16_t>& sums, std::vector<std::uint16_t>& pairs, int targetWidth,
+    int blockWidth, const BYTE* mean, BYTE* out)
+{
+    if (blockWidth == 2) {
+        AddSums(sums.data(), sums.data() + Channels, pairs.data(), sums.size() - Channels);
+        const std::uint16_t* pair = pairs.data();
+        for (int x = 0; x < targetWidth; ++x, pair += 2 * Channels, out += Channels) {
+            for (int c = 0; c < Channels; ++c)
+                out[c] = mean[pair[c]];
+        }
+        return;
+    }
+    const std::uint16_t* block = sums.data();
+    for (int x = 0; x < targetWidth; ++x, block += blockWidth * Channels, out += Channels) {
+        for (int c = 0; c < Channels; ++c) {
+            unsigned sum = 0;
+            for (int k = 0; k < blockWidth; ++k)
+                sum += block[k * Channels + c];
+            out[c] = mean[sum];
+        }
+    }
+}
+
+// Shrinking by whole factors on both axes: every target pixel is the rounded mean of its own block of source
+// pixels, so the sums stay in integers and the rows can be shared out. The result is the general path's.
+bool ResampleWholeBlocks(ConstPixelPlane source, PixelPlane target)
+{
+    if (source.width % target.width != 0 || source.height % target.height != 0
+        || (source.channels != 1 && source.channels != 3))
+        return false;
+    const int blockWidth = source.width / target.width;
+    const int blockHeight = source.height / target.height;
+    const int blockPixels = blockWidth * blockHeight;
+    if (blockPixels == 1 || blockPixels > kMostBlockPixels)
+        return false;
+    if (blockWidth == 2 && blockHeight == 2) {
+        // OpenCV's halving rounds each block's mean as we do, (sum + 2) / 4, and shares the rows out itself.
+        const int type = source.channels == 3 ? CV_8UC3 : CV_8UC1;
+        const cv::Mat in(
+            source.height, source.width, type, const_cast<BYTE*>(source.data), static_cast<std::size_t>(source.stride));
+        cv::Mat out(target.height, target.width, type, target.data, static_cast<std::size_t>(target.stride));
+        cv::resize(in, out, out.size(), 0, 0, cv::INTER_AREA);
+        return true;
+    }
+    std::vector<BYTE> mean(static_cast<std::size_t>(blockPixels) * 255 + 1);
+    for (std::size_t sum = 0; sum < mean.size(); ++sum)
+        mean[sum] = static_cast<BYTE>((sum + static_cast<std::size_t>(blockPixels) / 2) / blockPixels);
+    const std::size_t sourceValues = static_cast<std::size_t>(source.width) * source.channels;
+    ForRowBands(target.width, target.height, [&](int first, int last) {
+        std::vector<std::uint16_t> columnSums(sourceValues);
+        std::vector<std::uint16_t> pairSums(sourceValues);
+        for (int y = first; y < last; ++y) {
+            std::fill(columnSums.begin(), columnSums.end(), std::uint16_t{0});
+            for (int k = 0; k < blockHeight; ++k)
+                AddRow(source.Row(y * blockHeight + k), columnSums.data(), sourceValues);
+            if (source.channels == 3)
+                MeanAcross<3>(columnSums, pairSums, target.width, blockWidth, mean.data(), target.Row(y));
+            else
+                MeanAcross<1>(columnSums, pairSums, target.width, blockWidth, mean.data(), target.Row(y));
+        }
+    });
+    return true;
+}
+
 } // namespace
 
 void Resample(ConstPixelPlane source, PixelPlane target, ResampleMethod method)
 {
     if (source.IsEmpty() || target.IsEmpty() || source.channels != target.channels)
+        return;
+    if (method == ResampleMethod::AreaAverage && ResampleWholeBlocks(source, target))
         return;
     const AxisWeights columns = WeightsFor(source.width, target.width, method);
     const AxisWeights rows = WeightsFor(source.height, target.height, method);

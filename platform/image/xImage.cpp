@@ -14,8 +14,24 @@ CxImage::CxImage(const BYTE* buffer, DWORD size, DWORD imageType) : m_type(image
 
 CxImage::CxImage(DWORD width, DWORD height, DWORD bpp, DWORD imageType) : m_type(imageType)
 {
-    if (width > 0x7FFFFFFF || height > 0x7FFFFFFF
-        || !m_dib.Create(static_cast<int>(width), static_cast<int>(height), static_cast<int>(bpp)))
+    AllocateBlank(width, height, bpp, true);
+}
+
+CxImage CxImage::ForOverwrite(DWORD width, DWORD height, DWORD bpp, DWORD imageType)
+{
+    CxImage picture(imageType);
+    picture.AllocateBlank(width, height, bpp, false);
+    return picture;
+}
+
+void CxImage::AllocateBlank(DWORD width, DWORD height, DWORD bpp, bool zeroed)
+{
+    if (width > 0x7FFFFFFF || height > 0x7FFFFFFF)
+        return;
+    const int w = static_cast<int>(width);
+    const int h = static_cast<int>(height);
+    const int depth = static_cast<int>(bpp);
+    if (!(zeroed ? m_dib.Create(w, h, depth) : m_dib.CreateForOverwrite(w, h, depth)))
         return;
     m_dib.SetGreyPalette();
     m_srcWidth = width;

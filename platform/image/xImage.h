@@ -33,6 +33,9 @@ public:
     CxImage(const BYTE* buffer, DWORD size, DWORD imageType);
     // A blank (black) picture of 8 or 24 bits per pixel; an 8-bit one gets a grey palette.
     CxImage(DWORD width, DWORD height, DWORD bpp, DWORD imageType = kImageTypeNone);
+    // The same for a caller that writes every pixel at once: the pixel bytes are left as they come, so that a
+    // large picture is not written twice.
+    static CxImage ForOverwrite(DWORD width, DWORD height, DWORD bpp, DWORD imageType = kImageTypeNone);
     CxImage(const CxImage& other);
     CxImage& operator=(const CxImage& other);
     CxImage(CxImage&& other) noexcept;
@@ -176,6 +179,7 @@ public:
     const std::vector<BYTE>& GetAlphaValues() const { return m_alpha; }
 
 private:
+    void AllocateBlank(DWORD width, DWORD height, DWORD bpp, bool zeroed);
     void AdoptDecoded(DecodedPicture&& decoded, DWORD decodedType);
     // Reads a BMP file whose body is the library's own 24-bit block straight into the bitmap: the editor's
     // history steps back and forth through such files. False for any other file, with the picture as it was; false

@@ -42,6 +42,10 @@ bool CxImage::IppResize(long width, long height, int method, CxImage* target)
     const ResampleMethod resample
         = method == kResampleSuperSampling ? ResampleMethod::AreaAverage : ResampleMethod::Linear;
     Reshaped result;
+    // A target that holds a picture of the result's size lends its memory, which the resize overwrites whole.
+    if (target != nullptr && target != this && target->m_dib.Width() == width && target->m_dib.Height() == height
+        && target->m_dib.Bpp() == m_dib.Bpp() && (m_dib.Bpp() == 24 || m_dib.HasGreyPalette()))
+        result.dib = std::move(target->m_dib);
     try {
         if (!ResizeDib(m_dib, static_cast<int>(width), static_cast<int>(height), resample, true, result.dib))
             return false;

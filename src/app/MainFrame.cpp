@@ -18,7 +18,7 @@ namespace {
 
 constexpr UINT kMainTitleString = 125;
 constexpr LPCTSTR kMainWindowClass = u"Mirelto";
-// Dialog templates 130, 132, 136, 141 and 142 name the program's copy of the dialog class.
+// Dialog templates 130, 136, 141 and 142 name the program's copy of the dialog class.
 constexpr LPCTSTR kBarDialogClass = u"mirelto bar";
 constexpr LPCTSTR kDialogClass = u"#32770";
 
@@ -59,7 +59,6 @@ constexpr ButtonSpec kZoomInButton{1332, 660, 4, 41265};
 constexpr ButtonSpec kZoomOutButton{1333, 659, 4, 41264};
 
 // The dialog templates of the panes and pop-ups.
-constexpr UINT kInfoBarDialog = 132;
 constexpr int kStickerButtonId = 91;
 constexpr UINT kRightPaneDialog = 141;
 constexpr UINT kFolderPaneDialog = 142;
@@ -157,9 +156,11 @@ BOOL CMainFrame::CreatePanesAndBars()
     if (!m_toolbarForm.Create(CToolbarForm::IDD, this))
         return FALSE;
     m_toolbarForm.ModifyStyle(0, kClipStyles);
-    if (!CreatePendingWindow(m_infoBar, kBarDialogClass, kInfoBarDialog, WS_CHILD | WS_VISIBLE, this)
+    if (!m_infoBar.Create(CPictureInfoBar::IDD, this)
         || !CreatePendingWindow(m_rightPane, kBarDialogClass, kRightPaneDialog, WS_CHILD, this))
         return FALSE;
+    m_infoBar.ShowWindow(SW_SHOW);
+    m_infoBar.SetEditingPanel(&m_editToolPanel);
     m_rightPane.ShowWindow(SW_SHOW);
     if (!CreatePendingWindow(m_faceActionPopup, kDialogClass, kFaceActionPopupDialog, WS_POPUP, this))
         return FALSE;

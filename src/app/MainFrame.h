@@ -5,6 +5,7 @@
 // and the other windows send it. Its methods are spread over topic files (MainFrame<Topic>.cpp), one class
 // still.
 
+#include "PictureInfoBar.h"
 #include "BitmapSlider.h"
 #include "BottomBar.h"
 #include "BrowseContextMenus.h"
@@ -335,6 +336,8 @@ protected:
     LRESULT OnRotateRightMessage(WPARAM, LPARAM);
     LRESULT OnFlipVerticalMessage(WPARAM, LPARAM);
     LRESULT OnSaveInfoBarEdits(WPARAM, LPARAM);
+    // The bar was edited: its fields go to the selected pictures, once the user agrees to one tag for all.
+    void SaveInfoBarFields();
     LRESULT OnFlipHorizontalMessage(WPARAM, LPARAM);
 
     // --- Web, transfers and face naming.
@@ -360,6 +363,7 @@ protected:
     LRESULT OnEditTool(WPARAM tool, LPARAM);
     LRESULT OnFinishEditTool(WPARAM apply, LPARAM);
     LRESULT OnEditToolParameter(WPARAM parameter, LPARAM);
+    LRESULT OnEditFrameChosen(WPARAM, LPARAM);
     LRESULT OnApplyArtFrame(WPARAM frame, LPARAM);
     LRESULT OnSetForegroundCount(WPARAM count, LPARAM);
     LRESULT OnUseBackgroundPicture(WPARAM path, LPARAM);
@@ -612,9 +616,6 @@ private:
     void StartSortReload(int sortMode);
     DWORD SortWorker();
 
-    // Runs the scan on the picture-scan worker with the scan's progress window showing; FALSE while one runs.
-    BOOL StartPictureScan(std::function<void()> scan);
-
     // A favourite for the folder, in the catalogue and the favourites tree; nothing for the computer.
     void AddFavouriteFolder(const CString& path);
 
@@ -645,6 +646,11 @@ private:
     void StoreHandDrawnFace(CRect mark);
     // Ends whatever a left press began, without acting on it.
     void AbandonMouseDrags();
+    // The drag of the selected cells (MainFrameDrag.cpp): begun once the pointer left the press point by more than
+    // the threshold, followed over the grid, dropped where the button goes up (client coordinates).
+    void BeginPictureDragPastThreshold(CPoint client);
+    void TrackPictureDrag(CPoint client);
+    void DropPictures(CPoint client);
     // Whether the point, relative to the view rectangle, lies on the picture the single-picture view shows.
     BOOL IsOnShownPicture(CPoint point) const;
     // Steps the current item to the index, clamped to the list, as the arrow keys step.
@@ -686,11 +692,14 @@ private:
     BOOL IsSignedInToService() const;
 
 protected:
+    // Runs the scan on the picture-scan worker with the scan's progress window showing; FALSE while one runs.
+    BOOL StartPictureScan(std::function<void()> scan);
+
     // --- Member objects, in the order they are built and created.
     // Each CWnd member below marked "pending" is an empty window standing in for a pane whose class waits for its
     // own issue; it carries the pane's window class and id so the frame's layout and lookups already hold.
     CToolbarForm m_toolbarForm;
-    CWnd m_infoBar; // pending: the information bar
+    CPictureInfoBar m_infoBar;
     CEditToolPanel m_editToolPanel;
     CWnd m_rightPane; // pending: the web panel
     CWnd m_faceNameBox; // pending: the face name box
@@ -799,8 +808,9 @@ protected:
     CDriveArrivals m_driveArrivals;
 
     // --- Mouse state of the browse area (MainFrameMouse.cpp).
-    // A press on a cell, which holds the mouse until its release.
+    // A press on a cell, which holds the mouse until its release, and where it was (client coordinates).
     BOOL m_dragCandidate = FALSE;
+    CPoint m_dragPressPoint;
     // Where the rubber band started, relative to the thumbnail rectangle; the painter holds the band itself.
     CPoint m_rubberBandStart;
     // A right press met a cell or the shown picture: its release shows the item menu.

@@ -50,6 +50,8 @@ void CMainFrame::OnClose()
         m_renameEdit.ShowWindow(SW_HIDE);
     }
     g_renameEditWindow = nullptr;
+    // A tag or description still being typed is the user's too.
+    SendMessage(WM_SAVE_INFO_BAR_EDITS, 0, 0);
     OfferBlobCompaction();
     StopFrameWorkers();
     CMltClientFrame::OnClose();

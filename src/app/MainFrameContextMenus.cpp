@@ -4,6 +4,7 @@
 
 #include "MainFrame.h"
 
+#include "AppState.h"
 #include "BrowseState.h"
 #include "Clipboard.h"
 #include "ComputerDrives.h"
@@ -22,7 +23,11 @@ bool IsUsableButton(const CWnd* button)
 
 void CMainFrame::OnRButtonUp(UINT flags, CPoint point)
 {
-    if (g_viewLoaded) {
+    if (g_viewLoaded && g_thumbDragActive) {
+        // The right button ends a drag as the left one does.
+        DropPictures(point);
+        g_thumbDragActive = 0;
+    } else if (g_viewLoaded) {
         ShowItemOrAreaMenu(point);
         m_contextMenuPending = FALSE;
     }

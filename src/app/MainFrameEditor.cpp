@@ -84,6 +84,12 @@ LRESULT CMainFrame::OnEditToolParameter(WPARAM parameter, LPARAM)
     return 0;
 }
 
+LRESULT CMainFrame::OnEditFrameChosen(WPARAM, LPARAM)
+{
+    m_editor.OnFrameChosen();
+    return 0;
+}
+
 LRESULT CMainFrame::OnEditParameterA(WPARAM parameter, LPARAM)
 {
     m_editor.PreviewBrightness(reinterpret_cast<const int*>(parameter));

@@ -4,16 +4,19 @@
 #include "MainFrame.h"
 
 #include "CatalogCaches.h"
+#include "CatalogLookups.h"
 #include "CatalogPaths.h"
 #include "ExportFrameDlg.h"
 #include "FileSystem.h"
 #include "FileTransferPopup.h"
 #include "FolderChoiceDlg.h"
 #include "MessageDlg.h"
+#include "PaneTreeCtrl.h"
 #include "PictureCatalog.h"
 #include "PictureExport.h"
 #include "PictureScanner.h"
 #include "StringTable.h"
+#include "TreeCtrl.h"
 
 namespace {
 
@@ -46,6 +49,39 @@ void CMainFrame::OnMoveToFolder()
 void CMainFrame::OnBatchConvert()
 {
     RunExportFrame(kExportConvertInPlace);
+}
+
+void CMainFrame::OnCopyNodeToFolder()
+{
+    // The whole node goes, not the pictures picked in the grid.
+    g_thumbnailPanel.ClearSelection();
+    std::vector<CString> sources;
+    if (m_leftPage == kAlbumPage || m_leftPage == kPersonPage) {
+        const bool albums = m_leftPage == kAlbumPage;
+        const CTreeCtrl* tree = PaneTree(albums ? m_albumPane : m_personPane, albums ? kAlbumTreeId : kPersonTreeId);
+        const HTREEITEM item = tree ? tree->GetSelectedItem() : nullptr;
+        if (!item)
+            return;
+        m_viewNodeId = static_cast<int>(tree->GetItemData(item));
+        sources = GetNodePicturePaths(albums ? g_albumIdToPictureIds : g_personIdToPictureIds, m_viewNodeId);
+    } else if (m_leftPage == kTagPage) {
+        // The tag tree's selection is the tag shown.
+        CString tagText;
+        {
+            const std::lock_guard lock(m_viewSelectionLock);
+            tagText = m_viewKey;
+        }
+        if (tagText.IsEmpty())
+            return;
+        sources = GetNodePicturePaths(g_tagIdToPictureIds, FindTagNodeByText(tagText));
+    } else {
+        return;
+    }
+    CExportFrameDlg frame(this);
+    frame.SetSourceSize(-1, -1);
+    frame.SetOperation(kExportCopy);
+    if (frame.DoModal() == IDOK)
+        StartExport(frame.Settings(), sources);
 }
 
 void CMainFrame::RunExportFrame(int operation)

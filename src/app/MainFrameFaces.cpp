@@ -1,5 +1,6 @@
-// The main window's face commands: the naming of faces.
+// The main window's face commands: the naming of faces and the hand-drawn face mode.
 
+#include "AppState.h"
 #include "CmdUI.h"
 #include "FaceList.h"
 #include "FaceNamingDlg.h"
@@ -22,4 +23,16 @@ LRESULT CMainFrame::OnNameFaces(WPARAM, LPARAM)
     CFaceNamingDlg dialog(nullptr);
     dialog.DoModal();
     return 0;
+}
+
+void CMainFrame::OnToggleHandDrawnFaces()
+{
+    g_showFaceBoxes = !g_showFaceBoxes;
+    CRect thumbnails;
+    InvalidateRect(GetThumbnailRect(&thumbnails), FALSE);
+}
+
+void CMainFrame::OnUpdateHandDrawnFaces(CCmdUI* ui)
+{
+    ui->SetCheck(g_showFaceBoxes ? 1 : 0);
 }

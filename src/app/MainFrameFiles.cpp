@@ -24,20 +24,33 @@
 namespace {
 
 constexpr UINT kTurningPicturesTitle = 41286;
+constexpr UINT kTurnErrorBox = 0;
 constexpr int kTurnLeftAngle = -90;
 constexpr int kTurnRightAngle = 90;
 constexpr int kFlipTopBottomAngle = 180;
 constexpr int kFlipLeftRightAngle = -180;
 
-// Turns the picture file and makes its stored thumbnail anew from it. The monitor is not to report the rewrite;
-// it is held off for the rewrite alone, so that it misses no other program's change meanwhile.
-void TurnFileAndThumbnail(CPictureCatalog& catalog, const CString& path, PictureTurn turn)
+// Turns the picture file and makes its stored thumbnail anew from it: 0, or the error that left the file as it
+// was. The monitor is not to report the rewrite; it is held off for the rewrite alone, so that it misses no other
+// program's change meanwhile.
+int TurnFileAndThumbnail(CPictureCatalog& catalog, const CString& path, PictureTurn turn)
 {
-    if (IsRegularFile(path)) {
+    if (!IsRegularFile(path))
+        return ENOENT;
+    {
         const CFolderMonitorSuspension suspension;
-        TurnPictureFile(WideToUtf8(path).c_str(), turn);
+        errno = 0;
+        if (!TurnPictureFile(WideToUtf8(path).c_str(), turn))
+            return errno != 0 ? errno : EIO;
     }
     catalog.ReplacePictureThumbnail(path, 1);
+    return 0;
+}
+
+void TellTurnFailure(int error, const CString& path)
+{
+    if (error != 0)
+        ShowMessageBox(FileErrorText(error, path), kTurnErrorBox, false);
 }
 
 } // namespace
@@ -128,7 +141,7 @@ LRESULT CMainFrame::TurnPictures(int angle)
     case kSinglePictureView: {
         const CString path = g_thumbnailPanel.GetCurrentPath();
         const int pictureId = g_thumbnailPanel.GetCurrentPictureId();
-        TurnFileAndThumbnail(*g_mainCatalog, path, *turn);
+        const int error = TurnFileAndThumbnail(*g_mainCatalog, path, *turn);
         g_thumbnailPanel.RefreshPictureCell(pictureId, FALSE, TRUE);
         m_pictureEntity.m_edited = 1;
         m_pictureEntity.LoadPicture({path, pictureId, FALSE, TRUE});
@@ -136,6 +149,7 @@ LRESULT CMainFrame::TurnPictures(int angle)
         InvalidateRect(GetViewRect(&area), TRUE);
         InvalidateRect(GetStripRect(&area), TRUE);
         UpdateInfoBar();
+        TellTurnFailure(error, path);
         return 1;
     }
     case kThumbnailView:
@@ -153,14 +167,20 @@ void CMainFrame::TurnSelectedPictures(int angle)
     const std::vector<CThumbnailPanel::SelectedItem> items = g_thumbnailPanel.GetSelectedItems();
     g_progressPopup.SetTitle(LoadStringResource(kTurningPicturesTitle));
     g_progressPopup.SetTotal(static_cast<int>(items.size()));
-    g_progressPopup.RunJob([&items, turn](CProgressPopupDlg& popup) {
+    // The first file that stayed as it was, told once the popup is gone.
+    int firstError = 0;
+    CString firstFailedPath;
+    g_progressPopup.RunJob([&items, turn, &firstError, &firstFailedPath](CProgressPopupDlg& popup) {
         CPictureCatalog catalog;
         for (const CThumbnailPanel::SelectedItem& item : items) {
             if (g_progressCancelled)
                 break;
             if (item.path.IsEmpty() || item.kind == CThumbnailCell::kFolderKind)
                 continue;
-            TurnFileAndThumbnail(catalog, item.path, turn);
+            if (const int error = TurnFileAndThumbnail(catalog, item.path, turn); error != 0 && firstError == 0) {
+                firstError = error;
+                firstFailedPath = item.path;
+            }
             popup.StepIt();
         }
         return 0;
@@ -169,4 +189,5 @@ void CMainFrame::TurnSelectedPictures(int angle)
         g_thumbnailPanel.RefreshPictureCell(item.id, FALSE, TRUE);
     InvalidateThumbnailsIf(TRUE);
     UpdateInfoBar();
+    TellTurnFailure(firstError, firstFailedPath);
 }

@@ -146,13 +146,13 @@ void CMainFrame::OnLocateOnDisk()
 void CMainFrame::OnRemoveFromAlbum()
 {
     std::vector<int> pictureIds;
-    std::vector<MissingItem> cells;
-    for (const auto& [pictureId, kind] : g_selectedItems) {
+    for (const auto& [pictureId, kind] : g_selectedItems)
         pictureIds.push_back(pictureId);
-        cells.push_back({pictureId, true, {}});
-    }
-    g_mainCatalog->RemovePicturesFromAlbum(pictureIds, m_viewNodeId);
-    g_thumbnailPanel.RemoveMissingPictures(cells);
+    if (g_mainCatalog->RemovePicturesFromAlbum(pictureIds, m_viewNodeId) != 1)
+        return;
+    // Their files stay where they are: the cells go because the pictures left the album.
+    for (const int pictureId : pictureIds)
+        g_thumbnailPanel.OnPictureRemoved(pictureId);
     InvalidateThumbnailsIf(TRUE);
 }
 

@@ -1,7 +1,8 @@
 // The mouse in the browse area, which the main window paints itself: selecting cells of the grid and the strip
 // (click, Shift and Ctrl, the rubber band, double clicks into and out of the single picture), and in the
-// single-picture view the navigator, dragging the picture about and the hand-drawn face mark. Nothing happens
-// while the shown list reloads, but the frame's own handling (its caption buttons) always runs.
+// single-picture view the navigator, dragging the picture about and the hand-drawn face mark; the drag of cells
+// is MainFrameDrag.cpp's. Nothing happens while the shown list reloads, but the frame's own handling (its caption
+// buttons) always runs.
 
 #include "MainFrame.h"
 
@@ -82,6 +83,7 @@ void CMainFrame::PressOnCells(UINT flags, CPoint point, const CRect& cells)
         }
         SetCapture();
         m_dragCandidate = TRUE;
+        m_dragPressPoint = point;
         RepaintSelection();
         return;
     }
@@ -152,9 +154,12 @@ void CMainFrame::PressOnPicture(CPoint point)
 void CMainFrame::OnMouseMove(UINT flags, CPoint point)
 {
     if (g_viewLoaded) {
+        BeginPictureDragPastThreshold(point);
         CRect view;
         GetViewRect(&view);
-        if (m_thumbAreaPainter.m_showRubberBand) {
+        if (g_thumbDragActive) {
+            TrackPictureDrag(point);
+        } else if (m_thumbAreaPainter.m_showRubberBand) {
             CRect grid;
             GetThumbnailRect(&grid);
             const CPoint current = point - grid.TopLeft();
@@ -195,6 +200,8 @@ void CMainFrame::OnLButtonUp(UINT flags, CPoint point)
             m_dragCandidate = FALSE;
             ReleaseCapture();
             ::SetCursor(LoadCursor(nullptr, IDC_ARROW));
+            if (g_thumbDragActive)
+                DropPictures(point);
             g_thumbDragActive = 0;
             return;
         }
@@ -228,6 +235,8 @@ void CMainFrame::AbandonMouseDrags()
     const bool dragging = m_dragCandidate || m_thumbAreaPainter.m_showRubberBand || m_draggingFaceRect || m_panning
         || m_navigatorDragging;
     m_dragCandidate = FALSE;
+    g_thumbDragActive = 0;
+    g_dragOverGrid = 0;
     m_thumbAreaPainter.m_showRubberBand = FALSE;
     m_draggingFaceRect = FALSE;
     m_panning = FALSE;
@@ -348,7 +357,11 @@ void CMainFrame::OnRButtonDown(UINT flags, CPoint point)
         } else if (m_viewMode == kSinglePictureView && view.PtInRect(point)) {
             m_contextMenuPending = IsOnShownPicture(point - view.TopLeft());
         } else if (m_viewMode == kEditorView && view.PtInRect(point)) {
-            m_canvasMenu = m_editor.MenuAt(point - view.TopLeft());
+            const CPictureEditor::CanvasMenu menu = m_editor.MenuAt(point - view.TopLeft());
+            if (menu == CPictureEditor::CanvasMenu::Picture)
+                m_contextMenuPending = TRUE;
+            else
+                m_canvasMenu = menu;
         }
     }
     CMltClientFrame::OnRButtonDown(flags, point);

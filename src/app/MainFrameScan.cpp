@@ -71,8 +71,18 @@ void CMainFrame::OnScanFolderSettings()
 
 LRESULT CMainFrame::OnShowScanProgress(WPARAM, LPARAM)
 {
-    if (g_pictureScanProgressDlg.GetSafeHwnd())
-        g_pictureScanProgressDlg.Show();
+    if (!g_pictureScanProgressDlg.GetSafeHwnd())
+        return 0;
+    // In the bottom right corner of the client area as it is now: the window was placed when it was made, before
+    // the main window had its size and place.
+    CRect client;
+    GetClientRect(&client);
+    ClientToScreen(&client);
+    CRect window;
+    g_pictureScanProgressDlg.GetWindowRect(&window);
+    g_pictureScanProgressDlg.SetWindowPos(nullptr, client.right - window.Width(), client.bottom - window.Height(), 0, 0,
+        SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    g_pictureScanProgressDlg.Show();
     return 0;
 }
 

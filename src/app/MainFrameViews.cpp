@@ -245,6 +245,8 @@ void CMainFrame::StepCurrentItem(int step, BOOL byRow)
     SetFocus();
     if (!QuerySaveEditedPicture())
         return;
+    // The bar's edits belong to the picture being left.
+    SendMessage(WM_SAVE_INFO_BAR_EDITS, 0, 0);
     const BOOL shift = GetKeyState(VK_SHIFT) < 0;
     if (byRow)
         g_thumbnailPanel.StepSelectionRows(step, m_viewMode, shift);
@@ -302,7 +304,10 @@ int CMainFrame::UpdateInfoBar()
     m_infoDate = g_thumbnailPanel.GetCurrentDateText();
     m_infoPlace = g_thumbnailPanel.GetCurrentPlace();
     m_infoDescription = g_thumbnailPanel.GetCurrentDescription();
-    m_infoBar.Invalidate(FALSE);
+    m_infoBar.SetTagText(m_infoTags);
+    m_infoBar.SetDateText(m_infoDate);
+    m_infoBar.SetDescriptionText(m_infoDescription);
+    m_infoBar.InvalidateInfoRect();
     return 1;
 }
 

@@ -7,6 +7,9 @@
 #include "ProgramFolder.h"
 #include "StringTable.h"
 #include "ViewBackGroundImages.h"
+#include "ViewPhotoFrame.h"
+#include "ViewPicTips.h"
+#include "ViewResize.h"
 #include "WinApp.h"
 
 #include <algorithm>
@@ -20,6 +23,10 @@ constexpr COLORREF kPanelBackground = RGB(245, 246, 250);
 constexpr UINT kCaptionBandBitmap = 192;
 constexpr int kCaptionBandHeight = 25;
 constexpr int kCaptionTop = 5;
+// The tips view's pictures of the crop, red-eye and background tools.
+constexpr UINT kCropTip = 615;
+constexpr UINT kRedEyeTip = 616;
+constexpr UINT kBackgroundTip = 614;
 
 // The tool column, top to bottom: control, tool, bitmap strip, tooltip.
 struct ToolButtonSpec {
@@ -59,8 +66,11 @@ constexpr UINT kCropEdgesId = 1372;
 constexpr UINT kChooseBackgroundId = 1048;
 // The program folder's pictures offered as new backgrounds.
 constexpr char16_t kBackgroundsFolder[] = u"Backgrounds";
+constexpr UINT kFramePagesId = 1258;
+constexpr UINT kFillColorId = 1066;
+constexpr UINT kMoreFramesId = 1428;
 // Controls of the tools whose side views come later: hidden while the panel opens.
-constexpr UINT kLaterControls[] = {kChooseBackgroundId, 1134, 1135, 1381, 1724, 1428, 1066, 1433, 1434, 1258};
+constexpr UINT kLaterControls[] = {kChooseBackgroundId, 1134, 1135, 1381, 1724, 1433, 1434};
 
 // The caption of each tool page; any other tool shows the editor's own.
 UINT CaptionOfTool(int tool)
@@ -124,6 +134,10 @@ ON_BN_CLICKED(1030, &CEditToolPanel::OnCrop)
 ON_BN_CLICKED(1032, &CEditToolPanel::OnResize)
 ON_BN_CLICKED(1044, &CEditToolPanel::OnAdjustAngle)
 ON_BN_CLICKED(1036, &CEditToolPanel::OnRedEye)
+ON_BN_CLICKED(1040, &CEditToolPanel::OnArtFrame)
+ON_BN_CLICKED(kFillColorId, &CEditToolPanel::OnFillColor)
+ON_BN_CLICKED(kMoreFramesId, &CEditToolPanel::OnMoreFrames)
+ON_CONTROL(CBN_CLOSEUP, kFramePagesId, &CEditToolPanel::OnFramePageCloseUp)
 ON_BN_CLICKED(1042, &CEditToolPanel::OnBackground)
 ON_BN_CLICKED(kChooseBackgroundId, &CEditToolPanel::OnChooseBackground)
 ON_BN_CLICKED(kUndoId, &CEditToolPanel::OnUndo)
@@ -187,6 +201,9 @@ void CEditToolPanel::DoDataExchange(CDataExchange* dx)
     }
     DDX_Control(dx, static_cast<int>(kAngleTextId), m_angleText);
     DDX_Control(dx, static_cast<int>(kCropEdgesId), m_cropEdgesBox);
+    DDX_Control(dx, static_cast<int>(kFramePagesId), m_framePages);
+    DDX_Control(dx, static_cast<int>(kFillColorId), m_fillColorButton);
+    DDX_Control(dx, static_cast<int>(kMoreFramesId), m_moreFramesButton);
 }
 
 BOOL CEditToolPanel::OnInitDialog()
@@ -212,6 +229,8 @@ BOOL CEditToolPanel::OnInitDialog()
     look(m_turnRightButton, 597, 4, 41241);
     look(m_flipButton, 600, 4, 41244);
     look(m_mirrorButton, 226, 4, 42367);
+    look(m_fillColorButton, 808, 4, 42263);
+    look(m_moreFramesButton, 55, 4, 0);
     constexpr UINT sliderIds[] = {1129, 1130, 1247};
     for (int row = 0; row < 3; ++row) {
         look(m_rows[row].plus, 650, 3, 41311);
@@ -235,13 +254,14 @@ BOOL CEditToolPanel::OnInitDialog()
         hidden->ShowWindow(SW_HIDE);
         hidden->EnableWindow(FALSE);
     }
-    for (CWnd* hidden : std::initializer_list<CWnd*>{
-             &m_saveAsButton, &m_cropEdgesBox, &m_angleText, &m_backButton, &m_rotateToolButton})
+    for (CWnd* hidden : std::initializer_list<CWnd*>{&m_saveAsButton, &m_cropEdgesBox, &m_angleText, &m_backButton,
+             &m_rotateToolButton, &m_framePages, &m_fillColorButton, &m_moreFramesButton})
         hidden->ShowWindow(SW_HIDE);
     ShowRows(0);
     ShowTurnButtons(FALSE);
     m_applyButton.EnableWindow(FALSE);
     m_cancelButton.EnableWindow(FALSE);
+    CreateSideViews();
     auto backgroundView = std::make_unique<CViewBackGroundImages>();
     if (backgroundView->Create(nullptr, nullptr, WS_CHILD, CRect(), this, CViewBackGroundImages::kId))
         m_backgroundView = backgroundView.release(); // from here its window owns it
@@ -315,7 +335,45 @@ void CEditToolPanel::OnSize(UINT type, int cx, int cy)
         m_backgroundView->SetWindowPos(nullptr, 3, top, cx - 6, std::max(0, cy - 80 - top), SWP_NOZORDER);
     }
     LayoutRows();
+    LayoutSideViews(cx, cy);
     Redraw();
+}
+
+void CEditToolPanel::CreateSideViews()
+{
+    // Their windows own the views from their creation on.
+    auto frameView = std::make_unique<CViewPhotoFrame>();
+    if (!frameView->Create(nullptr, nullptr, WS_CHILD, CRect(), this, CViewPhotoFrame::kId))
+        return;
+    m_frameView = frameView.release();
+    m_frameView->OnInitialUpdate();
+    auto tipsView = std::make_unique<CViewPicTips>();
+    if (!tipsView->Create(nullptr, nullptr, WS_CHILD, CRect(), this, CViewPicTips::kId))
+        return;
+    m_tipsView = tipsView.release();
+    m_tipsView->OnInitialUpdate();
+    auto resizeView = std::make_unique<CViewResize>();
+    if (!resizeView->Create(CViewResize::IDD, this))
+        return;
+    resizeView->ShowWindow(SW_HIDE);
+    resizeView->SetApplyButton(&m_applyButton);
+    m_resizeView = std::move(resizeView);
+}
+
+void CEditToolPanel::LayoutSideViews(int cx, int cy)
+{
+    const int cancelBottom = PlaceOf(m_cancelButton).bottom;
+    if (m_resizeView) {
+        const int top = cy - (cy - cancelBottom) * 7 / 8;
+        const int bottom = cancelBottom + cy - top;
+        m_resizeView->SetWindowPos(nullptr, 30, top, cx - 35, bottom - top, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    LayoutFrameControls(cx, cy);
+    if (m_tipsView) {
+        // Where the background tool's file button would be, and 20 pixels below it.
+        const int top = cancelBottom + 20 + PlaceOf(m_cancelButton).Height() + 20;
+        m_tipsView->SetWindowPos(nullptr, 3, top, cx - 6, std::max(0, cy - 40 - top), SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 }
 
 void CEditToolPanel::Redraw()
@@ -362,16 +420,38 @@ void CEditToolPanel::CloseToolPage()
     for (CWnd* hidden : std::initializer_list<CWnd*>{
              &m_cropEdgesBox, &m_angleText, &m_applyButton, &m_cancelButton, &m_backgroundButton})
         ShowControl(*hidden, FALSE);
+    if (m_resizeView)
+        m_resizeView->ShowWindow(SW_HIDE);
+    if (m_frameView) {
+        m_frameView->ShowWindow(SW_HIDE);
+        m_frameView->ClearFrames();
+    }
+    for (CWnd* hidden : std::initializer_list<CWnd*>{&m_framePages, &m_fillColorButton, &m_moreFramesButton})
+        ShowControl(*hidden, FALSE);
+    if (m_tipsView) {
+        m_tipsView->ShowWindow(SW_HIDE);
+        m_tipsView->ClearTip();
+    }
     if (m_backgroundView) {
         m_backgroundView->ClearTiles();
         m_backgroundView->ShowWindow(SW_HIDE);
     }
 }
 
-void CEditToolPanel::SetResizeSource(int, int) {}
-
-void CEditToolPanel::GetResizeTarget(int* size, int*) const
+void CEditToolPanel::SetResizeSource(int width, int height)
 {
+    if (!m_resizeView)
+        return;
+    m_resizeView->SetPictureSize(width, height);
+    m_resizeView->ShowWindow(SW_SHOW);
+}
+
+void CEditToolPanel::GetResizeTarget(int* size, int* fillAndCrop) const
+{
+    if (m_resizeView) {
+        m_resizeView->GetTargetSize(size, fillAndCrop);
+        return;
+    }
     size[0] = 0;
     size[1] = 0;
 }
@@ -425,6 +505,8 @@ void CEditToolPanel::BeginToolPage()
     for (CWnd* hidden : std::initializer_list<CWnd*>{&m_saveButton, &m_saveAsButton, &m_undoButton, &m_redoButton})
         hidden->ShowWindow(SW_HIDE);
     m_rows[0].slider.ShowWindow(SW_HIDE);
+    if (m_resizeView)
+        m_resizeView->ShowWindow(SW_HIDE);
 }
 
 void CEditToolPanel::ShowActionButtons()
@@ -456,11 +538,19 @@ void CEditToolPanel::OnCrop()
     SelectTool(kEditToolCrop);
     BeginToolPage();
     GetParent()->SendMessage(WM_EDIT_TOOL, kEditToolCrop, 0);
+    ShowTip(kCropTip);
 }
 
 void CEditToolPanel::OnResize()
 {
-    // The resize options view that this tool shows comes with its own work; without it the tool does nothing.
+    if (!m_resizeView)
+        return;
+    SelectTool(kEditToolResize);
+    m_resizeView->SuspendCoupling(TRUE);
+    GetParent()->SendMessage(WM_EDIT_TOOL, kEditToolResize, 0);
+    BeginToolPage();
+    m_resizeView->LoadSettings();
+    m_resizeView->ShowWindow(SW_SHOW);
 }
 
 void CEditToolPanel::OnAdjustAngle()
@@ -476,7 +566,17 @@ void CEditToolPanel::OnRedEye()
 {
     SelectTool(kEditToolRedEye);
     GetParent()->SendMessage(WM_EDIT_TOOL, kEditToolRedEye, 0);
+    ShowTip(kRedEyeTip);
     BeginToolPage();
+}
+
+void CEditToolPanel::ShowTip(UINT bitmap)
+{
+    if (!m_tipsView)
+        return;
+    m_tipsView->SetTipBitmap(bitmap);
+    m_tipsView->ShowWindow(SW_SHOW);
+    m_tipsView->Invalidate();
 }
 
 void CEditToolPanel::OnBackground()
@@ -484,6 +584,7 @@ void CEditToolPanel::OnBackground()
     SelectTool(kEditToolBackground);
     GetParent()->SendMessage(WM_EDIT_TOOL, kEditToolBackground, 0);
     BeginToolPage();
+    ShowTip(kBackgroundTip);
 }
 
 void CEditToolPanel::OnUndo()
@@ -500,6 +601,8 @@ void CEditToolPanel::OnRedo()
 
 void CEditToolPanel::OnApplyTool()
 {
+    if (m_tool == kEditToolResize && (!m_resizeView || !m_resizeView->ValidateAndSave()))
+        return;
     ShowActionButtons();
     GetParent()->SendMessage(WM_FINISH_EDIT_TOOL, 1, 0);
 }

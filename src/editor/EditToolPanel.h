@@ -10,11 +10,17 @@
 #include "Button.h"
 #include "Dialog.h"
 #include "EditTool.h"
+#include "FlatStyleComboBox.h"
 #include "Gdi.h"
 #include "HoverButton.h"
 #include "Static.h"
 
+#include <memory>
+
 class CPictureEditor;
+class CViewPhotoFrame;
+class CViewPicTips;
+class CViewResize;
 class CViewBackGroundImages;
 
 class CEditToolPanel : public CDialog {
@@ -38,7 +44,7 @@ public:
     void ResetToolPage(BOOL enable);
     // A tool page ended: the panel back to its tool column.
     void CloseToolPage();
-    // The resize tool's side view is not built yet: the source is taken and the target stays (0, 0).
+    // The resize tool's side view gets the picture's size and gives the size to resize to.
     void SetResizeSource(int width, int height);
     void GetResizeTarget(int* size, int* fillAndCrop) const;
     void EnableApply(BOOL enable);
@@ -50,6 +56,10 @@ public:
     // the chooser holds the pictures of the program folder's "Backgrounds".
     void ShowBackgroundButton(BOOL show);
     int GetTool() const { return m_tool; }
+    CViewResize* GetResizeView() const { return m_resizeView.get(); }
+    // The frame chooser; null when it could not be made.
+    CViewPhotoFrame* GetFrameView() const { return m_frameView; }
+    CViewPicTips* GetTipsView() const { return m_tipsView; }
     // The background chooser side view; null when it could not be made.
     CViewBackGroundImages* GetBackgroundView() const { return m_backgroundView; }
 
@@ -60,6 +70,9 @@ public:
     void OnResize();
     void OnAdjustAngle();
     void OnRedEye();
+    void OnArtFrame();
+    // The frame folder gained files (after downloads): the chooser adds them and the page list follows.
+    void OnFramesChanged();
     void OnBackground();
     void OnUndo();
     void OnRedo();
@@ -101,6 +114,9 @@ protected:
     void OnSaveAs();
     void OnChooseBackground();
     void OnBackToBrowsing();
+    void OnFillColor();
+    void OnMoreFrames();
+    void OnFramePageCloseUp();
 
     DECLARE_MESSAGE_MAP()
 
@@ -131,8 +147,16 @@ private:
     int ValueLimit(int index) const;
     void NotifyAdjustment();
     void ShowTurnButtons(BOOL show);
+    // The side views, children of the panel; a view that cannot be made leaves its tools without it.
+    void CreateSideViews();
+    void LayoutSideViews(int cx, int cy);
     void ShowRows(int count);
     void SendTurn(UINT message);
+    // The tips view with the tool's picture, shown; nothing without the view.
+    void ShowTip(UINT bitmap);
+    // The count entry and one entry a page; the first entry selected.
+    void FillFramePageList();
+    void LayoutFrameControls(int cx, int cy);
     void Redraw();
 
     CPictureEditor* m_editor = nullptr;
@@ -162,4 +186,11 @@ private:
     ValueRow m_rows[3];
     CStatic m_angleText;
     CButton m_cropEdgesBox;
+    std::unique_ptr<CViewResize> m_resizeView;
+    CFlatStyleComboBox m_framePages;
+    CHoverButton m_fillColorButton;
+    CHoverButton m_moreFramesButton;
+    // Owned by their windows, children of the panel.
+    CViewPhotoFrame* m_frameView = nullptr;
+    CViewPicTips* m_tipsView = nullptr;
 };

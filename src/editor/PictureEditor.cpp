@@ -6,6 +6,7 @@
 #include "FileDialog.h"
 #include "MessageDlg.h"
 #include "StringTable.h"
+#include "ViewPhotoFrame.h"
 #include "WinUser.h"
 
 #include <algorithm>
@@ -26,6 +27,16 @@ constexpr int kTurnCropInside = 0;
 SIZE UsableSize(const CRect& area)
 {
     return {area.Width() - 2 * CMltImageEntity::kAreaInset, area.Height() - 2 * CMltImageEntity::kAreaInset};
+}
+
+void DrawDottedOutline(CDC& dc, const RECT& rect, COLORREF colour)
+{
+    CPen pen(PS_DOT, 1, colour);
+    CPen* oldPen = dc.SelectObject(&pen);
+    CGdiObject* oldBrush = dc.SelectStockObject(HOLLOW_BRUSH);
+    dc.Rectangle(&rect);
+    dc.SelectObject(oldBrush);
+    dc.SelectObject(oldPen);
 }
 
 class CWaitCursorScope {
@@ -81,6 +92,9 @@ void CPictureEditor::StartTool(int tool)
         break;
     case kEditToolAngle:
     case kEditToolRotate:
+        StartZoomLockedPreview();
+        break;
+    case kEditToolArtFrame:
         StartZoomLockedPreview();
         break;
     case kEditToolBackground:
@@ -224,6 +238,22 @@ void CPictureEditor::OnAngleChanged(const float* angle)
     RedrawView();
 }
 
+void CPictureEditor::OnFrameChosen()
+{
+    if (!m_preview || m_tool != kEditToolArtFrame)
+        return;
+    m_preview->GetDrawRect(&m_toolRect);
+    if (m_panel)
+        m_panel->EnableApply(ChosenFrame() != nullptr);
+    RedrawView();
+}
+
+CxImage* CPictureEditor::ChosenFrame() const
+{
+    CViewPhotoFrame* frames = m_panel ? m_panel->GetFrameView() : nullptr;
+    return frames ? frames->GetSelectedFrameImage() : nullptr;
+}
+
 BOOL CPictureEditor::TurnPreview(Turn turn)
 {
     if (!m_preview || (m_tool != kEditToolAngle && m_tool != kEditToolRotate))
@@ -275,6 +305,9 @@ void CPictureEditor::FinishTool(BOOL apply)
         break;
     case kEditToolAngle:
         FinishAngle(applied);
+        break;
+    case kEditToolArtFrame:
+        FinishFrame(applied);
         break;
     case kEditToolBackground:
         FinishBackground(applied);
@@ -359,6 +392,20 @@ void CPictureEditor::FinishAngle(BOOL apply)
         if (!m_preview || !m_panel)
             return;
         m_preview->RotateByAngle(m_panel->m_angle, m_panel->IsCropEdgesChecked() ? kTurnCropInside : kTurnKeepWhole);
+    });
+}
+
+void CPictureEditor::FinishFrame(BOOL apply)
+{
+    FinishWith(apply, [this] {
+        CxImage* frame = ChosenFrame();
+        if (!m_preview || !frame)
+            return;
+        RECT drawn{};
+        m_preview->GetDrawRect(&drawn);
+        const RGBQUAD colour = m_panel ? m_panel->m_editColor : RGBQUAD{};
+        m_preview->FrameIn(frame, m_toolRect.left - drawn.left, m_toolRect.top - drawn.top,
+            m_toolRect.right - drawn.left, m_toolRect.bottom - drawn.top, colour);
     });
 }
 
@@ -532,6 +579,44 @@ void CPictureEditor::Paint(CDC& dc, const CRect& area)
     entity->DrawZoomed(dc.GetSafeHdc(), &area, FALSE, m_rescale);
     m_rescale = FALSE;
     PaintCanvas(dc);
+    if (m_tool == kEditToolArtFrame && !CRect(m_toolRect).IsRectEmpty())
+        PaintArtFrame(dc);
+}
+
+void CPictureEditor::PaintArtFrame(CDC& dc)
+{
+    const CRect frameRect(std::min(m_toolRect.left, m_toolRect.right), std::min(m_toolRect.top, m_toolRect.bottom),
+        std::max(m_toolRect.left, m_toolRect.right), std::max(m_toolRect.top, m_toolRect.bottom));
+    RECT drawn{};
+    GetEditImageEntity()->GetDrawRect(&drawn);
+    const COLORREF editColour = RGB(m_panel ? m_panel->m_editColor.rgbRed : 0,
+        m_panel ? m_panel->m_editColor.rgbGreen : 0, m_panel ? m_panel->m_editColor.rgbBlue : 0);
+    // The part of the window beyond the picture, as four bands.
+    const CRect picture(drawn);
+    const CRect bands[] = {
+        CRect(frameRect.left, frameRect.top, frameRect.right, std::min(frameRect.bottom, picture.top)),
+        CRect(frameRect.left, std::max(frameRect.top, picture.bottom), frameRect.right, frameRect.bottom),
+        CRect(frameRect.left, frameRect.top, std::min(frameRect.right, picture.left), frameRect.bottom),
+        CRect(std::max(frameRect.left, picture.right), frameRect.top, frameRect.right, frameRect.bottom),
+    };
+    for (const CRect& band : bands) {
+        if (!band.IsRectEmpty())
+            dc.FillSolidRect(&band, editColour);
+    }
+    if (const CxImage* frame = ChosenFrame()) {
+        CDC memory;
+        CBitmap bitmap;
+        const int width = static_cast<int>(frame->GetWidth());
+        const int height = static_cast<int>(frame->GetHeight());
+        if (memory.CreateCompatibleDC(&dc) && bitmap.CreateCompatibleBitmap(&dc, width, height)) {
+            CBitmap* old = memory.SelectObject(&bitmap);
+            frame->Stretch(memory.GetSafeHdc(), 0, 0, width, height);
+            dc.TransparentBlt(frameRect.left, frameRect.top, frameRect.Width(), frameRect.Height(), &memory, 0, 0,
+                width, height, RGB(255, 255, 255));
+            memory.SelectObject(old);
+        }
+    }
+    DrawDottedOutline(dc, frameRect, RGB(255, 0, 0));
 }
 
 void CPictureEditor::PictureChanged()

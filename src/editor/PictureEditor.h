@@ -55,6 +55,8 @@ public:
     void StartTool(int tool);
     void FinishTool(BOOL apply);
     void OnAngleChanged(const float* angle);
+    // The frame chooser's choice changed (WM_EDIT_FRAME_CHOSEN): the art frame tool frames the whole picture.
+    void OnFrameChosen();
     // The panel's values: brightness and contrast; blue, green and red.
     void PreviewBrightness(const int* values);
     void PreviewColorBalance(const int* values);
@@ -104,9 +106,10 @@ public:
     // The system cursor over the point with the background tool: the move or size cursor of the cut-out frame or
     // selection rectangle band under it, else (and while a touch-up is open) the arrow.
     LPCTSTR CursorAt(POINT point);
-    // Whether a right press at the point offers the selection rectangle's menu (extract, cancel rectangle) or the
-    // cut-out's (edit, delete); a press on a cut-out selects it.
-    enum class CanvasMenu { None, Rectangle, Foreground };
+    // Whether a right press at the point offers the selection rectangle's menu (extract, cancel rectangle), the
+    // cut-out's (edit, delete) or the edited picture's own (apply, rotate, wallpaper, ...); a press on a cut-out
+    // selects it.
+    enum class CanvasMenu { None, Rectangle, Foreground, Picture };
     CanvasMenu MenuAt(POINT point);
     // The cut-out of the region around the selection rectangle starts on the worker; a cut under way is stopped.
     // The cut-out joins the canvas when its cut arrives; a cut that ran out of memory tells the user and leaves
@@ -157,11 +160,18 @@ private:
     void FinishCrop(BOOL apply);
     void FinishResize(BOOL apply);
     void FinishAngle(BOOL apply);
+    void FinishFrame(BOOL apply);
     void FinishBackground(BOOL apply);
     void FinishComposition(BOOL apply);
     // The common shape: Apply pushes the undo state, runs the work and adopts the preview; Cancel drops it.
     void FinishWith(BOOL apply, const std::function<void()>& work);
     void AdoptPreview();
+
+    // The chosen frame over the tool rectangle, its white inside showing the picture, the rest of the rectangle
+    // in the editor colour.
+    void PaintArtFrame(CDC& dc);
+    // The frame chooser's chosen frame; null without one.
+    CxImage* ChosenFrame() const;
 
     // The adjustment previewed on the view-sized copy.
     void PreviewAdjustment(const PictureAdjustment& adjustment);

@@ -188,18 +188,21 @@ LPCTSTR CPictureEditor::CursorAt(POINT point)
 
 CPictureEditor::CanvasMenu CPictureEditor::MenuAt(POINT point)
 {
-    if (m_tool != kEditToolBackground)
-        return CanvasMenu::None;
-    if (CForegroundObject* hit = ForegroundAt(point)) {
-        SelectForeground(hit);
-        m_selectedRect = hit->Frame();
-        RedrawView();
-        return CanvasMenu::Foreground;
+    if (m_tool == kEditToolBackground) {
+        if (CForegroundObject* hit = ForegroundAt(point)) {
+            SelectForeground(hit);
+            m_selectedRect = hit->Frame();
+            RedrawView();
+            return CanvasMenu::Foreground;
+        }
+        // Beside a drawn rectangle the press offers nothing: the rectangle is what the user works on.
+        if (m_rectDrawn) {
+            const bool onRectangle
+                = CForegroundObject::HitTest(NormalizedRect(m_toolRect), point.x, point.y) == kHitBody;
+            return onRectangle && !IsCutting() ? CanvasMenu::Rectangle : CanvasMenu::None;
+        }
     }
-    if (m_rectDrawn && !IsCutting()
-        && CForegroundObject::HitTest(NormalizedRect(m_toolRect), point.x, point.y) == kHitBody)
-        return CanvasMenu::Rectangle;
-    return CanvasMenu::None;
+    return CRect(EditedDrawRect()).PtInRect(point) ? CanvasMenu::Picture : CanvasMenu::None;
 }
 
 // --- Cut-outs.

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -34,26 +33,9 @@ int CoveringJpegScale(int width, int height, SIZE wanted)
     return scale;
 }
 
-void TurnRowsOver(CxImage& picture)
-{
-    const int height = static_cast<int>(picture.GetHeight());
-    const auto rowBytes
-        = static_cast<size_t>(PaddedRowBytes(static_cast<int>(picture.GetWidth()), picture.GetBpp() / 8));
-    std::vector<BYTE> row(rowBytes);
-    for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
-        BYTE* upper = picture.GetBits(static_cast<DWORD>(top));
-        BYTE* lower = picture.GetBits(static_cast<DWORD>(bottom));
-        std::memcpy(row.data(), upper, rowBytes);
-        std::memcpy(upper, lower, rowBytes);
-        std::memcpy(lower, row.data(), rowBytes);
-    }
-}
-
-// Our decoder straight into the picture's memory. It writes rows from the top, where a bitmap keeps them from the
-// bottom, so the picture comes out upside down: the caller turns it over once it is at its size, which moves
-// fewer rows. False when the bytes are no frame this way takes (the image library then reads them).
-bool DecodeJpegReducedUpsideDown(
-    std::span<const BYTE> bytes, const WantedPictureSize& wantedOf, CxImage& picture, SIZE& wanted)
+// Our decoder straight into the picture's memory, rows upward from the top one since a bitmap keeps them from the
+// bottom. False when the bytes are no frame this way takes (the image library then reads them).
+bool DecodeJpegReduced(std::span<const BYTE> bytes, const WantedPictureSize& wantedOf, CxImage& picture, SIZE& wanted)
 {
     CJpegMemoryStream stream;
     CJpegDecoder decoder;
@@ -75,11 +57,13 @@ bool DecodeJpegReducedUpsideDown(
     const int divisor = 1 << (scale - 1);
     const int outWidth = (width + divisor - 1) / divisor;
     const int outHeight = (height + divisor - 1) / divisor;
-    picture = CxImage(
+    // Every pixel is decoded into it, so it is not cleared first.
+    picture = CxImage::ForOverwrite(
         static_cast<DWORD>(outWidth), static_cast<DWORD>(outHeight), static_cast<DWORD>(8 * channels), kImageTypeJpg);
     return picture.IsValid()
-        && decoder.SetDestination(picture.GetBits(0), PaddedRowBytes(outWidth, channels), outWidth, outHeight, channels,
-               JpegColourOfChannels(channels), 0, 8, scale)
+        && decoder.SetDestination(picture.GetBits(static_cast<DWORD>(outHeight - 1)),
+               -PaddedRowBytes(outWidth, channels), outWidth, outHeight, channels, JpegColourOfChannels(channels), 0, 8,
+               scale)
         == kJpegOk
         && decoder.ReadData() == kJpegOk;
 }
@@ -90,8 +74,7 @@ int DecodePictureAtSize(std::span<const BYTE> bytes, DWORD imageType, const Want
 {
     CxImage picture;
     SIZE wanted{};
-    const bool upsideDown = DecodeJpegReducedUpsideDown(bytes, wantedOf, picture, wanted);
-    if (!upsideDown) {
+    if (!DecodeJpegReduced(bytes, wantedOf, picture, wanted)) {
         picture = CxImage();
         if (bytes.size() > static_cast<size_t>(UINT32_MAX)
             || !picture.Decode(bytes.data(), static_cast<DWORD>(bytes.size()), imageType) || !picture.IsValid())
@@ -109,8 +92,6 @@ int DecodePictureAtSize(std::span<const BYTE> bytes, DWORD imageType, const Want
             return ENOMEM;
         picture = std::move(resized);
     }
-    if (upsideDown)
-        TurnRowsOver(picture);
     out = std::move(picture);
     return 0;
 }

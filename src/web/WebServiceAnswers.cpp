@@ -60,6 +60,24 @@ void ReadFriendList(XmlRpcVariant& answer, std::vector<FriendInfo>& friends)
     });
 }
 
+void ReadFrameGroups(XmlRpcVariant& answer, std::vector<FrameGroupRecord>& groups)
+{
+    AppendEach(answer, groups, [](XmlRpcVariant& element, FrameGroupRecord& group) {
+        group.name = AnswerText(element.member("frmname"), FramePhotoRecord::kTextLength);
+        group.id = element.member("frmid").asDouble();
+    });
+}
+
+void ReadFramePhotos(XmlRpcVariant& answer, std::vector<FramePhotoRecord>& frames)
+{
+    AppendEach(answer, frames, [](XmlRpcVariant& element, FramePhotoRecord& frame) {
+        frame.id = element.member("frmpid").asDouble();
+        frame.name = AnswerText(element.member("fpname"), FramePhotoRecord::kTextLength);
+        frame.previewUrl = AnswerText(element.member("fppvurl"), FramePhotoRecord::kTextLength);
+        frame.pictureUrl = AnswerText(element.member("fpurl"), FramePhotoRecord::kTextLength);
+    });
+}
+
 void ReadFriendAlbums(XmlRpcVariant& answer, std::vector<WebAlbumInfo>& albums)
 {
     AppendEach(answer, albums, [](XmlRpcVariant& element, WebAlbumInfo& album) {

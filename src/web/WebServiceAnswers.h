@@ -6,6 +6,7 @@
 
 #include "CString.h"
 #include "FaceDataRecords.h"
+#include "FrameRecords.h"
 #include "FriendRecords.h"
 #include "TransferRecords.h"
 #include "WebAlbumRecords.h"
@@ -24,6 +25,9 @@ void ReadAlbumList(XmlRpc::XmlRpcVariant& answer, std::vector<WebAlbumInfo>& alb
 // getwebpics and getfriendwebpics: the total and one page of pictures.
 void ReadWebPicturePage(XmlRpc::XmlRpcVariant& answer, std::vector<WebPictureInfo>& pictures, std::int32_t& total);
 void ReadFriendList(XmlRpc::XmlRpcVariant& answer, std::vector<FriendInfo>& friends);
+// getframelist and getframephotos: the frame groups, and the frames of one group.
+void ReadFrameGroups(XmlRpc::XmlRpcVariant& answer, std::vector<FrameGroupRecord>& groups);
+void ReadFramePhotos(XmlRpc::XmlRpcVariant& answer, std::vector<FramePhotoRecord>& frames);
 void ReadFriendAlbums(XmlRpc::XmlRpcVariant& answer, std::vector<WebAlbumInfo>& albums);
 // getfriendalbumpics for the album view: the total and one page of web ids, storage numbers and suffixes.
 void ReadFriendAlbumPage(XmlRpc::XmlRpcVariant& answer, std::vector<WebPictureInfo>& pictures, std::int32_t& total);

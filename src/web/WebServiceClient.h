@@ -9,6 +9,7 @@
 // the running call at once and fails every later one.
 
 #include "FaceDataRecords.h"
+#include "FrameRecords.h"
 #include "FriendRecords.h"
 #include "TransferRecords.h"
 #include "WebAlbumRecords.h"
@@ -105,6 +106,9 @@ public:
     int GetScoreNumber(std::int32_t& points);
     // A range of picture web id numbers for the catalogue to give out; written only by a completed call.
     int GetGidScope(std::int32_t count, std::int32_t& from, std::int32_t& to);
+    // The frame groups the service offers, and the frames of one group; no sign-in needed.
+    int GetFrameList(std::vector<FrameGroupRecord>& groups);
+    int GetFramePhotos(double groupId, std::vector<FramePhotoRecord>& frames);
     // Reports the program's running times.
     int RunNotify(const UsageLogRecord& record);
 

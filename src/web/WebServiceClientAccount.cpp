@@ -17,6 +17,13 @@
 
 using XmlRpc::XmlRpcVariant;
 
+namespace {
+
+// The frame list's own version text, older than the protocol's.
+constexpr const char* kFrameListVersion = "2.06.0.0";
+
+} // namespace
+
 int CWebServiceClient::LoginWithPassword(const CString& userName, const CString& password)
 {
     g_loginUserName = userName;
@@ -132,6 +139,22 @@ int CWebServiceClient::GetGidScope(std::int32_t count, std::int32_t& from, std::
         from = scope.from;
         to = scope.to;
     });
+}
+
+int CWebServiceClient::GetFrameList(std::vector<FrameGroupRecord>& groups)
+{
+    XmlRpcVariant params;
+    params.member("ver") = std::string(kFrameListVersion);
+    return Call("getframelist", params, FaultRoute::LogOnly,
+        [&groups](XmlRpcVariant& answer) { ReadFrameGroups(answer, groups); });
+}
+
+int CWebServiceClient::GetFramePhotos(double groupId, std::vector<FramePhotoRecord>& frames)
+{
+    XmlRpcVariant params;
+    params.member("frmid") = groupId;
+    return Call("getframephotos", params, FaultRoute::LogOnly,
+        [&frames](XmlRpcVariant& answer) { ReadFramePhotos(answer, frames); });
 }
 
 int CWebServiceClient::RunNotify(const UsageLogRecord& record)

@@ -1817,15 +1817,17 @@ QImage EditorActionStrip(const QString& label, bool primary, int width = 76, int
     });
 }
 
-// A turn button: a square picture turned or mirrored as the button does, with the arrow of the turn.
-QImage EditorTurnStrip(int kind)
+// A turn button: a square picture turned or mirrored as the button does, with the arrow of the turn; drawn for
+// 36 pixels and scaled to the side asked.
+QImage EditorTurnStrip(int kind, int side = 36, const QColor& back = kEditorPanelBack)
 {
-    return Strip(36, 36, 4, kEditorPanelBack, [&](QPainter& painter, const QRectF& frame, int state) {
+    return Strip(side, side, 4, back, [&](QPainter& painter, const QRectF& frame, int state) {
         const QRectF body = frame.adjusted(1.5, 1.5, -1.5, -1.5);
         PaintEditorPlate(painter, body, state);
         const QColor ink = state == 3 ? kEditorDisabledInk : kEditorInk;
         painter.save();
         painter.translate(body.center() + QPointF(0, state == 2 ? 1 : 0));
+        painter.scale(side / 36.0, side / 36.0);
         painter.setPen(QPen(ink, 1.4));
         painter.setBrush(QColor(0xD6, 0xE6, 0xFA));
         painter.drawRect(QRectF(-7, -7, 14, 14));
@@ -1863,6 +1865,83 @@ QImage EditorStepStrip(bool plus)
         if (plus)
             painter.drawLine(centre - QPointF(0, 4), centre + QPointF(0, 4));
     });
+}
+
+// A tip of the editor's tips view: a small photograph (sky, hill, sun, a face) with what the tool draws over it,
+// and the help text below.
+QImage EditorTipPicture(const QString& help, const std::function<void(QPainter&, const QRectF&)>& overlay)
+{
+    QImage image = NewImage(180, 176, kEditorPanelBack);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const QRectF photo(10, 8, 160, 110);
+    QLinearGradient sky(photo.topLeft(), photo.bottomLeft());
+    sky.setColorAt(0, QColor(0x8C, 0xC4, 0xEE));
+    sky.setColorAt(1, QColor(0xD8, 0xEC, 0xFA));
+    painter.fillRect(photo, sky);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0xF6, 0xC4, 0x3C));
+    painter.drawEllipse(QPointF(photo.right() - 28, photo.top() + 24), 11, 11);
+    QPainterPath hill;
+    hill.moveTo(photo.left(), photo.bottom());
+    hill.cubicTo(
+        photo.left() + 40, photo.top() + 55, photo.left() + 100, photo.top() + 70, photo.right(), photo.top() + 60);
+    hill.lineTo(photo.bottomRight());
+    hill.closeSubpath();
+    painter.setBrush(QColor(0x5E, 0x9E, 0x4A));
+    painter.drawPath(hill);
+    // A face, whose eyes the red-eye tip marks.
+    painter.setBrush(QColor(0xF2, 0xCF, 0xB0));
+    painter.drawEllipse(QPointF(photo.left() + 52, photo.top() + 58), 20, 24);
+    painter.setBrush(QColor(0xC8, 0x28, 0x28));
+    painter.drawEllipse(QPointF(photo.left() + 44, photo.top() + 52), 3, 3);
+    painter.drawEllipse(QPointF(photo.left() + 60, photo.top() + 52), 3, 3);
+    painter.setPen(QPen(QColor(0x9A, 0xA4, 0xB0), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(photo.adjusted(-0.5, -0.5, 0.5, 0.5));
+    overlay(painter, photo);
+    painter.setPen(kText);
+    painter.setFont(SkinFont(12, false));
+    painter.drawText(QRectF(8, 124, 164, 50), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, help);
+    return image;
+}
+
+// The tips of the crop, red-eye and background tools.
+void SaveEditorTips()
+{
+    const auto text = [](const char* utf8) { return QString::fromUtf8(utf8); };
+    const QPen dotted(QColor(0xFF, 0xFF, 0xFF), 1.5, Qt::DashLine);
+    Save(EditorTipPicture(
+             text("\u62D6\u52A8\u865A\u7EBF\u6846\u548C\u5B83\u7684\u8FB9\u89D2,\n\u6846\u4F4F\u8981"
+                  "\u4FDD\u7559\u7684\u90E8\u5206,\n\u7136\u540E\u70B9\u51FB\u201C\u5E94\u7528\u201D\u3002"),
+             [&](QPainter& painter, const QRectF& photo) {
+                 const QRectF kept(photo.left() + 24, photo.top() + 22, 90, 70);
+                 QPainterPath outside;
+                 outside.addRect(photo);
+                 outside.addRect(kept);
+                 painter.fillPath(outside, QColor(0, 0, 0, 90));
+                 painter.setPen(dotted);
+                 painter.drawRect(kept);
+             }),
+        "editor_tip_crop.png"); // 拖动虚线框和它的边角,框住要保留的部分,然后点击“应用”。
+    Save(EditorTipPicture(text("\u5728\u7EA2\u773C\u4E0A\u62D6\u51FA\u4E00\u4E2A\u65B9\u6846,\n\u7136\u540E"
+                               "\u70B9\u51FB\u201C\u5E94\u7528\u201D\u3002"),
+             [&](QPainter& painter, const QRectF& photo) {
+                 painter.setPen(dotted);
+                 painter.setBrush(Qt::NoBrush);
+                 painter.drawRect(QRectF(photo.left() + 36, photo.top() + 45, 32, 14));
+             }),
+        "editor_tip_red_eye.png"); // 在红眼上拖出一个方框,然后点击“应用”。
+    Save(EditorTipPicture(
+             text("\u6846\u4F4F\u8981\u4FDD\u7559\u7684\u4EBA\u6216\u7269,\n\u62A0\u51FA\u540E"
+                  "\u9009\u62E9\u65B0\u7684\u80CC\u666F,\n\u7136\u540E\u70B9\u51FB\u201C\u5E94\u7528\u201D\u3002"),
+             [&](QPainter& painter, const QRectF& photo) {
+                 painter.setPen(dotted);
+                 painter.setBrush(Qt::NoBrush);
+                 painter.drawRect(QRectF(photo.left() + 26, photo.top() + 28, 52, 62));
+             }),
+        "editor_tip_background.png"); // 框住要保留的人或物,抠出后选择新的背景,然后点击“应用”。
 }
 
 void SaveEditorSkin()
@@ -1905,6 +1984,77 @@ void SaveEditorSkin()
     Save(EditorTurnStrip(3), "editor_mirror.png");
     Save(EditorStepStrip(true), "editor_plus.png");
     Save(EditorStepStrip(false), "editor_minus.png");
+    Save(EditorActionStrip(text("\u586B\u5145\u989C\u8272"), false), "editor_fill_colour.png"); // 填充颜色
+    SaveEditorTips();
+    Save(EditorActionStrip(text("\u66F4\u591A\u76F8\u6846..."), false), "editor_more_frames.png"); // 更多相框...
+    // The frame download dialog's buttons.
+    Save(ButtonStrip(text(">"), false, 38, 22), "frames_add_selected.png");
+    Save(ButtonStrip(text(">>"), false, 38, 22), "frames_add_all.png");
+    Save(ButtonStrip(text("<"), false, 38, 22), "frames_remove.png");
+    Save(ButtonStrip(text("<<"), false, 38, 22), "frames_clear.png");
+    Save(ButtonStrip(text("\u4E0B\u8F7D"), true, 38, 22), "frames_download.png"); // 下载
+}
+
+// The information bar under the thumbnails: its seven small buttons (the turns as the editor draws them, keep a
+// pin, clear a cross, add a plus) and the three pieces of the frame around the selection mosaic.
+void SaveInfoBarSkin()
+{
+    const QColor barBack(249, 249, 249);
+    constexpr int kSide = 24;
+    Save(EditorTurnStrip(0, kSide, barBack), "infobar_turn_left.png");
+    Save(EditorTurnStrip(1, kSide, barBack), "infobar_turn_right.png");
+    Save(EditorTurnStrip(2, kSide, barBack), "infobar_flip.png");
+    Save(EditorTurnStrip(3, kSide, barBack), "infobar_mirror.png");
+    const auto glyphStrip = [&](const std::function<void(QPainter&)>& glyph) {
+        return Strip(kSide, kSide, 4, barBack, [&](QPainter& painter, const QRectF& frame, int state) {
+            const QRectF body = frame.adjusted(1.5, 1.5, -1.5, -1.5);
+            PaintEditorPlate(painter, body, state);
+            painter.save();
+            painter.translate(body.center() + QPointF(0, state == 2 ? 1 : 0));
+            painter.setPen(QPen(state == 3 ? kEditorDisabledInk : kAccent, 2, Qt::SolidLine, Qt::RoundCap));
+            painter.setBrush(Qt::NoBrush);
+            glyph(painter);
+            painter.restore();
+        });
+    };
+    Save(glyphStrip([](QPainter& painter) {
+        painter.drawEllipse(QPointF(0, -3), 3.5, 3.5);
+        painter.drawLine(QPointF(0, 0.5), QPointF(0, 7));
+    }),
+        "infobar_keep.png");
+    Save(glyphStrip([](QPainter& painter) {
+        painter.drawLine(QPointF(-5, -5), QPointF(5, 5));
+        painter.drawLine(QPointF(-5, 5), QPointF(5, -5));
+    }),
+        "infobar_clear.png");
+    Save(glyphStrip([](QPainter& painter) {
+        painter.drawLine(QPointF(-6, 0), QPointF(6, 0));
+        painter.drawLine(QPointF(0, -6), QPointF(0, 6));
+    }),
+        "infobar_add.png");
+
+    // The mosaic's frame: rounded ends five pixels wide and a middle that stretches, 70 pixels high.
+    constexpr int kEndWidth = 5;
+    constexpr int kFrameHeight = 70;
+    const QColor border(0xC3, 0xC9, 0xD1);
+    const QColor inside(0xFF, 0xFF, 0xFF);
+    const auto end = [&](bool left) {
+        QImage image = NewImage(kEndWidth, kFrameHeight, barBack);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(border, 1));
+        painter.setBrush(inside);
+        const qreal x = left ? 0.5 : -kEndWidth - 0.5;
+        painter.drawRoundedRect(QRectF(x, 0.5, 2 * kEndWidth, kFrameHeight - 1), 4, 4);
+        painter.end();
+        return image;
+    };
+    Save(end(true), "infobar_frame_left.png");
+    Save(end(false), "infobar_frame_right.png");
+    QImage middle = NewImage(1, kFrameHeight, inside);
+    middle.setPixelColor(0, 0, border);
+    middle.setPixelColor(0, kFrameHeight - 1, border);
+    Save(middle, "infobar_frame_middle.png");
 }
 
 // The face naming dialog's pictures: a green disc with a tick beside the confirmation help, and the 32 x 32
@@ -2473,6 +2623,7 @@ int main(int argc, char** argv)
         Save(middle, "caption_middle.png");
     }
     Save(CaptionCap(false), "caption_right.png");
+    SaveInfoBarSkin();
     Save(CloseStrip(), "close_button.png");
     Save(ButtonStrip(QString::fromUtf8("\u6D4F\u89C8..."), false, 75, 22), "button_browse.png"); // 浏览...
     Save(FileTypeIcon(QColor(0x2F, 0x7D, 0xD1), QStringLiteral("J")), "type_jpeg.png");

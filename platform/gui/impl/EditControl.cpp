@@ -86,10 +86,12 @@ public:
             Notify(window, EN_KILLFOCUS);
             return 0;
         case WM_SETTEXT: {
-            // A multi-line edit tells nothing of a text set from outside.
+            // The window's text first: the change notice may write another text back, which must not be
+            // overwritten by this one afterwards. A multi-line edit tells nothing of a text set from outside.
+            const LRESULT result = DefaultProcedure(window, message, wParam, lParam);
             const Quiet quiet(*this, m_multiLine);
             m_editing->SetText(lParam ? ToQString(reinterpret_cast<LPCTSTR>(lParam)) : QString());
-            return DefaultProcedure(window, message, wParam, lParam);
+            return result;
         }
         case WM_ENABLE:
             // Painted again in the new state, the owner's frame with it.

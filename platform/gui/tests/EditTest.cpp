@@ -304,6 +304,50 @@ TEST_F(EditFixture, TheLimitSelectionAndClipboardWorkAsOnTheDesktop)
     EXPECT_EQ(WORD{EN_KILLFOCUS}, parent.notifications.back());
 }
 
+// A window whose edit holds numbers up to 1000: the change notice writes the limit back into the edit.
+class CLimitingWindow : public mlt::test::CNotifiedWindow {
+public:
+    static constexpr int kEditId = 7;
+
+protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
+    {
+        if (LOWORD(wParam) == kEditId && HIWORD(wParam) == EN_CHANGE) {
+            CWnd* edit = GetDlgItem(kEditId);
+            int value = 0;
+            for (const char16_t digit : TextOf(*edit).View())
+                value = value * 10 + (digit - u'0');
+            if (value > 1000)
+                edit->SetWindowText(u"1000");
+        }
+        return CNotifiedWindow::OnCommand(wParam, lParam);
+    }
+};
+
+TEST(Edits, TextWrittenBackFromTheChangeNoticeIsWhatTheEditHoldsAndShows)
+{
+    CLimitingWindow window;
+    ASSERT_TRUE(window.CreateWindow());
+    ASSERT_TRUE(mlt::test::ActivateWindow(window));
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 200, 32), &window, CLimitingWindow::kEditId));
+    edit.SetFocus();
+    const struct {
+        const char* how;
+        std::function<void()> change;
+    } changes[] = {
+        {"typed", [&] { TypeText(edit, u"2500"); }},
+        {"typed after the limit", [&] { TypeText(edit, u"7"); }},
+        {"set from outside", [&] { edit.SetWindowText(u"2500"); }},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.how);
+        change.change();
+        EXPECT_EQ(CString(u"1000"), TextOf(edit));
+        EXPECT_EQ(u"1000", mlt::test::ShownLineEditText(edit));
+    }
+}
+
 TEST_F(EditFixture, AMultiLineEditCountsLineBreaksAsTwoCharacters)
 {
     CEdit edit;

@@ -1,5 +1,7 @@
 #include "TestPictures.h"
 
+#include <cstring>
+
 using namespace mlt::test;
 
 namespace {
@@ -106,6 +108,60 @@ TEST(Geometry, LinearResizeInterpolatesAndSuperSamplingAveragesAreas)
     EXPECT_FALSE(grown.IppResize(0, 5, kResampleLinear));
     EXPECT_FALSE(grown.IppResize(5, 5, 3));
     EXPECT_EQ(8u, grown.GetWidth());
+}
+
+TEST(Geometry, SuperSamplingByWholeFactorsGivesEachBlocksRoundedMean)
+{
+    // Whole factors take a shortcut of their own: it must agree with the mean of every block, rounding halves up,
+    // on both axes and in every channel, whichever band of rows a pixel falls in.
+    constexpr int kWidth = 1200;
+    constexpr int kHeight = 1800;
+    const CxImage picture = PatternPicture(kWidth, kHeight);
+    struct Factor {
+        int across;
+        int down;
+    };
+    for (const Factor factor : {Factor{2, 2}, Factor{3, 1}, Factor{1, 4}, Factor{5, 3}}) {
+        SCOPED_TRACE(std::to_string(factor.across) + " x " + std::to_string(factor.down));
+        CxImage shrunk;
+        ASSERT_TRUE(const_cast<CxImage&>(picture).IppResize(
+            kWidth / factor.across, kHeight / factor.down, kResampleSuperSampling, &shrunk));
+        const int blockPixels = factor.across * factor.down;
+        for (const int y : {0, kHeight / factor.down / 2, kHeight / factor.down - 1}) {
+            for (const int x : {0, 7, kWidth / factor.across - 1}) {
+                int sums[3] = {0, 0, 0};
+                for (int dy = 0; dy < factor.down; ++dy) {
+                    for (int dx = 0; dx < factor.across; ++dx) {
+                        const Rgb colour = PatternColour(x * factor.across + dx, y * factor.down + dy);
+                        sums[0] += colour.r;
+                        sums[1] += colour.g;
+                        sums[2] += colour.b;
+                    }
+                }
+                const auto mean = [blockPixels](int sum) { return (sum + blockPixels / 2) / blockPixels; };
+                const Rgb expected{mean(sums[0]), mean(sums[1]), mean(sums[2])};
+                EXPECT_EQ(expected, PixelAt(shrunk, x, y)) << x << ", " << y;
+            }
+        }
+    }
+}
+
+TEST(Geometry, AResizeIntoATargetOfTheResultsSizeOverwritesItWhole)
+{
+    // The target lends its memory: every pixel and the rows' padding must be the new picture's, not the old.
+    constexpr int kWidth = 2 * 601;
+    constexpr int kHeight = 8;
+    CxImage first = PatternPicture(kWidth, kHeight);
+    CxImage second(kWidth, kHeight, 24);
+    CxImage reused;
+    ASSERT_TRUE(first.IppResize(kWidth / 2, kHeight / 2, kResampleSuperSampling, &reused));
+    ASSERT_TRUE(second.IppResize(kWidth / 2, kHeight / 2, kResampleSuperSampling, &reused));
+    CxImage fresh;
+    ASSERT_TRUE(second.IppResize(kWidth / 2, kHeight / 2, kResampleSuperSampling, &fresh));
+    const std::size_t rowBytes = (kWidth / 2 * 3 + 3) / 4 * 4;
+    for (DWORD row = 0; row < kHeight / 2; ++row)
+        EXPECT_EQ(0, std::memcmp(fresh.GetBits(row), reused.GetBits(row), rowBytes)) << row;
+    EXPECT_EQ(0, reused.GetBits(0)[rowBytes - 1]);
 }
 
 TEST(Geometry, ResizeNeedsNoMoreMemoryThanItsPicturesTakeAndFailsWithoutThrowing)

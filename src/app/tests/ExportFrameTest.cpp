@@ -122,6 +122,7 @@ TEST_F(ExportFrame, ThePageWorksOutSizesAsTheUserTypes)
             EXPECT_EQ("320 像素", WideToUtf8(ItemText(page, Page::kNewWidthText)));
             EXPECT_EQ("240 像素", WideToUtf8(ItemText(page, Page::kNewHeightText)));
             SetItemText(page, Page::kPercentEdit, u"2500");
+            EXPECT_EQ("1000", WideToUtf8(ItemText(page, Page::kPercentEdit))) << "the largest percentage";
             EXPECT_EQ("6400 像素", WideToUtf8(ItemText(page, Page::kNewWidthText)));
             SetItemText(page, Page::kPercentEdit, u"");
             EXPECT_EQ("", WideToUtf8(ItemText(page, Page::kNewWidthText)));

@@ -85,6 +85,25 @@ TEST_F(MainFrameCommands, CommandsWhoseWindowsWaitToBeBuiltStayGreyed)
         EXPECT_TRUE(IsGreyedInMenu(frame, waiting)) << waiting;
 }
 
+TEST_F(MainFrameCommands, TheHandDrawnFaceModeTogglesAndItsMenuItemShowsIt)
+{
+    CCommandsTestFrame& frame = Open();
+    const auto checked = [&] {
+        CMenu popup;
+        popup.CreatePopupMenu();
+        popup.AppendMenu(MF_STRING, 32784, u"item");
+        UpdateMenuCommands(frame, popup, TRUE);
+        return (popup.GetMenuState(32784, MF_BYCOMMAND) & MF_CHECKED) != 0;
+    };
+    const int before = g_showFaceBoxes;
+    EXPECT_EQ(before != 0, checked());
+    Command(32784);
+    EXPECT_EQ(!before, g_showFaceBoxes);
+    EXPECT_EQ(before == 0, checked());
+    Command(32784);
+    EXPECT_EQ(before, g_showFaceBoxes);
+}
+
 TEST_F(MainFrameCommands, ActualSizeAndFitZoomAPictureViewOnly)
 {
     CCommandsTestFrame& frame = Open();

@@ -4,12 +4,21 @@
 
 #include "CommandsFrameFixture.h"
 
+#include "CatalogText.h"
 #include "DeviceImport.h"
 #include "DriveArrivals.h"
+#include "FileSystem.h"
 #include "PictureScanProgressDlg.h"
+#include "PictureScanner.h"
 #include "RecordingOpener.h"
 #include "StringTable.h"
 
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include <sys/mount.h>
 #include <unistd.h>
 
 namespace {
@@ -19,6 +28,8 @@ public:
     using CMainFrame::m_driveArrivals;
     using CMainFrame::m_favouriteRescanDone;
     using CMainFrame::m_pictureScanThread;
+    using CMainFrame::m_viewNodeId;
+    using CMainFrame::StartPictureScan;
 };
 
 class MainFrameFolderCommands : public CommandsFrameFixture {
@@ -39,6 +50,53 @@ TEST_F(MainFrameFolderCommands, ANewFolderTakesTheFirstFreeNameAndShowsAsACell)
     const CString made = PathJoin(folder, name + u" (3)");
     EXPECT_TRUE(IsFolder(made));
     EXPECT_EQ(made, WithoutTrailingSeparators(g_thumbnailPanel.GetCurrentPath())) << "the new cell is current";
+}
+
+TEST_F(MainFrameFolderCommands, RemovingFromTheAlbumTakesTheSelectionOutOfItAndNothingElse)
+{
+    constexpr UINT kRemoveFromAlbumCommand = 123;
+    const CString folder = MakeFolder(u"trip", {u"a.jpg", u"b.jpg", u"c.jpg"});
+    CDrivesTestFrame& frame = static_cast<CDrivesTestFrame&>(Open());
+    ASSERT_TRUE(ShowFolder(folder));
+    ASSERT_TRUE(mlt::test::PumpUntil([&] { return CataloguedNames(folder).size() == 3; }, kPatience));
+    const std::vector<std::pair<int, std::string>> pictures = CataloguedNames(folder);
+    AlbumRecord album{0, u"Holiday", {}, {}, {}, 0};
+    ASSERT_EQ(1, g_mainCatalog->CreateAlbum(album));
+    CString list;
+    for (const auto& picture : pictures) {
+        list += PicListItem(picture.first);
+        g_mainCatalog->Execute(
+            u"insert into PIC_ABL_RELATION (PIC_ID, ABL_ID) values (?, ?)", {picture.first, album.albumId});
+    }
+    g_mainCatalog->Execute(u"update FOLDER_INFO set F_PICLIST = ? where F_ID = ?", {list, album.albumId});
+    g_mainCatalog->LoadAlbums();
+    g_mainCatalog->LoadAlbumView(album.albumId);
+
+    // The album shown as its page shows it, with the first and the last picture selected.
+    frame.m_leftPage = kAlbumPage;
+    frame.m_viewNodeId = album.albumId;
+    g_sortDirection = 0; // a list loads while the sort direction is 0, as the reload's thread has it
+    g_thumbnailPanel.LoadAlbum(album.albumId, 0);
+    g_sortDirection = 1;
+    const std::vector<int> shown = g_thumbnailPanel.GetViewPictureIds();
+    ASSERT_EQ(3u, shown.size());
+    g_thumbnailPanel.SelectAll();
+    g_selectedItems.erase(shown[1]);
+    ASSERT_EQ(2u, g_selectedItems.size());
+
+    Command(kRemoveFromAlbumCommand);
+
+    EXPECT_EQ(std::vector<int>{shown[1]}, g_thumbnailPanel.GetViewPictureIds()) << "the removed pictures' cells went";
+    std::vector<int> related;
+    for (CSQLite3Cursor rows
+         = g_mainCatalog->Query("select PIC_ID from PIC_ABL_RELATION where ABL_ID = ?", {album.albumId});
+         !rows.AtEnd(); rows.Step())
+        related.push_back(rows.FieldInt(0));
+    EXPECT_EQ(std::vector<int>{shown[1]}, related);
+    // The pictures themselves stay, on disk and in their folder.
+    EXPECT_EQ(pictures, CataloguedNames(folder));
+    for (const auto& picture : pictures)
+        EXPECT_TRUE(PathExists(folder + u"/" + Utf8ToCString(picture.second))) << picture.second;
 }
 
 TEST_F(MainFrameFolderCommands, LocatingOnDiskOpensTheFolderThatHoldsTheFileALinkNamesOrNothing)
@@ -115,6 +173,34 @@ private:
     CString m_source;
 };
 
+TEST_F(MainFrameFolderCommands, TheScanWindowShowsAtTheMainWindowsCornerWhileAFolderScanRuns)
+{
+    const CString folder = MakeFolder(u"new", {u"a.jpg", u"b.jpg", u"c.jpg"});
+    CDrivesTestFrame& frame = static_cast<CDrivesTestFrame&>(Open());
+    // The scan holds its thread once the folder is catalogued, so that the window is seen while the scan runs.
+    std::atomic<bool> scanned = false;
+    std::atomic<bool> looked = false;
+    ASSERT_TRUE(frame.StartPictureScan([&] {
+        g_pictureScanner.ScanFolderNow(folder, 0);
+        scanned = true;
+        while (!looked)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }));
+    ASSERT_TRUE(mlt::test::PumpUntil([&] { return scanned && g_pictureScanProgressDlg.IsWindowVisible(); }, kPatience));
+    mlt::test::PumpFor(400);
+    CRect client;
+    frame.GetClientRect(&client);
+    frame.ClientToScreen(&client);
+    CRect window;
+    g_pictureScanProgressDlg.GetWindowRect(&window);
+    EXPECT_EQ(client.BottomRight(), window.BottomRight()) << "in the main window's bottom right corner";
+    mlt::test::SaveScreenshot({frame.GetSafeHwnd(), g_pictureScanProgressDlg.GetSafeHwnd()}, "main_window_scanning");
+    looked = true;
+    EXPECT_TRUE(mlt::test::PumpUntil(
+        [&] { return !frame.m_pictureScanThread.IsRunning() && !g_pictureScanProgressDlg.IsWindowVisible(); },
+        kPatience));
+}
+
 TEST_F(MainFrameFolderCommands, AMountedRemovableDriveOffersTheFirstDriveWithPicturesForImport)
 {
     m_frame = new CDrivesTestFrame;
@@ -157,9 +243,49 @@ TEST_F(MainFrameFolderCommands, AMountedRemovableDriveOffersTheFirstDriveWithPic
 
 namespace {
 
+// A folder made full or read-only by a mount over it, taken away again at the end (lazily: the folder monitor may
+// still watch it). Mounting takes the superuser; false where it is not allowed.
+class CMountOver {
+public:
+    explicit CMountOver(const CString& folder) : m_folder(WideToUtf8(folder)) {}
+    CMountOver(const CMountOver&) = delete;
+    CMountOver& operator=(const CMountOver&) = delete;
+    ~CMountOver()
+    {
+        if (m_mounted)
+            ::umount2(m_folder.c_str(), MNT_DETACH);
+    }
+
+    // An empty file system with no room left: a file of its whole size takes it.
+    bool Full()
+    {
+        m_mounted = ::mount("tmpfs", m_folder.c_str(), "tmpfs", 0, "size=64k") == 0;
+        if (!m_mounted)
+            return false;
+        std::ofstream filler(m_folder + "/" + kFillerName, std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size())))
+            filler.flush();
+        return true;
+    }
+
+    // The folder as it is, refusing every write: the superuser's writes too, which file permissions let through.
+    bool ReadOnly()
+    {
+        m_mounted = ::mount(m_folder.c_str(), m_folder.c_str(), nullptr, MS_BIND, nullptr) == 0;
+        return m_mounted && ::mount(nullptr, m_folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+    }
+
+    static constexpr const char* kFillerName = "filler.bin";
+
+private:
+    std::string m_folder;
+    bool m_mounted = false;
+};
+
 // The main window's paste of files when the disk or the names stand in the way: whatever fails, every picture is
 // whole in one place, on disk and in the catalogue, and the user hears of a failure.
-enum class PasteTrouble { None, VanishedSource, NameClash, NoPermission };
+enum class PasteTrouble { None, VanishedSource, NameClash, NoPermission, FullDisk };
 
 struct PasteCase {
     const char* name;
@@ -184,8 +310,10 @@ std::vector<std::string> NamesOf(const std::vector<std::pair<int, std::string>>&
 std::vector<std::string> FilesIn(const CString& folder)
 {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(ToFsPath(folder)))
-        names.push_back(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(ToFsPath(folder))) {
+        if (entry.path().filename() != CMountOver::kFillerName)
+            names.push_back(entry.path().filename().string());
+    }
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -196,6 +324,9 @@ TEST_P(MainFramePasteFailures, LeaveEveryPictureWholeInOnePlaceWithItsRow)
     const CString source = MakeFolder(u"from", {u"a.jpg", u"b.jpg"});
     const CString target = MakeFolder(
         u"to", c.trouble == PasteTrouble::NameClash ? std::vector{u"a.jpg"} : std::vector<const char16_t*>{});
+    CMountOver mount(target);
+    if (c.trouble == PasteTrouble::FullDisk && !mount.Full())
+        GTEST_SKIP() << "no right to mount a small file system";
     CCommandsTestFrame& frame = Open();
     ASSERT_TRUE(ShowFolder(target));
     ASSERT_TRUE(ShowFolder(source));
@@ -203,14 +334,18 @@ TEST_P(MainFramePasteFailures, LeaveEveryPictureWholeInOnePlaceWithItsRow)
     ASSERT_TRUE(frame.PutFilesOnClipboard({source + u"/a.jpg", source + u"/b.jpg"}, c.copy));
     if (c.trouble == PasteTrouble::VanishedSource)
         std::filesystem::remove(ToFsPath(source + u"/b.jpg"));
-    if (c.trouble == PasteTrouble::NoPermission && ::geteuid() == 0)
-        GTEST_SKIP() << "the superuser writes into any folder"; // the workers' own tests drop the right
-    if (c.trouble == PasteTrouble::NoPermission)
+    // The superuser writes into any folder whatever its permissions: a read-only mount refuses even it.
+    const bool superuser = ::geteuid() == 0;
+    if (c.trouble == PasteTrouble::NoPermission && superuser) {
+        ASSERT_TRUE(mount.ReadOnly());
+    }
+    if (c.trouble == PasteTrouble::NoPermission && !superuser)
         std::filesystem::permissions(
             ToFsPath(target), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
 
     frame.PasteIntoFolder(target);
-    std::filesystem::permissions(ToFsPath(target), std::filesystem::perms::owner_all);
+    if (!superuser)
+        std::filesystem::permissions(ToFsPath(target), std::filesystem::perms::owner_all);
     ASSERT_TRUE(ReloadEnds());
 
     EXPECT_EQ(c.sourceAfter, FilesIn(source));
@@ -229,8 +364,107 @@ INSTANTIATE_TEST_SUITE_P(Cases, MainFramePasteFailures,
         PasteCase{"CopyOntoATakenName", true, PasteTrouble::NameClash, {"a.jpg", "b.jpg"},
             {"a (2).jpg", "a.jpg", "b.jpg"}, false},
         PasteCase{"CopyIntoAFolderWithoutPermission", true, PasteTrouble::NoPermission, {"a.jpg", "b.jpg"}, {}, true},
+        PasteCase{"CopyOntoAFullDisk", true, PasteTrouble::FullDisk, {"a.jpg", "b.jpg"}, {}, true},
         PasteCase{"MoveOntoATakenName", false, PasteTrouble::NameClash, {"a.jpg", "b.jpg"}, {"a.jpg"}, true},
-        PasteCase{"MoveIntoAFolderWithoutPermission", false, PasteTrouble::NoPermission, {"a.jpg", "b.jpg"}, {}, true}),
+        PasteCase{"MoveIntoAFolderWithoutPermission", false, PasteTrouble::NoPermission, {"a.jpg", "b.jpg"}, {}, true},
+        PasteCase{"MoveOntoAFullDisk", false, PasteTrouble::FullDisk, {"a.jpg", "b.jpg"}, {}, true}),
     [](const ::testing::TestParamInfo<PasteCase>& info) { return std::string(info.param.name); });
+
+// Delete to the trash and the quarter turn of the grid's selection when a file vanished or its folder refuses
+// writes: what could be done is done, the rest stays whole with its row, and the user hears of what was not done.
+enum class FileCommand { Delete, Turn };
+enum class FileTrouble { Vanished, ReadOnlyFolder };
+
+struct FileCommandCase {
+    const char* name;
+    FileCommand command;
+    FileTrouble trouble;
+    std::vector<std::string> filesAfter;
+    std::vector<std::string> turnedAfter;
+    std::vector<std::string> trashedAfter;
+    // A vanished file's row stays until the folder monitor reports the file gone.
+    std::vector<std::string> rowsAfter;
+    bool told;
+};
+
+class MainFrameFileCommandFailures : public CommandsFrameFixture,
+                                     public ::testing::WithParamInterface<FileCommandCase> {
+protected:
+    void SetUp() override
+    {
+        CommandsFrameFixture::SetUp();
+        // The trash of a home of the test's own.
+        m_savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+        ::setenv("HOME", WideToUtf8(m_home.Path()).c_str(), 1);
+        ::unsetenv("XDG_DATA_HOME");
+    }
+    void TearDown() override
+    {
+        ::setenv("HOME", m_savedHome.c_str(), 1);
+        CommandsFrameFixture::TearDown();
+    }
+
+    std::vector<std::string> Trashed() const
+    {
+        const CString files = m_home.Path() + u"/.local/share/Trash/files";
+        return IsFolder(files) ? FilesIn(files) : std::vector<std::string>{};
+    }
+
+private:
+    mlt::test::CTempFolder m_home;
+    std::string m_savedHome;
+};
+
+bool IsTurned(const CString& path)
+{
+    CxImage picture;
+    return picture.Load(WideToUtf8(path).c_str(), kImageTypeJpg) && picture.GetWidth() == 12
+        && picture.GetHeight() == 16;
+}
+
+TEST_P(MainFrameFileCommandFailures, DoWhatCanBeDoneAndKeepTheRestWithItsRow)
+{
+    constexpr UINT kDeleteFromDiskCommand = 40090;
+    const FileCommandCase& c = GetParam();
+    const CString folder = MakeFolder(u"pictures", {u"a.jpg", u"b.jpg"});
+    CCommandsTestFrame& frame = Open();
+    ASSERT_TRUE(ShowFolder(folder));
+    ASSERT_TRUE(mlt::test::PumpUntil([&] { return CataloguedNames(folder).size() == 2; }, kPatience));
+    LogMessageBoxes();
+    g_thumbnailPanel.SelectAll();
+    CMountOver mount(folder);
+    if (c.trouble == FileTrouble::Vanished)
+        std::filesystem::remove(ToFsPath(folder + u"/b.jpg"));
+    if (c.trouble == FileTrouble::ReadOnlyFolder && !mount.ReadOnly())
+        GTEST_SKIP() << "no right to mount the folder read-only";
+
+    // The turn goes as the toolbar's button sends it: the menu item is greyed while the current file is gone.
+    if (c.command == FileCommand::Delete)
+        Command(kDeleteFromDiskCommand);
+    else
+        frame.SendMessage(WM_ROTATE_RIGHT, 0, 0);
+
+    EXPECT_EQ(c.filesAfter, FilesIn(folder));
+    std::vector<std::string> turned;
+    for (const std::string& name : c.filesAfter) {
+        if (IsTurned(folder + u"/" + Utf8ToCString(name)))
+            turned.push_back(name);
+    }
+    EXPECT_EQ(c.turnedAfter, turned);
+    EXPECT_EQ(c.trashedAfter, Trashed());
+    EXPECT_EQ(c.rowsAfter, NamesOf(CataloguedNames(folder)));
+    EXPECT_EQ(c.told, !LoggedMessages().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MainFrameFileCommandFailures,
+    ::testing::Values(FileCommandCase{"DeleteWithAVanishedFile", FileCommand::Delete, FileTrouble::Vanished, {}, {},
+                          {"a.jpg"}, {"b.jpg"}, false},
+        FileCommandCase{"DeleteInAReadOnlyFolder", FileCommand::Delete, FileTrouble::ReadOnlyFolder, {"a.jpg", "b.jpg"},
+            {}, {}, {"a.jpg", "b.jpg"}, true},
+        FileCommandCase{"TurnWithAVanishedFile", FileCommand::Turn, FileTrouble::Vanished, {"a.jpg"}, {"a.jpg"}, {},
+            {"a.jpg", "b.jpg"}, true},
+        FileCommandCase{"TurnInAReadOnlyFolder", FileCommand::Turn, FileTrouble::ReadOnlyFolder, {"a.jpg", "b.jpg"}, {},
+            {}, {"a.jpg", "b.jpg"}, true}),
+    [](const ::testing::TestParamInfo<FileCommandCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -277,6 +277,32 @@ TEST_F(LoadsTest, TagViewsAndTagWords)
     EXPECT_TRUE(windows.Calls().empty()) << "loads tell no tree";
 }
 
+TEST_F(LoadsTest, TheFilesOfANodeAndTheTagOfAText)
+{
+    Catalogue({InFolder(u"a.jpg"), InFolder(u"b.jpg"), InFolder(u"c.jpg")});
+    Catalog().Execute(u"insert into FOLDER_INFO (F_KIND, F_NAME) values (4, 'beach sunset')");
+    const int tag = static_cast<int>(Catalog().LastInsertRowId());
+    const int a = IdOf("a.jpg");
+    const int c = IdOf("c.jpg");
+    Catalog().Execute(u"update PICTURE_INFO set PIC_TAG_ID = ? where PIC_ID in (?, ?)", {tag, a, c});
+    Catalog().LoadFolderView(Folder()); // reads the tag words
+    Catalog().LoadTagView(tag);
+
+    EXPECT_EQ(tag, FindTagNodeByText(u"beach sunset"));
+    EXPECT_EQ(0, FindTagNodeByText(u"beach")) << "one word of several is not the node";
+    EXPECT_EQ(0, FindTagNodeByText(u""));
+    EXPECT_EQ(
+        (std::vector<CString>{InFolder(u"a.jpg"), InFolder(u"c.jpg")}), GetNodePicturePaths(g_tagIdToPictureIds, tag));
+
+    // The album's own order, and a picture the caches do not hold left out.
+    const int album = 40;
+    for (const int picture : {c, 77, a})
+        CPictureCatalog::AddRelation(album, picture, g_albumIdToPictureIds, g_pictureIdToAlbumIds);
+    EXPECT_EQ((std::vector<CString>{InFolder(u"c.jpg"), InFolder(u"a.jpg")}),
+        GetNodePicturePaths(g_albumIdToPictureIds, album));
+    EXPECT_TRUE(GetNodePicturePaths(g_personIdToPictureIds, album).empty());
+}
+
 TEST_F(LoadsTest, EveryFaceOfANewPictureIsCached)
 {
     Catalogue({InFolder(u"a.jpg"), InFolder(u"b.jpg"), InFolder(u"gone.jpg")});

@@ -10,9 +10,13 @@
 #include "JpegMetadata.h"
 #include "MainFrameSetup.h"
 #include "MessageMap.h"
+#include "ProgramFolder.h"
 #include "TestSupport.h"
 #include "UiFont.h"
 #include "Unicode.h"
+#include "ViewPhotoFrame.h"
+#include "ViewPicTips.h"
+#include "ViewResize.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +65,11 @@ protected:
         editor.FinishTool(apply == 1);
         return 0;
     }
+    LRESULT OnFrameChosen(WPARAM, LPARAM)
+    {
+        editor.OnFrameChosen();
+        return 0;
+    }
     LRESULT OnBrightness(WPARAM values, LPARAM)
     {
         editor.PreviewBrightness(reinterpret_cast<const int*>(values));
@@ -84,6 +93,7 @@ protected:
 BEGIN_MESSAGE_MAP(CEditorWindow, CWnd)
 ON_MESSAGE(WM_EDIT_TOOL, &CEditorWindow::OnEditTool)
 ON_MESSAGE(WM_FINISH_EDIT_TOOL, &CEditorWindow::OnFinishEditTool)
+ON_MESSAGE(WM_EDIT_FRAME_CHOSEN, &CEditorWindow::OnFrameChosen)
 ON_MESSAGE(WM_EDIT_BRIGHTNESS_PREVIEW, &CEditorWindow::OnBrightness)
 ON_MESSAGE(WM_EDIT_COLOR_PREVIEW, &CEditorWindow::OnColour)
 END_MESSAGE_MAP()
@@ -430,6 +440,129 @@ TEST_F(PictureEditorTest, AngleRowShowsTenthsAndEnablesApplyOffZero)
     for (int step = 0; step < 125; ++step)
         Click(1226);
     EXPECT_FALSE(Control(1058).IsWindowEnabled());
+    Click(1060);
+}
+
+TEST_F(PictureEditorTest, ResizeToHalfIsOneUndoableStepAndTheChoiceIsRemembered)
+{
+    ::setenv("MIRELTO_DATA_DIR", WideToUtf8(m_folder.File(u"data")).c_str(), 1);
+    ::setenv("MLT_MESSAGE_BOX_LOG", WideToUtf8(m_folder.File(u"boxes.txt")).c_str(), 1);
+    RecomputeProgramFolder();
+    CViewResize& view = *Panel().GetResizeView();
+    Click(1032);
+    EXPECT_TRUE(view.IsWindowVisible());
+    EXPECT_FALSE(Control(1058).IsWindowEnabled());
+    // Half the width: the height follows and Apply comes.
+    view.GetDlgItem(1132)->SetWindowText(u"32");
+    CString height;
+    view.GetDlgItem(1246)->GetWindowText(height);
+    EXPECT_EQ(CString(u"24"), height);
+    EXPECT_TRUE(Control(1058).IsWindowEnabled());
+    mlt::test::PumpFor(50);
+    mlt::test::SaveScreenshot(Panel().GetSafeHwnd(), "edit_tool_panel_resize");
+    Click(1058);
+    SIZE size{};
+    Entity().GetImageSize(&size);
+    EXPECT_EQ(32, size.cx);
+    EXPECT_EQ(24, size.cy);
+    EXPECT_FALSE(view.IsWindowVisible());
+    Click(1052);
+    Entity().GetImageSize(&size);
+    EXPECT_EQ(kWidth, size.cx);
+    EXPECT_FALSE(Editor().History().CanUndo());
+
+    // A custom size too large is refused and the tool stays; a good one is stored with its mode.
+    Click(1032);
+    view.CheckDlgButton(1140, BST_UNCHECKED);
+    view.CheckDlgButton(1383, BST_CHECKED);
+    view.SendMessage(WM_COMMAND, MAKEWPARAM(1383, BN_CLICKED), 0);
+    view.GetDlgItem(1212)->SetWindowText(u"10000");
+    view.GetDlgItem(1245)->SetWindowText(u"50");
+    Click(1058);
+    EXPECT_TRUE(Editor().IsToolRunning());
+    EXPECT_NE(std::string::npos, Bytes(m_folder.File(u"boxes.txt")).find("像素范围过大"));
+    view.GetDlgItem(1212)->SetWindowText(u"16");
+    Click(1058);
+    EXPECT_FALSE(Editor().IsToolRunning());
+    Entity().GetImageSize(&size);
+    EXPECT_EQ(16, size.cx);
+    EXPECT_EQ(50, size.cy);
+    // The next start of the tool comes back in the custom mode with that size.
+    Click(1032);
+    EXPECT_EQ(CResizeOptions::kCustom, view.Options().GetMode());
+    EXPECT_EQ(16, view.Options().Custom().width);
+    EXPECT_EQ(50, view.Options().Custom().height);
+    Click(1060);
+    ::unsetenv("MLT_MESSAGE_BOX_LOG");
+    ::unsetenv("MIRELTO_DATA_DIR");
+    RecomputeProgramFolder();
+}
+
+TEST_F(PictureEditorTest, AnArtFrameFromTheChooserIsOneUndoableStep)
+{
+    ::setenv("MIRELTO_DATA_DIR", WideToUtf8(m_folder.File(u"data")).c_str(), 1);
+    RecomputeProgramFolder();
+    // A frame: a red band 4 pixels wide round a white window.
+    const CString frameFolder = CViewPhotoFrame::FrameFolder();
+    std::filesystem::create_directories(ToFsPath(frameFolder));
+    CxImage frame(40, 40, 24, kImageTypeJpg);
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            const bool band = x < 4 || y < 4 || x >= 36 || y >= 36;
+            frame.SetPixelColor(x, y, band ? RGB(220, 0, 0) : RGB(255, 255, 255));
+        }
+    }
+    ASSERT_TRUE(frame.Save(WideToUtf8(frameFolder + u"/red.jpg").c_str(), kImageTypeJpg));
+
+    Click(1040);
+    CViewPhotoFrame& frames = *Panel().GetFrameView();
+    EXPECT_TRUE(frames.IsWindowVisible());
+    ASSERT_EQ(1, frames.GetFrameCount());
+    EXPECT_FALSE(Control(1058).IsWindowEnabled());
+    CClientDC dc(m_window.get());
+    Editor().Paint(dc, CRect(0, 0, kViewWidth, kViewHeight));
+    frames.UpdateWindow();
+    CRect tile;
+    frames.GetTile(0).GetRect(&tile);
+    mlt::test::SendMouse(frames.GetSafeHwnd(), mlt::test::Mouse::LeftDown, tile.CenterPoint());
+    EXPECT_TRUE(Control(1058).IsWindowEnabled());
+    mlt::test::PumpFor(50);
+    mlt::test::SaveScreenshot(Panel().GetSafeHwnd(), "edit_tool_panel_art_frame");
+    Click(1058);
+    EXPECT_FALSE(Editor().IsToolRunning());
+    EXPECT_FALSE(frames.IsWindowVisible());
+    // The band lies over the picture's edge, its window shows the picture.
+    SIZE size{};
+    Entity().GetImageSize(&size);
+    EXPECT_EQ(kWidth, size.cx);
+    EXPECT_EQ(kHeight, size.cy);
+    const RGBQUAD edge = PixelOf(Entity(), 0, kHeight / 2);
+    EXPECT_GT(edge.rgbRed, 180);
+    EXPECT_LT(edge.rgbGreen, 40);
+    const RGBQUAD inside = PixelOf(Entity(), kWidth / 2, kHeight / 2);
+    EXPECT_EQ(kGrey, inside.rgbGreen);
+    EXPECT_EQ(kGrey, inside.rgbRed);
+    // One step back is the picture as it was.
+    Click(1052);
+    EXPECT_EQ(kGrey, PixelOf(Entity(), 0, kHeight / 2).rgbRed);
+    EXPECT_FALSE(Editor().History().CanUndo());
+    ::unsetenv("MIRELTO_DATA_DIR");
+    RecomputeProgramFolder();
+}
+
+TEST_F(PictureEditorTest, TheCropAndRedEyeToolsShowTheirTips)
+{
+    CViewPicTips& tips = *Panel().GetTipsView();
+    Click(1030);
+    EXPECT_TRUE(tips.IsWindowVisible());
+    EXPECT_GT(tips.GetTipSize().cx, 0);
+    mlt::test::PumpFor(50);
+    mlt::test::SaveScreenshot(Panel().GetSafeHwnd(), "edit_tool_panel_crop_tip");
+    Click(1060);
+    EXPECT_FALSE(tips.IsWindowVisible());
+    EXPECT_EQ(0, tips.GetTipSize().cx);
+    Click(1036);
+    EXPECT_TRUE(tips.IsWindowVisible());
     Click(1060);
 }
 

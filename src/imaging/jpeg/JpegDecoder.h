@@ -32,7 +32,9 @@ public:
     int SetSource(CJpegMemoryStream* stream);
     // Reads the marker segments up to the first start of scan and reports the frame.
     int ReadHeader(int* width, int* height, int* channels, int* colour, int* sampling, int* precision);
-    // Records where and how the pixels go: kJpegOk, or the error that stopped decoding.
+    // Records where and how the pixels go: kJpegOk, or the error that stopped decoding. pixels is the picture's
+    // top row; a negative lineStep puts each row before the one above it, as bitmaps kept from the bottom row up
+    // have it.
     int SetDestination(void* pixels, int lineStep, int width, int height, int channels, int colour, int sampling,
         int precision, int scale);
     // Decodes every scan into the destination, rows top-down, and returns at the end-of-image marker. When the

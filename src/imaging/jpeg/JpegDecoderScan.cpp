@@ -9,6 +9,7 @@
 #include "PictureLimits.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 
 namespace {
@@ -30,7 +31,8 @@ int CJpegDecoder::StartDecoding()
     const JpegDestination& destination = m_destination;
     const int sampleBytes = destination.precision > 8 ? 2 : 1;
     if (destination.pixels == nullptr || destination.width < 1 || destination.height < 1 || destination.channels < 1
-        || destination.lineStep < static_cast<long long>(destination.width) * destination.channels * sampleBytes) {
+        || std::llabs(destination.lineStep)
+            < static_cast<long long>(destination.width) * destination.channels * sampleBytes) {
         return kJpegInternalError;
     }
     if (frame.sampling == kJpegSamplingOther || frame.width < 1 || frame.height < 1 || frame.componentCount < 1) {
@@ -314,6 +316,11 @@ void CJpegDecoder::InverseTransform(
     if (last == 0) {
         JpegIdctDcOnly(block[0], component.quant[0], out, stride, blockSize, m_frame.precision);
     } else if (blockSize < 8) {
+        if constexpr (sizeof(Sample) == 1) {
+            if (blockSize > 1 && m_kernels->idctReduced(block, component.quant.data(), out, stride, blockSize)) {
+                return;
+            }
+        }
         JpegIdctReduced(block, component.quant.data(), out, stride, blockSize, m_frame.precision);
     } else if constexpr (sizeof(Sample) == 1) {
         m_kernels->idct8x8(block, component.quant.data(), out, stride);

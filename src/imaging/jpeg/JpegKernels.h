@@ -9,6 +9,11 @@ struct JpegKernels {
     // Dequantises and inverse-transforms one 8x8 block (coefficients in natural order) into 8 rows of 8
     // samples, with the accurate integer transform of the JPEG reference decoder.
     void (*idct8x8)(const int16_t* coefficients, const uint16_t* quant, uint8_t* out, ptrdiff_t stride);
+    // The reduced transform of one block to size x size samples (size 2 or 4), exactly as the scalar one in
+    // JpegScalarIdct.h gives them. Returns false, having written nothing, for a block with a dequantised
+    // coefficient beyond what this form computes exactly (valid 8-bit pictures have none), and always in the
+    // portable form: the caller then takes the scalar transform.
+    bool (*idctReduced)(const int16_t* coefficients, const uint16_t* quant, uint8_t* out, ptrdiff_t stride, int size);
     // Doubles a row horizontally with the triangle filter; in has inWidth samples (at least 1).
     void (*upsampleH2V1)(const uint8_t* in, int inWidth, uint8_t* out);
     // Doubles horizontally and takes one of the two output rows between near and far, the row beyond it.

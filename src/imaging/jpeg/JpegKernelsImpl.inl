@@ -4,6 +4,7 @@
 // shared with other files, so no code of one instruction set can leak into another's path.
 
 #include "JpegKernels.h"
+#include "JpegReducedWeights.h"
 
 #include <cstring>
 #if MLT_JPEG_KERNEL_VECTOR
@@ -135,6 +136,106 @@ void Idct8x8(const int16_t* coefficients, const uint16_t* quant, uint8_t* out, p
             out[r * stride + c] = ClampSample(static_cast<int>(result[c]) + 128);
         }
     }
+}
+#endif
+
+#if MLT_JPEG_KERNEL_VECTOR
+// Dequantised coefficients up to this magnitude keep the reduced transforms in 16-bit products: the first pass's
+// results stay below 2^15 and every sum below 2^31. Valid 8-bit pictures stay within 2048 and half a
+// quantisation step.
+constexpr int kReducedRange = 4096;
+
+// The sums of each of four vectors' lanes, in their order.
+inline __m128i LaneSums(__m128i a, __m128i b, __m128i c, __m128i d)
+{
+    const __m128i ab = _mm_add_epi32(_mm_unpacklo_epi32(a, b), _mm_unpackhi_epi32(a, b));
+    const __m128i cd = _mm_add_epi32(_mm_unpacklo_epi32(c, d), _mm_unpackhi_epi32(c, d));
+    return _mm_add_epi32(_mm_unpacklo_epi64(ab, cd), _mm_unpackhi_epi64(ab, cd));
+}
+
+inline __m128i DescaleLanes(__m128i value, int bits)
+{
+    return _mm_srai_epi32(_mm_add_epi32(value, _mm_set1_epi32(1 << (bits - 1))), bits);
+}
+
+// The scalar reduced transform's sums (vertical pass first, two spare bits between the passes) over all eight
+// frequencies; those it leaves out have weight 0, so every sum is the same integer.
+bool IdctReduced(const int16_t* coefficients, const uint16_t* quant, uint8_t* out, ptrdiff_t stride, int size)
+{
+    __m128i rows[8];
+    __m128i outside = _mm_setzero_si128();
+    const __m128i limit = _mm_set1_epi16(kReducedRange);
+    const __m128i negativeLimit = _mm_set1_epi16(-kReducedRange);
+    for (int r = 0; r < 8; ++r) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coefficients + 8 * r));
+        const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(quant + 8 * r));
+        // The signed product is exact for factors below 2^15; it fits 16 bits when its high half only
+        // repeats the sign of its low half.
+        const __m128i low = _mm_mullo_epi16(c, q);
+        const __m128i high = _mm_mulhi_epi16(c, q);
+        const __m128i fits = _mm_cmpeq_epi16(high, _mm_srai_epi16(low, 15));
+        outside = _mm_or_si128(outside, _mm_andnot_si128(fits, _mm_set1_epi16(-1)));
+        outside = _mm_or_si128(outside, _mm_cmplt_epi16(q, _mm_setzero_si128()));
+        outside = _mm_or_si128(outside, _mm_or_si128(_mm_cmpgt_epi16(low, limit), _mm_cmplt_epi16(low, negativeLimit)));
+        rows[r] = low;
+    }
+    if (_mm_movemask_epi8(outside) != 0) {
+        return false;
+    }
+    const int16_t(*weights)[8] = size == 4 ? kJpegReducedWeights4 : kJpegReducedWeights2;
+    // Vertical pass: frequency rows taken in pairs, one 32-bit sum of two products per column.
+    __m128i pairs[4][2];
+    for (int p = 0; p < 4; ++p) {
+        pairs[p][0] = _mm_unpacklo_epi16(rows[2 * p], rows[2 * p + 1]);
+        pairs[p][1] = _mm_unpackhi_epi16(rows[2 * p], rows[2 * p + 1]);
+    }
+    __m128i work[4];
+    __m128i basis[4];
+    for (int x = 0; x < size; ++x) {
+        __m128i sums[2] = {_mm_setzero_si128(), _mm_setzero_si128()};
+        for (int p = 0; p < 4; ++p) {
+            const __m128i w = _mm_set1_epi32(static_cast<int32_t>(static_cast<uint16_t>(weights[x][2 * p])
+                | static_cast<uint32_t>(static_cast<uint16_t>(weights[x][2 * p + 1])) << 16));
+            for (int half = 0; half < 2; ++half) {
+                sums[half] = _mm_add_epi32(sums[half], _mm_madd_epi16(pairs[p][half], w));
+            }
+        }
+        work[x] = _mm_packs_epi32(
+            DescaleLanes(sums[0], kConstBits - kPass1Bits), DescaleLanes(sums[1], kConstBits - kPass1Bits));
+        basis[x] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights[x]));
+    }
+    // Horizontal pass: each output a dot product of a row of the first pass with a row of weights.
+    const __m128i centre = _mm_set1_epi32(128);
+    auto finish = [&](__m128i sums) { return _mm_add_epi32(DescaleLanes(sums, kConstBits + kPass1Bits), centre); };
+    if (size == 4) {
+        __m128i samples[4];
+        for (int x = 0; x < 4; ++x) {
+            samples[x] = finish(LaneSums(_mm_madd_epi16(work[x], basis[0]), _mm_madd_epi16(work[x], basis[1]),
+                _mm_madd_epi16(work[x], basis[2]), _mm_madd_epi16(work[x], basis[3])));
+        }
+        // Saturating packs clamp to 0..255; the bytes come out row after row.
+        const __m128i bytes
+            = _mm_packus_epi16(_mm_packs_epi32(samples[0], samples[1]), _mm_packs_epi32(samples[2], samples[3]));
+        alignas(16) uint8_t block[16];
+        _mm_store_si128(reinterpret_cast<__m128i*>(block), bytes);
+        for (int x = 0; x < 4; ++x) {
+            std::memcpy(out + x * stride, block + 4 * x, 4);
+        }
+        return true;
+    }
+    const __m128i samples = finish(LaneSums(_mm_madd_epi16(work[0], basis[0]), _mm_madd_epi16(work[0], basis[1]),
+        _mm_madd_epi16(work[1], basis[0]), _mm_madd_epi16(work[1], basis[1])));
+    const __m128i words = _mm_packs_epi32(samples, samples);
+    const int bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+    std::memcpy(out, &bytes, 2);
+    std::memcpy(out + stride, reinterpret_cast<const uint8_t*>(&bytes) + 2, 2);
+    return true;
+}
+#else
+// The portable form leaves every block to the scalar transform.
+bool IdctReduced(const int16_t*, const uint16_t*, uint8_t*, ptrdiff_t, int)
+{
+    return false;
 }
 #endif
 
@@ -325,7 +426,7 @@ void YccToRgb(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* o
 #endif
 }
 
-constexpr JpegKernels kKernels = {&Idct8x8, &UpsampleH2V1, &UpsampleH2V2, &UpsampleH1V2, &YccToRgb};
+constexpr JpegKernels kKernels = {&Idct8x8, &IdctReduced, &UpsampleH2V1, &UpsampleH2V2, &UpsampleH1V2, &YccToRgb};
 
 } // namespace
 

@@ -1,9 +1,9 @@
 #include "JpegScalarIdct.h"
 
+#include "JpegReducedWeights.h"
+
 #include <algorithm>
 #include <array>
-#include <cmath>
-#include <numbers>
 
 namespace {
 
@@ -30,8 +30,7 @@ Sample ClampToPrecision(int64_t value, int precision)
     return static_cast<Sample>(std::clamp<int64_t>(centred, 0, (int64_t{1} << precision) - 1));
 }
 
-// Rows x of the reduced transform matrix for an output of `size` samples: each the average of the 8-point
-// inverse transform's rows that fall into that output sample, in 13-bit fixed point.
+// The reduced transform matrix for an output of `size` samples.
 struct ReducedMatrix {
     std::array<std::array<int, 8>, 4> weights{};
     // The frequencies with a weight at all: averaging cancels some of them exactly.
@@ -42,15 +41,9 @@ struct ReducedMatrix {
 ReducedMatrix MakeReducedMatrix(int size)
 {
     ReducedMatrix matrix;
-    const int group = 8 / size;
     for (int x = 0; x < size; ++x) {
         for (int u = 0; u < 8; ++u) {
-            double sum = 0;
-            for (int j = x * group; j < (x + 1) * group; ++j) {
-                const double scale = u == 0 ? std::sqrt(0.5) : 1.0;
-                sum += 0.5 * scale * std::cos((2 * j + 1) * u * std::numbers::pi / 16);
-            }
-            matrix.weights[x][u] = static_cast<int>(std::lround(sum / group * (1 << kConstBits)));
+            matrix.weights[x][u] = size == 4 ? kJpegReducedWeights4[x][u] : kJpegReducedWeights2[x][u];
         }
     }
     for (int u = 0; u < 8; ++u) {

@@ -523,4 +523,35 @@ TEST_F(WebTransferMethodsTest, RunNotifySendsTheUsageLogWithoutSignIn)
     EXPECT_NE(std::string::npos, m_double.Service("state", "{'what': 'notices'}").find("{'k': 1, 't': 1190003600}"));
 }
 
+TEST_F(WebTransferMethodsTest, FrameGroupsAndTheFramesOfOneGroup)
+{
+    m_double.AnswerValue("mirelto.client.getframelist",
+        "[{'frmname': '\u82b1\u8fb9', 'frmid': 3.0}, {'frmname': 'plain', 'frmid': 7.0}]");
+    m_double.AnswerValue("mirelto.client.getframephotos",
+        "[{'frmpid': 12.0, 'fpname': 'rose', 'fppvurl': 'http://h/p.jpg', 'fpurl': 'http://h/f.jpg'}]");
+    CWebServiceClient client(true);
+    std::vector<FrameGroupRecord> groups;
+    ASSERT_EQ(kCallDone, client.GetFrameList(groups));
+    ASSERT_EQ(2U, groups.size());
+    EXPECT_EQ(CString(u"花边"), groups[0].name);
+    EXPECT_EQ(7.0, groups[1].id);
+    std::vector<FramePhotoRecord> frames;
+    ASSERT_EQ(kCallDone, client.GetFramePhotos(groups[1].id, frames));
+    ASSERT_EQ(1U, frames.size());
+    EXPECT_EQ(12.0, frames[0].id);
+    EXPECT_EQ(CString(u"rose"), frames[0].name);
+    EXPECT_EQ(CString(u"http://h/p.jpg"), frames[0].previewUrl);
+    EXPECT_EQ(CString(u"http://h/f.jpg"), frames[0].pictureUrl);
+    const auto requests = m_double.Requests();
+    ASSERT_EQ(2U, requests.size());
+    EXPECT_EQ(CallXml("getframelist", Struct(Member("ver", Str("2.06.0.0")))), requests[0].xml);
+    EXPECT_EQ(CallXml("getframephotos", Struct(Member("frmid", "<value><double>7.000000</double></value>"))),
+        requests[1].xml);
+
+    // A group id of another type fails the call.
+    m_double.AnswerValue("mirelto.client.getframelist", "[{'frmname': 'x', 'frmid': 'three'}]");
+    groups.clear();
+    EXPECT_EQ(kCallFault, client.GetFrameList(groups));
+}
+
 } // namespace

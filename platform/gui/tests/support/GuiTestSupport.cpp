@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 
 #include <gtest/gtest.h>
@@ -241,6 +242,12 @@ void SendToolkitKey(HWND window, int key, int modifiers, const std::u16string& t
     QCoreApplication::sendEvent(widget, &press);
     QKeyEvent release(QEvent::KeyRelease, key, keyModifiers, typed);
     QCoreApplication::sendEvent(widget, &release);
+}
+
+std::u16string ShownLineEditText(HWND window)
+{
+    const auto* edit = qobject_cast<const QLineEdit*>(KeyTarget(window));
+    return edit ? edit->text().toStdU16String() : std::u16string();
 }
 
 void TypeText(HWND window, const std::u16string& text)

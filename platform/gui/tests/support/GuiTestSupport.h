@@ -55,6 +55,8 @@ void SendKey(HWND window, UINT virtualKey);
 void SendToolkitKey(HWND window, int key, int modifiers = 0, const std::u16string& text = {});
 // Each character typed as a key of its own.
 void TypeText(HWND window, const std::u16string& text);
+// The text that the window's hosted single-line edit shows; empty for other windows.
+std::u16string ShownLineEditText(HWND window);
 // An input method's event: the text it commits and the text it still composes; the commit replaces the
 // replacedLength units that begin replacedFrom units after the caret.
 void SendComposedText(HWND window, const std::u16string& commit, const std::u16string& preedit = {},

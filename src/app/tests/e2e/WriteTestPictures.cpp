@@ -4,6 +4,7 @@
 // Usage: mirelto_test_pictures <folder> <count>
 //        mirelto_test_pictures --brightness <picture file>
 //        mirelto_test_pictures --pixel <picture file> <x> <y>     prints "width height red green blue"
+//        mirelto_test_pictures --frame <picture file>     writes a picture frame: a green band round a white window
 
 #include "ImageTypes.h"
 #include "xImage.h"
@@ -55,6 +56,25 @@ int PrintPixel(const char* path, long x, long y)
     return 0;
 }
 
+// 320 × 240, the band 24 pixels wide: the editor stretches a frame over the whole picture.
+int WriteFrame(const char* path)
+{
+    constexpr long kFrameWidth = 320;
+    constexpr long kFrameHeight = 240;
+    constexpr long kBand = 24;
+    CxImage frame(kFrameWidth, kFrameHeight, 24, kImageTypeJpg);
+    for (long y = 0; y < kFrameHeight; ++y) {
+        for (long x = 0; x < kFrameWidth; ++x) {
+            const bool band = x < kBand || y < kBand || x >= kFrameWidth - kBand || y >= kFrameHeight - kBand;
+            frame.SetPixelColor(x, y, band ? RGB(20, 200, 40) : RGB(255, 255, 255));
+        }
+    }
+    if (frame.Save(path, kImageTypeJpg))
+        return 0;
+    std::fprintf(stderr, "cannot write %s\n", path);
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -63,6 +83,8 @@ int main(int argc, char** argv)
         return PrintBrightness(argv[2]);
     if (argc == 5 && std::string(argv[1]) == "--pixel")
         return PrintPixel(argv[2], std::atol(argv[3]), std::atol(argv[4]));
+    if (argc == 3 && std::string(argv[1]) == "--frame")
+        return WriteFrame(argv[2]);
     if (argc != 3) {
         std::fprintf(stderr, "usage: %s <folder> <count>\n", argv[0]);
         return 2;

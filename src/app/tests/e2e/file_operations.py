@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Pictures copied, pasted, deleted and turned by hand, and the grid following the disk: two pictures copied
-with Ctrl+C are pasted into another folder with Ctrl+V (files there, and catalogued there); one of them is deleted
+"""Pictures reordered, copied, pasted, deleted and turned by hand, and the grid following the disk: a picture
+dragged with the mouse before another takes that place in the grid and in the folder's order in the catalogue; two
+pictures copied with Ctrl+C are pasted into another folder with Ctrl+V (files there, and catalogued there); one of them is deleted
 with the Delete key (in the trash, gone from the grid and the catalogue); one is turned clockwise through the
 context menu (the file's pixels turned); and a picture the test copies into the shown folder shows in the grid."""
 
@@ -36,6 +37,18 @@ def catalogued_names(program, folder):
                   if os.path.dirname(os.path.join(folder_name, name)).rstrip('/') == folder.rstrip('/'))
 
 
+def catalogued_order(program, folder):
+    """The folder's pictures in the catalogue's own order of the folder."""
+    with program.catalogue() as catalogue:
+        names = dict(catalogue.execute('select PIC_ID, PIC_FILENAME from PICTURE_INFO').fetchall())
+        folders = catalogue.execute('select F_NAME, F_PICLIST from FOLDER_INFO').fetchall()
+    for folder_name, pic_list in folders:
+        if folder_name.rstrip('/') == folder.rstrip('/'):
+            return [os.path.basename(names[int(picture_id)]) for picture_id in (pic_list or '').split('|')
+                    if picture_id and int(picture_id) in names]
+    return []
+
+
 def test(args):
     with e2e.Program(args) as program:
         program.write_pictures(4)
@@ -60,8 +73,22 @@ def test(args):
         def names():
             return sorted(cell.text for cell in program.items(main))
 
-        # Ctrl+C on two pictures, Ctrl+V in the other folder.
+        # A real drag of the last picture to the left half of the first puts it first.
         cells = show(program.pictures, 4)
+        order = e2e.wait_for(lambda: (lambda now: now if len(now) == 4 else None)(
+            catalogued_order(program, program.pictures)), "the folder's order in the catalogue")
+        assert [cell.text for cell in cells] == order, ([cell.text for cell in cells], order)
+        first, last = program.item(main, order[0]), program.item(main, order[-1])
+        # The press selects the picture it meets (a click before it would make a double click of the two).
+        program.drag(last, first, destination_at=(first.rect.width // 4, first.rect.height // 2))
+        reordered = [order[-1]] + order[:-1]
+        e2e.wait_for(lambda: [cell.text for cell in program.items(main)] == reordered, 'the grid in the new order')
+        e2e.wait_for(lambda: catalogued_order(program, program.pictures) == reordered,
+                     "the folder's new order in the catalogue")
+        program.screenshot('reordered', main.rect)
+        cells = program.items(main)
+
+        # Ctrl+C on two pictures, Ctrl+V in the other folder.
         program.click(program.item(main, 'picture-1.jpg'))
         program.click(program.item(main, 'picture-2.jpg'), holding=('ctrl',))
         e2e.wait_for(lambda: len(program.items(main, selected=True)) == 2, 'two pictures to be selected')

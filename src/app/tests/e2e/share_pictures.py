@@ -1,17 +1,25 @@
 #!/usr/bin/env python3
 """The user sends two pictures by e-mail from the grid's selection through the menu bar: the mail launcher, a
-recorder on the program's PATH, gets the subject, the body and both pictures as its arguments."""
+recorder on the program's PATH, gets the subject, the body and both pictures as its arguments. Then the user takes
+the first picture into the editor and makes it the desktop's wallpaper, centred, through the editor's context menu;
+the desktop's settings, GSettings kept in a file of the test's own home, hold it."""
 
 import os
 import stat
+import subprocess
+import urllib.parse
 
 import mirelto_e2e as e2e
 
 HOME_PAGE = 'http://www.mirelto.example/'
+SHOW_THUMBNAILS_BUTTON = 110
+EDIT_BUTTON = 108
+BRIGHTNESS_TOOL = 1054
 
 
 class DesktopProgram(e2e.Program):
-    """The program with the test's tools first on PATH."""
+    """The program with the test's tools first on PATH, on a GNOME desktop whose settings live in a file under the
+    test's home."""
 
     def __init__(self, args):
         super().__init__(args)
@@ -21,7 +29,14 @@ class DesktopProgram(e2e.Program):
     def _environment(self):
         environment = super()._environment()
         environment['PATH'] = self.tools + ':' + environment['PATH']
+        environment['GSETTINGS_BACKEND'] = 'keyfile'
+        environment['XDG_CURRENT_DESKTOP'] = 'GNOME'
         return environment
+
+    def desktop_setting(self, schema, key):
+        """A key of the desktop's settings as the program left them."""
+        return subprocess.run(['gsettings', 'get', schema, key], env=self._environment(), check=True,
+                              capture_output=True, text=True, timeout=30).stdout.strip()
 
 
 def add_mail_recorder(program):
@@ -32,6 +47,30 @@ def add_mail_recorder(program):
         script.write("#!/bin/sh\nprintf '%%s\\0' \"$@\" > '%s.part'\nmv '%s.part' '%s'\n" % (record, record, record))
     os.chmod(launcher, os.stat(launcher).st_mode | stat.S_IXUSR)
     return record
+
+
+def set_wallpaper_in_editor(program, main, picture):
+    """From the grid into the editor, then "设为墙纸" / "居中" of the editor's context menu on the picture."""
+    program.double_click(program.item(main, os.path.basename(picture)))
+    e2e.wait_for(lambda: program.window(program.control(main, id=SHOW_THUMBNAILS_BUTTON)).visible,
+                 'the single picture to show')
+    program.click(program.control(main, id=EDIT_BUTTON))
+    e2e.wait_for(lambda: (lambda tool: tool and tool.visible)(program.find_control(main, id=BRIGHTNESS_TOOL)),
+                 'the editor\'s tools')
+    area = main.rect
+    view = e2e.Rect(area.left + 215, area.top + 200, area.right - 430, area.bottom - 160)
+    program.right_click(view.center)
+    menu = program.wait_for_window(class_name='#32768')
+    program.screenshot('editor_menu')
+    program.click(program.item(menu, '设为墙纸(&W)'))
+    styles = e2e.wait_for(lambda: next((window for window in program.windows(class_name='#32768')
+                                        if window.handle != menu.handle), None), 'the wallpaper styles')
+    program.click(program.item(styles, '居中(&C)'))
+    program.wait_until_gone(menu)
+    address = "'file://%s'" % urllib.parse.quote(picture)
+    e2e.wait_for(lambda: program.desktop_setting('org.gnome.desktop.background', 'picture-uri') == address,
+                 'the wallpaper to be set')
+    assert program.desktop_setting('org.gnome.desktop.background', 'picture-options') == "'centered'"
 
 
 def test(args):
@@ -64,6 +103,8 @@ def test(args):
                                 '\n\n来自Mirelto的图片.\n请访问这里: ' + HOME_PAGE), arguments[4]
         assert arguments[5::2] == ['--attach', '--attach'], arguments
         assert arguments[6::2] == [first, second], arguments
+
+        set_wallpaper_in_editor(program, main, first)
 
         assert program.message_boxes() == [], program.message_boxes()
 

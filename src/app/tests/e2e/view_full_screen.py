@@ -74,7 +74,8 @@ def test(args):
         program.screenshot('paused')
         start = settled_picture(program, screen)
 
-        # The arrows step forward and back.
+        # The arrows step forward and back; the bar may have taken the keyboard as it came up.
+        program.focus(viewer)
         program.press('Right')
         e2e.wait_for(lambda: shown_picture(program, screen) == (start + 1) % PICTURES, 'the next picture')
         program.screenshot('next')

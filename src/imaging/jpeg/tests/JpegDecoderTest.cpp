@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 
@@ -317,6 +318,35 @@ TEST(JpegDecoder, ClipsToASmallerDestination)
         }
     }
     EXPECT_EQ(small.back(), 0xAB);
+}
+
+// A negative line step writes the rows upward from the top row given, into padded rows: a bitmap kept bottom row
+// first gets the picture the right way up, its padding untouched.
+TEST(JpegDecoder, WritesRowsUpwardForANegativeLineStep)
+{
+    const Bytes jpeg = EncodeWithTurbo(MakePicture(37, 21, 3), TurboEncoding{});
+    for (int scale : {kJpegScaleFull, kJpegScaleHalf}) {
+        const OurDecoded downward = DecodeOurs(jpeg, kJpegColourRgb, 3, scale);
+        const int rowBytes = downward.outWidth * 3;
+        const int step = rowBytes + 3;
+        std::vector<uint8_t> upward(static_cast<size_t>(step) * downward.outHeight, 0xAB);
+        CJpegMemoryStream stream;
+        stream.Open(jpeg.data(), static_cast<int>(jpeg.size()));
+        CJpegDecoder decoder;
+        decoder.SetSource(&stream);
+        ASSERT_EQ(decoder.ReadHeader(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), kJpegOk);
+        uint8_t* top = upward.data() + static_cast<size_t>(step) * (downward.outHeight - 1);
+        ASSERT_EQ(
+            decoder.SetDestination(top, -step, downward.outWidth, downward.outHeight, 3, kJpegColourRgb, 0, 8, scale),
+            kJpegOk);
+        ASSERT_EQ(decoder.ReadData(), kJpegOk);
+        for (int y = 0; y < downward.outHeight; ++y) {
+            const uint8_t* row = top - static_cast<ptrdiff_t>(y) * step;
+            const auto expected = downward.samples.begin() + static_cast<ptrdiff_t>(y) * rowBytes;
+            ASSERT_TRUE(std::equal(row, row + rowBytes, expected)) << "scale " << scale << " row " << y;
+            ASSERT_EQ(std::count(row + rowBytes, row + step, 0xAB), 3);
+        }
+    }
 }
 
 } // namespace

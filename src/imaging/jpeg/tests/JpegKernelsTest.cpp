@@ -1,8 +1,10 @@
 // Every kernel form gives the portable form's samples.
 #include "JpegKernels.h"
+#include "JpegScalarIdct.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -39,6 +41,62 @@ TEST_P(JpegKernelsLevels, InverseTransformMatchesThePortableForm)
             for (int c = 0; c < 8; ++c) {
                 ASSERT_EQ(actual[r * 10 + c], expected[r * 10 + c]) << "round " << round;
             }
+        }
+    }
+}
+
+// Blocks within the range of valid 8-bit pictures go the vector way and give the scalar samples; blocks beyond it
+// are refused untouched, whatever part of a coefficient or quantiser leaves the range.
+TEST_P(JpegKernelsLevels, ReducedTransformMatchesTheScalarForm)
+{
+    const JpegKernels& tested = JpegKernelsFor(GetParam());
+    for (int size : {2, 4}) {
+        for (int round = 0; round < 2000; ++round) {
+            int16_t coefficients[64] = {};
+            uint16_t quant[64];
+            // Small coefficients with coarse quantisers up to the limit of the range, both ways.
+            const int spread = round % 4 == 0 ? 4096 : (round % 4 == 1 ? 2048 : 300);
+            for (int i = 0; i < 64; ++i) {
+                quant[i] = static_cast<uint16_t>(1 + NextRandom() % (round % 2 == 0 ? 255 : 16));
+                if (i == 0 || NextRandom() % 3 == 0) {
+                    const int value = NextRandom() % (2 * spread + 1) - spread;
+                    coefficients[i] = static_cast<int16_t>(value / quant[i]);
+                }
+            }
+            uint8_t expected[4 * 6];
+            uint8_t actual[4 * 6];
+            JpegIdctReduced(coefficients, quant, expected, 6, size, 8);
+            ASSERT_TRUE(tested.idctReduced(coefficients, quant, actual, 6, size)) << "round " << round;
+            for (int r = 0; r < size; ++r) {
+                for (int c = 0; c < size; ++c) {
+                    ASSERT_EQ(actual[r * 6 + c], expected[r * 6 + c]) << "size " << size << " round " << round;
+                }
+            }
+        }
+    }
+    struct Outside {
+        const char* name;
+        int16_t coefficient;
+        uint16_t quant;
+    };
+    const Outside outsides[] = {
+        {"product above the range", 4097, 1},
+        {"product below the range", -2049, 2},
+        {"product beyond 16 bits", 300, 300},
+        {"quantiser of 16 bits", 0, 40000},
+        {"most negative coefficient", -32768, 1},
+    };
+    for (const Outside& outside : outsides) {
+        for (int position : {0, 9, 36, 63}) {
+            int16_t coefficients[64] = {};
+            uint16_t quant[64];
+            std::fill(quant, quant + 64, uint16_t{1});
+            coefficients[position] = outside.coefficient;
+            quant[position] = outside.quant;
+            uint8_t untouched[4 * 6];
+            std::fill(untouched, untouched + sizeof untouched, uint8_t{77});
+            EXPECT_FALSE(tested.idctReduced(coefficients, quant, untouched, 6, 4)) << outside.name << " " << position;
+            EXPECT_EQ(std::count(untouched, untouched + sizeof untouched, 77), static_cast<long>(sizeof untouched));
         }
     }
 }

@@ -113,6 +113,11 @@ void CServiceDouble::StallFile(const std::string& path)
     Command({"file", path, "stall", "", "", "0"});
 }
 
+void CServiceDouble::CutFile(const std::string& path, const std::string& body, std::size_t sentBytes)
+{
+    Command({"file", path, "cut:" + std::to_string(sentBytes), body, "", "0"});
+}
+
 std::string CServiceDouble::FileAddress(const std::string& path) const
 {
     return "http://127.0.0.1:" + std::to_string(m_port) + path;

@@ -66,6 +66,8 @@ public:
     void ServeFile(const std::string& path, int status, const std::string& body,
         const std::string& headers = "Content-Type: application/octet-stream\r\n", std::size_t bytesPerTick = 0);
     void StallFile(const std::string& path);
+    // GET of the path announces the whole body, sends its first sentBytes and closes the connection.
+    void CutFile(const std::string& path, const std::string& body, std::size_t sentBytes);
     // "http://127.0.0.1:<port><path>": the path's file on the RPC port.
     std::string FileAddress(const std::string& path) const;
     // Another loopback port that speaks TLS with the certificate and key (PEM files) and answers as the RPC

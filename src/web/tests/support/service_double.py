@@ -22,7 +22,8 @@ Commands (the reply is "ok" unless said otherwise):
                                         echo   the first parameter is answered back
                                         raw    ARGUMENT is written to the connection as the whole reply
                                         stall  nothing is ever answered
-  file PATH STATUS BODY HEADERS TICK  GET PATH answers with that status and body; STATUS "stall" never answers.
+  file PATH STATUS BODY HEADERS TICK  GET PATH answers with that status and body; STATUS "stall" never answers,
+                                      STATUS "cut:N" announces the whole body, sends N bytes of it and closes.
                                       HEADERS are "Name: value\r\n" lines sent before Content-Length; TICK bytes
                                       of the body are sent every 100 ms ("0": the whole body at once)
   tls CERTIFICATE KEY                 opens another port that speaks TLS with the certificate and key files and
@@ -792,6 +793,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if answer is None:
             answer = ("404", b"not found", "Content-Type: application/octet-stream\r\n", 0)
         status, body, headers, tick = answer
+        if status.startswith("cut:"):
+            # The whole body is announced, a part of it sent, and the connection closed.
+            self.send_response(200)
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body[:int(status[4:])])
+            self.wfile.flush()
+            self.close_connection = True
+            return
         self.send_response(int(status))
         for line in headers.split("\r\n"):
             if line:

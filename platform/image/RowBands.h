@@ -1,0 +1,8 @@
+#pragma once
+// Runs a pass over a large plane's rows in bands at once, each band its own rows so that nothing is shared; a
+// small plane is done on the calling thread alone.
+
+#include <functional>
+
+// pass(first, last) handles rows [first, last) of a plane of width by height pixels.
+void ForRowBands(int width, int height, const std::function<void(int first, int last)>& pass);

@@ -1,0 +1,71 @@
+#!/usr/bin/env python3
+"""The user copies two pictures of the grid into another folder at half their size: the context menu's copy to a
+folder opens the export frame, where the user types the folder, ticks the scaling by percent and types 50; both
+pictures arrive there at half their width and height, and the originals stay as they were."""
+
+import os
+import subprocess
+
+import mirelto_e2e as e2e
+
+WIDTH, HEIGHT = 640, 480
+FOLDER_EDIT = 1758
+BY_PERCENT = 1584
+PERCENT_EDIT = 1627
+OK_BUTTON = 1
+
+
+def size_of(program, path):
+    """The picture's (width, height) as the picture writer reads the file."""
+    output = subprocess.run([program.args.picture_writer, '--pixel', path, '0', '0'], check=True,
+                            capture_output=True, text=True, timeout=30).stdout.split()
+    return int(output[0]), int(output[1])
+
+
+def type_into(program, edit, text):
+    program.click(edit)
+    program.press('ctrl+a')
+    program.type_text(text)
+
+
+def test(args):
+    with e2e.Program(args) as program:
+        program.write_pictures(2)
+        target = os.path.join(program.home, 'smaller')
+        os.mkdir(target)
+        program.start()
+        main = program.wait_for_maximised_main_window()
+        program.show_folder(main, program.pictures, 2)
+
+        program.click(program.item(main, 'picture-1.jpg'))
+        program.click(program.item(main, 'picture-2.jpg'), holding=('ctrl',))
+        e2e.wait_for(lambda: len(program.items(main, selected=True)) == 2, 'two pictures to be selected')
+        program.right_click(program.item(main, 'picture-2.jpg'))
+        menu = program.wait_for_window(class_name='#32768')
+        program.click(program.item(menu, '复制图片到文件夹(&P)...'))
+        frame = e2e.wait_for(lambda: next((window for window in program.windows() if window.handle != main.handle
+                                           and program.find_control(window, id=FOLDER_EDIT)), None),
+                             'the export frame')
+
+        type_into(program, program.control(frame, id=FOLDER_EDIT), target)
+        program.click(program.control(frame, id=BY_PERCENT))
+        type_into(program, program.control(frame, id=PERCENT_EDIT), '50')
+        program.screenshot('export_frame', frame.rect)
+        program.click(program.control(frame, id=OK_BUTTON))
+        program.wait_until_gone(frame)
+
+        names = ['picture-1.jpg', 'picture-2.jpg']
+        e2e.wait_for(lambda: sorted(os.listdir(target)) == names, 'both pictures to be written')
+        # The export's progress popup gone: the files are whole.
+        e2e.wait_for(lambda: [window.handle for window in program.windows()] == [main.handle], 'the export to end')
+        for name in names:
+            assert size_of(program, os.path.join(target, name)) == (WIDTH // 2, HEIGHT // 2), name
+            assert size_of(program, os.path.join(program.pictures, name)) == (WIDTH, HEIGHT), name
+        assert program.message_boxes() == [], program.message_boxes()
+
+        program.click(main, at=(main.rect.width - 14, 13))  # the caption's close button
+        program.expect_exit(0)
+
+
+if __name__ == '__main__':
+    e2e.run(test)

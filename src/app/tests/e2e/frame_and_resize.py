@@ -1,0 +1,103 @@
+#!/usr/bin/env python3
+"""The user takes a picture into the editor, opens the art frame tool, picks the frame in the frame chooser (a frame
+that lies in the program's frame folder, no network) with the mouse and applies it; then halves the picture with
+the resize tool and saves: the saved picture is half the size and carries the frame's band round its edge."""
+
+import os
+import subprocess
+
+import mirelto_e2e as e2e
+
+SHOW_THUMBNAILS_BUTTON = 110
+EDIT_BUTTON = 108
+ART_FRAME_TOOL = 1040
+RESIZE_TOOL = 1032
+FRAME_CHOOSER = 59649
+RESIZE_WIDTH = 1132
+APPLY = 1058
+UNDO = 1052
+SAVE = 1365
+BAND_COLOURS = [(200, 40, 120)]
+FRAME_GREEN = (20, 200, 40)
+PICTURE_SIZE = (640, 480)
+
+
+def pixel(program, path, x, y):
+    """The picture file's width, height and the colour at (x, y), y counted from the top."""
+    output = subprocess.run([program.args.picture_writer, '--pixel', path, str(x), str(y)], check=True,
+                            capture_output=True, text=True, timeout=30).stdout.split()
+    width, height, red, green, blue = (int(value) for value in output)
+    return (width, height), (red, green, blue)
+
+
+def near(colour, expected, tolerance=40):
+    return all(abs(a - b) <= tolerance for a, b in zip(colour, expected))
+
+
+def shown(program, main, id):
+    return (lambda control: control if control and program.window(control).visible else None)(
+        program.find_control(main, id=id))
+
+
+def test(args):
+    with e2e.Program(args, log_message_boxes=False) as program:
+        program.write_pictures(1)
+        picture = os.path.join(program.pictures, 'picture-1.jpg')
+        frames = os.path.join(program.data, 'PhotoFrame')
+        os.makedirs(frames)
+        subprocess.run([args.picture_writer, '--frame', os.path.join(frames, 'green.jpg')], check=True, timeout=30)
+        program.start()
+        main = program.wait_for_maximised_main_window()
+        cell = program.show_folder(main, program.pictures, 1)[0]
+        e2e.wait_for(lambda: program.look().count_near(BAND_COLOURS, cell.rect) > 1000, 'the thumbnail to be painted')
+        program.double_click(cell)
+        e2e.wait_for(lambda: program.window(program.control(main, id=SHOW_THUMBNAILS_BUTTON)).visible,
+                     'the single picture to show')
+        program.click(program.control(main, id=EDIT_BUTTON))
+        e2e.wait_for(lambda: shown(program, main, ART_FRAME_TOOL), 'the editor\'s tools')
+
+        # The art frame tool reads the frame folder behind its busy popup; the chooser shows the one frame.
+        program.click(program.control(main, id=ART_FRAME_TOOL))
+        chooser = e2e.wait_for(lambda: shown(program, main, FRAME_CHOOSER), 'the frame chooser')
+        tile = e2e.Rect(chooser.rect.left + 12, chooser.rect.top + 12, chooser.rect.left + 72, chooser.rect.top + 72)
+        e2e.wait_for(lambda: program.look().count_near([FRAME_GREEN], tile) > 500, 'the frame\'s tile to be painted')
+        program.click(chooser, at=(42, 42))
+        e2e.wait_for(lambda: program.window(program.control(main, id=APPLY)).enabled, 'Apply to be offered')
+        program.screenshot('frame_chosen')
+        program.click(program.control(main, id=APPLY))
+        e2e.wait_for(lambda: program.window(program.control(main, id=UNDO)).enabled, 'undo to be offered')
+
+        # Half the width: the height follows.
+        program.click(program.control(main, id=RESIZE_TOOL))
+        width_box = e2e.wait_for(lambda: shown(program, main, RESIZE_WIDTH), 'the resize tool\'s width box')
+        program.click(width_box, at=(width_box.rect.width - 4, width_box.rect.height // 2))
+        program.press('End')
+        for _ in str(PICTURE_SIZE[0]):
+            program.press('BackSpace')
+        program.type_text(str(PICTURE_SIZE[0] // 2))
+        e2e.wait_for(lambda: program.window(program.control(main, id=APPLY)).enabled, 'Apply to be offered')
+        program.screenshot('resize_to_half')
+        program.click(program.control(main, id=APPLY))
+        e2e.wait_for(lambda: program.window(program.control(main, id=SAVE)).enabled, 'save to be offered')
+        before = os.path.getmtime(picture)
+        program.click(program.control(main, id=SAVE))
+        e2e.wait_for(lambda: os.path.getmtime(picture) != before
+                     and pixel(program, picture, 0, 0)[0] == (PICTURE_SIZE[0] // 2, PICTURE_SIZE[1] // 2),
+                     'the halved picture to be saved')
+
+        # The frame's band lies round the saved picture's edge; its middle is the picture's own.
+        half_width, half_height = PICTURE_SIZE[0] // 2, PICTURE_SIZE[1] // 2
+        for x, y in ((4, 4), (half_width // 2, 4), (half_width - 5, half_height // 2), (4, half_height - 5)):
+            colour = pixel(program, picture, x, y)[1]
+            if not near(colour, FRAME_GREEN):
+                raise e2e.E2EFailure('no frame at %d, %d of the saved picture: %s' % (x, y, colour))
+        middle = pixel(program, picture, half_width // 2, half_height // 2)[1]
+        if near(middle, FRAME_GREEN) or near(middle, (255, 255, 255), 20):
+            raise e2e.E2EFailure('the frame covers the middle of the saved picture: %s' % (middle,))
+
+        program.click(main, at=(main.rect.width - 14, 13))
+        program.expect_exit(0)
+
+
+if __name__ == '__main__':
+    e2e.run(test)

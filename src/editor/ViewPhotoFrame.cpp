@@ -1,0 +1,237 @@
+#include "ViewPhotoFrame.h"
+
+#include "DC.h"
+#include "EditTool.h"
+#include "ProgramFolder.h"
+#include "Sync.h"
+#include "Unicode.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+constexpr int kEmptyFrameScroll = 100;
+constexpr int kTileInvalidateGrowth = 10;
+constexpr DWORD kFrameLoaderExitCode = 18;
+// After a new choice the view pauses, so that a quick second click is not taken as another choice.
+constexpr DWORD kChoicePauseMilliseconds = 200;
+
+bool IsFrameFileName(const std::filesystem::path& path)
+{
+    std::string extension = path.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".jpg";
+}
+
+} // namespace
+
+IMPLEMENT_DYNCREATE(CViewPhotoFrame, CScrollView)
+
+BEGIN_MESSAGE_MAP(CViewPhotoFrame, CScrollView)
+ON_WM_SIZE()
+ON_WM_LBUTTONDOWN()
+ON_WM_ERASEBKGND()
+END_MESSAGE_MAP()
+
+CViewPhotoFrame::CViewPhotoFrame() = default;
+
+CViewPhotoFrame::~CViewPhotoFrame() = default;
+
+CString CViewPhotoFrame::FrameFolder()
+{
+    return g_programFolder + u"/PhotoFrame";
+}
+
+// --- Reading the folder.
+
+std::vector<CViewPhotoFrame::ScannedFrame> CViewPhotoFrame::ScanFrameFolder(const std::vector<CString>& known)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder(WideToUtf8(FrameFolder()));
+    std::vector<fs::path> files;
+    std::error_code error;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+        std::error_code typeError;
+        if (entry->is_regular_file(typeError) && IsFrameFileName(entry->path()))
+            files.push_back(entry->path());
+    }
+    // The directory's own order is no order at all here: the frames come sorted by name.
+    std::sort(files.begin(), files.end());
+    std::vector<ScannedFrame> frames;
+    for (const fs::path& file : files) {
+        const CString path = Utf8ToCString(file.string());
+        if (std::find(known.begin(), known.end(), path) != known.end())
+            continue;
+        auto tile = std::make_unique<CBackgroundImageItem>();
+        if (tile->Load(path))
+            tile->ShrinkToTile();
+        // A file that cannot be read keeps its place, its path and its page position.
+        frames.push_back({path, std::move(tile)});
+    }
+    return frames;
+}
+
+void CViewPhotoFrame::Append(std::vector<ScannedFrame> frames)
+{
+    for (ScannedFrame& frame : frames) {
+        m_paths.push_back(frame.path);
+        m_tiles.push_back(std::move(frame.tile));
+    }
+}
+
+BOOL CViewPhotoFrame::LoadFrames()
+{
+    ClearFrames();
+    m_page = 1;
+    SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    SetCapture();
+    std::vector<ScannedFrame> scanned;
+    m_busyPopup.SetText(CString(), 0);
+    m_busyPopup.m_finished = 0;
+    // The worker fills only its own list; the view takes it once the worker has ended.
+    m_loader.Start([this, &scanned] {
+        scanned = ScanFrameFolder({});
+        // Raised even before the popup's window exists: the popup keeps the request.
+        m_busyPopup.m_finished = 1;
+        return kFrameLoaderExitCode;
+    });
+    m_busyPopup.DoModal();
+    m_loader.Wait(INFINITE);
+    Append(std::move(scanned));
+    SetCursor(LoadCursor(nullptr, IDC_ARROW));
+    ReleaseCapture();
+    return !m_tiles.empty();
+}
+
+void CViewPhotoFrame::ClearFrames()
+{
+    m_tiles.clear();
+    m_paths.clear();
+    m_selectedFrame.reset();
+}
+
+BOOL CViewPhotoFrame::RescanFrameFolder()
+{
+    Append(ScanFrameFolder(m_paths));
+    if (GetSafeHwnd())
+        Invalidate();
+    return TRUE;
+}
+
+CxImage* CViewPhotoFrame::GetSelectedFrameImage()
+{
+    m_selectedFrame.reset();
+    if (m_selectedIndex < 0 || m_selectedIndex >= static_cast<int>(m_paths.size()))
+        return nullptr;
+    m_selectedFrame = std::make_unique<CBackgroundImageItem>();
+    m_selectedFrame->Load(m_paths[static_cast<std::size_t>(m_selectedIndex)]);
+    return m_selectedFrame->GetImage();
+}
+
+// --- Layout and choice.
+
+int CViewPhotoFrame::PageEnd() const
+{
+    return std::min(GetFrameCount(), PageBegin() + kPageSize);
+}
+
+BOOL CViewPhotoFrame::LayoutTiles(int clientWidth)
+{
+    if (m_tiles.empty())
+        return FALSE;
+    m_columns = std::max(1, clientWidth / kCell);
+    const int onPage = std::max(0, PageEnd() - PageBegin());
+    m_rows = (onPage + m_columns - 1) / m_columns;
+    m_extent = CSize(m_columns * kCell + kMargin, m_rows * kCell + kMargin);
+    for (int index = PageBegin(); index < PageEnd(); ++index) {
+        const int cell = index - PageBegin();
+        // A tile without a picture refuses its rectangle but keeps its cell.
+        m_tiles[static_cast<std::size_t>(index)]->SetRect(
+            kMargin + kCell * (cell % m_columns), kMargin + kCell * (cell / m_columns), kTile, kTile);
+    }
+    return TRUE;
+}
+
+void CViewPhotoFrame::InvalidateTile(const CBackgroundImageItem& tile)
+{
+    if (!GetSafeHwnd())
+        return;
+    CRect rect;
+    tile.GetRect(&rect);
+    rect.InflateRect(kTileInvalidateGrowth, kTileInvalidateGrowth);
+    const CPoint scroll = GetScrollPosition();
+    rect.OffsetRect(-scroll.x, -scroll.y);
+    InvalidateRect(&rect);
+}
+
+int CViewPhotoFrame::SelectTileAt(CPoint point)
+{
+    int hit = -1;
+    for (int index = PageBegin(); index < PageEnd() && hit < 0; ++index) {
+        if (m_tiles[static_cast<std::size_t>(index)]->HitTest(point.x, point.y))
+            hit = index;
+    }
+    if (hit < 0)
+        return 0;
+    CBackgroundImageItem& tile = *m_tiles[static_cast<std::size_t>(hit)];
+    if (tile.IsSelected())
+        return 2;
+    const auto previous
+        = std::find_if(m_tiles.begin(), m_tiles.end(), [](const auto& item) { return item->IsSelected(); });
+    if (previous != m_tiles.end()) {
+        (*previous)->SetSelected(FALSE);
+        InvalidateTile(**previous);
+    }
+    tile.SetSelected(TRUE);
+    m_selectedIndex = hit;
+    InvalidateTile(tile);
+    return 1;
+}
+
+// --- The window.
+
+void CViewPhotoFrame::OnInitialUpdate()
+{
+    CScrollView::OnInitialUpdate();
+    SetScrollSizes(MM_TEXT, CSize(1, kEmptyFrameScroll));
+}
+
+void CViewPhotoFrame::OnSize(UINT type, int cx, int cy)
+{
+    CScrollView::OnSize(type, cx, cy);
+    SetScrollSizes(MM_TEXT, m_tiles.empty() ? CSize(kEmptyFrameScroll, kEmptyFrameScroll) : m_extent);
+}
+
+BOOL CViewPhotoFrame::OnEraseBkgnd(CDC* dc)
+{
+    CRect client;
+    GetClientRect(&client);
+    dc->FillSolidRect(&client, RGB(255, 255, 255));
+    return TRUE;
+}
+
+void CViewPhotoFrame::OnDraw(CDC* dc)
+{
+    if (m_tiles.empty())
+        return;
+    CRect client;
+    GetClientRect(&client);
+    LayoutTiles(client.Width());
+    SetScrollSizes(MM_TEXT, m_extent);
+    for (int index = PageBegin(); index < PageEnd(); ++index)
+        m_tiles[static_cast<std::size_t>(index)]->Draw(dc);
+}
+
+void CViewPhotoFrame::OnLButtonDown(UINT flags, CPoint point)
+{
+    if (SelectTileAt(point + GetScrollPosition()) == 1) {
+        // The main window, which holds the panel that holds this view.
+        if (CWnd* main = GetTopLevelParent())
+            main->SendMessage(WM_EDIT_FRAME_CHOSEN, 0, 0);
+        Sleep(kChoicePauseMilliseconds);
+    }
+    CScrollView::OnLButtonDown(flags, point);
+}

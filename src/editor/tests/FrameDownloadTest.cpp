@@ -1,0 +1,211 @@
+// Frame downloads against the service double: a good frame lands in the frame folder under its confined name;
+// an answer too large, of another type, cut off or stalled leaves nothing behind.
+
+#include "FrameDownload.h"
+#include "FrameDownloadDlg.h"
+
+#include "ComboBox.h"
+
+#include "FileSystem.h"
+#include "GuiTestSupport.h"
+#include "ProgramFolder.h"
+#include "ProxySettings.h"
+#include "ServiceDouble.h"
+#include "SocketWait.h"
+#include "StringTable.h"
+#include "TestSupport.h"
+#include "Unicode.h"
+#include "ViewPhotoFrame.h"
+#include "WebServiceEndpoints.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+namespace {
+
+// A black square picture of that side, encoded in that type.
+std::string PictureBytes(int side, DWORD type = kImageTypeJpg)
+{
+    const CxImage picture(static_cast<DWORD>(side), static_cast<DWORD>(side), 24, type);
+    BYTE* buffer = nullptr;
+    long size = 0;
+    EXPECT_TRUE(picture.Encode(buffer, size, type));
+    std::string bytes(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(size));
+    CxImage::FreeMemory(buffer);
+    return bytes;
+}
+
+class FrameDownloadTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_double = std::make_unique<mlt::test::CServiceDouble>(); }
+    static void TearDownTestSuite() { s_double.reset(); }
+
+    void SetUp() override
+    {
+        s_double->Reset();
+        ::setenv("MIRELTO_DATA_DIR", WideToUtf8(m_folder.File(u"data")).c_str(), 1);
+        RecomputeProgramFolder();
+    }
+    void TearDown() override
+    {
+        ::unsetenv("MIRELTO_DATA_DIR");
+        RecomputeProgramFolder();
+    }
+
+    static FramePhotoRecord Frame(const std::string& path, const CString& name)
+    {
+        FramePhotoRecord frame;
+        frame.name = name;
+        frame.pictureUrl = Utf8ToCString(s_double->FileAddress(path));
+        frame.previewUrl = frame.pictureUrl;
+        return frame;
+    }
+    // Every file of the frame folder, temporary ones included.
+    static std::vector<std::filesystem::path> FolderFiles()
+    {
+        std::vector<std::filesystem::path> files;
+        std::error_code error;
+        for (std::filesystem::recursive_directory_iterator entry(ToFsPath(CViewPhotoFrame::FrameFolder()), error), end;
+             !error && entry != end; entry.increment(error))
+            files.push_back(entry->path());
+        return files;
+    }
+
+    static inline std::unique_ptr<mlt::test::CServiceDouble> s_double;
+    mlt::test::CTempFolder m_folder;
+    const ProxySettingsCopy m_direct;
+};
+
+TEST_F(FrameDownloadTest, AWholeJpegBecomesAFrameUnderItsConfinedName)
+{
+    const std::string jpeg = PictureBytes(24);
+    s_double->ServeFile("/frames/rose.jpg", 200, jpeg, "Content-Type: image/jpeg\r\n");
+    EXPECT_EQ(FrameDownloadResult::Done, DownloadFrame(Frame("/frames/rose.jpg", u"玫瑰"), m_direct, nullptr));
+    std::string written;
+    ASSERT_TRUE(ReadWholeFile(CViewPhotoFrame::FrameFolder() + u"/玫瑰.jpg", written));
+    EXPECT_EQ(jpeg, written);
+    // A name that climbs out of the folder stays inside it.
+    EXPECT_EQ(FrameDownloadResult::Done, DownloadFrame(Frame("/frames/rose.jpg", u"../../escape"), m_direct, nullptr));
+    EXPECT_TRUE(IsRegularFile(CViewPhotoFrame::FrameFolder() + u"/.._.._escape.jpg"));
+    EXPECT_FALSE(std::filesystem::exists(ToFsPath(m_folder.File(u"escape.jpg"))));
+    EXPECT_EQ(2U, FolderFiles().size());
+    ASSERT_TRUE(DownloadFramePreview(Frame("/frames/rose.jpg", u"p"), m_direct, nullptr).has_value());
+}
+
+TEST_F(FrameDownloadTest, AFailedDownloadLeavesNothingBehindNorReplacesAFrame)
+{
+    const std::string jpeg = PictureBytes(24);
+    const std::string pngBytes = PictureBytes(8, kImageTypePng);
+    UrlDownloadLimits limits = FrameDownloadLimits();
+    limits.maxBytes = 4096;
+    limits.silenceMilliseconds = 500;
+    limits.totalMilliseconds = 3000;
+    s_double->ServeFile("/big.jpg", 200, jpeg + std::string(8192, '\0'));
+    s_double->ServeFile("/other.jpg", 200, pngBytes);
+    s_double->ServeFile("/text.jpg", 200, "<html>no frame here</html>", "Content-Type: text/html\r\n");
+    s_double->ServeFile("/half.jpg", 200, jpeg.substr(0, jpeg.size() / 2));
+    s_double->CutFile("/cut.jpg", jpeg, jpeg.size() / 2);
+    s_double->ServeFile("/missing.jpg", 404, "gone");
+    s_double->StallFile("/stalled.jpg");
+    struct Case {
+        const char* path;
+        FrameDownloadResult result;
+    };
+    const Case cases[] = {
+        {"/big.jpg", FrameDownloadResult::Failed},
+        {"/other.jpg", FrameDownloadResult::NotAPicture},
+        {"/text.jpg", FrameDownloadResult::NotAPicture},
+        {"/half.jpg", FrameDownloadResult::NotAPicture},
+        {"/cut.jpg", FrameDownloadResult::Failed},
+        {"/missing.jpg", FrameDownloadResult::Failed},
+        {"/stalled.jpg", FrameDownloadResult::Failed},
+    };
+    // A frame of that name is there already: no failure touches it.
+    std::filesystem::create_directories(ToFsPath(CViewPhotoFrame::FrameFolder()));
+    ASSERT_TRUE(WriteWholeFileAtomically(FrameFilePath(u"rose"), jpeg));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(c.result, DownloadFrame(Frame(c.path, u"rose"), m_direct, nullptr, limits));
+        EXPECT_EQ(1U, FolderFiles().size());
+        std::string kept;
+        ASSERT_TRUE(ReadWholeFile(FrameFilePath(u"rose"), kept));
+        EXPECT_EQ(jpeg, kept);
+        EXPECT_FALSE(DownloadFramePreview(Frame(c.path, u"rose"), m_direct, nullptr, limits).has_value());
+    }
+}
+
+TEST_F(FrameDownloadTest, AStopEndsAStalledDownloadAtOnce)
+{
+    s_double->StallFile("/stalled.jpg");
+    CSocketInterrupt stop;
+    std::thread stopper([&stop] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        stop.Raise();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(FrameDownloadResult::Failed, DownloadFrame(Frame("/stalled.jpg", u"rose"), m_direct, &stop));
+    stopper.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_TRUE(FolderFiles().empty());
+}
+
+TEST_F(FrameDownloadTest, TheDialogListsTheGroupsShowsPreviewsAndDownloadsTheListedFrames)
+{
+    g_rpcEndpoint = {"127.0.0.1", s_double->Port()};
+    const std::string jpeg = PictureBytes(24);
+    s_double->ServeFile("/p/1.jpg", 200, jpeg);
+    s_double->ServeFile("/f/1.jpg", 200, jpeg);
+    s_double->ServeFile("/p/2.jpg", 200, jpeg);
+    s_double->ServeFile("/f/2.jpg", 200, "broken");
+    const std::string address = s_double->FileAddress("");
+    s_double->AnswerValue("mirelto.client.getframelist", "[{'frmname': 'flowers', 'frmid': 4.0}]");
+    s_double->AnswerValue("mirelto.client.getframephotos",
+        "[{'frmpid': 2.0, 'fpname': 'two', 'fppvurl': '" + address + "/p/2.jpg', 'fpurl': '" + address
+            + "/f/2.jpg'}, {'frmpid': 1.0, 'fpname': 'one', 'fppvurl': '" + address + "/p/1.jpg', 'fpurl': '" + address
+            + "/f/1.jpg'}, {'frmpid': 3.0, 'fpname': 'three', 'fppvurl': '" + address + "/p/none.jpg', 'fpurl': '"
+            + address + "/f/1.jpg'}]");
+    CFrameDownloadDlg dialog(nullptr, [] { return true; });
+    ASSERT_TRUE(dialog.Create(CFrameDownloadDlg::IDD, nullptr));
+    dialog.ShowWindow(SW_SHOW);
+    auto& groups = *static_cast<CComboBox*>(dialog.GetDlgItem(1196));
+    ASSERT_TRUE(mlt::test::PumpUntil([&] { return groups.GetCount() == 2; }));
+    groups.SetCurSel(1);
+    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(1196, CBN_SELCHANGE), reinterpret_cast<LPARAM>(groups.GetSafeHwnd()));
+    auto& previews = *static_cast<CListCtrl*>(dialog.GetDlgItem(1136));
+    auto& downloads = *static_cast<CListCtrl*>(dialog.GetDlgItem(1767));
+    CString status;
+    ASSERT_TRUE(mlt::test::PumpUntil([&] {
+        dialog.GetDlgItem(1772)->GetWindowText(status);
+        return status == LoadStringResource(61253);
+    }));
+    // Sorted by frame id; the frame whose preview never came cannot be listed.
+    ASSERT_EQ(3, previews.GetItemCount());
+    EXPECT_EQ(CString(u"one"), previews.GetItemText(0, 0));
+    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(1786, BN_CLICKED), 0);
+    ASSERT_EQ(2, downloads.GetItemCount());
+    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(1786, BN_CLICKED), 0);
+    EXPECT_EQ(2, downloads.GetItemCount());
+    mlt::test::PumpFor(100);
+    mlt::test::SaveScreenshot(dialog.GetSafeHwnd(), "frame_download_dialog");
+    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(1773, BN_CLICKED), 0);
+    ASSERT_TRUE(mlt::test::PumpUntil([&] {
+        dialog.GetDlgItem(1772)->GetWindowText(status);
+        return status == LoadStringResource(61256);
+    }));
+    EXPECT_TRUE(dialog.GetDlgItem(1773)->IsWindowVisible());
+    // The good frame arrived; the broken one left nothing.
+    EXPECT_TRUE(IsRegularFile(FrameFilePath(u"one")));
+    EXPECT_EQ(1U, FolderFiles().size());
+    // The list stays; "<<" empties it.
+    EXPECT_EQ(2, downloads.GetItemCount());
+    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(1771, BN_CLICKED), 0);
+    EXPECT_EQ(0, downloads.GetItemCount());
+    dialog.DestroyWindow();
+}
+
+} // namespace
