@@ -687,7 +687,6 @@ private:
     void ShowItemOrAreaMenu(CPoint client);
     void TrackContextMenu(const ContextMenuChoice& choice, CPoint screen);
     // The album or person tree of its pane, null while the pane has none.
-    CTreeCtrl* PaneTree(const CWnd& pane, int treeId) const;
     EmptyAreaState ReadEmptyAreaState() const;
     BOOL IsSignedInToService() const;
 
