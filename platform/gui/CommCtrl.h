@@ -1,8 +1,8 @@
 #pragma once
 // The common controls' messages, styles, records and notifications, with the values the program's window code
 // is written with: image lists, custom draw, trees, list views, tab controls, sliders (track bars), progress
-// bars and date pickers. The classes that wrap them are CImageList, CTreeCtrl, CListCtrl, CTabCtrl,
-// CSliderCtrl, CProgressCtrl and CDateTimeCtrl.
+// bars, up-down controls and date pickers. The classes that wrap them are CImageList, CTreeCtrl, CListCtrl,
+// CTabCtrl, CSliderCtrl, CSpinButtonCtrl, CProgressCtrl and CDateTimeCtrl.
 
 #include "WinUser.h"
 
@@ -574,6 +574,39 @@ constexpr UINT TBM_SETLINESIZE = WM_USER + 23;
 constexpr UINT TBM_GETLINESIZE = WM_USER + 24;
 constexpr UINT TBM_GETTHUMBRECT = WM_USER + 25;
 constexpr UINT TBM_GETCHANNELRECT = WM_USER + 26;
+
+// Up-down (spin) controls: two arrows that step a position within a range, often shown on the right of an edit
+// (their buddy) whose text they keep. Before each step the parent may refuse it (UDN_DELTAPOS); after it the
+// parent hears WM_VSCROLL (WM_HSCROLL for UDS_HORZ) with SB_THUMBPOSITION and the position, and SB_ENDSCROLL
+// when the button is let go; lParam is the control.
+constexpr DWORD UDS_WRAP = 0x0001;
+constexpr DWORD UDS_SETBUDDYINT = 0x0002;
+constexpr DWORD UDS_ALIGNRIGHT = 0x0004;
+constexpr DWORD UDS_ALIGNLEFT = 0x0008;
+constexpr DWORD UDS_AUTOBUDDY = 0x0010;
+constexpr DWORD UDS_ARROWKEYS = 0x0020;
+constexpr DWORD UDS_HORZ = 0x0040;
+constexpr DWORD UDS_NOTHOUSANDS = 0x0080;
+
+constexpr UINT UDM_SETRANGE = WM_USER + 101;
+constexpr UINT UDM_GETRANGE = WM_USER + 102;
+constexpr UINT UDM_SETPOS = WM_USER + 103;
+constexpr UINT UDM_GETPOS = WM_USER + 104;
+constexpr UINT UDM_SETBUDDY = WM_USER + 105;
+constexpr UINT UDM_GETBUDDY = WM_USER + 106;
+constexpr UINT UDM_SETRANGE32 = WM_USER + 111;
+constexpr UINT UDM_GETRANGE32 = WM_USER + 112;
+constexpr UINT UDM_SETPOS32 = WM_USER + 113;
+constexpr UINT UDM_GETPOS32 = WM_USER + 114;
+
+constexpr UINT UDN_FIRST = 0U - 721U;
+constexpr UINT UDN_DELTAPOS = UDN_FIRST - 1;
+
+struct NMUPDOWN {
+    NMHDR hdr;
+    int iPos;
+    int iDelta;
+};
 
 // Progress bars.
 constexpr DWORD PBS_SMOOTH = 0x0001;

@@ -30,6 +30,7 @@ void AddCommonControlClasses(std::deque<WindowClass>& classes)
         {u"SysListView32", CS_DBLCLKS, ListViewProcedure, MakeListViewState, true},
         {u"SysTabControl32", 0, TabControlProcedure, MakeTabControlState, true},
         {u"msctls_trackbar32", 0, TrackbarProcedure, MakeTrackbarState, true},
+        {u"msctls_updown32", 0, UpDownProcedure, MakeUpDownState, false},
         {u"msctls_progress32", 0, ProgressProcedure, MakeProgressState, false},
         {u"SysDateTimePick32", 0, DatePickerProcedure, MakeDatePickerState, true},
         {u"MltHostedWidget", 0, HostingProcedure, MakeHostedState, true},

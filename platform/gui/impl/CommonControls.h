@@ -15,7 +15,7 @@ class CImageList;
 namespace mlt::gui::impl {
 
 // Adds "ScrollBar", "SysTreeView32", "SysListView32", "SysTabControl32", "msctls_trackbar32",
-// "msctls_progress32", "SysDateTimePick32" and the tree's label editor to the class table.
+// "msctls_updown32", "msctls_progress32", "SysDateTimePick32" and the tree's label editor to the class table.
 void AddCommonControlClasses(std::deque<WindowClass>& classes);
 
 LRESULT ScrollBarProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -28,6 +28,8 @@ LRESULT TabControlProcedure(Window& window, UINT message, WPARAM wParam, LPARAM 
 std::unique_ptr<ControlState> MakeTabControlState();
 LRESULT TrackbarProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lParam);
 std::unique_ptr<ControlState> MakeTrackbarState();
+LRESULT UpDownProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lParam);
+std::unique_ptr<ControlState> MakeUpDownState();
 LRESULT ProgressProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lParam);
 std::unique_ptr<ControlState> MakeProgressState();
 LRESULT DatePickerProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -2,6 +2,8 @@
 #include "GuiTestSupport.h"
 #include "ProgressCtrl.h"
 #include "SliderCtrl.h"
+#include "SpinButtonCtrl.h"
+#include "Edit.h"
 #include "WindowCapture.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +28,9 @@ public:
     };
     std::vector<Step> steps;
     std::vector<SYSTEMTIME> dates;
+    // The up-down control's announced steps (position, delta), and whether the parent refuses them.
+    std::vector<std::pair<int, int>> deltas;
+    bool refuseSteps = false;
 
     BOOL CreatePopup()
     {
@@ -47,6 +52,12 @@ protected:
         dates.push_back(reinterpret_cast<NMDATETIMECHANGE*>(header)->st);
         *result = 0;
     }
+    void OnDeltaPos(NMHDR* header, LRESULT* result)
+    {
+        const auto& change = *reinterpret_cast<NMUPDOWN*>(header);
+        deltas.emplace_back(change.iPos, change.iDelta);
+        *result = refuseSteps ? 1 : 0;
+    }
 
     DECLARE_MESSAGE_MAP()
 
@@ -61,6 +72,7 @@ BEGIN_MESSAGE_MAP(CControlsParent, CWnd)
 ON_WM_HSCROLL()
 ON_WM_VSCROLL()
 ON_NOTIFY(DTN_DATETIMECHANGE, 9, &CControlsParent::OnDateChanged)
+ON_NOTIFY(UDN_DELTAPOS, 12, &CControlsParent::OnDeltaPos)
 END_MESSAGE_MAP()
 
 class SliderTest : public ::testing::Test {
@@ -145,6 +157,104 @@ TEST_F(SliderTest, AVerticalSliderTellsWithVerticalScrolls)
     EXPECT_EQ(WM_VSCROLL, parent.steps[0].message);
     EXPECT_EQ(1, vertical.GetPos());
     mlt::test::SaveScreenshot(parent, "sliders");
+}
+
+class SpinTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(parent.CreatePopup());
+        ASSERT_TRUE(buddy.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_NUMBER, CRect(10, 10, 90, 32), &parent, 11));
+        ASSERT_TRUE(spin.Create(WS_CHILD | WS_VISIBLE | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_AUTOBUDDY,
+            CRect(0, 0, 16, 10), &parent, 12));
+        spin.SetRange32(1, 1000);
+        spin.SetPos32(100);
+    }
+
+    CPoint ArrowCentre(bool up) const
+    {
+        CRect client;
+        spin.GetClientRect(&client);
+        return CPoint(client.Width() / 2, up ? client.Height() / 4 : client.Height() * 3 / 4);
+    }
+    void ClickArrow(bool up)
+    {
+        SendMouse(spin, Mouse::LeftDown, ArrowCentre(up));
+        SendMouse(spin, Mouse::LeftUp, ArrowCentre(up));
+    }
+    CString BuddyText() const
+    {
+        CString text;
+        buddy.GetWindowText(text);
+        return text;
+    }
+
+    CControlsParent parent;
+    CEdit buddy;
+    CSpinButtonCtrl spin;
+};
+
+TEST_F(SpinTest, SitsOnItsBuddysRightAndShowsThePositionThere)
+{
+    EXPECT_EQ(&buddy, spin.GetBuddy()) << "the window made before it";
+    CRect buddyRect;
+    buddy.GetWindowRect(&buddyRect);
+    CRect spinRect;
+    spin.GetWindowRect(&spinRect);
+    EXPECT_EQ(buddyRect.right, spinRect.left);
+    EXPECT_EQ(90, spinRect.right - (buddyRect.left - 10)) << "within the buddy's old width";
+    EXPECT_EQ(buddyRect.Height(), spinRect.Height());
+    EXPECT_EQ(CString(u"100"), BuddyText());
+    EXPECT_EQ(1000, spin.SetPos32(5000) == 100 ? spin.GetPos32() : -1) << "kept within the range";
+    EXPECT_EQ(CString(u"1000"), BuddyText());
+    mlt::test::SaveScreenshot(parent, "spin_with_buddy");
+}
+
+TEST_F(SpinTest, ArrowsStepFromWhatWasTypedAndTellTheParent)
+{
+    buddy.SetWindowText(u"41");
+    ClickArrow(true);
+    EXPECT_EQ(42, spin.GetPos32());
+    EXPECT_EQ(CString(u"42"), BuddyText());
+    EXPECT_EQ((std::vector<std::pair<int, int>>{{41, 1}}), parent.deltas);
+    ASSERT_EQ(2U, parent.steps.size());
+    EXPECT_EQ(WM_VSCROLL, parent.steps[0].message);
+    EXPECT_EQ(SB_THUMBPOSITION, parent.steps[0].code);
+    EXPECT_EQ(42, parent.steps[0].position);
+    EXPECT_EQ(spin.GetSafeHwnd(), parent.steps[0].from);
+    EXPECT_EQ(SB_ENDSCROLL, parent.steps[1].code);
+
+    ClickArrow(false);
+    ClickArrow(false);
+    EXPECT_EQ(40, spin.GetPos32());
+
+    parent.steps.clear();
+    parent.refuseSteps = true;
+    ClickArrow(true);
+    EXPECT_EQ(40, spin.GetPos32()) << "a step the parent refused";
+    EXPECT_TRUE(parent.steps.empty());
+    parent.refuseSteps = false;
+
+    spin.SetPos32(1);
+    ClickArrow(false);
+    EXPECT_EQ(1, spin.GetPos32()) << "stopped at the lower end";
+    EXPECT_TRUE(parent.steps.empty()) << "nothing moved, nothing told";
+
+    buddy.SetWindowText(u"12a");
+    BOOL error = FALSE;
+    spin.GetPos32(&error);
+    EXPECT_TRUE(error) << "a buddy text that is no number";
+}
+
+TEST_F(SpinTest, ADownwardRangeTurnsTheArrowsAround)
+{
+    spin.SetRange32(10, -10);
+    spin.SetPos32(0);
+    ClickArrow(true);
+    EXPECT_EQ(-1, spin.GetPos32());
+    ClickArrow(false);
+    ClickArrow(false);
+    EXPECT_EQ(1, spin.GetPos32());
 }
 
 TEST(ProgressCtrl, FillsAsFarAsThePositionAndStartsAgainPastTheEnd)

@@ -88,6 +88,7 @@ void CBatchConvertPage::DoDataExchange(CDataExchange* dx)
 {
     CDialog::DoDataExchange(dx);
     DDX_Control(dx, kTypeList, m_typeList);
+    DDX_Control(dx, kPercentSpin, m_percentSpin);
     DDX_Control(dx, kFolderEdit, m_folderEdit);
     DDX_Control(dx, kBrowseButton, m_browseButton);
     DDX_Text(dx, kSourceWidthText, m_sourceWidth);
@@ -106,6 +107,8 @@ BOOL CBatchConvertPage::OnInitDialog()
     }
     FillTypeList();
     GetDlgItem(kPercentEdit)->SetWindowText(u"100");
+    m_percentSpin.SetBuddy(GetDlgItem(kPercentEdit));
+    m_percentSpin.SetRange32(0, 1000);
     m_browseButton.LoadStateBitmap(kBrowseStrip, 3);
     CheckRadioButton(kByPercentRadio, kBySizeRadio, kByPercentRadio);
     for (const int id : {kLockAspectBox, kWidthEdit, kHeightEdit})
@@ -179,13 +182,13 @@ void CBatchConvertPage::OnByPercent()
 {
     for (const int id : {kLockAspectBox, kWidthEdit, kHeightEdit})
         EnableItem(id, FALSE);
-    for (const int id : {kPercentEdit, kNewWidthText, kNewHeightText})
+    for (const int id : {kPercentEdit, kPercentSpin, kNewWidthText, kNewHeightText})
         EnableItem(id, TRUE);
 }
 
 void CBatchConvertPage::OnBySize()
 {
-    for (const int id : {kPercentEdit, kNewWidthText, kNewHeightText})
+    for (const int id : {kPercentEdit, kPercentSpin, kNewWidthText, kNewHeightText})
         EnableItem(id, FALSE);
     ShowLockBoxIfSizeKnown();
     for (const int id : {kWidthEdit, kHeightEdit})

@@ -10,6 +10,7 @@
 #include "HoverButton.h"
 #include "ImageList.h"
 #include "ListCtrl.h"
+#include "SpinButtonCtrl.h"
 
 // The folder the page shows when it opens; the frame keeps there each folder an export went to.
 extern CString g_lastExportFolder;
@@ -28,6 +29,7 @@ public:
     static constexpr int kByPercentRadio = 1584;
     static constexpr int kBySizeRadio = 1625;
     static constexpr int kPercentEdit = 1627;
+    static constexpr int kPercentSpin = 1628;
     static constexpr int kNewWidthText = 1674;
     static constexpr int kNewHeightText = 1675;
     static constexpr int kWidthEdit = 1317;
@@ -84,6 +86,7 @@ private:
 
     CListCtrl m_typeList;
     CImageList m_typeIcons;
+    CSpinButtonCtrl m_percentSpin;
     CFlatStyleEdit m_folderEdit;
     CHoverButton m_browseButton;
     CBrush m_background;

@@ -121,6 +121,15 @@ TEST_F(ExportFrame, ThePageWorksOutSizesAsTheUserTypes)
             SetItemText(page, Page::kPercentEdit, u"50");
             EXPECT_EQ("320 像素", WideToUtf8(ItemText(page, Page::kNewWidthText)));
             EXPECT_EQ("240 像素", WideToUtf8(ItemText(page, Page::kNewHeightText)));
+            // The spin's up arrow steps the percentage, and the new size follows.
+            CWnd* spin = page.GetDlgItem(Page::kPercentSpin);
+            CRect arrows;
+            spin->GetClientRect(&arrows);
+            const CPoint upArrow(arrows.Width() / 2, arrows.Height() / 4);
+            mlt::test::SendMouse(spin->GetSafeHwnd(), mlt::test::Mouse::LeftDown, upArrow);
+            mlt::test::SendMouse(spin->GetSafeHwnd(), mlt::test::Mouse::LeftUp, upArrow);
+            EXPECT_EQ("51", WideToUtf8(ItemText(page, Page::kPercentEdit)));
+            EXPECT_EQ("326 像素", WideToUtf8(ItemText(page, Page::kNewWidthText)));
             SetItemText(page, Page::kPercentEdit, u"2500");
             EXPECT_EQ("1000", WideToUtf8(ItemText(page, Page::kPercentEdit))) << "the largest percentage";
             EXPECT_EQ("6400 像素", WideToUtf8(ItemText(page, Page::kNewWidthText)));
@@ -129,6 +138,7 @@ TEST_F(ExportFrame, ThePageWorksOutSizesAsTheUserTypes)
 
             page.CheckRadioButton(Page::kByPercentRadio, Page::kBySizeRadio, Page::kBySizeRadio);
             page.SendMessage(WM_COMMAND, MAKEWPARAM(Page::kBySizeRadio, BN_CLICKED), 0);
+            EXPECT_FALSE(spin->IsWindowEnabled()) << "the percentage and its spin rest";
             SetItemText(page, Page::kHeightEdit, u"240");
             EXPECT_EQ("320", WideToUtf8(ItemText(page, Page::kWidthEdit)));
             SetItemText(page, Page::kWidthEdit, u"");
