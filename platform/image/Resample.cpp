@@ -88,14 +88,16 @@ AxisWeights WeightsFor(int sourceLength, int targetLength, ResampleMethod method
     return LinearWeights(sourceLength, targetLength);
 }
 
+// Sums of non-negative weights times bytes: adding a half and truncating rounds them.
 BYTE ToByte(float value)
 {
-    return static_cast<BYTE>(std::clamp(std::lround(value), 0L, 255L));
+    return static_cast<BYTE>(std::min(value + 0.5f, 255.0f));
 }
 
 // Source rows resampled across to the target's width, as the vertical pass asks for them. Consecutive target
 // rows share at most the two source rows where they meet, so the last two kept spare every row a second pass
 // across, and the memory stays at two rows whatever the pictures' heights.
+template <int Channels>
 class AcrossRows {
 public:
     AcrossRows(ConstPixelPlane source, const AxisWeights& columns, int targetWidth)
@@ -103,7 +105,7 @@ public:
           m_columns(columns),
           m_targetWidth(targetWidth)
     {
-        const std::size_t values = static_cast<std::size_t>(targetWidth) * source.channels;
+        const std::size_t values = static_cast<std::size_t>(targetWidth) * Channels;
         for (std::vector<float>& row : m_rows)
             row.resize(values);
     }
@@ -123,17 +125,17 @@ public:
 private:
     void Resample(int y, float* out) const
     {
-        const int channels = m_source.channels;
         const BYTE* in = m_source.Row(y);
-        for (int x = 0; x < m_targetWidth; ++x) {
+        for (int x = 0; x < m_targetWidth; ++x, out += Channels) {
             const float* weight = m_columns.weights.data() + m_columns.offset[x];
-            const BYTE* pixel = in + static_cast<std::ptrdiff_t>(m_columns.first[x]) * channels;
-            for (int c = 0; c < channels; ++c) {
-                float sum = 0.0f;
-                for (int k = 0; k < m_columns.count[x]; ++k)
-                    sum += weight[k] * pixel[k * channels + c];
-                out[x * channels + c] = sum;
+            const BYTE* pixel = in + static_cast<std::ptrdiff_t>(m_columns.first[x]) * Channels;
+            std::array<float, Channels> sum{};
+            for (int k = 0; k < m_columns.count[x]; ++k, pixel += Channels) {
+                for (int c = 0; c < Channels; ++c)
+                    sum[c] += weight[k] * pixel[c];
             }
+            for (int c = 0; c < Channels; ++c)
+                out[c] = sum[c];
         }
     }
 
@@ -144,6 +146,29 @@ private:
     std::array<int, 2> m_index{-1, -1};
     int m_newest = 0;
 };
+
+// Each band of target rows weighs its source rows across, then down; the bands share nothing.
+template <int Channels>
+void ResampleSeparable(ConstPixelPlane source, PixelPlane target, const AxisWeights& columns, const AxisWeights& rows)
+{
+    const std::size_t rowValues = static_cast<std::size_t>(target.width) * Channels;
+    ForRowBands(target.width, target.height, [&](int first, int last) {
+        AcrossRows<Channels> across(source, columns, target.width);
+        std::vector<float> sum(rowValues);
+        for (int y = first; y < last; ++y) {
+            std::fill(sum.begin(), sum.end(), 0.0f);
+            const float* weight = rows.weights.data() + rows.offset[y];
+            for (int k = 0; k < rows.count[y]; ++k) {
+                const float* in = across.Row(rows.first[y] + k);
+                for (std::size_t i = 0; i < rowValues; ++i)
+                    sum[i] += weight[k] * in[i];
+            }
+            BYTE* out = target.Row(y);
+            for (std::size_t i = 0; i < rowValues; ++i)
+                out[i] = ToByte(sum[i]);
+        }
+    });
+}
 
 // The largest block whose sums the 16-bit sums and the rounding table cover; larger whole-factor shrinks take
 // the general path.
@@ -259,19 +284,17 @@ void Resample(ConstPixelPlane source, PixelPlane target, ResampleMethod method)
         return;
     const AxisWeights columns = WeightsFor(source.width, target.width, method);
     const AxisWeights rows = WeightsFor(source.height, target.height, method);
-    AcrossRows across(source, columns, target.width);
-    const std::size_t rowValues = static_cast<std::size_t>(target.width) * source.channels;
-    std::vector<float> sum(rowValues);
-    for (int y = 0; y < target.height; ++y) {
-        std::fill(sum.begin(), sum.end(), 0.0f);
-        const float* weight = rows.weights.data() + rows.offset[y];
-        for (int k = 0; k < rows.count[y]; ++k) {
-            const float* in = across.Row(rows.first[y] + k);
-            for (std::size_t i = 0; i < rowValues; ++i)
-                sum[i] += weight[k] * in[i];
-        }
-        BYTE* out = target.Row(y);
-        for (std::size_t i = 0; i < rowValues; ++i)
-            out[i] = ToByte(sum[i]);
+    switch (source.channels) {
+    case 1:
+        ResampleSeparable<1>(source, target, columns, rows);
+        break;
+    case 3:
+        ResampleSeparable<3>(source, target, columns, rows);
+        break;
+    case 4:
+        ResampleSeparable<4>(source, target, columns, rows);
+        break;
+    default:
+        break;
     }
 }

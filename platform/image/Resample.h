@@ -11,6 +11,7 @@ enum class ResampleMethod {
     AreaAverage,
 };
 
-// Scales source into target; both planes give their own size and must have the same channel count. Besides the
-// planes it takes memory for three rows of the target's width, whatever the heights.
+// Scales source into target; both planes give their own size and must have the same channel count, one, three or
+// four. A large target is done in bands of rows at once; besides the planes each band takes memory for three rows
+// of the target's width, whatever the heights.
 void Resample(ConstPixelPlane source, PixelPlane target, ResampleMethod method);
