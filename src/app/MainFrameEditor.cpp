@@ -254,6 +254,18 @@ void CMainFrame::OnRedEyeTool()
     m_editToolPanel.OnRedEye();
 }
 
+void CMainFrame::OnWatermarkTool()
+{
+    OnEditPicture();
+    m_editToolPanel.OnAddWatermark();
+}
+
+void CMainFrame::OnAddTextTool()
+{
+    OnEditPicture();
+    m_editToolPanel.OnAddText();
+}
+
 void CMainFrame::OnApplyTool()
 {
     m_editToolPanel.OnApplyTool();

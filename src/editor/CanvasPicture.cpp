@@ -25,18 +25,21 @@ int CCanvasPicture::HitTest(int x, int y) const
         && y >= m_screenRect.top - kHitMargin && y <= m_screenRect.bottom + kHitMargin;
 }
 
-int CCanvasPicture::Load(const CString& path)
+bool LoadPictureFile(const CString& path, CxImage& picture)
 {
-    if (!IsRegularFile(path)) {
-        Clear();
-        return 0;
-    }
+    if (!IsRegularFile(path))
+        return false;
     CString extension = PathExtension(path);
     extension.MakeLower();
     const DWORD type = extension.IsEmpty() ? kImageTypeNone : ImageTypeFromExtension(extension.View());
     const std::string nativePath = WideToUtf8(path);
-    m_picture.Startup(type, nativePath.c_str(), 0);
-    if (!m_picture.Load(nativePath.c_str(), type) || !m_picture.IsValid()) {
+    picture.Startup(type, nativePath.c_str(), 0);
+    return picture.Load(nativePath.c_str(), type) && picture.IsValid();
+}
+
+int CCanvasPicture::Load(const CString& path)
+{
+    if (!LoadPictureFile(path, m_picture)) {
         Clear();
         return 0;
     }

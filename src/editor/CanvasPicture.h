@@ -9,6 +9,9 @@
 
 class CDC;
 
+// Reads a picture file in the type its extension names; false when it is missing or no picture.
+bool LoadPictureFile(const CString& path, CxImage& picture);
+
 class CCanvasPicture {
 public:
     // Pixels around the screen rectangle that still hit the picture.

@@ -62,6 +62,11 @@ enum EditorCommand : UINT {
     kDeleteForegroundCommand = 32825,
 };
 
+// The filter of the editor's picture file dialogs: the picture types, then every file (the sixth entry).
+constexpr const char16_t* kPictureFileFilter
+    = u"BMP - Windows 位图|*.bmp|GIF - 计算机服务 GIF|*.gif|JPG - JPEG|*.jpg;*.jpeg|"
+      u"PNG - 便携网络图形|*.png|TIF - Tag图形文件格式|*.tif;*.tiff|所有文件(*.*)|*.*||";
+
 // The canvas menu and its pop-ups.
 constexpr unsigned kCanvasMenu = 534;
 constexpr int kRectangleMenuPopup = 0;

@@ -6,10 +6,12 @@
 #include "PaneDrawing.h"
 #include "ProgramFolder.h"
 #include "StringTable.h"
+#include "ViewAddText.h"
 #include "ViewBackGroundImages.h"
 #include "ViewPhotoFrame.h"
 #include "ViewPicTips.h"
 #include "ViewResize.h"
+#include "ViewWaterMark.h"
 #include "WinApp.h"
 
 #include <algorithm>
@@ -139,6 +141,8 @@ ON_BN_CLICKED(kFillColorId, &CEditToolPanel::OnFillColor)
 ON_BN_CLICKED(kMoreFramesId, &CEditToolPanel::OnMoreFrames)
 ON_CONTROL(CBN_CLOSEUP, kFramePagesId, &CEditToolPanel::OnFramePageCloseUp)
 ON_BN_CLICKED(1042, &CEditToolPanel::OnBackground)
+ON_BN_CLICKED(1738, &CEditToolPanel::OnAddWatermark)
+ON_BN_CLICKED(1745, &CEditToolPanel::OnAddText)
 ON_BN_CLICKED(kChooseBackgroundId, &CEditToolPanel::OnChooseBackground)
 ON_BN_CLICKED(kUndoId, &CEditToolPanel::OnUndo)
 ON_BN_CLICKED(kRedoId, &CEditToolPanel::OnRedo)
@@ -358,6 +362,7 @@ void CEditToolPanel::CreateSideViews()
     resizeView->ShowWindow(SW_HIDE);
     resizeView->SetApplyButton(&m_applyButton);
     m_resizeView = std::move(resizeView);
+    CreateMarkViews();
 }
 
 void CEditToolPanel::LayoutSideViews(int cx, int cy)
@@ -369,6 +374,7 @@ void CEditToolPanel::LayoutSideViews(int cx, int cy)
         m_resizeView->SetWindowPos(nullptr, 30, top, cx - 35, bottom - top, SWP_NOZORDER | SWP_NOACTIVATE);
     }
     LayoutFrameControls(cx, cy);
+    LayoutMarkViews(cx, cy);
     if (m_tipsView) {
         // Where the background tool's file button would be, and 20 pixels below it.
         const int top = cancelBottom + 20 + PlaceOf(m_cancelButton).Height() + 20;
@@ -422,6 +428,7 @@ void CEditToolPanel::CloseToolPage()
         ShowControl(*hidden, FALSE);
     if (m_resizeView)
         m_resizeView->ShowWindow(SW_HIDE);
+    CloseMarkViews();
     if (m_frameView) {
         m_frameView->ShowWindow(SW_HIDE);
         m_frameView->ClearFrames();

@@ -22,6 +22,8 @@ class CViewPhotoFrame;
 class CViewPicTips;
 class CViewResize;
 class CViewBackGroundImages;
+class CWaterMarkView;
+class CAddWordView;
 
 class CEditToolPanel : public CDialog {
 public:
@@ -62,6 +64,9 @@ public:
     CViewPicTips* GetTipsView() const { return m_tipsView; }
     // The background chooser side view; null when it could not be made.
     CViewBackGroundImages* GetBackgroundView() const { return m_backgroundView; }
+    // The watermark and add-text side views; null when they could not be made.
+    CWaterMarkView* GetWatermarkView() const { return m_watermarkView.get(); }
+    CAddWordView* GetAddTextView() const { return m_addTextView.get(); }
 
     // --- The buttons' handlers, also called by the main window's menu commands.
     void OnBrightnessContrast();
@@ -74,6 +79,8 @@ public:
     // The frame folder gained files (after downloads): the chooser adds them and the page list follows.
     void OnFramesChanged();
     void OnBackground();
+    void OnAddWatermark();
+    void OnAddText();
     void OnUndo();
     void OnRedo();
     void OnApplyTool();
@@ -158,6 +165,10 @@ private:
     void FillFramePageList();
     void LayoutFrameControls(int cx, int cy);
     void Redraw();
+    // The watermark and add-text views (EditToolPanelMarks.cpp).
+    void CreateMarkViews();
+    void LayoutMarkViews(int cx, int cy);
+    void CloseMarkViews();
 
     CPictureEditor* m_editor = nullptr;
     // Owned by its window, a child of the panel.
@@ -193,4 +204,6 @@ private:
     // Owned by their windows, children of the panel.
     CViewPhotoFrame* m_frameView = nullptr;
     CViewPicTips* m_tipsView = nullptr;
+    std::unique_ptr<CWaterMarkView> m_watermarkView;
+    std::unique_ptr<CAddWordView> m_addTextView;
 };

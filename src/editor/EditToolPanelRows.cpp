@@ -21,10 +21,6 @@ constexpr int kRowSpacing = 30;
 constexpr int kTurnColumnLeft = 50;
 constexpr int kTurnColumnRight = 120;
 constexpr int kTurnRowSpacing = 50;
-// The picture types first, then every file; the third, JPEG, is offered first.
-constexpr const char16_t* kPictureFileFilter
-    = u"BMP - Windows 位图|*.bmp|GIF - 计算机服务 GIF|*.gif|JPG - JPEG|*.jpg;*.jpeg|"
-      u"PNG - 便携网络图形|*.png|TIF - Tag图形文件格式|*.tif;*.tiff|所有文件(*.*)|*.*||";
 
 // The row's label and range for the tool; a label of 0 leaves the row hidden.
 struct RowSetup {

@@ -95,7 +95,11 @@ void CPictureEditor::StartTool(int tool)
         StartZoomLockedPreview();
         break;
     case kEditToolArtFrame:
+    case kEditToolWatermark:
         StartZoomLockedPreview();
+        break;
+    case kEditToolAddText:
+        StartAddText();
         break;
     case kEditToolBackground:
         StartBackgroundTool();
@@ -314,6 +318,12 @@ void CPictureEditor::FinishTool(BOOL apply)
         break;
     case kEditToolComposition:
         FinishComposition(applied);
+        break;
+    case kEditToolWatermark:
+        FinishWatermark(applied);
+        break;
+    case kEditToolAddText:
+        FinishText(applied);
         break;
     default:
         EndEditTool();
@@ -581,6 +591,10 @@ void CPictureEditor::Paint(CDC& dc, const CRect& area)
     PaintCanvas(dc);
     if (m_tool == kEditToolArtFrame && !CRect(m_toolRect).IsRectEmpty())
         PaintArtFrame(dc);
+    else if (m_tool == kEditToolWatermark)
+        PaintWatermark(dc);
+    else if (m_tool == kEditToolAddText)
+        PaintText(dc);
 }
 
 void CPictureEditor::PaintArtFrame(CDC& dc)

@@ -140,6 +140,8 @@ public:
     // The Delete key in the editor: the selected cut-out or composition picture of the running tool goes.
     void DeleteSelectedObject();
     const CEditHistory& History() const { return m_history; }
+    // Invalidates, erases and repaints the editor view now.
+    void RedrawView();
     // The change a running adjustment tool would apply.
     const PictureAdjustment& PendingAdjustment() const { return m_adjustment; }
 
@@ -179,7 +181,6 @@ private:
     CxImage ViewSizedCopy() const;
     void PictureChanged();
     void RefreshActionButtons();
-    void RedrawView();
     // The canvas (PictureEditorCanvas.cpp).
     void ForegroundCut(std::unique_ptr<CForegroundObject> object, CutResult result, RECT selection);
     void SelectForeground(CForegroundObject* object);
@@ -192,6 +193,18 @@ private:
     void DragCanvasPicture(POINT point);
     void PaintCanvasPictures(CDC& dc);
     RECT EditedDrawRect();
+    // The watermark and add-text tools (PictureEditorMarks.cpp): their previews draw the picture's region under
+    // the mark or text as Apply will leave it.
+    void StartAddText();
+    void FinishWatermark(BOOL apply);
+    void FinishText(BOOL apply);
+    void PaintWatermark(CDC& dc);
+    void PaintText(CDC& dc);
+    BOOL PressOnWatermark(POINT point);
+    void DragWatermark(POINT point);
+    // Draws a copy of the region of the edited picture (picture pixels, top row 0) where it lies on the view,
+    // after `change` altered the copy; the copy's origin in the picture comes with it.
+    void PaintPictureRegion(CDC& dc, RECT region, const std::function<void(CxImage&, POINT)>& change);
 
     CMltImageEntity& m_base;
     IPictureEditorHost& m_host;

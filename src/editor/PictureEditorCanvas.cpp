@@ -66,6 +66,8 @@ BOOL CPictureEditor::PressOnCanvas(POINT point)
     m_draggingObject = FALSE;
     if (m_tool == kEditToolComposition)
         return PressOnCanvasPicture(point);
+    if (m_tool == kEditToolWatermark)
+        return PressOnWatermark(point);
     if (m_tool == kEditToolBackground) {
         if (CForegroundObject* hit = ForegroundAt(point)) {
             SelectForeground(hit);
@@ -107,6 +109,10 @@ void CPictureEditor::MoveOnCanvas(POINT point)
     }
     if (m_tool == kEditToolComposition) {
         DragCanvasPicture(point);
+        return;
+    }
+    if (m_tool == kEditToolWatermark) {
+        DragWatermark(point);
         return;
     }
     CForegroundObject* object = FindSelectedForeground();

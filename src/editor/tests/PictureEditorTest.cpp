@@ -14,9 +14,12 @@
 #include "TestSupport.h"
 #include "UiFont.h"
 #include "Unicode.h"
+#include "ViewAddText.h"
 #include "ViewPhotoFrame.h"
 #include "ViewPicTips.h"
 #include "ViewResize.h"
+#include "ViewWaterMark.h"
+#include "WatermarkGeometry.h"
 
 #include <gtest/gtest.h>
 
@@ -843,6 +846,340 @@ TEST(JpegMetadata, TakesTheOriginalsMetadataSegmentsUpToItsScan)
     // A segment that runs past the end is not taken; bytes that are no JPEG carry nothing.
     EXPECT_TRUE(JpegMetadataMarkers(std::vector<BYTE>{0xFF, 0xD8, 0xFF, 0xE1, 0x10, 0x00, 'E'}).empty());
     EXPECT_TRUE(JpegMetadataMarkers(std::vector<BYTE>{'n', 'o'}).empty());
+}
+
+} // namespace
+
+// --- The watermark and add-text tools.
+
+namespace {
+
+class MarkToolsTest : public PictureEditorTest {
+protected:
+    static constexpr int kLargeWidth = 300;
+    static constexpr int kLargeHeight = 200;
+
+    void SetUp() override
+    {
+        PictureEditorTest::SetUp();
+        // A picture large enough for a text, smaller than the view: drawn at zoom 1; without loss, so that its
+        // ground tells what the tools changed.
+        m_window->path = m_folder.File(u"large.png");
+        ASSERT_TRUE(KnownPicture(kLargeWidth, kLargeHeight).Save(WideToUtf8(m_window->path).c_str(), kImageTypePng));
+        ASSERT_TRUE(Entity().LoadPicture({m_window->path, 3, TRUE, FALSE}));
+        ASSERT_TRUE(m_view.CreateCompatibleDC(nullptr));
+        ASSERT_TRUE(m_viewBitmap.CreateBitmap(kViewWidth, kViewHeight, 1, 32, nullptr));
+        m_oldBitmap = m_view.SelectObject(&m_viewBitmap);
+    }
+
+    void TearDown() override
+    {
+        m_view.SelectObject(m_oldBitmap);
+        PictureEditorTest::TearDown();
+    }
+
+    // Paints the editor view into the memory view; the edited picture's drawn rectangle.
+    RECT PaintView()
+    {
+        Editor().Paint(m_view, CRect(0, 0, kViewWidth, kViewHeight));
+        RECT drawn{};
+        Editor().GetEditImageEntity()->GetDrawRect(&drawn);
+        return drawn;
+    }
+
+    // Every picture pixel after Apply equals the view's pixel of the preview at zoom 1; returns the pixels the
+    // tool changed, as their bounding rectangle.
+    RECT ExpectApplyKeepsThePreview(const char* name)
+    {
+        const RECT drawn = PaintView();
+        EXPECT_FLOAT_EQ(1.0f, Editor().GetEditImageEntity()->GetZoom()) << name;
+        Click(1058);
+        EXPECT_FALSE(Editor().IsToolRunning()) << name;
+        CRect changed(kLargeWidth, kLargeHeight, 0, 0);
+        int mismatches = 0;
+        for (int y = 0; y < kLargeHeight; ++y) {
+            for (int x = 0; x < kLargeWidth; ++x) {
+                const RGBQUAD committed = Entity().GetImage()->GetPixelColor(x, kLargeHeight - 1 - y, false);
+                const COLORREF previewed = m_view.GetPixel(drawn.left + x, drawn.top + y);
+                // The mark's outline and handles lie over the preview.
+                const bool decoration
+                    = previewed == RGB(255, 0, 0) || previewed == RGB(0, 255, 255) || previewed == RGB(128, 128, 128);
+                if (!decoration && RGB(committed.rgbRed, committed.rgbGreen, committed.rgbBlue) != previewed)
+                    ++mismatches;
+                const bool ground = x == 10 ? committed.rgbRed == 200 && committed.rgbBlue == 10
+                                            : committed.rgbRed == kGrey && committed.rgbGreen == kGrey;
+                if (!ground) {
+                    changed.left = std::min<LONG>(changed.left, x);
+                    changed.top = std::min<LONG>(changed.top, y);
+                    changed.right = std::max<LONG>(changed.right, x + 1);
+                    changed.bottom = std::max<LONG>(changed.bottom, y + 1);
+                }
+            }
+        }
+        EXPECT_EQ(0, mismatches) << name;
+        return changed;
+    }
+
+    // A number typed into a box and what the box shows then.
+    struct BoxCase {
+        int box;
+        const char16_t* typed;
+        const char16_t* shown;
+    };
+    void ExpectBoxesShow(CWnd& view, std::initializer_list<BoxCase> cases)
+    {
+        for (const BoxCase& test : cases) {
+            view.GetDlgItem(test.box)->SetWindowText(test.typed);
+            EXPECT_EQ(CString(test.shown), TextOf(view, test.box))
+                << test.box << " " << WideToUtf8(CString(test.typed));
+        }
+    }
+
+    CAddWordView& TextView() { return *Panel().GetAddTextView(); }
+    CWaterMarkView& MarkView() { return *Panel().GetWatermarkView(); }
+    void Tick(CWnd& view, int box) { view.GetDlgItem(box)->SendMessage(BM_CLICK, 0, 0); }
+    CString TextOf(CWnd& view, int box)
+    {
+        CString text;
+        view.GetDlgItem(box)->GetWindowText(text);
+        return text;
+    }
+    void TypeInto(CWnd& view, int box, const std::u16string& text)
+    {
+        view.GetDlgItem(box)->SetFocus();
+        mlt::test::TypeText(view.GetDlgItem(box)->GetSafeHwnd(), text);
+    }
+
+    // A mark of 40 x 20 pixels: blue, with a white band that its transparent colour leaves out of nothing.
+    CString WriteMark()
+    {
+        CxImage mark(40, 20, 24, kImageTypePng);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 40; ++x)
+                mark.SetPixelColor(x, y, y < 5 ? RGB(255, 255, 255) : RGB(20, 40, 220));
+        const CString path = m_folder.File(u"mark.png");
+        EXPECT_TRUE(mark.Save(WideToUtf8(path).c_str(), kImageTypePng));
+        return path;
+    }
+
+    CDC m_view;
+    CBitmap m_viewBitmap;
+    CBitmap* m_oldBitmap = nullptr;
+};
+
+TEST_F(MarkToolsTest, AddedTextLooksAfterApplyAsItsPreviewShowedIt)
+{
+    struct Case {
+        const char* name;
+        std::u16string text;
+        std::vector<int> boxes; // ticked in this order
+        const char16_t* angle;
+    };
+    const Case cases[] = {
+        {"plain", u"Mirelto 文字", {}, nullptr},
+        {"underlined", u"Ab中", {1748}, nullptr},
+        {"shadow", u"影子", {1756}, nullptr},
+        {"hollow", u"空心 Hollow", {1755}, nullptr},
+        {"transparent", u"透明", {1754}, nullptr},
+        {"turned", u"转动", {1750}, u"90"},
+        {"multi-line", u"一\n二", {}, nullptr},
+    };
+    for (const Case& test : cases) {
+        PaintView();
+        Click(1745);
+        ASSERT_TRUE(TextView().IsWindowVisible()) << test.name;
+        EXPECT_FALSE(Control(1058).IsWindowEnabled()) << test.name;
+        for (const int box : test.boxes)
+            Tick(TextView(), box);
+        if (test.angle)
+            static_cast<CEdit*>(TextView().GetDlgItem(1753))->SetWindowText(test.angle);
+        TypeInto(TextView(), 1747, test.text);
+        EXPECT_TRUE(Control(1058).IsWindowEnabled()) << test.name;
+        const RECT changed = ExpectApplyKeepsThePreview(test.name);
+        // The text lies in the picture's lower-right quarter, from where its box begins.
+        EXPECT_GE(changed.left, kLargeWidth / 2 - 3) << test.name;
+        EXPECT_GE(changed.top, kLargeHeight / 2 - 1) << test.name;
+        EXPECT_LT(changed.left, changed.right) << test.name;
+        EXPECT_FALSE(TextView().IsWindowVisible()) << test.name;
+        // One undoable step.
+        Click(1052);
+        EXPECT_EQ(kGrey, Entity().GetImage()->GetPixelColor(kLargeWidth - 20, 20, false).rgbRed) << test.name;
+        EXPECT_FALSE(Editor().History().CanUndo()) << test.name;
+    }
+}
+
+TEST_F(MarkToolsTest, TextOfAnyScriptIsInkedWithItsOwnGlyphsWhateverTheFace)
+{
+    // Faces the desktop lacks fall back to one that has the glyphs: two characters never come out alike, as
+    // boxes for missing glyphs would.
+    for (const char16_t* face : {CAddWordView::kDefaultFace, u"DejaVu Sans", u"No Such Face 123"}) {
+        TextStyle style;
+        style.face = face;
+        std::vector<std::vector<BYTE>> inks;
+        for (const char16_t* text : {u"中", u"文", u"Ж", u"ا"}) {
+            style.text = text;
+            const TextLayer layer = BuildTextLayer(style, 1.0);
+            ASSERT_FALSE(layer.IsEmpty()) << WideToUtf8(CString(face));
+            EXPECT_GT(std::count_if(layer.text.begin(), layer.text.end(), [](BYTE value) { return value > 128; }), 10);
+            inks.push_back(layer.text);
+        }
+        EXPECT_NE(inks[0], inks[1]) << WideToUtf8(CString(face));
+    }
+}
+
+TEST_F(MarkToolsTest, TheTextViewKeepsItsEffectsApartAndItsNumbersInRange)
+{
+    PaintView();
+    Click(1745);
+    CAddWordView& view = TextView();
+    // Effects exclude each other; only the transparent one opens the transparency box.
+    Tick(view, 1756);
+    Tick(view, 1754);
+    EXPECT_FALSE(view.IsDlgButtonChecked(1756));
+    EXPECT_TRUE(view.GetDlgItem(1586)->IsWindowEnabled());
+    Tick(view, 1755);
+    EXPECT_FALSE(view.IsDlgButtonChecked(1754));
+    EXPECT_FALSE(view.GetDlgItem(1586)->IsWindowEnabled());
+    Tick(view, 1756);
+    EXPECT_FALSE(view.IsDlgButtonChecked(1755));
+    Tick(view, 1750);
+    EXPECT_TRUE(view.GetDlgItem(1753)->IsWindowEnabled());
+
+    ExpectBoxesShow(view,
+        {{1593, u"0", u"1"}, {1593, u"250", u"100"}, {1593, u"40", u"40"}, {1753, u"200", u"180"},
+            {1753, u"-181", u"-180"}, {1586, u"-5", u"0"}, {1586, u"101", u"100"}, {1586, u"", u""}});
+    // The text alone decides Apply.
+    TypeInto(view, 1747, u"x");
+    EXPECT_TRUE(Control(1058).IsWindowEnabled());
+    view.GetDlgItem(1747)->SetWindowText(u"");
+    view.SendMessage(
+        WM_COMMAND, MAKEWPARAM(1747, EN_CHANGE), reinterpret_cast<LPARAM>(view.GetDlgItem(1747)->GetSafeHwnd()));
+    EXPECT_FALSE(Control(1058).IsWindowEnabled());
+    // A new start puts every setting back.
+    Click(1060);
+    Click(1745);
+    EXPECT_EQ(CString(u"28"), TextOf(view, 1593));
+    EXPECT_EQ(CString(u"宋体"), TextOf(view, 1257));
+    EXPECT_FALSE(view.IsDlgButtonChecked(1750));
+    EXPECT_FALSE(view.GetDlgItem(1753)->IsWindowEnabled());
+    TypeInto(view, 1747, u"截图 Mirelto");
+    Tick(view, 1756);
+    mlt::test::PumpFor(50);
+    mlt::test::SaveScreenshot(Panel().GetSafeHwnd(), "edit_tool_panel_add_text");
+}
+
+TEST_F(MarkToolsTest, AWatermarkLooksAfterApplyAsItsPreviewShowedIt)
+{
+    struct Case {
+        const char* name;
+        const char16_t* scale;
+        std::vector<int> boxes;
+        const char16_t* angle;
+        const char16_t* transparency;
+    };
+    const Case cases[] = {
+        {"as chosen", nullptr, {}, nullptr, nullptr},
+        {"grown", u"150", {}, nullptr, u"80"},
+        {"shrunk", u"60", {}, nullptr, u"100"},
+        {"mirrored", nullptr, {1741}, nullptr, nullptr},
+        {"turned", u"120", {1742}, u"30", nullptr},
+        {"turned back", nullptr, {1742}, u"-45", u"30"},
+    };
+    const CString mark = WriteMark();
+    for (const Case& test : cases) {
+        Click(1738);
+        ASSERT_TRUE(MarkView().IsWindowVisible()) << test.name;
+        PaintView();
+        ASSERT_TRUE(MarkView().ChooseMark(mark)) << test.name;
+        EXPECT_TRUE(Control(1058).IsWindowEnabled()) << test.name;
+        for (const int box : test.boxes)
+            Tick(MarkView(), box);
+        if (test.angle)
+            MarkView().GetDlgItem(1744)->SetWindowText(test.angle);
+        if (test.scale)
+            MarkView().GetDlgItem(1587)->SetWindowText(test.scale);
+        if (test.transparency)
+            MarkView().GetDlgItem(1586)->SetWindowText(test.transparency);
+        const RECT changed = ExpectApplyKeepsThePreview(test.name);
+        // Centred on the picture.
+        EXPECT_LT(changed.left, kLargeWidth / 2) << test.name;
+        EXPECT_GT(changed.right, kLargeWidth / 2) << test.name;
+        EXPECT_LT(changed.top, kLargeHeight / 2) << test.name;
+        EXPECT_GT(changed.bottom, kLargeHeight / 2) << test.name;
+        Click(1052);
+        EXPECT_FALSE(Editor().History().CanUndo()) << test.name;
+    }
+}
+
+TEST_F(MarkToolsTest, AWatermarkIsMovedAndSizedWithTheMouseAndItsNumbersStayInRange)
+{
+    Click(1738);
+    PaintView();
+    ASSERT_TRUE(MarkView().ChooseMark(WriteMark()));
+    // A quarter of the picture's width: 75 pixels of a 40-pixel mark.
+    EXPECT_EQ(CString(u"188"), TextOf(MarkView(), 1587));
+    const RECT before = MarkView().MarkRect();
+    const POINT middle{(before.left + before.right) / 2, (before.top + before.bottom) / 2};
+    ASSERT_TRUE(Editor().PressOnCanvas(middle));
+    Editor().MoveOnCanvas(POINT{middle.x - 20, middle.y + 10});
+    Editor().ReleaseOnCanvas();
+    const RECT moved = MarkView().MarkRect();
+    EXPECT_EQ(before.left - 20, moved.left);
+    EXPECT_EQ(before.top + 10, moved.top);
+    // The right edge sizes it.
+    const POINT edge{moved.right - 1, (moved.top + moved.bottom) / 2};
+    ASSERT_TRUE(Editor().PressOnCanvas(edge));
+    Editor().MoveOnCanvas(POINT{edge.x + 40, edge.y});
+    Editor().ReleaseOnCanvas();
+    EXPECT_GT(MarkView().MarkRect().right - MarkView().MarkRect().left, moved.right - moved.left + 30);
+    // A corner does nothing.
+    EXPECT_FALSE(Editor().PressOnCanvas(POINT{MarkView().MarkRect().left, MarkView().MarkRect().top}));
+
+    ExpectBoxesShow(MarkView(),
+        {{1587, u"1500", u"1000"}, {1587, u"0", u"1"}, {1744, u"100", u"90"}, {1744, u"-91", u"-90"},
+            {1586, u"120", u"100"}});
+    MarkView().GetDlgItem(1587)->SetWindowText(u"100");
+    Tick(MarkView(), 1742);
+    MarkView().GetDlgItem(1744)->SetWindowText(u"20");
+    mlt::test::PumpFor(50);
+    mlt::test::SaveScreenshot(Panel().GetSafeHwnd(), "edit_tool_panel_watermark");
+    // Cancel leaves the picture and lets the mark go.
+    Click(1060);
+    EXPECT_FALSE(MarkView().HasMark());
+    EXPECT_FALSE(Editor().History().CanUndo());
+}
+
+TEST(WatermarkGeometry, PlacementCornersAndHits)
+{
+    // A 400 x 100 mark on a picture drawn 800 x 600 at zoom 0.5: a quarter of the width, 200 pixels, is 100 %.
+    EXPECT_EQ(100, InitialMarkScale(MarkShape{400, 100, 100, 0, false, 0.5f}, RECT{0, 0, 800, 600}));
+    // Taller pictures keep a wide mark to a quarter of their height.
+    EXPECT_EQ(25, InitialMarkScale(MarkShape{100, 100, 100, 0, false, 1.0f}, RECT{0, 0, 800, 100}));
+
+    const MarkShape upright{40, 20, 100, 0, false, 1.0f};
+    const MarkPlacement centred = PlaceMark(upright, RECT{0, 0, 200, 100}, POINT{}, false);
+    EXPECT_EQ(80, centred.rect.left);
+    EXPECT_EQ(40, centred.rect.top);
+    EXPECT_EQ(120, centred.rect.right);
+    EXPECT_EQ(60, centred.rect.bottom);
+
+    const MarkShape turned{40, 20, 100, 90, true, 1.0f};
+    const MarkPlacement quarter = PlaceMark(turned, RECT{}, POINT{100, 50}, true);
+    EXPECT_EQ(20, quarter.rect.right - quarter.rect.left);
+    EXPECT_EQ(40, quarter.rect.bottom - quarter.rect.top);
+
+    const MarkShape tilted{40, 20, 100, 30, true, 1.0f};
+    const RECT rect = PlaceMark(tilted, RECT{}, POINT{100, 100}, true).rect;
+    const std::array<POINT, 4> corners = TurnedMarkCorners(tilted, rect);
+    // Each corner touches one side of the bounding rectangle.
+    EXPECT_EQ(rect.top, corners[0].y);
+    EXPECT_EQ(rect.right, corners[1].x);
+    EXPECT_EQ(rect.bottom, corners[2].y);
+    EXPECT_EQ(rect.left, corners[3].x);
+    EXPECT_EQ(1, HitTestTurnedMark(tilted, rect, POINT{100, 100}));
+    EXPECT_EQ(4, HitTestTurnedMark(tilted, rect, POINT{corners[0].x, corners[0].y - 3}));
+    EXPECT_EQ(3, HitTestTurnedMark(tilted, rect, POINT{corners[1].x + 3, corners[1].y}));
+    EXPECT_EQ(-1, HitTestTurnedMark(tilted, rect, POINT{rect.left, rect.top}));
 }
 
 } // namespace

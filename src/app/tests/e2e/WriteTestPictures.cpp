@@ -5,10 +5,13 @@
 //        mirelto_test_pictures --brightness <picture file>
 //        mirelto_test_pictures --pixel <picture file> <x> <y>     prints "width height red green blue"
 //        mirelto_test_pictures --frame <picture file>     writes a picture frame: a green band round a white window
+//        mirelto_test_pictures --changed <before> <after> <tolerance>     prints "left top right bottom count" of
+//            the pixels of two pictures of one size that differ by more than the tolerance in a channel
 
 #include "ImageTypes.h"
 #include "xImage.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -56,6 +59,38 @@ int PrintPixel(const char* path, long x, long y)
     return 0;
 }
 
+// y counts from the top; an empty box without changes.
+int PrintChangedBox(const char* beforePath, const char* afterPath, int tolerance)
+{
+    CxImage before;
+    CxImage after;
+    if (!LoadPicture(before, beforePath) || !LoadPicture(after, afterPath))
+        return 1;
+    const long width = static_cast<long>(before.GetWidth());
+    const long height = static_cast<long>(before.GetHeight());
+    if (width != static_cast<long>(after.GetWidth()) || height != static_cast<long>(after.GetHeight())) {
+        std::fprintf(stderr, "the pictures differ in size\n");
+        return 1;
+    }
+    long left = width, top = height, right = 0, bottom = 0, count = 0;
+    for (long y = 0; y < height; ++y) {
+        for (long x = 0; x < width; ++x) {
+            const RGBQUAD a = before.GetPixelColor(x, height - 1 - y, false);
+            const RGBQUAD b = after.GetPixelColor(x, height - 1 - y, false);
+            if (std::abs(a.rgbRed - b.rgbRed) <= tolerance && std::abs(a.rgbGreen - b.rgbGreen) <= tolerance
+                && std::abs(a.rgbBlue - b.rgbBlue) <= tolerance)
+                continue;
+            left = std::min(left, x);
+            top = std::min(top, y);
+            right = std::max(right, x + 1);
+            bottom = std::max(bottom, y + 1);
+            ++count;
+        }
+    }
+    std::printf("%ld %ld %ld %ld %ld\n", left, top, right, bottom, count);
+    return 0;
+}
+
 // 320 × 240, the band 24 pixels wide: the editor stretches a frame over the whole picture.
 int WriteFrame(const char* path)
 {
@@ -85,6 +120,8 @@ int main(int argc, char** argv)
         return PrintPixel(argv[2], std::atol(argv[3]), std::atol(argv[4]));
     if (argc == 3 && std::string(argv[1]) == "--frame")
         return WriteFrame(argv[2]);
+    if (argc == 5 && std::string(argv[1]) == "--changed")
+        return PrintChangedBox(argv[2], argv[3], std::atoi(argv[4]));
     if (argc != 3) {
         std::fprintf(stderr, "usage: %s <folder> <count>\n", argv[0]);
         return 2;

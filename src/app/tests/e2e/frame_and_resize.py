@@ -8,8 +8,6 @@ import subprocess
 
 import mirelto_e2e as e2e
 
-SHOW_THUMBNAILS_BUTTON = 110
-EDIT_BUTTON = 108
 ART_FRAME_TOOL = 1040
 RESIZE_TOOL = 1032
 FRAME_CHOOSER = 59649
@@ -46,15 +44,7 @@ def test(args):
         frames = os.path.join(program.data, 'PhotoFrame')
         os.makedirs(frames)
         subprocess.run([args.picture_writer, '--frame', os.path.join(frames, 'green.jpg')], check=True, timeout=30)
-        program.start()
-        main = program.wait_for_maximised_main_window()
-        cell = program.show_folder(main, program.pictures, 1)[0]
-        e2e.wait_for(lambda: program.look().count_near(BAND_COLOURS, cell.rect) > 1000, 'the thumbnail to be painted')
-        program.double_click(cell)
-        e2e.wait_for(lambda: program.window(program.control(main, id=SHOW_THUMBNAILS_BUTTON)).visible,
-                     'the single picture to show')
-        program.click(program.control(main, id=EDIT_BUTTON))
-        e2e.wait_for(lambda: shown(program, main, ART_FRAME_TOOL), 'the editor\'s tools')
+        main = program.edit_first_picture(BAND_COLOURS, ART_FRAME_TOOL)
 
         # The art frame tool reads the frame folder behind its busy popup; the chooser shows the one frame.
         program.click(program.control(main, id=ART_FRAME_TOOL))

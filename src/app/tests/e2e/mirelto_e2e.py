@@ -93,6 +93,11 @@ class Item:
     native: int  # the X window that shows it
 
 
+# The main window's button back to the thumbnails and its button that takes the shown picture into the editor.
+SHOW_THUMBNAILS_BUTTON = 110
+EDIT_PICTURE_BUTTON = 108
+
+
 def wait_for(condition, what, seconds=DEFAULT_WAIT_SECONDS):
     """Polls the condition until it gives a true value, which it returns; fails after the seconds."""
     deadline = time.monotonic() + seconds
@@ -228,8 +233,9 @@ class Program:
         if not first_run:
             with open(os.path.join(self.data, 'config.ini'), 'w', encoding='utf-8') as config:
                 config.write('[FirstRun]\nFirst:=1\n')
+        # A UTF-8 locale lets xdotool type text beyond ASCII (Chinese characters).
         self._tools_environment = {'PATH': '/usr/bin:/bin', 'DISPLAY': os.environ['DISPLAY'],
-                                   'XAUTHORITY': os.environ.get('XAUTHORITY', '')}
+                                   'XAUTHORITY': os.environ.get('XAUTHORITY', ''), 'LC_ALL': 'C.UTF-8'}
         self._process = None
         self._screen_size = None
 
@@ -425,6 +431,20 @@ class Program:
         main = self.wait_for_main_window(seconds)
         return wait_for(lambda: (lambda now: now if (now.rect.width, now.rect.height) == self.screen_size() else None)(
             self.window(main)), 'the main window to fill the screen', seconds)
+
+    def edit_first_picture(self, band_colours, tool_button):
+        """Starts the program on the pictures folder, opens its first picture and takes it into the editor; returns
+        the main window once the editor shows its tool button."""
+        self.start()
+        main = self.wait_for_maximised_main_window()
+        cell = self.show_folder(main, self.pictures, 1)[0]
+        wait_for(lambda: self.look().count_near(band_colours, cell.rect) > 1000, 'the thumbnail to be painted')
+        self.double_click(cell)
+        wait_for(lambda: self.window(self.control(main, id=SHOW_THUMBNAILS_BUTTON)).visible, 'the single picture to show')
+        self.click(self.control(main, id=EDIT_PICTURE_BUTTON))
+        wait_for(lambda: (lambda button: button and self.window(button).visible)(self.find_control(main, id=tool_button)),
+                 'the editor\'s tools')
+        return main
 
     def show_folder(self, main, folder, count):
         """Types the folder into the main window's path box and presses Return; gives back the grid's cells once

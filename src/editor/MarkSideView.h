@@ -1,0 +1,43 @@
+#pragma once
+// The common ground of the watermark and text side views in the tool panel: a form from a dialog template with
+// the panel's colours, number boxes that put an out-of-range number back to its limit, and the two hooks the
+// panel gives every view: the editor view to repaint and the Apply button to enable.
+
+#include "Dialog.h"
+#include "Edit.h"
+#include "Gdi.h"
+
+#include <functional>
+#include <optional>
+
+class CMarkSideView : public CDialog {
+public:
+    CMarkSideView(UINT templateId, UINT childId);
+
+    void SetRepaint(std::function<void()> repaint) { m_repaint = std::move(repaint); }
+    void SetApplyButton(CWnd* apply) { m_applyButton = apply; }
+
+protected:
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    // A form inside the panel: Enter and Escape belong to the main window.
+    void OnOK() override {}
+    void OnCancel() override {}
+    BOOL OnEraseBkgnd(CDC* dc);
+    HBRUSH OnCtlColor(CDC* dc, CWnd* window, UINT ctlColor);
+
+    // The box's number, put back to the nearer limit when beyond one; nothing for an empty box. The replaced text
+    // tells its change again, so a caller acts only when the number was in range.
+    std::optional<int> ReadClampedBox(CEdit& box, int low, int high);
+    static int LeadingNumber(const CEdit& box);
+    static void WriteNumber(CEdit& box, int value);
+    void RepaintCanvas();
+    void EnableApply(BOOL enable);
+
+private:
+    UINT m_childId;
+    CBrush m_brush;
+    std::function<void()> m_repaint;
+    CWnd* m_applyButton = nullptr;
+
+    DECLARE_MESSAGE_MAP()
+};

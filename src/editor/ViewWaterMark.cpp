@@ -1,0 +1,240 @@
+#include "ViewWaterMark.h"
+
+#include "CanvasPicture.h"
+#include "EditTool.h"
+#include "FileDlgEx.h"
+#include "MltImageEntity.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kMarkPathId = 1740;
+constexpr int kMarkBrowseId = 1416;
+constexpr int kMarkScaleId = 1587;
+constexpr int kMarkTransparencyId = 1586;
+constexpr int kMarkFlipId = 1741;
+constexpr int kMarkFlipListId = 1256;
+constexpr int kMarkRotateId = 1742;
+constexpr int kMarkAngleId = 1744;
+constexpr UINT kBrowseBitmap = 611;
+constexpr int kTopBottomEntry = 1;
+
+} // namespace
+
+BEGIN_MESSAGE_MAP(CWaterMarkView, CMarkSideView)
+ON_BN_CLICKED(kMarkBrowseId, &CWaterMarkView::OnBrowse)
+ON_CONTROL(EN_CHANGE, kMarkTransparencyId, &CWaterMarkView::OnChangeTransparency)
+ON_CONTROL(CBN_CLOSEUP, kMarkFlipListId, &CWaterMarkView::OnCloseupFlip)
+ON_BN_CLICKED(kMarkFlipId, &CWaterMarkView::OnFlip)
+ON_BN_CLICKED(kMarkRotateId, &CWaterMarkView::OnRotate)
+ON_CONTROL(EN_CHANGE, kMarkAngleId, &CWaterMarkView::OnChangeAngle)
+ON_CONTROL(EN_CHANGE, kMarkScaleId, &CWaterMarkView::OnChangeScale)
+END_MESSAGE_MAP()
+
+CWaterMarkView::CWaterMarkView() : CMarkSideView(IDD, kChildId) {}
+
+void CWaterMarkView::DoDataExchange(CDataExchange* dx)
+{
+    CMarkSideView::DoDataExchange(dx);
+    DDX_Control(dx, kMarkPathId, m_pathEdit);
+    DDX_Control(dx, kMarkBrowseId, m_browseButton);
+    DDX_Control(dx, kMarkScaleId, m_scaleEdit);
+    DDX_Control(dx, kMarkTransparencyId, m_transparencyEdit);
+    DDX_Control(dx, kMarkFlipId, m_flipCheck);
+    DDX_Control(dx, kMarkFlipListId, m_flipCombo);
+    DDX_Control(dx, kMarkRotateId, m_rotateCheck);
+    DDX_Control(dx, kMarkAngleId, m_angleEdit);
+}
+
+BOOL CWaterMarkView::OnInitDialog()
+{
+    CMarkSideView::OnInitDialog();
+    m_browseButton.LoadStateBitmap(kBrowseBitmap, 3);
+    m_flipCombo.AddString(u"左右翻转");
+    m_flipCombo.AddString(u"上下翻转");
+    ResetForTool();
+    return TRUE;
+}
+
+void CWaterMarkView::ResetForTool()
+{
+    WriteNumber(m_transparencyEdit, 50);
+    WriteNumber(m_angleEdit, 0);
+    m_pathEdit.SetWindowText(u"");
+    m_flipCombo.SetCurSel(0);
+    WriteNumber(m_scaleEdit, 100);
+    m_flipCombo.EnableWindow(FALSE);
+    m_angleEdit.EnableWindow(FALSE);
+    m_flipCheck.SetCheck(BST_UNCHECKED);
+    m_rotateCheck.SetCheck(BST_UNCHECKED);
+    m_preparedStale = true;
+}
+
+void CWaterMarkView::ReleaseMark()
+{
+    m_hasMark = FALSE;
+    for (CxImage* picture : {&m_markAsLoaded, &m_markFlippedTopBottom, &m_markFlippedLeftRight, &m_prepared})
+        picture->Destroy();
+    m_markRect = RECT{};
+    m_preparedStale = true;
+}
+
+namespace {
+
+CMltImageEntity* CanvasEntityOrNull(const std::function<CMltImageEntity*()>& entity)
+{
+    return entity ? entity() : nullptr;
+}
+
+} // namespace
+
+RECT CWaterMarkView::DrawnRect() const
+{
+    RECT drawn{};
+    if (CMltImageEntity* entity = CanvasEntityOrNull(m_entity))
+        entity->GetDrawRect(&drawn);
+    return drawn;
+}
+
+float CWaterMarkView::Zoom() const
+{
+    CMltImageEntity* entity = CanvasEntityOrNull(m_entity);
+    return entity ? entity->GetZoom() : 1.0f;
+}
+
+MarkShape CWaterMarkView::Shape() const
+{
+    MarkShape shape;
+    const CxImage& mark = MirroredOrLoaded();
+    shape.width = static_cast<int>(mark.GetWidth());
+    shape.height = static_cast<int>(mark.GetHeight());
+    shape.scale = LeadingNumber(m_scaleEdit);
+    shape.angle = LeadingNumber(m_angleEdit);
+    shape.turned = m_rotateCheck.GetCheck() == BST_CHECKED && shape.angle != 0;
+    shape.zoom = Zoom();
+    return shape;
+}
+
+int CWaterMarkView::Transparency() const
+{
+    return LeadingNumber(m_transparencyEdit);
+}
+
+const CxImage& CWaterMarkView::MirroredOrLoaded() const
+{
+    if (m_flipCheck.GetCheck() != BST_CHECKED)
+        return m_markAsLoaded;
+    return m_flipCombo.GetCurSel() == kTopBottomEntry ? m_markFlippedTopBottom : m_markFlippedLeftRight;
+}
+
+void CWaterMarkView::Place(bool keepCentre)
+{
+    if (!m_hasMark)
+        return;
+    const MarkPlacement placement = PlaceMark(Shape(), DrawnRect(), m_markCentre, keepCentre);
+    m_markRect = placement.rect;
+    m_markCentre = placement.centre;
+    m_preparedStale = true;
+    RepaintCanvas();
+}
+
+void CWaterMarkView::MoveMark(const RECT& rect)
+{
+    m_markRect = rect;
+    m_markCentre = POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
+
+void CWaterMarkView::SetScale(int percent)
+{
+    // The box's change places the mark.
+    WriteNumber(m_scaleEdit, std::clamp(percent, 1, 1000));
+}
+
+const CxImage& CWaterMarkView::PreparedMark()
+{
+    if (!m_preparedStale || !m_hasMark)
+        return m_prepared;
+    m_preparedStale = false;
+    m_prepared = MirroredOrLoaded();
+    const MarkShape shape = Shape();
+    if (shape.scale != 100) {
+        // Growing interpolates, shrinking averages.
+        const int method = shape.scale > 100 ? kResampleLinear : kResampleSuperSampling;
+        const long width = std::max(1L, static_cast<long>(0.01 * shape.scale * shape.width));
+        const long height = std::max(1L, static_cast<long>(0.01 * shape.scale * shape.height));
+        m_prepared.IppResize(width, height, method);
+    }
+    if (shape.turned) {
+        const RGBQUAD key = KeyColour();
+        m_prepared.Rotate2(static_cast<float>(shape.angle), nullptr, kInterpolationBilinear, 2, &key, true, false);
+    }
+    return m_prepared;
+}
+
+BOOL CWaterMarkView::ChooseMark(const CString& path)
+{
+    CxImage loaded;
+    if (!LoadPictureFile(path, loaded))
+        return FALSE;
+    m_pathEdit.SetWindowText(path);
+    m_hasMark = TRUE;
+    m_markAsLoaded = loaded;
+    m_markAsLoaded.IppRotate180(&m_markFlippedTopBottom, false);
+    m_markAsLoaded.IppRotate180(&m_markFlippedLeftRight, true);
+    MarkShape shape = Shape();
+    shape.turned = false;
+    const int scale = InitialMarkScale(shape, DrawnRect());
+    m_markCentre = PlaceMark(shape, DrawnRect(), m_markCentre, false).centre;
+    EnableApply(TRUE);
+    // The new size places the mark again about the picture's centre.
+    WriteNumber(m_scaleEdit, scale);
+    Place(true);
+    return TRUE;
+}
+
+void CWaterMarkView::OnBrowse()
+{
+    CFileDlgEx dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kPictureFileFilter, this);
+    dialog.m_ofn.nFilterIndex = 6;
+    const CString folder = m_initialFolder ? m_initialFolder() : CString();
+    if (!folder.IsEmpty())
+        dialog.m_ofn.lpstrInitialDir = folder.GetString();
+    if (dialog.DoModal() == IDOK)
+        ChooseMark(dialog.GetPathName());
+}
+
+void CWaterMarkView::OnChangeTransparency()
+{
+    if (ReadClampedBox(m_transparencyEdit, 0, 100) && m_hasMark)
+        RepaintCanvas();
+}
+
+void CWaterMarkView::OnChangeAngle()
+{
+    if (ReadClampedBox(m_angleEdit, -90, 90))
+        Place(true);
+}
+
+void CWaterMarkView::OnChangeScale()
+{
+    if (ReadClampedBox(m_scaleEdit, 1, 1000))
+        Place(true);
+}
+
+void CWaterMarkView::OnCloseupFlip()
+{
+    Place(true);
+}
+
+void CWaterMarkView::OnFlip()
+{
+    m_flipCombo.EnableWindow(m_flipCheck.GetCheck() == BST_CHECKED);
+    Place(true);
+}
+
+void CWaterMarkView::OnRotate()
+{
+    m_angleEdit.EnableWindow(m_rotateCheck.GetCheck() == BST_CHECKED);
+    Place(true);
+}
