@@ -17,6 +17,7 @@
 
 #include <memory>
 
+class CBatWaterMarkView;
 class CPictureEditor;
 class CViewPhotoFrame;
 class CViewPicTips;
@@ -32,6 +33,7 @@ public:
 
     // The editor whose picture the panel's save-as writes; the main window sets it.
     void SetEditor(CPictureEditor* editor) { m_editor = editor; }
+    CPictureEditor* GetEditor() const { return m_editor; }
     // The photo-sticker button of the main window's toolbar, which goes with the tool buttons.
     void SetStickerButton(CWnd* button) { m_stickerButton = button; }
 
@@ -62,6 +64,8 @@ public:
     CViewPicTips* GetTipsView() const { return m_tipsView; }
     // The background chooser side view; null when it could not be made.
     CViewBackGroundImages* GetBackgroundView() const { return m_backgroundView; }
+    // The batch watermark side view; null when it could not be made.
+    CBatWaterMarkView* GetBatchWatermarkView() const { return m_batchWatermarkView; }
 
     // --- The buttons' handlers, also called by the main window's menu commands.
     void OnBrightnessContrast();
@@ -74,6 +78,8 @@ public:
     // The frame folder gained files (after downloads): the chooser adds them and the page list follows.
     void OnFramesChanged();
     void OnBackground();
+    // The batch watermark tool (EditToolPanelBatch.cpp); nothing without its view.
+    void OnBatchWatermark();
     void OnUndo();
     void OnRedo();
     void OnApplyTool();
@@ -150,6 +156,10 @@ private:
     // The side views, children of the panel; a view that cannot be made leaves its tools without it.
     void CreateSideViews();
     void LayoutSideViews(int cx, int cy);
+    // The batch tools' side views (EditToolPanelBatch.cpp).
+    void CreateBatchViews();
+    void LayoutBatchViews(int cx, int cy);
+    void CloseBatchViews();
     void ShowRows(int count);
     void SendTurn(UINT message);
     // The tips view with the tool's picture, shown; nothing without the view.
@@ -193,4 +203,5 @@ private:
     // Owned by their windows, children of the panel.
     CViewPhotoFrame* m_frameView = nullptr;
     CViewPicTips* m_tipsView = nullptr;
+    CBatWaterMarkView* m_batchWatermarkView = nullptr;
 };

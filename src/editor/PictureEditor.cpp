@@ -1,5 +1,7 @@
 #include "PictureEditor.h"
 
+#include "BatWaterMarkView.h"
+
 #include "DC.h"
 #include "EditToolPanel.h"
 #include "EditedPictureFile.h"
@@ -102,6 +104,10 @@ void CPictureEditor::StartTool(int tool)
         break;
     case kEditToolComposition:
         StartComposition();
+        break;
+    case kEditToolBatchWatermark:
+        // The run writes files, not the edited picture: the batch tools draw over the base.
+        PrepareToolView();
         break;
     case kEditToolUndo:
     case kEditToolRedo: {
@@ -581,6 +587,11 @@ void CPictureEditor::Paint(CDC& dc, const CRect& area)
     PaintCanvas(dc);
     if (m_tool == kEditToolArtFrame && !CRect(m_toolRect).IsRectEmpty())
         PaintArtFrame(dc);
+    if (m_tool == kEditToolBatchWatermark && m_panel && m_panel->GetBatchWatermarkView()) {
+        RECT drawn{};
+        entity->GetDrawRect(&drawn);
+        PaintBatchWatermarkPreview(dc, *m_panel->GetBatchWatermarkView(), drawn, area);
+    }
 }
 
 void CPictureEditor::PaintArtFrame(CDC& dc)

@@ -96,6 +96,8 @@ public:
 
     // --- Painting the view: area is the view rectangle's own (origin 0, 0).
     void Paint(CDC& dc, const CRect& area);
+    // Invalidates, erases and repaints the view now (the side views' settings changed).
+    void RedrawView();
 
     // --- The canvas's mouse work (PictureEditorCanvas.cpp), points in view coordinates. A press returns TRUE
     // when it began a drag: the window then captures the mouse until the release.
@@ -179,7 +181,6 @@ private:
     CxImage ViewSizedCopy() const;
     void PictureChanged();
     void RefreshActionButtons();
-    void RedrawView();
     // The canvas (PictureEditorCanvas.cpp).
     void ForegroundCut(std::unique_ptr<CForegroundObject> object, CutResult result, RECT selection);
     void SelectForeground(CForegroundObject* object);
