@@ -499,6 +499,10 @@ protected:
     void CopySelectionIntoChosenFolder();
     void OnBatchAddText();
     void OnBatchWatermark();
+    // The batch watermark's Apply or Cancel (MainFrameBatch.cpp): FALSE when the run was refused and the tool
+    // goes on.
+    BOOL FinishBatchWatermark(BOOL apply);
+    void OnUpdateBatchTool(CCmdUI* ui);
     void OnUploadSelection();
     void OnRemoveFromAlbum();
     void OnBrowseFolderCell();

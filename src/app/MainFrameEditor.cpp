@@ -74,6 +74,10 @@ LRESULT CMainFrame::OnEditTool(WPARAM tool, LPARAM)
 
 LRESULT CMainFrame::OnFinishEditTool(WPARAM apply, LPARAM)
 {
+    if (m_editor.GetTool() == kEditToolBatchWatermark) {
+        FinishBatchWatermark(apply == 1);
+        return 0;
+    }
     m_editor.FinishTool(apply == 1);
     return 0;
 }

@@ -3,6 +3,7 @@
 
 #include "MainFrame.h"
 
+#include "BrowseState.h"
 #include "CmdUI.h"
 #include "DesktopWallpaper.h"
 #include "FileSystem.h"

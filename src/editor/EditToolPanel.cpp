@@ -266,6 +266,7 @@ BOOL CEditToolPanel::OnInitDialog()
     m_applyButton.EnableWindow(FALSE);
     m_cancelButton.EnableWindow(FALSE);
     CreateSideViews();
+    CreateBatchViews();
     auto backgroundView = std::make_unique<CViewBackGroundImages>();
     if (backgroundView->Create(nullptr, nullptr, WS_CHILD, CRect(), this, CViewBackGroundImages::kId))
         m_backgroundView = backgroundView.release(); // from here its window owns it
@@ -375,6 +376,7 @@ void CEditToolPanel::LayoutSideViews(int cx, int cy)
     }
     LayoutFrameControls(cx, cy);
     LayoutMarkViews(cx, cy);
+    LayoutBatchViews(cx, cy);
     if (m_tipsView) {
         // Where the background tool's file button would be, and 20 pixels below it.
         const int top = cancelBottom + 20 + PlaceOf(m_cancelButton).Height() + 20;
@@ -443,6 +445,7 @@ void CEditToolPanel::CloseToolPage()
         m_backgroundView->ClearTiles();
         m_backgroundView->ShowWindow(SW_HIDE);
     }
+    CloseBatchViews();
 }
 
 void CEditToolPanel::SetResizeSource(int width, int height)

@@ -17,6 +17,7 @@
 
 #include <memory>
 
+class CBatWaterMarkView;
 class CPictureEditor;
 class CViewPhotoFrame;
 class CViewPicTips;
@@ -34,6 +35,7 @@ public:
 
     // The editor whose picture the panel's save-as writes; the main window sets it.
     void SetEditor(CPictureEditor* editor) { m_editor = editor; }
+    CPictureEditor* GetEditor() const { return m_editor; }
     // The photo-sticker button of the main window's toolbar, which goes with the tool buttons.
     void SetStickerButton(CWnd* button) { m_stickerButton = button; }
 
@@ -67,6 +69,8 @@ public:
     // The watermark and add-text side views; null when they could not be made.
     CWaterMarkView* GetWatermarkView() const { return m_watermarkView.get(); }
     CAddWordView* GetAddTextView() const { return m_addTextView.get(); }
+    // The batch watermark side view; null when it could not be made.
+    CBatWaterMarkView* GetBatchWatermarkView() const { return m_batchWatermarkView; }
 
     // --- The buttons' handlers, also called by the main window's menu commands.
     void OnBrightnessContrast();
@@ -81,6 +85,8 @@ public:
     void OnBackground();
     void OnAddWatermark();
     void OnAddText();
+    // The batch watermark tool (EditToolPanelBatch.cpp); nothing without its view.
+    void OnBatchWatermark();
     void OnUndo();
     void OnRedo();
     void OnApplyTool();
@@ -157,6 +163,10 @@ private:
     // The side views, children of the panel; a view that cannot be made leaves its tools without it.
     void CreateSideViews();
     void LayoutSideViews(int cx, int cy);
+    // The batch tools' side views (EditToolPanelBatch.cpp).
+    void CreateBatchViews();
+    void LayoutBatchViews(int cx, int cy);
+    void CloseBatchViews();
     void ShowRows(int count);
     void SendTurn(UINT message);
     // The tips view with the tool's picture, shown; nothing without the view.
@@ -206,4 +216,5 @@ private:
     CViewPicTips* m_tipsView = nullptr;
     std::unique_ptr<CWaterMarkView> m_watermarkView;
     std::unique_ptr<CAddWordView> m_addTextView;
+    CBatWaterMarkView* m_batchWatermarkView = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "PictureEditor.h"
 
+#include "BatWaterMarkView.h"
 #include "DC.h"
 #include "EditToolPanel.h"
 #include "EditedPictureFile.h"
@@ -106,6 +107,10 @@ void CPictureEditor::StartTool(int tool)
         break;
     case kEditToolComposition:
         StartComposition();
+        break;
+    case kEditToolBatchWatermark:
+        // The run writes files, not the edited picture: the batch tools draw over the base.
+        PrepareToolView();
         break;
     case kEditToolUndo:
     case kEditToolRedo: {
@@ -595,6 +600,11 @@ void CPictureEditor::Paint(CDC& dc, const CRect& area)
         PaintWatermark(dc);
     else if (m_tool == kEditToolAddText)
         PaintText(dc);
+    if (m_tool == kEditToolBatchWatermark && m_panel && m_panel->GetBatchWatermarkView()) {
+        RECT drawn{};
+        entity->GetDrawRect(&drawn);
+        PaintBatchWatermarkPreview(dc, *m_panel->GetBatchWatermarkView(), drawn, area);
+    }
 }
 
 void CPictureEditor::PaintArtFrame(CDC& dc)

@@ -96,6 +96,8 @@ public:
 
     // --- Painting the view: area is the view rectangle's own (origin 0, 0).
     void Paint(CDC& dc, const CRect& area);
+    // Invalidates, erases and repaints the view now (the side views' settings changed).
+    void RedrawView();
 
     // --- The canvas's mouse work (PictureEditorCanvas.cpp), points in view coordinates. A press returns TRUE
     // when it began a drag: the window then captures the mouse until the release.

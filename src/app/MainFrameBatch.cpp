@@ -1,0 +1,106 @@
+// The editor's batch watermark: the pictures selected when the command was given each get the mark of the batch
+// view, on a worker behind the progress popup; the tool then ends and the window goes back to where it was.
+
+#include "MainFrame.h"
+
+#include "BatWaterMarkView.h"
+#include "BatchStamp.h"
+#include "BrowseState.h"
+#include "CmdUI.h"
+#include "FileTransferPopup.h"
+#include "MessageDlg.h"
+#include "PictureCatalog.h"
+#include "ProgressPopupDlg.h"
+#include "StringTable.h"
+#include "ThumbnailCell.h"
+
+#include <cmath>
+#include <set>
+
+namespace {
+
+// Both batch tools' popups carry this title.
+constexpr UINT kBatchPopupTitle = 42407;
+
+// The pictures chosen by the last batch command, walked in ascending id order.
+std::set<int> g_batchPictureSet;
+
+class CPopupBatchProgress : public IBatchProgress {
+public:
+    explicit CPopupBatchProgress(CProgressPopupDlg& popup) : m_popup(popup) {}
+    bool IsCancelled() override { return g_progressCancelled != 0; }
+    void Step() override { m_popup.StepIt(); }
+
+private:
+    CProgressPopupDlg& m_popup;
+};
+
+} // namespace
+
+void CMainFrame::OnBatchWatermark()
+{
+    g_batchPictureSet.clear();
+    for (const CThumbnailPanel::SelectedItem& item : g_thumbnailPanel.GetSelectedItems()) {
+        if (!item.path.IsEmpty() && item.kind != CThumbnailCell::kFolderKind)
+            g_batchPictureSet.insert(item.id);
+    }
+    OnEditPicture();
+    if (m_pictureEntity.IsValid())
+        m_editToolPanel.OnBatchWatermark();
+}
+
+BOOL CMainFrame::FinishBatchWatermark(BOOL apply)
+{
+    const CBatWaterMarkView* view = m_editToolPanel.GetBatchWatermarkView();
+    if (apply && view && view->HasMark()) {
+        if (RefusedWhilePictureScanRuns())
+            return FALSE;
+        std::vector<CString> paths;
+        for (const int id : g_batchPictureSet) {
+            if (CString path = g_mainCatalog ? g_mainCatalog->GetPicturePath(id) : CString(); !path.IsEmpty())
+                paths.push_back(path);
+        }
+        CBatchWatermarkStamp stamp(
+            PrepareBatchMark(view->GetMarkImage(), view->GetScale(), view->IsTurned(), view->GetAngle()),
+            view->GetTransparency(), view->GetPlacement());
+        // The edited picture gets the mark exactly where the preview showed it.
+        RECT drawn{};
+        m_pictureEntity.GetDrawRect(&drawn);
+        const float zoom = m_pictureEntity.GetZoom() > 0 ? m_pictureEntity.GetZoom() : 1.0F;
+        const RECT& mark = view->GetMarkRect();
+        stamp.PinPlace(g_thumbnailPanel.GetCurrentPath(),
+            {static_cast<LONG>(std::trunc((mark.left - drawn.left) / zoom)),
+                static_cast<LONG>(std::trunc((drawn.bottom - mark.bottom) / zoom))});
+        const BatchOutput output = view->GetOutput();
+
+        g_progressPopup.SetTitle(LoadStringResource(kBatchPopupTitle));
+        g_progressPopup.SetTotal(static_cast<int>(paths.size()));
+        g_progressCancelled = 0;
+        BatchRunResult result;
+        g_progressPopup.RunJob([&](CProgressPopupDlg& popup) {
+            CPopupBatchProgress progress(popup);
+            result = RunBatchStamp(paths, stamp, output, &progress);
+            return 0;
+        });
+        if (output.overwrite && result.written > 0)
+            m_pictureEntity.m_edited = 1;
+        if (!result.failures.empty()) {
+            // One message for the whole run: each picture that was not written, with the reason.
+            CString text;
+            for (const BatchFailure& failure : result.failures) {
+                if (!text.IsEmpty())
+                    text += u"\n";
+                text += FileErrorText(failure.error, failure.path);
+            }
+            ShowMessageBox(text, MB_OK, false);
+        }
+    }
+    m_editor.FinishTool(apply);
+    OnReturnToPreviousView();
+    return TRUE;
+}
+
+void CMainFrame::OnUpdateBatchTool(CCmdUI* ui)
+{
+    ui->Enable(!m_editor.IsToolRunning() && !g_selectedItems.empty());
+}

@@ -1,0 +1,361 @@
+// The batch tools' work on files without their windows: where the mark or text goes, what each picture becomes,
+// the names of the written files, a picture that fails among others, a cancel, and the metadata kept.
+
+#include "BatchStamp.h"
+
+#include "ExifBuilder.h"
+#include "FileSystem.h"
+#include "TestSupport.h"
+#include "Unicode.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+
+namespace {
+
+using mlt::test::CTempFolder;
+
+CxImage Filled(DWORD width, DWORD height, RGBQUAD colour)
+{
+    CxImage picture(width, height, 24);
+    for (DWORD y = 0; y < height; ++y) {
+        for (DWORD x = 0; x < width; ++x)
+            picture.SetPixelColor(static_cast<long>(x), static_cast<long>(y), colour);
+    }
+    return picture;
+}
+
+constexpr RGBQUAD kBlack{0, 0, 0, 0};
+constexpr RGBQUAD kWhite{255, 255, 255, 0};
+constexpr RGBQUAD kGrey{100, 100, 100, 0};
+
+void WritePicture(const CString& path, const CxImage& picture, DWORD type = kImageTypeJpg)
+{
+    ASSERT_TRUE(picture.Save(WideToUtf8(path).c_str(), type)) << WideToUtf8(path);
+}
+
+CxImage ReadPicture(const CString& path)
+{
+    CxImage picture;
+    picture.Load(WideToUtf8(path).c_str(), kImageTypeJpg);
+    return picture;
+}
+
+// A mark that sets every pixel it covers to white at full weight.
+CBatchWatermarkStamp WhiteMarkStamp(SIZE size, BatchPlacement placement)
+{
+    return CBatchWatermarkStamp(
+        Filled(static_cast<DWORD>(size.cx), static_cast<DWORD>(size.cy), kWhite), 100, placement);
+}
+
+class CCountingProgress : public IBatchProgress {
+public:
+    explicit CCountingProgress(int cancelAfter = -1) : m_cancelAfter(cancelAfter) {}
+    bool IsCancelled() override { return m_cancelAfter >= 0 && m_steps >= m_cancelAfter; }
+    void Step() override { ++m_steps; }
+    int Steps() const { return m_steps; }
+
+private:
+    int m_cancelAfter;
+    std::atomic<int> m_steps{0};
+};
+
+TEST(BatchPlacement, EachPositionPutsTheItemByItsMargins)
+{
+    // An 800 x 600 picture, a 100 x 50 item, margins 10 and 20; y from the top.
+    struct Case {
+        int position;
+        POINT expected;
+    };
+    const Case cases[] = {
+        {kBatchTopLeft, {10, 20}},
+        {kBatchTopCentre, {350, 20}},
+        {kBatchTopRight, {690, 20}},
+        {kBatchMiddleLeft, {10, 275}},
+        {kBatchCentre, {350, 275}},
+        {kBatchMiddleRight, {690, 275}},
+        {kBatchBottomLeft, {10, 530}},
+        {kBatchBottomCentre, {350, 530}},
+        {kBatchBottomRight, {690, 530}},
+    };
+    for (const Case& c : cases) {
+        const POINT place = PlaceBatchItem({c.position, 10, 20}, {800, 600}, {100, 50});
+        EXPECT_EQ(c.expected.x, place.x) << c.position;
+        EXPECT_EQ(c.expected.y, place.y) << c.position;
+    }
+}
+
+TEST(BatchPlacement, HalvesAreIntegerHalvesOfAreaAndItem)
+{
+    // 801 / 2 - 101 / 2 = 400 - 50; an item larger than the area starts before it.
+    EXPECT_EQ(350, PlaceBatchItem({kBatchCentre, 0, 0}, {801, 601}, {101, 51}).x);
+    EXPECT_EQ(275, PlaceBatchItem({kBatchCentre, 0, 0}, {801, 601}, {101, 51}).y);
+    EXPECT_EQ(-60, PlaceBatchItem({kBatchTopRight, 10, 0}, {50, 50}, {100, 10}).x);
+}
+
+TEST(BatchPlacement, MarginsUsedFollowThePositionsRowAndColumn)
+{
+    struct Case {
+        int position;
+        bool horizontal;
+        bool vertical;
+    };
+    const Case cases[] = {{kBatchTopLeft, true, true}, {kBatchTopCentre, false, true}, {kBatchMiddleLeft, true, false},
+        {kBatchCentre, false, false}, {kBatchMiddleRight, true, false}, {kBatchBottomCentre, false, true},
+        {kBatchBottomRight, true, true}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.horizontal, MarginsUsedBy(c.position).horizontal) << c.position;
+        EXPECT_EQ(c.vertical, MarginsUsedBy(c.position).vertical) << c.position;
+    }
+}
+
+TEST(BatchMark, ScaleAndTurnAsAsked)
+{
+    const CxImage mark = Filled(40, 20, kWhite);
+    struct Case {
+        int scale;
+        BOOL turn;
+        int angle;
+        DWORD width;
+        DWORD height;
+    };
+    const Case cases[] = {
+        {100, FALSE, 0, 40, 20},
+        {150, FALSE, 0, 60, 30},
+        {50, FALSE, 0, 20, 10},
+        // The angle counts only with the turn box.
+        {100, FALSE, 90, 40, 20},
+        {100, TRUE, 0, 40, 20},
+        {100, TRUE, 90, 20, 40},
+    };
+    for (const Case& c : cases) {
+        const CxImage prepared = PrepareBatchMark(mark, c.scale, c.turn, c.angle);
+        EXPECT_EQ(c.width, prepared.GetWidth()) << c.scale << " " << c.angle;
+        EXPECT_EQ(c.height, prepared.GetHeight()) << c.scale << " " << c.angle;
+    }
+}
+
+TEST(BatchWatermarkStamp, MarksThePlaceOnEachPictureAndThePinnedPlaceOnTheEditedOne)
+{
+    const CBatchWatermarkStamp unpinned = WhiteMarkStamp({10, 5}, {kBatchBottomRight, 3, 4});
+    CBatchWatermarkStamp pinned = WhiteMarkStamp({10, 5}, {kBatchBottomRight, 3, 4});
+    pinned.PinPlace(u"/pictures/edited.jpg", {2, 1});
+
+    CxImage other = Filled(40, 30, kBlack);
+    ASSERT_TRUE(pinned.Stamp(other, u"/pictures/other.jpg"));
+    CxImage again = Filled(40, 30, kBlack);
+    ASSERT_TRUE(unpinned.Stamp(again, u"/pictures/edited.jpg"));
+    CxImage edited = Filled(40, 30, kBlack);
+    ASSERT_TRUE(pinned.Stamp(edited, u"/pictures/edited.jpg"));
+
+    // Bottom-right with margins 3 and 4: columns 27..36, rows 21..25 from the top, i.e. 4..8 from the bottom.
+    for (const CxImage* picture : {&other, &again}) {
+        EXPECT_EQ(255, picture->GetPixelColor(27, 4).rgbRed);
+        EXPECT_EQ(255, picture->GetPixelColor(36, 8).rgbRed);
+        EXPECT_EQ(0, picture->GetPixelColor(37, 8).rgbRed);
+        EXPECT_EQ(0, picture->GetPixelColor(36, 9).rgbRed);
+        EXPECT_EQ(0, picture->GetPixelColor(26, 3).rgbRed);
+    }
+    // Pinned: left 2, bottom edge 1 up from the picture's bottom.
+    EXPECT_EQ(255, edited.GetPixelColor(2, 1).rgbRed);
+    EXPECT_EQ(255, edited.GetPixelColor(11, 5).rgbRed);
+    EXPECT_EQ(0, edited.GetPixelColor(12, 5).rgbRed);
+    EXPECT_EQ(0, edited.GetPixelColor(30, 6).rgbRed);
+}
+
+TEST(BatchTextStamp, WritesTheMasksWhitePixelsInTheColourOrMixed)
+{
+    // A 3 x 2 mask with its white pixels at (0, 0) and (2, 1), rows from the top; grey is not text.
+    CxImage mask = Filled(3, 2, kBlack);
+    mask.SetPixelColor(0, 1, kWhite);
+    mask.SetPixelColor(2, 0, kWhite);
+    mask.SetPixelColor(1, 1, RGBQUAD{254, 255, 255, 0});
+    const COLORREF red = RGB(200, 0, 0);
+    struct Case {
+        BOOL transparent;
+        int transparency;
+        RGBQUAD expected; // on grey 100
+    };
+    const Case cases[] = {
+        {FALSE, 50, {0, 0, 200, 0}},
+        {TRUE, 0, {0, 0, 200, 0}},
+        {TRUE, 50, {50, 50, 150, 0}},
+        {TRUE, 100, {100, 100, 100, 0}},
+        {TRUE, 33, {33, 33, 167, 0}},
+    };
+    for (const Case& c : cases) {
+        const CBatchTextStamp stamp(mask, red, {kBatchTopLeft, 5, 6}, c.transparent, c.transparency);
+        CxImage picture = Filled(20, 10, kGrey);
+        ASSERT_TRUE(stamp.Stamp(picture, u"/p.jpg"));
+        // Mask (0, 0) lands at (5, 6) from the top: row 3 from the bottom; mask (2, 1) at (7, 7): row 2.
+        for (const POINT at : {POINT{5, 3}, POINT{7, 2}}) {
+            const RGBQUAD pixel = picture.GetPixelColor(at.x, at.y, false);
+            EXPECT_EQ(c.expected.rgbRed, pixel.rgbRed) << c.transparency;
+            EXPECT_EQ(c.expected.rgbGreen, pixel.rgbGreen) << c.transparency;
+            EXPECT_EQ(c.expected.rgbBlue, pixel.rgbBlue) << c.transparency;
+        }
+        for (const POINT at : {POINT{6, 3}, POINT{6, 2}, POINT{7, 3}, POINT{5, 2}, POINT{4, 3}})
+            EXPECT_EQ(100, picture.GetPixelColor(at.x, at.y, false).rgbRed) << at.x << "," << at.y;
+    }
+}
+
+TEST(BatchTextStamp, TextReachingPastThePictureIsCut)
+{
+    const CBatchTextStamp stamp(Filled(30, 30, kWhite), RGB(0, 0, 255), {kBatchBottomRight, 0, 0}, FALSE, 0);
+    CxImage picture = Filled(10, 10, kBlack);
+    ASSERT_TRUE(stamp.Stamp(picture, u"/p.jpg"));
+    EXPECT_EQ(255, picture.GetPixelColor(0, 0).rgbBlue);
+    EXPECT_EQ(255, picture.GetPixelColor(9, 9).rgbBlue);
+}
+
+class BatchRun : public testing::Test {
+protected:
+    CString Source(const char16_t* name, RGBQUAD colour = kBlack)
+    {
+        const CString path = m_folder.File(name);
+        WritePicture(path, Filled(64, 48, colour));
+        return path;
+    }
+
+    CTempFolder m_folder;
+};
+
+TEST_F(BatchRun, OutputsTakeTheFirstFreeNameAndSourcesStay)
+{
+    const CString source = Source(u"a.jpg");
+    const std::string sourceBytes = mlt::test::ReadFileBytes(source);
+    const CString out = PathJoin(m_folder.Path(), u"out");
+    CreateFolder(out);
+    for (const char16_t* taken : {u"a.jpg", u"a (2).jpg", u"a (3).jpg"})
+        mlt::test::WriteFileBytes(PathJoin(out, taken), "taken");
+
+    const BatchRunResult result = RunBatchStamp({source}, WhiteMarkStamp({8, 8}, {}), {FALSE, out}, nullptr);
+
+    EXPECT_EQ(1, result.written);
+    EXPECT_TRUE(result.failures.empty());
+    const CxImage written = ReadPicture(PathJoin(out, u"a (4).jpg"));
+    ASSERT_TRUE(written.IsValid());
+    EXPECT_GT(written.GetPixelColor(32, 24).rgbRed, 240);
+    for (const char16_t* taken : {u"a.jpg", u"a (2).jpg", u"a (3).jpg"})
+        EXPECT_EQ("taken", mlt::test::ReadFileBytes(PathJoin(out, taken)));
+    EXPECT_EQ(sourceBytes, mlt::test::ReadFileBytes(source));
+}
+
+TEST_F(BatchRun, IntoTheSourcesOwnFolderNeverReplacesTheSource)
+{
+    const CString source = Source(u"b.jpg");
+    const std::string sourceBytes = mlt::test::ReadFileBytes(source);
+    const BatchRunResult result
+        = RunBatchStamp({source}, WhiteMarkStamp({8, 8}, {}), {FALSE, m_folder.Path()}, nullptr);
+    EXPECT_EQ(1, result.written);
+    EXPECT_EQ(sourceBytes, mlt::test::ReadFileBytes(source));
+    EXPECT_TRUE(ReadPicture(m_folder.File(u"b (2).jpg")).IsValid());
+}
+
+TEST_F(BatchRun, OverwriteReplacesEachPictureInPlace)
+{
+    const CString source = Source(u"c.jpg");
+    const BatchRunResult result = RunBatchStamp({source}, WhiteMarkStamp({8, 8}, {}), {TRUE, CString()}, nullptr);
+    EXPECT_EQ(1, result.written);
+    EXPECT_GT(ReadPicture(source).GetPixelColor(32, 24).rgbRed, 240);
+    // Nothing left beside it.
+    EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(ToFsPath(m_folder.Path())), {}));
+}
+
+TEST_F(BatchRun, AFailingPictureIsReportedAndTheOthersAreWritten)
+{
+    const CString first = Source(u"1.jpg");
+    const CString broken = m_folder.File(u"2.jpg");
+    mlt::test::WriteFileBytes(broken, "not a picture");
+    const CString missing = m_folder.File(u"gone.jpg");
+    const CString last = Source(u"3.jpg");
+    const CString out = PathJoin(m_folder.Path(), u"out");
+    CreateFolder(out);
+    CCountingProgress progress;
+
+    const BatchRunResult result
+        = RunBatchStamp({first, broken, missing, last}, WhiteMarkStamp({8, 8}, {}), {FALSE, out}, &progress, 2);
+
+    EXPECT_EQ(2, result.written);
+    EXPECT_FALSE(result.cancelled);
+    ASSERT_EQ(2U, result.failures.size());
+    EXPECT_EQ(broken, result.failures[0].path);
+    EXPECT_EQ(missing, result.failures[1].path);
+    EXPECT_EQ(ENOENT, result.failures[1].error);
+    EXPECT_EQ(4, progress.Steps()) << "every picture counts on the popup";
+    EXPECT_TRUE(ReadPicture(PathJoin(out, u"1.jpg")).IsValid());
+    EXPECT_TRUE(ReadPicture(PathJoin(out, u"3.jpg")).IsValid());
+    EXPECT_FALSE(PathExists(PathJoin(out, u"2.jpg")));
+    EXPECT_EQ("not a picture", mlt::test::ReadFileBytes(broken));
+}
+
+TEST_F(BatchRun, AMissingOutputFolderFailsEveryPictureAndWritesNothing)
+{
+    const CString source = Source(u"d.jpg");
+    for (const CString& folder : {CString(), PathJoin(m_folder.Path(), u"nowhere")}) {
+        const BatchRunResult result = RunBatchStamp({source}, WhiteMarkStamp({8, 8}, {}), {FALSE, folder}, nullptr);
+        EXPECT_EQ(0, result.written);
+        ASSERT_EQ(1U, result.failures.size());
+        EXPECT_EQ(ENOTDIR, result.failures[0].error);
+    }
+    EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(ToFsPath(m_folder.Path())), {}));
+}
+
+TEST_F(BatchRun, CancelStopsBeforeTheNextPictureAndKeepsWhatWasWritten)
+{
+    std::vector<CString> sources;
+    for (const char16_t* name : {u"e1.jpg", u"e2.jpg", u"e3.jpg", u"e4.jpg"})
+        sources.push_back(Source(name));
+    const CString out = PathJoin(m_folder.Path(), u"out");
+    CreateFolder(out);
+    CCountingProgress progress(2);
+
+    const BatchRunResult result = RunBatchStamp(sources, WhiteMarkStamp({8, 8}, {}), {FALSE, out}, &progress, 1);
+
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_EQ(2, result.written);
+    EXPECT_TRUE(PathExists(PathJoin(out, u"e2.jpg")));
+    EXPECT_FALSE(PathExists(PathJoin(out, u"e3.jpg")));
+    EXPECT_EQ(2, std::distance(std::filesystem::directory_iterator(ToFsPath(out)), {})) << "no temporary file left";
+}
+
+TEST_F(BatchRun, AJpegKeepsItsExif)
+{
+    mlt::test::CExifBuilder exif(false);
+    exif.AddAscii(0, 0x010F, "Batch maker");
+    const mlt::test::Bytes payload = exif.ExifPayload();
+    const CString plain = Source(u"f.jpg");
+    std::string bytes = mlt::test::ReadFileBytes(plain);
+    std::string app1 = "\xFF\xE1";
+    app1 += static_cast<char>((payload.size() + 2) >> 8);
+    app1 += static_cast<char>((payload.size() + 2) & 0xFF);
+    app1.append(payload.begin(), payload.end());
+    bytes.insert(2, app1);
+    mlt::test::WriteFileBytes(plain, bytes);
+    const std::string payloadText(payload.begin(), payload.end());
+
+    const CString out = PathJoin(m_folder.Path(), u"out");
+    CreateFolder(out);
+    RunBatchStamp({plain}, WhiteMarkStamp({8, 8}, {}), {FALSE, out}, nullptr);
+    RunBatchStamp({plain}, WhiteMarkStamp({8, 8}, {}), {TRUE, CString()}, nullptr);
+
+    EXPECT_NE(std::string::npos, mlt::test::ReadFileBytes(PathJoin(out, u"f.jpg")).find(payloadText));
+    EXPECT_NE(std::string::npos, mlt::test::ReadFileBytes(plain).find(payloadText));
+}
+
+TEST_F(BatchRun, APictureOfAnotherTypeIsWrittenInItsOwnType)
+{
+    const CString png = m_folder.File(u"g.png");
+    WritePicture(png, Filled(16, 16, kBlack), kImageTypePng);
+    const BatchRunResult result = RunBatchStamp({png}, WhiteMarkStamp({4, 4}, {}), {TRUE, CString()}, nullptr);
+    EXPECT_EQ(1, result.written);
+    const std::string bytes = mlt::test::ReadFileBytes(png);
+    EXPECT_EQ("\x89PNG", bytes.substr(0, 4));
+    CxImage written;
+    ASSERT_TRUE(written.Load(WideToUtf8(png).c_str(), kImageTypePng));
+    EXPECT_EQ(255, written.GetPixelColor(7, 7).rgbRed);
+}
+
+} // namespace
