@@ -6,6 +6,7 @@
 #include "FileSystem.h"
 #include "FolderChoiceDlg.h"
 #include "ImageTypes.h"
+#include "MarkSideView.h"
 #include "PictureEditor.h"
 #include "Unicode.h"
 
@@ -36,7 +37,6 @@ constexpr UINT kOverwriteId = 1791;
 constexpr UINT kSaveAsId = 1781;
 constexpr UINT kOutputBrowseId = 1417;
 constexpr UINT kOutputFolderId = 1758;
-constexpr UINT kBrowseBitmap = 611;
 
 constexpr const char16_t* kMarkFileFilter
     = u"BMP - Windows 位图|*.bmp|GIF - 计算机服务 GIF|*.gif|JPG - JPEG|*.jpg;*.jpeg|"
@@ -105,7 +105,7 @@ BOOL CBatWaterMarkView::OnInitDialog()
         m_positionCombo.AddString(name);
     for (CHoverButton* button : {&m_browseButton, &m_outputBrowseButton}) {
         button->ModifyStyle(0, WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
-        button->LoadStateBitmap(kBrowseBitmap, 3);
+        button->LoadStateBitmap(kMarkBrowseBitmap, 3);
     }
     ResetFields();
     return TRUE;

@@ -10,6 +10,9 @@
 #include <functional>
 #include <optional>
 
+// The three-frame strip of the views' browse buttons.
+inline constexpr UINT kMarkBrowseBitmap = 611;
+
 class CMarkSideView : public CDialog {
 public:
     CMarkSideView(UINT templateId, UINT childId);

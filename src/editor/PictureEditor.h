@@ -142,8 +142,6 @@ public:
     // The Delete key in the editor: the selected cut-out or composition picture of the running tool goes.
     void DeleteSelectedObject();
     const CEditHistory& History() const { return m_history; }
-    // Invalidates, erases and repaints the editor view now.
-    void RedrawView();
     // The change a running adjustment tool would apply.
     const PictureAdjustment& PendingAdjustment() const { return m_adjustment; }
 

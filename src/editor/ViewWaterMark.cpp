@@ -17,7 +17,6 @@ constexpr int kMarkFlipId = 1741;
 constexpr int kMarkFlipListId = 1256;
 constexpr int kMarkRotateId = 1742;
 constexpr int kMarkAngleId = 1744;
-constexpr UINT kBrowseBitmap = 611;
 constexpr int kTopBottomEntry = 1;
 
 } // namespace
@@ -50,7 +49,7 @@ void CWaterMarkView::DoDataExchange(CDataExchange* dx)
 BOOL CWaterMarkView::OnInitDialog()
 {
     CMarkSideView::OnInitDialog();
-    m_browseButton.LoadStateBitmap(kBrowseBitmap, 3);
+    m_browseButton.LoadStateBitmap(kMarkBrowseBitmap, 3);
     m_flipCombo.AddString(u"左右翻转");
     m_flipCombo.AddString(u"上下翻转");
     ResetForTool();
