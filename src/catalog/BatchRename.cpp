@@ -36,7 +36,7 @@ CString RenameJournalPath()
 
 // The folder monitor is held off while the program renames files itself. A file whose new name cannot be
 // recorded in the catalogue gets its old name back, so that the picture is not lost to the catalogue.
-int CBatchRename::Run(const std::vector<BatchRenameEntry>& entries)
+int CBatchRename::Run(const std::vector<BatchRenameEntry>& entries, std::vector<int>* renamedIds)
 {
     const CFolderMonitorSuspension suspension;
     std::vector<FileRename> renames;
@@ -64,6 +64,8 @@ int CBatchRename::Run(const std::vector<BatchRenameEntry>& entries)
             m_mover.Move(newPath, oldPath);
             TellUser(kRenameFailedText);
         } else if (pictureId > 0) {
+            if (renamedIds)
+                renamedIds->push_back(pictureId);
             if (ICatalogMainWindow* mainWindow = GetCatalogMainWindow())
                 mainWindow->RefreshPicturePath(pictureId);
         }

@@ -17,8 +17,9 @@ public:
     CBatchRename(CPictureCatalog& catalog, IFileMover& mover) : m_catalog(catalog), m_mover(mover) {}
 
     // Renames the files, each entry's failure told to the user; stops when the progress popup is cancelled. A
-    // file whose new name the catalogue cannot record gets its old name back. 1.
-    int Run(const std::vector<BatchRenameEntry>& entries);
+    // file whose new name the catalogue cannot record gets its old name back. The pictures that took their new
+    // names, file and record, go to renamedIds when it is given. 1.
+    int Run(const std::vector<BatchRenameEntry>& entries, std::vector<int>* renamedIds = nullptr);
     // At start-up: records the renames that a journal left, then drops the journal.
     static void CompleteInterruptedRename(CPictureCatalog& catalog);
 

@@ -245,8 +245,8 @@ public:
     int UpdateAlbum(const CString& oldName, const AlbumRecord& album);
     int UpdatePerson(const CString& oldName, const PersonRecord& person);
     // Renames the files on disk, each entry's failure told to the user; stops when the progress popup is
-    // cancelled. 1.
-    int RenamePictureFile(const std::vector<BatchRenameEntry>& entries);
+    // cancelled. The ids of the pictures that took their new names go to renamedIds when it is given. 1.
+    int RenamePictureFile(const std::vector<BatchRenameEntry>& entries, std::vector<int>* renamedIds = nullptr);
     // After a rename in the same folder: the picture's id (0 when it is not catalogued), -1 on a catalogue error.
     int UpdatePictureFileName(const CString& oldPath, const CString& newPath);
     // The folder's own row only; 1, or -1.

@@ -109,10 +109,10 @@ int CPictureCatalog::UpdatePerson(const CString& oldName, const PersonRecord& pe
     }
 }
 
-int CPictureCatalog::RenamePictureFile(const std::vector<BatchRenameEntry>& entries)
+int CPictureCatalog::RenamePictureFile(const std::vector<BatchRenameEntry>& entries, std::vector<int>* renamedIds)
 {
     CFileSystemMover mover;
-    return CBatchRename(*this, mover).Run(entries);
+    return CBatchRename(*this, mover).Run(entries, renamedIds);
 }
 
 // The new path lies in the same folder: only the file name changes.

@@ -71,7 +71,9 @@ END_MESSAGE_MAP()
 
 void CCharFilterEdit::OnChar(UINT character, UINT repeat, UINT flags)
 {
-    if (IsDigit(character) || character == kBackspace)
+    if (m_letters && character >= 'a' && character <= 'z')
+        DefWindowProc(WM_CHAR, character - 'a' + 'A', MAKELPARAM(repeat, flags));
+    else if ((m_letters ? character >= 'A' && character <= 'Z' : IsDigit(character)) || character == kBackspace)
         CFlatStyleEdit::OnChar(character, repeat, flags);
 }
 

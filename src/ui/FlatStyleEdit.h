@@ -32,12 +32,19 @@ private:
     BOOL m_noBorder = FALSE;
 };
 
-// Digits and Backspace only; Enter and Escape are dropped too.
+// Digits and Backspace only; Enter and Escape are dropped too. In letter mode, letters instead of digits, typed
+// as capitals.
 class CCharFilterEdit : public CFlatStyleEdit {
+public:
+    void SetLetterMode(BOOL letters) { m_letters = letters; }
+
 protected:
     void OnChar(UINT character, UINT repeat, UINT flags);
 
     DECLARE_MESSAGE_MAP()
+
+private:
+    BOOL m_letters = FALSE;
 };
 
 // The minus sign, digits and Backspace; everything else, control characters included, is dropped.

@@ -2662,6 +2662,9 @@ int main(int argc, char** argv)
     Save(FaceRecognitionPicture(), "face_recognition.png");
     Save(LinkArrow(), "link_arrow.png");
     Save(ButtonStrip(QString::fromUtf8("\u6CE8\u518C"), true), "button_register.png"); // 注册
+    Save(ButtonStrip(QString::fromUtf8("\u5F00\u59CB\u91CD\u547D\u540D"), true, 88, 24),
+        "button_start_rename.png"); // 开始重命名
+    Save(ButtonStrip(QString::fromUtf8("\u5E2E\u52A9"), false), "button_help.png"); // 帮助
     Save(DownloadWatermark(), "download_watermark.png");
     Save(BottomBarBand(4), "bottom_bar.png");
     Save(BottomBarArrow(true), "bottom_bar_open.png");

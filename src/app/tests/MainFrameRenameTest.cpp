@@ -178,9 +178,13 @@ TEST_F(MainFrameRename, SeveralOrNoSelectedItemsGoToTheBatchRename)
     g_selectedItems.clear();
     Command(kRenameCommand);
     g_thumbnailPanel.SelectAll();
-    Command(kRenameCommand);
-    EXPECT_EQ((std::vector<UINT>{kRenameCommand, kBatchRenameCommand, kRenameCommand, kBatchRenameCommand}),
-        m_frame->commands);
+    {
+        const mlt::test::CDialogAnswer cancel(WM_COMMAND, IDCANCEL);
+        Command(kRenameCommand);
+        EXPECT_NE(nullptr, cancel.Dialog()) << "the batch rename's dialog came up";
+    }
+    EXPECT_EQ((std::vector<UINT>{kRenameCommand, kRenameCommand, kBatchRenameCommand}), m_frame->commands)
+        << "the batch rename is refused while nothing is selected";
     EXPECT_FALSE(EditShows());
 }
 

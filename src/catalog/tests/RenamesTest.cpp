@@ -131,9 +131,12 @@ TEST_F(RenamesTest, ABatchRenamesWhatItCanAndTellsOfTheRest)
     mlt::test::WriteFileBytes(InFolder(u"other/x.jpg"), "");
     windows.Clear();
 
+    std::vector<int> renamed;
     EXPECT_EQ(1,
         Catalog().RenamePictureFile({{gone, InFolder(u"g2.jpg")}, {taken, InFolder(u"b.jpg")},
-            {a, InFolder(u"other/a.jpg")}, {b, InFolder(u"it's new.jpg")}}));
+                                        {a, InFolder(u"other/a.jpg")}, {b, InFolder(u"it's new.jpg")}},
+            &renamed));
+    EXPECT_EQ(std::vector<int>{b}, renamed) << "only the picture whose file and record took the new name";
     EXPECT_EQ(0, monitor.suspended) << "the monitor is resumed";
     const auto calls = windows.Calls();
     ASSERT_EQ(8u, calls.size());
@@ -170,7 +173,9 @@ TEST_F(RenamesTest, ARenameTheCatalogueCannotRecordIsUndoneOnDisk)
     const int a = Picture(u"a.jpg");
     Catalog().Execute(u"create temp trigger full_disk before update of PIC_FILENAME on PICTURE_INFO "
                       u"begin select raise(abort, 'disk full'); end");
-    EXPECT_EQ(1, Catalog().RenamePictureFile({{a, InFolder(u"a2.jpg")}}));
+    std::vector<int> renamed;
+    EXPECT_EQ(1, Catalog().RenamePictureFile({{a, InFolder(u"a2.jpg")}}, &renamed));
+    EXPECT_TRUE(renamed.empty());
     EXPECT_TRUE(PathExists(InFolder(u"a.jpg")));
     EXPECT_FALSE(PathExists(InFolder(u"a2.jpg")));
     EXPECT_EQ("a.jpg", Text("select PIC_FILENAME from PICTURE_INFO"));

@@ -100,6 +100,13 @@ TEST_F(FlatControls, EditsFilterWhatIsTyped)
         EXPECT_EQ(digits.GetSafeHwnd(), CWnd::GetFocus()->GetSafeHwnd()) << "Enter is dropped, not even a focus change";
     }
     {
+        CCharFilterEdit letters;
+        CreateEdit(letters, 25, 1396);
+        letters.SetLetterMode(TRUE);
+        TypeText(letters, u"a1Bz-");
+        EXPECT_EQ(CString(u"ABZ"), TextOf(letters)) << "letters only, as capitals";
+    }
+    {
         CSignedNumberEdit number;
         CreateEdit(number, 40, 7);
         TypeText(number, u"12-3-x");
