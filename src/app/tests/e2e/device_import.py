@@ -40,9 +40,10 @@ def test(args):
         camera = os.path.join(os.path.dirname(program.pictures), 'camera')
         first_folder = os.path.join(camera, 'DCIM', '100CAMERA')
         second_folder = os.path.join(camera, 'DCIM', '101CAMERA')
+        os.makedirs(first_folder)
+        os.makedirs(second_folder)
         program.write_pictures(3, first_folder)
         # The second folder's picture-1.jpg is another picture than the first folder's.
-        os.makedirs(second_folder)
         shutil.copyfile(os.path.join(first_folder, 'picture-2.jpg'), os.path.join(second_folder, 'picture-1.jpg'))
         shutil.copyfile(os.path.join(first_folder, 'picture-2.jpg'), os.path.join(first_folder, '.hidden.jpg'))
         assert digest(os.path.join(first_folder, 'picture-1.jpg')) != digest(os.path.join(second_folder,
