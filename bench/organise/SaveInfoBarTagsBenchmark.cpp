@@ -22,11 +22,11 @@
 
 namespace {
 
-constexpr int kFolders = 10;
+constexpr int kInfoBarFolders = 10;
 constexpr int kPicturesPerFolder = 10000;
 constexpr int kSelectedPictures = 1000;
 // A change of the catalogue built here asks for a new folder.
-constexpr char kCatalogueFolder[] = "/organise_info_bar-v1";
+constexpr char kInfoBarCatalogueFolder[] = "/organise_info_bar-v1";
 constexpr char16_t kCompleteMark[] = u"complete";
 
 CString OrganiseFolderPath(const CString& root, int folder)
@@ -39,12 +39,12 @@ CString OrganiseFolderPath(const CString& root, int folder)
 // The catalogue of 100,000 pictures, with the shown folder's pictures on disk.
 class COrganiseCatalogue {
 public:
-    COrganiseCatalogue() : m_catalogue(CBenchCatalogue::Kept{std::string(MLT_BENCH_DATA_DIR) + kCatalogueFolder})
+    COrganiseCatalogue() : m_catalogue(CBenchCatalogue::Kept{std::string(MLT_BENCH_DATA_DIR) + kInfoBarCatalogueFolder})
     {
         const CString root = m_catalogue.Folder();
         const CString mark = PathJoin(root, kCompleteMark);
         if (!IsRegularFile(mark)) {
-            for (int folder = 0; folder < kFolders; ++folder) {
+            for (int folder = 0; folder < kInfoBarFolders; ++folder) {
                 QueueFolder(
                     OrganiseFolderPath(root, folder), kPicturesPerFolder, [](int) { return CString(u"2007-10-01"); });
                 ImportQueued();

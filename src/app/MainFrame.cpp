@@ -199,6 +199,8 @@ BOOL CMainFrame::CreateLeftPages()
     CBitmap paneImages;
     if (paneImages.LoadBitmap(kPaneImagesBitmap))
         m_paneImages.Add(&paneImages, kMagenta);
+    m_datePane.SetImageList(&m_paneImages);
+    m_tagPane.SetImageList(&m_paneImages);
 
     struct Page {
         CWnd& pane;
@@ -214,9 +216,18 @@ BOOL CMainFrame::CreateLeftPages()
         {m_tagPane, kDialogClass, kTagPaneDialog, 41216},
     };
     for (const Page& page : pages) {
-        const BOOL created = &page.pane == &m_folderPane
-            ? m_folderPane.Create(CFolderTreePane::IDD, &m_leftTab)
-            : CreatePendingWindow(page.pane, page.className, page.dialog, WS_CHILD, &m_leftTab);
+        BOOL created = FALSE;
+        if (&page.pane == &m_folderPane) {
+            created = m_folderPane.Create(CFolderTreePane::IDD, &m_leftTab);
+        } else if (&page.pane == &m_albumPane || &page.pane == &m_personPane) {
+            auto& pane = static_cast<CNodeTreePane&>(page.pane);
+            pane.SetTreeImageList(&m_paneImages);
+            created = pane.Create(page.dialog, &m_leftTab);
+        } else if (&page.pane == &m_datePane || &page.pane == &m_tagPane) {
+            created = static_cast<CDialog&>(page.pane).Create(page.dialog, &m_leftTab);
+        } else {
+            created = CreatePendingWindow(page.pane, page.className, page.dialog, WS_CHILD, &m_leftTab);
+        }
         if (!created)
             return FALSE;
         page.pane.SetFont(&g_uiFont);

@@ -20,6 +20,8 @@
 #include "MenuEx.h"
 #include "MltClientFrame.h"
 #include "MltImageEntity.h"
+#include "DateTagPanes.h"
+#include "NodeTreePanes.h"
 #include "PaneTabCtrl.h"
 #include "PictureEditor.h"
 #include "PictureInfoBar.h"
@@ -248,6 +250,10 @@ public:
     void SetThumbnailPageReport(std::function<void()> report) { m_thumbnailPageReport = std::move(report); }
     CWnd& GetSlideShow() { return m_slideShow; }
     CWnd& GetTransferWindow() { return m_transferDlg; }
+    // The date and tag panes follow the catalogue's reports of dates and tags come and gone
+    // (MainFrameDatesTags.cpp).
+    CDateTreePane& GetDatePane() { return m_datePane; }
+    CTagTreePane& GetTagPane() { return m_tagPane; }
 
 protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
@@ -596,6 +602,11 @@ private:
     void StepCurrentItem(int step, BOOL byRow);
     DWORD ViewReloadThreadProc(int page, const CWorkerThread* reload);
     void LoadFolderList(const CWorkerThread* reload);
+    // The date and tag pages (MainFrameDatesTags.cpp): the chosen node's key taken, and its list loaded.
+    void ChooseDateTreeItem();
+    void ChooseTagTreeItem();
+    void LoadDateList();
+    void LoadTagList();
     // The reload's folder shown and its list loaded, as far as the folder is catalogued.
     void ShowScannedFolder(const CWorkerThread* reload, const CString& path);
     void FinishFolderReload(const CString& path);
@@ -665,6 +676,15 @@ private:
     // The selection's paths, in id order, for the clipboard.
     std::vector<CString> SelectedPaths() const;
 
+    // The album and person trees (MainFrameAlbums.cpp): the tree of the left page whose items the tree
+    // commands act on (the favourites on the disk page), and its selected item (never the favourites' root).
+    CTreeCtrl* LeftPageTree();
+    HTREEITEM SelectedNodeItem();
+    // The view reload's album or person list, on the reload thread.
+    void LoadNodeList(int page);
+    // Selects the root item of that id, else the first one.
+    void SelectRememberedNode(CTreeCtrl& tree, int nodeId);
+
     // The properties window placed in the middle of the screen's room for windows (MainFrameProperties.cpp).
     void PlacePropertiesWindow();
 
@@ -672,7 +692,6 @@ private:
     void ShowItemOrAreaMenu(CPoint client);
     void TrackContextMenu(const ContextMenuChoice& choice, CPoint screen);
     // The album or person tree of its pane, null while the pane has none.
-    CTreeCtrl* PaneTree(const CWnd& pane, int treeId) const;
     EmptyAreaState ReadEmptyAreaState() const;
     BOOL IsSignedInToService() const;
 
@@ -690,8 +709,8 @@ protected:
     CWnd m_faceNameBox; // pending: the face name box
     CFolderTreePane m_folderPane;
     CWnd m_searchPane; // pending: the picture search pane
-    CWnd m_albumPane; // pending: the album tree pane
-    CWnd m_personPane; // pending: the person tree pane
+    CAlbumTreePane m_albumPane;
+    CPersonTreePane m_personPane;
     CWnd m_faceActionPopup; // pending: the face action pop-up
     CSideSplitter m_leftSplitter{*this};
     CSideSplitter m_rightSplitter{*this};
@@ -727,8 +746,8 @@ protected:
     CPropertiesDlg m_propertiesDlg;
     CWnd m_transferDlg; // pending: the transfer window
     CBusyPopupDlg m_busyPopup;
-    CWnd m_datePane; // pending: the date tree pane
-    CWnd m_tagPane; // pending: the tag tree pane
+    CDateTreePane m_datePane;
+    CTagTreePane m_tagPane;
 
     // --- State of the frame; the view switches, the editor and the file workers keep theirs here too.
     std::shared_ptr<CEvent> m_copyDeleteExportEvent;

@@ -76,16 +76,10 @@ EmptyAreaState CMainFrame::ReadEmptyAreaState() const
         state.folderPath = m_folderPane.GetSelectedFolderPath();
         state.folderOnOpticalDisc = state.folderPath != kComputerPathText && IsOnOpticalDisc(state.folderPath);
     }
-    const CTreeCtrl* albums = PaneTree(m_albumPane, kAlbumTreeId);
-    state.albumSelected = albums && albums->GetSelectedItem();
-    const CTreeCtrl* persons = PaneTree(m_personPane, kPersonTreeId);
-    state.personSelected = persons && persons->GetSelectedItem();
+    const auto hasSelection = [](const CTreeCtrl& tree) { return tree.GetSafeHwnd() && tree.GetSelectedItem(); };
+    state.albumSelected = hasSelection(m_albumPane.GetTree());
+    state.personSelected = hasSelection(m_personPane.GetTree());
     return state;
-}
-
-CTreeCtrl* CMainFrame::PaneTree(const CWnd& pane, int treeId) const
-{
-    return pane.GetSafeHwnd() ? dynamic_cast<CTreeCtrl*>(pane.GetDlgItem(treeId)) : nullptr;
 }
 
 LRESULT CMainFrame::OnTreeContextMenu(WPARAM controlId, LPARAM)
@@ -99,13 +93,14 @@ LRESULT CMainFrame::OnTreeContextMenu(WPARAM controlId, LPARAM)
     switch (state.treeId) {
     case kAlbumTreeId:
     case kPersonTreeId: {
-        CTreeCtrl* tree = PaneTree(state.treeId == kAlbumTreeId ? m_albumPane : m_personPane, state.treeId);
-        if (!tree)
+        CTreeCtrl& tree = state.treeId == kAlbumTreeId ? static_cast<CTreeCtrl&>(m_albumPane.GetTree())
+                                                       : m_personPane.GetTree();
+        if (!tree.GetSafeHwnd())
             return 0;
         CPoint inTree = cursor;
-        tree->ScreenToClient(&inTree);
-        const HTREEITEM item = tree->HitTest(inTree);
-        tree->SelectItem(item);
+        tree.ScreenToClient(&inTree);
+        const HTREEITEM item = tree.HitTest(inTree);
+        tree.SelectItem(item);
         state.itemHit = item != nullptr;
         break;
     }

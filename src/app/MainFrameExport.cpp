@@ -58,11 +58,12 @@ void CMainFrame::OnCopyNodeToFolder()
     std::vector<CString> sources;
     if (m_leftPage == kAlbumPage || m_leftPage == kPersonPage) {
         const bool albums = m_leftPage == kAlbumPage;
-        const CTreeCtrl* tree = PaneTree(albums ? m_albumPane : m_personPane, albums ? kAlbumTreeId : kPersonTreeId);
-        const HTREEITEM item = tree ? tree->GetSelectedItem() : nullptr;
+        const CNodeTreePane& pane = albums ? static_cast<const CNodeTreePane&>(m_albumPane) : m_personPane;
+        const CPaneTreeCtrl& tree = pane.GetTree();
+        const HTREEITEM item = tree.GetSelectedItem();
         if (!item)
             return;
-        m_viewNodeId = static_cast<int>(tree->GetItemData(item));
+        m_viewNodeId = static_cast<int>(tree.GetItemData(item));
         sources = GetNodePicturePaths(albums ? g_albumIdToPictureIds : g_personIdToPictureIds, m_viewNodeId);
     } else if (m_leftPage == kTagPage) {
         // The tag tree's selection is the tag shown.

@@ -3,6 +3,7 @@
 
 #include "MainFrame.h"
 
+#include "AppState.h"
 #include "BrowseState.h"
 #include "MainFrameGeometry.h"
 

@@ -358,6 +358,10 @@ void CMainFrame::OnLeftPageChanged(NMHDR*, LRESULT* result)
     } else {
         UpdateHistoryButtons(FALSE, FALSE);
     }
+    if (m_leftPage == kDatePage && m_datePane.GetSafeHwnd())
+        m_datePane.Refill();
+    else if (m_leftPage == kTagPage && m_tagPane.GetSafeHwnd())
+        m_tagPane.Refill();
     if (m_tabsReady)
         OnSelectCurrentTreeItem(0, 0);
 }
@@ -366,6 +370,10 @@ LRESULT CMainFrame::OnSelectCurrentTreeItem(WPARAM, LPARAM)
 {
     if (m_leftPage == kDiskPage && m_folderPane.GetSafeHwnd())
         m_folderPane.SelectFolderPath(g_lastFolder);
+    else if (m_leftPage == kAlbumPage)
+        SelectRememberedNode(m_albumPane.GetTree(), g_lastAlbumId);
+    else if (m_leftPage == kPersonPage)
+        SelectRememberedNode(m_personPane.GetTree(), g_lastPersonId);
     return 0;
 }
 
@@ -415,6 +423,27 @@ LRESULT CMainFrame::OnTreeSelectionChanged(WPARAM controlId, LPARAM)
     }
     case kFavouritesTreeId:
         SelectFavouriteFolder();
+        break;
+    case kAlbumTreeId:
+    case kPersonTreeId: {
+        const CTreeCtrl& tree = controlId == kAlbumTreeId ? m_albumPane.GetTree() : m_personPane.GetTree();
+        const HTREEITEM item = tree.GetSelectedItem();
+        const int nodeId = item ? static_cast<int>(tree.GetItemData(item)) : m_viewNodeId.load();
+        if (nodeId == m_viewNodeId)
+            return 0;
+        m_viewNodeId = nodeId;
+        {
+            const std::lock_guard lock(m_viewSelectionLock);
+            m_viewKey.Empty();
+        }
+        StartViewReload();
+        break;
+    }
+    case kDateTreeId:
+        ChooseDateTreeItem();
+        break;
+    case kTagTreeId:
+        ChooseTagTreeItem();
         break;
     default:
         break;
@@ -490,6 +519,12 @@ DWORD CMainFrame::ViewReloadThreadProc(int page, const CWorkerThread* reload)
 {
     if (page == kDiskPage)
         LoadFolderList(reload);
+    else if (page == kAlbumPage || page == kPersonPage)
+        LoadNodeList(page);
+    else if (page == kDatePage)
+        LoadDateList();
+    else if (page == kTagPage)
+        LoadTagList();
     if (!g_viewLoadStop)
         Invalidate();
     return kViewReloadExitCode;

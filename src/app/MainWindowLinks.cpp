@@ -93,6 +93,38 @@ void CMainWindowLinks::Invalidate()
     PostToFrame([](CMainFrame& frame) { frame.Invalidate(); });
 }
 
+void CMainWindowLinks::AddDateToDateTree(const CString& date)
+{
+    PostToFrame([date](CMainFrame& frame) {
+        if (frame.GetDatePane().GetSafeHwnd())
+            frame.GetDatePane().GetTree().AddDate(date);
+    });
+}
+
+void CMainWindowLinks::AddTagToTagTree(const CString& tag)
+{
+    PostToFrame([tag](CMainFrame& frame) {
+        if (frame.GetTagPane().GetSafeHwnd())
+            frame.GetTagPane().GetTree().AddTag(tag);
+    });
+}
+
+void CMainWindowLinks::RemoveDateFromDateTree(const CString& date)
+{
+    PostToFrame([date](CMainFrame& frame) {
+        if (frame.GetDatePane().GetSafeHwnd())
+            frame.GetDatePane().GetTree().RemoveDate(date);
+    });
+}
+
+void CMainWindowLinks::RemoveTagFromTagTree(const CString& tag)
+{
+    PostToFrame([tag](CMainFrame& frame) {
+        if (frame.GetTagPane().GetSafeHwnd())
+            frame.GetTagPane().GetTree().RemoveTag(tag);
+    });
+}
+
 void CMainWindowLinks::RefreshPictureCell(int pictureId)
 {
     PostToFrame([pictureId](CMainFrame& frame) { frame.RefreshPictureCell(pictureId); });

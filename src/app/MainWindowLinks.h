@@ -28,10 +28,10 @@ public:
 
     // ICatalogMainWindow.
     HWND GetSafeHwnd() const override;
-    void AddDateToDateTree(const CString&) override {}
-    void AddTagToTagTree(const CString&) override {}
-    void RemoveDateFromDateTree(const CString&) override {}
-    void RemoveTagFromTagTree(const CString&) override {}
+    void AddDateToDateTree(const CString& date) override;
+    void AddTagToTagTree(const CString& tag) override;
+    void RemoveDateFromDateTree(const CString& date) override;
+    void RemoveTagFromTagTree(const CString& tag) override;
     void Invalidate() override;
     void RefreshPictureCell(int pictureId) override;
     CString GetCurrentFolderPath() override;

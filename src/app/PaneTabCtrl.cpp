@@ -2,6 +2,8 @@
 
 #include "MessageMap.h"
 
+#include <iterator>
+
 namespace {
 
 constexpr UINT kTabBitmapIds[kLeftPageCount] = {601, 592, 602, 603, 106};
@@ -46,6 +48,25 @@ int CPaneTabCtrl::InsertPage(int index, const CString& text, CWnd& page, CBitmap
         SetCurSel(0);
     ShowSelectedPage();
     return inserted;
+}
+
+std::vector<TestControlItem> CPaneTabCtrl::GetTestControlItems(bool selectedOnly) const
+{
+    std::vector<TestControlItem> items;
+    const int selected = GetCurSel();
+    for (int index = 0; index < GetItemCount(); ++index) {
+        if (selectedOnly && index != selected)
+            continue;
+        char16_t text[64] = {};
+        TCITEM info{TCIF_TEXT, 0, 0, text, static_cast<int>(std::size(text)), 0, 0};
+        TestControlItem item;
+        if (GetItem(index, &info))
+            item.text = text;
+        GetItemRect(index, &item.rect);
+        item.selected = index == selected;
+        items.push_back(item);
+    }
+    return items;
 }
 
 int CPaneTabCtrl::SelectPage(int index)

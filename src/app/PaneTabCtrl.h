@@ -6,6 +6,7 @@
 #include "Gdi.h"
 #include "ImageList.h"
 #include "TabCtrl.h"
+#include "TestControlItems.h"
 
 #include <vector>
 
@@ -18,7 +19,7 @@ extern CBitmap g_tabBitmaps[kLeftPageCount];
 BOOL LoadTabBitmaps();
 void FreeTabBitmaps();
 
-class CPaneTabCtrl : public CTabCtrl {
+class CPaneTabCtrl : public CTabCtrl, public ITestControlItems {
 public:
     // Inserts a tab for the page, a child of this control, and hides the page, unless it is the first page: that
     // one becomes the selected page and shows. The tab's index, or -1.
@@ -26,6 +27,8 @@ public:
     // Selects the tab and shows its page alone; the tab selected before, or -1 for an index that is no tab.
     int SelectPage(int index);
     CWnd* GetPage(int index) const;
+    // ITestControlItems: the tabs by caption, with their places.
+    std::vector<TestControlItem> GetTestControlItems(bool selectedOnly) const override;
 
 protected:
     void OnSize(UINT type, int cx, int cy);

@@ -3,6 +3,7 @@
 #include "AppState.h"
 #include "CatalogCaches.h"
 #include "CatalogPaths.h"
+#include "NodeTreePanes.h"
 #include "PaneDrawing.h"
 #include "ShellFileOperation.h"
 #include "StringTable.h"
@@ -13,22 +14,13 @@
 namespace {
 
 constexpr int kFavouritesBarId = 1057;
-constexpr int kPaneCaptionHeight = 20;
 constexpr int kBarHeight = 20;
-constexpr UINT kCaptionBitmap = 192;
 constexpr UINT kPaneCaptionText = 42369;
 constexpr UINT kFavouritesRootText = 41288;
 constexpr SHORT kShellItemHeight = 16;
 constexpr int kRootImage = 0;
 constexpr int kOpenRootImage = 1;
 constexpr int kFavouriteImage = 2;
-
-// An item's name in a path: the text before its last "<" (a count suffix such as "<12>" is no part of it).
-CString NameOfItemText(const CString& text)
-{
-    const int suffix = text.ReverseFind(u'<');
-    return suffix < 0 ? text : text.Left(suffix);
-}
 
 } // namespace
 
@@ -88,7 +80,7 @@ void CFolderTreePane::OnSize(UINT type, int cx, int cy)
     m_favouritesBar.MoveWindow(&bar);
     m_favouritesBar.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
 
-    const int treeTop = client.top + kPaneCaptionHeight;
+    const int treeTop = client.top + kPaneCaptionBandHeight;
     m_shellTree.MoveWindow(client.left, treeTop, client.Width(), std::max(bar.top - treeTop, 0));
     m_shellTree.Invalidate();
 
@@ -99,11 +91,9 @@ void CFolderTreePane::OnSize(UINT type, int cx, int cy)
 
 BOOL CFolderTreePane::OnEraseBkgnd(CDC* dc)
 {
-    CRect band;
-    GetClientRect(&band);
-    band.bottom = band.top + kPaneCaptionHeight;
-    DrawStretchedBitmap(dc, &band, kCaptionBitmap);
-    DrawPaneCaption(dc, &band, kPaneCaptionText);
+    CRect client;
+    GetClientRect(&client);
+    DrawPaneCaptionBand(dc, client, kPaneCaptionText);
     return TRUE;
 }
 
@@ -185,7 +175,7 @@ CString CFolderTreePane::GetFavouriteItemPath(HTREEITEM item) const
 {
     CString path;
     for (HTREEITEM at = item; at && m_favouritesTree.GetParentItem(at); at = m_favouritesTree.GetParentItem(at)) {
-        const CString name = NameOfItemText(m_favouritesTree.GetItemText(at));
+        const CString name = NodeNameOfItemText(m_favouritesTree.GetItemText(at));
         path = path.IsEmpty() ? name : name + kPathSeparator + path;
     }
     return path;
@@ -204,7 +194,7 @@ void CFolderTreePane::CollectBelow(HTREEITEM parent, const CString& parentPath, 
 {
     for (HTREEITEM child = m_favouritesTree.GetChildItem(parent); child;
          child = m_favouritesTree.GetNextSiblingItem(child)) {
-        paths.push_back(parentPath + kPathSeparator + NameOfItemText(m_favouritesTree.GetItemText(child)));
+        paths.push_back(parentPath + kPathSeparator + NodeNameOfItemText(m_favouritesTree.GetItemText(child)));
         CollectBelow(child, paths.back(), paths);
     }
 }

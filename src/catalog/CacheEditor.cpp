@@ -434,6 +434,14 @@ void CCacheEditor::RemoveDateNodes()
     g_dateIdByName.clear();
 }
 
+void CCacheEditor::RemoveTagNodes()
+{
+    g_tagWordsById.clear();
+    g_tagIdByWord.clear();
+    g_tagWordsByLetter.clear();
+    g_tagIndexLetters.clear();
+}
+
 void CCacheEditor::UpdatePicture(
     const PictureRecord& source, bool copyTag, bool copyDate, bool copyPlace, bool copyDescription)
 {

@@ -57,6 +57,8 @@ public:
     void SetFavouriteTexts(const FavouriteRecord& source);
     // Empties both date caches.
     void RemoveDateNodes();
+    // Empties the four tag-word caches, so that the next tag node load reads every tag afresh.
+    void RemoveTagNodes();
     void UpdatePicture(const PictureRecord& source, bool copyTag, bool copyDate, bool copyPlace, bool copyDescription);
     void SetFolderPath(int folderId, const CString& newPath);
     void AddIndexLetter(int kind, char16_t letter);

@@ -239,6 +239,11 @@ public:
     // 1 when a person (album) already has the new name and nothing changed; 0 done; -1 on a catalogue error.
     int RenamePerson(CString oldName, CString newName);
     int RenameAlbum(CString oldName, CString newName);
+    // The properties dialog's edit as one transaction: the rename when the name differs from the old one, then
+    // the album's place, create time and description (the person's description). 0 done; 1 another album
+    // (person) has the new name: the rest is stored, the name stays; -1 on a catalogue error, nothing changed.
+    int UpdateAlbum(const CString& oldName, const AlbumRecord& album);
+    int UpdatePerson(const CString& oldName, const PersonRecord& person);
     // Renames the files on disk, each entry's failure told to the user; stops when the progress popup is
     // cancelled. 1.
     int RenamePictureFile(const std::vector<BatchRenameEntry>& entries);

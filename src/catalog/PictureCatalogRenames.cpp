@@ -65,6 +65,50 @@ int CPictureCatalog::RenameAlbum(CString oldName, CString newName)
     }
 }
 
+int CPictureCatalog::UpdateAlbum(const CString& oldName, const AlbumRecord& album)
+{
+    const CString from = StoredName(oldName);
+    const CString to = StoredName(album.name);
+    const bool taken = from != to && IsCachedName(g_albumIdByName, to);
+    try {
+        CCatalogTransaction transaction(*this);
+        if (from != to && !taken) {
+            Execute(u"Update FOLDER_INFO set F_NAME = ? where F_KIND =1 and F_NAME = ?", {to, from});
+            AfterCommit([from, to] { CCacheEditor().RenameAlbum(from, to); });
+        }
+        Execute(u"Update FOLDER_INFO set F_PLACE =?,F_CREATE_TIME=?,F_DES=? where F_KIND = 1 and F_ID = ?",
+            {album.place, album.createTime, album.description, album.albumId});
+        AfterCommit([album] {
+            CCacheEditor().SetAlbumProperties(album.albumId, album.place, album.createTime, album.description);
+        });
+        transaction.Commit();
+        return taken ? kNameTaken : kRenamed;
+    } catch (const CSQLite3Exception&) {
+        return -1;
+    }
+}
+
+int CPictureCatalog::UpdatePerson(const CString& oldName, const PersonRecord& person)
+{
+    const CString from = StoredName(oldName);
+    const CString to = StoredName(person.name);
+    const bool taken = from != to && IsCachedName(g_personIdByName, to);
+    try {
+        CCatalogTransaction transaction(*this);
+        if (from != to && !taken) {
+            Execute(u"Update FOLDER_INFO set F_NAME = ? where F_KIND = 3 and F_ID = ?", {to, person.personId});
+            AfterCommit([personId = person.personId, to] { CCacheEditor().RenamePerson(personId, to); });
+        }
+        Execute(
+            u"Update FOLDER_INFO set F_DES =? where F_KIND = 3 AND F_ID = ?", {person.description, person.personId});
+        AfterCommit([person] { CCacheEditor().SetPersonDescription(person.personId, person.description); });
+        transaction.Commit();
+        return taken ? kNameTaken : kRenamed;
+    } catch (const CSQLite3Exception&) {
+        return -1;
+    }
+}
+
 int CPictureCatalog::RenamePictureFile(const std::vector<BatchRenameEntry>& entries)
 {
     CFileSystemMover mover;

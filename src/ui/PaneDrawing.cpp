@@ -8,6 +8,7 @@ namespace {
 constexpr COLORREF kCaptionShadow = RGB(247, 247, 247);
 constexpr COLORREF kCaptionText = RGB(51, 51, 51);
 constexpr int kCaptionRightMargin = 4;
+constexpr UINT kCaptionBandBitmap = 192;
 
 } // namespace
 
@@ -47,4 +48,12 @@ BOOL DrawPaneCaption(CDC* dc, RECT* rect, UINT stringId)
     dc->DrawText(caption, rect, kFormat);
     dc->SelectObject(oldFont);
     return TRUE;
+}
+
+void DrawPaneCaptionBand(CDC* dc, const RECT& paneClient, UINT stringId)
+{
+    CRect band(paneClient);
+    band.bottom = band.top + kPaneCaptionBandHeight;
+    DrawStretchedBitmap(dc, &band, kCaptionBandBitmap);
+    DrawPaneCaption(dc, &band, stringId);
 }

@@ -1133,6 +1133,25 @@ void PaintGlyphAndLabel(QPainter& painter, const QRectF& body, qreal side, bool 
     }
 }
 
+// The full-width button of a left pane: glyph and label at its left, the hover and pressed looks filling the
+// frame edge to edge, so that the pane may stretch or cut the frame to its width.
+QImage PaneButtonStrip(const QString& label, const GlyphPainter& glyph)
+{
+    return Strip(400, 22, 3, kDialogBack, [&](QPainter& painter, const QRectF& frame, int state) {
+        if (state != 0)
+            painter.fillRect(frame, state == 1 ? QColor(0xE6, 0xEF, 0xFB) : QColor(0xD2, 0xE2, 0xF7));
+        painter.setPen(QPen(QColor(0xC9, 0xD3, 0xE0), 1));
+        painter.drawLine(QPointF(frame.left(), frame.bottom() - 0.5), QPointF(frame.right(), frame.bottom() - 0.5));
+        const QPointF shift(0, state == 2 ? 1 : 0);
+        glyph(painter, QRectF(frame.topLeft() + QPointF(8, 3) + shift, QSizeF(16, 16)), kGlyph);
+        QFont font = SkinFont(12, false);
+        painter.setFont(font);
+        painter.setPen(kGlyph);
+        painter.drawText(QRectF(frame.left() + 30, frame.top(), 200, frame.height()).translated(shift),
+            Qt::AlignLeft | Qt::AlignVCenter, label);
+    });
+}
+
 // The same over the dark band of the picture strip.
 QImage DarkButtonStrip(int width, int height, int frames, const QString& label, const GlyphPainter& glyph)
 {
@@ -2684,6 +2703,15 @@ int main(int argc, char** argv)
     for (int page = 0; page < 5; ++page)
         Save(TabPicture(page), QStringLiteral("tab_page_%1.png").arg(page).toLatin1().constData());
     Save(PaneTreePictures(), "pane_tree_pictures.png");
+    Save(PaneButtonStrip(text("\u65B0\u5EFA\u76F8\u518C"), PictureGlyph), "new_album.png"); // 新建相册
+    Save(PaneButtonStrip(text("\u65B0\u5EFA\u4EBA\u7269"),
+             [](QPainter& p, const QRectF& box, const QColor& ink) {
+                 p.setPen(Qt::NoPen);
+                 p.setBrush(ink);
+                 p.drawEllipse(QRectF(box.left() + 5, box.top() + 1, 6, 6));
+                 p.drawRoundedRect(QRectF(box.left() + 2, box.top() + 8, 12, 7), 3, 3);
+             }),
+        "new_person.png"); // 新建人物
     SaveBytes(LoadingAnimation(), "loading.gif");
     Save(NavigatorClose(), "navigator_close.png");
     Save(ToolbarButtonStrip(QString::fromUtf8("\u4EBA\u8138\u8BC6\u522B"), 3, PaintFaceIcon),

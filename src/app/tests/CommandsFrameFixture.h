@@ -33,11 +33,14 @@
 // The frame with the state its commands keep open to the tests, and the commands it carried out recorded.
 class CCommandsTestFrame : public CMainFrame {
 public:
+    using CMainFrame::m_albumPane;
     using CMainFrame::m_bottomBar;
     using CMainFrame::m_folderPane;
     using CMainFrame::m_infoBar;
     using CMainFrame::m_leftPage;
     using CMainFrame::m_leftSplitter;
+    using CMainFrame::m_leftTab;
+    using CMainFrame::m_personPane;
     using CMainFrame::m_pictureEntity;
     using CMainFrame::m_popupMnemonics;
     using CMainFrame::m_renameEdit;

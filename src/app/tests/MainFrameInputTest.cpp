@@ -132,8 +132,17 @@ public:
         return *m_frame;
     }
 
+    // Selects an album or person, then waits for the grid's reload that the choice starts.
+    void ChooseNode(CTreeCtrl& tree, HTREEITEM item)
+    {
+        tree.SelectItem(item);
+        EXPECT_TRUE(PumpUntil([this] { return !m_frame->m_viewReloadThread || !m_frame->m_viewReloadThread->IsRunning(); }));
+    }
+
     void Fill(int count, const std::set<int>& folders)
     {
+        // The grid shows the test's folder, whatever list an earlier test chose.
+        g_thumbnailPanel.ShowFolder(Folder());
         g_thumbnailPanel.Reset(FALSE);
         std::vector<std::vector<BYTE>> thumbnails;
         for (const COLORREF colour : kCellColours)
@@ -484,10 +493,13 @@ TEST_F(MainFrameInput, DeleteMeansTheSelectionOrElseThePlaceOfTheLeftPage)
         SCOPED_TRACE(c.what);
         frame.m_leftPage = c.page;
         frame.commandsRun.clear();
-        if (c.selection)
+        if (c.selection) {
             Click(CellCentre(4));
-        else
+        } else {
             frame.SendMessage(WM_COMMAND, 40080);
+            if (c.page == kAlbumPage) // an album to delete; choosing it loads its (empty) list into the grid
+                ChooseNode(frame.m_albumPane.GetTree(), frame.m_albumPane.GetTree().InsertItem(u"Holiday<3>"));
+        }
         // Delete is the menu's accelerator too; the key itself reaches the window when no accelerator takes it.
         frame.SendMessage(WM_KEYDOWN, VK_DELETE, 0);
         EXPECT_EQ(std::vector<UINT>{c.command}, frame.commandsRun);
@@ -680,10 +692,8 @@ TEST_F(MainFrameInput, TheItemMenuFollowsWhatIsSelectedAndItsHandlers)
 TEST_F(MainFrameInput, TheEmptySpaceOfAnAlbumOrAPersonKeepsWhatActsOnTheWholeList)
 {
     CInputTestFrame& frame = Open(5);
-    CTreeCtrl albums;
-    ASSERT_TRUE(albums.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 100), &frame.m_albumPane, kAlbumTreeId));
-    CTreeCtrl persons;
-    ASSERT_TRUE(persons.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 100), &frame.m_personPane, kPersonTreeId));
+    CTreeCtrl& albums = frame.m_albumPane.GetTree();
+    CTreeCtrl& persons = frame.m_personPane.GetTree();
     const CRect grid = Grid();
     const CPoint emptySpace(grid.left + 20, grid.bottom - 10);
     struct Case {
@@ -694,9 +704,9 @@ TEST_F(MainFrameInput, TheEmptySpaceOfAnAlbumOrAPersonKeepsWhatActsOnTheWholeLis
     };
     const Case cases[] = {
         {"an album: paste (grey without files), select all, clear the selection, properties", kAlbumPage, true,
-            {{40253, false}, {0, true}, {40120, true}, {40080, true}, {0, true}, {1014, false}}},
+            {{40253, false}, {0, true}, {40120, true}, {40080, true}, {0, true}, {1014, true}}},
         {"a person: select all, clear the selection, properties", kPersonPage, true,
-            {{40120, true}, {40080, true}, {0, true}, {1014, false}}},
+            {{40120, true}, {40080, true}, {0, true}, {1014, true}}},
         {"no album chosen", kAlbumPage, false, {}},
         {"no person chosen", kPersonPage, false, {}},
         {"a date", kDatePage, true, {}},
@@ -707,7 +717,7 @@ TEST_F(MainFrameInput, TheEmptySpaceOfAnAlbumOrAPersonKeepsWhatActsOnTheWholeLis
         for (CTreeCtrl* tree : {&albums, &persons}) {
             tree->DeleteAllItems();
             const HTREEITEM item = tree->InsertItem(u"Holiday<3>");
-            tree->SelectItem(c.nodeSelected ? item : nullptr);
+            ChooseNode(*tree, c.nodeSelected ? item : nullptr);
         }
         frame.m_leftPage = c.page;
         if (c.items.empty()) {

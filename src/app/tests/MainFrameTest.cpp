@@ -140,7 +140,7 @@ TEST_F(MainFrame, IsCreatedFromTheProgramResourcesWithItsClassTitleAndControls)
     EXPECT_EQ(3, tab->GetCurSel());
     for (int page = 0; page < 5; ++page)
         EXPECT_EQ(page == 3, tab->GetPage(page)->IsWindowVisible() != FALSE) << page;
-    EXPECT_EQ(433, tab->GetPage(3)->GetDlgCtrlID());
+    EXPECT_NE(nullptr, dynamic_cast<CDateTreePane*>(tab->GetPage(3))) << "the fourth page is the date pane";
 
     const HWND window = frame.GetSafeHwnd();
     frame.DestroyWindow();

@@ -137,6 +137,8 @@ protected:
         catalog.LoadPersons();
         catalog.RenamePerson(u"Ann", u"Anna");
         catalog.RenameAlbum(u"Trip", u"Journey");
+        catalog.UpdateAlbum(u"Journey", {trip.albumId, u"Trip", u"2008-01-01", {}, u"d", 0});
+        catalog.UpdatePerson(u"Anna", {ann.personId, u"Ann", u"d", 0});
         catalog.UpdatePictureFileName(PathJoin(folder, u"c.jpg"), PathJoin(folder, u"c2.jpg"));
         catalog.RenameFolderPath(folder, PathJoin(Folder(), u"pictures"));
         catalog.RemovePicturesFromAlbum({3}, trip.albumId);

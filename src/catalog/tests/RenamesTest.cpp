@@ -70,6 +70,57 @@ TEST_F(RenamesTest, PersonsAndAlbumsTakeNamesNobodyHas)
     EXPECT_EQ(CString(u"Sea"), g_albumInfoCache.at(cached.albumId)->name);
 }
 
+TEST_F(RenamesTest, AnEditOfNameAndPropertiesIsOneTransaction)
+{
+    AlbumRecord trip{0, u"Trip", u"2008-01-02", {}, u"old", 0};
+    AlbumRecord beach{0, u"Beach", {}, {}, {}, 0};
+    PersonRecord ann{0, u"Ann", u"old", 0};
+    PersonRecord bob{0, u"Bob", {}, 0};
+    ASSERT_EQ(1, Catalog().CreateAlbum(trip));
+    ASSERT_EQ(1, Catalog().CreateAlbum(beach));
+    ASSERT_EQ(1, Catalog().AddPerson(ann));
+    ASSERT_EQ(1, Catalog().AddPerson(bob));
+    const auto album = [&](const char16_t* name, const char16_t* description) {
+        return AlbumRecord{trip.albumId, name, u"2009-03-04", u"place", description, 0};
+    };
+    const auto person = [&](const char16_t* name, const char16_t* description) {
+        return PersonRecord{ann.personId, name, description, 0};
+    };
+
+    // A name another album or person has keeps the old name; the rest is stored all the same.
+    EXPECT_EQ(1, Catalog().UpdateAlbum(u"Trip", album(u"Beach", u"taken")));
+    EXPECT_EQ("Trip|2009-03-04|taken",
+        Text("select F_NAME||'|'||F_CREATE_TIME||'|'||F_DES from FOLDER_INFO "
+             "where F_ID = ?",
+            {trip.albumId}));
+    EXPECT_EQ(1, Catalog().UpdatePerson(u"Ann", person(u"Bob", u"taken")));
+    EXPECT_EQ("Ann|taken", Text("select F_NAME||'|'||F_DES from FOLDER_INFO where F_ID = ?", {ann.personId}));
+
+    EXPECT_EQ(0, Catalog().UpdateAlbum(u"Trip", album(u"Trip 2008", u"new")));
+    EXPECT_EQ(0, Catalog().UpdatePerson(u"Ann", person(u"Anna", u"new")));
+    {
+        CCacheReadLock lock;
+        EXPECT_EQ(trip.albumId, g_albumIdByName.at(u"Trip 2008"));
+        EXPECT_EQ(CString(u"new"), g_albumInfoCache.at(trip.albumId)->description);
+        EXPECT_EQ(CString(u"2009-03-04"), g_albumInfoCache.at(trip.albumId)->createTime);
+        EXPECT_EQ(ann.personId, g_personIdByName.at(u"Anna"));
+        EXPECT_EQ(CString(u"new"), g_personInfoCache.at(ann.personId)->description);
+    }
+
+    // A write the disk refuses after the rename took place undoes the rename too, in the rows and the caches.
+    const std::vector<std::string> before = Rows("select F_NAME||'|'||F_DES from FOLDER_INFO order by F_ID");
+    Catalog().Execute(u"create temp trigger full_disk before update of F_DES on FOLDER_INFO "
+                      u"begin select raise(abort, 'disk full'); end");
+    EXPECT_EQ(-1, Catalog().UpdateAlbum(u"Trip 2008", album(u"Journey", u"lost")));
+    EXPECT_EQ(-1, Catalog().UpdatePerson(u"Anna", person(u"Annie", u"lost")));
+    EXPECT_EQ(before, Rows("select F_NAME||'|'||F_DES from FOLDER_INFO order by F_ID"));
+    CCacheReadLock lock;
+    EXPECT_FALSE(g_albumIdByName.contains(u"Journey"));
+    EXPECT_EQ(CString(u"Trip 2008"), g_albumInfoCache.at(trip.albumId)->name);
+    EXPECT_EQ(CString(u"new"), g_albumInfoCache.at(trip.albumId)->description);
+    EXPECT_EQ(CString(u"Anna"), g_personInfoCache.at(ann.personId)->name);
+}
+
 TEST_F(RenamesTest, ABatchRenamesWhatItCanAndTellsOfTheRest)
 {
     const int a = Picture(u"a.jpg");

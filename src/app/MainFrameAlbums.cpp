@@ -1,0 +1,370 @@
+// The album and person trees of the main window: their items follow what the catalogue announces, and the
+// commands that add, delete and edit albums, persons and favourites. Every change is written to the catalogue
+// first; a tree follows only once the catalogue took it.
+
+#include "MainFrame.h"
+
+#include "AlbumPropertiesDlg.h"
+#include "CatalogCaches.h"
+#include "CatalogStopFlags.h"
+#include "CatalogueWrite.h"
+#include "CmdUI.h"
+#include "MessageDlg.h"
+#include "PictureCatalog.h"
+#include "StringTable.h"
+#include "WindowSystem.h"
+
+#include <optional>
+
+namespace {
+
+constexpr int kAlbumImage = 0;
+constexpr int kOpenAlbumImage = 1;
+constexpr int kPersonImage = 6;
+constexpr UINT kDeleteFavouriteQuestion = 41210;
+constexpr UINT kDeleteAlbumQuestion = 41211;
+constexpr UINT kDeletePersonQuestion = 41212;
+constexpr UINT kEditFavouriteTitle = 41221;
+constexpr UINT kEditAlbumTitle = 41222;
+constexpr UINT kEditPersonTitle = 41223;
+constexpr UINT kAlbumNameTakenText = 41364;
+// The message box kind whose two buttons answer IDYES and IDNO.
+constexpr UINT kYesNoQuestion = 4;
+constexpr UINT kPersonNameTakenText = 41365;
+constexpr int kNameTaken = 1;
+constexpr int kDone = 0;
+
+CString NodeItemText(const CString& name, int count)
+{
+    CString text;
+    text.Format(u"%s<%d>", static_cast<const char16_t*>(name), count);
+    return text;
+}
+
+HTREEITEM FindRootItemByData(const CTreeCtrl& tree, DWORD_PTR data)
+{
+    for (HTREEITEM item = tree.GetRootItem(); item; item = tree.GetNextSiblingItem(item))
+        if (tree.GetItemData(item) == data)
+            return item;
+    return nullptr;
+}
+
+HTREEITEM FindRootItemByName(const CTreeCtrl& tree, const CString& name)
+{
+    for (HTREEITEM item = tree.GetRootItem(); item; item = tree.GetNextSiblingItem(item))
+        if (NodeNameOfItemText(tree.GetItemText(item)) == name)
+            return item;
+    return nullptr;
+}
+
+bool Confirmed(UINT question)
+{
+    return RunMessageDlg(LoadStringResource(question), kYesNoQuestion) == IDYES;
+}
+
+std::optional<AlbumRecord> CachedAlbum(int albumId)
+{
+    const CCacheReadLock lock;
+    const auto found = g_albumInfoCache.find(albumId);
+    return found == g_albumInfoCache.end() ? std::nullopt : std::optional<AlbumRecord>(*found->second);
+}
+
+std::optional<PersonRecord> CachedPerson(int personId)
+{
+    const CCacheReadLock lock;
+    const auto found = g_personInfoCache.find(personId);
+    return found == g_personInfoCache.end() ? std::nullopt : std::optional<PersonRecord>(*found->second);
+}
+
+} // namespace
+
+// --- What the catalogue announces.
+
+LRESULT CMainFrame::OnAlbumAdded(WPARAM albumRecord, LPARAM)
+{
+    const auto* album = reinterpret_cast<const AlbumRecord*>(albumRecord);
+    CTreeCtrl& tree = m_albumPane.GetTree();
+    if (!album || !tree.GetSafeHwnd())
+        return 0;
+    const HTREEITEM item = tree.InsertItem(
+        NodeItemText(album->name, album->pictureCount), kAlbumImage, kOpenAlbumImage, TVI_ROOT, TVI_LAST);
+    tree.SetItemData(item, static_cast<DWORD_PTR>(album->albumId));
+    return 0;
+}
+
+LRESULT CMainFrame::OnPersonAdded(WPARAM personId, LPARAM)
+{
+    const std::optional<PersonRecord> person = CachedPerson(static_cast<int>(personId));
+    CTreeCtrl& tree = m_personPane.GetTree();
+    if (!person || !tree.GetSafeHwnd())
+        return 0;
+    const HTREEITEM item = tree.InsertItem(
+        NodeItemText(person->name, person->pictureCount), kPersonImage, kPersonImage, TVI_ROOT, TVI_LAST);
+    tree.SetItemData(item, static_cast<DWORD_PTR>(person->personId));
+    return 0;
+}
+
+LRESULT CMainFrame::OnAlbumChanged(WPARAM albumId, LPARAM)
+{
+    const std::optional<AlbumRecord> album = CachedAlbum(static_cast<int>(albumId));
+    CTreeCtrl& tree = m_albumPane.GetTree();
+    if (!album || !tree.GetSafeHwnd())
+        return 0;
+    const HTREEITEM item = FindRootItemByData(tree, albumId);
+    if (!item)
+        return 0;
+    tree.SetItemText(item, NodeItemText(album->name, album->pictureCount));
+    if (m_viewNodeId == album->albumId) {
+        CRect grid;
+        InvalidateRect(GetThumbnailRect(&grid), FALSE);
+    }
+    return 0;
+}
+
+LRESULT CMainFrame::OnPersonChanged(WPARAM personId, LPARAM)
+{
+    const std::optional<PersonRecord> person = CachedPerson(static_cast<int>(personId));
+    CTreeCtrl& tree = m_personPane.GetTree();
+    if (!person || !tree.GetSafeHwnd())
+        return 0;
+    const CString text = NodeItemText(person->name, person->pictureCount);
+    if (const HTREEITEM item = FindRootItemByName(tree, person->name)) {
+        tree.SetItemText(item, text);
+    } else {
+        // A person renamed elsewhere gets an item under the new name that leads to the person like any other.
+        const HTREEITEM added = tree.InsertItem(text, kPersonImage, kPersonImage, TVI_ROOT, TVI_LAST);
+        tree.SetItemData(added, static_cast<DWORD_PTR>(person->personId));
+    }
+    if (m_viewNodeId == person->personId && m_leftPage == kPersonPage && m_viewMode == kThumbnailView) {
+        CRect grid;
+        InvalidateRect(GetThumbnailRect(&grid), FALSE);
+    }
+    return 0;
+}
+
+LRESULT CMainFrame::OnPersonRemoved(WPARAM personId, LPARAM)
+{
+    const std::optional<PersonRecord> person = CachedPerson(static_cast<int>(personId));
+    CTreeCtrl& tree = m_personPane.GetTree();
+    if (!person || !tree.GetSafeHwnd())
+        return 0;
+    if (const HTREEITEM item = FindRootItemByName(tree, person->name))
+        tree.DeleteItem(item);
+    return 0;
+}
+
+// --- Commands of the menu "相册(&A)" and the trees' menus.
+
+void CMainFrame::OnNewAlbum()
+{
+    AskAndCreateAlbum();
+}
+
+void CMainFrame::OnNewTreeItem()
+{
+    if (m_leftPage == kAlbumPage)
+        AskAndCreateAlbum();
+    else if (m_leftPage == kPersonPage)
+        AskAndAddPerson();
+}
+
+CTreeCtrl* CMainFrame::LeftPageTree()
+{
+    switch (m_leftPage) {
+    case kDiskPage:
+        return &m_folderPane.GetFavouritesTree();
+    case kAlbumPage:
+        return &m_albumPane.GetTree();
+    case kPersonPage:
+        return &m_personPane.GetTree();
+    default:
+        return nullptr;
+    }
+}
+
+HTREEITEM CMainFrame::SelectedNodeItem()
+{
+    CTreeCtrl* tree = LeftPageTree();
+    if (!tree || !tree->GetSafeHwnd())
+        return nullptr;
+    const HTREEITEM item = tree->GetSelectedItem();
+    // The favourites' root stands for no favourite.
+    if (m_leftPage == kDiskPage && item == tree->GetRootItem())
+        return nullptr;
+    return item;
+}
+
+void CMainFrame::OnDeleteTreeItem()
+{
+    const HTREEITEM item = SelectedNodeItem();
+    if (!item)
+        return;
+    CTreeCtrl& tree = *LeftPageTree();
+    const CString name = NodeNameOfItemText(tree.GetItemText(item));
+    const int nodeId = static_cast<int>(tree.GetItemData(item));
+    switch (m_leftPage) {
+    case kDiskPage:
+        if (Confirmed(kDeleteFavouriteQuestion)
+            && WriteToCatalogue([nodeId] { return g_mainCatalog->DeleteScRecord(nodeId); }) != -1)
+            tree.DeleteItem(item);
+        break;
+    case kAlbumPage: {
+        if (!Confirmed(kDeleteAlbumQuestion))
+            return;
+        const AlbumRecord album{nodeId, name, {}, {}, {}, 0};
+        if (WriteToCatalogue([&album] { return g_mainCatalog->DeleteAlbum(album); }) == -1)
+            return;
+        tree.DeleteItem(item);
+        StartViewReload();
+        break;
+    }
+    case kPersonPage: {
+        if (!Confirmed(kDeletePersonQuestion))
+            return;
+        PersonRecord person{nodeId, name, {}, 0};
+        CPictureCatalog::GetPersonRecord(name, person);
+        if (WriteToCatalogue([&person] { return g_mainCatalog->DeletePerson(person); }) == -1)
+            return;
+        // The catalogue's notice may have taken the item already.
+        if (const HTREEITEM left = FindRootItemByName(tree, person.name))
+            tree.DeleteItem(left);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CMainFrame::OnTreeItemProperties()
+{
+    const HTREEITEM item = SelectedNodeItem();
+    if (!item)
+        return;
+    CTreeCtrl& tree = *LeftPageTree();
+    CAlbumPropertiesDlg dialog(this);
+    dialog.m_editing = TRUE;
+    switch (m_leftPage) {
+    case kDiskPage: {
+        FavouriteRecord favourite;
+        {
+            const CCacheReadLock lock;
+            const auto found = g_favouriteById.find(static_cast<int>(tree.GetItemData(item)));
+            if (found == g_favouriteById.end())
+                return;
+            favourite = *found->second;
+        }
+        dialog.m_caption = LoadStringResource(kEditFavouriteTitle);
+        dialog.m_name = favourite.title;
+        dialog.m_date = favourite.createTime;
+        dialog.m_description = favourite.description;
+        if (dialog.DoModal() != IDOK)
+            return;
+        favourite.title = dialog.m_name;
+        favourite.createTime = dialog.m_date;
+        favourite.description = dialog.m_description;
+        if (WriteToCatalogue([&favourite] { return g_mainCatalog->UpdateScRecord(favourite); }) == 1)
+            tree.SetItemText(item, favourite.title);
+        break;
+    }
+    case kAlbumPage: {
+        std::optional<AlbumRecord> album = CachedAlbum(static_cast<int>(tree.GetItemData(item)));
+        if (!album)
+            return;
+        dialog.m_caption = LoadStringResource(kEditAlbumTitle);
+        dialog.m_mode = CAlbumPropertiesDlg::kWithDropHint;
+        dialog.m_name = album->name;
+        dialog.m_date = album->createTime;
+        dialog.m_extraText = album->place;
+        dialog.m_description = album->description;
+        if (dialog.DoModal() != IDOK)
+            return;
+        album->name = dialog.m_name;
+        album->createTime = dialog.m_date;
+        album->place = dialog.m_extraText;
+        album->description = dialog.m_description;
+        const int result = WriteToCatalogue([&] { return g_mainCatalog->UpdateAlbum(dialog.m_nameAtOpening, *album); });
+        if (result == kNameTaken) {
+            RunMessageDlg(LoadStringResource(kAlbumNameTakenText), MB_OK);
+        } else if (result == kDone) {
+            if (const std::optional<AlbumRecord> stored = CachedAlbum(album->albumId))
+                tree.SetItemText(item, NodeItemText(stored->name, stored->pictureCount));
+        }
+        break;
+    }
+    case kPersonPage: {
+        const CString text = tree.GetItemText(item);
+        const int suffixAt = text.ReverseFind(u'<');
+        const CString countSuffix = suffixAt < 0 ? CString() : text.Mid(suffixAt);
+        PersonRecord person;
+        CPictureCatalog::GetPersonRecord(NodeNameOfItemText(text), person);
+        if (person.personId == 0)
+            return;
+        dialog.m_caption = LoadStringResource(kEditPersonTitle);
+        dialog.m_mode = CAlbumPropertiesDlg::kWithoutDate;
+        dialog.m_name = person.name;
+        dialog.m_description = person.description;
+        if (dialog.DoModal() != IDOK)
+            return;
+        person.name = dialog.m_name;
+        person.description = dialog.m_description;
+        const int result
+            = WriteToCatalogue([&] { return g_mainCatalog->UpdatePerson(dialog.m_nameAtOpening, person); });
+        if (result == kNameTaken) {
+            RunMessageDlg(LoadStringResource(kPersonNameTakenText), MB_OK);
+        } else if (result == kDone) {
+            if (const std::optional<PersonRecord> stored = CachedPerson(person.personId))
+                tree.SetItemText(item, stored->name + countSuffix);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CMainFrame::OnUpdateDeleteTreeItem(CCmdUI* ui)
+{
+    ui->Enable(SelectedNodeItem() != nullptr);
+}
+
+void CMainFrame::OnUpdateTreeItemProperties(CCmdUI* ui)
+{
+    ui->Enable(SelectedNodeItem() != nullptr);
+}
+
+// --- The album and person lists of the view reload.
+
+void CMainFrame::LoadNodeList(int page)
+{
+    const int nodeId = m_viewNodeId;
+    {
+        CPictureCatalog catalog;
+        if (page == kAlbumPage)
+            catalog.LoadAlbumView(nodeId);
+        else
+            catalog.LoadPersonView(nodeId);
+    }
+    if (g_viewLoadStop)
+        return;
+    mlt::gui::RunOnUiThread([page, nodeId] {
+        if (page == kAlbumPage)
+            g_thumbnailPanel.ShowAlbum(nodeId, FALSE);
+        else
+            g_thumbnailPanel.ShowPerson(nodeId);
+    });
+    FinishListReload();
+}
+
+void CMainFrame::SelectRememberedNode(CTreeCtrl& tree, int nodeId)
+{
+    if (!tree.GetSafeHwnd())
+        return;
+    HTREEITEM item = FindRootItemByData(tree, static_cast<DWORD_PTR>(nodeId));
+    if (!item)
+        item = tree.GetRootItem();
+    if (!item)
+        return;
+    tree.SelectItem(item);
+    // An item that was selected already tells nobody; the page's list is shown all the same.
+    OnTreeSelectionChanged(static_cast<WPARAM>(tree.GetDlgCtrlID()), 0);
+}
