@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
@@ -308,6 +309,21 @@ int CopyOpenFile(int from, int to, std::int64_t size)
     }
 }
 
+// Exactly `size` bytes, or false: an error or the end of the file came first.
+bool ReadFully(int descriptor, char* into, size_t size)
+{
+    while (size > 0) {
+        const ssize_t got = ::read(descriptor, into, size);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        into += got;
+        size -= static_cast<size_t>(got);
+    }
+    return true;
+}
+
 } // namespace
 
 int CopyFileToNew(const CString& from, const CString& to)
@@ -331,6 +347,28 @@ int CopyFileToNew(const CString& from, const CString& to)
     if (error != 0)
         ::unlink(targetPath.c_str());
     return error;
+}
+
+bool HaveSameContent(const CString& first, const CString& second)
+{
+    const CFileDescriptor one(::open(WideToUtf8(first).c_str(), O_RDONLY | O_CLOEXEC));
+    const CFileDescriptor other(::open(WideToUtf8(second).c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat oneStat {};
+    struct stat otherStat {};
+    if (!one.IsOpen() || !other.IsOpen() || ::fstat(one.Get(), &oneStat) != 0 || ::fstat(other.Get(), &otherStat) != 0
+        || !S_ISREG(oneStat.st_mode) || !S_ISREG(otherStat.st_mode) || oneStat.st_size != otherStat.st_size)
+        return false;
+    constexpr size_t kChunk = 64 * 1024;
+    std::vector<char> oneBytes(kChunk);
+    std::vector<char> otherBytes(kChunk);
+    for (std::int64_t left = oneStat.st_size; left > 0;) {
+        const auto wanted = static_cast<size_t>(std::min<std::int64_t>(left, kChunk));
+        if (!ReadFully(one.Get(), oneBytes.data(), wanted) || !ReadFully(other.Get(), otherBytes.data(), wanted)
+            || std::memcmp(oneBytes.data(), otherBytes.data(), wanted) != 0)
+            return false;
+        left -= static_cast<std::int64_t>(wanted);
+    }
+    return true;
 }
 
 std::int64_t GetAvailableBytes(const CString& path)

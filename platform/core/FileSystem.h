@@ -64,6 +64,8 @@ bool CopyFile(const CString& from, const CString& to, bool failIfExists);
 // Copies a regular file into a new file that must not exist yet, with the source's permissions; the kernel copies
 // the bytes (sharing them where the file system can). 0, or the error number; a failed copy leaves no target.
 int CopyFileToNew(const CString& from, const CString& to);
+// Whether both are regular files holding the same bytes; false when either cannot be read.
+bool HaveSameContent(const CString& first, const CString& second);
 bool IsFolderWritable(const CString& path);
 // The bytes an unprivileged program may still write on the path's file system; -1 when it cannot be asked.
 std::int64_t GetAvailableBytes(const CString& path);

@@ -205,17 +205,21 @@ std::vector<CString> SplitPathList(const char16_t* list)
     return paths;
 }
 
-CString FreeCollisionName(const CString& target)
+CString CollisionName(const CString& target, int number)
 {
-    const CString folder = PathFolder(target);
     const CString name = PathFileName(target);
     const int dot = name.ReverseFind(u'.');
     const CString base = dot > 0 ? name.Left(dot) : name;
     const CString extension = dot > 0 ? name.Mid(dot) : CString();
-    for (int n = 2; n <= 99; ++n) {
-        CString candidate;
-        candidate.Format(u"%s (%d)%s", base, n, extension);
-        CString path = PathJoin(folder, candidate);
+    CString candidate;
+    candidate.Format(u"%s (%d)%s", base, number, extension);
+    return PathJoin(PathFolder(target), candidate);
+}
+
+CString FreeCollisionName(const CString& target)
+{
+    for (int number = kFirstCollisionNumber; number <= kLastCollisionNumber; ++number) {
+        CString path = CollisionName(target, number);
         if (!PathExists(path))
             return path;
     }

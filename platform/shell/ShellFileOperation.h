@@ -44,7 +44,12 @@ int SHFileOperationW(SHFILEOPSTRUCTW* operation);
 std::u16string MakePathList(const std::vector<CString>& paths);
 std::vector<CString> SplitPathList(const char16_t* list);
 
-// "name (n).ext" beside the target for n from 2 to 99, the first that is free; empty when all are taken.
+// The numbers that give a taken name another: "name (n).ext" for n from 2 to 99.
+constexpr int kFirstCollisionNumber = 2;
+constexpr int kLastCollisionNumber = 99;
+// "name (n).ext" beside the target.
+CString CollisionName(const CString& target, int number);
+// The first free CollisionName of the target; empty when all are taken.
 CString FreeCollisionName(const CString& target);
 
 // Asked whether an existing target may be replaced by the source; installed by the window layer.

@@ -1,7 +1,7 @@
 #pragma once
-// The device import dialog as the main window's handling of an arriving drive uses it: the dialog collects the
-// pictures below the drive's root, and runs only when it found some. The dialog itself installs its maker; until
-// one is installed an arriving drive opens nothing.
+// The device import dialog as the main window uses it: on a drive's arrival the dialog collects the pictures below
+// the drive's root, and runs only when it found some; the menu command runs it as it is. The main window makes the
+// program's dialog (CDeviceImportDlg) unless a test has installed a stand-in.
 
 #include "CString.h"
 #include "WinTypes.h"
@@ -20,7 +20,5 @@ public:
 
 using DeviceImportDialogMaker = std::function<std::unique_ptr<IDeviceImportDialog>()>;
 
-// Installs the maker (an empty one uninstalls it); user-interface thread.
+// Installs a stand-in for the dialog; an empty maker brings the program's dialog back. User-interface thread.
 void SetDeviceImportDialogMaker(DeviceImportDialogMaker maker);
-// A new dialog, or null while no maker is installed.
-std::unique_ptr<IDeviceImportDialog> MakeDeviceImportDialog();

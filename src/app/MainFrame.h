@@ -5,7 +5,6 @@
 // and the other windows send it. Its methods are spread over topic files (MainFrame<Topic>.cpp), one class
 // still.
 
-#include "PictureInfoBar.h"
 #include "BitmapSlider.h"
 #include "BottomBar.h"
 #include "BrowseContextMenus.h"
@@ -25,6 +24,7 @@
 #include "NodeTreePanes.h"
 #include "PaneTabCtrl.h"
 #include "PictureEditor.h"
+#include "PictureInfoBar.h"
 #include "PropertiesDlg.h"
 #include "ScrollBar.h"
 #include "SideSplitter.h"
@@ -52,6 +52,7 @@ extern std::atomic<int> g_viewLoaded;
 class CCmdUI;
 class CTreeCtrl;
 struct ExportSettings;
+class IDeviceImportDialog;
 
 // The main window's private messages that no lower library names; the others live with their senders (the pane
 // trees' in PaneTreeCtrl.h, the path box's in FlatStyleComboBox.h, the thumbnail panel's in ThumbnailPanel.h,
@@ -497,6 +498,10 @@ protected:
     void StartExport(const ExportSettings& settings, const std::vector<CString>& sources);
     // "另存为" of several pictures: each file copied as it is into a chosen folder.
     void CopySelectionIntoChosenFolder();
+    // Copies the pictures of a device into the folder behind the progress popup, passing over those it holds
+    // already; the device import dialog calls it (MainFrameDevices.cpp).
+    void StartImportPictures(const CString& target, const std::vector<CString>& sources);
+    std::unique_ptr<IDeviceImportDialog> MakeDeviceImportDialog();
     void OnBatchAddText();
     void OnBatchWatermark();
     // The batch watermark's Apply or Cancel (MainFrameBatch.cpp): FALSE when the run was refused and the tool

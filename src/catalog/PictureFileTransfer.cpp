@@ -31,6 +31,19 @@ void NoteFailure(FileTransferResult& result, int error)
         result.firstError = error;
 }
 
+// Whether the folder holds the file's bytes under its name or one of the names a clash gives a copy of it.
+bool FolderHoldsCopyOf(const CString& targetFolder, const CString& source)
+{
+    const CString wanted = PathJoin(targetFolder, PathFileName(source));
+    if (HaveSameContent(source, wanted))
+        return true;
+    for (int number = kFirstCollisionNumber; number <= kLastCollisionNumber; ++number) {
+        if (HaveSameContent(source, CollisionName(wanted, number)))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int PlaceFileUnderFreeName(
@@ -96,6 +109,33 @@ FileTransferResult CPictureFileTransfer::CopyFiles(const std::vector<CString>& p
         }
     }
     if (result.done > 0)
+        m_scanner.ScanFolderNow(targetFolder, 0);
+    return result;
+}
+
+FileTransferResult CPictureFileTransfer::ImportFiles(const std::vector<CString>& paths, const CString& targetFolder)
+{
+    ICatalogProgressPopup* const popup = GetCatalogProgressPopup();
+    std::vector<CString> newFiles;
+    int skipped = 0;
+    for (const CString& path : paths) {
+        if (IsCancelled(popup)) {
+            FileTransferResult result;
+            result.skipped = skipped;
+            result.cancelled = true;
+            return result;
+        }
+        if (FolderHoldsCopyOf(targetFolder, path)) {
+            ++skipped;
+            StepPopup(popup);
+        } else {
+            newFiles.push_back(path);
+        }
+    }
+    FileTransferResult result = CopyFiles(newFiles, targetFolder);
+    result.skipped = skipped;
+    // The pictures the folder held already are the device's in the catalogue too, whether or not it knew them.
+    if (result.done == 0 && skipped > 0)
         m_scanner.ScanFolderNow(targetFolder, 0);
     return result;
 }

@@ -18,6 +18,8 @@ struct FileTransferResult {
     int done = 0;
     // Files that failed or whose source had vanished.
     int failed = 0;
+    // Files the target folder held already (ImportFiles).
+    int skipped = 0;
     bool cancelled = false;
     // The error number of the first failure, 0 when none.
     int firstError = 0;
@@ -31,6 +33,11 @@ public:
     // vanished is passed over; any other failure (a full disk, no permission) ends the copying. The folder is
     // then catalogued with the copies made.
     FileTransferResult CopyFiles(const std::vector<CString>& paths, const CString& targetFolder);
+    // Copies the pictures of a device into the folder as CopyFiles does, but passes over each file the folder
+    // holds already, with the same bytes under its name or one of its "name (n).ext" names: a card imported
+    // again brings only its new pictures, and a different picture of a taken name still arrives, renamed. The
+    // folder is catalogued with the pictures passed over too.
+    FileTransferResult ImportFiles(const std::vector<CString>& paths, const CString& targetFolder);
     // Moves the pictures and folders of folder views into the folder, files and rows together (CFolderMove).
     int MoveItems(const std::vector<DropItem>& items, const CString& targetFolder);
     // Moves the files and folders to the trash and removes from the catalogue what went there.

@@ -2626,6 +2626,8 @@ int main(int argc, char** argv)
     SaveInfoBarSkin();
     Save(CloseStrip(), "close_button.png");
     Save(ButtonStrip(QString::fromUtf8("\u6D4F\u89C8..."), false, 75, 22), "button_browse.png"); // 浏览...
+    // The device import's source button opens a menu of drives.
+    Save(ButtonStrip(QString::fromUtf8("\u9009\u62E9 \u25BE"), false, 43, 25), "button_source.png"); // 选择 ▾
     Save(FileTypeIcon(QColor(0x2F, 0x7D, 0xD1), QStringLiteral("J")), "type_jpeg.png");
     Save(FileTypeIcon(QColor(0x4C, 0x9A, 0x3F), QStringLiteral("B")), "type_bmp.png");
     Save(FileTypeIcon(QColor(0xD9, 0x7A, 0x1E), QStringLiteral("G")), "type_gif.png");

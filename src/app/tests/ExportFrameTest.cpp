@@ -15,18 +15,12 @@ namespace {
 
 using mlt::test::CDialogDriver;
 using mlt::test::ClickOf;
+using mlt::test::ControlText;
 using Page = CBatchConvertPage;
 
 void SetItemText(CWnd& page, int id, const char16_t* text)
 {
     page.GetDlgItem(id)->SetWindowText(text);
-}
-
-CString ItemText(CWnd& page, int id)
-{
-    CString text;
-    page.GetDlgItem(id)->GetWindowText(text);
-    return text;
 }
 
 class ExportFrame : public ::testing::Test {
@@ -119,8 +113,8 @@ TEST_F(ExportFrame, ThePageWorksOutSizesAsTheUserTypes)
         frame,
         [](Page& page) {
             SetItemText(page, Page::kPercentEdit, u"50");
-            EXPECT_EQ("320 像素", WideToUtf8(ItemText(page, Page::kNewWidthText)));
-            EXPECT_EQ("240 像素", WideToUtf8(ItemText(page, Page::kNewHeightText)));
+            EXPECT_EQ("320 像素", WideToUtf8(ControlText(page, Page::kNewWidthText)));
+            EXPECT_EQ("240 像素", WideToUtf8(ControlText(page, Page::kNewHeightText)));
             // The spin's up arrow steps the percentage, and the new size follows.
             CWnd* spin = page.GetDlgItem(Page::kPercentSpin);
             CRect arrows;
@@ -128,21 +122,21 @@ TEST_F(ExportFrame, ThePageWorksOutSizesAsTheUserTypes)
             const CPoint upArrow(arrows.Width() / 2, arrows.Height() / 4);
             mlt::test::SendMouse(spin->GetSafeHwnd(), mlt::test::Mouse::LeftDown, upArrow);
             mlt::test::SendMouse(spin->GetSafeHwnd(), mlt::test::Mouse::LeftUp, upArrow);
-            EXPECT_EQ("51", WideToUtf8(ItemText(page, Page::kPercentEdit)));
-            EXPECT_EQ("326 像素", WideToUtf8(ItemText(page, Page::kNewWidthText)));
+            EXPECT_EQ("51", WideToUtf8(ControlText(page, Page::kPercentEdit)));
+            EXPECT_EQ("326 像素", WideToUtf8(ControlText(page, Page::kNewWidthText)));
             SetItemText(page, Page::kPercentEdit, u"2500");
-            EXPECT_EQ("1000", WideToUtf8(ItemText(page, Page::kPercentEdit))) << "the largest percentage";
-            EXPECT_EQ("6400 像素", WideToUtf8(ItemText(page, Page::kNewWidthText)));
+            EXPECT_EQ("1000", WideToUtf8(ControlText(page, Page::kPercentEdit))) << "the largest percentage";
+            EXPECT_EQ("6400 像素", WideToUtf8(ControlText(page, Page::kNewWidthText)));
             SetItemText(page, Page::kPercentEdit, u"");
-            EXPECT_EQ("", WideToUtf8(ItemText(page, Page::kNewWidthText)));
+            EXPECT_EQ("", WideToUtf8(ControlText(page, Page::kNewWidthText)));
 
             page.CheckRadioButton(Page::kByPercentRadio, Page::kBySizeRadio, Page::kBySizeRadio);
             page.SendMessage(WM_COMMAND, MAKEWPARAM(Page::kBySizeRadio, BN_CLICKED), 0);
             EXPECT_FALSE(spin->IsWindowEnabled()) << "the percentage and its spin rest";
             SetItemText(page, Page::kHeightEdit, u"240");
-            EXPECT_EQ("320", WideToUtf8(ItemText(page, Page::kWidthEdit)));
+            EXPECT_EQ("320", WideToUtf8(ControlText(page, Page::kWidthEdit)));
             SetItemText(page, Page::kWidthEdit, u"");
-            EXPECT_EQ("", WideToUtf8(ItemText(page, Page::kHeightEdit)));
+            EXPECT_EQ("", WideToUtf8(ControlText(page, Page::kHeightEdit)));
             mlt::test::SaveScreenshot(page.GetParent()->GetSafeHwnd(), "export_frame_set_size");
         },
         ClickOf(IDCANCEL));
@@ -155,12 +149,12 @@ TEST_F(ExportFrame, WithoutAKnownSizeTheLockIsHiddenAndTypingDoesNotFollow)
     Run(
         frame,
         [](Page& page) {
-            EXPECT_EQ("", WideToUtf8(ItemText(page, Page::kSourceWidthText)));
+            EXPECT_EQ("", WideToUtf8(ControlText(page, Page::kSourceWidthText)));
             page.CheckRadioButton(Page::kByPercentRadio, Page::kBySizeRadio, Page::kBySizeRadio);
             page.SendMessage(WM_COMMAND, MAKEWPARAM(Page::kBySizeRadio, BN_CLICKED), 0);
             EXPECT_FALSE(page.GetDlgItem(Page::kLockAspectBox)->IsWindowVisible());
             SetItemText(page, Page::kWidthEdit, u"100");
-            EXPECT_EQ("", WideToUtf8(ItemText(page, Page::kHeightEdit)));
+            EXPECT_EQ("", WideToUtf8(ControlText(page, Page::kHeightEdit)));
         },
         ClickOf(IDCANCEL));
 }

@@ -22,6 +22,7 @@ namespace {
 
 using mlt::test::Bytes;
 using mlt::test::CExifBuilder;
+using mlt::test::ControlText;
 using mlt::test::CTempFolder;
 
 void WriteBytes(const CString& path, const Bytes& bytes)
@@ -53,13 +54,6 @@ Bytes CameraPicture()
     exif.AddRational(exifDirectory, 0x920A, 63, 10);
     exif.AddShort(exifDirectory, 0xA403, 1);
     return mlt::test::JpegFile({mlt::test::Segment(0xE1, exif.ExifPayload())}, 640, 480, 3);
-}
-
-CString ControlText(CWnd& page, int id)
-{
-    CString text;
-    page.GetDlgItem(id)->GetWindowText(text);
-    return text;
 }
 
 TEST(PropertyTexts, SizesInTheLargestUnitWithTheExactCount)

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <map>
 #include <optional>
 #include <set>
 
@@ -228,6 +229,114 @@ TEST_F(FileTransferTest, ADeleteThatTheFolderRefusesKeepsFileAndRow)
     EXPECT_EQ(result->failed, 1);
     EXPECT_TRUE(PathExists(m_sources[0]));
     EXPECT_EQ(Catalog().GetPicturePath(m_pictures[0]), m_sources[0]);
+}
+
+// A camera's card: two folders that both hold an "IMG_1.jpg" of their own, and a second picture; each file
+// differs from the others.
+class DeviceImportTest : public FileTransferTest {
+protected:
+    void SetUp() override
+    {
+        FileTransferTest::SetUp();
+        const struct {
+            const char16_t* path;
+            int width;
+        } files[]
+            = {{u"card/DCIM/100/IMG_1.jpg", 64}, {u"card/DCIM/101/IMG_1.jpg", 80}, {u"card/DCIM/100/IMG_2.jpg", 72}};
+        for (const auto& file : files) {
+            m_card.push_back(PathJoin(Folder(), file.path));
+            WritePicture(m_card.back(), file.width, 48);
+        }
+        m_otherPicture = PathJoin(Folder(), u"other.jpg");
+        WritePicture(m_otherPicture, 96, 48);
+    }
+
+    // The file each name of the target holds: the index of the card's file, or kOther.
+    std::map<std::string, int> TargetHolds()
+    {
+        std::map<std::string, int> holds;
+        for (const std::string& name : NamesIn(m_target)) {
+            const CString path = PathJoin(m_target, Utf8ToCString(name));
+            int held = kUnknown;
+            for (size_t i = 0; i < m_card.size(); ++i) {
+                if (HaveSameContent(path, m_card[i]))
+                    held = static_cast<int>(i);
+            }
+            if (HaveSameContent(path, m_otherPicture))
+                held = kOther;
+            holds[name] = held;
+        }
+        return holds;
+    }
+
+    // The card as it was, and the target's pictures all catalogued, with no hidden copy left.
+    void ExpectCardKeptAndTargetCatalogued()
+    {
+        for (const CString& file : m_card)
+            EXPECT_TRUE(IsRegularFile(file)) << WideToUtf8(file);
+        EXPECT_EQ(NamesIn(m_target), RowsIn(m_target));
+        ExpectCacheInvariants();
+    }
+
+    static constexpr int kOther = -1;
+    static constexpr int kUnknown = -2;
+    std::vector<CString> m_card;
+    CString m_otherPicture;
+};
+
+TEST_F(DeviceImportTest, AFileTheTargetHoldsIsPassedOverAndADifferentOneOfItsNameIsRenamed)
+{
+    const struct {
+        const char* what;
+        std::map<std::string, int> before; // as TargetHolds gives it
+        std::map<std::string, int> after;
+        int done;
+        int skipped;
+    } cases[] = {
+        {"an empty target: the second IMG_1 renamed", {}, {{"IMG_1.jpg", 0}, {"IMG_1 (2).jpg", 1}, {"IMG_2.jpg", 2}}, 3,
+            0},
+        {"the card imported before: nothing copied", {{"IMG_1.jpg", 0}, {"IMG_1 (2).jpg", 1}, {"IMG_2.jpg", 2}},
+            {{"IMG_1.jpg", 0}, {"IMG_1 (2).jpg", 1}, {"IMG_2.jpg", 2}}, 0, 3},
+        {"another picture of the name: both IMG_1 renamed", {{"IMG_1.jpg", kOther}},
+            {{"IMG_1.jpg", kOther}, {"IMG_1 (2).jpg", 0}, {"IMG_1 (3).jpg", 1}, {"IMG_2.jpg", 2}}, 3, 0},
+        {"a copy under a later number is found", {{"IMG_1 (7).jpg", 1}, {"IMG_2.jpg", 2}},
+            {{"IMG_1.jpg", 0}, {"IMG_1 (7).jpg", 1}, {"IMG_2.jpg", 2}}, 1, 2},
+        {"the same name with other bytes is no copy", {{"IMG_2.jpg", 0}},
+            {{"IMG_1.jpg", 0}, {"IMG_1 (2).jpg", 1}, {"IMG_2.jpg", 0}, {"IMG_2 (2).jpg", 2}}, 3, 0},
+    };
+    int caseNumber = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_target = PathJoin(Folder(), Utf8ToCString("target-" + std::to_string(++caseNumber)));
+        ASSERT_TRUE(CreateFolder(m_target));
+        for (const auto& [name, held] : c.before) {
+            const CString& file = held == kOther ? m_otherPicture : m_card[held];
+            ASSERT_TRUE(CopyFile(file, PathJoin(m_target, Utf8ToCString(name)), true));
+        }
+        const FileTransferResult result = Transfer().ImportFiles(m_card, m_target);
+        EXPECT_EQ(result.done, c.done);
+        EXPECT_EQ(result.skipped, c.skipped);
+        EXPECT_EQ(result.failed, 0);
+        EXPECT_EQ(TargetHolds(), c.after);
+        ExpectCardKeptAndTargetCatalogued();
+    }
+}
+
+TEST_F(DeviceImportTest, AFileThatCannotBeReadEndsTheImportAndLeavesNoPartialFile)
+{
+    // The first picture is there already, the second cannot be read: the third waits for the next import.
+    ASSERT_TRUE(CopyFile(m_card[0], PathJoin(m_target, u"IMG_1.jpg"), true));
+    ASSERT_EQ(::chmod(WideToUtf8(m_card[1]).c_str(), 0), 0);
+    std::optional<FileTransferResult> result;
+    mlt::test::RunWithPermissionsEnforced([&] { result = Transfer().ImportFiles(m_card, m_target); });
+    ::chmod(WideToUtf8(m_card[1]).c_str(), 0600);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->skipped, 1);
+    EXPECT_EQ(result->done, 0);
+    EXPECT_EQ(result->failed, 1);
+    EXPECT_EQ(result->firstError, EACCES);
+    EXPECT_EQ(TargetHolds(), (std::map<std::string, int>{{"IMG_1.jpg", 0}}));
+    ExpectCardKeptAndTargetCatalogued();
 }
 
 } // namespace

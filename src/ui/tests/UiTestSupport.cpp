@@ -67,6 +67,13 @@ bool ShowsBitmapPart(
     return true;
 }
 
+CString ControlText(CWnd& window, int controlId)
+{
+    CString text;
+    window.GetDlgItem(controlId)->GetWindowText(text);
+    return text;
+}
+
 CDialogDriver::CDialogDriver(
     std::vector<PostedMessage> messages, std::function<void(CWnd&)> inspect, const char16_t* windowClass)
     : m_thread([messages = std::move(messages), inspect = std::move(inspect), windowClass] {

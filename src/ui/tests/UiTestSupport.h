@@ -34,6 +34,9 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
+// The text of the window's child control.
+CString ControlText(CWnd& window, int controlId);
+
 // The pixels of a bitmap resource, for comparisons with what windows show.
 CWindowImage BitmapPixels(UINT bitmapId);
 

@@ -29,14 +29,6 @@ def written_red(x, row):
     return BAND_RED if (x + y) // 80 % 2 == 0 else GROUND_RED
 
 
-def catalogued_names(program, folder):
-    with program.catalogue() as catalogue:
-        rows = catalogue.execute('select p.PIC_FILENAME, f.F_NAME from PICTURE_INFO p '
-                                 'join FOLDER_INFO f on f.F_ID = p.PIC_DIR_ID').fetchall()
-    return sorted(os.path.basename(name) for name, folder_name in rows
-                  if os.path.dirname(os.path.join(folder_name, name)).rstrip('/') == folder.rstrip('/'))
-
-
 def catalogued_order(program, folder):
     """The folder's pictures in the catalogue's own order of the folder."""
     with program.catalogue() as catalogue:
@@ -100,7 +92,7 @@ def test(args):
         e2e.wait_for(lambda: names() == ['picture-1.jpg', 'picture-2.jpg'], 'the pasted pictures in the grid')
         assert sorted(os.listdir(other)) == ['picture-1.jpg', 'picture-2.jpg'], os.listdir(other)
         assert sorted(os.listdir(program.pictures)) == ['picture-%d.jpg' % n for n in range(1, 5)]
-        e2e.wait_for(lambda: catalogued_names(program, other) == ['picture-1.jpg', 'picture-2.jpg'],
+        e2e.wait_for(lambda: program.catalogued_names(other) == ['picture-1.jpg', 'picture-2.jpg'],
                      'the pasted pictures catalogued in the other folder')
         program.screenshot('pasted', main.rect)
 
@@ -113,7 +105,7 @@ def test(args):
         assert os.listdir(other) == ['picture-1.jpg'], os.listdir(other)
         trash = os.path.join(program.home, '.local', 'share', 'Trash', 'files')
         assert 'picture-2.jpg' in os.listdir(trash), os.listdir(trash)
-        e2e.wait_for(lambda: catalogued_names(program, other) == ['picture-1.jpg'],
+        e2e.wait_for(lambda: program.catalogued_names(other) == ['picture-1.jpg'],
                      'the deleted picture to leave the catalogue')
 
         # Turned clockwise through the context menu.

@@ -294,6 +294,14 @@ class Program:
         """The program's catalogue, opened to read."""
         return sqlite3.connect('file:%s?mode=ro' % os.path.join(self.data, 'MltTb.db'), uri=True)
 
+    def catalogued_names(self, folder):
+        """The file names of the pictures the catalogue holds in the folder, sorted."""
+        with self.catalogue() as catalogue:
+            rows = catalogue.execute('select p.PIC_FILENAME, f.F_NAME from PICTURE_INFO p '
+                                     'join FOLDER_INFO f on f.F_ID = p.PIC_DIR_ID').fetchall()
+        return sorted(os.path.basename(name) for name, folder_name in rows
+                      if os.path.dirname(os.path.join(folder_name, name)).rstrip('/') == folder.rstrip('/'))
+
     def message_boxes(self):
         """The texts of the message boxes the program would have shown, in order."""
         if not self._message_boxes or not os.path.exists(self._message_boxes):
