@@ -28,7 +28,8 @@ constexpr UINT kAddBitmap = 777;
 constexpr UINT kCloseTipText = 41303;
 constexpr UINT kPaneTitleText = 30136;
 constexpr UINT kHeaderTitleText = 42342;
-constexpr int kFolderImage = 2;
+// The folder among the pictures of the pane trees.
+constexpr int kFolderImage = 5;
 // An item's data: its check box is checked.
 constexpr DWORD_PTR kCheckedItem = 1;
 
