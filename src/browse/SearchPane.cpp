@@ -12,6 +12,7 @@
 #include "WorkQueues.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <initializer_list>
 #include <vector>
 
@@ -74,6 +75,12 @@ ON_BN_CLICKED(kAddFavouritesButtonId, &CSearchPane::OnAddToFavourites)
 END_MESSAGE_MAP()
 
 CSearchPane::CSearchPane() = default;
+
+BOOL CSearchPane::PreCreateWindow(CREATESTRUCT& cs)
+{
+    cs.hMenu = reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(IDD));
+    return CDialog::PreCreateWindow(cs);
+}
 
 void CSearchPane::DoDataExchange(CDataExchange* dx)
 {

@@ -49,6 +49,8 @@ public:
     int m_resultsPending = -1;
 
 protected:
+    // The pane's child id is its template's, as the main window finds its panes.
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     void DoDataExchange(CDataExchange* dx) override;
     BOOL OnInitDialog() override;
     // Enter and Escape never close the pane.
