@@ -62,7 +62,6 @@ constexpr ButtonSpec kZoomOutButton{1333, 659, 4, 41264};
 constexpr int kStickerButtonId = 91;
 constexpr UINT kRightPaneDialog = 141;
 constexpr UINT kFolderPaneDialog = 142;
-constexpr UINT kSearchPaneDialog = 80;
 constexpr UINT kAlbumPaneDialog = 227;
 constexpr UINT kPersonPaneDialog = 1714;
 constexpr UINT kDatePaneDialog = 433;
@@ -232,7 +231,9 @@ BOOL CMainFrame::CreateLeftPages()
             return FALSE;
         page.pane.SetFont(&g_uiFont);
     }
-    if (!CreatePendingWindow(m_searchPane, kDialogClass, kSearchPaneDialog, WS_CHILD, this))
+    m_searchPane.SetTreeImageList(&m_paneImages);
+    m_searchPane.SetFolderPane(&m_folderPane);
+    if (!m_searchPane.Create(CSearchPane::IDD, this))
         return FALSE;
     m_searchPane.ShowWindow(SW_HIDE);
     m_searchPane.SetFont(&g_uiFont);

@@ -27,6 +27,7 @@
 #include "PictureInfoBar.h"
 #include "PropertiesDlg.h"
 #include "ScrollBar.h"
+#include "SearchPane.h"
 #include "SideSplitter.h"
 #include "SlideShowWnd.h"
 #include "Sync.h"
@@ -621,6 +622,10 @@ private:
 
     LRESULT ForwardToTransferWindow(UINT message, WPARAM wParam, LPARAM lParam);
 
+    // The search results queued so far into the grid (MainFrameSearch.cpp); keepPosition appends them to the
+    // shown results, else the grid starts anew.
+    void ShowPendingSearchResults(BOOL keepPosition);
+
     // The reload the sort commands start: stops the running load and refills the list on a worker.
     void StartSortReload(int sortMode);
     DWORD SortWorker();
@@ -712,7 +717,7 @@ protected:
     CWnd m_rightPane; // pending: the web panel
     CWnd m_faceNameBox; // pending: the face name box
     CFolderTreePane m_folderPane;
-    CWnd m_searchPane; // pending: the picture search pane
+    CSearchPane m_searchPane;
     CAlbumTreePane m_albumPane;
     CPersonTreePane m_personPane;
     CWnd m_faceActionPopup; // pending: the face action pop-up
@@ -757,7 +762,8 @@ protected:
     std::shared_ptr<CEvent> m_copyDeleteExportEvent;
     std::shared_ptr<CEvent> m_canEnterThreadEvent;
     BOOL m_tabsReady = FALSE;
-    int m_searchResultState = 0;
+    // An update of the grid from the search results is posted and not yet run.
+    bool m_searchResultsUpdateQueued = false;
     int m_rightPaneWidth = 200;
     int m_rightPaneRestoreWidth = 200;
     int m_bottomBarOffset = 101;

@@ -3,6 +3,7 @@
 
 #include "MainFrame.h"
 
+#include "CatalogWindows.h"
 #include "CommCtrl.h"
 #include "MessageDlg.h"
 #include "MessageMap.h"
@@ -33,6 +34,11 @@ ON_COMMAND(1085, &CMainFrame::OnNothing)
 ON_COMMAND(32773, &CMainFrame::OnScanFolderSettings)
 ON_COMMAND(32776, &CMainFrame::OnDeviceImport)
 ON_MESSAGE(WM_SHOW_SCAN_PROGRESS, &CMainFrame::OnShowScanProgress)
+ON_COMMAND(1009, &CMainFrame::OnSearchPictures)
+ON_COMMAND(42241, &CMainFrame::OnSearchPictures)
+ON_MESSAGE(WM_CATALOG_PICTURES_CHANGED, &CMainFrame::OnCatalogPicturesChanged)
+ON_MESSAGE(WM_SEARCH_FOLDERS_CHANGED, &CMainFrame::OnSearchFoldersChanged)
+ON_MESSAGE(WM_SEARCH_FINISHED, &CMainFrame::OnSearchFinished)
 ON_COMMAND(32786, &CMainFrame::OnNothing)
 ON_COMMAND(32793, &CMainFrame::OnNothing)
 ON_COMMAND(40107, &CMainFrame::OnNothing)

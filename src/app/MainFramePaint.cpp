@@ -251,8 +251,8 @@ void CMainFrame::PaintThumbnailView(CDC& dc, const CRect& update)
     if (!grid.IsRectEmpty()) {
         CClientOffscreenDC offscreen(dc, grid, grid.TopLeft());
         m_thumbAreaPainter.Paint(offscreen.DC(), CRect(CPoint(0, 0), grid.Size()), kBackground, FALSE);
-        // The state starts at 0 with the program: only a search's own empty list says that it found nothing.
-        if (m_searchResultState == 0 && g_thumbnailPanel.GetListKind() == kSearchResultList
+        // Only a search that ended without a result says that it found nothing.
+        if (m_searchPane.m_resultsPending == 0 && g_thumbnailPanel.GetListKind() == kSearchResultList
             && g_thumbnailPanel.GetContentHeight() == 0) {
             CDC& target = offscreen.DC();
             CFont* oldFont = target.SelectObject(&g_uiFont);

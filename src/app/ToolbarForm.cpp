@@ -305,25 +305,7 @@ void CToolbarForm::OnSearchBoxSetFocus()
     m_searchBox.SetWindowText(u"");
 }
 
-// Completes the typed text with the first remembered text it begins, selecting the completed part so that
-// typing on replaces it.
 void CToolbarForm::OnSearchBoxEditUpdate()
 {
-    if (!m_searchBox.m_completing)
-        return;
-    const CString typed = GetSearchText();
-    const int length = typed.GetLength();
-    const DWORD selection = m_searchBox.GetEditSel();
-    const int start = LOWORD(selection);
-    const int end = HIWORD(selection);
-    if (m_searchBox.SelectString(-1, typed) == CB_ERR) {
-        m_searchBox.SetWindowText(typed);
-        if (selection != static_cast<DWORD>(CB_ERR))
-            m_searchBox.SetEditSel(start, end);
-        return;
-    }
-    if (end < length)
-        m_searchBox.SetEditSel(start, end);
-    else
-        m_searchBox.SetEditSel(length, -1);
+    m_searchBox.CompleteFromList();
 }

@@ -71,6 +71,28 @@ BOOL CFlatStyleComboBox::PreTranslateMessage(MSG* msg)
     return CComboBox::PreTranslateMessage(msg);
 }
 
+void CFlatStyleComboBox::CompleteFromList()
+{
+    if (!m_completing)
+        return;
+    CString typed;
+    GetWindowText(typed);
+    const int length = typed.GetLength();
+    const DWORD selection = GetEditSel();
+    const int start = LOWORD(selection);
+    const int end = HIWORD(selection);
+    if (SelectString(-1, typed) == CB_ERR) {
+        SetWindowText(typed);
+        if (selection != static_cast<DWORD>(CB_ERR))
+            SetEditSel(start, end);
+        return;
+    }
+    if (end < length)
+        SetEditSel(start, end);
+    else
+        SetEditSel(length, -1);
+}
+
 BEGIN_MESSAGE_MAP(CFileNameComboBox, CFlatStyleComboBox)
 ON_CONTROL_REFLECT(CBN_EDITUPDATE, &CFileNameComboBox::OnEditUpdate)
 END_MESSAGE_MAP()

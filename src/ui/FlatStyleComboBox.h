@@ -16,6 +16,9 @@ public:
     static constexpr UINT kFrameBitmapId = 635;
 
     BOOL PreTranslateMessage(MSG* msg) override;
+    // While the completion flag is set: completes the typed text with the first entry of the list it begins,
+    // selecting the completed part so that typing on replaces it; the owner calls it on each edit change.
+    void CompleteFromList();
 
     // Set by the owner: the frame is bitmap 635 (the main window's search box).
     BOOL m_bitmapFrame = FALSE;

@@ -323,21 +323,26 @@ std::string CoverageAnimation(int size, int frames, int delayCentiseconds, const
     return mlt::skin::WriteGif(size, size, palette, gif);
 }
 
-// The busy popup's animation: twelve dots turning on white, 40 × 40, twelve frames.
-std::string BusyAnimation()
+// Twelve dots turning on white in twelve frames, on a circle of the orbit's radius around the middle.
+std::string TurningDots(int size, double orbit, double dotRadius)
 {
-    constexpr int size = 40;
-    return CoverageAnimation(size, 12, 8, Qt::white, kAccent, [](QPainter& painter, int f) {
+    return CoverageAnimation(size, 12, 8, Qt::white, kAccent, [=](QPainter& painter, int f) {
         painter.setPen(Qt::NoPen);
         for (int dot = 0; dot < 12; ++dot) {
             const int age = (f - dot + 12) % 12;
             const double angle = dot * M_PI / 6 - M_PI / 2;
             const int strength = std::max(40, 255 - age * 22);
             painter.setBrush(QColor(strength, strength, strength));
-            const QPointF centre(size / 2.0 + 14 * std::cos(angle), size / 2.0 + 14 * std::sin(angle));
-            painter.drawEllipse(centre, 3.2, 3.2);
+            const QPointF centre(size / 2.0 + orbit * std::cos(angle), size / 2.0 + orbit * std::sin(angle));
+            painter.drawEllipse(centre, dotRadius, dotRadius);
         }
     });
+}
+
+// The busy popup's animation, 40 × 40.
+std::string BusyAnimation()
+{
+    return TurningDots(40, 14, 3.2);
 }
 
 // The start-up picture, filling the notice window.
@@ -2587,6 +2592,55 @@ void SavePropertiesSkin()
     Save(ExifRowPicture(), "properties_exif_row.png");
 }
 
+// The picture search pane on its white ground: the pane's close cross, the buttons of four frames (the fourth
+// greyed for a disabled button), the further options' toggle in both directions and a small busy animation.
+QImage SearchButtonStrip(const QString& label, bool primary, int width, int height)
+{
+    const QImage three = ButtonStrip(label, primary, width, height, Qt::white);
+    QImage four = NewImage(width * 4, height, Qt::white);
+    QPainter painter(&four);
+    painter.drawImage(0, 0, three);
+    painter.drawImage(width * 3, 0, three.copy(0, 0, width, height));
+    painter.fillRect(QRect(width * 3, 0, width, height), QColor(255, 255, 255, 150));
+    return four;
+}
+
+QImage SearchCloseStrip()
+{
+    return Strip(16, 16, 3, Qt::white, [](QPainter& painter, const QRectF& frame, int state) {
+        if (state > 0) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(state == 1 ? QColor(0xE6, 0xEF, 0xFB) : QColor(0xD2, 0xE2, 0xF7));
+            painter.drawRoundedRect(frame.adjusted(1, 1, -1, -1), 3, 3);
+        }
+        DrawCross(painter, frame.center() + QPointF(0, state == 2 ? 1 : 0), 3.6, kText);
+    });
+}
+
+QImage SearchOptionsToggle(bool shown)
+{
+    const QString label = QString::fromUtf8(shown ? "\u9AD8\u7EA7\u641C\u7D22<<" : "\u9AD8\u7EA7\u641C\u7D22>>");
+    return Strip(90, 20, 3, Qt::white, [&](QPainter& painter, const QRectF& frame, int state) {
+        painter.setPen(state == 0 ? kAccent : kAccentLight);
+        QFont font = SkinFont(12, false);
+        font.setUnderline(state != 0);
+        painter.setFont(font);
+        painter.drawText(frame.translated(0, state == 2 ? 1 : 0), Qt::AlignLeft | Qt::AlignVCenter, label);
+    });
+}
+
+void SaveSearchSkin()
+{
+    Save(SearchCloseStrip(), "search_close.png");
+    Save(SearchButtonStrip(QString::fromUtf8("\u52A0\u5165\u5230\u6211\u7684\u6536\u85CF"), false, 112, 22),
+        "search_add_favourites.png"); // 加入到我的收藏
+    Save(SearchButtonStrip(QString::fromUtf8("\u5F00\u59CB\u641C\u7D22"), true, 84, 24), "search_start.png"); // 开始搜索
+    Save(SearchButtonStrip(QString::fromUtf8("\u505C\u6B62\u641C\u7D22"), false, 84, 24), "search_stop.png"); // 停止搜索
+    Save(SearchOptionsToggle(false), "search_more_options.png");
+    Save(SearchOptionsToggle(true), "search_fewer_options.png");
+    SaveBytes(TurningDots(16, 5.6, 1.4), "search_busy.gif");
+}
+
 // The export options page: a file-type icon of 16 × 16 on the list's transparent grey, a page with its corner
 // turned and a band of the type's colour carrying its initial.
 const QColor kTypeIconMask(192, 192, 192);
@@ -2747,6 +2801,7 @@ int main(int argc, char** argv)
     SaveScanSkin();
     SaveSlideShowSkin();
     SavePropertiesSkin();
+    SaveSearchSkin();
     // The face naming and import faces dialogs.
     Save(ButtonStrip(text("\u7ED3\u675F\u547D\u540D"), true, 96, 32), "face_end_naming.png"); // 结束命名
     Save(ButtonStrip(text("\u786E\u8BA4\u672C\u9875"), true, 96, 32), "face_confirm_page.png"); // 确认本页

@@ -36,7 +36,7 @@ class CTestMainFrame : public CMainFrame {
 public:
     void SetViewMode(int mode) { m_viewMode = mode; }
     bool HasEntryFor(UINT message) const { return FindMessageEntry(message, 0, 0) != nullptr; }
-    void SetSearchResultState(int state) { m_searchResultState = state; }
+    void SetSearchResultState(int state) { m_searchPane.m_resultsPending = state; }
     // The bars where the layout would put them: the left pane 200 wide, the right one 200, the bottom bar 100
     // above the client's bottom.
     void PlaceBars()

@@ -1,0 +1,112 @@
+// The picture search view: the search pane in place of the left tab control, its results streaming into the
+// grid while the catalogue's search worker runs, and the found folders into the pane's tree.
+
+#include "MainFrame.h"
+
+#include "CatalogPaths.h"
+#include "WindowSystem.h"
+#include "WorkQueues.h"
+
+void CMainFrame::OnSearchPictures()
+{
+    const BOOL fromToolbar = m_toolbarForm.m_searchFromBox;
+    CString keyword = m_toolbarForm.GetSearchText();
+    keyword.Trim(u' ');
+    m_searchPane.m_searchMode = fromToolbar ? CSearchPane::kFromToolbar : CSearchPane::kFromMenus;
+    m_searchPane.m_searchKeyword = keyword;
+    if (m_searchPane.IsWindowVisible()) {
+        // The worker holds one request: a second search waits for the first.
+        if (m_searchPane.GetSearchView().IsSearching())
+            return;
+        // The toolbar's search with an empty box closes the search view.
+        if (fromToolbar && keyword.IsEmpty()) {
+            m_searchPane.ShowWindow(SW_HIDE);
+            m_searchPane.m_resultsPending = -1;
+            m_searchPane.m_searchMode = CSearchPane::kFromMenus;
+            m_leftTab.ShowWindow(SW_SHOW);
+            return;
+        }
+    }
+    if (!QuerySaveEditedPicture())
+        return;
+    m_viewMode = kThumbnailView;
+    {
+        const std::lock_guard lock(m_viewSelectionLock);
+        m_viewKey.Empty();
+    }
+    m_viewNodeId = -1;
+
+    // The folder searched: the shown folder, or the one folder cell selected; other selections keep the last.
+    switch (GetSelectionKind()) {
+    case kNothingSelected:
+        m_searchPane.m_searchPath = m_folderPane.GetSelectedFolderPath();
+        break;
+    case kOneFolder: {
+        const CString cell = g_thumbnailPanel.GetCurrentPath();
+        // A cell showing a name rather than a path is the shell tree's child of that name.
+        m_searchPane.m_searchPath
+            = cell.Find(kPathSeparator) < 0 ? m_folderPane.GetSubfolderPath(cell) : WithOneTrailingSeparator(cell);
+        break;
+    }
+    default:
+        break;
+    }
+
+    m_searchPane.ShowWindow(SW_SHOW);
+    m_searchPane.ApplySearchRequest();
+    // The grid's view with the pane in the tab control's place; the folder history has no place in it.
+    ApplyViewMode();
+    UpdateHistoryButtons(FALSE, FALSE);
+    SendMessage(WM_SIZE, 0, 0);
+}
+
+LRESULT CMainFrame::OnCatalogPicturesChanged(WPARAM, LPARAM)
+{
+    // An empty list is a new search's start: the grid empties at once, before the worker's first results.
+    if (g_pendingViewPictureIds.GetCount() == 0) {
+        m_thumbScrollBar.SetScrollPos(0);
+        ShowPendingSearchResults(FALSE);
+        return 0;
+    }
+    // The search announces every picture it finds; the grid takes in what has come meanwhile, once, after the
+    // announcements already queued, so that a large result never holds the window up.
+    if (m_searchResultsUpdateQueued)
+        return 0;
+    m_searchResultsUpdateQueued = true;
+    const HWND window = GetSafeHwnd();
+    mlt::gui::PostToUiThread([this, window] {
+        if (!::IsWindow(window))
+            return;
+        m_searchResultsUpdateQueued = false;
+        m_searchPane.m_resultsPending = 1;
+        ShowPendingSearchResults(TRUE);
+    });
+    return 0;
+}
+
+void CMainFrame::ShowPendingSearchResults(BOOL keepPosition)
+{
+    g_thumbnailPanel.ShowSearchResults(keepPosition);
+    CRect area;
+    InvalidateRect(GetScrollBarRect(&area), FALSE);
+    InvalidateRect(GetThumbnailRect(&area), FALSE);
+}
+
+LRESULT CMainFrame::OnSearchFoldersChanged(WPARAM, LPARAM)
+{
+    if (m_searchPane.GetSafeHwnd() && g_pendingViewNodeIds.GetCount() > 0)
+        m_searchPane.AddResultFolder();
+    return 0;
+}
+
+LRESULT CMainFrame::OnSearchFinished(WPARAM, LPARAM)
+{
+    if (!m_searchPane.GetSafeHwnd())
+        return 0;
+    m_searchPane.ResetSearchForm();
+    if (g_pendingViewPictureIds.GetCount() == 0) {
+        m_searchPane.m_resultsPending = 0;
+        OnCatalogPicturesChanged(0, 0);
+    }
+    return 0;
+}
