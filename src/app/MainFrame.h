@@ -524,6 +524,7 @@ protected:
     void OnFolderUp();
     void OnHistoryForward();
     void OnScanFolderSettings();
+    void OnWebcamCapture();
     void OnFaceFolderSettings();
     void OnUploadSelectionNoAlbum();
     void OnUploadNodeNoAlbum();

@@ -31,6 +31,7 @@ ON_UPDATE_COMMAND_UI_RANGE(kSortCustomCommand, kSortByTypeCommand, &CMainFrame::
 ON_COMMAND(kSortButtonCommand, &CMainFrame::OnSortButton)
 ON_COMMAND(1085, &CMainFrame::OnNothing)
 ON_COMMAND(32773, &CMainFrame::OnScanFolderSettings)
+ON_COMMAND(40051, &CMainFrame::OnWebcamCapture)
 ON_MESSAGE(WM_SHOW_SCAN_PROGRESS, &CMainFrame::OnShowScanProgress)
 ON_COMMAND(32786, &CMainFrame::OnNothing)
 ON_COMMAND(32793, &CMainFrame::OnNothing)
