@@ -524,7 +524,6 @@ protected:
     void OnFolderUp();
     void OnHistoryForward();
     void OnScanFolderSettings();
-    void OnWebcamCapture();
     void OnFaceFolderSettings();
     void OnUploadSelectionNoAlbum();
     void OnUploadNodeNoAlbum();
