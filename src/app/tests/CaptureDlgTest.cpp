@@ -263,13 +263,23 @@ TEST_F(CaptureDlgTest, ASnapshotIsSavedAndHeldUntilTheNextPress)
         ASSERT_NE(nullptr, still);
         EXPECT_EQ(320U, saved.GetWidth());
         EXPECT_EQ(240U, saved.GetHeight());
-        // The file holds the frame that stayed on the screen (JPEG within its loss).
-        for (const long x : {5L, 100L, 200L, 315L}) {
+        // The file holds the frame that stayed on the screen (JPEG within its loss, away from the bars' edges).
+        const auto sameColour = [](RGBQUAD a, RGBQUAD b) {
+            return a.rgbRed == b.rgbRed && a.rgbGreen == b.rgbGreen && a.rgbBlue == b.rgbBlue;
+        };
+        int compared = 0;
+        for (long x = 10; x < 310; x += 12) {
             const RGBQUAD shown = still->GetPixelColor(x, 120);
+            if (!sameColour(shown, still->GetPixelColor(x - 10, 120))
+                || !sameColour(shown, still->GetPixelColor(x + 10, 120)))
+                continue;
             const RGBQUAD written = saved.GetPixelColor(x, 120);
-            EXPECT_NEAR(shown.rgbRed, written.rgbRed, 40) << WideToUtf8(c.name) << " x " << x;
-            EXPECT_NEAR(shown.rgbBlue, written.rgbBlue, 40) << WideToUtf8(c.name) << " x " << x;
+            EXPECT_NEAR(shown.rgbRed, written.rgbRed, 24) << WideToUtf8(c.name) << " x " << x;
+            EXPECT_NEAR(shown.rgbGreen, written.rgbGreen, 24) << WideToUtf8(c.name) << " x " << x;
+            EXPECT_NEAR(shown.rgbBlue, written.rgbBlue, 24) << WideToUtf8(c.name) << " x " << x;
+            ++compared;
         }
+        EXPECT_GT(compared, 5);
         std::filesystem::remove(ToFsPath(path));
         EXPECT_TRUE(PicturesInFolder().empty()) << "no temporary file is left behind";
     }
