@@ -46,6 +46,7 @@ const std::unordered_map<std::string, unsigned long>& StyleNames()
         MLT_STYLE(SS_CENTER),
         MLT_STYLE(SS_RIGHT),
         MLT_STYLE(SS_ICON),
+        MLT_STYLE(SS_BLACKFRAME),
         MLT_STYLE(SS_BITMAP),
         MLT_STYLE(SS_NOPREFIX),
         MLT_STYLE(SS_NOTIFY),

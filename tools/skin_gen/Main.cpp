@@ -2690,6 +2690,10 @@ int main(int argc, char** argv)
     Save(ButtonStrip(QString::fromUtf8("\u53D6\u6D88"), false), "button_cancel.png"); // 取消
     Save(ButtonStrip(QString::fromUtf8("\u4FDD\u5B58"), true), "button_save.png"); // 保存
     Save(ButtonStrip(QString::fromUtf8("\u4E22\u5F03"), false), "button_discard.png"); // 丢弃
+    // The webcam dialog's format, settings and snapshot buttons; the format button's frame sets their size.
+    Save(ButtonStrip(QString::fromUtf8("\u683C\u5F0F"), false), "webcam_format.png"); // 格式
+    Save(ButtonStrip(QString::fromUtf8("\u8BBE\u7F6E"), false), "webcam_source.png"); // 设置
+    Save(ButtonStrip(QString::fromUtf8("\u62CD\u7167"), true), "webcam_snapshot.png"); // 拍照
     Save(InformationPicture(), "message_information.png");
     Save(QuestionPicture(), "message_question.png");
     Save(SegmentStrip(), "progress_segments.png");

@@ -430,6 +430,11 @@ LRESULT StaticProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lPar
         const CRect client = ClientRect(window);
         dc.FillRect(&client, AskParentForBrush(window, WM_CTLCOLORSTATIC, dc.m_hDC));
         const DWORD style = window.style.Get();
+        if ((style & SS_TYPEMASK) == SS_BLACKFRAME) {
+            CBrush black(RGB(0, 0, 0));
+            dc.FrameRect(&client, &black);
+            return 0;
+        }
         if (ShowsPicture(style)) {
             if (state.image) {
                 QPoint at(0, 0);
