@@ -398,8 +398,8 @@ void Register()
         g_mainCatalog->LoadTagView(catalogue.viewTagId);
     })->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_View/records", BM_View, LargeFolderPictures, [](const CScaleCatalogue& catalogue) {
-        g_mainCatalog->LoadPictureRecords(
-            kPictureColumns, {IdListParam(catalogue.largePictureIds)}, catalogue.largeFolderId);
+        g_mainCatalog->LoadPictureRecords(kPictureColumns, {IdListParam(catalogue.largePictureIds)},
+            catalogue.largeFolderId, CPictureCatalog::kNoStopCheck);
     })->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_Search/one_word", BM_Search, [] {
         g_mainCatalog->SearchByKeywords(u"note 13");

@@ -114,10 +114,16 @@ LRESULT CMainFrame::OnAlbumChanged(WPARAM albumId, LPARAM)
     if (!item)
         return 0;
     tree.SetItemText(item, NodeItemText(album->name, album->pictureCount));
-    if (m_viewNodeId == album->albumId) {
-        CRect grid;
-        InvalidateRect(GetThumbnailRect(&grid), FALSE);
+    if (m_viewNodeId != album->albumId || m_leftPage != kAlbumPage)
+        return 0;
+    // Pictures pasted or dropped into the shown album are not in its list yet: the list is read again. A change
+    // the grid made itself (pictures taken out of the album) leaves the counts equal and the list as it is.
+    if (g_thumbnailPanel.GetViewCellCount() != album->pictureCount) {
+        StartViewReload();
+        return 0;
     }
+    CRect grid;
+    InvalidateRect(GetThumbnailRect(&grid), FALSE);
     return 0;
 }
 

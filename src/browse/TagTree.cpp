@@ -5,6 +5,7 @@
 #include "SharedHelpers.h"
 #include "StringTable.h"
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -51,15 +52,15 @@ HTREEITEM CTagTree::InsertTreeItem(HTREEITEM parent, const CString& text, int ki
         if (GetItemText(child) == text)
             return child;
     }
-    return InsertNewItem(parent, text, kind, level);
+    return InsertNewItem(parent, text, kind, level, TVI_SORT);
 }
 
-HTREEITEM CTagTree::InsertNewItem(HTREEITEM parent, const CString& text, int kind, int level)
+HTREEITEM CTagTree::InsertNewItem(HTREEITEM parent, const CString& text, int kind, int level, HTREEITEM after)
 {
     const int image = level == kTagItemLevel ? kTagImage : (kind >= 0 && kind <= 2 ? kGroupImages[kind] : -1);
     TVINSERTSTRUCT insert{};
     insert.hParent = parent;
-    insert.hInsertAfter = TVI_SORT;
+    insert.hInsertAfter = after;
     insert.item.mask = TVIF_TEXT | TVIF_CHILDREN | (image >= 0 ? TVIF_IMAGE | TVIF_SELECTEDIMAGE : 0);
     insert.item.pszText = const_cast<LPTSTR>(static_cast<LPCTSTR>(text));
     insert.item.iImage = image;
@@ -103,10 +104,28 @@ void CTagTree::ExpandGroup(HTREEITEM group)
     std::set<CString> shown;
     for (HTREEITEM child = GetChildItem(group); child; child = GetNextSiblingItem(child))
         shown.insert(GetItemText(child));
+    const bool wasEmpty = shown.empty();
+    std::vector<CString> added;
+    added.reserve(words.size());
     for (const CString& word : words) {
-        if (shown.insert(DisplayText(word)).second)
-            InsertNewItem(group, DisplayText(word), 0, kTagItemLevel);
+        CString text = DisplayText(word);
+        if (shown.insert(text).second)
+            added.push_back(std::move(text));
     }
+    if (!wasEmpty) {
+        for (const CString& text : added)
+            InsertNewItem(group, text, 0, kTagItemLevel, TVI_SORT);
+        return;
+    }
+    // An unopened group is filled in one pass, in the order a sorted insertion would give, without finding each
+    // word's place among the others.
+    std::stable_sort(added.begin(), added.end(),
+        [](const CString& left, const CString& right) { return left.CompareNoCase(right) < 0; });
+    SetRedraw(FALSE);
+    for (const CString& text : added)
+        InsertNewItem(group, text, 0, kTagItemLevel, TVI_LAST);
+    SetRedraw(TRUE);
+    Invalidate();
 }
 
 void CTagTree::AddTag(const CString& tag)

@@ -36,8 +36,8 @@ protected:
 private:
     // The child of that text, or a new one at its sorted place: level 1 a group of the kind, level 2 a tag.
     HTREEITEM InsertTreeItem(HTREEITEM parent, const CString& text, int kind, int level);
-    // The same without looking for the text first.
-    HTREEITEM InsertNewItem(HTREEITEM parent, const CString& text, int kind, int level);
+    // The same without looking for the text first, after the given item (TVI_SORT: at its sorted place).
+    HTREEITEM InsertNewItem(HTREEITEM parent, const CString& text, int kind, int level, HTREEITEM after);
 
     CString m_rootText;
 };

@@ -139,8 +139,9 @@ public:
     // --- Picture record loads into the caches. A catalogue error ends a load quietly; what it cached stays.
     // Caches the pictures of the statement whose files exist and removes from the catalogue those whose files
     // are gone for good (see CMountedVolumes::HasVanished). folderId is the disk folder being shown (0
-    // otherwise): its list loses the pictures that lie elsewhere now.
-    void LoadPictureRecords(const CString& statement, const SQLite3Params& params, int folderId);
+    // otherwise): its list loses the pictures that lie elsewhere now. A stop (stopCheck, below) ends the load
+    // before it caches or removes anything.
+    void LoadPictureRecords(const CString& statement, const SQLite3Params& params, int folderId, int stopCheck);
     // The listed pictures with all their faces.
     void LoadPicturesWithFaces(const std::vector<int>& pictureIds);
     // The result of a catalogue search: caches what is not cached yet and hands every picture that passes the
@@ -195,7 +196,12 @@ public:
     void LoadDateView(const CString& prefix, std::map<int, int>& dateIds);
     void LoadPersonView(int personId);
     void LoadTagView(int tagId);
-    // Building blocks of the loads, also used by the searches (stopCheck 1: end when the search is stopped).
+    // What a load polls between its rows: nothing, the search's stop, or the view reload's stop (g_viewLoadStop).
+    static constexpr int kNoStopCheck = 0;
+    static constexpr int kSearchStopCheck = 1;
+    static constexpr int kViewLoadStopCheck = 2;
+    static bool IsLoadStopped(int stopCheck);
+    // Building blocks of the loads, also used by the searches.
     // Folder queries yield F_ID, F_NAME, F_CREATE_TIME, F_DES, F_PLACE; date and tag queries F_ID, F_NAME.
     void LoadFolderRecords(const CString& query, const SQLite3Params& params, int stopCheck);
     void LoadDateNames(const CString& query, const SQLite3Params& params, int stopCheck);

@@ -115,7 +115,8 @@ std::optional<CString> UsablePathOfRow(const CSQLite3Cursor& row, CFolderPathLoo
 
 } // namespace
 
-void CPictureCatalog::LoadPictureRecords(const CString& statement, const SQLite3Params& params, int folderId)
+void CPictureCatalog::LoadPictureRecords(
+    const CString& statement, const SQLite3Params& params, int folderId, int stopCheck)
 {
     try {
         std::vector<std::pair<PictureRecord, CString>> loaded;
@@ -124,6 +125,8 @@ void CPictureCatalog::LoadPictureRecords(const CString& statement, const SQLite3
         std::optional<CMountedVolumes> volumes;
         CFolderPathLookup folders;
         for (CSQLite3Cursor rows = QueryText(statement, params); !rows.AtEnd(); rows.Step()) {
+            if (IsLoadStopped(stopCheck))
+                return;
             const int pictureId = rows.FieldInt(0);
             const int rowFolderId = rows.FieldInt(2);
             if (IsPictureCached(pictureId) || rowFolderId <= 0)

@@ -8,6 +8,7 @@
 #include "SharedHelpers.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -49,19 +50,37 @@ bool AreAllCached(const std::vector<int>& pictureIds)
         pictureIds.begin(), pictureIds.end(), [](int pictureId) { return g_pictureInfoCache.contains(pictureId); });
 }
 
-bool StopRequested(int stopCheck)
+// Runs the steps of a view load in turn until the view reload is stopped.
+template <size_t N>
+void RunViewLoadSteps(const std::function<void()> (&steps)[N])
 {
-    return stopCheck != 0 && IsSearchStopped();
+    for (const std::function<void()>& step : steps) {
+        if (CPictureCatalog::IsLoadStopped(CPictureCatalog::kViewLoadStopCheck))
+            return;
+        step();
+    }
 }
 
 } // namespace
+
+bool CPictureCatalog::IsLoadStopped(int stopCheck)
+{
+    switch (stopCheck) {
+    case kSearchStopCheck:
+        return IsSearchStopped();
+    case kViewLoadStopCheck:
+        return g_viewLoadStop != 0;
+    default:
+        return false;
+    }
+}
 
 void CPictureCatalog::LoadFolderRecords(const CString& query, const SQLite3Params& params, int stopCheck)
 {
     try {
         std::vector<FolderRecord> folders;
         for (CSQLite3Cursor rows = QueryText(query, params); !rows.AtEnd(); rows.Step()) {
-            if (StopRequested(stopCheck))
+            if (IsLoadStopped(stopCheck))
                 break;
             CCacheReadLock lock;
             if (!g_folderInfoCache.contains(rows.FieldInt(0)))
@@ -80,7 +99,7 @@ void CPictureCatalog::LoadDateNames(const CString& query, const SQLite3Params& p
     try {
         std::vector<std::pair<int, CString>> dates;
         for (CSQLite3Cursor rows = QueryText(query, params); !rows.AtEnd(); rows.Step()) {
-            if (StopRequested(stopCheck))
+            if (IsLoadStopped(stopCheck))
                 break;
             CCacheReadLock lock;
             if (!g_dateNames.contains(rows.FieldInt(0)))
@@ -99,7 +118,7 @@ void CPictureCatalog::LoadTagWords(const CString& query, const SQLite3Params& pa
     try {
         std::vector<std::pair<int, std::vector<CString>>> tags;
         for (CSQLite3Cursor rows = QueryText(query, params); !rows.AtEnd(); rows.Step()) {
-            if (StopRequested(stopCheck))
+            if (IsLoadStopped(stopCheck))
                 break;
             {
                 CCacheReadLock lock;
@@ -165,13 +184,15 @@ void CPictureCatalog::LoadFolderView(const CString& path)
         AddPicListRelations(folderId, picList, g_folderIdToPictureIds, count, g_pictureIdToFolderIds);
         if (folderId == 0)
             return;
-        LoadPictureRecords(
-            PictureQuery(u"where PIC_ID in (select value from json_each(?))"), {IdListParam(listed)}, folderId);
+        LoadPictureRecords(PictureQuery(u"where PIC_ID in (select value from json_each(?))"), {IdListParam(listed)},
+            folderId, kNoStopCheck);
     } catch (const CSQLite3Exception&) {
         // What was cached before the error stays.
     }
 }
 
+// The album and person loads run on the view reload's thread: a newer choice of the user stops them between
+// rows (g_viewLoadStop), so that a large album never holds up the list chosen after it.
 void CPictureCatalog::LoadAlbumView(int albumId)
 {
     CString picList;
@@ -188,16 +209,28 @@ void CPictureCatalog::LoadAlbumView(int albumId)
     }
     const SQLite3Params ids{IdListParam(PicListIds(picList))};
     const CString nodeColumns = u"Select F_ID,F_NAME,F_CREATE_TIME,F_DES,F_PLACE,F_PICLIST \t\t\tfrom FOLDER_INFO ";
-    LoadDateNames(
-        nodeColumns + u"where F_ID in (select PIC_DATE_ID from PICTURE_INFO where PIC_ID " + kIdListRestriction + u")",
-        ids, 0);
-    LoadTagWords(
-        nodeColumns + u"where F_ID in (select PIC_TAG_ID from PICTURE_INFO where PIC_ID " + kIdListRestriction + u")",
-        ids, 0);
-    LoadFolderRecords(
-        FolderQuery(u"where F_ID in (select PIC_DIR_ID from PICTURE_INFO where PIC_ID ") + kIdListRestriction + u")",
-        ids, 0);
-    LoadPictureRecords(PictureQuery(u"where PIC_ID in (select value from json_each(?))"), ids, 0);
+    const std::function<void()> steps[] = {
+        [&] {
+            LoadDateNames(nodeColumns + u"where F_ID in (select PIC_DATE_ID from PICTURE_INFO where PIC_ID "
+                    + kIdListRestriction + u")",
+                ids, kViewLoadStopCheck);
+        },
+        [&] {
+            LoadTagWords(nodeColumns + u"where F_ID in (select PIC_TAG_ID from PICTURE_INFO where PIC_ID "
+                    + kIdListRestriction + u")",
+                ids, kViewLoadStopCheck);
+        },
+        [&] {
+            LoadFolderRecords(FolderQuery(u"where F_ID in (select PIC_DIR_ID from PICTURE_INFO where PIC_ID ")
+                    + kIdListRestriction + u")",
+                ids, kViewLoadStopCheck);
+        },
+        [&] {
+            LoadPictureRecords(
+                PictureQuery(u"where PIC_ID in (select value from json_each(?))"), ids, 0, kViewLoadStopCheck);
+        },
+    };
+    RunViewLoadSteps(steps);
 }
 
 void CPictureCatalog::LoadDateView(const CString& prefix, std::map<int, int>& dateIds)
@@ -235,7 +268,7 @@ void CPictureCatalog::LoadDateView(const CString& prefix, std::map<int, int>& da
                                   u"pic_date_id in \t\t\t\t\t\t   ")
             + datesOfPrefix + u")",
         params, 0);
-    LoadPictureRecords(PictureQuery(u"where PIC_DATE_ID in \t\t\t\t\t\t  " + datesOfPrefix), params, 0);
+    LoadPictureRecords(PictureQuery(u"where PIC_DATE_ID in \t\t\t\t\t\t  " + datesOfPrefix), params, 0, kNoStopCheck);
 }
 
 void CPictureCatalog::LoadPersonView(int personId)
@@ -243,9 +276,12 @@ void CPictureCatalog::LoadPersonView(int personId)
     try {
         std::vector<int> pictureIds;
         for (CSQLite3Cursor rows = QueryText(u"Select PIC_ID from PIC_PER_RELATION  where PER_ID = ?", {personId});
-             !rows.AtEnd(); rows.Step())
+             !rows.AtEnd(); rows.Step()) {
+            if (IsLoadStopped(kViewLoadStopCheck))
+                return;
             if (rows.FieldInt(0) > 0)
                 pictureIds.push_back(rows.FieldInt(0));
+        }
         CCacheEditor editor;
         for (int pictureId : pictureIds)
             editor.AddPair(g_personIdToPictureIds, g_pictureIdToPersonIds, personId, pictureId);
@@ -253,11 +289,19 @@ void CPictureCatalog::LoadPersonView(int personId)
         return;
     }
     const SQLite3Params params{personId};
-    LoadFolderRecords(FolderQuery(u"where F_ID in \t\t\t\t   (select PIC_DIR_ID from picture_info where PIC_ID  in "
-                                  u"\t\t\t\t   (select PIC_ID from PIC_PER_RELATION where PER_ID = ?))"),
-        params, 0);
-    LoadPictureRecords(
-        PictureQuery(u"where PIC_ID  in (select PIC_ID from PIC_PER_RELATION where PER_ID = ?)"), params, 0);
+    const std::function<void()> steps[] = {
+        [&] {
+            LoadFolderRecords(FolderQuery(u"where F_ID in \t\t\t\t   (select PIC_DIR_ID from picture_info where "
+                                          u"PIC_ID  in \t\t\t\t   (select PIC_ID from PIC_PER_RELATION where "
+                                          u"PER_ID = ?))"),
+                params, kViewLoadStopCheck);
+        },
+        [&] {
+            LoadPictureRecords(PictureQuery(u"where PIC_ID  in (select PIC_ID from PIC_PER_RELATION where PER_ID = ?)"),
+                params, 0, kViewLoadStopCheck);
+        },
+    };
+    RunViewLoadSteps(steps);
 }
 
 void CPictureCatalog::LoadTagView(int tagId)
@@ -269,5 +313,5 @@ void CPictureCatalog::LoadTagView(int tagId)
     LoadFolderRecords(
         FolderQuery(u"where F_ID in \t\t\t\t\t\t   (select PIC_DIR_ID from picture_info where PIC_TAG_ID  = ?)"),
         params, 0);
-    LoadPictureRecords(PictureQuery(u"where PIC_TAG_ID = ?"), params, 0);
+    LoadPictureRecords(PictureQuery(u"where PIC_TAG_ID = ?"), params, 0, kNoStopCheck);
 }

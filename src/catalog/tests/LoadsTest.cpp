@@ -1,10 +1,14 @@
 #include "CacheEditor.h"
 #include "CatalogFixture.h"
 #include "CatalogLookups.h"
+#include "CatalogStopFlags.h"
 #include "FileSystem.h"
 
+#include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -144,7 +148,7 @@ TEST_F(LoadsTest, RepairingAFolderListKeepsTheIdsAddedMeanwhile)
     Catalog().LoadPictureRecords(u"select PIC_ID, PIC_FILENAME,PIC_DIR_ID,PIC_DATE_ID,PIC_TAG_ID,PIC_PLACE,PIC_OFFSET,"
                                  u"PIC_LENGTH,PIC_DES,PIC_NWIDTH,PIC_NHIGTH,PIC_SEAR_FAC,PIC_MODY_TIME,BAK1 from "
                                  u"PICTURE_INFO where PIC_ID in (1, 2) order by PIC_ID",
-        {}, folderId);
+        {}, folderId, CPictureCatalog::kNoStopCheck);
     EXPECT_EQ("1|" + std::to_string(added) + "|", Text("select F_PICLIST from FOLDER_INFO where F_ID = ?", {folderId}))
         << "only the stray id leaves the list";
 }
@@ -208,6 +212,44 @@ TEST_F(LoadsTest, AlbumViewsLoadOnce)
     EXPECT_EQ(2u, g_folderRecords.size());
     EXPECT_EQ(2u, g_pictureRecords.size());
     EXPECT_EQ(1u, g_dateNames.size());
+}
+
+TEST_F(LoadsTest, AnAlbumOrPersonLoadStoppedOnItsWayCachesNothingFurtherAndTheNextLoadCachesAll)
+{
+    Catalogue({InFolder(u"x/a.jpg"), InFolder(u"y/b.jpg")});
+    Catalog().Execute(u"insert into FOLDER_INFO (F_KIND, F_NAME, F_PICLIST) values (1, 'trip', '1|2|')");
+    const int album = static_cast<int>(Catalog().LastInsertRowId());
+    Catalog().Execute(u"insert into FOLDER_INFO (F_KIND, F_NAME, F_PICLIST) values (3, 'Ann', '1|2|')");
+    const int person = static_cast<int>(Catalog().LastInsertRowId());
+    Catalog().Execute(u"insert into PIC_PER_RELATION (PIC_ID, PER_ID) values (1, ?), (2, ?)", {person, person});
+    const std::pair<const char*, std::function<void()>> loads[] = {
+        {"album", [album] { CPictureCatalog().LoadAlbumView(album); }},
+        {"person", [person] { CPictureCatalog().LoadPersonView(person); }},
+    };
+    for (const auto& [kind, load] : loads) {
+        SCOPED_TRACE(kind);
+        Forget();
+        std::thread loader;
+        {
+            // The load reaches its first change of the caches and waits there while the user chooses again.
+            const CCacheEditor held;
+            loader = std::thread(load);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            g_viewLoadStop = 1;
+        }
+        loader.join();
+        g_viewLoadStop = 0;
+        {
+            CCacheReadLock lock;
+            EXPECT_TRUE(g_dateNames.empty());
+            EXPECT_TRUE(g_folderRecords.empty());
+            EXPECT_TRUE(g_pictureRecords.empty());
+        }
+        load();
+        CCacheReadLock lock;
+        EXPECT_EQ(2u, g_folderRecords.size());
+        EXPECT_EQ(2u, g_pictureRecords.size());
+    }
 }
 
 TEST_F(LoadsTest, PictureListsGivePairsUpToTheLastBar)

@@ -146,7 +146,7 @@ const FailingReadCase kFailingReads[] = {
             catalog.LoadPictureRecords(u"select PIC_ID, PIC_FILENAME,PIC_DIR_ID,PIC_DATE_ID,PIC_TAG_ID,PIC_PLACE,"
                                        u"PIC_OFFSET,PIC_LENGTH,PIC_DES,PIC_NWIDTH,PIC_NHIGTH,PIC_SEAR_FAC,"
                                        u"PIC_MODY_TIME,BAK1 from PICTURE_INFO where PIC_ID = 2",
-                {}, 1);
+                {}, 1, CPictureCatalog::kNoStopCheck);
             return -1;
         },
         [](const Pictures& pictures) {

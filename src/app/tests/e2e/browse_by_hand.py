@@ -13,12 +13,6 @@ SHOW_SINGLE_PICTURE_BUTTON = 107
 PICTURES = 40
 
 
-def band_colour(name):
-    """The colour of the bands the picture writer draws into picture-<n>.jpg."""
-    hue = (int(name[len('picture-'):-len('.jpg')]) - 1) * 97
-    return (hue * 3 + 200) % 256, (hue * 5 + 40) % 256, (hue * 7 + 120) % 256
-
-
 def test(args):
     with e2e.Program(args) as program:
         program.write_pictures(PICTURES)
@@ -76,7 +70,7 @@ def test(args):
 
         # Larger cells with the size slider: the selected picture fills more of the screen.
         def picture_pixels(cell):
-            return program.look().count_near([band_colour(cell.text)], cell.rect)
+            return program.look().count_near([e2e.band_colour(cell.text)], cell.rect)
 
         before = next(cell for cell in program.items(main) if cell.selected)
         pixels_before = picture_pixels(before)

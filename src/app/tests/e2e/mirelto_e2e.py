@@ -176,6 +176,12 @@ class Picture:
                 min(max(rect.bottom, 0), self.height))
 
 
+def band_colour(name):
+    """The colour of the bands the picture writer draws into picture-<n>.jpg."""
+    hue = (int(name[len('picture-'):-len('.jpg')]) - 1) * 97
+    return (hue * 3 + 200) % 256, (hue * 5 + 40) % 256, (hue * 7 + 120) % 256
+
+
 def picture_of_dump(data):
     """A picture of an X window dump (xwd: ZPixmap of 24 or 32 bits with a byte for each colour)."""
     header = struct.unpack('>25I', data[:100])
