@@ -9,7 +9,7 @@ namespace {
 constexpr int kHintId = 1356;
 constexpr int kTimeLabelId = 1071;
 constexpr int kNameLabelId = 1070;
-constexpr int kDescriptionLabelId = 1145;
+constexpr int kAlbumDescriptionLabelId = 1145;
 constexpr int kDescriptionEditId = 1143;
 constexpr int kNameEditId = 1126;
 constexpr int kDatePickerId = 1547;
@@ -47,7 +47,7 @@ void CAlbumPropertiesDlg::DoDataExchange(CDataExchange* dx)
     DDX_Control(dx, kHintId, m_hint);
     DDX_Control(dx, kTimeLabelId, m_timeLabel);
     DDX_Control(dx, kNameLabelId, m_nameLabel);
-    DDX_Control(dx, kDescriptionLabelId, m_descriptionLabel);
+    DDX_Control(dx, kAlbumDescriptionLabelId, m_descriptionLabel);
     DDX_Control(dx, IDOK, m_okButton);
     DDX_Control(dx, IDCANCEL, m_cancelButton);
     DDX_Control(dx, kDescriptionEditId, m_descriptionEdit);

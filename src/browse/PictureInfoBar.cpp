@@ -9,8 +9,6 @@
 
 namespace {
 
-using namespace info_bar;
-
 constexpr int kMirrorButtonId = 92;
 constexpr int kFlipButtonId = 1053;
 constexpr int kTurnRightButtonId = 1029;
@@ -99,12 +97,12 @@ void CPictureInfoBar::DoDataExchange(CDataExchange* dx)
 {
     CDialog::DoDataExchange(dx);
     DDX_Control(dx, kMirrorButtonId, m_mirrorButton);
-    DDX_Control(dx, kDatePickerId, m_datePicker);
+    DDX_Control(dx, info_bar::kDatePickerId, m_datePicker);
     DDX_Control(dx, kFlipButtonId, m_flipButton);
     DDX_Control(dx, kTurnRightButtonId, m_turnRightButton);
     DDX_Control(dx, kTurnLeftButtonId, m_turnLeftButton);
-    DDX_Control(dx, kDescriptionEditId, m_descriptionEdit);
-    DDX_Control(dx, kTagEditId, m_tagEdit);
+    DDX_Control(dx, info_bar::kDescriptionEditId, m_descriptionEdit);
+    DDX_Control(dx, info_bar::kTagEditId, m_tagEdit);
     DDX_Control(dx, kDescriptionLabelId, m_descriptionLabel);
     DDX_Control(dx, kDateLabelId, m_dateLabel);
     DDX_Control(dx, kTagLabelId, m_tagLabel);
@@ -116,8 +114,8 @@ void CPictureInfoBar::DoDataExchange(CDataExchange* dx)
 BOOL CPictureInfoBar::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    m_tagEdit.SetLimitText(kTagLimit);
-    m_descriptionEdit.SetLimitText(kDescriptionLimit);
+    m_tagEdit.SetLimitText(info_bar::kTagLimit);
+    m_descriptionEdit.SetLimitText(info_bar::kDescriptionLimit);
     // The turn buttons' small strips are ids of our own: the editor's strips of the same pictures are larger.
     const InfoBarButton buttons[] = {
         {&CPictureInfoBar::m_mirrorButton, 30063, 42367},
@@ -324,7 +322,7 @@ void CPictureInfoBar::OnDateChanged(NMHDR*, LRESULT* result)
 
 void CPictureInfoBar::OnEditKillFocus()
 {
-    GetParent()->SendMessage(kSaveEditsMessage, 0, 0);
+    GetParent()->SendMessage(info_bar::kSaveEditsMessage, 0, 0);
 }
 
 BOOL CPictureInfoBar::OnSetCursor(CWnd* window, UINT hitTest, UINT message)
@@ -353,7 +351,7 @@ void CPictureInfoBar::OnLButtonDown(UINT flags, CPoint point)
         return;
     }
     // The edits belong to the picture shown before the click.
-    GetParent()->SendMessage(kSaveEditsMessage, 0, 0);
+    GetParent()->SendMessage(info_bar::kSaveEditsMessage, 0, 0);
     g_thumbnailPanel.OnMosaicClick(point.x - m_mosaicRect.left, point.y - m_mosaicRect.top);
     InvalidateInfoRect();
     GetParent()->Invalidate(FALSE);
@@ -365,27 +363,27 @@ void CPictureInfoBar::OnLButtonDblClk(UINT flags, CPoint point)
         CDialog::OnLButtonDblClk(flags, point);
         return;
     }
-    GetParent()->SendMessage(kShowMosaicPictureMessage, static_cast<WPARAM>(point.x), point.y);
+    GetParent()->SendMessage(info_bar::kShowMosaicPictureMessage, static_cast<WPARAM>(point.x), point.y);
 }
 
 void CPictureInfoBar::OnTurnLeft()
 {
-    GetParent()->PostMessage(kTurnLeftMessage, 0, 0);
+    GetParent()->PostMessage(info_bar::kTurnLeftMessage, 0, 0);
 }
 
 void CPictureInfoBar::OnTurnRight()
 {
-    GetParent()->PostMessage(kTurnRightMessage, 0, 0);
+    GetParent()->PostMessage(info_bar::kTurnRightMessage, 0, 0);
 }
 
 void CPictureInfoBar::OnFlip()
 {
-    GetParent()->PostMessage(kFlipMessage, 0, 0);
+    GetParent()->PostMessage(info_bar::kFlipMessage, 0, 0);
 }
 
 void CPictureInfoBar::OnMirror()
 {
-    GetParent()->PostMessage(kMirrorMessage, 0, 0);
+    GetParent()->PostMessage(info_bar::kMirrorMessage, 0, 0);
 }
 
 void CPictureInfoBar::OnKeep()
