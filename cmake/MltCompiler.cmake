@@ -4,8 +4,10 @@ if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
   set(CMAKE_BUILD_TYPE Debug)
 endif()
 
+# CI builds a clean clone with an empty cache, where the launcher only costs: a preprocessor run, hashing and
+# compressing for each object, and not one hit.
 find_program(MLT_CCACHE ccache)
-if(MLT_CCACHE)
+if(MLT_CCACHE AND NOT DEFINED ENV{CI})
   set(CMAKE_C_COMPILER_LAUNCHER ${MLT_CCACHE})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${MLT_CCACHE})
 endif()
