@@ -22,10 +22,11 @@ endif()
 
 # Linking the many test programs is a good part of a build: lld does it in a fraction of GNU ld's time. (Debian
 # 12's mold can start the read-only-after-relocation range a few bytes before its segment's page, and the loader
-# then refuses the program.)
+# then refuses the program.) Ninja runs several links at once, and each takes well under a second: lld's own
+# threads there only add their start and hand-offs to the CPU time.
 find_program(MLT_LLD ld.lld)
 if(MLT_LLD)
-  add_link_options(-fuse-ld=lld)
+  add_link_options(-fuse-ld=lld -Wl,--threads=1)
 endif()
 
 add_library(mlt_warnings INTERFACE)
