@@ -4,8 +4,10 @@ if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
   set(CMAKE_BUILD_TYPE Debug)
 endif()
 
+# CI builds a clean clone with an empty cache, where the launcher only costs: a preprocessor run, hashing and
+# compressing for each object, and not one hit.
 find_program(MLT_CCACHE ccache)
-if(MLT_CCACHE)
+if(MLT_CCACHE AND NOT DEFINED ENV{CI})
   set(CMAKE_C_COMPILER_LAUNCHER ${MLT_CCACHE})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${MLT_CCACHE})
 endif()
@@ -20,10 +22,11 @@ endif()
 
 # Linking the many test programs is a good part of a build: lld does it in a fraction of GNU ld's time. (Debian
 # 12's mold can start the read-only-after-relocation range a few bytes before its segment's page, and the loader
-# then refuses the program.)
+# then refuses the program.) Ninja runs several links at once, and each takes well under a second: lld's own
+# threads there only add their start and hand-offs to the CPU time.
 find_program(MLT_LLD ld.lld)
 if(MLT_LLD)
-  add_link_options(-fuse-ld=lld)
+  add_link_options(-fuse-ld=lld -Wl,--threads=1)
 endif()
 
 add_library(mlt_warnings INTERFACE)
