@@ -79,6 +79,7 @@ def test(args):
         program.press('Right')
         e2e.wait_for(lambda: shown_picture(program, screen) == (start + 1) % PICTURES, 'the next picture')
         program.screenshot('next')
+        program.focus(viewer)
         program.press('Left')
         e2e.wait_for(lambda: shown_picture(program, screen) == start, 'the previous picture again')
 
