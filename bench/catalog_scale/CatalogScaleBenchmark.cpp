@@ -1,5 +1,5 @@
-// The catalogue at the scale of a large collection: 500,000 pictures in 5,000 folders, with tags, albums,
-// favourites, faces, descriptions and places, built once by the benchmark in a temporary folder on disk.
+// The catalogue at the scale of a large collection (ScaleCatalogue.h), built once by the benchmark in a temporary
+// folder on disk.
 //
 // Aims: each list load (BM_List, a 10,000-picture folder in one of the eight sort orders) under 100 ms; each
 // view load (BM_View: a 100-picture folder, date and tag, and the records of the 10,000-picture folder) under
@@ -19,31 +19,22 @@
 #include "IdListParam.h"
 #include "PictureCatalog.h"
 #include "PictureScanner.h"
+#include "ScaleCatalogue.h"
 #include "StatusSettings.h"
 #include "WorkQueues.h"
 
 #include <benchmark/benchmark.h>
-#include <chrono>
-#include <malloc.h>
 #include <map>
 #include <memory>
 #include <vector>
 
 namespace {
 
-constexpr int kPictures = 500000;
-constexpr int kFolders = 5000;
-// Folder 0 holds the large folder's pictures, folder 1 those of the 100-picture folder, date and tag.
-constexpr int kLargeFolderPictures = 10000;
-constexpr int kViewPictures = 100;
-constexpr int kFolderDates = 1000;
-constexpr int kFolderTags = 200;
-constexpr int kLargeFolderTags = 100;
-constexpr int kAlbums = 50;
-constexpr int kPersons = 20;
-constexpr int kFavouriteEvery = 50;
-constexpr char16_t kViewDate[] = u"2001-01-01";
-constexpr char16_t kViewTag[] = u"harbour";
+constexpr int kPictures = CScaleCatalogue::kPictures;
+constexpr int kFolders = CScaleCatalogue::kFolders;
+constexpr int kLargeFolderPictures = CScaleCatalogue::kLargeFolderPictures;
+constexpr int kViewPictures = CScaleCatalogue::kViewPictures;
+constexpr const char16_t* kViewDate = CScaleCatalogue::kViewDate;
 constexpr char16_t kPictureColumns[] = u"select PIC_ID, PIC_FILENAME,PIC_DIR_ID,PIC_DATE_ID,PIC_TAG_ID,PIC_PLACE,"
                                        u"PIC_OFFSET,PIC_LENGTH,PIC_DES,PIC_NWIDTH,PIC_NHIGTH,PIC_SEAR_FAC,"
                                        u"PIC_MODY_TIME,BAK1 from PICTURE_INFO where PIC_ID in (select value from "
@@ -55,163 +46,6 @@ CString Formatted(const char16_t* format, int number)
     text.Format(format, number);
     return text;
 }
-
-int PicturesOfFolder(int folder)
-{
-    constexpr int kOthers = kPictures - kLargeFolderPictures - kViewPictures;
-    constexpr int kOtherFolders = kFolders - 2;
-    if (folder == 0)
-        return kLargeFolderPictures;
-    if (folder == 1)
-        return kViewPictures;
-    return kOthers / kOtherFolders + (folder - 2 < kOthers % kOtherFolders ? 1 : 0);
-}
-
-CString DateOfFolder(int folder)
-{
-    if (folder == 1)
-        return kViewDate;
-    const int day = folder % kFolderDates;
-    CString date;
-    date.Format(u"%04d-%02d-%02d", 2003 + day / 336, day / 28 % 12 + 1, day % 28 + 1);
-    return date;
-}
-
-std::vector<int> IdsOf(const char16_t* query, const SQLite3Params& params = {})
-{
-    std::vector<int> ids;
-    for (CSQLite3Cursor rows = g_mainCatalog->QueryText(query, params); !rows.AtEnd(); rows.Step())
-        ids.push_back(rows.FieldInt(0));
-    return ids;
-}
-
-CString ListText(const std::vector<int>& ids)
-{
-    CString list;
-    for (int id : ids)
-        list.AppendFormat(u"%d|", id);
-    return list;
-}
-
-// The full catalogue, built on first use and removed when the program ends.
-class CScaleCatalogue {
-public:
-    CScaleCatalogue() : m_catalogue("mlt-bench-scale")
-    {
-        const double heapBefore = static_cast<double>(mallinfo2().uordblks);
-        const auto start = std::chrono::steady_clock::now();
-        m_root = m_catalogue.Folder() + u"/pictures/";
-        ImportFolders();
-        largeFolderPath = FolderPath(0);
-        viewFolderPath = FolderPath(1);
-        largeFolderId = g_mainCatalog->GetFolderIdByPath(largeFolderPath);
-        largePictureIds
-            = IdsOf(u"select PIC_ID from PICTURE_INFO where PIC_DIR_ID = ? order by PIC_ID", {largeFolderId});
-        viewPictureIds = IdsOf(u"select PIC_ID from PICTURE_INFO where PIC_DIR_ID = ? order by PIC_ID",
-            {g_mainCatalog->GetFolderIdByPath(viewFolderPath)});
-        WriteShownFiles();
-        TagPictures();
-        viewTagId
-            = g_mainCatalog->TableInt(u"select F_ID from FOLDER_INFO where F_KIND = 4 and F_NAME = ?", {kViewTag});
-        FillAlbums();
-        for (int folder = 0; folder < kFolders; folder += kFavouriteEvery)
-            g_mainCatalog->AddScRecord(FolderPath(folder));
-        DescribeLargeFolder();
-        for (int dateId : IdsOf(u"select F_ID from FOLDER_INFO where F_KIND = 2"))
-            allDates.emplace(dateId, 0);
-        buildSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        residentBytesPerPicture = ResidentBytes() / kPictures;
-        heapBytesPerPicture = (static_cast<double>(mallinfo2().uordblks) - heapBefore) / kPictures;
-    }
-
-    CString FolderPath(int folder) const { return m_root + Formatted(u"f%04d/", folder); }
-
-    CString largeFolderPath;
-    CString viewFolderPath;
-    int largeFolderId = 0;
-    int viewTagId = 0;
-    std::vector<int> largePictureIds;
-    std::vector<int> viewPictureIds;
-    std::map<int, int> allDates;
-    double buildSeconds = 0;
-    double residentBytesPerPicture = 0;
-    double heapBytesPerPicture = 0;
-
-private:
-    void ImportFolders()
-    {
-        for (int folder = 0; folder < kFolders; ++folder) {
-            const CString date = DateOfFolder(folder);
-            QueueFolder(FolderPath(folder), PicturesOfFolder(folder), [&date](int) -> const CString& { return date; });
-            ImportQueued();
-            // The thumbnail worker takes the jobs as they come.
-            g_thumbnailJobQueue.RemoveAll();
-        }
-    }
-
-    // The files that the view and record loads look for.
-    void WriteShownFiles() const
-    {
-        for (int folder : {0, 1})
-            WritePictureFiles(FolderPath(folder), PicturesOfFolder(folder));
-    }
-
-    void TagPictures()
-    {
-        std::vector<int> ids;
-        for (int folder = 2; folder < kFolders; ++folder) {
-            ids.clear();
-            g_mainCatalog->GetFolderPictureIds(FolderPath(folder), ids);
-            g_mainCatalog->SetPicturesTag(ids, Formatted(u"tag%03d", folder % kFolderTags));
-        }
-        g_mainCatalog->SetPicturesTag(viewPictureIds, kViewTag);
-        const int perTag = kLargeFolderPictures / kLargeFolderTags;
-        for (int tag = 0; tag < kLargeFolderTags; ++tag)
-            g_mainCatalog->SetPicturesTag(
-                {largePictureIds.begin() + tag * perTag, largePictureIds.begin() + (tag + 1) * perTag},
-                Formatted(u"large%02d", tag));
-    }
-
-    void FillAlbums()
-    {
-        for (int album = 0; album < kAlbums; ++album) {
-            AlbumRecord record{0, Formatted(u"album%02d", album), u"2007-01-01", {}, {}, 0};
-            g_mainCatalog->CreateAlbum(record);
-            const std::vector<int> ids
-                = IdsOf(u"select PIC_ID from PICTURE_INFO where PIC_ID % ? = ?", {kPictures / 1000, album});
-            g_mainCatalog->Execute(u"insert into PIC_ABL_RELATION (PIC_ID, ABL_ID) select value, ? from json_each(?)",
-                {record.albumId, IdListParam(ids)});
-            g_mainCatalog->InsertIntoNodePicList(record.albumId, ListText(ids), -1, 1, 1);
-        }
-    }
-
-    // Descriptions, places and faces of persons on the large folder's pictures, cached as a view of the folder
-    // caches them.
-    void DescribeLargeFolder()
-    {
-        for (int person = 0; person < kPersons; ++person) {
-            PersonRecord record{0, Formatted(u"person%02d", person), {}, 0};
-            g_mainCatalog->AddPerson(record);
-        }
-        const SQLite3Params large{largeFolderId};
-        g_mainCatalog->Execute(
-            u"update PICTURE_INFO set PIC_DES = 'note ' || (PIC_ID % 97) where PIC_DIR_ID = ? and PIC_ID % 2 = 0",
-            large);
-        g_mainCatalog->Execute(
-            u"update PICTURE_INFO set PIC_PLACE = 'place ' || (PIC_ID % 31) where PIC_DIR_ID = ? and PIC_ID % 3 = 0",
-            large);
-        g_mainCatalog->Execute(u"insert into PIC_PER_RELATION (PIC_ID, PER_ID) select PIC_ID, (select min(F_ID) from "
-                               u"FOLDER_INFO where F_KIND = 3) + PIC_ID % ? from PICTURE_INFO where PIC_DIR_ID = ? and "
-                               u"PIC_ID % 5 = 0",
-            {kPersons, largeFolderId});
-        for (int pictureId : largePictureIds)
-            CPictureCatalog::RemovePictureFromCaches(pictureId);
-        g_mainCatalog->LoadFolderView(largeFolderPath);
-    }
-
-    CBenchCatalogue m_catalogue;
-    CString m_root;
-};
 
 std::unique_ptr<CScaleCatalogue>& ScaleCatalogueHolder()
 {
@@ -340,10 +174,7 @@ void BM_Search(benchmark::State& state, void (*search)())
     for (auto _ : state) {
         search();
         state.PauseTiming();
-        const std::vector<int> ids = g_pendingViewPictureIds.Snapshot();
-        found = ids.size();
-        for (int pictureId : ids)
-            CPictureCatalog::RemovePictureFromCaches(pictureId);
+        found = CScaleCatalogue::ForgetFoundPictures();
         state.ResumeTiming();
     }
     state.counters["found"] = static_cast<double>(found);

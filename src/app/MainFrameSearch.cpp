@@ -4,6 +4,7 @@
 #include "MainFrame.h"
 
 #include "CatalogPaths.h"
+#include "SearchRun.h"
 #include "WindowSystem.h"
 #include "WorkQueues.h"
 
@@ -99,9 +100,10 @@ LRESULT CMainFrame::OnSearchFoldersChanged(WPARAM, LPARAM)
     return 0;
 }
 
-LRESULT CMainFrame::OnSearchFinished(WPARAM, LPARAM)
+LRESULT CMainFrame::OnSearchFinished(WPARAM searchNumber, LPARAM)
 {
-    if (!m_searchPane.GetSafeHwnd())
+    // The end of a search the user has since replaced would stop the new one.
+    if (!m_searchPane.GetSafeHwnd() || searchNumber != NewestSearchNumber())
         return 0;
     m_searchPane.ResetSearchForm();
     if (g_pendingViewPictureIds.GetCount() == 0) {

@@ -47,10 +47,10 @@ ICatalogProgressPopup* GetCatalogProgressPopup()
     return s_progressPopup;
 }
 
-void PostToCatalogMainWindow(UINT message)
+void PostToCatalogMainWindow(UINT message, WPARAM wParam)
 {
     if (ICatalogMainWindow* mainWindow = GetCatalogMainWindow())
-        PostMessage(mainWindow->GetSafeHwnd(), message, 0, 0);
+        PostMessage(mainWindow->GetSafeHwnd(), message, wParam, 0);
 }
 
 namespace {

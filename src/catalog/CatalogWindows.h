@@ -12,7 +12,8 @@
 // Posted to the main window (wParam 0, lParam 0) when pictures or nodes were added to the pending view lists.
 constexpr UINT WM_CATALOG_PICTURES_CHANGED = WM_USER + 302;
 constexpr UINT WM_SEARCH_FOLDERS_CHANGED = WM_USER + 303;
-// Posted to the main window (wParam 0, lParam 0) when a catalogue search has ended without an error.
+// Posted to the main window when a catalogue search has ended without an error; wParam is the search's number
+// (SearchRun.h), lParam 0.
 constexpr UINT WM_SEARCH_FINISHED = WM_USER + 304;
 
 class ICatalogMainWindow {
@@ -114,7 +115,7 @@ ICatalogThumbnailPanel* GetCatalogThumbnailPanel();
 ICatalogProgressPopup* GetCatalogProgressPopup();
 
 // Posts the message to the main window when it exists; never waits.
-void PostToCatalogMainWindow(UINT message);
+void PostToCatalogMainWindow(UINT message, WPARAM wParam = 0);
 
 // Tells the user, once a run, that changes to the catalogue cannot be saved because its disk is full or its file
 // is read-only; the program goes on with the catalogue as it is. Called with no database lock held.

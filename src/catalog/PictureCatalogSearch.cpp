@@ -84,11 +84,12 @@ void ClearPendingViewLists()
     });
 }
 
-// A search that a newer one has superseded ends without a word: the main window waits for the newer one.
+// A search that a newer one has superseded ends without a word: the main window waits for the newer one. The
+// message carries the search's number, since a newer search may start while it waits in the queue.
 void TellSearchFinished()
 {
     if (!IsSearchSuperseded())
-        PostToCatalogMainWindow(WM_SEARCH_FINISHED);
+        PostToCatalogMainWindow(WM_SEARCH_FINISHED, SearchNumberOfThread());
 }
 
 // The first column of every row, ending early when the search is stopped.

@@ -29,6 +29,16 @@ unsigned BeginNewSearch()
     return searchNumber;
 }
 
+unsigned NewestSearchNumber()
+{
+    return g_newestSearch;
+}
+
+unsigned SearchNumberOfThread()
+{
+    return t_searchNumber.value_or(g_newestSearch);
+}
+
 CSearchOnThread::CSearchOnThread(unsigned searchNumber)
 {
     t_searchNumber = searchNumber;

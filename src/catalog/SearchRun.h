@@ -10,6 +10,10 @@
 // Supersedes the running search, empties the pending view lists and clears g_searchStop; the number of the
 // search that starts now.
 unsigned BeginNewSearch();
+// The number of the search started last; a report carrying another number comes from a superseded or older one.
+unsigned NewestSearchNumber();
+// On a search's thread: its number. Elsewhere the newest, as a search run directly is the one asked for last.
+unsigned SearchNumberOfThread();
 // The search of that number, run by the calling thread while the object lives.
 class CSearchOnThread {
 public:

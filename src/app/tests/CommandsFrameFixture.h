@@ -45,6 +45,7 @@ public:
     using CMainFrame::m_popupMnemonics;
     using CMainFrame::m_renameEdit;
     using CMainFrame::m_rightSplitter;
+    using CMainFrame::m_searchPane;
     using CMainFrame::m_thumbScrollBar;
     using CMainFrame::m_viewKey;
     using CMainFrame::m_viewMode;

@@ -11,6 +11,7 @@
 #include "PictureScanProgressDlg.h"
 #include "ProgramFolder.h"
 #include "RecordingOpener.h"
+#include "SearchRun.h"
 #include "StringTable.h"
 
 #include <map>
@@ -278,6 +279,25 @@ TEST_F(MainFrameCommands, TheSearchResultsShowInTheGridFromTheTop)
 
     Command(42235);
     EXPECT_TRUE(g_thumbnailPanel.GetViewPictureIds().empty()) << "the pending results emptied first";
+}
+
+// A stopped search may end and queue its report just as the user starts the next one.
+TEST_F(MainFrameCommands, TheEndOfAnOlderSearchLeavesTheNewSearchRunning)
+{
+    CCommandsTestFrame& frame = Open();
+    CSuperSearchView& form = frame.m_searchPane.GetSearchView();
+    constexpr int kStopButton = 1543;
+    const unsigned older = BeginNewSearch();
+    frame.PostMessage(WM_SEARCH_FINISHED, older, 0);
+    BeginNewSearch();
+    // The form as it shows while the new search runs.
+    form.GetDlgItem(kStopButton)->EnableWindow(TRUE);
+    mlt::test::PumpFor(20);
+    EXPECT_TRUE(form.IsSearching());
+    EXPECT_EQ(0, g_searchStop) << "the new search was stopped";
+
+    frame.SendMessage(WM_SEARCH_FINISHED, NewestSearchNumber(), 0);
+    EXPECT_FALSE(form.IsSearching()) << "its own end resets the form";
 }
 
 TEST_F(MainFrameCommands, WhileThePictureScanWindowShowsAPastedMoveIsRefusedAndMovesNothing)
