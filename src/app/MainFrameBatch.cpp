@@ -127,9 +127,7 @@ BOOL CMainFrame::FinishBatchText(BOOL apply)
     if (apply && view && m_editor.GetTextMask().IsValid()) {
         if (RefusedWhilePictureScanRuns())
             return FALSE;
-        const TextStyle style = view->Style();
-        const CBatchTextStamp stamp(
-            m_editor.GetTextMask(), style.colour, view->Placement(), style.transparent, style.transparency);
+        const CBatchTextStamp stamp = view->StampFor(m_editor.GetTextMask());
         const BatchOutput output = view->Output();
         const BatchRunResult result = RunBatchBehindPopup(stamp, output);
         if (output.overwrite && result.written > 0)

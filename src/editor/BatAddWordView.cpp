@@ -94,6 +94,12 @@ BatchOutput CBatAddWordView::Output() const
     return {m_overwriteRadio.GetCheck() == BST_CHECKED, folder};
 }
 
+CBatchTextStamp CBatAddWordView::StampFor(const CxImage& mask) const
+{
+    const TextStyle style = Style();
+    return CBatchTextStamp(mask, style.colour, Placement(), style.transparent, style.transparency);
+}
+
 void CBatAddWordView::EnableOffsets(int position)
 {
     const BatchMarginUse use = MarginsUsedBy(position);

@@ -18,6 +18,8 @@ public:
     void ResetForTool() override;
     BatchPlacement Placement() const;
     BatchOutput Output() const;
+    // What the run puts on each picture: the mask's text in the view's colour, placement and transparency.
+    CBatchTextStamp StampFor(const CxImage& mask) const;
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;

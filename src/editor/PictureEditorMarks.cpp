@@ -261,16 +261,16 @@ void CPictureEditor::PaintBatchText(CDC& dc)
     if (!view || !picture)
         return;
     // The text at the pictures' own resolution, so that the preview shows the shown picture as the run writes it.
-    const TextStyle style = view->Style();
-    m_textMask = TextMaskOf(BuildTextLayer(style, 1.0));
+    m_textMask = TextMaskOf(BuildTextLayer(view->Style(), 1.0));
     if (!m_textMask.IsValid())
         return;
     const SIZE maskSize{static_cast<LONG>(m_textMask.GetWidth()), static_cast<LONG>(m_textMask.GetHeight())};
-    const POINT at = PlaceBatchItem(view->Placement(),
-        {static_cast<LONG>(picture->GetWidth()), static_cast<LONG>(picture->GetHeight())}, maskSize);
-    PaintPictureRegion(dc, RECT{at.x, at.y, at.x + maskSize.cx, at.y + maskSize.cy},
-        [&](CxImage& copy, POINT copyOrigin) {
+    const POINT at = PlaceBatchItem(
+        view->Placement(), {static_cast<LONG>(picture->GetWidth()), static_cast<LONG>(picture->GetHeight())}, maskSize);
+    PaintPictureRegion(
+        dc, RECT{at.x, at.y, at.x + maskSize.cx, at.y + maskSize.cy}, [&](CxImage& copy, POINT copyOrigin) {
             // The run's own stamp, placed in the copy where the text lies in the picture.
+            const TextStyle style = view->Style();
             const CBatchTextStamp stamp(m_textMask, style.colour,
                 {kBatchTopLeft, at.x - copyOrigin.x, at.y - copyOrigin.y}, style.transparent, style.transparency);
             stamp.Stamp(copy, CString());
