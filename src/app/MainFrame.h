@@ -505,8 +505,8 @@ protected:
     std::unique_ptr<IDeviceImportDialog> MakeDeviceImportDialog();
     void OnBatchAddText();
     void OnBatchWatermark();
-    // The batch watermark's Apply or Cancel (MainFrameBatch.cpp): FALSE when the run was refused and the tool
-    // goes on.
+    // The batch tools' Apply or Cancel (MainFrameBatch.cpp): FALSE when the run was refused and the tool goes on.
+    BOOL FinishBatchText(BOOL apply);
     BOOL FinishBatchWatermark(BOOL apply);
     void OnUpdateBatchTool(CCmdUI* ui);
     void OnUploadSelection();

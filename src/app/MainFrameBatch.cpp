@@ -1,8 +1,9 @@
-// The editor's batch watermark: the pictures selected when the command was given each get the mark of the batch
-// view, on a worker behind the progress popup; the tool then ends and the window goes back to where it was.
+// The editor's batch tools: the pictures selected when the command was given each get the mark or the text of the
+// batch view, on a worker behind the progress popup; the tool then ends and the window goes back to where it was.
 
 #include "MainFrame.h"
 
+#include "BatAddWordView.h"
 #include "BatWaterMarkView.h"
 #include "BatchStamp.h"
 #include "BrowseState.h"
@@ -35,15 +36,58 @@ private:
     CProgressPopupDlg& m_popup;
 };
 
-} // namespace
-
-void CMainFrame::OnBatchWatermark()
+void KeepBatchSelection()
 {
     g_batchPictureSet.clear();
     for (const CThumbnailPanel::SelectedItem& item : g_thumbnailPanel.GetSelectedItems()) {
         if (!item.path.IsEmpty() && item.kind != CThumbnailCell::kFolderKind)
             g_batchPictureSet.insert(item.id);
     }
+}
+
+// Stamps the batch's pictures behind the popup; one message then lists each picture not written, with the
+// reason.
+BatchRunResult RunBatchBehindPopup(const IPictureStamp& stamp, const BatchOutput& output)
+{
+    std::vector<CString> paths;
+    for (const int id : g_batchPictureSet) {
+        if (CString path = g_mainCatalog ? g_mainCatalog->GetPicturePath(id) : CString(); !path.IsEmpty())
+            paths.push_back(path);
+    }
+    g_progressPopup.SetTitle(LoadStringResource(kBatchPopupTitle));
+    g_progressPopup.SetTotal(static_cast<int>(paths.size()));
+    g_progressCancelled = 0;
+    BatchRunResult result;
+    g_progressPopup.RunJob([&](CProgressPopupDlg& popup) {
+        CPopupBatchProgress progress(popup);
+        result = RunBatchStamp(paths, stamp, output, &progress);
+        return 0;
+    });
+    if (!result.failures.empty()) {
+        CString text;
+        for (const BatchFailure& failure : result.failures) {
+            if (!text.IsEmpty())
+                text += u"\n";
+            text += FileErrorText(failure.error, failure.path);
+        }
+        ShowMessageBox(text, MB_OK, false);
+    }
+    return result;
+}
+
+} // namespace
+
+void CMainFrame::OnBatchAddText()
+{
+    KeepBatchSelection();
+    OnEditPicture();
+    if (m_pictureEntity.IsValid())
+        m_editToolPanel.OnBatchAddText();
+}
+
+void CMainFrame::OnBatchWatermark()
+{
+    KeepBatchSelection();
     OnEditPicture();
     if (m_pictureEntity.IsValid())
         m_editToolPanel.OnBatchWatermark();
@@ -55,11 +99,6 @@ BOOL CMainFrame::FinishBatchWatermark(BOOL apply)
     if (apply && view && view->HasMark()) {
         if (RefusedWhilePictureScanRuns())
             return FALSE;
-        std::vector<CString> paths;
-        for (const int id : g_batchPictureSet) {
-            if (CString path = g_mainCatalog ? g_mainCatalog->GetPicturePath(id) : CString(); !path.IsEmpty())
-                paths.push_back(path);
-        }
         CBatchWatermarkStamp stamp(
             PrepareBatchMark(view->GetMarkImage(), view->GetScale(), view->IsTurned(), view->GetAngle()),
             view->GetTransparency(), view->GetPlacement());
@@ -72,28 +111,27 @@ BOOL CMainFrame::FinishBatchWatermark(BOOL apply)
             {static_cast<LONG>(std::trunc((mark.left - drawn.left) / zoom)),
                 static_cast<LONG>(std::trunc((drawn.bottom - mark.bottom) / zoom))});
         const BatchOutput output = view->GetOutput();
-
-        g_progressPopup.SetTitle(LoadStringResource(kBatchPopupTitle));
-        g_progressPopup.SetTotal(static_cast<int>(paths.size()));
-        g_progressCancelled = 0;
-        BatchRunResult result;
-        g_progressPopup.RunJob([&](CProgressPopupDlg& popup) {
-            CPopupBatchProgress progress(popup);
-            result = RunBatchStamp(paths, stamp, output, &progress);
-            return 0;
-        });
+        const BatchRunResult result = RunBatchBehindPopup(stamp, output);
+        // The shown picture is read again from its file when it was written over.
         if (output.overwrite && result.written > 0)
             m_pictureEntity.m_edited = 1;
-        if (!result.failures.empty()) {
-            // One message for the whole run: each picture that was not written, with the reason.
-            CString text;
-            for (const BatchFailure& failure : result.failures) {
-                if (!text.IsEmpty())
-                    text += u"\n";
-                text += FileErrorText(failure.error, failure.path);
-            }
-            ShowMessageBox(text, MB_OK, false);
-        }
+    }
+    m_editor.FinishTool(apply);
+    OnReturnToPreviousView();
+    return TRUE;
+}
+
+BOOL CMainFrame::FinishBatchText(BOOL apply)
+{
+    const CBatAddWordView* view = m_editToolPanel.GetBatchAddTextView();
+    if (apply && view && m_editor.GetTextMask().IsValid()) {
+        if (RefusedWhilePictureScanRuns())
+            return FALSE;
+        const CBatchTextStamp stamp = view->StampFor(m_editor.GetTextMask());
+        const BatchOutput output = view->Output();
+        const BatchRunResult result = RunBatchBehindPopup(stamp, output);
+        if (output.overwrite && result.written > 0)
+            m_pictureEntity.m_edited = 1;
     }
     m_editor.FinishTool(apply);
     OnReturnToPreviousView();

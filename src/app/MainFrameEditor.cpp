@@ -78,6 +78,10 @@ LRESULT CMainFrame::OnFinishEditTool(WPARAM apply, LPARAM)
         FinishBatchWatermark(apply == 1);
         return 0;
     }
+    if (m_editor.GetTool() == kEditToolBatchAddText) {
+        FinishBatchText(apply == 1);
+        return 0;
+    }
     m_editor.FinishTool(apply == 1);
     return 0;
 }

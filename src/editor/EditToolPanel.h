@@ -17,6 +17,7 @@
 
 #include <memory>
 
+class CBatAddWordView;
 class CBatWaterMarkView;
 class CPictureEditor;
 class CViewPhotoFrame;
@@ -71,6 +72,8 @@ public:
     CAddWordView* GetAddTextView() const { return m_addTextView.get(); }
     // The batch watermark side view; null when it could not be made.
     CBatWaterMarkView* GetBatchWatermarkView() const { return m_batchWatermarkView; }
+    // The batch add-text side view; null when it could not be made.
+    CBatAddWordView* GetBatchAddTextView() const { return m_batchTextView.get(); }
 
     // --- The buttons' handlers, also called by the main window's menu commands.
     void OnBrightnessContrast();
@@ -85,8 +88,9 @@ public:
     void OnBackground();
     void OnAddWatermark();
     void OnAddText();
-    // The batch watermark tool (EditToolPanelBatch.cpp); nothing without its view.
+    // The batch watermark and batch add-text tools (EditToolPanelBatch.cpp); nothing without their views.
     void OnBatchWatermark();
+    void OnBatchAddText();
     void OnUndo();
     void OnRedo();
     void OnApplyTool();
@@ -217,4 +221,5 @@ private:
     std::unique_ptr<CWaterMarkView> m_watermarkView;
     std::unique_ptr<CAddWordView> m_addTextView;
     CBatWaterMarkView* m_batchWatermarkView = nullptr;
+    std::unique_ptr<CBatAddWordView> m_batchTextView;
 };

@@ -1,7 +1,9 @@
 // CEditToolPanel: the batch tools' side views and their tool pages.
 
+#include "BatAddWordView.h"
 #include "BatWaterMarkView.h"
 #include "EditToolPanel.h"
+#include "PictureEditor.h"
 
 #include <memory>
 
@@ -13,23 +15,38 @@ void CEditToolPanel::CreateBatchViews()
     watermarkView->ShowWindow(SW_HIDE);
     watermarkView->SetPanel(this);
     m_batchWatermarkView = watermarkView.release(); // from here its window owns it
+
+    auto textView = std::make_unique<CBatAddWordView>();
+    if (!textView->Create(CBatAddWordView::IDD, this))
+        return;
+    textView->ShowWindow(SW_HIDE);
+    textView->SetApplyButton(&m_applyButton);
+    textView->SetRepaint([this] {
+        if (m_editor)
+            m_editor->RedrawView();
+    });
+    textView->SetColourTarget(&m_editColor, GetParent());
+    m_batchTextView = std::move(textView);
 }
 
 void CEditToolPanel::LayoutBatchViews(int cx, int cy)
 {
-    if (!m_batchWatermarkView)
-        return;
     const int top = PlaceOf(m_cancelButton).bottom + 10;
-    m_batchWatermarkView->SetWindowPos(
-        nullptr, 5, top, std::max(0, cx - 10), std::max(0, cy - top - 5), SWP_NOZORDER | SWP_NOACTIVATE);
+    for (CWnd* view : {static_cast<CWnd*>(m_batchWatermarkView), static_cast<CWnd*>(m_batchTextView.get())}) {
+        if (view)
+            view->SetWindowPos(
+                nullptr, 5, top, std::max(0, cx - 10), std::max(0, cy - top - 5), SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 }
 
 void CEditToolPanel::CloseBatchViews()
 {
-    if (!m_batchWatermarkView)
-        return;
-    m_batchWatermarkView->ReleaseMark();
-    m_batchWatermarkView->ShowWindow(SW_HIDE);
+    if (m_batchWatermarkView) {
+        m_batchWatermarkView->ReleaseMark();
+        m_batchWatermarkView->ShowWindow(SW_HIDE);
+    }
+    if (m_batchTextView)
+        m_batchTextView->ShowWindow(SW_HIDE);
 }
 
 void CEditToolPanel::OnBatchWatermark()
@@ -41,4 +58,16 @@ void CEditToolPanel::OnBatchWatermark()
     BeginToolPage();
     m_batchWatermarkView->ShowWindow(SW_SHOW);
     GetParent()->SendMessage(WM_EDIT_TOOL, kEditToolBatchWatermark, 0);
+}
+
+void CEditToolPanel::OnBatchAddText()
+{
+    if (!m_batchTextView)
+        return;
+    m_editColor = RGBQUAD{};
+    SelectTool(kEditToolBatchAddText);
+    BeginToolPage();
+    m_batchTextView->ResetForTool();
+    m_batchTextView->ShowWindow(SW_SHOW);
+    GetParent()->SendMessage(WM_EDIT_TOOL, kEditToolBatchAddText, 0);
 }

@@ -109,6 +109,7 @@ void CPictureEditor::StartTool(int tool)
         StartComposition();
         break;
     case kEditToolBatchWatermark:
+    case kEditToolBatchAddText:
         // The run writes files, not the edited picture: the batch tools draw over the base.
         PrepareToolView();
         break;
@@ -600,6 +601,8 @@ void CPictureEditor::Paint(CDC& dc, const CRect& area)
         PaintWatermark(dc);
     else if (m_tool == kEditToolAddText)
         PaintText(dc);
+    else if (m_tool == kEditToolBatchAddText)
+        PaintBatchText(dc);
     if (m_tool == kEditToolBatchWatermark && m_panel && m_panel->GetBatchWatermarkView()) {
         RECT drawn{};
         entity->GetDrawRect(&drawn);

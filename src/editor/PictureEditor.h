@@ -66,6 +66,8 @@ public:
     int GetTool() const { return m_tool; }
     BOOL IsToolRunning() const { return m_tool != kEditToolNone; }
     const RECT& GetToolRect() const { return m_toolRect; }
+    // The batch text as its preview last drew it: white on black, at the pictures' resolution.
+    const CxImage& GetTextMask() const { return m_textMask; }
 
     // --- The entity that tools draw and edit: the preview while a tool with a preview runs, else the base.
     CMltImageEntity* GetEditImageEntity();
@@ -200,6 +202,8 @@ private:
     void FinishText(BOOL apply);
     void PaintWatermark(CDC& dc);
     void PaintText(CDC& dc);
+    // Also remakes the text mask the batch run stamps.
+    void PaintBatchText(CDC& dc);
     BOOL PressOnWatermark(POINT point);
     void DragWatermark(POINT point);
     // Draws a copy of the region of the edited picture (picture pixels, top row 0) where it lies on the view,
@@ -218,6 +222,7 @@ private:
     // Whether the running tool draws and edits the preview (GetEditImageEntity).
     BOOL m_usesPreview = FALSE;
     RECT m_toolRect{};
+    CxImage m_textMask;
     // The shown picture changed since the view's scaled copy was made.
     BOOL m_rescale = TRUE;
     std::list<std::unique_ptr<CCanvasPicture>> m_canvasPictures;

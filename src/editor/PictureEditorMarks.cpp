@@ -4,6 +4,8 @@
 
 #include "PictureEditor.h"
 
+#include "BatAddWordView.h"
+#include "BatchStamp.h"
 #include "DC.h"
 #include "EditToolPanel.h"
 #include "ForegroundObject.h"
@@ -248,4 +250,29 @@ void CPictureEditor::FinishText(BOOL apply)
         StampTextLayer(*picture, text.layer, text.style, text.origin.x, text.origin.y);
         m_preview->ImageChangedInPlace();
     });
+}
+
+// --- Batch text.
+
+void CPictureEditor::PaintBatchText(CDC& dc)
+{
+    CBatAddWordView* view = m_panel ? m_panel->GetBatchAddTextView() : nullptr;
+    const CxImage* picture = GetEditImageEntity()->GetImage();
+    if (!view || !picture)
+        return;
+    // The text at the pictures' own resolution, so that the preview shows the shown picture as the run writes it.
+    m_textMask = TextMaskOf(BuildTextLayer(view->Style(), 1.0));
+    if (!m_textMask.IsValid())
+        return;
+    const SIZE maskSize{static_cast<LONG>(m_textMask.GetWidth()), static_cast<LONG>(m_textMask.GetHeight())};
+    const POINT at = PlaceBatchItem(
+        view->Placement(), {static_cast<LONG>(picture->GetWidth()), static_cast<LONG>(picture->GetHeight())}, maskSize);
+    PaintPictureRegion(
+        dc, RECT{at.x, at.y, at.x + maskSize.cx, at.y + maskSize.cy}, [&](CxImage& copy, POINT copyOrigin) {
+            // The run's own stamp, placed in the copy where the text lies in the picture.
+            const TextStyle style = view->Style();
+            const CBatchTextStamp stamp(m_textMask, style.colour,
+                {kBatchTopLeft, at.x - copyOrigin.x, at.y - copyOrigin.y}, style.transparent, style.transparency);
+            stamp.Stamp(copy, CString());
+        });
 }

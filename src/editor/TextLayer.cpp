@@ -193,3 +193,19 @@ void StampTextLayer(CxImage& picture, const TextLayer& layer, const TextStyle& s
         }
     }
 }
+
+CxImage TextMaskOf(const TextLayer& layer)
+{
+    if (layer.IsEmpty())
+        return CxImage();
+    CxImage mask(static_cast<DWORD>(layer.width), static_cast<DWORD>(layer.height), 24);
+    for (int y = 0; y < layer.height; ++y) {
+        for (int x = 0; x < layer.width; ++x) {
+            const std::size_t index = static_cast<std::size_t>(y) * layer.width + x;
+            const bool shadow = !layer.shadow.empty() && layer.shadow[index] >= kInked;
+            if (shadow || layer.text[index] >= kInked)
+                mask.SetPixelColor(x, layer.height - 1 - y, RGB(255, 255, 255));
+        }
+    }
+    return mask;
+}

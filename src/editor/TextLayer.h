@@ -48,3 +48,6 @@ TextLayer BuildTextLayer(const TextStyle& style, double scale);
 // Paints the layer's text (and shadow, at half the text colour) into the picture with the layer's top-left corner
 // at (left, top), counted from the picture's top; what falls outside the picture is left out.
 void StampTextLayer(CxImage& picture, const TextLayer& layer, const TextStyle& style, int left, int top);
+
+// The layer as a mask for the batch text: 24 bits, black, with every pixel of the text or its shadow white.
+CxImage TextMaskOf(const TextLayer& layer);

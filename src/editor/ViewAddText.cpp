@@ -7,6 +7,9 @@
 namespace {
 
 constexpr int kTextSizeId = 1593;
+constexpr int kTextSizeSpinId = 1776;
+constexpr int kTextTransparencySpinId = 1739;
+constexpr int kTextAngleSpinId = 1752;
 constexpr int kTextColourId = 1066;
 constexpr int kTextShadowId = 1756;
 constexpr int kTextHollowId = 1755;
@@ -45,7 +48,9 @@ ON_BN_CLICKED(kTextShadowId, &CAddWordView::OnShadow)
 ON_CONTROL(EN_CHANGE, kTextSizeId, &CAddWordView::OnChangeSize)
 END_MESSAGE_MAP()
 
-CAddWordView::CAddWordView() : CMarkSideView(IDD, kChildId) {}
+CAddWordView::CAddWordView() : CAddWordView(IDD, kChildId) {}
+
+CAddWordView::CAddWordView(UINT templateId, UINT childId) : CMarkSideView(templateId, childId) {}
 
 void CAddWordView::SetColourTarget(RGBQUAD* colour, CWnd* previewWindow)
 {
@@ -56,12 +61,15 @@ void CAddWordView::SetColourTarget(RGBQUAD* colour, CWnd* previewWindow)
 void CAddWordView::DoDataExchange(CDataExchange* dx)
 {
     CMarkSideView::DoDataExchange(dx);
+    DDX_Control(dx, kTextSizeSpinId, m_sizeSpin);
     DDX_Control(dx, kTextSizeId, m_sizeEdit);
     DDX_Control(dx, kTextColourId, m_colorButton);
     DDX_Control(dx, kTextShadowId, m_shadowCheck);
     DDX_Control(dx, kTextHollowId, m_hollowCheck);
+    DDX_Control(dx, kTextTransparencySpinId, m_transparencySpin);
     DDX_Control(dx, kTextTransparencyId, m_transparencyEdit);
     DDX_Control(dx, kTextTransparentId, m_transparentCheck);
+    DDX_Control(dx, kTextAngleSpinId, m_angleSpin);
     DDX_Control(dx, kTextAngleId, m_angleEdit);
     DDX_Control(dx, kTextRotateId, m_rotateCheck);
     DDX_Control(dx, kTextUnderlineId, m_underlineCheck);
@@ -74,6 +82,12 @@ void CAddWordView::DoDataExchange(CDataExchange* dx)
 BOOL CAddWordView::OnInitDialog()
 {
     CMarkSideView::OnInitDialog();
+    m_angleSpin.SetBuddy(&m_angleEdit);
+    m_angleSpin.SetRange32(-180, 180);
+    m_transparencySpin.SetBuddy(&m_transparencyEdit);
+    m_transparencySpin.SetRange32(0, 100);
+    m_sizeSpin.SetBuddy(&m_sizeEdit);
+    m_sizeSpin.SetRange32(1, 100);
     for (const char16_t* style : {u"常规", u"斜体", u"粗体", u"粗斜体"})
         m_styleCombo.AddString(style);
     // The program's own face stands for the desktop's Chinese font, so it is offered with the desktop's families.
@@ -92,7 +106,7 @@ void CAddWordView::ResetForTool()
     for (CButton* box :
         {&m_underlineCheck, &m_strikeOutCheck, &m_rotateCheck, &m_transparentCheck, &m_hollowCheck, &m_shadowCheck})
         box->SetCheck(BST_UNCHECKED);
-    m_angleEdit.EnableWindow(FALSE);
+    EnableAngle(FALSE);
     m_textEdit.SetWindowText(u"");
     WriteNumber(m_angleEdit, 0);
     WriteNumber(m_transparencyEdit, 50);
@@ -138,6 +152,13 @@ void CAddWordView::OnChangeText()
 void CAddWordView::EnableTransparency(BOOL enable)
 {
     m_transparencyEdit.EnableWindow(enable);
+    m_transparencySpin.EnableWindow(enable);
+}
+
+void CAddWordView::EnableAngle(BOOL enable)
+{
+    m_angleEdit.EnableWindow(enable);
+    m_angleSpin.EnableWindow(enable);
 }
 
 void CAddWordView::OnTransparent()
@@ -166,7 +187,7 @@ void CAddWordView::OnShadow()
 
 void CAddWordView::OnRotate()
 {
-    m_angleEdit.EnableWindow(Checked(m_rotateCheck));
+    EnableAngle(Checked(m_rotateCheck));
     RepaintCanvas();
 }
 

@@ -9,6 +9,7 @@
 #include "FlatStyleComboBox.h"
 #include "FlatStyleEdit.h"
 #include "MarkSideView.h"
+#include "SpinButtonCtrl.h"
 #include "TextLayer.h"
 
 class CAddWordView : public CMarkSideView, private IColorPreviewWindow {
@@ -24,10 +25,12 @@ public:
     // opens over.
     void SetColourTarget(RGBQUAD* colour, CWnd* previewWindow);
     // The tool starts: no text, the default face, regular, size 28, black, no effect, no turn.
-    void ResetForTool();
+    virtual void ResetForTool();
     TextStyle Style() const;
 
 protected:
+    // A view with the text controls on a template of its own.
+    CAddWordView(UINT templateId, UINT childId);
     void DoDataExchange(CDataExchange* dx) override;
     BOOL OnInitDialog() override;
     void OnChangeText();
@@ -50,15 +53,19 @@ private:
     CRect GetViewRect() override;
     void RedrawNow() override;
     void EnableTransparency(BOOL enable);
+    void EnableAngle(BOOL enable);
 
     RGBQUAD* m_colour = nullptr;
     CWnd* m_previewWindow = nullptr;
+    CSpinButtonCtrl m_sizeSpin;
     CFlatStyleEdit m_sizeEdit;
     CColorButton m_colorButton;
     CButton m_shadowCheck;
     CButton m_hollowCheck;
+    CSpinButtonCtrl m_transparencySpin;
     CFlatStyleEdit m_transparencyEdit;
     CButton m_transparentCheck;
+    CSpinButtonCtrl m_angleSpin;
     CSignedNumberEdit m_angleEdit;
     CButton m_rotateCheck;
     CButton m_underlineCheck;

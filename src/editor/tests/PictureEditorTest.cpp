@@ -4,6 +4,8 @@
 
 #include "PictureEditor.h"
 
+#include "BatAddWordView.h"
+#include "BatchStamp.h"
 #include "EditToolPanel.h"
 #include "FileSystem.h"
 #include "GuiTestSupport.h"
@@ -28,6 +30,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -1147,6 +1150,169 @@ TEST_F(MarkToolsTest, AWatermarkIsMovedAndSizedWithTheMouseAndItsNumbersStayInRa
     Click(1060);
     EXPECT_FALSE(MarkView().HasMark());
     EXPECT_FALSE(Editor().History().CanUndo());
+}
+
+class BatchTextTest : public MarkToolsTest {
+protected:
+    void SetUp() override
+    {
+        MarkToolsTest::SetUp();
+        PaintView();
+        Panel().OnBatchAddText();
+    }
+
+    CBatAddWordView& View() { return *Panel().GetBatchAddTextView(); }
+    void ChoosePosition(int position)
+    {
+        CWnd& list = *View().GetDlgItem(1777);
+        list.SendMessage(CB_SETCURSEL, static_cast<WPARAM>(position), 0);
+        View().SendMessage(WM_COMMAND, MAKEWPARAM(1777, CBN_CLOSEUP), reinterpret_cast<LPARAM>(list.GetSafeHwnd()));
+    }
+    bool Enabled(int box) { return View().GetDlgItem(box)->IsWindowEnabled() != FALSE; }
+};
+
+TEST_F(BatchTextTest, ThePositionOpensTheOffsetsItUsesAndTheOutputChoiceTheFolderButton)
+{
+    ASSERT_TRUE(View().IsWindowVisible());
+    EXPECT_EQ(kEditToolBatchAddText, Editor().GetTool());
+    // The start: the centre without offsets, the pictures written over.
+    EXPECT_EQ(4, View().GetDlgItem(1777)->SendMessage(CB_GETCURSEL, 0, 0));
+    EXPECT_EQ(CString(u"0"), TextOf(View(), 1780));
+    EXPECT_TRUE(View().Output().overwrite);
+    EXPECT_FALSE(Enabled(1416));
+
+    const struct {
+        int position;
+        bool horizontal;
+        bool vertical;
+    } positions[] = {{0, true, true}, {1, false, true}, {2, true, true}, {3, true, false}, {4, false, false},
+        {5, true, false}, {6, true, true}, {7, false, true}, {8, true, true}};
+    for (const auto& test : positions) {
+        ChoosePosition(test.position);
+        // Each box goes with its arrows.
+        EXPECT_EQ(test.horizontal, Enabled(1780)) << test.position;
+        EXPECT_EQ(test.horizontal, Enabled(1757)) << test.position;
+        EXPECT_EQ(test.vertical, Enabled(1789)) << test.position;
+        EXPECT_EQ(test.vertical, Enabled(1759)) << test.position;
+    }
+    // The text's own boxes keep their limits here too.
+    ExpectBoxesShow(View(),
+        {{1780, u"150", u"100"}, {1789, u"-3", u"0"}, {1780, u"12", u"12"}, {1789, u"7", u"7"}, {1593, u"0", u"1"},
+            {1753, u"200", u"180"}});
+    const BatchPlacement placement = View().Placement();
+    EXPECT_EQ(8, placement.position);
+    EXPECT_EQ(12, placement.marginX);
+    EXPECT_EQ(7, placement.marginY);
+
+    Tick(View(), 1781);
+    EXPECT_TRUE(Enabled(1416));
+    EXPECT_FALSE(View().Output().overwrite);
+    Tick(View(), 1791);
+    EXPECT_FALSE(Enabled(1416));
+    EXPECT_TRUE(View().Output().overwrite);
+
+    // A new start puts the place and the output back; the text's settings too.
+    Tick(View(), 1781);
+    View().GetDlgItem(1758)->SetWindowText(u"/pictures/out/");
+    Click(1060);
+    EXPECT_FALSE(View().IsWindowVisible());
+    Panel().OnBatchAddText();
+    EXPECT_EQ(4, View().GetDlgItem(1777)->SendMessage(CB_GETCURSEL, 0, 0));
+    EXPECT_EQ(CString(u"0"), TextOf(View(), 1789));
+    EXPECT_FALSE(Enabled(1780));
+    EXPECT_TRUE(View().Output().overwrite);
+    EXPECT_EQ(CString(u"/pictures/out/"), View().Output().folder);
+    EXPECT_EQ(CString(u"28"), TextOf(View(), 1593));
+
+    TypeInto(View(), 1747, u"批量 Mirelto");
+    EXPECT_TRUE(Control(1058).IsWindowEnabled());
+    ChoosePosition(2);
+    Tick(View(), 1756);
+    Tick(View(), 1781);
+    mlt::test::PumpFor(50);
+    mlt::test::SaveScreenshot(Panel().GetSafeHwnd(), "edit_tool_panel_batch_text");
+}
+
+TEST_F(BatchTextTest, ThePreviewShowsTheMaskWhereTheRunWritesItOnEveryPicture)
+{
+    const CString out = m_folder.File(u"out");
+    ASSERT_TRUE(CreateFolder(out));
+    std::vector<CString> pictures{m_window->path};
+    for (const auto& [name, width, height] : {std::tuple{u"b.png", 120, 90}, std::tuple{u"c.png", 240, 60}}) {
+        pictures.push_back(m_folder.File(name));
+        ASSERT_TRUE(KnownPicture(width, height).Save(WideToUtf8(pictures.back()).c_str(), kImageTypePng));
+    }
+    struct Case {
+        const char* name;
+        std::vector<int> boxes; // ticked in this order
+        bool halfGround; // black text at 50 % keeps half the ground's colour
+    };
+    const Case cases[] = {{"plain", {}, false}, {"shadow", {1756}, false}, {"transparent", {1754}, true}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        for (const CString& file : pictures)
+            DeleteFile(PathJoin(out, PathFileName(file)));
+        Click(1060);
+        Panel().OnBatchAddText();
+        for (const int box : test.boxes)
+            Tick(View(), box);
+        ChoosePosition(8);
+        View().GetDlgItem(1780)->SetWindowText(u"10");
+        View().GetDlgItem(1789)->SetWindowText(u"20");
+        TypeInto(View(), 1747, u"批量 Ab");
+        const RECT drawn = PaintView();
+        const CxImage mask = Editor().GetTextMask();
+        ASSERT_TRUE(mask.IsValid());
+        const int maskWidth = static_cast<int>(mask.GetWidth());
+        const int maskHeight = static_cast<int>(mask.GetHeight());
+        const auto ink = [&](COLORREF ground) {
+            return test.halfGround ? RGB(GetRValue(ground) / 2, GetGValue(ground) / 2, GetBValue(ground) / 2) : 0;
+        };
+        const auto groundAt = [](int x) { return x == 10 ? RGB(200, 40, 10) : RGB(kGrey, kGrey, kGrey); };
+        const auto inMask = [&](int width, int height, int x, int y) {
+            // Bottom-right, 10 pixels from the right edge and 20 from the bottom one.
+            const int c = x - (width - 10 - maskWidth);
+            const int r = y - (height - 20 - maskHeight);
+            return c >= 0 && r >= 0 && c < maskWidth && r < maskHeight
+                && mask.GetPixelColor(c, maskHeight - 1 - r, false).rgbRed == 255;
+        };
+
+        // The preview changes exactly the mask's pixels, to the text colour.
+        int textPixels = 0;
+        for (int y = 0; y < kLargeHeight; ++y) {
+            for (int x = 0; x < kLargeWidth; ++x) {
+                const COLORREF expected = inMask(kLargeWidth, kLargeHeight, x, y) ? ink(groundAt(x)) : groundAt(x);
+                textPixels += inMask(kLargeWidth, kLargeHeight, x, y) ? 1 : 0;
+                ASSERT_EQ(expected, m_view.GetPixel(drawn.left + x, drawn.top + y)) << x << " " << y;
+            }
+        }
+        EXPECT_GT(textPixels, 50);
+
+        // The run over three pictures into a new folder: each gets the same text at its own bottom-right.
+        Tick(View(), 1781);
+        View().GetDlgItem(1758)->SetWindowText(out + u"/");
+        const BatchRunResult result = RunBatchStamp(pictures, View().StampFor(mask), View().Output(), nullptr, 1);
+        EXPECT_EQ(3, result.written);
+        EXPECT_TRUE(result.failures.empty());
+        for (const CString& source : pictures) {
+            CxImage written;
+            ASSERT_TRUE(written.Load(WideToUtf8(PathJoin(out, PathFileName(source))).c_str(), kImageTypePng));
+            const int width = static_cast<int>(written.GetWidth());
+            const int height = static_cast<int>(written.GetHeight());
+            int changed = 0;
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    const RGBQUAD pixel = written.GetPixelColor(x, height - 1 - y, false);
+                    const COLORREF colour = RGB(pixel.rgbRed, pixel.rgbGreen, pixel.rgbBlue);
+                    const bool text = inMask(width, height, x, y);
+                    changed += text ? 1 : 0;
+                    ASSERT_EQ(text ? ink(groundAt(x)) : groundAt(x), colour)
+                        << WideToUtf8(source) << " " << x << " " << y;
+                }
+            }
+            EXPECT_GT(changed, 20) << WideToUtf8(source);
+        }
+    }
 }
 
 TEST(WatermarkGeometry, PlacementCornersAndHits)
