@@ -8,7 +8,6 @@
 #include "BrowseState.h"
 #include "CmdUI.h"
 #include "FileTransferPopup.h"
-#include "MessageDlg.h"
 #include "PictureCatalog.h"
 #include "ProgressPopupDlg.h"
 #include "StringTable.h"
@@ -51,7 +50,7 @@ void CMainFrame::OnBatchWatermark()
 
 BOOL CMainFrame::FinishBatchWatermark(BOOL apply)
 {
-    const CBatWaterMarkView* view = m_editToolPanel.GetBatchWatermarkView();
+    CBatWaterMarkView* view = m_editToolPanel.GetBatchWatermarkView();
     if (apply && view && view->HasMark()) {
         if (RefusedWhilePictureScanRuns())
             return FALSE;
@@ -60,14 +59,12 @@ BOOL CMainFrame::FinishBatchWatermark(BOOL apply)
             if (CString path = g_mainCatalog ? g_mainCatalog->GetPicturePath(id) : CString(); !path.IsEmpty())
                 paths.push_back(path);
         }
-        CBatchWatermarkStamp stamp(
-            PrepareBatchMark(view->GetMarkImage(), view->GetScale(), view->IsTurned(), view->GetAngle()),
-            view->GetTransparency(), view->GetPlacement());
+        CBatchWatermarkStamp stamp(view->PreparedMark(), view->Transparency(), view->GetPlacement());
         // The edited picture gets the mark exactly where the preview showed it.
         RECT drawn{};
         m_pictureEntity.GetDrawRect(&drawn);
         const float zoom = m_pictureEntity.GetZoom() > 0 ? m_pictureEntity.GetZoom() : 1.0F;
-        const RECT& mark = view->GetMarkRect();
+        const RECT& mark = view->MarkRect();
         stamp.PinPlace(g_thumbnailPanel.GetCurrentPath(),
             {static_cast<LONG>(std::trunc((mark.left - drawn.left) / zoom)),
                 static_cast<LONG>(std::trunc((drawn.bottom - mark.bottom) / zoom))});
@@ -84,16 +81,7 @@ BOOL CMainFrame::FinishBatchWatermark(BOOL apply)
         });
         if (output.overwrite && result.written > 0)
             m_pictureEntity.m_edited = 1;
-        if (!result.failures.empty()) {
-            // One message for the whole run: each picture that was not written, with the reason.
-            CString text;
-            for (const BatchFailure& failure : result.failures) {
-                if (!text.IsEmpty())
-                    text += u"\n";
-                text += FileErrorText(failure.error, failure.path);
-            }
-            ShowMessageBox(text, MB_OK, false);
-        }
+        ShowFileFailures(result.failures, &BatchFailure::path);
     }
     m_editor.FinishTool(apply);
     OnReturnToPreviousView();

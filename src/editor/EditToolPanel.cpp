@@ -2,6 +2,7 @@
 
 #include "EditToolPanel.h"
 
+#include "BatWaterMarkView.h"
 #include "DC.h"
 #include "PaneDrawing.h"
 #include "ProgramFolder.h"

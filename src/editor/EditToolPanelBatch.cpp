@@ -11,8 +11,8 @@ void CEditToolPanel::CreateBatchViews()
     if (!watermarkView->Create(CBatWaterMarkView::IDD, this))
         return;
     watermarkView->ShowWindow(SW_HIDE);
-    watermarkView->SetPanel(this);
-    m_batchWatermarkView = watermarkView.release(); // from here its window owns it
+    ConnectWatermarkView(*watermarkView);
+    m_batchWatermarkView = std::move(watermarkView);
 }
 
 void CEditToolPanel::LayoutBatchViews(int cx, int cy)
@@ -36,7 +36,7 @@ void CEditToolPanel::OnBatchWatermark()
 {
     if (!m_batchWatermarkView)
         return;
-    m_batchWatermarkView->ResetFields();
+    m_batchWatermarkView->ResetForTool();
     SelectTool(kEditToolBatchWatermark);
     BeginToolPage();
     m_batchWatermarkView->ShowWindow(SW_SHOW);

@@ -23,6 +23,7 @@
 
 class CDC;
 class CEditToolPanel;
+class CWaterMarkView;
 
 // What the editor asks of the window it lives in.
 class IPictureEditorHost {
@@ -198,7 +199,8 @@ private:
     void StartAddText();
     void FinishWatermark(BOOL apply);
     void FinishText(BOOL apply);
-    void PaintWatermark(CDC& dc);
+    // The mark where Apply puts it, outlined; the sizing handles only where the mark can be dragged.
+    void PaintWatermark(CDC& dc, CWaterMarkView* view, bool withHandles);
     void PaintText(CDC& dc);
     BOOL PressOnWatermark(POINT point);
     void DragWatermark(POINT point);
