@@ -9,7 +9,6 @@
 #include "BrowseState.h"
 #include "CmdUI.h"
 #include "FileTransferPopup.h"
-#include "MessageDlg.h"
 #include "PictureCatalog.h"
 #include "ProgressPopupDlg.h"
 #include "StringTable.h"
@@ -63,15 +62,7 @@ BatchRunResult RunBatchBehindPopup(const IPictureStamp& stamp, const BatchOutput
         result = RunBatchStamp(paths, stamp, output, &progress);
         return 0;
     });
-    if (!result.failures.empty()) {
-        CString text;
-        for (const BatchFailure& failure : result.failures) {
-            if (!text.IsEmpty())
-                text += u"\n";
-            text += FileErrorText(failure.error, failure.path);
-        }
-        ShowMessageBox(text, MB_OK, false);
-    }
+    ShowFileFailures(result.failures, &BatchFailure::path);
     return result;
 }
 
@@ -95,18 +86,16 @@ void CMainFrame::OnBatchWatermark()
 
 BOOL CMainFrame::FinishBatchWatermark(BOOL apply)
 {
-    const CBatWaterMarkView* view = m_editToolPanel.GetBatchWatermarkView();
+    CBatWaterMarkView* view = m_editToolPanel.GetBatchWatermarkView();
     if (apply && view && view->HasMark()) {
         if (RefusedWhilePictureScanRuns())
             return FALSE;
-        CBatchWatermarkStamp stamp(
-            PrepareBatchMark(view->GetMarkImage(), view->GetScale(), view->IsTurned(), view->GetAngle()),
-            view->GetTransparency(), view->GetPlacement());
+        CBatchWatermarkStamp stamp(view->PreparedMark(), view->Transparency(), view->GetPlacement());
         // The edited picture gets the mark exactly where the preview showed it.
         RECT drawn{};
         m_pictureEntity.GetDrawRect(&drawn);
         const float zoom = m_pictureEntity.GetZoom() > 0 ? m_pictureEntity.GetZoom() : 1.0F;
-        const RECT& mark = view->GetMarkRect();
+        const RECT& mark = view->MarkRect();
         stamp.PinPlace(g_thumbnailPanel.GetCurrentPath(),
             {static_cast<LONG>(std::trunc((mark.left - drawn.left) / zoom)),
                 static_cast<LONG>(std::trunc((drawn.bottom - mark.bottom) / zoom))});

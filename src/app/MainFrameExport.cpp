@@ -113,16 +113,7 @@ void CMainFrame::StartExport(const ExportSettings& settings, const std::vector<C
             result = CPictureExport(catalog, g_pictureScanner, request).ExportPictures(sources);
             return FileTransferResult{};
         });
-    if (result.failures.empty())
-        return;
-    // One message for the whole run: each picture that was not written, with the reason.
-    CString text;
-    for (const ExportFailure& failure : result.failures) {
-        if (!text.IsEmpty())
-            text += u"\n";
-        text += FileErrorText(failure.error, failure.source);
-    }
-    ShowMessageBox(text, MB_OK, false);
+    ShowFileFailures(result.failures, &ExportFailure::source);
 }
 
 void CMainFrame::CopySelectionIntoChosenFolder()

@@ -3,6 +3,7 @@
 #include "EditToolPanel.h"
 
 #include "BatAddWordView.h"
+#include "BatWaterMarkView.h"
 #include "DC.h"
 #include "PaneDrawing.h"
 #include "ProgramFolder.h"

@@ -71,7 +71,7 @@ public:
     CWaterMarkView* GetWatermarkView() const { return m_watermarkView.get(); }
     CAddWordView* GetAddTextView() const { return m_addTextView.get(); }
     // The batch watermark side view; null when it could not be made.
-    CBatWaterMarkView* GetBatchWatermarkView() const { return m_batchWatermarkView; }
+    CBatWaterMarkView* GetBatchWatermarkView() const { return m_batchWatermarkView.get(); }
     // The batch add-text side view; null when it could not be made.
     CBatAddWordView* GetBatchAddTextView() const { return m_batchTextView.get(); }
 
@@ -181,6 +181,8 @@ private:
     void Redraw();
     // The watermark and add-text views (EditToolPanelMarks.cpp).
     void CreateMarkViews();
+    // The hooks a watermark view needs: the canvas, the folder its file dialog opens in, Apply and the repaint.
+    void ConnectWatermarkView(CWaterMarkView& view);
     void LayoutMarkViews(int cx, int cy);
     void CloseMarkViews();
 
@@ -220,6 +222,6 @@ private:
     CViewPicTips* m_tipsView = nullptr;
     std::unique_ptr<CWaterMarkView> m_watermarkView;
     std::unique_ptr<CAddWordView> m_addTextView;
-    CBatWaterMarkView* m_batchWatermarkView = nullptr;
+    std::unique_ptr<CBatWaterMarkView> m_batchWatermarkView;
     std::unique_ptr<CBatAddWordView> m_batchTextView;
 };

@@ -13,8 +13,8 @@ void CEditToolPanel::CreateBatchViews()
     if (!watermarkView->Create(CBatWaterMarkView::IDD, this))
         return;
     watermarkView->ShowWindow(SW_HIDE);
-    watermarkView->SetPanel(this);
-    m_batchWatermarkView = watermarkView.release(); // from here its window owns it
+    ConnectWatermarkView(*watermarkView);
+    m_batchWatermarkView = std::move(watermarkView);
 
     auto textView = std::make_unique<CBatAddWordView>();
     if (!textView->Create(CBatAddWordView::IDD, this))
@@ -32,7 +32,7 @@ void CEditToolPanel::CreateBatchViews()
 void CEditToolPanel::LayoutBatchViews(int cx, int cy)
 {
     const int top = PlaceOf(m_cancelButton).bottom + 10;
-    for (CWnd* view : {static_cast<CWnd*>(m_batchWatermarkView), static_cast<CWnd*>(m_batchTextView.get())}) {
+    for (CWnd* view : {static_cast<CWnd*>(m_batchWatermarkView.get()), static_cast<CWnd*>(m_batchTextView.get())}) {
         if (view)
             view->SetWindowPos(
                 nullptr, 5, top, std::max(0, cx - 10), std::max(0, cy - top - 5), SWP_NOZORDER | SWP_NOACTIVATE);
@@ -53,7 +53,7 @@ void CEditToolPanel::OnBatchWatermark()
 {
     if (!m_batchWatermarkView)
         return;
-    m_batchWatermarkView->ResetFields();
+    m_batchWatermarkView->ResetForTool();
     SelectTool(kEditToolBatchWatermark);
     BeginToolPage();
     m_batchWatermarkView->ShowWindow(SW_SHOW);

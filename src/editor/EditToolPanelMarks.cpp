@@ -6,6 +6,17 @@
 #include "ViewAddText.h"
 #include "ViewWaterMark.h"
 
+void CEditToolPanel::ConnectWatermarkView(CWaterMarkView& view)
+{
+    view.SetApplyButton(&m_applyButton);
+    view.SetRepaint([this] {
+        if (m_editor)
+            m_editor->RedrawView();
+    });
+    view.SetCanvasEntity([this] { return m_editor ? m_editor->GetEditImageEntity() : nullptr; });
+    view.SetInitialFolder([this] { return m_editor ? m_editor->CurrentPictureFolder() : CString(); });
+}
+
 void CEditToolPanel::CreateMarkViews()
 {
     const auto repaint = [this] {
@@ -16,10 +27,7 @@ void CEditToolPanel::CreateMarkViews()
     if (!watermarkView->Create(CWaterMarkView::IDD, this))
         return;
     watermarkView->ShowWindow(SW_HIDE);
-    watermarkView->SetApplyButton(&m_applyButton);
-    watermarkView->SetRepaint(repaint);
-    watermarkView->SetCanvasEntity([this] { return m_editor ? m_editor->GetEditImageEntity() : nullptr; });
-    watermarkView->SetInitialFolder([this] { return m_editor ? m_editor->CurrentPictureFolder() : CString(); });
+    ConnectWatermarkView(*watermarkView);
     m_watermarkView = std::move(watermarkView);
     auto addTextView = std::make_unique<CAddWordView>();
     if (!addTextView->Create(CAddWordView::IDD, this))

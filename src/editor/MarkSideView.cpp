@@ -61,6 +61,12 @@ void CMarkSideView::WriteNumber(CEdit& box, int value)
     box.SetWindowText(text);
 }
 
+void CMarkSideView::TieSpin(CSpinButtonCtrl& spin, CEdit& box, int low, int high)
+{
+    spin.SetBuddy(&box);
+    spin.SetRange32(low, high);
+}
+
 std::optional<int> CMarkSideView::ReadClampedBox(CEdit& box, int low, int high)
 {
     if (!box.GetSafeHwnd() || box.GetWindowTextLength() == 0)

@@ -6,6 +6,7 @@
 #include "Dialog.h"
 #include "Edit.h"
 #include "Gdi.h"
+#include "SpinButtonCtrl.h"
 
 #include <functional>
 #include <optional>
@@ -33,6 +34,8 @@ protected:
     std::optional<int> ReadClampedBox(CEdit& box, int low, int high);
     static int LeadingNumber(const CEdit& box);
     static void WriteNumber(CEdit& box, int value);
+    // The spin steps the number in its box within [low, high]; its steps change the box as typing does.
+    static void TieSpin(CSpinButtonCtrl& spin, CEdit& box, int low, int high);
     void RepaintCanvas();
     void EnableApply(BOOL enable);
 

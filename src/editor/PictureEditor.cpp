@@ -598,16 +598,13 @@ void CPictureEditor::Paint(CDC& dc, const CRect& area)
     if (m_tool == kEditToolArtFrame && !CRect(m_toolRect).IsRectEmpty())
         PaintArtFrame(dc);
     else if (m_tool == kEditToolWatermark)
-        PaintWatermark(dc);
+        PaintWatermark(dc, m_panel ? m_panel->GetWatermarkView() : nullptr, true);
+    else if (m_tool == kEditToolBatchWatermark)
+        PaintWatermark(dc, m_panel ? m_panel->GetBatchWatermarkView() : nullptr, false);
     else if (m_tool == kEditToolAddText)
         PaintText(dc);
     else if (m_tool == kEditToolBatchAddText)
         PaintBatchText(dc);
-    if (m_tool == kEditToolBatchWatermark && m_panel && m_panel->GetBatchWatermarkView()) {
-        RECT drawn{};
-        entity->GetDrawRect(&drawn);
-        PaintBatchWatermarkPreview(dc, *m_panel->GetBatchWatermarkView(), drawn, area);
-    }
 }
 
 void CPictureEditor::PaintArtFrame(CDC& dc)

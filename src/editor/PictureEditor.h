@@ -23,6 +23,7 @@
 
 class CDC;
 class CEditToolPanel;
+class CWaterMarkView;
 
 // What the editor asks of the window it lives in.
 class IPictureEditorHost {
@@ -200,7 +201,8 @@ private:
     void StartAddText();
     void FinishWatermark(BOOL apply);
     void FinishText(BOOL apply);
-    void PaintWatermark(CDC& dc);
+    // The mark where Apply puts it, outlined; the sizing handles only where the mark can be dragged.
+    void PaintWatermark(CDC& dc, CWaterMarkView* view, bool withHandles);
     void PaintText(CDC& dc);
     // Also remakes the text mask the batch run stamps.
     void PaintBatchText(CDC& dc);

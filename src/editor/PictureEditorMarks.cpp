@@ -109,9 +109,8 @@ void CPictureEditor::PaintPictureRegion(CDC& dc, RECT region, const std::functio
 
 // --- Watermark.
 
-void CPictureEditor::PaintWatermark(CDC& dc)
+void CPictureEditor::PaintWatermark(CDC& dc, CWaterMarkView* view, bool withHandles)
 {
-    CWaterMarkView* view = m_panel ? m_panel->GetWatermarkView() : nullptr;
     CMltImageEntity* entity = GetEditImageEntity();
     if (!view || !view->HasMark() || !entity->GetImage())
         return;
@@ -133,13 +132,17 @@ void CPictureEditor::PaintWatermark(CDC& dc)
     if (shape.turned) {
         const std::array<POINT, 4> corners = TurnedMarkCorners(shape, markRect);
         DrawOutline(dc, corners.data(), static_cast<int>(corners.size()));
-        for (const POINT corner : corners)
-            DrawHandle(dc, corner);
+        if (withHandles) {
+            for (const POINT corner : corners)
+                DrawHandle(dc, corner);
+        }
         return;
     }
     const POINT outline[] = {{markRect.left, markRect.top}, {markRect.right, markRect.top},
         {markRect.right, markRect.bottom}, {markRect.left, markRect.bottom}};
     DrawOutline(dc, outline, 4);
+    if (!withHandles)
+        return;
     const LONG middleX = (markRect.left + markRect.right) / 2;
     const LONG middleY = (markRect.top + markRect.bottom) / 2;
     for (const POINT handle : {POINT{middleX, markRect.top}, POINT{middleX, markRect.bottom},

@@ -1,5 +1,6 @@
 #include "ViewWaterMark.h"
 
+#include "BatchStamp.h"
 #include "CanvasPicture.h"
 #include "EditTool.h"
 #include "FileDlgEx.h"
@@ -12,11 +13,14 @@ namespace {
 constexpr int kMarkPathId = 1740;
 constexpr int kMarkBrowseId = 1416;
 constexpr int kMarkScaleId = 1587;
+constexpr int kMarkScaleSpinId = 1745;
 constexpr int kMarkTransparencyId = 1586;
+constexpr int kMarkTransparencySpinId = 1739;
 constexpr int kMarkFlipId = 1741;
 constexpr int kMarkFlipListId = 1256;
 constexpr int kMarkRotateId = 1742;
 constexpr int kMarkAngleId = 1744;
+constexpr int kMarkAngleSpinId = 1743;
 constexpr int kTopBottomEntry = 1;
 
 } // namespace
@@ -31,7 +35,9 @@ ON_CONTROL(EN_CHANGE, kMarkAngleId, &CWaterMarkView::OnChangeAngle)
 ON_CONTROL(EN_CHANGE, kMarkScaleId, &CWaterMarkView::OnChangeScale)
 END_MESSAGE_MAP()
 
-CWaterMarkView::CWaterMarkView() : CMarkSideView(IDD, kChildId) {}
+CWaterMarkView::CWaterMarkView() : CWaterMarkView(IDD, kChildId) {}
+
+CWaterMarkView::CWaterMarkView(UINT templateId, UINT childId) : CMarkSideView(templateId, childId) {}
 
 void CWaterMarkView::DoDataExchange(CDataExchange* dx)
 {
@@ -39,21 +45,34 @@ void CWaterMarkView::DoDataExchange(CDataExchange* dx)
     DDX_Control(dx, kMarkPathId, m_pathEdit);
     DDX_Control(dx, kMarkBrowseId, m_browseButton);
     DDX_Control(dx, kMarkScaleId, m_scaleEdit);
+    DDX_Control(dx, kMarkScaleSpinId, m_scaleSpin);
     DDX_Control(dx, kMarkTransparencyId, m_transparencyEdit);
+    DDX_Control(dx, kMarkTransparencySpinId, m_transparencySpin);
     DDX_Control(dx, kMarkFlipId, m_flipCheck);
     DDX_Control(dx, kMarkFlipListId, m_flipCombo);
     DDX_Control(dx, kMarkRotateId, m_rotateCheck);
     DDX_Control(dx, kMarkAngleId, m_angleEdit);
+    DDX_Control(dx, kMarkAngleSpinId, m_angleSpin);
 }
 
 BOOL CWaterMarkView::OnInitDialog()
 {
     CMarkSideView::OnInitDialog();
+    SetUpControls();
+    ResetForTool();
+    return TRUE;
+}
+
+void CWaterMarkView::SetUpControls()
+{
+    m_browseButton.ModifyStyle(0, WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
     m_browseButton.LoadStateBitmap(kMarkBrowseBitmap, 3);
     m_flipCombo.AddString(u"左右翻转");
     m_flipCombo.AddString(u"上下翻转");
-    ResetForTool();
-    return TRUE;
+    // The arrows stop short of the limits typing allows.
+    TieSpin(m_scaleSpin, m_scaleEdit, 10, 400);
+    TieSpin(m_transparencySpin, m_transparencyEdit, 0, 100);
+    TieSpin(m_angleSpin, m_angleEdit, -90, 90);
 }
 
 void CWaterMarkView::ResetForTool()
@@ -65,6 +84,7 @@ void CWaterMarkView::ResetForTool()
     WriteNumber(m_scaleEdit, 100);
     m_flipCombo.EnableWindow(FALSE);
     m_angleEdit.EnableWindow(FALSE);
+    m_angleSpin.EnableWindow(FALSE);
     m_flipCheck.SetCheck(BST_UNCHECKED);
     m_rotateCheck.SetCheck(BST_UNCHECKED);
     m_preparedStale = true;
@@ -127,14 +147,16 @@ const CxImage& CWaterMarkView::MirroredOrLoaded() const
     return m_flipCombo.GetCurSel() == kTopBottomEntry ? m_markFlippedTopBottom : m_markFlippedLeftRight;
 }
 
-void CWaterMarkView::Place(bool keepCentre)
+void CWaterMarkView::Place(bool resized)
 {
     if (!m_hasMark)
         return;
-    const MarkPlacement placement = PlaceMark(Shape(), DrawnRect(), m_markCentre, keepCentre);
+    const MarkPlacement placement = PlaceMark(Shape(), DrawnRect(), m_markCentre, true);
     m_markRect = placement.rect;
     m_markCentre = placement.centre;
     m_preparedStale = true;
+    if (resized)
+        OnMarkResized();
     RepaintCanvas();
 }
 
@@ -155,19 +177,8 @@ const CxImage& CWaterMarkView::PreparedMark()
     if (!m_preparedStale || !m_hasMark)
         return m_prepared;
     m_preparedStale = false;
-    m_prepared = MirroredOrLoaded();
     const MarkShape shape = Shape();
-    if (shape.scale != 100) {
-        // Growing interpolates, shrinking averages.
-        const int method = shape.scale > 100 ? kResampleLinear : kResampleSuperSampling;
-        const long width = std::max(1L, static_cast<long>(0.01 * shape.scale * shape.width));
-        const long height = std::max(1L, static_cast<long>(0.01 * shape.scale * shape.height));
-        m_prepared.IppResize(width, height, method);
-    }
-    if (shape.turned) {
-        const RGBQUAD key = KeyColour();
-        m_prepared.Rotate2(static_cast<float>(shape.angle), nullptr, kInterpolationBilinear, 2, &key, true, false);
-    }
+    m_prepared = PrepareBatchMark(MirroredOrLoaded(), shape.scale, shape.turned, shape.angle);
     return m_prepared;
 }
 
@@ -177,16 +188,18 @@ BOOL CWaterMarkView::ChooseMark(const CString& path)
     if (!LoadPictureFile(path, loaded))
         return FALSE;
     m_pathEdit.SetWindowText(path);
-    m_hasMark = TRUE;
     m_markAsLoaded = loaded;
     m_markAsLoaded.IppRotate180(&m_markFlippedTopBottom, false);
     m_markAsLoaded.IppRotate180(&m_markFlippedLeftRight, true);
+    const bool centre = !m_hasMark || CentresEachNewMark();
+    m_hasMark = TRUE;
     MarkShape shape = Shape();
     shape.turned = false;
     const int scale = InitialMarkScale(shape, DrawnRect());
-    m_markCentre = PlaceMark(shape, DrawnRect(), m_markCentre, false).centre;
+    if (centre)
+        m_markCentre = PlaceMark(shape, DrawnRect(), m_markCentre, false).centre;
     EnableApply(TRUE);
-    // The new size places the mark again about the picture's centre.
+    // The new size places the mark again about its centre.
     WriteNumber(m_scaleEdit, scale);
     Place(true);
     return TRUE;
@@ -223,17 +236,20 @@ void CWaterMarkView::OnChangeScale()
 
 void CWaterMarkView::OnCloseupFlip()
 {
-    Place(true);
+    // A mirror keeps the mark's size.
+    Place(false);
 }
 
 void CWaterMarkView::OnFlip()
 {
     m_flipCombo.EnableWindow(m_flipCheck.GetCheck() == BST_CHECKED);
-    Place(true);
+    Place(false);
 }
 
 void CWaterMarkView::OnRotate()
 {
-    m_angleEdit.EnableWindow(m_rotateCheck.GetCheck() == BST_CHECKED);
+    const BOOL turn = m_rotateCheck.GetCheck() == BST_CHECKED;
+    m_angleEdit.EnableWindow(turn);
+    m_angleSpin.EnableWindow(turn);
     Place(true);
 }

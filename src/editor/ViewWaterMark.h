@@ -1,14 +1,16 @@
 #pragma once
 // The watermark tool's side view: the mark picture chosen from a file, its size in per cent of its pixels, its
-// transparency, a mirror left-right or top-bottom and a turn. It keeps where the mark lies on the editor canvas
-// (the editor moves it with the mouse) and gives the mark as the picture receives it: mirrored, scaled and turned
-// at the picture's resolution. User-interface thread only.
+// transparency, a mirror left-right or top-bottom and a turn, each number with its spin. It keeps where the mark
+// lies on the editor canvas (the editor moves it with the mouse) and gives the mark as the picture receives it:
+// mirrored, scaled and turned at the picture's resolution. The batch watermark view builds on it. User-interface
+// thread only.
 
 #include "ComboBox.h"
 #include "FlatStyleComboBox.h"
 #include "FlatStyleEdit.h"
 #include "HoverButton.h"
 #include "MarkSideView.h"
+#include "SpinButtonCtrl.h"
 #include "WatermarkGeometry.h"
 #include "xImage.h"
 
@@ -27,7 +29,7 @@ public:
     void SetInitialFolder(std::function<CString()> folder) { m_initialFolder = std::move(folder); }
 
     // The tool starts: transparency 50, angle 0, size 100, no mirror, no turn, an empty path.
-    void ResetForTool();
+    virtual void ResetForTool();
     // The tool ended: the mark is let go.
     void ReleaseMark();
     // Loads the mark from the file and centres it on the picture at a quarter of its size; FALSE, changing
@@ -47,8 +49,17 @@ public:
     RGBQUAD KeyColour() const { return m_markAsLoaded.GetTransRGB(); }
 
 protected:
+    CWaterMarkView(UINT templateId, UINT childId);
+
     void DoDataExchange(CDataExchange* dx) override;
     BOOL OnInitDialog() override;
+    // Fills the lists and ties the spins to their boxes, before the first reset.
+    virtual void SetUpControls();
+    // Whether a newly chosen mark starts at the picture's centre, or where the mark before it was.
+    virtual bool CentresEachNewMark() const { return true; }
+    // The mark took a new size or turn (not a mirror); its centre has stayed.
+    virtual void OnMarkResized() {}
+    RECT DrawnRect() const;
     void OnBrowse();
     void OnChangeTransparency();
     void OnChangeAngle();
@@ -61,8 +72,8 @@ protected:
 
 private:
     const CxImage& MirroredOrLoaded() const;
-    void Place(bool keepCentre);
-    RECT DrawnRect() const;
+    // Sizes the mark about its centre and repaints; resized tells a change of size or turn.
+    void Place(bool resized);
     float Zoom() const;
 
     std::function<CMltImageEntity*()> m_entity;
@@ -70,11 +81,14 @@ private:
     CFlatStyleEdit m_pathEdit;
     CHoverButton m_browseButton;
     CFlatStyleEdit m_scaleEdit;
+    CSpinButtonCtrl m_scaleSpin;
     CFlatStyleEdit m_transparencyEdit;
+    CSpinButtonCtrl m_transparencySpin;
     CButton m_flipCheck;
     CFlatStyleComboBox m_flipCombo;
     CButton m_rotateCheck;
     CSignedNumberEdit m_angleEdit;
+    CSpinButtonCtrl m_angleSpin;
 
     CxImage m_markAsLoaded;
     CxImage m_markFlippedTopBottom;

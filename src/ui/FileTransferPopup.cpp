@@ -1,6 +1,7 @@
 #include "FileTransferPopup.h"
 
 #include "CatalogWindows.h"
+#include "MessageDlg.h"
 #include "PictureCatalog.h"
 #include "ProgressPopupDlg.h"
 #include "Unicode.h"
@@ -48,4 +49,17 @@ CString FileErrorText(int error, const CString& path)
     if (!path.IsEmpty())
         text = path + u"\n" + text;
     return text;
+}
+
+void ShowFileErrors(const std::vector<CString>& errors)
+{
+    if (errors.empty())
+        return;
+    CString text;
+    for (const CString& error : errors) {
+        if (!text.IsEmpty())
+            text += u"\n";
+        text += error;
+    }
+    ShowMessageBox(text, MB_OK, false);
 }

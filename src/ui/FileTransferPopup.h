@@ -8,6 +8,7 @@
 #include "PictureFileTransfer.h"
 
 #include <functional>
+#include <vector>
 
 class CPictureCatalog;
 
@@ -18,3 +19,18 @@ FileTransferResult RunFileTransferJob(
 
 // The system's text for an error number ("No space left on device" …), with the file it concerns.
 CString FileErrorText(int error, const CString& path);
+
+// One message for a whole run: each file's error text, one after another; nothing when there are none.
+void ShowFileErrors(const std::vector<CString>& errors);
+
+// ShowFileErrors for the failures of a run, each with its error number in `error` and its file in the member
+// that `file` names.
+template <class Failure>
+void ShowFileFailures(const std::vector<Failure>& failures, CString Failure::*file)
+{
+    std::vector<CString> errors;
+    errors.reserve(failures.size());
+    for (const Failure& failure : failures)
+        errors.push_back(FileErrorText(failure.error, failure.*file));
+    ShowFileErrors(errors);
+}

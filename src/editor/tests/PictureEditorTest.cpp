@@ -6,6 +6,7 @@
 
 #include "BatAddWordView.h"
 #include "BatchStamp.h"
+#include "BatWaterMarkView.h"
 #include "EditToolPanel.h"
 #include "FileSystem.h"
 #include "GuiTestSupport.h"
@@ -940,6 +941,26 @@ protected:
 
     CAddWordView& TextView() { return *Panel().GetAddTextView(); }
     CWaterMarkView& MarkView() { return *Panel().GetWatermarkView(); }
+    CBatWaterMarkView& BatchMarkView() { return *Panel().GetBatchWatermarkView(); }
+    void ClickSpin(CWnd& view, int spin, bool up)
+    {
+        CWnd* arrows = view.GetDlgItem(spin);
+        CRect client;
+        arrows->GetClientRect(&client);
+        const CPoint at(client.Width() / 2, up ? client.Height() / 4 : client.Height() * 3 / 4);
+        mlt::test::SendMouse(arrows->GetSafeHwnd(), mlt::test::Mouse::LeftDown, at);
+        mlt::test::SendMouse(arrows->GetSafeHwnd(), mlt::test::Mouse::LeftUp, at);
+    }
+    // The painted view over the drawn picture, row by row.
+    std::vector<COLORREF> PaintedPicture()
+    {
+        const RECT drawn = PaintView();
+        std::vector<COLORREF> pixels;
+        for (LONG y = drawn.top; y < drawn.bottom; ++y)
+            for (LONG x = drawn.left; x < drawn.right; ++x)
+                pixels.push_back(m_view.GetPixel(x, y));
+        return pixels;
+    }
     void Tick(CWnd& view, int box) { view.GetDlgItem(box)->SendMessage(BM_CLICK, 0, 0); }
     CString TextOf(CWnd& view, int box)
     {
@@ -1313,6 +1334,128 @@ TEST_F(BatchTextTest, ThePreviewShowsTheMaskWhereTheRunWritesItOnEveryPicture)
             EXPECT_GT(changed, 20) << WideToUtf8(source);
         }
     }
+TEST_F(MarkToolsTest, AWatermarkSpinStepsItsBoxAndThePreviewFollows)
+{
+    struct Case {
+        const char* name;
+        int tick; // a box ticked first, or 0
+        int spin;
+        int box;
+        const char16_t* typed; // into the box first, or nothing
+        bool up;
+        const char16_t* shown;
+        bool resizes;
+    };
+    // A step of the size crosses a whole pixel of the 40 x 20 mark only now and then: here it does.
+    const Case cases[] = {
+        {"size", 0, 1745, 1587, u"149", true, u"150", true},
+        {"transparency", 0, 1739, 1586, nullptr, false, u"49", false},
+        {"angle", 1742, 1743, 1744, nullptr, true, u"1", true},
+    };
+    const CString mark = WriteMark();
+    for (const Case& test : cases) {
+        Click(1738);
+        EXPECT_FALSE(MarkView().GetDlgItem(1743)->IsWindowEnabled()) << test.name << ": turning is off";
+        PaintView();
+        ASSERT_TRUE(MarkView().ChooseMark(mark)) << test.name;
+        if (test.tick)
+            Tick(MarkView(), test.tick);
+        if (test.typed)
+            MarkView().GetDlgItem(test.box)->SetWindowText(test.typed);
+        const RECT before = MarkView().MarkRect();
+        const std::vector<COLORREF> shownBefore = PaintedPicture();
+        ClickSpin(MarkView(), test.spin, test.up);
+        EXPECT_EQ(CString(test.shown), TextOf(MarkView(), test.box)) << test.name;
+        EXPECT_EQ(test.resizes, CRect(before) != CRect(MarkView().MarkRect())) << test.name;
+        EXPECT_NE(shownBefore, PaintedPicture()) << test.name;
+        ExpectApplyKeepsThePreview(test.name);
+        Click(1052);
+    }
+    // The arrows stop at their ends, short of what typing allows.
+    Click(1738);
+    struct End {
+        int spin;
+        int box;
+        const char16_t* top;
+    };
+    for (const End end : {End{1745, 1587, u"400"}, End{1739, 1586, u"100"}}) {
+        MarkView().GetDlgItem(end.box)->SetWindowText(end.top);
+        ClickSpin(MarkView(), end.spin, true);
+        EXPECT_EQ(CString(end.top), TextOf(MarkView(), end.box)) << end.spin;
+    }
+    Click(1060);
+}
+
+TEST_F(MarkToolsTest, TheBatchMarkSnapsToItsPlaceAndItsOffsetsStepWithTheirSpins)
+{
+    Panel().OnBatchWatermark();
+    CBatWaterMarkView& view = BatchMarkView();
+    ASSERT_TRUE(view.IsWindowVisible());
+    const RECT drawn = PaintView();
+    ASSERT_TRUE(view.ChooseMark(WriteMark()));
+    const auto centreOf = [](const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; };
+    EXPECT_NEAR(centreOf(drawn).x, centreOf(view.MarkRect()).x, 1);
+    EXPECT_NEAR(centreOf(drawn).y, centreOf(view.MarkRect()).y, 1);
+    // Centred, the offsets mean nothing: their boxes and spins are off.
+    for (const int id : {1780, 1757, 1789, 1759})
+        EXPECT_FALSE(view.GetDlgItem(id)->IsWindowEnabled()) << id;
+
+    const auto choosePosition = [&](int position) {
+        auto* list = static_cast<CComboBox*>(view.GetDlgItem(1777));
+        list->SetCurSel(position);
+        view.SendMessage(WM_COMMAND, MAKEWPARAM(1777, CBN_CLOSEUP), reinterpret_cast<LPARAM>(list->GetSafeHwnd()));
+    };
+    choosePosition(kBatchBottomRight);
+    view.GetDlgItem(1780)->SetWindowText(u"10");
+    view.GetDlgItem(1789)->SetWindowText(u"20");
+    EXPECT_EQ(drawn.right - 10, view.MarkRect().right);
+    EXPECT_EQ(drawn.bottom - 20, view.MarkRect().bottom);
+    ClickSpin(view, 1757, true);
+    ClickSpin(view, 1759, false);
+    EXPECT_EQ(CString(u"11"), TextOf(view, 1780));
+    EXPECT_EQ(CString(u"19"), TextOf(view, 1789));
+    EXPECT_EQ(drawn.right - 11, view.MarkRect().right);
+    EXPECT_EQ(drawn.bottom - 19, view.MarkRect().bottom);
+    // A new size or turn keeps the mark at its place.
+    view.GetDlgItem(1587)->SetWindowText(u"149");
+    const LONG width = view.MarkRect().right - view.MarkRect().left;
+    ClickSpin(view, 1745, true);
+    EXPECT_GT(view.MarkRect().right - view.MarkRect().left, width);
+    EXPECT_EQ(drawn.right - 11, view.MarkRect().right);
+    Tick(view, 1742);
+    ClickSpin(view, 1743, true);
+    EXPECT_EQ(CString(u"1"), TextOf(view, 1744));
+    EXPECT_EQ(drawn.bottom - 19, view.MarkRect().bottom);
+
+    // The preview shows the mark inside its rectangle, outlined, without the sizing handles of the single tool.
+    PaintView();
+    const CRect mark(view.MarkRect());
+    // The turned mark at the picture's pixels may reach a pixel beyond its rectangle on the view.
+    const CRect near(mark.left - 1, mark.top - 1, mark.right + 2, mark.bottom + 2);
+    int marked = 0;
+    int handles = 0;
+    for (int y = drawn.top; y < drawn.bottom; ++y) {
+        for (int x = drawn.left; x < drawn.right; ++x) {
+            const COLORREF pixel = m_view.GetPixel(x, y);
+            handles += pixel == RGB(0, 255, 255) ? 1 : 0;
+            const bool ground = GetRValue(pixel) == kGrey && GetGValue(pixel) == kGrey;
+            if (!ground && x != drawn.left + 10) {
+                EXPECT_TRUE(near.PtInRect(CPoint(x, y))) << x << "," << y;
+                ++marked;
+            }
+        }
+    }
+    EXPECT_GT(marked, mark.Width() * mark.Height() / 2);
+    EXPECT_EQ(0, handles);
+
+    choosePosition(kBatchTopCentre);
+    EXPECT_FALSE(view.GetDlgItem(1757)->IsWindowEnabled());
+    EXPECT_TRUE(view.GetDlgItem(1759)->IsWindowEnabled());
+    EXPECT_EQ(drawn.top + 19, view.MarkRect().top);
+    mlt::test::PumpFor(50);
+    mlt::test::SaveScreenshot(Panel().GetSafeHwnd(), "edit_tool_panel_batch_watermark");
+    Click(1060);
+    EXPECT_FALSE(view.HasMark());
 }
 
 TEST(WatermarkGeometry, PlacementCornersAndHits)
