@@ -18,7 +18,6 @@ constexpr int kBatchTextSaveAsId = 1781;
 constexpr int kBatchTextBrowseId = 1416;
 constexpr int kBatchTextFolderId = 1758;
 constexpr UINT kBatchTextBrowseTip = 41338;
-constexpr int kLargestOffset = 100;
 
 } // namespace
 
@@ -57,9 +56,9 @@ BOOL CBatAddWordView::OnInitDialog()
     m_browseButton.ModifyStyle(0, WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
     m_browseButton.LoadStateBitmap(kMarkBrowseBitmap, 3);
     m_offsetXSpin.SetBuddy(&m_offsetXEdit);
-    m_offsetXSpin.SetRange32(0, kLargestOffset);
+    m_offsetXSpin.SetRange32(0, kLargestBatchMargin);
     m_offsetYSpin.SetBuddy(&m_offsetYEdit);
-    m_offsetYSpin.SetRange32(0, kLargestOffset);
+    m_offsetYSpin.SetRange32(0, kLargestBatchMargin);
     ResetPlacementAndOutput();
     return TRUE;
 }
@@ -83,8 +82,8 @@ void CBatAddWordView::ResetPlacementAndOutput()
 
 BatchPlacement CBatAddWordView::Placement() const
 {
-    return {std::max(0, m_positionCombo.GetCurSel()), std::clamp(LeadingNumber(m_offsetXEdit), 0, kLargestOffset),
-        std::clamp(LeadingNumber(m_offsetYEdit), 0, kLargestOffset)};
+    return {std::max(0, m_positionCombo.GetCurSel()), std::clamp(LeadingNumber(m_offsetXEdit), 0, kLargestBatchMargin),
+        std::clamp(LeadingNumber(m_offsetYEdit), 0, kLargestBatchMargin)};
 }
 
 BatchOutput CBatAddWordView::Output() const
@@ -118,13 +117,13 @@ void CBatAddWordView::OnCloseupPosition()
 
 void CBatAddWordView::OnChangeOffsetX()
 {
-    if (ReadClampedBox(m_offsetXEdit, 0, kLargestOffset))
+    if (ReadClampedBox(m_offsetXEdit, 0, kLargestBatchMargin))
         RepaintCanvas();
 }
 
 void CBatAddWordView::OnChangeOffsetY()
 {
-    if (ReadClampedBox(m_offsetYEdit, 0, kLargestOffset))
+    if (ReadClampedBox(m_offsetYEdit, 0, kLargestBatchMargin))
         RepaintCanvas();
 }
 

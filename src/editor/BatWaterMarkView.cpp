@@ -15,10 +15,6 @@ constexpr UINT kOverwriteId = 1791;
 constexpr UINT kSaveAsId = 1781;
 constexpr UINT kOutputBrowseId = 1417;
 constexpr UINT kOutputFolderId = 1758;
-constexpr int kLargestOffset = 100;
-
-constexpr const char16_t* kPositionNames[]
-    = {u"左上角", u"中上方", u"右上角", u"左中", u"中央", u"右中", u"左下角", u"中下方", u"右下角"};
 
 } // namespace
 
@@ -50,12 +46,12 @@ void CBatWaterMarkView::DoDataExchange(CDataExchange* dx)
 void CBatWaterMarkView::SetUpControls()
 {
     CWaterMarkView::SetUpControls();
-    for (const char16_t* name : kPositionNames)
+    for (const char16_t* name : kBatchPositionNames)
         m_positionCombo.AddString(name);
     m_outputBrowseButton.ModifyStyle(0, WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
     m_outputBrowseButton.LoadStateBitmap(kMarkBrowseBitmap, 3);
-    TieSpin(m_offsetXSpin, m_offsetXEdit, 0, kLargestOffset);
-    TieSpin(m_offsetYSpin, m_offsetYEdit, 0, kLargestOffset);
+    TieSpin(m_offsetXSpin, m_offsetXEdit, 0, kLargestBatchMargin);
+    TieSpin(m_offsetYSpin, m_offsetYEdit, 0, kLargestBatchMargin);
 }
 
 void CBatWaterMarkView::ResetForTool()
@@ -72,8 +68,8 @@ void CBatWaterMarkView::ResetForTool()
 
 BatchPlacement CBatWaterMarkView::GetPlacement() const
 {
-    return {std::max(0, m_positionCombo.GetCurSel()), std::clamp(LeadingNumber(m_offsetXEdit), 0, kLargestOffset),
-        std::clamp(LeadingNumber(m_offsetYEdit), 0, kLargestOffset)};
+    return {std::max(0, m_positionCombo.GetCurSel()), std::clamp(LeadingNumber(m_offsetXEdit), 0, kLargestBatchMargin),
+        std::clamp(LeadingNumber(m_offsetYEdit), 0, kLargestBatchMargin)};
 }
 
 BatchOutput CBatWaterMarkView::GetOutput() const
@@ -120,13 +116,13 @@ void CBatWaterMarkView::EnableOffsets(int position)
 
 void CBatWaterMarkView::OnChangeOffsetX()
 {
-    if (ReadClampedBox(m_offsetXEdit, 0, kLargestOffset))
+    if (ReadClampedBox(m_offsetXEdit, 0, kLargestBatchMargin))
         PositionMark();
 }
 
 void CBatWaterMarkView::OnChangeOffsetY()
 {
-    if (ReadClampedBox(m_offsetYEdit, 0, kLargestOffset))
+    if (ReadClampedBox(m_offsetYEdit, 0, kLargestBatchMargin))
         PositionMark();
 }
 

@@ -28,6 +28,9 @@ enum BatchPosition : int {
 inline constexpr const char16_t* kBatchPositionNames[]
     = {u"左上角", u"中上方", u"右上角", u"左中", u"中央", u"右中", u"左下角", u"中下方", u"右下角"};
 
+// The batch views' margin boxes go up to this many pixels.
+inline constexpr int kLargestBatchMargin = 100;
+
 struct BatchPlacement {
     int position = kBatchCentre;
     // From the left or right edge, and from the top or bottom edge; the centred directions ignore theirs.

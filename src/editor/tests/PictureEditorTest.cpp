@@ -5,8 +5,8 @@
 #include "PictureEditor.h"
 
 #include "BatAddWordView.h"
-#include "BatchStamp.h"
 #include "BatWaterMarkView.h"
+#include "BatchStamp.h"
 #include "EditToolPanel.h"
 #include "FileSystem.h"
 #include "GuiTestSupport.h"
@@ -1334,6 +1334,8 @@ TEST_F(BatchTextTest, ThePreviewShowsTheMaskWhereTheRunWritesItOnEveryPicture)
             EXPECT_GT(changed, 20) << WideToUtf8(source);
         }
     }
+}
+
 TEST_F(MarkToolsTest, AWatermarkSpinStepsItsBoxAndThePreviewFollows)
 {
     struct Case {
