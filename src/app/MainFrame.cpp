@@ -138,6 +138,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT createStruct)
     m_propertiesDlg.Create(this);
     CreatePendingWindow(m_transferDlg, kDialogClass, kTransferDialog, WS_POPUP, this);
     g_pictureScanProgressDlg.Create(this);
+    CreateFaceProgressWindows();
     if (!CreatePanesAndBars() || !CreateLeftPages())
         return -1;
     g_thumbnailPanel.SetHost(this);

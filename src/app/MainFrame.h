@@ -327,6 +327,8 @@ protected:
     LRESULT OnCatalogPicturesChanged(WPARAM, LPARAM);
     LRESULT OnSearchFoldersChanged(WPARAM, LPARAM);
     LRESULT OnSearchFinished(WPARAM, LPARAM);
+    // The face search's progress window and the recognition popup (MainFrameFaceProgress.cpp).
+    void CreateFaceProgressWindows();
     LRESULT OnFaceSearchStarted(WPARAM, LPARAM);
     LRESULT OnFaceSearchEnded(WPARAM, LPARAM);
     LRESULT OnShellTreeNotice(WPARAM, LPARAM);

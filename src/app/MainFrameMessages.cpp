@@ -258,6 +258,8 @@ ON_COMMAND(32798, &CMainFrame::OnCopyNodeToFolder)
 ON_COMMAND(41847, &CMainFrame::OnNameFacesCommand)
 ON_UPDATE_COMMAND_UI(41847, &CMainFrame::OnUpdateNameFaces)
 ON_MESSAGE(WM_NAME_FACES, &CMainFrame::OnNameFaces)
+ON_MESSAGE(WM_FACE_SEARCH_STARTED, &CMainFrame::OnFaceSearchStarted)
+ON_MESSAGE(WM_FACE_SEARCH_ENDED, &CMainFrame::OnFaceSearchEnded)
 END_MESSAGE_MAP()
 
 LRESULT CMainFrame::OnSetFocus(WPARAM, LPARAM)

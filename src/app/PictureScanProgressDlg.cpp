@@ -5,7 +5,6 @@
 #include "PictureScanner.h"
 #include "ScanFolderSettingsDlg.h"
 #include "StringTable.h"
-#include "WinApp.h"
 
 CPictureScanProgressDlg g_pictureScanProgressDlg;
 int g_wholeDiskScanOn = 0;
@@ -71,7 +70,7 @@ BOOL CPictureScanProgressDlg::OnInitDialog()
     m_settingsButton.LoadStateBitmap(kSettingsStrip, 3);
     m_stopButton.LoadStateBitmap(kStopStrip, 3);
     m_statusText.SetBkColor(kScanWindowBack);
-    PlaceAtMainWindowCorner();
+    PlaceAtMainWindowCorner(*this);
     // Without its animation the window still works.
     if (m_animation.LoadGif(kScanAnimation)) {
         PlaceAnimationBelowCaption();
@@ -91,20 +90,6 @@ void CPictureScanProgressDlg::PlaceAnimationBelowCaption()
     ScreenToClient(&place);
     const int top = captionEnd.GetBitmapDimension().cy + kAnimationGap;
     m_animation.MoveWindow(place.left + kAnimationGap, top, kAnimationSide, kAnimationSide);
-}
-
-void CPictureScanProgressDlg::PlaceAtMainWindowCorner()
-{
-    CWnd* const mainWindow = AfxGetMainWnd();
-    if (!mainWindow || !mainWindow->GetSafeHwnd())
-        return;
-    CRect mainClient;
-    mainWindow->GetClientRect(&mainClient);
-    mainWindow->ClientToScreen(&mainClient);
-    CRect own;
-    GetClientRect(&own);
-    SetWindowPos(nullptr, mainClient.right - own.Width(), mainClient.bottom - own.Height(), 0, 0,
-        SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
 }
 
 BOOL CPictureScanProgressDlg::Show()

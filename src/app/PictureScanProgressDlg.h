@@ -46,7 +46,6 @@ protected:
 private:
     // What showing and hiding share: the animation plays and the status line starts empty.
     void OnShownOrHidden();
-    void PlaceAtMainWindowCorner();
     void PlaceAnimationBelowCaption();
 
     CGifAnimStatic m_animation;

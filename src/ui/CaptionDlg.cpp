@@ -2,6 +2,7 @@
 
 #include "OffscreenDC.h"
 #include "StringTable.h"
+#include "WinApp.h"
 
 #include <initializer_list>
 
@@ -99,6 +100,20 @@ void CCaptionDlg::OnDestroy()
     CDialog::OnDestroy();
     if (m_closeButton.GetSafeHwnd())
         m_closeButton.DestroyWindow();
+}
+
+void PlaceAtMainWindowCorner(CWnd& popup)
+{
+    CWnd* const mainWindow = AfxGetMainWnd();
+    if (!mainWindow || !mainWindow->GetSafeHwnd())
+        return;
+    CRect mainClient;
+    mainWindow->GetClientRect(&mainClient);
+    mainWindow->ClientToScreen(&mainClient);
+    CRect own;
+    popup.GetWindowRect(&own);
+    popup.SetWindowPos(nullptr, mainClient.right - own.Width(), mainClient.bottom - own.Height(), 0, 0,
+        SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
 }
 
 void DrawDialogRule(CDC* dc, int left, int right, int y)

@@ -63,5 +63,9 @@ int PaintCaptionedBackground(CWnd& window, CDC* dc, const CString& title);
 // The captioned dialogs' one-pixel rule in RGB(187, 192, 199) along a row, from left to right (exclusive).
 void DrawDialogRule(CDC* dc, int left, int right, int y);
 
+// Moves a popup that reports background work, keeping its size and leaving it hidden, so that its bottom-right
+// corner meets that of the main window's client area as it is now; nothing without a main window.
+void PlaceAtMainWindowCorner(CWnd& popup);
+
 // Inserts "," every three characters from the right, in place; returns the same string.
 CString& FormatThousands(CString& number);

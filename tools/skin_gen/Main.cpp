@@ -2073,6 +2073,19 @@ QImage ConfirmationPicture()
     });
 }
 
+// The face search window's face area before a face is found: a pale head and shoulders on the area's slate.
+QImage FaceAreaPlaceholder()
+{
+    QImage image = NewImage(56, 56, QColor(82, 86, 98));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x9A, 0xA0, 0xAE));
+    painter.drawEllipse(QRectF(18, 9, 20, 23));
+    painter.drawRoundedRect(QRectF(8, 36, 40, 30), 14, 14);
+    return image;
+}
+
 QImage DeletionMark()
 {
     QImage image = NewImage(32, 32, Qt::white);
@@ -2818,5 +2831,9 @@ int main(int argc, char** argv)
     Save(DragCursor(false), "cursor_drag.png");
     Save(DragCursor(true), "cursor_drag_outside.png");
     Save(ButtonStrip(text("\u5BFC\u5165"), true, 76, 23), "face_import.png"); // 导入
+    // The face search window and the recognition popup.
+    Save(ButtonStrip(text("\u547D\u540D"), true, 54, 18), "face_search_name.png"); // 命名
+    Save(FaceAreaPlaceholder(), "face_search_placeholder.png");
+    Save(ButtonStrip(text("\u7ACB\u5373\u786E\u8BA4"), true, 84, 22), "face_recognition_open.png"); // 立即确认
     return g_failed ? 1 : 0;
 }

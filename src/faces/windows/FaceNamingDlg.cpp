@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-int g_faceNamingDialogOpen = 0;
+std::atomic<int> g_faceNamingDialogOpen{0};
 
 namespace {
 

@@ -15,11 +15,13 @@
 #include "NameListStatic.h"
 #include "ToolTipCtrl.h"
 
+#include <atomic>
+
 class CMLTTrainView;
 
 // 1 while a naming dialog is open in naming mode, 2 in confirming mode, 0 otherwise; the recognition popup stays
-// hidden while it is 2.
-extern int g_faceNamingDialogOpen;
+// hidden while it is 2. The popup's worker reads it.
+extern std::atomic<int> g_faceNamingDialogOpen;
 
 // Message 1529 (WM_USER + 505), posted to the window of the face data job (the left panel) after the user's
 // changes while signed in.
