@@ -1,58 +1,23 @@
 #include "ForegroundCutWorker.h"
 
-#include "WindowSystem.h"
-
-#include <atomic>
 #include <utility>
-
-// What the thread and the hand-back share: the hand-back may run after the worker has moved on to another cut.
-struct CForegroundCutWorker::Job {
-    std::atomic<bool> stop{false};
-    std::unique_ptr<CForegroundObject> object;
-    CxImage region;
-    RECT rect{};
-    Finished finished;
-};
-
-CForegroundCutWorker::~CForegroundCutWorker()
-{
-    Cancel();
-}
 
 void CForegroundCutWorker::Start(
     std::unique_ptr<CForegroundObject> object, CxImage region, RECT rect, Finished finished)
 {
-    Cancel();
-    auto job = std::make_shared<Job>();
-    job->object = std::move(object);
-    job->region = std::move(region);
-    job->rect = rect;
-    job->finished = std::move(finished);
-    m_current = job;
-    m_thread = std::thread([this, job] {
-        job->object->Source().SetStopFlag(&job->stop);
-        const CutResult result = job->object->CutOut(job->region, job->rect);
-        job->object->Source().SetStopFlag(nullptr);
-        job->region.Destroy();
-        if (result == CutResult::Stopped)
-            return;
-        // A cancel between here and the hand-back still wins: the hand-back looks at the flag again.
-        mlt::gui::PostToUiThread([this, job, result] {
-            if (job->stop.load())
-                return;
-            m_current.reset();
-            Finished finished = std::move(job->finished);
-            finished(std::move(job->object), result);
-        });
-    });
-}
-
-void CForegroundCutWorker::Cancel()
-{
-    if (m_current)
-        m_current->stop = true;
-    m_current.reset();
-    // The engine looks at the flag every few milliseconds: the thread ends soon.
-    if (m_thread.joinable())
-        m_thread.join();
+    // Shared by the run and the hand-back, which both outlive this call.
+    struct Cut {
+        std::unique_ptr<CForegroundObject> object;
+        CxImage region;
+    };
+    auto cut = std::make_shared<Cut>(Cut{std::move(object), std::move(region)});
+    CForegroundSegmenter& source = cut->object->Source();
+    m_worker.Start(
+        source,
+        [cut, rect] {
+            const CutResult result = cut->object->CutOut(cut->region, rect);
+            cut->region.Destroy();
+            return result;
+        },
+        [cut, finished = std::move(finished)](CutResult result) { finished(std::move(cut->object), result); });
 }

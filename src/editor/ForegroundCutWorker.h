@@ -5,33 +5,24 @@
 // owner is gone. Start, Cancel, IsBusy and the destructor belong to the user-interface thread.
 
 #include "ForegroundObject.h"
+#include "SegmenterWorker.h"
 
 #include <functional>
 #include <memory>
-#include <thread>
 
 class CForegroundCutWorker {
 public:
     // The object with its cut-out made (or refused: HasCutOut() false) and how the cut went.
     using Finished = std::function<void(std::unique_ptr<CForegroundObject> object, CutResult result)>;
 
-    CForegroundCutWorker() = default;
-    CForegroundCutWorker(const CForegroundCutWorker&) = delete;
-    CForegroundCutWorker& operator=(const CForegroundCutWorker&) = delete;
-    // Stops the cut under way and waits for its thread.
-    ~CForegroundCutWorker();
-
     // Cuts the foreground out of the region with the rectangle (region pixels, y from the top) into the object;
     // finished runs on the user-interface thread once the cut is made or refused, unless it was stopped first.
     void Start(std::unique_ptr<CForegroundObject> object, CxImage region, RECT rect, Finished finished);
     // Stops the cut under way; its result never arrives.
-    void Cancel();
+    void Cancel() { m_worker.Cancel(); }
     // A cut was started and its result has not arrived.
-    bool IsBusy() const { return m_current != nullptr; }
+    bool IsBusy() const { return m_worker.IsBusy(); }
 
 private:
-    struct Job;
-
-    std::shared_ptr<Job> m_current;
-    std::thread m_thread;
+    CSegmenterWorker m_worker;
 };

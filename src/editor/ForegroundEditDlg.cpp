@@ -93,8 +93,19 @@ void CForegroundEditDlg::OnPaint()
     }
 }
 
+void CForegroundEditDlg::OnCancel()
+{
+    // A refinement stopped late may have changed the cut already: what the canvas shows must follow it.
+    if (m_refiner.Cancel())
+        ShowCut();
+    CDialog::OnCancel();
+}
+
 void CForegroundEditDlg::BeginStroke(CPoint point, bool background)
 {
+    // Its marks are in the cut already, so the next refinement takes them in.
+    if (m_refiner.Cancel())
+        ShowCut();
     (background ? m_rightStroke : m_leftStroke) = true;
     SetCapture();
     m_lastPoint = point;
@@ -147,17 +158,30 @@ void CForegroundEditDlg::ApplyStrokes(bool background)
     if (GetCapture() == this)
         ReleaseCapture();
     if (m_object && m_object->HasCutOut() && !m_points.empty()) {
-        // The refinement's own preview has the source's size; the dialog shows the cut-out's current size.
-        CxImage sourceSized;
-        const CutResult result = m_object->Source().Refine(&sourceSized, m_points, background);
-        if (result == CutResult::OutOfMemory)
-            ShowMessageBox(CString(kCutOutOfMemoryText), kEditorBoxOk, false);
-        if (result == CutResult::Done) {
-            m_object->Source().RenderWashed(&m_object->Display(), m_object->Width(), m_object->Height());
-            m_object->RebuildCutout();
-            m_object->TraceOutline();
-        }
+        CForegroundSegmenter& source = m_object->Source();
+        m_refiner.Start(
+            source,
+            [&source, points = std::move(m_points), background] {
+                // The refinement's own preview has the source's size; the dialog shows the cut-out's current size.
+                CxImage sourceSized;
+                return source.Refine(&sourceSized, points, background);
+            },
+            [this](CutResult result) {
+                if (result == CutResult::OutOfMemory)
+                    ShowMessageBox(CString(kCutOutOfMemoryText), kEditorBoxOk, false);
+                if (result == CutResult::Done)
+                    ShowCut();
+            });
     }
     m_points.clear();
     Invalidate(TRUE);
+}
+
+void CForegroundEditDlg::ShowCut()
+{
+    m_object->Source().RenderWashed(&m_object->Display(), m_object->Width(), m_object->Height());
+    m_object->RebuildCutout();
+    m_object->TraceOutline();
+    if (GetSafeHwnd())
+        Invalidate(TRUE);
 }

@@ -1,11 +1,13 @@
 #pragma once
 // The touch-up of a cut-out: a window laid over the cut-out on the canvas in which the user corrects the cut by
 // strokes, the left button marking foreground, the right button background. Each stroke refines the cut once
-// when its button is released; the dialog then shows the new cut and the cut-out on the canvas is rebuilt with
-// its new outline. Modal, on the user-interface thread; it ends with its close box (its Cancel).
+// when its button is released, on a worker, so that the window stays responsive; the dialog then shows the new
+// cut and the cut-out on the canvas is rebuilt with its new outline. A new stroke stops the refinement under way
+// (its marks count in the next one), and so does closing. Modal; it ends with its close box (its Cancel).
 
 #include "Dialog.h"
 #include "ForegroundObject.h"
+#include "SegmenterWorker.h"
 
 #include <vector>
 
@@ -24,9 +26,13 @@ public:
 
     // The points of the stroke under way, in source pixels.
     const std::vector<POINT>& StrokePoints() const { return m_points; }
+    // A stroke's refinement is under way.
+    bool IsRefining() const { return m_refiner.IsBusy(); }
 
 protected:
     BOOL OnInitDialog() override;
+    // Stops the refinement under way first.
+    void OnCancel() override;
     void OnPaint();
     void OnLButtonDown(UINT flags, CPoint point);
     void OnLButtonUp(UINT flags, CPoint point);
@@ -40,6 +46,8 @@ private:
     void BeginStroke(CPoint point, bool background);
     // The stroke's end: the cut refined with its points, the preview and the cut-out on the canvas made anew.
     void ApplyStrokes(bool background);
+    // The preview and the cut-out on the canvas made anew from the cut as it stands.
+    void ShowCut();
     POINT ToSource(CPoint client) const;
 
     CForegroundObject* m_object;
@@ -48,4 +56,6 @@ private:
     bool m_rightStroke = false;
     std::vector<POINT> m_points;
     CPoint m_lastPoint;
+    // Last: it stops its thread before anything that thread's hand-back uses goes.
+    CSegmenterWorker m_refiner;
 };

@@ -11,7 +11,6 @@ namespace {
 
 constexpr COLORREF kChosenRing = RGB(0, 228, 254);
 constexpr int kRingWidth = 2;
-constexpr int kEmptyScroll = 100;
 
 } // namespace
 
@@ -59,13 +58,9 @@ BOOL CChooserTile::HitTest(int x, int y) const
 
 // --- The view.
 
-IMPLEMENT_DYNCREATE(CViewBackGroundImages, CScrollView)
+IMPLEMENT_DYNCREATE(CViewBackGroundImages, CTileScrollView)
 
-BEGIN_MESSAGE_MAP(CViewBackGroundImages, CScrollView)
-ON_WM_LBUTTONDOWN()
-ON_WM_SIZE()
-ON_WM_ERASEBKGND()
-END_MESSAGE_MAP()
+CViewBackGroundImages::CViewBackGroundImages() : CTileScrollView(kCell, kTile, kMargin) {}
 
 BOOL CViewBackGroundImages::AddTile(const CString& path)
 {
@@ -99,13 +94,11 @@ BOOL CViewBackGroundImages::LayoutTiles(int clientWidth)
 {
     if (m_tiles.empty())
         return FALSE;
-    m_columns = std::max(1, clientWidth / kCell);
-    const int count = GetTileCount();
-    const int rows = (count + m_columns - 1) / m_columns;
-    m_extent = CSize(m_columns * kCell + kMargin, rows * kCell + kMargin);
-    for (int index = 0; index < count; ++index)
-        m_tiles[static_cast<std::size_t>(index)]->SetRect(
-            kMargin + kCell * (index % m_columns), kMargin + kCell * (index / m_columns), kTile, kTile);
+    LayOutCells(clientWidth, GetTileCount());
+    for (int index = 0; index < GetTileCount(); ++index) {
+        const CRect rect = CellTile(index);
+        m_tiles[static_cast<std::size_t>(index)]->SetRect(rect.left, rect.top, rect.Width(), rect.Height());
+    }
     return TRUE;
 }
 
@@ -126,47 +119,18 @@ int CViewBackGroundImages::SelectTileAt(CPoint point)
     return 1;
 }
 
-void CViewBackGroundImages::OnInitialUpdate()
+void CViewBackGroundImages::DrawTiles(CDC* dc)
 {
-    CScrollView::OnInitialUpdate();
-    SetScrollSizes(MM_TEXT, CSize(1, kEmptyScroll));
-}
-
-void CViewBackGroundImages::OnSize(UINT type, int cx, int cy)
-{
-    CScrollView::OnSize(type, cx, cy);
-    SetScrollSizes(MM_TEXT, m_tiles.empty() ? CSize(kEmptyScroll, kEmptyScroll) : m_extent);
-}
-
-BOOL CViewBackGroundImages::OnEraseBkgnd(CDC* dc)
-{
-    CRect client;
-    GetClientRect(&client);
-    dc->FillSolidRect(&client, RGB(255, 255, 255));
-    return TRUE;
-}
-
-void CViewBackGroundImages::OnDraw(CDC* dc)
-{
-    if (m_tiles.empty())
-        return;
-    CRect client;
-    GetClientRect(&client);
-    LayoutTiles(client.Width());
-    SetScrollSizes(MM_TEXT, m_extent);
     for (const auto& tile : m_tiles)
         tile->Draw(dc);
 }
 
-void CViewBackGroundImages::OnLButtonDown(UINT flags, CPoint point)
+void CViewBackGroundImages::OnTileChosen()
 {
-    if (SelectTileAt(point + GetScrollPosition()) == 1) {
-        const auto chosen
-            = std::find_if(m_tiles.begin(), m_tiles.end(), [](const auto& tile) { return tile->IsSelected(); });
-        const CString path = (*chosen)->GetPath();
-        // The main window, which holds the panel that holds this view.
-        if (CWnd* main = GetTopLevelParent())
-            main->SendMessage(WM_EDIT_BACKGROUND_CHOSEN, reinterpret_cast<WPARAM>(&path), 0);
-    }
-    CScrollView::OnLButtonDown(flags, point);
+    const auto chosen
+        = std::find_if(m_tiles.begin(), m_tiles.end(), [](const auto& tile) { return tile->IsSelected(); });
+    const CString path = (*chosen)->GetPath();
+    // The main window, which holds the panel that holds this view.
+    if (CWnd* main = GetTopLevelParent())
+        main->SendMessage(WM_EDIT_BACKGROUND_CHOSEN, reinterpret_cast<WPARAM>(&path), 0);
 }

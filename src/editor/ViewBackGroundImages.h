@@ -3,8 +3,8 @@
 // on a tile hands its picture's path to the main window (the top-level window it lies in) (WM_EDIT_BACKGROUND_CHOSEN),
 // as the panel's own file choice does. The panel creates it hidden and empties it whenever a tool page closes.
 
-#include "ScrollView.h"
 #include "ThumbnailImage.h"
+#include "TileScrollView.h"
 
 #include <memory>
 #include <vector>
@@ -41,7 +41,7 @@ private:
     CThumbnailImage m_picture;
 };
 
-class CViewBackGroundImages : public CScrollView {
+class CViewBackGroundImages : public CTileScrollView {
     DECLARE_DYNCREATE(CViewBackGroundImages)
 
 public:
@@ -50,7 +50,7 @@ public:
     static constexpr int kTile = 63;
     static constexpr int kMargin = 20;
 
-    CViewBackGroundImages() = default;
+    CViewBackGroundImages();
 
     // A tile for the picture file at the end of the grid; FALSE when it is no picture.
     BOOL AddTile(const CString& path);
@@ -61,25 +61,15 @@ public:
     int GetTileCount() const { return static_cast<int>(m_tiles.size()); }
     const CChooserTile& GetTile(int index) const { return *m_tiles[static_cast<std::size_t>(index)]; }
     // Places the tiles for a client width: as many columns of cells as fit, at least one; FALSE without tiles.
-    BOOL LayoutTiles(int clientWidth);
-    CSize GetExtent() const { return m_extent; }
-    // The first tile under the point (content coordinates) becomes the chosen one: 1, or 2 when it already was;
-    // 0 on no tile.
-    int SelectTileAt(CPoint point);
-
-    // Scroll sizes of an empty view.
-    void OnInitialUpdate() override;
+    BOOL LayoutTiles(int clientWidth) override;
+    int SelectTileAt(CPoint point) override;
 
 protected:
-    void OnDraw(CDC* dc) override;
-    void OnLButtonDown(UINT flags, CPoint point);
-    void OnSize(UINT type, int cx, int cy);
-    BOOL OnEraseBkgnd(CDC* dc);
-
-    DECLARE_MESSAGE_MAP()
+    bool HasTiles() const override { return !m_tiles.empty(); }
+    void DrawTiles(CDC* dc) override;
+    // Hands the chosen tile's path to the main window.
+    void OnTileChosen() override;
 
 private:
     std::vector<std::unique_ptr<CChooserTile>> m_tiles;
-    int m_columns = 0;
-    CSize m_extent;
 };

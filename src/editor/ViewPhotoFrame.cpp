@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int kEmptyFrameScroll = 100;
 constexpr int kTileInvalidateGrowth = 10;
 constexpr DWORD kFrameLoaderExitCode = 18;
 // After a new choice the view pauses, so that a quick second click is not taken as another choice.
@@ -28,15 +27,9 @@ bool IsFrameFileName(const std::filesystem::path& path)
 
 } // namespace
 
-IMPLEMENT_DYNCREATE(CViewPhotoFrame, CScrollView)
+IMPLEMENT_DYNCREATE(CViewPhotoFrame, CTileScrollView)
 
-BEGIN_MESSAGE_MAP(CViewPhotoFrame, CScrollView)
-ON_WM_SIZE()
-ON_WM_LBUTTONDOWN()
-ON_WM_ERASEBKGND()
-END_MESSAGE_MAP()
-
-CViewPhotoFrame::CViewPhotoFrame() = default;
+CViewPhotoFrame::CViewPhotoFrame() : CTileScrollView(kCell, kTile, kMargin) {}
 
 CViewPhotoFrame::~CViewPhotoFrame() = default;
 
@@ -142,15 +135,11 @@ BOOL CViewPhotoFrame::LayoutTiles(int clientWidth)
 {
     if (m_tiles.empty())
         return FALSE;
-    m_columns = std::max(1, clientWidth / kCell);
-    const int onPage = std::max(0, PageEnd() - PageBegin());
-    m_rows = (onPage + m_columns - 1) / m_columns;
-    m_extent = CSize(m_columns * kCell + kMargin, m_rows * kCell + kMargin);
+    LayOutCells(clientWidth, std::max(0, PageEnd() - PageBegin()));
     for (int index = PageBegin(); index < PageEnd(); ++index) {
-        const int cell = index - PageBegin();
+        const CRect rect = CellTile(index - PageBegin());
         // A tile without a picture refuses its rectangle but keeps its cell.
-        m_tiles[static_cast<std::size_t>(index)]->SetRect(
-            kMargin + kCell * (cell % m_columns), kMargin + kCell * (cell / m_columns), kTile, kTile);
+        m_tiles[static_cast<std::size_t>(index)]->SetRect(rect.left, rect.top, rect.Width(), rect.Height());
     }
     return TRUE;
 }
@@ -193,45 +182,16 @@ int CViewPhotoFrame::SelectTileAt(CPoint point)
 
 // --- The window.
 
-void CViewPhotoFrame::OnInitialUpdate()
+void CViewPhotoFrame::DrawTiles(CDC* dc)
 {
-    CScrollView::OnInitialUpdate();
-    SetScrollSizes(MM_TEXT, CSize(1, kEmptyFrameScroll));
-}
-
-void CViewPhotoFrame::OnSize(UINT type, int cx, int cy)
-{
-    CScrollView::OnSize(type, cx, cy);
-    SetScrollSizes(MM_TEXT, m_tiles.empty() ? CSize(kEmptyFrameScroll, kEmptyFrameScroll) : m_extent);
-}
-
-BOOL CViewPhotoFrame::OnEraseBkgnd(CDC* dc)
-{
-    CRect client;
-    GetClientRect(&client);
-    dc->FillSolidRect(&client, RGB(255, 255, 255));
-    return TRUE;
-}
-
-void CViewPhotoFrame::OnDraw(CDC* dc)
-{
-    if (m_tiles.empty())
-        return;
-    CRect client;
-    GetClientRect(&client);
-    LayoutTiles(client.Width());
-    SetScrollSizes(MM_TEXT, m_extent);
     for (int index = PageBegin(); index < PageEnd(); ++index)
         m_tiles[static_cast<std::size_t>(index)]->Draw(dc);
 }
 
-void CViewPhotoFrame::OnLButtonDown(UINT flags, CPoint point)
+void CViewPhotoFrame::OnTileChosen()
 {
-    if (SelectTileAt(point + GetScrollPosition()) == 1) {
-        // The main window, which holds the panel that holds this view.
-        if (CWnd* main = GetTopLevelParent())
-            main->SendMessage(WM_EDIT_FRAME_CHOSEN, 0, 0);
-        Sleep(kChoicePauseMilliseconds);
-    }
-    CScrollView::OnLButtonDown(flags, point);
+    // The main window, which holds the panel that holds this view.
+    if (CWnd* main = GetTopLevelParent())
+        main->SendMessage(WM_EDIT_FRAME_CHOSEN, 0, 0);
+    Sleep(kChoicePauseMilliseconds);
 }

@@ -7,13 +7,13 @@
 
 #include "BackgroundImageItem.h"
 #include "BusyPopupDlg.h"
-#include "ScrollView.h"
+#include "TileScrollView.h"
 #include "WorkerThread.h"
 
 #include <memory>
 #include <vector>
 
-class CViewPhotoFrame : public CScrollView {
+class CViewPhotoFrame : public CTileScrollView {
     DECLARE_DYNCREATE(CViewPhotoFrame)
 
 public:
@@ -50,21 +50,15 @@ public:
     CxImage* GetSelectedFrameImage();
 
     // Places the tiles of the current page for a client width; FALSE without tiles.
-    BOOL LayoutTiles(int clientWidth);
-    CSize GetExtent() const { return m_extent; }
-    // The tile of the current page under the point (content coordinates) becomes the chosen one: 1, or 2 when it
-    // already was; 0 on no tile.
-    int SelectTileAt(CPoint point);
-
-    void OnInitialUpdate() override;
+    BOOL LayoutTiles(int clientWidth) override;
+    // Only the tiles of the current page can be hit.
+    int SelectTileAt(CPoint point) override;
 
 protected:
-    void OnDraw(CDC* dc) override;
-    void OnLButtonDown(UINT flags, CPoint point);
-    void OnSize(UINT type, int cx, int cy);
-    BOOL OnEraseBkgnd(CDC* dc);
-
-    DECLARE_MESSAGE_MAP()
+    bool HasTiles() const override { return !m_tiles.empty(); }
+    void DrawTiles(CDC* dc) override;
+    // Tells the main window of the new choice.
+    void OnTileChosen() override;
 
 private:
     struct ScannedFrame {
@@ -85,8 +79,5 @@ private:
     std::unique_ptr<CBackgroundImageItem> m_selectedFrame;
     CBusyPopupDlg m_busyPopup;
     CWorkerThread m_loader;
-    int m_columns = 1;
-    int m_rows = 0;
-    CSize m_extent;
     int m_page = 1;
 };

@@ -22,6 +22,14 @@ constexpr int kHeightId = 1246;
 constexpr int kCustomWidthId = 1212;
 constexpr int kCustomHeightId = 1245;
 constexpr int kKeepAspectId = 1371;
+constexpr int kPercentSpinId = 1373;
+constexpr int kWidthSpinId = 1374;
+constexpr int kHeightSpinId = 1375;
+constexpr int kCustomWidthSpinId = 1376;
+constexpr int kCustomHeightSpinId = 1377;
+constexpr int kLowestSpinNumber = 1;
+constexpr int kHighestPercent = 1000;
+constexpr int kHighestPixels = 10000;
 // The radio buttons in the order of their modes, 0 to 6.
 constexpr int kModeButtons[] = {1140, 1142, 1144, 1150, 1152, 1154, 1383};
 
@@ -84,11 +92,27 @@ void CViewResize::DoDataExchange(CDataExchange* dx)
     DDX_Control(dx, kCustomWidthId, m_customWidthEdit);
     DDX_Control(dx, kCustomHeightId, m_customHeightEdit);
     DDX_Control(dx, kKeepAspectId, m_keepAspectBox);
+    DDX_Control(dx, kPercentSpinId, m_percentSpin);
+    DDX_Control(dx, kWidthSpinId, m_widthSpin);
+    DDX_Control(dx, kHeightSpinId, m_heightSpin);
+    DDX_Control(dx, kCustomWidthSpinId, m_customWidthSpin);
+    DDX_Control(dx, kCustomHeightSpinId, m_customHeightSpin);
 }
 
 BOOL CViewResize::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    const struct {
+        CSpinButtonCtrl& spin;
+        CEdit& buddy;
+        int highest;
+    } spins[] = {{m_percentSpin, m_percentEdit, kHighestPercent}, {m_widthSpin, m_widthEdit, kHighestPixels},
+        {m_heightSpin, m_heightEdit, kHighestPixels}, {m_customWidthSpin, m_customWidthEdit, kHighestPixels},
+        {m_customHeightSpin, m_customHeightEdit, kHighestPixels}};
+    for (const auto& [spin, buddy, highest] : spins) {
+        spin.SetBuddy(&buddy);
+        spin.SetRange32(kLowestSpinNumber, highest);
+    }
     return TRUE;
 }
 
@@ -169,8 +193,9 @@ void CViewResize::OnModeClicked()
             break;
         }
     }
-    for (CWnd* control : std::initializer_list<CWnd*>{
-             &m_percentEdit, &m_widthEdit, &m_heightEdit, &m_customWidthEdit, &m_customHeightEdit, &m_keepAspectBox})
+    for (CWnd* control : std::initializer_list<CWnd*>{&m_percentEdit, &m_widthEdit, &m_heightEdit, &m_customWidthEdit,
+             &m_customHeightEdit, &m_keepAspectBox, &m_percentSpin, &m_widthSpin, &m_heightSpin, &m_customWidthSpin,
+             &m_customHeightSpin})
         control->EnableWindow(FALSE);
     const CResizeOptions::Size pixels{ReadNumber(m_widthEdit), ReadNumber(m_heightEdit)};
     const CResizeOptions::Size custom{ReadNumber(m_customWidthEdit), ReadNumber(m_customHeightEdit)};
@@ -179,16 +204,21 @@ void CViewResize::OnModeClicked()
     case CResizeOptions::kPixels:
         m_widthEdit.EnableWindow(TRUE);
         m_heightEdit.EnableWindow(TRUE);
+        m_widthSpin.EnableWindow(TRUE);
+        m_heightSpin.EnableWindow(TRUE);
         m_keepAspectBox.EnableWindow(TRUE);
         Focus(m_widthEdit);
         break;
     case CResizeOptions::kPercent:
         m_percentEdit.EnableWindow(TRUE);
+        m_percentSpin.EnableWindow(TRUE);
         Focus(m_percentEdit);
         break;
     case CResizeOptions::kCustom:
         m_customWidthEdit.EnableWindow(TRUE);
         m_customHeightEdit.EnableWindow(TRUE);
+        m_customWidthSpin.EnableWindow(TRUE);
+        m_customHeightSpin.EnableWindow(TRUE);
         Focus(m_customWidthEdit);
         break;
     default:

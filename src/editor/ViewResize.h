@@ -9,6 +9,7 @@
 #include "FlatStyleEdit.h"
 #include "Gdi.h"
 #include "ResizeOptions.h"
+#include "SpinButtonCtrl.h"
 
 class CViewResize : public CDialog {
 public:
@@ -68,4 +69,10 @@ private:
     CSignedNumberEdit m_customWidthEdit;
     CSignedNumberEdit m_customHeightEdit;
     CButton m_keepAspectBox;
+    // Each steps the number of the edit above it; a step writes the edit's text, so it counts as typing.
+    CSpinButtonCtrl m_percentSpin;
+    CSpinButtonCtrl m_widthSpin;
+    CSpinButtonCtrl m_heightSpin;
+    CSpinButtonCtrl m_customWidthSpin;
+    CSpinButtonCtrl m_customHeightSpin;
 };

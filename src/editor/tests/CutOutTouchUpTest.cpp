@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -75,7 +77,8 @@ protected:
         if (m_dialog && m_dialog->GetSafeHwnd())
             m_dialog->DestroyWindow();
     }
-    void Stroke(Mouse down, Mouse up, std::initializer_list<POINT> points)
+    // The stroke's refinement is left running.
+    void StartStroke(Mouse down, Mouse up, std::initializer_list<POINT> points)
     {
         const HWND window = m_dialog->GetSafeHwnd();
         auto at = points.begin();
@@ -83,6 +86,16 @@ protected:
         for (++at; at != points.end(); ++at)
             SendMouse(window, Mouse::Move, *at);
         SendMouse(window, up, *(points.end() - 1));
+    }
+    void Stroke(Mouse down, Mouse up, std::initializer_list<POINT> points)
+    {
+        StartStroke(down, up, points);
+        ASSERT_TRUE(mlt::test::PumpUntil([this] { return !m_dialog->IsRefining(); }));
+    }
+    // The cut-out on the canvas shows the cut as it stands.
+    void ExpectCanvasFollowsTheCut(int x, int y)
+    {
+        EXPECT_EQ(m_box.IsForeground(x, y), m_box.object.Rendered().Mask()(x, y) <= 0.5f);
     }
 
     CutOutBox m_box;
@@ -112,6 +125,33 @@ TEST_F(ForegroundEditDlgTest, LiesOverTheCutOutAndMarksBackgroundWithTheRightBut
     // A left stroke gives them back.
     Stroke(Mouse::LeftDown, Mouse::LeftUp, {{26, 20}, {26, 25}, {26, 30}});
     EXPECT_TRUE(m_box.IsForeground(26, 25));
+}
+
+TEST_F(ForegroundEditDlgTest, ANewStrokeOrClosingStopsTheRefinementUnderWay)
+{
+    Open();
+    // A background stroke, then at once a foreground one over it: the later marks win.
+    StartStroke(Mouse::RightDown, Mouse::RightUp, {{22, 12}, {26, 20}, {26, 30}, {24, 37}});
+    EXPECT_TRUE(m_dialog->IsRefining());
+    Stroke(Mouse::LeftDown, Mouse::LeftUp, {{26, 20}, {26, 25}, {26, 30}});
+    EXPECT_TRUE(m_box.IsForeground(26, 25));
+    ExpectCanvasFollowsTheCut(26, 25);
+
+    // Closing while a refinement runs: whether it sees the stop or has just ended (its result not yet handed
+    // back), nothing arrives later and the canvas shows the cut as it stands.
+    for (const int msBeforeClose : {0, 300}) {
+        SCOPED_TRACE(msBeforeClose);
+        Open();
+        StartStroke(Mouse::RightDown, Mouse::RightUp, {{46, 12}, {46, 20}, {46, 30}, {46, 37}});
+        std::this_thread::sleep_for(std::chrono::milliseconds(msBeforeClose));
+        m_dialog->SendMessage(WM_CLOSE);
+        EXPECT_FALSE(m_dialog->IsRefining());
+        const std::size_t outline = m_box.object.Outline().size();
+        mlt::test::PumpFor(50);
+        EXPECT_EQ(outline, m_box.object.Outline().size());
+        ExpectCanvasFollowsTheCut(46, 25);
+        m_dialog->DestroyWindow();
+    }
 }
 
 // --- The background chooser.

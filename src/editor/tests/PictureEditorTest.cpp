@@ -505,6 +505,88 @@ TEST_F(PictureEditorTest, ResizeToHalfIsOneUndoableStepAndTheChoiceIsRemembered)
     RecomputeProgramFolder();
 }
 
+TEST_F(PictureEditorTest, ResizeSpinsStepTheirBoxesAsTypingDoes)
+{
+    ::setenv("MIRELTO_DATA_DIR", WideToUtf8(m_folder.File(u"data")).c_str(), 1);
+    RecomputeProgramFolder();
+    CViewResize& view = *Panel().GetResizeView();
+    Click(1032);
+    struct SpinCase {
+        int spin;
+        int box;
+        int highest;
+    };
+    const SpinCase spins[]
+        = {{1373, 1370, 1000}, {1374, 1132, 10000}, {1375, 1246, 10000}, {1376, 1212, 10000}, {1377, 1245, 10000}};
+    for (const SpinCase& test : spins) {
+        SCOPED_TRACE(test.spin);
+        CWnd& spin = *view.GetDlgItem(test.spin);
+        CWnd& box = *view.GetDlgItem(test.box);
+        EXPECT_EQ(box.GetSafeHwnd(), reinterpret_cast<HWND>(spin.SendMessage(UDM_GETBUDDY, 0, 0)));
+        int lowest = 0;
+        int highest = 0;
+        spin.SendMessage(UDM_GETRANGE32, reinterpret_cast<WPARAM>(&lowest), reinterpret_cast<LPARAM>(&highest));
+        EXPECT_EQ(1, lowest);
+        EXPECT_EQ(test.highest, highest);
+        // The spin sits on the box's right edge, as tall as the box.
+        CRect spinRect;
+        CRect boxRect;
+        spin.GetWindowRect(&spinRect);
+        box.GetWindowRect(&boxRect);
+        EXPECT_EQ(boxRect.right, spinRect.left);
+        EXPECT_EQ(boxRect.top, spinRect.top);
+        EXPECT_EQ(boxRect.Height(), spinRect.Height());
+        // The tool starts in pixel mode: only the spins of the width and the height work.
+        EXPECT_EQ(test.spin == 1374 || test.spin == 1375, spin.IsWindowEnabled() != FALSE);
+    }
+    mlt::test::PumpFor(50);
+    mlt::test::SaveScreenshot(view.GetSafeHwnd(), "resize_view_spins");
+
+    const auto step = [&view](int spin, bool up) {
+        CRect client;
+        view.GetDlgItem(spin)->GetClientRect(&client);
+        const CPoint arrow(client.Width() / 2, up ? client.Height() / 4 : client.Height() * 3 / 4);
+        mlt::test::SendMouse(view.GetDlgItem(spin)->GetSafeHwnd(), mlt::test::Mouse::LeftDown, arrow);
+        mlt::test::SendMouse(view.GetDlgItem(spin)->GetSafeHwnd(), mlt::test::Mouse::LeftUp, arrow);
+    };
+    const auto text = [&view](int box) {
+        CString shown;
+        view.GetDlgItem(box)->GetWindowText(shown);
+        return shown;
+    };
+    int size[2] = {};
+    int fillAndCrop = 0;
+    // A step on the width counts as typing it: the height follows the aspect and Apply comes.
+    step(1374, true);
+    EXPECT_EQ(CString(u"65"), text(1132));
+    EXPECT_EQ(CString(u"49"), text(1246));
+    EXPECT_TRUE(Control(1058).IsWindowEnabled());
+    // Back down on the height: the width follows, the picture's own size again and Apply goes.
+    step(1375, false);
+    EXPECT_EQ(CString(u"48"), text(1246));
+    EXPECT_EQ(CString(u"64"), text(1132));
+    EXPECT_FALSE(Control(1058).IsWindowEnabled());
+
+    // A step starts from what was typed, and stops at the end of the range.
+    view.CheckDlgButton(1140, BST_UNCHECKED);
+    view.CheckDlgButton(1142, BST_CHECKED);
+    view.SendMessage(WM_COMMAND, MAKEWPARAM(1142, BN_CLICKED), 0);
+    EXPECT_TRUE(view.GetDlgItem(1373)->IsWindowEnabled());
+    EXPECT_FALSE(view.GetDlgItem(1374)->IsWindowEnabled());
+    view.GetDlgItem(1370)->SetWindowText(u"49");
+    step(1373, true);
+    EXPECT_EQ(CString(u"50"), text(1370));
+    view.GetTargetSize(size, &fillAndCrop);
+    EXPECT_EQ(32, size[0]);
+    EXPECT_EQ(24, size[1]);
+    view.GetDlgItem(1370)->SetWindowText(u"1000");
+    step(1373, true);
+    EXPECT_EQ(CString(u"1000"), text(1370));
+    Click(1060);
+    ::unsetenv("MIRELTO_DATA_DIR");
+    RecomputeProgramFolder();
+}
+
 TEST_F(PictureEditorTest, AnArtFrameFromTheChooserIsOneUndoableStep)
 {
     ::setenv("MIRELTO_DATA_DIR", WideToUtf8(m_folder.File(u"data")).c_str(), 1);

@@ -1,0 +1,72 @@
+#include "TileScrollView.h"
+
+#include "DC.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kEmptyTileScroll = 100;
+
+} // namespace
+
+IMPLEMENT_DYNAMIC(CTileScrollView, CScrollView)
+
+BEGIN_MESSAGE_MAP(CTileScrollView, CScrollView)
+ON_WM_SIZE()
+ON_WM_LBUTTONDOWN()
+ON_WM_ERASEBKGND()
+END_MESSAGE_MAP()
+
+CTileScrollView::CTileScrollView(int cell, int tile, int margin) : m_cell(cell), m_tile(tile), m_margin(margin) {}
+
+void CTileScrollView::LayOutCells(int clientWidth, int count)
+{
+    m_columns = std::max(1, clientWidth / m_cell);
+    const int rows = (count + m_columns - 1) / m_columns;
+    m_extent = CSize(m_columns * m_cell + m_margin, rows * m_cell + m_margin);
+}
+
+CRect CTileScrollView::CellTile(int cell) const
+{
+    const CPoint origin(m_margin + m_cell * (cell % m_columns), m_margin + m_cell * (cell / m_columns));
+    return CRect(origin, CSize(m_tile, m_tile));
+}
+
+void CTileScrollView::OnInitialUpdate()
+{
+    CScrollView::OnInitialUpdate();
+    SetScrollSizes(MM_TEXT, CSize(1, kEmptyTileScroll));
+}
+
+void CTileScrollView::OnSize(UINT type, int cx, int cy)
+{
+    CScrollView::OnSize(type, cx, cy);
+    SetScrollSizes(MM_TEXT, HasTiles() ? m_extent : CSize(kEmptyTileScroll, kEmptyTileScroll));
+}
+
+BOOL CTileScrollView::OnEraseBkgnd(CDC* dc)
+{
+    CRect client;
+    GetClientRect(&client);
+    dc->FillSolidRect(&client, RGB(255, 255, 255));
+    return TRUE;
+}
+
+void CTileScrollView::OnDraw(CDC* dc)
+{
+    if (!HasTiles())
+        return;
+    CRect client;
+    GetClientRect(&client);
+    LayoutTiles(client.Width());
+    SetScrollSizes(MM_TEXT, m_extent);
+    DrawTiles(dc);
+}
+
+void CTileScrollView::OnLButtonDown(UINT flags, CPoint point)
+{
+    if (SelectTileAt(point + GetScrollPosition()) == 1)
+        OnTileChosen();
+    CScrollView::OnLButtonDown(flags, point);
+}
