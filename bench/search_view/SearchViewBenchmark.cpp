@@ -103,13 +103,13 @@ void BM_SearchFirstPage(benchmark::State& state)
     for (auto _ : state) {
         form.SendMessage(WM_COMMAND, MAKEWPARAM(kStartButton, BN_CLICKED), 0);
         // The page fills from the results the window takes in while the worker runs; a short result ends with
-        // the search.
-        int pageCells = 0;
+        // the search (the grid keeps only the found pictures whose files exist, so it may show fewer than found).
+        bool searching = true;
         do {
+            searching = form.IsSearching();
             PumpWaitingMessages();
-            pageCells = setting.PageCells();
             shown = g_thumbnailPanel.GetViewCellCount();
-        } while (shown < pageCells && (form.IsSearching() || shown < g_pendingViewPictureIds.GetCount()));
+        } while (shown < setting.PageCells() && searching);
         setting.Frame().UpdateWindow();
 
         state.PauseTiming();
