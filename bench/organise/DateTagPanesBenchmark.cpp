@@ -7,9 +7,9 @@
 
 #include "BenchCatalogue.h"
 #include "CatalogCaches.h"
+#include "DateTagPanes.h"
 #include "GridCanvas.h"
 #include "ImageList.h"
-#include "DateTagPanes.h"
 #include "PictureCatalog.h"
 #include "WindowSystem.h"
 #include "WorkQueues.h"
@@ -88,6 +88,15 @@ struct PaneWindow {
         images.Create(kPaneImagesBitmap, 16, 0, RGB(255, 0, 255));
         parent.CreateEx(0, nullptr, nullptr, WS_POPUP | WS_VISIBLE, CRect(0, 0, 260, 900), nullptr, 0);
     }
+    // The toolkit deletes a destroyed window's widgets at its next turn: that turn comes here, while the window
+    // system is open, not in its destruction at the process's exit, after the toolkit's own statics went.
+    ~PaneWindow()
+    {
+        parent.DestroyWindow();
+        PumpWaitingMessages();
+    }
+    PaneWindow(const PaneWindow&) = delete;
+    PaneWindow& operator=(const PaneWindow&) = delete;
 
     void Open(CLoadedTreePane& pane, UINT dialog)
     {

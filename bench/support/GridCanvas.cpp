@@ -11,19 +11,37 @@
 #include <memory>
 #include <string>
 
-void OpenBenchWindowSystem()
-{
-    static const std::unique_ptr<CWindowSystem> system = [] {
+namespace {
+
+// The window system of the process with what the benchmarks draw with. The program's font goes before the window
+// system, as at the program's own exit: a font left to the font's global destructor would be freed after the
+// toolkit's font engine closed.
+class CBenchWindowSystem {
+public:
+    CBenchWindowSystem()
+    {
         static int argc = 1;
         static char name[] = "mirelto_bench";
         static char* argv[] = {name, nullptr};
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        auto opened = std::make_unique<CWindowSystem>(argc, argv);
+        m_system = std::make_unique<CWindowSystem>(argc, argv);
         AfxSetResourceHandle(&ProgramResourceModule());
         CreateUiFont();
         LoadThumbDecorations();
-        return opened;
-    }();
+    }
+    CBenchWindowSystem(const CBenchWindowSystem&) = delete;
+    CBenchWindowSystem& operator=(const CBenchWindowSystem&) = delete;
+    ~CBenchWindowSystem() { g_uiFont.DeleteObject(); }
+
+private:
+    std::unique_ptr<CWindowSystem> m_system;
+};
+
+} // namespace
+
+void OpenBenchWindowSystem()
+{
+    static const CBenchWindowSystem system;
 }
 
 CGridCanvas::CGridCanvas()

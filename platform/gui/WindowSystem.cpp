@@ -10,6 +10,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QPointingDevice>
 
 #include <atomic>
 
@@ -22,6 +23,11 @@ CWindowSystem::CWindowSystem(int& argc, char** argv)
 {
     RegisterUiThread();
     m_impl = std::make_unique<Impl>(argc, argv);
+    // The toolkit makes its input devices, and the registry they leave when deleted, on first use. Made now, the
+    // registry outlives a window system that a static holds: a registry made by a later first event would be gone
+    // when the application object deletes the devices at the process's exit.
+    QPointingDevice::primaryPointingDevice();
+    QInputDevice::primaryKeyboard();
     QApplication::setQuitOnLastWindowClosed(false);
     // The focus is published, so that workers may ask for it.
     QObject::connect(&m_impl->application, &QApplication::focusChanged, [](QWidget*, QWidget* now) {

@@ -161,6 +161,7 @@ BOOL CMainFrame::CreatePanesAndBars()
         return FALSE;
     m_infoBar.ShowWindow(SW_SHOW);
     m_infoBar.SetEditingPanel(&m_editToolPanel);
+    m_infoBar.SetMenuHost(this);
     m_rightPane.ShowWindow(SW_SHOW);
     if (!CreatePendingWindow(m_faceActionPopup, kDialogClass, kFaceActionPopupDialog, WS_POPUP, this))
         return FALSE;

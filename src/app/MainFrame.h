@@ -9,6 +9,7 @@
 #include "BottomBar.h"
 #include "BrowseContextMenus.h"
 #include "BusyPopupDlg.h"
+#include "DateTagPanes.h"
 #include "DriveArrivals.h"
 #include "EditToolPanel.h"
 #include "FlatStyleComboBox.h"
@@ -20,7 +21,6 @@
 #include "MenuEx.h"
 #include "MltClientFrame.h"
 #include "MltImageEntity.h"
-#include "DateTagPanes.h"
 #include "NodeTreePanes.h"
 #include "PaneTabCtrl.h"
 #include "PictureEditor.h"
@@ -146,7 +146,8 @@ class CMainFrame : public CMltClientFrame,
                    public IThumbnailPanelHost,
                    public IToolbarFormOwner,
                    public ITestControlItems,
-                   public IPictureEditorHost {
+                   public IPictureEditorHost,
+                   public IInfoBarMenuHost {
     DECLARE_DYNCREATE(CMainFrame)
 
 public:
@@ -215,6 +216,15 @@ public:
     void EditedPictureSaved(const CString& path) override;
 
     int GetViewMode() const { return m_viewMode; }
+
+    // IInfoBarMenuHost and the drop onto the album tree (MainFrameDrag.cpp). kSelectionToAlbum adds the selected
+    // pictures to the album named by the target, kMosaicToAlbum the mosaic's; kMosaicToFolder moves the mosaic's
+    // files into the folder. Each addition is one catalogue transaction; the trees and the grid follow it.
+    static constexpr int kSelectionToAlbum = 1;
+    void StartMovePictures(const CString& target, int mode) override;
+    // The mosaic's files copied into the folder behind the progress popup.
+    void StartCopyPictures(const CString& folder) override;
+    bool IsSignedInToWebSpace() const override;
 
     // --- Changes on disk and in the catalogue (MainFrameDiskChanges.cpp), on the user-interface thread: the
     // links of MainWindowLinks.h carry the folder monitor's and the catalogue's reports here. Each hands the
@@ -501,6 +511,8 @@ protected:
     void StartExport(const ExportSettings& settings, const std::vector<CString>& sources);
     // "另存为" of several pictures: each file copied as it is into a chosen folder.
     void CopySelectionIntoChosenFolder();
+    // Each file copied as it is into the folder, behind the progress popup.
+    void CopyFilesIntoFolder(const std::vector<CString>& sources, const CString& folder);
     // Copies the pictures of a device into the folder behind the progress popup, passing over those it holds
     // already; the device import dialog calls it (MainFrameDevices.cpp).
     void StartImportPictures(const CString& target, const std::vector<CString>& sources);
@@ -667,6 +679,8 @@ private:
     void BeginPictureDragPastThreshold(CPoint client);
     void TrackPictureDrag(CPoint client);
     void DropPictures(CPoint client);
+    // Marks the album item under the pointer as the drop's target; false when the pointer is on no album item.
+    bool TrackAlbumTreeDrop(CPoint client);
     // Whether the point, relative to the view rectangle, lies on the picture the single-picture view shows.
     BOOL IsOnShownPicture(CPoint point) const;
     // Steps the current item to the index, clamped to the list, as the arrow keys step.

@@ -83,8 +83,11 @@ std::optional<PersonRecord> CachedPerson(int personId)
 LRESULT CMainFrame::OnAlbumAdded(WPARAM albumRecord, LPARAM)
 {
     const auto* album = reinterpret_cast<const AlbumRecord*>(albumRecord);
+    if (!album)
+        return 0;
+    m_infoBar.AddAlbumMenuItem(*album);
     CTreeCtrl& tree = m_albumPane.GetTree();
-    if (!album || !tree.GetSafeHwnd())
+    if (!tree.GetSafeHwnd())
         return 0;
     const HTREEITEM item = tree.InsertItem(
         NodeItemText(album->name, album->pictureCount), kAlbumImage, kOpenAlbumImage, TVI_ROOT, TVI_LAST);
@@ -221,6 +224,7 @@ void CMainFrame::OnDeleteTreeItem()
         if (WriteToCatalogue([&album] { return g_mainCatalog->DeleteAlbum(album); }) == -1)
             return;
         tree.DeleteItem(item);
+        m_infoBar.RemoveAlbumMenuItem(album);
         StartViewReload();
         break;
     }

@@ -1,12 +1,13 @@
-// The drag of the selected cells inside the grid: a press on a selected cell becomes a drag once the pointer is
-// more than the threshold away from it; over the grid the panel opens a gap where the pictures would land or marks
-// the folder cell under the pointer; the release drops there (a new place in the hand order, or a move into the
-// folder). Other windows take no drop of cells.
-
+// The drag of the selected cells: a press on a selected cell becomes a drag once the pointer is more than the
+// threshold away from it; over the grid the panel opens a gap where the pictures would land or marks the folder
+// cell under the pointer; over the album tree the album under the pointer is marked. The release drops there (a
+// new place in the hand order, a move into the folder, or the pictures added to the album). Other windows take
+// no drop of cells. The information bar's album menu moves and adds pictures through the same operation.
 #include "MainFrame.h"
 
 #include "AppState.h"
 #include "BrowseState.h"
+#include "MainWindowLinks.h"
 
 #include <cstdlib>
 
@@ -43,8 +44,28 @@ void CMainFrame::TrackPictureDrag(CPoint client)
         g_dropPoint = client - grid.TopLeft();
         InvalidateRect(&grid, FALSE);
     }
-    m_dragCursor = DragCursor(overGrid);
+    const bool overAlbum = TrackAlbumTreeDrop(client);
+    m_dragCursor = DragCursor(overGrid || overAlbum);
     ::SetCursor(m_dragCursor);
+}
+
+bool CMainFrame::TrackAlbumTreeDrop(CPoint client)
+{
+    CPaneTreeCtrl& tree = m_albumPane.GetTree();
+    if (!tree.GetSafeHwnd() || !tree.IsWindowVisible())
+        return false;
+    CPoint screen = client;
+    ClientToScreen(&screen);
+    CRect area;
+    tree.GetWindowRect(&area);
+    CPoint inTree = screen;
+    tree.ScreenToClient(&inTree);
+    // Only an album item is a target: a drop on the tree's empty space would go to whichever album was passed last.
+    const HTREEITEM item = area.PtInRect(screen) ? tree.HitTest(inTree) : nullptr;
+    if (item != tree.GetDropHilightItem())
+        tree.SelectDropTarget(item);
+    m_albumPane.m_dropAlbumKey = item ? NodeNameOfItemText(tree.GetItemText(item)) : CString();
+    return item != nullptr;
 }
 
 void CMainFrame::DropPictures(CPoint client)
@@ -65,4 +86,31 @@ void CMainFrame::DropPictures(CPoint client)
     }
     g_dropTargetId = -1;
     InvalidateThumbnailsIf(TRUE);
+
+    // Tracked once more at the release, so that the album is the one under the pointer now.
+    if (TrackAlbumTreeDrop(client))
+        StartMovePictures(m_albumPane.m_dropAlbumKey, kSelectionToAlbum);
+    if (m_albumPane.GetTree().GetSafeHwnd())
+        m_albumPane.GetTree().SelectDropTarget(nullptr);
+    m_albumPane.m_dropAlbumKey.Empty();
+}
+
+void CMainFrame::StartMovePictures(const CString& target, int mode)
+{
+    if (RefusedWhilePictureScanRuns())
+        return;
+    const int done = mode == kMosaicToFolder
+        ? g_thumbnailPanel.MoveFilesToFolder(target, TRUE)
+        : g_thumbnailPanel.AddSelectionToAlbum(target, mode == kMosaicToAlbum ? TRUE : FALSE);
+    if (done != 1)
+        return;
+    // The album tree has its new counts from the catalogue's notice; the grid and the bar show what moved.
+    CRect grid;
+    InvalidateRect(GetThumbnailRect(&grid), FALSE);
+    UpdateInfoBar();
+}
+
+bool CMainFrame::IsSignedInToWebSpace() const
+{
+    return MainWindowLinks().IsLoggedIn();
 }

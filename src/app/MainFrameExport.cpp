@@ -120,9 +120,21 @@ void CMainFrame::CopySelectionIntoChosenFolder()
 {
     const std::vector<CString> sources = SelectedPaths();
     CFolderBrowser browser(GetSafeHwnd());
-    if (sources.empty() || !browser.Browse() || RefusedWhilePictureScanRuns())
+    if (!sources.empty() && browser.Browse())
+        CopyFilesIntoFolder(sources, browser.GetPath());
+}
+
+void CMainFrame::StartCopyPictures(const CString& folder)
+{
+    const std::vector<CString> sources = g_thumbnailPanel.GetMosaicPaths();
+    if (!sources.empty())
+        CopyFilesIntoFolder(sources, folder);
+}
+
+void CMainFrame::CopyFilesIntoFolder(const std::vector<CString>& sources, const CString& folder)
+{
+    if (RefusedWhilePictureScanRuns())
         return;
-    const CString folder = browser.GetPath();
     const FileTransferResult result = RunFileTransferJob(
         LoadStringResource(kExportingTitle), static_cast<int>(sources.size()), [&](CPictureCatalog& catalog) {
             return CPictureFileTransfer(catalog, g_pictureScanner).CopyFiles(sources, folder);

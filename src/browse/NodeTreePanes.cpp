@@ -120,19 +120,20 @@ CString NodeNameOfItemText(const CString& text)
     return suffix < 0 ? text : text.Left(suffix);
 }
 
-void AskAndCreateAlbum()
+std::optional<CString> AskAndCreateAlbum()
 {
     CAlbumPropertiesDlg dialog;
     dialog.m_caption = LoadStringResource(kNewAlbumTitle);
     {
         const CScannerPause pause;
         if (dialog.DoModal() != IDOK)
-            return;
+            return std::nullopt;
     }
     AlbumRecord album{0, dialog.m_name, dialog.m_date, {}, dialog.m_description, 0};
     const int result = WriteToCatalogue([&album] { return g_mainCatalog->CreateAlbum(album); });
     if (result == CPictureCatalog::kNodeNameTaken)
         RunMessageDlg(LoadStringResource(kAlbumNameTakenText), MB_OK);
+    return result == CPictureCatalog::kNodeAdded ? std::optional<CString>(album.name) : std::nullopt;
 }
 
 void AskAndAddPerson()

@@ -9,6 +9,8 @@
 #include "ImageList.h"
 #include "PaneTreeCtrl.h"
 
+#include <optional>
+
 // What sets one pane apart from the other.
 struct NodeTreePaneLook {
     UINT templateId;
@@ -77,7 +79,8 @@ protected:
 CString NodeNameOfItemText(const CString& text);
 
 // The properties dialog for a new album, then the album created in the main catalogue; a taken name and a
-// refused write are told. The picture scanner pauses while the dialog is open.
-void AskAndCreateAlbum();
+// refused write are told. The picture scanner pauses while the dialog is open. The created album's name, none
+// when nothing was created.
+std::optional<CString> AskAndCreateAlbum();
 // The same for a new person; a name a file could not carry is refused.
 void AskAndAddPerson();

@@ -1,5 +1,7 @@
 #include "PictureInfoBar.h"
 
+#include "FolderChoiceDlg.h"
+#include "NodeTreePanes.h"
 #include "PaneDrawing.h"
 #include "StringTable.h"
 #include "ThumbnailPanel.h"
@@ -16,7 +18,6 @@ constexpr int kTurnLeftButtonId = 1024;
 constexpr int kDescriptionLabelId = 1074;
 constexpr int kDateLabelId = 1071;
 constexpr int kTagLabelId = 1070;
-constexpr int kAddButtonId = 1033;
 constexpr int kKeepButtonId = 1020;
 constexpr int kClearButtonId = 1021;
 
@@ -85,6 +86,7 @@ ON_BN_CLICKED(1053, &CPictureInfoBar::OnFlip)
 ON_BN_CLICKED(92, &CPictureInfoBar::OnMirror)
 ON_BN_CLICKED(1020, &CPictureInfoBar::OnKeep)
 ON_BN_CLICKED(1021, &CPictureInfoBar::OnClear)
+ON_BN_CLICKED(info_bar::kAddButtonId, &CPictureInfoBar::OnAlbumMenu)
 END_MESSAGE_MAP()
 
 BOOL CPictureInfoBar::PreCreateWindow(CREATESTRUCT& cs)
@@ -106,7 +108,7 @@ void CPictureInfoBar::DoDataExchange(CDataExchange* dx)
     DDX_Control(dx, kDescriptionLabelId, m_descriptionLabel);
     DDX_Control(dx, kDateLabelId, m_dateLabel);
     DDX_Control(dx, kTagLabelId, m_tagLabel);
-    DDX_Control(dx, kAddButtonId, m_addButton);
+    DDX_Control(dx, info_bar::kAddButtonId, m_addButton);
     DDX_Control(dx, kKeepButtonId, m_keepButton);
     DDX_Control(dx, kClearButtonId, m_clearButton);
 }
@@ -396,4 +398,80 @@ void CPictureInfoBar::OnClear()
 {
     g_thumbnailPanel.RemovePickedMosaicCells();
     InvalidateInfoRect();
+}
+
+CMenu& CPictureInfoBar::AlbumMenuPopup()
+{
+    if (!m_albumMenu.GetSafeHmenu())
+        m_albumMenu.LoadOwnerDrawMenu(info_bar::kAlbumMenu);
+    return *m_albumMenu.GetSubMenu(0);
+}
+
+CMenuEx& CPictureInfoBar::AlbumSubMenu()
+{
+    // The loaded menu's pop-ups are CMenuEx objects of their own, which draw the items appended to them.
+    return *static_cast<CMenuEx*>(AlbumMenuPopup().GetSubMenu(0));
+}
+
+void CPictureInfoBar::AddAlbumMenuItem(const AlbumRecord& album)
+{
+    const UINT command = info_bar::kFirstAlbumCommand + m_albumItemCount++;
+    AlbumSubMenu().AppendOwnerDrawItem(MF_STRING, command, album.name);
+    m_albumByCommand[command] = album.name;
+    m_commandByAlbum[album.name] = command;
+}
+
+BOOL CPictureInfoBar::RemoveAlbumMenuItem(const AlbumRecord& album)
+{
+    const auto found = m_commandByAlbum.find(album.name);
+    if (found == m_commandByAlbum.end())
+        return FALSE;
+    AlbumSubMenu().DeleteMenu(found->second, MF_BYCOMMAND);
+    m_albumByCommand.erase(found->second);
+    m_commandByAlbum.erase(found);
+    return TRUE;
+}
+
+void CPictureInfoBar::OnAlbumMenu()
+{
+    if (!m_menuHost)
+        return;
+    CMenu& popup = AlbumMenuPopup();
+    popup.EnableMenuItem(
+        info_bar::kWebSpaceCommand, MF_BYCOMMAND | (m_menuHost->IsSignedInToWebSpace() ? MF_ENABLED : MF_GRAYED));
+    CRect button;
+    m_addButton.GetWindowRect(&button);
+    const auto chosen = static_cast<UINT>(popup.TrackPopupMenu(
+        TPM_NONOTIFY | TPM_RETURNCMD | TPM_LEFTALIGN | TPM_RIGHTBUTTON, button.right, button.bottom, this));
+    RunAlbumMenuChoice(chosen);
+}
+
+void CPictureInfoBar::RunAlbumMenuChoice(UINT command)
+{
+    if (const auto album = m_albumByCommand.find(command); album != m_albumByCommand.end()) {
+        // Copied: the host's work announces albums, which may change the map.
+        const CString name = album->second;
+        m_menuHost->StartMovePictures(name, IInfoBarMenuHost::kMosaicToAlbum);
+        return;
+    }
+    switch (command) {
+    case info_bar::kNewAlbumCommand:
+        if (const std::optional<CString> created = AskAndCreateAlbum())
+            m_menuHost->StartMovePictures(*created, IInfoBarMenuHost::kMosaicToAlbum);
+        break;
+    case info_bar::kMoveToFolderCommand:
+    case info_bar::kCopyToFolderCommand: {
+        CFolderBrowser browser(GetSafeHwnd());
+        if (!browser.Browse())
+            break;
+        if (command == info_bar::kMoveToFolderCommand)
+            m_menuHost->StartMovePictures(browser.GetPath(), IInfoBarMenuHost::kMosaicToFolder);
+        else
+            m_menuHost->StartCopyPictures(browser.GetPath());
+        break;
+    }
+    default:
+        // The menu closed without a choice; the web space has no upload of its own yet.
+        break;
+    }
 }

@@ -2,13 +2,18 @@
 // The bar under the thumbnails (dialog 132): on its right the tag, description and shooting date of the current
 // picture, in the middle the turn buttons and the keep, clear and add buttons, on its left the frame of the
 // selection mosaic. It holds no picture data: the main window fills the fields and, when the bar tells it that
-// an edit may be finished (WM_USER+405), reads them back and saves them.
+// an edit may be finished (WM_USER+405), reads them back and saves them. The add button opens the album menu,
+// whose choices the main window carries out (IInfoBarMenuHost).
 
+#include "CatalogRecords.h"
 #include "DateTimeCtrl.h"
 #include "Dialog.h"
 #include "Edit.h"
 #include "HoverButton.h"
+#include "MenuEx.h"
 #include "TransparentStatic.h"
+
+#include <unordered_map>
 
 namespace info_bar {
 
@@ -27,7 +32,29 @@ constexpr int kDatePickerId = 1380;
 constexpr int kTagLimit = 63;
 constexpr int kDescriptionLimit = 259;
 
+constexpr int kAddButtonId = 1033;
+// The album menu: its template, its own choices and the first id of the albums' items.
+constexpr UINT kAlbumMenu = 452;
+constexpr UINT kNewAlbumCommand = 32811;
+constexpr UINT kCopyToFolderCommand = 42415;
+constexpr UINT kMoveToFolderCommand = 41882;
+constexpr UINT kWebSpaceCommand = 41899;
+constexpr UINT kFirstAlbumCommand = 1430;
+
 } // namespace info_bar
+
+// What the album menu's choices ask of the main window.
+class IInfoBarMenuHost {
+public:
+    // What StartMovePictures does with the mosaic's pictures.
+    enum MoveMode { kMosaicToAlbum = 3, kMosaicToFolder = 4 };
+
+    virtual ~IInfoBarMenuHost() = default;
+    // The target is an album's name (kMosaicToAlbum) or a folder's path (kMosaicToFolder).
+    virtual void StartMovePictures(const CString& target, int mode) = 0;
+    virtual void StartCopyPictures(const CString& folder) = 0;
+    virtual bool IsSignedInToWebSpace() const = 0;
+};
 
 class CPictureInfoBar : public CDialog {
 public:
@@ -35,6 +62,7 @@ public:
 
     // A click in the mosaic does nothing while this window (the picture-editing panel) is visible.
     void SetEditingPanel(CWnd* panel) { m_editingPanel = panel; }
+    void SetMenuHost(IInfoBarMenuHost* host) { m_menuHost = host; }
 
     // The setters show a text as the program's, never as the user's edit.
     void SetTagText(const CString& text);
@@ -55,6 +83,12 @@ public:
     BOOL HitTestInfoRect(CPoint screenPoint) const;
     void InvalidateInfoRect();
     CRect GetInfoRect() const { return m_mosaicRect; }
+
+    // The album menu follows the catalogue's albums. An item's command id is never given again, even after its
+    // album left the menu.
+    void AddAlbumMenuItem(const AlbumRecord& album);
+    // FALSE when the menu holds no album of that name.
+    BOOL RemoveAlbumMenuItem(const AlbumRecord& album);
 
 protected:
     // The bar's child id is its template's, as the main window finds its panes.
@@ -80,6 +114,7 @@ protected:
     void OnMirror();
     void OnKeep();
     void OnClear();
+    void OnAlbumMenu();
 
     DECLARE_MESSAGE_MAP()
 
@@ -99,6 +134,10 @@ private:
     void Layout();
     void EnableButtons(BOOL enable);
     BOOL MosaicClickAllowed(CPoint point) const;
+    // The pop-up the add button opens, loaded on first use: albums may be announced before the bar exists.
+    CMenu& AlbumMenuPopup();
+    CMenuEx& AlbumSubMenu();
+    void RunAlbumMenuChoice(UINT command);
 
     CHoverButton m_mirrorButton;
     CDateTimeCtrl m_datePicker;
@@ -114,8 +153,14 @@ private:
     CHoverButton m_keepButton;
     CHoverButton m_clearButton;
 
+    CMenuEx m_albumMenu;
+    UINT m_albumItemCount = 0;
+    std::unordered_map<UINT, CString> m_albumByCommand;
+    std::unordered_map<CString, UINT> m_commandByAlbum;
+
     CRect m_mosaicRect;
     CWnd* m_editingPanel = nullptr;
+    IInfoBarMenuHost* m_menuHost = nullptr;
     BOOL m_hasMosaic = FALSE;
     BOOL m_edited = FALSE;
     // FALSE while the bar itself sets a field.

@@ -10,6 +10,7 @@
 #include "CatalogCaches.h"
 #include "CatalogLookups.h"
 #include "CatalogPaths.h"
+#include "CatalogueWrite.h"
 #include "FileSystem.h"
 #include "FileTransferPopup.h"
 #include "MessageDlg.h"
@@ -137,8 +138,8 @@ int CThumbnailPanel::AddSelectionToAlbum(const CString& key, BOOL fromMosaic)
     if (items.empty())
         return 0;
     constexpr int kFront = 0;
-    g_mainCatalog->ApplyDropToNode(items, key, kFront, kAlbum);
-    return 1;
+    // One transaction: a refused write is told and leaves the album as it was.
+    return WriteToCatalogue([&] { return g_mainCatalog->AddPicturesToAlbum(items, key, kFront); }) == 1 ? 1 : 0;
 }
 
 int CThumbnailPanel::AddSelectionToPerson(const CString& key, BOOL fromMosaic)

@@ -1,5 +1,6 @@
 // The album and person pages' commands, acted out in the main window over its own catalogue: the properties
 // dialog and the question answered as a user answers them, the catalogue and the page's tree read afterwards.
+// Pictures reach an album from the information bar's album menu and by a drag onto the album tree.
 
 #include "BrowseContextMenus.h"
 #include "CatalogWindows.h"
@@ -17,6 +18,7 @@
 namespace {
 
 using mlt::test::ClickOf;
+using mlt::test::Mouse;
 using mlt::test::PostedMessage;
 
 constexpr UINT kNewAlbumCommand = 32775;
@@ -231,5 +233,186 @@ TEST_F(MainFrameAlbums, AFailedWriteLeavesTheCatalogueAndThePagesAsTheyWere)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MainFrameNodeCommands, testing::ValuesIn(kNodeCommandCases));
+
+// A folder of three pictures, and the albums "trip", "old" and "zoo", of which "old" was deleted again: the album
+// menu holds "trip" and "zoo" after its "新建相册".
+class MainFrameAlbumAdditions : public MainFrameAlbums {
+protected:
+    void SetUp() override
+    {
+        MainFrameAlbums::SetUp();
+        ShowPage(kAlbumPage);
+        for (const char16_t* name : {u"trip", u"old", u"zoo"})
+            CommandAnswered(kNewAlbumCommand, {name, u""});
+        ASSERT_TRUE(Select(kAlbumPage, u"old<0>"));
+        CommandAnswered(browse_ids::kDeleteNodeCommand, {{}, {}, IDOK});
+        ASSERT_EQ((std::vector<std::string>{"trip<0>", "zoo<0>"}), TreeTexts(kAlbumPage));
+        ShowPage(kDiskPage);
+        ASSERT_TRUE(ShowFolder(MakeFolder(u"coast", {u"cliff.jpg", u"cove.jpg", u"dunes.jpg"})));
+    }
+
+    // The album's pictures, by file name.
+    std::vector<std::string> AlbumPictures(const char* album)
+    {
+        std::vector<std::string> names;
+        for (CSQLite3Cursor row = g_mainCatalog->Query(
+                 "select PIC_FILENAME from PICTURE_INFO join PIC_ABL_RELATION using (PIC_ID) join FOLDER_INFO on "
+                 "F_ID = ABL_ID where F_KIND = 1 and F_NAME = ? order by PIC_FILENAME",
+                 {std::string(album)});
+             !row.AtEnd(); row.Step())
+            names.push_back(WideToUtf8(row.FieldString(0)));
+        return names;
+    }
+};
+
+struct AlbumMenuCase {
+    friend void PrintTo(const AlbumMenuCase& c, std::ostream* out) { *out << c.what; }
+
+    const char* what;
+    // The item of the album sub-menu chosen: 0 "新建相册", 1 and on the albums; -1 the menu closed.
+    int item;
+    DialogAnswer answer;
+    // The catalogue refuses writes while the choice is carried out.
+    bool readOnly;
+    std::vector<std::string> tree;
+    // The album that should hold the three pictures afterwards; empty: none does.
+    const char* filled;
+    // The message told, by its string id; 0: none.
+    UINT message;
+};
+
+const AlbumMenuCase kAlbumMenuCases[] = {
+    {"an album after a removed one", 2, {}, false, {"trip<0>", "zoo<3>"}, "zoo", 0},
+    {"the first album", 1, {}, false, {"trip<3>", "zoo<0>"}, "trip", 0},
+    {"a new album", 0, {u"park", u""}, false, {"trip<0>", "zoo<0>", "park<3>"}, "park", 0},
+    {"a new album under a taken name", 0, {u"trip", u""}, false, {"trip<0>", "zoo<0>"}, "", 41364},
+    {"a new album given up", 0, {u"park", u"", IDCANCEL}, false, {"trip<0>", "zoo<0>"}, "", 0},
+    {"the menu closed", -1, {}, false, {"trip<0>", "zoo<0>"}, "", 0},
+    {"an album while the catalogue refuses writes", 1, {}, true, {"trip<0>", "zoo<0>"}, "", 30140},
+};
+
+class MainFrameAlbumMenu : public MainFrameAlbumAdditions, public testing::WithParamInterface<AlbumMenuCase> {};
+
+TEST_P(MainFrameAlbumMenu, AddsTheMosaicToTheChosenAlbum)
+{
+    const AlbumMenuCase& c = GetParam();
+    g_thumbnailPanel.SelectAll();
+    m_frame->UpdateInfoBar();
+    CPictureInfoBar& bar = m_frame->m_infoBar;
+    bar.UpdateWindow();
+    ASSERT_TRUE(bar.HasMosaic());
+    LogMessageBoxes();
+    if (c.readOnly) {
+        g_catalogueNotWritableTold = true;
+        g_mainCatalog->Execute(u"PRAGMA query_only = ON");
+    }
+
+    std::vector<std::function<void(HWND)>> keys;
+    if (c.item < 0) {
+        keys.push_back([](HWND popup) { mlt::test::SendKey(popup, VK_ESCAPE); });
+    } else {
+        // Into the album sub-menu, on its first item, then down past the separator to the album.
+        keys.push_back([](HWND popup) { mlt::test::SendKey(popup, VK_DOWN); });
+        keys.push_back([](HWND popup) { mlt::test::SendKey(popup, VK_RIGHT); });
+        for (int i = 0; i < c.item; ++i)
+            keys.push_back([](HWND popup) { mlt::test::SendKey(popup, VK_DOWN); });
+        keys.push_back([&bar](HWND popup) {
+            mlt::test::SaveScreenshot({bar.GetSafeHwnd(), popup}, "info_bar_album_menu");
+        });
+        keys.push_back([](HWND popup) { mlt::test::SendKey(popup, VK_RETURN); });
+    }
+    mlt::test::WhileMenuTracking(std::move(keys));
+    const auto clickAdd = [&bar] {
+        bar.SendMessage(WM_COMMAND, MAKEWPARAM(info_bar::kAddButtonId, BN_CLICKED),
+            reinterpret_cast<LPARAM>(bar.GetDlgItem(info_bar::kAddButtonId)->GetSafeHwnd()));
+    };
+    if (c.item == 0) {
+        const CActiveDialogDriver driver(m_frame->GetSafeHwnd(), ClickOf(c.answer.button),
+            [&c](CWnd& dialog) { dialog.GetDlgItem(kNameEdit)->SetWindowText(*c.answer.name); });
+        clickAdd();
+    } else {
+        clickAdd();
+    }
+    mlt::test::PumpFor(50);
+    if (c.readOnly) {
+        g_mainCatalog->Execute(u"PRAGMA query_only = OFF");
+        g_catalogueNotWritableTold = false;
+    }
+
+    EXPECT_EQ(c.tree, TreeTexts(kAlbumPage));
+    for (const char* album : {"trip", "zoo", "park"}) {
+        const std::vector<std::string> expected = std::string(album) == c.filled
+            ? std::vector<std::string>{"cliff.jpg", "cove.jpg", "dunes.jpg"}
+            : std::vector<std::string>{};
+        EXPECT_EQ(expected, AlbumPictures(album)) << album;
+    }
+    const std::vector<std::string> told
+        = c.message ? std::vector<std::string>{WideToUtf8(LoadStringResource(c.message))} : std::vector<std::string>{};
+    EXPECT_EQ(told, LoggedMessages());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MainFrameAlbumMenu, testing::ValuesIn(kAlbumMenuCases));
+
+// A picture of the album shown dragged onto another album's item moves there, in the catalogue and on the tree;
+// a release on the tree's empty space adds nothing.
+TEST_F(MainFrameAlbumAdditions, PicturesDraggedOntoAnAlbumItemJoinThatAlbum)
+{
+    const std::vector<int> ids = [&] {
+        std::vector<int> pictures;
+        for (CSQLite3Cursor row = g_mainCatalog->Query("select PIC_ID from PICTURE_INFO order by PIC_FILENAME");
+             !row.AtEnd(); row.Step())
+            pictures.push_back(row.FieldInt(0));
+        return pictures;
+    }();
+    ASSERT_EQ(3u, ids.size());
+    std::vector<DropItem> items;
+    for (const int id : ids)
+        items.push_back({id, 0, DropItem::kPicture, {}});
+    ASSERT_EQ(1, g_mainCatalog->AddPicturesToAlbum(items, u"trip", 0));
+    ShowPage(kAlbumPage);
+    ASSERT_TRUE(Select(kAlbumPage, u"trip<3>"));
+    ASSERT_TRUE(ReloadEnds());
+    ASSERT_EQ(3, g_thumbnailPanel.GetViewCellCount());
+    LogMessageBoxes();
+
+    CTreeCtrl& tree = Tree(kAlbumPage);
+    const HWND window = m_frame->GetSafeHwnd();
+    // A point of the tree in the frame's client coordinates.
+    const auto inFrame = [&](CPoint inTree) {
+        tree.ClientToScreen(&inTree);
+        m_frame->ScreenToClient(&inTree);
+        return inTree;
+    };
+    // Drags the grid's first cell; its name.
+    const auto dragFirstCellTo = [&](CPoint release) {
+        m_frame->Invalidate(FALSE);
+        m_frame->UpdateWindow();
+        const TestControlItem first = m_frame->GetTestControlItems(false).front();
+        const CPoint press = first.rect.CenterPoint();
+        mlt::test::SendMouse(window, Mouse::LeftDown, press);
+        mlt::test::SendMouse(window, Mouse::Move, press + CPoint(40, 0));
+        mlt::test::SendMouse(window, Mouse::Move, release);
+        mlt::test::SendMouse(window, Mouse::LeftUp, release);
+        mlt::test::PumpFor(50);
+        return WideToUtf8(first.text);
+    };
+
+    CRect treeArea;
+    tree.GetClientRect(&treeArea);
+    dragFirstCellTo(inFrame(CPoint(treeArea.left + 5, treeArea.bottom - 5)));
+    EXPECT_EQ((std::vector<std::string>{"trip<3>", "zoo<0>"}), TreeTexts(kAlbumPage)) << "no album under the pointer";
+
+    HTREEITEM zoo = tree.GetNextSiblingItem(tree.GetRootItem());
+    CRect zooRect;
+    ASSERT_TRUE(tree.GetItemRect(zoo, &zooRect, TRUE));
+    const std::string dragged = dragFirstCellTo(inFrame(zooRect.CenterPoint()));
+    EXPECT_EQ((std::vector<std::string>{"trip<2>", "zoo<1>"}), TreeTexts(kAlbumPage));
+    EXPECT_EQ(std::vector<std::string>{dragged}, AlbumPictures("zoo"));
+    std::vector<std::string> left{"cliff.jpg", "cove.jpg", "dunes.jpg"};
+    std::erase(left, dragged);
+    EXPECT_EQ(left, AlbumPictures("trip"));
+    EXPECT_EQ(nullptr, tree.GetDropHilightItem()) << "the drop leaves no album marked";
+    EXPECT_TRUE(LoggedMessages().empty());
+}
 
 } // namespace
