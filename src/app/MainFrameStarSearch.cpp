@@ -12,6 +12,7 @@ namespace {
 constexpr UINT kNoFacesText = 41859;
 constexpr char16_t kStarSearchFailedText[] = u"对不起,与服务器通讯失败,无法看到结果!";
 constexpr char16_t kDetectingFacesText[] = u"正在检测人脸...";
+constexpr char16_t kOpeningResultText[] = u"正在打开结果页面...";
 constexpr int kStarSearchTextMode = 2;
 constexpr int kStarSearchProgressTotal = 100;
 constexpr DWORD kStarSearchExitCode = 19;
@@ -54,7 +55,8 @@ DWORD CMainFrame::StarSearchWorker(int pictureId)
 {
     m_canEnterThreadEvent->Wait(INFINITE);
     Sleep(kStarSearchPopupGrace);
-    m_starSearchOutcome = m_starSearch.Run(pictureId);
+    m_starSearchOutcome
+        = m_starSearch.Run(pictureId, [this] { m_busyPopup.SetText(kOpeningResultText, kStarSearchTextMode); });
     // Raised even before the pop-up's window exists: the pop-up keeps the request.
     m_busyPopup.m_finished = 1;
     Sleep(kStarSearchPopupGrace);

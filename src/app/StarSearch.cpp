@@ -30,7 +30,7 @@ std::optional<StarSearchPicture> CachedStarSearchPicture(int pictureId)
 
 } // namespace
 
-StarSearchOutcome CStarSearch::Run(int pictureId)
+StarSearchOutcome CStarSearch::Run(int pictureId, const std::function<void()>& searching)
 {
     const std::optional<StarSearchPicture> picture = CachedStarSearchPicture(pictureId);
     if (!picture)
@@ -44,6 +44,8 @@ StarSearchOutcome CStarSearch::Run(int pictureId)
     }
     if (m_stop)
         return StarSearchOutcome::Stopped;
+    if (searching)
+        searching();
     const int count = catalog.LoadFacesOfPicture(pictureId);
     PictureFaces faces;
     if (count <= 0 || catalog.CopyFacesToBuffer(count, faces) != 0)

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <ctime>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -24,7 +25,8 @@ enum class StarSearchOutcome {
 
 class CStarSearch {
 public:
-    StarSearchOutcome Run(int pictureId);
+    // searching: called once the faces are known, as the search turns to the service.
+    StarSearchOutcome Run(int pictureId, const std::function<void()>& searching = {});
     // From any thread: ends the call under way; the search goes no further.
     void Stop();
     // Before a new run.

@@ -9,7 +9,9 @@
 #include "StringTable.h"
 #include "WebServiceEndpoints.h"
 
+#include <atomic>
 #include <regex>
+#include <thread>
 
 namespace {
 
@@ -132,6 +134,27 @@ TEST_F(MainFrameStarSearch, NoFaceOrARefusingServiceIsTold)
         TearDown();
         SetUp();
     }
+}
+
+TEST_F(MainFrameStarSearch, AStopEndsACallThatHangs)
+{
+    const int pictureId = ShowPictureWithFaces({{RECT{4, 3, 12, 9}, "FACE"}});
+    s_double->Stall(kSearchMethod);
+    CStarSearch search;
+    std::atomic<bool> ended{false};
+    StarSearchOutcome outcome = StarSearchOutcome::ResultOpened;
+    std::thread worker([&] {
+        outcome = search.Run(pictureId);
+        ended = true;
+    });
+    const bool asked = mlt::test::PumpUntil([&] { return !s_double->Requests().empty(); }, kPatience);
+    search.Stop();
+    const bool stopped = mlt::test::PumpUntil([&] { return ended.load(); }, 5000);
+    worker.join();
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(stopped) << "the call ends with the stop, not with its time limit";
+    EXPECT_EQ(StarSearchOutcome::Stopped, outcome);
+    EXPECT_TRUE(m_opener.Opened().empty());
 }
 
 } // namespace
