@@ -157,4 +157,19 @@ TEST_F(MainFrameStarSearch, AStopEndsACallThatHangs)
     EXPECT_TRUE(m_opener.Opened().empty());
 }
 
+TEST(StarSearchTexts, SearchIdAndFaceCorners)
+{
+    // The machine id and the UTC time 2007-10-20 08:20:42, as UTF-16 bytes.
+    EXPECT_EQ("41eaf3fb35f51aac3de3676302e87a2e", MakeStarSearchId(u"00-1A-2B-3C-4D-5E", 1192868442));
+    struct Case {
+        RECT box;
+        int width;
+        int height;
+        const char16_t* corner;
+    };
+    for (const Case& c : {Case{{4, 3, 12, 9}, 16, 12, u"2500,2500"}, Case{{1999, 2999, 0, 0}, 2000, 3000, u"9995,9996"},
+             Case{{4, 3, 12, 9}, 0, 12, u""}, Case{{4, 3, 12, 9}, 16, -1, u""}})
+        EXPECT_EQ(CString(c.corner), StarSearchCorner(c.box, c.width, c.height)) << WideToUtf8(c.corner);
+}
+
 } // namespace
