@@ -50,6 +50,7 @@ void ReadAsEveryAnswer(const XmlRpcVariant& answer)
         [&](XmlRpcVariant& value) { ReadPersonIds(value, persons); },
         [&](XmlRpcVariant& value) { ReadRecognition(value, results); },
         [&](XmlRpcVariant& value) { ReadAuthString(value); },
+        [&](XmlRpcVariant& value) { ReadStarSearchSession(value); },
         [&](XmlRpcVariant& value) { ReadUploadServer(value); },
         [&](XmlRpcVariant& value) { ReadGidScope(value); },
         [&](XmlRpcVariant& value) { ReadUploadAnswer(value, uploaded); },

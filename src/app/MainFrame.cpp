@@ -96,6 +96,8 @@ CMainFrame::~CMainFrame()
     if (m_faceNameBox.GetSafeHwnd())
         m_faceNameBox.DestroyWindow();
     m_editWorkerThread.Wait(INFINITE);
+    m_starSearch.Stop();
+    m_starSearchThread.Wait(INFINITE);
     // A reload still running must not outlive the frame it refills.
     g_sortDirection = 1;
     g_viewLoadStop = 1;

@@ -30,6 +30,7 @@
 #include "SearchPane.h"
 #include "SideSplitter.h"
 #include "SlideShowWnd.h"
+#include "StarSearch.h"
 #include "Sync.h"
 #include "TestControlItems.h"
 #include "ThumbAreaPainter.h"
@@ -651,6 +652,7 @@ private:
     // agrees, compacts them behind the busy popup on a worker of its own.
     void OfferBlobCompaction();
     DWORD CompactionWorker();
+    DWORD StarSearchWorker(int pictureId);
     // Ends the frame's own workers while the window still answers what they ask of it.
     void StopFrameWorkers();
 
@@ -858,8 +860,13 @@ protected:
     std::unique_ptr<CMenuEx> m_contextMenu;
     std::vector<UINT> m_contextMenuGreyed;
 
+    // The star search the worker runs, and how it ended (read once the worker is gone).
+    CStarSearch m_starSearch;
+    StarSearchOutcome m_starSearchOutcome = StarSearchOutcome::Stopped;
+
     // --- Worker threads; last, so that they are gone before the members they touch.
     CWorkerThread m_editWorkerThread;
+    CWorkerThread m_starSearchThread;
     CWorkerThread m_sortThread;
     CWorkerThread m_compactionThread;
     // The favourites rescan and the whole-disk walk (MainFrameScan.cpp).

@@ -7,6 +7,7 @@
 #include "FrameWnd.h"
 #include "MessageDlg.h"
 #include "PictureCatalog.h"
+#include "StarSearchNoticeDlg.h"
 #include "StringTable.h"
 #include "ThumbnailPanel.h"
 #include "WindowSystem.h"
@@ -250,9 +251,12 @@ void CToolbarForm::OnPhotoSticker()
 
 void CToolbarForm::OnStarSearch()
 {
-    // Otherwise the star search's notice dialog would show; it waits for the star search.
-    if (CanUseCurrentPicture())
+    if (CanUseCurrentPicture()) {
         SendToOwner(kStarSearchCommand);
+        return;
+    }
+    CStarSearchNoticeDlg notice(this);
+    notice.DoModal();
 }
 
 void CToolbarForm::OnBrowsePersons()

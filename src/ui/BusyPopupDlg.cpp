@@ -39,8 +39,15 @@ CBusyPopupDlg::CBusyPopupDlg(CWnd* parent) : CDialog(kBusyTemplate, parent) {}
 
 void CBusyPopupDlg::SetText(const CString& text, int mode)
 {
+    // As a step: a worker's text is posted to the user-interface thread, where a shown line takes it at once.
+    if (!IsUiThread()) {
+        PostWindowCall(m_hWnd, [text, mode](CWnd& popup) { static_cast<CBusyPopupDlg&>(popup).SetText(text, mode); });
+        return;
+    }
     m_text = text;
     m_textMode = mode;
+    if (m_textLine.GetSafeHwnd())
+        RefreshTextLine();
 }
 
 void CBusyPopupDlg::SetTotal(int total)

@@ -21,7 +21,8 @@ public:
 
     explicit CBusyPopupDlg(CWnd* parent = nullptr);
 
-    // Text modes: 0 no text line, 1 the percent text (string 41438), 2 the text itself.
+    // Text modes: 0 no text line, 1 the percent text (string 41438), 2 the text itself. From a worker: posted to
+    // the popup's window without waiting, nothing while that window does not exist.
     void SetText(const CString& text, int mode);
     void SetTotal(int total);
     void ResetPos();

@@ -6,6 +6,7 @@
 #include "CString.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // The service's id text of one uploaded face, at most this long as the program keeps it.
@@ -23,6 +24,21 @@ struct FaceVectorItem {
     std::int32_t y2 = 0;
     std::vector<std::uint8_t> features; // the face's stored feature record
     std::int32_t featureOffset = 0; // where the catalogue keeps it
+};
+
+// One face of a star search: where its box begins ("%04d,%04d" in ten-thousandths of the picture's width and
+// height, empty when the picture's size is unknown), its feature record and its JPEG crop.
+struct StarSearchFace {
+    CString corner;
+    std::vector<std::uint8_t> features;
+    std::vector<std::uint8_t> crop;
+};
+
+// A star search: the search's id (32 lower-case hexadecimal digits), the picture's full path and its faces.
+struct StarSearchRequest {
+    std::string searchId;
+    CString picturePath;
+    std::vector<StarSearchFace> faces;
 };
 
 // One face crop to upload: the face's 128 x 128 JPEG.

@@ -136,6 +136,11 @@ bool ReadRecognition(XmlRpcVariant& answer, std::vector<RecognitionResult>& resu
     return answer.member("running").asBool();
 }
 
+std::string ReadStarSearchSession(XmlRpcVariant& answer)
+{
+    return answer.member("sid").asString();
+}
+
 std::string ReadAuthString(XmlRpcVariant& answer)
 {
     return answer.member("authstring").asString();

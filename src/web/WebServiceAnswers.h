@@ -37,6 +37,8 @@ void ReadFaceVectorIds(XmlRpc::XmlRpcVariant& answer, std::vector<FaceVectorIdRe
 void ReadPersonIds(XmlRpc::XmlRpcVariant& answer, std::vector<PersonIdRecord>& persons);
 // Returns the answer's "running" flag.
 bool ReadRecognition(XmlRpc::XmlRpcVariant& answer, std::vector<RecognitionResult>& results);
+// mirelto.bar.search: the session id of the result page, byte for byte (empty: none named).
+std::string ReadStarSearchSession(XmlRpc::XmlRpcVariant& answer);
 // login: the authentication string, byte for byte.
 std::string ReadAuthString(XmlRpc::XmlRpcVariant& answer);
 UploadServerInfo ReadUploadServer(XmlRpc::XmlRpcVariant& answer);

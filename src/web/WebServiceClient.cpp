@@ -82,6 +82,12 @@ int CWebServiceClient::Call(std::string_view method, const XmlRpcVariant& params
 {
     std::string name(kMethodPrefix);
     name += method;
+    return CallMethod(name, params, route, readAnswer, payload);
+}
+
+int CWebServiceClient::CallMethod(const std::string& name, const XmlRpcVariant& params, FaultRoute route,
+    const std::function<void(XmlRpcVariant&)>& readAnswer, const WebRequestPayload& payload)
+{
     XmlRpcVariant result;
     try {
         if (!execute(name, params, result, payload.requestKind, payload.bytes, payload.length))

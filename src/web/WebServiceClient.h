@@ -85,6 +85,11 @@ public:
     int DeleteVectors(const std::vector<CString>& vectorIds);
     int DeleteFaceName(std::int32_t personId);
 
+    // The celebrities that look most like the faces: sends every face that has both a feature record and a
+    // crop (kCallFailed, with no call, when none has) and gives the service's session id for the result page,
+    // empty when it named none.
+    int SearchStars(const StarSearchRequest& request, std::string& sessionId);
+
     // Sign-in: digests the password and logs in with the digest; the password never leaves the program.
     int LoginWithPassword(const CString& userName, const CString& password);
     // passwordDigest: the 32 lower-case hexadecimal digits. On kCallDone g_authString is the new sign-in's.
@@ -126,5 +131,8 @@ private:
     // type error comes out of the call or of readAnswer (logged, and shown on the route), else kCallDone.
     int Call(std::string_view method, const XmlRpc::XmlRpcVariant& params, FaultRoute route,
         const std::function<void(XmlRpc::XmlRpcVariant&)>& readAnswer, const WebRequestPayload& payload = {});
+    // The same for a method named in full.
+    int CallMethod(const std::string& name, const XmlRpc::XmlRpcVariant& params, FaultRoute route,
+        const std::function<void(XmlRpc::XmlRpcVariant&)>& readAnswer, const WebRequestPayload& payload);
     void AimAt(const std::string& host, int port);
 };

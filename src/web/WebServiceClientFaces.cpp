@@ -1,11 +1,30 @@
 // Face data: feature records and crops up, names, confirmations and deletions, and the recognition results.
 
+#include "Md5.h"
 #include "SignInState.h"
 #include "WebServiceAnswers.h"
 #include "WebServiceClient.h"
 #include "WebServiceParams.h"
 
+#include <algorithm>
+
 using XmlRpc::XmlRpcVariant;
+
+namespace {
+
+constexpr const char* kStarSearchMethod = "mirelto.bar.search";
+// A face's token covers the head of its feature record's slot (the jets and landmarks); a shorter record
+// counts as followed by the slot's zeros.
+constexpr std::size_t kStarSearchTokenBytes = 10250;
+
+std::string StarSearchToken(const std::vector<std::uint8_t>& features)
+{
+    std::vector<std::uint8_t> head(kStarSearchTokenBytes, 0);
+    std::copy_n(features.begin(), std::min(features.size(), head.size()), head.begin());
+    return Md5Digest().hexDigest(head.data(), head.size());
+}
+
+} // namespace
 
 int CWebServiceClient::UploadFaceVectors(const std::vector<FaceVectorItem>& items, std::vector<FaceVectorIdRecord>& ids)
 {
@@ -105,4 +124,28 @@ int CWebServiceClient::DeleteFaceName(std::int32_t personId)
     XmlRpcVariant params = SignedParams();
     params.member("id") = personId;
     return Call("deletefacename", params, FaultRoute::LogOnly, {});
+}
+
+int CWebServiceClient::SearchStars(const StarSearchRequest& request, std::string& sessionId)
+{
+    XmlRpcVariant search;
+    search.member("searchid") = request.searchId;
+    for (const char* name : {"htmlurl", "imgurl", "imgpath"})
+        XmlRpcValueSetUtf8(search.member(name), request.picturePath);
+    XmlRpcVariant& vectors = search.member("vectors");
+    vectors.requireArray(0);
+    int sent = 0;
+    for (const StarSearchFace& face : request.faces) {
+        if (face.features.empty() || face.crop.empty())
+            continue;
+        XmlRpcVariant& element = vectors.element(sent++);
+        XmlRpcValueSetUtf8(element.member("point1"), face.corner);
+        element.member("vector") = XmlRpcVariant(face.features.data(), face.features.size());
+        element.member("face") = XmlRpcVariant(face.crop.data(), face.crop.size());
+        element.member("md5") = StarSearchToken(face.features);
+    }
+    if (sent == 0)
+        return kCallFailed;
+    return CallMethod(kStarSearchMethod, search, FaultRoute::LogOnly,
+        [&sessionId](XmlRpcVariant& answer) { sessionId = ReadStarSearchSession(answer); }, {});
 }

@@ -15,6 +15,8 @@ extern WebServiceEndpoint g_rpcEndpoint;
 extern WebServiceEndpoint g_uploadEndpoint;
 // The host of the service's web pages (the download page of a new version).
 extern std::string g_serviceWebHost;
+// The host of the service's star search pages (the results of a star search).
+extern std::string g_starSearchHost;
 // The domain every upload server the service names must lie under: the pictures and the authentication text
 // go there.
 extern std::string g_uploadServerDomain;

@@ -2672,6 +2672,158 @@ QImage FileTypeIcon(const QColor& band, const QString& initial)
     return image;
 }
 
+// A head and shoulders in the colour given, inside the box (a portrait's sitter).
+void PaintSitter(QPainter& painter, const QRectF& box, const QColor& colour)
+{
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    const qreal headRadius = box.width() * 0.2;
+    painter.drawEllipse(QPointF(box.center().x(), box.top() + box.height() * 0.36), headRadius, headRadius * 1.15);
+    QPainterPath shoulders;
+    shoulders.moveTo(box.left() + box.width() * 0.12, box.bottom());
+    shoulders.quadTo(box.center().x(), box.top() + box.height() * 0.5, box.right() - box.width() * 0.12, box.bottom());
+    shoulders.closeSubpath();
+    painter.drawPath(shoulders);
+}
+
+// A five-pointed star of the given outer radius.
+QPolygonF StarShape(QPointF centre, qreal radius)
+{
+    QPolygonF star;
+    for (int i = 0; i < 10; ++i) {
+        const double angle = -M_PI / 2 + i * M_PI / 5;
+        const double r = i % 2 ? radius * 0.42 : radius;
+        star << centre + QPointF(r * std::cos(angle), r * std::sin(angle));
+    }
+    return star;
+}
+
+// The star search notice's upper picture, 584 × 192, a link to the star search's site: a night-blue stage with
+// scattered stars, the user's portrait beside a star's, and the invitation to the site.
+QImage StarSearchSitePicture()
+{
+    constexpr int width = 584, height = 192;
+    QImage image = NewImage(width, height, Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    QLinearGradient stage(0, 0, width, height);
+    stage.setColorAt(0, QColor(0x1E, 0x2A, 0x6E));
+    stage.setColorAt(1, QColor(0x5A, 0x22, 0x7E));
+    painter.fillRect(image.rect(), stage);
+    const QPointF sparkles[] = {{24, 22}, {70, 172}, {160, 20}, {282, 176}, {312, 24}, {560, 24}, {568, 168},
+        {478, 180}, {306, 118}, {12, 120}};
+    for (std::size_t i = 0; i < std::size(sparkles); ++i) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(255, 236, 170, 90 + static_cast<int>(i % 3) * 50));
+        painter.drawPolygon(StarShape(sparkles[i], 3 + static_cast<qreal>(i % 3) * 2));
+    }
+    // Two portraits side by side: the user's and the star's, with the likeness between them.
+    const auto portrait = [&painter](const QRectF& frame, const QColor& back, const QColor& sitter) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 70));
+        painter.drawRoundedRect(frame.translated(3, 4), 6, 6);
+        painter.setBrush(Qt::white);
+        painter.drawRoundedRect(frame, 6, 6);
+        const QRectF picture = frame.adjusted(6, 6, -6, -6);
+        painter.fillRect(picture, back);
+        painter.save();
+        painter.setClipRect(picture);
+        PaintSitter(painter, picture, sitter);
+        painter.restore();
+    };
+    portrait(QRectF(40, 44, 86, 104), QColor(0xCF, 0xE3, 0xF7), QColor(0x4A, 0x6F, 0x9E));
+    portrait(QRectF(190, 44, 86, 104), QColor(0xFB, 0xE7, 0xB5), QColor(0xB0, 0x6A, 0x2A));
+    painter.setBrush(QColor(0xF5, 0xB9, 0x2E));
+    painter.setPen(QPen(QColor(0xC9, 0x80, 0x16), 1.2));
+    painter.drawPolygon(StarShape(QPointF(270, 52), 15));
+    painter.setPen(QColor(0xFF, 0xE0, 0x8A));
+    painter.setFont(SkinFont(34, true));
+    painter.drawText(QRectF(129, 72, 58, 44), Qt::AlignCenter, QString::fromUtf8("\u2248"));
+    painter.setPen(Qt::white);
+    painter.setFont(SkinFont(40, true));
+    painter.drawText(QRectF(334, 40, width - 340, 52), Qt::AlignLeft | Qt::AlignVCenter,
+        QString::fromUtf8("\u660E\u661F\u641C")); // 明星搜
+    painter.setPen(QColor(0xE4, 0xDD, 0xF7));
+    painter.setFont(SkinFont(16, false));
+    painter.drawText(QRectF(336, 94, width - 340, 24), Qt::AlignLeft | Qt::AlignVCenter,
+        QString::fromUtf8("\u770B\u770B\u54EA\u4E2A\u660E\u661F\u6700\u50CF\u4F60")); // 看看哪个明星最像你
+    const QRectF button(336, 130, 176, 32);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0xF5, 0xB9, 0x2E));
+    painter.drawRoundedRect(button, 16, 16);
+    painter.setPen(QColor(0x3A, 0x22, 0x06));
+    painter.setFont(SkinFont(14, true));
+    painter.drawText(button, Qt::AlignCenter,
+        QString::fromUtf8("\u8FDB\u5165\u660E\u661F\u641C\u7F51\u7AD9 \u00BB")); // 进入明星搜网站 »
+    return image;
+}
+
+// The star search notice's lower picture, 584 × 168: the three steps of a search, one card each.
+QImage StarSearchStepsPicture()
+{
+    constexpr int width = 584, height = 168;
+    QImage image = NewImage(width, height, kDialogBack);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const QString steps[] = {
+        QString::fromUtf8("\u9009\u4E2D\u4E00\u5F20\u6709\u4EBA\u8138\u7684\u56FE\u7247"), // 选中一张有人脸的图片
+        QString::fromUtf8("\u70B9\u51FB\u5DE5\u5177\u680F\u7684\u201C\u660E\u661F\u641C\u201D"), // 点击工具栏的“明星搜”
+        QString::fromUtf8(
+            "\u5728\u6D4F\u89C8\u5668\u4E2D\u770B\u6700\u50CF\u4F60\u7684\u660E\u661F"), // 在浏览器中看最像你的明星
+    };
+    constexpr qreal gap = 10;
+    constexpr qreal cardWidth = (width - 2 * gap) / 3;
+    for (int i = 0; i < 3; ++i) {
+        const QRectF card(i * (cardWidth + gap), 6, cardWidth, height - 12);
+        painter.setPen(QPen(QColor(0xD5, 0xDB, 0xE6), 1));
+        painter.setBrush(Qt::white);
+        painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+        // The step's number.
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(kAccent);
+        const QPointF badge = card.topLeft() + QPointF(20, 20);
+        painter.drawEllipse(badge, 12, 12);
+        painter.setPen(Qt::white);
+        painter.setFont(SkinFont(15, true));
+        painter.drawText(QRectF(badge - QPointF(12, 12), QSizeF(24, 24)), Qt::AlignCenter, QString::number(i + 1));
+        // The step's picture.
+        const QRectF art(card.center().x() - 30, card.top() + 22, 60, 60);
+        if (i == 0) {
+            painter.setPen(QPen(QColor(0xB8, 0xC4, 0xD6), 1));
+            painter.setBrush(QColor(0xCF, 0xE3, 0xF7));
+            painter.drawRect(art.adjusted(0.5, 0.5, -0.5, -0.5));
+            painter.save();
+            painter.setClipRect(art);
+            PaintSitter(painter, art.adjusted(8, 6, -8, 0), QColor(0x4A, 0x6F, 0x9E));
+            painter.restore();
+            painter.setPen(QPen(kWarm, 2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(QRectF(art.center().x() - 12, art.top() + 9, 24, 26));
+        } else if (i == 1) {
+            const QRectF plate = art.adjusted(4, 8, -4, -8);
+            painter.setPen(QPen(QColor(0xB8, 0xC4, 0xD6), 1));
+            painter.setBrush(QColor(0xF1, 0xF4, 0xF9));
+            painter.drawRoundedRect(plate, 5, 5);
+            PaintStarIcon(painter, QPointF(plate.center().x() - 11, plate.top() + 10));
+        } else {
+            painter.setPen(QPen(QColor(0xB8, 0xC4, 0xD6), 1));
+            painter.setBrush(Qt::white);
+            painter.drawRoundedRect(art.adjusted(0, 6, 0, -6), 3, 3);
+            painter.fillRect(QRectF(art.left() + 1, art.top() + 7, art.width() - 2, 9), kAccentLight);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(0xF5, 0xB9, 0x2E));
+            painter.drawPolygon(StarShape(art.center() + QPointF(0, 6), 14));
+        }
+        painter.setPen(kText);
+        painter.setFont(SkinFont(13, false));
+        painter.drawText(QRectF(card.left() + 10, card.top() + 92, card.width() - 20, 52),
+            Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, steps[i]);
+    }
+    return image;
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -2813,6 +2965,8 @@ int main(int argc, char** argv)
     Save(ButtonStrip(QString::fromUtf8("\u5173\u95ED"), false, 50, 23, kTipsBack), "tips_close.png"); // 关闭
     Save(TipsLinkPicture(false), "tips_site.png");
     Save(TipsLinkPicture(true), "tips_help.png");
+    Save(StarSearchSitePicture(), "star_search_site.png");
+    Save(StarSearchStepsPicture(), "star_search_steps.png");
     SaveUploadControlSkin();
     SaveEditorSkin();
     SaveScanSkin();

@@ -162,8 +162,8 @@ TEST_F(ToolbarFormTest, EachButtonSendsItsCommandWhenItMay)
         g_selectedItems.clear();
         if (c.selection)
             g_selectedItems[kCurrentPictureId] = 0;
-        // A refused sticker asks for a picture in a message box.
-        if (c.button == 91 && c.commands.empty()) {
+        // A refused sticker asks for a picture in a message box; a refused star search tells what it does.
+        if ((c.button == 91 || c.button == 1671) && c.commands.empty()) {
             mlt::test::CDialogAnswer answer = mlt::test::ClickOnce(IDOK);
             Click(c.button);
             EXPECT_TRUE(mlt::test::PumpUntil([&] { return answer.Dialog() != nullptr; }));

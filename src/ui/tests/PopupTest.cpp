@@ -201,6 +201,30 @@ TEST_F(Popups, TheBusyPopupAnimatesShowsThePercentAndClosesWhenFinished)
     EXPECT_EQ(12, frames) << "every frame of the program's animation";
 }
 
+TEST_F(Popups, AWorkersTextReplacesTheShownOne)
+{
+    CBusyPopupDlg popup;
+    popup.SetText(u"正在检测人脸...", 2);
+    CString before, after;
+    std::thread worker([&] {
+        HWND dialog = nullptr;
+        while (!(dialog = FindWindow(u"#32770", nullptr)) || !IsWindowVisible(dialog))
+            Sleep(5);
+        mlt::gui::CallOnUiThread([&] { before = TextLineOf(popup); });
+        popup.SetText(u"正在打开结果页面...", 2);
+        // Posted: the line takes it with the window's next messages.
+        for (int tries = 0; tries < 200 && after != u"正在打开结果页面..."; ++tries) {
+            Sleep(5);
+            mlt::gui::CallOnUiThread([&] { after = TextLineOf(popup); });
+        }
+        popup.m_finished = 1;
+    });
+    EXPECT_EQ(IDOK, popup.DoModal());
+    worker.join();
+    EXPECT_EQ(CString(u"正在检测人脸..."), before);
+    EXPECT_EQ(CString(u"正在打开结果页面..."), after);
+}
+
 TEST_F(Popups, ABusyPopupWithoutTextHasNoTextLine)
 {
     CBusyPopupDlg popup;

@@ -1,6 +1,7 @@
 // The face data methods against the service double, which recognises a face whose features equal those of a
 // named one, one queued face per poll.
 
+#include "Md5.h"
 #include "Unicode.h"
 #include "WebServiceClient.h"
 #include "WebServiceTestSupport.h"
@@ -249,6 +250,62 @@ TEST_F(WebFaceMethodsTest, AnswersOfAnotherShape)
     EXPECT_EQ(kCallFault, client.TrainFaceVectors({{u"V1", u"Ann"}}, persons));
     EXPECT_TRUE(persons.empty());
     EXPECT_TRUE(Shown().empty());
+}
+
+TEST_F(WebFaceMethodsTest, StarSearchSendsTheFacesWithFeaturesAndCrops)
+{
+    StarSearchRequest request;
+    request.searchId = "0123456789abcdef0123456789abcdef";
+    request.picturePath = u"/home/ann/图片/a.jpg";
+    request.faces = {{u"0100,0200", Bytes("FEAT"), Bytes("JPEG")}, {u"0300,0400", {}, Bytes("crop only")},
+        {u"", Bytes("features only"), {}}, {u"", Bytes("NEXT"), Bytes("CROP")}};
+    std::string session;
+    ASSERT_EQ(kCallDone, CWebServiceClient(true).SearchStars(request, session));
+    EXPECT_FALSE(session.empty());
+
+    const CServiceRequest sent = OnlyRequest();
+    EXPECT_EQ("mirelto.bar.search", sent.method);
+    // The token covers the record's head as if the rest of its slot were zeros.
+    std::vector<unsigned char> slot(10250, 0);
+    std::copy_n("FEAT", 4, slot.begin());
+    const std::string token = Md5Digest().hexDigest(slot.data(), slot.size());
+    const std::string path = "'/home/ann/图片/a.jpg'";
+    EXPECT_EQ("[{'htmlurl': " + path + ", 'imgpath': " + path + ", 'imgurl': " + path
+            + ", 'searchid': '0123456789abcdef0123456789abcdef', 'vectors': [{'face': b'JPEG', 'md5': '" + token
+            + "', 'point1': '0100,0200', 'vector': b'FEAT'}, {'face': b'CROP', 'md5': '",
+        sent.params.substr(0, sent.params.find("{'face': b'CROP', 'md5': '") + 26));
+    EXPECT_NE(std::string::npos, sent.params.find("'point1': '', 'vector': b'NEXT'}]}]"));
+}
+
+TEST_F(WebFaceMethodsTest, StarSearchAnswers)
+{
+    StarSearchRequest request;
+    request.searchId = "0123456789abcdef0123456789abcdef";
+    request.faces = {{u"0000,0000", Bytes("F"), Bytes("C")}};
+    struct Case {
+        const char* answer; // empty: a fault
+        int result;
+        std::string session;
+    };
+    for (const Case& c : {Case{"{'sid': 'S77', 'vecid': []}", kCallDone, "S77"}, Case{"{'sid': ''}", kCallDone, ""},
+             Case{"{'sid': 5}", kCallFault, "before"}, Case{"", kCallFault, "before"}}) {
+        SCOPED_TRACE(c.answer);
+        if (*c.answer)
+            m_double.AnswerValue("mirelto.bar.search", c.answer);
+        else
+            m_double.AnswerFault("mirelto.bar.search", 10120, "no search");
+        std::string session = "before";
+        EXPECT_EQ(c.result, CWebServiceClient(true).SearchStars(request, session));
+        EXPECT_EQ(c.session, session);
+    }
+    EXPECT_TRUE(Shown().empty());
+
+    // Nothing to send: no call.
+    m_double.Reset();
+    request.faces = {{u"", {}, Bytes("C")}};
+    std::string session;
+    EXPECT_EQ(kCallFailed, CWebServiceClient(true).SearchStars(request, session));
+    EXPECT_TRUE(m_double.Requests().empty());
 }
 
 } // namespace

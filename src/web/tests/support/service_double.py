@@ -628,11 +628,13 @@ class Service:
         return True
 
     def search(self, params):
-        """The face search of the face search library: a session id for the search and an id per face, the same
+        """The face search of the face search library and the program's star search: a session id for the search and an id per face, the same
         id for a face (md5 token) that was searched before."""
         search_id = params.text("searchid")
-        for name in ("htmlurl", "imgurl", "imgpath", "mlturl"):
+        for name in ("htmlurl", "imgurl", "imgpath"):
             params.text(name)
+        # The page's address comes from the face search library; the program's star search has no page.
+        params.text("mlturl", required=False)
         faces = [element_struct(SEARCH_METHOD, v, {"point1": str, "vector": xmlrpc.client.Binary,
                                                    "face": xmlrpc.client.Binary, "md5": str})
                  for v in params.array("vectors")]
