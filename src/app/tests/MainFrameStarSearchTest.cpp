@@ -56,8 +56,9 @@ public:
             const std::span<const BYTE> data(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size());
             stored.push_back(FaceToStore{box, data, data});
         }
-        if (!stored.empty())
+        if (!stored.empty()) {
             EXPECT_LT(0, g_mainCatalog->StoreFaces(pictureId, stored));
+        }
         return pictureId;
     }
 
