@@ -156,9 +156,7 @@ TEST_F(PageHostTest, ThePageLeavesOnlyForTheAllowedSitesAndHandsNothingToTheDesk
 
     // A site the host allows is shown.
     const std::string other = m_server.Address("localhost", "/page.htm");
-    EXPECT_TRUE(
-        m_harness.Await(QStringLiteral("location.href = '%1'").arg(QString::fromStdString(other)))[QStringLiteral("ok")]
-            .toBool());
+    m_harness.Evaluate(QStringLiteral("location.href = '%1'").arg(QString::fromStdString(other)));
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_harness.Host().Address() == other; }, 10000));
 }
 

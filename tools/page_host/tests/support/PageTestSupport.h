@@ -53,14 +53,14 @@ public:
     bool Load(const std::string& address);
     // Runs a script expression in the page; a promise it gives is waited for. {ok, value} or {ok: false, error}.
     QVariantMap Await(const QString& expression);
+    // Runs a script in the page and gives its value; for a script that leaves the page, whose answer may never come.
+    QVariant Evaluate(const QString& script);
     const std::vector<MessageBoxCall>& MessageBoxes() const { return m_messageBoxes; }
     // Waits until the host's cookies of the shown page hold one of that name: the engine tells the host a little
     // after the page's script has set it. False when it does not in time.
     bool WaitForCookie(const std::string& name);
 
 private:
-    QVariant Evaluate(const QString& script);
-
     page_host::CPageHost m_host;
     std::vector<MessageBoxCall> m_messageBoxes;
 };
