@@ -127,49 +127,42 @@ void OpenEveryItemBelow(CTreeCtrl& tree, HTREEITEM parent, const std::function<v
         if (opening)
             opening(item);
         tree.Expand(item, TVE_EXPAND);
-        OpenEveryItemBelow(tree, item);
+        OpenEveryItemBelow(tree, item, opening);
+    }
+}
+
+// Opens the pane, fills it from the catalogue, opens every item with children and paints the tree; `fillGroup`
+// first fills a group that fills itself only when opened.
+template <typename Pane, typename FillGroup>
+void MeasurePaneFill(benchmark::State& state, const char* counter, FillGroup fillGroup)
+{
+    OpenBenchWindowSystem();
+    Catalogue();
+    for (auto _ : state) {
+        PaneWindow window;
+        Pane pane;
+        window.Open(pane, Pane::IDD);
+        pane.Refill();
+        PaneWindow::AwaitFill(pane);
+        auto& tree = pane.GetTree();
+        OpenEveryItemBelow(tree, tree.GetRootItem(), [&](HTREEITEM group) { fillGroup(tree, group); });
+        tree.UpdateWindow();
+        state.counters[counter] = static_cast<double>(tree.GetCount());
+        state.PauseTiming();
+        pane.DestroyWindow();
+        state.ResumeTiming();
     }
 }
 
 void BM_DateTree(benchmark::State& state)
 {
-    OpenBenchWindowSystem();
-    Catalogue();
-    for (auto _ : state) {
-        PaneWindow window;
-        CDateTreePane pane;
-        window.Open(pane, CDateTreePane::IDD);
-        pane.Refill();
-        PaneWindow::AwaitFill(pane);
-        CDateArchiveTree& tree = pane.GetTree();
-        OpenEveryItemBelow(tree, tree.GetRootItem());
-        tree.UpdateWindow();
-        state.counters["days"] = static_cast<double>(tree.GetCount());
-        state.PauseTiming();
-        pane.DestroyWindow();
-        state.ResumeTiming();
-    }
+    MeasurePaneFill<CDateTreePane>(state, "days", [](CDateArchiveTree&, HTREEITEM) {});
 }
 BENCHMARK(BM_DateTree)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_TagPane(benchmark::State& state)
 {
-    OpenBenchWindowSystem();
-    Catalogue();
-    for (auto _ : state) {
-        PaneWindow window;
-        CTagTreePane pane;
-        window.Open(pane, CTagTreePane::IDD);
-        pane.Refill();
-        PaneWindow::AwaitFill(pane);
-        CTagTree& tree = pane.GetTree();
-        OpenEveryItemBelow(tree, tree.GetRootItem(), [&tree](HTREEITEM group) { tree.ExpandGroup(group); });
-        tree.UpdateWindow();
-        state.counters["items"] = static_cast<double>(tree.GetCount());
-        state.PauseTiming();
-        pane.DestroyWindow();
-        state.ResumeTiming();
-    }
+    MeasurePaneFill<CTagTreePane>(state, "items", [](CTagTree& tree, HTREEITEM group) { tree.ExpandGroup(group); });
 }
 BENCHMARK(BM_TagPane)->Unit(benchmark::kMillisecond)->UseRealTime();
 
