@@ -42,19 +42,19 @@ def test(args):
         program.click(program.control(main, id=ADD_TEXT_TOOL))
         text_box = e2e.wait_for(lambda: shown(program, main, TEXT_BOX), 'the add-text tool\'s text box')
         # xdotool maps a key to each character beyond the keyboard's for the moment it types it, and such a key can
-        # be lost to the X server's keymap change: what the box shows is checked, and a text typed wrong is erased
-        # and typed again.
-        for _ in range(5):
-            program.click(text_box, at=(10, 10))
-            program.type_text(TEXT)
-            try:
-                e2e.wait_for(lambda: program.window(text_box).text == TEXT, 'the text to be typed', 5)
-                break
-            except e2e.E2EFailure:
-                typed = program.window(text_box).text
-                print('typed %r, typing again' % typed)
-                program.press('End', *(['BackSpace'] * (len(typed) + 1)))
-                e2e.wait_for(lambda: program.window(text_box).text == '', 'the text box to be empty again')
+        # be lost to the X server's keymap change: each character is typed slowly until the box shows it.
+        program.click(text_box, at=(10, 10))
+        for length in range(1, len(TEXT) + 1):
+            for _ in range(8):
+                program.type_text(TEXT[length - 1], delay_ms=200)
+                try:
+                    e2e.wait_for(lambda: program.window(text_box).text == TEXT[:length], 'the next character', 2)
+                    break
+                except e2e.E2EFailure:
+                    typed = program.window(text_box).text
+                    print('typed %r, typing %r again' % (typed, TEXT[length - 1]))
+                    if typed != TEXT[:length - 1]:
+                        program.press('End', *(['BackSpace'] * (len(typed) - length + 1)))
         e2e.wait_for(lambda: program.window(text_box).text == TEXT, 'the text to be typed')
         e2e.wait_for(lambda: program.window(program.control(main, id=APPLY)).enabled, 'Apply to be offered')
         program.screenshot('text_typed')

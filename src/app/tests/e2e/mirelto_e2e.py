@@ -422,9 +422,9 @@ class Program:
                         'sleep', '0.02']
         self._xdotool(*command, 'mouseup', '1')
 
-    def type_text(self, text):
-        """Types the text where the keyboard goes."""
-        self._xdotool('type', '--delay', '10', '--', text)
+    def type_text(self, text, delay_ms=10):
+        """Types the text where the keyboard goes, the delay between two keys."""
+        self._xdotool('type', '--delay', str(delay_ms), '--', text)
 
     def press(self, *keys):
         """Presses keys by their X names, with modifiers as 'ctrl+a'."""
