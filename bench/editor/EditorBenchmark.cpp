@@ -72,6 +72,7 @@ public:
     void LockZoom(BOOL) override {}
     CString CurrentPicturePath() override { return path; }
     void EditedPictureSaved(const CString&) override {}
+    void RunOutlineTimer(BOOL) override {}
     CString path;
 };
 

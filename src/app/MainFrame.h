@@ -215,6 +215,7 @@ public:
     void LockZoom(BOOL lock) override;
     CString CurrentPicturePath() override;
     void EditedPictureSaved(const CString& path) override;
+    void RunOutlineTimer(BOOL run) override;
 
     int GetViewMode() const { return m_viewMode; }
 

@@ -18,6 +18,9 @@ namespace {
 constexpr int kFitZoomPosition = 10;
 constexpr int kEditToolUndoButton = 1052;
 constexpr int kEditToolRedoButton = 1056;
+// The cut-outs' outlines march at this pace.
+constexpr UINT_PTR kOutlineTimer = 1;
+constexpr UINT kOutlineMilliseconds = 200;
 
 } // namespace
 
@@ -62,6 +65,21 @@ void CMainFrame::EditedPictureSaved(const CString& path)
     ShowCurrentItemTitle();
     m_bottomBar.Invalidate(FALSE);
     UpdateInfoBar();
+}
+
+void CMainFrame::RunOutlineTimer(BOOL run)
+{
+    if (run)
+        SetTimer(kOutlineTimer, kOutlineMilliseconds, nullptr);
+    else
+        KillTimer(kOutlineTimer);
+}
+
+void CMainFrame::OnTimer(UINT_PTR id)
+{
+    if (id == kOutlineTimer)
+        m_editor.AdvanceOutline();
+    CMltClientFrame::OnTimer(id);
 }
 
 // --- The editor's messages.

@@ -315,6 +315,9 @@ LRESULT CMainFrame::OnZoomChanged(WPARAM, LPARAM)
 {
     if (m_viewMode == kThumbnailView)
         g_thumbSliderPos = g_zoomSliderPos;
+    // Cut-outs may hold the zoom back; the slider's caller shows the position that results.
+    if (m_viewMode == kEditorView)
+        m_editor.ZoomChanged();
     OnSize(SIZE_RESTORED, 0, 0);
     ScrollGridToSelection();
     CRect area;

@@ -9,8 +9,6 @@ namespace {
 
 constexpr COLORREF kForegroundStroke = RGB(255, 0, 0);
 constexpr COLORREF kBackgroundStroke = RGB(0, 0, 255);
-// The outline's dashes: runs of five points, black and white in turn.
-constexpr int kOutlineRun = 5;
 
 int TruncatedPixel(float value)
 {
@@ -85,12 +83,7 @@ void CForegroundEditDlg::OnPaint()
     const int height = TruncatedPixel(m_object->Scale() * static_cast<float>(m_object->Height()));
     COffscreenDC offscreen(&paint, CRect(0, 0, width, height));
     m_object->Display().Draw(offscreen.GetSafeHdc(), 0, 0, width, height);
-    int index = 0;
-    for (const POINT& point : m_object->Outline()) {
-        const COLORREF colour = (index++ / kOutlineRun) % 2 == 0 ? RGB(0, 0, 0) : RGB(255, 255, 255);
-        offscreen.SetPixelV(TruncatedPixel(m_object->Scale() * static_cast<float>(point.x)),
-            TruncatedPixel(m_object->Scale() * static_cast<float>(point.y)), colour);
-    }
+    m_object->DrawOutline(offscreen, POINT{0, 0}, false);
 }
 
 void CForegroundEditDlg::OnCancel()

@@ -83,6 +83,9 @@ public:
     // foreground) left out, and outlines the frame: red when selected, light blue otherwise. False, with nothing
     // painted, when the rendered mask does not cover the rendered picture; the user hears of that once.
     bool Draw(CDC* dc);
+    // The outline, one pixel a point at the canvas scale from the origin, in runs of five points that are black
+    // and white in turn, the first white when asked; nothing below two points.
+    void DrawOutline(CDC& dc, POINT origin, bool startWhite) const;
 
     int Id() const { return m_id; }
     void SetId(int id) { m_id = id; }

@@ -6,6 +6,8 @@
 #include "MessageDlg.h"
 #include "WindowSystem.h"
 
+#include <cstddef>
+
 namespace {
 
 constexpr COLORREF kKeyWhite = RGB(255, 255, 255);
@@ -13,6 +15,8 @@ constexpr COLORREF kSelectedFrame = RGB(255, 0, 0);
 constexpr COLORREF kFrame = RGB(0, 228, 254);
 constexpr int kFramePenWidth = 2;
 constexpr UINT kMessageBoxOk = 0;
+// The outline's dashes, in points.
+constexpr std::size_t kOutlineRun = 5;
 
 int WidthOf(const RECT& rect)
 {
@@ -68,4 +72,18 @@ bool CForegroundObject::Draw(CDC* dc)
     PaintKeyedOnWhite(*dc, m_rendered, m_frame);
     OutlineFrame(*dc, m_frame, m_selected);
     return true;
+}
+
+void CForegroundObject::DrawOutline(CDC& dc, POINT origin, bool startWhite) const
+{
+    if (m_outline.size() < 2)
+        return;
+    const auto onCanvas = [this](LONG value, LONG offset) {
+        return static_cast<int>(m_scale * static_cast<float>(value)) + static_cast<int>(offset);
+    };
+    for (std::size_t index = 0; index < m_outline.size(); ++index) {
+        const bool white = ((index / kOutlineRun) % 2 == 0) == startWhite;
+        dc.SetPixelV(onCanvas(m_outline[index].x, origin.x), onCanvas(m_outline[index].y, origin.y),
+            white ? RGB(255, 255, 255) : RGB(0, 0, 0));
+    }
 }

@@ -435,6 +435,8 @@ void CPictureEditor::EndEditTool()
 {
     m_cutWorker.Cancel();
     m_foregrounds.clear();
+    FollowForegroundCount();
+    m_showSelectedOutline = TRUE;
     m_canvasPictures.clear();
     m_rectDrawn = FALSE;
     m_dragPart = kDragNone;

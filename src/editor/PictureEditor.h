@@ -39,6 +39,8 @@ public:
     virtual CString CurrentPicturePath() = 0;
     // The picture's file was rewritten: its catalogue thumbnail, the window's title and information bar follow.
     virtual void EditedPictureSaved(const CString& path) = 0;
+    // Starts or stops the window's periodic timer, whose ticks call CPictureEditor::AdvanceOutline.
+    virtual void RunOutlineTimer(BOOL run) = 0;
 };
 
 class CPictureEditor {
@@ -135,6 +137,12 @@ public:
     const std::list<std::unique_ptr<CForegroundObject>>& Foregrounds() const { return m_foregrounds; }
     // The cut-out's frame moved or was sized on the canvas: rebuild it there.
     void RebuildForeground(CForegroundObject& object);
+    // A tick of the outline timer, which runs while cut-outs lie on the canvas: their outlines march on by one
+    // step (the black and white runs swap).
+    void AdvanceOutline();
+    // The zoom slider moved: the zoom is held low enough for the largest cut-out to fit the view (the slider
+    // follows), and the cut-outs are shown at it.
+    void ZoomChanged();
     // Copies the cut-out's foreground into the entity's picture where it lies on the canvas.
     BOOL CombineForeground(CForegroundObject& object, CMltImageEntity& entity);
 
@@ -189,6 +197,14 @@ private:
     void SelectForeground(CForegroundObject* object);
     CForegroundObject* ForegroundAt(POINT point);
     void PaintCanvas(CDC& dc);
+    // The outline of each cut-out shown, one pixel a point, in runs of five that alternate black and white.
+    void PaintForegroundOutlines(CDC& dc) const;
+    // The timer runs while there are cut-outs.
+    void FollowForegroundCount();
+    // The zoom lowered so that the largest cut-out, at that zoom, leaves 100 pixels of the view free each way.
+    float LimitZoomToForegrounds(float zoom) const;
+    // Each cut-out is shown at the zoom, keeping its top-left corner on the canvas.
+    void ScaleForegroundObjects(float zoom);
     // The composition tool (PictureEditorComposition.cpp).
     void PlaceCanvasPicture(CCanvasPicture& placed, CMltImageEntity& canvas);
     CCanvasPicture* CanvasPictureAt(POINT point);
@@ -240,4 +256,9 @@ private:
     RECT m_selectedRect{};
     std::list<std::unique_ptr<CForegroundObject>> m_foregrounds;
     CForegroundCutWorker m_cutWorker;
+    // Which colour the outlines' runs start with: white when set. The selected cut-out's outline is hidden while
+    // its frame is being sized, as it no longer matches until the cut-out is rebuilt.
+    BOOL m_outlinePhase = FALSE;
+    BOOL m_showSelectedOutline = TRUE;
+    BOOL m_outlineTimerRunning = FALSE;
 };

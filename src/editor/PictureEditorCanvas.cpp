@@ -18,6 +18,10 @@ namespace {
 
 constexpr UINT kDeleteForegroundQuestion = 41395;
 constexpr UINT kInvalidBackgroundText = 41422;
+// The view keeps this much room beside the largest cut-out, across and down, when the zoom grows.
+constexpr int kForegroundViewMargin = 100;
+// Zooms at or below this show nothing: cut-outs are not rebuilt for them.
+constexpr float kSmallestZoom = 0.000001f;
 // The cut takes the region around the selection with twice its area: the engine learns the background from the
 // border between the two.
 const float kRegionGrowth = std::sqrt(2.0f);
@@ -122,6 +126,8 @@ void CPictureEditor::MoveOnCanvas(POINT point)
     TrackRect(m_selectedRect, m_dragPart, point, m_anchor, RECT{0, 0, view.Width(), view.Height()});
     m_selectedRect = NormalizedRect(m_selectedRect);
     object->SetFrame(m_selectedRect);
+    if (m_dragPart != kDragMove)
+        m_showSelectedOutline = FALSE;
     RedrawView();
 }
 
@@ -157,6 +163,76 @@ void CPictureEditor::RebuildForeground(CForegroundObject& object)
     object.RebuildCutout();
     object.SetFrame(object.GetImageRect());
     m_selectedRect = object.Frame();
+    m_showSelectedOutline = TRUE;
+}
+
+void CPictureEditor::AdvanceOutline()
+{
+    m_outlinePhase = !m_outlinePhase;
+    RedrawView();
+}
+
+void CPictureEditor::FollowForegroundCount()
+{
+    const BOOL run = m_foregrounds.empty() ? FALSE : TRUE;
+    if (run == m_outlineTimerRunning)
+        return;
+    m_outlineTimerRunning = run;
+    m_host.RunOutlineTimer(run);
+}
+
+void CPictureEditor::ZoomChanged()
+{
+    CMltImageEntity* entity = GetEditImageEntity();
+    if (m_foregrounds.empty() || !entity->IsValid())
+        return;
+    const CRect view = m_host.EditorViewRect();
+    const RECT area{0, 0, view.Width(), view.Height()};
+    entity->FitToRect(&area);
+    entity->ZoomFromSliderPos(&area);
+    const float zoom = entity->GetZoom();
+    const float limited = LimitZoomToForegrounds(zoom);
+    if (limited < zoom) {
+        // The slider goes back as far as the limit asks; the zoom is then the slider's, as every paint takes it.
+        entity->ZoomToSliderPos(limited, &area);
+        entity->ZoomFromSliderPos(&area);
+    }
+    ScaleForegroundObjects(entity->GetZoom());
+    RedrawView();
+}
+
+float CPictureEditor::LimitZoomToForegrounds(float zoom) const
+{
+    int largestWidth = 0;
+    int largestHeight = 0;
+    for (const auto& object : m_foregrounds) {
+        largestWidth = std::max(largestWidth, object->Width());
+        largestHeight = std::max(largestHeight, object->Height());
+    }
+    const CRect view = m_host.EditorViewRect();
+    const int roomWidth = view.Width() - kForegroundViewMargin;
+    const int roomHeight = view.Height() - kForegroundViewMargin;
+    if (largestWidth == 0 || largestHeight == 0 || roomWidth <= 0 || roomHeight <= 0)
+        return zoom;
+    const auto limitFor = [zoom](int largest, int room) {
+        return TruncToInt(static_cast<float>(largest) * zoom) > room
+            ? static_cast<float>(room) / static_cast<float>(largest)
+            : zoom;
+    };
+    return std::min(limitFor(largestWidth, roomWidth), limitFor(largestHeight, roomHeight));
+}
+
+void CPictureEditor::ScaleForegroundObjects(float zoom)
+{
+    if (zoom <= kSmallestZoom)
+        return;
+    for (const auto& object : m_foregrounds) {
+        object->SetScale(zoom);
+        object->RebuildCutout();
+        object->SetFrame(object->GetImageRect());
+        if (object->IsSelected())
+            m_selectedRect = object->Frame();
+    }
 }
 
 LPCTSTR CPictureEditor::CursorAt(POINT point)
@@ -300,8 +376,10 @@ void CPictureEditor::ForegroundCut(std::unique_ptr<CForegroundObject> object, Cu
     object->SetFrame(object->GetImageRect());
     CForegroundObject* added = object.get();
     m_foregrounds.push_back(std::move(object));
+    FollowForegroundCount();
     SelectForeground(added);
     m_selectedRect = added->Frame();
+    m_showSelectedOutline = TRUE;
     m_rectDrawn = FALSE;
     if (m_panel) {
         m_panel->ShowBackgroundButton(TRUE);
@@ -343,6 +421,7 @@ BOOL CPictureEditor::DeleteSelectedForeground()
     if (ShowMessageBox(LoadStringResource(kDeleteForegroundQuestion), kEditorBoxYesNo, false) == kEditorAnswerNo)
         return FALSE;
     m_foregrounds.remove_if([selected](const auto& object) { return object.get() == selected; });
+    FollowForegroundCount();
     if (!m_foregrounds.empty()) {
         SelectForeground(m_foregrounds.front().get());
         m_selectedRect = m_foregrounds.back()->Frame();
@@ -379,14 +458,7 @@ BOOL CPictureEditor::ChooseBackground(const CString& path)
     m_preview = std::move(background);
     m_rescale = TRUE;
     // The cut-outs keep their place on the canvas and take the new picture's zoom.
-    const float zoom = m_preview->GetZoom();
-    for (const auto& object : m_foregrounds) {
-        object->SetScale(zoom);
-        object->RebuildCutout();
-        object->SetFrame(object->GetImageRect());
-        if (object->IsSelected())
-            m_selectedRect = object->Frame();
-    }
+    ScaleForegroundObjects(m_preview->GetZoom());
     RedrawView();
     return TRUE;
 }
@@ -424,6 +496,7 @@ void CPictureEditor::PaintCanvas(CDC& dc)
     for (const auto& object : m_foregrounds)
         if (!object->IsInTouchUp())
             object->Draw(&dc);
+    PaintForegroundOutlines(dc);
     if ((m_tool != kEditToolCrop && m_tool != kEditToolBackground) || !m_rectDrawn)
         return;
     // A cut under way shows its rectangle in the colour of the running cut.
@@ -434,4 +507,11 @@ void CPictureEditor::PaintCanvas(CDC& dc)
     dc.Rectangle(&shown);
     dc.SelectObject(oldBrush);
     dc.SelectObject(oldPen);
+}
+
+void CPictureEditor::PaintForegroundOutlines(CDC& dc) const
+{
+    for (const auto& object : m_foregrounds)
+        if (!object->IsInTouchUp() && (!object->IsSelected() || m_showSelectedOutline))
+            object->DrawOutline(dc, POINT{object->Left(), object->Top()}, m_outlinePhase != FALSE);
 }

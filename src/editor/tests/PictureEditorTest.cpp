@@ -4,6 +4,7 @@
 
 #include "PictureEditor.h"
 
+#include "AppState.h"
 #include "BatAddWordView.h"
 #include "BatWaterMarkView.h"
 #include "BatchStamp.h"
@@ -52,6 +53,7 @@ public:
     void LockZoom(BOOL lock) override { zoomLocked = lock; }
     CString CurrentPicturePath() override { return path; }
     void EditedPictureSaved(const CString& saved) override { savedPaths.push_back(saved); }
+    void RunOutlineTimer(BOOL run) override { outlineTimer = run; }
 
     CMltImageEntity entity{FALSE};
     CPictureEditor editor;
@@ -59,6 +61,7 @@ public:
     CString path;
     int redraws = 0;
     BOOL zoomLocked = FALSE;
+    BOOL outlineTimer = FALSE;
     std::vector<CString> savedPaths;
 
 protected:
@@ -809,8 +812,47 @@ CString WriteBoxPicture(mlt::test::CTempFolder& folder, const char16_t* name, in
     return path;
 }
 
+// An off-screen surface the size of the editor view, for the editor to paint into.
+class CMemoryView {
+public:
+    CMemoryView()
+    {
+        EXPECT_TRUE(m_dc.CreateCompatibleDC(nullptr));
+        EXPECT_TRUE(m_bitmap.CreateBitmap(kViewWidth, kViewHeight, 1, 32, nullptr));
+        m_old = m_dc.SelectObject(&m_bitmap);
+    }
+    CMemoryView(const CMemoryView&) = delete;
+    CMemoryView& operator=(const CMemoryView&) = delete;
+    ~CMemoryView() { m_dc.SelectObject(m_old); }
+
+    CDC& DC() { return m_dc; }
+    // Paints the editor view; the edited picture's drawn rectangle.
+    RECT Paint(CPictureEditor& editor)
+    {
+        editor.Paint(m_dc, CRect(0, 0, kViewWidth, kViewHeight));
+        RECT drawn{};
+        editor.GetEditImageEntity()->GetDrawRect(&drawn);
+        return drawn;
+    }
+
+private:
+    CDC m_dc;
+    CBitmap m_bitmap;
+    CBitmap* m_old = nullptr;
+};
+
 class CanvasCutOutTest : public PictureEditorTest {
 protected:
+    // The box picture opened in the background tool, a rectangle drawn around the box and cut out.
+    CForegroundObject& CutOutTheBox(int width, int height)
+    {
+        OpenBoxPicture(width, height);
+        DrawAround({width / 5, height / 5, width * 4 / 5, height * 4 / 5});
+        EXPECT_TRUE(Editor().ExtractForeground());
+        EXPECT_TRUE(mlt::test::PumpUntil([&] { return !Editor().IsCutting(); }, 20000));
+        EXPECT_EQ(1u, Editor().Foregrounds().size());
+        return *Editor().Foregrounds().front();
+    }
     void OpenBoxPicture(int width, int height)
     {
         m_window->path = WriteBoxPicture(m_folder, u"box.png", width, height);
@@ -896,6 +938,92 @@ TEST_F(CanvasCutOutTest, CursorShowsWhatAPressOnTheRectangleDrags)
         EXPECT_EQ(test.cursor, Editor().CursorAt(test.at)) << test.at.x << ", " << test.at.y;
 }
 
+// The outline marches, its black and white runs of five points swapping on each tick of the timer, which runs
+// while a cut-out lies on the canvas.
+TEST_F(CanvasCutOutTest, OutlineMarchesOnTheTimerUntilTheLastCutOutGoes)
+{
+    const CForegroundObject& cut = CutOutTheBox(160, 120);
+    ASSERT_TRUE(cut.IsSelected());
+    EXPECT_TRUE(m_window->outlineTimer);
+    ASSERT_GE(cut.Outline().size(), 10u);
+    CMemoryView view;
+    const auto shownAt = [&](std::size_t index) {
+        const POINT point = cut.Outline()[index];
+        return view.DC().GetPixel(static_cast<int>(cut.Scale() * static_cast<float>(point.x)) + cut.Left(),
+            static_cast<int>(cut.Scale() * static_cast<float>(point.y)) + cut.Top());
+    };
+    constexpr COLORREF kBlack = RGB(0, 0, 0);
+    constexpr COLORREF kWhite = RGB(255, 255, 255);
+    // Before the first tick, then after each of two.
+    for (const auto& [ticks, first, sixth] :
+        {std::tuple{0, kBlack, kWhite}, {1, kWhite, kBlack}, {2, kBlack, kWhite}}) {
+        if (ticks > 0)
+            Editor().AdvanceOutline();
+        view.Paint(Editor());
+        EXPECT_EQ(first, shownAt(0)) << ticks;
+        EXPECT_EQ(first, shownAt(4)) << ticks;
+        EXPECT_EQ(sixth, shownAt(5)) << ticks;
+    }
+
+    {
+        const mlt::test::CDialogAnswer yes = mlt::test::ClickOnce(IDOK);
+        EXPECT_TRUE(Editor().DeleteSelectedForeground());
+    }
+    EXPECT_TRUE(Editor().Foregrounds().empty());
+    EXPECT_FALSE(m_window->outlineTimer);
+
+    // Ending the tool stops it too.
+    CutOutTheBox(160, 120);
+    EXPECT_TRUE(m_window->outlineTimer);
+    Click(1060);
+    EXPECT_FALSE(m_window->outlineTimer);
+}
+
+// A new zoom shows the cut-outs at it from their places; a zoom at which the largest would not leave 100 pixels of
+// the view free is held back, the slider with it.
+TEST_F(CanvasCutOutTest, CutOutsFollowTheZoomAndHoldItBackWhenTooLarge)
+{
+    const int savedSlider = g_zoomSliderPos;
+    CForegroundObject& cut = CutOutTheBox(800, 640);
+    const RECT placed = cut.Frame();
+    CMltImageEntity& shown = *Editor().GetEditImageEntity();
+    g_zoomSliderPos = 10;
+    Editor().ZoomChanged();
+    const float fit = shown.GetZoom();
+    ASSERT_LT(fit, 1.0f);
+    // At the picture's own size the cut-out is larger than the view less 100 pixels.
+    // The cut-out fits at the picture's own size, not beyond.
+    ASSERT_LE(cut.Width(), kViewWidth - 100);
+    ASSERT_GT(static_cast<float>(cut.Width()) * 1.3f, static_cast<float>(kViewWidth - 100));
+    const struct {
+        int slider;
+        bool heldBack;
+    } cases[] = {{14, false}, {10, false}, {20, false}, {21, true}, {30, true}, {12, false}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.slider);
+        g_zoomSliderPos = test.slider;
+        Editor().ZoomChanged();
+        const float zoom = shown.GetZoom();
+        EXPECT_FLOAT_EQ(zoom, cut.Scale());
+        if (test.heldBack) {
+            // Back to the picture's own size, the largest zoom at which the cut-out fits.
+            EXPECT_EQ(20, g_zoomSliderPos);
+            EXPECT_FLOAT_EQ(1.0f, zoom);
+        } else {
+            EXPECT_EQ(test.slider, g_zoomSliderPos);
+            EXPECT_FLOAT_EQ(fit + (1.0f - fit) * static_cast<float>(test.slider - 10) * 0.1f, zoom);
+        }
+        const RECT frame = cut.Frame();
+        EXPECT_EQ(placed.left, frame.left);
+        EXPECT_EQ(placed.top, frame.top);
+        EXPECT_EQ(static_cast<LONG>(static_cast<float>(cut.Width()) * zoom + placed.left), frame.right);
+        EXPECT_EQ(static_cast<LONG>(static_cast<float>(cut.Height()) * zoom + placed.top), frame.bottom);
+        EXPECT_LE(frame.right - frame.left, kViewWidth - 100);
+        EXPECT_LE(frame.bottom - frame.top, kViewHeight - 100);
+    }
+    g_zoomSliderPos = savedSlider;
+}
+
 // A new cut stops the one under way, whose result never arrives; a cancel stops it and leaves nothing.
 TEST_F(CanvasCutOutTest, NewCutOrCancelStopsTheRunningCut)
 {
@@ -953,25 +1081,10 @@ protected:
         m_window->path = m_folder.File(u"large.png");
         ASSERT_TRUE(KnownPicture(kLargeWidth, kLargeHeight).Save(WideToUtf8(m_window->path).c_str(), kImageTypePng));
         ASSERT_TRUE(Entity().LoadPicture({m_window->path, 3, TRUE, FALSE}));
-        ASSERT_TRUE(m_view.CreateCompatibleDC(nullptr));
-        ASSERT_TRUE(m_viewBitmap.CreateBitmap(kViewWidth, kViewHeight, 1, 32, nullptr));
-        m_oldBitmap = m_view.SelectObject(&m_viewBitmap);
-    }
-
-    void TearDown() override
-    {
-        m_view.SelectObject(m_oldBitmap);
-        PictureEditorTest::TearDown();
     }
 
     // Paints the editor view into the memory view; the edited picture's drawn rectangle.
-    RECT PaintView()
-    {
-        Editor().Paint(m_view, CRect(0, 0, kViewWidth, kViewHeight));
-        RECT drawn{};
-        Editor().GetEditImageEntity()->GetDrawRect(&drawn);
-        return drawn;
-    }
+    RECT PaintView() { return m_memory.Paint(Editor()); }
 
     // Every picture pixel after Apply equals the view's pixel of the preview at zoom 1; returns the pixels the
     // tool changed, as their bounding rectangle.
@@ -1068,9 +1181,8 @@ protected:
         return path;
     }
 
-    CDC m_view;
-    CBitmap m_viewBitmap;
-    CBitmap* m_oldBitmap = nullptr;
+    CMemoryView m_memory;
+    CDC& m_view = m_memory.DC();
 };
 
 TEST_F(MarkToolsTest, AddedTextLooksAfterApplyAsItsPreviewShowedIt)
