@@ -534,6 +534,9 @@ protected:
     void OnDropRectangle();
     void OnEditForeground();
     void OnDeleteForeground();
+    void OnDeleteCanvasPicture();
+    // WM_EDIT_IMPORT_PICTURE: lParam kImportPictureByPath with the address of a path, or a face id.
+    LRESULT OnImportToCanvas(WPARAM what, LPARAM kind);
     void OnDeleteComposedPicture();
     void OnUpdateSaveEditedPictureAs(CCmdUI* ui);
 

@@ -41,8 +41,17 @@ void CMainFrame::ShowItemOrAreaMenu(CPoint client)
     if (m_canvasMenu != CPictureEditor::CanvasMenu::None) {
         ContextMenuChoice choice;
         choice.menu = kCanvasMenu;
-        choice.popup
-            = m_canvasMenu == CPictureEditor::CanvasMenu::Rectangle ? kRectangleMenuPopup : kForegroundMenuPopup;
+        switch (m_canvasMenu) {
+        case CPictureEditor::CanvasMenu::Rectangle:
+            choice.popup = kRectangleMenuPopup;
+            break;
+        case CPictureEditor::CanvasMenu::CanvasPicture:
+            choice.popup = kCanvasPictureMenuPopup;
+            break;
+        default:
+            choice.popup = kForegroundMenuPopup;
+            break;
+        }
         m_canvasMenu = CPictureEditor::CanvasMenu::None;
         TrackContextMenu(choice, screen);
         return;
@@ -93,8 +102,8 @@ LRESULT CMainFrame::OnTreeContextMenu(WPARAM controlId, LPARAM)
     switch (state.treeId) {
     case kAlbumTreeId:
     case kPersonTreeId: {
-        CTreeCtrl& tree = state.treeId == kAlbumTreeId ? static_cast<CTreeCtrl&>(m_albumPane.GetTree())
-                                                       : m_personPane.GetTree();
+        CTreeCtrl& tree
+            = state.treeId == kAlbumTreeId ? static_cast<CTreeCtrl&>(m_albumPane.GetTree()) : m_personPane.GetTree();
         if (!tree.GetSafeHwnd())
             return 0;
         CPoint inTree = cursor;

@@ -7,6 +7,7 @@
 #include "AppState.h"
 #include "BrowseState.h"
 #include "CmdUI.h"
+#include "FaceView.h"
 #include "FileSystem.h"
 #include "PictureCatalog.h"
 #include "VirtualKeys.h"
@@ -155,6 +156,20 @@ void CMainFrame::OnCancelRectangle()
 void CMainFrame::OnDeleteForeground()
 {
     m_editor.DeleteSelectedForeground();
+}
+
+void CMainFrame::OnDeleteCanvasPicture()
+{
+    m_editor.DeleteSelectedCanvasPicture();
+}
+
+LRESULT CMainFrame::OnImportToCanvas(WPARAM what, LPARAM kind)
+{
+    if (kind == kImportPictureByPath && what)
+        m_editor.ImportPictureToCanvas(*reinterpret_cast<const CString*>(what));
+    else if (kind == kImportFaceById)
+        m_editor.ImportFaceToCanvas(static_cast<int>(what));
+    return 0;
 }
 
 // --- Keys: Enter and Escape press the editor's first usable button; the tool panel hands them here too.

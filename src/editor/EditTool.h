@@ -47,6 +47,8 @@ enum EditorMessage : UINT {
     // wParam the address of a CString with a picture path, lParam the import kind (2 a picture, 1 a face).
     WM_EDIT_IMPORT_PICTURE = WM_USER + 910,
 };
+// The import kind of a picture path; a face's is the face windows' kImportFaceById.
+constexpr LPARAM kImportPictureByPath = 2;
 
 // The main window's commands the editor's windows send or call.
 enum EditorCommand : UINT {
@@ -55,11 +57,12 @@ enum EditorCommand : UINT {
     kUndoAllEffectsCommand = 32780,
     kBackToBrowsingCommand = 107,
     kWebcamCaptureCommand = 40051,
-    // The canvas menu (menu 534): the selection rectangle's, the cut-out's.
+    // The canvas menu (menu 534): the selection rectangle's, the cut-out's, the composition picture's.
     kExtractForegroundCommand = 32823,
     kCancelRectangleCommand = 32824,
     kEditForegroundCommand = 32785,
     kDeleteForegroundCommand = 32825,
+    kDeleteCanvasPictureCommand = 42248,
 };
 
 // The filter of the editor's picture file dialogs: the picture types, then every file (the sixth entry).
@@ -71,6 +74,7 @@ constexpr const char16_t* kPictureFileFilter
 constexpr unsigned kCanvasMenu = 534;
 constexpr int kRectangleMenuPopup = 0;
 constexpr int kForegroundMenuPopup = 1;
+constexpr int kCanvasPictureMenuPopup = 2;
 
 // Kinds of the editor's message boxes (ShowMessageBox) and the answer it checks.
 enum EditorMessageBox : UINT {

@@ -114,9 +114,9 @@ public:
     // selection rectangle band under it, else (and while a touch-up is open) the arrow.
     LPCTSTR CursorAt(POINT point);
     // Whether a right press at the point offers the selection rectangle's menu (extract, cancel rectangle), the
-    // cut-out's (edit, delete) or the edited picture's own (apply, rotate, wallpaper, ...); a press on a cut-out
-    // selects it.
-    enum class CanvasMenu { None, Rectangle, Foreground, Picture };
+    // cut-out's (edit, delete), the composition picture's (delete) or the edited picture's own (apply, rotate,
+    // wallpaper, ...); a press on a cut-out or composition picture selects it.
+    enum class CanvasMenu { None, Rectangle, Foreground, CanvasPicture, Picture };
     CanvasMenu MenuAt(POINT point);
     // The cut-out of the region around the selection rectangle starts on the worker; a cut under way is stopped.
     // The cut-out joins the canvas when its cut arrives; a cut that ran out of memory tells the user and leaves
@@ -150,6 +150,12 @@ public:
     CCanvasPicture* FindSelectedCanvasPicture();
     // Removes the selected composition picture after asking; FALSE when there was none or the user said no.
     BOOL DeleteSelectedCanvasPicture();
+    // A picture file, or the face of the catalogue's face list with this id cut from its picture with room
+    // around it, joins the composition canvas on top and selected (WM_EDIT_IMPORT_PICTURE); one already there is
+    // raised and selected instead. FALSE, with nothing added, outside the composition tool, for a missing file
+    // or a face that is not listed or has no face rectangle.
+    BOOL ImportPictureToCanvas(const CString& path);
+    BOOL ImportFaceToCanvas(int faceId);
     // The Delete key in the editor: the selected cut-out or composition picture of the running tool goes.
     void DeleteSelectedObject();
     const CEditHistory& History() const { return m_history; }
@@ -208,6 +214,10 @@ private:
     // The composition tool (PictureEditorComposition.cpp).
     void PlaceCanvasPicture(CCanvasPicture& placed, CMltImageEntity& canvas);
     CCanvasPicture* CanvasPictureAt(POINT point);
+    void SelectCanvasPicture(const CCanvasPicture* selected);
+    // The first canvas picture that matches goes on top, selected; FALSE when none does.
+    BOOL RaiseCanvasPicture(const std::function<bool(const CCanvasPicture&)>& matches);
+    void AddImportedCanvasPicture(std::unique_ptr<CCanvasPicture> picture);
     BOOL PressOnCanvasPicture(POINT point);
     void DragCanvasPicture(POINT point);
     void PaintCanvasPictures(CDC& dc);

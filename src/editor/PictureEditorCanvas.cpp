@@ -270,6 +270,13 @@ LPCTSTR CPictureEditor::CursorAt(POINT point)
 
 CPictureEditor::CanvasMenu CPictureEditor::MenuAt(POINT point)
 {
+    if (m_tool == kEditToolComposition) {
+        if (CCanvasPicture* hit = CanvasPictureAt(point)) {
+            m_selectedRect = hit->m_screenRect;
+            RedrawView();
+            return CanvasMenu::CanvasPicture;
+        }
+    }
     if (m_tool == kEditToolBackground) {
         if (CForegroundObject* hit = ForegroundAt(point)) {
             SelectForeground(hit);

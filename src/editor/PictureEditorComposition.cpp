@@ -5,11 +5,15 @@
 #include "PictureEditor.h"
 
 #include "EditToolPanel.h"
+#include "FaceList.h"
+#include "FileSystem.h"
 #include "MessageDlg.h"
+#include "PictureCatalog.h"
 #include "StringTable.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -126,12 +130,17 @@ CCanvasPicture* CPictureEditor::CanvasPictureAt(POINT point)
         if (!(*it)->HitTest(point.x, point.y))
             continue;
         CCanvasPicture* hit = it->get();
-        for (const auto& placed : m_canvasPictures)
-            placed->SetSelected(placed.get() == hit);
+        SelectCanvasPicture(hit);
         m_canvasPictures.splice(m_canvasPictures.end(), m_canvasPictures, std::next(it).base());
         return hit;
     }
     return nullptr;
+}
+
+void CPictureEditor::SelectCanvasPicture(const CCanvasPicture* selected)
+{
+    for (const auto& placed : m_canvasPictures)
+        placed->SetSelected(placed.get() == selected ? 1 : 0);
 }
 
 CCanvasPicture* CPictureEditor::FindSelectedCanvasPicture()
@@ -184,12 +193,87 @@ BOOL CPictureEditor::DeleteSelectedCanvasPicture()
     if (!m_canvasPictures.empty()) {
         // The topmost picture is the selected one now.
         CCanvasPicture* top = m_canvasPictures.back().get();
-        for (const auto& placed : m_canvasPictures)
-            placed->SetSelected(placed.get() == top);
+        SelectCanvasPicture(top);
         m_selectedRect = top->m_screenRect;
     }
     RedrawView();
     return TRUE;
+}
+
+// --- Imports.
+
+BOOL CPictureEditor::ImportPictureToCanvas(const CString& path)
+{
+    if (m_tool != kEditToolComposition || !IsRegularFile(path))
+        return FALSE;
+    if (RaiseCanvasPicture([&path](const CCanvasPicture& placed) { return placed.GetPath() == path; }))
+        return TRUE;
+    auto picture = std::make_unique<CCanvasPicture>();
+    // A file that is no picture still joins, empty, as the user can see and delete.
+    picture->Load(path);
+    AddImportedCanvasPicture(std::move(picture));
+    return TRUE;
+}
+
+BOOL CPictureEditor::ImportFaceToCanvas(int faceId)
+{
+    if (m_tool != kEditToolComposition)
+        return FALSE;
+    if (RaiseCanvasPicture([faceId](const CCanvasPicture& placed) { return placed.m_faceId == faceId; }))
+        return TRUE;
+    int pictureId = 0;
+    {
+        const CFaceListReadLock reading;
+        const auto found = g_faceListCache.find(faceId);
+        if (found == g_faceListCache.end())
+            return FALSE;
+        pictureId = found->second->pictureId;
+    }
+    CString path;
+    std::vector<int> faces;
+    {
+        CPictureCatalog catalog;
+        path = catalog.GetPicturePath(pictureId);
+        catalog.GetFaceRects(pictureId, faces);
+    }
+    if (!IsRegularFile(path) || faces.size() < 4)
+        return FALSE;
+    auto picture = std::make_unique<CCanvasPicture>();
+    picture->Load(path);
+    picture->m_faceId = faceId;
+    // The first face with half its width and height again on every side, within the picture.
+    const int halfWidth = (faces[2] - faces[0]) / 2;
+    const int halfHeight = (faces[3] - faces[1]) / 2;
+    const auto pictureWidth = static_cast<int>(picture->Picture().GetWidth());
+    const auto pictureHeight = static_cast<int>(picture->Picture().GetHeight());
+    picture->Crop(RECT{std::max(0, faces[0] - halfWidth), std::max(0, faces[1] - halfHeight),
+        std::min(pictureWidth, faces[2] + halfWidth), std::min(pictureHeight, faces[3] + halfHeight)});
+    AddImportedCanvasPicture(std::move(picture));
+    return TRUE;
+}
+
+BOOL CPictureEditor::RaiseCanvasPicture(const std::function<bool(const CCanvasPicture&)>& matches)
+{
+    const auto found = std::find_if(
+        m_canvasPictures.begin(), m_canvasPictures.end(), [&matches](const auto& placed) { return matches(*placed); });
+    if (found == m_canvasPictures.end())
+        return FALSE;
+    m_canvasPictures.splice(m_canvasPictures.end(), m_canvasPictures, found);
+    SelectCanvasPicture(m_canvasPictures.back().get());
+    RedrawView();
+    return TRUE;
+}
+
+void CPictureEditor::AddImportedCanvasPicture(std::unique_ptr<CCanvasPicture> picture)
+{
+    picture->m_screenRect = kFirstPlace;
+    CCanvasPicture& added = *picture;
+    m_canvasPictures.push_back(std::move(picture));
+    SelectCanvasPicture(&added);
+    added.FitToRect();
+    if (m_panel)
+        m_panel->EnableApply(TRUE);
+    RedrawView();
 }
 
 void CPictureEditor::PaintCanvasPictures(CDC& dc)

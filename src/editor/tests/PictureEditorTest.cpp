@@ -728,15 +728,22 @@ TEST_F(PictureEditorTest, CropRectangleFollowsTheMouseWithinThePicture)
     }
 }
 
-// The composition tool on a 200 x 150 frame (white inside a green border): the edited picture (64 x 48) lands
-// fitted and centred in the first slot, (20, 44, 84, 92), is moved or sized by its edges but not by its corners,
-// and Apply copies it where it lies into the framed canvas as one undoable step.
-TEST_F(PictureEditorTest, CompositionPicturesFollowTheMouseAndAreCommittedAsOneStep)
+// A 200 x 150 frame for the composition tool: white inside a green border 5 pixels wide.
+CxImage CompositionFrame()
 {
     CxImage frame(200, 150, 24, kImageTypeJpg);
     for (int y = 0; y < 150; ++y)
         for (int x = 0; x < 200; ++x)
             frame.SetPixelColor(x, y, x < 5 || y < 5 || x >= 195 || y >= 145 ? RGB(0, 200, 0) : RGB(255, 255, 255));
+    return frame;
+}
+
+// The composition tool on a 200 x 150 frame (white inside a green border): the edited picture (64 x 48) lands
+// fitted and centred in the first slot, (20, 44, 84, 92), is moved or sized by its edges but not by its corners,
+// and Apply copies it where it lies into the framed canvas as one undoable step.
+TEST_F(PictureEditorTest, CompositionPicturesFollowTheMouseAndAreCommittedAsOneStep)
+{
+    const CxImage frame = CompositionFrame();
     Editor().SetFrameSource([&frame] { return &frame; });
 
     using enum MouseStep;
@@ -840,6 +847,76 @@ private:
     CBitmap m_bitmap;
     CBitmap* m_old = nullptr;
 };
+
+// An imported picture lands in the first slot on top, selected, with Apply usable; importing it again raises it;
+// a right press on a composition picture offers its menu, whose delete removes it; Apply stamps the imported
+// picture where it lies as one undoable step.
+TEST_F(PictureEditorTest, APictureImportedOntoTheCompositionCanvasIsCommittedAsOneStep)
+{
+    const CString box = WriteBoxPicture(m_folder, u"box.png", 160, 120);
+    EXPECT_FALSE(Editor().ImportPictureToCanvas(box));
+    const CxImage frame = CompositionFrame();
+    Editor().SetFrameSource([&frame] { return &frame; });
+    Editor().StartTool(kEditToolComposition);
+    ASSERT_EQ(kEditToolComposition, Editor().GetTool());
+    auto& pictures = Editor().CanvasPictures();
+    EXPECT_FALSE(Editor().ImportPictureToCanvas(m_folder.File(u"missing.png")));
+    EXPECT_EQ(1u, pictures.size());
+
+    ASSERT_TRUE(Editor().ImportPictureToCanvas(box));
+    ASSERT_EQ(2u, pictures.size());
+    CCanvasPicture& imported = *pictures.back();
+    EXPECT_TRUE(imported.IsSelected());
+    EXPECT_FALSE(pictures.front()->IsSelected());
+    // 160 x 120 shrunk into the slot (4, 4, 100, 132), centred.
+    const RECT slot = imported.m_screenRect;
+    EXPECT_EQ(4, slot.left);
+    EXPECT_EQ(32, slot.top);
+    EXPECT_EQ(100, slot.right);
+    EXPECT_EQ(104, slot.bottom);
+    EXPECT_TRUE(Control(1058).IsWindowEnabled());
+
+    // Moved by its body onto the canvas, 40 and 20 pixels in from its corner.
+    RECT drawn{};
+    Editor().GetEditImageEntity()->GetDrawRect(&drawn);
+    using enum MouseStep;
+    PlayOnCanvas(Editor(), RECT{},
+        {{Press, {50, 90}}, {Move, {50 + drawn.left + 40 - 4, 90 + drawn.top + 20 - 32}}, {Release, {}}});
+    ASSERT_EQ(drawn.left + 40, imported.m_screenRect.left);
+
+    // The edited picture, now bare, is chosen with the right button and goes on top; a second import of the box
+    // raises it again.
+    EXPECT_EQ(CPictureEditor::CanvasMenu::CanvasPicture, Editor().MenuAt(POINT{50, 60}));
+    EXPECT_EQ(&imported, pictures.front().get());
+    EXPECT_TRUE(pictures.back()->IsSelected());
+    ASSERT_TRUE(Editor().ImportPictureToCanvas(box));
+    EXPECT_EQ(2u, pictures.size());
+    EXPECT_EQ(&imported, pictures.back().get());
+    EXPECT_TRUE(imported.IsSelected());
+    EXPECT_FALSE(pictures.front()->IsSelected());
+
+    // The edited picture's menu deletes it.
+    ASSERT_EQ(CPictureEditor::CanvasMenu::CanvasPicture, Editor().MenuAt(POINT{50, 60}));
+    {
+        const mlt::test::CDialogAnswer yes = mlt::test::ClickOnce(IDOK);
+        EXPECT_TRUE(Editor().DeleteSelectedCanvasPicture());
+    }
+    ASSERT_EQ(1u, pictures.size());
+    EXPECT_TRUE(imported.IsSelected());
+
+    Click(1058);
+    EXPECT_FALSE(Editor().IsToolRunning());
+    ASSERT_EQ(200u, Entity().GetImage()->GetWidth());
+    // The box's red in the middle of the imported picture, its blue near its corner, the bare (black) canvas
+    // beside it.
+    const int bottom = 149;
+    EXPECT_GT(PixelOf(Entity(), 40 + 48, bottom - (20 + 36)).rgbRed, 180);
+    EXPECT_GT(PixelOf(Entity(), 40 + 4, bottom - (20 + 4)).rgbBlue, 150);
+    EXPECT_EQ(0, PixelOf(Entity(), 20, bottom - 100).rgbGreen);
+    Click(1052);
+    EXPECT_EQ(64u, Entity().GetImage()->GetWidth());
+    EXPECT_FALSE(Editor().History().CanUndo());
+}
 
 class CanvasCutOutTest : public PictureEditorTest {
 protected:
