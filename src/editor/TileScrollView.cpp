@@ -16,6 +16,7 @@ BEGIN_MESSAGE_MAP(CTileScrollView, CScrollView)
 ON_WM_SIZE()
 ON_WM_LBUTTONDOWN()
 ON_WM_ERASEBKGND()
+ON_WM_MOUSEWHEEL()
 END_MESSAGE_MAP()
 
 CTileScrollView::CTileScrollView(int cell, int tile, int margin) : m_cell(cell), m_tile(tile), m_margin(margin) {}
@@ -31,6 +32,16 @@ CRect CTileScrollView::CellTile(int cell) const
 {
     const CPoint origin(m_margin + m_cell * (cell % m_columns), m_margin + m_cell * (cell / m_columns));
     return CRect(origin, CSize(m_tile, m_tile));
+}
+
+BOOL CTileScrollView::OnMouseWheel(UINT flags, short delta, CPoint point)
+{
+    const int position = GetScrollPosition().y;
+    const int limit = (GetStyle() & WS_VSCROLL) ? GetScrollLimit(SB_VERT) : 0;
+    // Taken and dropped: a turn past the page's end must not scroll sideways nor reach the windows behind.
+    if ((delta > 0 && position <= 0) || (delta < 0 && position >= limit))
+        return TRUE;
+    return CScrollView::OnMouseWheel(flags, delta, point);
 }
 
 void CTileScrollView::OnInitialUpdate()

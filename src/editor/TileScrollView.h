@@ -38,6 +38,9 @@ protected:
     void OnLButtonDown(UINT flags, CPoint point);
     void OnSize(UINT type, int cx, int cy);
     BOOL OnEraseBkgnd(CDC* dc);
+    // A turn towards the top while at the top, or towards the bottom while at the end, goes nowhere; any other
+    // scrolls the page.
+    BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
 
     DECLARE_MESSAGE_MAP()
 

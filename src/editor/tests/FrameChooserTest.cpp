@@ -24,8 +24,15 @@ namespace {
 class CFrameHostWindow : public CWnd {
 public:
     int choices = 0;
+    int wheelTurns = 0;
 
 protected:
+    BOOL OnMouseWheel(UINT, short, CPoint)
+    {
+        ++wheelTurns;
+        return TRUE;
+    }
+
     LRESULT OnFrameChosen(WPARAM, LPARAM)
     {
         ++choices;
@@ -37,6 +44,7 @@ protected:
 
 BEGIN_MESSAGE_MAP(CFrameHostWindow, CWnd)
 ON_MESSAGE(WM_EDIT_FRAME_CHOSEN, &CFrameHostWindow::OnFrameChosen)
+ON_WM_MOUSEWHEEL()
 END_MESSAGE_MAP()
 
 class FrameChooserTest : public ::testing::Test {
@@ -138,6 +146,55 @@ TEST_F(FrameChooserTest, AClickChoosesATileByItsIndexOverAllPagesAndTellsTheMain
     ASSERT_NE(nullptr, chosen);
     EXPECT_EQ(16U, chosen->GetWidth());
     mlt::test::SaveScreenshot(m_view->GetSafeHwnd(), "frame_chooser");
+}
+
+// The wheel scrolls the page between its ends and never past them; a turn at an end is dropped there, not handed
+// to the window behind.
+TEST_F(FrameChooserTest, TheWheelStopsAtThePagesEnds)
+{
+    WriteFrames(20);
+    m_view->RescanFrameFolder();
+    // A scroll bar narrows the page, which the next paint lays out anew.
+    const auto resize = [this](int width, int height) {
+        m_view->MoveWindow(0, 0, width, height);
+        for (int paint = 0; paint < 2; ++paint) {
+            m_view->Invalidate();
+            m_view->UpdateWindow();
+        }
+    };
+    resize(300, 200);
+    ASSERT_TRUE(m_view->GetStyle() & WS_VSCROLL);
+    const int end = m_view->GetScrollLimit(SB_VERT);
+    ASSERT_GT(end, 0);
+    const auto turn = [this](short delta) {
+        m_view->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(delta)), 0);
+        return static_cast<int>(m_view->GetScrollPosition().y);
+    };
+    EXPECT_EQ(0, turn(WHEEL_DELTA));
+    const int down = turn(-WHEEL_DELTA);
+    EXPECT_GT(down, 0);
+    EXPECT_EQ(0, turn(WHEEL_DELTA));
+    m_view->ScrollToPosition(CPoint(0, end));
+    ASSERT_EQ(end, m_view->GetScrollPosition().y);
+    EXPECT_EQ(end, turn(-WHEEL_DELTA));
+    EXPECT_EQ(end - down, turn(WHEEL_DELTA));
+    EXPECT_EQ(0, m_host.wheelTurns);
+
+    // Two tiles in a page a little wider than the view and lower: with nothing to scroll down the wheel does not
+    // scroll across either.
+    m_view->ClearFrames();
+    std::filesystem::remove_all(ToFsPath(CViewPhotoFrame::FrameFolder()));
+    std::filesystem::create_directories(ToFsPath(CViewPhotoFrame::FrameFolder()));
+    WriteFrames(2);
+    m_view->RescanFrameFolder();
+    resize(150, 200);
+    ASSERT_TRUE(m_view->GetStyle() & WS_HSCROLL);
+    ASSERT_FALSE(m_view->GetStyle() & WS_VSCROLL);
+    for (const int delta : {-1, 1, -1}) {
+        turn(static_cast<short>(delta * WHEEL_DELTA));
+        EXPECT_EQ(0, m_view->GetScrollPosition().x) << delta;
+    }
+    EXPECT_EQ(0, m_host.wheelTurns);
 }
 
 TEST_F(FrameChooserTest, AnUnreadableFileKeepsItsCellButCannotBeChosen)
