@@ -1,0 +1,61 @@
+#include "FaceNameBoxDlg.h"
+
+#include "StringTable.h"
+#include "WinApp.h"
+
+namespace {
+
+constexpr UINT kDropStrip = 637;
+constexpr UINT kDropCursor = 137;
+constexpr UINT kDropTip = 41258;
+
+} // namespace
+
+BEGIN_MESSAGE_MAP(CFaceNameBoxDlg, CDialog)
+ON_WM_ERASEBKGND()
+ON_WM_SIZE()
+ON_BN_CLICKED(kDropButtonId, &CFaceNameBoxDlg::OnDropFace)
+END_MESSAGE_MAP()
+
+CFaceNameBoxDlg::CFaceNameBoxDlg() : CDialog(IDD) {}
+
+void CFaceNameBoxDlg::DoDataExchange(CDataExchange* dx)
+{
+    CDialog::DoDataExchange(dx);
+    DDX_Control(dx, kNameEditId, m_nameEdit);
+    DDX_Control(dx, kDropButtonId, m_dropButton);
+}
+
+BOOL CFaceNameBoxDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    m_nameEdit.SetLimitText(kMaxNameLength);
+    m_dropButton.LoadStateBitmap(kDropStrip, 3);
+    m_dropButton.SetCursorId(kDropCursor);
+    m_dropButton.SetToolTipText(LoadStringResource(kDropTip), TRUE);
+    return TRUE;
+}
+
+BOOL CFaceNameBoxDlg::OnEraseBkgnd(CDC*)
+{
+    // The two controls cover the box.
+    return TRUE;
+}
+
+void CFaceNameBoxDlg::OnSize(UINT type, int cx, int cy)
+{
+    CDialog::OnSize(type, cx, cy);
+    if (!m_nameEdit.GetSafeHwnd() && !m_dropButton.GetSafeHwnd())
+        return;
+    CRect button;
+    m_dropButton.GetWindowRect(&button);
+    const int buttonWidth = button.Width();
+    m_dropButton.MoveWindow(cx - buttonWidth, 0, buttonWidth, cy);
+    m_nameEdit.MoveWindow(0, 0, cx - buttonWidth, cy);
+}
+
+void CFaceNameBoxDlg::OnDropFace()
+{
+    if (CWnd* mainWindow = AfxGetMainWnd())
+        mainWindow->SendMessage(kDropFaceMessage, 0, 0);
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The small box the main window lays over a face's name label in the shown picture: the person's name to type,
+// and a button at its right end that drops the face. The main window moves, fills, shows, hides and commits it;
+// the box only lays out its two controls and reports its button.
+
+#include "Dialog.h"
+#include "FlatStyleEdit.h"
+#include "HoverButton.h"
+
+class CFaceNameBoxDlg : public CDialog {
+public:
+    static constexpr UINT IDD = 461;
+    static constexpr int kNameEditId = 1120;
+    static constexpr int kDropButtonId = 1127;
+    static constexpr int kMaxNameLength = 63;
+    // Sent to the main window by the drop button.
+    static constexpr UINT kDropFaceMessage = WM_USER + 105;
+
+    CFaceNameBoxDlg();
+
+    CFlatStyleEdit& NameEdit() { return m_nameEdit; }
+    CHoverButton& DropButton() { return m_dropButton; }
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override;
+    BOOL OnInitDialog() override;
+    // Enter and Escape in the name must not end the box: the main window hides it.
+    void OnOK() override {}
+    void OnCancel() override {}
+    BOOL OnEraseBkgnd(CDC* dc);
+    void OnSize(UINT type, int cx, int cy);
+    void OnDropFace();
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    CFlatStyleEdit m_nameEdit;
+    CHoverButton m_dropButton;
+};
