@@ -10,6 +10,7 @@
 #include "HoverButton.h"
 #include "ImageList.h"
 #include "ListCtrl.h"
+#include "Static.h"
 
 #include <map>
 #include <memory>
