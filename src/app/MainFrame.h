@@ -682,7 +682,7 @@ private:
     // The name label under the point (view coordinates); FALSE when there is none.
     BOOL FaceNameLabelAt(CPoint at, CRect* label);
     void OpenFaceNameBox(CPoint at, const CRect& label);
-    // A changed, valid name is given to the box's face; the person is made when there is none of that name.
+    // A changed, valid name typed in the box goes to its face, and the picture shows it.
     void CommitFaceName();
     // Ends whatever a left press began, without acting on it.
     void AbandonMouseDrags();
@@ -861,12 +861,9 @@ protected:
     CPictureEditor::CanvasMenu m_canvasMenu = CPictureEditor::CanvasMenu::None;
     // Where the hand-drawn face mark started, relative to the view rectangle.
     CPoint m_faceDragStart;
-    // The face name box: where it was opened (view coordinates), over which label, for which face, with which
-    // name.
+    // The face name box: where it was opened and over which label (view coordinates).
     CPoint m_faceNameBoxPoint;
     CRect m_faceNameBoxLabel;
-    int m_faceNameBoxFace = 0;
-    CString m_faceNameBoxName;
     // The single-picture view: the picture dragged about, the navigator's marker dragged, the pointer's last
     // place.
     BOOL m_panning = FALSE;

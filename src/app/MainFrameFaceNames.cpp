@@ -44,37 +44,19 @@ void CMainFrame::OpenFaceNameBox(CPoint at, const CRect& label)
 {
     m_faceNameBoxPoint = at;
     m_faceNameBoxLabel = label;
-    m_faceNameBoxFace = m_pictureEntity.FacePersonAt(at.x, at.y);
-    m_pictureEntity.GetFaceLabelName(&m_faceNameBoxName);
-
+    CString name;
+    m_pictureEntity.GetFaceLabelName(&name);
     CRect view;
     GetViewRect(&view);
     CRect box = label;
     box.OffsetRect(view.TopLeft());
-    m_faceNameBox.MoveWindow(&box);
-    CFlatStyleEdit& edit = m_faceNameBox.NameEdit();
-    edit.SetWindowText(m_faceNameBoxName);
-    edit.SetSel(m_faceNameBoxName.GetLength(), m_faceNameBoxName.GetLength());
-    m_faceNameBox.ShowWindow(SW_SHOW);
-    edit.SetFocus();
+    m_faceNameBox.Open(box, m_pictureEntity.FacePersonAt(at.x, at.y), name);
 }
 
 void CMainFrame::CommitFaceName()
 {
-    CString name;
-    m_faceNameBox.NameEdit().GetWindowText(name);
-    if (!g_mainCatalog || m_faceNameBoxFace <= 0 || name == m_faceNameBoxName || name.IsEmpty()
-        || !CPictureCatalog::IsValidFileName(name))
+    if (!g_mainCatalog || !m_faceNameBox.CommitName(*g_mainCatalog))
         return;
-    PersonRecord person;
-    person.name = name;
-    // A person of that name that exists already is simply given the face.
-    if (g_mainCatalog->AddPerson(person) < 0)
-        return;
-    FaceRecord face;
-    face.faceId = m_faceNameBoxFace;
-    g_mainCatalog->AssignFacesToPerson(person, face);
-    m_faceNameBoxName = name;
     CRect view;
     InvalidateRect(GetViewRect(&view), FALSE);
 }

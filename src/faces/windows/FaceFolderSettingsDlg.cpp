@@ -86,7 +86,6 @@ BEGIN_MESSAGE_MAP(CFaceFolderSettingsDlg, CCaptionDlg)
 ON_BN_CLICKED(kDoNotDetectButtonId, &CFaceFolderSettingsDlg::OnDoNotDetect)
 ON_BN_CLICKED(kDetectButtonId, &CFaceFolderSettingsDlg::OnDetect)
 ON_NOTIFY(TVN_SELCHANGED, kFolderTreeId, &CFaceFolderSettingsDlg::OnFolderSelChanged)
-ON_WM_ACTIVATE()
 ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
@@ -259,8 +258,6 @@ void CFaceFolderSettingsDlg::OnOK()
     FaceFolderSettingsWorkerThread().Start(FaceFolderSettingsWorker);
     CCaptionDlg::OnOK();
 }
-
-void CFaceFolderSettingsDlg::OnActivate(UINT, CWnd*, BOOL) {}
 
 HBRUSH CFaceFolderSettingsDlg::OnCtlColor(CDC* dc, CWnd* window, UINT ctlColor)
 {

@@ -1,5 +1,6 @@
 #include "FaceNameBoxDlg.h"
 
+#include "PictureCatalog.h"
 #include "StringTable.h"
 #include "WinApp.h"
 
@@ -58,4 +59,33 @@ void CFaceNameBoxDlg::OnDropFace()
 {
     if (CWnd* mainWindow = AfxGetMainWnd())
         mainWindow->SendMessage(kDropFaceMessage, 0, 0);
+}
+
+void CFaceNameBoxDlg::Open(const CRect& place, int faceId, const CString& name)
+{
+    m_faceId = faceId;
+    m_openedName = name;
+    MoveWindow(&place);
+    m_nameEdit.SetWindowText(name);
+    m_nameEdit.SetSel(name.GetLength(), name.GetLength());
+    ShowWindow(SW_SHOW);
+    m_nameEdit.SetFocus();
+}
+
+BOOL CFaceNameBoxDlg::CommitName(CPictureCatalog& catalog)
+{
+    CString name;
+    m_nameEdit.GetWindowText(name);
+    if (m_faceId <= 0 || name == m_openedName || name.IsEmpty() || !CPictureCatalog::IsValidFileName(name))
+        return FALSE;
+    PersonRecord person;
+    person.name = name;
+    // A person of that name who exists already is simply given the face.
+    if (catalog.AddPerson(person) < 0)
+        return FALSE;
+    FaceRecord face;
+    face.faceId = m_faceId;
+    catalog.AssignFacesToPerson(person, face);
+    m_openedName = name;
+    return TRUE;
 }

@@ -1,11 +1,13 @@
 #pragma once
 // The small box the main window lays over a face's name label in the shown picture: the person's name to type,
-// and a button at its right end that drops the face. The main window moves, fills, shows, hides and commits it;
-// the box only lays out its two controls and reports its button.
+// and a button at its right end that drops the face. The main window decides when it opens, commits and hides;
+// the box lays out its two controls, reports its button and gives the face the name typed.
 
 #include "Dialog.h"
 #include "FlatStyleEdit.h"
 #include "HoverButton.h"
+
+class CPictureCatalog;
 
 class CFaceNameBoxDlg : public CDialog {
 public:
@@ -17,6 +19,13 @@ public:
     static constexpr UINT kDropFaceMessage = WM_USER + 105;
 
     CFaceNameBoxDlg();
+
+    // Shows the box over the place (its parent's client coordinates) for the face, with the face's name, the
+    // caret at its end and the focus.
+    void Open(const CRect& place, int faceId, const CString& name);
+    // Gives the face the name typed when it changed and is a valid name, making the person when nobody has that
+    // name yet; TRUE when the face went to a person.
+    BOOL CommitName(CPictureCatalog& catalog);
 
     CFlatStyleEdit& NameEdit() { return m_nameEdit; }
     CHoverButton& DropButton() { return m_dropButton; }
@@ -36,4 +45,6 @@ protected:
 private:
     CFlatStyleEdit m_nameEdit;
     CHoverButton m_dropButton;
+    int m_faceId = 0;
+    CString m_openedName;
 };
