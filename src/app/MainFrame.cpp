@@ -66,8 +66,6 @@ constexpr UINT kAlbumPaneDialog = 227;
 constexpr UINT kPersonPaneDialog = 1714;
 constexpr UINT kDatePaneDialog = 433;
 constexpr UINT kTagPaneDialog = 1716;
-constexpr UINT kFaceNameBoxDialog = 461;
-constexpr UINT kFaceActionPopupDialog = 48;
 constexpr UINT kTransferDialog = 726;
 
 constexpr DWORD kClipStyles = WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
@@ -165,11 +163,11 @@ BOOL CMainFrame::CreatePanesAndBars()
     m_infoBar.SetEditingPanel(&m_editToolPanel);
     m_infoBar.SetMenuHost(this);
     m_rightPane.ShowWindow(SW_SHOW);
-    if (!CreatePendingWindow(m_faceActionPopup, kDialogClass, kFaceActionPopupDialog, WS_POPUP, this))
+    if (!m_faceActionPopup.Create(CFaceActionPopupDlg::IDD, this))
         return FALSE;
     m_faceActionPopup.ShowWindow(SW_HIDE);
     m_faceActionPopup.SetFont(&g_uiFont);
-    if (!CreatePendingWindow(m_faceNameBox, kDialogClass, kFaceNameBoxDialog, WS_POPUP, this))
+    if (!m_faceNameBox.Create(CFaceNameBoxDlg::IDD, this))
         return FALSE;
     m_faceNameBox.ShowWindow(SW_HIDE);
 

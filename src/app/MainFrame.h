@@ -12,6 +12,8 @@
 #include "DateTagPanes.h"
 #include "DriveArrivals.h"
 #include "EditToolPanel.h"
+#include "FaceActionPopupDlg.h"
+#include "FaceNameBoxDlg.h"
 #include "FlatStyleComboBox.h"
 #include "FlatStyleEdit.h"
 #include "FolderTreePane.h"
@@ -678,6 +680,14 @@ private:
     // The face in a hand-drawn mark (view coordinates), stored as a new face of the shown picture when the face
     // chain finds one in it.
     void StoreHandDrawnFace(CRect mark);
+    // The face name box follows the pointer (view coordinates) over the shown picture's name labels: it opens
+    // over the label under the pointer, and the name typed is committed when the pointer leaves the label.
+    void TrackFaceNameBox(CPoint at);
+    // The name label under the point (view coordinates); FALSE when there is none.
+    BOOL FaceNameLabelAt(CPoint at, CRect* label);
+    void OpenFaceNameBox(CPoint at, const CRect& label);
+    // A changed, valid name typed in the box goes to its face, and the picture shows it.
+    void CommitFaceName();
     // Ends whatever a left press began, without acting on it.
     void AbandonMouseDrags();
     // The drag of the selected cells (MainFrameDrag.cpp): begun once the pointer left the press point by more than
@@ -737,12 +747,12 @@ protected:
     CPictureInfoBar m_infoBar;
     CEditToolPanel m_editToolPanel;
     CWnd m_rightPane; // pending: the web panel
-    CWnd m_faceNameBox; // pending: the face name box
+    CFaceNameBoxDlg m_faceNameBox;
     CFolderTreePane m_folderPane;
     CSearchPane m_searchPane;
     CAlbumTreePane m_albumPane;
     CPersonTreePane m_personPane;
-    CWnd m_faceActionPopup; // pending: the face action pop-up
+    CFaceActionPopupDlg m_faceActionPopup;
     CSideSplitter m_leftSplitter{*this};
     CSideSplitter m_rightSplitter{*this};
     CBottomBar m_bottomBar{*this};
@@ -855,6 +865,9 @@ protected:
     CPictureEditor::CanvasMenu m_canvasMenu = CPictureEditor::CanvasMenu::None;
     // Where the hand-drawn face mark started, relative to the view rectangle.
     CPoint m_faceDragStart;
+    // The face name box: where it was opened and over which label (view coordinates).
+    CPoint m_faceNameBoxPoint;
+    CRect m_faceNameBoxLabel;
     // The single-picture view: the picture dragged about, the navigator's marker dragged, the pointer's last
     // place.
     BOOL m_panning = FALSE;

@@ -188,6 +188,8 @@ void CMainFrame::OnMouseMove(UINT flags, CPoint point)
                 m_pictureEntity.ScrollBy(-moved.x, -moved.y, FALSE);
             m_lastDragPoint = at;
             InvalidateRect(&view, FALSE);
+        } else {
+            TrackFaceNameBox(point - view.TopLeft());
         }
     }
     CMltClientFrame::OnMouseMove(flags, point);

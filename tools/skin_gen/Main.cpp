@@ -1091,6 +1091,30 @@ const QColor kGlyph(0x4A, 0x52, 0x5C);
 // A glyph drawn in a frame by the caller, in the given colour.
 using GlyphPainter = std::function<void(QPainter&, const QRectF&, const QColor&)>;
 
+// A tick.
+void CheckGlyph(QPainter& painter, const QRectF& box, const QColor& ink)
+{
+    painter.setPen(QPen(ink, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPolyline(QPolygonF({box.topLeft() + QPointF(2, box.height() * 0.55),
+        box.topLeft() + QPointF(box.width() * 0.42, box.height() - 3), box.topRight() + QPointF(-2, 3)}));
+}
+
+// The face name box's drop button, three frames 16 × 16 (normal, hover, pressed): a cross on a small plate
+// that sits at the right end of the box's edit.
+QImage NameBoxDropStrip()
+{
+    constexpr int side = 16;
+    return Strip(side, side, 3, Qt::white, [&](QPainter& painter, const QRectF& frame, int state) {
+        const QRectF plate = frame.adjusted(0.5, 0.5, -0.5, -0.5);
+        painter.setPen(QPen(state == 0 ? QColor(0xC3, 0xC9, 0xD1) : QColor(0xA9, 0x3B, 0x37), 1));
+        painter.setBrush(state == 0 ? QColor(0xF2, 0xF3, 0xF5) : state == 1 ? QColor(0xD0, 0x52, 0x4E)
+                                                                         : QColor(0xA9, 0x3B, 0x37));
+        painter.drawRect(plate);
+        DrawCross(painter, plate.center() + QPointF(0, state == 2 ? 1 : 0), 3.2,
+            state == 0 ? QColor(0x6B, 0x73, 0x7E) : Qt::white);
+    });
+}
+
 // A flat button strip of the browse area over the light background: normal, hover, pressed and (with four
 // frames) disabled; a glyph at the left (or centred without a label) and the label beside it.
 QImage FlatButtonStrip(int width, int height, int frames, const QString& label, const GlyphPainter& glyph)
@@ -2989,5 +3013,13 @@ int main(int argc, char** argv)
     Save(ButtonStrip(text("\u547D\u540D"), true, 54, 18), "face_search_name.png"); // 命名
     Save(FaceAreaPlaceholder(), "face_search_placeholder.png");
     Save(ButtonStrip(text("\u7ACB\u5373\u786E\u8BA4"), true, 84, 22), "face_recognition_open.png"); // 立即确认
+    // The face name box's drop button and the face action popup's three rows (four frames: the last disabled).
+    Save(NameBoxDropStrip(), "face_name_drop.png");
+    Save(FlatButtonStrip(124, 26, 4, text("1.\u67E5\u627E\u4EBA\u8138"), MagnifierGlyph(true)),
+        "face_action_search.png"); // 1.查找人脸
+    Save(FlatButtonStrip(124, 26, 4, text("2.\u547D\u540D\u4EBA\u8138"), PencilGlyph),
+        "face_action_name.png"); // 2.命名人脸
+    Save(FlatButtonStrip(124, 26, 4, text("3.\u83B7\u53D6\u7ED3\u679C"), CheckGlyph),
+        "face_action_confirm.png"); // 3.获取结果
     return g_failed ? 1 : 0;
 }

@@ -1,0 +1,86 @@
+// The main window's face name box over the name labels of the shown picture, its drop button, and the face
+// folder settings command.
+
+#include "AppState.h"
+#include "FaceFolderSettingsDlg.h"
+#include "MainFrame.h"
+#include "PictureCatalog.h"
+
+namespace {
+
+// The name label under each face box.
+constexpr int kFaceNameLabelHeight = 16;
+
+} // namespace
+
+void CMainFrame::TrackFaceNameBox(CPoint at)
+{
+    if (!m_faceNameBox.GetSafeHwnd())
+        return;
+    CRect label;
+    const bool onLabel = m_viewMode == kSinglePictureView && g_showFaceBoxes && FaceNameLabelAt(at, &label);
+    if (onLabel && m_faceNameBox.IsWindowVisible() && label == m_faceNameBoxLabel)
+        return;
+    if (m_faceNameBox.IsWindowVisible()) {
+        CommitFaceName();
+        m_faceNameBox.ShowWindow(SW_HIDE);
+    }
+    if (onLabel)
+        OpenFaceNameBox(at, label);
+}
+
+BOOL CMainFrame::FaceNameLabelAt(CPoint at, CRect* label)
+{
+    if (!m_pictureEntity.IsValid() || !m_pictureEntity.HitTestFaceLabel(at.x, at.y))
+        return FALSE;
+    POINT corner{};
+    m_pictureEntity.GetFaceLabelPos(&corner);
+    *label = CRect(CPoint(corner), CSize(m_pictureEntity.GetFaceLabelWidth(), kFaceNameLabelHeight));
+    // The face box itself is not the label.
+    return label->PtInRect(at);
+}
+
+void CMainFrame::OpenFaceNameBox(CPoint at, const CRect& label)
+{
+    m_faceNameBoxPoint = at;
+    m_faceNameBoxLabel = label;
+    CString name;
+    m_pictureEntity.GetFaceLabelName(&name);
+    CRect view;
+    GetViewRect(&view);
+    CRect box = label;
+    box.OffsetRect(view.TopLeft());
+    m_faceNameBox.Open(box, m_pictureEntity.FacePersonAt(at.x, at.y), name);
+}
+
+void CMainFrame::CommitFaceName()
+{
+    if (!g_mainCatalog || !m_faceNameBox.CommitName(*g_mainCatalog))
+        return;
+    CRect view;
+    InvalidateRect(GetViewRect(&view), FALSE);
+}
+
+LRESULT CMainFrame::OnDeleteFaceAtNameBox(WPARAM, LPARAM)
+{
+    // The box may have been hidden between the click and this message.
+    if (!m_faceNameBox.GetSafeHwnd() || !m_faceNameBox.IsWindowVisible())
+        return 0;
+    const int faceId = m_pictureEntity.FacePersonAt(m_faceNameBoxPoint.x, m_faceNameBoxPoint.y);
+    if (g_mainCatalog && faceId > 0) {
+        FaceRecord face;
+        face.faceId = faceId;
+        face.pictureId = m_pictureEntity.m_pictureId;
+        g_mainCatalog->DeleteFaces({face});
+    }
+    CRect view;
+    InvalidateRect(GetViewRect(&view), FALSE);
+    m_faceNameBox.ShowWindow(SW_HIDE);
+    return 0;
+}
+
+void CMainFrame::OnFaceFolderSettings()
+{
+    CFaceFolderSettingsDlg dialog(this);
+    dialog.DoModal();
+}
