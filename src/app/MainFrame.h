@@ -26,6 +26,7 @@
 #include "PictureEditor.h"
 #include "PictureInfoBar.h"
 #include "PropertiesDlg.h"
+#include "RecognitionRequestPacing.h"
 #include "ScrollBar.h"
 #include "SearchPane.h"
 #include "SideSplitter.h"
@@ -342,6 +343,8 @@ protected:
     void CreateFaceProgressWindows();
     LRESULT OnFaceSearchStarted(WPARAM, LPARAM);
     LRESULT OnFaceSearchEnded(WPARAM, LPARAM);
+    // Starts the face search of what the face commands queued, or tells the user that nothing was (MainFrameFaces.cpp).
+    void StartQueuedFaceSearch();
     LRESULT OnShellTreeNotice(WPARAM, LPARAM);
 
     // --- Information bar, zoom and rotation.
@@ -477,7 +480,6 @@ protected:
     void OnTipsCommand();
     void OnOnlineHelp();
     void OnUpdateMakeScreenSaver(CCmdUI* ui);
-    void OnUpdateFindFacesInFolder(CCmdUI* ui);
     void OnUpdateNameFaces(CCmdUI* ui);
     void OnUpdateGetRecognitionResults(CCmdUI* ui);
     void OnUpdateStarSearch(CCmdUI* ui);
@@ -851,6 +853,8 @@ protected:
     CPictureEditor::CanvasMenu m_canvasMenu = CPictureEditor::CanvasMenu::None;
     // Where the hand-drawn face mark started, relative to the view rectangle.
     CPoint m_faceDragStart;
+    // Requests to the web service for recognition results, at most one in five seconds.
+    CRecognitionRequestPacing m_recognitionRequests;
     // The single-picture view: the picture dragged about, the navigator's marker dragged, the pointer's last
     // place.
     BOOL m_panning = FALSE;
