@@ -360,10 +360,9 @@ void CTransferManager::StopSeries(TransferSeries<Job>& series, int kind)
         series.pending.clear();
     }
     series.doneBefore = 0;
-    if (!IsRunning(kind)) {
-        RequestStop(kind);
+    // Without a worker there is nothing to stop: a stop raised now would only end the next run, unasked.
+    if (!IsRunning(kind))
         return;
-    }
     InterruptWorker(kind);
     // A downloaded picture being stored is finished first; the worker stops right after it.
     if (kind == KindUpload || !m_downloadStoring) {
