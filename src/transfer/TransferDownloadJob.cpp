@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr DWORD kDownloadPause = 50;
 // ApplyDropToNode: the node is an album.
 constexpr int kAlbumNodeKind = 1;
 
@@ -126,10 +125,8 @@ CDownloadRun::Step CDownloadRun::Download(const DownloadJob& job)
         return Step::Next;
     }
     Store(job, std::move(picture));
-    if (!StopRequested()) {
+    if (!StopRequested())
         m_manager.PostSeriesCounts(m_series, KindDownload);
-        m_manager.SleepUnlessStopped(KindDownload, kDownloadPause);
-    }
     return Step::Next;
 }
 

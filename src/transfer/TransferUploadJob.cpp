@@ -25,7 +25,6 @@ namespace {
 // Larger files are re-encoded whatever their format.
 constexpr std::uint64_t kLargestUploadFile = 0x600000;
 constexpr int kLongestUploadSide = 1024;
-constexpr DWORD kUploadPassPause = 50;
 
 // Outcome of preparing one picture: what goes into the pass, or why nothing does.
 struct PreparedUpload {
@@ -148,10 +147,9 @@ DWORD CUploadRun::Run()
             result = kTransferTransportFailed;
             break;
         }
-        if (!StopRequested()) {
+        // The counts are posted: the window draws them at its own pace, without a pause of the worker.
+        if (!StopRequested())
             m_manager.PostSeriesCounts(m_series, KindUpload);
-            m_manager.SleepUnlessStopped(KindUpload, kUploadPassPause);
-        }
     }
     m_manager.SetActiveClient(KindUpload, nullptr);
     return result;
