@@ -18,9 +18,6 @@ struct UploadJob {
     std::int32_t category = 0;
     std::int32_t shareMode = 8; // 1 private, 6 friends, 8 public
     CString tag; // added to the picture's tag before it is sent
-
-    // Everything but the picture id back to its default.
-    void Clear();
 };
 
 // One web picture to bring into the catalogue.
@@ -37,8 +34,6 @@ struct DownloadJob {
     std::int32_t keepAnswer = 0; // 0: forget the answer about pictures already in the folder before this job
     std::uint8_t costsPoints = 0; // 1: a friend's picture, whose download spends a point
     CString title; // shown in the transfer window
-
-    void Clear();
 };
 
 // Progress of a transfer row: waiting, 0 to 99 under way, done, failed.
