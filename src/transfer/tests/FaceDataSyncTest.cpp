@@ -7,12 +7,16 @@
 #include "ProgramFolder.h"
 #include "TestSupport.h"
 #include "TransferFaceJobs.h"
+#include "TransferManager.h"
 #include "Unicode.h"
 #include "WebServiceClient.h"
 #include "WebServiceTestSupport.h"
+#include "WindowMessages.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -354,6 +358,111 @@ TEST_F(FaceDataSyncTest, RecognitionResultsNameTheirFaces)
                 {m_faces[0]}));
     }
     EXPECT_EQ(vector + " 0 0 5", Training(m_faces[0]));
+}
+
+// The left panel's part for the workers: it answers each restart message by starting the kind again.
+class CRestartingOwner : public IWindowMessenger {
+public:
+    explicit CRestartingOwner(CTransferManager& manager) : m_manager(manager) {}
+    BOOL Post(HWND window, UINT message, WPARAM, LPARAM) override
+    {
+        if (window != kOwner)
+            return FALSE;
+        if (message == WM_RESTART_RECOGNITION)
+            m_manager.Start(KindRecognitionContinue);
+        return TRUE;
+    }
+    LRESULT Send(HWND, UINT, WPARAM, LPARAM) override { return 0; }
+    BOOL Exists(HWND window) override { return window == kOwner; }
+
+    static inline const HWND kOwner = reinterpret_cast<HWND>(0x503);
+
+private:
+    CTransferManager& m_manager;
+};
+
+class FaceWorkersTest : public FaceDataSyncTest {
+protected:
+    void SetUp() override
+    {
+        FaceDataSyncTest::SetUp();
+        SetWindowMessenger(&m_owner);
+        m_savedDelays = std::exchange(g_recognitionPollDelays, RecognitionPollDelays{1, 1});
+    }
+    void TearDown() override
+    {
+        m_manager.StopAll();
+        SetWindowMessenger(nullptr);
+        g_recognitionPollDelays = m_savedDelays;
+        FaceDataSyncTest::TearDown();
+    }
+
+    // Waits until no face kind runs for a while; false when they still run after the time.
+    bool WaitUntilFaceKindsRest(std::chrono::seconds limit)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        int quietChecks = 0;
+        while (std::chrono::steady_clock::now() < end) {
+            bool running = false;
+            for (const int kind : {KindFaceVectors, KindFaceImages, KindTraining, KindRecognition, KindTrainingVectors})
+                running = running || m_manager.IsRunning(kind);
+            quietChecks = running ? 0 : quietChecks + 1;
+            if (quietChecks == 20)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+    std::vector<std::string> RecognitionRequests()
+    {
+        std::vector<std::string> polls;
+        for (const mlt::test::CServiceRequest& request : m_double.Requests()) {
+            if (request.method == "mirelto.client.getrecog")
+                polls.push_back(request.params);
+        }
+        return polls;
+    }
+
+    CTransferManager m_manager{CRestartingOwner::kOwner};
+    CRestartingOwner m_owner{m_manager};
+    RecognitionPollDelays m_savedDelays;
+};
+
+// After a sign-in every face goes up with its crop, and the recognition worker polls the training service until
+// ten empty answers in a row; the eleventh ends the polling.
+TEST_F(FaceWorkersTest, ASignInSendsEveryFaceAndPollsUntilTheEleventhEmptyAnswer)
+{
+    g_trainFlag = 1;
+    m_manager.StartFaceSync();
+    ASSERT_TRUE(WaitUntilFaceKindsRest(std::chrono::seconds(30)));
+    for (int face : m_faces)
+        EXPECT_EQ(" 1 0 0", Training(face).substr(VectorId(face).size())) << face;
+    EXPECT_EQ(11, g_recognitionEmptyPolls.load());
+    const std::vector<std::string> polls = RecognitionRequests();
+    ASSERT_GE(polls.size(), 11u);
+    EXPECT_NE(std::string::npos, polls.front().find("'getall': True"));
+    for (std::size_t i = 1; i < polls.size(); ++i)
+        EXPECT_NE(std::string::npos, polls[i].find("'getall': False")) << i;
+}
+
+// A stop at sign-out ends the call under way at once; the service never confirmed it, so no face is marked.
+TEST_F(FaceWorkersTest, AStopEndsTheCallUnderWayAndMarksNothing)
+{
+    m_double.ReadSlowly(2000);
+    m_manager.StartFaceSync();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (m_double.Requests().empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const auto stopAsked = std::chrono::steady_clock::now();
+    m_manager.StopAll();
+    EXPECT_LT(std::chrono::steady_clock::now() - stopAsked, std::chrono::seconds(2));
+    m_double.ReadSlowly(0);
+    for (int face : m_faces)
+        EXPECT_EQ("NULL", VectorId(face)) << face;
+    m_manager.Start(KindFaceVectors);
+    EXPECT_TRUE(WaitUntilFaceKindsRest(std::chrono::seconds(5)));
+    EXPECT_EQ("NULL", VectorId(m_faces[0])) << "the face kinds stay stopped until the next sign-in";
 }
 
 } // namespace
