@@ -1,6 +1,7 @@
 #include "TransferManager.h"
 
 #include "PictureCatalog.h"
+#include "StringTable.h"
 #include "TransferFaceJobs.h"
 #include "TransferPictureJobs.h"
 #include "TransferWindows.h"
@@ -35,6 +36,21 @@ constexpr std::array<UINT, kTransferKindCount> kTransferRestartMessages
 bool IsTransferKind(int kind)
 {
     return kind >= 0 && kind < kTransferKindCount;
+}
+
+// What tells the windows about the runs of uploads (kind 4) and downloads (kind 5).
+struct SeriesTexts {
+    UINT countsMessage;
+    WPARAM direction;
+    LPARAM cancelReason;
+    UINT finishedText;
+};
+
+SeriesTexts TransferSeriesTexts(int kind)
+{
+    if (kind == KindUpload)
+        return {WM_UPLOAD_COUNTS, 0, kUploadsCancelled, 61241};
+    return {WM_DOWNLOAD_COUNTS, 1, kDownloadsCancelled, 61240};
 }
 
 } // namespace
@@ -84,10 +100,10 @@ int CTransferManager::StartFaceSync()
         stop = 0;
     for (const int kind : {KindFaceVectors, KindFaceImages, KindTraining, KindRecognition})
         Start(kind);
-    m_uploadsDoneBefore = 0;
-    m_downloadsDoneBefore = 0;
-    m_uploadsRemaining = 0;
-    m_downloadsRemaining = 0;
+    m_uploads.doneBefore = 0;
+    m_downloads.doneBefore = 0;
+    m_uploads.remaining = 0;
+    m_downloads.remaining = 0;
     return 1;
 }
 
@@ -128,32 +144,10 @@ int CTransferManager::Start(int kind)
         LaunchWorker(KindRecognition);
         break;
     case KindUpload:
-        if (m_running[kind]) {
-            m_runAgain[kind] = 1;
-            return 1;
-        }
-        if (m_pendingUploads.empty())
-            return 1;
-        m_runAgain[kind] = 0;
-        m_workingUploads = std::move(m_pendingUploads);
-        m_pendingUploads.clear();
-        PostToMainWindow(WM_UPLOAD_COUNTS, m_uploadsDoneBefore + static_cast<int>(m_workingUploads.size()),
-            static_cast<LPARAM>(m_workingUploads.size()));
-        LaunchWorker(kind);
+        StartSeriesRun(m_uploads, kind);
         break;
     case KindDownload:
-        if (m_running[kind]) {
-            m_runAgain[kind] = 1;
-            return 1;
-        }
-        if (m_pendingDownloads.empty())
-            return 1;
-        m_runAgain[kind] = 0;
-        m_workingDownloads = std::move(m_pendingDownloads);
-        m_pendingDownloads.clear();
-        PostToMainWindow(WM_DOWNLOAD_COUNTS, m_downloadsDoneBefore + static_cast<int>(m_workingDownloads.size()),
-            static_cast<LPARAM>(m_workingDownloads.size()));
-        LaunchWorker(kind);
+        StartSeriesRun(m_downloads, kind);
         break;
     default:
         break;
@@ -206,10 +200,10 @@ void CTransferManager::FinishWorker(int kind, bool runAgain, bool stopped)
         Start(KindFaceImages);
         break;
     case KindUpload:
-        FinishUploadRun(runAgain, stopped);
+        FinishSeriesRun(m_uploads, kind, runAgain, stopped);
         return;
     case KindDownload:
-        FinishDownloadRun(runAgain, stopped);
+        FinishSeriesRun(m_downloads, kind, runAgain, stopped);
         return;
     default:
         break;
@@ -314,46 +308,99 @@ void CTransferManager::SetActiveClient(int kind, CWebServiceClient* client)
 
 void CTransferManager::StopUploads()
 {
-    {
-        std::lock_guard lock(m_lock);
-        m_runAgain[KindUpload] = 0;
-        m_pendingUploads.clear();
-    }
-    m_uploadsDoneBefore = 0;
-    if (!IsRunning(KindUpload)) {
-        RequestStop(KindUpload);
-        return;
-    }
-    InterruptWorker(KindUpload);
-    WaitForWorker(KindUpload);
-    {
-        std::lock_guard lock(m_lock);
-        m_pendingUploads.clear();
-    }
-    PostToMainWindow(WM_TRANSFER_STOPPED, 0, kUploadsCancelled);
+    StopSeries(m_uploads, KindUpload);
 }
 
 void CTransferManager::StopDownloads()
 {
-    {
-        std::lock_guard lock(m_lock);
-        m_runAgain[KindDownload] = 0;
-        m_pendingDownloads.clear();
-    }
-    m_downloadsDoneBefore = 0;
-    if (!IsRunning(KindDownload)) {
-        RequestStop(KindDownload);
+    StopSeries(m_downloads, KindDownload);
+}
+
+template <typename Job>
+void CTransferManager::StartSeriesRun(TransferSeries<Job>& series, int kind)
+{
+    if (m_running[kind]) {
+        m_runAgain[kind] = 1;
         return;
     }
-    InterruptWorker(KindDownload);
-    // A picture being stored is finished first; the worker stops right after it.
-    if (!m_downloadStoring) {
-        WaitForWorker(KindDownload);
-        std::lock_guard lock(m_lock);
-        m_pendingDownloads.clear();
-    }
-    PostToMainWindow(WM_TRANSFER_STOPPED, 1, kDownloadsCancelled);
+    if (series.pending.empty())
+        return;
+    m_runAgain[kind] = 0;
+    series.working = std::move(series.pending);
+    series.pending.clear();
+    const int jobs = static_cast<int>(series.working.size());
+    PostToMainWindow(TransferSeriesTexts(kind).countsMessage, series.doneBefore + jobs, jobs);
+    LaunchWorker(kind);
 }
+
+template <typename Job>
+void CTransferManager::FinishSeriesRun(TransferSeries<Job>& series, int kind, bool runAgain, bool stopped)
+{
+    if (runAgain) {
+        if (!stopped)
+            series.doneBefore += series.runTotal;
+        PostToOwner(kTransferRestartMessages[kind]);
+        return;
+    }
+    if (stopped)
+        return;
+    const SeriesTexts texts = TransferSeriesTexts(kind);
+    series.remaining = 0;
+    PostToMainWindow(texts.countsMessage, series.doneBefore + series.runTotal, 0);
+    series.doneBefore = 0;
+    TransferWindows().ShowMessageBox(LoadStringResource(texts.finishedText), TransferBox::Ok, true);
+}
+
+template <typename Job>
+void CTransferManager::StopSeries(TransferSeries<Job>& series, int kind)
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_runAgain[kind] = 0;
+        series.pending.clear();
+    }
+    series.doneBefore = 0;
+    // Without a worker there is nothing to stop: a stop raised now would only end the next run, unasked.
+    if (!IsRunning(kind))
+        return;
+    InterruptWorker(kind);
+    // A downloaded picture being stored is finished first; the worker stops right after it.
+    if (kind == KindUpload || !m_downloadStoring) {
+        WaitForWorker(kind);
+        std::lock_guard lock(m_lock);
+        series.pending.clear();
+    }
+    const SeriesTexts texts = TransferSeriesTexts(kind);
+    PostToMainWindow(WM_TRANSFER_STOPPED, texts.direction, texts.cancelReason);
+}
+
+template <typename Job>
+void CTransferManager::QueueSeriesJobs(TransferSeries<Job>& series, std::vector<Job>& jobs, bool quiet, UINT message)
+{
+    {
+        std::lock_guard lock(m_lock);
+        series.pending.insert(series.pending.end(), jobs.begin(), jobs.end());
+    }
+    if (!quiet)
+        SendMessage(m_mainWindow, message, 0, reinterpret_cast<LPARAM>(&jobs));
+}
+
+template <typename Job>
+void CTransferManager::PostSeriesCounts(TransferSeries<Job>& series, int kind)
+{
+    int pending = 0;
+    {
+        std::lock_guard lock(m_lock);
+        pending = static_cast<int>(series.pending.size());
+    }
+    PostToMainWindow(TransferSeriesTexts(kind).countsMessage, series.doneBefore + pending + series.runTotal,
+        pending + series.remaining);
+}
+
+template void CTransferManager::PostSeriesCounts(TransferSeries<UploadJob>&, int);
+template void CTransferManager::PostSeriesCounts(TransferSeries<DownloadJob>&, int);
+template void CTransferManager::QueueSeriesJobs(TransferSeries<UploadJob>&, std::vector<UploadJob>&, bool, UINT);
+template void CTransferManager::QueueSeriesJobs(TransferSeries<DownloadJob>&, std::vector<DownloadJob>&, bool, UINT);
 
 void CTransferManager::StopAll()
 {
@@ -395,7 +442,7 @@ int CTransferManager::GetRemainingDownloadPoints()
     if (client.GetScoreNumber(points) != kCallDone)
         points = 0;
     g_downloadPoints = points;
-    return points - m_downloadsRemaining;
+    return points - m_downloads.remaining;
 }
 
 std::vector<UploadStatus> CTransferManager::TakeUploadStatus()

@@ -65,6 +65,17 @@ extern std::atomic<int> g_recognitionEmptyPolls;
 extern std::atomic<int> g_uploadCapacity; // bytes, as the service last reported
 extern std::atomic<int> g_downloadPoints; // as the service last reported, counted down per download
 
+// The runs of one direction, uploads or downloads: a run takes the pending jobs, and the runs that its
+// restarts chain form a series whose counts add up in the transfer window.
+template <typename Job>
+struct TransferSeries {
+    std::vector<Job> pending; // queued for the next run; under the manager's lock
+    std::vector<Job> working; // the running run's; its worker's
+    std::atomic<int> doneBefore{0}; // jobs of the earlier runs of the series
+    std::atomic<int> remaining{0}; // jobs of the running run not yet handled
+    int runTotal = 0; // jobs of the running run; its worker's
+};
+
 class CTransferManager {
 public:
     explicit CTransferManager(HWND owner = nullptr);
@@ -124,9 +135,21 @@ private:
     // The frame around each worker procedure: the worker's end in the kind's order.
     DWORD RunWorker(int kind);
     void FinishWorker(int kind, bool runAgain, bool stopped);
-    // The ends of an upload or download run: chain the next run of the series, or close the series.
-    void FinishUploadRun(bool runAgain, bool stopped);
-    void FinishDownloadRun(bool runAgain, bool stopped);
+    // Moves the pending jobs to a new run of the kind; the lock is held.
+    template <typename Job>
+    void StartSeriesRun(TransferSeries<Job>& series, int kind);
+    // The end of an upload or download run: chains the next run of the series, or closes the series.
+    template <typename Job>
+    void FinishSeriesRun(TransferSeries<Job>& series, int kind, bool runAgain, bool stopped);
+    // Ends the run of the kind and drops what is queued.
+    template <typename Job>
+    void StopSeries(TransferSeries<Job>& series, int kind);
+    // Posts the counts of the series to the main window.
+    template <typename Job>
+    void PostSeriesCounts(TransferSeries<Job>& series, int kind);
+    // Adds the jobs to the next run; unless quiet, the main window shows their rows (message sent).
+    template <typename Job>
+    void QueueSeriesJobs(TransferSeries<Job>& series, std::vector<Job>& jobs, bool quiet, UINT message);
     void LoadFaceQueue(int kind);
     // Raises the stop and interrupts the kind's service call.
     void InterruptWorker(int kind);
@@ -169,19 +192,10 @@ private:
     std::vector<CString> m_checkOffQueue;
     std::vector<CString> m_checkOnQueue;
     std::vector<CString> m_deleteQueue;
-    std::vector<UploadJob> m_pendingUploads;
-    std::vector<UploadJob> m_workingUploads;
-    std::vector<DownloadJob> m_pendingDownloads;
-    std::vector<DownloadJob> m_workingDownloads;
+    TransferSeries<UploadJob> m_uploads;
+    TransferSeries<DownloadJob> m_downloads;
     std::vector<UploadStatus> m_uploadStatusList;
     std::vector<DownloadStatus> m_downloadStatusList;
     std::vector<UploadStatus> m_uploadStatusSnapshot;
     std::vector<DownloadStatus> m_downloadStatusSnapshot;
-    std::atomic<int> m_uploadsDoneBefore{0};
-    std::atomic<int> m_downloadsDoneBefore{0};
-    std::atomic<int> m_uploadsRemaining{0};
-    std::atomic<int> m_downloadsRemaining{0};
-    // Jobs of the running upload and download runs; written by their workers.
-    int m_uploadRunTotal = 0;
-    int m_downloadRunTotal = 0;
 };
