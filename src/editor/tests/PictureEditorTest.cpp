@@ -15,6 +15,7 @@
 #include "MessageMap.h"
 #include "ProgramFolder.h"
 #include "TestSupport.h"
+#include "TurnedPicture.h"
 #include "UiFont.h"
 #include "Unicode.h"
 #include "ViewAddText.h"
@@ -28,6 +29,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -1253,6 +1255,119 @@ TEST_F(MarkToolsTest, AWatermarkIsMovedAndSizedWithTheMouseAndItsNumbersStayInRa
     Click(1060);
     EXPECT_FALSE(MarkView().HasMark());
     EXPECT_FALSE(Editor().History().CanUndo());
+}
+
+// A picture's quarters in four colours and what a pixel shows of them: 0 none, 1 to 4 the quarters.
+CString WriteQuarters(mlt::test::CTempFolder& folder, int width, int height)
+{
+    CxImage picture(static_cast<DWORD>(width), static_cast<DWORD>(height), 24, kImageTypePng);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const bool left = x < width / 2;
+            const bool upper = y < height / 2;
+            const COLORREF colour
+                = upper ? (left ? RGB(220, 20, 20) : RGB(20, 220, 20)) : (left ? RGB(20, 20, 220) : RGB(220, 220, 20));
+            picture.SetPixelColor(x, height - 1 - y, colour);
+        }
+    const CString path = folder.File(u"quarters.png");
+    EXPECT_TRUE(picture.Save(WideToUtf8(path).c_str(), kImageTypePng));
+    return path;
+}
+
+int QuarterOf(COLORREF colour)
+{
+    const int red = GetRValue(colour);
+    const int green = GetGValue(colour);
+    const int blue = GetBValue(colour);
+    if (red > 170 && green < 70 && blue < 70)
+        return 1;
+    if (green > 170 && red < 70 && blue < 70)
+        return 2;
+    if (blue > 170 && red < 70 && green < 70)
+        return 3;
+    if (red > 170 && green > 170 && blue < 70)
+        return 4;
+    return 0;
+}
+
+TEST_F(MarkToolsTest, TheTurnedPreviewShowsWhatApplyLeaves)
+{
+    constexpr int kQuartersWidth = 300;
+    constexpr int kQuartersHeight = 200;
+    constexpr COLORREF kGround = RGB(249, 249, 249);
+    struct Case {
+        const char* name;
+        int tenths; // of a degree, by the row's buttons
+        bool crop;
+    };
+    const Case cases[] = {
+        {"a little clockwise", 125, false},
+        {"back, cropped", -300, true},
+        {"a whole eighth, cropped", 450, true},
+        {"a little back, cropped", -25, true},
+    };
+    m_window->path = WriteQuarters(m_folder, kQuartersWidth, kQuartersHeight);
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        ASSERT_TRUE(Entity().LoadPicture({m_window->path, 3, TRUE, FALSE}));
+        Click(1044);
+        ASSERT_EQ(kEditToolAngle, Editor().GetTool());
+        if (test.crop != (Panel().IsCropEdgesChecked() == TRUE))
+            Tick(Panel(), 1372);
+        for (int step = 0; step < std::abs(test.tenths); ++step)
+            Click(test.tenths > 0 ? 1226 : 1229);
+        const float degrees = static_cast<float>(test.tenths) / 10;
+        ASSERT_FLOAT_EQ(degrees, Panel().m_angle);
+        PaintView();
+        const TurnedOutline outline
+            = FitTurnedPicture({kQuartersWidth, kQuartersHeight}, degrees, {kViewWidth, kViewHeight});
+        ASSERT_DOUBLE_EQ(1.0, outline.scale);
+        const CRect inner(outline.inner);
+        EXPECT_EQ(inner, CRect(Editor().GetToolRect()));
+        // Where the turned picture lies on the view, and what of it Apply keeps.
+        const auto [minX, maxX]
+            = std::minmax({outline.corners[0].x, outline.corners[1].x, outline.corners[2].x, outline.corners[3].x});
+        const auto [minY, maxY]
+            = std::minmax({outline.corners[0].y, outline.corners[1].y, outline.corners[2].y, outline.corners[3].y});
+        const CRect turned(minX, minY, maxX + 1, maxY + 1);
+        const CRect kept = test.crop ? inner : turned;
+        // Cropped, only the view's ground shows beyond the inner rectangle.
+        for (int x = turned.left; test.crop && x < turned.right; x += 5) {
+            EXPECT_EQ(kGround, m_view.GetPixel(x, inner.top - 2)) << x;
+            EXPECT_EQ(kGround, m_view.GetPixel(x, inner.bottom + 1)) << x;
+        }
+
+        Click(1058);
+        ASSERT_FALSE(Editor().IsToolRunning());
+        const CxImage& applied = *Entity().GetImage();
+        const auto appliedWidth = static_cast<int>(applied.GetWidth());
+        const auto appliedHeight = static_cast<int>(applied.GetHeight());
+        EXPECT_NEAR(kept.Width(), appliedWidth, 2);
+        EXPECT_NEAR(kept.Height(), appliedHeight, 2);
+        // Every pixel that clearly shows a quarter after Apply shows the same quarter in the preview, give or
+        // take the pixel's neighbours; and the preview showed every quarter Apply kept.
+        int compared = 0;
+        int mismatches = 0;
+        std::set<int> quartersKept;
+        for (int y = 0; y < appliedHeight; y += 3)
+            for (int x = 0; x < appliedWidth; x += 3) {
+                const RGBQUAD pixel = applied.GetPixelColor(x, appliedHeight - 1 - y, false);
+                const int quarter = QuarterOf(RGB(pixel.rgbRed, pixel.rgbGreen, pixel.rgbBlue));
+                if (quarter == 0)
+                    continue;
+                quartersKept.insert(quarter);
+                ++compared;
+                bool shown = false;
+                for (int dy = -2; dy <= 2 && !shown; ++dy)
+                    for (int dx = -2; dx <= 2 && !shown; ++dx)
+                        shown = QuarterOf(m_view.GetPixel(kept.left + x + dx, kept.top + y + dy)) == quarter;
+                mismatches += shown ? 0 : 1;
+            }
+        EXPECT_GT(compared, 100);
+        EXPECT_EQ(0, mismatches);
+        EXPECT_EQ(4U, quartersKept.size());
+        Click(1052);
+    }
 }
 
 class BatchTextTest : public MarkToolsTest {
