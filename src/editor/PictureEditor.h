@@ -203,6 +203,7 @@ private:
     CCanvasPicture* CanvasPictureAt(POINT point);
     BOOL PressOnCanvasPicture(POINT point);
     void DragCanvasPicture(POINT point);
+    // The composition tool's canvas: its ground in the editor colour, the pictures, the chosen frame, outlines.
     void PaintCanvasPictures(CDC& dc);
     RECT EditedDrawRect();
     // The watermark and add-text tools (PictureEditorMarks.cpp): their previews draw the picture's region under

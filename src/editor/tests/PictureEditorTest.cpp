@@ -1370,6 +1370,71 @@ TEST_F(MarkToolsTest, TheTurnedPreviewShowsWhatApplyLeaves)
     }
 }
 
+TEST_F(MarkToolsTest, TheCompositionPreviewShowsWhatApplyLeaves)
+{
+    // A frame with a green band 5 pixels wide round a white window, and a canvas ground of its own colour.
+    constexpr int kFrameWidth = 200;
+    constexpr int kFrameHeight = 150;
+    CxImage frame(kFrameWidth, kFrameHeight, 24, kImageTypeJpg);
+    for (int y = 0; y < kFrameHeight; ++y)
+        for (int x = 0; x < kFrameWidth; ++x) {
+            const bool band = x < 5 || y < 5 || x >= kFrameWidth - 5 || y >= kFrameHeight - 5;
+            frame.SetPixelColor(x, y, band ? RGB(0, 200, 0) : RGB(255, 255, 255));
+        }
+    Editor().SetFrameSource([&frame] { return &frame; });
+    Panel().m_editColor = RGBQUAD{230, 160, 40, 0};
+    Editor().StartTool(kEditToolComposition);
+    ASSERT_EQ(kEditToolComposition, Editor().GetTool());
+    const RECT canvas = PaintView();
+    ASSERT_FLOAT_EQ(1.0f, Editor().GetEditImageEntity()->GetZoom());
+    // The edited picture moved from its first place onto the canvas, 30 pixels in from its top-left corner.
+    CCanvasPicture& placed = *Editor().CanvasPictures().front();
+    const POINT grip{(placed.m_screenRect.left + placed.m_screenRect.right) / 2,
+        (placed.m_screenRect.top + placed.m_screenRect.bottom) / 2};
+    using enum MouseStep;
+    PlayOnCanvas(Editor(), RECT{},
+        {{Press, grip},
+            {Move,
+                {grip.x + canvas.left + 30 - placed.m_screenRect.left,
+                    grip.y + canvas.top + 30 - placed.m_screenRect.top}},
+            {Release, {}}});
+    const CRect shown(placed.m_screenRect);
+    PaintView();
+    // The canvas's outline and the picture's outline and handles lie over the preview.
+    const auto decoration = [&](int x, int y) {
+        const CRect outerFrame(canvas);
+        const bool onCanvasEdge
+            = x == outerFrame.left || y == outerFrame.top || x == outerFrame.right - 1 || y == outerFrame.bottom - 1;
+        CRect picture = shown;
+        picture.InflateRect(5, 5);
+        CRect pictureInside = shown;
+        pictureInside.DeflateRect(5, 5);
+        const bool onPictureEdge = picture.PtInRect(CPoint(x, y)) && !pictureInside.PtInRect(CPoint(x, y));
+        return onCanvasEdge || onPictureEdge;
+    };
+
+    Click(1058);
+    ASSERT_FALSE(Editor().IsToolRunning());
+    ASSERT_EQ(static_cast<DWORD>(kFrameWidth), Entity().GetImage()->GetWidth());
+    int mismatches = 0;
+    for (int y = 0; y < kFrameHeight; ++y)
+        for (int x = 0; x < kFrameWidth; ++x) {
+            if (decoration(canvas.left + x, canvas.top + y))
+                continue;
+            const RGBQUAD committed = Entity().GetImage()->GetPixelColor(x, kFrameHeight - 1 - y, false);
+            const COLORREF previewed = m_view.GetPixel(canvas.left + x, canvas.top + y);
+            const bool near = std::abs(committed.rgbRed - GetRValue(previewed)) < 48
+                && std::abs(committed.rgbGreen - GetGValue(previewed)) < 48
+                && std::abs(committed.rgbBlue - GetBValue(previewed)) < 48;
+            mismatches += near ? 0 : 1;
+        }
+    EXPECT_EQ(0, mismatches);
+    // Ground, band and picture each where they belong.
+    EXPECT_EQ(RGB(40, 160, 230), m_view.GetPixel(canvas.right - 20, canvas.bottom - 20));
+    EXPECT_EQ(RGB(0, 200, 0), m_view.GetPixel(canvas.left + 2, canvas.top + 70));
+    EXPECT_EQ(RGB(kGrey, kGrey, kGrey), m_view.GetPixel(shown.left + 40, shown.top + 20));
+}
+
 class BatchTextTest : public MarkToolsTest {
 protected:
     void SetUp() override
