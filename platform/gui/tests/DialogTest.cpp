@@ -93,6 +93,13 @@ TEST(Dialog, FileDialogOpensCentredOnItsOwner)
     owner.GetWindowRect(&area);
     EXPECT_NEAR(area.CenterPoint().x, dialog.placed.CenterPoint().x, 1);
     EXPECT_NEAR(area.CenterPoint().y, dialog.placed.CenterPoint().y, 1);
+    // Asked for by a narrow pane at the frame's edge, it opens centred on the frame, whole on the screen.
+    CWnd pane;
+    ASSERT_TRUE(pane.CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 60, 700), &owner, 7));
+    CPlacedFileDialog fromPane(&pane);
+    EXPECT_EQ(IDCANCEL, fromPane.DoModal());
+    EXPECT_NEAR(area.CenterPoint().x, fromPane.placed.CenterPoint().x, 1);
+    EXPECT_NEAR(area.CenterPoint().y, fromPane.placed.CenterPoint().y, 1);
     owner.DestroyWindow();
 
     // Without an owner it stays whole on the screen, caption included.
