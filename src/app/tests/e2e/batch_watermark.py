@@ -64,13 +64,7 @@ def test(args):
         program.start()
         main = program.wait_for_maximised_main_window()
         cells = program.show_folder(main, program.pictures, PICTURES)
-        program.click(cells[0])
-        program.press('ctrl+a')
-        e2e.wait_for(lambda: len(program.items(main, selected=True)) == PICTURES, 'every picture to be selected')
-        program.right_click(program.item(main, names[0]))
-        menu = program.wait_for_window(class_name='#32768')
-        program.click(program.item(menu, BATCH_WATERMARK_ITEM))
-        program.wait_until_gone(menu)
+        program.choose_for_every_picture(main, cells, BATCH_WATERMARK_ITEM)
         view = e2e.wait_for(lambda: shown(program, main, BATCH_WATERMARK_VIEW), 'the batch watermark view')
 
         # The mark's file dialog says what it is for; the path is typed into its name field.
