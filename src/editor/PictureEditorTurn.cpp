@@ -14,14 +14,17 @@ namespace {
 
 constexpr COLORREF kTurnViewGround = RGB(249, 249, 249);
 
-// The picture at the fitted scale, from the entity's shrunken copy of the view when that is large enough.
+// The picture at the fitted scale, from the entity's shrunken copy of the view when that is large enough. The
+// zoom stays at fit while the tool runs, so the copy holds the whole picture.
 CxImage ScaledForTurn(CMltImageEntity& entity, double scale)
 {
     CxImage* picture = entity.GetImage();
     const long width = std::max(1L, std::lround(picture->GetWidth() * scale));
     const long height = std::max(1L, std::lround(picture->GetHeight() * scale));
     CxImage* shrunken = entity.GetPreviewImage();
-    CxImage* source = shrunken && static_cast<long>(shrunken->GetWidth()) >= width ? shrunken : picture;
+    const bool largeEnough = shrunken && static_cast<long>(shrunken->GetWidth()) >= width
+        && static_cast<long>(shrunken->GetHeight()) >= height;
+    CxImage* source = largeEnough ? shrunken : picture;
     CxImage scaled;
     if (static_cast<long>(source->GetWidth()) == width && static_cast<long>(source->GetHeight()) == height)
         scaled.Copy(*source);

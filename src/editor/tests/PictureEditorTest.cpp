@@ -1292,23 +1292,24 @@ int QuarterOf(COLORREF colour)
 
 TEST_F(MarkToolsTest, TheTurnedPreviewShowsWhatApplyLeaves)
 {
-    constexpr int kQuartersWidth = 300;
-    constexpr int kQuartersHeight = 200;
     constexpr COLORREF kGround = RGB(249, 249, 249);
     struct Case {
         const char* name;
+        SIZE picture;
         int tenths; // of a degree, by the row's buttons
         bool crop;
     };
     const Case cases[] = {
-        {"a little clockwise", 125, false},
-        {"back, cropped", -300, true},
-        {"a whole eighth, cropped", 450, true},
-        {"a little back, cropped", -25, true},
+        {"a little clockwise", {300, 200}, 125, false},
+        {"back, cropped", {300, 200}, -300, true},
+        {"a whole eighth, cropped", {300, 200}, 450, true},
+        {"a little back, cropped", {300, 200}, -25, true},
+        {"larger than the view, shrunk to fit", {1500, 1000}, 200, false},
+        {"larger than the view, cropped", {1000, 1500}, -150, true},
     };
-    m_window->path = WriteQuarters(m_folder, kQuartersWidth, kQuartersHeight);
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
+        m_window->path = WriteQuarters(m_folder, test.picture.cx, test.picture.cy);
         ASSERT_TRUE(Entity().LoadPicture({m_window->path, 3, TRUE, FALSE}));
         Click(1044);
         ASSERT_EQ(kEditToolAngle, Editor().GetTool());
@@ -1319,9 +1320,8 @@ TEST_F(MarkToolsTest, TheTurnedPreviewShowsWhatApplyLeaves)
         const float degrees = static_cast<float>(test.tenths) / 10;
         ASSERT_FLOAT_EQ(degrees, Panel().m_angle);
         PaintView();
-        const TurnedOutline outline
-            = FitTurnedPicture({kQuartersWidth, kQuartersHeight}, degrees, {kViewWidth, kViewHeight});
-        ASSERT_DOUBLE_EQ(1.0, outline.scale);
+        const TurnedOutline outline = FitTurnedPicture(test.picture, degrees, {kViewWidth, kViewHeight});
+        const double scale = outline.scale;
         const CRect inner(outline.inner);
         EXPECT_EQ(inner, CRect(Editor().GetToolRect()));
         // Where the turned picture lies on the view, and what of it Apply keeps.
@@ -1342,15 +1342,16 @@ TEST_F(MarkToolsTest, TheTurnedPreviewShowsWhatApplyLeaves)
         const CxImage& applied = *Entity().GetImage();
         const auto appliedWidth = static_cast<int>(applied.GetWidth());
         const auto appliedHeight = static_cast<int>(applied.GetHeight());
-        EXPECT_NEAR(kept.Width(), appliedWidth, 2);
-        EXPECT_NEAR(kept.Height(), appliedHeight, 2);
-        // Every pixel that clearly shows a quarter after Apply shows the same quarter in the preview, give or
-        // take the pixel's neighbours; and the preview showed every quarter Apply kept.
+        EXPECT_NEAR(kept.Width() / scale, appliedWidth, 2 / scale);
+        EXPECT_NEAR(kept.Height() / scale, appliedHeight, 2 / scale);
+        // Every pixel that clearly shows a quarter after Apply shows the same quarter where the preview showed
+        // it, give or take the view pixel's neighbours; and the preview showed every quarter Apply kept.
         int compared = 0;
         int mismatches = 0;
         std::set<int> quartersKept;
-        for (int y = 0; y < appliedHeight; y += 3)
-            for (int x = 0; x < appliedWidth; x += 3) {
+        const int step = static_cast<int>(std::ceil(3 / scale));
+        for (int y = 0; y < appliedHeight; y += step)
+            for (int x = 0; x < appliedWidth; x += step) {
                 const RGBQUAD pixel = applied.GetPixelColor(x, appliedHeight - 1 - y, false);
                 const int quarter = QuarterOf(RGB(pixel.rgbRed, pixel.rgbGreen, pixel.rgbBlue));
                 if (quarter == 0)
@@ -1360,7 +1361,9 @@ TEST_F(MarkToolsTest, TheTurnedPreviewShowsWhatApplyLeaves)
                 bool shown = false;
                 for (int dy = -2; dy <= 2 && !shown; ++dy)
                     for (int dx = -2; dx <= 2 && !shown; ++dx)
-                        shown = QuarterOf(m_view.GetPixel(kept.left + x + dx, kept.top + y + dy)) == quarter;
+                        shown = QuarterOf(m_view.GetPixel(kept.left + static_cast<int>(std::lround(x * scale)) + dx,
+                                    kept.top + static_cast<int>(std::lround(y * scale)) + dy))
+                            == quarter;
                 mismatches += shown ? 0 : 1;
             }
         EXPECT_GT(compared, 100);
