@@ -28,6 +28,7 @@
 #include "PictureEditor.h"
 #include "PictureInfoBar.h"
 #include "PropertiesDlg.h"
+#include "RecognitionRequestPacing.h"
 #include "ScrollBar.h"
 #include "SearchPane.h"
 #include "SideSplitter.h"
@@ -349,6 +350,8 @@ protected:
     void CreateFaceProgressWindows();
     LRESULT OnFaceSearchStarted(WPARAM, LPARAM);
     LRESULT OnFaceSearchEnded(WPARAM, LPARAM);
+    // Starts the face search of what the face commands queued, or tells the user that nothing was (MainFrameFaces.cpp).
+    void StartQueuedFaceSearch();
     LRESULT OnShellTreeNotice(WPARAM, LPARAM);
 
     // --- Information bar, zoom and rotation.
@@ -484,7 +487,6 @@ protected:
     void OnTipsCommand();
     void OnOnlineHelp();
     void OnUpdateMakeScreenSaver(CCmdUI* ui);
-    void OnUpdateFindFacesInFolder(CCmdUI* ui);
     void OnUpdateNameFaces(CCmdUI* ui);
     void OnUpdateGetRecognitionResults(CCmdUI* ui);
     void OnUpdateStarSearch(CCmdUI* ui);
@@ -875,6 +877,8 @@ protected:
     // The face name box: where it was opened and over which label (view coordinates).
     CPoint m_faceNameBoxPoint;
     CRect m_faceNameBoxLabel;
+    // Requests to the web service for recognition results, at most one in five seconds.
+    CRecognitionRequestPacing m_recognitionRequests;
     // The single-picture view: the picture dragged about, the navigator's marker dragged, the pointer's last
     // place.
     BOOL m_panning = FALSE;

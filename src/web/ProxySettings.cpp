@@ -8,6 +8,8 @@
 int g_proxyUse = 0;
 char g_proxyServer[128] = {};
 int g_proxyPort = 0;
+char g_proxyUser[128] = {};
+char g_proxyPassword[128] = {};
 std::string g_proxyAuthHeader;
 
 ProxySettingsCopy CopyProxySettings()

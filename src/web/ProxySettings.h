@@ -10,6 +10,9 @@
 extern int g_proxyUse;
 extern char g_proxyServer[128];
 extern int g_proxyPort;
+// The proxy's account and password, as the header was built from them.
+extern char g_proxyUser[128];
+extern char g_proxyPassword[128];
 // Header text added to every request through the proxy; when not empty it ends with "\r\n".
 extern std::string g_proxyAuthHeader;
 

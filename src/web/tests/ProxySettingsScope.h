@@ -15,6 +15,8 @@ public:
         g_proxyUse = 0;
         g_proxyServer[0] = '\0';
         g_proxyPort = 0;
+        g_proxyUser[0] = '\0';
+        g_proxyPassword[0] = '\0';
         g_proxyAuthHeader.clear();
     }
 };
