@@ -94,10 +94,11 @@ def test(args):
         progress = dialog_with(program, STOP_SEARCH_BUTTON, main)
         program.screenshot('searching', progress.rect)
         program.wait_until_gone(progress, seconds=120)
-        searched = rows('select p.PIC_FILENAME from PICTURE_INFO p join FOLDER_INFO f on f.F_ID = p.PIC_DIR_ID '
-                        'where p.PIC_SEAR_FAC = 1 and rtrim(f.F_NAME, \'/\') = ?', portraits)
-        if sorted(name for name, in searched) != portrait_names:
-            raise e2e.E2EFailure('the search ended having searched only %s' % sorted(searched))
+        searched = sorted(name for name, in rows(
+            'select p.PIC_FILENAME from PICTURE_INFO p join FOLDER_INFO f on f.F_ID = p.PIC_DIR_ID '
+            'where p.PIC_SEAR_FAC = 1 and rtrim(f.F_NAME, \'/\') = ?', portraits))
+        if searched != portrait_names:
+            raise e2e.E2EFailure('the search ended having searched only %s' % searched)
         astronaut = picture_id(portraits, portrait_names[0])
         found = faces_of(astronaut)
         if len(found) != 1 or not found[0][2]:
@@ -109,9 +110,13 @@ def test(args):
         program.double_click(program.item(main, portrait_names[0]))
 
         def drawn(name):
-            """Where the single-picture view draws the picture, once it does."""
-            return e2e.wait_for(lambda: (lambda rect: None if rect.is_empty() else rect)(
-                program.item(main, name).rect), 'the single-picture view to show %s' % name)
+            """Where the single-picture view draws the picture, once it does and the place holds between two
+            looks (the view may lay itself out again as it opens)."""
+            def placed():
+                rect = program.item(main, name).rect
+                return rect if not rect.is_empty() and rect == program.item(main, name).rect else None
+
+            return e2e.wait_for(placed, 'the single-picture view to show %s' % name)
 
         shown = drawn(portrait_names[0])
         box = e2e.Rect(*on_screen(shown, ASTRONAUT_SIZE, place.left, place.top),
