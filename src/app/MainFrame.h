@@ -180,7 +180,7 @@ public:
     RECT* GetThumbnailRect(RECT* out) const;
     RECT* GetScrollBarRect(RECT* out);
     RECT* GetStripRect(RECT* out);
-    RECT* GetViewRect(RECT* out);
+    RECT* GetViewRect(RECT* out) const;
     void DrawStrip(CDC* dc);
 
     // ICaptionEdges: the inner edges of the side splitters, screen coordinates.
@@ -262,7 +262,7 @@ public:
     // folder brought up to date; FALSE when it holds no files or a scan runs.
     BOOL PasteIntoFolder(const CString& target);
     // ITestControlItems: the cells of the shown list with their file names, the shown ones with their place in
-    // the grid.
+    // the grid; in the single-picture view only the shown picture has a place, where it is drawn.
     std::vector<TestControlItem> GetTestControlItems(bool selectedOnly) const override;
     CPropertiesDlg& GetPropertiesWindow() { return m_propertiesDlg; }
     // A hook for benchmarks that start the program: called once, from the first paint of the grid after which
