@@ -37,8 +37,6 @@ public:
     BOOL GetBusy() const;
     // FALSE: files dropped on the page do not open in it.
     void SetRegisterAsDropTarget(BOOL accept);
-    // The browser's window (a child of the view, id AFX_IDW_PANE_FIRST).
-    CWnd* GetBrowserWindow() { return &m_browserWindow; }
 
 protected:
     // Before the top page goes to the address; *cancel = TRUE keeps it where it is.
@@ -62,5 +60,6 @@ private:
     struct Browser;
 
     std::unique_ptr<Browser> m_browser;
+    // The browser's window: a child of the view with the id AFX_IDW_PANE_FIRST.
     CWnd m_browserWindow;
 };

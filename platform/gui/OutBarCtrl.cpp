@@ -30,29 +30,14 @@ BOOL CXTOutBarCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id,
     return CWnd::Create(nullptr, nullptr, style | WS_CHILD, rect, parent, id);
 }
 
-int CXTOutBarCtrl::AddFolderBar(LPCTSTR name, CWnd* child, DWORD_PTR data)
+int CXTOutBarCtrl::AddFolderBar(LPCTSTR name, CWnd* child, DWORD_PTR /*data*/)
 {
-    m_folders.push_back(Folder{name, child, data});
+    m_folders.push_back(Folder{name, child});
     if (m_selectedFolder < 0)
         m_selectedFolder = 0;
     Layout();
     Invalidate();
     return GetFolderCount() - 1;
-}
-
-CString CXTOutBarCtrl::GetFolderText(int index) const
-{
-    return index >= 0 && index < GetFolderCount() ? m_folders[index].name : CString();
-}
-
-DWORD_PTR CXTOutBarCtrl::GetFolderData(int index) const
-{
-    return index >= 0 && index < GetFolderCount() ? m_folders[index].data : 0;
-}
-
-CWnd* CXTOutBarCtrl::GetFolderChild(int index) const
-{
-    return index >= 0 && index < GetFolderCount() ? m_folders[index].child : nullptr;
 }
 
 void CXTOutBarCtrl::SetSelFolder(int index)

@@ -25,12 +25,9 @@ public:
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id, DWORD flags = 0);
 
     // Adds a folder whose page is the child window (a child of this bar); returns its index. The first folder
-    // added is selected.
+    // added is selected. The data is the toolkit's own per folder, which no caller reads back.
     int AddFolderBar(LPCTSTR name, CWnd* child, DWORD_PTR data = 0);
     int GetFolderCount() const { return static_cast<int>(m_folders.size()); }
-    CString GetFolderText(int index) const;
-    DWORD_PTR GetFolderData(int index) const;
-    CWnd* GetFolderChild(int index) const;
 
     int GetSelFolder() const { return m_selectedFolder; }
     // Shows the folder's page; an index out of range changes nothing.
@@ -66,7 +63,6 @@ private:
     struct Folder {
         CString name;
         CWnd* child = nullptr;
-        DWORD_PTR data = 0;
     };
 
     // Places the pages and shows the selected one.
