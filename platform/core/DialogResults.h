@@ -6,7 +6,9 @@
 #include "WinTypes.h"
 
 constexpr DWORD MB_OK = 0x0;
+constexpr DWORD MB_OKCANCEL = 0x1;
 constexpr DWORD MB_ICONERROR = 0x10;
+constexpr DWORD MB_ICONQUESTION = 0x20;
 constexpr DWORD MB_ICONWARNING = 0x30;
 constexpr DWORD MB_ICONMASK = 0xF0;
 

@@ -1107,8 +1107,9 @@ QImage NameBoxDropStrip()
     return Strip(side, side, 3, Qt::white, [&](QPainter& painter, const QRectF& frame, int state) {
         const QRectF plate = frame.adjusted(0.5, 0.5, -0.5, -0.5);
         painter.setPen(QPen(state == 0 ? QColor(0xC3, 0xC9, 0xD1) : QColor(0xA9, 0x3B, 0x37), 1));
-        painter.setBrush(state == 0 ? QColor(0xF2, 0xF3, 0xF5) : state == 1 ? QColor(0xD0, 0x52, 0x4E)
-                                                                         : QColor(0xA9, 0x3B, 0x37));
+        painter.setBrush(state == 0 ? QColor(0xF2, 0xF3, 0xF5)
+                : state == 1        ? QColor(0xD0, 0x52, 0x4E)
+                                    : QColor(0xA9, 0x3B, 0x37));
         painter.drawRect(plate);
         DrawCross(painter, plate.center() + QPointF(0, state == 2 ? 1 : 0), 3.2,
             state == 0 ? QColor(0x6B, 0x73, 0x7E) : Qt::white);
@@ -2671,8 +2672,10 @@ void SaveSearchSkin()
     Save(SearchCloseStrip(), "search_close.png");
     Save(SearchButtonStrip(QString::fromUtf8("\u52A0\u5165\u5230\u6211\u7684\u6536\u85CF"), false, 112, 22),
         "search_add_favourites.png"); // 加入到我的收藏
-    Save(SearchButtonStrip(QString::fromUtf8("\u5F00\u59CB\u641C\u7D22"), true, 84, 24), "search_start.png"); // 开始搜索
-    Save(SearchButtonStrip(QString::fromUtf8("\u505C\u6B62\u641C\u7D22"), false, 84, 24), "search_stop.png"); // 停止搜索
+    Save(
+        SearchButtonStrip(QString::fromUtf8("\u5F00\u59CB\u641C\u7D22"), true, 84, 24), "search_start.png"); // 开始搜索
+    Save(
+        SearchButtonStrip(QString::fromUtf8("\u505C\u6B62\u641C\u7D22"), false, 84, 24), "search_stop.png"); // 停止搜索
     Save(SearchOptionsToggle(false), "search_more_options.png");
     Save(SearchOptionsToggle(true), "search_fewer_options.png");
     SaveBytes(TurningDots(16, 5.6, 1.4), "search_busy.gif");
@@ -2848,6 +2851,104 @@ QImage StarSearchStepsPicture()
     return image;
 }
 
+// The outlook bar's folder headers, 200 x 96: four strips of 24 rows, as high as a header of a 12-pixel font, the
+// selected folder's (0), a lighter one (1), the other folders' (2) and a pressed one (3). The bar draws each strip as
+// its left 100 columns, column 100 stretched and the right 60 columns, so the label stays in the left part and the
+// arrow in the right one.
+constexpr int kFolderHeaderWidth = 200;
+constexpr int kFolderStripHeight = 24;
+
+QImage FolderHeader(const QString& label, const std::function<void(QPainter&, const QRectF&, const QColor&)>& glyph)
+{
+    struct StripLook {
+        QColor top;
+        QColor bottom;
+        QColor ink;
+        bool open;
+    };
+    const StripLook looks[] = {
+        {kAccentLight, kAccentDark, Qt::white, true},
+        {QColor(0xF7, 0xF9, 0xFC), QColor(0xE2, 0xE7, 0xEF), kText, false},
+        {QColor(0xF1, 0xF3, 0xF8), QColor(0xD9, 0xDF, 0xE8), kText, false},
+        {QColor(0xD9, 0xDF, 0xE8), QColor(0xF1, 0xF3, 0xF8), kText, false},
+    };
+    QImage image = NewImage(kFolderHeaderWidth, kFolderStripHeight * 4, Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(SkinFont(12, true));
+    for (int strip = 0; strip < 4; ++strip) {
+        const StripLook& look = looks[strip];
+        const QRectF area(0, strip * kFolderStripHeight, kFolderHeaderWidth, kFolderStripHeight);
+        QLinearGradient gradient(area.topLeft(), area.bottomLeft());
+        gradient.setColorAt(0, look.top);
+        gradient.setColorAt(1, look.bottom);
+        painter.fillRect(area, gradient);
+        painter.fillRect(QRectF(area.left(), area.top(), area.width(), 1), QColor(0xFF, 0xFF, 0xFF, 0x90));
+        painter.fillRect(QRectF(area.left(), area.bottom() - 1, area.width(), 1), QColor(0xA9, 0xB1, 0xBC));
+        glyph(painter, QRectF(8, area.top() + 4, 16, 16), look.ink);
+        painter.setPen(look.ink);
+        painter.drawText(QRectF(30, area.top(), 70, area.height()), Qt::AlignLeft | Qt::AlignVCenter, label);
+        // The arrow points to where the page is: below an open folder, to the right of a closed one.
+        const QPointF tip(kFolderHeaderWidth - 20, area.center().y());
+        QPainterPath arrow;
+        if (look.open) {
+            arrow.moveTo(tip + QPointF(-5, -2));
+            arrow.lineTo(tip + QPointF(0, 3));
+            arrow.lineTo(tip + QPointF(5, -2));
+        } else {
+            arrow.moveTo(tip + QPointF(-2, -5));
+            arrow.lineTo(tip + QPointF(3, 0));
+            arrow.lineTo(tip + QPointF(-2, 5));
+        }
+        painter.setPen(QPen(look.ink, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(arrow);
+    }
+    return image;
+}
+
+void InfoGlyph(QPainter& painter, const QRectF& box, const QColor& ink)
+{
+    painter.setPen(QPen(ink, 1.4));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(box.adjusted(1, 1, -1, -1));
+    painter.fillRect(QRectF(box.center().x() - 0.8, box.top() + 7, 1.6, 5), ink);
+    painter.fillRect(QRectF(box.center().x() - 0.8, box.top() + 4, 1.6, 1.6), ink);
+}
+
+void FriendsGlyph(QPainter& painter, const QRectF& box, const QColor& ink)
+{
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ink);
+    painter.drawEllipse(QRectF(box.left() + 2, box.top() + 2, 5, 5));
+    painter.drawEllipse(QRectF(box.left() + 9, box.top() + 2, 5, 5));
+    painter.drawRoundedRect(QRectF(box.left(), box.top() + 8, 8, 7), 3, 3);
+    painter.drawRoundedRect(QRectF(box.left() + 8, box.top() + 8, 8, 7), 3, 3);
+}
+
+void AlbumGlyph(QPainter& painter, const QRectF& box, const QColor& ink)
+{
+    painter.setPen(QPen(ink, 1.4));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(box.adjusted(1, 3, -1, -2));
+    QPainterPath hill;
+    hill.moveTo(box.left() + 3, box.bottom() - 4);
+    hill.lineTo(box.left() + 7, box.top() + 8);
+    hill.lineTo(box.left() + 10, box.bottom() - 6);
+    hill.lineTo(box.right() - 3, box.bottom() - 4);
+    painter.drawPath(hill);
+}
+
+void SpaceGlyph(QPainter& painter, const QRectF& box, const QColor& ink)
+{
+    painter.setPen(QPen(ink, 1.4));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(box.adjusted(1, 1, -1, -1));
+    painter.drawEllipse(QRectF(box.center().x() - 3, box.top() + 1, 6, box.height() - 2));
+    painter.drawLine(QPointF(box.left() + 1, box.center().y()), QPointF(box.right() - 1, box.center().y()));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -3021,5 +3122,10 @@ int main(int argc, char** argv)
         "face_action_name.png"); // 2.命名人脸
     Save(FlatButtonStrip(124, 26, 4, text("3.\u83B7\u53D6\u7ED3\u679C"), CheckGlyph),
         "face_action_confirm.png"); // 3.获取结果
+    // The outlook bar's folder headers: information, friends, albums, web pictures.
+    Save(FolderHeader(text("\u6211\u7684\u8D44\u6599"), InfoGlyph), "outbar_information.png"); // 我的资料
+    Save(FolderHeader(text("\u6211\u7684\u597D\u53CB"), FriendsGlyph), "outbar_friends.png"); // 我的好友
+    Save(FolderHeader(text("\u7F51\u7EDC\u76F8\u518C"), AlbumGlyph), "outbar_albums.png"); // 网络相册
+    Save(FolderHeader(text("\u7F51\u7EDC\u7A7A\u95F4"), SpaceGlyph), "outbar_space.png"); // 网络空间
     return g_failed ? 1 : 0;
 }

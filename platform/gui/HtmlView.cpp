@@ -1,0 +1,203 @@
+#include "HtmlView.h"
+
+#include "DialogResults.h"
+#include "MessageMap.h"
+#include "impl/Hosted.h"
+#include "impl/QtConvert.h"
+#include "impl/Window.h"
+
+#include <QContextMenuEvent>
+#include <QPointer>
+#include <QWebEnginePage>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+// The view's protected hooks, for the browser's page and widget.
+struct CHtmlViewHooks {
+    static BOOL BeforeNavigate(CHtmlView& view, const QUrl& url)
+    {
+        BOOL cancel = FALSE;
+        std::vector<BYTE> postedData;
+        const CString address = mlt::gui::impl::FromQString(url.toString(QUrl::FullyEncoded));
+        view.OnBeforeNavigate2(address, 0, u"", postedData, u"", &cancel);
+        return cancel;
+    }
+    static DWORD HostFlags(CHtmlView& view) { return view.OnGetHostFlags(); }
+    static BOOL ContextMenu(CHtmlView& view, CPoint point) { return view.OnShowContextMenu(point); }
+    static BOOL Message(CHtmlView& view, const QString& text, UINT type)
+    {
+        return view.OnShowMessage(mlt::gui::impl::FromQString(text), type);
+    }
+};
+
+namespace {
+
+// The page asks the view before the top page goes anywhere and before a script's message box shows. Frames
+// inside a page load as the page asks.
+class CHtmlViewPage : public QWebEnginePage {
+public:
+    CHtmlViewPage(CHtmlView& view, QObject* parent) : QWebEnginePage(parent), m_view(view)
+    {
+        settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
+    }
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
+    {
+        if (!isMainFrame)
+            return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+        return !CHtmlViewHooks::BeforeNavigate(m_view, url);
+    }
+
+    void javaScriptAlert(const QUrl& origin, const QString& text) override
+    {
+        if (!CHtmlViewHooks::Message(m_view, text, MB_OK | MB_ICONWARNING))
+            QWebEnginePage::javaScriptAlert(origin, text);
+    }
+
+    bool javaScriptConfirm(const QUrl& origin, const QString& text) override
+    {
+        if (CHtmlViewHooks::Message(m_view, text, MB_OKCANCEL | MB_ICONQUESTION))
+            return false;
+        return QWebEnginePage::javaScriptConfirm(origin, text);
+    }
+
+    bool javaScriptPrompt(const QUrl& origin, const QString& text, const QString& value, QString* result) override
+    {
+        if (CHtmlViewHooks::Message(m_view, text, MB_OKCANCEL))
+            return false;
+        return QWebEnginePage::javaScriptPrompt(origin, text, value, result);
+    }
+
+private:
+    CHtmlView& m_view;
+};
+
+class CHtmlViewWidget : public QWebEngineView {
+public:
+    explicit CHtmlViewWidget(CHtmlView& view) : m_view(view) {}
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override
+    {
+        const QPoint at = event->globalPos();
+        if (CHtmlViewHooks::ContextMenu(m_view, CPoint(at.x(), at.y())))
+            event->accept();
+        else
+            QWebEngineView::contextMenuEvent(event);
+    }
+
+private:
+    CHtmlView& m_view;
+};
+
+} // namespace
+
+struct CHtmlView::Browser {
+    QPointer<QWebEngineView> view;
+    bool busy = false;
+};
+
+IMPLEMENT_DYNAMIC(CHtmlView, CView)
+
+BEGIN_MESSAGE_MAP(CHtmlView, CView)
+ON_WM_SIZE()
+ON_WM_ERASEBKGND()
+END_MESSAGE_MAP()
+
+CHtmlView::CHtmlView() : m_browser(std::make_unique<Browser>()) {}
+
+CHtmlView::~CHtmlView()
+{
+    // The page calls back into this object: it goes first.
+    delete m_browser->view.data();
+}
+
+BOOL CHtmlView::Create(
+    LPCTSTR className, LPCTSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id, void* context)
+{
+    if (!CView::Create(className, windowName, style | WS_CHILD, rect, parent, id, context))
+        return FALSE;
+    const mlt::gui::impl::WindowPtr window
+        = m_browserWindow.Create(u"MltHostedWidget", nullptr, WS_CHILD | WS_VISIBLE, CRect(), this, AFX_IDW_PANE_FIRST)
+        ? mlt::gui::impl::FindWindowPtr(m_browserWindow.GetSafeHwnd())
+        : nullptr;
+    if (!window) {
+        DestroyWindow();
+        return FALSE;
+    }
+    auto* view = new CHtmlViewWidget(*this); // owned by the browser window's widget once hosted
+    auto* page = new CHtmlViewPage(*this, view);
+    view->setPage(page);
+    m_browser->view = view;
+    QObject::connect(page, &QWebEnginePage::loadStarted, view, [this, page] {
+        m_browser->busy = true;
+        const bool scrollBars = !(OnGetHostFlags() & DOCHOSTUIFLAG_SCROLL_NO);
+        page->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, scrollBars);
+    });
+    QObject::connect(page, &QWebEnginePage::loadFinished, view, [this] { m_browser->busy = false; });
+    mlt::gui::impl::Host(*window, view);
+    CRect client;
+    GetClientRect(&client);
+    m_browserWindow.MoveWindow(&client);
+    return TRUE;
+}
+
+void CHtmlView::Navigate(LPCTSTR url)
+{
+    if (m_browser->view)
+        m_browser->view->setUrl(QUrl(mlt::gui::impl::ToQString(url)));
+}
+
+CString CHtmlView::GetLocationURL() const
+{
+    return m_browser->view ? mlt::gui::impl::FromQString(m_browser->view->url().toString(QUrl::FullyEncoded))
+                           : CString();
+}
+
+CString CHtmlView::GetLocationName() const
+{
+    return m_browser->view ? mlt::gui::impl::FromQString(m_browser->view->title()) : CString();
+}
+
+BOOL CHtmlView::GetBusy() const
+{
+    return m_browser->busy;
+}
+
+void CHtmlView::SetRegisterAsDropTarget(BOOL accept)
+{
+    if (m_browser->view)
+        m_browser->view->setAcceptDrops(accept != FALSE);
+}
+
+void CHtmlView::OnBeforeNavigate2(LPCTSTR, DWORD, LPCTSTR, std::vector<BYTE>&, LPCTSTR, BOOL*) {}
+
+DWORD CHtmlView::OnGetHostFlags()
+{
+    return 0;
+}
+
+BOOL CHtmlView::OnShowContextMenu(CPoint)
+{
+    return FALSE;
+}
+
+BOOL CHtmlView::OnShowMessage(LPCTSTR, UINT)
+{
+    return FALSE;
+}
+
+void CHtmlView::OnDraw(CDC*) {}
+
+void CHtmlView::OnSize(UINT type, int cx, int cy)
+{
+    CView::OnSize(type, cx, cy);
+    if (m_browserWindow.GetSafeHwnd())
+        m_browserWindow.SetWindowPos(nullptr, 0, 0, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+BOOL CHtmlView::OnEraseBkgnd(CDC*)
+{
+    return TRUE; // the browser covers the client area
+}

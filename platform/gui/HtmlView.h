@@ -1,0 +1,65 @@
+#pragma once
+// The HTML view: a view whose client area is a web browser (the toolkit's web engine, in a child window with
+// the id of the first pane). The program navigates it and is asked before every navigation of the top page
+// (OnBeforeNavigate2), which it may cancel. Addresses of schemes the engine does not know are never handed to
+// another program. Only this view's own library links the web engine; its header carries none of it.
+
+#include "View.h"
+
+#include <memory>
+#include <vector>
+
+// Host flags a view answers the browser with (OnGetHostFlags).
+constexpr DWORD DOCHOSTUIFLAG_DIALOG = 0x00000001;
+constexpr DWORD DOCHOSTUIFLAG_DISABLE_HELP_MENU = 0x00000002;
+constexpr DWORD DOCHOSTUIFLAG_NO3DBORDER = 0x00000004;
+constexpr DWORD DOCHOSTUIFLAG_SCROLL_NO = 0x00000008;
+constexpr DWORD DOCHOSTUIFLAG_OPENNEWWIN = 0x00000020;
+
+constexpr UINT AFX_IDW_PANE_FIRST = 0xE900;
+
+class CHtmlView : public CView {
+    DECLARE_DYNAMIC(CHtmlView)
+
+public:
+    CHtmlView();
+    ~CHtmlView() override;
+
+    // Creates the view and its browser; FALSE when either cannot be made (the view's window is then gone).
+    virtual BOOL Create(LPCTSTR className, LPCTSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id,
+        void* context = nullptr);
+
+    void Navigate(LPCTSTR url);
+    // The shown page's address and title.
+    CString GetLocationURL() const;
+    CString GetLocationName() const;
+    // TRUE while a page loads.
+    BOOL GetBusy() const;
+    // FALSE: files dropped on the page do not open in it.
+    void SetRegisterAsDropTarget(BOOL accept);
+
+protected:
+    // Before the top page goes to the address; *cancel = TRUE keeps it where it is.
+    virtual void OnBeforeNavigate2(LPCTSTR url, DWORD flags, LPCTSTR targetFrameName, std::vector<BYTE>& postedData,
+        LPCTSTR headers, BOOL* cancel);
+    // The host flags (DOCHOSTUIFLAG_xxx) a page is shown with; asked as each page starts.
+    virtual DWORD OnGetHostFlags();
+    // TRUE: the view has dealt with the user's request for a context menu, and the browser shows none.
+    virtual BOOL OnShowContextMenu(CPoint screenPoint);
+    // TRUE: the view has answered a page script's message box (alert, confirm, prompt), and the browser shows
+    // none; the script goes on as if the box was closed.
+    virtual BOOL OnShowMessage(LPCTSTR text, UINT type);
+
+    void OnDraw(CDC* dc) override;
+    void OnSize(UINT type, int cx, int cy);
+    BOOL OnEraseBkgnd(CDC* dc);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    friend struct CHtmlViewHooks;
+    struct Browser;
+
+    std::unique_ptr<Browser> m_browser;
+    // The browser's window: a child of the view with the id AFX_IDW_PANE_FIRST.
+    CWnd m_browserWindow;
+};

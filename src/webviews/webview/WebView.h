@@ -1,0 +1,64 @@
+#pragma once
+// The program's window for the service's pages: the left panel's information page and the main window's web
+// page view. Pages of the service's web host are shown; an http(s) address elsewhere opens in the user's
+// browser instead, and any other address is refused, unless the program itself asked for it. A page that goes
+// to the service's logout page signs the program's user out too.
+
+#include "HtmlView.h"
+
+// Signs the program's user out; the login panel installs itself (null: nobody is signed in to sign out).
+class ISignOut {
+public:
+    virtual void Logout() = 0;
+
+protected:
+    ~ISignOut() = default;
+};
+void SetSignOut(ISignOut* signOut);
+
+// What the view answers the browser about its document: the host flags and the double-click behaviour.
+class CWebBrowserSite {
+public:
+    DWORD GetHostFlags() const { return m_hostFlags; }
+    void SetHostFlags(DWORD flags) { m_hostFlags = flags; }
+    DWORD GetDoubleClick() const { return m_doubleClick; }
+    // TRUE: the browser shows no context menu of its own.
+    BOOL ShowContextMenu() const { return (m_hostFlags & DOCHOSTUIFLAG_DISABLE_HELP_MENU) != 0; }
+
+private:
+    DWORD m_doubleClick = 0;
+    DWORD m_hostFlags = 0;
+};
+
+class CWebView : public CHtmlView {
+    DECLARE_DYNCREATE(CWebView)
+
+public:
+    CWebView();
+    explicit CWebView(LPCTSTR url);
+
+    // Shows the kept address, without dropping files on the page, with the host flags of a dialog-like page
+    // that scrolls by itself and opens new windows.
+    void OnInitialUpdate() override;
+
+    // Keeps the address and goes there.
+    void NavigateTo(LPCTSTR url);
+    // Goes again to the address kept last.
+    void Reload();
+    // The site's host flags become their old value with these bits added.
+    void SetHostFlags(DWORD bits);
+
+    // The service's logout page: the address that signs the user out.
+    static CString LogoutPageAddress();
+
+protected:
+    void OnBeforeNavigate2(LPCTSTR url, DWORD flags, LPCTSTR targetFrameName, std::vector<BYTE>& postedData,
+        LPCTSTR headers, BOOL* cancel) override;
+    DWORD OnGetHostFlags() override;
+    BOOL OnShowContextMenu(CPoint screenPoint) override;
+    BOOL OnShowMessage(LPCTSTR text, UINT type) override;
+
+private:
+    CWebBrowserSite m_site;
+    CString m_address;
+};

@@ -1,0 +1,193 @@
+#include "WebView.h"
+
+#include "GuiTestSupport.h"
+#include "ServiceDouble.h"
+#include "ShellExecute.h"
+#include "Unicode.h"
+#include "WebServiceEndpoints.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using mlt::test::PumpFor;
+using mlt::test::PumpUntil;
+
+class CRecordingOpener : public IDesktopOpener {
+public:
+    bool Open(const std::string& target) override
+    {
+        m_opened.push_back(target);
+        return true;
+    }
+    std::vector<std::string> m_opened;
+};
+
+class CRecordingSignOut : public ISignOut {
+public:
+    void Logout() override { ++m_logouts; }
+    int m_logouts = 0;
+};
+
+std::string Page(const std::string& title, const std::string& body = {})
+{
+    return "<html><head><title>" + title + "</title></head><body>" + body + "</body></html>";
+}
+
+// A page that goes to the address as soon as it is shown, as a followed link does.
+std::string PageGoingTo(const std::string& address)
+{
+    return Page("leaving",
+        "<a id='link' href='" + address + "'>link</a><script>document.getElementById('link').click();</script>");
+}
+
+class WebView : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_previousWebHost = g_serviceWebHost;
+        g_serviceWebHost = "127.0.0.1:" + std::to_string(m_double.Port());
+        SetDesktopOpener(&m_opener);
+        SetSignOut(&m_signOut);
+        m_double.ServeFile("/start.html", 200, Page("start"), "Content-Type: text/html\r\n");
+        m_double.ServeFile("/cl_logout", 200, Page("signed out"), "Content-Type: text/html\r\n");
+        ASSERT_TRUE(m_parent.CreateEx(0, nullptr, nullptr, WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 300), nullptr, 0));
+    }
+
+    void TearDown() override
+    {
+        if (m_view && m_view->GetSafeHwnd())
+            m_view->DestroyWindow(); // the view deletes itself with its window
+        SetSignOut(nullptr);
+        SetDesktopOpener(nullptr);
+        g_serviceWebHost = m_previousWebHost;
+    }
+
+    std::string Address(const std::string& path, const std::string& host = "127.0.0.1") const
+    {
+        return "http://" + host + ":" + std::to_string(m_double.Port()) + path;
+    }
+
+    void Show(CWebView* view)
+    {
+        m_view = view;
+        ASSERT_TRUE(m_view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 300), &m_parent, 0xE900));
+        m_view->OnInitialUpdate();
+    }
+
+    // Waits until the view shows a page of that title, done loading.
+    bool ShowsPage(const std::string& title)
+    {
+        return PumpUntil([&] { return !m_view->GetBusy() && WideToUtf8(m_view->GetLocationName()) == title; }, 15000);
+    }
+
+    std::vector<std::string> Requested(const std::string& path)
+    {
+        std::vector<std::string> matching;
+        for (const std::string& requested : m_double.FileRequests()) {
+            if (requested == path)
+                matching.push_back(requested);
+        }
+        return matching;
+    }
+
+    mlt::test::CServiceDouble m_double;
+    CWnd m_parent;
+    CWebView* m_view = nullptr;
+    CRecordingOpener m_opener;
+    CRecordingSignOut m_signOut;
+    std::string m_previousWebHost;
+};
+
+TEST_F(WebView, AViewWithoutAnAddressShowsABlankPage)
+{
+    Show(new CWebView());
+    ASSERT_TRUE(PumpUntil([&] { return !m_view->GetBusy() && m_view->GetLocationURL() == u"about:blank"; }, 15000));
+}
+
+TEST_F(WebView, ReloadGoesAgainToTheAddressGivenLast)
+{
+    m_double.ServeFile("/second.html", 200, Page("second"), "Content-Type: text/html\r\n");
+    Show(new CWebView(Utf8ToCString(Address("/start.html"))));
+    ASSERT_TRUE(ShowsPage("start"));
+    m_view->NavigateTo(Utf8ToCString(Address("/second.html")));
+    ASSERT_TRUE(ShowsPage("second"));
+    m_view->Reload();
+    ASSERT_TRUE(PumpUntil([&] { return Requested("/second.html").size() == 2; }, 15000));
+    ASSERT_TRUE(ShowsPage("second"));
+    EXPECT_EQ(Utf8ToCString(Address("/second.html")), m_view->GetLocationURL());
+    EXPECT_EQ(1u, Requested("/start.html").size());
+    EXPECT_TRUE(m_opener.m_opened.empty());
+}
+
+// Where a link of a service page leads: the service's own pages show; http(s) pages elsewhere open in the user's
+// browser; nothing else is opened anywhere.
+TEST_F(WebView, LinksLeadOnlyToTheServiceOrToTheUsersBrowser)
+{
+    m_double.ServeFile("/other.html", 200, Page("other"), "Content-Type: text/html\r\n");
+    struct Case {
+        const char* name;
+        std::string target;
+        bool shown;
+        bool toBrowser;
+    };
+    const std::vector<Case> cases = {
+        {"a service page", Address("/other.html"), true, false},
+        {"another site", Address("/other.html", "localhost"), false, true},
+        {"a local file", "file:///etc/hostname", false, false},
+        {"a scheme nobody knows", "mltunknown:open?x=1", false, false},
+        {"a mail address", "mailto:someone@example.test", false, false},
+    };
+    Show(new CWebView(Utf8ToCString(Address("/start.html"))));
+    ASSERT_TRUE(ShowsPage("start"));
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const std::string path = "/leave" + std::to_string(i) + ".html";
+        m_double.ServeFile(path, 200, PageGoingTo(c.target), "Content-Type: text/html\r\n");
+        m_opener.m_opened.clear();
+        m_view->NavigateTo(Utf8ToCString(Address(path)));
+        if (c.shown) {
+            EXPECT_TRUE(ShowsPage("other"));
+        } else {
+            ASSERT_TRUE(ShowsPage("leaving"));
+            PumpFor(500);
+            EXPECT_EQ(Utf8ToCString(Address(path)), m_view->GetLocationURL()) << "the page stays";
+        }
+        EXPECT_EQ(c.toBrowser ? std::vector<std::string>{c.target} : std::vector<std::string>{}, m_opener.m_opened);
+    }
+    EXPECT_EQ(0, m_signOut.m_logouts);
+}
+
+TEST_F(WebView, TheLogoutPageSignsTheUserOutAndStillShows)
+{
+    m_double.ServeFile("/leave.html", 200, PageGoingTo(Address("/cl_logout")), "Content-Type: text/html\r\n");
+    Show(new CWebView(Utf8ToCString(Address("/leave.html"))));
+    ASSERT_TRUE(ShowsPage("signed out"));
+    EXPECT_EQ(1, m_signOut.m_logouts);
+    EXPECT_EQ(CWebView::LogoutPageAddress(), m_view->GetLocationURL());
+}
+
+TEST_F(WebView, AnAddressThatOnlyBeginsWithTheLogoutPageSignsNobodyOut)
+{
+    m_double.ServeFile("/leave.html", 200, PageGoingTo(Address("/cl_logout?next=1")), "Content-Type: text/html\r\n");
+    Show(new CWebView(Utf8ToCString(Address("/leave.html"))));
+    ASSERT_TRUE(
+        PumpUntil([&] { return m_view->GetLocationURL() == Utf8ToCString(Address("/cl_logout?next=1")); }, 15000));
+    EXPECT_EQ(0, m_signOut.m_logouts);
+}
+
+TEST_F(WebView, AScriptMessageBoxShowsNothingAndTheScriptGoesOn)
+{
+    m_double.ServeFile("/alert.html", 200,
+        Page("before",
+            "<script>alert('hello'); var ok = confirm('sure?'); document.title = ok ? 'confirmed' : 'after';</script>"),
+        "Content-Type: text/html\r\n");
+    Show(new CWebView(Utf8ToCString(Address("/alert.html"))));
+    EXPECT_TRUE(ShowsPage("after"));
+}
+
+} // namespace
