@@ -13,6 +13,7 @@ namespace {
 constexpr UINT kCaptureCaptionText = 41373;
 constexpr UINT kNoCaptureDeviceText = 41374;
 constexpr UINT kCaptureDeviceFailedText = 41375;
+constexpr UINT kSnapshotNotSavedText = 30485;
 constexpr UINT kCaptureFormatTip = 41369;
 constexpr UINT kCaptureSourceTip = 41370;
 constexpr UINT kCaptureSnapshotTip = 41371;
@@ -193,9 +194,17 @@ void CCaptureDlg::OnSnapshot()
     extension.MakeUpper();
     if (!m_captureWnd.GetSafeHwnd())
         return;
-    m_captureWnd.GrabFrameNoStop();
+    const BOOL grabbed = m_captureWnd.GrabFrameNoStop();
     m_captureWnd.SetPreview(FALSE);
-    m_captureWnd.SaveFrame(m_snapshotPath, extension == u"JPG" ? kImageTypeJpg : kImageTypeBmp);
+    if (grabbed && m_captureWnd.SaveFrame(m_snapshotPath, extension == u"JPG" ? kImageTypeJpg : kImageTypeBmp))
+        return;
+    // The save writes a temporary file renamed into place, so a failed one left the chosen path as it was. No
+    // frame is held for a snapshot that does not exist: the live picture runs on for the next try.
+    CString message;
+    message.Format(LoadStringResource(kSnapshotNotSavedText), m_snapshotPath.GetString());
+    ShowMessageBox(message, MB_OK, false);
+    m_previewing = TRUE;
+    m_captureWnd.SetPreview(TRUE);
 }
 
 void CCaptureDlg::OnCloseButton()

@@ -1,7 +1,8 @@
 #pragma once
 // The webcam dialog: the live picture of a capture device, its format and source dialogs, and a snapshot saved
 // as a JPEG or bitmap file wherever the user chooses. The snapshot button freezes the picture on the frame it
-// saved; its next press lets the live picture run again.
+// saved; its next press lets the live picture run again. A snapshot that cannot be written is told, and the live
+// picture runs on.
 
 #include "CaptionDlg.h"
 #include "CaptureWnd.h"

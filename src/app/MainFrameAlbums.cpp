@@ -288,6 +288,7 @@ void CMainFrame::OnTreeItemProperties()
         dialog.m_description = album->description;
         if (dialog.DoModal() != IDOK)
             return;
+        const AlbumRecord before = *album;
         album->name = dialog.m_name;
         album->createTime = dialog.m_date;
         album->place = dialog.m_extraText;
@@ -296,8 +297,15 @@ void CMainFrame::OnTreeItemProperties()
         if (result == kNameTaken) {
             RunMessageDlg(LoadStringResource(kAlbumNameTakenText), MB_OK);
         } else if (result == kDone) {
-            if (const std::optional<AlbumRecord> stored = CachedAlbum(album->albumId))
+            if (const std::optional<AlbumRecord> stored = CachedAlbum(album->albumId)) {
                 tree.SetItemText(item, NodeItemText(stored->name, stored->pictureCount));
+                // The bar's album menu knows its albums by name: a renamed album would still be offered, and
+                // chosen, under the name it no longer has.
+                if (stored->name != before.name) {
+                    m_infoBar.RemoveAlbumMenuItem(before);
+                    m_infoBar.AddAlbumMenuItem(*stored);
+                }
+            }
         }
         break;
     }

@@ -266,9 +266,6 @@ public:
     int MoveSelectionToFolder(const CString& target);
     int MoveFilesToFolder(const CString& target, BOOL fromMosaic);
     int AddSelectionToAlbum(const CString& key, BOOL fromMosaic);
-    // On the main window's worker thread: a catalogue connection of its own. The catalogue names persons after
-    // faces, so a drop on a person changes nothing there.
-    int AddSelectionToPerson(const CString& key, BOOL fromMosaic);
     // 0 when the file manager refused, else 1.
     int RenameCurrentFile(const CString& newName);
     void SetCurrentCellPath(const CString& path);

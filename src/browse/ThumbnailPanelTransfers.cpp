@@ -142,17 +142,6 @@ int CThumbnailPanel::AddSelectionToAlbum(const CString& key, BOOL fromMosaic)
     return WriteToCatalogue([&] { return g_mainCatalog->AddPicturesToAlbum(items, key, kFront); }) == 1 ? 1 : 0;
 }
 
-int CThumbnailPanel::AddSelectionToPerson(const CString& key, BOOL fromMosaic)
-{
-    const std::vector<DropItem> items = DroppedPictures(fromMosaic);
-    if (items.empty())
-        return 0;
-    constexpr int kFront = 0;
-    CPictureCatalog catalog;
-    catalog.ApplyDropToNode(items, key, kFront, kPerson);
-    return 1;
-}
-
 int CThumbnailPanel::DropSelection()
 {
     if (g_thumbDragActive && g_dropOnFolder) {

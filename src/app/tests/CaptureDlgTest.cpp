@@ -285,6 +285,25 @@ TEST_F(CaptureDlgTest, ASnapshotIsSavedAndHeldUntilTheNextPress)
     }
 }
 
+// A path the snapshot cannot be written to (a folder that does not exist): the user is told which, nothing is
+// written anywhere, and the live picture runs on so that the next press saves again.
+TEST_F(CaptureDlgTest, ASnapshotThatCannotBeWrittenIsToldAndLeavesNothing)
+{
+    const CString path = PathJoin(PathJoin(m_pictures, u"gone"), u"photo.jpg");
+    CDrivenCaptureDlg dialog([&](CDrivenCaptureDlg& shown) {
+        ASSERT_TRUE(shown.PictureMoves());
+        shown.Snapshot(path);
+        EXPECT_EQ(path, shown.GetSnapshotPath());
+        EXPECT_TRUE(shown.IsPreviewing());
+        EXPECT_TRUE(shown.PictureMoves());
+    });
+    EXPECT_EQ(IDOK, dialog.DoModal());
+    CString told;
+    told.Format(LoadStringResource(30485), path.GetString());
+    EXPECT_EQ(std::vector<std::string>{WideToUtf8(told)}, MessageBoxes());
+    EXPECT_TRUE(PicturesInFolder().empty());
+}
+
 TEST_F(CaptureDlgTest, CancellingTheSaveKeepsThePictureLive)
 {
     CDrivenCaptureDlg dialog([&](CDrivenCaptureDlg& shown) {

@@ -263,6 +263,60 @@ protected:
             names.push_back(WideToUtf8(row.FieldString(0)));
         return names;
     }
+
+    // The information bar's add button pressed and its album sub-menu's item chosen by keys: 0 "新建相册" (its
+    // properties dialog answered), 1 and on the albums; -1 closes the menu.
+    void ChooseFromAlbumMenu(int item, const DialogAnswer& newAlbum = {})
+    {
+        CPictureInfoBar& bar = m_frame->m_infoBar;
+        std::vector<std::function<void(HWND)>> keys;
+        if (item < 0) {
+            keys.push_back([](HWND popup) { mlt::test::SendKey(popup, VK_ESCAPE); });
+        } else {
+            // Into the album sub-menu, on its first item, then down past the separator to the album.
+            keys.push_back([](HWND popup) { mlt::test::SendKey(popup, VK_DOWN); });
+            keys.push_back([](HWND popup) { mlt::test::SendKey(popup, VK_RIGHT); });
+            for (int i = 0; i < item; ++i)
+                keys.push_back([](HWND popup) { mlt::test::SendKey(popup, VK_DOWN); });
+            keys.push_back([&bar](HWND popup) {
+                mlt::test::SaveScreenshot({bar.GetSafeHwnd(), popup}, "info_bar_album_menu");
+            });
+            keys.push_back([](HWND popup) { mlt::test::SendKey(popup, VK_RETURN); });
+        }
+        mlt::test::WhileMenuTracking(std::move(keys));
+        const auto clickAdd = [&bar] {
+            bar.SendMessage(WM_COMMAND, MAKEWPARAM(info_bar::kAddButtonId, BN_CLICKED),
+                reinterpret_cast<LPARAM>(bar.GetDlgItem(info_bar::kAddButtonId)->GetSafeHwnd()));
+        };
+        if (item == 0) {
+            const CActiveDialogDriver driver(m_frame->GetSafeHwnd(), ClickOf(newAlbum.button),
+                [&newAlbum](CWnd& dialog) { dialog.GetDlgItem(kNameEdit)->SetWindowText(*newAlbum.name); });
+            clickAdd();
+        } else {
+            clickAdd();
+        }
+        mlt::test::PumpFor(50);
+    }
+
+    // The folder's three pictures added to the album in the catalogue.
+    void PutFolderIntoAlbum(const char16_t* album)
+    {
+        std::vector<DropItem> items;
+        for (CSQLite3Cursor row = g_mainCatalog->Query("select PIC_ID from PICTURE_INFO order by PIC_FILENAME");
+             !row.AtEnd(); row.Step())
+            items.push_back({row.FieldInt(0), 0, DropItem::kPicture, {}});
+        ASSERT_EQ(3u, items.size());
+        ASSERT_EQ(1, g_mainCatalog->AddPicturesToAlbum(items, album, 0));
+    }
+
+    // The shown list's pictures selected and in the bar's mosaic.
+    void SelectAllIntoMosaic()
+    {
+        g_thumbnailPanel.SelectAll();
+        m_frame->UpdateInfoBar();
+        m_frame->m_infoBar.UpdateWindow();
+        ASSERT_TRUE(m_frame->m_infoBar.HasMosaic());
+    }
 };
 
 struct AlbumMenuCase {
@@ -296,44 +350,15 @@ class MainFrameAlbumMenu : public MainFrameAlbumAdditions, public testing::WithP
 TEST_P(MainFrameAlbumMenu, AddsTheMosaicToTheChosenAlbum)
 {
     const AlbumMenuCase& c = GetParam();
-    g_thumbnailPanel.SelectAll();
-    m_frame->UpdateInfoBar();
-    CPictureInfoBar& bar = m_frame->m_infoBar;
-    bar.UpdateWindow();
-    ASSERT_TRUE(bar.HasMosaic());
+    SelectAllIntoMosaic();
     LogMessageBoxes();
     if (c.readOnly) {
         g_catalogueNotWritableTold = true;
         g_mainCatalog->Execute(u"PRAGMA query_only = ON");
     }
 
-    std::vector<std::function<void(HWND)>> keys;
-    if (c.item < 0) {
-        keys.push_back([](HWND popup) { mlt::test::SendKey(popup, VK_ESCAPE); });
-    } else {
-        // Into the album sub-menu, on its first item, then down past the separator to the album.
-        keys.push_back([](HWND popup) { mlt::test::SendKey(popup, VK_DOWN); });
-        keys.push_back([](HWND popup) { mlt::test::SendKey(popup, VK_RIGHT); });
-        for (int i = 0; i < c.item; ++i)
-            keys.push_back([](HWND popup) { mlt::test::SendKey(popup, VK_DOWN); });
-        keys.push_back([&bar](HWND popup) {
-            mlt::test::SaveScreenshot({bar.GetSafeHwnd(), popup}, "info_bar_album_menu");
-        });
-        keys.push_back([](HWND popup) { mlt::test::SendKey(popup, VK_RETURN); });
-    }
-    mlt::test::WhileMenuTracking(std::move(keys));
-    const auto clickAdd = [&bar] {
-        bar.SendMessage(WM_COMMAND, MAKEWPARAM(info_bar::kAddButtonId, BN_CLICKED),
-            reinterpret_cast<LPARAM>(bar.GetDlgItem(info_bar::kAddButtonId)->GetSafeHwnd()));
-    };
-    if (c.item == 0) {
-        const CActiveDialogDriver driver(m_frame->GetSafeHwnd(), ClickOf(c.answer.button),
-            [&c](CWnd& dialog) { dialog.GetDlgItem(kNameEdit)->SetWindowText(*c.answer.name); });
-        clickAdd();
-    } else {
-        clickAdd();
-    }
-    mlt::test::PumpFor(50);
+    ChooseFromAlbumMenu(c.item, c.answer);
+
     if (c.readOnly) {
         g_mainCatalog->Execute(u"PRAGMA query_only = OFF");
         g_catalogueNotWritableTold = false;
@@ -353,22 +378,32 @@ TEST_P(MainFrameAlbumMenu, AddsTheMosaicToTheChosenAlbum)
 
 INSTANTIATE_TEST_SUITE_P(Table, MainFrameAlbumMenu, testing::ValuesIn(kAlbumMenuCases));
 
+// An album renamed in its properties is offered under its new name, and choosing it moves the shown album's
+// pictures there; the menu holds "zoo" and then the renamed album.
+TEST_F(MainFrameAlbumAdditions, TheAlbumMenuFollowsARename)
+{
+    PutFolderIntoAlbum(u"zoo");
+    ShowPage(kAlbumPage);
+    ASSERT_TRUE(Select(kAlbumPage, u"trip<0>"));
+    CommandAnswered(kEditAlbumCommand, {u"voyage", {}});
+    ASSERT_TRUE(Select(kAlbumPage, u"zoo<3>"));
+    ASSERT_TRUE(ReloadEnds());
+    SelectAllIntoMosaic();
+    LogMessageBoxes();
+
+    ChooseFromAlbumMenu(2);
+
+    EXPECT_EQ((std::vector<std::string>{"cliff.jpg", "cove.jpg", "dunes.jpg"}), AlbumPictures("voyage"));
+    EXPECT_EQ(std::vector<std::string>{}, AlbumPictures("zoo"));
+    EXPECT_EQ((std::vector<std::string>{"voyage<3>", "zoo<0>"}), TreeTexts(kAlbumPage));
+    EXPECT_TRUE(LoggedMessages().empty());
+}
+
 // A picture of the album shown dragged onto another album's item moves there, in the catalogue and on the tree;
 // a release on the tree's empty space adds nothing.
 TEST_F(MainFrameAlbumAdditions, PicturesDraggedOntoAnAlbumItemJoinThatAlbum)
 {
-    const std::vector<int> ids = [&] {
-        std::vector<int> pictures;
-        for (CSQLite3Cursor row = g_mainCatalog->Query("select PIC_ID from PICTURE_INFO order by PIC_FILENAME");
-             !row.AtEnd(); row.Step())
-            pictures.push_back(row.FieldInt(0));
-        return pictures;
-    }();
-    ASSERT_EQ(3u, ids.size());
-    std::vector<DropItem> items;
-    for (const int id : ids)
-        items.push_back({id, 0, DropItem::kPicture, {}});
-    ASSERT_EQ(1, g_mainCatalog->AddPicturesToAlbum(items, u"trip", 0));
+    PutFolderIntoAlbum(u"trip");
     ShowPage(kAlbumPage);
     ASSERT_TRUE(Select(kAlbumPage, u"trip<3>"));
     ASSERT_TRUE(ReloadEnds());
