@@ -147,6 +147,7 @@ bool RemoveUnlessInUse(const std::string& path)
 // total is read and changed under an exclusive lock of the folder; a folder without it (or on a file system
 // without extended attributes) has its copies counted again.
 constexpr const char* kTotalAttribute = "user.mirelto.cache-bytes";
+constexpr std::size_t kTotalDigits = 18;
 
 class CLockedFolderTotal {
 public:
@@ -162,14 +163,18 @@ public:
 
     std::optional<std::int64_t> Read() const
     {
-        char text[24] = {};
-        const ssize_t length
-            = m_descriptor < 0 ? -1 : ::fgetxattr(m_descriptor, kTotalAttribute, text, sizeof text - 1);
-        if (length <= 0
-            || std::string_view(text, static_cast<std::size_t>(length)).find_first_not_of("0123456789")
-                != std::string_view::npos)
+        // Digits only, and few enough that no total overflows; anything else is counted again.
+        char text[kTotalDigits + 1] = {};
+        const ssize_t length = m_descriptor < 0 ? -1 : ::fgetxattr(m_descriptor, kTotalAttribute, text, sizeof text);
+        if (length <= 0 || length > static_cast<ssize_t>(kTotalDigits))
             return std::nullopt;
-        return std::stoll(std::string(text, static_cast<std::size_t>(length)));
+        std::int64_t total = 0;
+        for (const char digit : std::string_view(text, static_cast<std::size_t>(length))) {
+            if (digit < '0' || digit > '9')
+                return std::nullopt;
+            total = total * 10 + (digit - '0');
+        }
+        return total;
     }
     void Write(std::int64_t total) const
     {
