@@ -13,6 +13,7 @@
 #include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -141,6 +142,51 @@ bool RemoveUnlessInUse(const std::string& path)
     return removed;
 }
 
+// The bytes of the folder's copies, kept in an extended attribute of the folder by every process that writes to
+// the cache, so that a download need not look at every copy to know whether the cache is over its size. The
+// total is read and changed under an exclusive lock of the folder; a folder without it (or on a file system
+// without extended attributes) has its copies counted again.
+constexpr const char* kTotalAttribute = "user.mirelto.cache-bytes";
+constexpr std::size_t kTotalDigits = 18;
+
+class CLockedFolderTotal {
+public:
+    explicit CLockedFolderTotal(const std::string& folder)
+        : m_descriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (m_descriptor >= 0 && ::flock(m_descriptor, LOCK_EX) != 0)
+            CloseDescriptor(m_descriptor);
+    }
+    CLockedFolderTotal(const CLockedFolderTotal&) = delete;
+    CLockedFolderTotal& operator=(const CLockedFolderTotal&) = delete;
+    ~CLockedFolderTotal() { CloseDescriptor(m_descriptor); }
+
+    std::optional<std::int64_t> Read() const
+    {
+        // Digits only, and few enough that no total overflows; anything else is counted again.
+        char text[kTotalDigits + 1] = {};
+        const ssize_t length = m_descriptor < 0 ? -1 : ::fgetxattr(m_descriptor, kTotalAttribute, text, sizeof text);
+        if (length <= 0 || length > static_cast<ssize_t>(kTotalDigits))
+            return std::nullopt;
+        std::int64_t total = 0;
+        for (const char digit : std::string_view(text, static_cast<std::size_t>(length))) {
+            if (digit < '0' || digit > '9')
+                return std::nullopt;
+            total = total * 10 + (digit - '0');
+        }
+        return total;
+    }
+    void Write(std::int64_t total) const
+    {
+        const std::string text = std::to_string(total);
+        if (m_descriptor >= 0)
+            ::fsetxattr(m_descriptor, kTotalAttribute, text.data(), text.size(), 0);
+    }
+
+private:
+    int m_descriptor;
+};
+
 } // namespace
 
 CCachedFile::CCachedFile(CCachedFile&& other) noexcept
@@ -193,13 +239,26 @@ std::optional<CCachedFile> CUrlCache::DownloadToCacheFile(
     const std::optional<std::string> body = DownloadUrlBody(url, CopyProxySettings(), stop, limits);
     if (!body)
         return std::nullopt;
-    std::optional<CCachedFile> file = WriteHeldFile(FileFor(url), *body);
+    const CString path = FileFor(url);
+    const std::int64_t replacedBytes = std::max<std::int64_t>(GetRegularFileSize(path), 0);
+    std::optional<CCachedFile> file = WriteHeldFile(path, *body);
     if (file)
-        Trim();
+        KeepToSize(static_cast<std::int64_t>(body->size()) - replacedBytes);
     return file;
 }
 
-void CUrlCache::Trim() const
+void CUrlCache::KeepToSize(std::int64_t addedBytes) const
+{
+    const CLockedFolderTotal folderTotal(WideToUtf8(m_folder));
+    std::optional<std::int64_t> total = folderTotal.Read();
+    if (total)
+        *total += addedBytes;
+    if (!total || *total < 0 || static_cast<std::uint64_t>(*total) > m_maxBytes)
+        total = static_cast<std::int64_t>(Trim());
+    folderTotal.Write(*total);
+}
+
+std::size_t CUrlCache::Trim() const
 {
     const std::string folder = WideToUtf8(m_folder);
     std::vector<CopyEntry> copies = ListCopies(folder);
@@ -211,4 +270,5 @@ void CUrlCache::Trim() const
         if (RemoveUnlessInUse(folder + "/" + copy->name))
             total -= copy->bytes;
     }
+    return total;
 }

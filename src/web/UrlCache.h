@@ -3,12 +3,14 @@
 // user's cache folder where each address has one file, named after the MD5 digest of the address (and its
 // extension, when the address ends with a short alphanumeric one), so that no address can name a file outside
 // the folder. The folder and its files are the user's alone. The cache keeps to a total size: after each
-// download the least recently used files go, but never one that is in use, by this process or another.
+// download that takes it over that size the least recently used files go, but never one that is in use, by this
+// process or another.
 
 #include "CString.h"
 #include "UrlDownload.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -51,8 +53,11 @@ public:
         const std::string& url, const UrlDownloadLimits& limits, const CSocketInterrupt* stop = nullptr) const;
 
 private:
+    // Counts the bytes a download added to the cache and trims it when they take it over its size.
+    void KeepToSize(std::int64_t addedBytes) const;
     // Lets the least recently used files go until the cache holds no more than its size; files in use stay.
-    void Trim() const;
+    // Returns the bytes the copies take now.
+    std::size_t Trim() const;
 
     CString m_folder;
     std::size_t m_maxBytes;

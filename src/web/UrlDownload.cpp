@@ -236,7 +236,11 @@ std::optional<std::string> ReadBody(CDownloadConnection& connection, const UrlDo
     if (head.status != 200 || (expected != kNoLimit && static_cast<std::uint64_t>(expected) > maxBytes)
         || !XmlRpc::XmlRpcStartsWithNoCase(head.contentType, limits.contentTypePrefix))
         return std::nullopt;
-    std::string body = reply.substr(head.bodyOffset);
+    std::string body;
+    // Announced and within the limit: one buffer for the whole body, in place of one for each time it grows.
+    if (expected != kNoLimit)
+        body.reserve(static_cast<std::size_t>(expected));
+    body.append(reply, head.bodyOffset);
     while (expected == kNoLimit || body.size() < static_cast<std::uint64_t>(expected)) {
         if (body.size() > maxBytes)
             return std::nullopt;

@@ -15,6 +15,9 @@ extern WebServiceEndpoint g_rpcEndpoint;
 extern WebServiceEndpoint g_uploadEndpoint;
 // The host of the service's web pages (the download page of a new version).
 extern std::string g_serviceWebHost;
+// The service's picture host, with the thumbnails of web pictures and the icons of friends ("host" or
+// "host:port").
+extern std::string g_servicePictureHost;
 // The host of the service's star search pages (the results of a star search).
 extern std::string g_starSearchHost;
 // The domain every upload server the service names must lie under: the pictures and the authentication text

@@ -306,6 +306,28 @@ TEST_F(UrlCacheTest, AGoodDownloadReplacesTheCopyAndNamesStayInTheFolder)
     EXPECT_EQ(PathFileName(m_cache.FileFor("http://h/a.JPEG#x")).Right(5), u".jpeg");
 }
 
+TEST_F(UrlCacheTest, CachesOfOneFolderKeepToItsSizeTogether)
+{
+    // As the program and the face search library do, each with a cache object of its own.
+    const CUrlCache caches[] = {CUrlCache(m_folder.Path(), 1000), CUrlCache(m_folder.Path(), 1000)};
+    const auto cachedBytes = [this] {
+        std::int64_t total = 0;
+        for (const CString& name : CacheFiles())
+            total += GetFileSize(PathJoin(m_folder.Path(), name));
+        return total;
+    };
+    for (int index = 0; index < 6; ++index) {
+        const std::string path = "/" + std::to_string(index) + ".jpg";
+        m_server.ServeFile(path, 200, std::string(400, 'p'), kJpegType);
+        ASSERT_TRUE(caches[index % 2].DownloadToCacheFile(m_server.FileAddress(path), Limits()));
+        EXPECT_LE(cachedBytes(), 1000) << path;
+    }
+    // A copy taken away behind the caches' backs only makes room.
+    ASSERT_TRUE(DeleteFile(caches[0].FileFor(m_server.FileAddress("/5.jpg"))));
+    ASSERT_TRUE(caches[1].DownloadToCacheFile(m_server.FileAddress("/0.jpg"), Limits()));
+    EXPECT_EQ(800, cachedBytes());
+}
+
 TEST_F(UrlCacheTest, TheCacheKeepsToItsSizeLettingTheLeastRecentlyUsedGoButNoneInUse)
 {
     CUrlCache cache(m_folder.Path(), 1000);

@@ -1024,6 +1024,9 @@ def run_command(fields, upload_port):
 
 
 def main():
+    # Each connection is served by a thread of its own, which waits for the interpreter lock before it reads the
+    # request: with the default switch interval that wait is up to 5 ms a connection.
+    sys.setswitchinterval(0.0002)
     servers = [Server(("127.0.0.1", 0), Handler) for _ in range(2)]
     for server in servers:
         threading.Thread(target=server.serve_forever, daemon=True).start()

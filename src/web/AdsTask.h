@@ -1,0 +1,73 @@
+#pragma once
+// The left panel's background task that keeps the web strip's page up to date: it downloads the task list from
+// the service's web host, downloads every file the list names into the "Ads" folder of the program folder (each
+// under a "Temp_" name first, renamed into place once whole, so the strip never shows half a file), and tells
+// the main window to reload the strip. The first run that may also sends the usage report of "time.dat" with
+// runnotify, and deletes the file once the service has taken it.
+//
+// Start and Stop belong to the owner's thread; a run never blocks it, however unreachable the service is: even
+// the network test runs on the task's own thread.
+
+#include "CString.h"
+#include "UrlDownload.h"
+#include "WinTypes.h"
+#include "WorkerThread.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+
+class CAdsTask {
+public:
+    // Posted to the main window, wParam 0 and lParam 0, at the end of each run: the strip navigates again.
+    static constexpr UINT kAdsTaskDone = WM_USER + 539;
+    static constexpr DWORD kExitCode = 17;
+    // The panel's first run, after its initialisation, and the runs after it.
+    static constexpr UINT kFirstRunMilliseconds = 2000;
+    static constexpr UINT kRepeatMilliseconds = 300000;
+
+    struct Settings {
+        // Whether the user lets the program send its usage report; asked before the report is sent.
+        std::function<bool()> usageReportAllowed;
+        std::function<bool()> networkAvailable;
+        UrlDownloadLimits listLimits;
+        UrlDownloadLimits fileLimits;
+    };
+    // The program's network test and download limits.
+    static Settings DefaultSettings(std::function<bool()> usageReportAllowed);
+
+    // "<scheme>://<web host>/adsTask.gif": the task list (XML, whatever its name says).
+    static std::string TaskListAddress();
+    // "<program folder>/Ads".
+    static CString AdsFolder();
+
+    CAdsTask(HWND mainWindow, Settings settings);
+    CAdsTask(const CAdsTask&) = delete;
+    CAdsTask& operator=(const CAdsTask&) = delete;
+    // Stops a run still under way.
+    ~CAdsTask();
+
+    // The panel's timers call this: starts a run on its own thread unless one still runs (two runs would write
+    // the same files). Returns whether a run was started.
+    bool Start();
+    // Ends a run under way soon: its download or report is cut short, and nothing more is written or sent.
+    void Stop();
+    bool IsRunning() const { return m_thread.IsRunning(); }
+    // Waits for the run under way; true when none runs (any more). For tests.
+    bool WaitForRun(DWORD milliseconds) { return m_thread.Wait(milliseconds); }
+
+private:
+    struct RunControl;
+
+    // One run, on the task's thread.
+    static void RunAdsTask(RunControl& run, const Settings& settings, std::atomic<bool>& usageReported, HWND mainWindow,
+        const std::string& url, const CString& folder);
+
+    // Shared with the runs' threads, which may outlive a Stop that gave up waiting.
+    const HWND m_mainWindow;
+    const std::shared_ptr<const Settings> m_settings;
+    const std::shared_ptr<std::atomic<bool>> m_usageReported; // the report was tried in this program run
+    std::shared_ptr<RunControl> m_run; // of the last run started
+    CWorkerThread m_thread;
+};

@@ -1,0 +1,217 @@
+#include "WebPicDownloader.h"
+
+#include "ServiceAddress.h"
+#include "SocketWait.h"
+#include "Unicode.h"
+#include "WebServiceEndpoints.h"
+#include "WindowMessages.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::size_t kMaxPictureBytes = std::size_t{8} << 20;
+constexpr int kPictureSilenceMilliseconds = 20000;
+constexpr int kPictureTotalMilliseconds = 60000;
+
+std::string PictureHostAddress(const std::string& path)
+{
+    return ServiceScheme(g_serviceScheme) + "://" + g_servicePictureHost + path;
+}
+
+// The index a range starts or ends at: the given one when it lies in the list, else the fallback.
+int RangeIndex(bool useRange, int index, int count, int fallback)
+{
+    return useRange && index >= 0 && index < count ? index : fallback;
+}
+
+} // namespace
+
+UrlDownloadLimits CWebPicDownloader::PictureLimits()
+{
+    return {.silenceMilliseconds = kPictureSilenceMilliseconds,
+        .maxBytes = kMaxPictureBytes,
+        .totalMilliseconds = kPictureTotalMilliseconds};
+}
+
+CWebPicDownloader::CWebPicDownloader(HWND owner, CUrlCache cache, UrlDownloadLimits limits)
+    : m_owner(owner),
+      m_cache(std::move(cache)),
+      m_limits(std::move(limits)),
+      m_stop(std::make_unique<CSocketInterrupt>())
+{}
+
+CWebPicDownloader::~CWebPicDownloader()
+{
+    Stop();
+}
+
+std::string CWebPicDownloader::ThumbnailAddress(const WebPictureInfo& picture)
+{
+    return PictureHostAddress(
+        "/" + std::to_string(picture.fsid) + "/" + WideToUtf8(picture.webId) + "_q." + WideToUtf8(picture.suffix));
+}
+
+CString CWebPicDownloader::FriendIconKey(const FriendInfo& friendInfo)
+{
+    return Utf8ToCString(std::to_string(friendInfo.friendId));
+}
+
+std::string CWebPicDownloader::FriendIconAddress(const FriendInfo& friendInfo)
+{
+    return PictureHostAddress("/u/" + std::to_string(friendInfo.friendId));
+}
+
+CWebPicDownloader::Task CWebPicDownloader::ThumbnailTask(const WebPictureInfo& picture, bool bypassCache)
+{
+    return {ThumbnailKey(picture), ThumbnailAddress(picture), kThumbnailDone, 0, bypassCache};
+}
+
+CWebPicDownloader::Task CWebPicDownloader::FriendIconTask(const FriendInfo& friendInfo, bool bypassCache)
+{
+    return {FriendIconKey(friendInfo), FriendIconAddress(friendInfo), kFriendIconDone,
+        static_cast<WPARAM>(friendInfo.friendId), bypassCache};
+}
+
+void CWebPicDownloader::Queue(Task task, Skip skip)
+{
+    if ((skip == Skip::Requested && m_requestedUrls.contains(task.key))
+        || (skip == Skip::Pending && m_pendingUrls.contains(task.key)))
+        return;
+    m_requestedUrls.emplace(task.key, task.url);
+    m_pendingUrls.emplace(task.key, task.url);
+    m_tasks.push_back(std::move(task));
+}
+
+template <typename Pictures, typename PictureAt>
+void CWebPicDownloader::QueueRange(
+    const Pictures& pictures, int count, bool useRange, int first, int last, PictureAt pictureAt)
+{
+    const int begin = RangeIndex(useRange, first, count, 0);
+    const int end = RangeIndex(useRange, last, count, count);
+    const std::lock_guard lock(m_mutex);
+    for (int index = begin; index < end; ++index) {
+        if (const WebPictureInfo* picture = pictureAt(pictures, index))
+            Queue(ThumbnailTask(*picture, false), Skip::Requested);
+    }
+}
+
+void CWebPicDownloader::QueueThumbnailRange(
+    const std::vector<WebPictureInfo>& pictures, bool useRange, int first, int last)
+{
+    QueueRange(pictures, static_cast<int>(pictures.size()), useRange, first, last,
+        [](const std::vector<WebPictureInfo>& list, int index) { return &list[static_cast<std::size_t>(index)]; });
+}
+
+void CWebPicDownloader::QueueItemThumbnailRange(
+    const std::map<CString, WebPictureInfo>& pictures, const std::vector<CString>& keys, int first, int last)
+{
+    QueueRange(keys, static_cast<int>(keys.size()), true, first, last,
+        [&pictures](const std::vector<CString>& list, int index) -> const WebPictureInfo* {
+            const auto found = pictures.find(list[static_cast<std::size_t>(index)]);
+            return found == pictures.end() ? nullptr : &found->second;
+        });
+}
+
+void CWebPicDownloader::RefreshThumbnails(const std::vector<WebPictureInfo>& pictures)
+{
+    const std::lock_guard lock(m_mutex);
+    for (const WebPictureInfo& picture : pictures)
+        Queue(ThumbnailTask(picture, true), Skip::Pending);
+}
+
+void CWebPicDownloader::QueueFriendIcons(const std::vector<FriendInfo>& friends)
+{
+    const std::lock_guard lock(m_mutex);
+    for (const FriendInfo& friendInfo : friends)
+        Queue(FriendIconTask(friendInfo, false), Skip::Nothing);
+}
+
+void CWebPicDownloader::RefreshFriendIcons(std::vector<FriendInfo> friends)
+{
+    const std::lock_guard lock(m_mutex);
+    for (const FriendInfo& friendInfo : friends)
+        Queue(FriendIconTask(friendInfo, true), Skip::Pending);
+}
+
+int CWebPicDownloader::Start()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_running)
+            return 1;
+        m_running = true;
+    }
+    // A worker that found the queue empty has let go of everything and is ending.
+    if (m_thread.joinable())
+        m_thread.join();
+    m_thread = std::thread([this, &stop = *m_stop] { Run(stop); });
+    return 1;
+}
+
+void CWebPicDownloader::Stop()
+{
+    m_stop->Raise();
+    // The download under way ends at once with the raised stop; the worker posts nothing after it.
+    if (m_thread.joinable())
+        m_thread.join();
+    m_stop = std::make_unique<CSocketInterrupt>();
+    const std::lock_guard lock(m_mutex);
+    m_running = false;
+    m_requestedUrls.clear();
+    m_pendingUrls.clear();
+    m_downloadedFiles.clear();
+    m_tasks.clear();
+}
+
+std::optional<CString> CWebPicDownloader::DownloadedFile(const CString& key) const
+{
+    const std::lock_guard lock(m_mutex);
+    const auto found = m_downloadedFiles.find(key);
+    if (found == m_downloadedFiles.end())
+        return std::nullopt;
+    return found->second;
+}
+
+CString CWebPicDownloader::Fetch(const Task& task, const CSocketInterrupt& stop) const
+{
+    if (!task.bypassCache) {
+        if (const std::optional<CCachedFile> cached = m_cache.Lookup(task.url))
+            return cached->Path();
+    }
+    const std::optional<CCachedFile> fetched = m_cache.DownloadToCacheFile(task.url, m_limits, &stop);
+    return fetched ? fetched->Path() : CString();
+}
+
+void CWebPicDownloader::Run(const CSocketInterrupt& stop)
+{
+    UINT lastMessage = 0;
+    for (;;) {
+        Task task;
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_tasks.empty() || stop.IsRaised()) {
+                m_running = false;
+                break;
+            }
+            task = std::move(m_tasks.front());
+            m_tasks.pop_front();
+            m_pendingUrls.erase(task.key);
+        }
+        const CString file = Fetch(task, stop);
+        // A download cut short by the stop is not reported.
+        if (stop.IsRaised()) {
+            const std::lock_guard lock(m_mutex);
+            m_running = false;
+            return;
+        }
+        {
+            const std::lock_guard lock(m_mutex);
+            m_downloadedFiles[task.key] = file;
+        }
+        lastMessage = task.doneMessage;
+        PostMessage(m_owner, task.doneMessage, task.doneParameter, 0);
+    }
+    if (lastMessage == kFriendIconDone && !stop.IsRaised())
+        PostMessage(m_owner, kFriendIconDone, kIconRunEnded, 0);
+}

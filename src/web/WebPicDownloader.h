@@ -1,0 +1,109 @@
+#pragma once
+// Fetches the small pictures of the web views (thumbnails of web pictures, icons of friends) from the service's
+// picture host into the download cache, one file at a time on a worker of its own, and tells its owner window
+// after each file by a posted message; the owner then looks the file up by its key when it paints. No window of
+// its own: a plain object owned by its view. Each download keeps to the cache's size and time limits, and the
+// cache names its files, so no address can name a file outside it.
+//
+// The queue operations, Start, Stop and the look-ups belong to the owner's thread.
+
+#include "CString.h"
+#include "FriendRecords.h"
+#include "UrlCache.h"
+#include "UrlDownload.h"
+#include "WebAlbumRecords.h"
+#include "WinTypes.h"
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+class CSocketInterrupt;
+
+class CWebPicDownloader {
+public:
+    // Posted after each finished icon with wParam the friend's id, and once with wParam -1 when a run of icons
+    // has ended.
+    static constexpr UINT kFriendIconDone = WM_USER + 501;
+    // Posted after each finished thumbnail, with wParam 0.
+    static constexpr UINT kThumbnailDone = WM_USER + 502;
+    static constexpr WPARAM kIconRunEnded = static_cast<WPARAM>(-1);
+
+    // The limits of one picture's download; tests shorten them.
+    static UrlDownloadLimits PictureLimits();
+
+    explicit CWebPicDownloader(HWND owner, CUrlCache cache = CUrlCache(), UrlDownloadLimits limits = PictureLimits());
+    CWebPicDownloader(const CWebPicDownloader&) = delete;
+    CWebPicDownloader& operator=(const CWebPicDownloader&) = delete;
+    // Stops a running worker: nothing is posted to the owner after it.
+    ~CWebPicDownloader();
+
+    // The thumbnails of the pictures from index first up to, not including, index last, except those queued
+    // before. Without useRange, or with an index outside the list, the range starts at the beginning (first)
+    // or runs to the end (last); a range with first above last queues nothing.
+    void QueueThumbnailRange(const std::vector<WebPictureInfo>& pictures, bool useRange, int first, int last);
+    // The same over a list of keys of the map; keys without a record are passed over.
+    void QueueItemThumbnailRange(
+        const std::map<CString, WebPictureInfo>& pictures, const std::vector<CString>& keys, int first, int last);
+    // Fetches the thumbnails again from the server, past the cache, except those still waiting.
+    void RefreshThumbnails(const std::vector<WebPictureInfo>& pictures);
+    // Every friend's icon, whether queued before or not.
+    void QueueFriendIcons(const std::vector<FriendInfo>& friends);
+    // Every friend's icon again from the server, except those still waiting.
+    void RefreshFriendIcons(std::vector<FriendInfo> friends);
+
+    // Starts the worker unless it runs; the queue operations do not. Returns 1.
+    int Start();
+    // Stops the worker and forgets every queued and downloaded picture, so that the next queue operations fetch
+    // everything again.
+    void Stop();
+
+    // The local file of a finished download: empty when the download failed; none before it finished.
+    std::optional<CString> DownloadedFile(const CString& key) const;
+
+    // The key and address of a web picture's thumbnail and of a friend's icon.
+    static CString ThumbnailKey(const WebPictureInfo& picture) { return picture.webId; }
+    static std::string ThumbnailAddress(const WebPictureInfo& picture);
+    static CString FriendIconKey(const FriendInfo& friendInfo);
+    static std::string FriendIconAddress(const FriendInfo& friendInfo);
+
+private:
+    struct Task {
+        CString key;
+        std::string url;
+        UINT doneMessage = 0;
+        WPARAM doneParameter = 0;
+        bool bypassCache = false;
+    };
+
+    // Queues the task unless skip says so for its key; under the lock.
+    enum class Skip { Nothing, Requested, Pending };
+    void Queue(Task task, Skip skip);
+    template <typename Pictures, typename PictureAt>
+    void QueueRange(const Pictures& pictures, int count, bool useRange, int first, int last, PictureAt pictureAt);
+    static Task ThumbnailTask(const WebPictureInfo& picture, bool bypassCache);
+    static Task FriendIconTask(const FriendInfo& friendInfo, bool bypassCache);
+
+    void Run(const CSocketInterrupt& stop);
+    // The picture's local file; empty when it could not be had.
+    CString Fetch(const Task& task, const CSocketInterrupt& stop) const;
+
+    const HWND m_owner;
+    const CUrlCache m_cache;
+    const UrlDownloadLimits m_limits;
+
+    mutable std::mutex m_mutex; // over everything below but the thread and the stop
+    std::map<CString, std::string> m_requestedUrls;
+    std::map<CString, std::string> m_pendingUrls;
+    std::map<CString, CString> m_downloadedFiles;
+    std::deque<Task> m_tasks;
+    bool m_running = false;
+
+    std::unique_ptr<CSocketInterrupt> m_stop; // raised by Stop, replaced once the worker has ended
+    std::thread m_thread;
+};

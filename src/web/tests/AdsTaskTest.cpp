@@ -1,0 +1,255 @@
+// The ads task against the service double: the listed files into the "Ads" folder and nowhere else, whole or
+// not at all, the strip's reload message, and the usage report sent once, only when allowed, with "time.dat"
+// deleted only after the service took it.
+
+#include "AdsTask.h"
+#include "FileSystem.h"
+#include "ProgramFolder.h"
+#include "RecordingMessenger.h"
+#include "TestSupport.h"
+#include "Unicode.h"
+#include "UpdateChecker.h"
+#include "UsageTimeLog.h"
+#include "WebServiceTestSupport.h"
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+
+using namespace mlt::test;
+
+namespace {
+
+const HWND kMainWindow = reinterpret_cast<HWND>(0x1563);
+const std::string kStripReload = std::to_string(CAdsTask::kAdsTaskDone) + ":0";
+constexpr DWORD kRunWaitMilliseconds = 20000;
+
+// "time.dat" as the program writes it: UTF-16LE marks without line breaks.
+std::string UsageMarks(const std::string& marks)
+{
+    std::string bytes;
+    for (const char c : marks) {
+        bytes += c;
+        bytes += '\0';
+    }
+    return bytes;
+}
+
+std::string Item(const std::string& url, const std::string& name)
+{
+    return "<item url=\"" + url + "\" name=\"" + name + "\"/>";
+}
+
+class AdsTaskTest : public WebServiceTest {
+protected:
+    static constexpr std::size_t kMaxFileBytes = 30000;
+
+    AdsTaskTest() : m_previousFolder(g_programFolder), m_previousWebHost(g_serviceWebHost)
+    {
+        g_programFolder = m_folder.Path();
+        g_serviceWebHost = "127.0.0.1:" + std::to_string(m_double.Port());
+        EXPECT_TRUE(CreateFolder(CAdsTask::AdsFolder()));
+    }
+    ~AdsTaskTest() override
+    {
+        m_task.reset();
+        g_programFolder = m_previousFolder;
+        g_serviceWebHost = m_previousWebHost;
+    }
+
+    CAdsTask& Task()
+    {
+        if (!m_task) {
+            CAdsTask::Settings settings = CAdsTask::DefaultSettings([this] { return m_reportAllowed.load(); });
+            settings.networkAvailable = [this] { return m_networkAvailable.load(); };
+            settings.fileLimits.maxBytes = kMaxFileBytes;
+            m_task = std::make_unique<CAdsTask>(kMainWindow, std::move(settings));
+        }
+        return *m_task;
+    }
+    void RunOnce()
+    {
+        ASSERT_TRUE(Task().Start());
+        ASSERT_TRUE(Task().WaitForRun(kRunWaitMilliseconds));
+    }
+
+    void ServeTaskList(const std::string& sections)
+    {
+        m_double.ServeFile("/adsTask.gif", 200, "<?xml version=\"1.0\"?><tasks>" + sections + "</tasks>");
+    }
+    std::string Url(const std::string& path) const { return m_double.FileAddress(path); }
+    CString AdsFile(const char16_t* name) const { return PathJoin(CAdsTask::AdsFolder(), name); }
+    std::string AdsFileText(const char16_t* name) const
+    {
+        return PathExists(AdsFile(name)) ? ReadFileBytes(AdsFile(name)) : "(missing)";
+    }
+    // Every entry of the program folder and below, as paths relative to it.
+    std::set<std::string> FolderEntries() const
+    {
+        std::set<std::string> entries;
+        const std::filesystem::path root = ToFsPath(m_folder.Path());
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+            entries.insert(entry.path().lexically_relative(root).string());
+        return entries;
+    }
+    std::vector<CServiceRequest> Reports()
+    {
+        std::vector<CServiceRequest> reports;
+        for (const CServiceRequest& request : m_double.Requests()) {
+            if (request.method == "mirelto.client.runnotify")
+                reports.push_back(request);
+        }
+        return reports;
+    }
+    bool UsageLogLeft() const { return PathExists(ProgramFile(u"time.dat")); }
+
+    CTempFolder m_folder;
+    CString m_previousFolder;
+    std::string m_previousWebHost;
+    CRecordingMessenger m_windows;
+    std::atomic<bool> m_reportAllowed{true};
+    std::atomic<bool> m_networkAvailable{true};
+    std::unique_ptr<CAdsTask> m_task;
+};
+
+TEST_F(AdsTaskTest, TheListedFilesReplaceTheOldOnesAndTheStripReloads)
+{
+    WriteFileBytes(AdsFile(u"cl_ads.html"), "old page");
+    m_double.ServeFile("/ads/page.html", 200, "<html>new page</html>");
+    m_double.ServeFile("/ads/a.gif", 200, "GIF89a picture");
+    m_double.ServeFile("/ads/other.bin", 200, "other");
+    ServeTaskList("<Web>" + Item(Url("/ads/page.html"), "cl_ads.html") + "</Web><Picture>"
+        + Item(Url("/ads/a.gif"), "a.gif") + "</Picture><Other>" + Item(Url("/ads/other.bin"), "other.bin")
+        + "</Other>");
+    m_reportAllowed = false;
+    RunOnce();
+    EXPECT_EQ("<html>new page</html>", AdsFileText(u"cl_ads.html"));
+    EXPECT_EQ("GIF89a picture", AdsFileText(u"a.gif"));
+    EXPECT_EQ("other", AdsFileText(u"other.bin"));
+    EXPECT_EQ((std::set<std::string>{"Ads", "Ads/adsTask.xml", "Ads/cl_ads.html", "Ads/a.gif", "Ads/other.bin"}),
+        FolderEntries())
+        << "no temporary file left";
+    EXPECT_EQ(std::vector<std::string>{kStripReload}, m_windows.Posted());
+    EXPECT_EQ((std::vector<std::string>{"/adsTask.gif", "/ads/page.html", "/ads/a.gif", "/ads/other.bin"}),
+        m_double.FileRequests());
+}
+
+TEST_F(AdsTaskTest, NamesStayInTheAdsFolder)
+{
+    m_double.ServeFile("/f", 200, "downloaded");
+    const std::string absolute = WideToUtf8(m_folder.File(u"absolute.html"));
+    ServeTaskList("<Other>" + Item(Url("/f"), "skipped.html") + "</Other><Web>" + Item(Url("/f"), "../escaped.html")
+        + Item(Url("/f"), absolute) + Item(Url("/f"), "sub/inner.html") + Item(Url("/f"), "sub\\inner.html")
+        + Item(Url("/f"), "..") + Item(Url("/f"), ".") + Item(Url("/f"), "") + Item("", "no_url.html")
+        + Item(Url("/f"), "good.html") + "</Web>");
+    RunOnce();
+    EXPECT_EQ((std::set<std::string>{"Ads", "Ads/adsTask.xml", "Ads/good.html"}), FolderEntries())
+        << "a section before the one handled before it is passed over too";
+    EXPECT_EQ((std::vector<std::string>{"/adsTask.gif", "/f"}), m_double.FileRequests());
+}
+
+TEST_F(AdsTaskTest, ADamagedOrOversizedFileNeverLands)
+{
+    m_double.ServeFile("/whole", 200, "whole");
+    m_double.CutFile("/cut", std::string(5000, 'c'), 1000);
+    m_double.ServeFile("/big", 200, std::string(kMaxFileBytes + 1, 'b'));
+    const std::string list = "<Picture>" + Item(Url("/whole"), "whole.gif") + Item(Url("/cut"), "cut.gif")
+        + Item(Url("/big"), "big.gif") + Item(Url("/missing"), "missing.gif") + "</Picture>";
+    ServeTaskList(list);
+    for (const char16_t* name : {u"cut.gif", u"big.gif", u"missing.gif"})
+        WriteFileBytes(AdsFile(name), "kept");
+    RunOnce();
+    for (const char16_t* name : {u"cut.gif", u"big.gif", u"missing.gif"})
+        EXPECT_EQ("kept", AdsFileText(name)) << WideToUtf8(name);
+    EXPECT_EQ("whole", AdsFileText(u"whole.gif"));
+    EXPECT_EQ((std::set<std::string>{
+                  "Ads", "Ads/adsTask.xml", "Ads/whole.gif", "Ads/cut.gif", "Ads/big.gif", "Ads/missing.gif"}),
+        FolderEntries());
+
+    // Without a new list the stored one is used again; a damaged list does not replace it.
+    m_double.CutFile("/adsTask.gif", "<tasks><Web>" + Item(Url("/x"), "x") + "</Web></tasks>", 10);
+    m_double.ServeFile("/whole", 200, "whole again");
+    RunOnce();
+    EXPECT_EQ("whole again", AdsFileText(u"whole.gif"));
+    EXPECT_EQ(2u, m_windows.Posted().size());
+}
+
+TEST_F(AdsTaskTest, WithoutAListTheStripStillReloadsAndTheReportIsSent)
+{
+    WriteFileBytes(ProgramFile(u"time.dat"), UsageMarks("i1190000000/o1190003600/i1190007200/"));
+    UsageLogRecord record;
+    ReadUsageTimeLog(&record);
+    RunOnce();
+    EXPECT_EQ(std::vector<std::string>{kStripReload}, m_windows.Posted());
+    const std::vector<CServiceRequest> reports = Reports();
+    ASSERT_EQ(1u, reports.size());
+    const auto mark = [](int k, int t) { return Struct(Member("k", Int(k)) + Member("t", Int(t))); };
+    EXPECT_EQ(CallXml("runnotify",
+                  Struct(Member("h", Array(mark(0, 1190000000) + mark(1, 1190003600) + mark(0, 1190007200)))
+                      + Member("i", Str(WideToUtf8(record.machineKey)))
+                      + Member("v", Str(WideToUtf8(g_updateChecker.GetRunningVersion()))))),
+        reports[0].xml);
+    EXPECT_FALSE(UsageLogLeft()) << "the service took it";
+
+    // Once a program run: the next run's marks wait for the next program run.
+    WriteFileBytes(ProgramFile(u"time.dat"), UsageMarks("i1190010000/"));
+    RunOnce();
+    EXPECT_EQ(1u, Reports().size());
+    EXPECT_TRUE(UsageLogLeft());
+}
+
+TEST_F(AdsTaskTest, AFailedReportKeepsTheUsageLogAndIsNotTriedAgain)
+{
+    WriteFileBytes(ProgramFile(u"time.dat"), UsageMarks("i1190000000/"));
+    m_double.AnswerFault("mirelto.client.runnotify", 500, "busy");
+    RunOnce();
+    RunOnce();
+    EXPECT_EQ(1u, Reports().size());
+    EXPECT_TRUE(UsageLogLeft());
+}
+
+TEST_F(AdsTaskTest, TheReportWaitsForTheUsersConsent)
+{
+    WriteFileBytes(ProgramFile(u"time.dat"), UsageMarks("i1190000000/"));
+    m_reportAllowed = false;
+    RunOnce();
+    EXPECT_TRUE(Reports().empty());
+    EXPECT_TRUE(UsageLogLeft());
+    m_reportAllowed = true;
+    RunOnce();
+    EXPECT_EQ(1u, Reports().size());
+    EXPECT_FALSE(UsageLogLeft());
+}
+
+TEST_F(AdsTaskTest, AnUnreachableServiceHoldsNothing)
+{
+    WriteFileBytes(ProgramFile(u"time.dat"), UsageMarks("i1190000000/"));
+    // Nothing listens there.
+    g_serviceWebHost = "127.0.0.1:1";
+    g_rpcEndpoint = {"127.0.0.1", 1};
+    RunOnce();
+    EXPECT_EQ(std::vector<std::string>{kStripReload}, m_windows.Posted());
+    EXPECT_TRUE(UsageLogLeft());
+
+    // A service that never answers: the start and the stop return at once, and nothing is told or written.
+    g_serviceWebHost = "127.0.0.1:" + std::to_string(m_double.Port());
+    m_double.StallFile("/adsTask.gif");
+    m_task.reset();
+    const auto before = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Task().Start());
+    EXPECT_FALSE(Task().Start()) << "one run at a time";
+    ASSERT_TRUE(WaitUntil([&] { return m_double.FileRequests().size() == 1; }, 5000));
+    Task().Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(3));
+    EXPECT_FALSE(Task().IsRunning());
+    EXPECT_EQ(1u, m_windows.Posted().size());
+    EXPECT_EQ((std::set<std::string>{"Ads", "time.dat"}), FolderEntries());
+
+    // No network: nothing is tried.
+    m_networkAvailable = false;
+    RunOnce();
+    EXPECT_EQ(1u, m_double.FileRequests().size());
+    EXPECT_EQ(1u, m_windows.Posted().size());
+}
+
+} // namespace

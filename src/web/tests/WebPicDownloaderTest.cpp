@@ -1,0 +1,265 @@
+// The web picture downloader against the service double: thumbnails and friend icons into the cache one at a
+// time, a message to the owner after each, what is fetched again and what is not, failures, and a stop mid-way.
+
+#include "WebPicDownloader.h"
+#include "RecordingMessenger.h"
+#include "TestSupport.h"
+#include "Unicode.h"
+#include "WebServiceTestSupport.h"
+
+#include <chrono>
+#include <set>
+
+using namespace mlt::test;
+
+namespace {
+
+const HWND kOwnerView = reinterpret_cast<HWND>(0x1526);
+const std::string kThumbnailDone = std::to_string(CWebPicDownloader::kThumbnailDone) + ":0";
+
+std::string FriendIconDone(long long friendId)
+{
+    return std::to_string(CWebPicDownloader::kFriendIconDone) + ":" + std::to_string(friendId);
+}
+
+WebPictureInfo WebPicture(const std::string& webId, std::int32_t fsid = 7, const char16_t* suffix = u"jpg")
+{
+    WebPictureInfo picture;
+    picture.webId = Utf8ToCString(webId);
+    picture.fsid = fsid;
+    picture.suffix = suffix;
+    return picture;
+}
+
+std::vector<WebPictureInfo> WebPictures(std::initializer_list<const char*> webIds)
+{
+    std::vector<WebPictureInfo> pictures;
+    for (const char* webId : webIds)
+        pictures.push_back(WebPicture(webId));
+    return pictures;
+}
+
+FriendInfo Friend(std::int32_t friendId)
+{
+    FriendInfo friendInfo;
+    friendInfo.friendId = friendId;
+    return friendInfo;
+}
+
+class WebPicDownloaderTest : public WebServiceTest {
+protected:
+    static constexpr std::size_t kMaxBytes = 50000;
+
+    WebPicDownloaderTest() { g_servicePictureHost = "127.0.0.1:" + std::to_string(m_double.Port()); }
+
+    UrlDownloadLimits Limits() const
+    {
+        UrlDownloadLimits limits = CWebPicDownloader::PictureLimits();
+        limits.maxBytes = kMaxBytes;
+        return limits;
+    }
+    CWebPicDownloader& Downloader()
+    {
+        if (!m_downloader)
+            m_downloader = std::make_unique<CWebPicDownloader>(kOwnerView, CUrlCache(m_cache.Path()), Limits());
+        return *m_downloader;
+    }
+    // The thumbnail's body: its web id, repeated to a few kilobytes.
+    static std::string Body(const std::string& webId) { return std::string(4000, '.') + webId; }
+    void ServeThumbnail(const std::string& webId) { m_double.ServeFile("/7/" + webId + "_q.jpg", 200, Body(webId)); }
+    std::string Downloaded(const std::string& key)
+    {
+        const std::optional<CString> file = Downloader().DownloadedFile(Utf8ToCString(key));
+        if (!file)
+            return "(none)";
+        return file->IsEmpty() ? "(failed)" : ReadFileBytes(*file);
+    }
+    // The keys that reached the owner, by queuing a last thumbnail behind the others and waiting for it.
+    std::set<std::string> KeysDownloadedBeforeTheLast(const std::vector<std::string>& candidates, std::size_t expected)
+    {
+        const std::size_t posted = m_windows.Posted().size();
+        Downloader().RefreshThumbnails(WebPictures({"last"}));
+        Downloader().Start();
+        m_windows.WaitForPosted(posted + expected + 1);
+        EXPECT_NE("(none)", Downloaded("last"));
+        std::set<std::string> keys;
+        for (const std::string& key : candidates) {
+            if (Downloaded(key) != "(none)")
+                keys.insert(key);
+        }
+        return keys;
+    }
+
+    CRecordingMessenger m_windows;
+    CTempFolder m_cache;
+    std::unique_ptr<CWebPicDownloader> m_downloader;
+};
+
+TEST_F(WebPicDownloaderTest, ThumbnailsArriveInOrderOnceEach)
+{
+    for (const char* webId : {"a1", "b2", "c3"})
+        ServeThumbnail(webId);
+    const std::vector<WebPictureInfo> pictures = WebPictures({"a1", "b2", "c3"});
+    Downloader().QueueThumbnailRange(pictures, false, 0, 0);
+    Downloader().QueueThumbnailRange(pictures, false, 0, 0);
+    EXPECT_EQ("(none)", Downloaded("a1")) << "queuing does not start the worker";
+    EXPECT_EQ(1, Downloader().Start());
+    EXPECT_EQ(std::vector<std::string>(3, kThumbnailDone), m_windows.WaitForPosted(3));
+    for (const char* webId : {"a1", "b2", "c3"})
+        EXPECT_EQ(Body(webId), Downloaded(webId)) << webId;
+    EXPECT_EQ((std::vector<std::string>{"/7/a1_q.jpg", "/7/b2_q.jpg", "/7/c3_q.jpg"}), m_double.FileRequests());
+
+    // Queued again: neither fetched nor reported again.
+    Downloader().QueueThumbnailRange(pictures, false, 0, 0);
+    KeysDownloadedBeforeTheLast({}, 0);
+    EXPECT_EQ(4u, m_windows.Posted().size());
+    EXPECT_EQ(4u, m_double.FileRequests().size()) << "only the last one";
+}
+
+TEST_F(WebPicDownloaderTest, TheCacheServesUnlessARefreshAsksTheServer)
+{
+    ServeThumbnail("a1");
+    Downloader().QueueThumbnailRange(WebPictures({"a1"}), false, 0, 0);
+    Downloader().Start();
+    m_windows.WaitForPosted(1);
+
+    // Another view's downloader finds the copy in the cache.
+    CWebPicDownloader other(kOwnerView, CUrlCache(m_cache.Path()), Limits());
+    other.QueueThumbnailRange(WebPictures({"a1"}), false, 0, 0);
+    other.Start();
+    m_windows.WaitForPosted(2);
+    EXPECT_EQ(Body("a1"), ReadFileBytes(other.DownloadedFile(u"a1").value_or(CString())));
+    EXPECT_EQ(1u, m_double.FileRequests().size());
+
+    m_double.ServeFile("/7/a1_q.jpg", 200, "changed");
+    Downloader().RefreshThumbnails(WebPictures({"a1"}));
+    Downloader().Start();
+    m_windows.WaitForPosted(3);
+    EXPECT_EQ("changed", Downloaded("a1"));
+    EXPECT_EQ(2u, m_double.FileRequests().size());
+}
+
+TEST_F(WebPicDownloaderTest, ARefreshPassesOverPicturesStillWaiting)
+{
+    // The first picture arrives slowly, so that the others still wait when the refresh comes.
+    m_double.ServeFile("/7/slow_q.jpg", 200, "12345", "", 1);
+    ServeThumbnail("a1");
+    Downloader().QueueThumbnailRange(WebPictures({"slow", "a1"}), false, 0, 0);
+    Downloader().Start();
+    Downloader().RefreshThumbnails(WebPictures({"a1"}));
+    EXPECT_EQ((std::set<std::string>{"slow", "a1"}), KeysDownloadedBeforeTheLast({"slow", "a1"}, 2));
+    EXPECT_EQ((std::vector<std::string>{"/7/slow_q.jpg", "/7/a1_q.jpg", "/7/last_q.jpg"}), m_double.FileRequests());
+}
+
+TEST_F(WebPicDownloaderTest, QueueRanges)
+{
+    struct Case {
+        bool useRange;
+        int first;
+        int last;
+        std::set<std::string> queued;
+    };
+    const Case cases[] = {
+        {true, 1, 3, {"b", "c"}},
+        {true, 2, 2, {}},
+        {true, 9, 2, {"a", "b"}}, // a first beyond the list starts at the beginning
+        {true, 1, 9, {"b", "c", "d"}}, // a last beyond the list runs to the end
+        {true, -1, 1, {"a"}},
+        {true, 3, 1, {}},
+        {false, 2, 3, {"a", "b", "c", "d"}},
+    };
+    const std::vector<WebPictureInfo> pictures = WebPictures({"a", "b", "c", "d"});
+    for (const Case& c : cases) {
+        m_downloader.reset();
+        Downloader().QueueThumbnailRange(pictures, c.useRange, c.first, c.last);
+        EXPECT_EQ(c.queued, KeysDownloadedBeforeTheLast({"a", "b", "c", "d"}, c.queued.size()))
+            << c.useRange << " " << c.first << " " << c.last;
+        m_downloader.reset();
+        if (!c.useRange)
+            continue;
+        // The same rule over the keys of a map, whose missing records are passed over.
+        std::map<CString, WebPictureInfo> byKey;
+        for (const WebPictureInfo& picture : pictures)
+            byKey.emplace(picture.webId, picture);
+        byKey.erase(u"c");
+        Downloader().QueueItemThumbnailRange(byKey, {u"a", u"b", u"c", u"d"}, c.first, c.last);
+        std::set<std::string> expected = c.queued;
+        expected.erase("c");
+        EXPECT_EQ(expected, KeysDownloadedBeforeTheLast({"a", "b", "c", "d"}, expected.size()))
+            << "keys " << c.first << " " << c.last;
+    }
+}
+
+TEST_F(WebPicDownloaderTest, FriendIconsThenTheEndOfTheRun)
+{
+    m_double.ServeFile("/u/12", 200, "icon 12");
+    m_double.ServeFile("/u/40", 200, "icon 40");
+    Downloader().QueueFriendIcons({Friend(12), Friend(40)});
+    Downloader().Start();
+    EXPECT_EQ((std::vector<std::string>{FriendIconDone(12), FriendIconDone(40), FriendIconDone(-1)}),
+        m_windows.WaitForPosted(3));
+    EXPECT_EQ("icon 40", Downloaded("40"));
+
+    // Icons are queued again without a test, and a refresh takes them from the server.
+    m_double.ServeFile("/u/12", 200, "new icon 12");
+    Downloader().QueueFriendIcons({Friend(12)});
+    Downloader().RefreshFriendIcons({Friend(40)});
+    Downloader().Start();
+    m_windows.WaitForPosted(6);
+    EXPECT_EQ("icon 12", Downloaded("12")) << "from the cache";
+    EXPECT_EQ(3u, m_double.FileRequests().size());
+    EXPECT_EQ(FriendIconDone(-1), m_windows.Posted().back());
+}
+
+TEST_F(WebPicDownloaderTest, AFailedDownloadIsReportedWithoutAFile)
+{
+    m_double.ServeFile("/7/big_q.jpg", 200, std::string(kMaxBytes + 1, 'x'));
+    m_double.CutFile("/7/cut_q.jpg", std::string(20000, 'y'), 5000);
+    ServeThumbnail("good");
+    Downloader().QueueThumbnailRange(WebPictures({"missing", "big", "cut", "good"}), false, 0, 0);
+    Downloader().Start();
+    EXPECT_EQ(std::vector<std::string>(4, kThumbnailDone), m_windows.WaitForPosted(4));
+    for (const char* webId : {"missing", "big", "cut"})
+        EXPECT_EQ("(failed)", Downloaded(webId)) << webId;
+    EXPECT_EQ(Body("good"), Downloaded("good"));
+    for (const char* webId : {"big", "cut"}) {
+        const std::string address = CWebPicDownloader::ThumbnailAddress(WebPicture(webId));
+        EXPECT_FALSE(CUrlCache(m_cache.Path()).Lookup(address)) << webId << " never lands in the cache";
+    }
+}
+
+TEST_F(WebPicDownloaderTest, StopEndsADownloadAtOnceAndForgetsEverything)
+{
+    ServeThumbnail("a1");
+    m_double.StallFile("/7/slow_q.jpg");
+    Downloader().QueueThumbnailRange(WebPictures({"a1", "slow", "b2"}), false, 0, 0);
+    Downloader().Start();
+    ASSERT_EQ(std::vector<std::string>{kThumbnailDone}, m_windows.WaitForPosted(1));
+    ASSERT_TRUE(WaitUntil([&] { return m_double.FileRequests().size() == 2; }, 5000));
+    const auto before = std::chrono::steady_clock::now();
+    Downloader().Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
+    EXPECT_EQ("(none)", Downloaded("a1")) << "forgotten";
+    EXPECT_EQ(1u, m_windows.Posted().size());
+
+    // Everything is fetched again (from the cache) after a stop.
+    ServeThumbnail("slow");
+    ServeThumbnail("b2");
+    Downloader().QueueThumbnailRange(WebPictures({"a1", "slow", "b2"}), false, 0, 0);
+    Downloader().Start();
+    m_windows.WaitForPosted(4);
+    EXPECT_EQ(Body("a1"), Downloaded("a1"));
+    EXPECT_EQ(Body("b2"), Downloaded("b2"));
+}
+
+TEST_F(WebPicDownloaderTest, AddressesOnThePictureHost)
+{
+    EXPECT_EQ("http://" + g_servicePictureHost + "/31/abc_q.png",
+        CWebPicDownloader::ThumbnailAddress(WebPicture("abc", 31, u"png")));
+    EXPECT_EQ("http://" + g_servicePictureHost + "/u/77", CWebPicDownloader::FriendIconAddress(Friend(77)));
+    g_serviceScheme = "https";
+    EXPECT_EQ("https://" + g_servicePictureHost + "/u/77", CWebPicDownloader::FriendIconAddress(Friend(77)));
+    g_serviceScheme = "http";
+}
+
+} // namespace
