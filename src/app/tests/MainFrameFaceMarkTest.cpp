@@ -107,6 +107,24 @@ TEST_F(MainFrameFaceMark, AFaceDrawnAroundTheFaceIsStoredForThePicture)
     mlt::test::SaveScreenshot(m_frame->GetSafeHwnd(), "main_window_hand_drawn_face");
 }
 
+TEST_F(MainFrameFaceMark, TheTestsFindTheShownPictureWhereItIsDrawn)
+{
+    const std::vector<TestControlItem> items = m_frame->GetTestControlItems(false);
+    ASSERT_EQ(1u, items.size());
+    const CxImage* photograph = m_frame->m_pictureEntity.GetImage();
+    const CPoint nearCorner = OnScreen(0, 0);
+    const CPoint farCorner
+        = OnScreen(static_cast<LONG>(photograph->GetWidth()), static_cast<LONG>(photograph->GetHeight()));
+    EXPECT_EQ(CRect(nearCorner.x, nearCorner.y, farCorner.x, farCorner.y), items.front().rect);
+
+    Command(browse_ids::kShowThumbnailsCommand);
+    CRect grid;
+    m_frame->GetThumbnailRect(&grid);
+    const CRect cell = m_frame->GetTestControlItems(false).front().rect;
+    EXPECT_FALSE(cell.IsRectEmpty());
+    EXPECT_TRUE(grid.PtInRect(cell.TopLeft())) << "back in the grid, the cell has its place there";
+}
+
 TEST_F(MainFrameFaceMark, MarksThatCannotHoldTheFaceStoreNothingAndSayNothing)
 {
     CRect view;

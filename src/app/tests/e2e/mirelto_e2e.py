@@ -406,6 +406,11 @@ class Program:
             command += ['keyup', key]
         self._xdotool(*command)
 
+    def hover(self, target, at=None):
+        """Moves the pointer onto the target (as click takes it) without pressing a button."""
+        x, y = self._point_of(target, at)
+        self._xdotool('mousemove', str(x), str(y))
+
     def double_click(self, target, at=None):
         self.click(target, at, count=2)
 
