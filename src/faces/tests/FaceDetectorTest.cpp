@@ -195,6 +195,38 @@ TEST(DetectFaces, ConcurrentCallsShareNothing)
     }
 }
 
+std::vector<cv::Rect> AllBoxes(const FaceDetectResult& result)
+{
+    std::vector<cv::Rect> boxes;
+    for (int i = 0; i < result.count; ++i)
+        for (const auto* list : {&result.faces, &result.leftEyes, &result.rightEyes, &result.mouths})
+            boxes.push_back(RectOf((*list)[i]));
+    return boxes;
+}
+
+TEST(DetectFaces, ScansOnOneThreadAgreeWhateverTheSizeOfTheScanBefore)
+{
+    // Each thread keeps its working matrices from one scan to the next; nothing of a larger or a smaller
+    // picture searched before may show in the faces found.
+    cv::Mat wide(260, 520, CV_8UC3, cv::Scalar(90, 120, 150));
+    LoadTestPicture("officer.png").copyTo(wide(cv::Rect(300, 40, 160, 160)));
+    std::vector<cv::Mat> pictures{LoadTestPicture("astronaut.png"), wide, LoadTestPicture("officer.png")};
+    std::vector<std::vector<cv::Rect>> first;
+    for (cv::Mat& picture : pictures) {
+        ImageBuffer image = BufferOf(picture);
+        FaceDetectResult result;
+        ASSERT_EQ(DetectFaces(&image, &result, 0, 0), 0);
+        ASSERT_GT(result.count, 0);
+        first.push_back(AllBoxes(result));
+    }
+    for (int i : {2, 0, 1, 0}) {
+        ImageBuffer image = BufferOf(pictures[i]);
+        FaceDetectResult result;
+        ASSERT_EQ(DetectFaces(&image, &result, 0, 0), 0);
+        EXPECT_EQ(AllBoxes(result), first[i]) << "picture " << i;
+    }
+}
+
 CvAvgComp Candidate(int x, int y, int width, int height, int neighbours)
 {
     return CvAvgComp{CvRect{x, y, width, height}, neighbours};
