@@ -5,9 +5,9 @@
 #include "FileBytes.h"
 #include "FileSystem.h"
 #include "FolderMove.h"
+#include "GifPalette.h"
 #include "ImageTypes.h"
 #include "JpegCodec.h"
-#include "OctreeQuantizer.h"
 #include "PictureAtSize.h"
 #include "PictureCatalog.h"
 #include "PictureFileTransfer.h"
@@ -61,17 +61,6 @@ DWORD ExportTypeOfPath(const CString& path)
 int ExportWriteError()
 {
     return errno != 0 ? errno : EIO;
-}
-
-// A GIF holds 256 colours: the octree's palette, the pixels mapped onto it with error diffusion.
-bool ReduceToGifPalette(CxImage& picture)
-{
-    COctreeQuantizer quantizer(256, 7);
-    if (!quantizer.AddImage(picture.GetDIB()))
-        return false;
-    std::array<RGBQUAD, 256> palette{};
-    const UINT colours = quantizer.GetPalette(palette.data());
-    return colours > 0 && picture.DecreaseBpp(8, true, palette.data(), colours);
 }
 
 // Writes the picture into a new hidden file in the folder; 0 or the error number.

@@ -5,3 +5,4 @@ CString g_loginUserName;
 std::string g_uploadServerHost;
 std::int32_t g_uploadServerPort = 0;
 BYTE g_trainFlag = 0;
+std::atomic<int> g_uploadAvailable{0};

@@ -5,6 +5,7 @@
 #include "CString.h"
 #include "WinTypes.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -18,3 +19,5 @@ extern std::string g_uploadServerHost;
 extern std::int32_t g_uploadServerPort;
 // 1 when the service has said that it trains faces of this user.
 extern BYTE g_trainFlag;
+// 1 once the sign-in found an upload server; uploads are queued only then.
+extern std::atomic<int> g_uploadAvailable;
