@@ -20,6 +20,8 @@
 #include "GifAnimStatic.h"
 #include "HoverButton.h"
 #include "ImageList.h"
+#include "LoginPanelDlg.h"
+#include "LoginPanelHost.h"
 #include "MenuEx.h"
 #include "MltClientFrame.h"
 #include "MltImageEntity.h"
@@ -30,6 +32,7 @@
 #include "PropertiesDlg.h"
 #include "ScrollBar.h"
 #include "SearchPane.h"
+#include "SecretStore.h"
 #include "SideSplitter.h"
 #include "SlideShowWnd.h"
 #include "StarSearch.h"
@@ -38,6 +41,7 @@
 #include "ThumbAreaPainter.h"
 #include "ThumbnailPanel.h"
 #include "ToolbarForm.h"
+#include "TransferManager.h"
 #include "WorkerThread.h"
 
 // 0 from the start of a view reload until its list is loaded, else 1; the browse area shows the loading
@@ -150,7 +154,8 @@ class CMainFrame : public CMltClientFrame,
                    public IToolbarFormOwner,
                    public ITestControlItems,
                    public IPictureEditorHost,
-                   public IInfoBarMenuHost {
+                   public IInfoBarMenuHost,
+                   public ILoginPanelHost {
     DECLARE_DYNCREATE(CMainFrame)
 
 public:
@@ -229,6 +234,11 @@ public:
     // The mosaic's files copied into the folder behind the progress popup.
     void StartCopyPictures(const CString& folder) override;
     bool IsSignedInToWebSpace() const override;
+
+    // ILoginPanelHost (MainFrameSignIn.cpp): the sign-in form's transfers and the sign-out command.
+    void StartFaceSync() override;
+    void StopTransfers() override;
+    void SetSignedIn(bool signedIn) override;
 
     // --- Changes on disk and in the catalogue (MainFrameDiskChanges.cpp), on the user-interface thread: the
     // links of MainWindowLinks.h carry the folder monitor's and the catalogue's reports here. Each hands the
@@ -475,6 +485,7 @@ protected:
     void OnLostPassword();
     void OnVisitWebSite();
     void OnLogout();
+    void OnUpdateLogout(CCmdUI* ui);
     void OnUploadSettings();
     void OnShowTransferWindow();
     void OnTipsCommand();
@@ -747,6 +758,10 @@ protected:
     CPictureInfoBar m_infoBar;
     CEditToolPanel m_editToolPanel;
     CWnd m_rightPane; // pending: the web panel
+    // The web panel's transfers and its sign-in form, held here until the web panel takes them over.
+    CTransferManager m_transferManager;
+    CLoginPanelDlg m_loginPanel{*this, GetSecretStore()};
+    bool m_signedIn = false;
     CFaceNameBoxDlg m_faceNameBox;
     CFolderTreePane m_folderPane;
     CSearchPane m_searchPane;
