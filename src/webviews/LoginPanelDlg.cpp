@@ -23,7 +23,6 @@
 #include "WinApp.h"
 
 #include <mutex>
-#include <string.h>
 
 namespace {
 
