@@ -58,9 +58,10 @@ function(mlt_add_e2e_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 180)
   endif()
-  # xvfb-run finds a free display (-a) and gives it its own authority file.
+  # xvfb-run finds a free display (-a) and gives it its own authority file. Keys do not repeat (-r, and a long
+  # delay for XKB's own repeat): on a loaded machine a key held a moment too long would otherwise arrive twice.
   add_test(NAME ${name}
-    COMMAND xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp"
+    COMMAND xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -r -ardelay 60000"
             ${Python3_EXECUTABLE} -B ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_SCRIPT} --program $<TARGET_FILE:${ARG_PROGRAM}>
             --picture-writer $<TARGET_FILE:mirelto_test_pictures> --name ${name} ${ARG_ARGS})
   set_tests_properties(${name} PROPERTIES LABELS e2e TIMEOUT ${ARG_TIMEOUT}

@@ -5,6 +5,7 @@
 #include "CameraPictures.h"
 #include "FaceGraphFit.h"
 #include "FaceGraphModel.h"
+#include "FacePhotographs.h"
 #include "PictureFile.h"
 #include "Unicode.h"
 
@@ -14,10 +15,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <random>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -26,57 +25,21 @@ namespace {
 constexpr int kPictureWidth = 4000;
 constexpr int kPictureHeight = 3000;
 
-void LoadModel()
-{
-    if (g_faceModelLoaded.load() != 0)
-        return;
-    const std::string folder = MLT_FACE_MODEL_DIR;
-    if (LoadFaceGraphModel(&g_faceGraphModel, &g_faceGraphTemplate, &g_gaborFilterBank, (folder + "/w.raw").c_str(),
-            (folder + "/m.txt").c_str())
-        != 0)
-        throw std::runtime_error("cannot load the face model from " + folder);
-    g_faceModelLoaded.store(1);
-}
-
-struct Portrait {
-    const char* name;
-    int x;
-    int y;
-    int side;
-    bool mirrored;
-};
-
 // A camera-like 12-megapixel picture with the test portraits laid on it, written as a camera's JPEG file.
-std::string WritePhotograph(const std::string& name, const std::vector<Portrait>& portraits)
+std::string WritePhotograph(const std::string& name, const std::vector<BenchPortrait>& portraits)
 {
-    CxImage picture = CameraLikePicture(kPictureWidth, kPictureHeight);
-    for (const Portrait& p : portraits) {
-        CxImage portrait;
-        if (!portrait.Load((std::string(MLT_FACES_TEST_DATA) + "/" + p.name).c_str(), kImageTypePng)
-            || !portrait.IppResize(p.side, p.side, kResampleLinear)
-            || (p.mirrored && !portrait.IppRotate180(nullptr, true)))
-            throw std::runtime_error(std::string("cannot prepare ") + p.name);
-        for (int y = 0; y < p.side; ++y) {
-            const BYTE* from = portrait.GetBits(static_cast<DWORD>(p.side - 1 - y));
-            BYTE* to = picture.GetBits(static_cast<DWORD>(kPictureHeight - 1 - (p.y + y))) + 3 * p.x;
-            std::copy(from, from + 3 * p.side, to);
-        }
-    }
-    const std::vector<BYTE> jpeg = CameraJpegWithThumbnail(picture);
     std::string path = (std::filesystem::temp_directory_path() / ("mlt_bench_face_search_" + name + ".jpg")).string();
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file || std::fwrite(jpeg.data(), 1, jpeg.size(), file) != jpeg.size())
-        throw std::runtime_error("cannot write " + path);
-    std::fclose(file);
+    WriteBenchFile(
+        path, CameraJpegWithThumbnail(WithPortraits(CameraLikePicture(kPictureWidth, kPictureHeight), portraits)));
     return path;
 }
 
-void SearchFaces(benchmark::State& state, const std::string& name, const std::vector<Portrait>& portraits)
+void SearchFaces(benchmark::State& state, const std::string& name, const std::vector<BenchPortrait>& portraits)
 {
     // The aim is for one core: the library's own operations (colour conversion, resizing, warping) run on one
     // thread too.
     cv::setNumThreads(1);
-    LoadModel();
+    LoadBenchFaceModel();
     const std::string path = WritePhotograph(name, portraits);
     const CString widePath = Utf8ToCString(path);
     CPictureFile file(TRUE);
@@ -101,7 +64,7 @@ struct JetScene {
 
 JetScene MakeJetScene()
 {
-    LoadModel();
+    LoadBenchFaceModel();
     JetScene scene;
     std::mt19937 random(5);
     std::normal_distribution<double> noise(0, 1);
@@ -157,9 +120,9 @@ void JetsOpenCv(benchmark::State& state)
 
 bool Register()
 {
-    const std::vector<Portrait> one{{"astronaut.png", 1600, 900, 900, false}};
-    const std::vector<Portrait> three{{"astronaut.png", 300, 800, 800, false}, {"officer.png", 1600, 900, 700, false},
-        {"astronaut.png", 2800, 700, 760, true}};
+    const std::vector<BenchPortrait> one{{"astronaut.png", 1600, 900, 900, false}};
+    const std::vector<BenchPortrait> three{{"astronaut.png", 300, 800, 800, false},
+        {"officer.png", 1600, 900, 700, false}, {"astronaut.png", 2800, 700, 760, true}};
     benchmark::RegisterBenchmark("BM_SearchFaces/one_face", SearchFaces, std::string("one_face"), one)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_SearchFaces/three_faces", SearchFaces, std::string("three_faces"), three)

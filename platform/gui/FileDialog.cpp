@@ -94,7 +94,7 @@ CFileDialog::CFileDialog(
           kChooserWidth, kChooserHeight}},
       // The system's chooser opens centred on its owner.
       m_template{0, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER, 0, 0, 0, kChooserWidth,
-          kChooserHeight, openFileDialog ? u"打开" : u"另存为", u"宋体", 9, m_items}
+          kChooserHeight, u"", u"宋体", 9, m_items}
 {
     m_ofn.Flags = flags | OFN_EXPLORER;
     m_ofn.hwndOwner = parent ? parent->GetSafeHwnd() : nullptr;
@@ -104,6 +104,8 @@ CFileDialog::CFileDialog(
 INT_PTR CFileDialog::DoModal()
 {
     m_chosen.clear();
+    m_title = m_ofn.lpstrTitle ? CString(m_ofn.lpstrTitle) : CString(m_openFileDialog ? u"打开" : u"另存为");
+    m_template.caption = std::u16string_view(m_title.GetString(), static_cast<std::size_t>(m_title.GetLength()));
     // Without a parent the main window owns the chooser, as the framework gives it one.
     InitModalIndirect(&m_template, m_pParentWnd ? m_pParentWnd : AfxGetMainWnd());
     return CDialog::DoModal();

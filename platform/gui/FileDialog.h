@@ -44,6 +44,7 @@ struct OPENFILENAME {
     DWORD Flags = 0;
     DWORD nFilterIndex = 1; // 1 for the first filter; the one in use when the dialog ended with OK
     LPCTSTR lpstrInitialDir = nullptr;
+    LPCTSTR lpstrTitle = nullptr; // the dialog's caption; null for the chooser's own, "打开" or "另存为"
     UINT lpTemplateName = 0; // the child template, a dialog of the program's resources
     LPOFNHOOKPROC lpfnHook = nullptr;
     LPARAM lCustData = 0;
@@ -103,6 +104,8 @@ private:
     CString m_defaultExt;
     CString m_fileName;
     CString m_filter;
+    // The caption of the running dialog: the template refers to it.
+    CString m_title;
     std::vector<CString> m_chosen;
     std::array<DialogItemTemplate, 1> m_items;
     DialogTemplate m_template;

@@ -459,7 +459,10 @@ void CWnd::CenterWindow(CWnd* alternateOwner)
     Change(m_hWnd, [alternate](Window& window) {
         const QRect own = mlt::gui::impl::WindowRectInParent(window);
         QRect area;
-        const WindowPtr owner = FindWindowPtr(alternate ? alternate : window.parent);
+        WindowPtr owner = FindWindowPtr(alternate ? alternate : window.parent);
+        // Owners are top-level windows: a window made over a child window belongs to the child's frame.
+        while (!window.IsChild() && owner && owner->IsChild())
+            owner = FindWindowPtr(owner->parent);
         if (window.IsChild() && owner) {
             area = owner->ClientRect();
         } else if (owner && mlt::gui::impl::IsVisibleNow(*owner)) {

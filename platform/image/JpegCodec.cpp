@@ -75,7 +75,10 @@ bool RunDecode(DecodeSession& session, InputBytes data, const DecodeOptions& opt
         codec.do_fancy_upsampling = FALSE;
     }
     jpeg_start_decompress(&codec);
-    if (!picture.dib.Create(static_cast<int>(codec.output_width), static_cast<int>(codec.output_height), grey ? 8 : 24))
+    // Every row is written below: zeroing a camera picture's pixels first would cost as much as a tenth of the
+    // face search of it.
+    if (!picture.dib.CreateForOverwrite(
+            static_cast<int>(codec.output_width), static_cast<int>(codec.output_height), grey ? 8 : 24))
         return false;
     if (grey)
         picture.dib.SetGreyPalette();

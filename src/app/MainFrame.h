@@ -30,6 +30,7 @@
 #include "PictureEditor.h"
 #include "PictureInfoBar.h"
 #include "PropertiesDlg.h"
+#include "RecognitionRequestPacing.h"
 #include "ScrollBar.h"
 #include "SearchPane.h"
 #include "SecretStore.h"
@@ -164,8 +165,9 @@ public:
 
     // Nothing is routed while the full-screen viewer's window exists.
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra = nullptr, AFX_CMDHANDLERINFO* pHandlerInfo = nullptr) override;
-    // A press anywhere in the window first ends an open in-place rename; keys typed into one of the program's
-    // input fields reach it before the accelerators, Tab, Enter and Escape excepted.
+    // A press anywhere in the window first ends an open in-place rename and hides the face action pop-up; keys
+    // typed into one of the program's input fields reach it before the accelerators, Tab, Enter and Escape
+    // excepted.
     BOOL PreTranslateMessage(MSG* msg) override;
 
     // --- Sorting and reloading the shown list.
@@ -183,7 +185,7 @@ public:
     RECT* GetThumbnailRect(RECT* out) const;
     RECT* GetScrollBarRect(RECT* out);
     RECT* GetStripRect(RECT* out);
-    RECT* GetViewRect(RECT* out);
+    RECT* GetViewRect(RECT* out) const;
     void DrawStrip(CDC* dc);
 
     // ICaptionEdges: the inner edges of the side splitters, screen coordinates.
@@ -210,6 +212,9 @@ public:
     // results in the grid.
     BOOL IsEditToolActive() override;
     void ShowSearchResults() override;
+    // IToolbarFormOwner: the face button's click (MainFrameFaceNames.cpp). The pop-up offers naming only when
+    // the catalogue holds faces, and confirming only when it holds recognised faces or unnamed faces to train.
+    void ToggleFaceActionPopup(CPoint topLeft) override;
     // What the selection holds, by the kinds of SelectionKind.
     int GetSelectionKind() const;
     // Whether the window is the in-place rename's edit while it is in charge of the name: open, or opened again
@@ -267,7 +272,7 @@ public:
     // folder brought up to date; FALSE when it holds no files or a scan runs.
     BOOL PasteIntoFolder(const CString& target);
     // ITestControlItems: the cells of the shown list with their file names, the shown ones with their place in
-    // the grid.
+    // the grid; in the single-picture view only the shown picture has a place, where it is drawn.
     std::vector<TestControlItem> GetTestControlItems(bool selectedOnly) const override;
     CPropertiesDlg& GetPropertiesWindow() { return m_propertiesDlg; }
     // A hook for benchmarks that start the program: called once, from the first paint of the grid after which
@@ -355,6 +360,8 @@ protected:
     void CreateFaceProgressWindows();
     LRESULT OnFaceSearchStarted(WPARAM, LPARAM);
     LRESULT OnFaceSearchEnded(WPARAM, LPARAM);
+    // Starts the face search of what the face commands queued, or tells the user that nothing was (MainFrameFaces.cpp).
+    void StartQueuedFaceSearch();
     LRESULT OnShellTreeNotice(WPARAM, LPARAM);
 
     // --- Information bar, zoom and rotation.
@@ -491,7 +498,6 @@ protected:
     void OnTipsCommand();
     void OnOnlineHelp();
     void OnUpdateMakeScreenSaver(CCmdUI* ui);
-    void OnUpdateFindFacesInFolder(CCmdUI* ui);
     void OnUpdateNameFaces(CCmdUI* ui);
     void OnUpdateGetRecognitionResults(CCmdUI* ui);
     void OnUpdateStarSearch(CCmdUI* ui);
@@ -699,6 +705,9 @@ private:
     void OpenFaceNameBox(CPoint at, const CRect& label);
     // A changed, valid name typed in the box goes to its face, and the picture shows it.
     void CommitFaceName();
+    // A press in the window (left or right, or left on its frame) hides the face action pop-up, except the one
+    // on the toolbar's face button, whose click toggles it.
+    void HideFaceActionPopupOnPress(const MSG& msg);
     // Ends whatever a left press began, without acting on it.
     void AbandonMouseDrags();
     // The drag of the selected cells (MainFrameDrag.cpp): begun once the pointer left the press point by more than
@@ -883,6 +892,8 @@ protected:
     // The face name box: where it was opened and over which label (view coordinates).
     CPoint m_faceNameBoxPoint;
     CRect m_faceNameBoxLabel;
+    // Requests to the web service for recognition results, at most one in five seconds.
+    CRecognitionRequestPacing m_recognitionRequests;
     // The single-picture view: the picture dragged about, the navigator's marker dragged, the pointer's last
     // place.
     BOOL m_panning = FALSE;

@@ -1,5 +1,5 @@
-// The main window's face name box over the name labels of the shown picture, its drop button, and the face
-// folder settings command.
+// The main window's face name box over the name labels of the shown picture, its drop button, the face action
+// pop-up of the toolbar's face button, and the face folder settings command.
 
 #include "AppState.h"
 #include "FaceFolderSettingsDlg.h"
@@ -77,6 +77,35 @@ LRESULT CMainFrame::OnDeleteFaceAtNameBox(WPARAM, LPARAM)
     InvalidateRect(GetViewRect(&view), FALSE);
     m_faceNameBox.ShowWindow(SW_HIDE);
     return 0;
+}
+
+void CMainFrame::ToggleFaceActionPopup(CPoint topLeft)
+{
+    if (!m_faceActionPopup.GetSafeHwnd())
+        return;
+    if (m_faceActionPopup.IsWindowVisible()) {
+        m_faceActionPopup.ShowWindow(SW_HIDE);
+        return;
+    }
+    CFaceActionPopupDlg::FaceCounts counts;
+    if (g_mainCatalog) {
+        counts.faces = g_mainCatalog->CountFaces();
+        counts.recognised = g_mainCatalog->CountRecognizedFaces();
+        counts.unnamed = g_mainCatalog->CountUnnamedFaces();
+        counts.toTrain = g_mainCatalog->CountFacesToTrain();
+    }
+    m_faceActionPopup.Open(topLeft, counts);
+}
+
+void CMainFrame::HideFaceActionPopupOnPress(const MSG& msg)
+{
+    const bool press
+        = msg.message == WM_LBUTTONDOWN || msg.message == WM_RBUTTONDOWN || msg.message == WM_NCLBUTTONDOWN;
+    if (!press || !m_faceActionPopup.GetSafeHwnd() || !m_faceActionPopup.IsWindowVisible())
+        return;
+    if (msg.message == WM_LBUTTONDOWN && m_toolbarForm.IsFaceButton(msg.hwnd))
+        return;
+    m_faceActionPopup.ShowWindow(SW_HIDE);
 }
 
 void CMainFrame::OnFaceFolderSettings()

@@ -7,6 +7,13 @@
 #include "MainFrame.h"
 #include "RecognitionProgressDlg.h"
 
+namespace {
+
+// Posted to the web panel: send the service the faces just found when signed in.
+constexpr UINT kWebPanelFaceSearchEnded = WM_USER + 503;
+
+} // namespace
+
 void CMainFrame::CreateFaceProgressWindows()
 {
     // Modeless and hidden; nobody checks their creation.
@@ -31,5 +38,7 @@ LRESULT CMainFrame::OnFaceSearchEnded(WPARAM, LPARAM)
 {
     if (g_faceSearchProgressDlg.GetSafeHwnd())
         g_faceSearchProgressDlg.HideAndReset();
+    if (m_rightPane.GetSafeHwnd())
+        m_rightPane.PostMessage(kWebPanelFaceSearchEnded, 0, 0);
     return 0;
 }

@@ -261,7 +261,12 @@ ON_COMMAND(32791, &CMainFrame::OnCopyToFolder)
 ON_COMMAND(32792, &CMainFrame::OnMoveToFolder)
 ON_COMMAND(42417, &CMainFrame::OnBatchConvert)
 ON_COMMAND(32798, &CMainFrame::OnCopyNodeToFolder)
-// The naming of faces.
+// The face commands.
+ON_COMMAND(40097, &CMainFrame::OnFindFacesInFolder)
+ON_COMMAND(41869, &CMainFrame::OnFindFacesInSelection)
+ON_COMMAND(41830, &CMainFrame::OnGetRecognitionResultsCommand)
+ON_UPDATE_COMMAND_UI(41830, &CMainFrame::OnUpdateGetRecognitionResults)
+ON_MESSAGE(WM_GET_RECOGNITION_RESULTS, &CMainFrame::OnGetRecognitionResults)
 ON_COMMAND(41847, &CMainFrame::OnNameFacesCommand)
 ON_UPDATE_COMMAND_UI(41847, &CMainFrame::OnUpdateNameFaces)
 ON_MESSAGE(WM_NAME_FACES, &CMainFrame::OnNameFaces)

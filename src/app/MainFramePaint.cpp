@@ -144,7 +144,7 @@ RECT* CMainFrame::GetStripRect(RECT* out)
     return out;
 }
 
-RECT* CMainFrame::GetViewRect(RECT* out)
+RECT* CMainFrame::GetViewRect(RECT* out) const
 {
     *out = RECT{};
     const auto edges = GetBrowseAreaEdges();

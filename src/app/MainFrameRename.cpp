@@ -110,6 +110,7 @@ BOOL CMainFrame::IsRenameEdit(CWnd* wnd) const
 
 BOOL CMainFrame::PreTranslateMessage(MSG* msg)
 {
+    HideFaceActionPopupOnPress(*msg);
     // Taking the focus from the edit commits the rename before the press is handled. A press in the edit itself
     // only places its caret.
     if (IsPress(msg->message) && m_renameEdit.GetSafeHwnd() && msg->hwnd != m_renameEdit.GetSafeHwnd()

@@ -53,16 +53,25 @@ std::vector<TestControlItem> CMainFrame::GetTestControlItems(bool selectedOnly) 
 {
     CRect grid;
     GetThumbnailRect(&grid);
+    CRect view;
+    GetViewRect(&view);
     const bool gridShown = m_viewMode == kThumbnailView;
+    const bool pictureShown = m_viewMode == kSinglePictureView && m_pictureEntity.IsValid();
     std::vector<TestControlItem> items;
     for (const CThumbnailPanel::CellPlace& place : g_thumbnailPanel.GetCellPlaces()) {
         const bool selected = g_selectedItems.contains(place.pictureId);
         if (selectedOnly && !selected)
             continue;
-        CRect rect(place.rect);
-        rect.OffsetRect(grid.TopLeft());
-        if (!gridShown || !rect.IntersectRect(rect, grid))
-            rect.SetRectEmpty();
+        CRect rect;
+        if (gridShown) {
+            rect = place.rect;
+            rect.OffsetRect(grid.TopLeft());
+            rect.IntersectRect(rect, grid);
+        } else if (pictureShown && place.pictureId == m_pictureEntity.m_pictureId) {
+            rect = m_pictureEntity.m_drawRect;
+            rect.OffsetRect(view.TopLeft());
+            rect.IntersectRect(rect, view);
+        }
         items.push_back({PathFileName(PathWithoutTrailingSeparator(place.path)), rect, selected});
     }
     return items;

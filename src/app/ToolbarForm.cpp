@@ -72,8 +72,7 @@ ON_WM_SIZE()
 ON_WM_DESTROY()
 ON_MESSAGE(WM_COMBO_ENTER, &CToolbarForm::OnSearchBoxEnter)
 ON_MESSAGE(WM_IDLEUPDATECMDUI, &CToolbarForm::OnIdleUpdateCmdUI)
-// The face recognition button (32784) toggles the main window's face action pop-up, which waits for the face
-// windows.
+ON_BN_CLICKED(kFaceButtonId, &CToolbarForm::OnFaceButton)
 ON_BN_CLICKED(kFullScreenButtonId, &CToolbarForm::OnFullScreen)
 ON_BN_CLICKED(kPersonsButtonId, &CToolbarForm::OnBrowsePersons)
 ON_BN_CLICKED(kEditButtonId, &CToolbarForm::OnEditPicture)
@@ -141,6 +140,11 @@ CString CToolbarForm::GetSearchText() const
     CString text;
     m_searchBox.GetWindowText(text);
     return text;
+}
+
+BOOL CToolbarForm::IsFaceButton(HWND window) const
+{
+    return window && window == m_faceButton.GetSafeHwnd();
 }
 
 LRESULT CToolbarForm::OnIdleUpdateCmdUI(WPARAM, LPARAM)
@@ -223,6 +227,17 @@ void CToolbarForm::OnDestroy()
     m_personsWorker.Wait(INFINITE);
     m_searchHistory.Save(SearchHistoryFile());
     CDialog::OnDestroy();
+}
+
+void CToolbarForm::OnFaceButton()
+{
+    // The pop-up drops out beside the button. A press elsewhere, in the form too, reaches the main window's
+    // pre-translation, which hides it.
+    if (IToolbarFormOwner* owner = Owner()) {
+        CRect button;
+        m_faceButton.GetWindowRect(&button);
+        owner->ToggleFaceActionPopup(CPoint(button.right, button.top));
+    }
 }
 
 void CToolbarForm::OnFullScreen()

@@ -20,6 +20,9 @@ public:
     virtual BOOL IsEditToolActive() = 0;
     // Shows the pending search results in the thumbnail view. User-interface thread.
     virtual void ShowSearchResults() = 0;
+    // Hides the face action pop-up when it shows; otherwise opens it with its top-left corner at the point
+    // (screen). The face button's click.
+    virtual void ToggleFaceActionPopup(CPoint topLeft) = 0;
 };
 
 class CToolbarForm : public CDialog {
@@ -33,6 +36,8 @@ public:
 
     // The search box's text as typed (the main window's search command reads it).
     CString GetSearchText() const;
+    // Whether the window is the face button, whose own click toggles the face action pop-up.
+    BOOL IsFaceButton(HWND window) const;
 
     // 1 while the form's own search is being handed to the main window.
     int m_searchFromBox = 0;
@@ -48,6 +53,7 @@ protected:
     void OnDestroy();
     LRESULT OnSearchBoxEnter(WPARAM, LPARAM);
     LRESULT OnIdleUpdateCmdUI(WPARAM, LPARAM);
+    void OnFaceButton();
     void OnFullScreen();
     void OnBrowsePersons();
     void OnEditPicture();

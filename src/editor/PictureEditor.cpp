@@ -30,16 +30,6 @@ SIZE UsableSize(const CRect& area)
     return {area.Width() - 2 * CMltImageEntity::kAreaInset, area.Height() - 2 * CMltImageEntity::kAreaInset};
 }
 
-void DrawDottedOutline(CDC& dc, const RECT& rect, COLORREF colour)
-{
-    CPen pen(PS_DOT, 1, colour);
-    CPen* oldPen = dc.SelectObject(&pen);
-    CGdiObject* oldBrush = dc.SelectStockObject(HOLLOW_BRUSH);
-    dc.Rectangle(&rect);
-    dc.SelectObject(oldBrush);
-    dc.SelectObject(oldPen);
-}
-
 class CWaitCursorScope {
 public:
     CWaitCursorScope() : m_previous(SetCursor(LoadCursor(nullptr, IDC_WAIT))) {}
@@ -599,6 +589,8 @@ void CPictureEditor::Paint(CDC& dc, const CRect& area)
     PaintCanvas(dc);
     if (m_tool == kEditToolArtFrame && !CRect(m_toolRect).IsRectEmpty())
         PaintArtFrame(dc);
+    else if (m_tool == kEditToolAngle)
+        PaintTurnedPicture(dc);
     else if (m_tool == kEditToolWatermark)
         PaintWatermark(dc, m_panel ? m_panel->GetWatermarkView() : nullptr, true);
     else if (m_tool == kEditToolBatchWatermark)
@@ -615,8 +607,7 @@ void CPictureEditor::PaintArtFrame(CDC& dc)
         std::max(m_toolRect.left, m_toolRect.right), std::max(m_toolRect.top, m_toolRect.bottom));
     RECT drawn{};
     GetEditImageEntity()->GetDrawRect(&drawn);
-    const COLORREF editColour = RGB(m_panel ? m_panel->m_editColor.rgbRed : 0,
-        m_panel ? m_panel->m_editColor.rgbGreen : 0, m_panel ? m_panel->m_editColor.rgbBlue : 0);
+    const COLORREF editColour = EditColour();
     // The part of the window beyond the picture, as four bands.
     const CRect picture(drawn);
     const CRect bands[] = {
@@ -629,20 +620,40 @@ void CPictureEditor::PaintArtFrame(CDC& dc)
         if (!band.IsRectEmpty())
             dc.FillSolidRect(&band, editColour);
     }
-    if (const CxImage* frame = ChosenFrame()) {
-        CDC memory;
-        CBitmap bitmap;
-        const int width = static_cast<int>(frame->GetWidth());
-        const int height = static_cast<int>(frame->GetHeight());
-        if (memory.CreateCompatibleDC(&dc) && bitmap.CreateCompatibleBitmap(&dc, width, height)) {
-            CBitmap* old = memory.SelectObject(&bitmap);
-            frame->Stretch(memory.GetSafeHdc(), 0, 0, width, height);
-            dc.TransparentBlt(frameRect.left, frameRect.top, frameRect.Width(), frameRect.Height(), &memory, 0, 0,
-                width, height, RGB(255, 255, 255));
-            memory.SelectObject(old);
-        }
-    }
-    DrawDottedOutline(dc, frameRect, RGB(255, 0, 0));
+    if (const CxImage* frame = ChosenFrame())
+        DrawFrameOver(dc, *frame, frameRect);
+    DrawDottedOutline(dc, frameRect);
+}
+
+void CPictureEditor::DrawFrameOver(CDC& dc, const CxImage& frame, const RECT& rect)
+{
+    CDC memory;
+    CBitmap bitmap;
+    const int width = static_cast<int>(frame.GetWidth());
+    const int height = static_cast<int>(frame.GetHeight());
+    if (!memory.CreateCompatibleDC(&dc) || !bitmap.CreateCompatibleBitmap(&dc, width, height))
+        return;
+    CBitmap* old = memory.SelectObject(&bitmap);
+    frame.Stretch(memory.GetSafeHdc(), 0, 0, width, height);
+    dc.TransparentBlt(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, &memory, 0, 0, width, height,
+        RGB(255, 255, 255));
+    memory.SelectObject(old);
+}
+
+void CPictureEditor::DrawDottedOutline(CDC& dc, const RECT& rect)
+{
+    CPen pen(PS_DOT, 1, RGB(255, 0, 0));
+    CPen* oldPen = dc.SelectObject(&pen);
+    CGdiObject* oldBrush = dc.SelectStockObject(HOLLOW_BRUSH);
+    dc.Rectangle(&rect);
+    dc.SelectObject(oldBrush);
+    dc.SelectObject(oldPen);
+}
+
+COLORREF CPictureEditor::EditColour() const
+{
+    return m_panel ? RGB(m_panel->m_editColor.rgbRed, m_panel->m_editColor.rgbGreen, m_panel->m_editColor.rgbBlue)
+                   : RGB(0, 0, 0);
 }
 
 void CPictureEditor::PictureChanged()

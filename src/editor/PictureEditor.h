@@ -189,6 +189,15 @@ private:
     // The chosen frame over the tool rectangle, its white inside showing the picture, the rest of the rectangle
     // in the editor colour.
     void PaintArtFrame(CDC& dc);
+    // The frame stretched over the rectangle, its white left out.
+    static void DrawFrameOver(CDC& dc, const CxImage& frame, const RECT& rect);
+    // The frame and composition tools' red dotted outline.
+    static void DrawDottedOutline(CDC& dc, const RECT& rect);
+    // The panel's editor colour, which fills what lies beyond a picture in a frame.
+    COLORREF EditColour() const;
+    // The angle tool: the picture turned by the panel's angle, fitted into the view; with the crop box ticked
+    // only the upright rectangle inside the turned picture that a crop keeps (PictureEditorTurn.cpp).
+    void PaintTurnedPicture(CDC& dc);
     // The frame chooser's chosen frame; null without one.
     CxImage* ChosenFrame() const;
 
@@ -220,6 +229,7 @@ private:
     void AddImportedCanvasPicture(std::unique_ptr<CCanvasPicture> picture);
     BOOL PressOnCanvasPicture(POINT point);
     void DragCanvasPicture(POINT point);
+    // The composition tool's canvas: its ground in the editor colour, the pictures, the chosen frame, outlines.
     void PaintCanvasPictures(CDC& dc);
     RECT EditedDrawRect();
     // The watermark and add-text tools (PictureEditorMarks.cpp): their previews draw the picture's region under

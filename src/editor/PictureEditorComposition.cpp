@@ -4,6 +4,7 @@
 
 #include "PictureEditor.h"
 
+#include "DC.h"
 #include "EditToolPanel.h"
 #include "FaceList.h"
 #include "FileSystem.h"
@@ -278,8 +279,17 @@ void CPictureEditor::AddImportedCanvasPicture(std::unique_ptr<CCanvasPicture> pi
 
 void CPictureEditor::PaintCanvasPictures(CDC& dc)
 {
-    for (const auto& placed : m_canvasPictures) {
+    if (m_tool != kEditToolComposition)
+        return;
+    // The canvas as Apply composes it: the ground, the pictures, the frame over them; the outlines on top.
+    RECT canvas{};
+    GetEditImageEntity()->GetDrawRect(&canvas);
+    dc.FillSolidRect(&canvas, EditColour());
+    for (const auto& placed : m_canvasPictures)
         placed->Draw(dc);
+    if (const CxImage* frame = m_frameSource ? m_frameSource() : nullptr; frame && frame->IsValid())
+        DrawFrameOver(dc, *frame, canvas);
+    DrawDottedOutline(dc, canvas);
+    for (const auto& placed : m_canvasPictures)
         placed->DrawFrame(dc);
-    }
 }

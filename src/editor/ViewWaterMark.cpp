@@ -5,6 +5,7 @@
 #include "EditTool.h"
 #include "FileDlgEx.h"
 #include "MltImageEntity.h"
+#include "StringTable.h"
 
 #include <algorithm>
 
@@ -22,6 +23,7 @@ constexpr int kMarkRotateId = 1742;
 constexpr int kMarkAngleId = 1744;
 constexpr int kMarkAngleSpinId = 1743;
 constexpr int kTopBottomEntry = 1;
+constexpr UINT kMarkDialogTitle = 42408;
 
 } // namespace
 
@@ -209,6 +211,8 @@ void CWaterMarkView::OnBrowse()
 {
     CFileDlgEx dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kPictureFileFilter, this);
     dialog.m_ofn.nFilterIndex = 6;
+    const CString title = LoadStringResource(kMarkDialogTitle);
+    dialog.m_ofn.lpstrTitle = title.GetString();
     const CString folder = m_initialFolder ? m_initialFolder() : CString();
     if (!folder.IsEmpty())
         dialog.m_ofn.lpstrInitialDir = folder.GetString();

@@ -63,12 +63,12 @@ CTransferManager::CTransferManager(HWND owner) : m_owner(owner)
 
 CTransferManager::~CTransferManager()
 {
-    for (int kind = 0; kind < kTransferKindCount; ++kind)
-        InterruptWorker(kind);
     // A worker's end may start another kind; once closing, none starts, and every thread is joined.
     std::vector<std::unique_ptr<CWorkerThread>> threads;
     {
         std::lock_guard lock(m_lock);
+        for (int kind = 0; kind < kTransferKindCount; ++kind)
+            InterruptWorker(kind);
         m_closing = true;
         threads = std::move(m_endedThreads);
         for (auto& thread : m_threads)
@@ -168,7 +168,6 @@ void CTransferManager::LaunchWorker(int kind)
         return;
     }
     m_running[kind] = true;
-    m_threadId[kind] = thread->GetThreadId();
     m_threads[kind] = std::move(thread);
 }
 
@@ -180,7 +179,6 @@ DWORD CTransferManager::RunWorker(int kind)
     {
         std::lock_guard lock(m_lock);
         m_running[kind] = false;
-        m_threadId[kind] = 0;
         m_activeClients[kind] = nullptr;
         runAgain = m_runAgain[kind] != 0;
         stopped = m_stopRequested[kind] != 0;
@@ -275,7 +273,6 @@ bool CTransferManager::IsRunning(int kind)
 void CTransferManager::InterruptWorker(int kind)
 {
     RequestStop(kind);
-    std::lock_guard lock(m_lock);
     if (m_activeClients[kind])
         m_activeClients[kind]->interrupt();
 }
@@ -354,16 +351,17 @@ void CTransferManager::FinishSeriesRun(TransferSeries<Job>& series, int kind, bo
 template <typename Job>
 void CTransferManager::StopSeries(TransferSeries<Job>& series, int kind)
 {
+    series.doneBefore = 0;
     {
         std::lock_guard lock(m_lock);
         m_runAgain[kind] = 0;
         series.pending.clear();
+        // Without a worker there is nothing to stop: a stop raised now would only end the next run, unasked. A
+        // running worker clears the stop when it ends, under this lock.
+        if (!m_running[kind])
+            return;
+        InterruptWorker(kind);
     }
-    series.doneBefore = 0;
-    // Without a worker there is nothing to stop: a stop raised now would only end the next run, unasked.
-    if (!IsRunning(kind))
-        return;
-    InterruptWorker(kind);
     // A downloaded picture being stored is finished first; the worker stops right after it.
     if (kind == KindUpload || !m_downloadStoring) {
         WaitForWorker(kind);
@@ -407,7 +405,10 @@ void CTransferManager::StopAll()
     for (int kind = 0; kind < kTransferKindCount; ++kind)
         RequestStop(kind);
     for (const int kind : {KindFaceVectors, KindFaceImages, KindTraining, KindRecognition, KindTrainingVectors}) {
-        InterruptWorker(kind);
+        {
+            std::lock_guard lock(m_lock);
+            InterruptWorker(kind);
+        }
         WaitForWorker(kind);
     }
     StopUploads();

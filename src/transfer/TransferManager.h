@@ -151,7 +151,7 @@ private:
     template <typename Job>
     void QueueSeriesJobs(TransferSeries<Job>& series, std::vector<Job>& jobs, bool quiet, UINT message);
     void LoadFaceQueue(int kind);
-    // Raises the stop and interrupts the kind's service call.
+    // Raises the stop and interrupts the kind's service call; the lock is held.
     void InterruptWorker(int kind);
     // Waits until the kind's worker has ended; the lock is not held.
     void WaitForWorker(int kind);
@@ -172,7 +172,6 @@ private:
     CCriticalSection m_lock;
     std::array<std::atomic<int>, kTransferKindCount> m_stopRequested;
     std::array<int, kTransferKindCount> m_runAgain{};
-    std::array<DWORD, kTransferKindCount> m_threadId{};
     std::array<bool, kTransferKindCount> m_running{};
     std::array<std::unique_ptr<CWorkerThread>, kTransferKindCount> m_threads;
     std::vector<std::unique_ptr<CWorkerThread>> m_endedThreads;

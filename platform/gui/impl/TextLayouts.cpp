@@ -21,10 +21,32 @@ struct KeyHash {
     }
 };
 
+void ClearApplicationThread();
+
 // The blocks the thread drew lately: the recent ones, and those of the generation before, which move back
 // to the recent ones when asked for again; a full recent generation pushes the one before out.
 class TextBlocks {
 public:
+    TextBlocks() = default;
+    TextBlocks(const TextBlocks&) = delete;
+    TextBlocks& operator=(const TextBlocks&) = delete;
+    // An application kept until the program's exit goes after the thread's own objects: its end must not clear
+    // this store once more.
+    ~TextBlocks()
+    {
+        if (m_clearedWithApplication)
+            qRemovePostRoutine(ClearApplicationThread);
+    }
+
+    // The application's thread lets its glyphs go with the application, before the fonts they hold are gone.
+    void ClearWithApplication()
+    {
+        if (m_clearedWithApplication)
+            return;
+        qAddPostRoutine(ClearApplicationThread);
+        m_clearedWithApplication = true;
+    }
+
     const std::vector<ShapedLine>& Get(const TextBlockKey& key, const std::function<std::vector<ShapedLine>()>& layOut)
     {
         if (auto found = m_recent.find(key); found != m_recent.end())
@@ -38,26 +60,25 @@ public:
         return m_recent.emplace(key, layOut()).first->second;
     }
 
-    void Clear()
+    void ClearForTheApplicationsEnd()
     {
         m_recent.clear();
         m_older.clear();
+        m_clearedWithApplication = false;
     }
 
 private:
     static constexpr std::size_t kGeneration = 4096;
     std::unordered_map<TextBlockKey, std::vector<ShapedLine>, KeyHash> m_recent;
     std::unordered_map<TextBlockKey, std::vector<ShapedLine>, KeyHash> m_older;
+    bool m_clearedWithApplication = false;
 };
 
 thread_local TextBlocks t_blocks;
-thread_local bool t_clearedWithApplication = false;
 
-// The application's thread lets its glyphs go with the application, before the fonts they hold are gone.
 void ClearApplicationThread()
 {
-    t_blocks.Clear();
-    t_clearedWithApplication = false;
+    t_blocks.ClearForTheApplicationsEnd();
 }
 
 bool RunsRightToLeft(QChar character)
@@ -121,10 +142,8 @@ const std::vector<ShapedLine>& CachedTextBlock(
     const TextBlockKey& key, const std::function<std::vector<ShapedLine>()>& layOut)
 {
     const QCoreApplication* application = QCoreApplication::instance();
-    if (!t_clearedWithApplication && application && application->thread() == QThread::currentThread()) {
-        qAddPostRoutine(ClearApplicationThread);
-        t_clearedWithApplication = true;
-    }
+    if (application && application->thread() == QThread::currentThread())
+        t_blocks.ClearWithApplication();
     return t_blocks.Get(key, layOut);
 }
 

@@ -62,18 +62,22 @@ TEST(Dialog, ATimerEndsTheModalLoopWithItsResult)
     EXPECT_EQ(1, dialog.initCount);
 }
 
-// A file dialog that notes where it opened and closes at once.
+// A file dialog that notes where it opened and its caption, and closes at once.
 class CPlacedFileDialog : public CFileDialog {
 public:
-    explicit CPlacedFileDialog(CWnd* owner) : CFileDialog(FALSE, u"jpg", u"picture.jpg", 0, nullptr, owner) {}
+    explicit CPlacedFileDialog(CWnd* owner, BOOL openFileDialog = FALSE)
+        : CFileDialog(openFileDialog, u"jpg", u"picture.jpg", 0, nullptr, owner)
+    {}
 
     CRect placed;
+    CString caption;
 
 protected:
     BOOL OnInitDialog() override
     {
         const BOOL result = CFileDialog::OnInitDialog();
         GetWindowRect(&placed);
+        GetWindowText(caption);
         EndDialog(IDCANCEL);
         return result;
     }
@@ -89,6 +93,13 @@ TEST(Dialog, FileDialogOpensCentredOnItsOwner)
     owner.GetWindowRect(&area);
     EXPECT_NEAR(area.CenterPoint().x, dialog.placed.CenterPoint().x, 1);
     EXPECT_NEAR(area.CenterPoint().y, dialog.placed.CenterPoint().y, 1);
+    // Asked for by a narrow pane at the frame's edge, it opens centred on the frame, whole on the screen.
+    CWnd pane;
+    ASSERT_TRUE(pane.CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 60, 700), &owner, 7));
+    CPlacedFileDialog fromPane(&pane);
+    EXPECT_EQ(IDCANCEL, fromPane.DoModal());
+    EXPECT_NEAR(area.CenterPoint().x, fromPane.placed.CenterPoint().x, 1);
+    EXPECT_NEAR(area.CenterPoint().y, fromPane.placed.CenterPoint().y, 1);
     owner.DestroyWindow();
 
     // Without an owner it stays whole on the screen, caption included.
@@ -96,6 +107,27 @@ TEST(Dialog, FileDialogOpensCentredOnItsOwner)
     EXPECT_EQ(IDCANCEL, alone.DoModal());
     EXPECT_GE(alone.placed.left, 0);
     EXPECT_GE(alone.placed.top, 0);
+}
+
+TEST(Dialog, FileDialogCaptionIsTheCallersTitleOrItsOwn)
+{
+    struct Case {
+        BOOL openFileDialog;
+        const char16_t* title;
+        const char16_t* caption;
+    };
+    const Case cases[] = {
+        {TRUE, nullptr, u"打开"},
+        {FALSE, nullptr, u"另存为"},
+        {TRUE, u"选择图片", u"选择图片"},
+        {FALSE, u"Export", u"Export"},
+    };
+    for (const Case& test : cases) {
+        CPlacedFileDialog dialog(nullptr, test.openFileDialog);
+        dialog.m_ofn.lpstrTitle = test.title;
+        EXPECT_EQ(IDCANCEL, dialog.DoModal());
+        EXPECT_EQ(CString(test.caption), dialog.caption);
+    }
 }
 
 TEST(Dialog, ModalLoopsNest)

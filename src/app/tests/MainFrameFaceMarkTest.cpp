@@ -1,36 +1,21 @@
 // A face the user draws by hand around a face of the shown photograph, with the face boxes on: the catalogue
 // stores it for the picture, with its crop and feature record; a press and release at one point stores nothing.
 
-#include "CommandsFrameFixture.h"
+#include "PortraitFolderFixture.h"
 
 #include "BrowseContextMenus.h"
-#include "TestFaceModel.h"
-
-#include <filesystem>
 
 namespace {
 
 // The astronaut's face in the test photograph, in its pixels.
 constexpr RECT kAstronautFace{54, 44, 154, 144};
 
-class MainFrameFaceMark : public CommandsFrameFixture {
+class MainFrameFaceMark : public PortraitFolderFixture {
 public:
     void SetUp() override
     {
-        CommandsFrameFixture::SetUp();
-        faces_test::LoadFaceModel();
-        LogMessageBoxes();
-        g_pictureExtensions = {u".png"};
+        PortraitFolderFixture::SetUp();
         g_showFaceBoxes = 1;
-        const CString folder = m_pictures.Path() + u"/portraits";
-        std::filesystem::create_directories(ToFsPath(folder));
-        std::filesystem::copy_file(
-            std::string(MLT_FACES_TEST_DATA) + "/astronaut.png", ToFsPath(folder + u"/astronaut.png"));
-        Open();
-        ASSERT_TRUE(ShowFolder(folder));
-        const auto catalogued = CataloguedNames(folder);
-        ASSERT_EQ(1u, catalogued.size());
-        m_pictureId = catalogued.front().first;
         g_thumbnailPanel.SelectIndex(0);
         Command(browse_ids::kShowSinglePictureCommand);
         ASSERT_TRUE(mlt::test::PumpUntil(
@@ -80,8 +65,6 @@ public:
             {m_pictureId});
         return rows.AtEnd() ? -1 : rows.FieldInt(0);
     }
-
-    int m_pictureId = 0;
 };
 
 TEST_F(MainFrameFaceMark, AFaceDrawnAroundTheFaceIsStoredForThePicture)
@@ -105,9 +88,65 @@ TEST_F(MainFrameFaceMark, AFaceDrawnAroundTheFaceIsStoredForThePicture)
     EXPECT_NEAR(wanted.bottom, place.bottom, 2);
     EXPECT_EQ(nullptr, CWnd::GetCapture()) << "the release lets the mouse go";
     EXPECT_TRUE(LoggedMessages().empty());
+
+    PictureFaces stored;
+    ASSERT_EQ(1, g_mainCatalog->LoadFacesOfPicture(m_pictureId));
+    g_mainCatalog->CopyFacesToBuffer(1, stored);
+    ASSERT_GT(stored.faces.front().crop.size(), 2u);
+    EXPECT_EQ(0xFF, stored.faces.front().crop[0]) << "the crop, a JPEG";
+    EXPECT_EQ(0xD8, stored.faces.front().crop[1]);
+
+    // The picture shows the face at once, with its name strip under it.
+    CRect view;
+    m_frame->GetViewRect(&view);
+    const CPoint label
+        = OnScreen((kAstronautFace.left + kAstronautFace.right) / 2, kAstronautFace.bottom) - view.TopLeft();
+    EXPECT_TRUE(m_frame->m_pictureEntity.HitTestFaceLabel(label.x, label.y + 8));
     m_frame->Invalidate(FALSE);
     m_frame->UpdateWindow();
     mlt::test::SaveScreenshot(m_frame->GetSafeHwnd(), "main_window_hand_drawn_face");
+}
+
+TEST_F(MainFrameFaceMark, TheTestsFindTheShownPictureWhereItIsDrawn)
+{
+    const std::vector<TestControlItem> items = m_frame->GetTestControlItems(false);
+    ASSERT_EQ(1u, items.size());
+    const CxImage* photograph = m_frame->m_pictureEntity.GetImage();
+    const CPoint nearCorner = OnScreen(0, 0);
+    const CPoint farCorner
+        = OnScreen(static_cast<LONG>(photograph->GetWidth()), static_cast<LONG>(photograph->GetHeight()));
+    EXPECT_EQ(CRect(nearCorner.x, nearCorner.y, farCorner.x, farCorner.y), items.front().rect);
+
+    Command(browse_ids::kShowThumbnailsCommand);
+    CRect grid;
+    m_frame->GetThumbnailRect(&grid);
+    const CRect cell = m_frame->GetTestControlItems(false).front().rect;
+    EXPECT_FALSE(cell.IsRectEmpty());
+    EXPECT_TRUE(grid.PtInRect(cell.TopLeft())) << "back in the grid, the cell has its place there";
+}
+
+TEST_F(MainFrameFaceMark, MarksThatCannotHoldTheFaceStoreNothingAndSayNothing)
+{
+    CRect view;
+    m_frame->GetViewRect(&view);
+    const CRect drawn(m_frame->m_pictureEntity.m_drawRect);
+    ASSERT_GT(drawn.left, 4) << "room beside the picture";
+    const struct {
+        const char* what;
+        CPoint from;
+        CPoint to;
+    } cases[] = {
+        {"too small for a face", OnScreen(94, 84), OnScreen(114, 104)},
+        {"pressed beside the picture", CPoint(view.left + drawn.left - 4, OnScreen(0, kAstronautFace.top).y),
+            OnScreen(kAstronautFace.right, kAstronautFace.bottom)},
+        {"the sky, not a face", OnScreen(0, 0), OnScreen(40, 40)},
+    };
+    for (const auto& c : cases) {
+        Drag(c.from, c.to);
+        EXPECT_EQ(0, StoredFaces()) << c.what;
+        EXPECT_EQ(nullptr, CWnd::GetCapture()) << c.what;
+    }
+    EXPECT_TRUE(LoggedMessages().empty());
 }
 
 } // namespace

@@ -136,7 +136,8 @@ public:
     void ChooseNode(CTreeCtrl& tree, HTREEITEM item)
     {
         tree.SelectItem(item);
-        EXPECT_TRUE(PumpUntil([this] { return !m_frame->m_viewReloadThread || !m_frame->m_viewReloadThread->IsRunning(); }));
+        EXPECT_TRUE(
+            PumpUntil([this] { return !m_frame->m_viewReloadThread || !m_frame->m_viewReloadThread->IsRunning(); }));
     }
 
     void Fill(int count, const std::set<int>& folders)

@@ -30,6 +30,7 @@ namespace {
 using mlt::test::PumpUntil;
 
 constexpr int kNoThumbnailSort = -1;
+constexpr int kToolbarFaceButtonId = 32784;
 
 // The frame with the state the view switches keep, open to the tests.
 class CTestMainFrame : public CMainFrame {
@@ -48,6 +49,8 @@ public:
         m_bottomBar.MoveWindow(0, client.bottom - 100, client.right - 207, 21);
     }
     CScrollBar& ScrollBar() { return m_thumbScrollBar; }
+    CToolbarForm& Toolbar() { return m_toolbarForm; }
+    CFaceActionPopupDlg& FaceActionPopup() { return m_faceActionPopup; }
     // A view reload that runs the work on its thread, as the view switches start one.
     void StartViewReload(CWorkerThread::Procedure work)
     {
@@ -419,6 +422,53 @@ TEST_F(MainFrame, AnEmptySearchResultSaysSoAtTheTopLeftOfTheGridAndAnEmptyFolder
             EXPECT_EQ(searched && state == 0, DarkPixels(frame, textArea) > 20) << searched << " " << state;
             EXPECT_FALSE(frame.ScrollBar().IsWindowVisible()) << "one page needs no scroll bar";
         }
+    }
+}
+
+TEST_F(MainFrame, TheFaceButtonTogglesTheFaceActionPopupBesideItAndAPressElsewhereHidesIt)
+{
+    using mlt::test::Mouse;
+    Open();
+    CWnd& faceButton = *m_frame->Toolbar().GetDlgItem(kToolbarFaceButtonId);
+    CFaceActionPopupDlg& popup = m_frame->FaceActionPopup();
+    const auto click = [](CWnd& window, CPoint at) {
+        mlt::test::SendMouse(window.GetSafeHwnd(), Mouse::LeftDown, at);
+        mlt::test::SendMouse(window.GetSafeHwnd(), Mouse::LeftUp, at);
+    };
+    CRect button;
+    faceButton.GetWindowRect(&button);
+    const CPoint onButton(button.Width() / 2, button.Height() / 2);
+
+    click(faceButton, onButton);
+    ASSERT_TRUE(popup.IsWindowVisible());
+    CRect shown;
+    popup.GetWindowRect(&shown);
+    EXPECT_EQ(CPoint(button.right, button.top), shown.TopLeft());
+    EXPECT_FALSE(popup.GetDlgItem(CFaceActionPopupDlg::kNamingButtonId)->IsWindowEnabled()) << "no catalogue faces";
+    EXPECT_TRUE(popup.GetDlgItem(CFaceActionPopupDlg::kSearchButtonId)->IsWindowEnabled());
+    click(faceButton, onButton);
+    EXPECT_FALSE(popup.IsWindowVisible()) << "a second click hides it";
+
+    struct Press {
+        CWnd* window;
+        Mouse action;
+        CPoint at;
+        const char* where;
+    };
+    const Press presses[] = {
+        {m_frame, Mouse::LeftDown, CPoint(500, 400), "left in the browse area"},
+        {m_frame, Mouse::RightDown, CPoint(500, 400), "right in the browse area"},
+        {m_frame, Mouse::LeftDown, CPoint(500, -4), "left on the frame"},
+        {&m_frame->Toolbar(), Mouse::LeftDown, CPoint(2, 2), "left in the toolbar"},
+        {&faceButton, Mouse::RightDown, onButton, "right on the face button"},
+    };
+    for (const Press& p : presses) {
+        click(faceButton, onButton);
+        ASSERT_TRUE(popup.IsWindowVisible()) << p.where;
+        mlt::test::SendMouse(p.window->GetSafeHwnd(), p.action, p.at);
+        EXPECT_FALSE(popup.IsWindowVisible()) << p.where;
+        mlt::test::SendMouse(
+            p.window->GetSafeHwnd(), p.action == Mouse::LeftDown ? Mouse::LeftUp : Mouse::RightUp, p.at);
     }
 }
 

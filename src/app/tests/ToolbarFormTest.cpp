@@ -38,6 +38,7 @@ public:
 
     BOOL IsEditToolActive() override { return editToolActive; }
     void ShowSearchResults() override { shownResults.push_back(g_pendingViewPictureIds.GetCount()); }
+    void ToggleFaceActionPopup(CPoint) override {}
 
     std::vector<UINT> CommandIds() const
     {

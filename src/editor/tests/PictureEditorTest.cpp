@@ -16,6 +16,7 @@
 #include "MessageMap.h"
 #include "ProgramFolder.h"
 #include "TestSupport.h"
+#include "TurnedPicture.h"
 #include "UiFont.h"
 #include "Unicode.h"
 #include "ViewAddText.h"
@@ -29,6 +30,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -1442,6 +1444,187 @@ TEST_F(MarkToolsTest, AWatermarkIsMovedAndSizedWithTheMouseAndItsNumbersStayInRa
     Click(1060);
     EXPECT_FALSE(MarkView().HasMark());
     EXPECT_FALSE(Editor().History().CanUndo());
+}
+
+// A picture's quarters in four colours and what a pixel shows of them: 0 none, 1 to 4 the quarters.
+CString WriteQuarters(mlt::test::CTempFolder& folder, int width, int height)
+{
+    CxImage picture(static_cast<DWORD>(width), static_cast<DWORD>(height), 24, kImageTypePng);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const bool left = x < width / 2;
+            const bool upper = y < height / 2;
+            const COLORREF colour
+                = upper ? (left ? RGB(220, 20, 20) : RGB(20, 220, 20)) : (left ? RGB(20, 20, 220) : RGB(220, 220, 20));
+            picture.SetPixelColor(x, height - 1 - y, colour);
+        }
+    const CString path = folder.File(u"quarters.png");
+    EXPECT_TRUE(picture.Save(WideToUtf8(path).c_str(), kImageTypePng));
+    return path;
+}
+
+int QuarterOf(COLORREF colour)
+{
+    const int red = GetRValue(colour);
+    const int green = GetGValue(colour);
+    const int blue = GetBValue(colour);
+    if (red > 170 && green < 70 && blue < 70)
+        return 1;
+    if (green > 170 && red < 70 && blue < 70)
+        return 2;
+    if (blue > 170 && red < 70 && green < 70)
+        return 3;
+    if (red > 170 && green > 170 && blue < 70)
+        return 4;
+    return 0;
+}
+
+TEST_F(MarkToolsTest, TheTurnedPreviewShowsWhatApplyLeaves)
+{
+    constexpr COLORREF kGround = RGB(249, 249, 249);
+    struct Case {
+        const char* name;
+        SIZE picture;
+        int tenths; // of a degree, by the row's buttons
+        bool crop;
+    };
+    const Case cases[] = {
+        {"a little clockwise", {300, 200}, 125, false},
+        {"back, cropped", {300, 200}, -300, true},
+        {"a whole eighth, cropped", {300, 200}, 450, true},
+        {"a little back, cropped", {300, 200}, -25, true},
+        {"larger than the view, shrunk to fit", {1500, 1000}, 200, false},
+        {"larger than the view, cropped", {1000, 1500}, -150, true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        m_window->path = WriteQuarters(m_folder, test.picture.cx, test.picture.cy);
+        ASSERT_TRUE(Entity().LoadPicture({m_window->path, 3, TRUE, FALSE}));
+        Click(1044);
+        ASSERT_EQ(kEditToolAngle, Editor().GetTool());
+        if (test.crop != (Panel().IsCropEdgesChecked() == TRUE))
+            Tick(Panel(), 1372);
+        for (int step = 0; step < std::abs(test.tenths); ++step)
+            Click(test.tenths > 0 ? 1226 : 1229);
+        const float degrees = static_cast<float>(test.tenths) / 10;
+        ASSERT_FLOAT_EQ(degrees, Panel().m_angle);
+        PaintView();
+        const TurnedOutline outline = FitTurnedPicture(test.picture, degrees, {kViewWidth, kViewHeight});
+        const double scale = outline.scale;
+        const CRect inner(outline.inner);
+        EXPECT_EQ(inner, CRect(Editor().GetToolRect()));
+        // Where the turned picture lies on the view, and what of it Apply keeps.
+        const auto [minX, maxX]
+            = std::minmax({outline.corners[0].x, outline.corners[1].x, outline.corners[2].x, outline.corners[3].x});
+        const auto [minY, maxY]
+            = std::minmax({outline.corners[0].y, outline.corners[1].y, outline.corners[2].y, outline.corners[3].y});
+        const CRect turned(minX, minY, maxX + 1, maxY + 1);
+        const CRect kept = test.crop ? inner : turned;
+        // Cropped, only the view's ground shows beyond the inner rectangle.
+        for (int x = turned.left; test.crop && x < turned.right; x += 5) {
+            EXPECT_EQ(kGround, m_view.GetPixel(x, inner.top - 2)) << x;
+            EXPECT_EQ(kGround, m_view.GetPixel(x, inner.bottom + 1)) << x;
+        }
+
+        Click(1058);
+        ASSERT_FALSE(Editor().IsToolRunning());
+        const CxImage& applied = *Entity().GetImage();
+        const auto appliedWidth = static_cast<int>(applied.GetWidth());
+        const auto appliedHeight = static_cast<int>(applied.GetHeight());
+        EXPECT_NEAR(kept.Width() / scale, appliedWidth, 2 / scale);
+        EXPECT_NEAR(kept.Height() / scale, appliedHeight, 2 / scale);
+        // Every pixel that clearly shows a quarter after Apply shows the same quarter where the preview showed
+        // it, give or take the view pixel's neighbours; and the preview showed every quarter Apply kept.
+        int compared = 0;
+        int mismatches = 0;
+        std::set<int> quartersKept;
+        const int step = static_cast<int>(std::ceil(3 / scale));
+        for (int y = 0; y < appliedHeight; y += step)
+            for (int x = 0; x < appliedWidth; x += step) {
+                const RGBQUAD pixel = applied.GetPixelColor(x, appliedHeight - 1 - y, false);
+                const int quarter = QuarterOf(RGB(pixel.rgbRed, pixel.rgbGreen, pixel.rgbBlue));
+                if (quarter == 0)
+                    continue;
+                quartersKept.insert(quarter);
+                ++compared;
+                bool shown = false;
+                for (int dy = -2; dy <= 2 && !shown; ++dy)
+                    for (int dx = -2; dx <= 2 && !shown; ++dx)
+                        shown = QuarterOf(m_view.GetPixel(kept.left + static_cast<int>(std::lround(x * scale)) + dx,
+                                    kept.top + static_cast<int>(std::lround(y * scale)) + dy))
+                            == quarter;
+                mismatches += shown ? 0 : 1;
+            }
+        EXPECT_GT(compared, 100);
+        EXPECT_EQ(0, mismatches);
+        EXPECT_EQ(4U, quartersKept.size());
+        Click(1052);
+    }
+}
+
+TEST_F(MarkToolsTest, TheCompositionPreviewShowsWhatApplyLeaves)
+{
+    // A frame with a green band 5 pixels wide round a white window, and a canvas ground of its own colour.
+    constexpr int kFrameWidth = 200;
+    constexpr int kFrameHeight = 150;
+    CxImage frame(kFrameWidth, kFrameHeight, 24, kImageTypeJpg);
+    for (int y = 0; y < kFrameHeight; ++y)
+        for (int x = 0; x < kFrameWidth; ++x) {
+            const bool band = x < 5 || y < 5 || x >= kFrameWidth - 5 || y >= kFrameHeight - 5;
+            frame.SetPixelColor(x, y, band ? RGB(0, 200, 0) : RGB(255, 255, 255));
+        }
+    Editor().SetFrameSource([&frame] { return &frame; });
+    Panel().m_editColor = RGBQUAD{230, 160, 40, 0};
+    Editor().StartTool(kEditToolComposition);
+    ASSERT_EQ(kEditToolComposition, Editor().GetTool());
+    const RECT canvas = PaintView();
+    ASSERT_FLOAT_EQ(1.0f, Editor().GetEditImageEntity()->GetZoom());
+    // The edited picture moved from its first place onto the canvas, 30 pixels in from its top-left corner.
+    CCanvasPicture& placed = *Editor().CanvasPictures().front();
+    const POINT grip{(placed.m_screenRect.left + placed.m_screenRect.right) / 2,
+        (placed.m_screenRect.top + placed.m_screenRect.bottom) / 2};
+    using enum MouseStep;
+    PlayOnCanvas(Editor(), RECT{},
+        {{Press, grip},
+            {Move,
+                {grip.x + canvas.left + 30 - placed.m_screenRect.left,
+                    grip.y + canvas.top + 30 - placed.m_screenRect.top}},
+            {Release, {}}});
+    const CRect shown(placed.m_screenRect);
+    PaintView();
+    // The canvas's outline and the picture's outline and handles lie over the preview.
+    const auto decoration = [&](int x, int y) {
+        const CRect outerFrame(canvas);
+        const bool onCanvasEdge
+            = x == outerFrame.left || y == outerFrame.top || x == outerFrame.right - 1 || y == outerFrame.bottom - 1;
+        CRect picture = shown;
+        picture.InflateRect(5, 5);
+        CRect pictureInside = shown;
+        pictureInside.DeflateRect(5, 5);
+        const bool onPictureEdge = picture.PtInRect(CPoint(x, y)) && !pictureInside.PtInRect(CPoint(x, y));
+        return onCanvasEdge || onPictureEdge;
+    };
+
+    Click(1058);
+    ASSERT_FALSE(Editor().IsToolRunning());
+    ASSERT_EQ(static_cast<DWORD>(kFrameWidth), Entity().GetImage()->GetWidth());
+    int mismatches = 0;
+    for (int y = 0; y < kFrameHeight; ++y)
+        for (int x = 0; x < kFrameWidth; ++x) {
+            if (decoration(canvas.left + x, canvas.top + y))
+                continue;
+            const RGBQUAD committed = Entity().GetImage()->GetPixelColor(x, kFrameHeight - 1 - y, false);
+            const COLORREF previewed = m_view.GetPixel(canvas.left + x, canvas.top + y);
+            const bool near = std::abs(committed.rgbRed - GetRValue(previewed)) < 48
+                && std::abs(committed.rgbGreen - GetGValue(previewed)) < 48
+                && std::abs(committed.rgbBlue - GetBValue(previewed)) < 48;
+            mismatches += near ? 0 : 1;
+        }
+    EXPECT_EQ(0, mismatches);
+    // Ground, band and picture each where they belong.
+    EXPECT_EQ(RGB(40, 160, 230), m_view.GetPixel(canvas.right - 20, canvas.bottom - 20));
+    EXPECT_EQ(RGB(0, 200, 0), m_view.GetPixel(canvas.left + 2, canvas.top + 70));
+    EXPECT_EQ(RGB(kGrey, kGrey, kGrey), m_view.GetPixel(shown.left + 40, shown.top + 20));
 }
 
 class BatchTextTest : public MarkToolsTest {

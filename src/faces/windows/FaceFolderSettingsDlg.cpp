@@ -86,6 +86,7 @@ BEGIN_MESSAGE_MAP(CFaceFolderSettingsDlg, CCaptionDlg)
 ON_BN_CLICKED(kDoNotDetectButtonId, &CFaceFolderSettingsDlg::OnDoNotDetect)
 ON_BN_CLICKED(kDetectButtonId, &CFaceFolderSettingsDlg::OnDetect)
 ON_NOTIFY(TVN_SELCHANGED, kFolderTreeId, &CFaceFolderSettingsDlg::OnFolderSelChanged)
+ON_WM_ACTIVATE()
 ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
@@ -258,6 +259,8 @@ void CFaceFolderSettingsDlg::OnOK()
     FaceFolderSettingsWorkerThread().Start(FaceFolderSettingsWorker);
     CCaptionDlg::OnOK();
 }
+
+void CFaceFolderSettingsDlg::OnActivate(UINT, CWnd*, BOOL) {}
 
 HBRUSH CFaceFolderSettingsDlg::OnCtlColor(CDC* dc, CWnd* window, UINT ctlColor)
 {

@@ -49,6 +49,8 @@ protected:
     void OnDetect();
     void OnDoNotDetect();
     void OnFolderSelChanged(NMHDR* header, LRESULT* result);
+    // The dialog's activation changes nothing, and the default handling must not run either.
+    void OnActivate(UINT state, CWnd* other, BOOL minimized);
     HBRUSH OnCtlColor(CDC* dc, CWnd* window, UINT ctlColor);
 
     DECLARE_MESSAGE_MAP()

@@ -57,7 +57,8 @@ inline PostedMessage ClickOf(int controlId)
 }
 
 // Once a dialog (a top-level "#32770" window, or one of the class named) is shown and active, looks at it on
-// the user-interface thread, then posts it the messages in order; joins on destruction.
+// the user-interface thread, then posts it the messages in order; joins on destruction. It waits on the first
+// top-level window of the class: a test's other top-level windows must be of another class.
 class CDialogDriver {
 public:
     explicit CDialogDriver(std::vector<PostedMessage> messages, std::function<void(CWnd&)> inspect = {},

@@ -30,13 +30,7 @@ def test(args):
         before = e2e.wait_for(lambda: (lambda rows: rows if len(rows) == PICTURES else None)(catalogued()),
                               'the catalogue to hold the pictures')
 
-        program.click(cells[0])
-        program.press('ctrl+a')
-        e2e.wait_for(lambda: len(program.items(main, selected=True)) == PICTURES, 'every picture to be selected')
-        program.right_click(program.item(main, originals[0]))
-        menu = program.wait_for_window(class_name='#32768')
-        program.click(program.item(menu, RENAME_ITEM))
-        program.wait_until_gone(menu)
+        program.choose_for_every_picture(main, cells, RENAME_ITEM)
 
         dialog = program.wait_for_window(class_name='#32770')
         template = program.control(dialog, id=TEMPLATE_BOX)

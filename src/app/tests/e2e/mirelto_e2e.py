@@ -406,6 +406,11 @@ class Program:
             command += ['keyup', key]
         self._xdotool(*command)
 
+    def hover(self, target, at=None):
+        """Moves the pointer onto the target (as click takes it) without pressing a button."""
+        x, y = self._point_of(target, at)
+        self._xdotool('mousemove', str(x), str(y))
+
     def double_click(self, target, at=None):
         self.click(target, at, count=2)
 
@@ -459,6 +464,17 @@ class Program:
         wait_for(lambda: (lambda button: button and self.window(button).visible)(self.find_control(main, id=tool_button)),
                  'the editor\'s tools')
         return main
+
+    def choose_for_every_picture(self, main, cells, item_text):
+        """Selects every picture of the grid (a click on the first cell, then Ctrl+A) and chooses the item of the
+        first cell's context menu."""
+        self.click(cells[0])
+        self.press('ctrl+a')
+        wait_for(lambda: len(self.items(main, selected=True)) == len(cells), 'every picture to be selected')
+        self.right_click(self.item(main, cells[0].text))
+        menu = self.wait_for_window(class_name='#32768')
+        self.click(self.item(menu, item_text))
+        self.wait_until_gone(menu)
 
     def show_folder(self, main, folder, count):
         """Types the folder into the main window's path box and presses Return; gives back the grid's cells once

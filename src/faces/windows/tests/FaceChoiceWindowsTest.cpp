@@ -1,23 +1,35 @@
 // The small face windows: the face name box (layout, the name it gives a face in the catalogue, its drop
-// button) and the face action popup (where it opens, which requests it allows and hands on).
+// button), the face action popup (where it opens, which requests it allows and hands on) and the face folder
+// settings (the folders and pictures the choices keep for the face search, what OK and Cancel publish).
 
 #include "FaceWindowsFixture.h"
 
+#include "AppState.h"
+#include "CatalogCaches.h"
 #include "FaceActionPopupDlg.h"
+#include "FaceFolderSettingsDlg.h"
 #include "FaceNameBoxDlg.h"
 #include "GuiTestSupport.h"
 #include "PictureCatalog.h"
+#include "StandInFolderSource.h"
 #include "UiTestSupport.h"
 #include "Unicode.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
+#include <mutex>
 #include <vector>
 
 namespace {
 
-// The application's main window as the small face windows see it: it records what they send.
+using mlt::test::CDialogDriver;
+using mlt::test::CStandInFolderSource;
+
+// The application's main window as the small face windows see it: it records what they send. Not of the dialog
+// class: a dialog driver acts on the first top-level window of that class.
 class CRecordingMainWindow : public CWnd {
 public:
     struct Request {
@@ -26,7 +38,7 @@ public:
         BOOL senderVisible;
     };
 
-    BOOL Create() { return CreateEx(0, u"#32770", u"", WS_POPUP, CRect(40, 40, 440, 340), nullptr, 0); }
+    BOOL Create() { return CreateEx(0, nullptr, u"", WS_POPUP, CRect(40, 40, 440, 340), nullptr, 0); }
     // The window whose visibility a request is noted with.
     CWnd* m_sender = nullptr;
     std::vector<Request> m_requests;
@@ -265,6 +277,145 @@ TEST_F(FaceActionPopupTest, EachButtonHidesThePopupBeforeHandingItsRequestToTheM
         EXPECT_EQ(c.wParam, m_mainWindow.m_requests[0].wParam);
         EXPECT_FALSE(m_mainWindow.m_requests[0].senderVisible);
     }
+}
+
+// --- The face folder settings.
+
+class FaceFolderSettingsTest : public FaceSmallWindowsTest {
+protected:
+    void SetUp() override
+    {
+        FaceSmallWindowsTest::SetUp();
+        m_source->drives = {u"/"};
+        for (const char16_t* path : {u"/A/B/C", u"/Photo", u"/Photos", u"/music"})
+            m_source->AddFolder(path);
+        std::unique_lock hold(g_catalogCacheLock);
+        int folderId = 1;
+        for (const char16_t* folder : {u"/A/B/C/", u"/Photo/", u"/Photos/"})
+            g_folderIdByPath[folder] = folderId++;
+        struct Picture {
+            const char16_t* path;
+            int searched;
+        };
+        int pictureId = 1;
+        for (const Picture p : {Picture{u"/A/x.jpg", 0}, Picture{u"/A/B/y.jpg", 0}, Picture{u"/A/B/C/z.jpg", 0},
+                 Picture{u"/Photo/p.jpg", 0}, Picture{u"/Photos/q.jpg", 0}, Picture{u"/A/B/done.jpg", 1}}) {
+            PictureRecord record;
+            record.pictureId = pictureId;
+            record.faceSearchFlag = p.searched;
+            g_pictureInfoCache[pictureId] = g_pictureRecords.insert(g_pictureRecords.end(), record);
+            g_pictureIdByPath[p.path] = pictureId++;
+        }
+        g_showFaceBoxes = 0;
+    }
+    void TearDown() override
+    {
+        CFaceFolderSettingsDlg::WaitForWorker();
+        g_showFaceBoxes = 1;
+        FaceSmallWindowsTest::TearDown();
+    }
+
+    INT_PTR Run(const std::function<void(CFaceFolderSettingsDlg&)>& inspect, UINT endButton)
+    {
+        CFaceFolderSettingsDlg dialog(nullptr, m_source);
+        const CDialogDriver driver({mlt::test::ClickOf(static_cast<int>(endButton))}, [&](CWnd&) { inspect(dialog); });
+        return dialog.DoModal();
+    }
+    // The tree item of the path, opening its parents as the user does.
+    static HTREEITEM Reveal(CCheckFolderTreeCtrl& tree, const CString& path)
+    {
+        HTREEITEM item = tree.GetRootItem();
+        int start = 1;
+        while (item && start < path.GetLength()) {
+            const int slash = path.Find(u'/', start);
+            const CString name = path.Mid(start, slash < 0 ? path.GetLength() - start : slash - start);
+            tree.Expand(item, TVE_EXPAND);
+            HTREEITEM child = nullptr;
+            EXPECT_TRUE(mlt::test::PumpUntil([&] {
+                for (child = tree.GetChildItem(item); child && tree.GetItemText(child) != name;)
+                    child = tree.GetNextSiblingItem(child);
+                return child != nullptr;
+            })) << WideToUtf8(path);
+            item = child;
+            start = slash < 0 ? path.GetLength() : slash + 1;
+        }
+        return item;
+    }
+    static void Choose(CFaceFolderSettingsDlg& dialog, const CString& path, int button)
+    {
+        dialog.Tree().SelectItem(Reveal(dialog.Tree(), path));
+        const HWND radio = dialog.GetDlgItem(button)->GetSafeHwnd();
+        mlt::test::SendMouse(radio, mlt::test::Mouse::LeftDown, CPoint(4, 4));
+        mlt::test::SendMouse(radio, mlt::test::Mouse::LeftUp, CPoint(4, 4));
+    }
+    static std::vector<int> MapIds()
+    {
+        std::vector<int> ids;
+        for (const auto& [path, id] : g_faceSearchPictureMap)
+            ids.push_back(id);
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+
+    std::shared_ptr<CStandInFolderSource> m_source = std::make_shared<CStandInFolderSource>();
+};
+
+constexpr int kDetect = CFaceFolderSettingsDlg::kDetectButtonId;
+constexpr int kDoNotDetect = CFaceFolderSettingsDlg::kDoNotDetectButtonId;
+
+TEST_F(FaceFolderSettingsTest, ChoicesSetTheListedFoldersAndThePicturesKeptForTheFaceSearch)
+{
+    struct Step {
+        const char16_t* folder;
+        int button;
+        std::vector<CString> listed;
+        std::vector<int> pictures;
+    };
+    const std::vector<Step> steps = {
+        {u"/A", kDoNotDetect, {u"/"}, {4, 5}},
+        // A sub-folder chosen again takes its pictures back, not those beside it.
+        {u"/A/B", kDetect, {u"/", u"/A/B"}, {2, 3, 4, 5}},
+        {u"/A/B", kDetect, {u"/", u"/A/B"}, {2, 3, 4, 5}},
+        // The prefix ends at a separator: /Photo keeps out of /Photos.
+        {u"/Photo", kDoNotDetect, {u"/", u"/A/B"}, {2, 3, 5}},
+        // The drive leaves the list; what was listed under it stays.
+        {u"/", kDoNotDetect, {u"/A/B"}, {}},
+        {u"/Photos", kDetect, {u"/A/B", u"/Photos"}, {5}},
+    };
+    const INT_PTR result = Run(
+        [&](CFaceFolderSettingsDlg& dialog) {
+            EXPECT_EQ(std::vector<CString>{u"/"}, dialog.ListedPaths());
+            EXPECT_EQ((std::vector<int>{1, 2, 3, 4, 5}), MapIds()) << "every picture not searched yet";
+            for (const Step& step : steps) {
+                Choose(dialog, step.folder, step.button);
+                EXPECT_EQ(step.listed, dialog.ListedPaths()) << WideToUtf8(step.folder);
+                EXPECT_EQ(step.pictures, MapIds()) << WideToUtf8(step.folder);
+            }
+            // Selecting a folder checks the button of its choice; the drive's choice reached its sub-folders, the
+            // listed /A/B too.
+            for (const auto& [folder, button] : std::map<CString, int>{{u"/A", kDoNotDetect}, {u"/A/B", kDoNotDetect},
+                     {u"/Photo", kDoNotDetect}, {u"/Photos", kDetect}}) {
+                dialog.Tree().SelectItem(Reveal(dialog.Tree(), folder));
+                EXPECT_EQ(button, dialog.GetCheckedRadioButton(kDetect, kDoNotDetect)) << WideToUtf8(folder);
+            }
+            Choose(dialog, u"/A/B/C", kDetect);
+            mlt::test::SaveScreenshot(dialog.GetSafeHwnd(), "face_folder_settings");
+        },
+        IDOK);
+    EXPECT_EQ(IDOK, result);
+    CFaceFolderSettingsDlg::WaitForWorker();
+    EXPECT_EQ((std::vector<CString>{u"/A/B/C/z.jpg", u"/Photos/q.jpg"}), g_faceDetectionPathList);
+    EXPECT_TRUE(mlt::test::PumpUntil([] { return g_showFaceBoxes == 1; })) << "OK switches the face boxes on";
+}
+
+TEST_F(FaceFolderSettingsTest, CancelPublishesNothingAndANewOpeningStartsAfresh)
+{
+    g_faceDetectionPathList = {u"/old.jpg"};
+    EXPECT_EQ(IDCANCEL, Run([&](CFaceFolderSettingsDlg& dialog) { Choose(dialog, u"/", kDoNotDetect); }, IDCANCEL));
+    EXPECT_TRUE(g_faceDetectionPathList.empty());
+    EXPECT_TRUE(g_faceSearchPictureMap.empty()) << "the map stays as the user left it";
+    EXPECT_EQ(0, g_showFaceBoxes);
+    EXPECT_EQ(IDCANCEL, Run([&](CFaceFolderSettingsDlg&) { EXPECT_EQ(5u, g_faceSearchPictureMap.size()); }, IDCANCEL));
 }
 
 } // namespace
