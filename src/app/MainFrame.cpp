@@ -163,6 +163,11 @@ BOOL CMainFrame::CreatePanesAndBars()
     m_infoBar.SetEditingPanel(&m_editToolPanel);
     m_infoBar.SetMenuHost(this);
     m_rightPane.ShowWindow(SW_SHOW);
+    m_transferManager.SetOwner(GetSafeHwnd());
+    m_transferManager.SetMainWindow(GetSafeHwnd());
+    if (!m_loginPanel.Create(CLoginPanelDlg::IDD, &m_rightPane))
+        return FALSE;
+    m_loginPanel.ShowWindow(SW_SHOW);
     if (!m_faceActionPopup.Create(CFaceActionPopupDlg::IDD, this))
         return FALSE;
     m_faceActionPopup.ShowWindow(SW_HIDE);

@@ -20,6 +20,8 @@
 #include "GifAnimStatic.h"
 #include "HoverButton.h"
 #include "ImageList.h"
+#include "LoginPanelDlg.h"
+#include "LoginPanelHost.h"
 #include "MenuEx.h"
 #include "MltClientFrame.h"
 #include "MltImageEntity.h"
@@ -31,6 +33,7 @@
 #include "RecognitionRequestPacing.h"
 #include "ScrollBar.h"
 #include "SearchPane.h"
+#include "SecretStore.h"
 #include "SideSplitter.h"
 #include "SlideShowWnd.h"
 #include "StarSearch.h"
@@ -39,6 +42,7 @@
 #include "ThumbAreaPainter.h"
 #include "ThumbnailPanel.h"
 #include "ToolbarForm.h"
+#include "TransferManager.h"
 #include "WorkerThread.h"
 
 // 0 from the start of a view reload until its list is loaded, else 1; the browse area shows the loading
@@ -151,7 +155,8 @@ class CMainFrame : public CMltClientFrame,
                    public IToolbarFormOwner,
                    public ITestControlItems,
                    public IPictureEditorHost,
-                   public IInfoBarMenuHost {
+                   public IInfoBarMenuHost,
+                   public ILoginPanelHost {
     DECLARE_DYNCREATE(CMainFrame)
 
 public:
@@ -234,6 +239,11 @@ public:
     // The mosaic's files copied into the folder behind the progress popup.
     void StartCopyPictures(const CString& folder) override;
     bool IsSignedInToWebSpace() const override;
+
+    // ILoginPanelHost (MainFrameSignIn.cpp): the sign-in form's transfers and the sign-out command.
+    void StartFaceSync() override;
+    void StopTransfers() override;
+    void SetSignedIn(bool signedIn) override;
 
     // --- Changes on disk and in the catalogue (MainFrameDiskChanges.cpp), on the user-interface thread: the
     // links of MainWindowLinks.h carry the folder monitor's and the catalogue's reports here. Each hands the
@@ -482,6 +492,7 @@ protected:
     void OnLostPassword();
     void OnVisitWebSite();
     void OnLogout();
+    void OnUpdateLogout(CCmdUI* ui);
     void OnUploadSettings();
     void OnShowTransferWindow();
     void OnTipsCommand();
@@ -756,6 +767,10 @@ protected:
     CPictureInfoBar m_infoBar;
     CEditToolPanel m_editToolPanel;
     CWnd m_rightPane; // pending: the web panel
+    // The web panel's transfers and its sign-in form, held here until the web panel takes them over.
+    CTransferManager m_transferManager;
+    CLoginPanelDlg m_loginPanel{*this, GetSecretStore()};
+    bool m_signedIn = false;
     CFaceNameBoxDlg m_faceNameBox;
     CFolderTreePane m_folderPane;
     CSearchPane m_searchPane;

@@ -12,8 +12,8 @@
 #include "StringTable.h"
 #include "TipsDlg.h"
 #include "UploadOptionsDlg.h"
+#include "WebSiteLinks.h"
 #include "WorkQueues.h"
-#include "XmlDocument.h"
 
 #include <algorithm>
 #include <mutex>
@@ -21,7 +21,6 @@
 namespace {
 
 constexpr UINT kHomePageText = 41359;
-constexpr char16_t kWebSiteFile[] = u"Mirelto.xml";
 constexpr char16_t kWebHelpFile[] = u"web.chm";
 constexpr char16_t kRecognitionHelpFile[] = u"recog.chm";
 constexpr UINT kToolbarPersonsButton = 1013;
@@ -43,19 +42,6 @@ void OpenWithShell(const CString& target, ULONG mask, int show)
     info.lpFile = target;
     info.nShow = show;
     ShellExecuteExW(&info);
-}
-
-// The address the deployment's "Mirelto.xml" gives in the attribute of its "WebSite" elements (the last one
-// wins), else the service's home page.
-CString WebSiteAddress(const char16_t* attribute)
-{
-    CString address;
-    CXmlDocument document;
-    if (document.Load(ProgramFile(kWebSiteFile)) && document.FindElem()) {
-        while (document.FindChildElem(u"WebSite"))
-            address = document.GetChildAttrib(attribute);
-    }
-    return address.IsEmpty() ? LoadStringResource(kHomePageText) : address;
 }
 
 } // namespace

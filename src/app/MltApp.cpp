@@ -35,6 +35,7 @@
 #include "UpdateDlg.h"
 #include "UsageTimeLog.h"
 #include "UserPictureFolder.h"
+#include "WebMessageBoxDisplay.h"
 #include "WindowSystem.h"
 
 #include <cstdlib>
@@ -171,6 +172,9 @@ BOOL CMltApp::InitInstance()
     // The caption of every message box, the catalogue check's among them.
     g_appTitle = LoadStringResource(kAppTitle);
     CreateUiFont();
+    // The service's faults (a wrong password, say) reach the user in the program's message box.
+    static CWebMessageBoxDisplay webMessages;
+    SetWebMessageDisplay(&webMessages);
     LoadThumbDecorations();
     LoadDownloadWatermark();
     LoadTabBitmaps();

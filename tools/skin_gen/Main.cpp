@@ -168,13 +168,18 @@ QImage CloseStrip()
 
 // A dialog button strip of three frames (normal, hover, pressed) with its label drawn in, over the background
 // of the dialog it sits on.
-QImage ButtonStrip(
-    const QString& label, bool primary, int width = 68, int height = 24, const QColor& back = kDialogBack)
+// Frames: normal, hover, pressed, and with `frames` 4 a greyed disabled one.
+QImage ButtonStrip(const QString& label, bool primary, int width = 68, int height = 24,
+    const QColor& back = kDialogBack, int frames = 3)
 {
-    return Strip(width, height, 3, back, [&](QPainter& painter, const QRectF& frame, int state) {
+    return Strip(width, height, frames, back, [&](QPainter& painter, const QRectF& frame, int state) {
         const QRectF body = frame.adjusted(1.5, 1.5, -1.5, -1.5);
         QColor fill, border, text;
-        if (primary) {
+        if (state == 3) {
+            fill = QColor(0xF0, 0xF0, 0xF0);
+            border = QColor(0xD0, 0xD0, 0xD0);
+            text = QColor(0xA0, 0xA0, 0xA0);
+        } else if (primary) {
             fill = state == 0 ? kAccent : state == 1 ? kAccentLight : kAccentDark;
             border = kAccentDark;
             text = Qt::white;
@@ -343,6 +348,27 @@ std::string TurningDots(int size, double orbit, double dotRadius)
 std::string BusyAnimation()
 {
     return TurningDots(40, 14, 3.2);
+}
+
+// The login panel's banner over the sign-in form, 200 × 60: the service's name on a blue band.
+QImage LoginBanner()
+{
+    constexpr int width = 200, height = 60;
+    QImage image = NewImage(width, height, kDialogBack);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    QLinearGradient band(0, 0, 0, height);
+    band.setColorAt(0, QColor(0x3B, 0x82, 0xD6));
+    band.setColorAt(1, QColor(0x1D, 0x55, 0xA3));
+    painter.fillRect(QRectF(0, 0, width, height - 4), band);
+    painter.setPen(Qt::white);
+    painter.setFont(SkinFont(18, true));
+    painter.drawText(QRectF(12, 6, width - 24, 26), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Mirelto"));
+    painter.setFont(SkinFont(12, false));
+    painter.drawText(QRectF(12, 30, width - 24, 20), Qt::AlignLeft | Qt::AlignVCenter,
+        QString::fromUtf8("\u7F51\u7EDC\u76F8\u518C")); // 网络相册
+    return image;
 }
 
 // The start-up picture, filling the notice window.
@@ -2977,6 +3003,16 @@ int main(int argc, char** argv)
     Save(FileTypeIcon(QColor(0xD9, 0x7A, 0x1E), QStringLiteral("G")), "type_gif.png");
     Save(FileTypeIcon(QColor(0x8A, 0x4F, 0xC2), QStringLiteral("P")), "type_png.png");
     Save(ButtonStrip(QString::fromUtf8("\u786E\u5B9A"), true), "button_ok.png"); // 确定
+    // The login panel: sign in, register, cancel the wait, the proxy section's toggle and its test, the banner
+    // and the busy animation.
+    Save(ButtonStrip(QString::fromUtf8("\u767B\u9646"), true, 38, 20), "login_sign_in.png"); // 登陆
+    Save(ButtonStrip(QString::fromUtf8("\u6CE8\u518C"), false, 38, 20), "login_register.png"); // 注册
+    Save(ButtonStrip(QString::fromUtf8("\u53D6\u6D88\u767B\u9646"), false, 70, 20), "login_cancel.png"); // 取消登陆
+    Save(ButtonStrip(QString::fromUtf8("\u4EE3\u7406"), false, 61, 20), "login_proxy.png"); // 代理
+    Save(ButtonStrip(QString::fromUtf8("\u4EE3\u7406\u6D4B\u8BD5"), false, 64, 20, kDialogBack, 4),
+        "login_proxy_test.png"); // 代理测试
+    Save(LoginBanner(), "login_banner.png");
+    SaveBytes(TurningDots(32, 11, 2.6), "login_busy.gif");
     Save(ButtonStrip(QString::fromUtf8("\u53D6\u6D88"), false), "button_cancel.png"); // 取消
     Save(ButtonStrip(QString::fromUtf8("\u4FDD\u5B58"), true), "button_save.png"); // 保存
     Save(ButtonStrip(QString::fromUtf8("\u4E22\u5F03"), false), "button_discard.png"); // 丢弃

@@ -86,6 +86,16 @@ TEST_F(MainFrameCommands, CommandsWhoseWindowsWaitToBeBuiltStayGreyed)
         EXPECT_TRUE(IsGreyedInMenu(frame, waiting)) << waiting;
 }
 
+TEST_F(MainFrameCommands, SignOutIsOfferedOnlyWhileSignedIn)
+{
+    CCommandsTestFrame& frame = Open();
+    EXPECT_TRUE(IsGreyedInMenu(frame, 40260));
+    frame.SetSignedIn(true);
+    EXPECT_FALSE(IsGreyedInMenu(frame, 40260));
+    frame.SetSignedIn(false);
+    EXPECT_TRUE(IsGreyedInMenu(frame, 40260));
+}
+
 TEST_F(MainFrameCommands, TheHandDrawnFaceModeTogglesAndItsMenuItemShowsIt)
 {
     CCommandsTestFrame& frame = Open();
