@@ -9,7 +9,6 @@
 
 CString g_configIniPath;
 std::atomic<int> g_gidScopeTo{0};
-std::atomic<bool> g_signInUploadAvailable{false};
 
 namespace {
 
@@ -31,13 +30,13 @@ void WriteProfileInt(const char16_t* section, const char16_t* key, int value, co
 // The first upload server the service names, when it names one.
 void QueryUploadServer()
 {
-    g_signInUploadAvailable = false;
+    g_uploadAvailable = 0;
     CWebServiceClient client(false);
     std::vector<UploadServerInfo> servers;
     if (client.GetUploadServers(servers) != kCallDone || servers.empty())
         return;
     g_uploadServerHost = servers.front().address;
-    g_signInUploadAvailable = !g_uploadServerHost.empty();
+    g_uploadAvailable = g_uploadServerHost.empty() ? 0 : 1;
     g_uploadServerPort = servers.front().port;
 }
 

@@ -11,8 +11,6 @@
 extern CString g_configIniPath;
 // The upper end of the picture id range the service assigned.
 extern std::atomic<int> g_gidScopeTo;
-// Set while the sign-in's upload server may take pictures.
-extern std::atomic<bool> g_signInUploadAvailable;
 
 // The service scope step: 0, 1000 when the service did not answer, 1001 when it refused.
 int LoadServiceScope(const CString& configPath);

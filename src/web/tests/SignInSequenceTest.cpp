@@ -18,7 +18,7 @@ protected:
     SignInSequenceTest()
     {
         m_double.Service("add_account", "{'name': 'ann', 'password': 'pw'}");
-        g_signInUploadAvailable = false;
+        g_uploadAvailable = 0;
     }
 
     mlt::test::CTempFolder m_folder;
@@ -36,7 +36,7 @@ TEST_F(SignInSequenceTest, RightPasswordSignsInWithAnIdRangeAndAnUploadServer)
     EXPECT_EQ(to, g_gidScopeTo.load());
     EXPECT_EQ(0, GetPrivateProfileInt(u"TRAIN", u"ISTRAIN", -1, m_config));
     EXPECT_EQ(m_config, g_configIniPath);
-    EXPECT_TRUE(g_signInUploadAvailable);
+    EXPECT_EQ(g_uploadAvailable, 1);
     EXPECT_EQ("127.0.0.1", g_uploadServerHost);
     EXPECT_TRUE(Shown().empty());
 }
@@ -57,7 +57,7 @@ TEST_F(SignInSequenceTest, FailuresEndTheSignInButTheUploadServerIsStillAsked)
     EXPECT_EQ(SignInOutcome::Refused, RunSignIn(u"ann", u"wrong", m_config));
     ASSERT_EQ(1u, Shown().size());
     EXPECT_TRUE(Shown().front().viaMainWindow);
-    EXPECT_TRUE(g_signInUploadAvailable);
+    EXPECT_EQ(g_uploadAvailable, 1);
 
     // An unreachable service: no answer, and nothing shown by the client.
     CLoopbackProxy closed(std::nullopt);
