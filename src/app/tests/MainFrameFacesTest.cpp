@@ -66,6 +66,29 @@ private:
     std::thread m_thread;
 };
 
+// Passes the search's reports on to the progress window, holding the search at its first report until the test
+// has seen the window: a search of one small picture can otherwise start and end between two looks.
+class CHeldFaceSearchProgress : public ICatalogFaceSearchProgress {
+public:
+    explicit CHeldFaceSearchProgress(ICatalogFaceSearchProgress* window) : m_window(window) {}
+
+    void SetPictureCount(int count) override
+    {
+        m_window->SetPictureCount(count);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!m_windowSeen && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    void SetFaceCount(int count) override { m_window->SetFaceCount(count); }
+    void ShowFaceImage(const BYTE* data, int length) override { m_window->ShowFaceImage(data, length); }
+
+    void WindowSeen() { m_windowSeen = true; }
+
+private:
+    ICatalogFaceSearchProgress* m_window;
+    std::atomic<bool> m_windowSeen{false};
+};
+
 class MainFrameFaces : public PortraitFolderFixture {
 public:
     void SetUp() override
@@ -73,10 +96,12 @@ public:
         m_savedShowFaceBoxes = g_showFaceBoxes;
         PortraitFolderFixture::SetUp();
         MainWindowLinks().Install(m_frame);
+        SetCatalogFaceSearchProgress(&m_heldProgress);
     }
     void TearDown() override
     {
         g_pictureScanner.StopFaceSearch();
+        SetCatalogFaceSearchProgress(&g_faceSearchProgressDlg);
         MainWindowLinks().Install(nullptr);
         g_faceModelLoaded = 1;
         g_faceSearchRunning = 0;
@@ -100,7 +125,10 @@ public:
         bool progressShown = false;
         const bool ended = mlt::test::PumpUntil(
             [&] {
-                progressShown = progressShown || g_faceSearchProgressDlg.IsWindowVisible();
+                if (!progressShown && g_faceSearchProgressDlg.IsWindowVisible()) {
+                    progressShown = true;
+                    m_heldProgress.WindowSeen();
+                }
                 return SearchedFlag() == 1 && !g_faceSearchRunning && !g_faceSearchProgressDlg.IsWindowVisible();
             },
             kPatience);
@@ -119,6 +147,7 @@ public:
 
 private:
     int m_savedShowFaceBoxes = 0;
+    CHeldFaceSearchProgress m_heldProgress{&g_faceSearchProgressDlg};
 };
 
 TEST_F(MainFrameFaces, TheChosenFolderIsSearchedOnceWithItsProgressShown)
