@@ -1107,8 +1107,9 @@ QImage NameBoxDropStrip()
     return Strip(side, side, 3, Qt::white, [&](QPainter& painter, const QRectF& frame, int state) {
         const QRectF plate = frame.adjusted(0.5, 0.5, -0.5, -0.5);
         painter.setPen(QPen(state == 0 ? QColor(0xC3, 0xC9, 0xD1) : QColor(0xA9, 0x3B, 0x37), 1));
-        painter.setBrush(state == 0 ? QColor(0xF2, 0xF3, 0xF5) : state == 1 ? QColor(0xD0, 0x52, 0x4E)
-                                                                         : QColor(0xA9, 0x3B, 0x37));
+        painter.setBrush(state == 0 ? QColor(0xF2, 0xF3, 0xF5)
+                : state == 1        ? QColor(0xD0, 0x52, 0x4E)
+                                    : QColor(0xA9, 0x3B, 0x37));
         painter.drawRect(plate);
         DrawCross(painter, plate.center() + QPointF(0, state == 2 ? 1 : 0), 3.2,
             state == 0 ? QColor(0x6B, 0x73, 0x7E) : Qt::white);
@@ -2671,8 +2672,10 @@ void SaveSearchSkin()
     Save(SearchCloseStrip(), "search_close.png");
     Save(SearchButtonStrip(QString::fromUtf8("\u52A0\u5165\u5230\u6211\u7684\u6536\u85CF"), false, 112, 22),
         "search_add_favourites.png"); // 加入到我的收藏
-    Save(SearchButtonStrip(QString::fromUtf8("\u5F00\u59CB\u641C\u7D22"), true, 84, 24), "search_start.png"); // 开始搜索
-    Save(SearchButtonStrip(QString::fromUtf8("\u505C\u6B62\u641C\u7D22"), false, 84, 24), "search_stop.png"); // 停止搜索
+    Save(
+        SearchButtonStrip(QString::fromUtf8("\u5F00\u59CB\u641C\u7D22"), true, 84, 24), "search_start.png"); // 开始搜索
+    Save(
+        SearchButtonStrip(QString::fromUtf8("\u505C\u6B62\u641C\u7D22"), false, 84, 24), "search_stop.png"); // 停止搜索
     Save(SearchOptionsToggle(false), "search_more_options.png");
     Save(SearchOptionsToggle(true), "search_fewer_options.png");
     SaveBytes(TurningDots(16, 5.6, 1.4), "search_busy.gif");
@@ -2845,6 +2848,77 @@ QImage StarSearchStepsPicture()
         painter.drawText(QRectF(card.left() + 10, card.top() + 92, card.width() - 20, 52),
             Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, steps[i]);
     }
+    return image;
+}
+
+// The transfer window's stop buttons: a dialog button strip with a fourth, disabled frame.
+QImage TransferStopStrip(const QString& label)
+{
+    const QImage active = ButtonStrip(label, false, 78, 22);
+    QImage image = NewImage(78 * 4, 22, kDialogBack);
+    QPainter painter(&image);
+    painter.drawImage(0, 0, active);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const QRectF body = QRectF(78 * 3, 0, 78, 22).adjusted(1.5, 1.5, -1.5, -1.5);
+    painter.setPen(QPen(QColor(0xD9, 0xDD, 0xE2), 1));
+    painter.setBrush(QColor(0xF1, 0xF2, 0xF4));
+    painter.drawRoundedRect(body, 3.5, 3.5);
+    painter.setFont(SkinFont(12, false));
+    painter.setPen(QColor(0xB4, 0xBA, 0xC2));
+    painter.drawText(body, Qt::AlignCenter, label);
+    return image;
+}
+
+// A small button over the caption (three frames 16 × 18, like the close button): a window outline, low and
+// wide for the compact strip, tall for the full window.
+QImage TransferPageStrip(bool toStrip)
+{
+    constexpr int width = 16, height = 18, top = 6;
+    return Strip(width, height, 3, Qt::black, [&](QPainter& painter, const QRectF& frame, int state) {
+        painter.save();
+        painter.translate(0, -top);
+        PaintCaption(painter, QRectF(frame.left(), top, width, height));
+        painter.restore();
+        const QRectF button = frame.adjusted(0.5, 0.5, -0.5, -0.5);
+        if (state > 0) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(state == 1 ? QColor(0x5E, 0x67, 0x73) : QColor(0x3A, 0x40, 0x48));
+            painter.drawRoundedRect(button, 3, 3);
+        }
+        const QColor ink = state == 0 ? QColor(0xD5, 0xD9, 0xDE) : Qt::white;
+        const QPointF centre = button.center() + QPointF(0, state == 2 ? 1 : 0);
+        painter.setPen(QPen(ink, 1.4));
+        painter.setBrush(Qt::NoBrush);
+        if (toStrip) {
+            painter.drawRect(QRectF(centre.x() - 4.5, centre.y() + 1.5, 9, 3));
+        } else {
+            painter.drawRect(QRectF(centre.x() - 4.5, centre.y() - 4, 9, 8));
+            painter.drawLine(QPointF(centre.x() - 4.5, centre.y() - 2), QPointF(centre.x() + 4.5, centre.y() - 2));
+        }
+    });
+}
+
+// The compact strip's mark of one direction: an arrow in a ring of the direction's colour over the caption.
+QImage TransferStripMark(bool upload)
+{
+    constexpr int side = 24;
+    QImage image = NewImage(side, side, Qt::black);
+    QPainter painter(&image);
+    painter.translate(0, -1);
+    PaintCaption(painter, QRectF(0, 0, side, kCaptionHeight));
+    painter.resetTransform();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor colour = upload ? QColor(180, 255, 0) : QColor(0, 247, 255);
+    painter.setPen(QPen(colour, 1.6));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(QRectF(3.5, 3.5, 17, 17));
+    painter.setPen(QPen(colour, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const qreal tipY = upload ? 7.5 : 16.5;
+    const qreal tailY = upload ? 16.5 : 7.5;
+    const qreal wing = upload ? 3.5 : -3.5;
+    painter.drawLine(QPointF(12, tipY), QPointF(12, tailY));
+    painter.drawPolyline(QPolygonF({QPointF(8.5, tipY + wing), QPointF(12, tipY), QPointF(15.5, tipY + wing)}));
     return image;
 }
 
@@ -3021,5 +3095,14 @@ int main(int argc, char** argv)
         "face_action_name.png"); // 2.命名人脸
     Save(FlatButtonStrip(124, 26, 4, text("3.\u83B7\u53D6\u7ED3\u679C"), CheckGlyph),
         "face_action_confirm.png"); // 3.获取结果
+    // The transfer window.
+    Save(TransferStopStrip(text("\u505C\u6B62\u4E0A\u4F20")), "transfer_stop_upload.png"); // 停止上传
+    Save(TransferStopStrip(text("\u505C\u6B62\u4E0B\u8F7D")), "transfer_stop_download.png"); // 停止下载
+    Save(ButtonStrip(text("\u8D2D\u4E70\u6D41\u91CF\u5238"), true, 78, 22), "transfer_buy_traffic.png"); // 购买流量券
+    Save(ButtonStrip(text("\u5982\u4F55\u8D5A\u79EF\u5206"), true, 78, 22), "transfer_earn_points.png"); // 如何赚积分
+    Save(TransferPageStrip(true), "transfer_to_strip.png");
+    Save(TransferPageStrip(false), "transfer_to_window.png");
+    Save(TransferStripMark(true), "transfer_strip_upload.png");
+    Save(TransferStripMark(false), "transfer_strip_download.png");
     return g_failed ? 1 : 0;
 }
