@@ -57,9 +57,11 @@ class TransferWindow : public TransferFixture {
 protected:
     void SetUp() override
     {
+        // The fixture records the messages; the window system's messenger delivers them to the window instead.
+        static IWindowMessenger* const windowSystemMessenger = SetWindowMessenger(nullptr);
+        m_windowSystemMessenger = windowSystemMessenger;
         TransferFixture::SetUp();
-        // After the fixture: the window system's messenger delivers the manager's messages to the window.
-        m_windows = std::make_unique<CTestWindowSystem>();
+        SetWindowMessenger(m_windowSystemMessenger);
         SetUpProgramLook();
         ASSERT_TRUE(
             m_mainWindow.CreateEx(0, u"MltWnd", u"", WS_POPUP | WS_VISIBLE, CRect(40, 30, 940, 730), nullptr, 0));
@@ -73,8 +75,8 @@ protected:
         manager.reset();
         dialog.DestroyWindow();
         m_mainWindow.DestroyWindow();
-        m_windows.reset();
         TransferFixture::TearDown();
+        SetWindowMessenger(m_windowSystemMessenger);
     }
 
     // The kind's worker ran to its end and its messages reached the window.
@@ -105,7 +107,7 @@ protected:
         return job;
     }
 
-    std::unique_ptr<CTestWindowSystem> m_windows;
+    IWindowMessenger* m_windowSystemMessenger = nullptr;
     CWnd m_mainWindow;
     CStandInPanel m_panel{manager};
     CTransferDlg dialog;
