@@ -6,9 +6,9 @@ namespace {
 std::atomic<IWindowMessenger*> g_messenger{nullptr};
 }
 
-void SetWindowMessenger(IWindowMessenger* messenger)
+IWindowMessenger* SetWindowMessenger(IWindowMessenger* messenger)
 {
-    g_messenger = messenger;
+    return g_messenger.exchange(messenger);
 }
 
 BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

@@ -16,8 +16,9 @@ public:
     virtual BOOL Exists(HWND window) = 0;
 };
 
-// Installs the messenger (null removes it); the caller keeps it alive while installed.
-void SetWindowMessenger(IWindowMessenger* messenger);
+// Installs the messenger (null removes it) and returns the one in place before; the caller keeps it alive while
+// installed.
+IWindowMessenger* SetWindowMessenger(IWindowMessenger* messenger);
 
 BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

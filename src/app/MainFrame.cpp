@@ -66,7 +66,6 @@ constexpr UINT kAlbumPaneDialog = 227;
 constexpr UINT kPersonPaneDialog = 1714;
 constexpr UINT kDatePaneDialog = 433;
 constexpr UINT kTagPaneDialog = 1716;
-constexpr UINT kTransferDialog = 726;
 
 constexpr DWORD kClipStyles = WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
 
@@ -103,6 +102,7 @@ CMainFrame::~CMainFrame()
     if (const std::shared_ptr<CWorkerThread> reload = m_viewReloadThread)
         reload->Wait(INFINITE);
     g_thumbnailPanel.SetHost(nullptr);
+    ForgetTransferWindows();
 }
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
@@ -136,9 +136,9 @@ int CMainFrame::OnCreate(LPCREATESTRUCT createStruct)
         return -1;
     // Modeless windows whose creation nobody checks.
     m_propertiesDlg.Create(this);
-    CreatePendingWindow(m_transferDlg, kDialogClass, kTransferDialog, WS_POPUP, this);
     g_pictureScanProgressDlg.Create(this);
     CreateFaceProgressWindows();
+    CreateTransferWindow();
     if (!CreatePanesAndBars() || !CreateLeftPages())
         return -1;
     g_thumbnailPanel.SetHost(this);

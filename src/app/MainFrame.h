@@ -43,6 +43,7 @@
 #include "ThumbnailPanel.h"
 #include "ToolbarForm.h"
 #include "TransferManager.h"
+#include "TransferDlg.h"
 #include "WorkerThread.h"
 
 // 0 from the start of a view reload until its list is loaded, else 1; the browse area shows the loading
@@ -360,6 +361,15 @@ protected:
     void CreateFaceProgressWindows();
     LRESULT OnFaceSearchStarted(WPARAM, LPARAM);
     LRESULT OnFaceSearchEnded(WPARAM, LPARAM);
+    // The transfer window and what the transfer manager asks of the main window (MainFrameTransfers.cpp): the
+    // manager's counts and early ends are relayed to the window, its queued jobs become rows.
+    void CreateTransferWindow();
+    // The transfer manager no longer reaches this window.
+    void ForgetTransferWindows();
+    LRESULT OnDownloadsQueued(WPARAM, LPARAM);
+    LRESULT OnUploadsQueued(WPARAM, LPARAM);
+    void ShowTransferWindow(int page);
+    friend class CMainFrameTransferWindows;
     // Starts the face search of what the face commands queued, or tells the user that nothing was (MainFrameFaces.cpp).
     void StartQueuedFaceSearch();
     LRESULT OnShellTreeNotice(WPARAM, LPARAM);
@@ -777,6 +787,7 @@ protected:
     CAlbumTreePane m_albumPane;
     CPersonTreePane m_personPane;
     CFaceActionPopupDlg m_faceActionPopup;
+    CTransferDlg m_transferDlg;
     CSideSplitter m_leftSplitter{*this};
     CSideSplitter m_rightSplitter{*this};
     CBottomBar m_bottomBar{*this};
@@ -809,7 +820,6 @@ protected:
     CPictureEditor m_editor{m_pictureEntity, *this, CEditHistory::DefaultFolder()};
     CCriticalSection m_viewSelectionLock;
     CPropertiesDlg m_propertiesDlg;
-    CWnd m_transferDlg; // pending: the transfer window
     CBusyPopupDlg m_busyPopup;
     CDateTreePane m_datePane;
     CTagTreePane m_tagPane;

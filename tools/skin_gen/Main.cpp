@@ -2973,6 +2973,75 @@ void SpaceGlyph(QPainter& painter, const QRectF& box, const QColor& ink)
     painter.drawEllipse(box.adjusted(1, 1, -1, -1));
     painter.drawEllipse(QRectF(box.center().x() - 3, box.top() + 1, 6, box.height() - 2));
     painter.drawLine(QPointF(box.left() + 1, box.center().y()), QPointF(box.right() - 1, box.center().y()));
+// The transfer window's stop buttons: a dialog button strip with a fourth, disabled frame.
+QImage TransferStopStrip(const QString& label)
+{
+    const QImage active = ButtonStrip(label, false, 78, 22);
+    QImage image = NewImage(78 * 4, 22, kDialogBack);
+    QPainter painter(&image);
+    painter.drawImage(0, 0, active);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const QRectF body = QRectF(78 * 3, 0, 78, 22).adjusted(1.5, 1.5, -1.5, -1.5);
+    painter.setPen(QPen(QColor(0xD9, 0xDD, 0xE2), 1));
+    painter.setBrush(QColor(0xF1, 0xF2, 0xF4));
+    painter.drawRoundedRect(body, 3.5, 3.5);
+    painter.setFont(SkinFont(12, false));
+    painter.setPen(QColor(0xB4, 0xBA, 0xC2));
+    painter.drawText(body, Qt::AlignCenter, label);
+    return image;
+}
+
+// A small button over the caption (three frames 16 × 18, like the close button): a window outline, low and
+// wide for the compact strip, tall for the full window.
+QImage TransferPageStrip(bool toStrip)
+{
+    constexpr int width = 16, height = 18, top = 6;
+    return Strip(width, height, 3, Qt::black, [&](QPainter& painter, const QRectF& frame, int state) {
+        painter.save();
+        painter.translate(0, -top);
+        PaintCaption(painter, QRectF(frame.left(), top, width, height));
+        painter.restore();
+        const QRectF button = frame.adjusted(0.5, 0.5, -0.5, -0.5);
+        if (state > 0) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(state == 1 ? QColor(0x5E, 0x67, 0x73) : QColor(0x3A, 0x40, 0x48));
+            painter.drawRoundedRect(button, 3, 3);
+        }
+        const QColor ink = state == 0 ? QColor(0xD5, 0xD9, 0xDE) : Qt::white;
+        const QPointF centre = button.center() + QPointF(0, state == 2 ? 1 : 0);
+        painter.setPen(QPen(ink, 1.4));
+        painter.setBrush(Qt::NoBrush);
+        if (toStrip) {
+            painter.drawRect(QRectF(centre.x() - 4.5, centre.y() + 1.5, 9, 3));
+        } else {
+            painter.drawRect(QRectF(centre.x() - 4.5, centre.y() - 4, 9, 8));
+            painter.drawLine(QPointF(centre.x() - 4.5, centre.y() - 2), QPointF(centre.x() + 4.5, centre.y() - 2));
+        }
+    });
+}
+
+// The compact strip's mark of one direction: an arrow in a ring of the direction's colour over the caption.
+QImage TransferStripMark(bool upload)
+{
+    constexpr int side = 24;
+    QImage image = NewImage(side, side, Qt::black);
+    QPainter painter(&image);
+    painter.translate(0, -1);
+    PaintCaption(painter, QRectF(0, 0, side, kCaptionHeight));
+    painter.resetTransform();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor colour = upload ? QColor(180, 255, 0) : QColor(0, 247, 255);
+    painter.setPen(QPen(colour, 1.6));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(QRectF(3.5, 3.5, 17, 17));
+    painter.setPen(QPen(colour, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const qreal tipY = upload ? 7.5 : 16.5;
+    const qreal tailY = upload ? 16.5 : 7.5;
+    const qreal wing = upload ? 3.5 : -3.5;
+    painter.drawLine(QPointF(12, tipY), QPointF(12, tailY));
+    painter.drawPolyline(QPolygonF({QPointF(8.5, tipY + wing), QPointF(12, tipY), QPointF(15.5, tipY + wing)}));
+    return image;
 }
 
 int main(int argc, char** argv)
@@ -3163,5 +3232,14 @@ int main(int argc, char** argv)
     Save(FolderHeader(text("\u6211\u7684\u597D\u53CB"), FriendsGlyph), "outbar_friends.png"); // 我的好友
     Save(FolderHeader(text("\u7F51\u7EDC\u76F8\u518C"), AlbumGlyph), "outbar_albums.png"); // 网络相册
     Save(FolderHeader(text("\u7F51\u7EDC\u7A7A\u95F4"), SpaceGlyph), "outbar_space.png"); // 网络空间
+    // The transfer window.
+    Save(TransferStopStrip(text("\u505C\u6B62\u4E0A\u4F20")), "transfer_stop_upload.png"); // 停止上传
+    Save(TransferStopStrip(text("\u505C\u6B62\u4E0B\u8F7D")), "transfer_stop_download.png"); // 停止下载
+    Save(ButtonStrip(text("\u8D2D\u4E70\u6D41\u91CF\u5238"), true, 78, 22), "transfer_buy_traffic.png"); // 购买流量券
+    Save(ButtonStrip(text("\u5982\u4F55\u8D5A\u79EF\u5206"), true, 78, 22), "transfer_earn_points.png"); // 如何赚积分
+    Save(TransferPageStrip(true), "transfer_to_strip.png");
+    Save(TransferPageStrip(false), "transfer_to_window.png");
+    Save(TransferStripMark(true), "transfer_strip_upload.png");
+    Save(TransferStripMark(false), "transfer_strip_download.png");
     return g_failed ? 1 : 0;
 }

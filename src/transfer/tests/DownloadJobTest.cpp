@@ -11,21 +11,6 @@ namespace {
 
 class DownloadJobs : public TransferFixture {
 protected:
-    // A picture of ann's on the service; its web id.
-    CString AddWebPicture(const std::string& owner = "ann", const std::string& title = "hill")
-    {
-        WriteTestPicture(Folder() + u"/source.jpg", 60, 40);
-        std::string image;
-        for (const unsigned char byte : ReadFileBytes(Folder() + u"/source.jpg")) {
-            char hex[5];
-            std::snprintf(hex, sizeof hex, "\\x%02x", byte);
-            image += hex;
-        }
-        const std::string webId = Double().Service(
-            "add_picture", "{'owner': '" + owner + "', 'title': '" + title + "', 'gid': 0, 'image': b'" + image + "'}");
-        return Utf8ToCString(webId.substr(1, webId.size() - 2));
-    }
-
     DownloadJob Job(const CString& webId, bool costsPoints = false)
     {
         DownloadJob job;

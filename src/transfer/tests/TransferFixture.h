@@ -251,6 +251,9 @@ protected:
 
     CServiceDouble& Double() { return *s_double; }
 
+    // A picture of the owner's on the service; its web id.
+    CString AddWebPicture(const std::string& owner = "ann", const std::string& title = "hill");
+
     // Catalogues a picture written by the test, with its size as its thumbnail would have stored it; its id.
     int AddPicture(const char16_t* name, int width, int height);
     static UploadJob UploadJobOf(int pictureId, int sizeOption = 1)
@@ -301,6 +304,20 @@ inline void WriteTestPicture(const CString& path, int width, int height)
     ASSERT_TRUE(picture.Encode(buffer, size, type)) << WideToUtf8(path);
     WriteFileBytes(path, std::string(reinterpret_cast<const char*>(buffer), static_cast<size_t>(size)));
     CxImage::FreeMemory(buffer);
+}
+
+inline CString TransferFixture::AddWebPicture(const std::string& owner, const std::string& title)
+{
+    WriteTestPicture(Folder() + u"/source.jpg", 60, 40);
+    std::string image;
+    for (const unsigned char byte : ReadFileBytes(Folder() + u"/source.jpg")) {
+        char hex[5];
+        std::snprintf(hex, sizeof hex, "\\x%02x", byte);
+        image += hex;
+    }
+    const std::string webId = Double().Service(
+        "add_picture", "{'owner': '" + owner + "', 'title': '" + title + "', 'gid': 0, 'image': b'" + image + "'}");
+    return Utf8ToCString(webId.substr(1, webId.size() - 2));
 }
 
 inline int TransferFixture::AddPicture(const char16_t* name, int width, int height)

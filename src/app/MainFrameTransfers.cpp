@@ -1,0 +1,110 @@
+// The main window's side of the transfers: it owns the transfer window, relays the transfer manager's counts
+// and early ends to it, turns queued jobs into its rows, and answers what the manager asks of the windows that
+// belong to it (message boxes, the mouse, the upload options, the recognition popup). The web space page's
+// questions belong to the left panel.
+
+#include "MainFrame.h"
+#include "MessageDlg.h"
+#include "RecognitionProgressDlg.h"
+#include "TransferManager.h"
+#include "TransferWindows.h"
+#include "UploadOptionsDlg.h"
+
+class CMainFrameTransferWindows final : public ITransferWindows {
+public:
+    void SetFrame(CMainFrame* frame) { m_frame = frame; }
+
+    int ShowMessageBox(const CString& text, TransferBox kind, bool viaMainWindow) override
+    {
+        return ::ShowMessageBox(text, static_cast<UINT>(kind), viaMainWindow);
+    }
+
+    void ReleaseMouseCapture() override { ReleaseCapture(); }
+
+    std::optional<UploadChoices> ChooseUploadOptions(const std::vector<UploadJob>& jobs, bool quiet) override
+    {
+        if (g_showUploadOptions && !quiet) {
+            if (m_frame)
+                m_frame->AbandonMouseDrags();
+            CUploadOptionsDlg dialog(m_frame);
+            std::vector<int> pictureIds;
+            for (const UploadJob& job : jobs)
+                pictureIds.push_back(job.pictureId);
+            dialog.SuggestTagFromFolders(pictureIds);
+            dialog.m_offerTag = 1;
+            if (dialog.DoModal() != IDOK)
+                return std::nullopt;
+        }
+        UploadChoices choices;
+        choices.sizeOption = g_uploadSizeIndex;
+        choices.category = g_uploadCategoryIndex;
+        choices.shareMode = g_uploadPermission;
+        if (g_showUploadOptions)
+            choices.tag = g_uploadTag;
+        // The tag goes with these jobs only.
+        g_uploadTag.Empty();
+        return choices;
+    }
+
+    // The web space page is the left panel's.
+    std::optional<CString> FindWebPictureByGid(std::int32_t) override { return std::nullopt; }
+    std::optional<std::int32_t> FindWebPictureByWebId(const CString&) override { return std::nullopt; }
+    void AddUploadedPictures(const std::vector<WebPictureInfo>&, bool) override {}
+    void DownloadedIntoAlbum(int, const CString&) override {}
+
+    void ShowConfirmationCount() override { g_recognitionProgressDlg.ShowConfirmationCount(); }
+
+private:
+    CMainFrame* m_frame = nullptr;
+};
+
+namespace {
+
+// One main window per process.
+CMainFrameTransferWindows g_mainFrameTransferWindows;
+
+} // namespace
+
+void CMainFrame::CreateTransferWindow()
+{
+    // Modeless and hidden until there is something to show.
+    m_transferDlg.Create(this);
+    g_mainFrameTransferWindows.SetFrame(this);
+    SetTransferWindows(&g_mainFrameTransferWindows);
+}
+
+void CMainFrame::ForgetTransferWindows()
+{
+    ITransferWindows* const installed = SetTransferWindows(nullptr);
+    // Another window's, installed since, stays.
+    if (installed != &g_mainFrameTransferWindows)
+        SetTransferWindows(installed);
+    g_mainFrameTransferWindows.SetFrame(nullptr);
+}
+
+LRESULT CMainFrame::OnDownloadsQueued(WPARAM, LPARAM lParam)
+{
+    // Sent: the list lives for the call.
+    m_transferDlg.AddDownloadItems(*reinterpret_cast<const std::vector<DownloadJob>*>(lParam));
+    ShowTransferWindow(m_transferDlg.GetPage());
+    return 0;
+}
+
+LRESULT CMainFrame::OnUploadsQueued(WPARAM, LPARAM lParam)
+{
+    m_transferDlg.AddUploadItems(*reinterpret_cast<const std::vector<UploadJob>*>(lParam));
+    ShowTransferWindow(m_transferDlg.GetPage());
+    return 0;
+}
+
+void CMainFrame::OnShowTransferWindow()
+{
+    ShowTransferWindow(CTransferDlg::kFullPage);
+}
+
+void CMainFrame::ShowTransferWindow(int page)
+{
+    m_transferDlg.ShowPage(page);
+    m_transferDlg.ShowWindow(SW_SHOW);
+    m_transferDlg.SetTimer(CTransferDlg::kRateTimer, CTransferDlg::kRateTimerMilliseconds, nullptr);
+}
