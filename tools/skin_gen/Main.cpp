@@ -2973,6 +2973,8 @@ void SpaceGlyph(QPainter& painter, const QRectF& box, const QColor& ink)
     painter.drawEllipse(box.adjusted(1, 1, -1, -1));
     painter.drawEllipse(QRectF(box.center().x() - 3, box.top() + 1, 6, box.height() - 2));
     painter.drawLine(QPointF(box.left() + 1, box.center().y()), QPointF(box.right() - 1, box.center().y()));
+}
+
 // The transfer window's stop buttons: a dialog button strip with a fourth, disabled frame.
 QImage TransferStopStrip(const QString& label)
 {
