@@ -295,6 +295,12 @@ void CMainFrame::OnRedEyeTool()
     m_editToolPanel.OnRedEye();
 }
 
+void CMainFrame::OnCompositionTool()
+{
+    OnEditPicture();
+    m_editToolPanel.OnCompose();
+}
+
 void CMainFrame::OnWatermarkTool()
 {
     OnEditPicture();

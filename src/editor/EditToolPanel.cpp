@@ -73,8 +73,9 @@ constexpr char16_t kBackgroundsFolder[] = u"Backgrounds";
 constexpr UINT kFramePagesId = 1258;
 constexpr UINT kFillColorId = 1066;
 constexpr UINT kMoreFramesId = 1428;
+constexpr UINT kImportPictureId = 1433;
 // Controls of the tools whose side views come later: hidden while the panel opens.
-constexpr UINT kLaterControls[] = {kChooseBackgroundId, 1134, 1135, 1381, 1724, 1433, 1434};
+constexpr UINT kLaterControls[] = {kChooseBackgroundId, 1134, 1135, 1381, 1724, kImportPictureId, 1434};
 
 // The caption of each tool page; any other tool shows the editor's own.
 UINT CaptionOfTool(int tool)
@@ -143,6 +144,8 @@ ON_BN_CLICKED(kFillColorId, &CEditToolPanel::OnFillColor)
 ON_BN_CLICKED(kMoreFramesId, &CEditToolPanel::OnMoreFrames)
 ON_CONTROL(CBN_CLOSEUP, kFramePagesId, &CEditToolPanel::OnFramePageCloseUp)
 ON_BN_CLICKED(1042, &CEditToolPanel::OnBackground)
+ON_BN_CLICKED(1432, &CEditToolPanel::OnCompose)
+ON_BN_CLICKED(kImportPictureId, &CEditToolPanel::OnImportPicture)
 ON_BN_CLICKED(1738, &CEditToolPanel::OnAddWatermark)
 ON_BN_CLICKED(1745, &CEditToolPanel::OnAddText)
 ON_BN_CLICKED(kChooseBackgroundId, &CEditToolPanel::OnChooseBackground)
@@ -210,6 +213,7 @@ void CEditToolPanel::DoDataExchange(CDataExchange* dx)
     DDX_Control(dx, static_cast<int>(kFramePagesId), m_framePages);
     DDX_Control(dx, static_cast<int>(kFillColorId), m_fillColorButton);
     DDX_Control(dx, static_cast<int>(kMoreFramesId), m_moreFramesButton);
+    DDX_Control(dx, static_cast<int>(kImportPictureId), m_importPictureButton);
 }
 
 BOOL CEditToolPanel::OnInitDialog()
@@ -237,6 +241,7 @@ BOOL CEditToolPanel::OnInitDialog()
     look(m_mirrorButton, 226, 4, 42367);
     look(m_fillColorButton, 808, 4, 42263);
     look(m_moreFramesButton, 55, 4, 0);
+    look(m_importPictureButton, 68, 3, 42261);
     constexpr UINT sliderIds[] = {1129, 1130, 1247};
     for (int row = 0; row < 3; ++row) {
         look(m_rows[row].plus, 650, 3, 41311);
@@ -437,7 +442,8 @@ void CEditToolPanel::CloseToolPage()
         m_frameView->ShowWindow(SW_HIDE);
         m_frameView->ClearFrames();
     }
-    for (CWnd* hidden : std::initializer_list<CWnd*>{&m_framePages, &m_fillColorButton, &m_moreFramesButton})
+    for (CWnd* hidden :
+        std::initializer_list<CWnd*>{&m_framePages, &m_fillColorButton, &m_moreFramesButton, &m_importPictureButton})
         ShowControl(*hidden, FALSE);
     if (m_tipsView) {
         m_tipsView->ShowWindow(SW_HIDE);

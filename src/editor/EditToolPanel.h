@@ -86,6 +86,8 @@ public:
     // The frame folder gained files (after downloads): the chooser adds them and the page list follows.
     void OnFramesChanged();
     void OnBackground();
+    // The composition tool: the frame chooser with its buttons and the picture import, the tool column hidden.
+    void OnCompose();
     void OnAddWatermark();
     void OnAddText();
     // The batch watermark and batch add-text tools (EditToolPanelBatch.cpp); nothing without their views.
@@ -102,6 +104,8 @@ public:
     RGBQUAD m_editColor{};
     // 1 after the panel's save-as wrote the picture; cleared when a tool page opens and when the editor is left.
     int m_savedAs = 0;
+    // What the last import onto the composition canvas brought: kImportPictureByPath or kImportFaceById.
+    int m_importKind = 0;
 
 protected:
     // The panel is its parent's child window with the template's number as its id.
@@ -130,6 +134,8 @@ protected:
     void OnSave();
     void OnSaveAs();
     void OnChooseBackground();
+    // Picture files chosen on disk join the composition canvas (WM_EDIT_IMPORT_PICTURE).
+    void OnImportPicture();
     void OnBackToBrowsing();
     void OnFillColor();
     void OnMoreFrames();
@@ -173,11 +179,15 @@ private:
     void CloseBatchViews();
     void ShowRows(int count);
     void SendTurn(UINT message);
+    // The open dialog of picture files with that title, in the current picture's folder; empty when cancelled.
+    CString ChoosePictureFile(UINT title);
     // The tips view with the tool's picture, shown; nothing without the view.
     void ShowTip(UINT bitmap);
     // The count entry and one entry a page; the first entry selected.
     void FillFramePageList();
     void LayoutFrameControls(int cx, int cy);
+    // The chooser placed, filled and shown with its page list and the fill colour and more frames buttons.
+    void ShowFrameChooser();
     void Redraw();
     // The watermark and add-text views (EditToolPanelMarks.cpp).
     void CreateMarkViews();
@@ -217,6 +227,7 @@ private:
     CFlatStyleComboBox m_framePages;
     CHoverButton m_fillColorButton;
     CHoverButton m_moreFramesButton;
+    CHoverButton m_importPictureButton;
     // Owned by their windows, children of the panel.
     CViewPhotoFrame* m_frameView = nullptr;
     CViewPicTips* m_tipsView = nullptr;

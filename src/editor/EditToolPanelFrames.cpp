@@ -1,4 +1,5 @@
-// CEditToolPanel: the art-frame tool's page: the frame chooser, its page list and the fill colour.
+// CEditToolPanel: the pages of the art-frame and composition tools: the frame chooser, its page list, the fill
+// colour and, for the composition, the picture import.
 
 #include "EditToolPanel.h"
 
@@ -16,6 +17,8 @@ constexpr UINT kFramePageText = 41430;
 // The editor colour of the frame tools: the light grey of the view's background.
 constexpr BYTE kFrameToolGrey = 249;
 constexpr int kFrameViewBottomGap = 40;
+// The composition page keeps a second button row below the chooser.
+constexpr int kCompositionViewBottomGap = 100;
 constexpr int kFrameButtonGap = 20;
 
 } // namespace
@@ -26,8 +29,32 @@ void CEditToolPanel::OnArtFrame()
     GetParent()->SendMessage(WM_EDIT_TOOL, kEditToolArtFrame, 0);
     BeginToolPage();
     SelectTool(kEditToolArtFrame);
-    if (!m_frameView)
-        return;
+    if (m_frameView)
+        ShowFrameChooser();
+}
+
+void CEditToolPanel::OnCompose()
+{
+    m_editColor = RGBQUAD{kFrameToolGrey, kFrameToolGrey, kFrameToolGrey, 0};
+    BeginToolPage();
+    // The composition leaves the picture for a new canvas: nothing to save or undo until it is applied.
+    constexpr int nothingToUndo[] = {0, 0};
+    EnableActionButtons(nothingToUndo);
+    ShowToolControls(FALSE);
+    if (m_frameView)
+        m_frameView->SetSelectedIndex(0);
+    SelectTool(kEditToolComposition);
+    if (m_frameView) {
+        ShowFrameChooser();
+        m_importPictureButton.ShowWindow(SW_SHOW);
+        m_applyButton.EnableWindow(TRUE);
+    }
+    // Last, so that the editor finds the chooser's first frame to size its canvas by.
+    GetParent()->SendMessage(WM_EDIT_TOOL, kEditToolComposition, 0);
+}
+
+void CEditToolPanel::ShowFrameChooser()
+{
     CRect client;
     GetClientRect(&client);
     LayoutFrameControls(client.Width(), client.Height());
@@ -48,13 +75,18 @@ void CEditToolPanel::LayoutFrameControls(int cx, int cy)
     const CRect pages = PlaceOf(m_framePages);
     m_framePages.SetWindowPos(nullptr, 12, cancelBottom + 10, cx - 24, pages.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
     const int viewTop = PlaceOf(m_framePages).bottom;
-    const int viewBottom = m_tool == kEditToolArtFrame ? std::max(viewTop, cy - kFrameViewBottomGap) : viewTop;
+    int viewBottom = viewTop;
+    if (m_tool == kEditToolArtFrame)
+        viewBottom = std::max(viewTop, cy - kFrameViewBottomGap);
+    else if (m_tool == kEditToolComposition)
+        viewBottom = std::max(viewTop, cy - kCompositionViewBottomGap);
     m_frameView->SetWindowPos(nullptr, 12, viewTop, cx - 24, viewBottom - viewTop, SWP_NOZORDER | SWP_NOACTIVATE);
     // The fill colour and more frames buttons side by side below the view.
     const CRect button = PlaceOf(m_moreFramesButton);
     const int left = (cx - 2 * button.Width() - kFrameButtonGap) / 2;
     MoveTo(m_fillColorButton, left, viewBottom + 10);
     MoveTo(m_moreFramesButton, left + button.Width() + kFrameButtonGap, viewBottom + 10);
+    MoveTo(m_importPictureButton, left, viewBottom + button.Height() + 20);
 }
 
 void CEditToolPanel::FillFramePageList()

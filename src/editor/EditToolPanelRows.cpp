@@ -21,6 +21,9 @@ constexpr int kRowSpacing = 30;
 constexpr int kTurnColumnLeft = 50;
 constexpr int kTurnColumnRight = 120;
 constexpr int kTurnRowSpacing = 50;
+// Titles of the picture file dialogs.
+constexpr UINT kChooseBackgroundTitle = 41408;
+constexpr UINT kImportPictureTitle = 42261;
 
 // The row's label and range for the tool; a label of 0 leaves the row hidden.
 struct RowSetup {
@@ -298,17 +301,31 @@ void CEditToolPanel::OnSave()
     GetParent()->SendMessage(WM_COMMAND, kSaveEditedPictureCommand, 0);
 }
 
-void CEditToolPanel::OnChooseBackground()
+CString CEditToolPanel::ChoosePictureFile(UINT title)
 {
-    const CString current = m_editor ? m_editor->CurrentPictureFolder() : CString();
+    const CString folder = m_editor ? m_editor->CurrentPictureFolder() : CString();
+    const CString caption = LoadStringResource(title);
     CFileDlgEx dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kPictureFileFilter, nullptr);
     dialog.m_ofn.nFilterIndex = 3;
-    if (!current.IsEmpty())
-        dialog.m_ofn.lpstrInitialDir = current.GetString();
-    if (dialog.DoModal() != IDOK)
-        return;
-    const CString path = dialog.GetPathName();
-    GetParent()->SendMessage(WM_EDIT_BACKGROUND_CHOSEN, reinterpret_cast<WPARAM>(&path), 0);
+    dialog.m_ofn.lpstrTitle = caption.GetString();
+    if (!folder.IsEmpty())
+        dialog.m_ofn.lpstrInitialDir = folder.GetString();
+    return dialog.DoModal() == IDOK ? dialog.GetPathName() : CString();
+}
+
+void CEditToolPanel::OnChooseBackground()
+{
+    const CString path = ChoosePictureFile(kChooseBackgroundTitle);
+    if (!path.IsEmpty())
+        GetParent()->SendMessage(WM_EDIT_BACKGROUND_CHOSEN, reinterpret_cast<WPARAM>(&path), 0);
+}
+
+void CEditToolPanel::OnImportPicture()
+{
+    m_importKind = kImportPictureByPath;
+    const CString path = ChoosePictureFile(kImportPictureTitle);
+    if (!path.IsEmpty())
+        GetParent()->SendMessage(WM_EDIT_IMPORT_PICTURE, reinterpret_cast<WPARAM>(&path), m_importKind);
 }
 
 void CEditToolPanel::OnSaveAs()

@@ -51,7 +51,7 @@ public:
     ~CPictureEditor();
 
     void SetPanel(CEditToolPanel* panel) { m_panel = panel; }
-    // The frame the composition tool composes into: the frame chooser's chosen picture, or null without one.
+    // The frame the composition tool composes into in place of the frame chooser's chosen picture.
     void SetFrameSource(std::function<const CxImage*()> source) { m_frameSource = std::move(source); }
 
     // --- Tools (the main window's WM_USER+900 to +907).
@@ -221,6 +221,8 @@ private:
     // Each cut-out is shown at the zoom, keeping its top-left corner on the canvas.
     void ScaleForegroundObjects(float zoom);
     // The composition tool (PictureEditorComposition.cpp).
+    // The frame the canvas is composed into: the one set by SetFrameSource, else the frame chooser's choice.
+    const CxImage* CompositionFrame() const;
     void PlaceCanvasPicture(CCanvasPicture& placed, CMltImageEntity& canvas);
     CCanvasPicture* CanvasPictureAt(POINT point);
     void SelectCanvasPicture(const CCanvasPicture* selected);

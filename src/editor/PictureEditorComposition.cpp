@@ -29,9 +29,14 @@ long RoundedPixels(float value)
 
 } // namespace
 
+const CxImage* CPictureEditor::CompositionFrame() const
+{
+    return m_frameSource ? m_frameSource() : ChosenFrame();
+}
+
 void CPictureEditor::StartComposition()
 {
-    const CxImage* frame = m_frameSource ? m_frameSource() : nullptr;
+    const CxImage* frame = CompositionFrame();
     const CxImage* picture = m_base.GetImage();
     if (!frame || !frame->IsValid() || !picture) {
         // Without a chosen frame there is nothing to compose into.
@@ -71,7 +76,7 @@ void CPictureEditor::FinishComposition(BOOL apply)
                 picture->SetPixelColor(x, y, ground);
         for (const auto& placed : m_canvasPictures)
             PlaceCanvasPicture(*placed, canvas);
-        if (const CxImage* frame = m_frameSource ? m_frameSource() : nullptr; frame && frame->IsValid())
+        if (const CxImage* frame = CompositionFrame(); frame && frame->IsValid())
             picture->FrameIn(*frame);
         canvas.ImageChangedInPlace();
     });
@@ -287,7 +292,7 @@ void CPictureEditor::PaintCanvasPictures(CDC& dc)
     dc.FillSolidRect(&canvas, EditColour());
     for (const auto& placed : m_canvasPictures)
         placed->Draw(dc);
-    if (const CxImage* frame = m_frameSource ? m_frameSource() : nullptr; frame && frame->IsValid())
+    if (const CxImage* frame = CompositionFrame(); frame && frame->IsValid())
         DrawFrameOver(dc, *frame, canvas);
     DrawDottedOutline(dc, canvas);
     for (const auto& placed : m_canvasPictures)

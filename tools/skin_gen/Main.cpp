@@ -2043,6 +2043,7 @@ void SaveEditorSkin()
     Save(EditorActionStrip(text("\u586B\u5145\u989C\u8272"), false), "editor_fill_colour.png"); // 填充颜色
     SaveEditorTips();
     Save(EditorActionStrip(text("\u66F4\u591A\u76F8\u6846..."), false), "editor_more_frames.png"); // 更多相框...
+    Save(EditorActionStrip(text("\u5BFC\u5165\u56FE\u7247"), false, 76, 3), "editor_import_picture.png"); // 导入图片
     // The frame download dialog's buttons.
     Save(ButtonStrip(text(">"), false, 38, 22), "frames_add_selected.png");
     Save(ButtonStrip(text(">>"), false, 38, 22), "frames_add_all.png");

@@ -9,6 +9,7 @@
 #include "BatWaterMarkView.h"
 #include "BatchStamp.h"
 #include "EditToolPanel.h"
+#include "FileDialog.h"
 #include "FileSystem.h"
 #include "GuiTestSupport.h"
 #include "JpegMetadata.h"
@@ -25,6 +26,7 @@
 #include "ViewResize.h"
 #include "ViewWaterMark.h"
 #include "WatermarkGeometry.h"
+#include "WindowSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -92,6 +94,12 @@ protected:
         editor.PreviewColorBalance(reinterpret_cast<const int*>(values));
         return 0;
     }
+    LRESULT OnImportPicture(WPARAM path, LPARAM kind)
+    {
+        if (kind == kImportPictureByPath)
+            editor.ImportPictureToCanvas(*reinterpret_cast<const CString*>(path));
+        return 0;
+    }
     BOOL OnCommand(WPARAM wParam, LPARAM) override
     {
         if (LOWORD(wParam) == kSaveEditedPictureCommand)
@@ -108,6 +116,7 @@ ON_MESSAGE(WM_FINISH_EDIT_TOOL, &CEditorWindow::OnFinishEditTool)
 ON_MESSAGE(WM_EDIT_FRAME_CHOSEN, &CEditorWindow::OnFrameChosen)
 ON_MESSAGE(WM_EDIT_BRIGHTNESS_PREVIEW, &CEditorWindow::OnBrightness)
 ON_MESSAGE(WM_EDIT_COLOR_PREVIEW, &CEditorWindow::OnColour)
+ON_MESSAGE(WM_EDIT_IMPORT_PICTURE, &CEditorWindow::OnImportPicture)
 END_MESSAGE_MAP()
 
 // A picture of known pixels: a grey ground with a column of another colour at x = 10.
@@ -918,6 +927,73 @@ TEST_F(PictureEditorTest, APictureImportedOntoTheCompositionCanvasIsCommittedAsO
     Click(1052);
     EXPECT_EQ(64u, Entity().GetImage()->GetWidth());
     EXPECT_FALSE(Editor().History().CanUndo());
+}
+
+// Answers the next picture file dialog, once it shows, with the path, or cancels it for an empty path; the
+// dialog's title is checked against the expected one.
+void AnswerPictureDialog(const CString& path, const CString& title)
+{
+    mlt::gui::PostToUiThread([path, title] {
+        ASSERT_TRUE(mlt::test::PumpUntil([] { return mlt::test::ShownDialog() != nullptr; }));
+        CWnd& dialog = *CWnd::FromHandle(mlt::test::ShownDialog());
+        CString shownTitle;
+        dialog.GetWindowText(shownTitle);
+        EXPECT_EQ(title, shownTitle);
+        if (path.IsEmpty()) {
+            dialog.SendMessage(WM_COMMAND, IDCANCEL);
+            return;
+        }
+        dialog.SendMessage(CDM_SETCONTROLTEXT, edt1, reinterpret_cast<LPARAM>(path.GetString()));
+        dialog.SendMessage(WM_COMMAND, IDOK);
+    });
+}
+
+// The panel's composition button opens the tool on the frame chooser's first frame with the tool column gone
+// and the import button shown; the import button brings a picture chosen on disk onto the canvas, and Apply
+// makes the whole composition one undoable step.
+TEST_F(PictureEditorTest, TheCompositionButtonsStartTheToolAndImportAChosenPicture)
+{
+    ::setenv("MIRELTO_DATA_DIR", WideToUtf8(m_folder.File(u"data")).c_str(), 1);
+    RecomputeProgramFolder();
+    std::filesystem::create_directories(ToFsPath(CViewPhotoFrame::FrameFolder()));
+    ASSERT_TRUE(
+        CompositionFrame().Save(WideToUtf8(CViewPhotoFrame::FrameFolder() + u"/green.jpg").c_str(), kImageTypeJpg));
+    const CString box = WriteBoxPicture(m_folder, u"box.png", 160, 120);
+
+    Click(1432);
+    ASSERT_EQ(kEditToolComposition, Editor().GetTool());
+    EXPECT_EQ(200u, Editor().GetEditImageEntity()->GetImage()->GetWidth());
+    EXPECT_EQ(150u, Editor().GetEditImageEntity()->GetImage()->GetHeight());
+    EXPECT_EQ(1u, Editor().CanvasPictures().size());
+    EXPECT_TRUE(Panel().GetFrameView()->IsWindowVisible());
+    EXPECT_TRUE(Control(1433).IsWindowVisible());
+    EXPECT_FALSE(Control(1054).IsWindowVisible());
+    EXPECT_FALSE(Control(1052).IsWindowVisible());
+    EXPECT_TRUE(Control(1058).IsWindowEnabled());
+
+    const CString title(u"从磁盘选择图片");
+    AnswerPictureDialog(CString(), title);
+    Click(1433);
+    EXPECT_EQ(1u, Editor().CanvasPictures().size());
+    AnswerPictureDialog(box, title);
+    Click(1433);
+    ASSERT_EQ(2u, Editor().CanvasPictures().size());
+    EXPECT_EQ(box, Editor().CanvasPictures().back()->GetPath());
+    EXPECT_TRUE(Editor().CanvasPictures().back()->IsSelected());
+    EXPECT_EQ(kImportPictureByPath, Panel().m_importKind);
+    mlt::test::PumpFor(50);
+    mlt::test::SaveScreenshot(Panel().GetSafeHwnd(), "edit_tool_panel_composition");
+
+    Click(1058);
+    EXPECT_FALSE(Editor().IsToolRunning());
+    EXPECT_FALSE(Control(1433).IsWindowVisible());
+    EXPECT_TRUE(Control(1054).IsWindowVisible());
+    EXPECT_EQ(200u, Entity().GetImage()->GetWidth());
+    Click(1052);
+    EXPECT_EQ(64u, Entity().GetImage()->GetWidth());
+    EXPECT_FALSE(Editor().History().CanUndo());
+    ::unsetenv("MIRELTO_DATA_DIR");
+    RecomputeProgramFolder();
 }
 
 class CanvasCutOutTest : public PictureEditorTest {
