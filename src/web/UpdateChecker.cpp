@@ -9,10 +9,9 @@
 #include "Unicode.h"
 #include "UrlDownload.h"
 
-#include <arpa/inet.h>
-#include <netdb.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <system_error>
-#include <unistd.h>
 
 std::string g_updateVersionUrl = "http://download.mirelto.com/update/version.gif";
 CUpdateChecker g_updateChecker;
@@ -22,7 +21,6 @@ namespace {
 // The longest version text the version file may give.
 constexpr int kVersionTextLength = 100;
 constexpr const char16_t* kVersionFileName = u"~mltver.tmp";
-constexpr std::size_t kHostNameLength = 128;
 
 CString VersionText(const ProgramVersion& version)
 {
@@ -40,18 +38,19 @@ ProgramVersion ProgramFileVersion()
 
 bool IsNetworkAvailable()
 {
-    char name[kHostNameLength + 1] = {};
-    if (gethostname(name, kHostNameLength) != 0)
+    // The host name is no guide here: many systems map it to a loopback address in /etc/hosts whether or not a
+    // network is there. A network is an interface that is up, is not the loopback and has an address.
+    ifaddrs* interfaces = nullptr;
+    if (getifaddrs(&interfaces) != 0)
         return false;
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(name, nullptr, &hints, &found) != 0 || found == nullptr)
-        return false;
-    char address[INET_ADDRSTRLEN] = {};
-    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr, address, sizeof address);
-    freeaddrinfo(found);
-    return std::string_view(address) != "127.0.0.1";
+    bool found = false;
+    for (const ifaddrs* entry = interfaces; entry != nullptr && !found; entry = entry->ifa_next) {
+        const bool hasAddress = entry->ifa_addr != nullptr &&
+            (entry->ifa_addr->sa_family == AF_INET || entry->ifa_addr->sa_family == AF_INET6);
+        found = hasAddress && (entry->ifa_flags & IFF_UP) != 0 && (entry->ifa_flags & IFF_LOOPBACK) == 0;
+    }
+    freeifaddrs(interfaces);
+    return found;
 }
 
 // What a download thread shares with its checker. A thread given up on keeps it alive until it ends, which it

@@ -21,7 +21,7 @@ extern std::string g_updateVersionUrl;
 // The version this program was built as.
 ProgramVersion ProgramFileVersion();
 
-// False when the local host name resolves to nothing or its first address is 127.0.0.1.
+// True when an interface other than the loopback is up with an address.
 bool IsNetworkAvailable();
 
 class CUpdateChecker {
