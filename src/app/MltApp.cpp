@@ -36,6 +36,7 @@
 #include "UsageTimeLog.h"
 #include "UserPictureFolder.h"
 #include "WebMessageBoxDisplay.h"
+#include "WebServiceEndpoints.h"
 #include "WindowSystem.h"
 
 #include <cstdlib>
@@ -162,6 +163,7 @@ BOOL CMltApp::InitInstance()
     // The only copy of the program running: the editor's temporary files still there are a crashed run's.
     CEditHistory::RemoveLeftovers(CEditHistory::DefaultFolder());
     m_testControl = CTestControlServer::StartIfAsked();
+    AimAtTestServiceIfAsked();
     m_closeRequests = std::make_unique<CTerminationSignals>([] {
         if (const HWND mainWindow = g_mainWindow)
             ::PostMessage(mainWindow, WM_CLOSE, 0, 0);
