@@ -43,12 +43,13 @@ function(mlt_add_test name)
                        ENVIRONMENT "${ARG_ENVIRONMENT}")
 endfunction()
 
-# mlt_add_e2e_test(name SCRIPT file.py [PROGRAM target] [TIMEOUT seconds] [ARGS ...]): an end-to-end test (label
-# e2e): the Python script drives the built program (Mirelto unless PROGRAM names another, such as page_host) in a
-# virtual X server through the shared driver, src/app/tests/e2e/mirelto_e2e.py (its README tells how to write one).
-# ARGS go to the script after the driver's own arguments.
+# mlt_add_e2e_test(name SCRIPT file.py [PROGRAM target] [TIMEOUT seconds] [WRAPPER command ...] [ARGS ...]): an
+# end-to-end test (label e2e): the Python script drives the built program (Mirelto unless PROGRAM names another,
+# such as page_host) in a virtual X server through the shared driver, src/app/tests/e2e/mirelto_e2e.py (its README
+# tells how to write one). WRAPPER sets the scene for the script as for mlt_add_test. ARGS go to the script after
+# the driver's own arguments.
 function(mlt_add_e2e_test name)
-  cmake_parse_arguments(ARG "" "SCRIPT;PROGRAM;TIMEOUT" "ARGS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SCRIPT;PROGRAM;TIMEOUT" "ARGS;WRAPPER" ${ARGN})
   if(NOT MLT_BUILD_TESTS)
     return()
   endif()
@@ -62,7 +63,8 @@ function(mlt_add_e2e_test name)
   # delay for XKB's own repeat): on a loaded machine a key held a moment too long would otherwise arrive twice.
   add_test(NAME ${name}
     COMMAND xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -r -ardelay 60000"
-            ${Python3_EXECUTABLE} -B ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_SCRIPT} --program $<TARGET_FILE:${ARG_PROGRAM}>
+            ${ARG_WRAPPER} ${Python3_EXECUTABLE} -B ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_SCRIPT}
+            --program $<TARGET_FILE:${ARG_PROGRAM}>
             --picture-writer $<TARGET_FILE:mirelto_test_pictures> --name ${name} ${ARG_ARGS})
   set_tests_properties(${name} PROPERTIES LABELS e2e TIMEOUT ${ARG_TIMEOUT}
                        ENVIRONMENT "PYTHONPATH=${PROJECT_SOURCE_DIR}/src/app/tests/e2e")

@@ -220,11 +220,19 @@ class Program:
     its X display). Use it in a with-statement: on the way out a running program is killed and the folder is
     removed (kept when MLT_E2E_KEEP is set); a failure leaves a screenshot and the program's output behind."""
 
-    def __init__(self, args, first_run=False, log_message_boxes=True):
+    def __init__(self, args, first_run=False, log_message_boxes=True, service=None, secret_store=False):
         """args: what run() parsed. first_run: the program starts as at its very first run (its first-run dialog
         shows); otherwise as for a user who has run it before. log_message_boxes: message boxes are not shown
-        but written to a file, and answered as closed without a choice."""
+        but written to a file, and answered as closed without a choice. service: a ServiceDouble the program
+        takes for the web service. secret_store: the program reaches the secret store of the session bus the
+        test runs on (the test's WRAPPER gives it one of its own), never the desktop's."""
         self.args = args
+        self._service = service
+        self._session_bus = None
+        if secret_store:
+            self._session_bus = os.environ.get('DBUS_SESSION_BUS_ADDRESS')
+            if not self._session_bus:
+                raise E2EFailure('no session bus: register the test with WRAPPER with_secret_store.sh')
         self._work = tempfile.mkdtemp(prefix='mirelto-e2e-')
         self.data = os.path.join(self._work, 'data')
         self.pictures = os.path.join(self._work, 'pictures')
@@ -545,6 +553,11 @@ class Program:
         })
         if self._message_boxes:
             environment['MLT_MESSAGE_BOX_LOG'] = self._message_boxes
+        if self._service:
+            environment['MIRELTO_TEST_SERVICE'] = '127.0.0.1:%d' % self._service.rpc_port
+            environment['MIRELTO_TEST_UPLOAD_SERVICE'] = '127.0.0.1:%d' % self._service.upload_port
+        if self._session_bus:
+            environment['DBUS_SESSION_BUS_ADDRESS'] = self._session_bus
         return environment
 
     def _ask(self, request):
