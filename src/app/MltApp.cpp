@@ -26,6 +26,7 @@
 #include "ResourceModule.h"
 #include "StatusSettings.h"
 #include "StringTable.h"
+#include "TestServiceHook.h"
 #include "Sync.h"
 #include "ThumbDecorations.h"
 #include "ThumbnailPanel.h"
@@ -36,7 +37,6 @@
 #include "UsageTimeLog.h"
 #include "UserPictureFolder.h"
 #include "WebMessageBoxDisplay.h"
-#include "WebServiceEndpoints.h"
 #include "WindowSystem.h"
 
 #include <cstdlib>

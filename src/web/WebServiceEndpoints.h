@@ -27,9 +27,3 @@ extern std::string g_uploadServerDomain;
 extern std::string g_serviceScheme;
 // The seconds one call may take at most, from the connect to the reply's last byte.
 extern double g_callTimeLimitSeconds;
-
-// Test-only hook, read once at start: MIRELTO_TEST_SERVICE="host:port" aims the RPC host, the web pages and the
-// picture host at that address (the service double's RPC port), MIRELTO_TEST_UPLOAD_SERVICE="host:port" the
-// upload host, whose host then also stands for the upload servers' domain. A value that is not host:port is
-// reported on the standard error and leaves the service's own hosts.
-void AimAtTestServiceIfAsked();

@@ -1,6 +1,7 @@
 // The test-only variables that aim the program at a service double: a good host:port moves every host it stands
 // for, anything else leaves the service's own hosts.
 
+#include "TestServiceHook.h"
 #include "WebServiceEndpoints.h"
 
 #include <gtest/gtest.h>
