@@ -8,6 +8,7 @@
 #include "Sync.h"
 #include "Unicode.h"
 #include "UrlDownload.h"
+#include "WebServiceEndpoints.h"
 
 #include <ifaddrs.h>
 #include <net/if.h>
@@ -38,6 +39,10 @@ ProgramVersion ProgramFileVersion()
 
 bool IsNetworkAvailable()
 {
+    // A service on this machine needs no network.
+    const std::string_view host = g_rpcEndpoint.host;
+    if (host == "localhost" || host == "::1" || host.starts_with("127."))
+        return true;
     // The host name is no guide here: many systems map it to a loopback address in /etc/hosts whether or not a
     // network is there. A network is an interface that is up, is not the loopback and has an address.
     ifaddrs* interfaces = nullptr;

@@ -21,7 +21,7 @@ extern std::string g_updateVersionUrl;
 // The version this program was built as.
 ProgramVersion ProgramFileVersion();
 
-// True when an interface other than the loopback is up with an address.
+// True when the service is on this machine, or an interface other than the loopback is up with an address.
 bool IsNetworkAvailable();
 
 class CUpdateChecker {

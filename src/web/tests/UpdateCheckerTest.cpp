@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 #include "Unicode.h"
 #include "UpdateOffer.h"
+#include "WebServiceEndpoints.h"
 #include "WebServiceTestSupport.h"
 
 #include <chrono>
@@ -214,6 +215,16 @@ TEST(UpdateChecker, RunningVersionOfTheProgram)
     const CUpdateChecker checker({1, 2, 3, 65535});
     EXPECT_EQ(CString(u"1.2.3.65535"), checker.GetRunningVersion());
     EXPECT_FALSE(g_updateChecker.GetRunningVersion().IsEmpty());
+}
+
+TEST(NetworkCheck, AServiceOnThisMachineNeedsNoNetwork)
+{
+    const WebServiceEndpoint saved = g_rpcEndpoint;
+    for (const char* host : {"127.0.0.1", "127.0.1.1", "localhost", "::1"}) {
+        g_rpcEndpoint.host = host;
+        EXPECT_TRUE(IsNetworkAvailable()) << host;
+    }
+    g_rpcEndpoint = saved;
 }
 
 } // namespace
