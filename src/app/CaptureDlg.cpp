@@ -6,6 +6,7 @@
 #include "FileSystem.h"
 #include "ImageTypes.h"
 #include "MessageDlg.h"
+#include "RoundedCorners.h"
 #include "StringTable.h"
 
 namespace {
@@ -122,12 +123,9 @@ void CCaptureDlg::LayoutControls()
     ClientToScreen(&origin);
     MoveWindow(origin.x, origin.y, image.cx + 30, image.cy + 2 * buttonHeight + 83, TRUE);
 
+    RoundClientCorners(*this, 12, 60);
     CRect client;
     GetClientRect(&client);
-    // Only the top corners show rounded: the region's lower edge lies below the window.
-    CRgn region;
-    region.CreateRoundRectRgn(client.left, client.top, client.right, client.bottom + 60, 12, 12);
-    SetWindowRgn(region, TRUE);
 
     const int width = client.Width();
     const int height = client.Height();

@@ -3,6 +3,7 @@
 #include "CaptionDlg.h"
 #include "OffscreenDC.h"
 #include "PictureScanner.h"
+#include "RoundedCorners.h"
 #include "ScanFolderSettingsDlg.h"
 #include "StringTable.h"
 
@@ -61,12 +62,7 @@ BOOL CPictureScanProgressDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     ModifyStyle(WS_CAPTION, 0, SWP_FRAMECHANGED);
-    CRect client;
-    GetClientRect(&client);
-    CRgn region;
-    region.CreateRoundRectRgn(
-        client.left, client.top, client.right, client.bottom + kCornerSize, kCornerSize, kCornerSize);
-    SetWindowRgn(region, TRUE);
+    RoundClientCorners(*this, kCornerSize, kCornerSize);
     m_settingsButton.LoadStateBitmap(kSettingsStrip, 3);
     m_stopButton.LoadStateBitmap(kStopStrip, 3);
     m_statusText.SetBkColor(kScanWindowBack);

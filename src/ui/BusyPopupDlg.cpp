@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ResourceModule.h"
+#include "RoundedCorners.h"
 #include "StringTable.h"
 #include "Sync.h"
 
@@ -203,11 +204,7 @@ CNoticePopupDlg::CNoticePopupDlg(CWnd* parent) : CDialog(kNoticeTemplate, parent
 BOOL CNoticePopupDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    CRect client;
-    GetClientRect(&client);
-    CRgn region;
-    region.CreateRoundRectRgn(client.left, client.top, client.right, client.bottom, 9, 9);
-    SetWindowRgn(region, TRUE);
+    RoundClientCorners(*this, 9);
     CenterWindow();
     AnimateWindow(m_hWnd, 200, AW_BLEND);
     SetTimer(kFinishTimer, 100);

@@ -1,6 +1,7 @@
 #include "CaptionDlg.h"
 
 #include "OffscreenDC.h"
+#include "RoundedCorners.h"
 #include "StringTable.h"
 #include "WinApp.h"
 
@@ -54,12 +55,9 @@ BOOL CCaptionDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     ModifyStyle(WS_CAPTION, 0, SWP_FRAMECHANGED);
+    RoundClientCorners(*this, 12, 60);
     CRect client;
     GetClientRect(&client);
-    // Only the top corners show rounded: the region's lower edge lies below the window.
-    CRgn region;
-    region.CreateRoundRectRgn(client.left, client.top, client.right, client.bottom + 60, 12, 12);
-    SetWindowRgn(region, TRUE);
     if (m_closeButton.GetSafeHwnd()) {
         m_closeButton.LoadStateBitmap(673, 3);
         m_closeButton.SetToolTipText(LoadStringResource(41303), TRUE);

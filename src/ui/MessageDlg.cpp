@@ -2,6 +2,7 @@
 
 #include "AppState.h"
 #include "MessageBoxLog.h"
+#include "RoundedCorners.h"
 #include "StringTable.h"
 #include "Sync.h"
 #include "Unicode.h"
@@ -102,11 +103,7 @@ BOOL CMessageDlg::OnInitDialog()
         SetWindowPos(nullptr, 0, 0, window.Width(), window.Height() + growth, SWP_NOMOVE | SWP_NOZORDER);
         // The rounded region leaves 60 pixels below the window; a taller box needs it redrawn to keep its
         // bottom border.
-        CRect client;
-        GetClientRect(&client);
-        CRgn region;
-        region.CreateRoundRectRgn(client.left, client.top, client.right, client.bottom + 60, 12, 12);
-        SetWindowRgn(region, TRUE);
+        RoundClientCorners(*this, 12, 60);
     }
 
     Dress(m_okButton, kOk);

@@ -1,6 +1,7 @@
 #include "ProgressPopupDlg.h"
 
 #include "CaptionDlg.h"
+#include "RoundedCorners.h"
 #include "StringTable.h"
 #include "Sync.h"
 
@@ -104,11 +105,9 @@ BOOL CProgressPopupDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     ModifyStyle(WS_CAPTION, 0, SWP_FRAMECHANGED);
+    RoundClientCorners(*this, 12, 12);
     CRect client;
     GetClientRect(&client);
-    CRgn region;
-    region.CreateRoundRectRgn(client.left, client.top, client.right, client.bottom + 12, 12, 12);
-    SetWindowRgn(region, TRUE);
     m_cancelButton.LoadStateBitmap(589, 3);
     m_cancelButton.SetToolTipText(LoadStringResource(41294), TRUE);
     if (m_mode == 1) {

@@ -2,6 +2,7 @@
 
 #include "MessageMap.h"
 #include "OffscreenDC.h"
+#include "RoundedCorners.h"
 #include "SlideShowWnd.h"
 #include "StringTable.h"
 #include "VirtualKeys.h"
@@ -81,11 +82,7 @@ BOOL CSlideShowBarDlg::OnInitDialog()
     CDialog::OnInitDialog();
     ModifyStyleEx(0, WS_EX_LAYERED);
     SetLayeredWindowAttributes(0, kBarOpacity, LWA_ALPHA);
-    CRect client;
-    GetClientRect(&client);
-    CRgn region;
-    region.CreateRoundRectRgn(client.left, client.top, client.right, client.bottom, kBarCornerSize, kBarCornerSize);
-    SetWindowRgn(region, TRUE);
+    RoundClientCorners(*this, kBarCornerSize);
     for (size_t i = 0; i < m_buttons.size(); ++i) {
         m_buttons[i].LoadStateBitmap(kSlideShowBarButtons[i].bitmap, kButtonFrames);
         const CString tooltip = LoadStringResource(kSlideShowBarButtons[i].tooltip);

@@ -5,6 +5,7 @@
 #include "FaceNamingDlg.h"
 #include "FaceSearchState.h"
 #include "PictureScanner.h"
+#include "RoundedCorners.h"
 #include "StringTable.h"
 #include "Sync.h"
 
@@ -171,11 +172,9 @@ BOOL CFaceSearchProgressDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     ModifyStyle(WS_CAPTION, 0, SWP_FRAMECHANGED);
+    RoundClientCorners(*this, kCornerSize, 60);
     CRect client;
     GetClientRect(&client);
-    CRgn region;
-    region.CreateRoundRectRgn(client.left, client.top, client.right, client.bottom + 60, kCornerSize, kCornerSize);
-    SetWindowRgn(region, TRUE);
     m_nameFacesButton.LoadStateBitmap(kNameFacesStrip, 3);
     m_stopButton.LoadStateBitmap(kStopStrip, 3);
     m_exitButton.LoadStateBitmap(kExitStrip, 3);
