@@ -11,9 +11,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QFontMetricsF>
 
-#include <cmath>
 #include <string>
 
 using mlt::gui::impl::DialogState;
@@ -25,38 +23,6 @@ struct CDialog::ModalLoop {
 };
 
 namespace {
-
-// a × b / c rounded half away from zero, as the system's MulDiv.
-int MulDiv(int a, int b, int c)
-{
-    return c ? static_cast<int>(std::lround(static_cast<double>(a) * b / c)) : 0;
-}
-
-std::shared_ptr<mlt::gui::impl::GdiData> TemplateFont(const DialogTemplate& dialog)
-{
-    if (dialog.fontName.empty())
-        return mlt::gui::impl::SystemFont();
-    LOGFONT logFont{};
-    logFont.lfHeight = -MulDiv(dialog.pointSize, 96, 72);
-    logFont.lfWeight = FW_NORMAL;
-    logFont.lfCharSet = DEFAULT_CHARSET;
-    std::copy_n(dialog.fontName.begin(), std::min<size_t>(dialog.fontName.size(), LF_FACESIZE - 1), logFont.lfFaceName);
-    return mlt::gui::impl::MakeFont(logFont);
-}
-
-// The dialog base units of a font: the average width of the Latin letters, and the character height.
-void BaseUnits(const mlt::gui::impl::GdiData& font, int& x, int& y)
-{
-    const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-    const int extent = static_cast<int>(std::lround(QFontMetricsF(font.font).horizontalAdvance(letters)));
-    x = (extent / 26 + 1) / 2;
-    y = font.metrics.height;
-}
-
-struct DialogFont {
-    std::shared_ptr<mlt::gui::impl::GdiData> font;
-    HGDIOBJ handle = nullptr;
-};
 
 bool IsPushButton(const mlt::gui::impl::Window& window)
 {
@@ -92,20 +58,11 @@ BOOL CDialog::CreateFromTemplate(CWnd* parent, bool modal)
         dialog = module ? module->FindDialog(m_nIDHelp) : nullptr;
     if (!dialog)
         return FALSE;
-    auto state = std::make_unique<DialogState>();
-    state->font = TemplateFont(*dialog);
-    BaseUnits(*state->font, state->baseUnitX, state->baseUnitY);
-    const int unitX = state->baseUnitX;
-    const int unitY = state->baseUnitY;
-    const auto pixels = [&](int x, int y, int cx, int cy) {
-        return CRect(MulDiv(x, unitX, 4), MulDiv(y, unitY, 8), MulDiv(x + cx, unitX, 4), MulDiv(y + cy, unitY, 8));
-    };
-    // The dialog and its controls hold the font; its handle serves WM_GETFONT while the dialog exists.
-    HGDIOBJ fontHandle = mlt::gui::impl::HandleOf(state->font.get());
-    if (!fontHandle)
-        fontHandle = state->ownFontHandle = mlt::gui::impl::RegisterGdiObject(state->font);
+    auto state = std::make_unique<DialogState>(*dialog);
+    const mlt::gui::impl::TemplateMetrics& metrics = state->metrics;
+    const HGDIOBJ fontHandle = metrics.FontHandle();
 
-    CRect rect = pixels(dialog->x, dialog->y, dialog->cx, dialog->cy);
+    CRect rect = metrics.ToPixels(dialog->x, dialog->y, dialog->cx, dialog->cy);
     // A template sizes the dialog's client area; its caption and borders come around it.
     AdjustWindowRectEx(&rect, dialog->style, FALSE, dialog->exStyle);
     if (parent && !(dialog->style & WS_CHILD)) {
@@ -128,26 +85,7 @@ BOOL CDialog::CreateFromTemplate(CWnd* parent, bool modal)
         return FALSE;
     mlt::gui::impl::Deliver(window, WM_SETFONT, reinterpret_cast<WPARAM>(fontHandle), FALSE);
 
-    for (const DialogItemTemplate& item : dialog->items) {
-        const std::u16string className(item.className);
-        const std::u16string text(item.text);
-        const CRect itemRect = pixels(item.x, item.y, item.cx, item.cy);
-        const CREATESTRUCT controlCs{nullptr, module, reinterpret_cast<void*>(static_cast<std::uintptr_t>(item.id)),
-            window, itemRect.Height(), itemRect.Width(), itemRect.top, itemRect.left,
-            static_cast<LONG>(item.style | WS_CHILD), text.c_str(), className.c_str(), item.exStyle};
-        const HWND control = mlt::gui::impl::CreateWindowFor(nullptr, controlCs);
-        if (!control)
-            continue;
-        mlt::gui::impl::Deliver(control, WM_SETFONT, reinterpret_cast<WPARAM>(fontHandle), FALSE);
-        if (item.imageId) {
-            // The static keeps the picture; its handle is not needed beyond handing it over.
-            if (const auto image = mlt::gui::impl::LoadBitmapResource(module, item.imageId)) {
-                const HGDIOBJ handle = mlt::gui::impl::RegisterGdiObject(image);
-                mlt::gui::impl::Deliver(control, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(handle));
-                mlt::gui::impl::ReleaseGdiHandle(handle);
-            }
-        }
-    }
+    mlt::gui::impl::CreateTemplateControls(window, module, *dialog, metrics);
     if (dialog->style & DS_CENTER)
         CenterWindow();
     if (mlt::gui::impl::Deliver(window, WM_INITDIALOG, 0, 0))
@@ -291,8 +229,7 @@ void CDialog::MapDialogRect(LPRECT rect) const
     const auto* state = live ? dynamic_cast<const DialogState*>(live->control.get()) : nullptr;
     if (!state)
         return;
-    *rect = CRect(MulDiv(rect->left, state->baseUnitX, 4), MulDiv(rect->top, state->baseUnitY, 8),
-        MulDiv(rect->right, state->baseUnitX, 4), MulDiv(rect->bottom, state->baseUnitY, 8));
+    *rect = state->metrics.ToPixels(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
 }
 
 BOOL CDialog::PreTranslateMessage(MSG* msg)

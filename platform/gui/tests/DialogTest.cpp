@@ -1,5 +1,6 @@
 #include "Dialog.h"
 #include "FileDialog.h"
+#include "FormView.h"
 #include "GuiTestSupport.h"
 #include "Sync.h"
 
@@ -222,6 +223,42 @@ TEST(Dialog, ControlsComeFromTheTemplateInDialogUnitsOfItsFont)
     EXPECT_EQ(CString(u"否(N)"), no);
     EXPECT_FALSE(dialog.GetDlgItem(2)->IsWindowVisible()) << "no WS_VISIBLE in the template";
     EXPECT_EQ(nullptr, dialog.GetDlgItem(4242));
+}
+
+TEST(FormView, HoldsTheTemplatesControlsAtTheCreatorsSize)
+{
+    class CMessageForm : public CFormView {
+    public:
+        CMessageForm() : CFormView(kMessageBoxTemplate) {}
+        CWnd text;
+
+    protected:
+        void OnDraw(CDC*) override {}
+        void DoDataExchange(CDataExchange* dx) override { DDX_Control(dx, 1217, text); }
+        // A view deletes itself with its window; this one lives on the test's stack.
+        void PostNcDestroy() override {}
+    };
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), u"", WS_POPUP, CRect(0, 0, 500, 400), nullptr, 0));
+    CMessageForm form;
+    ASSERT_TRUE(form.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 250), &parent, 59649));
+    form.OnInitialUpdate();
+
+    CRect client;
+    form.GetClientRect(&client);
+    EXPECT_EQ(CRect(0, 0, 300, 250), client) << "the template sizes the controls, not the view";
+
+    CDialog dialog;
+    ASSERT_TRUE(dialog.Create(kMessageBoxTemplate));
+    CRect inDialog;
+    dialog.GetDlgItem(1217)->GetWindowRect(&inDialog);
+    dialog.ScreenToClient(&inDialog);
+    CRect inForm;
+    form.GetDlgItem(1217)->GetWindowRect(&inForm);
+    form.ScreenToClient(&inForm);
+    EXPECT_EQ(inDialog, inForm) << "the same dialog units of the same font";
+    EXPECT_EQ(form.GetDlgItem(1217)->GetSafeHwnd(), form.text.GetSafeHwnd()) << "data exchange at the first update";
+    form.DestroyWindow();
 }
 
 TEST(Dialog, DataExchangeHandsControlsToMemberObjects)
