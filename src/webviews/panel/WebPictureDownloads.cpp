@@ -4,13 +4,21 @@
 
 namespace {
 
-DownloadJob WebPictureDownloadJob(const CWebPictureList& list, const CString& webId)
+// One job per web id, in order, each finished by fill (the job, whether it is the first).
+template <typename Fill>
+std::vector<DownloadJob> WebPictureDownloadJobs(
+    const CWebPictureList& list, const std::vector<CString>& webIds, Fill fill)
 {
-    DownloadJob job;
-    job.webId = webId.Left(DownloadJob::kWebIdLength);
-    if (const std::optional<WebPictureInfo> picture = list.FindByWebId(webId))
-        job.title = picture->title.Left(WebPictureInfo::kTitleLength);
-    return job;
+    std::vector<DownloadJob> jobs;
+    for (const CString& webId : webIds) {
+        DownloadJob job;
+        job.webId = webId.Left(DownloadJob::kWebIdLength);
+        if (const std::optional<WebPictureInfo> picture = list.FindByWebId(webId))
+            job.title = picture->title.Left(WebPictureInfo::kTitleLength);
+        fill(job, jobs.empty());
+        jobs.push_back(std::move(job));
+    }
+    return jobs;
 }
 
 } // namespace
@@ -18,25 +26,17 @@ DownloadJob WebPictureDownloadJob(const CWebPictureList& list, const CString& we
 std::vector<DownloadJob> FolderDownloadJobs(
     const CWebPictureList& list, const std::vector<CString>& webIds, const CString& folder)
 {
-    std::vector<DownloadJob> jobs;
-    for (const CString& webId : webIds) {
-        DownloadJob job = WebPictureDownloadJob(list, webId);
+    return WebPictureDownloadJobs(list, webIds, [&folder](DownloadJob& job, bool first) {
         job.targetFolder = folder;
-        job.keepAnswer = jobs.empty() ? 0 : 1;
-        jobs.push_back(std::move(job));
-    }
-    return jobs;
+        job.keepAnswer = first ? 0 : 1;
+    });
 }
 
 std::vector<DownloadJob> AlbumDownloadJobs(
     const CWebPictureList& list, const std::vector<CString>& webIds, const CString& albumName)
 {
-    std::vector<DownloadJob> jobs;
-    for (const CString& webId : webIds) {
-        DownloadJob job = WebPictureDownloadJob(list, webId);
+    return WebPictureDownloadJobs(list, webIds, [&albumName](DownloadJob& job, bool) {
         job.albumName = albumName;
         job.addToAlbum = 1;
-        jobs.push_back(std::move(job));
-    }
-    return jobs;
+    });
 }
