@@ -165,14 +165,14 @@ void COutBarSpaceDlg::DownloadPicturesToAlbum(const std::vector<CString>& webIds
 
 void COutBarSpaceDlg::DownloadPictures(const std::vector<CString>& webIds)
 {
-    if (webIds.empty())
-        return;
     CString folder;
     bool tellUser = false;
     {
         SpacePageDownloadTarget& target = SpaceDownloadTarget();
         const std::lock_guard lock(target.mutex);
         folder = target.defaultFolder;
+        if (webIds.empty() || folder.IsEmpty())
+            return;
         if (target.defaultFolderMissing) {
             CreateFolderTree(folder);
             target.defaultFolderMissing = false;
