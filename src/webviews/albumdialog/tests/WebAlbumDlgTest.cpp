@@ -322,14 +322,16 @@ protected:
 TEST_F(WebAlbumChooserTest, OffersTheAlbumsButTheOpenOneAndPreselectsTheDefault)
 {
     CWebAlbumDlg dialog;
-    Prepare(dialog, u"family");
+    // The rows after the preselected one are offered too.
+    Prepare(dialog, u"旅行");
     ASSERT_EQ(IDCANCEL,
         Run(dialog,
             {Check([](CWebAlbumDlg& shown) {
                  EXPECT_TRUE(::IsWindowVisible(Control(shown, CWebAlbumDlg::kAlbumChooserId)));
                  EXPECT_FALSE(::IsWindowVisible(Control(shown, CWebAlbumDlg::kNameEditId)));
                  EXPECT_EQ((std::vector<CString>{u"旅行", u"family"}), Rows(shown));
-                 EXPECT_EQ(CString(u"family"), TextOf(shown, CWebAlbumDlg::kAlbumChooserId));
+                 EXPECT_EQ(CString(u"旅行"), TextOf(shown, CWebAlbumDlg::kAlbumChooserId));
+                 EXPECT_EQ(0, static_cast<CComboBox*>(shown.GetDlgItem(CWebAlbumDlg::kAlbumChooserId))->GetCurSel());
              }),
                 Picture("web_album_choose"), ClickCancel()}));
     EXPECT_TRUE(m_double.Requests().empty());
