@@ -277,7 +277,8 @@ TEST_F(MainFrameCommands, TheSearchResultsShowInTheGridFromTheTop)
     ASSERT_TRUE(ShowFolder(folder));
     const std::vector<int> shown = g_thumbnailPanel.GetViewPictureIds();
     ASSERT_EQ(3u, shown.size());
-    g_pendingViewPictureIds.RemoveAll();
+    // A search's start empties the results and clears the stop an earlier search may have left raised.
+    BeginNewSearch();
     g_pendingViewPictureIds.Append(shown[2]);
     g_pendingViewPictureIds.Append(shown[0]);
     frame.ShowSearchResults();
