@@ -592,6 +592,8 @@ protected:
     void OnFaceFolderSettings();
     void OnUploadSelectionNoAlbum();
     void OnUploadNodeNoAlbum();
+    // The menus' upload commands wait for a sign-in, as the context menus' do.
+    void OnUpdateUpload(CCmdUI* ui);
     void OnRescanFavourite();
     void OnRescanStep();
     void OnInvertSelection();

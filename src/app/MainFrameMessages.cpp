@@ -268,6 +268,8 @@ ON_COMMAND(32794, &CMainFrame::OnUploadSelectionNoAlbum)
 ON_COMMAND(41901, &CMainFrame::OnUploadSelection)
 ON_COMMAND(32800, &CMainFrame::OnUploadNodeNoAlbum)
 ON_COMMAND(41900, &CMainFrame::OnUploadNode)
+ON_UPDATE_COMMAND_UI(41901, &CMainFrame::OnUpdateUpload)
+ON_UPDATE_COMMAND_UI(41900, &CMainFrame::OnUpdateUpload)
 // The face commands.
 ON_COMMAND(40097, &CMainFrame::OnFindFacesInFolder)
 ON_COMMAND(41869, &CMainFrame::OnFindFacesInSelection)

@@ -7,6 +7,7 @@
 #include "BrowseState.h"
 #include "CatalogCaches.h"
 #include "CatalogPaths.h"
+#include "CmdUI.h"
 #include "PictureCatalog.h"
 #include "ThumbnailCell.h"
 
@@ -140,6 +141,11 @@ void CMainFrame::UploadSelection()
     }
     if (!album.IsEmpty())
         web.QueueUploadsToAlbum(MakeUploadJobs(pictureIds, album), album);
+}
+
+void CMainFrame::OnUpdateUpload(CCmdUI* ui)
+{
+    ui->Enable(m_signedIn);
 }
 
 void CMainFrame::OnUploadNodeNoAlbum()

@@ -67,7 +67,12 @@ protected:
         CommandsFrameFixture::TearDown();
     }
 
-    void UseRecorder() { m_frame->m_webUploads = &m_web; }
+    // Signed in: the menus offer the upload commands.
+    void UseRecorder()
+    {
+        m_frame->m_webUploads = &m_web;
+        m_frame->SetSignedIn(true);
+    }
 
     // The folder of three pictures shown and catalogued: their ids in id order.
     std::vector<int> ShowTrip()
