@@ -398,9 +398,6 @@ protected:
     LRESULT OnTransferProgress(WPARAM wParam, LPARAM lParam);
     LRESULT OnTransferState(WPARAM wParam, LPARAM lParam);
     LRESULT OnTransferJobNotice(WPARAM wParam, LPARAM lParam);
-    LRESULT OnQueueSelectionUpload(WPARAM, LPARAM);
-    LRESULT OnAddDownloadRows(WPARAM, LPARAM webPictures);
-    LRESULT OnAddUploadRows(WPARAM, LPARAM pictureIds);
     // A worker's message box, shown on this thread; the pressed button's code.
     LRESULT OnShowMessageBox(WPARAM text, LPARAM kind);
     LRESULT OnShowAds(WPARAM, LPARAM show);
