@@ -170,6 +170,16 @@ TEST_F(SlideShow, PlaysOnePassFromTheStartPictureAndPauses)
     }
 }
 
+TEST_F(SlideShow, BackFromTheLastPictureAfterAFullPassShowsTheOneBefore)
+{
+    ASSERT_TRUE(Open(Pictures(3), 0));
+    EXPECT_EQ(Ticks(3), (std::vector<int>{1, 2, -1})) << "paused on the last picture, before the first";
+    m_viewer.SendMessage(WM_KEYDOWN, VK_LEFT, 0);
+    EXPECT_EQ(m_viewer.GetPosition(), 1);
+    m_viewer.SendMessage(WM_KEYDOWN, VK_RIGHT, 0);
+    EXPECT_EQ(m_viewer.GetPosition(), 2) << "forward again from there";
+}
+
 TEST_F(SlideShow, StepsOnlyWhenTheIntervalHasPassed)
 {
     ASSERT_TRUE(Open(Pictures(5), 1));

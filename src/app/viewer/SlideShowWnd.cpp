@@ -116,6 +116,12 @@ void CSlideShowWnd::PrefetchAround(int position)
 
 BOOL CSlideShowWnd::ShowPrevious()
 {
+    // A show that ran through to its end keeps its last picture on the screen while its position waits before
+    // the first: back goes from the picture the user sees.
+    if (m_position < 0 && m_wrapped) {
+        m_position = static_cast<int>(m_pictures.size()) - 1;
+        m_wrapped = FALSE;
+    }
     if (m_position <= 0)
         return FALSE;
     return ShowAt(m_position - 1);

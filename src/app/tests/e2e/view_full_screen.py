@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""The user opens a folder, double-clicks its first picture, enters the full-screen viewer with Ctrl+3 (it plays
-at once), pauses it with a key so that the slideshow bar shows, steps forward and back with the arrow keys, starts
+"""The user opens a folder, double-clicks its last picture, enters the full-screen viewer with Ctrl+3 (it plays
+at once, round and round from the last picture), pauses it with a key so that the slideshow bar shows, steps forward and back with the arrow keys, starts
 the slideshow with the bar's play button and sees it step by itself, ends it with a key and leaves the viewer with
 Escape, back in the main window."""
 
@@ -40,6 +40,12 @@ def settled_picture(program, screen, seconds=1.0):
     return e2e.wait_for(settled, 'the paused picture to settle')[0]
 
 
+def press_in(program, viewer, key):
+    """Presses the key in the viewer: the bar may have taken the keyboard as it came up."""
+    program.focus(viewer)
+    program.press(key)
+
+
 def test(args):
     with e2e.Program(args) as program:
         program.write_pictures(PICTURES)
@@ -50,8 +56,8 @@ def test(args):
         program.press('Return')
         cells = e2e.wait_for(lambda: (lambda found: found if len(found) == PICTURES and all(
             not cell.rect.is_empty() for cell in found) else None)(program.items(main)), 'the grid to show the pictures')
-        first = next(cell for cell in cells if cell.text == 'picture-1.jpg')
-        program.double_click(first)
+        last = next(cell for cell in cells if cell.text == 'picture-%d.jpg' % PICTURES)
+        program.double_click(last)
         e2e.wait_for(lambda: program.window(program.control(main, id=SHOW_THUMBNAILS_BUTTON)).visible,
                      'the single picture to show')
 
@@ -66,22 +72,22 @@ def test(args):
         program.screenshot('playing')
 
         # A key that is no arrow pauses: the bar comes up, on the picture it was showing.
-        program.focus(viewer)
-        program.press('space')
+        press_in(program, viewer, 'space')
         bar = e2e.wait_for(lambda: (lambda found: found[0] if found else None)(
             [window for window in program.windows(class_name='#32770') if window.rect.bottom > height // 2]),
             'the slideshow bar to show')
         program.screenshot('paused')
         start = settled_picture(program, screen)
 
-        # The arrows step forward and back; the bar may have taken the keyboard as it came up.
-        program.focus(viewer)
-        program.press('Right')
-        e2e.wait_for(lambda: shown_picture(program, screen) == (start + 1) % PICTURES, 'the next picture')
+        # The arrows step forward and back. Forward wraps past the last picture but back stops at the first, so
+        # where the show paused decides which way goes first.
+        steps = [('Right', 'Left'), ('Left', 'Right')][start == PICTURES - 1]
+        press_in(program, viewer, steps[0])
+        away = (start + 1) % PICTURES if steps[0] == 'Right' else start - 1
+        e2e.wait_for(lambda: shown_picture(program, screen) == away, 'the picture one step away')
         program.screenshot('next')
-        program.focus(viewer)
-        program.press('Left')
-        e2e.wait_for(lambda: shown_picture(program, screen) == start, 'the previous picture again')
+        press_in(program, viewer, steps[1])
+        e2e.wait_for(lambda: shown_picture(program, screen) == start, 'the paused picture again')
 
         # The bar's play button starts the slideshow: the bar hides and the pictures change by themselves.
         program.click(program.control(bar, id=PLAY_BUTTON))
@@ -91,8 +97,7 @@ def test(args):
         program.screenshot('slideshow')
 
         # Any key ends the slideshow; Escape leaves the viewer.
-        program.focus(viewer)
-        program.press('a')
+        press_in(program, viewer, 'a')
         e2e.wait_for(lambda: program.window(bar).visible, 'the bar to come back when the slideshow ends')
         program.press('Escape')
         program.wait_until_gone(viewer)
