@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The user opens a folder, double-clicks its last picture, enters the full-screen viewer with Ctrl+3 (it plays
-at once, round and round from the last picture), pauses it with a key so that the slideshow bar shows, steps forward and back with the arrow keys, starts
-the slideshow with the bar's play button and sees it step by itself, ends it with a key and leaves the viewer with
-Escape, back in the main window."""
+at once, round and round from the last picture), pauses it with a key so that the slideshow bar shows, steps
+forward and back with the arrow keys, starts the slideshow with the bar's play button and sees it step by itself,
+ends it with a key and leaves the viewer with Escape, back in the main window."""
 
 import time
 
