@@ -15,3 +15,7 @@ void COutBarAlbumDlg::Clear() {}
 void COutBarAlbumDlg::SetLoginState(int) {}
 
 void COutBarAlbumDlg::OnDraw(CDC*) {}
+
+CString COutBarAlbumDlg::GetHoverAlbumId() { return {}; }
+
+CString COutBarAlbumDlg::ChooseAlbum(const CString&) { return {}; }

@@ -2,6 +2,7 @@
 // The album page of the left panel's outlook bar: the signed-in user's web albums as a tree, and the pictures of
 // an opened album as a paged thumbnail grid.
 
+#include "CString.h"
 #include "FormView.h"
 
 class COutBarAlbumDlg : public CFormView {
@@ -22,6 +23,12 @@ public:
     void Clear();
     // 0 signed out: the loading picture and animation; 1 signed in: the albums.
     void SetLoginState(int state);
+
+    // The album pictures dropped on the page go to: the open album in the thumbnail mode, else the album under
+    // the cursor in the tree; empty when there is none.
+    CString GetHoverAlbumId();
+    // Lets the user choose (or create) a web album for an upload; the album's id, or empty when cancelled.
+    CString ChooseAlbum(const CString& defaultName);
 
 protected:
     void OnDraw(CDC* dc) override;
