@@ -57,6 +57,8 @@ public:
     COutBarAlbumDlg();
     ~COutBarAlbumDlg() override;
 
+    void OnInitialUpdate() override;
+
     void SetHost(IWebAlbumPageHost* host) { m_host = host; }
     void SetDropSite(IWebAlbumDropSite* dropSite) { m_dropSite = dropSite; }
 
@@ -114,7 +116,6 @@ protected:
     virtual bool AskYesNo(const CString& question);
 
     void DoDataExchange(CDataExchange* dx) override;
-    void OnInitialUpdate() override;
     void OnDraw(CDC* dc) override;
     BOOL PreTranslateMessage(MSG* msg) override;
     BOOL OnEraseBkgnd(CDC* dc);
