@@ -14,7 +14,10 @@ struct CAlbumPictureWorker::Shared {
 
 CAlbumPictureWorker::CAlbumPictureWorker(DWORD exitCode) : m_exitCode(exitCode) {}
 
-CAlbumPictureWorker::~CAlbumPictureWorker() { Stop(0); }
+CAlbumPictureWorker::~CAlbumPictureWorker()
+{
+    Stop(0);
+}
 
 bool CAlbumPictureWorker::Start(HWND page, Calls calls, Outcome outcome)
 {
@@ -27,24 +30,25 @@ bool CAlbumPictureWorker::Start(HWND page, Calls calls, Outcome outcome)
         m_busy = false;
         outcome(window, result);
     };
-    m_busy = m_thread.Start([shared, page, calls = std::move(calls), handOver = std::move(handOver), exitCode]() -> DWORD {
-        CWebServiceClient client(true);
-        {
-            const std::lock_guard lock(shared->mutex);
-            if (shared->stopped)
-                return exitCode;
-            shared->client = &client;
-        }
-        const int result = calls(client);
-        {
-            const std::lock_guard lock(shared->mutex);
-            shared->client = nullptr;
-            // Posted under the lock, so that no outcome follows a stop.
-            if (!shared->stopped)
-                PostWindowCall(page, [handOver, result](CWnd& window) { handOver(window, result); });
-        }
-        return exitCode;
-    });
+    m_busy
+        = m_thread.Start([shared, page, calls = std::move(calls), handOver = std::move(handOver), exitCode]() -> DWORD {
+              CWebServiceClient client(true);
+              {
+                  const std::lock_guard lock(shared->mutex);
+                  if (shared->stopped)
+                      return exitCode;
+                  shared->client = &client;
+              }
+              const int result = calls(client);
+              {
+                  const std::lock_guard lock(shared->mutex);
+                  shared->client = nullptr;
+                  // Posted under the lock, so that no outcome follows a stop.
+                  if (!shared->stopped)
+                      PostWindowCall(page, [handOver, result](CWnd& window) { handOver(window, result); });
+              }
+              return exitCode;
+          });
     return m_busy;
 }
 

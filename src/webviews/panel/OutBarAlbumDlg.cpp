@@ -10,11 +10,11 @@
 #include "StatusSettings.h"
 #include "StringTable.h"
 #include "UiFont.h"
+#include "Unicode.h"
 #include "VirtualKeys.h"
 #include "WebPicDownloader.h"
 #include "WebServiceClient.h"
 #include "WebServiceEndpoints.h"
-#include "Unicode.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -74,6 +74,8 @@ constexpr UINT kYesNoBox = 4;
 constexpr int kYesAnswer = 6;
 constexpr UINT kOkBox = 0;
 
+constexpr int kBackTabWidth = 58;
+constexpr COLORREF kBackTabColor = RGB(47, 111, 198);
 constexpr COLORREF kStripText = RGB(234, 237, 244);
 constexpr COLORREF kStripTextHovered = RGB(255, 255, 255);
 constexpr COLORREF kAlbumNameText = RGB(63, 66, 75);
@@ -98,34 +100,34 @@ CString PhotoPageAddress(const WebPictureInfo& picture)
 IMPLEMENT_DYNCREATE(COutBarAlbumDlg, CFormView)
 
 BEGIN_MESSAGE_MAP(COutBarAlbumDlg, CFormView)
-    ON_WM_ERASEBKGND()
-    ON_WM_SIZE()
-    ON_WM_LBUTTONDOWN()
-    ON_WM_LBUTTONUP()
-    ON_WM_LBUTTONDBLCLK()
-    ON_WM_RBUTTONUP()
-    ON_WM_MOUSEMOVE()
-    ON_WM_MOUSEWHEEL()
-    ON_WM_VSCROLL()
-    ON_WM_MENUCHAR()
-    ON_MESSAGE(WM_USER + 502, &COutBarAlbumDlg::OnThumbnailDownloaded)
-    ON_MESSAGE(CWebThumbPager::kPageCountChanged, &COutBarAlbumDlg::OnPageCountChanged)
-    ON_CONTROL(CBN_SELCHANGE, kPageChooserId, &COutBarAlbumDlg::OnPageSelected)
-    ON_BN_CLICKED(kNewAlbumButtonId, &COutBarAlbumDlg::OnNewAlbum)
-    ON_COMMAND(kNewAlbumCommand, &COutBarAlbumDlg::OnNewAlbum)
-    ON_COMMAND(kEditAlbumCommand, &COutBarAlbumDlg::OnEditAlbum)
-    ON_COMMAND(kDeleteAlbumCommand, &COutBarAlbumDlg::OnDeleteAlbum)
-    ON_COMMAND(kDownloadAlbumCommand, &COutBarAlbumDlg::OnDownloadAlbum)
-    ON_COMMAND(kOpenInBrowserCommand, &COutBarAlbumDlg::OnOpenInBrowser)
-    ON_COMMAND(kDownloadPicturesCommand, &COutBarAlbumDlg::OnDownloadPictures)
-    ON_COMMAND(kCopyLinkCommand, &COutBarAlbumDlg::OnCopyLink)
-    ON_COMMAND(kMoveToAlbumCommand, &COutBarAlbumDlg::OnMoveToAlbum)
-    ON_COMMAND(kRemoveFromAlbumCommand, &COutBarAlbumDlg::OnRemoveFromAlbum)
+ON_WM_ERASEBKGND()
+ON_WM_SIZE()
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_LBUTTONDBLCLK()
+ON_WM_RBUTTONUP()
+ON_WM_MOUSEMOVE()
+ON_WM_MOUSEWHEEL()
+ON_WM_VSCROLL()
+ON_WM_MENUCHAR()
+ON_MESSAGE(WM_USER + 502, &COutBarAlbumDlg::OnThumbnailDownloaded)
+ON_MESSAGE(CWebThumbPager::kPageCountChanged, &COutBarAlbumDlg::OnPageCountChanged)
+ON_CONTROL(CBN_SELCHANGE, kPageChooserId, &COutBarAlbumDlg::OnPageSelected)
+ON_BN_CLICKED(kNewAlbumButtonId, &COutBarAlbumDlg::OnNewAlbum)
+ON_COMMAND(kNewAlbumCommand, &COutBarAlbumDlg::OnNewAlbum)
+ON_COMMAND(kEditAlbumCommand, &COutBarAlbumDlg::OnEditAlbum)
+ON_COMMAND(kDeleteAlbumCommand, &COutBarAlbumDlg::OnDeleteAlbum)
+ON_COMMAND(kDownloadAlbumCommand, &COutBarAlbumDlg::OnDownloadAlbum)
+ON_COMMAND(kOpenInBrowserCommand, &COutBarAlbumDlg::OnOpenInBrowser)
+ON_COMMAND(kDownloadPicturesCommand, &COutBarAlbumDlg::OnDownloadPictures)
+ON_COMMAND(kCopyLinkCommand, &COutBarAlbumDlg::OnCopyLink)
+ON_COMMAND(kMoveToAlbumCommand, &COutBarAlbumDlg::OnMoveToAlbum)
+ON_COMMAND(kRemoveFromAlbumCommand, &COutBarAlbumDlg::OnRemoveFromAlbum)
 END_MESSAGE_MAP()
 
 COutBarAlbumDlg::COutBarAlbumDlg() : CFormView(IDD)
 {
-    const POINT backTab[] = {{0, 0}, {58, 0}, {70, 9}, {58, 18}, {0, 18}};
+    const POINT backTab[] = {{0, 0}, {kBackTabWidth, 0}, {70, 9}, {kBackTabWidth, 18}, {0, 18}};
     m_backTabRegion.CreatePolygonRgn(backTab, 5, ALTERNATE);
 }
 
@@ -178,6 +180,7 @@ void COutBarAlbumDlg::SetLoginState(int state)
         m_albumTree.ShowWindow(SW_HIDE);
         m_busyAnimation.Play();
         m_busyAnimation.ShowWindow(SW_SHOW);
+        LayOut();
         return;
     }
     m_busyAnimation.Stop();
@@ -303,7 +306,10 @@ COutBarAlbumDlg::AlbumDialogAnswer COutBarAlbumDlg::RunAlbumDialog(const AlbumDi
     return {};
 }
 
-bool COutBarAlbumDlg::AskYesNo(const CString& question) { return RunMessageDlg(question, kYesNoBox) == kYesAnswer; }
+bool COutBarAlbumDlg::AskYesNo(const CString& question)
+{
+    return RunMessageDlg(question, kYesNoBox) == kYesAnswer;
+}
 
 void COutBarAlbumDlg::OnNewAlbum()
 {
@@ -360,7 +366,10 @@ CString COutBarAlbumDlg::ChooseTargetAlbum(const WebAlbumInfo* leftOut, const CS
     return id;
 }
 
-CString COutBarAlbumDlg::ChooseAlbum(const CString& defaultName) { return ChooseTargetAlbum(nullptr, defaultName); }
+CString COutBarAlbumDlg::ChooseAlbum(const CString& defaultName)
+{
+    return ChooseTargetAlbum(nullptr, defaultName);
+}
 
 CString COutBarAlbumDlg::GetHoverAlbumId()
 {
@@ -383,8 +392,7 @@ void COutBarAlbumDlg::DownloadAlbumToFolder(HTREEITEM item, const CString& paren
     const WebAlbumInfo* album = AlbumOf(item);
     if (!album)
         return;
-    const CString folder
-        = ChooseAlbumFolder(parentFolder, album->name, LoadStringResource(kNewAlbumFallbackName));
+    const CString folder = ChooseAlbumFolder(parentFolder, album->name, LoadStringResource(kNewAlbumFallbackName));
     if (const auto error = CreateDownloadFolder(folder)) {
         RunMessageDlg(Utf8ToCString(error->message()), kOkBox);
         return;
@@ -405,26 +413,39 @@ void COutBarAlbumDlg::DownloadPictures(const std::vector<CString>& webIds, const
         m_host->QueueDownloads(MakeDownloadJobs(webIds, destination, m_host->PictureTable()));
 }
 
+void COutBarAlbumDlg::EnsureUserPictureFolder()
+{
+    if (!g_userPictureFolderMissing)
+        return;
+    CreateDownloadFolder(g_userPictureFolder);
+    g_userPictureFolderMissing = 0;
+    RunMessageDlg(LoadStringResource(kPictureFolderNotice), kOkBox);
+}
+
 void COutBarAlbumDlg::OnDownloadAlbum()
 {
     const HTREEITEM item = m_albumTree.GetSelectedItem();
     if (!AlbumOf(item))
         return;
-    if (g_userPictureFolderMissing) {
-        CreateDownloadFolder(g_userPictureFolder);
-        g_userPictureFolderMissing = 0;
-        RunMessageDlg(LoadStringResource(kPictureFolderNotice), kOkBox);
-    }
+    EnsureUserPictureFolder();
     DownloadAlbumToFolder(item, g_userPictureFolder);
 }
 
 // --- Layout and painting ----------------------------------------------------------------------------------
 
-BOOL COutBarAlbumDlg::OnEraseBkgnd(CDC*) { return TRUE; }
+BOOL COutBarAlbumDlg::OnEraseBkgnd(CDC*)
+{
+    return TRUE;
+}
 
 void COutBarAlbumDlg::OnSize(UINT type, int cx, int cy)
 {
     CFormView::OnSize(type, cx, cy);
+    LayOut();
+}
+
+void COutBarAlbumDlg::LayOut()
+{
     if (!m_albumTree.GetSafeHwnd())
         return;
     CRect client;
@@ -518,9 +539,11 @@ void COutBarAlbumDlg::DrawHeaderStrip(CDC& dc, int width)
         strip.StretchBlt(0, 0, width, kStripHeight, &art, 0, 0, 1, kStripHeight, SRCCOPY);
         art.SelectObject(old);
     }
+    // The back tab: light text on the dark tab, ended by the tip's bitmap.
+    strip.FillSolidRect(0, 0, kBackTabWidth, kStripHeight, kBackTabColor);
     if (arrow.LoadBitmap(kStripArrowBitmap)) {
         CBitmap* const old = art.SelectObject(&arrow);
-        strip.BitBlt(58, 0, 12, kStripHeight, &art, 0, 0, SRCCOPY);
+        strip.BitBlt(kBackTabWidth, 0, 12, kStripHeight, &art, 0, 0, SRCCOPY);
         art.SelectObject(old);
     }
     CFont* const oldFont = strip.SelectObject(&g_uiFont);
@@ -622,18 +645,17 @@ void COutBarAlbumDlg::CollectSelectedPictures()
             m_selectedPictures.push_back(page[static_cast<std::size_t>(cell)]);
 }
 
-bool COutBarAlbumDlg::IsInBackTab(CPoint point) const { return m_backTabRegion.PtInRegion(point.x, point.y); }
+bool COutBarAlbumDlg::IsInBackTab(CPoint point) const
+{
+    return m_backTabRegion.PtInRegion(point.x, point.y);
+}
 
 // --- Picture commands -------------------------------------------------------------------------------------
 
 void COutBarAlbumDlg::OnDownloadPictures()
 {
     CollectSelectedPictures();
-    if (g_userPictureFolderMissing) {
-        CreateDownloadFolder(g_userPictureFolder);
-        g_userPictureFolderMissing = 0;
-        RunMessageDlg(LoadStringResource(kPictureFolderNotice), kOkBox);
-    }
+    EnsureUserPictureFolder();
     DownloadPictures(m_selectedPictures, {g_userPictureFolder, {}, false});
 }
 
@@ -683,8 +705,8 @@ void COutBarAlbumDlg::OnRemoveFromAlbum()
 
 void COutBarAlbumDlg::ApplyRemovedPictures(const CString& albumId, const std::vector<CString>& webIds)
 {
-    const auto album = std::find_if(
-        m_albums.begin(), m_albums.end(), [&albumId](const WebAlbumInfo& candidate) { return candidate.id == albumId; });
+    const auto album = std::find_if(m_albums.begin(), m_albums.end(),
+        [&albumId](const WebAlbumInfo& candidate) { return candidate.id == albumId; });
     if (album == m_albums.end())
         return;
     std::erase_if(album->webIds,
@@ -863,7 +885,10 @@ void COutBarAlbumDlg::ShowContextMenu(int popup, CPoint client)
     items->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, client.x, client.y, this);
 }
 
-LRESULT COutBarAlbumDlg::OnMenuChar(UINT character, UINT, CMenu*) { return m_mnemonics.Answer(*this, character); }
+LRESULT COutBarAlbumDlg::OnMenuChar(UINT character, UINT, CMenu*)
+{
+    return m_mnemonics.Answer(*this, character);
+}
 
 BOOL COutBarAlbumDlg::PreTranslateMessage(MSG* msg)
 {
@@ -918,8 +943,7 @@ void COutBarAlbumDlg::TrackDrag(CPoint client)
         ShowCursor(near ? kHandCursor : kDropCursor);
         return;
     }
-    const WebAlbumDropTarget target
-        = m_dropSite ? m_dropSite->TargetAt(screen, true) : WebAlbumDropTarget{};
+    const WebAlbumDropTarget target = m_dropSite ? m_dropSite->TargetAt(screen, true) : WebAlbumDropTarget{};
     const bool takes
         = target.kind == WebAlbumDropTarget::Kind::Folder || target.kind == WebAlbumDropTarget::Kind::LocalAlbum;
     ShowCursor(takes ? kDropCursor : kNoDropCursor);
@@ -947,5 +971,6 @@ void COutBarAlbumDlg::Drop(CPoint client)
         return;
     }
     CollectSelectedPictures();
-    DownloadPictures(m_selectedPictures, {toAlbum ? CString() : target.target, toAlbum ? target.target : CString(), toAlbum});
+    DownloadPictures(
+        m_selectedPictures, {toAlbum ? CString() : target.target, toAlbum ? target.target : CString(), toAlbum});
 }

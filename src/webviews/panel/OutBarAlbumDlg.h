@@ -144,6 +144,8 @@ private:
     CString ChooseTargetAlbum(const WebAlbumInfo* leftOut, const CString& defaultName);
     void ReportCallResult(int result);
 
+    void LayOut();
+
     // Thumbnail mode.
     void BindAlbumPager();
     void RefreshPage();
@@ -162,6 +164,8 @@ private:
     void TrackDrag(CPoint client);
     void Drop(CPoint client);
     void DownloadPictures(const std::vector<CString>& webIds, const DownloadDestination& destination);
+    // The first download of a run makes the user's picture folder and says where the pictures go.
+    void EnsureUserPictureFolder();
     bool IsOverPageOrTree(CPoint screen) const;
     void ShowCursor(UINT cursorId) const;
     void ResetPoints();

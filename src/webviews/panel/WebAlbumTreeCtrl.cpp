@@ -1,11 +1,11 @@
 #include "WebAlbumTreeCtrl.h"
 
 BEGIN_MESSAGE_MAP(CWebAlbumTreeCtrl, CImageTreeCtrl)
-    ON_WM_LBUTTONDOWN()
-    ON_WM_LBUTTONUP()
-    ON_WM_MOUSEMOVE()
-    ON_WM_MOUSEWHEEL()
-    ON_NOTIFY_REFLECT_EX(NM_RCLICK, &CWebAlbumTreeCtrl::OnRightClick)
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_MOUSEMOVE()
+ON_WM_MOUSEWHEEL()
+ON_NOTIFY_REFLECT_EX(NM_RCLICK, &CWebAlbumTreeCtrl::OnRightClick)
 END_MESSAGE_MAP()
 
 void CWebAlbumTreeCtrl::PassToPage(UINT message, UINT flags, CPoint point)
@@ -40,7 +40,10 @@ void CWebAlbumTreeCtrl::OnMouseMove(UINT flags, CPoint point)
     CImageTreeCtrl::OnMouseMove(flags, point);
 }
 
-BOOL CWebAlbumTreeCtrl::OnMouseWheel(UINT, short, CPoint) { return TRUE; }
+BOOL CWebAlbumTreeCtrl::OnMouseWheel(UINT, short, CPoint)
+{
+    return TRUE;
+}
 
 BOOL CWebAlbumTreeCtrl::OnRightClick(NMHDR*, LRESULT* result)
 {

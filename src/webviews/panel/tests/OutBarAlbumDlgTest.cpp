@@ -1,25 +1,30 @@
 // The album page against the service double: the albums it shows, its album and picture commands (the service
 // first, the page only after it confirmed), its two workers, and the downloads that leave it.
 
+#include "OutBarAlbumDlg.h"
 #include "FileSystem.h"
 #include "MessageBoxLog.h"
-#include "OutBarAlbumDlg.h"
 #include "ProgramFolder.h"
+#include "TestPictures.h"
 #include "TestSupport.h"
 #include "UiTestSupport.h"
 #include "Unicode.h"
+#include "WebServiceEndpoints.h"
 #include "WebServiceTestSupport.h"
 #include "WinApp.h"
+#include "xImage.h"
 
 #include <gtest/gtest.h>
 
-#include <string>
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
 
 using mlt::test::PumpUntil;
+
+constexpr int kThumbnailFolder = 9;
 
 // The left panel and the main window as the page sees them.
 class CRecordingAlbumHost final : public IWebAlbumPageHost, public IWebAlbumDropSite {
@@ -71,11 +76,11 @@ protected:
         ::setenv("MLT_MESSAGE_BOX_LOG", m_boxLog.c_str(), 1);
         mlt::test::SetUpProgramLook();
         SignIn();
-        ASSERT_TRUE(m_parent.CreateEx(0, AfxRegisterWndClass(0), u"", WS_POPUP | WS_VISIBLE, CRect(0, 0, 260, 480),
-            nullptr, 0));
+        ASSERT_TRUE(m_parent.CreateEx(
+            0, AfxRegisterWndClass(0), u"", WS_POPUP | WS_VISIBLE, CRect(0, 0, 260, 480), nullptr, 0));
         m_page = new CTestAlbumPage;
-        ASSERT_TRUE(m_page->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_VSCROLL, CRect(0, 0, 240, 460),
-            &m_parent, 0xE902));
+        ASSERT_TRUE(m_page->Create(
+            nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_VSCROLL, CRect(0, 0, 240, 460), &m_parent, 0xE902));
         m_page->OnInitialUpdate();
         m_page->SetHost(&m_host);
         m_page->SetDropSite(&m_host);
@@ -96,11 +101,13 @@ protected:
     }
     std::string AddPicture(const std::string& albumId, const std::string& title)
     {
-        const std::string webId = Unquote(m_double.Service(
-            "add_picture", "{'owner': 'ann', 'title': '" + title + "', 'album': '" + albumId + "'}"));
+        const std::string webId = Unquote(
+            m_double.Service("add_picture", "{'owner': 'ann', 'title': '" + title + "', 'album': '" + albumId + "'}"));
         WebPictureInfo picture;
         picture.webId = Utf8ToCString(webId);
         picture.title = Utf8ToCString(title);
+        picture.fsid = kThumbnailFolder;
+        picture.suffix = u"jpg";
         m_host.pictures[picture.webId] = picture;
         return webId;
     }
@@ -239,7 +246,8 @@ TEST_F(AlbumPageTest, DeletesAnAlbumOnlyOnceTheServiceHasDeletedIt)
         EXPECT_EQ(c.gone ? 0u : 1u, TreeTexts().size());
         EXPECT_EQ(c.gone ? 0u : 1u, m_page->GetAlbums().size());
         EXPECT_EQ(c.connectionLosses, m_host.connectionLosses);
-        const bool onService = m_double.Service("state", "{'what': 'albums'}").find("'" + id + "'") != std::string::npos;
+        const bool onService
+            = m_double.Service("state", "{'what': 'albums'}").find("'" + id + "'") != std::string::npos;
         EXPECT_EQ(!c.gone, onService);
     }
 }
@@ -497,8 +505,22 @@ TEST_F(AlbumPageTest, PicturesOfThePageInEachMode)
     mlt::test::SaveScreenshot(m_parent.GetSafeHwnd(), "album_page_signed_out");
 
     AddAlbum("家庭", 7);
-    AddAlbum("旅行", 60);
+    const std::string travel = AddAlbum("旅行", 60);
     AddAlbum("朋友");
+    g_servicePictureHost = "127.0.0.1:" + std::to_string(m_double.Port());
+    const std::vector<std::string> webIds = AlbumWebIds(travel);
+    for (int i = 0; i < 7; ++i) {
+        CxImage picture(120, 90, 24, kImageTypeJpg);
+        for (DWORD y = 0; y < 90; ++y)
+            for (DWORD x = 0; x < 120; ++x)
+                picture.SetPixelColor(x, y,
+                    RGBQUAD{
+                        static_cast<BYTE>(40 + 30 * i), static_cast<BYTE>(x + y), static_cast<BYTE>(200 - 25 * i), 0});
+        const std::vector<BYTE> bytes = mlt::test::JpegOf(picture);
+        m_double.ServeFile(
+            "/" + std::to_string(kThumbnailFolder) + "/" + webIds[static_cast<std::size_t>(i)] + "_q.jpg", 200,
+            std::string(bytes.begin(), bytes.end()));
+    }
     SignInPage();
     m_page->SendMessage(WM_SIZE);
     mlt::test::PumpFor(100);
@@ -507,7 +529,7 @@ TEST_F(AlbumPageTest, PicturesOfThePageInEachMode)
     m_page->OpenAlbum(TreeItem(1));
     m_page->GetGrid().SelectOnly(1);
     m_page->Invalidate();
-    mlt::test::PumpFor(100);
+    EXPECT_TRUE(PumpUntil([&] { return m_page->GetPager().CachedCount() >= 7; }));
     mlt::test::SaveScreenshot(m_parent.GetSafeHwnd(), "album_page_thumbnails");
     EXPECT_EQ(2, m_page->GetPager().GetPageCount());
 }
