@@ -4,6 +4,7 @@
 #include "DC.h"
 #include "DesktopOpen.h"
 #include "Dialog.h"
+#include "LeftPanelDlg.h"
 #include "MenuEx.h"
 #include "MessageDlg.h"
 #include "PageChooserRows.h"
@@ -12,6 +13,7 @@
 #include "UiFont.h"
 #include "Unicode.h"
 #include "VirtualKeys.h"
+#include "WebAlbumDlg.h"
 #include "WebPicDownloader.h"
 #include "WebServiceClient.h"
 #include "WebServiceEndpoints.h"
@@ -33,7 +35,7 @@ constexpr int kBusyAnimationId = 1778;
 
 constexpr UINT kNewAlbumButtonBitmap = 798;
 constexpr UINT kAlbumIcon = 799;
-constexpr UINT kBusyGif = 662;
+constexpr UINT kSignedOutBusyGif = 662;
 constexpr UINT kStripBitmap = 63;
 constexpr UINT kStripArrowBitmap = 64;
 constexpr UINT kHandCursor = 137;
@@ -162,7 +164,7 @@ void COutBarAlbumDlg::OnInitialUpdate()
     m_focusSink.ShowWindow(SW_HIDE);
     m_newAlbumButton.SetStretchLeft(TRUE);
     m_newAlbumButton.LoadStateBitmap(kNewAlbumButtonBitmap, 3);
-    m_busyAnimation.LoadGif(kBusyGif);
+    m_busyAnimation.LoadGif(kSignedOutBusyGif);
 }
 
 // --- Sign-in states and the album list ---------------------------------------------------------------------
@@ -294,16 +296,29 @@ void COutBarAlbumDlg::AppendCreatedAlbum(WebAlbumInfo album)
 
 void COutBarAlbumDlg::ReportCallResult(int result)
 {
-    if (result == kCallFailed && m_host)
+    if (result == kCallFailed)
         m_host->ConnectionLost();
 }
 
 // --- Album commands ---------------------------------------------------------------------------------------
 
-COutBarAlbumDlg::AlbumDialogAnswer COutBarAlbumDlg::RunAlbumDialog(const AlbumDialogRequest&)
+COutBarAlbumDlg::AlbumDialogAnswer COutBarAlbumDlg::RunAlbumDialog(const AlbumDialogRequest& request)
 {
-    // The web album dialog joins the page in a later step; until then every request is cancelled.
-    return {};
+    CWebAlbumDlg dialog(this);
+    // The dialog offers a copy: the page's records stay where its tree items point.
+    std::vector<WebAlbumInfo> offered;
+    if (request.albums)
+        offered.assign(request.albums->begin(), request.albums->end());
+    dialog.SetMode(static_cast<int>(request.mode), request.albums ? &offered : nullptr, request.leftOut);
+    if (request.album)
+        dialog.SetAlbum(*request.album);
+    dialog.SetDefaultName(request.defaultName);
+    dialog.SetCaption(LoadStringResource(request.captionId));
+    if (g_leftPanel)
+        dialog.SetLeftPanel(g_leftPanel->GetSafeHwnd());
+    if (dialog.DoModal() != IDOK)
+        return {};
+    return {true, dialog.ChangedOnService(), dialog.GetAlbum()};
 }
 
 bool COutBarAlbumDlg::AskYesNo(const CString& question)
@@ -409,7 +424,7 @@ void COutBarAlbumDlg::DownloadAlbumToAlbum(HTREEITEM item, const CString& localA
 
 void COutBarAlbumDlg::DownloadPictures(const std::vector<CString>& webIds, const DownloadDestination& destination)
 {
-    if (m_host && !webIds.empty())
+    if (!webIds.empty())
         m_host->QueueDownloads(MakeDownloadJobs(webIds, destination, m_host->PictureTable()));
 }
 
@@ -519,8 +534,7 @@ void COutBarAlbumDlg::OnDraw(CDC* dc)
     m_grid->SetScrollY(GetScrollPosition().y);
     const std::vector<CString> refetch = m_grid->Paint(*dc, PageWebIds(), *m_downloader, nullptr);
     DrawHeaderStrip(*dc, client.Width());
-    if (m_host)
-        CWebThumbGrid::RefetchThumbnails(*m_downloader, m_host->PictureTable(), refetch);
+    CWebThumbGrid::RefetchThumbnails(*m_downloader, m_host->PictureTable(), refetch);
 }
 
 void COutBarAlbumDlg::DrawHeaderStrip(CDC& dc, int width)
@@ -566,7 +580,7 @@ void COutBarAlbumDlg::BindAlbumPager()
     CRect client;
     GetClientRect(&client);
     m_grid->SetClientSize(client.Width(), client.Height());
-    m_pager->PageAlbumPictures(m_host ? m_host->PictureTable() : m_noPictures, m_openAlbum->webIds, *m_downloader);
+    m_pager->PageAlbumPictures(m_host->PictureTable(), m_openAlbum->webIds, *m_downloader);
 }
 
 void COutBarAlbumDlg::RefreshPage()
@@ -662,7 +676,7 @@ void COutBarAlbumDlg::OnDownloadPictures()
 void COutBarAlbumDlg::OnOpenInBrowser()
 {
     CollectSelectedPictures();
-    if (m_selectedPictures.empty() || !m_host)
+    if (m_selectedPictures.empty())
         return;
     const auto& table = m_host->PictureTable();
     if (const auto found = table.find(m_selectedPictures.front()); found != table.end())
@@ -672,7 +686,7 @@ void COutBarAlbumDlg::OnOpenInBrowser()
 void COutBarAlbumDlg::OnCopyLink()
 {
     CollectSelectedPictures();
-    if (m_selectedPictures.empty() || !m_host)
+    if (m_selectedPictures.empty())
         return;
     const auto& table = m_host->PictureTable();
     const auto found = table.find(m_selectedPictures.front());
@@ -739,12 +753,10 @@ void COutBarAlbumDlg::OnMoveToAlbum()
         [](CWnd& window, int result) {
             auto& page = static_cast<COutBarAlbumDlg&>(window);
             page.m_grid->ClearSelection();
-            if (result == kCallDone) {
-                if (page.m_host)
-                    page.m_host->ReloadAlbums();
-            } else {
+            if (result == kCallDone)
+                page.m_host->ReloadAlbums();
+            else
                 page.ReportCallResult(result);
-            }
         });
 }
 

@@ -12,6 +12,7 @@
 #include "GifAnimStatic.h"
 #include "HoverButton.h"
 #include "ImageList.h"
+#include "LeftPanelAlbumHost.h"
 #include "MenuMnemonicTable.h"
 #include "Sync.h"
 #include "WebAlbumDownloads.h"
@@ -59,7 +60,8 @@ public:
 
     void OnInitialUpdate() override;
 
-    void SetHost(IWebAlbumPageHost* host) { m_host = host; }
+    // The left panel by default.
+    void SetHost(IWebAlbumPageHost& host) { m_host = &host; }
     void SetDropSite(IWebAlbumDropSite* dropSite) { m_dropSite = dropSite; }
 
     // Empties the page and loads the user's albums from the service (on the caller's thread).
@@ -170,7 +172,8 @@ private:
     void ShowCursor(UINT cursorId) const;
     void ResetPoints();
 
-    IWebAlbumPageHost* m_host = nullptr;
+    CLeftPanelAlbumHost m_leftPanelHost;
+    IWebAlbumPageHost* m_host = &m_leftPanelHost;
     IWebAlbumDropSite* m_dropSite = nullptr;
 
     CGifAnimStatic m_signedOutPicture;
@@ -200,5 +203,4 @@ private:
     std::unique_ptr<CWebPicDownloader> m_downloader;
     CCriticalSection m_albumListLock;
     std::vector<CString> m_selectedPictures;
-    const std::map<CString, WebPictureInfo> m_noPictures;
 };

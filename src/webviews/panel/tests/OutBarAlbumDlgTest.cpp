@@ -56,6 +56,7 @@ public:
 // The page with the user's answers given by the test.
 class CTestAlbumPage : public COutBarAlbumDlg {
 public:
+    bool realDialog = false;
     bool yes = true;
     std::vector<AlbumDialogRequest> dialogs;
     AlbumDialogAnswer dialogAnswer;
@@ -63,6 +64,8 @@ public:
 protected:
     AlbumDialogAnswer RunAlbumDialog(const AlbumDialogRequest& request) override
     {
+        if (realDialog)
+            return COutBarAlbumDlg::RunAlbumDialog(request);
         dialogs.push_back(request);
         return dialogAnswer;
     }
@@ -82,7 +85,7 @@ protected:
         ASSERT_TRUE(m_page->Create(
             nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_VSCROLL, CRect(0, 0, 240, 460), &m_parent, 0xE902));
         m_page->OnInitialUpdate();
-        m_page->SetHost(&m_host);
+        m_page->SetHost(m_host);
         m_page->SetDropSite(&m_host);
     }
     void TearDown() override
@@ -278,6 +281,30 @@ TEST_F(AlbumPageTest, NewAndChosenAlbumsJoinTheTreeOnlyWhenTheDialogCreatedThem)
     EXPECT_EQ(CString(), m_page->ChooseAlbum(u""));
     m_page->OnNewAlbum();
     EXPECT_EQ(2u, TreeTexts().size());
+}
+
+TEST_F(AlbumPageTest, AnAlbumTypedIntoTheChooserIsMadeOnTheServiceAndJoinsTheTree)
+{
+    AddAlbum("家庭");
+    SignInPage();
+    m_page->realDialog = true;
+    // The dialog template's window class, which the start-up registers as a copy of the dialog class.
+    WNDCLASS bar{};
+    if (!GetClassInfo(nullptr, u"mirelto bar", &bar) && GetClassInfo(nullptr, u"#32770", &bar)) {
+        bar.lpszClassName = u"mirelto bar";
+        AfxRegisterClass(&bar);
+    }
+    CString chosen;
+    {
+        const mlt::test::CDialogDriver user(
+            {{0, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED)}},
+            [](CWnd& dialog) { dialog.GetDlgItem(1606)->SetWindowText(u"新的"); }, u"mirelto bar");
+        chosen = m_page->ChooseAlbum(u"");
+    }
+
+    ASSERT_FALSE(chosen.IsEmpty());
+    EXPECT_NE(std::string::npos, m_double.Service("state", "{'what': 'albums'}").find("'" + WideToUtf8(chosen) + "'"));
+    EXPECT_EQ((std::vector<CString>{u"家庭(0)", u"新的(0)"}), TreeTexts());
 }
 
 TEST_F(AlbumPageTest, AnEditedAlbumTakesTheNameTheDialogGaveTheService)
