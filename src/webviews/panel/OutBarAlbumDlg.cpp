@@ -768,6 +768,13 @@ void COutBarAlbumDlg::ResetPoints()
     m_treePressed = m_cellPressed = false;
 }
 
+HTREEITEM COutBarAlbumDlg::TreeItemAt(CPoint client) const
+{
+    ClientToScreen(&client);
+    m_albumTree.ScreenToClient(&client);
+    return m_albumTree.HitTest(client);
+}
+
 bool COutBarAlbumDlg::IsOverPageOrTree(CPoint screen) const
 {
     CRect page;
@@ -787,7 +794,7 @@ void COutBarAlbumDlg::OnLButtonDown(UINT flags, CPoint point)
     m_pressPoint = m_dragOrigin = point;
     if (m_viewMode == kTreeMode) {
         // The tree has selected the pressed album already; a move from here drags it out.
-        m_treePressed = m_albumTree.GetSelectedItem() != nullptr;
+        m_treePressed = TreeItemAt(point) != nullptr;
         SetCapture();
         return;
     }
@@ -816,10 +823,7 @@ void COutBarAlbumDlg::OnLButtonUp(UINT flags, CPoint point)
     if (dragged) {
         Drop(point);
     } else if (m_viewMode == kTreeMode && m_treePressed) {
-        CPoint inTree = point;
-        ClientToScreen(&inTree);
-        m_albumTree.ScreenToClient(&inTree);
-        const HTREEITEM item = m_albumTree.HitTest(inTree);
+        const HTREEITEM item = TreeItemAt(point);
         if (item && item == m_albumTree.GetSelectedItem())
             OpenAlbum(item);
     } else if (m_viewMode == kThumbnailMode && IsInBackTab(point)) {
@@ -863,10 +867,7 @@ void COutBarAlbumDlg::OnRButtonUp(UINT, CPoint point)
     if (m_loginState == 0)
         return;
     if (m_viewMode == kTreeMode) {
-        CPoint inTree = point;
-        ClientToScreen(&inTree);
-        m_albumTree.ScreenToClient(&inTree);
-        if (const HTREEITEM item = m_albumTree.HitTest(inTree))
+        if (const HTREEITEM item = TreeItemAt(point))
             m_albumTree.SelectItem(item);
         ShowContextMenu(kAlbumPopup, point);
         return;

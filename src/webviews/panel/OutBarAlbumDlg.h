@@ -139,6 +139,8 @@ private:
     // The album records the tree items point at.
     WebAlbumInfo* AlbumOf(HTREEITEM item) const;
     HTREEITEM FindAlbumItem(const WebAlbumInfo* album) const;
+    // The tree item under a point of the page.
+    HTREEITEM TreeItemAt(CPoint client) const;
     void AddAlbumItem(WebAlbumInfo& album);
     void LabelAlbumItem(HTREEITEM item, const WebAlbumInfo& album);
     // Appends an album the service has just created, and its tree item.
