@@ -56,7 +56,7 @@ template <typename View>
 View* CreateOwnedView(View* view, DWORD style, CWnd& parent, UINT id)
 {
     if (view->Create(nullptr, nullptr, style, CRect(), &parent, id)) {
-        view->OnInitialUpdate();
+        static_cast<CView*>(view)->OnInitialUpdate();
         return view;
     }
     return nullptr;
