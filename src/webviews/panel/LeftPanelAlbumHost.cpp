@@ -1,6 +1,7 @@
 #include "LeftPanelAlbumHost.h"
 
 #include "LeftPanelDlg.h"
+#include "OutBarSpaceDlg.h"
 
 int CLeftPanelAlbumHost::QueueDownloads(std::vector<DownloadJob> jobs)
 {
@@ -23,4 +24,22 @@ const std::map<CString, WebPictureInfo>& CLeftPanelAlbumHost::PictureTable() con
 {
     // The web pictures page does not share its table yet: no titles, no photo pages, no thumbnails.
     return m_noPictures;
+}
+
+void CLeftPanelAlbumHost::DownloadPictures(const std::vector<CString>& webIds)
+{
+    if (COutBarSpaceDlg* space = g_leftPanel ? g_leftPanel->GetSpacePage() : nullptr)
+        space->DownloadPictures(webIds);
+}
+
+void CLeftPanelAlbumHost::DeletePictures(const std::vector<CString>& webIds)
+{
+    if (COutBarSpaceDlg* space = g_leftPanel ? g_leftPanel->GetSpacePage() : nullptr)
+        space->DeletePictures(webIds);
+}
+
+void CLeftPanelAlbumHost::AddPicturesToAlbum(const CString& albumId, const std::vector<CString>& webIds)
+{
+    if (COutBarSpaceDlg* space = g_leftPanel ? g_leftPanel->GetSpacePage() : nullptr)
+        space->AddPicturesToAlbum(albumId, webIds);
 }

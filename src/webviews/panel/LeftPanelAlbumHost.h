@@ -9,6 +9,9 @@ public:
     void ConnectionLost() override;
     void ReloadAlbums() override;
     const std::map<CString, WebPictureInfo>& PictureTable() const override;
+    void DownloadPictures(const std::vector<CString>& webIds) override;
+    void DeletePictures(const std::vector<CString>& webIds) override;
+    void AddPicturesToAlbum(const CString& albumId, const std::vector<CString>& webIds) override;
 
 private:
     const std::map<CString, WebPictureInfo> m_noPictures;

@@ -60,6 +60,8 @@ constexpr UINT kDownloadAlbumCommand = 32819;
 constexpr UINT kOpenInBrowserCommand = 42325;
 constexpr UINT kDownloadPicturesCommand = 32813;
 constexpr UINT kCopyLinkCommand = 1751;
+constexpr UINT kAddToAlbumCommand = 41904;
+constexpr UINT kDeletePicturesCommand = 32821;
 constexpr UINT kMoveToAlbumCommand = 42231;
 constexpr UINT kRemoveFromAlbumCommand = 41905;
 
@@ -123,6 +125,8 @@ ON_COMMAND(kDownloadAlbumCommand, &COutBarAlbumDlg::OnDownloadAlbum)
 ON_COMMAND(kOpenInBrowserCommand, &COutBarAlbumDlg::OnOpenInBrowser)
 ON_COMMAND(kDownloadPicturesCommand, &COutBarAlbumDlg::OnDownloadPictures)
 ON_COMMAND(kCopyLinkCommand, &COutBarAlbumDlg::OnCopyLink)
+ON_COMMAND(kAddToAlbumCommand, &COutBarAlbumDlg::OnAddToAlbum)
+ON_COMMAND(kDeletePicturesCommand, &COutBarAlbumDlg::OnDeletePictures)
 ON_COMMAND(kMoveToAlbumCommand, &COutBarAlbumDlg::OnMoveToAlbum)
 ON_COMMAND(kRemoveFromAlbumCommand, &COutBarAlbumDlg::OnRemoveFromAlbum)
 END_MESSAGE_MAP()
@@ -669,8 +673,23 @@ bool COutBarAlbumDlg::IsInBackTab(CPoint point) const
 void COutBarAlbumDlg::OnDownloadPictures()
 {
     CollectSelectedPictures();
-    EnsureUserPictureFolder();
-    DownloadPictures(m_selectedPictures, {g_userPictureFolder, {}, false});
+    if (!m_selectedPictures.empty())
+        m_host->DownloadPictures(m_selectedPictures);
+}
+
+void COutBarAlbumDlg::OnDeletePictures()
+{
+    CollectSelectedPictures();
+    if (!m_selectedPictures.empty())
+        m_host->DeletePictures(m_selectedPictures);
+}
+
+void COutBarAlbumDlg::OnAddToAlbum()
+{
+    const CString albumId = ChooseTargetAlbum(m_openAlbum, {});
+    CollectSelectedPictures();
+    if (!albumId.IsEmpty() && !m_selectedPictures.empty())
+        m_host->AddPicturesToAlbum(albumId, m_selectedPictures);
 }
 
 void COutBarAlbumDlg::OnOpenInBrowser()

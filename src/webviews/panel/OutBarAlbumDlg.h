@@ -102,6 +102,8 @@ public:
     void OnDownloadAlbum();
     // Picture commands of an open album.
     void OnDownloadPictures();
+    void OnDeletePictures();
+    void OnAddToAlbum();
     void OnOpenInBrowser();
     void OnCopyLink();
     void OnMoveToAlbum();

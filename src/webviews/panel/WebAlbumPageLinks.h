@@ -22,6 +22,11 @@ public:
     virtual void ReloadAlbums() = 0;
     // The user's web pictures by web id, as the web pictures page holds them.
     virtual const std::map<CString, WebPictureInfo>& PictureTable() const = 0;
+    // The web pictures page's operations on pictures of an open album: downloads into the user's picture folder,
+    // deletion from the service, and adding them to another album.
+    virtual void DownloadPictures(const std::vector<CString>& webIds) = 0;
+    virtual void DeletePictures(const std::vector<CString>& webIds) = 0;
+    virtual void AddPicturesToAlbum(const CString& albumId, const std::vector<CString>& webIds) = 0;
 };
 
 // A place of the main window under the dragging mouse.

@@ -37,6 +37,12 @@ public:
     void ConnectionLost() override { ++connectionLosses; }
     void ReloadAlbums() override { ++reloads; }
     const std::map<CString, WebPictureInfo>& PictureTable() const override { return pictures; }
+    void DownloadPictures(const std::vector<CString>& webIds) override { calls.push_back({"download", {}, webIds}); }
+    void DeletePictures(const std::vector<CString>& webIds) override { calls.push_back({"delete", {}, webIds}); }
+    void AddPicturesToAlbum(const CString& albumId, const std::vector<CString>& webIds) override
+    {
+        calls.push_back({"add", albumId, webIds});
+    }
 
     WebAlbumDropTarget TargetAt(CPoint, bool mark) override
     {
@@ -45,6 +51,12 @@ public:
     }
     void ClearDropMarks() override { marked = false; }
 
+    struct PictureCall {
+        std::string operation;
+        CString albumId;
+        std::vector<CString> webIds;
+    };
+    std::vector<PictureCall> calls;
     std::vector<std::vector<DownloadJob>> queued;
     int connectionLosses = 0;
     int reloads = 0;
@@ -375,6 +387,43 @@ TEST_F(AlbumPageTest, MoveWorkerMovesOnTheServiceAndHasTheAlbumsReloaded)
     EXPECT_EQ(1, m_host.reloads);
     ASSERT_EQ(1u, m_page->dialogs.size());
     EXPECT_EQ(m_page->GetOpenAlbum(), m_page->dialogs[0].leftOut) << "the open album is no target";
+}
+
+TEST_F(AlbumPageTest, PictureCommandsHandTheSelectedPicturesOfThePageToTheWebPicturesPage)
+{
+    const std::string id = AddAlbum("家庭", 60);
+    const std::string other = AddAlbum("旅行");
+    SignInPage();
+    m_page->OpenAlbum(TreeItem(0));
+    const std::vector<std::string> webIds = AlbumWebIds(id);
+    m_page->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(60, 90)); // the first cell
+    m_page->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(60, 90));
+    m_page->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, MAKELPARAM(150, 90));
+    m_page->SendMessage(WM_LBUTTONUP, MK_CONTROL, MAKELPARAM(150, 90));
+    const std::vector<CString> selected{Utf8ToCString(webIds[0]), Utf8ToCString(webIds[1])};
+    m_page->dialogAnswer.ok = true;
+    m_page->dialogAnswer.album.id = Utf8ToCString(other);
+
+    struct Case {
+        UINT command;
+        const char* operation;
+        std::string albumId;
+    };
+    const Case cases[] = {{32813, "download", ""}, {32821, "delete", ""}, {41904, "add", other}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.operation);
+        m_host.calls.clear();
+        m_page->SendMessage(WM_COMMAND, c.command);
+        ASSERT_EQ(1u, m_host.calls.size());
+        EXPECT_EQ(c.operation, m_host.calls[0].operation);
+        EXPECT_EQ(Utf8ToCString(c.albumId), m_host.calls[0].albumId);
+        EXPECT_EQ(selected, m_host.calls[0].webIds);
+    }
+
+    m_page->dialogAnswer = {};
+    m_host.calls.clear();
+    m_page->SendMessage(WM_COMMAND, 41904);
+    EXPECT_TRUE(m_host.calls.empty()) << "no album chosen";
 }
 
 TEST_F(AlbumPageTest, ASecondCommandWhileAWorkerRunsStartsNothingAndTheStopEndsIt)
