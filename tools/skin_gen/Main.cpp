@@ -1207,15 +1207,15 @@ void PaintGlyphAndLabel(QPainter& painter, const QRectF& body, qreal side, bool 
 
 // The full-width button of a left pane: glyph and label at its left, the hover and pressed looks filling the
 // frame edge to edge, so that the pane may stretch or cut the frame to its width.
-QImage PaneButtonStrip(const QString& label, const GlyphPainter& glyph)
+QImage PaneButtonStrip(const QString& label, const GlyphPainter& glyph, int height = 22)
 {
-    return Strip(400, 22, 3, kDialogBack, [&](QPainter& painter, const QRectF& frame, int state) {
+    return Strip(400, height, 3, kDialogBack, [&](QPainter& painter, const QRectF& frame, int state) {
         if (state != 0)
             painter.fillRect(frame, state == 1 ? QColor(0xE6, 0xEF, 0xFB) : QColor(0xD2, 0xE2, 0xF7));
         painter.setPen(QPen(QColor(0xC9, 0xD3, 0xE0), 1));
         painter.drawLine(QPointF(frame.left(), frame.bottom() - 0.5), QPointF(frame.right(), frame.bottom() - 0.5));
         const QPointF shift(0, state == 2 ? 1 : 0);
-        glyph(painter, QRectF(frame.topLeft() + QPointF(8, 3) + shift, QSizeF(16, 16)), kGlyph);
+        glyph(painter, QRectF(frame.topLeft() + QPointF(8, (height - 16) / 2) + shift, QSizeF(16, 16)), kGlyph);
         QFont font = SkinFont(12, false);
         painter.setFont(font);
         painter.setPen(kGlyph);
@@ -2994,6 +2994,50 @@ void SpaceGlyph(QPainter& painter, const QRectF& box, const QColor& ink)
     painter.drawLine(QPointF(box.left() + 1, box.center().y()), QPointF(box.right() - 1, box.center().y()));
 }
 
+// The web album page: its new-album button, the album icon of its tree, the strip above an open album (a light
+// band, the dark back tab's tip) and the picture it shows while the user is signed out.
+QImage WebAlbumStripBand()
+{
+    QImage image = NewImage(1, 18, Qt::white);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, 0, 18);
+    gradient.setColorAt(0, QColor(0xF7, 0xF9, 0xFC));
+    gradient.setColorAt(1, QColor(0xDD, 0xE3, 0xEC));
+    painter.fillRect(QRectF(0, 0, 1, 18), gradient);
+    return image;
+}
+
+QImage WebAlbumBackTabTip()
+{
+    QImage image = WebAlbumStripBand().scaled(12, 18);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kAccent);
+    painter.drawPolygon(QPolygonF({QPointF(0, 0), QPointF(0, 18), QPointF(12, 9)}));
+    return image;
+}
+
+QImage WebAlbumIconPicture()
+{
+    QImage image = NewImage(16, 16, QColor(0, 0, 0, 0), QImage::Format_ARGB32);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    AlbumGlyph(painter, QRectF(0, 0, 16, 16), kAccent);
+    return image;
+}
+
+QImage WebAlbumSignedOutPicture()
+{
+    QImage image = NewImage(400, 600, QColor(0xF4, 0xF6, 0xFA));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(60, 60);
+    painter.scale(4, 4);
+    AlbumGlyph(painter, QRectF(0, 0, 16, 16), QColor(0xC2, 0xCB, 0xD8));
+    return image;
+}
+
 // The transfer window's stop buttons: a dialog button strip with a fourth, disabled frame.
 QImage TransferStopStrip(const QString& label)
 {
@@ -3264,5 +3308,11 @@ int main(int argc, char** argv)
     Save(TransferStripMark(false), "transfer_strip_download.png");
     Save(WebThumbnailMark(QColor(0xBF, 0xD8, 0xF7), QColor(0x2F, 0x4D, 0x98)), "web_thumb_selected.png");
     Save(WebThumbnailMark(QColor(0xDD, 0xE8, 0xF8), QColor(0x8E, 0xB8, 0xEC)), "web_thumb_hover.png");
+    // The web album page.
+    Save(PaneButtonStrip(text("\u65B0\u5EFA\u76F8\u518C"), AlbumGlyph, 30), "webalbum_new.png"); // 新建相册
+    SaveBytes(IconFile({WebAlbumIconPicture()}), "webalbum.ico");
+    Save(WebAlbumStripBand(), "webalbum_strip.png");
+    Save(WebAlbumBackTabTip(), "webalbum_back_tip.png");
+    Save(WebAlbumSignedOutPicture(), "webalbum_signed_out.png");
     return g_failed ? 1 : 0;
 }

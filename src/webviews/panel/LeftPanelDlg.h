@@ -11,18 +11,22 @@
 #include "LoginPanelHost.h"
 #include "MLTOutlookBar.h"
 #include "TransferManager.h"
-#include "WorkerThread.h"
+#include "WebAlbumRecords.h"
+#include "WebView.h"
 
 #include <atomic>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <vector>
 
+class CAdsTask;
 class CFriendListCtrl;
 class COutBarAlbumDlg;
 class COutBarSpaceDlg;
-class CWebView;
 class ISecretStore;
-struct WebPictureInfo;
 
 // Messages the panel takes besides the transfer manager's restarts (TransferManager.h).
 // A web view lost its connection: the user is signed out and told so.
@@ -33,7 +37,7 @@ constexpr UINT WM_FETCH_RECOGNITION_RESULTS = WM_USER + 506;
 constexpr UINT WM_STOP_UPLOADS = WM_USER + 513;
 constexpr UINT WM_STOP_DOWNLOADS = WM_USER + 514;
 
-class CLeftPanelDlg : public CDialog, private ILoginPanelHost {
+class CLeftPanelDlg : public CDialog, private ILoginPanelHost, private ISignOut {
 public:
     static constexpr UINT IDD = 141;
     static constexpr int kOutlookBarId = 1106;
@@ -59,11 +63,18 @@ public:
     int QueueUploadsToAlbum(std::vector<UploadJob> jobs, const CString& albumName);
     int QueueDownloads(std::vector<DownloadJob> jobs, bool quiet);
     // The service accepted these uploaded pictures: the space page shows them; with an album, the albums
-    // reload. User-interface thread.
+    // reload. Any thread: the page takes them on the user-interface thread.
     void AddUploadedPictures(const std::vector<WebPictureInfo>& pictures, bool hasAlbum);
+    // The space page's look-ups, for the transfer workers.
+    std::optional<CString> FindWebPictureByGid(std::int32_t gid) const;
+    std::optional<std::int32_t> FindWebPictureByWebId(const CString& webId) const;
+    // The information page signs in to the service's pages with the sign-in's authentication string.
+    void SignInWebIndex();
     void StopBusyAnimation();
 
     bool IsSignedIn() const { return m_signedIn.load(); }
+    // Told on the user-interface thread: true once the user is signed in, false when a sign-out begins.
+    void SetSignInFollower(std::function<void(bool signedIn)> follower) { m_signInFollower = std::move(follower); }
     CTransferManager& GetTransferManager() { return m_transferManager; }
     CLoginPanelDlg& GetLoginPanel() { return m_loginPanel; }
     CMLTOutlookBar& GetOutlookBar() { return m_outlookBar; }
@@ -83,6 +94,8 @@ protected:
     void OnTimer(UINT_PTR id);
     void OnDestroy();
     LRESULT OnConnectionLost(WPARAM, LPARAM);
+    // Starts the transfer kind while the user is signed in.
+    template <int Kind>
     LRESULT OnStartKind(WPARAM, LPARAM);
     LRESULT OnReloadWebAlbums(WPARAM, LPARAM);
     LRESULT OnStopUploads(WPARAM, LPARAM);
@@ -90,20 +103,25 @@ protected:
     LRESULT OnOutlookBarClicked(WPARAM, LPARAM folder);
     LRESULT OnOutlookBarNotify(WPARAM, LPARAM);
     LRESULT OnUploadedPictures(WPARAM, LPARAM);
-    LRESULT OnSignedInChanged(WPARAM signedIn, LPARAM);
     DECLARE_MESSAGE_MAP()
 
 private:
-    class CTransferWindowsRelay;
+    struct UploadedPictures {
+        std::vector<WebPictureInfo> pictures;
+        bool hasAlbum = false;
+    };
 
     // ILoginPanelHost
     void StartFaceSync() override;
     void StopTransfers() override;
     void SetSignedIn(bool signedIn) override;
+    // ISignOut: a web view went to the service's logout page.
+    void Logout() override;
 
-    // Creates the outlook bar's pages and folders; false when one could not be made.
-    bool CreateOutlookBar();
-    void StartAdsTask();
+    // Creates the outlook bar's pages and adds its folders; false when a page could not be made.
+    bool CreateOutlookBarPages();
+    // The pages' workers stop and the pages empty.
+    void StopPages();
 
     CWnd* m_mainWindow;
     CGifAnimStatic m_busyAnimation;
@@ -116,10 +134,12 @@ private:
     COutBarAlbumDlg* m_albumPage = nullptr;
     COutBarSpaceDlg* m_spacePage = nullptr;
     std::unique_ptr<CFriendListCtrl> m_friendList;
-    std::unique_ptr<CTransferWindowsRelay> m_transferWindows;
+    std::unique_ptr<CAdsTask> m_adsTask;
+    std::function<void(bool)> m_signInFollower;
     std::atomic<bool> m_signedIn{false};
-    bool m_usageReported = false;
-    CWorkerThread m_adsThread;
+    // Pictures the upload worker handed over, until the user-interface thread gives them to the space page.
+    std::mutex m_uploadedLock;
+    std::vector<UploadedPictures> m_uploaded;
 };
 
 // The one left panel, from its initialisation to its destruction; user-interface thread.
