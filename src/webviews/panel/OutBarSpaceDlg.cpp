@@ -1,13 +1,21 @@
 #include "OutBarSpaceDlg.h"
 
 #include "CatalogCaches.h"
+#include "Clipboard.h"
 #include "DC.h"
+#include "DesktopOpen.h"
 #include "Dialog.h"
 #include "FileSystem.h"
+#include "LeftPanelDlg.h"
+#include "MenuEx.h"
 #include "MessageDlg.h"
+#include "MltImageEntity.h"
+#include "OutBarAlbumDlg.h"
 #include "PageChooserRows.h"
+#include "ProgramFolder.h"
 #include "StringTable.h"
 #include "VirtualKeys.h"
+#include "WebPhotoPage.h"
 #include "WebPicDownloader.h"
 #include "WebPictureDownloads.h"
 #include "WebThumbGrid.h"
@@ -23,6 +31,16 @@ namespace {
 // The list changed on a worker: the window takes a new copy and lays the page out again.
 constexpr UINT kSpaceListChanged = WM_USER + 560;
 constexpr UINT kPicturesStoredInFolderText = 42315;
+constexpr UINT kSpaceContextMenu = 495;
+constexpr int kSpacePicturePopup = 0;
+// Commands of the pop-up that belong to an open web album, not to the space page.
+constexpr UINT kSpaceHiddenMenuCommands[] = {41905, 42231};
+
+void TrimSpacePicturePopup(CMenu& popup)
+{
+    for (const UINT command : kSpaceHiddenMenuCommands)
+        popup.DeleteMenu(command, MF_BYCOMMAND);
+}
 
 struct SpacePageDownloadTarget {
     std::mutex mutex;
@@ -58,9 +76,18 @@ ON_WM_SIZE()
 ON_WM_MOUSEMOVE()
 ON_WM_LBUTTONDOWN()
 ON_WM_LBUTTONUP()
+ON_WM_LBUTTONDBLCLK()
+ON_WM_RBUTTONUP()
+ON_WM_MOUSEWHEEL()
+ON_WM_VSCROLL()
+ON_WM_MENUCHAR()
 ON_CONTROL(CBN_SELCHANGE, COutBarSpaceDlg::kPageChooserId, &COutBarSpaceDlg::OnPageChosen)
+ON_CONTROL(CBN_CLOSEUP, COutBarSpaceDlg::kPageChooserId, &COutBarSpaceDlg::OnPageChooserClosed)
 ON_COMMAND(COutBarSpaceDlg::kDownloadCommand, &COutBarSpaceDlg::OnDownload)
 ON_COMMAND(COutBarSpaceDlg::kDeleteCommand, &COutBarSpaceDlg::OnDelete)
+ON_COMMAND(COutBarSpaceDlg::kOpenInBrowserCommand, &COutBarSpaceDlg::OnOpenSelectedInBrowser)
+ON_COMMAND(COutBarSpaceDlg::kCopyLinkCommand, &COutBarSpaceDlg::OnCopyLink)
+ON_COMMAND(COutBarSpaceDlg::kAddToAlbumCommand, &COutBarSpaceDlg::OnAddToAlbum)
 ON_MESSAGE(CWebThumbPager::kPageCountChanged, &COutBarSpaceDlg::OnPageCount)
 ON_MESSAGE(CWebPicDownloader::kThumbnailDone, &COutBarSpaceDlg::OnThumbnailDone)
 ON_MESSAGE(kSpaceListChanged, &COutBarSpaceDlg::OnListChanged)
@@ -70,8 +97,11 @@ COutBarSpaceDlg::COutBarSpaceDlg()
     : CFormView(IDD),
       m_list(std::make_shared<CWebPictureList>()),
       m_targets(std::make_shared<WorkerTargets>()),
-      m_workers(m_list, WorkerEvents())
-{}
+      m_workers(m_list, WorkerEvents()),
+      m_placeholder(std::make_unique<CMltImageEntity>(FALSE))
+{
+    m_placeholder->LoadPicture({ProgramFile(u"download.jpg"), 0, TRUE, FALSE});
+}
 
 COutBarSpaceDlg::~COutBarSpaceDlg()
 {
@@ -202,6 +232,7 @@ void COutBarSpaceDlg::DoDataExchange(CDataExchange* dx)
     DDX_Control(dx, kPageChooserId, m_pageChooser);
     DDX_Control(dx, kFocusSinkId, m_focusSink);
     DDX_Control(dx, kBusyAnimationId, m_busyAnimation);
+    DDX_Control(dx, kSignedOutPictureId, m_signedOutPicture);
 }
 
 void COutBarSpaceDlg::OnInitialUpdate()
@@ -215,6 +246,12 @@ void COutBarSpaceDlg::OnInitialUpdate()
     m_pager = std::make_unique<CWebThumbPager>(GetSafeHwnd());
     m_pager->PageWebPictures(m_shownPictures, *m_downloader);
     m_grid = std::make_unique<CWebThumbGrid>(*m_pager, kGridTop);
+    CMenu plain;
+    if (plain.LoadMenu(kSpaceContextMenu)) {
+        CMenu& popup = *plain.GetSubMenu(kSpacePicturePopup);
+        TrimSpacePicturePopup(popup);
+        m_menuKeys.Build(popup);
+    }
     m_focusSink.ShowWindow(SW_HIDE);
     m_focusSink.SetFocus();
     m_busyAnimation.LoadGif(kBusyAnimationGif);
@@ -225,7 +262,11 @@ void COutBarSpaceDlg::OnInitialUpdate()
 void COutBarSpaceDlg::SetLoginState(int state)
 {
     m_loginState = state;
+    CRect client;
+    GetClientRect(&client);
     if (state == 0) {
+        m_signedOutPicture.MoveWindow(&client);
+        m_signedOutPicture.ShowWindow(SW_SHOW);
         m_pageChooser.ShowWindow(SW_HIDE);
         m_busyAnimation.StartTimer();
         m_busyAnimation.ShowWindow(SW_SHOW);
@@ -234,6 +275,8 @@ void COutBarSpaceDlg::SetLoginState(int state)
         m_shownPictures = m_list->Snapshot();
         m_pager->SetPage(1);
         m_grid->PageChanged();
+        m_signedOutPicture.ShowWindow(SW_HIDE);
+        m_signedOutPicture.MoveWindow(&client);
         m_pageChooser.ShowWindow(SW_SHOW);
         m_busyAnimation.Stop();
         m_busyAnimation.ShowWindow(SW_HIDE);
@@ -272,7 +315,8 @@ void COutBarSpaceDlg::OnDraw(CDC* dc)
         return;
     }
     m_grid->SetScrollY(GetScrollPosition().y);
-    const std::vector<CString> refetch = m_grid->Paint(*dc, PageWebIds(), *m_downloader, nullptr);
+    CMltImageEntity* const placeholder = m_placeholder->IsValid() ? m_placeholder.get() : nullptr;
+    const std::vector<CString> refetch = m_grid->Paint(*dc, PageWebIds(), *m_downloader, placeholder);
     if (!refetch.empty()) {
         std::map<CString, WebPictureInfo> table;
         for (const WebPictureInfo& picture : m_shownPictures)
@@ -292,12 +336,17 @@ void COutBarSpaceDlg::LayOut()
     GetClientRect(&client);
     if (m_grid)
         m_grid->SetClientSize(client.Width(), client.Height());
-    if (m_pageChooser.GetSafeHwnd())
-        m_pageChooser.MoveWindow(0, 0, client.Width(), kChooserHeight, TRUE);
-    if (m_busyAnimation.GetSafeHwnd())
-        m_busyAnimation.MoveWindow(0, 0, -1, -1, TRUE);
+    if (m_signedOutPicture.GetSafeHwnd())
+        m_signedOutPicture.MoveWindow(&client, m_loginState == 0);
+    if (m_loginState == 0 && m_busyAnimation.GetSafeHwnd())
+        m_busyAnimation.MoveWindow(client.left, client.top, -1, -1, TRUE);
     if (m_loginState == 1 && m_grid)
         SetScrollSizes(MM_TEXT, CSize(1, m_grid->ScrollHeight()), sizeDefault, CSize(1, CWebThumbGrid::kRowPitch));
+    if (m_pageChooser.GetSafeHwnd()) {
+        m_pageChooser.MoveWindow(client.left, 0, client.Width(), kChooserHeight, m_loginState == 1);
+        if (m_loginState == 1)
+            m_pageChooser.ShowWindow(SW_SHOW);
+    }
 }
 
 void COutBarSpaceDlg::OnSize(UINT type, int cx, int cy)
@@ -306,21 +355,66 @@ void COutBarSpaceDlg::OnSize(UINT type, int cx, int cy)
     LayOut();
 }
 
-void COutBarSpaceDlg::ScrollTo(int y)
+void COutBarSpaceDlg::PlacePageChooser()
 {
-    m_pageChooser.ShowWindow(SW_HIDE);
-    ScrollToPosition(CPoint(0, y));
     CRect client;
     GetClientRect(&client);
     m_pageChooser.MoveWindow(0, 0, client.Width(), kChooserHeight, TRUE);
     m_pageChooser.ShowWindow(SW_SHOW);
+    if (m_grid)
+        m_grid->SetScrollY(GetScrollPosition().y);
+}
+
+void COutBarSpaceDlg::ScrollKeepingChooser(int y)
+{
+    m_pageChooser.ShowWindow(SW_HIDE);
+    ScrollToPosition(CPoint(0, std::max(0, y)));
+    PlacePageChooser();
+}
+
+void COutBarSpaceDlg::OnVScroll(UINT code, UINT position, CScrollBar* bar)
+{
+    if (m_loginState != 1) {
+        CFormView::OnVScroll(code, position, bar);
+        return;
+    }
+    // The chooser would scroll away with the pictures: it is put back on top after every move.
+    m_pageChooser.ShowWindow(SW_HIDE);
+    CFormView::OnVScroll(code, position, bar);
+    PlacePageChooser();
+    Invalidate(FALSE);
+}
+
+BOOL COutBarSpaceDlg::OnMouseWheel(UINT flags, short delta, CPoint point)
+{
+    if (m_loginState != 1)
+        return TRUE;
+    const int position = GetScrollPosition().y;
+    CRect client;
+    GetClientRect(&client);
+    const int limit = std::max(0, static_cast<int>(GetTotalSize().cy) - client.Height());
+    if ((delta < 0 && position >= limit) || (delta > 0 && position <= 0))
+        return TRUE;
+    m_pageChooser.ShowWindow(SW_HIDE);
+    const BOOL scrolled = CFormView::OnMouseWheel(flags, delta, point);
+    PlacePageChooser();
+    Invalidate(FALSE);
+    return scrolled;
 }
 
 void COutBarSpaceDlg::OnMouseMove(UINT flags, CPoint point)
 {
     if (m_loginState == 1 && m_grid) {
+        if (m_dragOut.IsActive() && (flags & MK_LBUTTON)) {
+            m_dragOut.Track(*this, point);
+            return;
+        }
         m_grid->SetScrollY(GetScrollPosition().y);
-        if (m_grid->Move(point)) {
+        const bool banding = m_grid->IsBanding();
+        const bool repaint = m_grid->Move(point);
+        if (m_grid->HoveredCell() >= 0)
+            CWebPictureDragOut::ShowCursor(CWebPictureDragOut::kHandCursor);
+        if (repaint || banding) {
             Invalidate(FALSE);
             UpdateWindow();
         }
@@ -333,10 +427,16 @@ void COutBarSpaceDlg::OnLButtonDown(UINT flags, CPoint point)
     if (m_loginState != 0 && m_grid) {
         m_grid->SetScrollY(GetScrollPosition().y);
         const CWebThumbGrid::PressResult press = m_grid->Press(point, flags);
-        if (press.bandStarted)
+        if (press.cell >= 0) {
+            CWebPictureDragOut::ShowCursor(CWebPictureDragOut::kHandCursor);
+            m_dragOut.Begin(point);
+        }
+        if (press.bandStarted || press.cell >= 0)
             SetCapture();
-        if (press.repaint)
+        if (press.repaint) {
             Invalidate(FALSE);
+            UpdateWindow();
+        }
         if (point.y >= kChooserHeight)
             m_focusSink.SetFocus();
     }
@@ -346,13 +446,71 @@ void COutBarSpaceDlg::OnLButtonDown(UINT flags, CPoint point)
 void COutBarSpaceDlg::OnLButtonUp(UINT flags, CPoint point)
 {
     if (m_grid) {
-        const bool wasBanding = m_grid->IsBanding();
-        if (m_grid->Release(point, flags))
+        m_grid->SetScrollY(GetScrollPosition().y);
+        if (m_grid->Release(point, flags)) {
             Invalidate(FALSE);
-        if (wasBanding)
+            UpdateWindow();
+        }
+        if (const std::optional<WebAlbumDropTarget> target = m_dragOut.End(*this, point))
+            DropSelection(*target);
+        if (GetCapture() == this)
             ReleaseCapture();
+        if (m_grid->HitTest(point) >= 0)
+            CWebPictureDragOut::ShowCursor(CWebPictureDragOut::kHandCursor);
     }
     CFormView::OnLButtonUp(flags, point);
+}
+
+void COutBarSpaceDlg::DropSelection(const WebAlbumDropTarget& target)
+{
+    const std::vector<CString> webIds = SelectedWebIds();
+    if (webIds.empty())
+        return;
+    if (target.kind == WebAlbumDropTarget::Kind::LocalAlbum)
+        DownloadPicturesToAlbum(webIds, target.target);
+    else
+        DownloadPicturesToFolder(webIds, target.target);
+}
+
+void COutBarSpaceDlg::OnLButtonDblClk(UINT flags, CPoint point)
+{
+    if (m_loginState != 0 && m_grid) {
+        m_grid->SetScrollY(GetScrollPosition().y);
+        if (const CString address = PhotoPageAt(m_grid->HitTest(point)); !address.IsEmpty())
+            OpenInBrowser(address);
+    }
+    CFormView::OnLButtonDblClk(flags, point);
+}
+
+void COutBarSpaceDlg::OnRButtonUp(UINT flags, CPoint point)
+{
+    if (m_loginState == 1 && m_grid) {
+        m_grid->SetScrollY(GetScrollPosition().y);
+        const int cell = m_grid->HitTest(point);
+        if (cell >= 0) {
+            // A right click keeps a multiple selection for the menu; a lone selection elsewhere follows the click.
+            const std::vector<int>& selection = m_grid->Selection();
+            if (selection.empty() || (selection.size() == 1 && selection.front() != cell)) {
+                m_grid->SelectOnly(cell);
+                Invalidate(FALSE);
+                UpdateWindow();
+            }
+            CMenuEx menu;
+            if (menu.LoadOwnerDrawMenu(kSpaceContextMenu)) {
+                CMenu& popup = *menu.GetSubMenu(kSpacePicturePopup);
+                TrimSpacePicturePopup(popup);
+                CPoint screen = point;
+                ClientToScreen(&screen);
+                popup.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, screen.x, screen.y, this);
+            }
+        }
+    }
+    CFormView::OnRButtonUp(flags, point);
+}
+
+LRESULT COutBarSpaceDlg::OnMenuChar(UINT character, UINT, CMenu*)
+{
+    return m_menuKeys.Answer(*this, character);
 }
 
 BOOL COutBarSpaceDlg::PreTranslateMessage(MSG* msg)
@@ -363,7 +521,7 @@ BOOL COutBarSpaceDlg::PreTranslateMessage(MSG* msg)
         const CWebThumbGrid::KeyResult key
             = m_grid->KeyDown(static_cast<UINT>(msg->wParam), (GetKeyState(VK_CONTROL) & 0x8000) != 0);
         if (key.scrollTo)
-            ScrollTo(*key.scrollTo);
+            ScrollKeepingChooser(*key.scrollTo);
         if (key.repaint) {
             Invalidate(FALSE);
             UpdateWindow();
@@ -387,6 +545,64 @@ void COutBarSpaceDlg::OnDownload()
 void COutBarSpaceDlg::OnDelete()
 {
     DeletePictures(SelectedWebIds());
+}
+
+CString COutBarSpaceDlg::PhotoPageAt(int cell) const
+{
+    const std::vector<CString> page = PageWebIds();
+    if (cell < 0 || cell >= static_cast<int>(page.size()))
+        return {};
+    const std::optional<WebPictureInfo> picture = m_list->FindByWebId(page[static_cast<std::size_t>(cell)]);
+    return picture ? WebPhotoPageAddress(*picture) : CString();
+}
+
+CString COutBarSpaceDlg::SelectedPhotoPage() const
+{
+    const std::vector<int>& selection = m_grid->Selection();
+    return selection.empty() ? CString() : PhotoPageAt(selection.front());
+}
+
+void COutBarSpaceDlg::OpenInBrowser(const CString& address)
+{
+    OpenWithDesktop(address);
+}
+
+void COutBarSpaceDlg::OnOpenSelectedInBrowser()
+{
+    if (const CString address = SelectedPhotoPage(); !address.IsEmpty())
+        OpenInBrowser(address);
+}
+
+void COutBarSpaceDlg::OnCopyLink()
+{
+    const CString address = SelectedPhotoPage();
+    if (address.IsEmpty() || !OpenClipboard(GetSafeHwnd()))
+        return;
+    EmptyClipboard();
+    SetClipboardText(address);
+    CloseClipboard();
+}
+
+CString COutBarSpaceDlg::ChooseWebAlbum()
+{
+    COutBarAlbumDlg* const albumPage = g_leftPanel ? g_leftPanel->GetAlbumPage() : nullptr;
+    return albumPage ? albumPage->ChooseAlbum({}) : CString();
+}
+
+void COutBarSpaceDlg::OnAddToAlbum()
+{
+    if (m_grid->Selection().empty())
+        return;
+    const CString albumId = ChooseWebAlbum();
+    std::vector<CString> webIds = SelectedWebIds();
+    if (!albumId.IsEmpty() && !webIds.empty())
+        AddPicturesToAlbum(albumId, std::move(webIds));
+}
+
+void COutBarSpaceDlg::OnPageChooserClosed()
+{
+    if (m_focusSink.GetSafeHwnd())
+        m_focusSink.SetFocus();
 }
 
 void COutBarSpaceDlg::OnPageChosen()

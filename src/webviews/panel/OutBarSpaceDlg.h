@@ -1,15 +1,19 @@
 #pragma once
 // The space page of the left panel's outlook bar: every web picture of the signed-in user, one page of
-// thumbnails at a time, with a page chooser on top. The list is shared with the page's workers and the transfer
-// workers; the window pages a copy of it that it takes on its own thread whenever the list changed.
+// thumbnails at a time, with a page chooser on top; signed out, a picture and an animation. The list is shared
+// with the page's workers and the transfer workers; the window pages a copy of it that it takes on its own thread
+// whenever the list changed. Pictures leave the page by the download command or dragged onto the main window's
+// folders and albums.
 
 #include "Button.h"
 #include "CString.h"
 #include "FlatStyleComboBox.h"
 #include "FormView.h"
 #include "GifAnimStatic.h"
+#include "MenuMnemonicTable.h"
 #include "TransferJobs.h"
 #include "WebAlbumRecords.h"
+#include "WebPictureDragOut.h"
 #include "WebPictureList.h"
 #include "WebPictureWorkers.h"
 
@@ -20,6 +24,7 @@
 #include <optional>
 #include <vector>
 
+class CMltImageEntity;
 class CWebPicDownloader;
 class CWebThumbGrid;
 class CWebThumbPager;
@@ -32,12 +37,16 @@ public:
     static constexpr int kPageChooserId = 1602;
     static constexpr int kFocusSinkId = 1589;
     static constexpr int kBusyAnimationId = 1788;
+    static constexpr int kSignedOutPictureId = 1779;
     static constexpr UINT kBusyAnimationGif = 662;
     static constexpr int kChooserHeight = 16;
     // The first row of cells begins below the chooser.
     static constexpr int kGridTop = 20;
     static constexpr UINT kDownloadCommand = 32813;
     static constexpr UINT kDeleteCommand = 32821;
+    static constexpr UINT kOpenInBrowserCommand = 42325;
+    static constexpr UINT kCopyLinkCommand = 1751;
+    static constexpr UINT kAddToAlbumCommand = 41904;
     // Posted to the left panel: a service call got no answer (lParam -1); the web albums must be reloaded.
     static constexpr UINT kServiceUnreachableMessage = WM_USER + 500;
     static constexpr LPARAM kServiceUnreachableFlag = -1;
@@ -78,12 +87,21 @@ public:
     // The user's picture folder, and whether it must still be made (the user is then told where it is).
     static void SetDefaultDownloadFolder(const CString& folder, bool missing);
 
+    // The main window's folders and albums that take dragged pictures; none until set.
+    void SetDropSite(IWebAlbumDropSite* dropSite) { m_dragOut.SetDropSite(dropSite); }
+
     const CWebThumbGrid& Grid() const { return *m_grid; }
     const CWebThumbPager& Pager() const { return *m_pager; }
     // The web ids of the current page.
     std::vector<CString> PageWebIds() const;
 
 protected:
+    // The web album the selection is added to, empty when the user cancels: the album page's chooser. Tests
+    // answer for the user.
+    virtual CString ChooseWebAlbum();
+    // Opens a photo page in the desktop's browser.
+    virtual void OpenInBrowser(const CString& address);
+
     void DoDataExchange(CDataExchange* dx) override;
     void OnInitialUpdate() override;
     void OnDraw(CDC* dc) override;
@@ -93,9 +111,18 @@ protected:
     void OnMouseMove(UINT flags, CPoint point);
     void OnLButtonDown(UINT flags, CPoint point);
     void OnLButtonUp(UINT flags, CPoint point);
+    void OnLButtonDblClk(UINT flags, CPoint point);
+    void OnRButtonUp(UINT flags, CPoint point);
+    BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
+    void OnVScroll(UINT code, UINT position, CScrollBar* bar);
+    LRESULT OnMenuChar(UINT character, UINT flags, CMenu* menu);
     void OnPageChosen();
+    void OnPageChooserClosed();
     void OnDownload();
     void OnDelete();
+    void OnOpenSelectedInBrowser();
+    void OnCopyLink();
+    void OnAddToAlbum();
     LRESULT OnPageCount(WPARAM, LPARAM pageCount);
     LRESULT OnThumbnailDone(WPARAM, LPARAM);
     LRESULT OnListChanged(WPARAM, LPARAM);
@@ -105,7 +132,12 @@ private:
     std::vector<CString> SelectedWebIds() const;
     void RunCommand(UINT command);
     void LayOut();
-    void ScrollTo(int y);
+    void PlacePageChooser();
+    void ScrollKeepingChooser(int y);
+    // The photo page of the first selected picture, empty when there is none.
+    CString SelectedPhotoPage() const;
+    CString PhotoPageAt(int cell) const;
+    void DropSelection(const WebAlbumDropTarget& target);
     WebPictureWorkerEvents WorkerEvents();
 
     // Where the workers post: this page and the left panel (the outlook bar's parent).
@@ -120,10 +152,15 @@ private:
     // The copy of the list that the pager pages; user-interface thread.
     std::vector<WebPictureInfo> m_shownPictures;
     std::unique_ptr<CWebPicDownloader> m_downloader;
+    // Drawn for a thumbnail not downloaded yet; invalid when the program folder has none.
+    const std::unique_ptr<CMltImageEntity> m_placeholder;
     std::unique_ptr<CWebThumbPager> m_pager;
     std::unique_ptr<CWebThumbGrid> m_grid;
     CFlatStyleComboBox m_pageChooser;
     CButton m_focusSink;
     CGifAnimStatic m_busyAnimation;
+    CGifAnimStatic m_signedOutPicture;
+    CMenuMnemonicTable m_menuKeys;
+    CWebPictureDragOut m_dragOut;
     int m_loginState = 0;
 };
