@@ -13,6 +13,7 @@
 #include "WebPicDownloader.h"
 #include "WebServiceClient.h"
 #include "WebSiteLinks.h"
+#include "WebViewCursors.h"
 
 #include <algorithm>
 
@@ -21,7 +22,6 @@ namespace {
 constexpr UINT kMessageIconBitmap = 797;
 constexpr UINT kAlbumIconBitmap = 792;
 constexpr UINT kSpaceIconBitmap = 793;
-constexpr UINT kHandCursor = 137;
 constexpr UINT kWebMenu = 495;
 constexpr int kFriendMenuPosition = 2;
 constexpr UINT kTipPartsText = 42306; // "主页相册空间的": home page, albums, space, "of"
@@ -114,7 +114,7 @@ int CFriendListCtrl::OnCreate(LPCREATESTRUCT createStruct)
 {
     CGridCtrl::OnCreate(createStruct);
     m_iconDownloader = std::make_unique<CWebPicDownloader>(m_hWnd);
-    m_handCursor = LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(kHandCursor));
+    m_handCursor = LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(kWebHandCursor));
     m_tipText.Empty();
     m_toolTip = std::make_unique<CToolTipCtrl>();
     if (m_toolTip->Create(this)) {

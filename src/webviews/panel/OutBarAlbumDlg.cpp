@@ -17,6 +17,7 @@
 #include "WebPicDownloader.h"
 #include "WebServiceClient.h"
 #include "WebServiceEndpoints.h"
+#include "WebViewCursors.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -38,9 +39,6 @@ constexpr UINT kAlbumIcon = 799;
 constexpr UINT kSignedOutBusyGif = 662;
 constexpr UINT kStripBitmap = 63;
 constexpr UINT kStripArrowBitmap = 64;
-constexpr UINT kHandCursor = 137;
-constexpr UINT kDropCursor = 447;
-constexpr UINT kNoDropCursor = 448;
 constexpr UINT kContextMenu = 495;
 constexpr int kPicturePopup = 0;
 constexpr int kAlbumPopup = 1;
@@ -822,7 +820,7 @@ void COutBarAlbumDlg::OnLButtonDown(UINT flags, CPoint point)
     if (press.bandStarted || m_cellPressed)
         SetCapture();
     if (m_cellPressed)
-        ShowCursor(kHandCursor);
+        ShowCursor(kWebHandCursor);
     if (press.repaint)
         Invalidate();
     CRect chooser;
@@ -867,7 +865,7 @@ void COutBarAlbumDlg::OnMouseMove(UINT flags, CPoint point)
     m_backTabHovered = overBackTab;
     repaint = m_grid->Move(point) || repaint;
     if (overBackTab || m_grid->HoveredCell() >= 0)
-        ShowCursor(kHandCursor);
+        ShowCursor(kWebHandCursor);
     if (repaint)
         Invalidate();
 }
@@ -972,13 +970,13 @@ void COutBarAlbumDlg::TrackDrag(CPoint client)
     if (IsOverPageOrTree(screen)) {
         const bool near
             = std::abs(client.x - m_dragOrigin.x) <= kDragSlop && std::abs(client.y - m_dragOrigin.y) <= kDragSlop;
-        ShowCursor(near ? kHandCursor : kDropCursor);
+        ShowCursor(near ? kWebHandCursor : kWebDropCursor);
         return;
     }
     const WebAlbumDropTarget target = m_dropSite ? m_dropSite->TargetAt(screen, true) : WebAlbumDropTarget{};
     const bool takes
         = target.kind == WebAlbumDropTarget::Kind::Folder || target.kind == WebAlbumDropTarget::Kind::LocalAlbum;
-    ShowCursor(takes ? kDropCursor : kNoDropCursor);
+    ShowCursor(takes ? kWebDropCursor : kWebNoDropCursor);
 }
 
 void COutBarAlbumDlg::Drop(CPoint client)

@@ -413,7 +413,7 @@ void COutBarSpaceDlg::OnMouseMove(UINT flags, CPoint point)
         const bool banding = m_grid->IsBanding();
         const bool repaint = m_grid->Move(point);
         if (m_grid->HoveredCell() >= 0)
-            CWebPictureDragOut::ShowCursor(CWebPictureDragOut::kHandCursor);
+            CWebPictureDragOut::ShowCursor(kWebHandCursor);
         if (repaint || banding) {
             Invalidate(FALSE);
             UpdateWindow();
@@ -428,7 +428,7 @@ void COutBarSpaceDlg::OnLButtonDown(UINT flags, CPoint point)
         m_grid->SetScrollY(GetScrollPosition().y);
         const CWebThumbGrid::PressResult press = m_grid->Press(point, flags);
         if (press.cell >= 0) {
-            CWebPictureDragOut::ShowCursor(CWebPictureDragOut::kHandCursor);
+            CWebPictureDragOut::ShowCursor(kWebHandCursor);
             m_dragOut.Begin(point);
         }
         if (press.bandStarted || press.cell >= 0)
@@ -456,7 +456,7 @@ void COutBarSpaceDlg::OnLButtonUp(UINT flags, CPoint point)
         if (GetCapture() == this)
             ReleaseCapture();
         if (m_grid->HitTest(point) >= 0)
-            CWebPictureDragOut::ShowCursor(CWebPictureDragOut::kHandCursor);
+            CWebPictureDragOut::ShowCursor(kWebHandCursor);
     }
     CFormView::OnLButtonUp(flags, point);
 }

@@ -44,11 +44,11 @@ void CWebPictureDragOut::Track(CWnd& page, CPoint client)
     if (IsOverWindow(page, screen)) {
         const bool nearPress
             = std::abs(client.x - m_origin.x) <= kClickSlop && std::abs(client.y - m_origin.y) <= kClickSlop;
-        ShowCursor(nearPress ? kHandCursor : kDropCursor);
+        ShowCursor(nearPress ? kWebHandCursor : kWebDropCursor);
         return;
     }
     const WebAlbumDropTarget target = m_dropSite ? m_dropSite->TargetAt(screen, true) : WebAlbumDropTarget{};
-    ShowCursor(TakesPictures(target) ? kDropCursor : kNoDropCursor);
+    ShowCursor(TakesPictures(target) ? kWebDropCursor : kWebNoDropCursor);
 }
 
 std::optional<WebAlbumDropTarget> CWebPictureDragOut::End(CWnd& page, CPoint client)

@@ -5,6 +5,7 @@
 
 #include "Rect.h"
 #include "WebAlbumPageLinks.h"
+#include "WebViewCursors.h"
 #include "WinTypes.h"
 
 #include <optional>
@@ -13,9 +14,6 @@ class CWnd;
 
 class CWebPictureDragOut {
 public:
-    static constexpr UINT kHandCursor = 137;
-    static constexpr UINT kDropCursor = 447;
-    static constexpr UINT kNoDropCursor = 448;
     // Moves this close to the press are still a click on the page.
     static constexpr int kClickSlop = 8;
 
