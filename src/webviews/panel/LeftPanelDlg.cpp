@@ -50,6 +50,12 @@ CString WebIndexAddress()
     return Utf8ToCString(address);
 }
 
+// The web strip's page, kept up to date by the ads task.
+CString AdsPageAddress()
+{
+    return CString(u"file://") + ProgramFile(u"Ads/cl_ads.html");
+}
+
 // Views delete themselves with their windows, also when their creation fails half-way; creation fails only when
 // the window system can make no windows, and the program then ends.
 template <typename View>
@@ -116,6 +122,12 @@ CLeftPanelDlg::~CLeftPanelDlg()
         g_leftPanel = nullptr;
 }
 
+BOOL CLeftPanelDlg::PreCreateWindow(CREATESTRUCT& cs)
+{
+    cs.hMenu = reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(IDD));
+    return CDialog::PreCreateWindow(cs);
+}
+
 int CLeftPanelDlg::OnCreate(LPCREATESTRUCT createStruct)
 {
     if (CDialog::OnCreate(createStruct) == -1)
@@ -125,8 +137,7 @@ int CLeftPanelDlg::OnCreate(LPCREATESTRUCT createStruct)
     m_outlookBar.Create(WS_CHILD | WS_CLIPCHILDREN, CRect(), this, kOutlookBarId, kOutlookBarFlags);
     m_outlookBar.LoadFolderBitmaps();
 
-    m_webStrip
-        = CreateOwnedView(new CWebView(ProgramFile(u"Ads/cl_ads.html")), WS_CHILD | WS_VISIBLE, *this, kInfoViewId);
+    m_webStrip = CreateOwnedView(new CWebView(AdsPageAddress()), WS_CHILD | WS_VISIBLE, *this, kInfoViewId);
     if (!m_webStrip)
         return -1;
     m_infoView = CreateOwnedView(new CWebView(), WS_CHILD, m_outlookBar, kInfoViewId);
@@ -415,6 +426,7 @@ void CLeftPanelDlg::StopTransfers()
 void CLeftPanelDlg::SetSignedIn(bool signedIn)
 {
     if (signedIn) {
+        m_signedIn = true;
         m_loginPanel.ShowWindow(SW_HIDE);
         m_outlookBar.ShowWindow(SW_SHOW);
         if (m_albumPage)

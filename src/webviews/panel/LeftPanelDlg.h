@@ -37,7 +37,7 @@ constexpr UINT WM_FETCH_RECOGNITION_RESULTS = WM_USER + 506;
 constexpr UINT WM_STOP_UPLOADS = WM_USER + 513;
 constexpr UINT WM_STOP_DOWNLOADS = WM_USER + 514;
 
-class CLeftPanelDlg : public CDialog, private ILoginPanelHost, private ISignOut {
+class CLeftPanelDlg : public CDialog, public ILoginPanelHost, private ISignOut {
 public:
     static constexpr UINT IDD = 141;
     static constexpr int kOutlookBarId = 1106;
@@ -72,6 +72,11 @@ public:
     void SignInWebIndex();
     void StopBusyAnimation();
 
+    // The login panel's host: the pages load and the transfers start with a sign-in (on its worker), and stop
+    // with a sign-out (on its worker); the outlook bar replaces the login panel while signed in.
+    void StartFaceSync() override;
+    void StopTransfers() override;
+    void SetSignedIn(bool signedIn) override;
     bool IsSignedIn() const { return m_signedIn.load(); }
     // Told on the user-interface thread: true once the user is signed in, false when a sign-out begins.
     void SetSignInFollower(std::function<void(bool signedIn)> follower) { m_signInFollower = std::move(follower); }
@@ -85,6 +90,8 @@ public:
     COutBarSpaceDlg* GetSpacePage() const { return m_spacePage; }
 
 protected:
+    // The main window finds the panel by its template's id.
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     BOOL OnInitDialog() override;
     void OnOK() override {}
     void OnCancel() override {}
@@ -111,10 +118,6 @@ private:
         bool hasAlbum = false;
     };
 
-    // ILoginPanelHost
-    void StartFaceSync() override;
-    void StopTransfers() override;
-    void SetSignedIn(bool signedIn) override;
     // ISignOut: a web view went to the service's logout page.
     void Logout() override;
 
