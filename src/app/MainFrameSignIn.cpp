@@ -4,7 +4,6 @@
 #include "MainFrame.h"
 
 #include "CmdUI.h"
-#include "WebView.h"
 
 void CMainFrame::FollowSignIn(bool signedIn)
 {
@@ -25,7 +24,6 @@ void CMainFrame::OnUpdateLogout(CCmdUI* ui)
 
 LRESULT CMainFrame::OnShowAds(WPARAM, LPARAM)
 {
-    if (CWebView* const strip = m_leftPanel.GetWebStrip())
-        strip->Reload();
+    m_leftPanel.ReloadWebStrip();
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "AdsTask.h"
 #include "ConfigSettings.h"
 #include "DC.h"
+#include "FileSystem.h"
 #include "FriendListCtrl.h"
 #include "MessageMap.h"
 #include "OutBarAlbumDlg.h"
@@ -50,10 +51,12 @@ CString WebIndexAddress()
     return Utf8ToCString(address);
 }
 
-// The web strip's page, kept up to date by the ads task.
+// The web strip's page, kept up to date by the ads task; a blank page until the task has brought one, rather than
+// the browser's error page.
 CString AdsPageAddress()
 {
-    return CString(u"file://") + ProgramFile(u"Ads/cl_ads.html");
+    const CString page = ProgramFile(u"Ads/cl_ads.html");
+    return PathExists(page) ? CString(u"file://") + page : CString(u"about:blank");
 }
 
 // Views delete themselves with their windows, also when their creation fails half-way; creation fails only when
@@ -183,6 +186,12 @@ BOOL CLeftPanelDlg::OnInitDialog()
     SetTimer(kAdsStartTimer, CAdsTask::kFirstRunMilliseconds);
     SetTimer(kAdsRepeatTimer, CAdsTask::kRepeatMilliseconds);
     return TRUE;
+}
+
+void CLeftPanelDlg::ReloadWebStrip()
+{
+    if (m_webStrip)
+        m_webStrip->NavigateTo(AdsPageAddress());
 }
 
 void CLeftPanelDlg::OnSize(UINT type, int cx, int cy)

@@ -71,6 +71,8 @@ public:
     // The information page signs in to the service's pages with the sign-in's authentication string.
     void SignInWebIndex();
     void StopBusyAnimation();
+    // The ads task refreshed the web strip's files: the strip shows its page again.
+    void ReloadWebStrip();
 
     // The login panel's host: the pages load and the transfers start with a sign-in (on its worker), and stop
     // with a sign-out (on its worker); the outlook bar replaces the login panel while signed in.

@@ -199,6 +199,18 @@ TEST_F(LeftPanelTest, SignedOutItShowsTheLoginPanelAndIgnoresTheTransferRequests
     EXPECT_TRUE(FormsPosted().empty()) << "the information page signs in only for a signed-in user";
 }
 
+TEST_F(LeftPanelTest, TheWebStripStaysBlankUntilTheAdsTaskBringsItsPage)
+{
+    const std::string adsPage = WideToUtf8(m_folder.File(u"Ads/cl_ads.html"));
+    std::filesystem::rename(adsPage, adsPage + ".later");
+    CLeftPanelDlg& panel = Open();
+    CWebView& strip = *panel.GetWebStrip();
+    ASSERT_TRUE(PumpUntil([&] { return !strip.GetBusy() && strip.GetLocationURL() == u"about:blank"; }, 15000));
+    std::filesystem::rename(adsPage + ".later", adsPage);
+    panel.ReloadWebStrip();
+    ASSERT_TRUE(PumpUntil([&] { return !strip.GetBusy() && strip.GetLocationName() == u"ads"; }, 15000));
+}
+
 TEST_F(LeftPanelTest, ASignInShowsTheOutlookBarWithTheInformationPageSignedInToTheService)
 {
     CLeftPanelDlg& panel = Open();
