@@ -233,6 +233,16 @@ void MeanAcross(const std::vector<std::uint16_t>& sums, std::vector<std::uint16_
     }
 }
 
+// OpenCV's area shrink, for 1 and 3 channels: its fast paths share the rows out themselves.
+void ShrinkWithOpenCv(ConstPixelPlane source, PixelPlane target)
+{
+    const int type = source.channels == 3 ? CV_8UC3 : CV_8UC1;
+    const cv::Mat in(
+        source.height, source.width, type, const_cast<BYTE*>(source.data), static_cast<std::size_t>(source.stride));
+    cv::Mat out(target.height, target.width, type, target.data, static_cast<std::size_t>(target.stride));
+    cv::resize(in, out, out.size(), 0, 0, cv::INTER_AREA);
+}
+
 // Shrinking by whole factors on both axes: every target pixel is the rounded mean of its own block of source
 // pixels, so the sums stay in integers and the rows can be shared out. The result is the general path's.
 bool ResampleWholeBlocks(ConstPixelPlane source, PixelPlane target)
@@ -247,11 +257,7 @@ bool ResampleWholeBlocks(ConstPixelPlane source, PixelPlane target)
         return false;
     if (blockWidth == 2 && blockHeight == 2) {
         // OpenCV's halving rounds each block's mean as we do, (sum + 2) / 4, and shares the rows out itself.
-        const int type = source.channels == 3 ? CV_8UC3 : CV_8UC1;
-        const cv::Mat in(
-            source.height, source.width, type, const_cast<BYTE*>(source.data), static_cast<std::size_t>(source.stride));
-        cv::Mat out(target.height, target.width, type, target.data, static_cast<std::size_t>(target.stride));
-        cv::resize(in, out, out.size(), 0, 0, cv::INTER_AREA);
+        ShrinkWithOpenCv(source, target);
         return true;
     }
     std::vector<BYTE> mean(static_cast<std::size_t>(blockPixels) * 255 + 1);
@@ -282,6 +288,13 @@ void Resample(ConstPixelPlane source, PixelPlane target, ResampleMethod method)
         return;
     if (method == ResampleMethod::AreaAverage && ResampleWholeBlocks(source, target))
         return;
+    // Other shrinks on both axes weigh the pixels an output pixel covers in part as we would, rounding within one
+    // step, several times faster than the general path below.
+    if (method == ResampleMethod::AreaAverage && target.width < source.width && target.height < source.height
+        && source.channels != 4) {
+        ShrinkWithOpenCv(source, target);
+        return;
+    }
     const AxisWeights columns = WeightsFor(source.width, target.width, method);
     const AxisWeights rows = WeightsFor(source.height, target.height, method);
     switch (source.channels) {

@@ -164,6 +164,13 @@ void CWebPicDownloader::Stop()
     m_tasks.clear();
 }
 
+void CWebPicDownloader::ForgetDownloadedFile(const CString& key)
+{
+    const std::lock_guard lock(m_mutex);
+    if (const auto found = m_downloadedFiles.find(key); found != m_downloadedFiles.end())
+        found->second.Empty();
+}
+
 std::optional<CString> CWebPicDownloader::DownloadedFile(const CString& key) const
 {
     const std::lock_guard lock(m_mutex);

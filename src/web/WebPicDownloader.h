@@ -65,6 +65,9 @@ public:
 
     // The local file of a finished download: empty when the download failed; none before it finished.
     std::optional<CString> DownloadedFile(const CString& key) const;
+    // Empties the local file of a finished download whose file turned out damaged (and was deleted), so that
+    // it counts as failed until it is fetched again.
+    void ForgetDownloadedFile(const CString& key);
 
     // The key and address of a web picture's thumbnail and of a friend's icon.
     static CString ThumbnailKey(const WebPictureInfo& picture) { return picture.webId; }

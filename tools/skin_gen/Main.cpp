@@ -547,6 +547,22 @@ QImage GrabCursor()
 // tree's band, column 5 the stretched middle. Buttons and check boxes are drawn with SRCAND, so white is clear.
 constexpr int kTreeRowHeight = 22;
 
+// The plate behind a web thumbnail's 90-pixel square, on the web views' background: the square sits 6 pixels
+// in from the left and 5 from the top.
+QImage WebThumbnailMark(const QColor& fill, const QColor& edge)
+{
+    QImage image = NewImage(102, 101, QColor(234, 237, 244));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient gradient(0, 0, 0, 101);
+    gradient.setColorAt(0, fill.lighter(104));
+    gradient.setColorAt(1, fill);
+    painter.setPen(QPen(edge, 1));
+    painter.setBrush(gradient);
+    painter.drawRoundedRect(QRectF(0.5, 0.5, 101, 100), 5, 5);
+    return image;
+}
+
 QImage RowBand(const QColor& fill, const QColor& edge)
 {
     QImage image = NewImage(16, kTreeRowHeight, Qt::white);
@@ -3283,5 +3299,7 @@ int main(int argc, char** argv)
     Save(TransferPageStrip(false), "transfer_to_window.png");
     Save(TransferStripMark(true), "transfer_strip_upload.png");
     Save(TransferStripMark(false), "transfer_strip_download.png");
+    Save(WebThumbnailMark(QColor(0xBF, 0xD8, 0xF7), QColor(0x2F, 0x4D, 0x98)), "web_thumb_selected.png");
+    Save(WebThumbnailMark(QColor(0xDD, 0xE8, 0xF8), QColor(0x8E, 0xB8, 0xEC)), "web_thumb_hover.png");
     return g_failed ? 1 : 0;
 }

@@ -1,0 +1,8 @@
+#pragma once
+// The rows of a web thumbnail view's page chooser: row 0 the number of pictures, then one row per page (row k is
+// page k), rebuilt each time the pager tells the page count. Only the rows that change are touched, so an open
+// list keeps its place.
+
+class CComboBox;
+
+void RebuildPageChooserRows(CComboBox& chooser, int itemCount, int pageCount);
