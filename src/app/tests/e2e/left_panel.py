@@ -9,7 +9,7 @@ USER_NAME_EDIT = 1107
 PASSWORD_EDIT = 1108
 SIGN_IN_BUTTON = 1109
 OUTLOOK_BAR = 1106
-# The pages of the folders; the information page has the web strip's id, so it is known by the others hidden.
+# The pages of the folders inside the bar; the information page is known by the others hidden.
 FOLDER_PAGES = {'friend': 428, 'album': 0xE902, 'space': 0xE901}
 FOLDERS = ('friend', 'album', 'space', 'infomation')
 
@@ -31,7 +31,7 @@ def wait_for_folder(program, main, folder):
         selected = program.items(bar, selected=True)
         if [item.text for item in selected] != [folder]:
             return False
-        return all(program.control(main, id=page).visible == (name == folder) for name, page in FOLDER_PAGES.items())
+        return all(program.control(bar, id=page).visible == (name == folder) for name, page in FOLDER_PAGES.items())
 
     e2e.wait_for(shown, 'the %s folder to show' % folder)
 
