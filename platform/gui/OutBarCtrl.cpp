@@ -87,6 +87,20 @@ BOOL CXTOutBarCtrl::GetFolderRect(int index, CRect& rect) const
     return TRUE;
 }
 
+std::vector<TestControlItem> CXTOutBarCtrl::GetTestControlItems(bool selectedOnly) const
+{
+    std::vector<TestControlItem> items;
+    for (int index = 0; index < GetFolderCount(); ++index) {
+        const bool selected = index == m_selectedFolder;
+        if (selectedOnly && !selected)
+            continue;
+        CRect header;
+        GetFolderRect(index, header);
+        items.push_back({m_folders[index].name, header, selected});
+    }
+    return items;
+}
+
 int CXTOutBarCtrl::GetFolderHeight() const
 {
     CClientDC dc(const_cast<CXTOutBarCtrl*>(this));

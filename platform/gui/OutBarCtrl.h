@@ -5,11 +5,12 @@
 // header selects its folder. A derived bar may paint the headers itself (PaintFolderHeader) and may keep the
 // bar from switching on the release by handling WM_LBUTTONUP itself.
 
+#include "TestControlItems.h"
 #include "Wnd.h"
 
 #include <vector>
 
-class CXTOutBarCtrl : public CWnd {
+class CXTOutBarCtrl : public CWnd, public ITestControlItems {
     DECLARE_DYNAMIC(CXTOutBarCtrl)
 
 public:
@@ -44,6 +45,9 @@ public:
     BOOL GetFolderRect(int index, CRect& rect) const;
     // A header's height: a line of the bar's font with room around it.
     int GetFolderHeight() const;
+
+    // The folder headers, for the end-to-end tests.
+    std::vector<TestControlItem> GetTestControlItems(bool selectedOnly) const override;
 
 protected:
     // Draws the header of the folder in the rectangle.

@@ -18,7 +18,7 @@ namespace {
 
 constexpr UINT kMainTitleString = 125;
 constexpr LPCTSTR kMainWindowClass = u"Mirelto";
-// Dialog templates 130, 136, 141 and 142 name the program's copy of the dialog class.
+// Dialog templates 130, 136 and 142 name the program's copy of the dialog class.
 constexpr LPCTSTR kBarDialogClass = u"mirelto bar";
 constexpr LPCTSTR kDialogClass = u"#32770";
 
@@ -60,7 +60,6 @@ constexpr ButtonSpec kZoomOutButton{1333, 659, 4, 41264};
 
 // The dialog templates of the panes and pop-ups.
 constexpr int kStickerButtonId = 91;
-constexpr UINT kRightPaneDialog = 141;
 constexpr UINT kFolderPaneDialog = 142;
 constexpr UINT kAlbumPaneDialog = 227;
 constexpr UINT kPersonPaneDialog = 1714;
@@ -159,18 +158,14 @@ BOOL CMainFrame::CreatePanesAndBars()
     if (!m_toolbarForm.Create(CToolbarForm::IDD, this))
         return FALSE;
     m_toolbarForm.ModifyStyle(0, kClipStyles);
-    if (!m_infoBar.Create(CPictureInfoBar::IDD, this)
-        || !CreatePendingWindow(m_rightPane, kBarDialogClass, kRightPaneDialog, WS_CHILD, this))
+    if (!m_infoBar.Create(CPictureInfoBar::IDD, this) || !m_leftPanel.Create(CLeftPanelDlg::IDD, this))
         return FALSE;
     m_infoBar.ShowWindow(SW_SHOW);
     m_infoBar.SetEditingPanel(&m_editToolPanel);
     m_infoBar.SetMenuHost(this);
-    m_rightPane.ShowWindow(SW_SHOW);
-    m_transferManager.SetOwner(GetSafeHwnd());
-    m_transferManager.SetMainWindow(GetSafeHwnd());
-    if (!m_loginPanel.Create(CLoginPanelDlg::IDD, &m_rightPane))
-        return FALSE;
-    m_loginPanel.ShowWindow(SW_SHOW);
+    m_leftPanel.SetSignInFollower([this](bool signedIn) { FollowSignIn(signedIn); });
+    m_leftPanel.ShowWindow(SW_SHOW);
+    m_leftPanel.GetLoginPanel().ShowWindow(SW_SHOW);
     if (!m_faceActionPopup.Create(CFaceActionPopupDlg::IDD, this))
         return FALSE;
     m_faceActionPopup.ShowWindow(SW_HIDE);

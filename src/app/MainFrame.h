@@ -20,8 +20,7 @@
 #include "GifAnimStatic.h"
 #include "HoverButton.h"
 #include "ImageList.h"
-#include "LoginPanelDlg.h"
-#include "LoginPanelHost.h"
+#include "LeftPanelDlg.h"
 #include "MenuEx.h"
 #include "MltClientFrame.h"
 #include "MltImageEntity.h"
@@ -42,7 +41,6 @@
 #include "ThumbAreaPainter.h"
 #include "ThumbnailPanel.h"
 #include "ToolbarForm.h"
-#include "TransferManager.h"
 #include "TransferDlg.h"
 #include "WebUploads.h"
 #include "WorkerThread.h"
@@ -157,8 +155,7 @@ class CMainFrame : public CMltClientFrame,
                    public IToolbarFormOwner,
                    public ITestControlItems,
                    public IPictureEditorHost,
-                   public IInfoBarMenuHost,
-                   public ILoginPanelHost {
+                   public IInfoBarMenuHost {
     DECLARE_DYNCREATE(CMainFrame)
 
 public:
@@ -243,10 +240,8 @@ public:
     void StartCopyPictures(const CString& folder) override;
     bool IsSignedInToWebSpace() const override;
 
-    // ILoginPanelHost (MainFrameSignIn.cpp): the sign-in form's transfers and the sign-out command.
-    void StartFaceSync() override;
-    void StopTransfers() override;
-    void SetSignedIn(bool signedIn) override;
+    // The left panel's sign-in (MainFrameSignIn.cpp): the side splitter a signed-in user may move.
+    void FollowSignIn(bool signedIn);
 
     // --- Changes on disk and in the catalogue (MainFrameDiskChanges.cpp), on the user-interface thread: the
     // links of MainWindowLinks.h carry the folder monitor's and the catalogue's reports here. Each hands the
@@ -400,7 +395,8 @@ protected:
     LRESULT OnTransferJobNotice(WPARAM wParam, LPARAM lParam);
     // A worker's message box, shown on this thread; the pressed button's code.
     LRESULT OnShowMessageBox(WPARAM text, LPARAM kind);
-    LRESULT OnShowAds(WPARAM, LPARAM show);
+    // The ads task refreshed the web strip's files: the strip shows its page again.
+    LRESULT OnShowAds(WPARAM, LPARAM);
     LRESULT OnShowDate(WPARAM dateKey, LPARAM);
 
     // --- Picture editor messages.
@@ -792,11 +788,8 @@ protected:
     CToolbarForm m_toolbarForm;
     CPictureInfoBar m_infoBar;
     CEditToolPanel m_editToolPanel;
-    CWnd m_rightPane; // pending: the web panel
-    // The web panel's transfers and its sign-in form, held here until the web panel takes them over.
-    CTransferManager m_transferManager;
-    CLoginPanelDlg m_loginPanel{*this, GetSecretStore()};
-    bool m_signedIn = false;
+    // The web side: the sign-in, the outlook bar's pages and the transfer manager.
+    CLeftPanelDlg m_leftPanel{this, GetSecretStore()};
     CFaceNameBoxDlg m_faceNameBox;
     CFolderTreePane m_folderPane;
     CSearchPane m_searchPane;

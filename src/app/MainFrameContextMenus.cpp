@@ -134,7 +134,7 @@ LRESULT CMainFrame::OnTreeContextMenu(WPARAM controlId, LPARAM)
 
 BOOL CMainFrame::IsSignedInToService() const
 {
-    return m_signedIn ? TRUE : FALSE;
+    return m_leftPanel.IsSignedIn() ? TRUE : FALSE;
 }
 
 void CMainFrame::TrackContextMenu(const ContextMenuChoice& choice, CPoint screen)

@@ -7,13 +7,6 @@
 #include "MainFrame.h"
 #include "RecognitionProgressDlg.h"
 
-namespace {
-
-// Posted to the web panel: send the service the faces just found when signed in.
-constexpr UINT kWebPanelFaceSearchEnded = WM_USER + 503;
-
-} // namespace
-
 void CMainFrame::CreateFaceProgressWindows()
 {
     // Modeless and hidden; nobody checks their creation.
@@ -38,7 +31,8 @@ LRESULT CMainFrame::OnFaceSearchEnded(WPARAM, LPARAM)
 {
     if (g_faceSearchProgressDlg.GetSafeHwnd())
         g_faceSearchProgressDlg.HideAndReset();
-    if (m_rightPane.GetSafeHwnd())
-        m_rightPane.PostMessage(kWebPanelFaceSearchEnded, 0, 0);
+    // The left panel sends the service the faces just found when signed in.
+    if (m_leftPanel.GetSafeHwnd())
+        m_leftPanel.PostMessage(WM_RESTART_FACE_VECTORS, 0, 0);
     return 0;
 }

@@ -34,9 +34,6 @@ constexpr UINT kSignInForResultsMessage = 41289;
 constexpr UINT kFaceCommandOkBox = 0;
 // The folder choice's room for the chosen path.
 constexpr UINT kChosenFaceFolderRoom = 518;
-// Posted to the web panel: fetch the service's recognition results when signed in.
-constexpr UINT kWebPanelFetchRecognitionResults = WM_USER + 506;
-
 void ShowFaceCommandMessage(UINT id)
 {
     ShowMessageBox(LoadStringResource(id), kFaceCommandOkBox, false);
@@ -157,8 +154,8 @@ LRESULT CMainFrame::OnGetRecognitionResults(WPARAM, LPARAM)
     // Repeated clicks while the service works are let go without a word.
     if (!m_recognitionRequests.TakeRequest())
         return 0;
-    if (m_rightPane.GetSafeHwnd())
-        m_rightPane.PostMessage(kWebPanelFetchRecognitionResults, 0, 0);
+    if (m_leftPanel.GetSafeHwnd())
+        m_leftPanel.PostMessage(WM_FETCH_RECOGNITION_RESULTS, 0, 0);
     ShowFaceCommandMessage(kRecognitionRunningMessage);
     return 0;
 }

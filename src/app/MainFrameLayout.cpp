@@ -27,8 +27,6 @@ constexpr int kPathBoxFrameHeight = 20;
 constexpr int kPictureButtonHeight = 46;
 constexpr CSize kMinimumWindow{800, 500};
 // The web panel's web strip above its sign-in form, and the painted band below.
-constexpr int kWebStripHeight = 218;
-constexpr int kWebBottomBand = 67;
 // How far a maximised window reaches past the desktop's work area, to the right and down.
 constexpr int kMaximisedOverhang = 5;
 constexpr COLORREF kBrowseBackground = RGB(249, 249, 249);
@@ -144,9 +142,7 @@ void CMainFrame::OnSize(UINT type, int cx, int cy)
     const CRect leftPane(0, paneTop, left.left, bottom.top);
     for (CWnd* pane : std::initializer_list<CWnd*>{&m_leftTab, &m_editToolPanel, &m_searchPane})
         MoveIfMade(*pane, leftPane);
-    MoveIfMade(m_rightPane, CRect(right.right, paneTop, width, height));
-    // The sign-in form sits in the web panel under its web strip and above its bottom band.
-    MoveIfMade(m_loginPanel, CRect(0, kWebStripHeight, width - right.right, height - paneTop - kWebBottomBand));
+    MoveIfMade(m_leftPanel, CRect(right.right, paneTop, width, height));
 
     PlaceBrowseControls(left, right, bottom);
     if (m_viewMode == kThumbnailView && m_thumbScrollBar.GetSafeHwnd()) {

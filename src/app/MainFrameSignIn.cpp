@@ -1,34 +1,29 @@
-// The web panel's sign-in as the main window holds it: the login panel's transfers, the sign-out command, and
-// the side splitter that a signed-in user may move.
+// The main window's side of the web panel: the sign-out command, the side splitter that a signed-in user may
+// move, and the web strip's reload after the ads task.
 
 #include "MainFrame.h"
 
 #include "CmdUI.h"
 
-void CMainFrame::StartFaceSync()
+void CMainFrame::FollowSignIn(bool signedIn)
 {
-    m_transferManager.StartFaceSync();
-}
-
-void CMainFrame::StopTransfers()
-{
-    m_transferManager.StopAll();
-}
-
-void CMainFrame::SetSignedIn(bool signedIn)
-{
-    m_signedIn = signedIn;
     if (m_rightSplitter.GetSafeHwnd())
         m_rightSplitter.SetLocked(signedIn ? FALSE : TRUE);
 }
 
 void CMainFrame::OnLogout()
 {
-    if (m_loginPanel.GetSafeHwnd())
-        m_loginPanel.Logout();
+    if (m_leftPanel.GetLoginPanel().GetSafeHwnd())
+        m_leftPanel.GetLoginPanel().Logout();
 }
 
 void CMainFrame::OnUpdateLogout(CCmdUI* ui)
 {
-    ui->Enable(m_signedIn);
+    ui->Enable(m_leftPanel.IsSignedIn());
+}
+
+LRESULT CMainFrame::OnShowAds(WPARAM, LPARAM)
+{
+    m_leftPanel.ReloadWebStrip();
+    return 0;
 }

@@ -1,8 +1,9 @@
 // The main window's side of the transfers: it owns the transfer window, relays the transfer manager's counts
 // and early ends to it, turns queued jobs into its rows, and answers what the manager asks of the windows that
-// belong to it (message boxes, the mouse, the upload options, the recognition popup). The web space page's
-// questions belong to the left panel.
+// belong to it (message boxes, the mouse, the upload options, the recognition popup); the web space page's
+// questions go on to the left panel.
 
+#include "LeftPanelDlg.h"
 #include "MainFrame.h"
 #include "MessageDlg.h"
 #include "RecognitionProgressDlg.h"
@@ -46,10 +47,20 @@ public:
         return choices;
     }
 
-    // The web space page is the left panel's.
-    std::optional<CString> FindWebPictureByGid(std::int32_t) override { return std::nullopt; }
-    std::optional<std::int32_t> FindWebPictureByWebId(const CString&) override { return std::nullopt; }
-    void AddUploadedPictures(const std::vector<WebPictureInfo>&, bool) override {}
+    // The workers ask while the left panel lives: it stops them before it goes.
+    std::optional<CString> FindWebPictureByGid(std::int32_t gid) override
+    {
+        return g_leftPanel ? g_leftPanel->FindWebPictureByGid(gid) : std::nullopt;
+    }
+    std::optional<std::int32_t> FindWebPictureByWebId(const CString& webId) override
+    {
+        return g_leftPanel ? g_leftPanel->FindWebPictureByWebId(webId) : std::nullopt;
+    }
+    void AddUploadedPictures(const std::vector<WebPictureInfo>& pictures, bool hasAlbum) override
+    {
+        if (g_leftPanel)
+            g_leftPanel->AddUploadedPictures(pictures, hasAlbum);
+    }
     void DownloadedIntoAlbum(int, const CString&) override {}
 
     void ShowConfirmationCount() override { g_recognitionProgressDlg.ShowConfirmationCount(); }

@@ -1,5 +1,5 @@
 // The main window's uploads to the web space: the grid's selection or the pictures of the left page's selected
-// node become one upload job per picture for the web panel's transfer manager, with or without a web album.
+// node become one upload job per picture for the left panel's transfer manager, with or without a web album.
 // The panel keeps the jobs only while the user is signed in.
 
 #include "MainFrame.h"
@@ -8,6 +8,8 @@
 #include "CatalogCaches.h"
 #include "CatalogPaths.h"
 #include "CmdUI.h"
+#include "OutBarAlbumDlg.h"
+#include "OutBarSpaceDlg.h"
 #include "PictureCatalog.h"
 #include "ThumbnailCell.h"
 
@@ -49,34 +51,48 @@ std::vector<int> NodeUploadPictures(
     return pictureIds;
 }
 
-// The web panel as it is held by the window now: its transfer manager and sign-in are the frame's, and it has no
-// album page yet, so no album is under the pointer or chosen and no page takes a drop.
-class CFramePanelUploads final : public IWebUploads {
+// The left panel: its transfer queue while the user is signed in, its album page's albums, and its pages as the
+// places a drop of pictures lands on.
+class CLeftPanelUploads final : public IWebUploads {
 public:
-    CFramePanelUploads(CTransferManager& transfers, const bool& signedIn) : m_transfers(transfers), m_signedIn(signedIn)
-    {}
+    explicit CLeftPanelUploads(CLeftPanelDlg& panel) : m_panel(panel) {}
 
-    int QueueUploads(std::vector<UploadJob> jobs) override
+    int QueueUploads(std::vector<UploadJob> jobs) override { return m_panel.QueueUploads(std::move(jobs), false); }
+    int QueueUploadsToAlbum(std::vector<UploadJob> jobs, const CString& album) override
     {
-        if (!m_signedIn)
-            return 0;
-        if (!jobs.empty()) {
-            m_transfers.QueueUploads(std::move(jobs), false);
-            m_transfers.Start(KindUpload);
-        }
-        return 1;
+        return m_panel.QueueUploadsToAlbum(std::move(jobs), album);
     }
-    int QueueUploadsToAlbum(std::vector<UploadJob> jobs, const CString&) override
+    CString GetHoverAlbumId() override
     {
-        return QueueUploads(std::move(jobs));
+        COutBarAlbumDlg* albums = m_panel.GetAlbumPage();
+        return albums ? albums->GetHoverAlbumId() : CString();
     }
-    CString GetHoverAlbumId() override { return {}; }
-    CString ChooseAlbum(const CString&) override { return {}; }
-    DropTarget DropTargetAt(CPoint) override { return kNoWebPage; }
+    CString ChooseAlbum(const CString& proposedName) override
+    {
+        COutBarAlbumDlg* albums = m_panel.GetAlbumPage();
+        return albums ? albums->ChooseAlbum(proposedName) : CString();
+    }
+    DropTarget DropTargetAt(CPoint screen) override
+    {
+        if (Shows(m_panel.GetSpacePage(), screen))
+            return kWebSpacePage;
+        if (Shows(m_panel.GetAlbumPage(), screen))
+            return kWebAlbumPage;
+        return kNoWebPage;
+    }
 
 private:
-    CTransferManager& m_transfers;
-    const bool& m_signedIn;
+    // The page is on the screen at the point.
+    static bool Shows(CWnd* page, CPoint screen)
+    {
+        if (!page || !page->GetSafeHwnd() || !page->IsWindowVisible())
+            return false;
+        CRect place;
+        page->GetWindowRect(&place);
+        return place.PtInRect(screen) != FALSE;
+    }
+
+    CLeftPanelDlg& m_panel;
 };
 
 } // namespace
@@ -86,7 +102,7 @@ IWebUploads& CMainFrame::WebUploads()
     if (m_webUploads)
         return *m_webUploads;
     if (!m_panelUploads)
-        m_panelUploads = std::make_unique<CFramePanelUploads>(m_transferManager, m_signedIn);
+        m_panelUploads = std::make_unique<CLeftPanelUploads>(m_leftPanel);
     return *m_panelUploads;
 }
 
@@ -145,7 +161,7 @@ void CMainFrame::UploadSelection()
 
 void CMainFrame::OnUpdateUpload(CCmdUI* ui)
 {
-    ui->Enable(m_signedIn);
+    ui->Enable(m_leftPanel.IsSignedIn());
 }
 
 void CMainFrame::OnUploadNodeNoAlbum()

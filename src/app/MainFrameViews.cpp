@@ -61,7 +61,7 @@ void CMainFrame::ApplyViewMode()
     }
     ShowIf(m_editToolPanel, editor);
     if (!editor)
-        ShowIf(m_rightPane, true);
+        ShowIf(m_leftPanel, true);
 
     const CRect right = PlaceInParent(*this, m_rightSplitter);
     const CRect left = PlaceInParent(*this, m_leftSplitter);

@@ -371,6 +371,42 @@ QImage LoginBanner()
     return image;
 }
 
+// The left panel's bottom band, 200 × 67: its first column is stretched over the rest of the band, so only the
+// vertical shading runs through it; a picture frame and the program's name sit right of it.
+QImage PanelBottomBand()
+{
+    constexpr int width = 200, height = 67;
+    QImage image = NewImage(width, height, kDialogBack);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    QLinearGradient band(0, 0, 0, height);
+    band.setColorAt(0, QColor(0xEA, 0xED, 0xF4));
+    band.setColorAt(1, QColor(0xC9, 0xD5, 0xE8));
+    painter.fillRect(QRectF(0, 0, width, height), band);
+    painter.setPen(QColor(0xA9, 0xB8, 0xD0));
+    painter.drawLine(QPointF(0, 0.5), QPointF(width, 0.5));
+    // A small photograph.
+    const QRectF photo(14, 20, 30, 24);
+    painter.setPen(QPen(QColor(0x5A, 0x78, 0xA8), 1.5));
+    painter.setBrush(Qt::white);
+    painter.drawRoundedRect(photo, 2, 2);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x3B, 0x82, 0xD6));
+    painter.drawPolygon(QPolygonF({QPointF(17, 41), QPointF(27, 30), QPointF(34, 37), QPointF(37, 34),
+        QPointF(41, 41)}));
+    painter.setBrush(QColor(0xF2, 0xB8, 0x3A));
+    painter.drawEllipse(QPointF(36, 27), 2.5, 2.5);
+    painter.setPen(QColor(0x1D, 0x55, 0xA3));
+    painter.setFont(SkinFont(14, true));
+    painter.drawText(QRectF(52, 16, width - 60, 20), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Mirelto"));
+    painter.setPen(QColor(0x5A, 0x6B, 0x85));
+    painter.setFont(SkinFont(12, false));
+    painter.drawText(QRectF(52, 36, width - 60, 16), Qt::AlignLeft | Qt::AlignVCenter,
+        QString::fromUtf8("\u56FE\u7247\u7BA1\u7406\u4E13\u5BB6")); // 图片管理专家
+    return image;
+}
+
 // The start-up picture, filling the notice window.
 QImage NoticePicture(int width, int height)
 {
@@ -3170,6 +3206,9 @@ int main(int argc, char** argv)
         "login_proxy_test.png"); // 代理测试
     Save(LoginBanner(), "login_banner.png");
     SaveBytes(TurningDots(32, 11, 2.6), "login_busy.gif");
+    // The left panel: its bottom band and its busy animation.
+    Save(PanelBottomBand(), "panel_bottom_band.png");
+    SaveBytes(TurningDots(32, 11, 2.6), "panel_busy.gif");
     Save(ButtonStrip(QString::fromUtf8("\u53D6\u6D88"), false), "button_cancel.png"); // 取消
     Save(ButtonStrip(QString::fromUtf8("\u4FDD\u5B58"), true), "button_save.png"); // 保存
     Save(ButtonStrip(QString::fromUtf8("\u4E22\u5F03"), false), "button_discard.png"); // 丢弃

@@ -38,6 +38,7 @@ public:
     using CMainFrame::m_folderPane;
     using CMainFrame::m_infoBar;
     using CMainFrame::m_leftPage;
+    using CMainFrame::m_leftPanel;
     using CMainFrame::m_leftSplitter;
     using CMainFrame::m_leftTab;
     using CMainFrame::m_personPane;

@@ -89,9 +89,10 @@ TEST_F(MainFrameCommands, SignOutIsOfferedOnlyWhileSignedIn)
 {
     CCommandsTestFrame& frame = Open();
     EXPECT_TRUE(IsGreyedInMenu(frame, 40260));
-    frame.SetSignedIn(true);
+    ILoginPanelHost& signIn = frame.m_leftPanel;
+    signIn.SetSignedIn(true);
     EXPECT_FALSE(IsGreyedInMenu(frame, 40260));
-    frame.SetSignedIn(false);
+    signIn.SetSignedIn(false);
     EXPECT_TRUE(IsGreyedInMenu(frame, 40260));
 }
 

@@ -71,7 +71,7 @@ protected:
     void UseRecorder()
     {
         m_frame->m_webUploads = &m_web;
-        m_frame->SetSignedIn(true);
+        m_frame->m_leftPanel.SetSignedIn(true);
     }
 
     // The folder of three pictures shown and catalogued: their ids in id order.
@@ -268,12 +268,12 @@ TEST_F(MainFrameUploads, OnlyASignedInUserHasUploadsQueued)
     EXPECT_EQ(0, transfers.GetUploadList().GetItemCount());
     EXPECT_FALSE(transfers.IsWindowVisible());
 
-    m_frame->SetSignedIn(true);
+    m_frame->m_leftPanel.SetSignedIn(true);
     Command(kUploadSelectionNoAlbum);
     mlt::test::PumpFor(50);
     EXPECT_EQ(3, transfers.GetUploadList().GetItemCount());
     EXPECT_TRUE(transfers.IsWindowVisible());
-    m_frame->SetSignedIn(false);
+    m_frame->m_leftPanel.SetSignedIn(false);
 }
 
 } // namespace

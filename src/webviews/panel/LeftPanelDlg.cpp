@@ -3,6 +3,7 @@
 #include "AdsTask.h"
 #include "ConfigSettings.h"
 #include "DC.h"
+#include "FileSystem.h"
 #include "FriendListCtrl.h"
 #include "MessageMap.h"
 #include "OutBarAlbumDlg.h"
@@ -22,27 +23,27 @@ CLeftPanelDlg* g_leftPanel = nullptr;
 
 namespace {
 
-constexpr DWORD kOutlookBarFlags = 0x1FC;
-constexpr COLORREF kOutlookBarBack = RGB(234, 237, 244);
-constexpr UINT kBottomBandBitmap = 144;
-constexpr UINT kBusyGif = 675;
-constexpr int kFriendListColumns = 6;
+constexpr DWORD kLeftPanelBarFlags = 0x1FC;
+constexpr COLORREF kLeftPanelBarBack = RGB(234, 237, 244);
+constexpr UINT kLeftPanelBandBitmap = 144;
+constexpr UINT kLeftPanelBusyGif = 675;
+constexpr int kLeftPanelFriendColumns = 6;
 // Outlook bar folders whose click does more than show the folder's page.
-constexpr LPARAM kInfoFolderClicked = 0;
-constexpr LPARAM kAlbumFolderClicked = 2;
+constexpr LPARAM kLeftPanelInfoClicked = 0;
+constexpr LPARAM kLeftPanelAlbumClicked = 2;
 // The upload worker handed over pictures for the space page.
-constexpr UINT WM_UPLOADED_PICTURES = WM_USER + 515;
+constexpr UINT WM_LEFT_PANEL_UPLOADED = WM_USER + 515;
 // The toolkit's outlook-bar notification: may the bar change (TRUE: always).
-constexpr UINT kOutlookBarNotify = 3542;
+constexpr UINT kLeftPanelBarNotify = 3542;
 
 // Whether the user lets the program send its usage report: config.ini [WEB] "UsageReport", 1 unless set to 0.
-bool UsageReportAllowed()
+bool LeftPanelUsageReportAllowed()
 {
     return GetPrivateProfileInt(u"WEB", u"UsageReport", 1, ConfigIniPath()) != 0;
 }
 
 // "/cl_index.mlt?<random number>" on the service's web host: a fresh address, so that no cached page answers.
-CString WebIndexAddress()
+CString LeftPanelWebIndexAddress()
 {
     static std::minstd_rand numbers{std::random_device{}()};
     const std::string address = ServiceScheme(g_serviceScheme) + "://" + g_serviceWebHost + "/cl_index.mlt?"
@@ -50,10 +51,18 @@ CString WebIndexAddress()
     return Utf8ToCString(address);
 }
 
+// The web strip's page, kept up to date by the ads task; a blank page until the task has brought one, rather than
+// the browser's error page.
+CString LeftPanelAdsPageAddress()
+{
+    const CString page = ProgramFile(u"Ads/cl_ads.html");
+    return PathExists(page) ? CString(u"file://") + page : CString(u"about:blank");
+}
+
 // Views delete themselves with their windows, also when their creation fails half-way; creation fails only when
 // the window system can make no windows, and the program then ends.
 template <typename View>
-View* CreateOwnedView(View* view, DWORD style, CWnd& parent, UINT id)
+View* CreateLeftPanelView(View* view, DWORD style, CWnd& parent, UINT id)
 {
     if (view->Create(nullptr, nullptr, style, CRect(), &parent, id)) {
         static_cast<CView*>(view)->OnInitialUpdate();
@@ -62,7 +71,7 @@ View* CreateOwnedView(View* view, DWORD style, CWnd& parent, UINT id)
     return nullptr;
 }
 
-void RedrawNow(CWnd& window)
+void RedrawLeftPanelChild(CWnd& window)
 {
     window.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 }
@@ -96,8 +105,8 @@ ON_MESSAGE(WM_RELOAD_WEB_ALBUMS, &CLeftPanelDlg::OnReloadWebAlbums)
 ON_MESSAGE(WM_STOP_UPLOADS, &CLeftPanelDlg::OnStopUploads)
 ON_MESSAGE(WM_STOP_DOWNLOADS, &CLeftPanelDlg::OnStopDownloads)
 ON_MESSAGE(CMLTOutlookBar::kFolderClickedMessage, &CLeftPanelDlg::OnOutlookBarClicked)
-ON_MESSAGE(kOutlookBarNotify, &CLeftPanelDlg::OnOutlookBarNotify)
-ON_MESSAGE(WM_UPLOADED_PICTURES, &CLeftPanelDlg::OnUploadedPictures)
+ON_MESSAGE(kLeftPanelBarNotify, &CLeftPanelDlg::OnOutlookBarNotify)
+ON_MESSAGE(WM_LEFT_PANEL_UPLOADED, &CLeftPanelDlg::OnUploadedPictures)
 END_MESSAGE_MAP()
 
 CLeftPanelDlg::CLeftPanelDlg(CWnd* mainWindow, ISecretStore& secrets)
@@ -116,20 +125,26 @@ CLeftPanelDlg::~CLeftPanelDlg()
         g_leftPanel = nullptr;
 }
 
+BOOL CLeftPanelDlg::PreCreateWindow(CREATESTRUCT& cs)
+{
+    cs.hMenu = reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(IDD));
+    return CDialog::PreCreateWindow(cs);
+}
+
 int CLeftPanelDlg::OnCreate(LPCREATESTRUCT createStruct)
 {
     if (CDialog::OnCreate(createStruct) == -1)
         return -1;
     if (!m_loginPanel.Create(CLoginPanelDlg::IDD, this))
         return 0;
-    m_outlookBar.Create(WS_CHILD | WS_CLIPCHILDREN, CRect(), this, kOutlookBarId, kOutlookBarFlags);
+    m_outlookBar.Create(WS_CHILD | WS_CLIPCHILDREN, CRect(), this, kOutlookBarId, kLeftPanelBarFlags);
     m_outlookBar.LoadFolderBitmaps();
 
     m_webStrip
-        = CreateOwnedView(new CWebView(ProgramFile(u"Ads/cl_ads.html")), WS_CHILD | WS_VISIBLE, *this, kInfoViewId);
+        = CreateLeftPanelView(new CWebView(LeftPanelAdsPageAddress()), WS_CHILD | WS_VISIBLE, *this, kInfoViewId);
     if (!m_webStrip)
         return -1;
-    m_infoView = CreateOwnedView(new CWebView(), WS_CHILD, m_outlookBar, kInfoViewId);
+    m_infoView = CreateLeftPanelView(new CWebView(), WS_CHILD, m_outlookBar, kInfoViewId);
     if (!m_infoView)
         return -1;
     CreateOutlookBarPages();
@@ -138,16 +153,16 @@ int CLeftPanelDlg::OnCreate(LPCREATESTRUCT createStruct)
 
 bool CLeftPanelDlg::CreateOutlookBarPages()
 {
-    m_friendList = std::make_unique<CFriendListCtrl>(0, kFriendListColumns, 0, 0);
+    m_friendList = std::make_unique<CFriendListCtrl>(0, kLeftPanelFriendColumns, 0, 0);
     if (!m_friendList->Create(CRect(), &m_outlookBar, kFriendListId, WS_CHILD | WS_CLIPCHILDREN))
         return false;
     m_friendList->ModifyStyleEx(WS_EX_CLIENTEDGE, 0);
     m_friendList->ModifyStyle(WS_HSCROLL, 0);
-    m_spacePage = CreateOwnedView(new COutBarSpaceDlg(), WS_CHILD, m_outlookBar, kSpacePageId);
-    m_albumPage = CreateOwnedView(new COutBarAlbumDlg(), WS_CHILD, m_outlookBar, kAlbumPageId);
+    m_spacePage = CreateLeftPanelView(new COutBarSpaceDlg(), WS_CHILD, m_outlookBar, kSpacePageId);
+    m_albumPage = CreateLeftPanelView(new COutBarAlbumDlg(), WS_CHILD, m_outlookBar, kAlbumPageId);
     if (!m_spacePage || !m_albumPage)
         return false;
-    m_outlookBar.SetBackColor(kOutlookBarBack);
+    m_outlookBar.SetBackColor(kLeftPanelBarBack);
     if (!m_friendList->SetupGrid())
         return false;
     m_outlookBar.AddFolderBar(u"infomation", m_infoView);
@@ -166,12 +181,18 @@ BOOL CLeftPanelDlg::OnInitDialog()
         m_transferManager.SetMainWindow(m_mainWindow->GetSafeHwnd());
     g_leftPanel = this;
     SetSignOut(this);
-    m_busyAnimation.LoadGif(kBusyGif);
+    m_busyAnimation.LoadGif(kLeftPanelBusyGif);
     m_adsTask = std::make_unique<CAdsTask>(
-        m_mainWindow ? m_mainWindow->GetSafeHwnd() : nullptr, CAdsTask::DefaultSettings(UsageReportAllowed));
+        m_mainWindow ? m_mainWindow->GetSafeHwnd() : nullptr, CAdsTask::DefaultSettings(LeftPanelUsageReportAllowed));
     SetTimer(kAdsStartTimer, CAdsTask::kFirstRunMilliseconds);
     SetTimer(kAdsRepeatTimer, CAdsTask::kRepeatMilliseconds);
     return TRUE;
+}
+
+void CLeftPanelDlg::ReloadWebStrip()
+{
+    if (m_webStrip)
+        m_webStrip->NavigateTo(LeftPanelAdsPageAddress());
 }
 
 void CLeftPanelDlg::OnSize(UINT type, int cx, int cy)
@@ -184,7 +205,7 @@ void CLeftPanelDlg::OnSize(UINT type, int cx, int cy)
         m_outlookBar.MoveWindow(0, kWebStripHeight, cx, pageHeight);
     if (m_loginPanel.GetSafeHwnd()) {
         m_loginPanel.MoveWindow(0, kWebStripHeight, cx, pageHeight);
-        RedrawNow(m_loginPanel);
+        RedrawLeftPanelChild(m_loginPanel);
     }
 }
 
@@ -192,7 +213,7 @@ void CLeftPanelDlg::OnPaint()
 {
     CPaintDC dc(this);
     CBitmap band;
-    if (!band.LoadBitmap(kBottomBandBitmap))
+    if (!band.LoadBitmap(kLeftPanelBandBitmap))
         return;
     BITMAP size{};
     band.GetBitmap(&size);
@@ -290,7 +311,7 @@ void CLeftPanelDlg::AddUploadedPictures(const std::vector<WebPictureInfo>& pictu
         const std::lock_guard lock(m_uploadedLock);
         m_uploaded.push_back({pictures, hasAlbum});
     }
-    PostMessage(WM_UPLOADED_PICTURES);
+    PostMessage(WM_LEFT_PANEL_UPLOADED);
 }
 
 LRESULT CLeftPanelDlg::OnUploadedPictures(WPARAM, LPARAM)
@@ -333,7 +354,7 @@ void CLeftPanelDlg::SignInWebIndex()
         return;
     std::vector<BYTE> form;
     BuildWebSignInForm(form);
-    m_infoView->NavigateWithForm(WebIndexAddress(), form);
+    m_infoView->NavigateWithForm(LeftPanelWebIndexAddress(), form);
 }
 
 LRESULT CLeftPanelDlg::OnConnectionLost(WPARAM, LPARAM)
@@ -369,10 +390,10 @@ LRESULT CLeftPanelDlg::OnOutlookBarClicked(WPARAM, LPARAM folder)
     if (folder < 0 || folder >= m_outlookBar.GetFolderCount())
         return 0;
     m_outlookBar.SetSelFolder(static_cast<int>(folder));
-    if (folder == kInfoFolderClicked) {
+    if (folder == kLeftPanelInfoClicked) {
         if (m_signedIn)
             SignInWebIndex();
-    } else if (folder == kAlbumFolderClicked) {
+    } else if (folder == kLeftPanelAlbumClicked) {
         // The album page lays itself out only when its size changes.
         CRect bar;
         m_outlookBar.GetWindowRect(&bar);
@@ -415,6 +436,7 @@ void CLeftPanelDlg::StopTransfers()
 void CLeftPanelDlg::SetSignedIn(bool signedIn)
 {
     if (signedIn) {
+        m_signedIn = true;
         m_loginPanel.ShowWindow(SW_HIDE);
         m_outlookBar.ShowWindow(SW_SHOW);
         if (m_albumPage)

@@ -37,7 +37,7 @@ constexpr UINT WM_FETCH_RECOGNITION_RESULTS = WM_USER + 506;
 constexpr UINT WM_STOP_UPLOADS = WM_USER + 513;
 constexpr UINT WM_STOP_DOWNLOADS = WM_USER + 514;
 
-class CLeftPanelDlg : public CDialog, private ILoginPanelHost, private ISignOut {
+class CLeftPanelDlg : public CDialog, public ILoginPanelHost, private ISignOut {
 public:
     static constexpr UINT IDD = 141;
     static constexpr int kOutlookBarId = 1106;
@@ -71,7 +71,14 @@ public:
     // The information page signs in to the service's pages with the sign-in's authentication string.
     void SignInWebIndex();
     void StopBusyAnimation();
+    // The ads task refreshed the web strip's files: the strip shows its page again.
+    void ReloadWebStrip();
 
+    // The login panel's host: the pages load and the transfers start with a sign-in (on its worker), and stop
+    // with a sign-out (on its worker); the outlook bar replaces the login panel while signed in.
+    void StartFaceSync() override;
+    void StopTransfers() override;
+    void SetSignedIn(bool signedIn) override;
     bool IsSignedIn() const { return m_signedIn.load(); }
     // Told on the user-interface thread: true once the user is signed in, false when a sign-out begins.
     void SetSignInFollower(std::function<void(bool signedIn)> follower) { m_signInFollower = std::move(follower); }
@@ -85,6 +92,8 @@ public:
     COutBarSpaceDlg* GetSpacePage() const { return m_spacePage; }
 
 protected:
+    // The main window finds the panel by its template's id.
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     BOOL OnInitDialog() override;
     void OnOK() override {}
     void OnCancel() override {}
@@ -111,10 +120,6 @@ private:
         bool hasAlbum = false;
     };
 
-    // ILoginPanelHost
-    void StartFaceSync() override;
-    void StopTransfers() override;
-    void SetSignedIn(bool signedIn) override;
     // ISignOut: a web view went to the service's logout page.
     void Logout() override;
 

@@ -11,6 +11,8 @@ import mirelto_e2e as e2e
 ART_FRAME_TOOL = 1040
 RESIZE_TOOL = 1032
 FRAME_CHOOSER = 59649
+# The editor's tool panel, which holds the chooser (the left panel's web pictures page has the same id).
+EDIT_TOOL_PANEL = 136
 RESIZE_WIDTH = 1132
 APPLY = 1058
 UNDO = 1052
@@ -34,7 +36,7 @@ def near(colour, expected, tolerance=40):
 
 def shown(program, main, id):
     return (lambda control: control if control and program.window(control).visible else None)(
-        program.find_control(main, id=id))
+        program.find_control(program.control(main, id=EDIT_TOOL_PANEL), id=id))
 
 
 def test(args):

@@ -550,6 +550,8 @@ class Program:
             'XDG_CACHE_HOME': os.path.join(self.home, '.cache'),
             'MIRELTO_DATA_DIR': self.data,
             'MIRELTO_TEST_CONTROL': self._socket,
+            # The web engine's sandbox cannot run as root, and there is no graphics device.
+            'QTWEBENGINE_CHROMIUM_FLAGS': '--no-sandbox --disable-gpu',
         })
         if self._message_boxes:
             environment['MLT_MESSAGE_BOX_LOG'] = self._message_boxes
@@ -665,8 +667,6 @@ class PageHost(Program):
     def _environment(self):
         environment = super()._environment()
         environment['MIRELTO_REGISTRY'] = self.registry
-        # The web engine's sandbox cannot run as root, and there is no graphics device.
-        environment['QTWEBENGINE_CHROMIUM_FLAGS'] = '--no-sandbox --disable-gpu'
         return environment
 
 

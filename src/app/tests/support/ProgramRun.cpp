@@ -66,7 +66,9 @@ CProgramRun::CProgramRun(const CProgramUser& user, const std::vector<std::string
     std::vector<std::string> environment = {"QT_QPA_PLATFORM=offscreen", "MIRELTO_DATA_DIR=" + root + "/data",
         "XDG_RUNTIME_DIR=" + root + "/run", "HOME=" + root + "/home", "XDG_CONFIG_HOME=" + root + "/config",
         "XDG_DATA_HOME=" + root + "/home/.local/share", "MLT_MESSAGE_BOX_LOG=" + Utf8(user.MessageLog()),
-        "MIRELTO_FIRST_PAINT_FILE=" + m_paintFile, "MIRELTO_THUMBNAILS_PAINT_FILE=" + m_thumbnailsFile};
+        "MIRELTO_FIRST_PAINT_FILE=" + m_paintFile, "MIRELTO_THUMBNAILS_PAINT_FILE=" + m_thumbnailsFile,
+        // The left panel's web engine: its sandbox cannot run as root, and there is no graphics device.
+        "QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu"};
     for (const char* passed : {"PATH", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"})
         if (const char* value = std::getenv(passed))
             environment.push_back(std::string(passed) + "=" + value);

@@ -18,7 +18,9 @@ struct CServiceRequest {
     std::string requestLine;
     std::string headers; // "Name: value" lines as parsed, in order
     std::string raw; // every byte of the request: request line, header and body
-    std::string mode; // "text", "binary", "get" for a file request, or "connect" for a tunnel
+    // "text", "binary", "get" for a file request, "form" for a form posted to a file's path (its body in
+    // payload), or "connect" for a tunnel
+    std::string mode;
     int kind = 0; // the request kind of a binary request
     std::string xml;
     std::string payload;
@@ -60,7 +62,8 @@ public:
     void AnswerTrickling(const std::string& method, const std::string& reply);
     // Reads the request and never answers.
     void Stall(const std::string& method);
-    // What GET of the path answers (on either port); a path without a file answers 404. The header lines
+    // What GET of the path answers (on either port), and a form posted to the path with any query; a path
+    // without a file answers 404 (a POST without a file is an XML-RPC call). The header lines
     // ("Name: value\r\n" each) come before Content-Length; bytesPerTick bytes of the body are sent every 100 ms,
     // 0: the whole body at once.
     void ServeFile(const std::string& path, int status, const std::string& body,

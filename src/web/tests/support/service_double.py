@@ -789,6 +789,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             answer = STATE.files.get(self.path)
         STATE.record([str(self.connection_id), self.listener(), self.requestline, self.header_text(),
                       self.take_head(), "get", "0", "", "", "", "", ""])
+        self.send_file(answer)
+
+    def send_file(self, answer):
         if answer is not None and answer[0] == "stall":
             STATE.never.wait()
             return
@@ -856,6 +859,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
         length = int(self.headers.get("Content-Length", "0"))
         head = self.take_head()
         body = self.read_body(length)
+        with STATE.lock:
+            page = STATE.files.get(self.path.partition("?")[0])
+        if page is not None:
+            # A form posted to a page of the web host, as a browser signs in: recorded with its body.
+            STATE.record([str(self.connection_id), self.listener(), self.requestline, self.header_text(),
+                          head + body, "form", "0", "", body, "", "", ""])
+            self.send_file(page)
+            return
         raw = head + body if STATE.recording else b""
         mode, kind, xml, payload = "text", 0, body, b""
         method, params, error = "", (), ""
