@@ -8,6 +8,7 @@
 
 #include <QContextMenuEvent>
 #include <QPointer>
+#include <QWebEngineHttpRequest>
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
@@ -147,6 +148,18 @@ void CHtmlView::Navigate(LPCTSTR url)
 {
     if (m_browser->view)
         m_browser->view->setUrl(QUrl(mlt::gui::impl::ToQString(url)));
+}
+
+void CHtmlView::NavigatePostedForm(LPCTSTR url, const std::vector<BYTE>& form)
+{
+    if (!m_browser->view)
+        return;
+    QWebEngineHttpRequest request(QUrl(mlt::gui::impl::ToQString(url)), QWebEngineHttpRequest::Post);
+    request.setHeader("Content-Type", "application/x-www-form-urlencoded");
+    // A signed-in page is never taken from a cache.
+    request.setHeader("Cache-Control", "no-cache");
+    request.setPostData(QByteArray(reinterpret_cast<const char*>(form.data()), static_cast<qsizetype>(form.size())));
+    m_browser->view->load(request);
 }
 
 CString CHtmlView::GetLocationURL() const

@@ -30,6 +30,8 @@ public:
         void* context = nullptr);
 
     void Navigate(LPCTSTR url);
+    // Posts the form (application/x-www-form-urlencoded) to the address and shows the answer.
+    void NavigatePostedForm(LPCTSTR url, const std::vector<BYTE>& form);
     // The shown page's address and title.
     CString GetLocationURL() const;
     CString GetLocationName() const;

@@ -56,6 +56,12 @@ void CWebView::NavigateTo(LPCTSTR url)
     Navigate(m_address);
 }
 
+void CWebView::NavigateWithForm(LPCTSTR url, const std::vector<BYTE>& form)
+{
+    m_address = url;
+    NavigatePostedForm(m_address, form);
+}
+
 void CWebView::Reload()
 {
     Navigate(m_address);

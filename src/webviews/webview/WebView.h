@@ -43,6 +43,8 @@ public:
 
     // Keeps the address and goes there.
     void NavigateTo(LPCTSTR url);
+    // Keeps the address and posts the form there (a sign-in form of the service's pages).
+    void NavigateWithForm(LPCTSTR url, const std::vector<BYTE>& form);
     // Goes again to the address kept last.
     void Reload();
     // The site's host flags become their old value with these bits added.
