@@ -2992,6 +2992,29 @@ void SpaceGlyph(QPainter& painter, const QRectF& box, const QColor& ink)
     painter.drawLine(QPointF(box.left() + 1, box.center().y()), QPointF(box.right() - 1, box.center().y()));
 }
 
+void MessageGlyph(QPainter& painter, const QRectF& box, const QColor& ink)
+{
+    painter.setPen(QPen(ink, 1.4));
+    painter.setBrush(Qt::NoBrush);
+    const QRectF envelope = box.adjusted(1, 3, -1, -3);
+    painter.drawRect(envelope);
+    painter.drawPolyline(QPolygonF({envelope.topLeft(), QPointF(envelope.center().x(), envelope.center().y() + 1),
+        envelope.topRight()}));
+}
+
+// A friend row's action icon: a 25 x 25 block on the friend list's background. The row's cell shows the block
+// from two pixels left of its edge and draws its hover mark along block row 15 and column 16, so the glyph keeps
+// above and left of those.
+QImage FriendRowIcon(const std::function<void(QPainter&, const QRectF&, const QColor&)>& glyph)
+{
+    QImage image(25, 25, QImage::Format_RGB32);
+    image.fill(QColor(0xF9, 0xF9, 0xF9));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    glyph(painter, QRectF(2, 1, 13, 13), QColor(0x3A, 0x6E, 0xA5));
+    return image;
+}
+
 // The transfer window's stop buttons: a dialog button strip with a fourth, disabled frame.
 QImage TransferStopStrip(const QString& label)
 {
@@ -3262,5 +3285,9 @@ int main(int argc, char** argv)
     Save(TransferStripMark(false), "transfer_strip_download.png");
     Save(WebThumbnailMark(QColor(0xBF, 0xD8, 0xF7), QColor(0x2F, 0x4D, 0x98)), "web_thumb_selected.png");
     Save(WebThumbnailMark(QColor(0xDD, 0xE8, 0xF8), QColor(0x8E, 0xB8, 0xEC)), "web_thumb_hover.png");
+    // The friend list's row icons: send a message, the friend's albums, the friend's space.
+    Save(FriendRowIcon(MessageGlyph), "friend_message.png");
+    Save(FriendRowIcon(AlbumGlyph), "friend_albums.png");
+    Save(FriendRowIcon(SpaceGlyph), "friend_space.png");
     return g_failed ? 1 : 0;
 }

@@ -1,19 +1,102 @@
 #pragma once
-// The friend page of the left panel's outlook bar: the signed-in user's friends in a grid, with their icons.
+// The friend page of the left panel's outlook bar: the signed-in user's friends in a grid, one row each with the
+// friend's picture, name and three action icons (send a message, the friend's albums, the friend's space).
+// Hovering a cell highlights it and shows a tooltip; a click on the picture opens the friend's personal site; the
+// message icon joins the selection and, on release, opens the send-message dialog for every selected friend.
+//
+// The friends' pictures come through a picture downloader on a worker of its own, which tells the grid after each
+// one (and once at the end of a run); the grid never waits on the network for them.
 
-#include "Wnd.h"
+#include "FriendRecords.h"
+#include "Gdi.h"
+#include "GridCtrl.h"
+#include "xImage.h"
 
-class CFriendListCtrl : public CWnd {
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+class CToolTipCtrl;
+class CWebPicDownloader;
+
+class CFriendListCtrl : public CGridCtrl {
 public:
+    // The columns of a friend's row.
+    enum Column { kPictureColumn = 0, kNameColumn, kMessageColumn, kAlbumColumn, kSpaceColumn, kEndColumn };
+    static constexpr int kRowHeight = 30;
+    // State bit of the hovered cell.
+    static constexpr UINT kStateHover = 0x100;
+    // The command of the friend menu's "send a message" item.
+    static constexpr UINT kSendMessageCommand = 32820;
+
     CFriendListCtrl(int rows, int columns, int fixedRows, int fixedColumns);
+    ~CFriendListCtrl() override;
 
     BOOL Create(const RECT& rect, CWnd* parent, UINT id, DWORD style);
     // Sets up the columns and pictures.
     BOOL SetupGrid();
-    // Loads the friends from the service (on the caller's thread), then queues their icons.
+    // Loads the friends from the service on the caller's thread (the login thread), then shows them and queues
+    // their pictures on the grid's thread. A failed call adds nothing and shows nothing.
     void LoadFriends();
-    // Removes every friend and stops the icon downloads.
+    // Removes every friend and stops the picture downloads.
     void Clear();
-    // Ends the grid's worker.
+    // Stops the grid's picture worker; it ends soon after, on its own.
     void StopWorker();
+
+    // The window told when a message finds the service without answer; by default the panel that holds the
+    // grid's page (the grid's grandparent).
+    void SetConnectionLostWindow(HWND window) { m_connectionLostWindow = window; }
+
+    const std::vector<FriendInfo>& GetFriends() const { return m_friends; }
+    // Whether the friend's row shows a picture.
+    bool HasFriendIcon(std::int32_t friendId) const { return m_friendIcons.contains(friendId); }
+    // The tooltip's text for the hovered cell.
+    const CString& GetTipText() const { return m_tipText; }
+
+protected:
+    void DrawCell(CDC* dc, int row, int col, const CRect& rect) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+
+    int OnCreate(LPCREATESTRUCT createStruct);
+    void OnTimer(UINT_PTR id);
+    void OnMouseMove(UINT flags, CPoint point);
+    void OnLButtonDown(UINT flags, CPoint point);
+    void OnLButtonUp(UINT flags, CPoint point);
+    void OnLButtonDblClk(UINT flags, CPoint point);
+    void OnRButtonDown(UINT flags, CPoint point);
+    void OnRButtonUp(UINT flags, CPoint point);
+    LRESULT OnMenuChar(UINT character, UINT flags, CMenu* menu);
+    void OnSendMessage();
+    LRESULT OnIconDownloaded(WPARAM friendId, LPARAM);
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    // On the grid's thread: the friends become rows and their pictures are queued.
+    void ShowFriends(std::vector<FriendInfo> friends);
+    void SetFriendIcon(std::int32_t friendId);
+    const FriendInfo* FriendOfRow(int row) const;
+    // The tooltip of a cell in the picture or icon columns.
+    CString TipTextOf(int row, int col) const;
+    void SetHover(int row, int col, bool hover);
+    void OpenPersonalSite(int row) const;
+    HWND ConnectionLostWindow();
+
+    CString m_tipText;
+    CCellID m_hoverCell;
+    std::unique_ptr<CToolTipCtrl> m_toolTip;
+    std::unique_ptr<CWebPicDownloader> m_iconDownloader;
+    std::vector<std::pair<char16_t, UINT>> m_menuKeys;
+    std::vector<FriendInfo> m_friends; // a row's data is its friend's index here
+    std::array<CBitmap, 3> m_columnBitmaps; // the message, album and space icons
+    std::map<std::int32_t, CxImage> m_friendIcons;
+    // The friends whose pictures were asked for again past the cache; each is asked once more at most, so a
+    // picture the service does not have ends the runs.
+    std::set<std::int32_t> m_refreshedIcons;
+    HCURSOR m_handCursor = nullptr;
+    HWND m_connectionLostWindow = nullptr;
 };
