@@ -527,6 +527,33 @@ QImage WebThumbnailMark(const QColor& fill, const QColor& edge)
     return image;
 }
 
+// The friend views' header strip (stretched sideways) and the arrow between two of its links.
+constexpr QColor kCrumbTop(170, 182, 206);
+constexpr QColor kCrumbBottom(140, 153, 181);
+
+QImage CrumbStrip()
+{
+    QImage image = NewImage(1, 18, kCrumbBottom);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, 0, 18);
+    gradient.setColorAt(0, kCrumbTop);
+    gradient.setColorAt(1, kCrumbBottom);
+    painter.fillRect(QRectF(0, 0, 1, 18), gradient);
+    painter.setPen(QColor(118, 131, 160));
+    painter.drawPoint(0, 17);
+    return image;
+}
+
+QImage CrumbArrow()
+{
+    QImage image = CrumbStrip().scaled(12, 18);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(246, 248, 252), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPolyline(QPolygonF({QPointF(3.5, 4.5), QPointF(8, 9), QPointF(3.5, 13.5)}));
+    return image;
+}
+
 QImage RowBand(const QColor& fill, const QColor& edge)
 {
     QImage image = NewImage(16, kTreeRowHeight, Qt::white);
@@ -3285,6 +3312,8 @@ int main(int argc, char** argv)
     Save(TransferStripMark(false), "transfer_strip_download.png");
     Save(WebThumbnailMark(QColor(0xBF, 0xD8, 0xF7), QColor(0x2F, 0x4D, 0x98)), "web_thumb_selected.png");
     Save(WebThumbnailMark(QColor(0xDD, 0xE8, 0xF8), QColor(0x8E, 0xB8, 0xEC)), "web_thumb_hover.png");
+    Save(CrumbStrip(), "friend_crumb_strip.png");
+    Save(CrumbArrow(), "friend_crumb_arrow.png");
     // The friend list's row icons: send a message, the friend's albums, the friend's space.
     Save(FriendRowIcon(MessageGlyph), "friend_message.png");
     Save(FriendRowIcon(AlbumGlyph), "friend_albums.png");
