@@ -74,10 +74,18 @@ void CFrdAlbumView::OnInitialUpdate()
 void CFrdAlbumView::OnSize(UINT type, int cx, int cy)
 {
     CFriendPictureView::OnSize(type, cx, cy);
-    if (m_albumTree.GetSafeHwnd())
-        m_albumTree.MoveWindow(0, kHeaderHeight, cx, std::max(0, cy - kHeaderHeight));
     if (!ShowsPictures())
         SetScrollSizes(MM_TEXT, CSize(1, 1));
+    PlaceAlbumTree();
+}
+
+void CFrdAlbumView::PlaceAlbumTree()
+{
+    if (!m_albumTree.GetSafeHwnd())
+        return;
+    CRect client;
+    GetClientRect(&client);
+    m_albumTree.MoveWindow(0, kHeaderHeight, client.Width(), std::max(0, client.Height() - kHeaderHeight));
 }
 
 // --- The album list.
@@ -128,6 +136,8 @@ void CFrdAlbumView::ShowAlbumListMode()
     SetMode(kAlbumListMode);
     SetScrollSizes(MM_TEXT, CSize(1, 1));
     m_pageCombo.ShowWindow(SW_HIDE);
+    // Without the pictures' scroll bar the list takes the whole width again.
+    PlaceAlbumTree();
     m_albumTree.ShowWindow(SW_SHOW);
     if (m_owner)
         m_owner->SetViewMode(IFriendViewOwner::kAlbumViewMode);

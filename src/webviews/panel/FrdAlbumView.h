@@ -52,6 +52,7 @@ protected:
 
 private:
     void ShowAlbumListMode();
+    void PlaceAlbumTree();
     // The second link's area: from the first link's arrow to the arrow after the friend's albums.
     bool InAlbumsCrumb(CPoint point);
     CString AlbumsCrumbText() const;

@@ -69,6 +69,7 @@ public:
     // Where the views' downloads go; by default the left panel's queue.
     void SetDownloadQueue(std::function<int(std::vector<DownloadJob>)> queue) { m_downloadQueue = std::move(queue); }
     int GetViewMode() const { return m_viewMode; }
+    const FriendPicturePage& GetPicturePage() const { return m_picturePage; }
     CFrdAlbumView* GetAlbumView() const { return m_albumView; }
     CFrdSpaceView* GetSpaceView() const { return m_spaceView; }
 

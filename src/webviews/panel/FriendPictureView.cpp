@@ -365,9 +365,9 @@ void CFriendPictureView::OnLButtonDown(UINT flags, CPoint point)
         Invalidate(FALSE);
 }
 
-void CFriendPictureView::OnMouseMove(UINT flags, CPoint point)
+void CFriendPictureView::OnMouseMove(UINT, CPoint point)
 {
-    if (m_dragArmed && (flags & MK_LBUTTON)) {
+    if (m_dragArmed) {
         TrackDrag(point);
         return;
     }
