@@ -482,10 +482,12 @@ void CFriendListCtrl::CreateFriendViews()
     m_viewDownloader = std::make_unique<CWebPicDownloader>(m_hWnd);
     m_pager = std::make_unique<CWebThumbPager>(m_hWnd);
     const CRect none(0, 0, 0, 0);
+    // A double click on a picture opens its photo page.
+    const LPCTSTR viewClass = AfxRegisterWndClass(CS_DBLCLKS);
     auto albumView = std::make_unique<CFrdAlbumView>();
     albumView->AttachPager(*m_viewDownloader, *m_pager);
     albumView->AttachOwner(*this);
-    if (!albumView->Create(nullptr, nullptr, WS_CHILD, none, this, kAlbumViewId))
+    if (!albumView->Create(viewClass, nullptr, WS_CHILD, none, this, kAlbumViewId))
         return;
     m_albumView = albumView.release(); // the window owns it from here
     m_albumView->OnInitialUpdate();
@@ -493,7 +495,7 @@ void CFriendListCtrl::CreateFriendViews()
     auto spaceView = std::make_unique<CFrdSpaceView>();
     spaceView->AttachPager(*m_viewDownloader, *m_pager);
     spaceView->AttachOwner(*this);
-    if (!spaceView->Create(nullptr, nullptr, WS_CHILD, none, this, kSpaceViewId))
+    if (!spaceView->Create(viewClass, nullptr, WS_CHILD, none, this, kSpaceViewId))
         return;
     m_spaceView = spaceView.release();
     m_spaceView->OnInitialUpdate();

@@ -6,14 +6,18 @@
 #include "FriendListCtrl.h"
 #include "FriendPageTestSupport.h"
 
+#include "Clipboard.h"
 #include "FileSystem.h"
 #include "GuiTestSupport.h"
 #include "MessageBoxLog.h"
 #include "ProgramFolder.h"
+#include "RecordingOpener.h"
 #include "StringTable.h"
 #include "TestSupport.h"
 #include "UiTestSupport.h"
 #include "Unicode.h"
+#include "VirtualKeys.h"
+#include "WebServiceEndpoints.h"
 #include "WebServiceTestSupport.h"
 #include "WindowCapture.h"
 
@@ -197,6 +201,14 @@ TEST_F(FriendViewsTest, TheSpaceShowsServicePagesOfTheFriendsPicturesAndTheFrien
     view.UpdateWindow();
     SaveScreenshot(view.GetSafeHwnd(), "friend_space_view");
 
+    // Scrolling moves the pictures, never the chooser under the header.
+    view.SendMessage(WM_VSCROLL, SB_PAGEDOWN, 0);
+    ASSERT_GT(view.GetScrollPosition().y, 0);
+    CRect chooser;
+    view.GetPageChooser().GetWindowRect(&chooser);
+    view.ScreenToClient(&chooser);
+    EXPECT_EQ(CFriendPictureView::kHeaderHeight, chooser.top);
+
     // Row 0 (the total) loads nothing; row 2 asks for the service's page 2, which holds one picture.
     ChoosePage(view, CFrdSpaceView::kPageComboId, 0);
     EXPECT_FALSE(view.IsLoading());
@@ -306,6 +318,33 @@ TEST_F(FriendViewsTest, DraggingTheSelectionOutQueuesItsDownloadsAtTheTarget)
             EXPECT_EQ(1, job.costsPoints) << "a friend's picture";
         }
     }
+}
+
+TEST_F(FriendViewsTest, KeysMoveTheSelectionAndThePhotoPageOpensOrIsCopied)
+{
+    g_serviceWebHost = "photos.example";
+    AddPictures(5);
+    CFrdSpaceView& view = OpenSpace();
+    ASSERT_TRUE(PumpUntil([&] { return LoadedPage(view, 5); }));
+    const HWND window = view.GetSafeHwnd();
+    const auto& records = m_grid.GetPicturePage().records;
+
+    SendKey(window, VK_END);
+    EXPECT_EQ(std::vector<int>{4}, view.GetGrid()->Selection());
+    SendKey(window, VK_LEFT);
+    EXPECT_EQ(std::vector<int>{3}, view.GetGrid()->Selection());
+    const std::string address
+        = "http://photos.example/photo/" + std::to_string(records[3].fsid) + "/" + WideToUtf8(records[3].webId);
+    view.SendMessage(WM_COMMAND, CFriendPictureView::kCopyPhotoLinkCommand, 0);
+    EXPECT_EQ(address, WideToUtf8(GetClipboardText()));
+    SendKey(window, 'D');
+    EXPECT_TRUE(view.GetGrid()->Selection().empty());
+
+    const CRecordingOpenerScope opener;
+    SendMouse(window, Mouse::LeftDoubleClick, view.GetGrid()->GetCellRect(1).CenterPoint());
+    const std::string second
+        = "http://photos.example/photo/" + std::to_string(records[1].fsid) + "/" + WideToUtf8(records[1].webId);
+    EXPECT_EQ(std::vector<std::string>{second}, opener.Opened());
 }
 
 TEST_F(FriendViewsTest, AWholeAlbumGoesIntoANewFolderItsNameCannotLeave)
