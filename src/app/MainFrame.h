@@ -229,6 +229,7 @@ public:
     CString CurrentPicturePath() override;
     void EditedPictureSaved(const CString& path) override;
     void RunOutlineTimer(BOOL run) override;
+    void OfferFacesForImport() override;
 
     int GetViewMode() const { return m_viewMode; }
 

@@ -8,8 +8,12 @@
 #include "BrowseState.h"
 #include "CmdUI.h"
 #include "FaceView.h"
+#include "FaceList.h"
 #include "FileSystem.h"
+#include "ImportFaceDlg.h"
+#include "MessageDlg.h"
 #include "PictureCatalog.h"
+#include "StringTable.h"
 #include "VirtualKeys.h"
 
 #include <initializer_list>
@@ -22,6 +26,22 @@ constexpr int kEditToolRedoButton = 1056;
 // The cut-outs' outlines march at this pace.
 constexpr UINT_PTR kOutlineTimer = 1;
 constexpr UINT kOutlineMilliseconds = 200;
+constexpr UINT kNoFacesToImportMessage = 42259;
+constexpr UINT kEditorOkBox = 0;
+
+// Whether the catalogue holds any face: its face list loaded for the question and cleared again.
+bool CatalogueHoldsFaces()
+{
+    CPictureCatalog catalog;
+    catalog.LoadFaceList(0);
+    bool any = false;
+    {
+        const CFaceListReadLock reading;
+        any = !g_faceListCache.empty();
+    }
+    CPictureCatalog::ClearFaceList();
+    return any;
+}
 
 } // namespace
 
@@ -74,6 +94,17 @@ void CMainFrame::RunOutlineTimer(BOOL run)
         SetTimer(kOutlineTimer, kOutlineMilliseconds, nullptr);
     else
         KillTimer(kOutlineTimer);
+}
+
+void CMainFrame::OfferFacesForImport()
+{
+    if (!CatalogueHoldsFaces()) {
+        ShowMessageBox(LoadStringResource(kNoFacesToImportMessage), kEditorOkBox, false);
+        return;
+    }
+    // The dialog hands each chosen face to this window itself (WM_EDIT_IMPORT_PICTURE with the face's id).
+    CImportFaceDlg dialog;
+    dialog.DoModal();
 }
 
 void CMainFrame::OnTimer(UINT_PTR id)

@@ -47,8 +47,9 @@ enum EditorMessage : UINT {
     // wParam the address of a CString with a picture path, lParam the import kind (2 a picture, 1 a face).
     WM_EDIT_IMPORT_PICTURE = WM_USER + 910,
 };
-// The import kind of a picture path; a face's is the face windows' kImportFaceById.
+// The import kinds: a picture path; a face by its id, as the face windows' imports carry it.
 constexpr LPARAM kImportPictureByPath = 2;
+constexpr LPARAM kImportFaceKind = 1;
 
 // The main window's commands the editor's windows send or call.
 enum EditorCommand : UINT {

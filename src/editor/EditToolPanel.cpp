@@ -74,8 +74,10 @@ constexpr UINT kFramePagesId = 1258;
 constexpr UINT kFillColorId = 1066;
 constexpr UINT kMoreFramesId = 1428;
 constexpr UINT kImportPictureId = 1433;
+constexpr UINT kImportFaceId = 1434;
+constexpr UINT kTakePhotoId = 1724;
 // Controls of the tools whose side views come later: hidden while the panel opens.
-constexpr UINT kLaterControls[] = {kChooseBackgroundId, 1134, 1135, 1381, 1724, kImportPictureId, 1434};
+constexpr UINT kLaterControls[] = {kChooseBackgroundId, 1134, 1135, 1381, kTakePhotoId, kImportPictureId, kImportFaceId};
 
 // The caption of each tool page; any other tool shows the editor's own.
 UINT CaptionOfTool(int tool)
@@ -146,6 +148,8 @@ ON_CONTROL(CBN_CLOSEUP, kFramePagesId, &CEditToolPanel::OnFramePageCloseUp)
 ON_BN_CLICKED(1042, &CEditToolPanel::OnBackground)
 ON_BN_CLICKED(1432, &CEditToolPanel::OnCompose)
 ON_BN_CLICKED(kImportPictureId, &CEditToolPanel::OnImportPicture)
+ON_BN_CLICKED(kImportFaceId, &CEditToolPanel::OnImportFace)
+ON_BN_CLICKED(kTakePhotoId, &CEditToolPanel::OnTakePhoto)
 ON_BN_CLICKED(1738, &CEditToolPanel::OnAddWatermark)
 ON_BN_CLICKED(1745, &CEditToolPanel::OnAddText)
 ON_BN_CLICKED(kChooseBackgroundId, &CEditToolPanel::OnChooseBackground)
@@ -214,6 +218,8 @@ void CEditToolPanel::DoDataExchange(CDataExchange* dx)
     DDX_Control(dx, static_cast<int>(kFillColorId), m_fillColorButton);
     DDX_Control(dx, static_cast<int>(kMoreFramesId), m_moreFramesButton);
     DDX_Control(dx, static_cast<int>(kImportPictureId), m_importPictureButton);
+    DDX_Control(dx, static_cast<int>(kImportFaceId), m_importFaceButton);
+    DDX_Control(dx, static_cast<int>(kTakePhotoId), m_takePhotoButton);
 }
 
 BOOL CEditToolPanel::OnInitDialog()
@@ -242,6 +248,8 @@ BOOL CEditToolPanel::OnInitDialog()
     look(m_fillColorButton, 808, 4, 42263);
     look(m_moreFramesButton, 55, 4, 0);
     look(m_importPictureButton, 68, 3, 42261);
+    look(m_importFaceButton, 67, 3, 42257);
+    look(m_takePhotoButton, 810, 3, 0);
     constexpr UINT sliderIds[] = {1129, 1130, 1247};
     for (int row = 0; row < 3; ++row) {
         look(m_rows[row].plus, 650, 3, 41311);
@@ -443,7 +451,8 @@ void CEditToolPanel::CloseToolPage()
         m_frameView->ClearFrames();
     }
     for (CWnd* hidden :
-        std::initializer_list<CWnd*>{&m_framePages, &m_fillColorButton, &m_moreFramesButton, &m_importPictureButton})
+        std::initializer_list<CWnd*>{&m_framePages, &m_fillColorButton, &m_moreFramesButton, &m_importPictureButton,
+            &m_importFaceButton, &m_takePhotoButton})
         ShowControl(*hidden, FALSE);
     if (m_tipsView) {
         m_tipsView->ShowWindow(SW_HIDE);

@@ -136,6 +136,10 @@ protected:
     void OnChooseBackground();
     // Picture files chosen on disk join the composition canvas (WM_EDIT_IMPORT_PICTURE).
     void OnImportPicture();
+    // Faces of the catalogue join it through the face import dialog.
+    void OnImportFace();
+    // A picture from the webcam.
+    void OnTakePhoto();
     void OnBackToBrowsing();
     void OnFillColor();
     void OnMoreFrames();
@@ -228,6 +232,8 @@ private:
     CHoverButton m_fillColorButton;
     CHoverButton m_moreFramesButton;
     CHoverButton m_importPictureButton;
+    CHoverButton m_importFaceButton;
+    CHoverButton m_takePhotoButton;
     // Owned by their windows, children of the panel.
     CViewPhotoFrame* m_frameView = nullptr;
     CViewPicTips* m_tipsView = nullptr;

@@ -9,6 +9,7 @@
 #include "ViewPhotoFrame.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace {
 
@@ -46,7 +47,8 @@ void CEditToolPanel::OnCompose()
     SelectTool(kEditToolComposition);
     if (m_frameView) {
         ShowFrameChooser();
-        m_importPictureButton.ShowWindow(SW_SHOW);
+        for (CWnd* button : std::initializer_list<CWnd*>{&m_importPictureButton, &m_importFaceButton, &m_takePhotoButton})
+            button->ShowWindow(SW_SHOW);
         m_applyButton.EnableWindow(TRUE);
     }
     // Last, so that the editor finds the chooser's first frame to size its canvas by.
@@ -87,6 +89,8 @@ void CEditToolPanel::LayoutFrameControls(int cx, int cy)
     MoveTo(m_fillColorButton, left, viewBottom + 10);
     MoveTo(m_moreFramesButton, left + button.Width() + kFrameButtonGap, viewBottom + 10);
     MoveTo(m_importPictureButton, left, viewBottom + button.Height() + 20);
+    MoveTo(m_importFaceButton, left + button.Width() + kFrameButtonGap, viewBottom + button.Height() + 20);
+    MoveTo(m_takePhotoButton, left + 24, viewBottom + 2 * button.Height() + 30);
 }
 
 void CEditToolPanel::FillFramePageList()

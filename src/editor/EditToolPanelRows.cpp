@@ -328,6 +328,18 @@ void CEditToolPanel::OnImportPicture()
         GetParent()->SendMessage(WM_EDIT_IMPORT_PICTURE, reinterpret_cast<WPARAM>(&path), m_importKind);
 }
 
+void CEditToolPanel::OnImportFace()
+{
+    m_importKind = kImportFaceKind;
+    if (m_editor)
+        m_editor->OfferFacesForImport();
+}
+
+void CEditToolPanel::OnTakePhoto()
+{
+    GetParent()->SendMessage(WM_COMMAND, kWebcamCaptureCommand, 0);
+}
+
 void CEditToolPanel::OnSaveAs()
 {
     m_savedAs = 0;

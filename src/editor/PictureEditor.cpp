@@ -240,7 +240,17 @@ void CPictureEditor::OnAngleChanged(const float* angle)
 
 void CPictureEditor::OnFrameChosen()
 {
-    if (!m_preview || m_tool != kEditToolArtFrame)
+    if (!m_preview)
+        return;
+    if (m_tool == kEditToolComposition) {
+        // Another frame, another canvas: blank at the new frame's size; the pictures on it keep their places.
+        if (const CxImage* frame = CompositionFrame(); frame && frame->IsValid()) {
+            MakeCompositionCanvas(*frame);
+            RedrawView();
+        }
+        return;
+    }
+    if (m_tool != kEditToolArtFrame)
         return;
     m_preview->GetDrawRect(&m_toolRect);
     if (m_panel)

@@ -41,6 +41,9 @@ public:
     virtual void EditedPictureSaved(const CString& path) = 0;
     // Starts or stops the window's periodic timer, whose ticks call CPictureEditor::AdvanceOutline.
     virtual void RunOutlineTimer(BOOL run) = 0;
+    // Offers the catalogue's faces for the composition canvas (each one chosen comes back as an import of its
+    // face id), or tells the user there are none yet.
+    virtual void OfferFacesForImport() = 0;
 };
 
 class CPictureEditor {
@@ -80,6 +83,7 @@ public:
 
     // The folder of the picture being edited, where its file dialogs open.
     CString CurrentPictureFolder();
+    void OfferFacesForImport() { m_host.OfferFacesForImport(); }
 
     // --- History and saving.
     void Undo();
@@ -171,6 +175,8 @@ private:
     void StartZoomLockedPreview();
     void StartBackgroundTool();
     void StartComposition();
+    // A blank canvas of the frame's size in place of the preview, fitted to the view.
+    void MakeCompositionCanvas(const CxImage& frame);
     void EndEditTool();
 
     // Tool commits; each gets the Apply flag.

@@ -45,10 +45,7 @@ void CPictureEditor::StartComposition()
     }
     m_usesPreview = TRUE;
     m_host.LockZoom(TRUE);
-    m_preview = std::make_unique<CMltImageEntity>(FALSE);
-    m_preview->CopyStateFrom(m_base);
-    const CxImage canvas(frame->GetWidth(), frame->GetHeight(), 24, picture->GetType());
-    m_preview->SetImage(&canvas);
+    MakeCompositionCanvas(*frame);
     auto placed = std::make_unique<CCanvasPicture>();
     placed->SetPicture(*picture);
     placed->m_screenRect = kFirstPlace;
@@ -56,11 +53,19 @@ void CPictureEditor::StartComposition()
     placed->SetSelected(1);
     m_canvasPictures.clear();
     m_canvasPictures.push_back(std::move(placed));
+    RedrawView();
+}
+
+void CPictureEditor::MakeCompositionCanvas(const CxImage& frame)
+{
+    m_preview = std::make_unique<CMltImageEntity>(FALSE);
+    m_preview->CopyStateFrom(m_base);
+    const CxImage canvas(frame.GetWidth(), frame.GetHeight(), 24, m_base.GetImageType());
+    m_preview->SetImage(&canvas);
     const CRect view = m_host.EditorViewRect();
     const RECT area{0, 0, view.Width(), view.Height()};
     m_preview->FitToRect(&area);
     m_rescale = TRUE;
-    RedrawView();
 }
 
 void CPictureEditor::FinishComposition(BOOL apply)

@@ -2087,6 +2087,8 @@ void SaveEditorSkin()
     SaveEditorTips();
     Save(EditorActionStrip(text("\u66F4\u591A\u76F8\u6846..."), false), "editor_more_frames.png"); // 更多相框...
     Save(EditorActionStrip(text("\u5BFC\u5165\u56FE\u7247"), false, 76, 3), "editor_import_picture.png"); // 导入图片
+    Save(EditorActionStrip(text("\u5BFC\u5165\u4EBA\u8138"), false, 76, 3), "editor_import_face.png"); // 导入人脸
+    Save(EditorActionStrip(text("\u62CD\u7167"), false, 76, 3), "editor_take_photo.png"); // 拍照
     // The frame download dialog's buttons.
     Save(ButtonStrip(text(">"), false, 38, 22), "frames_add_selected.png");
     Save(ButtonStrip(text(">>"), false, 38, 22), "frames_add_all.png");

@@ -28,6 +28,7 @@ constexpr UINT kGetResultsCommand = 41830;
 
 const char kNothingToSearch[] = "选择的目录下没有图片或者\n该目录从来没有被浏览过或者\n  图片都已经查找过人脸";
 const char kNoFaceModel[] = "初始化人脸数据失败,无法启用人脸识别功能!!!";
+const char kNoFacesToImport[] = "人脸图像不存在,请先查找人脸!";
 const char kSignInForResults[] = "\n没有历史结果.要获得最新识别结果,请登陆!";
 
 // Presses a button of whichever window other than the main window is active, as a user answers a dialog, and
@@ -230,6 +231,25 @@ TEST_F(MainFrameFaces, ResultsOpenTheConfirmingDialogOrSayThatSigningInIsNeeded)
     }
     EXPECT_EQ(kFaceConfirmingMode, modeWhileOpen);
     EXPECT_TRUE(LoggedMessages().empty());
+}
+
+TEST_F(MainFrameFaces, TheEditorsFaceImportOffersTheStoredFacesOrSaysThereAreNone)
+{
+    m_frame->OfferFacesForImport();
+    EXPECT_EQ(std::vector<std::string>{kNoFacesToImport}, LoggedMessages());
+
+    g_selectedItems = {{m_pictureId, 0}};
+    Command(kFindFacesInSelectionCommand);
+    SearchRunsToItsEnd();
+    ForgetMessages();
+    {
+        CDialogAnswer answer(m_frame->GetSafeHwnd(), IDCANCEL);
+        m_frame->OfferFacesForImport();
+        EXPECT_TRUE(answer.Finish()) << "the import faces dialog opened";
+    }
+    EXPECT_TRUE(LoggedMessages().empty());
+    const CFaceListReadLock reading;
+    EXPECT_TRUE(g_faceListCache.empty()) << "the face list is loaded for the question only";
 }
 
 TEST_F(MainFrameFaces, FaceItemsAreEnabledByTheFacesTheCatalogueHolds)

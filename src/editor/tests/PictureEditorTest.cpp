@@ -58,6 +58,7 @@ public:
     CString CurrentPicturePath() override { return path; }
     void EditedPictureSaved(const CString& saved) override { savedPaths.push_back(saved); }
     void RunOutlineTimer(BOOL run) override { outlineTimer = run; }
+    void OfferFacesForImport() override { ++faceOffers; }
 
     CMltImageEntity entity{FALSE};
     CPictureEditor editor;
@@ -67,6 +68,8 @@ public:
     BOOL zoomLocked = FALSE;
     BOOL outlineTimer = FALSE;
     std::vector<CString> savedPaths;
+    int faceOffers = 0;
+    std::vector<UINT> commands;
 
 protected:
     LRESULT OnEditTool(WPARAM tool, LPARAM)
@@ -102,6 +105,7 @@ protected:
     }
     BOOL OnCommand(WPARAM wParam, LPARAM) override
     {
+        commands.push_back(LOWORD(wParam));
         if (LOWORD(wParam) == kSaveEditedPictureCommand)
             editor.Save();
         return TRUE;
@@ -816,6 +820,33 @@ TEST_F(PictureEditorTest, CompositionPicturesFollowTheMouseAndAreCommittedAsOneS
     EXPECT_FALSE(Editor().History().CanUndo());
 }
 
+// Choosing another frame while composing gives a blank canvas of that frame's size; the pictures placed on
+// the canvas stay where the user put them, and Apply frames them with the new frame.
+TEST_F(PictureEditorTest, AnotherFrameChosenWhileComposingResizesTheCanvas)
+{
+    const CxImage first = CompositionFrame();
+    const CxImage wide(320, 100, 24, kImageTypeJpg);
+    const CxImage* chosen = &first;
+    Editor().SetFrameSource([&chosen] { return chosen; });
+    Editor().StartTool(kEditToolComposition);
+    ASSERT_EQ(kEditToolComposition, Editor().GetTool());
+    const RECT placed = Editor().CanvasPictures().front()->m_screenRect;
+
+    chosen = &wide;
+    Editor().OnFrameChosen();
+    const CxImage* canvas = Editor().GetEditImageEntity()->GetImage();
+    ASSERT_NE(nullptr, canvas);
+    EXPECT_EQ(320u, canvas->GetWidth());
+    EXPECT_EQ(100u, canvas->GetHeight());
+    ASSERT_EQ(1u, Editor().CanvasPictures().size());
+    EXPECT_EQ(placed.left, Editor().CanvasPictures().front()->m_screenRect.left);
+    EXPECT_EQ(placed.bottom, Editor().CanvasPictures().front()->m_screenRect.bottom);
+
+    Editor().FinishTool(TRUE);
+    EXPECT_EQ(320u, Entity().GetImage()->GetWidth());
+    EXPECT_EQ(100u, Entity().GetImage()->GetHeight());
+}
+
 // A red box on blue, 160 x 120, as a picture file.
 CString WriteBoxPicture(mlt::test::CTempFolder& folder, const char16_t* name, int width, int height)
 {
@@ -984,9 +1015,20 @@ TEST_F(PictureEditorTest, TheCompositionButtonsStartTheToolAndImportAChosenPictu
     mlt::test::PumpFor(50);
     mlt::test::SaveScreenshot(Panel().GetSafeHwnd(), "edit_tool_panel_composition");
 
+    // The catalogue's faces are the window's to offer; the camera is its webcam command.
+    ASSERT_TRUE(Control(1434).IsWindowVisible());
+    Click(1434);
+    EXPECT_EQ(1, m_window->faceOffers);
+    EXPECT_EQ(kImportFaceKind, Panel().m_importKind);
+    ASSERT_TRUE(Control(1724).IsWindowVisible());
+    Click(1724);
+    EXPECT_EQ(std::vector<UINT>{kWebcamCaptureCommand}, m_window->commands);
+
     Click(1058);
     EXPECT_FALSE(Editor().IsToolRunning());
     EXPECT_FALSE(Control(1433).IsWindowVisible());
+    EXPECT_FALSE(Control(1434).IsWindowVisible());
+    EXPECT_FALSE(Control(1724).IsWindowVisible());
     EXPECT_TRUE(Control(1054).IsWindowVisible());
     EXPECT_EQ(200u, Entity().GetImage()->GetWidth());
     Click(1052);

@@ -1,40 +1,129 @@
 #pragma once
 // The space page of the left panel's outlook bar: every web picture of the signed-in user, one page of
-// thumbnails at a time.
+// thumbnails at a time, with a page chooser on top. The list is shared with the page's workers and the transfer
+// workers; the window pages a copy of it that it takes on its own thread whenever the list changed.
 
+#include "Button.h"
 #include "CString.h"
+#include "FlatStyleComboBox.h"
 #include "FormView.h"
+#include "GifAnimStatic.h"
+#include "TransferJobs.h"
 #include "WebAlbumRecords.h"
+#include "WebPictureList.h"
+#include "WebPictureWorkers.h"
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
+
+class CWebPicDownloader;
+class CWebThumbGrid;
+class CWebThumbPager;
 
 class COutBarSpaceDlg : public CFormView {
     DECLARE_DYNCREATE(COutBarSpaceDlg)
 
 public:
     enum { IDD = 194 };
+    static constexpr int kPageChooserId = 1602;
+    static constexpr int kFocusSinkId = 1589;
+    static constexpr int kBusyAnimationId = 1788;
+    static constexpr UINT kBusyAnimationGif = 662;
+    static constexpr int kChooserHeight = 16;
+    // The first row of cells begins below the chooser.
+    static constexpr int kGridTop = 20;
+    static constexpr UINT kDownloadCommand = 32813;
+    static constexpr UINT kDeleteCommand = 32821;
+    // Posted to the left panel: a service call got no answer (lParam -1); the web albums must be reloaded.
+    static constexpr UINT kServiceUnreachableMessage = WM_USER + 500;
+    static constexpr LPARAM kServiceUnreachableFlag = -1;
+    static constexpr UINT kReloadWebAlbumsMessage = WM_USER + 511;
 
     COutBarSpaceDlg();
+    ~COutBarSpaceDlg() override;
 
-    // Starts loading the user's web pictures from the service.
+    // Loads the user's web pictures from the service; returns once the list is complete (login thread).
     void LoadWebPictures();
     // Ends the page's workers.
     void StopWorkers();
     // Empties the picture list.
     void Clear();
-    // Pictures the service accepted in an upload join the page.
+    // Pictures the service accepted in an upload join the front of the page.
     void AddDownloadedPictures(const std::vector<WebPictureInfo>& pictures);
-    // Lays the page out again and repaints it.
+    // Lays the page out again from the list and repaints it; from any thread.
     void Refresh();
     // 0 signed out: the signed-out picture and animation; 1 signed in: the pictures.
     void SetLoginState(int state);
-    // The web id of the picture with this id number, when the page lists it.
+    // The web id of the picture with this id number, when the page lists it; waits while the list loads.
     std::optional<CString> FindItemById(std::int32_t gid) const;
     // The id number of the picture with this web id, when the page lists it.
     std::optional<std::int32_t> FindItemByName(const CString& webId) const;
 
+    // Downloads through the left panel's transfer queue: into a disk folder, into an album of the catalogue (a
+    // name that is none does nothing), or into the user's picture folder.
+    void DownloadPicturesToFolder(const std::vector<CString>& webIds, const CString& folder);
+    void DownloadPicturesToAlbum(const std::vector<CString>& webIds, const CString& albumName);
+    void DownloadPictures(const std::vector<CString>& webIds);
+    // On the service, by the page's workers; no confirmation is asked.
+    void DeletePictures(std::vector<CString> webIds);
+    void AddPicturesToAlbum(const CString& albumId, std::vector<CString> webIds);
+
+    // Where the transfer queue is; until set, downloads queue nothing.
+    using DownloadQueue = std::function<void(std::vector<DownloadJob> jobs)>;
+    static void SetDownloadQueue(DownloadQueue queue);
+    // The user's picture folder, and whether it must still be made (the user is then told where it is).
+    static void SetDefaultDownloadFolder(const CString& folder, bool missing);
+
+    const CWebThumbGrid& Grid() const { return *m_grid; }
+    const CWebThumbPager& Pager() const { return *m_pager; }
+    // The web ids of the current page.
+    std::vector<CString> PageWebIds() const;
+
 protected:
+    void DoDataExchange(CDataExchange* dx) override;
+    void OnInitialUpdate() override;
     void OnDraw(CDC* dc) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    BOOL OnEraseBkgnd(CDC* dc);
+    void OnSize(UINT type, int cx, int cy);
+    void OnMouseMove(UINT flags, CPoint point);
+    void OnLButtonDown(UINT flags, CPoint point);
+    void OnLButtonUp(UINT flags, CPoint point);
+    void OnPageChosen();
+    void OnDownload();
+    void OnDelete();
+    LRESULT OnPageCount(WPARAM, LPARAM pageCount);
+    LRESULT OnThumbnailDone(WPARAM, LPARAM);
+    LRESULT OnListChanged(WPARAM, LPARAM);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    std::vector<CString> SelectedWebIds() const;
+    void RunCommand(UINT command);
+    void LayOut();
+    void ScrollTo(int y);
+    WebPictureWorkerEvents WorkerEvents();
+
+    // Where the workers post: this page and the left panel (the outlook bar's parent).
+    struct WorkerTargets {
+        std::atomic<HWND> page{};
+        std::atomic<HWND> leftPanel{};
+    };
+
+    const std::shared_ptr<CWebPictureList> m_list;
+    const std::shared_ptr<WorkerTargets> m_targets;
+    CWebPictureWorkers m_workers;
+    // The copy of the list that the pager pages; user-interface thread.
+    std::vector<WebPictureInfo> m_shownPictures;
+    std::unique_ptr<CWebPicDownloader> m_downloader;
+    std::unique_ptr<CWebThumbPager> m_pager;
+    std::unique_ptr<CWebThumbGrid> m_grid;
+    CFlatStyleComboBox m_pageChooser;
+    CButton m_focusSink;
+    CGifAnimStatic m_busyAnimation;
+    int m_loginState = 0;
 };
