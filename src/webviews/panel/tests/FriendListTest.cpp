@@ -262,6 +262,17 @@ TEST_F(FriendListTest, TheMessageIconsChooseWhoTheMessageGoesTo)
     EXPECT_EQ("[{'from': 'ann', 'to': ['bob', 'dave'], 'subject': 'hello', 'content': 'see you'}]",
         m_double.Service("state", "{'what': 'messages'}"));
     EXPECT_EQ(std::vector<std::string>{Text(41348)}, Boxes());
+
+    // The friend menu's letter, typed in either case while a menu of the grid is open, sends to the same friends.
+    EXPECT_EQ(0, m_grid.SendMessage(WM_MENUCHAR, 'x', 0));
+    for (const char16_t letter : {u's', u'S'}) {
+        recipients.Empty();
+        const CDialogDriver cancel(
+            {ClickOf(IDCANCEL)}, [&](CWnd& dialog) { recipients = ControlText(dialog, kRecipientsEdit); });
+        EXPECT_EQ(MNC_CLOSE << 16, m_grid.SendMessage(WM_MENUCHAR, letter, 0));
+        ASSERT_TRUE(PumpUntil([&] { return !recipients.IsEmpty(); }));
+        EXPECT_EQ(CString(u"bob;dave;"), recipients);
+    }
 }
 
 // The dialog run alone, for one friend; what the user does happens once it shows.
