@@ -56,7 +56,8 @@ template <typename View>
 View* CreateOwnedView(View* view, DWORD style, CWnd& parent, UINT id)
 {
     if (view->Create(nullptr, nullptr, style, CRect(), &parent, id)) {
-        view->OnInitialUpdate();
+        // A page may keep its own update protected: every view answers it as a view.
+        static_cast<CView*>(view)->OnInitialUpdate();
         return view;
     }
     return nullptr;
