@@ -101,6 +101,9 @@ CMainFrame::~CMainFrame()
     m_sortThread.Wait(INFINITE);
     if (const std::shared_ptr<CWorkerThread> reload = m_viewReloadThread)
         reload->Wait(INFINITE);
+    // The paints of this window start the loaders, which store thumbnails through the catalogue's blob files:
+    // they end with the window, before the program's exit closes those files.
+    g_thumbnailPanel.StopLoaders();
     g_thumbnailPanel.SetHost(nullptr);
     ForgetTransferWindows();
 }

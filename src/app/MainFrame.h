@@ -44,6 +44,7 @@
 #include "ToolbarForm.h"
 #include "TransferManager.h"
 #include "TransferDlg.h"
+#include "WebUploads.h"
 #include "WorkerThread.h"
 
 // 0 from the start of a view reload until its list is loaded, else 1; the browse area shows the loading
@@ -397,9 +398,6 @@ protected:
     LRESULT OnTransferProgress(WPARAM wParam, LPARAM lParam);
     LRESULT OnTransferState(WPARAM wParam, LPARAM lParam);
     LRESULT OnTransferJobNotice(WPARAM wParam, LPARAM lParam);
-    LRESULT OnQueueSelectionUpload(WPARAM, LPARAM);
-    LRESULT OnAddDownloadRows(WPARAM, LPARAM webPictures);
-    LRESULT OnAddUploadRows(WPARAM, LPARAM pictureIds);
     // A worker's message box, shown on this thread; the pressed button's code.
     LRESULT OnShowMessageBox(WPARAM text, LPARAM kind);
     LRESULT OnShowAds(WPARAM, LPARAM show);
@@ -592,6 +590,8 @@ protected:
     void OnFaceFolderSettings();
     void OnUploadSelectionNoAlbum();
     void OnUploadNodeNoAlbum();
+    // The menus' upload commands wait for a sign-in, as the context menus' do.
+    void OnUpdateUpload(CCmdUI* ui);
     void OnRescanFavourite();
     void OnRescanStep();
     void OnInvertSelection();
@@ -767,6 +767,21 @@ private:
     EmptyAreaState ReadEmptyAreaState() const;
     BOOL IsSignedInToService() const;
 
+    // Uploads (MainFrameUploads.cpp). Where the selection goes, by m_dropTargetKind: without an album, into the
+    // web album under the pointer (else one chosen), or into an album chosen in the album chooser.
+    enum UploadTarget : int {
+        kNoUploadTarget = 0,
+        kUploadWithoutAlbum = 1,
+        kUploadToHoverAlbum = 2,
+        kUploadToChosenAlbum = 3,
+    };
+    void UploadSelection();
+    // The pictures of the node selected in the left page; with toAlbum each job names the album.
+    void UploadNodePictures(BOOL toAlbum, const CString& album);
+    // The name the album chooser proposes for the selected node: the folder's or the album's or person's name.
+    CString ProposedNodeAlbumName();
+    IWebUploads& WebUploads();
+
 protected:
     // Runs the scan on the picture-scan worker with the scan's progress window showing; FALSE while one runs.
     BOOL StartPictureScan(std::function<void()> scan);
@@ -913,6 +928,12 @@ protected:
     // The context menu being tracked, and the commands it greys whatever their update handlers say.
     std::unique_ptr<CMenuEx> m_contextMenu;
     std::vector<UINT> m_contextMenuGreyed;
+
+    // Where the next selection upload goes (UploadTarget): the drop and the upload commands set it.
+    int m_dropTargetKind = kNoUploadTarget;
+    // The web panel's side of the uploads; a stand-in when set, else the panel's own (made at first use).
+    IWebUploads* m_webUploads = nullptr;
+    std::unique_ptr<IWebUploads> m_panelUploads;
 
     // The star search the worker runs, and how it ended (read once the worker is gone).
     CStarSearch m_starSearch;

@@ -134,8 +134,7 @@ LRESULT CMainFrame::OnTreeContextMenu(WPARAM controlId, LPARAM)
 
 BOOL CMainFrame::IsSignedInToService() const
 {
-    // The web panel, which keeps the sign-in, is not part of the window yet: nobody can be signed in.
-    return FALSE;
+    return m_signedIn ? TRUE : FALSE;
 }
 
 void CMainFrame::TrackContextMenu(const ContextMenuChoice& choice, CPoint screen)

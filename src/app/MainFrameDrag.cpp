@@ -1,8 +1,9 @@
 // The drag of the selected cells: a press on a selected cell becomes a drag once the pointer is more than the
 // threshold away from it; over the grid the panel opens a gap where the pictures would land or marks the folder
 // cell under the pointer; over the album tree the album under the pointer is marked. The release drops there (a
-// new place in the hand order, a move into the folder, or the pictures added to the album). Other windows take
-// no drop of cells. The information bar's album menu moves and adds pictures through the same operation.
+// new place in the hand order, a move into the folder, or the pictures added to the album); a drop on the web
+// panel's pages uploads them. Other windows take no drop of cells. The information bar's album menu moves and
+// adds pictures through the same operation.
 #include "MainFrame.h"
 
 #include "AppState.h"
@@ -45,7 +46,10 @@ void CMainFrame::TrackPictureDrag(CPoint client)
         InvalidateRect(&grid, FALSE);
     }
     const bool overAlbum = TrackAlbumTreeDrop(client);
-    m_dragCursor = DragCursor(overGrid || overAlbum);
+    CPoint screen = client;
+    ClientToScreen(&screen);
+    const bool overWebPage = WebUploads().DropTargetAt(screen) != IWebUploads::kNoWebPage;
+    m_dragCursor = DragCursor(overGrid || overAlbum || overWebPage);
     ::SetCursor(m_dragCursor);
 }
 
@@ -93,6 +97,22 @@ void CMainFrame::DropPictures(CPoint client)
     if (m_albumPane.GetTree().GetSafeHwnd())
         m_albumPane.GetTree().SelectDropTarget(nullptr);
     m_albumPane.m_dropAlbumKey.Empty();
+
+    // On the web panel's pages the pictures are uploaded: into the web album under the pointer on the album page.
+    CPoint screen = client;
+    ClientToScreen(&screen);
+    switch (WebUploads().DropTargetAt(screen)) {
+    case IWebUploads::kWebSpacePage:
+        m_dropTargetKind = kUploadWithoutAlbum;
+        UploadSelection();
+        break;
+    case IWebUploads::kWebAlbumPage:
+        m_dropTargetKind = kUploadToHoverAlbum;
+        UploadSelection();
+        break;
+    case IWebUploads::kNoWebPage:
+        break;
+    }
 }
 
 void CMainFrame::StartMovePictures(const CString& target, int mode)

@@ -263,6 +263,13 @@ ON_COMMAND(32791, &CMainFrame::OnCopyToFolder)
 ON_COMMAND(32792, &CMainFrame::OnMoveToFolder)
 ON_COMMAND(42417, &CMainFrame::OnBatchConvert)
 ON_COMMAND(32798, &CMainFrame::OnCopyNodeToFolder)
+// Uploads to the web space (MainFrameUploads.cpp).
+ON_COMMAND(32794, &CMainFrame::OnUploadSelectionNoAlbum)
+ON_COMMAND(41901, &CMainFrame::OnUploadSelection)
+ON_COMMAND(32800, &CMainFrame::OnUploadNodeNoAlbum)
+ON_COMMAND(41900, &CMainFrame::OnUploadNode)
+ON_UPDATE_COMMAND_UI(41901, &CMainFrame::OnUpdateUpload)
+ON_UPDATE_COMMAND_UI(41900, &CMainFrame::OnUpdateUpload)
 // The face commands.
 ON_COMMAND(40097, &CMainFrame::OnFindFacesInFolder)
 ON_COMMAND(41869, &CMainFrame::OnFindFacesInSelection)

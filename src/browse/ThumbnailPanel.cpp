@@ -52,10 +52,8 @@ CThumbnailPanel::~CThumbnailPanel()
 
 void CThumbnailPanel::Shutdown()
 {
-    StopThumbnailLoader();
-    StopLargeThumbnailLoader();
+    StopLoaders();
     StopCacheTrimmer();
-    WaitForAbandonedLoaders();
     {
         std::lock_guard lock(m_viewListLock);
         m_viewList.clear();

@@ -210,6 +210,8 @@ public:
     void StopLargeThumbnailLoader();
     void StartCacheTrimmer();
     void StopCacheTrimmer();
+    // Both loaders, and a while longer for runs whose stop timed out: when the window painting the grid goes.
+    void StopLoaders();
 
     // --- View switches, user-interface thread (ThumbnailPanelLists.cpp).
     void ShowFolder(const CString& path);

@@ -225,6 +225,13 @@ void CThumbnailPanel::StopLoader(LoaderThread& loader)
     loader.run.reset();
 }
 
+void CThumbnailPanel::StopLoaders()
+{
+    StopThumbnailLoader();
+    StopLargeThumbnailLoader();
+    WaitForAbandonedLoaders();
+}
+
 void CThumbnailPanel::WaitForAbandonedLoaders()
 {
     std::lock_guard control(ThreadControl());

@@ -50,6 +50,7 @@ public:
     using CMainFrame::m_viewKey;
     using CMainFrame::m_viewMode;
     using CMainFrame::m_viewReloadThread;
+    using CMainFrame::m_webUploads;
 
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra = nullptr, AFX_CMDHANDLERINFO* pHandlerInfo = nullptr) override
     {
@@ -115,6 +116,16 @@ public:
     }
 
     void Command(UINT id) { m_frame->SendMessage(WM_COMMAND, id, 0); }
+
+    // The left page chosen as its tab's click chooses it.
+    void ShowPage(LeftPage page)
+    {
+        m_frame->m_leftTab.SelectPage(page);
+        NMHDR change{m_frame->m_leftTab.GetSafeHwnd(), static_cast<UINT_PTR>(m_frame->m_leftTab.GetDlgCtrlID()),
+            static_cast<UINT>(TCN_SELCHANGE)};
+        m_frame->SendMessage(WM_NOTIFY, change.idFrom, reinterpret_cast<LPARAM>(&change));
+        mlt::test::PumpFor(50);
+    }
 
     // A folder of the picture folder with small JPEGs of those names.
     CString MakeFolder(const char16_t* folder, const std::vector<const char16_t*>& names)

@@ -70,15 +70,6 @@ protected:
         CommandsFrameFixture::TearDown();
     }
 
-    void ShowPage(LeftPage page)
-    {
-        m_frame->m_leftTab.SelectPage(page);
-        NMHDR change{m_frame->m_leftTab.GetSafeHwnd(), static_cast<UINT_PTR>(m_frame->m_leftTab.GetDlgCtrlID()),
-            static_cast<UINT>(TCN_SELCHANGE)};
-        m_frame->SendMessage(WM_NOTIFY, change.idFrom, reinterpret_cast<LPARAM>(&change));
-        mlt::test::PumpFor(50);
-    }
-
     CTreeCtrl& Tree(LeftPage page)
     {
         return page == kAlbumPage ? static_cast<CTreeCtrl&>(m_frame->m_albumPane.GetTree())

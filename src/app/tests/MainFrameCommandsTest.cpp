@@ -79,7 +79,7 @@ TEST_F(MainFrameCommands, CommandsWhoseWindowsWaitToBeBuiltStayGreyed)
              42242U, 42342U, 42340U, 42344U, 42267U, 41902U, 42413U, 40079U, 42239U, 32776U, 40099U, 42402U})
         EXPECT_FALSE(IsGreyedInMenu(frame, offered)) << offered;
     // Logout, the editor's tools, the batch rename (nothing is selected),
-    // turning, the upload commands and the Explorer view.
+    // turning, the upload commands (signed out) and the Explorer view.
     for (const UINT waiting : {40260U, 32783U, 32782U, 32779U, 41852U, 32781U, 41853U, 40088U, 40085U, 42268U, 42422U,
              42421U, 42419U, 42420U, 41863U, 41866U, 41862U, 41865U, 32780U, 41898U, 42418U, 41901U, 41900U, 42409U})
         EXPECT_TRUE(IsGreyedInMenu(frame, waiting)) << waiting;
@@ -277,7 +277,8 @@ TEST_F(MainFrameCommands, TheSearchResultsShowInTheGridFromTheTop)
     ASSERT_TRUE(ShowFolder(folder));
     const std::vector<int> shown = g_thumbnailPanel.GetViewPictureIds();
     ASSERT_EQ(3u, shown.size());
-    g_pendingViewPictureIds.RemoveAll();
+    // A search's start empties the results and clears the stop an earlier search may have left raised.
+    BeginNewSearch();
     g_pendingViewPictureIds.Append(shown[2]);
     g_pendingViewPictureIds.Append(shown[0]);
     frame.ShowSearchResults();

@@ -59,6 +59,13 @@ public:
         if (!stored.empty()) {
             EXPECT_LT(0, g_mainCatalog->StoreFaces(pictureId, stored));
         }
+        // The picture's size, which places the faces' corners, comes with its stored thumbnail; the grid's loader
+        // stores it a while after the folder shows.
+        EXPECT_TRUE(mlt::test::PumpUntil([pictureId] {
+            const CCacheReadLock lock;
+            const auto found = g_pictureInfoCache.find(pictureId);
+            return found != g_pictureInfoCache.end() && found->second->width > 0;
+        }));
         return pictureId;
     }
 

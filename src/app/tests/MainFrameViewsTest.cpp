@@ -451,6 +451,27 @@ TEST_F(MainFramePlaces, PathBoxTakesFoldersAndFilesAndLeavesMissingPathsAlone)
 
 namespace {
 
+// The thumbnail loader, which the grid's paint starts, ends with the window: it stores thumbnails through the
+// catalogue's blob files, which the program's exit closes. A job marked as changed is one the loader takes and
+// drops without touching the catalogue.
+TEST_F(MainFramePlaces, TheThumbnailLoaderEndsWithTheWindow)
+{
+    Open();
+    TypePath(Place(u"alpha"));
+    ASSERT_TRUE(Shows(Shown(u"alpha")));
+    const ThumbnailRecord droppedJob{0, CString(), CString(), 1};
+    g_thumbnailJobQueue.Append(droppedJob);
+    ASSERT_TRUE(PumpUntil([] { return g_thumbnailJobQueue.GetCount() == 0; })) << "the grid's paint starts the loader";
+
+    m_frame->DestroyWindow();
+    m_frame = nullptr;
+    g_thumbnailJobQueue.Append(droppedJob);
+    // The loader looks at the queue every few milliseconds while it runs.
+    mlt::test::PumpFor(200);
+    EXPECT_EQ(1, g_thumbnailJobQueue.GetCount());
+    g_thumbnailJobQueue.RemoveAll();
+}
+
 TEST_F(MainFramePlaces, HistoryWalksBackForwardAndUp)
 {
     CViewsTestFrame& frame = Open();
