@@ -73,6 +73,7 @@ public:
     CString CurrentPicturePath() override { return path; }
     void EditedPictureSaved(const CString&) override {}
     void RunOutlineTimer(BOOL) override {}
+    void OfferFacesForImport() override {}
     CString path;
 };
 
