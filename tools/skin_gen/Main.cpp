@@ -3368,6 +3368,8 @@ int main(int argc, char** argv)
     Save(TransferPageStrip(false), "transfer_to_window.png");
     Save(TransferStripMark(true), "transfer_strip_upload.png");
     Save(TransferStripMark(false), "transfer_strip_download.png");
+    Save(WebThumbnailMark(QColor(0xBF, 0xD8, 0xF7), QColor(0x2F, 0x4D, 0x98)), "web_thumb_selected.png");
+    Save(WebThumbnailMark(QColor(0xDD, 0xE8, 0xF8), QColor(0x8E, 0xB8, 0xEC)), "web_thumb_hover.png");
     // The friend list's row icons: send a message, the friend's albums, the friend's space.
     Save(FriendRowIcon(MessageGlyph), "friend_message.png");
     Save(FriendRowIcon(AlbumGlyph), "friend_albums.png");

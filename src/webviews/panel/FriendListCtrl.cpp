@@ -2,7 +2,10 @@
 
 #include "DC.h"
 #include "DesktopOpen.h"
+#include "FrdAlbumView.h"
+#include "FrdSpaceView.h"
 #include "ImageTypes.h"
+#include "LeftPanelDlg.h"
 #include "Menu.h"
 #include "SendMessageDlg.h"
 #include "StringTable.h"
@@ -14,6 +17,7 @@
 #include "WebServiceClient.h"
 #include "WebSiteLinks.h"
 #include "WebViewCursors.h"
+#include "WebThumbPager.h"
 
 #include <algorithm>
 
@@ -89,6 +93,9 @@ ON_WM_RBUTTONUP()
 ON_WM_MENUCHAR()
 ON_COMMAND(CFriendListCtrl::kSendMessageCommand, &CFriendListCtrl::OnSendMessage)
 ON_MESSAGE(CWebPicDownloader::kFriendIconDone, &CFriendListCtrl::OnIconDownloaded)
+ON_WM_SIZE()
+ON_MESSAGE(CWebPicDownloader::kThumbnailDone, &CFriendListCtrl::OnThumbnailDownloaded)
+ON_MESSAGE(CWebThumbPager::kPageCountChanged, &CFriendListCtrl::OnPageCount)
 END_MESSAGE_MAP()
 
 CFriendListCtrl::CFriendListCtrl(int rows, int columns, int fixedRows, int fixedColumns)
@@ -97,8 +104,9 @@ CFriendListCtrl::CFriendListCtrl(int rows, int columns, int fixedRows, int fixed
 
 CFriendListCtrl::~CFriendListCtrl()
 {
-    // The downloader's worker posts to this window: it stops before the window goes.
+    // The downloaders' workers post to this window: they stop before the window goes.
     m_iconDownloader.reset();
+    m_viewDownloader.reset();
     if (m_hWnd)
         KillTimer(kTipTimer);
     if (m_handCursor)
@@ -122,6 +130,7 @@ int CFriendListCtrl::OnCreate(LPCREATESTRUCT createStruct)
         m_toolTip->AddTool(this, m_tipText, &everywhere, kTipToolId);
         m_toolTip->Activate(FALSE);
     }
+    CreateFriendViews();
     return 0;
 }
 
@@ -388,8 +397,13 @@ void CFriendListCtrl::OnLButtonDown(UINT flags, CPoint point)
         // Ctrl adds the friend to those chosen before; a plain click chooses this friend alone.
         SelectCell(cell, (flags & MK_CONTROL) != 0);
         break;
+    case kAlbumColumn:
+        ShowAlbumView(cell.row);
+        break;
+    case kSpaceColumn:
+        ShowSpaceView(cell.row);
+        break;
     default:
-        // The friend's albums and space open in views of their own.
         break;
     }
 }
@@ -459,4 +473,102 @@ void CFriendListCtrl::OnSendMessage()
     dialog.SetRecipients(ids, names);
     dialog.ReportLostConnectionTo(ConnectionLostWindow());
     dialog.DoModal();
+}
+
+// --- The friend views: a friend's albums and a friend's space, shown over the list.
+
+void CFriendListCtrl::CreateFriendViews()
+{
+    m_viewDownloader = std::make_unique<CWebPicDownloader>(m_hWnd);
+    m_pager = std::make_unique<CWebThumbPager>(m_hWnd);
+    const CRect none(0, 0, 0, 0);
+    // A double click on a picture opens its photo page.
+    const LPCTSTR viewClass = AfxRegisterWndClass(CS_DBLCLKS);
+    auto albumView = std::make_unique<CFrdAlbumView>();
+    albumView->AttachPager(*m_viewDownloader, *m_pager);
+    albumView->AttachOwner(*this);
+    if (!albumView->Create(viewClass, nullptr, WS_CHILD, none, this, kAlbumViewId))
+        return;
+    m_albumView = albumView.release(); // the window owns it from here
+    m_albumView->OnInitialUpdate();
+    m_albumView->ShowScrollBar(SB_HORZ, FALSE);
+    auto spaceView = std::make_unique<CFrdSpaceView>();
+    spaceView->AttachPager(*m_viewDownloader, *m_pager);
+    spaceView->AttachOwner(*this);
+    if (!spaceView->Create(viewClass, nullptr, WS_CHILD, none, this, kSpaceViewId))
+        return;
+    m_spaceView = spaceView.release();
+    m_spaceView->OnInitialUpdate();
+    m_spaceView->ShowScrollBar(SB_HORZ, FALSE);
+}
+
+void CFriendListCtrl::OnSize(UINT type, int cx, int cy)
+{
+    for (CWnd* view : {static_cast<CWnd*>(m_albumView), static_cast<CWnd*>(m_spaceView)})
+        if (view && view->GetSafeHwnd())
+            view->MoveWindow(0, 0, cx, cy);
+    CGridCtrl::OnSize(type, cx, cy);
+}
+
+void CFriendListCtrl::EnterViewMode(int mode)
+{
+    m_viewMode = mode;
+    CRect client;
+    GetClientRect(&client);
+    OnSize(SIZE_RESTORED, client.Width(), client.Height());
+}
+
+void CFriendListCtrl::ShowAlbumView(int row)
+{
+    const FriendInfo* friendInfo = FriendOfRow(row);
+    if (!friendInfo || !m_albumView)
+        return;
+    EnterViewMode(kAlbumViewMode);
+    m_albumView->SetFriend(*friendInfo);
+    m_albumView->ShowAlbumList();
+    m_albumView->ShowWindow(SW_SHOW);
+    m_albumView->Invalidate(FALSE);
+}
+
+void CFriendListCtrl::ShowSpaceView(int row)
+{
+    const FriendInfo* friendInfo = FriendOfRow(row);
+    if (!friendInfo || !m_spaceView)
+        return;
+    EnterViewMode(kSpaceViewMode);
+    m_spaceView->SetFriend(*friendInfo);
+    m_spaceView->LoadFirstPage();
+    m_spaceView->ShowWindow(SW_SHOW);
+    m_spaceView->Invalidate(FALSE);
+}
+
+void CFriendListCtrl::ShowFriendList()
+{
+    EnterViewMode(kListMode);
+    Invalidate(FALSE);
+}
+
+int CFriendListCtrl::QueueDownloads(std::vector<DownloadJob> jobs)
+{
+    if (m_downloadQueue)
+        return m_downloadQueue(std::move(jobs));
+    return g_leftPanel ? g_leftPanel->QueueDownloads(std::move(jobs), false) : 0;
+}
+
+LRESULT CFriendListCtrl::OnThumbnailDownloaded(WPARAM, LPARAM)
+{
+    if (m_viewMode == kAlbumViewMode && m_albumView)
+        m_albumView->Relayout();
+    else if (m_viewMode == kSpaceViewMode && m_spaceView)
+        m_spaceView->Relayout();
+    return 1;
+}
+
+LRESULT CFriendListCtrl::OnPageCount(WPARAM, LPARAM)
+{
+    if (m_viewMode == kAlbumViewMode && m_albumView)
+        m_albumView->RebuildPageChooser(m_picturePage.shownTotal);
+    else if (m_viewMode == kSpaceViewMode && m_spaceView)
+        m_spaceView->RebuildPageChooser(m_picturePage.shownTotal);
+    return 0;
 }

@@ -8,22 +8,27 @@
 // one (and once at the end of a run); the grid never waits on the network for them.
 
 #include "FriendRecords.h"
+#include "FriendViewOwner.h"
 #include "Gdi.h"
 #include "GridCtrl.h"
 #include "xImage.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <utility>
 #include <vector>
 
+class CFrdAlbumView;
+class CFrdSpaceView;
 class CToolTipCtrl;
 class CWebPicDownloader;
+class CWebThumbPager;
 
-class CFriendListCtrl : public CGridCtrl {
+class CFriendListCtrl : public CGridCtrl, private IFriendViewOwner {
 public:
     // The columns of a friend's row.
     enum Column { kPictureColumn = 0, kNameColumn, kMessageColumn, kAlbumColumn, kSpaceColumn, kEndColumn };
@@ -32,6 +37,9 @@ public:
     static constexpr UINT kStateHover = 0x100;
     // The command of the friend menu's "send a message" item.
     static constexpr UINT kSendMessageCommand = 32820;
+    // The friend views' child ids.
+    static constexpr UINT kAlbumViewId = 59651;
+    static constexpr UINT kSpaceViewId = 59652;
 
     CFriendListCtrl(int rows, int columns, int fixedRows, int fixedColumns);
     ~CFriendListCtrl() override;
@@ -57,6 +65,14 @@ public:
     // The tooltip's text for the hovered cell.
     const CString& GetTipText() const { return m_tipText; }
 
+    // --- The friend views: a friend's albums and a friend's space cover the list while one is shown.
+    // Where the views' downloads go; by default the left panel's queue.
+    void SetDownloadQueue(std::function<int(std::vector<DownloadJob>)> queue) { m_downloadQueue = std::move(queue); }
+    int GetViewMode() const { return m_viewMode; }
+    const FriendPicturePage& GetPicturePage() const { return m_picturePage; }
+    CFrdAlbumView* GetAlbumView() const { return m_albumView; }
+    CFrdSpaceView* GetSpaceView() const { return m_spaceView; }
+
 protected:
     void DrawCell(CDC* dc, int row, int col, const CRect& rect) override;
     BOOL PreTranslateMessage(MSG* msg) override;
@@ -72,6 +88,9 @@ protected:
     LRESULT OnMenuChar(UINT character, UINT flags, CMenu* menu);
     void OnSendMessage();
     LRESULT OnIconDownloaded(WPARAM friendId, LPARAM);
+    void OnSize(UINT type, int cx, int cy);
+    LRESULT OnThumbnailDownloaded(WPARAM, LPARAM);
+    LRESULT OnPageCount(WPARAM, LPARAM);
 
     DECLARE_MESSAGE_MAP()
 
@@ -84,7 +103,21 @@ private:
     CString TipTextOf(int row, int col) const;
     void SetHover(int row, int col, bool hover);
     void OpenPersonalSite(int row) const;
-    HWND ConnectionLostWindow();
+    HWND ConnectionLostWindow() override;
+
+    // --- The friend views.
+    // Creates both views hidden, sharing the pager and the thumbnail downloader.
+    void CreateFriendViews();
+    // The mode's view (or the list) lays itself out over the grid.
+    void EnterViewMode(int mode);
+    void ShowAlbumView(int row);
+    void ShowSpaceView(int row);
+    // IFriendViewOwner
+    FriendPicturePage& PicturePage() override { return m_picturePage; }
+    CFriendAlbumShelf& AlbumShelf() override { return m_albumShelf; }
+    void SetViewMode(int mode) override { m_viewMode = mode; }
+    void ShowFriendList() override;
+    int QueueDownloads(std::vector<DownloadJob> jobs) override;
 
     CString m_tipText;
     CCellID m_hoverCell;
@@ -99,4 +132,14 @@ private:
     std::set<std::int32_t> m_refreshedIcons;
     HCURSOR m_handCursor = nullptr;
     HWND m_connectionLostWindow = nullptr;
+
+    // --- The friend views' shared state; the views delete themselves with their windows.
+    std::unique_ptr<CWebPicDownloader> m_viewDownloader;
+    std::unique_ptr<CWebThumbPager> m_pager;
+    FriendPicturePage m_picturePage;
+    CFriendAlbumShelf m_albumShelf;
+    int m_viewMode = kListMode;
+    CFrdAlbumView* m_albumView = nullptr;
+    CFrdSpaceView* m_spaceView = nullptr;
+    std::function<int(std::vector<DownloadJob>)> m_downloadQueue;
 };

@@ -65,6 +65,7 @@ template <typename View>
 View* CreateLeftPanelView(View* view, DWORD style, CWnd& parent, UINT id)
 {
     if (view->Create(nullptr, nullptr, style, CRect(), &parent, id)) {
+        // A page may keep its own update protected: every view answers it as a view.
         static_cast<CView*>(view)->OnInitialUpdate();
         return view;
     }

@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr UINT kPictureCountRow = 41429; // "   共有%d张图片"
 constexpr UINT kPageRow = 41430; // "   第%d页"
 
 CString FormattedRow(UINT stringId, int number)
@@ -17,12 +16,12 @@ CString FormattedRow(UINT stringId, int number)
 
 } // namespace
 
-void RebuildPageChooserRows(CComboBox& chooser, int itemCount, int pageCount)
+void RebuildPageChooserRows(CComboBox& chooser, int itemCount, int pageCount, UINT countRowText)
 {
     const int pagesBefore = chooser.GetCount() > 0 ? chooser.GetCount() - 1 : 0;
     if (chooser.GetCount() > 0)
         chooser.DeleteString(0);
-    chooser.InsertString(0, FormattedRow(kPictureCountRow, itemCount));
+    chooser.InsertString(0, FormattedRow(countRowText, itemCount));
     for (int page = pagesBefore + 1; page <= pageCount; ++page)
         chooser.InsertString(page, FormattedRow(kPageRow, page));
     for (int page = pagesBefore; page > pageCount; --page)

@@ -3,6 +3,11 @@
 // page k), rebuilt each time the pager tells the page count. Only the rows that change are touched, so an open
 // list keeps its place.
 
+#include "WinTypes.h"
+
 class CComboBox;
 
-void RebuildPageChooserRows(CComboBox& chooser, int itemCount, int pageCount);
+// The string of row 0 ("   共有%d张图片"); the friend views say how many pictures may be viewed.
+constexpr UINT kPictureCountRowText = 41429;
+
+void RebuildPageChooserRows(CComboBox& chooser, int itemCount, int pageCount, UINT countRowText = kPictureCountRowText);

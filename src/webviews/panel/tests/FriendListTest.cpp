@@ -2,6 +2,7 @@
 // pictures are files the double serves.
 
 #include "FriendListCtrl.h"
+#include "FriendPageTestSupport.h"
 #include "SendMessageDlg.h"
 
 #include "GuiTestSupport.h"
@@ -27,30 +28,11 @@
 namespace mlt::test {
 namespace {
 
-constexpr UINT kConnectionLost = WM_USER + 500;
 constexpr int kTitleEdit = 1126;
 constexpr int kRecipientsEdit = 32822;
 constexpr int kTextEdit = 1143;
 constexpr COLORREF kBobColour = RGB(200, 40, 40);
 constexpr COLORREF kCarlColour = RGB(40, 90, 200);
-
-// The panel that holds the friend page: it hears of a service without answer.
-class CStandInLeftPanel : public CWnd {
-public:
-    std::vector<LPARAM> connectionLost;
-
-protected:
-    LRESULT OnConnectionLost(WPARAM, LPARAM lParam)
-    {
-        connectionLost.push_back(lParam);
-        return 0;
-    }
-    DECLARE_MESSAGE_MAP()
-};
-
-BEGIN_MESSAGE_MAP(CStandInLeftPanel, CWnd)
-ON_MESSAGE(kConnectionLost, &CStandInLeftPanel::OnConnectionLost)
-END_MESSAGE_MAP()
 
 // A picture file of one colour, as the picture host serves it.
 std::string IconFile(const CTempFolder& folder, COLORREF colour)
@@ -74,12 +56,6 @@ class FriendListTest : public WebServiceTest {
 protected:
     void SetUp() override
     {
-        ::setenv("MIRELTO_DATA_DIR", WideToUtf8(m_folder.Path()).c_str(), 1);
-        ::setenv("MLT_MESSAGE_BOX_LOG", m_boxLog.c_str(), 1);
-        ::setenv("XDG_CACHE_HOME", WideToUtf8(m_folder.File(u"cache")).c_str(), 1);
-        RecomputeProgramFolder();
-        SetUpProgramLook();
-        g_servicePictureHost = "127.0.0.1:" + std::to_string(m_double.Port());
         SignIn("ann");
         ASSERT_TRUE(m_panel.CreateEx(0, u"MltWnd", u"", WS_POPUP | WS_VISIBLE, CRect(40, 40, 260, 400), nullptr, 0));
         ASSERT_TRUE(m_page.CreateEx(0, u"MltWnd", u"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 215, 340), &m_panel, 1));
@@ -92,9 +68,6 @@ protected:
         m_grid.DestroyWindow();
         m_page.DestroyWindow();
         m_panel.DestroyWindow();
-        ::unsetenv("XDG_CACHE_HOME");
-        ::unsetenv("MLT_MESSAGE_BOX_LOG");
-        ::unsetenv("MIRELTO_DATA_DIR");
     }
 
     // A friend of ann's; with a picture when a colour is given.
@@ -124,11 +97,11 @@ protected:
         const std::vector<std::string> paths = m_double.FileRequests();
         return static_cast<int>(std::count(paths.begin(), paths.end(), path));
     }
-    std::vector<std::string> Boxes() const { return gui::ReadMessageBoxLog(m_boxLog); }
+    std::vector<std::string> Boxes() const { return gui::ReadMessageBoxLog(m_environment.BoxLog()); }
     void AimAtAClosedPort() { g_rpcEndpoint = {"127.0.0.1", 1}; }
 
     CTempFolder m_folder;
-    const std::string m_boxLog = WideToUtf8(m_folder.File(u"boxes.txt"));
+    CFriendPageEnvironment m_environment{m_folder, m_double.Port()};
     CStandInLeftPanel m_panel;
     CWnd m_page;
     CFriendListCtrl m_grid{0, 6, 0, 0};
