@@ -10,6 +10,7 @@
 #include "Unicode.h"
 #include "WebServiceClient.h"
 #include "WebThumbPager.h"
+#include "WebViewLook.h"
 
 #include <algorithm>
 #include <array>
@@ -214,9 +215,11 @@ void CFrdAlbumView::DrawHeader(CDC& dc)
         CPoint cursor;
         GetCursorPos(&cursor);
         ScreenToClient(&cursor);
+        const int width = dc.GetTextExtent(albums).cx;
+        // A link back to the albums: a tab like the first link's, which the arrow after it ends.
+        dc.FillSolidRect(48, 0, width + 10, 18, kWebHeaderTabColor);
         dc.SetTextColor(InAlbumsCrumb(cursor) ? kAlbumLinkHoverColor : kAlbumLinkColor);
         dc.TextOut(54, 3, albums);
-        const int width = dc.GetTextExtent(albums).cx;
         DrawArrow(dc, width + 58);
         dc.SetTextColor(kAlbumPlaceColor);
         if (m_album)

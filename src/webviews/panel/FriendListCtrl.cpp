@@ -16,7 +16,7 @@
 #include "WebPicDownloader.h"
 #include "WebServiceClient.h"
 #include "WebSiteLinks.h"
-#include "WebViewCursors.h"
+#include "WebViewLook.h"
 #include "WebThumbPager.h"
 
 #include <algorithm>

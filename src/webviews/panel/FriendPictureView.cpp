@@ -3,6 +3,7 @@
 #include "Clipboard.h"
 #include "DC.h"
 #include "DesktopOpen.h"
+#include "Dialog.h"
 #include "FriendViewOwner.h"
 #include "Gdi.h"
 #include "MenuEx.h"
@@ -16,6 +17,7 @@
 #include "WebServiceClient.h"
 #include "WebServiceEndpoints.h"
 #include "WebThumbPager.h"
+#include "WebViewLook.h"
 #include "WinUser.h"
 
 #include <algorithm>
@@ -259,6 +261,7 @@ int CFriendPictureView::HeaderTextWidth(const CString& text)
 void CFriendPictureView::DrawHeaderStart(CDC& dc, int width, bool hoverFriends) const
 {
     DrawHeaderBitmap(dc, kHeaderStripBitmap, 0, width);
+    dc.FillSolidRect(0, 0, kFriendsCrumbPolygon[1].x, kFriendsCrumbPolygon[3].y, kWebHeaderTabColor);
     CFont* const old = dc.SelectObject(&g_uiFont);
     dc.SetBkMode(TRANSPARENT);
     dc.SetTextColor(hoverFriends ? kCrumbHoverColor : kCrumbLinkColor);

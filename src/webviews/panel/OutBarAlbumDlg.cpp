@@ -17,7 +17,7 @@
 #include "WebPicDownloader.h"
 #include "WebServiceClient.h"
 #include "WebServiceEndpoints.h"
-#include "WebViewCursors.h"
+#include "WebViewLook.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -77,7 +77,6 @@ constexpr int kYesAnswer = 6;
 constexpr UINT kOkBox = 0;
 
 constexpr int kBackTabWidth = 58;
-constexpr COLORREF kBackTabColor = RGB(47, 111, 198);
 constexpr COLORREF kStripText = RGB(234, 237, 244);
 constexpr COLORREF kStripTextHovered = RGB(255, 255, 255);
 constexpr COLORREF kAlbumNameText = RGB(63, 66, 75);
@@ -556,7 +555,7 @@ void COutBarAlbumDlg::DrawHeaderStrip(CDC& dc, int width)
         art.SelectObject(old);
     }
     // The back tab: light text on the dark tab, ended by the tip's bitmap.
-    strip.FillSolidRect(0, 0, kBackTabWidth, kStripHeight, kBackTabColor);
+    strip.FillSolidRect(0, 0, kBackTabWidth, kStripHeight, kWebHeaderTabColor);
     if (arrow.LoadBitmap(kStripArrowBitmap)) {
         CBitmap* const old = art.SelectObject(&arrow);
         strip.BitBlt(kBackTabWidth, 0, 12, kStripHeight, &art, 0, 0, SRCCOPY);

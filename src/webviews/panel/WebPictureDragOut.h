@@ -5,7 +5,7 @@
 
 #include "Rect.h"
 #include "WebAlbumPageLinks.h"
-#include "WebViewCursors.h"
+#include "WebViewLook.h"
 #include "WinTypes.h"
 
 #include <optional>
