@@ -3377,8 +3377,6 @@ int main(int argc, char** argv)
     Save(FriendRowIcon(MessageGlyph), "friend_message.png");
     Save(FriendRowIcon(AlbumGlyph), "friend_albums.png");
     Save(FriendRowIcon(SpaceGlyph), "friend_space.png");
-    Save(WebThumbnailMark(QColor(0xBF, 0xD8, 0xF7), QColor(0x2F, 0x4D, 0x98)), "web_thumb_selected.png");
-    Save(WebThumbnailMark(QColor(0xDD, 0xE8, 0xF8), QColor(0x8E, 0xB8, 0xEC)), "web_thumb_hover.png");
     // The web album page.
     Save(PaneButtonStrip(text("\u65B0\u5EFA\u76F8\u518C"), AlbumGlyph, 30), "webalbum_new.png"); // 新建相册
     SaveBytes(IconFile({WebAlbumIconPicture()}), "webalbum.ico");
