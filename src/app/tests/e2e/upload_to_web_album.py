@@ -8,10 +8,6 @@ import os
 
 import mirelto_e2e as e2e
 
-USER_NAME_EDIT = 1107
-PASSWORD_EDIT = 1108
-SIGN_IN_BUTTON = 1109
-OUTLOOK_BAR = 1106
 ALBUM_CHOOSER = 1606
 UPLOAD_OPTIONS_DEFAULT_BOX = 1407
 UPLOAD_LIST = 1219
@@ -38,16 +34,6 @@ def window_holding(program, control_id):
         return None
 
     return e2e.wait_for(found, 'a window with control %d' % control_id)
-
-
-def sign_in(program, main):
-    e2e.wait_for(lambda: program.control(main, id=USER_NAME_EDIT).visible, 'the login panel')
-    program.click(program.control(main, id=USER_NAME_EDIT))
-    program.type_text(USER)
-    program.click(program.control(main, id=PASSWORD_EDIT))
-    program.type_text(PASSWORD)
-    program.click(program.control(main, id=SIGN_IN_BUTTON))
-    e2e.wait_for(lambda: program.control(main, id=OUTLOOK_BAR).visible, 'the outlook bar after the sign-in')
 
 
 def open_transfer_window(program, main):
@@ -95,7 +81,7 @@ def test(args):
         program.write_pictures(3)
         program.start()
         main = program.wait_for_main_window()
-        sign_in(program, main)
+        program.sign_in(main, USER, PASSWORD)
         cells = program.show_folder(main, program.pictures, 3)
         transfers = open_transfer_window(program, main)
         uploads = program.control(transfers, id=UPLOAD_LIST)
