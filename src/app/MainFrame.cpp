@@ -164,6 +164,7 @@ BOOL CMainFrame::CreatePanesAndBars()
     m_infoBar.SetEditingPanel(&m_editToolPanel);
     m_infoBar.SetMenuHost(this);
     m_leftPanel.SetSignInFollower([this](bool signedIn) { FollowSignIn(signedIn); });
+    m_leftPanel.SetDropTargets(this);
     m_leftPanel.ShowWindow(SW_SHOW);
     m_leftPanel.GetLoginPanel().ShowWindow(SW_SHOW);
     if (!m_faceActionPopup.Create(CFaceActionPopupDlg::IDD, this))

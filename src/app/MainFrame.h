@@ -42,6 +42,7 @@
 #include "ThumbnailPanel.h"
 #include "ToolbarForm.h"
 #include "TransferDlg.h"
+#include "WebDropTargets.h"
 #include "WebUploads.h"
 #include "WorkerThread.h"
 
@@ -155,7 +156,8 @@ class CMainFrame : public CMltClientFrame,
                    public IToolbarFormOwner,
                    public ITestControlItems,
                    public IPictureEditorHost,
-                   public IInfoBarMenuHost {
+                   public IInfoBarMenuHost,
+                   public IWebDropTargets {
     DECLARE_DYNCREATE(CMainFrame)
 
 public:
@@ -239,6 +241,11 @@ public:
     // The mosaic's files copied into the folder behind the progress popup.
     void StartCopyPictures(const CString& folder) override;
     bool IsSignedInToWebSpace() const override;
+
+    // IWebDropTargets: where web albums and pictures dragged out of the left panel land (MainFrameWebDrops.cpp).
+    WebDropTarget TrackDrop(CPoint screen) override;
+    WebDropTarget Drop(CPoint screen) override;
+    void EndDrop() override;
 
     // The left panel's sign-in (MainFrameSignIn.cpp): the side splitter a signed-in user may move.
     void FollowSignIn(bool signedIn);
@@ -774,6 +781,12 @@ private:
     void UploadSelection();
     // The pictures of the node selected in the left page; with toAlbum each job names the album.
     void UploadNodePictures(BOOL toAlbum, const CString& album);
+    // The target of a web drag under the screen point; with mark, the tree item there is marked.
+    WebDropTarget WebDropTargetAt(CPoint screen, bool mark);
+    // The folder or local album the thumbnail area shows, when it takes web pictures.
+    WebDropTarget ShownListDropTarget(CPoint screen);
+    // The catalogue's folder of the favourite's item; empty for an item without a favourite.
+    CString FavouriteFolderOf(HTREEITEM item);
     // The name the album chooser proposes for the selected node: the folder's or the album's or person's name.
     CString ProposedNodeAlbumName();
     IWebUploads& WebUploads();
@@ -895,6 +908,8 @@ protected:
     std::atomic<int> m_favouriteRescanDone{1};
     // Tells the window of removable drives mounted and gone (MainFrameDevices.cpp).
     CDriveArrivals m_driveArrivals;
+    // The thumbnail area under the last web drop point shows no folder of the disk: the user is told at the drop.
+    bool m_webDropRefusedFolder = false;
 
     // --- Mouse state of the browse area (MainFrameMouse.cpp).
     // A press on a cell, which holds the mouse until its release, and where it was (client coordinates).

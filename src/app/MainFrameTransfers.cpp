@@ -8,6 +8,7 @@
 #include "MessageDlg.h"
 #include "RecognitionProgressDlg.h"
 #include "TransferManager.h"
+#include "TransferPanel.h"
 #include "TransferWindows.h"
 #include "UploadOptionsDlg.h"
 
@@ -69,10 +70,33 @@ private:
     CMainFrame* m_frame = nullptr;
 };
 
+// The transfer window follows the left panel's transfer manager: its rows, rates, stops and retries.
+class CLeftPanelTransferPanel final : public ITransferPanel {
+public:
+    void SetLeftPanel(CLeftPanelDlg* panel) { m_panel = panel; }
+
+    CTransferManager& Transfers() override { return m_panel->GetTransferManager(); }
+    // Through the panel, which stops only while the user is signed in.
+    void StopUploads() override { m_panel->SendMessage(WM_STOP_UPLOADS); }
+    void StopDownloads() override { m_panel->SendMessage(WM_STOP_DOWNLOADS); }
+    int QueueUploads(std::vector<UploadJob> jobs, bool quiet) override
+    {
+        return m_panel->QueueUploads(std::move(jobs), quiet);
+    }
+    int QueueDownloads(std::vector<DownloadJob> jobs, bool quiet) override
+    {
+        return m_panel->QueueDownloads(std::move(jobs), quiet);
+    }
+
+private:
+    CLeftPanelDlg* m_panel = nullptr;
+};
+
 namespace {
 
 // One main window per process.
 CMainFrameTransferWindows g_mainFrameTransferWindows;
+CLeftPanelTransferPanel g_leftPanelTransferPanel;
 
 } // namespace
 
@@ -80,6 +104,9 @@ void CMainFrame::CreateTransferWindow()
 {
     // Modeless and hidden until there is something to show.
     m_transferDlg.Create(this);
+    // The panel is created later; the window asks it nothing before the user acts.
+    g_leftPanelTransferPanel.SetLeftPanel(&m_leftPanel);
+    m_transferDlg.SetPanel(&g_leftPanelTransferPanel);
     g_mainFrameTransferWindows.SetFrame(this);
     SetTransferWindows(&g_mainFrameTransferWindows);
 }
@@ -91,6 +118,8 @@ void CMainFrame::ForgetTransferWindows()
     if (installed != &g_mainFrameTransferWindows)
         SetTransferWindows(installed);
     g_mainFrameTransferWindows.SetFrame(nullptr);
+    m_transferDlg.SetPanel(nullptr);
+    g_leftPanelTransferPanel.SetLeftPanel(nullptr);
 }
 
 LRESULT CMainFrame::OnDownloadsQueued(WPARAM, LPARAM lParam)

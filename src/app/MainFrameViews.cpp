@@ -393,16 +393,7 @@ BOOL CMainFrame::SelectFavouriteFolder()
     const HTREEITEM item = favourites.GetSafeHwnd() ? favourites.GetSelectedItem() : nullptr;
     if (!item || item == favourites.GetRootItem())
         return FALSE;
-    const int favouriteId = static_cast<int>(favourites.GetItemData(item));
-    int folderId = 0;
-    {
-        const CCacheReadLock lock;
-        const auto found = g_favouriteById.find(favouriteId);
-        if (found == g_favouriteById.end())
-            return FALSE;
-        folderId = found->second->folderId;
-    }
-    const CString path = GetFolderPath(folderId);
+    const CString path = FavouriteFolderOf(item);
     if (path.IsEmpty())
         return FALSE;
     m_folderPane.SelectFolderPath(path);

@@ -19,6 +19,7 @@
 #include "MainWindowLinks.h"
 #include "MessageDlg.h"
 #include "MessageMap.h"
+#include "OutBarSpaceDlg.h"
 #include "PaneTabCtrl.h"
 #include "PictureCatalog.h"
 #include "PictureScanner.h"
@@ -26,8 +27,8 @@
 #include "ResourceModule.h"
 #include "StatusSettings.h"
 #include "StringTable.h"
-#include "TestServiceHook.h"
 #include "Sync.h"
+#include "TestServiceHook.h"
 #include "ThumbDecorations.h"
 #include "ThumbnailPanel.h"
 #include "TipsDlg.h"
@@ -223,6 +224,8 @@ BOOL CMltApp::InitInstance()
     g_noticePopup.RequestClose();
 
     FindUserPictureFolder();
+    // The web pictures page's download command stores there.
+    COutBarSpaceDlg::SetDefaultDownloadFolder(g_userPictureFolder, g_userPictureFolderMissing != 0);
     OfferUpdateAtStartup(m_pMainWnd);
     RunFirstRunCheck();
     g_pictureScanner.StartIdleThread();

@@ -2,6 +2,7 @@
 
 #include "ConfigSettings.h"
 #include "DesktopOpen.h"
+#include "DownloadedPictures.h"
 #include "LoginPanelHost.h"
 #include "MessageDlg.h"
 #include "OffscreenDC.h"
@@ -321,6 +322,9 @@ void CLoginPanelDlg::OnLogin()
             {
                 const std::lock_guard signIn(shared->signIn);
                 outcome = RunSignIn(name, password, configPath);
+                // The catalogue numbers pictures for upload only inside the range the service granted.
+                if (outcome == SignInOutcome::SignedIn)
+                    g_webIdRangeEnd = g_gidScopeTo.load();
                 // Started before the lock goes, so that a sign-out waiting for it stops what was started.
                 if (outcome == SignInOutcome::SignedIn)
                     shared->WithHost([](ILoginPanelHost& host) { host.StartFaceSync(); });

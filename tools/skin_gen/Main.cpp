@@ -64,6 +64,15 @@ void Save(const QImage& image, const char* name)
     }
 }
 
+void SaveJpeg(const QImage& image, const char* name)
+{
+    const QString path = g_outputFolder + '/' + QString::fromLatin1(name);
+    if (!image.save(path, "JPG", 92)) {
+        std::fprintf(stderr, "mlt_skin_gen: cannot write %s\n", qPrintable(path));
+        g_failed = true;
+    }
+}
+
 void SaveBytes(const std::string& bytes, const char* name)
 {
     QFile file(g_outputFolder + '/' + QString::fromLatin1(name));
@@ -562,6 +571,31 @@ QImage WebThumbnailMark(const QColor& fill, const QColor& edge)
     painter.setPen(QPen(edge, 1));
     painter.setBrush(gradient);
     painter.drawRoundedRect(QRectF(0.5, 0.5, 101, 100), 5, 5);
+    return image;
+}
+
+// The picture a web thumbnail shows until its download arrives: a pale 90-pixel square with a landscape glyph
+// and a downward arrow.
+QImage WebDownloadPlaceholder()
+{
+    QImage image = NewImage(90, 90, QColor(238, 241, 247));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor ink(150, 162, 184);
+    painter.setPen(QPen(ink, 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(17, 14, 56, 42), 4, 4);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ink);
+    painter.drawEllipse(QPointF(31, 26), 5, 5);
+    QPolygonF hills;
+    hills << QPointF(20, 53) << QPointF(38, 34) << QPointF(50, 45) << QPointF(58, 38) << QPointF(70, 53);
+    painter.drawPolygon(hills);
+    QPolygonF arrow;
+    arrow << QPointF(40, 60) << QPointF(50, 60) << QPointF(50, 68) << QPointF(57, 68) << QPointF(45, 80)
+          << QPointF(33, 68) << QPointF(40, 68);
+    painter.setBrush(QColor(0x2F, 0x7D, 0xD1));
+    painter.drawPolygon(arrow);
     return image;
 }
 
@@ -3188,6 +3222,8 @@ int main(int argc, char** argv)
         Save(middle, "caption_middle.png");
     }
     Save(CaptionCap(false), "caption_right.png");
+    // Ships beside the program: the web pictures page loads it from there.
+    SaveJpeg(WebDownloadPlaceholder(), "download.jpg");
     SaveInfoBarSkin();
     Save(CloseStrip(), "close_button.png");
     Save(ButtonStrip(QString::fromUtf8("\u6D4F\u89C8..."), false, 75, 22), "button_browse.png"); // 浏览...

@@ -35,6 +35,7 @@ class CCommandsTestFrame : public CMainFrame {
 public:
     using CMainFrame::m_albumPane;
     using CMainFrame::m_bottomBar;
+    using CMainFrame::m_driveArrivals;
     using CMainFrame::m_folderPane;
     using CMainFrame::m_infoBar;
     using CMainFrame::m_leftPage;

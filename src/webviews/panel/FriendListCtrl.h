@@ -58,6 +58,8 @@ public:
     // The window told when a message finds the service without answer; by default the panel that holds the
     // grid's page (the grid's grandparent).
     void SetConnectionLostWindow(HWND window) { m_connectionLostWindow = window; }
+    // The main window's drop targets for the friend views' drags; none until set.
+    void SetDropTargets(IWebDropTargets* targets) { m_dropTargets = targets; }
 
     const std::vector<FriendInfo>& GetFriends() const { return m_friends; }
     // Whether the friend's row shows a picture.
@@ -104,6 +106,7 @@ private:
     void SetHover(int row, int col, bool hover);
     void OpenPersonalSite(int row) const;
     HWND ConnectionLostWindow() override;
+    IWebDropTargets* DropTargets() override { return m_dropTargets; }
 
     // --- The friend views.
     // Creates both views hidden, sharing the pager and the thumbnail downloader.
@@ -132,6 +135,7 @@ private:
     std::set<std::int32_t> m_refreshedIcons;
     HCURSOR m_handCursor = nullptr;
     HWND m_connectionLostWindow = nullptr;
+    IWebDropTargets* m_dropTargets = nullptr;
 
     // --- The friend views' shared state; the views delete themselves with their windows.
     std::unique_ptr<CWebPicDownloader> m_viewDownloader;

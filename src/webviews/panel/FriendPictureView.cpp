@@ -13,6 +13,7 @@
 #include "UiFont.h"
 #include "Unicode.h"
 #include "VirtualKeys.h"
+#include "WebPhotoPage.h"
 #include "WebPicDownloader.h"
 #include "WebServiceClient.h"
 #include "WebServiceEndpoints.h"
@@ -58,13 +59,6 @@ void DrawHeaderBitmap(CDC& dc, UINT bitmapId, int x, int stretchWidth)
     else
         dc.BitBlt(x, 0, info.bmWidth, info.bmHeight, &bitmapDc, 0, 0, SRCCOPY);
     bitmapDc.SelectObject(old);
-}
-
-CString PhotoPageAddress(const WebPictureInfo& picture)
-{
-    CString path;
-    path.Format(u"/photo/%d/%s", picture.fsid, static_cast<LPCTSTR>(picture.webId));
-    return Utf8ToCString(ServiceScheme(g_serviceScheme) + "://" + g_serviceWebHost) + path;
 }
 
 bool PutTextOnClipboard(const CString& text)
@@ -399,26 +393,38 @@ void CFriendPictureView::TrackDrag(CPoint client)
     CRect own;
     GetClientRect(&own);
     if (own.PtInRect(client)) {
-        m_dropTarget = {};
-        if (IWebDropTargets* targets = GetWebDropTargets())
+        if (IWebDropTargets* targets = DropTargets())
             targets->EndDrop();
         SetCursorResource(moved ? kDropAcceptedCursor : kViewHandCursor);
         return;
     }
     CPoint screen = client;
     ClientToScreen(&screen);
-    IWebDropTargets* targets = GetWebDropTargets();
-    m_dropTarget = targets ? targets->TrackDrop(screen) : WebDropTarget{};
-    SetCursorResource(m_dropTarget.kind == WebDropTarget::Kind::None ? kDropRefusedCursor : kDropAcceptedCursor);
+    IWebDropTargets* targets = DropTargets();
+    const WebDropTarget target = targets ? targets->TrackDrop(screen) : WebDropTarget{};
+    SetCursorResource(target.TakesPictures() ? kDropAcceptedCursor : kDropRefusedCursor);
 }
 
-void CFriendPictureView::EndDrag(bool drop)
+void CFriendPictureView::EndDrag(bool drop, CPoint client)
 {
-    const WebDropTarget target = std::exchange(m_dropTarget, WebDropTarget{});
-    if (IWebDropTargets* targets = GetWebDropTargets())
+    IWebDropTargets* targets = DropTargets();
+    if (!targets)
+        return;
+    CRect own;
+    GetClientRect(&own);
+    if (!drop || own.PtInRect(client)) {
         targets->EndDrop();
-    if (drop && target.kind != WebDropTarget::Kind::None)
+        return;
+    }
+    CPoint screen = client;
+    ClientToScreen(&screen);
+    if (const WebDropTarget target = targets->Drop(screen); target.TakesPictures())
         DropOn(target);
+}
+
+IWebDropTargets* CFriendPictureView::DropTargets() const
+{
+    return m_owner ? m_owner->DropTargets() : nullptr;
 }
 
 void CFriendPictureView::OnLButtonUp(UINT flags, CPoint point)
@@ -427,7 +433,7 @@ void CFriendPictureView::OnLButtonUp(UINT flags, CPoint point)
     m_dragArmed = false;
     if (GetCapture() == this)
         ReleaseCapture();
-    EndDrag(wasDragging);
+    EndDrag(wasDragging, point);
     if (ShowsPictures() && m_grid && m_grid->Release(point, flags))
         Invalidate(FALSE);
     if (!wasDragging)
@@ -512,7 +518,7 @@ CString CFriendPictureView::SelectedPhotoPageAddress() const
     if (cell < 0 || element >= static_cast<int>(records.size()))
         return {};
     const WebPictureInfo* picture = m_owner->PicturePage().Find(records[static_cast<std::size_t>(element)].webId);
-    return picture ? PhotoPageAddress(*picture) : CString();
+    return picture ? WebPhotoPageAddress(*picture) : CString();
 }
 
 void CFriendPictureView::OnOpenPhotoPage()

@@ -115,12 +115,13 @@ protected:
     bool m_dragArmed = false;
     bool m_dragging = false; // the mouse moved with the button held since the press
     CPoint m_pressPoint{-1, -1};
-    WebDropTarget m_dropTarget;
 
 private:
     // Tracks a drag: the cursor and the target under the screen point.
     void TrackDrag(CPoint client);
-    void EndDrag(bool drop);
+    // The release point: a drop outside the view goes to the main window's target there.
+    void EndDrag(bool drop, CPoint client);
+    IWebDropTargets* DropTargets() const;
     void ShowContextMenu(CPoint client);
     // The web ids of the page's cells, from the owner's page.
     std::vector<CString> PageWebIds() const;

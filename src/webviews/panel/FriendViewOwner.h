@@ -5,6 +5,7 @@
 #include "CString.h"
 #include "TransferJobs.h"
 #include "WebAlbumRecords.h"
+#include "WebDropTargets.h"
 #include "WinTypes.h"
 
 #include <cstddef>
@@ -52,6 +53,8 @@ public:
     virtual int QueueDownloads(std::vector<DownloadJob> jobs) = 0;
     // Told (WM_USER + 500, lParam -1) when a call finds the service without answer.
     virtual HWND ConnectionLostWindow() = 0;
+    // The main window's folders and albums that take dragged pictures; null while there are none.
+    virtual IWebDropTargets* DropTargets() = 0;
 
 protected:
     ~IFriendViewOwner() = default;

@@ -20,10 +20,10 @@ void CLeftPanelAlbumHost::ReloadAlbums()
         g_leftPanel->PostMessage(WM_RELOAD_WEB_ALBUMS, 0, 0);
 }
 
-const std::map<CString, WebPictureInfo>& CLeftPanelAlbumHost::PictureTable() const
+std::map<CString, WebPictureInfo> CLeftPanelAlbumHost::PictureRecords(const std::vector<CString>& webIds) const
 {
-    // The web pictures page does not share its table yet: no titles, no photo pages, no thumbnails.
-    return m_noPictures;
+    const COutBarSpaceDlg* space = g_leftPanel ? g_leftPanel->GetSpacePage() : nullptr;
+    return space ? space->PictureRecords(webIds) : std::map<CString, WebPictureInfo>{};
 }
 
 void CLeftPanelAlbumHost::DownloadPictures(const std::vector<CString>& webIds)

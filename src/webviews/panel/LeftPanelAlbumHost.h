@@ -8,11 +8,8 @@ public:
     int QueueDownloads(std::vector<DownloadJob> jobs) override;
     void ConnectionLost() override;
     void ReloadAlbums() override;
-    const std::map<CString, WebPictureInfo>& PictureTable() const override;
+    std::map<CString, WebPictureInfo> PictureRecords(const std::vector<CString>& webIds) const override;
     void DownloadPictures(const std::vector<CString>& webIds) override;
     void DeletePictures(const std::vector<CString>& webIds) override;
     void AddPicturesToAlbum(const CString& albumId, const std::vector<CString>& webIds) override;
-
-private:
-    const std::map<CString, WebPictureInfo> m_noPictures;
 };

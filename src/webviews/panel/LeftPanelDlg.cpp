@@ -171,7 +171,24 @@ bool CLeftPanelDlg::CreateOutlookBarPages()
     m_outlookBar.AddFolderBar(u"album", m_albumPage);
     m_outlookBar.AddFolderBar(u"space", m_spacePage);
     m_outlookBar.SetSelFolder(kInfoFolder);
+    GiveDropTargetsToPages();
     return true;
+}
+
+void CLeftPanelDlg::SetDropTargets(IWebDropTargets* targets)
+{
+    m_dropTargets = targets;
+    GiveDropTargetsToPages();
+}
+
+void CLeftPanelDlg::GiveDropTargetsToPages()
+{
+    if (m_friendList)
+        m_friendList->SetDropTargets(m_dropTargets);
+    if (m_albumPage)
+        m_albumPage->SetDropTargets(m_dropTargets);
+    if (m_spacePage)
+        m_spacePage->SetDropTargets(m_dropTargets);
 }
 
 BOOL CLeftPanelDlg::OnInitDialog()
@@ -182,6 +199,10 @@ BOOL CLeftPanelDlg::OnInitDialog()
         m_transferManager.SetMainWindow(m_mainWindow->GetSafeHwnd());
     g_leftPanel = this;
     SetSignOut(this);
+    COutBarSpaceDlg::SetDownloadQueue([](std::vector<DownloadJob> jobs) {
+        if (g_leftPanel)
+            g_leftPanel->QueueDownloads(std::move(jobs), false);
+    });
     m_busyAnimation.LoadGif(kLeftPanelBusyGif);
     m_adsTask = std::make_unique<CAdsTask>(
         m_mainWindow ? m_mainWindow->GetSafeHwnd() : nullptr, CAdsTask::DefaultSettings(LeftPanelUsageReportAllowed));

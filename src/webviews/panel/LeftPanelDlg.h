@@ -12,6 +12,7 @@
 #include "MLTOutlookBar.h"
 #include "TransferManager.h"
 #include "WebAlbumRecords.h"
+#include "WebDropTargets.h"
 #include "WebView.h"
 
 #include <atomic>
@@ -68,6 +69,9 @@ public:
     // The space page's look-ups, for the transfer workers.
     std::optional<CString> FindWebPictureByGid(std::int32_t gid) const;
     std::optional<std::int32_t> FindWebPictureByWebId(const CString& webId) const;
+    // The main window's folders and albums that take the albums and pictures dragged out of the pages; every
+    // page made now or later is given them. Null takes them away.
+    void SetDropTargets(IWebDropTargets* targets);
     // The information page signs in to the service's pages with the sign-in's authentication string.
     void SignInWebIndex();
     void StopBusyAnimation();
@@ -127,6 +131,7 @@ private:
     bool CreateOutlookBarPages();
     // The pages' workers stop and the pages empty.
     void StopPages();
+    void GiveDropTargetsToPages();
 
     CWnd* m_mainWindow;
     CGifAnimStatic m_busyAnimation;
@@ -141,6 +146,7 @@ private:
     std::unique_ptr<CFriendListCtrl> m_friendList;
     std::unique_ptr<CAdsTask> m_adsTask;
     std::function<void(bool)> m_signInFollower;
+    IWebDropTargets* m_dropTargets = nullptr;
     std::atomic<bool> m_signedIn{false};
     // Pictures the upload worker handed over, until the user-interface thread gives them to the space page.
     std::mutex m_uploadedLock;

@@ -14,6 +14,7 @@
 #include "Unicode.h"
 #include "VirtualKeys.h"
 #include "WebAlbumDlg.h"
+#include "WebPhotoPage.h"
 #include "WebPicDownloader.h"
 #include "WebServiceClient.h"
 #include "WebServiceEndpoints.h"
@@ -86,14 +87,6 @@ CString AlbumItemText(const WebAlbumInfo& album)
     CString text;
     text.Format(u"%s(%d)", album.name.GetString(), static_cast<int>(album.webIds.size()));
     return text;
-}
-
-// The photo page of a picture on the service's web host.
-CString PhotoPageAddress(const WebPictureInfo& picture)
-{
-    CString path;
-    path.Format(u"/photo/%d/%s", picture.fsid, picture.webId.GetString());
-    return Utf8ToCString("http://" + g_serviceWebHost) + path;
 }
 
 } // namespace
@@ -252,6 +245,7 @@ void COutBarAlbumDlg::Clear()
     }
     m_openAlbumId.Empty();
     m_openAlbum = nullptr;
+    m_pictureTable.clear();
     m_selectedPictures.clear();
     if (m_pager) {
         m_grid->PageChanged();
@@ -426,7 +420,7 @@ void COutBarAlbumDlg::DownloadAlbumToAlbum(HTREEITEM item, const CString& localA
 void COutBarAlbumDlg::DownloadPictures(const std::vector<CString>& webIds, const DownloadDestination& destination)
 {
     if (!webIds.empty())
-        m_host->QueueDownloads(MakeDownloadJobs(webIds, destination, m_host->PictureTable()));
+        m_host->QueueDownloads(MakeDownloadJobs(webIds, destination, m_host->PictureRecords(webIds)));
 }
 
 void COutBarAlbumDlg::EnsureUserPictureFolder()
@@ -535,7 +529,7 @@ void COutBarAlbumDlg::OnDraw(CDC* dc)
     m_grid->SetScrollY(GetScrollPosition().y);
     const std::vector<CString> refetch = m_grid->Paint(*dc, PageWebIds(), *m_downloader, nullptr);
     DrawHeaderStrip(*dc, client.Width());
-    CWebThumbGrid::RefetchThumbnails(*m_downloader, m_host->PictureTable(), refetch);
+    CWebThumbGrid::RefetchThumbnails(*m_downloader, m_pictureTable, refetch);
 }
 
 void COutBarAlbumDlg::DrawHeaderStrip(CDC& dc, int width)
@@ -581,7 +575,8 @@ void COutBarAlbumDlg::BindAlbumPager()
     CRect client;
     GetClientRect(&client);
     m_grid->SetClientSize(client.Width(), client.Height());
-    m_pager->PageAlbumPictures(m_host->PictureTable(), m_openAlbum->webIds, *m_downloader);
+    m_pictureTable = m_host->PictureRecords(m_openAlbum->webIds);
+    m_pager->PageAlbumPictures(m_pictureTable, m_openAlbum->webIds, *m_downloader);
 }
 
 void COutBarAlbumDlg::RefreshPage()
@@ -694,9 +689,8 @@ void COutBarAlbumDlg::OnOpenInBrowser()
     CollectSelectedPictures();
     if (m_selectedPictures.empty())
         return;
-    const auto& table = m_host->PictureTable();
-    if (const auto found = table.find(m_selectedPictures.front()); found != table.end())
-        OpenWithDesktop(PhotoPageAddress(found->second));
+    if (const auto found = m_pictureTable.find(m_selectedPictures.front()); found != m_pictureTable.end())
+        OpenWithDesktop(WebPhotoPageAddress(found->second));
 }
 
 void COutBarAlbumDlg::OnCopyLink()
@@ -704,12 +698,11 @@ void COutBarAlbumDlg::OnCopyLink()
     CollectSelectedPictures();
     if (m_selectedPictures.empty())
         return;
-    const auto& table = m_host->PictureTable();
-    const auto found = table.find(m_selectedPictures.front());
-    if (found == table.end() || !OpenClipboard(GetSafeHwnd()))
+    const auto found = m_pictureTable.find(m_selectedPictures.front());
+    if (found == m_pictureTable.end() || !OpenClipboard(GetSafeHwnd()))
         return;
     EmptyClipboard();
-    SetClipboardText(PhotoPageAddress(found->second));
+    SetClipboardText(WebPhotoPageAddress(found->second));
     CloseClipboard();
 }
 
@@ -967,39 +960,40 @@ void COutBarAlbumDlg::TrackDrag(CPoint client)
     CPoint screen = client;
     ClientToScreen(&screen);
     if (IsOverPageOrTree(screen)) {
+        if (m_dropTargets)
+            m_dropTargets->EndDrop();
         const bool near
             = std::abs(client.x - m_dragOrigin.x) <= kDragSlop && std::abs(client.y - m_dragOrigin.y) <= kDragSlop;
         ShowCursor(near ? kWebHandCursor : kWebDropCursor);
         return;
     }
-    const WebAlbumDropTarget target = m_dropSite ? m_dropSite->TargetAt(screen, true) : WebAlbumDropTarget{};
-    const bool takes
-        = target.kind == WebAlbumDropTarget::Kind::Folder || target.kind == WebAlbumDropTarget::Kind::LocalAlbum;
-    ShowCursor(takes ? kWebDropCursor : kWebNoDropCursor);
+    const WebDropTarget target = m_dropTargets ? m_dropTargets->TrackDrop(screen) : WebDropTarget{};
+    ShowCursor(target.TakesPictures() ? kWebDropCursor : kWebNoDropCursor);
 }
 
 void COutBarAlbumDlg::Drop(CPoint client)
 {
     CPoint screen = client;
     ClientToScreen(&screen);
-    if (!m_dropSite || IsOverPageOrTree(screen))
+    if (!m_dropTargets)
         return;
-    m_dropSite->ClearDropMarks();
-    const WebAlbumDropTarget target = m_dropSite->TargetAt(screen, false);
-    if (target.target.IsEmpty())
+    if (IsOverPageOrTree(screen)) {
+        m_dropTargets->EndDrop();
         return;
-    const bool toAlbum = target.kind == WebAlbumDropTarget::Kind::LocalAlbum;
-    if (target.kind != WebAlbumDropTarget::Kind::Folder && !toAlbum)
+    }
+    const WebDropTarget target = m_dropTargets->Drop(screen);
+    if (!target.TakesPictures())
         return;
+    const bool toAlbum = target.kind == WebDropTarget::Kind::LocalAlbum;
     if (m_viewMode == kTreeMode) {
         const HTREEITEM item = m_albumTree.GetSelectedItem();
         if (toAlbum)
-            DownloadAlbumToAlbum(item, target.target);
+            DownloadAlbumToAlbum(item, target.path);
         else
-            DownloadAlbumToFolder(item, target.target);
+            DownloadAlbumToFolder(item, target.path);
         return;
     }
     CollectSelectedPictures();
     DownloadPictures(
-        m_selectedPictures, {toAlbum ? CString() : target.target, toAlbum ? target.target : CString(), toAlbum});
+        m_selectedPictures, {toAlbum ? CString() : target.path, toAlbum ? target.path : CString(), toAlbum});
 }

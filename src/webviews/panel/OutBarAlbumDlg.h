@@ -19,6 +19,7 @@
 #include "WebAlbumPageLinks.h"
 #include "WebAlbumRecords.h"
 #include "WebAlbumTreeCtrl.h"
+#include "WebDropTargets.h"
 #include "WebThumbGrid.h"
 #include "WebThumbPager.h"
 
@@ -62,7 +63,8 @@ public:
 
     // The left panel by default.
     void SetHost(IWebAlbumPageHost& host) { m_host = &host; }
-    void SetDropSite(IWebAlbumDropSite* dropSite) { m_dropSite = dropSite; }
+    // The main window's folders and albums that take dragged albums and pictures; none until set.
+    void SetDropTargets(IWebDropTargets* targets) { m_dropTargets = targets; }
 
     // Empties the page and loads the user's albums from the service (on the caller's thread).
     void LoadAlbums();
@@ -178,7 +180,7 @@ private:
 
     CLeftPanelAlbumHost m_leftPanelHost;
     IWebAlbumPageHost* m_host = &m_leftPanelHost;
-    IWebAlbumDropSite* m_dropSite = nullptr;
+    IWebDropTargets* m_dropTargets = nullptr;
 
     CGifAnimStatic m_signedOutPicture;
     CHoverButton m_newAlbumButton;
@@ -193,6 +195,8 @@ private:
     int m_viewMode = kTreeMode;
     CImageList m_treeImages;
     std::list<WebAlbumInfo> m_albums; // a list: the tree items keep the records' addresses
+    // The open album's pictures as the web pictures page held them when the album was bound; the pager reads it.
+    std::map<CString, WebPictureInfo> m_pictureTable;
     CPoint m_pressPoint{-1, -1};
     CPoint m_dragOrigin{-1, -1};
     CRgn m_backTabRegion;

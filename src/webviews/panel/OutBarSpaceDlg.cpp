@@ -15,9 +15,9 @@
 #include "ProgramFolder.h"
 #include "StringTable.h"
 #include "VirtualKeys.h"
+#include "WebAlbumDownloads.h"
 #include "WebPhotoPage.h"
 #include "WebPicDownloader.h"
-#include "WebPictureDownloads.h"
 #include "WebThumbGrid.h"
 #include "WebThumbPager.h"
 #include "WinUser.h"
@@ -184,13 +184,13 @@ void COutBarSpaceDlg::SetDefaultDownloadFolder(const CString& folder, bool missi
 
 void COutBarSpaceDlg::DownloadPicturesToFolder(const std::vector<CString>& webIds, const CString& folder)
 {
-    QueueSpaceDownloads(FolderDownloadJobs(*m_list, webIds, folder));
+    QueueSpaceDownloads(MakeDownloadJobs(webIds, {folder, {}, false}, m_list->TableOf(webIds)));
 }
 
 void COutBarSpaceDlg::DownloadPicturesToAlbum(const std::vector<CString>& webIds, const CString& albumName)
 {
     if (g_albumIdByName.contains(albumName))
-        QueueSpaceDownloads(AlbumDownloadJobs(*m_list, webIds, albumName));
+        QueueSpaceDownloads(MakeDownloadJobs(webIds, {{}, albumName, true}, m_list->TableOf(webIds)));
 }
 
 void COutBarSpaceDlg::DownloadPictures(const std::vector<CString>& webIds)
@@ -211,7 +211,7 @@ void COutBarSpaceDlg::DownloadPictures(const std::vector<CString>& webIds)
     }
     if (tellUser)
         ShowMessageBox(LoadStringResource(kPicturesStoredInFolderText), 0, false);
-    QueueSpaceDownloads(FolderDownloadJobs(*m_list, webIds, folder));
+    DownloadPicturesToFolder(webIds, folder);
 }
 
 void COutBarSpaceDlg::DeletePictures(std::vector<CString> webIds)
@@ -451,7 +451,7 @@ void COutBarSpaceDlg::OnLButtonUp(UINT flags, CPoint point)
             Invalidate(FALSE);
             UpdateWindow();
         }
-        if (const std::optional<WebAlbumDropTarget> target = m_dragOut.End(*this, point))
+        if (const std::optional<WebDropTarget> target = m_dragOut.End(*this, point))
             DropSelection(*target);
         if (GetCapture() == this)
             ReleaseCapture();
@@ -461,15 +461,15 @@ void COutBarSpaceDlg::OnLButtonUp(UINT flags, CPoint point)
     CFormView::OnLButtonUp(flags, point);
 }
 
-void COutBarSpaceDlg::DropSelection(const WebAlbumDropTarget& target)
+void COutBarSpaceDlg::DropSelection(const WebDropTarget& target)
 {
     const std::vector<CString> webIds = SelectedWebIds();
     if (webIds.empty())
         return;
-    if (target.kind == WebAlbumDropTarget::Kind::LocalAlbum)
-        DownloadPicturesToAlbum(webIds, target.target);
+    if (target.kind == WebDropTarget::Kind::LocalAlbum)
+        DownloadPicturesToAlbum(webIds, target.path);
     else
-        DownloadPicturesToFolder(webIds, target.target);
+        DownloadPicturesToFolder(webIds, target.path);
 }
 
 void COutBarSpaceDlg::OnLButtonDblClk(UINT flags, CPoint point)

@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -88,7 +89,12 @@ public:
     static void SetDefaultDownloadFolder(const CString& folder, bool missing);
 
     // The main window's folders and albums that take dragged pictures; none until set.
-    void SetDropSite(IWebAlbumDropSite* dropSite) { m_dragOut.SetDropSite(dropSite); }
+    void SetDropTargets(IWebDropTargets* targets) { m_dragOut.SetDropTargets(targets); }
+    // Copies of the listed records of these web ids, for the album page's open album.
+    std::map<CString, WebPictureInfo> PictureRecords(const std::vector<CString>& webIds) const
+    {
+        return m_list->TableOf(webIds);
+    }
 
     const CWebThumbGrid& Grid() const { return *m_grid; }
     const CWebThumbPager& Pager() const { return *m_pager; }
@@ -137,7 +143,7 @@ private:
     // The photo page of the first selected picture, empty when there is none.
     CString SelectedPhotoPage() const;
     CString PhotoPageAt(int cell) const;
-    void DropSelection(const WebAlbumDropTarget& target);
+    void DropSelection(const WebDropTarget& target);
     WebPictureWorkerEvents WorkerEvents();
 
     // Where the workers post: this page and the left panel (the outlook bar's parent).

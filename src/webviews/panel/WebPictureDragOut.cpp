@@ -14,12 +14,6 @@ bool IsOverWindow(const CWnd& window, CPoint screen)
     return rect.PtInRect(screen) != FALSE;
 }
 
-bool TakesPictures(const WebAlbumDropTarget& target)
-{
-    return !target.target.IsEmpty()
-        && (target.kind == WebAlbumDropTarget::Kind::Folder || target.kind == WebAlbumDropTarget::Kind::LocalAlbum);
-}
-
 } // namespace
 
 void CWebPictureDragOut::ShowCursor(UINT cursorId)
@@ -42,30 +36,33 @@ void CWebPictureDragOut::Track(CWnd& page, CPoint client)
     CPoint screen = client;
     page.ClientToScreen(&screen);
     if (IsOverWindow(page, screen)) {
+        if (m_targets)
+            m_targets->EndDrop();
         const bool nearPress
             = std::abs(client.x - m_origin.x) <= kClickSlop && std::abs(client.y - m_origin.y) <= kClickSlop;
         ShowCursor(nearPress ? kWebHandCursor : kWebDropCursor);
         return;
     }
-    const WebAlbumDropTarget target = m_dropSite ? m_dropSite->TargetAt(screen, true) : WebAlbumDropTarget{};
-    ShowCursor(TakesPictures(target) ? kWebDropCursor : kWebNoDropCursor);
+    const WebDropTarget target = m_targets ? m_targets->TrackDrop(screen) : WebDropTarget{};
+    ShowCursor(target.TakesPictures() ? kWebDropCursor : kWebNoDropCursor);
 }
 
-std::optional<WebAlbumDropTarget> CWebPictureDragOut::End(CWnd& page, CPoint client)
+std::optional<WebDropTarget> CWebPictureDragOut::End(CWnd& page, CPoint client)
 {
     if (!m_active)
         return std::nullopt;
     m_active = false;
     m_origin = CPoint(-1, -1);
-    if (!m_dropSite)
+    if (!m_targets)
         return std::nullopt;
-    m_dropSite->ClearDropMarks();
     CPoint screen = client;
     page.ClientToScreen(&screen);
-    if (IsOverWindow(page, screen))
+    if (IsOverWindow(page, screen)) {
+        m_targets->EndDrop();
         return std::nullopt;
-    WebAlbumDropTarget target = m_dropSite->TargetAt(screen, false);
-    if (!TakesPictures(target))
+    }
+    WebDropTarget target = m_targets->Drop(screen);
+    if (!target.TakesPictures())
         return std::nullopt;
     return target;
 }

@@ -4,7 +4,7 @@
 // the pictures are downloaded. Not a window: the page forwards its press, moves and release.
 
 #include "Rect.h"
-#include "WebAlbumPageLinks.h"
+#include "WebDropTargets.h"
 #include "WebViewLook.h"
 #include "WinTypes.h"
 
@@ -18,7 +18,7 @@ public:
     static constexpr int kClickSlop = 8;
 
     // The main window's targets; none until set, and then nothing outside the page takes a drop.
-    void SetDropSite(IWebAlbumDropSite* dropSite) { m_dropSite = dropSite; }
+    void SetDropTargets(IWebDropTargets* targets) { m_targets = targets; }
 
     // A press on a picture: the drag starts from there.
     void Begin(CPoint client);
@@ -27,12 +27,12 @@ public:
     void Track(CWnd& page, CPoint client);
     // The release ends the drag and takes the marks away: the folder or album under the pointer that takes the
     // pictures, if there is one.
-    std::optional<WebAlbumDropTarget> End(CWnd& page, CPoint client);
+    std::optional<WebDropTarget> End(CWnd& page, CPoint client);
 
     static void ShowCursor(UINT cursorId);
 
 private:
-    IWebAlbumDropSite* m_dropSite = nullptr;
+    IWebDropTargets* m_targets = nullptr;
     CPoint m_origin{-1, -1};
     bool m_active = false;
 };

@@ -70,6 +70,16 @@ std::vector<WebPictureInfo> CWebPictureList::RecordsOf(const std::vector<CString
     return records;
 }
 
+std::map<CString, WebPictureInfo> CWebPictureList::TableOf(const std::vector<CString>& webIds) const
+{
+    std::map<CString, WebPictureInfo> table;
+    for (WebPictureInfo& record : RecordsOf(webIds)) {
+        CString webId = record.webId;
+        table.insert_or_assign(std::move(webId), std::move(record));
+    }
+    return table;
+}
+
 std::vector<WebPictureInfo> CWebPictureList::Snapshot() const
 {
     const std::lock_guard lock(m_mutex);

@@ -32,6 +32,8 @@ public:
     std::optional<WebPictureInfo> FindByGid(std::int32_t gid) const;
     // The indexed records of these web ids, in their order; web ids not listed are passed over.
     std::vector<WebPictureInfo> RecordsOf(const std::vector<CString>& webIds) const;
+    // The same records by web id.
+    std::map<CString, WebPictureInfo> TableOf(const std::vector<CString>& webIds) const;
     std::vector<WebPictureInfo> Snapshot() const;
     std::size_t Size() const;
 

@@ -225,6 +225,10 @@ class Service:
             return [dict(picture, image=len(picture["image"])) for picture in self.pictures.values()]
         return getattr(self, what)
 
+    def image(self, webid):
+        """The bytes the service holds for a picture."""
+        return bytes(self.pictures[webid]["image"])
+
     # Helpers of the methods.
 
     def account_of(self, params, with_version=True):
@@ -666,7 +670,8 @@ SERVICE_METHODS = {"login", "getuploadservers", "getuploadcapacity", "picupload"
                    "getrecog", "istrain", "confirmrecog", "uploadface", "delvector", "deletefacename"}
 # The face search library's one method.
 SEARCH_METHOD = "mirelto.bar.search"
-SETUP_CALLS = {"add_account", "sign_in", "make_friends", "set_account", "add_album", "add_picture", "state"}
+SETUP_CALLS = {"add_account", "sign_in", "make_friends", "set_account", "add_album", "add_picture", "state",
+               "image"}
 
 
 class Script:

@@ -47,6 +47,11 @@ public:
         marked = target.kind != WebDropTarget::Kind::None;
         return target;
     }
+    WebDropTarget Drop(CPoint) override
+    {
+        marked = false;
+        return target;
+    }
     void EndDrop() override { marked = false; }
 };
 
@@ -66,11 +71,10 @@ protected:
             m_queued.insert(m_queued.end(), jobs.begin(), jobs.end());
             return 1;
         });
-        SetWebDropTargets(&m_targets);
+        m_grid.SetDropTargets(&m_targets);
     }
     void TearDown() override
     {
-        SetWebDropTargets(nullptr);
         m_grid.StopWorker();
         m_grid.DestroyWindow();
         m_page.DestroyWindow();

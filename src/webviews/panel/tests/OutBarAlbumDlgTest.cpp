@@ -27,7 +27,7 @@ using mlt::test::PumpUntil;
 constexpr int kThumbnailFolder = 9;
 
 // The left panel and the main window as the page sees them.
-class CRecordingAlbumHost final : public IWebAlbumPageHost, public IWebAlbumDropSite {
+class CRecordingAlbumHost final : public IWebAlbumPageHost, public IWebDropTargets {
 public:
     int QueueDownloads(std::vector<DownloadJob> jobs) override
     {
@@ -36,7 +36,15 @@ public:
     }
     void ConnectionLost() override { ++connectionLosses; }
     void ReloadAlbums() override { ++reloads; }
-    const std::map<CString, WebPictureInfo>& PictureTable() const override { return pictures; }
+    std::map<CString, WebPictureInfo> PictureRecords(const std::vector<CString>& webIds) const override
+    {
+        std::map<CString, WebPictureInfo> records;
+        for (const CString& webId : webIds) {
+            if (const auto found = pictures.find(webId); found != pictures.end())
+                records.insert(*found);
+        }
+        return records;
+    }
     void DownloadPictures(const std::vector<CString>& webIds) override { calls.push_back({"download", {}, webIds}); }
     void DeletePictures(const std::vector<CString>& webIds) override { calls.push_back({"delete", {}, webIds}); }
     void AddPicturesToAlbum(const CString& albumId, const std::vector<CString>& webIds) override
@@ -44,12 +52,17 @@ public:
         calls.push_back({"add", albumId, webIds});
     }
 
-    WebAlbumDropTarget TargetAt(CPoint, bool mark) override
+    WebDropTarget TrackDrop(CPoint) override
     {
-        marked = marked || mark;
+        marked = true;
         return dropTarget;
     }
-    void ClearDropMarks() override { marked = false; }
+    WebDropTarget Drop(CPoint) override
+    {
+        marked = false;
+        return dropTarget;
+    }
+    void EndDrop() override { marked = false; }
 
     struct PictureCall {
         std::string operation;
@@ -61,7 +74,7 @@ public:
     int connectionLosses = 0;
     int reloads = 0;
     std::map<CString, WebPictureInfo> pictures;
-    WebAlbumDropTarget dropTarget;
+    WebDropTarget dropTarget;
     bool marked = false;
 };
 
@@ -98,7 +111,7 @@ protected:
             nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_VSCROLL, CRect(0, 0, 240, 460), &m_parent, 0xE902));
         m_page->OnInitialUpdate();
         m_page->SetHost(m_host);
-        m_page->SetDropSite(&m_host);
+        m_page->SetDropTargets(&m_host);
     }
     void TearDown() override
     {
@@ -529,7 +542,7 @@ TEST_F(AlbumPageTest, DraggedOutAlbumsAndPicturesQueueTheirDownloadsWhereTheyAre
 
     // The whole album from the tree onto a local album.
     SelectAlbum(0);
-    m_host.dropTarget = {WebAlbumDropTarget::Kind::LocalAlbum, u"假期"};
+    m_host.dropTarget = {WebDropTarget::Kind::LocalAlbum, u"假期"};
     dragTo(CPoint(40, 40), outside);
     ASSERT_EQ(1u, m_host.queued.size());
     EXPECT_EQ(3u, m_host.queued[0].size());
@@ -544,7 +557,7 @@ TEST_F(AlbumPageTest, DraggedOutAlbumsAndPicturesQueueTheirDownloadsWhereTheyAre
     ::SendMessage(page, WM_LBUTTONUP, MK_CONTROL, MAKELPARAM(150, 90));
     ASSERT_EQ((std::vector<int>{0, 1}), m_page->GetGrid().Selection());
     mlt::test::CTempFolder folder;
-    m_host.dropTarget = {WebAlbumDropTarget::Kind::Folder, folder.Path()};
+    m_host.dropTarget = {WebDropTarget::Kind::Folder, folder.Path()};
     dragTo(CPoint(60, 90), CPoint(63, 92));
     EXPECT_EQ(1u, m_host.queued.size());
     dragTo(CPoint(60, 90), outside);
@@ -555,7 +568,7 @@ TEST_F(AlbumPageTest, DraggedOutAlbumsAndPicturesQueueTheirDownloadsWhereTheyAre
     EXPECT_EQ(folder.Path(), m_host.queued[1][0].targetFolder);
 
     // A refused target queues nothing.
-    m_host.dropTarget = {WebAlbumDropTarget::Kind::Refused, {}};
+    m_host.dropTarget = {WebDropTarget::Kind::None, {}};
     dragTo(CPoint(60, 90), outside);
     EXPECT_EQ(2u, m_host.queued.size());
 }

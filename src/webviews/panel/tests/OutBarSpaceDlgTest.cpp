@@ -40,19 +40,29 @@ protected:
 };
 
 // The main window's folder tree: every point right of the page is the folder "/photos/drop", below it nothing.
-class CRecordingDropSite final : public IWebAlbumDropSite {
+class CRecordingDropSite final : public IWebDropTargets {
 public:
-    WebAlbumDropTarget TargetAt(CPoint screen, bool mark) override
+    WebDropTarget TrackDrop(CPoint screen) override
     {
-        if (mark)
-            ++marks;
-        if (screen.y > 600)
-            return {WebAlbumDropTarget::Kind::Refused, {}};
-        return {WebAlbumDropTarget::Kind::Folder, u"/photos/drop"};
+        ++marks;
+        marked = true;
+        return TargetAt(screen);
     }
-    void ClearDropMarks() override { ++clears; }
+    WebDropTarget Drop(CPoint screen) override
+    {
+        marked = false;
+        return TargetAt(screen);
+    }
+    void EndDrop() override { marked = false; }
+
+    static WebDropTarget TargetAt(CPoint screen)
+    {
+        if (screen.y > 600)
+            return {};
+        return {WebDropTarget::Kind::Folder, u"/photos/drop"};
+    }
     int marks = 0;
-    int clears = 0;
+    bool marked = false;
 };
 
 std::vector<BYTE> SpaceTestJpeg(int shade)
@@ -256,12 +266,13 @@ TEST_F(OutBarSpaceDlgTest, DraggedSelectionDownloadsWhereItIsDropped)
     for (const DropCase& drop : cases) {
         SCOPED_TRACE(drop.name);
         m_queued.clear();
-        m_page->SetDropSite(drop.withSite ? &dropSite : nullptr);
+        m_page->SetDropTargets(drop.withSite ? &dropSite : nullptr);
         Send(WM_LBUTTONDOWN, MK_LBUTTON, CellCentre(1));
         Send(WM_MOUSEMOVE, MK_LBUTTON, drop.release);
         Send(WM_LBUTTONUP, 0, drop.release);
         EXPECT_EQ(drop.jobs, m_queued.size());
         EXPECT_EQ(3u, m_page->Grid().Selection().size()) << "a drag keeps the selection";
+        EXPECT_FALSE(dropSite.marked) << "the release takes the marks away";
     }
     ASSERT_EQ(3u, m_queued.size());
     for (std::size_t index = 0; index < 3; ++index) {
@@ -269,7 +280,6 @@ TEST_F(OutBarSpaceDlgTest, DraggedSelectionDownloadsWhereItIsDropped)
         EXPECT_EQ(CString(u"/photos/drop"), m_queued[index].targetFolder);
     }
     EXPECT_GT(dropSite.marks, 0);
-    EXPECT_EQ(3, dropSite.clears);
 
     // A press on empty space bands instead: no drag, nothing downloaded.
     m_queued.clear();

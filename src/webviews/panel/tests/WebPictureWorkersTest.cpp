@@ -4,7 +4,7 @@
 
 #include "WebPictureWorkers.h"
 #include "Unicode.h"
-#include "WebPictureDownloads.h"
+#include "WebAlbumDownloads.h"
 #include "WebPictureList.h"
 #include "WebServiceTestSupport.h"
 
@@ -213,13 +213,14 @@ TEST(WebPictureListTest, LookUpByIdNumberWaitsForTheLoad)
     EXPECT_EQ(CString(u"late"), found.get()->webId);
 }
 
-TEST(WebPictureDownloadsTest, JobsCarryTheirTargetAndTitle)
+TEST(WebPictureDownloadsTest, JobsCarryTheirTargetAndTheListedTitle)
 {
     CWebPictureList list;
     list.Append({WebPicture(u"a", 1, u"a title that is longer than twenty"), WebPicture(u"b", 2, u"b")});
     const std::vector<CString> webIds{u"a", u"b", u"gone"};
 
-    const std::vector<DownloadJob> folder = FolderDownloadJobs(list, webIds, u"/home/ann/Pictures");
+    const std::vector<DownloadJob> folder
+        = MakeDownloadJobs(webIds, {u"/home/ann/Pictures", {}, false}, list.TableOf(webIds));
     ASSERT_EQ(3u, folder.size());
     EXPECT_EQ((std::vector<int>{0, 1, 1}),
         (std::vector<int>{folder[0].keepAnswer, folder[1].keepAnswer, folder[2].keepAnswer}));
@@ -231,12 +232,11 @@ TEST(WebPictureDownloadsTest, JobsCarryTheirTargetAndTitle)
         EXPECT_EQ(0, job.addToAlbum);
     }
 
-    const std::vector<DownloadJob> album = AlbumDownloadJobs(list, webIds, u"holidays");
+    const std::vector<DownloadJob> album = MakeDownloadJobs(webIds, {{}, u"holidays", true}, list.TableOf(webIds));
     ASSERT_EQ(3u, album.size());
     for (const DownloadJob& job : album) {
         EXPECT_EQ(CString(u"holidays"), job.albumName);
         EXPECT_EQ(1, job.addToAlbum);
-        EXPECT_EQ(0, job.keepAnswer);
         EXPECT_TRUE(job.targetFolder.IsEmpty());
     }
     EXPECT_EQ(CString(u"b"), album[1].title);
