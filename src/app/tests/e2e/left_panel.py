@@ -6,8 +6,6 @@ between the information page, the friends, the web albums and the web pictures."
 import mirelto_e2e as e2e
 
 USER_NAME_EDIT = 1107
-PASSWORD_EDIT = 1108
-SIGN_IN_BUTTON = 1109
 OUTLOOK_BAR = 1106
 # The pages of the folders inside the bar; the information page is known by the others hidden.
 FOLDER_PAGES = {'friend': 428, 'album': 0xE902, 'space': 0xE901}
@@ -51,12 +49,7 @@ def test(args):
         if program.control(main, id=OUTLOOK_BAR).visible:
             raise e2e.E2EFailure('the outlook bar shows before a sign-in')
 
-        program.click(program.control(main, id=USER_NAME_EDIT))
-        program.type_text(USER)
-        program.click(program.control(main, id=PASSWORD_EDIT))
-        program.type_text(PASSWORD)
-        program.click(program.control(main, id=SIGN_IN_BUTTON))
-        e2e.wait_for(lambda: program.control(main, id=OUTLOOK_BAR).visible, 'the outlook bar after the sign-in')
+        program.sign_in(main, USER, PASSWORD)
         if program.control(main, id=USER_NAME_EDIT).visible:
             raise e2e.E2EFailure('the login panel still shows once signed in')
         wait_for_folder(program, main, 'infomation')

@@ -96,6 +96,11 @@ class Item:
 # The main window's button back to the thumbnails and its button that takes the shown picture into the editor.
 SHOW_THUMBNAILS_BUTTON = 110
 EDIT_PICTURE_BUTTON = 108
+# The left panel's login panel, and the outlook bar that takes its place once signed in.
+USER_NAME_EDIT = 1107
+PASSWORD_EDIT = 1108
+SIGN_IN_BUTTON = 1109
+OUTLOOK_BAR = 1106
 
 
 def wait_for(condition, what, seconds=DEFAULT_WAIT_SECONDS):
@@ -452,6 +457,17 @@ class Program:
         self.press('ctrl+a')
         self.type_text(folder)
         wait_for(lambda: self.window(path_box).text == folder, 'the path to be typed')
+
+    def sign_in(self, main, user, password):
+        """Signs in through the left panel's login panel, typing the name and the password, and waits for the
+        outlook bar."""
+        wait_for(lambda: self.control(main, id=USER_NAME_EDIT).visible, 'the login panel')
+        self.click(self.control(main, id=USER_NAME_EDIT))
+        self.type_text(user)
+        self.click(self.control(main, id=PASSWORD_EDIT))
+        self.type_text(password)
+        self.click(self.control(main, id=SIGN_IN_BUTTON))
+        wait_for(lambda: self.control(main, id=OUTLOOK_BAR).visible, 'the outlook bar after the sign-in')
 
     def wait_for_maximised_main_window(self, seconds=DEFAULT_WAIT_SECONDS):
         """The main window, once it fills the screen as it does at its start without a window manager."""
