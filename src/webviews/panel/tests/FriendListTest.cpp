@@ -1,6 +1,7 @@
 // The friend page and the send-message dialog against the service double: ann is signed in, and her friends'
 // pictures are files the double serves.
 
+#include "FrdAlbumView.h"
 #include "FriendListCtrl.h"
 #include "FriendPageTestSupport.h"
 #include "SendMessageDlg.h"
@@ -310,6 +311,8 @@ TEST_F(FriendListTest, TheTestsAreToldEachFriendsCellsWhereTheyAreShown)
     // Under a friend's albums the cells have no place on the screen.
     SendMouse(m_grid.GetSafeHwnd(), Mouse::LeftDown, CellCentre(0, CFriendListCtrl::kAlbumColumn));
     SendMouse(m_grid.GetSafeHwnd(), Mouse::LeftUp, CellCentre(0, CFriendListCtrl::kAlbumColumn));
+    // The albums' call ends here, so the double has its request before the next test's reset.
+    ASSERT_TRUE(PumpUntil([&] { return !m_grid.GetAlbumView()->IsLoading(); }));
     for (const TestControlItem& item : m_grid.GetTestControlItems(false))
         EXPECT_TRUE(item.rect.IsRectEmpty()) << WideToUtf8(item.text);
 }
