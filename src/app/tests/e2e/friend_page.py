@@ -26,9 +26,9 @@ ALBUM = '海边的夏天'
 SUBJECT = '周末见'
 CONTENT = '照片拍得真好！下次一起去海边吧。'
 SENT = '消息发送成功'
-# xdotool types a character beyond the keyboard's map by binding it to a spare key for the time of the press:
-# the program must read the new map before the key goes back, which a shared machine may delay.
-CHINESE_KEY_DELAY_MS = 150
+# How long one typed character may take to reach an edit, and how often it is typed again before the test fails.
+KEY_SECONDS = 3
+KEY_ATTEMPTS = 3
 # The friend's picture and the two pictures of his album, each of the picture writer's colours.
 ICON_FILE = 'picture-1.jpg'
 ALBUM_FILES = ('picture-2.jpg', 'picture-3.jpg')
@@ -71,8 +71,27 @@ def wait_for_colours(program, names, rect, pixels, what):
                              for name in names), what)
 
 
-def find_item(program, window, text):
-    return next((item for item in program.items(window) if item.text == text), None)
+def type_checked(program, dialog, edit, text):
+    """Types the text into the dialog's edit a character at a time, each checked. xdotool types a character beyond
+    the keyboard's map by binding it to a spare key for the time of the press; a program that reads the new map
+    late, on a busy machine, takes the key for another character or none. Such a key is taken back and typed
+    again."""
+    def shown():
+        return program.control(dialog, id=edit).text
+
+    for count in range(1, len(text) + 1):
+        for attempt in range(KEY_ATTEMPTS):
+            program.type_text(text[count - 1])
+            try:
+                e2e.wait_for(lambda: shown() == text[:count], 'the typed %r' % text[:count], KEY_SECONDS)
+                break
+            except e2e.E2EFailure:
+                now = shown()
+                if attempt + 1 == KEY_ATTEMPTS or not now.startswith(text[:count - 1]):
+                    raise
+                if len(now) >= count:
+                    program.press(*['BackSpace'] * (len(now) - count + 1))
+                e2e.wait_for(lambda: shown() == text[:count - 1], 'the wrong character taken back', KEY_SECONDS)
 
 
 def open_view(program, main, icon, view_id):
@@ -98,7 +117,7 @@ def test(args):
         program.click(program.item(program.control(main, id=OUTLOOK_BAR), 'friend'))
         e2e.wait_for(lambda: program.control(main, id=FRIEND_LIST).visible, 'the friend list')
         friends = program.control(main, id=FRIEND_LIST)
-        e2e.wait_for(lambda: find_item(program, friends, FRIEND), 'bob in the friend list')
+        e2e.wait_for(lambda: program.find_item(friends, FRIEND), 'bob in the friend list')
         picture = program.item(friends, FRIEND + '的主页')
         wait_for_colours(program, [ICON_FILE], picture.rect, ICON_PIXELS, 'bob\'s picture in his row')
         program.screenshot('friend_list', friends.rect)
@@ -111,7 +130,7 @@ def test(args):
 
         albums = open_view(program, main, FRIEND + '的相册', ALBUM_VIEW)
         tree = program.control(albums, id=ALBUM_TREE)
-        album = e2e.wait_for(lambda: find_item(program, tree, '%s(%d)' % (ALBUM, len(ALBUM_FILES))),
+        album = e2e.wait_for(lambda: program.find_item(tree, '%s(%d)' % (ALBUM, len(ALBUM_FILES))),
                              'bob\'s album in the list')
         program.click(album)
         e2e.wait_for(lambda: not program.control(albums, id=ALBUM_TREE).visible, 'the album to open')
@@ -127,8 +146,7 @@ def test(args):
             raise e2e.E2EFailure('the message goes to %r' % program.control(dialog, id=RECIPIENTS_EDIT).text)
         for edit, text in ((TITLE_EDIT, SUBJECT), (TEXT_EDIT, CONTENT)):
             program.click(program.control(dialog, id=edit))
-            program.type_text(text, delay_ms=CHINESE_KEY_DELAY_MS)
-            e2e.wait_for(lambda: program.control(dialog, id=edit).text == text, 'the typed %r' % text)
+            type_checked(program, dialog, edit, text)
         program.screenshot('message', dialog.rect)
         program.click(program.control(dialog, id=OK_BUTTON))
         program.wait_until_gone(dialog)
