@@ -16,8 +16,8 @@
 #include "WebPicDownloader.h"
 #include "WebServiceClient.h"
 #include "WebSiteLinks.h"
-#include "WebViewLook.h"
 #include "WebThumbPager.h"
+#include "WebViewLook.h"
 
 #include <algorithm>
 
@@ -318,6 +318,34 @@ void CFriendListCtrl::DrawCell(CDC* dc, int row, int col, const CRect& rect)
         CString shown = text;
         dc->DrawText(shown, &textRect, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
     }
+}
+
+// --- What the end-to-end tests are told.
+
+std::vector<TestControlItem> CFriendListCtrl::GetTestControlItems(bool selectedOnly) const
+{
+    CRect client;
+    GetClientRect(&client);
+    const auto rowSelected = [this](int row) {
+        for (int col = 0; col < GetColumnCount(); ++col)
+            if (GetItemState(row, col) & kStateSelected)
+                return true;
+        return false;
+    };
+    std::vector<TestControlItem> items;
+    for (int row = GetFixedRowCount(); row < GetRowCount(); ++row) {
+        const bool selected = rowSelected(row);
+        if (selectedOnly && !selected)
+            continue;
+        for (int col = kPictureColumn; col < kEndColumn; ++col) {
+            CRect cell;
+            if (m_viewMode != kListMode || !GetCellRect(row, col, &cell) || cell.top < client.top
+                || cell.bottom > client.bottom)
+                cell.SetRectEmpty();
+            items.push_back({col == kNameColumn ? GetItemText(row, col) : TipTextOf(row, col), cell, selected});
+        }
+    }
+    return items;
 }
 
 // --- Mouse, tooltip and menu keys.

@@ -11,6 +11,7 @@
 #include "FriendViewOwner.h"
 #include "Gdi.h"
 #include "GridCtrl.h"
+#include "TestControlItems.h"
 #include "xImage.h"
 
 #include <array>
@@ -28,7 +29,7 @@ class CToolTipCtrl;
 class CWebPicDownloader;
 class CWebThumbPager;
 
-class CFriendListCtrl : public CGridCtrl, private IFriendViewOwner {
+class CFriendListCtrl : public CGridCtrl, public ITestControlItems, private IFriendViewOwner {
 public:
     // The columns of a friend's row.
     enum Column { kPictureColumn = 0, kNameColumn, kMessageColumn, kAlbumColumn, kSpaceColumn, kEndColumn };
@@ -74,6 +75,11 @@ public:
     const FriendPicturePage& GetPicturePage() const { return m_picturePage; }
     CFrdAlbumView* GetAlbumView() const { return m_albumView; }
     CFrdSpaceView* GetSpaceView() const { return m_spaceView; }
+
+    // ITestControlItems: each friend's cells that answer a click, by what the user is shown for them (the name,
+    // and the tooltips of the picture and the three icons), selected with their row. No place while a friend
+    // view covers the list or the row lies outside the window.
+    std::vector<TestControlItem> GetTestControlItems(bool selectedOnly) const override;
 
 protected:
     void DrawCell(CDC* dc, int row, int col, const CRect& rect) override;

@@ -61,9 +61,9 @@ def test(args):
         program.wait_until_gone(dialog)
 
         albums = program.control(main, id=ALBUM_TREE)
-        empty_album = e2e.wait_for(lambda: program.item(albums, '%s<0>' % ALBUM), 'the new album in the tree')
+        empty_album = e2e.wait_for(lambda: program.find_item(albums, '%s<0>' % ALBUM), 'the new album in the tree')
         choose_from_context_menu(program, empty_album, PASTE_MNEMONIC)
-        e2e.wait_for(lambda: program.item(albums, '%s<3>' % ALBUM), 'the album item to count three pictures')
+        e2e.wait_for(lambda: program.find_item(albums, '%s<3>' % ALBUM), 'the album item to count three pictures')
 
         def shown_cells():
             cells = program.items(main)

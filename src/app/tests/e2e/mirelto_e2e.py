@@ -101,6 +101,11 @@ class Item:
 # The main window's button back to the thumbnails and its button that takes the shown picture into the editor.
 SHOW_THUMBNAILS_BUTTON = 110
 EDIT_PICTURE_BUTTON = 108
+# The left panel's login panel, and the outlook bar that takes its place once signed in.
+USER_NAME_EDIT = 1107
+PASSWORD_EDIT = 1108
+SIGN_IN_BUTTON = 1109
+OUTLOOK_BAR = 1106
 
 
 def wait_for(condition, what, seconds=DEFAULT_WAIT_SECONDS):
@@ -368,12 +373,16 @@ class Program:
         return [Item(item['text'], Rect(*item['rect']), item['selected'], native)
                 for item in self._ask_for('items', request)]
 
+    def find_item(self, window, text):
+        """The window's item of the text; None when there is none."""
+        return next((item for item in self.items(window) if item.text == text), None)
+
     def item(self, window, text):
         """The window's item of the text."""
-        for item in self.items(window):
-            if item.text == text:
-                return item
-        raise E2EFailure('no item "%s" in %s' % (text, _name_of(window)))
+        found = self.find_item(window, text)
+        if found is None:
+            raise E2EFailure('no item "%s" in %s' % (text, _name_of(window)))
+        return found
 
     def wait_for_window(self, title=None, class_name=None, seconds=DEFAULT_WAIT_SECONDS):
         """The first top-level window of the title and class, once the screen shows one."""

@@ -1,6 +1,7 @@
 // The friend page and the send-message dialog against the service double: ann is signed in, and her friends'
 // pictures are files the double serves.
 
+#include "FrdAlbumView.h"
 #include "FriendListCtrl.h"
 #include "FriendPageTestSupport.h"
 #include "SendMessageDlg.h"
@@ -273,6 +274,47 @@ TEST_F(FriendListTest, TheMessageIconsChooseWhoTheMessageGoesTo)
         ASSERT_TRUE(PumpUntil([&] { return !recipients.IsEmpty(); }));
         EXPECT_EQ(CString(u"bob;dave;"), recipients);
     }
+}
+
+TEST_F(FriendListTest, TheTestsAreToldEachFriendsCellsWhereTheyAreShown)
+{
+    AddFriend("bob");
+    AddFriend("carl");
+    m_grid.LoadFriends();
+    ASSERT_EQ(2, m_grid.GetRowCount());
+    const auto texts = [](const std::vector<TestControlItem>& items) {
+        std::vector<CString> shown;
+        for (const TestControlItem& item : items)
+            shown.push_back(item.text);
+        return shown;
+    };
+
+    const std::vector<TestControlItem> items = m_grid.GetTestControlItems(false);
+    const std::vector<CString> expected{u"bob的主页", u"bob", u"给bob发消息", u"bob的相册", u"bob的空间", u"carl的主页",
+        u"carl", u"给carl发消息", u"carl的相册", u"carl的空间"};
+    ASSERT_EQ(expected, texts(items));
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        CRect cell;
+        ASSERT_TRUE(m_grid.GetCellRect(static_cast<int>(i / 5), static_cast<int>(i % 5), &cell));
+        EXPECT_EQ(cell, items[i].rect) << i;
+        EXPECT_FALSE(items[i].selected) << i;
+    }
+
+    // The message icon chooses carl's row; the dialog it opens is cancelled.
+    {
+        const CDialogDriver cancel({ClickOf(IDCANCEL)});
+        SendMouse(m_grid.GetSafeHwnd(), Mouse::LeftDown, CellCentre(1, CFriendListCtrl::kMessageColumn));
+        SendMouse(m_grid.GetSafeHwnd(), Mouse::LeftUp, CellCentre(1, CFriendListCtrl::kMessageColumn));
+    }
+    EXPECT_EQ(std::vector<CString>(expected.begin() + 5, expected.end()), texts(m_grid.GetTestControlItems(true)));
+
+    // Under a friend's albums the cells have no place on the screen.
+    SendMouse(m_grid.GetSafeHwnd(), Mouse::LeftDown, CellCentre(0, CFriendListCtrl::kAlbumColumn));
+    SendMouse(m_grid.GetSafeHwnd(), Mouse::LeftUp, CellCentre(0, CFriendListCtrl::kAlbumColumn));
+    // The albums' call ends here, so the double has its request before the next test's reset.
+    ASSERT_TRUE(PumpUntil([&] { return !m_grid.GetAlbumView()->IsLoading(); }));
+    for (const TestControlItem& item : m_grid.GetTestControlItems(false))
+        EXPECT_TRUE(item.rect.IsRectEmpty()) << WideToUtf8(item.text);
 }
 
 // The dialog run alone, for one friend; what the user does happens once it shows.
