@@ -15,6 +15,8 @@ EDIT_BUTTON = 108
 BACKGROUND_TOOL = 1042
 CHOOSE_BACKGROUND = 1048
 BACKGROUND_CHOOSER = 59651
+# The chooser is a side view of the editor's tool panel; a page of the left panel shares its id.
+EDIT_TOOL_PANEL = 136
 TILE_MARGIN, TILE_SIDE = 20, 63
 APPLY = 1058
 SAVE = 1365
@@ -169,7 +171,8 @@ def test(args):
 
         # The new background: the meadow's tile, the first of the chooser below the background button.
         chooser = e2e.wait_for(lambda: (lambda c: c if c and c.visible else None)(
-            program.find_control(main, id=BACKGROUND_CHOOSER)), 'the background chooser')
+            program.find_control(program.control(main, id=EDIT_TOOL_PANEL), id=BACKGROUND_CHOOSER)),
+            'the background chooser')
         tile = e2e.Rect(chooser.rect.left + TILE_MARGIN, chooser.rect.top + TILE_MARGIN,
                         chooser.rect.left + TILE_MARGIN + TILE_SIDE, chooser.rect.top + TILE_MARGIN + TILE_SIDE)
         e2e.wait_for(lambda: program.look().count_near([GREEN], tile, 30) > TILE_SIDE * TILE_SIDE // 4,
