@@ -11,7 +11,8 @@
 #include <string_view>
 
 // Icon: a window or list icon (an ICO file). Png and Ico: data of those kinds that the program reads itself.
-enum class ResourceKind { Bitmap, Gif, Cursor, Icon, Png, Ico };
+// Wave: a sound (a RIFF WAVE file).
+enum class ResourceKind { Bitmap, Gif, Cursor, Icon, Png, Ico, Wave };
 
 struct BinaryResource {
     ResourceKind kind;

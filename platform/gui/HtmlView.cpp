@@ -13,6 +13,8 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
+#include <unistd.h>
+
 // The view's protected hooks, for the browser's page and widget.
 struct CHtmlViewHooks {
     static BOOL BeforeNavigate(CHtmlView& view, const QUrl& url)
@@ -32,6 +34,19 @@ struct CHtmlViewHooks {
 };
 
 namespace {
+
+// The web engine refuses to start for the superuser unless told to go without its sandbox, which cannot work for
+// root anyway: a program run as root (in a container, or by hand) says so before the engine's first start.
+void AllowTheEngineToStartForRoot()
+{
+    static const bool prepared = [] {
+        const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        if (::geteuid() == 0 && !flags.contains("--no-sandbox"))
+            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.isEmpty() ? QByteArray("--no-sandbox") : flags + " --no-sandbox");
+        return true;
+    }();
+    static_cast<void>(prepared);
+}
 
 // The page asks the view before the top page goes anywhere and before a script's message box shows. Frames
 // inside a page load as the page asks.
@@ -119,6 +134,7 @@ BOOL CHtmlView::Create(
 {
     if (!CView::Create(className, windowName, style | WS_CHILD, rect, parent, id, context))
         return FALSE;
+    AllowTheEngineToStartForRoot();
     const mlt::gui::impl::WindowPtr window
         = m_browserWindow.Create(u"MltHostedWidget", nullptr, WS_CHILD | WS_VISIBLE, CRect(), this, AFX_IDW_PANE_FIRST)
         ? mlt::gui::impl::FindWindowPtr(m_browserWindow.GetSafeHwnd())

@@ -27,6 +27,8 @@ std::optional<ResourceKind> KindOf(LPCTSTR type)
         return ResourceKind::Ico;
     if (name == u"GIF")
         return ResourceKind::Gif;
+    if (name == u"WAVE")
+        return ResourceKind::Wave;
     return std::nullopt;
 }
 

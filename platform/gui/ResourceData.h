@@ -1,7 +1,7 @@
 #pragma once
 // The bytes of a module's resources, as the framework's calls reach them: the program's own PNG and ICO data
-// (types "PNG" and "ICO"), animations ("GIF"), bitmaps (RT_BITMAP), icons (RT_GROUP_ICON) and cursors
-// (RT_GROUP_CURSOR). The bytes live as long as the module; nothing is to be freed.
+// (types "PNG" and "ICO"), animations ("GIF"), sounds ("WAVE"), bitmaps (RT_BITMAP), icons (RT_GROUP_ICON) and
+// cursors (RT_GROUP_CURSOR). The bytes live as long as the module; nothing is to be freed.
 
 #include "WinUser.h"
 

@@ -32,7 +32,6 @@ constexpr int kActualSizeZoom = 20;
 
 // Folding the side panes: the splitters' and the bottom bar's places, folded and restored.
 constexpr int kFoldedRightSplitterOffset = 7;
-constexpr int kRestoredRightSplitterOffset = 207;
 
 void OpenWithShell(const CString& target, ULONG mask, int show)
 {

@@ -10,6 +10,8 @@ constexpr int kCaptionRowBottom = 88;
 constexpr int kGridTop = 118;
 constexpr int kSplitterWidth = 7;
 constexpr int kDefaultPaneWidth = 200;
+// Where the right-hand splitter stands from the client's right edge with the web pane at its own width.
+constexpr int kRestoredRightSplitterOffset = 207;
 // Where the bottom bar stands above the client's bottom: with the information bar below it, and folded.
 constexpr int kDefaultBottomBarOffset = 101;
 constexpr int kFoldedBottomBarOffset = 21;

@@ -4,11 +4,23 @@
 #include "MainFrame.h"
 
 #include "CmdUI.h"
+#include "MainFrameGeometry.h"
 
 void CMainFrame::FollowSignIn(bool signedIn)
 {
-    if (m_rightSplitter.GetSafeHwnd())
-        m_rightSplitter.SetLocked(signedIn ? FALSE : TRUE);
+    if (!m_rightSplitter.GetSafeHwnd())
+        return;
+    if (signedIn) {
+        m_rightSplitter.SetLocked(FALSE);
+        return;
+    }
+    // Signed out, the web pane shows only the login form: it goes back to its own width and stays there.
+    CRect client;
+    GetClientRect(&client);
+    m_rightSplitter.SetWindowPos(nullptr, client.right - kRestoredRightSplitterOffset,
+        PlaceInParent(*this, m_rightSplitter).top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    m_rightSplitter.SetLocked(TRUE);
+    SendMessage(WM_SIZE, 0, 0);
 }
 
 void CMainFrame::OnLogout()

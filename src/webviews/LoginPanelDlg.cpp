@@ -15,6 +15,7 @@
 #include "SignInSequence.h"
 #include "SocketWait.h"
 #include "StringTable.h"
+#include "Sync.h"
 #include "TransferManager.h"
 #include "Unicode.h"
 #include "UpdateChecker.h"
@@ -126,7 +127,9 @@ struct CLoginPanelDlg::Shared {
 
     // One sign-in at a time; a sign-out waits for the sign-in that runs.
     std::mutex signIn;
-    std::mutex hostLock;
+    // Taken by the user-interface thread when the panel goes, while a worker may hold it in a host call that
+    // waits for that thread (the pages' loads fill their windows): its waits must keep delivering.
+    CCriticalSection hostLock;
     ILoginPanelHost* host; // null once the panel went
     CSocketInterrupt proxyTestStop;
 

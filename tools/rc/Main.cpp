@@ -122,6 +122,8 @@ const char* KindName(BinaryKind kind)
         return "ResourceKind::Png";
     case BinaryKind::Ico:
         return "ResourceKind::Ico";
+    case BinaryKind::Wave:
+        return "ResourceKind::Wave";
     }
     return "";
 }

@@ -318,6 +318,8 @@ public:
                 AddBinary(BinaryKind::Png, id);
             else if (kind == "ICO")
                 AddBinary(BinaryKind::Ico, id);
+            else if (kind == "WAVE")
+                AddBinary(BinaryKind::Wave, id);
             else
                 m_lexer.Fail("unknown resource kind " + kind);
         }

@@ -73,7 +73,7 @@ struct AcceleratorTable {
     std::vector<Accelerator> entries;
 };
 
-enum class BinaryKind { Bitmap, Gif, Cursor, Icon, Png, Ico };
+enum class BinaryKind { Bitmap, Gif, Cursor, Icon, Png, Ico, Wave };
 
 struct Binary {
     BinaryKind kind = BinaryKind::Bitmap;

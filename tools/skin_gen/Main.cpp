@@ -1,10 +1,12 @@
 // mlt_skin_gen <output folder>: draws the program's skin (caption strip, buttons, message pictures, the
 // progress bar's segments, the busy animation, the start-up picture, the hand cursor and the download
 // watermark, the thumbnail decorations, the main window's bars) and writes it as PNG, GIF and icon files for the
-// resource compiler. Everything is drawn from code, so the same build draws the same files. Bitmaps that the program
-// copies opaquely are drawn over the background they will sit on; magenta RGB(255,0,255) marks the pixels of the
-// caption caps that the program draws transparently.
+// resource compiler, with the transfer window's completion chime as a WAVE file. Everything is drawn from code, so
+// the same build draws the same files. Bitmaps that the program copies opaquely are drawn over the background
+// they will sit on; magenta RGB(255,0,255) marks the pixels of the caption caps that the program draws
+// transparently.
 
+#include "ChimeWave.h"
 #include "GifWriter.h"
 
 #include <QBuffer>
@@ -3404,14 +3406,13 @@ int main(int argc, char** argv)
     Save(TransferPageStrip(false), "transfer_to_window.png");
     Save(TransferStripMark(true), "transfer_strip_upload.png");
     Save(TransferStripMark(false), "transfer_strip_download.png");
+    SaveBytes(mlt::skin::ChimeWave(), "transfer_done.wav");
     Save(WebThumbnailMark(QColor(0xBF, 0xD8, 0xF7), QColor(0x2F, 0x4D, 0x98)), "web_thumb_selected.png");
     Save(WebThumbnailMark(QColor(0xDD, 0xE8, 0xF8), QColor(0x8E, 0xB8, 0xEC)), "web_thumb_hover.png");
     // The friend list's row icons: send a message, the friend's albums, the friend's space.
     Save(FriendRowIcon(MessageGlyph), "friend_message.png");
     Save(FriendRowIcon(AlbumGlyph), "friend_albums.png");
     Save(FriendRowIcon(SpaceGlyph), "friend_space.png");
-    Save(WebThumbnailMark(QColor(0xBF, 0xD8, 0xF7), QColor(0x2F, 0x4D, 0x98)), "web_thumb_selected.png");
-    Save(WebThumbnailMark(QColor(0xDD, 0xE8, 0xF8), QColor(0x8E, 0xB8, 0xEC)), "web_thumb_hover.png");
     // The web album page.
     Save(PaneButtonStrip(text("\u65B0\u5EFA\u76F8\u518C"), AlbumGlyph, 30), "webalbum_new.png"); // 新建相册
     SaveBytes(IconFile({WebAlbumIconPicture()}), "webalbum.ico");

@@ -96,6 +96,26 @@ TEST_F(MainFrameCommands, SignOutIsOfferedOnlyWhileSignedIn)
     EXPECT_TRUE(IsGreyedInMenu(frame, 40260));
 }
 
+TEST_F(MainFrameCommands, SigningOutPutsTheWebPaneBackToItsWidthAndHoldsItThere)
+{
+    CCommandsTestFrame& frame = Open();
+    CRect client;
+    frame.GetClientRect(&client);
+    ILoginPanelHost& signIn = frame.m_leftPanel;
+    signIn.SetSignedIn(true);
+    EXPECT_FALSE(frame.m_rightSplitter.IsLocked());
+    // The signed-in user widened the web pane.
+    frame.m_rightSplitter.SetWindowPos(nullptr, client.Width() - 420, PlaceInParent(frame, frame.m_rightSplitter).top,
+        0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    frame.SendMessage(WM_SIZE, 0, 0);
+    ASSERT_EQ(client.Width() - 420, PlaceInParent(frame, frame.m_bottomBar).right);
+
+    signIn.SetSignedIn(false);
+    EXPECT_EQ(client.Width() - 207, PlaceInParent(frame, frame.m_rightSplitter).left);
+    EXPECT_EQ(client.Width() - 207, PlaceInParent(frame, frame.m_bottomBar).right) << "the window laid itself out";
+    EXPECT_TRUE(frame.m_rightSplitter.IsLocked());
+}
+
 TEST_F(MainFrameCommands, TheHandDrawnFaceModeTogglesAndItsMenuItemShowsIt)
 {
     CCommandsTestFrame& frame = Open();

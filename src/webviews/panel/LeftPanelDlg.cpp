@@ -449,8 +449,9 @@ void CLeftPanelDlg::StartFaceSync()
 
 void CLeftPanelDlg::StopTransfers()
 {
-    // On the sign-out worker.
-    StopPages();
+    // On the sign-out worker. The pages and their workers belong to the user-interface thread, which takes them
+    // in turn, before the sign-out's end; a panel that goes first stops them itself.
+    PostWindowCall(m_hWnd, [](CWnd& panel) { static_cast<CLeftPanelDlg&>(panel).StopPages(); });
     m_transferManager.StopAll();
     m_signedIn = false;
 }

@@ -4,6 +4,7 @@
 #include "FileSystem.h"
 #include "Menu.h"
 #include "PictureCatalog.h"
+#include "PlaySound.h"
 #include "StringTable.h"
 #include "TransferManager.h"
 #include "TransferPanel.h"
@@ -23,6 +24,7 @@ constexpr UINT kUntitled = 42384;
 constexpr UINT kStripTextFormat = 42383;
 constexpr UINT kToolTipFormat = 61230;
 constexpr UINT kRowMenu = 495;
+constexpr UINT kDoneSound = 844;
 // The list the row menu was opened on.
 constexpr int kUploadMenuList = 1;
 constexpr int kDownloadMenuList = 2;
@@ -121,6 +123,21 @@ void ApplyProgress(std::vector<Status>& records, const std::multimap<CString, si
             return;
         }
     }
+}
+
+template <typename Status>
+bool IsLastRecordDone(const std::vector<Status>& records)
+{
+    return !records.empty() && records.back().progress == kTransferDone;
+}
+
+// Once per finished series: the counts keep arriving after the last row is done (at the series' end, at the
+// sign-out), and the chime must not repeat.
+template <typename Status>
+void ChimeWhenLastRecordFinishes(bool wasDone, const std::vector<Status>& records)
+{
+    if (!wasDone && IsLastRecordDone(records))
+        PlaySound(MAKEINTRESOURCE(kDoneSound), AfxGetResourceHandle(), SND_RESOURCE | SND_ASYNC | SND_NODEFAULT);
 }
 
 CString ShopPageAddress()
@@ -343,10 +360,12 @@ void CTransferDlg::UpdateRows(CColorListCtrl& list, RowSet<Status>& rows, UINT s
 
 LRESULT CTransferDlg::OnUploadProgress(WPARAM total, LPARAM remaining)
 {
+    const bool lastWasDone = IsLastRecordDone(m_uploadRows.records);
     if (m_panel)
         for (const UploadStatus& status : m_panel->Transfers().TakeUploadStatus())
             ApplyProgress(m_uploadRows.records, m_uploadRows.index, RowKey(status), status.progress);
     const bool busy = !m_uploadRows.records.empty() && IsUnderWay(m_uploadRows.records.back().progress);
+    ChimeWhenLastRecordFinishes(lastWasDone, m_uploadRows.records);
     m_uploadList.SetRedraw(FALSE);
     UpdateUploadRows();
     m_uploadList.SetRedraw(TRUE);
@@ -380,10 +399,12 @@ LRESULT CTransferDlg::OnUploadProgress(WPARAM total, LPARAM remaining)
 
 LRESULT CTransferDlg::OnDownloadProgress(WPARAM total, LPARAM remaining)
 {
+    const bool lastWasDone = IsLastRecordDone(m_downloadRows.records);
     if (m_panel)
         for (const DownloadStatus& status : m_panel->Transfers().TakeDownloadStatus())
             ApplyProgress(m_downloadRows.records, m_downloadRows.index, RowKey(status), status.progress);
-    const bool busy = !m_downloadRows.records.empty() && m_downloadRows.records.back().progress != kTransferDone;
+    const bool busy = !m_downloadRows.records.empty() && !IsLastRecordDone(m_downloadRows.records);
+    ChimeWhenLastRecordFinishes(lastWasDone, m_downloadRows.records);
     m_downloadList.SetRedraw(FALSE);
     UpdateDownloadRows();
     m_downloadList.SetRedraw(TRUE);

@@ -84,16 +84,18 @@ BEGIN
 END
 125 ICON "program.ico"
 78 PNG "logo.png"
-817 ICO "decoration.ico")rc");
+817 ICO "decoration.ico"
+844 WAVE "chime.wav")rc");
     const mlt::rc::Dialog& dialog = script.dialogs.at(100);
     EXPECT_EQ(u"mirelto bar", dialog.className);
     EXPECT_EQ(0x1004ul | 0x00200000ul, dialog.items[0].style);
     EXPECT_EQ(0x10ul, dialog.items[0].exStyle);
     EXPECT_EQ(0x103ul, dialog.items[1].style);
-    ASSERT_EQ(3u, script.binaries.size());
+    ASSERT_EQ(4u, script.binaries.size());
     EXPECT_EQ(mlt::rc::BinaryKind::Icon, script.binaries[0].kind);
     EXPECT_EQ(mlt::rc::BinaryKind::Png, script.binaries[1].kind);
     EXPECT_EQ(mlt::rc::BinaryKind::Ico, script.binaries[2].kind);
+    EXPECT_EQ(mlt::rc::BinaryKind::Wave, script.binaries[3].kind);
 }
 
 TEST(ResourceScript, MistakesNameTheirLine)

@@ -3,6 +3,7 @@
 
 #include "LeftPanelDlg.h"
 
+#include "DeadlockProbe.h"
 #include "FriendListCtrl.h"
 #include "GuiTestSupport.h"
 #include "LeftPanelAlbumHost.h"
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -99,6 +101,13 @@ protected:
     // Signs in as the user does, through the login panel's form.
     void SignIn(CLeftPanelDlg& panel)
     {
+        StartSignIn(panel);
+        ASSERT_TRUE(PumpUntil([&] { return panel.GetOutlookBar().IsWindowVisible(); }, 15000));
+    }
+
+    // Fills the form and presses Enter; the sign-in runs on.
+    static void StartSignIn(CLeftPanelDlg& panel)
+    {
         CLoginPanelDlg& login = panel.GetLoginPanel();
         for (const auto& [id, text] :
             {std::pair{CLoginPanelDlg::kUserNameEdit, u"ann"}, std::pair{CLoginPanelDlg::kPasswordEdit, u"pw"}}) {
@@ -108,7 +117,12 @@ protected:
             mlt::test::TypeText(edit->GetSafeHwnd(), text);
         }
         mlt::test::SendKey(login.GetDlgItem(CLoginPanelDlg::kPasswordEdit)->GetSafeHwnd(), VK_RETURN);
-        ASSERT_TRUE(PumpUntil([&] { return panel.GetOutlookBar().IsWindowVisible(); }, 15000));
+    }
+
+    bool MethodWasCalled(const std::string& method)
+    {
+        const std::vector<std::string> methods = MethodsCalled();
+        return std::find(methods.begin(), methods.end(), method) != methods.end();
     }
 
     bool InfoPageShows(CLeftPanelDlg& panel, const char16_t* title)
@@ -251,12 +265,7 @@ TEST_F(LeftPanelTest, ASignInShowsTheOutlookBarWithTheInformationPageSignedInToT
 
     // Signed in, an upload reaches the transfer manager, whose upload worker first asks the service for room.
     EXPECT_EQ(1, panel.QueueUploads({UploadJob{}}, true));
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            const std::vector<std::string> methods = MethodsCalled();
-            return std::find(methods.begin(), methods.end(), "mirelto.client.getuploadcapacity") != methods.end();
-        },
-        10000));
+    ASSERT_TRUE(PumpUntil([&] { return MethodWasCalled("mirelto.client.getuploadcapacity"); }, 10000));
 
     // A click on the information folder signs its page in again.
     panel.PostMessage(CMLTOutlookBar::kFolderClickedMessage, 0, CLeftPanelDlg::kInfoFolder);
@@ -276,6 +285,23 @@ TEST_F(LeftPanelTest, AConnectionLostSignsOutWithTheNetworkErrorMessage)
     EXPECT_NE(std::string::npos, boxes[0].find(WideToUtf8(LoadStringResource(kNetworkErrorText))));
     // Signed out, an upload is refused.
     EXPECT_EQ(0, panel.QueueUploads({UploadJob{}}, true));
+}
+
+TEST_F(LeftPanelTest, ThePanelGoesWhileTheSignInLoadsItsPages)
+{
+    // The friend list comes slowly (a byte every 100 ms of a reply it cannot read), so that the panel goes while the
+    // sign-in is still loading the pages: the album page's load then fills its tree through the window thread,
+    // which must keep delivering while it waits for the sign-in to leave the panel.
+    m_double.AnswerTrickling("mirelto.client.getfriendlist", "HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nx");
+    CLeftPanelDlg& panel = Open();
+    StartSignIn(panel);
+    ASSERT_TRUE(PumpUntil([&] { return MethodWasCalled("mirelto.client.getfriendlist"); }, 15000));
+    {
+        const mlt::test::CDeadlockWatchdog watchdog("the left panel's end during a sign-in", std::chrono::seconds(30));
+        panel.DestroyWindow();
+        m_panel.reset();
+    }
+    EXPECT_TRUE(MethodWasCalled("mirelto.client.getalbums"));
 }
 
 TEST_F(LeftPanelTest, AClickOnAFolderHeaderShowsThatFolderAndTheAlbumFolderKeepsTheBarsSize)

@@ -1,5 +1,6 @@
 // The transfer window following a real transfer manager against the service double, and driven by the
-// manager's messages: rows, their states, counts, warnings, the stops, the compact strip and its tooltip.
+// manager's messages: rows, their states, counts, warnings, the stops, the compact strip and its tooltip, and the
+// chime at the end of a series.
 
 #include "TransferDlg.h"
 #include "TransferFixture.h"
@@ -7,6 +8,8 @@
 
 #include "GuiTestSupport.h"
 #include "RecordingOpener.h"
+#include "RecordingSoundOutput.h"
+#include "ResourceModule.h"
 #include "UiTestSupport.h"
 #include "WindowCapture.h"
 
@@ -87,6 +90,15 @@ protected:
         PumpFor(200);
     }
 
+    // Each request to play was for the program's completion chime; how many there were.
+    size_t Chimes() const
+    {
+        const BinaryResource* chime = ProgramResourceModule().FindBinary(ResourceKind::Wave, 844);
+        for (const std::span<const unsigned char> wave : sounds.played)
+            EXPECT_TRUE(chime && wave.data() == chime->bytes.data() && wave.size() == chime->bytes.size());
+        return sounds.played.size();
+    }
+
     bool Shown(int id) { return (dialog.GetDlgItem(id)->GetStyle() & WS_VISIBLE) != 0; }
     bool Enabled(int id) { return dialog.GetDlgItem(id)->IsWindowEnabled() != FALSE; }
     std::string Text(int id) { return WideToUtf8(ControlText(dialog, id)); }
@@ -108,6 +120,7 @@ protected:
     }
 
     IWindowMessenger* m_windowSystemMessenger = nullptr;
+    CRecordingSoundOutput sounds;
     CWnd m_mainWindow;
     CStandInPanel m_panel{manager};
     CTransferDlg dialog;
@@ -134,6 +147,10 @@ TEST_F(TransferWindow, UploadRowsWaitThenLeaveAsTheManagerSendsThem)
     EXPECT_TRUE(Shown(CTransferDlg::kUploadIdleId));
     EXPECT_FALSE(Shown(CTransferDlg::kUploadBusyId));
     EXPECT_FALSE(Enabled(CTransferDlg::kStopUploadId));
+    EXPECT_EQ(1u, Chimes()) << "once, when the last picture was sent";
+
+    dialog.SendMessage(WM_UPLOAD_COUNTS, 0, 0);
+    EXPECT_EQ(1u, Chimes()) << "the sign-out's counts find the last row done already";
 }
 
 TEST_F(TransferWindow, UsedUpPointsFailTheRestOfTheDownloadsAndShowTheWarning)
@@ -157,6 +174,7 @@ TEST_F(TransferWindow, UsedUpPointsFailTheRestOfTheDownloadsAndShowTheWarning)
     EXPECT_FALSE(Shown(CTransferDlg::kStopDownloadId));
     EXPECT_FALSE(Shown(CTransferDlg::kDownloadIdleId));
     EXPECT_FALSE(Shown(CTransferDlg::kDownloadBusyId));
+    EXPECT_EQ(0u, Chimes()) << "the last download failed";
 
     CRecordingOpenerScope opener;
     Click(CTransferDlg::kEarnPointsId);
@@ -197,6 +215,21 @@ TEST_F(TransferWindow, StoppingUploadsCancelsTheWaitingRowsAtOnceAndEndsTheSerie
     EXPECT_TRUE(Shown(CTransferDlg::kUploadIdleId));
     EXPECT_FALSE(Shown(CTransferDlg::kUploadBusyId));
     EXPECT_FALSE(Enabled(CTransferDlg::kStopUploadId));
+    EXPECT_EQ(0u, Chimes());
+}
+
+TEST_F(TransferWindow, TheLastDownloadArrivingChimesOnce)
+{
+    const std::vector<DownloadJob> jobs = {DownloadJobOf(AddWebPicture("ann", "one"), u"一", false),
+        DownloadJobOf(AddWebPicture("ann", "two"), u"二", false)};
+    dialog.AddDownloadItems(jobs);
+    manager->QueueDownloads(jobs, true);
+    RunToEnd(KindDownload);
+
+    EXPECT_TRUE(ListRows(dialog.GetDownloadList()).empty());
+    EXPECT_EQ(1u, Chimes());
+    dialog.SendMessage(WM_DOWNLOAD_COUNTS, 0, 0);
+    EXPECT_EQ(1u, Chimes());
 }
 
 TEST_F(TransferWindow, UsedUpCapacityKeepsItsWarningWhenTheCountsEnd)
