@@ -7,8 +7,8 @@
 #include "LeftPanelDlg.h"
 #include "MenuEx.h"
 #include "MessageDlg.h"
+#include "OutBarSpaceDlg.h"
 #include "PageChooserRows.h"
-#include "StatusSettings.h"
 #include "StringTable.h"
 #include "UiFont.h"
 #include "Unicode.h"
@@ -48,7 +48,6 @@ constexpr UINT kNewAlbumCaption = 41433;
 constexpr UINT kEditAlbumCaption = 41434;
 constexpr UINT kChooseAlbumCaption = 41435;
 constexpr UINT kDeleteAlbumQuestion = 41307;
-constexpr UINT kPictureFolderNotice = 42315;
 constexpr UINT kNewAlbumFallbackName = 42318;
 constexpr UINT kMyAlbumsText = 42266;
 
@@ -423,22 +422,13 @@ void COutBarAlbumDlg::DownloadPictures(const std::vector<CString>& webIds, const
         m_host->QueueDownloads(MakeDownloadJobs(webIds, destination, m_host->PictureRecords(webIds)));
 }
 
-void COutBarAlbumDlg::EnsureUserPictureFolder()
-{
-    if (!g_userPictureFolderMissing)
-        return;
-    CreateDownloadFolder(g_userPictureFolder);
-    g_userPictureFolderMissing = 0;
-    RunMessageDlg(LoadStringResource(kPictureFolderNotice), kOkBox);
-}
-
 void COutBarAlbumDlg::OnDownloadAlbum()
 {
     const HTREEITEM item = m_albumTree.GetSelectedItem();
     if (!AlbumOf(item))
         return;
-    EnsureUserPictureFolder();
-    DownloadAlbumToFolder(item, g_userPictureFolder);
+    if (const CString folder = COutBarSpaceDlg::PrepareDefaultDownloadFolder(); !folder.IsEmpty())
+        DownloadAlbumToFolder(item, folder);
 }
 
 // --- Layout and painting ----------------------------------------------------------------------------------

@@ -172,8 +172,6 @@ private:
     void TrackDrag(CPoint client);
     void Drop(CPoint client);
     void DownloadPictures(const std::vector<CString>& webIds, const DownloadDestination& destination);
-    // The first download of a run makes the user's picture folder and says where the pictures go.
-    void EnsureUserPictureFolder();
     bool IsOverPageOrTree(CPoint screen) const;
     void ShowCursor(UINT cursorId) const;
     void ResetPoints();

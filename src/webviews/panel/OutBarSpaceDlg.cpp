@@ -193,7 +193,7 @@ void COutBarSpaceDlg::DownloadPicturesToAlbum(const std::vector<CString>& webIds
         QueueSpaceDownloads(MakeDownloadJobs(webIds, {{}, albumName, true}, m_list->TableOf(webIds)));
 }
 
-void COutBarSpaceDlg::DownloadPictures(const std::vector<CString>& webIds)
+CString COutBarSpaceDlg::PrepareDefaultDownloadFolder()
 {
     CString folder;
     bool tellUser = false;
@@ -201,9 +201,7 @@ void COutBarSpaceDlg::DownloadPictures(const std::vector<CString>& webIds)
         SpacePageDownloadTarget& target = SpaceDownloadTarget();
         const std::lock_guard lock(target.mutex);
         folder = target.defaultFolder;
-        if (webIds.empty() || folder.IsEmpty())
-            return;
-        if (target.defaultFolderMissing) {
+        if (!folder.IsEmpty() && target.defaultFolderMissing) {
             CreateFolderTree(folder);
             target.defaultFolderMissing = false;
             tellUser = true;
@@ -211,7 +209,15 @@ void COutBarSpaceDlg::DownloadPictures(const std::vector<CString>& webIds)
     }
     if (tellUser)
         ShowMessageBox(LoadStringResource(kPicturesStoredInFolderText), 0, false);
-    DownloadPicturesToFolder(webIds, folder);
+    return folder;
+}
+
+void COutBarSpaceDlg::DownloadPictures(const std::vector<CString>& webIds)
+{
+    if (webIds.empty())
+        return;
+    if (const CString folder = PrepareDefaultDownloadFolder(); !folder.IsEmpty())
+        DownloadPicturesToFolder(webIds, folder);
 }
 
 void COutBarSpaceDlg::DeletePictures(std::vector<CString> webIds)

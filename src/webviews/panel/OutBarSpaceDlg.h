@@ -87,6 +87,9 @@ public:
     static void SetDownloadQueue(DownloadQueue queue);
     // The user's picture folder, and whether it must still be made (the user is then told where it is).
     static void SetDefaultDownloadFolder(const CString& folder, bool missing);
+    // That folder for a download: made, and the user told where the pictures go, the first time in a run; empty
+    // while none is set. The album page's downloads use it too.
+    static CString PrepareDefaultDownloadFolder();
 
     // The main window's folders and albums that take dragged pictures; none until set.
     void SetDropTargets(IWebDropTargets* targets) { m_dragOut.SetDropTargets(targets); }

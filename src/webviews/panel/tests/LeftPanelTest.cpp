@@ -6,6 +6,7 @@
 #include "DeadlockProbe.h"
 #include "FriendListCtrl.h"
 #include "GuiTestSupport.h"
+#include "LeftPanelAlbumHost.h"
 #include "MessageBoxLog.h"
 #include "OutBarAlbumDlg.h"
 #include "OutBarSpaceDlg.h"
@@ -211,6 +212,25 @@ TEST_F(LeftPanelTest, SignedOutItShowsTheLoginPanelAndIgnoresTheTransferRequests
         EXPECT_FALSE(panel.GetTransferManager().IsRunning(kind)) << kind;
     EXPECT_TRUE(MethodsCalled().empty());
     EXPECT_TRUE(FormsPosted().empty()) << "the information page signs in only for a signed-in user";
+}
+
+TEST_F(LeftPanelTest, TheAlbumPageReadsItsPicturesFromTheWebPicturesPage)
+{
+    CLeftPanelDlg& panel = Open();
+    WebPictureInfo harbour;
+    harbour.webId = u"w1";
+    harbour.title = u"harbour";
+    harbour.fsid = 3;
+    WebPictureInfo bridge = harbour;
+    bridge.webId = u"w2";
+    bridge.title = u"bridge";
+    panel.GetSpacePage()->AddDownloadedPictures({harbour, bridge});
+
+    // Copies of the records the album asks for; a picture the page does not list is left out.
+    const std::map<CString, WebPictureInfo> records = CLeftPanelAlbumHost().PictureRecords({u"w2", u"gone"});
+    ASSERT_EQ(1u, records.size());
+    EXPECT_EQ(CString(u"bridge"), records.at(u"w2").title);
+    EXPECT_EQ(3, records.at(u"w2").fsid);
 }
 
 TEST_F(LeftPanelTest, TheWebStripStaysBlankUntilTheAdsTaskBringsItsPage)
