@@ -29,7 +29,7 @@ constexpr int kPageChooserId = 1604;
 // Ten columns of cells and five rows below the page's header: the whole page of 50 in sight.
 constexpr int kPageWidth = 1140;
 constexpr int kPageHeight = 660;
-constexpr auto kPatience = std::chrono::seconds(20);
+constexpr std::chrono::milliseconds kPatience{20000};
 
 std::string WebIdOf(int index)
 {
@@ -106,15 +106,13 @@ Setting& TheSetting()
 // come.
 bool PumpUntilPainted(const COutBarAlbumDlg& page, int pageNumber)
 {
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
     const CWebThumbPager& pager = page.GetPager();
-    while (
-        pager.GetCurrentPage() != pageNumber || pager.CachedCount() < static_cast<std::size_t>(pager.CountOnPage())) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        PumpWaitingMessages();
-    }
-    return true;
+    return PumpMessagesUntil(
+        [&] {
+            return pager.GetCurrentPage() == pageNumber
+                && pager.CachedCount() >= static_cast<std::size_t>(pager.CountOnPage());
+        },
+        kPatience);
 }
 
 // What the page chooser does when the user picks the page's row.
