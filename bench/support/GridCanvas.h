@@ -5,11 +5,18 @@
 #include "DC.h"
 #include "Gdi.h"
 
+#include <chrono>
+#include <functional>
+
 class CThumbnailPanel;
 
 // The window system (offscreen unless a screen is set), the program's resources, its font and the thumbnails'
 // decorations; opened once per process, on the first call.
 void OpenBenchWindowSystem();
+// Delivers the window system's messages until done answers true, resting briefly between rounds as the
+// program's idle loop does, so that the workers and servers measured keep the processor; false when done is not
+// reached within the patience.
+bool PumpMessagesUntil(const std::function<bool()>& done, std::chrono::milliseconds patience);
 
 class CGridCanvas {
 public:

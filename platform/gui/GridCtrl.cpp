@@ -368,14 +368,24 @@ void CGridCtrl::OnPaint()
     dc.FillSolidRect(&client, m_gridBkColor);
     CFont* previousFont = GetFont() ? dc.SelectObject(GetFont()) : nullptr;
     const int fixedHeight = FixedRowsHeight();
+    // The rows' tops in one pass, as GetCellRect places them: a sum over the rows above each cell would make a
+    // paint quadratic in the rows.
+    std::vector<int> rowTops(m_rowHeights.size());
+    int top = 0;
+    for (std::size_t row = 0; row < m_rowHeights.size(); ++row) {
+        rowTops[row] = static_cast<int>(row) >= m_fixedRows ? top - m_scrollTop : top;
+        top += m_rowHeights[row];
+    }
     // The scrolling rows first, so that the fixed rows cover what scrolled under them.
     for (int row = GetRowCount() - 1; row >= 0; --row) {
-        for (int col = 0; col < GetColumnCount(); ++col) {
-            CRect rect;
-            GetCellRect(row, col, &rect);
-            if (rect.bottom <= 0 || rect.top >= client.bottom || rect.left >= client.right)
-                continue;
-            if (row >= m_fixedRows && rect.bottom <= fixedHeight)
+        const int rowTop = rowTops[static_cast<std::size_t>(row)];
+        const int rowBottom = rowTop + GetRowHeight(row);
+        if (rowBottom <= 0 || rowTop >= client.bottom || (row >= m_fixedRows && rowBottom <= fixedHeight))
+            continue;
+        int left = 0;
+        for (int col = 0; col < GetColumnCount(); left += GetColumnWidth(col), ++col) {
+            const CRect rect(left, rowTop, left + GetColumnWidth(col), rowBottom);
+            if (rect.left >= client.right)
                 continue;
             dc.SaveDC();
             if (row >= m_fixedRows)

@@ -88,4 +88,16 @@ TEST_F(GridCtrlTest, SelectionAndCellsOutsideTheGrid)
     EXPECT_EQ(kGridCellColour, image.GetPixel(105, 3 * kGridRowHeight + 2));
 }
 
+TEST_F(GridCtrlTest, ScrolledRowsArePaintedWhereTheyShowAndTheFixedRowCoversThem)
+{
+    m_grid.SelectCell({3, 1}, false);
+    m_grid.SelectCell({4, 1}, true);
+    Wheel(-WHEEL_DELTA); // three rows: row 4 shows second, row 3 lies under the fixed row
+    m_grid.UpdateWindow();
+    const CWindowImage image = CaptureWindow(m_grid.GetSafeHwnd());
+    EXPECT_EQ(GetSysColor(COLOR_HIGHLIGHT), image.GetPixel(55, kGridRowHeight + 5));
+    EXPECT_NE(GetSysColor(COLOR_HIGHLIGHT), image.GetPixel(55, 5));
+    EXPECT_EQ(kGridCellColour, image.GetPixel(55, 2 * kGridRowHeight + 5));
+}
+
 } // namespace

@@ -250,16 +250,16 @@ bool CMltImageEntity::IsLargerThan(const RECT* area) const
     return m_width > AreaWidth(area) || m_height > AreaHeight(area);
 }
 
-void CMltImageEntity::FittedSize(const RECT* area, bool fitAtEdge, float& width, float& height) const
+void CMltImageEntity::FittedSize(const RECT* area, float& width, float& height) const
 {
-    const int areaWidth = AreaWidth(area);
-    const int areaHeight = AreaHeight(area);
-    const bool fits = fitAtEdge ? (m_width >= areaWidth || m_height >= areaHeight) : IsLargerThan(area);
-    if (!fits) {
+    // A picture that fits keeps its own size: scaling it by 1 would only add the rounding of the division.
+    if (!IsLargerThan(area)) {
         width = static_cast<float>(m_width);
         height = static_cast<float>(m_height);
         return;
     }
+    const int areaWidth = AreaWidth(area);
+    const int areaHeight = AreaHeight(area);
     width = m_aspect * static_cast<float>(areaHeight);
     height = static_cast<float>(areaHeight);
     if (width > static_cast<float>(areaWidth)) {
@@ -274,7 +274,7 @@ BOOL CMltImageEntity::FitToRect(const RECT* area)
         return FALSE;
     float width = 0;
     float height = 0;
-    FittedSize(area, false, width, height);
+    FittedSize(area, width, height);
     m_fitScale = width / static_cast<float>(m_width);
     m_drawRect = CentreInArea(area, width, height).rect;
     return TRUE;
@@ -286,7 +286,7 @@ int CMltImageEntity::DrawFitted(HDC dc, const RECT* area, BOOL drawFaces)
         return 0;
     float width = 0;
     float height = 0;
-    FittedSize(area, true, width, height);
+    FittedSize(area, width, height);
     const CentredPlace place = CentreInArea(area, width, height);
     m_drawRect = place.rect;
     const int drawWidth = Truncate(width);
@@ -305,6 +305,23 @@ int CMltImageEntity::DrawFitted(HDC dc, const RECT* area, BOOL drawFaces)
     if (g_showFaceBoxes && drawFaces)
         DrawFaces(dc, Placement{place.left, place.top, width, height, 0, 0});
     return drawn;
+}
+
+BOOL CMltImageEntity::ShrinkToFit(const RECT* area)
+{
+    if (!IsValid())
+        return FALSE;
+    if (!IsLargerThan(area))
+        return TRUE;
+    float width = 0;
+    float height = 0;
+    FittedSize(area, width, height);
+    // The copy DrawFitted would draw.
+    CxImage shrunk;
+    if (!m_image.IppResize(Truncate(width), Truncate(height), kResampleSuperSampling, &shrunk))
+        return FALSE;
+    ExchangeImage(shrunk);
+    return TRUE;
 }
 
 int CMltImageEntity::DrawZoomed(HDC dc, const RECT* area, BOOL drawFaces, BOOL rescale)

@@ -55,6 +55,10 @@ public:
 
     BOOL FitToRect(const RECT* area);
     int DrawFitted(HDC dc, const RECT* area, BOOL drawFaces);
+    // Replaces a picture larger than the area by the copy DrawFitted draws of it, so that drawing it fitted into
+    // the same area again copies it 1:1 instead of shrinking it anew. For pictures drawn only fitted: face marks
+    // keep the former scale. FALSE when there is no picture or the copy could not be made.
+    BOOL ShrinkToFit(const RECT* area);
     int DrawZoomed(HDC dc, const RECT* area, BOOL drawFaces, BOOL rescale);
     int DrawNavigator(HDC dc, const RECT* panel, RECT* outPicture);
 
@@ -123,8 +127,8 @@ private:
         double scrollY = 0;
     };
     // The picture's size when drawn fitted into the area: the picture's own size unless it is larger than the
-    // area (or, with fitAtEdge, at least as large as it).
-    void FittedSize(const RECT* area, bool fitAtEdge, float& width, float& height) const;
+    // area.
+    void FittedSize(const RECT* area, float& width, float& height) const;
     bool IsLargerThan(const RECT* area) const;
     void RefreshAfterEdit(bool resetCentre);
     void ResetCentre();

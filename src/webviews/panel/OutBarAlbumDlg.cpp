@@ -493,8 +493,16 @@ void COutBarAlbumDlg::UpdateScrollSizes(int roomBelow)
 
 LRESULT COutBarAlbumDlg::OnThumbnailDownloaded(WPARAM, LPARAM)
 {
-    if (m_viewMode == kThumbnailMode)
+    if (m_viewMode != kThumbnailMode)
+        return 1;
+    // The first thumbnail after an album opened gives the page its usual room below; after that, only the cells
+    // whose thumbnails arrived are painted again, not the whole page for each one.
+    if (GetTotalSize().cy != m_grid->ScrollHeight()) {
         UpdateScrollSizes();
+        return 1;
+    }
+    for (const CRect& area : m_grid->ArrivedThumbnailAreas(PageWebIds(), *m_downloader))
+        InvalidateRect(&area, FALSE);
     return 1;
 }
 

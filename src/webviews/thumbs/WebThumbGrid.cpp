@@ -302,37 +302,67 @@ CWebThumbGrid::KeyResult CWebThumbGrid::KeyDown(UINT virtualKey, bool ctrlHeld)
     return result;
 }
 
+CRect CWebThumbGrid::GetCellArea(int cell) const
+{
+    const CRect square = GetCellRect(cell);
+    const int left = square.left - kSquareLeft;
+    const int top = square.top - kSquareTop;
+    return CRect(left, top, left + kColumnPitch, top + kRowPitch);
+}
+
+std::vector<CRect> CWebThumbGrid::ArrivedThumbnailAreas(
+    const std::vector<CString>& pageWebIds, const CWebPicDownloader& downloader) const
+{
+    std::vector<CRect> areas;
+    const int count = std::min(CountOnPage(), static_cast<int>(pageWebIds.size()));
+    for (int cell = 0; cell < count; ++cell) {
+        const CString& webId = pageWebIds[static_cast<std::size_t>(cell)];
+        if (m_pager.CachedThumbnail(webId))
+            continue;
+        // A failed download is painted once more, so that the paint asks for it again, unless it did already.
+        const std::optional<CString> file = downloader.DownloadedFile(webId);
+        if (file && (!file->IsEmpty() || !m_refetched.contains(webId)))
+            areas.push_back(GetCellArea(cell));
+    }
+    return areas;
+}
+
 std::vector<CString> CWebThumbGrid::Paint(
     CDC& dc, const std::vector<CString>& pageWebIds, CWebPicDownloader& downloader, CMltImageEntity* placeholder)
 {
-    const int gridHeight = std::max(0, m_clientHeight - m_gridTop);
     dc.FillSolidRect(0, 0, m_clientWidth, m_clientHeight, kBackground);
+    // Only the part of the grid the paint asks for is drawn: a thumbnail that arrives repaints its cell alone.
+    CRect region;
+    dc.GetClipBox(&region);
+    region.IntersectRect(region, CRect(0, m_gridTop, m_clientWidth, std::max(m_gridTop, m_clientHeight)));
     CDC grid;
     CBitmap gridPicture;
     std::vector<CString> refetch;
-    if (m_clientWidth <= 0 || gridHeight <= 0 || !grid.CreateCompatibleDC(&dc)
-        || !gridPicture.CreateCompatibleBitmap(&dc, m_clientWidth, gridHeight))
+    if (region.IsRectEmpty() || !grid.CreateCompatibleDC(&dc)
+        || !gridPicture.CreateCompatibleBitmap(&dc, region.Width(), region.Height()))
         return refetch;
     CBitmap* const oldBitmap = grid.SelectObject(&gridPicture);
-    grid.FillSolidRect(0, 0, m_clientWidth, gridHeight, kBackground);
+    grid.FillSolidRect(0, 0, region.Width(), region.Height(), kBackground);
     const int count = std::min(CountOnPage(), static_cast<int>(pageWebIds.size()));
     for (int row = FirstVisibleRow(); row <= LastVisibleRow(); ++row)
         for (int column = 0; column < m_columns; ++column) {
             const int cell = column + row * m_columns;
-            if (cell < count)
-                PaintCell(grid, cell, pageWebIds[static_cast<std::size_t>(cell)], downloader, placeholder, refetch);
+            CRect shown;
+            if (cell < count && shown.IntersectRect(region, GetCellArea(cell)))
+                PaintCell(grid, region.TopLeft(), cell, pageWebIds[static_cast<std::size_t>(cell)], downloader,
+                    placeholder, refetch);
         }
-    PaintRubberBand(grid);
-    dc.BitBlt(0, m_gridTop, m_clientWidth, gridHeight, &grid, 0, 0, SRCCOPY);
+    PaintRubberBand(grid, region.TopLeft());
+    dc.BitBlt(region.left, region.top, region.Width(), region.Height(), &grid, 0, 0, SRCCOPY);
     grid.SelectObject(oldBitmap);
     return refetch;
 }
 
-void CWebThumbGrid::PaintCell(CDC& dc, int cell, const CString& webId, CWebPicDownloader& downloader,
+void CWebThumbGrid::PaintCell(CDC& dc, CPoint origin, int cell, const CString& webId, CWebPicDownloader& downloader,
     CMltImageEntity* placeholder, std::vector<CString>& refetch)
 {
     CRect square = GetCellRect(cell);
-    square.OffsetRect(0, -m_gridTop);
+    square.OffsetRect(-origin.x, -origin.y);
     CMltImageEntity* thumbnail = m_pager.CachedThumbnail(webId);
     if (!thumbnail) {
         const std::optional<CString> file = downloader.DownloadedFile(webId);
@@ -356,6 +386,8 @@ void CWebThumbGrid::PaintCell(CDC& dc, int cell, const CString& webId, CWebPicDo
                 refetch.push_back(webId);
             return;
         }
+        // Every paint of the page draws the cached thumbnail again: it is cached at the size it is drawn.
+        loaded->ShrinkToFit(&square);
         thumbnail = &m_pager.CacheThumbnail(webId, std::move(loaded));
     }
     if (cell == m_hoveredCell)
@@ -365,12 +397,12 @@ void CWebThumbGrid::PaintCell(CDC& dc, int cell, const CString& webId, CWebPicDo
     thumbnail->DrawFitted(dc, &square, FALSE);
 }
 
-void CWebThumbGrid::PaintRubberBand(CDC& dc) const
+void CWebThumbGrid::PaintRubberBand(CDC& dc, CPoint origin) const
 {
     if (!m_banding || m_pressPoint.x < 0 || m_pressPoint.y < 0 || m_bandEnd.x < 0 || m_bandEnd.y < 0)
         return;
     CRect band = NormalisedBand(m_pressPoint, m_bandEnd);
-    band.OffsetRect(0, -m_gridTop);
+    band.OffsetRect(-origin.x, -origin.y);
     CDC fill;
     CBitmap colour;
     if (band.Width() > 0 && band.Height() > 0 && fill.CreateCompatibleDC(&dc)

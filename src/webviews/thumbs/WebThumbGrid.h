@@ -49,6 +49,8 @@ public:
     int HitTest(CPoint client) const;
     // The client rectangle of the cell's thumbnail square.
     CRect GetCellRect(int cell) const;
+    // The client rectangle of the whole cell, its marks included.
+    CRect GetCellArea(int cell) const;
     // The height of the page's rows plus the room below them (45; 20 right after a list is opened).
     int ScrollHeight(int roomBelow = 45) const;
     int FirstVisibleRow() const { return m_scrollY / kRowPitch; }
@@ -88,11 +90,16 @@ public:
     };
     KeyResult KeyDown(UINT virtualKey, bool ctrlHeld);
 
-    // Paints the page into the view's client area: the background, then, from gridTop down, the cells of the
-    // visible rows (their web ids are pageWebIds, cell by cell) with their marks and the rubber band. Thumbnails
-    // come from the pager's cache, else from the downloader's finished file (decoded into the cache), else the
-    // placeholder (may be null) while a download is awaited. Returns the web ids whose thumbnails must be
-    // fetched again: damaged files (deleted) and failed downloads, each once a page.
+    // The client rectangles of the cells whose thumbnails finished downloading since they were last painted: what
+    // the view repaints when the downloader tells it of a finished thumbnail.
+    std::vector<CRect> ArrivedThumbnailAreas(
+        const std::vector<CString>& pageWebIds, const CWebPicDownloader& downloader) const;
+    // Paints the page into the view's client area, as far as the DC's clipping lets it: the background, then,
+    // from gridTop down, the cells of the visible rows (their web ids are pageWebIds, cell by cell) with their
+    // marks and the rubber band. Thumbnails come from the pager's cache, else from the downloader's finished file
+    // (decoded into the cache, at the size it is drawn), else the placeholder (may be null) while a download is
+    // awaited. Returns the web ids whose thumbnails must be fetched again: damaged files (deleted) and failed
+    // downloads, each once a page.
     std::vector<CString> Paint(
         CDC& dc, const std::vector<CString>& pageWebIds, CWebPicDownloader& downloader, CMltImageEntity* placeholder);
     // Fetches the thumbnails of the web ids found in the table again, past the browser cache.
@@ -104,9 +111,10 @@ private:
     int CountOnPage() const;
     void AddRange(int from, int to);
     std::optional<int> ScrollToShowRow(int row) const;
-    void PaintCell(CDC& dc, int cell, const CString& webId, CWebPicDownloader& downloader, CMltImageEntity* placeholder,
-        std::vector<CString>& refetch);
-    void PaintRubberBand(CDC& dc) const;
+    // Both draw into a picture of the grid whose top left corner is the client point origin.
+    void PaintCell(CDC& dc, CPoint origin, int cell, const CString& webId, CWebPicDownloader& downloader,
+        CMltImageEntity* placeholder, std::vector<CString>& refetch);
+    void PaintRubberBand(CDC& dc, CPoint origin) const;
 
     CWebThumbPager& m_pager;
     const int m_gridTop;

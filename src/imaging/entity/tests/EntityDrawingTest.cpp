@@ -75,6 +75,42 @@ TEST_F(EntityTest, DrawFittedShrinksALargePictureAndDrawsASmallOneAtItsSize)
     EXPECT_EQ(empty.DrawFitted(small.dc, &area, FALSE), 0);
 }
 
+TEST_F(EntityTest, AShrunkPictureDrawsFittedAsTheLargeOneDidAndASmallOneStaysAsItIs)
+{
+    const RECT area{0, 0, 60, 60}; // usable 52 × 52
+    struct Case {
+        int width;
+        int height;
+        SIZE kept;
+    };
+    const Case cases[] = {
+        {208, 104, {52, 26}}, // shrunk
+        {104, 208, {26, 52}}, // shrunk
+        {52, 26, {52, 26}}, // as wide as the area: already fits
+        {40, 20, {40, 20}}, // smaller
+    };
+    for (const Case& c : cases) {
+        Hold(c.width, c.height);
+        CTestCanvas before(60, 60);
+        entity.DrawFitted(before.dc, &area, FALSE);
+        const CRect drawnBefore = entity.m_drawRect;
+
+        ASSERT_TRUE(entity.ShrinkToFit(&area)) << c.width;
+        SIZE size{};
+        entity.GetImageSize(&size);
+        EXPECT_EQ(c.kept.cx, size.cx) << c.width;
+        EXPECT_EQ(c.kept.cy, size.cy) << c.width;
+        CTestCanvas after(60, 60);
+        entity.DrawFitted(after.dc, &area, FALSE);
+        EXPECT_EQ(drawnBefore, CRect(entity.m_drawRect)) << c.width;
+        for (int y = 0; y < 60; y += 3)
+            for (int x = 0; x < 60; x += 3)
+                ASSERT_EQ(before.At(x, y), after.At(x, y)) << c.width << " at " << x << "," << y;
+    }
+    CMltImageEntity empty(TRUE);
+    EXPECT_FALSE(empty.ShrinkToFit(&area));
+}
+
 TEST_F(EntityTest, ZoomedDrawingShowsThePartAroundTheCentre)
 {
     Hold(400, 300);

@@ -326,4 +326,39 @@ TEST_F(WebThumbGridPaintTest, APageIsPaintedAndADamagedThumbnailIsDeletedAndFetc
     EXPECT_EQ(CString(), m_downloader.DownloadedFile(GridWebId(4)));
 }
 
+TEST_F(WebThumbGridPaintTest, AClippedPaintDrawsOnlyTheCellsItMeetsAndArrivalsNameTheCellsLeftToPaint)
+{
+    const COLORREF colours[] = {RGB(200, 60, 50), RGB(60, 160, 80), RGB(70, 90, 200)};
+    for (int i = 0; i < 5; ++i)
+        m_double.ServeFile("/9/" + WideToUtf8(GridWebId(i)) + "_q.jpg", 200, Thumbnail(colours[i % 3]));
+    m_double.ServeFile("/9/g3_q.jpg", 200, "no picture at all");
+    m_pager.SetPage(1);
+    ASSERT_TRUE(Downloaded(5));
+    const auto areasOf = [&](int from, int to, std::optional<int> leftOut = std::nullopt) {
+        std::vector<CRect> areas;
+        for (int cell = from; cell < to; ++cell)
+            if (cell != leftOut)
+                areas.push_back(m_grid.GetCellArea(cell));
+        return areas;
+    };
+    EXPECT_EQ(areasOf(0, 5), m_grid.ArrivedThumbnailAreas(m_albumWebIds, m_downloader));
+
+    CTestCanvas canvas(340, 383);
+    canvas.dc.FillSolidRect(0, 0, 340, 383, RGB(255, 255, 255));
+    canvas.dc.IntersectClipRect(m_grid.GetCellArea(1));
+    m_grid.Paint(canvas.dc, m_albumWebIds, m_downloader, nullptr);
+    const CPoint second = m_grid.GetCellRect(1).CenterPoint();
+    EXPECT_NEAR(GetGValue(colours[1]), GetGValue(canvas.At(second.x, second.y)), 8);
+    const CPoint first = m_grid.GetCellRect(0).CenterPoint();
+    EXPECT_EQ(RGB(255, 255, 255), canvas.At(first.x, first.y)) << "outside the clipping nothing is drawn";
+    EXPECT_EQ(1u, m_pager.CachedCount());
+    EXPECT_EQ(areasOf(0, 5, 1), m_grid.ArrivedThumbnailAreas(m_albumWebIds, m_downloader));
+
+    // Painted whole, no cell waits for a paint: the damaged thumbnail was asked for again and waits for that
+    // download.
+    CTestCanvas whole(340, 383);
+    EXPECT_EQ(std::vector<CString>{GridWebId(3)}, m_grid.Paint(whole.dc, m_albumWebIds, m_downloader, nullptr));
+    EXPECT_TRUE(m_grid.ArrivedThumbnailAreas(m_albumWebIds, m_downloader).empty());
+}
+
 } // namespace
