@@ -42,7 +42,15 @@ public:
     int QueueDownloads(std::vector<DownloadJob>) override { return 0; }
     void ConnectionLost() override {}
     void ReloadAlbums() override {}
-    const std::map<CString, WebPictureInfo>& PictureTable() const override { return pictures; }
+    std::map<CString, WebPictureInfo> PictureRecords(const std::vector<CString>& webIds) const override
+    {
+        std::map<CString, WebPictureInfo> records;
+        for (const CString& webId : webIds) {
+            if (const auto found = pictures.find(webId); found != pictures.end())
+                records.emplace(webId, found->second);
+        }
+        return records;
+    }
     void DownloadPictures(const std::vector<CString>&) override {}
     void DeletePictures(const std::vector<CString>&) override {}
     void AddPicturesToAlbum(const CString&, const std::vector<CString>&) override {}
