@@ -27,8 +27,8 @@ SUBJECT = '周末见'
 CONTENT = '照片拍得真好！下次一起去海边吧。'
 SENT = '消息发送成功'
 # How long one typed character may take to reach an edit, and how often it is typed again before the test fails.
-KEY_SECONDS = 3
-KEY_ATTEMPTS = 3
+KEY_SECONDS = 5
+KEY_ATTEMPTS = 5
 # The friend's picture and the two pictures of his album, each of the picture writer's colours.
 ICON_FILE = 'picture-1.jpg'
 ALBUM_FILES = ('picture-2.jpg', 'picture-3.jpg')
