@@ -27,8 +27,8 @@ SUBJECT = '周末见'
 CONTENT = '照片拍得真好！下次一起去海边吧。'
 SENT = '消息发送成功'
 # How long one typed character may take to reach an edit, and how often it is typed again before the test fails.
-KEY_SECONDS = 5
-KEY_ATTEMPTS = 5
+KEY_SECONDS = 3
+KEY_ATTEMPTS = 8
 # The friend's picture and the two pictures of his album, each of the picture writer's colours.
 ICON_FILE = 'picture-1.jpg'
 ALBUM_FILES = ('picture-2.jpg', 'picture-3.jpg')
@@ -81,7 +81,7 @@ def type_checked(program, dialog, edit, text):
 
     for count in range(1, len(text) + 1):
         for attempt in range(KEY_ATTEMPTS):
-            program.type_text(text[count - 1])
+            program.type_text(text[count - 1], delay_ms=200)
             try:
                 e2e.wait_for(lambda: shown() == text[:count], 'the typed %r' % text[:count], KEY_SECONDS)
                 break
@@ -146,6 +146,7 @@ def test(args):
             raise e2e.E2EFailure('the message goes to %r' % program.control(dialog, id=RECIPIENTS_EDIT).text)
         for edit, text in ((TITLE_EDIT, SUBJECT), (TEXT_EDIT, CONTENT)):
             program.click(program.control(dialog, id=edit))
+            e2e.wait_for(lambda: program.control(dialog, id=edit).focused, 'the field to take the keyboard')
             type_checked(program, dialog, edit, text)
         program.screenshot('message', dialog.rect)
         program.click(program.control(dialog, id=OK_BUTTON))
