@@ -8,6 +8,7 @@
 
 #include <QContextMenuEvent>
 #include <QPointer>
+#include <QQuickWidget>
 #include <QWebEngineHttpRequest>
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
@@ -42,7 +43,8 @@ void AllowTheEngineToStartForRoot()
     static const bool prepared = [] {
         const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
         if (::geteuid() == 0 && !flags.contains("--no-sandbox"))
-            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.isEmpty() ? QByteArray("--no-sandbox") : flags + " --no-sandbox");
+            qputenv(
+                "QTWEBENGINE_CHROMIUM_FLAGS", flags.isEmpty() ? QByteArray("--no-sandbox") : flags + " --no-sandbox");
         return true;
     }();
     static_cast<void>(prepared);
@@ -107,11 +109,34 @@ private:
     CHtmlView& m_view;
 };
 
+// Until a page is asked for, the browser window shows a blank placeholder: the web engine costs its processes and
+// a good part of a second, and a window such as the main window's left panel may never show a page. The placeholder
+// carries a hidden texture-drawn child so that the top-level window is made for such children from the start; the
+// engine's view then joins it without the window system's window being made anew, which would lose its keyboard
+// focus and anything that knows it by its id.
+QWidget* MakeBlankPlaceholder()
+{
+    auto* placeholder = new QWidget;
+    placeholder->setAutoFillBackground(true);
+    QPalette palette = placeholder->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    placeholder->setPalette(palette);
+    (new QQuickWidget(placeholder))->hide();
+    return placeholder;
+}
+
+bool IsBlankAddress(LPCTSTR url)
+{
+    return CString(url) == u"about:blank";
+}
+
 } // namespace
 
 struct CHtmlView::Browser {
     QPointer<QWebEngineView> view;
+    QPointer<QWidget> placeholder;
     bool busy = false;
+    bool acceptsDrops = true;
 };
 
 IMPLEMENT_DYNAMIC(CHtmlView, CView)
@@ -134,7 +159,6 @@ BOOL CHtmlView::Create(
 {
     if (!CView::Create(className, windowName, style | WS_CHILD, rect, parent, id, context))
         return FALSE;
-    AllowTheEngineToStartForRoot();
     const mlt::gui::impl::WindowPtr window
         = m_browserWindow.Create(u"MltHostedWidget", nullptr, WS_CHILD | WS_VISIBLE, CRect(), this, AFX_IDW_PANE_FIRST)
         ? mlt::gui::impl::FindWindowPtr(m_browserWindow.GetSafeHwnd())
@@ -143,9 +167,23 @@ BOOL CHtmlView::Create(
         DestroyWindow();
         return FALSE;
     }
+    m_browser->placeholder = MakeBlankPlaceholder();
+    mlt::gui::impl::Host(*window, m_browser->placeholder);
+    CRect client;
+    GetClientRect(&client);
+    m_browserWindow.MoveWindow(&client);
+    return TRUE;
+}
+
+QWebEngineView& CHtmlView::StartedBrowser()
+{
+    if (m_browser->view)
+        return *m_browser->view;
+    AllowTheEngineToStartForRoot();
     auto* view = new CHtmlViewWidget(*this); // owned by the browser window's widget once hosted
     auto* page = new CHtmlViewPage(*this, view);
     view->setPage(page);
+    view->setAcceptDrops(m_browser->acceptsDrops);
     m_browser->view = view;
     QObject::connect(page, &QWebEnginePage::loadStarted, view, [this, page] {
         m_browser->busy = true;
@@ -153,35 +191,33 @@ BOOL CHtmlView::Create(
         page->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, scrollBars);
     });
     QObject::connect(page, &QWebEnginePage::loadFinished, view, [this] { m_browser->busy = false; });
-    mlt::gui::impl::Host(*window, view);
-    CRect client;
-    GetClientRect(&client);
-    m_browserWindow.MoveWindow(&client);
-    return TRUE;
+    if (const mlt::gui::impl::WindowPtr window = mlt::gui::impl::FindWindowPtr(m_browserWindow.GetSafeHwnd()))
+        mlt::gui::impl::Host(*window, view);
+    delete m_browser->placeholder.data();
+    return *view;
 }
 
 void CHtmlView::Navigate(LPCTSTR url)
 {
-    if (m_browser->view)
-        m_browser->view->setUrl(QUrl(mlt::gui::impl::ToQString(url)));
+    if (!m_browser->view && IsBlankAddress(url))
+        return; // the placeholder is blank already
+    StartedBrowser().setUrl(QUrl(mlt::gui::impl::ToQString(url)));
 }
 
 void CHtmlView::NavigatePostedForm(LPCTSTR url, const std::vector<BYTE>& form)
 {
-    if (!m_browser->view)
-        return;
     QWebEngineHttpRequest request(QUrl(mlt::gui::impl::ToQString(url)), QWebEngineHttpRequest::Post);
     request.setHeader("Content-Type", "application/x-www-form-urlencoded");
     // A signed-in page is never taken from a cache.
     request.setHeader("Cache-Control", "no-cache");
     request.setPostData(QByteArray(reinterpret_cast<const char*>(form.data()), static_cast<qsizetype>(form.size())));
-    m_browser->view->load(request);
+    StartedBrowser().load(request);
 }
 
 CString CHtmlView::GetLocationURL() const
 {
     return m_browser->view ? mlt::gui::impl::FromQString(m_browser->view->url().toString(QUrl::FullyEncoded))
-                           : CString();
+                           : CString(u"about:blank");
 }
 
 CString CHtmlView::GetLocationName() const
@@ -196,6 +232,7 @@ BOOL CHtmlView::GetBusy() const
 
 void CHtmlView::SetRegisterAsDropTarget(BOOL accept)
 {
+    m_browser->acceptsDrops = accept != FALSE;
     if (m_browser->view)
         m_browser->view->setAcceptDrops(accept != FALSE);
 }

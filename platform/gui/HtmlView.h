@@ -2,7 +2,8 @@
 // The HTML view: a view whose client area is a web browser (the toolkit's web engine, in a child window with
 // the id of the first pane). The program navigates it and is asked before every navigation of the top page
 // (OnBeforeNavigate2), which it may cancel. Addresses of schemes the engine does not know are never handed to
-// another program. Only this view's own library links the web engine; its header carries none of it.
+// another program. Only this view's own library links the web engine; its header carries none of it. The engine
+// starts with the first page that is not blank.
 
 #include "View.h"
 
@@ -60,6 +61,9 @@ protected:
 private:
     friend struct CHtmlViewHooks;
     struct Browser;
+
+    // The browser, started on the first page asked for.
+    class QWebEngineView& StartedBrowser();
 
     std::unique_ptr<Browser> m_browser;
     // The browser's window: a child of the view with the id AFX_IDW_PANE_FIRST.

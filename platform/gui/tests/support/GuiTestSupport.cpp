@@ -43,11 +43,13 @@ std::vector<HWND> Dialogs()
 
 bool WaitsForPaint(const mlt::gui::impl::Window& window)
 {
-    if (!window.updateRegion.isEmpty())
+    // A window covered by an opaque sibling gets no paint: only what the screen can show waits.
+    if (!window.updateRegion.isEmpty()
+        && (!window.widget || !window.widget->visibleRegion().intersected(window.updateRegion).isEmpty()))
         return true;
     for (const HWND child : window.children.Get()) {
         const auto live = mlt::gui::impl::FindWindowPtr(child);
-        if (live && live->IsChild() && WaitsForPaint(*live))
+        if (live && live->IsChild() && ::IsWindowVisible(child) && WaitsForPaint(*live))
             return true;
     }
     return false;
