@@ -113,7 +113,7 @@ BOOL SetForegroundWindow(HWND window)
     return frame && Change(frame->handle, [](Window& live) {
         if (!live.widget)
             return;
-        live.widget->raise();
+        mlt::gui::impl::RaiseTopLevel(live);
         live.widget->activateWindow();
     });
 }

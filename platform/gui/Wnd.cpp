@@ -67,8 +67,7 @@ void SetZOrder(Window& window, HWND insertAfter)
                 [topmost](DWORD& style) { style = topmost ? (style | WS_EX_TOPMOST) : (style & ~WS_EX_TOPMOST); });
             mlt::gui::impl::ApplyStyle(window);
         }
-        if (window.widget)
-            window.widget->raise();
+        mlt::gui::impl::RaiseTopLevel(window);
         return;
     }
     if (!window.widget)
@@ -80,8 +79,10 @@ void SetZOrder(Window& window, HWND insertAfter)
     const WindowPtr after = FindWindowPtr(insertAfter);
     if (after && after->widget && after->widget->parentWidget() == window.widget->parentWidget())
         window.widget->stackUnder(after->widget);
-    else
+    else if (window.IsChild())
         window.widget->raise();
+    else
+        mlt::gui::impl::RaiseTopLevel(window);
 }
 
 void SetPosition(Window& window, HWND insertAfter, const QRect& rect, UINT flags)

@@ -589,6 +589,9 @@ void ShowWindowNow(Window& window, bool show, bool activate)
         ApplySizeLimits(window);
         ApplyFullScreen(window);
         window.widget->show();
+        // An owned window comes above its owner when shown, whatever the X server stacked since it was made.
+        if (!window.IsChild() && window.parent)
+            RaiseTopLevel(window);
         InvalidateFrame(window);
         InvalidateWindow(window, true);
     } else {
@@ -596,6 +599,23 @@ void ShowWindowNow(Window& window, bool show, bool activate)
         Deliver(window, WM_SHOWWINDOW, FALSE);
         if (window.widget)
             window.widget->hide();
+    }
+}
+
+void RaiseTopLevel(Window& window)
+{
+    if (!window.widget)
+        return;
+    window.widget->raise();
+    RaiseOwnedWindows(window);
+}
+
+void RaiseOwnedWindows(const Window& owner)
+{
+    for (const HWND handle : owner.children.Get()) {
+        const WindowPtr owned = FindWindowPtr(handle);
+        if (owned && !owned->IsChild() && owned->widget && (owned->style.Get() & WS_VISIBLE))
+            RaiseTopLevel(*owned);
     }
 }
 

@@ -219,6 +219,12 @@ void SetWindowGeometry(Window& window, const QRect& rect, bool move, bool size);
 // WM_SIZE and WM_MOVE for what changed.
 void ApplyWidgetGeometry(Window& window);
 void ShowWindowNow(Window& window, bool show, bool activate);
+// A top-level window on top of the others, its shown owned windows still above it.
+void RaiseTopLevel(Window& window);
+// The shown owned windows of the window above it again. Without a window manager the X server keeps no owned
+// window above its owner: a native window made later (the owner's made again for the web engine) or raised
+// later would cover it, and take its clicks.
+void RaiseOwnedWindows(const Window& owner);
 // Applies a style change: the frame of a top-level window, the edges of a child.
 void ApplyStyle(Window& window);
 bool IsVisibleNow(const Window& window);

@@ -357,6 +357,16 @@ void WindowWidget::closeEvent(QCloseEvent* event)
         Deliver(*m_window, WM_CLOSE);
 }
 
+bool WindowWidget::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    // The toolkit makes a top-level's native window again (for the web engine's surface): the new one lies above
+    // the windows it owns.
+    if (event->type() == QEvent::WinIdChange && m_window && isWindow() && internalWinId())
+        RaiseOwnedWindows(*m_window);
+    return handled;
+}
+
 void WindowWidget::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);

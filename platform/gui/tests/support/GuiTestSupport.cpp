@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -400,6 +402,33 @@ bool IsModalWindow(HWND window)
 {
     QWidget* widget = WidgetOf(window);
     return widget && widget->windowHandle() && QGuiApplication::modalWindow() == widget->windowHandle();
+}
+
+bool HasScreen()
+{
+    return QGuiApplication::platformName() == QStringLiteral("xcb");
+}
+
+CWindowImage CaptureScreen(const RECT& rect)
+{
+    const QImage image = QGuiApplication::primaryScreen()
+                             ->grabWindow(0, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top)
+                             .toImage()
+                             .convertToFormat(QImage::Format_ARGB32);
+    std::vector<std::uint32_t> argb;
+    argb.reserve(static_cast<size_t>(image.width()) * static_cast<size_t>(image.height()));
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
+        argb.insert(argb.end(), row, row + image.width());
+    }
+    return CWindowImage(image.width(), image.height(), std::move(argb));
+}
+
+void ClickOnScreen(POINT point)
+{
+    const std::string command
+        = "xdotool mousemove " + std::to_string(point.x) + " " + std::to_string(point.y) + " click 1";
+    EXPECT_EQ(0, std::system(command.c_str())) << command;
 }
 
 HWND OpenMenuPopup()

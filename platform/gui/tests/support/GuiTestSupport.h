@@ -3,6 +3,7 @@
 // input as the toolkit would deliver it, and pictures.
 
 #include "WinUser.h"
+#include "WindowCapture.h"
 
 #include <atomic>
 #include <functional>
@@ -133,5 +134,13 @@ bool IsPainted(HWND window);
 
 // True while the window is the one the window system keeps modal: input to every other window is blocked.
 bool IsModalWindow(HWND window);
+
+// A real X server (a test run under xvfb-run with QT_QPA_PLATFORM=xcb): the offscreen platform has no screen
+// that stacks windows, nor a pointer.
+bool HasScreen();
+// What the X server shows in the rectangle of the screen, whichever window lies on top there.
+CWindowImage CaptureScreen(const RECT& rect);
+// A left click at the point of the screen as the pointer makes it: the X server gives it to the window on top.
+void ClickOnScreen(POINT point);
 
 } // namespace mlt::test

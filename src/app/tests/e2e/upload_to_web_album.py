@@ -2,7 +2,8 @@
 """Uploading from the grid: signed in to the service double, two of three selected pictures go through the context
 menu's upload command into a new web album named in the album chooser, past the upload options, while the transfer
 window opened from the menu follows them until done; the double then holds them byte for byte in that album and
-the catalogue marks those two alone."""
+the catalogue marks those two alone. The transfer window shows on the screen above the main window and takes its
+own clicks."""
 
 import os
 
@@ -12,6 +13,7 @@ ALBUM_CHOOSER = 1606
 UPLOAD_OPTIONS_DEFAULT_BOX = 1407
 UPLOAD_LIST = 1219
 UPLOAD_IDLE_TEXT = 1730
+HIDE_TRANSFERS_BUTTON = 1733
 OK_BUTTON = 1
 UPLOAD_ITEM = '上传(&U)...'
 UPLOAD_DONE_BOX = '上载完毕'
@@ -19,6 +21,8 @@ WEB_MENU = '我的Web(&W)'
 TRANSFER_WINDOW_ITEM = '上下载窗口(&U)...'
 # The catalogue's mark of an uploaded picture, in PICTURE_INFO.BAK1.
 UPLOADED_MARK = '1'
+# An empty list shows its white background.
+WHITE = (255, 255, 255)
 
 USER = 'ann'
 PASSWORD = 'Kestrel-4711'
@@ -42,7 +46,14 @@ def open_transfer_window(program, main):
     web_menu = program.wait_for_window(title=WEB_MENU)
     program.click(program.item(web_menu, TRANSFER_WINDOW_ITEM))
     program.wait_until_gone(web_menu)
-    return window_holding(program, UPLOAD_LIST)
+    transfers = window_holding(program, UPLOAD_LIST)
+    # Drawn on the screen, not covered by the main window.
+    uploads = program.control(transfers, id=UPLOAD_LIST)
+    area = uploads.rect.width * uploads.rect.height
+    e2e.wait_for(lambda: program.look().count_near([WHITE], uploads.rect, tolerance=8) > area * 3 // 4,
+                 'the transfer window\'s upload list to show on the screen')
+    program.screenshot('transfer_window', transfers.rect)
+    return transfers
 
 
 def upload_selected(program, main, cell, album):
@@ -116,6 +127,9 @@ def test(args):
 
         if set(program.message_boxes()) - {UPLOAD_DONE_BOX}:
             raise e2e.E2EFailure('the program said %r' % program.message_boxes())
+        # The window takes its own clicks: its hide button hides it.
+        program.click(program.control(transfers, id=HIDE_TRANSFERS_BUTTON))
+        program.wait_until_gone(transfers)
         program.click(main, at=(main.rect.width - 14, 13))
         program.expect_exit(0)
 

@@ -13,6 +13,7 @@
 #include "UiTestSupport.h"
 #include "WindowCapture.h"
 
+#include <cstdlib>
 #include <memory>
 
 namespace mlt::test {
@@ -303,6 +304,60 @@ TEST_F(TransferWindow, TheFullWindowShowsBothLists)
     SaveScreenshot(dialog, "transfer_window_full");
 
     EXPECT_EQ((std::vector<std::string>{"河边的树|下载失败", "无标题|下载失败"}), ListRows(dialog.GetDownloadList()));
+}
+
+// The pixels of the two pictures of one size that differ in a channel by more than a little.
+int DifferingPixels(const CWindowImage& one, const CWindowImage& other)
+{
+    const auto near = [](int a, int b) { return std::abs(a - b) <= 8; };
+    int differing = 0;
+    for (int y = 0; y < one.Height(); ++y) {
+        for (int x = 0; x < one.Width(); ++x) {
+            const COLORREF a = one.GetPixel(x, y);
+            const COLORREF b = other.GetPixel(x, y);
+            if (!near(GetRValue(a), GetRValue(b)) || !near(GetGValue(a), GetGValue(b))
+                || !near(GetBValue(a), GetBValue(b)))
+                ++differing;
+        }
+    }
+    return differing;
+}
+
+// On a real screen (the program's X server stacks the windows, not the toolkit): the window, shown as the main
+// window shows it, lies above the main window whether the main window came up before it was shown (as at the
+// program's start, its native window made after the window's) or after; its list is drawn there and a click there
+// reaches it.
+TEST_F(TransferWindow, ShowsAboveTheMainWindowOnTheScreenAndTakesTheClicksThere)
+{
+    if (!HasScreen())
+        GTEST_SKIP() << "the offscreen platform stacks no windows; run under an X server";
+    dialog.AddUploadItems({UploadJobOf(AddPicture(u"sea.jpg", 80, 60))});
+    CListCtrl& list = dialog.GetUploadList();
+    for (const bool mainUpAfterwards : {false, true}) {
+        SCOPED_TRACE(mainUpAfterwards ? "main window up after the window was shown" : "main window up first");
+        dialog.ShowWindow(SW_HIDE);
+        list.SetItemState(0, 0, LVIS_SELECTED);
+        if (!mainUpAfterwards)
+            m_mainWindow.SetForegroundWindow();
+        dialog.ShowPage(CTransferDlg::kFullPage);
+        dialog.ShowWindow(SW_SHOW);
+        if (mainUpAfterwards)
+            m_mainWindow.SetForegroundWindow();
+
+        CRect listRect;
+        list.GetWindowRect(&listRect);
+        const CWindowImage drawn = CaptureWindow(list.GetSafeHwnd());
+        EXPECT_TRUE(PumpUntil([&] { return DifferingPixels(drawn, CaptureScreen(listRect)) == 0; }, 5000))
+            << DifferingPixels(drawn, CaptureScreen(listRect)) << " of the list's pixels differ on the screen";
+
+        CRect row;
+        ASSERT_TRUE(list.GetItemRect(0, &row, LVIR_BOUNDS));
+        list.ClientToScreen(&row);
+        // Each case clicks elsewhere in the row: two clicks at one point would make a double click.
+        ClickOnScreen(CPoint(row.left + row.Width() * (mainUpAfterwards ? 2 : 1) / 3, row.CenterPoint().y));
+        EXPECT_TRUE(PumpUntil([&] { return list.GetNextItem(-1, LVNI_SELECTED) == 0; }, 5000))
+            << "the click went past the window";
+    }
 }
 
 } // namespace
