@@ -9,17 +9,18 @@
 #include "ComboBox.h"
 #include "FlatStyleComboBox.h"
 #include "FormView.h"
-#include "GifAnimStatic.h"
 #include "HoverButton.h"
 #include "ImageList.h"
 #include "LeftPanelAlbumHost.h"
 #include "MenuMnemonicTable.h"
+#include "SignedOutLook.h"
 #include "Sync.h"
 #include "WebAlbumDownloads.h"
 #include "WebAlbumPageLinks.h"
 #include "WebAlbumRecords.h"
 #include "WebAlbumTreeCtrl.h"
 #include "WebDropTargets.h"
+#include "WebServiceCall.h"
 #include "WebThumbGrid.h"
 #include "WebThumbPager.h"
 
@@ -68,7 +69,8 @@ public:
 
     // Empties the page and loads the user's albums from the service (on the caller's thread).
     void LoadAlbums();
-    // Loads the albums again, after an upload or a change of an album.
+    // Asks the service for the albums again, after an upload or a change of an album, on a worker: the albums
+    // the tree shows take the answer once it comes. A refresh asked for while one runs replaces it.
     void RefreshAlbums();
     // Ends the page's workers.
     void StopWorkers();
@@ -96,6 +98,8 @@ public:
     const WebAlbumInfo* GetOpenAlbum() const { return m_openAlbum; }
     bool IsRemoveWorkerRunning() const { return m_removeWorker.IsRunning(); }
     bool IsMoveWorkerRunning() const { return m_moveWorker.IsRunning(); }
+    bool IsRefreshRunning() const { return m_refreshCall.IsRunning(); }
+    bool IsDeleteRunning() const { return m_deleteCall.IsRunning(); }
 
     // Album commands.
     void OnNewAlbum();
@@ -143,12 +147,17 @@ private:
     // The album records the tree items point at.
     WebAlbumInfo* AlbumOf(HTREEITEM item) const;
     HTREEITEM FindAlbumItem(const WebAlbumInfo* album) const;
+    WebAlbumInfo* AlbumWithId(const CString& albumId);
     // The tree item under a point of the page.
     HTREEITEM TreeItemAt(CPoint client) const;
     void AddAlbumItem(WebAlbumInfo& album);
     void LabelAlbumItem(HTREEITEM item, const WebAlbumInfo& album);
     // Appends an album the service has just created, and its tree item.
     void AppendCreatedAlbum(WebAlbumInfo album);
+    // The service's answer to a refresh reaches the albums the tree shows.
+    void UpdateShownAlbums(const std::vector<WebAlbumInfo>& fresh);
+    // The service deleted the album: it leaves the tree and the list, and the thumbnail mode when it is open.
+    void RemoveDeletedAlbum(const CString& albumId);
     CString ChooseTargetAlbum(const WebAlbumInfo* leftOut, const CString& defaultName);
     void ReportCallResult(int result);
 
@@ -180,7 +189,7 @@ private:
     IWebAlbumPageHost* m_host = &m_leftPanelHost;
     IWebDropTargets* m_dropTargets = nullptr;
 
-    CGifAnimStatic m_signedOutPicture;
+    CSignedOutLook m_signedOutLook;
     CHoverButton m_newAlbumButton;
     CFlatStyleComboBox m_pageChooser;
     CWebAlbumTreeCtrl m_albumTree;
@@ -200,9 +209,10 @@ private:
     CRgn m_backTabRegion;
     CMenuMnemonicTable m_mnemonics;
     int m_loginState = 0;
-    CGifAnimStatic m_busyAnimation;
     CAlbumPictureWorker m_removeWorker{kRemoveThreadExitCode};
     CAlbumPictureWorker m_moveWorker{kMoveThreadExitCode};
+    CWebServiceCall m_refreshCall;
+    CWebServiceCall m_deleteCall;
     WebAlbumInfo* m_openAlbum = nullptr;
     std::unique_ptr<CWebThumbPager> m_pager;
     std::unique_ptr<CWebThumbGrid> m_grid;
