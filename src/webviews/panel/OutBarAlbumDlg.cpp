@@ -229,8 +229,8 @@ void COutBarAlbumDlg::UpdateShownAlbums(const std::vector<WebAlbumInfo>& fresh)
 
 void COutBarAlbumDlg::StopWorkers()
 {
-    m_removeWorker.Stop(100);
-    m_moveWorker.Stop(100);
+    m_removeCall.Stop();
+    m_moveCall.Stop();
     m_refreshCall.Stop();
     m_deleteCall.Stop();
 }
@@ -729,20 +729,19 @@ void COutBarAlbumDlg::OnCopyLink()
 void COutBarAlbumDlg::OnRemoveFromAlbum()
 {
     CollectSelectedPictures();
-    if (!m_openAlbum || m_selectedPictures.empty())
+    if (!m_openAlbum || m_selectedPictures.empty() || m_removeCall.IsRunning())
         return;
     const CString albumId = m_openAlbum->id;
     const std::vector<CString> webIds = m_selectedPictures;
-    m_removeWorker.Start(
+    m_removeCall.Start(
         GetSafeHwnd(),
         [albumId, webIds](CWebServiceClient& client) { return client.DeletePicturesFromAlbum(albumId, webIds); },
-        [albumId, webIds](CWnd& window, int result) {
-            auto& page = static_cast<COutBarAlbumDlg&>(window);
-            page.m_grid->ClearSelection();
+        [this, albumId, webIds](int result) {
+            m_grid->ClearSelection();
             if (result == kCallDone)
-                page.ApplyRemovedPictures(albumId, webIds);
+                ApplyRemovedPictures(albumId, webIds);
             else
-                page.ReportCallResult(result);
+                ReportCallResult(result);
         });
 }
 
@@ -764,7 +763,7 @@ void COutBarAlbumDlg::ApplyRemovedPictures(const CString& albumId, const std::ve
 void COutBarAlbumDlg::OnMoveToAlbum()
 {
     CollectSelectedPictures();
-    if (!m_openAlbum || m_selectedPictures.empty() || m_moveWorker.IsRunning())
+    if (!m_openAlbum || m_selectedPictures.empty() || m_moveCall.IsRunning())
         return;
     g_moveTargetAlbumId = ChooseTargetAlbum(m_openAlbum, {});
     if (g_moveTargetAlbumId.IsEmpty())
@@ -772,19 +771,18 @@ void COutBarAlbumDlg::OnMoveToAlbum()
     const CString fromId = m_openAlbum->id;
     const CString toId = g_moveTargetAlbumId;
     const std::vector<CString> webIds = m_selectedPictures;
-    m_moveWorker.Start(
+    m_moveCall.Start(
         GetSafeHwnd(),
         [fromId, toId, webIds](CWebServiceClient& client) {
             const int removed = client.DeletePicturesFromAlbum(fromId, webIds);
             return removed == kCallDone ? client.AddPicturesToAlbum(toId, webIds) : removed;
         },
-        [](CWnd& window, int result) {
-            auto& page = static_cast<COutBarAlbumDlg&>(window);
-            page.m_grid->ClearSelection();
+        [this](int result) {
+            m_grid->ClearSelection();
             if (result == kCallDone)
-                page.m_host->ReloadAlbums();
+                m_host->ReloadAlbums();
             else
-                page.ReportCallResult(result);
+                ReportCallResult(result);
         });
 }
 

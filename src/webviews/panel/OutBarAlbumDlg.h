@@ -4,7 +4,6 @@
 // list and tree change only once the service confirmed it. Albums and pictures leave the page by download,
 // dragged onto the main window's folder and album trees or by the download command.
 
-#include "AlbumPictureWorker.h"
 #include "CString.h"
 #include "ComboBox.h"
 #include "FlatStyleComboBox.h"
@@ -39,8 +38,6 @@ class COutBarAlbumDlg : public CFormView {
 public:
     enum { IDD = 401 };
     enum ViewMode { kTreeMode = 0, kThumbnailMode = 1 };
-    static constexpr DWORD kRemoveThreadExitCode = 65;
-    static constexpr DWORD kMoveThreadExitCode = 66;
     // What a web album dialog is asked for, and what it answers.
     enum class AlbumDialogMode { Create = 1, Edit = 2, Choose = 3 };
     struct AlbumDialogRequest {
@@ -72,7 +69,7 @@ public:
     // Asks the service for the albums again, after an upload or a change of an album, on a worker: the albums
     // the tree shows take the answer once it comes. A refresh asked for while one runs replaces it.
     void RefreshAlbums();
-    // Ends the page's workers.
+    // Stops the page's service calls; their answers are dropped.
     void StopWorkers();
     // Empties the album tree and list.
     void Clear();
@@ -96,8 +93,8 @@ public:
     CWebThumbGrid& GetGrid() { return *m_grid; }
     const CWebThumbPager& GetPager() const { return *m_pager; }
     const WebAlbumInfo* GetOpenAlbum() const { return m_openAlbum; }
-    bool IsRemoveWorkerRunning() const { return m_removeWorker.IsRunning(); }
-    bool IsMoveWorkerRunning() const { return m_moveWorker.IsRunning(); }
+    bool IsRemoveWorkerRunning() const { return m_removeCall.IsRunning(); }
+    bool IsMoveWorkerRunning() const { return m_moveCall.IsRunning(); }
     bool IsRefreshRunning() const { return m_refreshCall.IsRunning(); }
     bool IsDeleteRunning() const { return m_deleteCall.IsRunning(); }
 
@@ -209,8 +206,8 @@ private:
     CRgn m_backTabRegion;
     CMenuMnemonicTable m_mnemonics;
     int m_loginState = 0;
-    CAlbumPictureWorker m_removeWorker{kRemoveThreadExitCode};
-    CAlbumPictureWorker m_moveWorker{kMoveThreadExitCode};
+    CWebServiceCall m_removeCall;
+    CWebServiceCall m_moveCall;
     CWebServiceCall m_refreshCall;
     CWebServiceCall m_deleteCall;
     WebAlbumInfo* m_openAlbum = nullptr;
