@@ -36,6 +36,7 @@ void CSignedOutLook::LayOut(const CRect& client, bool signedOut)
 {
     if (m_picture.GetSafeHwnd())
         m_picture.MoveWindow(&client, signedOut);
+    // Laid out, the animation is an empty window in the corner (width and height -1): the picture alone shows.
     if (signedOut && m_animation.GetSafeHwnd())
-        m_animation.SetWindowPos(nullptr, client.left, client.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        m_animation.SetWindowPos(nullptr, client.left, client.top, -1, -1, SWP_NOZORDER);
 }

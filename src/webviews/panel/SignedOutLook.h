@@ -13,7 +13,7 @@ public:
     void LoadAnimation();
     void Show(const CRect& client);
     void Hide();
-    // Keeps the picture over the page and the animation in its corner while they show.
+    // Keeps the picture over the page and moves the animation to its corner while they show.
     void LayOut(const CRect& client, bool signedOut);
 
 private:
