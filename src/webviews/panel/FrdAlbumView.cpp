@@ -2,7 +2,6 @@
 
 #include "CommCtrl.h"
 #include "DC.h"
-#include "FileSystem.h"
 #include "FriendViewOwner.h"
 #include "MessageDlg.h"
 #include "StringTable.h"
@@ -14,8 +13,8 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
-#include <system_error>
+#include <map>
+#include <memory>
 
 namespace {
 
@@ -34,21 +33,13 @@ CString AlbumItemText(const WebAlbumInfo& album)
     return text;
 }
 
-// folder + name, or folder + name + "_1", "_2" ... while that is a folder already.
-CString FreeFolderPath(const CString& folder, const CString& name)
-{
-    CString path = folder + name;
-    for (int suffix = 1; IsFolder(path); ++suffix)
-        path.Format(u"%s%s_%d", static_cast<LPCTSTR>(folder), static_cast<LPCTSTR>(name), suffix);
-    return path;
-}
-
 } // namespace
 
 IMPLEMENT_DYNCREATE(CFrdAlbumView, CFriendPictureView)
 
 BEGIN_MESSAGE_MAP(CFrdAlbumView, CFriendPictureView)
 ON_WM_SIZE()
+ON_WM_SETCURSOR()
 ON_NOTIFY(NM_CLICK, CFrdAlbumView::kAlbumTreeId, &CFrdAlbumView::OnAlbumClick)
 ON_NOTIFY(TVN_BEGINDRAG, CFrdAlbumView::kAlbumTreeId, &CFrdAlbumView::OnAlbumBeginDrag)
 ON_CONTROL(CBN_SELCHANGE, CFrdAlbumView::kPageComboId, &CFrdAlbumView::OnPageSelChange)
@@ -273,48 +264,43 @@ void CFrdAlbumView::DropOn(const WebDropTarget& target)
 
 void CFrdAlbumView::DownloadAlbumToFolder(WebAlbumInfo& album, const CString& folder)
 {
-    CString parent = folder;
-    while (!parent.IsEmpty() && (parent.Right(1) == u"/" || parent.Right(1) == u"\\"))
-        parent = parent.Left(parent.GetLength() - 1);
-    parent += u"/";
     // The name comes from the service: it names one new folder inside the target, never a path.
-    const CString name = IsConfinedFolderName(album.name) ? album.name : LoadStringResource(kNewWebAlbumName);
-    const CString target = FreeFolderPath(parent, name);
-    std::error_code error;
-    if (!std::filesystem::create_directory(ToFsPath(target), error) || error) {
-        const std::error_code shown = error ? error : std::make_error_code(std::errc::file_exists);
-        ShowMessageBox(Utf8ToCString(shown.message()), kMessageBoxOkKind, false);
+    const CString target = ChooseAlbumFolder(folder, album.name, LoadStringResource(kNewWebAlbumName));
+    if (const auto error = CreateDownloadFolder(target)) {
+        ShowMessageBox(Utf8ToCString(error->message()), kMessageBoxOkKind, false);
         return;
     }
-    QueueAlbum(album, WebDropTarget{WebDropTarget::Kind::Folder, target});
+    QueueAlbum(album, {target, {}, false});
 }
 
 void CFrdAlbumView::DownloadAlbumToLocalAlbum(WebAlbumInfo& album, const CString& albumName)
 {
-    QueueAlbum(album, WebDropTarget{WebDropTarget::Kind::LocalAlbum, albumName});
+    QueueAlbum(album, {{}, albumName, true});
 }
 
-void CFrdAlbumView::QueueAlbum(WebAlbumInfo& album, const WebDropTarget& target)
+void CFrdAlbumView::QueueAlbum(WebAlbumInfo& album, const DownloadDestination& destination)
 {
-    const auto queue = [this, &album, target] {
+    const auto queue = [this, &album, destination] {
         std::vector<CString> webIds;
-        std::vector<CString> titles;
+        std::map<CString, WebPictureInfo> pictures;
         for (const WebPictureInfo& picture : album.pictures) {
             webIds.push_back(picture.webId);
-            titles.push_back(picture.title);
+            pictures.emplace(picture.webId, picture);
         }
-        QueueDownloads(webIds, titles, target);
+        QueueDownloads(webIds, pictures, destination);
     };
     if (album.picturesLoaded) {
         queue();
         return;
     }
     auto pictures = std::make_shared<std::vector<WebPictureInfo>>();
-    m_call.Start(
+    ::SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    m_titlesCall.Start(
         GetSafeHwnd(),
         [albumId = album.id, pictures](
             CWebServiceClient& client) { return client.GetFriendAlbumPictureTitles(albumId, *pictures); },
         [this, &album, pictures, queue](int result) {
+            ::SetCursor(LoadCursor(nullptr, IDC_ARROW));
             ReportCallResult(result);
             if (result != kCallDone)
                 return;
@@ -322,4 +308,13 @@ void CFrdAlbumView::QueueAlbum(WebAlbumInfo& album, const WebDropTarget& target)
             album.picturesLoaded = true;
             queue();
         });
+}
+
+BOOL CFrdAlbumView::OnSetCursor(CWnd* window, UINT hitTest, UINT message)
+{
+    // The user waits for the album's titles before its download can be queued.
+    if (!m_titlesCall.IsRunning())
+        return CFriendPictureView::OnSetCursor(window, hitTest, message);
+    ::SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    return TRUE;
 }

@@ -29,9 +29,11 @@ public:
     int GetMode() const { return m_mode; }
     // Picture mode for the album: page 1 of its pictures, loaded on the view's worker.
     void OpenAlbum(WebAlbumInfo& album);
-    // The album's pictures go into a new folder named after it under the folder, or into the local album.
+    // The album's pictures go into a new folder named after it under the folder, or into the local album. The
+    // titles are fetched on a worker the first time, under the wait cursor.
     void DownloadAlbumToFolder(WebAlbumInfo& album, const CString& folder);
     void DownloadAlbumToLocalAlbum(WebAlbumInfo& album, const CString& albumName);
+    bool IsPreparingDownload() const { return m_titlesCall.IsRunning(); }
 
     CTreeCtrl& GetAlbumTree() { return m_albumTree; }
     const WebAlbumInfo* GetAlbum() const { return m_album; }
@@ -46,6 +48,7 @@ protected:
     void DoDataExchange(CDataExchange* dx) override;
 
     void OnSize(UINT type, int cx, int cy);
+    BOOL OnSetCursor(CWnd* window, UINT hitTest, UINT message);
     void OnAlbumClick(NMHDR* header, LRESULT* result);
     void OnAlbumBeginDrag(NMHDR* header, LRESULT* result);
     DECLARE_MESSAGE_MAP()
@@ -58,9 +61,11 @@ private:
     CString AlbumsCrumbText() const;
     WebAlbumInfo* SelectedAlbum() const;
     // Queues the album's pictures once their titles are known, fetching them the first time.
-    void QueueAlbum(WebAlbumInfo& album, const WebDropTarget& target);
+    void QueueAlbum(WebAlbumInfo& album, const DownloadDestination& destination);
 
     CTreeCtrl m_albumTree;
     int m_mode = kAlbumListMode;
     WebAlbumInfo* m_album = nullptr; // the owner's record of the opened album
+    // A whole album's titles, fetched for its download; it goes on while the user browses.
+    CWebServiceCall m_titlesCall;
 };

@@ -73,16 +73,6 @@ bool PutTextOnClipboard(const CString& text)
 
 } // namespace
 
-bool IsConfinedFolderName(const CString& name)
-{
-    if (name.IsEmpty() || name == u"." || name == u"..")
-        return false;
-    for (const char16_t forbidden : std::u16string_view(u"/\\:*?\"><|"))
-        if (name.Find(forbidden) >= 0)
-            return false;
-    return true;
-}
-
 IMPLEMENT_DYNAMIC(CFriendPictureView, CFormView)
 
 BEGIN_MESSAGE_MAP(CFriendPictureView, CFormView)
@@ -550,34 +540,19 @@ std::vector<CString> CFriendPictureView::SelectedWebIds() const
 
 void CFriendPictureView::DropOn(const WebDropTarget& target)
 {
+    if (!m_owner)
+        return;
     const std::vector<CString> webIds = SelectedWebIds();
-    std::vector<CString> titles;
-    for (const CString& webId : webIds) {
-        const WebPictureInfo* picture = m_owner->PicturePage().Find(webId);
-        titles.push_back(picture ? picture->title : CString());
-    }
-    QueueDownloads(webIds, titles, target);
+    std::map<CString, WebPictureInfo> pictures;
+    for (const CString& webId : webIds)
+        if (const WebPictureInfo* picture = m_owner->PicturePage().Find(webId))
+            pictures.emplace(webId, *picture);
+    QueueDownloads(webIds, pictures, DropDestination(target));
 }
 
-void CFriendPictureView::QueueDownloads(
-    const std::vector<CString>& webIds, const std::vector<CString>& titles, const WebDropTarget& target)
+void CFriendPictureView::QueueDownloads(const std::vector<CString>& webIds,
+    const std::map<CString, WebPictureInfo>& pictures, const DownloadDestination& destination)
 {
-    if (!m_owner || webIds.empty())
-        return;
-    const bool intoAlbum = target.kind == WebDropTarget::Kind::LocalAlbum;
-    std::vector<DownloadJob> jobs;
-    for (std::size_t i = 0; i < webIds.size(); ++i) {
-        DownloadJob job;
-        job.webId = webIds[i].Left(DownloadJob::kWebIdLength);
-        job.title = i < titles.size() ? titles[i].Left(WebPictureInfo::kTitleLength) : CString();
-        if (intoAlbum)
-            job.albumName = target.path.Left(DownloadJob::kAlbumNameLength);
-        else
-            job.targetFolder = target.path.Left(DownloadJob::kFolderLength);
-        job.addToAlbum = intoAlbum ? 1 : 0;
-        job.keepAnswer = jobs.empty() ? 0 : 1;
-        job.costsPoints = 1;
-        jobs.push_back(std::move(job));
-    }
-    m_owner->QueueDownloads(std::move(jobs));
+    if (m_owner && !webIds.empty())
+        m_owner->QueueDownloads(MakeDownloadJobs(webIds, destination, pictures, DownloadedPictures::Friends));
 }

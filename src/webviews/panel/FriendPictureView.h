@@ -3,21 +3,22 @@
 // of thumbnails below an 18-pixel header of links ("好友" back to the friend list first) and a page chooser; the
 // photo page commands, the two-item context menu, the keys, and dragging the selection onto the main window's
 // folders and albums, which queues their downloads. The grid itself is CWebThumbGrid; the page, the pager and
-// the downloader are the friend list's (IFriendViewOwner). Service calls run on a worker (CFriendServiceCall):
+// the downloader are the friend list's (IFriendViewOwner). Service calls run on a worker (CWebServiceCall):
 // the window never waits for the network.
 
 #include "Button.h"
 #include "FlatStyleComboBox.h"
 #include "FormView.h"
 #include "FriendRecords.h"
-#include "FriendServiceCall.h"
 #include "MenuMnemonicTable.h"
-#include "TransferJobs.h"
+#include "WebAlbumDownloads.h"
 #include "WebDropTargets.h"
+#include "WebServiceCall.h"
 #include "WebThumbGrid.h"
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -76,9 +77,9 @@ protected:
     void DrawHeaderStart(CDC& dc, int width, bool hoverFriends) const;
     void DrawArrow(CDC& dc, int x) const;
     bool InFriendsCrumb(CPoint point) const;
-    // One job per key, titles from the owner's page; into the folder, or into the local album.
-    void QueueDownloads(
-        const std::vector<CString>& webIds, const std::vector<CString>& titles, const WebDropTarget& target);
+    // A friend's pictures, titled from the table, into the folder or the local album.
+    void QueueDownloads(const std::vector<CString>& webIds, const std::map<CString, WebPictureInfo>& pictures,
+        const DownloadDestination& destination);
     void ReportCallResult(int result);
     // The text's width in the header font.
     int HeaderTextWidth(const CString& text);
@@ -110,7 +111,7 @@ protected:
     std::unique_ptr<CWebThumbGrid> m_grid;
     CFlatStyleComboBox m_pageCombo;
     FriendInfo m_friend; // a copy: the friend list may be emptied while the view shows
-    CFriendServiceCall m_call;
+    CWebServiceCall m_call;
     bool m_hoverFriendsCrumb = false;
     bool m_dragArmed = false;
     bool m_dragging = false; // the mouse moved with the button held since the press
@@ -135,7 +136,3 @@ private:
     CButton m_focusButton;
     CMenuMnemonicTable m_menuKeys;
 };
-
-// Whether a name from the service may name a folder of its own: not empty, no path separator or other
-// character a file name may not hold, not "." or "..".
-bool IsConfinedFolderName(const CString& name);

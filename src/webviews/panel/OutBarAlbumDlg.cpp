@@ -37,7 +37,6 @@ constexpr int kBusyAnimationId = 1778;
 
 constexpr UINT kNewAlbumButtonBitmap = 798;
 constexpr UINT kAlbumIcon = 799;
-constexpr UINT kSignedOutBusyGif = 662;
 constexpr UINT kStripBitmap = 63;
 constexpr UINT kStripArrowBitmap = 64;
 constexpr UINT kContextMenu = 495;
@@ -131,12 +130,11 @@ COutBarAlbumDlg::~COutBarAlbumDlg() = default;
 void COutBarAlbumDlg::DoDataExchange(CDataExchange* dx)
 {
     CFormView::DoDataExchange(dx);
-    DDX_Control(dx, kSignedOutPictureId, m_signedOutPicture);
+    m_signedOutLook.Exchange(dx, kSignedOutPictureId, kBusyAnimationId);
     DDX_Control(dx, kNewAlbumButtonId, m_newAlbumButton);
     DDX_Control(dx, kPageChooserId, m_pageChooser);
     DDX_Control(dx, kAlbumTreeId, m_albumTree);
     DDX_Control(dx, kFocusSinkId, m_focusSink);
-    DDX_Control(dx, kBusyAnimationId, m_busyAnimation);
 }
 
 void COutBarAlbumDlg::OnInitialUpdate()
@@ -157,7 +155,7 @@ void COutBarAlbumDlg::OnInitialUpdate()
     m_focusSink.ShowWindow(SW_HIDE);
     m_newAlbumButton.SetStretchLeft(TRUE);
     m_newAlbumButton.LoadStateBitmap(kNewAlbumButtonBitmap, 3);
-    m_busyAnimation.LoadGif(kSignedOutBusyGif);
+    m_signedOutLook.LoadAnimation();
 }
 
 // --- Sign-in states and the album list ---------------------------------------------------------------------
@@ -168,21 +166,16 @@ void COutBarAlbumDlg::SetLoginState(int state)
     CRect client;
     GetClientRect(&client);
     if (state == 0) {
-        m_signedOutPicture.MoveWindow(&client);
-        m_signedOutPicture.ShowWindow(SW_SHOW);
+        m_signedOutLook.Show(client);
         m_newAlbumButton.ShowWindow(SW_HIDE);
         m_pageChooser.ShowWindow(SW_HIDE);
         m_albumTree.ShowWindow(SW_HIDE);
-        m_busyAnimation.Play();
-        m_busyAnimation.ShowWindow(SW_SHOW);
         LayOut();
         return;
     }
-    m_busyAnimation.Stop();
-    m_busyAnimation.ShowWindow(SW_HIDE);
+    m_signedOutLook.Hide();
     for (WebAlbumInfo& album : m_albums)
         AddAlbumItem(album);
-    m_signedOutPicture.ShowWindow(SW_HIDE);
     m_newAlbumButton.ShowWindow(SW_SHOW);
     m_albumTree.ShowWindow(SW_SHOW);
     Invalidate();
@@ -201,12 +194,21 @@ void COutBarAlbumDlg::LoadAlbums()
 
 void COutBarAlbumDlg::RefreshAlbums()
 {
-    std::vector<WebAlbumInfo> fresh;
-    const int result = CWebServiceClient(true).GetAlbums(fresh);
-    if (result != kCallDone) {
-        ReportCallResult(result);
+    if (!GetSafeHwnd())
         return;
-    }
+    auto fresh = std::make_shared<std::vector<WebAlbumInfo>>();
+    m_refreshCall.Start(
+        GetSafeHwnd(), [fresh](CWebServiceClient& client) { return client.GetAlbums(*fresh); },
+        [this, fresh](int result) {
+            if (result == kCallDone)
+                UpdateShownAlbums(*fresh);
+            else
+                ReportCallResult(result);
+        });
+}
+
+void COutBarAlbumDlg::UpdateShownAlbums(const std::vector<WebAlbumInfo>& fresh)
+{
     // Albums made or deleted elsewhere wait for the next sign-in: only those the tree shows are brought up to date.
     for (HTREEITEM item = m_albumTree.GetRootItem(); item; item = m_albumTree.GetNextSiblingItem(item)) {
         WebAlbumInfo* album = AlbumOf(item);
@@ -214,7 +216,6 @@ void COutBarAlbumDlg::RefreshAlbums()
             fresh.begin(), fresh.end(), [album](const WebAlbumInfo& candidate) { return candidate.id == album->id; });
         if (found == fresh.end())
             continue;
-        album->id = found->id;
         album->name = found->name;
         album->description = found->description;
         album->webIds = found->webIds;
@@ -228,8 +229,10 @@ void COutBarAlbumDlg::RefreshAlbums()
 
 void COutBarAlbumDlg::StopWorkers()
 {
-    m_removeWorker.Stop(100);
-    m_moveWorker.Stop(100);
+    m_removeCall.Stop();
+    m_moveCall.Stop();
+    m_refreshCall.Stop();
+    m_deleteCall.Stop();
 }
 
 void COutBarAlbumDlg::Clear()
@@ -255,6 +258,13 @@ void COutBarAlbumDlg::Clear()
 WebAlbumInfo* COutBarAlbumDlg::AlbumOf(HTREEITEM item) const
 {
     return item ? reinterpret_cast<WebAlbumInfo*>(m_albumTree.GetItemData(item)) : nullptr;
+}
+
+WebAlbumInfo* COutBarAlbumDlg::AlbumWithId(const CString& albumId)
+{
+    const auto found = std::find_if(m_albums.begin(), m_albums.end(),
+        [&albumId](const WebAlbumInfo& candidate) { return candidate.id == albumId; });
+    return found != m_albums.end() ? &*found : nullptr;
 }
 
 HTREEITEM COutBarAlbumDlg::FindAlbumItem(const WebAlbumInfo* album) const
@@ -346,16 +356,30 @@ void COutBarAlbumDlg::OnEditAlbum()
 
 void COutBarAlbumDlg::OnDeleteAlbum()
 {
-    const HTREEITEM item = m_albumTree.GetSelectedItem();
-    const WebAlbumInfo* album = AlbumOf(item);
-    if (!album || !AskYesNo(LoadStringResource(kDeleteAlbumQuestion)))
+    const WebAlbumInfo* album = AlbumOf(m_albumTree.GetSelectedItem());
+    if (!album || m_deleteCall.IsRunning() || !AskYesNo(LoadStringResource(kDeleteAlbumQuestion)))
         return;
-    const int result = CWebServiceClient(true).DeleteAlbum(album->id);
-    if (result != kCallDone) {
-        ReportCallResult(result);
+    const CString albumId = album->id;
+    m_deleteCall.Start(
+        GetSafeHwnd(), [albumId](CWebServiceClient& client) { return client.DeleteAlbum(albumId); },
+        [this, albumId](int result) {
+            if (result == kCallDone)
+                RemoveDeletedAlbum(albumId);
+            else
+                ReportCallResult(result);
+        });
+}
+
+void COutBarAlbumDlg::RemoveDeletedAlbum(const CString& albumId)
+{
+    // The page may have changed while the service worked: the album is looked up again by its id.
+    const WebAlbumInfo* album = AlbumWithId(albumId);
+    if (!album)
         return;
-    }
-    m_albumTree.DeleteItem(item);
+    if (m_openAlbum == album)
+        LeaveAlbum();
+    if (const HTREEITEM item = FindAlbumItem(album))
+        m_albumTree.DeleteItem(item);
     const std::lock_guard lock(m_albumListLock);
     m_albums.remove_if([album](const WebAlbumInfo& candidate) { return &candidate == album; });
 }
@@ -450,9 +474,7 @@ void COutBarAlbumDlg::LayOut()
         return;
     CRect client;
     GetClientRect(&client);
-    m_signedOutPicture.MoveWindow(&client, m_loginState == 0);
-    if (m_loginState == 0)
-        m_busyAnimation.SetWindowPos(nullptr, client.left, client.top, -1, -1, SWP_NOZORDER);
+    m_signedOutLook.LayOut(client, m_loginState == 0);
     if (m_viewMode == kTreeMode) {
         m_newAlbumButton.MoveWindow(0, 0, client.Width(), kButtonHeight);
         m_albumTree.MoveWindow(0, kButtonHeight, client.Width(), client.Height() - kButtonHeight);
@@ -707,34 +729,32 @@ void COutBarAlbumDlg::OnCopyLink()
 void COutBarAlbumDlg::OnRemoveFromAlbum()
 {
     CollectSelectedPictures();
-    if (!m_openAlbum || m_selectedPictures.empty())
+    if (!m_openAlbum || m_selectedPictures.empty() || m_removeCall.IsRunning())
         return;
     const CString albumId = m_openAlbum->id;
     const std::vector<CString> webIds = m_selectedPictures;
-    m_removeWorker.Start(
+    m_removeCall.Start(
         GetSafeHwnd(),
         [albumId, webIds](CWebServiceClient& client) { return client.DeletePicturesFromAlbum(albumId, webIds); },
-        [albumId, webIds](CWnd& window, int result) {
-            auto& page = static_cast<COutBarAlbumDlg&>(window);
-            page.m_grid->ClearSelection();
+        [this, albumId, webIds](int result) {
+            m_grid->ClearSelection();
             if (result == kCallDone)
-                page.ApplyRemovedPictures(albumId, webIds);
+                ApplyRemovedPictures(albumId, webIds);
             else
-                page.ReportCallResult(result);
+                ReportCallResult(result);
         });
 }
 
 void COutBarAlbumDlg::ApplyRemovedPictures(const CString& albumId, const std::vector<CString>& webIds)
 {
-    const auto album = std::find_if(m_albums.begin(), m_albums.end(),
-        [&albumId](const WebAlbumInfo& candidate) { return candidate.id == albumId; });
-    if (album == m_albums.end())
+    WebAlbumInfo* album = AlbumWithId(albumId);
+    if (!album)
         return;
     std::erase_if(album->webIds,
         [&webIds](const CString& id) { return std::find(webIds.begin(), webIds.end(), id) != webIds.end(); });
-    if (const HTREEITEM item = FindAlbumItem(&*album))
+    if (const HTREEITEM item = FindAlbumItem(album))
         LabelAlbumItem(item, *album);
-    if (m_viewMode == kThumbnailMode && m_openAlbum == &*album) {
+    if (m_viewMode == kThumbnailMode && m_openAlbum == album) {
         BindAlbumPager();
         RefreshPage();
     }
@@ -743,7 +763,7 @@ void COutBarAlbumDlg::ApplyRemovedPictures(const CString& albumId, const std::ve
 void COutBarAlbumDlg::OnMoveToAlbum()
 {
     CollectSelectedPictures();
-    if (!m_openAlbum || m_selectedPictures.empty() || m_moveWorker.IsRunning())
+    if (!m_openAlbum || m_selectedPictures.empty() || m_moveCall.IsRunning())
         return;
     g_moveTargetAlbumId = ChooseTargetAlbum(m_openAlbum, {});
     if (g_moveTargetAlbumId.IsEmpty())
@@ -751,19 +771,18 @@ void COutBarAlbumDlg::OnMoveToAlbum()
     const CString fromId = m_openAlbum->id;
     const CString toId = g_moveTargetAlbumId;
     const std::vector<CString> webIds = m_selectedPictures;
-    m_moveWorker.Start(
+    m_moveCall.Start(
         GetSafeHwnd(),
         [fromId, toId, webIds](CWebServiceClient& client) {
             const int removed = client.DeletePicturesFromAlbum(fromId, webIds);
             return removed == kCallDone ? client.AddPicturesToAlbum(toId, webIds) : removed;
         },
-        [](CWnd& window, int result) {
-            auto& page = static_cast<COutBarAlbumDlg&>(window);
-            page.m_grid->ClearSelection();
+        [this](int result) {
+            m_grid->ClearSelection();
             if (result == kCallDone)
-                page.m_host->ReloadAlbums();
+                m_host->ReloadAlbums();
             else
-                page.ReportCallResult(result);
+                ReportCallResult(result);
         });
 }
 
@@ -992,6 +1011,5 @@ void COutBarAlbumDlg::Drop(CPoint client)
         return;
     }
     CollectSelectedPictures();
-    DownloadPictures(
-        m_selectedPictures, {toAlbum ? CString() : target.path, toAlbum ? target.path : CString(), toAlbum});
+    DownloadPictures(m_selectedPictures, DropDestination(target));
 }

@@ -4,22 +4,22 @@
 // list and tree change only once the service confirmed it. Albums and pictures leave the page by download,
 // dragged onto the main window's folder and album trees or by the download command.
 
-#include "AlbumPictureWorker.h"
 #include "CString.h"
 #include "ComboBox.h"
 #include "FlatStyleComboBox.h"
 #include "FormView.h"
-#include "GifAnimStatic.h"
 #include "HoverButton.h"
 #include "ImageList.h"
 #include "LeftPanelAlbumHost.h"
 #include "MenuMnemonicTable.h"
+#include "SignedOutLook.h"
 #include "Sync.h"
 #include "WebAlbumDownloads.h"
 #include "WebAlbumPageLinks.h"
 #include "WebAlbumRecords.h"
 #include "WebAlbumTreeCtrl.h"
 #include "WebDropTargets.h"
+#include "WebServiceCall.h"
 #include "WebThumbGrid.h"
 #include "WebThumbPager.h"
 
@@ -38,8 +38,6 @@ class COutBarAlbumDlg : public CFormView {
 public:
     enum { IDD = 401 };
     enum ViewMode { kTreeMode = 0, kThumbnailMode = 1 };
-    static constexpr DWORD kRemoveThreadExitCode = 65;
-    static constexpr DWORD kMoveThreadExitCode = 66;
     // What a web album dialog is asked for, and what it answers.
     enum class AlbumDialogMode { Create = 1, Edit = 2, Choose = 3 };
     struct AlbumDialogRequest {
@@ -68,9 +66,10 @@ public:
 
     // Empties the page and loads the user's albums from the service (on the caller's thread).
     void LoadAlbums();
-    // Loads the albums again, after an upload or a change of an album.
+    // Asks the service for the albums again, after an upload or a change of an album, on a worker: the albums
+    // the tree shows take the answer once it comes. A refresh asked for while one runs replaces it.
     void RefreshAlbums();
-    // Ends the page's workers.
+    // Stops the page's service calls; their answers are dropped.
     void StopWorkers();
     // Empties the album tree and list.
     void Clear();
@@ -94,8 +93,10 @@ public:
     CWebThumbGrid& GetGrid() { return *m_grid; }
     const CWebThumbPager& GetPager() const { return *m_pager; }
     const WebAlbumInfo* GetOpenAlbum() const { return m_openAlbum; }
-    bool IsRemoveWorkerRunning() const { return m_removeWorker.IsRunning(); }
-    bool IsMoveWorkerRunning() const { return m_moveWorker.IsRunning(); }
+    bool IsRemoveWorkerRunning() const { return m_removeCall.IsRunning(); }
+    bool IsMoveWorkerRunning() const { return m_moveCall.IsRunning(); }
+    bool IsRefreshRunning() const { return m_refreshCall.IsRunning(); }
+    bool IsDeleteRunning() const { return m_deleteCall.IsRunning(); }
 
     // Album commands.
     void OnNewAlbum();
@@ -143,12 +144,17 @@ private:
     // The album records the tree items point at.
     WebAlbumInfo* AlbumOf(HTREEITEM item) const;
     HTREEITEM FindAlbumItem(const WebAlbumInfo* album) const;
+    WebAlbumInfo* AlbumWithId(const CString& albumId);
     // The tree item under a point of the page.
     HTREEITEM TreeItemAt(CPoint client) const;
     void AddAlbumItem(WebAlbumInfo& album);
     void LabelAlbumItem(HTREEITEM item, const WebAlbumInfo& album);
     // Appends an album the service has just created, and its tree item.
     void AppendCreatedAlbum(WebAlbumInfo album);
+    // The service's answer to a refresh reaches the albums the tree shows.
+    void UpdateShownAlbums(const std::vector<WebAlbumInfo>& fresh);
+    // The service deleted the album: it leaves the tree and the list, and the thumbnail mode when it is open.
+    void RemoveDeletedAlbum(const CString& albumId);
     CString ChooseTargetAlbum(const WebAlbumInfo* leftOut, const CString& defaultName);
     void ReportCallResult(int result);
 
@@ -180,7 +186,7 @@ private:
     IWebAlbumPageHost* m_host = &m_leftPanelHost;
     IWebDropTargets* m_dropTargets = nullptr;
 
-    CGifAnimStatic m_signedOutPicture;
+    CSignedOutLook m_signedOutLook;
     CHoverButton m_newAlbumButton;
     CFlatStyleComboBox m_pageChooser;
     CWebAlbumTreeCtrl m_albumTree;
@@ -200,9 +206,10 @@ private:
     CRgn m_backTabRegion;
     CMenuMnemonicTable m_mnemonics;
     int m_loginState = 0;
-    CGifAnimStatic m_busyAnimation;
-    CAlbumPictureWorker m_removeWorker{kRemoveThreadExitCode};
-    CAlbumPictureWorker m_moveWorker{kMoveThreadExitCode};
+    CWebServiceCall m_removeCall;
+    CWebServiceCall m_moveCall;
+    CWebServiceCall m_refreshCall;
+    CWebServiceCall m_deleteCall;
     WebAlbumInfo* m_openAlbum = nullptr;
     std::unique_ptr<CWebThumbPager> m_pager;
     std::unique_ptr<CWebThumbGrid> m_grid;

@@ -237,8 +237,7 @@ void COutBarSpaceDlg::DoDataExchange(CDataExchange* dx)
     CFormView::DoDataExchange(dx);
     DDX_Control(dx, kPageChooserId, m_pageChooser);
     DDX_Control(dx, kFocusSinkId, m_focusSink);
-    DDX_Control(dx, kBusyAnimationId, m_busyAnimation);
-    DDX_Control(dx, kSignedOutPictureId, m_signedOutPicture);
+    m_signedOutLook.Exchange(dx, kSignedOutPictureId, kBusyAnimationId);
 }
 
 void COutBarSpaceDlg::OnInitialUpdate()
@@ -260,7 +259,7 @@ void COutBarSpaceDlg::OnInitialUpdate()
     }
     m_focusSink.ShowWindow(SW_HIDE);
     m_focusSink.SetFocus();
-    m_busyAnimation.LoadGif(kBusyAnimationGif);
+    m_signedOutLook.LoadAnimation();
     SetScrollSizes(MM_TEXT, CSize(1, 100), sizeDefault, CSize(1, CWebThumbGrid::kRowPitch));
     LayOut();
 }
@@ -271,21 +270,15 @@ void COutBarSpaceDlg::SetLoginState(int state)
     CRect client;
     GetClientRect(&client);
     if (state == 0) {
-        m_signedOutPicture.MoveWindow(&client);
-        m_signedOutPicture.ShowWindow(SW_SHOW);
+        m_signedOutLook.Show(client);
         m_pageChooser.ShowWindow(SW_HIDE);
-        m_busyAnimation.StartTimer();
-        m_busyAnimation.ShowWindow(SW_SHOW);
         SetScrollSizes(MM_TEXT, CSize(1, 100), sizeDefault, CSize(1, CWebThumbGrid::kRowPitch));
     } else if (state == 1) {
         m_shownPictures = m_list->Snapshot();
         m_pager->SetPage(1);
         m_grid->PageChanged();
-        m_signedOutPicture.ShowWindow(SW_HIDE);
-        m_signedOutPicture.MoveWindow(&client);
+        m_signedOutLook.Hide();
         m_pageChooser.ShowWindow(SW_SHOW);
-        m_busyAnimation.Stop();
-        m_busyAnimation.ShowWindow(SW_HIDE);
         SetScrollSizes(MM_TEXT, CSize(1, m_grid->ScrollHeight(20)), sizeDefault, CSize(1, CWebThumbGrid::kRowPitch));
     }
     Invalidate();
@@ -342,10 +335,7 @@ void COutBarSpaceDlg::LayOut()
     GetClientRect(&client);
     if (m_grid)
         m_grid->SetClientSize(client.Width(), client.Height());
-    if (m_signedOutPicture.GetSafeHwnd())
-        m_signedOutPicture.MoveWindow(&client, m_loginState == 0);
-    if (m_loginState == 0 && m_busyAnimation.GetSafeHwnd())
-        m_busyAnimation.MoveWindow(client.left, client.top, -1, -1, TRUE);
+    m_signedOutLook.LayOut(client, m_loginState == 0);
     if (m_loginState == 1 && m_grid)
         SetScrollSizes(MM_TEXT, CSize(1, m_grid->ScrollHeight()), sizeDefault, CSize(1, CWebThumbGrid::kRowPitch));
     if (m_pageChooser.GetSafeHwnd()) {

@@ -9,8 +9,8 @@
 #include "CString.h"
 #include "FlatStyleComboBox.h"
 #include "FormView.h"
-#include "GifAnimStatic.h"
 #include "MenuMnemonicTable.h"
+#include "SignedOutLook.h"
 #include "TransferJobs.h"
 #include "WebAlbumRecords.h"
 #include "WebPictureDragOut.h"
@@ -39,7 +39,6 @@ public:
     static constexpr int kFocusSinkId = 1589;
     static constexpr int kBusyAnimationId = 1788;
     static constexpr int kSignedOutPictureId = 1779;
-    static constexpr UINT kBusyAnimationGif = 662;
     static constexpr int kChooserHeight = 16;
     // The first row of cells begins below the chooser.
     static constexpr int kGridTop = 20;
@@ -167,8 +166,7 @@ private:
     std::unique_ptr<CWebThumbGrid> m_grid;
     CFlatStyleComboBox m_pageChooser;
     CButton m_focusSink;
-    CGifAnimStatic m_busyAnimation;
-    CGifAnimStatic m_signedOutPicture;
+    CSignedOutLook m_signedOutLook;
     CMenuMnemonicTable m_menuKeys;
     CWebPictureDragOut m_dragOut;
     int m_loginState = 0;

@@ -15,8 +15,15 @@ bool IsPlainFolderName(const CString& name)
 
 } // namespace
 
+DownloadDestination DropDestination(const WebDropTarget& target)
+{
+    if (target.kind == WebDropTarget::Kind::LocalAlbum)
+        return {{}, target.path, true};
+    return {target.path, {}, false};
+}
+
 std::vector<DownloadJob> MakeDownloadJobs(const std::vector<CString>& webIds, const DownloadDestination& destination,
-    const std::map<CString, WebPictureInfo>& pictureTable)
+    const std::map<CString, WebPictureInfo>& pictureTable, DownloadedPictures whose)
 {
     std::vector<DownloadJob> jobs;
     jobs.reserve(webIds.size());
@@ -30,6 +37,7 @@ std::vector<DownloadJob> MakeDownloadJobs(const std::vector<CString>& webIds, co
             job.targetFolder = destination.folder.Left(DownloadJob::kFolderLength);
         }
         job.keepAnswer = jobs.empty() ? 0 : 1;
+        job.costsPoints = whose == DownloadedPictures::Friends ? 1 : 0;
         if (const auto found = pictureTable.find(webId); found != pictureTable.end())
             job.title = found->second.title.Left(WebPictureInfo::kTitleLength);
         jobs.push_back(std::move(job));

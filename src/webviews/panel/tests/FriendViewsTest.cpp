@@ -376,7 +376,7 @@ TEST_F(FriendViewsTest, AWholeAlbumGoesIntoANewFolderItsNameCannotLeave)
     for (const Case& c : cases) {
         m_queued.clear();
         view.DownloadAlbumToFolder(AlbumInTree(view, c.item), downloads + u"///");
-        ASSERT_TRUE(PumpUntil([&] { return !view.IsLoading(); }));
+        ASSERT_TRUE(PumpUntil([&] { return !view.IsPreparingDownload(); }));
         EXPECT_TRUE(IsFolder(c.folder)) << WideToUtf8(c.folder);
         ASSERT_EQ(c.pictures, m_queued.size()) << WideToUtf8(c.item);
         for (const DownloadJob& job : m_queued) {
@@ -395,6 +395,36 @@ TEST_F(FriendViewsTest, AWholeAlbumGoesIntoANewFolderItsNameCannotLeave)
     EXPECT_EQ(titleCalls, CallsOf("getfriendalbumpics"));
     EXPECT_EQ(CString(u"旅行"), m_queued.front().albumName);
     EXPECT_EQ(1, m_queued.front().addToAlbum);
+}
+
+TEST_F(FriendViewsTest, TheWaitCursorShowsWhileAWholeAlbumIsPreparedForItsDownload)
+{
+    AddAlbum("Trip", 3);
+    CFrdAlbumView& view = OpenAlbums();
+    ASSERT_TRUE(PumpUntil([&] { return !view.IsLoading() && view.GetAlbumTree().GetCount() == 1; }));
+    const HCURSOR wait = LoadCursor(nullptr, IDC_WAIT);
+    const auto shownCursor = [] {
+        const HCURSOR shown = ::SetCursor(nullptr);
+        ::SetCursor(shown);
+        return shown;
+    };
+    // The double reads the request a byte a second: the titles are held back until the test lets them go.
+    m_double.ReadSlowly(1);
+
+    view.DownloadAlbumToLocalAlbum(AlbumInTree(view, u"Trip(3)"), u"旅行");
+
+    EXPECT_EQ(wait, shownCursor());
+    // The pointer moving over the album list keeps it.
+    ::SetCursor(LoadCursor(nullptr, IDC_ARROW));
+    CTreeCtrl& tree = view.GetAlbumTree();
+    tree.SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(tree.GetSafeHwnd()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(wait, shownCursor());
+    EXPECT_TRUE(m_queued.empty());
+
+    m_double.ReadSlowly(0);
+    ASSERT_TRUE(PumpUntil([&] { return !view.IsPreparingDownload(); }));
+    EXPECT_EQ(3u, m_queued.size());
+    EXPECT_NE(wait, shownCursor());
 }
 
 TEST_F(FriendViewsTest, AServiceWithoutAnswerIsToldToThePanelAndLeavesThePageEmpty)

@@ -115,7 +115,8 @@ protected:
     }
     void TearDown() override
     {
-        m_page->StopWorkers();
+        if (m_page)
+            m_page->StopWorkers();
         m_parent.DestroyWindow(); // the page deletes itself with its window
         ::unsetenv("MLT_MESSAGE_BOX_LOG");
     }
@@ -143,6 +144,11 @@ protected:
     {
         m_page->LoadAlbums();
         m_page->SetLoginState(1);
+    }
+    void Refresh()
+    {
+        m_page->RefreshAlbums();
+        ASSERT_TRUE(PumpUntil([&] { return !m_page->IsRefreshRunning(); }));
     }
     std::vector<CString> TreeTexts()
     {
@@ -219,7 +225,7 @@ TEST_F(AlbumPageTest, RefreshBringsShownAlbumsUpToDateButLeavesNewOnesForTheNext
     AddPicture(id, "new");
     AddAlbum("made on the web site");
 
-    m_page->RefreshAlbums();
+    Refresh();
 
     EXPECT_EQ((std::vector<CString>{u"家庭(2)"}), TreeTexts());
 }
@@ -231,10 +237,54 @@ TEST_F(AlbumPageTest, RefreshThatReachesNoServiceChangesNothing)
     AddPicture(id, "new");
     RefuseConnections();
 
-    m_page->RefreshAlbums();
+    Refresh();
 
     EXPECT_EQ((std::vector<CString>{u"家庭(1)"}), TreeTexts());
     EXPECT_EQ(1, m_host.connectionLosses);
+}
+
+TEST_F(AlbumPageTest, ARefreshWaitsForTheServiceOnAWorkerAndTheTreeTakesTheAnswerOnceItComes)
+{
+    const std::string id = AddAlbum("家庭", 1);
+    SignInPage();
+    m_page->OpenAlbum(TreeItem(0));
+    AddPicture(id, "new");
+    // The double reads the request a byte a second: the answer is held back until the test lets it go.
+    m_double.ReadSlowly(1);
+
+    m_page->RefreshAlbums();
+
+    mlt::test::PumpFor(300);
+    EXPECT_TRUE(m_page->IsRefreshRunning());
+    EXPECT_EQ(1u, m_page->GetOpenAlbum()->webIds.size());
+    m_page->LeaveAlbum(); // the page goes on answering the user meanwhile
+    EXPECT_EQ((std::vector<CString>{u"家庭(1)"}), TreeTexts());
+    m_double.ReadSlowly(0);
+    ASSERT_TRUE(PumpUntil([&] { return !m_page->IsRefreshRunning(); }));
+    EXPECT_EQ((std::vector<CString>{u"家庭(2)"}), TreeTexts());
+    EXPECT_EQ(0, m_host.connectionLosses);
+}
+
+TEST_F(AlbumPageTest, APageThatGoesWhileItsServiceCallsRunStopsThem)
+{
+    AddAlbum("家庭", 1);
+    SignInPage();
+    SelectAlbum(0);
+    m_double.Stall("mirelto.client.getalbums");
+    m_double.Stall("mirelto.client.delalbum");
+    const auto asked = [&](const char* method) {
+        const std::vector<std::string> methods = Methods();
+        return std::find(methods.begin(), methods.end(), method) != methods.end();
+    };
+    m_page->RefreshAlbums();
+    m_page->OnDeleteAlbum();
+    ASSERT_TRUE(PumpUntil([&] { return asked("mirelto.client.getalbums") && asked("mirelto.client.delalbum"); }));
+
+    // The calls never get their answers: the page's end interrupts them instead of waiting for the service.
+    m_parent.DestroyWindow();
+    m_page = nullptr;
+    mlt::test::PumpFor(100);
+    EXPECT_EQ(0, m_host.connectionLosses) << "a stop is no lost connection";
 }
 
 TEST_F(AlbumPageTest, DeletesAnAlbumOnlyOnceTheServiceHasDeletedIt)
@@ -269,6 +319,7 @@ TEST_F(AlbumPageTest, DeletesAnAlbumOnlyOnceTheServiceHasDeletedIt)
         SelectAlbum(0);
 
         m_page->OnDeleteAlbum();
+        ASSERT_TRUE(PumpUntil([&] { return !m_page->IsDeleteRunning(); }));
 
         g_rpcEndpoint = {"127.0.0.1", m_double.Port()};
         EXPECT_EQ(c.gone ? 0u : 1u, TreeTexts().size());
@@ -278,6 +329,25 @@ TEST_F(AlbumPageTest, DeletesAnAlbumOnlyOnceTheServiceHasDeletedIt)
             = m_double.Service("state", "{'what': 'albums'}").find("'" + id + "'") != std::string::npos;
         EXPECT_EQ(!c.gone, onService);
     }
+}
+
+TEST_F(AlbumPageTest, AnAlbumOpenedWhileItsDeletionRunsIsLeftOnceTheServiceDeletedIt)
+{
+    AddAlbum("家庭", 2);
+    SignInPage();
+    SelectAlbum(0);
+    m_double.ReadSlowly(1);
+
+    m_page->OnDeleteAlbum();
+    m_page->OpenAlbum(TreeItem(0));
+    ASSERT_NE(nullptr, m_page->GetOpenAlbum());
+    m_double.ReadSlowly(0);
+    ASSERT_TRUE(PumpUntil([&] { return !m_page->IsDeleteRunning(); }));
+
+    EXPECT_EQ(COutBarAlbumDlg::kTreeMode, m_page->GetViewMode());
+    EXPECT_EQ(nullptr, m_page->GetOpenAlbum());
+    EXPECT_TRUE(TreeTexts().empty());
+    EXPECT_TRUE(m_page->GetAlbums().empty());
 }
 
 TEST_F(AlbumPageTest, NewAndChosenAlbumsJoinTheTreeOnlyWhenTheDialogCreatedThem)
@@ -492,7 +562,7 @@ TEST_F(AlbumPageTest, AnAlbumDownloadsIntoAFolderOfItsOwnThatNeverLeavesTheParen
         const std::string albumId = WideToUtf8(m_page->GetAlbums().front().id);
         const std::string first = AddPicture(albumId, "first");
         AddPicture(albumId, "second");
-        m_page->RefreshAlbums();
+        Refresh();
 
         m_page->DownloadAlbumToFolder(TreeItem(0), parent.Path() + u"/");
 

@@ -230,6 +230,7 @@ TEST(WebPictureDownloadsTest, JobsCarryTheirTargetAndTheListedTitle)
     for (const DownloadJob& job : folder) {
         EXPECT_EQ(CString(u"/home/ann/Pictures"), job.targetFolder);
         EXPECT_EQ(0, job.addToAlbum);
+        EXPECT_EQ(0, job.costsPoints) << "the user's own pictures spend no points";
     }
 
     const std::vector<DownloadJob> album = MakeDownloadJobs(webIds, {{}, u"holidays", true}, list.TableOf(webIds));

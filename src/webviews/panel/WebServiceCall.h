@@ -1,28 +1,29 @@
 #pragma once
-// One service call of a friend view on a worker of its own, so that the window never waits for the network.
-// The call gets a client of its own; its end is carried to the view's thread, where the view takes the result
-// unless the call was stopped meanwhile. Stopping interrupts the client, so the worker ends soon after.
+// One service call of a web page or view on a worker of its own, so that the window never waits for the network.
+// The call gets a client of its own; its end is carried to the window's thread, where the window takes the result
+// unless the call was stopped meanwhile. Stopping interrupts the client, so the worker ends soon after. The object
+// is a member of the window object that takes the result, so that it lives while the window does.
 
 #include "WinTypes.h"
 #include "WorkerThread.h"
 
-#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
 class CWebServiceClient;
 
-class CFriendServiceCall {
+class CWebServiceCall {
 public:
     // Runs on the worker; gives kCallDone, kCallFailed or kCallFault.
     using Work = std::function<int(CWebServiceClient& client)>;
     // Runs on the window's thread with the work's result.
     using Done = std::function<void(int result)>;
 
-    CFriendServiceCall() = default;
-    CFriendServiceCall(const CFriendServiceCall&) = delete;
-    CFriendServiceCall& operator=(const CFriendServiceCall&) = delete;
-    ~CFriendServiceCall() { Stop(); }
+    CWebServiceCall() = default;
+    CWebServiceCall(const CWebServiceCall&) = delete;
+    CWebServiceCall& operator=(const CWebServiceCall&) = delete;
+    ~CWebServiceCall() { Stop(); }
 
     // Stops a call under way, then starts this one; done is carried to the window.
     void Start(HWND window, Work work, Done done);

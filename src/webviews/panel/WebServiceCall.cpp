@@ -1,9 +1,9 @@
-#include "FriendServiceCall.h"
+#include "WebServiceCall.h"
 
 #include "WebServiceClient.h"
 #include "Wnd.h"
 
-void CFriendServiceCall::Start(HWND window, Work work, Done done)
+void CWebServiceCall::Start(HWND window, Work work, Done done)
 {
     Stop();
     m_client = std::make_shared<CWebServiceClient>(true);
@@ -16,7 +16,7 @@ void CFriendServiceCall::Start(HWND window, Work work, Done done)
     });
 }
 
-void CFriendServiceCall::Ended(std::uint64_t call, int result, const Done& done)
+void CWebServiceCall::Ended(std::uint64_t call, int result, const Done& done)
 {
     if (call != m_call || !m_client)
         return;
@@ -25,7 +25,7 @@ void CFriendServiceCall::Ended(std::uint64_t call, int result, const Done& done)
     done(result);
 }
 
-void CFriendServiceCall::Stop()
+void CWebServiceCall::Stop()
 {
     if (m_client)
         m_client->interrupt();
