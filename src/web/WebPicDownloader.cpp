@@ -140,7 +140,7 @@ int CWebPicDownloader::Start()
     {
         const std::lock_guard lock(m_mutex);
         workersToStart = std::min(kWorkerCount - m_runningWorkers, static_cast<int>(m_tasks.size()));
-        m_runningWorkers += std::max(workersToStart, 0);
+        m_runningWorkers += workersToStart;
     }
     // Ended workers have let go of everything and are returning.
     for (auto worker = m_workers.begin(); worker != m_workers.end();) {
