@@ -233,10 +233,29 @@ std::optional<CCachedFile> CUrlCache::Lookup(const std::string& url) const
 std::optional<CCachedFile> CUrlCache::DownloadToCacheFile(
     const std::string& url, const UrlDownloadLimits& limits, const CSocketInterrupt* stop) const
 {
-    if (!CreateFolderTree(m_folder))
+    if (!MakeFolder())
         return std::nullopt;
+    return Store(url, DownloadUrlBody(url, CopyProxySettings(), stop, limits));
+}
+
+std::optional<CCachedFile> CUrlCache::DownloadToCacheFile(CUrlDownloadSession& session, const std::string& url,
+    const UrlDownloadLimits& limits, const CSocketInterrupt* stop) const
+{
+    if (!MakeFolder())
+        return std::nullopt;
+    return Store(url, session.DownloadBody(url, stop, limits));
+}
+
+bool CUrlCache::MakeFolder() const
+{
+    if (!CreateFolderTree(m_folder))
+        return false;
     ::chmod(WideToUtf8(m_folder).c_str(), 0700);
-    const std::optional<std::string> body = DownloadUrlBody(url, CopyProxySettings(), stop, limits);
+    return true;
+}
+
+std::optional<CCachedFile> CUrlCache::Store(const std::string& url, const std::optional<std::string>& body) const
+{
     if (!body)
         return std::nullopt;
     const CString path = FileFor(url);

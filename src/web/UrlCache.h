@@ -51,8 +51,14 @@ public:
     // download failed, in which case the cache is as it was. A copy is never seen half-written.
     std::optional<CCachedFile> DownloadToCacheFile(
         const std::string& url, const UrlDownloadLimits& limits, const CSocketInterrupt* stop = nullptr) const;
+    // The same over the session's kept connection.
+    std::optional<CCachedFile> DownloadToCacheFile(CUrlDownloadSession& session, const std::string& url,
+        const UrlDownloadLimits& limits, const CSocketInterrupt* stop) const;
 
 private:
+    bool MakeFolder() const;
+    // The downloaded body as the address's copy.
+    std::optional<CCachedFile> Store(const std::string& url, const std::optional<std::string>& body) const;
     // Counts the bytes a download added to the cache and trims it when they take it over its size.
     void KeepToSize(std::int64_t addedBytes) const;
     // Lets the least recently used files go until the cache holds no more than its size; files in use stay.

@@ -46,6 +46,15 @@ std::optional<std::int64_t> ReadCount(std::string_view digits)
     return value;
 }
 
+std::string_view TrimBlanks(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
 std::optional<HttpAddress> ParseHttpAddress(std::string_view url)
 {
     constexpr std::string_view kPlain = "http://";
@@ -82,18 +91,32 @@ std::optional<HttpAddress> ParseHttpAddress(std::string_view url)
 
 using DownloadClock = std::chrono::steady_clock;
 
-// One connection of the download, closed when it goes: to the host, or to the proxy (which for an https
-// address opens a tunnel to the host), with TLS for an https address. Every wait, the name's resolution
-// included, ends when the stop is raised, and none goes past the download's deadline.
+// The scheme, host and port a connection was opened for, and the local-network rule its host was checked by:
+// a kept connection serves only downloads that would have opened the same one.
+std::string EndpointOf(const HttpAddress& address, const UrlDownloadLimits& limits)
+{
+    std::string endpoint
+        = (address.secure ? "https://" : "http://") + address.host + ":" + std::to_string(address.port);
+    if (limits.refuseLocalNetworks)
+        endpoint += " refusing local networks but " + limits.trustedLocalHost;
+    return endpoint;
+}
+
+DownloadClock::time_point DeadlineOf(const UrlDownloadLimits& limits)
+{
+    return limits.totalMilliseconds > 0 ? DownloadClock::now() + std::chrono::milliseconds(limits.totalMilliseconds)
+                                        : DownloadClock::time_point::max();
+}
+
+} // namespace
+
+// One connection, closed when it goes: to the host, or to the proxy (which for an https address opens a tunnel to
+// the host), with TLS for an https address. It serves one download at a time, armed with that download's stop
+// and limits: every wait, the name's resolution included, ends when the stop is raised, and none goes past the
+// download's deadline.
 class CDownloadConnection {
 public:
-    CDownloadConnection(const CSocketInterrupt* stop, const UrlDownloadLimits& limits)
-        : m_socket(OpenStreamSocket()),
-          m_stop(stop),
-          m_limits(limits),
-          m_deadline(limits.totalMilliseconds > 0
-                  ? DownloadClock::now() + std::chrono::milliseconds(limits.totalMilliseconds)
-                  : DownloadClock::time_point::max())
+    explicit CDownloadConnection(std::string endpoint) : m_socket(OpenStreamSocket()), m_endpoint(std::move(endpoint))
     {}
     CDownloadConnection(const CDownloadConnection&) = delete;
     CDownloadConnection& operator=(const CDownloadConnection&) = delete;
@@ -101,6 +124,16 @@ public:
     {
         m_tls.reset();
         CloseSocket(m_socket);
+    }
+
+    const std::string& Endpoint() const { return m_endpoint; }
+
+    // The download that uses the connection from now on; the limits must outlive that use.
+    void Arm(const CSocketInterrupt* stop, const UrlDownloadLimits& limits, DownloadClock::time_point deadline)
+    {
+        m_stop = stop;
+        m_limits = &limits;
+        m_deadline = deadline;
     }
 
     // Empty when connected, else why not.
@@ -112,8 +145,8 @@ public:
             || ResolveHostAddresses(host, WaitMilliseconds(), m_stop, addresses) != ResolveResult::Resolved)
             return "could not find " + host;
         // The proxy is the user's own choice; the host may be anything a page names.
-        if (!proxy.use && m_limits.refuseLocalNetworks && IsLocalNetworkAddress(addresses.front())
-            && !EqualNoCase(address.host, m_limits.trustedLocalHost))
+        if (!proxy.use && m_limits->refuseLocalNetworks && IsLocalNetworkAddress(addresses.front())
+            && !EqualNoCase(address.host, m_limits->trustedLocalHost))
             return address.host + " is on this machine or its local network";
         if (!ConnectSocketTo(m_socket, addresses.front(), proxy.use ? proxy.port : address.port)
             && !IsTransientSocketError(LastSocketError()))
@@ -180,7 +213,7 @@ private:
     // The silence allowed, cut to what is left of the whole download; 0 when the time is up.
     int WaitMilliseconds() const
     {
-        int timeout = m_limits.silenceMilliseconds;
+        int timeout = m_limits->silenceMilliseconds;
         if (m_deadline != DownloadClock::time_point::max()) {
             const auto left
                 = std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - DownloadClock::now()).count();
@@ -200,42 +233,60 @@ private:
     }
 
     SOCKET m_socket;
+    const std::string m_endpoint;
     std::unique_ptr<CTlsStream> m_tls;
-    const CSocketInterrupt* m_stop;
-    const UrlDownloadLimits& m_limits;
-    DownloadClock::time_point m_deadline;
+    const CSocketInterrupt* m_stop = nullptr;
+    const UrlDownloadLimits* m_limits = nullptr;
+    DownloadClock::time_point m_deadline = DownloadClock::time_point::max();
 };
 
-std::string RequestText(const std::string& url, const HttpAddress& address, const ProxySettingsCopy& proxy)
+namespace {
+
+std::string RequestText(
+    const std::string& url, const HttpAddress& address, const ProxySettingsCopy& proxy, bool keepConnection)
 {
     // Through a proxy a plain address goes to the proxy whole; a secure one travels in the tunnel as to the host.
     const bool toProxy = proxy.use && !address.secure;
-    // HTTP/1.0: the answer comes whole, never in chunks, and the connection ends with it.
+    // HTTP/1.0: the answer comes whole, never in chunks, and the connection ends with it unless the request asks
+    // to keep it and the server agrees.
     std::string request = "GET " + (toProxy ? url : address.path) + " HTTP/1.0\r\nHost: " + address.host;
     if (address.port != (address.secure ? 443 : 80))
         request += ":" + std::to_string(address.port);
     request += "\r\n";
+    if (keepConnection)
+        request += "Connection: keep-alive\r\n";
     if (toProxy)
         request += proxy.authHeader;
     request += "\r\n";
     return request;
 }
 
-// The body of a 200 answer of the accepted type, whole; nullopt on any failure.
-std::optional<std::string> ReadBody(CDownloadConnection& connection, const UrlDownloadLimits& limits)
+// What one request over a connection came to.
+struct DownloadExchange {
+    std::optional<std::string> body; // of a 200 answer of the accepted type, whole; none on any failure
+    bool replyBegan = false; // a byte of the reply arrived
+    // The answer ended where its length said, and the server keeps the connection for another request.
+    bool connectionReusable = false;
+};
+
+DownloadExchange ReadReply(CDownloadConnection& connection, const UrlDownloadLimits& limits)
 {
+    DownloadExchange exchange;
     const std::size_t maxBytes = limits.maxBytes;
     std::string reply;
     bool endOfStream = false;
     HttpReplyHead head;
     while (!(head = ScanHttpReplyHead(reply)).complete) {
-        if (reply.size() > kMaxHeadBytes || !connection.Receive(reply, endOfStream))
-            return std::nullopt;
+        if (reply.size() > kMaxHeadBytes || !connection.Receive(reply, endOfStream)) {
+            exchange.replyBegan = !reply.empty();
+            return exchange;
+        }
     }
+    exchange.replyBegan = true;
     const std::int64_t expected = head.contentLength.value_or(kNoLimit);
     if (head.status != 200 || (expected != kNoLimit && static_cast<std::uint64_t>(expected) > maxBytes)
         || !XmlRpc::XmlRpcStartsWithNoCase(head.contentType, limits.contentTypePrefix))
-        return std::nullopt;
+        return exchange;
     std::string body;
     // Announced and within the limit: one buffer for the whole body, in place of one for each time it grows.
     if (expected != kNoLimit)
@@ -243,15 +294,79 @@ std::optional<std::string> ReadBody(CDownloadConnection& connection, const UrlDo
     body.append(reply, head.bodyOffset);
     while (expected == kNoLimit || body.size() < static_cast<std::uint64_t>(expected)) {
         if (body.size() > maxBytes)
-            return std::nullopt;
+            return exchange;
         if (!connection.Receive(body, endOfStream))
             break;
     }
     if (expected == kNoLimit ? !endOfStream : body.size() < static_cast<std::uint64_t>(expected))
-        return std::nullopt;
+        return exchange;
+    // Bytes past the announced length belong to no request of ours: the connection is not used again.
+    exchange.connectionReusable
+        = expected != kNoLimit && body.size() == static_cast<std::uint64_t>(expected) && head.keepsConnection;
     if (expected != kNoLimit)
         body.resize(static_cast<std::size_t>(expected));
-    return body;
+    exchange.body = std::move(body);
+    return exchange;
+}
+
+bool IsStopped(const CSocketInterrupt* stop)
+{
+    return stop != nullptr && stop->IsRaised();
+}
+
+// The body of the address's 200 answer. With kept null the download has a connection of its own; else it takes
+// the kept connection when that was opened for the same endpoint, and leaves there the connection the server
+// keeps open after the answer.
+std::optional<std::string> FetchBody(const std::string& url, const ProxySettingsCopy& proxy,
+    const CSocketInterrupt* stop, const UrlDownloadLimits& limits, std::unique_ptr<CDownloadConnection>* kept)
+{
+    // A stopped download fails without a word: whoever stopped it may be gone, and its log with it.
+    const auto fail = [stop](const std::string& why) {
+        if (!IsStopped(stop))
+            XmlRpc::XmlRpcError("Error in URLDownloadToFile: %s.", why.c_str());
+        return std::nullopt;
+    };
+    const std::optional<HttpAddress> address = ParseHttpAddress(url);
+    if (!address)
+        return fail("not an http or https address of a host without user name, blanks or control characters");
+    const std::string endpoint = EndpointOf(*address, limits);
+    std::unique_ptr<CDownloadConnection> connection;
+    if (kept != nullptr && *kept && (*kept)->Endpoint() == endpoint)
+        connection = std::move(*kept);
+    bool reused = connection != nullptr;
+    if (kept != nullptr)
+        kept->reset();
+    // A retry on a new connection still keeps to the download's whole time.
+    const DownloadClock::time_point deadline = DeadlineOf(limits);
+    for (;;) {
+        const bool fresh = connection == nullptr;
+        if (fresh)
+            connection = std::make_unique<CDownloadConnection>(endpoint);
+        connection->Arm(stop, limits, deadline);
+        if (fresh) {
+            if (const std::string failure = connection->Connect(*address, proxy); !failure.empty())
+                return fail(failure);
+        }
+        const bool sent = connection->SendAll(RequestText(url, *address, proxy, kept != nullptr));
+        DownloadExchange exchange = sent ? ReadReply(*connection, limits) : DownloadExchange{};
+        // A kept connection that the server closed while it lay unused ends before any reply: the request goes
+        // once more, over a new connection.
+        if (reused && !exchange.replyBegan && !IsStopped(stop)) {
+            connection.reset();
+            reused = false;
+            continue;
+        }
+        if (!sent)
+            return fail("could not reach " + address->host);
+        if (!exchange.body)
+            return fail("no whole answer from " + address->host);
+        // Stopped just as the answer was complete: whoever stopped it no longer expects the body.
+        if (IsStopped(stop))
+            return std::nullopt;
+        if (kept != nullptr && exchange.connectionReusable)
+            *kept = std::move(connection);
+        return std::move(exchange.body);
+    }
 }
 
 bool WriteFile(const CString& path, const std::string& bytes)
@@ -289,9 +404,15 @@ HttpReplyHead ScanHttpReplyHead(std::string_view text)
     const std::size_t blank = statusLine.find(' ');
     const std::string_view version = statusLine.substr(0, blank);
     const std::size_t dot = version.find('.');
-    if (blank != std::string_view::npos && version.starts_with(kVersionPrefix) && dot != std::string_view::npos
-        && ReadCount(version.substr(kVersionPrefix.size(), dot - kVersionPrefix.size()))
-        && ReadCount(version.substr(dot + 1))) {
+    const std::optional<std::int64_t> major
+        = blank != std::string_view::npos && version.starts_with(kVersionPrefix) && dot != std::string_view::npos
+        ? ReadCount(version.substr(kVersionPrefix.size(), dot - kVersionPrefix.size()))
+        : std::nullopt;
+    const std::optional<std::int64_t> minor = major ? ReadCount(version.substr(dot + 1)) : std::nullopt;
+    // HTTP/1.1 and later keep a connection unless told otherwise; earlier versions only when told.
+    bool keeps = minor && (*major > 1 || *minor >= 1);
+    bool closes = false;
+    if (minor) {
         const std::string_view status = statusLine.substr(blank + 1);
         const std::string_view code = status.substr(0, status.find_first_of(" \r"));
         // A status is three digits of 100 and over; "056" is no status at all.
@@ -309,43 +430,40 @@ HttpReplyHead ScanHttpReplyHead(std::string_view text)
         if (colon == std::string_view::npos)
             continue;
         const std::string_view name = line.substr(0, colon);
-        std::string_view value = line.substr(colon + 1);
-        while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
-            value.remove_prefix(1);
-        while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
-            value.remove_suffix(1);
+        const std::string_view value = TrimBlanks(line.substr(colon + 1));
         if (EqualNoCase(name, "Content-Length"))
             head.contentLength = ReadCount(value);
         else if (EqualNoCase(name, "Content-Type"))
             head.contentType = value;
+        else if (EqualNoCase(name, "Connection")) {
+            // A list of options, separated by commas.
+            for (std::string_view options = value; !options.empty();) {
+                const std::size_t comma = options.find(',');
+                const std::string_view option = TrimBlanks(options.substr(0, comma));
+                options.remove_prefix(comma == std::string_view::npos ? options.size() : comma + 1);
+                closes = closes || EqualNoCase(option, "close");
+                keeps = keeps || EqualNoCase(option, "keep-alive");
+            }
+        }
     }
+    head.keepsConnection = keeps && !closes;
     return head;
 }
 
 std::optional<std::string> DownloadUrlBody(const std::string& url, const ProxySettingsCopy& proxy,
     const CSocketInterrupt* stop, const UrlDownloadLimits& limits)
 {
-    // A stopped download fails without a word: whoever stopped it may be gone, and its log with it.
-    const auto fail = [stop](const std::string& why) {
-        if (stop == nullptr || !stop->IsRaised())
-            XmlRpc::XmlRpcError("Error in URLDownloadToFile: %s.", why.c_str());
-        return std::nullopt;
-    };
-    const std::optional<HttpAddress> address = ParseHttpAddress(url);
-    if (!address)
-        return fail("not an http or https address of a host without user name, blanks or control characters");
-    CDownloadConnection connection(stop, limits);
-    if (const std::string failure = connection.Connect(*address, proxy); !failure.empty())
-        return fail(failure);
-    if (!connection.SendAll(RequestText(url, *address, proxy)))
-        return fail("could not reach " + address->host);
-    std::optional<std::string> body = ReadBody(connection, limits);
-    if (!body)
-        return fail("no whole answer from " + address->host);
-    // Stopped just as the answer was complete: whoever stopped it no longer expects the body.
-    if (stop != nullptr && stop->IsRaised())
-        return std::nullopt;
-    return body;
+    return FetchBody(url, proxy, stop, limits, nullptr);
+}
+
+CUrlDownloadSession::CUrlDownloadSession(ProxySettingsCopy proxy) : m_proxy(std::move(proxy)) {}
+
+CUrlDownloadSession::~CUrlDownloadSession() = default;
+
+std::optional<std::string> CUrlDownloadSession::DownloadBody(
+    const std::string& url, const CSocketInterrupt* stop, const UrlDownloadLimits& limits)
+{
+    return FetchBody(url, m_proxy, stop, limits, &m_keptConnection);
 }
 
 std::int32_t URLDownloadToFile(const std::string& url, const CString& path, const ProxySettingsCopy& proxy,

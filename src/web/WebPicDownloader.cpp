@@ -136,28 +136,49 @@ void CWebPicDownloader::RefreshFriendIcons(std::vector<FriendInfo> friends)
 
 int CWebPicDownloader::Start()
 {
+    int workersToStart = 0;
     {
         const std::lock_guard lock(m_mutex);
-        if (m_running)
-            return 1;
-        m_running = true;
+        workersToStart = std::min(kWorkerCount - m_runningWorkers, static_cast<int>(m_tasks.size()));
+        m_runningWorkers += workersToStart;
     }
-    // A worker that found the queue empty has let go of everything and is ending.
-    if (m_thread.joinable())
-        m_thread.join();
-    m_thread = std::thread([this, &stop = *m_stop] { Run(stop); });
+    // Ended workers have let go of everything and are returning.
+    for (auto worker = m_workers.begin(); worker != m_workers.end();) {
+        bool ended = false;
+        {
+            const std::lock_guard lock(m_mutex);
+            ended = worker->ended;
+        }
+        if (ended) {
+            worker->thread.join();
+            worker = m_workers.erase(worker);
+        } else {
+            ++worker;
+        }
+    }
+    // The proxy settings are read here: they have no lock, and the owner's thread is the one that may change them.
+    const ProxySettingsCopy proxy = CopyProxySettings();
+    for (int started = 0; started < workersToStart; ++started) {
+        Worker& worker = m_workers.emplace_back();
+        worker.thread = std::thread([this, &stop = *m_stop, &worker, proxy] {
+            CUrlDownloadSession session(proxy);
+            Run(stop, session, worker);
+        });
+    }
     return 1;
 }
 
 void CWebPicDownloader::Stop()
 {
     m_stop->Raise();
-    // The download under way ends at once with the raised stop; the worker posts nothing after it.
-    if (m_thread.joinable())
-        m_thread.join();
+    // The downloads under way end at once with the raised stop; the workers post nothing after it.
+    for (Worker& worker : m_workers)
+        worker.thread.join();
+    m_workers.clear();
     m_stop = std::make_unique<CSocketInterrupt>();
     const std::lock_guard lock(m_mutex);
-    m_running = false;
+    m_runningWorkers = 0;
+    m_lastDoneMessage = 0;
     m_requestedUrls.clear();
     m_pendingUrls.clear();
     m_downloadedFiles.clear();
@@ -180,45 +201,50 @@ std::optional<CString> CWebPicDownloader::DownloadedFile(const CString& key) con
     return found->second;
 }
 
-CString CWebPicDownloader::Fetch(const Task& task, const CSocketInterrupt& stop) const
+CString CWebPicDownloader::Fetch(const Task& task, const CSocketInterrupt& stop, CUrlDownloadSession& session) const
 {
     if (!task.bypassCache) {
         if (const std::optional<CCachedFile> cached = m_cache.Lookup(task.url))
             return cached->Path();
     }
-    const std::optional<CCachedFile> fetched = m_cache.DownloadToCacheFile(task.url, m_limits, &stop);
+    const std::optional<CCachedFile> fetched = m_cache.DownloadToCacheFile(session, task.url, m_limits, &stop);
     return fetched ? fetched->Path() : CString();
 }
 
-void CWebPicDownloader::Run(const CSocketInterrupt& stop)
+std::optional<CWebPicDownloader::Task> CWebPicDownloader::TakeTask(
+    const CSocketInterrupt& stop, Worker& self, bool& iconRunEnded)
 {
-    UINT lastMessage = 0;
-    for (;;) {
-        Task task;
-        {
-            const std::lock_guard lock(m_mutex);
-            if (m_tasks.empty() || stop.IsRaised()) {
-                m_running = false;
-                break;
-            }
-            task = std::move(m_tasks.front());
-            m_tasks.pop_front();
-            m_pendingUrls.erase(task.key);
-        }
-        const CString file = Fetch(task, stop);
-        // A download cut short by the stop is not reported.
-        if (stop.IsRaised()) {
-            const std::lock_guard lock(m_mutex);
-            m_running = false;
-            return;
-        }
-        {
-            const std::lock_guard lock(m_mutex);
-            m_downloadedFiles[task.key] = file;
-        }
-        lastMessage = task.doneMessage;
-        PostMessage(m_owner, task.doneMessage, task.doneParameter, 0);
+    const std::lock_guard lock(m_mutex);
+    if (m_tasks.empty() || stop.IsRaised()) {
+        self.ended = true;
+        --m_runningWorkers;
+        // The last worker to end tells of the end of a run of icons; every other worker posted its icons before.
+        iconRunEnded = m_runningWorkers == 0 && m_lastDoneMessage == kFriendIconDone && !stop.IsRaised();
+        if (iconRunEnded)
+            m_lastDoneMessage = 0;
+        return std::nullopt;
     }
-    if (lastMessage == kFriendIconDone && !stop.IsRaised())
+    Task task = std::move(m_tasks.front());
+    m_tasks.pop_front();
+    m_pendingUrls.erase(task.key);
+    return task;
+}
+
+void CWebPicDownloader::Run(const CSocketInterrupt& stop, CUrlDownloadSession& session, Worker& self)
+{
+    bool iconRunEnded = false;
+    while (const std::optional<Task> task = TakeTask(stop, self, iconRunEnded)) {
+        const CString file = Fetch(*task, stop, session);
+        {
+            const std::lock_guard lock(m_mutex);
+            // A download cut short by the stop is not reported; the next TakeTask ends the worker.
+            if (stop.IsRaised())
+                continue;
+            m_downloadedFiles[task->key] = file;
+            m_lastDoneMessage = task->doneMessage;
+        }
+        PostMessage(m_owner, task->doneMessage, task->doneParameter, 0);
+    }
+    if (iconRunEnded)
         PostMessage(m_owner, kFriendIconDone, kIconRunEnded, 0);
 }

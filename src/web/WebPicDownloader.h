@@ -1,9 +1,10 @@
 #pragma once
 // Fetches the small pictures of the web views (thumbnails of web pictures, icons of friends) from the service's
-// picture host into the download cache, one file at a time on a worker of its own, and tells its owner window
-// after each file by a posted message; the owner then looks the file up by its key when it paints. No window of
-// its own: a plain object owned by its view. Each download keeps to the cache's size and time limits, and the
-// cache names its files, so no address can name a file outside it.
+// picture host into the download cache, several at once on a few workers of its own, each worker over a
+// connection it keeps open to the host, and tells its owner window after each file by a posted message; the
+// owner then looks the file up by its key when it paints. Files are taken from the queue in its order but may
+// arrive in another. No window of its own: a plain object owned by its view. Each download keeps to the
+// picture limits, and the cache names its files, so no address can name a file outside it.
 //
 // The queue operations, Start, Stop and the look-ups belong to the owner's thread.
 
@@ -15,6 +16,7 @@
 #include "WinTypes.h"
 
 #include <deque>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -28,11 +30,14 @@ class CSocketInterrupt;
 class CWebPicDownloader {
 public:
     // Posted after each finished icon with wParam the friend's id, and once with wParam -1 when a run of icons
-    // has ended.
+    // has ended (every worker found the queue empty), after every icon of the run.
     static constexpr UINT kFriendIconDone = WM_USER + 501;
     // Posted after each finished thumbnail, with wParam 0.
     static constexpr UINT kThumbnailDone = WM_USER + 502;
     static constexpr WPARAM kIconRunEnded = static_cast<WPARAM>(-1);
+    // The downloads under way at once at most: a page of thumbnails arrives several times sooner than one at a
+    // time, and the picture host sees no more connections from a view than a browser would open.
+    static constexpr int kWorkerCount = 4;
 
     // The limits of one picture's download; tests shorten them.
     static UrlDownloadLimits PictureLimits();
@@ -57,10 +62,10 @@ public:
     // Every friend's icon again from the server, except those still waiting.
     void RefreshFriendIcons(std::vector<FriendInfo> friends);
 
-    // Starts the worker unless it runs; the queue operations do not. Returns 1.
+    // Starts workers for what is queued, up to kWorkerCount running; the queue operations do not. Returns 1.
     int Start();
-    // Stops the worker and forgets every queued and downloaded picture, so that the next queue operations fetch
-    // everything again.
+    // Stops the workers, cutting the downloads under way, and forgets every queued and downloaded picture, so
+    // that the next queue operations fetch everything again. Nothing is posted after it.
     void Stop();
 
     // The local file of a finished download: empty when the download failed; none before it finished.
@@ -92,9 +97,15 @@ private:
     static Task ThumbnailTask(const WebPictureInfo& picture, bool bypassCache);
     static Task FriendIconTask(const FriendInfo& friendInfo, bool bypassCache);
 
-    void Run(const CSocketInterrupt& stop);
+    struct Worker {
+        std::thread thread;
+        bool ended = false; // under the lock: the worker takes no more tasks and is about to return
+    };
+    void Run(const CSocketInterrupt& stop, CUrlDownloadSession& session, Worker& self);
+    // Takes the next task, or ends the worker when there is none or the stop is raised; under the lock.
+    std::optional<Task> TakeTask(const CSocketInterrupt& stop, Worker& self, bool& iconRunEnded);
     // The picture's local file; empty when it could not be had.
-    CString Fetch(const Task& task, const CSocketInterrupt& stop) const;
+    CString Fetch(const Task& task, const CSocketInterrupt& stop, CUrlDownloadSession& session) const;
 
     const HWND m_owner;
     const CUrlCache m_cache;
@@ -105,8 +116,10 @@ private:
     std::map<CString, std::string> m_pendingUrls;
     std::map<CString, CString> m_downloadedFiles;
     std::deque<Task> m_tasks;
-    bool m_running = false;
+    int m_runningWorkers = 0; // workers not yet ended
+    UINT m_lastDoneMessage = 0; // of the last picture reported
 
-    std::unique_ptr<CSocketInterrupt> m_stop; // raised by Stop, replaced once the worker has ended
-    std::thread m_thread;
+    // Of the owner's thread: each worker's records, at stable places; ended ones are joined by the next Start.
+    std::list<Worker> m_workers;
+    std::unique_ptr<CSocketInterrupt> m_stop; // raised by Stop, replaced once the workers have ended
 };

@@ -1,4 +1,5 @@
-// Downloads to a file from the service double: a whole body or no file, through the proxy, and stopped at once.
+// Downloads to a file from the service double: a whole body or no file, through the proxy, and stopped at once;
+// a session's downloads over the connection it keeps.
 
 #include "UrlDownload.h"
 #include "ComTestSupport.h"
@@ -113,7 +114,43 @@ TEST_F(UrlDownloadTest, StopEndsTheDownloadAtOnce)
     EXPECT_FALSE(PathExists(m_file));
 }
 
-TEST(HttpReplyHead, StatusAndLength)
+TEST_F(UrlDownloadTest, ASessionKeepsItsConnectionWhileTheServerDoes)
+{
+    m_double.ServeFile("/a", 200, "first");
+    m_double.ServeFile("/b", 200, "second");
+    m_double.ServeFile("/big", 200, std::string(2000, 'x'));
+    m_double.ServeFile("/closing", 200, "said close", "Connection: close\r\n");
+    m_double.DropAfterFile("/dropping", "dropped quietly");
+    const std::string otherPort = "http://127.0.0.1:" + std::to_string(m_double.UploadPort()) + "/a";
+    const struct {
+        std::string url;
+        std::optional<std::string> body;
+        bool sameConnection; // as the request before
+    } steps[] = {
+        {Url("/a"), "first", false}, {Url("/b"), "second", true}, {otherPort, "first", false},
+        {Url("/a"), "first", false},
+        {Url("/big"), std::nullopt, true}, // refused unread: the connection is not used again
+        {Url("/a"), "first", false}, {Url("/closing"), "said close", true}, {Url("/b"), "second", false},
+        {Url("/dropping"), "dropped quietly", true},
+        {Url("/a"), "first", false}, // the kept connection had been closed: sent again over a new one
+    };
+    UrlDownloadLimits limits;
+    limits.maxBytes = 1000;
+    CUrlDownloadSession session(CopyProxySettings());
+    const CLogCapture log(0);
+    for (const auto& step : steps)
+        EXPECT_EQ(step.body, session.DownloadBody(step.url, nullptr, limits)) << step.url;
+
+    const std::vector<CServiceRequest> requests = m_double.Requests();
+    ASSERT_EQ(std::size(steps), requests.size());
+    for (std::size_t i = 1; i < requests.size(); ++i)
+        EXPECT_EQ(steps[i].sameConnection, requests[i].connection == requests[i - 1].connection) << steps[i].url;
+    for (const CServiceRequest& request : requests)
+        EXPECT_NE(std::string::npos, request.headers.find("Connection: keep-alive\n")) << request.headers;
+    EXPECT_EQ(1u, log.Errors().size()) << "only the refused answer: " << log.All();
+}
+
+TEST(HttpReplyHead, StatusLengthAndConnection)
 {
     struct Case {
         std::string text;
@@ -121,20 +158,29 @@ TEST(HttpReplyHead, StatusAndLength)
         int status;
         std::optional<std::int64_t> length;
         std::size_t bodyOffset;
+        bool keepsConnection;
     };
     const Case cases[] = {
-        {"HTTP/1.1 200 OK\r\nContent-Length: 12\r\n\r\nbody", true, 200, 12, 39},
-        {"HTTP/1.0 404 Not Found\ncontent-length:3\n\nabc", true, 404, 3, 41},
-        {"HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 7\r\n\r\n", true, 200, 7, 57},
-        {"HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\n", true, 200, std::nullopt, 39},
-        {"HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999\r\n\r\n", true, 200, std::nullopt, 57},
-        {"HTTP/1.1 200 OK\r\nContent-Length: 5", false, 0, std::nullopt, 0},
-        {"HTTP/x 200 OK\r\n\r\n", true, 0, std::nullopt, 17},
-        {"HTTP/1.1 20 OK\r\n\r\n", true, 0, std::nullopt, 18},
-        {"HTTP/1.1 2000 OK\r\n\r\n", true, 0, std::nullopt, 20},
-        {"HTTP/1.0 056 Error\r\n\r\n", true, 0, std::nullopt, 22},
-        {"HTTP/1.1 204\r\n\r\n", true, 204, std::nullopt, 16},
-        {"\r\n\r\n", true, 0, std::nullopt, 4},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 12\r\n\r\nbody", true, 200, 12, 39, true},
+        {"HTTP/1.0 404 Not Found\ncontent-length:3\n\nabc", true, 404, 3, 41, false},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 7\r\n\r\n", true, 200, 7, 57, true},
+        {"HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\n", true, 200, std::nullopt, 39, true},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999\r\n\r\n", true, 200, std::nullopt, 57, true},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 5", false, 0, std::nullopt, 0, false},
+        {"HTTP/x 200 OK\r\n\r\n", true, 0, std::nullopt, 17, false},
+        {"HTTP/1.1 20 OK\r\n\r\n", true, 0, std::nullopt, 18, true},
+        {"HTTP/1.1 2000 OK\r\n\r\n", true, 0, std::nullopt, 20, true},
+        {"HTTP/1.0 056 Error\r\n\r\n", true, 0, std::nullopt, 22, false},
+        {"HTTP/1.1 204\r\n\r\n", true, 204, std::nullopt, 16, true},
+        {"\r\n\r\n", true, 0, std::nullopt, 4, false},
+        // Whether the server keeps the connection: the version's rule unless a Connection option says otherwise.
+        {"HTTP/1.1 200 OK\r\nconnection: Close\r\n\r\n", true, 200, std::nullopt, 38, false},
+        {"HTTP/1.0 200 OK\r\nConnection: Keep-Alive\r\n\r\n", true, 200, std::nullopt, 43, true},
+        {"HTTP/1.0 200 OK\r\nConnection: TE, keep-alive\r\n\r\n", true, 200, std::nullopt, 47, true},
+        {"HTTP/1.1 200 OK\r\nConnection: keep-alive\r\nConnection: x,close \r\n\r\n", true, 200, std::nullopt, 65,
+            false},
+        {"HTTP/2.0 200 OK\r\nConnection: keep-alive-ish\r\n\r\n", true, 200, std::nullopt, 47, true},
+        {"HTTP/1.0 200 OK\r\nX-Connection: keep-alive\r\n\r\n", true, 200, std::nullopt, 45, false},
     };
     for (const Case& c : cases) {
         const HttpReplyHead head = ScanHttpReplyHead(c.text);
@@ -142,6 +188,7 @@ TEST(HttpReplyHead, StatusAndLength)
         EXPECT_EQ(c.status, head.status) << c.text;
         EXPECT_EQ(c.length, head.contentLength) << c.text;
         EXPECT_EQ(c.bodyOffset, head.bodyOffset) << c.text;
+        EXPECT_EQ(c.keepsConnection, head.keepsConnection) << c.text;
     }
 }
 

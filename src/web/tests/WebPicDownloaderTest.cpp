@@ -1,5 +1,6 @@
-// The web picture downloader against the service double: thumbnails and friend icons into the cache one at a
-// time, a message to the owner after each, what is fetched again and what is not, failures, and a stop mid-way.
+// The web picture downloader against the service double: thumbnails and friend icons into the cache, several at
+// once over kept connections, a message to the owner after each, what is fetched again and what is not, failures
+// beside other downloads, and a stop while several run.
 
 #include "WebPicDownloader.h"
 #include "RecordingMessenger.h"
@@ -7,6 +8,7 @@
 #include "Unicode.h"
 #include "WebServiceTestSupport.h"
 
+#include <algorithm>
 #include <chrono>
 #include <set>
 
@@ -31,12 +33,35 @@ WebPictureInfo WebPicture(const std::string& webId, std::int32_t fsid = 7, const
     return picture;
 }
 
-std::vector<WebPictureInfo> WebPictures(std::initializer_list<const char*> webIds)
+std::vector<WebPictureInfo> WebPictures(const std::vector<std::string>& webIds)
 {
     std::vector<WebPictureInfo> pictures;
-    for (const char* webId : webIds)
+    for (const std::string& webId : webIds)
         pictures.push_back(WebPicture(webId));
     return pictures;
+}
+
+// "<prefix>0", "<prefix>1", ...
+std::vector<std::string> NumberedIds(const std::string& prefix, int count)
+{
+    std::vector<std::string> webIds;
+    for (int index = 0; index < count; ++index)
+        webIds.push_back(prefix + std::to_string(index));
+    return webIds;
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> texts)
+{
+    std::sort(texts.begin(), texts.end());
+    return texts;
+}
+
+std::vector<std::string> ThumbnailPaths(const std::vector<std::string>& webIds)
+{
+    std::vector<std::string> paths;
+    for (const std::string& webId : webIds)
+        paths.push_back("/7/" + webId + "_q.jpg");
+    return paths;
 }
 
 FriendInfo Friend(std::int32_t friendId)
@@ -95,25 +120,31 @@ protected:
     std::unique_ptr<CWebPicDownloader> m_downloader;
 };
 
-TEST_F(WebPicDownloaderTest, ThumbnailsArriveInOrderOnceEach)
+TEST_F(WebPicDownloaderTest, ThumbnailsArriveOnceEachOverKeptConnections)
 {
-    for (const char* webId : {"a1", "b2", "c3"})
+    const std::vector<std::string> webIds = NumberedIds("p", 3 * CWebPicDownloader::kWorkerCount);
+    for (const std::string& webId : webIds)
         ServeThumbnail(webId);
-    const std::vector<WebPictureInfo> pictures = WebPictures({"a1", "b2", "c3"});
+    const std::vector<WebPictureInfo> pictures = WebPictures(webIds);
     Downloader().QueueThumbnailRange(pictures, false, 0, 0);
     Downloader().QueueThumbnailRange(pictures, false, 0, 0);
-    EXPECT_EQ("(none)", Downloaded("a1")) << "queuing does not start the worker";
+    EXPECT_EQ("(none)", Downloaded("p0")) << "queuing does not start the workers";
     EXPECT_EQ(1, Downloader().Start());
-    EXPECT_EQ(std::vector<std::string>(3, kThumbnailDone), m_windows.WaitForPosted(3));
-    for (const char* webId : {"a1", "b2", "c3"})
+    EXPECT_EQ(std::vector<std::string>(webIds.size(), kThumbnailDone), m_windows.WaitForPosted(webIds.size()));
+    for (const std::string& webId : webIds)
         EXPECT_EQ(Body(webId), Downloaded(webId)) << webId;
-    EXPECT_EQ((std::vector<std::string>{"/7/a1_q.jpg", "/7/b2_q.jpg", "/7/c3_q.jpg"}), m_double.FileRequests());
+    EXPECT_EQ(Sorted(ThumbnailPaths(webIds)), Sorted(m_double.FileRequests()));
+    // Each worker asks over one connection, kept open between its pictures.
+    std::set<int> connections;
+    for (const CServiceRequest& request : m_double.Requests())
+        connections.insert(request.connection);
+    EXPECT_LE(connections.size(), static_cast<std::size_t>(CWebPicDownloader::kWorkerCount));
 
     // Queued again: neither fetched nor reported again.
     Downloader().QueueThumbnailRange(pictures, false, 0, 0);
     KeysDownloadedBeforeTheLast({}, 0);
-    EXPECT_EQ(4u, m_windows.Posted().size());
-    EXPECT_EQ(4u, m_double.FileRequests().size()) << "only the last one";
+    EXPECT_EQ(webIds.size() + 1, m_windows.Posted().size());
+    EXPECT_EQ(webIds.size() + 1, m_double.FileRequests().size()) << "only the last one";
 }
 
 TEST_F(WebPicDownloaderTest, TheCacheServesUnlessARefreshAsksTheServer)
@@ -141,14 +172,18 @@ TEST_F(WebPicDownloaderTest, TheCacheServesUnlessARefreshAsksTheServer)
 
 TEST_F(WebPicDownloaderTest, ARefreshPassesOverPicturesStillWaiting)
 {
-    // The first picture arrives slowly, so that the others still wait when the refresh comes.
-    m_double.ServeFile("/7/slow_q.jpg", 200, "12345", "", 1);
+    // Every worker takes a picture that arrives slowly, so that the last one still waits when the refresh comes.
+    std::vector<std::string> webIds = NumberedIds("slow", CWebPicDownloader::kWorkerCount);
+    for (const std::string& webId : webIds)
+        m_double.ServeFile("/7/" + webId + "_q.jpg", 200, "123", "", 1);
     ServeThumbnail("a1");
-    Downloader().QueueThumbnailRange(WebPictures({"slow", "a1"}), false, 0, 0);
+    webIds.push_back("a1");
+    Downloader().QueueThumbnailRange(WebPictures(webIds), false, 0, 0);
     Downloader().Start();
     Downloader().RefreshThumbnails(WebPictures({"a1"}));
-    EXPECT_EQ((std::set<std::string>{"slow", "a1"}), KeysDownloadedBeforeTheLast({"slow", "a1"}, 2));
-    EXPECT_EQ((std::vector<std::string>{"/7/slow_q.jpg", "/7/a1_q.jpg", "/7/last_q.jpg"}), m_double.FileRequests());
+    EXPECT_EQ(std::set<std::string>(webIds.begin(), webIds.end()), KeysDownloadedBeforeTheLast(webIds, webIds.size()));
+    webIds.push_back("last");
+    EXPECT_EQ(Sorted(ThumbnailPaths(webIds)), Sorted(m_double.FileRequests()));
 }
 
 TEST_F(WebPicDownloaderTest, QueueRanges)
@@ -196,8 +231,9 @@ TEST_F(WebPicDownloaderTest, FriendIconsThenTheEndOfTheRun)
     m_double.ServeFile("/u/40", 200, "icon 40");
     Downloader().QueueFriendIcons({Friend(12), Friend(40)});
     Downloader().Start();
-    EXPECT_EQ((std::vector<std::string>{FriendIconDone(12), FriendIconDone(40), FriendIconDone(-1)}),
-        m_windows.WaitForPosted(3));
+    const std::vector<std::string> posted = m_windows.WaitForPosted(3);
+    EXPECT_EQ(Sorted({FriendIconDone(12), FriendIconDone(40)}), Sorted({posted.at(0), posted.at(1)}));
+    EXPECT_EQ(FriendIconDone(-1), posted.at(2)) << "after every icon";
     EXPECT_EQ("icon 40", Downloaded("40"));
 
     // Icons are queued again without a test, and a refresh takes them from the server.
@@ -211,45 +247,60 @@ TEST_F(WebPicDownloaderTest, FriendIconsThenTheEndOfTheRun)
     EXPECT_EQ(FriendIconDone(-1), m_windows.Posted().back());
 }
 
-TEST_F(WebPicDownloaderTest, AFailedDownloadIsReportedWithoutAFile)
+TEST_F(WebPicDownloaderTest, FailedDownloadsAreReportedWithoutAFileAndHoldNoOtherBack)
 {
+    // One worker waits for ever on the first picture while the others fail or arrive.
+    m_double.StallFile("/7/stalled_q.jpg");
     m_double.ServeFile("/7/big_q.jpg", 200, std::string(kMaxBytes + 1, 'x'));
     m_double.CutFile("/7/cut_q.jpg", std::string(20000, 'y'), 5000);
     ServeThumbnail("good");
-    Downloader().QueueThumbnailRange(WebPictures({"missing", "big", "cut", "good"}), false, 0, 0);
+    ServeThumbnail("good2");
+    Downloader().QueueThumbnailRange(WebPictures({"stalled", "missing", "big", "cut", "good", "good2"}), false, 0, 0);
     Downloader().Start();
-    EXPECT_EQ(std::vector<std::string>(4, kThumbnailDone), m_windows.WaitForPosted(4));
+    EXPECT_EQ(std::vector<std::string>(5, kThumbnailDone), m_windows.WaitForPosted(5));
     for (const char* webId : {"missing", "big", "cut"})
         EXPECT_EQ("(failed)", Downloaded(webId)) << webId;
     EXPECT_EQ(Body("good"), Downloaded("good"));
+    EXPECT_EQ(Body("good2"), Downloaded("good2"));
+    EXPECT_EQ("(none)", Downloaded("stalled"));
     for (const char* webId : {"big", "cut"}) {
         const std::string address = CWebPicDownloader::ThumbnailAddress(WebPicture(webId));
         EXPECT_FALSE(CUrlCache(m_cache.Path()).Lookup(address)) << webId << " never lands in the cache";
     }
 }
 
-TEST_F(WebPicDownloaderTest, StopEndsADownloadAtOnceAndForgetsEverything)
+TEST_F(WebPicDownloaderTest, StopCutsEveryDownloadUnderWayAndForgetsEverything)
 {
     ServeThumbnail("a1");
-    m_double.StallFile("/7/slow_q.jpg");
-    Downloader().QueueThumbnailRange(WebPictures({"a1", "slow", "b2"}), false, 0, 0);
+    Downloader().QueueThumbnailRange(WebPictures({"a1"}), false, 0, 0);
     Downloader().Start();
     ASSERT_EQ(std::vector<std::string>{kThumbnailDone}, m_windows.WaitForPosted(1));
-    ASSERT_TRUE(WaitUntil([&] { return m_double.FileRequests().size() == 2; }, 5000));
+
+    // One more stalled picture than there are workers: every worker is in a download, and one picture waits.
+    const std::vector<std::string> stalled = NumberedIds("stalled", CWebPicDownloader::kWorkerCount + 1);
+    for (const std::string& webId : stalled)
+        m_double.StallFile("/7/" + webId + "_q.jpg");
+    Downloader().QueueThumbnailRange(WebPictures(stalled), false, 0, 0);
+    Downloader().Start();
+    const std::size_t underWay = 1 + CWebPicDownloader::kWorkerCount;
+    ASSERT_TRUE(WaitUntil([&] { return m_double.FileRequests().size() == underWay; }, 5000));
     const auto before = std::chrono::steady_clock::now();
     Downloader().Stop();
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
     EXPECT_EQ("(none)", Downloaded("a1")) << "forgotten";
     EXPECT_EQ(1u, m_windows.Posted().size());
+    EXPECT_EQ(underWay, m_double.FileRequests().size()) << "no more downloads at once than workers";
 
-    // Everything is fetched again (from the cache) after a stop.
-    ServeThumbnail("slow");
-    ServeThumbnail("b2");
-    Downloader().QueueThumbnailRange(WebPictures({"a1", "slow", "b2"}), false, 0, 0);
+    // Everything is fetched again (a1 from the cache) after a stop.
+    std::vector<std::string> webIds = stalled;
+    for (const std::string& webId : webIds)
+        ServeThumbnail(webId);
+    webIds.push_back("a1");
+    Downloader().QueueThumbnailRange(WebPictures(webIds), false, 0, 0);
     Downloader().Start();
-    m_windows.WaitForPosted(4);
-    EXPECT_EQ(Body("a1"), Downloaded("a1"));
-    EXPECT_EQ(Body("b2"), Downloaded("b2"));
+    m_windows.WaitForPosted(1 + webIds.size());
+    for (const std::string& webId : webIds)
+        EXPECT_EQ(Body(webId), Downloaded(webId)) << webId;
 }
 
 TEST_F(WebPicDownloaderTest, AddressesOnThePictureHost)

@@ -118,6 +118,11 @@ void CServiceDouble::CutFile(const std::string& path, const std::string& body, s
     Command({"file", path, "cut:" + std::to_string(sentBytes), body, "", "0"});
 }
 
+void CServiceDouble::DropAfterFile(const std::string& path, const std::string& body)
+{
+    Command({"file", path, "drop:200", body, "", "0"});
+}
+
 std::string CServiceDouble::FileAddress(const std::string& path) const
 {
     return "http://127.0.0.1:" + std::to_string(m_port) + path;

@@ -71,6 +71,8 @@ public:
     void StallFile(const std::string& path);
     // GET of the path announces the whole body, sends its first sentBytes and closes the connection.
     void CutFile(const std::string& path, const std::string& body, std::size_t sentBytes);
+    // GET of the path answers 200 with the body, then closes the connection without having said so in the reply.
+    void DropAfterFile(const std::string& path, const std::string& body);
     // "http://127.0.0.1:<port><path>": the path's file on the RPC port.
     std::string FileAddress(const std::string& path) const;
     // Another loopback port that speaks TLS with the certificate and key (PEM files) and answers as the RPC

@@ -23,7 +23,9 @@ Commands (the reply is "ok" unless said otherwise):
                                         raw    ARGUMENT is written to the connection as the whole reply
                                         stall  nothing is ever answered
   file PATH STATUS BODY HEADERS TICK  GET PATH answers with that status and body; STATUS "stall" never answers,
-                                      STATUS "cut:N" announces the whole body, sends N bytes of it and closes.
+                                      STATUS "cut:N" announces the whole body, sends N bytes of it and closes;
+                                      "drop:N" answers N with the whole body, then closes the connection without
+                                      having said so, as a server does with a kept connection it lets go.
                                       HEADERS are "Name: value\r\n" lines sent before Content-Length; TICK bytes
                                       of the body are sent every 100 ms ("0": the whole body at once)
   tls CERTIFICATE KEY                 opens another port that speaks TLS with the certificate and key files and
@@ -812,7 +814,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.flush()
             self.close_connection = True
             return
-        self.send_response(int(status))
+        drops = status.startswith("drop:")
+        self.send_response(int(status[5:] if drops else status))
         for line in headers.split("\r\n"):
             if line:
                 name, _, value = line.partition(":")
@@ -827,6 +830,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.wfile.write(body[sent:sent + step])
                 self.wfile.flush()
         except OSError:  # the client gave up on a body sent slowly
+            self.close_connection = True
+        if drops:
             self.close_connection = True
 
     def do_CONNECT(self):

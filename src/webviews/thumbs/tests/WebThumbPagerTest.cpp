@@ -121,6 +121,9 @@ TEST_F(WebThumbPagerTest, EachPageCoversItsRangeAndTellsTheOwnerThePageCount)
         int page;
         int shownPage, first, end, countOnPage, pageCount, toldPageCount;
     };
+    // Nothing listens there: the pages need no thumbnail, and no download of a page the next case drops can reach
+    // the double after this test.
+    g_servicePictureHost = "127.0.0.1:1";
     const Case cases[] = {
         {0, 1, 1, 0, 0, 0, 0, 1}, {50, 1, 1, 0, 50, 50, 1, 1}, {51, 2, 2, 50, 51, 1, 2, 2},
         {120, 1, 1, 0, 50, 50, 3, 3}, {120, 3, 3, 100, 120, 20, 3, 3},
