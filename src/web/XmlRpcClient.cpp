@@ -368,7 +368,8 @@ std::string_view XmlRpcClient::requestData() const
 bool XmlRpcClient::writeRequest()
 {
     if (_sentCount == 0)
-        XmlRpcLog(5, "XmlRpcClient::writeRequest (attempt %d):\n%s\n", _attempts + 1, _requestText.c_str());
+        XmlRpcLog(5, "XmlRpcClient::writeRequest (attempt %d):\n%.*s\n", _attempts + 1, kXmlRpcLogLineLength,
+            _requestText.c_str());
     const std::string_view request = requestData();
     int sent = _sentCount;
     const bool written = XmlRpcSocket::nbWrite(_socket, _tls.get(), request, sent);
@@ -475,7 +476,7 @@ bool XmlRpcClient::readResponse()
         }
     }
     XmlRpcLog(3, "XmlRpcClient::readResponse (read %d bytes)", _bodyLength);
-    XmlRpcLog(5, "response:\n%s", _responseText.c_str());
+    XmlRpcLog(5, "response:\n%.*s", kXmlRpcLogLineLength, _responseText.c_str());
     _connectionState = StateIdle;
     if (_measureRates)
         _receivedTotal += _bodyLength;

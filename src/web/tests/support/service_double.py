@@ -53,6 +53,7 @@ import struct
 import sys
 import threading
 import time
+import xml.parsers.expat
 import xmlrpc.client
 
 CLOSE_LATER_SECONDS = 0.3
@@ -679,6 +680,9 @@ class Script:
         self.kind = kind
         self.argument = argument
         self.close = close
+        # A value is read once, when the test sets it: a benchmark's answer of thousands of entries would
+        # otherwise be parsed again for each reply. A literal that cannot be read refuses the command.
+        self.value = to_xmlrpc(ast.literal_eval(argument.decode("utf-8"))) if kind == "value" else None
 
 
 def to_xmlrpc(value):
@@ -692,6 +696,22 @@ def to_xmlrpc(value):
     if isinstance(value, dict):
         return {k: to_xmlrpc(v) for k, v in value.items()}
     return value
+
+
+def read_call(text):
+    """The parameters and the method name of a call, as xmlrpc.client.loads gives them. The parser hands over
+    character data in large pieces instead of line by line: a base64 member of a feature record is hundreds of
+    lines."""
+    unmarshaller = xmlrpc.client.Unmarshaller(use_builtin_types=False)
+    parser = xml.parsers.expat.ParserCreate()
+    parser.buffer_text = True
+    parser.buffer_size = 1 << 20
+    parser.StartElementHandler = unmarshaller.start
+    parser.EndElementHandler = unmarshaller.end
+    parser.CharacterDataHandler = unmarshaller.data
+    unmarshaller.xml(None, None)  # expat hands over text, not bytes
+    parser.Parse(text, True)
+    return unmarshaller.close(), unmarshaller.getmethodname()
 
 
 def describe(value):
@@ -872,7 +892,6 @@ class Handler(http.server.BaseHTTPRequestHandler):
                           head + body, "form", "0", "", body, "", "", ""])
             self.send_file(page)
             return
-        raw = head + body if STATE.recording else b""
         mode, kind, xml, payload = "text", 0, body, b""
         method, params, error = "", (), ""
         if len(body) < length:
@@ -884,12 +903,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
             payload = memoryview(body)[16 + xml_length:16 + xml_length + payload_length]
         if not error:
             try:
-                params, method = xmlrpc.client.loads(xml, use_builtin_types=False)
+                params, method = read_call(xml)
             except Exception as exception:  # the record tells the test what could not be read
                 error = "%s: %s" % (type(exception).__name__, exception)
-        STATE.record([str(self.connection_id), self.listener(), self.requestline, self.header_text(), raw, mode,
-                      str(kind), xml, bytes(payload) if STATE.recording else b"", method or "",
-                      describe(list(params)), error])
+        # A benchmark's thousands of requests are not described: the text of their parameters costs more than
+        # reading them.
+        if STATE.recording:
+            STATE.record([str(self.connection_id), self.listener(), self.requestline, self.header_text(),
+                          head + body, mode, str(kind), xml, bytes(payload), method or "", describe(list(params)),
+                          error])
         if len(body) < length:
             self.close_connection = True
             return
@@ -948,7 +970,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             elif script.kind == "echo":
                 value = params[0]
             else:
-                value = to_xmlrpc(ast.literal_eval(script.argument.decode("utf-8")))
+                value = script.value
             return xmlrpc.client.dumps((value,), methodresponse=True, allow_none=False)
         except xmlrpc.client.Fault as raised:
             return xmlrpc.client.dumps(raised)
@@ -1002,8 +1024,12 @@ def run_command(fields, upload_port):
     command = fields[0].decode("utf-8")
     if command == "script":
         method, kind, argument, close = fields[1].decode("utf-8"), fields[2].decode("utf-8"), fields[3], fields[4]
+        try:
+            script = Script(kind, argument, close.decode("utf-8"))
+        except (ValueError, SyntaxError) as error:
+            return ["unreadable value: %s" % error]
         with STATE.lock:
-            STATE.scripts[method] = Script(kind, argument, close.decode("utf-8"))
+            STATE.scripts[method] = script
     elif command == "file":
         with STATE.lock:
             STATE.files[fields[1].decode("utf-8")] = (fields[2].decode("utf-8"), fields[3],
