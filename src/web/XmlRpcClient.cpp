@@ -132,8 +132,10 @@ bool XmlRpcClient::execute(const std::string& method, const XmlRpcVariant& param
     }
     _dispatcher.work(_callTimeLimit);
     if (_dispatcher.interrupted()) {
-        // A request cut off half-way: the server learns at once that no more of it comes.
-        close();
+        // A request cut off half-way is reset, not ended: the server learns at once that no more of it comes,
+        // and the part the socket still holds is dropped. Ended, the connection would carry all of a request
+        // that fits into the socket buffers, and the server would take the call as made.
+        closeConnection(true);
         return false;
     }
     if (_connectionState != StateIdle && _callTimeLimit >= 0.0 && XmlRpcDispatch::now() >= callStart + _callTimeLimit)
@@ -494,11 +496,16 @@ bool XmlRpcClient::parseResponse(XmlRpcVariant& result)
 
 void XmlRpcClient::close()
 {
+    closeConnection(false);
+}
+
+void XmlRpcClient::closeConnection(bool abortive)
+{
     XmlRpcLog(4, "XmlRpcClient::close: fd %d.", _socket);
     _connectionState = StateNotConnected;
     _dispatcher.stop();
     _dispatcher.unwatch(this);
-    XmlRpcSource::close();
+    closeSocket(abortive);
 }
 
 double XmlRpcClient::rate(std::uint32_t bytes) const

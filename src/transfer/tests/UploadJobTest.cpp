@@ -249,6 +249,18 @@ TEST_F(UploadJobs, ACancelMidwayLeavesNoPartialPictureAndNoMark)
     m_statuses = manager->TakeUploadStatus();
     manager.reset();
 
+    // The whole request fits into the loopback socket buffers long before the double has read it: had the stop
+    // ended the connection, the double would now read it to its end and store the picture.
+    const auto pictureRequests = [&] {
+        std::vector<CServiceRequest> found;
+        for (const CServiceRequest& request : Double().Requests())
+            if (request.port == Double().UploadPort())
+                found.push_back(request);
+        return found;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return !pictureRequests().empty(); }, 30000));
+    const std::string unread = pictureRequests().at(0).error;
+    EXPECT_TRUE(unread.starts_with("incomplete body") && unread.ends_with("connection reset")) << unread;
     EXPECT_EQ("[]", Double().Service("state", "{'what': 'pictures'}"));
     EXPECT_FALSE(IsMarkedUploaded(pictureId));
     EXPECT_TRUE(transferWindows.uploaded.empty());

@@ -792,11 +792,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
         pass
 
     def read_body(self, length):
-        """The body, at the rate the test asks for while it is read; shorter when the client gave up half-way."""
+        """The body, at the rate the test asks for while it is read; shorter when the client gave up half-way,
+        with reset_by_client set when it reset the connection instead of ending it."""
         body = bytearray()
+        self.reset_by_client = False
         while len(body) < length:
             rate = STATE.bytes_per_second
-            data = self.rfile.read(min(max(1, rate // 100), length - len(body)) if rate else length - len(body))
+            try:
+                data = self.rfile.read(min(max(1, rate // 100), length - len(body)) if rate else length - len(body))
+            except ConnectionResetError:
+                self.reset_by_client = True
+                break
             if not data:
                 break
             body += data
@@ -895,7 +901,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         mode, kind, xml, payload = "text", 0, body, b""
         method, params, error = "", (), ""
         if len(body) < length:
-            error = "incomplete body: %d of %d bytes" % (len(body), length)
+            error = "incomplete body: %d of %d bytes%s" % (len(body), length,
+                                                           ", connection reset" if self.reset_by_client else "")
         elif self.headers.get("Content-Type") == "application/octet-stream":
             mode = "binary"
             kind, xml_length, payload_length, _ = struct.unpack(">IIII", body[:16])
