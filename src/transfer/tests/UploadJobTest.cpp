@@ -234,13 +234,9 @@ TEST_F(UploadJobs, ACancelMidwayLeavesNoPartialPictureAndNoMark)
     manager->QueueUploads({UploadJobOf(pictureId, 0)}, true);
     manager->QueueUploads({UploadJobOf(AddPicture(u"next.jpg", 40, 30), 0)}, true);
     manager->Start(KindUpload);
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            return std::ranges::any_of(Double().Requests(),
-                [](const CServiceRequest& r) { return r.method == "mirelto.client.getuploadcapacity"; });
-        },
-        30000));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The picture is under way: its request has begun to leave.
+    ASSERT_TRUE(WaitUntil([&] { return manager->GetUploadRate() > 0.0; }, 30000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const auto stopStarted = std::chrono::steady_clock::now();
     manager->StopUploads();
     EXPECT_LT(std::chrono::steady_clock::now() - stopStarted, std::chrono::seconds(5));
