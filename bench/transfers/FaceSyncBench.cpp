@@ -1,7 +1,7 @@
 // The face data jobs with the service double on loopback: 1,000 faces' feature records go up and come back
 // as vector ids, and a recognition answer naming all 1,000 faces is applied to the catalogue. Wall time; the
 // double runs in a process of its own. The vector job pauses 10 ms between its batches of ten, as it does in
-// the program.
+// the program: the aim, under 2 s, counts those hundred pauses, one second of it.
 
 #include "BenchCatalogue.h"
 #include "CatalogCaches.h"

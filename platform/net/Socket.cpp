@@ -49,6 +49,15 @@ void CloseSocket(SOCKET socket)
         ::close(socket);
 }
 
+void ResetSocket(SOCKET socket)
+{
+    if (socket < 0)
+        return;
+    const linger immediately{.l_onoff = 1, .l_linger = 0};
+    Checked(::setsockopt(socket, SOL_SOCKET, SO_LINGER, &immediately, sizeof immediately));
+    ::close(socket);
+}
+
 bool SetSocketNonBlocking(SOCKET socket)
 {
     const int flags = Checked(::fcntl(socket, F_GETFL));

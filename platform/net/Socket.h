@@ -13,6 +13,9 @@ constexpr SOCKET INVALID_SOCKET = -1;
 // A new IPv4 stream socket, or INVALID_SOCKET.
 SOCKET OpenStreamSocket();
 void CloseSocket(SOCKET socket);
+// Closes the connection abortively: what the socket has not yet sent is dropped and the peer is reset instead of
+// hearing the end of the stream, so that it cannot take a message cut short for a whole one.
+void ResetSocket(SOCKET socket);
 bool SetSocketNonBlocking(SOCKET socket);
 
 // Resolves the host (a name or a dotted address) to its first IPv4 address and connects to it. On a

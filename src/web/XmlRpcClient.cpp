@@ -132,8 +132,10 @@ bool XmlRpcClient::execute(const std::string& method, const XmlRpcVariant& param
     }
     _dispatcher.work(_callTimeLimit);
     if (_dispatcher.interrupted()) {
-        // A request cut off half-way: the server learns at once that no more of it comes.
-        close();
+        // A request cut off half-way is reset, not ended: the server learns at once that no more of it comes,
+        // and the part the socket still holds is dropped. Ended, the connection would carry all of a request
+        // that fits into the socket buffers, and the server would take the call as made.
+        closeConnection(true);
         return false;
     }
     if (_connectionState != StateIdle && _callTimeLimit >= 0.0 && XmlRpcDispatch::now() >= callStart + _callTimeLimit)
@@ -368,7 +370,8 @@ std::string_view XmlRpcClient::requestData() const
 bool XmlRpcClient::writeRequest()
 {
     if (_sentCount == 0)
-        XmlRpcLog(5, "XmlRpcClient::writeRequest (attempt %d):\n%s\n", _attempts + 1, _requestText.c_str());
+        XmlRpcLog(5, "XmlRpcClient::writeRequest (attempt %d):\n%.*s\n", _attempts + 1, kXmlRpcLogLineLength,
+            _requestText.c_str());
     const std::string_view request = requestData();
     int sent = _sentCount;
     const bool written = XmlRpcSocket::nbWrite(_socket, _tls.get(), request, sent);
@@ -475,7 +478,7 @@ bool XmlRpcClient::readResponse()
         }
     }
     XmlRpcLog(3, "XmlRpcClient::readResponse (read %d bytes)", _bodyLength);
-    XmlRpcLog(5, "response:\n%s", _responseText.c_str());
+    XmlRpcLog(5, "response:\n%.*s", kXmlRpcLogLineLength, _responseText.c_str());
     _connectionState = StateIdle;
     if (_measureRates)
         _receivedTotal += _bodyLength;
@@ -493,11 +496,16 @@ bool XmlRpcClient::parseResponse(XmlRpcVariant& result)
 
 void XmlRpcClient::close()
 {
+    closeConnection(false);
+}
+
+void XmlRpcClient::closeConnection(bool abortive)
+{
     XmlRpcLog(4, "XmlRpcClient::close: fd %d.", _socket);
     _connectionState = StateNotConnected;
     _dispatcher.stop();
     _dispatcher.unwatch(this);
-    XmlRpcSource::close();
+    closeSocket(abortive);
 }
 
 double XmlRpcClient::rate(std::uint32_t bytes) const

@@ -117,6 +117,8 @@ private:
         bool operator==(const ConnectionTarget&) const = default;
     };
 
+    // close, or with a reset (XmlRpcSource::closeSocket).
+    void closeConnection(bool abortive);
     ConnectionTarget currentTarget() const;
     // Whether the request target's scheme is "https".
     bool secureTarget() const;

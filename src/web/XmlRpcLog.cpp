@@ -15,7 +15,7 @@ std::atomic<int> g_xmlRpcVerbosity{0};
 
 namespace {
 
-constexpr std::size_t kLineBuffer = 1024;
+constexpr std::size_t kLineBuffer = kXmlRpcLogLineLength + 1;
 constexpr std::string_view kMask = "***";
 
 XmlRpcLogSink g_standardLogSink;

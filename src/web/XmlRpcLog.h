@@ -9,6 +9,10 @@ namespace XmlRpc {
 
 extern std::atomic<int> g_xmlRpcVerbosity;
 
+// The longest line a sink is handed. A caller that logs a long text passes at most this much of it ("%.*s"), so
+// that a request of megabytes is not walked through for the line's first kilobyte.
+constexpr int kXmlRpcLogLineLength = 1023;
+
 // Writes a line and a line end to the standard output stream.
 class XmlRpcLogSink {
 public:

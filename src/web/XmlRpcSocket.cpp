@@ -22,6 +22,12 @@ void close(int socket)
     CloseSocket(socket);
 }
 
+void reset(int socket)
+{
+    XmlRpcLog(4, "XmlRpcSocket::reset: fd %d.", socket);
+    ResetSocket(socket);
+}
+
 bool makeNonBlocking(int socket)
 {
     return SetSocketNonBlocking(socket);

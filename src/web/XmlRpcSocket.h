@@ -14,6 +14,8 @@ namespace XmlRpc::XmlRpcSocket {
 // A new IPv4 stream socket, negative on failure.
 int open();
 void close(int socket);
+// Closes with a reset: the peer never reads the unsent rest of a request as its end.
+void reset(int socket);
 bool makeNonBlocking(int socket);
 // Resolves the host, waiting at most the milliseconds (negative: no limit) and no longer than the interrupt
 // stays down, and starts a connect; true when it completed or is under way.

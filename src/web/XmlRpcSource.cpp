@@ -14,11 +14,19 @@ XmlRpcSource::~XmlRpcSource()
 
 void XmlRpcSource::close()
 {
+    closeSocket(false);
+}
+
+void XmlRpcSource::closeSocket(bool abortive)
+{
     if (_socket == -1)
         return;
     XmlRpcLog(2, "XmlRpcSource::close: closing socket %d.", _socket);
     _tls.reset();
-    XmlRpcSocket::close(_socket);
+    if (abortive)
+        XmlRpcSocket::reset(_socket);
+    else
+        XmlRpcSocket::close(_socket);
     XmlRpcLog(2, "XmlRpcSource::close: done closing socket %d.", _socket);
     _socket = -1;
 }

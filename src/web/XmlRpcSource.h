@@ -23,6 +23,9 @@ public:
     int socket() const { return _socket; }
 
 protected:
+    // What close does; abortive resets the connection (XmlRpcSocket::reset) instead of ending it.
+    void closeSocket(bool abortive);
+
     int _socket = -1;
     // The TLS over the socket of an https connection; none over a plain one.
     std::unique_ptr<CTlsStream> _tls;

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -88,6 +90,28 @@ TEST(Socket, SendToClosedPeerFailsWithoutSignal)
         result = SendSocket(pair.client, block.data(), block.size());
     EXPECT_EQ(-1, result);
     EXPECT_FALSE(IsTransientSocketError(LastSocketError()));
+}
+
+TEST(Socket, AResetDropsWhatThePeerHasNotReadAndTellsItSo)
+{
+    CListener listener;
+    CConnectedPair pair(listener);
+    const std::string block(65536, 'x');
+    long sent = 0;
+    long result;
+    while ((result = SendSocket(pair.client, block.data(), block.size())) > 0)
+        sent += result;
+    ASSERT_TRUE(IsTransientSocketError(LastSocketError())) << "the buffers are full";
+    ResetSocket(pair.client);
+    pair.client = INVALID_SOCKET;
+
+    std::vector<char> buffer(1 << 20);
+    long received = 0;
+    while ((result = ::recv(pair.server, buffer.data(), buffer.size(), 0)) > 0)
+        received += result;
+    EXPECT_EQ(-1, result) << "no end of stream";
+    EXPECT_EQ(ECONNRESET, errno);
+    EXPECT_LT(received, sent);
 }
 
 TEST(Socket, UnknownHostAndRefusedConnectionFail)

@@ -234,13 +234,9 @@ TEST_F(UploadJobs, ACancelMidwayLeavesNoPartialPictureAndNoMark)
     manager->QueueUploads({UploadJobOf(pictureId, 0)}, true);
     manager->QueueUploads({UploadJobOf(AddPicture(u"next.jpg", 40, 30), 0)}, true);
     manager->Start(KindUpload);
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            return std::ranges::any_of(Double().Requests(),
-                [](const CServiceRequest& r) { return r.method == "mirelto.client.getuploadcapacity"; });
-        },
-        30000));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The picture is under way: its request has begun to leave.
+    ASSERT_TRUE(WaitUntil([&] { return manager->GetUploadRate() > 0.0; }, 30000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const auto stopStarted = std::chrono::steady_clock::now();
     manager->StopUploads();
     EXPECT_LT(std::chrono::steady_clock::now() - stopStarted, std::chrono::seconds(5));
@@ -249,6 +245,18 @@ TEST_F(UploadJobs, ACancelMidwayLeavesNoPartialPictureAndNoMark)
     m_statuses = manager->TakeUploadStatus();
     manager.reset();
 
+    // The whole request fits into the loopback socket buffers long before the double has read it: had the stop
+    // ended the connection, the double would now read it to its end and store the picture.
+    const auto pictureRequests = [&] {
+        std::vector<CServiceRequest> found;
+        for (const CServiceRequest& request : Double().Requests())
+            if (request.port == Double().UploadPort())
+                found.push_back(request);
+        return found;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return !pictureRequests().empty(); }, 30000));
+    const std::string unread = pictureRequests().at(0).error;
+    EXPECT_TRUE(unread.starts_with("incomplete body") && unread.ends_with("connection reset")) << unread;
     EXPECT_EQ("[]", Double().Service("state", "{'what': 'pictures'}"));
     EXPECT_FALSE(IsMarkedUploaded(pictureId));
     EXPECT_TRUE(transferWindows.uploaded.empty());

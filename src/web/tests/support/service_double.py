@@ -55,6 +55,7 @@ import struct
 import sys
 import threading
 import time
+import xml.parsers.expat
 import xmlrpc.client
 
 CLOSE_LATER_SECONDS = 0.3
@@ -681,6 +682,9 @@ class Script:
         self.kind = kind
         self.argument = argument
         self.close = close
+        # A value is read once, when the test sets it: a benchmark's answer of thousands of entries would
+        # otherwise be parsed again for each reply. A literal that cannot be read refuses the command.
+        self.value = to_xmlrpc(ast.literal_eval(argument.decode("utf-8"))) if kind == "value" else None
 
 
 def to_xmlrpc(value):
@@ -694,6 +698,22 @@ def to_xmlrpc(value):
     if isinstance(value, dict):
         return {k: to_xmlrpc(v) for k, v in value.items()}
     return value
+
+
+def read_call(text):
+    """The parameters and the method name of a call, as xmlrpc.client.loads gives them. The parser hands over
+    character data in large pieces instead of line by line: a base64 member of a feature record is hundreds of
+    lines."""
+    unmarshaller = xmlrpc.client.Unmarshaller(use_builtin_types=False)
+    parser = xml.parsers.expat.ParserCreate()
+    parser.buffer_text = True
+    parser.buffer_size = 1 << 20
+    parser.StartElementHandler = unmarshaller.start
+    parser.EndElementHandler = unmarshaller.end
+    parser.CharacterDataHandler = unmarshaller.data
+    unmarshaller.xml(None, None)  # expat hands over text, not bytes
+    parser.Parse(text, True)
+    return unmarshaller.close(), unmarshaller.getmethodname()
 
 
 def describe(value):
@@ -774,11 +794,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
         pass
 
     def read_body(self, length):
-        """The body, at the rate the test asks for while it is read; shorter when the client gave up half-way."""
+        """The body, at the rate the test asks for while it is read; shorter when the client gave up half-way,
+        with reset_by_client set when it reset the connection instead of ending it."""
         body = bytearray()
+        self.reset_by_client = False
         while len(body) < length:
             rate = STATE.bytes_per_second
-            data = self.rfile.read(min(max(1, rate // 100), length - len(body)) if rate else length - len(body))
+            try:
+                data = self.rfile.read(min(max(1, rate // 100), length - len(body)) if rate else length - len(body))
+            except ConnectionResetError:
+                self.reset_by_client = True
+                break
             if not data:
                 break
             body += data
@@ -877,11 +903,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
                           head + body, "form", "0", "", body, "", "", ""])
             self.send_file(page)
             return
-        raw = head + body if STATE.recording else b""
         mode, kind, xml, payload = "text", 0, body, b""
         method, params, error = "", (), ""
         if len(body) < length:
-            error = "incomplete body: %d of %d bytes" % (len(body), length)
+            error = "incomplete body: %d of %d bytes%s" % (len(body), length,
+                                                           ", connection reset" if self.reset_by_client else "")
         elif self.headers.get("Content-Type") == "application/octet-stream":
             mode = "binary"
             kind, xml_length, payload_length, _ = struct.unpack(">IIII", body[:16])
@@ -889,12 +915,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
             payload = memoryview(body)[16 + xml_length:16 + xml_length + payload_length]
         if not error:
             try:
-                params, method = xmlrpc.client.loads(xml, use_builtin_types=False)
+                params, method = read_call(xml)
             except Exception as exception:  # the record tells the test what could not be read
                 error = "%s: %s" % (type(exception).__name__, exception)
-        STATE.record([str(self.connection_id), self.listener(), self.requestline, self.header_text(), raw, mode,
-                      str(kind), xml, bytes(payload) if STATE.recording else b"", method or "",
-                      describe(list(params)), error])
+        # A benchmark's thousands of requests are not described: the text of their parameters costs more than
+        # reading them.
+        if STATE.recording:
+            STATE.record([str(self.connection_id), self.listener(), self.requestline, self.header_text(),
+                          head + body, mode, str(kind), xml, bytes(payload), method or "", describe(list(params)),
+                          error])
         if len(body) < length:
             self.close_connection = True
             return
@@ -953,7 +982,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             elif script.kind == "echo":
                 value = params[0]
             else:
-                value = to_xmlrpc(ast.literal_eval(script.argument.decode("utf-8")))
+                value = script.value
             return xmlrpc.client.dumps((value,), methodresponse=True, allow_none=False)
         except xmlrpc.client.Fault as raised:
             return xmlrpc.client.dumps(raised)
@@ -1007,8 +1036,12 @@ def run_command(fields, upload_port):
     command = fields[0].decode("utf-8")
     if command == "script":
         method, kind, argument, close = fields[1].decode("utf-8"), fields[2].decode("utf-8"), fields[3], fields[4]
+        try:
+            script = Script(kind, argument, close.decode("utf-8"))
+        except (ValueError, SyntaxError) as error:
+            return ["unreadable value: %s" % error]
         with STATE.lock:
-            STATE.scripts[method] = Script(kind, argument, close.decode("utf-8"))
+            STATE.scripts[method] = script
     elif command == "file":
         with STATE.lock:
             STATE.files[fields[1].decode("utf-8")] = (fields[2].decode("utf-8"), fields[3],
