@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -261,7 +262,8 @@ template <class Sample>
 int CJpegDecoder::DecodeSequentialBand(CJpegBandOutput<Sample>& output, CJpegBitReader& reader, int band)
 {
     const JpegScan& scan = m_scan;
-    alignas(32) int16_t block[64];
+    // Zero but for what the block decoder writes, which is cleared again once transformed.
+    alignas(32) int16_t block[64] = {};
     const int centre = 1 << (m_frame.precision - 1);
     const int maxSample = (1 << m_frame.precision) - 1;
     JpegBits bits = reader.Load();
@@ -295,9 +297,11 @@ int CJpegDecoder::DecodeSequentialBand(CJpegBandOutput<Sample>& output, CJpegBit
                         *out = static_cast<Sample>(std::clamp(value, 0, maxSample));
                         continue;
                     }
-                    std::fill(block, block + 64, int16_t{0});
                     const int last = DecodeBlock<true>(reader, bits, component, block);
                     InverseTransform(component, block, last, out, stride, blockSize);
+                    // A clear of a size known only here is a call to the library's vector code; a whole block
+                    // of known size would be cleared by a slow string instruction.
+                    std::memset(block, 0, sizeof(int16_t) * 8 * kJpegZigzagRowsReached[last]);
                 }
             }
         }
@@ -336,8 +340,14 @@ inline int CJpegDecoder::DecodeBlock(CJpegBitReader& reader, JpegBits& bits, Jpe
     const CJpegHuffmanTable& acTable = m_acTables[component.acTable];
     const uint16_t* skipTable = kKeepAc ? nullptr : acTable.SkipTable();
     reader.Ensure(bits);
-    const int size = dcTable.DecodeSymbol(bits);
-    const int difference = size != 0 ? JpegExtend(bits.Take(size), size) : 0;
+    int difference;
+    if (const int32_t fast = dcTable.FastValue(bits.Peek(CJpegHuffmanTable::kFastBits)); fast != 0) {
+        bits.Skip(fast & 0xFF);
+        difference = fast >> 16;
+    } else {
+        const int size = dcTable.DecodeSymbol(bits);
+        difference = size != 0 ? JpegExtend(bits.Take(size), size) : 0;
+    }
     component.dcPrediction = static_cast<int16_t>(component.dcPrediction + difference);
     block[0] = static_cast<int16_t>(component.dcPrediction);
 
@@ -357,7 +367,7 @@ inline int CJpegDecoder::DecodeBlock(CJpegBitReader& reader, JpegBits& bits, Jpe
                 continue;
             }
         }
-        const int32_t fast = acTable.FastAc(bits.Peek(CJpegHuffmanTable::kFastBits));
+        const int32_t fast = acTable.FastValue(bits.Peek(CJpegHuffmanTable::kFastBits));
         if (fast != 0) {
             // The end of block advances past the last coefficient, and a run of sixteen zeros stores a zero.
             bits.Skip(fast & 0xFF);
