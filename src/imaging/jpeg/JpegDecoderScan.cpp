@@ -368,7 +368,7 @@ inline int CJpegDecoder::DecodeBlock(CJpegBitReader& reader, JpegBits& bits, Jpe
             }
         }
         const int32_t fast = acTable.FastValue(bits.Peek(CJpegHuffmanTable::kFastBits));
-        if (fast != 0) {
+        if (fast != 0) [[likely]] {
             // The end of block advances past the last coefficient, and a run of sixteen zeros stores a zero.
             bits.Skip(fast & 0xFF);
             k += (fast >> 8) & 0xFF;
