@@ -24,6 +24,15 @@ bool HasAcCoefficients(const int16_t* block)
     return any != 0;
 }
 
+// Zeroes a block of coefficients. Two halves, each of which the compiler clears with a few vector stores: as
+// one range it takes a string instruction that costs more than the stores it replaces.
+void ClearCoefficientBlock(int16_t* block)
+{
+    constexpr size_t kHalf = 32 * sizeof(int16_t);
+    std::memset(block, 0, kHalf);
+    std::memset(block + 32, 0, kHalf);
+}
+
 } // namespace
 
 int CJpegDecoder::StartDecoding()
@@ -299,9 +308,7 @@ int CJpegDecoder::DecodeSequentialBand(CJpegBandOutput<Sample>& output, CJpegBit
                     }
                     const int last = DecodeBlock<true>(reader, bits, component, block);
                     InverseTransform(component, block, last, out, stride, blockSize);
-                    // A clear of a size known only here is a call to the library's vector code; a whole block
-                    // of known size would be cleared by a slow string instruction.
-                    std::memset(block, 0, sizeof(int16_t) * 8 * kJpegZigzagRowsReached[last]);
+                    ClearCoefficientBlock(block);
                 }
             }
         }
