@@ -1,5 +1,6 @@
 // Decode throughput of our JPEG decoder and of libjpeg-turbo on the same pictures: a 12-megapixel 4:2:0
-// baseline picture at full size and at one eighth, a progressive picture and a 160-pixel thumbnail.
+// baseline picture at full size, at half (as an export to screen sizes reads it) and at one eighth, a
+// progressive picture and a 160-pixel thumbnail.
 #include "JpegDecoder.h"
 #include "JpegMemoryStream.h"
 #include "JpegTestPictures.h"
@@ -27,6 +28,7 @@ struct BenchPicture {
 
 const BenchPicture kPictures[] = {
     {"baseline420_12mp", 4000, 3000, false, kJpegScaleFull},
+    {"baseline420_12mp_half", 4000, 3000, false, kJpegScaleHalf},
     {"baseline420_12mp_eighth", 4000, 3000, false, kJpegScaleEighth},
     {"progressive420_2mp", 1600, 1200, true, kJpegScaleFull},
     {"thumbnail160", 160, 120, false, kJpegScaleFull},

@@ -17,7 +17,8 @@ void Write(const std::filesystem::path& folder, const std::string& name, const t
     file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-test::Bytes Turbo(int channels, test::TurboColour colour, int h, int v, bool progressive, int restartInterval)
+test::Bytes Turbo(
+    int channels, test::TurboColour colour, int h, int v, bool progressive, int restartInterval, int quality = 75)
 {
     test::TurboEncoding encoding;
     encoding.colour = colour;
@@ -25,7 +26,7 @@ test::Bytes Turbo(int channels, test::TurboColour colour, int h, int v, bool pro
     encoding.v = v;
     encoding.progressive = progressive;
     encoding.restartInterval = restartInterval;
-    encoding.quality = 75;
+    encoding.quality = quality;
     return test::EncodeWithTurbo(test::MakePicture(19, 13, channels), encoding);
 }
 
@@ -60,6 +61,8 @@ int main(int argc, char** argv)
     Write(folder, "ycc422_restarts", Turbo(3, TurboColour::YCbCr, 2, 1, false, 2));
     Write(folder, "ycc440", Turbo(3, TurboColour::YCbCr, 1, 2, false, 0));
     Write(folder, "ycc420", Turbo(3, TurboColour::YCbCr, 2, 2, false, 0));
+    // Large coefficients and long codes, which the decoder's lookahead tables leave to its slow path.
+    Write(folder, "ycc420_quality100", Turbo(3, TurboColour::YCbCr, 2, 2, false, 0, 100));
     Write(folder, "ycc420_progressive", Turbo(3, TurboColour::YCbCr, 2, 2, true, 0));
     Write(folder, "grey_progressive_restarts", Turbo(1, TurboColour::Grey, 1, 1, true, 3));
     Write(folder, "rgb", Turbo(3, TurboColour::Rgb, 1, 1, false, 0));

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -21,6 +22,15 @@ bool HasAcCoefficients(const int16_t* block)
         any |= block[i];
     }
     return any != 0;
+}
+
+// Zeroes a block of coefficients. Two halves, each of which the compiler clears with a few vector stores: as
+// one range it takes a string instruction that costs more than the stores it replaces.
+void ClearCoefficientBlock(int16_t* block)
+{
+    constexpr size_t kHalf = 32 * sizeof(int16_t);
+    std::memset(block, 0, kHalf);
+    std::memset(block + 32, 0, kHalf);
 }
 
 } // namespace
@@ -261,7 +271,8 @@ template <class Sample>
 int CJpegDecoder::DecodeSequentialBand(CJpegBandOutput<Sample>& output, CJpegBitReader& reader, int band)
 {
     const JpegScan& scan = m_scan;
-    alignas(32) int16_t block[64];
+    // Zero but for what the block decoder writes, which is cleared again once transformed.
+    alignas(32) int16_t block[64] = {};
     const int centre = 1 << (m_frame.precision - 1);
     const int maxSample = (1 << m_frame.precision) - 1;
     JpegBits bits = reader.Load();
@@ -295,9 +306,9 @@ int CJpegDecoder::DecodeSequentialBand(CJpegBandOutput<Sample>& output, CJpegBit
                         *out = static_cast<Sample>(std::clamp(value, 0, maxSample));
                         continue;
                     }
-                    std::fill(block, block + 64, int16_t{0});
                     const int last = DecodeBlock<true>(reader, bits, component, block);
                     InverseTransform(component, block, last, out, stride, blockSize);
+                    ClearCoefficientBlock(block);
                 }
             }
         }
@@ -336,8 +347,14 @@ inline int CJpegDecoder::DecodeBlock(CJpegBitReader& reader, JpegBits& bits, Jpe
     const CJpegHuffmanTable& acTable = m_acTables[component.acTable];
     const uint16_t* skipTable = kKeepAc ? nullptr : acTable.SkipTable();
     reader.Ensure(bits);
-    const int size = dcTable.DecodeSymbol(bits);
-    const int difference = size != 0 ? JpegExtend(bits.Take(size), size) : 0;
+    int difference;
+    if (const int32_t fast = dcTable.FastValue(bits.Peek(CJpegHuffmanTable::kFastBits)); fast != 0) {
+        bits.Skip(fast & 0xFF);
+        difference = fast >> 16;
+    } else {
+        const int size = dcTable.DecodeSymbol(bits);
+        difference = size != 0 ? JpegExtend(bits.Take(size), size) : 0;
+    }
     component.dcPrediction = static_cast<int16_t>(component.dcPrediction + difference);
     block[0] = static_cast<int16_t>(component.dcPrediction);
 
@@ -357,8 +374,8 @@ inline int CJpegDecoder::DecodeBlock(CJpegBitReader& reader, JpegBits& bits, Jpe
                 continue;
             }
         }
-        const int32_t fast = acTable.FastAc(bits.Peek(CJpegHuffmanTable::kFastBits));
-        if (fast != 0) {
+        const int32_t fast = acTable.FastValue(bits.Peek(CJpegHuffmanTable::kFastBits));
+        if (fast != 0) [[likely]] {
             // The end of block advances past the last coefficient, and a run of sixteen zeros stores a zero.
             bits.Skip(fast & 0xFF);
             k += (fast >> 8) & 0xFF;

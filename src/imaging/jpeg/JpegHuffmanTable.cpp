@@ -67,9 +67,7 @@ int CJpegHuffmanTable::Define(const uint8_t* counts, const uint8_t* values, bool
             for (int i = 0; i < count; ++i, filled += span) {
                 const int symbol = m_values[index + i];
                 std::fill_n(m_fast.begin() + filled, span, static_cast<uint16_t>((length << 8) | symbol));
-                if (!dc) {
-                    FillFastAc(filled, span, length, symbol);
-                }
+                FillFastValue(filled, span, length, symbol, dc);
             }
         }
         code += count;
@@ -79,31 +77,31 @@ int CJpegHuffmanTable::Define(const uint8_t* counts, const uint8_t* values, bool
     }
     m_codeEnd[17] = 0xFFFFFFFF;
     std::fill(m_fast.begin() + filled, m_fast.end(), uint16_t{0});
-    if (!dc) {
-        std::fill(m_fastAc.begin() + filled, m_fastAc.end(), 0);
-    }
+    std::fill(m_fastValue.begin() + filled, m_fastValue.end(), 0);
     m_defined = true;
     return kJpegOk;
 }
 
-void CJpegHuffmanTable::FillFastAc(int first, int span, int length, int symbol)
+void CJpegHuffmanTable::FillFastValue(int first, int span, int length, int symbol, bool dc)
 {
-    int32_t* out = m_fastAc.data() + first;
-    const int run = symbol >> 4;
-    const int size = symbol & 15;
+    int32_t* out = m_fastValue.data() + first;
+    const int run = dc ? 0 : symbol >> 4;
+    const int size = dc ? symbol : symbol & 15;
     if (size == 0) {
-        const int advance = run == 0 ? kEndOfBlock : (run == 15 ? 16 : 0);
-        std::fill_n(out, span, advance != 0 ? advance * 256 + length : 0);
+        // A DC difference of zero; for AC the end of the block or a run of sixteen zeros (the other AC codes
+        // without magnitude are end-of-band runs, which sequential scans do not have: the slow path ends there).
+        const int advance = dc ? 0 : (run == 0 ? kEndOfBlock : (run == 15 ? 16 : -1));
+        std::fill_n(out, span, advance >= 0 ? advance * 256 + length : 0);
         return;
     }
     if (length + size > kFastBits) {
         std::fill_n(out, span, 0);
         return;
     }
+    const int advance = dc ? 0 : run + 1;
     const int part = span >> size;
     for (uint32_t magnitude = 0; magnitude < (1u << size); ++magnitude) {
-        std::fill_n(
-            out + magnitude * part, part, JpegExtend(magnitude, size) * 65536 + (run + 1) * 256 + length + size);
+        std::fill_n(out + magnitude * part, part, JpegExtend(magnitude, size) * 65536 + advance * 256 + length + size);
     }
 }
 

@@ -36,10 +36,11 @@ public:
         return entry & 0xFF;
     }
 
-    // For AC tables: a code and its magnitude bits together, when both fit in kFastBits; 0 otherwise.
-    // Holds value << 16 | advance << 8 | bit count, where advance is the run of zeros plus one (16 for a run
-    // of sixteen zeros, kEndOfBlock for the end of the block: enough to step past the last coefficient).
-    int32_t FastAc(uint32_t lookahead) const { return m_fastAc[lookahead]; }
+    // A code and its magnitude bits together, when both fit in kFastBits; 0 otherwise. Holds
+    // value << 16 | advance << 8 | bit count. For AC tables, advance is the run of zeros plus one (16 for a run
+    // of sixteen zeros, kEndOfBlock for the end of the block: enough to step past the last coefficient); for DC
+    // tables it is 0 and value is the difference.
+    int32_t FastValue(uint32_t lookahead) const { return m_fastValue[lookahead]; }
 
     // For AC tables whose coefficients are read and dropped: several whole codes with their magnitude bits
     // at once. Holds end-of-block << 12 | advance << 4 | bit count (0 when not even one code fits), where
@@ -53,14 +54,14 @@ public:
 private:
     // length << 8 | symbol for a code longer than kFastBits, from the next 16 bits.
     int DecodeLongSymbol(uint32_t code) const;
-    // The fast AC entries of one short code, whose lookahead patterns start at first.
-    void FillFastAc(int first, int span, int length, int symbol);
+    // The fast entries of one short code, whose lookahead patterns start at first.
+    void FillFastValue(int first, int span, int length, int symbol, bool dc);
 
     bool m_defined = false;
     // Filled by Define before any use; left uninitialised so that a decoder costs nothing to construct.
     std::array<uint8_t, 256> m_values;
     std::array<uint16_t, 1 << kFastBits> m_fast;
-    std::array<int32_t, 1 << kFastBits> m_fastAc;
+    std::array<int32_t, 1 << kFastBits> m_fastValue;
     std::unique_ptr<uint16_t[]> m_skip;
     // End[l]: one past the last code of length l, left-aligned to 16 bits; ValueOffset[l] maps a code of
     // length l to its value's index.
@@ -68,8 +69,11 @@ private:
     std::array<int, 17> m_valueOffset{};
 };
 
-// The signed value of a magnitude category of s bits (s in 1..16).
+// The signed value of a magnitude category of s bits (s in 1..16): the lower half of the category is negative.
+// The sign is as random as the data, so it is worked out without a branch.
 inline int JpegExtend(uint32_t bits, int s)
 {
-    return bits < (1u << (s - 1)) ? static_cast<int>(bits) - (1 << s) + 1 : static_cast<int>(bits);
+    const int value = static_cast<int>(bits);
+    const int negative = (value - (1 << (s - 1))) >> 31; // all ones below half the category
+    return value + (negative & (1 - (1 << s)));
 }
