@@ -11,6 +11,7 @@
 #include "CatalogCaches.h"
 #include "MainFrame.h"
 #include "MainFrameSetup.h"
+#include "MainWindowLinks.h"
 #include "ResourceModule.h"
 #include "ScaleCatalogue.h"
 #include "StatusSettings.h"
@@ -60,6 +61,8 @@ public:
         m_frame->SetWindowPos(nullptr, 0, 0, 1600, 1000, SWP_NOZORDER);
         m_frame->ShowWindow(SW_SHOW);
         g_mainWindow = m_frame->GetSafeHwnd();
+        // The search's results and its end reach the window through the links, as in the program.
+        MainWindowLinks().Install(m_frame);
         m_frame->SendMessage(WM_COMMAND, kSearchCommand, 0);
         PumpWaitingMessages();
     }
@@ -67,6 +70,7 @@ public:
     CSearchViewSetting& operator=(const CSearchViewSetting&) = delete;
     ~CSearchViewSetting()
     {
+        MainWindowLinks().Install(nullptr);
         if (::IsWindow(m_frame->GetSafeHwnd()))
             m_frame->DestroyWindow();
         g_mainWindow = nullptr;

@@ -2,6 +2,7 @@
 
 #include "CatalogLookups.h"
 #include "CatalogPaths.h"
+#include "CatalogTransaction.h"
 #include "CatalogWindows.h"
 #include "FileSystem.h"
 #include "FolderMonitorSwitch.h"
@@ -10,9 +11,8 @@
 #include "ProgramFolder.h"
 #include "StringTable.h"
 
-#include <optional>
+#include <chrono>
 #include <string>
-#include <utility>
 
 namespace {
 
@@ -32,10 +32,24 @@ CString RenameJournalPath()
     return ProgramFile(kRenameJournalName);
 }
 
+// Asked once the rename has failed, in the order the user is best told.
+CString WhyNotRenamed(const FileRename& rename)
+{
+    if (!PathExists(rename.oldPath)) {
+        CString text;
+        text.Format(LoadStringResource(kFileGoneText), rename.oldPath);
+        return text;
+    }
+    if (PathExists(rename.newPath))
+        return LoadStringResource(kNameExistsText);
+    return kRenameFailedText;
+}
+
 } // namespace
 
-// The folder monitor is held off while the program renames files itself. A file whose new name cannot be
-// recorded in the catalogue gets its old name back, so that the picture is not lost to the catalogue.
+// The folder monitor is held off while the program renames files itself. The renames are recorded a
+// transaction's worth at a time rather than one commit per file; a file whose record cannot be kept gets its old
+// name back, so that the picture is not lost to the catalogue.
 int CBatchRename::Run(const std::vector<BatchRenameEntry>& entries, std::vector<int>* renamedIds)
 {
     const CFolderMonitorSuspension suspension;
@@ -48,32 +62,75 @@ int CBatchRename::Run(const std::vector<BatchRenameEntry>& entries, std::vector<
         return 1;
     }
     ICatalogProgressPopup* popup = GetCatalogProgressPopup();
-    for (const auto& [oldPath, newPath] : renames) {
-        if (popup && popup->IsCancelled())
-            break;
-        if (!PathExists(oldPath)) {
-            CString text;
-            text.Format(LoadStringResource(kFileGoneText), oldPath);
-            TellUser(text);
-        } else if (PathExists(newPath)) {
-            TellUser(LoadStringResource(kNameExistsText));
-        } else if (FolderPartOf(oldPath) != FolderPartOf(newPath) || !m_mover.Move(oldPath, newPath)) {
-            // A rename keeps the picture in its folder, which is all the catalogue's change of name records.
-            TellUser(kRenameFailedText);
-        } else if (const int pictureId = m_catalog.UpdatePictureFileName(oldPath, newPath); pictureId < 0) {
-            m_mover.Move(newPath, oldPath);
-            TellUser(kRenameFailedText);
-        } else if (pictureId > 0) {
-            if (renamedIds)
-                renamedIds->push_back(pictureId);
-            if (ICatalogMainWindow* mainWindow = GetCatalogMainWindow())
-                mainWindow->RefreshPicturePath(pictureId);
-        }
-        if (popup)
-            popup->Step();
-    }
-    DeleteFile(RenameJournalPath());
+    Progress progress;
+    while (progress.next < renames.size() && !progress.stopped)
+        RenameInOneTransaction(renames, entries, popup, progress, renamedIds);
+    if (!progress.keepJournal)
+        DeleteFile(RenameJournalPath());
     return 1;
+}
+
+void CBatchRename::RenameInOneTransaction(const std::vector<FileRename>& renames,
+    const std::vector<BatchRenameEntry>& entries, ICatalogProgressPopup* popup, Progress& progress,
+    std::vector<int>* renamedIds)
+{
+    // Other writers wait for the catalogue meanwhile: the user-interface thread two seconds at most.
+    constexpr auto kLongestHold = std::chrono::milliseconds(200);
+    // The renames of this transaction whose records it holds.
+    std::vector<size_t> recorded;
+    CString failure;
+    try {
+        CCatalogTransaction transaction(m_catalog);
+        const auto end = std::chrono::steady_clock::now() + kLongestHold;
+        while (progress.next < renames.size() && failure.IsEmpty() && std::chrono::steady_clock::now() < end) {
+            if (popup && popup->IsCancelled()) {
+                progress.stopped = true;
+                break;
+            }
+            const size_t index = progress.next++;
+            const FileRename& rename = renames[index];
+            // Throws, before the file is touched, once SQLite has ended the transaction.
+            CCatalogTransaction step(m_catalog);
+            // A rename keeps the picture in its folder, which is all the catalogue's change of name records.
+            if (FolderPartOf(rename.oldPath) != FolderPartOf(rename.newPath)
+                || !m_mover.Move(rename.oldPath, rename.newPath)) {
+                failure = WhyNotRenamed(rename);
+            } else {
+                try {
+                    m_catalog.WritePictureFileName(entries[index].pictureId, rename.oldPath, rename.newPath);
+                    step.Commit();
+                    recorded.push_back(index);
+                } catch (const CSQLite3Exception&) {
+                    progress.keepJournal |= !Undo(rename);
+                    failure = kRenameFailedText;
+                }
+            }
+            if (popup)
+                popup->Step();
+        }
+        transaction.Commit();
+    } catch (const CSQLite3Exception&) {
+        // The records of the whole transaction are gone: so go the new names of its files.
+        for (auto index = recorded.rbegin(); index != recorded.rend(); ++index)
+            progress.keepJournal |= !Undo(renames[*index]);
+        recorded.clear();
+        failure = kRenameFailedText;
+        progress.stopped = true;
+    }
+    ICatalogMainWindow* mainWindow = GetCatalogMainWindow();
+    for (const size_t index : recorded) {
+        if (renamedIds)
+            renamedIds->push_back(entries[index].pictureId);
+        if (mainWindow)
+            mainWindow->RefreshPicturePath(entries[index].pictureId);
+    }
+    if (!failure.IsEmpty())
+        TellUser(failure);
+}
+
+bool CBatchRename::Undo(const FileRename& rename)
+{
+    return m_mover.Move(rename.newPath, rename.oldPath);
 }
 
 // Each file is recorded under the name it has on disk: the old name where the rename never happened (or was

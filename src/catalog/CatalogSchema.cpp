@@ -36,12 +36,15 @@ std::string CreateTableStatement(const CatalogTable& table)
     return std::string("create table ") + table.name + " (" + table.columns + ")";
 }
 
-const std::array<CatalogIndex, 15> kCatalogIndexes = {{
+const std::array<CatalogIndex, 16> kCatalogIndexes = {{
     // A picture by its folder and file name, and a folder's pictures.
     {"IDX_PICTURE_FOLDER", "PICTURE_INFO", "PIC_DIR_ID, PIC_FILENAME"},
     // The pictures of a date node and of a tag node.
     {"IDX_PICTURE_DATE", "PICTURE_INFO", "PIC_DATE_ID"},
     {"IDX_PICTURE_TAG", "PICTURE_INFO", "PIC_TAG_ID"},
+    // The pictures with a description, which the keyword searches look through for their words instead of every
+    // picture. Most pictures have none and stay out of it.
+    {"IDX_PICTURE_DESCRIPTION", "PICTURE_INFO", "PIC_DES", "PIC_DES is not null"},
     // A node by its kind and name: disk folders by path, date and tag nodes by text, albums and persons by name.
     {"IDX_FOLDER_KIND_NAME", "FOLDER_INFO", "F_KIND, F_NAME"},
     // The relation tables by picture and by node.

@@ -27,7 +27,7 @@ struct CatalogIndex {
     const char* condition = nullptr;
 };
 
-extern const std::array<CatalogIndex, 15> kCatalogIndexes;
+extern const std::array<CatalogIndex, 16> kCatalogIndexes;
 
 // "create index if not exists <name> on <table> (<columns>)", followed by " where <condition>" when there is one.
 std::string CreateIndexStatement(const CatalogIndex& index);

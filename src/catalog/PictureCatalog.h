@@ -255,6 +255,9 @@ public:
     int RenamePictureFile(const std::vector<BatchRenameEntry>& entries, std::vector<int>* renamedIds = nullptr);
     // After a rename in the same folder: the picture's id (0 when it is not catalogued), -1 on a catalogue error.
     int UpdatePictureFileName(const CString& oldPath, const CString& newPath);
+    // The picture's new file name in its row, inside the caller's transaction; its cached path follows the
+    // commit. Catalogue errors reach the caller.
+    void WritePictureFileName(int pictureId, const CString& oldPath, const CString& newPath);
     // The folder's own row only; 1, or -1.
     int RenameFolderPath(const CString& oldPath, const CString& newPath);
     // False when the name holds one of / \ : * ? " > < |.
@@ -555,9 +558,6 @@ private:
     // The rows, thumbnail, faces and cache entries of a downloaded picture whose file lies at the path; the new
     // picture's id, or -1 when its thumbnail cannot be stored. Catalogue errors reach the caller.
     int CatalogueDownloadedPicture(const DownloadImport& picture, const CString& fullPath);
-    // The picture's new file name in its row; its cached path follows the commit. Catalogue errors reach the
-    // caller.
-    void WritePictureFileName(int pictureId, const CString& oldPath, const CString& newPath);
     // Adds the mark's bit to the pictures' upload marks. 1, or -1.
     int AddMark(const std::vector<int>& pictureIds, int mark);
     // MovePicturesToFolder; popup: the progress popup whose cancel ends the loop, or null.

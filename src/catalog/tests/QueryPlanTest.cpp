@@ -109,6 +109,12 @@ protected:
         catalog.LoadSearchResults({1, 2}, request, {1}, FALSE, FALSE);
         catalog.LoadSearchResults({}, request, {1}, TRUE, FALSE);
         catalog.LoadSearchResults({}, request, {}, TRUE, FALSE);
+        catalog.SearchByKeywords(u"trip;note");
+        SearchRequest byWords;
+        byWords.allFolders = 1;
+        byWords.wordsFilter = 1;
+        byWords.words = u"trip;note";
+        catalog.SearchByCriteria(byWords);
 
         const int folderId = catalog.GetFolderIdByPath(folder);
         for (int code = 1; code <= 8; ++code) {

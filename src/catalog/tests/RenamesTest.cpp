@@ -1,10 +1,12 @@
 #include "BatchRename.h"
 #include "CacheEditor.h"
 #include "CatalogFixture.h"
+#include "FailureInjection.h"
 #include "FileSystem.h"
 #include "FolderMonitorSwitch.h"
 #include "SharedHelpers.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -28,11 +30,44 @@ protected:
         SetFolderMonitorSwitch(nullptr);
         CatalogFixture::TearDown();
     }
-    CString InFolder(const char16_t* name) const { return PathJoin(Folder(), name); }
-    int Picture(const char16_t* name)
+    CString InFolder(const CString& name) const { return PathJoin(Folder(), name); }
+    int Picture(const CString& name)
     {
-        mlt::test::WriteFileBytes(InFolder(name), name == std::u16string_view(u"b.jpg") ? "bee" : "");
+        mlt::test::WriteFileBytes(InFolder(name), name == u"b.jpg" ? "bee" : "");
         return Catalog().ImportPictureFiles(ScannedPicture(InFolder(name)), FALSE, FALSE);
+    }
+
+    std::vector<CString> OldPaths(const std::vector<BatchRenameEntry>& batch)
+    {
+        std::vector<CString> paths;
+        for (const BatchRenameEntry& entry : batch)
+            paths.push_back(Catalog().GetPicturePath(entry.pictureId));
+        return paths;
+    }
+    // Each picture of the batch has its file and its record under one name: the new one exactly when it is
+    // reported renamed.
+    void ExpectFilesAndRecordsAgree(const std::vector<BatchRenameEntry>& batch, const std::vector<CString>& oldPaths,
+        const std::vector<int>& renamed)
+    {
+        for (size_t index = 0; index < batch.size(); ++index) {
+            const BatchRenameEntry& entry = batch[index];
+            const bool reported = std::find(renamed.begin(), renamed.end(), entry.pictureId) != renamed.end();
+            const CString& path = reported ? entry.newPath : oldPaths[index];
+            SCOPED_TRACE(WideToUtf8(path));
+            EXPECT_TRUE(PathExists(path));
+            EXPECT_FALSE(PathExists(reported ? oldPaths[index] : entry.newPath));
+            EXPECT_EQ(path, Catalog().GetPicturePath(entry.pictureId));
+            EXPECT_EQ(entry.pictureId, Catalog().GetPictureIdByPath(path));
+        }
+        ExpectCacheInvariants();
+    }
+    // As the program starts again: the catalogue opened anew, with empty caches.
+    static void Restart()
+    {
+        DestroyMainCatalog();
+        EmptyCatalogCaches();
+        CreateMainCatalog();
+        ASSERT_EQ(1, g_mainCatalog->CreateSchemaAndOpenBlobs());
     }
 
     CRecordingMonitor monitor;
@@ -140,10 +175,10 @@ TEST_F(RenamesTest, ABatchRenamesWhatItCanAndTellsOfTheRest)
     EXPECT_EQ(0, monitor.suspended) << "the monitor is resumed";
     const auto calls = windows.Calls();
     ASSERT_EQ(8u, calls.size());
-    EXPECT_EQ("Message(硬盘文件" + WideToUtf8(InFolder(u"gone.jpg")) + "已经不存在)", calls[0]);
-    EXPECT_EQ("Message(新文件名存在!)", calls[2]);
-    EXPECT_EQ("Message(ReName File Failed !)", calls[4]) << "a rename never moves a picture to another folder";
-    EXPECT_EQ("RefreshPath(" + std::to_string(b) + ")", calls[6]);
+    EXPECT_EQ("Message(硬盘文件" + WideToUtf8(InFolder(u"gone.jpg")) + "已经不存在)", calls[1]);
+    EXPECT_EQ("Message(新文件名存在!)", calls[3]);
+    EXPECT_EQ("Message(ReName File Failed !)", calls[5]) << "a rename never moves a picture to another folder";
+    EXPECT_EQ("RefreshPath(" + std::to_string(b) + ")", calls[7]) << "once the record is committed";
     EXPECT_EQ(4, static_cast<int>(std::count(calls.begin(), calls.end(), "Step()")));
 
     EXPECT_EQ("bee", mlt::test::ReadFileBytes(InFolder(u"it's new.jpg")));
@@ -168,17 +203,85 @@ TEST_F(RenamesTest, ACancelledBatchStopsBeforeTheNextEntry)
     EXPECT_EQ(0, monitor.suspended);
 }
 
-TEST_F(RenamesTest, ARenameTheCatalogueCannotRecordIsUndoneOnDisk)
+TEST_F(RenamesTest, ARecordTheCatalogueRefusesLeavesThatPictureAloneWithItsOldName)
 {
-    const int a = Picture(u"a.jpg");
-    Catalog().Execute(u"create temp trigger full_disk before update of PIC_FILENAME on PICTURE_INFO "
-                      u"begin select raise(abort, 'disk full'); end");
+    const std::vector<int> pictures = {Picture(u"a.jpg"), Picture(u"b.jpg"), Picture(u"c.jpg")};
+    const std::vector<BatchRenameEntry> batch
+        = {{pictures[0], InFolder(u"a2.jpg")}, {pictures[1], InFolder(u"b2.jpg")}, {pictures[2], InFolder(u"c2.jpg")}};
+    const std::vector<CString> oldPaths = OldPaths(batch);
+    Catalog().Execute(u"create temp trigger refused before update of PIC_FILENAME on PICTURE_INFO "
+                      u"when new.PIC_FILENAME = 'b2.jpg' begin select raise(abort, 'refused'); end");
+    windows.Clear();
     std::vector<int> renamed;
-    EXPECT_EQ(1, Catalog().RenamePictureFile({{a, InFolder(u"a2.jpg")}}, &renamed));
+    Catalog().RenamePictureFile(batch, &renamed);
+    EXPECT_EQ((std::vector<int>{pictures[0], pictures[2]}), renamed);
+    ExpectFilesAndRecordsAgree(batch, oldPaths, renamed);
+    EXPECT_EQ(1, std::ranges::count(windows.Calls(), "Message(ReName File Failed !)"));
+}
+
+TEST_F(RenamesTest, AnErrorThatEndsTheTransactionTakesBackTheRenamesItHeld)
+{
+    // Enough rows that the first and the last picture lie on pages of their own.
+    std::vector<int> pictures;
+    for (int index = 0; index < 200; ++index) {
+        CString name;
+        name.Format(u"p%d.jpg", index);
+        pictures.push_back(Picture(name));
+    }
+    const std::vector<BatchRenameEntry> batch
+        = {{pictures.front(), InFolder(u"first.jpg")}, {pictures.back(), InFolder(u"last.jpg")}};
+    const std::vector<CString> oldPaths = OldPaths(batch);
+
+    // The second record meets an I/O error of the disk, after which SQLite has ended the transaction.
+    class CFailingSecondRecord : public IFileMover {
+    public:
+        CFailingSecondRecord(CFailingCatalog& catalog, CFailingFileLayer& layer) : m_catalog(catalog), m_layer(layer) {}
+        bool Move(const CString& from, const CString& to) override
+        {
+            if (++m_moves == 2)
+                m_catalog.FailWhileReading("PICTURE_INFO", "PIC_ID", m_layer);
+            return MoveFile(from, to);
+        }
+
+    private:
+        CFailingCatalog& m_catalog;
+        CFailingFileLayer& m_layer;
+        int m_moves = 0;
+    };
+    CFailingFileLayer layer;
+    CFailingCatalog catalog;
+    CFailingSecondRecord mover(catalog, layer);
+    windows.Clear();
+    std::vector<int> renamed;
+    CBatchRename(catalog, mover).Run(batch, &renamed);
     EXPECT_TRUE(renamed.empty());
-    EXPECT_TRUE(PathExists(InFolder(u"a.jpg")));
-    EXPECT_FALSE(PathExists(InFolder(u"a2.jpg")));
-    EXPECT_EQ("a.jpg", Text("select PIC_FILENAME from PICTURE_INFO"));
+    ExpectFilesAndRecordsAgree(batch, oldPaths, renamed);
+    EXPECT_EQ(1, std::ranges::count(windows.Calls(), "Message(ReName File Failed !)"));
+    EXPECT_FALSE(PathExists(PathJoin(Folder(), u"MltRename.journal")));
+}
+
+TEST_F(RenamesTest, AFileThatKeepsItsNewNameUnrecordedIsRecordedAtTheNextStart)
+{
+    // The record is refused, and so is the move back.
+    class CNoWayBack : public IFileMover {
+    public:
+        bool Move(const CString& from, const CString& to) override { return ++m_moves == 1 && MoveFile(from, to); }
+
+    private:
+        int m_moves = 0;
+    };
+    const int a = Picture(u"a.jpg");
+    Catalog().Execute(u"create temp trigger refused before update of PIC_FILENAME on PICTURE_INFO "
+                      u"begin select raise(abort, 'refused'); end");
+    CNoWayBack mover;
+    std::vector<int> renamed;
+    CBatchRename(Catalog(), mover).Run({{a, InFolder(u"a2.jpg")}}, &renamed);
+    EXPECT_TRUE(renamed.empty());
+    ASSERT_TRUE(PathExists(InFolder(u"a2.jpg")));
+
+    Restart();
+    EXPECT_EQ(InFolder(u"a2.jpg"), Catalog().GetPicturePath(a));
+    EXPECT_FALSE(PathExists(PathJoin(Folder(), u"MltRename.journal")));
 }
 
 TEST_F(RenamesTest, ARenameCutShortByTheProcessEndingIsRecordedAtTheNextStart)
@@ -207,11 +310,7 @@ TEST_F(RenamesTest, ARenameCutShortByTheProcessEndingIsRecordedAtTheNextStart)
         ProcessKilled);
     ASSERT_TRUE(PathExists(InFolder(u"b2.jpg")));
 
-    // The next start.
-    DestroyMainCatalog();
-    EmptyCatalogCaches();
-    CreateMainCatalog();
-    ASSERT_EQ(1, g_mainCatalog->CreateSchemaAndOpenBlobs());
+    Restart();
     EXPECT_EQ(InFolder(u"a2.jpg"), Catalog().GetPicturePath(a));
     EXPECT_EQ(InFolder(u"b2.jpg"), Catalog().GetPicturePath(b));
     EXPECT_EQ(InFolder(u"c.jpg"), Catalog().GetPicturePath(c));
