@@ -10,7 +10,8 @@
 //
 // A node keeps its state and the residual capacities of its arcs in one cache line, and finds its neighbours by
 // their place in the grid: a step along a path reads one line, the search holds millions of nodes, and the cut
-// of a working picture runs at the speed of the memory.
+// of a working picture runs at the speed of the memory. Its link to its parent is kept apart, a byte a node, so
+// that the walks up the trees follow links that stay in the cache.
 //
 // A solved graph is solved again with other terminal weights after AddTerminalWeights: the search goes on from
 // the flow found so far, which still fits the new weights, and from its search trees, mended where the terminal
