@@ -11,15 +11,6 @@ constexpr int kDirectionX[8] = {1, 1, 0, -1, -1, 1, 0, -1};
 constexpr int kDirectionY[8] = {0, 1, 1, 1, 0, -1, -1, -1};
 constexpr unsigned kOpposite[8] = {4, 7, 6, 5, 0, 3, 2, 1};
 
-// A node's link to its search tree: the direction of the arc to its parent (0 to 7), or one of the marks: it
-// hangs directly from its terminal, its parent arc was saturated and it waits for adoption, or it belongs to no
-// tree. Not a character type, so that storing one does not make the compiler read everything else anew.
-enum Link : std::uint8_t {
-    kTerminal = 8,
-    kOrphan = 9,
-    kNoParent = 10,
-};
-
 // Node numbers leave room for a frame of cells around the grid.
 constexpr std::size_t kMaxCells = std::size_t{1} << 31;
 
@@ -38,13 +29,21 @@ bool HasResidual(float capacity)
 
 } // namespace
 
-// One cache line: what a step of the search reads of a node.
+// A node's link to its search tree: the direction of the arc to its parent (0 to 7), or one of the marks: it
+// hangs directly from its terminal, its parent arc was saturated and it waits for adoption, or it belongs to no
+// tree. Not a character type, so that storing one does not make the compiler read everything else anew.
+enum MaxFlowGraph::Link : std::uint8_t {
+    kTerminal = 8,
+    kOrphan = 9,
+    kNoParent = 10,
+};
+
+// One cache line: what a step of the search reads of a node, but for its link to its parent.
 struct alignas(64) MaxFlowGraph::Node {
     float arcs[8] = {}; // residual capacity of the arc to the neighbour in each direction; 0 without an arc
     float residual = 0.0f; // above 0 the residual of source -> node; below 0 its negation is that of node -> sink
     int timestamp = 0; // time of the last computation of the distance
     int distance = 0; // arcs from the node to its terminal
-    Link parent = kNoParent;
     bool isSink = false; // in the sink tree, else in the source tree
     bool isActive = false; // in the active queue, or the node being grown
     bool isNode = false; // a cell made a node, for the checks of the callers
@@ -75,6 +74,7 @@ void MaxFlowGraph::Reset(int width, int height)
         if (rows > kMaxCells / stride)
             throw std::bad_alloc();
         m_nodes.assign(stride * rows, Node{});
+        m_parents.assign(stride * rows, kNoParent);
         m_stride = static_cast<int>(stride);
     });
     for (unsigned direction = 0; direction < 8; ++direction)
@@ -123,8 +123,7 @@ void MaxFlowGraph::AddTerminalWeights(NodeId node, float sourceCapacity, float s
 
 MaxFlowGraph::Segment MaxFlowGraph::WhatSegment(NodeId node) const
 {
-    const Node& n = m_nodes[node];
-    return n.parent != kNoParent && !n.isSink ? SOURCE : SINK;
+    return m_parents[node] != kNoParent && !m_nodes[node].isSink ? SOURCE : SINK;
 }
 
 inline MaxFlowGraph::Node* MaxFlowGraph::Neighbour(Node* node, unsigned direction) const
@@ -137,9 +136,14 @@ inline MaxFlowGraph::Node* MaxFlowGraph::Head(Arc arc) const
     return Neighbour(arc.tail, arc.direction);
 }
 
-inline MaxFlowGraph::Node* MaxFlowGraph::ParentOf(Node* node) const
+inline MaxFlowGraph::Link& MaxFlowGraph::ParentLink(const Node* node)
 {
-    return Neighbour(node, node->parent);
+    return m_parents[static_cast<std::size_t>(node - m_nodes.data())];
+}
+
+inline MaxFlowGraph::Node* MaxFlowGraph::ParentOf(Node* node)
+{
+    return Neighbour(node, ParentLink(node));
 }
 
 inline float& MaxFlowGraph::Residual(Arc arc)
@@ -212,7 +216,7 @@ void MaxFlowGraph::Solve()
         Node* node = current;
         if (node) {
             node->isActive = false;
-            if (node->parent == kNoParent)
+            if (ParentLink(node) == kNoParent)
                 node = nullptr;
         }
         if (!node && !(node = NextActive()))
@@ -249,11 +253,11 @@ void MaxFlowGraph::InitializeTrees()
         node.timestamp = m_time;
         if (HasResidual(node.residual) || HasResidual(-node.residual)) {
             node.isSink = node.residual < 0.0f;
-            node.parent = kTerminal;
+            ParentLink(&node) = kTerminal;
             node.distance = 1;
             SetActive(&node);
         } else {
-            node.parent = kNoParent;
+            ParentLink(&node) = kNoParent;
         }
     }
 }
@@ -273,27 +277,27 @@ void MaxFlowGraph::ReviseTrees()
     for (Node& node : m_nodes) {
         const bool fromSource = HasResidual(node.residual);
         if (!fromSource && !HasResidual(-node.residual)) {
-            if (node.parent == kTerminal)
+            if (ParentLink(&node) == kTerminal)
                 SetOrphan(&node, m_pathOrphans);
             continue;
         }
         const bool isSink = !fromSource;
-        if (node.parent != kNoParent && node.isSink != isSink) {
+        if (ParentLink(&node) != kNoParent && node.isSink != isSink) {
             if (node.isSink)
                 ReleaseNeighbours<true>(&node, m_pathOrphans);
             else
                 ReleaseNeighbours<false>(&node, m_pathOrphans);
             SetActive(&node);
-        } else if (node.parent == kNoParent) {
+        } else if (ParentLink(&node) == kNoParent) {
             SetActive(&node);
         }
         node.isSink = isSink;
-        node.parent = kTerminal;
+        ParentLink(&node) = kTerminal;
         node.timestamp = m_time;
         node.distance = 1;
     }
     // An orphan whose own terminal arc came back later in the pass is one no more.
-    std::erase_if(m_pathOrphans, [](const Node* node) { return node->parent != kOrphan; });
+    std::erase_if(m_pathOrphans, [this](const Node* node) { return ParentLink(node) != kOrphan; });
     Adopt();
 }
 
@@ -318,7 +322,7 @@ MaxFlowGraph::Node* MaxFlowGraph::NextActive()
             m_activeFirst = 0;
         --m_activeCount;
         node->isActive = false;
-        if (node->parent != kNoParent)
+        if (ParentLink(node) != kNoParent)
             return node;
     }
     return nullptr;
@@ -335,9 +339,9 @@ MaxFlowGraph::Arc MaxFlowGraph::Grow(Node* node)
             continue;
         Node* head = Head(arc);
         const auto back = static_cast<Link>(kOpposite[direction]);
-        if (head->parent == kNoParent) {
+        if (ParentLink(head) == kNoParent) {
             head->isSink = kSinkTree;
-            head->parent = back;
+            ParentLink(head) = back;
             head->timestamp = node->timestamp;
             head->distance = node->distance + 1;
             SetActive(head);
@@ -345,7 +349,7 @@ MaxFlowGraph::Arc MaxFlowGraph::Grow(Node* node)
             return kSinkTree ? Arc{head, back} : arc;
         } else if (head->timestamp <= node->timestamp && head->distance > node->distance) {
             // A shorter way to the terminal.
-            head->parent = back;
+            ParentLink(head) = back;
             head->timestamp = node->timestamp;
             head->distance = node->distance + 1;
         }
@@ -374,9 +378,9 @@ void MaxFlowGraph::Augment(Arc middle)
 template <bool kSinkTree>
 MaxFlowGraph::Node* MaxFlowGraph::WalkToTerminal(Node* node, float& bottleneck)
 {
-    for (; node->parent != kTerminal; node = ParentOf(node)) {
+    for (; ParentLink(node) != kTerminal; node = ParentOf(node)) {
         m_path.push_back(node);
-        bottleneck = std::min(bottleneck, ParentwardResidual<kSinkTree>({node, node->parent}));
+        bottleneck = std::min(bottleneck, ParentwardResidual<kSinkTree>({node, ParentLink(node)}));
     }
     bottleneck = std::min(bottleneck, TerminalResidual(*node));
     return node;
@@ -389,7 +393,7 @@ void MaxFlowGraph::PushAlongPath(std::size_t first, std::size_t end, Node* termi
 {
     for (std::size_t i = first; i < end; ++i) {
         Node* node = m_path[i];
-        const Link direction = node->parent;
+        const Link direction = ParentLink(node);
         const Arc toParent{node, direction};
         PushFlow(kSinkTree ? toParent : Arc{Head(toParent), kOpposite[direction]}, amount);
         if (!HasResidual(ParentwardResidual<kSinkTree>(toParent)))
@@ -424,7 +428,7 @@ void MaxFlowGraph::ProcessOrphan(Node* orphan)
         if (!HasResidual(ParentwardResidual<kSinkTree>(arc)))
             continue;
         Node* neighbour = Head(arc);
-        if (neighbour->isSink != kSinkTree || neighbour->parent == kNoParent)
+        if (neighbour->isSink != kSinkTree || ParentLink(neighbour) == kNoParent)
             continue;
         int distance = DistanceToTerminal(neighbour);
         if (distance >= kInfiniteDistance)
@@ -440,7 +444,7 @@ void MaxFlowGraph::ProcessOrphan(Node* orphan)
         }
     }
 
-    orphan->parent = bestDirection;
+    ParentLink(orphan) = bestDirection;
     if (bestDirection != kNoParent) {
         orphan->timestamp = m_time;
         orphan->distance = bestDistance + 1;
@@ -459,7 +463,7 @@ void MaxFlowGraph::ReleaseNeighbours(Node* node, std::vector<Node*>& orphans)
     for (unsigned direction = 0; direction < 8; ++direction) {
         const Arc arc{node, direction};
         Node* neighbour = Head(arc);
-        const Link parent = neighbour->parent;
+        const Link parent = ParentLink(neighbour);
         if (neighbour->isSink != kSinkTree || parent == kNoParent)
             continue;
         if (HasResidual(ParentwardResidual<kSinkTree>(arc)))
@@ -471,13 +475,13 @@ void MaxFlowGraph::ReleaseNeighbours(Node* node, std::vector<Node*>& orphans)
 
 // The number of arcs from the node up its chain of parents to the terminal, or kInfiniteDistance when the
 // chain meets an orphan or a free node. Uses the distances cached at the current time.
-int MaxFlowGraph::DistanceToTerminal(Node* node) const
+int MaxFlowGraph::DistanceToTerminal(Node* node)
 {
     int distance = 0;
     for (;;) {
         if (node->timestamp == m_time)
             return distance + node->distance;
-        const Link parent = node->parent;
+        const Link parent = ParentLink(node);
         ++distance;
         if (parent == kTerminal) {
             node->timestamp = m_time;
@@ -492,6 +496,6 @@ int MaxFlowGraph::DistanceToTerminal(Node* node) const
 
 void MaxFlowGraph::SetOrphan(Node* node, std::vector<Node*>& list)
 {
-    node->parent = kOrphan;
+    ParentLink(node) = kOrphan;
     list.push_back(node);
 }

@@ -10,7 +10,8 @@
 //
 // A node keeps its state and the residual capacities of its arcs in one cache line, and finds its neighbours by
 // their place in the grid: a step along a path reads one line, the search holds millions of nodes, and the cut
-// of a working picture runs at the speed of the memory.
+// of a working picture runs at the speed of the memory. Its link to its parent is kept apart, a byte a node, so
+// that the walks up the trees follow links that stay in the cache.
 //
 // A solved graph is solved again with other terminal weights after AddTerminalWeights: the search goes on from
 // the flow found so far, which still fits the new weights, and from its search trees, mended where the terminal
@@ -72,6 +73,7 @@ public:
 
 private:
     struct Node;
+    enum Link : std::uint8_t;
     // An arc as the node it leaves and its direction; no arc without a node.
     struct Arc {
         Node* tail;
@@ -82,7 +84,8 @@ private:
     auto ReportingMemoryFailure(Work work) -> decltype(work());
     Node* Neighbour(Node* node, unsigned direction) const;
     Node* Head(Arc arc) const;
-    Node* ParentOf(Node* node) const;
+    Link& ParentLink(const Node* node);
+    Node* ParentOf(Node* node);
     static float& Residual(Arc arc);
     float& ReverseResidual(Arc arc) const;
     // For a tree node and its arc to a neighbour: the residual capacity in the tree's direction (from the source,
@@ -114,12 +117,15 @@ private:
     void ProcessOrphan(Node* orphan);
     template <bool kSinkTree>
     void ReleaseNeighbours(Node* node, std::vector<Node*>& orphans);
-    int DistanceToTerminal(Node* node) const;
+    int DistanceToTerminal(Node* node);
     void SetOrphan(Node* node, std::vector<Node*>& list);
 
     // The grid's cells row by row, in a frame of cells that are never nodes: every node has all eight
     // neighbouring cells.
     std::vector<Node, LargeBufferAllocator<Node>> m_nodes;
+    // The nodes' links to their parents, apart from the nodes: a walk up a tree follows them through a few hundred
+    // kilobytes that stay in the cache, and the nodes' own lines, which it also reads, are fetched many at a time.
+    std::vector<Link, LargeBufferAllocator<Link>> m_parents;
     int m_stride = 0; // cells of a row, the frame included
     std::array<std::ptrdiff_t, 8> m_offsets{}; // from a cell to its neighbour in each direction
     std::vector<Node*, LargeBufferAllocator<Node*>> m_active; // the queue of nodes to grow, a ring from m_activeFirst
