@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -80,6 +81,31 @@ CString PhotographFolder()
     return folder;
 }
 
+double CpuSeconds(clockid_t clock)
+{
+    timespec time{};
+    clock_gettime(clock, &time);
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
+}
+
+// The processor time of every thread of the process but the calling one.
+class COtherThreadsCpuTime {
+public:
+    COtherThreadsCpuTime()
+        : m_process(CpuSeconds(CLOCK_PROCESS_CPUTIME_ID)),
+          m_self(CpuSeconds(CLOCK_THREAD_CPUTIME_ID))
+    {}
+
+    double Seconds() const
+    {
+        return CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - m_process - (CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - m_self);
+    }
+
+private:
+    double m_process;
+    double m_self;
+};
+
 void FaceSearchRun(benchmark::State& state)
 {
     // One thread searches, and the library's own operations (colour conversion, resizing) run on it too, so that
@@ -88,6 +114,7 @@ void FaceSearchRun(benchmark::State& state)
     LoadBenchFaceModel();
     const CString folder = PhotographFolder();
     double seconds = 0;
+    double cpuSeconds = 0;
     int faces = 0;
     for (auto _ : state) {
         CBenchCatalogue catalogue("mlt_bench_face_run");
@@ -100,6 +127,7 @@ void FaceSearchRun(benchmark::State& state)
         g_mainCatalog->QueueFolderForFaceSearch(folder, 0);
 
         const auto start = std::chrono::steady_clock::now();
+        const COtherThreadsCpuTime searchCpu;
         CFaceSearchThread thread;
         if (thread.Start() != 1) {
             state.SkipWithError("the face search did not start");
@@ -110,6 +138,7 @@ void FaceSearchRun(benchmark::State& state)
         const double run = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(run);
         seconds += run;
+        cpuSeconds += searchCpu.Seconds();
 
         faces = g_mainCatalog->TableInt(u"select count(*) from PIC_PER_RELATION");
         if (g_mainCatalog->TableInt(u"select count(*) from PICTURE_INFO where PIC_SEAR_FAC = 1") != kPictures) {
@@ -119,6 +148,9 @@ void FaceSearchRun(benchmark::State& state)
     }
     const double runs = static_cast<double>(state.iterations());
     state.counters["pictures_per_second_per_thread"] = runs * kPictures / seconds;
+    // The search thread's own processor time: on a busy machine the figure above falls with the load, this one
+    // much less.
+    state.counters["pictures_per_cpu_second"] = runs * kPictures / cpuSeconds;
     state.counters["faces_per_second"] = runs * faces / seconds;
     state.counters["faces"] = faces;
     // The detector may take a patch of a portrait's background for one more face; a portrait it misses is a fault.

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+struct DecodeOptions;
 struct DecodedPicture;
 // The window layer's device context handle (platform/gui): the drawing calls below are defined there.
 struct DeviceContextTag;
@@ -64,6 +65,9 @@ public:
     // The type is the expected one: a file whose content carries another format's signature is read as that
     // format, and GetType reports what was read.
     bool Load(const char* path, DWORD imageType);
+    // Load, the picture scaled down while it is decoded where its format allows that (JPEG), as far as its
+    // longer side stays at least minSide long.
+    bool LoadReduced(const char* path, DWORD imageType, int minSide);
     bool Save(const char* path, DWORD imageType) const;
     // Saves as JPEG, carrying the metadata (Exif, XMP, colour profile, comments) of the JPEG file at
     // metadataSource, which may be path itself, in place of the JFIF header. The encoder writes into a temporary
@@ -185,6 +189,7 @@ private:
     // history steps back and forth through such files. False for any other file, with the picture as it was; false
     // without a picture when the file cannot be read.
     bool LoadOwnBmp(const char* path);
+    bool DecodeWith(const BYTE* buffer, DWORD size, DWORD imageType, const DecodeOptions& options);
     // The result of an operation goes to the target when one is given, else replaces this picture.
     bool Deliver(CDib&& dib, std::vector<BYTE>&& alpha, CxImage* target);
     bool HasAlpha() const { return !m_alpha.empty(); }

@@ -43,12 +43,17 @@ void CxImage::Startup(DWORD imageType, const char* path, int /*readMode*/)
 
 bool CxImage::Decode(const BYTE* buffer, DWORD size, DWORD imageType)
 {
+    DecodeOptions options;
+    options.frame = m_frame;
+    return DecodeWith(buffer, size, imageType, options);
+}
+
+bool CxImage::DecodeWith(const BYTE* buffer, DWORD size, DWORD imageType, const DecodeOptions& options)
+{
     Destroy();
     m_frameCount = 0;
     if (buffer == nullptr || size == 0)
         return false;
-    DecodeOptions options;
-    options.frame = m_frame;
     DecodedPicture decoded;
     DWORD decodedType = kImageTypeNone;
     if (!DecodePicture(InputBytes(buffer, size), imageType, options, decoded, decodedType))
@@ -61,6 +66,11 @@ bool CxImage::Load(const char* path, DWORD imageType)
 {
     if (imageType == kImageTypeBmp && LoadOwnBmp(path))
         return true;
+    return LoadReduced(path, imageType, 0);
+}
+
+bool CxImage::LoadReduced(const char* path, DWORD imageType, int minSide)
+{
     std::vector<BYTE> bytes;
     std::size_t fileSize = 0;
     if (!ReadFileBytes(path, bytes, kMaxPictureFileBytes, fileSize)
@@ -68,7 +78,10 @@ bool CxImage::Load(const char* path, DWORD imageType)
         Destroy();
         return false;
     }
-    return Decode(bytes.data(), static_cast<DWORD>(bytes.size()), imageType);
+    DecodeOptions options;
+    options.frame = m_frame;
+    options.reduceToSide = minSide;
+    return DecodeWith(bytes.data(), static_cast<DWORD>(bytes.size()), imageType, options);
 }
 
 bool CxImage::LoadOwnBmp(const char* path)

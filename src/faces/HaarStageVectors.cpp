@@ -4,6 +4,8 @@
 
 #include <immintrin.h>
 
+#include <atomic>
+
 namespace {
 
 constexpr int kLanesPerLoad = 8;
@@ -170,30 +172,91 @@ bool EvenlyTwoApart(const HaarWindowRun& run)
 
 } // namespace
 
+namespace {
+
+std::atomic<int> g_haarRunsOff{0};
+
+} // namespace
+
+CHaarRunsOff::CHaarRunsOff()
+{
+    ++g_haarRunsOff;
+}
+
+CHaarRunsOff::~CHaarRunsOff()
+{
+    --g_haarRunsOff;
+}
+
 bool CanEvaluateHaarRuns(const CvHidHaarClassifierCascade& hid)
 {
-    return HasAvx2() && hid.isStumpBased && !hid.isTree;
+    return HasAvx2() && hid.isStumpBased && !hid.isTree && g_haarRunsOff == 0;
 }
+
+namespace {
+
+// The sums and squared sums of the normalisation rectangle of eight windows, in window order.
+struct NormSums {
+    alignas(32) int sums[kHaarRunWindows];
+    alignas(32) double squares[kHaarRunWindows];
+};
+
+void ReadNormSumsOneByOne(const CvHidHaarClassifierCascade& hid, const int* sum, const double* sqsum,
+    const HaarWindowRun& run, NormSums& norm)
+{
+    for (int i = 0; i < kHaarRunWindows; ++i) {
+        const int* s = sum + run.distances[i];
+        const double* q = sqsum + run.distances[i];
+        norm.sums[i] = static_cast<int>(static_cast<unsigned>(s[hid.p0]) - static_cast<unsigned>(s[hid.p1])
+            - static_cast<unsigned>(s[hid.p2]) + static_cast<unsigned>(s[hid.p3]));
+        norm.squares[i] = q[hid.pq0] - q[hid.pq1] - q[hid.pq2] + q[hid.pq3];
+    }
+}
+
+MLT_AVX2_TARGET inline __m256d ColumnSquareSums(const double* columns, const Corners& c)
+{
+    return _mm256_add_pd(_mm256_sub_pd(_mm256_sub_pd(_mm256_loadu_pd(columns + c[0]), _mm256_loadu_pd(columns + c[1])),
+                             _mm256_loadu_pd(columns + c[2])),
+        _mm256_loadu_pd(columns + c[3]));
+}
+
+// Windows two columns apart: whole-vector loads of sixteen consecutive columns, every second one kept. The sums
+// and differences are those of the window-by-window evaluation, in the same order.
+MLT_AVX2_TARGET void ReadNormSumsTwoApart(
+    const CvHidHaarClassifierCascade& hid, const int* sum, const double* sqsum, NormSums& norm)
+{
+    const Corners sumCorners{hid.p0, hid.p1, hid.p2, hid.p3};
+    const Corners squareCorners{hid.pq0, hid.pq1, hid.pq2, hid.pq3};
+    const __m256i evenLanes = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
+    const __m256i low = _mm256_permutevar8x32_epi32(ColumnRectSums(sum, sumCorners), evenLanes);
+    const __m256i high = _mm256_permutevar8x32_epi32(ColumnRectSums(sum + kLanesPerLoad, sumCorners), evenLanes);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(norm.sums), _mm256_blend_epi32(low, high, 0xF0));
+    for (int half = 0; half < 2; ++half) {
+        const double* columns = sqsum + kLanesPerLoad * half;
+        // Windows 0, 2, 1, 3 of the half, then put in order.
+        const __m256d mixed = _mm256_unpacklo_pd(
+            ColumnSquareSums(columns, squareCorners), ColumnSquareSums(columns + 4, squareCorners));
+        _mm256_store_pd(norm.squares + 4 * half, _mm256_permute4x64_pd(mixed, _MM_SHUFFLE(3, 1, 2, 0)));
+    }
+}
+
+} // namespace
 
 MLT_AVX2_TARGET void SetHaarVarianceNorms(const CvHidHaarClassifierCascade& hid, int x, int y, HaarWindowRun& run)
 {
     const int* sum = reinterpret_cast<const int*>(hid.sum.data.ptr) + y * hid.sumStep + x;
     const double* sqsum = reinterpret_cast<const double*>(hid.sqsum.data.ptr) + y * hid.sqsumStep + x;
-    alignas(32) int sums[kHaarRunWindows];
-    alignas(32) double squares[kHaarRunWindows];
-    for (int i = 0; i < kHaarRunWindows; ++i) {
-        const int* s = sum + run.distances[i];
-        const double* q = sqsum + run.distances[i];
-        sums[i] = static_cast<int>(static_cast<unsigned>(s[hid.p0]) - static_cast<unsigned>(s[hid.p1])
-            - static_cast<unsigned>(s[hid.p2]) + static_cast<unsigned>(s[hid.p3]));
-        squares[i] = q[hid.pq0] - q[hid.pq1] - q[hid.pq2] + q[hid.pq3];
-    }
+    NormSums norm;
+    if (EvenlyTwoApart(run))
+        ReadNormSumsTwoApart(hid, sum, sqsum, norm);
+    else
+        ReadNormSumsOneByOne(hid, sum, sqsum, run, norm);
     const __m256d invArea = _mm256_set1_pd(hid.invWindowArea);
-    const __m128i* packedSums = reinterpret_cast<const __m128i*>(sums);
+    const __m128i* packedSums = reinterpret_cast<const __m128i*>(norm.sums);
     for (int half = 0; half < 2; ++half) {
         const __m256d mean = _mm256_mul_pd(_mm256_cvtepi32_pd(_mm_load_si128(packedSums + half)), invArea);
         const __m256d variance
-            = _mm256_sub_pd(_mm256_mul_pd(_mm256_load_pd(squares + 4 * half), invArea), _mm256_mul_pd(mean, mean));
+            = _mm256_sub_pd(_mm256_mul_pd(_mm256_load_pd(norm.squares + 4 * half), invArea), _mm256_mul_pd(mean, mean));
         const __m256d usable = _mm256_cmp_pd(variance, _mm256_setzero_pd(), _CMP_GE_OQ);
         _mm256_storeu_pd(
             run.varianceNorms + 4 * half, _mm256_blendv_pd(_mm256_set1_pd(1.0), _mm256_sqrt_pd(variance), usable));

@@ -17,6 +17,16 @@ struct HaarWindowRun {
 // Whether this processor and this cascade allow it: 256-bit integer vectors, and a chain of stump stages.
 bool CanEvaluateHaarRuns(const CvHidHaarClassifierCascade& hid);
 
+// While an object of this class lives, scans that start evaluate every window on its own, so that their
+// outcome can be compared with the evaluation in runs.
+class CHaarRunsOff {
+public:
+    CHaarRunsOff();
+    ~CHaarRunsOff();
+    CHaarRunsOff(const CHaarRunsOff&) = delete;
+    CHaarRunsOff& operator=(const CHaarRunsOff&) = delete;
+};
+
 // Fills the variance norms of a run whose first window's top-left corner is (x, y), each as HaarVarianceNorm
 // gives it.
 void SetHaarVarianceNorms(const CvHidHaarClassifierCascade& hid, int x, int y, HaarWindowRun& run);

@@ -129,15 +129,13 @@ void CPictureFile::ReleaseFaces()
 
 namespace {
 
-// The picture decoded at no less than side x side where it is larger: a JPEG through the decoder's own
-// reduction, which costs a fraction of a whole decode; any other picture whole, once.
+// The picture decoded with its longer side no shorter than `side` where it is longer: a JPEG through the
+// decoder's own reduction, which costs a fraction of a whole decode (the working picture's linear resize does
+// the rest); any other picture whole, once.
 bool DecodeAtLeast(CxImage& picture, DWORD type, const std::string& path, int side)
 {
-    if (type == kImageTypeJpg) {
-        int length = 0;
-        int bitsOffset = 0;
-        return picture.ReadIppImage(path.c_str(), type, side, length, bitsOffset) != nullptr;
-    }
+    if (type == kImageTypeJpg)
+        return picture.LoadReduced(path.c_str(), type, side);
     return picture.IsValid() || picture.Load(path.c_str(), type);
 }
 

@@ -3,6 +3,8 @@
 
 #include "HaarStageVectors.h"
 #include "BuiltInCascades.h"
+#include "HaarDetect.h"
+#include "OpenCvHandles.h"
 #include "TestIntegrals.h"
 #include "TestPictures.h"
 
@@ -11,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <tuple>
+#include <vector>
 
 using namespace faces_test;
 
@@ -114,6 +118,69 @@ TEST_P(HaarStageVectors, WindowsAnywhereAgreeWithEachWindow)
     }
     EXPECT_GT(outcomes.passed, 100);
     EXPECT_GT(outcomes.failed, 100);
+}
+
+// The test photographs, two of them enlarged, on a noisy ground: faces, textures and flat parts at every scale.
+cv::Mat PhotographsOnNoise()
+{
+    cv::Mat picture(460, 640, CV_8UC3);
+    cv::randu(picture, cv::Scalar::all(40), cv::Scalar::all(200));
+    cv::GaussianBlur(picture, picture, cv::Size(5, 5), 1.5);
+    const auto place = [&](const char* name, double factor, int x, int y) {
+        cv::Mat photograph;
+        cv::resize(LoadTestPicture(name), photograph, cv::Size(), factor, factor, cv::INTER_LINEAR);
+        photograph.copyTo(picture(cv::Rect(x, y, photograph.cols, photograph.rows)));
+    };
+    place("astronaut.png", 2.0, 0, 20);
+    place("officer.png", 1.0, 440, 10);
+    place("cat.png", 1.0, 430, 240);
+    cv::Mat grey;
+    cv::cvtColor(picture, grey, cv::COLOR_BGR2GRAY);
+    return grey;
+}
+
+using Windows = std::vector<std::tuple<int, int, int, int>>;
+
+Windows WindowsOf(const CvSeq* detections)
+{
+    Windows windows;
+    for (int i = 0; i < detections->total; ++i) {
+        const CvRect& r = reinterpret_cast<const CvAvgComp*>(cvGetSeqElem(detections, i))->rect;
+        windows.emplace_back(r.x, r.y, r.width, r.height);
+    }
+    return windows;
+}
+
+// Every window that passes, ungrouped: the face search's scan with its edge pruning, and the levels of the scan
+// for parts of a face.
+std::vector<Windows> ScanOutcomes(const cv::Mat& grey, CvHaarClassifierCascade* cascade)
+{
+    constexpr int kLevels = 3;
+    MemStoragePtr storage(cvCreateMemStorage(0));
+    CvMat header = cvMat(grey);
+    std::vector<Windows> outcomes{WindowsOf(
+        cvHaarDetectObjects(&header, &header, cascade, storage.get(), 1.1, 0, CV_HAAR_DO_CANNY_PRUNING, 0, 0, 0))};
+    CvSeq* levels[kLevels] = {};
+    HaarDetectObjectsByLevel(&header, cascade, storage.get(), 1.1, 0, 0, 0, 0, levels, kLevels);
+    for (const CvSeq* level : levels)
+        outcomes.push_back(WindowsOf(level));
+    return outcomes;
+}
+
+TEST_P(HaarStageVectors, ScansFindTheSameWindowsAsWindowByWindow)
+{
+    const cv::Mat grey = PhotographsOnNoise();
+    HaarCascadePtr cascade = GetParam().build();
+    const std::vector<Windows> inRuns = ScanOutcomes(grey, cascade.get());
+    std::vector<Windows> oneByOne;
+    {
+        const CHaarRunsOff runsOff;
+        oneByOne = ScanOutcomes(grey, cascade.get());
+    }
+    ASSERT_FALSE(inRuns.front().empty());
+    ASSERT_FALSE(inRuns.back().empty());
+    for (std::size_t i = 0; i < inRuns.size(); ++i)
+        EXPECT_EQ(inRuns[i], oneByOne[i]) << "scan " << i;
 }
 
 const CascadeCase kCascades[] = {
