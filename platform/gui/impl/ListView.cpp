@@ -304,7 +304,7 @@ bool SetState(Window& window, int index, UINT state, UINT mask)
         }
     }
     live.state = updated;
-    InvalidateWindow(window, false);
+    InvalidateWindow(window, true);
     change = Change(window, index, LVIF_STATE, updated, old);
     NotifyParent(window, LVN_ITEMCHANGED, change);
     return true;
@@ -506,6 +506,8 @@ void DrawImages(Window& window, CDC& dc, const ListItem& item, const ItemParts& 
         DrawListImage(*list, item.image, dc, parts.icon.topLeft(), highlighted ? ILD_SELECTED : ILD_TRANSPARENT);
 }
 
+// A cell fills only a background other than the list's own: every change to what a row shows erases the list
+// first, so that nothing of the old text or selection stays.
 void DrawCell(Window& window, CDC& dc, int index, int column, const CellColours& colours)
 {
     ListViewState& state = StateOf(window);
@@ -707,7 +709,7 @@ LRESULT SetItem(Window& window, const LVITEM* request)
         if (request->mask & LVIF_PARAM)
             item.data = request->lParam;
     }
-    InvalidateWindow(window, false);
+    InvalidateWindow(window, true);
     if (request->mask & LVIF_STATE)
         return SetState(window, request->iItem, request->state, request->stateMask) ? TRUE : FALSE;
     return TRUE;
@@ -1266,11 +1268,11 @@ LRESULT ListViewProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lP
         return ColourOr(state.background, COLOR_WINDOW);
     case LVM_SETTEXTCOLOR:
         state.textColour = static_cast<COLORREF>(lParam);
-        InvalidateWindow(window, false);
+        InvalidateWindow(window, true);
         return TRUE;
     case LVM_SETTEXTBKCOLOR:
         state.textBackground = static_cast<COLORREF>(lParam);
-        InvalidateWindow(window, false);
+        InvalidateWindow(window, true);
         return TRUE;
     case LVM_REDRAWITEMS:
     case LVM_UPDATE:

@@ -276,6 +276,23 @@ TEST_F(ListCtrlTest, CustomDrawingAsksForEachCellAndTakesItsColours)
     EXPECT_EQ(RGB(255, 255, 255), image.GetPixel(other.left + 3, other.top + 2));
 }
 
+TEST_F(ListCtrlTest, ANewTextOfACellReplacesTheOldOnTheScreen)
+{
+    list.SetItemText(0, 1, u"一段很长很长的旧文字");
+    list.UpdateWindow();
+    list.SetItemText(0, 1, u"新");
+    list.UpdateWindow();
+    CRect cell;
+    list.GetSubItemRect(0, 1, LVIR_BOUNDS, cell);
+    const CWindowImage image = CaptureWindow(list);
+    int dark = 0;
+    for (int y = cell.top + 1; y < cell.bottom - 1; ++y) {
+        for (int x = cell.left + 40; x < cell.right - 2; ++x)
+            dark += GetRValue(image.GetPixel(x, y)) < 128 ? 1 : 0;
+    }
+    EXPECT_EQ(0, dark) << "nothing of the longer old text stays beside the new one";
+}
+
 TEST_F(ListCtrlTest, ItemsSortByTheOwnersComparison)
 {
     list.SortItems([](LPARAM a, LPARAM b, LPARAM) { return static_cast<int>(b - a); }, 0);
