@@ -12,28 +12,6 @@ function(mlt_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE mlt_warnings ${ARG_PRIVATE_LIBS})
 endfunction()
 
-# The code under test keeps the build's optimisation; the tests' own sources, which only call it, compile in a
-# fraction of the time without optimisation, which also keeps debugging easy.
-# Every test program's code is position independent as a library's is (-fPIC, which Qt asks of the programs that
-# use it), so that the shared precompiled headers below fit them all.
-function(mlt_compile_as_test name)
-  if(CMAKE_BUILD_TYPE STREQUAL "Release")
-    target_compile_options(${name} PRIVATE -O0)
-  endif()
-  target_compile_options(${name} PRIVATE -fPIC)
-endfunction()
-
-# GoogleTest's headers and the standard headers most tests include, parsed once for every test program rather
-# than once for each batch of each program's sources.
-if(MLT_BUILD_TESTS)
-  add_library(mlt_test_headers OBJECT ${CMAKE_CURRENT_LIST_DIR}/TestHeaders.cpp)
-  target_link_libraries(mlt_test_headers PRIVATE mlt_warnings GTest::gtest)
-  mlt_compile_as_test(mlt_test_headers)
-  target_precompile_headers(mlt_test_headers PRIVATE
-    <gtest/gtest.h> <algorithm> <atomic> <chrono> <filesystem> <functional> <memory> <set> <string> <thread>
-    <vector>)
-endif()
-
 # mlt_add_test(name SOURCES ... LIBS ... [LABELS unit|gui|net|slow ...] [ENVIRONMENT ...])
 # One CTest entry per test program; GoogleTest reports the failing cases by name.
 function(mlt_add_test name)
@@ -43,8 +21,11 @@ function(mlt_add_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE mlt_warnings ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
-  mlt_compile_as_test(${name})
-  target_precompile_headers(${name} REUSE_FROM mlt_test_headers)
+  # The code under test keeps the build's optimisation; the tests' own sources, which only call it, compile in
+  # a fraction of the time without optimisation, which also keeps debugging easy.
+  if(CMAKE_BUILD_TYPE STREQUAL "Release")
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
   # WRAPPER: a command that sets the scene (a private session bus, say) and then runs the program it is given.
   add_test(NAME ${name} COMMAND ${ARG_WRAPPER} $<TARGET_FILE:${name}> --gtest_color=no)
   if(NOT ARG_LABELS)
