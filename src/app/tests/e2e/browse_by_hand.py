@@ -76,11 +76,19 @@ def test(args):
         pixels_before = picture_pixels(before)
         slider = program.control(main, id=SIZE_SLIDER)
         program.drag(slider, slider, destination_at=(slider.rect.width - 2, slider.rect.height // 2))
-        after = e2e.wait_for(lambda: next((cell for cell in program.items(main)
-                                           if cell.selected and cell.rect.width > before.rect.width), None),
-                             'the cells to grow')
-        # The larger thumbnails are read again on the loader's thread, so they reach the screen a little later.
-        e2e.wait_for(lambda: picture_pixels(after) > pixels_before,
+        def grown_cell():
+            return next((cell for cell in program.items(main)
+                         if cell.selected and cell.rect.width > before.rect.width), None)
+
+        e2e.wait_for(grown_cell, 'the cells to grow')
+
+        # The larger thumbnails are read again on the loader's thread, so they reach the screen a little later; the
+        # grid may lay its cells out again meanwhile, so the cell is looked up anew each time.
+        def larger_picture_shown():
+            cell = grown_cell()
+            return cell is not None and picture_pixels(cell) > pixels_before
+
+        e2e.wait_for(larger_picture_shown,
                      'the larger cell to show more than the %d pixels of its picture before' % pixels_before)
         program.screenshot('larger_cells', main.rect)
 
