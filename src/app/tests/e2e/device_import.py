@@ -58,10 +58,7 @@ def test(args):
 
         program.start()
         main = program.wait_for_maximised_main_window()
-        menu_bar = program.control(main, text='Menu Bar')
-        program.click(program.item(menu_bar, '文件(&F)'))
-        file_menu = program.wait_for_window(title='文件(&F)')
-        program.click(program.item(file_menu, '移动设备导入(&I)...'))
+        program.choose_from_menu_bar(main, '文件(&F)', '移动设备导入(&I)...')
         dialog = dialog_with(program, SOURCE_EDIT, main)
         assert program.control(dialog, id=TARGET_EDIT).text == target, program.control(dialog, id=TARGET_EDIT).text
         assert program.control(dialog, id=SOURCE_EDIT).text == ''

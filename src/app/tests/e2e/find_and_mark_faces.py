@@ -78,10 +78,7 @@ def test(args):
         e2e.wait_for(lambda: program.catalogued_names(portraits) == portrait_names, 'the portraits to be catalogued')
 
         # The face menu's folder search, over the folder the choice starts on: the one shown.
-        menu_bar = program.control(main, text='Menu Bar')
-        program.click(program.item(menu_bar, FACES_MENU))
-        menu = program.wait_for_window(title=FACES_MENU)
-        program.click(program.item(menu, FIND_FACES_ITEM))
+        program.choose_from_menu_bar(main, FACES_MENU, FIND_FACES_ITEM)
         chooser = dialog_with(program, FOLDER_TREE, main)
         tree = program.control(chooser, id=FOLDER_TREE)
         e2e.wait_for(lambda: [item.text for item in program.items(tree, selected=True)] == ['portraits'],

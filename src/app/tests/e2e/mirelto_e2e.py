@@ -498,6 +498,13 @@ class Program:
                  'the editor\'s tools')
         return main
 
+    def choose_from_menu_bar(self, main, menu_text, item_text):
+        """Opens the main window's menu of the text by a click on the menu bar and clicks its item."""
+        self.click(self.item(self.control(main, text='Menu Bar'), menu_text))
+        menu = self.wait_for_window(title=menu_text)
+        self.click(self.item(menu, item_text))
+        self.wait_until_gone(menu)
+
     def choose_for_every_picture(self, main, cells, item_text):
         """Selects every picture of the grid (a click on the first cell, then Ctrl+A) and chooses the item of the
         first cell's context menu."""

@@ -49,10 +49,7 @@ def test(args):
 
         expect_names({face: None for face in faces}, 'the stored faces to be unnamed')
 
-        menu_bar = program.control(main, text='Menu Bar')
-        program.click(program.item(menu_bar, NAME_FACES_MENU))
-        menu = program.wait_for_window(title=NAME_FACES_MENU)
-        program.click(program.item(menu, NAME_FACES_ITEM))
+        program.choose_from_menu_bar(main, NAME_FACES_MENU, NAME_FACES_ITEM)
         dialog = e2e.wait_for(lambda: next((window for window in program.windows() if window.exposed
                                             and program.find_control(window, id=VIEW)), None),
                               'the face naming view to open')

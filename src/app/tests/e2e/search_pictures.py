@@ -45,10 +45,7 @@ def test(args):
             'select count(*) from PICTURE_INFO where PIC_NWIDTH > 0').fetchone()[0] == len(LARGE) + 1,
             'the catalogue to know the size of every picture', 60)
 
-        menu_bar = program.control(main, text='Menu Bar')
-        program.click(program.item(menu_bar, '文件(&F)'))
-        menu = program.wait_for_window(title='文件(&F)')
-        program.click(program.item(menu, '图片搜索(&F)...'))
+        program.choose_from_menu_bar(main, '文件(&F)', '图片搜索(&F)...')
         name_box = e2e.wait_for(lambda: program.find_control(main, id=NAME_BOX), 'the search pane to show')
         e2e.wait_for(lambda: program.window(name_box).visible, 'the search form to show')
         program.screenshot('pane')

@@ -88,10 +88,7 @@ def test(args):
         program.click(program.item(main, 'picture-1.jpg'))
         program.click(program.item(main, 'picture-2.jpg'), holding=('ctrl',))
         e2e.wait_for(lambda: len(program.items(main, selected=True)) == 2, 'two pictures to be selected')
-        menu_bar = program.control(main, text='Menu Bar')
-        program.click(program.item(menu_bar, '分享(&X)'))
-        share_menu = program.wait_for_window(title='分享(&X)')
-        program.click(program.item(share_menu, '电子邮件(&E)...'))
+        program.choose_from_menu_bar(main, '分享(&X)', '电子邮件(&E)...')
         e2e.wait_for(lambda: os.path.exists(record), 'the mail launcher to be run')
         with open(record, 'rb') as recorded:
             arguments = recorded.read().decode('utf-8').split('\0')[:-1]

@@ -48,11 +48,7 @@ def wait_for_panel(program, main, shown):
 
 
 def sign_out(program, main):
-    menu_bar = program.control(main, text='Menu Bar')
-    program.click(program.item(menu_bar, WEB_MENU))
-    web_menu = program.wait_for_window(title=WEB_MENU)
-    program.click(program.item(web_menu, SIGN_OUT_ITEM))
-    program.wait_until_gone(web_menu)
+    program.choose_from_menu_bar(main, WEB_MENU, SIGN_OUT_ITEM)
     wait_for_panel(program, main, True)
     e2e.wait_for(lambda: program.control(main, id=SIGN_IN_BUTTON).visible, 'the sign-in form to come back')
 

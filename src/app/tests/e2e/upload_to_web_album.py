@@ -63,11 +63,7 @@ def window_holding(program, control_id):
 
 
 def open_transfer_window(program, main):
-    menu_bar = program.control(main, text='Menu Bar')
-    program.click(program.item(menu_bar, WEB_MENU))
-    web_menu = program.wait_for_window(title=WEB_MENU)
-    program.click(program.item(web_menu, TRANSFER_WINDOW_ITEM))
-    program.wait_until_gone(web_menu)
+    program.choose_from_menu_bar(main, WEB_MENU, TRANSFER_WINDOW_ITEM)
     transfers = window_holding(program, UPLOAD_LIST)
     # Drawn on the screen, not covered by the main window.
     uploads = program.control(transfers, id=UPLOAD_LIST)

@@ -55,10 +55,7 @@ def test(args):
     with WebcamProgram(args) as program:
         program.start()
         main = program.wait_for_main_window()
-        menu_bar = program.control(main, text='Menu Bar')
-        program.click(program.item(menu_bar, MAKE_MENU))
-        menu = program.wait_for_window(title=MAKE_MENU)
-        program.click(program.item(menu, WEBCAM_ITEM))
+        program.choose_from_menu_bar(main, MAKE_MENU, WEBCAM_ITEM)
 
         dialog = program.wait_for_window(class_name='#32770')
         live = program.control(dialog, id=CAPTURE_WINDOW)
