@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -70,45 +71,54 @@ QImage PictureAsQImage()
 
 const RECT kArea{0, 0, kWindowWidth, kWindowHeight};
 
+// The picture entity with its picture drawn once into a window-sized bitmap at the slider's zoom, which warms
+// its zoom cache.
+class CZoomedEntity {
+public:
+    explicit CZoomedEntity(int sliderPos)
+    {
+        StartWindowSystem();
+        m_dc.CreateCompatibleDC(nullptr);
+        m_bitmap.CreateCompatibleBitmap(&m_dc, kWindowWidth, kWindowHeight);
+        m_oldBitmap = m_dc.SelectObject(&m_bitmap);
+        m_entity.SetImage(&Picture());
+        g_zoomSliderPos = sliderPos;
+        Draw();
+    }
+    CZoomedEntity(const CZoomedEntity&) = delete;
+    CZoomedEntity& operator=(const CZoomedEntity&) = delete;
+    ~CZoomedEntity() { m_dc.SelectObject(m_oldBitmap); }
+
+    CMltImageEntity& Entity() { return m_entity; }
+    int Draw() { return m_entity.DrawZoomed(m_dc, &kArea, FALSE, FALSE); }
+
+private:
+    CDC m_dc;
+    CBitmap m_bitmap;
+    CBitmap* m_oldBitmap = nullptr;
+    CMltImageEntity m_entity{TRUE};
+};
+
 void DrawOurs(benchmark::State& state, int sliderPos, bool pan)
 {
-    StartWindowSystem();
-    CDC dc;
-    dc.CreateCompatibleDC(nullptr);
-    CBitmap bitmap;
-    bitmap.CreateCompatibleBitmap(&dc, kWindowWidth, kWindowHeight);
-    CBitmap* old = dc.SelectObject(&bitmap);
-    CMltImageEntity entity(TRUE);
-    entity.SetImage(&Picture());
-    g_zoomSliderPos = sliderPos;
-    entity.DrawZoomed(dc, &kArea, FALSE, FALSE); // warms the zoom cache
+    CZoomedEntity zoomed(sliderPos);
     int direction = 1;
     for (auto _ : state) {
         if (pan) {
-            entity.ScrollBy(direction * kPanStep, 0, FALSE);
+            zoomed.Entity().ScrollBy(direction * kPanStep, 0, FALSE);
             direction = -direction;
         }
-        benchmark::DoNotOptimize(entity.DrawZoomed(dc, &kArea, FALSE, FALSE));
+        benchmark::DoNotOptimize(zoomed.Draw());
     }
-    dc.SelectObject(old);
 }
 
 // The same part of the picture to the same place as the entity's drawing, smoothly scaled by QPainter.
 void DrawQPainter(benchmark::State& state, int sliderPos, bool pan)
 {
-    StartWindowSystem();
     const QImage picture = PictureAsQImage();
     QImage window(kWindowWidth, kWindowHeight, QImage::Format_RGB32);
-    CDC dc;
-    dc.CreateCompatibleDC(nullptr);
-    CBitmap bitmap;
-    bitmap.CreateCompatibleBitmap(&dc, kWindowWidth, kWindowHeight);
-    CBitmap* old = dc.SelectObject(&bitmap);
-    CMltImageEntity entity(TRUE);
-    entity.SetImage(&Picture());
-    g_zoomSliderPos = sliderPos;
-    entity.DrawZoomed(dc, &kArea, FALSE, FALSE);
-    dc.SelectObject(old);
+    CZoomedEntity zoomed(sliderPos);
+    CMltImageEntity& entity = zoomed.Entity();
     const double zoom = entity.GetZoom();
     RECT drawn{};
     entity.GetDrawRect(&drawn);
@@ -128,25 +138,29 @@ void DrawQPainter(benchmark::State& state, int sliderPos, bool pan)
     }
 }
 
-} // namespace
+// Ours and QPainter side by side for each case, so that they are compared in the same run.
+bool RegisterCases()
+{
+    const struct {
+        const char* name;
+        int sliderPos;
+        bool pan;
+    } cases[] = {
+        {"fit", kSliderFit, false},
+        {"100", kSliderNatural, false},
+        {"300", kSliderNearThreeTimes, false},
+        {"pan", kSliderNatural, true},
+    };
+    for (const auto& drawing : cases) {
+        const std::string prefix = std::string("BM_EntityDraw/") + drawing.name;
+        benchmark::RegisterBenchmark((prefix + "/ours").c_str(), DrawOurs, drawing.sliderPos, drawing.pan)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((prefix + "/qpainter").c_str(), DrawQPainter, drawing.sliderPos, drawing.pan)
+            ->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}
 
-BENCHMARK_CAPTURE(DrawOurs, fit, kSliderFit, false)->Name("BM_EntityDraw/fit/ours")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(DrawQPainter, fit, kSliderFit, false)
-    ->Name("BM_EntityDraw/fit/qpainter")
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(DrawOurs, natural, kSliderNatural, false)
-    ->Name("BM_EntityDraw/100/ours")
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(DrawQPainter, natural, kSliderNatural, false)
-    ->Name("BM_EntityDraw/100/qpainter")
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(DrawOurs, three, kSliderNearThreeTimes, false)
-    ->Name("BM_EntityDraw/300/ours")
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(DrawQPainter, three, kSliderNearThreeTimes, false)
-    ->Name("BM_EntityDraw/300/qpainter")
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(DrawOurs, pan, kSliderNatural, true)->Name("BM_EntityDraw/pan/ours")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(DrawQPainter, pan, kSliderNatural, true)
-    ->Name("BM_EntityDraw/pan/qpainter")
-    ->Unit(benchmark::kMillisecond);
+const bool g_casesRegistered = RegisterCases();
+
+} // namespace
