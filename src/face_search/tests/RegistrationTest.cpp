@@ -2,7 +2,6 @@
 #include "ComRuntime.h"
 #include "ComTestSupport.h"
 #include "ComponentCategories.h"
-#include "FileSystem.h"
 #include "MltFaceTypeLib.h"
 #include "OleControl.h"
 #include "ServerLibrary.h"
@@ -12,14 +11,15 @@
 
 namespace {
 
+using mlt::test::AppendLines;
 using mlt::test::DumpRegistry;
+using mlt::test::TypeLibraryLines;
 using Lines = std::vector<std::string>;
 
 const std::string kLibrary = MLT_FACE_LIBRARY_PATH;
 const std::string kClassKey = "HKCR\\CLSID\\{C0CDB765-F11A-4364-866D-5494BBF001E5}";
 const std::string kInterfaceKey = "HKCR\\Interface\\{206B7558-DE73-4703-B437-6E934E47BE65}";
 const std::string kLibId = "{DAD9B776-DFDE-4136-A405-3B25CAAE8E18}";
-const std::string kTypeLibKey = "HKCR\\TypeLib\\" + kLibId;
 const std::string kProgIdKey = "HKCR\\MltFace.MltFaceDetect";
 
 class RegistrationTest : public testing::Test {
@@ -34,57 +34,48 @@ protected:
 TEST_F(RegistrationTest, RegisteringWritesTheClassItsProgIdTwiceAndTheTypeLibrary)
 {
     ASSERT_EQ(m_library.RegisterServer(), S_OK);
-    EXPECT_EQ(DumpRegistry(HKEY_CLASSES_ROOT),
-        (Lines{
-            "HKCR\\CLSID",
-            kClassKey,
-            kClassKey + " @ = MltFaceDetect Class",
-            kClassKey + "\\Control",
-            kClassKey + "\\InprocServer32",
-            kClassKey + "\\InprocServer32 @ = " + kLibrary,
-            kClassKey + "\\InprocServer32 ThreadingModel = Apartment",
-            kClassKey + "\\Insertable",
-            kClassKey + "\\MiscStatus",
-            kClassKey + "\\MiscStatus @ = 0",
-            kClassKey + "\\MiscStatus\\1",
-            kClassKey + "\\MiscStatus\\1 @ = 132497",
-            kClassKey + "\\ProgID",
-            kClassKey + "\\ProgID @ = MltFace.MltFaceDetect",
-            kClassKey + "\\Programmable",
-            kClassKey + "\\ToolboxBitmap32",
-            kClassKey + "\\ToolboxBitmap32 @ = " + kLibrary + ", 102",
-            kClassKey + "\\TypeLib",
-            kClassKey + "\\TypeLib @ = " + kLibId,
-            kClassKey + "\\Version",
-            kClassKey + "\\Version @ = 1.0",
-            kClassKey + "\\VersionIndependentProgID",
-            kClassKey + "\\VersionIndependentProgID @ = MltFace.MltFaceDetect",
-            "HKCR\\Interface",
-            kInterfaceKey,
-            kInterfaceKey + " @ = IMltFaceDetect",
-            kInterfaceKey + "\\ProxyStubClsid32",
-            kInterfaceKey + "\\ProxyStubClsid32 @ = {00020424-0000-0000-C000-000000000046}",
-            kInterfaceKey + "\\TypeLib",
-            kInterfaceKey + "\\TypeLib @ = " + kLibId,
-            kInterfaceKey + "\\TypeLib Version = 1.0",
-            kProgIdKey,
-            kProgIdKey + " @ = MltFaceDetect Class",
-            kProgIdKey + "\\CLSID",
-            kProgIdKey + "\\CLSID @ = {C0CDB765-F11A-4364-866D-5494BBF001E5}",
-            kProgIdKey + "\\CurVer",
-            kProgIdKey + "\\CurVer @ = MltFace.MltFaceDetect",
-            "HKCR\\TypeLib",
-            kTypeLibKey,
-            kTypeLibKey + "\\1.0",
-            kTypeLibKey + "\\1.0 @ = MltFace 1.0 Type Library",
-            kTypeLibKey + "\\1.0\\0",
-            kTypeLibKey + "\\1.0\\0\\linux",
-            kTypeLibKey + "\\1.0\\0\\linux @ = " + kLibrary,
-            kTypeLibKey + "\\1.0\\FLAGS",
-            kTypeLibKey + "\\1.0\\FLAGS @ = 0",
-            kTypeLibKey + "\\1.0\\HELPDIR",
-            kTypeLibKey + "\\1.0\\HELPDIR @ = " + WideToUtf8(PathFolder(Utf8ToCString(kLibrary))),
-        }));
+    Lines expected{
+        "HKCR\\CLSID",
+        kClassKey,
+        kClassKey + " @ = MltFaceDetect Class",
+        kClassKey + "\\Control",
+        kClassKey + "\\InprocServer32",
+        kClassKey + "\\InprocServer32 @ = " + kLibrary,
+        kClassKey + "\\InprocServer32 ThreadingModel = Apartment",
+        kClassKey + "\\Insertable",
+        kClassKey + "\\MiscStatus",
+        kClassKey + "\\MiscStatus @ = 0",
+        kClassKey + "\\MiscStatus\\1",
+        kClassKey + "\\MiscStatus\\1 @ = 132497",
+        kClassKey + "\\ProgID",
+        kClassKey + "\\ProgID @ = MltFace.MltFaceDetect",
+        kClassKey + "\\Programmable",
+        kClassKey + "\\ToolboxBitmap32",
+        kClassKey + "\\ToolboxBitmap32 @ = " + kLibrary + ", 102",
+        kClassKey + "\\TypeLib",
+        kClassKey + "\\TypeLib @ = " + kLibId,
+        kClassKey + "\\Version",
+        kClassKey + "\\Version @ = 1.0",
+        kClassKey + "\\VersionIndependentProgID",
+        kClassKey + "\\VersionIndependentProgID @ = MltFace.MltFaceDetect",
+        "HKCR\\Interface",
+        kInterfaceKey,
+        kInterfaceKey + " @ = IMltFaceDetect",
+        kInterfaceKey + "\\ProxyStubClsid32",
+        kInterfaceKey + "\\ProxyStubClsid32 @ = {00020424-0000-0000-C000-000000000046}",
+        kInterfaceKey + "\\TypeLib",
+        kInterfaceKey + "\\TypeLib @ = " + kLibId,
+        kInterfaceKey + "\\TypeLib Version = 1.0",
+        kProgIdKey,
+        kProgIdKey + " @ = MltFaceDetect Class",
+        kProgIdKey + "\\CLSID",
+        kProgIdKey + "\\CLSID @ = {C0CDB765-F11A-4364-866D-5494BBF001E5}",
+        kProgIdKey + "\\CurVer",
+        kProgIdKey + "\\CurVer @ = MltFace.MltFaceDetect",
+        "HKCR\\TypeLib",
+    };
+    AppendLines(expected, TypeLibraryLines(kLibId, "MltFace 1.0 Type Library", kLibrary));
+    EXPECT_EQ(DumpRegistry(HKEY_CLASSES_ROOT), expected);
     EXPECT_TRUE(DumpRegistry(HKEY_CURRENT_USER).empty());
 }
 

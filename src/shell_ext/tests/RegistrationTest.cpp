@@ -12,12 +12,14 @@
 
 namespace {
 
+using mlt::test::AppendLines;
 using mlt::test::DumpRegistry;
+using mlt::test::TypeLibraryLines;
 using Lines = std::vector<std::string>;
 
 const std::string kClassKey = "HKCR\\CLSID\\{DAF705D9-3B82-4163-A815-42AF34D03305}";
 const std::string kInterfaceKey = "HKCR\\Interface\\{F43AB3D2-915B-43D7-83B1-821627257C72}";
-const std::string kTypeLibKey = "HKCR\\TypeLib\\{6C7D1D54-B948-4314-8C61-D4692E1561E5}";
+const std::string kLibId = "{6C7D1D54-B948-4314-8C61-D4692E1561E5}";
 const std::string kMenuExtKey = "HKCU\\Software\\Microsoft\\Internet Explorer\\MenuExt";
 
 std::string LibraryFolder()
@@ -42,52 +44,43 @@ protected:
 TEST_F(RegistrationTest, RegisteringWritesTheClassTheHandlerAndTheBrowserEntry)
 {
     ASSERT_EQ(m_library.RegisterServer(), S_OK);
-    EXPECT_EQ(DumpRegistry(HKEY_CLASSES_ROOT),
-        (Lines{
-            "HKCR\\*",
-            "HKCR\\*\\ShellEx",
-            "HKCR\\*\\ShellEx\\ContextMenuHandlers",
-            "HKCR\\*\\ShellEx\\ContextMenuHandlers\\MltNetscape",
-            "HKCR\\*\\ShellEx\\ContextMenuHandlers\\MltNetscape @ = {DAF705D9-3B82-4163-A815-42AF34D03305}",
-            "HKCR\\CLSID",
-            kClassKey,
-            kClassKey + " @ = MltJet Class",
-            kClassKey + "\\InprocServer32",
-            kClassKey + "\\InprocServer32 @ = " + kLibrary,
-            kClassKey + "\\InprocServer32 ThreadingModel = Apartment",
-            kClassKey + "\\ProgID",
-            kClassKey + "\\ProgID @ = MltShell.MltJet",
-            kClassKey + "\\Programmable",
-            kClassKey + "\\TypeLib",
-            kClassKey + "\\TypeLib @ = {6C7D1D54-B948-4314-8C61-D4692E1561E5}",
-            kClassKey + "\\VersionIndependentProgID",
-            kClassKey + "\\VersionIndependentProgID @ = MltShell.MltJet",
-            "HKCR\\Interface",
-            kInterfaceKey,
-            kInterfaceKey + " @ = IMltJet",
-            kInterfaceKey + "\\ProxyStubClsid32",
-            kInterfaceKey + "\\ProxyStubClsid32 @ = {00020424-0000-0000-C000-000000000046}",
-            kInterfaceKey + "\\TypeLib",
-            kInterfaceKey + "\\TypeLib @ = {6C7D1D54-B948-4314-8C61-D4692E1561E5}",
-            kInterfaceKey + "\\TypeLib Version = 1.0",
-            "HKCR\\MltShell.MltJet",
-            "HKCR\\MltShell.MltJet @ = MltJet Class",
-            "HKCR\\MltShell.MltJet\\CLSID",
-            "HKCR\\MltShell.MltJet\\CLSID @ = {DAF705D9-3B82-4163-A815-42AF34D03305}",
-            "HKCR\\MltShell.MltJet\\CurVer",
-            "HKCR\\MltShell.MltJet\\CurVer @ = MltShell.MltJet",
-            "HKCR\\TypeLib",
-            kTypeLibKey,
-            kTypeLibKey + "\\1.0",
-            kTypeLibKey + "\\1.0 @ = MltShell 1.0 Type Library",
-            kTypeLibKey + "\\1.0\\0",
-            kTypeLibKey + "\\1.0\\0\\linux",
-            kTypeLibKey + "\\1.0\\0\\linux @ = " + kLibrary,
-            kTypeLibKey + "\\1.0\\FLAGS",
-            kTypeLibKey + "\\1.0\\FLAGS @ = 0",
-            kTypeLibKey + "\\1.0\\HELPDIR",
-            kTypeLibKey + "\\1.0\\HELPDIR @ = " + LibraryFolder(),
-        }));
+    Lines expected{
+        "HKCR\\*",
+        "HKCR\\*\\ShellEx",
+        "HKCR\\*\\ShellEx\\ContextMenuHandlers",
+        "HKCR\\*\\ShellEx\\ContextMenuHandlers\\MltNetscape",
+        "HKCR\\*\\ShellEx\\ContextMenuHandlers\\MltNetscape @ = {DAF705D9-3B82-4163-A815-42AF34D03305}",
+        "HKCR\\CLSID",
+        kClassKey,
+        kClassKey + " @ = MltJet Class",
+        kClassKey + "\\InprocServer32",
+        kClassKey + "\\InprocServer32 @ = " + kLibrary,
+        kClassKey + "\\InprocServer32 ThreadingModel = Apartment",
+        kClassKey + "\\ProgID",
+        kClassKey + "\\ProgID @ = MltShell.MltJet",
+        kClassKey + "\\Programmable",
+        kClassKey + "\\TypeLib",
+        kClassKey + "\\TypeLib @ = " + kLibId,
+        kClassKey + "\\VersionIndependentProgID",
+        kClassKey + "\\VersionIndependentProgID @ = MltShell.MltJet",
+        "HKCR\\Interface",
+        kInterfaceKey,
+        kInterfaceKey + " @ = IMltJet",
+        kInterfaceKey + "\\ProxyStubClsid32",
+        kInterfaceKey + "\\ProxyStubClsid32 @ = {00020424-0000-0000-C000-000000000046}",
+        kInterfaceKey + "\\TypeLib",
+        kInterfaceKey + "\\TypeLib @ = " + kLibId,
+        kInterfaceKey + "\\TypeLib Version = 1.0",
+        "HKCR\\MltShell.MltJet",
+        "HKCR\\MltShell.MltJet @ = MltJet Class",
+        "HKCR\\MltShell.MltJet\\CLSID",
+        "HKCR\\MltShell.MltJet\\CLSID @ = {DAF705D9-3B82-4163-A815-42AF34D03305}",
+        "HKCR\\MltShell.MltJet\\CurVer",
+        "HKCR\\MltShell.MltJet\\CurVer @ = MltShell.MltJet",
+        "HKCR\\TypeLib",
+    };
+    AppendLines(expected, TypeLibraryLines(kLibId, "MltShell 1.0 Type Library", kLibrary));
+    EXPECT_EQ(DumpRegistry(HKEY_CLASSES_ROOT), expected);
     EXPECT_EQ(DumpRegistry(HKEY_CURRENT_USER),
         (Lines{
             "HKCU\\Software",

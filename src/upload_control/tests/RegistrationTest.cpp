@@ -1,7 +1,6 @@
 #include "ComPtr.h"
 #include "ComRuntime.h"
 #include "ComTestSupport.h"
-#include "FileSystem.h"
 #include "MltWebUploadTypeLib.h"
 #include "ServerLibrary.h"
 #include "Unicode.h"
@@ -10,7 +9,9 @@
 
 namespace {
 
+using mlt::test::AppendLines;
 using mlt::test::DumpRegistry;
+using mlt::test::TypeLibraryLines;
 using Lines = std::vector<std::string>;
 
 const std::string kLibrary = MLT_UPLOAD_LIBRARY_PATH;
@@ -22,8 +23,19 @@ const std::string kInitializingCategory = "{7DD95802-9882-11CF-9FA9-00AA006C42C4
 const std::string kDispatchKey = "HKCR\\Interface\\{89E4A607-8F54-4D66-A058-416CDE94900A}";
 const std::string kEventsKey = "HKCR\\Interface\\{76517588-79A6-48BA-BAA0-43C73F3347D9}";
 const std::string kLibId = "{B0C9A90C-32E7-4574-A3E0-F3B60A9AAA81}";
-const std::string kTypeLibKey = "HKCR\\TypeLib\\" + kLibId;
 const std::string kProgIdKey = "HKCR\\MLTWEBUPLOAD.MltWebUploadCtrl.1";
+
+// The component categories the control is registered in, with their names.
+Lines CategoryLines()
+{
+    return {
+        kCategoriesKey,
+        kCategoriesKey + "\\" + kScriptingCategory,
+        kCategoriesKey + "\\" + kScriptingCategory + " 409 = Controls safely scriptable!",
+        kCategoriesKey + "\\" + kInitializingCategory,
+        kCategoriesKey + "\\" + kInitializingCategory + " 409 = Controls safely initializable from persistent data!",
+    };
+}
 
 class RegistrationTest : public testing::Test {
 protected:
@@ -37,41 +49,38 @@ protected:
 TEST_F(RegistrationTest, RegisteringWritesTheClassesTheTypeLibraryAndTheCategories)
 {
     ASSERT_EQ(m_library.RegisterServer(), S_OK);
-    EXPECT_EQ(DumpRegistry(HKEY_CLASSES_ROOT),
-        (Lines{
-            "HKCR\\CLSID",
-            kPageKey,
-            kPageKey + " @ = MltWebUpload Property Page",
-            kPageKey + "\\InprocServer32",
-            kPageKey + "\\InprocServer32 @ = " + kLibrary,
-            kPageKey + "\\InprocServer32 ThreadingModel = Apartment",
-            kControlKey,
-            kControlKey + " @ = MltUpload",
-            kControlKey + "\\Control",
-            kControlKey + "\\Implemented Categories",
-            kControlKey + "\\Implemented Categories\\" + kScriptingCategory,
-            kControlKey + "\\Implemented Categories\\" + kInitializingCategory,
-            kControlKey + "\\InprocServer32",
-            kControlKey + "\\InprocServer32 @ = " + kLibrary,
-            kControlKey + "\\InprocServer32 ThreadingModel = Apartment",
-            kControlKey + "\\MiscStatus",
-            kControlKey + "\\MiscStatus @ = 0",
-            kControlKey + "\\MiscStatus\\1",
-            kControlKey + "\\MiscStatus\\1 @ = 132497",
-            kControlKey + "\\ProgID",
-            kControlKey + "\\ProgID @ = MLTWEBUPLOAD.MltWebUploadCtrl.1",
-            kControlKey + "\\ToolboxBitmap32",
-            kControlKey + "\\ToolboxBitmap32 @ = " + kLibrary + ", 3",
-            kControlKey + "\\TypeLib",
-            kControlKey + "\\TypeLib @ = " + kLibId,
-            kControlKey + "\\Version",
-            kControlKey + "\\Version @ = 1.0",
-            kCategoriesKey,
-            kCategoriesKey + "\\" + kScriptingCategory,
-            kCategoriesKey + "\\" + kScriptingCategory + " 409 = Controls safely scriptable!",
-            kCategoriesKey + "\\" + kInitializingCategory,
-            kCategoriesKey + "\\" + kInitializingCategory
-                + " 409 = Controls safely initializable from persistent data!",
+    Lines expected{
+        "HKCR\\CLSID",
+        kPageKey,
+        kPageKey + " @ = MltWebUpload Property Page",
+        kPageKey + "\\InprocServer32",
+        kPageKey + "\\InprocServer32 @ = " + kLibrary,
+        kPageKey + "\\InprocServer32 ThreadingModel = Apartment",
+        kControlKey,
+        kControlKey + " @ = MltUpload",
+        kControlKey + "\\Control",
+        kControlKey + "\\Implemented Categories",
+        kControlKey + "\\Implemented Categories\\" + kScriptingCategory,
+        kControlKey + "\\Implemented Categories\\" + kInitializingCategory,
+        kControlKey + "\\InprocServer32",
+        kControlKey + "\\InprocServer32 @ = " + kLibrary,
+        kControlKey + "\\InprocServer32 ThreadingModel = Apartment",
+        kControlKey + "\\MiscStatus",
+        kControlKey + "\\MiscStatus @ = 0",
+        kControlKey + "\\MiscStatus\\1",
+        kControlKey + "\\MiscStatus\\1 @ = 132497",
+        kControlKey + "\\ProgID",
+        kControlKey + "\\ProgID @ = MLTWEBUPLOAD.MltWebUploadCtrl.1",
+        kControlKey + "\\ToolboxBitmap32",
+        kControlKey + "\\ToolboxBitmap32 @ = " + kLibrary + ", 3",
+        kControlKey + "\\TypeLib",
+        kControlKey + "\\TypeLib @ = " + kLibId,
+        kControlKey + "\\Version",
+        kControlKey + "\\Version @ = 1.0",
+    };
+    AppendLines(expected, CategoryLines());
+    AppendLines(expected,
+        {
             "HKCR\\Interface",
             kEventsKey,
             kEventsKey + " @ = _DMltWebUploadEvents",
@@ -88,17 +97,9 @@ TEST_F(RegistrationTest, RegisteringWritesTheClassesTheTypeLibraryAndTheCategori
             kProgIdKey + "\\CLSID",
             kProgIdKey + "\\CLSID @ = {4623F9E9-9E04-4165-BC4E-F22C2B755B02}",
             "HKCR\\TypeLib",
-            kTypeLibKey,
-            kTypeLibKey + "\\1.0",
-            kTypeLibKey + "\\1.0 @ = MltWebUpload ActiveX Control module",
-            kTypeLibKey + "\\1.0\\0",
-            kTypeLibKey + "\\1.0\\0\\linux",
-            kTypeLibKey + "\\1.0\\0\\linux @ = " + kLibrary,
-            kTypeLibKey + "\\1.0\\FLAGS",
-            kTypeLibKey + "\\1.0\\FLAGS @ = 0",
-            kTypeLibKey + "\\1.0\\HELPDIR",
-            kTypeLibKey + "\\1.0\\HELPDIR @ = " + WideToUtf8(PathFolder(Utf8ToCString(kLibrary))),
-        }));
+        });
+    AppendLines(expected, TypeLibraryLines(kLibId, "MltWebUpload ActiveX Control module", kLibrary));
+    EXPECT_EQ(DumpRegistry(HKEY_CLASSES_ROOT), expected);
     EXPECT_TRUE(DumpRegistry(HKEY_CURRENT_USER).empty());
 }
 
@@ -107,18 +108,10 @@ TEST_F(RegistrationTest, UnregisteringLeavesOnlyTheSharedKeys)
     ASSERT_EQ(m_library.RegisterServer(), S_OK);
     ASSERT_EQ(m_library.UnregisterServer(), S_OK);
     // The categories are the system's, shared by every control that implements them.
-    EXPECT_EQ(DumpRegistry(HKEY_CLASSES_ROOT),
-        (Lines{
-            "HKCR\\CLSID",
-            kCategoriesKey,
-            kCategoriesKey + "\\" + kScriptingCategory,
-            kCategoriesKey + "\\" + kScriptingCategory + " 409 = Controls safely scriptable!",
-            kCategoriesKey + "\\" + kInitializingCategory,
-            kCategoriesKey + "\\" + kInitializingCategory
-                + " 409 = Controls safely initializable from persistent data!",
-            "HKCR\\Interface",
-            "HKCR\\TypeLib",
-        }));
+    Lines expected{"HKCR\\CLSID"};
+    AppendLines(expected, CategoryLines());
+    AppendLines(expected, {"HKCR\\Interface", "HKCR\\TypeLib"});
+    EXPECT_EQ(DumpRegistry(HKEY_CLASSES_ROOT), expected);
 }
 
 TEST_F(RegistrationTest, TheControlAndItsPageAreCreatedThroughTheRegistry)

@@ -1,5 +1,6 @@
 #include "ComTestSupport.h"
 
+#include "FileSystem.h"
 #include "Unicode.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +81,29 @@ std::vector<std::string> DumpRegistry(HKEY root)
     std::vector<std::string> lines;
     DumpKey(root, root == HKEY_CLASSES_ROOT ? "HKCR" : "HKCU", lines);
     return lines;
+}
+
+std::vector<std::string> TypeLibraryLines(
+    const std::string& libId, const std::string& name, const std::string& libraryPath)
+{
+    const std::string key = "HKCR\\TypeLib\\" + libId;
+    return {
+        key,
+        key + "\\1.0",
+        key + "\\1.0 @ = " + name,
+        key + "\\1.0\\0",
+        key + "\\1.0\\0\\linux",
+        key + "\\1.0\\0\\linux @ = " + libraryPath,
+        key + "\\1.0\\FLAGS",
+        key + "\\1.0\\FLAGS @ = 0",
+        key + "\\1.0\\HELPDIR",
+        key + "\\1.0\\HELPDIR @ = " + WideToUtf8(PathFolder(Utf8ToCString(libraryPath))),
+    };
+}
+
+void AppendLines(std::vector<std::string>& lines, const std::vector<std::string>& more)
+{
+    lines.insert(lines.end(), more.begin(), more.end());
 }
 
 } // namespace mlt::test

@@ -43,4 +43,11 @@ private:
 // A root's own line is left out; DWORD values read "dword:2".
 std::vector<std::string> DumpRegistry(HKEY root);
 
+// What DumpRegistry shows below "HKCR\TypeLib" for a type library registered at version 1.0 from the library at
+// the path: its name, the library as its file for this system and the library's folder as its help folder.
+std::vector<std::string> TypeLibraryLines(
+    const std::string& libId, const std::string& name, const std::string& libraryPath);
+// Adds the lines at the end, for expectations put together from parts.
+void AppendLines(std::vector<std::string>& lines, const std::vector<std::string>& more);
+
 } // namespace mlt::test
