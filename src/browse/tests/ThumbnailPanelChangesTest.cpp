@@ -20,11 +20,6 @@
 #include <utility>
 #include <vector>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
-
 namespace {
 
 using mlt::test::PumpUntil;
@@ -108,20 +103,6 @@ private:
     const CString m_shownFolder;
 };
 
-// Runs the program with the arguments in a process of its own; whether it ended with 0.
-bool RunProcess(const std::vector<std::string>& arguments)
-{
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return false;
-    int status = 0;
-    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 class PanelChangesTest : public PanelFixture {
 protected:
     void SetUp() override
@@ -190,17 +171,17 @@ TEST_F(PanelChangesTest, PicturesCopiedRenamedAndRemovedByAnotherProcessShowInTh
     const CString elsewhere = WritePicture(u"elsewhere/c.jpg");
     StartMonitor();
     const CString copied = PathJoin(m_shown, u"c.jpg");
-    ASSERT_TRUE(RunProcess({"cp", WideToUtf8(elsewhere), WideToUtf8(copied)}));
+    ASSERT_EQ(mlt::test::RunProgram({"cp", WideToUtf8(elsewhere), WideToUtf8(copied)}), 0);
     EXPECT_TRUE(ShowsSoon([&] { return CellOf(copied).has_value(); })) << "a copy into the shown folder";
     const int copiedId = CellOf(copied).value_or(0);
     EXPECT_EQ(copiedId, g_mainCatalog->GetPictureIdByPath(copied)) << "shown as the catalogued picture";
 
     const CString renamed = PathJoin(m_shown, u"renamed.jpg");
-    ASSERT_TRUE(RunProcess({"mv", WideToUtf8(PathJoin(m_shown, u"a.jpg")), WideToUtf8(renamed)}));
+    ASSERT_EQ(mlt::test::RunProgram({"mv", WideToUtf8(PathJoin(m_shown, u"a.jpg")), WideToUtf8(renamed)}), 0);
     EXPECT_TRUE(ShowsSoon([&] { return CellOf(renamed) == m_ids[0]; })) << "a rename keeps the picture's cell";
     EXPECT_FALSE(CellOf(PathJoin(m_shown, u"a.jpg")));
 
-    ASSERT_TRUE(RunProcess({"rm", WideToUtf8(PathJoin(m_shown, u"b.jpg"))}));
+    ASSERT_EQ(mlt::test::RunProgram({"rm", WideToUtf8(PathJoin(m_shown, u"b.jpg"))}), 0);
     EXPECT_TRUE(ShowsSoon([&] { return !CellOf(PathJoin(m_shown, u"b.jpg")); })) << "a removed picture's cell goes";
 
     EXPECT_EQ((std::vector<int>{m_ids[0], copiedId}), m_panel.GetViewPictureIds());

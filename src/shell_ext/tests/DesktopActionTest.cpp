@@ -8,17 +8,15 @@
 
 #include <gtest/gtest.h>
 
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <sstream>
 #include <thread>
 
-extern char** environ;
-
 namespace {
+
+using mlt::test::RunProgram;
 
 const std::string kHost = MLT_SHELL_HOST_PATH;
 
@@ -82,22 +80,6 @@ std::vector<std::string> ExecArguments(const std::string& entry, const std::vect
         expanded.push_back(plain);
     }
     return expanded;
-}
-
-int RunProgram(const std::vector<std::string>& arguments)
-{
-    std::vector<std::string> copies = arguments;
-    std::vector<char*> argv;
-    argv.reserve(copies.size() + 1);
-    for (std::string& argument : copies)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    if (::posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 TEST(DesktopActionTest, EachPathIsOneArgumentOfTheCommand)

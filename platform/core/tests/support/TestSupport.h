@@ -38,6 +38,10 @@ std::string ReadFileBytes(const CString& path);
 // gives up the capabilities that override them), and waits for it.
 void RunWithPermissionsEnforced(const std::function<void()>& body);
 
+// Runs a program in a process of its own and waits for it: the first argument is its path, or a name looked up
+// in PATH. Its exit status, or -1 when it could not start or did not exit.
+int RunProgram(const std::vector<std::string>& arguments);
+
 // File permissions bind the calling thread for the object's lifetime, even when the tests run as root: the
 // thread sets aside the capabilities that override them and takes them back at the end. For a test whose body
 // must stay on its thread (the user-interface thread).
