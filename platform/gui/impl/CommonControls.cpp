@@ -10,6 +10,8 @@
 #include "impl/QtConvert.h"
 #include "impl/WindowWidget.h"
 
+#include <QTimer>
+
 #include <algorithm>
 
 namespace mlt::gui::impl {
@@ -87,6 +89,39 @@ void TakeFocus(Window& window)
 {
     if (window.widget && FocusWindow() != window.handle)
         window.widget->setFocus(Qt::MouseFocusReason);
+}
+
+bool HandleHeldButton(Window& window, UINT message, LPARAM lParam, const HeldButtonCalls& calls)
+{
+    const QPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+    switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        if (!(window.style.Get() & WS_DISABLED))
+            calls.down(window, point);
+        return true;
+    case WM_MOUSEMOVE:
+        calls.move(window, point);
+        return true;
+    case WM_LBUTTONUP:
+    case WM_CAPTURECHANGED:
+        calls.up(window);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void StartRepeating(QTimer& timer, HWND handle, int firstMs, int intervalMs, void (*step)(Window& window))
+{
+    timer.disconnect();
+    QObject::connect(&timer, &QTimer::timeout, [&timer, handle, intervalMs, step] {
+        if (const WindowPtr live = FindWindowPtr(handle)) {
+            timer.setInterval(intervalMs);
+            step(*live);
+        }
+    });
+    timer.start(firstMs);
 }
 
 int WheelNotches(int& rest, WPARAM wParam)

@@ -11,6 +11,7 @@
 
 class CFont;
 class CImageList;
+class QTimer;
 
 namespace mlt::gui::impl {
 
@@ -73,6 +74,19 @@ int WheelNotches(int& rest, WPARAM wParam);
 // What trees and lists do alike: focus changes told to the parent and shown, the background erased in its
 // colour. None for other messages.
 std::optional<LRESULT> ItemControlMessage(Window& window, UINT message, WPARAM wParam, COLORREF background);
+
+// What a control that follows the held left button does with the pointer's messages: the press (none while the
+// control is disabled), the moves, and the release or the loss of the capture.
+struct HeldButtonCalls {
+    void (*down)(Window& window, QPoint point);
+    void (*move)(Window& window, QPoint point);
+    void (*up)(Window& window);
+};
+// Whether the message was one of those and went to its call.
+bool HandleHeldButton(Window& window, UINT message, LPARAM lParam, const HeldButtonCalls& calls);
+// Repeats the step while a button stays held: first after the first delay, then at each interval. The timer
+// belongs to the window's state, so the step reaches the window only while it lives.
+void StartRepeating(QTimer& timer, HWND handle, int firstMs, int intervalMs, void (*step)(Window& window));
 
 // The state images of check boxes: none, unchecked, checked.
 void MakeCheckBoxImages(CImageList& list);

@@ -150,15 +150,7 @@ void ButtonDown(Window& window, QPoint point)
     }
     state.paging = true;
     state.pressedAt = point;
-    const HWND handle = window.handle;
-    state.repeat.disconnect();
-    QObject::connect(&state.repeat, &QTimer::timeout, [handle] {
-        if (const WindowPtr live = FindWindowPtr(handle)) {
-            StateOf(*live).repeat.setInterval(kRepeatMs);
-            PageTowards(*live);
-        }
-    });
-    state.repeat.start(kFirstRepeatMs);
+    StartRepeating(state.repeat, window.handle, kFirstRepeatMs, kRepeatMs, PageTowards);
     PageTowards(window);
 }
 
@@ -297,6 +289,8 @@ LRESULT TrackbarProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lP
     using namespace trackbar;
     TrackbarState& state = StateOf(window);
     const auto value = static_cast<int>(lParam);
+    if (HandleHeldButton(window, message, lParam, {ButtonDown, MouseMove, ButtonUp}))
+        return 0;
     switch (message) {
     case TBM_GETPOS:
         return state.pos;
@@ -349,18 +343,6 @@ LRESULT TrackbarProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lP
         return TRUE;
     case WM_PAINT:
         Paint(window);
-        return 0;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-        if (!(window.style.Get() & WS_DISABLED))
-            ButtonDown(window, QPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
-        return 0;
-    case WM_MOUSEMOVE:
-        MouseMove(window, QPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
-        return 0;
-    case WM_LBUTTONUP:
-    case WM_CAPTURECHANGED:
-        ButtonUp(window);
         return 0;
     case WM_KEYDOWN:
         if (const auto step = KeyStep(window, wParam); step && !(window.style.Get() & WS_DISABLED)) {

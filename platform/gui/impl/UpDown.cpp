@@ -147,10 +147,10 @@ void AlignWithBuddy(Window& window)
 
 void Tell(Window& window, UINT code)
 {
-    const WPARAM wParam = MAKEWPARAM(static_cast<WORD>(code),
-        static_cast<WORD>(code == SB_THUMBPOSITION ? StateOf(window).pos : 0));
-    Deliver(window.parent, Horizontal(window) ? WM_HSCROLL : WM_VSCROLL, wParam,
-        reinterpret_cast<LPARAM>(window.handle));
+    const WPARAM wParam
+        = MAKEWPARAM(static_cast<WORD>(code), static_cast<WORD>(code == SB_THUMBPOSITION ? StateOf(window).pos : 0));
+    Deliver(
+        window.parent, Horizontal(window) ? WM_HSCROLL : WM_VSCROLL, wParam, reinterpret_cast<LPARAM>(window.handle));
 }
 
 // One step of the held arrow, unless the parent refuses it or the position stands at the end of the range.
@@ -193,17 +193,11 @@ void ButtonDown(Window& window, QPoint point)
     state.pointerOnHeld = true;
     state.stepped = false;
     InvalidateWindow(window, false);
-    const HWND handle = window.handle;
-    state.repeat.disconnect();
-    QObject::connect(&state.repeat, &QTimer::timeout, [handle] {
-        if (const WindowPtr live = FindWindowPtr(handle)) {
-            UpDownState& liveState = StateOf(*live);
-            liveState.repeat.setInterval(kRepeatMs);
-            if (liveState.pointerOnHeld)
-                Step(*live, liveState.held);
-        }
+    StartRepeating(state.repeat, window.handle, kFirstRepeatMs, kRepeatMs, [](Window& live) {
+        const UpDownState& liveState = StateOf(live);
+        if (liveState.pointerOnHeld)
+            Step(live, liveState.held);
     });
-    state.repeat.start(kFirstRepeatMs);
     Step(window, arrow);
 }
 
@@ -300,6 +294,8 @@ LRESULT UpDownProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lPar
 {
     using namespace updown;
     UpDownState& state = StateOf(window);
+    if (HandleHeldButton(window, message, lParam, {ButtonDown, MouseMove, ButtonUp}))
+        return 0;
     switch (message) {
     case WM_CREATE:
         if (window.style.Get() & UDS_AUTOBUDDY)
@@ -353,18 +349,6 @@ LRESULT UpDownProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lPar
         return TRUE;
     case WM_PAINT:
         Paint(window);
-        return 0;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-        if (!(window.style.Get() & WS_DISABLED))
-            ButtonDown(window, QPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
-        return 0;
-    case WM_MOUSEMOVE:
-        MouseMove(window, QPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
-        return 0;
-    case WM_LBUTTONUP:
-    case WM_CAPTURECHANGED:
-        ButtonUp(window);
         return 0;
     case WM_ENABLE:
         InvalidateWindow(window, false);
