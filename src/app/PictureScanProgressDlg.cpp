@@ -3,7 +3,6 @@
 #include "CaptionDlg.h"
 #include "OffscreenDC.h"
 #include "PictureScanner.h"
-#include "RoundedCorners.h"
 #include "ScanFolderSettingsDlg.h"
 #include "StringTable.h"
 
@@ -22,8 +21,8 @@ constexpr UINT kScanAnimation = 644;
 constexpr UINT kScanTitle = 41269;
 constexpr COLORREF kScanWindowBack = RGB(249, 249, 249);
 constexpr COLORREF kScanWindowBorder = RGB(20, 24, 33);
-// The region's rounded corners; the bottom ones fall below the window, so only the top ones show.
-constexpr int kCornerSize = 12;
+// How far the rounded region reaches below the window, so that only its top corners show.
+constexpr int kCornerOverhang = 12;
 // The animation's frames, and its distance from the caption and the window's edge.
 constexpr int kAnimationSide = 48;
 constexpr int kAnimationGap = 6;
@@ -31,19 +30,17 @@ const CaptionStripLook kScanCaptionStrip{665, 666, 667, 13, 600, CPoint(10, 8)};
 
 } // namespace
 
-BEGIN_MESSAGE_MAP(CPictureScanProgressDlg, CDialog)
+BEGIN_MESSAGE_MAP(CPictureScanProgressDlg, CCornerProgressDlg)
 ON_WM_PAINT()
 ON_WM_ERASEBKGND()
-ON_WM_CTLCOLOR()
-ON_WM_LBUTTONDOWN()
-ON_WM_ACTIVATE()
 ON_WM_DESTROY()
 ON_BN_CLICKED(kStopButtonId, &CPictureScanProgressDlg::OnStop)
 ON_BN_CLICKED(kSettingsButtonId, &CPictureScanProgressDlg::OnSettings)
 END_MESSAGE_MAP()
 
 CPictureScanProgressDlg::CPictureScanProgressDlg()
-    : m_runSettingsDialog([] {
+    : CCornerProgressDlg(kScanWindowBack, kCornerOverhang),
+      m_runSettingsDialog([] {
           CScanFolderSettingsDlg dialog;
           return dialog.DoModal();
       })
@@ -60,19 +57,15 @@ void CPictureScanProgressDlg::DoDataExchange(CDataExchange* dx)
 
 BOOL CPictureScanProgressDlg::OnInitDialog()
 {
-    CDialog::OnInitDialog();
-    ModifyStyle(WS_CAPTION, 0, SWP_FRAMECHANGED);
-    RoundClientCorners(*this, kCornerSize, kCornerSize);
+    CCornerProgressDlg::OnInitDialog();
     m_settingsButton.LoadStateBitmap(kSettingsStrip, 3);
     m_stopButton.LoadStateBitmap(kStopStrip, 3);
     m_statusText.SetBkColor(kScanWindowBack);
-    PlaceAtMainWindowCorner(*this);
     // Without its animation the window still works.
     if (m_animation.LoadGif(kScanAnimation)) {
         PlaceAnimationBelowCaption();
         m_animation.StartTimer();
     }
-    m_staticBrush.CreateSolidBrush(kScanWindowBack);
     return TRUE;
 }
 
@@ -117,7 +110,7 @@ void CPictureScanProgressDlg::OnPaint()
     // A window meant to be hidden that is asked to paint hides again.
     if (!m_shown) {
         CPaintDC dc(this);
-        SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
+        HideInsteadOfPainting();
         return;
     }
     CDialog::OnPaint();
@@ -141,30 +134,9 @@ BOOL CPictureScanProgressDlg::OnEraseBkgnd(CDC* dc)
     return TRUE;
 }
 
-HBRUSH CPictureScanProgressDlg::OnCtlColor(CDC* dc, CWnd* window, UINT ctlColor)
-{
-    if (ctlColor != CTLCOLOR_STATIC)
-        return CDialog::OnCtlColor(dc, window, ctlColor);
-    dc->SetBkMode(TRANSPARENT);
-    dc->SetTextColor(RGB(255, 255, 255));
-    return m_staticBrush;
-}
-
-void CPictureScanProgressDlg::OnLButtonDown(UINT flags, CPoint point)
-{
-    // Dragged by any point outside its controls.
-    PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(point.x, point.y));
-    CDialog::OnLButtonDown(flags, point);
-}
-
-void CPictureScanProgressDlg::OnActivate(UINT, CWnd*, BOOL)
-{
-    // Never takes the look of an active window.
-}
-
 void CPictureScanProgressDlg::OnDestroy()
 {
-    CDialog::OnDestroy();
+    CCornerProgressDlg::OnDestroy();
     m_animation.Stop();
 }
 

@@ -5,14 +5,14 @@
 // scan folder settings dialog and resumes it when the dialog is cancelled (OK applies new settings, which are the
 // dialog's business).
 
-#include "Dialog.h"
+#include "CornerProgressDlg.h"
 #include "GifAnimStatic.h"
 #include "HoverButton.h"
 #include "TransparentStatic.h"
 
 #include <functional>
 
-class CPictureScanProgressDlg : public CDialog {
+class CPictureScanProgressDlg : public CCornerProgressDlg {
 public:
     static constexpr UINT kTemplateId = 409;
 
@@ -34,9 +34,6 @@ protected:
     BOOL OnInitDialog() override;
     void OnPaint();
     BOOL OnEraseBkgnd(CDC* dc);
-    HBRUSH OnCtlColor(CDC* dc, CWnd* window, UINT ctlColor);
-    void OnLButtonDown(UINT flags, CPoint point);
-    void OnActivate(UINT state, CWnd* other, BOOL minimized);
     void OnDestroy();
     void OnStop();
     void OnSettings();
@@ -53,7 +50,6 @@ private:
     CHoverButton m_stopButton;
     CHoverButton m_settingsButton;
     bool m_shown = false;
-    CBrush m_staticBrush;
 };
 
 // The one progress window, whose main window creates it with its panes.

@@ -5,7 +5,6 @@
 #include "FaceNamingDlg.h"
 #include "FaceSearchState.h"
 #include "PictureScanner.h"
-#include "RoundedCorners.h"
 #include "StringTable.h"
 #include "Sync.h"
 
@@ -25,8 +24,8 @@ constexpr UINT kExitStrip = 673;
 constexpr UINT kFaceAreaPlaceholder = 721;
 constexpr COLORREF kFaceAreaGround = RGB(82, 86, 98);
 constexpr COLORREF kFaceSearchCountColour = RGB(255, 0, 0);
-// The region's rounded corners; the bottom ones fall below the window, so only the top ones show.
-constexpr int kCornerSize = 12;
+// How far the rounded region reaches below the window, so that only its top corners show.
+constexpr int kCornerOverhang = 60;
 // The picture scan's status line, which this window's count lines take the place of.
 constexpr int kScanStatusLineId = 1115;
 constexpr int kFaceAreaSide = 56;
@@ -138,13 +137,10 @@ BOOL CFaceCropArea::OnEraseBkgnd(CDC*)
 
 // --- The window.
 
-BEGIN_MESSAGE_MAP(CFaceSearchProgressDlg, CDialog)
+BEGIN_MESSAGE_MAP(CFaceSearchProgressDlg, CCornerProgressDlg)
 ON_WM_PAINT()
 ON_WM_ERASEBKGND()
-ON_WM_CTLCOLOR()
-ON_WM_LBUTTONDOWN()
 ON_WM_LBUTTONDBLCLK()
-ON_WM_ACTIVATE()
 ON_MESSAGE(WM_SHOWWINDOW, &CFaceSearchProgressDlg::OnShowWindowMessage)
 ON_WM_DESTROY()
 ON_BN_CLICKED(kStopButtonId, &CFaceSearchProgressDlg::OnStop)
@@ -153,7 +149,8 @@ ON_BN_CLICKED(kExitButtonId, &CFaceSearchProgressDlg::OnExit)
 END_MESSAGE_MAP()
 
 CFaceSearchProgressDlg::CFaceSearchProgressDlg()
-    : m_runNamingDialog([] {
+    : CCornerProgressDlg(kCaptionDlgBackground, kCornerOverhang),
+      m_runNamingDialog([] {
           CFaceNamingDlg dialog(nullptr);
           return dialog.DoModal();
       })
@@ -170,9 +167,7 @@ void CFaceSearchProgressDlg::DoDataExchange(CDataExchange* dx)
 
 BOOL CFaceSearchProgressDlg::OnInitDialog()
 {
-    CDialog::OnInitDialog();
-    ModifyStyle(WS_CAPTION, 0, SWP_FRAMECHANGED);
-    RoundClientCorners(*this, kCornerSize, 60);
+    CCornerProgressDlg::OnInitDialog();
     CRect client;
     GetClientRect(&client);
     m_nameFacesButton.LoadStateBitmap(kNameFacesStrip, 3);
@@ -186,10 +181,7 @@ BOOL CFaceSearchProgressDlg::OnInitDialog()
         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     if (CWnd* scanStatus = GetDlgItem(kScanStatusLineId))
         scanStatus->ShowWindow(SW_HIDE);
-    // Placed once: a main window moved or resized later leaves it where it is, and the user may drag it.
-    PlaceAtMainWindowCorner(*this);
     LayoutControls();
-    m_staticBrush.CreateSolidBrush(kCaptionDlgBackground);
     CreateCountFont(m_regularFont, FW_NORMAL);
     CreateCountFont(m_boldFont, FW_BOLD);
     m_windowUp = true;
@@ -260,7 +252,7 @@ void CFaceSearchProgressDlg::OnPaint()
     CPaintDC dc(this);
     // A window asked to paint after its search has ended hides instead.
     if (!m_searching) {
-        SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
+        HideInsteadOfPainting();
         return;
     }
     DrawCountLine(dc, kPicturesLineAt, kPicturesLabel, m_pictureCount, kPicturesTrailing);
@@ -304,30 +296,9 @@ BOOL CFaceSearchProgressDlg::OnEraseBkgnd(CDC* dc)
     return TRUE;
 }
 
-HBRUSH CFaceSearchProgressDlg::OnCtlColor(CDC* dc, CWnd* window, UINT ctlColor)
-{
-    if (ctlColor != CTLCOLOR_STATIC)
-        return CDialog::OnCtlColor(dc, window, ctlColor);
-    dc->SetBkMode(TRANSPARENT);
-    dc->SetTextColor(RGB(255, 255, 255));
-    return m_staticBrush;
-}
-
-void CFaceSearchProgressDlg::OnLButtonDown(UINT flags, CPoint point)
-{
-    // Dragged by any point outside its controls.
-    PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(point.x, point.y));
-    CDialog::OnLButtonDown(flags, point);
-}
-
 void CFaceSearchProgressDlg::OnLButtonDblClk(UINT, CPoint)
 {
     // A double click neither drags nor does anything else.
-}
-
-void CFaceSearchProgressDlg::OnActivate(UINT, CWnd*, BOOL)
-{
-    // Never takes the look of an active window.
 }
 
 LRESULT CFaceSearchProgressDlg::OnShowWindowMessage(WPARAM, LPARAM)
@@ -340,7 +311,7 @@ LRESULT CFaceSearchProgressDlg::OnShowWindowMessage(WPARAM, LPARAM)
 void CFaceSearchProgressDlg::OnDestroy()
 {
     m_windowUp = false;
-    CDialog::OnDestroy();
+    CCornerProgressDlg::OnDestroy();
 }
 
 void CFaceSearchProgressDlg::OnStop()

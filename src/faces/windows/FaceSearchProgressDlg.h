@@ -7,7 +7,7 @@
 // the numbers and the crop and ask for a repaint, which is posted: the search never waits for the window.
 
 #include "CatalogWindows.h"
-#include "Dialog.h"
+#include "CornerProgressDlg.h"
 #include "Gdi.h"
 #include "HoverButton.h"
 #include "Static.h"
@@ -52,7 +52,7 @@ private:
     unsigned m_pictureVersion = 0;
 };
 
-class CFaceSearchProgressDlg : public CDialog, public ICatalogFaceSearchProgress {
+class CFaceSearchProgressDlg : public CCornerProgressDlg, public ICatalogFaceSearchProgress {
 public:
     static constexpr UINT kTemplateId = 409;
     static constexpr int kStopButtonId = 1382;
@@ -89,10 +89,7 @@ protected:
     BOOL OnInitDialog() override;
     void OnPaint();
     BOOL OnEraseBkgnd(CDC* dc);
-    HBRUSH OnCtlColor(CDC* dc, CWnd* window, UINT ctlColor);
-    void OnLButtonDown(UINT flags, CPoint point);
     void OnLButtonDblClk(UINT flags, CPoint point);
-    void OnActivate(UINT state, CWnd* other, BOOL minimized);
     LRESULT OnShowWindowMessage(WPARAM shown, LPARAM status);
     void OnDestroy();
     void OnStop();
@@ -113,7 +110,6 @@ private:
     CHoverButton m_stopButton;
     CHoverButton m_nameFacesButton;
     CHoverButton m_exitButton;
-    CBrush m_staticBrush;
     CFont m_regularFont;
     CFont m_boldFont;
     // User-interface thread only.
