@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -177,6 +178,24 @@ QImage CloseStrip()
     });
 }
 
+struct ButtonColours {
+    QColor fill;
+    QColor border;
+    QColor text;
+};
+
+// A button's rounded body with its label in the middle, which sinks a pixel while pressed (state 2).
+void PaintButtonBody(
+    QPainter& painter, const QRectF& body, int state, const ButtonColours& colours, bool bold, const QString& label)
+{
+    painter.setPen(QPen(colours.border, 1));
+    painter.setBrush(colours.fill);
+    painter.drawRoundedRect(body, 3.5, 3.5);
+    painter.setFont(SkinFont(12, bold));
+    painter.setPen(colours.text);
+    painter.drawText(body.translated(0, state == 2 ? 1 : 0), Qt::AlignCenter, label);
+}
+
 // A dialog button strip of three frames (normal, hover, pressed) with its label drawn in, over the background
 // of the dialog it sits on.
 // Frames: normal, hover, pressed, and with `frames` 4 a greyed disabled one.
@@ -205,12 +224,7 @@ QImage ButtonStrip(const QString& label, bool primary, int width = 68, int heigh
             painter.setBrush(QColor(0, 0, 0, 22));
             painter.drawRoundedRect(body.translated(0, 1), 3.5, 3.5);
         }
-        painter.setPen(QPen(border, 1));
-        painter.setBrush(fill);
-        painter.drawRoundedRect(body, 3.5, 3.5);
-        painter.setFont(SkinFont(12, primary));
-        painter.setPen(text);
-        painter.drawText(body.translated(0, state == 2 ? 1 : 0), Qt::AlignCenter, label);
+        PaintButtonBody(painter, body, state, {fill, border, text}, primary, label);
     });
 }
 
@@ -339,20 +353,26 @@ std::string CoverageAnimation(int size, int frames, int delayCentiseconds, const
     return mlt::skin::WriteGif(size, size, palette, gif);
 }
 
+// Frame `f` of twelve of dots turning on a circle of the orbit's radius around the middle, as coverage: the
+// dot of the frame full, the ones before it fading.
+void DrawTurningDots(QPainter& painter, int f, double middleX, double middleY, double orbit, double dotRadius)
+{
+    painter.setPen(Qt::NoPen);
+    for (int dot = 0; dot < 12; ++dot) {
+        const int age = (f - dot + 12) % 12;
+        const double angle = dot * M_PI / 6 - M_PI / 2;
+        const int strength = std::max(40, 255 - age * 22);
+        painter.setBrush(QColor(strength, strength, strength));
+        painter.drawEllipse(
+            QPointF(middleX + orbit * std::cos(angle), middleY + orbit * std::sin(angle)), dotRadius, dotRadius);
+    }
+}
+
 // Twelve dots turning on white in twelve frames, on a circle of the orbit's radius around the middle.
 std::string TurningDots(int size, double orbit, double dotRadius)
 {
-    return CoverageAnimation(size, 12, 8, Qt::white, kAccent, [=](QPainter& painter, int f) {
-        painter.setPen(Qt::NoPen);
-        for (int dot = 0; dot < 12; ++dot) {
-            const int age = (f - dot + 12) % 12;
-            const double angle = dot * M_PI / 6 - M_PI / 2;
-            const int strength = std::max(40, 255 - age * 22);
-            painter.setBrush(QColor(strength, strength, strength));
-            const QPointF centre(size / 2.0 + orbit * std::cos(angle), size / 2.0 + orbit * std::sin(angle));
-            painter.drawEllipse(centre, dotRadius, dotRadius);
-        }
-    });
+    return CoverageAnimation(size, 12, 8, Qt::white, kAccent,
+        [=](QPainter& painter, int f) { DrawTurningDots(painter, f, size / 2.0, size / 2.0, orbit, dotRadius); });
 }
 
 // The busy popup's animation, 40 × 40.
@@ -404,8 +424,8 @@ QImage PanelBottomBand()
     painter.drawRoundedRect(photo, 2, 2);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0x3B, 0x82, 0xD6));
-    painter.drawPolygon(QPolygonF({QPointF(17, 41), QPointF(27, 30), QPointF(34, 37), QPointF(37, 34),
-        QPointF(41, 41)}));
+    painter.drawPolygon(
+        QPolygonF({QPointF(17, 41), QPointF(27, 30), QPointF(34, 37), QPointF(37, 34), QPointF(41, 41)}));
     painter.setBrush(QColor(0xF2, 0xB8, 0x3A));
     painter.drawEllipse(QPointF(36, 27), 2.5, 2.5);
     painter.setPen(QColor(0x1D, 0x55, 0xA3));
@@ -416,6 +436,23 @@ QImage PanelBottomBand()
     painter.drawText(QRectF(52, 36, width - 60, 16), Qt::AlignLeft | Qt::AlignVCenter,
         QString::fromUtf8("\u56FE\u7247\u7BA1\u7406\u4E13\u5BB6")); // 图片管理专家
     return image;
+}
+
+// A landscape in a picture: a sun `sunInset` in from the picture's top right, and green hills over its bottom
+// whose three turning points are given in from its bottom left.
+void DrawSunAndHills(QPainter& painter, const QRectF& picture, QPointF sunInset, qreal sunRadius,
+    const std::array<QPointF, 3>& hillsInset)
+{
+    painter.setBrush(QColor(0xF6, 0xC3, 0x4A));
+    painter.drawEllipse(QPointF(picture.right() - sunInset.x(), picture.top() + sunInset.y()), sunRadius, sunRadius);
+    QPainterPath hills;
+    hills.moveTo(picture.bottomLeft());
+    for (const QPointF& turn : hillsInset)
+        hills.lineTo(picture.left() + turn.x(), picture.bottom() - turn.y());
+    hills.lineTo(picture.right(), picture.bottom());
+    hills.closeSubpath();
+    painter.setBrush(QColor(0x3E, 0x8E, 0x63));
+    painter.drawPath(hills);
 }
 
 // The start-up picture, filling the notice window.
@@ -447,17 +484,7 @@ QImage NoticePicture(int width, int height)
         const QRectF picture = photo.adjusted(5, 5, -5, -12);
         painter.fillRect(picture, sky);
         if (i == 2) {
-            painter.setBrush(QColor(0xF6, 0xC3, 0x4A));
-            painter.drawEllipse(QPointF(picture.right() - 14, picture.top() + 12), 6, 6);
-            QPainterPath hills;
-            hills.moveTo(picture.bottomLeft());
-            hills.lineTo(picture.left() + 22, picture.bottom() - 20);
-            hills.lineTo(picture.left() + 40, picture.bottom() - 8);
-            hills.lineTo(picture.left() + 54, picture.bottom() - 24);
-            hills.lineTo(picture.right(), picture.bottom());
-            hills.closeSubpath();
-            painter.setBrush(QColor(0x3E, 0x8E, 0x63));
-            painter.drawPath(hills);
+            DrawSunAndHills(painter, picture, {14, 12}, 6, {{{22, 20}, {40, 8}, {54, 24}}});
         }
         painter.restore();
     }
@@ -1515,14 +1542,7 @@ std::string LoadingAnimation()
         mask.fill(0);
         QPainter painter(&mask);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        for (int dot = 0; dot < 12; ++dot) {
-            const int age = (f - dot + 12) % 12;
-            const double angle = dot * M_PI / 6 - M_PI / 2;
-            const int strength = std::max(40, 255 - age * 22);
-            painter.setBrush(QColor(strength, strength, strength));
-            painter.drawEllipse(QPointF(40 + 16 * std::cos(angle), height / 2.0 + 16 * std::sin(angle)), 3.4, 3.4);
-        }
+        DrawTurningDots(painter, f, 40, height / 2.0, 16, 3.4);
         painter.setPen(QColor(200, 200, 200));
         painter.setFont(SkinFont(13, false));
         painter.drawText(QRectF(70, 0, width - 74, height), Qt::AlignLeft | Qt::AlignVCenter,
@@ -1795,17 +1815,7 @@ QImage AboutBanner()
     sky.setColorAt(0, QColor(0x8F, 0xC4, 0xF2));
     sky.setColorAt(1, QColor(0xD9, 0xEC, 0xFB));
     painter.fillRect(picture, sky);
-    painter.setBrush(QColor(0xF6, 0xC3, 0x4A));
-    painter.drawEllipse(QPointF(picture.right() - 9, picture.top() + 8), 4, 4);
-    QPainterPath hills;
-    hills.moveTo(picture.bottomLeft());
-    hills.lineTo(picture.left() + 14, picture.bottom() - 12);
-    hills.lineTo(picture.left() + 24, picture.bottom() - 5);
-    hills.lineTo(picture.left() + 33, picture.bottom() - 15);
-    hills.lineTo(picture.right(), picture.bottom());
-    hills.closeSubpath();
-    painter.setBrush(QColor(0x3E, 0x8E, 0x63));
-    painter.drawPath(hills);
+    DrawSunAndHills(painter, picture, {9, 8}, 4, {{{14, 12}, {24, 5}, {33, 15}}});
     painter.restore();
     painter.setPen(Qt::white);
     painter.setFont(SkinFont(30, true));
@@ -1952,12 +1962,7 @@ QImage EditorActionStrip(const QString& label, bool primary, int width = 76, int
             border = QColor(0xD3, 0xD7, 0xDD);
             text = kEditorDisabledInk;
         }
-        painter.setPen(QPen(border, 1));
-        painter.setBrush(fill);
-        painter.drawRoundedRect(body, 3.5, 3.5);
-        painter.setFont(SkinFont(12, primary));
-        painter.setPen(text);
-        painter.drawText(body.translated(0, state == 2 ? 1 : 0), Qt::AlignCenter, label);
+        PaintButtonBody(painter, body, state, {fill, border, text}, primary, label);
     });
 }
 
@@ -3072,8 +3077,8 @@ void MessageGlyph(QPainter& painter, const QRectF& box, const QColor& ink)
     painter.setBrush(Qt::NoBrush);
     const QRectF envelope = box.adjusted(1, 3, -1, -3);
     painter.drawRect(envelope);
-    painter.drawPolyline(QPolygonF({envelope.topLeft(), QPointF(envelope.center().x(), envelope.center().y() + 1),
-        envelope.topRight()}));
+    painter.drawPolyline(QPolygonF(
+        {envelope.topLeft(), QPointF(envelope.center().x(), envelope.center().y() + 1), envelope.topRight()}));
 }
 
 // A friend row's action icon: a 25 x 25 block on the friend list's background. The row's cell shows the block
