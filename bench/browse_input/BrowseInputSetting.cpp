@@ -1,4 +1,6 @@
 #include "BrowseInputSetting.h"
+#include "BenchWindowSystem.h"
+#include "WindowSystem.h"
 
 #include "AppState.h"
 #include "BenchCatalogue.h"
@@ -14,7 +16,6 @@
 #include "ThumbDecorations.h"
 #include "Unicode.h"
 #include "WindowCapture.h"
-#include "WindowSystem.h"
 #include "WorkQueues.h"
 
 #include <chrono>
@@ -38,11 +39,7 @@ CBrowseInputSetting& CBrowseInputSetting::Get()
 
 CBrowseInputSetting::CBrowseInputSetting()
 {
-    static int argc = 1;
-    static char name[] = "bench_browse_input";
-    static char* argv[] = {name, nullptr};
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    m_windowSystem = std::make_unique<CWindowSystem>(argc, argv);
+    StartBenchWindowSystem("bench_browse_input");
     AfxSetResourceHandle(&ProgramResourceModule());
     PrepareForMainFrame();
     LoadThumbDecorations();

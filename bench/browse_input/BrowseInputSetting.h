@@ -8,7 +8,6 @@
 #include <memory>
 
 class CBenchCatalogue;
-class CWindowSystem;
 
 class CBrowseInputSetting {
 public:
@@ -38,7 +37,6 @@ private:
     CString FolderPath(int pictures) const;
     void BuildCatalogue();
 
-    std::unique_ptr<CWindowSystem> m_windowSystem;
     std::unique_ptr<CBenchCatalogue> m_catalogue;
     CMainFrame* m_frame = nullptr; // deletes itself with its window
 };

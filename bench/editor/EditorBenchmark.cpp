@@ -6,13 +6,13 @@
 // resize tool's commit (BM_Resize/ours) and by cv::resize with area averaging (/opencv).
 
 #include "AppState.h"
+#include "BenchWindowSystem.h"
 #include "CameraPictures.h"
 #include "DC.h"
 #include "EditedPictureFile.h"
 #include "PictureEditor.h"
 #include "TestSupport.h"
 #include "Unicode.h"
-#include "WindowSystem.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -33,17 +33,6 @@ constexpr int kViewHeight = 900;
 constexpr int kBrightness = 20;
 constexpr int kContrast = 10;
 constexpr int kJpegQuality = 90;
-
-void StartWindowSystem()
-{
-    static std::unique_ptr<CWindowSystem> system = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        static int argc = 1;
-        static char name[] = "bench_editor";
-        static char* argv[] = {name, nullptr};
-        return std::make_unique<CWindowSystem>(argc, argv);
-    }();
-}
 
 const CxImage& Photograph()
 {
@@ -81,7 +70,7 @@ public:
 struct EditorBench {
     EditorBench()
     {
-        StartWindowSystem();
+        StartBenchWindowSystem("bench_editor");
         entity.SetImage(&Photograph());
         dc.CreateCompatibleDC(nullptr);
         bitmap.CreateCompatibleBitmap(&dc, kViewWidth, kViewHeight);

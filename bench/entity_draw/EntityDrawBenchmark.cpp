@@ -2,9 +2,9 @@
 // by QPainter::drawImage with smooth scaling of the same part of the same picture (qpainter).
 
 #include "AppState.h"
+#include "BenchWindowSystem.h"
 #include "DC.h"
 #include "MltImageEntity.h"
-#include "WindowSystem.h"
 
 #include <QImage>
 #include <QPainter>
@@ -26,17 +26,6 @@ constexpr int kPanStep = 50;
 constexpr int kSliderFit = 10;
 constexpr int kSliderNatural = 20;
 constexpr int kSliderNearThreeTimes = 27;
-
-void StartWindowSystem()
-{
-    static std::unique_ptr<CWindowSystem> system = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        static int argc = 1;
-        static char name[] = "bench_entity_draw";
-        static char* argv[] = {name, nullptr};
-        return std::make_unique<CWindowSystem>(argc, argv);
-    }();
-}
 
 // A picture with detail everywhere, so that scaling has work to do.
 const CxImage& Picture()
@@ -77,7 +66,7 @@ class CZoomedEntity {
 public:
     explicit CZoomedEntity(int sliderPos)
     {
-        StartWindowSystem();
+        StartBenchWindowSystem("bench_entity_draw");
         m_dc.CreateCompatibleDC(nullptr);
         m_bitmap.CreateCompatibleBitmap(&m_dc, kWindowWidth, kWindowHeight);
         m_oldBitmap = m_dc.SelectObject(&m_bitmap);

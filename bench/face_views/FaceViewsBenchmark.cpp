@@ -6,6 +6,7 @@
 // faces from one person to the other (aim: 500 ms).
 
 #include "BenchCatalogue.h"
+#include "BenchWindowSystem.h"
 #include "FaceList.h"
 #include "MLTTrainView.h"
 #include "PictureCatalog.h"
@@ -31,11 +32,7 @@ const CRect kViewPlace(0, 0, 632, 535);
 struct Setting {
     Setting()
     {
-        static int argc = 1;
-        static char name[] = "bench_face_views";
-        static char* argv[] = {name, nullptr};
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        system = std::make_unique<CWindowSystem>(argc, argv);
+        StartBenchWindowSystem("bench_face_views");
         AfxSetResourceHandle(&ProgramResourceModule());
         CreateUiFont();
         catalogue = std::make_unique<CBenchCatalogue>("mlt-bench-face-views");
@@ -47,7 +44,6 @@ struct Setting {
         }
     }
 
-    std::unique_ptr<CWindowSystem> system;
     std::unique_ptr<CBenchCatalogue> catalogue;
     int stored = 0;
 };

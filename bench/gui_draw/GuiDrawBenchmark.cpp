@@ -2,8 +2,8 @@
 // into its box, a frame, a caption that ends in "..." when it is too long, and an alpha-blended highlight on
 // the selected cells. Drawn through the window layer's DC (ours), and with plain QPainter calls (qpainter).
 
+#include "BenchWindowSystem.h"
 #include "DC.h"
-#include "WindowSystem.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -44,18 +44,6 @@ constexpr COLORREF kHighlight = RGB(49, 106, 197);
 QColor Colour(COLORREF colour)
 {
     return QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour));
-}
-
-// The window system the layer draws with (offscreen unless a screen is set).
-void StartWindowSystem()
-{
-    static std::unique_ptr<CWindowSystem> system = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        static int argc = 1;
-        static char name[] = "bench_gui_draw";
-        static char* argv[] = {name, nullptr};
-        return std::make_unique<CWindowSystem>(argc, argv);
-    }();
 }
 
 // A 24-bit picture as the thumbnails keep theirs: a bottom-up device-independent bitmap.
@@ -188,7 +176,7 @@ void DrawPageWithQPainter(QPainter& painter, const QFont& font, const Page& page
 // The page drawn through the layer, each frame as a new page of captions (first sight) or as the page again.
 void DrawThroughTheLayer(benchmark::State& state, bool firstSight)
 {
-    StartWindowSystem();
+    StartBenchWindowSystem("bench_gui_draw");
     const Page& page = ThePage();
     CDC dc;
     dc.CreateCompatibleDC(nullptr);
@@ -231,7 +219,7 @@ void BM_ThumbnailPageOursFirstSight(benchmark::State& state)
 
 void BM_ThumbnailPageQPainter(benchmark::State& state)
 {
-    StartWindowSystem();
+    StartBenchWindowSystem("bench_gui_draw");
     const Page& page = ThePage();
     QImage surface(kPageWidth, kPageHeight, QImage::Format_RGB32);
     QFont font(QStringLiteral("Noto Sans CJK SC"));

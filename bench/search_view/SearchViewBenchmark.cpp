@@ -7,6 +7,7 @@
 // the large folder, a tag of 25 folders and the tag of the 100-picture folder.
 
 #include "AppState.h"
+#include "BenchWindowSystem.h"
 #include "BrowseState.h"
 #include "CatalogCaches.h"
 #include "MainFrame.h"
@@ -44,11 +45,7 @@ class CSearchViewSetting {
 public:
     CSearchViewSetting()
     {
-        static int argc = 1;
-        static char name[] = "bench_search_view";
-        static char* argv[] = {name, nullptr};
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        m_windowSystem = std::make_unique<CWindowSystem>(argc, argv);
+        StartBenchWindowSystem("bench_search_view");
         AfxSetResourceHandle(&ProgramResourceModule());
         PrepareForMainFrame();
         LoadThumbDecorations();
@@ -90,7 +87,6 @@ public:
     }
 
 private:
-    std::unique_ptr<CWindowSystem> m_windowSystem;
     std::unique_ptr<CScaleCatalogue> m_catalogue;
     CSearchBenchFrame* m_frame = nullptr;
 };

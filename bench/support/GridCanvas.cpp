@@ -1,5 +1,6 @@
 #include "GridCanvas.h"
 
+#include "BenchWindowSystem.h"
 #include "ResourceModule.h"
 #include "ThumbDecorations.h"
 #include "ThumbnailPanel.h"
@@ -21,11 +22,7 @@ class CBenchWindowSystem {
 public:
     CBenchWindowSystem()
     {
-        static int argc = 1;
-        static char name[] = "mirelto_bench";
-        static char* argv[] = {name, nullptr};
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        m_system = std::make_unique<CWindowSystem>(argc, argv);
+        StartBenchWindowSystem("mirelto_bench");
         AfxSetResourceHandle(&ProgramResourceModule());
         CreateUiFont();
         LoadThumbDecorations();
@@ -33,9 +30,6 @@ public:
     CBenchWindowSystem(const CBenchWindowSystem&) = delete;
     CBenchWindowSystem& operator=(const CBenchWindowSystem&) = delete;
     ~CBenchWindowSystem() { g_uiFont.DeleteObject(); }
-
-private:
-    std::unique_ptr<CWindowSystem> m_system;
 };
 
 } // namespace

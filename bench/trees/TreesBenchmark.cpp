@@ -1,7 +1,7 @@
+#include "BenchWindowSystem.h"
 #include "ImageList.h"
 #include "ImageTreeCtrl.h"
 #include "ResourceModule.h"
-#include "WindowSystem.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,15 +15,8 @@ constexpr int kFoldersPerParent = 100;
 
 void StartWindowSystem()
 {
-    static std::unique_ptr<CWindowSystem> system = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        static int argc = 1;
-        static char name[] = "bench_trees";
-        static char* argv[] = {name, nullptr};
-        auto made = std::make_unique<CWindowSystem>(argc, argv);
-        AfxSetResourceHandle(&ProgramResourceModule());
-        return made;
-    }();
+    StartBenchWindowSystem("bench_trees");
+    AfxSetResourceHandle(&ProgramResourceModule());
 }
 
 // A screen-sized tree of folder pictures in a top-level window.

@@ -7,6 +7,7 @@
 // the user has just browsed.
 
 #include "BenchFolder.h"
+#include "BenchWindowSystem.h"
 #include "CameraPictures.h"
 #include "Registry.h"
 #include "ResourceModule.h"
@@ -60,8 +61,7 @@ struct Setting {
     Setting()
     {
         setenv(kRegistryFileVariable, (std::filesystem::path(folder.Path()) / "registry").c_str(), 1);
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        windowSystem = std::make_unique<CWindowSystem>(argc, argv);
+        StartBenchWindowSystem("mirelto_bench");
         AfxSetResourceHandle(&UploadControlResourceModule());
         AimServiceAtClosedPort();
         SetUploadPageCheck([] { return true; });
@@ -71,10 +71,6 @@ struct Setting {
     }
 
     CBenchFolder folder{"mlt-bench-upload-panel"};
-    int argc = 1;
-    char name[16] = "mirelto_bench";
-    char* argv[2] = {name, nullptr};
-    std::unique_ptr<CWindowSystem> windowSystem;
     CString pictures;
 };
 

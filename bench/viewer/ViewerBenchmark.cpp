@@ -4,12 +4,12 @@
 
 #include "SlideShowWnd.h"
 
+#include "BenchWindowSystem.h"
 #include "CameraPictures.h"
 #include "ResourceModule.h"
 #include "TestSupport.h"
 #include "Unicode.h"
 #include "WinApp.h"
-#include "WindowSystem.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,18 +31,15 @@ constexpr int kPictureCount = 3;
 // The offscreen platform's screen, from a configuration file of its own.
 void StartWindowSystem(const CString& folder)
 {
-    static std::unique_ptr<CWindowSystem> system = [&folder] {
+    [[maybe_unused]] static const bool started = [&folder] {
         const std::string config = WideToUtf8(folder) + "/screen.json";
         std::ofstream(config) << R"({"screens": [{"name": "bench", "x": 0, "y": 0, "width": )" << kScreenWidth
                               << R"(, "height": )" << kScreenHeight
                               << R"(, "logicalDpiX": 96, "logicalDpiY": 96, "dpr": 1}]})";
         setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).c_str(), 1);
-        static int argc = 1;
-        static char name[] = "bench_viewer";
-        static char* argv[] = {name, nullptr};
-        auto made = std::make_unique<CWindowSystem>(argc, argv);
+        StartBenchWindowSystem("bench_viewer");
         AfxSetResourceHandle(&ProgramResourceModule());
-        return made;
+        return true;
     }();
 }
 

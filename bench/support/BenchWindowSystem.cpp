@@ -1,0 +1,19 @@
+#include "BenchWindowSystem.h"
+
+#include "WindowSystem.h"
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+void StartBenchWindowSystem(const char* programName)
+{
+    // The toolkit keeps the arguments for as long as the window system lives.
+    static std::string name = programName;
+    static int argc = 1;
+    static char* argv[] = {name.data(), nullptr};
+    static const std::unique_ptr<CWindowSystem> system = [] {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        return std::make_unique<CWindowSystem>(argc, argv);
+    }();
+}
