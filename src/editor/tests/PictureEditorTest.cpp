@@ -699,6 +699,21 @@ void PlayOnCanvas(CPictureEditor& editor, const RECT& drawn, std::initializer_li
     }
 }
 
+// A drag on the canvas and the rectangle it leaves, from the drawn picture's top-left corner.
+struct CanvasDragCase {
+    const char* name;
+    std::initializer_list<CanvasEvent> events;
+    RECT expected;
+};
+
+void ExpectRectEq(const RECT& expected, const RECT& actual)
+{
+    EXPECT_EQ(expected.left, actual.left);
+    EXPECT_EQ(expected.top, actual.top);
+    EXPECT_EQ(expected.right, actual.right);
+    EXPECT_EQ(expected.bottom, actual.bottom);
+}
+
 RECT FromDrawn(const RECT& rect, const RECT& drawn)
 {
     return {rect.left - drawn.left, rect.top - drawn.top, rect.right - drawn.left, rect.bottom - drawn.top};
@@ -709,12 +724,7 @@ RECT FromDrawn(const RECT& rect, const RECT& drawn)
 TEST_F(PictureEditorTest, CropRectangleFollowsTheMouseWithinThePicture)
 {
     using enum MouseStep;
-    struct Case {
-        const char* name;
-        std::initializer_list<CanvasEvent> events;
-        RECT expected;
-    };
-    const Case cases[] = {
+    const CanvasDragCase cases[] = {
         {"new rectangle beside the old", {{Press, {4, 4}}, {Move, {20, 10}}, {Move, {30, 40}}, {Release, {}}},
             {4, 4, 30, 40}},
         {"drawn up and left, normalised", {{Press, {60, 44}}, {Move, {50, 40}}, {Release, {}}}, {50, 40, 60, 44}},
@@ -726,18 +736,14 @@ TEST_F(PictureEditorTest, CropRectangleFollowsTheMouseWithinThePicture)
         {"top edge", {{Press, {30, 12}}, {Move, {2, 3}}, {Release, {}}}, {16, 3, 48, 36}},
     };
     const RECT area{0, 0, kViewWidth, kViewHeight};
-    for (const Case& test : cases) {
+    for (const CanvasDragCase& test : cases) {
         SCOPED_TRACE(test.name);
         Entity().FitToRect(&area);
         Click(1030);
         const RECT drawn = Entity().m_drawRect;
         ASSERT_EQ(64, drawn.right - drawn.left);
         PlayOnCanvas(Editor(), drawn, test.events);
-        const RECT shown = FromDrawn(Editor().GetToolRect(), drawn);
-        EXPECT_EQ(test.expected.left, shown.left);
-        EXPECT_EQ(test.expected.top, shown.top);
-        EXPECT_EQ(test.expected.right, shown.right);
-        EXPECT_EQ(test.expected.bottom, shown.bottom);
+        ExpectRectEq(test.expected, FromDrawn(Editor().GetToolRect(), drawn));
         EXPECT_FALSE(Editor().IsDraggingOnCanvas());
         Click(1060);
     }
@@ -762,12 +768,7 @@ TEST_F(PictureEditorTest, CompositionPicturesFollowTheMouseAndAreCommittedAsOneS
     Editor().SetFrameSource([&frame] { return &frame; });
 
     using enum MouseStep;
-    struct Case {
-        const char* name;
-        std::initializer_list<CanvasEvent> events;
-        RECT expected;
-    };
-    const Case cases[] = {
+    const CanvasDragCase cases[] = {
         {"moved by its body", {{Press, {50, 60}}, {Move, {60, 70}}, {Move, {70, 90}}, {Release, {}}},
             {40, 74, 104, 122}},
         {"right edge", {{Press, {84, 60}}, {Move, {120, 65}}, {Release, {}}}, {20, 44, 120, 92}},
@@ -776,17 +777,14 @@ TEST_F(PictureEditorTest, CompositionPicturesFollowTheMouseAndAreCommittedAsOneS
         {"corner stays", {{Press, {84, 92}}, {Move, {150, 150}}, {Release, {}}}, {20, 44, 84, 92}},
         {"beside it nothing", {{Press, {300, 300}}, {Move, {10, 10}}, {Release, {}}}, {20, 44, 84, 92}},
     };
-    for (const Case& test : cases) {
+    for (const CanvasDragCase& test : cases) {
         SCOPED_TRACE(test.name);
         Editor().StartTool(kEditToolComposition);
         ASSERT_EQ(kEditToolComposition, Editor().GetTool());
         ASSERT_EQ(1u, Editor().CanvasPictures().size());
         CCanvasPicture& placed = *Editor().CanvasPictures().front();
         PlayOnCanvas(Editor(), RECT{}, test.events);
-        EXPECT_EQ(test.expected.left, placed.m_screenRect.left);
-        EXPECT_EQ(test.expected.top, placed.m_screenRect.top);
-        EXPECT_EQ(test.expected.right, placed.m_screenRect.right);
-        EXPECT_EQ(test.expected.bottom, placed.m_screenRect.bottom);
+        ExpectRectEq(test.expected, placed.m_screenRect);
         EXPECT_FALSE(Editor().IsDraggingOnCanvas());
         Editor().FinishTool(FALSE);
         EXPECT_TRUE(Editor().CanvasPictures().empty());
