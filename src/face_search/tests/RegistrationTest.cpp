@@ -22,13 +22,9 @@ const std::string kInterfaceKey = "HKCR\\Interface\\{206B7558-DE73-4703-B437-6E9
 const std::string kLibId = "{DAD9B776-DFDE-4136-A405-3B25CAAE8E18}";
 const std::string kProgIdKey = "HKCR\\MltFace.MltFaceDetect";
 
-class RegistrationTest : public testing::Test {
+class RegistrationTest : public mlt::test::CServerLibraryTest {
 protected:
-    RegistrationTest() { EXPECT_EQ(m_library.Load(Utf8ToCString(kLibrary)), S_OK) << m_library.Error(); }
-    ~RegistrationTest() override { CoFreeUnusedLibraries(); }
-
-    mlt::test::CTempRegistry m_registry;
-    CServerLibrary m_library;
+    RegistrationTest() : CServerLibraryTest(kLibrary) {}
 };
 
 TEST_F(RegistrationTest, RegisteringWritesTheClassItsProgIdTwiceAndTheTypeLibrary)

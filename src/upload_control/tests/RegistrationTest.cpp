@@ -37,13 +37,9 @@ Lines CategoryLines()
     };
 }
 
-class RegistrationTest : public testing::Test {
+class RegistrationTest : public mlt::test::CServerLibraryTest {
 protected:
-    RegistrationTest() { EXPECT_EQ(m_library.Load(Utf8ToCString(kLibrary)), S_OK) << m_library.Error(); }
-    ~RegistrationTest() override { CoFreeUnusedLibraries(); }
-
-    mlt::test::CTempRegistry m_registry;
-    CServerLibrary m_library;
+    RegistrationTest() : CServerLibraryTest(kLibrary) {}
 };
 
 TEST_F(RegistrationTest, RegisteringWritesTheClassesTheTypeLibraryAndTheCategories)

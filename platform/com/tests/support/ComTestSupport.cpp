@@ -1,5 +1,6 @@
 #include "ComTestSupport.h"
 
+#include "ComRuntime.h"
 #include "FileSystem.h"
 #include "Unicode.h"
 
@@ -29,6 +30,16 @@ CScopedEnvironment::~CScopedEnvironment()
 }
 
 CTempRegistry::CTempRegistry() : m_environment(kRegistryFileVariable, WideToUtf8(m_folder.File(u"registry"))) {}
+
+CServerLibraryTest::CServerLibraryTest(const std::string& libraryPath)
+{
+    EXPECT_EQ(m_library.Load(Utf8ToCString(libraryPath)), S_OK) << m_library.Error();
+}
+
+CServerLibraryTest::~CServerLibraryTest()
+{
+    CoFreeUnusedLibraries();
+}
 
 namespace {
 

@@ -2,7 +2,10 @@
 // Helpers for tests that use the registry stand-in and component libraries.
 
 #include "Registry.h"
+#include "ServerLibrary.h"
 #include "TestSupport.h"
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -34,6 +37,17 @@ public:
 private:
     CTempFolder m_folder;
     CScopedEnvironment m_environment;
+};
+
+// A test of a component library: the library loaded from its path, against a registry of its own. When the test
+// ends the runtime lets go of the libraries no longer in use.
+class CServerLibraryTest : public testing::Test {
+protected:
+    explicit CServerLibraryTest(const std::string& libraryPath);
+    ~CServerLibraryTest() override;
+
+    CTempRegistry m_registry;
+    CServerLibrary m_library;
 };
 
 // Every key under the root and every value, one line each, in the registry's order:
