@@ -192,6 +192,19 @@ std::u16string MakePathList(const std::vector<CString>& paths)
     return list;
 }
 
+int RenameWithUndo(HWND owner, const CString& oldPath, const CString& newPath)
+{
+    const std::u16string from = MakePathList({oldPath});
+    const std::u16string to = MakePathList({newPath});
+    SHFILEOPSTRUCTW operation;
+    operation.hwnd = owner;
+    operation.wFunc = FO_RENAME;
+    operation.pFrom = from.c_str();
+    operation.pTo = to.c_str();
+    operation.fFlags = FOF_ALLOWUNDO;
+    return SHFileOperationW(&operation);
+}
+
 std::vector<CString> SplitPathList(const char16_t* list)
 {
     std::vector<CString> paths;

@@ -44,6 +44,9 @@ int SHFileOperationW(SHFILEOPSTRUCTW* operation);
 std::u16string MakePathList(const std::vector<CString>& paths);
 std::vector<CString> SplitPathList(const char16_t* list);
 
+// Renames one file or folder with undo, for the owner window; SHFileOperationW's result.
+int RenameWithUndo(HWND owner, const CString& oldPath, const CString& newPath);
+
 // The numbers that give a taken name another: "name (n).ext" for n from 2 to 99.
 constexpr int kFirstCollisionNumber = 2;
 constexpr int kLastCollisionNumber = 99;

@@ -233,16 +233,8 @@ void CFolderTreePane::OnFolderEndLabelEdit(NMHDR* header, LRESULT* result)
 
 bool CFolderTreePane::RenameFolder(const CString& oldPath, const CString& newPath)
 {
-    const std::u16string from = MakePathList({oldPath});
-    const std::u16string to = MakePathList({newPath});
-    SHFILEOPSTRUCTW operation;
-    operation.hwnd = g_mainWindow.load();
-    operation.wFunc = FO_RENAME;
-    operation.pFrom = from.c_str();
-    operation.pTo = to.c_str();
-    operation.fFlags = FOF_ALLOWUNDO;
     SetCapture();
-    const int error = SHFileOperationW(&operation);
+    const int error = RenameWithUndo(g_mainWindow.load(), oldPath, newPath);
     ReleaseCapture();
     return error == 0;
 }

@@ -61,15 +61,7 @@ bool RenameCataloguedPicture(int pictureId, const CString& oldPath, const CStrin
 // A folder, or a file the catalogue does not know: the folder monitor brings a catalogued folder's rows along.
 bool RenameWithShell(const CString& oldPath, const CString& newPath)
 {
-    const std::u16string from = MakePathList({oldPath});
-    const std::u16string to = MakePathList({newPath});
-    SHFILEOPSTRUCTW operation;
-    operation.hwnd = g_mainWindow.load();
-    operation.wFunc = FO_RENAME;
-    operation.pFrom = from.c_str();
-    operation.pTo = to.c_str();
-    operation.fFlags = FOF_ALLOWUNDO;
-    if (SHFileOperationW(&operation) == 0)
+    if (RenameWithUndo(g_mainWindow.load(), oldPath, newPath) == 0)
         return true;
     TellUser(kRenameFailedText, oldPath);
     return false;
