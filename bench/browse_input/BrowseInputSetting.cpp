@@ -7,7 +7,6 @@
 #include "BrowseState.h"
 #include "CatalogCaches.h"
 #include "CatalogStopFlags.h"
-#include "FileSystem.h"
 #include "MainFrameSetup.h"
 #include "PictureCatalog.h"
 #include "ResourceModule.h"
@@ -26,7 +25,6 @@ namespace {
 
 // A change of the catalogue built here asks for a new folder.
 constexpr char kCatalogueFolder[] = "/browse_input-v1";
-constexpr char16_t kCompleteMark[] = u"complete";
 constexpr int kMainMenu = 125;
 
 } // namespace
@@ -45,8 +43,10 @@ CBrowseInputSetting::CBrowseInputSetting()
     LoadThumbDecorations();
     m_catalogue
         = std::make_unique<CBenchCatalogue>(CBenchCatalogue::Kept{std::string(MLT_BENCH_DATA_DIR) + kCatalogueFolder});
-    if (!IsRegularFile(PathJoin(m_catalogue->Folder(), kCompleteMark)))
+    if (!m_catalogue->Built()) {
         BuildCatalogue();
+        m_catalogue->MarkBuilt();
+    }
     // The caches as a start-up finds them: the build's own records lack the thumbnails stored after them.
     EmptyCatalogCaches();
     for (const int pictures : {kFolderPictures, kLargeFolderPictures})
@@ -89,7 +89,6 @@ void CBrowseInputSetting::BuildCatalogue()
     }
     g_thumbnailJobQueue.RemoveAll();
     StoreThumbnails();
-    CFile().Open(PathJoin(m_catalogue->Folder(), kCompleteMark), CFile::modeCreate | CFile::modeWrite);
 }
 
 void CBrowseInputSetting::ShowFolder(int pictures)

@@ -27,7 +27,6 @@ constexpr int kPictures = 10000;
 constexpr CSize kDefaultCell{164, 180};
 // A change of the catalogue built here asks for a new folder.
 constexpr char kCatalogueFolder[] = "/browse_rename-v1";
-constexpr char16_t kCompleteMark[] = u"complete";
 // The first picture's two names, taken in turn.
 constexpr char16_t kFirstName[] = u"IMG_0000.JPG";
 constexpr char16_t kSecondName[] = u"IMG_0000 renamed.JPG";
@@ -42,14 +41,13 @@ public:
         g_cellSize = kDefaultCell;
 
         folder = m_catalogue.Folder() + u"/pictures/";
-        const CString mark = PathJoin(m_catalogue.Folder(), kCompleteMark);
-        if (!IsRegularFile(mark)) {
+        if (!m_catalogue.Built()) {
             QueueFolder(folder, kPictures, [](int) { return CString(u"2007-10-01"); });
             ImportQueued();
             g_thumbnailJobQueue.RemoveAll();
             StoreThumbnails();
             WritePictureFiles(folder, kPictures);
-            CFile().Open(mark, CFile::modeCreate | CFile::modeWrite);
+            m_catalogue.MarkBuilt();
         }
         EmptyCatalogCaches();
         g_mainCatalog->LoadFolderView(folder);

@@ -9,7 +9,6 @@
 #include "CatalogCaches.h"
 #include "CatalogRecords.h"
 #include "CatalogStopFlags.h"
-#include "FileSystem.h"
 #include "GridCanvas.h"
 #include "PictureCatalog.h"
 #include "StatusSettings.h"
@@ -27,7 +26,6 @@ constexpr int kPicturesPerFolder = 10000;
 constexpr int kSelectedPictures = 1000;
 // A change of the catalogue built here asks for a new folder.
 constexpr char kInfoBarCatalogueFolder[] = "/organise_info_bar-v1";
-constexpr char16_t kCompleteMark[] = u"complete";
 
 CString OrganiseFolderPath(const CString& root, int folder)
 {
@@ -42,8 +40,7 @@ public:
     COrganiseCatalogue() : m_catalogue(CBenchCatalogue::Kept{std::string(MLT_BENCH_DATA_DIR) + kInfoBarCatalogueFolder})
     {
         const CString root = m_catalogue.Folder();
-        const CString mark = PathJoin(root, kCompleteMark);
-        if (!IsRegularFile(mark)) {
+        if (!m_catalogue.Built()) {
             for (int folder = 0; folder < kInfoBarFolders; ++folder) {
                 QueueFolder(
                     OrganiseFolderPath(root, folder), kPicturesPerFolder, [](int) { return CString(u"2007-10-01"); });
@@ -51,7 +48,7 @@ public:
             }
             // The view load keeps only the pictures whose files exist.
             WritePictureFiles(OrganiseFolderPath(root, 0), kPicturesPerFolder);
-            CFile().Open(mark, CFile::modeCreate | CFile::modeWrite);
+            m_catalogue.MarkBuilt();
         }
         EmptyCatalogCaches();
         shownFolder = OrganiseFolderPath(root, 0);

@@ -19,6 +19,8 @@
 
 namespace {
 
+// The file that marks a kept catalogue as built.
+constexpr char16_t kBuiltMark[] = u"complete";
 // The last-write time of the pictures of QueueFolder, local time, as the catalogue records it and as a file.
 constexpr char16_t kModifyText[] = u"2007-10-1 8:5:3";
 constexpr std::tm kModifyTime{
@@ -77,6 +79,16 @@ CBenchCatalogue::~CBenchCatalogue()
 CString CBenchCatalogue::Folder() const
 {
     return Utf8ToCString(m_folder);
+}
+
+bool CBenchCatalogue::Built() const
+{
+    return IsRegularFile(PathJoin(Folder(), kBuiltMark));
+}
+
+void CBenchCatalogue::MarkBuilt() const
+{
+    CFile().Open(PathJoin(Folder(), kBuiltMark), CFile::modeCreate | CFile::modeWrite);
 }
 
 void QueueFolder(const CString& folderPath, int pictures, const std::function<CString(int picture)>& dateOf)

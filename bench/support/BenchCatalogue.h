@@ -22,6 +22,9 @@ public:
 
     // The program folder, where the catalogue lies; picture files may be written below it.
     CString Folder() const;
+    // Whether a run has finished building the kept catalogue (MarkBuilt), so that this one only reuses it.
+    bool Built() const;
+    void MarkBuilt() const;
 
 private:
     void Open();

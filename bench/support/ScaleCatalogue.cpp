@@ -1,7 +1,6 @@
 #include "ScaleCatalogue.h"
 
 #include "CatalogCaches.h"
-#include "FileSystem.h"
 #include "IdListParam.h"
 #include "PictureCatalog.h"
 #include "WorkQueues.h"
@@ -19,8 +18,6 @@ constexpr int kAlbums = 50;
 constexpr int kPersons = 20;
 constexpr int kFavouriteEvery = 50;
 constexpr char16_t kViewTag[] = u"harbour";
-// Written once a kept catalogue is complete.
-constexpr char16_t kCompleteMark[] = u"complete";
 
 CString ScaleFormatted(const char16_t* format, int number)
 {
@@ -31,8 +28,8 @@ CString ScaleFormatted(const char16_t* format, int number)
 
 int PicturesOfFolder(int folder)
 {
-    constexpr int kOthers = CScaleCatalogue::kPictures - CScaleCatalogue::kLargeFolderPictures
-        - CScaleCatalogue::kViewPictures;
+    constexpr int kOthers
+        = CScaleCatalogue::kPictures - CScaleCatalogue::kLargeFolderPictures - CScaleCatalogue::kViewPictures;
     constexpr int kOtherFolders = CScaleCatalogue::kFolders - 2;
     if (folder == 0)
         return CScaleCatalogue::kLargeFolderPictures;
@@ -76,11 +73,10 @@ CScaleCatalogue::CScaleCatalogue() : m_catalogue("mlt-bench-scale")
 
 CScaleCatalogue::CScaleCatalogue(CBenchCatalogue::Kept kept) : m_catalogue(std::move(kept))
 {
-    const CString mark = PathJoin(m_catalogue.Folder(), kCompleteMark);
-    const bool built = IsRegularFile(mark);
+    const bool built = m_catalogue.Built();
     BuildOrOpen(built);
     if (!built)
-        CFile().Open(mark, CFile::modeCreate | CFile::modeWrite);
+        m_catalogue.MarkBuilt();
 }
 
 void CScaleCatalogue::BuildOrOpen(bool built)

@@ -17,7 +17,6 @@
 #include "CameraPictures.h"
 #include "CatalogCaches.h"
 #include "CatalogStopFlags.h"
-#include "FileSystem.h"
 #include "GridCanvas.h"
 #include "PictureCatalog.h"
 #include "PictureScanner.h"
@@ -49,7 +48,6 @@ constexpr int kPicturesPerFolder = 10000;
 constexpr CSize kDefaultCell{164, 180};
 // A change of the catalogue built here asks for a new folder.
 constexpr char kCatalogueFolder[] = "/thumbnail_panel-v1";
-constexpr char16_t kCompleteMark[] = u"complete";
 
 CString FolderPath(const CString& root, int folder)
 {
@@ -64,9 +62,10 @@ public:
     CPanelCatalogue() : m_catalogue(CBenchCatalogue::Kept{std::string(MLT_BENCH_DATA_DIR) + kCatalogueFolder})
     {
         const CString root = m_catalogue.Folder();
-        const CString mark = PathJoin(root, kCompleteMark);
-        if (!IsRegularFile(mark))
-            Build(root, mark);
+        if (!m_catalogue.Built()) {
+            Build(root);
+            m_catalogue.MarkBuilt();
+        }
         // The caches as a start-up finds them: the build's own records lack the thumbnails stored after them.
         EmptyCatalogCaches();
         shownFolder = FolderPath(root, 0);
@@ -78,7 +77,7 @@ public:
     int shownFolderId = 0;
 
 private:
-    static void Build(const CString& root, const CString& mark)
+    static void Build(const CString& root)
     {
         for (int folder = 0; folder < kFolders; ++folder) {
             QueueFolder(FolderPath(root, folder), kPicturesPerFolder, [](int) { return CString(u"2007-10-01"); });
@@ -88,7 +87,6 @@ private:
         StoreThumbnails();
         // The view load keeps only the pictures whose files exist.
         WritePictureFiles(FolderPath(root, 0), kPicturesPerFolder);
-        CFile().Open(mark, CFile::modeCreate | CFile::modeWrite);
     }
 
     CBenchCatalogue m_catalogue;
