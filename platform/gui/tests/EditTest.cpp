@@ -29,6 +29,7 @@ using mlt::test::SendMouseToHostedWidget;
 using mlt::test::SendToolkitKey;
 using mlt::test::TypeText;
 using mlt::test::WhileMenuTracking;
+using mlt::test::WindowText;
 
 // An edit that takes only digits and Backspace, as the program's number fields do.
 class CDigitEdit : public CEdit {
@@ -105,13 +106,6 @@ BEGIN_MESSAGE_MAP(CFramedEdit, CEdit)
 ON_WM_PAINT()
 END_MESSAGE_MAP()
 
-CString TextOf(const CWnd& window)
-{
-    CString text;
-    window.GetWindowText(text);
-    return text;
-}
-
 using EditFixture = mlt::test::NotifiedWindowTest;
 
 TEST_F(EditFixture, ComposedTextArrivesAsCharactersAndChangesTheText)
@@ -123,9 +117,9 @@ TEST_F(EditFixture, ComposedTextArrivesAsCharactersAndChangesTheText)
     EXPECT_EQ(WORD{EN_SETFOCUS}, parent.notifications.back());
     parent.notifications.clear();
     SendComposedText(edit, u"", u"tu");
-    EXPECT_TRUE(TextOf(edit).IsEmpty()) << "text being composed is not the edit's yet";
+    EXPECT_TRUE(WindowText(edit).IsEmpty()) << "text being composed is not the edit's yet";
     SendComposedText(edit, u"图片");
-    EXPECT_EQ(CString(u"图片"), TextOf(edit));
+    EXPECT_EQ(CString(u"图片"), WindowText(edit));
     EXPECT_EQ((std::vector<WORD>{EN_UPDATE, EN_CHANGE, EN_UPDATE, EN_CHANGE}), parent.notifications);
     EXPECT_EQ(2, edit.GetWindowTextLength());
 }
@@ -136,15 +130,15 @@ TEST_F(EditFixture, ASubclassFiltersTypingThroughWmChar)
     ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 200, 32), &parent, 7));
     edit.SetFocus();
     TypeText(edit, u"1a2");
-    EXPECT_EQ(CString(u"12"), TextOf(edit));
+    EXPECT_EQ(CString(u"12"), WindowText(edit));
     SendComposedText(edit, u"三");
-    EXPECT_EQ(CString(u"12"), TextOf(edit)) << "composed text is typing too";
+    EXPECT_EQ(CString(u"12"), WindowText(edit)) << "composed text is typing too";
     SendToolkitKey(edit, Qt::Key_Backspace, 0, u"\b");
-    EXPECT_EQ(CString(u"1"), TextOf(edit));
+    EXPECT_EQ(CString(u"1"), WindowText(edit));
 
     QGuiApplication::clipboard()->setText(QStringLiteral("999"));
     SendToolkitKey(edit, Qt::Key_V, Qt::ControlModifier, u"\u0016");
-    EXPECT_EQ(CString(u"1"), TextOf(edit)) << "Ctrl+V is the character 22, which the subclass drops";
+    EXPECT_EQ(CString(u"1"), WindowText(edit)) << "Ctrl+V is the character 22, which the subclass drops";
 }
 
 // The context menu's items are the desktop edit's, each a message the edit's owner hears.
@@ -183,7 +177,7 @@ TEST_F(EditFixture, TheContextMenusCommandsAreTheEditsMessages)
         }});
         RequestContextMenu(edit, {20, 5});
         EXPECT_EQ(std::vector<UINT>{command.message}, edit.commands) << command.name;
-        EXPECT_EQ(CString(command.text), TextOf(edit)) << command.name;
+        EXPECT_EQ(CString(command.text), WindowText(edit)) << command.name;
         EXPECT_EQ(command.clipboard, QGuiApplication::clipboard()->text()) << command.name;
         if (command.message == EM_SETSEL) {
             int start = -1;
@@ -208,7 +202,7 @@ TEST_F(EditFixture, TheContextMenusCommandsAreTheEditsMessages)
         RequestContextMenu(readOnly, {20, 5});
     }
     EXPECT_TRUE(readOnly.commands.empty()) << "cut, paste and delete are greyed in a read-only edit";
-    EXPECT_EQ(CString(u"abc"), TextOf(readOnly));
+    EXPECT_EQ(CString(u"abc"), WindowText(readOnly));
     EXPECT_EQ(nullptr, mlt::test::OpenMenuPopup());
 }
 
@@ -249,7 +243,7 @@ TEST_F(EditFixture, TextThatArrivesWholeIsFilteredAndLimitedAsTyping)
         edit.SetFocus();
         parent.notifications.clear();
         way.bring(edit);
-        EXPECT_EQ(CString(u"123"), TextOf(edit)) << way.name;
+        EXPECT_EQ(CString(u"123"), WindowText(edit)) << way.name;
         ASSERT_FALSE(parent.notifications.empty()) << way.name;
         EXPECT_EQ(WORD{EN_MAXTEXT}, parent.notifications.back()) << way.name;
     }
@@ -261,7 +255,7 @@ TEST_F(EditFixture, TextThatArrivesWholeIsFilteredAndLimitedAsTyping)
     for (const Way& way : {ways[0], ways[2]}) {
         combo.SetWindowText(u"");
         way.bring(combo);
-        EXPECT_EQ(CString(u"123"), TextOf(combo)) << "combo box: " << way.name;
+        EXPECT_EQ(CString(u"123"), WindowText(combo)) << "combo box: " << way.name;
     }
     mlt::gui::impl::ReplacePrimarySelection(previous);
 }
@@ -282,21 +276,21 @@ TEST_F(EditFixture, TheLimitSelectionAndClipboardWorkAsOnTheDesktop)
     edit.Copy();
     EXPECT_EQ(QStringLiteral("bcd"), QGuiApplication::clipboard()->text());
     edit.ReplaceSel(u"XY");
-    EXPECT_EQ(CString(u"aXYef"), TextOf(edit));
+    EXPECT_EQ(CString(u"aXYef"), WindowText(edit));
 
     edit.LimitText(6);
     TypeText(edit, u"12");
-    EXPECT_EQ(CString(u"aXY1ef"), TextOf(edit));
+    EXPECT_EQ(CString(u"aXY1ef"), WindowText(edit));
     EXPECT_EQ(WORD{EN_MAXTEXT}, parent.notifications.back());
     QGuiApplication::clipboard()->setText(QStringLiteral("long text\nsecond line"));
     edit.SetSel(0, -1);
     edit.Paste();
-    EXPECT_EQ(CString(u"long t"), TextOf(edit)) << "a paste keeps to the limit and the first line";
+    EXPECT_EQ(CString(u"long t"), WindowText(edit)) << "a paste keeps to the limit and the first line";
 
     edit.SetReadOnly();
     EXPECT_TRUE(edit.GetStyle() & ES_READONLY);
     TypeText(edit, u"z");
-    EXPECT_EQ(CString(u"long t"), TextOf(edit));
+    EXPECT_EQ(CString(u"long t"), WindowText(edit));
 
     CWnd other;
     ASSERT_TRUE(other.CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 100, 50, 150), &parent, 8));
@@ -315,7 +309,7 @@ protected:
         if (LOWORD(wParam) == kEditId && HIWORD(wParam) == EN_CHANGE) {
             CWnd* edit = GetDlgItem(kEditId);
             int value = 0;
-            for (const char16_t digit : TextOf(*edit).View())
+            for (const char16_t digit : WindowText(*edit).View())
                 value = value * 10 + (digit - u'0');
             if (value > 1000)
                 edit->SetWindowText(u"1000");
@@ -343,7 +337,7 @@ TEST(Edits, TextWrittenBackFromTheChangeNoticeIsWhatTheEditHoldsAndShows)
     for (const auto& change : changes) {
         SCOPED_TRACE(change.how);
         change.change();
-        EXPECT_EQ(CString(u"1000"), TextOf(edit));
+        EXPECT_EQ(CString(u"1000"), WindowText(edit));
         EXPECT_EQ(u"1000", mlt::test::ShownLineEditText(edit));
     }
 }
@@ -355,7 +349,7 @@ TEST_F(EditFixture, AMultiLineEditCountsLineBreaksAsTwoCharacters)
     parent.notifications.clear();
     edit.SetWindowText(u"one\r\ntwo\r\nthree");
     EXPECT_TRUE(parent.notifications.empty()) << "a multi-line edit tells nothing of a text set from outside";
-    EXPECT_EQ(CString(u"one\r\ntwo\r\nthree"), TextOf(edit));
+    EXPECT_EQ(CString(u"one\r\ntwo\r\nthree"), WindowText(edit));
     EXPECT_EQ(3, edit.GetLineCount());
     edit.SetSel(5, 8);
     int start = 0;
@@ -364,7 +358,7 @@ TEST_F(EditFixture, AMultiLineEditCountsLineBreaksAsTwoCharacters)
     EXPECT_EQ(5, start);
     EXPECT_EQ(8, end);
     edit.ReplaceSel(u"TWO");
-    EXPECT_EQ(CString(u"one\r\nTWO\r\nthree"), TextOf(edit));
+    EXPECT_EQ(CString(u"one\r\nTWO\r\nthree"), WindowText(edit));
     EXPECT_EQ(15, edit.GetWindowTextLength());
 }
 
@@ -375,7 +369,7 @@ TEST_F(EditFixture, PasswordsHideTheirTextAndTheOwnerFramesTheEdit)
     EXPECT_EQ(WCHAR{0x25CF}, password.GetPasswordChar());
     password.SetFocus();
     TypeText(password, u"secret");
-    EXPECT_EQ(CString(u"secret"), TextOf(password));
+    EXPECT_EQ(CString(u"secret"), WindowText(password));
 
     CFramedEdit named;
     ASSERT_TRUE(named.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(10, 10, 200, 32), &parent, 7));

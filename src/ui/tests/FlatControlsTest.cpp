@@ -14,13 +14,7 @@ namespace {
 using mlt::test::SendComposedText;
 using mlt::test::SendKey;
 using mlt::test::TypeText;
-
-CString TextOf(const CWnd& window)
-{
-    CString text;
-    window.GetWindowText(text);
-    return text;
-}
+using mlt::test::WindowText;
 
 // A parent that counts message 1130 and lets its children have the focus.
 class CFieldParent : public CWnd {
@@ -95,7 +89,7 @@ TEST_F(FlatControls, EditsFilterWhatIsTyped)
         CreateEdit(digits, 10, 1397);
         TypeText(digits, u"1a2-");
         SendComposedText(digits, u"三4");
-        EXPECT_EQ(CString(u"124"), TextOf(digits)) << "digits only, composed text included";
+        EXPECT_EQ(CString(u"124"), WindowText(digits)) << "digits only, composed text included";
         SendKey(digits, VK_RETURN);
         EXPECT_EQ(digits.GetSafeHwnd(), CWnd::GetFocus()->GetSafeHwnd()) << "Enter is dropped, not even a focus change";
     }
@@ -104,7 +98,7 @@ TEST_F(FlatControls, EditsFilterWhatIsTyped)
         CreateEdit(letters, 25, 1396);
         letters.SetLetterMode(TRUE);
         TypeText(letters, u"a1Bz-");
-        EXPECT_EQ(CString(u"ABZ"), TextOf(letters)) << "letters only, as capitals";
+        EXPECT_EQ(CString(u"ABZ"), WindowText(letters)) << "letters only, as capitals";
     }
     {
         CSignedNumberEdit number;
@@ -112,9 +106,9 @@ TEST_F(FlatControls, EditsFilterWhatIsTyped)
         TypeText(number, u"12-3-x");
         for (const UINT control : {3U, 22U, 24U, 1U})
             number.SendMessage(WM_CHAR, control, 0);
-        EXPECT_EQ(CString(u"12-3-"), TextOf(number)) << "the minus sign anywhere; control codes dropped";
+        EXPECT_EQ(CString(u"12-3-"), WindowText(number)) << "the minus sign anywhere; control codes dropped";
         SendKey(number, VK_BACK);
-        EXPECT_EQ(CString(u"12-3"), TextOf(number));
+        EXPECT_EQ(CString(u"12-3"), WindowText(number));
     }
 }
 
@@ -127,7 +121,7 @@ TEST_F(FlatControls, EnterAndEscapeInAFlatEditHandTheFocusToTheParent)
         ASSERT_EQ(edit.GetSafeHwnd(), CWnd::GetFocus()->GetSafeHwnd());
         SendKey(edit, key);
         EXPECT_EQ(m_parent.GetSafeHwnd(), CWnd::GetFocus()->GetSafeHwnd()) << key;
-        EXPECT_EQ(CString(u"图片"), TextOf(edit)) << "nothing inserted";
+        EXPECT_EQ(CString(u"图片"), WindowText(edit)) << "nothing inserted";
         EXPECT_EQ(TRUE, edit.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0)) << "the wheel is swallowed";
     }
 }
@@ -190,10 +184,10 @@ TEST_F(FlatControls, AFileNameComboDropsAJustTypedForbiddenCharacter)
     CFileNameComboBox name;
     CreateCombo(name, CBS_DROPDOWN, 10, 1600);
     TypeText(name, u"a:b*");
-    EXPECT_EQ(CString(u"ab*"), TextOf(name)) << "the asterisk is allowed";
+    EXPECT_EQ(CString(u"ab*"), WindowText(name)) << "the asterisk is allowed";
     for (const char16_t* refused : {u"'", u"<", u"|", u"?", u"\"", u"/", u"\\", u">"}) {
         TypeText(name, refused);
-        EXPECT_EQ(CString(u"ab*"), TextOf(name)) << static_cast<int>(refused[0]);
+        EXPECT_EQ(CString(u"ab*"), WindowText(name)) << static_cast<int>(refused[0]);
     }
     EXPECT_EQ(MAKELONG(3, 3), static_cast<LONG>(name.GetEditSel()));
 
@@ -202,7 +196,7 @@ TEST_F(FlatControls, AFileNameComboDropsAJustTypedForbiddenCharacter)
     SetClipboardText(u"c:d");
     CloseClipboard();
     name.SendMessage(WM_CHAR, 22, 0); // Ctrl+V
-    EXPECT_EQ(CString(u"ab*c:d"), TextOf(name)) << "pasted text keeps its colon";
+    EXPECT_EQ(CString(u"ab*c:d"), WindowText(name)) << "pasted text keeps its colon";
 }
 
 TEST_F(FlatControls, TheAddressBoxShowsBlackOnWhite)

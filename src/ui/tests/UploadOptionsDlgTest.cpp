@@ -27,6 +27,7 @@ using mlt::test::ClickOf;
 using mlt::test::PostedMessage;
 using mlt::test::SendKey;
 using mlt::test::TypeText;
+using mlt::test::WindowText;
 
 constexpr int kTagComboId = 1597;
 constexpr int kAppendTagId = 1414;
@@ -70,13 +71,6 @@ void PrintTo(const Options& options, std::ostream* os)
     for (const CString& tag : options.recentTags)
         *os << " \"" << WideToUtf8(tag) << "\"";
     *os << " }";
-}
-
-CString TextOf(const CWnd& window)
-{
-    CString text;
-    window.GetWindowText(text);
-    return text;
 }
 
 CWnd& Control(CWnd& dialog, int id)
@@ -337,7 +331,7 @@ TEST_F(UploadOptionsDlg, TypingCompletesWithARecentTag)
             TypeText(combo, c.typed);
             for (const UINT key : c.extraKeys)
                 SendKey(combo, key);
-            text = TextOf(combo);
+            text = WindowText(combo);
             selection = combo.GetEditSel();
         };
         Run(act, {ClickOf(IDCANCEL)}, 1);
@@ -397,10 +391,10 @@ TEST_F(UploadOptionsDlg, ShowsTheChoicesOnTheDialogsBackground)
             categoryCombo.GetLBText(i, item);
             categories.push_back(item);
         }
-        category = TextOf(categoryCombo);
-        permission = TextOf(Control(dialog, kPermissionComboId));
-        size = TextOf(Control(dialog, kSizeComboId));
-        tag = TextOf(Control(dialog, kTagComboId));
+        category = WindowText(categoryCombo);
+        permission = WindowText(Control(dialog, kPermissionComboId));
+        size = WindowText(Control(dialog, kSizeComboId));
+        tag = WindowText(Control(dialog, kTagComboId));
         tagFocused = CWnd::GetFocus() == dialog.GetDlgItem(kTagComboId);
         const CWindowImage image = CaptureWindow(dialog);
         rule = image.GetPixel(150, 340);

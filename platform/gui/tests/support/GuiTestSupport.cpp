@@ -248,6 +248,13 @@ void SendToolkitKey(HWND window, int key, int modifiers, const std::u16string& t
     QCoreApplication::sendEvent(widget, &release);
 }
 
+CString WindowText(const CWnd& window)
+{
+    CString text;
+    window.GetWindowText(text);
+    return text;
+}
+
 std::u16string ShownLineEditText(HWND window)
 {
     const auto* edit = qobject_cast<const QLineEdit*>(KeyTarget(window));

@@ -2,6 +2,7 @@
 // Helpers for window tests: the window system with the program's resources, running the waiting messages,
 // input as the toolkit would deliver it, and pictures.
 
+#include "CString.h"
 #include "WinUser.h"
 #include "WindowCapture.h"
 
@@ -15,6 +16,7 @@
 
 class CWindowSystem;
 class CResourceModule;
+class CWnd;
 
 // The resources of the window layer's own tests (platform/gui/tests/data/test.rc), in the test programs that
 // compile them in.
@@ -56,6 +58,8 @@ void SendKey(HWND window, UINT virtualKey);
 void SendToolkitKey(HWND window, int key, int modifiers = 0, const std::u16string& text = {});
 // Each character typed as a key of its own.
 void TypeText(HWND window, const std::u16string& text);
+// The window's text (WM_GETTEXT).
+CString WindowText(const CWnd& window);
 // The text that the window's hosted single-line edit shows; empty for other windows.
 std::u16string ShownLineEditText(HWND window);
 // An input method's event: the text it commits and the text it still composes; the commit replaces the
