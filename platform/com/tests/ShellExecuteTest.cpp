@@ -2,6 +2,7 @@
 
 #include "ComTestSupport.h"
 #include "FileSystem.h"
+#include "RecordingOpener.h"
 #include "Unicode.h"
 
 #include <gtest/gtest.h>
@@ -13,21 +14,8 @@
 
 namespace {
 
-class CRecordingOpener final : public IDesktopOpener {
-public:
-    bool Open(const std::string& target) override
-    {
-        m_opened.push_back(target);
-        return true;
-    }
-    std::vector<std::string> m_opened;
-};
-
 class ShellExecuteTest : public testing::Test {
 protected:
-    ShellExecuteTest() { SetDesktopOpener(&m_opener); }
-    ~ShellExecuteTest() override { SetDesktopOpener(nullptr); }
-
     BOOL Open(const char16_t* file, const char16_t* verb = u"open", const char16_t* parameters = nullptr)
     {
         SHELLEXECUTEINFOW info;
@@ -38,7 +26,7 @@ protected:
         return ShellExecuteExW(&info);
     }
 
-    CRecordingOpener m_opener;
+    mlt::test::CRecordingOpenerScope m_opener;
     mlt::test::CTempFolder m_folder;
 };
 
@@ -49,17 +37,17 @@ TEST_F(ShellExecuteTest, OpensWebAddressesAndExistingFilesOnly)
     EXPECT_TRUE(Open(u"http://example.test/a b?x=1&y=2"));
     EXPECT_TRUE(Open(u"HTTPS://example.test/", nullptr));
     EXPECT_TRUE(Open(picture));
-    EXPECT_EQ(m_opener.m_opened,
+    EXPECT_EQ(m_opener.Opened(),
         (std::vector<std::string>{"http://example.test/a b?x=1&y=2", "HTTPS://example.test/", WideToUtf8(picture)}));
 
-    m_opener.m_opened.clear();
+    m_opener.Clear();
     EXPECT_FALSE(Open(u"iexplore"));
     EXPECT_FALSE(Open(u"file:///etc/passwd"));
     EXPECT_FALSE(Open(u"javascript:alert(1)"));
     EXPECT_FALSE(Open(m_folder.File(u"missing.jpg")));
     EXPECT_FALSE(Open(u"http://example.test/", u"print"));
     EXPECT_FALSE(Open(u"http://example.test/", u"open", u"--new-window"));
-    EXPECT_TRUE(m_opener.m_opened.empty());
+    EXPECT_TRUE(m_opener.Opened().empty());
 }
 
 TEST_F(ShellExecuteTest, ARelativeFileIsHandedOverWithItsFullPath)
@@ -69,8 +57,8 @@ TEST_F(ShellExecuteTest, ARelativeFileIsHandedOverWithItsFullPath)
     std::filesystem::current_path(ToFsPath(m_folder.Path()));
     EXPECT_TRUE(Open(u"-h"));
     std::filesystem::current_path(previous);
-    ASSERT_EQ(m_opener.m_opened.size(), 1u);
-    EXPECT_EQ(m_opener.m_opened[0].front(), '/');
+    ASSERT_EQ(m_opener.Opened().size(), 1u);
+    EXPECT_EQ(m_opener.Opened()[0].front(), '/');
 }
 
 // The desktop's opener receives the target as one argument, whatever it holds.

@@ -1,6 +1,7 @@
 #include "MltJet.h"
 
 #include "ComTestSupport.h"
+#include "RecordingOpener.h"
 #include "SearchHost.h"
 #include "ShellExecute.h"
 #include "ShellExtTestValues.h"
@@ -9,16 +10,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class CRecordingOpener final : public IDesktopOpener {
-public:
-    bool Open(const std::string& target) override
-    {
-        m_opened.push_back(target);
-        return true;
-    }
-    std::vector<std::string> m_opened;
-};
 
 // A data object whose data cannot be had.
 class CEmptyDataObject : public CComObjectRootEx, public IDataObject {
@@ -31,11 +22,9 @@ class MltJetTest : public testing::Test {
 protected:
     MltJetTest()
     {
-        SetDesktopOpener(&m_opener);
         EXPECT_EQ(CComObject<CMltJet>::CreateInstance(IID_IShellExtInit, m_init.ReceiveVoid()), S_OK);
         EXPECT_EQ(m_init.QueryInterface(m_menu), S_OK);
     }
-    ~MltJetTest() override { SetDesktopOpener(nullptr); }
 
     HRESULT Select(const std::vector<CString>& paths)
     {
@@ -71,7 +60,7 @@ protected:
     }
 
     mlt::test::CTempRegistry m_registry;
-    CRecordingOpener m_opener;
+    mlt::test::CRecordingOpenerScope m_opener;
     CComPtr<IShellExtInit> m_init;
     CComPtr<IContextMenu> m_menu;
 };
@@ -162,7 +151,7 @@ TEST_F(MltJetTest, ChoosingTheItemOpensTheSearchForThePicture)
 {
     ASSERT_EQ(Select({u"C:\\a b\\c.jpg"}), S_OK);
     EXPECT_EQ(Invoke(MAKEINTRESOURCEA(0)), S_OK);
-    EXPECT_EQ(m_opener.m_opened, (std::vector<std::string>{kSearchPrefix + "C:%5Ca b%5Cc.jpg&refer="}));
+    EXPECT_EQ(m_opener.Opened(), (std::vector<std::string>{kSearchPrefix + "C:%5Ca b%5Cc.jpg&refer="}));
 }
 
 TEST_F(MltJetTest, AnyOtherVerbOpensNothing)
@@ -171,7 +160,7 @@ TEST_F(MltJetTest, AnyOtherVerbOpensNothing)
     EXPECT_EQ(Invoke("open"), E_INVALIDARG);
     EXPECT_EQ(Invoke(MAKEINTRESOURCEA(1)), E_INVALIDARG);
     EXPECT_EQ(m_menu->InvokeCommand(nullptr), E_INVALIDARG);
-    EXPECT_TRUE(m_opener.m_opened.empty());
+    EXPECT_TRUE(m_opener.Opened().empty());
 }
 
 TEST_F(MltJetTest, PagesSearchWithTheirAddressAndThePicturesSource)
@@ -180,7 +169,7 @@ TEST_F(MltJetTest, PagesSearchWithTheirAddressAndThePicturesSource)
     ASSERT_EQ(m_init.QueryInterface(jet), S_OK);
     EXPECT_EQ(jet->WebPicSearch(CComBSTR(u"http://pages.test/p?q=1"), CComBSTR(u"/\u00E9\u4E2D.jpg")), S_OK);
     EXPECT_EQ(jet->WebPicSearch(nullptr, nullptr), S_OK);
-    EXPECT_EQ(m_opener.m_opened,
+    EXPECT_EQ(m_opener.Opened(),
         (std::vector<std::string>{
             kSearchPrefix + "%2F%C3%A9%E4%B8%AD.jpg&refer=http:%2F%2Fpages.test%2Fp?q%3D1",
             kSearchPrefix + "&refer=",
@@ -198,7 +187,7 @@ TEST_F(MltJetTest, ScriptsReachWebPicSearchByName)
     CComVariant args[2] = {CComVariant(u"x.jpg"), CComVariant(u"http://pages.test/")};
     DISPPARAMS params{args, nullptr, 2, 0};
     ASSERT_EQ(dispatch->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr), S_OK);
-    EXPECT_EQ(m_opener.m_opened, (std::vector<std::string>{kSearchPrefix + "x.jpg&refer=http:%2F%2Fpages.test%2F"}));
+    EXPECT_EQ(m_opener.Opened(), (std::vector<std::string>{kSearchPrefix + "x.jpg&refer=http:%2F%2Fpages.test%2F"}));
 }
 
 TEST_F(MltJetTest, TheSearchHostIsASetting)
@@ -209,7 +198,7 @@ TEST_F(MltJetTest, TheSearchHostIsASetting)
     CComPtr<IMltJet> jet;
     ASSERT_EQ(m_init.QueryInterface(jet), S_OK);
     jet->WebPicSearch(nullptr, CComBSTR(u"a.png"));
-    EXPECT_EQ(m_opener.m_opened,
+    EXPECT_EQ(m_opener.Opened(),
         (std::vector<std::string>{"https://pictures.example.test/getresult.mlt?action=show&imgurl=a.png&refer="}));
 }
 
@@ -221,8 +210,8 @@ TEST_F(MltJetTest, AnAddressTooLongForItsBufferIsNotOpened)
     const int fixed = static_cast<int>(kSearchPrefix.size() + std::string("&refer=").size());
     jet->WebPicSearch(nullptr, CComBSTR(std::u16string(static_cast<size_t>(1023 - fixed), u'a')));
     jet->WebPicSearch(nullptr, CComBSTR(std::u16string(static_cast<size_t>(1024 - fixed), u'a')));
-    ASSERT_EQ(m_opener.m_opened.size(), 1u);
-    EXPECT_EQ(m_opener.m_opened[0].size(), 1023u);
+    ASSERT_EQ(m_opener.Opened().size(), 1u);
+    EXPECT_EQ(m_opener.Opened()[0].size(), 1023u);
 }
 
 } // namespace

@@ -30,6 +30,11 @@ const std::vector<std::string>& CRecordingOpenerScope::Opened() const
     return m_opener->opened;
 }
 
+void CRecordingOpenerScope::Clear()
+{
+    m_opener->opened.clear();
+}
+
 void CRecordingOpenerScope::SetSucceed(bool succeed)
 {
     m_opener->succeed = succeed;

@@ -16,6 +16,8 @@ public:
     ~CRecordingOpenerScope();
 
     const std::vector<std::string>& Opened() const;
+    // Forgets what was opened so far.
+    void Clear();
     // Whether the opener reports that it started.
     void SetSucceed(bool succeed);
 

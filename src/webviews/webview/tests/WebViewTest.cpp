@@ -1,6 +1,7 @@
 #include "WebView.h"
 
 #include "GuiTestSupport.h"
+#include "RecordingOpener.h"
 #include "ServiceDouble.h"
 #include "ShellExecute.h"
 #include "Unicode.h"
@@ -15,16 +16,6 @@ namespace {
 
 using mlt::test::PumpFor;
 using mlt::test::PumpUntil;
-
-class CRecordingOpener : public IDesktopOpener {
-public:
-    bool Open(const std::string& target) override
-    {
-        m_opened.push_back(target);
-        return true;
-    }
-    std::vector<std::string> m_opened;
-};
 
 class CRecordingSignOut : public ISignOut {
 public:
@@ -50,7 +41,6 @@ protected:
     {
         m_previousWebHost = g_serviceWebHost;
         g_serviceWebHost = "127.0.0.1:" + std::to_string(m_double.Port());
-        SetDesktopOpener(&m_opener);
         SetSignOut(&m_signOut);
         m_double.ServeFile("/start.html", 200, Page("start"), "Content-Type: text/html\r\n");
         m_double.ServeFile("/cl_logout", 200, Page("signed out"), "Content-Type: text/html\r\n");
@@ -62,7 +52,6 @@ protected:
         if (m_view && m_view->GetSafeHwnd())
             m_view->DestroyWindow(); // the view deletes itself with its window
         SetSignOut(nullptr);
-        SetDesktopOpener(nullptr);
         g_serviceWebHost = m_previousWebHost;
     }
 
@@ -97,7 +86,7 @@ protected:
     mlt::test::CServiceDouble m_double;
     CWnd m_parent;
     CWebView* m_view = nullptr;
-    CRecordingOpener m_opener;
+    mlt::test::CRecordingOpenerScope m_opener;
     CRecordingSignOut m_signOut;
     std::string m_previousWebHost;
 };
@@ -120,7 +109,7 @@ TEST_F(WebView, ReloadGoesAgainToTheAddressGivenLast)
     ASSERT_TRUE(ShowsPage("second"));
     EXPECT_EQ(Utf8ToCString(Address("/second.html")), m_view->GetLocationURL());
     EXPECT_EQ(1u, Requested("/start.html").size());
-    EXPECT_TRUE(m_opener.m_opened.empty());
+    EXPECT_TRUE(m_opener.Opened().empty());
 }
 
 // Where a link of a service page leads: the service's own pages show; http(s) pages elsewhere open in the user's
@@ -148,7 +137,7 @@ TEST_F(WebView, LinksLeadOnlyToTheServiceOrToTheUsersBrowser)
         SCOPED_TRACE(c.name);
         const std::string path = "/leave" + std::to_string(i) + ".html";
         m_double.ServeFile(path, 200, PageGoingTo(c.target), "Content-Type: text/html\r\n");
-        m_opener.m_opened.clear();
+        m_opener.Clear();
         m_view->NavigateTo(Utf8ToCString(Address(path)));
         if (c.shown) {
             EXPECT_TRUE(ShowsPage("other"));
@@ -157,7 +146,7 @@ TEST_F(WebView, LinksLeadOnlyToTheServiceOrToTheUsersBrowser)
             PumpFor(500);
             EXPECT_EQ(Utf8ToCString(Address(path)), m_view->GetLocationURL()) << "the page stays";
         }
-        EXPECT_EQ(c.toBrowser ? std::vector<std::string>{c.target} : std::vector<std::string>{}, m_opener.m_opened);
+        EXPECT_EQ(c.toBrowser ? std::vector<std::string>{c.target} : std::vector<std::string>{}, m_opener.Opened());
     }
     EXPECT_EQ(0, m_signOut.m_logouts);
 }
