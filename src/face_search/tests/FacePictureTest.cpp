@@ -2,6 +2,7 @@
 #include "FaceDetector.h"
 #include "FaceTestPictures.h"
 #include "FileSystem.h"
+#include "PortraitCanvas.h"
 #include "TestFaceModel.h"
 #include "TestSupport.h"
 #include "Unicode.h"
@@ -80,8 +81,8 @@ TEST_F(FacePictureTest, APortraitGivesOneFaceWithCropAndRecordAndItsBoxInPicture
 {
     ASSERT_TRUE(m_picture.IsModelLoaded());
     // 1600 pixels wide: found at 1280 and brought back to the picture's pixels.
-    const CString path
-        = Write(u"wide.jpg", mlt::test::JpegBytes(mlt::test::Canvas(1600, 900, {{"astronaut.png", 600, 200, 400}})));
+    const CString path = Write(
+        u"wide.jpg", mlt::test::JpegBytes(faces_test::PortraitCanvas(1600, 900, {{"astronaut.png", 600, 200, 400}})));
     ASSERT_EQ(m_picture.LoadPictureFile(path), 1);
     EXPECT_EQ(m_picture.GetWidth(), 1600u);
     m_picture.DetectFaces(m_noStop);
@@ -107,7 +108,9 @@ TEST_F(FacePictureTest, APortraitGivesOneFaceWithCropAndRecordAndItsBoxInPicture
 TEST_F(FacePictureTest, PicturesThatCannotBeSearchedHaveNoFaces)
 {
     // A picture with no face, and one the library cannot read as a picture.
-    ASSERT_EQ(m_picture.LoadPictureFile(Write(u"empty.jpg", mlt::test::JpegBytes(mlt::test::Canvas(300, 200, {})))), 1);
+    ASSERT_EQ(
+        m_picture.LoadPictureFile(Write(u"empty.jpg", mlt::test::JpegBytes(faces_test::PortraitCanvas(300, 200, {})))),
+        1);
     m_picture.DetectFaces(m_noStop);
     EXPECT_EQ(m_picture.GetFaceCount(), 0);
     EXPECT_EQ(m_picture.LoadPictureFile(Write(u"text.jpg", "not a picture")), 0);
@@ -124,10 +127,10 @@ TEST_F(FacePictureTest, PicturesThatCannotBeSearchedHaveNoFaces)
 
 TEST_F(FacePictureTest, APictureIsLoadedOnceAndAFailedLoadLetsItGo)
 {
-    const CString a = Write(u"a.jpg", mlt::test::JpegBytes(mlt::test::Canvas(300, 200, {})));
+    const CString a = Write(u"a.jpg", mlt::test::JpegBytes(faces_test::PortraitCanvas(300, 200, {})));
     ASSERT_EQ(m_picture.LoadPictureFile(a), 1);
     // Still held: the second load reads nothing.
-    mlt::test::WriteFileBytes(a, mlt::test::JpegBytes(mlt::test::Canvas(320, 240, {})));
+    mlt::test::WriteFileBytes(a, mlt::test::JpegBytes(faces_test::PortraitCanvas(320, 240, {})));
     EXPECT_EQ(m_picture.LoadPictureFile(a), 1);
     EXPECT_EQ(m_picture.GetWidth(), 300u);
     // B fails and releases A, which is then loaded anew.
@@ -202,10 +205,10 @@ TEST_F(FacePictureTest, APictureGivesTheSameFacesHereAsInTheCatalogue)
     faces_test::LoadFaceModel();
     const CString pictures[] = {
         Write(u"astronaut.jpg", mlt::test::AstronautJpeg()),
-        Write(u"officer.jpg", mlt::test::JpegBytes(mlt::test::Canvas(500, 500, {{"officer.png", 0, 0, 500}}))),
+        Write(u"officer.jpg", mlt::test::JpegBytes(faces_test::PortraitCanvas(500, 500, {{"officer.png", 0, 0, 500}}))),
         Write(u"both.jpg",
-            mlt::test::JpegBytes(
-                mlt::test::Canvas(1600, 700, {{"astronaut.png", 50, 100, 500}, {"officer.png", 900, 50, 600}}))),
+            mlt::test::JpegBytes(faces_test::PortraitCanvas(
+                1600, 700, {{"astronaut.png", 50, 100, 500}, {"officer.png", 900, 50, 600}}))),
     };
     CPictureFile catalogue(TRUE);
     for (const CString& path : pictures) {

@@ -3,6 +3,7 @@
 #include "FaceTestPictures.h"
 #include "MachineId.h"
 #include "MltFaceDetect.h"
+#include "PortraitCanvas.h"
 #include "ServiceDoubleTest.h"
 #include "Unicode.h"
 
@@ -231,7 +232,8 @@ TEST_F(FaceSearchTest, TheAnswerDecidesTheStateTheSidAndTheIds)
 
 TEST_F(FaceSearchTest, NothingIsSentWithoutACompleteFace)
 {
-    m_server.ServeFile("/empty.jpg", 200, mlt::test::JpegBytes(mlt::test::Canvas(300, 200, {})), mlt::test::kJpegType);
+    m_server.ServeFile(
+        "/empty.jpg", 200, mlt::test::JpegBytes(faces_test::PortraitCanvas(300, 200, {})), mlt::test::kJpegType);
     EXPECT_EQ(Search("/empty.jpg"), static_cast<SHORT>(DetectState::NothingToSend));
     EXPECT_TRUE(m_double.Requests().empty());
 

@@ -9,15 +9,6 @@
 
 namespace mlt::test {
 
-// A photograph laid on a light-grey canvas, scaled to `side` pixels, its top-left corner at (x, y).
-struct PlacedPhotograph {
-    const char* name;
-    int x;
-    int y;
-    int side;
-};
-
-CxImage Canvas(int width, int height, const std::vector<PlacedPhotograph>& photographs);
 // The picture as a JPEG file's bytes.
 std::string JpegBytes(const CxImage& picture);
 // The astronaut's portrait, 416 pixels square, as a JPEG file's bytes: one face with two eyes and a mouth.

@@ -6,6 +6,8 @@
 #include "FaceImagePreparation.h"
 #include "ManualFace.h"
 #include "PictureFile.h"
+#include "PortraitCanvas.h"
+#include "TestFaceModel.h"
 #include "TestSupport.h"
 #include "Unicode.h"
 
@@ -18,52 +20,6 @@
 using mlt::test::CTempFolder;
 
 namespace {
-
-void LoadFaceModelOnce()
-{
-    if (g_faceModelLoaded.load() != 0)
-        return;
-    const std::string folder = MLT_FACE_MODEL_DIR;
-    ASSERT_EQ(LoadFaceGraphModel(&g_faceGraphModel, &g_faceGraphTemplate, &g_gaborFilterBank,
-                  (folder + "/w.raw").c_str(), (folder + "/m.txt").c_str()),
-        0);
-    g_faceModelLoaded.store(1);
-}
-
-CxImage TestPicture(const char* name)
-{
-    CxImage picture;
-    EXPECT_TRUE(picture.Load((std::string(MLT_FACES_TEST_DATA) + "/" + name).c_str(), kImageTypePng)) << name;
-    return picture;
-}
-
-// A light-grey canvas with the photographs laid on it, each scaled to `side` pixels at its place (x and y
-// from the top-left).
-struct Placed {
-    const char* name;
-    int x;
-    int y;
-    int side;
-};
-
-CxImage Canvas(int width, int height, const std::vector<Placed>& photographs)
-{
-    CxImage canvas(static_cast<DWORD>(width), static_cast<DWORD>(height), 24);
-    for (int y = 0; y < height; ++y) {
-        BYTE* row = canvas.GetBits(static_cast<DWORD>(y));
-        std::fill(row, row + 3 * width, BYTE{200});
-    }
-    for (const Placed& p : photographs) {
-        CxImage photograph = TestPicture(p.name);
-        EXPECT_TRUE(photograph.IppResize(p.side, p.side, kResampleLinear));
-        for (int y = 0; y < p.side; ++y) {
-            const BYTE* from = photograph.GetBits(static_cast<DWORD>(p.side - 1 - y));
-            BYTE* to = canvas.GetBits(static_cast<DWORD>(height - 1 - (p.y + y))) + 3 * p.x;
-            std::copy(from, from + 3 * p.side, to);
-        }
-    }
-    return canvas;
-}
 
 // The JPEG with an Exif block naming the camera and the shooting time.
 std::string WithExif(const std::string& jpeg, const std::string& cameraModel, const std::string& dateTime)
@@ -79,7 +35,7 @@ std::string WithExif(const std::string& jpeg, const std::string& cameraModel, co
 
 class PictureFileFaces : public testing::Test {
 protected:
-    void SetUp() override { LoadFaceModelOnce(); }
+    void SetUp() override { faces_test::LoadFaceModel(); }
 
     CString Write(const char16_t* name, const std::string& bytes)
     {
@@ -148,7 +104,7 @@ TEST(CheckFaceBelow, FaceWithAnotherCloseBelowLosesItsHistogramFlags)
 TEST_F(PictureFileFaces, FaceOfAJpegGetsCropRecordExifTextsAndItsFullSizeBox)
 {
     // 2560 pixels wide: searched at half size, the boxes come back doubled.
-    const CxImage canvas = Canvas(2560, 1600, {{"astronaut.png", 900, 300, 832}});
+    const CxImage canvas = faces_test::PortraitCanvas(2560, 1600, {{"astronaut.png", 900, 300, 832}});
     const CString path = Write(
         u"portrait.jpg", WithExif(Encoded(canvas, kImageTypeJpg), "Model of the camera, long", "2009:06:01 12:34:56"));
     ASSERT_TRUE(m_file.SearchFaces(17, path, FALSE));
@@ -176,7 +132,8 @@ TEST_F(PictureFileFaces, FaceOfAJpegGetsCropRecordExifTextsAndItsFullSizeBox)
 TEST_F(PictureFileFaces, PngFacesCarryNoExifTextsAndEachSearchReplacesTheLast)
 {
     const CString png = Write(u"two.png",
-        Encoded(Canvas(900, 500, {{"astronaut.png", 20, 40, 400}, {"officer.png", 480, 60, 380}}), kImageTypePng));
+        Encoded(faces_test::PortraitCanvas(900, 500, {{"astronaut.png", 20, 40, 400}, {"officer.png", 480, 60, 380}}),
+            kImageTypePng));
     ASSERT_TRUE(m_file.SearchFaces(1, png, FALSE));
     ASSERT_EQ(m_file.GetFaceCount(), 2);
     for (int face = 0; face < 2; ++face) {
@@ -185,7 +142,7 @@ TEST_F(PictureFileFaces, PngFacesCarryNoExifTextsAndEachSearchReplacesTheLast)
         EXPECT_EQ(std::vector<BYTE>(record.begin() + 2, record.begin() + 42), std::vector<BYTE>(40, 0));
     }
 
-    const CString blank = Write(u"blank.png", Encoded(Canvas(300, 200, {}), kImageTypePng));
+    const CString blank = Write(u"blank.png", Encoded(faces_test::PortraitCanvas(300, 200, {}), kImageTypePng));
     ASSERT_TRUE(m_file.SearchFaces(2, blank, FALSE));
     EXPECT_EQ(m_file.GetPictureId(), 2);
     EXPECT_EQ(m_file.GetFaceCount(), 0);
@@ -195,8 +152,8 @@ TEST_F(PictureFileFaces, PngFacesCarryNoExifTextsAndEachSearchReplacesTheLast)
 TEST_F(PictureFileFaces, TallPictureAboveTheDetectorsLimitIsScaledDownAndSearched)
 {
     // 1,000 x 9,000 pixels: narrower than the working width, but too many pixels for the detector as it is.
-    const CString path
-        = Write(u"tall.jpg", Encoded(Canvas(1000, 9000, {{"astronaut.png", 300, 4000, 416}}), kImageTypeJpg));
+    const CString path = Write(u"tall.jpg",
+        Encoded(faces_test::PortraitCanvas(1000, 9000, {{"astronaut.png", 300, 4000, 416}}), kImageTypeJpg));
     ASSERT_TRUE(m_file.SearchFaces(3, path, FALSE));
     ASSERT_EQ(m_file.GetFaceCount(), 1);
     EXPECT_GT(m_file.GetFeatureSlots()[0].length, 0);
@@ -207,14 +164,15 @@ TEST_F(PictureFileFaces, PicturesWithoutSearchableFacesLeaveNoFaces)
 {
     CxImage grey(300, 300, 8);
     const CString eightBit = Write(u"grey.bmp", Encoded(grey, kImageTypeBmp));
-    const CString noExtension = Write(u"portrait", Encoded(TestPicture("astronaut.png"), kImageTypePng));
+    const CString noExtension = Write(u"portrait", Encoded(faces_test::TestPhotograph("astronaut.png"), kImageTypePng));
     const CString notAPicture = Write(u"broken.jpg", "not a picture");
     for (const CString& path : {eightBit, noExtension, notAPicture, m_folder.File(u"missing.jpg")}) {
         EXPECT_TRUE(m_file.SearchFaces(4, path, FALSE));
         EXPECT_EQ(m_file.GetFaceCount(), 0) << WideToUtf8(path);
     }
     CPictureFile withoutBuffers(FALSE);
-    const CString portrait = Write(u"portrait.png", Encoded(TestPicture("astronaut.png"), kImageTypePng));
+    const CString portrait
+        = Write(u"portrait.png", Encoded(faces_test::TestPhotograph("astronaut.png"), kImageTypePng));
     EXPECT_TRUE(withoutBuffers.SearchFaces(5, portrait, FALSE));
     EXPECT_EQ(withoutBuffers.GetFaceCount(), 0);
     EXPECT_EQ(withoutBuffers.GetPictureId(), 0);
@@ -254,9 +212,9 @@ std::vector<StoredFace> SearchFolder(const std::vector<CString>& paths)
 TEST_F(PictureFileFaces, FolderOfPhotographsSearchedOnAWorkerGivesTheirFaces)
 {
     const std::vector<CString> paths{
-        Write(u"astronaut.jpg", Encoded(TestPicture("astronaut.png"), kImageTypeJpg)),
-        Write(u"cat.png", Encoded(TestPicture("cat.png"), kImageTypePng)),
-        Write(u"officer.png", Encoded(TestPicture("officer.png"), kImageTypePng)),
+        Write(u"astronaut.jpg", Encoded(faces_test::TestPhotograph("astronaut.png"), kImageTypeJpg)),
+        Write(u"cat.png", Encoded(faces_test::TestPhotograph("cat.png"), kImageTypePng)),
+        Write(u"officer.png", Encoded(faces_test::TestPhotograph("officer.png"), kImageTypePng)),
     };
     const std::vector<StoredFace> faces = SearchFolder(paths);
     ASSERT_EQ(faces.size(), 2u);
@@ -277,8 +235,8 @@ TEST_F(PictureFileFaces, FolderOfPhotographsSearchedOnAWorkerGivesTheirFaces)
 
 TEST_F(PictureFileFaces, SearchOnAWorkerAndAMarkedFaceOnTheWindowsThreadShareOnlyTheModel)
 {
-    const CString path = Write(u"officer.png", Encoded(TestPicture("officer.png"), kImageTypePng));
-    CxImage astronaut = TestPicture("astronaut.png");
+    const CString path = Write(u"officer.png", Encoded(faces_test::TestPhotograph("officer.png"), kImageTypePng));
+    CxImage astronaut = faces_test::TestPhotograph("astronaut.png");
     const auto mark = [&](std::vector<BYTE>& record) {
         std::vector<BYTE> crop(kFaceCropPixelBytes);
         record.assign(kFeatureRecordCapacity, 0);
