@@ -45,8 +45,8 @@ void KeepBatchSelection()
 }
 
 // Stamps the batch's pictures behind the popup; one message then lists each picture not written, with the
-// reason.
-BatchRunResult RunBatchBehindPopup(const IPictureStamp& stamp, const BatchOutput& output)
+// reason. Whether it wrote over any picture's own file.
+bool RunBatchBehindPopup(const IPictureStamp& stamp, const BatchOutput& output)
 {
     std::vector<CString> paths;
     for (const int id : g_batchPictureSet) {
@@ -63,7 +63,7 @@ BatchRunResult RunBatchBehindPopup(const IPictureStamp& stamp, const BatchOutput
         return 0;
     });
     ShowFileFailures(result.failures, &BatchFailure::path);
-    return result;
+    return output.overwrite && result.written > 0;
 }
 
 } // namespace
@@ -99,10 +99,8 @@ BOOL CMainFrame::FinishBatchWatermark(BOOL apply)
         stamp.PinPlace(g_thumbnailPanel.GetCurrentPath(),
             {static_cast<LONG>(std::trunc((mark.left - drawn.left) / zoom)),
                 static_cast<LONG>(std::trunc((drawn.bottom - mark.bottom) / zoom))});
-        const BatchOutput output = view->GetOutput();
-        const BatchRunResult result = RunBatchBehindPopup(stamp, output);
         // The shown picture is read again from its file when it was written over.
-        if (output.overwrite && result.written > 0)
+        if (RunBatchBehindPopup(stamp, view->GetOutput()))
             m_pictureEntity.m_edited = 1;
     }
     m_editor.FinishTool(apply);
@@ -117,9 +115,7 @@ BOOL CMainFrame::FinishBatchText(BOOL apply)
         if (RefusedWhilePictureScanRuns())
             return FALSE;
         const CBatchTextStamp stamp = view->StampFor(m_editor.GetTextMask());
-        const BatchOutput output = view->Output();
-        const BatchRunResult result = RunBatchBehindPopup(stamp, output);
-        if (output.overwrite && result.written > 0)
+        if (RunBatchBehindPopup(stamp, view->Output()))
             m_pictureEntity.m_edited = 1;
     }
     m_editor.FinishTool(apply);
