@@ -10,7 +10,6 @@
 #include "BrowseState.h"
 #include "CatalogCaches.h"
 #include "CatalogStopFlags.h"
-#include "FileSystem.h"
 #include "GridCanvas.h"
 #include "PictureCatalog.h"
 #include "StatusSettings.h"
@@ -32,37 +31,29 @@ constexpr int kAlbumEvery = 10;
 constexpr CSize kAlbumCell{164, 180};
 // A change of the catalogue built here asks for a new folder.
 constexpr char kAlbumCatalogueFolder[] = "/organise-album-v1";
-constexpr char16_t kAlbumCompleteMark[] = u"complete";
 constexpr char16_t kAlbumName[] = u"every tenth";
-
-CString AlbumFolderPath(const CString& root, int folder)
-{
-    CString path;
-    path.Format(u"%s/pictures/f%02d/", root.GetString(), folder);
-    return path;
-}
 
 // The catalogue with the album; built on the first run.
 class CAlbumCatalogue {
 public:
     CAlbumCatalogue() : m_catalogue(CBenchCatalogue::Kept{std::string(MLT_BENCH_DATA_DIR) + kAlbumCatalogueFolder})
     {
-        const CString root = m_catalogue.Folder();
-        const CString mark = PathJoin(root, kAlbumCompleteMark);
-        if (!IsRegularFile(mark))
-            Build(root, mark);
+        if (!m_catalogue.Built()) {
+            Build(m_catalogue);
+            m_catalogue.MarkBuilt();
+        }
         albumId = g_mainCatalog->TableInt(u"select F_ID from FOLDER_INFO where F_KIND = 1");
     }
 
     int albumId = 0;
 
 private:
-    static void Build(const CString& root, const CString& mark)
+    static void Build(const CBenchCatalogue& catalogue)
     {
         std::vector<DropItem> album;
         std::vector<int> ids;
         for (int folder = 0; folder < kAlbumFolders; ++folder) {
-            const CString path = AlbumFolderPath(root, folder);
+            const CString path = catalogue.PictureFolder(folder);
             QueueFolder(path, kAlbumFolderPictures, [](int) { return CString(u"2008-06-14"); });
             ImportQueued();
             // The album load keeps only the pictures whose files exist.
@@ -77,7 +68,6 @@ private:
         AlbumRecord record{0, kAlbumName, u"2008-06-14", {}, {}, 0};
         g_mainCatalog->CreateAlbum(record);
         g_mainCatalog->AddPicturesToAlbum(album, kAlbumName, 0);
-        CFile().Open(mark, CFile::modeCreate | CFile::modeWrite);
     }
 
     CBenchCatalogue m_catalogue;

@@ -27,31 +27,23 @@ constexpr int kSelectedPictures = 1000;
 // A change of the catalogue built here asks for a new folder.
 constexpr char kInfoBarCatalogueFolder[] = "/organise_info_bar-v1";
 
-CString OrganiseFolderPath(const CString& root, int folder)
-{
-    CString path;
-    path.Format(u"%s/pictures/f%02d/", root.GetString(), folder);
-    return path;
-}
-
 // The catalogue of 100,000 pictures, with the shown folder's pictures on disk.
 class COrganiseCatalogue {
 public:
     COrganiseCatalogue() : m_catalogue(CBenchCatalogue::Kept{std::string(MLT_BENCH_DATA_DIR) + kInfoBarCatalogueFolder})
     {
-        const CString root = m_catalogue.Folder();
         if (!m_catalogue.Built()) {
             for (int folder = 0; folder < kInfoBarFolders; ++folder) {
                 QueueFolder(
-                    OrganiseFolderPath(root, folder), kPicturesPerFolder, [](int) { return CString(u"2007-10-01"); });
+                    m_catalogue.PictureFolder(folder), kPicturesPerFolder, [](int) { return CString(u"2007-10-01"); });
                 ImportQueued();
             }
             // The view load keeps only the pictures whose files exist.
-            WritePictureFiles(OrganiseFolderPath(root, 0), kPicturesPerFolder);
+            WritePictureFiles(m_catalogue.PictureFolder(0), kPicturesPerFolder);
             m_catalogue.MarkBuilt();
         }
         EmptyCatalogCaches();
-        shownFolder = OrganiseFolderPath(root, 0);
+        shownFolder = m_catalogue.PictureFolder(0);
         g_mainCatalog->LoadFolderView(shownFolder);
         shownFolderId = g_mainCatalog->GetFolderIdByPath(shownFolder);
     }

@@ -91,6 +91,13 @@ void CBenchCatalogue::MarkBuilt() const
     CFile().Open(PathJoin(Folder(), kBuiltMark), CFile::modeCreate | CFile::modeWrite);
 }
 
+CString CBenchCatalogue::PictureFolder(int number) const
+{
+    CString path;
+    path.Format(u"%s/pictures/f%02d/", Folder().GetString(), number);
+    return path;
+}
+
 void QueueFolder(const CString& folderPath, int pictures, const std::function<CString(int picture)>& dateOf)
 {
     for (int picture = 0; picture < pictures; ++picture)

@@ -25,6 +25,8 @@ public:
     // Whether a run has finished building the kept catalogue (MarkBuilt), so that this one only reuses it.
     bool Built() const;
     void MarkBuilt() const;
+    // The folder of the pictures numbered `number` below the program folder, "pictures/fNN/" with its separator.
+    CString PictureFolder(int number) const;
 
 private:
     void Open();

@@ -49,26 +49,18 @@ constexpr CSize kDefaultCell{164, 180};
 // A change of the catalogue built here asks for a new folder.
 constexpr char kCatalogueFolder[] = "/thumbnail_panel-v1";
 
-CString FolderPath(const CString& root, int folder)
-{
-    CString path;
-    path.Format(u"%s/pictures/f%02d/", root.GetString(), folder);
-    return path;
-}
-
 // The catalogue of the benchmark, with the shown folder in the caches; built on the first run.
 class CPanelCatalogue {
 public:
     CPanelCatalogue() : m_catalogue(CBenchCatalogue::Kept{std::string(MLT_BENCH_DATA_DIR) + kCatalogueFolder})
     {
-        const CString root = m_catalogue.Folder();
         if (!m_catalogue.Built()) {
-            Build(root);
+            Build(m_catalogue);
             m_catalogue.MarkBuilt();
         }
         // The caches as a start-up finds them: the build's own records lack the thumbnails stored after them.
         EmptyCatalogCaches();
-        shownFolder = FolderPath(root, 0);
+        shownFolder = m_catalogue.PictureFolder(0);
         g_mainCatalog->LoadFolderView(shownFolder);
         shownFolderId = g_mainCatalog->GetFolderIdByPath(shownFolder);
     }
@@ -77,16 +69,17 @@ public:
     int shownFolderId = 0;
 
 private:
-    static void Build(const CString& root)
+    static void Build(const CBenchCatalogue& catalogue)
     {
         for (int folder = 0; folder < kFolders; ++folder) {
-            QueueFolder(FolderPath(root, folder), kPicturesPerFolder, [](int) { return CString(u"2007-10-01"); });
+            QueueFolder(
+                catalogue.PictureFolder(folder), kPicturesPerFolder, [](int) { return CString(u"2007-10-01"); });
             ImportQueued();
         }
         g_thumbnailJobQueue.RemoveAll();
         StoreThumbnails();
         // The view load keeps only the pictures whose files exist.
-        WritePictureFiles(FolderPath(root, 0), kPicturesPerFolder);
+        WritePictureFiles(catalogue.PictureFolder(0), kPicturesPerFolder);
     }
 
     CBenchCatalogue m_catalogue;
