@@ -209,9 +209,16 @@ void BM_DiskSearch(benchmark::State& state)
 
 void Register()
 {
-    // The empty catalogue goes first: the full one, once built, stays until the program ends.
-    benchmark::RegisterBenchmark("BM_ImportInto/empty", BM_ImportIntoEmpty)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_ImportInto/full", BM_ImportIntoFull)->Unit(benchmark::kMillisecond);
+    // The empty catalogue goes first: the full one, once built, stays until the program ends. A fixed count of
+    // imports keeps what each repetition adds small (10,000 pictures) beside the full catalogue, so that
+    // repetitions compare the same catalogue rather than one that grows by its own imports.
+    constexpr int kImportedFolders = 100;
+    benchmark::RegisterBenchmark("BM_ImportInto/empty", BM_ImportIntoEmpty)
+        ->Iterations(kImportedFolders)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_ImportInto/full", BM_ImportIntoFull)
+        ->Iterations(kImportedFolders)
+        ->Unit(benchmark::kMillisecond);
     const char* const orders[] = {"name", "size", "type", "time", "tag", "description", "person", "place"};
     for (int code = 1; code <= 8; ++code)
         benchmark::RegisterBenchmark((std::string("BM_List/") + orders[code - 1]).c_str(), BM_List, code)
