@@ -1,5 +1,7 @@
 #include "JpegMetadata.h"
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 
 namespace {
@@ -10,6 +12,7 @@ constexpr BYTE kApp1 = 0xE1;
 constexpr BYTE kApp15 = 0xEF;
 constexpr BYTE kComment = 0xFE;
 constexpr BYTE kStartOfScan = 0xDA;
+constexpr std::array<BYTE, 6> kExifSignature{'E', 'x', 'i', 'f', 0, 0};
 
 bool StartsJpeg(std::span<const BYTE> bytes)
 {
@@ -58,4 +61,15 @@ std::vector<JpegMarker> JpegMetadataMarkers(std::span<const BYTE> original)
         }
     }
     return markers;
+}
+
+std::span<const BYTE> ExifTiffOf(std::span<const JpegMarker> metadata)
+{
+    for (const JpegMarker& marker : metadata) {
+        const std::vector<BYTE>& data = marker.data;
+        if (marker.code == kApp1 && data.size() > kExifSignature.size()
+            && std::equal(kExifSignature.begin(), kExifSignature.end(), data.begin()))
+            return std::span<const BYTE>(data).subspan(kExifSignature.size());
+    }
+    return {};
 }

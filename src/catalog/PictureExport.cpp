@@ -73,6 +73,11 @@ int WriteExportTemporary(
             ? 0
             : ExportWriteError();
     }
+    if (typeCode == static_cast<int>(kImageTypePng)) {
+        return picture.SavePngWithExifOf(WideToUtf8(temporary).c_str(), WideToUtf8(source).c_str())
+            ? 0
+            : ExportWriteError();
+    }
     BYTE* bytes = nullptr;
     long size = 0;
     if (!picture.Encode(bytes, size, static_cast<DWORD>(typeCode)))
