@@ -71,7 +71,9 @@ public:
     bool WritesUnchanged(const CString& source) const;
 
 private:
-    int Reencode(const CString& source, CString& written) const;
+    // ExportPicture, reading the source into fileBytes, which a worker keeps from one picture to the next.
+    int ExportPictureWith(const CString& source, CString& written, std::vector<BYTE>& fileBytes);
+    int Reencode(const CString& source, CString& written, std::vector<BYTE>& fileBytes) const;
     int TransferUnchanged(const CString& source, CString& written);
     CString TargetFolder(const CString& source) const;
 
