@@ -9,7 +9,6 @@
 
 #include "JpegByteReader.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -74,15 +73,13 @@ private:
         if (m_bytes->Limit() - cursor >= 8 && !m_atMarker) {
             uint64_t chunk;
             std::memcpy(&chunk, cursor, sizeof chunk);
-            // The bytes before the first 0xFF need no look at stuffing or markers; from it on they are taken
-            // one by one.
-            const int bytes = std::min((64 - state.count) >> 3, BytesBeforeFf(chunk));
-            if (bytes > 0) {
-                state.bits |= (__builtin_bswap64(chunk) & ~uint64_t{0} << (64 - 8 * bytes)) >> state.count;
+            chunk = __builtin_bswap64(chunk);
+            if (!HasFfByte(chunk)) {
+                const int bytes = (64 - state.count) >> 3;
+                chunk &= ~uint64_t{0} << (64 - 8 * bytes);
+                state.bits |= chunk >> state.count;
                 state.count += 8 * bytes;
                 m_bytes->Advance(bytes);
-            }
-            if (state.count > 56) {
                 return state;
             }
         }
@@ -105,14 +102,10 @@ private:
         return state;
     }
 
-    // How many of the eight bytes, loaded in memory order (the first in the low byte), come before the first
-    // 0xFF; 8 when there is none. The zero-byte test can also flag a byte above a true zero, never below one, so
-    // the lowest flag is exact.
-    static int BytesBeforeFf(uint64_t littleEndian)
+    static bool HasFfByte(uint64_t value)
     {
-        const uint64_t inverted = ~littleEndian;
-        const uint64_t flags = (inverted - 0x0101010101010101ULL) & ~inverted & 0x8080808080808080ULL;
-        return flags == 0 ? 8 : __builtin_ctzll(flags) >> 3;
+        const uint64_t inverted = ~value;
+        return ((inverted - 0x0101010101010101ULL) & ~inverted & 0x8080808080808080ULL) != 0;
     }
 
     // Adds one data byte; false at a marker or at the end of the data.

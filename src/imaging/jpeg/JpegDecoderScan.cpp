@@ -33,13 +33,6 @@ void ClearCoefficientBlock(int16_t* block)
     std::memset(block + 32, 0, kHalf);
 }
 
-// a when the condition holds, else b, by masks rather than a branch the data would mispredict.
-inline int JpegPickIf(bool condition, int a, int b)
-{
-    const int mask = -static_cast<int>(condition);
-    return (a & mask) | (b & ~mask);
-}
-
 } // namespace
 
 int CJpegDecoder::StartDecoding()
@@ -381,34 +374,16 @@ inline int CJpegDecoder::DecodeBlock(CJpegBitReader& reader, JpegBits& bits, Jpe
                 continue;
             }
         }
-        if constexpr (kKeepAc) {
-            const uint64_t pair = acTable.FastPair(bits.Peek(CJpegHuffmanTable::kFastBits));
-            if (pair != 0) [[likely]] {
-                // The end of block advances past the last coefficient, and a run of sixteen zeros stores a zero.
-                const int first = k + static_cast<int>((pair >> 8) & 0xFF);
-                const int firstValue = static_cast<int16_t>(pair >> 32);
-                if (first > 63) {
-                    // The block ends with the first code: the bits after it are the next block's.
-                    bits.Skip(static_cast<int>((pair >> 24) & 0xFF));
-                    block[kJpegZigzag[first - 1]] = static_cast<int16_t>(firstValue);
-                    last = firstValue != 0 ? first - 1 : last;
-                    break;
-                }
-                bits.Skip(static_cast<int>(pair & 0xFF));
-                k = first + static_cast<int>((pair >> 16) & 0xFF);
-                const int secondValue = static_cast<int16_t>(pair >> 48);
-                // Without a second code k is still first: its zero store goes before the first value's.
-                block[kJpegZigzag[k - 1]] = static_cast<int16_t>(secondValue);
-                block[kJpegZigzag[first - 1]] = static_cast<int16_t>(firstValue);
-                // Whether a value is zero is as random as the data: the last position is picked without a branch.
-                last = JpegPickIf(firstValue != 0, first - 1, last);
-                last = JpegPickIf(secondValue != 0, k - 1, last);
-                continue;
-            }
-        } else if (const int32_t fast = acTable.FastValue(bits.Peek(CJpegHuffmanTable::kFastBits)); fast != 0)
-            [[likely]] {
+        const int32_t fast = acTable.FastValue(bits.Peek(CJpegHuffmanTable::kFastBits));
+        if (fast != 0) [[likely]] {
+            // The end of block advances past the last coefficient, and a run of sixteen zeros stores a zero.
             bits.Skip(fast & 0xFF);
             k += (fast >> 8) & 0xFF;
+            if constexpr (kKeepAc) {
+                const int value = fast >> 16;
+                block[kJpegZigzag[k - 1]] = static_cast<int16_t>(value);
+                last = value != 0 ? k - 1 : last;
+            }
             continue;
         }
         reader.Ensure(bits);

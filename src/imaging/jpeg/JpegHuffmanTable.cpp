@@ -78,9 +78,6 @@ int CJpegHuffmanTable::Define(const uint8_t* counts, const uint8_t* values, bool
     m_codeEnd[17] = 0xFFFFFFFF;
     std::fill(m_fast.begin() + filled, m_fast.end(), uint16_t{0});
     std::fill(m_fastValue.begin() + filled, m_fastValue.end(), 0);
-    if (!dc) {
-        FillFastPairs();
-    }
     m_defined = true;
     return kJpegOk;
 }
@@ -105,31 +102,6 @@ void CJpegHuffmanTable::FillFastValue(int first, int span, int length, int symbo
     const int part = span >> size;
     for (uint32_t magnitude = 0; magnitude < (1u << size); ++magnitude) {
         std::fill_n(out + magnitude * part, part, JpegExtend(magnitude, size) * 65536 + advance * 256 + length + size);
-    }
-}
-
-void CJpegHuffmanTable::FillFastPairs()
-{
-    constexpr uint32_t kLookaheadMask = (1u << kFastBits) - 1;
-    for (uint32_t lookahead = 0; lookahead <= kLookaheadMask; ++lookahead) {
-        const int32_t first = m_fastValue[lookahead];
-        if (first == 0) {
-            m_fastPair[lookahead] = 0;
-            continue;
-        }
-        const int firstBits = first & 0xFF;
-        const int firstAdvance = (first >> 8) & 0xFF;
-        // The entry of the bits after the first code reads zeros past the lookahead: it holds only when its
-        // code and magnitude end within the bits there are.
-        int32_t second = firstAdvance == kEndOfBlock ? 0 : m_fastValue[(lookahead << firstBits) & kLookaheadMask];
-        if ((second & 0xFF) > kFastBits - firstBits) {
-            second = 0;
-        }
-        const uint64_t bothBits = static_cast<uint64_t>(firstBits + (second & 0xFF));
-        m_fastPair[lookahead] = bothBits | static_cast<uint64_t>(firstAdvance) << 8
-            | static_cast<uint64_t>((second >> 8) & 0xFF) << 16 | static_cast<uint64_t>(firstBits) << 24
-            | static_cast<uint64_t>(static_cast<uint16_t>(first >> 16)) << 32
-            | static_cast<uint64_t>(static_cast<uint16_t>(second >> 16)) << 48;
     }
 }
 

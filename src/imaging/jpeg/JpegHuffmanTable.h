@@ -42,13 +42,6 @@ public:
     // tables it is 0 and value is the difference.
     int32_t FastValue(uint32_t lookahead) const { return m_fastValue[lookahead]; }
 
-    // For AC tables: the FastValue code of the lookahead and, where the next code and its magnitude bits follow
-    // within kFastBits too, that one as well, so that a lookup often yields two coefficients. 0 when the first
-    // code is no FastValue one. Fields (low to high byte): bit count of both, advance of the first, advance of
-    // the second (0 when there is no second), bit count of the first; then the first value and the second
-    // value (0 without a second) as 16-bit numbers. A first code that ends the block has no second.
-    uint64_t FastPair(uint32_t lookahead) const { return m_fastPair[lookahead]; }
-
     // For AC tables whose coefficients are read and dropped: several whole codes with their magnitude bits
     // at once. Holds end-of-block << 12 | advance << 4 | bit count (0 when not even one code fits), where
     // advance is how many coefficient positions the codes cover. Built on demand: it pays for itself only
@@ -63,15 +56,12 @@ private:
     int DecodeLongSymbol(uint32_t code) const;
     // The fast entries of one short code, whose lookahead patterns start at first.
     void FillFastValue(int first, int span, int length, int symbol, bool dc);
-    // The FastPair entries, from the complete FastValue entries.
-    void FillFastPairs();
 
     bool m_defined = false;
     // Filled by Define before any use; left uninitialised so that a decoder costs nothing to construct.
     std::array<uint8_t, 256> m_values;
     std::array<uint16_t, 1 << kFastBits> m_fast;
     std::array<int32_t, 1 << kFastBits> m_fastValue;
-    std::array<uint64_t, 1 << kFastBits> m_fastPair;
     std::unique_ptr<uint16_t[]> m_skip;
     // End[l]: one past the last code of length l, left-aligned to 16 bits; ValueOffset[l] maps a code of
     // length l to its value's index.

@@ -183,8 +183,7 @@ bool IdctReduced(const int16_t* coefficients, const uint16_t* quant, uint8_t* ou
         return false;
     }
     const int16_t(*weights)[8] = size == 4 ? kJpegReducedWeights4 : kJpegReducedWeights2;
-    // Vertical pass: frequency rows taken in pairs, one 32-bit sum of two products per column. Most blocks end
-    // in rows of zeros, whose pairs add nothing and are left out.
+    // Vertical pass: frequency rows taken in pairs, one 32-bit sum of two products per column.
     __m128i pairs[4][2];
     for (int p = 0; p < 4; ++p) {
         pairs[p][0] = _mm_unpacklo_epi16(rows[2 * p], rows[2 * p + 1]);
@@ -192,29 +191,18 @@ bool IdctReduced(const int16_t* coefficients, const uint16_t* quant, uint8_t* ou
     }
     __m128i work[4];
     __m128i basis[4];
-    const auto vertical = [&]<int kPairs>() {
-        for (int x = 0; x < size; ++x) {
-            __m128i sums[2] = {_mm_setzero_si128(), _mm_setzero_si128()};
-            for (int p = 0; p < kPairs; ++p) {
-                const __m128i w = _mm_set1_epi32(static_cast<int32_t>(static_cast<uint16_t>(weights[x][2 * p])
-                    | static_cast<uint32_t>(static_cast<uint16_t>(weights[x][2 * p + 1])) << 16));
-                for (int half = 0; half < 2; ++half) {
-                    sums[half] = _mm_add_epi32(sums[half], _mm_madd_epi16(pairs[p][half], w));
-                }
+    for (int x = 0; x < size; ++x) {
+        __m128i sums[2] = {_mm_setzero_si128(), _mm_setzero_si128()};
+        for (int p = 0; p < 4; ++p) {
+            const __m128i w = _mm_set1_epi32(static_cast<int32_t>(static_cast<uint16_t>(weights[x][2 * p])
+                | static_cast<uint32_t>(static_cast<uint16_t>(weights[x][2 * p + 1])) << 16));
+            for (int half = 0; half < 2; ++half) {
+                sums[half] = _mm_add_epi32(sums[half], _mm_madd_epi16(pairs[p][half], w));
             }
-            work[x] = _mm_packs_epi32(
-                DescaleLanes(sums[0], kConstBits - kPass1Bits), DescaleLanes(sums[1], kConstBits - kPass1Bits));
-            basis[x] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights[x]));
         }
-    };
-    const auto isZero
-        = [](__m128i value) { return _mm_movemask_epi8(_mm_cmpeq_epi8(value, _mm_setzero_si128())) == 0xFFFF; };
-    if (!isZero(_mm_or_si128(pairs[2][0], _mm_or_si128(pairs[2][1], _mm_or_si128(pairs[3][0], pairs[3][1]))))) {
-        vertical.template operator()<4>();
-    } else if (!isZero(_mm_or_si128(pairs[1][0], pairs[1][1]))) {
-        vertical.template operator()<2>();
-    } else {
-        vertical.template operator()<1>();
+        work[x] = _mm_packs_epi32(
+            DescaleLanes(sums[0], kConstBits - kPass1Bits), DescaleLanes(sums[1], kConstBits - kPass1Bits));
+        basis[x] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights[x]));
     }
     // Horizontal pass: each output a dot product of a row of the first pass with a row of weights.
     const __m128i centre = _mm_set1_epi32(128);
