@@ -13,5 +13,6 @@
 std::vector<JpegMarker> JpegMetadataMarkers(std::span<const BYTE> original);
 
 // The Exif among the metadata: the TIFF structure that follows "Exif\0\0" in the first Exif APP1 segment, as
-// other formats (PNG's eXIf chunk) carry it; empty when there is none. Points into the markers.
+// other formats (PNG's eXIf chunk) carry it; empty when there is none or it does not start as a TIFF structure
+// does. Points into the markers.
 std::span<const BYTE> ExifTiffOf(std::span<const JpegMarker> metadata);

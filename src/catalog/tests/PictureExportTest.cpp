@@ -192,11 +192,22 @@ TEST_F(PictureExportTest, APngCarriesTheSourcesExifInItsOwnChunkBeforeThePixels)
     WriteFileBytes(withExif, jpeg.substr(0, 2) + xmp + jpeg.substr(2));
     const CString withoutExif = PathJoin(m_source, u"plain.jpg");
     WritePicture(withoutExif, 100, 50);
+    // An Exif segment whose body is no TIFF structure is not carried over.
+    const CString brokenExif = PathJoin(m_source, u"broken.jpg");
+    WritePicture(brokenExif, 100, 50);
+    const std::string broken = ReadFileBytes(brokenExif);
+    WriteFileBytes(brokenExif,
+        broken.substr(0, 2)
+            + std::string("\xFF\xE1\x00\x10"
+                          "Exif\0\0"
+                          "XX*\0\x08\0\0\0",
+                18)
+            + broken.substr(2));
     ExportSettings settings = ToTarget();
     settings.convertFormat = 1;
     settings.formatRow = 3;
     settings.percent = 50;
-    ASSERT_EQ(Export(settings, {withExif, withoutExif}).written, 2);
+    ASSERT_EQ(Export(settings, {withExif, withoutExif, brokenExif}).written, 3);
 
     const std::vector<PngChunk> chunks = PngChunksOf(ReadFileBytes(PathJoin(m_target, u"e.png")));
     std::vector<std::string> types;
@@ -215,8 +226,10 @@ TEST_F(PictureExportTest, APngCarriesTheSourcesExifInItsOwnChunkBeforeThePixels)
     EXPECT_EQ(picture.GetWidth(), 50U);
     EXPECT_EQ(picture.GetHeight(), 25U);
 
-    for (const PngChunk& chunk : PngChunksOf(ReadFileBytes(PathJoin(m_target, u"plain.png"))))
-        EXPECT_NE(chunk.type, "eXIf") << "a source without Exif gives a PNG without it";
+    for (const char16_t* name : {u"plain.png", u"broken.png"}) {
+        for (const PngChunk& chunk : PngChunksOf(ReadFileBytes(PathJoin(m_target, name))))
+            EXPECT_NE(chunk.type, "eXIf") << "no Exif to carry gives a PNG without it";
+    }
 }
 
 TEST(ExportTypeRows, GiveTheSaveTypeAndExtensionOfEachRow)
