@@ -235,7 +235,7 @@ ExportResult CPictureExport::ExportPictures(const std::vector<CString>& sources)
     std::atomic<bool> cancelled{false};
     std::atomic<int> written{0};
     const auto work = [&] {
-        // Sources of like size then reuse the memory already touched.
+        // Kept from one picture to the next: a file of like size is read into it without zeroing it first.
         std::vector<BYTE> fileBytes;
         for (size_t index = next++; index < sources.size(); index = next++) {
             if (popup != nullptr && popup->IsCancelled()) {
