@@ -37,6 +37,8 @@ bool EncodeJpeg(const CDib& dib, AlphaBytes alpha, EncodedBytes& out);
 bool IsPng(InputBytes data);
 bool DecodePng(InputBytes data, const DecodeOptions& options, DecodedPicture& picture);
 bool EncodePng(const CDib& dib, AlphaBytes alpha, EncodedBytes& out);
+// The same with an eXIf chunk holding the Exif TIFF structure (none when it is empty) before the pixels.
+bool EncodePngWithExif(const CDib& dib, AlphaBytes alpha, std::span<const BYTE> exifTiff, EncodedBytes& out);
 
 bool IsIco(InputBytes data);
 bool DecodeIco(InputBytes data, const DecodeOptions& options, DecodedPicture& picture);

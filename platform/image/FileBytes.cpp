@@ -61,15 +61,18 @@ bool ReadFully(int fd, BYTE* into, std::size_t count)
 
 bool ReadFileBytes(const char* path, std::vector<BYTE>& bytes, std::size_t maxBytes, std::size_t& fileSize)
 {
-    bytes.clear();
     const CPictureFileHandle file(path);
-    if (!file.IsOpen() || file.Size() > kMaxPictureFileBytes)
+    if (!file.IsOpen() || file.Size() > kMaxPictureFileBytes) {
+        bytes.clear();
         return false;
+    }
     fileSize = static_cast<std::size_t>(file.Size());
     const std::size_t wanted = std::min(fileSize, maxBytes);
+    // Resized rather than cleared first: a vector reused for files of like size is not zeroed each time.
     try {
         bytes.resize(wanted);
     } catch (const std::bad_alloc&) {
+        bytes.clear();
         return false;
     }
     if (ReadFully(file.Handle(), bytes.data(), wanted))

@@ -1,5 +1,7 @@
 #include "JpegMetadata.h"
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 
 namespace {
@@ -10,6 +12,10 @@ constexpr BYTE kApp1 = 0xE1;
 constexpr BYTE kApp15 = 0xEF;
 constexpr BYTE kComment = 0xFE;
 constexpr BYTE kStartOfScan = 0xDA;
+constexpr std::array<BYTE, 6> kExifSignature{'E', 'x', 'i', 'f', 0, 0};
+// A TIFF structure starts with its byte order and the number 42 in that order.
+constexpr std::array<BYTE, 4> kTiffLittleEndian{'I', 'I', 42, 0};
+constexpr std::array<BYTE, 4> kTiffBigEndian{'M', 'M', 0, 42};
 
 bool StartsJpeg(std::span<const BYTE> bytes)
 {
@@ -58,4 +64,20 @@ std::vector<JpegMarker> JpegMetadataMarkers(std::span<const BYTE> original)
         }
     }
     return markers;
+}
+
+std::span<const BYTE> ExifTiffOf(std::span<const JpegMarker> metadata)
+{
+    for (const JpegMarker& marker : metadata) {
+        const std::vector<BYTE>& data = marker.data;
+        if (marker.code != kApp1 || data.size() < kExifSignature.size() + kTiffLittleEndian.size()
+            || !std::equal(kExifSignature.begin(), kExifSignature.end(), data.begin()))
+            continue;
+        const std::span<const BYTE> tiff = std::span<const BYTE>(data).subspan(kExifSignature.size());
+        const auto startsWith
+            = [&tiff](const std::array<BYTE, 4>& head) { return std::equal(head.begin(), head.end(), tiff.begin()); };
+        // Bytes that are no TIFF structure would make an eXIf chunk that readers refuse.
+        return startsWith(kTiffLittleEndian) || startsWith(kTiffBigEndian) ? tiff : std::span<const BYTE>();
+    }
+    return {};
 }

@@ -158,7 +158,7 @@ void WriteToMemory(png_structp png, png_bytep data, png_size_t length)
 
 void FlushNothing(png_structp) {}
 
-bool RunWrite(WriteSession& session, const CDib& dib, AlphaBytes alpha)
+bool RunWrite(WriteSession& session, const CDib& dib, AlphaBytes alpha, std::span<const BYTE> exifTiff)
 {
     if (setjmp(png_jmpbuf(session.png)) != 0)
         return false;
@@ -180,6 +180,9 @@ bool RunWrite(WriteSession& session, const CDib& dib, AlphaBytes alpha)
         png_set_PLTE(session.png, session.info, colours, 256);
     }
     png_write_info(session.png, session.info);
+    // Written here, after the header chunks and before the first IDAT, where readers look for it.
+    if (!exifTiff.empty())
+        png_write_chunk(session.png, reinterpret_cast<png_const_bytep>("eXIf"), exifTiff.data(), exifTiff.size());
     png_set_bgr(session.png);
     const int channels = colourType == PNG_COLOR_TYPE_RGB_ALPHA ? 4 : paletted ? 1 : 3;
     for (int y = 0; y < height; ++y) {
@@ -224,6 +227,11 @@ bool DecodePng(InputBytes data, const DecodeOptions&, DecodedPicture& picture)
 
 bool EncodePng(const CDib& dib, AlphaBytes alpha, EncodedBytes& out)
 {
+    return EncodePngWithExif(dib, alpha, {}, out);
+}
+
+bool EncodePngWithExif(const CDib& dib, AlphaBytes alpha, std::span<const BYTE> exifTiff, EncodedBytes& out)
+{
     WriteSession session;
     session.out = &out;
     session.row.resize(static_cast<std::size_t>(dib.Width()) * 4);
@@ -231,5 +239,5 @@ bool EncodePng(const CDib& dib, AlphaBytes alpha, EncodedBytes& out)
     if (session.png == nullptr)
         return false;
     session.info = png_create_info_struct(session.png);
-    return session.info != nullptr && RunWrite(session, dib, alpha);
+    return session.info != nullptr && RunWrite(session, dib, alpha, exifTiff);
 }

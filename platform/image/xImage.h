@@ -75,6 +75,9 @@ public:
     bool SaveJpegWithMetadataOf(const char* path, const char* metadataSource) const;
     // The same at the given quality (1 to 100).
     bool SaveJpegWithMetadataOf(const char* path, const char* metadataSource, int quality) const;
+    // Saves as PNG with the Exif of the JPEG file at exifSource in an eXIf chunk (none when it has no Exif),
+    // written whole into a temporary file renamed over path.
+    bool SavePngWithExifOf(const char* path, const char* exifSource) const;
     bool Decode(const BYTE* buffer, DWORD size, DWORD imageType);
     // Encodes into a buffer allocated here; the caller releases it with FreeMemory.
     bool Encode(BYTE*& buffer, long& size, DWORD imageType) const;

@@ -136,6 +136,18 @@ bool CxImage::SaveJpegWithMetadataOf(const char* path, const char* metadataSourc
     return EncodeJpeg(m_dib, toFile, metadata, JpegMarkerPlace::InsteadOfJfifHeader, quality) && file.Commit();
 }
 
+bool CxImage::SavePngWithExifOf(const char* path, const char* exifSource) const
+{
+    if (!IsValid() || path == nullptr || *path == '\0')
+        return false;
+    const std::vector<JpegMarker> metadata = ReadJpegMetadata(exifSource);
+    EncodedBytes bytes;
+    if (!EncodePngWithExif(m_dib, m_alpha, ExifTiffOf(metadata), bytes))
+        return false;
+    CReplacingFile file(Utf8ToCString(path));
+    return file.Write(bytes.data(), bytes.size()) && file.Commit();
+}
+
 bool CxImage::Encode(BYTE*& buffer, long& size, DWORD imageType) const
 {
     buffer = nullptr;

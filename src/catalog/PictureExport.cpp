@@ -73,6 +73,11 @@ int WriteExportTemporary(
             ? 0
             : ExportWriteError();
     }
+    if (typeCode == static_cast<int>(kImageTypePng)) {
+        return picture.SavePngWithExifOf(WideToUtf8(temporary).c_str(), WideToUtf8(source).c_str())
+            ? 0
+            : ExportWriteError();
+    }
     BYTE* bytes = nullptr;
     long size = 0;
     if (!picture.Encode(bytes, size, static_cast<DWORD>(typeCode)))
@@ -129,6 +134,12 @@ bool CPictureExport::WritesUnchanged(const CString& source) const
 
 int CPictureExport::ExportPicture(const CString& source, CString& written)
 {
+    std::vector<BYTE> fileBytes;
+    return ExportPictureWith(source, written, fileBytes);
+}
+
+int CPictureExport::ExportPictureWith(const CString& source, CString& written, std::vector<BYTE>& fileBytes)
+{
     if (!IsRegularFile(source))
         return ENOENT;
     if (WritesUnchanged(source)) {
@@ -139,7 +150,7 @@ int CPictureExport::ExportPicture(const CString& source, CString& written)
         }
         return TransferUnchanged(source, written);
     }
-    return Reencode(source, written);
+    return Reencode(source, written, fileBytes);
 }
 
 int CPictureExport::TransferUnchanged(const CString& source, CString& written)
@@ -164,15 +175,14 @@ int CPictureExport::TransferUnchanged(const CString& source, CString& written)
     return CopyFileIntoFolder(source, m_settings.path, written);
 }
 
-int CPictureExport::Reencode(const CString& source, CString& written) const
+int CPictureExport::Reencode(const CString& source, CString& written, std::vector<BYTE>& fileBytes) const
 {
     const int typeCode = m_settings.convertFormat ? BatchConvertTypeCode(m_settings.formatRow)
                                                   : static_cast<int>(ExportTypeOfPath(source));
     if (typeCode == static_cast<int>(kImageTypeNone))
         return EILSEQ;
-    std::vector<BYTE> bytes;
     size_t fileSize = 0;
-    if (!ReadFileBytes(WideToUtf8(source).c_str(), bytes, kMaxPictureFileBytes, fileSize))
+    if (!ReadFileBytes(WideToUtf8(source).c_str(), fileBytes, kMaxPictureFileBytes, fileSize))
         return errno != 0 ? errno : EIO;
 
     const auto wantedSizeOf = [this](int width, int height) {
@@ -184,9 +194,8 @@ int CPictureExport::Reencode(const CString& source, CString& written) const
         return SIZE{scaled(width), scaled(height)};
     };
     CxImage picture;
-    if (const int error = DecodePictureAtSize(bytes, ExportTypeOfPath(source), wantedSizeOf, picture))
+    if (const int error = DecodePictureAtSize(fileBytes, ExportTypeOfPath(source), wantedSizeOf, picture))
         return error;
-    bytes = {};
     const bool converted = typeCode == static_cast<int>(kImageTypeGif)
         ? ReduceToGifPalette(picture)
         : picture.GetBpp() == 24 || picture.IncreaseBpp(24);
@@ -226,13 +235,15 @@ ExportResult CPictureExport::ExportPictures(const std::vector<CString>& sources)
     std::atomic<bool> cancelled{false};
     std::atomic<int> written{0};
     const auto work = [&] {
+        // Kept from one picture to the next: a file of like size is read into it without zeroing it first.
+        std::vector<BYTE> fileBytes;
         for (size_t index = next++; index < sources.size(); index = next++) {
             if (popup != nullptr && popup->IsCancelled()) {
                 cancelled = true;
                 return;
             }
             CString placed;
-            errors[index] = ExportPicture(sources[index], placed);
+            errors[index] = ExportPictureWith(sources[index], placed, fileBytes);
             if (errors[index] == 0)
                 ++written;
             if (popup != nullptr)

@@ -3,8 +3,9 @@
 // file type, a percentage or a set width and height), as a copy, a move or a conversion in place. Every output is
 // written under a hidden temporary name and renamed into place whole; a picture never replaces another picture,
 // except that a conversion in place replaces its own source. A JPEG written from a JPEG keeps the source's
-// metadata (Exif among it). A picture that would come out as it is (same type, 100 per cent) is copied or moved
-// as a file by the program's file transfer instead, so it loses nothing and a move keeps its catalogue rows.
+// metadata (Exif among it), a PNG written from a JPEG its Exif. A picture that would come out as it is (same type,
+// 100 per cent) is copied or moved as a file by the program's file transfer instead, so it loses nothing and a
+// move keeps its catalogue rows.
 //
 // Each picture that fails (missing, unreadable, a full disk, no permission) is noted and the others go on; the
 // progress popup's cancel (ICatalogProgressPopup) stops the run before the next picture.
@@ -70,7 +71,9 @@ public:
     bool WritesUnchanged(const CString& source) const;
 
 private:
-    int Reencode(const CString& source, CString& written) const;
+    // ExportPicture, reading the source into fileBytes, which a worker keeps from one picture to the next.
+    int ExportPictureWith(const CString& source, CString& written, std::vector<BYTE>& fileBytes);
+    int Reencode(const CString& source, CString& written, std::vector<BYTE>& fileBytes) const;
     int TransferUnchanged(const CString& source, CString& written);
     CString TargetFolder(const CString& source) const;
 

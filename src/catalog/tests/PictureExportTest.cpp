@@ -11,6 +11,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <set>
@@ -26,6 +27,51 @@ const std::string kExifSegment = std::string("\xFF\xE1\x00\x1A"
                                              "II*\0\x08\0\0\0\0\0"
                                              "MLT-CAM\0",
     28);
+// The TIFF structure inside it, which is the Exif that every format carries.
+const std::string kExifTiff = kExifSegment.substr(10);
+
+// The CRC-32 a PNG chunk ends with, over its type and data.
+uint32_t PngChunkCrc(std::string_view bytes)
+{
+    uint32_t crc = 0xFFFFFFFF;
+    for (const unsigned char byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320U & (0U - (crc & 1U)));
+    }
+    return ~crc;
+}
+
+uint32_t BigEndian32(std::string_view bytes)
+{
+    return static_cast<uint32_t>(static_cast<unsigned char>(bytes[0])) << 24
+        | static_cast<uint32_t>(static_cast<unsigned char>(bytes[1])) << 16
+        | static_cast<uint32_t>(static_cast<unsigned char>(bytes[2])) << 8 | static_cast<unsigned char>(bytes[3]);
+}
+
+struct PngChunk {
+    std::string type;
+    std::string data;
+};
+
+// The chunks of a PNG file in order; the test fails on a chunk that runs past the end or whose CRC is wrong.
+std::vector<PngChunk> PngChunksOf(const std::string& file)
+{
+    std::vector<PngChunk> chunks;
+    const std::string_view bytes(file);
+    for (size_t at = 8; at + 12 <= bytes.size();) {
+        const uint32_t length = BigEndian32(bytes.substr(at));
+        if (length > bytes.size() - at - 12) {
+            ADD_FAILURE() << "a chunk runs past the end of the file";
+            break;
+        }
+        const std::string_view typeAndData = bytes.substr(at + 4, 4 + length);
+        EXPECT_EQ(BigEndian32(bytes.substr(at + 8 + length)), PngChunkCrc(typeAndData)) << typeAndData.substr(0, 4);
+        chunks.push_back({std::string(typeAndData.substr(0, 4)), std::string(typeAndData.substr(4))});
+        at += 12 + length;
+    }
+    return chunks;
+}
 
 class PictureExportTest : public CatalogFixture {
 protected:
@@ -120,7 +166,7 @@ TEST_P(ExportOptionsTest, WritesTheChosenTypeAndSizeUnderItsName)
     EXPECT_EQ(picture.GetType(), c.type);
     EXPECT_EQ(picture.GetWidth(), c.writtenWidth);
     EXPECT_EQ(picture.GetHeight(), c.writtenHeight);
-    EXPECT_EQ(ReadFileBytes(written).find(kExifSegment.substr(4)) != std::string::npos, c.exifKept);
+    EXPECT_EQ(ReadFileBytes(written).find(kExifTiff) != std::string::npos, c.exifKept);
     EXPECT_TRUE(IsRegularFile(source)) << "a copy keeps its source";
 }
 
@@ -129,11 +175,62 @@ INSTANTIATE_TEST_SUITE_P(Options, ExportOptionsTest,
         OptionsCase{"SetSizeIgnoresPercent", 0, 0, 0, 50, 30, 40, "p.jpg", kImageTypeJpg, 30, 40, true},
         OptionsCase{"DoubleSize", 0, 0, 1, 200, 0, 0, "p.jpg", kImageTypeJpg, 200, 100, true},
         OptionsCase{"UnchangedIsTheFileItself", 0, 0, 1, 100, 0, 0, "p.jpg", kImageTypeJpg, 100, 50, true},
-        OptionsCase{"Png", 1, 3, 1, 100, 0, 0, "p.png", kImageTypePng, 100, 50, false},
+        OptionsCase{"Png", 1, 3, 1, 100, 0, 0, "p.png", kImageTypePng, 100, 50, true},
         OptionsCase{"Gif", 1, 2, 1, 40, 0, 0, "p.gif", kImageTypeGif, 40, 20, false},
         OptionsCase{"Bmp", 1, 1, 0, 0, 10, 10, "p.bmp", kImageTypeBmp, 10, 10, false},
         OptionsCase{"RowOutsideTheListIsJpeg", 1, 7, 1, 50, 0, 0, "p.jpg", kImageTypeJpg, 50, 25, true}),
     [](const ::testing::TestParamInfo<OptionsCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PictureExportTest, APngCarriesTheSourcesExifInItsOwnChunkBeforeThePixels)
+{
+    // Some programs put their XMP segment, another APP1, before the Exif.
+    const CString withExif = Picture(u"e.jpg", 100, 50);
+    const std::string xmp = std::string("\xFF\xE1\x00\x2B"
+                                        "http://ns.adobe.com/xap/1.0/\0<x:xmpmeta/>",
+        45);
+    const std::string jpeg = ReadFileBytes(withExif);
+    WriteFileBytes(withExif, jpeg.substr(0, 2) + xmp + jpeg.substr(2));
+    const CString withoutExif = PathJoin(m_source, u"plain.jpg");
+    WritePicture(withoutExif, 100, 50);
+    // An Exif segment whose body is no TIFF structure is not carried over.
+    const CString brokenExif = PathJoin(m_source, u"broken.jpg");
+    WritePicture(brokenExif, 100, 50);
+    const std::string broken = ReadFileBytes(brokenExif);
+    WriteFileBytes(brokenExif,
+        broken.substr(0, 2)
+            + std::string("\xFF\xE1\x00\x10"
+                          "Exif\0\0"
+                          "XX*\0\x08\0\0\0",
+                18)
+            + broken.substr(2));
+    ExportSettings settings = ToTarget();
+    settings.convertFormat = 1;
+    settings.formatRow = 3;
+    settings.percent = 50;
+    ASSERT_EQ(Export(settings, {withExif, withoutExif, brokenExif}).written, 3);
+
+    const std::vector<PngChunk> chunks = PngChunksOf(ReadFileBytes(PathJoin(m_target, u"e.png")));
+    std::vector<std::string> types;
+    for (const PngChunk& chunk : chunks)
+        types.push_back(chunk.type);
+    const auto exif = std::find(types.begin(), types.end(), "eXIf");
+    ASSERT_NE(exif, types.end()) << "no eXIf chunk";
+    EXPECT_EQ(std::count(types.begin(), types.end(), "eXIf"), 1);
+    EXPECT_EQ(types.front(), "IHDR");
+    EXPECT_LT(exif, std::find(types.begin(), types.end(), "IDAT")) << "eXIf must come before the pixels";
+    EXPECT_EQ(types.back(), "IEND");
+    EXPECT_EQ(chunks[static_cast<size_t>(exif - types.begin())].data, kExifTiff);
+
+    CxImage picture;
+    ASSERT_TRUE(picture.Load(WideToUtf8(PathJoin(m_target, u"e.png")).c_str(), kImageTypePng));
+    EXPECT_EQ(picture.GetWidth(), 50U);
+    EXPECT_EQ(picture.GetHeight(), 25U);
+
+    for (const char16_t* name : {u"plain.png", u"broken.png"}) {
+        for (const PngChunk& chunk : PngChunksOf(ReadFileBytes(PathJoin(m_target, name))))
+            EXPECT_NE(chunk.type, "eXIf") << "no Exif to carry gives a PNG without it";
+    }
+}
 
 TEST(ExportTypeRows, GiveTheSaveTypeAndExtensionOfEachRow)
 {

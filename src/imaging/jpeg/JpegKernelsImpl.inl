@@ -158,9 +158,76 @@ inline __m128i DescaleLanes(__m128i value, int bits)
     return _mm_srai_epi32(_mm_add_epi32(value, _mm_set1_epi32(1 << (bits - 1))), bits);
 }
 
-// The scalar reduced transform's sums (vertical pass first, two spare bits between the passes) over all eight
-// frequencies; those it leaves out have weight 0, so every sum is the same integer.
-bool IdctReduced(const int16_t* coefficients, const uint16_t* quant, uint8_t* out, ptrdiff_t stride, int size)
+// The vertical pass's weights of two frequency rows side by side in each 32-bit lane, as _mm_madd_epi16 takes
+// them: for each output row x and row pair p, four equal lanes, so that the pass loads them ready.
+struct ReducedPairWeights {
+    alignas(16) int32_t lanes[4][4][4] = {};
+};
+
+constexpr ReducedPairWeights MakeReducedPairWeights(const int16_t (*weights)[8], int size)
+{
+    ReducedPairWeights pairs;
+    for (int x = 0; x < size; ++x) {
+        for (int p = 0; p < 4; ++p) {
+            const uint32_t lane = static_cast<uint16_t>(weights[x][2 * p])
+                | static_cast<uint32_t>(static_cast<uint16_t>(weights[x][2 * p + 1])) << 16;
+            for (int i = 0; i < 4; ++i) {
+                pairs.lanes[x][p][i] = static_cast<int32_t>(lane);
+            }
+        }
+    }
+    return pairs;
+}
+
+constexpr ReducedPairWeights kReducedPairWeights4 = MakeReducedPairWeights(kJpegReducedWeights4, 4);
+constexpr ReducedPairWeights kReducedPairWeights2 = MakeReducedPairWeights(kJpegReducedWeights2, 2);
+
+#if defined(__AVX2__)
+// The vertical pass with two frequency rows in each 256-bit vector: the same integer sums as the 128-bit form
+// below, in half the steps. False when a dequantised coefficient leaves the range the passes hold.
+bool ReducedVerticalPass(
+    const int16_t* coefficients, const uint16_t* quant, const ReducedPairWeights& pairWeights, int size, __m128i* work)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i limit = _mm256_set1_epi16(kReducedRange);
+    const __m256i negativeLimit = _mm256_set1_epi16(-kReducedRange);
+    __m256i outside = zero;
+    __m256i pairs[4];
+    for (int p = 0; p < 4; ++p) {
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(coefficients + 16 * p));
+        const __m256i q = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(quant + 16 * p));
+        const __m256i low = _mm256_mullo_epi16(c, q);
+        const __m256i high = _mm256_mulhi_epi16(c, q);
+        const __m256i fits = _mm256_cmpeq_epi16(high, _mm256_srai_epi16(low, 15));
+        outside = _mm256_or_si256(outside, _mm256_andnot_si256(fits, _mm256_set1_epi16(-1)));
+        outside = _mm256_or_si256(outside, _mm256_cmpgt_epi16(zero, q));
+        outside = _mm256_or_si256(
+            outside, _mm256_or_si256(_mm256_cmpgt_epi16(low, limit), _mm256_cmpgt_epi16(negativeLimit, low)));
+        // Rows 2p and 2p + 1 interleaved word by word: their first halves in the low lane, the second in the high.
+        const __m256i halves = _mm256_permute4x64_epi64(low, 0xD8);
+        pairs[p] = _mm256_unpacklo_epi16(halves, _mm256_bsrli_epi128(halves, 8));
+    }
+    if (_mm256_movemask_epi8(outside) != 0) {
+        return false;
+    }
+    const __m256i rounding = _mm256_set1_epi32(1 << (kConstBits - kPass1Bits - 1));
+    for (int x = 0; x < size; ++x) {
+        __m256i sums = zero;
+        for (int p = 0; p < 4; ++p) {
+            const __m256i w = _mm256_broadcastsi128_si256(
+                _mm_load_si128(reinterpret_cast<const __m128i*>(pairWeights.lanes[x][p])));
+            sums = _mm256_add_epi32(sums, _mm256_madd_epi16(pairs[p], w));
+        }
+        const __m256i descaled = _mm256_srai_epi32(_mm256_add_epi32(sums, rounding), kConstBits - kPass1Bits);
+        work[x] = _mm_packs_epi32(_mm256_castsi256_si128(descaled), _mm256_extracti128_si256(descaled, 1));
+    }
+    return true;
+}
+#else
+// The vertical pass: frequency rows taken in pairs, one 32-bit sum of two products per column. False when a
+// dequantised coefficient leaves the range the passes hold.
+bool ReducedVerticalPass(
+    const int16_t* coefficients, const uint16_t* quant, const ReducedPairWeights& pairWeights, int size, __m128i* work)
 {
     __m128i rows[8];
     __m128i outside = _mm_setzero_si128();
@@ -182,26 +249,38 @@ bool IdctReduced(const int16_t* coefficients, const uint16_t* quant, uint8_t* ou
     if (_mm_movemask_epi8(outside) != 0) {
         return false;
     }
-    const int16_t(*weights)[8] = size == 4 ? kJpegReducedWeights4 : kJpegReducedWeights2;
-    // Vertical pass: frequency rows taken in pairs, one 32-bit sum of two products per column.
     __m128i pairs[4][2];
     for (int p = 0; p < 4; ++p) {
         pairs[p][0] = _mm_unpacklo_epi16(rows[2 * p], rows[2 * p + 1]);
         pairs[p][1] = _mm_unpackhi_epi16(rows[2 * p], rows[2 * p + 1]);
     }
-    __m128i work[4];
-    __m128i basis[4];
     for (int x = 0; x < size; ++x) {
         __m128i sums[2] = {_mm_setzero_si128(), _mm_setzero_si128()};
         for (int p = 0; p < 4; ++p) {
-            const __m128i w = _mm_set1_epi32(static_cast<int32_t>(static_cast<uint16_t>(weights[x][2 * p])
-                | static_cast<uint32_t>(static_cast<uint16_t>(weights[x][2 * p + 1])) << 16));
+            const __m128i w = _mm_load_si128(reinterpret_cast<const __m128i*>(pairWeights.lanes[x][p]));
             for (int half = 0; half < 2; ++half) {
                 sums[half] = _mm_add_epi32(sums[half], _mm_madd_epi16(pairs[p][half], w));
             }
         }
         work[x] = _mm_packs_epi32(
             DescaleLanes(sums[0], kConstBits - kPass1Bits), DescaleLanes(sums[1], kConstBits - kPass1Bits));
+    }
+    return true;
+}
+#endif
+
+// The scalar reduced transform's sums (vertical pass first, two spare bits between the passes) over all eight
+// frequencies; those it leaves out have weight 0, so every sum is the same integer.
+bool IdctReduced(const int16_t* coefficients, const uint16_t* quant, uint8_t* out, ptrdiff_t stride, int size)
+{
+    const int16_t(*weights)[8] = size == 4 ? kJpegReducedWeights4 : kJpegReducedWeights2;
+    __m128i work[4];
+    if (!ReducedVerticalPass(
+            coefficients, quant, size == 4 ? kReducedPairWeights4 : kReducedPairWeights2, size, work)) {
+        return false;
+    }
+    __m128i basis[4];
+    for (int x = 0; x < size; ++x) {
         basis[x] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights[x]));
     }
     // Horizontal pass: each output a dot product of a row of the first pass with a row of weights.

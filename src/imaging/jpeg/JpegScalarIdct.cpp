@@ -63,6 +63,14 @@ const ReducedMatrix& ReducedMatrixFor(int size)
     return matrices[size == 4 ? 1 : 0];
 }
 
+template <int kSize, class Sample>
+void FillSquare(Sample value, Sample* out, ptrdiff_t stride)
+{
+    for (int r = 0; r < kSize; ++r) {
+        std::fill_n(out + r * stride, kSize, value);
+    }
+}
+
 } // namespace
 
 template <class Sample>
@@ -162,8 +170,21 @@ template <class Sample>
 void JpegIdctDcOnly(int dc, int quant, Sample* out, ptrdiff_t stride, int size, int precision)
 {
     const Sample value = ClampToPrecision<Sample>(Descale(int64_t{dc} * quant, 3), precision);
-    for (int r = 0; r < size; ++r) {
-        std::fill(out + r * stride, out + r * stride + size, value);
+    // Blocks are 8, 4, 2 or 1 samples wide. A fixed width compiles to a few stores; a width known only here
+    // would call memset for every row.
+    switch (size) {
+    case 8:
+        FillSquare<8>(value, out, stride);
+        break;
+    case 4:
+        FillSquare<4>(value, out, stride);
+        break;
+    case 2:
+        FillSquare<2>(value, out, stride);
+        break;
+    default:
+        *out = value;
+        break;
     }
 }
 
