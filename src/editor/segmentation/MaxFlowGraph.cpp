@@ -230,17 +230,16 @@ void MaxFlowGraph::Solve()
     // Trees left by a search that did not finish are of no use.
     const bool reviseTrees = m_treesAreMaximal && m_time < kLastTimeToReviseTrees;
     m_treesAreMaximal = false;
-    if (reviseTrees) {
+    if (!reviseTrees)
+        PushFlowOfCoarseGrid();
+    if (const int levels = BandLevels(); levels > 0) {
+        const BandResult halves = SolveHalvesApart(0, Rows(), levels, reviseTrees);
+        m_flow += halves.flow;
+        JoinTrees(Rows() / 2, halves.time);
+    } else if (reviseTrees) {
         ReviseTrees();
     } else {
-        PushFlowOfCoarseGrid();
-        if (const int levels = BandLevels(); levels > 0) {
-            const BandResult halves = SolveHalvesApart(0, Rows(), levels);
-            m_flow += halves.flow;
-            JoinTrees(Rows() / 2, halves.time);
-        } else {
-            InitializeTrees();
-        }
+        InitializeTrees();
     }
     Search();
 }
@@ -360,10 +359,10 @@ int MaxFlowGraph::Rows() const
     return m_stride == 0 ? 0 : static_cast<int>(m_nodes.size()) / m_stride - 2;
 }
 
-// Much of the flow of a search from fresh trees runs along short paths. A tall grid is therefore cut in two halves,
-// each solved on a thread of its own as a graph apart (and cut in two again while its halves are tall enough); the
-// search over the whole grid then goes on from their flow and their search trees, and only has to carry what
-// crosses the middle. Flow along the arcs moves no minimum cut (the terminal capacities take up what the arcs
+// Much of the flow of a search runs along short paths, from fresh trees as from revised ones. A tall grid is
+// therefore cut in two halves, each solved on a thread of its own as a graph apart (and cut in two again while its
+// halves are tall enough); the search over the whole grid then goes on from their flow and their search trees, and
+// only has to carry what crosses the middle. Flow along the arcs moves no minimum cut (the terminal capacities take up what the arcs
 // carry), and the source side that the search ends with is the smallest minimum cut whatever flow it started from.
 // How the grid is cut depends on its height alone, not on the machine.
 int MaxFlowGraph::BandLevels() const
@@ -374,7 +373,7 @@ int MaxFlowGraph::BandLevels() const
     return levels;
 }
 
-MaxFlowGraph::BandResult MaxFlowGraph::SolveHalvesApart(int top, int bottom, int levels)
+MaxFlowGraph::BandResult MaxFlowGraph::SolveHalvesApart(int top, int bottom, int levels, bool reviseTrees)
 {
     const int middle = top + (bottom - top) / 2;
     BandResult upper;
@@ -382,7 +381,7 @@ MaxFlowGraph::BandResult MaxFlowGraph::SolveHalvesApart(int top, int bottom, int
     std::exception_ptr failure;
     auto solveLower = [&] {
         try {
-            lower = SolveApart(middle, bottom, levels - 1);
+            lower = SolveApart(middle, bottom, levels - 1, reviseTrees);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -394,7 +393,7 @@ MaxFlowGraph::BandResult MaxFlowGraph::SolveHalvesApart(int top, int bottom, int
         } catch (const std::system_error&) {
             solveLower(); // no thread to be had: the half is solved here
         }
-        upper = SolveApart(top, middle, levels - 1);
+        upper = SolveApart(top, middle, levels - 1, reviseTrees);
     }
     if (failure)
         std::rethrow_exception(failure);
@@ -402,10 +401,11 @@ MaxFlowGraph::BandResult MaxFlowGraph::SolveHalvesApart(int top, int bottom, int
 }
 
 // Solves the rows top ... bottom - 1 as a graph of their own, without the arcs to the rows around them, and takes
-// over its residual capacities and search trees; reads and writes those rows only.
-MaxFlowGraph::BandResult MaxFlowGraph::SolveApart(int top, int bottom, int levels)
+// over its residual capacities and search trees; reads and writes those rows only. The trees of the last search,
+// when they are revised, lose their links across the edges: those nodes are orphans.
+MaxFlowGraph::BandResult MaxFlowGraph::SolveApart(int top, int bottom, int levels, bool reviseTrees)
 {
-    const BandResult halves = levels > 0 ? SolveHalvesApart(top, bottom, levels) : BandResult{};
+    const BandResult halves = levels > 0 ? SolveHalvesApart(top, bottom, levels, reviseTrees) : BandResult{};
     MaxFlowGraph band;
     band.Reset(m_stride - 2, bottom - top);
     band.m_stop = m_stop;
@@ -426,11 +426,19 @@ MaxFlowGraph::BandResult MaxFlowGraph::SolveApart(int top, int bottom, int level
                     visit(cell + (rows - 1) * stride, direction);
         }
     };
-    forEachCutArc([&](std::size_t cell, unsigned direction) { bandGrid[cell].arcs[direction] = 0.0f; });
-    if (levels > 0)
+    forEachCutArc([&](std::size_t cell, unsigned direction) {
+        bandGrid[cell].arcs[direction] = 0.0f;
+        if (Link& parent = band.m_parents[stride + cell]; parent == static_cast<Link>(direction))
+            parent = kOrphan;
+    });
+    if (levels > 0) {
         band.JoinTrees((bottom - top) / 2, halves.time);
-    else
+    } else if (reviseTrees) {
+        band.m_time = m_time;
+        band.ReviseTrees();
+    } else {
         band.InitializeTrees();
+    }
     band.Search();
     // The arcs across the edges carried nothing: they keep their capacities.
     forEachCutArc([&](std::size_t cell, unsigned direction) {
@@ -489,14 +497,13 @@ void MaxFlowGraph::InitializeTrees()
 // source still reaches), and spares the regrowing of trees over the whole graph.
 void MaxFlowGraph::ReviseTrees()
 {
-    m_activeFirst = m_activeCount = 0;
-    m_pathOrphans.clear();
-    m_adoptionOrphans.clear();
+    ClearSearch();
     ++m_time;
     for (Node& node : m_nodes) {
         const bool fromSource = HasResidual(node.residual);
         if (!fromSource && !HasResidual(-node.residual)) {
-            if (ParentLink(&node) == kTerminal)
+            // A node cut off from its parent in another band of rows is an orphan already.
+            if (ParentLink(&node) == kTerminal || ParentLink(&node) == kOrphan)
                 SetOrphan(&node, m_pathOrphans);
             continue;
         }

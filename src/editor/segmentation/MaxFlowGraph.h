@@ -13,9 +13,9 @@
 // of a working picture runs at the speed of the memory. Its link to its parent is kept apart, a byte a node, so
 // that the walks up the trees follow links that stay in the cache.
 //
-// A search from no flow over a large grid first takes the flow of a grid of half its size (2 x 2 cells a node), and
-// solves bands of its rows apart on threads of their own before it goes on over the whole grid; it ends with the
-// same cut. The threads are joined before MaxFlow returns, and each reads the stop flag.
+// A search over a large grid solves bands of its rows apart on threads of their own before it goes on over the
+// whole grid, and a search from no flow first takes the flow of a grid of half its size (2 x 2 cells a node); it
+// ends with the same cut. The threads are joined before MaxFlow returns, and each reads the stop flag.
 //
 // A solved graph is solved again with other terminal weights after AddTerminalWeights: the search goes on from
 // the flow found so far, which still fits the new weights, and from its search trees, mended where the terminal
@@ -115,8 +115,8 @@ private:
     void PushAlongArc(Node* tail, unsigned direction, float amount);
     void AddTerminalWeights(Node& node, float sourceCapacity, float sinkCapacity);
     int BandLevels() const;
-    BandResult SolveHalvesApart(int top, int bottom, int levels);
-    BandResult SolveApart(int top, int bottom, int levels);
+    BandResult SolveHalvesApart(int top, int bottom, int levels, bool reviseTrees);
+    BandResult SolveApart(int top, int bottom, int levels, bool reviseTrees);
     void JoinTrees(int middle, int time);
     void ClearSearch();
     void InitializeTrees();
