@@ -96,12 +96,38 @@ void MaxFlowGraph::Reset(int width, int height)
             throw std::bad_alloc();
         m_nodes.assign(stride * rows, Node{});
         m_parents.assign(stride * rows, kNoParent);
-        m_stride = static_cast<int>(stride);
     });
+    SetStride(width + 2);
+}
+
+void MaxFlowGraph::SetStride(int stride)
+{
+    m_stride = stride;
     for (unsigned direction = 0; direction < 8; ++direction)
         m_offsets[direction] = std::ptrdiff_t{kDirectionY[direction]} * m_stride + kDirectionX[direction];
     m_flow = 0.0f;
     m_treesAreMaximal = false;
+}
+
+// This graph becomes the rows top ... bottom - 1 of the grid as they are, in a frame of its own; each cell is
+// written once.
+void MaxFlowGraph::TakeRows(const MaxFlowGraph& grid, int top, int bottom)
+{
+    const auto stride = static_cast<std::size_t>(grid.m_stride);
+    const std::size_t first = (static_cast<std::size_t>(top) + 1) * stride;
+    const std::size_t end = (static_cast<std::size_t>(bottom) + 1) * stride;
+    const std::size_t cells = end - first + 2 * stride;
+    m_nodes.clear();
+    m_nodes.reserve(cells);
+    m_nodes.resize(stride);
+    m_nodes.insert(m_nodes.end(), grid.m_nodes.begin() + first, grid.m_nodes.begin() + end);
+    m_nodes.resize(cells);
+    m_parents.clear();
+    m_parents.reserve(cells);
+    m_parents.resize(stride, kNoParent);
+    m_parents.insert(m_parents.end(), grid.m_parents.begin() + first, grid.m_parents.begin() + end);
+    m_parents.resize(cells, kNoParent);
+    SetStride(grid.m_stride);
 }
 
 MaxFlowGraph::NodeId MaxFlowGraph::AddNode(int x, int y)
@@ -407,15 +433,13 @@ MaxFlowGraph::BandResult MaxFlowGraph::SolveApart(int top, int bottom, int level
 {
     const BandResult halves = levels > 0 ? SolveHalvesApart(top, bottom, levels, reviseTrees) : BandResult{};
     MaxFlowGraph band;
-    band.Reset(m_stride - 2, bottom - top);
+    band.TakeRows(*this, top, bottom);
     band.m_stop = m_stop;
     const auto stride = static_cast<std::size_t>(m_stride);
     const auto rows = static_cast<std::size_t>(bottom - top);
     const std::size_t first = (static_cast<std::size_t>(top) + 1) * stride;
     Node* const grid = m_nodes.data() + first;
     Node* const bandGrid = band.m_nodes.data() + stride;
-    std::copy_n(grid, rows * stride, bandGrid);
-    std::copy_n(m_parents.data() + first, rows * stride, band.m_parents.data() + stride);
     auto forEachCutArc = [&](auto visit) {
         for (std::size_t cell = 0; cell < stride; ++cell) {
             if (top > 0)

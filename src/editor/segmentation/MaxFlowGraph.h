@@ -109,6 +109,8 @@ private:
     };
 
     int Rows() const;
+    void SetStride(int stride);
+    void TakeRows(const MaxFlowGraph& grid, int top, int bottom);
     void Solve();
     void Search();
     void PushFlowOfCoarseGrid();
