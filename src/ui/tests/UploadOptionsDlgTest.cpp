@@ -72,7 +72,7 @@ void PrintTo(const Options& options, std::ostream* os)
     *os << " }";
 }
 
-CString TextOf(const CWnd& window)
+CString WindowTextOf(const CWnd& window)
 {
     CString text;
     window.GetWindowText(text);
@@ -337,7 +337,7 @@ TEST_F(UploadOptionsDlg, TypingCompletesWithARecentTag)
             TypeText(combo, c.typed);
             for (const UINT key : c.extraKeys)
                 SendKey(combo, key);
-            text = TextOf(combo);
+            text = WindowTextOf(combo);
             selection = combo.GetEditSel();
         };
         Run(act, {ClickOf(IDCANCEL)}, 1);
@@ -397,10 +397,10 @@ TEST_F(UploadOptionsDlg, ShowsTheChoicesOnTheDialogsBackground)
             categoryCombo.GetLBText(i, item);
             categories.push_back(item);
         }
-        category = TextOf(categoryCombo);
-        permission = TextOf(Control(dialog, kPermissionComboId));
-        size = TextOf(Control(dialog, kSizeComboId));
-        tag = TextOf(Control(dialog, kTagComboId));
+        category = WindowTextOf(categoryCombo);
+        permission = WindowTextOf(Control(dialog, kPermissionComboId));
+        size = WindowTextOf(Control(dialog, kSizeComboId));
+        tag = WindowTextOf(Control(dialog, kTagComboId));
         tagFocused = CWnd::GetFocus() == dialog.GetDlgItem(kTagComboId);
         const CWindowImage image = CaptureWindow(dialog);
         rule = image.GetPixel(150, 340);
