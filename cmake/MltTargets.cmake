@@ -26,6 +26,9 @@ function(mlt_add_test name)
   if(CMAKE_BUILD_TYPE STREQUAL "Release")
     target_compile_options(${name} PRIVATE -O0)
   endif()
+  # Unoptimised, a test program's sources compile fast enough as a single batch, which parses GoogleTest's and
+  # the tested library's headers once for the whole program.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE 0)
   # WRAPPER: a command that sets the scene (a private session bus, say) and then runs the program it is given.
   add_test(NAME ${name} COMMAND ${ARG_WRAPPER} $<TARGET_FILE:${name}> --gtest_color=no)
   if(NOT ARG_LABELS)

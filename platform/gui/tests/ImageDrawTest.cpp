@@ -48,7 +48,7 @@ CxImage FadingRow()
     return CxImage(reinterpret_cast<const BYTE*>(png.constData()), static_cast<DWORD>(png.size()), kImageTypePng);
 }
 
-bool Near(COLORREF a, COLORREF b, int tolerance = 2)
+bool NearColour(COLORREF a, COLORREF b, int tolerance = 2)
 {
     return std::abs(GetRValue(a) - GetRValue(b)) <= tolerance && std::abs(GetGValue(a) - GetGValue(b)) <= tolerance
         && std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
@@ -97,7 +97,7 @@ TEST(ImageDrawing, DrawBlendsAlphaAndDraw2CutsIt)
     CTestCanvas blended(3, 1);
     row.Draw(blended.dc, 0, 0);
     EXPECT_EQ(blended.At(0, 0), RGB(0, 0, 0));
-    EXPECT_TRUE(Near(blended.At(1, 0), RGB(127, 127, 127))) << std::hex << blended.At(1, 0);
+    EXPECT_TRUE(NearColour(blended.At(1, 0), RGB(127, 127, 127))) << std::hex << blended.At(1, 0);
     EXPECT_EQ(blended.At(2, 0), kWhite);
 
     CTestCanvas cut(3, 1);
