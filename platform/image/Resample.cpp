@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -327,21 +328,73 @@ FixedAxisWeights FixedAreaWeights(int sourceLength, int targetLength, int weight
     return axis;
 }
 
-template <int Channels>
-void ShrinkAcross(const BYTE* in, const FixedAxisWeights& columns, int targetWidth, std::uint16_t* out)
+#if defined(__SSE2__)
+// Colour pixels across, for as many target pixels from the left as it can take without reading past the row:
+// each source pixel's bytes are interleaved with its right neighbour's as 16-bit pairs, so that one multiply-add
+// weighs two pixels in all three channels. Each target pixel stores a fourth value past its own, which the next
+// one overwrites and the row's spare value at the end takes. Returns the count of target pixels done.
+template <int Taps>
+int ShrinkColourAcrossSse2(
+    const BYTE* in, int sourceWidth, const FixedAxisWeights& columns, int targetWidth, std::uint16_t* out)
+{
+    constexpr int kPairs = (Taps + 1) / 2;
+    // The sums narrowed and moved down by half the 16-bit range, so that the signed packing keeps them whole.
+    const __m128i bias = _mm_set1_epi32((1 << (kAcrossNarrowBits - 1)) - (0x8000 << kAcrossNarrowBits));
+    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+    const __m128i zero = _mm_setzero_si128();
+    // Each pair of pixels is read as eight bytes.
+    const int lastStart = sourceWidth * 3 - 8 - 6 * (kPairs - 1);
+    const std::uint16_t* weight = columns.weights.data();
+    int x = 0;
+    for (; x < targetWidth && columns.first[x] * 3 <= lastStart; ++x, weight += Taps, out += 3) {
+        const BYTE* pixel = in + static_cast<std::ptrdiff_t>(columns.first[x]) * 3;
+        __m128i sum = bias;
+        for (int pair = 0; pair < kPairs; ++pair, pixel += 6) {
+            const __m128i words = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixel)), zero);
+            const __m128i interleaved = _mm_unpacklo_epi16(words, _mm_srli_si128(words, 6));
+            const std::uint32_t right = 2 * pair + 1 < Taps ? weight[2 * pair + 1] : 0U;
+            const __m128i weights = _mm_set1_epi32(static_cast<int>(weight[2 * pair] | (right << 16)));
+            sum = _mm_add_epi32(sum, _mm_madd_epi16(interleaved, weights));
+        }
+        const __m128i narrowed = _mm_srai_epi32(sum, kAcrossNarrowBits);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_xor_si128(_mm_packs_epi32(narrowed, narrowed), flip));
+    }
+    return x;
+}
+#endif
+
+// The count of weights is a constant of each instance, so that the compiler unrolls the inner loop.
+template <int Channels, int Taps>
+void ShrinkAcross(const BYTE* in, int sourceWidth, const FixedAxisWeights& columns, int targetWidth, std::uint16_t* out)
 {
     constexpr std::uint32_t kHalf = 1U << (kAcrossNarrowBits - 1);
-    const std::uint16_t* weight = columns.weights.data();
-    for (int x = 0; x < targetWidth; ++x, weight += columns.taps, out += Channels) {
+    int x = 0;
+#if defined(__SSE2__)
+    if constexpr (Channels == 3)
+        x = ShrinkColourAcrossSse2<Taps>(in, sourceWidth, columns, targetWidth, out);
+#else
+    static_cast<void>(sourceWidth);
+#endif
+    const std::uint16_t* weight = columns.weights.data() + static_cast<std::size_t>(x) * Taps;
+    for (out += static_cast<std::ptrdiff_t>(x) * Channels; x < targetWidth; ++x, weight += Taps, out += Channels) {
         const BYTE* pixel = in + static_cast<std::ptrdiff_t>(columns.first[x]) * Channels;
         std::array<std::uint32_t, Channels> sum{};
-        for (int k = 0; k < columns.taps; ++k, pixel += Channels) {
+        for (int k = 0; k < Taps; ++k, pixel += Channels) {
             for (int c = 0; c < Channels; ++c)
                 sum[c] += static_cast<std::uint32_t>(weight[k]) * pixel[c];
         }
         for (int c = 0; c < Channels; ++c)
             out[c] = static_cast<std::uint16_t>((sum[c] + kHalf) >> kAcrossNarrowBits);
     }
+}
+
+using ShrinkAcrossPass = void (*)(const BYTE*, int, const FixedAxisWeights&, int, std::uint16_t*);
+
+template <int Channels, int... Taps>
+ShrinkAcrossPass ShrinkAcrossFor(int taps, std::integer_sequence<int, Taps...>)
+{
+    constexpr std::array<ShrinkAcrossPass, sizeof...(Taps)> kPasses{&ShrinkAcross<Channels, Taps + 1>...};
+    return kPasses[static_cast<std::size_t>(taps - 1)];
 }
 
 // One target row from the rows of sums that cover it. Each product drops its lower 16 bits, half a unit on
@@ -384,15 +437,16 @@ public:
           m_columns(columns),
           m_targetWidth(targetWidth),
           m_rows(static_cast<std::size_t>(ringSize),
-              std::vector<std::uint16_t>(static_cast<std::size_t>(targetWidth) * Channels)),
-          m_index(static_cast<std::size_t>(ringSize), -1)
+              std::vector<std::uint16_t>(static_cast<std::size_t>(targetWidth) * Channels + 1)),
+          m_index(static_cast<std::size_t>(ringSize), -1),
+          m_across(ShrinkAcrossFor<Channels>(columns.taps, std::make_integer_sequence<int, kMostFixedTaps>{}))
     {}
 
     const std::uint16_t* Row(int y)
     {
         const auto slot = static_cast<std::size_t>(y) % m_rows.size();
         if (m_index[slot] != y) {
-            ShrinkAcross<Channels>(m_source.Row(y), m_columns, m_targetWidth, m_rows[slot].data());
+            m_across(m_source.Row(y), m_source.width, m_columns, m_targetWidth, m_rows[slot].data());
             m_index[slot] = y;
         }
         return m_rows[slot].data();
@@ -404,6 +458,7 @@ private:
     int m_targetWidth;
     std::vector<std::vector<std::uint16_t>> m_rows;
     std::vector<int> m_index;
+    ShrinkAcrossPass m_across;
 };
 
 template <int Channels>
