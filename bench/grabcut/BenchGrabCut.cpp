@@ -29,7 +29,8 @@ void RunOurs(benchmark::State& state, const mlt::test::TestPicture& rect, const 
 
 void RunOpenCv(benchmark::State& state, const mlt::test::TestPicture& rect, const cv::Mat& picture, int iterations)
 {
-    // Our engine runs on its caller's thread; so does the reference here.
+    // The reference runs on one thread; ours spreads its larger passes and the max-flow of a large graph over
+    // threads of its own.
     cv::setNumThreads(1);
     const cv::Rect box(rect.left, rect.top, rect.right - rect.left + 1, rect.bottom - rect.top + 1);
     for (auto _ : state) {

@@ -1,6 +1,7 @@
 #include "CannyEdges.h"
 
 #include "Avx2.h"
+#include "KeptBlock.h"
 
 #include <opencv2/imgproc/imgproc_c.h>
 
@@ -8,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -188,16 +188,20 @@ public:
     CEdgeMap(int rows, int cols)
         : m_cols(cols),
           m_step(cols + 2),
-          m_marks(static_cast<std::size_t>(rows + 2) * m_step, kNo),
-          m_pending(std::make_unique_for_overwrite<int[]>(static_cast<std::size_t>(rows) * cols + 1))
-    {}
+          m_marksBlock(KeptBlockKind::EdgeMarks, static_cast<std::size_t>(rows + 2) * m_step),
+          m_pendingBlock(KeptBlockKind::EdgeFollowing, (static_cast<std::size_t>(rows) * cols + 1) * sizeof(int)),
+          m_marks(m_marksBlock.As<unsigned char>()),
+          m_pending(m_pendingBlock.As<int>())
+    {
+        std::fill_n(m_marks, static_cast<std::size_t>(rows + 2) * m_step, kNo);
+    }
 
-    unsigned char* Row(int r) { return m_marks.data() + static_cast<std::size_t>(r + 1) * m_step + 1; }
+    unsigned char* Row(int r) { return m_marks + static_cast<std::size_t>(r + 1) * m_step + 1; }
 
     MLT_AVX2_TARGET void FollowFromEdgesOf(int r)
     {
         const unsigned char* marks = Row(r);
-        const int first = static_cast<int>(marks - m_marks.data());
+        const int first = static_cast<int>(marks - m_marks);
         int c = 0;
         for (; c + kBytesPerVector <= m_cols; c += kBytesPerVector) {
             const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(marks + c));
@@ -215,7 +219,7 @@ public:
     void LinkCandidates()
     {
         const int neighbours[] = {-m_step - 1, -m_step, -m_step + 1, -1, 1, m_step - 1, m_step, m_step + 1};
-        unsigned char* marks = m_marks.data();
+        unsigned char* marks = m_marks;
         while (m_pendingCount > 0) {
             const int at = m_pending[--m_pendingCount];
             for (int offset : neighbours) {
@@ -245,8 +249,10 @@ public:
 private:
     int m_cols;
     int m_step;
-    std::vector<unsigned char> m_marks;
-    std::unique_ptr<int[]> m_pending;
+    CKeptBlock m_marksBlock;
+    CKeptBlock m_pendingBlock;
+    unsigned char* m_marks;
+    int* m_pending;
     int m_pendingCount = 0;
 };
 

@@ -6,6 +6,7 @@
 #include "FaceParts.h"
 #include "FaceSkin.h"
 #include "HaarDetect.h"
+#include "KeptMatrix.h"
 #include "OpenCvHandles.h"
 
 #include <opencv2/imgproc/imgproc_c.h>
@@ -57,10 +58,10 @@ std::optional<DetectedFace> GivenFace(const ImageBuffer& image, const FaceDetect
 std::vector<DetectedFace> SearchFaces(const IplImage* picture, int sleepMs)
 {
     HaarCascadePtr cascade = BuildFaceCascade();
-    ImagePtr grey(cvCreateImage(CvSize{picture->width, picture->height}, IPL_DEPTH_8U, 1));
-    cvCvtColor(picture, grey.get(), CV_BGR2GRAY);
+    CKeptMatrix grey(KeptBlockKind::GreyPicture, picture->height, picture->width, CV_8UC1);
+    cvCvtColor(picture, grey.Get(), CV_BGR2GRAY);
     MemStoragePtr storage(cvCreateMemStorage(0));
-    const CvSeq* detections = cvHaarDetectObjects(picture, grey.get(), cascade.get(), storage.get(), kFaceScaleFactor,
+    const CvSeq* detections = cvHaarDetectObjects(picture, grey.Get(), cascade.get(), storage.get(), kFaceScaleFactor,
         kFaceMinNeighbours, CV_HAAR_DO_CANNY_PRUNING, kFaceMinWindow, kFaceMinWindow, sleepMs);
     std::vector<CvAvgComp> candidates(detections->total);
     if (!candidates.empty())

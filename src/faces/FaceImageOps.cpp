@@ -20,8 +20,8 @@ int PaddedStride(int width)
 } // namespace
 
 WorkingPicture::WorkingPicture(const BottomUpPixels& source, int width, int height)
-    : m_pixels(static_cast<std::size_t>(PaddedStride(width)) * height),
-      m_buffer{3, width, height, m_pixels.data(), PaddedStride(width)}
+    : m_pixels(KeptBlockKind::WorkingPicture, static_cast<std::size_t>(PaddedStride(width)) * height),
+      m_buffer{3, width, height, m_pixels.As<std::uint8_t>(), PaddedStride(width)}
 {
     const cv::Mat bottomUp(source.height, source.width, CV_8UC3, const_cast<std::uint8_t*>(source.pixels),
         static_cast<std::size_t>(source.stride));
@@ -32,6 +32,10 @@ WorkingPicture::WorkingPicture(const BottomUpPixels& source, int width, int heig
         cv::resize(bottomUp, target, target.size(), 0, 0, cv::INTER_LINEAR);
         cv::flip(target, target, 0);
     }
+    // The bytes that round each row up are no pixels, but are kept as zeros like the rest of a bitmap's.
+    const int padding = m_buffer.stride - 3 * width;
+    for (int y = 0; y < height && padding > 0; ++y)
+        std::memset(m_buffer.pixels + static_cast<std::ptrdiff_t>(y) * m_buffer.stride + 3 * width, 0, padding);
 }
 
 void WarpAffineCubic(const ImageBuffer& picture, const AffineTransform& t, std::uint8_t* target, int side)

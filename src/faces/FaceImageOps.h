@@ -4,9 +4,9 @@
 
 #include "FaceAlignment.h"
 #include "FaceDetector.h"
+#include "KeptBlock.h"
 
 #include <cstdint>
-#include <vector>
 
 // A picture of 3-byte pixels whose rows are stored from the bottom row up, as the image library keeps them.
 struct BottomUpPixels {
@@ -26,7 +26,7 @@ public:
     const ImageBuffer& Buffer() const { return m_buffer; }
 
 private:
-    std::vector<std::uint8_t> m_pixels;
+    CKeptBlock m_pixels;
     ImageBuffer m_buffer;
 };
 

@@ -5,6 +5,7 @@
 #include "HaarGrouping.h"
 #include "HaarStageVectors.h"
 #include "HidHaarCascade.h"
+#include "KeptMatrix.h"
 #include "OpenCvHandles.h"
 #include "Sync.h"
 
@@ -23,77 +24,18 @@ namespace {
 // The first two stages are cheap and reject most windows; the rest run only where they passed.
 constexpr int kSplitStage = 2;
 
-// The integral images and the edge map of a picture come to tens of megabytes. Pages fresh from the system
-// for them cost as much as computing them, so each thread keeps the largest ones it needed for its next scan;
-// they go with the thread.
-class CScanMatrices {
-public:
-    enum Slot { Sum, SquaredSum, TiltedSum, Edges, EdgeSum, SlotCount };
-
-    // A matrix of rows x cols, its elements left as they are: every one is written before it is read.
-    CvMat* Take(Slot slot, int rows, int cols, int type)
-    {
-        Block& block = m_blocks[slot];
-        const int step = cols * CV_ELEM_SIZE(type);
-        const auto size = static_cast<std::size_t>(rows) * static_cast<std::size_t>(step);
-        if (size > block.size) {
-            block.bytes.reset();
-            block.bytes = std::make_unique_for_overwrite<std::byte[]>(size);
-            block.size = size;
-        }
-        cvInitMatHeader(&block.header, rows, cols, type, block.bytes.get(), step);
-        return &block.header;
-    }
-
-private:
-    struct Block {
-        std::unique_ptr<std::byte[]> bytes;
-        std::size_t size = 0;
-        CvMat header{};
-    };
-    std::array<Block, SlotCount> m_blocks;
-};
-
-// The thread's matrices for one scan at a time; a scan started while another holds them gets matrices of its own.
-class CScanMatricesLease {
-public:
-    CScanMatricesLease() : m_holdsThreads(!t_busy), m_matrices(m_holdsThreads ? t_matrices : m_own.emplace())
-    {
-        t_busy = true;
-    }
-    ~CScanMatricesLease()
-    {
-        if (m_holdsThreads)
-            t_busy = false;
-    }
-    CScanMatricesLease(const CScanMatricesLease&) = delete;
-    CScanMatricesLease& operator=(const CScanMatricesLease&) = delete;
-
-    CScanMatrices& Matrices() { return m_matrices; }
-
-private:
-    static thread_local CScanMatrices t_matrices;
-    static thread_local bool t_busy;
-    std::optional<CScanMatrices> m_own;
-    bool m_holdsThreads;
-    CScanMatrices& m_matrices;
-};
-
-thread_local CScanMatrices CScanMatricesLease::t_matrices;
-thread_local bool CScanMatricesLease::t_busy = false;
-
 // Windows whose centre holds no edge, or is nearly black, cannot hold a face.
 class CCannyPruning {
 public:
-    CCannyPruning(const CvMat* grey, const CvMat* greySum, CScanMatrices& matrices)
-        : m_edgeSum(matrices.Take(CScanMatrices::EdgeSum, grey->rows + 1, grey->cols + 1, CV_32SC1)),
-          m_edgeStep(m_edgeSum->step / static_cast<int>(sizeof(int))),
+    CCannyPruning(const CvMat* grey, const CvMat* greySum)
+        : m_edgeSum(KeptBlockKind::EdgeSum, grey->rows + 1, grey->cols + 1, CV_32SC1),
+          m_edgeStep(m_edgeSum.Get()->step / static_cast<int>(sizeof(int))),
           m_greySum(reinterpret_cast<const int*>(greySum->data.ptr)),
           m_greyStep(greySum->step / static_cast<int>(sizeof(int)))
     {
-        CvMat* edges = matrices.Take(CScanMatrices::Edges, grey->rows, grey->cols, CV_8UC1);
-        FindCannyEdges(grey, edges, 0, 50);
-        cvIntegral(edges, m_edgeSum);
+        CKeptMatrix edges(KeptBlockKind::Edges, grey->rows, grey->cols, CV_8UC1);
+        FindCannyEdges(grey, edges.Get(), 0, 50);
+        cvIntegral(edges.Get(), m_edgeSum.Get());
     }
 
     void SetWindow(CvSize window)
@@ -109,7 +51,7 @@ public:
     public:
         CRow(const CCannyPruning& pruning, int y)
             : m_pruning(pruning),
-              m_edges(reinterpret_cast<const int*>(pruning.m_edgeSum->data.ptr) + y * pruning.m_edgeStep),
+              m_edges(reinterpret_cast<const int*>(pruning.m_edgeSum.Get()->data.ptr) + y * pruning.m_edgeStep),
               m_grey(pruning.m_greySum + y * pruning.m_greyStep)
         {}
 
@@ -140,7 +82,7 @@ private:
         return static_cast<long long>(origin[c.p0]) - origin[c.p1] - origin[c.p2] + origin[c.p3];
     }
 
-    CvMat* m_edgeSum;
+    CKeptMatrix m_edgeSum;
     int m_edgeStep;
     const int* m_greySum;
     int m_greyStep;
@@ -200,14 +142,17 @@ public:
         : m_grey(grey),
           m_cascade(cascade),
           m_hid(EnsureHidHaarClassifierCascade(cascade)),
-          m_sum(IntegralMatrix(CScanMatrices::Sum, CV_32SC1)),
-          m_sqsum(IntegralMatrix(CScanMatrices::SquaredSum, CV_64FC1)),
-          m_tilted(m_hid->hasTiltedFeatures ? IntegralMatrix(CScanMatrices::TiltedSum, CV_32SC1) : nullptr),
+          m_sumBlock(KeptBlockKind::Sum, grey->rows + 1, grey->cols + 1, CV_32SC1),
+          m_sqsumBlock(KeptBlockKind::SquaredSum, grey->rows + 1, grey->cols + 1, CV_64FC1),
+          m_sum(m_sumBlock.Get()),
+          m_sqsum(m_sqsumBlock.Get()),
           m_inRuns(CanEvaluateHaarRuns(*m_hid))
     {
+        if (m_hid->hasTiltedFeatures)
+            m_tilted = m_tiltedBlock.emplace(KeptBlockKind::TiltedSum, grey->rows + 1, grey->cols + 1, CV_32SC1).Get();
         cvIntegral(grey, m_sum, m_sqsum, m_tilted);
         if (cannyPruning)
-            m_canny = std::make_unique<CCannyPruning>(grey, m_sum, m_lease.Matrices());
+            m_canny = std::make_unique<CCannyPruning>(grey, m_sum);
         m_split = cascade->count <= kSplitStage || m_hid->isTree ? cascade->count : kSplitStage;
     }
 
@@ -256,11 +201,6 @@ public:
     }
 
 private:
-    CvMat* IntegralMatrix(CScanMatrices::Slot slot, int type)
-    {
-        return m_lease.Matrices().Take(slot, m_grey->rows + 1, m_grey->cols + 1, type);
-    }
-
     static void WaitScaleStep(int sleepMs)
     {
         if (sleepMs > 0)
@@ -374,13 +314,15 @@ private:
             w->result = 1;
     }
 
-    CScanMatricesLease m_lease;
     const CvMat* m_grey;
     CvHaarClassifierCascade* m_cascade;
     CvHidHaarClassifierCascade* m_hid;
+    CKeptMatrix m_sumBlock;
+    CKeptMatrix m_sqsumBlock;
+    std::optional<CKeptMatrix> m_tiltedBlock;
     CvMat* m_sum;
     CvMat* m_sqsum;
-    CvMat* m_tilted;
+    CvMat* m_tilted = nullptr;
     std::unique_ptr<CCannyPruning> m_canny;
     bool m_inRuns; // stages evaluated for eight windows at once
     int m_split = 0; // a window that fails before this stage is not reported

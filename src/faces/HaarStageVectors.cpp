@@ -195,22 +195,28 @@ bool CanEvaluateHaarRuns(const CvHidHaarClassifierCascade& hid)
 
 namespace {
 
-// The sums and squared sums of the normalisation rectangle of eight windows, in window order.
+// The sums and squared sums of the normalisation rectangle of eight windows, in window order. They stay in
+// registers: eight scalar stores read back as one vector would wait for each store.
 struct NormSums {
-    alignas(32) int sums[kHaarRunWindows];
-    alignas(32) double squares[kHaarRunWindows];
+    __m256i sums;
+    LaneDoubles squares;
 };
 
-void ReadNormSumsOneByOne(const CvHidHaarClassifierCascade& hid, const int* sum, const double* sqsum,
-    const HaarWindowRun& run, NormSums& norm)
+MLT_AVX2_TARGET NormSums ReadNormSumsOneByOne(
+    const CvHidHaarClassifierCascade& hid, const int* sum, const double* sqsum, const HaarWindowRun& run)
 {
+    int sums[kHaarRunWindows];
+    double squares[kHaarRunWindows];
     for (int i = 0; i < kHaarRunWindows; ++i) {
         const int* s = sum + run.distances[i];
         const double* q = sqsum + run.distances[i];
-        norm.sums[i] = static_cast<int>(static_cast<unsigned>(s[hid.p0]) - static_cast<unsigned>(s[hid.p1])
+        sums[i] = static_cast<int>(static_cast<unsigned>(s[hid.p0]) - static_cast<unsigned>(s[hid.p1])
             - static_cast<unsigned>(s[hid.p2]) + static_cast<unsigned>(s[hid.p3]));
-        norm.squares[i] = q[hid.pq0] - q[hid.pq1] - q[hid.pq2] + q[hid.pq3];
+        squares[i] = q[hid.pq0] - q[hid.pq1] - q[hid.pq2] + q[hid.pq3];
     }
+    return {_mm256_setr_epi32(sums[0], sums[1], sums[2], sums[3], sums[4], sums[5], sums[6], sums[7]),
+        {_mm256_setr_pd(squares[0], squares[1], squares[2], squares[3]),
+            _mm256_setr_pd(squares[4], squares[5], squares[6], squares[7])}};
 }
 
 MLT_AVX2_TARGET inline __m256d ColumnSquareSums(const double* columns, const Corners& c)
@@ -220,24 +226,34 @@ MLT_AVX2_TARGET inline __m256d ColumnSquareSums(const double* columns, const Cor
         _mm256_loadu_pd(columns + c[3]));
 }
 
+// The squared sums of every second of eight consecutive columns, in order.
+MLT_AVX2_TARGET inline __m256d EvenColumnSquareSums(const double* columns, const Corners& c)
+{
+    // Columns 0, 4, 2, 6, then put in order.
+    const __m256d mixed = _mm256_unpacklo_pd(ColumnSquareSums(columns, c), ColumnSquareSums(columns + 4, c));
+    return _mm256_permute4x64_pd(mixed, _MM_SHUFFLE(3, 1, 2, 0));
+}
+
 // Windows two columns apart: whole-vector loads of sixteen consecutive columns, every second one kept. The sums
 // and differences are those of the window-by-window evaluation, in the same order.
-MLT_AVX2_TARGET void ReadNormSumsTwoApart(
-    const CvHidHaarClassifierCascade& hid, const int* sum, const double* sqsum, NormSums& norm)
+MLT_AVX2_TARGET NormSums ReadNormSumsTwoApart(
+    const CvHidHaarClassifierCascade& hid, const int* sum, const double* sqsum)
 {
     const Corners sumCorners{hid.p0, hid.p1, hid.p2, hid.p3};
     const Corners squareCorners{hid.pq0, hid.pq1, hid.pq2, hid.pq3};
     const __m256i evenLanes = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
     const __m256i low = _mm256_permutevar8x32_epi32(ColumnRectSums(sum, sumCorners), evenLanes);
     const __m256i high = _mm256_permutevar8x32_epi32(ColumnRectSums(sum + kLanesPerLoad, sumCorners), evenLanes);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(norm.sums), _mm256_blend_epi32(low, high, 0xF0));
-    for (int half = 0; half < 2; ++half) {
-        const double* columns = sqsum + kLanesPerLoad * half;
-        // Windows 0, 2, 1, 3 of the half, then put in order.
-        const __m256d mixed = _mm256_unpacklo_pd(
-            ColumnSquareSums(columns, squareCorners), ColumnSquareSums(columns + 4, squareCorners));
-        _mm256_store_pd(norm.squares + 4 * half, _mm256_permute4x64_pd(mixed, _MM_SHUFFLE(3, 1, 2, 0)));
-    }
+    return {_mm256_blend_epi32(low, high, 0xF0),
+        {EvenColumnSquareSums(sqsum, squareCorners), EvenColumnSquareSums(sqsum + kLanesPerLoad, squareCorners)}};
+}
+
+MLT_AVX2_TARGET inline __m256d VarianceNorms(__m128i sums, __m256d squares, __m256d invArea)
+{
+    const __m256d mean = _mm256_mul_pd(_mm256_cvtepi32_pd(sums), invArea);
+    const __m256d variance = _mm256_sub_pd(_mm256_mul_pd(squares, invArea), _mm256_mul_pd(mean, mean));
+    const __m256d usable = _mm256_cmp_pd(variance, _mm256_setzero_pd(), _CMP_GE_OQ);
+    return _mm256_blendv_pd(_mm256_set1_pd(1.0), _mm256_sqrt_pd(variance), usable);
 }
 
 } // namespace
@@ -246,21 +262,12 @@ MLT_AVX2_TARGET void SetHaarVarianceNorms(const CvHidHaarClassifierCascade& hid,
 {
     const int* sum = reinterpret_cast<const int*>(hid.sum.data.ptr) + y * hid.sumStep + x;
     const double* sqsum = reinterpret_cast<const double*>(hid.sqsum.data.ptr) + y * hid.sqsumStep + x;
-    NormSums norm;
-    if (EvenlyTwoApart(run))
-        ReadNormSumsTwoApart(hid, sum, sqsum, norm);
-    else
-        ReadNormSumsOneByOne(hid, sum, sqsum, run, norm);
+    const NormSums norm
+        = EvenlyTwoApart(run) ? ReadNormSumsTwoApart(hid, sum, sqsum) : ReadNormSumsOneByOne(hid, sum, sqsum, run);
     const __m256d invArea = _mm256_set1_pd(hid.invWindowArea);
-    const __m128i* packedSums = reinterpret_cast<const __m128i*>(norm.sums);
-    for (int half = 0; half < 2; ++half) {
-        const __m256d mean = _mm256_mul_pd(_mm256_cvtepi32_pd(_mm_load_si128(packedSums + half)), invArea);
-        const __m256d variance
-            = _mm256_sub_pd(_mm256_mul_pd(_mm256_load_pd(norm.squares + 4 * half), invArea), _mm256_mul_pd(mean, mean));
-        const __m256d usable = _mm256_cmp_pd(variance, _mm256_setzero_pd(), _CMP_GE_OQ);
-        _mm256_storeu_pd(
-            run.varianceNorms + 4 * half, _mm256_blendv_pd(_mm256_set1_pd(1.0), _mm256_sqrt_pd(variance), usable));
-    }
+    _mm256_storeu_pd(run.varianceNorms, VarianceNorms(_mm256_castsi256_si128(norm.sums), norm.squares.low, invArea));
+    _mm256_storeu_pd(
+        run.varianceNorms + 4, VarianceNorms(_mm256_extracti128_si256(norm.sums, 1), norm.squares.high, invArea));
 }
 
 MLT_AVX2_TARGET unsigned EvaluateHaarStageForRun(const HidHaarStage& stage, const HaarWindowRun& run)

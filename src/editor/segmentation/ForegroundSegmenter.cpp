@@ -1,5 +1,7 @@
 #include "ForegroundSegmenter.h"
 
+#include "ParallelBands.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -38,11 +40,14 @@ PixelGrid<FloatColor> ColourGrid(const CxImage& picture)
     const int width = static_cast<int>(picture.GetWidth());
     const int height = static_cast<int>(picture.GetHeight());
     PixelGrid<FloatColor> colours(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const RGBQUAD pixel = picture.GetPixelColor(x, y);
-            colours(x, height - 1 - y) = {pixel.rgbRed / 256.0f, pixel.rgbGreen / 256.0f, pixel.rgbBlue / 256.0f};
-        }
+    ForEachBand(static_cast<std::size_t>(height), BandCount(colours.Size()), [&](std::size_t, std::size_t begin,
+                                                                                  std::size_t end) {
+        for (auto y = static_cast<int>(begin); y < static_cast<int>(end); ++y)
+            for (int x = 0; x < width; ++x) {
+                const RGBQUAD pixel = picture.GetPixelColor(x, y);
+                colours(x, height - 1 - y) = {pixel.rgbRed / 256.0f, pixel.rgbGreen / 256.0f, pixel.rgbBlue / 256.0f};
+            }
+    });
     return colours;
 }
 
@@ -137,31 +142,36 @@ void ResampleMaskInto(const PixelGrid<float>& source, PixelGrid<float>& target)
         const int x0 = std::min(Trunc(fx), sourceWidth - 1);
         columns[static_cast<std::size_t>(j)] = {x0, x0 == sourceWidth - 1 ? x0 : x0 + 1, fx - static_cast<float>(x0)};
     }
-    std::vector<float> upper(columns.size());
-    std::vector<float> lower(columns.size());
-    int upperRow = -1;
-    for (int i = 0; i < height; ++i) {
-        const float fy = static_cast<float>(i) * sy;
-        const int y0 = std::min(Trunc(fy), sourceHeight - 1);
-        const float dy = fy - static_cast<float>(y0);
-        const bool blendsBelow = y0 < sourceHeight - 1;
-        if (y0 != upperRow) {
-            if (upperRow >= 0 && y0 == upperRow + 1)
-                upper.swap(lower); // the row below the last is interpolated already
-            else
-                InterpolateRow(source.Row(y0), columns, upper);
-            if (blendsBelow)
-                InterpolateRow(source.Row(y0 + 1), columns, lower);
-            upperRow = y0;
+    // Bands of rows on threads of their own, each with its two interpolated rows, made before any is written.
+    const std::size_t bands = BandCount(target.Size());
+    std::vector<std::vector<float>> interpolated(2 * bands, std::vector<float>(columns.size()));
+    ForEachBand(static_cast<std::size_t>(height), bands, [&](std::size_t band, std::size_t begin, std::size_t end) {
+        std::vector<float>& upper = interpolated[2 * band];
+        std::vector<float>& lower = interpolated[2 * band + 1];
+        int upperRow = -1;
+        for (auto i = static_cast<int>(begin); i < static_cast<int>(end); ++i) {
+            const float fy = static_cast<float>(i) * sy;
+            const int y0 = std::min(Trunc(fy), sourceHeight - 1);
+            const float dy = fy - static_cast<float>(y0);
+            const bool blendsBelow = y0 < sourceHeight - 1;
+            if (y0 != upperRow) {
+                if (upperRow >= 0 && y0 == upperRow + 1)
+                    upper.swap(lower); // the row below the last is interpolated already
+                else
+                    InterpolateRow(source.Row(y0), columns, upper);
+                if (blendsBelow)
+                    InterpolateRow(source.Row(y0 + 1), columns, lower);
+                upperRow = y0;
+            }
+            float* out = target.Row(i);
+            if (blendsBelow) {
+                for (std::size_t j = 0; j < columns.size(); ++j)
+                    out[j] = upper[j] * (1.0f - dy) + lower[j] * dy;
+            } else {
+                std::copy(upper.begin(), upper.end(), out);
+            }
         }
-        float* out = target.Row(i);
-        if (blendsBelow) {
-            for (std::size_t j = 0; j < columns.size(); ++j)
-                out[j] = upper[j] * (1.0f - dy) + lower[j] * dy;
-        } else {
-            std::copy(upper.begin(), upper.end(), out);
-        }
-    }
+    });
 }
 
 PixelGrid<float> ResampledMask(const PixelGrid<float>& source, int width, int height)

@@ -2,7 +2,8 @@
 // A picture that cuts out its foreground: it brings the picture down to a working size, runs the GrabCut engine
 // on the user's rectangle, brings the engine's background mask back to the picture's size and makes a preview in
 // which the background is washed towards white. Later strokes refine the cut, and the cut is rendered at other
-// sizes for the canvas. Everything runs on the caller's thread.
+// sizes for the canvas. Everything runs on the caller's thread, but for passes over whole pictures and the
+// max-flow, which spread over threads of their own and join them before the call returns.
 //
 // Picture rows count from the bottom, as the image library counts them; the mask's rows, like the engine's, count
 // from the top, so mask row r belongs to picture row height - 1 - r. Coordinates that the callers pass (the

@@ -1,6 +1,9 @@
 #include "GrabCut.h"
 
+#include "ParallelBands.h"
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <new>
 #include <utility>
@@ -226,16 +229,20 @@ void CGrabCut::Fit()
 void CGrabCut::EvaluateColors()
 {
     const std::vector<FloatColor>& colors = m_distinctColors.Colors();
-    m_backgroundMixture.Evaluate(colors, m_densities);
-    for (std::size_t c = 0; c < colors.size(); ++c) {
-        m_colorCapacities[c].source = -std::log(m_densities[c].density);
-        m_likelyBackground[c] = static_cast<std::uint8_t>(m_densities[c].mostLikely);
-    }
-    m_foregroundMixture.Evaluate(colors, m_densities);
-    for (std::size_t c = 0; c < colors.size(); ++c) {
-        m_colorCapacities[c].sink = -std::log(m_densities[c].density);
-        m_likelyForeground[c] = static_cast<std::uint8_t>(m_densities[c].mostLikely);
-    }
+    ForEachBand(colors.size(), [&](std::size_t begin, std::size_t end) {
+        const std::span<const FloatColor> some(colors.data() + begin, end - begin);
+        const std::span<MixtureDensity> densities(m_densities.data() + begin, end - begin);
+        m_backgroundMixture.Evaluate(some, densities);
+        for (std::size_t c = begin; c < end; ++c) {
+            m_colorCapacities[c].source = -std::log(m_densities[c].density);
+            m_likelyBackground[c] = static_cast<std::uint8_t>(m_densities[c].mostLikely);
+        }
+        m_foregroundMixture.Evaluate(some, densities);
+        for (std::size_t c = begin; c < end; ++c) {
+            m_colorCapacities[c].sink = -std::log(m_densities[c].density);
+            m_likelyForeground[c] = static_cast<std::uint8_t>(m_densities[c].mostLikely);
+        }
+    });
     m_colorTermsAreCurrent = true;
 }
 
@@ -286,18 +293,33 @@ void CGrabCut::BuildGraph()
         for (int x = unknown.left; x <= unknown.right; ++x)
             if (isUnknown(x, y))
                 m_nodes(x, y) = m_graph->AddNode(x - unknown.left, y - unknown.top);
-    // The smoothness weights depend only on the colours: as the graph keeps them, they are computed here. The pairs
-    // with an unknown pixel start next to the unknown pixels' rectangle at the most.
+    // The smoothness weights depend only on the colours: as the graph keeps them, they are computed here, first
+    // for every pair in bands of rows on threads of their own (the exponentials are most of the work), then put
+    // into the graph in order. The pairs with an unknown pixel start next to the unknown pixels' rectangle at the
+    // most.
     const PixelRect pairs{std::max(unknown.left - 1, 0), std::max(unknown.top - 1, 0),
         std::min(unknown.right + 1, m_width - 1), unknown.bottom};
+    const int pairsWidth = std::max(pairs.right - pairs.left + 1, 0);
+    const int pairsHeight = std::max(pairs.bottom - pairs.top + 1, 0);
+    PixelGrid<std::array<float, std::size(kForwardNeighbours)>> weights(pairsWidth, pairsHeight);
+    ForEachBand(static_cast<std::size_t>(pairsHeight), BandCount(weights.Size()),
+        [&](std::size_t, std::size_t begin, std::size_t end) {
+            const PixelRect rows{pairs.left, pairs.top + static_cast<int>(begin), pairs.right,
+                pairs.top + static_cast<int>(end) - 1};
+            ForEachNeighbourPair(
+                m_width, m_height, rows, [&](int x, int y, int nx, int ny, const ForwardNeighbour& neighbour) {
+                    const float distance2 = FloatColor::Distance2(m_colors(x, y), m_colors(nx, ny));
+                    weights(x - pairs.left, y - pairs.top)[&neighbour - kForwardNeighbours]
+                        = m_gamma * std::exp(-m_beta * distance2) / neighbour.distance;
+                });
+        });
     ForEachNeighbourPair(
         m_width, m_height, pairs, [&](int x, int y, int nx, int ny, const ForwardNeighbour& neighbour) {
             const bool unknownPixel = isUnknown(x, y);
             const bool unknownNeighbour = isUnknown(nx, ny);
             if (!unknownPixel && !unknownNeighbour)
                 return;
-            const float distance2 = FloatColor::Distance2(m_colors(x, y), m_colors(nx, ny));
-            const float weight = m_gamma * std::exp(-m_beta * distance2) / neighbour.distance;
+            const float weight = weights(x - pairs.left, y - pairs.top)[&neighbour - kForwardNeighbours];
             if (unknownPixel && unknownNeighbour)
                 m_graph->AddEdge(m_nodes(x, y), m_nodes(nx, ny), weight, weight);
             else if (unknownPixel)

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
+#include <exception>
 #include <new>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -10,6 +14,14 @@ namespace {
 constexpr int kDirectionX[8] = {1, 1, 0, -1, -1, 1, 0, -1};
 constexpr int kDirectionY[8] = {0, 1, 1, 1, 0, -1, -1, -1};
 constexpr unsigned kOpposite[8] = {4, 7, 6, 5, 0, 3, 2, 1};
+
+constexpr unsigned DirectionOf(int dx, int dy)
+{
+    unsigned direction = 0;
+    while (kDirectionX[direction] != dx || kDirectionY[direction] != dy)
+        ++direction;
+    return direction;
+}
 
 // Node numbers leave room for a frame of cells around the grid.
 constexpr std::size_t kMaxCells = std::size_t{1} << 31;
@@ -20,6 +32,15 @@ constexpr int kInfiniteDistance = 1000000000;
 // trees are grown anew.
 constexpr int kLastTimeToReviseTrees = 1 << 30;
 constexpr int kStopCheckMask = (1 << 12) - 1; // the stop flag is read every 4096 grown nodes
+
+// A grid whose sides both have this many cells or more gets its first flow from a grid of half its size.
+constexpr int kMinCoarsenedSide = 64;
+// A grid is cut in halves while they keep this many rows, at most this many times over.
+constexpr int kMinBandRows = 64;
+constexpr int kMaxBandLevels = 3;
+// The directions of the arcs to the row above and to the row below.
+constexpr unsigned kUpwardDirections[] = {5, 6, 7};
+constexpr unsigned kDownwardDirections[] = {1, 2, 3};
 
 // Capacity tests are written so that a capacity that is not a number never counts as residual capacity.
 bool HasResidual(float capacity)
@@ -75,12 +96,38 @@ void MaxFlowGraph::Reset(int width, int height)
             throw std::bad_alloc();
         m_nodes.assign(stride * rows, Node{});
         m_parents.assign(stride * rows, kNoParent);
-        m_stride = static_cast<int>(stride);
     });
+    SetStride(width + 2);
+}
+
+void MaxFlowGraph::SetStride(int stride)
+{
+    m_stride = stride;
     for (unsigned direction = 0; direction < 8; ++direction)
         m_offsets[direction] = std::ptrdiff_t{kDirectionY[direction]} * m_stride + kDirectionX[direction];
     m_flow = 0.0f;
     m_treesAreMaximal = false;
+}
+
+// This graph becomes the rows top ... bottom - 1 of the grid as they are, in a frame of its own; each cell is
+// written once.
+void MaxFlowGraph::TakeRows(const MaxFlowGraph& grid, int top, int bottom)
+{
+    const auto stride = static_cast<std::size_t>(grid.m_stride);
+    const std::size_t first = (static_cast<std::size_t>(top) + 1) * stride;
+    const std::size_t end = (static_cast<std::size_t>(bottom) + 1) * stride;
+    const std::size_t cells = end - first + 2 * stride;
+    m_nodes.clear();
+    m_nodes.reserve(cells);
+    m_nodes.resize(stride);
+    m_nodes.insert(m_nodes.end(), grid.m_nodes.begin() + first, grid.m_nodes.begin() + end);
+    m_nodes.resize(cells);
+    m_parents.clear();
+    m_parents.reserve(cells);
+    m_parents.resize(stride, kNoParent);
+    m_parents.insert(m_parents.end(), grid.m_parents.begin() + first, grid.m_parents.begin() + end);
+    m_parents.resize(cells, kNoParent);
+    SetStride(grid.m_stride);
 }
 
 MaxFlowGraph::NodeId MaxFlowGraph::AddNode(int x, int y)
@@ -114,7 +161,11 @@ void MaxFlowGraph::SetTerminalWeights(NodeId node, float sourceCapacity, float s
 // both of a node's terminal capacities adds it to every cut, and leaves the minimum cut where it was.
 void MaxFlowGraph::AddTerminalWeights(NodeId node, float sourceCapacity, float sinkCapacity)
 {
-    Node& n = m_nodes[node];
+    AddTerminalWeights(m_nodes[node], sourceCapacity, sinkCapacity);
+}
+
+void MaxFlowGraph::AddTerminalWeights(Node& n, float sourceCapacity, float sinkCapacity)
+{
     sourceCapacity += std::max(n.residual, 0.0f);
     sinkCapacity += std::max(-n.residual, 0.0f);
     m_flow += std::min(sourceCapacity, sinkCapacity);
@@ -205,11 +256,22 @@ void MaxFlowGraph::Solve()
     // Trees left by a search that did not finish are of no use.
     const bool reviseTrees = m_treesAreMaximal && m_time < kLastTimeToReviseTrees;
     m_treesAreMaximal = false;
-    if (reviseTrees)
+    if (!reviseTrees)
+        PushFlowOfCoarseGrid();
+    if (const int levels = BandLevels(); levels > 0) {
+        const BandResult halves = SolveHalvesApart(0, Rows(), levels, reviseTrees);
+        m_flow += halves.flow;
+        JoinTrees(Rows() / 2, halves.time);
+    } else if (reviseTrees) {
         ReviseTrees();
-    else
+    } else {
         InitializeTrees();
+    }
+    Search();
+}
 
+void MaxFlowGraph::Search()
+{
     // After an augmentation the node that found the path is grown again before any other.
     Node* current = nullptr;
     for (;;) {
@@ -239,7 +301,191 @@ void MaxFlowGraph::Solve()
     m_treesAreMaximal = true;
 }
 
-void MaxFlowGraph::InitializeTrees()
+// Paths of a search over a large grid are long, and most of the work goes into walking them. A grid of 2 x 2 blocks
+// of cells carries the flow over long distances with a quarter of the nodes and half the steps a path (and gets its
+// own first flow from a grid coarser still). Its flow from one block to the next, put on the arcs between their
+// cells, is flow along the arcs of this grid, which moves no minimum cut (see BandLevels); the search then only has
+// to complete and correct it. Cells whose terminal capacity is not finite, and arcs of infinite capacity, stay out
+// of it.
+void MaxFlowGraph::PushFlowOfCoarseGrid()
+{
+    const int width = m_stride - 2;
+    const int height = Rows();
+    if (std::min(width, height) < kMinCoarsenedSide)
+        return;
+    MaxFlowGraph coarse;
+    coarse.Reset((width + 1) / 2, (height + 1) / 2);
+    coarse.m_stop = m_stop;
+    auto isCoarsened = [](const Node& cell) { return cell.isNode && std::isfinite(cell.residual); };
+    auto blockOf = [&](int x, int y) -> Node& {
+        return coarse.m_nodes[static_cast<std::size_t>(y / 2 + 1) * coarse.m_stride + x / 2 + 1];
+    };
+    // Every arc between coarsened cells of two blocks: the cell, the arc's direction, the cell's block and the
+    // direction to the other block.
+    auto forEachArcBetweenBlocks = [&](auto visit) {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                Node& cell = m_nodes[static_cast<std::size_t>(y + 1) * m_stride + x + 1];
+                if (!isCoarsened(cell))
+                    continue;
+                for (unsigned direction = 0; direction < 8; ++direction) {
+                    const int nx = x + kDirectionX[direction];
+                    const int ny = y + kDirectionY[direction];
+                    const int blockDx = nx / 2 - x / 2;
+                    const int blockDy = ny / 2 - y / 2;
+                    const float capacity = cell.arcs[direction];
+                    if ((blockDx != 0 || blockDy != 0) && HasResidual(capacity) && !std::isinf(capacity)
+                        && isCoarsened(*Neighbour(&cell, direction)))
+                        visit(cell, direction, blockOf(x, y), DirectionOf(blockDx, blockDy));
+                }
+            }
+    };
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (const Node& cell = m_nodes[static_cast<std::size_t>(y + 1) * m_stride + x + 1]; isCoarsened(cell)) {
+                Node& block = blockOf(x, y);
+                block.isNode = true;
+                block.residual += cell.residual;
+            }
+    forEachArcBetweenBlocks([](Node& cell, unsigned direction, Node& block, unsigned blockDirection) {
+        block.arcs[blockDirection] += cell.arcs[direction];
+    });
+    std::vector<std::array<float, 8>> capacities(coarse.m_nodes.size());
+    for (std::size_t block = 0; block < capacities.size(); ++block)
+        std::copy_n(coarse.m_nodes[block].arcs, 8, capacities[block].begin());
+    coarse.Solve();
+    // The flow between two blocks fills the arcs between their cells one after the other.
+    for (std::size_t block = 0; block < capacities.size(); ++block)
+        for (unsigned direction = 0; direction < 8; ++direction)
+            capacities[block][direction] -= coarse.m_nodes[block].arcs[direction];
+    forEachArcBetweenBlocks([&](Node& cell, unsigned direction, Node& block, unsigned blockDirection) {
+        float& flow = capacities[static_cast<std::size_t>(&block - coarse.m_nodes.data())][blockDirection];
+        if (HasResidual(flow)) {
+            const float amount = std::min(cell.arcs[direction], flow);
+            PushAlongArc(&cell, direction, amount);
+            flow -= amount;
+        }
+    });
+}
+
+// Flow along an arc alone: the tail's capacity to the sink and the head's from the source grow by the amount, which
+// adds it to every cut; the flow counts it once more.
+void MaxFlowGraph::PushAlongArc(Node* tail, unsigned direction, float amount)
+{
+    Node* head = Neighbour(tail, direction);
+    tail->arcs[direction] -= amount;
+    head->arcs[kOpposite[direction]] += amount;
+    AddTerminalWeights(*tail, 0.0f, amount);
+    AddTerminalWeights(*head, amount, 0.0f);
+    m_flow -= amount;
+}
+
+int MaxFlowGraph::Rows() const
+{
+    return m_stride == 0 ? 0 : static_cast<int>(m_nodes.size()) / m_stride - 2;
+}
+
+// Much of the flow of a search runs along short paths, from fresh trees as from revised ones. A tall grid is
+// therefore cut in two halves, each solved on a thread of its own as a graph apart (and cut in two again while its
+// halves are tall enough); the search over the whole grid then goes on from their flow and their search trees, and
+// only has to carry what crosses the middle. Flow along the arcs moves no minimum cut (the terminal capacities take up what the arcs
+// carry), and the source side that the search ends with is the smallest minimum cut whatever flow it started from.
+// How the grid is cut depends on its height alone, not on the machine.
+int MaxFlowGraph::BandLevels() const
+{
+    int levels = 0;
+    while (levels < kMaxBandLevels && Rows() >> (levels + 1) >= kMinBandRows)
+        ++levels;
+    return levels;
+}
+
+MaxFlowGraph::BandResult MaxFlowGraph::SolveHalvesApart(int top, int bottom, int levels, bool reviseTrees)
+{
+    const int middle = top + (bottom - top) / 2;
+    BandResult upper;
+    BandResult lower;
+    std::exception_ptr failure;
+    auto solveLower = [&] {
+        try {
+            lower = SolveApart(middle, bottom, levels - 1, reviseTrees);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    };
+    {
+        std::jthread thread;
+        try {
+            thread = std::jthread(solveLower);
+        } catch (const std::system_error&) {
+            solveLower(); // no thread to be had: the half is solved here
+        }
+        upper = SolveApart(top, middle, levels - 1, reviseTrees);
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    return {upper.flow + lower.flow, std::max(upper.time, lower.time)};
+}
+
+// Solves the rows top ... bottom - 1 as a graph of their own, without the arcs to the rows around them, and takes
+// over its residual capacities and search trees; reads and writes those rows only. The trees of the last search,
+// when they are revised, lose their links across the edges: those nodes are orphans.
+MaxFlowGraph::BandResult MaxFlowGraph::SolveApart(int top, int bottom, int levels, bool reviseTrees)
+{
+    const BandResult halves = levels > 0 ? SolveHalvesApart(top, bottom, levels, reviseTrees) : BandResult{};
+    MaxFlowGraph band;
+    band.TakeRows(*this, top, bottom);
+    band.m_stop = m_stop;
+    const auto stride = static_cast<std::size_t>(m_stride);
+    const auto rows = static_cast<std::size_t>(bottom - top);
+    const std::size_t first = (static_cast<std::size_t>(top) + 1) * stride;
+    Node* const grid = m_nodes.data() + first;
+    Node* const bandGrid = band.m_nodes.data() + stride;
+    auto forEachCutArc = [&](auto visit) {
+        for (std::size_t cell = 0; cell < stride; ++cell) {
+            if (top > 0)
+                for (const unsigned direction : kUpwardDirections)
+                    visit(cell, direction);
+            if (bottom < Rows())
+                for (const unsigned direction : kDownwardDirections)
+                    visit(cell + (rows - 1) * stride, direction);
+        }
+    };
+    forEachCutArc([&](std::size_t cell, unsigned direction) {
+        bandGrid[cell].arcs[direction] = 0.0f;
+        if (Link& parent = band.m_parents[stride + cell]; parent == static_cast<Link>(direction))
+            parent = kOrphan;
+    });
+    if (levels > 0) {
+        band.JoinTrees((bottom - top) / 2, halves.time);
+    } else if (reviseTrees) {
+        band.m_time = m_time;
+        band.ReviseTrees();
+    } else {
+        band.InitializeTrees();
+    }
+    band.Search();
+    // The arcs across the edges carried nothing: they keep their capacities.
+    forEachCutArc([&](std::size_t cell, unsigned direction) {
+        bandGrid[cell].arcs[direction] = grid[cell].arcs[direction];
+    });
+    std::copy_n(bandGrid, rows * stride, grid);
+    std::copy_n(band.m_parents.data() + stride, rows * stride, m_parents.data() + first);
+    return {halves.flow + band.m_flow, band.m_time};
+}
+
+// The trees of two halves solved apart are kept, each maximal within its half: only the tree nodes next to the
+// middle, whose arcs across it carry nothing yet, are grown again. The clock goes on from the later of the halves'.
+void MaxFlowGraph::JoinTrees(int middle, int time)
+{
+    ClearSearch();
+    m_time = time;
+    const auto stride = static_cast<std::size_t>(m_stride);
+    for (std::size_t cell = static_cast<std::size_t>(middle) * stride; cell < (middle + 2) * stride; ++cell)
+        if (m_parents[cell] != kNoParent)
+            SetActive(&m_nodes[cell]);
+}
+
+void MaxFlowGraph::ClearSearch()
 {
     // A node is in the queue at most once at a time.
     m_active.resize(m_nodes.size());
@@ -247,6 +493,11 @@ void MaxFlowGraph::InitializeTrees()
     m_path.clear();
     m_pathOrphans.clear();
     m_adoptionOrphans.clear();
+}
+
+void MaxFlowGraph::InitializeTrees()
+{
+    ClearSearch();
     m_time = 0;
     for (Node& node : m_nodes) {
         node.isActive = false;
@@ -270,14 +521,13 @@ void MaxFlowGraph::InitializeTrees()
 // source still reaches), and spares the regrowing of trees over the whole graph.
 void MaxFlowGraph::ReviseTrees()
 {
-    m_activeFirst = m_activeCount = 0;
-    m_pathOrphans.clear();
-    m_adoptionOrphans.clear();
+    ClearSearch();
     ++m_time;
     for (Node& node : m_nodes) {
         const bool fromSource = HasResidual(node.residual);
         if (!fromSource && !HasResidual(-node.residual)) {
-            if (ParentLink(&node) == kTerminal)
+            // A node cut off from its parent in another band of rows is an orphan already.
+            if (ParentLink(&node) == kTerminal || ParentLink(&node) == kOrphan)
                 SetOrphan(&node, m_pathOrphans);
             continue;
         }

@@ -13,6 +13,10 @@
 // of a working picture runs at the speed of the memory. Its link to its parent is kept apart, a byte a node, so
 // that the walks up the trees follow links that stay in the cache.
 //
+// A search over a large grid solves bands of its rows apart on threads of their own before it goes on over the
+// whole grid, and a search from no flow first takes the flow of a grid of half its size (2 x 2 cells a node); it
+// ends with the same cut. The threads are joined before MaxFlow returns, and each reads the stop flag.
+//
 // A solved graph is solved again with other terminal weights after AddTerminalWeights: the search goes on from
 // the flow found so far, which still fits the new weights, and from its search trees, mended where the terminal
 // arcs changed. That gives a minimum cut of the new graph, and takes much less than a search from no flow when
@@ -98,7 +102,25 @@ private:
     // The residual capacity of a tree node's terminal arc, in the tree's direction.
     static float TerminalResidual(const Node& node);
 
+    // What rows solved apart from the others carried, and the clock of their search.
+    struct BandResult {
+        float flow = 0.0f;
+        int time = 0;
+    };
+
+    int Rows() const;
+    void SetStride(int stride);
+    void TakeRows(const MaxFlowGraph& grid, int top, int bottom);
     void Solve();
+    void Search();
+    void PushFlowOfCoarseGrid();
+    void PushAlongArc(Node* tail, unsigned direction, float amount);
+    void AddTerminalWeights(Node& node, float sourceCapacity, float sinkCapacity);
+    int BandLevels() const;
+    BandResult SolveHalvesApart(int top, int bottom, int levels, bool reviseTrees);
+    BandResult SolveApart(int top, int bottom, int levels, bool reviseTrees);
+    void JoinTrees(int middle, int time);
+    void ClearSearch();
     void InitializeTrees();
     void ReviseTrees();
     void SetActive(Node* node);

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <queue>
 #include <random>
 #include <vector>
 
@@ -88,6 +90,22 @@ float CutCapacity(const Network& network, const std::vector<bool>& sourceSide)
     return capacity;
 }
 
+// New terminal capacities from 0 to maxCapacity for a share of the nodes, in the network and added to the graph.
+void ChangeTerminals(std::mt19937& random, double share, int maxCapacity, Network& network, MaxFlowGraph& graph,
+    const std::vector<MaxFlowGraph::NodeId>& nodes)
+{
+    std::uniform_int_distribution<int> capacity(0, maxCapacity);
+    std::bernoulli_distribution changes(share);
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        if (!changes(random))
+            continue;
+        const Terminal last = network.terminals[i];
+        network.terminals[i] = {float(capacity(random)), float(capacity(random))};
+        graph.AddTerminalWeights(
+            nodes[i], network.terminals[i].source - last.source, network.terminals[i].sink - last.sink);
+    }
+}
+
 // A width x height grid on which some cells are nodes, each tied to some of its neighbours, with capacities from
 // 0 to maxCapacity.
 Network RandomNetwork(std::mt19937& random, int width, int height, int maxCapacity)
@@ -117,6 +135,92 @@ Network RandomNetwork(std::mt19937& random, int width, int height, int maxCapaci
         }
     return network;
 }
+
+// A plain blocking-flow solver in doubles, as a reference for grids too large to try every cut: the smallest
+// minimum cut's source side is what the source reaches in its residual graph.
+class ReferenceMaxFlow {
+public:
+    explicit ReferenceMaxFlow(const Network& network)
+        : m_source(network.terminals.size()), m_sink(m_source + 1), m_arcs(m_sink + 1)
+    {
+        for (std::size_t i = 0; i < network.terminals.size(); ++i) {
+            AddArc(m_source, i, network.terminals[i].source, 0.0);
+            AddArc(i, m_sink, network.terminals[i].sink, 0.0);
+        }
+        for (const Edge& edge : network.edges)
+            AddArc(static_cast<std::size_t>(edge.from), static_cast<std::size_t>(edge.to), edge.capacity,
+                edge.reverseCapacity);
+    }
+
+    Solution Solve()
+    {
+        double flow = 0.0;
+        while (Levels()) {
+            m_next.assign(m_arcs.size(), 0);
+            while (const double pushed = Push(m_source, kInfinity))
+                flow += pushed;
+        }
+        std::vector<bool> sourceSide(m_source);
+        for (std::size_t i = 0; i < m_source; ++i)
+            sourceSide[i] = m_level[i] >= 0;
+        return {static_cast<float>(flow), sourceSide};
+    }
+
+private:
+    struct Arc {
+        std::size_t head;
+        double residual;
+        std::size_t reverse;
+    };
+
+    void AddArc(std::size_t from, std::size_t to, double capacity, double reverseCapacity)
+    {
+        m_arcs[from].push_back({to, capacity, m_arcs[to].size()});
+        m_arcs[to].push_back({from, reverseCapacity, m_arcs[from].size() - 1});
+    }
+
+    // Breadth-first levels from the source over residual arcs; whether the sink is reached.
+    bool Levels()
+    {
+        m_level.assign(m_arcs.size(), -1);
+        m_level[m_source] = 0;
+        std::queue<std::size_t> queue;
+        queue.push(m_source);
+        while (!queue.empty()) {
+            const std::size_t node = queue.front();
+            queue.pop();
+            for (const Arc& arc : m_arcs[node])
+                if (arc.residual > 0.0 && m_level[arc.head] < 0) {
+                    m_level[arc.head] = m_level[node] + 1;
+                    queue.push(arc.head);
+                }
+        }
+        return m_level[m_sink] >= 0;
+    }
+
+    double Push(std::size_t node, double limit)
+    {
+        if (node == m_sink)
+            return limit;
+        for (std::size_t& a = m_next[node]; a < m_arcs[node].size(); ++a) {
+            Arc& arc = m_arcs[node][a];
+            if (arc.residual <= 0.0 || m_level[arc.head] != m_level[node] + 1)
+                continue;
+            if (const double pushed = Push(arc.head, std::min(limit, arc.residual))) {
+                arc.residual -= pushed;
+                m_arcs[arc.head][arc.reverse].residual += pushed;
+                return pushed;
+            }
+        }
+        return 0.0;
+    }
+
+    std::size_t m_source;
+    std::size_t m_sink;
+    std::vector<std::vector<Arc>> m_arcs;
+    std::vector<int> m_level;
+    std::vector<std::size_t> m_next;
+};
 
 struct Case {
     const char* name;
@@ -211,17 +315,8 @@ TEST(MaxFlowGraph, GraphSolvedAgainCutsLikeANewOne)
         for (size_t i = 0; i < nodes.size(); ++i)
             graph.SetTerminalWeights(nodes[i], network.terminals[i].source, network.terminals[i].sink);
         graph.MaxFlow();
-        std::uniform_int_distribution<int> capacity(0, 20);
-        std::bernoulli_distribution changes(changedShare);
         for (int round = 0; round < 4; ++round) {
-            for (size_t i = 0; i < nodes.size(); ++i) {
-                if (!changes(random))
-                    continue;
-                const Terminal last = network.terminals[i];
-                network.terminals[i] = {float(capacity(random)), float(capacity(random))};
-                graph.AddTerminalWeights(
-                    nodes[i], network.terminals[i].source - last.source, network.terminals[i].sink - last.sink);
-            }
+            ChangeTerminals(random, changedShare, 20, network, graph, nodes);
             const Solution again = Solved(graph, nodes);
             const Solution fresh = Solve(network);
             EXPECT_EQ(fresh.flow, again.flow) << "share " << changedShare << ", round " << round;
@@ -244,6 +339,41 @@ TEST(MaxFlowGraph, ResetGraphCutsLikeANewOne)
         const Solution fresh = Solve(network);
         EXPECT_EQ(fresh.flow, again.flow) << "width " << width;
         EXPECT_EQ(fresh.sourceSide, again.sourceSide) << "width " << width;
+    }
+}
+
+// Grids large enough to get their first flow from coarser grids and to be solved in bands of rows on several
+// threads, then solved again with other terminal weights: each time the smallest minimum cut, as a plain solver
+// finds it.
+TEST(MaxFlowGraph, LargeGridsCutLikeAPlainSolver)
+{
+    struct Grid {
+        const char* name;
+        int width;
+        int height;
+        int maxCapacity;
+    };
+    const Grid grids[] = {
+        {"tall and narrow: bands only", 16, 300, 20},
+        {"coarser grids and bands", 70, 140, 20},
+        {"wide: coarser grids only", 140, 66, 20},
+        {"wide capacities", 66, 130, 1000},
+    };
+    std::mt19937 random(17);
+    for (const Grid& grid : grids) {
+        Network network = RandomNetwork(random, grid.width, grid.height, grid.maxCapacity);
+        MaxFlowGraph graph;
+        const std::vector<MaxFlowGraph::NodeId> nodes = AddNodesAndEdges(graph, network);
+        for (size_t i = 0; i < nodes.size(); ++i)
+            graph.SetTerminalWeights(nodes[i], network.terminals[i].source, network.terminals[i].sink);
+        for (int round = 0; round < 2; ++round) {
+            if (round > 0)
+                ChangeTerminals(random, 0.1, grid.maxCapacity, network, graph, nodes);
+            const Solution ours = Solved(graph, nodes);
+            const Solution reference = ReferenceMaxFlow(network).Solve();
+            EXPECT_NEAR(reference.flow, ours.flow, reference.flow * 1e-5f) << grid.name << ", round " << round;
+            EXPECT_EQ(reference.sourceSide, ours.sourceSide) << grid.name << ", round " << round;
+        }
     }
 }
 
