@@ -10,27 +10,12 @@ namespace {
 constexpr long kParallelPixels = 1L << 20;
 constexpr unsigned kMostBands = 4;
 
-// How many live guards keep this thread's passes on it.
-thread_local int tRowBandsKeptOnThread = 0;
-
 } // namespace
-
-CRowBandsOnCallingThread::CRowBandsOnCallingThread(bool holds) : m_holds(holds)
-{
-    if (m_holds)
-        ++tRowBandsKeptOnThread;
-}
-
-CRowBandsOnCallingThread::~CRowBandsOnCallingThread()
-{
-    if (m_holds)
-        --tRowBandsKeptOnThread;
-}
 
 void ForRowBands(int width, int height, const std::function<void(int first, int last)>& pass)
 {
     const long pixels = static_cast<long>(width) * height;
-    const unsigned bands = pixels < kParallelPixels || tRowBandsKeptOnThread > 0
+    const unsigned bands = pixels < kParallelPixels
         ? 1U
         : std::clamp(std::thread::hardware_concurrency(), 1U, std::min(kMostBands, static_cast<unsigned>(height)));
     std::vector<std::thread> helpers;

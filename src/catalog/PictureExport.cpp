@@ -11,7 +11,6 @@
 #include "PictureAtSize.h"
 #include "PictureCatalog.h"
 #include "PictureFileTransfer.h"
-#include "RowBands.h"
 #include "Unicode.h"
 #include "xImage.h"
 
@@ -235,15 +234,7 @@ ExportResult CPictureExport::ExportPictures(const std::vector<CString>& sources)
     std::atomic<size_t> next{0};
     std::atomic<bool> cancelled{false};
     std::atomic<int> written{0};
-    // The catalogue connection belongs to this thread: work that needs it stays here.
-    const bool needsCatalogue = m_settings.operation == kExportMove
-        && std::any_of(sources.begin(), sources.end(), [this](const CString& path) { return WritesUnchanged(path); });
-    const unsigned helpers = needsCatalogue ? 0
-                                            : std::min<unsigned>(std::max(1U, std::thread::hardware_concurrency()) - 1,
-                                                static_cast<unsigned>(sources.size() > 0 ? sources.size() - 1 : 0));
     const auto work = [&] {
-        // With a picture per core, one picture's resize sharing its rows out would only crowd the others.
-        const CRowBandsOnCallingThread ownRows(helpers > 0);
         // Kept from one picture to the next: a file of like size is read into it without zeroing it first.
         std::vector<BYTE> fileBytes;
         for (size_t index = next++; index < sources.size(); index = next++) {
@@ -259,6 +250,12 @@ ExportResult CPictureExport::ExportPictures(const std::vector<CString>& sources)
                 popup->Step();
         }
     };
+    // The catalogue connection belongs to this thread: work that needs it stays here.
+    const bool needsCatalogue = m_settings.operation == kExportMove
+        && std::any_of(sources.begin(), sources.end(), [this](const CString& path) { return WritesUnchanged(path); });
+    const unsigned helpers = needsCatalogue ? 0
+                                            : std::min<unsigned>(std::max(1U, std::thread::hardware_concurrency()) - 1,
+                                                static_cast<unsigned>(sources.size() > 0 ? sources.size() - 1 : 0));
     std::vector<std::jthread> threads;
     threads.reserve(helpers);
     for (unsigned i = 0; i < helpers; ++i)

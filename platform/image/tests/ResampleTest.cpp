@@ -1,5 +1,4 @@
 #include "Resample.h"
-#include "RowBands.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -7,10 +6,7 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <mutex>
-#include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -95,36 +91,6 @@ TEST(Resample, AreaShrinkKeepsAPlainPictureItsOwnColour)
         cv::Mat off;
         cv::compare(shrunk.reshape(1), cv::Scalar(level), off, cv::CMP_NE);
         EXPECT_EQ(0, cv::countNonZero(off)) << "level " << int{level};
-    }
-}
-
-TEST(RowBands, AWorkerThatHoldsItsRowsRunsEveryBandItselfAndOnlyWhileItHolds)
-{
-    // A plane large enough to be shared out on a machine with more than one core.
-    static constexpr int kWidth = 2000;
-    static constexpr int kHeight = 1500;
-    const auto threadsOfAPass = [] {
-        std::mutex guard;
-        std::set<std::thread::id> threads;
-        int rows = 0;
-        ForRowBands(kWidth, kHeight, [&](int first, int last) {
-            const std::lock_guard lock(guard);
-            threads.insert(std::this_thread::get_id());
-            rows += last - first;
-        });
-        EXPECT_EQ(kHeight, rows);
-        return threads;
-    };
-    {
-        const CRowBandsOnCallingThread ownRows(true);
-        const CRowBandsOnCallingThread nested(true);
-        EXPECT_EQ(std::set{std::this_thread::get_id()}, threadsOfAPass());
-    }
-    {
-        const CRowBandsOnCallingThread notHeld(false);
-        if (std::thread::hardware_concurrency() > 1) {
-            EXPECT_GT(threadsOfAPass().size(), 1u);
-        }
     }
 }
 
