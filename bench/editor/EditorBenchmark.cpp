@@ -3,7 +3,9 @@
 // (BM_AdjustCommit/ours) and by cv::Mat::convertTo (/opencv); an undo step back to the previous picture
 // (BM_Undo, going back and forth; BM_FirstUndo, the first step back after a change); the picture saved as JPEG quality
 // 90 by the editor (BM_Save/ours) and by cv::imwrite (/opencv); the picture resized to half its size by the
-// resize tool's commit (BM_Resize/ours) and by cv::resize with area averaging (/opencv).
+// resize tool's commit (BM_Resize/ours) and by cv::resize with area averaging (/opencv); a 2000 × 1500 picture, a
+// camera picture decoded at half size, shrunk to 1600 × 1200 as the export does, by a ratio that is not whole
+// (/ours_fractional, /opencv_fractional).
 
 #include "AppState.h"
 #include "BenchWindowSystem.h"
@@ -34,6 +36,11 @@ constexpr int kBrightness = 20;
 constexpr int kContrast = 10;
 constexpr int kJpegQuality = 90;
 
+constexpr int kHalfDecodedWidth = 2000;
+constexpr int kHalfDecodedHeight = 1500;
+constexpr int kExportWidth = 1600;
+constexpr int kExportHeight = 1200;
+
 const CxImage& Photograph()
 {
     static const CxImage picture = [] {
@@ -44,14 +51,28 @@ const CxImage& Photograph()
     return picture;
 }
 
-// The picture as OpenCV holds it: rows from the top, blue, green, red.
+const CxImage& HalfDecodedPhotograph()
+{
+    static const CxImage picture = CameraLikePicture(kHalfDecodedWidth, kHalfDecodedHeight);
+    return picture;
+}
+
+// A picture as OpenCV holds it: rows from the top, blue, green, red.
+cv::Mat AsMat(const CxImage& held)
+{
+    auto& picture = const_cast<CxImage&>(held);
+    const int width = static_cast<int>(picture.GetWidth());
+    const int height = static_cast<int>(picture.GetHeight());
+    cv::Mat mat(height, width, CV_8UC3);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(
+            mat.ptr(y), picture.GetBits(static_cast<DWORD>(height - 1 - y)), static_cast<std::size_t>(width) * 3);
+    return mat;
+}
+
 cv::Mat PhotographAsMat()
 {
-    auto& picture = const_cast<CxImage&>(Photograph());
-    cv::Mat mat(kPictureHeight, kPictureWidth, CV_8UC3);
-    for (int y = 0; y < kPictureHeight; ++y)
-        std::memcpy(mat.ptr(y), picture.GetBits(static_cast<DWORD>(kPictureHeight - 1 - y)), kPictureWidth * 3);
-    return mat;
+    return AsMat(Photograph());
 }
 
 class CBenchHost : public IPictureEditorHost {
@@ -180,14 +201,31 @@ void BM_ResizeOurs(benchmark::State& state)
             picture.IppResize(kPictureWidth / 2, kPictureHeight / 2, kResampleSuperSampling, &resized));
 }
 
-void BM_ResizeOpenCv(benchmark::State& state)
+void ResizeWithOpenCv(benchmark::State& state, const cv::Mat& picture, cv::Size size)
 {
-    const cv::Mat picture = PhotographAsMat();
     cv::Mat resized;
     for (auto _ : state) {
-        cv::resize(picture, resized, cv::Size(kPictureWidth / 2, kPictureHeight / 2), 0, 0, cv::INTER_AREA);
+        cv::resize(picture, resized, size, 0, 0, cv::INTER_AREA);
         benchmark::DoNotOptimize(resized.data);
     }
+}
+
+void BM_ResizeOpenCv(benchmark::State& state)
+{
+    ResizeWithOpenCv(state, PhotographAsMat(), cv::Size(kPictureWidth / 2, kPictureHeight / 2));
+}
+
+void BM_ResizeFractionalOurs(benchmark::State& state)
+{
+    auto& picture = const_cast<CxImage&>(HalfDecodedPhotograph());
+    CxImage resized;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(picture.IppResize(kExportWidth, kExportHeight, kResampleSuperSampling, &resized));
+}
+
+void BM_ResizeFractionalOpenCv(benchmark::State& state)
+{
+    ResizeWithOpenCv(state, AsMat(HalfDecodedPhotograph()), cv::Size(kExportWidth, kExportHeight));
 }
 
 } // namespace
@@ -201,3 +239,5 @@ BENCHMARK(BM_SaveOurs)->Name("BM_Save/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveOpenCv)->Name("BM_Save/opencv")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResizeOurs)->Name("BM_Resize/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResizeOpenCv)->Name("BM_Resize/opencv")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResizeFractionalOurs)->Name("BM_Resize/ours_fractional")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResizeFractionalOpenCv)->Name("BM_Resize/opencv_fractional")->Unit(benchmark::kMillisecond);

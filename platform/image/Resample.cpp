@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -280,6 +281,217 @@ bool ResampleWholeBlocks(ConstPixelPlane source, PixelPlane target)
     return true;
 }
 
+// Shrinking by ratios that are not whole, in fixed point: each source row is weighed across once into a row of
+// 16-bit sums kept with eight bits of fraction, and each target row weighs the few such rows that cover it.
+// Across, the weights of a target column sum to 2^14 over bytes, so the sums fit 32 bits before they are narrowed;
+// down, they sum to 2^15 and the products keep their upper 16 bits, which leaves seven bits of fraction.
+constexpr int kAcrossWeightBits = 14;
+constexpr int kAcrossNarrowBits = 6;
+constexpr int kDownWeightBits = 15;
+constexpr int kDownFractionBits = 7;
+// Beyond this many source pixels per target pixel on an axis the quantised weights and the dropped low bits of
+// the products could add up to a step; such shrinks stay with OpenCV.
+constexpr int kMostFixedTaps = 8;
+
+// The same number of weights for every target index, so that the passes run without per-index counts: indices
+// that cover fewer source pixels start early enough to stay inside the source and weigh the extra ones zero.
+struct FixedAxisWeights {
+    int taps = 0;
+    std::vector<int> first;
+    std::vector<std::uint16_t> weights;
+};
+
+FixedAxisWeights FixedAreaWeights(int sourceLength, int targetLength, int weightBits)
+{
+    const AxisWeights area = AreaWeights(sourceLength, targetLength);
+    FixedAxisWeights axis;
+    axis.taps = *std::max_element(area.count.begin(), area.count.end());
+    axis.weights.assign(static_cast<std::size_t>(targetLength) * axis.taps, 0);
+    const int whole = 1 << weightBits;
+    for (int i = 0; i < targetLength; ++i) {
+        const int first = std::min(area.first[i], sourceLength - axis.taps);
+        axis.first.push_back(first);
+        std::uint16_t* weight = axis.weights.data() + static_cast<std::size_t>(i) * axis.taps + (area.first[i] - first);
+        const float* exact = area.weights.data() + area.offset[i];
+        // Rounded one by one, the weights may miss the whole by a few units; the largest takes up the difference,
+        // so that a plain area stays exactly its own colour.
+        int sum = 0;
+        int largest = 0;
+        for (int k = 0; k < area.count[i]; ++k) {
+            weight[k] = static_cast<std::uint16_t>(std::lround(exact[k] * whole));
+            sum += weight[k];
+            if (weight[k] > weight[largest])
+                largest = k;
+        }
+        weight[largest] = static_cast<std::uint16_t>(weight[largest] + whole - sum);
+    }
+    return axis;
+}
+
+#if defined(__SSE2__)
+// Colour pixels across, for as many target pixels from the left as it can take without reading past the row:
+// each source pixel's bytes are interleaved with its right neighbour's as 16-bit pairs, so that one multiply-add
+// weighs two pixels in all three channels. Each target pixel stores a fourth value past its own, which the next
+// one overwrites and the row's spare value at the end takes. Returns the count of target pixels done.
+template <int Taps>
+int ShrinkColourAcrossSse2(
+    const BYTE* in, int sourceWidth, const FixedAxisWeights& columns, int targetWidth, std::uint16_t* out)
+{
+    constexpr int kPairs = (Taps + 1) / 2;
+    // The sums narrowed and moved down by half the 16-bit range, so that the signed packing keeps them whole.
+    const __m128i bias = _mm_set1_epi32((1 << (kAcrossNarrowBits - 1)) - (0x8000 << kAcrossNarrowBits));
+    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+    const __m128i zero = _mm_setzero_si128();
+    // Each pair of pixels is read as eight bytes.
+    const int lastStart = sourceWidth * 3 - 8 - 6 * (kPairs - 1);
+    const std::uint16_t* weight = columns.weights.data();
+    int x = 0;
+    for (; x < targetWidth && columns.first[x] * 3 <= lastStart; ++x, weight += Taps, out += 3) {
+        const BYTE* pixel = in + static_cast<std::ptrdiff_t>(columns.first[x]) * 3;
+        __m128i sum = bias;
+        for (int pair = 0; pair < kPairs; ++pair, pixel += 6) {
+            const __m128i words = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixel)), zero);
+            const __m128i interleaved = _mm_unpacklo_epi16(words, _mm_srli_si128(words, 6));
+            const std::uint32_t right = 2 * pair + 1 < Taps ? weight[2 * pair + 1] : 0U;
+            const __m128i weights = _mm_set1_epi32(static_cast<int>(weight[2 * pair] | (right << 16)));
+            sum = _mm_add_epi32(sum, _mm_madd_epi16(interleaved, weights));
+        }
+        const __m128i narrowed = _mm_srai_epi32(sum, kAcrossNarrowBits);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_xor_si128(_mm_packs_epi32(narrowed, narrowed), flip));
+    }
+    return x;
+}
+#endif
+
+// The count of weights is a constant of each instance, so that the compiler unrolls the inner loop.
+template <int Channels, int Taps>
+void ShrinkAcross(const BYTE* in, int sourceWidth, const FixedAxisWeights& columns, int targetWidth, std::uint16_t* out)
+{
+    constexpr std::uint32_t kHalf = 1U << (kAcrossNarrowBits - 1);
+    int x = 0;
+#if defined(__SSE2__)
+    if constexpr (Channels == 3)
+        x = ShrinkColourAcrossSse2<Taps>(in, sourceWidth, columns, targetWidth, out);
+#else
+    static_cast<void>(sourceWidth);
+#endif
+    const std::uint16_t* weight = columns.weights.data() + static_cast<std::size_t>(x) * Taps;
+    for (out += static_cast<std::ptrdiff_t>(x) * Channels; x < targetWidth; ++x, weight += Taps, out += Channels) {
+        const BYTE* pixel = in + static_cast<std::ptrdiff_t>(columns.first[x]) * Channels;
+        std::array<std::uint32_t, Channels> sum{};
+        for (int k = 0; k < Taps; ++k, pixel += Channels) {
+            for (int c = 0; c < Channels; ++c)
+                sum[c] += static_cast<std::uint32_t>(weight[k]) * pixel[c];
+        }
+        for (int c = 0; c < Channels; ++c)
+            out[c] = static_cast<std::uint16_t>((sum[c] + kHalf) >> kAcrossNarrowBits);
+    }
+}
+
+using ShrinkAcrossPass = void (*)(const BYTE*, int, const FixedAxisWeights&, int, std::uint16_t*);
+
+template <int Channels, int... Taps>
+ShrinkAcrossPass ShrinkAcrossFor(int taps, std::integer_sequence<int, Taps...>)
+{
+    constexpr std::array<ShrinkAcrossPass, sizeof...(Taps)> kPasses{&ShrinkAcross<Channels, Taps + 1>...};
+    return kPasses[static_cast<std::size_t>(taps - 1)];
+}
+
+// One target row from the rows of sums that cover it. Each product drops its lower 16 bits, half a unit on
+// average, so the rounding adds that back for every row besides its half step.
+void ShrinkDown(const std::uint16_t* const* rows, const std::uint16_t* weights, int taps, std::size_t count, BYTE* out)
+{
+    const auto rounding = static_cast<std::uint16_t>((1U << (kDownFractionBits - 1)) + taps / 2);
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i round = _mm_set1_epi16(static_cast<short>(rounding));
+    for (; i + 16 <= count; i += 16) {
+        __m128i low = round;
+        __m128i high = round;
+        for (int k = 0; k < taps; ++k) {
+            const __m128i weight = _mm_set1_epi16(static_cast<short>(weights[k]));
+            const auto* row = reinterpret_cast<const __m128i*>(rows[k] + i);
+            low = _mm_add_epi16(low, _mm_mulhi_epu16(_mm_loadu_si128(row), weight));
+            high = _mm_add_epi16(high, _mm_mulhi_epu16(_mm_loadu_si128(row + 1), weight));
+        }
+        const __m128i bytes
+            = _mm_packus_epi16(_mm_srli_epi16(low, kDownFractionBits), _mm_srli_epi16(high, kDownFractionBits));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), bytes);
+    }
+#endif
+    for (; i < count; ++i) {
+        std::uint32_t sum = rounding;
+        for (int k = 0; k < taps; ++k)
+            sum += (static_cast<std::uint32_t>(rows[k][i]) * weights[k]) >> 16;
+        out[i] = static_cast<BYTE>(std::min<std::uint32_t>(sum >> kDownFractionBits, 255));
+    }
+}
+
+// Source rows weighed across, kept in a ring as long as the target rows still ask for them: the rows one target
+// row takes are consecutive and no more than the ring holds, so they never push each other out.
+template <int Channels>
+class CShrunkRows {
+public:
+    CShrunkRows(ConstPixelPlane source, const FixedAxisWeights& columns, int targetWidth, int ringSize)
+        : m_source(source),
+          m_columns(columns),
+          m_targetWidth(targetWidth),
+          m_rows(static_cast<std::size_t>(ringSize),
+              std::vector<std::uint16_t>(static_cast<std::size_t>(targetWidth) * Channels + 1)),
+          m_index(static_cast<std::size_t>(ringSize), -1),
+          m_across(ShrinkAcrossFor<Channels>(columns.taps, std::make_integer_sequence<int, kMostFixedTaps>{}))
+    {}
+
+    const std::uint16_t* Row(int y)
+    {
+        const auto slot = static_cast<std::size_t>(y) % m_rows.size();
+        if (m_index[slot] != y) {
+            m_across(m_source.Row(y), m_source.width, m_columns, m_targetWidth, m_rows[slot].data());
+            m_index[slot] = y;
+        }
+        return m_rows[slot].data();
+    }
+
+private:
+    ConstPixelPlane m_source;
+    const FixedAxisWeights& m_columns;
+    int m_targetWidth;
+    std::vector<std::vector<std::uint16_t>> m_rows;
+    std::vector<int> m_index;
+    ShrinkAcrossPass m_across;
+};
+
+template <int Channels>
+void ShrinkFixed(
+    ConstPixelPlane source, PixelPlane target, const FixedAxisWeights& columns, const FixedAxisWeights& rows)
+{
+    const std::size_t rowValues = static_cast<std::size_t>(target.width) * Channels;
+    ForRowBands(target.width, target.height, [&](int first, int last) {
+        CShrunkRows<Channels> shrunk(source, columns, target.width, rows.taps);
+        std::vector<const std::uint16_t*> covering(static_cast<std::size_t>(rows.taps));
+        for (int y = first; y < last; ++y) {
+            for (int k = 0; k < rows.taps; ++k)
+                covering[k] = shrunk.Row(rows.first[y] + k);
+            ShrinkDown(covering.data(), rows.weights.data() + static_cast<std::size_t>(y) * rows.taps, rows.taps,
+                rowValues, target.Row(y));
+        }
+    });
+}
+
+// A shrink on both axes of 1 or 3 channels whose ratios the fixed-point weights cover; false leaves it to others.
+bool ShrinkAreaFixed(ConstPixelPlane source, PixelPlane target)
+{
+    const FixedAxisWeights columns = FixedAreaWeights(source.width, target.width, kAcrossWeightBits);
+    const FixedAxisWeights rows = FixedAreaWeights(source.height, target.height, kDownWeightBits);
+    if (columns.taps > kMostFixedTaps || rows.taps > kMostFixedTaps)
+        return false;
+    if (source.channels == 3)
+        ShrinkFixed<3>(source, target, columns, rows);
+    else
+        ShrinkFixed<1>(source, target, columns, rows);
+    return true;
+}
+
 } // namespace
 
 void Resample(ConstPixelPlane source, PixelPlane target, ResampleMethod method)
@@ -288,11 +500,12 @@ void Resample(ConstPixelPlane source, PixelPlane target, ResampleMethod method)
         return;
     if (method == ResampleMethod::AreaAverage && ResampleWholeBlocks(source, target))
         return;
-    // Other shrinks on both axes weigh the pixels an output pixel covers in part as we would, rounding within one
-    // step, several times faster than the general path below.
+    // Other shrinks on both axes weigh the pixels an output pixel covers in part in fixed point, or through OpenCV
+    // for steep ratios, rounding within one step of the general path below and several times faster.
     if (method == ResampleMethod::AreaAverage && target.width < source.width && target.height < source.height
         && source.channels != 4) {
-        ShrinkWithOpenCv(source, target);
+        if (!ShrinkAreaFixed(source, target))
+            ShrinkWithOpenCv(source, target);
         return;
     }
     const AxisWeights columns = WeightsFor(source.width, target.width, method);

@@ -12,6 +12,6 @@ enum class ResampleMethod {
 };
 
 // Scales source into target; both planes give their own size and must have the same channel count, one, three or
-// four. A large target is done in bands of rows at once; besides the planes each band takes memory for three rows
-// of the target's width, whatever the heights.
+// four. A large target is done in bands of rows at once; besides the planes each band takes memory for a few rows
+// of the target's width (at most eight), whatever the heights.
 void Resample(ConstPixelPlane source, PixelPlane target, ResampleMethod method);
