@@ -17,7 +17,7 @@ endif()
 option(MLT_UNITY_BUILD "Compile each target's sources in batches" ON)
 if(MLT_UNITY_BUILD)
   set(CMAKE_UNITY_BUILD ON)
-  set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 32)
 endif()
 
 # Linking the many test programs is a good part of a build: lld does it in a fraction of GNU ld's time. (Debian

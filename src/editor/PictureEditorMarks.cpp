@@ -18,14 +18,14 @@
 namespace {
 
 constexpr COLORREF kMarkOutline = RGB(255, 0, 0);
-constexpr COLORREF kHandleOutline = RGB(0, 255, 255);
+constexpr COLORREF kMarkHandleOutline = RGB(0, 255, 255);
 constexpr int kHandleHalf = 4;
 // The text box starts this far inside the picture's right and bottom edges.
 constexpr int kTextBoxInset = 5;
 
 void DrawHandle(CDC& dc, POINT at)
 {
-    CPen pen(PS_SOLID, 1, kHandleOutline);
+    CPen pen(PS_SOLID, 1, kMarkHandleOutline);
     CPen* oldPen = dc.SelectObject(&pen);
     CGdiObject* oldBrush = dc.SelectStockObject(GRAY_BRUSH);
     dc.Rectangle(at.x - kHandleHalf, at.y - kHandleHalf, at.x + kHandleHalf, at.y + kHandleHalf);
@@ -50,7 +50,7 @@ POINT MarkOrigin(const RECT& mark, const RECT& drawn, float zoom)
         static_cast<LONG>(static_cast<float>(drawn.bottom - mark.bottom) / zoom)};
 }
 
-LONG RoundedPixels(float value)
+LONG RoundedLayerPixels(float value)
 {
     return static_cast<LONG>(std::floor(value + 0.5f));
 }
@@ -72,8 +72,8 @@ PlacedText PlaceText(const CAddWordView& view, CMltImageEntity& entity, const RE
     entity.GetDrawRect(&drawn);
     // The shadow reaches left of the text.
     placed.origin
-        = POINT{RoundedPixels(static_cast<float>(textBox.left - drawn.left) / zoom) - placed.layer.shadowOffset,
-            RoundedPixels(static_cast<float>(textBox.top - drawn.top) / zoom)};
+        = POINT{RoundedLayerPixels(static_cast<float>(textBox.left - drawn.left) / zoom) - placed.layer.shadowOffset,
+            RoundedLayerPixels(static_cast<float>(textBox.top - drawn.top) / zoom)};
     return placed;
 }
 
@@ -210,7 +210,7 @@ void CPictureEditor::DragWatermark(POINT point)
     const float natural
         = static_cast<float>(across ? unit.source.right : unit.source.bottom) * GetEditImageEntity()->GetZoom();
     if (natural > 0)
-        view->SetScale(RoundedPixels(shown / natural * 100));
+        view->SetScale(RoundedLayerPixels(shown / natural * 100));
     m_selectedRect = view->MarkRect();
 }
 

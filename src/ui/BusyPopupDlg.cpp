@@ -14,10 +14,10 @@ namespace {
 
 constexpr UINT kBusyTemplate = 593;
 constexpr UINT kNoticeTemplate = 44;
-constexpr int kTextLineId = 1339;
+constexpr int kBusyTextLineId = 1339;
 constexpr UINT kAnimation = 610;
 constexpr UINT kPercentText = 41438;
-constexpr UINT_PTR kFinishTimer = 0;
+constexpr UINT_PTR kBusyFinishTimer = 0;
 constexpr UINT_PTR kFrameTimer = 1;
 
 BOOL ShowWaitCursor()
@@ -83,7 +83,7 @@ void CBusyPopupDlg::StepIt()
 void CBusyPopupDlg::DoDataExchange(CDataExchange* dx)
 {
     CDialog::DoDataExchange(dx);
-    DDX_Control(dx, kTextLineId, m_textLine);
+    DDX_Control(dx, kBusyTextLineId, m_textLine);
 }
 
 BOOL CBusyPopupDlg::OnInitDialog()
@@ -94,7 +94,7 @@ BOOL CBusyPopupDlg::OnInitDialog()
     AnimateWindow(m_hWnd, 100, AW_CENTER);
     LoadAnimation();
     m_shown = 1;
-    SetTimer(kFinishTimer, 100);
+    SetTimer(kBusyFinishTimer, 100);
     m_textLine.ShowWindow(SW_HIDE);
     m_textLine.SetBkColor(RGB(255, 255, 255));
     m_textLine.ShowWindow(SW_SHOW);
@@ -161,7 +161,7 @@ void CBusyPopupDlg::DrawNextFrame()
 
 void CBusyPopupDlg::OnTimer(UINT_PTR id)
 {
-    if (id == kFinishTimer && m_finished.exchange(0))
+    if (id == kBusyFinishTimer && m_finished.exchange(0))
         EndDialog(IDOK);
     else if (id == kFrameTimer)
         DrawNextFrame();
@@ -188,7 +188,7 @@ BOOL CBusyPopupDlg::OnSetCursor(CWnd*, UINT, UINT)
 void CBusyPopupDlg::OnDestroy()
 {
     CDialog::OnDestroy();
-    KillTimer(kFinishTimer);
+    KillTimer(kBusyFinishTimer);
     KillTimer(kFrameTimer);
 }
 
@@ -207,7 +207,7 @@ BOOL CNoticePopupDlg::OnInitDialog()
     RoundClientCorners(*this, 9);
     CenterWindow();
     AnimateWindow(m_hWnd, 200, AW_BLEND);
-    SetTimer(kFinishTimer, 100);
+    SetTimer(kBusyFinishTimer, 100);
     return TRUE;
 }
 
@@ -242,7 +242,7 @@ void CNoticePopupDlg::CloseIfRequested()
 
 void CNoticePopupDlg::OnTimer(UINT_PTR id)
 {
-    if (id == kFinishTimer)
+    if (id == kBusyFinishTimer)
         CloseIfRequested();
 }
 
@@ -259,5 +259,5 @@ void CNoticePopupDlg::OnPaint()
 void CNoticePopupDlg::OnDestroy()
 {
     CDialog::OnDestroy();
-    KillTimer(kFinishTimer);
+    KillTimer(kBusyFinishTimer);
 }

@@ -23,7 +23,7 @@ constexpr int kTreeItemHeight = 22;
 const CRect kTreeUnits(7, 26, 223, 176);
 // The enlarged dialog grows by this much, and keeps its tree and buttons this far from its edges.
 constexpr CSize kGrowth(40, 30);
-constexpr int kMargin = 5;
+constexpr int kChoiceMargin = 5;
 constexpr int kButtonGap = 10;
 const char16_t* const kNewFolderName = u"新建文件夹";
 constexpr UINT kMinimumOutSize = 260;
@@ -106,18 +106,18 @@ void CFolderChoiceDlg::LayOutEnlarged()
         return place;
     };
     CRect cancel = placeOf(m_cancelButton);
-    cancel.MoveToXY(client.right - kMargin - cancel.Width(), client.bottom - kMargin - cancel.Height());
+    cancel.MoveToXY(client.right - kChoiceMargin - cancel.Width(), client.bottom - kChoiceMargin - cancel.Height());
     m_cancelButton.MoveWindow(&cancel);
     CRect ok = cancel;
     ok.OffsetRect(-(kButtonGap + cancel.Width()), 0);
     m_okButton.MoveWindow(&ok);
     CWnd& newFolder = *GetDlgItem(kNewFolderId);
     CRect newFolderPlace = placeOf(newFolder);
-    newFolderPlace.MoveToXY(kMargin, ok.bottom - newFolderPlace.Height());
+    newFolderPlace.MoveToXY(kChoiceMargin, ok.bottom - newFolderPlace.Height());
     newFolder.MoveWindow(&newFolderPlace);
     // The tree keeps its top below the caption and takes the rest down to the buttons.
     CRect tree = placeOf(m_tree);
-    tree.SetRect(kMargin, tree.top, client.right - kMargin, std::min(ok.top, newFolderPlace.top) - kMargin);
+    tree.SetRect(kChoiceMargin, tree.top, client.right - kChoiceMargin, std::min(ok.top, newFolderPlace.top) - kChoiceMargin);
     m_tree.MoveWindow(&tree);
 }
 

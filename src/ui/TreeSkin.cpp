@@ -7,7 +7,7 @@ namespace {
 constexpr UINT kHotBand = 769;
 constexpr UINT kHotSelectedBand = 767;
 constexpr UINT kSelectedBand = 771;
-constexpr int kBandColumn = 5;
+constexpr int kSkinBandColumn = 5;
 constexpr int kBandHeight = 22;
 constexpr int kCapWidth = 5;
 
@@ -46,7 +46,7 @@ void CTreeRowBands::DrawBand(CDC* dc, const CRect& row, TreeRowKind kind)
     CDC source;
     source.CreateCompatibleDC(dc);
     CBitmap* old = source.SelectObject(&BandOf(kind).bitmap);
-    dc->StretchBlt(0, row.top, row.Width(), row.Height(), &source, kBandColumn, 0, 1, kBandHeight, SRCCOPY);
+    dc->StretchBlt(0, row.top, row.Width(), row.Height(), &source, kSkinBandColumn, 0, 1, kBandHeight, SRCCOPY);
     source.SelectObject(old);
 }
 
@@ -58,7 +58,7 @@ void CTreeRowBands::DrawCappedBand(CDC* dc, const CRect& row, TreeRowKind kind)
     CBitmap* old = source.SelectObject(&band.bitmap);
     const int height = row.Height();
     dc->StretchBlt(row.left, row.top, kCapWidth, height, &source, 0, 0, kCapWidth, kBandHeight, SRCCOPY);
-    dc->StretchBlt(row.left + kCapWidth, row.top, row.Width() - 2 * kCapWidth, height, &source, kBandColumn, 0, 1,
+    dc->StretchBlt(row.left + kCapWidth, row.top, row.Width() - 2 * kCapWidth, height, &source, kSkinBandColumn, 0, 1,
         kBandHeight, SRCCOPY);
     dc->StretchBlt(row.right - kCapWidth, row.top, kCapWidth, height, &source, band.size.cx - kCapWidth, 0, kCapWidth,
         kBandHeight, SRCCOPY);

@@ -9,7 +9,7 @@ namespace {
 constexpr int kBoxWidth = 340;
 constexpr int kBoxHeight = 400;
 constexpr int kMargin = 20;
-constexpr int kTitleLength = 100;
+constexpr int kPreviewTitleLength = 100;
 constexpr int kFrameId = 260;
 
 } // namespace
@@ -102,6 +102,6 @@ void CPicturePreviewDlg::DoDataExchange(CDataExchange* dx)
 BOOL CPicturePreviewDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    SetWindowText(m_title.Left(kTitleLength));
+    SetWindowText(m_title.Left(kPreviewTitleLength));
     return TRUE;
 }

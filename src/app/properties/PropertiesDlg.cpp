@@ -4,11 +4,11 @@
 
 namespace {
 
-constexpr UINT kCaptionText = 42362; // "属性"
-constexpr UINT kOkTip = 41293;
-constexpr UINT kCancelTip = 41294;
-constexpr UINT kOkBitmap = 608;
-constexpr UINT kCancelBitmap = 589;
+constexpr UINT kPropertiesCaptionText = 42362; // "属性"
+constexpr UINT kPropertiesOkTip = 41293;
+constexpr UINT kPropertiesCancelTip = 41294;
+constexpr UINT kPropertiesOkBitmap = 608;
+constexpr UINT kPropertiesCancelBitmap = 589;
 constexpr UINT kGeneralTabBitmap = 759;
 constexpr UINT kExifTabBitmap = 805;
 constexpr int kStripFrames = 3;
@@ -77,13 +77,13 @@ BOOL CPropertiesDlg::OnInitDialog()
 {
     MoveWindow(0, 0, kWidth, kHeight);
     CCaptionDlg::OnInitDialog();
-    SetCaption(LoadStringResource(kCaptionText));
-    SetWindowText(LoadStringResource(kCaptionText));
+    SetCaption(LoadStringResource(kPropertiesCaptionText));
+    SetWindowText(LoadStringResource(kPropertiesCaptionText));
     // The strips first: a hover button placed before it has its frames would stretch its edge over the button.
-    m_okButton.LoadStateBitmap(kOkBitmap, kStripFrames);
-    m_okButton.SetToolTipText(LoadStringResource(kOkTip), TRUE);
-    m_cancelButton.LoadStateBitmap(kCancelBitmap, kStripFrames);
-    m_cancelButton.SetToolTipText(LoadStringResource(kCancelTip), TRUE);
+    m_okButton.LoadStateBitmap(kPropertiesOkBitmap, kStripFrames);
+    m_okButton.SetToolTipText(LoadStringResource(kPropertiesOkTip), TRUE);
+    m_cancelButton.LoadStateBitmap(kPropertiesCancelBitmap, kStripFrames);
+    m_cancelButton.SetToolTipText(LoadStringResource(kPropertiesCancelTip), TRUE);
     m_generalTab.LoadStateBitmap(kGeneralTabBitmap, kStripFrames);
     m_exifTab.LoadStateBitmap(kExifTabBitmap, kStripFrames);
     m_generalTab.SetChecked(TRUE);

@@ -26,7 +26,7 @@ constexpr COLORREF kAlbumLinkColor = RGB(234, 237, 244);
 constexpr COLORREF kAlbumLinkHoverColor = RGB(255, 255, 255);
 constexpr SHORT kAlbumItemHeight = 22;
 
-CString AlbumItemText(const WebAlbumInfo& album)
+CString FriendAlbumItemText(const WebAlbumInfo& album)
 {
     CString text;
     text.Format(u"%s(%d)", static_cast<LPCTSTR>(album.name.Left(WebAlbumInfo::kNameLength)), album.picCount);
@@ -114,7 +114,7 @@ void CFrdAlbumView::FillAlbumTree()
     if (!m_owner)
         return;
     for (WebAlbumInfo* album : m_owner->AlbumShelf().AlbumsOf(m_friend.friendId)) {
-        const HTREEITEM item = m_albumTree.InsertItem(AlbumItemText(*album));
+        const HTREEITEM item = m_albumTree.InsertItem(FriendAlbumItemText(*album));
         m_albumTree.SetItemData(item, reinterpret_cast<DWORD_PTR>(album));
     }
     if (!m_albumTree.IsWindowEnabled())
