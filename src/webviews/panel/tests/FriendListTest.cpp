@@ -369,7 +369,8 @@ TEST_F(SendMessageDlgTest, TitleAndTextMustBothBeGiven)
         EXPECT_EQ(c.focused, focused);
     }
     EXPECT_EQ(std::vector<std::string>(3, Text(42393)), Boxes());
-    EXPECT_TRUE(m_double.Requests().empty());
+    // What the service holds, not its requests: a late request of an earlier test may still arrive.
+    EXPECT_EQ("[]", Messages());
 
     // Blanks are a title.
     EXPECT_EQ(IDOK, Run([](CWnd& dialog) { Fill(dialog, u"  ", u"text"); }, {ClickOf(IDOK)}));
