@@ -5,6 +5,7 @@
 #include <cmath>
 #include <exception>
 #include <new>
+#include <span>
 #include <system_error>
 #include <thread>
 
@@ -70,6 +71,100 @@ struct alignas(64) MaxFlowGraph::Node {
     bool isNode = false; // a cell made a node, for the checks of the callers
 };
 
+// One search over the rows top ... bottom - 1 of the graph, which reads and writes those rows alone: the arcs to
+// the rows around carry nothing and are set aside (SeamSetAside), so that the searches of other bands run on
+// threads of their own beside it. Its flow is added to the graph's or the band's, as the caller says.
+class MaxFlowGraph::BandSearch {
+public:
+    BandSearch(MaxFlowGraph& graph, int top, int bottom, float& flow);
+
+    // The trees start afresh, as those of the last search revised, or as those of the halves solved apart.
+    void InitializeTrees();
+    void ReviseTrees(int time);
+    void JoinTrees(int middle, int time);
+    void Run();
+    int Time() const { return m_time; }
+
+private:
+    // An arc as the node it leaves and its direction; no arc without a node.
+    struct Arc {
+        Node* tail;
+        unsigned direction;
+    };
+
+    Node* Neighbour(Node* node, unsigned direction) const;
+    Node* Head(Arc arc) const;
+    Link& ParentLink(const Node* node);
+    Node* ParentOf(Node* node);
+    static float& Residual(Arc arc);
+    float& ReverseResidual(Arc arc) const;
+    // For a tree node and its arc to a neighbour: the residual capacity in the tree's direction (from the source,
+    // or towards the sink) when the neighbour is the node's child, and when it is the node's parent.
+    template <bool kSinkTree>
+    float ChildwardResidual(Arc arc) const;
+    template <bool kSinkTree>
+    float ParentwardResidual(Arc arc) const;
+    void PushFlow(Arc along, float amount) const;
+    // The residual capacity of a tree node's terminal arc, in the tree's direction.
+    static float TerminalResidual(const Node& node);
+
+    void SetActive(Node* node);
+    Node* NextActive();
+    Arc Grow(Node* node);
+    template <bool kSinkTree>
+    Arc Grow(Node* node);
+    void Augment(Arc middle);
+    template <bool kSinkTree>
+    Node* WalkToTerminal(Node* node, float& bottleneck);
+    template <bool kSinkTree>
+    void PushAlongPath(std::size_t first, std::size_t end, Node* terminalChild, float amount);
+    void Adopt();
+    void ProcessOrphan(Node* orphan);
+    template <bool kSinkTree>
+    void ProcessOrphan(Node* orphan);
+    template <bool kSinkTree>
+    void ReleaseNeighbours(Node* node, std::vector<Node*>& orphans);
+    int DistanceToTerminal(Node* node);
+    void SetOrphan(Node* node, std::vector<Node*>& list);
+
+    Node* const m_nodes; // the graph's cells, from the first of its frame
+    Link* const m_parents;
+    const std::array<std::ptrdiff_t, 8> m_offsets;
+    const std::size_t m_stride;
+    Node* const m_first; // the band's cells, its rows' frame cells included
+    Node* const m_end;
+    const std::atomic<bool>* const m_stop;
+    std::vector<Node*, LargeBufferAllocator<Node*>> m_active; // the queue of nodes to grow, a ring from m_activeFirst
+    std::vector<Node*> m_path; // the tree nodes of the augmenting path, from the middle outwards
+    // The orphans of the current augmentation, in the order they were found, and those of the adoption under
+    // way, first in first out.
+    std::vector<Node*> m_pathOrphans;
+    std::vector<Node*> m_adoptionOrphans;
+    float& m_flow;
+    std::size_t m_activeFirst = 0;
+    std::size_t m_activeCount = 0;
+    int m_time = 0;
+};
+
+// The arcs between a row and the row above it carry nothing while the bands on either side are solved apart: their
+// capacities wait here, and links of the trees across them are cut (the nodes wait for adoption).
+class MaxFlowGraph::SeamSetAside {
+public:
+    SeamSetAside(MaxFlowGraph& graph, int row);
+    SeamSetAside(const SeamSetAside&) = delete;
+    SeamSetAside& operator=(const SeamSetAside&) = delete;
+    ~SeamSetAside();
+
+private:
+    // Calls visit(cell, direction) for every arc across the seam, from either side.
+    template <class Visit>
+    void ForEachArc(Visit visit);
+
+    MaxFlowGraph& m_graph;
+    const std::size_t m_below; // the first cell of the row below the seam
+    std::vector<float> m_capacities;
+};
+
 MaxFlowGraph::MaxFlowGraph(AllocationErrorCallback errorCallback) : m_errorCallback(errorCallback) {}
 
 MaxFlowGraph::~MaxFlowGraph() = default;
@@ -97,37 +192,11 @@ void MaxFlowGraph::Reset(int width, int height)
         m_nodes.assign(stride * rows, Node{});
         m_parents.assign(stride * rows, kNoParent);
     });
-    SetStride(width + 2);
-}
-
-void MaxFlowGraph::SetStride(int stride)
-{
-    m_stride = stride;
+    m_stride = width + 2;
     for (unsigned direction = 0; direction < 8; ++direction)
         m_offsets[direction] = std::ptrdiff_t{kDirectionY[direction]} * m_stride + kDirectionX[direction];
     m_flow = 0.0f;
     m_treesAreMaximal = false;
-}
-
-// This graph becomes the rows top ... bottom - 1 of the grid as they are, in a frame of its own; each cell is
-// written once.
-void MaxFlowGraph::TakeRows(const MaxFlowGraph& grid, int top, int bottom)
-{
-    const auto stride = static_cast<std::size_t>(grid.m_stride);
-    const std::size_t first = (static_cast<std::size_t>(top) + 1) * stride;
-    const std::size_t end = (static_cast<std::size_t>(bottom) + 1) * stride;
-    const std::size_t cells = end - first + 2 * stride;
-    m_nodes.clear();
-    m_nodes.reserve(cells);
-    m_nodes.resize(stride);
-    m_nodes.insert(m_nodes.end(), grid.m_nodes.begin() + first, grid.m_nodes.begin() + end);
-    m_nodes.resize(cells);
-    m_parents.clear();
-    m_parents.reserve(cells);
-    m_parents.resize(stride, kNoParent);
-    m_parents.insert(m_parents.end(), grid.m_parents.begin() + first, grid.m_parents.begin() + end);
-    m_parents.resize(cells, kNoParent);
-    SetStride(grid.m_stride);
 }
 
 MaxFlowGraph::NodeId MaxFlowGraph::AddNode(int x, int y)
@@ -182,62 +251,67 @@ inline MaxFlowGraph::Node* MaxFlowGraph::Neighbour(Node* node, unsigned directio
     return node + m_offsets[direction];
 }
 
-inline MaxFlowGraph::Node* MaxFlowGraph::Head(Arc arc) const
+inline MaxFlowGraph::Node* MaxFlowGraph::BandSearch::Neighbour(Node* node, unsigned direction) const
+{
+    return node + m_offsets[direction];
+}
+
+inline MaxFlowGraph::Node* MaxFlowGraph::BandSearch::Head(Arc arc) const
 {
     return Neighbour(arc.tail, arc.direction);
 }
 
-inline MaxFlowGraph::Link& MaxFlowGraph::ParentLink(const Node* node)
+inline MaxFlowGraph::Link& MaxFlowGraph::BandSearch::ParentLink(const Node* node)
 {
-    return m_parents[static_cast<std::size_t>(node - m_nodes.data())];
+    return m_parents[node - m_nodes];
 }
 
-inline MaxFlowGraph::Node* MaxFlowGraph::ParentOf(Node* node)
+inline MaxFlowGraph::Node* MaxFlowGraph::BandSearch::ParentOf(Node* node)
 {
     return Neighbour(node, ParentLink(node));
 }
 
-inline float& MaxFlowGraph::Residual(Arc arc)
+inline float& MaxFlowGraph::BandSearch::Residual(Arc arc)
 {
     return arc.tail->arcs[arc.direction];
 }
 
-inline float& MaxFlowGraph::ReverseResidual(Arc arc) const
+inline float& MaxFlowGraph::BandSearch::ReverseResidual(Arc arc) const
 {
     return Head(arc)->arcs[kOpposite[arc.direction]];
 }
 
 template <bool kSinkTree>
-float MaxFlowGraph::ChildwardResidual(Arc arc) const
+float MaxFlowGraph::BandSearch::ChildwardResidual(Arc arc) const
 {
     return kSinkTree ? ReverseResidual(arc) : Residual(arc);
 }
 
 template <bool kSinkTree>
-float MaxFlowGraph::ParentwardResidual(Arc arc) const
+float MaxFlowGraph::BandSearch::ParentwardResidual(Arc arc) const
 {
     return kSinkTree ? Residual(arc) : ReverseResidual(arc);
 }
 
-void MaxFlowGraph::PushFlow(Arc along, float amount) const
+void MaxFlowGraph::BandSearch::PushFlow(Arc along, float amount) const
 {
     Residual(along) -= amount;
     ReverseResidual(along) += amount;
 }
 
-float MaxFlowGraph::TerminalResidual(const Node& node)
+float MaxFlowGraph::BandSearch::TerminalResidual(const Node& node)
 {
     return node.isSink ? -node.residual : node.residual;
 }
 
 // The search works on one tree at a time; each tree gets its own copy of the work, without the choice between
 // the directions in every step.
-MaxFlowGraph::Arc MaxFlowGraph::Grow(Node* node)
+MaxFlowGraph::BandSearch::Arc MaxFlowGraph::BandSearch::Grow(Node* node)
 {
     return node->isSink ? Grow<true>(node) : Grow<false>(node);
 }
 
-void MaxFlowGraph::ProcessOrphan(Node* orphan)
+void MaxFlowGraph::BandSearch::ProcessOrphan(Node* orphan)
 {
     if (orphan->isSink)
         ProcessOrphan<true>(orphan);
@@ -258,19 +332,11 @@ void MaxFlowGraph::Solve()
     m_treesAreMaximal = false;
     if (!reviseTrees)
         PushFlowOfCoarseGrid();
-    if (const int levels = BandLevels(); levels > 0) {
-        const BandResult halves = SolveHalvesApart(0, Rows(), levels, reviseTrees);
-        m_flow += halves.flow;
-        JoinTrees(Rows() / 2, halves.time);
-    } else if (reviseTrees) {
-        ReviseTrees();
-    } else {
-        InitializeTrees();
-    }
-    Search();
+    m_time = SolveRows(0, Rows(), BandLevels(), reviseTrees, m_flow);
+    m_treesAreMaximal = true;
 }
 
-void MaxFlowGraph::Search()
+void MaxFlowGraph::BandSearch::Run()
 {
     // After an augmentation the node that found the path is grown again before any other.
     Node* current = nullptr;
@@ -282,7 +348,7 @@ void MaxFlowGraph::Search()
                 node = nullptr;
         }
         if (!node && !(node = NextActive()))
-            break;
+            return;
 
         const Arc middle = Grow(node);
         ++m_time;
@@ -298,7 +364,6 @@ void MaxFlowGraph::Search()
             current = nullptr;
         }
     }
-    m_treesAreMaximal = true;
 }
 
 // Paths of a search over a large grid are long, and most of the work goes into walking them. A grid of 2 x 2 blocks
@@ -386,11 +451,11 @@ int MaxFlowGraph::Rows() const
 }
 
 // Much of the flow of a search runs along short paths, from fresh trees as from revised ones. A tall grid is
-// therefore cut in two halves, each solved on a thread of its own as a graph apart (and cut in two again while its
+// therefore cut in two halves, each solved on a thread of its own apart from the other (and cut in two again while its
 // halves are tall enough); the search over the whole grid then goes on from their flow and their search trees, and
-// only has to carry what crosses the middle. Flow along the arcs moves no minimum cut (the terminal capacities take up what the arcs
-// carry), and the source side that the search ends with is the smallest minimum cut whatever flow it started from.
-// How the grid is cut depends on its height alone, not on the machine.
+// only has to carry what crosses the middle. Flow along the arcs moves no minimum cut (the terminal capacities take up
+// what the arcs carry), and the source side that the search ends with is the smallest minimum cut whatever flow it
+// started from. How the grid is cut depends on its height alone, not on the machine.
 int MaxFlowGraph::BandLevels() const
 {
     int levels = 0;
@@ -399,15 +464,38 @@ int MaxFlowGraph::BandLevels() const
     return levels;
 }
 
-MaxFlowGraph::BandResult MaxFlowGraph::SolveHalvesApart(int top, int bottom, int levels, bool reviseTrees)
+// Solves the rows top ... bottom - 1 apart from the others, in halves first while levels are left; adds its flow to
+// the given one and returns the clock of its search.
+int MaxFlowGraph::SolveRows(int top, int bottom, int levels, bool reviseTrees, float& flow)
 {
-    const int middle = top + (bottom - top) / 2;
+    if (levels > 0) {
+        const int middle = top + (bottom - top) / 2;
+        const BandResult halves = SolveHalvesApart(top, middle, bottom, levels - 1, reviseTrees);
+        flow += halves.flow;
+        BandSearch search(*this, top, bottom, flow);
+        search.JoinTrees(middle, halves.time);
+        search.Run();
+        return search.Time();
+    }
+    BandSearch search(*this, top, bottom, flow);
+    if (reviseTrees)
+        search.ReviseTrees(m_time);
+    else
+        search.InitializeTrees();
+    search.Run();
+    return search.Time();
+}
+
+// The rows top ... middle - 1 and middle ... bottom - 1, each on a thread of its own.
+MaxFlowGraph::BandResult MaxFlowGraph::SolveHalvesApart(int top, int middle, int bottom, int levels, bool reviseTrees)
+{
+    const SeamSetAside seam(*this, middle);
     BandResult upper;
     BandResult lower;
     std::exception_ptr failure;
     auto solveLower = [&] {
         try {
-            lower = SolveApart(middle, bottom, levels - 1, reviseTrees);
+            lower.time = SolveRows(middle, bottom, levels, reviseTrees, lower.flow);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -419,87 +507,74 @@ MaxFlowGraph::BandResult MaxFlowGraph::SolveHalvesApart(int top, int bottom, int
         } catch (const std::system_error&) {
             solveLower(); // no thread to be had: the half is solved here
         }
-        upper = SolveApart(top, middle, levels - 1, reviseTrees);
+        upper.time = SolveRows(top, middle, levels, reviseTrees, upper.flow);
     }
     if (failure)
         std::rethrow_exception(failure);
     return {upper.flow + lower.flow, std::max(upper.time, lower.time)};
 }
 
-// Solves the rows top ... bottom - 1 as a graph of their own, without the arcs to the rows around them, and takes
-// over its residual capacities and search trees; reads and writes those rows only. The trees of the last search,
-// when they are revised, lose their links across the edges: those nodes are orphans.
-MaxFlowGraph::BandResult MaxFlowGraph::SolveApart(int top, int bottom, int levels, bool reviseTrees)
+MaxFlowGraph::SeamSetAside::SeamSetAside(MaxFlowGraph& graph, int row)
+    : m_graph(graph),
+      m_below((static_cast<std::size_t>(row) + 1) * static_cast<std::size_t>(graph.m_stride))
 {
-    const BandResult halves = levels > 0 ? SolveHalvesApart(top, bottom, levels, reviseTrees) : BandResult{};
-    MaxFlowGraph band;
-    band.TakeRows(*this, top, bottom);
-    band.m_stop = m_stop;
-    const auto stride = static_cast<std::size_t>(m_stride);
-    const auto rows = static_cast<std::size_t>(bottom - top);
-    const std::size_t first = (static_cast<std::size_t>(top) + 1) * stride;
-    Node* const grid = m_nodes.data() + first;
-    Node* const bandGrid = band.m_nodes.data() + stride;
-    auto forEachCutArc = [&](auto visit) {
-        for (std::size_t cell = 0; cell < stride; ++cell) {
-            if (top > 0)
-                for (const unsigned direction : kUpwardDirections)
-                    visit(cell, direction);
-            if (bottom < Rows())
-                for (const unsigned direction : kDownwardDirections)
-                    visit(cell + (rows - 1) * stride, direction);
-        }
-    };
-    forEachCutArc([&](std::size_t cell, unsigned direction) {
-        bandGrid[cell].arcs[direction] = 0.0f;
-        if (Link& parent = band.m_parents[stride + cell]; parent == static_cast<Link>(direction))
+    m_capacities.reserve(std::size(kUpwardDirections) * 2 * static_cast<std::size_t>(graph.m_stride));
+    ForEachArc([this](std::size_t cell, unsigned direction) {
+        float& capacity = m_graph.m_nodes[cell].arcs[direction];
+        m_capacities.push_back(capacity);
+        capacity = 0.0f;
+        if (Link& parent = m_graph.m_parents[cell]; parent == static_cast<Link>(direction))
             parent = kOrphan;
     });
-    if (levels > 0) {
-        band.JoinTrees((bottom - top) / 2, halves.time);
-    } else if (reviseTrees) {
-        band.m_time = m_time;
-        band.ReviseTrees();
-    } else {
-        band.InitializeTrees();
-    }
-    band.Search();
-    // The arcs across the edges carried nothing: they keep their capacities.
-    forEachCutArc([&](std::size_t cell, unsigned direction) {
-        bandGrid[cell].arcs[direction] = grid[cell].arcs[direction];
-    });
-    std::copy_n(bandGrid, rows * stride, grid);
-    std::copy_n(band.m_parents.data() + stride, rows * stride, m_parents.data() + first);
-    return {halves.flow + band.m_flow, band.m_time};
 }
+
+// The arcs carried nothing while they were set aside: they get their capacities back.
+MaxFlowGraph::SeamSetAside::~SeamSetAside()
+{
+    auto capacity = m_capacities.begin();
+    ForEachArc([&](std::size_t cell, unsigned direction) { m_graph.m_nodes[cell].arcs[direction] = *capacity++; });
+}
+
+template <class Visit>
+void MaxFlowGraph::SeamSetAside::ForEachArc(Visit visit)
+{
+    const auto stride = static_cast<std::size_t>(m_graph.m_stride);
+    for (std::size_t cell = m_below; cell < m_below + stride; ++cell) {
+        for (const unsigned direction : kUpwardDirections)
+            visit(cell, direction);
+        for (const unsigned direction : kDownwardDirections)
+            visit(cell - stride, direction);
+    }
+}
+
+// A node is in the queue at most once at a time.
+MaxFlowGraph::BandSearch::BandSearch(MaxFlowGraph& graph, int top, int bottom, float& flow)
+    : m_nodes(graph.m_nodes.data()),
+      m_parents(graph.m_parents.data()),
+      m_offsets(graph.m_offsets),
+      m_stride(static_cast<std::size_t>(graph.m_stride)),
+      m_first(m_nodes + (static_cast<std::size_t>(top) + 1) * m_stride),
+      m_end(m_nodes + (static_cast<std::size_t>(bottom) + 1) * m_stride),
+      m_stop(graph.m_stop),
+      m_active(static_cast<std::size_t>(m_end - m_first)),
+      m_flow(flow)
+{}
 
 // The trees of two halves solved apart are kept, each maximal within its half: only the tree nodes next to the
 // middle, whose arcs across it carry nothing yet, are grown again. The clock goes on from the later of the halves'.
-void MaxFlowGraph::JoinTrees(int middle, int time)
+void MaxFlowGraph::BandSearch::JoinTrees(int middle, int time)
 {
-    ClearSearch();
     m_time = time;
-    const auto stride = static_cast<std::size_t>(m_stride);
-    for (std::size_t cell = static_cast<std::size_t>(middle) * stride; cell < (middle + 2) * stride; ++cell)
-        if (m_parents[cell] != kNoParent)
-            SetActive(&m_nodes[cell]);
+    Node* const end = m_nodes + (static_cast<std::size_t>(middle) + 2) * m_stride;
+    for (Node* node = end - 2 * m_stride; node != end; ++node)
+        if (ParentLink(node) != kNoParent)
+            SetActive(node);
 }
 
-void MaxFlowGraph::ClearSearch()
+void MaxFlowGraph::BandSearch::InitializeTrees()
 {
-    // A node is in the queue at most once at a time.
-    m_active.resize(m_nodes.size());
-    m_activeFirst = m_activeCount = 0;
-    m_path.clear();
-    m_pathOrphans.clear();
-    m_adoptionOrphans.clear();
-}
-
-void MaxFlowGraph::InitializeTrees()
-{
-    ClearSearch();
     m_time = 0;
-    for (Node& node : m_nodes) {
+    for (Node& node : std::span(m_first, m_end)) {
         node.isActive = false;
         node.timestamp = m_time;
         if (HasResidual(node.residual) || HasResidual(-node.residual)) {
@@ -519,11 +594,10 @@ void MaxFlowGraph::InitializeTrees()
 // where a tree may extend now: a node that changed trees and the nodes of its old tree that reach it, and the
 // neighbours of freed orphans. The search that follows ends with the cut that fresh trees give (the nodes the
 // source still reaches), and spares the regrowing of trees over the whole graph.
-void MaxFlowGraph::ReviseTrees()
+void MaxFlowGraph::BandSearch::ReviseTrees(int time)
 {
-    ClearSearch();
-    ++m_time;
-    for (Node& node : m_nodes) {
+    m_time = time + 1;
+    for (Node& node : std::span(m_first, m_end)) {
         const bool fromSource = HasResidual(node.residual);
         if (!fromSource && !HasResidual(-node.residual)) {
             // A node cut off from its parent in another band of rows is an orphan already.
@@ -552,7 +626,7 @@ void MaxFlowGraph::ReviseTrees()
 }
 
 // Nodes are grown first in first out, each at most once for each time it was made active.
-void MaxFlowGraph::SetActive(Node* node)
+void MaxFlowGraph::BandSearch::SetActive(Node* node)
 {
     if (node->isActive)
         return;
@@ -564,7 +638,7 @@ void MaxFlowGraph::SetActive(Node* node)
 }
 
 // The next active node that still belongs to a tree; none when none is left.
-MaxFlowGraph::Node* MaxFlowGraph::NextActive()
+MaxFlowGraph::Node* MaxFlowGraph::BandSearch::NextActive()
 {
     while (m_activeCount > 0) {
         Node* node = m_active[m_activeFirst];
@@ -581,7 +655,7 @@ MaxFlowGraph::Node* MaxFlowGraph::NextActive()
 // Extends the node's tree over its free neighbours; returns the arc from the source tree to the sink tree when
 // the node touches the other tree, else no arc.
 template <bool kSinkTree>
-MaxFlowGraph::Arc MaxFlowGraph::Grow(Node* node)
+MaxFlowGraph::BandSearch::Arc MaxFlowGraph::BandSearch::Grow(Node* node)
 {
     for (unsigned direction = 0; direction < 8; ++direction) {
         const Arc arc{node, direction};
@@ -609,7 +683,7 @@ MaxFlowGraph::Arc MaxFlowGraph::Grow(Node* node)
 
 // The path is walked once to find its bottleneck; the walk notes its nodes, so that the flow is pushed without
 // following the parents again.
-void MaxFlowGraph::Augment(Arc middle)
+void MaxFlowGraph::BandSearch::Augment(Arc middle)
 {
     m_path.clear();
     float bottleneck = Residual(middle);
@@ -626,7 +700,7 @@ void MaxFlowGraph::Augment(Arc middle)
 // Notes the nodes from the node up to its terminal's child, lowers the bottleneck to the smallest residual capacity
 // on the way, the terminal arc included, and returns the terminal's child.
 template <bool kSinkTree>
-MaxFlowGraph::Node* MaxFlowGraph::WalkToTerminal(Node* node, float& bottleneck)
+MaxFlowGraph::Node* MaxFlowGraph::BandSearch::WalkToTerminal(Node* node, float& bottleneck)
 {
     for (; ParentLink(node) != kTerminal; node = ParentOf(node)) {
         m_path.push_back(node);
@@ -639,7 +713,7 @@ MaxFlowGraph::Node* MaxFlowGraph::WalkToTerminal(Node* node, float& bottleneck)
 // Pushes the amount along the path's nodes first ... end - 1 and the terminal arc; a node whose arc towards its
 // parent or terminal saturates becomes an orphan.
 template <bool kSinkTree>
-void MaxFlowGraph::PushAlongPath(std::size_t first, std::size_t end, Node* terminalChild, float amount)
+void MaxFlowGraph::BandSearch::PushAlongPath(std::size_t first, std::size_t end, Node* terminalChild, float amount)
 {
     for (std::size_t i = first; i < end; ++i) {
         Node* node = m_path[i];
@@ -656,7 +730,7 @@ void MaxFlowGraph::PushAlongPath(std::size_t first, std::size_t end, Node* termi
 
 // Works off the orphans of the augmentation, the last found first, each followed by the orphans that its own
 // adoption makes, in the order they are made.
-void MaxFlowGraph::Adopt()
+void MaxFlowGraph::BandSearch::Adopt()
 {
     while (!m_pathOrphans.empty()) {
         m_adoptionOrphans.assign(1, m_pathOrphans.back());
@@ -669,7 +743,7 @@ void MaxFlowGraph::Adopt()
 }
 
 template <bool kSinkTree>
-void MaxFlowGraph::ProcessOrphan(Node* orphan)
+void MaxFlowGraph::BandSearch::ProcessOrphan(Node* orphan)
 {
     Link bestDirection = kNoParent;
     int bestDistance = kInfiniteDistance;
@@ -708,15 +782,20 @@ void MaxFlowGraph::ProcessOrphan(Node* orphan)
 // For a node that leaves its tree: its tree neighbours that could feed it may grow into it again, and its children
 // become orphans in turn.
 template <bool kSinkTree>
-void MaxFlowGraph::ReleaseNeighbours(Node* node, std::vector<Node*>& orphans)
+void MaxFlowGraph::BandSearch::ReleaseNeighbours(Node* node, std::vector<Node*>& orphans)
 {
     for (unsigned direction = 0; direction < 8; ++direction) {
         const Arc arc{node, direction};
+        // A neighbour that may feed the node has residual capacity towards it, a child of the node away from it.
+        // Others are not looked at: across a seam set aside lies a band that another thread searches.
+        const bool feeds = HasResidual(ParentwardResidual<kSinkTree>(arc));
+        if (!feeds && !HasResidual(ChildwardResidual<kSinkTree>(arc)))
+            continue;
         Node* neighbour = Head(arc);
         const Link parent = ParentLink(neighbour);
         if (neighbour->isSink != kSinkTree || parent == kNoParent)
             continue;
-        if (HasResidual(ParentwardResidual<kSinkTree>(arc)))
+        if (feeds)
             SetActive(neighbour);
         if (parent == kOpposite[direction])
             SetOrphan(neighbour, orphans);
@@ -725,7 +804,7 @@ void MaxFlowGraph::ReleaseNeighbours(Node* node, std::vector<Node*>& orphans)
 
 // The number of arcs from the node up its chain of parents to the terminal, or kInfiniteDistance when the
 // chain meets an orphan or a free node. Uses the distances cached at the current time.
-int MaxFlowGraph::DistanceToTerminal(Node* node)
+int MaxFlowGraph::BandSearch::DistanceToTerminal(Node* node)
 {
     int distance = 0;
     for (;;) {
@@ -744,7 +823,7 @@ int MaxFlowGraph::DistanceToTerminal(Node* node)
     }
 }
 
-void MaxFlowGraph::SetOrphan(Node* node, std::vector<Node*>& list)
+void MaxFlowGraph::BandSearch::SetOrphan(Node* node, std::vector<Node*>& list)
 {
     ParentLink(node) = kOrphan;
     list.push_back(node);

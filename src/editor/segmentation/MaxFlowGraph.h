@@ -78,29 +78,8 @@ public:
 private:
     struct Node;
     enum Link : std::uint8_t;
-    // An arc as the node it leaves and its direction; no arc without a node.
-    struct Arc {
-        Node* tail;
-        unsigned direction;
-    };
-
-    template <class Work>
-    auto ReportingMemoryFailure(Work work) -> decltype(work());
-    Node* Neighbour(Node* node, unsigned direction) const;
-    Node* Head(Arc arc) const;
-    Link& ParentLink(const Node* node);
-    Node* ParentOf(Node* node);
-    static float& Residual(Arc arc);
-    float& ReverseResidual(Arc arc) const;
-    // For a tree node and its arc to a neighbour: the residual capacity in the tree's direction (from the source,
-    // or towards the sink) when the neighbour is the node's child, and when it is the node's parent.
-    template <bool kSinkTree>
-    float ChildwardResidual(Arc arc) const;
-    template <bool kSinkTree>
-    float ParentwardResidual(Arc arc) const;
-    void PushFlow(Arc along, float amount) const;
-    // The residual capacity of a tree node's terminal arc, in the tree's direction.
-    static float TerminalResidual(const Node& node);
+    class BandSearch;
+    class SeamSetAside;
 
     // What rows solved apart from the others carried, and the clock of their search.
     struct BandResult {
@@ -108,39 +87,17 @@ private:
         int time = 0;
     };
 
+    template <class Work>
+    auto ReportingMemoryFailure(Work work) -> decltype(work());
+    Node* Neighbour(Node* node, unsigned direction) const;
     int Rows() const;
-    void SetStride(int stride);
-    void TakeRows(const MaxFlowGraph& grid, int top, int bottom);
     void Solve();
-    void Search();
     void PushFlowOfCoarseGrid();
     void PushAlongArc(Node* tail, unsigned direction, float amount);
     void AddTerminalWeights(Node& node, float sourceCapacity, float sinkCapacity);
     int BandLevels() const;
-    BandResult SolveHalvesApart(int top, int bottom, int levels, bool reviseTrees);
-    BandResult SolveApart(int top, int bottom, int levels, bool reviseTrees);
-    void JoinTrees(int middle, int time);
-    void ClearSearch();
-    void InitializeTrees();
-    void ReviseTrees();
-    void SetActive(Node* node);
-    Node* NextActive();
-    Arc Grow(Node* node);
-    template <bool kSinkTree>
-    Arc Grow(Node* node);
-    void Augment(Arc middle);
-    template <bool kSinkTree>
-    Node* WalkToTerminal(Node* node, float& bottleneck);
-    template <bool kSinkTree>
-    void PushAlongPath(std::size_t first, std::size_t end, Node* terminalChild, float amount);
-    void Adopt();
-    void ProcessOrphan(Node* orphan);
-    template <bool kSinkTree>
-    void ProcessOrphan(Node* orphan);
-    template <bool kSinkTree>
-    void ReleaseNeighbours(Node* node, std::vector<Node*>& orphans);
-    int DistanceToTerminal(Node* node);
-    void SetOrphan(Node* node, std::vector<Node*>& list);
+    int SolveRows(int top, int bottom, int levels, bool reviseTrees, float& flow);
+    BandResult SolveHalvesApart(int top, int middle, int bottom, int levels, bool reviseTrees);
 
     // The grid's cells row by row, in a frame of cells that are never nodes: every node has all eight
     // neighbouring cells.
@@ -150,17 +107,9 @@ private:
     std::vector<Link, LargeBufferAllocator<Link>> m_parents;
     int m_stride = 0; // cells of a row, the frame included
     std::array<std::ptrdiff_t, 8> m_offsets{}; // from a cell to its neighbour in each direction
-    std::vector<Node*, LargeBufferAllocator<Node*>> m_active; // the queue of nodes to grow, a ring from m_activeFirst
-    std::vector<Node*> m_path; // the tree nodes of the augmenting path, from the middle outwards
-    // The orphans of the current augmentation, in the order they were found, and those of the adoption under
-    // way, first in first out.
-    std::vector<Node*> m_pathOrphans;
-    std::vector<Node*> m_adoptionOrphans;
     AllocationErrorCallback m_errorCallback;
     const std::atomic<bool>* m_stop = nullptr;
     float m_flow = 0.0f;
-    std::size_t m_activeFirst = 0;
-    std::size_t m_activeCount = 0;
-    int m_time = 0;
+    int m_time = 0; // the clock of the last search, which the search trees' distances are stamped with
     bool m_treesAreMaximal = false; // the trees of the last search are whole: no node can extend them
 };
