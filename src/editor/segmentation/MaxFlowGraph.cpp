@@ -134,7 +134,7 @@ private:
     Node* const m_first; // the band's cells, its rows' frame cells included
     Node* const m_end;
     const std::atomic<bool>* const m_stop;
-    std::vector<Node*, LargeBufferAllocator<Node*>> m_active; // the queue of nodes to grow, a ring from m_activeFirst
+    const std::span<Node*> m_active; // the queue of nodes to grow, a ring from m_activeFirst
     std::vector<Node*> m_path; // the tree nodes of the augmenting path, from the middle outwards
     // The orphans of the current augmentation, in the order they were found, and those of the adoption under
     // way, first in first out.
@@ -191,6 +191,7 @@ void MaxFlowGraph::Reset(int width, int height)
             throw std::bad_alloc();
         m_nodes.assign(stride * rows, Node{});
         m_parents.assign(stride * rows, kNoParent);
+        m_queues.resize(stride * rows);
     });
     m_stride = width + 2;
     for (unsigned direction = 0; direction < 8; ++direction)
@@ -547,7 +548,7 @@ void MaxFlowGraph::SeamSetAside::ForEachArc(Visit visit)
     }
 }
 
-// A node is in the queue at most once at a time.
+// A node is in the queue at most once at a time: the queues' cells of the band's rows hold it.
 MaxFlowGraph::BandSearch::BandSearch(MaxFlowGraph& graph, int top, int bottom, float& flow)
     : m_nodes(graph.m_nodes.data()),
       m_parents(graph.m_parents.data()),
@@ -556,7 +557,7 @@ MaxFlowGraph::BandSearch::BandSearch(MaxFlowGraph& graph, int top, int bottom, f
       m_first(m_nodes + (static_cast<std::size_t>(top) + 1) * m_stride),
       m_end(m_nodes + (static_cast<std::size_t>(bottom) + 1) * m_stride),
       m_stop(graph.m_stop),
-      m_active(static_cast<std::size_t>(m_end - m_first)),
+      m_active(graph.m_queues.data() + (m_first - m_nodes), m_end - m_first),
       m_flow(flow)
 {}
 

@@ -105,6 +105,9 @@ private:
     // The nodes' links to their parents, apart from the nodes: a walk up a tree follows them through a few hundred
     // kilobytes that stay in the cache, and the nodes' own lines, which it also reads, are fetched many at a time.
     std::vector<Link, LargeBufferAllocator<Link>> m_parents;
+    // The queues of nodes to grow, one for each cell: a band's search keeps its own in the part of its rows, so
+    // that the searches of bands side by side share it, and the solves of a graph do not touch fresh memory.
+    std::vector<Node*, LargeBufferAllocator<Node*>> m_queues;
     int m_stride = 0; // cells of a row, the frame included
     std::array<std::ptrdiff_t, 8> m_offsets{}; // from a cell to its neighbour in each direction
     AllocationErrorCallback m_errorCallback;
