@@ -703,11 +703,19 @@ void MaxFlowGraph::BandSearch::Augment(Arc middle)
 template <bool kSinkTree>
 MaxFlowGraph::Node* MaxFlowGraph::BandSearch::WalkToTerminal(Node* node, float& bottleneck)
 {
-    for (; ParentLink(node) != kTerminal; node = ParentOf(node)) {
+    // In locals, the graph's arrays stay in registers: the path's stores might otherwise be taken to change them.
+    Node* const nodes = m_nodes;
+    const Link* const parents = m_parents;
+    std::ptrdiff_t cell = node - nodes;
+    float smallest = bottleneck;
+    for (Link link = parents[cell]; link != kTerminal; link = parents[cell]) {
+        node = nodes + cell;
         m_path.push_back(node);
-        bottleneck = std::min(bottleneck, ParentwardResidual<kSinkTree>({node, ParentLink(node)}));
+        smallest = std::min(smallest, ParentwardResidual<kSinkTree>({node, link}));
+        cell += m_offsets[link];
     }
-    bottleneck = std::min(bottleneck, TerminalResidual(*node));
+    node = nodes + cell;
+    bottleneck = std::min(smallest, TerminalResidual(*node));
     return node;
 }
 
@@ -746,6 +754,7 @@ void MaxFlowGraph::BandSearch::Adopt()
 template <bool kSinkTree>
 void MaxFlowGraph::BandSearch::ProcessOrphan(Node* orphan)
 {
+    const int time = m_time; // in a register, though the stamps written are of its type
     Link bestDirection = kNoParent;
     int bestDistance = kInfiniteDistance;
     for (unsigned direction = 0; direction < 8; ++direction) {
@@ -763,15 +772,15 @@ void MaxFlowGraph::BandSearch::ProcessOrphan(Node* orphan)
             bestDistance = distance;
         }
         // Caches the distances along the chain for the rest of this adoption.
-        for (Node* n = neighbour; n->timestamp != m_time; n = ParentOf(n)) {
-            n->timestamp = m_time;
+        for (Node* n = neighbour; n->timestamp != time; n = ParentOf(n)) {
+            n->timestamp = time;
             n->distance = distance--;
         }
     }
 
     ParentLink(orphan) = bestDirection;
     if (bestDirection != kNoParent) {
-        orphan->timestamp = m_time;
+        orphan->timestamp = time;
         orphan->distance = bestDistance + 1;
         return;
     }
@@ -807,14 +816,15 @@ void MaxFlowGraph::BandSearch::ReleaseNeighbours(Node* node, std::vector<Node*>&
 // chain meets an orphan or a free node. Uses the distances cached at the current time.
 int MaxFlowGraph::BandSearch::DistanceToTerminal(Node* node)
 {
+    const int time = m_time;
     int distance = 0;
     for (;;) {
-        if (node->timestamp == m_time)
+        if (node->timestamp == time)
             return distance + node->distance;
         const Link parent = ParentLink(node);
         ++distance;
         if (parent == kTerminal) {
-            node->timestamp = m_time;
+            node->timestamp = time;
             node->distance = 1;
             return distance;
         }
