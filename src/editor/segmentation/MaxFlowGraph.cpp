@@ -77,6 +77,8 @@ struct alignas(64) MaxFlowGraph::Node {
 class MaxFlowGraph::BandSearch {
 public:
     BandSearch(MaxFlowGraph& graph, int top, int bottom, float& flow);
+    BandSearch(const BandSearch&) = delete;
+    BandSearch& operator=(const BandSearch&) = delete;
 
     // The trees start afresh, as those of the last search revised, or as those of the halves solved apart.
     void InitializeTrees();
