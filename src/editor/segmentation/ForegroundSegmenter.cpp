@@ -34,19 +34,29 @@ void InterpolateRow(const float* source, const std::vector<ColumnSample>& column
     }
 }
 
-// Each colour byte divided by 256; grid row r is picture row height - 1 - r.
-PixelGrid<FloatColor> ColourGrid(const CxImage& picture)
+// Each colour byte divided by 256; grid row r is picture row height - 1 - r. The picture is taken as it is only
+// because rows of pixels are read through GetBits; it is not changed.
+PixelGrid<FloatColor> ColourGrid(CxImage& picture)
 {
     const int width = static_cast<int>(picture.GetWidth());
     const int height = static_cast<int>(picture.GetHeight());
+    const bool trueColour = picture.GetBpp() == 24;
     PixelGrid<FloatColor> colours(width, height);
     ForEachBand(static_cast<std::size_t>(height), BandCount(colours.Size()), [&](std::size_t, std::size_t begin,
                                                                                   std::size_t end) {
-        for (auto y = static_cast<int>(begin); y < static_cast<int>(end); ++y)
-            for (int x = 0; x < width; ++x) {
-                const RGBQUAD pixel = picture.GetPixelColor(x, y);
-                colours(x, height - 1 - y) = {pixel.rgbRed / 256.0f, pixel.rgbGreen / 256.0f, pixel.rgbBlue / 256.0f};
+        for (auto y = static_cast<int>(begin); y < static_cast<int>(end); ++y) {
+            FloatColor* row = colours.Row(height - 1 - y);
+            if (trueColour) {
+                const BYTE* pixel = picture.GetBits(static_cast<DWORD>(y));
+                for (int x = 0; x < width; ++x, pixel += 3)
+                    row[x] = {pixel[2] / 256.0f, pixel[1] / 256.0f, pixel[0] / 256.0f};
+            } else {
+                for (int x = 0; x < width; ++x) {
+                    const RGBQUAD pixel = picture.GetPixelColor(x, y);
+                    row[x] = {pixel.rgbRed / 256.0f, pixel.rgbGreen / 256.0f, pixel.rgbBlue / 256.0f};
+                }
             }
+        }
     });
     return colours;
 }
