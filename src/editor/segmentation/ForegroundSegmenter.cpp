@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <new>
 #include <optional>
 #include <utility>
@@ -34,69 +35,80 @@ void InterpolateRow(const float* source, const std::vector<ColumnSample>& column
     }
 }
 
-// Each colour byte divided by 256; grid row r is picture row height - 1 - r.
-PixelGrid<FloatColor> ColourGrid(const CxImage& picture)
+// Each colour byte divided by 256; grid row r is picture row height - 1 - r. The picture is taken as it is only
+// because rows of pixels are read through GetBits; it is not changed.
+PixelGrid<FloatColor> ColourGrid(CxImage& picture)
 {
     const int width = static_cast<int>(picture.GetWidth());
     const int height = static_cast<int>(picture.GetHeight());
+    const bool trueColour = picture.GetBpp() == 24;
     PixelGrid<FloatColor> colours(width, height);
-    ForEachBand(static_cast<std::size_t>(height), BandCount(colours.Size()), [&](std::size_t, std::size_t begin,
-                                                                                  std::size_t end) {
-        for (auto y = static_cast<int>(begin); y < static_cast<int>(end); ++y)
-            for (int x = 0; x < width; ++x) {
-                const RGBQUAD pixel = picture.GetPixelColor(x, y);
-                colours(x, height - 1 - y) = {pixel.rgbRed / 256.0f, pixel.rgbGreen / 256.0f, pixel.rgbBlue / 256.0f};
+    ForEachBand(static_cast<std::size_t>(height), BandCount(colours.Size()),
+        [&](std::size_t, std::size_t begin, std::size_t end) {
+            for (auto y = static_cast<int>(begin); y < static_cast<int>(end); ++y) {
+                FloatColor* row = colours.Row(height - 1 - y);
+                if (trueColour) {
+                    const BYTE* pixel = picture.GetBits(static_cast<DWORD>(y));
+                    for (int x = 0; x < width; ++x, pixel += 3)
+                        row[x] = {pixel[2] / 256.0f, pixel[1] / 256.0f, pixel[0] / 256.0f};
+                } else {
+                    for (int x = 0; x < width; ++x) {
+                        const RGBQUAD pixel = picture.GetPixelColor(x, y);
+                        row[x] = {pixel.rgbRed / 256.0f, pixel.rgbGreen / 256.0f, pixel.rgbBlue / 256.0f};
+                    }
+                }
             }
-    });
+        });
     return colours;
 }
 
-// Writes the source's pixels to the target at the same places, washed where the mask (rows from the top, of the
-// source's size) marks background. The source is not changed; it is taken as it is only because rows of pixels
-// are read through GetBits.
-void WriteWashed(CxImage& source, const PixelGrid<float>& mask, CxImage& target)
+// Writes row r (from the top) of the source's pixels to the target at the same places, washed where the mask row
+// (of the source's width) marks background. The source is not changed; it is taken as it is only because rows of
+// pixels are read through GetBits. Rows of one picture can be washed on several threads at once.
+void WashRow(CxImage& source, const float* background, int r, CxImage& target)
 {
-    const int height = mask.Height();
-    const int width = mask.Width();
+    const auto width = static_cast<int>(source.GetWidth());
+    const auto y = static_cast<DWORD>(static_cast<int>(source.GetHeight()) - 1 - r);
     if (source.GetBpp() != 24 || target.GetBpp() != 24) {
         // Palette pictures: the washed colours go through the library's nearest palette colour.
-        for (int r = 0; r < height; ++r)
-            for (int x = 0; x < width; ++x) {
-                const int y = height - 1 - r;
-                RGBQUAD pixel = source.GetPixelColor(x, y);
-                if (mask(x, r) > kBackgroundAbove) {
-                    pixel.rgbBlue = CForegroundSegmenter::Wash(pixel.rgbBlue);
-                    pixel.rgbGreen = CForegroundSegmenter::Wash(pixel.rgbGreen);
-                    pixel.rgbRed = CForegroundSegmenter::Wash(pixel.rgbRed);
-                }
-                target.SetPixelColor(x, y, pixel);
+        for (int x = 0; x < width; ++x) {
+            RGBQUAD pixel = source.GetPixelColor(x, y);
+            if (background[x] > kBackgroundAbove) {
+                pixel.rgbBlue = CForegroundSegmenter::Wash(pixel.rgbBlue);
+                pixel.rgbGreen = CForegroundSegmenter::Wash(pixel.rgbGreen);
+                pixel.rgbRed = CForegroundSegmenter::Wash(pixel.rgbRed);
             }
+            target.SetPixelColor(x, y, pixel);
+        }
         return;
     }
-    // A full-size preview has some ten million pixels: the washed bytes come from a table, a row at a time.
+    // A full-size preview has some ten million pixels: the washed bytes come from a table.
     static const std::array<BYTE, 256> washed = [] {
         std::array<BYTE, 256> table{};
         for (std::size_t value = 0; value < table.size(); ++value)
             table[value] = CForegroundSegmenter::Wash(static_cast<BYTE>(value));
         return table;
     }();
-    for (int r = 0; r < height; ++r) {
-        const DWORD y = static_cast<DWORD>(height - 1 - r);
-        const BYTE* from = source.GetBits(y);
-        BYTE* to = target.GetBits(y);
-        const float* background = mask.Row(r);
-        for (int x = 0; x < width; ++x, from += 3, to += 3) {
-            if (background[x] > kBackgroundAbove) {
-                to[0] = washed[from[0]];
-                to[1] = washed[from[1]];
-                to[2] = washed[from[2]];
-            } else {
-                to[0] = from[0];
-                to[1] = from[1];
-                to[2] = from[2];
-            }
+    const BYTE* from = source.GetBits(y);
+    BYTE* to = target.GetBits(y);
+    for (int x = 0; x < width; ++x, from += 3, to += 3) {
+        if (background[x] > kBackgroundAbove) {
+            to[0] = washed[from[0]];
+            to[1] = washed[from[1]];
+            to[2] = washed[from[2]];
+        } else {
+            to[0] = from[0];
+            to[1] = from[1];
+            to[2] = from[2];
         }
     }
+}
+
+// The source washed by the mask (rows from the top, of the source's size) into the target, row by row.
+void WriteWashed(CxImage& source, const PixelGrid<float>& mask, CxImage& target)
+{
+    for (int r = 0; r < mask.Height(); ++r)
+        WashRow(source, mask.Row(r), r, target);
 }
 
 // The share of foreground below which the centre of the picture is made foreground: a rectangle around a small
@@ -125,7 +137,8 @@ std::optional<int> CutWithForegroundCentre(CGrabCut& engine, int width, int heig
 
 } // namespace
 
-void ResampleMaskInto(const PixelGrid<float>& source, PixelGrid<float>& target)
+void ResampleMaskInto(
+    const PixelGrid<float>& source, PixelGrid<float>& target, const std::function<void(int)>& rowWritten)
 {
     const int sourceWidth = source.Width();
     const int sourceHeight = source.Height();
@@ -170,6 +183,8 @@ void ResampleMaskInto(const PixelGrid<float>& source, PixelGrid<float>& target)
             } else {
                 std::copy(upper.begin(), upper.end(), out);
             }
+            if (rowWritten)
+                rowWritten(i);
         }
     });
 }
@@ -222,14 +237,13 @@ CutResult CForegroundSegmenter::Segment(CxImage* output, int left, int top, int 
             return FailedCut();
         if (HasLittleForeground(engine->BackgroundMask()) && !CutWithForegroundCentre(*engine, width, height))
             return FailedCut();
-        ResampleMaskInto(engine->BackgroundMask(), FullSizeMask(room));
+        ResampleAndWash(engine->BackgroundMask(), FullSizeMask(room), *output);
     } catch (const std::bad_alloc&) {
         return CutResult::OutOfMemory;
     }
     m_engine = std::move(engine);
     if (room.Size() != 0)
         m_mask = std::move(room);
-    WriteWashed(*this, m_mask, *output);
     return CutResult::Done;
 }
 
@@ -261,7 +275,7 @@ CutResult CForegroundSegmenter::Refine(CxImage* output, std::span<const POINT> p
         m_engine->SetStopFlag(m_stop);
         if (!m_engine->RefineOnce())
             return FailedCut();
-        ResampleMaskInto(m_engine->BackgroundMask(), FullSizeMask(room));
+        ResampleAndWash(m_engine->BackgroundMask(), FullSizeMask(room), copy.IsValid() ? copy : *output);
     } catch (const std::bad_alloc&) {
         return CutResult::OutOfMemory;
     }
@@ -269,8 +283,14 @@ CutResult CForegroundSegmenter::Refine(CxImage* output, std::span<const POINT> p
         m_mask = std::move(room);
     if (copy.IsValid())
         *output = std::move(copy);
-    WriteWashed(*this, m_mask, *output);
     return CutResult::Done;
+}
+
+// The preview is written with the mask, each row washed as soon as it is resampled, in the same bands: a failure
+// (of memory for the bands) comes before either is written, and the last thing a cut does cannot fail.
+void CForegroundSegmenter::ResampleAndWash(const PixelGrid<float>& mask, PixelGrid<float>& fullSize, CxImage& preview)
+{
+    ResampleMaskInto(mask, fullSize, [&](int row) { WashRow(*this, fullSize.Row(row), row, preview); });
 }
 
 CutResult CForegroundSegmenter::FailedCut() const

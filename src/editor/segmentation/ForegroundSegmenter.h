@@ -18,6 +18,7 @@
 #include "xImage.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <span>
 
@@ -37,8 +38,10 @@ inline constexpr const char* kCutOutOfMemoryText = "Not enough memory!";
 // The mask resampled bilinearly to width x height, as the segmenter brings masks to other sizes: target (j, i)
 // takes the source at (j * W / width, i * H / height); the last source row and column are not interpolated beyond.
 PixelGrid<float> ResampledMask(const PixelGrid<float>& mask, int width, int height);
-// The same into the target, at the target's size; all it allocates comes before it writes.
-void ResampleMaskInto(const PixelGrid<float>& mask, PixelGrid<float>& target);
+// The same into the target, at the target's size; all it allocates comes before it writes. Each target row i,
+// once written, goes to rowWritten(i), when given, on the thread that wrote it.
+void ResampleMaskInto(
+    const PixelGrid<float>& mask, PixelGrid<float>& target, const std::function<void(int)>& rowWritten = nullptr);
 
 class CForegroundSegmenter : public CxImage {
 public:
@@ -84,6 +87,8 @@ public:
 private:
     // Where the mask of the picture's size goes: the mask itself, or the room.
     PixelGrid<float>& FullSizeMask(PixelGrid<float>& room);
+    // The engine's mask resampled into the full-size mask, and the picture washed by it into the preview.
+    void ResampleAndWash(const PixelGrid<float>& mask, PixelGrid<float>& fullSize, CxImage& preview);
     // Why the engine gave up: stopped, or out of memory.
     CutResult FailedCut() const;
 

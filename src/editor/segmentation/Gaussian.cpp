@@ -2,8 +2,6 @@
 
 #include "SymmetricEigen.h"
 
-#include <algorithm>
-
 namespace {
 
 // For the symmetric, positive definite covariance the eigenvalues in decreasing order and their unit
@@ -24,6 +22,14 @@ void ComputeEigens(Gaussian& g)
 
 } // namespace
 
+float GaussianFitter::Products(int i, int j) const
+{
+    if (i == j)
+        return m_squares[i];
+    // Red with green, red with blue, green with blue: the sum of the indices less one.
+    return m_crossProducts[i + j - 1];
+}
+
 void GaussianFitter::Finalize(Gaussian& g, unsigned totalCount, bool computeEigens) const
 {
     if (m_count == 0) {
@@ -31,14 +37,14 @@ void GaussianFitter::Finalize(Gaussian& g, unsigned totalCount, bool computeEige
         return;
     }
     const float count = static_cast<float>(m_count);
-    const float mean[3] = {m_sum[0] / count, m_sum[1] / count, m_sum[2] / count};
+    const float mean[3] = {m_sums[0] / count, m_sums[1] / count, m_sums[2] / count};
     g.mean = {mean[0], mean[1], mean[2]};
 
     // The small ridge keeps the covariance of a single colour invertible.
     float(&c)[3][3] = g.covariance;
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
-            c[i][j] = m_products[std::min(i, j)][std::max(i, j)] / count - mean[i] * mean[j];
+            c[i][j] = Products(i, j) / count - mean[i] * mean[j];
     for (int i = 0; i < 3; ++i)
         c[i][i] += 0.0001f;
 

@@ -19,16 +19,16 @@ struct Gaussian {
 
 class GaussianFitter {
 public:
-    // Called for every pixel in every pass of the fits, so defined here, where it can be inlined.
+    // Called for every pixel in every pass of the fits, so defined here, where it can be inlined. The sums and
+    // products go lane by lane, each rounded as on its own: one instruction for what would be three, and no array
+    // of channels that is stored and read back piecemeal, which stalled every pixel.
     void Add(const FloatColor& color)
     {
-        const float channels[3] = {color.red, color.green, color.blue};
-        for (int i = 0; i < 3; ++i) {
-            m_sum[i] += channels[i];
-            // The products are symmetric: sums below the diagonal would repeat those above it, product for product.
-            for (int j = i; j < 3; ++j)
-                m_products[i][j] += channels[i] * channels[j];
-        }
+        const Lanes channels = {color.red, color.green, color.blue, 0.0f};
+        m_sums += channels;
+        m_squares += channels * channels;
+        m_crossProducts
+            += Lanes{color.red, color.red, color.green, 0.0f} * Lanes{color.green, color.blue, color.blue, 0.0f};
         ++m_count;
     }
     // Fits g to the samples added so far. Without samples only the weight changes (to 0): the rest of g keeps
@@ -36,9 +36,16 @@ public:
     void Finalize(Gaussian& g, unsigned totalCount, bool computeEigens) const;
 
 private:
+    // Four floats side by side; the last lane stays 0.
+    using Lanes = float __attribute__((vector_size(16)));
+
+    // The sum of the products of channels i and j.
+    float Products(int i, int j) const;
+
     // Running sums held in 32-bit floats, each addition rounded, as the colour model is defined.
-    float m_sum[3] = {};
-    float m_products[3][3] = {}; // on and above the diagonal
+    Lanes m_sums{}; // red, green, blue
+    Lanes m_squares{}; // red red, green green, blue blue
+    Lanes m_crossProducts{}; // red green, red blue, green blue
     unsigned m_count = 0;
 };
 

@@ -22,6 +22,9 @@ struct MixtureFit {
     }
 
     bool SplitsIn(unsigned iteration) const { return iteration < mixture.ComponentCount(); }
+    // Split iteration's component toSplit becomes the colours that stayed, component iteration those that moved,
+    // and the next split is chosen.
+    void FinishSplit(unsigned iteration, const GaussianFitter& staying, const GaussianFitter& moving);
 
     GaussianMixture& mixture;
     std::vector<GaussianFitter> fitters;
@@ -40,6 +43,17 @@ unsigned WidestComponent(const GaussianMixture& mixture, unsigned last)
         if (mixture.Component(j).eigenvalues[0] > mixture.Component(widest).eigenvalues[0])
             widest = j;
     return widest;
+}
+
+void MixtureFit::FinishSplit(unsigned iteration, const GaussianFitter& staying, const GaussianFitter& moving)
+{
+    if (!SplitsIn(iteration))
+        return;
+    fitters[toSplit] = staying;
+    fitters[iteration] = moving;
+    fitters[toSplit].Finalize(mixture.Component(toSplit), pixelCount, true);
+    fitters[iteration].Finalize(mixture.Component(iteration), pixelCount, true);
+    toSplit = WidestComponent(mixture, iteration);
 }
 
 // An empty or degenerate component has density 0 everywhere.
@@ -140,12 +154,22 @@ void BuildMixtures(GaussianMixture& background, GaussianMixture& foreground, Pix
     MixtureFit fore(foreground);
     MixtureFit* const fits[] = {&back, &fore};
 
+    // The fitters a pass adds to are held apart from the mixtures, each in a variable of its own, so that their
+    // sums can stay in registers from one pixel to the next.
+    GaussianFitter backFitter;
+    GaussianFitter foreFitter;
     for (size_t p = 0; p < image.Size(); ++p) {
-        MixtureFit& fit = IsBackground(hardSegmentation[p]) ? back : fore;
         components[p] = 0;
-        fit.fitters[0].Add(image[p]);
-        ++fit.pixelCount;
+        if (IsBackground(hardSegmentation[p])) {
+            backFitter.Add(image[p]);
+            ++back.pixelCount;
+        } else {
+            foreFitter.Add(image[p]);
+            ++fore.pixelCount;
+        }
     }
+    back.fitters[0] = backFitter;
+    fore.fitters[0] = foreFitter;
     for (MixtureFit* fit : fits)
         fit->fitters[0].Finalize(fit->mixture.Component(0), fit->pixelCount, true);
 
@@ -154,30 +178,33 @@ void BuildMixtures(GaussianMixture& background, GaussianMixture& foreground, Pix
         for (MixtureFit* fit : fits) {
             if (!fit->SplitsIn(i))
                 continue;
-            fit->fitters[fit->toSplit] = GaussianFitter();
             const Gaussian& split = fit->mixture.Component(fit->toSplit);
             fit->splitAxis = split.PrincipalAxis();
             fit->splitValue = Dot(fit->splitAxis, split.mean);
         }
-        for (size_t p = 0; p < image.Size(); ++p) {
-            MixtureFit& fit = IsBackground(hardSegmentation[p]) ? back : fore;
+        GaussianFitter backStaying;
+        GaussianFitter backMoving;
+        GaussianFitter foreStaying;
+        GaussianFitter foreMoving;
+        auto split = [&](const MixtureFit& fit, std::size_t p, GaussianFitter& staying, GaussianFitter& moving) {
             if (!fit.SplitsIn(i) || components[p] != fit.toSplit)
-                continue;
+                return;
             // A colour on the splitting plane stays in the old component.
             if (Dot(fit.splitAxis, image[p]) > fit.splitValue) {
                 components[p] = i;
-                fit.fitters[i].Add(image[p]);
+                moving.Add(image[p]);
             } else {
-                fit.fitters[fit.toSplit].Add(image[p]);
+                staying.Add(image[p]);
             }
+        };
+        for (size_t p = 0; p < image.Size(); ++p) {
+            if (IsBackground(hardSegmentation[p]))
+                split(back, p, backStaying, backMoving);
+            else
+                split(fore, p, foreStaying, foreMoving);
         }
-        for (MixtureFit* fit : fits) {
-            if (!fit->SplitsIn(i))
-                continue;
-            fit->fitters[fit->toSplit].Finalize(fit->mixture.Component(fit->toSplit), fit->pixelCount, true);
-            fit->fitters[i].Finalize(fit->mixture.Component(i), fit->pixelCount, true);
-            fit->toSplit = WidestComponent(fit->mixture, i);
-        }
+        back.FinishSplit(i, backStaying, backMoving);
+        fore.FinishSplit(i, foreStaying, foreMoving);
     }
 }
 

@@ -220,13 +220,13 @@ void CGrabCut::ComputeBeta()
 void CGrabCut::Fit()
 {
     BuildMixtures(m_backgroundMixture, m_foregroundMixture, m_components, m_colors, m_hardSegmentation);
-    m_colorTermsAreCurrent = false;
+    m_likelyComponentsAreCurrent = false;
     UpdateMask();
 }
 
-// Both mixtures at every colour of the picture: the data costs of the unknown pixels, and the components that the
-// next re-estimation gives each pixel.
-void CGrabCut::EvaluateColors()
+// Both mixtures at every colour of the picture: the components that the next re-estimation gives each pixel, and
+// when asked the data costs of the unknown pixels.
+void CGrabCut::EvaluateColors(bool withDataCosts)
 {
     const std::vector<FloatColor>& colors = m_distinctColors.Colors();
     ForEachBand(colors.size(), [&](std::size_t begin, std::size_t end) {
@@ -234,16 +234,18 @@ void CGrabCut::EvaluateColors()
         const std::span<MixtureDensity> densities(m_densities.data() + begin, end - begin);
         m_backgroundMixture.Evaluate(some, densities);
         for (std::size_t c = begin; c < end; ++c) {
-            m_colorCapacities[c].source = -std::log(m_densities[c].density);
+            if (withDataCosts)
+                m_colorCapacities[c].source = -std::log(m_densities[c].density);
             m_likelyBackground[c] = static_cast<std::uint8_t>(m_densities[c].mostLikely);
         }
         m_foregroundMixture.Evaluate(some, densities);
         for (std::size_t c = begin; c < end; ++c) {
-            m_colorCapacities[c].sink = -std::log(m_densities[c].density);
+            if (withDataCosts)
+                m_colorCapacities[c].sink = -std::log(m_densities[c].density);
             m_likelyForeground[c] = static_cast<std::uint8_t>(m_densities[c].mostLikely);
         }
     });
-    m_colorTermsAreCurrent = true;
+    m_likelyComponentsAreCurrent = true;
 }
 
 // The graph depends on the colours and the trimap only: it is built for the first cut and again after the trimap
@@ -362,12 +364,14 @@ CGrabCut::TerminalCapacities CGrabCut::TerminalWeights(size_t p) const
 int CGrabCut::Cut()
 {
     ThrowIfStopped();
-    if (!m_colorTermsAreCurrent)
-        EvaluateColors();
+    // Mixtures clustered afresh have no likely components yet; their data costs would go unused, as the graph
+    // takes those of the re-estimated mixtures.
+    if (!m_likelyComponentsAreCurrent)
+        EvaluateColors(false);
     const LikelyComponents likely{&m_distinctColors, m_likelyBackground, m_likelyForeground};
     LearnMixtures(m_backgroundMixture, m_foregroundMixture, m_components, m_colors, m_hardSegmentation, &likely);
-    m_colorTermsAreCurrent = false;
-    EvaluateColors();
+    m_likelyComponentsAreCurrent = false;
+    EvaluateColors(true);
     InitGraph();
     m_graph->MaxFlow();
     const int changed = UpdateHardSegmentation();

@@ -72,7 +72,7 @@ private:
     void InitGraph();
     void BuildGraph();
     static void TieToFixedNeighbour(TerminalCapacities& tie, std::int32_t neighbourTrimap, float weight);
-    void EvaluateColors();
+    void EvaluateColors(bool withDataCosts);
     TerminalCapacities TerminalWeights(size_t pixel) const;
     int Cut();
     int IterateCuts();
@@ -95,12 +95,13 @@ private:
     const float m_gamma = 50.0f; // weight of the smoothness term
     const float m_hardWeight = 8 * m_gamma + 1; // terminal weight of a pixel the user fixed
     float m_beta = 0.0f;
-    // For each distinct colour, under the mixtures as they are (while m_colorTermsAreCurrent): the data costs
-    // (minus the logarithms of the densities) and the most likely components.
+    // For each distinct colour: the data costs (minus the logarithms of the densities) under the mixtures of the
+    // last cut, and the most likely components under the mixtures as they are (while
+    // m_likelyComponentsAreCurrent).
     std::vector<TerminalCapacities> m_colorCapacities;
     std::vector<std::uint8_t> m_likelyBackground;
     std::vector<std::uint8_t> m_likelyForeground;
-    bool m_colorTermsAreCurrent = false;
+    bool m_likelyComponentsAreCurrent = false;
     std::vector<MixtureDensity> m_densities; // room for the densities of every colour under one mixture
     // Built by the first cut and after changes of the trimap, solved again by every other cut.
     std::unique_ptr<MaxFlowGraph> m_graph;

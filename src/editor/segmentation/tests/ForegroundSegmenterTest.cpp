@@ -100,7 +100,8 @@ TEST(ForegroundSegmenter, MaskResampling)
     }
 }
 
-// At each working scale the box comes out, the rest is washed and the picture itself stays as it was.
+// At each working scale the box comes out, the rest is washed and the picture itself stays as it was; every
+// pixel of the preview, the blurred edge's too, follows the mask.
 TEST(ForegroundSegmenter, CutsTheObjectAndWashesTheBackground)
 {
     struct SizeCase {
@@ -127,8 +128,12 @@ TEST(ForegroundSegmenter, CutsTheObjectAndWashesTheBackground)
         const Box inside = {box.left + edge, box.top + edge, box.right - edge, box.bottom - edge};
         const Box around = {box.left - edge, box.top - edge, box.right + edge, box.bottom + edge};
         int wrong = 0;
+        int unlikeMask = 0;
         for (int y = 0; y < c.height; ++y)
             for (int x = 0; x < c.width; ++x) {
+                const RGBQUAD original = PixelAt(picture, x, y);
+                unlikeMask += !SameColour(IsForeground(cutting.segmenter.Mask(), x, y) ? original : Washed(original),
+                    PixelAt(cutting.output, x, y));
                 if (inside.Contains(x, y))
                     wrong += !IsForeground(cutting.segmenter.Mask(), x, y)
                         || !SameColour(kRed, PixelAt(cutting.output, x, y));
@@ -137,6 +142,7 @@ TEST(ForegroundSegmenter, CutsTheObjectAndWashesTheBackground)
                         || !SameColour(Washed(kBlue), PixelAt(cutting.output, x, y));
             }
         EXPECT_EQ(0, wrong) << c.width << " x " << c.height;
+        EXPECT_EQ(0, unlikeMask) << c.width << " x " << c.height;
     }
 }
 
