@@ -24,8 +24,12 @@
 #include "WorkQueues.h"
 
 #include <benchmark/benchmark.h>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -66,6 +70,62 @@ void QueueExtraFolder(const CString& root, int folder)
     QueueFolder(root + Formatted(u"extra%05d/", folder), kViewPictures, [](int) { return CString(u"2009-09-09"); });
 }
 
+// What an import costs besides time, summed over the timed imports. Unlike the times, which swing from one
+// program start to the next with the machine's load, these repeat, so that a difference between the two
+// catalogues can be told from noise.
+class CImportCosts {
+public:
+    void Resume() { m_atResume = Now(); }
+    // Nothing before the first Resume.
+    void Pause()
+    {
+        if (!m_atResume)
+            return;
+        const Counts now = Now();
+        m_total.pageFaults += now.pageFaults - m_atResume->pageFaults;
+        m_total.writeCalls += now.writeCalls - m_atResume->writeCalls;
+        m_total.writtenBytes += now.writtenBytes - m_atResume->writtenBytes;
+        m_atResume.reset();
+    }
+    void Report(benchmark::State& state) const
+    {
+        const auto perImport = [&state](double total) {
+            return benchmark::Counter(total / static_cast<double>(state.iterations()));
+        };
+        state.counters["page_faults"] = perImport(m_total.pageFaults);
+        state.counters["write_calls"] = perImport(m_total.writeCalls);
+        state.counters["written_kib"] = perImport(m_total.writtenBytes / 1024);
+    }
+
+private:
+    struct Counts {
+        double pageFaults = 0;
+        double writeCalls = 0;
+        double writtenBytes = 0;
+    };
+
+    static Counts Now()
+    {
+        Counts counts;
+        rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        counts.pageFaults = static_cast<double>(usage.ru_minflt + usage.ru_majflt);
+        std::ifstream io("/proc/self/io");
+        std::string key;
+        double value = 0;
+        while (io >> key >> value) {
+            if (key == "syscw:")
+                counts.writeCalls = value;
+            else if (key == "wchar:")
+                counts.writtenBytes = value;
+        }
+        return counts;
+    }
+
+    std::optional<Counts> m_atResume;
+    Counts m_total;
+};
+
 // A few folders go in first, untimed, so that what happens once (the date node, the statements) counts in
 // neither import; the thumbnail worker takes the jobs as they come.
 void ImportOneFolderPerIteration(benchmark::State& state, const CString& root)
@@ -77,16 +137,21 @@ void ImportOneFolderPerIteration(benchmark::State& state, const CString& root)
         QueueExtraFolder(root, folder);
         ImportQueued();
     }
+    CImportCosts costs;
     for (auto _ : state) {
         state.PauseTiming();
+        costs.Pause();
         g_thumbnailJobQueue.RemoveAll();
         QueueExtraFolder(root, folder++);
+        costs.Resume();
         state.ResumeTiming();
         if (!ImportQueued())
             state.SkipWithError("import failed");
     }
+    costs.Pause();
     g_thumbnailJobQueue.RemoveAll();
     state.SetItemsProcessed(state.iterations() * kViewPictures);
+    costs.Report(state);
 }
 
 void BM_ImportIntoEmpty(benchmark::State& state)
