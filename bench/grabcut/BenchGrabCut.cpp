@@ -67,8 +67,12 @@ bool RegisterPictures()
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((name + "/opencv").c_str(), RunOpenCv, rect, picture, ours->cuts)
             ->Unit(benchmark::kMillisecond);
+        // The cut-out spreads its work over threads: its CPU time is the whole process's, which is what a machine
+        // with fewer cores would feel, and its time the wall's.
         benchmark::RegisterBenchmark((std::string("BM_CutOut/") + rect.name).c_str(), RunCutOut, rect)
-            ->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMillisecond)
+            ->MeasureProcessCPUTime()
+            ->UseRealTime();
     }
     return true;
 }

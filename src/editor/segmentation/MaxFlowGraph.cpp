@@ -34,8 +34,10 @@ constexpr int kInfiniteDistance = 1000000000;
 constexpr int kLastTimeToReviseTrees = 1 << 30;
 constexpr int kStopCheckMask = (1 << 12) - 1; // the stop flag is read every 4096 grown nodes
 
-// A grid whose sides both have this many cells or more gets its first flow from a grid of half its size.
-constexpr int kMinCoarsenedSide = 64;
+// A grid whose sides both have this many cells or more gets its first flow from a grid of half its size. Below it,
+// building the half-size grid and moving its flow back cost more than the shorter search saves: a working picture
+// (about a thousand cells a side) takes two coarser grids, not four.
+constexpr int kMinCoarsenedSide = 256;
 // A grid is cut in halves while they keep this many rows, at most this many times over.
 constexpr int kMinBandRows = 64;
 constexpr int kMaxBandLevels = 3;

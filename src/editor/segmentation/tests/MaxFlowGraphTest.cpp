@@ -342,9 +342,8 @@ TEST(MaxFlowGraph, ResetGraphCutsLikeANewOne)
     }
 }
 
-// Grids large enough to get their first flow from coarser grids and to be solved in bands of rows on several
-// threads, then solved again with other terminal weights: each time the smallest minimum cut, as a plain solver
-// finds it.
+// Grids large enough to be solved in bands of rows on several threads, then solved again with other terminal
+// weights: each time the smallest minimum cut, as a plain solver finds it.
 TEST(MaxFlowGraph, LargeGridsCutLikeAPlainSolver)
 {
     struct Grid {
@@ -355,8 +354,8 @@ TEST(MaxFlowGraph, LargeGridsCutLikeAPlainSolver)
     };
     const Grid grids[] = {
         {"tall and narrow: bands only", 16, 300, 20},
-        {"coarser grids and bands", 70, 140, 20},
-        {"wide: coarser grids only", 140, 66, 20},
+        {"tall: bands in bands", 70, 140, 20},
+        {"wide: two bands", 140, 66, 20},
         {"wide capacities", 66, 130, 1000},
     };
     std::mt19937 random(17);
@@ -374,6 +373,22 @@ TEST(MaxFlowGraph, LargeGridsCutLikeAPlainSolver)
             EXPECT_NEAR(reference.flow, ours.flow, reference.flow * 1e-5f) << grid.name << ", round " << round;
             EXPECT_EQ(reference.sourceSide, ours.sourceSide) << grid.name << ", round " << round;
         }
+    }
+}
+
+// A grid large enough to get its first flow from coarser grids cuts like the same nodes on a grid a few rows too
+// short for them. Both are too large for the plain solver, which has been shown to agree with the shorter one.
+TEST(MaxFlowGraph, CoarserGridsLeaveTheCut)
+{
+    std::mt19937 random(21);
+    for (const int maxCapacity : {20, 1000}) {
+        const Network network = RandomNetwork(random, 257, 250, maxCapacity);
+        Network taller = network;
+        taller.height = 258;
+        const Solution plain = Solve(network);
+        const Solution coarsened = Solve(taller);
+        EXPECT_NEAR(plain.flow, coarsened.flow, plain.flow * 1e-5f) << "capacities up to " << maxCapacity;
+        EXPECT_EQ(plain.sourceSide, coarsened.sourceSide) << "capacities up to " << maxCapacity;
     }
 }
 
