@@ -532,19 +532,9 @@ private:
     // The journal that suits the file's place: WAL where the catalogue lies on a local disk, SQLite's rollback
     // journal on a network file system.
     void ChooseJournal();
-    // A folder met by one import: its id and the ids of its new pictures as list text.
-    struct ImportedFolder {
-        int folderId = 0;
-        CString newPictureIds;
-    };
-    // What one import has met so far: its folders, keyed by the folder path as the records give it, the last of
-    // them (the records of a folder follow each other), and the nodes of its date texts, so that each is looked
-    // up once.
-    struct ImportBatch {
-        std::map<CString, ImportedFolder> folders;
-        std::map<CString, ImportedFolder>::iterator lastFolder = folders.end();
-        std::map<CString, int> dateIds;
-    };
+    // A folder met by one import, and what the import has met so far (PictureCatalogImport.cpp).
+    struct ImportedFolder;
+    struct ImportBatch;
     // Whether the record's picture was new to the catalogue.
     bool ImportScannedPicture(
         ScannedPictureRecord& record, CPictureRowWriter& rows, ImportBatch& batch, CCommitFollowUps& followUps);

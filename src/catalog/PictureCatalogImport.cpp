@@ -4,6 +4,7 @@
 #include "CatalogText.h"
 #include "CatalogTransaction.h"
 #include "CatalogWindows.h"
+#include "CataloguedNames.h"
 #include "PictureCatalog.h"
 #include "PictureRowWriter.h"
 #include "SearchRun.h"
@@ -31,6 +32,24 @@ std::optional<std::optional<PictureRecord>> CachedPictureOfPath(const CString& p
 }
 
 } // namespace
+
+// A folder met by one import: its id and the ids of its new pictures as list text.
+struct CPictureCatalog::ImportedFolder {
+    int folderId = 0;
+    CString newPictureIds;
+};
+
+// What one import has met so far: its folders, keyed by the folder path as the records give it, the last of
+// them (the records of a folder follow each other), the nodes of its date texts, so that each is looked up once,
+// and the names its folders have rows of.
+struct CPictureCatalog::ImportBatch {
+    explicit ImportBatch(CPictureRowWriter& rows) : names(rows) {}
+
+    std::map<CString, ImportedFolder> folders;
+    std::map<CString, ImportedFolder>::iterator lastFolder = folders.end();
+    std::map<CString, int> dateIds;
+    CCataloguedNames names;
+};
 
 PictureRecord CPictureCatalog::NewPictureRecord(
     int pictureId, CString fileName, int folderId, int dateId, CString modifyText)
@@ -78,7 +97,7 @@ int CPictureCatalog::ImportScannedBatch(size_t limit)
     try {
         CCatalogTransaction transaction(*this);
         CPictureRowWriter& rows = RowWriter();
-        ImportBatch batch;
+        ImportBatch batch(rows);
         ScannedPictureRecord record;
         int catalogued = 0;
         for (size_t taken = 0; taken < limit && !g_scanStop && !g_viewLoadStop && g_scannedPictureQueue.Take(record);
@@ -115,7 +134,7 @@ bool CPictureCatalog::ImportScannedPicture(
     // The row, not the cache, says whether the file is catalogued: another thread's import may have committed
     // it without its caches having caught up yet, and this import may have met the file before. Such a picture
     // is known but not cached.
-    if (rows.Find(folder.folderId, fileName) > 0)
+    if (!batch.names.Claim(folder.folderId, fileName))
         return false;
     const int dateId = DateNodeOfBatch(record.dateText, batch);
     const int pictureId = rows.Insert(record, fileName, folder.folderId, dateId);

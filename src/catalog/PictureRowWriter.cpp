@@ -41,18 +41,22 @@ CPictureRowWriter::CPictureRowWriter(sqlite3* connection, std::function<void(int
             "insert into WEB_PICTURE_INFO(PIC_ID,PIC_MODYTIME,PIC_TAG_UPDATETIME,PIC_WEB_TITLE) values(?,?,?,?)");
         m_pictureLookup
             = Compile(m_connection, "Select PIC_ID from PICTURE_INFO where PIC_DIR_ID = ? and PIC_FILENAME = ?");
+        m_folderProbe = Compile(m_connection, "Select 1 from PICTURE_INFO where PIC_DIR_ID = ? limit 1");
     } catch (const CSQLite3Exception&) {
-        sqlite3_finalize(m_pictureInsert);
-        sqlite3_finalize(m_webInsert);
+        FinalizeAll();
         throw;
     }
 }
 
 CPictureRowWriter::~CPictureRowWriter()
 {
-    sqlite3_finalize(m_pictureInsert);
-    sqlite3_finalize(m_webInsert);
-    sqlite3_finalize(m_pictureLookup);
+    FinalizeAll();
+}
+
+void CPictureRowWriter::FinalizeAll()
+{
+    for (sqlite3_stmt* statement : {m_pictureInsert, m_webInsert, m_pictureLookup, m_folderProbe})
+        sqlite3_finalize(statement);
 }
 
 void CPictureRowWriter::BindInt(sqlite3_stmt* statement, int index, long long value)
@@ -138,4 +142,12 @@ int CPictureRowWriter::Find(int folderId, const CString& fileName)
     // A lookup left standing would hold its read open until the next one.
     Finish(m_pictureLookup);
     return pictureId;
+}
+
+bool CPictureRowWriter::HoldsPictures(int folderId)
+{
+    BindInt(m_folderProbe, 1, folderId);
+    const bool holds = Step(m_folderProbe);
+    Finish(m_folderProbe);
+    return holds;
 }

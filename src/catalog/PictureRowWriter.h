@@ -26,8 +26,11 @@ public:
     int Insert(const ScannedPictureRecord& record, const CString& fileName, int folderId, int dateId);
     // The id of the picture of that name in the folder, 0 when there is none.
     int Find(int folderId, const CString& fileName);
+    // Whether the folder has a picture row.
+    bool HoldsPictures(int folderId);
 
 private:
+    void FinalizeAll();
     void BindInt(sqlite3_stmt* statement, int index, long long value);
     // The text must outlive the statement's next step: SQLite reads it without a copy of its own.
     void BindText(sqlite3_stmt* statement, int index, const std::string& utf8);
@@ -46,6 +49,7 @@ private:
     sqlite3_stmt* m_pictureInsert = nullptr;
     sqlite3_stmt* m_webInsert = nullptr;
     sqlite3_stmt* m_pictureLookup = nullptr;
+    sqlite3_stmt* m_folderProbe = nullptr;
     // The change time of the last picture's date: the files of a folder mostly share their day, and each
     // conversion asks the system for the time zone.
     CString m_lastDate;

@@ -416,6 +416,40 @@ TEST_F(ImportTest, OneFileIsOneRowWhicheverImportCommitsFirst)
     EXPECT_EQ("1|2|3|", Text("select F_PICLIST from FOLDER_INFO where F_KIND = 0"));
 }
 
+TEST_F(ImportTest, AFileMetTwiceByOneImportIsOneRow)
+{
+    const struct {
+        const char* what;
+        std::vector<CString> queued;
+        const char16_t* folder;
+    } cases[] = {
+        {"a name repeated in the listing", {u"/twice/a.jpg", u"/twice/b.jpg", u"/twice/a.jpg"}, u"/twice/"},
+        {"one folder spelled two ways", {u"/spelled/a.jpg", u"/spelled//b.jpg", u"/spelled/b.jpg"}, u"/spelled/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Queue(c.queued);
+        EXPECT_EQ(1, ImportQueued());
+        EXPECT_EQ((std::vector<std::string>{"a.jpg", "b.jpg"}),
+            Rows("select PIC_FILENAME from PICTURE_INFO, FOLDER_INFO where PIC_DIR_ID = F_ID and F_NAME = ? "
+                 "order by PIC_FILENAME",
+                {CString(c.folder)}));
+    }
+}
+
+TEST_F(ImportTest, AFolderNewToOneBatchIsAskedAboutAgainInTheNext)
+{
+    Queue({u"/big/a.jpg", u"/big/b.jpg", u"/big/c.jpg"});
+    Catalog().EnableQueuedImport();
+    ASSERT_EQ(1, Catalog().ImportScannedBatch(1));
+    // Between the two batches another thread's import commits a row that it has not cached yet.
+    CPictureCatalog other;
+    CPictureCatalog::RemovePictureFromCaches(other.ImportPictureFiles(ScannedPicture(u"/big/b.jpg"), FALSE, FALSE));
+    EXPECT_EQ(1, Catalog().ImportScannedBatch(2)) << "only c.jpg is new";
+    EXPECT_EQ((std::vector<std::string>{"a.jpg", "b.jpg", "c.jpg"}),
+        Rows("select PIC_FILENAME from PICTURE_INFO order by PIC_FILENAME"));
+}
+
 TEST_F(ImportTest, ConcurrentImportsOfTheSameFilesGiveOneRowEach)
 {
     constexpr int kFiles = 40;

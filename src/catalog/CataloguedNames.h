@@ -1,0 +1,32 @@
+#pragma once
+// Whether a folder already has a picture row of a file name, asked by one import inside its transaction. A folder
+// that held no picture when the import first asked about it holds only the rows this import adds afterwards, so
+// the names it gave them answer without a walk of the catalogue's index, which grows deeper with the catalogue.
+// Folders that held pictures are asked of the catalogue, name by name.
+
+#include "CString.h"
+
+#include "absl/container/flat_hash_map.h"
+#include "absl/container/flat_hash_set.h"
+
+#include <optional>
+#include <string>
+
+class CPictureRowWriter;
+
+class CCataloguedNames {
+public:
+    explicit CCataloguedNames(CPictureRowWriter& rows) : m_rows(rows) {}
+
+    // True when the folder has no row of the name yet. The caller then adds that row before its transaction
+    // ends; should it fail, the transaction must not commit. Catalogue errors reach the caller.
+    bool Claim(int folderId, const CString& fileName);
+
+private:
+    // Keyed by folder id rather than path: two spellings of one folder's path share its rows. The names are
+    // held as the catalogue compares them, in UTF-8, and are absent for a folder that held pictures.
+    using NamesOfNewFolder = std::optional<absl::flat_hash_set<std::string>>;
+
+    CPictureRowWriter& m_rows;
+    absl::flat_hash_map<int, NamesOfNewFolder> m_folders;
+};
