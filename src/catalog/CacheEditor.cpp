@@ -28,6 +28,18 @@ bool EraseFirst(RelationMap& map, int key, int value)
     return true;
 }
 
+// Whether the key holds the value. A key above every key held, as a new picture's id is, holds nothing: that is
+// told from the last entry, without a walk from the root of a map with an entry per picture.
+bool Holds(const RelationMap& map, int key, int value)
+{
+    if (map.empty() || map.rbegin()->first < key)
+        return false;
+    for (auto it = map.lower_bound(key); it != map.end() && it->first == key; ++it)
+        if (it->second == value)
+            return true;
+    return false;
+}
+
 int EraseEvery(RelationMap& map, int key, int value)
 {
     int erased = 0;
@@ -94,11 +106,13 @@ void CCacheEditor::Deliver() const
 
 void CCacheEditor::AddPair(RelationMap& groupToPictures, RelationMap& pictureToGroups, int group, int picture)
 {
-    const auto [first, last] = pictureToGroups.equal_range(picture);
-    if (std::any_of(first, last, [group](const auto& entry) { return entry.second == group; }))
+    if (Holds(pictureToGroups, picture, group))
         return;
-    groupToPictures.emplace(group, picture);
-    pictureToGroups.emplace(picture, group);
+    // A pair whose place is the map's end, as a new picture's mostly is (its id lies above the cached ones, and a
+    // folder's pictures come together), goes in there without a walk from the root; any other still goes where
+    // emplace would put it.
+    groupToPictures.emplace_hint(groupToPictures.end(), group, picture);
+    pictureToGroups.emplace_hint(pictureToGroups.end(), picture, group);
 }
 
 void CCacheEditor::RemoveFirstPair(RelationMap& groupToPictures, RelationMap& pictureToGroups, int group, int picture)
