@@ -28,11 +28,18 @@ bool EraseFirst(RelationMap& map, int key, int value)
     return true;
 }
 
-// Whether the key holds the value. A key above every key held, as a new picture's id is, holds nothing: that is
-// told from the last entry, without a walk from the root of a map with an entry per picture.
+// A key above every key held, as a new picture's id is, is told from the last entry, without a walk from the root
+// of a map with an entry per picture.
+template <typename Map>
+bool IsAboveEveryKey(const Map& map, int key)
+{
+    return map.empty() || map.rbegin()->first < key;
+}
+
+// Whether the key holds the value.
 bool Holds(const RelationMap& map, int key, int value)
 {
-    if (map.empty() || map.rbegin()->first < key)
+    if (IsAboveEveryKey(map, key))
         return false;
     for (auto it = map.lower_bound(key); it != map.end() && it->first == key; ++it)
         if (it->second == value)
@@ -646,13 +653,14 @@ void CCacheEditor::AddAlbum(const AlbumRecord& album)
 void CCacheEditor::AddPicture(PictureRecord record, CString fullPath)
 {
     const int pictureId = record.pictureId;
-    if (g_pictureInfoCache.contains(pictureId))
+    if (!IsAboveEveryKey(g_pictureInfoCache, pictureId) && g_pictureInfoCache.contains(pictureId))
         return;
     AddPair(g_dateIdToPictureIds, g_pictureIdToDateIds, record.dateId, pictureId);
     AddPair(g_folderIdToPictureIds, g_pictureIdToFolderIds, record.folderId, pictureId);
     if (record.tagId != 0)
         AddPair(g_tagIdToPictureIds, g_pictureIdToTagIds, record.tagId, pictureId);
-    g_pictureInfoCache.emplace(pictureId, g_pictureRecords.insert(g_pictureRecords.end(), std::move(record)));
+    g_pictureInfoCache.emplace_hint(
+        g_pictureInfoCache.end(), pictureId, g_pictureRecords.insert(g_pictureRecords.end(), std::move(record)));
     g_pictureIdByPath.insert_or_assign(PicturePathKey(std::move(fullPath)), pictureId);
 }
 
