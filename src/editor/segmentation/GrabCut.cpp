@@ -323,7 +323,7 @@ void CGrabCut::BuildGraph()
                 return;
             const float weight = weights(x - pairs.left, y - pairs.top)[&neighbour - kForwardNeighbours];
             if (unknownPixel && unknownNeighbour)
-                m_graph->AddEdge(m_nodes(x, y), m_nodes(nx, ny), weight, weight);
+                m_graph->AddEdge(m_nodes(x, y), neighbour.dx, neighbour.dy, weight, weight);
             else if (unknownPixel)
                 TieToFixedNeighbour(m_fixedNeighbourWeights(x, y), m_trimap(nx, ny), weight);
             else
