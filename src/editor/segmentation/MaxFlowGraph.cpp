@@ -414,10 +414,10 @@ void MaxFlowGraph::PushFlowOfCoarseGrid()
     auto blockOf = [&](int x, int y) -> Node& {
         return coarse.m_nodes[static_cast<std::size_t>(y / 2 + 1) * coarse.m_stride + x / 2 + 1];
     };
-    // Every arc between coarsened cells of two blocks: the cell, the arc's direction, the cell's block and the
-    // direction to the other block.
-    auto forEachArcBetweenBlocks = [&](auto visit) {
-        for (int y = 0; y < height; ++y)
+    // Every arc between coarsened cells of two blocks from the cells of rows top ... bottom - 1: the cell, the
+    // arc's direction, the cell's block and the direction to the other block.
+    auto forEachArcBetweenBlocks = [&](int top, int bottom, auto visit) {
+        for (int y = top; y < bottom; ++y)
             for (int x = 0; x < width; ++x) {
                 Node& cell = m_nodes[static_cast<std::size_t>(y + 1) * m_stride + x + 1];
                 if (!isCoarsened(cell))
@@ -434,16 +434,25 @@ void MaxFlowGraph::PushFlowOfCoarseGrid()
                 }
             }
     };
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            if (const Node& cell = m_nodes[static_cast<std::size_t>(y + 1) * m_stride + x + 1]; isCoarsened(cell)) {
-                Node& block = blockOf(x, y);
-                block.isNode = true;
-                block.residual += cell.residual;
-            }
-    forEachArcBetweenBlocks([](Node& cell, unsigned direction, Node& block, unsigned blockDirection) {
-        block.arcs[blockDirection] += cell.arcs[direction];
-    });
+    // A block's sums take its cells in raster order, whichever band of block rows it lies in.
+    const int blockRows = coarse.Rows();
+    ForEachBand(static_cast<std::size_t>(blockRows), BandCount(coarse.m_nodes.size()),
+        [&](std::size_t, std::size_t firstBlockRow, std::size_t endBlockRow) {
+            const int top = 2 * static_cast<int>(firstBlockRow);
+            const int bottom = std::min(2 * static_cast<int>(endBlockRow), height);
+            for (int y = top; y < bottom; ++y)
+                for (int x = 0; x < width; ++x)
+                    if (const Node& cell = m_nodes[static_cast<std::size_t>(y + 1) * m_stride + x + 1];
+                        isCoarsened(cell)) {
+                        Node& block = blockOf(x, y);
+                        block.isNode = true;
+                        block.residual += cell.residual;
+                    }
+            forEachArcBetweenBlocks(
+                top, bottom, [](Node& cell, unsigned direction, Node& block, unsigned blockDirection) {
+                    block.arcs[blockDirection] += cell.arcs[direction];
+                });
+        });
     std::vector<std::array<float, 8>> capacities(coarse.m_nodes.size());
     for (std::size_t block = 0; block < capacities.size(); ++block)
         std::copy_n(coarse.m_nodes[block].arcs, 8, capacities[block].begin());
@@ -452,7 +461,7 @@ void MaxFlowGraph::PushFlowOfCoarseGrid()
     for (std::size_t block = 0; block < capacities.size(); ++block)
         for (unsigned direction = 0; direction < 8; ++direction)
             capacities[block][direction] -= coarse.m_nodes[block].arcs[direction];
-    forEachArcBetweenBlocks([&](Node& cell, unsigned direction, Node& block, unsigned blockDirection) {
+    forEachArcBetweenBlocks(0, height, [&](Node& cell, unsigned direction, Node& block, unsigned blockDirection) {
         float& flow = capacities[static_cast<std::size_t>(&block - coarse.m_nodes.data())][blockDirection];
         if (HasResidual(flow)) {
             const float amount = std::min(cell.arcs[direction], flow);
