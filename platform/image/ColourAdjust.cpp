@@ -23,7 +23,7 @@ BYTE ClampToByte(double value)
 
 void ApplyTables(PixelPlane plane, const LookupTable& blue, const LookupTable& green, const LookupTable& red)
 {
-    ForRowBands(plane.width, plane.height, [&](int first, int last) {
+    ForRowBands(static_cast<long>(plane.width) * plane.height, plane.height, [&](int first, int last) {
         for (int y = first; y < last; ++y) {
             BYTE* pixel = plane.Row(y);
             for (int x = 0; x < plane.width; ++x, pixel += 3) {
@@ -39,7 +39,7 @@ void ApplyTable(PixelPlane plane, const LookupTable& table)
 {
     // One table for every channel: each row is one run of bytes.
     const std::size_t rowBytes = static_cast<std::size_t>(plane.width) * 3;
-    ForRowBands(plane.width, plane.height, [&](int first, int last) {
+    ForRowBands(static_cast<long>(plane.width) * plane.height, plane.height, [&](int first, int last) {
         for (int y = first; y < last; ++y) {
             BYTE* row = plane.Row(y);
             for (std::size_t i = 0; i < rowBytes; ++i)
@@ -122,7 +122,7 @@ void AdjustLight(PixelPlane plane, int brightness, int contrast)
     for (int v = 0; v < 256; ++v)
         table[v] = step.Apply(v);
     const std::size_t rowBytes = static_cast<std::size_t>(plane.width) * 3;
-    ForRowBands(plane.width, plane.height, [&](int first, int last) {
+    ForRowBands(static_cast<long>(plane.width) * plane.height, plane.height, [&](int first, int last) {
         for (int y = first; y < last; ++y) {
             BYTE* row = plane.Row(y);
             const std::size_t done = step.ApplyInBlocks(row, rowBytes);

@@ -89,6 +89,12 @@ AxisWeights WeightsFor(int sourceLength, int targetLength, ResampleMethod method
     return LinearWeights(sourceLength, targetLength);
 }
 
+// A shrink reads many more pixels than it writes: both count for whether its rows are worth sharing out.
+long PassPixels(ConstPixelPlane source, ConstPixelPlane target)
+{
+    return static_cast<long>(source.width) * source.height + static_cast<long>(target.width) * target.height;
+}
+
 // Sums of non-negative weights times bytes: adding a half and truncating rounds them.
 BYTE ToByte(float value)
 {
@@ -153,7 +159,7 @@ template <int Channels>
 void ResampleSeparable(ConstPixelPlane source, PixelPlane target, const AxisWeights& columns, const AxisWeights& rows)
 {
     const std::size_t rowValues = static_cast<std::size_t>(target.width) * Channels;
-    ForRowBands(target.width, target.height, [&](int first, int last) {
+    ForRowBands(PassPixels(source, target), target.height, [&](int first, int last) {
         AcrossRows<Channels> across(source, columns, target.width);
         std::vector<float> sum(rowValues);
         for (int y = first; y < last; ++y) {
@@ -265,7 +271,7 @@ bool ResampleWholeBlocks(ConstPixelPlane source, PixelPlane target)
     for (std::size_t sum = 0; sum < mean.size(); ++sum)
         mean[sum] = static_cast<BYTE>((sum + static_cast<std::size_t>(blockPixels) / 2) / blockPixels);
     const std::size_t sourceValues = static_cast<std::size_t>(source.width) * source.channels;
-    ForRowBands(target.width, target.height, [&](int first, int last) {
+    ForRowBands(PassPixels(source, target), target.height, [&](int first, int last) {
         std::vector<std::uint16_t> columnSums(sourceValues);
         std::vector<std::uint16_t> pairSums(sourceValues);
         for (int y = first; y < last; ++y) {
@@ -466,7 +472,7 @@ void ShrinkFixed(
     ConstPixelPlane source, PixelPlane target, const FixedAxisWeights& columns, const FixedAxisWeights& rows)
 {
     const std::size_t rowValues = static_cast<std::size_t>(target.width) * Channels;
-    ForRowBands(target.width, target.height, [&](int first, int last) {
+    ForRowBands(PassPixels(source, target), target.height, [&](int first, int last) {
         CShrunkRows<Channels> shrunk(source, columns, target.width, rows.taps);
         std::vector<const std::uint16_t*> covering(static_cast<std::size_t>(rows.taps));
         for (int y = first; y < last; ++y) {

@@ -12,9 +12,8 @@ constexpr unsigned kMostBands = 4;
 
 } // namespace
 
-void ForRowBands(int width, int height, const std::function<void(int first, int last)>& pass)
+void ForRowBands(long pixels, int height, const std::function<void(int first, int last)>& pass)
 {
-    const long pixels = static_cast<long>(width) * height;
     const unsigned bands = pixels < kParallelPixels
         ? 1U
         : std::clamp(std::thread::hardware_concurrency(), 1U, std::min(kMostBands, static_cast<unsigned>(height)));

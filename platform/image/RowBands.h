@@ -4,5 +4,6 @@
 
 #include <functional>
 
-// pass(first, last) handles rows [first, last) of a plane of width by height pixels.
-void ForRowBands(int width, int height, const std::function<void(int first, int last)>& pass);
+// pass(first, last) handles rows [first, last) of height rows; pixels is how many the whole pass reads and writes,
+// which says whether threads pay.
+void ForRowBands(long pixels, int height, const std::function<void(int first, int last)>& pass);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <new>
+#include <numeric>
 #include <utility>
 
 struct CGrabCut::PixelRect {
@@ -323,7 +324,7 @@ void CGrabCut::BuildGraph()
                 return;
             const float weight = weights(x - pairs.left, y - pairs.top)[&neighbour - kForwardNeighbours];
             if (unknownPixel && unknownNeighbour)
-                m_graph->AddEdge(m_nodes(x, y), m_nodes(nx, ny), weight, weight);
+                m_graph->AddEdge(m_nodes(x, y), neighbour.dx, neighbour.dy, weight, weight);
             else if (unknownPixel)
                 TieToFixedNeighbour(m_fixedNeighbourWeights(x, y), m_trimap(nx, ny), weight);
             else
@@ -374,9 +375,7 @@ int CGrabCut::Cut()
     EvaluateColors(true);
     InitGraph();
     m_graph->MaxFlow();
-    const int changed = UpdateHardSegmentation();
-    UpdateMask();
-    return changed;
+    return TakeCut();
 }
 
 int CGrabCut::IterateCuts()
@@ -405,24 +404,34 @@ int CGrabCut::IterateCuts()
     return cuts;
 }
 
-int CGrabCut::UpdateHardSegmentation()
+// The sides the cut gives and the mask that follows them, in one pass in bands of pixels; each band counts its
+// own changes. Bands that cannot get their threads have written nothing.
+int CGrabCut::TakeCut()
 {
-    int changed = 0;
-    for (size_t p = 0; p < m_hardSegmentation.Size(); ++p) {
-        std::int32_t side;
-        if (m_trimap[p] == TrimapBackground)
-            side = SegmentationBackground;
-        else if (m_trimap[p] == TrimapForeground)
-            side = SegmentationForeground;
-        else
-            side = m_graph->WhatSegment(m_nodes[p]) == MaxFlowGraph::SINK ? SegmentationBackground
-                                                                          : SegmentationForeground;
-        if (side != m_hardSegmentation[p]) {
-            m_hardSegmentation[p] = side;
-            ++changed;
+    const size_t pixels = m_hardSegmentation.Size();
+    const size_t bands = BandCount(pixels);
+    std::vector<int> changes(bands);
+    ForEachBand(pixels, bands, [&](size_t band, size_t begin, size_t end) {
+        int changed = 0;
+        for (size_t p = begin; p < end; ++p) {
+            std::int32_t side;
+            if (m_trimap[p] == TrimapBackground)
+                side = SegmentationBackground;
+            else if (m_trimap[p] == TrimapForeground)
+                side = SegmentationForeground;
+            else
+                side = m_graph->WhatSegment(m_nodes[p]) == MaxFlowGraph::SINK ? SegmentationBackground
+                                                                              : SegmentationForeground;
+            if (side != m_hardSegmentation[p]) {
+                m_hardSegmentation[p] = side;
+                ++changed;
+            }
+            m_mask[p] = MaskValue(side);
         }
-    }
-    return changed;
+        changes[band] = changed;
+    });
+    m_maskIsCurrent = true;
+    return std::accumulate(changes.begin(), changes.end(), 0);
 }
 
 void CGrabCut::UpdateMask()

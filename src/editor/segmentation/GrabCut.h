@@ -76,7 +76,7 @@ private:
     TerminalCapacities TerminalWeights(size_t pixel) const;
     int Cut();
     int IterateCuts();
-    int UpdateHardSegmentation();
+    int TakeCut();
     void UpdateMask();
     void ThrowIfStopped() const;
     template <class Work>

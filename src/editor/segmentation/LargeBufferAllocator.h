@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <limits>
 #include <new>
+#include <type_traits>
+#include <utility>
 
 void* AllocateLargeBuffer(std::size_t bytes, std::size_t alignment);
 void FreeLargeBuffer(void* buffer, std::size_t bytes, std::size_t alignment) noexcept;
@@ -29,6 +31,19 @@ public:
         return static_cast<T*>(AllocateLargeBuffer(count * sizeof(T), alignof(T)));
     }
     void deallocate(T* buffer, std::size_t count) noexcept { FreeLargeBuffer(buffer, count * sizeof(T), alignof(T)); }
+
+    // Elements made without a value are default-initialised, which leaves those of trivial types unwritten: the
+    // owner of a buffer can then write its pages for the first time on several threads.
+    template <class U>
+    void construct(U* element) noexcept(std::is_nothrow_default_constructible_v<U>)
+    {
+        ::new (static_cast<void*>(element)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* element, Args&&... args)
+    {
+        ::new (static_cast<void*>(element)) U(std::forward<Args>(args)...);
+    }
 
     template <class U>
     bool operator==(const LargeBufferAllocator<U>&) const noexcept

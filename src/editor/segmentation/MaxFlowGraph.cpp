@@ -1,5 +1,7 @@
 #include "MaxFlowGraph.h"
 
+#include "ParallelBands.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -23,6 +25,14 @@ constexpr unsigned DirectionOf(int dx, int dy)
         ++direction;
     return direction;
 }
+
+// The direction of the step dx, dy (each -1, 0 or 1) at [dy + 1][dx + 1]; the middle is no step.
+constexpr auto kDirectionOfStep = [] {
+    std::array<std::array<unsigned, 3>, 3> directions{};
+    for (unsigned direction = 0; direction < 8; ++direction)
+        directions[kDirectionY[direction] + 1][kDirectionX[direction] + 1] = direction;
+    return directions;
+}();
 
 // Node numbers leave room for a frame of cells around the grid.
 constexpr std::size_t kMaxCells = std::size_t{1} << 31;
@@ -62,15 +72,17 @@ enum MaxFlowGraph::Link : std::uint8_t {
     kNoParent = 10,
 };
 
-// One cache line: what a step of the search reads of a node, but for its link to its parent.
+// One cache line: what a step of the search reads of a node, but for its link to its parent. Node{} is a cell
+// without arcs that is no node; a node made without a value has none, so that the graph's memory can be taken
+// without being written.
 struct alignas(64) MaxFlowGraph::Node {
-    float arcs[8] = {}; // residual capacity of the arc to the neighbour in each direction; 0 without an arc
-    float residual = 0.0f; // above 0 the residual of source -> node; below 0 its negation is that of node -> sink
-    int timestamp = 0; // time of the last computation of the distance
-    int distance = 0; // arcs from the node to its terminal
-    bool isSink = false; // in the sink tree, else in the source tree
-    bool isActive = false; // in the active queue, or the node being grown
-    bool isNode = false; // a cell made a node, for the checks of the callers
+    float arcs[8]; // residual capacity of the arc to the neighbour in each direction; 0 without an arc
+    float residual; // above 0 the residual of source -> node; below 0 its negation is that of node -> sink
+    int timestamp; // time of the last computation of the distance
+    int distance; // arcs from the node to its terminal
+    bool isSink; // in the sink tree, else in the source tree
+    bool isActive; // in the active queue, or the node being grown
+    bool isNode; // a cell made a node, for the checks of the callers
 };
 
 // One search over the rows top ... bottom - 1 of the graph, which reads and writes those rows alone: the arcs to
@@ -193,9 +205,20 @@ void MaxFlowGraph::Reset(int width, int height)
         const std::size_t rows = static_cast<std::size_t>(height) + 2;
         if (rows > kMaxCells / stride)
             throw std::bad_alloc();
-        m_nodes.assign(stride * rows, Node{});
-        m_parents.assign(stride * rows, kNoParent);
-        m_queues.resize(stride * rows);
+        // The buffers are made without values and filled in bands on threads of their own: the first touch of
+        // some ten thousand fresh pages takes longer than anything else in building a graph. The queues are
+        // written before they are read.
+        const std::size_t cells = stride * rows;
+        m_nodes.clear();
+        m_parents.clear();
+        m_queues.clear();
+        m_nodes.resize(cells);
+        m_parents.resize(cells);
+        m_queues.resize(cells);
+        ForEachBand(cells, [this](std::size_t begin, std::size_t end) {
+            std::fill(m_nodes.begin() + begin, m_nodes.begin() + end, Node{});
+            std::fill(m_parents.begin() + begin, m_parents.begin() + end, kNoParent);
+        });
     });
     m_stride = width + 2;
     for (unsigned direction = 0; direction < 8; ++direction)
@@ -213,15 +236,16 @@ MaxFlowGraph::NodeId MaxFlowGraph::AddNode(int x, int y)
     return node;
 }
 
-void MaxFlowGraph::AddEdge(NodeId from, NodeId to, float capacity, float reverseCapacity)
+// A graph of a working picture takes some millions of edges: the direction is looked up, not searched for.
+void MaxFlowGraph::AddEdge(NodeId from, int dx, int dy, float capacity, float reverseCapacity)
 {
-    assert(m_nodes[from].isNode && m_nodes[to].isNode);
-    const std::ptrdiff_t offset = std::ptrdiff_t{to} - std::ptrdiff_t{from};
-    const auto direction
-        = static_cast<unsigned>(std::find(m_offsets.begin(), m_offsets.end(), offset) - m_offsets.begin());
-    assert(direction < 8);
-    m_nodes[from].arcs[direction] = capacity;
-    m_nodes[to].arcs[kOpposite[direction]] = reverseCapacity;
+    assert(dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1 && (dx != 0 || dy != 0));
+    const unsigned direction = kDirectionOfStep[dy + 1][dx + 1];
+    Node& tail = m_nodes[from];
+    Node& head = *Neighbour(&tail, direction);
+    assert(tail.isNode && head.isNode);
+    tail.arcs[direction] = capacity;
+    head.arcs[kOpposite[direction]] = reverseCapacity;
 }
 
 void MaxFlowGraph::SetTerminalWeights(NodeId node, float sourceCapacity, float sinkCapacity)
@@ -390,10 +414,10 @@ void MaxFlowGraph::PushFlowOfCoarseGrid()
     auto blockOf = [&](int x, int y) -> Node& {
         return coarse.m_nodes[static_cast<std::size_t>(y / 2 + 1) * coarse.m_stride + x / 2 + 1];
     };
-    // Every arc between coarsened cells of two blocks: the cell, the arc's direction, the cell's block and the
-    // direction to the other block.
-    auto forEachArcBetweenBlocks = [&](auto visit) {
-        for (int y = 0; y < height; ++y)
+    // Every arc between coarsened cells of two blocks from the cells of rows top ... bottom - 1: the cell, the
+    // arc's direction, the cell's block and the direction to the other block.
+    auto forEachArcBetweenBlocks = [&](int top, int bottom, auto visit) {
+        for (int y = top; y < bottom; ++y)
             for (int x = 0; x < width; ++x) {
                 Node& cell = m_nodes[static_cast<std::size_t>(y + 1) * m_stride + x + 1];
                 if (!isCoarsened(cell))
@@ -410,16 +434,25 @@ void MaxFlowGraph::PushFlowOfCoarseGrid()
                 }
             }
     };
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            if (const Node& cell = m_nodes[static_cast<std::size_t>(y + 1) * m_stride + x + 1]; isCoarsened(cell)) {
-                Node& block = blockOf(x, y);
-                block.isNode = true;
-                block.residual += cell.residual;
-            }
-    forEachArcBetweenBlocks([](Node& cell, unsigned direction, Node& block, unsigned blockDirection) {
-        block.arcs[blockDirection] += cell.arcs[direction];
-    });
+    // A block's sums take its cells in raster order, whichever band of block rows it lies in.
+    const int blockRows = coarse.Rows();
+    ForEachBand(static_cast<std::size_t>(blockRows), BandCount(coarse.m_nodes.size()),
+        [&](std::size_t, std::size_t firstBlockRow, std::size_t endBlockRow) {
+            const int top = 2 * static_cast<int>(firstBlockRow);
+            const int bottom = std::min(2 * static_cast<int>(endBlockRow), height);
+            for (int y = top; y < bottom; ++y)
+                for (int x = 0; x < width; ++x)
+                    if (const Node& cell = m_nodes[static_cast<std::size_t>(y + 1) * m_stride + x + 1];
+                        isCoarsened(cell)) {
+                        Node& block = blockOf(x, y);
+                        block.isNode = true;
+                        block.residual += cell.residual;
+                    }
+            forEachArcBetweenBlocks(
+                top, bottom, [](Node& cell, unsigned direction, Node& block, unsigned blockDirection) {
+                    block.arcs[blockDirection] += cell.arcs[direction];
+                });
+        });
     std::vector<std::array<float, 8>> capacities(coarse.m_nodes.size());
     for (std::size_t block = 0; block < capacities.size(); ++block)
         std::copy_n(coarse.m_nodes[block].arcs, 8, capacities[block].begin());
@@ -428,7 +461,7 @@ void MaxFlowGraph::PushFlowOfCoarseGrid()
     for (std::size_t block = 0; block < capacities.size(); ++block)
         for (unsigned direction = 0; direction < 8; ++direction)
             capacities[block][direction] -= coarse.m_nodes[block].arcs[direction];
-    forEachArcBetweenBlocks([&](Node& cell, unsigned direction, Node& block, unsigned blockDirection) {
+    forEachArcBetweenBlocks(0, height, [&](Node& cell, unsigned direction, Node& block, unsigned blockDirection) {
         float& flow = capacities[static_cast<std::size_t>(&block - coarse.m_nodes.data())][blockDirection];
         if (HasResidual(flow)) {
             const float amount = std::min(cell.arcs[direction], flow);

@@ -59,9 +59,9 @@ public:
     void Reset(int width, int height);
     // Makes the cell (x, y) a node without arcs and with terminal capacity 0.
     NodeId AddNode(int x, int y);
-    // An arc from -> to and its reverse arc to -> from, between nodes of neighbouring cells (one of the eight
-    // around). Meant once for each pair, before the graph is first solved.
-    void AddEdge(NodeId from, NodeId to, float capacity, float reverseCapacity);
+    // An arc from the node to the node of the cell dx, dy away (one of the eight around: each -1, 0 or 1) and its
+    // reverse arc. Meant once for each pair, before the graph is first solved.
+    void AddEdge(NodeId from, int dx, int dy, float capacity, float reverseCapacity);
     // Sets (does not add to) the node's capacities from the source and to the sink; meant once per node.
     void SetTerminalWeights(NodeId node, float sourceCapacity, float sinkCapacity);
     // After MaxFlow: adds to the node's terminal capacities (either amount may be negative) and keeps the flow,

@@ -34,7 +34,7 @@ void Chain(MaxFlowGraph& graph, int length)
     graph.SetTerminalWeights(last, 5, 0);
     for (int x = 1; x < length; ++x) {
         const MaxFlowGraph::NodeId node = graph.AddNode(x, 0);
-        graph.AddEdge(last, node, 1, 1);
+        graph.AddEdge(last, 1, 0, 1, 1);
         last = node;
     }
     graph.SetTerminalWeights(last, 0, 5);

@@ -53,8 +53,11 @@ std::vector<MaxFlowGraph::NodeId> AddNodesAndEdges(MaxFlowGraph& graph, const Ne
     std::vector<MaxFlowGraph::NodeId> nodes;
     for (size_t i = 0; i < network.terminals.size(); ++i)
         nodes.push_back(graph.AddNode(network.CellOf(i).x, network.CellOf(i).y));
-    for (const Edge& edge : network.edges)
-        graph.AddEdge(nodes[edge.from], nodes[edge.to], edge.capacity, edge.reverseCapacity);
+    for (const Edge& edge : network.edges) {
+        const Cell from = network.CellOf(static_cast<size_t>(edge.from));
+        const Cell to = network.CellOf(static_cast<size_t>(edge.to));
+        graph.AddEdge(nodes[edge.from], to.x - from.x, to.y - from.y, edge.capacity, edge.reverseCapacity);
+    }
     return nodes;
 }
 
