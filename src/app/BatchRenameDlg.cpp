@@ -3,6 +3,7 @@
 #include "BrowseState.h"
 #include "CatalogLookups.h"
 #include "CatalogPaths.h"
+#include "FileSystem.h"
 #include "MessageDlg.h"
 #include "ProgramFolder.h"
 #include "ShellExecute.h"

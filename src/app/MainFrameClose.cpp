@@ -10,6 +10,7 @@
 #include "CatalogWindows.h"
 #include "MessageDlg.h"
 #include "PictureCatalog.h"
+#include "PictureScanner.h"
 #include "StringTable.h"
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "MainFrame.h"
 
+#include "AppState.h"
 #include "BrowseState.h"
 #include "CmdUI.h"
 #include "MainFrameGeometry.h"

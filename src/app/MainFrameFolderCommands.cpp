@@ -4,6 +4,7 @@
 
 #include "MainFrame.h"
 
+#include "BrowseState.h"
 #include "CatalogCaches.h"
 #include "CatalogPaths.h"
 #include "CmdUI.h"

@@ -3,6 +3,7 @@
 #include "CatalogPaths.h"
 #include "MainFrame.h"
 #include "MessageDlg.h"
+#include "PictureScanner.h"
 #include "ThumbnailPanel.h"
 #include "WindowSystem.h"
 

@@ -83,8 +83,6 @@ void CPictureEditor::StartTool(int tool)
         break;
     case kEditToolAngle:
     case kEditToolRotate:
-        StartZoomLockedPreview();
-        break;
     case kEditToolArtFrame:
     case kEditToolWatermark:
         StartZoomLockedPreview();

@@ -4,6 +4,7 @@
 #include "FileSystem.h"
 #include "ShellExecute.h"
 #include "StringTable.h"
+#include "ThumbPicture.h"
 #include "Unicode.h"
 #include "UploadGlobals.h"
 #include "UploadServiceClient.h"

@@ -5,6 +5,7 @@
 #include "ProxySettings.h"
 #include "ServiceAddress.h"
 #include "SocketWait.h"
+#include "Unicode.h"
 #include "UpdateChecker.h"
 #include "UsageTimeLog.h"
 #include "WebServiceClient.h"

@@ -127,7 +127,7 @@ void CWebPicDownloader::QueueFriendIcons(const std::vector<FriendInfo>& friends)
         Queue(FriendIconTask(friendInfo, false), Skip::Nothing);
 }
 
-void CWebPicDownloader::RefreshFriendIcons(std::vector<FriendInfo> friends)
+void CWebPicDownloader::RefreshFriendIcons(const std::vector<FriendInfo>& friends)
 {
     const std::lock_guard lock(m_mutex);
     for (const FriendInfo& friendInfo : friends)

@@ -60,7 +60,7 @@ public:
     // Every friend's icon, whether queued before or not.
     void QueueFriendIcons(const std::vector<FriendInfo>& friends);
     // Every friend's icon again from the server, except those still waiting.
-    void RefreshFriendIcons(std::vector<FriendInfo> friends);
+    void RefreshFriendIcons(const std::vector<FriendInfo>& friends);
 
     // Starts workers for what is queued, up to kWorkerCount running; the queue operations do not. Returns 1.
     int Start();

@@ -7,6 +7,7 @@
 #include "CommandsFrameFixture.h"
 #include "PaneTabCtrl.h"
 #include "PaneTreeCtrl.h"
+#include "StringTable.h"
 #include "UiTestSupport.h"
 #include "WindowSystem.h"
 

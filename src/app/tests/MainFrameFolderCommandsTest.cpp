@@ -2,6 +2,7 @@
 // folder opened in the file manager, the scan window gone when a rescan ends, and an arriving removable drive
 // offering its pictures for import.
 
+#include "CatalogPaths.h"
 #include "CommandsFrameFixture.h"
 
 #include "CatalogText.h"

@@ -7,6 +7,7 @@
 #include "CatalogWindows.h"
 #include "DateTimeCtrl.h"
 #include "Edit.h"
+#include "StringTable.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 // cells of a disk folder, search results, a switch in the middle of a load, the stop flags, and what the
 // start-up and the catalogue's forwarders tell the main window.
 
+#include "BrowseState.h"
 #include "PanelFixture.h"
 
 #include "AppState.h"

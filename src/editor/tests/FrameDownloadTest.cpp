@@ -78,7 +78,7 @@ protected:
 
     static inline std::unique_ptr<mlt::test::CServiceDouble> s_double;
     mlt::test::CTempFolder m_folder;
-    const ProxySettingsCopy m_direct;
+    const ProxySettingsCopy m_direct{};
 };
 
 TEST_F(FrameDownloadTest, AWholeJpegBecomesAFrameUnderItsConfinedName)

@@ -106,7 +106,7 @@ CFaceCropLoader::~CFaceCropLoader()
     m_worker.join();
 }
 
-void CFaceCropLoader::Request(std::vector<FaceCropRange> crops)
+void CFaceCropLoader::Request(const std::vector<FaceCropRange>& crops)
 {
     {
         const std::lock_guard guard(m_state->lock);

@@ -30,7 +30,7 @@ public:
 
     // What the view shows now, in the order to decode: it replaces what still waited. Crops decoded already are
     // not read again.
-    void Request(std::vector<FaceCropRange> crops);
+    void Request(const std::vector<FaceCropRange>& crops);
     // The decoded crop, or null while it is not ready (or could not be read or decoded).
     std::shared_ptr<CThumbnailImage> Find(int faceId) const;
     // True while requested crops wait for the worker.

@@ -213,7 +213,7 @@ void CFaceGridView::RequestCrops(const std::vector<FaceListRecord>& faces, int f
     std::vector<FaceCropRange> wanted;
     for (std::size_t i = first; i < end; ++i)
         wanted.push_back({faces[i].faceId, faces[i].cropOffset, faces[i].cropLength});
-    m_crops->Request(std::move(wanted));
+    m_crops->Request(wanted);
 }
 
 void CFaceGridView::OnDraw(CDC* dc)

@@ -1,3 +1,4 @@
+#include "FileSystem.h"
 #include "NewWebAlbumDlg.h"
 #include "PanelTestSupport.h"
 #include "PicturePreviewDlg.h"

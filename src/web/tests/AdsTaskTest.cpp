@@ -6,6 +6,7 @@
 #include "FileSystem.h"
 #include "ProgramFolder.h"
 #include "RecordingMessenger.h"
+#include "Sync.h"
 #include "TestSupport.h"
 #include "Unicode.h"
 #include "UpdateChecker.h"

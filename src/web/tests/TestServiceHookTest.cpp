@@ -37,7 +37,7 @@ protected:
         m_before.Restore();
     }
 
-    const EndpointsSnapshot m_before;
+    const EndpointsSnapshot m_before{};
 };
 
 TEST_F(TestServiceHookTest, HostAndPortAimEveryHostTheyStandFor)

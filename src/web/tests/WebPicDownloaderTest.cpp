@@ -4,6 +4,7 @@
 
 #include "WebPicDownloader.h"
 #include "RecordingMessenger.h"
+#include "Sync.h"
 #include "TestSupport.h"
 #include "Unicode.h"
 #include "WebServiceTestSupport.h"

@@ -235,7 +235,7 @@ LRESULT CFriendListCtrl::OnIconDownloaded(WPARAM friendId, LPARAM)
             missing.push_back(*friendInfo);
     }
     if (!missing.empty()) {
-        m_iconDownloader->RefreshFriendIcons(std::move(missing));
+        m_iconDownloader->RefreshFriendIcons(missing);
         m_iconDownloader->Start();
     }
     return 1;
@@ -315,8 +315,7 @@ void CFriendListCtrl::DrawCell(CDC* dc, int row, int col, const CRect& rect)
     const CString text = GetItemText(row, col);
     if (!text.IsEmpty()) {
         CRect textRect(rect.left + 2, rect.top, rect.right + 1, rect.bottom - 4);
-        CString shown = text;
-        dc->DrawText(shown, &textRect, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+        dc->DrawText(text, &textRect, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
     }
 }
 
@@ -377,9 +376,7 @@ void CFriendListCtrl::OnMouseMove(UINT flags, CPoint point)
         if (m_toolTip && m_toolTip->m_hWnd)
             m_toolTip->Activate(active);
     };
-    if (!cell.IsValid()) {
-        activateTip(FALSE);
-    } else if (cell.col == kEndColumn) {
+    if (!cell.IsValid() || cell.col == kEndColumn) {
         activateTip(FALSE);
     } else {
         if (m_handCursor)

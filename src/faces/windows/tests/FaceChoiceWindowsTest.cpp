@@ -14,6 +14,7 @@
 #include "StandInFolderSource.h"
 #include "UiTestSupport.h"
 #include "Unicode.h"
+#include "WinApp.h"
 
 #include <gtest/gtest.h>
 

@@ -12,6 +12,7 @@
 #include "GuiTestSupport.h"
 #include "PictureCatalog.h"
 #include "PictureScanner.h"
+#include "ProgramFolder.h"
 #include "RecognitionProgressDlg.h"
 #include "StoredFaces.h"
 #include "UiTestSupport.h"

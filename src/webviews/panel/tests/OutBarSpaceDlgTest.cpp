@@ -6,6 +6,7 @@
 #include "Clipboard.h"
 #include "GuiTestSupport.h"
 #include "ProgramFolder.h"
+#include "TestPictures.h"
 #include "UiTestSupport.h"
 #include "Unicode.h"
 #include "VirtualKeys.h"
