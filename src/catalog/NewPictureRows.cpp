@@ -1,6 +1,7 @@
 #include "NewPictureRows.h"
 
 #include <memory>
+#include <new>
 #include <sqlite3.h>
 
 namespace {
@@ -16,6 +17,17 @@ struct RowsCursor : sqlite3_vtab_cursor {
     size_t index = 0;
 };
 
+// Hands SQLite an object that it gives back to be freed; no exception may pass through SQLite's frames.
+template <typename Object> int Allocate(Object** object)
+{
+    try {
+        *object = std::make_unique<Object>().release();
+        return SQLITE_OK;
+    } catch (const std::bad_alloc&) {
+        return SQLITE_NOMEM;
+    }
+}
+
 int Connect(sqlite3* connection, void*, int, const char* const*, sqlite3_vtab** table, char**)
 {
     if (const int rc = sqlite3_declare_vtab(connection,
@@ -25,8 +37,7 @@ int Connect(sqlite3* connection, void*, int, const char* const*, sqlite3_vtab** 
         return rc;
     // Nothing in a trigger or a view of the file may read it: its argument is memory of this process.
     sqlite3_vtab_config(connection, SQLITE_VTAB_DIRECTONLY);
-    *table = std::make_unique<sqlite3_vtab>().release();
-    return SQLITE_OK;
+    return Allocate(table);
 }
 
 int Disconnect(sqlite3_vtab* table)
@@ -55,8 +66,10 @@ int BestIndex(sqlite3_vtab*, sqlite3_index_info* info)
 
 int Open(sqlite3_vtab*, sqlite3_vtab_cursor** cursor)
 {
-    *cursor = std::make_unique<RowsCursor>().release();
-    return SQLITE_OK;
+    RowsCursor* made = nullptr;
+    const int rc = Allocate(&made);
+    *cursor = made;
+    return rc;
 }
 
 int Close(sqlite3_vtab_cursor* cursor)
