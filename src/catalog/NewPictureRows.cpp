@@ -18,7 +18,8 @@ struct RowsCursor : sqlite3_vtab_cursor {
 };
 
 // Hands SQLite an object that it gives back to be freed; no exception may pass through SQLite's frames.
-template <typename Object> int Allocate(Object** object)
+template <typename Object>
+int Allocate(Object** object)
 {
     try {
         *object = std::make_unique<Object>().release();
@@ -172,6 +173,6 @@ int RegisterNewPictureRows(sqlite3* connection)
 int BindNewPictureRows(sqlite3_stmt* statement, int index, const std::vector<NewPictureRow>& rows)
 {
     // SQLite asks for a pointer it may write through; the table only ever reads the rows.
-    return sqlite3_bind_pointer(statement, index, const_cast<std::vector<NewPictureRow>*>(&rows), kRowsPointerType,
-        nullptr);
+    return sqlite3_bind_pointer(
+        statement, index, const_cast<std::vector<NewPictureRow>*>(&rows), kRowsPointerType, nullptr);
 }

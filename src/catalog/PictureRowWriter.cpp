@@ -39,7 +39,8 @@ CPictureRowWriter::CPictureRowWriter(sqlite3* connection, std::function<void(int
         // A failed write ends the whole import: OR FAIL spares SQLite the statement journal with which it would
         // undo this statement alone should an id be taken.
         m_pictureInsert = Compile(m_connection,
-            "Insert or fail into PICTURE_INFO (PIC_ID,PIC_FILENAME,PIC_DIR_ID,PIC_DATE_ID,PIC_OFFSET,PIC_LENGTH,PIC_NWIDTH,"
+            "Insert or fail into PICTURE_INFO "
+            "(PIC_ID,PIC_FILENAME,PIC_DIR_ID,PIC_DATE_ID,PIC_OFFSET,PIC_LENGTH,PIC_NWIDTH,"
             "PIC_NHIGTH,PIC_MODY_TIME,BAK1) select PIC_ID,PIC_FILENAME,PIC_DIR_ID,PIC_DATE_ID,0,0,0,0,PIC_MODY_TIME,0 "
             "from new_picture_rows(?)");
         m_webInsert = Compile(m_connection,

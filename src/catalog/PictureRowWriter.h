@@ -28,8 +28,8 @@ public:
     // The row id of the last picture row, 0 when there is none.
     long long LastPictureRowId();
     // The values of a new picture's rows.
-    NewPictureRow RowOf(long long rowId, const ScannedPictureRecord& record, const CString& fileName, int folderId,
-        int dateId);
+    NewPictureRow RowOf(
+        long long rowId, const ScannedPictureRecord& record, const CString& fileName, int folderId, int dateId);
     // Writes the rows in their order, one statement run per table; throws the access layer's exception when a
     // row cannot be written.
     void Write(const std::vector<NewPictureRow>& rows);
