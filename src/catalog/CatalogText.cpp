@@ -1,8 +1,12 @@
 #include "CatalogText.h"
 
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 #include <limits>
+#include <string>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -54,9 +58,13 @@ int PicListContains(const CString& list, int pictureId)
 
 CString PicListItem(int pictureId)
 {
-    CString item;
-    item.Format(u"%d|", pictureId);
-    return item;
+    // Written without the formatting machinery: an import lists every picture it adds, and an id is digits only.
+    char digits[std::numeric_limits<int>::digits10 + 3];
+    const char* const first = std::begin(digits);
+    const char* const last = std::to_chars(std::begin(digits), std::end(digits), pictureId).ptr;
+    std::u16string item(first, last);
+    item += u'|';
+    return CString(std::move(item));
 }
 
 void RemoveIdFromList(CString& list, int pictureId)

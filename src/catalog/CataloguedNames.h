@@ -1,15 +1,15 @@
 #pragma once
-// Whether a folder already has a picture row of a file name, asked by one import inside its transaction. A folder
-// that held no picture when the import first asked about it holds only the rows this import adds afterwards, so
-// the names it gave them answer without a walk of the catalogue's index, which grows deeper with the catalogue.
-// Folders that held pictures are asked of the catalogue, name by name.
+// Whether a folder already has a picture row of a file name, asked by one import inside its transaction. The
+// import writes its rows when it has met all its pictures, so the names it gave answer for them. A folder that
+// held no picture when the import first asked about it holds only those rows, so its names answer alone, without
+// a walk of the catalogue's index, which grows deeper with the catalogue. Folders that held pictures are asked
+// of the catalogue too, name by name.
 
 #include "CString.h"
 
 #include "absl/container/flat_hash_map.h"
 #include "absl/container/flat_hash_set.h"
 
-#include <optional>
 #include <string>
 
 class CPictureRowWriter;
@@ -24,9 +24,12 @@ public:
 
 private:
     // Keyed by folder id rather than path: two spellings of one folder's path share its rows. The names are
-    // held as the catalogue compares them, in UTF-8, and are absent for a folder that held pictures.
-    using NamesOfNewFolder = std::optional<absl::flat_hash_set<std::string>>;
+    // held as the catalogue compares them, in UTF-8.
+    struct FolderNames {
+        bool heldPictures = false;
+        absl::flat_hash_set<std::string> claimed;
+    };
 
     CPictureRowWriter& m_rows;
-    absl::flat_hash_map<int, NamesOfNewFolder> m_folders;
+    absl::flat_hash_map<int, FolderNames> m_folders;
 };

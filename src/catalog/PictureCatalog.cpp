@@ -3,6 +3,7 @@
 #include "CatalogTransaction.h"
 #include "CatalogWindows.h"
 #include "FileSystem.h"
+#include "NewPictureRows.h"
 #include "PictureFile.h"
 #include "PictureRowWriter.h"
 #include "ProgramFolder.h"
@@ -46,6 +47,8 @@ bool CPictureCatalog::OpenCatalogueFile()
         // A worker's object stays closed; its methods fail with their usual results.
         return false;
     }
+    // Without it the import's statements fail to compile, and the import with them.
+    RegisterNewPictureRows(Handle());
     try {
         CString cacheSize;
         cacheSize.Format(u"PRAGMA cache_size = -%d", kPageCacheKiB);

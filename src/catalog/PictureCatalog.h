@@ -536,8 +536,7 @@ private:
     struct ImportedFolder;
     struct ImportBatch;
     // Whether the record's picture was new to the catalogue.
-    bool ImportScannedPicture(
-        ScannedPictureRecord& record, CPictureRowWriter& rows, ImportBatch& batch, CCommitFollowUps& followUps);
+    bool ImportScannedPicture(ScannedPictureRecord& record, ImportBatch& batch, CCommitFollowUps& followUps);
     // The folder of the full path.
     ImportedFolder& FindOrRegisterFolder(const CString& fullPath, ImportBatch& batch);
     int DateNodeOfBatch(const CString& dateText, ImportBatch& batch);

@@ -41,14 +41,15 @@ struct CPictureCatalog::ImportedFolder {
 
 // What one import has met so far: its folders, keyed by the folder path as the records give it, the last of
 // them (the records of a folder follow each other), the nodes of its date texts, so that each is looked up once,
-// and the names its folders have rows of.
+// the names its folders have rows of, and the new pictures whose rows are still to be written.
 struct CPictureCatalog::ImportBatch {
-    explicit ImportBatch(CPictureRowWriter& rows) : names(rows) {}
+    explicit ImportBatch(CPictureRowWriter& rows) : names(rows), newPictures(rows) {}
 
     std::map<CString, ImportedFolder> folders;
     std::map<CString, ImportedFolder>::iterator lastFolder = folders.end();
     std::map<CString, int> dateIds;
     CCataloguedNames names;
+    CNewPictures newPictures;
 };
 
 PictureRecord CPictureCatalog::NewPictureRecord(
@@ -96,15 +97,15 @@ int CPictureCatalog::ImportScannedBatch(size_t limit)
         return 0;
     try {
         CCatalogTransaction transaction(*this);
-        CPictureRowWriter& rows = RowWriter();
-        ImportBatch batch(rows);
+        ImportBatch batch(RowWriter());
         ScannedPictureRecord record;
         int catalogued = 0;
         for (size_t taken = 0; taken < limit && !g_scanStop && !g_viewLoadStop && g_scannedPictureQueue.Take(record);
              ++taken) {
-            if (ImportScannedPicture(record, rows, batch, transaction.FollowUps()))
+            if (ImportScannedPicture(record, batch, transaction.FollowUps()))
                 ++catalogued;
         }
+        batch.newPictures.Write();
         for (const auto& [path, folder] : batch.folders)
             if (!folder.newPictureIds.IsEmpty())
                 AppendToNodePicList(folder.folderId, folder.newPictureIds);
@@ -116,7 +117,7 @@ int CPictureCatalog::ImportScannedBatch(size_t limit)
 }
 
 bool CPictureCatalog::ImportScannedPicture(
-    ScannedPictureRecord& record, CPictureRowWriter& rows, ImportBatch& batch, CCommitFollowUps& followUps)
+    ScannedPictureRecord& record, ImportBatch& batch, CCommitFollowUps& followUps)
 {
     if (const auto known = CachedPictureOfPath(PicturePathKey(record.fullPath))) {
         if (!*known)
@@ -137,7 +138,7 @@ bool CPictureCatalog::ImportScannedPicture(
     if (!batch.names.Claim(folder.folderId, fileName))
         return false;
     const int dateId = DateNodeOfBatch(record.dateText, batch);
-    const int pictureId = rows.Insert(record, fileName, folder.folderId, dateId);
+    const int pictureId = batch.newPictures.Add(record, fileName, folder.folderId, dateId);
     folder.newPictureIds += PicListItem(pictureId);
     followUps.QueueThumbnail(pictureId, record.fullPath);
     followUps.AddPicture(
@@ -159,7 +160,9 @@ int CPictureCatalog::ImportPictureFiles(const ScannedPictureRecord& record, BOOL
         const CString fileName = FileNamePartOf(record.fullPath);
         const int folderId = RegisterDiskFolder(FolderOfPath(record.fullPath));
         const int dateId = GetOrCreateDateNode(record.dateText);
-        const int pictureId = RowWriter().Insert(record, fileName, folderId, dateId);
+        CNewPictures newPicture(RowWriter());
+        const int pictureId = newPicture.Add(record, fileName, folderId, dateId);
+        newPicture.Write();
         AddToCaches([&](CCommitFollowUps& followUps) {
             followUps.AddPicture(
                 NewPictureRecord(pictureId, fileName, folderId, dateId, record.modifyText), record.fullPath);

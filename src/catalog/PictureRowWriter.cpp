@@ -4,6 +4,7 @@
 #include "SharedHelpers.h"
 #include "Unicode.h"
 
+#include <limits>
 #include <sqlite3.h>
 #include <utility>
 
@@ -34,11 +35,17 @@ CPictureRowWriter::CPictureRowWriter(sqlite3* connection, std::function<void(int
       m_failed(std::move(failed))
 {
     try {
+        m_lastPicture = Compile(m_connection, "Select max(PIC_ID) from PICTURE_INFO");
+        // A failed write ends the whole import: OR FAIL spares SQLite the statement journal with which it would
+        // undo this statement alone should an id be taken.
         m_pictureInsert = Compile(m_connection,
-            "Insert into PICTURE_INFO (PIC_FILENAME,PIC_DIR_ID,PIC_DATE_ID,PIC_OFFSET,PIC_LENGTH, \t\t\t\t\t\t"
-            "PIC_NWIDTH,PIC_NHIGTH,PIC_MODY_TIME,BAK1)values(?,?,?,0,0,0,0,?,0)");
+            "Insert or fail into PICTURE_INFO "
+            "(PIC_ID,PIC_FILENAME,PIC_DIR_ID,PIC_DATE_ID,PIC_OFFSET,PIC_LENGTH,PIC_NWIDTH,"
+            "PIC_NHIGTH,PIC_MODY_TIME,BAK1) select PIC_ID,PIC_FILENAME,PIC_DIR_ID,PIC_DATE_ID,0,0,0,0,PIC_MODY_TIME,0 "
+            "from new_picture_rows(?)");
         m_webInsert = Compile(m_connection,
-            "insert into WEB_PICTURE_INFO(PIC_ID,PIC_MODYTIME,PIC_TAG_UPDATETIME,PIC_WEB_TITLE) values(?,?,?,?)");
+            "insert into WEB_PICTURE_INFO(PIC_ID,PIC_MODYTIME,PIC_TAG_UPDATETIME,PIC_WEB_TITLE) "
+            "select PIC_ID,CHANGE_TIME,CHANGE_TIME,WEB_TITLE from new_picture_rows(?)");
         m_pictureLookup
             = Compile(m_connection, "Select PIC_ID from PICTURE_INFO where PIC_DIR_ID = ? and PIC_FILENAME = ?");
         m_folderProbe = Compile(m_connection, "Select 1 from PICTURE_INFO where PIC_DIR_ID = ? limit 1");
@@ -55,7 +62,7 @@ CPictureRowWriter::~CPictureRowWriter()
 
 void CPictureRowWriter::FinalizeAll()
 {
-    for (sqlite3_stmt* statement : {m_pictureInsert, m_webInsert, m_pictureLookup, m_folderProbe})
+    for (sqlite3_stmt* statement : {m_lastPicture, m_pictureInsert, m_webInsert, m_pictureLookup, m_folderProbe})
         sqlite3_finalize(statement);
 }
 
@@ -111,26 +118,29 @@ long long CPictureRowWriter::ChangeTimeOf(const CString& modifyText)
     return m_lastDateTime;
 }
 
-int CPictureRowWriter::Insert(const ScannedPictureRecord& record, const CString& fileName, int folderId, int dateId)
+long long CPictureRowWriter::LastPictureRowId()
 {
-    const std::string name = WideToUtf8(fileName);
-    const std::string modifyText = WideToUtf8(record.modifyText);
-    BindText(m_pictureInsert, 1, name);
-    BindInt(m_pictureInsert, 2, folderId);
-    BindInt(m_pictureInsert, 3, dateId);
-    BindText(m_pictureInsert, 4, modifyText);
-    Run(m_pictureInsert);
-    // The id is the low 32 bits of the row id, as every catalogue id.
-    const int pictureId = static_cast<int>(sqlite3_last_insert_rowid(m_connection));
+    const long long rowId = Step(m_lastPicture) ? sqlite3_column_int64(m_lastPicture, 0) : 0;
+    Finish(m_lastPicture);
+    return rowId;
+}
 
-    const long long changeTime = ChangeTimeOf(record.modifyText);
-    const std::string webTitle = WideToUtf8(WebTitleOf(fileName));
-    BindInt(m_webInsert, 1, pictureId);
-    BindInt(m_webInsert, 2, changeTime);
-    BindInt(m_webInsert, 3, changeTime);
-    BindText(m_webInsert, 4, webTitle);
-    Run(m_webInsert);
-    return pictureId;
+NewPictureRow CPictureRowWriter::RowOf(
+    long long rowId, const ScannedPictureRecord& record, const CString& fileName, int folderId, int dateId)
+{
+    return NewPictureRow{rowId, WideToUtf8(fileName), folderId, dateId, WideToUtf8(record.modifyText),
+        ChangeTimeOf(record.modifyText), WideToUtf8(WebTitleOf(fileName))};
+}
+
+void CPictureRowWriter::Write(const std::vector<NewPictureRow>& rows)
+{
+    if (rows.empty())
+        return;
+    for (sqlite3_stmt* statement : {m_pictureInsert, m_webInsert}) {
+        if (const int rc = BindNewPictureRows(statement, 1, rows); rc != SQLITE_OK)
+            throw CSQLite3Exception(rc, sqlite3_errmsg(m_connection));
+        Run(statement);
+    }
 }
 
 int CPictureRowWriter::Find(int folderId, const CString& fileName)
@@ -150,4 +160,22 @@ bool CPictureRowWriter::HoldsPictures(int folderId)
     const bool holds = Step(m_folderProbe);
     Finish(m_folderProbe);
     return holds;
+}
+
+int CNewPictures::Add(const ScannedPictureRecord& record, const CString& fileName, int folderId, int dateId)
+{
+    if (!m_lastRowId)
+        m_lastRowId = m_writer.LastPictureRowId();
+    // Past the largest row id SQLite picks free ones at random, which a catalogue of 32-bit ids never reaches.
+    if (*m_lastRowId == std::numeric_limits<long long>::max())
+        throw CSQLite3Exception(SQLITE_FULL, "no picture row id is left");
+    const long long rowId = ++*m_lastRowId;
+    m_rows.push_back(m_writer.RowOf(rowId, record, fileName, folderId, dateId));
+    return static_cast<int>(rowId);
+}
+
+void CNewPictures::Write()
+{
+    m_writer.Write(m_rows);
+    m_rows.clear();
 }

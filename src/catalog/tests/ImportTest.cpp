@@ -15,22 +15,15 @@ namespace {
 // A worker's catalogue whose connection the test can reach, to watch or disturb the import from inside.
 class CInstrumentedCatalog : public CPictureCatalog {
 public:
-    // Raises g_scanStop once the given number of pictures has been inserted.
-    void StopAfterPictures(int count)
-    {
-        m_stopAfter = count;
-        sqlite3_update_hook(Handle(), &CInstrumentedCatalog::OnRowChange, this);
-    }
+    // Raises g_scanStop when the import adds a folder row, as it meets the first picture of a new folder.
+    void StopAtNewFolder() { sqlite3_update_hook(Handle(), &CInstrumentedCatalog::OnRowChange, this); }
 
 private:
-    static void OnRowChange(void* self, int operation, const char*, const char* table, sqlite3_int64)
+    static void OnRowChange(void*, int operation, const char*, const char* table, sqlite3_int64)
     {
-        auto* catalog = static_cast<CInstrumentedCatalog*>(self);
-        if (operation == SQLITE_INSERT && std::string(table) == "PICTURE_INFO" && --catalog->m_stopAfter == 0)
+        if (operation == SQLITE_INSERT && std::string(table) == "FOLDER_INFO")
             g_scanStop = 1;
     }
-
-    int m_stopAfter = 0;
 };
 
 class ImportTest : public CatalogFixture {
@@ -224,17 +217,17 @@ TEST_F(ImportTest, AStopCommitsWhatWasImportedAndLeavesTheRestQueued)
 {
     CInstrumentedCatalog catalog;
     Queue({u"/photos/a.jpg", u"/photos/b.jpg", u"/photos/c.jpg", u"/photos/d.jpg"});
-    catalog.StopAfterPictures(2);
+    catalog.StopAtNewFolder();
     EXPECT_EQ(1, ImportQueued(catalog));
-    EXPECT_EQ(std::vector<std::string>{"1|2|"}, Rows("select F_PICLIST from FOLDER_INFO where F_KIND = 0"));
-    EXPECT_EQ(2, Int("select count(*) from PICTURE_INFO"));
-    EXPECT_EQ(2, g_scannedPictureQueue.GetCount());
-    EXPECT_EQ(2u, ThumbnailJobs().size());
+    EXPECT_EQ(std::vector<std::string>{"1|"}, Rows("select F_PICLIST from FOLDER_INFO where F_KIND = 0"));
+    EXPECT_EQ(1, Int("select count(*) from PICTURE_INFO"));
+    EXPECT_EQ(3, g_scannedPictureQueue.GetCount());
+    EXPECT_EQ(1u, ThumbnailJobs().size());
 
     g_scanStop = 0;
     g_viewLoadStop = 1;
     EXPECT_EQ(1, ImportQueued(catalog));
-    EXPECT_EQ(2, g_scannedPictureQueue.GetCount()) << "the view-load stop stops the import too";
+    EXPECT_EQ(3, g_scannedPictureQueue.GetCount()) << "the view-load stop stops the import too";
     g_viewLoadStop = 0;
     EXPECT_EQ(1, ImportQueued(catalog));
     EXPECT_EQ(std::vector<std::string>{"1|2|3|4|"}, Rows("select F_PICLIST from FOLDER_INFO where F_KIND = 0"));
@@ -422,15 +415,20 @@ TEST_F(ImportTest, AFileMetTwiceByOneImportIsOneRow)
         const char* what;
         std::vector<CString> queued;
         const char16_t* folder;
+        std::vector<std::string> names;
     } cases[] = {
-        {"a name repeated in the listing", {u"/twice/a.jpg", u"/twice/b.jpg", u"/twice/a.jpg"}, u"/twice/"},
-        {"one folder spelled two ways", {u"/spelled/a.jpg", u"/spelled//b.jpg", u"/spelled/b.jpg"}, u"/spelled/"},
+        {"a name repeated in the listing", {u"/twice/a.jpg", u"/twice/b.jpg", u"/twice/a.jpg"}, u"/twice/",
+            {"a.jpg", "b.jpg"}},
+        {"one folder spelled two ways", {u"/spelled/a.jpg", u"/spelled//b.jpg", u"/spelled/b.jpg"}, u"/spelled/",
+            {"a.jpg", "b.jpg"}},
+        {"a name repeated in a folder that held pictures", {u"/twice/c.jpg", u"/twice/a.jpg", u"/twice/c.jpg"},
+            u"/twice/", {"a.jpg", "b.jpg", "c.jpg"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Queue(c.queued);
         EXPECT_EQ(1, ImportQueued());
-        EXPECT_EQ((std::vector<std::string>{"a.jpg", "b.jpg"}),
+        EXPECT_EQ(c.names,
             Rows("select PIC_FILENAME from PICTURE_INFO, FOLDER_INFO where PIC_DIR_ID = F_ID and F_NAME = ? "
                  "order by PIC_FILENAME",
                 {CString(c.folder)}));
