@@ -14,8 +14,9 @@
 // that the walks up the trees follow links that stay in the cache.
 //
 // A search over a large grid solves bands of its rows apart on threads of their own before it goes on over the
-// whole grid, and a search from no flow first takes the flow of a grid of half its size (2 x 2 cells a node); it
-// ends with the same cut. The threads are joined before MaxFlow returns, and each reads the stop flag.
+// whole grid (nodes far from their terminal wait for it), and a search from no flow first takes the flow of a grid
+// of half its size (2 x 2 cells a node); it ends with the same cut. The threads are joined before MaxFlow returns,
+// and each reads the stop flag.
 //
 // A solved graph is solved again with other terminal weights after AddTerminalWeights: the search goes on from
 // the flow found so far, which still fits the new weights, and from its search trees, mended where the terminal
@@ -81,10 +82,12 @@ private:
     class BandSearch;
     class SeamSetAside;
 
-    // What rows solved apart from the others carried, and the clock of their search.
+    // What rows solved apart from the others carried, the clock of their search, and the tree nodes it left for
+    // the search over the joined rows to grow.
     struct BandResult {
         float flow = 0.0f;
         int time = 0;
+        std::vector<Node*> deepNodes;
     };
 
     template <class Work>
@@ -96,8 +99,8 @@ private:
     void PushAlongArc(Node* tail, unsigned direction, float amount);
     void AddTerminalWeights(Node& node, float sourceCapacity, float sinkCapacity);
     int BandLevels() const;
-    int SolveRows(int top, int bottom, int levels, bool reviseTrees, float& flow);
-    BandResult SolveHalvesApart(int top, int middle, int bottom, int levels, bool reviseTrees);
+    int SolveRows(int top, int bottom, int levels, bool reviseTrees, float& flow, std::vector<Node*>* deepNodes);
+    std::array<BandResult, 2> SolveHalvesApart(int top, int middle, int bottom, int levels, bool reviseTrees);
 
     // The grid's cells row by row, in a frame of cells that are never nodes: every node has all eight
     // neighbouring cells.
