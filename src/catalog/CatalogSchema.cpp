@@ -39,9 +39,10 @@ std::string CreateTableStatement(const CatalogTable& table)
 const std::array<CatalogIndex, 16> kCatalogIndexes = {{
     // A picture by its folder and file name, and a folder's pictures.
     {"IDX_PICTURE_FOLDER", "PICTURE_INFO", "PIC_DIR_ID, PIC_FILENAME"},
-    // The pictures of a date node and of a tag node.
+    // The pictures of a date node and of a tag node. Most pictures have no tag and stay out of the tag's index:
+    // a new picture then adds nothing to it, where an entry of tag 0 would go amid the tagged ones.
     {"IDX_PICTURE_DATE", "PICTURE_INFO", "PIC_DATE_ID"},
-    {"IDX_PICTURE_TAG", "PICTURE_INFO", "PIC_TAG_ID"},
+    {"IDX_PICTURE_TAG", "PICTURE_INFO", "PIC_TAG_ID", "PIC_TAG_ID > 0"},
     // The pictures with a description, which the keyword searches look through for their words instead of every
     // picture. Most pictures have none and stay out of it.
     {"IDX_PICTURE_DESCRIPTION", "PICTURE_INFO", "PIC_DES", "PIC_DES is not null"},
@@ -66,11 +67,24 @@ const std::array<CatalogIndex, 16> kCatalogIndexes = {{
     {"IDX_TRAIN_IMAGE", "TRAIN_INFO", "V_FUP"},
 }};
 
+namespace {
+
+std::string IndexDefinition(const CatalogIndex& index)
+{
+    std::string definition = std::string(index.name) + " on " + index.table + " (" + index.columns + ")";
+    if (index.condition)
+        definition.append(" where ").append(index.condition);
+    return definition;
+}
+
+} // namespace
+
 std::string CreateIndexStatement(const CatalogIndex& index)
 {
-    std::string statement
-        = std::string("create index if not exists ") + index.name + " on " + index.table + " (" + index.columns + ")";
-    if (index.condition)
-        statement.append(" where ").append(index.condition);
-    return statement;
+    return "create index if not exists " + IndexDefinition(index);
+}
+
+std::string StoredIndexStatement(const CatalogIndex& index)
+{
+    return "CREATE INDEX " + IndexDefinition(index);
 }

@@ -31,3 +31,6 @@ extern const std::array<CatalogIndex, 16> kCatalogIndexes;
 
 // "create index if not exists <name> on <table> (<columns>)", followed by " where <condition>" when there is one.
 std::string CreateIndexStatement(const CatalogIndex& index);
+// The statement SQLite keeps for the index made by CreateIndexStatement; a different one is an index of an older
+// definition.
+std::string StoredIndexStatement(const CatalogIndex& index);

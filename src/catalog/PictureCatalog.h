@@ -30,6 +30,7 @@
 #include <vector>
 
 struct BlobColumns;
+struct CatalogIndex;
 struct DownloadImport;
 struct WebPictureRecord;
 class CCatalogTransaction;
@@ -514,6 +515,10 @@ private:
     // -1 without PICTURE_INFO, 0 or 1 for the old layout, 2 for the current one; none when it cannot be read
     // or is of no known kind.
     std::optional<int> ReadLayoutVersion();
+    // Deletes the tag nodes that no picture has.
+    void DeleteUnusedTagNodes();
+    // Makes the index anew when the file holds an older definition of it; leaves it as it is when that fails.
+    void ReplaceOutdatedIndex(const CatalogIndex& index);
     std::vector<BYTE> ReadBlob(BlobKind kind, int offset, int length);
     int WriteBlob(BlobKind kind, const void* data, int length);
     // Writes the records into the writer's file and returns their offsets; none when one cannot be written. The

@@ -224,7 +224,8 @@ void CPictureCatalog::LoadDateOrTagPictureIds(std::map<int, int> nodeIds, int so
     ids.reserve(nodeIds.size());
     std::transform(
         nodeIds.begin(), nodeIds.end(), std::back_inserter(ids), [](const auto& node) { return node.first; });
-    const CString column = kind == ListKind::Dates ? u"PIC_DATE_ID" : u"PIC_TAG_ID";
+    // The tag's index holds tagged pictures only: a statement names that to use it.
+    const CString column = kind == ListKind::Dates ? u"PIC_DATE_ID" : u"PIC_TAG_ID > 0 and PIC_TAG_ID";
     CPictureListLoad(*this, column + kBoundIds, std::move(ids)).Run(code);
 }
 

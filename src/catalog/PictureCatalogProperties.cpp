@@ -76,7 +76,7 @@ int CPictureCatalog::UpdatePicturesProperties(const std::vector<int>& pictureIds
                 {dateId, properties.place, properties.description, ids[0]});
         Execute(u"Update WEB_PICTURE_INFO set PIC_TAG_UPDATETIME =?  where PIC_ID in (select value from json_each(?))",
             {static_cast<long long>(TodayMidnight()), ids[0]});
-        Execute(u"Delete from FOLDER_INFO where F_KIND = 4 and F_ID not in (Select PIC_TAG_ID from PICTURE_INFO)");
+        DeleteUnusedTagNodes();
 
         AfterCommit([changes = std::move(changes), dateId, tagId, tagText, properties] {
             for (const Change& change : changes) {
@@ -142,7 +142,7 @@ void CPictureCatalog::LoadDateNodes()
 void CPictureCatalog::LoadTagNodes()
 {
     try {
-        Execute(u"Delete from FOLDER_INFO where F_KIND = 4 and F_ID not in (Select PIC_TAG_ID from PICTURE_INFO)");
+        DeleteUnusedTagNodes();
         std::vector<std::pair<int, std::vector<CString>>> tags;
         for (CSQLite3Cursor rows = QueryText(u"Select F_ID,F_NAME from FOLDER_INFO where F_KIND = 4 order by F_NAME");
              !rows.AtEnd(); rows.Step()) {

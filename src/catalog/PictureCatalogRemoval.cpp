@@ -56,7 +56,7 @@ int CPictureCatalog::RemovePictures(const std::map<int, int>& pictureFolders)
         RemovePicturesFromPicLists(albums, albumPairs);
         RemovePicturesFromPicLists(persons, personPairs);
         Execute(u"Delete from FOLDER_INFO where F_KIND = 2 and F_ID not in (Select PIC_DATE_ID from PICTURE_INFO)");
-        Execute(u"Delete from FOLDER_INFO where F_KIND = 4 and F_ID not in (Select PIC_TAG_ID from PICTURE_INFO)");
+        DeleteUnusedTagNodes();
         // SQLite hands a freed id out again: nothing of the removed pictures may stay cached, not even a pair of
         // a picture that was never loaded, or a new picture would turn up in its albums.
         AfterCommit([this, pictures, albums, persons] {

@@ -162,8 +162,8 @@ void CPictureCatalog::SearchByKeywords(const CString& keywords)
             // The stars stay in the patterns, where they match only a star.
             const std::vector<CString> words = WordsOf(plain);
             statement += u" where " + AnyWordContained(u"PIC_DES", words, params)
-                + u" or PIC_TAG_ID in (select f_id from folder_info where f_kind = 4 and "
-                + AnyWordContained(u"f_name", words, params) + u")";
+                + u" or (PIC_TAG_ID > 0 and PIC_TAG_ID in (select f_id from folder_info where f_kind = 4 and "
+                + AnyWordContained(u"f_name", words, params) + u"))";
             if (personId >= 1) {
                 statement += u" or PIC_ID in (select pic_id from pic_per_relation where per_id = ?)";
                 params.emplace_back(personId);
@@ -241,7 +241,7 @@ void CPictureCatalog::SearchByCriteria(const SearchRequest& request)
                 u"Select F_ID from FOLDER_INFO where F_KIND=4 and " + AnyWordContained(u"F_NAME", wordList, tagParams),
                 tagParams);
             params.push_back(IdListParam(tagIds));
-            require(u"(PIC_TAG_ID in (select value from json_each(?)) or "
+            require(u"((PIC_TAG_ID > 0 and PIC_TAG_ID in (select value from json_each(?))) or "
                 + AnyWordContained(u"PIC_DES", wordList, params) + u")");
         }
 

@@ -129,3 +129,10 @@ CString CPictureCatalog::BuildTagText(const std::vector<int>& pictureIds, int* s
         texts.push_back(text);
     return CommonTagWords(texts);
 }
+
+void CPictureCatalog::DeleteUnusedTagNodes()
+{
+    // Tag nodes have ids from 1: the condition lets the tag's index, which holds tagged pictures only, answer.
+    Execute(u"Delete from FOLDER_INFO where F_KIND = 4 and F_ID not in (Select PIC_TAG_ID from PICTURE_INFO where "
+            u"PIC_TAG_ID > 0)");
+}

@@ -307,11 +307,12 @@ void CPictureCatalog::LoadPersonView(int personId)
 void CPictureCatalog::LoadTagView(int tagId)
 {
     const SQLite3Params params{tagId};
-    LoadDateNames(u"select F_ID,F_NAME from FOLDER_INFO where F_ID in \t\t\t(select pic_date_id from picture_info "
-                  u"where pic_tag_id = ?)",
+    // The tag's index holds tagged pictures only: a statement names that to use it.
+    LoadDateNames(u"select F_ID,F_NAME from FOLDER_INFO where F_ID in (select pic_date_id from picture_info "
+                  u"where PIC_TAG_ID = ? and PIC_TAG_ID > 0)",
         params, 0);
     LoadFolderRecords(
-        FolderQuery(u"where F_ID in \t\t\t\t\t\t   (select PIC_DIR_ID from picture_info where PIC_TAG_ID  = ?)"),
+        FolderQuery(u"where F_ID in (select PIC_DIR_ID from picture_info where PIC_TAG_ID = ? and PIC_TAG_ID > 0)"),
         params, 0);
-    LoadPictureRecords(PictureQuery(u"where PIC_TAG_ID = ?"), params, 0, kNoStopCheck);
+    LoadPictureRecords(PictureQuery(u"where PIC_TAG_ID = ? and PIC_TAG_ID > 0"), params, 0, kNoStopCheck);
 }

@@ -79,6 +79,26 @@ TEST_F(SchemaTest, ANewFileGetsEveryTableInOrderWithExactlyOneVersionRow)
     EXPECT_EQ(1, Int("select count(*) from DB_VERSION"));
 }
 
+TEST_F(SchemaTest, AnIndexOfAnOlderDefinitionIsMadeAnewUnlessTheFileCannotBeWritten)
+{
+    constexpr char kIndex[] = "select sql from sqlite_master where name = 'IDX_PICTURE_TAG'";
+    const std::string current = Text(kIndex);
+    Catalog().Execute(u"drop index IDX_PICTURE_TAG");
+    Catalog().Execute(u"create index IDX_PICTURE_TAG on PICTURE_INFO (PIC_TAG_ID)");
+    const std::string older = Text(kIndex);
+    Catalog().Execute(u"insert into PICTURE_INFO (PIC_FILENAME, PIC_TAG_ID) values ('a.jpg', 0), ('b.jpg', 7)");
+
+    Catalog().Execute(u"pragma query_only = 1");
+    EXPECT_EQ(1, Catalog().CreateSchemaAndOpenBlobs());
+    EXPECT_EQ(older, Text(kIndex)) << "a catalogue that cannot be written keeps the index it has";
+
+    Catalog().Execute(u"pragma query_only = 0");
+    EXPECT_EQ(1, Catalog().CreateSchemaAndOpenBlobs());
+    EXPECT_EQ(current, Text(kIndex));
+    EXPECT_EQ(std::vector<std::string>{"2"},
+        Rows("select PIC_ID from PICTURE_INFO indexed by IDX_PICTURE_TAG where PIC_TAG_ID = 7 and PIC_TAG_ID > 0"));
+}
+
 TEST_F(SchemaTest, SchemaVersionOfOlderAndMissingCatalogues)
 {
     Catalog().Execute(u"delete from DB_VERSION");
