@@ -101,7 +101,6 @@ CGrabCut::CGrabCut(PixelGrid<FloatColor> colors)
       m_colorCapacities(m_distinctColors.Colors().size()),
       m_likelyBackground(m_distinctColors.Colors().size()),
       m_likelyForeground(m_distinctColors.Colors().size()),
-      m_densities(m_distinctColors.Colors().size()),
       m_nodes(m_width, m_height, 0),
       m_fixedNeighbourWeights(m_width, m_height),
       m_terminalWeights(m_width, m_height),
@@ -126,6 +125,7 @@ std::optional<CGrabCut::PixelRect> CGrabCut::ClampedRect(int x1, int y1, int x2,
 void CGrabCut::Initialize(int x1, int y1, int x2, int y2)
 {
     m_graphIsStale = true;
+    m_colorsOfSidesAreStale = true;
     m_maskIsCurrent = false;
     m_trimap.Fill(TrimapBackground);
     m_hardSegmentation.Fill(SegmentationBackground);
@@ -140,8 +140,10 @@ void CGrabCut::SetTrimap(int x1, int y1, int x2, int y2, std::int32_t value)
 {
     const auto rect = ClampedRect(x1, y1, x2, y2);
     if (rect) {
-        if (FillRect(m_trimap, rect->left, rect->top, rect->right, rect->bottom, value))
+        if (FillRect(m_trimap, rect->left, rect->top, rect->right, rect->bottom, value)) {
             m_graphIsStale = true;
+            m_colorsOfSidesAreStale = true;
+        }
         if (value == TrimapForeground || value == TrimapBackground) {
             const std::int32_t side = value == TrimapForeground ? SegmentationForeground : SegmentationBackground;
             FillRect(m_hardSegmentation, rect->left, rect->top, rect->right, rect->bottom, side);
@@ -225,28 +227,79 @@ void CGrabCut::Fit()
     UpdateMask();
 }
 
-// Both mixtures at every colour of the picture: the components that the next re-estimation gives each pixel, and
-// when asked the data costs of the unknown pixels.
+// The colours that each mixture has to be worked out at: those of the pixels that can be on its side, that is all
+// but the pixels fixed to the other one. A pixel the user left unknown can be on either, so its colour gets its
+// data costs from both. Whether a mixture now has a colour that it did not have.
+bool CGrabCut::FindColorsOfSides()
+{
+    enum : std::uint8_t { OnBackground = 1, OnForeground = 2 };
+    std::vector<std::uint8_t> sides(m_distinctColors.Colors().size(), 0);
+    for (size_t p = 0; p < m_trimap.Size(); ++p) {
+        const std::int32_t trimap = m_trimap[p];
+        sides[m_distinctColors.NumberOf(p)]
+            |= (trimap != TrimapForeground ? OnBackground : 0) | (trimap != TrimapBackground ? OnForeground : 0);
+    }
+    auto collect = [&sides](std::uint8_t side) {
+        std::vector<std::uint32_t> numbers;
+        for (std::uint32_t c = 0; c < sides.size(); ++c)
+            if (sides[c] & side)
+                numbers.push_back(c);
+        return numbers;
+    };
+    std::vector<std::uint32_t> background = collect(OnBackground);
+    std::vector<std::uint32_t> foreground = collect(OnForeground);
+    const bool grew = !std::includes(m_backgroundColors.begin(), m_backgroundColors.end(), background.begin(),
+                          background.end())
+        || !std::includes(m_foregroundColors.begin(), m_foregroundColors.end(), foreground.begin(), foreground.end());
+    m_backgroundColors = std::move(background);
+    m_foregroundColors = std::move(foreground);
+    m_colorsOfSidesAreStale = false;
+    return grew;
+}
+
+// Each mixture at the colours of its side: the components that the next re-estimation gives each pixel, and when
+// asked the data costs of the unknown pixels. The bands share out both lists of colours, the background's first.
 void CGrabCut::EvaluateColors(bool withDataCosts)
 {
-    const std::vector<FloatColor>& colors = m_distinctColors.Colors();
-    ForEachBand(colors.size(), [&](std::size_t begin, std::size_t end) {
-        const std::span<const FloatColor> some(colors.data() + begin, end - begin);
-        const std::span<MixtureDensity> densities(m_densities.data() + begin, end - begin);
-        m_backgroundMixture.Evaluate(some, densities);
-        for (std::size_t c = begin; c < end; ++c) {
-            if (withDataCosts)
-                m_colorCapacities[c].source = -std::log(m_densities[c].density);
-            m_likelyBackground[c] = static_cast<std::uint8_t>(m_densities[c].mostLikely);
-        }
-        m_foregroundMixture.Evaluate(some, densities);
-        for (std::size_t c = begin; c < end; ++c) {
-            if (withDataCosts)
-                m_colorCapacities[c].sink = -std::log(m_densities[c].density);
-            m_likelyForeground[c] = static_cast<std::uint8_t>(m_densities[c].mostLikely);
-        }
+    const std::size_t backgroundCount = m_backgroundColors.size();
+    ForEachBand(backgroundCount + m_foregroundColors.size(), [&](std::size_t begin, std::size_t end) {
+        const std::span<const std::uint32_t> background(m_backgroundColors);
+        const std::span<const std::uint32_t> foreground(m_foregroundColors);
+        const std::size_t backgroundBegin = std::min(begin, backgroundCount);
+        const std::size_t foregroundBegin = std::max(begin, backgroundCount) - backgroundCount;
+        EvaluateAt(m_backgroundMixture,
+            background.subspan(backgroundBegin, std::min(end, backgroundCount) - backgroundBegin),
+            [&](std::uint32_t c, const MixtureDensity& density) {
+                if (withDataCosts)
+                    m_colorCapacities[c].source = -std::log(density.density);
+                m_likelyBackground[c] = static_cast<std::uint8_t>(density.mostLikely);
+            });
+        EvaluateAt(m_foregroundMixture,
+            foreground.subspan(foregroundBegin, std::max(end, backgroundCount) - backgroundCount - foregroundBegin),
+            [&](std::uint32_t c, const MixtureDensity& density) {
+                if (withDataCosts)
+                    m_colorCapacities[c].sink = -std::log(density.density);
+                m_likelyForeground[c] = static_cast<std::uint8_t>(density.mostLikely);
+            });
     });
     m_likelyComponentsAreCurrent = true;
+}
+
+// The mixture at the numbered colours, gathered a chunk at a time; record(number, density) takes each result.
+template <class Record>
+void CGrabCut::EvaluateAt(const GaussianMixture& mixture, std::span<const std::uint32_t> numbers, Record record) const
+{
+    constexpr std::size_t kChunk = 256;
+    std::array<FloatColor, kChunk> colors;
+    std::array<MixtureDensity, kChunk> densities;
+    for (std::size_t start = 0; start < numbers.size(); start += kChunk) {
+        const std::size_t count = std::min(kChunk, numbers.size() - start);
+        for (std::size_t i = 0; i < count; ++i)
+            colors[i] = m_distinctColors.Colors()[numbers[start + i]];
+        mixture.Evaluate(std::span(colors.data(), count), std::span(densities.data(), count));
+        for (std::size_t i = 0; i < count; ++i)
+            record(numbers[start + i], densities[i]);
+    }
 }
 
 // The graph depends on the colours and the trimap only: it is built for the first cut and again after the trimap
@@ -365,8 +418,11 @@ CGrabCut::TerminalCapacities CGrabCut::TerminalWeights(size_t p) const
 int CGrabCut::Cut()
 {
     ThrowIfStopped();
-    // Mixtures clustered afresh have no likely components yet; their data costs would go unused, as the graph
-    // takes those of the re-estimated mixtures.
+    // Mixtures clustered afresh have no likely components yet, nor have the colours that a mixture took on with
+    // the last change of the trimap; data costs would go unused, as the graph takes those of the re-estimated
+    // mixtures.
+    if (m_colorsOfSidesAreStale && FindColorsOfSides())
+        m_likelyComponentsAreCurrent = false;
     if (!m_likelyComponentsAreCurrent)
         EvaluateColors(false);
     const LikelyComponents likely{&m_distinctColors, m_likelyBackground, m_likelyForeground};
