@@ -40,18 +40,22 @@ const ForwardNeighbour kForwardNeighbours[] = {
 };
 
 // Visits every pair of a pixel of the rectangle (inclusive) and a forward neighbour inside the picture, pixels in
-// raster order.
+// raster order: visit(pixel, neighbourPixel, x, y, neighbour) with the places of both in the picture's grids,
+// which the passes over some millions of pairs read without checking coordinates.
 template <class Rect, class Visit>
 void ForEachNeighbourPair(int width, int height, const Rect& pixels, Visit visit)
 {
-    for (int y = pixels.top; y <= pixels.bottom; ++y)
+    for (int y = pixels.top; y <= pixels.bottom; ++y) {
+        const std::size_t rowStart = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
         for (int x = pixels.left; x <= pixels.right; ++x)
             for (const ForwardNeighbour& neighbour : kForwardNeighbours) {
                 const int nx = x + neighbour.dx;
                 const int ny = y + neighbour.dy;
                 if (nx >= 0 && nx < width && ny < height)
-                    visit(x, y, nx, ny, neighbour);
+                    visit(rowStart + static_cast<std::size_t>(x),
+                        rowStart + static_cast<std::size_t>(neighbour.dy * width + nx), x, y, neighbour);
             }
+    }
 }
 
 float MaskValue(std::int32_t hardSegmentation)
@@ -211,8 +215,8 @@ void CGrabCut::ComputeBeta()
     float sum = 0.0f;
     unsigned count = 0;
     const PixelRect picture{0, 0, m_width - 1, m_height - 1};
-    ForEachNeighbourPair(m_width, m_height, picture, [&](int x, int y, int nx, int ny, const ForwardNeighbour&) {
-        sum += FloatColor::Distance2(m_colors(x, y), m_colors(nx, ny));
+    ForEachNeighbourPair(m_width, m_height, picture, [&](std::size_t p, std::size_t np, int, int, const ForwardNeighbour&) {
+        sum += FloatColor::Distance2(m_colors[p], m_colors[np]);
         ++count;
     });
     // Infinite for a picture of one colour: its smoothness weights are then not numbers and carry no flow.
@@ -336,19 +340,23 @@ void CGrabCut::BuildGraph()
         m_graph = std::make_unique<MaxFlowGraph>();
         m_graph->SetStopFlag(m_stop);
     }
-    auto isUnknown = [this](int x, int y) { return m_trimap(x, y) == TrimapUnknown; };
     PixelRect unknown{m_width, m_height, -1, -1};
-    for (int y = 0; y < m_height; ++y)
+    for (int y = 0; y < m_height; ++y) {
+        const std::int32_t* trimap = m_trimap.Row(y);
         for (int x = 0; x < m_width; ++x)
-            if (isUnknown(x, y))
+            if (trimap[x] == TrimapUnknown)
                 unknown = {std::min(unknown.left, x), std::min(unknown.top, y), std::max(unknown.right, x),
                     std::max(unknown.bottom, y)};
+    }
     m_graph->Reset(std::max(unknown.right - unknown.left + 1, 0), std::max(unknown.bottom - unknown.top + 1, 0));
     m_fixedNeighbourWeights.Fill(TerminalCapacities{});
-    for (int y = unknown.top; y <= unknown.bottom; ++y)
+    for (int y = unknown.top; y <= unknown.bottom; ++y) {
+        const std::int32_t* trimap = m_trimap.Row(y);
+        MaxFlowGraph::NodeId* nodes = m_nodes.Row(y);
         for (int x = unknown.left; x <= unknown.right; ++x)
-            if (isUnknown(x, y))
-                m_nodes(x, y) = m_graph->AddNode(x - unknown.left, y - unknown.top);
+            if (trimap[x] == TrimapUnknown)
+                nodes[x] = m_graph->AddNode(x - unknown.left, y - unknown.top);
+    }
     // The smoothness weights depend only on the colours: as the graph keeps them, they are computed here, first
     // for every pair in bands of rows on threads of their own (the exponentials are most of the work), then put
     // into the graph in order. The pairs with an unknown pixel start next to the unknown pixels' rectangle at the
@@ -358,30 +366,34 @@ void CGrabCut::BuildGraph()
     const int pairsWidth = std::max(pairs.right - pairs.left + 1, 0);
     const int pairsHeight = std::max(pairs.bottom - pairs.top + 1, 0);
     PixelGrid<std::array<float, std::size(kForwardNeighbours)>> weights(pairsWidth, pairsHeight);
+    auto weightsOf = [&](int x, int y) {
+        return static_cast<std::size_t>(y - pairs.top) * static_cast<std::size_t>(pairsWidth)
+            + static_cast<std::size_t>(x - pairs.left);
+    };
     ForEachBand(static_cast<std::size_t>(pairsHeight), BandCount(weights.Size()),
         [&](std::size_t, std::size_t begin, std::size_t end) {
             const PixelRect rows{pairs.left, pairs.top + static_cast<int>(begin), pairs.right,
                 pairs.top + static_cast<int>(end) - 1};
-            ForEachNeighbourPair(
-                m_width, m_height, rows, [&](int x, int y, int nx, int ny, const ForwardNeighbour& neighbour) {
-                    const float distance2 = FloatColor::Distance2(m_colors(x, y), m_colors(nx, ny));
-                    weights(x - pairs.left, y - pairs.top)[&neighbour - kForwardNeighbours]
+            ForEachNeighbourPair(m_width, m_height, rows,
+                [&](std::size_t p, std::size_t np, int x, int y, const ForwardNeighbour& neighbour) {
+                    const float distance2 = FloatColor::Distance2(m_colors[p], m_colors[np]);
+                    weights[weightsOf(x, y)][&neighbour - kForwardNeighbours]
                         = m_gamma * std::exp(-m_beta * distance2) / neighbour.distance;
                 });
         });
-    ForEachNeighbourPair(
-        m_width, m_height, pairs, [&](int x, int y, int nx, int ny, const ForwardNeighbour& neighbour) {
-            const bool unknownPixel = isUnknown(x, y);
-            const bool unknownNeighbour = isUnknown(nx, ny);
+    ForEachNeighbourPair(m_width, m_height, pairs,
+        [&](std::size_t p, std::size_t np, int x, int y, const ForwardNeighbour& neighbour) {
+            const bool unknownPixel = m_trimap[p] == TrimapUnknown;
+            const bool unknownNeighbour = m_trimap[np] == TrimapUnknown;
             if (!unknownPixel && !unknownNeighbour)
                 return;
-            const float weight = weights(x - pairs.left, y - pairs.top)[&neighbour - kForwardNeighbours];
+            const float weight = weights[weightsOf(x, y)][&neighbour - kForwardNeighbours];
             if (unknownPixel && unknownNeighbour)
-                m_graph->AddEdge(m_nodes(x, y), neighbour.dx, neighbour.dy, weight, weight);
+                m_graph->AddEdge(m_nodes[p], neighbour.dx, neighbour.dy, weight, weight);
             else if (unknownPixel)
-                TieToFixedNeighbour(m_fixedNeighbourWeights(x, y), m_trimap(nx, ny), weight);
+                TieToFixedNeighbour(m_fixedNeighbourWeights[p], m_trimap[np], weight);
             else
-                TieToFixedNeighbour(m_fixedNeighbourWeights(nx, ny), m_trimap(x, y), weight);
+                TieToFixedNeighbour(m_fixedNeighbourWeights[np], m_trimap[p], weight);
         });
     m_graphIsStale = false;
 }
