@@ -98,16 +98,16 @@ CGrabCut::CGrabCut(PixelGrid<FloatColor> colors)
       m_colors(std::move(colors)),
       m_distinctColors(m_colors),
       m_trimap(m_width, m_height, TrimapUnknown),
-      m_components(m_width, m_height, 0u),
+      m_components(PixelGrid<unsigned>::Unwritten(m_width, m_height)),
       m_hardSegmentation(m_width, m_height, SegmentationBackground),
       m_backgroundMixture(kBackgroundComponents),
       m_foregroundMixture(kForegroundComponents),
       m_colorCapacities(m_distinctColors.Colors().size()),
       m_likelyBackground(m_distinctColors.Colors().size()),
       m_likelyForeground(m_distinctColors.Colors().size()),
-      m_nodes(m_width, m_height, 0),
-      m_fixedNeighbourWeights(m_width, m_height),
-      m_terminalWeights(m_width, m_height),
+      m_nodes(PixelGrid<MaxFlowGraph::NodeId>::Unwritten(m_width, m_height)),
+      m_fixedNeighbourWeights(PixelGrid<TerminalCapacities>::Unwritten(m_width, m_height)),
+      m_terminalWeights(PixelGrid<TerminalCapacities>::Unwritten(m_width, m_height)),
       m_mask(m_width, m_height, 0.0f)
 {
     ComputeBeta();
@@ -365,7 +365,7 @@ void CGrabCut::BuildGraph()
         std::min(unknown.right + 1, m_width - 1), unknown.bottom};
     const int pairsWidth = std::max(pairs.right - pairs.left + 1, 0);
     const int pairsHeight = std::max(pairs.bottom - pairs.top + 1, 0);
-    PixelGrid<std::array<float, std::size(kForwardNeighbours)>> weights(pairsWidth, pairsHeight);
+    auto weights = PixelGrid<std::array<float, std::size(kForwardNeighbours)>>::Unwritten(pairsWidth, pairsHeight);
     auto weightsOf = [&](int x, int y) {
         return static_cast<std::size_t>(y - pairs.top) * static_cast<std::size_t>(pairsWidth)
             + static_cast<std::size_t>(x - pairs.left);

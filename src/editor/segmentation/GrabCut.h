@@ -63,9 +63,10 @@ public:
 
 private:
     struct PixelRect;
+    // Without default values, so that grids of them can be left unwritten until they are filled.
     struct TerminalCapacities {
-        float source = 0.0f;
-        float sink = 0.0f;
+        float source;
+        float sink;
     };
 
     std::optional<PixelRect> ClampedRect(int x1, int y1, int x2, int y2) const;
