@@ -230,9 +230,15 @@ void LearnMixtures(GaussianMixture& background, GaussianMixture& foreground, Pix
 {
     MixtureFit back(background);
     MixtureFit fore(foreground);
+    unsigned backPixels = 0;
+    unsigned forePixels = 0;
 
     // The mixtures change only after the pass, so choosing the component and adding the colour to its fitter
-    // can share one visit of each pixel.
+    // can share one visit of each pixel. Neighbouring pixels mostly go to the same fitter: the last pixel's is
+    // kept at hand and put back only when a pixel goes to another, so that a run's sums stay in registers instead
+    // of making a round trip through memory for every pixel.
+    GaussianFitter* held = nullptr;
+    GaussianFitter fitter;
     for (size_t p = 0; p < image.Size(); ++p) {
         const bool isBackground = IsBackground(hardSegmentation[p]);
         MixtureFit& fit = isBackground ? back : fore;
@@ -240,9 +246,20 @@ void LearnMixtures(GaussianMixture& background, GaussianMixture& foreground, Pix
             ? (isBackground ? likely->background : likely->foreground)[likely->colors->NumberOf(p)]
             : fit.mixture.Evaluate(image[p]).mostLikely;
         components[p] = component;
-        fit.fitters[component].Add(image[p]);
-        ++fit.pixelCount;
+        GaussianFitter* const target = &fit.fitters[component];
+        if (target != held) {
+            if (held)
+                *held = fitter;
+            held = target;
+            fitter = *target;
+        }
+        fitter.Add(image[p]);
+        (isBackground ? backPixels : forePixels) += 1;
     }
+    if (held)
+        *held = fitter;
+    back.pixelCount = backPixels;
+    fore.pixelCount = forePixels;
     for (MixtureFit* fit : {&back, &fore})
         for (unsigned k = 0; k < fit->mixture.ComponentCount(); ++k)
             fit->fitters[k].Finalize(fit->mixture.Component(k), fit->pixelCount, false);
