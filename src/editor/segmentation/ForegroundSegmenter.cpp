@@ -193,7 +193,7 @@ void ResampleMaskInto(
 
 PixelGrid<float> ResampledMask(const PixelGrid<float>& source, int width, int height)
 {
-    auto target = PixelGrid<float>::Unwritten(width, height);
+    PixelGrid<float> target(width, height);
     ResampleMaskInto(source, target);
     return target;
 }
@@ -309,7 +309,7 @@ PixelGrid<float>& CForegroundSegmenter::FullSizeMask(PixelGrid<float>& room)
     const auto height = static_cast<int>(GetHeight());
     if (m_mask.Width() == width && m_mask.Height() == height)
         return m_mask;
-    room = PixelGrid<float>::Unwritten(width, height);
+    room = PixelGrid<float>(width, height);
     return room;
 }
 

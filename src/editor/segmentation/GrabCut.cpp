@@ -365,7 +365,7 @@ void CGrabCut::BuildGraph()
         std::min(unknown.right + 1, m_width - 1), unknown.bottom};
     const int pairsWidth = std::max(pairs.right - pairs.left + 1, 0);
     const int pairsHeight = std::max(pairs.bottom - pairs.top + 1, 0);
-    auto weights = PixelGrid<std::array<float, std::size(kForwardNeighbours)>>::Unwritten(pairsWidth, pairsHeight);
+    PixelGrid<std::array<float, std::size(kForwardNeighbours)>> weights(pairsWidth, pairsHeight);
     auto weightsOf = [&](int x, int y) {
         return static_cast<std::size_t>(y - pairs.top) * static_cast<std::size_t>(pairsWidth)
             + static_cast<std::size_t>(x - pairs.left);
