@@ -215,10 +215,11 @@ void CGrabCut::ComputeBeta()
     float sum = 0.0f;
     unsigned count = 0;
     const PixelRect picture{0, 0, m_width - 1, m_height - 1};
-    ForEachNeighbourPair(m_width, m_height, picture, [&](std::size_t p, std::size_t np, int, int, const ForwardNeighbour&) {
-        sum += FloatColor::Distance2(m_colors[p], m_colors[np]);
-        ++count;
-    });
+    ForEachNeighbourPair(
+        m_width, m_height, picture, [&](std::size_t p, std::size_t np, int, int, const ForwardNeighbour&) {
+            sum += FloatColor::Distance2(m_colors[p], m_colors[np]);
+            ++count;
+        });
     // Infinite for a picture of one colour: its smoothness weights are then not numbers and carry no flow.
     m_beta = 1.0f / (2.0f * sum / static_cast<float>(count));
 }
@@ -252,8 +253,8 @@ bool CGrabCut::FindColorsOfSides()
     };
     std::vector<std::uint32_t> background = collect(OnBackground);
     std::vector<std::uint32_t> foreground = collect(OnForeground);
-    const bool grew = !std::includes(m_backgroundColors.begin(), m_backgroundColors.end(), background.begin(),
-                          background.end())
+    const bool grew
+        = !std::includes(m_backgroundColors.begin(), m_backgroundColors.end(), background.begin(), background.end())
         || !std::includes(m_foregroundColors.begin(), m_foregroundColors.end(), foreground.begin(), foreground.end());
     m_backgroundColors = std::move(background);
     m_foregroundColors = std::move(foreground);
@@ -372,8 +373,8 @@ void CGrabCut::BuildGraph()
     };
     ForEachBand(static_cast<std::size_t>(pairsHeight), BandCount(weights.Size()),
         [&](std::size_t, std::size_t begin, std::size_t end) {
-            const PixelRect rows{pairs.left, pairs.top + static_cast<int>(begin), pairs.right,
-                pairs.top + static_cast<int>(end) - 1};
+            const PixelRect rows{
+                pairs.left, pairs.top + static_cast<int>(begin), pairs.right, pairs.top + static_cast<int>(end) - 1};
             ForEachNeighbourPair(m_width, m_height, rows,
                 [&](std::size_t p, std::size_t np, int x, int y, const ForwardNeighbour& neighbour) {
                     const float distance2 = FloatColor::Distance2(m_colors[p], m_colors[np]);
@@ -381,8 +382,8 @@ void CGrabCut::BuildGraph()
                         = m_gamma * std::exp(-m_beta * distance2) / neighbour.distance;
                 });
         });
-    ForEachNeighbourPair(m_width, m_height, pairs,
-        [&](std::size_t p, std::size_t np, int x, int y, const ForwardNeighbour& neighbour) {
+    ForEachNeighbourPair(
+        m_width, m_height, pairs, [&](std::size_t p, std::size_t np, int x, int y, const ForwardNeighbour& neighbour) {
             const bool unknownPixel = m_trimap[p] == TrimapUnknown;
             const bool unknownNeighbour = m_trimap[np] == TrimapUnknown;
             if (!unknownPixel && !unknownNeighbour)
