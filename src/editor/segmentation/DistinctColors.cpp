@@ -28,7 +28,8 @@ std::uint64_t Hash(const FloatColor& colour)
 } // namespace
 
 // An open hash table with room for twice the pixels, whose entries are colour numbers + 1 (0 when empty).
-DistinctColors::DistinctColors(const PixelGrid<FloatColor>& picture) : m_numbers(picture.Width(), picture.Height())
+DistinctColors::DistinctColors(const PixelGrid<FloatColor>& picture)
+    : m_numbers(PixelGrid<std::uint32_t>::Unwritten(picture.Width(), picture.Height()))
 {
     const std::size_t size = std::bit_ceil(2 * picture.Size() + 1);
     std::vector<std::uint32_t, LargeBufferAllocator<std::uint32_t>> table(size, kEmpty);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <functional>
 #include <new>
 #include <optional>
@@ -82,25 +83,26 @@ void WashRow(CxImage& source, const float* background, int r, CxImage& target)
         }
         return;
     }
-    // A full-size preview has some ten million pixels: the washed bytes come from a table.
-    static const std::array<BYTE, 256> washed = [] {
-        std::array<BYTE, 256> table{};
-        for (std::size_t value = 0; value < table.size(); ++value)
-            table[value] = CForegroundSegmenter::Wash(static_cast<BYTE>(value));
-        return table;
-    }();
+    // A full-size preview has some ten million pixels, which lie in long runs on either side: each run is copied
+    // or washed as a whole, the washing with the division by a constant that the compiler does on many bytes at
+    // once.
     const BYTE* from = source.GetBits(y);
     BYTE* to = target.GetBits(y);
-    for (int x = 0; x < width; ++x, from += 3, to += 3) {
-        if (background[x] > kBackgroundAbove) {
-            to[0] = washed[from[0]];
-            to[1] = washed[from[1]];
-            to[2] = washed[from[2]];
-        } else {
-            to[0] = from[0];
-            to[1] = from[1];
-            to[2] = from[2];
+    for (int x = 0; x < width;) {
+        const bool washed = background[x] > kBackgroundAbove;
+        int end = x + 1;
+        while (end < width && (background[end] > kBackgroundAbove) == washed)
+            ++end;
+        const auto bytes = static_cast<std::size_t>(3 * (end - x));
+        if (washed) {
+            for (std::size_t i = 0; i < bytes; ++i)
+                to[i] = CForegroundSegmenter::Wash(from[i]);
+        } else if (to != from) {
+            std::memcpy(to, from, bytes);
         }
+        from += bytes;
+        to += bytes;
+        x = end;
     }
 }
 

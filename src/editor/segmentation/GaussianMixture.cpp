@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -104,9 +105,10 @@ MixtureDensity GaussianMixture::Evaluate(const FloatColor& color) const
     return result;
 }
 
-// The same sums in the same order as one colour at a time. A component without density, and one whose
-// exponential is 0, add nothing: weight times 0 leaves a sum of densities as it was. The exponents of a block of
-// colours under one component are worked out side by side, which the compiler turns into vector instructions.
+// The same sums in the same order as one colour at a time. A component without density adds nothing, and one
+// whose exponential underflows adds weight times 0, which leaves a sum of densities as it was. The colours of a
+// block are worked out side by side, which the compiler turns into vector instructions; only the exponentials go
+// one by one, and only for the colours that do not underflow, gathered first so that no branch has to guess.
 void GaussianMixture::Evaluate(std::span<const FloatColor> colors, std::span<MixtureDensity> densities) const
 {
     assert(colors.size() == densities.size());
@@ -115,35 +117,50 @@ void GaussianMixture::Evaluate(std::span<const FloatColor> colors, std::span<Mix
     float green[kBlock];
     float blue[kBlock];
     float exponents[kBlock];
+    float exponentials[kBlock];
+    std::uint32_t representable[kBlock];
+    float sums[kBlock];
     float bestDensities[kBlock];
+    std::uint32_t mostLikely[kBlock];
     for (std::size_t start = 0; start < colors.size(); start += kBlock) {
         const std::size_t count = std::min(kBlock, colors.size() - start);
-        MixtureDensity* results = &densities[start];
         for (std::size_t i = 0; i < count; ++i) {
             red[i] = colors[start + i].red;
             green[i] = colors[start + i].green;
             blue[i] = colors[start + i].blue;
-            results[i] = {0.0f, 0};
+            sums[i] = 0.0f;
             bestDensities[i] = 0.0f;
+            mostLikely[i] = 0;
         }
         for (unsigned k = 0; k < ComponentCount(); ++k) {
             const Gaussian& g = m_components[k];
             if (!CarriesDensity(g))
                 continue;
-            for (std::size_t i = 0; i < count; ++i)
-                exponents[i] = Exponent(g, red[i], green[i], blue[i]);
-            const float root = std::sqrt(g.determinant);
             for (std::size_t i = 0; i < count; ++i) {
-                if (exponents[i] < kExponentUnderflow)
-                    continue;
-                const float density = std::exp(exponents[i]) / root;
-                results[i].density += g.weight * density;
-                if (density > bestDensities[i]) {
-                    results[i].mostLikely = k;
-                    bestDensities[i] = density;
-                }
+                exponents[i] = Exponent(g, red[i], green[i], blue[i]);
+                exponentials[i] = 0.0f;
+            }
+            std::size_t kept = 0;
+            for (std::size_t i = 0; i < count; ++i) {
+                // Not a number goes on to the exponential, as it does for a single colour.
+                representable[kept] = static_cast<std::uint32_t>(i);
+                kept += !(exponents[i] < kExponentUnderflow) ? 1 : 0;
+            }
+            for (std::size_t j = 0; j < kept; ++j)
+                exponentials[representable[j]] = std::exp(exponents[representable[j]]);
+            const float root = std::sqrt(g.determinant);
+            const float weight = g.weight;
+            for (std::size_t i = 0; i < count; ++i) {
+                const float density = exponentials[i] / root;
+                sums[i] += weight * density;
+                // A quiet comparison: a signalling one keeps the compiler from choosing without branches.
+                const bool better = std::isgreater(density, bestDensities[i]);
+                bestDensities[i] = better ? density : bestDensities[i];
+                mostLikely[i] = better ? k : mostLikely[i];
             }
         }
+        for (std::size_t i = 0; i < count; ++i)
+            densities[start + i] = {sums[i], mostLikely[i]};
     }
 }
 
@@ -213,9 +230,15 @@ void LearnMixtures(GaussianMixture& background, GaussianMixture& foreground, Pix
 {
     MixtureFit back(background);
     MixtureFit fore(foreground);
+    unsigned backPixels = 0;
+    unsigned forePixels = 0;
 
     // The mixtures change only after the pass, so choosing the component and adding the colour to its fitter
-    // can share one visit of each pixel.
+    // can share one visit of each pixel. Neighbouring pixels mostly go to the same fitter: the last pixel's is
+    // kept at hand and put back only when a pixel goes to another, so that a run's sums stay in registers instead
+    // of making a round trip through memory for every pixel.
+    GaussianFitter* held = nullptr;
+    GaussianFitter fitter;
     for (size_t p = 0; p < image.Size(); ++p) {
         const bool isBackground = IsBackground(hardSegmentation[p]);
         MixtureFit& fit = isBackground ? back : fore;
@@ -223,9 +246,20 @@ void LearnMixtures(GaussianMixture& background, GaussianMixture& foreground, Pix
             ? (isBackground ? likely->background : likely->foreground)[likely->colors->NumberOf(p)]
             : fit.mixture.Evaluate(image[p]).mostLikely;
         components[p] = component;
-        fit.fitters[component].Add(image[p]);
-        ++fit.pixelCount;
+        GaussianFitter* const target = &fit.fitters[component];
+        if (target != held) {
+            if (held)
+                *held = fitter;
+            held = target;
+            fitter = *target;
+        }
+        fitter.Add(image[p]);
+        (isBackground ? backPixels : forePixels) += 1;
     }
+    if (held)
+        *held = fitter;
+    back.pixelCount = backPixels;
+    fore.pixelCount = forePixels;
     for (MixtureFit* fit : {&back, &fore})
         for (unsigned k = 0; k < fit->mixture.ComponentCount(); ++k)
             fit->fitters[k].Finalize(fit->mixture.Component(k), fit->pixelCount, false);

@@ -40,18 +40,22 @@ const ForwardNeighbour kForwardNeighbours[] = {
 };
 
 // Visits every pair of a pixel of the rectangle (inclusive) and a forward neighbour inside the picture, pixels in
-// raster order.
+// raster order: visit(pixel, neighbourPixel, x, y, neighbour) with the places of both in the picture's grids,
+// which the passes over some millions of pairs read without checking coordinates.
 template <class Rect, class Visit>
 void ForEachNeighbourPair(int width, int height, const Rect& pixels, Visit visit)
 {
-    for (int y = pixels.top; y <= pixels.bottom; ++y)
+    for (int y = pixels.top; y <= pixels.bottom; ++y) {
+        const std::size_t rowStart = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
         for (int x = pixels.left; x <= pixels.right; ++x)
             for (const ForwardNeighbour& neighbour : kForwardNeighbours) {
                 const int nx = x + neighbour.dx;
                 const int ny = y + neighbour.dy;
                 if (nx >= 0 && nx < width && ny < height)
-                    visit(x, y, nx, ny, neighbour);
+                    visit(rowStart + static_cast<std::size_t>(x),
+                        rowStart + static_cast<std::size_t>(neighbour.dy * width + nx), x, y, neighbour);
             }
+    }
 }
 
 float MaskValue(std::int32_t hardSegmentation)
@@ -94,17 +98,16 @@ CGrabCut::CGrabCut(PixelGrid<FloatColor> colors)
       m_colors(std::move(colors)),
       m_distinctColors(m_colors),
       m_trimap(m_width, m_height, TrimapUnknown),
-      m_components(m_width, m_height, 0u),
+      m_components(PixelGrid<unsigned>::Unwritten(m_width, m_height)),
       m_hardSegmentation(m_width, m_height, SegmentationBackground),
       m_backgroundMixture(kBackgroundComponents),
       m_foregroundMixture(kForegroundComponents),
       m_colorCapacities(m_distinctColors.Colors().size()),
       m_likelyBackground(m_distinctColors.Colors().size()),
       m_likelyForeground(m_distinctColors.Colors().size()),
-      m_densities(m_distinctColors.Colors().size()),
-      m_nodes(m_width, m_height, 0),
-      m_fixedNeighbourWeights(m_width, m_height),
-      m_terminalWeights(m_width, m_height),
+      m_nodes(PixelGrid<MaxFlowGraph::NodeId>::Unwritten(m_width, m_height)),
+      m_fixedNeighbourWeights(PixelGrid<TerminalCapacities>::Unwritten(m_width, m_height)),
+      m_terminalWeights(PixelGrid<TerminalCapacities>::Unwritten(m_width, m_height)),
       m_mask(m_width, m_height, 0.0f)
 {
     ComputeBeta();
@@ -126,6 +129,7 @@ std::optional<CGrabCut::PixelRect> CGrabCut::ClampedRect(int x1, int y1, int x2,
 void CGrabCut::Initialize(int x1, int y1, int x2, int y2)
 {
     m_graphIsStale = true;
+    m_colorsOfSidesAreStale = true;
     m_maskIsCurrent = false;
     m_trimap.Fill(TrimapBackground);
     m_hardSegmentation.Fill(SegmentationBackground);
@@ -140,8 +144,10 @@ void CGrabCut::SetTrimap(int x1, int y1, int x2, int y2, std::int32_t value)
 {
     const auto rect = ClampedRect(x1, y1, x2, y2);
     if (rect) {
-        if (FillRect(m_trimap, rect->left, rect->top, rect->right, rect->bottom, value))
+        if (FillRect(m_trimap, rect->left, rect->top, rect->right, rect->bottom, value)) {
             m_graphIsStale = true;
+            m_colorsOfSidesAreStale = true;
+        }
         if (value == TrimapForeground || value == TrimapBackground) {
             const std::int32_t side = value == TrimapForeground ? SegmentationForeground : SegmentationBackground;
             FillRect(m_hardSegmentation, rect->left, rect->top, rect->right, rect->bottom, side);
@@ -209,10 +215,11 @@ void CGrabCut::ComputeBeta()
     float sum = 0.0f;
     unsigned count = 0;
     const PixelRect picture{0, 0, m_width - 1, m_height - 1};
-    ForEachNeighbourPair(m_width, m_height, picture, [&](int x, int y, int nx, int ny, const ForwardNeighbour&) {
-        sum += FloatColor::Distance2(m_colors(x, y), m_colors(nx, ny));
-        ++count;
-    });
+    ForEachNeighbourPair(
+        m_width, m_height, picture, [&](std::size_t p, std::size_t np, int, int, const ForwardNeighbour&) {
+            sum += FloatColor::Distance2(m_colors[p], m_colors[np]);
+            ++count;
+        });
     // Infinite for a picture of one colour: its smoothness weights are then not numbers and carry no flow.
     m_beta = 1.0f / (2.0f * sum / static_cast<float>(count));
 }
@@ -225,28 +232,79 @@ void CGrabCut::Fit()
     UpdateMask();
 }
 
-// Both mixtures at every colour of the picture: the components that the next re-estimation gives each pixel, and
-// when asked the data costs of the unknown pixels.
+// The colours that each mixture has to be worked out at: those of the pixels that can be on its side, that is all
+// but the pixels fixed to the other one. A pixel the user left unknown can be on either, so its colour gets its
+// data costs from both. Whether a mixture now has a colour that it did not have.
+bool CGrabCut::FindColorsOfSides()
+{
+    enum : std::uint8_t { OnBackground = 1, OnForeground = 2 };
+    std::vector<std::uint8_t> sides(m_distinctColors.Colors().size(), 0);
+    for (size_t p = 0; p < m_trimap.Size(); ++p) {
+        const std::int32_t trimap = m_trimap[p];
+        sides[m_distinctColors.NumberOf(p)]
+            |= (trimap != TrimapForeground ? OnBackground : 0) | (trimap != TrimapBackground ? OnForeground : 0);
+    }
+    auto collect = [&sides](std::uint8_t side) {
+        std::vector<std::uint32_t> numbers;
+        for (std::uint32_t c = 0; c < sides.size(); ++c)
+            if (sides[c] & side)
+                numbers.push_back(c);
+        return numbers;
+    };
+    std::vector<std::uint32_t> background = collect(OnBackground);
+    std::vector<std::uint32_t> foreground = collect(OnForeground);
+    const bool grew
+        = !std::includes(m_backgroundColors.begin(), m_backgroundColors.end(), background.begin(), background.end())
+        || !std::includes(m_foregroundColors.begin(), m_foregroundColors.end(), foreground.begin(), foreground.end());
+    m_backgroundColors = std::move(background);
+    m_foregroundColors = std::move(foreground);
+    m_colorsOfSidesAreStale = false;
+    return grew;
+}
+
+// Each mixture at the colours of its side: the components that the next re-estimation gives each pixel, and when
+// asked the data costs of the unknown pixels. The bands share out both lists of colours, the background's first.
 void CGrabCut::EvaluateColors(bool withDataCosts)
 {
-    const std::vector<FloatColor>& colors = m_distinctColors.Colors();
-    ForEachBand(colors.size(), [&](std::size_t begin, std::size_t end) {
-        const std::span<const FloatColor> some(colors.data() + begin, end - begin);
-        const std::span<MixtureDensity> densities(m_densities.data() + begin, end - begin);
-        m_backgroundMixture.Evaluate(some, densities);
-        for (std::size_t c = begin; c < end; ++c) {
-            if (withDataCosts)
-                m_colorCapacities[c].source = -std::log(m_densities[c].density);
-            m_likelyBackground[c] = static_cast<std::uint8_t>(m_densities[c].mostLikely);
-        }
-        m_foregroundMixture.Evaluate(some, densities);
-        for (std::size_t c = begin; c < end; ++c) {
-            if (withDataCosts)
-                m_colorCapacities[c].sink = -std::log(m_densities[c].density);
-            m_likelyForeground[c] = static_cast<std::uint8_t>(m_densities[c].mostLikely);
-        }
+    const std::size_t backgroundCount = m_backgroundColors.size();
+    ForEachBand(backgroundCount + m_foregroundColors.size(), [&](std::size_t begin, std::size_t end) {
+        const std::span<const std::uint32_t> background(m_backgroundColors);
+        const std::span<const std::uint32_t> foreground(m_foregroundColors);
+        const std::size_t backgroundBegin = std::min(begin, backgroundCount);
+        const std::size_t foregroundBegin = std::max(begin, backgroundCount) - backgroundCount;
+        EvaluateAt(m_backgroundMixture,
+            background.subspan(backgroundBegin, std::min(end, backgroundCount) - backgroundBegin),
+            [&](std::uint32_t c, const MixtureDensity& density) {
+                if (withDataCosts)
+                    m_colorCapacities[c].source = -std::log(density.density);
+                m_likelyBackground[c] = static_cast<std::uint8_t>(density.mostLikely);
+            });
+        EvaluateAt(m_foregroundMixture,
+            foreground.subspan(foregroundBegin, std::max(end, backgroundCount) - backgroundCount - foregroundBegin),
+            [&](std::uint32_t c, const MixtureDensity& density) {
+                if (withDataCosts)
+                    m_colorCapacities[c].sink = -std::log(density.density);
+                m_likelyForeground[c] = static_cast<std::uint8_t>(density.mostLikely);
+            });
     });
     m_likelyComponentsAreCurrent = true;
+}
+
+// The mixture at the numbered colours, gathered a chunk at a time; record(number, density) takes each result.
+template <class Record>
+void CGrabCut::EvaluateAt(const GaussianMixture& mixture, std::span<const std::uint32_t> numbers, Record record) const
+{
+    constexpr std::size_t kChunk = 256;
+    std::array<FloatColor, kChunk> colors;
+    std::array<MixtureDensity, kChunk> densities;
+    for (std::size_t start = 0; start < numbers.size(); start += kChunk) {
+        const std::size_t count = std::min(kChunk, numbers.size() - start);
+        for (std::size_t i = 0; i < count; ++i)
+            colors[i] = m_distinctColors.Colors()[numbers[start + i]];
+        mixture.Evaluate(std::span(colors.data(), count), std::span(densities.data(), count));
+        for (std::size_t i = 0; i < count; ++i)
+            record(numbers[start + i], densities[i]);
+    }
 }
 
 // The graph depends on the colours and the trimap only: it is built for the first cut and again after the trimap
@@ -283,19 +341,23 @@ void CGrabCut::BuildGraph()
         m_graph = std::make_unique<MaxFlowGraph>();
         m_graph->SetStopFlag(m_stop);
     }
-    auto isUnknown = [this](int x, int y) { return m_trimap(x, y) == TrimapUnknown; };
     PixelRect unknown{m_width, m_height, -1, -1};
-    for (int y = 0; y < m_height; ++y)
+    for (int y = 0; y < m_height; ++y) {
+        const std::int32_t* trimap = m_trimap.Row(y);
         for (int x = 0; x < m_width; ++x)
-            if (isUnknown(x, y))
+            if (trimap[x] == TrimapUnknown)
                 unknown = {std::min(unknown.left, x), std::min(unknown.top, y), std::max(unknown.right, x),
                     std::max(unknown.bottom, y)};
+    }
     m_graph->Reset(std::max(unknown.right - unknown.left + 1, 0), std::max(unknown.bottom - unknown.top + 1, 0));
     m_fixedNeighbourWeights.Fill(TerminalCapacities{});
-    for (int y = unknown.top; y <= unknown.bottom; ++y)
+    for (int y = unknown.top; y <= unknown.bottom; ++y) {
+        const std::int32_t* trimap = m_trimap.Row(y);
+        MaxFlowGraph::NodeId* nodes = m_nodes.Row(y);
         for (int x = unknown.left; x <= unknown.right; ++x)
-            if (isUnknown(x, y))
-                m_nodes(x, y) = m_graph->AddNode(x - unknown.left, y - unknown.top);
+            if (trimap[x] == TrimapUnknown)
+                nodes[x] = m_graph->AddNode(x - unknown.left, y - unknown.top);
+    }
     // The smoothness weights depend only on the colours: as the graph keeps them, they are computed here, first
     // for every pair in bands of rows on threads of their own (the exponentials are most of the work), then put
     // into the graph in order. The pairs with an unknown pixel start next to the unknown pixels' rectangle at the
@@ -305,30 +367,34 @@ void CGrabCut::BuildGraph()
     const int pairsWidth = std::max(pairs.right - pairs.left + 1, 0);
     const int pairsHeight = std::max(pairs.bottom - pairs.top + 1, 0);
     PixelGrid<std::array<float, std::size(kForwardNeighbours)>> weights(pairsWidth, pairsHeight);
+    auto weightsOf = [&](int x, int y) {
+        return static_cast<std::size_t>(y - pairs.top) * static_cast<std::size_t>(pairsWidth)
+            + static_cast<std::size_t>(x - pairs.left);
+    };
     ForEachBand(static_cast<std::size_t>(pairsHeight), BandCount(weights.Size()),
         [&](std::size_t, std::size_t begin, std::size_t end) {
-            const PixelRect rows{pairs.left, pairs.top + static_cast<int>(begin), pairs.right,
-                pairs.top + static_cast<int>(end) - 1};
-            ForEachNeighbourPair(
-                m_width, m_height, rows, [&](int x, int y, int nx, int ny, const ForwardNeighbour& neighbour) {
-                    const float distance2 = FloatColor::Distance2(m_colors(x, y), m_colors(nx, ny));
-                    weights(x - pairs.left, y - pairs.top)[&neighbour - kForwardNeighbours]
+            const PixelRect rows{
+                pairs.left, pairs.top + static_cast<int>(begin), pairs.right, pairs.top + static_cast<int>(end) - 1};
+            ForEachNeighbourPair(m_width, m_height, rows,
+                [&](std::size_t p, std::size_t np, int x, int y, const ForwardNeighbour& neighbour) {
+                    const float distance2 = FloatColor::Distance2(m_colors[p], m_colors[np]);
+                    weights[weightsOf(x, y)][&neighbour - kForwardNeighbours]
                         = m_gamma * std::exp(-m_beta * distance2) / neighbour.distance;
                 });
         });
     ForEachNeighbourPair(
-        m_width, m_height, pairs, [&](int x, int y, int nx, int ny, const ForwardNeighbour& neighbour) {
-            const bool unknownPixel = isUnknown(x, y);
-            const bool unknownNeighbour = isUnknown(nx, ny);
+        m_width, m_height, pairs, [&](std::size_t p, std::size_t np, int x, int y, const ForwardNeighbour& neighbour) {
+            const bool unknownPixel = m_trimap[p] == TrimapUnknown;
+            const bool unknownNeighbour = m_trimap[np] == TrimapUnknown;
             if (!unknownPixel && !unknownNeighbour)
                 return;
-            const float weight = weights(x - pairs.left, y - pairs.top)[&neighbour - kForwardNeighbours];
+            const float weight = weights[weightsOf(x, y)][&neighbour - kForwardNeighbours];
             if (unknownPixel && unknownNeighbour)
-                m_graph->AddEdge(m_nodes(x, y), neighbour.dx, neighbour.dy, weight, weight);
+                m_graph->AddEdge(m_nodes[p], neighbour.dx, neighbour.dy, weight, weight);
             else if (unknownPixel)
-                TieToFixedNeighbour(m_fixedNeighbourWeights(x, y), m_trimap(nx, ny), weight);
+                TieToFixedNeighbour(m_fixedNeighbourWeights[p], m_trimap[np], weight);
             else
-                TieToFixedNeighbour(m_fixedNeighbourWeights(nx, ny), m_trimap(x, y), weight);
+                TieToFixedNeighbour(m_fixedNeighbourWeights[np], m_trimap[p], weight);
         });
     m_graphIsStale = false;
 }
@@ -365,8 +431,11 @@ CGrabCut::TerminalCapacities CGrabCut::TerminalWeights(size_t p) const
 int CGrabCut::Cut()
 {
     ThrowIfStopped();
-    // Mixtures clustered afresh have no likely components yet; their data costs would go unused, as the graph
-    // takes those of the re-estimated mixtures.
+    // Mixtures clustered afresh have no likely components yet, nor have the colours that a mixture took on with
+    // the last change of the trimap; data costs would go unused, as the graph takes those of the re-estimated
+    // mixtures.
+    if (m_colorsOfSidesAreStale && FindColorsOfSides())
+        m_likelyComponentsAreCurrent = false;
     if (!m_likelyComponentsAreCurrent)
         EvaluateColors(false);
     const LikelyComponents likely{&m_distinctColors, m_likelyBackground, m_likelyForeground};

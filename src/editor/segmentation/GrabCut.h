@@ -21,6 +21,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
+#include <vector>
 
 // Values of the trimap grid.
 enum TrimapValue : std::int32_t {
@@ -61,9 +63,10 @@ public:
 
 private:
     struct PixelRect;
+    // Without default values, so that grids of them can be left unwritten until they are filled.
     struct TerminalCapacities {
-        float source = 0.0f;
-        float sink = 0.0f;
+        float source;
+        float sink;
     };
 
     std::optional<PixelRect> ClampedRect(int x1, int y1, int x2, int y2) const;
@@ -72,7 +75,10 @@ private:
     void InitGraph();
     void BuildGraph();
     static void TieToFixedNeighbour(TerminalCapacities& tie, std::int32_t neighbourTrimap, float weight);
+    bool FindColorsOfSides();
     void EvaluateColors(bool withDataCosts);
+    template <class Record>
+    void EvaluateAt(const GaussianMixture& mixture, std::span<const std::uint32_t> numbers, Record record) const;
     TerminalCapacities TerminalWeights(size_t pixel) const;
     int Cut();
     int IterateCuts();
@@ -95,14 +101,18 @@ private:
     const float m_gamma = 50.0f; // weight of the smoothness term
     const float m_hardWeight = 8 * m_gamma + 1; // terminal weight of a pixel the user fixed
     float m_beta = 0.0f;
-    // For each distinct colour: the data costs (minus the logarithms of the densities) under the mixtures of the
+    // The numbers of the distinct colours that each mixture is worked out at, in increasing order; found again
+    // after changes of the trimap.
+    std::vector<std::uint32_t> m_backgroundColors;
+    std::vector<std::uint32_t> m_foregroundColors;
+    bool m_colorsOfSidesAreStale = true;
+    // For each of those colours: the data costs (minus the logarithms of the densities) under the mixtures of the
     // last cut, and the most likely components under the mixtures as they are (while
     // m_likelyComponentsAreCurrent).
     std::vector<TerminalCapacities> m_colorCapacities;
     std::vector<std::uint8_t> m_likelyBackground;
     std::vector<std::uint8_t> m_likelyForeground;
     bool m_likelyComponentsAreCurrent = false;
-    std::vector<MixtureDensity> m_densities; // room for the densities of every colour under one mixture
     // Built by the first cut and after changes of the trimap, solved again by every other cut.
     std::unique_ptr<MaxFlowGraph> m_graph;
     bool m_graphIsStale = true; // the trimap changed since the graph was built

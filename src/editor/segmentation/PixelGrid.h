@@ -20,6 +20,18 @@ public:
         assert(width >= 0 && height >= 0);
     }
 
+    // For a grid that its owner writes whole before it reads it: elements of trivial types are left unwritten, so
+    // that its pages are touched first where they are written, on as many threads as write them, and only once.
+    static PixelGrid Unwritten(int width, int height)
+    {
+        assert(width >= 0 && height >= 0);
+        PixelGrid grid;
+        grid.m_width = width;
+        grid.m_height = height;
+        grid.m_data.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+        return grid;
+    }
+
     int Width() const { return m_width; }
     int Height() const { return m_height; }
     size_t Size() const { return m_data.size(); }
