@@ -1,7 +1,9 @@
 #include "RowBands.h"
 
+#include "PassThread.h"
+
 #include <algorithm>
-#include <thread>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -16,14 +18,19 @@ void ForRowBands(long pixels, int height, const std::function<void(int first, in
 {
     const unsigned bands = pixels < kParallelPixels
         ? 1U
-        : std::clamp(std::thread::hardware_concurrency(), 1U, std::min(kMostBands, static_cast<unsigned>(height)));
-    std::vector<std::thread> helpers;
+        : std::clamp(UsableCores(), 1U, std::min(kMostBands, static_cast<unsigned>(height)));
     const int rowsPerBand = (height + static_cast<int>(bands) - 1) / static_cast<int>(bands);
+    // Joined as they go, at the end or when the calling thread's band throws.
+    std::vector<CPassThread> helpers;
+    helpers.reserve(bands);
     for (unsigned band = 1; band < bands; ++band) {
         const int first = static_cast<int>(band) * rowsPerBand;
-        helpers.emplace_back(pass, first, std::min(height, first + rowsPerBand));
+        const int last = std::min(height, first + rowsPerBand);
+        try {
+            helpers.emplace_back([&pass, first, last] { pass(first, last); });
+        } catch (const std::system_error&) {
+            pass(first, last); // no thread to be had: the band is done here
+        }
     }
     pass(0, std::min(height, rowsPerBand));
-    for (std::thread& helper : helpers)
-        helper.join();
 }

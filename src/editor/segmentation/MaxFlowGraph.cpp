@@ -7,9 +7,9 @@
 #include <cmath>
 #include <exception>
 #include <new>
+#include <optional>
 #include <span>
 #include <system_error>
-#include <thread>
 
 namespace {
 
@@ -553,9 +553,9 @@ std::array<MaxFlowGraph::BandResult, 2> MaxFlowGraph::SolveHalvesApart(
         }
     };
     {
-        std::jthread thread;
+        std::optional<CPassThread> thread;
         try {
-            thread = std::jthread(solveLower);
+            thread.emplace(solveLower);
         } catch (const std::system_error&) {
             solveLower(); // no thread to be had: the half is solved here
         }

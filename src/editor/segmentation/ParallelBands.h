@@ -3,12 +3,13 @@
 // its own. The work of one element must not depend on that of another, so that the result is the same however the
 // range is split, and on any machine.
 
+#include "PassThread.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <exception>
 #include <latch>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 // Bands of fewer elements are not worth a thread.
@@ -17,7 +18,7 @@ inline constexpr std::size_t kMinBandElements = 4096;
 // How many bands a pass over count elements takes: one for each core, up to eight, and one for small counts.
 inline std::size_t BandCount(std::size_t count)
 {
-    const std::size_t cores = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+    const std::size_t cores = std::clamp<std::size_t>(UsableCores(), 1, 8);
     return std::clamp<std::size_t>(count / kMinBandElements, 1, cores);
 }
 
@@ -39,7 +40,7 @@ void ForEachBand(std::size_t count, std::size_t bands, Work work)
     std::latch start(1);
     bool alone = false; // written before the start, read after it
     {
-        std::vector<std::jthread> threads;
+        std::vector<CPassThread> threads;
         threads.reserve(bands);
         try {
             for (std::size_t band = 1; band < bands; ++band)
