@@ -5,8 +5,12 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <ctime>
 #include <exception>
+#include <memory>
+#include <mutex>
 #include <new>
+#include <numeric>
 #include <optional>
 #include <span>
 #include <system_error>
@@ -65,6 +69,15 @@ bool HasResidual(float capacity)
     return capacity > 0.0f;
 }
 
+// The processor time of the calling thread: the measure of a band's work that threads beside it on the same
+// cores do not inflate.
+double ThreadProcessorSeconds()
+{
+    timespec time{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
+}
+
 } // namespace
 
 // A node's link to its search tree: the direction of the arc to its parent (0 to 7), or one of the marks: it
@@ -102,7 +115,7 @@ public:
     // The trees start afresh, as those of the last search revised, or as those of the halves solved apart.
     void InitializeTrees();
     void ReviseTrees(int time);
-    void JoinTrees(int middle, int time, const std::array<BandResult, 2>& halves);
+    void JoinTrees(int middle, const BandResult& upper, const BandResult& lower);
     void Run();
     int Time() const { return m_time; }
 
@@ -187,6 +200,49 @@ private:
     std::vector<float> m_capacities;
 };
 
+// The searches of a solve in bands of rows: those of the bands the halving ends with, and that of each pair of
+// halves over their joined rows once both are solved, up to the search over the whole grid. A few workers, one for
+// each core the process may use, take the bands, those that took longest in the last search first; the worker that
+// finishes the second of two halves goes on with their join. Every search is the same whichever worker makes it and
+// whenever, and so is the cut.
+class MaxFlowGraph::BandSchedule {
+public:
+    BandSchedule(MaxFlowGraph& graph, int levels, bool reviseTrees);
+    BandSchedule(const BandSchedule&) = delete;
+    BandSchedule& operator=(const BandSchedule&) = delete;
+
+    // Returns the clock of the search over the whole grid; throws what a search threw.
+    int Run();
+
+private:
+    // The halving as a heap: the whole grid first, the halves of part i at 2i + 1 and 2i + 2.
+    struct Part {
+        int top = 0;
+        int middle = 0; // where the halves meet, for a part that has them
+        int bottom = 0;
+        std::atomic<int> halvesLeft{2};
+        BandResult result;
+        std::optional<SeamSetAside> seam; // the arcs between the halves while they are solved apart
+    };
+
+    void Work();
+    void SolveBand(std::size_t part);
+    void JoinHalves(std::size_t part);
+    // The whole grid's search adds to the graph's flow and grows every node.
+    float& FlowOf(std::size_t part) { return part == 0 ? m_graph.m_flow : m_parts[part].result.flow; }
+    std::vector<Node*>* DeepNodesOf(std::size_t part) { return part == 0 ? nullptr : &m_parts[part].result.deepNodes; }
+
+    MaxFlowGraph& m_graph;
+    const bool m_reviseTrees;
+    const std::size_t m_firstBand; // the parts from here on are the bands
+    const std::unique_ptr<Part[]> m_parts;
+    std::vector<std::size_t> m_bandOrder;
+    std::atomic<std::size_t> m_nextBand{0};
+    std::atomic<bool> m_failed{false};
+    std::mutex m_failureMutex;
+    std::exception_ptr m_failure;
+};
+
 MaxFlowGraph::MaxFlowGraph(AllocationErrorCallback errorCallback) : m_errorCallback(errorCallback) {}
 
 MaxFlowGraph::~MaxFlowGraph() = default;
@@ -231,6 +287,7 @@ void MaxFlowGraph::Reset(int width, int height)
         m_offsets[direction] = std::ptrdiff_t{kDirectionY[direction]} * m_stride + kDirectionX[direction];
     m_flow = 0.0f;
     m_treesAreMaximal = false;
+    m_bandSeconds.clear();
 }
 
 MaxFlowGraph::NodeId MaxFlowGraph::AddNode(int x, int y)
@@ -367,7 +424,7 @@ void MaxFlowGraph::Solve()
     m_treesAreMaximal = false;
     if (!reviseTrees)
         PushFlowOfCoarseGrid();
-    m_time = SolveRows(0, Rows(), BandLevels(), reviseTrees, m_flow, nullptr);
+    m_time = BandSchedule(*this, BandLevels(), reviseTrees).Run();
     m_treesAreMaximal = true;
 }
 
@@ -500,8 +557,8 @@ int MaxFlowGraph::Rows() const
 }
 
 // Much of the flow of a search runs along short paths, from fresh trees as from revised ones. A tall grid is
-// therefore cut in two halves, each solved on a thread of its own apart from the other (and cut in two again while its
-// halves are tall enough); the search over the whole grid then goes on from their flow and their search trees, and
+// therefore cut in two halves, each solved apart from the other, beside it on another core (and cut in two again while
+// its halves are tall enough); the search over the whole grid then goes on from their flow and their search trees, and
 // only has to carry what crosses the middle. Flow along the arcs moves no minimum cut (the terminal capacities take up
 // what the arcs carry), and the source side that the search ends with is the smallest minimum cut whatever flow it
 // started from. How the grid is cut depends on its height alone, not on the machine.
@@ -513,57 +570,105 @@ int MaxFlowGraph::BandLevels() const
     return levels;
 }
 
-// Solves the rows top ... bottom - 1 apart from the others, in halves first while levels are left; adds its flow to
-// the given one, puts the nodes it leaves to deepNodes (all are grown without) and returns the clock of its search.
-int MaxFlowGraph::SolveRows(
-    int top, int bottom, int levels, bool reviseTrees, float& flow, std::vector<Node*>* deepNodes)
+MaxFlowGraph::BandSchedule::BandSchedule(MaxFlowGraph& graph, int levels, bool reviseTrees)
+    : m_graph(graph),
+      m_reviseTrees(reviseTrees),
+      m_firstBand((std::size_t{1} << levels) - 1),
+      m_parts(std::make_unique<Part[]>(2 * m_firstBand + 1))
 {
-    if (levels > 0) {
-        const int middle = top + (bottom - top) / 2;
-        const std::array<BandResult, 2> halves = SolveHalvesApart(top, middle, bottom, levels - 1, reviseTrees);
-        flow += halves[0].flow + halves[1].flow;
-        BandSearch search(*this, top, bottom, flow, deepNodes);
-        search.JoinTrees(middle, std::max(halves[0].time, halves[1].time), halves);
-        search.Run();
-        return search.Time();
+    m_parts[0].bottom = graph.Rows();
+    for (std::size_t part = 0; part < m_firstBand; ++part) {
+        Part& whole = m_parts[part];
+        whole.middle = whole.top + (whole.bottom - whole.top) / 2;
+        m_parts[2 * part + 1].top = whole.top;
+        m_parts[2 * part + 1].bottom = whole.middle;
+        m_parts[2 * part + 2].top = whole.middle;
+        m_parts[2 * part + 2].bottom = whole.bottom;
+        whole.seam.emplace(graph, whole.middle);
     }
-    BandSearch search(*this, top, bottom, flow, deepNodes);
-    if (reviseTrees)
-        search.ReviseTrees(m_time);
+    const std::size_t bands = m_firstBand + 1;
+    if (graph.m_bandSeconds.size() != bands)
+        graph.m_bandSeconds.assign(bands, 0.0);
+    m_bandOrder.resize(bands);
+    std::iota(m_bandOrder.begin(), m_bandOrder.end(), m_firstBand);
+    // Bands that took as long go from the top down. No stable sort: it would take memory of its own.
+    std::sort(m_bandOrder.begin(), m_bandOrder.end(), [&](std::size_t a, std::size_t b) {
+        const double secondsOfA = graph.m_bandSeconds[a - m_firstBand];
+        const double secondsOfB = graph.m_bandSeconds[b - m_firstBand];
+        return secondsOfA > secondsOfB || (secondsOfA == secondsOfB && a < b);
+    });
+}
+
+int MaxFlowGraph::BandSchedule::Run()
+{
+    {
+        const std::size_t workers = std::min<std::size_t>(std::max(UsableCores(), 1U), m_bandOrder.size());
+        std::vector<CPassThread> threads;
+        try {
+            threads.reserve(workers - 1);
+            for (std::size_t worker = 1; worker < workers; ++worker)
+                threads.emplace_back([this] { Work(); });
+        } catch (const std::system_error&) {
+            // No more threads to be had: the workers there are take all the bands.
+        } catch (...) {
+            m_failed.store(true, std::memory_order_relaxed);
+            throw;
+        }
+        Work();
+    }
+    if (m_failure)
+        std::rethrow_exception(m_failure);
+    return m_parts[0].result.time;
+}
+
+void MaxFlowGraph::BandSchedule::Work()
+{
+    try {
+        while (!m_failed.load(std::memory_order_relaxed)) {
+            const std::size_t next = m_nextBand.fetch_add(1, std::memory_order_relaxed);
+            if (next >= m_bandOrder.size())
+                return;
+            std::size_t part = m_bandOrder[next];
+            SolveBand(part);
+            // The halves' searches wrote the rows the join reads: the count orders them before it.
+            while (part > 0 && m_parts[(part - 1) / 2].halvesLeft.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+                part = (part - 1) / 2;
+                JoinHalves(part);
+            }
+        }
+    } catch (...) {
+        const std::lock_guard lock(m_failureMutex);
+        if (!m_failure)
+            m_failure = std::current_exception();
+        m_failed.store(true, std::memory_order_relaxed);
+    }
+}
+
+void MaxFlowGraph::BandSchedule::SolveBand(std::size_t part)
+{
+    const double start = ThreadProcessorSeconds();
+    BandSearch search(m_graph, m_parts[part].top, m_parts[part].bottom, FlowOf(part), DeepNodesOf(part));
+    if (m_reviseTrees)
+        search.ReviseTrees(m_graph.m_time);
     else
         search.InitializeTrees();
     search.Run();
-    return search.Time();
+    m_parts[part].result.time = search.Time();
+    m_graph.m_bandSeconds[part - m_firstBand] = ThreadProcessorSeconds() - start;
 }
 
-// The rows top ... middle - 1 and middle ... bottom - 1, each on a thread of its own.
-std::array<MaxFlowGraph::BandResult, 2> MaxFlowGraph::SolveHalvesApart(
-    int top, int middle, int bottom, int levels, bool reviseTrees)
+void MaxFlowGraph::BandSchedule::JoinHalves(std::size_t part)
 {
-    const SeamSetAside seam(*this, middle);
-    std::array<BandResult, 2> halves;
-    BandResult& upper = halves[0];
-    BandResult& lower = halves[1];
-    std::exception_ptr failure;
-    auto solveLower = [&] {
-        try {
-            lower.time = SolveRows(middle, bottom, levels, reviseTrees, lower.flow, &lower.deepNodes);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    };
-    {
-        std::optional<CPassThread> thread;
-        try {
-            thread.emplace(solveLower);
-        } catch (const std::system_error&) {
-            solveLower(); // no thread to be had: the half is solved here
-        }
-        upper.time = SolveRows(top, middle, levels, reviseTrees, upper.flow, &upper.deepNodes);
-    }
-    if (failure)
-        std::rethrow_exception(failure);
-    return halves;
+    Part& whole = m_parts[part];
+    const BandResult& upper = m_parts[2 * part + 1].result;
+    const BandResult& lower = m_parts[2 * part + 2].result;
+    whole.seam.reset();
+    float& flow = FlowOf(part);
+    flow += upper.flow + lower.flow;
+    BandSearch search(m_graph, whole.top, whole.bottom, flow, DeepNodesOf(part));
+    search.JoinTrees(whole.middle, upper, lower);
+    search.Run();
+    whole.result.time = search.Time();
 }
 
 MaxFlowGraph::SeamSetAside::SeamSetAside(MaxFlowGraph& graph, int row)
@@ -617,15 +722,15 @@ MaxFlowGraph::BandSearch::BandSearch(
 // The trees of two halves solved apart are kept, each maximal within its half but for the nodes it left: only those
 // and the tree nodes next to the middle, whose arcs across it carry nothing yet, are grown again. The clock goes on
 // from the later of the halves'.
-void MaxFlowGraph::BandSearch::JoinTrees(int middle, int time, const std::array<BandResult, 2>& halves)
+void MaxFlowGraph::BandSearch::JoinTrees(int middle, const BandResult& upper, const BandResult& lower)
 {
-    m_time = time;
+    m_time = std::max(upper.time, lower.time);
     Node* const end = m_nodes + (static_cast<std::size_t>(middle) + 2) * m_stride;
     for (Node* node = end - 2 * m_stride; node != end; ++node)
         if (ParentLink(node) != kNoParent)
             SetActive(node);
-    for (const BandResult& half : halves)
-        for (Node* node : half.deepNodes)
+    for (const BandResult* half : {&upper, &lower})
+        for (Node* node : half->deepNodes)
             if (ParentLink(node) != kNoParent)
                 SetActive(node);
 }

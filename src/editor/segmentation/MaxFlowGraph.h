@@ -13,10 +13,10 @@
 // of a working picture runs at the speed of the memory. Its link to its parent is kept apart, a byte a node, so
 // that the walks up the trees follow links that stay in the cache.
 //
-// A search over a large grid solves bands of its rows apart on threads of their own before it goes on over the
-// whole grid (nodes far from their terminal wait for it), and a search from no flow first takes the flow of a grid
-// of half its size (2 x 2 cells a node); it ends with the same cut. The threads are joined before MaxFlow returns,
-// and each reads the stop flag.
+// A search over a large grid solves bands of its rows apart, on as many threads as the process has cores, before it
+// goes on over the whole grid (nodes far from their terminal wait for it), and a search from no flow first takes
+// the flow of a grid of half its size (2 x 2 cells a node); it ends with the same cut. The threads are joined
+// before MaxFlow returns, and each reads the stop flag.
 //
 // A solved graph is solved again with other terminal weights after AddTerminalWeights: the search goes on from
 // the flow found so far, which still fits the new weights, and from its search trees, mended where the terminal
@@ -81,6 +81,7 @@ private:
     enum Link : std::uint8_t;
     class BandSearch;
     class SeamSetAside;
+    class BandSchedule;
 
     // What rows solved apart from the others carried, the clock of their search, and the tree nodes it left for
     // the search over the joined rows to grow.
@@ -99,8 +100,6 @@ private:
     void PushAlongArc(Node* tail, unsigned direction, float amount);
     void AddTerminalWeights(Node& node, float sourceCapacity, float sinkCapacity);
     int BandLevels() const;
-    int SolveRows(int top, int bottom, int levels, bool reviseTrees, float& flow, std::vector<Node*>* deepNodes);
-    std::array<BandResult, 2> SolveHalvesApart(int top, int middle, int bottom, int levels, bool reviseTrees);
 
     // The grid's cells row by row, in a frame of cells that are never nodes: every node has all eight
     // neighbouring cells.
@@ -118,4 +117,7 @@ private:
     float m_flow = 0.0f;
     int m_time = 0; // the clock of the last search, which the search trees' distances are stamped with
     bool m_treesAreMaximal = false; // the trees of the last search are whole: no node can extend them
+    // The processor time each band of rows solved apart took in the last search, in seconds: the next search
+    // starts with those that took longest.
+    std::vector<double> m_bandSeconds;
 };
