@@ -502,8 +502,11 @@ void MaxFlowGraph::PushFlowOfCoarseGrid()
                 }
             }
     };
-    // A block's sums take its cells in raster order, whichever band of block rows it lies in.
+    // A block's sums take its cells in raster order, whichever band of block rows it lies in. The blocks' capacities
+    // before the solve tell the flow between them after it: each band keeps those of its blocks (the frame rows go
+    // with the first and the last band), so that the fresh buffer is written on the bands' threads.
     const int blockRows = coarse.Rows();
+    std::vector<std::array<float, 8>, LargeBufferAllocator<std::array<float, 8>>> capacities(coarse.m_nodes.size());
     ForEachBand(static_cast<std::size_t>(blockRows), BandCount(coarse.m_nodes.size()),
         [&](std::size_t, std::size_t firstBlockRow, std::size_t endBlockRow) {
             const int top = 2 * static_cast<int>(firstBlockRow);
@@ -520,10 +523,14 @@ void MaxFlowGraph::PushFlowOfCoarseGrid()
                 top, bottom, [](Node& cell, unsigned direction, Node& block, unsigned blockDirection) {
                     block.arcs[blockDirection] += cell.arcs[direction];
                 });
+            const auto blockStride = static_cast<std::size_t>(coarse.m_stride);
+            const std::size_t first = firstBlockRow == 0 ? 0 : (firstBlockRow + 1) * blockStride;
+            const std::size_t end = endBlockRow == static_cast<std::size_t>(blockRows)
+                ? capacities.size()
+                : (endBlockRow + 1) * blockStride;
+            for (std::size_t block = first; block < end; ++block)
+                std::copy_n(coarse.m_nodes[block].arcs, 8, capacities[block].begin());
         });
-    std::vector<std::array<float, 8>> capacities(coarse.m_nodes.size());
-    for (std::size_t block = 0; block < capacities.size(); ++block)
-        std::copy_n(coarse.m_nodes[block].arcs, 8, capacities[block].begin());
     coarse.Solve();
     // The flow between two blocks fills the arcs between their cells one after the other.
     for (std::size_t block = 0; block < capacities.size(); ++block)
