@@ -322,15 +322,15 @@ void MaxFlowGraph::SetTerminalWeights(NodeId node, float sourceCapacity, float s
 // both of a node's terminal capacities adds it to every cut, and leaves the minimum cut where it was.
 void MaxFlowGraph::AddTerminalWeights(NodeId node, float sourceCapacity, float sinkCapacity)
 {
-    AddTerminalWeights(m_nodes[node], sourceCapacity, sinkCapacity);
+    m_flow += AddTerminalWeights(m_nodes[node], sourceCapacity, sinkCapacity);
 }
 
-void MaxFlowGraph::AddTerminalWeights(Node& n, float sourceCapacity, float sinkCapacity)
+float MaxFlowGraph::AddTerminalWeights(Node& n, float sourceCapacity, float sinkCapacity)
 {
     sourceCapacity += std::max(n.residual, 0.0f);
     sinkCapacity += std::max(-n.residual, 0.0f);
-    m_flow += std::min(sourceCapacity, sinkCapacity);
     n.residual = sourceCapacity - sinkCapacity;
+    return std::min(sourceCapacity, sinkCapacity);
 }
 
 MaxFlowGraph::Segment MaxFlowGraph::WhatSegment(NodeId node) const
@@ -536,26 +536,29 @@ void MaxFlowGraph::PushFlowOfCoarseGrid()
     for (std::size_t block = 0; block < capacities.size(); ++block)
         for (unsigned direction = 0; direction < 8; ++direction)
             capacities[block][direction] -= coarse.m_nodes[block].arcs[direction];
+    // The graph's flow is summed in a local: stores to the cells might otherwise be taken to change it.
+    float flow = m_flow;
     forEachArcBetweenBlocks(0, height, [&](Node& cell, unsigned direction, Node& block, unsigned blockDirection) {
-        float& flow = capacities[static_cast<std::size_t>(&block - coarse.m_nodes.data())][blockDirection];
-        if (HasResidual(flow)) {
-            const float amount = std::min(cell.arcs[direction], flow);
-            PushAlongArc(&cell, direction, amount);
-            flow -= amount;
+        float& blockFlow = capacities[static_cast<std::size_t>(&block - coarse.m_nodes.data())][blockDirection];
+        if (HasResidual(blockFlow)) {
+            const float amount = std::min(cell.arcs[direction], blockFlow);
+            PushAlongArc(&cell, direction, amount, flow);
+            blockFlow -= amount;
         }
     });
+    m_flow = flow;
 }
 
 // Flow along an arc alone: the tail's capacity to the sink and the head's from the source grow by the amount, which
 // adds it to every cut; the flow counts it once more.
-void MaxFlowGraph::PushAlongArc(Node* tail, unsigned direction, float amount)
+void MaxFlowGraph::PushAlongArc(Node* tail, unsigned direction, float amount, float& flow)
 {
     Node* head = Neighbour(tail, direction);
     tail->arcs[direction] -= amount;
     head->arcs[kOpposite[direction]] += amount;
-    AddTerminalWeights(*tail, 0.0f, amount);
-    AddTerminalWeights(*head, amount, 0.0f);
-    m_flow -= amount;
+    flow += AddTerminalWeights(*tail, 0.0f, amount);
+    flow += AddTerminalWeights(*head, amount, 0.0f);
+    flow -= amount;
 }
 
 int MaxFlowGraph::Rows() const

@@ -97,8 +97,9 @@ private:
     int Rows() const;
     void Solve();
     void PushFlowOfCoarseGrid();
-    void PushAlongArc(Node* tail, unsigned direction, float amount);
-    void AddTerminalWeights(Node& node, float sourceCapacity, float sinkCapacity);
+    void PushAlongArc(Node* tail, unsigned direction, float amount, float& flow);
+    // Adds to the node's terminal capacities and returns the flow that takes from the source to the sink at once.
+    static float AddTerminalWeights(Node& node, float sourceCapacity, float sinkCapacity);
     int BandLevels() const;
 
     // The grid's cells row by row, in a frame of cells that are never nodes: every node has all eight
