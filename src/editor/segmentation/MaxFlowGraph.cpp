@@ -532,6 +532,11 @@ void MaxFlowGraph::PushFlowOfCoarseGrid()
                 std::copy_n(coarse.m_nodes[block].arcs, 8, capacities[block].begin());
         });
     coarse.Solve();
+    // This grid's bands have not been timed yet: those of the half-size grid over the same rows order them.
+    const std::size_t bands = std::size_t{1} << BandLevels();
+    m_bandSeconds.resize(bands);
+    for (std::size_t band = 0; band < bands; ++band)
+        m_bandSeconds[band] = coarse.m_bandSeconds[band * coarse.m_bandSeconds.size() / bands];
     // The flow between two blocks fills the arcs between their cells one after the other.
     for (std::size_t block = 0; block < capacities.size(); ++block)
         for (unsigned direction = 0; direction < 8; ++direction)
@@ -601,7 +606,7 @@ MaxFlowGraph::BandSchedule::BandSchedule(MaxFlowGraph& graph, int levels, bool r
         graph.m_bandSeconds.assign(bands, 0.0);
     m_bandOrder.resize(bands);
     std::iota(m_bandOrder.begin(), m_bandOrder.end(), m_firstBand);
-    // Bands that took as long go from the top down. No stable sort: it would take memory of its own.
+    // Ties keep the order from the top down: a stable sort would take a buffer of its own.
     std::sort(m_bandOrder.begin(), m_bandOrder.end(), [&](std::size_t a, std::size_t b) {
         const double secondsOfA = graph.m_bandSeconds[a - m_firstBand];
         const double secondsOfB = graph.m_bandSeconds[b - m_firstBand];

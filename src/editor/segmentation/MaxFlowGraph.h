@@ -118,7 +118,7 @@ private:
     float m_flow = 0.0f;
     int m_time = 0; // the clock of the last search, which the search trees' distances are stamped with
     bool m_treesAreMaximal = false; // the trees of the last search are whole: no node can extend them
-    // The processor time each band of rows solved apart took in the last search, in seconds: the next search
-    // starts with those that took longest.
+    // The processor time each band of rows solved apart took in the last search (before the first, that of the
+    // half-size grid's bands over the same rows), in seconds: the next search starts with those that took longest.
     std::vector<double> m_bandSeconds;
 };
