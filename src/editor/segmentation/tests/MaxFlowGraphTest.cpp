@@ -7,6 +7,7 @@
 #include <limits>
 #include <queue>
 #include <random>
+#include <sched.h>
 #include <vector>
 
 namespace {
@@ -144,7 +145,9 @@ Network RandomNetwork(std::mt19937& random, int width, int height, int maxCapaci
 class ReferenceMaxFlow {
 public:
     explicit ReferenceMaxFlow(const Network& network)
-        : m_source(network.terminals.size()), m_sink(m_source + 1), m_arcs(m_sink + 1)
+        : m_source(network.terminals.size()),
+          m_sink(m_source + 1),
+          m_arcs(m_sink + 1)
     {
         for (std::size_t i = 0; i < network.terminals.size(); ++i) {
             AddArc(m_source, i, network.terminals[i].source, 0.0);
@@ -392,6 +395,66 @@ TEST(MaxFlowGraph, CoarserGridsLeaveTheCut)
         const Solution coarsened = Solve(taller);
         EXPECT_NEAR(plain.flow, coarsened.flow, plain.flow * 1e-5f) << "capacities up to " << maxCapacity;
         EXPECT_EQ(plain.sourceSide, coarsened.sourceSide) << "capacities up to " << maxCapacity;
+    }
+}
+
+// Confines the calling thread, and the threads it starts, to one of the cores it may use while the object lives.
+class ConfinedToOneCore {
+public:
+    ConfinedToOneCore()
+    {
+        sched_getaffinity(0, sizeof m_cores, &m_cores);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int core = 0; core < CPU_SETSIZE; ++core)
+            if (CPU_ISSET(core, &m_cores)) {
+                CPU_SET(core, &one);
+                break;
+            }
+        sched_setaffinity(0, sizeof one, &one);
+    }
+    ConfinedToOneCore(const ConfinedToOneCore&) = delete;
+    ConfinedToOneCore& operator=(const ConfinedToOneCore&) = delete;
+    ~ConfinedToOneCore() { sched_setaffinity(0, sizeof m_cores, &m_cores); }
+
+private:
+    cpu_set_t m_cores{};
+};
+
+// The bands of rows go to as many workers as the process has cores, and the later searches take them in the
+// order of the time they took: with capacities that round, the flow and the cut of every search, the first and
+// those after changed weights, are the same to the last bit on one core as on all.
+TEST(MaxFlowGraph, BandsCutAlikeOnOneCoreAndOnAll)
+{
+    std::mt19937 random(23);
+    Network network = RandomNetwork(random, 80, 520, 1000);
+    for (Terminal& terminal : network.terminals)
+        terminal = {terminal.source * 0.37f, terminal.sink * 0.37f};
+    for (Edge& edge : network.edges) {
+        edge.capacity *= 0.37f;
+        edge.reverseCapacity *= 0.37f;
+    }
+    auto solveRounds = [](Network changed) {
+        std::mt19937 changes(29);
+        MaxFlowGraph graph;
+        const std::vector<MaxFlowGraph::NodeId> nodes = AddNodesAndEdges(graph, changed);
+        for (size_t i = 0; i < nodes.size(); ++i)
+            graph.SetTerminalWeights(nodes[i], changed.terminals[i].source, changed.terminals[i].sink);
+        std::vector<Solution> solutions{Solved(graph, nodes)};
+        for (int round = 0; round < 3; ++round) {
+            ChangeTerminals(changes, 0.3, 370, changed, graph, nodes);
+            solutions.push_back(Solved(graph, nodes));
+        }
+        return solutions;
+    };
+    const std::vector<Solution> onAll = solveRounds(network);
+    const std::vector<Solution> onOne = [&] {
+        const ConfinedToOneCore confined;
+        return solveRounds(network);
+    }();
+    for (size_t round = 0; round < onAll.size(); ++round) {
+        EXPECT_EQ(onAll[round].flow, onOne[round].flow) << "round " << round;
+        EXPECT_EQ(onAll[round].sourceSide, onOne[round].sourceSide) << "round " << round;
     }
 }
 
