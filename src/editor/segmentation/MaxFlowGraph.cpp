@@ -22,20 +22,40 @@ constexpr int kDirectionX[8] = {1, 1, 0, -1, -1, 1, 0, -1};
 constexpr int kDirectionY[8] = {0, 1, 1, 1, 0, -1, -1, -1};
 constexpr unsigned kOpposite[8] = {4, 7, 6, 5, 0, 3, 2, 1};
 
-constexpr unsigned DirectionOf(int dx, int dy)
-{
-    unsigned direction = 0;
-    while (kDirectionX[direction] != dx || kDirectionY[direction] != dy)
-        ++direction;
-    return direction;
-}
-
 // The direction of the step dx, dy (each -1, 0 or 1) at [dy + 1][dx + 1]; the middle is no step.
 constexpr auto kDirectionOfStep = [] {
     std::array<std::array<unsigned, 3>, 3> directions{};
     for (unsigned direction = 0; direction < 8; ++direction)
         directions[kDirectionY[direction] + 1][kDirectionX[direction] + 1] = direction;
     return directions;
+}();
+
+// The arcs of a cell that leave its 2 x 2 block, in the order the node visits them, each with the direction to the
+// block it leads to.
+struct ArcsOutOfBlock {
+    struct Arc {
+        unsigned direction;
+        unsigned blockDirection;
+    };
+    std::array<Arc, 8> arcs;
+    unsigned count;
+};
+
+// Those of a cell at [y % 2][x % 2] of its block. A step out of the grid's first row or column leads to the frame,
+// whose cells are no nodes and take no arcs.
+constexpr auto kArcsOutOfBlock = [] {
+    std::array<std::array<ArcsOutOfBlock, 2>, 2> table{};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+            for (unsigned direction = 0; direction < 8; ++direction) {
+                const int blockDx = (x + kDirectionX[direction] + 2) / 2 - 1;
+                const int blockDy = (y + kDirectionY[direction] + 2) / 2 - 1;
+                if (blockDx != 0 || blockDy != 0) {
+                    ArcsOutOfBlock& out = table[y][x];
+                    out.arcs[out.count++] = {direction, kDirectionOfStep[blockDy + 1][blockDx + 1]};
+                }
+            }
+    return table;
 }();
 
 // Node numbers leave room for a frame of cells around the grid.
@@ -490,15 +510,13 @@ void MaxFlowGraph::PushFlowOfCoarseGrid()
                 Node& cell = m_nodes[static_cast<std::size_t>(y + 1) * m_stride + x + 1];
                 if (!isCoarsened(cell))
                     continue;
-                for (unsigned direction = 0; direction < 8; ++direction) {
-                    const int nx = x + kDirectionX[direction];
-                    const int ny = y + kDirectionY[direction];
-                    const int blockDx = nx / 2 - x / 2;
-                    const int blockDy = ny / 2 - y / 2;
+                Node& block = blockOf(x, y);
+                const ArcsOutOfBlock& out = kArcsOutOfBlock[y % 2][x % 2];
+                for (unsigned arc = 0; arc < out.count; ++arc) {
+                    const auto [direction, blockDirection] = out.arcs[arc];
                     const float capacity = cell.arcs[direction];
-                    if ((blockDx != 0 || blockDy != 0) && HasResidual(capacity) && !std::isinf(capacity)
-                        && isCoarsened(*Neighbour(&cell, direction)))
-                        visit(cell, direction, blockOf(x, y), DirectionOf(blockDx, blockDy));
+                    if (HasResidual(capacity) && !std::isinf(capacity) && isCoarsened(*Neighbour(&cell, direction)))
+                        visit(cell, direction, block, blockDirection);
                 }
             }
     };
