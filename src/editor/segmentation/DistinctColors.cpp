@@ -33,7 +33,19 @@ DistinctColors::DistinctColors(const PixelGrid<FloatColor>& picture)
 {
     const std::size_t size = std::bit_ceil(2 * picture.Size() + 1);
     std::vector<std::uint32_t, LargeBufferAllocator<std::uint32_t>> table(size, kEmpty);
+    // The slots of the pixels a little ahead are fetched while this one is looked up, and for those nearer, the
+    // colour their slot holds: the table and the colours are too large for the cache, and each look-up would
+    // otherwise wait for both in turn.
+    constexpr std::size_t kSlotAhead = 16;
+    constexpr std::size_t kColourAhead = 8;
     for (std::size_t p = 0; p < picture.Size(); ++p) {
+        if (p + kSlotAhead < picture.Size())
+            __builtin_prefetch(&table[Hash(picture[p + kSlotAhead]) & (size - 1)]);
+        if (p + kColourAhead < picture.Size()) {
+            const std::uint32_t ahead = table[Hash(picture[p + kColourAhead]) & (size - 1)];
+            if (ahead != kEmpty)
+                __builtin_prefetch(&m_colours[ahead - 1]);
+        }
         const FloatColor& colour = picture[p];
         std::size_t slot = Hash(colour) & (size - 1);
         while (table[slot] != kEmpty && !SameBits(m_colours[table[slot] - 1], colour))

@@ -193,7 +193,7 @@ void ResampleMaskInto(
 
 PixelGrid<float> ResampledMask(const PixelGrid<float>& source, int width, int height)
 {
-    PixelGrid<float> target(width, height);
+    auto target = PixelGrid<float>::Unwritten(width, height);
     ResampleMaskInto(source, target);
     return target;
 }
@@ -303,13 +303,15 @@ CutResult CForegroundSegmenter::FailedCut() const
 // A full-size mask runs to some 50 MB, and every stroke resamples it: the mask is resampled in its own memory
 // when it has the picture's size, and otherwise into a grid made in the room given, which the mask takes once the
 // cut is made. Resampling allocates nothing once it writes, so a mask that fails to be resampled stays as it was.
+// A new grid is left unwritten: the resampling writes it whole, and its bands touch its fresh pages first, side by
+// side, instead of a fill on one thread while the others wait.
 PixelGrid<float>& CForegroundSegmenter::FullSizeMask(PixelGrid<float>& room)
 {
     const auto width = static_cast<int>(GetWidth());
     const auto height = static_cast<int>(GetHeight());
     if (m_mask.Width() == width && m_mask.Height() == height)
         return m_mask;
-    room = PixelGrid<float>(width, height);
+    room = PixelGrid<float>::Unwritten(width, height);
     return room;
 }
 

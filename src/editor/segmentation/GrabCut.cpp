@@ -350,7 +350,6 @@ void CGrabCut::BuildGraph()
                     std::max(unknown.bottom, y)};
     }
     m_graph->Reset(std::max(unknown.right - unknown.left + 1, 0), std::max(unknown.bottom - unknown.top + 1, 0));
-    m_fixedNeighbourWeights.Fill(TerminalCapacities{});
     for (int y = unknown.top; y <= unknown.bottom; ++y) {
         const std::int32_t* trimap = m_trimap.Row(y);
         MaxFlowGraph::NodeId* nodes = m_nodes.Row(y);
@@ -361,7 +360,8 @@ void CGrabCut::BuildGraph()
     // The smoothness weights depend only on the colours: as the graph keeps them, they are computed here, first
     // for every pair in bands of rows on threads of their own (the exponentials are most of the work), then put
     // into the graph in order. The pairs with an unknown pixel start next to the unknown pixels' rectangle at the
-    // most.
+    // most. The bands also clear the weights to fixed neighbours in their rows of that rectangle, the only ones
+    // that are read.
     const PixelRect pairs{std::max(unknown.left - 1, 0), std::max(unknown.top - 1, 0),
         std::min(unknown.right + 1, m_width - 1), unknown.bottom};
     const int pairsWidth = std::max(pairs.right - pairs.left + 1, 0);
@@ -375,6 +375,9 @@ void CGrabCut::BuildGraph()
         [&](std::size_t, std::size_t begin, std::size_t end) {
             const PixelRect rows{
                 pairs.left, pairs.top + static_cast<int>(begin), pairs.right, pairs.top + static_cast<int>(end) - 1};
+            for (int y = std::max(rows.top, unknown.top); y <= rows.bottom; ++y)
+                std::fill(m_fixedNeighbourWeights.Row(y) + unknown.left,
+                    m_fixedNeighbourWeights.Row(y) + unknown.right + 1, TerminalCapacities{});
             ForEachNeighbourPair(m_width, m_height, rows,
                 [&](std::size_t p, std::size_t np, int x, int y, const ForwardNeighbour& neighbour) {
                     const float distance2 = FloatColor::Distance2(m_colors[p], m_colors[np]);
