@@ -348,23 +348,33 @@ void CString::ReleaseBuffer(int newLength)
     m_text.resize(static_cast<size_t>(std::min(newLength, GetLength())));
 }
 
+namespace {
+
+// One allocation of the joined length: copying the first text and appending the second would double the room of
+// the first, which a joined path then holds for as long as it is kept.
+std::u16string Joined(std::u16string_view a, std::u16string_view b)
+{
+    std::u16string joined;
+    joined.reserve(a.size() + b.size());
+    joined.append(a).append(b);
+    return joined;
+}
+
+} // namespace
+
 CString operator+(const CString& a, const CString& b)
 {
-    return CString(a.m_text + b.m_text);
+    return CString(Joined(a.m_text, b.m_text));
 }
 
 CString operator+(const CString& a, const char16_t* b)
 {
-    CString r(a);
-    r += b;
-    return r;
+    return CString(Joined(a.m_text, ViewOf(b)));
 }
 
 CString operator+(const char16_t* a, const CString& b)
 {
-    CString r(a);
-    r += b;
-    return r;
+    return CString(Joined(ViewOf(a), b.m_text));
 }
 
 CString operator+(const CString& a, char16_t b)

@@ -89,6 +89,8 @@ public:
     int GetLength() const { return static_cast<int>(m_text.size()); }
     bool IsEmpty() const { return m_text.empty(); }
     void Empty() { m_text.clear(); }
+    // Gives back the room held beyond the text's length.
+    void FreeExtra() { m_text.shrink_to_fit(); }
 
     char16_t GetAt(int index) const { return m_text.at(static_cast<size_t>(index)); }
     void SetAt(int index, char16_t ch) { m_text.at(static_cast<size_t>(index)) = ch; }

@@ -1,8 +1,8 @@
-#include "HugePageHeap.h"
+#include "ProgramHeap.h"
 #include "WinApp.h"
 
 int main(int argc, char** argv)
 {
-    RestartWithHugePageHeap(argv);
+    RestartWithProgramHeap(argv);
     return AfxWinMain(argc, argv);
 }

@@ -56,6 +56,9 @@ const CString& PicturePathKey(const CString& fullPath)
 
 CString PicturePathKey(CString&& fullPath)
 {
+    // A path joined from its folder and name keeps the room of the join, up to twice the folder's length; the
+    // cache keeps one key a picture, for as long as the program runs.
+    fullPath.FreeExtra();
     return std::move(fullPath);
 }
 

@@ -112,6 +112,7 @@ extern std::map<CString, PictureRecordList::iterator> g_browsePictureEntryByPath
 // The key of a picture's full path in g_pictureIdByPath. Paths are compared as the file system compares them,
 // so on this system the key is the path itself: two files whose names differ only in case are two pictures.
 const CString& PicturePathKey(const CString& fullPath);
+// The key to store, holding no more memory than its text needs.
 CString PicturePathKey(CString&& fullPath);
 
 // Empties the caches in the order the application's exit uses.

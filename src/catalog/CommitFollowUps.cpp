@@ -25,6 +25,12 @@ void CCommitFollowUps::QueueThumbnail(int pictureId, const CString& fullPath)
     m_thumbnailJobs.push_back({pictureId, fullPath, {}, 0});
 }
 
+void CCommitFollowUps::ReserveForPictures(size_t count)
+{
+    m_pictures.reserve(m_pictures.size() + count);
+    m_thumbnailJobs.reserve(m_thumbnailJobs.size() + count);
+}
+
 void CCommitFollowUps::TellDateTree(const CString& date)
 {
     m_dateTreeAdditions.push_back(date);

@@ -19,6 +19,8 @@ public:
     void AddDateNode(int dateId, const CString& text);
     void AddPicture(PictureRecord record, CString fullPath);
     void QueueThumbnail(int pictureId, const CString& fullPath);
+    // Room for that many more new pictures and their thumbnail jobs, taken at once instead of grown into.
+    void ReserveForPictures(size_t count);
     void TellDateTree(const CString& date);
     // Any other step, run after the additions above, in the order given.
     void Then(std::function<void()> step);

@@ -9,6 +9,7 @@
 #include "PictureRowWriter.h"
 #include "SearchRun.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -98,6 +99,11 @@ int CPictureCatalog::ImportScannedBatch(size_t limit)
     try {
         CCatalogTransaction transaction(*this);
         ImportBatch batch(RowWriter());
+        // A batch's buffers grown one doubling at a time came and went as a dozen large blocks, each of which
+        // set glibc sweeping its free lists, scattered over the whole heap in a large catalogue.
+        const size_t expected = std::min(limit, static_cast<size_t>(g_scannedPictureQueue.GetCount()));
+        batch.newPictures.Reserve(expected);
+        transaction.FollowUps().ReserveForPictures(expected);
         ScannedPictureRecord record;
         int catalogued = 0;
         for (size_t taken = 0; taken < limit && !g_scanStop && !g_viewLoadStop && g_scannedPictureQueue.Take(record);

@@ -76,6 +76,8 @@ public:
     // The new picture's id, the low 32 bits of its row id as every catalogue id. The first asks the catalogue
     // for its last row id: catalogue errors reach the caller.
     int Add(const ScannedPictureRecord& record, const CString& fileName, int folderId, int dateId);
+    // Room for that many more pictures, taken at once instead of grown into.
+    void Reserve(size_t count) { m_rows.reserve(m_rows.size() + count); }
     // Writes the rows added since the last write; throws the access layer's exception when one cannot be written,
     // and the transaction must then not commit.
     void Write();
