@@ -25,6 +25,7 @@
 
 #include <benchmark/benchmark.h>
 #include <fstream>
+#include <malloc.h>
 #include <map>
 #include <memory>
 #include <optional>
@@ -160,6 +161,10 @@ void BM_ImportIntoEmpty(benchmark::State& state)
         state.SkipWithError("runs before the full catalogue is built");
         return;
     }
+    // The memory the last repetition's catalogue freed goes back to the system first. Kept in the heap, it would
+    // take this repetition's new pictures without a page fault, while the full catalogue's must come from fresh
+    // pages, which cost more than the rest of the import on some machines; both sides now pay for them alike.
+    ::malloc_trim(0);
     CBenchCatalogue catalogue("mlt-bench-scale-empty");
     ImportOneFolderPerIteration(state, catalogue.Folder() + u"/pictures/");
 }
