@@ -25,7 +25,6 @@
 
 #include <benchmark/benchmark.h>
 #include <fstream>
-#include <malloc.h>
 #include <map>
 #include <memory>
 #include <optional>
@@ -58,17 +57,47 @@ std::unique_ptr<CScaleCatalogue>& ScaleCatalogueHolder()
     return catalogue;
 }
 
+std::unique_ptr<CBenchCatalogue>& EmptyCatalogueHolder()
+{
+    static std::unique_ptr<CBenchCatalogue> catalogue;
+    return catalogue;
+}
+
+// There is one main catalogue at a time: the empty one goes when the full one is built.
 CScaleCatalogue& ScaleCatalogue()
 {
     auto& catalogue = ScaleCatalogueHolder();
-    if (!catalogue)
+    if (!catalogue) {
+        EmptyCatalogueHolder().reset();
         catalogue = std::make_unique<CScaleCatalogue>();
+    }
     return *catalogue;
 }
 
-void QueueExtraFolder(const CString& root, int folder)
+CString PicturesRoot(const CBenchCatalogue& catalogue)
 {
-    QueueFolder(root + Formatted(u"extra%05d/", folder), kViewPictures, [](int) { return CString(u"2009-09-09"); });
+    return catalogue.Folder() + u"/pictures/";
+}
+
+// Numbered across runs: a folder imported before would cost nothing.
+void QueueExtraFolder(const CString& root)
+{
+    static int folder = 0;
+    QueueFolder(root + Formatted(u"extra%05d/", folder++), kViewPictures, [](int) { return CString(u"2009-09-09"); });
+}
+
+// Imports enough folders, untimed, that what happens once in a catalogue's life counts in neither import: the
+// date node, the statements, and the WAL file's growth to the size it keeps, which takes more than the 1,000 pages
+// it holds before its first checkpoint (some 20 pages an import). The built catalogue's WAL has its size, and an
+// empty one's would grow during the first half of the timed imports, each of which would extend the file.
+void WarmUp(const CString& root)
+{
+    constexpr int kWarmUpFolders = 60;
+    for (int folder = 0; folder < kWarmUpFolders; ++folder) {
+        QueueExtraFolder(root);
+        ImportQueued();
+    }
+    g_thumbnailJobQueue.RemoveAll();
 }
 
 // What an import costs besides time, summed over the timed imports. Unlike the times, which swing from one
@@ -127,23 +156,15 @@ private:
     Counts m_total;
 };
 
-// A few folders go in first, untimed, so that what happens once (the date node, the statements) counts in
-// neither import; the thumbnail worker takes the jobs as they come.
+// The thumbnail worker takes the jobs as they come.
 void ImportOneFolderPerIteration(benchmark::State& state, const CString& root)
 {
-    constexpr int kWarmUpFolders = 5;
-    // Numbered across runs: a folder imported before would cost nothing.
-    static int folder = 0;
-    for (const int warmedUp = folder + kWarmUpFolders; folder < warmedUp; ++folder) {
-        QueueExtraFolder(root, folder);
-        ImportQueued();
-    }
     CImportCosts costs;
     for (auto _ : state) {
         state.PauseTiming();
         costs.Pause();
         g_thumbnailJobQueue.RemoveAll();
-        QueueExtraFolder(root, folder++);
+        QueueExtraFolder(root);
         costs.Resume();
         state.ResumeTiming();
         if (!ImportQueued())
@@ -155,23 +176,27 @@ void ImportOneFolderPerIteration(benchmark::State& state, const CString& root)
     costs.Report(state);
 }
 
+// Both catalogues stay from one repetition to the next, so that both take their new pictures' memory from the
+// system, as a running program does.
 void BM_ImportIntoEmpty(benchmark::State& state)
 {
     if (ScaleCatalogueHolder()) {
         state.SkipWithError("runs before the full catalogue is built");
         return;
     }
-    // The memory the last repetition's catalogue freed goes back to the system first. Kept in the heap, it would
-    // take this repetition's new pictures without a page fault, while the full catalogue's must come from fresh
-    // pages, which cost more than the rest of the import on some machines; both sides now pay for them alike.
-    ::malloc_trim(0);
-    CBenchCatalogue catalogue("mlt-bench-scale-empty");
-    ImportOneFolderPerIteration(state, catalogue.Folder() + u"/pictures/");
+    auto& catalogue = EmptyCatalogueHolder();
+    if (!catalogue) {
+        catalogue = std::make_unique<CBenchCatalogue>("mlt-bench-scale-empty");
+        WarmUp(PicturesRoot(*catalogue));
+    }
+    ImportOneFolderPerIteration(state, PicturesRoot(*catalogue));
 }
 
 void BM_ImportIntoFull(benchmark::State& state)
 {
     const CScaleCatalogue& catalogue = ScaleCatalogue();
+    static const bool warmedUp = (WarmUp(catalogue.FolderPath(kFolders)), true);
+    benchmark::DoNotOptimize(warmedUp);
     ImportOneFolderPerIteration(state, catalogue.FolderPath(kFolders));
 }
 
@@ -281,7 +306,8 @@ void Register()
 {
     // The empty catalogue goes first: the full one, once built, stays until the program ends. A fixed count of
     // imports keeps what each repetition adds small (10,000 pictures) beside the full catalogue, so that
-    // repetitions compare the same catalogue rather than one that grows by its own imports.
+    // repetitions compare the same catalogue rather than one that grows by its own imports. The empty one keeps its
+    // pictures from one repetition to the next too, and holds a tenth of the full one's after five.
     constexpr int kImportedFolders = 100;
     benchmark::RegisterBenchmark("BM_ImportInto/empty", BM_ImportIntoEmpty)
         ->Iterations(kImportedFolders)
