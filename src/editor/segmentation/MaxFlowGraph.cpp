@@ -66,7 +66,7 @@ constexpr int kInfiniteDistance = 1000000000;
 // The search's clock runs on from one search to the next while the trees are kept; before it could run over, the
 // trees are grown anew.
 constexpr int kLastTimeToReviseTrees = 1 << 30;
-constexpr int kStopCheckMask = (1 << 12) - 1; // the stop flag is read every 4096 grown nodes
+constexpr int kStopCheckMask = (1 << 12) - 1; // the stop flag is read every 4096 ticks of the clock
 
 // A grid whose sides both have this many cells or more gets its first flow from a grid of half its size. Below it,
 // building the half-size grid and moving its flow back cost more than the shorter search saves: a working picture
@@ -172,6 +172,11 @@ private:
     Node* WalkToTerminal(Node* node, float& bottleneck);
     template <bool kSinkTree>
     void PushAlongPath(std::size_t first, std::size_t end, Node* terminalChild, float amount);
+    template <bool kSinkTree>
+    void SendToOtherTerminal(Node* node);
+    void MoveToOtherTree(Node* node);
+    void HangFromTerminal(Node* node);
+    void TickClock();
     void Adopt();
     void ProcessOrphan(Node* orphan);
     template <bool kSinkTree>
@@ -194,6 +199,8 @@ private:
     // way, first in first out.
     std::vector<Node*> m_pathOrphans;
     std::vector<Node*> m_adoptionOrphans;
+    // Tree nodes whose terminal arc leads to the other terminal after a change of the terminal capacities.
+    std::vector<Node*> m_crossingNodes;
     float& m_flow;
     std::vector<Node*>* const m_deepNodes; // null: every node is grown
     std::size_t m_activeFirst = 0;
@@ -468,10 +475,7 @@ void MaxFlowGraph::BandSearch::Run()
         }
 
         const Arc middle = Grow(node);
-        ++m_time;
-        // Often enough to stop within a few milliseconds, rarely enough to cost nothing.
-        if ((m_time & kStopCheckMask) == 0 && m_stop && m_stop->load(std::memory_order_relaxed))
-            throw SolveStopped{};
+        TickClock();
         if (middle.tail) {
             node->isActive = true; // keeps it out of the queue while it is the current node
             current = node;
@@ -787,13 +791,16 @@ void MaxFlowGraph::BandSearch::InitializeTrees()
 
 // The trees of the last search, which no node could extend, are kept for the changed terminal capacities: every
 // node with residual capacity from the source or to the sink is made a child of that terminal, moving to its tree
-// if need be; a node that lost its terminal arc is adopted or freed like any orphan. Nodes are grown again only
-// where a tree may extend now: a node that changed trees and the nodes of its old tree that reach it, and the
-// neighbours of freed orphans. The search that follows ends with the cut that fresh trees give (the nodes the
-// source still reaches), and spares the regrowing of trees over the whole graph.
+// if need be; a node that lost its terminal arc is adopted or freed like any orphan. A node whose terminal arc now
+// leads to the other terminal while it hangs from a parent in its tree stays there: its path to its own terminal is
+// an augmenting path already, and moving it would orphan all its children. Nodes are grown again only where a tree
+// may extend now: a node that changed trees and the nodes of its old tree that reach it, and the neighbours of freed
+// orphans. The search that follows ends with the cut that fresh trees give (the nodes the source still reaches), and
+// spares the regrowing of trees over the whole graph.
 void MaxFlowGraph::BandSearch::ReviseTrees(int time)
 {
     m_time = time + 1;
+    m_crossingNodes.clear();
     for (Node& node : std::span(m_first, m_end)) {
         const bool fromSource = HasResidual(node.residual);
         if (!fromSource && !HasResidual(-node.residual)) {
@@ -803,23 +810,76 @@ void MaxFlowGraph::BandSearch::ReviseTrees(int time)
             continue;
         }
         const bool isSink = !fromSource;
-        if (ParentLink(&node) != kNoParent && node.isSink != isSink) {
-            if (node.isSink)
-                ReleaseNeighbours<true>(&node, m_pathOrphans);
-            else
-                ReleaseNeighbours<false>(&node, m_pathOrphans);
-            SetActive(&node);
-        } else if (ParentLink(&node) == kNoParent) {
-            SetActive(&node);
+        if (ParentLink(&node) < kTerminal && node.isSink != isSink) {
+            m_crossingNodes.push_back(&node);
+            continue;
         }
-        node.isSink = isSink;
-        ParentLink(&node) = kTerminal;
-        node.timestamp = m_time;
-        node.distance = 1;
+        if (ParentLink(&node) != kNoParent && node.isSink != isSink)
+            MoveToOtherTree(&node);
+        else if (ParentLink(&node) == kNoParent)
+            SetActive(&node);
+        HangFromTerminal(&node);
     }
     // An orphan whose own terminal arc came back later in the pass is one no more.
     std::erase_if(m_pathOrphans, [this](const Node* node) { return ParentLink(node) != kOrphan; });
     Adopt();
+    for (Node* node : m_crossingNodes) {
+        if (node->isSink)
+            SendToOtherTerminal<true>(node);
+        else
+            SendToOtherTerminal<false>(node);
+    }
+}
+
+// A tree node whose terminal arc leads to the other terminal: flow goes along its path to its own terminal until
+// the arc saturates or the node leaves its tree, and then hangs it from the other terminal.
+template <bool kSinkTree>
+void MaxFlowGraph::BandSearch::SendToOtherTerminal(Node* node)
+{
+    const float sign = kSinkTree ? 1.0f : -1.0f;
+    while (ParentLink(node) != kNoParent && HasResidual(sign * node->residual)) {
+        m_path.clear();
+        float bottleneck = sign * node->residual;
+        Node* terminalChild = WalkToTerminal<kSinkTree>(node, bottleneck);
+        PushAlongPath<kSinkTree>(0, m_path.size(), terminalChild, bottleneck);
+        node->residual -= sign * bottleneck;
+        m_flow += bottleneck;
+        // Distances cached before this augmentation may run through the orphans it made.
+        TickClock();
+        Adopt();
+    }
+    if (ParentLink(node) != kNoParent)
+        return;
+    if (HasResidual(node->residual) || HasResidual(-node->residual)) {
+        SetActive(node);
+        HangFromTerminal(node);
+    }
+}
+
+// A node whose terminal arc changed direction leaves the tree it hangs from, with the nodes that hang from it.
+void MaxFlowGraph::BandSearch::MoveToOtherTree(Node* node)
+{
+    if (node->isSink)
+        ReleaseNeighbours<true>(node, m_pathOrphans);
+    else
+        ReleaseNeighbours<false>(node, m_pathOrphans);
+    SetActive(node);
+}
+
+// Often enough to stop within a few milliseconds, rarely enough to cost nothing.
+void MaxFlowGraph::BandSearch::TickClock()
+{
+    ++m_time;
+    if ((m_time & kStopCheckMask) == 0 && m_stop && m_stop->load(std::memory_order_relaxed))
+        throw SolveStopped{};
+}
+
+void MaxFlowGraph::BandSearch::HangFromTerminal(Node* node)
+{
+    node->isSink = !HasResidual(node->residual);
+    ParentLink(node) = kTerminal;
+    node->timestamp = m_time;
+    node->distance = 1;
 }
 
 // Nodes are grown first in first out, each at most once for each time it was made active.
