@@ -79,9 +79,13 @@ constexpr int kMaxBandLevels = 3;
 // the long way round, along a band, where the search over the joined rows finds a short way across the seam; the
 // nodes wait for it. On the test photographs the steps along the paths of a first search drop by a third or more.
 constexpr int kDeepestGrownApart = 32;
-// The directions of the arcs to the row above and to the row below.
-constexpr unsigned kUpwardDirections[] = {5, 6, 7};
-constexpr unsigned kDownwardDirections[] = {1, 2, 3};
+// The search over the joined halves of a grid this wide or wider first runs in its left and its right half apart.
+constexpr int kMinSplitColumns = 2 * kMinBandRows;
+// The directions of the arcs across a seam between rows, and across one between columns, from either side.
+constexpr std::array<unsigned, 3> kUpwardDirections = {5, 6, 7};
+constexpr std::array<unsigned, 3> kDownwardDirections = {1, 2, 3};
+constexpr std::array<unsigned, 3> kLeftwardDirections = {3, 4, 7};
+constexpr std::array<unsigned, 3> kRightwardDirections = {0, 1, 5};
 
 // Capacity tests are written so that a capacity that is not a number never counts as residual capacity.
 bool HasResidual(float capacity)
@@ -127,8 +131,12 @@ struct alignas(64) MaxFlowGraph::Node {
 // threads of their own beside it. Its flow is added to the graph's or the band's, as the caller says.
 class MaxFlowGraph::BandSearch {
 public:
-    // Tree nodes too far from their terminal are not grown but put to deepNodes, when it is given.
+    // Tree nodes too far from their terminal are not grown but put to deepNodes, when it is given. A search in the
+    // columns left ... right - 1 of the rows alone, with the arcs to the columns around set aside, reads and writes
+    // those columns alone.
     BandSearch(MaxFlowGraph& graph, int top, int bottom, float& flow, std::vector<Node*>* deepNodes);
+    BandSearch(
+        MaxFlowGraph& graph, int top, int bottom, int left, int right, float& flow, std::vector<Node*>* deepNodes);
     BandSearch(const BandSearch&) = delete;
     BandSearch& operator=(const BandSearch&) = delete;
 
@@ -136,6 +144,8 @@ public:
     void InitializeTrees();
     void ReviseTrees(int time);
     void JoinTrees(int middle, const BandResult& upper, const BandResult& lower);
+    void AdoptCutOff(int column);
+    void JoinColumns(int seam, int time);
     void Run();
     int Time() const { return m_time; }
 
@@ -192,6 +202,8 @@ private:
     const std::size_t m_stride;
     Node* const m_first; // the band's cells, its rows' frame cells included
     Node* const m_end;
+    const int m_left; // the columns searched
+    const int m_right;
     const std::atomic<bool>* const m_stop;
     const std::span<Node*> m_active; // the queue of nodes to grow, a ring from m_activeFirst
     std::vector<Node*> m_path; // the tree nodes of the augmenting path, from the middle outwards
@@ -208,11 +220,26 @@ private:
     int m_time = 0;
 };
 
-// The arcs between a row and the row above it carry nothing while the bands on either side are solved apart: their
-// capacities wait here, and links of the trees across them are cut (the nodes wait for adoption).
+// The arcs between a row and the row above it (or a column and the column left of it) carry nothing while the parts
+// on either side are solved apart: their capacities wait here, and links of the trees across them are cut (the nodes
+// wait for adoption).
 class MaxFlowGraph::SeamSetAside {
 public:
-    SeamSetAside(MaxFlowGraph& graph, int row);
+    // The seam runs along count cells from first, step apart, each with the arcs in the directions back to the cells
+    // offset before them, which have the arcs in the directions forth.
+    struct Line {
+        std::size_t first;
+        std::size_t count;
+        std::size_t step;
+        std::size_t offset;
+        std::array<unsigned, 3> back;
+        std::array<unsigned, 3> forth;
+    };
+
+    static Line AboveRow(const MaxFlowGraph& graph, int row);
+    static Line LeftOfColumn(const MaxFlowGraph& graph, int column);
+
+    SeamSetAside(MaxFlowGraph& graph, const Line& line);
     SeamSetAside(const SeamSetAside&) = delete;
     SeamSetAside& operator=(const SeamSetAside&) = delete;
     ~SeamSetAside();
@@ -223,7 +250,7 @@ private:
     void ForEachArc(Visit visit);
 
     MaxFlowGraph& m_graph;
-    const std::size_t m_below; // the first cell of the row below the seam
+    const Line m_line;
     std::vector<float> m_capacities;
 };
 
@@ -255,6 +282,7 @@ private:
     void Work();
     void SolveBand(std::size_t part);
     void JoinHalves(std::size_t part);
+    void JoinWhole();
     // The whole grid's search adds to the graph's flow and grows every node.
     float& FlowOf(std::size_t part) { return part == 0 ? m_graph.m_flow : m_parts[part].result.flow; }
     std::vector<Node*>* DeepNodesOf(std::size_t part) { return part == 0 ? nullptr : &m_parts[part].result.deepNodes; }
@@ -621,7 +649,7 @@ MaxFlowGraph::BandSchedule::BandSchedule(MaxFlowGraph& graph, int levels, bool r
         m_parts[2 * part + 1].bottom = whole.middle;
         m_parts[2 * part + 2].top = whole.middle;
         m_parts[2 * part + 2].bottom = whole.bottom;
-        whole.seam.emplace(graph, whole.middle);
+        whole.seam.emplace(graph, SeamSetAside::AboveRow(graph, whole.middle));
     }
     const std::size_t bands = m_firstBand + 1;
     if (graph.m_bandSeconds.size() != bands)
@@ -655,6 +683,8 @@ int MaxFlowGraph::BandSchedule::Run()
     }
     if (m_failure)
         std::rethrow_exception(m_failure);
+    if (m_firstBand > 0)
+        JoinWhole();
     return m_parts[0].result.time;
 }
 
@@ -667,10 +697,12 @@ void MaxFlowGraph::BandSchedule::Work()
                 return;
             std::size_t part = m_bandOrder[next];
             SolveBand(part);
-            // The halves' searches wrote the rows the join reads: the count orders them before it.
+            // The halves' searches wrote the rows the join reads: the count orders them before it. The whole grid
+            // is joined once every worker is done.
             while (part > 0 && m_parts[(part - 1) / 2].halvesLeft.fetch_sub(1, std::memory_order_acq_rel) == 1) {
                 part = (part - 1) / 2;
-                JoinHalves(part);
+                if (part > 0)
+                    JoinHalves(part);
             }
         }
     } catch (...) {
@@ -708,11 +740,62 @@ void MaxFlowGraph::BandSchedule::JoinHalves(std::size_t part)
     whole.result.time = search.Time();
 }
 
-MaxFlowGraph::SeamSetAside::SeamSetAside(MaxFlowGraph& graph, int row)
-    : m_graph(graph),
-      m_below((static_cast<std::size_t>(row) + 1) * static_cast<std::size_t>(graph.m_stride))
+// The paths of the search over the whole grid are long, and few of them cross its middle column: its halves' trees are
+// joined in the left and in the right half of the columns apart, beside each other, and the search over the whole
+// grid then only has to find the ways across the middle column.
+void MaxFlowGraph::BandSchedule::JoinWhole()
 {
-    m_capacities.reserve(std::size(kUpwardDirections) * 2 * static_cast<std::size_t>(graph.m_stride));
+    const int width = m_graph.m_stride - 2;
+    if (width < kMinSplitColumns) {
+        JoinHalves(0);
+        return;
+    }
+    Part& whole = m_parts[0];
+    const BandResult& upper = m_parts[1].result;
+    const BandResult& lower = m_parts[2].result;
+    whole.seam.reset();
+    float& flow = FlowOf(0);
+    flow += upper.flow + lower.flow;
+    const int seam = width / 2;
+    std::array<BandResult, 2> sides;
+    {
+        const SeamSetAside columns(m_graph, SeamSetAside::LeftOfColumn(m_graph, seam));
+        const std::size_t threads = std::min<std::size_t>(sides.size(), std::max(UsableCores(), 1U));
+        ForEachBand(sides.size(), threads, [&](std::size_t, std::size_t firstSide, std::size_t endSide) {
+            for (std::size_t side = firstSide; side < endSide; ++side) {
+                BandSearch search(m_graph, whole.top, whole.bottom, side == 0 ? 0 : seam, side == 0 ? seam : width,
+                    sides[side].flow, nullptr);
+                search.JoinTrees(whole.middle, upper, lower);
+                search.AdoptCutOff(side == 0 ? seam - 1 : seam);
+                search.Run();
+                sides[side].time = search.Time();
+            }
+        });
+    }
+    flow += sides[0].flow + sides[1].flow;
+    BandSearch search(m_graph, whole.top, whole.bottom, flow, nullptr);
+    search.JoinColumns(seam, std::max(sides[0].time, sides[1].time));
+    search.Run();
+    whole.result.time = search.Time();
+}
+
+MaxFlowGraph::SeamSetAside::Line MaxFlowGraph::SeamSetAside::AboveRow(const MaxFlowGraph& graph, int row)
+{
+    const auto stride = static_cast<std::size_t>(graph.m_stride);
+    return {(static_cast<std::size_t>(row) + 1) * stride, stride, 1, stride, kUpwardDirections, kDownwardDirections};
+}
+
+// The frame's rows take part: their cells have no arcs.
+MaxFlowGraph::SeamSetAside::Line MaxFlowGraph::SeamSetAside::LeftOfColumn(const MaxFlowGraph& graph, int column)
+{
+    const auto stride = static_cast<std::size_t>(graph.m_stride);
+    return {static_cast<std::size_t>(column) + 1, graph.m_nodes.size() / stride, stride, 1, kLeftwardDirections,
+        kRightwardDirections};
+}
+
+MaxFlowGraph::SeamSetAside::SeamSetAside(MaxFlowGraph& graph, const Line& line) : m_graph(graph), m_line(line)
+{
+    m_capacities.reserve(line.back.size() * 2 * line.count);
     ForEachArc([this](std::size_t cell, unsigned direction) {
         float& capacity = m_graph.m_nodes[cell].arcs[direction];
         m_capacities.push_back(capacity);
@@ -732,44 +815,78 @@ MaxFlowGraph::SeamSetAside::~SeamSetAside()
 template <class Visit>
 void MaxFlowGraph::SeamSetAside::ForEachArc(Visit visit)
 {
-    const auto stride = static_cast<std::size_t>(m_graph.m_stride);
-    for (std::size_t cell = m_below; cell < m_below + stride; ++cell) {
-        for (const unsigned direction : kUpwardDirections)
+    for (std::size_t i = 0, cell = m_line.first; i < m_line.count; ++i, cell += m_line.step) {
+        for (const unsigned direction : m_line.back)
             visit(cell, direction);
-        for (const unsigned direction : kDownwardDirections)
-            visit(cell - stride, direction);
+        for (const unsigned direction : m_line.forth)
+            visit(cell - m_line.offset, direction);
     }
 }
 
 // A node is in the queue at most once at a time: the queues' cells of the band's rows hold it.
 MaxFlowGraph::BandSearch::BandSearch(
     MaxFlowGraph& graph, int top, int bottom, float& flow, std::vector<Node*>* deepNodes)
+    : BandSearch(graph, top, bottom, 0, graph.m_stride - 2, flow, deepNodes)
+{}
+
+// The queue takes the cells of the rows' part of the graph's queues that the columns' share of it tells: the columns
+// of the same rows side by side take parts of their own.
+MaxFlowGraph::BandSearch::BandSearch(
+    MaxFlowGraph& graph, int top, int bottom, int left, int right, float& flow, std::vector<Node*>* deepNodes)
     : m_nodes(graph.m_nodes.data()),
       m_parents(graph.m_parents.data()),
       m_offsets(graph.m_offsets),
       m_stride(static_cast<std::size_t>(graph.m_stride)),
       m_first(m_nodes + (static_cast<std::size_t>(top) + 1) * m_stride),
       m_end(m_nodes + (static_cast<std::size_t>(bottom) + 1) * m_stride),
+      m_left(left),
+      m_right(right),
       m_stop(graph.m_stop),
-      m_active(graph.m_queues.data() + (m_first - m_nodes), m_end - m_first),
+      m_active(graph.m_queues.data() + (m_first - m_nodes) + static_cast<std::size_t>(bottom - top) * left,
+          static_cast<std::size_t>(bottom - top) * static_cast<std::size_t>(right - left)),
       m_flow(flow),
       m_deepNodes(deepNodes)
 {}
 
 // The trees of two halves solved apart are kept, each maximal within its half but for the nodes it left: only those
-// and the tree nodes next to the middle, whose arcs across it carry nothing yet, are grown again. The clock goes on
-// from the later of the halves'.
+// and the tree nodes next to the middle, whose arcs across it carry nothing yet, are grown again (those in the
+// search's columns). The clock goes on from the later of the halves'.
 void MaxFlowGraph::BandSearch::JoinTrees(int middle, const BandResult& upper, const BandResult& lower)
 {
     m_time = std::max(upper.time, lower.time);
+    auto inColumns = [this](const Node* node) {
+        const auto x = static_cast<int>(static_cast<std::size_t>(node - m_nodes) % m_stride) - 1;
+        return x >= m_left && x < m_right;
+    };
     Node* const end = m_nodes + (static_cast<std::size_t>(middle) + 2) * m_stride;
-    for (Node* node = end - 2 * m_stride; node != end; ++node)
-        if (ParentLink(node) != kNoParent)
-            SetActive(node);
-    for (const BandResult* half : {&upper, &lower})
-        for (Node* node : half->deepNodes)
+    for (Node* row = end - 2 * m_stride; row != end; row += m_stride)
+        for (Node* node = row + 1 + m_left; node != row + 1 + m_right; ++node)
             if (ParentLink(node) != kNoParent)
                 SetActive(node);
+    for (const BandResult* half : {&upper, &lower})
+        for (Node* node : half->deepNodes)
+            if (inColumns(node) && ParentLink(node) != kNoParent)
+                SetActive(node);
+}
+
+// The nodes of the column next to a column seam that were cut off from their parents across it are adopted, before
+// the search, within the search's columns.
+void MaxFlowGraph::BandSearch::AdoptCutOff(int column)
+{
+    for (Node* node = m_first + 1 + column; node < m_end; node += m_stride)
+        if (ParentLink(node) == kOrphan)
+            m_pathOrphans.push_back(node);
+    Adopt();
+}
+
+// The trees of the columns on either side of the seam, solved apart, are whole but for the ways across it.
+void MaxFlowGraph::BandSearch::JoinColumns(int seam, int time)
+{
+    m_time = time;
+    for (Node* node = m_first + seam; node < m_end; node += m_stride)
+        for (Node* cell : {node, node + 1})
+            if (ParentLink(cell) != kNoParent)
+                SetActive(cell);
 }
 
 void MaxFlowGraph::BandSearch::InitializeTrees()
