@@ -184,7 +184,6 @@ private:
     void PushAlongPath(std::size_t first, std::size_t end, Node* terminalChild, float amount);
     template <bool kSinkTree>
     void SendToOtherTerminal(Node* node);
-    void MoveToOtherTree(Node* node);
     void HangFromTerminal(Node* node);
     void TickClock();
     void Adopt();
@@ -907,13 +906,14 @@ void MaxFlowGraph::BandSearch::InitializeTrees()
 }
 
 // The trees of the last search, which no node could extend, are kept for the changed terminal capacities: every
-// node with residual capacity from the source or to the sink is made a child of that terminal, moving to its tree
-// if need be; a node that lost its terminal arc is adopted or freed like any orphan. A node whose terminal arc now
-// leads to the other terminal while it hangs from a parent in its tree stays there: its path to its own terminal is
-// an augmenting path already, and moving it would orphan all its children. Nodes are grown again only where a tree
-// may extend now: a node that changed trees and the nodes of its old tree that reach it, and the neighbours of freed
-// orphans. The search that follows ends with the cut that fresh trees give (the nodes the source still reaches), and
-// spares the regrowing of trees over the whole graph.
+// node with residual capacity from the source or to the sink is made a child of that terminal; a node that lost its
+// terminal arc is adopted or freed like any orphan. A node whose terminal arc now leads to the other terminal stays
+// in its tree while it has a parent there (the one it hangs from, or one that adoption finds for a child of the
+// terminal): its path to its own terminal is an augmenting path already, and moving it to the other tree would
+// orphan all its children. Nodes are grown again only where a tree may extend now: a node that changed trees and the
+// nodes of its old tree that reach it, and the neighbours of freed orphans. The search that follows ends with the
+// cut that fresh trees give (the nodes the source still reaches), and spares the regrowing of trees over the whole
+// graph.
 void MaxFlowGraph::BandSearch::ReviseTrees(int time)
 {
     m_time = time + 1;
@@ -927,13 +927,14 @@ void MaxFlowGraph::BandSearch::ReviseTrees(int time)
             continue;
         }
         const bool isSink = !fromSource;
-        if (ParentLink(&node) < kTerminal && node.isSink != isSink) {
+        if (ParentLink(&node) != kNoParent && node.isSink != isSink) {
+            // One that hung from its terminal looks for a parent in its tree like any orphan.
+            if (ParentLink(&node) >= kTerminal)
+                SetOrphan(&node, m_pathOrphans);
             m_crossingNodes.push_back(&node);
             continue;
         }
-        if (ParentLink(&node) != kNoParent && node.isSink != isSink)
-            MoveToOtherTree(&node);
-        else if (ParentLink(&node) == kNoParent)
+        if (ParentLink(&node) == kNoParent)
             SetActive(&node);
         HangFromTerminal(&node);
     }
@@ -971,16 +972,6 @@ void MaxFlowGraph::BandSearch::SendToOtherTerminal(Node* node)
         SetActive(node);
         HangFromTerminal(node);
     }
-}
-
-// A node whose terminal arc changed direction leaves the tree it hangs from, with the nodes that hang from it.
-void MaxFlowGraph::BandSearch::MoveToOtherTree(Node* node)
-{
-    if (node->isSink)
-        ReleaseNeighbours<true>(node, m_pathOrphans);
-    else
-        ReleaseNeighbours<false>(node, m_pathOrphans);
-    SetActive(node);
 }
 
 // Often enough to stop within a few milliseconds, rarely enough to cost nothing.
