@@ -182,6 +182,9 @@ private:
     Node* WalkToTerminal(Node* node, float& bottleneck);
     template <bool kSinkTree>
     void PushAlongPath(std::size_t first, std::size_t end, Node* terminalChild, float amount);
+    static float Demand(const Node& node);
+    int Depth(Node* node);
+    void SendDemandsUpTrees();
     template <bool kSinkTree>
     void SendToOtherTerminal(Node* node);
     void HangFromTerminal(Node* node);
@@ -212,6 +215,8 @@ private:
     std::vector<Node*> m_adoptionOrphans;
     // Tree nodes whose terminal arc leads to the other terminal after a change of the terminal capacities.
     std::vector<Node*> m_crossingNodes;
+    // Tree nodes with demands to pass up their trees, by their depth.
+    std::vector<std::vector<Node*>> m_depths;
     float& m_flow;
     std::vector<Node*>* const m_deepNodes; // null: every node is grown
     std::size_t m_activeFirst = 0;
@@ -910,7 +915,8 @@ void MaxFlowGraph::BandSearch::InitializeTrees()
 // terminal arc is adopted or freed like any orphan. A node whose terminal arc now leads to the other terminal stays
 // in its tree while it has a parent there (the one it hangs from, or one that adoption finds for a child of the
 // terminal): its path to its own terminal is an augmenting path already, and moving it to the other tree would
-// orphan all its children. Nodes are grown again only where a tree may extend now: a node that changed trees and the
+// orphan all its children. The demands of such nodes go up their trees together first, and what is left along the
+// path of each. Nodes are grown again only where a tree may extend now: a node that changed trees and the
 // nodes of its old tree that reach it, and the neighbours of freed orphans. The search that follows ends with the
 // cut that fresh trees give (the nodes the source still reaches), and spares the regrowing of trees over the whole
 // graph.
@@ -941,12 +947,86 @@ void MaxFlowGraph::BandSearch::ReviseTrees(int time)
     // An orphan whose own terminal arc came back later in the pass is one no more.
     std::erase_if(m_pathOrphans, [this](const Node* node) { return ParentLink(node) != kOrphan; });
     Adopt();
+    SendDemandsUpTrees();
+    TickClock();
+    Adopt();
     for (Node* node : m_crossingNodes) {
         if (node->isSink)
             SendToOtherTerminal<true>(node);
         else
             SendToOtherTerminal<false>(node);
     }
+}
+
+// How much a tree node would send to the other terminal (its tree's terminal feeds it); below 0 what it can take
+// from its own terminal.
+float MaxFlowGraph::BandSearch::Demand(const Node& node)
+{
+    return node.isSink ? node.residual : -node.residual;
+}
+
+// Arcs from the node up its tree to its terminal, its parents' parents read from the links alone.
+int MaxFlowGraph::BandSearch::Depth(Node* node)
+{
+    int depth = 1;
+    for (Link link = ParentLink(node); link != kTerminal; link = ParentLink(node)) {
+        node = Neighbour(node, link);
+        ++depth;
+    }
+    return depth;
+}
+
+// The demands of the tree nodes whose terminal arcs lead to the other terminal go up their trees together, the
+// deepest nodes first, each along one arc: a node passes on its own demand with what its children passed to it, as
+// far as its parent arc takes it, and a terminal's child meets it from its terminal arc. Where many such nodes
+// share their ways up, that spares walking each way once for each node. What an arc or a terminal arc cannot take
+// is left to the nodes, which are orphans then.
+void MaxFlowGraph::BandSearch::SendDemandsUpTrees()
+{
+    for (Node* node : m_crossingNodes)
+        if (ParentLink(node) < kTerminal) {
+            const auto depth = static_cast<std::size_t>(Depth(node));
+            if (depth >= m_depths.size())
+                m_depths.resize(depth + 1);
+            m_depths[depth].push_back(node);
+        }
+    float flow = m_flow;
+    for (std::size_t depth = m_depths.size(); depth-- > 2;) {
+        // Parents are appended to the next level down while this one is worked off.
+        for (std::size_t i = 0; i < m_depths[depth].size(); ++i) {
+            Node* node = m_depths[depth][i];
+            const Link link = ParentLink(node);
+            const float demand = Demand(*node);
+            if (link >= kTerminal || !HasResidual(demand))
+                continue;
+            const Arc toParent{node, link};
+            const Arc fromParent{Head(toParent), kOpposite[link]};
+            const Arc along = node->isSink ? toParent : fromParent;
+            const float amount = std::min(demand, Residual(along));
+            PushFlow(along, amount);
+            node->residual += node->isSink ? -amount : amount;
+            if (!HasResidual(Residual(along))) {
+                SetOrphan(node, m_pathOrphans);
+                m_crossingNodes.push_back(node);
+            }
+            Node* parent = fromParent.tail;
+            flow += std::max(0.0f, std::min(-Demand(*parent), amount));
+            const bool hadDemand = HasResidual(Demand(*parent));
+            parent->residual += node->isSink ? amount : -amount;
+            if (ParentLink(parent) == kTerminal) {
+                if (!HasResidual(-Demand(*parent))) {
+                    SetOrphan(parent, m_pathOrphans);
+                    m_crossingNodes.push_back(parent);
+                }
+            } else if (!hadDemand) {
+                m_depths[depth - 1].push_back(parent);
+            }
+        }
+        m_depths[depth].clear();
+    }
+    for (std::vector<Node*>& level : m_depths)
+        level.clear();
+    m_flow = flow;
 }
 
 // A tree node whose terminal arc leads to the other terminal: flow goes along its path to its own terminal until
