@@ -66,7 +66,7 @@ constexpr int kInfiniteDistance = 1000000000;
 // The search's clock runs on from one search to the next while the trees are kept; before it could run over, the
 // trees are grown anew.
 constexpr int kLastTimeToReviseTrees = 1 << 30;
-constexpr int kStopCheckMask = (1 << 12) - 1; // the stop flag is read every 4096 grown nodes
+constexpr int kStopCheckMask = (1 << 12) - 1; // the stop flag is read every 4096 ticks of the clock
 
 // A grid whose sides both have this many cells or more gets its first flow from a grid of half its size. Below it,
 // building the half-size grid and moving its flow back cost more than the shorter search saves: a working picture
@@ -79,9 +79,13 @@ constexpr int kMaxBandLevels = 3;
 // the long way round, along a band, where the search over the joined rows finds a short way across the seam; the
 // nodes wait for it. On the test photographs the steps along the paths of a first search drop by a third or more.
 constexpr int kDeepestGrownApart = 32;
-// The directions of the arcs to the row above and to the row below.
-constexpr unsigned kUpwardDirections[] = {5, 6, 7};
-constexpr unsigned kDownwardDirections[] = {1, 2, 3};
+// The search over the joined halves of a grid this wide or wider first runs in its left and its right half apart.
+constexpr int kMinSplitColumns = 2 * kMinBandRows;
+// The directions of the arcs across a seam between rows, and across one between columns, from either side.
+constexpr std::array<unsigned, 3> kUpwardDirections = {5, 6, 7};
+constexpr std::array<unsigned, 3> kDownwardDirections = {1, 2, 3};
+constexpr std::array<unsigned, 3> kLeftwardDirections = {3, 4, 7};
+constexpr std::array<unsigned, 3> kRightwardDirections = {0, 1, 5};
 
 // Capacity tests are written so that a capacity that is not a number never counts as residual capacity.
 bool HasResidual(float capacity)
@@ -127,8 +131,12 @@ struct alignas(64) MaxFlowGraph::Node {
 // threads of their own beside it. Its flow is added to the graph's or the band's, as the caller says.
 class MaxFlowGraph::BandSearch {
 public:
-    // Tree nodes too far from their terminal are not grown but put to deepNodes, when it is given.
+    // Tree nodes too far from their terminal are not grown but put to deepNodes, when it is given. A search in the
+    // columns left ... right - 1 of the rows alone, with the arcs to the columns around set aside, reads and writes
+    // those columns alone.
     BandSearch(MaxFlowGraph& graph, int top, int bottom, float& flow, std::vector<Node*>* deepNodes);
+    BandSearch(
+        MaxFlowGraph& graph, int top, int bottom, int left, int right, float& flow, std::vector<Node*>* deepNodes);
     BandSearch(const BandSearch&) = delete;
     BandSearch& operator=(const BandSearch&) = delete;
 
@@ -136,6 +144,8 @@ public:
     void InitializeTrees();
     void ReviseTrees(int time);
     void JoinTrees(int middle, const BandResult& upper, const BandResult& lower);
+    void AdoptCutOff(int column);
+    void JoinColumns(int seam, int time);
     void Run();
     int Time() const { return m_time; }
 
@@ -172,6 +182,13 @@ private:
     Node* WalkToTerminal(Node* node, float& bottleneck);
     template <bool kSinkTree>
     void PushAlongPath(std::size_t first, std::size_t end, Node* terminalChild, float amount);
+    static float Demand(const Node& node);
+    int Depth(Node* node);
+    void SendDemandsUpTrees();
+    template <bool kSinkTree>
+    void SendToOtherTerminal(Node* node);
+    void HangFromTerminal(Node* node);
+    void TickClock();
     void Adopt();
     void ProcessOrphan(Node* orphan);
     template <bool kSinkTree>
@@ -187,6 +204,8 @@ private:
     const std::size_t m_stride;
     Node* const m_first; // the band's cells, its rows' frame cells included
     Node* const m_end;
+    const int m_left; // the columns searched
+    const int m_right;
     const std::atomic<bool>* const m_stop;
     const std::span<Node*> m_active; // the queue of nodes to grow, a ring from m_activeFirst
     std::vector<Node*> m_path; // the tree nodes of the augmenting path, from the middle outwards
@@ -194,6 +213,10 @@ private:
     // way, first in first out.
     std::vector<Node*> m_pathOrphans;
     std::vector<Node*> m_adoptionOrphans;
+    // Tree nodes whose terminal arc leads to the other terminal after a change of the terminal capacities.
+    std::vector<Node*> m_crossingNodes;
+    // Tree nodes with demands to pass up their trees, by their depth.
+    std::vector<std::vector<Node*>> m_depths;
     float& m_flow;
     std::vector<Node*>* const m_deepNodes; // null: every node is grown
     std::size_t m_activeFirst = 0;
@@ -201,11 +224,26 @@ private:
     int m_time = 0;
 };
 
-// The arcs between a row and the row above it carry nothing while the bands on either side are solved apart: their
-// capacities wait here, and links of the trees across them are cut (the nodes wait for adoption).
+// The arcs between a row and the row above it (or a column and the column left of it) carry nothing while the parts
+// on either side are solved apart: their capacities wait here, and links of the trees across them are cut (the nodes
+// wait for adoption).
 class MaxFlowGraph::SeamSetAside {
 public:
-    SeamSetAside(MaxFlowGraph& graph, int row);
+    // The seam runs along count cells from first, step apart, each with the arcs in the directions back to the cells
+    // offset before them, which have the arcs in the directions forth.
+    struct Line {
+        std::size_t first;
+        std::size_t count;
+        std::size_t step;
+        std::size_t offset;
+        std::array<unsigned, 3> back;
+        std::array<unsigned, 3> forth;
+    };
+
+    static Line AboveRow(const MaxFlowGraph& graph, int row);
+    static Line LeftOfColumn(const MaxFlowGraph& graph, int column);
+
+    SeamSetAside(MaxFlowGraph& graph, const Line& line);
     SeamSetAside(const SeamSetAside&) = delete;
     SeamSetAside& operator=(const SeamSetAside&) = delete;
     ~SeamSetAside();
@@ -216,7 +254,7 @@ private:
     void ForEachArc(Visit visit);
 
     MaxFlowGraph& m_graph;
-    const std::size_t m_below; // the first cell of the row below the seam
+    const Line m_line;
     std::vector<float> m_capacities;
 };
 
@@ -248,6 +286,7 @@ private:
     void Work();
     void SolveBand(std::size_t part);
     void JoinHalves(std::size_t part);
+    void JoinWhole();
     // The whole grid's search adds to the graph's flow and grows every node.
     float& FlowOf(std::size_t part) { return part == 0 ? m_graph.m_flow : m_parts[part].result.flow; }
     std::vector<Node*>* DeepNodesOf(std::size_t part) { return part == 0 ? nullptr : &m_parts[part].result.deepNodes; }
@@ -468,10 +507,7 @@ void MaxFlowGraph::BandSearch::Run()
         }
 
         const Arc middle = Grow(node);
-        ++m_time;
-        // Often enough to stop within a few milliseconds, rarely enough to cost nothing.
-        if ((m_time & kStopCheckMask) == 0 && m_stop && m_stop->load(std::memory_order_relaxed))
-            throw SolveStopped{};
+        TickClock();
         if (middle.tail) {
             node->isActive = true; // keeps it out of the queue while it is the current node
             current = node;
@@ -617,7 +653,7 @@ MaxFlowGraph::BandSchedule::BandSchedule(MaxFlowGraph& graph, int levels, bool r
         m_parts[2 * part + 1].bottom = whole.middle;
         m_parts[2 * part + 2].top = whole.middle;
         m_parts[2 * part + 2].bottom = whole.bottom;
-        whole.seam.emplace(graph, whole.middle);
+        whole.seam.emplace(graph, SeamSetAside::AboveRow(graph, whole.middle));
     }
     const std::size_t bands = m_firstBand + 1;
     if (graph.m_bandSeconds.size() != bands)
@@ -651,6 +687,8 @@ int MaxFlowGraph::BandSchedule::Run()
     }
     if (m_failure)
         std::rethrow_exception(m_failure);
+    if (m_firstBand > 0)
+        JoinWhole();
     return m_parts[0].result.time;
 }
 
@@ -663,10 +701,12 @@ void MaxFlowGraph::BandSchedule::Work()
                 return;
             std::size_t part = m_bandOrder[next];
             SolveBand(part);
-            // The halves' searches wrote the rows the join reads: the count orders them before it.
+            // The halves' searches wrote the rows the join reads: the count orders them before it. The whole grid
+            // is joined once every worker is done.
             while (part > 0 && m_parts[(part - 1) / 2].halvesLeft.fetch_sub(1, std::memory_order_acq_rel) == 1) {
                 part = (part - 1) / 2;
-                JoinHalves(part);
+                if (part > 0)
+                    JoinHalves(part);
             }
         }
     } catch (...) {
@@ -704,11 +744,62 @@ void MaxFlowGraph::BandSchedule::JoinHalves(std::size_t part)
     whole.result.time = search.Time();
 }
 
-MaxFlowGraph::SeamSetAside::SeamSetAside(MaxFlowGraph& graph, int row)
-    : m_graph(graph),
-      m_below((static_cast<std::size_t>(row) + 1) * static_cast<std::size_t>(graph.m_stride))
+// The paths of the search over the whole grid are long, and few of them cross its middle column: its halves' trees are
+// joined in the left and in the right half of the columns apart, beside each other, and the search over the whole
+// grid then only has to find the ways across the middle column.
+void MaxFlowGraph::BandSchedule::JoinWhole()
 {
-    m_capacities.reserve(std::size(kUpwardDirections) * 2 * static_cast<std::size_t>(graph.m_stride));
+    const int width = m_graph.m_stride - 2;
+    if (width < kMinSplitColumns) {
+        JoinHalves(0);
+        return;
+    }
+    Part& whole = m_parts[0];
+    const BandResult& upper = m_parts[1].result;
+    const BandResult& lower = m_parts[2].result;
+    whole.seam.reset();
+    float& flow = FlowOf(0);
+    flow += upper.flow + lower.flow;
+    const int seam = width / 2;
+    std::array<BandResult, 2> sides;
+    {
+        const SeamSetAside columns(m_graph, SeamSetAside::LeftOfColumn(m_graph, seam));
+        const std::size_t threads = std::min<std::size_t>(sides.size(), std::max(UsableCores(), 1U));
+        ForEachBand(sides.size(), threads, [&](std::size_t, std::size_t firstSide, std::size_t endSide) {
+            for (std::size_t side = firstSide; side < endSide; ++side) {
+                BandSearch search(m_graph, whole.top, whole.bottom, side == 0 ? 0 : seam, side == 0 ? seam : width,
+                    sides[side].flow, nullptr);
+                search.JoinTrees(whole.middle, upper, lower);
+                search.AdoptCutOff(side == 0 ? seam - 1 : seam);
+                search.Run();
+                sides[side].time = search.Time();
+            }
+        });
+    }
+    flow += sides[0].flow + sides[1].flow;
+    BandSearch search(m_graph, whole.top, whole.bottom, flow, nullptr);
+    search.JoinColumns(seam, std::max(sides[0].time, sides[1].time));
+    search.Run();
+    whole.result.time = search.Time();
+}
+
+MaxFlowGraph::SeamSetAside::Line MaxFlowGraph::SeamSetAside::AboveRow(const MaxFlowGraph& graph, int row)
+{
+    const auto stride = static_cast<std::size_t>(graph.m_stride);
+    return {(static_cast<std::size_t>(row) + 1) * stride, stride, 1, stride, kUpwardDirections, kDownwardDirections};
+}
+
+// The frame's rows take part: their cells have no arcs.
+MaxFlowGraph::SeamSetAside::Line MaxFlowGraph::SeamSetAside::LeftOfColumn(const MaxFlowGraph& graph, int column)
+{
+    const auto stride = static_cast<std::size_t>(graph.m_stride);
+    return {static_cast<std::size_t>(column) + 1, graph.m_nodes.size() / stride, stride, 1, kLeftwardDirections,
+        kRightwardDirections};
+}
+
+MaxFlowGraph::SeamSetAside::SeamSetAside(MaxFlowGraph& graph, const Line& line) : m_graph(graph), m_line(line)
+{
+    m_capacities.reserve(line.back.size() * 2 * line.count);
     ForEachArc([this](std::size_t cell, unsigned direction) {
         float& capacity = m_graph.m_nodes[cell].arcs[direction];
         m_capacities.push_back(capacity);
@@ -728,44 +819,78 @@ MaxFlowGraph::SeamSetAside::~SeamSetAside()
 template <class Visit>
 void MaxFlowGraph::SeamSetAside::ForEachArc(Visit visit)
 {
-    const auto stride = static_cast<std::size_t>(m_graph.m_stride);
-    for (std::size_t cell = m_below; cell < m_below + stride; ++cell) {
-        for (const unsigned direction : kUpwardDirections)
+    for (std::size_t i = 0, cell = m_line.first; i < m_line.count; ++i, cell += m_line.step) {
+        for (const unsigned direction : m_line.back)
             visit(cell, direction);
-        for (const unsigned direction : kDownwardDirections)
-            visit(cell - stride, direction);
+        for (const unsigned direction : m_line.forth)
+            visit(cell - m_line.offset, direction);
     }
 }
 
 // A node is in the queue at most once at a time: the queues' cells of the band's rows hold it.
 MaxFlowGraph::BandSearch::BandSearch(
     MaxFlowGraph& graph, int top, int bottom, float& flow, std::vector<Node*>* deepNodes)
+    : BandSearch(graph, top, bottom, 0, graph.m_stride - 2, flow, deepNodes)
+{}
+
+// The queue takes the cells of the rows' part of the graph's queues that the columns' share of it tells: the columns
+// of the same rows side by side take parts of their own.
+MaxFlowGraph::BandSearch::BandSearch(
+    MaxFlowGraph& graph, int top, int bottom, int left, int right, float& flow, std::vector<Node*>* deepNodes)
     : m_nodes(graph.m_nodes.data()),
       m_parents(graph.m_parents.data()),
       m_offsets(graph.m_offsets),
       m_stride(static_cast<std::size_t>(graph.m_stride)),
       m_first(m_nodes + (static_cast<std::size_t>(top) + 1) * m_stride),
       m_end(m_nodes + (static_cast<std::size_t>(bottom) + 1) * m_stride),
+      m_left(left),
+      m_right(right),
       m_stop(graph.m_stop),
-      m_active(graph.m_queues.data() + (m_first - m_nodes), m_end - m_first),
+      m_active(graph.m_queues.data() + (m_first - m_nodes) + static_cast<std::size_t>(bottom - top) * left,
+          static_cast<std::size_t>(bottom - top) * static_cast<std::size_t>(right - left)),
       m_flow(flow),
       m_deepNodes(deepNodes)
 {}
 
 // The trees of two halves solved apart are kept, each maximal within its half but for the nodes it left: only those
-// and the tree nodes next to the middle, whose arcs across it carry nothing yet, are grown again. The clock goes on
-// from the later of the halves'.
+// and the tree nodes next to the middle, whose arcs across it carry nothing yet, are grown again (those in the
+// search's columns). The clock goes on from the later of the halves'.
 void MaxFlowGraph::BandSearch::JoinTrees(int middle, const BandResult& upper, const BandResult& lower)
 {
     m_time = std::max(upper.time, lower.time);
+    auto inColumns = [this](const Node* node) {
+        const auto x = static_cast<int>(static_cast<std::size_t>(node - m_nodes) % m_stride) - 1;
+        return x >= m_left && x < m_right;
+    };
     Node* const end = m_nodes + (static_cast<std::size_t>(middle) + 2) * m_stride;
-    for (Node* node = end - 2 * m_stride; node != end; ++node)
-        if (ParentLink(node) != kNoParent)
-            SetActive(node);
-    for (const BandResult* half : {&upper, &lower})
-        for (Node* node : half->deepNodes)
+    for (Node* row = end - 2 * m_stride; row != end; row += m_stride)
+        for (Node* node = row + 1 + m_left; node != row + 1 + m_right; ++node)
             if (ParentLink(node) != kNoParent)
                 SetActive(node);
+    for (const BandResult* half : {&upper, &lower})
+        for (Node* node : half->deepNodes)
+            if (inColumns(node) && ParentLink(node) != kNoParent)
+                SetActive(node);
+}
+
+// The nodes of the column next to a column seam that were cut off from their parents across it are adopted, before
+// the search, within the search's columns.
+void MaxFlowGraph::BandSearch::AdoptCutOff(int column)
+{
+    for (Node* node = m_first + 1 + column; node < m_end; node += m_stride)
+        if (ParentLink(node) == kOrphan)
+            m_pathOrphans.push_back(node);
+    Adopt();
+}
+
+// The trees of the columns on either side of the seam, solved apart, are whole but for the ways across it.
+void MaxFlowGraph::BandSearch::JoinColumns(int seam, int time)
+{
+    m_time = time;
+    for (Node* node = m_first + seam; node < m_end; node += m_stride)
+        for (Node* cell : {node, node + 1})
+            if (ParentLink(cell) != kNoParent)
+                SetActive(cell);
 }
 
 void MaxFlowGraph::BandSearch::InitializeTrees()
@@ -786,14 +911,19 @@ void MaxFlowGraph::BandSearch::InitializeTrees()
 }
 
 // The trees of the last search, which no node could extend, are kept for the changed terminal capacities: every
-// node with residual capacity from the source or to the sink is made a child of that terminal, moving to its tree
-// if need be; a node that lost its terminal arc is adopted or freed like any orphan. Nodes are grown again only
-// where a tree may extend now: a node that changed trees and the nodes of its old tree that reach it, and the
-// neighbours of freed orphans. The search that follows ends with the cut that fresh trees give (the nodes the
-// source still reaches), and spares the regrowing of trees over the whole graph.
+// node with residual capacity from the source or to the sink is made a child of that terminal; a node that lost its
+// terminal arc is adopted or freed like any orphan. A node whose terminal arc now leads to the other terminal stays
+// in its tree while it has a parent there (the one it hangs from, or one that adoption finds for a child of the
+// terminal): its path to its own terminal is an augmenting path already, and moving it to the other tree would
+// orphan all its children. The demands of such nodes go up their trees together first, and what is left along the
+// path of each. Nodes are grown again only where a tree may extend now: a node that changed trees and the
+// nodes of its old tree that reach it, and the neighbours of freed orphans. The search that follows ends with the
+// cut that fresh trees give (the nodes the source still reaches), and spares the regrowing of trees over the whole
+// graph.
 void MaxFlowGraph::BandSearch::ReviseTrees(int time)
 {
     m_time = time + 1;
+    m_crossingNodes.clear();
     for (Node& node : std::span(m_first, m_end)) {
         const bool fromSource = HasResidual(node.residual);
         if (!fromSource && !HasResidual(-node.residual)) {
@@ -804,22 +934,140 @@ void MaxFlowGraph::BandSearch::ReviseTrees(int time)
         }
         const bool isSink = !fromSource;
         if (ParentLink(&node) != kNoParent && node.isSink != isSink) {
-            if (node.isSink)
-                ReleaseNeighbours<true>(&node, m_pathOrphans);
-            else
-                ReleaseNeighbours<false>(&node, m_pathOrphans);
-            SetActive(&node);
-        } else if (ParentLink(&node) == kNoParent) {
-            SetActive(&node);
+            // One that hung from its terminal looks for a parent in its tree like any orphan.
+            if (ParentLink(&node) >= kTerminal)
+                SetOrphan(&node, m_pathOrphans);
+            m_crossingNodes.push_back(&node);
+            continue;
         }
-        node.isSink = isSink;
-        ParentLink(&node) = kTerminal;
-        node.timestamp = m_time;
-        node.distance = 1;
+        if (ParentLink(&node) == kNoParent)
+            SetActive(&node);
+        HangFromTerminal(&node);
     }
     // An orphan whose own terminal arc came back later in the pass is one no more.
     std::erase_if(m_pathOrphans, [this](const Node* node) { return ParentLink(node) != kOrphan; });
     Adopt();
+    SendDemandsUpTrees();
+    TickClock();
+    Adopt();
+    for (Node* node : m_crossingNodes) {
+        if (node->isSink)
+            SendToOtherTerminal<true>(node);
+        else
+            SendToOtherTerminal<false>(node);
+    }
+}
+
+// How much a tree node would send to the other terminal (its tree's terminal feeds it); below 0 what it can take
+// from its own terminal.
+float MaxFlowGraph::BandSearch::Demand(const Node& node)
+{
+    return node.isSink ? node.residual : -node.residual;
+}
+
+// Arcs from the node up its tree to its terminal, its parents' parents read from the links alone.
+int MaxFlowGraph::BandSearch::Depth(Node* node)
+{
+    int depth = 1;
+    for (Link link = ParentLink(node); link != kTerminal; link = ParentLink(node)) {
+        node = Neighbour(node, link);
+        ++depth;
+    }
+    return depth;
+}
+
+// The demands of the tree nodes whose terminal arcs lead to the other terminal go up their trees together, the
+// deepest nodes first, each along one arc: a node passes on its own demand with what its children passed to it, as
+// far as its parent arc takes it, and a terminal's child meets it from its terminal arc. Where many such nodes
+// share their ways up, that spares walking each way once for each node. What an arc or a terminal arc cannot take
+// is left to the nodes, which are orphans then.
+void MaxFlowGraph::BandSearch::SendDemandsUpTrees()
+{
+    for (Node* node : m_crossingNodes)
+        if (ParentLink(node) < kTerminal) {
+            const auto depth = static_cast<std::size_t>(Depth(node));
+            if (depth >= m_depths.size())
+                m_depths.resize(depth + 1);
+            m_depths[depth].push_back(node);
+        }
+    float flow = m_flow;
+    for (std::size_t depth = m_depths.size(); depth-- > 2;) {
+        // Parents are appended to the next level down while this one is worked off.
+        for (std::size_t i = 0; i < m_depths[depth].size(); ++i) {
+            Node* node = m_depths[depth][i];
+            const Link link = ParentLink(node);
+            const float demand = Demand(*node);
+            if (link >= kTerminal || !HasResidual(demand))
+                continue;
+            const Arc toParent{node, link};
+            const Arc fromParent{Head(toParent), kOpposite[link]};
+            const Arc along = node->isSink ? toParent : fromParent;
+            const float amount = std::min(demand, Residual(along));
+            PushFlow(along, amount);
+            node->residual += node->isSink ? -amount : amount;
+            if (!HasResidual(Residual(along))) {
+                SetOrphan(node, m_pathOrphans);
+                m_crossingNodes.push_back(node);
+            }
+            Node* parent = fromParent.tail;
+            flow += std::max(0.0f, std::min(-Demand(*parent), amount));
+            const bool hadDemand = HasResidual(Demand(*parent));
+            parent->residual += node->isSink ? amount : -amount;
+            if (ParentLink(parent) == kTerminal) {
+                if (!HasResidual(-Demand(*parent))) {
+                    SetOrphan(parent, m_pathOrphans);
+                    m_crossingNodes.push_back(parent);
+                }
+            } else if (!hadDemand) {
+                m_depths[depth - 1].push_back(parent);
+            }
+        }
+        m_depths[depth].clear();
+    }
+    for (std::vector<Node*>& level : m_depths)
+        level.clear();
+    m_flow = flow;
+}
+
+// A tree node whose terminal arc leads to the other terminal: flow goes along its path to its own terminal until
+// the arc saturates or the node leaves its tree, and then hangs it from the other terminal.
+template <bool kSinkTree>
+void MaxFlowGraph::BandSearch::SendToOtherTerminal(Node* node)
+{
+    const float sign = kSinkTree ? 1.0f : -1.0f;
+    while (ParentLink(node) != kNoParent && HasResidual(sign * node->residual)) {
+        m_path.clear();
+        float bottleneck = sign * node->residual;
+        Node* terminalChild = WalkToTerminal<kSinkTree>(node, bottleneck);
+        PushAlongPath<kSinkTree>(0, m_path.size(), terminalChild, bottleneck);
+        node->residual -= sign * bottleneck;
+        m_flow += bottleneck;
+        // Distances cached before this augmentation may run through the orphans it made.
+        TickClock();
+        Adopt();
+    }
+    if (ParentLink(node) != kNoParent)
+        return;
+    if (HasResidual(node->residual) || HasResidual(-node->residual)) {
+        SetActive(node);
+        HangFromTerminal(node);
+    }
+}
+
+// Often enough to stop within a few milliseconds, rarely enough to cost nothing.
+void MaxFlowGraph::BandSearch::TickClock()
+{
+    ++m_time;
+    if ((m_time & kStopCheckMask) == 0 && m_stop && m_stop->load(std::memory_order_relaxed))
+        throw SolveStopped{};
+}
+
+void MaxFlowGraph::BandSearch::HangFromTerminal(Node* node)
+{
+    node->isSink = !HasResidual(node->residual);
+    ParentLink(node) = kTerminal;
+    node->timestamp = m_time;
+    node->distance = 1;
 }
 
 // Nodes are grown first in first out, each at most once for each time it was made active.

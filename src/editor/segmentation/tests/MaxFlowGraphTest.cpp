@@ -363,6 +363,7 @@ TEST(MaxFlowGraph, LargeGridsCutLikeAPlainSolver)
         {"tall: bands in bands", 70, 140, 20},
         {"wide: two bands", 140, 66, 20},
         {"wide capacities", 66, 130, 1000},
+        {"wide and tall: halves joined in columns", 132, 130, 20},
     };
     std::mt19937 random(17);
     for (const Grid& grid : grids) {
@@ -421,13 +422,14 @@ private:
     cpu_set_t m_cores{};
 };
 
-// The bands of rows go to as many workers as the process has cores, and the later searches take them in the
-// order of the time they took: with capacities that round, the flow and the cut of every search, the first and
-// those after changed weights, are the same to the last bit on one core as on all.
+// The bands of rows go to as many workers as the process has cores, the later searches take them in the order of
+// the time they took, and the halves of the whole grid's columns go to threads of their own: with capacities that
+// round, the flow and the cut of every search, the first and those after changed weights, are the same to the last
+// bit on one core as on all.
 TEST(MaxFlowGraph, BandsCutAlikeOnOneCoreAndOnAll)
 {
     std::mt19937 random(23);
-    Network network = RandomNetwork(random, 80, 520, 1000);
+    Network network = RandomNetwork(random, 130, 520, 1000);
     for (Terminal& terminal : network.terminals)
         terminal = {terminal.source * 0.37f, terminal.sink * 0.37f};
     for (Edge& edge : network.edges) {
