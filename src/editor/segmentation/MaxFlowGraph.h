@@ -16,8 +16,7 @@
 // A search over a large grid solves bands of its rows apart, on as many threads as the process has cores, before it
 // goes on over the whole grid (nodes far from their terminal wait for it; the left and the right half of the columns
 // are searched apart first), and a search from no flow first takes the flow of a grid of half its size (2 x 2 cells
-// a node); it ends with the same cut. The threads are joined
-// before MaxFlow returns, and each reads the stop flag.
+// a node); it ends with the same cut. The threads are joined before MaxFlow returns, and each reads the stop flag.
 //
 // A solved graph is solved again with other terminal weights after AddTerminalWeights: the search goes on from
 // the flow found so far, which still fits the new weights, and from its search trees, mended where the terminal
