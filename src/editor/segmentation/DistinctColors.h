@@ -11,6 +11,7 @@
 
 class DistinctColors {
 public:
+    DistinctColors() = default;
     // Like any allocation, throws std::bad_alloc when the tables do not fit in memory.
     explicit DistinctColors(const PixelGrid<FloatColor>& picture);
 

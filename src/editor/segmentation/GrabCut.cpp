@@ -92,25 +92,34 @@ float MinMeanDistance(const GaussianMixture& mixture)
 
 } // namespace
 
+// The distinct colours take one pass on one thread, and nothing else the constructor does needs them: the
+// smoothness weights (in bands of their own) and the fills of the grids go beside them.
 CGrabCut::CGrabCut(PixelGrid<FloatColor> colors)
     : m_width(colors.Width()),
       m_height(colors.Height()),
       m_colors(std::move(colors)),
-      m_distinctColors(m_colors),
-      m_trimap(m_width, m_height, TrimapUnknown),
       m_components(PixelGrid<unsigned>::Unwritten(m_width, m_height)),
-      m_hardSegmentation(m_width, m_height, SegmentationBackground),
       m_backgroundMixture(kBackgroundComponents),
       m_foregroundMixture(kForegroundComponents),
-      m_colorCapacities(m_distinctColors.Colors().size()),
-      m_likelyBackground(m_distinctColors.Colors().size()),
-      m_likelyForeground(m_distinctColors.Colors().size()),
       m_nodes(PixelGrid<MaxFlowGraph::NodeId>::Unwritten(m_width, m_height)),
       m_fixedNeighbourWeights(PixelGrid<TerminalCapacities>::Unwritten(m_width, m_height)),
-      m_terminalWeights(PixelGrid<TerminalCapacities>::Unwritten(m_width, m_height)),
-      m_mask(m_width, m_height, 0.0f)
+      m_terminalWeights(PixelGrid<TerminalCapacities>::Unwritten(m_width, m_height))
 {
-    ComputeBeta();
+    ForEachBand(2, 2, [this](std::size_t job, std::size_t, std::size_t) {
+        if (job == 0) {
+            m_distinctColors = DistinctColors(m_colors);
+            return;
+        }
+        ComputeBeta();
+        ComputeSmoothness();
+        m_trimap = PixelGrid<std::int32_t>(m_width, m_height, TrimapUnknown);
+        m_hardSegmentation = PixelGrid<std::int32_t>(m_width, m_height, SegmentationBackground);
+        m_mask = PixelGrid<float>(m_width, m_height, 0.0f);
+    });
+    const std::size_t colorCount = m_distinctColors.Colors().size();
+    m_colorCapacities.resize(colorCount);
+    m_likelyBackground.resize(colorCount);
+    m_likelyForeground.resize(colorCount);
 }
 
 CGrabCut::~CGrabCut() = default;
@@ -224,6 +233,25 @@ void CGrabCut::ComputeBeta()
     m_beta = 1.0f / (2.0f * sum / static_cast<float>(count));
 }
 
+// The weights of every pixel to its forward neighbours in the picture, in bands of rows on threads of their own:
+// the exponentials are the most work of building a graph. They depend on the colours alone, so that every graph,
+// built again after strokes too, takes them as they are.
+void CGrabCut::ComputeSmoothness()
+{
+    static_assert(std::tuple_size_v<ForwardWeights> == std::size(kForwardNeighbours));
+    m_smoothness = PixelGrid<ForwardWeights>(m_width, m_height);
+    ForEachBand(static_cast<std::size_t>(m_height), BandCount(m_smoothness.Size()),
+        [&](std::size_t, std::size_t begin, std::size_t end) {
+            const PixelRect rows{0, static_cast<int>(begin), m_width - 1, static_cast<int>(end) - 1};
+            ForEachNeighbourPair(m_width, m_height, rows,
+                [&](std::size_t p, std::size_t np, int, int, const ForwardNeighbour& neighbour) {
+                    const float distance2 = FloatColor::Distance2(m_colors[p], m_colors[np]);
+                    m_smoothness[p][&neighbour - kForwardNeighbours]
+                        = m_gamma * std::exp(-m_beta * distance2) / neighbour.distance;
+                });
+        });
+}
+
 // The graph's terminal weights follow from the mixtures of the next cut, which sets them itself.
 void CGrabCut::Fit()
 {
@@ -313,18 +341,16 @@ void CGrabCut::EvaluateAt(const GaussianMixture& mixture, std::span<const std::u
 // building of some millions of arcs and most of the search.
 void CGrabCut::InitGraph()
 {
-    const bool build = !m_graph || m_graphIsStale;
-    if (build)
+    if (!m_graph || m_graphIsStale) {
         BuildGraph();
+        return;
+    }
     for (size_t p = 0; p < m_nodes.Size(); ++p) {
         if (m_trimap[p] != TrimapUnknown)
             continue;
         const TerminalCapacities next = TerminalWeights(p);
         TerminalCapacities& last = m_terminalWeights[p];
-        if (build)
-            m_graph->SetTerminalWeights(m_nodes[p], next.source, next.sink);
-        else
-            m_graph->AddTerminalWeights(m_nodes[p], next.source - last.source, next.sink - last.sink);
+        m_graph->AddTerminalWeights(m_nodes[p], next.source - last.source, next.sink - last.sink);
         last = next;
     }
 }
@@ -350,55 +376,56 @@ void CGrabCut::BuildGraph()
                     std::max(unknown.bottom, y)};
     }
     m_graph->Reset(std::max(unknown.right - unknown.left + 1, 0), std::max(unknown.bottom - unknown.top + 1, 0));
-    for (int y = unknown.top; y <= unknown.bottom; ++y) {
+
+    // One pass down the rows, so that each row of the graph, some tens of kilobytes, is still in the cache for all
+    // that is written to it: a row's nodes (with its weights to fixed neighbours cleared) come before the edges
+    // of the row above reach them, and a row's terminal weights once its weights to fixed neighbours are all in,
+    // after its own edges. Every call still comes in the order of the pixels, the edges pair by pair.
+    auto addNodes = [&](int y) {
         const std::int32_t* trimap = m_trimap.Row(y);
         MaxFlowGraph::NodeId* nodes = m_nodes.Row(y);
+        std::fill(m_fixedNeighbourWeights.Row(y) + unknown.left, m_fixedNeighbourWeights.Row(y) + unknown.right + 1,
+            TerminalCapacities{});
         for (int x = unknown.left; x <= unknown.right; ++x)
             if (trimap[x] == TrimapUnknown)
                 nodes[x] = m_graph->AddNode(x - unknown.left, y - unknown.top);
-    }
-    // The smoothness weights depend only on the colours: as the graph keeps them, they are computed here, first
-    // for every pair in bands of rows on threads of their own (the exponentials are most of the work), then put
-    // into the graph in order. The pairs with an unknown pixel start next to the unknown pixels' rectangle at the
-    // most. The bands also clear the weights to fixed neighbours in their rows of that rectangle, the only ones
-    // that are read.
+    };
+    auto addEdges = [&](std::size_t p, std::size_t np, int, int, const ForwardNeighbour& neighbour) {
+        const bool unknownPixel = m_trimap[p] == TrimapUnknown;
+        const bool unknownNeighbour = m_trimap[np] == TrimapUnknown;
+        if (!unknownPixel && !unknownNeighbour)
+            return;
+        const float weight = m_smoothness[p][&neighbour - kForwardNeighbours];
+        if (unknownPixel && unknownNeighbour)
+            m_graph->AddEdge(m_nodes[p], neighbour.dx, neighbour.dy, weight, weight);
+        else if (unknownPixel)
+            TieToFixedNeighbour(m_fixedNeighbourWeights[p], m_trimap[np], weight);
+        else
+            TieToFixedNeighbour(m_fixedNeighbourWeights[np], m_trimap[p], weight);
+    };
+    auto setTerminalWeights = [&](int y) {
+        const std::size_t rowStart = static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width);
+        for (int x = unknown.left; x <= unknown.right; ++x) {
+            const std::size_t p = rowStart + static_cast<std::size_t>(x);
+            if (m_trimap[p] != TrimapUnknown)
+                continue;
+            const TerminalCapacities weights = TerminalWeights(p);
+            m_graph->SetTerminalWeights(m_nodes[p], weights.source, weights.sink);
+            m_terminalWeights[p] = weights;
+        }
+    };
+    // The pairs with an unknown pixel start next to the unknown pixels' rectangle at the most.
     const PixelRect pairs{std::max(unknown.left - 1, 0), std::max(unknown.top - 1, 0),
         std::min(unknown.right + 1, m_width - 1), unknown.bottom};
-    const int pairsWidth = std::max(pairs.right - pairs.left + 1, 0);
-    const int pairsHeight = std::max(pairs.bottom - pairs.top + 1, 0);
-    PixelGrid<std::array<float, std::size(kForwardNeighbours)>> weights(pairsWidth, pairsHeight);
-    auto weightsOf = [&](int x, int y) {
-        return static_cast<std::size_t>(y - pairs.top) * static_cast<std::size_t>(pairsWidth)
-            + static_cast<std::size_t>(x - pairs.left);
-    };
-    ForEachBand(static_cast<std::size_t>(pairsHeight), BandCount(weights.Size()),
-        [&](std::size_t, std::size_t begin, std::size_t end) {
-            const PixelRect rows{
-                pairs.left, pairs.top + static_cast<int>(begin), pairs.right, pairs.top + static_cast<int>(end) - 1};
-            for (int y = std::max(rows.top, unknown.top); y <= rows.bottom; ++y)
-                std::fill(m_fixedNeighbourWeights.Row(y) + unknown.left,
-                    m_fixedNeighbourWeights.Row(y) + unknown.right + 1, TerminalCapacities{});
-            ForEachNeighbourPair(m_width, m_height, rows,
-                [&](std::size_t p, std::size_t np, int x, int y, const ForwardNeighbour& neighbour) {
-                    const float distance2 = FloatColor::Distance2(m_colors[p], m_colors[np]);
-                    weights[weightsOf(x, y)][&neighbour - kForwardNeighbours]
-                        = m_gamma * std::exp(-m_beta * distance2) / neighbour.distance;
-                });
-        });
-    ForEachNeighbourPair(
-        m_width, m_height, pairs, [&](std::size_t p, std::size_t np, int x, int y, const ForwardNeighbour& neighbour) {
-            const bool unknownPixel = m_trimap[p] == TrimapUnknown;
-            const bool unknownNeighbour = m_trimap[np] == TrimapUnknown;
-            if (!unknownPixel && !unknownNeighbour)
-                return;
-            const float weight = weights[weightsOf(x, y)][&neighbour - kForwardNeighbours];
-            if (unknownPixel && unknownNeighbour)
-                m_graph->AddEdge(m_nodes[p], neighbour.dx, neighbour.dy, weight, weight);
-            else if (unknownPixel)
-                TieToFixedNeighbour(m_fixedNeighbourWeights[p], m_trimap[np], weight);
-            else
-                TieToFixedNeighbour(m_fixedNeighbourWeights[np], m_trimap[p], weight);
-        });
+    if (unknown.top <= unknown.bottom)
+        addNodes(unknown.top);
+    for (int y = pairs.top; y <= pairs.bottom; ++y) {
+        if (y + 1 > unknown.top && y + 1 <= unknown.bottom)
+            addNodes(y + 1);
+        ForEachNeighbourPair(m_width, m_height, PixelRect{pairs.left, y, pairs.right, y}, addEdges);
+        if (y >= unknown.top)
+            setTerminalWeights(y);
+    }
     m_graphIsStale = false;
 }
 

@@ -17,6 +17,7 @@
 #include "MaxFlowGraph.h"
 #include "PixelGrid.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -63,6 +64,8 @@ public:
 
 private:
     struct PixelRect;
+    // A pixel's smoothness weights to its neighbours down-left, down, down-right and right.
+    using ForwardWeights = std::array<float, 4>;
     // Without default values, so that grids of them can be left unwritten until they are filled.
     struct TerminalCapacities {
         float source;
@@ -71,6 +74,7 @@ private:
 
     std::optional<PixelRect> ClampedRect(int x1, int y1, int x2, int y2) const;
     void ComputeBeta();
+    void ComputeSmoothness();
     void Fit();
     void InitGraph();
     void BuildGraph();
@@ -91,7 +95,7 @@ private:
     const int m_width;
     const int m_height;
     const PixelGrid<FloatColor> m_colors;
-    const DistinctColors m_distinctColors;
+    DistinctColors m_distinctColors;
     PixelGrid<std::int32_t> m_trimap;
     PixelGrid<unsigned> m_components;
     PixelGrid<std::int32_t> m_hardSegmentation;
@@ -101,6 +105,9 @@ private:
     const float m_gamma = 50.0f; // weight of the smoothness term
     const float m_hardWeight = 8 * m_gamma + 1; // terminal weight of a pixel the user fixed
     float m_beta = 0.0f;
+    // The smoothness weights of each pixel to those of its neighbours down-left, down, down-right and right that
+    // lie in the picture.
+    PixelGrid<ForwardWeights> m_smoothness;
     // The numbers of the distinct colours that each mixture is worked out at, in increasing order; found again
     // after changes of the trimap.
     std::vector<std::uint32_t> m_backgroundColors;
