@@ -115,6 +115,7 @@ CGrabCut::CGrabCut(PixelGrid<FloatColor> colors)
         m_trimap = PixelGrid<std::int32_t>(m_width, m_height, TrimapUnknown);
         m_hardSegmentation = PixelGrid<std::int32_t>(m_width, m_height, SegmentationBackground);
         m_mask = PixelGrid<float>(m_width, m_height, 0.0f);
+        m_terminalChanges = PixelGrid<TerminalCapacities>(m_width, m_height, TerminalCapacities{});
     });
     const std::size_t colorCount = m_distinctColors.Colors().size();
     m_colorCapacities.resize(colorCount);
@@ -252,10 +253,18 @@ void CGrabCut::ComputeSmoothness()
         });
 }
 
-// The graph's terminal weights follow from the mixtures of the next cut, which sets them itself.
+// The graph's terminal weights follow from the mixtures of the next cut, which sets them itself. The clustering
+// takes one pass after another on one thread; the colours of the sides, when the trimap changed, do not depend on
+// it and are found beside it (whether they grew matters not: clustered mixtures have no likely components yet).
+// The mask follows only a clustering that did not fail.
 void CGrabCut::Fit()
 {
-    BuildMixtures(m_backgroundMixture, m_foregroundMixture, m_components, m_colors, m_hardSegmentation);
+    ForEachBand(2, 2, [this](std::size_t job, std::size_t, std::size_t) {
+        if (job == 0)
+            BuildMixtures(m_backgroundMixture, m_foregroundMixture, m_components, m_colors, m_hardSegmentation);
+        else if (m_colorsOfSidesAreStale)
+            FindColorsOfSides();
+    });
     m_likelyComponentsAreCurrent = false;
     UpdateMask();
 }
@@ -345,14 +354,21 @@ void CGrabCut::InitGraph()
         BuildGraph();
         return;
     }
-    for (size_t p = 0; p < m_nodes.Size(); ++p) {
-        if (m_trimap[p] != TrimapUnknown)
-            continue;
-        const TerminalCapacities next = TerminalWeights(p);
-        TerminalCapacities& last = m_terminalWeights[p];
-        m_graph->AddTerminalWeights(m_nodes[p], next.source - last.source, next.sink - last.sink);
-        last = next;
-    }
+    // The changes come in bands, as each is worked out from the look-up of a colour among some hundred thousand;
+    // the graph takes them in the order of the pixels.
+    ForEachBand(m_nodes.Size(), [this](std::size_t begin, std::size_t end) {
+        for (size_t p = begin; p < end; ++p) {
+            if (m_trimap[p] != TrimapUnknown)
+                continue;
+            const TerminalCapacities next = TerminalWeights(p);
+            TerminalCapacities& last = m_terminalWeights[p];
+            m_terminalChanges[p] = {next.source - last.source, next.sink - last.sink};
+            last = next;
+        }
+    });
+    for (size_t p = 0; p < m_nodes.Size(); ++p)
+        if (m_trimap[p] == TrimapUnknown)
+            m_graph->AddTerminalWeights(m_nodes[p], m_terminalChanges[p].source, m_terminalChanges[p].sink);
 }
 
 // Only the pixels the user left unknown get a node. A fixed pixel cannot change sides: its terminal weight (the

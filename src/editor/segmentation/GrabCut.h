@@ -128,6 +128,8 @@ private:
     PixelGrid<MaxFlowGraph::NodeId> m_nodes;
     PixelGrid<TerminalCapacities> m_fixedNeighbourWeights;
     PixelGrid<TerminalCapacities> m_terminalWeights;
+    // Of each unknown pixel, what a cut that keeps the graph adds to its terminal capacities.
+    PixelGrid<TerminalCapacities> m_terminalChanges;
     PixelGrid<float> m_mask;
     const std::atomic<bool>* m_stop = nullptr;
     bool m_maskIsCurrent = false; // follows the hard segmentation; Initialize does not update it
