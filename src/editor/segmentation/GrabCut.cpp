@@ -118,9 +118,9 @@ CGrabCut::CGrabCut(PixelGrid<FloatColor> colors)
         m_terminalChanges = PixelGrid<TerminalCapacities>(m_width, m_height, TerminalCapacities{});
     });
     const std::size_t colorCount = m_distinctColors.Colors().size();
-    m_colorCapacities.resize(colorCount);
-    m_likelyBackground.resize(colorCount);
-    m_likelyForeground.resize(colorCount);
+    m_colorCapacities.resize(colorCount, TerminalCapacities{});
+    m_likelyBackground.resize(colorCount, 0);
+    m_likelyForeground.resize(colorCount, 0);
 }
 
 CGrabCut::~CGrabCut() = default;
@@ -275,21 +275,22 @@ void CGrabCut::Fit()
 bool CGrabCut::FindColorsOfSides()
 {
     enum : std::uint8_t { OnBackground = 1, OnForeground = 2 };
-    std::vector<std::uint8_t> sides(m_distinctColors.Colors().size(), 0);
+    LargeVector<std::uint8_t> sides(m_distinctColors.Colors().size(), 0);
     for (size_t p = 0; p < m_trimap.Size(); ++p) {
         const std::int32_t trimap = m_trimap[p];
         sides[m_distinctColors.NumberOf(p)]
             |= (trimap != TrimapForeground ? OnBackground : 0) | (trimap != TrimapBackground ? OnForeground : 0);
     }
     auto collect = [&sides](std::uint8_t side) {
-        std::vector<std::uint32_t> numbers;
+        LargeVector<std::uint32_t> numbers;
+        numbers.reserve(sides.size());
         for (std::uint32_t c = 0; c < sides.size(); ++c)
             if (sides[c] & side)
                 numbers.push_back(c);
         return numbers;
     };
-    std::vector<std::uint32_t> background = collect(OnBackground);
-    std::vector<std::uint32_t> foreground = collect(OnForeground);
+    LargeVector<std::uint32_t> background = collect(OnBackground);
+    LargeVector<std::uint32_t> foreground = collect(OnForeground);
     const bool grew
         = !std::includes(m_backgroundColors.begin(), m_backgroundColors.end(), background.begin(), background.end())
         || !std::includes(m_foregroundColors.begin(), m_foregroundColors.end(), foreground.begin(), foreground.end());

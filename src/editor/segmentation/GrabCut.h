@@ -110,15 +110,15 @@ private:
     PixelGrid<ForwardWeights> m_smoothness;
     // The numbers of the distinct colours that each mixture is worked out at, in increasing order; found again
     // after changes of the trimap.
-    std::vector<std::uint32_t> m_backgroundColors;
-    std::vector<std::uint32_t> m_foregroundColors;
+    LargeVector<std::uint32_t> m_backgroundColors;
+    LargeVector<std::uint32_t> m_foregroundColors;
     bool m_colorsOfSidesAreStale = true;
     // For each of those colours: the data costs (minus the logarithms of the densities) under the mixtures of the
     // last cut, and the most likely components under the mixtures as they are (while
     // m_likelyComponentsAreCurrent).
-    std::vector<TerminalCapacities> m_colorCapacities;
-    std::vector<std::uint8_t> m_likelyBackground;
-    std::vector<std::uint8_t> m_likelyForeground;
+    LargeVector<TerminalCapacities> m_colorCapacities;
+    LargeVector<std::uint8_t> m_likelyBackground;
+    LargeVector<std::uint8_t> m_likelyForeground;
     bool m_likelyComponentsAreCurrent = false;
     // Built by the first cut and after changes of the trimap, solved again by every other cut.
     std::unique_ptr<MaxFlowGraph> m_graph;
