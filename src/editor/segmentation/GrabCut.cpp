@@ -93,7 +93,8 @@ float MinMeanDistance(const GaussianMixture& mixture)
 } // namespace
 
 // The distinct colours take one pass on one thread, and nothing else the constructor does needs them: the
-// smoothness weights (in bands of their own) and the fills of the grids go beside them.
+// smoothness weights (in bands of their own) go beside them, and the fills of the grids are shared out between
+// the two so that they end at about the same time.
 CGrabCut::CGrabCut(PixelGrid<FloatColor> colors)
     : m_width(colors.Width()),
       m_height(colors.Height()),
@@ -108,13 +109,13 @@ CGrabCut::CGrabCut(PixelGrid<FloatColor> colors)
     ForEachBand(2, 2, [this](std::size_t job, std::size_t, std::size_t) {
         if (job == 0) {
             m_distinctColors = DistinctColors(m_colors);
+            m_trimap = PixelGrid<std::int32_t>(m_width, m_height, TrimapUnknown);
+            m_hardSegmentation = PixelGrid<std::int32_t>(m_width, m_height, SegmentationBackground);
+            m_mask = PixelGrid<float>(m_width, m_height, 0.0f);
             return;
         }
         ComputeBeta();
         ComputeSmoothness();
-        m_trimap = PixelGrid<std::int32_t>(m_width, m_height, TrimapUnknown);
-        m_hardSegmentation = PixelGrid<std::int32_t>(m_width, m_height, SegmentationBackground);
-        m_mask = PixelGrid<float>(m_width, m_height, 0.0f);
         m_terminalChanges = PixelGrid<TerminalCapacities>(m_width, m_height, TerminalCapacities{});
     });
     const std::size_t colorCount = m_distinctColors.Colors().size();
@@ -276,10 +277,12 @@ bool CGrabCut::FindColorsOfSides()
 {
     enum : std::uint8_t { OnBackground = 1, OnForeground = 2 };
     LargeVector<std::uint8_t> sides(m_distinctColors.Colors().size(), 0);
+    LargeVector<std::uint8_t> ofUnknown(sides.size(), 0);
     for (size_t p = 0; p < m_trimap.Size(); ++p) {
         const std::int32_t trimap = m_trimap[p];
-        sides[m_distinctColors.NumberOf(p)]
-            |= (trimap != TrimapForeground ? OnBackground : 0) | (trimap != TrimapBackground ? OnForeground : 0);
+        const std::uint32_t c = m_distinctColors.NumberOf(p);
+        sides[c] |= (trimap != TrimapForeground ? OnBackground : 0) | (trimap != TrimapBackground ? OnForeground : 0);
+        ofUnknown[c] |= trimap == TrimapUnknown ? 1 : 0;
     }
     auto collect = [&sides](std::uint8_t side) {
         LargeVector<std::uint32_t> numbers;
@@ -296,6 +299,7 @@ bool CGrabCut::FindColorsOfSides()
         || !std::includes(m_foregroundColors.begin(), m_foregroundColors.end(), foreground.begin(), foreground.end());
     m_backgroundColors = std::move(background);
     m_foregroundColors = std::move(foreground);
+    m_colorsOfUnknownPixels = std::move(ofUnknown);
     m_colorsOfSidesAreStale = false;
     return grew;
 }
@@ -313,14 +317,14 @@ void CGrabCut::EvaluateColors(bool withDataCosts)
         EvaluateAt(m_backgroundMixture,
             background.subspan(backgroundBegin, std::min(end, backgroundCount) - backgroundBegin),
             [&](std::uint32_t c, const MixtureDensity& density) {
-                if (withDataCosts)
+                if (withDataCosts && m_colorsOfUnknownPixels[c])
                     m_colorCapacities[c].source = -std::log(density.density);
                 m_likelyBackground[c] = static_cast<std::uint8_t>(density.mostLikely);
             });
         EvaluateAt(m_foregroundMixture,
             foreground.subspan(foregroundBegin, std::max(end, backgroundCount) - backgroundCount - foregroundBegin),
             [&](std::uint32_t c, const MixtureDensity& density) {
-                if (withDataCosts)
+                if (withDataCosts && m_colorsOfUnknownPixels[c])
                     m_colorCapacities[c].sink = -std::log(density.density);
                 m_likelyForeground[c] = static_cast<std::uint8_t>(density.mostLikely);
             });

@@ -112,9 +112,11 @@ private:
     // after changes of the trimap.
     LargeVector<std::uint32_t> m_backgroundColors;
     LargeVector<std::uint32_t> m_foregroundColors;
+    // Whether each distinct colour is that of an unknown pixel, found with them.
+    LargeVector<std::uint8_t> m_colorsOfUnknownPixels;
     bool m_colorsOfSidesAreStale = true;
     // For each of those colours: the data costs (minus the logarithms of the densities) under the mixtures of the
-    // last cut, and the most likely components under the mixtures as they are (while
+    // last cut, for the colours of unknown pixels (no other pixel has a terminal arc), and the most likely components under the mixtures as they are (while
     // m_likelyComponentsAreCurrent).
     LargeVector<TerminalCapacities> m_colorCapacities;
     LargeVector<std::uint8_t> m_likelyBackground;
