@@ -92,9 +92,8 @@ float MinMeanDistance(const GaussianMixture& mixture)
 
 } // namespace
 
-// The distinct colours take one pass on one thread, and nothing else the constructor does needs them: the
-// smoothness weights (in bands of their own) go beside them, and the fills of the grids are shared out between
-// the two so that they end at about the same time.
+// The distinct colours take one pass on one thread, and nothing else the constructor does needs them: the sum of
+// the colour differences of neighbours and the fills of the grids go beside them.
 CGrabCut::CGrabCut(PixelGrid<FloatColor> colors)
     : m_width(colors.Width()),
       m_height(colors.Height()),
@@ -109,13 +108,12 @@ CGrabCut::CGrabCut(PixelGrid<FloatColor> colors)
     ForEachBand(2, 2, [this](std::size_t job, std::size_t, std::size_t) {
         if (job == 0) {
             m_distinctColors = DistinctColors(m_colors);
-            m_trimap = PixelGrid<std::int32_t>(m_width, m_height, TrimapUnknown);
-            m_hardSegmentation = PixelGrid<std::int32_t>(m_width, m_height, SegmentationBackground);
-            m_mask = PixelGrid<float>(m_width, m_height, 0.0f);
             return;
         }
         ComputeBeta();
-        ComputeSmoothness();
+        m_trimap = PixelGrid<std::int32_t>(m_width, m_height, TrimapUnknown);
+        m_hardSegmentation = PixelGrid<std::int32_t>(m_width, m_height, SegmentationBackground);
+        m_mask = PixelGrid<float>(m_width, m_height, 0.0f);
         m_terminalChanges = PixelGrid<TerminalCapacities>(m_width, m_height, TerminalCapacities{});
     });
     const std::size_t colorCount = m_distinctColors.Colors().size();
@@ -235,23 +233,26 @@ void CGrabCut::ComputeBeta()
     m_beta = 1.0f / (2.0f * sum / static_cast<float>(count));
 }
 
-// The weights of every pixel to its forward neighbours in the picture, in bands of rows on threads of their own:
-// the exponentials are the most work of building a graph. They depend on the colours alone, so that every graph,
-// built again after strokes too, takes them as they are.
-void CGrabCut::ComputeSmoothness()
+// The smoothness weights of the pixels of the rectangle to their forward neighbours in the picture (grid cell
+// (0, 0) for the rectangle's top left pixel), in bands of rows on threads of their own: the exponentials are most
+// of the work of building a graph.
+PixelGrid<CGrabCut::ForwardWeights> CGrabCut::SmoothnessWeights(const PixelRect& pixels) const
 {
     static_assert(std::tuple_size_v<ForwardWeights> == std::size(kForwardNeighbours));
-    m_smoothness = PixelGrid<ForwardWeights>(m_width, m_height);
-    ForEachBand(static_cast<std::size_t>(m_height), BandCount(m_smoothness.Size()),
+    PixelGrid<ForwardWeights> weights(
+        std::max(pixels.right - pixels.left + 1, 0), std::max(pixels.bottom - pixels.top + 1, 0));
+    ForEachBand(static_cast<std::size_t>(weights.Height()), BandCount(weights.Size()),
         [&](std::size_t, std::size_t begin, std::size_t end) {
-            const PixelRect rows{0, static_cast<int>(begin), m_width - 1, static_cast<int>(end) - 1};
+            const PixelRect rows{
+                pixels.left, pixels.top + static_cast<int>(begin), pixels.right, pixels.top + static_cast<int>(end) - 1};
             ForEachNeighbourPair(m_width, m_height, rows,
-                [&](std::size_t p, std::size_t np, int, int, const ForwardNeighbour& neighbour) {
+                [&](std::size_t p, std::size_t np, int x, int y, const ForwardNeighbour& neighbour) {
                     const float distance2 = FloatColor::Distance2(m_colors[p], m_colors[np]);
-                    m_smoothness[p][&neighbour - kForwardNeighbours]
+                    weights(x - pixels.left, y - pixels.top)[&neighbour - kForwardNeighbours]
                         = m_gamma * std::exp(-m_beta * distance2) / neighbour.distance;
                 });
         });
+    return weights;
 }
 
 // The graph's terminal weights follow from the mixtures of the next cut, which sets them itself. The clustering
@@ -398,6 +399,11 @@ void CGrabCut::BuildGraph()
     }
     m_graph->Reset(std::max(unknown.right - unknown.left + 1, 0), std::max(unknown.bottom - unknown.top + 1, 0));
 
+    // The pairs with an unknown pixel start next to the unknown pixels' rectangle at the most.
+    const PixelRect pairs{std::max(unknown.left - 1, 0), std::max(unknown.top - 1, 0),
+        std::min(unknown.right + 1, m_width - 1), unknown.bottom};
+    const PixelGrid<ForwardWeights> smoothness = SmoothnessWeights(pairs);
+
     // One pass down the rows, so that each row of the graph, some tens of kilobytes, is still in the cache for all
     // that is written to it: a row's nodes (with its weights to fixed neighbours cleared) come before the edges
     // of the row above reach them, and a row's terminal weights once its weights to fixed neighbours are all in,
@@ -411,12 +417,12 @@ void CGrabCut::BuildGraph()
             if (trimap[x] == TrimapUnknown)
                 nodes[x] = m_graph->AddNode(x - unknown.left, y - unknown.top);
     };
-    auto addEdges = [&](std::size_t p, std::size_t np, int, int, const ForwardNeighbour& neighbour) {
+    auto addEdges = [&](std::size_t p, std::size_t np, int x, int y, const ForwardNeighbour& neighbour) {
         const bool unknownPixel = m_trimap[p] == TrimapUnknown;
         const bool unknownNeighbour = m_trimap[np] == TrimapUnknown;
         if (!unknownPixel && !unknownNeighbour)
             return;
-        const float weight = m_smoothness[p][&neighbour - kForwardNeighbours];
+        const float weight = smoothness(x - pairs.left, y - pairs.top)[&neighbour - kForwardNeighbours];
         if (unknownPixel && unknownNeighbour)
             m_graph->AddEdge(m_nodes[p], neighbour.dx, neighbour.dy, weight, weight);
         else if (unknownPixel)
@@ -435,9 +441,6 @@ void CGrabCut::BuildGraph()
             m_terminalWeights[p] = weights;
         }
     };
-    // The pairs with an unknown pixel start next to the unknown pixels' rectangle at the most.
-    const PixelRect pairs{std::max(unknown.left - 1, 0), std::max(unknown.top - 1, 0),
-        std::min(unknown.right + 1, m_width - 1), unknown.bottom};
     if (unknown.top <= unknown.bottom)
         addNodes(unknown.top);
     for (int y = pairs.top; y <= pairs.bottom; ++y) {

@@ -74,7 +74,7 @@ private:
 
     std::optional<PixelRect> ClampedRect(int x1, int y1, int x2, int y2) const;
     void ComputeBeta();
-    void ComputeSmoothness();
+    PixelGrid<ForwardWeights> SmoothnessWeights(const PixelRect& pixels) const;
     void Fit();
     void InitGraph();
     void BuildGraph();
@@ -105,9 +105,6 @@ private:
     const float m_gamma = 50.0f; // weight of the smoothness term
     const float m_hardWeight = 8 * m_gamma + 1; // terminal weight of a pixel the user fixed
     float m_beta = 0.0f;
-    // The smoothness weights of each pixel to those of its neighbours down-left, down, down-right and right that
-    // lie in the picture.
-    PixelGrid<ForwardWeights> m_smoothness;
     // The numbers of the distinct colours that each mixture is worked out at, in increasing order; found again
     // after changes of the trimap.
     LargeVector<std::uint32_t> m_backgroundColors;
