@@ -32,7 +32,9 @@ DistinctColors::DistinctColors(const PixelGrid<FloatColor>& picture)
     : m_numbers(PixelGrid<std::uint32_t>::Unwritten(picture.Width(), picture.Height()))
 {
     const std::size_t size = std::bit_ceil(2 * picture.Size() + 1);
-    std::vector<std::uint32_t, LargeBufferAllocator<std::uint32_t>> table(size, kEmpty);
+    LargeVector<std::uint32_t> table(size, kEmpty);
+    // Room for as many colours as pixels, so that the colours never move: only the pages they fill are touched.
+    m_colours.reserve(picture.Size());
     // The slots of the pixels a little ahead are fetched while this one is looked up, and for those nearer, the
     // colour their slot holds: the table and the colours are too large for the cache, and each look-up would
     // otherwise wait for both in turn.

@@ -11,14 +11,15 @@
 
 class DistinctColors {
 public:
+    DistinctColors() = default;
     // Like any allocation, throws std::bad_alloc when the tables do not fit in memory.
     explicit DistinctColors(const PixelGrid<FloatColor>& picture);
 
     // In the order of their first pixels in raster order.
-    const std::vector<FloatColor>& Colors() const { return m_colours; }
+    const LargeVector<FloatColor>& Colors() const { return m_colours; }
     std::uint32_t NumberOf(size_t pixel) const { return m_numbers[pixel]; }
 
 private:
-    std::vector<FloatColor> m_colours;
+    LargeVector<FloatColor> m_colours;
     PixelGrid<std::uint32_t> m_numbers;
 };

@@ -1,5 +1,6 @@
 #include "ForegroundSegmenter.h"
 
+#include "IdlePageToucher.h"
 #include "ParallelBands.h"
 
 #include <algorithm>
@@ -227,6 +228,7 @@ CutResult CForegroundSegmenter::Segment(CxImage* output, int left, int top, int 
     std::unique_ptr<CGrabCut> engine;
     PixelGrid<float> room;
     try {
+        PixelGrid<float>& fullSize = FullSizeMask(room);
         // The picture itself is left as it is: the working picture is a resized copy.
         CxImage working;
         if (scale != 1.0f && !IppResize(width, height, kResampleLinear, &working))
@@ -235,11 +237,18 @@ CutResult CForegroundSegmenter::Segment(CxImage* output, int left, int top, int 
         engine->SetStopFlag(m_stop);
         engine->Initialize(Trunc(static_cast<float>(left) * scale), Trunc(static_cast<float>(bottom) * scale),
             Trunc(static_cast<float>(right) * scale), Trunc(static_cast<float>(top) * scale));
+        // A new full-size mask has its pages touched while the cut leaves a core idle, once the engine has
+        // touched its own.
+        std::optional<CIdlePageToucher> toucher;
+        if (&fullSize == &room)
+            toucher.emplace(&room[0], room.Size() * sizeof(float));
         if (!engine->FitMixtures() || !engine->Refine())
             return FailedCut();
         if (HasLittleForeground(engine->BackgroundMask()) && !CutWithForegroundCentre(*engine, width, height))
             return FailedCut();
-        ResampleAndWash(engine->BackgroundMask(), FullSizeMask(room), *output);
+        if (toucher)
+            toucher->Finish();
+        ResampleAndWash(engine->BackgroundMask(), fullSize, *output);
     } catch (const std::bad_alloc&) {
         return CutResult::OutOfMemory;
     }

@@ -92,25 +92,34 @@ float MinMeanDistance(const GaussianMixture& mixture)
 
 } // namespace
 
+// The distinct colours take one pass on one thread, and nothing else the constructor does needs them: the sum of
+// the colour differences of neighbours and the fills of the grids go beside them.
 CGrabCut::CGrabCut(PixelGrid<FloatColor> colors)
     : m_width(colors.Width()),
       m_height(colors.Height()),
       m_colors(std::move(colors)),
-      m_distinctColors(m_colors),
-      m_trimap(m_width, m_height, TrimapUnknown),
       m_components(PixelGrid<unsigned>::Unwritten(m_width, m_height)),
-      m_hardSegmentation(m_width, m_height, SegmentationBackground),
       m_backgroundMixture(kBackgroundComponents),
       m_foregroundMixture(kForegroundComponents),
-      m_colorCapacities(m_distinctColors.Colors().size()),
-      m_likelyBackground(m_distinctColors.Colors().size()),
-      m_likelyForeground(m_distinctColors.Colors().size()),
       m_nodes(PixelGrid<MaxFlowGraph::NodeId>::Unwritten(m_width, m_height)),
       m_fixedNeighbourWeights(PixelGrid<TerminalCapacities>::Unwritten(m_width, m_height)),
-      m_terminalWeights(PixelGrid<TerminalCapacities>::Unwritten(m_width, m_height)),
-      m_mask(m_width, m_height, 0.0f)
+      m_terminalWeights(PixelGrid<TerminalCapacities>::Unwritten(m_width, m_height))
 {
-    ComputeBeta();
+    ForEachBand(2, 2, [this](std::size_t job, std::size_t, std::size_t) {
+        if (job == 0) {
+            m_distinctColors = DistinctColors(m_colors);
+            return;
+        }
+        ComputeBeta();
+        m_trimap = PixelGrid<std::int32_t>(m_width, m_height, TrimapUnknown);
+        m_hardSegmentation = PixelGrid<std::int32_t>(m_width, m_height, SegmentationBackground);
+        m_mask = PixelGrid<float>(m_width, m_height, 0.0f);
+        m_terminalChanges = PixelGrid<TerminalCapacities>(m_width, m_height, TerminalCapacities{});
+    });
+    const std::size_t colorCount = m_distinctColors.Colors().size();
+    m_colorCapacities.resize(colorCount, TerminalCapacities{});
+    m_likelyBackground.resize(colorCount, 0);
+    m_likelyForeground.resize(colorCount, 0);
 }
 
 CGrabCut::~CGrabCut() = default;
@@ -224,10 +233,40 @@ void CGrabCut::ComputeBeta()
     m_beta = 1.0f / (2.0f * sum / static_cast<float>(count));
 }
 
-// The graph's terminal weights follow from the mixtures of the next cut, which sets them itself.
+// The smoothness weights of the pixels of the rectangle to their forward neighbours in the picture (grid cell
+// (0, 0) for the rectangle's top left pixel), in bands of rows on threads of their own: the exponentials are most
+// of the work of building a graph.
+PixelGrid<CGrabCut::ForwardWeights> CGrabCut::SmoothnessWeights(const PixelRect& pixels) const
+{
+    static_assert(std::tuple_size_v<ForwardWeights> == std::size(kForwardNeighbours));
+    PixelGrid<ForwardWeights> weights(
+        std::max(pixels.right - pixels.left + 1, 0), std::max(pixels.bottom - pixels.top + 1, 0));
+    ForEachBand(static_cast<std::size_t>(weights.Height()), BandCount(weights.Size()),
+        [&](std::size_t, std::size_t begin, std::size_t end) {
+            const PixelRect rows{
+                pixels.left, pixels.top + static_cast<int>(begin), pixels.right, pixels.top + static_cast<int>(end) - 1};
+            ForEachNeighbourPair(m_width, m_height, rows,
+                [&](std::size_t p, std::size_t np, int x, int y, const ForwardNeighbour& neighbour) {
+                    const float distance2 = FloatColor::Distance2(m_colors[p], m_colors[np]);
+                    weights(x - pixels.left, y - pixels.top)[&neighbour - kForwardNeighbours]
+                        = m_gamma * std::exp(-m_beta * distance2) / neighbour.distance;
+                });
+        });
+    return weights;
+}
+
+// The graph's terminal weights follow from the mixtures of the next cut, which sets them itself. The clustering
+// takes one pass after another on one thread; the colours of the sides, when the trimap changed, do not depend on
+// it and are found beside it (whether they grew matters not: clustered mixtures have no likely components yet).
+// The mask follows only a clustering that did not fail.
 void CGrabCut::Fit()
 {
-    BuildMixtures(m_backgroundMixture, m_foregroundMixture, m_components, m_colors, m_hardSegmentation);
+    ForEachBand(2, 2, [this](std::size_t job, std::size_t, std::size_t) {
+        if (job == 0)
+            BuildMixtures(m_backgroundMixture, m_foregroundMixture, m_components, m_colors, m_hardSegmentation);
+        else if (m_colorsOfSidesAreStale)
+            FindColorsOfSides();
+    });
     m_likelyComponentsAreCurrent = false;
     UpdateMask();
 }
@@ -238,26 +277,30 @@ void CGrabCut::Fit()
 bool CGrabCut::FindColorsOfSides()
 {
     enum : std::uint8_t { OnBackground = 1, OnForeground = 2 };
-    std::vector<std::uint8_t> sides(m_distinctColors.Colors().size(), 0);
+    LargeVector<std::uint8_t> sides(m_distinctColors.Colors().size(), 0);
+    LargeVector<std::uint8_t> ofUnknown(sides.size(), 0);
     for (size_t p = 0; p < m_trimap.Size(); ++p) {
         const std::int32_t trimap = m_trimap[p];
-        sides[m_distinctColors.NumberOf(p)]
-            |= (trimap != TrimapForeground ? OnBackground : 0) | (trimap != TrimapBackground ? OnForeground : 0);
+        const std::uint32_t c = m_distinctColors.NumberOf(p);
+        sides[c] |= (trimap != TrimapForeground ? OnBackground : 0) | (trimap != TrimapBackground ? OnForeground : 0);
+        ofUnknown[c] |= trimap == TrimapUnknown ? 1 : 0;
     }
     auto collect = [&sides](std::uint8_t side) {
-        std::vector<std::uint32_t> numbers;
+        LargeVector<std::uint32_t> numbers;
+        numbers.reserve(sides.size());
         for (std::uint32_t c = 0; c < sides.size(); ++c)
             if (sides[c] & side)
                 numbers.push_back(c);
         return numbers;
     };
-    std::vector<std::uint32_t> background = collect(OnBackground);
-    std::vector<std::uint32_t> foreground = collect(OnForeground);
+    LargeVector<std::uint32_t> background = collect(OnBackground);
+    LargeVector<std::uint32_t> foreground = collect(OnForeground);
     const bool grew
         = !std::includes(m_backgroundColors.begin(), m_backgroundColors.end(), background.begin(), background.end())
         || !std::includes(m_foregroundColors.begin(), m_foregroundColors.end(), foreground.begin(), foreground.end());
     m_backgroundColors = std::move(background);
     m_foregroundColors = std::move(foreground);
+    m_colorsOfUnknownPixels = std::move(ofUnknown);
     m_colorsOfSidesAreStale = false;
     return grew;
 }
@@ -275,14 +318,14 @@ void CGrabCut::EvaluateColors(bool withDataCosts)
         EvaluateAt(m_backgroundMixture,
             background.subspan(backgroundBegin, std::min(end, backgroundCount) - backgroundBegin),
             [&](std::uint32_t c, const MixtureDensity& density) {
-                if (withDataCosts)
+                if (withDataCosts && m_colorsOfUnknownPixels[c])
                     m_colorCapacities[c].source = -std::log(density.density);
                 m_likelyBackground[c] = static_cast<std::uint8_t>(density.mostLikely);
             });
         EvaluateAt(m_foregroundMixture,
             foreground.subspan(foregroundBegin, std::max(end, backgroundCount) - backgroundCount - foregroundBegin),
             [&](std::uint32_t c, const MixtureDensity& density) {
-                if (withDataCosts)
+                if (withDataCosts && m_colorsOfUnknownPixels[c])
                     m_colorCapacities[c].sink = -std::log(density.density);
                 m_likelyForeground[c] = static_cast<std::uint8_t>(density.mostLikely);
             });
@@ -313,20 +356,25 @@ void CGrabCut::EvaluateAt(const GaussianMixture& mixture, std::span<const std::u
 // building of some millions of arcs and most of the search.
 void CGrabCut::InitGraph()
 {
-    const bool build = !m_graph || m_graphIsStale;
-    if (build)
+    if (!m_graph || m_graphIsStale) {
         BuildGraph();
-    for (size_t p = 0; p < m_nodes.Size(); ++p) {
-        if (m_trimap[p] != TrimapUnknown)
-            continue;
-        const TerminalCapacities next = TerminalWeights(p);
-        TerminalCapacities& last = m_terminalWeights[p];
-        if (build)
-            m_graph->SetTerminalWeights(m_nodes[p], next.source, next.sink);
-        else
-            m_graph->AddTerminalWeights(m_nodes[p], next.source - last.source, next.sink - last.sink);
-        last = next;
+        return;
     }
+    // The changes come in bands, as each is worked out from the look-up of a colour among some hundred thousand;
+    // the graph takes them in the order of the pixels.
+    ForEachBand(m_nodes.Size(), [this](std::size_t begin, std::size_t end) {
+        for (size_t p = begin; p < end; ++p) {
+            if (m_trimap[p] != TrimapUnknown)
+                continue;
+            const TerminalCapacities next = TerminalWeights(p);
+            TerminalCapacities& last = m_terminalWeights[p];
+            m_terminalChanges[p] = {next.source - last.source, next.sink - last.sink};
+            last = next;
+        }
+    });
+    for (size_t p = 0; p < m_nodes.Size(); ++p)
+        if (m_trimap[p] == TrimapUnknown)
+            m_graph->AddTerminalWeights(m_nodes[p], m_terminalChanges[p].source, m_terminalChanges[p].sink);
 }
 
 // Only the pixels the user left unknown get a node. A fixed pixel cannot change sides: its terminal weight (the
@@ -350,55 +398,58 @@ void CGrabCut::BuildGraph()
                     std::max(unknown.bottom, y)};
     }
     m_graph->Reset(std::max(unknown.right - unknown.left + 1, 0), std::max(unknown.bottom - unknown.top + 1, 0));
-    for (int y = unknown.top; y <= unknown.bottom; ++y) {
+
+    // The pairs with an unknown pixel start next to the unknown pixels' rectangle at the most.
+    const PixelRect pairs{std::max(unknown.left - 1, 0), std::max(unknown.top - 1, 0),
+        std::min(unknown.right + 1, m_width - 1), unknown.bottom};
+    const PixelGrid<ForwardWeights> smoothness = SmoothnessWeights(pairs);
+
+    // One pass down the rows, so that each row of the graph, some tens of kilobytes, is still in the cache for all
+    // that is written to it: a row's nodes (with its weights to fixed neighbours cleared) come before the edges
+    // of the row above reach them, and a row's terminal weights once its weights to fixed neighbours are all in,
+    // after its own edges. Every call still comes in the order of the pixels, the edges pair by pair.
+    auto addNodes = [&](int y) {
         const std::int32_t* trimap = m_trimap.Row(y);
         MaxFlowGraph::NodeId* nodes = m_nodes.Row(y);
+        std::fill(m_fixedNeighbourWeights.Row(y) + unknown.left, m_fixedNeighbourWeights.Row(y) + unknown.right + 1,
+            TerminalCapacities{});
         for (int x = unknown.left; x <= unknown.right; ++x)
             if (trimap[x] == TrimapUnknown)
                 nodes[x] = m_graph->AddNode(x - unknown.left, y - unknown.top);
-    }
-    // The smoothness weights depend only on the colours: as the graph keeps them, they are computed here, first
-    // for every pair in bands of rows on threads of their own (the exponentials are most of the work), then put
-    // into the graph in order. The pairs with an unknown pixel start next to the unknown pixels' rectangle at the
-    // most. The bands also clear the weights to fixed neighbours in their rows of that rectangle, the only ones
-    // that are read.
-    const PixelRect pairs{std::max(unknown.left - 1, 0), std::max(unknown.top - 1, 0),
-        std::min(unknown.right + 1, m_width - 1), unknown.bottom};
-    const int pairsWidth = std::max(pairs.right - pairs.left + 1, 0);
-    const int pairsHeight = std::max(pairs.bottom - pairs.top + 1, 0);
-    PixelGrid<std::array<float, std::size(kForwardNeighbours)>> weights(pairsWidth, pairsHeight);
-    auto weightsOf = [&](int x, int y) {
-        return static_cast<std::size_t>(y - pairs.top) * static_cast<std::size_t>(pairsWidth)
-            + static_cast<std::size_t>(x - pairs.left);
     };
-    ForEachBand(static_cast<std::size_t>(pairsHeight), BandCount(weights.Size()),
-        [&](std::size_t, std::size_t begin, std::size_t end) {
-            const PixelRect rows{
-                pairs.left, pairs.top + static_cast<int>(begin), pairs.right, pairs.top + static_cast<int>(end) - 1};
-            for (int y = std::max(rows.top, unknown.top); y <= rows.bottom; ++y)
-                std::fill(m_fixedNeighbourWeights.Row(y) + unknown.left,
-                    m_fixedNeighbourWeights.Row(y) + unknown.right + 1, TerminalCapacities{});
-            ForEachNeighbourPair(m_width, m_height, rows,
-                [&](std::size_t p, std::size_t np, int x, int y, const ForwardNeighbour& neighbour) {
-                    const float distance2 = FloatColor::Distance2(m_colors[p], m_colors[np]);
-                    weights[weightsOf(x, y)][&neighbour - kForwardNeighbours]
-                        = m_gamma * std::exp(-m_beta * distance2) / neighbour.distance;
-                });
-        });
-    ForEachNeighbourPair(
-        m_width, m_height, pairs, [&](std::size_t p, std::size_t np, int x, int y, const ForwardNeighbour& neighbour) {
-            const bool unknownPixel = m_trimap[p] == TrimapUnknown;
-            const bool unknownNeighbour = m_trimap[np] == TrimapUnknown;
-            if (!unknownPixel && !unknownNeighbour)
-                return;
-            const float weight = weights[weightsOf(x, y)][&neighbour - kForwardNeighbours];
-            if (unknownPixel && unknownNeighbour)
-                m_graph->AddEdge(m_nodes[p], neighbour.dx, neighbour.dy, weight, weight);
-            else if (unknownPixel)
-                TieToFixedNeighbour(m_fixedNeighbourWeights[p], m_trimap[np], weight);
-            else
-                TieToFixedNeighbour(m_fixedNeighbourWeights[np], m_trimap[p], weight);
-        });
+    auto addEdges = [&](std::size_t p, std::size_t np, int x, int y, const ForwardNeighbour& neighbour) {
+        const bool unknownPixel = m_trimap[p] == TrimapUnknown;
+        const bool unknownNeighbour = m_trimap[np] == TrimapUnknown;
+        if (!unknownPixel && !unknownNeighbour)
+            return;
+        const float weight = smoothness(x - pairs.left, y - pairs.top)[&neighbour - kForwardNeighbours];
+        if (unknownPixel && unknownNeighbour)
+            m_graph->AddEdge(m_nodes[p], neighbour.dx, neighbour.dy, weight, weight);
+        else if (unknownPixel)
+            TieToFixedNeighbour(m_fixedNeighbourWeights[p], m_trimap[np], weight);
+        else
+            TieToFixedNeighbour(m_fixedNeighbourWeights[np], m_trimap[p], weight);
+    };
+    auto setTerminalWeights = [&](int y) {
+        const std::size_t rowStart = static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width);
+        for (int x = unknown.left; x <= unknown.right; ++x) {
+            const std::size_t p = rowStart + static_cast<std::size_t>(x);
+            if (m_trimap[p] != TrimapUnknown)
+                continue;
+            const TerminalCapacities weights = TerminalWeights(p);
+            m_graph->SetTerminalWeights(m_nodes[p], weights.source, weights.sink);
+            m_terminalWeights[p] = weights;
+        }
+    };
+    if (unknown.top <= unknown.bottom)
+        addNodes(unknown.top);
+    for (int y = pairs.top; y <= pairs.bottom; ++y) {
+        if (y + 1 > unknown.top && y + 1 <= unknown.bottom)
+            addNodes(y + 1);
+        ForEachNeighbourPair(m_width, m_height, PixelRect{pairs.left, y, pairs.right, y}, addEdges);
+        if (y >= unknown.top)
+            setTerminalWeights(y);
+    }
     m_graphIsStale = false;
 }
 

@@ -17,6 +17,7 @@
 #include "MaxFlowGraph.h"
 #include "PixelGrid.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -63,6 +64,8 @@ public:
 
 private:
     struct PixelRect;
+    // A pixel's smoothness weights to its neighbours down-left, down, down-right and right.
+    using ForwardWeights = std::array<float, 4>;
     // Without default values, so that grids of them can be left unwritten until they are filled.
     struct TerminalCapacities {
         float source;
@@ -71,6 +74,7 @@ private:
 
     std::optional<PixelRect> ClampedRect(int x1, int y1, int x2, int y2) const;
     void ComputeBeta();
+    PixelGrid<ForwardWeights> SmoothnessWeights(const PixelRect& pixels) const;
     void Fit();
     void InitGraph();
     void BuildGraph();
@@ -91,7 +95,7 @@ private:
     const int m_width;
     const int m_height;
     const PixelGrid<FloatColor> m_colors;
-    const DistinctColors m_distinctColors;
+    DistinctColors m_distinctColors;
     PixelGrid<std::int32_t> m_trimap;
     PixelGrid<unsigned> m_components;
     PixelGrid<std::int32_t> m_hardSegmentation;
@@ -103,15 +107,17 @@ private:
     float m_beta = 0.0f;
     // The numbers of the distinct colours that each mixture is worked out at, in increasing order; found again
     // after changes of the trimap.
-    std::vector<std::uint32_t> m_backgroundColors;
-    std::vector<std::uint32_t> m_foregroundColors;
+    LargeVector<std::uint32_t> m_backgroundColors;
+    LargeVector<std::uint32_t> m_foregroundColors;
+    // Whether each distinct colour is that of an unknown pixel, found with them.
+    LargeVector<std::uint8_t> m_colorsOfUnknownPixels;
     bool m_colorsOfSidesAreStale = true;
     // For each of those colours: the data costs (minus the logarithms of the densities) under the mixtures of the
-    // last cut, and the most likely components under the mixtures as they are (while
+    // last cut, for the colours of unknown pixels (no other pixel has a terminal arc), and the most likely components under the mixtures as they are (while
     // m_likelyComponentsAreCurrent).
-    std::vector<TerminalCapacities> m_colorCapacities;
-    std::vector<std::uint8_t> m_likelyBackground;
-    std::vector<std::uint8_t> m_likelyForeground;
+    LargeVector<TerminalCapacities> m_colorCapacities;
+    LargeVector<std::uint8_t> m_likelyBackground;
+    LargeVector<std::uint8_t> m_likelyForeground;
     bool m_likelyComponentsAreCurrent = false;
     // Built by the first cut and after changes of the trimap, solved again by every other cut.
     std::unique_ptr<MaxFlowGraph> m_graph;
@@ -121,6 +127,8 @@ private:
     PixelGrid<MaxFlowGraph::NodeId> m_nodes;
     PixelGrid<TerminalCapacities> m_fixedNeighbourWeights;
     PixelGrid<TerminalCapacities> m_terminalWeights;
+    // Of each unknown pixel, what a cut that keeps the graph adds to its terminal capacities.
+    PixelGrid<TerminalCapacities> m_terminalChanges;
     PixelGrid<float> m_mask;
     const std::atomic<bool>* m_stop = nullptr;
     bool m_maskIsCurrent = false; // follows the hard segmentation; Initialize does not update it

@@ -1,15 +1,16 @@
 #pragma once
 // The allocator of the segmentation's picture-sized buffers (grids, the max-flow graph). A cut-out makes some
 // hundred megabytes of fresh buffers, and the first touch of every small page of them costs more than the work
-// done on it. A buffer of a large page or more is aligned to large pages and the system is advised to back it
-// with them, which it may or may not do; smaller buffers are allocated as usual. Allocation goes through the
-// global allocation functions, so it fails with std::bad_alloc like any other.
+// done on it. A buffer of a large page or more is aligned to large pages, rounded up to whole ones, and the system
+// is advised to back it with them, which it may or may not do; smaller buffers are allocated as usual. Allocation
+// goes through the global allocation functions, so it fails with std::bad_alloc like any other.
 
 #include <cstddef>
 #include <limits>
 #include <new>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 void* AllocateLargeBuffer(std::size_t bytes, std::size_t alignment);
 void FreeLargeBuffer(void* buffer, std::size_t bytes, std::size_t alignment) noexcept;
@@ -51,3 +52,7 @@ public:
         return true;
     }
 };
+
+// A vector of picture-sized or colour-table-sized contents.
+template <class T>
+using LargeVector = std::vector<T, LargeBufferAllocator<T>>;

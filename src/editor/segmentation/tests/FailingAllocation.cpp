@@ -1,13 +1,15 @@
 #include "FailingAllocation.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <new>
 
 namespace {
 
-bool g_armed = false;
-long g_allocationsBeforeFailure = -1;
-bool g_failed = false;
+// Atomic: the engine allocates on threads of its own too.
+std::atomic<bool> g_armed{false};
+std::atomic<long> g_allocationsBeforeFailure{-1};
+std::atomic<bool> g_failed{false};
 
 } // namespace
 
@@ -37,7 +39,12 @@ namespace {
 
 void FailWhenChosen()
 {
-    if (g_armed && g_allocationsBeforeFailure >= 0 && g_allocationsBeforeFailure-- == 0) {
+    if (!g_armed)
+        return;
+    long left = g_allocationsBeforeFailure.load();
+    while (left >= 0 && !g_allocationsBeforeFailure.compare_exchange_weak(left, left - 1)) {
+    }
+    if (left == 0) {
         g_failed = true;
         throw std::bad_alloc();
     }
