@@ -119,9 +119,8 @@ public:
     }
     void Report(benchmark::State& state) const
     {
-        const auto perImport = [&state](double total) {
-            return benchmark::Counter(total / static_cast<double>(state.iterations()));
-        };
+        const auto perImport
+            = [&state](double total) { return benchmark::Counter(total / static_cast<double>(state.iterations())); };
         state.counters["page_faults"] = perImport(m_total.pageFaults);
         state.counters["write_calls"] = perImport(m_total.writeCalls);
         state.counters["written_kib"] = perImport(m_total.writtenBytes / 1024);

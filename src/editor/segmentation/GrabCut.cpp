@@ -243,8 +243,8 @@ PixelGrid<CGrabCut::ForwardWeights> CGrabCut::SmoothnessWeights(const PixelRect&
         std::max(pixels.right - pixels.left + 1, 0), std::max(pixels.bottom - pixels.top + 1, 0));
     ForEachBand(static_cast<std::size_t>(weights.Height()), BandCount(weights.Size()),
         [&](std::size_t, std::size_t begin, std::size_t end) {
-            const PixelRect rows{
-                pixels.left, pixels.top + static_cast<int>(begin), pixels.right, pixels.top + static_cast<int>(end) - 1};
+            const PixelRect rows{pixels.left, pixels.top + static_cast<int>(begin), pixels.right,
+                pixels.top + static_cast<int>(end) - 1};
             ForEachNeighbourPair(m_width, m_height, rows,
                 [&](std::size_t p, std::size_t np, int x, int y, const ForwardNeighbour& neighbour) {
                     const float distance2 = FloatColor::Distance2(m_colors[p], m_colors[np]);

@@ -113,8 +113,8 @@ private:
     LargeVector<std::uint8_t> m_colorsOfUnknownPixels;
     bool m_colorsOfSidesAreStale = true;
     // For each of those colours: the data costs (minus the logarithms of the densities) under the mixtures of the
-    // last cut, for the colours of unknown pixels (no other pixel has a terminal arc), and the most likely components under the mixtures as they are (while
-    // m_likelyComponentsAreCurrent).
+    // last cut, for the colours of unknown pixels (no other pixel has a terminal arc), and the most likely components
+    // under the mixtures as they are (while m_likelyComponentsAreCurrent).
     LargeVector<TerminalCapacities> m_colorCapacities;
     LargeVector<std::uint8_t> m_likelyBackground;
     LargeVector<std::uint8_t> m_likelyForeground;

@@ -42,8 +42,7 @@ void FailWhenChosen()
     if (!g_armed)
         return;
     long left = g_allocationsBeforeFailure.load();
-    while (left >= 0 && !g_allocationsBeforeFailure.compare_exchange_weak(left, left - 1)) {
-    }
+    while (left >= 0 && !g_allocationsBeforeFailure.compare_exchange_weak(left, left - 1)) {}
     if (left == 0) {
         g_failed = true;
         throw std::bad_alloc();
