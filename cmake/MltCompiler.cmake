@@ -12,6 +12,13 @@ if(MLT_CCACHE AND NOT DEFINED ENV{CI})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${MLT_CCACHE})
 endif()
 
+# CI builds everything once and runs each test once, within a tight CPU budget: there -O1 takes some 15 % less of
+# the build's time than -O2, more than the tests then lose. Benchmarks are built and run outside CI, with -O2.
+if(DEFINED ENV{CI})
+  string(REPLACE "-O2" "-O1" CMAKE_CXX_FLAGS_RELEASE "${CMAKE_CXX_FLAGS_RELEASE}")
+  string(REPLACE "-O2" "-O1" CMAKE_C_FLAGS_RELEASE "${CMAKE_C_FLAGS_RELEASE}")
+endif()
+
 # Each target's sources compile in batches: the headers they share (Qt, GoogleTest, the window layer) are parsed
 # once a batch instead of once a file, which is most of the build's time.
 option(MLT_UNITY_BUILD "Compile each target's sources in batches" ON)

@@ -46,22 +46,25 @@ public:
         m_greyCorners = Corners(inner, m_greyStep);
     }
 
-    // The test for the windows of one row.
+    // The test for the windows of one row; without a pruning (null) it rejects none.
     class CRow {
     public:
-        CRow(const CCannyPruning& pruning, int y)
+        CRow(const CCannyPruning* pruning, int y)
             : m_pruning(pruning),
-              m_edges(reinterpret_cast<const int*>(pruning.m_edgeSum.Get()->data.ptr) + y * pruning.m_edgeStep),
-              m_grey(pruning.m_greySum + y * pruning.m_greyStep)
+              m_edges(pruning
+                      ? reinterpret_cast<const int*>(pruning->m_edgeSum.Get()->data.ptr) + y * pruning->m_edgeStep
+                      : nullptr),
+              m_grey(pruning ? pruning->m_greySum + y * pruning->m_greyStep : nullptr)
         {}
 
         bool Rejects(int x) const
         {
-            return Sum(m_edges + x, m_pruning.m_edgeCorners) < 100 || Sum(m_grey + x, m_pruning.m_greyCorners) < 20;
+            return m_pruning
+                && (Sum(m_edges + x, m_pruning->m_edgeCorners) < 100 || Sum(m_grey + x, m_pruning->m_greyCorners) < 20);
         }
 
     private:
-        const CCannyPruning& m_pruning;
+        const CCannyPruning* m_pruning;
         const int* m_edges;
         const int* m_grey;
     };
@@ -213,8 +216,7 @@ private:
     int ScanRow(int y, const ScaleStep& step, std::vector<ReportedWindow>& reported) const
     {
         int awaiting = 0;
-        const std::optional<CCannyPruning::CRow> canny
-            = m_canny ? std::optional<CCannyPruning::CRow>(std::in_place, *m_canny, y) : std::nullopt;
+        const CCannyPruning::CRow canny(m_canny.get(), y);
         const int lastX = m_grey->cols - step.window.width - 1;
         const int lastY = m_grey->rows - step.window.height - 1;
         RunAhead ahead;
@@ -225,7 +227,7 @@ private:
                 continue;
             // A window that failed at once, or passed the cheap stages, makes its neighbour unlikely to differ.
             xs = 2;
-            if (canny && canny->Rejects(x))
+            if (canny.Rejects(x))
                 continue;
             if (x >= lastX || y >= lastY) {
                 xs = 1;
