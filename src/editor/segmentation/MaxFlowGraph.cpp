@@ -1022,7 +1022,6 @@ void MaxFlowGraph::BandSearch::SendDemandsUpTrees()
                 m_depths[depth - 1].push_back(parent);
             }
         }
-        m_depths[depth].clear();
     }
     for (std::vector<Node*>& level : m_depths)
         level.clear();
