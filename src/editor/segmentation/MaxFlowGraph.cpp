@@ -3,6 +3,7 @@
 #include "ParallelBands.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <ctime>
@@ -79,7 +80,7 @@ constexpr int kMaxBandLevels = 3;
 // the long way round, along a band, where the search over the joined rows finds a short way across the seam; the
 // nodes wait for it. On the test photographs the steps along the paths of a first search drop by a third or more.
 constexpr int kDeepestGrownApart = 32;
-// The search over the joined halves of a grid this wide or wider first runs in its left and its right half apart.
+// A grid cut in bands of rows this wide or wider is halved in its columns first.
 constexpr int kMinSplitColumns = 2 * kMinBandRows;
 // The directions of the arcs across a seam between rows, and across one between columns, from either side.
 constexpr std::array<unsigned, 3> kUpwardDirections = {5, 6, 7};
@@ -144,7 +145,6 @@ public:
     void InitializeTrees();
     void ReviseTrees(int time);
     void JoinTrees(int middle, const BandResult& upper, const BandResult& lower);
-    void AdoptCutOff(int column);
     void JoinColumns(int seam, int time);
     void Run();
     int Time() const { return m_time; }
@@ -158,6 +158,8 @@ private:
 
     Node* Neighbour(Node* node, unsigned direction) const;
     Node* Head(Arc arc) const;
+    template <class Visit>
+    void ForEachCell(Visit visit);
     Link& ParentLink(const Node* node);
     Node* ParentOf(Node* node);
     static float& Residual(Arc arc);
@@ -240,7 +242,8 @@ public:
         std::array<unsigned, 3> forth;
     };
 
-    static Line AboveRow(const MaxFlowGraph& graph, int row);
+    // The seam above the row in the columns left ... right - 1.
+    static Line AboveRow(const MaxFlowGraph& graph, int row, int left, int right);
     static Line LeftOfColumn(const MaxFlowGraph& graph, int column);
 
     SeamSetAside(MaxFlowGraph& graph, const Line& line);
@@ -258,14 +261,16 @@ private:
     std::vector<float> m_capacities;
 };
 
-// The searches of a solve in bands of rows: those of the bands the halving ends with, and that of each pair of
-// halves over their joined rows once both are solved, up to the search over the whole grid. A few workers, one for
-// each core the process may use, take the bands, those that took longest in the last search first; the worker that
-// finishes the second of two halves goes on with their join. Every search is the same whichever worker makes it and
-// whenever, and so is the cut.
+// The searches of a solve in parts: those of the bands the halving ends with, and that of each pair of halves over
+// their joined rows (or columns) once both are solved, up to the search over the whole grid. A wide grid is halved
+// in its columns first, and each half in its rows. A few workers, one for each core the process may use, take the
+// bands, first those on the longest chain of searches up to the whole grid in the last search: the search over the
+// joined rows of one half of the columns may take most of a solve, and the other workers go on with the other half's
+// bands beside it. The worker that finishes the second of two halves goes on with their join. Every search is the
+// same whichever worker makes it and whenever, and so is the cut.
 class MaxFlowGraph::BandSchedule {
 public:
-    BandSchedule(MaxFlowGraph& graph, int levels, bool reviseTrees);
+    BandSchedule(MaxFlowGraph& graph, bool reviseTrees);
     BandSchedule(const BandSchedule&) = delete;
     BandSchedule& operator=(const BandSchedule&) = delete;
 
@@ -276,8 +281,10 @@ private:
     // The halving as a heap: the whole grid first, the halves of part i at 2i + 1 and 2i + 2.
     struct Part {
         int top = 0;
-        int middle = 0; // where the halves meet, for a part that has them
         int bottom = 0;
+        int left = 0;
+        int right = 0;
+        int middle = 0; // the row where the halves meet (the column, for halves of the columns)
         std::atomic<int> halvesLeft{2};
         BandResult result;
         std::optional<SeamSetAside> seam; // the arcs between the halves while they are solved apart
@@ -286,13 +293,20 @@ private:
     void Work();
     void SolveBand(std::size_t part);
     void JoinHalves(std::size_t part);
-    void JoinWhole();
-    // The whole grid's search adds to the graph's flow and grows every node.
+    void JoinColumns();
+    // The seconds of the band's search and of the joins up to the whole grid's in the last search.
+    double SecondsOnTheWayUp(std::size_t band) const;
+    // The whole grid's search adds to the graph's flow. It grows every node, and so do those of the halves of its
+    // columns: the search across their seam finds only the short ways across it.
     float& FlowOf(std::size_t part) { return part == 0 ? m_graph.m_flow : m_parts[part].result.flow; }
-    std::vector<Node*>* DeepNodesOf(std::size_t part) { return part == 0 ? nullptr : &m_parts[part].result.deepNodes; }
+    std::vector<Node*>* DeepNodesOf(std::size_t part)
+    {
+        return part == 0 || (m_splitColumns && part <= 2) ? nullptr : &m_parts[part].result.deepNodes;
+    }
 
     MaxFlowGraph& m_graph;
     const bool m_reviseTrees;
+    const bool m_splitColumns;
     const std::size_t m_firstBand; // the parts from here on are the bands
     const std::unique_ptr<Part[]> m_parts;
     std::vector<std::size_t> m_bandOrder;
@@ -346,7 +360,7 @@ void MaxFlowGraph::Reset(int width, int height)
         m_offsets[direction] = std::ptrdiff_t{kDirectionY[direction]} * m_stride + kDirectionX[direction];
     m_flow = 0.0f;
     m_treesAreMaximal = false;
-    m_bandSeconds.clear();
+    m_partSeconds.clear();
 }
 
 MaxFlowGraph::NodeId MaxFlowGraph::AddNode(int x, int y)
@@ -405,6 +419,15 @@ inline MaxFlowGraph::Node* MaxFlowGraph::Neighbour(Node* node, unsigned directio
 inline MaxFlowGraph::Node* MaxFlowGraph::BandSearch::Neighbour(Node* node, unsigned direction) const
 {
     return node + m_offsets[direction];
+}
+
+// Calls visit(node) for the cells of the searched rows and columns, row by row.
+template <class Visit>
+void MaxFlowGraph::BandSearch::ForEachCell(Visit visit)
+{
+    for (Node* row = m_first + 1; row != m_end + 1; row += m_stride)
+        for (Node* node = row + m_left; node != row + m_right; ++node)
+            visit(*node);
 }
 
 inline MaxFlowGraph::Node* MaxFlowGraph::BandSearch::Head(Arc arc) const
@@ -483,7 +506,7 @@ void MaxFlowGraph::Solve()
     m_treesAreMaximal = false;
     if (!reviseTrees)
         PushFlowOfCoarseGrid();
-    m_time = BandSchedule(*this, BandLevels(), reviseTrees).Run();
+    m_time = BandSchedule(*this, reviseTrees).Run();
     m_treesAreMaximal = true;
 }
 
@@ -586,11 +609,14 @@ void MaxFlowGraph::PushFlowOfCoarseGrid()
                 std::copy_n(coarse.m_nodes[block].arcs, 8, capacities[block].begin());
         });
     coarse.Solve();
-    // This grid's bands have not been timed yet: those of the half-size grid over the same rows order them.
-    const std::size_t bands = std::size_t{1} << BandLevels();
-    m_bandSeconds.resize(bands);
-    for (std::size_t band = 0; band < bands; ++band)
-        m_bandSeconds[band] = coarse.m_bandSeconds[band * coarse.m_bandSeconds.size() / bands];
+    // This grid's parts have not been timed yet: those of the half-size grid over the same cells order them, the
+    // parts of the halving deeper than its own taking the time of their part at its deepest level.
+    const int coarseLevels = coarse.PartLevels();
+    m_partSeconds.resize((std::size_t{2} << PartLevels()) - 1);
+    for (std::size_t part = 0; part < m_partSeconds.size(); ++part) {
+        const int levelsBelow = std::max(0, static_cast<int>(std::bit_width(part + 1)) - 1 - coarseLevels);
+        m_partSeconds[part] = coarse.m_partSeconds[((part + 1) >> levelsBelow) - 1];
+    }
     // The flow between two blocks fills the arcs between their cells one after the other.
     for (std::size_t block = 0; block < capacities.size(); ++block)
         for (unsigned direction = 0; direction < 8; ++direction)
@@ -639,33 +665,64 @@ int MaxFlowGraph::BandLevels() const
     return levels;
 }
 
-MaxFlowGraph::BandSchedule::BandSchedule(MaxFlowGraph& graph, int levels, bool reviseTrees)
+// A grid cut in bands of rows that is wide enough is halved in its columns first: the search over the whole grid's
+// joined rows is long, and few of its paths cross the middle column.
+bool MaxFlowGraph::SplitsColumns() const
+{
+    return BandLevels() > 0 && m_stride - 2 >= kMinSplitColumns;
+}
+
+int MaxFlowGraph::PartLevels() const
+{
+    return BandLevels() + (SplitsColumns() ? 1 : 0);
+}
+
+MaxFlowGraph::BandSchedule::BandSchedule(MaxFlowGraph& graph, bool reviseTrees)
     : m_graph(graph),
       m_reviseTrees(reviseTrees),
-      m_firstBand((std::size_t{1} << levels) - 1),
+      m_splitColumns(graph.SplitsColumns()),
+      m_firstBand((std::size_t{1} << graph.PartLevels()) - 1),
       m_parts(std::make_unique<Part[]>(2 * m_firstBand + 1))
 {
     m_parts[0].bottom = graph.Rows();
+    m_parts[0].right = graph.m_stride - 2;
     for (std::size_t part = 0; part < m_firstBand; ++part) {
         Part& whole = m_parts[part];
-        whole.middle = whole.top + (whole.bottom - whole.top) / 2;
-        m_parts[2 * part + 1].top = whole.top;
-        m_parts[2 * part + 1].bottom = whole.middle;
-        m_parts[2 * part + 2].top = whole.middle;
-        m_parts[2 * part + 2].bottom = whole.bottom;
-        whole.seam.emplace(graph, SeamSetAside::AboveRow(graph, whole.middle));
+        for (Part* half : {&m_parts[2 * part + 1], &m_parts[2 * part + 2]}) {
+            half->top = whole.top;
+            half->bottom = whole.bottom;
+            half->left = whole.left;
+            half->right = whole.right;
+        }
+        if (part == 0 && m_splitColumns) {
+            whole.middle = whole.left + (whole.right - whole.left) / 2;
+            m_parts[1].right = m_parts[2].left = whole.middle;
+            whole.seam.emplace(graph, SeamSetAside::LeftOfColumn(graph, whole.middle));
+        } else {
+            whole.middle = whole.top + (whole.bottom - whole.top) / 2;
+            m_parts[2 * part + 1].bottom = m_parts[2 * part + 2].top = whole.middle;
+            whole.seam.emplace(graph, SeamSetAside::AboveRow(graph, whole.middle, whole.left, whole.right));
+        }
     }
-    const std::size_t bands = m_firstBand + 1;
-    if (graph.m_bandSeconds.size() != bands)
-        graph.m_bandSeconds.assign(bands, 0.0);
-    m_bandOrder.resize(bands);
+    const std::size_t parts = 2 * m_firstBand + 1;
+    if (graph.m_partSeconds.size() != parts)
+        graph.m_partSeconds.assign(parts, 0.0);
+    m_bandOrder.resize(parts - m_firstBand);
     std::iota(m_bandOrder.begin(), m_bandOrder.end(), m_firstBand);
     // Ties keep the order from the top down: a stable sort would take a buffer of its own.
     std::sort(m_bandOrder.begin(), m_bandOrder.end(), [&](std::size_t a, std::size_t b) {
-        const double secondsOfA = graph.m_bandSeconds[a - m_firstBand];
-        const double secondsOfB = graph.m_bandSeconds[b - m_firstBand];
+        const double secondsOfA = SecondsOnTheWayUp(a);
+        const double secondsOfB = SecondsOnTheWayUp(b);
         return secondsOfA > secondsOfB || (secondsOfA == secondsOfB && a < b);
     });
+}
+
+double MaxFlowGraph::BandSchedule::SecondsOnTheWayUp(std::size_t band) const
+{
+    double seconds = 0.0;
+    for (std::size_t part = band; part > 0; part = (part - 1) / 2)
+        seconds += m_graph.m_partSeconds[part];
+    return seconds;
 }
 
 int MaxFlowGraph::BandSchedule::Run()
@@ -687,8 +744,10 @@ int MaxFlowGraph::BandSchedule::Run()
     }
     if (m_failure)
         std::rethrow_exception(m_failure);
-    if (m_firstBand > 0)
-        JoinWhole();
+    if (m_splitColumns)
+        JoinColumns();
+    else if (m_firstBand > 0)
+        JoinHalves(0);
     return m_parts[0].result.time;
 }
 
@@ -720,73 +779,53 @@ void MaxFlowGraph::BandSchedule::Work()
 void MaxFlowGraph::BandSchedule::SolveBand(std::size_t part)
 {
     const double start = ThreadProcessorSeconds();
-    BandSearch search(m_graph, m_parts[part].top, m_parts[part].bottom, FlowOf(part), DeepNodesOf(part));
+    const Part& band = m_parts[part];
+    BandSearch search(m_graph, band.top, band.bottom, band.left, band.right, FlowOf(part), DeepNodesOf(part));
     if (m_reviseTrees)
         search.ReviseTrees(m_graph.m_time);
     else
         search.InitializeTrees();
     search.Run();
     m_parts[part].result.time = search.Time();
-    m_graph.m_bandSeconds[part - m_firstBand] = ThreadProcessorSeconds() - start;
+    m_graph.m_partSeconds[part] = ThreadProcessorSeconds() - start;
 }
 
 void MaxFlowGraph::BandSchedule::JoinHalves(std::size_t part)
 {
+    const double start = ThreadProcessorSeconds();
     Part& whole = m_parts[part];
     const BandResult& upper = m_parts[2 * part + 1].result;
     const BandResult& lower = m_parts[2 * part + 2].result;
     whole.seam.reset();
     float& flow = FlowOf(part);
     flow += upper.flow + lower.flow;
-    BandSearch search(m_graph, whole.top, whole.bottom, flow, DeepNodesOf(part));
+    BandSearch search(m_graph, whole.top, whole.bottom, whole.left, whole.right, flow, DeepNodesOf(part));
     search.JoinTrees(whole.middle, upper, lower);
     search.Run();
     whole.result.time = search.Time();
+    m_graph.m_partSeconds[part] = ThreadProcessorSeconds() - start;
 }
 
-// The paths of the search over the whole grid are long, and few of them cross its middle column: its halves' trees are
-// joined in the left and in the right half of the columns apart, beside each other, and the search over the whole
-// grid then only has to find the ways across the middle column.
-void MaxFlowGraph::BandSchedule::JoinWhole()
+// The halves of the columns grew their trees whole but for the ways across their seam.
+void MaxFlowGraph::BandSchedule::JoinColumns()
 {
-    const int width = m_graph.m_stride - 2;
-    if (width < kMinSplitColumns) {
-        JoinHalves(0);
-        return;
-    }
     Part& whole = m_parts[0];
-    const BandResult& upper = m_parts[1].result;
-    const BandResult& lower = m_parts[2].result;
+    const BandResult& left = m_parts[1].result;
+    const BandResult& right = m_parts[2].result;
     whole.seam.reset();
-    float& flow = FlowOf(0);
-    flow += upper.flow + lower.flow;
-    const int seam = width / 2;
-    std::array<BandResult, 2> sides;
-    {
-        const SeamSetAside columns(m_graph, SeamSetAside::LeftOfColumn(m_graph, seam));
-        const std::size_t threads = std::min<std::size_t>(sides.size(), std::max(UsableCores(), 1U));
-        ForEachBand(sides.size(), threads, [&](std::size_t, std::size_t firstSide, std::size_t endSide) {
-            for (std::size_t side = firstSide; side < endSide; ++side) {
-                BandSearch search(m_graph, whole.top, whole.bottom, side == 0 ? 0 : seam, side == 0 ? seam : width,
-                    sides[side].flow, nullptr);
-                search.JoinTrees(whole.middle, upper, lower);
-                search.AdoptCutOff(side == 0 ? seam - 1 : seam);
-                search.Run();
-                sides[side].time = search.Time();
-            }
-        });
-    }
-    flow += sides[0].flow + sides[1].flow;
-    BandSearch search(m_graph, whole.top, whole.bottom, flow, nullptr);
-    search.JoinColumns(seam, std::max(sides[0].time, sides[1].time));
+    m_graph.m_flow += left.flow + right.flow;
+    BandSearch search(m_graph, whole.top, whole.bottom, m_graph.m_flow, nullptr);
+    search.JoinColumns(whole.middle, std::max(left.time, right.time));
     search.Run();
     whole.result.time = search.Time();
 }
 
-MaxFlowGraph::SeamSetAside::Line MaxFlowGraph::SeamSetAside::AboveRow(const MaxFlowGraph& graph, int row)
+MaxFlowGraph::SeamSetAside::Line MaxFlowGraph::SeamSetAside::AboveRow(
+    const MaxFlowGraph& graph, int row, int left, int right)
 {
     const auto stride = static_cast<std::size_t>(graph.m_stride);
-    return {(static_cast<std::size_t>(row) + 1) * stride, stride, 1, stride, kUpwardDirections, kDownwardDirections};
+    return {(static_cast<std::size_t>(row) + 1) * stride + static_cast<std::size_t>(left) + 1,
+        static_cast<std::size_t>(right - left), 1, stride, kUpwardDirections, kDownwardDirections};
 }
 
 // The frame's rows take part: their cells have no arcs.
@@ -833,8 +872,9 @@ MaxFlowGraph::BandSearch::BandSearch(
     : BandSearch(graph, top, bottom, 0, graph.m_stride - 2, flow, deepNodes)
 {}
 
-// The queue takes the cells of the rows' part of the graph's queues that the columns' share of it tells: the columns
-// of the same rows side by side take parts of their own.
+// The graph's queues are laid out column by column at the top of the halving and row by row below it: the columns
+// left ... right - 1 of all rows take the cells of their share of the queues, and their rows top ... bottom - 1 the
+// cells of those rows' share of that. Searches side by side, in columns or in rows apart, take parts of their own.
 MaxFlowGraph::BandSearch::BandSearch(
     MaxFlowGraph& graph, int top, int bottom, int left, int right, float& flow, std::vector<Node*>* deepNodes)
     : m_nodes(graph.m_nodes.data()),
@@ -846,7 +886,8 @@ MaxFlowGraph::BandSearch::BandSearch(
       m_left(left),
       m_right(right),
       m_stop(graph.m_stop),
-      m_active(graph.m_queues.data() + (m_first - m_nodes) + static_cast<std::size_t>(bottom - top) * left,
+      m_active(graph.m_queues.data() + m_stride + static_cast<std::size_t>(graph.Rows()) * left
+              + static_cast<std::size_t>(top) * static_cast<std::size_t>(right - left),
           static_cast<std::size_t>(bottom - top) * static_cast<std::size_t>(right - left)),
       m_flow(flow),
       m_deepNodes(deepNodes)
@@ -873,16 +914,6 @@ void MaxFlowGraph::BandSearch::JoinTrees(int middle, const BandResult& upper, co
                 SetActive(node);
 }
 
-// The nodes of the column next to a column seam that were cut off from their parents across it are adopted, before
-// the search, within the search's columns.
-void MaxFlowGraph::BandSearch::AdoptCutOff(int column)
-{
-    for (Node* node = m_first + 1 + column; node < m_end; node += m_stride)
-        if (ParentLink(node) == kOrphan)
-            m_pathOrphans.push_back(node);
-    Adopt();
-}
-
 // The trees of the columns on either side of the seam, solved apart, are whole but for the ways across it.
 void MaxFlowGraph::BandSearch::JoinColumns(int seam, int time)
 {
@@ -896,7 +927,7 @@ void MaxFlowGraph::BandSearch::JoinColumns(int seam, int time)
 void MaxFlowGraph::BandSearch::InitializeTrees()
 {
     m_time = 0;
-    for (Node& node : std::span(m_first, m_end)) {
+    ForEachCell([this](Node& node) {
         node.isActive = false;
         node.timestamp = m_time;
         if (HasResidual(node.residual) || HasResidual(-node.residual)) {
@@ -907,7 +938,7 @@ void MaxFlowGraph::BandSearch::InitializeTrees()
         } else {
             ParentLink(&node) = kNoParent;
         }
-    }
+    });
 }
 
 // The trees of the last search, which no node could extend, are kept for the changed terminal capacities: every
@@ -924,13 +955,13 @@ void MaxFlowGraph::BandSearch::ReviseTrees(int time)
 {
     m_time = time + 1;
     m_crossingNodes.clear();
-    for (Node& node : std::span(m_first, m_end)) {
+    ForEachCell([this](Node& node) {
         const bool fromSource = HasResidual(node.residual);
         if (!fromSource && !HasResidual(-node.residual)) {
-            // A node cut off from its parent in another band of rows is an orphan already.
+            // A node cut off from its parent in another band is an orphan already.
             if (ParentLink(&node) == kTerminal || ParentLink(&node) == kOrphan)
                 SetOrphan(&node, m_pathOrphans);
-            continue;
+            return;
         }
         const bool isSink = !fromSource;
         if (ParentLink(&node) != kNoParent && node.isSink != isSink) {
@@ -938,12 +969,12 @@ void MaxFlowGraph::BandSearch::ReviseTrees(int time)
             if (ParentLink(&node) >= kTerminal)
                 SetOrphan(&node, m_pathOrphans);
             m_crossingNodes.push_back(&node);
-            continue;
+            return;
         }
         if (ParentLink(&node) == kNoParent)
             SetActive(&node);
         HangFromTerminal(&node);
-    }
+    });
     // An orphan whose own terminal arc came back later in the pass is one no more.
     std::erase_if(m_pathOrphans, [this](const Node* node) { return ParentLink(node) != kOrphan; });
     Adopt();

@@ -13,10 +13,11 @@
 // of a working picture runs at the speed of the memory. Its link to its parent is kept apart, a byte a node, so
 // that the walks up the trees follow links that stay in the cache.
 //
-// A search over a large grid solves bands of its rows apart, on as many threads as the process has cores, before it
-// goes on over the whole grid (nodes far from their terminal wait for it; the left and the right half of the columns
-// are searched apart first), and a search from no flow first takes the flow of a grid of half its size (2 x 2 cells
-// a node); it ends with the same cut. The threads are joined before MaxFlow returns, and each reads the stop flag.
+// A search over a large grid solves the left and the right half of its columns apart, each in bands of rows, on as
+// many threads as the process has cores, before it goes on over the whole grid (nodes far from their terminal wait
+// for the search over the joined rows), and a search from no flow first takes the flow of a grid of half its size
+// (2 x 2 cells a node); it ends with the same cut. The threads are joined before MaxFlow returns, and each reads the
+// stop flag.
 //
 // A solved graph is solved again with other terminal weights after AddTerminalWeights: the search goes on from
 // the flow found so far, which still fits the new weights, and from its search trees, mended where the terminal
@@ -101,6 +102,8 @@ private:
     // Adds to the node's terminal capacities and returns the flow that takes from the source to the sink at once.
     static float AddTerminalWeights(Node& node, float sourceCapacity, float sinkCapacity);
     int BandLevels() const;
+    bool SplitsColumns() const;
+    int PartLevels() const;
 
     // The grid's cells row by row, in a frame of cells that are never nodes: every node has all eight
     // neighbouring cells.
@@ -118,7 +121,8 @@ private:
     float m_flow = 0.0f;
     int m_time = 0; // the clock of the last search, which the search trees' distances are stamped with
     bool m_treesAreMaximal = false; // the trees of the last search are whole: no node can extend them
-    // The processor time each band of rows solved apart took in the last search (before the first, that of the
-    // half-size grid's bands over the same rows), in seconds: the next search starts with those that took longest.
-    std::vector<double> m_bandSeconds;
+    // The processor time each part of the grid's halving took in the last search (before the first, that of the
+    // half-size grid's parts over the same cells), in seconds: the next search starts with the bands below the
+    // searches that took longest.
+    std::vector<double> m_partSeconds;
 };

@@ -364,6 +364,7 @@ TEST(MaxFlowGraph, LargeGridsCutLikeAPlainSolver)
         {"wide: two bands", 140, 66, 20},
         {"wide capacities", 66, 130, 1000},
         {"wide and tall: halves joined in columns", 132, 130, 20},
+        {"wide and taller: bands in halves of the columns", 150, 270, 20},
     };
     std::mt19937 random(17);
     for (const Grid& grid : grids) {
