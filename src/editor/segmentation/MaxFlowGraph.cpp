@@ -252,7 +252,9 @@ public:
     ~SeamSetAside();
 
 private:
-    // Calls visit(cell, direction) for every arc across the seam, from either side.
+    // Calls visit(cell, direction) for every arc across the seam, from either side. The arcs that leave the line past
+    // its ends cross the seam around it (between the halves of the columns): that seam sets them aside, and the
+    // searches on its other side read them while this one is restored.
     template <class Visit>
     void ForEachArc(Visit visit);
 
@@ -859,10 +861,16 @@ template <class Visit>
 void MaxFlowGraph::SeamSetAside::ForEachArc(Visit visit)
 {
     for (std::size_t i = 0, cell = m_line.first; i < m_line.count; ++i, cell += m_line.step) {
+        auto leavesLine = [&](unsigned direction) {
+            const int along = m_line.step == 1 ? kDirectionX[direction] : kDirectionY[direction];
+            return (i == 0 && along < 0) || (i + 1 == m_line.count && along > 0);
+        };
         for (const unsigned direction : m_line.back)
-            visit(cell, direction);
+            if (!leavesLine(direction))
+                visit(cell, direction);
         for (const unsigned direction : m_line.forth)
-            visit(cell - m_line.offset, direction);
+            if (!leavesLine(direction))
+                visit(cell - m_line.offset, direction);
     }
 }
 
