@@ -9,7 +9,9 @@
 #include <utility>
 #include <vector>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -250,6 +252,129 @@ void ShrinkWithOpenCv(ConstPixelPlane source, PixelPlane target)
     cv::resize(in, out, out.size(), 0, 0, cv::INTER_AREA);
 }
 
+// Halving: every target pixel the rounded mean of its 2 x 2 block, (a + b + c + d + 2) / 4, which is also how
+// OpenCV's halving rounds, so that the two give the same bytes.
+#if defined(__x86_64__)
+
+// The source rows of a target row, and those of the row after it, which are fetched ahead: without that the
+// halving waits on memory for most of its time, the processor's own fetching losing track at each page's end.
+struct HalvedRow {
+    const BYTE* top;
+    const BYTE* bottom;
+    const BYTE* nextTop;
+    const BYTE* nextBottom;
+    BYTE* out;
+    int values; // target bytes
+};
+
+// Twelve source bytes, four pixels of three channels or twelve of one, take half a vector: after the shuffle each
+// target value's two bytes of one row lie side by side, in the target's order.
+template <int Channels>
+constexpr std::array<char, 32> BlockPairs()
+{
+    std::array<char, 32> pairs{};
+    for (int half = 0; half < 2; ++half) {
+        for (int value = 0; value < 6; ++value) {
+            const int left = 2 * value - value % Channels;
+            pairs[half * 16 + 2 * value] = static_cast<char>(left);
+            pairs[half * 16 + 2 * value + 1] = static_cast<char>(left + Channels);
+        }
+        for (int unused = 12; unused < 16; ++unused)
+            pairs[half * 16 + unused] = -1;
+    }
+    return pairs;
+}
+
+__attribute__((target("avx2"))) inline __m256i LoadTwelveTwice(const BYTE* low, const BYTE* high)
+{
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(low))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(high)), 1);
+}
+
+// Six target values in each half, from twelve bytes of each row at top and bottom and twelve at 24 bytes on: the
+// multiply-add with ones sums each pair of bytes, and multiplying by 2^13 with rounding, (sum * 2^13 + 2^14)
+// >> 15, is (sum + 2) >> 2. The words past the six of each half are left over.
+__attribute__((target("avx2"))) inline __m256i BlockMeans(const BYTE* top, const BYTE* bottom, __m256i pairs)
+{
+    const __m256i ones = _mm256_set1_epi8(1);
+    const __m256i quarter = _mm256_set1_epi16(1 << 13);
+    const __m256i upper = _mm256_maddubs_epi16(_mm256_shuffle_epi8(LoadTwelveTwice(top, top + 24), pairs), ones);
+    const __m256i lower = _mm256_maddubs_epi16(_mm256_shuffle_epi8(LoadTwelveTwice(bottom, bottom + 24), pairs), ones);
+    return _mm256_mulhrs_epi16(_mm256_add_epi16(upper, lower), quarter);
+}
+
+// Twenty-four target values a step, from the left as far as the stores stay inside the row's pixels: each stores
+// 32 bytes, of which the next step or the values after the last step write the last eight again. Returns the
+// count of values done.
+template <int Channels>
+__attribute__((target("avx2"))) int HalveRowAvx2(const HalvedRow& row)
+{
+    static constexpr std::array<char, 32> kPairs = BlockPairs<Channels>();
+    const __m256i pairs = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kPairs.data()));
+    // Each half's twelve values to its front, then the halves' together.
+    const __m256i compact = _mm256_setr_epi8(
+        0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, -1, -1, -1, -1, 0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, -1, -1, -1, -1);
+    const __m256i join = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7);
+    int value = 0;
+    for (; value + 32 <= row.values; value += 24) {
+        const std::ptrdiff_t at = 2 * static_cast<std::ptrdiff_t>(value);
+        _mm_prefetch(reinterpret_cast<const char*>(row.nextTop + at), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(row.nextBottom + at), _MM_HINT_T0);
+        // The step's first and third twelve source bytes give its values 0-5 and 12-17, the second and fourth
+        // give 6-11 and 18-23.
+        const __m256i evenTwelves = BlockMeans(row.top + at, row.bottom + at, pairs);
+        const __m256i oddTwelves = BlockMeans(row.top + at + 12, row.bottom + at + 12, pairs);
+        const __m256i bytes = _mm256_shuffle_epi8(_mm256_packus_epi16(evenTwelves, oddTwelves), compact);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row.out + value), _mm256_permutevar8x32_epi32(bytes, join));
+    }
+    return value;
+}
+
+// The values of the row from value on, one at a time.
+template <int Channels>
+void HalveRowFrom(const HalvedRow& row, int value)
+{
+    for (; value < row.values; ++value) {
+        const int left = 2 * value - value % Channels;
+        const int sum = row.top[left] + row.top[left + Channels] + row.bottom[left] + row.bottom[left + Channels];
+        row.out[value] = static_cast<BYTE>((sum + 2) >> 2);
+    }
+}
+
+template <int Channels>
+void Halve(ConstPixelPlane source, PixelPlane target)
+{
+    ForRowBands(PassPixels(source, target), target.height, [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
+            const int next = std::min(y + 1, last - 1);
+            const HalvedRow row{source.Row(2 * y), source.Row(2 * y + 1), source.Row(2 * next),
+                source.Row(2 * next + 1), target.Row(y), target.width * Channels};
+            HalveRowFrom<Channels>(row, HalveRowAvx2<Channels>(row));
+        }
+    });
+}
+
+#endif
+
+// Halves a picture of 1 or 3 channels where the processor has AVX2; false leaves it to others.
+bool HalveWithVectors(ConstPixelPlane source, PixelPlane target)
+{
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2") != 0;
+    if (!avx2)
+        return false;
+    if (source.channels == 3)
+        Halve<3>(source, target);
+    else
+        Halve<1>(source, target);
+    return true;
+#else
+    static_cast<void>(source);
+    static_cast<void>(target);
+    return false;
+#endif
+}
+
 // Shrinking by whole factors on both axes: every target pixel is the rounded mean of its own block of source
 // pixels, so the sums stay in integers and the rows can be shared out. The result is the general path's.
 bool ResampleWholeBlocks(ConstPixelPlane source, PixelPlane target)
@@ -263,8 +388,9 @@ bool ResampleWholeBlocks(ConstPixelPlane source, PixelPlane target)
     if (blockPixels == 1 || blockPixels > kMostBlockPixels)
         return false;
     if (blockWidth == 2 && blockHeight == 2) {
-        // OpenCV's halving rounds each block's mean as we do, (sum + 2) / 4, and shares the rows out itself.
-        ShrinkWithOpenCv(source, target);
+        // Elsewhere OpenCV's halving, which rounds as ours does and shares the rows out itself.
+        if (!HalveWithVectors(source, target))
+            ShrinkWithOpenCv(source, target);
         return true;
     }
     std::vector<BYTE> mean(static_cast<std::size_t>(blockPixels) * 255 + 1);

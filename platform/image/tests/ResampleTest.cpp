@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,72 @@ TEST(Resample, AreaShrinksByRatiosThatAreNotWholeStayWithinAStepOfOpenCv)
             const double offShare
                 = static_cast<double>(cv::countNonZero(difference.reshape(1))) / difference.total() / channels;
             EXPECT_LT(offShare, 0.01);
+        }
+    }
+}
+
+// Bytes at both ends of the range half the time, so that blocks of four 255s reach the top of the sums, and any
+// byte otherwise, so that the sums take every remainder the rounding meets.
+std::vector<std::uint8_t> HalvingNoise(std::size_t count)
+{
+    constexpr std::uint8_t kLevels[] = {0, 1, 2, 254, 255};
+    std::vector<std::uint8_t> bytes(count);
+    std::uint32_t state = 777;
+    for (std::uint8_t& byte : bytes) {
+        state = state * 1664525U + 1013904223U;
+        const std::uint32_t draw = state >> 16;
+        byte = (draw & 0x8000U) != 0 ? static_cast<std::uint8_t>(draw) : kLevels[(draw & 0xFFU) % std::size(kLevels)];
+    }
+    return bytes;
+}
+
+TEST(Resample, HalvingGivesEachBlocksRoundedMeanAsOpenCvDoesAndKeepsToTheTargetsRows)
+{
+    struct HalvingCase {
+        int targetWidth;
+        int targetHeight;
+        // Bytes past each row's pixels: odd strides, and target padding that no pixel may be written to.
+        int sourcePadding;
+        int targetPadding;
+    };
+    // Widths around the lengths that the wide steps take leave every length of rest to the value-by-value loop.
+    const HalvingCase cases[] = {
+        {1, 1, 0, 0}, {5, 3, 1, 3}, {10, 2, 3, 1}, {11, 4, 7, 5}, {16, 3, 0, 1}, {17, 5, 5, 0}, {33, 2, 1, 2},
+        {43, 6, 13, 7}, {64, 2, 1, 1}, {601, 900, 3, 1}, // large enough to be shared out in bands of rows
+    };
+    constexpr std::uint8_t kUntouched = 0xA5;
+    for (const int channels : {1, 3}) {
+        for (const HalvingCase& halving : cases) {
+            SCOPED_TRACE(std::to_string(halving.targetWidth) + "x" + std::to_string(halving.targetHeight) + ", "
+                + std::to_string(channels) + " channels");
+            const int values = halving.targetWidth * channels;
+            const std::ptrdiff_t sourceStride = 2 * values + halving.sourcePadding;
+            const std::ptrdiff_t targetStride = values + halving.targetPadding;
+            std::vector<std::uint8_t> source
+                = HalvingNoise(static_cast<std::size_t>(sourceStride) * 2 * halving.targetHeight);
+            std::vector<std::uint8_t> target(static_cast<std::size_t>(targetStride) * halving.targetHeight, kUntouched);
+            Resample(ConstPixelPlane(
+                         source.data(), 2 * halving.targetWidth, 2 * halving.targetHeight, sourceStride, channels),
+                PixelPlane(target.data(), halving.targetWidth, halving.targetHeight, targetStride, channels),
+                ResampleMethod::AreaAverage);
+
+            const cv::Mat sourceMat(2 * halving.targetHeight, 2 * halving.targetWidth, CV_8UC(channels), source.data(),
+                static_cast<std::size_t>(sourceStride));
+            cv::Mat theirs;
+            cv::resize(sourceMat, theirs, cv::Size(halving.targetWidth, halving.targetHeight), 0, 0, cv::INTER_AREA);
+            for (int y = 0; y < halving.targetHeight; ++y) {
+                const std::uint8_t* top = source.data() + 2 * y * sourceStride;
+                const std::uint8_t* bottom = top + sourceStride;
+                const std::uint8_t* ours = target.data() + y * targetStride;
+                for (int i = 0; i < values; ++i) {
+                    const int left = 2 * i - i % channels;
+                    const int sum = top[left] + top[left + channels] + bottom[left] + bottom[left + channels];
+                    ASSERT_EQ((sum + 2) / 4, ours[i]) << "value " << i << " of row " << y;
+                }
+                ASSERT_EQ(0, std::memcmp(theirs.ptr(y), ours, static_cast<std::size_t>(values))) << "row " << y;
+                for (int i = values; i < targetStride; ++i)
+                    ASSERT_EQ(kUntouched, ours[i]) << "padding byte " << i << " of row " << y;
+            }
         }
     }
 }
