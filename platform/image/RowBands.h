@@ -1,6 +1,6 @@
 #pragma once
-// Runs a pass over a large plane's rows in bands at once, each band its own rows so that nothing is shared; a
-// small plane is done on the calling thread alone.
+// Runs a pass over a large plane's rows in bands, each band its own rows so that nothing is shared, a few threads
+// taking the bands in turn; a small plane is done on the calling thread alone, in one band.
 
 #include <functional>
 
