@@ -388,7 +388,7 @@ bool ResampleWholeBlocks(ConstPixelPlane source, PixelPlane target)
     if (blockPixels == 1 || blockPixels > kMostBlockPixels)
         return false;
     if (blockWidth == 2 && blockHeight == 2) {
-        // Elsewhere OpenCV's halving, which rounds as ours does and shares the rows out itself.
+        // Without AVX2, OpenCV's halving, which rounds as ours does and shares the rows out itself.
         if (!HalveWithVectors(source, target))
             ShrinkWithOpenCv(source, target);
         return true;
