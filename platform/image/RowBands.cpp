@@ -4,6 +4,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <new>
 #include <system_error>
 #include <vector>
 
@@ -17,6 +22,147 @@ constexpr unsigned kMostThreads = 4;
 // up the end of the pass.
 constexpr unsigned kBandsPerThread = 4;
 
+// The bands of one pass. Helpers that come late may still look at it after the pass has returned, so it is shared;
+// its pass is only run for a band taken, and the calling thread waits until every band is done or given up.
+class CBandedPass {
+public:
+    CBandedPass(const std::function<void(int first, int last)>& pass, int height, int bands)
+        : m_pass(&pass),
+          m_height(height),
+          m_rowsPerBand((height + bands - 1) / bands)
+    {}
+
+    // Runs bands until none are left. A band that throws gives up the bands not yet taken.
+    void TakeBands()
+    {
+        for (int first = m_nextFirst.fetch_add(m_rowsPerBand); first < m_height;
+             first = m_nextFirst.fetch_add(m_rowsPerBand)) {
+            const int last = std::min(m_height, first + m_rowsPerBand);
+            try {
+                (*m_pass)(first, last);
+            } catch (...) {
+                const int untaken = std::max(0, m_height - m_nextFirst.exchange(m_height));
+                Settle(last - first + untaken, std::current_exception());
+                return;
+            }
+            Settle(last - first, nullptr);
+        }
+    }
+
+    // Waits until every row is done or given up; throws what a band threw.
+    void Finish()
+    {
+        std::unique_lock lock(m_mutex);
+        m_settled.wait(lock, [this] { return m_settledRows == m_height; });
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+    }
+
+private:
+    void Settle(int rows, std::exception_ptr failure)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (failure && !m_failure)
+            m_failure = std::move(failure);
+        m_settledRows += rows;
+        if (m_settledRows == m_height)
+            m_settled.notify_all();
+    }
+
+    const std::function<void(int first, int last)>* m_pass; // valid while the calling thread is in Finish
+    const int m_height;
+    const int m_rowsPerBand;
+    std::atomic<int> m_nextFirst{0};
+    std::mutex m_mutex;
+    std::condition_variable m_settled;
+    int m_settledRows = 0;
+    std::exception_ptr m_failure;
+};
+
+// Threads kept for the process's life that help with the passes: a thread's start and end cost as much as a
+// tenth of a large pass. A pass offered while another still runs takes the helpers from it; the other's calling
+// thread then does its remaining bands itself.
+class CBandHelpers {
+public:
+    CBandHelpers()
+    {
+        m_threads.reserve(kMostThreads - 1);
+        for (unsigned helper = 1; helper < kMostThreads; ++helper) {
+            try {
+                m_threads.emplace_back([this] { Serve(); });
+            } catch (const std::system_error&) {
+                break; // no more threads to be had: passes take fewer helpers
+            } catch (const std::bad_alloc&) {
+                break;
+            }
+        }
+    }
+    CBandHelpers(const CBandHelpers&) = delete;
+    CBandHelpers& operator=(const CBandHelpers&) = delete;
+    ~CBandHelpers()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+    }
+
+    // Has up to count helpers take bands of pass besides the calling thread.
+    void Offer(const std::shared_ptr<CBandedPass>& pass, unsigned count)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_pass = pass;
+            m_seats = count;
+        }
+        // One woken for each seat: the others sleep on rather than contend for the cores the pass runs on.
+        for (unsigned seat = 0; seat < count; ++seat)
+            m_wake.notify_one();
+    }
+
+    // Lets go of a pass that is done, unless another has taken its place.
+    void Withdraw(const std::shared_ptr<CBandedPass>& pass)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_pass == pass) {
+            m_pass.reset();
+            m_seats = 0;
+        }
+    }
+
+private:
+    void Serve()
+    {
+        for (;;) {
+            std::shared_ptr<CBandedPass> pass;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_stopping || m_seats > 0; });
+                if (m_stopping)
+                    return;
+                --m_seats;
+                pass = m_pass;
+            }
+            pass->TakeBands();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::shared_ptr<CBandedPass> m_pass;
+    unsigned m_seats = 0;
+    bool m_stopping = false;
+    // Last, so that the threads end and are joined before the members they use go.
+    std::vector<CPassThread> m_threads;
+};
+
+CBandHelpers& BandHelpers()
+{
+    static CBandHelpers helpers;
+    return helpers;
+}
+
 } // namespace
 
 void ForRowBands(long pixels, int height, const std::function<void(int first, int last)>& pass)
@@ -28,22 +174,11 @@ void ForRowBands(long pixels, int height, const std::function<void(int first, in
         pass(0, height);
         return;
     }
-    const int bands = std::min(height, static_cast<int>(threads * kBandsPerThread));
-    const int rowsPerBand = (height + bands - 1) / bands;
-    std::atomic<int> nextBand{0};
-    const auto takeBands = [&] {
-        for (int first = nextBand.fetch_add(rowsPerBand); first < height; first = nextBand.fetch_add(rowsPerBand))
-            pass(first, std::min(height, first + rowsPerBand));
-    };
-    // Joined at the end, or when the calling thread's bands throw.
-    std::vector<CPassThread> helpers;
-    helpers.reserve(threads - 1);
-    for (unsigned helper = 1; helper < threads; ++helper) {
-        try {
-            helpers.emplace_back(takeBands);
-        } catch (const std::system_error&) {
-            break; // no more threads to be had: those there are take all the bands
-        }
-    }
-    takeBands();
+    const auto banded
+        = std::make_shared<CBandedPass>(pass, height, std::min(height, static_cast<int>(threads * kBandsPerThread)));
+    CBandHelpers& helpers = BandHelpers();
+    helpers.Offer(banded, threads - 1);
+    banded->TakeBands();
+    helpers.Withdraw(banded);
+    banded->Finish();
 }
