@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <exception>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <sys/resource.h>
 #include <system_error>
 #include <vector>
 
@@ -157,10 +160,22 @@ private:
     std::vector<CPassThread> m_threads;
 };
 
-CBandHelpers& BandHelpers()
+// The helpers for the passes of threads at one nice value. Threads take the nice value of the thread that starts
+// them and cannot be made less nice without privileges, so each value has helpers of its own: a pass of a thread
+// kept in the background gets no help in the foreground, and the other way round.
+CBandHelpers& BandHelpersAt(int nice)
 {
-    static CBandHelpers helpers;
-    return helpers;
+    static std::mutex mutex;
+    static std::map<int, CBandHelpers> helpers;
+    const std::lock_guard lock(mutex);
+    return helpers.try_emplace(nice).first->second;
+}
+
+int CallingThreadsNice()
+{
+    errno = 0;
+    const int nice = ::getpriority(PRIO_PROCESS, 0); // the calling thread's own on Linux
+    return errno == 0 ? nice : 0;
 }
 
 } // namespace
@@ -176,7 +191,7 @@ void ForRowBands(long pixels, int height, const std::function<void(int first, in
     }
     const auto banded
         = std::make_shared<CBandedPass>(pass, height, std::min(height, static_cast<int>(threads * kBandsPerThread)));
-    CBandHelpers& helpers = BandHelpers();
+    CBandHelpers& helpers = BandHelpersAt(CallingThreadsNice());
     helpers.Offer(banded, threads - 1);
     banded->TakeBands();
     helpers.Withdraw(banded);

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -65,6 +70,33 @@ TEST(RowBands, ABandThatThrowsEndsThePassWithItsErrorOnceNoBandRunsAnyMore)
     };
     EXPECT_THROW(ForRowBands(kSharedPixels, kHeight, pass), std::runtime_error);
     EXPECT_EQ(0, running.load()) << "a band still ran when the pass returned";
+}
+
+// The nice values of the threads that ran the bands of a pass started on the calling thread.
+std::set<int> NiceValuesOfBands()
+{
+    std::mutex mutex;
+    std::set<int> values;
+    ForRowBands(kSharedPixels, 64, [&](int, int) {
+        const int nice = ::getpriority(PRIO_PROCESS, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1)); // long enough for the helpers to join in
+        const std::lock_guard lock(mutex);
+        values.insert(nice);
+    });
+    return values;
+}
+
+TEST(RowBands, ThePassOfAThreadInTheBackgroundRunsInTheBackgroundAndNoOtherDoes)
+{
+    const int foreground = ::getpriority(PRIO_PROCESS, 0);
+    const int background = std::min(foreground + 5, 19);
+    std::set<int> ofBackgroundPass;
+    std::thread([&] {
+        ::setpriority(PRIO_PROCESS, 0, background);
+        ofBackgroundPass = NiceValuesOfBands();
+    }).join();
+    EXPECT_EQ(std::set<int>{background}, ofBackgroundPass);
+    EXPECT_EQ(std::set<int>{foreground}, NiceValuesOfBands());
 }
 
 } // namespace
