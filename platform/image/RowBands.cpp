@@ -83,8 +83,8 @@ private:
 };
 
 // Threads kept for the process's life that help with the passes: a thread's start and end cost as much as a
-// tenth of a large pass. A pass offered while another still runs takes the helpers from it; the other's calling
-// thread then does its remaining bands itself.
+// tenth of a large pass. A pass offered while another still runs takes the seats that no helper has taken yet; the
+// other's calling thread then does the bands left over itself.
 class CBandHelpers {
 public:
     CBandHelpers()
@@ -102,14 +102,6 @@ public:
     }
     CBandHelpers(const CBandHelpers&) = delete;
     CBandHelpers& operator=(const CBandHelpers&) = delete;
-    ~CBandHelpers()
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_stopping = true;
-        }
-        m_wake.notify_all();
-    }
 
     // Has up to count helpers take bands of pass besides the calling thread.
     void Offer(const std::shared_ptr<CBandedPass>& pass, unsigned count)
@@ -141,9 +133,7 @@ private:
             std::shared_ptr<CBandedPass> pass;
             {
                 std::unique_lock lock(m_mutex);
-                m_wake.wait(lock, [this] { return m_stopping || m_seats > 0; });
-                if (m_stopping)
-                    return;
+                m_wake.wait(lock, [this] { return m_seats > 0; });
                 --m_seats;
                 pass = m_pass;
             }
@@ -155,20 +145,24 @@ private:
     std::condition_variable m_wake;
     std::shared_ptr<CBandedPass> m_pass;
     unsigned m_seats = 0;
-    bool m_stopping = false;
-    // Last, so that the threads end and are joined before the members they use go.
     std::vector<CPassThread> m_threads;
 };
 
 // The helpers for the passes of threads at one nice value. Threads take the nice value of the thread that starts
 // them and cannot be made less nice without privileges, so each value has helpers of its own: a pass of a thread
 // kept in the background gets no help in the foreground, and the other way round.
+struct BandHelpersByNice {
+    std::mutex mutex;
+    std::map<int, CBandHelpers> helpers;
+};
+
 CBandHelpers& BandHelpersAt(int nice)
 {
-    static std::mutex mutex;
-    static std::map<int, CBandHelpers> helpers;
-    const std::lock_guard lock(mutex);
-    return helpers.try_emplace(nice).first->second;
+    // Never destroyed: the helpers must outlive every thread that may start a pass, abandoned ones included. At
+    // the process's end they wait for work and end with it.
+    static BandHelpersByNice& byNice = *new BandHelpersByNice;
+    const std::lock_guard lock(byNice.mutex);
+    return byNice.helpers.try_emplace(nice).first->second;
 }
 
 int CallingThreadsNice()
