@@ -570,9 +570,10 @@ void CCacheEditor::ForgetEmptyTagNode(int tagId)
 
 void CCacheEditor::AddFolder(const FolderRecord& record)
 {
-    if (g_folderInfoCache.contains(record.folderId))
+    if (!IsAboveEveryKey(g_folderInfoCache, record.folderId) && g_folderInfoCache.contains(record.folderId))
         return;
-    g_folderInfoCache.emplace(record.folderId, g_folderRecords.insert(g_folderRecords.end(), record));
+    g_folderInfoCache.emplace_hint(
+        g_folderInfoCache.end(), record.folderId, g_folderRecords.insert(g_folderRecords.end(), record));
     g_folderIdByPath.emplace(record.path, record.folderId);
 }
 

@@ -26,7 +26,7 @@ FavouriteRecordList g_favouriteRecords;
 std::map<int, FavouriteRecordList::iterator> g_favouriteById;
 
 std::map<int, CString> g_dateNames;
-std::map<CString, int> g_dateIdByName;
+absl::flat_hash_map<CString, int> g_dateIdByName;
 
 std::multimap<int, CString> g_tagWordsById;
 std::multimap<CString, int> g_tagIdByWord;

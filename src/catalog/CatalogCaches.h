@@ -83,7 +83,8 @@ extern FavouriteRecordList g_favouriteRecords;
 extern std::map<int, FavouriteRecordList::iterator> g_favouriteById;
 
 extern std::map<int, CString> g_dateNames;
-extern std::map<CString, int> g_dateIdByName;
+// Asked once an import for its date; a tree of a date a day over many years costs a walk of cold nodes.
+extern absl::flat_hash_map<CString, int> g_dateIdByName;
 
 extern std::multimap<int, CString> g_tagWordsById;
 extern std::multimap<CString, int> g_tagIdByWord;
