@@ -665,6 +665,17 @@ void CCacheEditor::AddPicture(PictureRecord record, CString fullPath)
     g_pictureIdByPath.insert_or_assign(PicturePathKey(std::move(fullPath)), pictureId);
 }
 
+void CCacheEditor::AddPictures(std::vector<std::pair<PictureRecord, CString>>& pictures)
+{
+    // In a large catalogue the path index spreads over tens of megabytes, and each new path's slot lies apart
+    // from every other: fetched one insert after the other, each costs a wait for memory. Asked for all at once
+    // beforehand, the waits overlap.
+    for (const auto& picture : pictures)
+        g_pictureIdByPath.prefetch(PicturePathKey(picture.second));
+    for (auto& [record, fullPath] : pictures)
+        AddPicture(std::move(record), std::move(fullPath));
+}
+
 void CCacheEditor::AddBrowseEntry(
     PictureRecordList& entries, std::map<CString, PictureRecordList::iterator>& byPath, const PictureRecord& entry)
 {

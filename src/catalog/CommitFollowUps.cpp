@@ -80,8 +80,7 @@ void CCommitFollowUps::Apply()
             editor.AddFolder(folder);
         for (const auto& [text, dateId] : taken.m_dateIds)
             editor.AddDateNode(dateId, text);
-        for (auto& [record, fullPath] : taken.m_pictures)
-            editor.AddPicture(std::move(record), std::move(fullPath));
+        editor.AddPictures(taken.m_pictures);
         for (const CString& date : taken.m_dateTreeAdditions)
             editor.TellDateTreeAdded(date);
     }
