@@ -8,6 +8,7 @@
 #include <cmath>
 #include <ctime>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -156,12 +157,22 @@ private:
         unsigned direction;
     };
 
+    // One tree's part of the last augmenting path: the nodes from the middle arc's end in the tree up to the
+    // terminal's child, and the smallest residual capacity on the way, the terminal arc included. It is the part of
+    // the next path that starts from the same node while no link of the tree has changed since.
+    struct TreePath {
+        Node* start = nullptr; // null: none kept
+        std::vector<Node*> nodes;
+        Node* terminalChild = nullptr;
+        float smallest = 0.0f;
+        std::uint64_t linkChanges = 0; // the tree's count when the path was walked
+    };
+
     Node* Neighbour(Node* node, unsigned direction) const;
     Node* Head(Arc arc) const;
     template <class Visit>
     void ForEachCell(Visit visit);
     Link& ParentLink(const Node* node);
-    Node* ParentOf(Node* node);
     static float& Residual(Arc arc);
     float& ReverseResidual(Arc arc) const;
     // For a tree node and its arc to a neighbour: the residual capacity in the tree's direction (from the source,
@@ -181,9 +192,13 @@ private:
     Arc Grow(Node* node);
     void Augment(Arc middle);
     template <bool kSinkTree>
-    Node* WalkToTerminal(Node* node, float& bottleneck);
+    const TreePath& PathToTerminal(Node* start);
     template <bool kSinkTree>
-    void PushAlongPath(std::size_t first, std::size_t end, Node* terminalChild, float amount);
+    void PushAlongTreePath(float amount);
+    template <bool kSinkTree>
+    Node* WalkToTerminal(Node* node, std::vector<Node*>& path, float& bottleneck);
+    template <bool kSinkTree>
+    void PushAlongPath(std::span<Node* const> path, Node* terminalChild, float amount);
     static float Demand(const Node& node);
     int Depth(Node* node);
     void SendDemandsUpTrees();
@@ -210,11 +225,17 @@ private:
     const int m_right;
     const std::atomic<bool>* const m_stop;
     const std::span<Node*> m_active; // the queue of nodes to grow, a ring from m_activeFirst
-    std::vector<Node*> m_path; // the tree nodes of the augmenting path, from the middle outwards
+    std::vector<Node*> m_path; // the tree nodes of a path to the other terminal, from the node outwards
+    // The augmenting path's parts in the source tree and in the sink tree, and the count of the links of tree nodes
+    // that changed (to another parent, to an orphan, to the terminal) in each tree.
+    std::array<TreePath, 2> m_treePaths;
+    std::array<std::uint64_t, 2> m_linkChanges{};
     // The orphans of the current augmentation, in the order they were found, and those of the adoption under
     // way, first in first out.
     std::vector<Node*> m_pathOrphans;
     std::vector<Node*> m_adoptionOrphans;
+    // The nodes of the last chain to the terminal whose distances were not cached, from the start upwards.
+    std::vector<Node*> m_chain;
     // Tree nodes whose terminal arc leads to the other terminal after a change of the terminal capacities.
     std::vector<Node*> m_crossingNodes;
     // Tree nodes with demands to pass up their trees, by their depth.
@@ -440,11 +461,6 @@ inline MaxFlowGraph::Node* MaxFlowGraph::BandSearch::Head(Arc arc) const
 inline MaxFlowGraph::Link& MaxFlowGraph::BandSearch::ParentLink(const Node* node)
 {
     return m_parents[node - m_nodes];
-}
-
-inline MaxFlowGraph::Node* MaxFlowGraph::BandSearch::ParentOf(Node* node)
-{
-    return Neighbour(node, ParentLink(node));
 }
 
 inline float& MaxFlowGraph::BandSearch::Residual(Arc arc)
@@ -1076,8 +1092,8 @@ void MaxFlowGraph::BandSearch::SendToOtherTerminal(Node* node)
     while (ParentLink(node) != kNoParent && HasResidual(sign * node->residual)) {
         m_path.clear();
         float bottleneck = sign * node->residual;
-        Node* terminalChild = WalkToTerminal<kSinkTree>(node, bottleneck);
-        PushAlongPath<kSinkTree>(0, m_path.size(), terminalChild, bottleneck);
+        Node* terminalChild = WalkToTerminal<kSinkTree>(node, m_path, bottleneck);
+        PushAlongPath<kSinkTree>(m_path, terminalChild, bottleneck);
         node->residual -= sign * bottleneck;
         m_flow += bottleneck;
         // Distances cached before this augmentation may run through the orphans it made.
@@ -1103,6 +1119,7 @@ void MaxFlowGraph::BandSearch::TickClock()
 void MaxFlowGraph::BandSearch::HangFromTerminal(Node* node)
 {
     node->isSink = !HasResidual(node->residual);
+    ++m_linkChanges[node->isSink];
     ParentLink(node) = kTerminal;
     node->timestamp = m_time;
     node->distance = 1;
@@ -1156,6 +1173,7 @@ MaxFlowGraph::BandSearch::Arc MaxFlowGraph::BandSearch::Grow(Node* node)
             return kSinkTree ? Arc{head, back} : arc;
         } else if (head->timestamp <= node->timestamp && head->distance > node->distance) {
             // A shorter way to the terminal.
+            ++m_linkChanges[kSinkTree];
             ParentLink(head) = back;
             head->timestamp = node->timestamp;
             head->distance = node->distance + 1;
@@ -1165,25 +1183,50 @@ MaxFlowGraph::BandSearch::Arc MaxFlowGraph::BandSearch::Grow(Node* node)
 }
 
 // The path is walked once to find its bottleneck; the walk notes its nodes, so that the flow is pushed without
-// following the parents again.
+// following the parents again. Where paths run along a corridor of small capacities, most augmentations saturate
+// an arc in one tree and the next path from the same node takes the same way in the other: that part is not walked
+// again.
 void MaxFlowGraph::BandSearch::Augment(Arc middle)
 {
-    m_path.clear();
-    float bottleneck = Residual(middle);
-    Node* sourceTerminalChild = WalkToTerminal<false>(middle.tail, bottleneck);
-    const std::size_t sinkPath = m_path.size();
-    Node* sinkTerminalChild = WalkToTerminal<true>(Head(middle), bottleneck);
+    const TreePath& sourcePath = PathToTerminal<false>(middle.tail);
+    const TreePath& sinkPath = PathToTerminal<true>(Head(middle));
+    const float bottleneck = std::min({Residual(middle), sourcePath.smallest, sinkPath.smallest});
 
     PushFlow(middle, bottleneck);
-    PushAlongPath<false>(0, sinkPath, sourceTerminalChild, bottleneck);
-    PushAlongPath<true>(sinkPath, m_path.size(), sinkTerminalChild, bottleneck);
+    PushAlongTreePath<false>(bottleneck);
+    PushAlongTreePath<true>(bottleneck);
     m_flow += bottleneck;
+}
+
+// The tree's part of the augmenting path from the node, walked unless it is the last one's.
+template <bool kSinkTree>
+const MaxFlowGraph::BandSearch::TreePath& MaxFlowGraph::BandSearch::PathToTerminal(Node* start)
+{
+    TreePath& path = m_treePaths[kSinkTree];
+    if (path.start == start && path.linkChanges == m_linkChanges[kSinkTree])
+        return path;
+    path.start = start;
+    path.nodes.clear();
+    path.smallest = std::numeric_limits<float>::infinity();
+    path.terminalChild = WalkToTerminal<kSinkTree>(start, path.nodes, path.smallest);
+    path.linkChanges = m_linkChanges[kSinkTree];
+    return path;
+}
+
+// Every residual capacity on the way drops by the amount, and so does the smallest: rounding keeps their order. A
+// path on which one saturates changed its tree's links.
+template <bool kSinkTree>
+void MaxFlowGraph::BandSearch::PushAlongTreePath(float amount)
+{
+    TreePath& path = m_treePaths[kSinkTree];
+    PushAlongPath<kSinkTree>(path.nodes, path.terminalChild, amount);
+    path.smallest -= amount;
 }
 
 // Notes the nodes from the node up to its terminal's child, lowers the bottleneck to the smallest residual capacity
 // on the way, the terminal arc included, and returns the terminal's child.
 template <bool kSinkTree>
-MaxFlowGraph::Node* MaxFlowGraph::BandSearch::WalkToTerminal(Node* node, float& bottleneck)
+MaxFlowGraph::Node* MaxFlowGraph::BandSearch::WalkToTerminal(Node* node, std::vector<Node*>& path, float& bottleneck)
 {
     // In locals, the graph's arrays stay in registers: the path's stores might otherwise be taken to change them.
     Node* const nodes = m_nodes;
@@ -1192,7 +1235,7 @@ MaxFlowGraph::Node* MaxFlowGraph::BandSearch::WalkToTerminal(Node* node, float& 
     float smallest = bottleneck;
     for (Link link = parents[cell]; link != kTerminal; link = parents[cell]) {
         node = nodes + cell;
-        m_path.push_back(node);
+        path.push_back(node);
         smallest = std::min(smallest, ParentwardResidual<kSinkTree>({node, link}));
         cell += m_offsets[link];
     }
@@ -1201,13 +1244,12 @@ MaxFlowGraph::Node* MaxFlowGraph::BandSearch::WalkToTerminal(Node* node, float& 
     return node;
 }
 
-// Pushes the amount along the path's nodes first ... end - 1 and the terminal arc; a node whose arc towards its
-// parent or terminal saturates becomes an orphan.
+// Pushes the amount along the path's nodes and the terminal arc; a node whose arc towards its parent or terminal
+// saturates becomes an orphan.
 template <bool kSinkTree>
-void MaxFlowGraph::BandSearch::PushAlongPath(std::size_t first, std::size_t end, Node* terminalChild, float amount)
+void MaxFlowGraph::BandSearch::PushAlongPath(std::span<Node* const> path, Node* terminalChild, float amount)
 {
-    for (std::size_t i = first; i < end; ++i) {
-        Node* node = m_path[i];
+    for (Node* node : path) {
         const Link direction = ParentLink(node);
         const Arc toParent{node, direction};
         PushFlow(kSinkTree ? toParent : Arc{Head(toParent), kOpposite[direction]}, amount);
@@ -1254,7 +1296,7 @@ void MaxFlowGraph::BandSearch::ProcessOrphan(Node* orphan)
             bestDistance = distance;
         }
         // Caches the distances along the chain for the rest of this adoption.
-        for (Node* n = neighbour; n->timestamp != time; n = ParentOf(n)) {
+        for (Node* n : m_chain) {
             n->timestamp = time;
             n->distance = distance--;
         }
@@ -1295,11 +1337,13 @@ void MaxFlowGraph::BandSearch::ReleaseNeighbours(Node* node, std::vector<Node*>&
 }
 
 // The number of arcs from the node up its chain of parents to the terminal, or kInfiniteDistance when the
-// chain meets an orphan or a free node. Uses the distances cached at the current time.
+// chain meets an orphan or a free node. Uses the distances cached at the current time, and notes the nodes walked
+// to reach them in m_chain: caching theirs then takes no second walk up the links.
 int MaxFlowGraph::BandSearch::DistanceToTerminal(Node* node)
 {
     const int time = m_time;
     int distance = 0;
+    m_chain.clear();
     for (;;) {
         if (node->timestamp == time)
             return distance + node->distance;
@@ -1312,12 +1356,14 @@ int MaxFlowGraph::BandSearch::DistanceToTerminal(Node* node)
         }
         if (parent == kOrphan || parent == kNoParent)
             return kInfiniteDistance;
+        m_chain.push_back(node);
         node = Neighbour(node, parent);
     }
 }
 
 void MaxFlowGraph::BandSearch::SetOrphan(Node* node, std::vector<Node*>& list)
 {
+    ++m_linkChanges[node->isSink];
     ParentLink(node) = kOrphan;
     list.push_back(node);
 }

@@ -384,6 +384,70 @@ TEST(MaxFlowGraph, LargeGridsCutLikeAPlainSolver)
     }
 }
 
+// The flow from one end of a long corridor of small capacities to the other: the paths are hundreds of arcs long,
+// most augmentations saturate an arc inside them, and the next path from the same node goes the same way in the
+// tree where nothing saturated.
+TEST(MaxFlowGraph, LongCorridorsCutLikeAPlainSolver)
+{
+    using Place = bool (*)(int x, int y, int width, int height);
+    struct Corridor {
+        const char* name;
+        int width;
+        int height;
+        Place inCorridor;
+        Place fromSource;
+        Place toSink;
+    };
+    // Runs four rows high along the grid, joined at alternate ends.
+    const Place inSnake = [](int x, int y, int width, int) {
+        const bool turnsRight = (y / 6) % 2 == 0;
+        return y % 6 < 4 || (turnsRight ? x >= width - 4 : x < 4);
+    };
+    const Corridor corridors[] = {
+        {"along a row, one band", 200, 8, [](int, int y, int, int) { return y >= 2 && y < 6; },
+            [](int x, int, int, int) { return x < 3; }, [](int x, int, int width, int) { return x >= width - 3; }},
+        {"down across the bands", 16, 300, [](int x, int, int, int) { return x >= 6 && x < 10; },
+            [](int, int y, int, int) { return y < 3; }, [](int, int y, int, int height) { return y >= height - 3; }},
+        {"winding through halves of the columns", 150, 270, inSnake,
+            [](int x, int y, int, int) { return x < 4 && y < 4; },
+            [](int x, int y, int width, int height) {
+                const bool endsRight = ((height - 1) / 6) % 2 == 0;
+                return y >= (height - 1) / 6 * 6 && (endsRight ? x >= width - 4 : x < 4);
+            }},
+    };
+    std::mt19937 random(31);
+    std::uniform_int_distribution<int> small(1, 4);
+    for (const Corridor& corridor : corridors) {
+        Network network;
+        network.width = corridor.width;
+        network.height = corridor.height;
+        std::vector<int> nodeAt(static_cast<size_t>(corridor.width * corridor.height), -1);
+        for (int y = 0; y < corridor.height; ++y)
+            for (int x = 0; x < corridor.width; ++x)
+                if (corridor.inCorridor(x, y, corridor.width, corridor.height)) {
+                    nodeAt[y * corridor.width + x] = static_cast<int>(network.cells.size());
+                    network.cells.push_back({x, y});
+                    const bool source = corridor.fromSource(x, y, corridor.width, corridor.height);
+                    const bool sink = corridor.toSink(x, y, corridor.width, corridor.height);
+                    network.terminals.push_back({source ? 40.0f : 0.0f, sink ? 40.0f : 0.0f});
+                }
+        const Cell forward[] = {{-1, 1}, {0, 1}, {1, 1}, {1, 0}};
+        for (const Cell& cell : network.cells)
+            for (const Cell& step : forward) {
+                const int x = cell.x + step.x;
+                const int y = cell.y + step.y;
+                if (x >= 0 && x < corridor.width && y < corridor.height && nodeAt[y * corridor.width + x] >= 0)
+                    network.edges.push_back({nodeAt[cell.y * corridor.width + cell.x], nodeAt[y * corridor.width + x],
+                        float(small(random)), float(small(random))});
+            }
+        const Solution ours = Solve(network);
+        const Solution reference = ReferenceMaxFlow(network).Solve();
+        EXPECT_GT(reference.flow, 0.0f) << corridor.name;
+        EXPECT_EQ(reference.flow, ours.flow) << corridor.name;
+        EXPECT_EQ(reference.sourceSide, ours.sourceSide) << corridor.name;
+    }
+}
+
 // A grid large enough to get its first flow from coarser grids cuts like the same nodes on a grid a few rows too
 // short for them. Both are too large for the plain solver, which has been shown to agree with the shorter one.
 TEST(MaxFlowGraph, CoarserGridsLeaveTheCut)
