@@ -384,6 +384,24 @@ TEST(MaxFlowGraph, LargeGridsCutLikeAPlainSolver)
     }
 }
 
+// Small grids of many shapes and capacities: between two augmentations the trees change in every way (nodes hung
+// from nearer parents, orphans adopted or freed), and the part of a path kept from the last augmentation must
+// still be the way the links lead.
+TEST(MaxFlowGraph, SmallGridsCutLikeAPlainSolver)
+{
+    const int maxCapacities[] = {3, 10, 100};
+    for (int trial = 0; trial < 300; ++trial) {
+        std::mt19937 random(static_cast<unsigned>(trial));
+        const int width = 4 + trial % 13;
+        const int height = 3 + trial / 13 % 11;
+        const Network network = RandomNetwork(random, width, height, maxCapacities[trial % 3]);
+        const Solution ours = Solve(network);
+        const Solution reference = ReferenceMaxFlow(network).Solve();
+        ASSERT_EQ(reference.flow, ours.flow) << "trial " << trial;
+        ASSERT_EQ(reference.sourceSide, ours.sourceSide) << "trial " << trial;
+    }
+}
+
 // The flow from one end of a long corridor of small capacities to the other: the paths are hundreds of arcs long,
 // most augmentations saturate an arc inside them, and the next path from the same node goes the same way in the
 // tree where nothing saturated.
