@@ -5,6 +5,8 @@
 #include "PictureCatalog.h"
 #include "VolumeMounts.h"
 
+#include <utility>
+
 namespace {
 
 constexpr int kDateNodeKind = 2;
@@ -15,23 +17,23 @@ constexpr int kTagNodeKind = 4;
 int CPictureCatalog::RegisterDiskFolder(const CString& folderPath)
 {
     const CString folder = WithOneTrailingSeparator(folderPath);
-    CSQLite3Cursor rows
-        = QueryText(u"Select F_ID,F_CREATE_TIME from FOLDER_INFO where F_KIND = 0 and F_NAME = ?", {folder});
-    if (!rows.AtEnd()) {
-        std::vector<FolderRecord> found;
-        for (; !rows.AtEnd(); rows.Step())
-            found.push_back({rows.FieldInt(0), folder, rows.FieldString(1), {}, {}});
-        rows.Finalize();
+    // Both statements are kept: every import registers its folders.
+    std::vector<FolderRecord> found;
+    QueryKept("Select F_ID,F_CREATE_TIME from FOLDER_INFO where F_KIND = 0 and F_NAME = ?", {folder},
+        [&](const CSQLite3Cursor& row) {
+            found.push_back({row.FieldInt(0), folder, row.FieldString(1), {}, {}});
+        });
+    if (!found.empty()) {
         AddToCaches([&found](CCommitFollowUps& additions) {
             for (const FolderRecord& record : found)
                 additions.AddFolder(record);
         });
         return found.back().folderId;
     }
-    rows.Finalize();
 
     const CString createTime = GetFileDate(folder);
-    Execute(u"insert into FOLDER_INFO (F_NAME,F_PICLIST ,F_CREATE_TIME) \t\t\tvalues (?,'',?)", {folder, createTime});
+    ExecuteKept(
+        "insert into FOLDER_INFO (F_NAME,F_PICLIST ,F_CREATE_TIME) \t\t\tvalues (?,'',?)", {folder, createTime});
     const FolderRecord record{static_cast<int>(LastInsertRowId()), folder, createTime, {}, {}};
     AddToCaches([&record](CCommitFollowUps& additions) { additions.AddFolder(record); });
     return record.folderId;
@@ -48,12 +50,15 @@ int CPictureCatalog::GetOrCreateDateNode(const CString& dateText)
         return *pending;
     try {
         int dateId = 0;
-        if (CSQLite3Cursor row = QueryText(u"Select F_ID from FOLDER_INFO where F_KIND = 2 and F_NAME = ?", {dateText});
-            !row.AtEnd())
-            dateId = row.FieldInt(0);
+        bool first = true;
+        QueryKept(
+            "Select F_ID from FOLDER_INFO where F_KIND = 2 and F_NAME = ?", {dateText}, [&](const CSQLite3Cursor& row) {
+                if (std::exchange(first, false))
+                    dateId = row.FieldInt(0);
+            });
         const bool created = dateId < 1;
         if (created) {
-            Execute(u"insert into FOLDER_INFO (F_NAME,F_PICLIST ,F_KIND) \t\t\t\t\tvalues (?,'',?)",
+            ExecuteKept("insert into FOLDER_INFO (F_NAME,F_PICLIST ,F_KIND) \t\t\t\t\tvalues (?,'',?)",
                 {dateText, kDateNodeKind});
             dateId = static_cast<int>(LastInsertRowId());
         }

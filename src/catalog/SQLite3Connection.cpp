@@ -113,11 +113,6 @@ void BindParams(sqlite3_stmt* statement, const SQLite3Params& params)
     }
 }
 
-struct StatementFinalizer {
-    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-using StatementPtr = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
-
 } // namespace
 
 CSQLite3Connection::CSQLite3Connection() : m_busyWait(std::make_unique<BusyWait>()) {}
@@ -163,8 +158,10 @@ void CSQLite3Connection::Close()
             }
     }
     // Once out of the registry nobody else touches the handle. A statement a cursor still holds keeps the
-    // handle alive until that cursor finalises it.
+    // handle alive until that cursor finalises it; the kept statements go with it, so that a reopened connection
+    // compiles its own.
     sqlite3_interrupt(m_handle);
+    m_keptStatements.clear();
     sqlite3_close_v2(m_handle);
     m_handle = nullptr;
     m_registration.reset();
@@ -188,15 +185,58 @@ void CSQLite3Connection::EnsureUsable() const
         throw CSQLite3Exception(SQLITE_ABORT, "the transaction was rolled back after an earlier error");
 }
 
-sqlite3_stmt* CSQLite3Connection::PrepareBound(const std::string& utf8Sql, const SQLite3Params& params)
+sqlite3_stmt* CSQLite3Connection::PrepareBound(std::string_view utf8Sql, const SQLite3Params& params)
 {
     sqlite3_stmt* statement = nullptr;
-    const int rc = sqlite3_prepare_v2(m_handle, utf8Sql.c_str(), static_cast<int>(utf8Sql.size()), &statement, nullptr);
+    const int rc = sqlite3_prepare_v2(m_handle, utf8Sql.data(), static_cast<int>(utf8Sql.size()), &statement, nullptr);
     if (rc != SQLITE_OK)
         throw CSQLite3Exception(rc, nullptr);
     StatementPtr owned(statement);
     BindParams(statement, params);
     return owned.release();
+}
+
+void CSQLite3Connection::StatementFinalizer::operator()(sqlite3_stmt* statement) const
+{
+    sqlite3_finalize(statement);
+}
+
+int CSQLite3Connection::FindKept(std::string_view utf8Sql, sqlite3_stmt*& statement)
+{
+    if (const auto kept = m_keptStatements.find(utf8Sql); kept != m_keptStatements.end()) {
+        statement = kept->second.get();
+        return SQLITE_OK;
+    }
+    statement = nullptr;
+    const int rc = sqlite3_prepare_v2(m_handle, utf8Sql.data(), static_cast<int>(utf8Sql.size()), &statement, nullptr);
+    if (rc != SQLITE_OK)
+        return rc;
+    m_keptStatements.emplace(utf8Sql, statement);
+    return SQLITE_OK;
+}
+
+CSQLite3Cursor CSQLite3Connection::StartKept(std::string_view utf8Sql, const SQLite3Params& params)
+{
+    sqlite3_stmt* statement = nullptr;
+    if (const int rc = FindKept(utf8Sql, statement); rc != SQLITE_OK)
+        throw CSQLite3Exception(rc, nullptr);
+    if (sqlite3_stmt_busy(statement))
+        return StepFirst(PrepareBound(utf8Sql, params), CSQLite3Cursor::Ownership::Owned);
+    try {
+        BindParams(statement, params);
+    } catch (const CSQLite3Exception&) {
+        CSQLite3Cursor::Release(statement, CSQLite3Cursor::Ownership::Kept);
+        throw;
+    }
+    return StepFirst(statement, CSQLite3Cursor::Ownership::Kept);
+}
+
+CSQLite3Cursor CSQLite3Connection::StepFirst(sqlite3_stmt* statement, CSQLite3Cursor::Ownership ownership)
+{
+    const int rc = sqlite3_step(statement);
+    if (rc == SQLITE_DONE || rc == SQLITE_ROW)
+        return CSQLite3Cursor(m_handle, statement, rc == SQLITE_DONE, ownership);
+    ThrowStatementError(CSQLite3Cursor::Release(statement, ownership));
 }
 
 int CSQLite3Connection::Execute(const CString& sql, const SQLite3Params& params)
@@ -224,13 +264,29 @@ int CSQLite3Connection::Execute(const CString& sql, const SQLite3Params& params)
 CSQLite3Cursor CSQLite3Connection::Query(const std::string& utf8Sql, const SQLite3Params& params)
 {
     EnsureUsable();
-    sqlite3_stmt* statement = PrepareBound(utf8Sql, params);
-    const int rc = sqlite3_step(statement);
-    if (rc == SQLITE_DONE)
-        return CSQLite3Cursor(m_handle, statement, true);
-    if (rc == SQLITE_ROW)
-        return CSQLite3Cursor(m_handle, statement, false);
-    ThrowStatementError(sqlite3_finalize(statement));
+    return StepFirst(PrepareBound(utf8Sql, params), CSQLite3Cursor::Ownership::Owned);
+}
+
+int CSQLite3Connection::ExecuteKept(const char* utf8Sql, const SQLite3Params& params)
+{
+    EnsureUsable();
+    CSQLite3Cursor cursor = StartKept(utf8Sql, params);
+    try {
+        while (!cursor.AtEnd())
+            cursor.Step();
+    } catch (const CSQLite3Exception& error) {
+        OnStatementFailed(error.ErrorCode());
+        throw;
+    }
+    return sqlite3_changes(m_handle);
+}
+
+void CSQLite3Connection::QueryKept(
+    const char* utf8Sql, const SQLite3Params& params, const std::function<void(const CSQLite3Cursor& row)>& onRow)
+{
+    EnsureUsable();
+    for (CSQLite3Cursor cursor = StartKept(utf8Sql, params); !cursor.AtEnd(); cursor.Step())
+        onRow(cursor);
 }
 
 CSQLite3Cursor CSQLite3Connection::QueryText(const CString& sql, const SQLite3Params& params)
@@ -279,15 +335,19 @@ int CSQLite3Connection::Vacuum()
 }
 
 // The whole wait of a transaction statement, its retries and every busy handler call within them, ends at one
-// deadline.
+// deadline. The statement is kept: a transaction begins and ends with every import.
 int CSQLite3Connection::RunTransactionStatement(const char* sql)
 {
     m_busyWait->deadline = Clock::now() + BusyLimit();
     m_busyWait->fixedDeadline = true;
-    int rc;
-    do {
-        rc = sqlite3_exec(m_handle, sql, nullptr, nullptr, nullptr);
-    } while (rc == SQLITE_BUSY && Clock::now() < m_busyWait->deadline);
+    sqlite3_stmt* statement = nullptr;
+    int rc = FindKept(sql, statement);
+    while (rc == SQLITE_OK) {
+        sqlite3_step(statement);
+        rc = CSQLite3Cursor::Release(statement, CSQLite3Cursor::Ownership::Kept);
+        if (rc != SQLITE_BUSY || Clock::now() >= m_busyWait->deadline)
+            break;
+    }
     m_busyWait->fixedDeadline = false;
     return rc;
 }

@@ -13,8 +13,11 @@
 #include "WinTypes.h"
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -43,6 +46,12 @@ public:
     bool TableExists(const std::string& tableName);
     // Creates the table unless it exists; true either way.
     bool CreateTableIfMissing(const std::string& utf8CreateSql, const std::string& tableName);
+    // Execute and Query for one statement that operations run again and again: it is compiled at its first run
+    // and kept until Close, since in a large catalogue its compilation costs more than its run. QueryKept calls
+    // onRow with the cursor at each row in turn.
+    int ExecuteKept(const char* utf8Sql, const SQLite3Params& params = {});
+    void QueryKept(
+        const char* utf8Sql, const SQLite3Params& params, const std::function<void(const CSQLite3Cursor& row)>& onRow);
     std::int64_t LastInsertRowId() const;
     int Vacuum();
 
@@ -82,8 +91,20 @@ protected:
 private:
     struct TableResult;
 
+    struct StatementFinalizer {
+        void operator()(sqlite3_stmt* statement) const;
+    };
+    using StatementPtr = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
     // Compiles one statement and binds the parameters; the statement is the caller's to finalise.
-    sqlite3_stmt* PrepareBound(const std::string& utf8Sql, const SQLite3Params& params);
+    sqlite3_stmt* PrepareBound(std::string_view utf8Sql, const SQLite3Params& params);
+    // The kept statement of the text, compiled at its first use; SQLite's result of the compilation.
+    int FindKept(std::string_view utf8Sql, sqlite3_stmt*& statement);
+    // Binds the parameters to the kept statement and steps it once; throws when it cannot be compiled or run. A run
+    // of it that a caller further up is still stepping is left alone: this one then gets a statement of its own.
+    CSQLite3Cursor StartKept(std::string_view utf8Sql, const SQLite3Params& params);
+    // Steps the statement once; a failure releases it and is thrown.
+    CSQLite3Cursor StepFirst(sqlite3_stmt* statement, CSQLite3Cursor::Ownership ownership);
     TableResult RunTable(const std::string& utf8Sql, const SQLite3Params& params);
     int RunTransactionStatement(const char* sql);
     [[noreturn]] void ThrowTransactionError(int rc);
@@ -96,6 +117,7 @@ private:
     // Set from a successful Begin until Commit or Rollback.
     bool m_transactionOpen = false;
     std::shared_ptr<SQLite3Registration> m_registration;
+    std::map<std::string, StatementPtr, std::less<>> m_keptStatements;
 };
 
 // Interrupts every connection that the thread opened and takes them out of the registry; their owner's next

@@ -7,29 +7,32 @@
 #include <sqlite3.h>
 #include <utility>
 
-CSQLite3Cursor::CSQLite3Cursor(sqlite3* connection, sqlite3_stmt* statement, bool atEnd)
+CSQLite3Cursor::CSQLite3Cursor(sqlite3* connection, sqlite3_stmt* statement, bool atEnd, Ownership ownership)
     : m_connection(connection),
       m_statement(statement),
       m_atEnd(atEnd),
-      m_columnCount(statement ? sqlite3_column_count(statement) : 0)
+      m_columnCount(statement ? sqlite3_column_count(statement) : 0),
+      m_ownership(ownership)
 {}
 
 CSQLite3Cursor::CSQLite3Cursor(CSQLite3Cursor&& other) noexcept
     : m_connection(other.m_connection),
       m_statement(std::exchange(other.m_statement, nullptr)),
       m_atEnd(other.m_atEnd),
-      m_columnCount(other.m_columnCount)
+      m_columnCount(other.m_columnCount),
+      m_ownership(other.m_ownership)
 {}
 
 CSQLite3Cursor& CSQLite3Cursor::operator=(CSQLite3Cursor&& other) noexcept
 {
     if (this != &other) {
         if (m_statement)
-            sqlite3_finalize(m_statement);
+            Release(m_statement, m_ownership);
         m_connection = other.m_connection;
         m_statement = std::exchange(other.m_statement, nullptr);
         m_atEnd = other.m_atEnd;
         m_columnCount = other.m_columnCount;
+        m_ownership = other.m_ownership;
     }
     return *this;
 }
@@ -71,9 +74,8 @@ int CSQLite3Cursor::Step()
     }
     if (rc == SQLITE_ROW)
         return rc;
-    const int finalized = sqlite3_finalize(m_statement);
-    m_statement = nullptr;
-    throw CSQLite3Exception(finalized, sqlite3_errmsg(m_connection));
+    const int released = Release(std::exchange(m_statement, nullptr), m_ownership);
+    throw CSQLite3Exception(released, sqlite3_errmsg(m_connection));
 }
 
 int CSQLite3Cursor::FieldCount() const
@@ -145,7 +147,16 @@ void CSQLite3Cursor::Finalize()
 {
     if (!m_statement)
         return;
-    const int rc = sqlite3_finalize(std::exchange(m_statement, nullptr));
+    const int rc = Release(std::exchange(m_statement, nullptr), m_ownership);
     if (rc != SQLITE_OK)
         throw CSQLite3Exception(rc, sqlite3_errmsg(m_connection));
+}
+
+int CSQLite3Cursor::Release(sqlite3_stmt* statement, Ownership ownership)
+{
+    if (ownership == Ownership::Owned)
+        return sqlite3_finalize(statement);
+    const int rc = sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    return rc;
 }

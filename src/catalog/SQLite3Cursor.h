@@ -1,5 +1,6 @@
 #pragma once
-// One compiled statement being stepped. The cursor owns its statement and finalises it when it goes.
+// One compiled statement being stepped. The cursor owns its statement and finalises it when it goes, or, for a
+// statement its connection keeps, readies it for its next run.
 
 #include "CString.h"
 
@@ -9,11 +10,13 @@ struct sqlite3_stmt;
 class CSQLite3Cursor {
 public:
     CSQLite3Cursor() = default;
-    CSQLite3Cursor(sqlite3* connection, sqlite3_stmt* statement, bool atEnd);
+    enum class Ownership { Owned, Kept };
+
+    CSQLite3Cursor(sqlite3* connection, sqlite3_stmt* statement, bool atEnd, Ownership ownership = Ownership::Owned);
     CSQLite3Cursor(const CSQLite3Cursor&) = delete;
     CSQLite3Cursor& operator=(const CSQLite3Cursor&) = delete;
     CSQLite3Cursor(CSQLite3Cursor&& other) noexcept;
-    // Finalises this cursor's statement (errors swallowed) and takes the other's.
+    // Lets go of this cursor's statement (errors swallowed) and takes the other's.
     CSQLite3Cursor& operator=(CSQLite3Cursor&& other) noexcept;
     virtual ~CSQLite3Cursor();
 
@@ -34,7 +37,11 @@ public:
     int FieldIntByName(const char* name, int nullValue = 0) const;
     const char* FieldTextByName(const char* name, const char* nullValue) const;
     CString FieldStringByName(const char* name, const char* nullValue = "") const;
+    // Lets go of the statement; throws when its last step failed.
     void Finalize();
+    // Finalises an owned statement, resets a kept one and clears its bindings, so that no bound text outlives
+    // this run; SQLite's result of the statement's last step either way.
+    static int Release(sqlite3_stmt* statement, Ownership ownership);
 
 private:
     void EnsureStatement() const;
@@ -44,4 +51,5 @@ private:
     sqlite3_stmt* m_statement = nullptr;
     bool m_atEnd = true;
     int m_columnCount = 0;
+    Ownership m_ownership = Ownership::Owned;
 };

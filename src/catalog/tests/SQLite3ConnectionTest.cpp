@@ -66,6 +66,8 @@ TEST(SQLite3Connection, EveryOperationOnAClosedConnectionThrows)
         [&] { db.BeginExclusiveTransaction(); },
         [&] { db.CommitTransaction(); },
         [&] { db.Vacuum(); },
+        [&] { db.ExecuteKept("select 1"); },
+        [&] { db.QueryKept("select 1", {}, [](const CSQLite3Cursor&) {}); },
     };
     for (const auto& operation : operations)
         EXPECT_EQ(expected, ErrorText(operation));
@@ -206,6 +208,51 @@ TEST_F(SQLite3Test, MovingACursorFinalisesTheOverwrittenStatement)
     EXPECT_EQ("CPPSQLITE_ERROR[1000]: Null Virtual Machine pointer", ErrorText([&] { second.Step(); }));
     first.Finalize();
     db.Execute(u"drop table T"); // would fail with a statement still open on T
+}
+
+// The names of T in row order, "-" for NULL, read through a kept statement.
+std::string KeptNames(CSQLite3Connection& db)
+{
+    std::string names;
+    db.QueryKept(
+        "select NAME from T order by ID", {}, [&](const CSQLite3Cursor& row) { names += row.FieldTextOr(0, "-"); });
+    return names;
+}
+
+TEST_F(SQLite3Test, AKeptStatementRunsAgainWithNothingLeftFromItsLastRun)
+{
+    const char* const insert = "insert into T(ID, NAME) values(?, ?)";
+    EXPECT_EQ(1, db.ExecuteKept(insert, {1, u"a"}));
+    EXPECT_EQ(1, db.ExecuteKept(insert, {2})) << "the name of the last run is not bound again";
+    EXPECT_EQ(0u, ErrorText([&] { db.ExecuteKept(insert, {1, u"again"}); }).rfind("SQLITE_CONSTRAINT[19]: ", 0));
+    EXPECT_EQ(1, db.ExecuteKept(insert, {3, u"c"})) << "a failed run leaves the statement ready";
+    EXPECT_EQ("a-c", KeptNames(db));
+    EXPECT_EQ(
+        0u, ErrorText([&] { db.ExecuteKept("insert into NOWHERE values(?)", {1}); }).rfind("SQLITE_ERROR[1]: ", 0));
+
+    std::string pairs;
+    db.QueryKept("select NAME from T order by ID", {},
+        [&](const CSQLite3Cursor& outer) { pairs += outer.FieldTextOr(0, "-") + KeptNames(db) + " "; });
+    EXPECT_EQ("aa-c -a-c ca-c ", pairs) << "a run inside a run of the same statement leaves the outer one alone";
+
+    db.BeginExclusiveTransaction();
+    db.ExecuteKept(insert, {4, u"d"});
+    db.CommitTransaction();
+    db.Execute(u"drop table T"); // would fail with a kept statement still running on T
+}
+
+TEST_F(SQLite3Test, AReopenedConnectionRunsItsKeptStatementsOnTheNewFile)
+{
+    const char* const insert = "insert into T(NAME) values(?)";
+    db.ExecuteKept(insert, {u"old"});
+    db.Close();
+    db.Open(WideToUtf8(dir.File(u"other.db")));
+    db.Execute(u"create table T (ID integer primary key, NAME text, N integer)");
+    db.ExecuteKept(insert, {u"new"});
+    EXPECT_EQ("new", KeptNames(db));
+    db.Close();
+    db.Open(Path());
+    EXPECT_EQ("old", KeptNames(db));
 }
 
 TEST_F(SQLite3Test, CloseThreadConnectionsRevokesEveryConnectionOfThatThread)
