@@ -112,10 +112,9 @@ int CPictureCatalog::ImportScannedBatch(size_t limit)
                 ++catalogued;
         }
         batch.newPictures.Write();
-        // Compiled once per connection: in a large catalogue a compilation costs more than the update itself.
         for (const auto& [path, folder] : batch.folders)
             if (!folder.newPictureIds.IsEmpty())
-                RowWriter().AppendToPicList(folder.folderId, folder.newPictureIds);
+                AppendToNodePicList(folder.folderId, folder.newPictureIds);
         transaction.Commit();
         return catalogued;
     } catch (const CSQLite3Exception&) {

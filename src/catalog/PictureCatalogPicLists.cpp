@@ -19,7 +19,8 @@ CString CPictureCatalog::ReadNodePicList(int nodeId)
 
 void CPictureCatalog::AppendToNodePicList(int nodeId, const CString& ids)
 {
-    Execute(u"Update FOLDER_INFO set F_PICLIST = ifnull(F_PICLIST,'') || ? where F_ID = ?", {ids, nodeId});
+    // Kept: every import appends to its folders' lists.
+    ExecuteKept("Update FOLDER_INFO set F_PICLIST = ifnull(F_PICLIST,'') || ? where F_ID = ?", {ids, nodeId});
 }
 
 bool CPictureCatalog::AddPictureToPersonList(int personId, int pictureId)

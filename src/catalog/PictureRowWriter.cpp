@@ -49,8 +49,6 @@ CPictureRowWriter::CPictureRowWriter(sqlite3* connection, std::function<void(int
         m_pictureLookup
             = Compile(m_connection, "Select PIC_ID from PICTURE_INFO where PIC_DIR_ID = ? and PIC_FILENAME = ?");
         m_folderProbe = Compile(m_connection, "Select 1 from PICTURE_INFO where PIC_DIR_ID = ? limit 1");
-        m_picListAppend
-            = Compile(m_connection, "Update FOLDER_INFO set F_PICLIST = ifnull(F_PICLIST,'') || ? where F_ID = ?");
     } catch (const CSQLite3Exception&) {
         FinalizeAll();
         throw;
@@ -64,8 +62,7 @@ CPictureRowWriter::~CPictureRowWriter()
 
 void CPictureRowWriter::FinalizeAll()
 {
-    for (sqlite3_stmt* statement :
-        {m_lastPicture, m_pictureInsert, m_webInsert, m_pictureLookup, m_folderProbe, m_picListAppend})
+    for (sqlite3_stmt* statement : {m_lastPicture, m_pictureInsert, m_webInsert, m_pictureLookup, m_folderProbe})
         sqlite3_finalize(statement);
 }
 
@@ -163,14 +160,6 @@ bool CPictureRowWriter::HoldsPictures(int folderId)
     const bool holds = Step(m_folderProbe);
     Finish(m_folderProbe);
     return holds;
-}
-
-void CPictureRowWriter::AppendToPicList(int nodeId, const CString& ids)
-{
-    const std::string text = WideToUtf8(ids);
-    BindText(m_picListAppend, 1, text);
-    BindInt(m_picListAppend, 2, nodeId);
-    Run(m_picListAppend);
 }
 
 int CNewPictures::Add(const ScannedPictureRecord& record, const CString& fileName, int folderId, int dateId)

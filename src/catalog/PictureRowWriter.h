@@ -1,8 +1,8 @@
 #pragma once
-// Writes the rows of newly imported pictures (PICTURE_INFO and WEB_PICTURE_INFO) and their ids into their
-// folders' picture lists, and finds a catalogued file, with statements compiled once per connection and run again
-// for each batch or picture, so that a folder of many files costs a few statement runs rather than as many
-// compilations. It works inside the import's transaction only.
+// Writes the rows of newly imported pictures (PICTURE_INFO and WEB_PICTURE_INFO), and finds a catalogued file,
+// with statements compiled once per connection and run again for each batch or picture, so that a folder of many
+// files costs a few statement runs rather than as many compilations. It works inside the import's transaction
+// only.
 
 #include "CString.h"
 #include "NewPictureRows.h"
@@ -37,8 +37,6 @@ public:
     int Find(int folderId, const CString& fileName);
     // Whether the folder has a picture row.
     bool HoldsPictures(int folderId);
-    // Appends the list text ("5|12|") to the node's picture list.
-    void AppendToPicList(int nodeId, const CString& ids);
 
 private:
     void FinalizeAll();
@@ -62,7 +60,6 @@ private:
     sqlite3_stmt* m_webInsert = nullptr;
     sqlite3_stmt* m_pictureLookup = nullptr;
     sqlite3_stmt* m_folderProbe = nullptr;
-    sqlite3_stmt* m_picListAppend = nullptr;
     // The change time of the last picture's date: the files of a folder mostly share their day, and each
     // conversion asks the system for the time zone.
     CString m_lastDate;
