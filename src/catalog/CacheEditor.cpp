@@ -212,7 +212,7 @@ void CCacheEditor::RemovePicture(int pictureId)
     } else {
         // Without its folder record the path cannot be rebuilt; the entry must still go, or the path would
         // later pass for a catalogued picture.
-        absl::erase_if(g_pictureIdByPath, [pictureId](const auto& entry) { return entry.second == pictureId; });
+        g_pictureIdByPath.EraseEntriesOf(pictureId);
     }
     RemovePicturePairs(pictureId);
 }
@@ -365,9 +365,8 @@ void CCacheEditor::RenameAlbum(const CString& oldName, const CString& newName)
 
 void CCacheEditor::RenamePicture(int pictureId, const CString& oldPath, const CString& newPath)
 {
-    if (const auto byPath = g_pictureIdByPath.find(PicturePathKey(oldPath));
-        byPath != g_pictureIdByPath.end() && byPath->second == pictureId) {
-        g_pictureIdByPath.erase(byPath);
+    if (g_pictureIdByPath.PictureOf(PicturePathKey(oldPath)) == pictureId) {
+        g_pictureIdByPath.erase(PicturePathKey(oldPath));
         g_pictureIdByPath.insert_or_assign(PicturePathKey(newPath), pictureId);
     }
     if (const auto cached = g_pictureInfoCache.find(pictureId); cached != g_pictureInfoCache.end())
@@ -381,9 +380,9 @@ void CCacheEditor::MoveFolderPictures(int folderId, const CString& oldPath, cons
         if (cached == g_pictureInfoCache.end())
             continue;
         const CString& fileName = cached->second->fileName;
-        if (const auto byPath = g_pictureIdByPath.find(PicturePathKey(oldPath + fileName));
-            byPath != g_pictureIdByPath.end() && byPath->second == pictureId) {
-            g_pictureIdByPath.erase(byPath);
+        if (const CString oldPicturePath = PicturePathKey(oldPath + fileName);
+            g_pictureIdByPath.PictureOf(oldPicturePath) == pictureId) {
+            g_pictureIdByPath.erase(oldPicturePath);
             g_pictureIdByPath.insert_or_assign(PicturePathKey(newPath + fileName), pictureId);
         }
     }
@@ -651,7 +650,7 @@ void CCacheEditor::AddAlbum(const AlbumRecord& album)
     g_albumIdByName.emplace(album.name, album.albumId);
 }
 
-void CCacheEditor::AddPicture(PictureRecord record, CString fullPath)
+void CCacheEditor::AddPicture(PictureRecord record, const CString& fullPath)
 {
     const int pictureId = record.pictureId;
     if (!IsAboveEveryKey(g_pictureInfoCache, pictureId) && g_pictureInfoCache.contains(pictureId))
@@ -662,18 +661,13 @@ void CCacheEditor::AddPicture(PictureRecord record, CString fullPath)
         AddPair(g_tagIdToPictureIds, g_pictureIdToTagIds, record.tagId, pictureId);
     g_pictureInfoCache.emplace_hint(
         g_pictureInfoCache.end(), pictureId, g_pictureRecords.insert(g_pictureRecords.end(), std::move(record)));
-    g_pictureIdByPath.insert_or_assign(PicturePathKey(std::move(fullPath)), pictureId);
+    g_pictureIdByPath.insert_or_assign(PicturePathKey(fullPath), pictureId);
 }
 
 void CCacheEditor::AddPictures(std::vector<std::pair<PictureRecord, CString>>& pictures)
 {
-    // In a large catalogue the path index spreads over tens of megabytes, and each new path's slot lies apart
-    // from every other: fetched one insert after the other, each costs a wait for memory. Asked for all at once
-    // beforehand, the waits overlap.
-    for (const auto& picture : pictures)
-        g_pictureIdByPath.prefetch(PicturePathKey(picture.second));
     for (auto& [record, fullPath] : pictures)
-        AddPicture(std::move(record), std::move(fullPath));
+        AddPicture(std::move(record), fullPath);
 }
 
 void CCacheEditor::AddBrowseEntry(

@@ -88,7 +88,7 @@ public:
     void AddPerson(const PersonRecord& person);
     void AddAlbum(const AlbumRecord& album);
     // The record, its path and its folder, date and tag pairs (no tag pair for tag 0).
-    void AddPicture(PictureRecord record, CString fullPath);
+    void AddPicture(PictureRecord record, const CString& fullPath);
     // AddPicture for each, taken from the list.
     void AddPictures(std::vector<std::pair<PictureRecord, CString>>& pictures);
     void AddBrowseEntry(

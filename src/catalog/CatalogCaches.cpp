@@ -4,7 +4,7 @@ std::shared_mutex g_catalogCacheLock;
 
 PictureRecordList g_pictureRecords;
 PictureRecordIndex g_pictureInfoCache;
-PicturePathIndex g_pictureIdByPath;
+CPicturePathIndex g_pictureIdByPath;
 
 FolderRecordList g_folderRecords;
 std::map<int, FolderRecordList::iterator> g_folderInfoCache;

@@ -7,6 +7,7 @@
 
 #include "CString.h"
 #include "CatalogRecords.h"
+#include "PicturePathIndex.h"
 
 #include "absl/container/btree_map.h"
 #include "absl/container/flat_hash_map.h"
@@ -47,20 +48,18 @@ public:
 };
 using PictureRecordIndex = absl::btree_map<int, PictureRecordList::iterator>;
 
-// Paths are looked up by hash: a tree of half a million paths that share long beginnings costs many long
-// comparisons per look-up. The map has no order.
+// Texts looked up by hash, in maps without order.
 template <typename H>
 H AbslHashValue(H state, const CString& text)
 {
     const std::u16string_view view = text.View();
     return H::combine(H::combine_contiguous(std::move(state), view.data(), view.size()), view.size());
 }
-using PicturePathIndex = absl::flat_hash_map<CString, int>;
 
 extern PictureRecordList g_pictureRecords;
 extern PictureRecordIndex g_pictureInfoCache;
 // Key: PicturePathKey of the full path.
-extern PicturePathIndex g_pictureIdByPath;
+extern CPicturePathIndex g_pictureIdByPath;
 
 extern FolderRecordList g_folderRecords;
 extern std::map<int, FolderRecordList::iterator> g_folderInfoCache;

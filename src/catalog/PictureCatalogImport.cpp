@@ -25,10 +25,10 @@ bool IsCachedPath(const CString& pathKey)
 std::optional<std::optional<PictureRecord>> CachedPictureOfPath(const CString& pathKey)
 {
     CCacheReadLock lock;
-    const auto byPath = g_pictureIdByPath.find(pathKey);
-    if (byPath == g_pictureIdByPath.end())
+    const std::optional<int> pictureId = g_pictureIdByPath.PictureOf(pathKey);
+    if (!pictureId)
         return std::nullopt;
-    const auto cached = g_pictureInfoCache.find(byPath->second);
+    const auto cached = g_pictureInfoCache.find(*pictureId);
     return cached == g_pictureInfoCache.end() ? std::optional<PictureRecord>() : *cached->second;
 }
 

@@ -57,8 +57,8 @@ int CPictureCatalog::GetPictureIdByPath(const CString& fullPath)
 {
     {
         CCacheReadLock lock;
-        if (const auto cached = g_pictureIdByPath.find(PicturePathKey(fullPath)); cached != g_pictureIdByPath.end())
-            return cached->second;
+        if (const std::optional<int> cached = g_pictureIdByPath.PictureOf(PicturePathKey(fullPath)))
+            return *cached;
     }
     return FindPictureOfPath(fullPath);
 }
@@ -121,7 +121,7 @@ void CPictureCatalog::CollectPicturesUnderFolder(const CString& prefix, std::map
         const auto cached = g_pictureInfoCache.find(pictureId);
         if (cached == g_pictureInfoCache.end() || cached->second->faceSearchFlag == kFacesSearched)
             continue;
-        if (prefix.IsEmpty() || path.Left(prefix.GetLength()) == prefix)
+        if (path.View().starts_with(prefix.View()))
             pictures.emplace(path, pictureId);
     }
 }
