@@ -25,15 +25,33 @@ struct PathParts {
     std::u16string_view name;
 };
 
-CString Joined(const CString& folder, const CString& name)
+CString Joined(std::u16string_view folder, std::u16string_view name)
 {
     std::u16string path;
-    path.reserve(folder.Str().size() + name.Str().size());
-    path.append(folder.Str()).append(name.Str());
+    path.reserve(folder.size() + name.size());
+    path.append(folder).append(name);
     return CString(std::move(path));
 }
 
 } // namespace
+
+CPicturePathIndex::FileName::FileName(std::u16string_view name)
+{
+    if (name.size() > std::tuple_size_v<decltype(Short::text)>) {
+        m_text = std::u16string(name);
+        return;
+    }
+    Short& text = m_text.emplace<Short>();
+    name.copy(text.text.data(), name.size());
+    text.length = static_cast<unsigned char>(name.size());
+}
+
+std::u16string_view CPicturePathIndex::FileName::View() const
+{
+    if (const Short* text = std::get_if<Short>(&m_text))
+        return {text->text.data(), text->length};
+    return std::get<std::u16string>(m_text);
+}
 
 size_t CPicturePathIndex::PartHash::operator()(std::u16string_view part) const
 {
@@ -43,7 +61,7 @@ size_t CPicturePathIndex::PartHash::operator()(std::u16string_view part) const
 
 CPicturePathIndex::value_type CPicturePathIndex::const_iterator::operator*() const
 {
-    return {Joined(m_folder->first, m_name->first), m_name->second};
+    return {Joined(m_folder->first.View(), m_name->first.View()), m_name->second};
 }
 
 CPicturePathIndex::const_iterator& CPicturePathIndex::const_iterator::operator++()

@@ -9,30 +9,49 @@
 
 #include "absl/container/flat_hash_map.h"
 
+#include <array>
 #include <cstddef>
 #include <iterator>
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <variant>
 
 class CPicturePathIndex {
+    // A file name as the index keeps it: inside the key when it is no longer than a camera's names are, so that
+    // such a picture's name takes no block of memory of its own.
+    class FileName {
+    public:
+        explicit FileName(std::u16string_view name);
+        std::u16string_view View() const;
+
+    private:
+        struct Short {
+            std::array<char16_t, 15> text;
+            unsigned char length;
+        };
+        std::variant<Short, std::u16string> m_text;
+    };
+
     // Heterogeneous, so that a look-up takes the parts of a path where they lie instead of copies of them.
     struct PartHash {
         using is_transparent = void;
         size_t operator()(std::u16string_view part) const;
         size_t operator()(const CString& part) const { return (*this)(part.View()); }
+        size_t operator()(const FileName& part) const { return (*this)(part.View()); }
     };
     struct PartEqual {
         using is_transparent = void;
         static std::u16string_view ViewOf(std::u16string_view part) { return part; }
         static std::u16string_view ViewOf(const CString& part) { return part.View(); }
+        static std::u16string_view ViewOf(const FileName& part) { return part.View(); }
         template <typename A, typename B>
         bool operator()(const A& a, const B& b) const
         {
             return ViewOf(a) == ViewOf(b);
         }
     };
-    using Names = absl::flat_hash_map<CString, int, PartHash, PartEqual>;
+    using Names = absl::flat_hash_map<FileName, int, PartHash, PartEqual>;
     using Folders = absl::flat_hash_map<CString, Names, PartHash, PartEqual>;
 
 public:
@@ -70,9 +89,10 @@ public:
     private:
         friend class CPicturePathIndex;
         const_iterator(Folders::const_iterator folder, Folders::const_iterator folderEnd, Names::const_iterator name)
-            : m_folder(folder), m_folderEnd(folderEnd), m_name(name)
-        {
-        }
+            : m_folder(folder),
+              m_folderEnd(folderEnd),
+              m_name(name)
+        {}
         void SkipEmptyFolders();
 
         Folders::const_iterator m_folder;

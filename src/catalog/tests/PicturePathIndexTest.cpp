@@ -19,7 +19,7 @@ std::map<CString, int> EntriesOf(const CPicturePathIndex& index)
 
 // Paths whose folder and name parts could be confused if the split or the join were off by a character: a name
 // that looks like a folder, a folder that is another's beginning, no separator at all, the root, names that
-// differ only in case.
+// differ only in case; and names on either side of the length the index keeps inside its keys.
 const std::map<CString, int> kPaths = {
     {u"/photos/a.jpg", 1},
     {u"/photos/b.jpg", 2},
@@ -30,6 +30,11 @@ const std::map<CString, int> kPaths = {
     {u"bare.jpg", 7},
     {u"/photos/A.JPG", 8},
     {u"/photos/sub/", 9},
+    {u"/photos/IMG_000001.JPEG", 10},
+    {u"/photos/IMG_000001.JPE", 11},
+    {u"/photos/IMG_000001.JPEG2", 12},
+    {u"/photos/IMG_20231225_142312.jpg", 13},
+    {u"/photos/\u00e9t\u00e9 \U0001F600.jpg", 14},
 };
 
 CPicturePathIndex IndexOf(const std::map<CString, int>& paths)
@@ -59,7 +64,8 @@ TEST(PicturePathIndexTest, FindsNoPathThatWasNotGiven)
 {
     const CPicturePathIndex index = IndexOf(kPaths);
     for (const CString path : {u"/photos/", u"/photos", u"/photos/a.jp", u"photos/a.jpg", u"/photos//a.jpg",
-             u"/photos/c.jpg", u"/Photos/a.jpg", u"/photos/2007a.jpg", u"", u"/", u"/photos/sub"}) {
+             u"/photos/c.jpg", u"/Photos/a.jpg", u"/photos/2007a.jpg", u"", u"/", u"/photos/sub",
+             u"/photos/IMG_000001.JP", u"/photos/IMG_000001.JPEG3", u"/photos/IMG_20231225_142312.jp"}) {
         EXPECT_FALSE(index.contains(path)) << WideToUtf8(path);
         EXPECT_EQ(index.end(), index.find(path)) << WideToUtf8(path);
         EXPECT_THROW(index.at(path), std::out_of_range) << WideToUtf8(path);
