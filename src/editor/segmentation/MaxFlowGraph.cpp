@@ -81,6 +81,9 @@ constexpr int kMaxBandLevels = 3;
 // the long way round, along a band, where the search over the joined rows finds a short way across the seam; the
 // nodes wait for it. On the test photographs the steps along the paths of a first search drop by a third or more.
 constexpr int kDeepestGrownApart = 32;
+// A search that grows every node labels its trees after this many augmentations (see LabelTrees): a short one is
+// done in less time than the labelling takes.
+constexpr int kAugmentationsBeforeLabels = 4096;
 // A grid cut in bands of rows this wide or wider is halved in its columns first.
 constexpr int kMinSplitColumns = 2 * kMinBandRows;
 // The directions of the arcs across a seam between rows, and across one between columns, from either side.
@@ -207,9 +210,19 @@ private:
     void HangFromTerminal(Node* node);
     void TickClock();
     void Adopt();
+    void LabelTrees();
+    void AdoptByLabels();
+    void QueueByLabel(Node* orphan);
+    template <bool kSinkTree>
+    void ProcessLabelledOrphan(Node* orphan);
+    bool HangsFromTerminal(Node* node, int lowestOrphanLabel);
+    template <bool kSinkTree>
+    void OrphanChildrenLabelledBelow(Node* node, int label);
     void ProcessOrphan(Node* orphan);
     template <bool kSinkTree>
     void ProcessOrphan(Node* orphan);
+    template <bool kSinkTree, bool kFeeding, class Visit>
+    void ForEachTreeNeighbour(Node* node, Visit visit);
     template <bool kSinkTree>
     void ReleaseNeighbours(Node* node, std::vector<Node*>& orphans);
     int DistanceToTerminal(Node* node);
@@ -231,7 +244,7 @@ private:
     std::array<TreePath, 2> m_treePaths;
     std::array<std::uint64_t, 2> m_linkChanges{};
     // The orphans of the current augmentation, in the order they were found, and those of the adoption under
-    // way, first in first out.
+    // way, first in first out (in trees with labels, those that the orphan being adopted makes).
     std::vector<Node*> m_pathOrphans;
     std::vector<Node*> m_adoptionOrphans;
     // The nodes of the last chain to the terminal whose distances were not cached, from the start upwards.
@@ -240,6 +253,11 @@ private:
     std::vector<Node*> m_crossingNodes;
     // Tree nodes with demands to pass up their trees, by their depth.
     std::vector<std::vector<Node*>> m_depths;
+    // Trees with labels (see LabelTrees): the orphans of an adoption by their labels, up to the highest queued.
+    bool m_labelled = false;
+    std::vector<std::vector<Node*>> m_orphansByLabel;
+    std::size_t m_highestOrphanLabel = 0;
+    int m_augmentations = 0;
     float& m_flow;
     std::vector<Node*>* const m_deepNodes; // null: every node is grown
     std::size_t m_activeFirst = 0;
@@ -554,6 +572,8 @@ void MaxFlowGraph::BandSearch::Run()
             current = node;
             Augment(middle);
             Adopt();
+            if (++m_augmentations == kAugmentationsBeforeLabels && !m_deepNodes)
+                LabelTrees();
         } else {
             current = nullptr;
         }
@@ -1265,6 +1285,10 @@ void MaxFlowGraph::BandSearch::PushAlongPath(std::span<Node* const> path, Node* 
 // adoption makes, in the order they are made.
 void MaxFlowGraph::BandSearch::Adopt()
 {
+    if (m_labelled) {
+        AdoptByLabels();
+        return;
+    }
     while (!m_pathOrphans.empty()) {
         m_adoptionOrphans.assign(1, m_pathOrphans.back());
         m_pathOrphans.pop_back();
@@ -1281,18 +1305,12 @@ void MaxFlowGraph::BandSearch::ProcessOrphan(Node* orphan)
     const int time = m_time; // in a register, though the stamps written are of its type
     Link bestDirection = kNoParent;
     int bestDistance = kInfiniteDistance;
-    for (unsigned direction = 0; direction < 8; ++direction) {
-        const Arc arc{orphan, direction};
-        if (!HasResidual(ParentwardResidual<kSinkTree>(arc)))
-            continue;
-        Node* neighbour = Head(arc);
-        if (neighbour->isSink != kSinkTree || ParentLink(neighbour) == kNoParent)
-            continue;
+    ForEachTreeNeighbour<kSinkTree, true>(orphan, [&](Link direction, Node* neighbour) {
         int distance = DistanceToTerminal(neighbour);
         if (distance >= kInfiniteDistance)
-            continue;
+            return;
         if (distance < bestDistance) {
-            bestDirection = static_cast<Link>(direction);
+            bestDirection = direction;
             bestDistance = distance;
         }
         // Caches the distances along the chain for the rest of this adoption.
@@ -1300,7 +1318,7 @@ void MaxFlowGraph::BandSearch::ProcessOrphan(Node* orphan)
             n->timestamp = time;
             n->distance = distance--;
         }
-    }
+    });
 
     ParentLink(orphan) = bestDirection;
     if (bestDirection != kNoParent) {
@@ -1311,6 +1329,22 @@ void MaxFlowGraph::BandSearch::ProcessOrphan(Node* orphan)
 
     // No parent: the orphan becomes free.
     ReleaseNeighbours<kSinkTree>(orphan, m_adoptionOrphans);
+}
+
+// Calls visit(direction, neighbour) for the tree node's neighbours in its tree, orphans included, that could feed it
+// (or that it could feed). Others are not looked at: across a seam set aside lies a part of the grid that another
+// thread searches.
+template <bool kSinkTree, bool kFeeding, class Visit>
+void MaxFlowGraph::BandSearch::ForEachTreeNeighbour(Node* node, Visit visit)
+{
+    for (unsigned direction = 0; direction < 8; ++direction) {
+        const Arc arc{node, direction};
+        if (!HasResidual(kFeeding ? ParentwardResidual<kSinkTree>(arc) : ChildwardResidual<kSinkTree>(arc)))
+            continue;
+        Node* neighbour = Head(arc);
+        if (neighbour->isSink == kSinkTree && ParentLink(neighbour) != kNoParent)
+            visit(static_cast<Link>(direction), neighbour);
+    }
 }
 
 // For a node that leaves its tree: its tree neighbours that could feed it may grow into it again, and its children
@@ -1366,4 +1400,119 @@ void MaxFlowGraph::BandSearch::SetOrphan(Node* node, std::vector<Node*>& list)
     ++m_linkChanges[node->isSink];
     ParentLink(node) = kOrphan;
     list.push_back(node);
+}
+
+// A search that grows every node keeps labels on its trees that never drop from a parent to its child (a child's
+// label is its parent's or more). Orphans are then adopted by rising labels: a tree node of a lower label than the
+// orphan being adopted hangs from its terminal, as every orphan that could lie above it has been adopted or freed,
+// and the orphan takes it as its parent with no walk up its chain; a walk up from another stops at the first node of
+// such a label. The walks to the terminal of the long searches over joined rows, whose paths run through hundreds
+// of nodes, took more time than anything else there.
+void MaxFlowGraph::BandSearch::LabelTrees()
+{
+    TickClock();
+    const int time = m_time;
+    ForEachCell([this, time](Node& node) {
+        if (ParentLink(&node) == kNoParent || node.timestamp == time)
+            return;
+        int distance = DistanceToTerminal(&node);
+        assert(distance < kInfiniteDistance);
+        for (Node* n : m_chain) {
+            n->timestamp = time;
+            n->distance = distance--;
+        }
+    });
+    m_labelled = true;
+}
+
+void MaxFlowGraph::BandSearch::QueueByLabel(Node* orphan)
+{
+    const auto label = static_cast<std::size_t>(orphan->distance);
+    if (label >= m_orphansByLabel.size())
+        m_orphansByLabel.resize(label + 1);
+    m_orphansByLabel[label].push_back(orphan);
+    m_highestOrphanLabel = std::max(m_highestOrphanLabel, label);
+}
+
+// Processing an orphan queues orphans of its label or higher alone.
+void MaxFlowGraph::BandSearch::AdoptByLabels()
+{
+    auto lowest = std::numeric_limits<std::size_t>::max();
+    for (Node* orphan : m_pathOrphans) {
+        lowest = std::min(lowest, static_cast<std::size_t>(orphan->distance));
+        QueueByLabel(orphan);
+    }
+    m_pathOrphans.clear();
+    for (std::size_t label = lowest; label <= m_highestOrphanLabel; ++label) {
+        for (std::size_t i = 0; i < m_orphansByLabel[label].size(); ++i) {
+            Node* orphan = m_orphansByLabel[label][i];
+            if (orphan->isSink)
+                ProcessLabelledOrphan<true>(orphan);
+            else
+                ProcessLabelledOrphan<false>(orphan);
+        }
+        m_orphansByLabel[label].clear();
+    }
+    m_highestOrphanLabel = 0;
+}
+
+// The orphan takes the neighbour of the lowest label that may feed it and hangs from its terminal, or is freed when
+// there is none. When that label is above the orphan's, the orphan takes it, and its children of lower labels are
+// orphans in turn.
+template <bool kSinkTree>
+void MaxFlowGraph::BandSearch::ProcessLabelledOrphan(Node* orphan)
+{
+    const int label = orphan->distance;
+    Link bestDirection = kNoParent;
+    int bestLabel = kInfiniteDistance;
+    ForEachTreeNeighbour<kSinkTree, true>(orphan, [&](Link direction, Node* neighbour) {
+        if (neighbour->distance >= bestLabel || ParentLink(neighbour) == kOrphan)
+            return;
+        if (neighbour->distance >= label && !HangsFromTerminal(neighbour, label))
+            return;
+        bestDirection = direction;
+        bestLabel = neighbour->distance;
+    });
+    ParentLink(orphan) = bestDirection;
+    m_adoptionOrphans.clear();
+    if (bestDirection == kNoParent) {
+        ReleaseNeighbours<kSinkTree>(orphan, m_adoptionOrphans);
+    } else if (bestLabel > label) {
+        orphan->distance = bestLabel;
+        OrphanChildrenLabelledBelow<kSinkTree>(orphan, bestLabel);
+    }
+    for (Node* child : m_adoptionOrphans)
+        QueueByLabel(child);
+}
+
+// Whether the tree node's chain of parents reaches its terminal, or a node labelled below every orphan left, before
+// it meets an orphan. The nodes found to hang from their terminal are stamped with the clock for the rest of the
+// adoption: only orphans change their parents during it.
+bool MaxFlowGraph::BandSearch::HangsFromTerminal(Node* node, int lowestOrphanLabel)
+{
+    const int time = m_time;
+    m_chain.clear();
+    for (;;) {
+        if (node->timestamp == time || node->distance < lowestOrphanLabel)
+            break;
+        const Link parent = ParentLink(node);
+        if (parent == kOrphan || parent == kNoParent)
+            return false;
+        m_chain.push_back(node);
+        if (parent == kTerminal)
+            break;
+        node = Neighbour(node, parent);
+    }
+    for (Node* n : m_chain)
+        n->timestamp = time;
+    return true;
+}
+
+template <bool kSinkTree>
+void MaxFlowGraph::BandSearch::OrphanChildrenLabelledBelow(Node* node, int label)
+{
+    ForEachTreeNeighbour<kSinkTree, false>(node, [&](Link direction, Node* neighbour) {
+        if (ParentLink(neighbour) == kOpposite[direction] && neighbour->distance < label)
+            SetOrphan(neighbour, m_adoptionOrphans);
+    });
 }

@@ -17,7 +17,8 @@
 // many threads as the process has cores, before it goes on over the whole grid (nodes far from their terminal wait
 // for the search over the joined rows), and a search from no flow first takes the flow of a grid of half its size
 // (2 x 2 cells a node); it ends with the same cut. The threads are joined before MaxFlow returns, and each reads the
-// stop flag.
+// stop flag. A long search over joined parts labels its trees and adopts orphans by their labels, with no walks up to
+// the terminal.
 //
 // A solved graph is solved again with other terminal weights after AddTerminalWeights: the search goes on from
 // the flow found so far, which still fits the new weights, and from its search trees, mended where the terminal

@@ -466,6 +466,52 @@ TEST(MaxFlowGraph, LongCorridorsCutLikeAPlainSolver)
     }
 }
 
+// Flow from one side of a grid to the other through arcs of many capacities: the search over the joined parts
+// carries most of it along thousands of paths across the grid, long enough for that search to label its trees
+// and adopt the orphans by their labels.
+TEST(MaxFlowGraph, FlowAcrossGridsCutsLikeAPlainSolver)
+{
+    struct Grid {
+        const char* name;
+        int width;
+        int height;
+        int maxCapacity;
+        bool acrossColumns;
+    };
+    const Grid grids[] = {
+        {"down a narrow grid: over its joined bands", 16, 300, 1000, false},
+        {"down a wide grid: over each half's joined bands", 130, 140, 1000, false},
+        {"across a wide grid: over the joined halves", 150, 130, 30, true},
+    };
+    std::mt19937 random(37);
+    for (const Grid& grid : grids) {
+        std::uniform_int_distribution<int> capacity(1, grid.maxCapacity);
+        Network network;
+        network.width = grid.width;
+        network.height = grid.height;
+        for (int y = 0; y < grid.height; ++y)
+            for (int x = 0; x < grid.width; ++x) {
+                const int along = grid.acrossColumns ? x : y;
+                const int length = grid.acrossColumns ? grid.width : grid.height;
+                network.cells.push_back({x, y});
+                network.terminals.push_back({along < 2 ? 1e6f : 0.0f, along >= length - 2 ? 1e6f : 0.0f});
+            }
+        const Cell forward[] = {{-1, 1}, {0, 1}, {1, 1}, {1, 0}};
+        for (const Cell& cell : network.cells)
+            for (const Cell& step : forward) {
+                const int x = cell.x + step.x;
+                const int y = cell.y + step.y;
+                if (x >= 0 && x < grid.width && y < grid.height)
+                    network.edges.push_back({cell.y * grid.width + cell.x, y * grid.width + x, float(capacity(random)),
+                        float(capacity(random))});
+            }
+        const Solution ours = Solve(network);
+        const Solution reference = ReferenceMaxFlow(network).Solve();
+        EXPECT_EQ(reference.flow, ours.flow) << grid.name;
+        EXPECT_EQ(reference.sourceSide, ours.sourceSide) << grid.name;
+    }
+}
+
 // A grid large enough to get its first flow from coarser grids cuts like the same nodes on a grid a few rows too
 // short for them. Both are too large for the plain solver, which has been shown to agree with the shorter one.
 TEST(MaxFlowGraph, CoarserGridsLeaveTheCut)
