@@ -365,8 +365,8 @@ void CCacheEditor::RenameAlbum(const CString& oldName, const CString& newName)
 
 void CCacheEditor::RenamePicture(int pictureId, const CString& oldPath, const CString& newPath)
 {
-    if (g_pictureIdByPath.PictureOf(PicturePathKey(oldPath)) == pictureId) {
-        g_pictureIdByPath.erase(PicturePathKey(oldPath));
+    if (const CString oldKey = PicturePathKey(oldPath); g_pictureIdByPath.PictureOf(oldKey) == pictureId) {
+        g_pictureIdByPath.erase(oldKey);
         g_pictureIdByPath.insert_or_assign(PicturePathKey(newPath), pictureId);
     }
     if (const auto cached = g_pictureInfoCache.find(pictureId); cached != g_pictureInfoCache.end())
@@ -662,12 +662,6 @@ void CCacheEditor::AddPicture(PictureRecord record, const CString& fullPath)
     g_pictureInfoCache.emplace_hint(
         g_pictureInfoCache.end(), pictureId, g_pictureRecords.insert(g_pictureRecords.end(), std::move(record)));
     g_pictureIdByPath.insert_or_assign(PicturePathKey(fullPath), pictureId);
-}
-
-void CCacheEditor::AddPictures(std::vector<std::pair<PictureRecord, CString>>& pictures)
-{
-    for (auto& [record, fullPath] : pictures)
-        AddPicture(std::move(record), fullPath);
 }
 
 void CCacheEditor::AddBrowseEntry(

@@ -5,7 +5,6 @@
 
 #include "CatalogCaches.h"
 
-#include <utility>
 #include <vector>
 
 class CCacheEditor {
@@ -89,8 +88,6 @@ public:
     void AddAlbum(const AlbumRecord& album);
     // The record, its path and its folder, date and tag pairs (no tag pair for tag 0).
     void AddPicture(PictureRecord record, const CString& fullPath);
-    // AddPicture for each, taken from the list.
-    void AddPictures(std::vector<std::pair<PictureRecord, CString>>& pictures);
     void AddBrowseEntry(
         PictureRecordList& entries, std::map<CString, PictureRecordList::iterator>& byPath, const PictureRecord& entry);
     void RemoveBrowseEntries();

@@ -80,7 +80,8 @@ void CCommitFollowUps::Apply()
             editor.AddFolder(folder);
         for (const auto& [text, dateId] : taken.m_dateIds)
             editor.AddDateNode(dateId, text);
-        editor.AddPictures(taken.m_pictures);
+        for (auto& [record, fullPath] : taken.m_pictures)
+            editor.AddPicture(std::move(record), fullPath);
         for (const CString& date : taken.m_dateTreeAdditions)
             editor.TellDateTreeAdded(date);
     }

@@ -5,8 +5,6 @@
 #include "PictureCatalog.h"
 #include "VolumeMounts.h"
 
-#include <utility>
-
 namespace {
 
 constexpr int kDateNodeKind = 2;
@@ -50,10 +48,9 @@ int CPictureCatalog::GetOrCreateDateNode(const CString& dateText)
         return *pending;
     try {
         int dateId = 0;
-        bool first = true;
         QueryKept(
             "Select F_ID from FOLDER_INFO where F_KIND = 2 and F_NAME = ?", {dateText}, [&](const CSQLite3Cursor& row) {
-                if (std::exchange(first, false))
+                if (dateId < 1)
                     dateId = row.FieldInt(0);
             });
         const bool created = dateId < 1;

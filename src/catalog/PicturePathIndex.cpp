@@ -103,14 +103,8 @@ CPicturePathIndex::const_iterator CPicturePathIndex::end() const
 
 std::optional<int> CPicturePathIndex::PictureOf(const CString& fullPath) const
 {
-    const PathParts parts(fullPath);
-    const auto folder = m_folders.find(parts.folder);
-    if (folder == m_folders.end())
-        return std::nullopt;
-    const auto name = folder->second.find(parts.name);
-    if (name == folder->second.end())
-        return std::nullopt;
-    return name->second;
+    const const_iterator found = find(fullPath);
+    return found == end() ? std::nullopt : std::optional<int>(found.m_name->second);
 }
 
 CPicturePathIndex::const_iterator CPicturePathIndex::find(const CString& fullPath) const
