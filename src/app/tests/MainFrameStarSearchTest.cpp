@@ -69,6 +69,15 @@ public:
         return pictureId;
     }
 
+    // The program's usage report goes to the same service on a worker of its own, whenever that worker gets to it.
+    static std::vector<mlt::test::CServiceRequest> SearchRequests()
+    {
+        std::vector<mlt::test::CServiceRequest> searches = s_double->Requests();
+        std::erase_if(
+            searches, [](const mlt::test::CServiceRequest& request) { return request.method != kSearchMethod; });
+        return searches;
+    }
+
     static std::string SearchIdOf(const mlt::test::CServiceRequest& request)
     {
         std::smatch found;
@@ -99,9 +108,8 @@ TEST_F(MainFrameStarSearch, BothCommandsSendTheFacesAndOpenTheResultPage)
         s_double->AnswerValue(kSearchMethod, c.answer);
         const std::size_t opened = m_opener.Opened().size();
         Command(c.command);
-        const std::vector<mlt::test::CServiceRequest> requests = s_double->Requests();
+        const std::vector<mlt::test::CServiceRequest> requests = SearchRequests();
         ASSERT_EQ(1U, requests.size());
-        EXPECT_EQ(kSearchMethod, requests[0].method);
         const std::string& params = requests[0].params;
         EXPECT_NE(std::string::npos, params.find("'point1': '2500,2500', 'vector': b'FACE-ONE'"));
         EXPECT_NE(std::string::npos, params.find("'point1': '0000,5000', 'vector': b'FACE-TWO'"));
@@ -134,7 +142,7 @@ TEST_F(MainFrameStarSearch, NoFaceOrARefusingServiceIsTold)
         if (c.refuse)
             s_double->AnswerFault(kSearchMethod, 10120, "no search");
         Command(kFaceMenuStarSearch);
-        EXPECT_EQ(c.requests, s_double->Requests().size());
+        EXPECT_EQ(c.requests, SearchRequests().size());
         EXPECT_EQ(std::vector<std::string>{c.message}, LoggedMessages());
         EXPECT_TRUE(m_opener.Opened().empty());
         // The next case starts over with a window and catalogue of its own.
@@ -155,7 +163,7 @@ TEST_F(MainFrameStarSearch, AStopEndsACallThatHangs)
         outcome = search.Run(pictureId);
         ended = true;
     });
-    const bool asked = mlt::test::PumpUntil([&] { return !s_double->Requests().empty(); }, kPatience);
+    const bool asked = mlt::test::PumpUntil([&] { return !SearchRequests().empty(); }, kPatience);
     search.Stop();
     const bool stopped = mlt::test::PumpUntil([&] { return ended.load(); }, 5000);
     worker.join();
