@@ -148,7 +148,10 @@ int CThumbnailPanel::DropSelection()
         if (m_dropCellFolderPath.IsEmpty() || g_selectedItems.contains(g_dropTargetId))
             return 0;
         g_dropTargetId = -1;
-        return MoveSelectionToFolder(m_dropCellFolderPath);
+        // The grid repaints while the move runs behind its popup, and every repaint of a drag finds the drop
+        // folder anew: the move keeps the folder the drop was made on.
+        const CString target = m_dropCellFolderPath;
+        return MoveSelectionToFolder(target);
     }
     g_dropTargetId = -1;
     // Only the catalogue's own order of a folder, an album or a person is kept by hand; any other order would
