@@ -36,10 +36,11 @@ public:
         s_double->Reset();
         m_savedEndpoint = std::exchange(g_rpcEndpoint, WebServiceEndpoint{"127.0.0.1", s_double->Port()});
     }
+    // The frame's workers (its usage report among them) read the endpoint until the frame is gone.
     void TearDown() override
     {
-        g_rpcEndpoint = m_savedEndpoint;
         CommandsFrameFixture::TearDown();
+        g_rpcEndpoint = m_savedEndpoint;
     }
 
     // One 16 × 12 picture, shown and current, with the faces given (box, feature record, crop) stored for it.
