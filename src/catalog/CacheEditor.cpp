@@ -365,10 +365,7 @@ void CCacheEditor::RenameAlbum(const CString& oldName, const CString& newName)
 
 void CCacheEditor::RenamePicture(int pictureId, const CString& oldPath, const CString& newPath)
 {
-    if (const CString oldKey = PicturePathKey(oldPath); g_pictureIdByPath.PictureOf(oldKey) == pictureId) {
-        g_pictureIdByPath.erase(oldKey);
-        g_pictureIdByPath.insert_or_assign(PicturePathKey(newPath), pictureId);
-    }
+    g_pictureIdByPath.Move(PicturePathKey(oldPath), PicturePathKey(newPath), pictureId);
     if (const auto cached = g_pictureInfoCache.find(pictureId); cached != g_pictureInfoCache.end())
         cached->second->fileName = FileNamePartOf(newPath);
 }
@@ -380,11 +377,7 @@ void CCacheEditor::MoveFolderPictures(int folderId, const CString& oldPath, cons
         if (cached == g_pictureInfoCache.end())
             continue;
         const CString& fileName = cached->second->fileName;
-        if (const CString oldPicturePath = PicturePathKey(oldPath + fileName);
-            g_pictureIdByPath.PictureOf(oldPicturePath) == pictureId) {
-            g_pictureIdByPath.erase(oldPicturePath);
-            g_pictureIdByPath.insert_or_assign(PicturePathKey(newPath + fileName), pictureId);
-        }
+        g_pictureIdByPath.Move(PicturePathKey(oldPath + fileName), PicturePathKey(newPath + fileName), pictureId);
     }
     SetFolderPath(folderId, newPath);
 }

@@ -69,7 +69,7 @@ CPicturePathIndex::const_iterator& CPicturePathIndex::const_iterator::operator++
     ++m_name;
     if (m_name == m_folder->second.end()) {
         ++m_folder;
-        SkipEmptyFolders();
+        EnterFolder();
     }
     return *this;
 }
@@ -81,10 +81,8 @@ CPicturePathIndex::const_iterator CPicturePathIndex::const_iterator::operator++(
     return before;
 }
 
-void CPicturePathIndex::const_iterator::SkipEmptyFolders()
+void CPicturePathIndex::const_iterator::EnterFolder()
 {
-    while (m_folder != m_folderEnd && m_folder->second.empty())
-        ++m_folder;
     if (m_folder != m_folderEnd)
         m_name = m_folder->second.begin();
 }
@@ -92,7 +90,7 @@ void CPicturePathIndex::const_iterator::SkipEmptyFolders()
 CPicturePathIndex::const_iterator CPicturePathIndex::begin() const
 {
     const_iterator first(m_folders.begin(), m_folders.end(), {});
-    first.SkipEmptyFolders();
+    first.EnterFolder();
     return first;
 }
 
@@ -150,6 +148,14 @@ size_t CPicturePathIndex::erase(const CString& fullPath)
     if (folder->second.empty())
         m_folders.erase(folder);
     return 1;
+}
+
+void CPicturePathIndex::Move(const CString& fromPath, const CString& toPath, int pictureId)
+{
+    if (PictureOf(fromPath) != pictureId)
+        return;
+    erase(fromPath);
+    insert_or_assign(toPath, pictureId);
 }
 
 void CPicturePathIndex::EraseEntriesOf(int pictureId)

@@ -93,7 +93,8 @@ public:
               m_folderEnd(folderEnd),
               m_name(name)
         {}
-        void SkipEmptyFolders();
+        // Points at the first name of the folder it has come to, if any.
+        void EnterFolder();
 
         Folders::const_iterator m_folder;
         Folders::const_iterator m_folderEnd;
@@ -117,11 +118,14 @@ public:
     void insert_or_assign(const CString& fullPath, int pictureId);
     // The number of entries taken out, 0 or 1.
     size_t erase(const CString& fullPath);
+    // Moves the picture's entry from one path to the other; nothing when the first path is not the picture's.
+    void Move(const CString& fromPath, const CString& toPath, int pictureId);
     // Takes out every path of the picture, wherever it lies.
     void EraseEntriesOf(int pictureId);
     void clear();
 
 private:
+    // No folder is kept without a name: erasing a folder's last name erases the folder.
     Folders m_folders;
     size_t m_size = 0;
 };

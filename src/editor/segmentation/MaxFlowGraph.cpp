@@ -226,6 +226,7 @@ private:
     template <bool kSinkTree>
     void ReleaseNeighbours(Node* node, std::vector<Node*>& orphans);
     int DistanceToTerminal(Node* node);
+    void StampChain(int distance, int time);
     void SetOrphan(Node* node, std::vector<Node*>& list);
 
     Node* const m_nodes; // the graph's cells, from the first of its frame
@@ -1306,7 +1307,7 @@ void MaxFlowGraph::BandSearch::ProcessOrphan(Node* orphan)
     Link bestDirection = kNoParent;
     int bestDistance = kInfiniteDistance;
     ForEachTreeNeighbour<kSinkTree, true>(orphan, [&](Link direction, Node* neighbour) {
-        int distance = DistanceToTerminal(neighbour);
+        const int distance = DistanceToTerminal(neighbour);
         if (distance >= kInfiniteDistance)
             return;
         if (distance < bestDistance) {
@@ -1314,10 +1315,7 @@ void MaxFlowGraph::BandSearch::ProcessOrphan(Node* orphan)
             bestDistance = distance;
         }
         // Caches the distances along the chain for the rest of this adoption.
-        for (Node* n : m_chain) {
-            n->timestamp = time;
-            n->distance = distance--;
-        }
+        StampChain(distance, time);
     });
 
     ParentLink(orphan) = bestDirection;
@@ -1402,6 +1400,16 @@ void MaxFlowGraph::BandSearch::SetOrphan(Node* node, std::vector<Node*>& list)
     list.push_back(node);
 }
 
+// Stamps the nodes of the last chain walked with the time and their distances to the terminal, the first of them
+// at the distance given.
+void MaxFlowGraph::BandSearch::StampChain(int distance, int time)
+{
+    for (Node* n : m_chain) {
+        n->timestamp = time;
+        n->distance = distance--;
+    }
+}
+
 // A search that grows every node keeps labels on its trees that never drop from a parent to its child (a child's
 // label is its parent's or more). Orphans are then adopted by rising labels: a tree node of a lower label than the
 // orphan being adopted hangs from its terminal, as every orphan that could lie above it has been adopted or freed,
@@ -1415,12 +1423,9 @@ void MaxFlowGraph::BandSearch::LabelTrees()
     ForEachCell([this, time](Node& node) {
         if (ParentLink(&node) == kNoParent || node.timestamp == time)
             return;
-        int distance = DistanceToTerminal(&node);
+        const int distance = DistanceToTerminal(&node);
         assert(distance < kInfiniteDistance);
-        for (Node* n : m_chain) {
-            n->timestamp = time;
-            n->distance = distance--;
-        }
+        StampChain(distance, time);
     });
     m_labelled = true;
 }
