@@ -24,12 +24,14 @@
 #include "WorkQueues.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <sys/resource.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -177,6 +179,12 @@ void ImportOneFolderPerIteration(benchmark::State& state, const CString& root)
 
 // Both catalogues stay from one repetition to the next, so that both take their new pictures' memory from the
 // system, as a running program does.
+//
+// The empty catalogue's imports would otherwise run within a second of the program's start, on memory that the
+// program before it has just freed. A virtual machine's host takes freed memory back within seconds, and the
+// first touch of memory it has taken back costs many times the touch of memory just freed: the empty side would
+// get its memory at a price that no running program, and not the full side 25 s later, pays. The empty side
+// waits until the host has taken that memory back.
 void BM_ImportIntoEmpty(benchmark::State& state)
 {
     if (ScaleCatalogueHolder()) {
@@ -185,6 +193,8 @@ void BM_ImportIntoEmpty(benchmark::State& state)
     }
     auto& catalogue = EmptyCatalogueHolder();
     if (!catalogue) {
+        constexpr auto kFreedMemorySettles = std::chrono::seconds(5);
+        std::this_thread::sleep_for(kFreedMemorySettles);
         catalogue = std::make_unique<CBenchCatalogue>("mlt-bench-scale-empty");
         WarmUp(PicturesRoot(*catalogue));
     }
