@@ -265,8 +265,10 @@ public:
     // elsewhere, in the catalogue's own order of a folder, album or person list, the selected pictures take the
     // place of the gap, in the catalogue first and then in the grid. 1 when something was done.
     int DropSelection();
-    int MoveSelectionToFolder(const CString& target);
-    int MoveFilesToFolder(const CString& target, BOOL fromMosaic);
+    // The target is the move's own: the grid repaints while the move runs behind its popup, and a repaint of a
+    // drag finds its drop folder anew.
+    int MoveSelectionToFolder(CString target);
+    int MoveFilesToFolder(CString target, BOOL fromMosaic);
     int AddSelectionToAlbum(const CString& key, BOOL fromMosaic);
     // 0 when the file manager refused, else 1.
     int RenameCurrentFile(const CString& newName);

@@ -22,6 +22,7 @@
 #include "StringTable.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -71,7 +72,7 @@ int CThumbnailPanel::DeleteSelectedFiles()
     return result.done > 0 ? 1 : 0;
 }
 
-int CThumbnailPanel::MoveSelectionToFolder(const CString& target)
+int CThumbnailPanel::MoveSelectionToFolder(CString target)
 {
     std::vector<DropItem> items;
     std::vector<MissingItem> moved;
@@ -99,10 +100,10 @@ int CThumbnailPanel::MoveSelectionToFolder(const CString& target)
     return 1;
 }
 
-int CThumbnailPanel::MoveFilesToFolder(const CString& target, BOOL fromMosaic)
+int CThumbnailPanel::MoveFilesToFolder(CString target, BOOL fromMosaic)
 {
     if (!fromMosaic)
-        return MoveSelectionToFolder(target);
+        return MoveSelectionToFolder(std::move(target));
     // The mosaic's pictures: each a picture of a folder view, moved with its row.
     std::vector<DropItem> items;
     std::vector<MissingItem> moved;
@@ -148,10 +149,7 @@ int CThumbnailPanel::DropSelection()
         if (m_dropCellFolderPath.IsEmpty() || g_selectedItems.contains(g_dropTargetId))
             return 0;
         g_dropTargetId = -1;
-        // The grid repaints while the move runs behind its popup, and every repaint of a drag finds the drop
-        // folder anew: the move keeps the folder the drop was made on.
-        const CString target = m_dropCellFolderPath;
-        return MoveSelectionToFolder(target);
+        return MoveSelectionToFolder(m_dropCellFolderPath);
     }
     g_dropTargetId = -1;
     // Only the catalogue's own order of a folder, an album or a person is kept by hand; any other order would
