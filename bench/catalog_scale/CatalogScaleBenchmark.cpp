@@ -9,6 +9,10 @@
 // catalogue cached (the counters of BM_AllByDate). The keyword search with one word and with three, and the
 // criteria search over a week's dates and a minimum size (BM_Search/...), each under 200 ms. The walk of the
 // disk search over 100,000 files (BM_DiskSearch) at least 200,000 entries a second.
+//
+// The two sides of BM_ImportInto run some 10 s apart, the full catalogue being built in between, and a shared
+// machine's speed can change in that time in either direction: on such a machine their ratio is the median of
+// the ratios of several starts.
 
 #include "BenchCatalogue.h"
 #include "CatalogCaches.h"
