@@ -7,8 +7,8 @@
 #include "AppState.h"
 #include "BrowseState.h"
 #include "CmdUI.h"
-#include "FaceView.h"
 #include "FaceList.h"
+#include "FaceView.h"
 #include "FileSystem.h"
 #include "ImportFaceDlg.h"
 #include "MessageDlg.h"
@@ -314,6 +314,12 @@ void CMainFrame::OnCropTool()
     m_editToolPanel.OnCrop();
 }
 
+void CMainFrame::OnResizeTool()
+{
+    OnEditPicture();
+    m_editToolPanel.OnResize();
+}
+
 void CMainFrame::OnAngleTool()
 {
     OnEditPicture();
@@ -326,10 +332,22 @@ void CMainFrame::OnRedEyeTool()
     m_editToolPanel.OnRedEye();
 }
 
+void CMainFrame::OnArtFrameTool()
+{
+    OnEditPicture();
+    m_editToolPanel.OnArtFrame();
+}
+
 void CMainFrame::OnCompositionTool()
 {
     OnEditPicture();
     m_editToolPanel.OnCompose();
+}
+
+void CMainFrame::OnBackgroundTool()
+{
+    OnEditPicture();
+    m_editToolPanel.OnBackground();
 }
 
 void CMainFrame::OnWatermarkTool()

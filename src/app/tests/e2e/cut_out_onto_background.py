@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""The user opens a photograph in the editor, takes the background tool, draws a rectangle around the subject by a
-real mouse drag, cuts the subject out from the rectangle's menu, touches the cut-out up in its dialog with a stroke,
-clicks a new background in the tool panel's chooser, applies and saves: the saved picture is the new background with the subject where
-it stood (intersection over union with the subject's box at least 0.85)."""
+"""The user opens a photograph and takes the background tool from the edit menu, which opens the editor; draws a
+rectangle around the subject by a real mouse drag, cuts the subject out from the rectangle's menu, touches the
+cut-out up in its dialog with a stroke, clicks a new background in the tool panel's chooser, applies and saves: the
+saved picture is the new background with the subject where it stood (intersection over union with the subject's box
+at least 0.85)."""
 
 import os
 import struct
@@ -11,8 +12,6 @@ import zlib
 import mirelto_e2e as e2e
 
 SHOW_THUMBNAILS_BUTTON = 110
-EDIT_BUTTON = 108
-BACKGROUND_TOOL = 1042
 CHOOSE_BACKGROUND = 1048
 BACKGROUND_CHOOSER = 59651
 # The chooser is a side view of the editor's tool panel; a page of the left panel shares its id.
@@ -131,10 +130,7 @@ def test(args):
         program.double_click(cell)
         e2e.wait_for(lambda: program.window(program.control(main, id=SHOW_THUMBNAILS_BUTTON)).visible,
                      'the single picture to show')
-        program.click(program.control(main, id=EDIT_BUTTON))
-        tool = e2e.wait_for(lambda: (lambda t: t if t and t.visible else None)(
-            program.find_control(main, id=BACKGROUND_TOOL)), 'the editor\'s tools')
-        program.click(tool)
+        program.choose_from_menu_bar(main, '编辑(&E)', '背景DIY(&D)...')
         area = main.rect
         # The editor's view: right of the tool panel, above the strip of pictures.
         view = e2e.Rect(area.left + 215, area.top + 150, area.right - 20, area.bottom - 160)

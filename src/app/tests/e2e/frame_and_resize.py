@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""The user takes a picture into the editor, opens the art frame tool, picks the frame in the frame chooser (a frame
-that lies in the program's frame folder, no network) with the mouse and applies it; then halves the picture with
-the resize tool and saves: the saved picture is half the size and carries the frame's band round its edge."""
+"""The user takes a picture into the editor, opens the art frame tool from the edit menu, picks the frame in the frame
+chooser (a frame that lies in the program's frame folder, no network) with the mouse and applies it; then halves the
+picture with the resize tool, also taken from the menu, and saves: the saved picture is half the size and carries the frame's band round its edge."""
 
 import os
 import subprocess
@@ -9,7 +9,7 @@ import subprocess
 import mirelto_e2e as e2e
 
 ART_FRAME_TOOL = 1040
-RESIZE_TOOL = 1032
+EDIT_MENU = '编辑(&E)'
 FRAME_CHOOSER = 59649
 # The editor's tool panel, which holds the chooser (the left panel's web pictures page has the same id).
 EDIT_TOOL_PANEL = 136
@@ -49,7 +49,7 @@ def test(args):
         main = program.edit_first_picture(BAND_COLOURS, ART_FRAME_TOOL)
 
         # The art frame tool reads the frame folder behind its busy popup; the chooser shows the one frame.
-        program.click(program.control(main, id=ART_FRAME_TOOL))
+        program.choose_from_menu_bar(main, EDIT_MENU, '艺术边框(&B)...')
         chooser = e2e.wait_for(lambda: shown(program, main, FRAME_CHOOSER), 'the frame chooser')
         tile = e2e.Rect(chooser.rect.left + 12, chooser.rect.top + 12, chooser.rect.left + 72, chooser.rect.top + 72)
         e2e.wait_for(lambda: program.look().count_near([FRAME_GREEN], tile) > 500, 'the frame\'s tile to be painted')
@@ -60,7 +60,7 @@ def test(args):
         e2e.wait_for(lambda: program.window(program.control(main, id=UNDO)).enabled, 'undo to be offered')
 
         # Half the width: the height follows.
-        program.click(program.control(main, id=RESIZE_TOOL))
+        program.choose_from_menu_bar(main, EDIT_MENU, '图像缩放(&S)...')
         width_box = e2e.wait_for(lambda: shown(program, main, RESIZE_WIDTH), 'the resize tool\'s width box')
         program.click(width_box, at=(width_box.rect.width - 4, width_box.rect.height // 2))
         program.press('End')
