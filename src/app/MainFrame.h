@@ -750,6 +750,8 @@ private:
     void TurnSelectedPictures(int angle);
     // The selection's paths, in id order, for the clipboard.
     std::vector<CString> SelectedPaths() const;
+    // Whether the picture search pane is shown; it lies over the left tab's pages and their trees.
+    bool IsSearchPaneShown() const;
 
     // The album and person trees (MainFrameAlbums.cpp): the tree of the left page whose items the tree
     // commands act on (the favourites on the disk page), and its selected item (never the favourites' root).

@@ -245,6 +245,15 @@ void CMainFrame::OnDeleteTreeItem()
     }
 }
 
+// A double click on a favourite, an album or a person opens its properties, as the trees' menus do; not while the
+// search pane lies over the trees.
+LRESULT CMainFrame::OnTreeDoubleClick(WPARAM, LPARAM)
+{
+    if (!IsSearchPaneShown())
+        OnTreeItemProperties();
+    return 0;
+}
+
 void CMainFrame::OnTreeItemProperties()
 {
     const HTREEITEM item = SelectedNodeItem();

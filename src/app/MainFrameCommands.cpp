@@ -162,7 +162,7 @@ void CMainFrame::ShowSearchResults()
 {
     if (!QuerySaveEditedPicture())
         return;
-    if (!m_searchPane.GetSafeHwnd() || !m_searchPane.IsWindowVisible())
+    if (!IsSearchPaneShown())
         OnShowThumbnails();
     // Nothing starts a search of the catalogue before its pane is built, so the results are always a new list
     // from the top, never more results of a search still running.

@@ -93,7 +93,7 @@ EmptyAreaState CMainFrame::ReadEmptyAreaState() const
 
 LRESULT CMainFrame::OnTreeContextMenu(WPARAM controlId, LPARAM)
 {
-    if (m_searchPane.GetSafeHwnd() && m_searchPane.IsWindowVisible())
+    if (IsSearchPaneShown())
         return 0;
     CPoint cursor;
     GetCursorPos(&cursor);

@@ -8,6 +8,11 @@
 #include "WindowSystem.h"
 #include "WorkQueues.h"
 
+bool CMainFrame::IsSearchPaneShown() const
+{
+    return m_searchPane.GetSafeHwnd() && m_searchPane.IsWindowVisible();
+}
+
 void CMainFrame::OnSearchPictures()
 {
     const BOOL fromToolbar = m_toolbarForm.m_searchFromBox;

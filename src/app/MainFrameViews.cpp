@@ -49,7 +49,7 @@ void CMainFrame::ApplyViewMode()
         return;
     const bool grid = m_viewMode == kThumbnailView;
     const bool editor = m_viewMode == kEditorView;
-    const bool searchShown = m_searchPane.GetSafeHwnd() && m_searchPane.IsWindowVisible();
+    const bool searchShown = IsSearchPaneShown();
     CRect client;
     GetClientRect(&client);
     const int top = MenuBarHeight();
@@ -205,7 +205,7 @@ void CMainFrame::OnEditPicture()
 {
     if (m_viewMode == kEditorView)
         return;
-    const bool searchShown = m_searchPane.GetSafeHwnd() && m_searchPane.IsWindowVisible();
+    const bool searchShown = IsSearchPaneShown();
     m_previousViewMode = searchShown ? static_cast<int>(kSearchPaneView) : m_viewMode.load();
     if (m_viewMode == kThumbnailView) {
         m_pictureEntity.LoadPicture(

@@ -1,4 +1,4 @@
-// The album and person pages' commands, acted out in the main window over its own catalogue: the properties
+// The album and person pages' commands and their trees' double clicks, acted out in the main window over its own
 // dialog and the question answered as a user answers them, the catalogue and the page's tree read afterwards.
 // Pictures reach an album from the information bar's album menu and by a drag onto the album tree.
 
@@ -26,6 +26,8 @@ constexpr UINT kNewAlbumCommand = 32775;
 constexpr UINT kEditAlbumCommand = 42411;
 constexpr int kNameEdit = 1126;
 constexpr int kDescriptionEdit = 1143;
+// Not a command: the tree's report of a double click on its selected item.
+constexpr UINT kDoubleClickOnItem = 0;
 
 // What a user does in one dialog: the texts typed (none: left as they are) and the button that closes it.
 struct DialogAnswer {
@@ -80,13 +82,17 @@ protected:
     // The command, with its dialog (the properties, or the question) answered.
     void CommandAnswered(UINT command, const DialogAnswer& answer)
     {
+        Answered([this, command] { Command(command); }, answer);
+    }
+    void Answered(const std::function<void()>& act, const DialogAnswer& answer)
+    {
         const CActiveDialogDriver driver(m_frame->GetSafeHwnd(), ClickOf(answer.button), [&answer](CWnd& dialog) {
             if (answer.name)
                 dialog.GetDlgItem(kNameEdit)->SetWindowText(*answer.name);
             if (answer.description)
                 dialog.GetDlgItem(kDescriptionEdit)->SetWindowText(*answer.description);
         });
-        Command(command);
+        act();
         mlt::test::PumpFor(50);
     }
 
@@ -159,6 +165,10 @@ const NodeCommandCase kNodeCommandCases[] = {
         {kTrip, kAB, kAnn, "3 Bo / "}},
     {"person renamed", kPersonPage, u"Ann<0>", browse_ids::kAlbumPropertiesCommand, {u"Anna", {}}, {"Anna<0>"},
         {kTrip, kAB, "3 Anna / sister"}},
+    {"album renamed after a double click on it", kAlbumPage, u"trip<0>", kDoubleClickOnItem, {u"voyage", {}},
+        {"voyage<0>", "a<b<0>"}, {"1 voyage / by the sea", kAB, kAnn}},
+    {"person described after a double click on them", kPersonPage, u"Ann<0>", kDoubleClickOnItem, {{}, u"twin"},
+        {"Ann<0>"}, {kTrip, kAB, "3 Ann / twin"}},
     {"person deleted", kPersonPage, u"Ann<0>", browse_ids::kDeleteTreeItemCommand, {{}, {}, IDOK}, {}, {kTrip, kAB},
         true},
 };
@@ -188,7 +198,10 @@ TEST_P(MainFrameNodeCommands, ChangeTheCatalogueAndThenThePagesTree)
     // A question is answered in its box; other boxes (a taken name) are only told.
     if (!c.asks)
         LogMessageBoxes();
-    CommandAnswered(c.command, c.answer);
+    if (c.command == kDoubleClickOnItem)
+        Answered([&] { m_frame->SendMessage(WM_PANE_TREE_DOUBLE_CLICKED, Tree(c.page).GetDlgCtrlID(), 0); }, c.answer);
+    else
+        CommandAnswered(c.command, c.answer);
     EXPECT_EQ(c.rows, NodeRows());
     EXPECT_EQ(c.tree, TreeTexts(c.page));
     mlt::test::SaveScreenshot(
