@@ -323,8 +323,8 @@ protected:
     void OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu);
 
     // --- Other system messages.
-    LRESULT OnKillFocus(WPARAM wParam, LPARAM lParam);
-    LRESULT OnShowWindow(WPARAM wParam, LPARAM lParam);
+    LRESULT OnKillFocus(WPARAM gaining, LPARAM);
+    LRESULT OnShowWindow(WPARAM, LPARAM);
     LRESULT OnSetFocus(WPARAM wParam, LPARAM lParam);
     void OnClose();
     void OnSysCommand(UINT id, LPARAM lParam);
@@ -719,6 +719,7 @@ private:
     void OpenFaceNameBox(CPoint at, const CRect& label);
     // A changed, valid name typed in the box goes to its face, and the picture shows it.
     void CommitFaceName();
+    void HideFaceNameBox();
     // A press in the window (left or right, or left on its frame) hides the face action pop-up, except the one
     // on the toolbar's face button, whose click toggles it.
     void HideFaceActionPopupOnPress(const MSG& msg);

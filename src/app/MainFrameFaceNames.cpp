@@ -2,9 +2,11 @@
 // pop-up of the toolbar's face button, and the face folder settings command.
 
 #include "AppState.h"
+#include "CatalogWindows.h"
 #include "FaceFolderSettingsDlg.h"
 #include "MainFrame.h"
 #include "PictureCatalog.h"
+#include "WorkQueues.h"
 
 namespace {
 
@@ -27,6 +29,36 @@ void CMainFrame::TrackFaceNameBox(CPoint at)
     }
     if (onLabel)
         OpenFaceNameBox(at, label);
+}
+
+void CMainFrame::HideFaceNameBox()
+{
+    if (m_faceNameBox.GetSafeHwnd() && m_faceNameBox.IsWindowVisible())
+        m_faceNameBox.ShowWindow(SW_HIDE);
+}
+
+// The box stands over the picture as the user saw it last: it goes when the window is hidden or shown again.
+// The face search's end is handled again once nothing is queued, so that a progress window left over from a
+// search that ended meanwhile goes too.
+LRESULT CMainFrame::OnShowWindow(WPARAM, LPARAM)
+{
+    const LRESULT result = Default();
+    HideFaceNameBox();
+    if (g_faceSearchQueue.GetCount() == 0)
+        PostMessage(WM_FACE_SEARCH_ENDED, 0, 0);
+    return result;
+}
+
+// The box goes when the keyboard leaves for another window; not when the box's own field takes it, as it does
+// when the box opens.
+LRESULT CMainFrame::OnKillFocus(WPARAM gaining, LPARAM)
+{
+    const LRESULT result = Default();
+    const HWND next = reinterpret_cast<HWND>(gaining);
+    const HWND box = m_faceNameBox.GetSafeHwnd();
+    if (!next || !box || (next != box && ::GetParent(next) != box))
+        HideFaceNameBox();
+    return result;
 }
 
 BOOL CMainFrame::FaceNameLabelAt(CPoint at, CRect* label)

@@ -36,6 +36,7 @@ public:
     using CMainFrame::m_albumPane;
     using CMainFrame::m_bottomBar;
     using CMainFrame::m_driveArrivals;
+    using CMainFrame::m_faceNameBox;
     using CMainFrame::m_folderPane;
     using CMainFrame::m_infoBar;
     using CMainFrame::m_leftPage;

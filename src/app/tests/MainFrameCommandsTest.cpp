@@ -5,6 +5,8 @@
 #include "CommandsFrameFixture.h"
 
 #include "CmdUI.h"
+#include "FaceNameBoxDlg.h"
+#include "FaceSearchProgressDlg.h"
 #include "FolderTreePane.h"
 #include "MainFrameGeometry.h"
 #include "Menu.h"
@@ -133,6 +135,32 @@ TEST_F(MainFrameCommands, TheHandDrawnFaceModeTogglesAndItsMenuItemShowsIt)
     EXPECT_EQ(before == 0, checked());
     Command(32784);
     EXPECT_EQ(before, g_showFaceBoxes);
+}
+
+TEST_F(MainFrameCommands, TheFaceNameBoxGoesWhenTheKeyboardLeavesForAnotherWindowOrTheWindowShowsAgain)
+{
+    CCommandsTestFrame& frame = Open();
+    CWnd& box = frame.m_faceNameBox;
+    const auto shownBox = [&] {
+        box.ShowWindow(SW_SHOW);
+        return box.IsWindowVisible();
+    };
+    ASSERT_TRUE(shownBox());
+    frame.SendMessage(
+        WM_KILLFOCUS, reinterpret_cast<WPARAM>(box.GetDlgItem(CFaceNameBoxDlg::kNameEditId)->GetSafeHwnd()));
+    EXPECT_TRUE(box.IsWindowVisible()) << "the box's own field took the keyboard";
+    frame.SendMessage(WM_KILLFOCUS, reinterpret_cast<WPARAM>(frame.m_leftTab.GetSafeHwnd()));
+    EXPECT_FALSE(box.IsWindowVisible()) << "another window took the keyboard";
+    ASSERT_TRUE(shownBox());
+    frame.SendMessage(WM_KILLFOCUS, 0);
+    EXPECT_FALSE(box.IsWindowVisible()) << "another program took the keyboard";
+
+    // A progress window left from a face search that has ended goes when the window shows again.
+    ASSERT_TRUE(shownBox());
+    g_faceSearchProgressDlg.ShowWindow(SW_SHOWNOACTIVATE);
+    frame.SendMessage(WM_SHOWWINDOW, TRUE, 0);
+    EXPECT_FALSE(box.IsWindowVisible());
+    EXPECT_TRUE(mlt::test::PumpUntil([] { return !g_faceSearchProgressDlg.IsWindowVisible(); }, kPatience));
 }
 
 TEST_F(MainFrameCommands, ActualSizeAndFitZoomAPictureViewOnly)
