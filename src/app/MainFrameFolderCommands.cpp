@@ -144,6 +144,13 @@ void CMainFrame::OnLocateOnDisk()
     ShellExecuteExW(&open);
 }
 
+// The menus offer it for one picture; the button beside the grid opens the current picture's folder whatever is
+// selected.
+void CMainFrame::OnUpdateLocateOnDisk(CCmdUI* ui)
+{
+    ui->Enable(g_selectedItems.size() == 1);
+}
+
 void CMainFrame::OnRemoveFromAlbum()
 {
     std::vector<int> pictureIds;

@@ -5,6 +5,7 @@
 #include "CatalogPaths.h"
 #include "CommandsFrameFixture.h"
 
+#include "BrowseState.h"
 #include "CatalogText.h"
 #include "DeviceImport.h"
 #include "DriveArrivals.h"
@@ -17,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <thread>
 
 #include <sys/mount.h>
@@ -106,22 +108,28 @@ TEST_F(MainFrameFolderCommands, LocatingOnDiskOpensTheFolderThatHoldsTheFileALin
     const CString links = MakeFolder(u"Links", {});
     std::filesystem::create_symlink(ToFsPath(PathJoin(pictures, u"one.jpg")), ToFsPath(PathJoin(links, u"link.jpg")));
     Open();
+    const std::map<int, int> onePicture{{1, 0}};
     const struct {
         const char* what;
         CString current;
+        std::map<int, int> selected;
         std::vector<std::string> opened;
     } cases[] = {
-        {"a picture", PathJoin(pictures, u"one.jpg"), {WideToUtf8(pictures)}},
-        {"a link, followed", PathJoin(links, u"link.jpg"), {WideToUtf8(pictures)}},
-        {"a file that is gone", PathJoin(pictures, u"gone.jpg"), {}},
+        {"a picture", PathJoin(pictures, u"one.jpg"), onePicture, {WideToUtf8(pictures)}},
+        {"a link, followed", PathJoin(links, u"link.jpg"), onePicture, {WideToUtf8(pictures)}},
+        {"a file that is gone", PathJoin(pictures, u"gone.jpg"), onePicture, {}},
+        {"nothing selected", PathJoin(pictures, u"one.jpg"), {}, {}},
+        {"two pictures selected", PathJoin(pictures, u"one.jpg"), {{1, 0}, {2, 0}}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const mlt::test::CRecordingOpenerScope opener;
         g_thumbnailPanel.SetCurrentCellPath(c.current);
+        g_selectedItems = c.selected;
         Command(40089);
         EXPECT_EQ(c.opened, opener.Opened());
     }
+    g_selectedItems.clear();
 }
 
 TEST_F(MainFrameFolderCommands, TheScanWindowGoesWhenARescanEnds)

@@ -45,7 +45,7 @@ using mlt::test::PumpUntil;
 constexpr UINT kCopyPicturesCommand = 40251;
 constexpr UINT kUploadPicturesCommand = 41901;
 constexpr UINT kPasteIntoNodeCommand = 40253;
-// A command of the menus that nothing carries out.
+// The cells' menu offers it for one picture.
 constexpr UINT kLocateOnDiskCommand = 40089;
 // The back button of the folder history.
 constexpr UINT kHistoryBackCommand = 32826;
