@@ -316,6 +316,8 @@ BOOL CMainFrame::CreateThumbnailControls()
     if (!m_renameEdit.Create(WS_CHILD | WS_TABSTOP | ES_CENTER | ES_AUTOHSCROLL, CRect(), this, kRenameEditId))
         return FALSE;
     m_renameEdit.SetFont(&g_uiFont);
+    // It stands in place of a cell's caption, without a frame of its own.
+    m_renameEdit.SetNoBorder(TRUE);
     return TRUE;
 }
 
