@@ -25,11 +25,6 @@ using REFCLSID = const CLSID&;
 
 constexpr GUID GUID_NULL{};
 
-inline bool IsEqualGUID(REFGUID a, REFGUID b)
-{
-    return a == b;
-}
-
 // The registry text form, upper-case hexadecimal with braces.
 CString GuidToString(REFGUID guid);
 // Reads the registry text form (braces required, either case); nothing for any other text.

@@ -124,7 +124,6 @@ public:
 
     CString GetFileName() const;
     CString GetFilePath() const;
-    CString GetRoot() const { return m_folder; }
     bool IsDirectory() const;
     // A file of bytes: neither a folder nor a named pipe, socket or device.
     bool IsRegularFile() const;

@@ -19,8 +19,6 @@ public:
     virtual void SetCheck(int check = 1);
     virtual void SetRadio(BOOL on = TRUE);
     virtual void SetText(LPCTSTR text);
-    // The handler that answered lets the next target in the routing answer too.
-    void ContinueRouting() { m_bContinueRouting = TRUE; }
 
     // Asks the target for the command's state; TRUE when an update handler answered. With disableIfNoHandler a
     // command that nobody answers for is enabled exactly when the target has a handler for it.
@@ -33,7 +31,6 @@ public:
     CWnd* m_pOther = nullptr; // the window of a control that carries out the command
     UINT m_nIndexMax = 0;
     BOOL m_bEnableChanged = FALSE;
-    BOOL m_bContinueRouting = FALSE;
 };
 
 // Whether the target's update handler lets the command be carried out now (TRUE when it has none).

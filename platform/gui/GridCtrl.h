@@ -35,7 +35,6 @@ public:
     int GetRowCount() const { return static_cast<int>(m_rows.size()); }
     int GetColumnCount() const { return static_cast<int>(m_columnWidths.size()); }
     int GetFixedRowCount() const { return m_fixedRows; }
-    int GetFixedColumnCount() const { return m_fixedColumns; }
 
     // Appends a row of empty cells at the default height; its index.
     int InsertRow();
@@ -61,9 +60,7 @@ public:
 
     // The colour where no cell is, and behind the cells that have no colour of their own.
     void SetGridBkColor(COLORREF colour);
-    COLORREF GetGridBkColor() const { return m_gridBkColor; }
     void SetDefaultCellBkColor(COLORREF colour);
-    COLORREF GetDefaultCellBkColor() const { return m_cellBkColor; }
 
     // The cell under a client point, fixed cells included; an invalid cell where there is none.
     CCellID GetCellFromPt(CPoint point) const;

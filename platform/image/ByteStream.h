@@ -52,17 +52,9 @@ public:
     {
         return Read(2, [&](const BYTE* p) { value = LoadU16LE(p); });
     }
-    bool ReadU16BE(std::uint16_t& value)
-    {
-        return Read(2, [&](const BYTE* p) { value = LoadU16BE(p); });
-    }
     bool ReadU32LE(std::uint32_t& value)
     {
         return Read(4, [&](const BYTE* p) { value = LoadU32LE(p); });
-    }
-    bool ReadU32BE(std::uint32_t& value)
-    {
-        return Read(4, [&](const BYTE* p) { value = LoadU32BE(p); });
     }
     bool ReadBytes(std::size_t count, std::span<const BYTE>& bytes)
     {

@@ -202,7 +202,6 @@ private:
     // Blends the mark over this picture (see WaterMarking); the mark is scaled to this picture's size first
     // when scaleToFit.
     bool BlendOver(const CxImage& mark, bool scaleToFit, long x, long y, long weightPercent, RGBQUAD keyColour);
-    bool ReadStartupFile(std::vector<BYTE>& bytes) const;
     BYTE* HeldBitmap(int& length, int& bitsOffset);
 
     CDib m_dib;

@@ -42,7 +42,6 @@ public:
     INT_PTR DoModal() override { return CCaptionDlg::DoModal(); }
 
     const CString& GetSourcePath() const { return m_sourcePath; }
-    const CString& GetTargetPath() const { return m_targetPath; }
     const std::vector<CString>& GetPictureFiles() const { return m_pictureFiles; }
 
     // The documents folder's "我的Mirelto图片" when it exists, else the documents folder.

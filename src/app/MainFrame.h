@@ -73,12 +73,10 @@ enum MainFrameMessage : UINT {
     WM_SCROLL_GRID_TO = WM_USER + 205,
     WM_UNUSED_NOTICE = WM_USER + 209,
     WM_SHOW_SCAN_PROGRESS = WM_USER + 300,
-    WM_SHELL_TREE_NOTICE = WM_USER + 315,
     WM_ZOOM_CHANGED = WM_USER + 400,
     WM_SHOW_MOSAIC_PICTURE = WM_USER + 401,
     WM_SAVE_INFO_BAR_EDITS = WM_USER + 405,
     WM_GET_RECOGNITION_RESULTS = WM_USER + 520,
-    WM_SET_DRAG_CURSOR = WM_USER + 521,
     WM_NAME_FACES = WM_USER + 523,
     WM_HISTORY_BACK = WM_USER + 524,
     WM_FOLDER_UP = WM_USER + 525,
@@ -91,8 +89,6 @@ enum MainFrameMessage : UINT {
     WM_ADD_UPLOAD_ROWS = WM_USER + 536,
     WM_SHOW_ADS = WM_USER + 539,
     WM_SHOW_DATE = WM_USER + 604,
-    WM_RESELECT_DATE = WM_USER + 908,
-    WM_IMPORT_FOREGROUND = WM_USER + 909,
     // Nobody sends it; it shares the empty handler of WM_UNUSED_NOTICE.
     WM_UNUSED_NOTICE_2 = WM_USER + 1024,
 };
@@ -376,7 +372,6 @@ protected:
     friend class CMainFrameTransferWindows;
     // Starts the face search of what the face commands queued, or tells the user that nothing was (MainFrameFaces.cpp).
     void StartQueuedFaceSearch();
-    LRESULT OnShellTreeNotice(WPARAM, LPARAM);
 
     // --- Information bar, zoom and rotation.
     LRESULT OnZoomChanged(WPARAM, LPARAM);
@@ -391,7 +386,6 @@ protected:
 
     // --- Web, transfers and face naming.
     LRESULT OnGetRecognitionResults(WPARAM, LPARAM);
-    LRESULT OnDragCursor(WPARAM, LPARAM);
     LRESULT OnNameFaces(WPARAM, LPARAM);
     LRESULT OnHistoryBackMessage(WPARAM, LPARAM);
     LRESULT OnFolderUpMessage(WPARAM, LPARAM);
@@ -411,16 +405,10 @@ protected:
     LRESULT OnFinishEditTool(WPARAM apply, LPARAM);
     LRESULT OnEditToolParameter(WPARAM parameter, LPARAM);
     LRESULT OnEditFrameChosen(WPARAM, LPARAM);
-    LRESULT OnApplyArtFrame(WPARAM frame, LPARAM);
-    LRESULT OnSetForegroundCount(WPARAM count, LPARAM);
-    LRESULT OnUseBackgroundPicture(WPARAM path, LPARAM);
     LRESULT OnEditParameterA(WPARAM parameter, LPARAM);
     LRESULT OnEditParameterB(WPARAM parameter, LPARAM);
     LRESULT OnBackgroundChosen(WPARAM path, LPARAM);
     void OnCancelRectangle();
-    LRESULT OnReselectDate(WPARAM, LPARAM);
-    LRESULT OnImportForeground(WPARAM, LPARAM);
-    LRESULT OnImportFaces(WPARAM faces, LPARAM kind);
 
     // --- Menu "文件(&F)".
     void OnDeviceImport();
@@ -489,7 +477,6 @@ protected:
     void OnUpdateEditTool(CCmdUI* ui);
     void OnUpdateCancelTool(CCmdUI* ui);
     void OnUpdateApplyTool(CCmdUI* ui);
-    void OnUpdateUndoAllEffects(CCmdUI* ui);
 
     // --- Menus "制作(&Z)", "人脸识别(&R)", "分享(&X)", "我的Web(&W)", "帮助(&H)".
     void OnMakeScreenSaver();
@@ -507,14 +494,11 @@ protected:
     void OnUpdateLogout(CCmdUI* ui);
     void OnUploadSettings();
     void OnShowTransferWindow();
-    void OnTipsCommand();
     void OnOnlineHelp();
     void OnUpdateMakeScreenSaver(CCmdUI* ui);
     void OnUpdateNameFaces(CCmdUI* ui);
     void OnUpdateGetRecognitionResults(CCmdUI* ui);
-    void OnUpdateStarSearch(CCmdUI* ui);
     void OnUpdateHandDrawnFaces(CCmdUI* ui);
-    void OnUpdateSendByEmail(CCmdUI* ui);
 
     // --- Commands of the context menus.
     void OnNewFolder();
@@ -527,7 +511,6 @@ protected:
     void OnClearSelection();
     void OnUploadNode();
     void OnAddFolderNameToTags();
-    void OnOpenFolderInShell();
     void OnProperties();
     void OnCopyNodeToFolder();
     void OnRename();
@@ -560,16 +543,12 @@ protected:
     void OnRemoveFromAlbum();
     void OnBrowseFolderCell();
     void OnAddFolderCellToFavourites();
-    void OnSaveEditedPictureAs();
     void OnExtractForeground();
-    void OnDropRectangle();
     void OnEditForeground();
     void OnDeleteForeground();
     void OnDeleteCanvasPicture();
     // WM_EDIT_IMPORT_PICTURE: lParam kImportPictureByPath with the address of a path, or a face id.
     LRESULT OnImportToCanvas(WPARAM what, LPARAM kind);
-    void OnDeleteComposedPicture();
-    void OnUpdateSaveEditedPictureAs(CCmdUI* ui);
 
     // --- Buttons and commands without a menu item.
     void OnShowThumbnails();
@@ -581,7 +560,6 @@ protected:
     LRESULT OnIdleUpdateCmdUI(WPARAM, LPARAM);
     void OnPreviousPicture();
     void OnNextPicture();
-    void OnOpenPictureFolder();
     // The sort button: the sort pop-up menu under it.
     void OnSortButton();
     void OnZoomIn();

@@ -82,7 +82,6 @@ public:
     // 1 when the screen point lies in the mosaic's frame.
     BOOL HitTestInfoRect(CPoint screenPoint) const;
     void InvalidateInfoRect();
-    CRect GetInfoRect() const { return m_mosaicRect; }
 
     // The album menu follows the catalogue's albums. An item's command id is never given again, even after its
     // album left the menu.

@@ -50,9 +50,6 @@ public:
     void SetKeywordText(const CString& text) { m_keywordBox.SetWindowText(text); }
     // The folder last chosen with "浏览..." or given by the pane.
     void SetSearchPath(const CString& path) { m_searchPath = path; }
-    const CString& GetSearchPath() const { return m_searchPath; }
-    // Whether the further options show.
-    BOOL AreMoreOptionsShown() const { return m_moreOptions; }
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;

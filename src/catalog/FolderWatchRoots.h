@@ -28,7 +28,6 @@ public:
     bool AddDriveRoot(const CString& path);
     // False when it is no drive root.
     bool RemoveDriveRoot(const CString& path);
-    const std::vector<CString>& ScanRoots() const { return m_scanRoots; }
     const std::vector<CString>& DriveRoots() const { return m_driveRoots; }
 
     void SetCatalogued(FolderSet folders) { m_catalogued = std::move(folders); }

@@ -45,7 +45,6 @@ public:
 
     const CxImage& Picture() const { return m_picture; }
     CxImage& Picture() { return m_picture; }
-    float GetScale() const { return m_scale; }
     const CString& GetPath() const { return m_path; }
 
     RECT m_screenRect{};

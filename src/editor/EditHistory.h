@@ -66,7 +66,6 @@ public:
     bool DeleteTempFiles();
 
     const CString& Folder() const { return m_folder; }
-    const CString& EditFileName() const { return m_editFileName; }
 
 private:
     using Stack = std::vector<std::unique_ptr<EditState>>;

@@ -36,7 +36,6 @@ public:
 
     // The editor whose picture the panel's save-as writes; the main window sets it.
     void SetEditor(CPictureEditor* editor) { m_editor = editor; }
-    CPictureEditor* GetEditor() const { return m_editor; }
     // The photo-sticker button of the main window's toolbar, which goes with the tool buttons.
     void SetStickerButton(CWnd* button) { m_stickerButton = button; }
 
@@ -65,8 +64,6 @@ public:
     // The frame chooser; null when it could not be made.
     CViewPhotoFrame* GetFrameView() const { return m_frameView; }
     CViewPicTips* GetTipsView() const { return m_tipsView; }
-    // The background chooser side view; null when it could not be made.
-    CViewBackGroundImages* GetBackgroundView() const { return m_backgroundView; }
     // The watermark and add-text side views; null when they could not be made.
     CWaterMarkView* GetWatermarkView() const { return m_watermarkView.get(); }
     CAddWordView* GetAddTextView() const { return m_addTextView.get(); }

@@ -100,7 +100,6 @@ public:
     const FaceFeatureSlot* GetFeatureSlots() const { return m_featureSlots.get(); }
     const FaceCropSlot* GetCropSlots() const { return m_cropSlots.get(); }
     int GetSourceWidth() const { return m_sourceWidth; }
-    int GetSourceHeight() const { return m_sourceHeight; }
     // The face search's work buffers, null without face buffers.
     const BYTE* GetFeatureBuffer() const { return m_featureBuffer.get(); }
     const BYTE* GetCropBuffer() const { return m_cropBuffer.get(); }

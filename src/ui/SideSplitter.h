@@ -20,7 +20,6 @@ public:
 
     // The grip follows: 57 for side 1, else 193.
     void SetSide(int side);
-    int GetSide() const { return m_side; }
     UINT GetGripBitmap() const { return m_gripBitmap; }
 
     // The grip band of a bar with this client rectangle.

@@ -17,7 +17,6 @@ public:
     void SetLocked(BOOL fixed);
     BOOL IsLocked() const { return m_fixed; }
     BOOL IsPressed() const { return m_pressed; }
-    COLORREF GetBarColour() const { return m_barColour; }
 
     // Nothing for an empty text; otherwise the tool over the middle 40 pixels of the bar gets the text, and the
     // tooltip is switched on or off.

@@ -16,7 +16,6 @@ public:
     explicit CStaticLink(LPCTSTR link = nullptr, BOOL deleteOnDestroy = FALSE);
 
     void SetLink(const CString& link) { m_link.m_target = link; }
-    const CString& GetLink() const { return m_link.m_target; }
     COLORREF GetTextColor() const { return m_textColor; }
 
     // What a click opens.

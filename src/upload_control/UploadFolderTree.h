@@ -16,8 +16,6 @@ public:
 
     // The folder pictures, and the computer's item with its drives, expanded.
     void Populate();
-    // The path of the folder last selected.
-    const CString& SelectedPath() const { return m_selectedPath; }
 
 protected:
     void OnSelChanged(NMHDR* header, LRESULT* result);

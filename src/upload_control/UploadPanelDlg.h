@@ -58,7 +58,6 @@ public:
 
     CThumbListCtrl& FolderList() { return m_folderList; }
     CThumbListCtrl& UploadList() { return m_uploadList; }
-    CUploadFolderTree& FolderTree() { return m_folderTree; }
     CUploadProgressBar& ProgressBar() { return m_progressBar; }
     CUploadQueue& Queue() { return *m_queue; }
     const CString& AlbumPageAddress() const { return m_albumPageAddress; }

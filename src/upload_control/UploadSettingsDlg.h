@@ -37,7 +37,6 @@ public:
     // 1 when the pictures are sent at most 1024 pixels long, 0 at their original size.
     int IsSize1024() const;
     const std::vector<UploadAlbumRecord>& Albums() const { return m_albums; }
-    const CString& ChosenAlbumId() const { return m_chosenAlbumId; }
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;

@@ -17,10 +17,6 @@ constexpr bool UsesSource(DWORD rop)
 {
     return ((TruthTable(rop) >> 2) ^ TruthTable(rop)) & 0x33;
 }
-constexpr bool UsesPattern(DWORD rop)
-{
-    return ((TruthTable(rop) >> 4) ^ TruthTable(rop)) & 0x0F;
-}
 
 // Visits the runs of the region inside both images: the target's pixels of the run and the source's pixels
 // under them (null without a source), the run's length and where it starts in the target.

@@ -49,7 +49,6 @@ public:
     BOOL PreTranslateMessage(MSG* msg) override;
 
     CMLTTrainView* GetView() const { return m_view; }
-    CNameListStatic& GetNameList() { return m_nameList; }
     int GetMode() const { return m_mode; }
     // The numbers the confirming mode shows: faces of the last confirmed page, faces still to confirm.
     int GetPageCount() const { return m_pageCount; }

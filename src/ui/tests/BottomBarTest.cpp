@@ -52,14 +52,6 @@ protected:
         return CaptureWindow(m_bar.GetSafeHwnd());
     }
 
-    // A mouse event at a screen y, over the bar's grip column.
-    void MouseAtScreenY(Mouse action, int screenY)
-    {
-        CPoint point(5, screenY);
-        m_bar.ScreenToClient(&point);
-        SendMouse(m_bar.GetSafeHwnd(), action, point);
-    }
-
     mlt::test::CStandInBarFrame m_frame;
     CBottomBar m_bar{m_frame};
 };

@@ -473,8 +473,6 @@ void CFriendListCtrl::OpenPersonalSite(int row) const
 
 HWND CFriendListCtrl::ConnectionLostWindow()
 {
-    if (m_connectionLostWindow)
-        return m_connectionLostWindow;
     CWnd* page = GetParent();
     CWnd* panel = page ? page->GetParent() : nullptr;
     return panel ? panel->GetSafeHwnd() : nullptr;

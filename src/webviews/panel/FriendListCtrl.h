@@ -56,9 +56,6 @@ public:
     // Stops the grid's picture worker; it ends soon after, on its own.
     void StopWorker();
 
-    // The window told when a message finds the service without answer; by default the panel that holds the
-    // grid's page (the grid's grandparent).
-    void SetConnectionLostWindow(HWND window) { m_connectionLostWindow = window; }
     // The main window's drop targets for the friend views' drags; none until set.
     void SetDropTargets(IWebDropTargets* targets) { m_dropTargets = targets; }
 
@@ -111,6 +108,8 @@ private:
     CString TipTextOf(int row, int col) const;
     void SetHover(int row, int col, bool hover);
     void OpenPersonalSite(int row) const;
+    // The window told when a message finds the service without answer: the panel that holds the grid's page (the
+    // grid's grandparent).
     HWND ConnectionLostWindow() override;
     IWebDropTargets* DropTargets() override { return m_dropTargets; }
 
@@ -140,7 +139,6 @@ private:
     // picture the service does not have ends the runs.
     std::set<std::int32_t> m_refreshedIcons;
     HCURSOR m_handCursor = nullptr;
-    HWND m_connectionLostWindow = nullptr;
     IWebDropTargets* m_dropTargets = nullptr;
 
     // --- The friend views' shared state; the views delete themselves with their windows.

@@ -49,8 +49,6 @@ public:
 
     void Delete(std::vector<CString> webIds);
     void AddToAlbum(CString albumId, std::vector<CString> webIds);
-    bool IsDeleting() const { return m_delete.thread.IsRunning(); }
-    bool IsAddingToAlbum() const { return m_album.thread.IsRunning(); }
 
     // Stops every worker; a waiting load returns.
     void StopAll();

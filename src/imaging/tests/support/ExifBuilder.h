@@ -44,8 +44,6 @@ public:
     void LinkNextRaw(int directory, std::uint32_t offset);
     // Thumbnail offset and length entries in the directory, the bytes after everything else.
     void SetThumbnail(int directory, const Bytes& jpeg);
-    // The offset written at byte 4 of the TIFF header (8 when not set).
-    void SetFirstDirectoryOffset(std::uint32_t offset) { m_firstOffset = offset; }
 
     // The TIFF block, and the same with "Exif\0\0" in front as an APP1 payload.
     Bytes Tiff() const;
