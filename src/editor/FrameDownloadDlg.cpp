@@ -63,6 +63,9 @@ LPARAM ItemDataOf(double frameId)
 
 BEGIN_MESSAGE_MAP(CFrameDownloadDlg, CCaptionDlg)
 ON_CONTROL(CBN_SELCHANGE, kGroupListId, &CFrameDownloadDlg::OnGroupSelChange)
+ON_CONTROL(CBN_DROPDOWN, kGroupListId, &CFrameDownloadDlg::OnGroupDropDown)
+ON_CONTROL(CBN_SELENDOK, kGroupListId, &CFrameDownloadDlg::OnGroupListClosed)
+ON_CONTROL(CBN_SELENDCANCEL, kGroupListId, &CFrameDownloadDlg::OnGroupListClosed)
 ON_BN_CLICKED(1204, &CFrameDownloadDlg::OnAddSelected)
 ON_BN_CLICKED(1786, &CFrameDownloadDlg::OnAddAll)
 ON_BN_CLICKED(1206, &CFrameDownloadDlg::OnRemoveSelected)
@@ -177,6 +180,23 @@ void CFrameDownloadDlg::ShowGroups(int result, std::vector<FrameGroupRecord> gro
         m_groups.emplace(group.name, group.id);
     }
     SetStatus(result == kCallDone && !groups.empty() ? kGroupsLoadedText : kGroupsFailedText);
+}
+
+void CFrameDownloadDlg::OnGroupDropDown()
+{
+    m_firstGroupOffered = m_groupList.GetCurSel() == 0 && m_groupList.GetCount() >= 2;
+    if (m_firstGroupOffered)
+        m_groupList.SetCurSel(1);
+}
+
+// A choice of the offered group itself changes no selection, so it is taken here too; a choice of another group
+// has been taken as a selection change already.
+void CFrameDownloadDlg::OnGroupListClosed()
+{
+    const bool offeredKept = m_firstGroupOffered && m_groupList.GetCurSel() == 1;
+    m_firstGroupOffered = false;
+    if (offeredKept)
+        OnGroupSelChange();
 }
 
 void CFrameDownloadDlg::OnGroupSelChange()

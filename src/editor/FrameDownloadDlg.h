@@ -41,6 +41,9 @@ protected:
     void OnOK() override {}
     void OnCancel() override { OnCaptionClose(); }
     void OnGroupSelChange();
+    // The list opened on its prompt offers the first group; closed without another choice, it takes that group.
+    void OnGroupDropDown();
+    void OnGroupListClosed();
     void OnAddSelected();
     void OnAddAll();
     void OnRemoveSelected();
@@ -98,6 +101,7 @@ private:
     std::map<double, FramePhotoRecord> m_groupFrames;
     std::map<double, FramePhotoRecord> m_downloads;
     std::map<CString, double> m_groups;
+    bool m_firstGroupOffered = false;
     // Counts the group runs; a run's hand-overs carry its number.
     int m_groupGeneration = 0;
     WorkerRun m_groupWorker;

@@ -154,21 +154,37 @@ TEST_F(FrameDownloadTest, AStopEndsAStalledDownloadAtOnce)
     EXPECT_TRUE(FolderFiles().empty());
 }
 
-TEST_F(FrameDownloadTest, TheDialogListsTheGroupsShowsPreviewsAndDownloadsTheListedFrames)
+// The service's one group, "flowers", of three frames: one whole, one broken, one without a preview.
+void ServeFlowersGroup(mlt::test::CServiceDouble& service)
 {
-    g_rpcEndpoint = {"127.0.0.1", s_double->Port()};
+    g_rpcEndpoint = {"127.0.0.1", service.Port()};
     const std::string jpeg = PictureBytes(24);
-    s_double->ServeFile("/p/1.jpg", 200, jpeg);
-    s_double->ServeFile("/f/1.jpg", 200, jpeg);
-    s_double->ServeFile("/p/2.jpg", 200, jpeg);
-    s_double->ServeFile("/f/2.jpg", 200, "broken");
-    const std::string address = s_double->FileAddress("");
-    s_double->AnswerValue("mirelto.client.getframelist", "[{'frmname': 'flowers', 'frmid': 4.0}]");
-    s_double->AnswerValue("mirelto.client.getframephotos",
+    service.ServeFile("/p/1.jpg", 200, jpeg);
+    service.ServeFile("/f/1.jpg", 200, jpeg);
+    service.ServeFile("/p/2.jpg", 200, jpeg);
+    service.ServeFile("/f/2.jpg", 200, "broken");
+    const std::string address = service.FileAddress("");
+    service.AnswerValue("mirelto.client.getframelist", "[{'frmname': 'flowers', 'frmid': 4.0}]");
+    service.AnswerValue("mirelto.client.getframephotos",
         "[{'frmpid': 2.0, 'fpname': 'two', 'fppvurl': '" + address + "/p/2.jpg', 'fpurl': '" + address
             + "/f/2.jpg'}, {'frmpid': 1.0, 'fpname': 'one', 'fppvurl': '" + address + "/p/1.jpg', 'fpurl': '" + address
             + "/f/1.jpg'}, {'frmpid': 3.0, 'fpname': 'three', 'fppvurl': '" + address + "/p/none.jpg', 'fpurl': '"
             + address + "/f/1.jpg'}]");
+}
+
+// Waits until the dialog says the group's previews are shown.
+bool PreviewsShown(CFrameDownloadDlg& dialog)
+{
+    CString status;
+    return mlt::test::PumpUntil([&] {
+        dialog.GetDlgItem(1772)->GetWindowText(status);
+        return status == LoadStringResource(61253);
+    });
+}
+
+TEST_F(FrameDownloadTest, TheDialogListsTheGroupsShowsPreviewsAndDownloadsTheListedFrames)
+{
+    ServeFlowersGroup(*s_double);
     CFrameDownloadDlg dialog(nullptr, [] { return true; });
     ASSERT_TRUE(dialog.Create(CFrameDownloadDlg::IDD, nullptr));
     dialog.ShowWindow(SW_SHOW);
@@ -179,10 +195,7 @@ TEST_F(FrameDownloadTest, TheDialogListsTheGroupsShowsPreviewsAndDownloadsTheLis
     auto& previews = *static_cast<CListCtrl*>(dialog.GetDlgItem(1136));
     auto& downloads = *static_cast<CListCtrl*>(dialog.GetDlgItem(1767));
     CString status;
-    ASSERT_TRUE(mlt::test::PumpUntil([&] {
-        dialog.GetDlgItem(1772)->GetWindowText(status);
-        return status == LoadStringResource(61253);
-    }));
+    ASSERT_TRUE(PreviewsShown(dialog));
     // Sorted by frame id; the frame whose preview never came cannot be listed.
     ASSERT_EQ(3, previews.GetItemCount());
     EXPECT_EQ(CString(u"one"), previews.GetItemText(0, 0));
@@ -205,6 +218,42 @@ TEST_F(FrameDownloadTest, TheDialogListsTheGroupsShowsPreviewsAndDownloadsTheLis
     EXPECT_EQ(2, downloads.GetItemCount());
     dialog.SendMessage(WM_COMMAND, MAKEWPARAM(1771, BN_CLICKED), 0);
     EXPECT_EQ(0, downloads.GetItemCount());
+    dialog.DestroyWindow();
+}
+
+// The list opened on its prompt offers the first group, and closing it, with no choice or with the offered group
+// chosen, shows that group; choosing nothing on a list that shows a group already changes nothing.
+TEST_F(FrameDownloadTest, TheGroupListOpenedOnItsPromptOffersTheFirstGroup)
+{
+    ServeFlowersGroup(*s_double);
+    CFrameDownloadDlg dialog(nullptr, [] { return true; });
+    ASSERT_TRUE(dialog.Create(CFrameDownloadDlg::IDD, nullptr));
+    dialog.ShowWindow(SW_SHOW);
+    auto& groups = *static_cast<CComboBox*>(dialog.GetDlgItem(1196));
+    ASSERT_TRUE(mlt::test::PumpUntil([&] { return groups.GetCount() == 2; }));
+    const auto notify = [&](WORD code) {
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(1196, code), reinterpret_cast<LPARAM>(groups.GetSafeHwnd()));
+    };
+    auto& previews = *static_cast<CListCtrl*>(dialog.GetDlgItem(1136));
+    for (const WORD closing : {CBN_SELENDCANCEL, CBN_SELENDOK}) {
+        SCOPED_TRACE(closing == CBN_SELENDOK ? "the offered group chosen" : "closed without a choice");
+        groups.SetCurSel(0);
+        previews.DeleteAllItems();
+        notify(CBN_DROPDOWN);
+        EXPECT_EQ(1, groups.GetCurSel());
+        notify(closing);
+        ASSERT_TRUE(PreviewsShown(dialog));
+        EXPECT_EQ(3, previews.GetItemCount());
+        dialog.GetDlgItem(1772)->SetWindowText(u"");
+    }
+
+    // Opened on a group, the list offers nothing: closing it loads nothing again.
+    notify(CBN_DROPDOWN);
+    notify(CBN_SELENDCANCEL);
+    mlt::test::PumpFor(200);
+    CString status;
+    dialog.GetDlgItem(1772)->GetWindowText(status);
+    EXPECT_TRUE(status.IsEmpty()) << WideToUtf8(status);
     dialog.DestroyWindow();
 }
 
