@@ -154,8 +154,14 @@ TEST_F(FrameDownloadTest, AStopEndsAStalledDownloadAtOnce)
     EXPECT_TRUE(FolderFiles().empty());
 }
 
-// The service's one group, "flowers", of three frames: one whole, one broken, one without a preview.
-void ServeFlowersGroup(mlt::test::CServiceDouble& service)
+CComboBox& GroupList(CFrameDownloadDlg& dialog)
+{
+    return *static_cast<CComboBox*>(dialog.GetDlgItem(1196));
+}
+
+// Opens the dialog on the service's one group, "flowers", of three frames: one whole, one broken, one without a
+// preview; returns once the group list holds its prompt and the group.
+void OpenOnFlowersGroup(CFrameDownloadDlg& dialog, mlt::test::CServiceDouble& service)
 {
     g_rpcEndpoint = {"127.0.0.1", service.Port()};
     const std::string jpeg = PictureBytes(24);
@@ -170,6 +176,9 @@ void ServeFlowersGroup(mlt::test::CServiceDouble& service)
             + "/f/2.jpg'}, {'frmpid': 1.0, 'fpname': 'one', 'fppvurl': '" + address + "/p/1.jpg', 'fpurl': '" + address
             + "/f/1.jpg'}, {'frmpid': 3.0, 'fpname': 'three', 'fppvurl': '" + address + "/p/none.jpg', 'fpurl': '"
             + address + "/f/1.jpg'}]");
+    ASSERT_TRUE(dialog.Create(CFrameDownloadDlg::IDD, nullptr));
+    dialog.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(mlt::test::PumpUntil([&] { return GroupList(dialog).GetCount() == 2; }));
 }
 
 // Waits until the dialog says the group's previews are shown.
@@ -184,12 +193,9 @@ bool PreviewsShown(CFrameDownloadDlg& dialog)
 
 TEST_F(FrameDownloadTest, TheDialogListsTheGroupsShowsPreviewsAndDownloadsTheListedFrames)
 {
-    ServeFlowersGroup(*s_double);
     CFrameDownloadDlg dialog(nullptr, [] { return true; });
-    ASSERT_TRUE(dialog.Create(CFrameDownloadDlg::IDD, nullptr));
-    dialog.ShowWindow(SW_SHOW);
-    auto& groups = *static_cast<CComboBox*>(dialog.GetDlgItem(1196));
-    ASSERT_TRUE(mlt::test::PumpUntil([&] { return groups.GetCount() == 2; }));
+    ASSERT_NO_FATAL_FAILURE(OpenOnFlowersGroup(dialog, *s_double));
+    CComboBox& groups = GroupList(dialog);
     groups.SetCurSel(1);
     dialog.SendMessage(WM_COMMAND, MAKEWPARAM(1196, CBN_SELCHANGE), reinterpret_cast<LPARAM>(groups.GetSafeHwnd()));
     auto& previews = *static_cast<CListCtrl*>(dialog.GetDlgItem(1136));
@@ -225,12 +231,9 @@ TEST_F(FrameDownloadTest, TheDialogListsTheGroupsShowsPreviewsAndDownloadsTheLis
 // chosen, shows that group; choosing nothing on a list that shows a group already changes nothing.
 TEST_F(FrameDownloadTest, TheGroupListOpenedOnItsPromptOffersTheFirstGroup)
 {
-    ServeFlowersGroup(*s_double);
     CFrameDownloadDlg dialog(nullptr, [] { return true; });
-    ASSERT_TRUE(dialog.Create(CFrameDownloadDlg::IDD, nullptr));
-    dialog.ShowWindow(SW_SHOW);
-    auto& groups = *static_cast<CComboBox*>(dialog.GetDlgItem(1196));
-    ASSERT_TRUE(mlt::test::PumpUntil([&] { return groups.GetCount() == 2; }));
+    ASSERT_NO_FATAL_FAILURE(OpenOnFlowersGroup(dialog, *s_double));
+    CComboBox& groups = GroupList(dialog);
     const auto notify = [&](WORD code) {
         dialog.SendMessage(WM_COMMAND, MAKEWPARAM(1196, code), reinterpret_cast<LPARAM>(groups.GetSafeHwnd()));
     };
