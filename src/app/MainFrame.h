@@ -459,17 +459,8 @@ protected:
     void OnRotateLeft();
     void OnFlipHorizontal();
     void OnFlipVertical();
-    void OnBrightnessContrastTool();
-    void OnColourBalanceTool();
-    void OnCropTool();
-    void OnResizeTool();
-    void OnAngleTool();
-    void OnRedEyeTool();
-    void OnArtFrameTool();
-    void OnCompositionTool();
-    void OnBackgroundTool();
-    void OnAddTextTool();
-    void OnWatermarkTool();
+    // The editor's tools of the menu: the editor opens with the command's tool.
+    void OnToolCommand(UINT command);
     void OnCancelTool();
     void OnApplyTool();
     void OnUndoAllEffects();

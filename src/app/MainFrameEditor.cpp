@@ -16,7 +16,9 @@
 #include "StringTable.h"
 #include "VirtualKeys.h"
 
+#include <algorithm>
 #include <initializer_list>
+#include <iterator>
 
 namespace {
 
@@ -296,70 +298,31 @@ void CMainFrame::OnUpdateCancelTool(CCmdUI* ui)
 }
 
 // The menu's tool commands open the editor and press the tool's button.
-void CMainFrame::OnBrightnessContrastTool()
+void CMainFrame::OnToolCommand(UINT command)
 {
+    struct ToolCommand {
+        UINT command;
+        void (CEditToolPanel::*press)();
+    };
+    static constexpr ToolCommand kToolCommands[] = {
+        {32783, &CEditToolPanel::OnBrightnessContrast},
+        {32782, &CEditToolPanel::OnColorBalance},
+        {32779, &CEditToolPanel::OnCrop},
+        {41852, &CEditToolPanel::OnResize},
+        {32781, &CEditToolPanel::OnAdjustAngle},
+        {41853, &CEditToolPanel::OnRedEye},
+        {40088, &CEditToolPanel::OnArtFrame},
+        {42268, &CEditToolPanel::OnCompose},
+        {40085, &CEditToolPanel::OnBackground},
+        {42421, &CEditToolPanel::OnAddWatermark},
+        {42422, &CEditToolPanel::OnAddText},
+    };
+    const auto tool = std::find_if(std::begin(kToolCommands), std::end(kToolCommands),
+        [command](const ToolCommand& entry) { return entry.command == command; });
+    if (tool == std::end(kToolCommands))
+        return;
     OnEditPicture();
-    m_editToolPanel.OnBrightnessContrast();
-}
-
-void CMainFrame::OnColourBalanceTool()
-{
-    OnEditPicture();
-    m_editToolPanel.OnColorBalance();
-}
-
-void CMainFrame::OnCropTool()
-{
-    OnEditPicture();
-    m_editToolPanel.OnCrop();
-}
-
-void CMainFrame::OnResizeTool()
-{
-    OnEditPicture();
-    m_editToolPanel.OnResize();
-}
-
-void CMainFrame::OnAngleTool()
-{
-    OnEditPicture();
-    m_editToolPanel.OnAdjustAngle();
-}
-
-void CMainFrame::OnRedEyeTool()
-{
-    OnEditPicture();
-    m_editToolPanel.OnRedEye();
-}
-
-void CMainFrame::OnArtFrameTool()
-{
-    OnEditPicture();
-    m_editToolPanel.OnArtFrame();
-}
-
-void CMainFrame::OnCompositionTool()
-{
-    OnEditPicture();
-    m_editToolPanel.OnCompose();
-}
-
-void CMainFrame::OnBackgroundTool()
-{
-    OnEditPicture();
-    m_editToolPanel.OnBackground();
-}
-
-void CMainFrame::OnWatermarkTool()
-{
-    OnEditPicture();
-    m_editToolPanel.OnAddWatermark();
-}
-
-void CMainFrame::OnAddTextTool()
-{
-    OnEditPicture();
-    m_editToolPanel.OnAddText();
+    (m_editToolPanel.*tool->press)();
 }
 
 void CMainFrame::OnApplyTool()
