@@ -8,6 +8,15 @@
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
+// The lone surrogates that carry the bytes outside valid sequences: U+DC00 + byte.
+constexpr char32_t kCarriedByteBase = 0xDC00;
+constexpr char32_t kFirstCarriedByte = 0xDC80;
+constexpr char32_t kLastCarriedByte = 0xDCFF;
+
+bool IsSurrogate(char32_t unit)
+{
+    return unit >= 0xD800 && unit <= 0xDFFF;
+}
 
 void AppendUtf8(std::string& out, char32_t cp)
 {
@@ -39,8 +48,8 @@ void AppendUtf16(std::u16string& out, char32_t cp)
     }
 }
 
-// Decodes one code point at text[i], advancing i past it; malformed or overlong sequences give U+FFFD and
-// consume one byte, so that the next valid sequence is found again.
+// Decodes one code point at text[i], advancing i past it; a byte that does not begin a valid sequence gives the
+// surrogate that carries it and is consumed alone, so that the next valid sequence is found again.
 char32_t DecodeUtf8(std::string_view text, size_t& i)
 {
     const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
@@ -49,6 +58,7 @@ char32_t DecodeUtf8(std::string_view text, size_t& i)
         ++i;
         return lead;
     }
+    const char32_t carried = kCarriedByteBase + lead;
     int extra = 0;
     char32_t cp = 0;
     char32_t minimum = 0;
@@ -66,26 +76,48 @@ char32_t DecodeUtf8(std::string_view text, size_t& i)
         minimum = 0x10000;
     } else {
         ++i;
-        return kReplacement;
+        return carried;
     }
     if (i + static_cast<size_t>(extra) >= text.size()) {
         ++i;
-        return kReplacement;
+        return carried;
     }
     for (int k = 1; k <= extra; ++k) {
         const unsigned char b = byte(i + static_cast<size_t>(k));
         if ((b & 0xC0) != 0x80) {
             ++i;
-            return kReplacement;
+            return carried;
         }
         cp = (cp << 6) | (b & 0x3F);
     }
-    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    if (cp < minimum || cp > 0x10FFFF || IsSurrogate(cp)) {
         ++i;
-        return kReplacement;
+        return carried;
     }
     i += static_cast<size_t>(extra) + 1;
     return cp;
+}
+
+enum class LoneSurrogates { GiveCarriedBytes, Replace };
+
+std::string EncodeUtf8(std::u16string_view text, LoneSurrogates lone)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        char32_t cp = text[i];
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (lone == LoneSurrogates::GiveCarriedBytes && cp >= kFirstCarriedByte && cp <= kLastCarriedByte) {
+            out += static_cast<char>(cp - kCarriedByteBase);
+            continue;
+        } else if (IsSurrogate(cp)) {
+            cp = kReplacement;
+        }
+        AppendUtf8(out, cp);
+    }
+    return out;
 }
 
 } // namespace
@@ -97,19 +129,12 @@ std::string WideToUtf8(const char16_t* text)
 
 std::string WideToUtf8(std::u16string_view text)
 {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        char32_t cp = text[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-            cp = kReplacement;
-        }
-        AppendUtf8(out, cp);
-    }
-    return out;
+    return EncodeUtf8(text, LoneSurrogates::GiveCarriedBytes);
+}
+
+std::string WideToValidUtf8(std::u16string_view text)
+{
+    return EncodeUtf8(text, LoneSurrogates::Replace);
 }
 
 CString Utf8ToCString(const char* utf8)

@@ -1,5 +1,7 @@
 #include "CatalogPaths.h"
 
+#include "Unicode.h"
+
 CString WithoutTrailingSeparators(const CString& path)
 {
     CString trimmed = path;
@@ -21,4 +23,15 @@ CString FolderPartOf(const CString& path)
 CString FileNamePartOf(const CString& path)
 {
     return path.Mid(path.ReverseFind(kPathSeparator) + 1);
+}
+
+std::pair<std::string, std::string> StoredPrefixRange(const CString& prefix)
+{
+    std::string low = WideToUtf8(prefix);
+    std::string high = low;
+    while (!high.empty() && static_cast<unsigned char>(high.back()) == 0xFF)
+        high.pop_back();
+    if (!high.empty())
+        high.back() = static_cast<char>(static_cast<unsigned char>(high.back()) + 1);
+    return {std::move(low), std::move(high)};
 }

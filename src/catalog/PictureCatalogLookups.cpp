@@ -2,20 +2,6 @@
 #include "CatalogPaths.h"
 #include "CatalogText.h"
 #include "PictureCatalog.h"
-#include "Unicode.h"
-
-namespace {
-
-// The two bounds of a range of F_NAME that holds exactly the texts beginning with the prefix: the prefix, and
-// the prefix followed by a byte that no UTF-8 text holds. Unlike "like", the range is exact about case and
-// wildcards, and an index serves it.
-SQLite3Params PrefixRange(const CString& prefix)
-{
-    const std::string low = WideToUtf8(prefix);
-    return {low, low + '\xFF'};
-}
-
-} // namespace
 
 int CPictureCatalog::FindFolderOfPath(const CString& folderPath)
 {
@@ -83,10 +69,10 @@ CString CPictureCatalog::GetPicturePath(int pictureId)
 
 void CPictureCatalog::GetFolderIdsUnderPath(const CString& folderPath, std::vector<int>& ids)
 {
+    const auto [low, high] = StoredPrefixRange(WithOneTrailingSeparator(folderPath));
     try {
         for (CSQLite3Cursor rows
-             = QueryText(u"Select F_ID from FOLDER_INFO where F_KIND = 0 and F_NAME >= ? and F_NAME < ?",
-                 PrefixRange(WithOneTrailingSeparator(folderPath)));
+             = QueryText(u"Select F_ID from FOLDER_INFO where F_KIND = 0 and F_NAME >= ? and F_NAME < ?", {low, high});
              !rows.AtEnd(); rows.Step())
             ids.push_back(rows.FieldInt(0));
     } catch (const CSQLite3Exception&) {

@@ -11,7 +11,6 @@
 #include "FileSystem.h"
 #include "PictureCatalog.h"
 #include "SharedHelpers.h"
-#include "Unicode.h"
 
 #include <map>
 
@@ -22,14 +21,13 @@ constexpr int kAlbumNode = 1;
 constexpr int kDriveFolderNode = 6;
 constexpr int kAtEnd = -1;
 
-// The disk folders whose stored path begins with the prefix; the range is exact about case and wildcards.
+// The disk folders whose stored path begins with the prefix.
 std::vector<std::pair<int, CString>> FoldersUnder(CPictureCatalog& catalog, const CString& prefix)
 {
-    const std::string low = WideToUtf8(prefix);
+    const auto [low, high] = StoredPrefixRange(prefix);
     std::vector<std::pair<int, CString>> folders;
-    for (CSQLite3Cursor rows
-         = catalog.QueryText(u"select F_ID,F_NAME from FOLDER_INFO where F_KIND = 0 and F_NAME >= ? and F_NAME < ?",
-             {low, low + '\xFF'});
+    for (CSQLite3Cursor rows = catalog.QueryText(
+             u"select F_ID,F_NAME from FOLDER_INFO where F_KIND = 0 and F_NAME >= ? and F_NAME < ?", {low, high});
          !rows.AtEnd(); rows.Step())
         folders.emplace_back(rows.FieldInt(0), rows.FieldString(1));
     return folders;

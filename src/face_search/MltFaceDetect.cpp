@@ -166,10 +166,10 @@ XmlRpc::XmlRpcVariant CMltFaceDetect::BuildRequest(
     using XmlRpc::XmlRpcVariant;
     XmlRpcVariant request;
     request.member("searchid") = searchId;
-    request.member("htmlurl") = WideToUtf8(m_referrer);
-    request.member("imgurl") = WideToUtf8(m_pictureAddress);
-    request.member("imgpath") = WideToUtf8(m_picture.GetPicturePath());
-    request.member("mlturl") = WideToUtf8(m_documentAddress);
+    request.member("htmlurl") = WideToValidUtf8(m_referrer);
+    request.member("imgurl") = WideToValidUtf8(m_pictureAddress);
+    request.member("imgpath") = WideToValidUtf8(m_picture.GetPicturePath());
+    request.member("mlturl") = WideToValidUtf8(m_documentAddress);
     XmlRpcVariant& vectors = request.member("vectors");
     vectors.requireArray(0);
     const RECT* boxes = m_picture.GetFaceBoxes();

@@ -167,17 +167,17 @@ int CUploadServiceClient::UploadPicture(const UploadRequest& request, UploadResu
     m_client.MeasureRates();
     XmlRpcVariant params = UserParams();
     params.member("fromtype") = 1;
-    params.member("pic_albumid") = WideToUtf8(request.albumId);
+    params.member("pic_albumid") = WideToValidUtf8(request.albumId);
     params.member("pic_classify") = request.category;
     params.member("pic_sharemode") = request.shareMode;
     params.member("pic_stsize") = static_cast<std::int32_t>(request.bytes.size());
-    params.member("pic_webid") = WideToUtf8(request.webId);
+    params.member("pic_webid") = WideToValidUtf8(request.webId);
     params.member("pic_gid") = request.gid;
-    params.member("pic_title") = WideToUtf8(request.title);
-    params.member("pic_ext") = WideToUtf8(request.extension);
-    params.member("pic_note") = WideToUtf8(request.note);
-    params.member("pic_place") = WideToUtf8(request.place);
-    params.member("pic_tags") = WideToUtf8(request.tags);
+    params.member("pic_title") = WideToValidUtf8(request.title);
+    params.member("pic_ext") = WideToValidUtf8(request.extension);
+    params.member("pic_note") = WideToValidUtf8(request.note);
+    params.member("pic_place") = WideToValidUtf8(request.place);
+    params.member("pic_tags") = WideToValidUtf8(request.tags);
     params.member("pic_imgtime") = request.imageTime;
     params.member("pic_txttime") = request.textTime;
     params.member("pic_time") = request.time;
@@ -254,8 +254,8 @@ int CUploadServiceClient::GetAlbums(std::vector<UploadAlbumRecord>& albums)
 int CUploadServiceClient::NewAlbum(UploadAlbumRecord& album)
 {
     XmlRpcVariant params = UserParams();
-    params.member("name") = WideToUtf8(album.name);
-    params.member("description") = WideToUtf8(album.description);
+    params.member("name") = WideToValidUtf8(album.name);
+    params.member("description") = WideToValidUtf8(album.description);
     try {
         XmlRpcVariant result;
         if (!m_client.execute("mirelto.client.newalbum", params, result, kTextCall))

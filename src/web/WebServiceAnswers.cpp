@@ -23,7 +23,7 @@ void AppendEach(XmlRpcVariant& list, std::vector<Record>& records, ReadElement r
 
 void XmlRpcValueSetUtf8(XmlRpcVariant& value, const CString& text)
 {
-    value = XmlRpcVariant(WideToUtf8(text));
+    value = XmlRpcVariant(WideToValidUtf8(text));
 }
 
 void ReadAlbumList(XmlRpcVariant& answer, std::vector<WebAlbumInfo>& albums)

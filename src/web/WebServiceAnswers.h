@@ -17,7 +17,8 @@
 #include <string>
 #include <vector>
 
-// Sets the value to the UTF-8 form of the text.
+// Sets the value to the UTF-8 form of the text; bytes a file name carried become U+FFFD, as the service reads
+// only valid UTF-8.
 void XmlRpcValueSetUtf8(XmlRpc::XmlRpcVariant& value, const CString& text);
 
 // getalbums: an array of albums with their web ids.

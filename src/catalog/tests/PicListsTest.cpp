@@ -71,6 +71,8 @@ TEST_F(PicListsTest, PathsAndIdsBothWays)
 {
     const int photos = Catalog().RegisterDiskFolder(u"/photos");
     const int year = Catalog().RegisterDiskFolder(u"/photos/2007/");
+    // A name of bytes that no UTF-8 text holds, 0xFF among them.
+    const int latin1 = Catalog().RegisterDiskFolder(Utf8ToCString("/photos/\xFF\xE9t\xE9/"));
     const int other = Catalog().RegisterDiskFolder(u"/photos2");
     const int odd = Catalog().RegisterDiskFolder(u"/photo_s/");
     Catalog().RegisterDiskFolder(u"/Photos/");
@@ -79,7 +81,8 @@ TEST_F(PicListsTest, PathsAndIdsBothWays)
 
     std::vector<int> under;
     Catalog().GetFolderIdsUnderPath(u"/photos", under);
-    EXPECT_EQ((std::vector<int>{photos, year}), under) << "the separator ends the prefix; letters keep their case";
+    EXPECT_EQ((std::vector<int>{photos, year, latin1}), under)
+        << "the separator ends the prefix; letters keep their case";
     under.clear();
     Catalog().GetFolderIdsUnderPath(u"/photo_", under);
     EXPECT_TRUE(under.empty()) << "an underscore is no wildcard";
