@@ -33,14 +33,14 @@ constexpr int kFlipTopBottomAngle = 180;
 constexpr int kFlipLeftRightAngle = -180;
 
 // Turns the picture file and makes its stored thumbnail anew from it: 0, or the error that left the file as it
-// was. The monitor is not to report the rewrite; it is held off for the rewrite alone, so that it misses no other
-// program's change meanwhile.
+// was. The monitor is not to report the rewrite; it is held off this file for the rewrite alone, so that it misses
+// no other program's change meanwhile.
 int TurnFileAndThumbnail(CPictureCatalog& catalog, const CString& path, PictureTurn turn)
 {
     if (!IsRegularFile(path))
         return ENOENT;
     {
-        const CFolderMonitorSuspension suspension;
+        const CFolderMonitorSuspension suspension({path});
         errno = 0;
         if (!TurnPictureFile(WideToUtf8(path).c_str(), turn))
             return errno != 0 ? errno : EIO;

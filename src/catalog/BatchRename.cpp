@@ -47,16 +47,20 @@ CString WhyNotRenamed(const FileRename& rename)
 
 } // namespace
 
-// The folder monitor is held off while the program renames files itself. The renames are recorded a
+// The folder monitor is held off the files the program renames itself. The renames are recorded a
 // transaction's worth at a time rather than one commit per file; a file whose record cannot be kept gets its old
 // name back, so that the picture is not lost to the catalogue.
 int CBatchRename::Run(const std::vector<BatchRenameEntry>& entries, std::vector<int>* renamedIds)
 {
-    const CFolderMonitorSuspension suspension;
     std::vector<FileRename> renames;
     renames.reserve(entries.size());
-    for (const BatchRenameEntry& entry : entries)
+    std::vector<CString> ownPaths;
+    for (const BatchRenameEntry& entry : entries) {
         renames.push_back({::GetPicturePath(entry.pictureId), entry.newPath});
+        ownPaths.push_back(renames.back().oldPath);
+        ownPaths.push_back(entry.newPath);
+    }
+    const CFolderMonitorSuspension suspension(ownPaths);
     if (!WriteWholeFileAtomically(RenameJournalPath(), FormatRenameJournal(renames))) {
         TellUser(kRenameFailedText);
         return 1;

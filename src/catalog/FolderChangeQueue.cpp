@@ -8,14 +8,14 @@ namespace {
 // The moved-in event of a rename is queued right after its moved-out one; it may only fall into the next read.
 constexpr DWORD kRenamePartnerWait = 20;
 
-EntryChange ChangeOf(EntryChange::Kind kind, const FolderChangeEvent& event, bool suspended)
+EntryChange ChangeOf(EntryChange::Kind kind, const FolderChangeEvent& event, const COwnChanges& own)
 {
     EntryChange change;
     change.kind = kind;
     change.isFolder = (event.kinds & kEntryIsFolder) != 0;
     change.watch = event.watch;
     change.name = event.name;
-    change.suspended = suspended;
+    change.own = own;
     return change;
 }
 
@@ -27,17 +27,18 @@ DWORD Remaining(DWORD due, DWORD now)
 
 } // namespace
 
-void CFolderChangeQueue::Push(const std::vector<FolderChangeEvent>& events, bool suspended, DWORD now)
+void CFolderChangeQueue::Push(const std::vector<FolderChangeEvent>& events, const COwnChanges& own, DWORD now)
 {
     ++m_batches;
     for (const FolderChangeEvent& event : events)
-        m_events.push_back({event, suspended, now, m_batches});
+        m_events.push_back({event, own, now, m_batches});
 }
 
-void CFolderChangeQueue::AddListedFile(int watch, const CString& name, DWORD ageMilliseconds, bool suspended, DWORD now)
+void CFolderChangeQueue::AddListedFile(
+    int watch, const CString& name, DWORD ageMilliseconds, const COwnChanges& own, DWORD now)
 {
     const DWORD wait = ageMilliseconds >= m_quietTime ? 0 : m_quietTime - ageMilliseconds;
-    m_newFiles[{watch, name}] = {now + wait, suspended};
+    m_newFiles[{watch, name}] = {now + wait, own};
 }
 
 std::optional<EntryChange> CFolderChangeQueue::Next(DWORD now)
@@ -76,28 +77,28 @@ std::optional<EntryChange> CFolderChangeQueue::TakeFront(DWORD now, bool& waitin
 
     if (event.kinds & kEventsLost) {
         m_lastFileChange.reset();
-        return ChangeOf(EntryChange::Kind::EventsLost, event, front.suspended);
+        return ChangeOf(EntryChange::Kind::EventsLost, event, front.own);
     }
     if (event.kinds & kWatchEnded) {
         std::erase_if(m_newFiles, [&event](const auto& file) { return file.first.first == event.watch; });
-        return ChangeOf(EntryChange::Kind::WatchEnded, event, front.suspended);
+        return ChangeOf(EntryChange::Kind::WatchEnded, event, front.own);
     }
     if (event.kinds & kEntryMovedIn) {
         // Moved in from a folder not watched: a whole file, or a whole folder.
         m_newFiles.erase(key);
-        return ChangeOf(EntryChange::Kind::Added, event, front.suspended);
+        return ChangeOf(EntryChange::Kind::Added, event, front.own);
     }
     if (event.kinds & kEntryCreated) {
         if (isFolder)
-            return ChangeOf(EntryChange::Kind::Added, event, front.suspended);
-        m_newFiles[key] = {now + m_quietTime, front.suspended};
+            return ChangeOf(EntryChange::Kind::Added, event, front.own);
+        m_newFiles[key] = {now + m_quietTime, front.own};
         return std::nullopt;
     }
     if (event.kinds & kEntryDeleted) {
         // A new file deleted before it was complete was never told of.
         if (!isFolder && m_newFiles.erase(key) != 0)
             return std::nullopt;
-        return ChangeOf(EntryChange::Kind::Removed, event, front.suspended);
+        return ChangeOf(EntryChange::Kind::Removed, event, front.own);
     }
     if (isFolder)
         return std::nullopt;
@@ -110,7 +111,7 @@ std::optional<EntryChange> CFolderChangeQueue::TakeFront(DWORD now, bool& waitin
         return std::nullopt;
     }
     if (event.kinds & kEntryAttributesChanged)
-        return Unrepeated(ChangeOf(EntryChange::Kind::Modified, event, front.suspended), front);
+        return Unrepeated(ChangeOf(EntryChange::Kind::Modified, event, front.own), front);
     return std::nullopt;
 }
 
@@ -142,10 +143,10 @@ std::optional<EntryChange> CFolderChangeQueue::TakeMove(const QueuedEvent& front
             m_newFiles.erase(newFile);
             return std::nullopt;
         }
-        return ChangeOf(EntryChange::Kind::Removed, moved.event, moved.suspended);
+        return ChangeOf(EntryChange::Kind::Removed, moved.event, moved.own);
     }
 
-    EntryChange change = ChangeOf(EntryChange::Kind::Renamed, partner->event, moved.suspended || partner->suspended);
+    EntryChange change = ChangeOf(EntryChange::Kind::Renamed, partner->event, moved.own.Joined(partner->own));
     change.oldWatch = moved.event.watch;
     change.oldName = moved.event.name;
     m_events.erase(partner);
@@ -170,7 +171,7 @@ std::optional<EntryChange> CFolderChangeQueue::TakeDueNewFile(DWORD now)
     EntryChange change;
     change.watch = due->first.first;
     change.name = due->first.second;
-    change.suspended = due->second.suspended;
+    change.own = due->second.own;
     m_newFiles.erase(due);
     return change;
 }
@@ -179,10 +180,10 @@ std::optional<EntryChange> CFolderChangeQueue::FileClosed(const QueuedEvent& eve
 {
     const auto file = m_newFiles.find({event.event.watch, event.event.name});
     if (file == m_newFiles.end())
-        return Unrepeated(ChangeOf(EntryChange::Kind::Modified, event.event, event.suspended), event);
-    const bool suspended = file->second.suspended || event.suspended;
+        return Unrepeated(ChangeOf(EntryChange::Kind::Modified, event.event, event.own), event);
+    const COwnChanges own = file->second.own.Joined(event.own);
     m_newFiles.erase(file);
-    return Unrepeated(ChangeOf(EntryChange::Kind::Added, event.event, suspended), event);
+    return Unrepeated(ChangeOf(EntryChange::Kind::Added, event.event, own), event);
 }
 
 std::optional<EntryChange> CFolderChangeQueue::Unrepeated(EntryChange change, const QueuedEvent& event)

@@ -10,6 +10,7 @@
 
 #include "CString.h"
 #include "FolderChangeWatch.h"
+#include "OwnChangePaths.h"
 #include "WinTypes.h"
 
 #include <deque>
@@ -27,8 +28,8 @@ struct EntryChange {
     // The entry's old place, for a rename.
     int oldWatch = -1;
     CString oldName;
-    // Seen while the monitor was suspended.
-    bool suspended = false;
+    // The program's own operations under way when it was seen.
+    COwnChanges own;
 };
 
 class CFolderChangeQueue {
@@ -36,9 +37,9 @@ public:
     // quietTime: how long a new file that nobody writes to waits before it counts as complete.
     explicit CFolderChangeQueue(DWORD quietTime) : m_quietTime(quietTime) {}
 
-    void Push(const std::vector<FolderChangeEvent>& events, bool suspended, DWORD now);
+    void Push(const std::vector<FolderChangeEvent>& events, const COwnChanges& own, DWORD now);
     // A file found by looking at its folder, last written ageMilliseconds ago: added once it has been quiet.
-    void AddListedFile(int watch, const CString& name, DWORD ageMilliseconds, bool suspended, DWORD now);
+    void AddListedFile(int watch, const CString& name, DWORD ageMilliseconds, const COwnChanges& own, DWORD now);
     // The next change that is due, in order; none while the next event waits for the partner of its rename.
     std::optional<EntryChange> Next(DWORD now);
     // How long until something held falls due; INFINITE when nothing is held.
@@ -48,7 +49,7 @@ public:
 private:
     struct QueuedEvent {
         FolderChangeEvent event;
-        bool suspended = false;
+        COwnChanges own;
         DWORD arrival = 0;
         // The push that brought it.
         unsigned batch = 0;
@@ -68,7 +69,7 @@ private:
     };
     struct NewFile {
         DWORD due = 0;
-        bool suspended = false;
+        COwnChanges own;
     };
 
     // The change that the event at the front makes (none for an event that only updates what is held).

@@ -7,6 +7,7 @@
 #include "ShellFileOperation.h"
 
 #include <atomic>
+#include <mutex>
 
 namespace {
 
@@ -39,7 +40,10 @@ void CFolderMonitor::StartMonitoring()
 {
     if (m_state)
         return;
-    m_state = std::make_shared<CFolderMonitorState>(m_options, m_suspensionDepth);
+    {
+        const std::lock_guard lock(m_switchLock);
+        m_state = std::make_shared<CFolderMonitorState>(m_options, m_own);
+    }
     m_thread = std::thread([state = m_state] { CFolderMonitorThread(state).Run(); });
     Post(FolderMonitorRequest::Kind::FollowMounts);
 }
@@ -54,7 +58,8 @@ bool CFolderMonitor::StopMonitoring()
         m_thread.join();
     else
         m_thread.detach();
-    m_suspensionDepth = m_state->SuspensionDepth();
+    const std::lock_guard lock(m_switchLock);
+    m_own = m_state->OwnChanges();
     m_state.reset();
     return ended;
 }
@@ -100,20 +105,22 @@ void CFolderMonitor::Post(FolderMonitorRequest::Kind kind, const CString& path)
         m_state->Post({kind, path, nullptr});
 }
 
-void CFolderMonitor::Suspend()
+void CFolderMonitor::Suspend(const std::shared_ptr<const COwnChangePaths>& paths)
 {
+    const std::lock_guard lock(m_switchLock);
     if (m_state)
-        m_state->Suspend();
+        m_state->Suspend(paths);
     else
-        ++m_suspensionDepth;
+        m_own = m_own.With(paths);
 }
 
-void CFolderMonitor::Resume()
+void CFolderMonitor::Resume(const std::shared_ptr<const COwnChangePaths>& paths)
 {
+    const std::lock_guard lock(m_switchLock);
     if (m_state)
-        m_state->Resume();
-    else if (m_suspensionDepth > 0)
-        --m_suspensionDepth;
+        m_state->Resume(paths);
+    else
+        m_own = m_own.Without(paths);
 }
 
 BOOL CFolderMonitor::IsPictureExtension(const CString& path)

@@ -1,8 +1,8 @@
 #pragma once
 // The folder monitor keeps the catalogue in step with changes made on disk by other programs. One thread
 // watches the catalogued folders, every folder below a scan root and the mounted removable media, and applies
-// the change rules (FolderChangeRules.h) to what it sees; the program's own renames and moves are bracketed by
-// Suspend and Resume so that they are not applied twice.
+// the change rules (FolderChangeRules.h) to what it sees; the program's own copies, moves, renames and deletions
+// hold the monitor off their paths (Suspend and Resume) so that they are not applied twice.
 
 #include "CString.h"
 #include "FolderMonitorState.h"
@@ -10,6 +10,7 @@
 #include "WinTypes.h"
 
 #include <memory>
+#include <mutex>
 #include <thread>
 
 // What the folder monitor needs of the main window and its thumbnail panel, implemented there and installed at
@@ -62,8 +63,8 @@ public:
     // Returns once the thread has handled every request made before.
     void WaitForRequests();
 
-    void Suspend() override;
-    void Resume() override;
+    void Suspend(const std::shared_ptr<const COwnChangePaths>& paths) override;
+    void Resume(const std::shared_ptr<const COwnChangePaths>& paths) override;
 
     static BOOL IsPictureExtension(const CString& path);
     static BOOL IsInRecycleBin(const CString& path);
@@ -85,6 +86,8 @@ private:
     const FolderMonitorOptions m_options;
     std::shared_ptr<CFolderMonitorState> m_state;
     std::thread m_thread;
-    // Suspensions made while no thread runs, handed to the next one.
-    int m_suspensionDepth = 0;
+    // Own operations under way while no thread runs, handed to the next one. The lock keeps the hand-over and the
+    // operations' workers apart.
+    std::mutex m_switchLock;
+    COwnChanges m_own;
 };

@@ -2,9 +2,9 @@
 
 #include <utility>
 
-CFolderMonitorState::CFolderMonitorState(FolderMonitorOptions options, int suspensionDepth)
+CFolderMonitorState::CFolderMonitorState(FolderMonitorOptions options, COwnChanges own)
     : m_options(std::move(options)),
-      m_suspensionDepth(suspensionDepth)
+      m_own(std::move(own))
 {
     m_watch.LimitQueue(m_options.queueLimit);
 }
@@ -30,28 +30,27 @@ std::vector<FolderMonitorRequest> CFolderMonitorState::TakeRequests()
     return std::exchange(m_requests, {});
 }
 
-void CFolderMonitorState::Suspend()
+void CFolderMonitorState::Suspend(const std::shared_ptr<const COwnChangePaths>& paths)
 {
     std::lock_guard lock(m_eventLock);
     ReadQueued();
-    ++m_suspensionDepth;
+    m_own = m_own.With(paths);
 }
 
-void CFolderMonitorState::Resume()
+void CFolderMonitorState::Resume(const std::shared_ptr<const COwnChangePaths>& paths)
 {
     std::lock_guard lock(m_eventLock);
     ReadQueued();
-    if (m_suspensionDepth > 0)
-        --m_suspensionDepth;
+    m_own = m_own.Without(paths);
 }
 
-int CFolderMonitorState::SuspensionDepth()
+COwnChanges CFolderMonitorState::OwnChanges()
 {
     std::lock_guard lock(m_eventLock);
-    return m_suspensionDepth;
+    return m_own;
 }
 
-std::vector<SuspensionTaggedEvents> CFolderMonitorState::TakeEvents()
+std::vector<OwnTaggedEvents> CFolderMonitorState::TakeEvents()
 {
     std::lock_guard lock(m_eventLock);
     ReadQueued();
@@ -60,11 +59,11 @@ std::vector<SuspensionTaggedEvents> CFolderMonitorState::TakeEvents()
 
 void CFolderMonitorState::ReadQueued()
 {
-    SuspensionTaggedEvents read{{}, m_suspensionDepth > 0};
+    OwnTaggedEvents read{{}, m_own};
     m_watch.ReadEvents(read.events);
     if (read.events.empty())
         return;
-    if (!m_events.empty() && m_events.back().suspended == read.suspended)
+    if (!m_events.empty() && m_events.back().own == read.own)
         m_events.back().events.insert(m_events.back().events.end(), read.events.begin(), read.events.end());
     else
         m_events.push_back(std::move(read));

@@ -1,11 +1,12 @@
 #pragma once
 // What the folder monitor shares with its thread: the change queue of the system, the stop flag, the requests of
-// other threads, and the suspension. The thread keeps a share, so that a thread given up on at a stop outlives
-// nothing it uses.
+// other threads, and the program's own operations under way. The thread keeps a share, so that a thread given up on at
+// a stop outlives nothing it uses.
 
 #include "CString.h"
 #include "FolderChangeWatch.h"
 #include "MountTable.h"
+#include "OwnChangePaths.h"
 #include "Sync.h"
 #include "WinTypes.h"
 
@@ -48,15 +49,15 @@ struct FolderMonitorRequest {
     std::shared_ptr<CEvent> done;
 };
 
-// Events in the order they were read, with whether the monitor was suspended when they were read.
-struct SuspensionTaggedEvents {
+// Events in the order they were read, with the program's own operations under way when they were read.
+struct OwnTaggedEvents {
     std::vector<FolderChangeEvent> events;
-    bool suspended = false;
+    COwnChanges own;
 };
 
 class CFolderMonitorState {
 public:
-    CFolderMonitorState(FolderMonitorOptions options, int suspensionDepth);
+    CFolderMonitorState(FolderMonitorOptions options, COwnChanges own);
     CFolderMonitorState(const CFolderMonitorState&) = delete;
     CFolderMonitorState& operator=(const CFolderMonitorState&) = delete;
 
@@ -72,13 +73,13 @@ public:
     void Post(FolderMonitorRequest request);
     std::vector<FolderMonitorRequest> TakeRequests();
 
-    // What was queued before is read first, so that every event carries the state it came in: the program's own
-    // changes, all queued by the time it resumes, are told apart from those that follow.
-    void Suspend();
-    void Resume();
-    int SuspensionDepth();
+    // What was queued before is read first, so that every event carries the operations under way when it came:
+    // the changes of an operation, all queued by the time it resumes, are told apart from those that follow.
+    void Suspend(const std::shared_ptr<const COwnChangePaths>& paths);
+    void Resume(const std::shared_ptr<const COwnChangePaths>& paths);
+    COwnChanges OwnChanges();
     // Everything read so far, oldest first.
-    std::vector<SuspensionTaggedEvents> TakeEvents();
+    std::vector<OwnTaggedEvents> TakeEvents();
 
 private:
     // Reads what is queued now under the current state; m_eventLock held.
@@ -91,6 +92,6 @@ private:
     std::mutex m_requestLock;
     std::vector<FolderMonitorRequest> m_requests;
     std::mutex m_eventLock;
-    int m_suspensionDepth = 0;
-    std::vector<SuspensionTaggedEvents> m_events;
+    COwnChanges m_own;
+    std::vector<OwnTaggedEvents> m_events;
 };

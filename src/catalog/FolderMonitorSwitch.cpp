@@ -13,14 +13,21 @@ void SetFolderMonitorSwitch(IFolderMonitorSwitch* monitor)
     s_monitor = monitor;
 }
 
-CFolderMonitorSuspension::CFolderMonitorSuspension() : m_monitor(s_monitor)
+CFolderMonitorSuspension::CFolderMonitorSuspension(const std::vector<CString>& paths)
+    : m_monitor(s_monitor),
+      m_paths(std::make_shared<COwnChangePaths>(paths))
 {
     if (m_monitor)
-        m_monitor->Suspend();
+        m_monitor->Suspend(m_paths);
 }
 
 CFolderMonitorSuspension::~CFolderMonitorSuspension()
 {
     if (m_monitor)
-        m_monitor->Resume();
+        m_monitor->Resume(m_paths);
+}
+
+void CFolderMonitorSuspension::Add(const CString& path)
+{
+    m_paths->Add(path);
 }

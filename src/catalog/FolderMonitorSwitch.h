@@ -1,26 +1,38 @@
 #pragma once
-// The folder monitor's switch, for the catalogue's own file operations: while the program renames files itself,
-// the monitor must not report the changes back as if someone else had made them. The folder monitor installs
-// itself here; without one installed, nothing is suspended.
+// The folder monitor's switch, for the program's own file operations: while the program copies, moves, renames or
+// deletes files itself, the monitor must not report those changes back as if someone else had made them. Only the
+// paths the operation touches are held off: another program's change meanwhile, even in the same folder, is
+// still seen. The folder monitor installs itself here; without one installed, nothing is held off.
+
+#include "CString.h"
+#include "OwnChangePaths.h"
+
+#include <memory>
+#include <vector>
 
 class IFolderMonitorSwitch {
 public:
     virtual ~IFolderMonitorSwitch() = default;
-    virtual void Suspend() = 0;
-    virtual void Resume() = 0;
+    // Changes to the paths are the program's own from now on, until the same paths are resumed.
+    virtual void Suspend(const std::shared_ptr<const COwnChangePaths>& paths) = 0;
+    virtual void Resume(const std::shared_ptr<const COwnChangePaths>& paths) = 0;
 };
 
 // Installs the monitor (null removes it); the caller keeps it alive while installed.
 void SetFolderMonitorSwitch(IFolderMonitorSwitch* monitor);
 
-// Holds the installed monitor suspended while it lives.
+// Holds the installed monitor off the paths while it lives.
 class CFolderMonitorSuspension {
 public:
-    CFolderMonitorSuspension();
+    explicit CFolderMonitorSuspension(const std::vector<CString>& paths);
     CFolderMonitorSuspension(const CFolderMonitorSuspension&) = delete;
     CFolderMonitorSuspension& operator=(const CFolderMonitorSuspension&) = delete;
     ~CFolderMonitorSuspension();
 
+    // A path the operation comes to know on its way (the free name a copy takes), added before it is touched.
+    void Add(const CString& path);
+
 private:
     IFolderMonitorSwitch* const m_monitor;
+    const std::shared_ptr<COwnChangePaths> m_paths;
 };

@@ -83,7 +83,7 @@ void CFolderMonitorThread::HandleRequests()
         switch (request.kind) {
         case FolderMonitorRequest::Kind::AddScanRoot:
             if (m_roots.AddScanRoot(request.path))
-                WalkTree(MonitorPath(request.path), false, false);
+                WalkTree(MonitorPath(request.path), false, {});
             break;
         case FolderMonitorRequest::Kind::AddDriveRoot:
             AddDrive(MonitorPath(request.path));
@@ -113,8 +113,8 @@ void CFolderMonitorThread::HandleRequests()
 
 void CFolderMonitorThread::HandleEvents()
 {
-    for (const SuspensionTaggedEvents& batch : m_state->TakeEvents())
-        m_queue.Push(batch.events, batch.suspended, GetTickCount());
+    for (const OwnTaggedEvents& batch : m_state->TakeEvents())
+        m_queue.Push(batch.events, batch.own, GetTickCount());
     while (!Stopping()) {
         const std::optional<EntryChange> change = m_queue.Next(GetTickCount());
         if (!change)
@@ -136,7 +136,7 @@ void CFolderMonitorThread::HandleChange(const EntryChange& change)
     const WatchedFolder* const folder = m_table.FindByWatch(change.watch);
     if (!folder)
         return;
-    PathChange pathChange{change.kind, change.isFolder, PathJoin(folder->path, change.name), {}, change.suspended};
+    PathChange pathChange{change.kind, change.isFolder, PathJoin(folder->path, change.name), {}, change.own};
     if (change.kind == EntryChange::Kind::Renamed) {
         if (const WatchedFolder* const oldFolder = m_table.FindByWatch(change.oldWatch))
             pathChange.oldPath = PathJoin(oldFolder->path, change.oldName);
@@ -154,26 +154,26 @@ void CFolderMonitorThread::Apply(const PathChange& change)
     }
     const FileAction action = ActionOf(change.kind);
     if (!change.isFolder) {
-        ApplyFileChange(action, change.path, change.suspended);
+        ApplyFileChange(action, change.path, change.IsOwn());
         return;
     }
     if (action == FileAction::Added) {
-        ApplyFolderChange(action, change.path, change.suspended);
-        WalkTree(change.path, true, change.suspended);
+        ApplyFolderChange(action, change.path, change.IsOwn());
+        WalkTree(change.path, true, change.own);
     } else if (action == FileAction::Removed) {
-        FolderGone(change.path, change.suspended);
+        FolderGone(change.path, change.own);
     }
 }
 
-void CFolderMonitorThread::FolderGone(const CString& path, bool suspended)
+void CFolderMonitorThread::FolderGone(const CString& path, const COwnChanges& own)
 {
     // Moved where nothing watches: no event told the new place, but the folder's locator knows it. Into the
     // trash it goes as deleted.
     if (const std::optional<CString> now = WhereFolderIsNow(path); now && !CFolderMonitor::IsInRecycleBin(*now)) {
-        ApplyRename({EntryChange::Kind::Renamed, true, *now, path, suspended});
+        ApplyRename({EntryChange::Kind::Renamed, true, *now, path, own});
         return;
     }
-    ApplyFolderChange(FileAction::Removed, path, suspended);
+    ApplyFolderChange(FileAction::Removed, path, own.Covers(path));
     RemoveFolder(path);
 }
 
@@ -208,6 +208,8 @@ void CFolderMonitorThread::ApplyRename(const PathChange& change)
 {
     const RuleSet oldRules = RuleSetOf(ParentFolderOf(change.oldPath));
     const RuleSet newRules = RuleSetOf(ParentFolderOf(change.path));
+    // Both names of a rename are told alike, or the rules would pair one name with another rename's.
+    const bool own = change.IsOwn();
     if (!change.isFolder) {
         // Both places are seen: a picture moved to or from a catalogued folder is a move, also where the other
         // folder is watched only on the way to catalogued ones.
@@ -215,41 +217,41 @@ void CFolderMonitorThread::ApplyRename(const PathChange& change)
             = [](RuleSet rules) { return rules == RuleSet::Catalogue || rules == RuleSet::FoldersOnly; };
         if (followed(oldRules) && followed(newRules)
             && (oldRules == RuleSet::Catalogue || newRules == RuleSet::Catalogue)) {
-            if (!change.suspended)
+            if (!own)
                 m_rules->ApplyFileRename(change.oldPath, change.path);
             return;
         }
         if (oldRules == newRules && oldRules == RuleSet::Drive) {
-            ApplyFileChange(FileAction::OldName, change.oldPath, change.suspended);
-            ApplyFileChange(FileAction::NewName, change.path, change.suspended);
+            ApplyFileChange(FileAction::OldName, change.oldPath, own);
+            ApplyFileChange(FileAction::NewName, change.path, own);
             return;
         }
         // Moved between folders the rules see differently: gone from the one, come to the other.
-        ApplyFileChange(FileAction::Removed, change.oldPath, change.suspended);
-        ApplyFileChange(FileAction::Added, change.path, change.suspended);
+        ApplyFileChange(FileAction::Removed, change.oldPath, own);
+        ApplyFileChange(FileAction::Added, change.path, own);
         return;
     }
     if (newRules == RuleSet::None && oldRules == RuleSet::Drive) {
-        ApplyFolderChange(FileAction::Removed, change.oldPath, change.suspended);
+        ApplyFolderChange(FileAction::Removed, change.oldPath, own);
         RemoveFolder(change.oldPath);
         return;
     }
-    ApplyFolderChange(FileAction::OldName, change.oldPath, change.suspended);
+    ApplyFolderChange(FileAction::OldName, change.oldPath, own);
     if (newRules == RuleSet::None) {
         // Its new place is known though nothing watches it: the catalogue follows the folder there.
-        if (!change.suspended)
+        if (!own)
             m_rules->OnFolderChanged(FileAction::NewName, change.path);
     } else {
-        ApplyFolderChange(FileAction::NewName, change.path, change.suspended);
+        ApplyFolderChange(FileAction::NewName, change.path, own);
     }
     MoveFolder(change.oldPath, change.path);
 }
 
-void CFolderMonitorThread::ApplyFileChange(FileAction action, const CString& path, bool suspended)
+void CFolderMonitorThread::ApplyFileChange(FileAction action, const CString& path, bool own)
 {
     switch (RuleSetOf(ParentFolderOf(path))) {
     case RuleSet::Catalogue:
-        if (!suspended)
+        if (!own)
             m_rules->OnFileChanged(action, path);
         break;
     case RuleSet::Drive:
@@ -262,12 +264,12 @@ void CFolderMonitorThread::ApplyFileChange(FileAction action, const CString& pat
     }
 }
 
-void CFolderMonitorThread::ApplyFolderChange(FileAction action, const CString& path, bool suspended)
+void CFolderMonitorThread::ApplyFolderChange(FileAction action, const CString& path, bool own)
 {
     switch (RuleSetOf(ParentFolderOf(path))) {
     case RuleSet::Catalogue:
     case RuleSet::FoldersOnly:
-        if (!suspended)
+        if (!own)
             m_rules->OnFolderChanged(action, path);
         break;
     case RuleSet::Drive:
@@ -288,7 +290,7 @@ CFolderMonitorThread::RuleSet CFolderMonitorThread::RuleSetOf(const CString& fol
     return roles & kAncestor ? RuleSet::FoldersOnly : RuleSet::None;
 }
 
-void CFolderMonitorThread::WalkTree(const CString& top, bool appeared, bool suspended)
+void CFolderMonitorThread::WalkTree(const CString& top, bool appeared, const COwnChanges& own)
 {
     const unsigned roles = m_roots.RolesOf(top);
     if (roles == 0 || Stopping())
@@ -308,16 +310,16 @@ void CFolderMonitorThread::WalkTree(const CString& top, bool appeared, bool susp
         else if (CFolderMonitor::IsPictureExtension(entry.name))
             pictures.push_back(entry.name);
     }
-    ReportFoundFiles(*folder, pictures, appeared, suspended);
+    ReportFoundFiles(*folder, pictures, appeared, own);
     for (const CString& below : folders) {
         if (appeared)
-            ApplyFolderChange(FileAction::Added, below, suspended);
-        WalkTree(below, appeared, suspended);
+            ApplyFolderChange(FileAction::Added, below, own.Covers(below));
+        WalkTree(below, appeared, own);
     }
 }
 
 void CFolderMonitorThread::ReportFoundFiles(
-    WatchedFolder& folder, const std::vector<CString>& pictures, bool appeared, bool suspended)
+    WatchedFolder& folder, const std::vector<CString>& pictures, bool appeared, const COwnChanges& own)
 {
     const std::time_t now = std::time(nullptr);
     for (const CString& name : pictures) {
@@ -327,7 +329,7 @@ void CFolderMonitorThread::ReportFoundFiles(
             // Looked at periodically: what is there now is the state the next look compares with.
             folder.files[name] = lastWrite;
             if (appeared)
-                ApplyFileChange(FileAction::Added, path, suspended);
+                ApplyFileChange(FileAction::Added, path, own.Covers(path));
             continue;
         }
         if (!appeared)
@@ -335,7 +337,7 @@ void CFolderMonitorThread::ReportFoundFiles(
         const DWORD age = lastWrite == 0 || now <= lastWrite
             ? 0
             : static_cast<DWORD>(std::min<std::time_t>(now - lastWrite, 1'000'000) * 1000);
-        m_queue.AddListedFile(folder.watch, name, age, suspended, GetTickCount());
+        m_queue.AddListedFile(folder.watch, name, age, own, GetTickCount());
     }
 }
 
@@ -361,7 +363,7 @@ void CFolderMonitorThread::MoveFolder(const CString& oldPath, const CString& new
     UpdateRoles(newPath);
     // Moved into a tree that is watched whole, the folders below it need watches now; and the catalogued ones,
     // wherever they lie now, the folders on their way.
-    WalkTree(newPath, false, false);
+    WalkTree(newPath, false, {});
     for (const CString& path : m_roots.Catalogued())
         if (IsAtOrBelow(path, newPath))
             WatchWithFoldersAbove(path);
@@ -435,7 +437,7 @@ void CFolderMonitorThread::UpdateDrives()
 void CFolderMonitorThread::AddDrive(const CString& root)
 {
     if (m_roots.AddDriveRoot(root))
-        WalkTree(root, false, false);
+        WalkTree(root, false, {});
 }
 
 void CFolderMonitorThread::RemoveDrive(const CString& root)
@@ -452,7 +454,7 @@ void CFolderMonitorThread::RescanFolder(const CString& path)
     std::vector<FolderListEntry> entries;
     if (!ListFolderEntries(path, entries)) {
         if (!PathExists(path))
-            FolderGone(path, false);
+            FolderGone(path, {});
         return;
     }
     const RuleSet rules = RuleSetOf(path);
@@ -464,10 +466,10 @@ void CFolderMonitorThread::RescanFolder(const CString& path)
                 // A folder known under another name was renamed while nobody looked.
                 if (const WatchedFolder* const renamed = m_table.FindByInode(entry.inode);
                     renamed && !PathExists(renamed->path)) {
-                    Apply({EntryChange::Kind::Renamed, true, entryPath, renamed->path, false});
+                    Apply({EntryChange::Kind::Renamed, true, entryPath, renamed->path, {}});
                 } else {
                     ApplyFolderChange(FileAction::Added, entryPath, false);
-                    WalkTree(entryPath, true, false);
+                    WalkTree(entryPath, true, {});
                 }
                 folder = m_table.Find(path);
                 if (!folder)
@@ -479,7 +481,7 @@ void CFolderMonitorThread::RescanFolder(const CString& path)
     }
     for (const CString& below : m_table.PathsAtOrBelow(path))
         if (ParentFolderOf(below) == path && !PathExists(below))
-            FolderGone(below, false);
+            FolderGone(below, {});
 
     // The catalogue says what was there for its own folders; elsewhere, the last look does.
     std::map<CString, std::time_t> known = folder->files;

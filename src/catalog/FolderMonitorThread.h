@@ -34,7 +34,10 @@ private:
         bool isFolder = false;
         CString path;
         CString oldPath;
-        bool suspended = false;
+        // The program's own operations under way when it was seen.
+        COwnChanges own;
+        // Whether it is one of theirs: a rename when either of its paths is.
+        bool IsOwn() const { return own.Covers(path) || (!oldPath.IsEmpty() && own.Covers(oldPath)); }
     };
 
     bool Stopping() const { return m_state->StopRequested(); }
@@ -43,19 +46,22 @@ private:
     void HandleChange(const EntryChange& change);
     void Apply(const PathChange& change);
     void ApplyRename(const PathChange& change);
-    void ApplyFileChange(FileAction action, const CString& path, bool suspended);
-    void ApplyFolderChange(FileAction action, const CString& path, bool suspended);
+    // own: the program made the change itself, so the catalogue has it already.
+    void ApplyFileChange(FileAction action, const CString& path, bool own);
+    void ApplyFolderChange(FileAction action, const CString& path, bool own);
     RuleSet RuleSetOf(const CString& folder);
 
     // Watches the folder and, below a scan or drive root, every folder under it. A folder that has just appeared
-    // is reported, and so are the picture files found in it (once complete).
-    void WalkTree(const CString& top, bool appeared, bool suspended);
-    void ReportFoundFiles(WatchedFolder& folder, const std::vector<CString>& pictures, bool appeared, bool suspended);
+    // is reported, and so are the picture files found in it (once complete), as the program's own where the
+    // operations cover them.
+    void WalkTree(const CString& top, bool appeared, const COwnChanges& own);
+    void ReportFoundFiles(
+        WatchedFolder& folder, const std::vector<CString>& pictures, bool appeared, const COwnChanges& own);
     void RemoveFolder(const CString& path);
     void MoveFolder(const CString& oldPath, const CString& newPath);
     // A folder no longer at its path: moved, when a catalogued folder at or below it can still be found, else
     // removed.
-    void FolderGone(const CString& path, bool suspended);
+    void FolderGone(const CString& path, const COwnChanges& own);
     // Where the folder lies now, told by the locator of a catalogued folder at or below it; none when it was
     // deleted, or moved off its file system.
     std::optional<CString> WhereFolderIsNow(const CString& path) const;

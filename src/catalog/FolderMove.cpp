@@ -42,8 +42,6 @@ bool CFileSystemMover::Move(const CString& from, const CString& to)
 
 int CFolderMove::Run(const std::vector<DropItem>& items, const CString& targetFolder)
 {
-    // The program's own moves are not changes for the folder monitor to report back.
-    const CFolderMonitorSuspension suspension;
     std::vector<DropItem> movable;
     std::vector<Step> steps;
     for (const DropItem& item : items) {
@@ -58,6 +56,13 @@ int CFolderMove::Run(const std::vector<DropItem>& items, const CString& targetFo
     }
     if (movable.empty() || !WriteJournal(movable, targetFolder))
         return kNothingMoved;
+    // The program's own moves are not changes for the folder monitor to report back.
+    std::vector<CString> ownPaths;
+    for (const Step& step : steps) {
+        ownPaths.push_back(step.from);
+        ownPaths.push_back(step.to);
+    }
+    const CFolderMonitorSuspension suspension(ownPaths);
 
     std::vector<Step> done;
     ICatalogProgressPopup* popup = GetCatalogProgressPopup();

@@ -83,7 +83,7 @@ FileTransferResult CPictureFileTransfer::CopyFiles(const std::vector<CString>& p
     ICatalogProgressPopup* const popup = GetCatalogProgressPopup();
     {
         // The copies are catalogued below, in one walk of the folder, rather than one by one by the monitor.
-        const CFolderMonitorSuspension suspension;
+        CFolderMonitorSuspension suspension({});
         CCopiesAhead::RemoveLeftoverCopies(targetFolder);
         // Copies are made ahead, but placed in order: a name clash names them as a copy one by one would, and
         // nothing after a cancel or a failure gets a picture's name.
@@ -94,6 +94,9 @@ FileTransferResult CPictureFileTransfer::CopyFiles(const std::vector<CString>& p
                 break;
             }
             const CCopiesAhead::Copy copy = copies.TakeNext();
+            // A copy is placed by a rename from its hidden name to its own name or a free one.
+            suspension.Add(copy.temporary);
+            suspension.Add(PathJoin(targetFolder, PathFileName(path)));
             CString copyPath;
             const int error = copy.error != 0
                 ? copy.error
@@ -152,7 +155,10 @@ FileTransferResult CPictureFileTransfer::DeleteItems(const std::vector<MissingIt
     ICatalogProgressPopup* const popup = GetCatalogProgressPopup();
     std::vector<MissingItem> trashed;
     {
-        const CFolderMonitorSuspension suspension;
+        std::vector<CString> paths;
+        for (const MissingItem& item : items)
+            paths.push_back(item.path);
+        const CFolderMonitorSuspension suspension(paths);
         for (const MissingItem& item : items) {
             if (IsCancelled(popup)) {
                 result.cancelled = true;

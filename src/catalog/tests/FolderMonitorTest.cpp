@@ -2,12 +2,14 @@
 #include "CatalogFixture.h"
 #include "CatalogPaths.h"
 #include "FileSystem.h"
+#include "FolderMove.h"
 #include "FolderWatchRoots.h"
 #include "ShownListWindow.h"
 #include "StatusSettings.h"
 #include "Sync.h"
 
 #include <atomic>
+#include <cstdio>
 #include <mutex>
 #include <thread>
 
@@ -376,17 +378,58 @@ TEST_F(FolderMonitorTest, FoldersBeyondTheWatchLimitAreRescannedAfterOneNotice)
     EXPECT_EQ(1, monitorWindow.CountOf("Notice"));
 }
 
-TEST_F(FolderMonitorTest, ChangesMadeWhileSuspendedAreNotAppliedAgain)
+TEST_F(FolderMonitorTest, OnlyThePathsOfTheProgramsOwnOperationAreHeldOff)
 {
-    Catalogue(u"a", {u"p.jpg"});
-    CFolderMonitor& monitor = Start();
+    Catalogue(u"a", {u"own.jpg", u"gone.jpg", u"old.jpg"});
+    Catalogue(u"a/sub", {u"below.jpg"});
+    const int renamed = Catalog().GetPictureIdByPath(Disk(u"a/old.jpg"));
+    Start();
     {
-        CFolderMonitorSuspension suspension;
-        ASSERT_TRUE(DeleteFile(Disk(u"a/p.jpg")));
+        const CFolderMonitorSuspension suspension({Disk(u"a/own.jpg"), Disk(u"a/sub/")});
+        // The operation's own changes, which it records itself ...
+        ASSERT_TRUE(DeleteFile(Disk(u"a/own.jpg")));
+        ASSERT_TRUE(DeleteFile(Disk(u"a/sub/below.jpg")));
+        // ... and another program's, in the same folder meanwhile.
+        ASSERT_TRUE(DeleteFile(Disk(u"a/gone.jpg")));
+        ASSERT_TRUE(MoveFile(Disk(u"a/old.jpg"), Disk(u"a/new.jpg")));
     }
+    const std::vector<std::string> expected = {"a/new.jpg", "a/own.jpg", "a/sub/below.jpg"};
+    EXPECT_TRUE(Eventually([&] { return Pictures() == expected; })) << testing::PrintToString(Pictures());
     Settle();
-    EXPECT_EQ(std::vector<std::string>{"a/p.jpg"}, Pictures());
-    monitor.Resume();
+    EXPECT_EQ(expected, Pictures());
+    EXPECT_EQ(renamed, Catalog().GetPictureIdByPath(Disk(u"a/new.jpg")));
+}
+
+// The program's own move, during which another writer renames a picture of the same folder.
+class CMoverRenamingMidway : public IFileMover {
+public:
+    CMoverRenamingMidway(CString from, CString to) : m_from(std::move(from)), m_to(std::move(to)) {}
+    bool Move(const CString& from, const CString& to) override
+    {
+        bool renamed = false;
+        std::thread([&] { renamed = ::rename(WideToUtf8(m_from).c_str(), WideToUtf8(m_to).c_str()) == 0; }).join();
+        return renamed && MoveFile(from, to);
+    }
+
+private:
+    const CString m_from;
+    const CString m_to;
+};
+
+TEST_F(FolderMonitorTest, AnotherWritersRenameDuringTheProgramsMoveIsFollowed)
+{
+    Catalogue(u"a", {u"p.jpg", u"q.jpg"});
+    Catalogue(u"b", {});
+    const int moved = Catalog().GetPictureIdByPath(Disk(u"a/p.jpg"));
+    const int renamed = Catalog().GetPictureIdByPath(Disk(u"a/q.jpg"));
+    Start();
+    CMoverRenamingMidway mover(Disk(u"a/q.jpg"), Disk(u"a/r.jpg"));
+    ASSERT_EQ(CFolderMove::kMoved, CFolderMove(Catalog(), mover).Run({{moved, 0, DropItem::kPicture, {}}}, Disk(u"b")));
+    const std::vector<std::string> expected = {"a/r.jpg", "b/p.jpg"};
+    EXPECT_TRUE(Eventually([&] { return Pictures() == expected; })) << testing::PrintToString(Pictures());
+    EXPECT_EQ(renamed, Catalog().GetPictureIdByPath(Disk(u"a/r.jpg")));
+    EXPECT_EQ(moved, Catalog().GetPictureIdByPath(Disk(u"b/p.jpg")));
+    ExpectCacheInvariants();
 }
 
 TEST_F(FolderMonitorTest, StopEndsTheThreadWhileEventsFloodIn)

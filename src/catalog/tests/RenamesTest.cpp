@@ -13,8 +13,8 @@ namespace {
 
 class CRecordingMonitor : public IFolderMonitorSwitch {
 public:
-    void Suspend() override { ++suspended; }
-    void Resume() override { --suspended; }
+    void Suspend(const std::shared_ptr<const COwnChangePaths>&) override { ++suspended; }
+    void Resume(const std::shared_ptr<const COwnChangePaths>&) override { --suspended; }
     int suspended = 0;
 };
 
