@@ -28,12 +28,13 @@ namespace {
 
 constexpr UINT kMovingPicturesTitle = 41287;
 constexpr UINT kDeletingPicturesTitle = 61266;
+constexpr UINT kNotMovedText = 30770;
 constexpr UINT kTransferErrorBox = 0;
 
-void TellTransferFailure(const FileTransferResult& result, const CString& path)
+void TellTransferFailure(const FileTransferResult& result)
 {
     if (result.firstError != 0)
-        ShowMessageBox(FileErrorText(result.firstError, path), kTransferErrorBox, false);
+        ShowMessageBox(FileErrorText(result.firstError, result.firstFailedPath), kTransferErrorBox, false);
 }
 
 std::vector<MissingItem> MissingItemsOf(const std::vector<CThumbnailPanel::SelectedItem>& selected)
@@ -44,15 +45,25 @@ std::vector<MissingItem> MissingItemsOf(const std::vector<CThumbnailPanel::Selec
     return items;
 }
 
-// Moves the items with their rows (all or nothing, CFolderMove) behind the popup.
+// Moves the items with their rows (all or nothing, CFolderMove) behind the popup; a move that did not happen is
+// told, with the file that held it back and why.
 void MoveItemsBehindPopup(const std::vector<DropItem>& items, const CString& target)
 {
-    RunFileTransferJob(
-        LoadStringResource(kMovingPicturesTitle), static_cast<int>(items.size()), [&](CPictureCatalog& catalog) {
-            FileTransferResult result;
-            result.done = CPictureFileTransfer(catalog, g_pictureScanner).MoveItems(items, target);
-            return result;
-        });
+    FileTransferResult result;
+    // A move the catalogue could not record is told as any refused catalogue write is (-1, its failure).
+    WriteToCatalogue([&] {
+        result = RunFileTransferJob(
+            LoadStringResource(kMovingPicturesTitle), static_cast<int>(items.size()), [&](CPictureCatalog& catalog) {
+                return CPictureFileTransfer(catalog, g_pictureScanner).MoveItems(items, target);
+            });
+        return result.catalogueFailed ? -1 : 1;
+    });
+    if (result.firstError != 0) {
+        CString text;
+        text.Format(LoadStringResource(kNotMovedText), target.GetString(), result.firstFailedPath.GetString(),
+            FileErrorCause(result.firstError).GetString());
+        ShowMessageBox(text, kTransferErrorBox, false);
+    }
 }
 
 } // namespace
@@ -68,7 +79,7 @@ int CThumbnailPanel::DeleteSelectedFiles()
             return CPictureFileTransfer(catalog, g_pictureScanner).DeleteItems(items);
         });
     RemoveMissingPictures(items);
-    TellTransferFailure(result, CString());
+    TellTransferFailure(result);
     return result.done > 0 ? 1 : 0;
 }
 

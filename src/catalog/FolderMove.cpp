@@ -8,8 +8,11 @@
 #include "PictureCatalog.h"
 #include "ProgramFolder.h"
 
+#include <cerrno>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 
 namespace {
 
@@ -42,6 +45,7 @@ bool CFileSystemMover::Move(const CString& from, const CString& to)
 
 int CFolderMove::Run(const std::vector<DropItem>& items, const CString& targetFolder)
 {
+    m_report = {};
     std::vector<DropItem> movable;
     std::vector<Step> steps;
     for (const DropItem& item : items) {
@@ -49,12 +53,15 @@ int CFolderMove::Run(const std::vector<DropItem>& items, const CString& targetFo
             continue;
         const CString from = item.itemKind == DropItem::kPicture ? m_catalog.GetPicturePath(item.id)
                                                                  : WithoutTrailingSeparators(item.path);
-        if (from.IsEmpty())
+        // Moved into its own folder it would only take a "(2)" name beside itself.
+        if (from.IsEmpty() || LiesInFolder(from, targetFolder))
             continue;
         movable.push_back(item);
         steps.push_back({from, PathJoin(targetFolder, FileNamePartOf(from))});
     }
-    if (movable.empty() || !WriteJournal(movable, targetFolder))
+    if (movable.empty())
+        return kMoved;
+    if (!WriteJournal(movable, targetFolder))
         return kNothingMoved;
     // The program's own moves are not changes for the folder monitor to report back.
     std::vector<CString> ownPaths;
@@ -69,7 +76,10 @@ int CFolderMove::Run(const std::vector<DropItem>& items, const CString& targetFo
     for (const Step& step : steps) {
         if (popup && popup->IsCancelled())
             break;
+        errno = 0;
         if (!m_mover.Move(step.from, step.to)) {
+            m_report.failedPath = step.from;
+            m_report.error = errno != 0 ? errno : EIO;
             // All or nothing: what moved goes back. What cannot go back is recorded where it lies now.
             if (Undo(done) || m_catalog.RecordMovedFiles(movable, targetFolder) == 1)
                 DeleteFile(MoveJournalPath());
@@ -82,6 +92,7 @@ int CFolderMove::Run(const std::vector<DropItem>& items, const CString& targetFo
     // A picture whose file has left its old place is recorded at the new one; the rest stays where it was.
     if (m_catalog.RecordMovedFiles(movable, targetFolder) == 1) {
         DeleteFile(MoveJournalPath());
+        m_report.moved = static_cast<int>(done.size());
         return kMoved;
     }
     // The journal stays when the files cannot all go back, for the next start to record what moved.
@@ -96,6 +107,14 @@ bool CFolderMove::Undo(const std::vector<Step>& done)
     for (size_t i = done.size(); i-- > 0;)
         allBack = m_mover.Move(done[i].to, done[i].from) && allBack;
     return allBack;
+}
+
+bool LiesInFolder(const CString& path, const CString& folder)
+{
+    std::error_code error;
+    const bool same = std::filesystem::equivalent(ToFsPath(PathFolder(PathWithoutTrailingSeparator(path))),
+        ToFsPath(PathWithoutTrailingSeparator(folder)), error);
+    return same && !error;
 }
 
 void CFolderMove::CompleteInterruptedMove(CPictureCatalog& catalog)

@@ -32,10 +32,20 @@ public:
 
     CFolderMove(CPictureCatalog& catalog, IFileMover& mover) : m_catalog(catalog), m_mover(mover) {}
 
+    // What the last Run did: the files and folders it moved, or the one that would not move and why.
+    struct Report {
+        int moved = 0;
+        // Empty, and the error 0, unless a file or folder could not be moved (rather than the catalogue failing).
+        CString failedPath;
+        int error = 0;
+    };
+
     // Moves the pictures and folders of folder views into the folder (a cancel of the progress popup moves no
-    // further item). kMoved when every item that was moved is recorded; kNothingMoved when nothing changed
-    // because a file could not be moved or the catalogue failed.
+    // further item). An item that lies in the folder already stays as it is. kMoved when every item that was
+    // moved is recorded; kNothingMoved when nothing changed because a file could not be moved or the catalogue
+    // failed.
     int Run(const std::vector<DropItem>& items, const CString& targetFolder);
+    const Report& LastReport() const { return m_report; }
     // At start-up: records the move that a journal left, then drops the journal.
     static void CompleteInterruptedMove(CPictureCatalog& catalog);
 
@@ -49,4 +59,9 @@ private:
 
     CPictureCatalog& m_catalog;
     IFileMover& m_mover;
+    Report m_report;
 };
+
+// Whether the file or folder lies directly in the folder, however either path is spelled (a link, a trailing
+// separator); false when either cannot be looked at.
+bool LiesInFolder(const CString& path, const CString& folder);

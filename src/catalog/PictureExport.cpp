@@ -142,6 +142,11 @@ int CPictureExport::ExportPictureWith(const CString& source, CString& written, s
 {
     if (!IsRegularFile(source))
         return ENOENT;
+    // A move into the picture's own folder leaves it as it is, under its name and with its rows.
+    if (m_settings.operation == kExportMove && LiesInFolder(source, m_settings.path)) {
+        written = source;
+        return 0;
+    }
     if (WritesUnchanged(source)) {
         // Converting a picture in place into what it is already leaves it alone.
         if (m_settings.operation == kExportConvertInPlace) {

@@ -24,11 +24,13 @@ void StepPopup(ICatalogProgressPopup* popup)
         popup->Step();
 }
 
-void NoteFailure(FileTransferResult& result, int error)
+void NoteFailure(FileTransferResult& result, int error, const CString& path)
 {
     ++result.failed;
-    if (result.firstError == 0)
+    if (result.firstError == 0) {
         result.firstError = error;
+        result.firstFailedPath = path;
+    }
 }
 
 // Whether the folder holds the file's bytes under its name or one of the names a clash gives a copy of it.
@@ -106,7 +108,7 @@ FileTransferResult CPictureFileTransfer::CopyFiles(const std::vector<CString>& p
                 ++result.done;
                 continue;
             }
-            NoteFailure(result, error);
+            NoteFailure(result, error, path);
             if (error != ENOENT)
                 break;
         }
@@ -143,10 +145,18 @@ FileTransferResult CPictureFileTransfer::ImportFiles(const std::vector<CString>&
     return result;
 }
 
-int CPictureFileTransfer::MoveItems(const std::vector<DropItem>& items, const CString& targetFolder)
+FileTransferResult CPictureFileTransfer::MoveItems(const std::vector<DropItem>& items, const CString& targetFolder)
 {
     CFileSystemMover mover;
-    return CFolderMove(m_catalog, mover).Run(items, targetFolder);
+    CFolderMove move(m_catalog, mover);
+    const bool moved = move.Run(items, targetFolder) == CFolderMove::kMoved;
+    const CFolderMove::Report& report = move.LastReport();
+    FileTransferResult result;
+    result.done = report.moved;
+    if (report.error != 0)
+        NoteFailure(result, report.error, report.failedPath);
+    result.catalogueFailed = !moved && report.error == 0;
+    return result;
 }
 
 FileTransferResult CPictureFileTransfer::DeleteItems(const std::vector<MissingItem>& items)
@@ -164,13 +174,15 @@ FileTransferResult CPictureFileTransfer::DeleteItems(const std::vector<MissingIt
                 result.cancelled = true;
                 break;
             }
+            errno = 0;
             const bool moved = PathExists(item.path) && MoveToTrash(item.path);
+            const int error = errno != 0 ? errno : EIO;
             StepPopup(popup);
             if (moved) {
                 trashed.push_back(item);
                 ++result.done;
             } else {
-                NoteFailure(result, PathExists(item.path) ? EACCES : ENOENT);
+                NoteFailure(result, PathExists(item.path) ? error : ENOENT, item.path);
             }
         }
     }

@@ -21,8 +21,11 @@ struct FileTransferResult {
     // Files the target folder held already (ImportFiles).
     int skipped = 0;
     bool cancelled = false;
-    // The error number of the first failure, 0 when none.
+    // The error number of the first failure, 0 when none, and the file it concerns where it concerns one.
     int firstError = 0;
+    CString firstFailedPath;
+    // A move whose files stayed because the catalogue could not record it.
+    bool catalogueFailed = false;
 };
 
 class CPictureFileTransfer {
@@ -38,8 +41,9 @@ public:
     // again brings only its new pictures, and a different picture of a taken name still arrives, renamed. The
     // folder is catalogued with the pictures passed over too.
     FileTransferResult ImportFiles(const std::vector<CString>& paths, const CString& targetFolder);
-    // Moves the pictures and folders of folder views into the folder, files and rows together (CFolderMove).
-    int MoveItems(const std::vector<DropItem>& items, const CString& targetFolder);
+    // Moves the pictures and folders of folder views into the folder, files and rows together (CFolderMove): all
+    // of them, or none when one cannot be moved (its failure is the result's) or the catalogue fails.
+    FileTransferResult MoveItems(const std::vector<DropItem>& items, const CString& targetFolder);
     // Moves the files and folders to the trash and removes from the catalogue what went there.
     FileTransferResult DeleteItems(const std::vector<MissingItem>& items);
 

@@ -17,7 +17,9 @@ class CPictureCatalog;
 FileTransferResult RunFileTransferJob(
     const CString& title, int total, const std::function<FileTransferResult(CPictureCatalog&)>& job);
 
-// The system's text for an error number ("No space left on device" …), with the file it concerns.
+// Why a file operation failed, in the program's words, by its error number ("磁盘空间不足" …).
+CString FileErrorCause(int error);
+// The cause with the file it concerns before it, on a line of its own.
 CString FileErrorText(int error, const CString& path);
 
 // One message for a whole run: each file's error text, one after another; nothing when there are none.

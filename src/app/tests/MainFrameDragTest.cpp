@@ -5,6 +5,7 @@
 #include "CommandsFrameFixture.h"
 
 #include "FileSystem.h"
+#include "MountOver.h"
 
 #include <algorithm>
 #include <string>
@@ -159,6 +160,61 @@ TEST_F(MainFrameDrag, DropsReorderTheFolderOrMoveIntoAFolderCell)
     ASSERT_TRUE(ShowFolder(sub));
     ASSERT_TRUE(ShowFolder(folder));
     EXPECT_EQ((std::vector<std::string>{"sub", "a.jpg", "d.jpg", "c.jpg"}), GridNames());
+}
+
+// A drop on a folder cell whose folder will not take the picture: nothing moves, and the user is told which file
+// stayed, where it was to go and why, in the program's words.
+TEST_F(MainFrameDrag, AMoveIntoAFolderCellThatFailsIsToldAndChangesNothing)
+{
+    const CString folder = MakeFolder(u"trip", {u"a.jpg", u"b.jpg"});
+    const CString sub = MakeFolder(u"trip/sub", {u"b.jpg"});
+    CCommandsTestFrame& frame = Open();
+    ASSERT_TRUE(ShowFolder(folder));
+    ASSERT_TRUE(mlt::test::PumpUntil([&] { return CataloguedOrder(folder).size() == 2; }, kPatience));
+    const std::vector<std::string> grid = GridNames();
+    const auto catalogued = CataloguedNames(folder);
+    const std::string subBytes = mlt::test::ReadFileBytes(PathJoin(sub, u"b.jpg"));
+    LogMessageBoxes();
+
+    struct Case {
+        const char* what;
+        const char* pressed;
+        const char* cause;
+        bool readOnly;
+    };
+    // The read-only disk last: where mounting is refused, the test ends there.
+    const Case cases[] = {
+        {"a name the folder holds already", "b.jpg", "文件夹中已有同名的文件或文件夹", false},
+        {"a folder on a read-only disk", "a.jpg", "磁盘是只读的", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ForgetMessages();
+        CMountOver mount(sub);
+        if (c.readOnly && !mount.ReadOnly())
+            GTEST_SKIP() << "no right to mount the folder read-only";
+        const CPoint press = CellRect(c.pressed).CenterPoint();
+        const CPoint release = CellRect("sub").CenterPoint();
+        g_thumbnailPanel.ClearSelection();
+        mlt::test::SendMouse(frame.GetSafeHwnd(), Mouse::LeftDown, press);
+        mlt::test::SendMouse(
+            frame.GetSafeHwnd(), Mouse::Move, CPoint((press.x + release.x) / 2, (press.y + release.y) / 2));
+        mlt::test::SendMouse(frame.GetSafeHwnd(), Mouse::Move, release);
+        ASSERT_NE(0, g_thumbDragActive);
+        mlt::test::SendMouse(frame.GetSafeHwnd(), Mouse::LeftUp, release);
+
+        EXPECT_EQ(grid, GridNames());
+        EXPECT_EQ(catalogued, CataloguedNames(folder));
+        EXPECT_TRUE(PathExists(PathJoin(folder, Utf8ToCString(c.pressed))));
+        EXPECT_EQ(subBytes, mlt::test::ReadFileBytes(PathJoin(sub, u"b.jpg")));
+        EXPECT_FALSE(PathExists(PathJoin(sub, u"a.jpg")));
+        const std::vector<std::string> told = LoggedMessages();
+        ASSERT_EQ(1u, told.size());
+        EXPECT_NE(std::string::npos, told.front().find(WideToUtf8(PathJoin(folder, Utf8ToCString(c.pressed)))))
+            << told.front();
+        EXPECT_NE(std::string::npos, told.front().find(WideToUtf8(sub))) << told.front();
+        EXPECT_NE(std::string::npos, told.front().find(c.cause)) << told.front();
+    }
 }
 
 } // namespace

@@ -227,6 +227,8 @@ TEST_F(FileTransferTest, ADeleteThatTheFolderRefusesKeepsFileAndRow)
     ASSERT_TRUE(result);
     EXPECT_EQ(result->done, 0);
     EXPECT_EQ(result->failed, 1);
+    EXPECT_EQ(result->firstError, EACCES) << "the file system's own reason";
+    EXPECT_EQ(result->firstFailedPath, m_sources[0]);
     EXPECT_TRUE(PathExists(m_sources[0]));
     EXPECT_EQ(Catalog().GetPicturePath(m_pictures[0]), m_sources[0]);
 }

@@ -6,6 +6,7 @@
 #include "FileSystem.h"
 #include "FolderMove.h"
 
+#include <cerrno>
 #include <functional>
 #include <set>
 #include <stdexcept>
@@ -90,6 +91,37 @@ TEST_F(MovesTest, AMoveMovesFilesAndRowsTogether)
         Text("select F_PICLIST from FOLDER_INFO where F_NAME = ?", {WideToUtf8(m_target) + "/"}));
     ExpectFilesAndRowsAgree();
     EXPECT_FALSE(JournalLeft());
+}
+
+TEST_F(MovesTest, TheReportTellsWhatMovedOrWhichFileHeldTheMoveBackAndWhy)
+{
+    CFileSystemMover mover;
+    CFolderMove move(Catalog(), mover);
+
+    // A name the target holds already: the file system refuses to replace it, and nothing moves.
+    ASSERT_TRUE(WriteWholeFileAtomically(PathJoin(m_target, u"2.jpg"), "other"));
+    EXPECT_EQ(CFolderMove::kNothingMoved, move.Run(PictureItems(), m_target));
+    EXPECT_EQ(0, move.LastReport().moved);
+    EXPECT_EQ(PathJoin(m_source, u"2.jpg"), move.LastReport().failedPath);
+    EXPECT_EQ(EEXIST, move.LastReport().error);
+    EXPECT_EQ("other", mlt::test::ReadFileBytes(PathJoin(m_target, u"2.jpg")));
+    EXPECT_EQ(3, PicturesIn(m_source));
+    ExpectFilesAndRowsAgree();
+
+    // Into the folder they lie in, however it is spelled: nothing to do, and nothing done.
+    const std::vector<std::string> rows = Rows("select * from PICTURE_INFO order by PIC_ID");
+    EXPECT_EQ(CFolderMove::kMoved, move.Run(PictureItems(), m_source + u"/"));
+    EXPECT_EQ(0, move.LastReport().moved);
+    EXPECT_EQ(0, move.LastReport().error);
+    EXPECT_EQ(rows, Rows("select * from PICTURE_INFO order by PIC_ID"));
+    EXPECT_EQ((std::set<std::string>{"1.jpg", "2.jpg", "3.jpg"}), FileNamesIn(m_source));
+    EXPECT_FALSE(JournalLeft());
+
+    ASSERT_TRUE(DeleteFile(PathJoin(m_target, u"2.jpg")));
+    EXPECT_EQ(CFolderMove::kMoved, move.Run(PictureItems(), m_target));
+    EXPECT_EQ(3, move.LastReport().moved);
+    EXPECT_TRUE(move.LastReport().failedPath.IsEmpty());
+    ExpectFilesAndRowsAgree();
 }
 
 TEST_F(MovesTest, AFileOperationFailingAtAnyStepLeavesFilesAndRowsAgreeing)

@@ -344,6 +344,28 @@ TEST_F(PictureExportTest, AMoveTakesTheCataloguedPictureAlongOrKeepsItsSourceWhe
     EXPECT_TRUE(IsRegularFile(second));
 }
 
+TEST_F(PictureExportTest, AMoveIntoThePicturesOwnFolderChangesNothing)
+{
+    const CString source = Picture(u"m.jpg");
+    const int pictureId = Catalog().ImportPictureFiles(ScannedPicture(source), FALSE, FALSE);
+    const std::string bytes = ReadFileBytes(source);
+    const std::vector<std::string> rows = Rows("select * from PICTURE_INFO");
+    ExportSettings settings;
+    settings.path = m_source;
+    settings.operation = kExportMove;
+    // As it is, and reduced on its way: neither takes a "(2)" name beside the picture or strands its row.
+    for (const int percent : {100, 50}) {
+        SCOPED_TRACE(percent);
+        settings.percent = percent;
+        const ExportResult result = Export(settings, {source});
+        EXPECT_TRUE(result.failures.empty());
+        EXPECT_EQ((std::set<std::string>{"m.jpg"}), NamesIn(m_source));
+        EXPECT_EQ(bytes, ReadFileBytes(source));
+        EXPECT_EQ(source, Catalog().GetPicturePath(pictureId));
+        EXPECT_EQ(rows, Rows("select * from PICTURE_INFO"));
+    }
+}
+
 enum class ExportStop { MissingSource, UnreadablePicture, NoPermission, FullDisk };
 
 struct ExportStopCase {
