@@ -1,6 +1,6 @@
-// The main window's file commands on pictures: delete to the trash, delete the chosen folder, and the quarter
-// turns and flips of the shown picture or of the grid's selection. Work on many files runs on a worker behind
-// the progress popup, whose cancel stops it before the next file.
+// The main window's file commands on pictures: delete to the trash, delete the chosen folder once the user has
+// agreed, and the quarter turns and flips of the shown picture or of the grid's selection. Work on many files runs
+// on a worker behind the progress popup, whose cancel stops it before the next file.
 
 #include "MainFrame.h"
 
@@ -21,12 +21,23 @@
 #include "Unicode.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
 namespace {
 
 constexpr UINT kTurningPicturesTitle = 41286;
+constexpr UINT kDeleteFolderQuestion = 30771;
+constexpr UINT kDeleteLargeFolderQuestion = 30772;
+constexpr UINT kFolderNotTrashedText = 30773;
 constexpr UINT kTurnErrorBox = 0;
+constexpr UINT kOkBox = 0;
+constexpr UINT kOkCancelBox = 4;
+constexpr int kOkAnswer = 6;
+// The most entries a look into a folder about to be deleted reads on the user-interface thread: a large tree is
+// counted in part rather than held up for.
+constexpr int kMostEntriesCounted = 20000;
 constexpr int kTurnLeftAngle = -90;
 constexpr int kTurnRightAngle = 90;
 constexpr int kFlipTopBottomAngle = 180;
@@ -47,6 +58,32 @@ int TurnFileAndThumbnail(CPictureCatalog& catalog, const CString& path, PictureT
     }
     catalog.ReplacePictureThumbnail(path, 1);
     return 0;
+}
+
+struct PictureCount {
+    int pictures = 0;
+    // False when the look stopped before the end of the tree.
+    bool whole = true;
+};
+
+// The picture files in the folder and every folder below it, links to folders not followed.
+PictureCount CountPicturesIn(const CString& folder)
+{
+    namespace fs = std::filesystem;
+    PictureCount count;
+    int entries = 0;
+    std::error_code error;
+    for (fs::recursive_directory_iterator entry(ToFsPath(folder), fs::directory_options::skip_permission_denied, error);
+         !error && entry != fs::recursive_directory_iterator(); entry.increment(error)) {
+        if (++entries > kMostEntriesCounted) {
+            count.whole = false;
+            break;
+        }
+        std::error_code ignored;
+        if (entry->is_regular_file(ignored) && CPictureScanner::IsPictureExtension(FromFsPath(entry->path())))
+            ++count.pictures;
+    }
+    return count;
 }
 
 void TellTurnFailure(int error, const CString& path)
@@ -76,9 +113,20 @@ void CMainFrame::OnDeleteFolder()
     const CString folder = WithoutTrailingSeparators(m_folderPane.GetSelectedFolderPath());
     if (folder.IsEmpty() || folder == kComputerFolder || !IsFolder(folder))
         return;
+    const PictureCount count = CountPicturesIn(folder);
+    CString question;
+    question.Format(LoadStringResource(count.whole ? kDeleteFolderQuestion : kDeleteLargeFolderQuestion),
+        folder.GetString(), count.pictures);
+    if (ShowMessageBox(question, kOkCancelBox, false) != kOkAnswer)
+        return;
     // Its catalogue rows go with it: the folder monitor sees it leave.
-    if (!MoveToTrash(folder))
-        ShowMessageBox(FileErrorText(EACCES, folder), 0, false);
+    errno = 0;
+    if (!MoveToTrash(folder)) {
+        CString text;
+        text.Format(LoadStringResource(kFolderNotTrashedText), folder.GetString(),
+            FileErrorCause(errno != 0 ? errno : EIO).GetString());
+        ShowMessageBox(text, kOkBox, false);
+    }
 }
 
 // --- Turns and flips.

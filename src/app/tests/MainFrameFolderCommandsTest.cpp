@@ -101,6 +101,41 @@ TEST_F(MainFrameFolderCommands, RemovingFromTheAlbumTakesTheSelectionOutOfItAndN
         EXPECT_TRUE(PathExists(folder + u"/" + Utf8ToCString(picture.second))) << picture.second;
 }
 
+// The folder tree's delete asks first, naming the folder and the pictures in it and the folders below it; only OK
+// sends the folder to the trash.
+TEST_F(MainFrameFolderCommands, DeletingAFolderAsksFirstAndOnlyOkSendsItToTheTrash)
+{
+    const CString folder = MakeFolder(u"trip", {u"a.jpg", u"b.jpg"});
+    MakeFolder(u"trip/day", {u"c.jpg"});
+    mlt::test::WriteFileBytes(PathJoin(folder, u"notes.txt"), "not a picture");
+    const CString data = PathJoin(m_pictures.Path(), u"data");
+    ::setenv("XDG_DATA_HOME", WideToUtf8(data).c_str(), 1);
+    CCommandsTestFrame& frame = Open();
+    frame.m_folderPane.GetShellTree().SelectPath(folder);
+    ASSERT_TRUE(mlt::test::PumpUntil(
+        [&] { return WithoutTrailingSeparators(frame.m_folderPane.GetSelectedFolderPath()) == folder; }, kPatience));
+
+    LogMessageBoxes();
+    Command(browse_ids::kDeleteFolderCommand);
+    EXPECT_EQ(std::vector<std::string>{"确定要将文件夹“" + WideToUtf8(folder) + "”移到回收站吗？\n其中有 3 张图片。"},
+        LoggedMessages());
+    ::unsetenv("MLT_MESSAGE_BOX_LOG");
+    {
+        const mlt::test::CDialogAnswer cancel = mlt::test::ClickOnce(IDCANCEL);
+        Command(browse_ids::kDeleteFolderCommand);
+        EXPECT_NE(nullptr, cancel.Dialog());
+    }
+    EXPECT_TRUE(PathExists(PathJoin(folder, u"day/c.jpg"))) << "Cancel keeps the folder";
+    {
+        const mlt::test::CDialogAnswer ok = mlt::test::ClickOnce(IDOK);
+        Command(browse_ids::kDeleteFolderCommand);
+        EXPECT_NE(nullptr, ok.Dialog());
+    }
+    EXPECT_FALSE(PathExists(folder));
+    EXPECT_TRUE(PathExists(PathJoin(data, u"Trash/files/trip/day/c.jpg")));
+    ::unsetenv("XDG_DATA_HOME");
+}
+
 TEST_F(MainFrameFolderCommands, LocatingOnDiskOpensTheFolderThatHoldsTheFileALinkNamesOrNothing)
 {
     const CString pictures = MakeFolder(u"Pictures", {u"one.jpg"});
