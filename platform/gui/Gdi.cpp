@@ -9,6 +9,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStyleHints>
 
 #include <algorithm>
 #include <cmath>
@@ -504,6 +505,11 @@ HGDIOBJ GetStockObject(int object)
     default:
         return nullptr;
     }
+}
+
+UINT GetDoubleClickTime()
+{
+    return static_cast<UINT>(QGuiApplication::styleHints()->mouseDoubleClickInterval());
 }
 
 COLORREF GetSysColor(int index)

@@ -311,6 +311,8 @@ constexpr DWORD AW_CENTER = 0x00000010;
 constexpr DWORD AW_BLEND = 0x00080000;
 
 int GetSystemMetrics(int index);
+// The longest time between the presses of a double click, in milliseconds, as the desktop sets it.
+UINT GetDoubleClickTime();
 COLORREF GetSysColor(int index);
 HBRUSH GetSysColorBrush(int index);
 

@@ -666,6 +666,12 @@ private:
     void SetRenameResult(int result);
     // The edit over the current cell's caption, with the caption's text selected.
     void OpenRenameEdit();
+    // A press on a selected caption may be the first of a double click: the edit opens once the double-click
+    // time has passed without the second press (kRenameOpenTimer), and a press before that takes it back.
+    void OpenRenameEditUnlessDoubleClick();
+    void CancelPendingRenameEdit();
+    // The frame's timer that opens the edit; 1 is the editor's outline timer (MainFrameEditor.cpp).
+    static constexpr UINT_PTR kRenameOpenTimer = 2;
 
     // Mouse, keys, scrolling and selection of the browse area (MainFrameMouse.cpp, MainFrameKeys.cpp,
     // MainFrameScroll.cpp, MainFrameSelection.cpp).

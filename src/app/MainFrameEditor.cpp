@@ -111,8 +111,12 @@ void CMainFrame::OfferFacesForImport()
 
 void CMainFrame::OnTimer(UINT_PTR id)
 {
-    if (id == kOutlineTimer)
+    if (id == kOutlineTimer) {
         m_editor.AdvanceOutline();
+    } else if (id == kRenameOpenTimer) {
+        CancelPendingRenameEdit();
+        SendMessage(WM_COMMAND, browse_ids::kRenameCommand, 0);
+    }
     CMltClientFrame::OnTimer(id);
 }
 

@@ -40,6 +40,7 @@ CRect NormalisedDragRect(CPoint from, CPoint to)
 
 void CMainFrame::OnLButtonDown(UINT flags, CPoint point)
 {
+    CancelPendingRenameEdit();
     if (g_viewLoaded) {
         const CWnd* hadFocus = GetFocus();
         SetFocus();
@@ -78,7 +79,7 @@ void CMainFrame::PressOnCells(UINT flags, CPoint point, const CRect& cells)
     if (g_thumbnailPanel.OnMouseSelect(at.x, at.y, control || shift, grid, shift, control && shift)) {
         if (g_thumbnailPanel.IsClickOnCaption()) {
             if (m_renameEdit.GetSafeHwnd())
-                SendMessage(WM_COMMAND, browse_ids::kRenameCommand, 0);
+                OpenRenameEditUnlessDoubleClick();
             return;
         }
         SetCapture();
@@ -277,6 +278,7 @@ void CMainFrame::StoreHandDrawnFace(CRect mark)
 
 void CMainFrame::OnLButtonDblClk(UINT flags, CPoint point)
 {
+    CancelPendingRenameEdit();
     SetFocus();
     CRect area;
     switch (m_viewMode) {

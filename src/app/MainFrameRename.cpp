@@ -11,8 +11,6 @@
 namespace {
 
 constexpr UINT kBatchRenameCommand = 41898;
-// A press on a selected caption may be the first of a double click; the edit opens after it.
-constexpr DWORD kRenameOpenDelay = 600;
 constexpr UINT kLastKeyMessage = 0x0108;
 constexpr char16_t kCaptionSeparator = u'/';
 
@@ -55,7 +53,6 @@ void CMainFrame::OpenRenameEdit()
     GetThumbnailRect(&grid);
     caption.OffsetRect(grid.TopLeft());
     caption.DeflateRect(1, 1);
-    Sleep(kRenameOpenDelay);
     m_renameEdit.SetWindowText(NameOfCaption(text));
     m_renameEdit.MoveWindow(&caption, TRUE);
     if (!m_renameEdit.IsWindowVisible())
@@ -63,6 +60,16 @@ void CMainFrame::OpenRenameEdit()
     m_renameEdit.SetFocus();
     m_renameEdit.SetSel(0, -1);
     m_renameEdit.SendMessage(EM_SCROLLCARET);
+}
+
+void CMainFrame::OpenRenameEditUnlessDoubleClick()
+{
+    SetTimer(kRenameOpenTimer, GetDoubleClickTime(), nullptr);
+}
+
+void CMainFrame::CancelPendingRenameEdit()
+{
+    KillTimer(kRenameOpenTimer);
 }
 
 void CMainFrame::OnRenameEditKillFocus()

@@ -211,6 +211,38 @@ TEST_F(MainFrameRename, AFolderCellIsRenamedOnDisk)
     EXPECT_EQ(PathOf(u"nights"), WithoutTrailingSeparators(g_thumbnailPanel.GetCurrentPath()));
 }
 
+// A press on the caption of the selected cell opens the edit once no second press has made it a double click:
+// the press itself returns at once, and a double click opens the picture with no edit in its way.
+TEST_F(MainFrameRename, APressOnTheSelectedCaptionOpensTheEditUnlessADoubleClickFollows)
+{
+    SelectPicture(0);
+    CRect caption;
+    CString text;
+    ASSERT_TRUE(g_thumbnailPanel.GetRenameRect(&caption, &text));
+    CRect grid;
+    m_frame->GetThumbnailRect(&grid);
+    caption.OffsetRect(grid.TopLeft());
+    const CPoint onCaption = caption.CenterPoint();
+    const HWND window = m_frame->GetSafeHwnd();
+
+    mlt::test::SendMouse(window, mlt::test::Mouse::LeftDown, onCaption);
+    mlt::test::SendMouse(window, mlt::test::Mouse::LeftUp, onCaption);
+    EXPECT_FALSE(EditShows()) << "the press did not wait for the double-click time";
+    EXPECT_TRUE(mlt::test::PumpUntil([&] { return EditShows(); }, kPatience));
+    EXPECT_EQ(CString(u"beach.jpg"), EditText());
+    Commit(u"beach.jpg");
+    ASSERT_FALSE(EditShows());
+
+    SelectPicture(0);
+    mlt::test::SendMouse(window, mlt::test::Mouse::LeftDown, onCaption);
+    mlt::test::SendMouse(window, mlt::test::Mouse::LeftUp, onCaption);
+    mlt::test::SendMouse(window, mlt::test::Mouse::LeftDoubleClick, onCaption);
+    mlt::test::SendMouse(window, mlt::test::Mouse::LeftUp, onCaption);
+    EXPECT_EQ(kSinglePictureView, m_frame->GetViewMode());
+    mlt::test::PumpFor(static_cast<int>(GetDoubleClickTime()) * 2);
+    EXPECT_FALSE(EditShows());
+}
+
 // The edit is in charge of the keys typed into it and of the name until something else is pressed.
 class MainFrameRenameInput : public MainFrameRename {
 public:
