@@ -266,6 +266,11 @@ public:
     // The picture's new file name in its row, inside the caller's transaction; its cached path follows the
     // commit. Catalogue errors reach the caller.
     void WritePictureFileName(int pictureId, const CString& oldPath, const CString& newPath);
+    // After the picture's file was converted in place into the file at newPath (in its folder, under its own name
+    // or another): the picture takes the new name, thumbnail, size and change time, and keeps its id, albums,
+    // tags and faces, whose rectangles follow the new size. The picture's id, 0 when the old path is not
+    // catalogued, -1 on a catalogue error (nothing changed).
+    int RecordConvertedPicture(const CString& oldPath, const CString& newPath);
     // The folder's own row only; 1, or -1.
     int RenameFolderPath(const CString& oldPath, const CString& newPath);
     // False when the name holds one of / \ : * ? " > < |.
