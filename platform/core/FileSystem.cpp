@@ -349,6 +349,31 @@ int CopyFileToNew(const CString& from, const CString& to)
     return error;
 }
 
+int WriteNewFile(const CString& path, const void* bytes, std::size_t size)
+{
+    const std::string nativePath = WideToUtf8(path);
+    CFileDescriptor file(::open(nativePath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!file.IsOpen())
+        return errno;
+    int error = 0;
+    const auto* from = static_cast<const char*>(bytes);
+    for (std::size_t done = 0; done < size && error == 0;) {
+        const ssize_t put = ::write(file.Get(), from + done, size - done);
+        if (put > 0)
+            done += static_cast<std::size_t>(put);
+        else if (put == 0 || errno != EINTR)
+            error = put == 0 ? EIO : errno;
+    }
+    if (error == 0 && ::fsync(file.Get()) != 0)
+        error = errno;
+    // A file system may report a write it could not finish only when the file is closed.
+    if (::close(file.Release()) != 0 && error == 0)
+        error = errno;
+    if (error != 0)
+        ::unlink(nativePath.c_str());
+    return error;
+}
+
 bool HaveSameContent(const CString& first, const CString& second)
 {
     const CFileDescriptor one(::open(WideToUtf8(first).c_str(), O_RDONLY | O_CLOEXEC));

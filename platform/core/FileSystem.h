@@ -64,6 +64,9 @@ bool CopyFile(const CString& from, const CString& to, bool failIfExists);
 // Copies a regular file into a new file that must not exist yet, with the source's permissions; the kernel copies
 // the bytes (sharing them where the file system can). 0, or the error number; a failed copy leaves no target.
 int CopyFileToNew(const CString& from, const CString& to);
+// Writes the bytes into a new file that must not exist yet, nor a link by its name (O_EXCL, O_NOFOLLOW), checks
+// every write and syncs the file to the disk; 0, or the error number, and then no file is left behind.
+int WriteNewFile(const CString& path, const void* bytes, std::size_t size);
 // Whether both are regular files holding the same bytes; false when either cannot be read.
 bool HaveSameContent(const CString& first, const CString& second);
 bool IsFolderWritable(const CString& path);

@@ -5,6 +5,7 @@
 #include "SharedHelpers.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -429,6 +430,30 @@ void CCacheEditor::SetPictureThumbnailRange(int pictureId, int offset, int lengt
     record.thumbLength = length;
     record.width = width;
     record.height = height;
+}
+
+void CCacheEditor::SetConvertedPictureThumbnail(
+    int pictureId, int offset, int length, int width, int height, const CString& modifyText)
+{
+    const auto cached = g_pictureInfoCache.find(pictureId);
+    if (cached == g_pictureInfoCache.end())
+        return;
+    PictureRecord& record = *cached->second;
+    if (record.width > 0 && record.height > 0) {
+        const auto scaled = [](int value, int to, int from) {
+            return static_cast<int>(static_cast<std::int64_t>(value) * to / from);
+        };
+        const auto [first, last] = g_facesByPicture.equal_range(pictureId);
+        for (auto entry = first; entry != last; ++entry) {
+            FaceRecord& face = *entry->second;
+            face.x1 = scaled(face.x1, width, record.width);
+            face.x2 = scaled(face.x2, width, record.width);
+            face.y1 = scaled(face.y1, height, record.height);
+            face.y2 = scaled(face.y2, height, record.height);
+        }
+    }
+    SetPictureThumbnailRange(pictureId, offset, length, width, height);
+    record.modifyText = modifyText;
 }
 
 void CCacheEditor::SetFavouriteTexts(const FavouriteRecord& source)

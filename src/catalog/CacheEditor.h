@@ -54,6 +54,10 @@ public:
     void SetPictureThumbnail(int pictureId, int offset, int length, int width, int height, const CString& modifyText);
     // Only the thumbnail range and the size.
     void SetPictureThumbnailRange(int pictureId, int offset, int length, int width, int height);
+    // After the picture's file was converted into another size or type: the thumbnail range, size and change
+    // time; its faces keep their search state, their rectangles scaled from the old size to the new one.
+    void SetConvertedPictureThumbnail(
+        int pictureId, int offset, int length, int width, int height, const CString& modifyText);
     void SetFavouriteTexts(const FavouriteRecord& source);
     // Empties both date caches.
     void RemoveDateNodes();

@@ -7,6 +7,7 @@
 #include "WinTypes.h"
 
 #include <atomic>
+#include <cstddef>
 #include <vector>
 
 // One picture of the web service, as far as the catalogue reads it.
@@ -52,6 +53,17 @@ struct DownloadImport {
     std::vector<DownloadImportFace> faces;
 };
 
+// Why a downloaded picture was not stored, and the file it was to become. Nothing of it is left: neither a file
+// nor a row.
+struct DownloadStoreFailure {
+    enum class Step { File, Catalogue };
+    Step step = Step::File;
+    CString path;
+    // Of the file step: the system's error number (ENOSPC, EROFS, EACCES …); EILSEQ when the bytes are no
+    // picture of their type; EEXIST when every numbered name is taken.
+    int error = 0;
+};
+
 class CxImage;
 // Stamped onto every downloaded picture that is saved anew from its decoded pixels; loaded at start-up,
 // before any download runs, and only read afterwards. Nothing is stamped while it holds no picture.
@@ -74,7 +86,13 @@ extern DownloadSettings g_downloadSettings;
 // 0 until then, so that no id is given out.
 extern std::atomic<int> g_webIdRangeEnd;
 
-// A name from the service that stays in its folder: the file name part of the text with every separator,
-// control character and character a file name may not hold replaced by "_", and "." or ".." (or nothing left)
-// replaced by the fallback.
-CString SafeDownloadName(const CString& name, const CString& fallback);
+// The longest name of one folder entry that the file systems here take, in bytes of its UTF-8.
+constexpr std::size_t kMaxFileNameBytes = 255;
+
+// A name from the service that stays one entry of its folder: every separator, control character and character a
+// file name may not hold replaced by "_", blanks at either end taken off, cut to at most maxBytes of UTF-8 at a
+// character's end, and "." or ".." (or nothing left) replaced by the fallback.
+CString SafeDownloadName(const CString& name, const CString& fallback, std::size_t maxBytes = kMaxFileNameBytes);
+
+// The longest head of the text whose UTF-8 takes at most maxBytes; a character is never cut in two.
+CString CutToUtf8Bytes(const CString& text, std::size_t maxBytes);

@@ -32,6 +32,7 @@
 struct BlobColumns;
 struct CatalogIndex;
 struct DownloadImport;
+struct DownloadStoreFailure;
 struct WebPictureRecord;
 class CCatalogTransaction;
 class RelationMap;
@@ -96,10 +97,16 @@ public:
 
     // --- Pictures downloaded from the web service, and web ids (DownloadedPictures.h).
     // Writes the picture into the folder (the download folder when none is given) under a free name of its
-    // own and catalogues it with its thumbnail and the faces the service knows. 0, or -1 on a catalogue error
-    // or when no free name is left; pictureId is the new picture's id.
-    int ImportDownloadedPicture(const CString& targetFolder, const DownloadImport& picture, int& pictureId);
-    static void WriteDownloadedFile(const DownloadImport& picture, const CString& fullPath);
+    // own and catalogues it with its thumbnail and the faces the service knows; pictureId is the new picture's
+    // id. 0, or -1 when the picture could not be written whole, is no picture, or the catalogue refused it:
+    // then neither file nor row is left, and failure (when given) tells the file and why.
+    int ImportDownloadedPicture(const CString& targetFolder, const DownloadImport& picture, int& pictureId,
+        DownloadStoreFailure* failure = nullptr);
+    // Writes the picture's bytes (decoded and marked anew when the picture asks) into a new file of the folder:
+    // whole and on the disk under a temporary name first, then renamed to the first free one of "name.ext",
+    // "name(1).ext" … without replacing anything, not even a link. 0 and the file's path; or the error number
+    // (see DownloadStoreFailure) and the path it was to have, and no file.
+    static int WriteDownloadedFile(const DownloadImport& picture, const CString& folder, CString& fullPath);
     // Stores the faces of the picture's entries that lie inside it and whose crop fits a face crop slot. 1, or
     // kDownloadedFileMissing. Catalogue errors reach the caller.
     int StoreDownloadedFaces(const DownloadImport& picture, const CString& fullPath, int pictureId);
@@ -259,6 +266,11 @@ public:
     // The picture's new file name in its row, inside the caller's transaction; its cached path follows the
     // commit. Catalogue errors reach the caller.
     void WritePictureFileName(int pictureId, const CString& oldPath, const CString& newPath);
+    // After the picture's file was converted in place into the file at newPath (in its folder, under its own name
+    // or another): the picture takes the new name, thumbnail, size and change time, and keeps its id, albums,
+    // tags and faces, whose rectangles follow the new size. The picture's id, 0 when the old path is not
+    // catalogued, -1 on a catalogue error (nothing changed).
+    int RecordConvertedPicture(const CString& oldPath, const CString& newPath);
     // The folder's own row only; 1, or -1.
     int RenameFolderPath(const CString& oldPath, const CString& newPath);
     // False when the name holds one of / \ : * ? " > < |.
@@ -549,9 +561,6 @@ private:
     int FindPictureOfPath(const CString& fullPath);
     // The folder's id from the catalogue alone; 0 when it is not catalogued.
     int FindFolderOfPath(const CString& folderPath);
-    // The rows, thumbnail, faces and cache entries of a downloaded picture whose file lies at the path; the new
-    // picture's id, or -1 when its thumbnail cannot be stored. Catalogue errors reach the caller.
-    int CatalogueDownloadedPicture(const DownloadImport& picture, const CString& fullPath);
     // Adds the mark's bit to the pictures' upload marks. 1, or -1.
     int AddMark(const std::vector<int>& pictureIds, int mark);
     // MovePicturesToFolder; popup: the progress popup whose cancel ends the loop, or null.
@@ -577,6 +586,10 @@ private:
         int height = 0;
     };
     std::optional<ThumbnailOfFile> ReadThumbnailOfFile(const CString& fullPath, BOOL applyMinSize);
+    // The rows, thumbnail, faces and cache entries of a downloaded picture whose file lies at the path; the new
+    // picture's id, or -1 when its thumbnail cannot be stored. Catalogue errors reach the caller.
+    int CatalogueDownloadedPicture(
+        const DownloadImport& picture, const CString& fullPath, const ThumbnailOfFile& thumbnail);
     // Writes the blob, the row and the cached record, drops the picture's faces (but, when asked, those from the
     // web service) and refreshes its cells. 1, or -1 when the blob cannot be written.
     int StoreNewThumbnail(

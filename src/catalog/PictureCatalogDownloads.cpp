@@ -2,6 +2,7 @@
 #include "CatalogPaths.h"
 #include "CatalogText.h"
 #include "CatalogTransaction.h"
+#include "CopiesAhead.h"
 #include "DownloadedPictures.h"
 #include "FileSystem.h"
 #include "FolderMonitor.h"
@@ -13,10 +14,10 @@
 #include "xImage.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
+#include <span>
 
 namespace {
 
@@ -30,8 +31,9 @@ DWORD ImageTypeOf(const WebPictureRecord& record)
 // PIC_SEAR_FAC of a picture whose faces came from the web service with it.
 constexpr int kFacesFromWeb = 2;
 constexpr int kMaxNumberedName = 9999;
-constexpr int kMaxPathLength = 255;
 constexpr int kTrainedOnWeb = 3;
+// An extension longer than any picture type's would only take room from the name.
+constexpr std::size_t kMaxExtensionBytes = 16;
 
 // The file name the title gives, else the record's file name field; never one that leaves its folder.
 CString DownloadBaseName(const WebPictureRecord& record)
@@ -43,22 +45,39 @@ CString DownloadBaseName(const WebPictureRecord& record)
     return SafeDownloadName(name, fallback);
 }
 
-// A free path in the folder for the record: "name.ext", else "name(1).ext" … ; none when all are taken.
-std::optional<CString> FreeDownloadPath(const CString& folder, const WebPictureRecord& record)
+// "name.ext" for number 0, else "name(number).ext"; the name is cut so that the whole fits one folder entry.
+CString NumberedDownloadName(const CString& name, const CString& extension, int number)
 {
-    CString name = DownloadBaseName(record);
-    const CString extension = SafeDownloadName(record.extension, u"jpg");
-    const int room = kMaxPathLength - folder.GetLength();
-    if (name.GetLength() > room)
-        name = name.Left(std::max(room, 1));
-    CString path;
-    path.Format(u"%s/%s.%s", folder.GetString(), name.GetString(), extension.GetString());
-    for (int i = 1; PathExists(path); ++i) {
-        if (i >= kMaxNumberedName)
-            return std::nullopt;
-        path.Format(u"%s/%s(%d).%s", folder.GetString(), name.GetString(), i, extension.GetString());
+    CString tail;
+    if (number > 0)
+        tail.Format(u"(%d).%s", number, extension.GetString());
+    else
+        tail.Format(u".%s", extension.GetString());
+    return CutToUtf8Bytes(name, kMaxFileNameBytes - WideToUtf8(tail).size()) + tail;
+}
+
+// The bytes that go to disk: as they came, or decoded, marked and encoded anew in their type. EILSEQ when the
+// picture cannot be decoded or encoded.
+int DownloadedBytes(const DownloadImport& picture, std::vector<BYTE>& marked, std::span<const BYTE>& bytes)
+{
+    if (!picture.decode) {
+        bytes = picture.bytes;
+        return 0;
     }
-    return path;
+    // Saved anew from the decoded pixels, so that nothing but the marked picture reaches the disk.
+    CxImage image;
+    const DWORD type = ImageTypeOf(picture.record);
+    if (!image.Decode(picture.bytes.data(), static_cast<DWORD>(picture.bytes.size()), type))
+        return EILSEQ;
+    image.WaterMarking(g_downloadWatermarkImage);
+    BYTE* buffer = nullptr;
+    long size = 0;
+    if (!image.Encode(buffer, size, type))
+        return EILSEQ;
+    const std::unique_ptr<BYTE, void (*)(void*)> owned(buffer, &CxImage::FreeMemory);
+    marked.assign(buffer, buffer + size);
+    bytes = marked;
+    return 0;
 }
 
 // The crop around a face: its rectangle widened by 40 % of its size on every side, inside the picture.
@@ -83,32 +102,44 @@ std::vector<BYTE> EncodeFaceCrop(CxImage& picture, const RECT& rect)
 
 } // namespace
 
-int CPictureCatalog::ImportDownloadedPicture(const CString& targetFolder, const DownloadImport& picture, int& pictureId)
+int CPictureCatalog::ImportDownloadedPicture(
+    const CString& targetFolder, const DownloadImport& picture, int& pictureId, DownloadStoreFailure* failure)
 {
     const WebPictureRecord& record = picture.record;
     pictureId = record.webId > 0 ? FindPictureByWebId(record.webId) : 0;
     const CString folder
         = WithoutTrailingSeparators(targetFolder.IsEmpty() ? g_downloadSettings.defaultFolder : targetFolder);
-    const std::optional<CString> path = FreeDownloadPath(folder, record);
-    if (!path)
+    const auto fail = [failure](DownloadStoreFailure::Step step, const CString& path, int error) {
+        if (failure)
+            *failure = {step, path, error};
         return -1;
-    WriteDownloadedFile(picture, *path);
+    };
+    CString path;
+    if (const int error = WriteDownloadedFile(picture, folder, path))
+        return fail(DownloadStoreFailure::Step::File, path, error);
+    // A file that gives no thumbnail is no picture the program can show: a page of text, bytes of another type.
+    const std::optional<ThumbnailOfFile> thumbnail = ReadThumbnailOfFile(path, FALSE);
+    if (!thumbnail) {
+        DeleteFile(path);
+        return fail(DownloadStoreFailure::Step::File, path, EILSEQ);
+    }
     int newId = -1;
     try {
-        newId = CatalogueDownloadedPicture(picture, *path);
+        newId = CatalogueDownloadedPicture(picture, path, *thumbnail);
     } catch (const CSQLite3Exception&) {
         newId = -1;
     }
     if (newId < 0) {
         // The rows were rolled back; a file the catalogue does not know would only be found later as a stranger.
-        DeleteFile(*path);
-        return -1;
+        DeleteFile(path);
+        return fail(DownloadStoreFailure::Step::Catalogue, path, 0);
     }
     pictureId = newId;
     return 0;
 }
 
-int CPictureCatalog::CatalogueDownloadedPicture(const DownloadImport& picture, const CString& fullPath)
+int CPictureCatalog::CatalogueDownloadedPicture(
+    const DownloadImport& picture, const CString& fullPath, const ThumbnailOfFile& thumbnail)
 {
     const WebPictureRecord& record = picture.record;
     PictureRecord cached;
@@ -130,21 +161,19 @@ int CPictureCatalog::CatalogueDownloadedPicture(const DownloadImport& picture, c
     Execute(u"insert into WEB_PICTURE_INFO (PIC_GID,PIC_ID,PIC_MODYTIME, PIC_TAG_UPDATETIME,PIC_WEB_TITLE) "
             u"values(?,?,?,?,?)",
         {record.webId, cached.pictureId, record.webChangeTime, record.tagChangeTime, record.title});
-    if (const std::optional<ThumbnailOfFile> thumbnail = ReadThumbnailOfFile(fullPath, FALSE)) {
-        cached.modifyText = GetFileModifyTimeText(fullPath);
-        cached.dateId = GetOrCreateDateNode(dateText);
-        cached.tagId = record.tagText.IsEmpty() ? 0 : GetOrCreateTagNode(record.tagText);
-        cached.thumbOffset = WriteThumbnailBlob(thumbnail->data, thumbnail->length);
-        if (cached.thumbOffset < 0)
-            return -1;
-        cached.thumbLength = thumbnail->length;
-        cached.width = thumbnail->width;
-        cached.height = thumbnail->height;
-        Execute(u"Update  PICTURE_INFO set PIC_MODY_TIME = ?, PIC_OFFSET=?,PIC_LENGTH=?,PIC_NWIDTH=? ,"
-                u"PIC_NHIGTH =?, PIC_DATE_ID =?,PIC_TAG_ID =? where  PIC_ID= ?",
-            {cached.modifyText, cached.thumbOffset, cached.thumbLength, cached.width, cached.height, cached.dateId,
-                cached.tagId, cached.pictureId});
-    }
+    cached.modifyText = GetFileModifyTimeText(fullPath);
+    cached.dateId = GetOrCreateDateNode(dateText);
+    cached.tagId = record.tagText.IsEmpty() ? 0 : GetOrCreateTagNode(record.tagText);
+    cached.thumbOffset = WriteThumbnailBlob(thumbnail.data, thumbnail.length);
+    if (cached.thumbOffset < 0)
+        return -1;
+    cached.thumbLength = thumbnail.length;
+    cached.width = thumbnail.width;
+    cached.height = thumbnail.height;
+    Execute(u"Update  PICTURE_INFO set PIC_MODY_TIME = ?, PIC_OFFSET=?,PIC_LENGTH=?,PIC_NWIDTH=? ,"
+            u"PIC_NHIGTH =?, PIC_DATE_ID =?,PIC_TAG_ID =? where  PIC_ID= ?",
+        {cached.modifyText, cached.thumbOffset, cached.thumbLength, cached.width, cached.height, cached.dateId,
+            cached.tagId, cached.pictureId});
     const int pictureId = cached.pictureId;
     AddToCaches([&](CCommitFollowUps& followUps) { followUps.AddPicture(cached, fullPath); });
     StoreDownloadedFaces(picture, fullPath, pictureId);
@@ -159,22 +188,36 @@ int CPictureCatalog::CatalogueDownloadedPicture(const DownloadImport& picture, c
     return pictureId;
 }
 
-void CPictureCatalog::WriteDownloadedFile(const DownloadImport& picture, const CString& fullPath)
+int CPictureCatalog::WriteDownloadedFile(const DownloadImport& picture, const CString& folder, CString& fullPath)
 {
-    std::error_code ignored;
-    std::filesystem::create_directory(ToFsPath(FolderOfPath(fullPath)), ignored);
-    if (picture.decode) {
-        // Saved anew from the decoded pixels, so that nothing but the marked picture reaches the disk.
-        CxImage image;
-        const DWORD type = ImageTypeOf(picture.record);
-        if (!image.Decode(picture.bytes.data(), static_cast<DWORD>(picture.bytes.size()), type))
-            return;
-        image.WaterMarking(g_downloadWatermarkImage);
-        image.Save(WideToUtf8(fullPath).c_str(), type);
-        return;
+    const CString name = DownloadBaseName(picture.record);
+    const CString extension = SafeDownloadName(picture.record.extension, u"jpg", kMaxExtensionBytes);
+    fullPath = PathJoin(folder, NumberedDownloadName(name, extension, 0));
+    std::vector<BYTE> marked;
+    std::span<const BYTE> bytes;
+    if (const int error = DownloadedBytes(picture, marked, bytes))
+        return error;
+    // The folder is made when missing (one level), as the first download into a new album's folder needs.
+    CreateFolder(folder);
+    // A temporary name of the shape the copies use, so that a killed download's leftover is swept as theirs are.
+    const CString temporary = CCopiesAhead::TemporaryName(folder, u"download");
+    if (const int error = WriteNewFile(temporary, bytes.data(), bytes.size()))
+        return error;
+    int error = EEXIST;
+    for (int number = 0; number < kMaxNumberedName; ++number) {
+        const CString candidate = PathJoin(folder, NumberedDownloadName(name, extension, number));
+        errno = 0;
+        if (MoveFile(temporary, candidate)) {
+            fullPath = candidate;
+            return 0;
+        }
+        if (errno != EEXIST) {
+            error = errno != 0 ? errno : EIO;
+            break;
+        }
     }
-    std::ofstream file(ToFsPath(fullPath), std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(picture.bytes.data()), static_cast<std::streamsize>(picture.bytes.size()));
+    DeleteFile(temporary);
+    return error;
 }
 
 int CPictureCatalog::StoreDownloadedFaces(const DownloadImport& picture, const CString& fullPath, int pictureId)

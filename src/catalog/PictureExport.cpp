@@ -4,6 +4,7 @@
 #include "CopiesAhead.h"
 #include "FileBytes.h"
 #include "FileSystem.h"
+#include "FolderMonitorSwitch.h"
 #include "FolderMove.h"
 #include "GifPalette.h"
 #include "ImageTypes.h"
@@ -11,6 +12,7 @@
 #include "PictureAtSize.h"
 #include "PictureCatalog.h"
 #include "PictureFileTransfer.h"
+#include "ShellFileOperation.h"
 #include "Unicode.h"
 #include "xImage.h"
 
@@ -20,6 +22,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -135,10 +138,11 @@ bool CPictureExport::WritesUnchanged(const CString& source) const
 int CPictureExport::ExportPicture(const CString& source, CString& written)
 {
     std::vector<BYTE> fileBytes;
-    return ExportPictureWith(source, written, fileBytes);
+    return ExportPictureWith(m_catalog, source, written, fileBytes);
 }
 
-int CPictureExport::ExportPictureWith(const CString& source, CString& written, std::vector<BYTE>& fileBytes)
+int CPictureExport::ExportPictureWith(
+    CPictureCatalog& catalog, const CString& source, CString& written, std::vector<BYTE>& fileBytes)
 {
     if (!IsRegularFile(source))
         return ENOENT;
@@ -155,7 +159,48 @@ int CPictureExport::ExportPictureWith(const CString& source, CString& written, s
         }
         return TransferUnchanged(source, written);
     }
-    return Reencode(source, written, fileBytes);
+    CString temporary;
+    if (const int error = Reencode(source, temporary, fileBytes))
+        return error;
+    if (m_settings.operation == kExportConvertInPlace)
+        return ReplaceByConversion(catalog, source, temporary, written);
+    if (const int error = PlaceFileUnderFreeName(temporary, TargetName(source), m_settings.path, written))
+        return error;
+    // The source goes only once its replacement is whole in place.
+    if (m_settings.operation == kExportMove && !DeleteFile(source))
+        return ExportWriteError();
+    return 0;
+}
+
+int CPictureExport::ReplaceByConversion(
+    CPictureCatalog& catalog, const CString& source, const CString& temporary, CString& written) const
+{
+    const CString folder = PathFolder(source);
+    const CString name = TargetName(source);
+    // The original goes to the trash, where the user can take it back, and only once its conversion is whole
+    // beside it; one that keeps its name must make way first.
+    if (PathJoin(folder, name) == source) {
+        if (!MoveToTrash(source)) {
+            const int error = ExportWriteError();
+            DeleteFile(temporary);
+            return error;
+        }
+        if (const int error = PlaceFileUnderFreeName(temporary, name, folder, written))
+            return error;
+    } else {
+        if (const int error = PlaceFileUnderFreeName(temporary, name, folder, written))
+            return error;
+        if (!MoveToTrash(source)) {
+            const int error = ExportWriteError();
+            DeleteFile(written);
+            return error;
+        }
+    }
+    // A name taken beside it put the conversion under another one.
+    if (m_inPlaceSuspension != nullptr)
+        m_inPlaceSuspension->Add(written);
+    // The picture keeps its id, albums, tags and faces under its new file.
+    return catalog.RecordConvertedPicture(source, written) < 0 ? EIO : 0;
 }
 
 int CPictureExport::TransferUnchanged(const CString& source, CString& written)
@@ -180,7 +225,7 @@ int CPictureExport::TransferUnchanged(const CString& source, CString& written)
     return CopyFileIntoFolder(source, m_settings.path, written);
 }
 
-int CPictureExport::Reencode(const CString& source, CString& written, std::vector<BYTE>& fileBytes) const
+int CPictureExport::Reencode(const CString& source, CString& temporary, std::vector<BYTE>& fileBytes) const
 {
     const int typeCode = m_settings.convertFormat ? BatchConvertTypeCode(m_settings.formatRow)
                                                   : static_cast<int>(ExportTypeOfPath(source));
@@ -207,28 +252,15 @@ int CPictureExport::Reencode(const CString& source, CString& written, std::vecto
     if (!converted)
         return EILSEQ;
 
-    const CString folder = TargetFolder(source);
-    const CString name = TargetName(source);
-    const CString temporary = CCopiesAhead::TemporaryName(folder, name);
+    temporary = CCopiesAhead::TemporaryName(TargetFolder(source), TargetName(source));
+    if (m_inPlaceSuspension != nullptr) {
+        m_inPlaceSuspension->Add(temporary);
+        m_inPlaceSuspension->Add(PathJoin(TargetFolder(source), TargetName(source)));
+    }
     if (const int error = WriteExportTemporary(picture, typeCode, source, temporary, m_jpegQuality)) {
         DeleteFile(temporary);
         return error;
     }
-    if (m_settings.operation == kExportConvertInPlace && PathJoin(folder, name) == source) {
-        // The one case where a picture is replaced: the conversion of the source itself.
-        if (std::rename(WideToUtf8(temporary).c_str(), WideToUtf8(source).c_str()) != 0) {
-            const int error = ExportWriteError();
-            DeleteFile(temporary);
-            return error;
-        }
-        written = source;
-        return 0;
-    }
-    if (const int error = PlaceFileUnderFreeName(temporary, name, folder, written))
-        return error;
-    // The source goes only once its replacement is whole in place.
-    if (m_settings.operation != kExportCopy && !DeleteFile(source))
-        return ExportWriteError();
     return 0;
 }
 
@@ -239,7 +271,7 @@ ExportResult CPictureExport::ExportPictures(const std::vector<CString>& sources)
     std::atomic<size_t> next{0};
     std::atomic<bool> cancelled{false};
     std::atomic<int> written{0};
-    const auto work = [&] {
+    const auto work = [&](CPictureCatalog& catalog) {
         // Kept from one picture to the next: a file of like size is read into it without zeroing it first.
         std::vector<BYTE> fileBytes;
         for (size_t index = next++; index < sources.size(); index = next++) {
@@ -248,25 +280,37 @@ ExportResult CPictureExport::ExportPictures(const std::vector<CString>& sources)
                 return;
             }
             CString placed;
-            errors[index] = ExportPictureWith(sources[index], placed, fileBytes);
+            errors[index] = ExportPictureWith(catalog, sources[index], placed, fileBytes);
             if (errors[index] == 0)
                 ++written;
             if (popup != nullptr)
                 popup->Step();
         }
     };
-    // The catalogue connection belongs to this thread: work that needs it stays here.
+    // A move of pictures as they are is one journalled run over this thread's connection: it stays here. A
+    // conversion in place records each picture on the connection of the thread that converted it.
     const bool needsCatalogue = m_settings.operation == kExportMove
         && std::any_of(sources.begin(), sources.end(), [this](const CString& path) { return WritesUnchanged(path); });
     const unsigned helpers = needsCatalogue ? 0
                                             : std::min<unsigned>(std::max(1U, std::thread::hardware_concurrency()) - 1,
                                                 static_cast<unsigned>(sources.size() > 0 ? sources.size() - 1 : 0));
+    // The catalogue follows the conversions in place itself: the monitor leaves their files alone.
+    std::optional<CFolderMonitorSuspension> suspension;
+    if (m_settings.operation == kExportConvertInPlace) {
+        suspension.emplace(sources);
+        m_inPlaceSuspension = &*suspension;
+    }
     std::vector<std::jthread> threads;
     threads.reserve(helpers);
-    for (unsigned i = 0; i < helpers; ++i)
-        threads.emplace_back(work);
-    work();
+    for (unsigned i = 0; i < helpers; ++i) {
+        threads.emplace_back([&work] {
+            CPictureCatalog catalog;
+            work(catalog);
+        });
+    }
+    work(m_catalog);
     threads.clear();
+    m_inPlaceSuspension = nullptr;
 
     ExportResult result;
     result.written = written;

@@ -1,10 +1,11 @@
 #pragma once
 // CPictureExport: writes pictures into a folder through the image library, the way the export frame asks (another
 // file type, a percentage or a set width and height), as a copy, a move or a conversion in place. Every output is
-// written under a hidden temporary name and renamed into place whole; a picture never replaces another picture,
-// except that a conversion in place replaces its own source. A JPEG written from a JPEG keeps the source's
-// metadata (Exif among it), a PNG written from a JPEG its Exif. A picture that would come out as it is (same type,
-// 100 per cent) is copied or moved as a file by the program's file transfer instead, so it loses nothing and a
+// written under a hidden temporary name and renamed into place whole; a picture never replaces another picture. A
+// conversion in place sends its source to the desktop's trash, only once the conversion is written whole, and the
+// catalogued picture keeps its id, albums, tags and faces under the new file. A JPEG written from a JPEG keeps the
+// source's metadata (Exif among it), a PNG written from a JPEG its Exif. A picture that would come out as it is (same
+// type, 100 per cent) is copied or moved as a file by the program's file transfer instead, so it loses nothing and a
 // move keeps its catalogue rows.
 //
 // Each picture that fails (missing, unreadable, a full disk, no permission) is noted and the others go on; the
@@ -54,6 +55,8 @@ struct ExportResult {
     std::vector<ExportFailure> failures;
 };
 
+class CFolderMonitorSuspension;
+
 class CPictureExport {
 public:
     // jpegQuality: the quality of JPEG output, the image library's own by default.
@@ -71,9 +74,17 @@ public:
     bool WritesUnchanged(const CString& source) const;
 
 private:
-    // ExportPicture, reading the source into fileBytes, which a worker keeps from one picture to the next.
-    int ExportPictureWith(const CString& source, CString& written, std::vector<BYTE>& fileBytes);
-    int Reencode(const CString& source, CString& written, std::vector<BYTE>& fileBytes) const;
+    // ExportPicture on the catalogue connection of the calling thread, reading the source into fileBytes, which a
+    // worker keeps from one picture to the next.
+    int ExportPictureWith(
+        CPictureCatalog& catalog, const CString& source, CString& written, std::vector<BYTE>& fileBytes);
+    // Writes the picture as asked into a hidden temporary file beside its target; 0 and that file's path, or the
+    // error number.
+    int Reencode(const CString& source, CString& temporary, std::vector<BYTE>& fileBytes) const;
+    // Puts the converted temporary file in the source's place and sends the source to the trash; the catalogue
+    // follows. 0 and the converted file's path, or the error number with the source where it was.
+    int ReplaceByConversion(
+        CPictureCatalog& catalog, const CString& source, const CString& temporary, CString& written) const;
     int TransferUnchanged(const CString& source, CString& written);
     CString TargetFolder(const CString& source) const;
 
@@ -81,4 +92,7 @@ private:
     CPictureScanner& m_scanner;
     const ExportSettings m_settings;
     const int m_jpegQuality;
+    // While a conversion in place runs: the folder monitor's hold on the files it touches, which each conversion
+    // extends by the names it writes.
+    CFolderMonitorSuspension* m_inPlaceSuspension = nullptr;
 };

@@ -12,6 +12,9 @@
 #include "WebServiceClient.h"
 #include "WindowMessages.h"
 
+#include <algorithm>
+#include <cerrno>
+
 namespace {
 
 // ApplyDropToNode: the node is an album.
@@ -38,6 +41,60 @@ DownloadImport ImportOf(DownloadedPicture&& picture)
     for (const DownloadedFace& face : picture.faces)
         import.faces.push_back({face.xpos, face.ypos, face.xpos2, face.ypos2, face.personId, face.vid});
     return import;
+}
+
+constexpr UINT kNotStoredHeading = 30520;
+constexpr UINT kDiskFullText = 30521;
+constexpr UINT kNotWritableText = 30522;
+constexpr UINT kNoFolderText = 30523;
+constexpr UINT kNoPictureText = 30524;
+constexpr UINT kNoFreeNameText = 30525;
+constexpr UINT kCatalogueRefusedText = 30526;
+constexpr UINT kWriteErrorText = 30527;
+constexpr UINT kMoreNotStoredText = 30528;
+// The pictures a message names one by one; the rest it counts.
+constexpr std::size_t kNamedFailures = 10;
+
+// Why the picture was not stored, in the user's words.
+CString FailureCause(const DownloadStoreFailure& failure)
+{
+    if (failure.step == DownloadStoreFailure::Step::Catalogue)
+        return LoadStringResource(kCatalogueRefusedText);
+    switch (failure.error) {
+    case ENOSPC:
+    case EDQUOT:
+        return LoadStringResource(kDiskFullText);
+    case EROFS:
+    case EACCES:
+    case EPERM:
+        return LoadStringResource(kNotWritableText);
+    case ENOENT:
+    case ENOTDIR:
+        return LoadStringResource(kNoFolderText);
+    case EILSEQ:
+        return LoadStringResource(kNoPictureText);
+    case EEXIST:
+        return LoadStringResource(kNoFreeNameText);
+    default: {
+        CString text;
+        text.Format(LoadStringResource(kWriteErrorText), failure.error);
+        return text;
+    }
+    }
+}
+
+// One message for the pictures of a run that were not stored: each one's file and cause.
+CString NotStoredMessage(const std::vector<DownloadStoreFailure>& failures)
+{
+    CString text = LoadStringResource(kNotStoredHeading);
+    for (std::size_t i = 0; i < std::min(failures.size(), kNamedFailures); ++i)
+        text += u"\n" + failures[i].path + u"：" + FailureCause(failures[i]);
+    if (failures.size() > kNamedFailures) {
+        CString more;
+        more.Format(LoadStringResource(kMoreNotStoredText), static_cast<int>(failures.size() - kNamedFailures));
+        text += u"\n" + more;
+    }
+    return text;
 }
 
 // The folder of the catalogued picture as the file system compares it; empty when the picture is not cached.
@@ -78,6 +135,8 @@ private:
     TransferSeries<DownloadJob>& m_series;
     CPictureCatalog m_catalog;
     CWebServiceClient m_client{true};
+    // The pictures of the run that were downloaded but could not be stored.
+    std::vector<DownloadStoreFailure> m_notStored;
 };
 
 DWORD CDownloadRun::Run()
@@ -97,6 +156,9 @@ DWORD CDownloadRun::Run()
             break;
     }
     m_manager.SetActiveClient(KindDownload, nullptr);
+    // Whoever stopped the run is not kept waiting on a message; the transfer window shows the failed rows.
+    if (!m_notStored.empty() && !StopRequested())
+        TransferWindows().ShowMessageBox(NotStoredMessage(m_notStored), TransferBox::Ok, true);
     return result;
 }
 
@@ -175,12 +237,16 @@ void CDownloadRun::Store(const DownloadJob& job, DownloadedPicture&& picture)
     --m_series.remaining;
     --g_downloadPoints;
     int pictureId = 0;
-    if (m_catalog.ImportDownloadedPicture(job.targetFolder, ImportOf(std::move(picture)), pictureId) >= 0) {
+    DownloadStoreFailure failure;
+    if (m_catalog.ImportDownloadedPicture(job.targetFolder, ImportOf(std::move(picture)), pictureId, &failure) >= 0) {
         if (job.addToAlbum == 1) {
             m_catalog.ApplyDropToNode({DropItem{.id = pictureId}}, job.albumName, -1, kAlbumNodeKind);
             TransferWindows().DownloadedIntoAlbum(pictureId, job.albumName);
         }
         m_manager.AddDownloadStatus(job.webId, kTransferDone, kDownloadPictureCode);
+    } else {
+        m_manager.AddDownloadStatus(job.webId, kTransferFailed, kDownloadNotStored);
+        m_notStored.push_back(std::move(failure));
     }
     m_manager.m_downloadStoring = false;
 }

@@ -57,6 +57,8 @@ constexpr std::int32_t kDownloadPictureCode = 1303;
 constexpr std::int32_t kUploadNotAccepted = 1304;
 constexpr std::int32_t kDownloadsCancelled = 1305;
 constexpr std::int32_t kUploadsCancelled = 1306;
+// A downloaded picture that could not be stored: no file, no row.
+constexpr std::int32_t kDownloadNotStored = 1307;
 
 struct UploadStatus {
     std::int32_t pictureId = 0;

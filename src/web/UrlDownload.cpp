@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <fstream>
 #include <memory>
 #include <system_error>
 #include <vector>
@@ -369,19 +368,6 @@ std::optional<std::string> FetchBody(const std::string& url, const ProxySettings
     }
 }
 
-bool WriteFile(const CString& path, const std::string& bytes)
-{
-    const auto fsPath = ToFsPath(path);
-    {
-        std::ofstream file(fsPath, std::ios::binary | std::ios::trunc);
-        if (file && file.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) && file.flush())
-            return true;
-    }
-    std::error_code ignored;
-    std::filesystem::remove(fsPath, ignored);
-    return false;
-}
-
 } // namespace
 
 HttpReplyHead ScanHttpReplyHead(std::string_view text)
@@ -470,5 +456,6 @@ std::int32_t URLDownloadToFile(const std::string& url, const CString& path, cons
     const CSocketInterrupt* stop, const UrlDownloadLimits& limits)
 {
     const std::optional<std::string> body = DownloadUrlBody(url, proxy, stop, limits);
-    return body && WriteFile(path, *body) ? kUrlDownloadDone : kUrlDownloadFailed;
+    // Whole or not at all, and never through a link that lies under the name.
+    return body && WriteWholeFileAtomically(path, *body) ? kUrlDownloadDone : kUrlDownloadFailed;
 }

@@ -41,7 +41,8 @@ struct UrlDownloadLimits {
 std::optional<std::string> DownloadUrlBody(const std::string& url, const ProxySettingsCopy& proxy,
     const CSocketInterrupt* stop, const UrlDownloadLimits& limits = {});
 
-// kUrlDownloadDone with the body in the file (replaced), or kUrlDownloadFailed with no file left by this call.
+// kUrlDownloadDone with the body in the file (replaced whole, a link by its name too, never followed), or
+// kUrlDownloadFailed with the file as it was.
 // Raising stop from another thread ends the download at once, quietly.
 std::int32_t URLDownloadToFile(const std::string& url, const CString& path, const ProxySettingsCopy& proxy,
     const CSocketInterrupt* stop, const UrlDownloadLimits& limits = {});

@@ -104,6 +104,7 @@ BOOL CBatchConvertPage::OnInitDialog()
     if (m_convertOnly) {
         for (const int id : {kFolderEdit, kFolderLabel, kBrowseButton})
             GetDlgItem(id)->ShowWindow(SW_HIDE);
+        GetDlgItem(kTrashNotice)->ShowWindow(SW_SHOW);
     }
     FillTypeList();
     GetDlgItem(kPercentEdit)->SetWindowText(u"100");

@@ -2,7 +2,8 @@
 // The options page of the export frame: whether pictures change their file type and to which, whether they are
 // scaled by a percentage or set to a width and height (with the aspect kept on request), and the folder they go
 // into. In convert-only mode (the batch convert) there is no folder: the files stay beside their sources. The page
-// checks nothing; the frame refuses what cannot be exported.
+// checks nothing; the frame refuses what cannot be exported. In convert-only mode the page says, before anything is
+// converted, that the originals go to the trash.
 
 #include "Dialog.h"
 #include "FlatStyleEdit.h"
@@ -40,6 +41,8 @@ public:
     static constexpr int kFolderEdit = 1758;
     static constexpr int kFolderLabel = 1115;
     static constexpr int kBrowseButton = 1554;
+    // Convert-only mode: the originals go to the trash.
+    static constexpr int kTrashNotice = 1763;
 
     CBatchConvertPage() : CDialog(kTemplateId) {}
 

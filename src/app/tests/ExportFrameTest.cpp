@@ -137,6 +137,7 @@ TEST_F(ExportFrame, ThePageWorksOutSizesAsTheUserTypes)
             EXPECT_EQ("320", WideToUtf8(ControlText(page, Page::kWidthEdit)));
             SetItemText(page, Page::kWidthEdit, u"");
             EXPECT_EQ("", WideToUtf8(ControlText(page, Page::kHeightEdit)));
+            EXPECT_FALSE(page.GetDlgItem(Page::kTrashNotice)->IsWindowVisible()) << "a copy gives up nothing";
             mlt::test::SaveScreenshot(page.GetParent()->GetSafeHwnd(), "export_frame_set_size");
         },
         ClickOf(IDCANCEL));
@@ -167,6 +168,9 @@ TEST_F(ExportFrame, TheBatchConvertHasNoFolderAndConvertsInPlace)
     ASSERT_EQ(IDOK, Run(frame, [](Page& page) {
         EXPECT_FALSE(page.GetDlgItem(Page::kFolderEdit)->IsWindowVisible());
         EXPECT_FALSE(page.GetDlgItem(Page::kBrowseButton)->IsWindowVisible());
+        // Said before anything is converted.
+        EXPECT_TRUE(page.GetDlgItem(Page::kTrashNotice)->IsWindowVisible());
+        EXPECT_NE(ControlText(page, Page::kTrashNotice).Find(u"回收站"), -1);
         SetItemText(page, Page::kPercentEdit, u"25");
         mlt::test::SaveScreenshot(page.GetParent()->GetSafeHwnd(), "export_frame_convert_only");
     }));

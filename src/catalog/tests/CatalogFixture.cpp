@@ -118,6 +118,17 @@ bool MountSmallFileSystem(const CString& folder, size_t bytes)
     return ::mount("tmpfs", WideToUtf8(folder).c_str(), "tmpfs", 0, options.c_str()) == 0;
 }
 
+bool MountReadOnly(const CString& folder)
+{
+    const std::string path = WideToUtf8(folder);
+    if (::mount(path.c_str(), path.c_str(), nullptr, MS_BIND, nullptr) != 0)
+        return false;
+    if (::mount(nullptr, path.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0)
+        return true;
+    ::umount2(path.c_str(), MNT_DETACH);
+    return false;
+}
+
 void WritePicture(const CString& path, int width, int height)
 {
     const CxImage picture(static_cast<DWORD>(width), static_cast<DWORD>(height), 24);

@@ -23,6 +23,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <sys/mount.h>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -272,6 +273,20 @@ private:
 std::set<std::string> FileNamesIn(const CString& folder);
 // Mounts a file system of `bytes` on the folder; false where mounting is not allowed. Undone with umount2.
 bool MountSmallFileSystem(const CString& folder, size_t bytes);
+// Mounts the folder over itself read-only; false where mounting is not allowed. Undone with umount2.
+bool MountReadOnly(const CString& folder);
+
+// Undoes a mount made by the test when it goes.
+class CMountGuard {
+public:
+    explicit CMountGuard(const CString& folder) : m_folder(WideToUtf8(folder)) {}
+    CMountGuard(const CMountGuard&) = delete;
+    CMountGuard& operator=(const CMountGuard&) = delete;
+    ~CMountGuard() { ::umount2(m_folder.c_str(), MNT_DETACH); }
+
+private:
+    std::string m_folder;
+};
 
 // A picture file of the given size written by the test, JPEG or PNG by its extension (in any case).
 void WritePicture(const CString& path, int width, int height);

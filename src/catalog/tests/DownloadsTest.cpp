@@ -12,6 +12,8 @@
 #include "ShownListWindow.h"
 #include "xImage.h"
 
+#include <cstring>
+#include <optional>
 #include <random>
 #include <set>
 #include <sys/stat.h>
@@ -218,6 +220,129 @@ TEST_F(Downloads, AFailedImportLeavesNeitherRowsNorFileNorCacheEntries)
     CCacheReadLock lock;
     EXPECT_TRUE(g_pictureInfoCache.empty());
     EXPECT_TRUE(g_pictureIdByPath.empty());
+}
+
+// A JPEG of noise, which does not compress: about 30 bytes a pixel row of the side.
+std::vector<BYTE> NoisyJpeg(int side)
+{
+    std::vector<BYTE> pixels(static_cast<size_t>(side) * side * 3);
+    std::mt19937 random(7);
+    for (BYTE& value : pixels)
+        value = static_cast<BYTE>(random());
+    int length = 0;
+    EXPECT_TRUE(CxImage().IppEncode(pixels.data(), side, side, 3, &length));
+    pixels.resize(static_cast<size_t>(length));
+    return pixels;
+}
+
+TEST_F(Downloads, APictureThatCannotBeStoredWholeLeavesNeitherFileNorRowAndSaysWhy)
+{
+    enum class Fault { NotAPicture, NotAPictureToMark, FullDisk, ReadOnlyFolder };
+    const struct {
+        const char* name;
+        Fault fault;
+        int error;
+    } cases[] = {
+        {"a page of text in place of a picture", Fault::NotAPicture, EILSEQ},
+        {"a friend's picture that does not decode", Fault::NotAPictureToMark, EILSEQ},
+        // The mounts come last: where mounting is refused the test ends there.
+        {"a full disk", Fault::FullDisk, ENOSPC},
+        {"a read-only folder", Fault::ReadOnlyFolder, EROFS},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(CreateFolder(DownloadFolder()));
+        DownloadImport picture = Picture(u"sea");
+        std::optional<CMountGuard> mount;
+        switch (c.fault) {
+        case Fault::NotAPicture:
+            picture.bytes.assign({'<', 'h', 't', 'm', 'l', '>'});
+            break;
+        case Fault::NotAPictureToMark:
+            picture.bytes.assign({'<', 'h', 't', 'm', 'l', '>'});
+            picture.decode = 1;
+            break;
+        case Fault::FullDisk:
+            if (!MountSmallFileSystem(DownloadFolder(), 16 * 1024))
+                GTEST_SKIP() << "this machine cannot mount a small file system";
+            mount.emplace(DownloadFolder());
+            picture.bytes = NoisyJpeg(300);
+            ASSERT_GT(picture.bytes.size(), 16u * 1024);
+            break;
+        case Fault::ReadOnlyFolder:
+            if (!MountReadOnly(DownloadFolder()))
+                GTEST_SKIP() << "this machine cannot mount a folder read-only";
+            mount.emplace(DownloadFolder());
+            break;
+        }
+        int pictureId = 0;
+        DownloadStoreFailure failure;
+        EXPECT_EQ(-1, Catalog().ImportDownloadedPicture(DownloadFolder(), picture, pictureId, &failure));
+        EXPECT_EQ(DownloadStoreFailure::Step::File, failure.step);
+        EXPECT_EQ(c.error, failure.error) << std::strerror(failure.error);
+        EXPECT_EQ(DownloadFolder() + u"/sea.jpg", failure.path);
+        EXPECT_TRUE(FileNamesIn(DownloadFolder()).empty()) << "no file is left, not even a temporary one";
+        EXPECT_EQ(0, Int("select count(*) from PICTURE_INFO"));
+        EXPECT_EQ(0, Int("select count(*) from WEB_PICTURE_INFO"));
+        {
+            CCacheReadLock lock;
+            EXPECT_TRUE(g_pictureInfoCache.empty());
+        }
+        mount.reset();
+        std::filesystem::remove_all(ToFsPath(DownloadFolder()));
+    }
+}
+
+TEST_F(Downloads, ALinkUnderTheChosenNameIsNeitherFollowedNorReplaced)
+{
+    ASSERT_TRUE(CreateFolder(DownloadFolder()));
+    const CString outside = Folder() + u"/outside.jpg";
+    const CString kept = Folder() + u"/kept.txt";
+    mlt::test::WriteFileBytes(kept, "kept");
+    const std::string dangling = WideToUtf8(DownloadFolder() + u"/sea.jpg");
+    const std::string toFile = WideToUtf8(DownloadFolder() + u"/sea(1).jpg");
+    ASSERT_EQ(0, ::symlink(WideToUtf8(outside).c_str(), dangling.c_str()));
+    ASSERT_EQ(0, ::symlink(WideToUtf8(kept).c_str(), toFile.c_str()));
+
+    EXPECT_EQ("sea(2).jpg", Import(Picture(u"sea")));
+    EXPECT_FALSE(PathExists(outside)) << "the dangling link was followed";
+    EXPECT_EQ("kept", mlt::test::ReadFileBytes(kept));
+    for (const std::string& link : {dangling, toFile}) {
+        struct stat entry {};
+        EXPECT_TRUE(::lstat(link.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode)) << link;
+    }
+}
+
+TEST_F(Downloads, ALongTitleIsCutToWholeCharactersThatFitOneFolderEntry)
+{
+    const auto repeated = [](const char16_t* text, int times) {
+        CString result;
+        for (int i = 0; i < times; ++i)
+            result += text;
+        return result;
+    };
+    const struct {
+        const char* name;
+        CString title;
+        // The title's characters kept in the first name and in the numbered one.
+        int kept;
+        int keptNumbered;
+    } cases[] = {
+        // 298 bytes of UTF-8: 251 are left for the name beside ".jpg", 248 beside "(1).jpg".
+        {"Chinese", CString(u"a") + repeated(u"山", 99), 1 + 83, 1 + 82},
+        // Characters outside the basic plane take two UTF-16 units and four bytes each.
+        {"outside the basic plane", repeated(u"\U0001F600", 70), 2 * 62, 2 * 62},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string first = Import(Picture(c.title));
+        const std::string numbered = Import(Picture(c.title));
+        EXPECT_EQ(WideToUtf8(c.title.Left(c.kept)) + ".jpg", first);
+        EXPECT_EQ(WideToUtf8(c.title.Left(c.keptNumbered)) + "(1).jpg", numbered);
+        for (const std::string& name : {first, numbered})
+            EXPECT_LE(name.size(), 255u);
+        std::filesystem::remove_all(ToFsPath(DownloadFolder()));
+    }
 }
 
 TEST_F(Downloads, APictureSavedAnewCarriesTheWatermarkInItsLowerRightCorner)

@@ -2,7 +2,9 @@
 // picture stops nothing else, and that no source picture is ever replaced unless its conversion in place asks.
 
 #include "PictureExport.h"
+#include "CacheEditor.h"
 #include "CatalogFixture.h"
+#include "CatalogPaths.h"
 #include "FileSystem.h"
 #include "PictureScanner.h"
 #include "TestSupport.h"
@@ -78,6 +80,8 @@ protected:
     void SetUp() override
     {
         CatalogFixture::SetUp();
+        // The desktop's trash of the test, where a conversion in place sends its originals.
+        ::setenv("XDG_DATA_HOME", WideToUtf8(DataFolder()).c_str(), 1);
         m_source = PathJoin(Folder(), u"source");
         m_target = PathJoin(Folder(), u"target");
         ASSERT_TRUE(CreateFolder(m_target));
@@ -86,8 +90,13 @@ protected:
     {
         if (m_mounted)
             ::umount2(WideToUtf8(m_target).c_str(), MNT_DETACH);
+        ::unsetenv("XDG_DATA_HOME");
         CatalogFixture::TearDown();
     }
+
+    CString DataFolder() const { return PathJoin(Folder(), u"data"); }
+    // The files the trash holds, by name.
+    std::set<std::string> Trashed() { return FileNamesIn(PathJoin(DataFolder(), u"Trash/files")); }
 
     // A 64 × 48 picture; a JPEG gets the Exif block.
     CString Picture(const char16_t* name, int width = 64, int height = 48)
@@ -305,21 +314,141 @@ TEST_F(PictureExportTest, NoSourceIsEverReplaced)
     EXPECT_EQ(Export(inPlace, {jpeg}).written, 1);
     EXPECT_EQ(ReadFileBytes(png), pngBytes);
     EXPECT_FALSE(PathExists(jpeg)) << "converted in place, the source gives way to its conversion";
+    EXPECT_EQ(ReadFileBytes(PathJoin(DataFolder(), u"Trash/files/s.jpg")), jpegBytes) << "and goes to the trash";
     EXPECT_TRUE(IsRegularFile(PathJoin(m_source, u"s (2).png")));
 }
 
-TEST_F(PictureExportTest, AConversionInPlaceOfTheSameTypeRewritesTheSourceWhole)
+struct InPlaceCase {
+    const char* name;
+    int convertFormat;
+    int percent;
+    const char* written;
+    DWORD type;
+};
+
+class ConversionInPlaceTest : public PictureExportTest, public ::testing::WithParamInterface<InPlaceCase> {};
+
+TEST_P(ConversionInPlaceTest, ThePictureKeepsItsRowsUnderItsNewFileAndTheOriginalGoesToTheTrash)
 {
-    const CString source = Picture(u"c.jpg", 80, 60);
+    const InPlaceCase& c = GetParam();
+    const CString source = Picture(u"p.jpg", 80, 60);
+    const std::string original = ReadFileBytes(source);
+    const int pictureId = Catalog().ImportPictureFiles(ScannedPicture(source), FALSE, FALSE);
+    ASSERT_GT(pictureId, 0);
+    // The size its thumbnail gives, as the thumbnail worker stores it.
+    Catalog().Execute(u"update PICTURE_INFO set PIC_NWIDTH = 80, PIC_NHIGTH = 60 where PIC_ID = ?", {pictureId});
+    CCacheEditor().SetPictureThumbnailRange(pictureId, 0, 0, 80, 60);
+    AlbumRecord album;
+    album.name = u"walks";
+    ASSERT_GT(Catalog().CreateAlbum(album), 0);
+    Catalog().ApplyDropToNode({DropItem{.id = pictureId}}, u"walks", -1, 1);
+    ASSERT_EQ(1, Catalog().SetPicturesTag({pictureId}, u"hill"));
+    Catalog().Execute(u"insert into PIC_PER_RELATION (ID, PIC_ID, PIC_PER_POSX1, PIC_PER_POSY1, PIC_PER_POSX2, "
+                      u"PIC_PER_POSY2) values (9, ?, 20, 10, 40, 30)",
+        {pictureId});
+    CCacheEditor().AddFace({9, pictureId, 0, 20, 10, 40, 30});
+    const std::vector<std::string> rowsBefore = Rows("select PIC_ID, PIC_DIR_ID, PIC_TAG_ID from PICTURE_INFO");
+
     ExportSettings inPlace;
     inPlace.operation = kExportConvertInPlace;
     inPlace.path = m_source;
-    inPlace.percent = 50;
-    ASSERT_EQ(Export(inPlace, {source}).written, 1);
+    inPlace.convertFormat = c.convertFormat;
+    inPlace.formatRow = 3;
+    inPlace.percent = c.percent;
+    const ExportResult result = Export(inPlace, {source});
+    ASSERT_EQ(result.written, 1);
+
+    const CString written = PathJoin(m_source, Utf8ToCString(c.written));
+    EXPECT_EQ(NamesIn(m_source), (std::set<std::string>{c.written}));
     CxImage picture;
-    ASSERT_TRUE(picture.Load(WideToUtf8(source).c_str(), kImageTypeJpg));
-    EXPECT_EQ(picture.GetWidth(), 40U);
-    EXPECT_EQ(NamesIn(m_source), (std::set<std::string>{"c.jpg"}));
+    ASSERT_TRUE(picture.Load(WideToUtf8(written).c_str(), c.type));
+    const int width = static_cast<int>(picture.GetWidth());
+    EXPECT_EQ(width, 80 * c.percent / 100);
+    EXPECT_EQ(ReadFileBytes(PathJoin(DataFolder(), u"Trash/files/p.jpg")), original);
+    EXPECT_TRUE(IsRegularFile(PathJoin(DataFolder(), u"Trash/info/p.jpg.trashinfo")));
+
+    EXPECT_EQ(Rows("select PIC_ID, PIC_DIR_ID, PIC_TAG_ID from PICTURE_INFO"), rowsBefore) << "no row came or went";
+    EXPECT_EQ(Catalog().GetPicturePath(pictureId), written);
+    EXPECT_EQ(Catalog().GetPictureIdByPath(written), pictureId);
+    EXPECT_EQ(Int("select PIC_NWIDTH from PICTURE_INFO where PIC_ID = ?", {pictureId}), width);
+    EXPECT_EQ(CachedValues(g_pictureIdToAlbumIds, pictureId).size(), 1U);
+    const int scaled = c.percent / 50;
+    EXPECT_EQ(Rows("select PIC_PER_POSX1, PIC_PER_POSY1, PIC_PER_POSX2, PIC_PER_POSY2 from PIC_PER_RELATION"),
+        (std::vector<std::string>{std::to_string(20 * scaled / 2) + "|" + std::to_string(10 * scaled / 2) + "|"
+            + std::to_string(40 * scaled / 2) + "|" + std::to_string(30 * scaled / 2)}));
+    {
+        CCacheReadLock lock;
+        ASSERT_TRUE(g_pictureInfoCache.contains(pictureId));
+        EXPECT_EQ(g_pictureInfoCache.at(pictureId)->width, width);
+        const auto face = g_facesByPicture.find(pictureId);
+        ASSERT_NE(face, g_facesByPicture.end());
+        EXPECT_EQ(face->second->x2, 40 * scaled / 2);
+        if (written != source) {
+            EXPECT_FALSE(g_pictureIdByPath.PictureOf(PicturePathKey(source)).has_value());
+        }
+    }
+    ExpectCacheInvariants();
+}
+
+INSTANTIATE_TEST_SUITE_P(Conversions, ConversionInPlaceTest,
+    ::testing::Values(InPlaceCase{"ToPngAtItsSize", 1, 100, "p.png", kImageTypePng},
+        InPlaceCase{"ToPngAtHalfSize", 1, 50, "p.png", kImageTypePng},
+        InPlaceCase{"ItsOwnTypeAtHalfSize", 0, 50, "p.jpg", kImageTypeJpg}),
+    [](const ::testing::TestParamInfo<InPlaceCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PictureExportTest, AConversionInPlaceThatFailsLeavesTheOriginalAndItsRowAsTheyWere)
+{
+    enum class Fault { NoTrash, FullDisk };
+    const struct {
+        const char* name;
+        Fault fault;
+        int error;
+    } cases[] = {
+        // The trash cannot be made on a read-only disk: the original is not given up for a conversion.
+        {"no trash", Fault::NoTrash, EROFS},
+        // The mount comes last: where mounting is refused the test ends there.
+        {"no room for the conversion", Fault::FullDisk, ENOSPC},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<CMountGuard> mount;
+        if (c.fault == Fault::FullDisk) {
+            ASSERT_TRUE(CreateFolder(m_source));
+            if (!MountSmallFileSystem(m_source, 64 * 1024))
+                GTEST_SKIP() << "this machine cannot mount a small file system";
+            mount.emplace(m_source);
+        }
+        const CString source = Picture(u"p.jpg", 400, 300);
+        const std::string original = ReadFileBytes(source);
+        const int pictureId = Catalog().ImportPictureFiles(ScannedPicture(source), FALSE, FALSE);
+        ASSERT_GT(pictureId, 0);
+        const std::vector<std::string> rowsBefore = Rows("select * from PICTURE_INFO");
+        if (c.fault == Fault::NoTrash) {
+            ASSERT_TRUE(CreateFolder(DataFolder()));
+            if (!MountReadOnly(DataFolder()))
+                GTEST_SKIP() << "this machine cannot mount a folder read-only";
+            mount.emplace(DataFolder());
+        }
+
+        ExportSettings inPlace;
+        inPlace.operation = kExportConvertInPlace;
+        inPlace.path = m_source;
+        inPlace.convertFormat = 1;
+        inPlace.formatRow = 1; // BMP: 360 kB for 400 × 300
+        const ExportResult result = Export(inPlace, {source});
+        EXPECT_EQ(result.written, 0);
+        ASSERT_EQ(result.failures.size(), 1U);
+        EXPECT_EQ(result.failures[0].error, c.error);
+        EXPECT_EQ(NamesIn(m_source), (std::set<std::string>{"p.jpg"})) << "no conversion nor temporary file is left";
+        EXPECT_EQ(ReadFileBytes(source), original);
+        EXPECT_EQ(Rows("select * from PICTURE_INFO"), rowsBefore);
+        EXPECT_EQ(Catalog().GetPictureIdByPath(source), pictureId);
+        mount.reset();
+        Catalog().Execute(u"delete from PICTURE_INFO");
+        EmptyCatalogCaches();
+        std::filesystem::remove_all(ToFsPath(m_source));
+        std::filesystem::remove_all(ToFsPath(DataFolder()));
+    }
 }
 
 TEST_F(PictureExportTest, AMoveTakesTheCataloguedPictureAlongOrKeepsItsSourceWhenItFails)

@@ -4,6 +4,7 @@
 
 #include "TransferFixture.h"
 
+#include <optional>
 #include <thread>
 
 namespace mlt::test {
@@ -79,6 +80,80 @@ TEST_F(DownloadJobs, APictureLandsInItsFolderAndItsAlbum)
     EXPECT_EQ((std::vector<UINT>{61240}), transferWindows.BoxIds());
     EXPECT_EQ((CTransferMessage{kTransferMainWindow, WM_DOWNLOAD_COUNTS, 1, 0}),
         messenger.Messages(WM_DOWNLOAD_COUNTS).back());
+}
+
+// A picture of the service whose image is the given bytes; its web id.
+std::string AddWebPictureBytes(CServiceDouble& service, const std::string& owner, const std::string& bytes)
+{
+    std::string image;
+    for (const unsigned char byte : bytes) {
+        char hex[5];
+        std::snprintf(hex, sizeof hex, "\\x%02x", byte);
+        image += hex;
+    }
+    const std::string webId = service.Service(
+        "add_picture", "{'owner': '" + owner + "', 'title': 'sea', 'gid': 0, 'image': b'" + image + "'}");
+    return webId.substr(1, webId.size() - 2);
+}
+
+TEST_F(DownloadJobs, APictureThatCannotBeStoredFailsItsRowAndTheMessageNamesItsFileAndWhy)
+{
+    enum class Fault { NotAPicture, FriendsNotAPicture, FullDisk };
+    const struct {
+        const char* name;
+        Fault fault;
+        UINT cause;
+    } cases[] = {
+        {"a page of text in place of a picture", Fault::NotAPicture, 30524},
+        {"a friend's picture that does not decode", Fault::FriendsNotAPicture, 30524},
+        // The mount comes last: where mounting is refused the test ends there.
+        {"a full disk", Fault::FullDisk, 30521},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewSignedInManager();
+        const CString target = Folder() + u"/target";
+        ASSERT_TRUE(CreateFolder(target));
+        std::optional<CMountGuard> mount;
+        std::string webId;
+        bool friends = false;
+        switch (c.fault) {
+        case Fault::NotAPicture:
+            webId = AddWebPictureBytes(Double(), "ann", "<html>busy</html>");
+            break;
+        case Fault::FriendsNotAPicture:
+            Double().Service("add_account", "{'name': 'bob', 'password': 'pw'}");
+            Double().Service("make_friends", "{'name': 'ann', 'other': 'bob'}");
+            webId = AddWebPictureBytes(Double(), "bob", "<html>busy</html>");
+            friends = true;
+            break;
+        case Fault::FullDisk: {
+            // One page of room; the picture needs more.
+            if (!MountSmallFileSystem(target, 4096))
+                GTEST_SKIP() << "this machine cannot mount a small file system";
+            mount.emplace(target);
+            WriteTestPicture(Folder() + u"/large.jpg", 300, 200);
+            const std::string bytes = ReadFileBytes(Folder() + u"/large.jpg");
+            ASSERT_GT(bytes.size(), 4096u);
+            webId = AddWebPictureBytes(Double(), "ann", bytes);
+            break;
+        }
+        }
+
+        Download({Job(Utf8ToCString(webId), friends)});
+
+        EXPECT_EQ((std::vector<std::string>{"0,0", "-1,1307"}), Statuses(Utf8ToCString(webId)));
+        const std::vector<CShownBox> boxes = transferWindows.Boxes();
+        ASSERT_EQ(2u, boxes.size());
+        EXPECT_EQ(
+            LoadStringResource(30520) + u"\n" + target + u"/sea.jpg：" + LoadStringResource(c.cause), boxes[0].text);
+        EXPECT_TRUE(boxes[0].viaMainWindow);
+        EXPECT_EQ(LoadStringResource(61240), boxes[1].text);
+        EXPECT_TRUE(FileNamesIn(target).empty());
+        EXPECT_EQ(0, Int("select count(*) from PICTURE_INFO"));
+        mount.reset();
+        std::filesystem::remove_all(ToFsPath(target));
+    }
 }
 
 TEST_F(DownloadJobs, AFaultSkipsOnePictureAndADroppedConnectionEndsTheRun)

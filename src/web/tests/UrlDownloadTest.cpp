@@ -14,7 +14,11 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <iterator>
+#include <sys/mount.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace mlt::test;
 
@@ -70,6 +74,31 @@ TEST_F(UrlDownloadTest, FailuresLeaveNoFile)
         EXPECT_FALSE(PathExists(m_file)) << url;
     }
     EXPECT_EQ(2u, m_double.Requests().size());
+}
+
+TEST_F(UrlDownloadTest, TheFileIsWrittenWholeOrNotAtAllAndNeverThroughALink)
+{
+    const std::string body(20000, 'b');
+    m_double.ServeFile("/file", 200, body);
+    const CString elsewhere = m_folder.File(u"elsewhere.txt");
+    WriteFileBytes(elsewhere, "not to be touched");
+    ASSERT_EQ(0, ::symlink(WideToUtf8(elsewhere).c_str(), WideToUtf8(m_file).c_str()));
+    EXPECT_EQ(kUrlDownloadDone, URLDownloadToFile(Url("/file"), m_file, CopyProxySettings(), nullptr));
+    EXPECT_EQ("not to be touched", ReadFileBytes(elsewhere));
+    EXPECT_TRUE(IsRegularFile(m_file));
+    EXPECT_EQ(body, ReadFileBytes(m_file));
+
+    // A disk with room for the old file but not for the new one keeps the old.
+    const CString small = m_folder.File(u"small");
+    ASSERT_TRUE(CreateFolder(small));
+    if (::mount("tmpfs", WideToUtf8(small).c_str(), "tmpfs", 0, "size=8192") != 0)
+        GTEST_SKIP() << "this machine cannot mount a small file system";
+    const CString kept = PathJoin(small, u"version.ini");
+    WriteFileBytes(kept, "old");
+    EXPECT_EQ(kUrlDownloadFailed, URLDownloadToFile(Url("/file"), kept, CopyProxySettings(), nullptr));
+    EXPECT_EQ("old", ReadFileBytes(kept));
+    EXPECT_EQ(1u, std::distance(std::filesystem::directory_iterator(ToFsPath(small)), {})) << "no temporary is left";
+    ::umount2(WideToUtf8(small).c_str(), MNT_DETACH);
 }
 
 TEST_F(UrlDownloadTest, CredentialsInTheAddressAreNeitherSentNorLogged)

@@ -1,5 +1,6 @@
 #include "WebAlbumDownloads.h"
 
+#include "DownloadedPictures.h"
 #include "FileSystem.h"
 #include "PictureCatalog.h"
 
@@ -49,7 +50,7 @@ CString ChooseAlbumFolder(const CString& parentFolder, const CString& albumName,
 {
     const CString parent = PathWithoutTrailingSeparator(parentFolder);
     // Unlike a name that merely exists, a name that could leave the parent is never used, numbered or not.
-    const CString name = IsPlainFolderName(albumName) ? albumName : fallbackName;
+    const CString name = SafeDownloadName(IsPlainFolderName(albumName) ? albumName : fallbackName, fallbackName);
     CString candidate = PathJoin(parent, name);
     for (int number = 1; IsFolder(candidate); ++number) {
         CString numbered;

@@ -33,7 +33,8 @@ std::vector<DownloadJob> MakeDownloadJobs(const std::vector<CString>& webIds, co
 
 // The folder an album's pictures go to under the parent folder: the album's name, or "name_1", "name_2" ... when
 // a folder of that name is there already. A name that is no plain file name ("?", a separator, "." or "..") is
-// replaced by the fallback, so that the folder always lies directly inside the parent.
+// replaced by the fallback, so that the folder always lies directly inside the parent; control characters become
+// "_".
 CString ChooseAlbumFolder(const CString& parentFolder, const CString& albumName, const CString& fallbackName);
 
 // Creates the folder; the system's reason when that fails.

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """The user copies two pictures of the grid into another folder at half their size: the context menu's copy to a
 folder opens the export frame, where the user types the folder, ticks the scaling by percent and types 50; both
-pictures arrive there at half their width and height, and the originals stay as they were."""
+pictures arrive there at half their width and height, and the originals stay as they were. Then the user converts
+one picture to PNG where it is: the frame says beforehand that the original goes to the trash; the PNG takes its
+place, the JPEG lies in the trash, and the catalogue keeps the picture, under its new name."""
 
 import os
 import subprocess
@@ -13,6 +15,9 @@ FOLDER_EDIT = 1758
 BY_PERCENT = 1584
 PERCENT_EDIT = 1627
 OK_BUTTON = 1
+CONVERT_FORMAT = 1762
+TYPE_LIST = 1637
+TRASH_NOTICE = 1763
 
 
 def size_of(program, path):
@@ -28,6 +33,19 @@ def type_into(program, edit, text):
     program.type_text(text)
 
 
+def open_export_frame(program, main, cell, command):
+    program.right_click(program.item(main, cell))
+    menu = program.wait_for_window(class_name='#32768')
+    program.click(program.item(menu, command))
+    return e2e.wait_for(lambda: next((window for window in program.windows() if window.handle != main.handle
+                                      and program.find_control(window, id=PERCENT_EDIT)), None), 'the export frame')
+
+
+def catalogued(program):
+    with program.catalogue() as catalogue:
+        return dict(catalogue.execute('select PIC_FILENAME, PIC_ID from PICTURE_INFO'))
+
+
 def test(args):
     with e2e.Program(args) as program:
         program.write_pictures(2)
@@ -40,12 +58,7 @@ def test(args):
         program.click(program.item(main, 'picture-1.jpg'))
         program.click(program.item(main, 'picture-2.jpg'), holding=('ctrl',))
         e2e.wait_for(lambda: len(program.items(main, selected=True)) == 2, 'two pictures to be selected')
-        program.right_click(program.item(main, 'picture-2.jpg'))
-        menu = program.wait_for_window(class_name='#32768')
-        program.click(program.item(menu, '复制图片到文件夹(&P)...'))
-        frame = e2e.wait_for(lambda: next((window for window in program.windows() if window.handle != main.handle
-                                           and program.find_control(window, id=FOLDER_EDIT)), None),
-                             'the export frame')
+        frame = open_export_frame(program, main, 'picture-2.jpg', '复制图片到文件夹(&P)...')
 
         type_into(program, program.control(frame, id=FOLDER_EDIT), target)
         program.click(program.control(frame, id=BY_PERCENT))
@@ -61,6 +74,31 @@ def test(args):
         for name in names:
             assert size_of(program, os.path.join(target, name)) == (WIDTH // 2, HEIGHT // 2), name
             assert size_of(program, os.path.join(program.pictures, name)) == (WIDTH, HEIGHT), name
+        assert program.message_boxes() == [], program.message_boxes()
+
+        before = e2e.wait_for(lambda: (lambda rows: rows if 'picture-1.jpg' in rows else None)(catalogued(program)),
+                              'the picture to be catalogued')
+        program.click(program.item(main, 'picture-2.jpg'), holding=('ctrl',))
+        e2e.wait_for(lambda: [item.text for item in program.items(main, selected=True)] == ['picture-1.jpg'],
+                     'the one picture to stay selected')
+        frame = open_export_frame(program, main, 'picture-1.jpg', '批量转换(&Q)...')
+        notice = program.control(frame, id=TRASH_NOTICE)
+        assert notice.visible and '回收站' in notice.text, notice
+        program.click(program.control(frame, id=CONVERT_FORMAT))
+        program.click(program.item(program.control(frame, id=TYPE_LIST), 'PNG Protable Network Graphic'))
+        program.screenshot('batch_convert', frame.rect)
+        program.click(program.control(frame, id=OK_BUTTON))
+        program.wait_until_gone(frame)
+
+        trashed = os.path.join(program.home, '.local', 'share', 'Trash', 'files', 'picture-1.jpg')
+        e2e.wait_for(lambda: os.path.exists(trashed), 'the original to be in the trash')
+        e2e.wait_for(lambda: [window.handle for window in program.windows()] == [main.handle], 'the convert to end')
+        assert sorted(os.listdir(program.pictures)) == ['picture-1.png', 'picture-2.jpg'], os.listdir(program.pictures)
+        assert size_of(program, os.path.join(program.pictures, 'picture-1.png')) == (WIDTH, HEIGHT)
+        after = catalogued(program)
+        assert after.get('picture-1.png') == before['picture-1.jpg'] and 'picture-1.jpg' not in after, after
+        e2e.wait_for(lambda: sorted(item.text for item in program.items(main)) == ['picture-1.png', 'picture-2.jpg'],
+                     'the grid to show the converted picture')
         assert program.message_boxes() == [], program.message_boxes()
 
         program.click(main, at=(main.rect.width - 14, 13))  # the caption's close button

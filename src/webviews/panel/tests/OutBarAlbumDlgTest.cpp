@@ -537,27 +537,31 @@ TEST_F(AlbumPageTest, ASecondCommandWhileAWorkerRunsStartsNothingAndTheStopEndsI
 TEST_F(AlbumPageTest, AnAlbumDownloadsIntoAFolderOfItsOwnThatNeverLeavesTheParent)
 {
     struct Case {
-        const char16_t* album;
-        std::vector<const char16_t*> existing;
-        const char16_t* folder;
+        // As the service sends it, in the double's own notation.
+        std::string album;
+        std::vector<CString> existing;
+        CString folder;
     };
     const Case cases[] = {
-        {u"旅行", {}, u"旅行"},
-        {u"旅行", {u"旅行", u"旅行_1"}, u"旅行_2"},
-        {u"what?", {}, u"新建网络相册"},
-        {u"a/b", {u"新建网络相册"}, u"新建网络相册_1"},
-        {u"..", {}, u"新建网络相册"},
+        {"旅行", {}, u"旅行"},
+        {"旅行", {u"旅行", u"旅行_1"}, u"旅行_2"},
+        {"what?", {}, u"新建网络相册"},
+        {"a/b", {u"新建网络相册"}, u"新建网络相册_1"},
+        {"..", {}, u"新建网络相册"},
+        // Control characters would break the name in every list that shows it, or cut it short.
+        {"line\\nfeed\\x1b[31m", {}, u"line_feed_[31m"},
+        {"cut\\x00short", {}, u"cut_short"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(WideToUtf8(c.album));
+        SCOPED_TRACE(c.album);
         m_double.Reset();
         SignIn();
         m_page->Clear();
         m_host.queued.clear();
         mlt::test::CTempFolder parent;
-        for (const char16_t* name : c.existing)
+        for (const CString& name : c.existing)
             ASSERT_TRUE(CreateFolder(PathJoin(parent.Path(), name)));
-        m_double.Service("add_album", "{'owner': 'ann', 'name': '" + WideToUtf8(c.album) + "'}");
+        m_double.Service("add_album", "{'owner': 'ann', 'name': '" + c.album + "'}");
         SignInPage();
         const std::string albumId = WideToUtf8(m_page->GetAlbums().front().id);
         const std::string first = AddPicture(albumId, "first");
