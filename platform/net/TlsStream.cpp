@@ -48,9 +48,6 @@ private:
             return nullptr;
         SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
         SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
-        // A server that closes without saying so ends the stream; the HTTP layer checks the length it was
-        // promised.
-        SSL_CTX_set_options(context, SSL_OP_IGNORE_UNEXPECTED_EOF);
         SSL_CTX_set_mode(context, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
         if (SSL_CTX_set_default_verify_paths(context) != 1) {
             SSL_CTX_free(context);
