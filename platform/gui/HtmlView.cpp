@@ -6,7 +6,10 @@
 #include "impl/QtConvert.h"
 #include "impl/Window.h"
 
+#include <QChildEvent>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QQuickWidget>
 #include <QWebEngineHttpRequest>
@@ -14,16 +17,18 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
+#include <chrono>
+
 #include <unistd.h>
 
 // The view's protected hooks, for the browser's page and widget.
 struct CHtmlViewHooks {
-    static BOOL BeforeNavigate(CHtmlView& view, const QUrl& url)
+    static BOOL BeforeNavigate(CHtmlView& view, const QUrl& url, DWORD flags)
     {
         BOOL cancel = FALSE;
         std::vector<BYTE> postedData;
         const CString address = mlt::gui::impl::FromQString(url.toString(QUrl::FullyEncoded));
-        view.OnBeforeNavigate2(address, 0, u"", postedData, u"", &cancel);
+        view.OnBeforeNavigate2(address, flags, u"", postedData, u"", &cancel);
         return cancel;
     }
     static DWORD HostFlags(CHtmlView& view) { return view.OnGetHostFlags(); }
@@ -50,11 +55,60 @@ void AllowTheEngineToStartForRoot()
     static_cast<void>(prepared);
 }
 
+// The user's clicks and keys on the page, which no script can make: only a navigation they start may leave the
+// view for the user's browser. Each lets one link be followed soon after it, as browsers let a page open one
+// pop-up for a click; a navigation so started carries over to the redirects that continue it.
+class CUserGestures {
+public:
+    void Note(const QEvent& event)
+    {
+        if (IsGesture(event)) {
+            m_at = Clock::now();
+            m_unused = true;
+        }
+    }
+
+    // Whether the user started the navigation of the top page about to be answered.
+    bool StartedByUser(QWebEnginePage::NavigationType type)
+    {
+        if (type == QWebEnginePage::NavigationTypeRedirect)
+            return m_redirectsCarryOn;
+        if (type != QWebEnginePage::NavigationTypeLinkClicked || !m_unused || Clock::now() - m_at > kLifetime)
+            return false;
+        m_unused = false;
+        return true;
+    }
+    // The view's answer to the navigation: only one the user started, and which goes on, hands its start on.
+    void Answered(bool startedByUser, bool cancelled) { m_redirectsCarryOn = startedByUser && !cancelled; }
+    void LoadEnded() { m_redirectsCarryOn = false; }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr auto kLifetime = std::chrono::seconds(5);
+
+    static bool IsGesture(const QEvent& event)
+    {
+        if (event.type() == QEvent::MouseButtonRelease)
+            return static_cast<const QMouseEvent&>(event).button() == Qt::LeftButton;
+        if (event.type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<const QKeyEvent&>(event).key();
+        return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+    }
+
+    Clock::time_point m_at;
+    bool m_unused = false;
+    bool m_redirectsCarryOn = false;
+};
+
 // The page asks the view before the top page goes anywhere and before a script's message box shows. Frames
 // inside a page load as the page asks.
 class CHtmlViewPage : public QWebEnginePage {
 public:
-    CHtmlViewPage(CHtmlView& view, QObject* parent) : QWebEnginePage(parent), m_view(view)
+    CHtmlViewPage(CHtmlView& view, CUserGestures& gestures, QObject* parent)
+        : QWebEnginePage(parent),
+          m_view(view),
+          m_gestures(gestures)
     {
         settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
     }
@@ -64,7 +118,11 @@ protected:
     {
         if (!isMainFrame)
             return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
-        return !CHtmlViewHooks::BeforeNavigate(m_view, url);
+        const bool startedByUser = m_gestures.StartedByUser(type);
+        const BOOL cancelled
+            = CHtmlViewHooks::BeforeNavigate(m_view, url, startedByUser ? kNavigationStartedByUser : 0);
+        m_gestures.Answered(startedByUser, cancelled != FALSE);
+        return !cancelled;
     }
 
     void javaScriptAlert(const QUrl& origin, const QString& text) override
@@ -89,13 +147,32 @@ protected:
 
 private:
     CHtmlView& m_view;
+    CUserGestures& m_gestures;
 };
 
+// The engine takes the input in a child widget of the view, made with the page's first load: the view watches it
+// there for the user's gestures.
 class CHtmlViewWidget : public QWebEngineView {
 public:
-    explicit CHtmlViewWidget(CHtmlView& view) : m_view(view) {}
+    CHtmlViewWidget(CHtmlView& view, CUserGestures& gestures) : m_view(view), m_gestures(gestures) {}
 
 protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::ChildAdded) {
+            QObject* child = static_cast<QChildEvent*>(event)->child();
+            if (child->isWidgetType())
+                child->installEventFilter(this);
+        }
+        return QWebEngineView::event(event);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        m_gestures.Note(*event);
+        return QWebEngineView::eventFilter(watched, event);
+    }
+
     void contextMenuEvent(QContextMenuEvent* event) override
     {
         const QPoint at = event->globalPos();
@@ -107,6 +184,7 @@ protected:
 
 private:
     CHtmlView& m_view;
+    CUserGestures& m_gestures;
 };
 
 // Until a page is asked for, the browser window shows a blank placeholder: the web engine costs its processes and
@@ -135,6 +213,7 @@ bool IsBlankAddress(LPCTSTR url)
 struct CHtmlView::Browser {
     QPointer<QWebEngineView> view;
     QPointer<QWidget> placeholder;
+    CUserGestures gestures;
     bool busy = false;
     bool acceptsDrops = true;
 };
@@ -180,8 +259,8 @@ QWebEngineView& CHtmlView::StartedBrowser()
     if (m_browser->view)
         return *m_browser->view;
     AllowTheEngineToStartForRoot();
-    auto* view = new CHtmlViewWidget(*this); // owned by the browser window's widget once hosted
-    auto* page = new CHtmlViewPage(*this, view);
+    auto* view = new CHtmlViewWidget(*this, m_browser->gestures); // owned by the browser window's widget once hosted
+    auto* page = new CHtmlViewPage(*this, m_browser->gestures, view);
     view->setPage(page);
     view->setAcceptDrops(m_browser->acceptsDrops);
     m_browser->view = view;
@@ -190,7 +269,10 @@ QWebEngineView& CHtmlView::StartedBrowser()
         const bool scrollBars = !(OnGetHostFlags() & DOCHOSTUIFLAG_SCROLL_NO);
         page->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, scrollBars);
     });
-    QObject::connect(page, &QWebEnginePage::loadFinished, view, [this] { m_browser->busy = false; });
+    QObject::connect(page, &QWebEnginePage::loadFinished, view, [this] {
+        m_browser->busy = false;
+        m_browser->gestures.LoadEnded();
+    });
     if (const mlt::gui::impl::WindowPtr window = mlt::gui::impl::FindWindowPtr(m_browserWindow.GetSafeHwnd()))
         mlt::gui::impl::Host(*window, view);
     delete m_browser->placeholder.data();

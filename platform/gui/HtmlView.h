@@ -1,9 +1,9 @@
 #pragma once
 // The HTML view: a view whose client area is a web browser (the toolkit's web engine, in a child window with
 // the id of the first pane). The program navigates it and is asked before every navigation of the top page
-// (OnBeforeNavigate2), which it may cancel. Addresses of schemes the engine does not know are never handed to
-// another program. Only this view's own library links the web engine; its header carries none of it. The engine
-// starts with the first page that is not blank.
+// (OnBeforeNavigate2), which it may cancel, and told whether the user started it. Addresses of schemes the
+// engine does not know are never handed to another program. Only this view's own library links the web engine;
+// its header carries none of it. The engine starts with the first page that is not blank.
 
 #include "View.h"
 
@@ -18,6 +18,11 @@ constexpr DWORD DOCHOSTUIFLAG_SCROLL_NO = 0x00000008;
 constexpr DWORD DOCHOSTUIFLAG_OPENNEWWIN = 0x00000020;
 
 constexpr UINT AFX_IDW_PANE_FIRST = 0xE900;
+
+// The flag of OnBeforeNavigate2 for a navigation the user started: a link followed on a click or key of the
+// user's, soon after it (or a redirect of such a navigation), never one of a script on its own. One click or key
+// starts at most one such navigation.
+constexpr DWORD kNavigationStartedByUser = 0x1;
 
 class CHtmlView : public CView {
     DECLARE_DYNAMIC(CHtmlView)
