@@ -8,16 +8,24 @@
 
 #include <QChildEvent>
 #include <QContextMenuEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QMimeDatabase>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QQuickWidget>
 #include <QWebEngineHttpRequest>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
 
 #include <chrono>
+#include <map>
 
 #include <unistd.h>
 
@@ -41,18 +49,78 @@ struct CHtmlViewHooks {
 
 namespace {
 
-// The web engine refuses to start for the superuser unless told to go without its sandbox, which cannot work for
-// root anyway: a program run as root (in a container, or by hand) says so before the engine's first start.
-void AllowTheEngineToStartForRoot()
+constexpr char kFolderScheme[] = "mltfolder";
+// Larger files of a served folder are refused: the folder holds small pages and their pictures.
+constexpr qint64 kMaxFolderFileBytes = qint64{16} << 20;
+
+// The sites of folder pages and their folders, on the user-interface thread.
+std::map<QString, QString>& ServedFolders()
+{
+    static std::map<QString, QString> folders;
+    return folders;
+}
+
+// Answers a folder page's requests with the files of its site's folder, named plainly: no path, no link, nothing
+// too large, nothing but reading.
+class CFolderPageHandler : public QWebEngineUrlSchemeHandler {
+public:
+    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+
+    void requestStarted(QWebEngineUrlRequestJob* job) override
+    {
+        const QUrl url = job->requestUrl();
+        const auto folder = ServedFolders().find(url.host());
+        const QString name = url.path(QUrl::FullyDecoded).mid(1);
+        if (job->requestMethod() != "GET" || folder == ServedFolders().end() || !IsPlainName(name)) {
+            job->fail(QWebEngineUrlRequestJob::RequestDenied);
+            return;
+        }
+        const QString path = folder->second + u'/' + name;
+        const QFileInfo file(path);
+        auto* device = new QFile(path, job);
+        if (file.isSymLink() || !file.isFile() || file.size() > kMaxFolderFileBytes
+            || !device->open(QIODevice::ReadOnly)) {
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        job->reply(QMimeDatabase().mimeTypeForFile(file, QMimeDatabase::MatchExtension).name().toUtf8(), device);
+    }
+
+private:
+    static bool IsPlainName(const QString& name)
+    {
+        return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') && !name.contains(u'\\')
+            && !name.contains(QChar(0));
+    }
+};
+
+// Before the engine's first start: the web engine refuses to start for the superuser unless told to go without
+// its sandbox, which cannot work for root anyway (a program run as root, in a container or by hand, says so);
+// and the folder pages' scheme is known to the engine only when registered before it starts.
+void PrepareTheEngine()
 {
     static const bool prepared = [] {
         const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
         if (::geteuid() == 0 && !flags.contains("--no-sandbox"))
             qputenv(
                 "QTWEBENGINE_CHROMIUM_FLAGS", flags.isEmpty() ? QByteArray("--no-sandbox") : flags + " --no-sandbox");
+        QWebEngineUrlScheme scheme(kFolderScheme);
+        scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+        QWebEngineUrlScheme::registerScheme(scheme);
         return true;
     }();
     static_cast<void>(prepared);
+}
+
+// Once the engine runs: the folder pages' requests go to their handler.
+void InstallFolderPageHandler()
+{
+    static const bool installed = [] {
+        QWebEngineProfile* profile = QWebEngineProfile::defaultProfile();
+        profile->installUrlSchemeHandler(kFolderScheme, new CFolderPageHandler(profile));
+        return true;
+    }();
+    static_cast<void>(installed);
 }
 
 // The user's clicks and keys on the page, which no script can make: only a navigation they start may leave the
@@ -102,7 +170,7 @@ private:
 };
 
 // The page asks the view before the top page goes anywhere and before a script's message box shows. Frames
-// inside a page load as the page asks.
+// inside a page load as the page asks. No page reads local files, nor, being local, other sites.
 class CHtmlViewPage : public QWebEnginePage {
 public:
     CHtmlViewPage(CHtmlView& view, CUserGestures& gestures, QObject* parent)
@@ -111,6 +179,8 @@ public:
           m_gestures(gestures)
     {
         settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
+        settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+        settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     }
 
 protected:
@@ -258,9 +328,10 @@ QWebEngineView& CHtmlView::StartedBrowser()
 {
     if (m_browser->view)
         return *m_browser->view;
-    AllowTheEngineToStartForRoot();
+    PrepareTheEngine();
     auto* view = new CHtmlViewWidget(*this, m_browser->gestures); // owned by the browser window's widget once hosted
     auto* page = new CHtmlViewPage(*this, m_browser->gestures, view);
+    InstallFolderPageHandler();
     view->setPage(page);
     view->setAcceptDrops(m_browser->acceptsDrops);
     m_browser->view = view;
@@ -317,6 +388,17 @@ void CHtmlView::SetRegisterAsDropTarget(BOOL accept)
     m_browser->acceptsDrops = accept != FALSE;
     if (m_browser->view)
         m_browser->view->setAcceptDrops(accept != FALSE);
+}
+
+CString CHtmlView::ServeFolderPage(LPCTSTR site, LPCTSTR folder, LPCTSTR name)
+{
+    const QString host = mlt::gui::impl::ToQString(site);
+    ServedFolders()[host] = mlt::gui::impl::ToQString(folder);
+    QUrl address;
+    address.setScheme(QString::fromLatin1(kFolderScheme));
+    address.setHost(host);
+    address.setPath(u'/' + mlt::gui::impl::ToQString(name));
+    return mlt::gui::impl::FromQString(address.toString(QUrl::FullyEncoded));
 }
 
 void CHtmlView::OnBeforeNavigate2(LPCTSTR, DWORD, LPCTSTR, std::vector<BYTE>&, LPCTSTR, BOOL*) {}
