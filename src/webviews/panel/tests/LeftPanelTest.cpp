@@ -235,16 +235,19 @@ TEST_F(LeftPanelTest, TheAlbumPageReadsItsPicturesFromTheWebPicturesPage)
     EXPECT_EQ(3, records.at(u"w2").fsid);
 }
 
+// Then it shows the page with the pictures the task brought beside it.
 TEST_F(LeftPanelTest, TheWebStripStaysBlankUntilTheAdsTaskBringsItsPage)
 {
     const std::string adsPage = WideToUtf8(m_folder.File(u"Ads/cl_ads.html"));
-    std::filesystem::rename(adsPage, adsPage + ".later");
+    std::filesystem::remove(adsPage);
     CLeftPanelDlg& panel = Open();
     CWebView& strip = *panel.GetWebStrip();
     ASSERT_TRUE(PumpUntil([&] { return !strip.GetBusy() && strip.GetLocationURL() == u"about:blank"; }, 15000));
-    std::filesystem::rename(adsPage + ".later", adsPage);
+    std::ofstream(WideToUtf8(m_folder.File(u"Ads/banner.svg")))
+        << "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='20'/>";
+    std::ofstream(adsPage) << Page("ads", "<img src='banner.svg' onload=\"document.title = 'ads and banner'\">");
     panel.ReloadWebStrip();
-    ASSERT_TRUE(PumpUntil([&] { return !strip.GetBusy() && strip.GetLocationName() == u"ads"; }, 15000));
+    ASSERT_TRUE(PumpUntil([&] { return !strip.GetBusy() && strip.GetLocationName() == u"ads and banner"; }, 15000));
 }
 
 // The strip's page came from the network: what it reads of the user's files and network, and sends home, and
