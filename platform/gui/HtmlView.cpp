@@ -6,24 +6,37 @@
 #include "impl/QtConvert.h"
 #include "impl/Window.h"
 
+#include <QChildEvent>
 #include <QContextMenuEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMimeDatabase>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QQuickWidget>
 #include <QWebEngineHttpRequest>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
+
+#include <chrono>
+#include <map>
 
 #include <unistd.h>
 
 // The view's protected hooks, for the browser's page and widget.
 struct CHtmlViewHooks {
-    static BOOL BeforeNavigate(CHtmlView& view, const QUrl& url)
+    static BOOL BeforeNavigate(CHtmlView& view, const QUrl& url, DWORD flags)
     {
         BOOL cancel = FALSE;
         std::vector<BYTE> postedData;
         const CString address = mlt::gui::impl::FromQString(url.toString(QUrl::FullyEncoded));
-        view.OnBeforeNavigate2(address, 0, u"", postedData, u"", &cancel);
+        view.OnBeforeNavigate2(address, flags, u"", postedData, u"", &cancel);
         return cancel;
     }
     static DWORD HostFlags(CHtmlView& view) { return view.OnGetHostFlags(); }
@@ -36,27 +49,138 @@ struct CHtmlViewHooks {
 
 namespace {
 
-// The web engine refuses to start for the superuser unless told to go without its sandbox, which cannot work for
-// root anyway: a program run as root (in a container, or by hand) says so before the engine's first start.
-void AllowTheEngineToStartForRoot()
+constexpr char kFolderScheme[] = "mltfolder";
+// Larger files of a served folder are refused: the folder holds small pages and their pictures.
+constexpr qint64 kMaxFolderFileBytes = qint64{16} << 20;
+
+// The sites of folder pages and their folders, on the user-interface thread.
+std::map<QString, QString>& ServedFolders()
+{
+    static std::map<QString, QString> folders;
+    return folders;
+}
+
+// Answers a folder page's requests with the files of its site's folder, named plainly: no path, no link, nothing
+// too large, nothing but reading.
+class CFolderPageHandler : public QWebEngineUrlSchemeHandler {
+public:
+    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+
+    void requestStarted(QWebEngineUrlRequestJob* job) override
+    {
+        const QUrl url = job->requestUrl();
+        const auto folder = ServedFolders().find(url.host());
+        const QString name = url.path(QUrl::FullyDecoded).mid(1);
+        if (job->requestMethod() != "GET" || folder == ServedFolders().end() || !IsPlainName(name)) {
+            job->fail(QWebEngineUrlRequestJob::RequestDenied);
+            return;
+        }
+        const QString path = folder->second + u'/' + name;
+        const QFileInfo file(path);
+        auto* device = new QFile(path, job);
+        if (file.isSymLink() || !file.isFile() || file.size() > kMaxFolderFileBytes
+            || !device->open(QIODevice::ReadOnly)) {
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        job->reply(QMimeDatabase().mimeTypeForFile(file, QMimeDatabase::MatchExtension).name().toUtf8(), device);
+    }
+
+private:
+    static bool IsPlainName(const QString& name)
+    {
+        return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') && !name.contains(u'\\')
+            && !name.contains(QChar(0));
+    }
+};
+
+// Before the engine's first start: the web engine refuses to start for the superuser unless told to go without
+// its sandbox, which cannot work for root anyway (a program run as root, in a container or by hand, says so);
+// and the folder pages' scheme is known to the engine only when registered before it starts.
+void PrepareTheEngine()
 {
     static const bool prepared = [] {
         const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
         if (::geteuid() == 0 && !flags.contains("--no-sandbox"))
             qputenv(
                 "QTWEBENGINE_CHROMIUM_FLAGS", flags.isEmpty() ? QByteArray("--no-sandbox") : flags + " --no-sandbox");
+        QWebEngineUrlScheme scheme(kFolderScheme);
+        scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+        QWebEngineUrlScheme::registerScheme(scheme);
         return true;
     }();
     static_cast<void>(prepared);
 }
 
+// Once the engine runs: the folder pages' requests go to their handler.
+void InstallFolderPageHandler()
+{
+    static const bool installed = [] {
+        QWebEngineProfile* profile = QWebEngineProfile::defaultProfile();
+        profile->installUrlSchemeHandler(kFolderScheme, new CFolderPageHandler(profile));
+        return true;
+    }();
+    static_cast<void>(installed);
+}
+
+// The user's clicks and keys on the page, which no script can make: only a navigation they start may leave the
+// view for the user's browser. Each lets one link be followed soon after it, as browsers let a page open one
+// pop-up for a click; a navigation so started carries over to the redirects that continue it.
+class CUserGestures {
+public:
+    void Note(const QEvent& event)
+    {
+        if (IsGesture(event)) {
+            m_at = Clock::now();
+            m_unused = true;
+        }
+    }
+
+    // Whether the user started the navigation of the top page about to be answered.
+    bool StartedByUser(QWebEnginePage::NavigationType type)
+    {
+        if (type == QWebEnginePage::NavigationTypeRedirect)
+            return m_redirectsCarryOn;
+        if (type != QWebEnginePage::NavigationTypeLinkClicked || !m_unused || Clock::now() - m_at > kLifetime)
+            return false;
+        m_unused = false;
+        return true;
+    }
+    // The view's answer to the navigation: only one the user started, and which goes on, hands its start on.
+    void Answered(bool startedByUser, bool cancelled) { m_redirectsCarryOn = startedByUser && !cancelled; }
+    void LoadEnded() { m_redirectsCarryOn = false; }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr auto kLifetime = std::chrono::seconds(5);
+
+    static bool IsGesture(const QEvent& event)
+    {
+        if (event.type() == QEvent::MouseButtonRelease)
+            return static_cast<const QMouseEvent&>(event).button() == Qt::LeftButton;
+        if (event.type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<const QKeyEvent&>(event).key();
+        return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+    }
+
+    Clock::time_point m_at;
+    bool m_unused = false;
+    bool m_redirectsCarryOn = false;
+};
+
 // The page asks the view before the top page goes anywhere and before a script's message box shows. Frames
-// inside a page load as the page asks.
+// inside a page load as the page asks. No page reads local files, nor, being local, other sites.
 class CHtmlViewPage : public QWebEnginePage {
 public:
-    CHtmlViewPage(CHtmlView& view, QObject* parent) : QWebEnginePage(parent), m_view(view)
+    CHtmlViewPage(CHtmlView& view, CUserGestures& gestures, QObject* parent)
+        : QWebEnginePage(parent),
+          m_view(view),
+          m_gestures(gestures)
     {
         settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
+        settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+        settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     }
 
 protected:
@@ -64,7 +188,11 @@ protected:
     {
         if (!isMainFrame)
             return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
-        return !CHtmlViewHooks::BeforeNavigate(m_view, url);
+        const bool startedByUser = m_gestures.StartedByUser(type);
+        const BOOL cancelled
+            = CHtmlViewHooks::BeforeNavigate(m_view, url, startedByUser ? kNavigationStartedByUser : 0);
+        m_gestures.Answered(startedByUser, cancelled != FALSE);
+        return !cancelled;
     }
 
     void javaScriptAlert(const QUrl& origin, const QString& text) override
@@ -89,13 +217,32 @@ protected:
 
 private:
     CHtmlView& m_view;
+    CUserGestures& m_gestures;
 };
 
+// The engine takes the input in a child widget of the view, made with the page's first load: the view watches it
+// there for the user's gestures.
 class CHtmlViewWidget : public QWebEngineView {
 public:
-    explicit CHtmlViewWidget(CHtmlView& view) : m_view(view) {}
+    CHtmlViewWidget(CHtmlView& view, CUserGestures& gestures) : m_view(view), m_gestures(gestures) {}
 
 protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::ChildAdded) {
+            QObject* child = static_cast<QChildEvent*>(event)->child();
+            if (child->isWidgetType())
+                child->installEventFilter(this);
+        }
+        return QWebEngineView::event(event);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        m_gestures.Note(*event);
+        return QWebEngineView::eventFilter(watched, event);
+    }
+
     void contextMenuEvent(QContextMenuEvent* event) override
     {
         const QPoint at = event->globalPos();
@@ -107,6 +254,7 @@ protected:
 
 private:
     CHtmlView& m_view;
+    CUserGestures& m_gestures;
 };
 
 // Until a page is asked for, the browser window shows a blank placeholder: the web engine costs its processes and
@@ -135,6 +283,7 @@ bool IsBlankAddress(LPCTSTR url)
 struct CHtmlView::Browser {
     QPointer<QWebEngineView> view;
     QPointer<QWidget> placeholder;
+    CUserGestures gestures;
     bool busy = false;
     bool acceptsDrops = true;
 };
@@ -179,9 +328,10 @@ QWebEngineView& CHtmlView::StartedBrowser()
 {
     if (m_browser->view)
         return *m_browser->view;
-    AllowTheEngineToStartForRoot();
-    auto* view = new CHtmlViewWidget(*this); // owned by the browser window's widget once hosted
-    auto* page = new CHtmlViewPage(*this, view);
+    PrepareTheEngine();
+    auto* view = new CHtmlViewWidget(*this, m_browser->gestures); // owned by the browser window's widget once hosted
+    auto* page = new CHtmlViewPage(*this, m_browser->gestures, view);
+    InstallFolderPageHandler();
     view->setPage(page);
     view->setAcceptDrops(m_browser->acceptsDrops);
     m_browser->view = view;
@@ -190,7 +340,10 @@ QWebEngineView& CHtmlView::StartedBrowser()
         const bool scrollBars = !(OnGetHostFlags() & DOCHOSTUIFLAG_SCROLL_NO);
         page->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, scrollBars);
     });
-    QObject::connect(page, &QWebEnginePage::loadFinished, view, [this] { m_browser->busy = false; });
+    QObject::connect(page, &QWebEnginePage::loadFinished, view, [this] {
+        m_browser->busy = false;
+        m_browser->gestures.LoadEnded();
+    });
     if (const mlt::gui::impl::WindowPtr window = mlt::gui::impl::FindWindowPtr(m_browserWindow.GetSafeHwnd()))
         mlt::gui::impl::Host(*window, view);
     delete m_browser->placeholder.data();
@@ -235,6 +388,17 @@ void CHtmlView::SetRegisterAsDropTarget(BOOL accept)
     m_browser->acceptsDrops = accept != FALSE;
     if (m_browser->view)
         m_browser->view->setAcceptDrops(accept != FALSE);
+}
+
+CString CHtmlView::ServeFolderPage(LPCTSTR site, LPCTSTR folder, LPCTSTR name)
+{
+    const QString host = mlt::gui::impl::ToQString(site);
+    ServedFolders()[host] = mlt::gui::impl::ToQString(folder);
+    QUrl address;
+    address.setScheme(QString::fromLatin1(kFolderScheme));
+    address.setHost(host);
+    address.setPath(u'/' + mlt::gui::impl::ToQString(name));
+    return mlt::gui::impl::FromQString(address.toString(QUrl::FullyEncoded));
 }
 
 void CHtmlView::OnBeforeNavigate2(LPCTSTR, DWORD, LPCTSTR, std::vector<BYTE>&, LPCTSTR, BOOL*) {}

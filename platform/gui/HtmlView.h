@@ -1,9 +1,10 @@
 #pragma once
 // The HTML view: a view whose client area is a web browser (the toolkit's web engine, in a child window with
 // the id of the first pane). The program navigates it and is asked before every navigation of the top page
-// (OnBeforeNavigate2), which it may cancel. Addresses of schemes the engine does not know are never handed to
-// another program. Only this view's own library links the web engine; its header carries none of it. The engine
-// starts with the first page that is not blank.
+// (OnBeforeNavigate2), which it may cancel, and told whether the user started it. Addresses of schemes the
+// engine does not know are never handed to another program. A page reads no local file: local content is shown
+// as folder pages (ServeFolderPage), never as file:// pages. Only this view's own library links the web engine;
+// its header carries none of it. The engine starts with the first page that is not blank.
 
 #include "View.h"
 
@@ -18,6 +19,11 @@ constexpr DWORD DOCHOSTUIFLAG_SCROLL_NO = 0x00000008;
 constexpr DWORD DOCHOSTUIFLAG_OPENNEWWIN = 0x00000020;
 
 constexpr UINT AFX_IDW_PANE_FIRST = 0xE900;
+
+// The flag of OnBeforeNavigate2 for a navigation the user started: a link followed on a click or key of the
+// user's, soon after it (or a redirect of such a navigation), never one of a script on its own. One click or key
+// starts at most one such navigation.
+constexpr DWORD kNavigationStartedByUser = 0x1;
 
 class CHtmlView : public CView {
     DECLARE_DYNAMIC(CHtmlView)
@@ -40,6 +46,12 @@ public:
     BOOL GetBusy() const;
     // FALSE: files dropped on the page do not open in it.
     void SetRegisterAsDropTarget(BOOL accept);
+
+    // Serves the folder's files by their plain names under the site (a lower-case name) and returns the address
+    // of the named page there, "mltfolder://<site>/<name>", which any view may show. The page belongs to no web
+    // site and to none of the file system: it reads no other file, and nothing of other sites beyond what any
+    // page may.
+    static CString ServeFolderPage(LPCTSTR site, LPCTSTR folder, LPCTSTR name);
 
 protected:
     // Before the top page goes to the address; *cancel = TRUE keeps it where it is.

@@ -1,6 +1,7 @@
 #include "TlsStream.h"
 
 #include "SocketWait.h"
+#include "TunnelAnswer.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -48,9 +49,6 @@ private:
             return nullptr;
         SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
         SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
-        // A server that closes without saying so ends the stream; the HTTP layer checks the length it was
-        // promised.
-        SSL_CTX_set_options(context, SSL_OP_IGNORE_UNEXPECTED_EOF);
         SSL_CTX_set_mode(context, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
         if (SSL_CTX_set_default_verify_paths(context) != 1) {
             SSL_CTX_free(context);
@@ -181,10 +179,9 @@ CTlsStream::Progress CTlsStream::AskTunnel()
 
 CTlsStream::Progress CTlsStream::ReadTunnelAnswer()
 {
-    // The host says nothing before it hears from us, so whatever comes now is the proxy's answer alone.
     char buffer[1024];
-    std::size_t end = std::string::npos;
-    while ((end = m_tunnelAnswer.find("\r\n\r\n")) == std::string::npos) {
+    TunnelAnswer answer = TunnelAnswer::Incomplete;
+    while ((answer = ScanTunnelAnswer(m_tunnelAnswer)) == TunnelAnswer::Incomplete) {
         const long received = ReceiveSocket(m_socket, buffer, sizeof buffer);
         if (received > 0 && m_tunnelAnswer.size() + static_cast<std::size_t>(received) <= kMaxTunnelAnswerBytes) {
             m_tunnelAnswer.append(buffer, static_cast<std::size_t>(received));
@@ -195,10 +192,7 @@ CTlsStream::Progress CTlsStream::ReadTunnelAnswer()
             return Fail("the proxy gave no answer to the tunnel request");
         }
     }
-    // "HTTP/1.x 200 ..."
-    const std::size_t blank = m_tunnelAnswer.find(' ');
-    if (!m_tunnelAnswer.starts_with("HTTP/1.") || blank == std::string::npos
-        || m_tunnelAnswer.compare(blank + 1, 3, "200") != 0 || end != m_tunnelAnswer.size() - 4)
+    if (answer == TunnelAnswer::Refused)
         return Fail("the proxy refused the tunnel: " + m_tunnelAnswer.substr(0, m_tunnelAnswer.find('\r')));
     m_stage = Stage::Handshake;
     return Progress::Done;

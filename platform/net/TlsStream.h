@@ -34,7 +34,9 @@ public:
     bool IsEstablished() const { return m_stage == Stage::Established; }
 
     // As SendSocket and ReceiveSocket: bytes moved, 0 at the end of the stream, or -1 with the last socket error
-    // set, a transient one when the stream must wait for WantedEvent first.
+    // set, a transient one when the stream must wait for WantedEvent first. The stream ends only where the
+    // server says so (close_notify): a connection closed without it fails, since that is all that tells a
+    // body without a length cut short by an attacker from a whole one.
     long Send(const void* data, std::size_t length);
     long Receive(void* buffer, std::size_t length);
 

@@ -5,6 +5,7 @@
 #include "SocketWait.h"
 #include "Unicode.h"
 #include "ViewPhotoFrame.h"
+#include "WebServiceEndpoints.h"
 
 #include <filesystem>
 #include <system_error>
@@ -37,6 +38,10 @@ UrlDownloadLimits FrameDownloadLimits()
     limits.maxBytes = kMaxFrameBytes;
     limits.silenceMilliseconds = kFrameSilenceMilliseconds;
     limits.totalMilliseconds = kFrameTotalMilliseconds;
+    // The service's reply names the addresses: they may lead anywhere but into the user's own machine and network,
+    // unless to the service itself.
+    limits.refuseLocalNetworks = true;
+    limits.trustedLocalHost = g_rpcEndpoint.host;
     return limits;
 }
 

@@ -24,7 +24,8 @@ enum class FrameDownloadResult {
     NotWritten,
 };
 
-// The limits of a frame or preview download; tests shorten them.
+// The limits of a frame or preview download; tests shorten them. An address on this machine or its local networks
+// is refused unless its host is the service's (the host of the service's calls).
 UrlDownloadLimits FrameDownloadLimits();
 
 // "<frame folder>/<name>.jpg", the name's path separators and control characters replaced by "_".

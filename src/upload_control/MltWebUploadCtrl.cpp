@@ -24,12 +24,14 @@ constexpr UINT kUserTypeNameString = 1;
 constexpr UINT kNoUserInformationString = 260;
 constexpr const char16_t* kMessageBoxTitle = u"Mirelto";
 
-// Ends the visit's page check however ShowUI leaves.
+// Ends the visit's page check however ShowUI leaves. The page is read on its own thread, also for the upload
+// worker.
 class CVisitPageCheck {
 public:
     explicit CVisitPageCheck(const CMltWebUploadCtrl& control)
     {
-        SetUploadPageCheck([&control] { return control.IsPageTrusted(); });
+        SetUploadPageCheck(
+            [&control] { return mlt::gui::CallOnUiThread([&control] { return control.IsPageTrusted(); }); });
     }
     CVisitPageCheck(const CVisitPageCheck&) = delete;
     CVisitPageCheck& operator=(const CVisitPageCheck&) = delete;

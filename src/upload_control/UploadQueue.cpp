@@ -336,7 +336,12 @@ DWORD CUploadQueue::UploadThreadProc()
     PublishClients(&capacityClient, &uploader);
     size_t next = 0;
     bool capacityStop = false;
+    bool pageLeft = false;
     while (next < m_working.size() && !m_stop && !capacityStop) {
+        // The page may have gone to another site since the pictures were queued: nothing more goes for it.
+        pageLeft = !IsUploadPageTrusted();
+        if (pageLeft)
+            break;
         int capacity = 0;
         const int asked = capacityClient.GetUploadCapacity(capacity);
         g_uploadCapacity = capacity;
@@ -383,7 +388,7 @@ DWORD CUploadQueue::UploadThreadProc()
         again = m_again != 0;
         m_runOver = true;
     }
-    const bool stopped = m_stop != 0;
+    const bool stopped = m_stop != 0 || pageLeft;
     m_stop = 0;
     if (again) {
         if (!stopped)

@@ -12,6 +12,7 @@
 #include "WebServiceEndpoints.h"
 #include "WindowMessages.h"
 #include "XmlDocument.h"
+#include "XmlRpcText.h"
 
 #include <array>
 #include <atomic>
@@ -22,6 +23,8 @@
 namespace {
 
 constexpr const char16_t* kTaskListName = u"adsTask.xml";
+// On the service's web host: the task list (XML, whatever its name says).
+constexpr const char* kTaskListPath = "adsTask.gif";
 constexpr const char16_t* kTemporaryPrefix = u"Temp_";
 constexpr std::array<const char16_t*, 3> kTaskSections = {u"Web", u"Picture", u"Other"};
 constexpr std::size_t kMaxTaskListBytes = std::size_t{1} << 20;
@@ -78,7 +81,16 @@ void DownloadIntoPlace(const std::string& url, const CString& folder, const CStr
         std::filesystem::remove(ToFsPath(temporary), error);
 }
 
-void DownloadListedFiles(const CString& folder, const UrlDownloadLimits& limits, const CSocketInterrupt& stop)
+// The listed file lies on the service's own web host, whose root ("<scheme>://<web host>/") the address begins
+// with: the strip's page and pictures come from nowhere else, neither another site nor the user's own machine
+// and network. The root's closing slash ends the host and port for every reader of the address.
+bool IsServiceWebAddress(std::string_view url, std::string_view serviceRoot)
+{
+    return url.size() > serviceRoot.size() && XmlRpc::XmlRpcStartsWithNoCase(url, serviceRoot);
+}
+
+void DownloadListedFiles(const CString& folder, const std::string& serviceRoot, const UrlDownloadLimits& limits,
+    const CSocketInterrupt& stop)
 {
     CXmlDocument list;
     list.SetDoc(nullptr);
@@ -89,10 +101,10 @@ void DownloadListedFiles(const CString& folder, const UrlDownloadLimits& limits,
         if (!list.FindElem(section))
             continue;
         while (list.FindChildElem(u"item") && !stop.IsRaised()) {
-            const CString url = list.GetChildAttrib(u"url");
+            const std::string url = WideToUtf8(list.GetChildAttrib(u"url"));
             const CString name = list.GetChildAttrib(u"name");
-            if (!url.IsEmpty() && IsAdsFileName(name))
-                DownloadIntoPlace(WideToUtf8(url), folder, name, limits, stop);
+            if (IsServiceWebAddress(url, serviceRoot) && IsAdsFileName(name))
+                DownloadIntoPlace(url, folder, name, limits, stop);
         }
     }
 }
@@ -105,9 +117,9 @@ CAdsTask::Settings CAdsTask::DefaultSettings(std::function<bool()> usageReportAl
         std::move(usageReportAllowed), IsNetworkAvailable, AdsLimits(kMaxTaskListBytes), AdsLimits(kMaxAdsFileBytes)};
 }
 
-std::string CAdsTask::TaskListAddress()
+std::string CAdsTask::ServiceWebRoot()
 {
-    return ServiceScheme(g_serviceScheme) + "://" + g_serviceWebHost + "/adsTask.gif";
+    return ServiceScheme(g_serviceScheme) + "://" + g_serviceWebHost + "/";
 }
 
 CString CAdsTask::AdsFolder()
@@ -127,13 +139,15 @@ CAdsTask::~CAdsTask()
 }
 
 void CAdsTask::RunAdsTask(RunControl& run, const Settings& settings, std::atomic<bool>& usageReported, HWND mainWindow,
-    const std::string& url, const CString& folder)
+    const std::string& serviceRoot, const CString& folder)
 {
     const CSocketInterrupt& stop = run.stop;
     if (!settings.networkAvailable())
         return;
-    DownloadIntoPlace(url, folder, kTaskListName, settings.listLimits, stop);
-    DownloadListedFiles(folder, settings.fileLimits, stop);
+    if (CreateFolderTree(folder)) {
+        DownloadIntoPlace(serviceRoot + kTaskListPath, folder, kTaskListName, settings.listLimits, stop);
+        DownloadListedFiles(folder, serviceRoot, settings.fileLimits, stop);
+    }
     if (stop.IsRaised())
         return;
     PostMessage(mainWindow, kAdsTaskDone, 0, 0);
@@ -166,8 +180,8 @@ bool CAdsTask::Start()
         return false;
     m_run = std::make_shared<RunControl>();
     return m_thread.Start([run = m_run, settings = m_settings, usageReported = m_usageReported,
-                              mainWindow = m_mainWindow, url = TaskListAddress(), folder = AdsFolder()] {
-        RunAdsTask(*run, *settings, *usageReported, mainWindow, url, folder);
+                              mainWindow = m_mainWindow, serviceRoot = ServiceWebRoot(), folder = AdsFolder()] {
+        RunAdsTask(*run, *settings, *usageReported, mainWindow, serviceRoot, folder);
         return kExitCode;
     });
 }

@@ -1,9 +1,9 @@
 #pragma once
 // The left panel's background task that keeps the web strip's page up to date: it downloads the task list from
-// the service's web host, downloads every file the list names into the "Ads" folder of the program folder (each
-// under a "Temp_" name first, renamed into place once whole, so the strip never shows half a file), and tells
-// the main window to reload the strip. The first run that may also sends the usage report of "time.dat" with
-// runnotify, and deletes the file once the service has taken it.
+// the service's web host, downloads every file the list names on that host into the "Ads" folder of the program
+// folder (made when missing; each file under a "Temp_" name first, renamed into place once whole, so the strip
+// never shows half a file), and tells the main window to reload the strip. The first run that may also sends the
+// usage report of "time.dat" with runnotify, and deletes the file once the service has taken it.
 //
 // Start and Stop belong to the owner's thread; a run never blocks it, however unreachable the service is: even
 // the network test runs on the task's own thread.
@@ -37,8 +37,8 @@ public:
     // The program's network test and download limits.
     static Settings DefaultSettings(std::function<bool()> usageReportAllowed);
 
-    // "<scheme>://<web host>/adsTask.gif": the task list (XML, whatever its name says).
-    static std::string TaskListAddress();
+    // "<scheme>://<web host>/": the task list and every file it names lie under it.
+    static std::string ServiceWebRoot();
     // "<program folder>/Ads".
     static CString AdsFolder();
 
@@ -62,7 +62,7 @@ private:
 
     // One run, on the task's thread.
     static void RunAdsTask(RunControl& run, const Settings& settings, std::atomic<bool>& usageReported, HWND mainWindow,
-        const std::string& url, const CString& folder);
+        const std::string& serviceRoot, const CString& folder);
 
     // Shared with the runs' threads, which may outlive a Stop that gave up waiting.
     const HWND m_mainWindow;

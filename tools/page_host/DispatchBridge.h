@@ -41,9 +41,4 @@ private:
     std::function<bool()> m_pageTrusted;
 };
 
-// Conversions between the script's values and variants: numbers that fit 32 bits become VT_I4 (others their
-// decimal text), booleans VT_BOOL, strings VT_BSTR, null and undefined VT_EMPTY.
-HRESULT ScriptValueToVariant(const QVariant& value, VARIANT* variant);
-QVariant VariantToScriptValue(const VARIANT& variant);
-
 } // namespace mlt::page_host

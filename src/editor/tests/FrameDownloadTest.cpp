@@ -50,9 +50,12 @@ protected:
         s_double->Reset();
         ::setenv("MIRELTO_DATA_DIR", WideToUtf8(m_folder.File(u"data")).c_str(), 1);
         RecomputeProgramFolder();
+        m_previousEndpoint = g_rpcEndpoint;
+        g_rpcEndpoint = {"127.0.0.1", s_double->Port()};
     }
     void TearDown() override
     {
+        g_rpcEndpoint = m_previousEndpoint;
         ::unsetenv("MIRELTO_DATA_DIR");
         RecomputeProgramFolder();
     }
@@ -79,6 +82,7 @@ protected:
     static inline std::unique_ptr<mlt::test::CServiceDouble> s_double;
     mlt::test::CTempFolder m_folder;
     const ProxySettingsCopy m_direct{};
+    WebServiceEndpoint m_previousEndpoint;
 };
 
 TEST_F(FrameDownloadTest, AWholeJpegBecomesAFrameUnderItsConfinedName)
@@ -137,6 +141,27 @@ TEST_F(FrameDownloadTest, AFailedDownloadLeavesNothingBehindNorReplacesAFrame)
         EXPECT_EQ(jpeg, kept);
         EXPECT_FALSE(DownloadFramePreview(Frame(c.path, u"rose"), m_direct, nullptr, limits).has_value());
     }
+}
+
+// A reply may name any address: one on the user's own machine or network is never asked, unless it is the
+// service's own host.
+TEST_F(FrameDownloadTest, NoFrameIsFetchedFromTheUsersOwnNetwork)
+{
+    s_double->ServeFile("/frames/rose.jpg", 200, PictureBytes(24));
+    UrlDownloadLimits limits = FrameDownloadLimits();
+    limits.totalMilliseconds = 3000;
+    const std::string port = std::to_string(s_double->Port());
+    for (const std::string& host : {"localhost:" + port, "127.0.0.2:" + port, std::string("10.0.0.1"),
+             std::string("172.16.0.1"), std::string("192.168.1.1"), std::string("169.254.169.254")}) {
+        SCOPED_TRACE(host);
+        FramePhotoRecord frame = Frame("/frames/rose.jpg", u"rose");
+        frame.pictureUrl = Utf8ToCString("http://" + host + "/frames/rose.jpg");
+        frame.previewUrl = frame.pictureUrl;
+        EXPECT_EQ(FrameDownloadResult::Failed, DownloadFrame(frame, m_direct, nullptr, limits));
+        EXPECT_FALSE(DownloadFramePreview(frame, m_direct, nullptr, limits).has_value());
+    }
+    EXPECT_TRUE(s_double->FileRequests().empty());
+    EXPECT_TRUE(FolderFiles().empty());
 }
 
 TEST_F(FrameDownloadTest, AStopEndsAStalledDownloadAtOnce)

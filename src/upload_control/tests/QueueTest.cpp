@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -237,6 +238,30 @@ TEST_F(QueueTest, WithoutAnUploadServerNothingIsQueued)
     EXPECT_FALSE(queue.IsRunning());
     EXPECT_EQ(m_panel.Texts().size(), 2u);
     EXPECT_TRUE(RequestsOf("picupload").empty());
+}
+
+// The page is asked again before each picture goes: once it has left the service, the pictures still queued stay
+// at home, and the run does not say it has finished.
+TEST_F(QueueTest, APageThatLeftTheServiceAfterQueuingGetsNoMorePictures)
+{
+    const struct {
+        int trustedAnswers; // the queuing's own check included
+        std::size_t uploaded;
+    } cases[] = {{1, 0}, {2, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.trustedAnswers);
+        std::atomic<int> asked{0};
+        SetUploadPageCheck([&asked, &c] { return asked++ < c.trustedAnswers; });
+        const std::size_t before = RequestsOf("picupload").size();
+        const std::size_t textsBefore = m_panel.Texts().size();
+        CUploadQueue queue(mlt::test::kPanel);
+        queue.OpenVisit();
+        queue.AddItems({File(u"a.jpg", "first"), File(u"b.jpg", "second")}, TRUE);
+        ASSERT_TRUE(WaitFor([&] { return !queue.IsRunning(); }));
+        EXPECT_EQ(RequestsOf("picupload").size() - before, c.uploaded);
+        EXPECT_EQ(m_panel.Texts().size(), textsBefore);
+        EXPECT_EQ(static_cast<int>(c.uploaded) + 2, asked.load());
+    }
 }
 
 TEST_F(QueueTest, UploadServersOutsideTheServicesDomainAreRefused)

@@ -49,7 +49,6 @@ protected:
     {
         g_programFolder = m_folder.Path();
         g_serviceWebHost = "127.0.0.1:" + std::to_string(m_double.Port());
-        EXPECT_TRUE(CreateFolder(CAdsTask::AdsFolder()));
     }
     ~AdsTaskTest() override
     {
@@ -80,6 +79,12 @@ protected:
     }
     std::string Url(const std::string& path) const { return m_double.FileAddress(path); }
     CString AdsFile(const char16_t* name) const { return PathJoin(CAdsTask::AdsFolder(), name); }
+    // A file an earlier run left.
+    void KeepAdsFile(const char16_t* name, const std::string& bytes) const
+    {
+        ASSERT_TRUE(CreateFolderTree(CAdsTask::AdsFolder()));
+        WriteFileBytes(AdsFile(name), bytes);
+    }
     std::string AdsFileText(const char16_t* name) const
     {
         return PathExists(AdsFile(name)) ? ReadFileBytes(AdsFile(name)) : "(missing)";
@@ -115,7 +120,7 @@ protected:
 
 TEST_F(AdsTaskTest, TheListedFilesReplaceTheOldOnesAndTheStripReloads)
 {
-    WriteFileBytes(AdsFile(u"cl_ads.html"), "old page");
+    KeepAdsFile(u"cl_ads.html", "old page");
     m_double.ServeFile("/ads/page.html", 200, "<html>new page</html>");
     m_double.ServeFile("/ads/a.gif", 200, "GIF89a picture");
     m_double.ServeFile("/ads/other.bin", 200, "other");
@@ -149,6 +154,36 @@ TEST_F(AdsTaskTest, NamesStayInTheAdsFolder)
     EXPECT_EQ((std::vector<std::string>{"/adsTask.gif", "/f"}), m_double.FileRequests());
 }
 
+// The strip's files come from the service's web host alone: never from another port of the machine (an
+// intranet service), another name for it, another scheme or any other host, however the address is written.
+TEST_F(AdsTaskTest, ListedFilesComeOnlyFromTheServicesWebHost)
+{
+    m_double.ServeFile("/f", 200, "downloaded");
+    const std::string port = std::to_string(m_double.Port());
+    const std::string intranet = "127.0.0.1:" + std::to_string(m_double.UploadPort());
+    const std::string elsewhere[] = {
+        "http://" + intranet + "/f",
+        "http://localhost:" + port + "/f",
+        "https://127.0.0.1:" + port + "/f",
+        "http://127.0.0.1:" + port + "@" + intranet + "/f",
+        "http://127.0.0.1:" + port + "\\@" + intranet + "/f",
+        "http://127.0.0.1:" + port,
+        "http://10.0.0.1/f",
+        "file:///etc/hostname",
+    };
+    std::string items;
+    for (const std::string& url : elsewhere)
+        items += Item(url, "cl_ads.html");
+    ServeTaskList("<Web>" + items + Item(Url("/f"), "good.html") + "</Web>");
+    ASSERT_FALSE(PathExists(CAdsTask::AdsFolder()));
+    RunOnce();
+    EXPECT_EQ((std::set<std::string>{"Ads", "Ads/adsTask.xml", "Ads/good.html"}), FolderEntries())
+        << "the folder is made on the first run";
+    EXPECT_EQ((std::vector<std::string>{"/adsTask.gif", "/f"}), m_double.FileRequests());
+    for (const CServiceRequest& request : m_double.Requests())
+        EXPECT_EQ(m_double.Port(), request.port) << request.requestLine;
+}
+
 TEST_F(AdsTaskTest, ADamagedOrOversizedFileNeverLands)
 {
     m_double.ServeFile("/whole", 200, "whole");
@@ -158,7 +193,7 @@ TEST_F(AdsTaskTest, ADamagedOrOversizedFileNeverLands)
         + Item(Url("/big"), "big.gif") + Item(Url("/missing"), "missing.gif") + "</Picture>";
     ServeTaskList(list);
     for (const char16_t* name : {u"cut.gif", u"big.gif", u"missing.gif"})
-        WriteFileBytes(AdsFile(name), "kept");
+        KeepAdsFile(name, "kept");
     RunOnce();
     for (const char16_t* name : {u"cut.gif", u"big.gif", u"missing.gif"})
         EXPECT_EQ("kept", AdsFileText(name)) << WideToUtf8(name);

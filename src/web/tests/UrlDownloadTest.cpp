@@ -278,6 +278,29 @@ TEST_F(SecureDownloadTest, OnlyACertificateTrustedForTheHostAndValidNowIsAccepte
     EXPECT_EQ(m_double.FileRequests(), (std::vector<std::string>{"/f.bin", "/f.bin"}));
 }
 
+// A body without a length ends where the connection does; over TLS only the server's close_notify says that it
+// ended there, and a connection closed bare (by anyone on the way) leaves a body that may be cut.
+TEST_F(SecureDownloadTest, WithoutALengthOnlyTheServersCloseNotifyEndsTheBody)
+{
+    const CTestCertificates::Files files = m_certificates.Server("good", {"127.0.0.1"});
+    const int port = m_double.ServeTls(files.certificate, files.key);
+    std::string body(16388, '\0');
+    for (std::size_t i = 0; i < body.size(); ++i)
+        body[i] = static_cast<char>(i * 13);
+    m_double.ServeFileWithoutLength("/whole.bin", body);
+    m_double.CutFileWithoutLength("/cut.bin", body, body.size() / 2);
+    const auto address = [port](const char* path) { return "https://127.0.0.1:" + std::to_string(port) + path; };
+
+    ASSERT_EQ(kUrlDownloadDone, URLDownloadToFile(address("/whole.bin"), m_file, CopyProxySettings(), nullptr));
+    EXPECT_EQ(body, ReadFileBytes(m_file));
+    DeleteFile(m_file);
+    const CLogCapture log(0);
+    EXPECT_EQ(kUrlDownloadFailed, URLDownloadToFile(address("/cut.bin"), m_file, CopyProxySettings(), nullptr));
+    EXPECT_FALSE(PathExists(m_file));
+    EXPECT_FALSE(CUrlDownloadSession(CopyProxySettings()).DownloadBody(address("/cut.bin"), nullptr).has_value());
+    EXPECT_EQ((std::vector<std::string>{"/whole.bin", "/cut.bin", "/cut.bin"}), m_double.FileRequests());
+}
+
 TEST_F(SecureDownloadTest, ThroughTheProxyASecureAddressTakesATunnel)
 {
     const CTestCertificates::Files files = m_certificates.Server("good", {"localhost"});

@@ -52,11 +52,14 @@ CString LeftPanelWebIndexAddress()
 }
 
 // The web strip's page, kept up to date by the ads task; a blank page until the task has brought one, rather than
-// the browser's error page.
+// the browser's error page. It came from the network: it is shown as a page of its folder, never as a local file
+// that could read the user's others.
 CString LeftPanelAdsPageAddress()
 {
-    const CString page = ProgramFile(u"Ads/cl_ads.html");
-    return PathExists(page) ? CString(u"file://") + page : CString(u"about:blank");
+    constexpr const char16_t* kAdsPage = u"cl_ads.html";
+    const CString folder = CAdsTask::AdsFolder();
+    return PathExists(PathJoin(folder, kAdsPage)) ? CHtmlView::ServeFolderPage(u"ads", folder, kAdsPage)
+                                                  : CString(u"about:blank");
 }
 
 // Views delete themselves with their windows, also when their creation fails half-way; creation fails only when

@@ -77,7 +77,7 @@ CString CWebView::LogoutPageAddress()
     return Utf8ToCString(ServiceWebHostAddress() + "/cl_logout");
 }
 
-void CWebView::OnBeforeNavigate2(LPCTSTR url, DWORD, LPCTSTR, std::vector<BYTE>&, LPCTSTR, BOOL* cancel)
+void CWebView::OnBeforeNavigate2(LPCTSTR url, DWORD flags, LPCTSTR, std::vector<BYTE>&, LPCTSTR, BOOL* cancel)
 {
     const CString address(url);
     // Only the page itself: an address that merely begins with it (a query) signs nobody out.
@@ -89,7 +89,9 @@ void CWebView::OnBeforeNavigate2(LPCTSTR url, DWORD, LPCTSTR, std::vector<BYTE>&
     if (IsAddressUnderHost(utf8, WebAddressHost(ServiceWebHostAddress())))
         return;
     *cancel = TRUE;
-    OpenInUsersBrowser(utf8);
+    // A page's script on its own never starts the user's browser.
+    if (flags & kNavigationStartedByUser)
+        OpenInUsersBrowser(utf8);
 }
 
 DWORD CWebView::OnGetHostFlags()

@@ -1,7 +1,8 @@
 #pragma once
-// The program's window for the service's pages: the left panel's information page and the main window's web
-// page view. Pages of the service's web host are shown; an http(s) address elsewhere opens in the user's
-// browser instead, and any other address is refused, unless the program itself asked for it. A page that goes
+// The program's window for the service's pages: the left panel's information page and web strip, and the main
+// window's web page view. Pages of the service's web host are shown; an http(s) address elsewhere that the user
+// followed opens in the user's browser instead, and any other address is refused, unless the program itself
+// asked for it. A page that goes
 // to the service's logout page signs the program's user out too.
 
 #include "HtmlView.h"

@@ -123,6 +123,16 @@ void CServiceDouble::DropAfterFile(const std::string& path, const std::string& b
     Command({"file", path, "drop:200", body, "", "0"});
 }
 
+void CServiceDouble::ServeFileWithoutLength(const std::string& path, const std::string& body)
+{
+    Command({"file", path, "unsized", body, "", "0"});
+}
+
+void CServiceDouble::CutFileWithoutLength(const std::string& path, const std::string& body, std::size_t sentBytes)
+{
+    Command({"file", path, "unsized-cut:" + std::to_string(sentBytes), body, "", "0"});
+}
+
 std::string CServiceDouble::FileAddress(const std::string& path) const
 {
     return "http://127.0.0.1:" + std::to_string(m_port) + path;

@@ -73,6 +73,11 @@ public:
     void CutFile(const std::string& path, const std::string& body, std::size_t sentBytes);
     // GET of the path answers 200 with the body, then closes the connection without having said so in the reply.
     void DropAfterFile(const std::string& path, const std::string& body);
+    // GET of the path answers 200 with the body and no Content-Length, and ends the connection: over TLS with
+    // close_notify, which alone tells that the body is whole.
+    void ServeFileWithoutLength(const std::string& path, const std::string& body);
+    // The same, cut after sentBytes by a bare close of the connection (no close_notify over TLS).
+    void CutFileWithoutLength(const std::string& path, const std::string& body, std::size_t sentBytes);
     // "http://127.0.0.1:<port><path>": the path's file on the RPC port.
     std::string FileAddress(const std::string& path) const;
     // Another loopback port that speaks TLS with the certificate and key (PEM files) and answers as the RPC

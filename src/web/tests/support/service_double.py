@@ -25,7 +25,11 @@ Commands (the reply is "ok" unless said otherwise):
   file PATH STATUS BODY HEADERS TICK  GET PATH answers with that status and body; STATUS "stall" never answers,
                                       STATUS "cut:N" announces the whole body, sends N bytes of it and closes;
                                       "drop:N" answers N with the whole body, then closes the connection without
-                                      having said so, as a server does with a kept connection it lets go.
+                                      having said so, as a server does with a kept connection it lets go;
+                                      "unsized" answers 200 with the body and no length, then ends the
+                                      connection as it should (over TLS with close_notify); "unsized-cut:N"
+                                      sends N bytes of such a body and closes the connection bare, with no
+                                      close_notify over TLS.
                                       HEADERS are "Name: value\r\n" lines sent before Content-Length; TICK bytes
                                       of the body are sent every 100 ms ("0": the whole body at once)
   tls CERTIFICATE KEY                 opens another port that speaks TLS with the certificate and key files and
@@ -840,6 +844,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.flush()
             self.close_connection = True
             return
+        if status == "unsized" or status.startswith("unsized-cut:"):
+            self.send_unsized(body, len(body) if status == "unsized" else int(status[len("unsized-cut:"):]))
+            return
         drops = status.startswith("drop:")
         self.send_response(int(status[5:] if drops else status))
         for line in headers.split("\r\n"):
@@ -859,6 +866,24 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.close_connection = True
         if drops:
             self.close_connection = True
+
+    def send_unsized(self, body, sent):
+        """A body whose end only the end of the connection tells: said properly when all of it went, else cut."""
+        self.send_response(200)
+        self.send_header("Connection", "close")
+        self.end_headers()
+        self.wfile.write(body[:sent])
+        self.wfile.flush()
+        self.close_connection = True
+        if not isinstance(self.connection, ssl.SSLSocket):
+            return
+        try:
+            if sent == len(body):
+                self.connection.unwrap()
+            else:
+                self.connection.shutdown(socket.SHUT_RDWR)
+        except (OSError, ValueError):  # the client went first
+            pass
 
     def do_CONNECT(self):
         STATE.record([str(self.connection_id), self.listener(), self.requestline, self.header_text(),

@@ -35,6 +35,26 @@ std::string PageGoingTo(const std::string& address)
         "<a id='link' href='" + address + "'>link</a><script>document.getElementById('link').click();</script>");
 }
 
+// A page of that title whose one link, to the address, covers it; the script runs when the link is clicked.
+std::string PageLinkingTo(const std::string& title, const std::string& address, const std::string& onClick = {})
+{
+    return Page(title,
+        "<a href='" + address + "' onclick=\"" + onClick
+            + "\" style='display:block;position:fixed;left:0;top:0;right:0;bottom:0'>link</a>");
+}
+
+// A script that asks for a window and 25 pages elsewhere, one every 20 ms, then goes to the end address.
+std::string ScriptLeavingAgainAndAgain(const std::string& elsewhere, const std::string& end)
+{
+    return "window.open('" + elsewhere
+        + "/window'); var left = 25; var timer = setInterval(function () {"
+          " if (left-- > 0) { location.href = '"
+        + elsewhere
+        + "/' + left; return; }"
+          " clearInterval(timer); location.href = '"
+        + end + "'; }, 20);";
+}
+
 class WebView : public ::testing::Test {
 protected:
     void SetUp() override
@@ -65,6 +85,14 @@ protected:
         m_view = view;
         ASSERT_TRUE(m_view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 300), &m_parent, 0xE900));
         m_view->OnInitialUpdate();
+    }
+
+    // A click of the user's in the middle of the page.
+    void ClickPage()
+    {
+        const HWND browser = m_view->GetDlgItem(AFX_IDW_PANE_FIRST)->GetSafeHwnd();
+        for (const mlt::test::Mouse action : {mlt::test::Mouse::LeftDown, mlt::test::Mouse::LeftUp})
+            mlt::test::SendMouseToHostedWidget(browser, action, {200, 150});
     }
 
     // Waits until the view shows a page of that title, done loading.
@@ -112,43 +140,76 @@ TEST_F(WebView, ReloadGoesAgainToTheAddressGivenLast)
     EXPECT_TRUE(m_opener.Opened().empty());
 }
 
-// Where a link of a service page leads: the service's own pages show; http(s) pages elsewhere open in the user's
-// browser; nothing else is opened anywhere.
+// Where a link of a service page that the user clicks leads: the service's own pages show; http(s) pages
+// elsewhere open in the user's browser, also when a service address sends the user on to them; nothing else is
+// opened anywhere.
 TEST_F(WebView, LinksLeadOnlyToTheServiceOrToTheUsersBrowser)
 {
     m_double.ServeFile("/other.html", 200, Page("other"), "Content-Type: text/html\r\n");
+    const std::string elsewhere = Address("/other.html", "localhost");
+    m_double.ServeFile("/go", 302, "", "Location: " + elsewhere + "\r\n");
     struct Case {
         const char* name;
         std::string target;
         bool shown;
-        bool toBrowser;
+        std::vector<std::string> toBrowser;
     };
     const std::vector<Case> cases = {
-        {"a service page", Address("/other.html"), true, false},
-        {"another site", Address("/other.html", "localhost"), false, true},
-        {"a local file", "file:///etc/hostname", false, false},
-        {"a scheme nobody knows", "mltunknown:open?x=1", false, false},
-        {"a mail address", "mailto:someone@example.test", false, false},
+        {"a service page", Address("/other.html"), true, {}},
+        {"another site", elsewhere, false, {elsewhere}},
+        {"a service address sending the user on", Address("/go"), false, {elsewhere}},
+        {"a local file", "file:///etc/hostname", false, {}},
+        {"a scheme nobody knows", "mltunknown:open?x=1", false, {}},
+        {"a mail address", "mailto:someone@example.test", false, {}},
     };
     Show(new CWebView(Utf8ToCString(Address("/start.html"))));
     ASSERT_TRUE(ShowsPage("start"));
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.name);
+        const std::string title = "leaving " + std::to_string(i);
         const std::string path = "/leave" + std::to_string(i) + ".html";
-        m_double.ServeFile(path, 200, PageGoingTo(c.target), "Content-Type: text/html\r\n");
+        m_double.ServeFile(path, 200, PageLinkingTo(title, c.target), "Content-Type: text/html\r\n");
         m_opener.Clear();
         m_view->NavigateTo(Utf8ToCString(Address(path)));
+        ASSERT_TRUE(ShowsPage(title));
+        ClickPage();
         if (c.shown) {
             EXPECT_TRUE(ShowsPage("other"));
         } else {
-            ASSERT_TRUE(ShowsPage("leaving"));
-            PumpFor(500);
-            EXPECT_EQ(Utf8ToCString(Address(path)), m_view->GetLocationURL()) << "the page stays";
+            if (c.toBrowser.empty())
+                PumpFor(500);
+            else
+                EXPECT_TRUE(PumpUntil([&] { return !m_opener.Opened().empty(); }, 15000));
+            EXPECT_EQ(Address(path), WideToUtf8(m_view->GetLocationURL())) << "the page stays";
         }
-        EXPECT_EQ(c.toBrowser ? std::vector<std::string>{c.target} : std::vector<std::string>{}, m_opener.Opened());
+        EXPECT_EQ(c.toBrowser, m_opener.Opened());
     }
     EXPECT_EQ(0, m_signOut.m_logouts);
+}
+
+// A page's script starts the user's browser neither on its own nor more than once for one click of the user's.
+TEST_F(WebView, OneClickOpensOneAddressHoweverOftenThePageAsks)
+{
+    const std::string elsewhere = "http://localhost:" + std::to_string(m_double.Port());
+    const std::string end = Address("/end.html");
+    m_double.ServeFile("/end.html", 200, Page("end"), "Content-Type: text/html\r\n");
+    m_double.ServeFile("/script.html", 200,
+        Page("leaving", "<script>" + ScriptLeavingAgainAndAgain(elsewhere, end) + "</script>"),
+        "Content-Type: text/html\r\n");
+    m_double.ServeFile("/click.html", 200,
+        PageLinkingTo("click me", elsewhere + "/clicked", ScriptLeavingAgainAndAgain(elsewhere, end)),
+        "Content-Type: text/html\r\n");
+
+    Show(new CWebView(Utf8ToCString(Address("/script.html"))));
+    ASSERT_TRUE(ShowsPage("end"));
+    EXPECT_EQ(std::vector<std::string>{}, m_opener.Opened());
+
+    m_view->NavigateTo(Utf8ToCString(Address("/click.html")));
+    ASSERT_TRUE(ShowsPage("click me"));
+    ClickPage();
+    ASSERT_TRUE(ShowsPage("end"));
+    EXPECT_EQ(std::vector<std::string>{elsewhere + "/clicked"}, m_opener.Opened());
 }
 
 TEST_F(WebView, TheLogoutPageSignsTheUserOutAndStillShows)
