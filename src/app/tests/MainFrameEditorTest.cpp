@@ -1,5 +1,6 @@
 // The picture editor inside the main window: an edit stays with the file it began from while the list moves on
-// under it, and the program's own delete of that file asks about the edit first.
+// under it, the program's own delete of that file asks about the edit first, and closing the window with an
+// unsaved edit asks as every other way out of the editor does.
 
 #include "CommandsFrameFixture.h"
 
@@ -150,6 +151,62 @@ TEST_F(MainFrameEditor, DeletingTheEditedPictureAsksAboutTheEditFirst)
     EXPECT_EQ(after, FilesWithBytes(m_folder));
     EXPECT_EQ(m_other, frame.m_pictureEntity.m_path);
     EXPECT_FALSE(frame.m_editor.History().CanUndo());
+}
+
+// Closing the window with an applied, unsaved change asks as leaving the editor does: Cancel keeps the window
+// and the edit, No quits without writing, Yes saves and quits, and a save that cannot be made keeps the window
+// open after telling why.
+TEST_F(MainFrameEditor, ClosingWithAnUnsavedEditAsksAndQuitsOnlyWhenTheEditIsSavedOrDropped)
+{
+    struct Case {
+        const char* name;
+        bool fileGone;
+        std::vector<int> answers;
+        bool closes;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"cancel", false, {IDCANCEL}, false, false},
+        {"no", false, {IDNO}, true, false},
+        {"yes", false, {IDYES}, true, true},
+        // The file is gone: told so, then no name given in the save dialog.
+        {"yes without a file to save to", true, {IDYES, IDOK, IDCANCEL}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string original;
+        ASSERT_TRUE(ReadWholeFile(m_edited, original));
+        CCommandsTestFrame& frame = EditFirstPicture(1);
+        if (c.fileGone)
+            std::filesystem::remove(ToFsPath(m_edited));
+        const auto before = FilesWithBytes(m_folder);
+        bool closed = false;
+        {
+            const mlt::test::CDialogAnswer answers = mlt::test::ClickInTurn(c.answers);
+            closed = Close();
+            EXPECT_EQ(static_cast<int>(c.answers.size()), answers.AnsweredCount());
+        }
+        EXPECT_EQ(c.closes, closed);
+        if (c.saved) {
+            std::string saved;
+            ASSERT_TRUE(ReadWholeFile(m_edited, saved));
+            EXPECT_NE(original, saved) << "the edit was saved";
+            auto after = FilesWithBytes(m_folder);
+            after.erase("a.jpg");
+            auto others = before;
+            others.erase("a.jpg");
+            EXPECT_EQ(others, after);
+        } else {
+            EXPECT_EQ(before, FilesWithBytes(m_folder));
+        }
+        if (!closed) {
+            EXPECT_TRUE(frame.m_editor.History().CanUndo()) << "the edit is still there";
+            CloseFrame();
+        }
+        if (c.fileGone) {
+            ASSERT_TRUE(WriteWholeFileAtomically(m_edited, original));
+        }
+    }
 }
 
 } // namespace
