@@ -80,11 +80,9 @@ public:
     CRect EditorViewRect() override { return {0, 0, kViewWidth, kViewHeight}; }
     void RedrawEditorView() override {}
     void LockZoom(BOOL) override {}
-    CString CurrentPicturePath() override { return path; }
     void EditedPictureSaved(const CString&) override {}
     void RunOutlineTimer(BOOL) override {}
     void OfferFacesForImport() override {}
-    CString path;
 };
 
 // An editor over the photograph, with an off-screen view to paint into.

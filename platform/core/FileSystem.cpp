@@ -210,6 +210,14 @@ bool GetFileTimes(const CString& path, FileTimes& times)
     return ok;
 }
 
+std::optional<FileIdentity> GetFileIdentity(const CString& path)
+{
+    struct stat st {};
+    if (path.IsEmpty() || ::stat(WideToUtf8(path).c_str(), &st) != 0)
+        return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
 bool CreateFolder(const CString& path)
 {
     return ::mkdir(WideToUtf8(path).c_str(), 0777) == 0;

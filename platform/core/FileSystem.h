@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,16 @@ struct FileTimes {
     std::time_t lastAccess = 0;
 };
 bool GetFileTimes(const CString& path, FileTimes& times);
+
+// Which file a path names: the same while that file is renamed or written in place, another once the name stands
+// for a different file (one renamed over it, as every rewrite through a temporary file does, included).
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+// Empty when the path names nothing.
+std::optional<FileIdentity> GetFileIdentity(const CString& path);
 
 bool CreateFolder(const CString& path);
 // Creates the folder and its missing parents.

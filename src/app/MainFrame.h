@@ -203,6 +203,9 @@ public:
     BOOL SelectFavouriteFolder();
     // FALSE when the user cancelled leaving an edited picture.
     BOOL QuerySaveEditedPicture();
+    // Before the selection is deleted: when it holds the edited picture, its edit ends first, asking as leaving the
+    // editor does; FALSE when the user cancelled (MainFrameEditor.cpp).
+    BOOL QueryEndEditOfSelection();
 
     // --- Commands and queries other windows use.
     // IToolbarFormOwner: whether an edit tool is in progress (its cancel button shows), and the pending search
@@ -222,7 +225,6 @@ public:
     CRect EditorViewRect() override;
     void RedrawEditorView() override;
     void LockZoom(BOOL lock) override;
-    CString CurrentPicturePath() override;
     void EditedPictureSaved(const CString& path) override;
     void RunOutlineTimer(BOOL run) override;
     void OfferFacesForImport() override;

@@ -1,6 +1,7 @@
-// Closing the main window: a name still being typed over a caption is committed, the freed space of the blob
-// files is offered back, and the frame's own workers end while the window still answers them; the application
-// stops the other subsystems' workers once the window is gone.
+// Closing the main window: an unsaved edit is asked about as on every other way out of the editor, a name still
+// being typed over a caption is committed, the freed space of the blob files is offered back, and the frame's own
+// workers end while the window still answers them; the application stops the other subsystems' workers once the
+// window is gone.
 
 #include "MainFrame.h"
 
@@ -46,6 +47,11 @@ void CMainFrame::OnClose()
     if (m_closing)
         return;
     m_closing = TRUE;
+    // Cancelled, or the edit could not be saved (the user was told why): the program stays.
+    if (!QuerySaveEditedPicture()) {
+        m_closing = FALSE;
+        return;
+    }
     if (m_renameEdit.GetSafeHwnd() && m_renameEdit.IsWindowVisible()) {
         OnRenameEditKillFocus();
         m_renameEdit.ShowWindow(SW_HIDE);

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -74,11 +75,6 @@ void CMainFrame::LockZoom(BOOL lock)
         if (button->GetSafeHwnd())
             button->EnableWindow(!lock);
     }
-}
-
-CString CMainFrame::CurrentPicturePath()
-{
-    return g_thumbnailPanel.GetCurrentPath();
 }
 
 void CMainFrame::EditedPictureSaved(const CString& path)
@@ -209,6 +205,17 @@ LRESULT CMainFrame::OnImportToCanvas(WPARAM what, LPARAM kind)
     return 0;
 }
 
+BOOL CMainFrame::QueryEndEditOfSelection()
+{
+    if (m_viewMode != kEditorView)
+        return TRUE;
+    const CString& edited = m_editor.EditedPath();
+    const std::vector<CThumbnailPanel::SelectedItem> selected = g_thumbnailPanel.GetSelectedItems();
+    const bool holdsEdited = std::any_of(selected.begin(), selected.end(),
+        [&edited](const CThumbnailPanel::SelectedItem& item) { return item.path == edited; });
+    return !holdsEdited || QuerySaveEditedPicture();
+}
+
 // --- Keys: Enter and Escape press the editor's first usable button; the tool panel hands them here too.
 
 BOOL CMainFrame::HandleEditorKey(UINT key)
@@ -252,8 +259,7 @@ void CMainFrame::OnUpdateSaveEditedPicture(CCmdUI* ui)
 
 void CMainFrame::OnSaveAs()
 {
-    if (m_editor.SaveAsWithDialog())
-        m_editToolPanel.m_savedAs = 1;
+    m_editor.SaveAsWithDialog();
 }
 
 void CMainFrame::OnUpdateSaveAs(CCmdUI* ui)

@@ -96,6 +96,8 @@ void TellTurnFailure(int error, const CString& path)
 
 void CMainFrame::OnDeleteFromDisk()
 {
+    if (!QueryEndEditOfSelection())
+        return;
     if (g_thumbnailPanel.DeleteSelectedFiles()) {
         InvalidateThumbnailsIf(TRUE);
         // The cell that took the deleted one's place is the current item of the views and the bottom bar.

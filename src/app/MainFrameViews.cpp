@@ -40,7 +40,14 @@ void ShowIf(CWnd& window, bool show)
 
 BOOL CMainFrame::QuerySaveEditedPicture()
 {
-    return m_viewMode != kEditorView || m_editor.QueryLeave();
+    if (m_viewMode != kEditorView)
+        return TRUE;
+    if (!m_editor.QueryLeave())
+        return FALSE;
+    // The edit is over: a picture the list moved on from meanwhile gives way to the list's current one.
+    if (m_pictureEntity.m_path != g_thumbnailPanel.GetCurrentPath())
+        OnSelectionChanged(0, 0);
+    return TRUE;
 }
 
 void CMainFrame::ApplyViewMode()
@@ -283,7 +290,9 @@ void CMainFrame::MoveSelectionDown()
 LRESULT CMainFrame::OnSelectionChanged(WPARAM, LPARAM)
 {
     m_dragCursor = LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(kCellCursor));
-    if (m_viewMode != kThumbnailView) {
+    // An edit keeps its picture on the view until it is saved or dropped, whatever the list does meanwhile.
+    const bool editKeepsPicture = m_viewMode == kEditorView && m_editor.HoldsEdit();
+    if (m_viewMode != kThumbnailView && !editKeepsPicture) {
         m_pictureEntity.LoadPicture(
             {g_thumbnailPanel.GetCurrentPath(), g_thumbnailPanel.GetCurrentPictureId(), FALSE, TRUE});
         CRect view;

@@ -14,7 +14,7 @@ void CEditToolPanel::ConnectWatermarkView(CWaterMarkView& view)
             m_editor->RedrawView();
     });
     view.SetCanvasEntity([this] { return m_editor ? m_editor->GetEditImageEntity() : nullptr; });
-    view.SetInitialFolder([this] { return m_editor ? m_editor->CurrentPictureFolder() : CString(); });
+    view.SetInitialFolder([this] { return m_editor ? m_editor->EditedPictureFolder() : CString(); });
 }
 
 void CEditToolPanel::CreateMarkViews()

@@ -303,7 +303,7 @@ void CEditToolPanel::OnSave()
 
 CString CEditToolPanel::ChoosePictureFile(UINT title)
 {
-    const CString folder = m_editor ? m_editor->CurrentPictureFolder() : CString();
+    const CString folder = m_editor ? m_editor->EditedPictureFolder() : CString();
     const CString caption = LoadStringResource(title);
     CFileDlgEx dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kPictureFileFilter, nullptr);
     dialog.m_ofn.nFilterIndex = 3;

@@ -18,6 +18,8 @@ namespace {
 constexpr UINT kSaveQuestionText = 41276;
 constexpr UINT kSaveFailedText = 30480;
 constexpr UINT kHistoryFailedText = 30481;
+constexpr UINT kEditedFileGoneText = 30482;
+constexpr UINT kOkBox = 0;
 constexpr UINT kYesNoCancel = 3;
 constexpr int kAnswerYes = 6;
 constexpr int kAnswerCancel = 2;
@@ -456,10 +458,14 @@ void CPictureEditor::EndEditTool()
 
 BOOL CPictureEditor::PushUndoState()
 {
-    if (m_history.PushUndoState(m_base))
-        return TRUE;
-    ShowMessageBox(LoadStringResource(kHistoryFailedText), 0, false);
-    return FALSE;
+    const bool beginsEdit = !m_history.CanUndo() && !m_history.CanRedo();
+    if (!m_history.PushUndoState(m_base)) {
+        ShowMessageBox(LoadStringResource(kHistoryFailedText), kOkBox, false);
+        return FALSE;
+    }
+    if (beginsEdit)
+        m_editedFile = EditedFile{m_base.m_path, GetFileIdentity(m_base.m_path)};
+    return TRUE;
 }
 
 void CPictureEditor::Undo()
@@ -487,12 +493,14 @@ void CPictureEditor::GetUndoRedoState(int out[2]) const
 void CPictureEditor::ClearEditHistory()
 {
     m_history.Clear();
+    m_editedFile.reset();
 }
 
 void CPictureEditor::UndoAllEffects()
 {
     const bool changed = m_history.CanUndo();
     m_history.UndoAll(m_base, IsPictureShown);
+    m_editedFile.reset();
     if (changed)
         PictureChanged();
     RefreshActionButtons();
@@ -506,11 +514,25 @@ BOOL CPictureEditor::DeleteEditTempFiles()
 
 // --- Saving.
 
-CString CPictureEditor::CurrentPictureFolder()
+const CString& CPictureEditor::EditedPath() const
 {
-    const CString path = m_host.CurrentPicturePath();
-    const int slash = path.ReverseFind(u'/');
-    return slash > 0 ? path.Left(slash) : CString();
+    return m_editedFile ? m_editedFile->path : m_base.m_path;
+}
+
+CString CPictureEditor::EditedPictureFolder() const
+{
+    return EditedPath().IsEmpty() ? CString() : PathFolder(EditedPath());
+}
+
+BOOL CPictureEditor::HoldsEdit() const
+{
+    return m_history.CanUndo() || m_history.CanRedo() || IsToolRunning();
+}
+
+bool CPictureEditor::IsEditedFileInPlace() const
+{
+    const std::optional<FileIdentity> now = GetFileIdentity(EditedPath());
+    return now && (!m_editedFile || now == m_editedFile->identity);
 }
 
 int CPictureEditor::Save()
@@ -518,13 +540,21 @@ int CPictureEditor::Save()
     const int type = GetEditImageType();
     if (type < 0)
         return -1;
-    const CString path = m_host.CurrentPicturePath();
+    // Nothing applied, nothing to write (an Apply that could not keep its undo step has told the user).
+    if (!m_editedFile)
+        return 0;
+    const CString path = m_editedFile->path;
+    if (!IsEditedFileInPlace()) {
+        CString gone;
+        gone.Format(LoadStringResource(kEditedFileGoneText), path.GetString());
+        ShowMessageBox(gone, kOkBox, false);
+        return SaveAsWithDialog() ? 1 : 0;
+    }
     {
         const CWaitCursorScope wait;
-        const CxImage* picture = m_base.GetImage();
-        if (path.IsEmpty() || !SaveEditedPicture(*picture, static_cast<DWORD>(type), path, path)) {
+        if (!SaveEditedPicture(*m_base.GetImage(), static_cast<DWORD>(type), path, path)) {
             // The original is whole and the changes are still here, with their history: nothing is lost.
-            ShowMessageBox(LoadStringResource(kSaveFailedText), 0, false);
+            ShowMessageBox(LoadStringResource(kSaveFailedText), kOkBox, false);
             return 0;
         }
         m_host.EditedPictureSaved(path);
@@ -539,21 +569,25 @@ BOOL CPictureEditor::SaveAsWithDialog()
     const int type = GetEditImageType();
     if (type < 0)
         return FALSE;
-    const CString current = m_host.CurrentPicturePath();
-    const int dot = current.ReverseFind(u'.');
-    const CString extension = dot >= 0 ? current.Mid(dot) : CString();
+    const CString proposed = EditedPath();
+    const int dot = proposed.ReverseFind(u'.');
+    const CString extension = dot >= 0 ? proposed.Mid(dot) : CString();
     CString filter;
     filter.Format(u"图片文件(%s)|*%s||", extension, extension);
-    CFileDialog dialog(FALSE, extension.IsEmpty() ? nullptr : extension.GetString() + 1, current.GetString(),
+    CFileDialog dialog(FALSE, extension.IsEmpty() ? nullptr : extension.GetString() + 1, proposed.GetString(),
         OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter.GetString(), nullptr);
     if (dialog.DoModal() != IDOK)
         return FALSE;
     const CWaitCursorScope wait;
+    // The metadata comes only from the picture's own file: a file put under its name is another picture's.
+    const CString metadataSource = IsEditedFileInPlace() ? proposed : CString();
     const CxImage* picture = GetEditImageEntity()->GetImage();
-    if (!picture || !SaveEditedPicture(*picture, static_cast<DWORD>(type), dialog.GetPathName(), current)) {
-        ShowMessageBox(LoadStringResource(kSaveFailedText), 0, false);
+    if (!picture || !SaveEditedPicture(*picture, static_cast<DWORD>(type), dialog.GetPathName(), metadataSource)) {
+        ShowMessageBox(LoadStringResource(kSaveFailedText), kOkBox, false);
         return FALSE;
     }
+    if (m_panel)
+        m_panel->m_savedAs = 1;
     return TRUE;
 }
 

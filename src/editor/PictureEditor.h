@@ -1,6 +1,9 @@
 #pragma once
 // The picture editor of the main window: the picture being edited (the base entity, the main window's shown
 // picture), the preview a running tool works on, the tool that runs and its state, the history, and saving.
+// An edit is bound to the file it began from: from its first applied change until it is saved or dropped, Save
+// writes that file and no other, whichever picture the window's list shows meanwhile; when the file has gone (moved,
+// deleted, or another file put under its name), Save asks for a new name instead.
 // The tool panel starts and finishes tools through the main window's messages, which hand them on here; the
 // editor calls back into the panel to show and enable its buttons and into its host (the main window) for the
 // view, the zoom controls and what follows a save. User-interface thread only.
@@ -13,6 +16,7 @@
 #include "CanvasPicture.h"
 #include "EditHistory.h"
 #include "EditTool.h"
+#include "FileSystem.h"
 #include "ForegroundCutWorker.h"
 #include "MltImageEntity.h"
 #include "PictureAdjustment.h"
@@ -20,6 +24,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <optional>
 
 class CDC;
 class CEditToolPanel;
@@ -35,8 +40,6 @@ public:
     virtual void RedrawEditorView() = 0;
     // Zoom slider back to fit with the slider and the zoom buttons greyed, or usable again.
     virtual void LockZoom(BOOL lock) = 0;
-    // The path of the picture being edited (the thumbnail panel's current item).
-    virtual CString CurrentPicturePath() = 0;
     // The picture's file was rewritten: its catalogue thumbnail, the window's title and information bar follow.
     virtual void EditedPictureSaved(const CString& path) = 0;
     // Starts or stops the window's periodic timer, whose ticks call CPictureEditor::AdvanceOutline.
@@ -82,7 +85,12 @@ public:
     int GetEditImageType() const { return m_base.GetImageType(); }
 
     // The folder of the picture being edited, where its file dialogs open.
-    CString CurrentPictureFolder();
+    CString EditedPictureFolder() const;
+    // Whether the editor holds an edit that the shown picture must not be replaced under: a change applied and not
+    // yet saved or dropped (or undone, with its redo kept), or a running tool.
+    BOOL HoldsEdit() const;
+    // The file the edit writes to: the one it began from, else the base picture's own.
+    const CString& EditedPath() const;
     void OfferFacesForImport() { m_host.OfferFacesForImport(); }
 
     // --- History and saving.
@@ -94,11 +102,13 @@ public:
     void ClearEditHistory();
     void UndoAllEffects();
     BOOL DeleteEditTempFiles();
-    // Saves over the current picture's file: 1, 0 when it could not be written (history and picture kept, the
-    // user told), -1 without a picture.
+    // Saves over the file the edit began from: 1, 0 when nothing was written (history and picture kept, the user
+    // told), -1 without a picture. When that file has gone, the user is told and the save asks for a new name, as
+    // SaveAsWithDialog.
     int Save();
-    // Asks for a new file and saves the edited entity (the preview while a tool runs) there in the picture's
-    // own type; TRUE once it was written.
+    // Asks for a new file, proposing the edited picture's own name, and saves the edited entity (the preview while
+    // a tool runs) there in the picture's own type; TRUE once it was written, after which leaving the editor asks
+    // nothing.
     BOOL SaveAsWithDialog();
     // Whether the editor may be left: asks to save changes that are not; FALSE when the user cancelled.
     BOOL QueryLeave();
@@ -213,6 +223,8 @@ private:
     CxImage ViewSizedCopy() const;
     void PictureChanged();
     void RefreshActionButtons();
+    // Whether the file the edit began from is still the one under its name.
+    bool IsEditedFileInPlace() const;
     // The canvas (PictureEditorCanvas.cpp).
     void ForegroundCut(std::unique_ptr<CForegroundObject> object, CutResult result, RECT selection);
     void SelectForeground(CForegroundObject* object);
@@ -274,6 +286,13 @@ private:
     std::list<std::unique_ptr<CCanvasPicture>> m_canvasPictures;
     std::function<const CxImage*()> m_frameSource;
     CEditHistory m_history;
+    // The file of the edit under way, named when its first change was applied and forgotten with its history; the
+    // identity tells a file put under the same name apart from it.
+    struct EditedFile {
+        CString path;
+        std::optional<FileIdentity> identity;
+    };
+    std::optional<EditedFile> m_editedFile;
 
     // The canvas: the selection rectangle (m_toolRect) while it exists, the running drag, the cut-outs (the last on
     // top) and the worker that cuts them.

@@ -457,6 +457,8 @@ BOOL CPictureEditor::ChooseBackground(const CString& path)
         ShowMessageBox(LoadStringResource(kInvalidBackgroundText), kEditorBoxOk, false);
         return FALSE;
     }
+    // The new background takes the edited picture's place, and with it the picture's file and id.
+    background->m_path = m_preview->m_path;
     background->m_pictureId = m_preview->m_pictureId;
     const CRect view = m_host.EditorViewRect();
     const RECT area{0, 0, view.Width(), view.Height()};

@@ -36,6 +36,8 @@ public:
     using CMainFrame::m_albumPane;
     using CMainFrame::m_bottomBar;
     using CMainFrame::m_driveArrivals;
+    using CMainFrame::m_editor;
+    using CMainFrame::m_editToolPanel;
     using CMainFrame::m_faceNameBox;
     using CMainFrame::m_folderPane;
     using CMainFrame::m_infoBar;
@@ -119,6 +121,18 @@ public:
     }
 
     void Command(UINT id) { m_frame->SendMessage(WM_COMMAND, id, 0); }
+
+    // Closes the window as its close button does; true once the window is gone, false while it stays.
+    bool Close()
+    {
+        const HWND window = m_frame->GetSafeHwnd();
+        m_frame->SendMessage(WM_CLOSE);
+        if (::IsWindow(window))
+            return false;
+        m_frame = nullptr;
+        g_mainWindow = nullptr;
+        return true;
+    }
 
     // The left page chosen as its tab's click chooses it.
     void ShowPage(LeftPage page)

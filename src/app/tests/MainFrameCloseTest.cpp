@@ -24,16 +24,6 @@ public:
             {1000 - used, used});
     }
     static std::int64_t ThumbnailFileLength() { return GetFileSize(BlobFilePath(BlobKind::Thumbnail)); }
-
-    // Closes the window as its close button does; true once the window is gone.
-    bool Close()
-    {
-        const HWND window = m_frame->GetSafeHwnd();
-        m_frame->SendMessage(WM_CLOSE);
-        m_frame = nullptr;
-        g_mainWindow = nullptr;
-        return !::IsWindow(window);
-    }
 };
 
 TEST_F(MainFrameClose, MostlyFreedBlobFilesAreOfferedBackAndCompactedOnlyWhenTheUserAgrees)

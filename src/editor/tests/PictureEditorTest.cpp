@@ -32,6 +32,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <sys/resource.h>
@@ -55,7 +56,6 @@ public:
     CRect EditorViewRect() override { return {0, 0, kViewWidth, kViewHeight}; }
     void RedrawEditorView() override { ++redraws; }
     void LockZoom(BOOL lock) override { zoomLocked = lock; }
-    CString CurrentPicturePath() override { return path; }
     void EditedPictureSaved(const CString& saved) override { savedPaths.push_back(saved); }
     void RunOutlineTimer(BOOL run) override { outlineTimer = run; }
     void OfferFacesForImport() override { ++faceOffers; }
@@ -155,6 +155,25 @@ std::string WithExif(const std::string& jpeg)
     segment += static_cast<char>(length >> 8);
     segment += static_cast<char>(length & 0xFF);
     return jpeg.substr(0, 2) + segment + body + jpeg.substr(2);
+}
+
+// Answers the next picture file dialog, once it shows, with the path, or cancels it for an empty path; the
+// dialog's title is checked against the expected one.
+void AnswerPictureDialog(const CString& path, const CString& title)
+{
+    mlt::gui::PostToUiThread([path, title] {
+        ASSERT_TRUE(mlt::test::PumpUntil([] { return mlt::test::ShownDialog() != nullptr; }));
+        CWnd& dialog = *CWnd::FromHandle(mlt::test::ShownDialog());
+        CString shownTitle;
+        dialog.GetWindowText(shownTitle);
+        EXPECT_EQ(title, shownTitle);
+        if (path.IsEmpty()) {
+            dialog.SendMessage(WM_COMMAND, IDCANCEL);
+            return;
+        }
+        dialog.SendMessage(CDM_SETCONTROLTEXT, edt1, reinterpret_cast<LPARAM>(path.GetString()));
+        dialog.SendMessage(WM_COMMAND, IDOK);
+    });
 }
 
 class PictureEditorTest : public ::testing::Test {
@@ -403,6 +422,74 @@ TEST_F(PictureEditorTest, FailedSaveLeavesTheOriginalWholeAndTheEditOpen)
     for (const auto& entry : std::filesystem::directory_iterator(ToFsPath(m_folder.Path())))
         entries += entry.path().filename().string().starts_with("picture.jpg") ? 1 : 0;
     EXPECT_EQ(1, entries);
+}
+
+// The edited picture's file leaves while the edit is open: deleted, moved away, or moved away with another picture
+// put under its name. Save then writes nowhere until the user gives a name: it says so, naming the file, and
+// offers the save dialog; cancelled, nothing is written and the edit stays. Given a name, the edit goes there.
+TEST_F(PictureEditorTest, AnEditWhoseFileLeftIsWrittenOnlyUnderANameTheUserGives)
+{
+    const CString boxes = m_folder.File(u"boxes.txt");
+    ::setenv("MLT_MESSAGE_BOX_LOG", WideToUtf8(boxes).c_str(), 1);
+    const CString picture = m_window->path;
+    const CString elsewhere = m_folder.File(u"elsewhere.jpg");
+    // The files beside the picture, by name, with their bytes.
+    const auto files = [this] {
+        std::map<std::string, std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(ToFsPath(m_folder.Path()))) {
+            if (entry.is_regular_file() && entry.path().filename() != "boxes.txt")
+                found[entry.path().filename().string()] = Bytes(FromFsPath(entry.path()));
+        }
+        return found;
+    };
+    struct Case {
+        const char* name;
+        bool movedAway;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"deleted", false, false},
+        {"moved away", true, false},
+        {"another picture under its name", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(KnownPicture().Save(WideToUtf8(picture).c_str(), kImageTypeJpg));
+        ASSERT_TRUE(Entity().LoadPicture({picture, 3, TRUE, FALSE}));
+        BrightenBy(40);
+        if (c.movedAway)
+            std::filesystem::rename(ToFsPath(picture), ToFsPath(elsewhere));
+        else
+            std::filesystem::remove(ToFsPath(picture));
+        if (c.replaced) {
+            ASSERT_TRUE(KnownPicture(32, 24).Save(WideToUtf8(picture).c_str(), kImageTypeJpg));
+        }
+        const auto before = files();
+
+        AnswerPictureDialog(CString(), u"另存为");
+        EXPECT_EQ(0, Editor().Save());
+        EXPECT_EQ(before, files());
+        EXPECT_TRUE(Editor().History().CanUndo());
+        EXPECT_EQ(kGrey + 40, PixelOf(Entity(), 30, 30).rgbRed);
+        EXPECT_NE(std::string::npos, Bytes(boxes).find(WideToUtf8(picture))) << "the message names the file";
+
+        Editor().UndoAllEffects();
+        std::filesystem::remove(ToFsPath(elsewhere));
+        std::filesystem::remove(ToFsPath(boxes));
+    }
+
+    ASSERT_TRUE(KnownPicture().Save(WideToUtf8(picture).c_str(), kImageTypeJpg));
+    ASSERT_TRUE(Entity().LoadPicture({picture, 3, TRUE, FALSE}));
+    BrightenBy(40);
+    std::filesystem::remove(ToFsPath(picture));
+    const CString chosen = m_folder.File(u"chosen.jpg");
+    AnswerPictureDialog(chosen, u"另存为");
+    EXPECT_EQ(1, Editor().Save());
+    CxImage reread;
+    ASSERT_TRUE(reread.Load(WideToUtf8(chosen).c_str(), kImageTypeJpg));
+    EXPECT_NEAR(kGrey + 40, reread.GetPixelColor(30, 30, false).rgbRed, 3);
+    EXPECT_FALSE(PathExists(picture));
+    ::unsetenv("MLT_MESSAGE_BOX_LOG");
 }
 
 TEST_F(PictureEditorTest, LeavingAsksOnlyForUnsavedChanges)
@@ -958,25 +1045,6 @@ TEST_F(PictureEditorTest, APictureImportedOntoTheCompositionCanvasIsCommittedAsO
     EXPECT_FALSE(Editor().History().CanUndo());
 }
 
-// Answers the next picture file dialog, once it shows, with the path, or cancels it for an empty path; the
-// dialog's title is checked against the expected one.
-void AnswerPictureDialog(const CString& path, const CString& title)
-{
-    mlt::gui::PostToUiThread([path, title] {
-        ASSERT_TRUE(mlt::test::PumpUntil([] { return mlt::test::ShownDialog() != nullptr; }));
-        CWnd& dialog = *CWnd::FromHandle(mlt::test::ShownDialog());
-        CString shownTitle;
-        dialog.GetWindowText(shownTitle);
-        EXPECT_EQ(title, shownTitle);
-        if (path.IsEmpty()) {
-            dialog.SendMessage(WM_COMMAND, IDCANCEL);
-            return;
-        }
-        dialog.SendMessage(CDM_SETCONTROLTEXT, edt1, reinterpret_cast<LPARAM>(path.GetString()));
-        dialog.SendMessage(WM_COMMAND, IDOK);
-    });
-}
-
 // The panel's composition button opens the tool on the frame chooser's first frame with the tool column gone
 // and the import button shown; the import button brings a picture chosen on disk onto the canvas, and Apply
 // makes the whole composition one undoable step.
@@ -1109,6 +1177,28 @@ TEST_F(CanvasCutOutTest, CutOutArrivesFromItsWorkerAndIsCommittedAsOneStep)
     Click(1052);
     EXPECT_EQ(160u, Entity().GetImage()->GetWidth());
     EXPECT_FALSE(Editor().History().CanUndo());
+}
+
+// The picture put on a new background stays the edited picture: saved, and saved again after a further change, it
+// goes to its own file each time and never to the background's.
+TEST_F(CanvasCutOutTest, APictureOnANewBackgroundIsSavedToItsOwnFile)
+{
+    CutOutTheBox(160, 120);
+    const CString background = m_folder.File(u"background.jpg");
+    ASSERT_TRUE(KnownPicture(320, 240).Save(WideToUtf8(background).c_str(), kImageTypeJpg));
+    const std::string backgroundBytes = Bytes(background);
+    ASSERT_TRUE(Editor().ChooseBackground(background));
+    Click(1058);
+    ASSERT_EQ(1, Editor().Save());
+    BrightenBy(10);
+    ASSERT_EQ(1, Editor().Save());
+
+    EXPECT_EQ(backgroundBytes, Bytes(background));
+    EXPECT_EQ((std::vector<CString>{m_window->path, m_window->path}), m_window->savedPaths);
+    CxImage saved;
+    ASSERT_TRUE(saved.Load(WideToUtf8(m_window->path).c_str(), kImageTypePng));
+    EXPECT_EQ(320u, saved.GetWidth());
+    EXPECT_EQ(kGrey + 10, saved.GetPixelColor(300, 220, false).rgbRed);
 }
 
 // Over the background tool's first rectangle (the inner half of the picture) the cursor tells what a press drags.

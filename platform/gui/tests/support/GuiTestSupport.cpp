@@ -359,21 +359,33 @@ void SaveScreenshot(const std::vector<HWND>& windows, const char* name)
 }
 
 CDialogAnswer::CDialogAnswer(UINT message, WPARAM wParam, LPARAM lParam, int delayMilliseconds)
+    : CDialogAnswer(std::vector<Message>{{message, wParam, lParam}}, delayMilliseconds)
+{}
+
+CDialogAnswer::CDialogAnswer(std::vector<Message> messages, int delayMilliseconds)
 {
-    const std::vector<HWND> before = Dialogs();
-    m_thread = std::thread([this, before, message, wParam, lParam, delayMilliseconds] {
+    m_thread = std::thread([this, seen = Dialogs(), messages = std::move(messages), delayMilliseconds]() mutable {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < deadline) {
+        const auto nextDialog = [&seen]() -> HWND {
             for (const HWND dialog : Dialogs()) {
-                if (std::find(before.begin(), before.end(), dialog) != before.end() || !IsWindowVisible(dialog))
-                    continue;
-                std::this_thread::sleep_for(std::chrono::milliseconds(delayMilliseconds));
-                // Noted before the answer goes: the answer can end the modal loop, and the test then asks for it.
-                m_dialog = dialog;
-                ::PostMessage(dialog, message, wParam, lParam);
-                return;
+                if (std::find(seen.begin(), seen.end(), dialog) == seen.end() && IsWindowVisible(dialog))
+                    return dialog;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return nullptr;
+        };
+        for (const Message& answer : messages) {
+            HWND dialog = nullptr;
+            while (!(dialog = nextDialog())) {
+                if (std::chrono::steady_clock::now() >= deadline)
+                    return;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            seen.push_back(dialog);
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMilliseconds));
+            // Noted before the answer goes: the answer can end the modal loop, and the test then asks for it.
+            m_dialog = dialog;
+            ++m_answered;
+            ::PostMessage(dialog, answer.message, answer.wParam, answer.lParam);
         }
     });
 }

@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 class CWindowSystem;
@@ -94,19 +95,29 @@ void SaveScreenshot(HWND window, const char* name);
 void SaveScreenshot(const std::vector<HWND>& windows, const char* name);
 
 // Waits for a dialog (a top-level "#32770" window) made after this object to come up and posts it one message;
-// joins on destruction.
+// with several messages, each goes to the next dialog that comes up after the one before got its message (a
+// question, then the message box or file dialog its answer leads to). Joins on destruction.
 class CDialogAnswer {
 public:
+    struct Message {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam = 0;
+    };
+
     CDialogAnswer(UINT message, WPARAM wParam, LPARAM lParam = 0, int delayMilliseconds = 30);
+    explicit CDialogAnswer(std::vector<Message> messages, int delayMilliseconds = 30);
     CDialogAnswer(const CDialogAnswer&) = delete;
     CDialogAnswer& operator=(const CDialogAnswer&) = delete;
     ~CDialogAnswer();
 
-    // The dialog that got the message (null until then).
+    // The last dialog that got its message (null until then), and how many did.
     HWND Dialog() const { return m_dialog; }
+    int AnsweredCount() const { return m_answered; }
 
 private:
     std::atomic<HWND> m_dialog{nullptr};
+    std::atomic<int> m_answered{0};
     std::thread m_thread;
 };
 
@@ -114,6 +125,14 @@ private:
 inline CDialogAnswer ClickOnce(int controlId)
 {
     return CDialogAnswer(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(controlId), BN_CLICKED));
+}
+// A click of a control of each dialog that comes up, one after another.
+inline CDialogAnswer ClickInTurn(const std::vector<int>& controlIds)
+{
+    std::vector<CDialogAnswer::Message> clicks;
+    for (const int id : controlIds)
+        clicks.push_back({WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED)});
+    return CDialogAnswer(std::move(clicks));
 }
 
 // The first dialog (top-level "#32770" window) shown now; null when none is.
