@@ -237,6 +237,8 @@ public:
     // The mosaic's files copied into the folder behind the progress popup.
     void StartCopyPictures(const CString& folder) override;
     bool IsSignedInToWebSpace() const override;
+    // The album chooser opens without a proposal (MainFrameUploads.cpp).
+    void UploadMosaicToWebSpace() override;
 
     // IWebDropTargets: where web albums and pictures dragged out of the left panel land (MainFrameWebDrops.cpp).
     WebDropTarget TrackDrop(CPoint screen) override;
