@@ -239,14 +239,21 @@ public:
     // The mosaic's files copied into the folder behind the progress popup.
     void StartCopyPictures(const CString& folder) override;
     bool IsSignedInToWebSpace() const override;
+    // The album chooser opens without a proposal (MainFrameUploads.cpp).
+    void UploadMosaicToWebSpace() override;
 
     // IWebDropTargets: where web albums and pictures dragged out of the left panel land (MainFrameWebDrops.cpp).
     WebDropTarget TrackDrop(CPoint screen) override;
     WebDropTarget Drop(CPoint screen) override;
     void EndDrop() override;
 
-    // The left panel's sign-in (MainFrameSignIn.cpp): the side splitter a signed-in user may move.
+    // The left panel's sign-in (MainFrameSignIn.cpp): the side splitter a signed-in user may move, and the
+    // main window's links, which answer the catalogue and the face windows whether the user is signed in.
     void FollowSignIn(bool signedIn);
+    // The window of the left panel's face data job, which the face naming dialog asks to report its changes.
+    HWND GetFaceDataJobWindow() const;
+    // While signed in, the left panel's face data job tells the service that the person of this web id is gone.
+    void ForgetPersonOnService(int personWebId);
 
     // --- Changes on disk and in the catalogue (MainFrameDiskChanges.cpp), on the user-interface thread: the
     // links of MainWindowLinks.h carry the folder monitor's and the catalogue's reports here. Each hands the
@@ -748,7 +755,6 @@ private:
     void TrackContextMenu(const ContextMenuChoice& choice, CPoint screen);
     // The album or person tree of its pane, null while the pane has none.
     EmptyAreaState ReadEmptyAreaState() const;
-    BOOL IsSignedInToService() const;
 
     // Uploads (MainFrameUploads.cpp). Where the selection goes, by m_dropTargetKind: without an album, into the
     // web album under the pointer (else one chosen), or into an album chosen in the album chooser.

@@ -132,11 +132,6 @@ LRESULT CMainFrame::OnTreeContextMenu(WPARAM controlId, LPARAM)
     return 0;
 }
 
-BOOL CMainFrame::IsSignedInToService() const
-{
-    return m_leftPanel.IsSignedIn() ? TRUE : FALSE;
-}
-
 void CMainFrame::TrackContextMenu(const ContextMenuChoice& choice, CPoint screen)
 {
     if (!choice.Shows())
@@ -153,7 +148,7 @@ void CMainFrame::TrackContextMenu(const ContextMenuChoice& choice, CPoint screen
 
     m_contextMenuGreyed = choice.greyedCommands;
     const UINT filesFormat = RegisterClipboardFormat(u"Preferred DropEffect");
-    for (const UINT command : CommonlyGreyedCommands(IsSignedInToService(), IsClipboardFormatAvailable(filesFormat)))
+    for (const UINT command : CommonlyGreyedCommands(IsSignedInToWebSpace(), IsClipboardFormatAvailable(filesFormat)))
         m_contextMenuGreyed.push_back(command);
     for (const UINT command : m_contextMenuGreyed)
         popup->EnableMenuItem(command, MF_BYCOMMAND | MF_GRAYED | MF_DISABLED);

@@ -8,7 +8,6 @@
 
 #include "AppState.h"
 #include "BrowseState.h"
-#include "MainWindowLinks.h"
 
 #include <cstdlib>
 
@@ -128,9 +127,4 @@ void CMainFrame::StartMovePictures(const CString& target, int mode)
     CRect grid;
     InvalidateRect(GetThumbnailRect(&grid), FALSE);
     UpdateInfoBar();
-}
-
-bool CMainFrame::IsSignedInToWebSpace() const
-{
-    return MainWindowLinks().IsLoggedIn();
 }

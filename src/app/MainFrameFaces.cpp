@@ -147,7 +147,7 @@ LRESULT CMainFrame::OnGetRecognitionResults(WPARAM, LPARAM)
         dialog.DoModal();
         return 0;
     }
-    if (!IsSignedInToService()) {
+    if (!IsSignedInToWebSpace()) {
         ShowFaceCommandMessage(kSignInForResultsMessage);
         return 0;
     }

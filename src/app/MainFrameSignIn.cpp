@@ -1,13 +1,16 @@
 // The main window's side of the web panel: the sign-out command, the side splitter that a signed-in user may
-// move, and the web strip's reload after the ads task.
+// move, what the main window's links answer about the sign-in, the person deletions the face data job reports,
+// and the web strip's reload after the ads task.
 
 #include "MainFrame.h"
 
 #include "CmdUI.h"
 #include "MainFrameGeometry.h"
+#include "MainWindowLinks.h"
 
 void CMainFrame::FollowSignIn(bool signedIn)
 {
+    MainWindowLinks().SetSignedIn(signedIn);
     if (!m_rightSplitter.GetSafeHwnd())
         return;
     if (signedIn) {
@@ -21,6 +24,22 @@ void CMainFrame::FollowSignIn(bool signedIn)
         PlaceInParent(*this, m_rightSplitter).top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     m_rightSplitter.SetLocked(TRUE);
     SendMessage(WM_SIZE, 0, 0);
+}
+
+HWND CMainFrame::GetFaceDataJobWindow() const
+{
+    return m_leftPanel.GetSafeHwnd();
+}
+
+void CMainFrame::ForgetPersonOnService(int personWebId)
+{
+    if (m_leftPanel.IsSignedIn())
+        m_leftPanel.GetTransferManager().QueuePersonDeletion(personWebId);
+}
+
+bool CMainFrame::IsSignedInToWebSpace() const
+{
+    return m_leftPanel.IsSignedIn();
 }
 
 void CMainFrame::OnLogout()

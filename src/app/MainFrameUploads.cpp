@@ -1,5 +1,6 @@
-// The main window's uploads to the web space: the grid's selection or the pictures of the left page's selected
-// node become one upload job per picture for the left panel's transfer manager, with or without a web album.
+// The main window's uploads to the web space: the grid's selection, the information bar's mosaic or the pictures
+// of the left page's selected node become one upload job per picture for the left panel's transfer manager, with
+// or without a web album.
 // The panel keeps the jobs only while the user is signed in.
 
 #include "MainFrame.h"
@@ -155,6 +156,17 @@ void CMainFrame::UploadSelection()
     default:
         return;
     }
+    if (!album.IsEmpty())
+        web.QueueUploadsToAlbum(MakeUploadJobs(pictureIds, album), album);
+}
+
+void CMainFrame::UploadMosaicToWebSpace()
+{
+    const std::vector<int> pictureIds = g_thumbnailPanel.GetMosaicPictureIds();
+    if (pictureIds.empty())
+        return;
+    IWebUploads& web = WebUploads();
+    const CString album = web.ChooseAlbum({});
     if (!album.IsEmpty())
         web.QueueUploadsToAlbum(MakeUploadJobs(pictureIds, album), album);
 }

@@ -1,6 +1,7 @@
 #include "MainWindowLinks.h"
 
 #include "CatalogPaths.h"
+#include "FaceNamingDlg.h"
 #include "MainFrame.h"
 #include "MessageDlg.h"
 #include "PictureScanner.h"
@@ -27,8 +28,25 @@ void CMainWindowLinks::Install(CMainFrame* frame)
         m_frame = frame;
         m_window = frame ? frame->GetSafeHwnd() : nullptr;
     }
+    m_signedIn = frame && frame->IsSignedInToWebSpace();
+    SetFaceDataJobWindow(frame ? frame->GetFaceDataJobWindow() : nullptr);
     SetCatalogMainWindow(frame ? this : nullptr);
     SetFolderMonitorWindow(frame ? this : nullptr);
+}
+
+void CMainWindowLinks::SetSignedIn(bool signedIn)
+{
+    m_signedIn = signedIn;
+}
+
+bool CMainWindowLinks::IsLoggedIn()
+{
+    return m_signedIn;
+}
+
+void CMainWindowLinks::DeleteFaceNameOnWebService(int personWebId)
+{
+    PostToFrame([personWebId](CMainFrame& frame) { frame.ForgetPersonOnService(personWebId); });
 }
 
 void CMainWindowLinks::SetFolderWatcher(std::function<void()> watchCatalogued)

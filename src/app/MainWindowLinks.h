@@ -1,13 +1,15 @@
 #pragma once
 // What the catalogue and the folder monitor tell the main window, from their own threads. The links answer the
-// monitor's questions about the shown list from a copy the main window keeps current, so the monitor never waits
-// for the user-interface thread, and carry every change to that thread, where the main window hands it to its
-// panes (CMainFrame's disk-change methods). Installed once the main window exists; they live to the end of the
-// process, since a monitor thread given up on at the exit may still call them.
+// monitor's questions about the shown list, and everyone's question whether the user is signed in, from copies
+// the main window keeps current, so no caller waits for the user-interface thread; they carry every change to
+// that thread, where the main window hands it to its panes (CMainFrame's disk-change methods) or to the left
+// panel's face data job. Installed once the main window exists; they live to the end of the process, since a
+// monitor thread given up on at the exit may still call them.
 
 #include "CatalogWindows.h"
 #include "FolderMonitor.h"
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 
@@ -15,8 +17,11 @@ class CMainFrame;
 
 class CMainWindowLinks : public ICatalogMainWindow, public IFolderMonitorWindow {
 public:
-    // Installs the links for the frame's window; null uninstalls them.
+    // Installs the links for the frame's window, and the left panel's window as the one the face naming dialog
+    // asks to report its changes to the service; null uninstalls them.
     void Install(CMainFrame* frame);
+    // The left panel's sign-in as it reports it, on the user-interface thread.
+    void SetSignedIn(bool signedIn);
     // What has the folder monitor watch the catalogued folders at once; the program's start-up gives it.
     void SetFolderWatcher(std::function<void()> watchCatalogued);
     // The list the thumbnail panel shows now, from the user-interface thread.
@@ -38,9 +43,9 @@ public:
     void OnCatalogPicturesChanged() override;
     void OnSearchFoldersChanged() override;
     void RefreshPicturePath(int pictureId) override;
-    // The web panel, which keeps the sign-in, is not part of the window yet.
-    bool IsLoggedIn() override { return false; }
-    void DeleteFaceNameOnWebService(int) override {}
+    bool IsLoggedIn() override;
+    // The left panel's face data job tells the service, if the user is still signed in when it gets there.
+    void DeleteFaceNameOnWebService(int personWebId) override;
     void ShowMessageBox(const CString& text) override;
     bool IsShowingFaceBoxes() override { return false; }
 
@@ -64,6 +69,7 @@ private:
     mutable std::mutex m_mutex;
     CMainFrame* m_frame = nullptr;
     HWND m_window = nullptr;
+    std::atomic<bool> m_signedIn{false};
     CString m_shownFolder;
     CString m_shownDate;
     std::function<void()> m_watchCatalogued;

@@ -470,8 +470,11 @@ void CPictureInfoBar::RunAlbumMenuChoice(UINT command)
             m_menuHost->StartCopyPictures(browser.GetPath());
         break;
     }
+    case info_bar::kWebSpaceCommand:
+        m_menuHost->UploadMosaicToWebSpace();
+        break;
     default:
-        // The menu closed without a choice; the web space has no upload of its own yet.
+        // The menu closed without a choice.
         break;
     }
 }

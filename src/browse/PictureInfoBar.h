@@ -54,6 +54,8 @@ public:
     virtual void StartMovePictures(const CString& target, int mode) = 0;
     virtual void StartCopyPictures(const CString& folder) = 0;
     virtual bool IsSignedInToWebSpace() const = 0;
+    // The mosaic's pictures uploaded into the web album the user chooses.
+    virtual void UploadMosaicToWebSpace() = 0;
 };
 
 class CPictureInfoBar : public CDialog {

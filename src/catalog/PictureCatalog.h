@@ -487,7 +487,8 @@ public:
     int GetFacesWithoutUploadedImage(std::vector<int>& faceIds);
     // The vector ids with an action pending, by action (1 to 4: lists 0 to 3).
     int GetPendingVectorActions(std::array<std::vector<CString>, 4>& vectorIdsByAction);
-    // A record for each face that can be sent: its picture cached with a size, a box, and a web id.
+    // A record for each face that can be sent: its picture cached with a size, a box, and a web id (given to a
+    // picture that has none yet, while the range the service granted lasts).
     int GetFaceUploadData(const std::vector<int>& faceIds, std::vector<FaceUploadRecord>& records);
     int GetFaceImageForUpload(const std::vector<int>& faceIds, std::vector<FaceImageRecord>& records);
     // The person name of the face of each vector id (empty when unnamed or not cached).

@@ -122,9 +122,16 @@ int CPictureCatalog::GetPendingVectorActions(std::array<std::vector<CString>, 4>
     }
 }
 
-// A face is sent only with a box and its picture's size and web id: the service places it by them.
+// A face is sent only with a box and its picture's size and web id: the service places it by them. A picture
+// that has no web id yet is given one from the range the service granted; when the range is used up, its faces
+// wait for a later job.
 int CPictureCatalog::GetFaceUploadData(const std::vector<int>& faceIds, std::vector<FaceUploadRecord>& records)
 {
+    struct ListedFace {
+        FaceUploadRecord record;
+        int pictureId = 0;
+    };
+    std::vector<ListedFace> listed;
     try {
         const CCatalogReadTransaction snapshot(*this);
         for (int faceId : faceIds) {
@@ -142,13 +149,9 @@ int CPictureCatalog::GetFaceUploadData(const std::vector<int>& faceIds, std::vec
             const CachedSize size = CachedPictureSize(pictureId);
             if (size.width == 0 || size.height == 0 || (x1 == 0 && x2 == 0) || (y1 == 0 && y2 == 0))
                 continue;
-            // A picture without a web id cannot be placed by the service yet: its faces wait for a later job.
-            const int webId = TableInt(u"Select PIC_GID from WEB_PICTURE_INFO where PIC_ID =?", {pictureId});
-            if (webId <= 0)
-                continue;
             FaceUploadRecord record;
             record.faceId = faceId;
-            record.pictureWebId = webId;
+            record.pictureWebId = TableInt(u"Select PIC_GID from WEB_PICTURE_INFO where PIC_ID =?", {pictureId});
             record.x1 = TenThousandths(x1, size.width);
             record.y1 = TenThousandths(y1, size.height);
             record.pictureChangeTime
@@ -157,12 +160,19 @@ int CPictureCatalog::GetFaceUploadData(const std::vector<int>& faceIds, std::vec
             record.y2 = TenThousandths(y2, size.height);
             record.featureOffset = face.FieldIntByName("PIC_CHARA_OFFSET");
             record.featureLength = face.FieldIntByName("PIC_CHARA_LENGTH");
-            records.push_back(record);
+            listed.push_back({record, pictureId});
         }
-        return 0;
     } catch (const CSQLite3Exception&) {
         return -1;
     }
+    // Numbered once the snapshot has ended: a number is written into the picture's web row.
+    for (ListedFace& face : listed) {
+        if (face.record.pictureWebId == 0)
+            face.record.pictureWebId = AssignWebPictureId(face.pictureId);
+        if (face.record.pictureWebId > 0)
+            records.push_back(face.record);
+    }
+    return 0;
 }
 
 int CPictureCatalog::GetFaceImageForUpload(const std::vector<int>& faceIds, std::vector<FaceImageRecord>& records)

@@ -203,6 +203,15 @@ int CFaceDataSync::Delete(const std::vector<CString>& vectorIds)
     return m_catalog.DeleteVector(vectorIds) == 0 ? kTransferCodeNone : kTransferCatalogueFailed;
 }
 
+void CFaceDataSync::DeletePersons(const std::vector<std::int32_t>& personWebIds)
+{
+    for (const std::int32_t personWebId : personWebIds) {
+        if (Stopped())
+            return;
+        m_client.DeleteFaceName(personWebId);
+    }
+}
+
 CFaceDataSync::RecognitionPoll CFaceDataSync::PollRecognition(bool getAll)
 {
     std::vector<RecognitionResult> results;
@@ -264,7 +273,8 @@ CFaceDataSync::BatchSource TakeFromFront(CCriticalSection& lock, std::vector<int
     };
 }
 
-std::vector<CString> TakeAll(CCriticalSection& lock, std::vector<CString>& queue)
+template <typename Item>
+std::vector<Item> TakeAll(CCriticalSection& lock, std::vector<Item>& queue)
 {
     const std::lock_guard guard(lock);
     return std::exchange(queue, {});
@@ -293,6 +303,7 @@ DWORD UploadFaceImagesProc(CTransferManager& manager)
     return run.Sync().UploadCrops(TakeFromFront(manager.m_lock, manager.m_faceImageQueue));
 }
 
+// Deleted persons go first: a name the user gave again after deleting its person is trained as a new person.
 // Training waits until every face marked for training has its vector: kind 6 sends those first and runs this
 // kind again when it ends. A deletion the service refused stays queued for the next run.
 DWORD TrainFacesProc(CTransferManager& manager)
@@ -301,6 +312,7 @@ DWORD TrainFacesProc(CTransferManager& manager)
         return kTransferCodeNone;
     CFaceJobRun run(manager, KindTraining,
         [&manager](CWebServiceClient* client) { manager.SetActiveClient(KindTraining, client); });
+    run.Sync().DeletePersons(TakeAll(manager.m_lock, manager.m_personDeleteQueue));
     bool trainingQueued = false;
     {
         const std::lock_guard guard(manager.m_lock);

@@ -1,9 +1,9 @@
 #pragma once
 // The workers that keep the face data in step with the web service: feature vectors (kinds 0 and 6), face
-// crops (1), training, confirmations and deletions (2) and recognition results (3). Each step reads the
-// catalogue, makes one service call and writes back only what the service's answer confirmed. A worker stops at
-// its first failure and leaves the rest for its next run; what it wrote before stays written. Each returns 0,
-// or the code of the failure that ended it.
+// crops (1), deleted persons, training, confirmations and deletions (2) and recognition results (3). Each step reads
+// the catalogue, makes one service call and writes back only what the service's answer confirmed. A worker stops at its
+// first failure and leaves the rest for its next run; what it wrote before stays written. Each returns 0, or the code
+// of the failure that ended it.
 
 #include "CString.h"
 #include "TransferJobs.h"
@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -57,6 +58,9 @@ public:
     int Confirm(const std::vector<CString>& checkOff, const std::vector<CString>& checkOn);
     // Deletes the vectors on the service, then their rows.
     int Delete(const std::vector<CString>& vectorIds);
+    // Tells the service that the persons of these web ids are gone. The persons are gone here already, whatever
+    // the service answers, so its answers are not examined.
+    void DeletePersons(const std::vector<std::int32_t>& personWebIds);
 
     // One recognition poll: fetches the results and names the faces after them.
     struct RecognitionPoll {

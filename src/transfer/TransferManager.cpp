@@ -248,6 +248,15 @@ void CTransferManager::LoadFaceQueue(int kind)
     }
 }
 
+void CTransferManager::QueuePersonDeletion(std::int32_t personWebId)
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_personDeleteQueue.push_back(personWebId);
+    }
+    Start(KindTraining);
+}
+
 void CTransferManager::RequestStop(int kind)
 {
     if (!IsTransferKind(kind))
@@ -421,6 +430,7 @@ void CTransferManager::StopAll()
     m_checkOffQueue.clear();
     m_checkOnQueue.clear();
     m_deleteQueue.clear();
+    m_personDeleteQueue.clear();
     m_trainingFaceQueue.clear();
 }
 

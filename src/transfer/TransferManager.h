@@ -96,6 +96,9 @@ public:
     void RequestStop(int kind);
     bool IsStopRequested(int kind) const;
 
+    // The service is to forget the person of this web id: the training kind tells it, before its other work.
+    void QueuePersonDeletion(std::int32_t personWebId);
+
     void QueueUploads(std::vector<UploadJob> jobs, bool quiet);
     void QueueDownloads(std::vector<DownloadJob> jobs, bool quiet);
     // End the run and drop what is queued; each posts WM_TRANSFER_STOPPED when its worker ran.
@@ -191,6 +194,7 @@ private:
     std::vector<CString> m_checkOffQueue;
     std::vector<CString> m_checkOnQueue;
     std::vector<CString> m_deleteQueue;
+    std::vector<std::int32_t> m_personDeleteQueue;
     TransferSeries<UploadJob> m_uploads;
     TransferSeries<DownloadJob> m_downloads;
     std::vector<UploadStatus> m_uploadStatusList;

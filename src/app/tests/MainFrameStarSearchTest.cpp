@@ -2,12 +2,10 @@
 // whose session id (or the program's own search id) names the result page opened in the browser; no face and
 // a refusing service are told to the user once the busy pop-up is gone.
 
-#include "CommandsFrameFixture.h"
+#include "ServiceFrameFixture.h"
 
 #include "RecordingOpener.h"
-#include "ServiceDouble.h"
 #include "StringTable.h"
-#include "WebServiceEndpoints.h"
 
 #include <atomic>
 #include <regex>
@@ -15,34 +13,13 @@
 
 namespace {
 
-using mlt::test::CServiceDouble;
-
 constexpr UINT kFaceMenuStarSearch = 40099;
 constexpr UINT kContextMenuStarSearch = 41903;
 constexpr char kSearchMethod[] = "mirelto.bar.search";
 constexpr char kServiceFailedText[] = "对不起,与服务器通讯失败,无法看到结果!";
 
-class MainFrameStarSearch : public CommandsFrameFixture {
+class MainFrameStarSearch : public ServiceFrameFixture {
 public:
-    static void SetUpTestSuite()
-    {
-        if (!s_double)
-            s_double = std::make_unique<CServiceDouble>();
-    }
-
-    void SetUp() override
-    {
-        CommandsFrameFixture::SetUp();
-        s_double->Reset();
-        m_savedEndpoint = std::exchange(g_rpcEndpoint, WebServiceEndpoint{"127.0.0.1", s_double->Port()});
-    }
-    // The frame's workers (its usage report among them) read the endpoint until the frame is gone.
-    void TearDown() override
-    {
-        CommandsFrameFixture::TearDown();
-        g_rpcEndpoint = m_savedEndpoint;
-    }
-
     // One 16 × 12 picture, shown and current, with the faces given (box, feature record, crop) stored for it.
     int ShowPictureWithFaces(const std::vector<std::pair<RECT, std::string>>& faces)
     {
@@ -86,11 +63,7 @@ public:
                                                                                                     : std::string();
     }
 
-    static inline std::unique_ptr<CServiceDouble> s_double;
     mlt::test::CRecordingOpenerScope m_opener;
-
-private:
-    WebServiceEndpoint m_savedEndpoint;
 };
 
 TEST_F(MainFrameStarSearch, BothCommandsSendTheFacesAndOpenTheResultPage)

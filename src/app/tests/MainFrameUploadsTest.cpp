@@ -8,6 +8,7 @@
 #include "SignInState.h"
 #include "UploadOptionsDlg.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -208,6 +209,44 @@ TEST_F(MainFrameUploads, PicturesDroppedOnTheWebPagesAreUploaded)
         EXPECT_EQ(*c.album != u'\0', m_web.queued[0].album.has_value());
         ExpectJobs(m_web.queued[0].jobs, {ids[0]}, c.album);
     }
+}
+
+// The information bar's album menu offers the web space only while signed in: its greyed item takes no choice.
+// Signed in, it uploads the mosaic's pictures into the web album the user chooses, proposing none.
+TEST_F(MainFrameUploads, TheInfoBarsWebSpaceItemUploadsTheMosaicIntoTheChosenAlbumWhileSignedIn)
+{
+    m_frame->m_webUploads = &m_web;
+    const std::vector<int> ids = ShowTrip();
+    g_thumbnailPanel.SelectAll();
+    m_frame->UpdateInfoBar();
+    m_frame->m_infoBar.UpdateWindow();
+    ASSERT_TRUE(m_frame->m_infoBar.HasMosaic());
+    m_web.chosenAlbum = u"A3";
+    CPictureInfoBar& bar = m_frame->m_infoBar;
+    // The menu's last item, chosen with Return; a greyed item leaves the menu open, to be closed with Escape.
+    const auto chooseWebSpace = [&bar](const char* screenshot, bool greyed) {
+        std::vector<std::function<void(HWND)>> keys{[](HWND popup) { mlt::test::SendKey(popup, VK_END); },
+            [&bar, screenshot](HWND popup) {
+                mlt::test::SaveScreenshot({bar.GetSafeHwnd(), popup}, screenshot);
+            },
+            [](HWND popup) { mlt::test::SendKey(popup, VK_RETURN); }};
+        if (greyed)
+            keys.push_back([](HWND popup) { mlt::test::SendKey(popup, VK_ESCAPE); });
+        mlt::test::WhileMenuTracking(std::move(keys));
+        bar.SendMessage(WM_COMMAND, MAKEWPARAM(info_bar::kAddButtonId, BN_CLICKED),
+            reinterpret_cast<LPARAM>(bar.GetDlgItem(info_bar::kAddButtonId)->GetSafeHwnd()));
+    };
+
+    chooseWebSpace("info_bar_web_space_signed_out", true);
+    EXPECT_TRUE(m_web.proposals.empty());
+    EXPECT_TRUE(m_web.queued.empty());
+
+    m_frame->m_leftPanel.SetSignedIn(true);
+    chooseWebSpace("info_bar_web_space_signed_in", false);
+    EXPECT_EQ(std::vector<std::string>{""}, m_web.proposals);
+    ASSERT_EQ(1u, m_web.queued.size());
+    EXPECT_EQ("A3", WideToUtf8(m_web.queued[0].album.value_or(u"-")));
+    ExpectJobs(m_web.queued[0].jobs, ids, u"A3");
 }
 
 TEST_F(MainFrameUploads, TheNodesPicturesGoWithTheAlbumChosenForTheNodesName)

@@ -2,7 +2,10 @@
 
 #include "CacheEditor.h"
 #include "CatalogFixture.h"
+#include "ConfigSettings.h"
+#include "DownloadedPictures.h"
 #include "FaceTestData.h"
+#include "ProfileFile.h"
 
 #include <gtest/gtest.h>
 
@@ -84,13 +87,9 @@ TEST_F(FaceSyncTest, ListingsTakeTheFacesInTheirState)
 
 TEST_F(FaceSyncTest, UploadRecordsPlaceEachFaceInItsPicture)
 {
-    std::vector<FaceUploadRecord> records;
-    EXPECT_EQ(0, Catalog().GetFaceUploadData({m_faces[0]}, records));
-    EXPECT_TRUE(records.empty()) << "a picture without web id cannot be placed by the service";
-
-    Catalog().Execute(
-        u"insert into WEB_PICTURE_INFO (PIC_GID, PIC_ID, PIC_MODYTIME) values (700, ?, 1234)", {m_picture});
+    Catalog().Execute(u"update WEB_PICTURE_INFO set PIC_GID = 700, PIC_MODYTIME = 1234 where PIC_ID = ?", {m_picture});
     Catalog().Execute(u"update PIC_PER_RELATION set PIC_PER_POSX1 = 0, PIC_PER_POSX2 = 0 where ID = ?", {m_faces[1]});
+    std::vector<FaceUploadRecord> records;
     EXPECT_EQ(0, Catalog().GetFaceUploadData({m_faces[0], m_faces[1], 12345}, records));
     ASSERT_EQ(1u, records.size()) << "a face without a box or a row is passed over";
     const FaceUploadRecord& record = records[0];
@@ -106,6 +105,53 @@ TEST_F(FaceSyncTest, UploadRecordsPlaceEachFaceInItsPicture)
     ASSERT_EQ(1u, images.size());
     EXPECT_EQ(u"v2", images[0].vectorId);
     EXPECT_EQ(MakeTestFace(3).crop, Catalog().ReadFaceBlob(images[0].cropOffset, images[0].cropLength));
+}
+
+// A picture never uploaded has no web id: listing its faces gives it one from the range the service granted,
+// once for all its faces. Before a range was granted, or once it is used up, its faces wait.
+class FaceSyncWebIds : public FaceSyncTest {
+protected:
+    void SetUp() override
+    {
+        FaceSyncTest::SetUp();
+        g_downloadSettings.webIdFile = ConfigIniPath();
+    }
+    void TearDown() override
+    {
+        g_webIdRangeEnd = 0;
+        g_downloadSettings = {};
+        FaceSyncTest::TearDown();
+    }
+
+    void SetFrom(const char16_t* from) { WritePrivateProfileString(u"GID_SCOPE", u"FROM", from, ConfigIniPath()); }
+
+    // The web ids of the records listed for the faces.
+    std::vector<int> ListedWebIds(const std::vector<int>& faces)
+    {
+        std::vector<FaceUploadRecord> records;
+        EXPECT_EQ(0, Catalog().GetFaceUploadData(faces, records));
+        std::vector<int> webIds;
+        for (const FaceUploadRecord& record : records)
+            webIds.push_back(record.pictureWebId);
+        return webIds;
+    }
+};
+
+TEST_F(FaceSyncWebIds, APictureWithoutWebIdIsNumberedWhileTheGrantedRangeLasts)
+{
+    EXPECT_EQ(std::vector<int>{}, ListedWebIds({m_faces[0]})) << "no range before the sign-in";
+    SetFrom(u"1000");
+    g_webIdRangeEnd = 3000;
+    EXPECT_EQ((std::vector<int>{1002, 1002}), ListedWebIds({m_faces[0], m_faces[2]}));
+    EXPECT_EQ(1002, Int("select PIC_GID from WEB_PICTURE_INFO where PIC_ID = ?", {m_picture}));
+    EXPECT_EQ(std::vector<int>{1002}, ListedWebIds({m_faces[3]})) << "the picture keeps its id";
+
+    const int other = Catalog().ImportPictureFiles(ScannedPicture(u"/p/b.jpg"), FALSE, FALSE);
+    g_pictureInfoCache.at(other)->width = 100;
+    g_pictureInfoCache.at(other)->height = 100;
+    ASSERT_EQ(1, Catalog().StoreFaces(other, ToStore({MakeTestFace(5)})));
+    SetFrom(u"2998");
+    EXPECT_EQ(std::vector<int>{}, ListedWebIds({Int("select max(ID) from TRAIN_INFO")})) << "the range is used up";
 }
 
 TEST_F(FaceSyncTest, VectorsAreNamedByTheirFacesPersons)

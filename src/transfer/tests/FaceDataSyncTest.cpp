@@ -446,6 +446,49 @@ TEST_F(FaceWorkersTest, ASignInSendsEveryFaceAndPollsUntilTheEleventhEmptyAnswer
         EXPECT_NE(std::string::npos, polls[i].find("'getall': False")) << i;
 }
 
+// A person the user deleted is forgotten by the service before the training of the same run: a face named again
+// after the same name trains a new person, and the deleted person's faces are unnamed on the service too.
+TEST_F(FaceWorkersTest, ADeletedPersonIsForgottenBeforeTheNameIsTrainedAgain)
+{
+    m_manager.StartFaceSync();
+    ASSERT_TRUE(WaitUntilFaceKindsRest(std::chrono::seconds(30)));
+    const auto nameAnn = [this](int face) {
+        PersonRecord ann{0, u"Ann", {}, 0};
+        g_mainCatalog->AddPerson(ann);
+        g_mainCatalog->Execute(u"update PIC_PER_RELATION set PER_ID = ? where ID = ?", {ann.personId, face});
+        SetTraining(face, u"V_ACT = 1");
+        return ann;
+    };
+    const PersonRecord deleted = nameAnn(m_faces[0]);
+    m_manager.Start(KindTraining);
+    ASSERT_TRUE(WaitUntilFaceKindsRest(std::chrono::seconds(30)));
+    const int deletedOnService = g_mainCatalog->GetPersonWebId(u"Ann");
+    ASSERT_GT(deletedOnService, 0);
+
+    ASSERT_EQ(1, g_mainCatalog->DeletePerson(deleted));
+    nameAnn(m_faces[1]);
+    m_manager.QueuePersonDeletion(deletedOnService);
+    ASSERT_TRUE(WaitUntilFaceKindsRest(std::chrono::seconds(30)));
+
+    const int trainedAgain = g_mainCatalog->GetPersonWebId(u"Ann");
+    EXPECT_GT(trainedAgain, 0);
+    EXPECT_NE(deletedOnService, trainedAgain);
+    const std::string vectors = VectorsOnService();
+    const auto personOf = [&vectors](const std::string& vector) {
+        const std::size_t at = vectors.find("'" + vector + "': {");
+        const std::size_t person = vectors.find("'person': ", at);
+        return at == std::string::npos ? -1 : std::atoi(vectors.c_str() + person + 10);
+    };
+    EXPECT_EQ(0, personOf(VectorId(m_faces[0])));
+    EXPECT_EQ(trainedAgain, personOf(VectorId(m_faces[1])));
+    std::vector<std::string> calls;
+    for (const mlt::test::CServiceRequest& request : m_double.Requests()) {
+        if (request.method == "mirelto.client.deletefacename" || request.method == "mirelto.client.trainpvector")
+            calls.push_back(request.method.substr(request.method.rfind('.') + 1));
+    }
+    EXPECT_EQ((std::vector<std::string>{"trainpvector", "deletefacename", "trainpvector"}), calls);
+}
+
 // A stop at sign-out ends the call under way at once; the service never confirmed it, so no face is marked.
 TEST_F(FaceWorkersTest, AStopEndsTheCallUnderWayAndMarksNothing)
 {

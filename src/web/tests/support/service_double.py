@@ -560,11 +560,21 @@ class Service:
                 self.person_names[self.persons[key]] = key
             vector["person"] = self.persons[key]
             answer.append({"personname": train["personname"], "personid": vector["person"]})
+        self.recognise_again(account)
         return answer
+
+    def recognise_again(self, account):
+        """What the service learnt may name the faces it could not: every unnamed vector of the account that the
+        user did not reject goes back into the recognition queue."""
+        for vid, vector in sorted(self.vectors.items()):
+            if (vector["owner"] == account["name"] and not vector["person"] and vector["confirmed"] is not False
+                    and vid not in account["queue"]):
+                account["queue"].append(vid)
 
     def getrecog(self, params):
         """Works through one queued vector per call: a vector whose features equal those of a named one is
-        recognised as that person. "running" tells whether vectors are still queued."""
+        recognised as that person. "running" tells whether vectors are still queued. Training queues the unnamed
+        vectors again."""
         account = self.account_of(params)
         everything = params.flag("getall")
         params.done()
