@@ -17,8 +17,8 @@
 
 namespace {
 
-using mlt::page_host::ScriptValueToVariant;
-using mlt::page_host::VariantToScriptValue;
+using mlt::page_bridge::ScriptValueToVariant;
+using mlt::page_bridge::VariantToScriptValue;
 
 void Expect(bool holds)
 {

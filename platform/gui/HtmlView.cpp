@@ -2,6 +2,7 @@
 
 #include "DialogResults.h"
 #include "MessageMap.h"
+#include "PageBridge.h"
 #include "impl/Hosted.h"
 #include "impl/QtConvert.h"
 #include "impl/Window.h"
@@ -44,6 +45,14 @@ struct CHtmlViewHooks {
     static BOOL Message(CHtmlView& view, const QString& text, UINT type)
     {
         return view.OnShowMessage(mlt::gui::impl::FromQString(text), type);
+    }
+    static bool AllowComponents(CHtmlView& view, const QUrl& url)
+    {
+        return view.OnAllowComponents(mlt::gui::impl::FromQString(url.toString(QUrl::FullyEncoded))) != FALSE;
+    }
+    static LRESULT ComponentMessage(CHtmlView& view, const CString& text, const CString& caption, DWORD type)
+    {
+        return view.OnShowComponentMessage(text, caption, type);
     }
 };
 
@@ -169,14 +178,20 @@ private:
     bool m_redirectsCarryOn = false;
 };
 
-// The page asks the view before the top page goes anywhere and before a script's message box shows. Frames
-// inside a page load as the page asks. No page reads local files, nor, being local, other sites.
+// The page asks the view before the top page goes anywhere, before a script's message box shows and before
+// its script creates or calls a component. Frames inside a page load as the page asks. No page reads local
+// files, nor, being local, other sites.
 class CHtmlViewPage : public QWebEnginePage {
 public:
     CHtmlViewPage(CHtmlView& view, CUserGestures& gestures, QObject* parent)
         : QWebEnginePage(parent),
           m_view(view),
-          m_gestures(gestures)
+          m_gestures(gestures),
+          m_bridge(
+              *this, [&view](const QUrl& url) { return CHtmlViewHooks::AllowComponents(view, url); },
+              [&view](const CString& text, const CString& caption, DWORD type) {
+                  return CHtmlViewHooks::ComponentMessage(view, text, caption, type);
+              })
     {
         settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
         settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
@@ -218,6 +233,7 @@ protected:
 private:
     CHtmlView& m_view;
     CUserGestures& m_gestures;
+    mlt::page_bridge::CPageBridge m_bridge;
 };
 
 // The engine takes the input in a child widget of the view, made with the page's first load: the view watches it
@@ -416,6 +432,16 @@ BOOL CHtmlView::OnShowContextMenu(CPoint)
 BOOL CHtmlView::OnShowMessage(LPCTSTR, UINT)
 {
     return FALSE;
+}
+
+BOOL CHtmlView::OnAllowComponents(LPCTSTR)
+{
+    return FALSE;
+}
+
+LRESULT CHtmlView::OnShowComponentMessage(LPCTSTR text, LPCTSTR caption, UINT type)
+{
+    return mlt::page_bridge::ShowPlainMessageBox(m_browser->view, text, caption, type);
 }
 
 void CHtmlView::OnDraw(CDC*) {}

@@ -3,8 +3,10 @@
 // the id of the first pane). The program navigates it and is asked before every navigation of the top page
 // (OnBeforeNavigate2), which it may cancel, and told whether the user started it. Addresses of schemes the
 // engine does not know are never handed to another program. A page reads no local file: local content is shown
-// as folder pages (ServeFolderPage), never as file:// pages. Only this view's own library links the web engine;
-// its header carries none of it. The engine starts with the first page that is not blank.
+// as folder pages (ServeFolderPage), never as file:// pages. A page the view trusts (OnAllowComponents) may
+// create and script the registered components that are safe for scripting, as a browser lets a page script its
+// controls (platform/pagebridge). Only this view's own library links the web engine; its header carries none of
+// it. The engine starts with the first page that is not blank.
 
 #include "View.h"
 
@@ -64,6 +66,12 @@ protected:
     // TRUE: the view has answered a page script's message box (alert, confirm, prompt), and the browser shows
     // none; the script goes on as if the box was closed.
     virtual BOOL OnShowMessage(LPCTSTR text, UINT type);
+    // TRUE: the page at the address may create and script components (mltCreateObject); asked before every
+    // creation and every call of the page's script. The base trusts no page.
+    virtual BOOL OnAllowComponents(LPCTSTR url);
+    // A component of the page shows a message box; returns the button pressed (IDOK and friends). The base
+    // shows a plain modal box over the view.
+    virtual LRESULT OnShowComponentMessage(LPCTSTR text, LPCTSTR caption, UINT type);
 
     void OnDraw(CDC* dc) override;
     void OnSize(UINT type, int cx, int cy);

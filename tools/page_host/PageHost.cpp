@@ -1,8 +1,6 @@
 #include "PageHost.h"
 
-#include "CookieJar.h"
-#include "HostObject.h"
-#include "PageScript.h"
+#include "PageBridge.h"
 #include "UiThread.h"
 #include "Unicode.h"
 #include "WebAddress.h"
@@ -10,37 +8,15 @@
 #include <algorithm>
 
 #include <QCoreApplication>
-#include <QMessageBox>
 #include <QUrl>
-#include <QWebChannel>
-#include <QWebEngineCookieStore>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
 namespace mlt::page_host {
 
 namespace {
-
-long StandardMessageBox(QWidget* owner, const std::string& text, const std::string& caption, unsigned type)
-{
-    QMessageBox::Icon icon = QMessageBox::Information;
-    if ((type & MB_ICONMASK) == MB_ICONWARNING)
-        icon = QMessageBox::Warning;
-    else if ((type & MB_ICONMASK) == MB_ICONERROR)
-        icon = QMessageBox::Critical;
-    QMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::Ok, owner);
-    box.exec();
-    return IDOK;
-}
-
-CString ToCString(const QString& text)
-{
-    return CString(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<int>(text.size()));
-}
 
 // A page that goes only where the host allows: the top page to an http(s) address under an allowed host.
 // Addresses of schemes the engine does not know are never handed to the desktop, clicked or not.
@@ -82,60 +58,43 @@ void InstallUiThreadPump(std::function<void()> alsoDeliver)
     });
 }
 
-struct CPageHost::Impl final : IPageDocument {
+struct CPageHost::Impl {
     Impl(PageHostSettings hostSettings, QWidget* parent)
         : settings(std::move(hostSettings)),
           profile(settings.profileName.empty() ? new QWebEngineProfile()
                                                : new QWebEngineProfile(QString::fromStdString(settings.profileName))),
-          view(new QWebEngineView(parent)),
-          host(*this, [this] { return IsPageTrusted(); })
+          view(new QWebEngineView(parent))
     {
         auto* page = new CConfinedPage(settings, profile.get(), view.get());
         view->setPage(page);
-        cookies.Follow(*profile->cookieStore());
-        channel.registerObject(QStringLiteral("mltHost"), &host);
-
-        QWebEngineScript script;
-        script.setName(QStringLiteral("mltCreateObject"));
-        script.setSourceCode(PageScriptSource());
-        script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-        script.setWorldId(QWebEngineScript::MainWorld);
-        script.setRunsOnSubFrames(false);
-        page->scripts().insert(script);
-
-        // Every page finds the host object, which serves trusted pages alone and asks again at every call; the
-        // components of a page live as long as the page.
-        page->setWebChannel(&channel);
-        QObject::connect(page, &QWebEnginePage::loadStarted, [this] { host.ReleaseObjects(); });
+        bridge = std::make_unique<page_bridge::CPageBridge>(
+            *page, [this](const QUrl& address) { return IsTrusted(address); },
+            [this](const CString& text, const CString& caption, DWORD type) -> LRESULT {
+                if (messageBox)
+                    return messageBox(WideToUtf8(text), WideToUtf8(caption), type);
+                return page_bridge::ShowPlainMessageBox(view.get(), text, caption, type);
+            });
     }
+
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
 
     ~Impl()
     {
-        host.ReleaseObjects();
-        view->page()->setWebChannel(nullptr);
+        bridge.reset();
         delete view->page();
         view.reset();
     }
 
-    QString PageAddress() const { return view->page()->url().toString(QUrl::FullyEncoded); }
-
-    bool IsPageTrusted() const { return IsAddressUnderHost(PageAddress().toStdString(), settings.serviceHost); }
-
-    CString DocumentCookie() const override { return ToCString(cookies.DocumentCookie(view->page()->url())); }
-    CString DocumentAddress() const override { return ToCString(PageAddress()); }
-    LRESULT ShowMessage(const CString& text, const CString& caption, DWORD type) override
+    bool IsTrusted(const QUrl& address) const
     {
-        if (messageBox)
-            return messageBox(WideToUtf8(text), WideToUtf8(caption), type);
-        return StandardMessageBox(view.get(), WideToUtf8(text), WideToUtf8(caption), type);
+        return IsAddressUnderHost(address.toString(QUrl::FullyEncoded).toStdString(), settings.serviceHost);
     }
 
     PageHostSettings settings;
     std::unique_ptr<QWebEngineProfile> profile;
     std::unique_ptr<QWebEngineView> view;
-    CCookieJar cookies;
-    CHostObject host;
-    QWebChannel channel;
+    std::unique_ptr<page_bridge::CPageBridge> bridge;
     MessageBoxHandler messageBox;
 };
 
@@ -162,17 +121,17 @@ void CPageHost::Open(const std::string& address)
 
 std::string CPageHost::Address() const
 {
-    return m_impl->PageAddress().toStdString();
+    return m_impl->view->page()->url().toString(QUrl::FullyEncoded).toStdString();
 }
 
 bool CPageHost::IsPageTrusted() const
 {
-    return m_impl->IsPageTrusted();
+    return m_impl->bridge->IsPageTrusted();
 }
 
 std::string CPageHost::DocumentCookie() const
 {
-    return WideToUtf8(m_impl->DocumentCookie());
+    return m_impl->bridge->DocumentCookie().toStdString();
 }
 
 void CPageHost::SetMessageBoxHandler(MessageBoxHandler handler)

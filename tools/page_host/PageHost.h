@@ -1,12 +1,8 @@
 #pragma once
-// The page host: a web view in which pages of the picture service script registered components. The page's
-// script reaches a component through the host object "mltHost" of its web channel:
+// The page host: a web view in which pages of the picture service script registered components through the
+// page bridge (platform/pagebridge/PageBridge.h), for a page whose address lies under the service's host:
 //
 //     mltCreateObject("MLTWEBUPLOAD.MltWebUploadCtrl.1").then(control => control.GetVersion())
-//
-// and calls its dispatch interface by member name (or dispatch id). The host creates only classes registered
-// as safe for scripting, and only for a page whose address lies under the service's host; the component gets a
-// client site through which it reads the page's cookies and address and shows message boxes over the page.
 //
 // Only this library's sources include the web engine; users of this header see its classes by name alone.
 

@@ -1,5 +1,6 @@
 #include "WebView.h"
 
+#include "MessageDlg.h"
 #include "ServiceAddress.h"
 #include "ShellExecute.h"
 #include "Unicode.h"
@@ -13,9 +14,18 @@ ISignOut* g_signOut = nullptr;
 constexpr DWORD kWebViewHostFlags
     = DOCHOSTUIFLAG_DIALOG | DOCHOSTUIFLAG_NO3DBORDER | DOCHOSTUIFLAG_SCROLL_NO | DOCHOSTUIFLAG_OPENNEWWIN;
 
+// The program's message box kinds: OK alone, and OK and Cancel answered as Yes and No.
+constexpr UINT kOkBox = 0;
+constexpr UINT kOkCancelBox = 4;
+
 std::string ServiceWebHostAddress()
 {
     return ServiceScheme(g_serviceScheme) + "://" + g_serviceWebHost;
+}
+
+bool IsServicePage(const std::string& address)
+{
+    return IsAddressUnderHost(address, WebAddressHost(ServiceWebHostAddress()));
 }
 
 // The user's browser shows what is not the service's; it is asked for http(s) addresses alone.
@@ -86,7 +96,7 @@ void CWebView::OnBeforeNavigate2(LPCTSTR url, DWORD flags, LPCTSTR, std::vector<
     if (address == m_address || address == u"about:blank")
         return;
     const std::string utf8 = WideToUtf8(address);
-    if (IsAddressUnderHost(utf8, WebAddressHost(ServiceWebHostAddress())))
+    if (IsServicePage(utf8))
         return;
     *cancel = TRUE;
     // A page's script on its own never starts the user's browser.
@@ -107,4 +117,18 @@ BOOL CWebView::OnShowContextMenu(CPoint)
 BOOL CWebView::OnShowMessage(LPCTSTR, UINT)
 {
     return TRUE; // a page's script message boxes show nothing
+}
+
+BOOL CWebView::OnAllowComponents(LPCTSTR url)
+{
+    return IsServicePage(WideToUtf8(url));
+}
+
+LRESULT CWebView::OnShowComponentMessage(LPCTSTR text, LPCTSTR, UINT type)
+{
+    // A component's boxes look and answer as the program's own.
+    if ((type & ~MB_ICONMASK) == MB_OKCANCEL)
+        return RunMessageDlg(text, kOkCancelBox) == IDYES ? IDOK : IDCANCEL;
+    RunMessageDlg(text, kOkBox);
+    return IDOK;
 }

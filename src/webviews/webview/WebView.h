@@ -2,8 +2,9 @@
 // The program's window for the service's pages: the left panel's information page and web strip, and the main
 // window's web page view. Pages of the service's web host are shown; an http(s) address elsewhere that the user
 // followed opens in the user's browser instead, and any other address is refused, unless the program itself
-// asked for it. A page that goes
-// to the service's logout page signs the program's user out too.
+// asked for it. A page that goes to the service's logout page signs the program's user out too. Pages of the
+// service's web host, and no others, may script the registered components that are safe for scripting (the
+// upload control); their message boxes are the program's.
 
 #include "HtmlView.h"
 
@@ -60,6 +61,8 @@ protected:
     DWORD OnGetHostFlags() override;
     BOOL OnShowContextMenu(CPoint screenPoint) override;
     BOOL OnShowMessage(LPCTSTR text, UINT type) override;
+    BOOL OnAllowComponents(LPCTSTR url) override;
+    LRESULT OnShowComponentMessage(LPCTSTR text, LPCTSTR caption, UINT type) override;
 
 private:
     CWebBrowserSite m_site;

@@ -252,6 +252,8 @@ class Program:
             os.mkdir(folder)
         os.mkdir(self._runtime, 0o700)
         self._socket = os.path.join(self._runtime, 'control')
+        # The registry stand-in's file, where the test registers component libraries that pages script.
+        self.registry = os.path.join(self._work, 'registry')
         self._log = os.path.join(self._work, 'program.log')
         self._message_boxes = os.path.join(self._work, 'message-boxes.txt') if log_message_boxes else None
         if not first_run:
@@ -334,6 +336,28 @@ class Program:
             # One line a box: a line break of its text is written as \n, a backslash as \\.
             return [re.sub(r'\\(.)', lambda escaped: '\n' if escaped[1] == 'n' else escaped[1], line)
                     for line in boxes.read().splitlines()]
+
+    def register(self, library):
+        """Registers the component library into the test's registry, as a user's set-up does. A test that does
+        gets the registration tool from CTest: mlt_add_e2e_test(... ARGS --regsvr $<TARGET_FILE:regsvr> ...), and
+        run(test, '--regsvr', ...)."""
+        subprocess.run([self.args.regsvr, '-s', library], check=True, timeout=TOOL_TIMEOUT_SECONDS,
+                       env=self._environment())
+
+    def set_registry_values(self, key, values):
+        """Sets values of the key (a path under HKEY_CURRENT_USER, parts joined by backslashes): strings as
+        strings, integers as numbers. Only before the program starts: it and the components rewrite the file
+        under a lock of their own."""
+        def quoted(text):
+            return '"%s"' % text.replace('\\', '\\\\').replace('"', '\\"')
+
+        lines = [] if os.path.exists(self.registry) else ['MltRegistry 1']
+        lines.append(' '.join(['key', quoted('HKEY_CURRENT_USER')] + [quoted(part) for part in key.split('\\')]))
+        for name, value in values.items():
+            kind = 'dword %d' % value if isinstance(value, int) else 'sz ' + quoted(value)
+            lines.append('value %s %s' % (quoted(name), kind))
+        with open(self.registry, 'a', encoding='utf-8') as registry:
+            registry.write(''.join(line + '\n' for line in lines))
 
     # --- Questions about the windows.
 
@@ -582,6 +606,7 @@ class Program:
             'XDG_CACHE_HOME': os.path.join(self.home, '.cache'),
             'MIRELTO_DATA_DIR': self.data,
             'MIRELTO_TEST_CONTROL': self._socket,
+            'MIRELTO_REGISTRY': self.registry,
             # The web engine's sandbox cannot run as root, and there is no graphics device.
             'QTWEBENGINE_CHROMIUM_FLAGS': '--no-sandbox --disable-gpu',
         })
@@ -670,36 +695,10 @@ class PageHost(Program):
         """service_host: the host whose pages may script the components."""
         super().__init__(args, log_message_boxes=log_message_boxes)
         self.service_host = service_host
-        self.registry = os.path.join(self._work, 'registry')
 
     def start(self, address):
         """Starts the host on the page's address; returns once it answers on its control socket."""
         return super().start('--service-host', self.service_host, address)
-
-    def register(self, library):
-        """Registers the component library into the test's registry, as a user's set-up does."""
-        subprocess.run([self.args.regsvr, '-s', library], check=True, timeout=TOOL_TIMEOUT_SECONDS,
-                       env=self._environment())
-
-    def set_registry_values(self, key, values):
-        """Sets values of the key (a path under HKEY_CURRENT_USER, parts joined by backslashes): strings as
-        strings, integers as numbers. Only before the host starts: the host and the components rewrite the file
-        under a lock of their own."""
-        def quoted(text):
-            return '"%s"' % text.replace('\\', '\\\\').replace('"', '\\"')
-
-        lines = [] if os.path.exists(self.registry) else ['MltRegistry 1']
-        lines.append(' '.join(['key', quoted('HKEY_CURRENT_USER')] + [quoted(part) for part in key.split('\\')]))
-        for name, value in values.items():
-            kind = 'dword %d' % value if isinstance(value, int) else 'sz ' + quoted(value)
-            lines.append('value %s %s' % (quoted(name), kind))
-        with open(self.registry, 'a', encoding='utf-8') as registry:
-            registry.write(''.join(line + '\n' for line in lines))
-
-    def _environment(self):
-        environment = super()._environment()
-        environment['MIRELTO_REGISTRY'] = self.registry
-        return environment
 
 
 class ServiceDouble:

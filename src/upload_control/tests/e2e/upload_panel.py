@@ -5,37 +5,22 @@ pictures there; the double then holds both, with the settings chosen, and the pa
 import os
 
 import mirelto_e2e as e2e
+import upload_control_e2e as upload
+from upload_control_e2e import (ALBUM_COMBO, ALBUM_DESCRIPTION, ALBUM_NAME, CREATE_ALBUM, FRIENDS_ONLY, HOST, OK,
+                                ORIGINAL_SIZE, PROGRESS_BAR, START, TAGS)
 
-HOST = '127.0.0.1'
-# The service's cookies, as its sign-in leaves them; the control makes the authentication text of those it reads
-# (each after a "; ", so the first cookie is one it does not read).
-COOKIES = (('lang', 'zh-CN'), ('timezone', '8'), ('uuid', '7'), ('domain', HOST), ('nickName', 'ann'),
-           ('rHash', 'r7'), ('wHash', 'w7'))
-AUTH_STRING = '; '.join('%s=%s' % cookie for cookie in COOKIES[1:])
 # The service's upload page: it opens the panel as soon as it is shown, and tells the service how the visit ended.
 PAGE = '''<!DOCTYPE html>
 <html><head><meta charset="utf-8"><title>上传照片</title></head>
 <body><p>上传照片</p>
-<script>
+<script>%s
 window.addEventListener('load', async () => {
-    let result = 'ok';
-    try {
-        const control = await mltCreateObject('MLTWEBUPLOAD.MltWebUploadCtrl.1');
-        await control.ShowUI();
-    } catch (error) {
-        result = 'failed: ' + error.message;
-    }
-    await fetch('/visit-ended?' + encodeURIComponent(result));
+    await uploadVisit();
     window.close();
 });
 </script></body></html>
-'''
+''' % upload.VISIT_SCRIPT
 
-# The panel's controls, and those of its settings and new web album dialogs.
-FOLDER_TREE, FOLDER_LIST, UPLOAD_LIST, ADD_SELECTED, START, PROGRESS_BAR = 202, 204, 206, 209, 259, 1010
-ALBUM_COMBO, CREATE_ALBUM, TAGS, FRIENDS_ONLY, ORIGINAL_SIZE = 223, 226, 229, 237, 257
-ALBUM_NAME, ALBUM_DESCRIPTION = 1004, 1005
-OK = 1
 # The filled part of the progress bar, a gradient around this blue.
 BAR_BLUE = (123, 173, 233)
 SHARE_WITH_FRIENDS = 6
@@ -44,25 +29,8 @@ SHARE_WITH_FRIENDS = 6
 def set_up_service(service):
     """The account "ann", signed in on the service's pages, with an album of before, and the upload page."""
     service.service('add_account', name='ann', password='pw')
-    service.service('sign_in', name='ann', token=AUTH_STRING)
     service.service('add_album', owner='ann', name='Earlier')
-    service.put_file('/upload.htm', PAGE, ['Content-Type: text/html; charset=utf-8']
-                     + ['Set-Cookie: %s=%s; Path=/' % cookie for cookie in COOKIES])
-
-
-def set_up_host(host, service, component):
-    """The upload control registered, its settings aimed at the double."""
-    host.set_registry_values('Software\\Mirelto\\MltWebUpload', {
-        'ServiceHost': HOST, 'RpcHost': HOST, 'RpcPort': service.rpc_port, 'UploadHost': HOST,
-        'UploadPort': service.upload_port, 'UploadDomain': HOST})
-    host.register(component)
-
-
-def new_dialog(host, known):
-    """The shown top-level window that is none of the known ones."""
-    handles = {window.handle for window in known}
-    return e2e.wait_for(lambda: next((window for window in host.windows()
-                                      if window.exposed and window.handle not in handles), None), 'a dialog to open')
+    upload.put_signed_in_page(service, 'ann', '/upload.htm', PAGE)
 
 
 def type_into(host, edit, text):
@@ -72,42 +40,13 @@ def type_into(host, edit, text):
     e2e.wait_for(lambda: host.window(edit).text == text, 'the text to be typed')
 
 
-def choose_folder(host, panel, name):
-    """Opens the home folder's item of the panel's tree and picks its subfolder."""
-    tree = host.control(panel, id=FOLDER_TREE)
-    home = next(item for item in host.items(tree) if item.text.rstrip('/').endswith('/home'))
-    host.double_click(home)
-    folder = e2e.wait_for(lambda: next((item for item in host.items(tree) if item.text == name), None),
-                          'the folder "%s" in the tree' % name)
-    host.click(folder)
-
-
-def choose_pictures(host, panel, folder_name):
-    """Picks the folder in the panel's tree, its first and last picture in the folder list, and moves them to the
-    upload list; returns their file names."""
-    choose_folder(host, panel, folder_name)
-    folder_list = host.control(panel, id=FOLDER_LIST)
-    pictures = e2e.wait_for(lambda: len(host.items(folder_list)) == 3 and host.items(folder_list),
-                            'the folder\'s three pictures in the list')
-    # Above the buttons the thumbnail under the pointer shows along its lower edge.
-    host.click(pictures[0], at=(pictures[0].rect.width // 2, 20))
-    host.click(pictures[2], at=(pictures[2].rect.width // 2, 20), holding=('ctrl',))
-    chosen = [item.text for item in host.items(folder_list, selected=True)]
-    assert chosen == [pictures[0].text, pictures[2].text], chosen
-    host.click(host.control(panel, id=ADD_SELECTED))
-    upload_list = host.control(panel, id=UPLOAD_LIST)
-    e2e.wait_for(lambda: [item.text for item in host.items(upload_list)] == chosen,
-                 'the two pictures in the upload list')
-    return chosen
-
-
 def start_upload_to_new_album(host, panel):
     """Starts the upload; in its settings makes the web album "Summer 2026", tags the pictures, lets only friends
     see them at their original size."""
     host.click(host.control(panel, id=START))
-    settings = new_dialog(host, [panel])
+    settings = upload.new_dialog(host, [panel])
     host.click(host.control(settings, id=CREATE_ALBUM))
-    new_album = new_dialog(host, [panel, settings])
+    new_album = upload.new_dialog(host, [panel, settings])
     type_into(host, host.control(new_album, id=ALBUM_NAME), 'Summer 2026')
     type_into(host, host.control(new_album, id=ALBUM_DESCRIPTION), 'By the sea')
     host.click(host.control(new_album, id=OK))
@@ -144,14 +83,14 @@ def check_uploaded(service, folder, chosen):
 def test(args):
     with e2e.ServiceDouble(args.service_double) as service, e2e.PageHost(args, HOST) as host:
         set_up_service(service)
-        set_up_host(host, service, args.component)
+        upload.set_up_control(host, service, args.component)
         folder = os.path.join(host.home, 'Seaside')
         os.mkdir(folder)
         host.write_pictures(3, folder)
         host.start('http://%s:%d/upload.htm' % (HOST, service.rpc_port))
 
-        panel = host.wait_for_window(title='Mirelto图片上传')
-        chosen = choose_pictures(host, panel, 'Seaside')
+        panel = host.wait_for_window(title=upload.PANEL_TITLE)
+        chosen = upload.choose_pictures(host, panel, 'Seaside', 3, (0, 2))
         start_upload_to_new_album(host, panel)
         check_uploaded(service, folder, chosen)
         # The panel tells when the upload is through, and its progress bar is full.
@@ -163,8 +102,7 @@ def test(args):
 
         # Closing the panel ends the visit: the page hears ShowUI return and closes the host.
         host.click(panel, at=(panel.rect.width - 14, 13))  # the caption's close button
-        e2e.wait_for(lambda: any(request['request_line'].startswith(b'GET /visit-ended?ok ')
-                                 for request in service.requests()), 'the page to hear that the visit ended well')
+        e2e.wait_for(lambda: upload.visits_ended(service) == ['ok'], 'the page to hear that the visit ended well')
         host.expect_exit(0)
 
 

@@ -1,7 +1,11 @@
 #include "WebView.h"
 
+#include "ComRuntime.h"
+#include "ComTestSupport.h"
 #include "GuiTestSupport.h"
+#include "MessageBoxLog.h"
 #include "RecordingOpener.h"
+#include "Registry.h"
 #include "ServiceDouble.h"
 #include "ShellExecute.h"
 #include "Unicode.h"
@@ -9,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -238,6 +243,106 @@ TEST_F(WebView, AScriptMessageBoxShowsNothingAndTheScriptGoesOn)
         "Content-Type: text/html\r\n");
     Show(new CWebView(Utf8ToCString(Address("/alert.html"))));
     EXPECT_TRUE(ShowsPage("after"));
+}
+
+// The service's pages script the components registered as safe for scripting: here the upload control, built
+// and registered into a registry of the test's own.
+class WebViewComponents : public WebView {
+protected:
+    void SetUp() override
+    {
+        WebView::SetUp();
+        ASSERT_EQ(m_library.Load(Utf8ToCString(MLT_UPLOAD_LIBRARY_PATH)), S_OK) << m_library.Error();
+        ASSERT_EQ(m_library.RegisterServer(), S_OK);
+        CRegKey key;
+        ASSERT_EQ(key.Create(HKEY_CURRENT_USER, u"Software\\Mirelto\\MltWebUpload"), ERROR_SUCCESS);
+        ASSERT_EQ(key.SetStringValue(u"ServiceHost", u"127.0.0.1"), ERROR_SUCCESS);
+    }
+
+    void TearDown() override
+    {
+        WebView::TearDown();
+        CoFreeUnusedLibraries();
+    }
+
+    std::vector<std::string> Boxes() const { return mlt::gui::ReadMessageBoxLog(WideToUtf8(m_boxes.File(u"boxes"))); }
+
+    mlt::test::CTempRegistry m_registry;
+    CServerLibrary m_library;
+    mlt::test::CTempFolder m_boxes;
+    mlt::test::CScopedEnvironment m_boxLog{"MLT_MESSAGE_BOX_LOG", WideToUtf8(m_boxes.File(u"boxes"))};
+};
+
+// A data address of the page, every byte but the unreserved ones escaped, as the engine writes it.
+std::string DataAddress(const std::string& page)
+{
+    std::string address = "data:text/html;charset=utf-8,";
+    for (const char ch : page) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (std::isalnum(byte) || ch == '-' || ch == '.' || ch == '_' || ch == '~') {
+            address += ch;
+            continue;
+        }
+        constexpr char kDigits[] = "0123456789ABCDEF";
+        address += {'%', kDigits[byte >> 4], kDigits[byte & 0xF]};
+    }
+    return address;
+}
+
+// The script of a page that asks for the upload control and says in its title what came of it; a page that may
+// not have it is told so.
+constexpr const char* kControlScript
+    = "<script>try { mltCreateObject('MLTWEBUPLOAD.MltWebUploadCtrl.1').then(c => c.ShowUI())"
+      ".then(() => { document.title = 'shown'; }, e => { document.title = 'refused'; }); }"
+      " catch (e) { document.title = 'refused'; }</script>";
+
+// Only the service's own pages get the control: nobody is signed in, so the control tells the user so in the
+// program's own message box. Another site's page, a data page and a folder page, all shown because the program
+// asked for them, get nothing.
+TEST_F(WebViewComponents, OnlyTheServicePagesScriptTheComponents)
+{
+    const std::string page = Page("waiting", kControlScript);
+    m_double.ServeFile("/control.html", 200, page, "Content-Type: text/html\r\n");
+    const mlt::test::CTempFolder folder;
+    mlt::test::WriteFileBytes(folder.File(u"control.html"), page);
+    struct Case {
+        const char* name;
+        CString address;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"a service page", Utf8ToCString(Address("/control.html")), "shown"},
+        {"another site", Utf8ToCString(Address("/control.html", "localhost")), "refused"},
+        {"a data page", Utf8ToCString(DataAddress(page)), "refused"},
+        {"a folder page", CHtmlView::ServeFolderPage(u"components", folder.Path(), u"control.html"), "refused"},
+    };
+    Show(new CWebView());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_view->NavigateTo(c.address);
+        EXPECT_TRUE(ShowsPage(c.title)) << WideToUtf8(m_view->GetLocationName());
+    }
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"没有获得用户信息，请登陆。"});
+}
+
+// A frame of another site inside a service page finds no way to the components: the channel's transport is
+// the top page's alone.
+TEST_F(WebViewComponents, AFrameOfAnotherSiteFindsNoChannel)
+{
+    m_double.ServeFile("/frame.html", 200,
+        Page("frame",
+            "<script>parent.postMessage(typeof qt !== 'undefined' && qt.webChannelTransport ? 'channel' : 'none',"
+            " '*');</script>"),
+        "Content-Type: text/html\r\n");
+    m_double.ServeFile("/framed.html", 200,
+        Page("waiting",
+            "<script>addEventListener('message', e => { document.title = 'frame: ' + e.data; });</script>"
+            "<iframe src='"
+                + Address("/frame.html", "localhost") + "'></iframe>"),
+        "Content-Type: text/html\r\n");
+    Show(new CWebView(Utf8ToCString(Address("/framed.html"))));
+    EXPECT_TRUE(PumpUntil([&] { return WideToUtf8(m_view->GetLocationName()).starts_with("frame: "); }, 15000));
+    EXPECT_EQ(WideToUtf8(m_view->GetLocationName()), "frame: none");
 }
 
 } // namespace

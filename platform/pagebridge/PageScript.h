@@ -3,8 +3,8 @@
 
 #include <QString>
 
-namespace mlt::page_host {
+namespace mlt::page_bridge {
 
 QString PageScriptSource();
 
-} // namespace mlt::page_host
+} // namespace mlt::page_bridge

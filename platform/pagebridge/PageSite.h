@@ -6,7 +6,7 @@
 #include "ComObject.h"
 #include "OleControl.h"
 
-namespace mlt::page_host {
+namespace mlt::page_bridge {
 
 // What a site asks of its page.
 class IPageDocument {
@@ -45,4 +45,4 @@ private:
     IPageDocument* m_page;
 };
 
-} // namespace mlt::page_host
+} // namespace mlt::page_bridge

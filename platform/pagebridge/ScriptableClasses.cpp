@@ -5,7 +5,7 @@
 #include "ComponentCategories.h"
 #include "OleControl.h"
 
-namespace mlt::page_host {
+namespace mlt::page_bridge {
 
 HRESULT ResolveClassName(const CString& name, CLSID* clsid)
 {
@@ -42,4 +42,4 @@ bool IsDispatchSafeForUntrustedCallers(IDispatch* object)
         == S_OK;
 }
 
-} // namespace mlt::page_host
+} // namespace mlt::page_bridge

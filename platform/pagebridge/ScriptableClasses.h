@@ -4,7 +4,7 @@
 #include "Dispatch.h"
 #include "Guid.h"
 
-namespace mlt::page_host {
+namespace mlt::page_bridge {
 
 // A class named as a page names it: a ProgID, "{clsid}", or the object tag's "clsid:XXXXXXXX-...".
 HRESULT ResolveClassName(const CString& name, CLSID* clsid);
@@ -16,4 +16,4 @@ bool IsSafeForScripting(REFCLSID clsid);
 // class that is not registered in the category declares itself safe.
 bool IsDispatchSafeForUntrustedCallers(IDispatch* object);
 
-} // namespace mlt::page_host
+} // namespace mlt::page_bridge

@@ -1,6 +1,6 @@
 #include "PageSite.h"
 
-namespace mlt::page_host {
+namespace mlt::page_bridge {
 
 namespace {
 
@@ -53,4 +53,4 @@ HRESULT CPageSite::ShowMessage(HWND /*owner*/, LPOLESTR text, LPOLESTR caption, 
     return S_OK;
 }
 
-} // namespace mlt::page_host
+} // namespace mlt::page_bridge

@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-namespace mlt::page_host {
+namespace mlt::page_bridge {
 
 namespace {
 
@@ -71,4 +71,4 @@ QString PageScriptSource()
     return QString::fromUtf8(channelClient.readAll()) + QString::fromUtf8(kCreateObjectScript);
 }
 
-} // namespace mlt::page_host
+} // namespace mlt::page_bridge

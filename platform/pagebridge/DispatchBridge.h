@@ -12,7 +12,7 @@
 
 #include <functional>
 
-namespace mlt::page_host {
+namespace mlt::page_bridge {
 
 class CDispatchBridge : public QObject {
     Q_OBJECT
@@ -41,4 +41,4 @@ private:
     std::function<bool()> m_pageTrusted;
 };
 
-} // namespace mlt::page_host
+} // namespace mlt::page_bridge

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace mlt::page_host {
+namespace mlt::page_bridge {
 
 namespace {
 
@@ -32,8 +32,10 @@ bool PathMatches(const QNetworkCookie& cookie, const QString& path)
 
 void CCookieJar::Follow(QWebEngineCookieStore& store)
 {
-    QObject::connect(&store, &QWebEngineCookieStore::cookieAdded, [this](const QNetworkCookie& c) { Add(c); });
-    QObject::connect(&store, &QWebEngineCookieStore::cookieRemoved, [this](const QNetworkCookie& c) { Remove(c); });
+    QObject::connect(
+        &store, &QWebEngineCookieStore::cookieAdded, &m_following, [this](const QNetworkCookie& c) { Add(c); });
+    QObject::connect(
+        &store, &QWebEngineCookieStore::cookieRemoved, &m_following, [this](const QNetworkCookie& c) { Remove(c); });
     store.loadAllCookies();
 }
 
@@ -71,4 +73,4 @@ QString CCookieJar::DocumentCookie(const QUrl& address) const
     return pairs.join(QStringLiteral("; "));
 }
 
-} // namespace mlt::page_host
+} // namespace mlt::page_bridge

@@ -7,7 +7,7 @@
 #include <QDebug>
 #include <QTimer>
 
-namespace mlt::page_host {
+namespace mlt::page_bridge {
 
 CHostObject::CHostObject(IPageDocument& page, std::function<bool()> pageTrusted, QObject* parent)
     : QObject(parent),
@@ -23,25 +23,25 @@ CHostObject::~CHostObject()
 QObject* CHostObject::createObject(const QString& name)
 {
     if (!m_pageTrusted()) {
-        qWarning() << "page host: a page of another site asked for" << name;
+        qWarning() << "page bridge: a page of another site asked for" << name;
         return nullptr;
     }
     CLSID clsid;
     const CString className(reinterpret_cast<const char16_t*>(name.utf16()), static_cast<int>(name.size()));
     if (FAILED(ResolveClassName(className, &clsid))) {
-        qWarning() << "page host:" << name << "is not registered";
+        qWarning() << "page bridge:" << name << "is not registered";
         return nullptr;
     }
     const bool safeClass = IsSafeForScripting(clsid);
     CComPtr<IDispatch> object;
     if (const HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, object.ReceiveVoid());
         FAILED(hr)) {
-        qWarning() << "page host:" << name << "cannot be created:" << Qt::hex << static_cast<std::uint32_t>(hr);
+        qWarning() << "page bridge:" << name << "cannot be created:" << Qt::hex << static_cast<std::uint32_t>(hr);
         return nullptr;
     }
     // A class outside the category is let go unused unless the object itself vouches for its dispatch interface.
     if (!safeClass && !IsDispatchSafeForUntrustedCallers(object)) {
-        qWarning() << "page host:" << name << "is not safe for scripting";
+        qWarning() << "page bridge:" << name << "is not safe for scripting";
         return nullptr;
     }
     CComPtr<IOleObject> control;
@@ -77,4 +77,4 @@ void CHostObject::DeleteReleasedBridges()
     QTimer::singleShot(kRetryMilliseconds, this, [this] { DeleteReleasedBridges(); });
 }
 
-} // namespace mlt::page_host
+} // namespace mlt::page_bridge

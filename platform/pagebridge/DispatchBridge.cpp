@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace mlt::page_host {
+namespace mlt::page_bridge {
 
 namespace {
 
@@ -108,4 +108,4 @@ QVariantMap CDispatchBridge::Call(DISPID id, WORD flags, const QVariantList& arg
     return {{QStringLiteral("ok"), true}, {QStringLiteral("value"), VariantToScriptValue(result)}};
 }
 
-} // namespace mlt::page_host
+} // namespace mlt::page_bridge

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-namespace mlt::page_host {
+namespace mlt::page_bridge {
 
 class CDispatchBridge;
 
@@ -38,4 +38,4 @@ private:
     std::vector<std::unique_ptr<CDispatchBridge>> m_releasedBridges;
 };
 
-} // namespace mlt::page_host
+} // namespace mlt::page_bridge

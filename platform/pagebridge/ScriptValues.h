@@ -1,5 +1,5 @@
 #pragma once
-// The page host's conversions between a page script's values (as the web channel hands them over) and variants:
+// The conversions between a page script's values (as the web channel hands them over) and variants:
 // numbers that fit 32 bits become VT_I4 (others their decimal text), booleans VT_BOOL, strings VT_BSTR, null and
 // undefined VT_EMPTY; any other value (an array, an object) cannot be passed.
 
@@ -7,9 +7,9 @@
 
 #include <QVariant>
 
-namespace mlt::page_host {
+namespace mlt::page_bridge {
 
 HRESULT ScriptValueToVariant(const QVariant& value, VARIANT* variant);
 QVariant VariantToScriptValue(const VARIANT& variant);
 
-} // namespace mlt::page_host
+} // namespace mlt::page_bridge

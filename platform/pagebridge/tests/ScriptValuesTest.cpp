@@ -8,8 +8,8 @@
 
 namespace {
 
-using mlt::page_host::ScriptValueToVariant;
-using mlt::page_host::VariantToScriptValue;
+using mlt::page_bridge::ScriptValueToVariant;
+using mlt::page_bridge::VariantToScriptValue;
 
 QString Units(std::u16string_view units)
 {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-namespace mlt::page_host {
+namespace mlt::page_bridge {
 
 HRESULT ScriptValueToVariant(const QVariant& value, VARIANT* variant)
 {
@@ -62,4 +62,4 @@ QVariant VariantToScriptValue(const VARIANT& variant)
     }
 }
 
-} // namespace mlt::page_host
+} // namespace mlt::page_bridge
