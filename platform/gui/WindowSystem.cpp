@@ -1,5 +1,6 @@
 #include "WindowSystem.h"
 
+#include "Log.h"
 #include "Sync.h"
 #include "WinUser.h"
 #include "impl/Idle.h"
@@ -14,6 +15,30 @@
 
 #include <atomic>
 
+namespace {
+
+// The toolkit's own complaints join the program's log; its debugging chatter is trace.
+LogLevel LogLevelOf(QtMsgType type)
+{
+    switch (type) {
+    case QtCriticalMsg:
+    case QtFatalMsg:
+        return LogLevel::Error;
+    case QtWarningMsg:
+        return LogLevel::Warning;
+    default:
+        return LogLevel::Trace;
+    }
+}
+
+void LogToolkitMessage(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (const LogLevel level = LogLevelOf(type); IsLogged(level))
+        LogLine(level, message.toStdString());
+}
+
+} // namespace
+
 struct CWindowSystem::Impl {
     Impl(int& argc, char** argv) : application(argc, argv) {}
     QApplication application;
@@ -22,6 +47,7 @@ struct CWindowSystem::Impl {
 CWindowSystem::CWindowSystem(int& argc, char** argv)
 {
     RegisterUiThread();
+    qInstallMessageHandler(LogToolkitMessage);
     m_impl = std::make_unique<Impl>(argc, argv);
     // The toolkit makes its input devices, and the registry they leave when deleted, on first use. Made now, the
     // registry outlives a window system that a static holds: a registry made by a later first event would be gone
