@@ -11,6 +11,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QListView>
 #include <QPointingDevice>
 
 #include <atomic>
@@ -54,6 +55,11 @@ CWindowSystem::CWindowSystem(int& argc, char** argv)
     // when the application object deletes the devices at the process's exit.
     QPointingDevice::primaryPointingDevice();
     QInputDevice::primaryKeyboard();
+    // The same for the empty model that a combo box, its list and its completer fall back on when the box's own
+    // model goes, which it does after the box, with the box's children: made by the first list, here.
+    {
+        const QListView firstList;
+    }
     QApplication::setQuitOnLastWindowClosed(false);
     // The focus is published, so that workers may ask for it.
     QObject::connect(&m_impl->application, &QApplication::focusChanged, [](QWidget*, QWidget* now) {
