@@ -79,6 +79,7 @@ class Window:
     active: bool
     native: int  # the X window that shows it (its top-level window's, for a control)
     checked: int = None  # buttons only: 0, 1 or 2
+    dropped: bool = None  # combo boxes only: whether the list is open
 
     @staticmethod
     def from_reply(description):
@@ -86,7 +87,7 @@ class Window:
                       Rect(*description['rect']), description['visible'], description['exposed'],
                       description['enabled'],
                       description['focused'], description['active'], description['native'],
-                      description.get('checked'))
+                      description.get('checked'), description.get('dropped'))
 
 
 @dataclass(frozen=True)
