@@ -5,11 +5,14 @@
 
 #include "FileSystem.h"
 #include "TestSupport.h"
-#include "Unicode.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -86,6 +89,42 @@ TEST(Log, TheFileStaysWithinItsLimitKeepingTheLatestLinesWhole)
         EXPECT_EQ('2', kept->front()) << "a line starts with its date";
     }
     EXPECT_NE(std::string::npos, latest.rfind("line " + std::to_string(written - 1) + " x"));
+}
+
+TEST(Log, LinesFromManyThreadsStayWholeAndNoneIsLost)
+{
+    constexpr int kThreads = 8;
+    constexpr int kLinesEach = 200;
+    const CTempFolder folder;
+    const CString file = folder.File(u"Mirelto.log");
+    const std::string filler(100, 'y');
+    {
+        const CCapturedOutput captured;
+        ASSERT_TRUE(OpenLogFile(file));
+        std::vector<std::thread> threads;
+        for (int thread = 0; thread < kThreads; ++thread) {
+            threads.emplace_back([thread, &filler] {
+                for (int line = 0; line < kLinesEach; ++line)
+                    LogWarning("thread %d line %d %s end", thread, line, filler.c_str());
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        CloseLogFile();
+    }
+    std::istringstream logged(ReadFileBytes(file));
+    std::vector<int> counts(kThreads, 0);
+    for (std::string line; std::getline(logged, line);) {
+        int thread = -1;
+        int number = -1;
+        const std::size_t at = line.find(" warning: thread ");
+        ASSERT_NE(std::string::npos, at) << line;
+        ASSERT_EQ(2, std::sscanf(line.c_str() + at, " warning: thread %d line %d", &thread, &number)) << line;
+        ASSERT_TRUE(thread >= 0 && thread < kThreads) << line;
+        EXPECT_EQ(filler + " end", line.substr(line.size() - filler.size() - 4)) << line;
+        ++counts[static_cast<std::size_t>(thread)];
+    }
+    EXPECT_EQ(std::vector<int>(kThreads, kLinesEach), counts);
 }
 
 } // namespace
