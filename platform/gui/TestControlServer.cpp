@@ -1,5 +1,6 @@
 #include "TestControlServer.h"
 
+#include "ComboBox.h"
 #include "CommCtrl.h"
 #include "TestControlItems.h"
 #include "WinApp.h"

@@ -102,6 +102,7 @@ TEST(Log, LinesFromManyThreadsStayWholeAndNoneIsLost)
         const CCapturedOutput captured;
         ASSERT_TRUE(OpenLogFile(file));
         std::vector<std::thread> threads;
+        threads.reserve(kThreads);
         for (int thread = 0; thread < kThreads; ++thread) {
             threads.emplace_back([thread, &filler] {
                 for (int line = 0; line < kLinesEach; ++line)

@@ -1,6 +1,7 @@
 // What a sign-in and a friend message leave in the process's log: nothing on the standard output, the call trace
 // only when asked for, and never the password, its digest, the authentication string or the message's words.
 
+#include "FileSystem.h"
 #include "FriendRecords.h"
 #include "Log.h"
 #include "Md5.h"
