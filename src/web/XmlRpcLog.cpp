@@ -76,16 +76,17 @@ CredentialAt FindCredential(std::string_view text, std::size_t from)
 std::string_view MarkupAt(std::string_view message, std::size_t at)
 {
     constexpr std::size_t kLongestTag = 64;
-    const std::size_t end = message.find('>', at);
-    if (message[at] != '<' || end == std::string_view::npos || end - at > kLongestTag || end - at < 2)
+    // Looked for near the "<" only: a long text of "<"s without a ">" stays one walk through the message.
+    const std::size_t length = message.substr(at, kLongestTag).find('>');
+    if (message[at] != '<' || length == std::string_view::npos || length < 2)
         return {};
-    const std::string_view inside = message.substr(at + 1, end - at - 1);
+    const std::string_view inside = message.substr(at + 1, length - 1);
     const bool declaration = inside.size() >= 2 && inside.front() == '?' && inside.back() == '?';
     const bool markup = std::all_of(inside.begin(), inside.end(), [declaration](char c) {
         return std::isalnum(static_cast<unsigned char>(c))
             || (c != '\0' && std::strchr(declaration ? "?/ =\"'._:-" : "/._:-", c) != nullptr);
     });
-    return markup ? message.substr(at, end - at + 1) : std::string_view();
+    return markup ? message.substr(at, length + 1) : std::string_view();
 }
 
 // A line of at most kLineBuffer - 1 characters, built without touching the heap: with the service client's
@@ -194,7 +195,7 @@ std::string XmlRpcOutline(std::string_view message)
         const bool shown
             = std::find(std::begin(kShownElements), std::end(kShownElements), element) != std::end(kShownElements);
         if (blank || shown)
-            outline += text;
+            outline += text.substr(0, kXmlRpcLogLineLength - outline.size());
         else if (!outline.ends_with(kMask))
             outline += kMask;
         element = {};

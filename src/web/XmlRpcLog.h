@@ -39,8 +39,8 @@ void XmlRpcSetVerbosity(int level);
 // Whether a log line of the level reaches a sink now: a caller whose line costs much to build asks first.
 bool XmlRpcLogging(int level);
 // The markup of an XML-RPC message (and the header lines before it) with every text in it masked but the
-// method's and the members' names and numbers, at most a line's length of it: what a call was, never what the
-// user wrote or the service said of it.
+// method's and the members' names and numbers, about a line's length of it (a line and one tag at most): what a
+// call was, never what the user wrote or the service said of it.
 std::string XmlRpcOutline(std::string_view message);
 void XmlRpcLog(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void XmlRpcError(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -86,6 +86,7 @@ TEST(XmlRpcLog, AnOutlineShowsTheCallsShapeNamesAndNumbersButNoText)
     EXPECT_EQ("<value><string>***", XmlRpcOutline("<value><string>cut here"));
     EXPECT_EQ("<value>***</value>", XmlRpcOutline("<value><Meet me> at 5 < 6</value>"));
     EXPECT_EQ(std::string(1023, 'x'), XmlRpcOutline(std::string(3000, 'x') + "<a>"));
+    EXPECT_EQ("<name>" + std::string(1017, 'n'), XmlRpcOutline("<name>" + std::string(5000, 'n') + "</name>"));
 }
 
 } // namespace
