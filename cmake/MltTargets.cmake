@@ -78,7 +78,8 @@ function(mlt_add_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   find_package(benchmark REQUIRED)
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE mlt_warnings ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  # The main comes from bench/support (mlt_bench_main) unless a library of LIBS brings its own.
+  target_link_libraries(${name} PRIVATE mlt_warnings ${ARG_LIBS} mlt_bench_main)
 endfunction()
 
 # How long CTest runs each fuzz target: a short run from the seeds on every change in CI; raise it for a deeper

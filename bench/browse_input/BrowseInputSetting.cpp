@@ -1,5 +1,6 @@
 #include "BrowseInputSetting.h"
 #include "BenchWindowSystem.h"
+#include "BenchmarkRun.h"
 #include "WindowSystem.h"
 
 #include "AppState.h"
@@ -19,6 +20,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace {
@@ -31,7 +33,8 @@ constexpr int kMainMenu = 125;
 
 CBrowseInputSetting& CBrowseInputSetting::Get()
 {
-    static CBrowseInputSetting setting;
+    static CBrowseInputSetting& setting
+        = CBenchmarkRun::Keep(std::unique_ptr<CBrowseInputSetting>(new CBrowseInputSetting));
     return setting;
 }
 

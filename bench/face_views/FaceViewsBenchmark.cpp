@@ -7,6 +7,7 @@
 
 #include "BenchCatalogue.h"
 #include "BenchWindowSystem.h"
+#include "BenchmarkRun.h"
 #include "FaceList.h"
 #include "MLTTrainView.h"
 #include "PictureCatalog.h"
@@ -50,7 +51,7 @@ struct Setting {
 
 const Setting& Open()
 {
-    static const Setting setting;
+    static const Setting& setting = CBenchmarkRun::Keep(std::make_unique<const Setting>());
     return setting;
 }
 

@@ -7,6 +7,7 @@
 // friend and is painted with the pictures of the rows in sight, under 300 ms. The pictures of the other rows go
 // on arriving after that, as they do for the user.
 
+#include "BenchmarkRun.h"
 #include "FriendListCtrl.h"
 #include "GridCanvas.h"
 #include "WebBenchService.h"
@@ -15,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -63,7 +65,7 @@ struct Setting {
 
 Setting& TheSetting()
 {
-    static Setting setting;
+    static Setting& setting = CBenchmarkRun::Keep(std::make_unique<Setting>());
     return setting;
 }
 

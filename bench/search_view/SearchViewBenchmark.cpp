@@ -8,6 +8,7 @@
 
 #include "AppState.h"
 #include "BenchWindowSystem.h"
+#include "BenchmarkRun.h"
 #include "BrowseState.h"
 #include "CatalogCaches.h"
 #include "MainFrame.h"
@@ -93,7 +94,7 @@ private:
 
 void BM_SearchFirstPage(benchmark::State& state)
 {
-    static CSearchViewSetting setting;
+    static CSearchViewSetting& setting = CBenchmarkRun::Keep(std::make_unique<CSearchViewSetting>());
     CSuperSearchView& form = setting.Form();
     form.SetKeywordText(kThreeWords);
     CComboBox& locations = form.GetLocationBox();

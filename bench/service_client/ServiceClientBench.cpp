@@ -29,6 +29,8 @@ mlt::test::CServiceDouble& Service()
         const std::string token = started->Service("sign_in", "{'name': 'bench'}");
         g_authString = token.substr(1, token.size() - 2);
         g_rpcEndpoint = {"127.0.0.1", started->Port()};
+        // Uploads go only to servers under the service's domain: the double's is loopback.
+        g_uploadServerDomain = "127.0.0.1";
         g_uploadServerHost = "127.0.0.1";
         g_uploadServerPort = started->UploadPort();
         static CDiscardedLog discarded;

@@ -1,5 +1,6 @@
 #include "BenchWindowSystem.h"
 
+#include "BenchmarkRun.h"
 #include "WindowSystem.h"
 
 #include <cstdlib>
@@ -12,8 +13,9 @@ void StartBenchWindowSystem(const char* programName)
     static std::string name = programName;
     static int argc = 1;
     static char* argv[] = {name.data(), nullptr};
-    static const std::unique_ptr<CWindowSystem> system = [] {
+    [[maybe_unused]] static const bool started = [] {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        return std::make_unique<CWindowSystem>(argc, argv);
+        CBenchmarkRun::Keep(std::make_unique<CWindowSystem>(argc, argv));
+        return true;
     }();
 }

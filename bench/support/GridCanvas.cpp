@@ -1,6 +1,7 @@
 #include "GridCanvas.h"
 
 #include "BenchWindowSystem.h"
+#include "BenchmarkRun.h"
 #include "ResourceModule.h"
 #include "ThumbDecorations.h"
 #include "ThumbnailPanel.h"
@@ -36,7 +37,7 @@ public:
 
 void OpenBenchWindowSystem()
 {
-    static const CBenchWindowSystem system;
+    [[maybe_unused]] static const bool opened = (CBenchmarkRun::Keep(std::make_unique<CBenchWindowSystem>()), true);
 }
 
 bool PumpMessagesUntil(const std::function<bool()>& done, std::chrono::milliseconds patience)

@@ -11,7 +11,7 @@
 class CThumbnailPanel;
 
 // The window system (offscreen unless a screen is set), the program's resources, its font and the thumbnails'
-// decorations; opened once per process, on the first call.
+// decorations; opened once per process, on the first call, and kept until the benchmarks have run.
 void OpenBenchWindowSystem();
 // Delivers the window system's messages until done answers true, resting briefly between rounds as the
 // program's idle loop does, so that the workers and servers measured keep the processor; false when done is not

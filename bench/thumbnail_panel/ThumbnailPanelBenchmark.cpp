@@ -13,6 +13,7 @@
 // catalogue's own and measured by bench_catalog_scale.
 
 #include "BenchCatalogue.h"
+#include "BenchmarkRun.h"
 #include "BrowseState.h"
 #include "CameraPictures.h"
 #include "CatalogCaches.h"
@@ -104,7 +105,7 @@ struct Setting {
 
 Setting& TheSetting()
 {
-    static Setting setting;
+    static Setting& setting = CBenchmarkRun::Keep(std::make_unique<Setting>());
     return setting;
 }
 

@@ -8,6 +8,7 @@
 
 #include "BenchFolder.h"
 #include "BenchWindowSystem.h"
+#include "BenchmarkRun.h"
 #include "CameraPictures.h"
 #include "Registry.h"
 #include "ResourceModule.h"
@@ -76,7 +77,7 @@ struct Setting {
 
 Setting& TheSetting()
 {
-    static Setting setting;
+    static Setting& setting = CBenchmarkRun::Keep(std::make_unique<Setting>());
     return setting;
 }
 

@@ -5,6 +5,7 @@
 #include "SlideShowWnd.h"
 
 #include "BenchWindowSystem.h"
+#include "BenchmarkRun.h"
 #include "CameraPictures.h"
 #include "ResourceModule.h"
 #include "TestSupport.h"
@@ -95,7 +96,7 @@ struct ViewerBench {
 
 ViewerBench& Bench()
 {
-    static ViewerBench bench;
+    static ViewerBench& bench = CBenchmarkRun::Keep(std::make_unique<ViewerBench>());
     return bench;
 }
 

@@ -7,6 +7,7 @@
 // painted, under 300 ms; BM_WebAlbumNextPage, the next page chosen in the pager until its 50 thumbnails are
 // painted, under 100 ms.
 
+#include "BenchmarkRun.h"
 #include "ComboBox.h"
 #include "GridCanvas.h"
 #include "OutBarAlbumDlg.h"
@@ -19,6 +20,7 @@
 
 #include <chrono>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace {
@@ -106,7 +108,7 @@ struct Setting {
 
 Setting& TheSetting()
 {
-    static Setting setting;
+    static Setting& setting = CBenchmarkRun::Keep(std::make_unique<Setting>());
     return setting;
 }
 

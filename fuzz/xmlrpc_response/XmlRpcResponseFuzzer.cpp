@@ -1,7 +1,8 @@
-// Feeds arbitrary bytes to the readers of the service's replies as they arrive: the header scan, then the body
-// as a methodResponse, its value and, for a fault, the fault's members; then every service method's reader of
-// its answer, as if that value had been its answer. The same bytes go to the head scan of a URL download (status
-// line, Content-Length and Content-Type) and, as text, to the version comparison of the update check.
+// Feeds arbitrary bytes to the readers of the service's replies as they arrive: the trace's outline of a reply,
+// the header scan, then the body as a methodResponse, its value and, for a fault, the fault's members; then every
+// service method's reader of its answer, as if that value had been its answer. The same bytes go to the head scan
+// of a URL download (status line, Content-Length and Content-Type) and, as text, to the version comparison of the
+// update check.
 
 #include "ProgramVersion.h"
 #include "Unicode.h"
@@ -82,6 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const HttpReplyHead head = ScanHttpReplyHead(header);
     if (head.bodyOffset > header.size() || head.contentType.size() > header.size()
         || (head.status != 0 && (head.status < 100 || head.status > 999)))
+        __builtin_trap();
+    // The trace's outline of a reply stays about a line long, whatever the reply.
+    if (XmlRpcOutline(reply).size() > kXmlRpcLogLineLength + 64)
         __builtin_trap();
     const std::size_t half = reply.size() / 2;
     CompareVersionStrings(Utf8ToCString(reply.substr(0, half)), Utf8ToCString(reply.substr(half)));

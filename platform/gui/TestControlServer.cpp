@@ -1,5 +1,6 @@
 #include "TestControlServer.h"
 
+#include "ComboBox.h"
 #include "CommCtrl.h"
 #include "TestControlItems.h"
 #include "WinApp.h"
@@ -34,6 +35,7 @@ constexpr int kRequestTimeoutMilliseconds = 2000;
 constexpr std::u16string_view kListViewClass = u"SysListView32";
 constexpr std::u16string_view kTreeViewClass = u"SysTreeView32";
 constexpr std::u16string_view kButtonClass = u"Button";
+constexpr std::u16string_view kComboBoxClass = u"ComboBox";
 
 QJsonObject Error(const char* why)
 {
@@ -103,6 +105,8 @@ QJsonValue Describe(HWND handle)
     description["native"] = shown && shown->handle() ? static_cast<qint64>(shown->winId()) : 0;
     if (window->windowClass->name == kButtonClass)
         description["checked"] = static_cast<int>(object->SendMessage(BM_GETCHECK));
+    if (window->windowClass->name == kComboBoxClass)
+        description["dropped"] = object->SendMessage(CB_GETDROPPEDSTATE) != FALSE;
     return description;
 }
 

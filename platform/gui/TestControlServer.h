@@ -13,7 +13,7 @@
 //                                                  (ITestControlItems), or only the selected ones
 // A window is {"handle", "class", "id", "text", "rect" (on the screen: [left, top, right, bottom]), "visible",
 // "exposed" (shown on the screen and painted there), "enabled", "focused", "active", "native" (the X window that
-// shows it), "checked" (buttons only)}; an item is
+// shows it), "checked" (buttons only), "dropped" (combo boxes only: the list is open)}; an item is
 // {"text", "rect" (on the screen), "selected"}. A request that cannot be answered gets {"error": why}.
 //
 // The answers are put together on the user-interface thread (a request reaches it as a carried call, so it is

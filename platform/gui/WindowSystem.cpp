@@ -1,5 +1,6 @@
 #include "WindowSystem.h"
 
+#include "Log.h"
 #include "Sync.h"
 #include "WinUser.h"
 #include "impl/Idle.h"
@@ -10,9 +11,34 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QListView>
 #include <QPointingDevice>
 
 #include <atomic>
+
+namespace {
+
+// The toolkit's own complaints join the program's log; its debugging chatter is trace.
+LogLevel LogLevelOf(QtMsgType type)
+{
+    switch (type) {
+    case QtCriticalMsg:
+    case QtFatalMsg:
+        return LogLevel::Error;
+    case QtWarningMsg:
+        return LogLevel::Warning;
+    default:
+        return LogLevel::Trace;
+    }
+}
+
+void LogToolkitMessage(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (const LogLevel level = LogLevelOf(type); IsLogged(level))
+        LogLine(level, message.toStdString());
+}
+
+} // namespace
 
 struct CWindowSystem::Impl {
     Impl(int& argc, char** argv) : application(argc, argv) {}
@@ -22,12 +48,18 @@ struct CWindowSystem::Impl {
 CWindowSystem::CWindowSystem(int& argc, char** argv)
 {
     RegisterUiThread();
+    qInstallMessageHandler(LogToolkitMessage);
     m_impl = std::make_unique<Impl>(argc, argv);
     // The toolkit makes its input devices, and the registry they leave when deleted, on first use. Made now, the
     // registry outlives a window system that a static holds: a registry made by a later first event would be gone
     // when the application object deletes the devices at the process's exit.
     QPointingDevice::primaryPointingDevice();
     QInputDevice::primaryKeyboard();
+    // The same for the empty model that a combo box, its list and its completer fall back on when the box's own
+    // model goes, which it does after the box, with the box's children: made by the first list, here.
+    {
+        const QListView firstList;
+    }
     QApplication::setQuitOnLastWindowClosed(false);
     // The focus is published, so that workers may ask for it.
     QObject::connect(&m_impl->application, &QApplication::focusChanged, [](QWidget*, QWidget* now) {

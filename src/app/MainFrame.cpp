@@ -270,7 +270,8 @@ BOOL CMainFrame::CreateViewButtons()
 {
     for (auto [button, spec] : {std::pair{&m_thumbViewButton, kThumbViewButton},
              std::pair{&m_singleViewButton, kSingleViewButton}, std::pair{&m_editButton, kEditButton}}) {
-        const DWORD visible = spec.command == kEditButton.command ? 0 : WS_VISIBLE;
+        // The window opens on the grid: only the button to the single picture shows.
+        const DWORD visible = spec.command == kSingleViewButton.command ? WS_VISIBLE : 0;
         if (!CreateButton(*button, spec, this, visible))
             return FALSE;
         button->ModifyStyle(0, kClipStyles);

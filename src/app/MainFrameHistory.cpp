@@ -120,7 +120,18 @@ void CMainFrame::RecordPathInBox(const CString& path)
 {
     if (!m_pathCombo.GetSafeHwnd() || !NamesAPlace(path))
         return;
-    if (std::find(m_pathHistory.begin(), m_pathHistory.end(), path) != m_pathHistory.end()) {
+    const bool known = std::find(m_pathHistory.begin(), m_pathHistory.end(), path) != m_pathHistory.end();
+    // The text a user is typing stays: a folder whose reload ends meanwhile (the one the program starts on, say)
+    // only joins the list.
+    const CWnd* focus = GetFocus();
+    if (focus && (focus == &m_pathCombo || ::IsChild(m_pathCombo.GetSafeHwnd(), focus->GetSafeHwnd()))) {
+        if (!known) {
+            m_pathCombo.AddString(path);
+            m_pathHistory.push_back(path);
+        }
+        return;
+    }
+    if (known) {
         m_pathCombo.SetWindowText(path);
         return;
     }

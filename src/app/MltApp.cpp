@@ -15,6 +15,7 @@
 #include "FaceSearchState.h"
 #include "FileSystem.h"
 #include "FirstRunDlg.h"
+#include "Log.h"
 #include "MainFrame.h"
 #include "MainWindowLinks.h"
 #include "MessageDlg.h"
@@ -54,6 +55,8 @@ constexpr UINT kMainFrameResource = 125;
 // The application's own tips command; no menu item carries it.
 constexpr UINT kTipsCommand = 117;
 constexpr UINT kAppTitle = 57344;
+// The log of warnings and errors (and of the trace when asked for), beside the catalogue.
+constexpr const char16_t* kLogFileName = u"Mirelto.log";
 
 enum StartupMessage : UINT {
     kUpgradeFailedMessage = 61237,
@@ -171,6 +174,7 @@ BOOL CMltApp::InitInstance()
     });
 
     RecomputeProgramFolder();
+    OpenLogFile(ProgramFile(kLogFileName));
     AfxSetResourceHandle(&ProgramResourceModule());
     // The caption of every message box, the catalogue check's among them.
     g_appTitle = LoadStringResource(kAppTitle);

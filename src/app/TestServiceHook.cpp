@@ -1,8 +1,8 @@
 #include "TestServiceHook.h"
+#include "Log.h"
 #include "WebServiceEndpoints.h"
 
 #include <charconv>
-#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string_view>
@@ -23,7 +23,7 @@ std::optional<WebServiceEndpoint> TestServiceAddress(const char* variable)
         if (error == std::errc{} && end == portEnd && port > 0 && port <= 65535)
             return WebServiceEndpoint{std::string(address.substr(0, colon)), port};
     }
-    std::fprintf(stderr, "%s is not host:port: %s\n", variable, value);
+    LogWarning("%s is not host:port: %s", variable, value);
     return std::nullopt;
 }
 

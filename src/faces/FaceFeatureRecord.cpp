@@ -1,8 +1,9 @@
 #include "FaceFeatureRecord.h"
 
+#include "Log.h"
+
 #include <cassert>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -67,7 +68,7 @@ unsigned EncodeJetMagnitude(double magnitude)
 {
     const auto stored = static_cast<unsigned>(Truncated(magnitude * kEncodingScale) & 0xFFFF);
     if (stored > kMagnitudeWarningLimit)
-        std::fputs("d>64000\n", stdout);
+        LogTrace("d>64000");
     return stored;
 }
 

@@ -1,5 +1,7 @@
 #include "ExifReader.h"
 
+#include "Log.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <climits>
@@ -179,7 +181,7 @@ bool CExifReader::ReadJpegSections(std::FILE* file, int flags)
             if (marker != 0xFF)
                 break;
             if (padding + 1 >= kMaxPadding) {
-                std::printf("too many padding bytes\n");
+                LogTrace("too many padding bytes");
                 return false;
             }
         }
@@ -214,7 +216,7 @@ bool CExifReader::ReadJpegSections(std::FILE* file, int flags)
         if (IsFrameHeader(marker)) {
             ReadFrameHeader(section);
         } else if (marker == kMarkerEndOfImage) {
-            std::printf("No image in jpeg!\n");
+            LogTrace("No image in jpeg!");
             return false;
         } else if (marker == kMarkerStartOfScan) {
             return (flags & kFlagReadImage) == 0 || ReadImageData(file);

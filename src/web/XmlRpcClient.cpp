@@ -369,9 +369,9 @@ std::string_view XmlRpcClient::requestData() const
 
 bool XmlRpcClient::writeRequest()
 {
-    if (_sentCount == 0)
-        XmlRpcLog(5, "XmlRpcClient::writeRequest (attempt %d):\n%.*s\n", _attempts + 1, kXmlRpcLogLineLength,
-            _requestText.c_str());
+    if (_sentCount == 0 && XmlRpcLogging(5))
+        XmlRpcLog(
+            5, "XmlRpcClient::writeRequest (attempt %d):\n%s\n", _attempts + 1, XmlRpcOutline(_requestText).c_str());
     const std::string_view request = requestData();
     int sent = _sentCount;
     const bool written = XmlRpcSocket::nbWrite(_socket, _tls.get(), request, sent);
@@ -478,7 +478,8 @@ bool XmlRpcClient::readResponse()
         }
     }
     XmlRpcLog(3, "XmlRpcClient::readResponse (read %d bytes)", _bodyLength);
-    XmlRpcLog(5, "response:\n%.*s", kXmlRpcLogLineLength, _responseText.c_str());
+    if (XmlRpcLogging(5))
+        XmlRpcLog(5, "response:\n%s", XmlRpcOutline(_responseText).c_str());
     _connectionState = StateIdle;
     if (_measureRates)
         _receivedTotal += _bodyLength;

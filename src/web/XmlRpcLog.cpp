@@ -1,11 +1,14 @@
 #include "XmlRpcLog.h"
 
+#include "Log.h"
 #include "XmlRpcText.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -17,6 +20,8 @@ namespace {
 
 constexpr std::size_t kLineBuffer = kXmlRpcLogLineLength + 1;
 constexpr std::string_view kMask = "***";
+// The elements of a message whose text an outline shows: names and numbers.
+constexpr std::string_view kShownElements[] = {"methodName", "name", "i4", "int", "boolean", "double"};
 
 XmlRpcLogSink g_standardLogSink;
 XmlRpcErrorSink g_standardErrorSink;
@@ -64,6 +69,24 @@ CredentialAt FindCredential(std::string_view text, std::size_t from)
         }
     }
     return {};
+}
+
+// The tag that starts at the position: "<", an element's name with an optional "/" before or after it, or a
+// declaration between "?"s, and ">". Empty when none starts there.
+std::string_view MarkupAt(std::string_view message, std::size_t at)
+{
+    constexpr std::size_t kLongestTag = 64;
+    // Looked for near the "<" only: a long text of "<"s without a ">" stays one walk through the message.
+    const std::size_t length = message.substr(at, kLongestTag).find('>');
+    if (message[at] != '<' || length == std::string_view::npos || length < 2)
+        return {};
+    const std::string_view inside = message.substr(at + 1, length - 1);
+    const bool declaration = inside.size() >= 2 && inside.front() == '?' && inside.back() == '?';
+    const bool markup = std::all_of(inside.begin(), inside.end(), [declaration](char c) {
+        return std::isalnum(static_cast<unsigned char>(c))
+            || (c != '\0' && std::strchr(declaration ? "?/ =\"'._:-" : "/._:-", c) != nullptr);
+    });
+    return markup ? message.substr(at, length + 1) : std::string_view();
 }
 
 // A line of at most kLineBuffer - 1 characters, built without touching the heap: with the service client's
@@ -122,16 +145,12 @@ private:
 
 void XmlRpcLogSink::write(int, const char* message)
 {
-    std::string line(message);
-    line += '\n';
-    std::fwrite(line.data(), 1, line.size(), stdout);
+    LogLine(LogLevel::Trace, message);
 }
 
 void XmlRpcErrorSink::write(const char* message)
 {
-    std::string line(message);
-    line += '\n';
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    LogLine(LogLevel::Error, message);
 }
 
 XmlRpcLogSink* XmlRpcSetLogSink(XmlRpcLogSink* sink)
@@ -149,9 +168,45 @@ void XmlRpcSetVerbosity(int level)
     g_xmlRpcVerbosity = level;
 }
 
-void XmlRpcLog(int level, const char* format, ...)
+bool XmlRpcLogging(int level)
 {
     if (level > g_xmlRpcVerbosity)
+        return false;
+    return g_logSink.load() != &g_standardLogSink || IsLogged(LogLevel::Trace);
+}
+
+std::string XmlRpcOutline(std::string_view message)
+{
+    std::size_t at = std::min(message.find('<'), message.size());
+    std::string outline(message.substr(0, std::min<std::size_t>(at, kXmlRpcLogLineLength)));
+    std::string_view element; // the last opened, whose text may follow
+    while (at < message.size() && outline.size() < kXmlRpcLogLineLength) {
+        if (const std::string_view tag = MarkupAt(message, at); !tag.empty()) {
+            outline += tag;
+            const bool opening = tag[1] != '/' && tag[1] != '?';
+            element = opening ? tag.substr(1, tag.find_first_of(" />", 1) - 1) : std::string_view();
+            at += tag.size();
+            continue;
+        }
+        // A "<" that opens no tag belongs to the text.
+        const std::size_t end = std::min(message.find('<', at + 1), message.size());
+        const std::string_view text = message.substr(at, end - at);
+        const bool blank = text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+        const bool shown
+            = std::find(std::begin(kShownElements), std::end(kShownElements), element) != std::end(kShownElements);
+        if (blank || shown)
+            outline += text.substr(0, kXmlRpcLogLineLength - outline.size());
+        else if (!outline.ends_with(kMask))
+            outline += kMask;
+        element = {};
+        at = end;
+    }
+    return outline;
+}
+
+void XmlRpcLog(int level, const char* format, ...)
+{
+    if (!XmlRpcLogging(level))
         return;
     va_list arguments;
     va_start(arguments, format);

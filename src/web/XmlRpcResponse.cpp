@@ -5,7 +5,6 @@
 #include "XmlRpcText.h"
 
 #include <algorithm>
-#include <climits>
 #include <limits>
 
 namespace XmlRpc {
@@ -29,11 +28,6 @@ std::int32_t ReadDecimal(std::string_view text)
         magnitude = std::min(kLimit, magnitude * 10 + (text[at] - '0'));
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(negative ? -magnitude : magnitude,
         std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
-
-int PrintableLength(std::string_view text)
-{
-    return static_cast<int>(std::min<std::size_t>(text.size(), INT_MAX));
 }
 
 } // namespace
@@ -70,21 +64,21 @@ bool XmlRpcParseReplyBody(std::string_view body, XmlRpcVariant& result, bool& is
     isFault = false;
     std::size_t offset = 0;
     if (!XmlRpcSkipPast("<methodResponse>", body, offset)) {
-        XmlRpcError("Error in XmlRpcClient::parseResponse: Invalid response - no methodResponse. Response:\n%.*s",
-            PrintableLength(body), body.data());
+        XmlRpcError("Error in XmlRpcClient::parseResponse: Invalid response - no methodResponse. Response:\n%s",
+            XmlRpcOutline(body).c_str());
         return false;
     }
     const bool params = XmlRpcTagAt("<params>", body, offset) && XmlRpcTagAt("<param>", body, offset);
     if (!params && XmlRpcTagAt("<fault>", body, offset)) {
         isFault = true;
     } else if (!params) {
-        XmlRpcError("Error in XmlRpcClient::parseResponse: Invalid response - no param or fault tag. Response:\n%.*s",
-            PrintableLength(body), body.data());
+        XmlRpcError("Error in XmlRpcClient::parseResponse: Invalid response - no param or fault tag. Response:\n%s",
+            XmlRpcOutline(body).c_str());
         return false;
     }
     if (!result.readXml(body, offset)) {
-        XmlRpcError("Error in XmlRpcClient::parseResponse: Invalid response value. Response:\n%.*s",
-            PrintableLength(body), body.data());
+        XmlRpcError(
+            "Error in XmlRpcClient::parseResponse: Invalid response value. Response:\n%s", XmlRpcOutline(body).c_str());
         return false;
     }
     return result.isValid();

@@ -1,5 +1,6 @@
 #include "impl/MessageQueue.h"
 
+#include "Log.h"
 #include "Sync.h"
 #include "WinUser.h"
 #include "WindowMessages.h"
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <cstdio>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -264,9 +264,8 @@ bool RunModalOnUiThread(const std::function<void()>& call, const char* what)
     if (const int held = IsUiThread() ? 0 : HeldCriticalSections()) {
         // Refused rather than risked: the loop would run on the user-interface thread while this thread keeps
         // the lock, and a paint inside the loop that waits for it would stop everything for good.
-        std::fprintf(stderr,
-            "mirelto: refused %s asked for by thread %u while it holds %d critical section(s); a worker must let go "
-            "of its locks before it asks for a modal loop\n",
+        LogError("refused %s asked for by thread %u while it holds %d critical section(s); a worker must let go of "
+                 "its locks before it asks for a modal loop",
             what, static_cast<unsigned>(GetCurrentThreadId()), held);
         return false;
     }

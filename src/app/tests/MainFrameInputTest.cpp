@@ -376,6 +376,35 @@ TEST_F(MainFrameInput, NothingAnswersTheMouseWhileTheListReloads)
     EXPECT_FALSE(frame.m_thumbAreaPainter.m_showRubberBand);
 }
 
+TEST_F(MainFrameInput, AFolderShownWhileAPathIsTypedLeavesTheTypedText)
+{
+    CInputTestFrame& frame = Open(0);
+    std::filesystem::create_directories(ToFsPath(Folder() + u"/top/inner"));
+    CShellFolderTree& tree = frame.m_folderPane.GetShellTree();
+    const auto listed = [&](const CString& path) {
+        return PumpUntil([&] { return frame.m_pathCombo.FindStringExact(-1, path) != CB_ERR; });
+    };
+    const auto boxText = [&] {
+        CString shown;
+        frame.m_pathCombo.GetWindowText(shown);
+        return shown;
+    };
+    ASSERT_TRUE(mlt::test::ActivateWindow(frame.GetSafeHwnd()));
+    frame.m_pathCombo.SetFocus();
+    mlt::test::TypeText(frame.m_pathCombo.GetSafeHwnd(), u"/home/ann/Pic");
+
+    // A folder whose reload ends meanwhile, as the one the program starts on may, joins the box's list only.
+    const CString top = Folder() + u"/top/";
+    tree.SelectPath(top);
+    ASSERT_TRUE(listed(top));
+    EXPECT_EQ(CString(u"/home/ann/Pic"), boxText());
+
+    // With the keyboard elsewhere, the box shows the folder shown.
+    frame.SetFocus();
+    tree.SelectPath(top + u"inner/");
+    EXPECT_TRUE(PumpUntil([&] { return boxText() == top + u"inner/"; })) << WideToUtf8(boxText());
+}
+
 TEST_F(MainFrameInput, ADoubleClickOnAFolderCellOpensItAndGoingBackSelectsItAgain)
 {
     CInputTestFrame& frame = Open(0);

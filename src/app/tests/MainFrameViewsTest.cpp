@@ -252,8 +252,10 @@ TEST_F(MainFrameViews, EachViewShowsItsOwnControls)
 {
     CViewsTestFrame& frame = Open();
     SizeClient(1000, 700);
-    // 0 stands for the editor entering its view; 1068 leaves it for the view it was entered from.
+    // 0 stands for the editor entering its view; 1068 leaves it for the view it was entered from. The frame as
+    // opened shows the grid.
     constexpr UINT kEditorEnters = 0;
+    constexpr UINT kAsOpened = 0xFFFF;
     struct Case {
         UINT command;
         int view;
@@ -263,6 +265,7 @@ TEST_F(MainFrameViews, EachViewShowsItsOwnControls)
         int viewTopBelowToolbar;
     };
     const Case cases[] = {
+        {kAsOpened, kThumbnailView, 107, true, false, 118},
         {107, kSinglePictureView, 110, false, true, 88},
         {kEditorEnters, kEditorView, 1068, false, true, 88},
         {1068, kSinglePictureView, 110, false, true, 88},
@@ -274,7 +277,7 @@ TEST_F(MainFrameViews, EachViewShowsItsOwnControls)
         SCOPED_TRACE(c.command);
         if (c.command == kEditorEnters)
             frame.OnEditPicture();
-        else
+        else if (c.command != kAsOpened)
             Command(c.command);
         EXPECT_EQ(c.view, frame.GetViewMode());
         for (const UINT viewButton : {110U, 107U, 1068U})

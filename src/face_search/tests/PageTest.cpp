@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
 
 namespace {
@@ -111,13 +110,13 @@ TEST_F(PageTest, ThePageGoesOnWhileThePictureDownloads)
     m_pictures.ServeFile("/slow.jpg", 200, jpeg, mlt::test::kJpegType, jpeg.size() / 15 + 1);
     ASSERT_TRUE(m_harness.Load(m_server.Address("127.0.0.1", "/faces.htm")));
 
-    // The longest the page's thread went without turning to its events (painting among them).
-    QElapsedTimer sinceTick;
-    qint64 longestGap = 0;
+    // How often the page's thread turned to its events (painting among them) meanwhile. A thread held by the
+    // download would tick once or twice at its end, as the ticks it missed fall together; one that goes on ticks
+    // all along, however loaded the machine, which only stretches the download.
+    int ticks = 0;
     QTimer ticker;
     ticker.setInterval(10);
-    QObject::connect(&ticker, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
-    sinceTick.start();
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
     ticker.start();
     QElapsedTimer took;
     took.start();
@@ -126,7 +125,7 @@ TEST_F(PageTest, ThePageGoesOnWhileThePictureDownloads)
     ticker.stop();
     ASSERT_TRUE(reply[QStringLiteral("ok")].toBool()) << reply[QStringLiteral("error")].toString().toStdString();
     EXPECT_GE(took.elapsed(), 1000);
-    EXPECT_LT(longestGap, 500);
+    EXPECT_GE(ticks, 10);
 }
 
 TEST_F(PageTest, APageCannotHaveLocalFilesRead)

@@ -1,6 +1,7 @@
 #include "FaceFeatureRecord.h"
 #include "FaceGraphFit.h"
 #include "FaceGraphModel.h"
+#include "Log.h"
 #include "TestFaceModel.h"
 
 #include <gtest/gtest.h>
@@ -109,9 +110,12 @@ TEST(FaceFeatureRecord, EncodingsOfPhasesMagnitudesAndLandmarks)
         EXPECT_EQ(EncodeJetPhase(c.value), c.expected) << c.value;
     for (const Case& c : {Case{1.5, 12288}, Case{0.0001, 0}, Case{8, 0}, Case{8.5, 4096}})
         EXPECT_EQ(EncodeJetMagnitude(c.value), c.expected) << c.value;
-    testing::internal::CaptureStdout();
+    // A magnitude near the top of the range is noted in the trace.
+    SetLogTrace(true);
+    testing::internal::CaptureStderr();
     EXPECT_EQ(EncodeJetMagnitude(7.9), 64716u);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "d>64000\n");
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(" trace: d>64000\n"), std::string::npos);
+    SetLogTrace(false);
     for (const Case& c : {Case{63.5, 127}, Case{1, 2}, Case{127.9, 0}, Case{48.2, 96}})
         EXPECT_EQ(static_cast<unsigned>(EncodeLandmark(c.value)), c.expected) << c.value;
 }

@@ -202,6 +202,8 @@ BOOL CMltImageEntity::LoadPicture(const PictureRef& ref)
     }
     m_path = ref.path;
     m_pictureId = ref.pictureId;
+    // Placed by its first drawing: until then the mouse finds no picture where the one before was.
+    m_drawRect = RECT{};
     RefreshSize();
     return TRUE;
 }
@@ -210,6 +212,7 @@ void CMltImageEntity::Clear()
 {
     m_image.Destroy();
     m_path.Empty();
+    m_drawRect = RECT{};
 }
 
 void CMltImageEntity::GetImageSize(SIZE* size) const

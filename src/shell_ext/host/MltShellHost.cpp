@@ -8,13 +8,13 @@
 
 #include "ComPtr.h"
 #include "DataObject.h"
+#include "Log.h"
 #include "MltShellTypeLib.h"
 #include "ServerLibrary.h"
 #include "ShellExecute.h"
 #include "ShellExtensions.h"
 #include "Unicode.h"
 
-#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -35,7 +35,7 @@ using CMenuHandle = std::unique_ptr<MenuHandleTag, MenuDestroyer>;
 
 int Fail(const char* what, HRESULT hr)
 {
-    std::fprintf(stderr, "MltShellHost: %s (0x%08X)\n", what, static_cast<unsigned>(hr));
+    LogError("MltShellHost: %s (0x%08X)", what, static_cast<unsigned>(hr));
     return kUnusable;
 }
 
@@ -75,12 +75,12 @@ int RunHandler(const CServerLibrary& library, const std::vector<CString>& files)
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: MltShellHost <library> <file>...\n");
+        LogError("usage: MltShellHost <library> <file>...");
         return kUnusable;
     }
     CServerLibrary library;
     if (const HRESULT hr = library.Load(Utf8ToCString(argv[1])); FAILED(hr)) {
-        std::fprintf(stderr, "MltShellHost: %s\n", library.Error().c_str());
+        LogError("MltShellHost: %s", library.Error().c_str());
         return kUnusable;
     }
     std::vector<CString> files;

@@ -13,6 +13,7 @@
 #include "WebServiceTestSupport.h"
 #include "WindowMessages.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -397,16 +398,21 @@ protected:
         FaceDataSyncTest::TearDown();
     }
 
+    bool AnyFaceKindRuns()
+    {
+        bool running = false;
+        for (const int kind : {KindFaceVectors, KindFaceImages, KindTraining, KindRecognition, KindTrainingVectors})
+            running = running || m_manager.IsRunning(kind);
+        return running;
+    }
+
     // Waits until no face kind runs for a while; false when they still run after the time.
     bool WaitUntilFaceKindsRest(std::chrono::seconds limit)
     {
         const auto end = std::chrono::steady_clock::now() + limit;
         int quietChecks = 0;
         while (std::chrono::steady_clock::now() < end) {
-            bool running = false;
-            for (const int kind : {KindFaceVectors, KindFaceImages, KindTraining, KindRecognition, KindTrainingVectors})
-                running = running || m_manager.IsRunning(kind);
-            quietChecks = running ? 0 : quietChecks + 1;
+            quietChecks = AnyFaceKindRuns() ? 0 : quietChecks + 1;
             if (quietChecks == 20)
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -435,7 +441,15 @@ TEST_F(FaceWorkersTest, ASignInSendsEveryFaceAndPollsUntilTheEleventhEmptyAnswer
 {
     g_trainFlag = 1;
     m_manager.StartFaceSync();
-    ASSERT_TRUE(WaitUntilFaceKindsRest(std::chrono::seconds(30)));
+    // One kind starts the next: a pause between two is no end. The end is the eleventh empty answer, every face
+    // trained and nothing running.
+    const auto trained = [this](int face) { return Training(face).substr(VectorId(face).size()) == " 1 0 0"; };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!(g_recognitionEmptyPolls.load() == 11 && std::all_of(m_faces.begin(), m_faces.end(), trained)
+               && !AnyFaceKindRuns())
+        && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(AnyFaceKindRuns());
     for (int face : m_faces)
         EXPECT_EQ(" 1 0 0", Training(face).substr(VectorId(face).size())) << face;
     EXPECT_EQ(11, g_recognitionEmptyPolls.load());

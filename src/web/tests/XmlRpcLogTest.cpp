@@ -60,4 +60,33 @@ TEST(XmlRpcLog, CredentialsAreMasked)
     EXPECT_NE(std::string::npos, all.find("<name>ver</name><value><string>2.8.0.0</string>"));
 }
 
+TEST(XmlRpcLog, AnOutlineShowsTheCallsShapeNamesAndNumbersButNoText)
+{
+    const std::string request = "POST / HTTP/1.1\r\nContent-length: 321\r\n\r\n<?xml version=\"1.0\"?>\r\n"
+                                "<methodCall><methodName>mirelto.client.sendfriendmessage</methodName>\r\n"
+                                "<params><param><value><struct><member><name>content</name><value><string>Meet me "
+                                "there</string></value></member><member><name>count</name><value><i4>3</i4></value>"
+                                "</member><member><name>title</name><value>Sunset</value></member><member><name>pic"
+                                "</name><value><base64>AAEC</base64></value></member></struct></value></param>"
+                                "</params></methodCall>\r\n";
+    EXPECT_EQ("POST / HTTP/1.1\r\nContent-length: 321\r\n\r\n<?xml version=\"1.0\"?>\r\n"
+              "<methodCall><methodName>mirelto.client.sendfriendmessage</methodName>\r\n"
+              "<params><param><value><struct><member><name>content</name><value><string>***</string></value>"
+              "</member><member><name>count</name><value><i4>3</i4></value></member><member><name>title</name>"
+              "<value>***</value></member><member><name>pic</name><value><base64>***</base64></value></member>"
+              "</struct></value></param></params></methodCall>\r\n",
+        XmlRpcOutline(request));
+
+    // A message of megabytes gives a line's worth, a cut one whole text of it.
+    const std::string large = "<methodResponse><params><param><value><string>" + std::string(5000000, 'x')
+        + "</string></value></param></params></methodResponse>";
+    EXPECT_EQ("<methodResponse><params><param><value><string>***</string></value></param></params>"
+              "</methodResponse>",
+        XmlRpcOutline(large));
+    EXPECT_EQ("<value><string>***", XmlRpcOutline("<value><string>cut here"));
+    EXPECT_EQ("<value>***</value>", XmlRpcOutline("<value><Meet me> at 5 < 6</value>"));
+    EXPECT_EQ(std::string(1023, 'x'), XmlRpcOutline(std::string(3000, 'x') + "<a>"));
+    EXPECT_EQ("<name>" + std::string(1017, 'n'), XmlRpcOutline("<name>" + std::string(5000, 'n') + "</name>"));
+}
+
 } // namespace

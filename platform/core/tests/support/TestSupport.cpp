@@ -3,7 +3,9 @@
 #include "FileSystem.h"
 #include "Unicode.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
@@ -151,6 +153,50 @@ std::optional<std::string> CEnvironmentKeeper::Original(const char* name) const
 void CEnvironmentKeeper::Set(const char* name, const std::string& value)
 {
     ::setenv(name, value.c_str(), 1);
+}
+
+namespace {
+
+// Sends the stream into the file from now on; the stream's former target, to put back.
+int RedirectStream(int stream, const CString& file)
+{
+    std::fflush(nullptr);
+    const int saved = ::dup(stream);
+    const int target = ::open(WideToUtf8(file).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ::dup2(target, stream);
+    ::close(target);
+    return saved;
+}
+
+void RestoreStream(int stream, int saved)
+{
+    std::fflush(nullptr);
+    ::dup2(saved, stream);
+    ::close(saved);
+}
+
+} // namespace
+
+CCapturedOutput::CCapturedOutput()
+    : m_savedOutput(RedirectStream(STDOUT_FILENO, m_folder.File(u"stdout"))),
+      m_savedErrors(RedirectStream(STDERR_FILENO, m_folder.File(u"stderr")))
+{}
+
+CCapturedOutput::~CCapturedOutput()
+{
+    RestoreStream(STDERR_FILENO, m_savedErrors);
+    RestoreStream(STDOUT_FILENO, m_savedOutput);
+}
+
+std::string CCapturedOutput::Output() const
+{
+    std::fflush(stdout);
+    return ReadFileBytes(m_folder.File(u"stdout"));
+}
+
+std::string CCapturedOutput::Errors() const
+{
+    return ReadFileBytes(m_folder.File(u"stderr"));
 }
 
 } // namespace mlt::test

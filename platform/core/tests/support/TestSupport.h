@@ -73,4 +73,23 @@ private:
     std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
 };
 
+// What the process writes to its standard output and error streams while the object lives, kept in files of a
+// temporary folder; the streams go back where they were when it goes.
+class CCapturedOutput {
+public:
+    CCapturedOutput();
+    CCapturedOutput(const CCapturedOutput&) = delete;
+    CCapturedOutput& operator=(const CCapturedOutput&) = delete;
+    ~CCapturedOutput();
+
+    // What reached each stream so far.
+    std::string Output() const;
+    std::string Errors() const;
+
+private:
+    CTempFolder m_folder;
+    int m_savedOutput = -1;
+    int m_savedErrors = -1;
+};
+
 } // namespace mlt::test

@@ -58,8 +58,10 @@ def test(args):
         status = program.control(dialog, id=STATUS)
         e2e.wait_for(lambda: program.window(status).text == GROUPS_LOADED, 'the service\'s groups in the list')
 
-        # Opened on its prompt, the list offers the first group; closed without a choice, it takes it.
+        # Opened on its prompt, the list offers the first group; closed without a choice, it takes it. The Escape
+        # waits for the list: before it opens, the key would close the dialog.
         program.click(groups)
+        e2e.wait_for(lambda: program.window(groups).dropped, 'the group list to open')
         program.press('Escape')
         previews = program.control(dialog, id=PREVIEW_LIST)
         e2e.wait_for(lambda: [item.text for item in program.items(previews)] == [FRAME_NAME], 'the frame\'s preview')

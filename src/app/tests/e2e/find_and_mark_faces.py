@@ -108,7 +108,11 @@ def test(args):
 
         def drawn(name):
             """Where the single-picture view draws the picture, once it does and the place holds between two
-            looks (the view may lay itself out again as it opens)."""
+            looks (the view may lay itself out again as it opens). Until the view shows, the place is the grid's
+            cell."""
+            e2e.wait_for(lambda: program.window(program.control(main, id=e2e.SHOW_THUMBNAILS_BUTTON)).visible,
+                         'the single-picture view to open')
+
             def placed():
                 rect = program.item(main, name).rect
                 return rect if not rect.is_empty() and rect == program.item(main, name).rect else None

@@ -79,6 +79,7 @@ class Window:
     active: bool
     native: int  # the X window that shows it (its top-level window's, for a control)
     checked: int = None  # buttons only: 0, 1 or 2
+    dropped: bool = None  # combo boxes only: whether the list is open
 
     @staticmethod
     def from_reply(description):
@@ -86,7 +87,7 @@ class Window:
                       Rect(*description['rect']), description['visible'], description['exposed'],
                       description['enabled'],
                       description['focused'], description['active'], description['native'],
-                      description.get('checked'))
+                      description.get('checked'), description.get('dropped'))
 
 
 @dataclass(frozen=True)
@@ -228,7 +229,8 @@ class Program:
     """The program under test, started over a data folder, a home and a picture folder of its own in a
     temporary folder, with an environment the test sets whole (nothing of the caller's reaches the program but
     its X display). Use it in a with-statement: on the way out a running program is killed and the folder is
-    removed (kept when MLT_E2E_KEEP is set); a failure leaves a screenshot and the program's output behind."""
+    removed (kept when MLT_E2E_KEEP is set); a failure leaves a screenshot and the program's output behind. A
+    program that wrote anything on its standard output fails the test: it logs on its standard error."""
 
     def __init__(self, args, first_run=False, log_message_boxes=True, service=None, secret_store=False):
         """args: what run() parsed. first_run: the program starts as at its very first run (its first-run dialog
@@ -255,6 +257,7 @@ class Program:
         # The registry stand-in's file, where the test registers component libraries that pages script.
         self.registry = os.path.join(self._work, 'registry')
         self._log = os.path.join(self._work, 'program.log')
+        self._output = os.path.join(self._work, 'program.out')
         self._message_boxes = os.path.join(self._work, 'message-boxes.txt') if log_message_boxes else None
         if not first_run:
             with open(os.path.join(self.data, 'config.ini'), 'w', encoding='utf-8') as config:
@@ -275,6 +278,8 @@ class Program:
             elif self._process and self._process.poll() is None:
                 self._kill()
                 raise E2EFailure('the test left the program running')
+            elif self.output():
+                raise E2EFailure('the program wrote on its standard output: %r' % self.output()[:400])
         finally:
             self._kill()
             if os.environ.get('MLT_E2E_KEEP'):
@@ -285,12 +290,14 @@ class Program:
 
     # --- Starting and ending.
 
-    def start(self, *arguments):
-        """Starts the program with the arguments; returns once it answers on its control socket."""
-        with open(self._log, 'wb') as log:
-            self._process = subprocess.Popen([self.args.program, *arguments], env=self._environment(),
-                                             cwd=self._work, stdin=subprocess.DEVNULL, stdout=log,
-                                             stderr=subprocess.STDOUT)
+    def start(self, *arguments, environment=None):
+        """Starts the program with the arguments, and the variables of environment added to its own; returns once
+        it answers on its control socket. What it writes on its standard error streams of every start is kept
+        together (errors()), its standard output apart (output())."""
+        with open(self._log, 'ab') as log, open(self._output, 'ab') as output:
+            self._process = subprocess.Popen([self.args.program, *arguments],
+                                             env={**self._environment(), **(environment or {})}, cwd=self._work,
+                                             stdin=subprocess.DEVNULL, stdout=output, stderr=log)
 
         def answers():
             # Every program that runs the window layer answers this, whether it has a main window or not.
@@ -327,6 +334,14 @@ class Program:
                                      'join FOLDER_INFO f on f.F_ID = p.PIC_DIR_ID').fetchall()
         return sorted(os.path.basename(name) for name, folder_name in rows
                       if os.path.dirname(os.path.join(folder_name, name)).rstrip('/') == folder.rstrip('/'))
+
+    def output(self):
+        """What the program wrote on its standard output, every start together."""
+        return _read_text(self._output)
+
+    def errors(self):
+        """What the program wrote on its standard error (its log), every start together."""
+        return _read_text(self._log)
 
     def message_boxes(self):
         """The texts of the message boxes the program would have shown, in order."""
@@ -668,11 +683,9 @@ class Program:
             self.screenshot('failed')
         except Exception:  # the screen may be gone with what failed; the failure itself matters more
             traceback.print_exc()
-        if os.path.exists(self._log):
-            with open(self._log, encoding='utf-8', errors='replace') as log:
-                tail = log.read()[-4000:]
-            if tail:
-                print('--- the program wrote:\n' + tail, file=sys.stderr)
+        for what, text in (('on its standard output', self.output()), ('on its standard error', self.errors())):
+            if text:
+                print('--- the program wrote %s:\n%s' % (what, text[-4000:]), file=sys.stderr)
         for text in self.message_boxes():
             print('--- message box: ' + text, file=sys.stderr)
 
@@ -766,6 +779,13 @@ class ServiceDouble:
         if not count:
             raise E2EFailure('the service double ended')
         return [self._input.read(int(self._input.readline())) for _ in range(int(count))]
+
+
+def _read_text(path):
+    if not os.path.exists(path):
+        return ''
+    with open(path, encoding='utf-8', errors='replace') as text:
+        return text.read()
 
 
 def _handle_of(window):

@@ -109,7 +109,10 @@ def test(args):
         expect_names({first: 'Carol', second: 'Carol', third: 'Dave', fourth: None}, 'the third face to be Dave')
         person('Dave')
         program.screenshot('dave_named', dialog.rect)
-        program.drag(program.item(view, 'Dave'), person('Carol'))
+        # The face was just clicked at its centre: a press there again this soon would be a double click, which
+        # marks a face for deletion. The drag takes it by another point.
+        dave = program.item(view, 'Dave')
+        program.drag(dave, person('Carol'), source_at=(dave.rect.width // 4, dave.rect.height // 2))
         expect_names({first: 'Carol', second: 'Carol', third: 'Carol', fourth: None}, 'Dave to be merged into Carol')
         program.screenshot('merged', dialog.rect)
 

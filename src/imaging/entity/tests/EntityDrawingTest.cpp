@@ -343,4 +343,25 @@ TEST_F(EntityTest, LoadsAFileOnceUnlessEdited)
     std::filesystem::remove_all(folder);
 }
 
+TEST_F(EntityTest, ANewlyLoadedPictureHasNoPlaceUntilItIsDrawn)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "mlt_entity_place";
+    std::filesystem::create_directories(folder);
+    const std::string first = (folder / "first.bmp").string();
+    const std::string second = (folder / "second.bmp").string();
+    ASSERT_TRUE(Ramp(30, 20).Save(first.c_str(), kImageTypeBmp));
+    ASSERT_TRUE(Ramp(12, 10).Save(second.c_str(), kImageTypeBmp));
+    CMltImageEntity loaded(FALSE);
+    const RECT area{0, 0, 100, 100};
+    ASSERT_TRUE(loaded.LoadPicture(PictureRef{CString(first.c_str()), 1, FALSE, FALSE}));
+    ASSERT_TRUE(loaded.FitToRect(&area));
+    EXPECT_FALSE(CRect(loaded.m_drawRect).IsRectEmpty());
+    // Where the picture before was drawn is no place of the new one: the mouse finds none until it is drawn.
+    ASSERT_TRUE(loaded.LoadPicture(PictureRef{CString(second.c_str()), 2, FALSE, FALSE}));
+    EXPECT_TRUE(CRect(loaded.m_drawRect).IsRectEmpty());
+    ASSERT_TRUE(loaded.FitToRect(&area));
+    EXPECT_FALSE(CRect(loaded.m_drawRect).IsRectEmpty());
+    std::filesystem::remove_all(folder);
+}
+
 } // namespace
