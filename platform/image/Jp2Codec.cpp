@@ -217,7 +217,7 @@ bool FillPicture(const opj_image_t& image, DecodedPicture& picture)
     return true;
 }
 
-bool DecodeWith(OPJ_CODEC_FORMAT format, InputBytes data, DecodedPicture& picture)
+bool DecodeWith(OPJ_CODEC_FORMAT format, InputBytes data, const PictureBounds& bounds, DecodedPicture& picture)
 {
     if (!IsCodestreamHeaderSane(format == OPJ_CODEC_JP2 ? CodestreamOfJp2(data) : data))
         return false;
@@ -235,7 +235,7 @@ bool DecodeWith(OPJ_CODEC_FORMAT format, InputBytes data, DecodedPicture& pictur
         return false;
     ImageHandle image(header);
     if (image->x1 <= image->x0 || image->y1 <= image->y0
-        || !IsPictureSizeAllowed(image->x1 - image->x0, image->y1 - image->y0))
+        || !bounds.AllowsSize(image->x1 - image->x0, image->y1 - image->y0))
         return false;
     if (!opj_decode(codec.get(), stream.get(), image.get()) || !opj_end_decompress(codec.get(), stream.get()))
         return false;
@@ -300,14 +300,14 @@ bool IsJ2k(InputBytes data)
     return data.size() >= sizeof(kJ2kSignature) && std::memcmp(data.data(), kJ2kSignature, sizeof(kJ2kSignature)) == 0;
 }
 
-bool DecodeJp2(InputBytes data, const DecodeOptions&, DecodedPicture& picture)
+bool DecodeJp2(InputBytes data, const DecodeOptions& options, DecodedPicture& picture)
 {
-    return DecodeWith(OPJ_CODEC_JP2, data, picture);
+    return DecodeWith(OPJ_CODEC_JP2, data, options.bounds, picture);
 }
 
-bool DecodeJ2k(InputBytes data, const DecodeOptions&, DecodedPicture& picture)
+bool DecodeJ2k(InputBytes data, const DecodeOptions& options, DecodedPicture& picture)
 {
-    return DecodeWith(OPJ_CODEC_J2K, data, picture);
+    return DecodeWith(OPJ_CODEC_J2K, data, options.bounds, picture);
 }
 
 bool EncodeJp2(const CDib& dib, AlphaBytes, EncodedBytes& out)

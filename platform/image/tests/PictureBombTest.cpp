@@ -1,0 +1,205 @@
+// Tiny files that declare huge pictures: every decode stays within the memory its bounds allow, whatever the
+// declared size, and pictures of ordinary size still decode within the small bounds of the web's pictures.
+
+#include "AllocationMeter.h"
+#include "ImageCodecs.h"
+#include "PictureLimits.h"
+#include "TestPictures.h"
+
+#include <cstdio>
+
+#include <jpeglib.h>
+
+using namespace mlt::test;
+
+namespace {
+
+void PutLittle16(std::vector<BYTE>& bytes, std::size_t at, unsigned value)
+{
+    bytes[at] = static_cast<BYTE>(value);
+    bytes[at + 1] = static_cast<BYTE>(value >> 8);
+}
+
+void PutBig(std::vector<BYTE>& bytes, std::size_t at, std::uint32_t value, int count)
+{
+    for (int i = 0; i < count; ++i)
+        bytes[at + i] = static_cast<BYTE>(value >> (8 * (count - 1 - i)));
+}
+
+std::uint32_t Crc32(const BYTE* data, std::size_t size)
+{
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A one-frame GIF of one pixel on a logical screen of width × height.
+std::vector<BYTE> GifBomb(unsigned width, unsigned height)
+{
+    std::vector<BYTE> gif = Encoded(FilledPicture(1, 1, Rgb{10, 20, 30}), kImageTypeGif);
+    PutLittle16(gif, 6, width);
+    PutLittle16(gif, 8, height);
+    return gif;
+}
+
+// A progressive JPEG of a few blocks, without subsampled colours, whose frame header then declares width × height.
+std::vector<BYTE> ProgressiveJpeg(unsigned width, unsigned height, unsigned declaredWidth, unsigned declaredHeight)
+{
+    jpeg_compress_struct codec{};
+    jpeg_error_mgr errors{};
+    codec.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&codec);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&codec, &buffer, &size);
+    codec.image_width = width;
+    codec.image_height = height;
+    codec.input_components = 3;
+    codec.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&codec);
+    for (int i = 0; i < 3; ++i)
+        codec.comp_info[i].h_samp_factor = codec.comp_info[i].v_samp_factor = 1;
+    jpeg_simple_progression(&codec);
+    jpeg_start_compress(&codec, TRUE);
+    std::vector<BYTE> row(static_cast<std::size_t>(width) * 3);
+    while (codec.next_scanline < codec.image_height) {
+        for (std::size_t x = 0; x < row.size(); ++x)
+            row[x] = static_cast<BYTE>(x * 7 + codec.next_scanline * 3);
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&codec, rows, 1);
+    }
+    jpeg_finish_compress(&codec);
+    jpeg_destroy_compress(&codec);
+    std::vector<BYTE> jpeg(buffer, buffer + size);
+    std::free(buffer);
+    const BYTE frameMarker[] = {0xFF, 0xC2};
+    const auto frame = std::search(jpeg.begin(), jpeg.end(), std::begin(frameMarker), std::end(frameMarker));
+    const auto sof = static_cast<std::size_t>(frame - jpeg.begin());
+    PutBig(jpeg, sof + 5, declaredHeight, 2);
+    PutBig(jpeg, sof + 7, declaredWidth, 2);
+    return jpeg;
+}
+
+std::vector<BYTE> ProgressiveJpegBomb(unsigned width, unsigned height)
+{
+    return ProgressiveJpeg(16, 16, width, height);
+}
+
+// A PNG with alpha of two by two pixels whose header declares width × height.
+std::vector<BYTE> PngBomb(unsigned width, unsigned height)
+{
+    std::vector<BYTE> png = Encoded(AlphaPicture(2, 2), kImageTypePng);
+    PutBig(png, 16, width, 4);
+    PutBig(png, 20, height, 4);
+    PutBig(png, 29, Crc32(&png[12], 17), 4);
+    return png;
+}
+
+// A TIFF of one pixel whose directory declares width × height in a single strip.
+std::vector<BYTE> TiffBomb(unsigned width, unsigned height)
+{
+    std::vector<BYTE> tiff = Encoded(FilledPicture(1, 1, Rgb{10, 20, 30}), kImageTypeTif);
+    const auto read16 = [&tiff](std::size_t at) { return static_cast<unsigned>(tiff[at] | (tiff[at + 1] << 8)); };
+    const std::size_t directory
+        = tiff[4] | (tiff[5] << 8) | (tiff[6] << 16) | (static_cast<std::size_t>(tiff[7]) << 24);
+    for (unsigned entry = 0; entry < read16(directory); ++entry) {
+        const std::size_t at = directory + 2 + entry * 12;
+        const unsigned tag = read16(at);
+        const unsigned value = tag == 256 ? width : tag == 257 || tag == 278 ? height : 0;
+        if (value != 0) {
+            for (int i = 0; i < 4; ++i)
+                tiff[at + 8 + i] = read16(at + 2) == 3 && i >= 2 ? 0 : static_cast<BYTE>(value >> (8 * i));
+        }
+    }
+    return tiff;
+}
+
+struct Bomb {
+    const char* name;
+    std::vector<BYTE> (*make)(unsigned, unsigned);
+    DWORD type;
+};
+
+const Bomb kBombs[] = {
+    {"gif", GifBomb, kImageTypeGif},
+    {"progressive jpeg", ProgressiveJpegBomb, kImageTypeJpg},
+    {"png", PngBomb, kImageTypePng},
+    {"tiff", TiffBomb, kImageTypeTif},
+};
+
+struct Decode {
+    bool decoded = false;
+    std::int64_t peakBytes = 0;
+};
+
+Decode Measured(const std::vector<BYTE>& bytes, DWORD type, const DecodeOptions& options)
+{
+    Decode result;
+    result.peakBytes = PeakHeapGrowth([&] {
+        DecodedPicture picture;
+        DWORD decodedType = kImageTypeNone;
+        result.decoded = DecodePicture(bytes, type, options, picture, decodedType);
+    });
+    return result;
+}
+
+class PictureBomb : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!IsAllocationMeterAvailable())
+            GTEST_SKIP() << "a sanitizer's allocator leaves no room for the allocation meter";
+    }
+};
+
+TEST_F(PictureBomb, WholeDecodesStayWithinTheLibrarysMemoryBound)
+{
+    // Each declares fewer pixels than the library's limit, but more memory than a decode may take.
+    for (const Bomb& bomb : kBombs) {
+        SCOPED_TRACE(bomb.name);
+        const std::vector<BYTE> bytes = bomb.make(10000, 10000);
+        EXPECT_LT(bytes.size(), 2000u);
+        EXPECT_LE(Measured(bytes, bomb.type, DecodeOptions{}).peakBytes, static_cast<std::int64_t>(kMaxDecodeBytes));
+    }
+}
+
+TEST_F(PictureBomb, ReducedDecodesOfTheWebsPicturesStayWithinTheirSmallBounds)
+{
+    DecodeOptions options;
+    options.bounds = kSmallPictureBounds;
+    options.reduceToSide = 160;
+    const auto bound = static_cast<std::int64_t>(kSmallPictureBounds.maxBytes);
+    for (const Bomb& bomb : kBombs) {
+        SCOPED_TRACE(bomb.name);
+        for (const unsigned side : {4096u, 30000u}) {
+            const Decode decode = Measured(bomb.make(side, side), bomb.type, options);
+            EXPECT_LE(decode.peakBytes, bound) << side;
+        }
+    }
+}
+
+TEST_F(PictureBomb, PicturesOfOrdinarySizeDecodeWithinTheSmallBounds)
+{
+    DecodeOptions options;
+    options.bounds = kSmallPictureBounds;
+    options.reduceToSide = 160;
+    const CxImage picture = SmoothPicture(640, 480);
+    const std::vector<std::pair<DWORD, std::vector<BYTE>>> files = {
+        {kImageTypeGif, Encoded(picture, kImageTypeGif)},
+        {kImageTypeJpg, ProgressiveJpeg(1024, 768, 1024, 768)},
+        {kImageTypePng, Encoded(picture, kImageTypePng)},
+        {kImageTypeTif, Encoded(picture, kImageTypeTif)},
+    };
+    for (const auto& [type, bytes] : files) {
+        SCOPED_TRACE(type);
+        const Decode decode = Measured(bytes, type, options);
+        EXPECT_TRUE(decode.decoded);
+        EXPECT_GT(decode.peakBytes, 0);
+    }
+}
+
+} // namespace
