@@ -2,6 +2,8 @@
 // Text that holds a secret (a password in UTF-8, its digest) and is cleared when it goes, with a clear that the
 // optimiser may not drop.
 
+#include "CString.h"
+
 #include <string.h>
 #include <string>
 
@@ -17,3 +19,11 @@ public:
 private:
     std::string m_text;
 };
+
+// Clears a text that held a secret, and the memory that held it. (The text's characters are its own, not shared,
+// so writing through its pointer touches no other text.)
+inline void WipeText(CString& text)
+{
+    explicit_bzero(const_cast<char16_t*>(text.GetString()), static_cast<size_t>(text.GetLength()) * sizeof(char16_t));
+    text.Empty();
+}
