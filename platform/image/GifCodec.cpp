@@ -286,10 +286,11 @@ bool DecodeGif(InputBytes data, const DecodeOptions& options, DecodedPicture& pi
     // screen that needs gigabytes for both.
     const auto screenWidth = static_cast<std::uint64_t>(std::max(gif->SWidth, 0));
     const auto screenHeight = static_cast<std::uint64_t>(std::max(gif->SHeight, 0));
-    const std::uint64_t canvasBytes = screenWidth * screenHeight * 4;
-    const std::uint64_t pictureBytes = DibPixelBytes(screenWidth, screenHeight, 24) + screenWidth * screenHeight;
+    const std::uint64_t screenPixels = screenWidth * screenHeight;
+    const std::uint64_t canvasBytes = screenPixels * 4;
+    const std::uint64_t pictureBytes = DibPixelBytes(screenWidth, screenHeight, 24) + screenPixels;
     if (!options.bounds.AllowsSize(screenWidth, screenHeight)
-        || !options.bounds.AllowsBytes(canvasBytes + pictureBytes))
+        || !options.bounds.AllowsBytes(canvasBytes + pictureBytes, screenPixels))
         return false;
 
     Canvas canvas{gif->SWidth, gif->SHeight, {}, {}};
@@ -338,7 +339,7 @@ bool DecodeGif(InputBytes data, const DecodeOptions& options, DecodedPicture& pi
                 canvas = saved;
             if (control.disposal == 3) {
                 // Restoring needs a second screen.
-                if (!options.bounds.AllowsBytes(2 * canvasBytes + pictureBytes))
+                if (!options.bounds.AllowsBytes(2 * canvasBytes + pictureBytes, screenPixels))
                     return false;
                 saved = canvas;
             }

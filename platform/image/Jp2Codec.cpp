@@ -217,6 +217,22 @@ bool FillPicture(const opj_image_t& image, DecodedPicture& picture)
     return true;
 }
 
+// What the decode takes: every component's samples as whole numbers of four bytes, once in the tile the codec
+// decodes and once in the picture it fills, and the bitmap and alpha channel made from them.
+std::uint64_t DecodeBytes(const opj_image_t& header)
+{
+    const std::uint64_t width = header.x1 - header.x0;
+    const std::uint64_t height = header.y1 - header.y0;
+    std::uint64_t samples = 0;
+    for (std::uint32_t c = 0; c < header.numcomps; ++c) {
+        const opj_image_comp_t& component = header.comps[c];
+        const std::uint64_t dx = std::max<std::uint32_t>(component.dx, 1);
+        const std::uint64_t dy = std::max<std::uint32_t>(component.dy, 1);
+        samples += (width + dx - 1) / dx * ((height + dy - 1) / dy);
+    }
+    return 2 * samples * sizeof(OPJ_INT32) + DibPixelBytes(width, height, 24) + width * height;
+}
+
 bool DecodeWith(OPJ_CODEC_FORMAT format, InputBytes data, const PictureBounds& bounds, DecodedPicture& picture)
 {
     if (!IsCodestreamHeaderSane(format == OPJ_CODEC_JP2 ? CodestreamOfJp2(data) : data))
@@ -235,7 +251,8 @@ bool DecodeWith(OPJ_CODEC_FORMAT format, InputBytes data, const PictureBounds& b
         return false;
     ImageHandle image(header);
     if (image->x1 <= image->x0 || image->y1 <= image->y0
-        || !bounds.AllowsSize(image->x1 - image->x0, image->y1 - image->y0))
+        || !bounds.AllowsSize(image->x1 - image->x0, image->y1 - image->y0)
+        || !bounds.AllowsBytes(DecodeBytes(*image), std::uint64_t{image->x1 - image->x0} * (image->y1 - image->y0)))
         return false;
     if (!opj_decode(codec.get(), stream.get(), image.get()) || !opj_end_decompress(codec.get(), stream.get()))
         return false;

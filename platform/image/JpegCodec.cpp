@@ -93,10 +93,12 @@ bool RunDecode(DecodeSession& session, InputBytes data, const DecodeOptions& opt
         codec.do_fancy_upsampling = FALSE;
     }
     jpeg_calc_output_dimensions(&codec);
-    if (!options.bounds.AllowsBytes(DecodeBytes(codec, grey, cmyk)))
+    const std::uint64_t bytesAllowed
+        = options.bounds.BytesAllowed(std::uint64_t{codec.image_width} * codec.image_height);
+    if (DecodeBytes(codec, grey, cmyk) > bytesAllowed)
         return false;
     // The codec's own pool keeps to the bound too, should its tables grow past what is reckoned above.
-    codec.mem->max_memory_to_use = static_cast<long>(options.bounds.maxBytes);
+    codec.mem->max_memory_to_use = static_cast<long>(bytesAllowed);
     jpeg_start_decompress(&codec);
     // Every row is written below: zeroing a camera picture's pixels first would cost as much as a tenth of the
     // face search of it.

@@ -3,6 +3,7 @@
 // before allocating, so a small hostile file cannot make it reserve gigabytes.
 
 #include <cstdint>
+#include <optional>
 
 #ifndef MLT_MAX_PICTURE_PIXELS
 #define MLT_MAX_PICTURE_PIXELS 120000000
@@ -10,10 +11,15 @@
 
 constexpr std::uint64_t kMaxPictureSide = 65535;
 constexpr std::uint64_t kMaxPicturePixels = MLT_MAX_PICTURE_PIXELS;
-// The memory one decode may take: room for the largest picture with its alpha channel, and a little for the
-// codec's own tables. A format whose reading needs more than its picture (a GIF's logical screen composed apart
-// from the picture, a progressive JPEG's coefficients, a TIFF's strip) fits inside this or is refused.
-constexpr std::uint64_t kMaxDecodeBytes = kMaxPicturePixels * 4 + (std::uint64_t{64} << 20);
+// The memory a decode may take for each pixel its picture declares, when it is given no smaller bound: the most
+// any format's honest reading needs. A TIFF read through the colour interface holds a raster of four bytes a
+// pixel, the bitmap and alpha channel made from it (four) and a strip that may be the whole picture in samples of
+// two bytes (eight for four samples); a GIF that restores frames composes on two screens of four bytes beside its
+// picture (twelve); a progressive JPEG keeps two bytes a pixel for each of up to four colours' coefficients beside
+// its bitmap (eleven).
+constexpr std::uint64_t kMaxDecodeBytesPerPixel = 16;
+// Room for a codec's own tables beside the pixels.
+constexpr std::uint64_t kCodecTableBytes = std::uint64_t{64} << 20;
 
 constexpr bool IsPictureSizeAllowed(std::uint64_t width, std::uint64_t height)
 {
@@ -25,13 +31,23 @@ constexpr bool IsPictureSizeAllowed(std::uint64_t width, std::uint64_t height)
 // declared pixels, and the memory its format needs to decode them.
 struct PictureBounds {
     std::uint64_t maxPixels = kMaxPicturePixels;
-    std::uint64_t maxBytes = kMaxDecodeBytes;
+    // The memory one decode may take. Without it, a decode may take what its picture honestly needs, however
+    // large the picture, but nothing out of proportion to it (a TIFF's tile far larger than its picture).
+    std::optional<std::uint64_t> maxBytes;
 
     constexpr bool AllowsSize(std::uint64_t width, std::uint64_t height) const
     {
         return IsPictureSizeAllowed(width, height) && width * height <= maxPixels;
     }
-    constexpr bool AllowsBytes(std::uint64_t bytes) const { return bytes <= maxBytes; }
+    // pixels: those the picture declares.
+    constexpr std::uint64_t BytesAllowed(std::uint64_t pixels) const
+    {
+        return maxBytes.value_or(pixels * kMaxDecodeBytesPerPixel + kCodecTableBytes);
+    }
+    constexpr bool AllowsBytes(std::uint64_t bytes, std::uint64_t pixels) const
+    {
+        return bytes <= BytesAllowed(pixels);
+    }
 };
 
 // Pictures from the web shown as icons and thumbnails: one whose declared size is out of all proportion to that

@@ -122,7 +122,7 @@ bool RunRead(ReadSession& session, const PictureBounds& bounds, DecodedPicture& 
     // and its alpha channel.
     const std::uint64_t needed = DibPixelBytes(width, height, oneByte ? 8 : 24) + std::uint64_t{width} * height
         + (rowBytes + sizeof(png_bytep)) * std::uint64_t{height};
-    if (png_get_bit_depth(session.png, session.info) != 8 || !bounds.AllowsBytes(needed)
+    if (png_get_bit_depth(session.png, session.info) != 8 || !bounds.AllowsBytes(needed, std::uint64_t{width} * height)
         || !picture.dib.Create(static_cast<int>(width), static_cast<int>(height), oneByte ? 8 : 24))
         return false;
     session.pixels.resize(rowBytes * height);

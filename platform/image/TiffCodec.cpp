@@ -140,7 +140,7 @@ bool DecodeTiff(InputBytes data, const DecodeOptions& options, DecodedPicture& p
 {
     MemoryFile file;
     file.data = data;
-    TiffHandle tiff = OpenMemoryFile(file, "rm", options.bounds.maxBytes);
+    TiffHandle tiff = OpenMemoryFile(file, "rm", options.bounds.maxBytes.value_or(std::uint64_t{kMaxSingleAllocation}));
     if (!tiff)
         return false;
     std::uint32_t width = 0;
@@ -148,7 +148,7 @@ bool DecodeTiff(InputBytes data, const DecodeOptions& options, DecodedPicture& p
     char message[1024] = {};
     if (TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width) != 1
         || TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height) != 1 || !options.bounds.AllowsSize(width, height)
-        || !options.bounds.AllowsBytes(DecodeBytes(tiff.get(), width, height))
+        || !options.bounds.AllowsBytes(DecodeBytes(tiff.get(), width, height), std::uint64_t{width} * height)
         || TIFFRGBAImageOK(tiff.get(), message) != 1)
         return false;
     std::vector<std::uint32_t> raster(static_cast<std::size_t>(width) * height);

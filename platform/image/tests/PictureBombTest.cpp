@@ -1,12 +1,15 @@
 // Tiny files that declare huge pictures: every decode stays within the memory its bounds allow, whatever the
-// declared size, and pictures of ordinary size still decode within the small bounds of the web's pictures.
+// declared size; pictures up to the pixel limit get past the library's default bounds whatever their format, and
+// pictures of ordinary size decode within the small bounds of the web's pictures.
 
 #include "AllocationMeter.h"
 #include "ImageCodecs.h"
 #include "PictureLimits.h"
 #include "TestPictures.h"
 
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include <jpeglib.h>
 
@@ -118,6 +121,40 @@ std::vector<BYTE> TiffBomb(unsigned width, unsigned height)
     return tiff;
 }
 
+// A grey TIFF of width × height pixels in a single tile of tileSide × tileSide (a multiple of 16), run-length
+// coded: a 4 MB file for a tile of 16384 × 16384, whatever the picture's size.
+std::vector<BYTE> TiledTiff(unsigned width, unsigned height, unsigned tileSide)
+{
+    constexpr std::size_t kDirectory = 8;
+    constexpr unsigned kEntries = 10;
+    constexpr unsigned kPackBits = 32773;
+    const std::size_t runs = kDirectory + 2 + kEntries * 12 + 4;
+    // Each run of two bytes repeats its second byte 128 times.
+    const std::size_t runBytes = std::size_t{tileSide} * tileSide / 128 * 2;
+    std::vector<BYTE> tiff(runs + runBytes, 0x81);
+    const BYTE header[] = {'I', 'I', 42, 0, kDirectory, 0, 0, 0};
+    std::copy(std::begin(header), std::end(header), tiff.begin());
+    PutLittle16(tiff, kDirectory, kEntries);
+    const struct {
+        unsigned tag;
+        unsigned kind; // 3: 16 bits, 4: 32 bits
+        std::uint32_t value;
+    } entries[kEntries] = {{256, 4, width}, {257, 4, height}, {258, 3, 8}, {259, 3, kPackBits}, {262, 3, 1},
+        {277, 3, 1}, {322, 4, tileSide}, {323, 4, tileSide}, {324, 4, static_cast<std::uint32_t>(runs)},
+        {325, 4, static_cast<std::uint32_t>(runBytes)}};
+    for (unsigned i = 0; i < kEntries; ++i) {
+        const std::size_t at = kDirectory + 2 + i * 12;
+        PutLittle16(tiff, at, entries[i].tag);
+        PutLittle16(tiff, at + 2, entries[i].kind);
+        PutLittle16(tiff, at + 4, 1);
+        PutLittle16(tiff, at + 6, 0);
+        PutLittle16(tiff, at + 8, entries[i].value & 0xFFFF);
+        PutLittle16(tiff, at + 10, entries[i].value >> 16);
+    }
+    std::fill_n(tiff.begin() + kDirectory + 2 + kEntries * 12, 4, 0);
+    return tiff;
+}
+
 struct Bomb {
     const char* name;
     std::vector<BYTE> (*make)(unsigned, unsigned);
@@ -133,56 +170,76 @@ const Bomb kBombs[] = {
 
 struct Decode {
     bool decoded = false;
-    std::int64_t peakBytes = 0;
+    HeapUse heap;
 };
 
-Decode Measured(const std::vector<BYTE>& bytes, DWORD type, const DecodeOptions& options)
+Decode Measured(const std::vector<BYTE>& bytes, DWORD type, const DecodeOptions& options,
+    std::int64_t ceiling = std::numeric_limits<std::int64_t>::max())
 {
     Decode result;
-    result.peakBytes = PeakHeapGrowth([&] {
-        DecodedPicture picture;
-        DWORD decodedType = kImageTypeNone;
-        result.decoded = DecodePicture(bytes, type, options, picture, decodedType);
-    });
+    result.heap = MeasureHeap(
+        [&] {
+            DecodedPicture picture;
+            DWORD decodedType = kImageTypeNone;
+            result.decoded = DecodePicture(bytes, type, options, picture, decodedType);
+        },
+        ceiling);
     return result;
 }
 
-class PictureBomb : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (!IsAllocationMeterAvailable())
-            GTEST_SKIP() << "a sanitizer's allocator leaves no room for the allocation meter";
-    }
-};
+// Beyond this the meter refuses: an allocation it refuses was one the decode's bounds let through.
+constexpr std::int64_t kMeterCeiling = std::int64_t{128} << 20;
 
-TEST_F(PictureBomb, WholeDecodesStayWithinTheLibrarysMemoryBound)
+TEST(PictureBomb, EveryDecodeStaysWithinTheBytesItMayTake)
 {
-    // Each declares fewer pixels than the library's limit, but more memory than a decode may take.
-    for (const Bomb& bomb : kBombs) {
-        SCOPED_TRACE(bomb.name);
-        const std::vector<BYTE> bytes = bomb.make(10000, 10000);
-        EXPECT_LT(bytes.size(), 2000u);
-        EXPECT_LE(Measured(bytes, bomb.type, DecodeOptions{}).peakBytes, static_cast<std::int64_t>(kMaxDecodeBytes));
-    }
-}
-
-TEST_F(PictureBomb, ReducedDecodesOfTheWebsPicturesStayWithinTheirSmallBounds)
-{
-    DecodeOptions options;
-    options.bounds = kSmallPictureBounds;
-    options.reduceToSide = 160;
-    const auto bound = static_cast<std::int64_t>(kSmallPictureBounds.maxBytes);
-    for (const Bomb& bomb : kBombs) {
-        SCOPED_TRACE(bomb.name);
-        for (const unsigned side : {4096u, 30000u}) {
-            const Decode decode = Measured(bomb.make(side, side), bomb.type, options);
-            EXPECT_LE(decode.peakBytes, bound) << side;
+    DecodeOptions whole;
+    whole.bounds.maxBytes = std::uint64_t{64} << 20;
+    DecodeOptions reduced;
+    reduced.bounds = kSmallPictureBounds;
+    reduced.reduceToSide = 160;
+    // The smallest side declares what the bounds admit, the others more.
+    for (const DecodeOptions& options : {whole, reduced}) {
+        const auto bound = static_cast<std::int64_t>(*options.bounds.maxBytes);
+        for (const Bomb& bomb : kBombs) {
+            for (const unsigned side : {2048u, 4096u, 30000u}) {
+                SCOPED_TRACE(testing::Message() << bomb.name << " " << side << " reduced to " << options.reduceToSide);
+                const std::vector<BYTE> bytes = bomb.make(side, side);
+                EXPECT_LT(bytes.size(), 2000u);
+                EXPECT_LE(Measured(bytes, bomb.type, options).heap.peakBytes, bound);
+            }
         }
     }
 }
 
-TEST_F(PictureBomb, PicturesOfOrdinarySizeDecodeWithinTheSmallBounds)
+TEST(PictureBomb, PicturesUpToThePixelLimitGetPastTheDefaultBounds)
+{
+    if (!CanRefuseAllocations())
+        GTEST_SKIP() << "a sanitizer's allocator leaves the meter no way to refuse an allocation";
+    // Each format in a layout that needs several bytes a pixel: a GIF's screen beside its picture, a PNG's rows
+    // with alpha, a TIFF's raster and strip, a progressive JPEG's coefficients. The decode gets as far as asking
+    // for its picture's memory, which the meter refuses.
+    const auto side = static_cast<unsigned>(std::sqrt(static_cast<double>(kMaxPicturePixels)));
+    for (const Bomb& bomb : kBombs) {
+        SCOPED_TRACE(bomb.name);
+        const Decode decode = Measured(bomb.make(side, side), bomb.type, DecodeOptions{}, kMeterCeiling);
+        EXPECT_TRUE(decode.heap.refused);
+        EXPECT_FALSE(decode.decoded);
+    }
+}
+
+TEST(PictureBomb, ATileOutOfAllProportionToItsPictureIsRefusedBeforeItTakesMemory)
+{
+    if (!CanRefuseAllocations())
+        GTEST_SKIP() << "a sanitizer's allocator leaves the meter no way to refuse an allocation";
+    // Both tiles fit the library's own limit of one allocation; the second needs a thousand times its picture.
+    const Decode fitting = Measured(TiledTiff(32, 32, 32), kImageTypeTif, DecodeOptions{}, kMeterCeiling);
+    EXPECT_TRUE(fitting.decoded);
+    const Decode bomb = Measured(TiledTiff(32, 32, 16384), kImageTypeTif, DecodeOptions{}, kMeterCeiling);
+    EXPECT_FALSE(bomb.heap.refused);
+    EXPECT_FALSE(bomb.decoded);
+}
+
+TEST(PictureBomb, PicturesOfOrdinarySizeDecodeWithinTheSmallBounds)
 {
     DecodeOptions options;
     options.bounds = kSmallPictureBounds;
@@ -198,7 +255,7 @@ TEST_F(PictureBomb, PicturesOfOrdinarySizeDecodeWithinTheSmallBounds)
         SCOPED_TRACE(type);
         const Decode decode = Measured(bytes, type, options);
         EXPECT_TRUE(decode.decoded);
-        EXPECT_GT(decode.peakBytes, 0);
+        EXPECT_GT(decode.heap.peakBytes, 0);
     }
 }
 
