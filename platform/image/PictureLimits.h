@@ -12,12 +12,12 @@
 constexpr std::uint64_t kMaxPictureSide = 65535;
 constexpr std::uint64_t kMaxPicturePixels = MLT_MAX_PICTURE_PIXELS;
 // The memory a decode may take for each pixel its picture declares, when it is given no smaller bound: the most
-// any format's honest reading needs. A TIFF read through the colour interface holds a raster of four bytes a
-// pixel, the bitmap and alpha channel made from it (four) and a strip that may be the whole picture in samples of
-// two bytes (eight for four samples); a GIF that restores frames composes on two screens of four bytes beside its
-// picture (twelve); a progressive JPEG keeps two bytes a pixel for each of up to four colours' coefficients beside
-// its bitmap (eleven).
-constexpr std::uint64_t kMaxDecodeBytesPerPixel = 16;
+// any format's honest reading needs. JPEG 2000 needs most: up to four components of samples as whole numbers of four
+// bytes, in the tile decoded and in the picture filled (thirty-two), and the bitmap and alpha channel made from
+// them (four). Beside it a TIFF read through the colour interface needs up to sixteen (a raster of four bytes, the
+// bitmap and alpha, a strip of the whole picture in samples of two bytes), a GIF that restores frames twelve (two
+// screens beside its picture), a progressive JPEG eleven (two bytes for each colour's coefficients).
+constexpr std::uint64_t kMaxDecodeBytesPerPixel = 40;
 // Room for a codec's own tables beside the pixels.
 constexpr std::uint64_t kCodecTableBytes = std::uint64_t{64} << 20;
 

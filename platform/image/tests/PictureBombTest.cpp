@@ -102,6 +102,17 @@ std::vector<BYTE> PngBomb(unsigned width, unsigned height)
     return png;
 }
 
+// A JPEG 2000 code stream of two by two pixels in one tile, whose size segment declares width × height in one tile.
+std::vector<BYTE> J2kBomb(unsigned width, unsigned height)
+{
+    std::vector<BYTE> j2k = Encoded(FilledPicture(2, 2, Rgb{10, 20, 30}), kImageTypeJpc);
+    for (const std::size_t at : {8u, 24u})
+        PutBig(j2k, at, width, 4);
+    for (const std::size_t at : {12u, 28u})
+        PutBig(j2k, at, height, 4);
+    return j2k;
+}
+
 // A TIFF of one pixel whose directory declares width × height in a single strip.
 std::vector<BYTE> TiffBomb(unsigned width, unsigned height)
 {
@@ -166,6 +177,7 @@ const Bomb kBombs[] = {
     {"progressive jpeg", ProgressiveJpegBomb, kImageTypeJpg},
     {"png", PngBomb, kImageTypePng},
     {"tiff", TiffBomb, kImageTypeTif},
+    {"jpeg 2000", J2kBomb, kImageTypeJpc},
 };
 
 struct Decode {
@@ -216,8 +228,8 @@ TEST(PictureBomb, PicturesUpToThePixelLimitGetPastTheDefaultBounds)
     if (!CanRefuseAllocations())
         GTEST_SKIP() << "a sanitizer's allocator leaves the meter no way to refuse an allocation";
     // Each format in a layout that needs several bytes a pixel: a GIF's screen beside its picture, a PNG's rows
-    // with alpha, a TIFF's raster and strip, a progressive JPEG's coefficients. The decode gets as far as asking
-    // for its picture's memory, which the meter refuses.
+    // with alpha, a TIFF's raster and strip, a progressive JPEG's coefficients, JPEG 2000's samples. The decode gets as
+    // far as asking for its picture's memory, which the meter refuses.
     const auto side = static_cast<unsigned>(std::sqrt(static_cast<double>(kMaxPicturePixels)));
     for (const Bomb& bomb : kBombs) {
         SCOPED_TRACE(bomb.name);
@@ -250,6 +262,7 @@ TEST(PictureBomb, PicturesOfOrdinarySizeDecodeWithinTheSmallBounds)
         {kImageTypeJpg, ProgressiveJpeg(1024, 768, 1024, 768)},
         {kImageTypePng, Encoded(picture, kImageTypePng)},
         {kImageTypeTif, Encoded(picture, kImageTypeTif)},
+        {kImageTypeJp2, Encoded(picture, kImageTypeJp2)},
     };
     for (const auto& [type, bytes] : files) {
         SCOPED_TRACE(type);
