@@ -390,7 +390,7 @@ void CLoginPanelDlg::OnLogin()
             return kSignInExitCode;
         });
     }
-    // The form still holds the password until the user signs out.
+    // The form still holds the password, for another try should this one fail.
     WipeText(m_password);
 }
 
@@ -399,6 +399,8 @@ LRESULT CLoginPanelDlg::OnSignInEnded(WPARAM outcome, LPARAM)
     m_signInThread.Wait(INFINITE);
     switch (static_cast<SignInOutcome>(outcome)) {
     case SignInOutcome::SignedIn:
+        // The password leaves the form; a remembered one is read again at the next start.
+        m_passwordEdit.SetWindowText(u"");
         m_animation.Stop();
         m_animation.ShowWindow(SW_HIDE);
         m_cancelButton.ShowWindow(SW_HIDE);
@@ -432,7 +434,7 @@ void CLoginPanelDlg::Logout()
     if (m_signOutThread.IsRunning())
         return;
     m_host.SetSignedIn(false);
-    // The password leaves the form and the panel; a remembered one is read again at the next start.
+    // A sign-in that ended without one leaves the password in the form.
     m_passwordEdit.SetWindowText(u"");
     WipeText(m_password);
     SetPanelMode(kBusyMode);

@@ -9,7 +9,8 @@
 
 class CWipedText {
 public:
-    explicit CWipedText(std::string text) : m_text(std::move(text)) {}
+    // A short text would move by a copy of its characters that leaves them behind: it is copied, and wiped.
+    explicit CWipedText(std::string text) : m_text(text) { explicit_bzero(text.data(), text.size()); }
     CWipedText(const CWipedText&) = delete;
     CWipedText& operator=(const CWipedText&) = delete;
     ~CWipedText() { explicit_bzero(m_text.data(), m_text.size()); }
