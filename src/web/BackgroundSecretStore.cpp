@@ -9,9 +9,6 @@
 
 namespace {
 
-// Each call of the real store ends within its own time limit; this leaves it that and a little more.
-constexpr std::chrono::milliseconds kFinishWait{6000};
-
 void Wipe(std::string& text)
 {
     explicit_bzero(text.data(), text.size());
@@ -51,7 +48,7 @@ struct CBackgroundSecretStore::Held {
 CBackgroundSecretStore::CBackgroundSecretStore(ISecretStore& store, HWND owner, UINT doneMessage)
     : m_store(store),
       m_held(std::make_shared<Held>()),
-      m_calls(std::make_unique<CCallQueueThread>(kFinishWait))
+      m_calls(std::make_unique<CCallQueueThread>(std::chrono::milliseconds(kAnswerMilliseconds)))
 {
     m_held->owner = owner;
     m_held->doneMessage = doneMessage;

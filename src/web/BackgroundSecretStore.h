@@ -21,6 +21,8 @@ public:
     // What the posted message's wParam says.
     static constexpr WPARAM kSecretsRead = 0;
     static constexpr WPARAM kSecretHandedOn = 1;
+    // The real store answers each call within its time limit; this leaves it that and a little more.
+    static constexpr DWORD kAnswerMilliseconds = 6000;
 
     CBackgroundSecretStore(ISecretStore& store, HWND owner, UINT doneMessage);
     // Gives the calls already handed over the real store's time to end; nothing is posted after it.

@@ -40,6 +40,8 @@ constexpr UINT kBusyGif = 662;
 
 constexpr UINT_PTR kAutoLoginTimer = 1;
 constexpr UINT kAutoLoginDelay = 2000;
+// A sign-in asked for before the secret store answered waits for it this long at most.
+constexpr UINT_PTR kSecretsWaitTimer = 2;
 constexpr int kProxyTestTimeLimit = 3000;
 
 // Exit codes of the panel's workers.
@@ -269,6 +271,10 @@ LRESULT CLoginPanelDlg::OnSecretStoreDone(WPARAM what, LPARAM)
         ShowSecretStoreNotice();
         return 0;
     }
+    // A store that answered after the sign-in gave up waiting changes nothing: the proxy settings are shared with
+    // the workers the sign-in started.
+    if (m_secretsRead)
+        return 0;
     m_secretsRead = true;
     // What the user changed meanwhile stays.
     if (IsProxyFormAsShown()) {
@@ -276,9 +282,17 @@ LRESULT CLoginPanelDlg::OnSecretStoreDone(WPARAM what, LPARAM)
         ShowProxyForm();
     }
     ShowRememberedLogin();
-    if (std::exchange(m_signInWhenRead, false))
-        OnLogin();
+    SignInIfWaiting();
     return 0;
+}
+
+void CLoginPanelDlg::SignInIfWaiting()
+{
+    KillTimer(kSecretsWaitTimer);
+    if (!std::exchange(m_signInWhenRead, false))
+        return;
+    SetPanelMode(kFormMode);
+    OnLogin();
 }
 
 void CLoginPanelDlg::ShowProxyForm()
@@ -327,14 +341,18 @@ BOOL CLoginPanelDlg::PreTranslateMessage(MSG* msg)
 
 void CLoginPanelDlg::OnTimer(UINT_PTR id)
 {
+    if (id == kSecretsWaitTimer) {
+        // The store counts as absent for this run.
+        m_secretsRead = true;
+        SignInIfWaiting();
+        return;
+    }
     if (id != kAutoLoginTimer) {
         CDialog::OnTimer(id);
         return;
     }
     KillTimer(kAutoLoginTimer);
-    if (m_autoLogin == 1 && !m_secretsRead)
-        m_signInWhenRead = true;
-    else if (m_autoLogin == 1)
+    if (m_autoLogin == 1)
         OnLogin();
 }
 
@@ -342,25 +360,20 @@ void CLoginPanelDlg::OnTimer(UINT_PTR id)
 
 void CLoginPanelDlg::OnLogin()
 {
-    if (!ApplyProxyFromForm())
+    if (!ApplyProxyFromForm() || !IsFormFilledIn())
         return;
-    WriteProxySettings();
-    if (m_autoLogin == 0) {
-        m_userName = ControlText(m_userNameEdit);
-        if (m_userName.IsEmpty()) {
-            ShowText(kNoUserNameText);
-            return;
-        }
-        m_password = ControlText(m_passwordEdit);
-        if (m_password.IsEmpty()) {
-            ShowText(kNoPasswordText);
-            return;
-        }
-    } else {
-        // The remembered login the form was filled with, as the user may have changed it since.
-        m_userName = ControlText(m_userNameEdit);
-        m_password = ControlText(m_passwordEdit);
+    // The proxy password and the remembered password come from the secret store, and the proxy settings may not
+    // change once a sign-in has started workers that read them: a sign-in waits for the store's answer.
+    if (!m_secretsRead) {
+        m_signInWhenRead = true;
+        SetPanelMode(kBusyMode);
+        SetTimer(kSecretsWaitTimer, CBackgroundSecretStore::kAnswerMilliseconds);
+        return;
     }
+    WriteProxySettings();
+    // Typed, or the remembered login the form was filled with, as the user may have changed it since.
+    m_userName = ControlText(m_userNameEdit);
+    m_password = ControlText(m_passwordEdit);
     // The password is kept only for a user who asked to be signed in automatically.
     const bool remember = IsDlgButtonChecked(kAutoLoginBox) != BST_UNCHECKED;
     if (!SaveRememberedLogin(
@@ -392,6 +405,21 @@ void CLoginPanelDlg::OnLogin()
     }
     // The form still holds the password, for another try should this one fail.
     WipeText(m_password);
+}
+
+bool CLoginPanelDlg::IsFormFilledIn()
+{
+    if (m_autoLogin != 0)
+        return true;
+    if (m_userNameEdit.GetWindowTextLength() == 0) {
+        ShowText(kNoUserNameText);
+        return false;
+    }
+    if (m_passwordEdit.GetWindowTextLength() == 0) {
+        ShowText(kNoPasswordText);
+        return false;
+    }
+    return true;
 }
 
 LRESULT CLoginPanelDlg::OnSignInEnded(WPARAM outcome, LPARAM)
@@ -426,6 +454,8 @@ LRESULT CLoginPanelDlg::OnSignInEnded(WPARAM outcome, LPARAM)
 
 void CLoginPanelDlg::OnCancelLogin()
 {
+    KillTimer(kSecretsWaitTimer);
+    m_signInWhenRead = false;
     SetPanelMode(kFormMode);
 }
 

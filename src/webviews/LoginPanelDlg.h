@@ -111,6 +111,10 @@ private:
     bool IsProxyFormAsShown();
     // The remembered name, and with automatic sign-in the password, as far as they are known.
     void ShowRememberedLogin();
+    // Signs in when a sign-in waits for the secret store.
+    void SignInIfWaiting();
+    // Without automatic sign-in, a name and a password must be typed; false once the user was told.
+    bool IsFormFilledIn();
     void EnableProxyEdits(bool enable);
     // 1: go on, with or without the proxy; 0: the form lacks its host or port, and the user was told.
     int ApplyProxyFromForm();
@@ -152,7 +156,7 @@ private:
     bool m_proxySectionShown = false;
     ProxyForm m_proxyFormShown;
     bool m_secretsRead = false;
-    bool m_signInWhenRead = false; // the automatic sign-in waits for the remembered password
+    bool m_signInWhenRead = false; // a sign-in waits for the secret store
 
     CWorkerThread m_signInThread;
     CWorkerThread m_signOutThread;

@@ -218,10 +218,12 @@ TEST_F(LoginPanelTest, TheRememberedSignInFillsTheFormAndSignsInByItselfWhenAske
     EXPECT_TRUE(Boxes().empty());
 }
 
-// A secret store whose every call waits until the test lets it go, as one that shows a prompt nobody answers.
-class CSilentSecretStore final : public ISecretStore {
+// A secret store whose every call waits until the test lets it go, as one that shows a prompt nobody answers,
+// and then goes to the store behind it.
+class CHeldSecretStore final : public ISecretStore {
 public:
-    ~CSilentSecretStore() override { Answer(); }
+    explicit CHeldSecretStore(ISecretStore& behind) : m_behind(behind) {}
+    ~CHeldSecretStore() override { Answer(); }
     void Answer()
     {
         const std::lock_guard lock(m_mutex);
@@ -229,9 +231,9 @@ public:
         m_wake.notify_all();
     }
     bool Available() const override { return true; }
-    bool Store(std::string_view, std::string_view) override { return Wait(), false; }
-    std::optional<std::string> Lookup(std::string_view) override { return Wait(), std::nullopt; }
-    bool Remove(std::string_view) override { return Wait(), false; }
+    bool Store(std::string_view key, std::string_view secret) override { return Wait(), m_behind.Store(key, secret); }
+    std::optional<std::string> Lookup(std::string_view key) override { return Wait(), m_behind.Lookup(key); }
+    bool Remove(std::string_view key) override { return Wait(), m_behind.Remove(key); }
     bool TakeUnavailableNotice() override { return false; }
 
 private:
@@ -240,14 +242,16 @@ private:
         std::unique_lock lock(m_mutex);
         m_wake.wait(lock, [this] { return m_answered; });
     }
+    ISecretStore& m_behind;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_answered = false;
 };
 
-TEST_F(LoginPanelTest, ASecretStoreThatDoesNotAnswerHoldsUpNeitherTheWindowNorTheSignIn)
+TEST_F(LoginPanelTest, ASecretStoreThatDoesNotAnswerHoldsUpNeitherTheWindowNorTheSignInForLong)
 {
-    CSilentSecretStore silent;
+    const std::unique_ptr<ISecretStore> none = MakeNullSecretStore();
+    CHeldSecretStore silent(*none);
     WritePrivateProfileString(u"WEB", u"AutoLogin", u"1", ConfigPath());
     CLoginPanelDlg& panel = Open(&silent);
     SignInByTyping(u"ann", u"pw");
@@ -258,6 +262,30 @@ TEST_F(LoginPanelTest, ASecretStoreThatDoesNotAnswerHoldsUpNeitherTheWindowNorTh
     panel.DestroyWindow();
     // The panel's worker lets go of the store before the store goes.
     m_panel.reset();
+}
+
+TEST_F(LoginPanelTest, ASignInBeforeTheSecretStoreAnswersWaitsForItAndKeepsTheProxyPassword)
+{
+    // A proxy set up but not in use, its password in the store.
+    WritePrivateProfileString(u"PROXY", u"USE", u"0", ConfigPath());
+    WritePrivateProfileString(u"PROXY", u"SERVER", u"10.1.2.3", ConfigPath());
+    WritePrivateProfileString(u"PROXY", u"PORT", u"3128", ConfigPath());
+    WritePrivateProfileString(u"PROXY", u"USER", u"ann", ConfigPath());
+    ASSERT_TRUE(m_secrets->Store(kProxyPasswordSecret, "secret"));
+    CHeldSecretStore slow(*m_secrets);
+    CLoginPanelDlg& panel = Open(&slow);
+    SignInByTyping(u"ann", u"pw");
+    EXPECT_EQ(2, panel.GetPanelMode()) << "busy while the store is asked";
+    mlt::test::PumpFor(200);
+    EXPECT_FALSE(m_host.signedIn);
+
+    slow.Answer();
+    ASSERT_TRUE(PumpUntil([&] { return m_host.signedIn; }, 15000));
+    EXPECT_EQ(CString(u"secret"), Text(CLoginPanelDlg::kProxyPasswordEdit));
+    panel.DestroyWindow();
+    m_panel.reset();
+    EXPECT_EQ(std::optional<std::string>("secret"), m_secrets->Lookup(kProxyPasswordSecret));
+    m_secrets->Remove(kProxyPasswordSecret);
 }
 
 TEST_F(LoginPanelTest, WithoutASecretStoreTheUserIsToldOnceThatNothingIsRemembered)
