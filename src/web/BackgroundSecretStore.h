@@ -8,6 +8,7 @@
 #include "SecretStore.h"
 #include "WinTypes.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
