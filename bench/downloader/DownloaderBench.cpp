@@ -21,6 +21,8 @@ namespace {
 
 constexpr int kPictureCount = 500;
 constexpr std::size_t kPictureBytes = 200 << 10;
+// The square a thumbnail view draws each picture in.
+constexpr int kPictureSide = 90;
 
 class CDiscardedLog : public XmlRpc::XmlRpcLogSink {
 public:
@@ -94,7 +96,7 @@ void BM_DownloadPictures(benchmark::State& state)
     CCountingOwner owner;
     SetWindowMessenger(&owner);
     CBenchFolder cache("bench-downloader");
-    CWebPicDownloader downloader(reinterpret_cast<HWND>(0x1526), CUrlCache(Utf8ToCString(cache.Path())));
+    CWebPicDownloader downloader(reinterpret_cast<HWND>(0x1526), kPictureSide, CUrlCache(Utf8ToCString(cache.Path())));
     for (auto _ : state) {
         downloader.RefreshThumbnails(pictures);
         downloader.Start();

@@ -1,6 +1,7 @@
-// Any bytes as a picture of any type: byte 0 is the type number, byte 1 the way of reading, the rest the file.
+// Any bytes as a picture of any type, read in every way the library reads pictures (PictureFuzzInput.h).
 
 #include "Codecs.h"
+#include "PictureFuzzInput.h"
 #include "PictureThumbnails.h"
 #include "xImage.h"
 
@@ -22,26 +23,20 @@ unsigned TouchPixels(CxImage& picture)
     return sum;
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+void ReadEveryWay(const PictureFuzzInput& input)
 {
-    if (size < 2)
-        return 0;
-    const DWORD type = data[0] % 16;
-    const std::uint8_t way = data[1];
-    const InputBytes file(data + 2, size - 2);
+    const InputBytes file = input.file;
     volatile unsigned sink = 0;
-    if ((way & kThumbnailRead) != 0) {
+    if ((input.way & kThumbnailRead) != 0) {
         DecodedPicture thumbnail;
         DWORD decodedType = kImageTypeNone;
-        DecodeThumbnail(file, type, thumbnail, decodedType);
+        DecodeThumbnail(file, input.type, thumbnail, decodedType);
         DecodedPicture reduced;
-        DecodeReduced(file, type, 1 + (way & 0x7F) * 4, reduced, decodedType);
+        DecodeReduced(file, input.type, 1 + (input.way & 0x7F) * 4, reduced, decodedType);
         EncodedBytes jpeg;
         int width = 0;
         int height = 0;
-        MakeThumbnailJpeg(file, type, jpeg, width, height);
+        MakeThumbnailJpeg(file, input.type, jpeg, width, height);
         sink = static_cast<unsigned>(jpeg.size());
     } else {
         // The header check that lets a bitmap file be read straight into memory.
@@ -50,10 +45,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 sink = static_cast<unsigned>(size->first + size->second);
         }
         CxImage picture;
-        picture.SetFrame(way & 3);
-        if (picture.Decode(file.data(), static_cast<DWORD>(file.size()), type))
+        picture.SetFrame(input.way & 3);
+        if (picture.Decode(file.data(), static_cast<DWORD>(file.size()), input.type))
             sink = TouchPixels(picture);
     }
     (void)sink;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (const std::optional<PictureFuzzInput> input = ReadPictureFuzzInput(data, size))
+        ReadEveryWay(*input);
     return 0;
 }

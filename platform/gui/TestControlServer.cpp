@@ -2,6 +2,7 @@
 
 #include "ComboBox.h"
 #include "CommCtrl.h"
+#include "Edit.h"
 #include "TestControlItems.h"
 #include "WinApp.h"
 #include "WindowSystem.h"
@@ -72,9 +73,12 @@ QString ClassNameOf(const Window& window)
     return ToQString(std::u16string_view(window.windowClass->name));
 }
 
-CString TextOf(CWnd& object)
+// A password box's text never leaves the program: the query sees it empty.
+CString TextOf(const Window& window, CWnd& object)
 {
     CString text;
+    if (ClassNameOf(window) == QStringLiteral("Edit") && object.SendMessage(EM_GETPASSWORDCHAR) != 0)
+        return text;
     object.GetWindowText(text);
     return text;
 }
@@ -91,7 +95,7 @@ QJsonValue Describe(HWND handle)
         {"handle", HandleJson(handle)},
         {"class", ClassNameOf(*window)},
         {"id", static_cast<int>(window->id)},
-        {"text", ToQString(TextOf(*object))},
+        {"text", ToQString(TextOf(*window, *object))},
         {"rect", RectJson(rect)},
         {"visible", object->IsWindowVisible() != FALSE},
         {"enabled", object->IsWindowEnabled() != FALSE},
@@ -172,7 +176,7 @@ QJsonObject Control(const QJsonObject& request)
         if (!id.isUndefined() && id.toInteger() != static_cast<qint64>(child.id))
             return false;
         CWnd* object = CWnd::FromHandle(child.handle);
-        return text.isUndefined() || (object && text.toString() == ToQString(TextOf(*object)));
+        return text.isUndefined() || (object && text.toString() == ToQString(TextOf(child, *object)));
     });
     return found ? QJsonObject{{"control", Describe(found)}} : Error("no such control");
 }

@@ -14,7 +14,7 @@ bool IsBmp(InputBytes data)
     return data.size() >= kFileHeaderSize && data[0] == 'B' && data[1] == 'M';
 }
 
-bool DecodeBmp(InputBytes data, const DecodeOptions&, DecodedPicture& picture)
+bool DecodeBmp(InputBytes data, const DecodeOptions& options, DecodedPicture& picture)
 {
     if (!IsBmp(data))
         return false;
@@ -22,7 +22,7 @@ bool DecodeBmp(InputBytes data, const DecodeOptions&, DecodedPicture& picture)
     // Writers that leave the offset out put the pixels right after the colour table.
     const std::optional<std::size_t> bits
         = bitsOffset > kFileHeaderSize ? std::optional<std::size_t>(bitsOffset) : std::nullopt;
-    return ReadDib(data, kFileHeaderSize, bits, DibSource::BitmapFile, picture);
+    return ReadDib(data, kFileHeaderSize, bits, DibSource::BitmapFile, options.bounds, picture);
 }
 
 std::optional<std::pair<int, int>> OwnBmpSize(std::span<const BYTE, kBmpHeadSize> head, std::uint64_t fileSize)

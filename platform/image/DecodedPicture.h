@@ -3,6 +3,7 @@
 
 #include "BitmapTypes.h"
 #include "Dib.h"
+#include "PictureLimits.h"
 
 #include <optional>
 #include <vector>
@@ -25,6 +26,7 @@ struct DecodeOptions {
     // When positive, a reader may deliver the picture scaled down, as long as its longer side stays at least
     // this long (JPEG scales while decoding).
     int reduceToSide = 0;
+    PictureBounds bounds;
 };
 
 // Drops an alpha channel in which every value is 255.

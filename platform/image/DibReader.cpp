@@ -161,7 +161,7 @@ void ApplyIconMask(
 } // namespace
 
 bool ReadDib(InputBytes data, std::size_t headerOffset, std::optional<std::size_t> bitsOffset, DibSource source,
-    DecodedPicture& picture)
+    const PictureBounds& bounds, DecodedPicture& picture)
 {
     CByteReader reader(data);
     DibHeader header;
@@ -170,7 +170,7 @@ bool ReadDib(InputBytes data, std::size_t headerOffset, std::optional<std::size_
     const bool icon = source == DibSource::IconEntry;
     if (icon)
         header.height /= 2;
-    if (!IsPictureSizeAllowed(
+    if (!bounds.AllowsSize(
             static_cast<std::uint64_t>(header.width > 0 ? header.width : 0), static_cast<std::uint64_t>(header.height)))
         return false;
     const int width = static_cast<int>(header.width);

@@ -14,4 +14,4 @@ enum class DibSource {
 
 // The bitmap whose header starts at headerOffset; its pixels at bitsOffset, or right after the colour table.
 bool ReadDib(InputBytes data, std::size_t headerOffset, std::optional<std::size_t> bitsOffset, DibSource source,
-    DecodedPicture& picture);
+    const PictureBounds& bounds, DecodedPicture& picture);

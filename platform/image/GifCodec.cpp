@@ -280,9 +280,17 @@ bool DecodeGif(InputBytes data, const DecodeOptions& options, DecodedPicture& pi
     MemoryInput input{data, 0};
     int error = 0;
     std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&input, ReadFromMemory, &error));
-    if (!gif
-        || !IsPictureSizeAllowed(static_cast<std::uint64_t>(std::max(gif->SWidth, 0)),
-            static_cast<std::uint64_t>(std::max(gif->SHeight, 0))))
+    if (!gif)
+        return false;
+    // The frames are composed on the logical screen beside the picture they end in; a tiny file can declare a
+    // screen that needs gigabytes for both.
+    const auto screenWidth = static_cast<std::uint64_t>(std::max(gif->SWidth, 0));
+    const auto screenHeight = static_cast<std::uint64_t>(std::max(gif->SHeight, 0));
+    const std::uint64_t screenPixels = screenWidth * screenHeight;
+    const std::uint64_t canvasBytes = screenPixels * 4;
+    const std::uint64_t pictureBytes = DibPixelBytes(screenWidth, screenHeight, 24) + screenPixels;
+    if (!options.bounds.AllowsSize(screenWidth, screenHeight)
+        || !options.bounds.AllowsBytes(canvasBytes + pictureBytes, screenPixels))
         return false;
 
     Canvas canvas{gif->SWidth, gif->SHeight, {}, {}};
@@ -318,7 +326,7 @@ bool DecodeGif(InputBytes data, const DecodeOptions& options, DecodedPicture& pi
         if (record != IMAGE_DESC_RECORD_TYPE || DGifGetImageDesc(gif.get()) == GIF_ERROR)
             break;
         const GifImageDesc& frame = gif->Image;
-        if (!IsPictureSizeAllowed(static_cast<std::uint64_t>(std::max(frame.Width, 0)),
+        if (!options.bounds.AllowsSize(static_cast<std::uint64_t>(std::max(frame.Width, 0)),
                 static_cast<std::uint64_t>(std::max(frame.Height, 0))))
             break;
         if (composed) {
@@ -329,8 +337,12 @@ bool DecodeGif(InputBytes data, const DecodeOptions& options, DecodedPicture& pi
                 canvas.ClearRect(previousRect[0], previousRect[1], previousRect[2], previousRect[3]);
             else if (previous.disposal == 3 && !saved.colours.empty())
                 canvas = saved;
-            if (control.disposal == 3)
+            if (control.disposal == 3) {
+                // Restoring needs a second screen.
+                if (!options.bounds.AllowsBytes(2 * canvasBytes + pictureBytes, screenPixels))
+                    return false;
                 saved = canvas;
+            }
             if (!DrawFrame(gif.get(), control, canvas, line))
                 return false;
             if (frames == options.frame.value_or(0)) {

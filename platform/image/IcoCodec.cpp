@@ -51,8 +51,9 @@ bool DecodeIco(InputBytes data, const DecodeOptions& options, DecodedPicture& pi
     if (best.area == 0)
         return false;
     const InputBytes payload = data.subspan(best.offset, best.size);
-    const bool decoded = IsPng(payload) ? DecodePng(payload, options, picture)
-                                        : ReadDib(payload, 0, std::nullopt, DibSource::IconEntry, picture);
+    const bool decoded = IsPng(payload)
+        ? DecodePng(payload, options, picture)
+        : ReadDib(payload, 0, std::nullopt, DibSource::IconEntry, options.bounds, picture);
     picture.frameCount = count;
     return decoded;
 }

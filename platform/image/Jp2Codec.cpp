@@ -1,12 +1,14 @@
 #include "Codecs.h"
 
 #include "ByteStream.h"
+#include "J2kLayout.h"
 #include "PictureLimits.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include <openjpeg.h>
 
@@ -18,31 +20,6 @@ namespace {
 constexpr OPJ_SIZE_T kStreamChunk = OPJ_SIZE_T{64} * 1024;
 constexpr BYTE kJp2Signature[] = {0x00, 0x00, 0x00, 0x0C, 0x6A, 0x50, 0x20, 0x20, 0x0D, 0x0A, 0x87, 0x0A};
 constexpr BYTE kJ2kSignature[] = {0xFF, 0x4F, 0xFF, 0x51};
-// openjpeg builds every tile's structures while it reads the header: a header may not ask for more tiles or
-// components than a real picture needs.
-constexpr std::uint64_t kMaxTiles = 4096;
-constexpr std::uint32_t kMaxComponents = 4;
-
-// The size, tiling and component count from a code stream's SIZ segment, checked before openjpeg sees them.
-bool IsCodestreamHeaderSane(InputBytes codestream)
-{
-    constexpr std::size_t kSizEnd = 4 + 2 + 2 + 8 * 4 + 2;
-    if (codestream.size() < kSizEnd || std::memcmp(codestream.data(), kJ2kSignature, sizeof(kJ2kSignature)) != 0)
-        return false;
-    const BYTE* siz = codestream.data() + 8;
-    const std::uint64_t right = LoadU32BE(siz), bottom = LoadU32BE(siz + 4);
-    const std::uint64_t left = LoadU32BE(siz + 8), top = LoadU32BE(siz + 12);
-    const std::uint64_t tileWidth = LoadU32BE(siz + 16), tileHeight = LoadU32BE(siz + 20);
-    const std::uint64_t tileLeft = LoadU32BE(siz + 24), tileTop = LoadU32BE(siz + 28);
-    const std::uint32_t components = LoadU16BE(siz + 32);
-    if (right <= left || bottom <= top || tileWidth == 0 || tileHeight == 0 || tileLeft > left || tileTop > top
-        || components == 0 || components > kMaxComponents || !IsPictureSizeAllowed(right - left, bottom - top))
-        return false;
-    const std::uint64_t columns = (right - tileLeft + tileWidth - 1) / tileWidth;
-    const std::uint64_t rows = (bottom - tileTop + tileHeight - 1) / tileHeight;
-    return columns * rows <= kMaxTiles;
-}
-
 // The code stream inside a boxed file: the contents of its top-level "jp2c" box.
 InputBytes CodestreamOfJp2(InputBytes file)
 {
@@ -217,9 +194,11 @@ bool FillPicture(const opj_image_t& image, DecodedPicture& picture)
     return true;
 }
 
-bool DecodeWith(OPJ_CODEC_FORMAT format, InputBytes data, DecodedPicture& picture)
+bool DecodeWith(OPJ_CODEC_FORMAT format, InputBytes data, const PictureBounds& bounds, DecodedPicture& picture)
 {
-    if (!IsCodestreamHeaderSane(format == OPJ_CODEC_JP2 ? CodestreamOfJp2(data) : data))
+    const std::optional<J2kLayout> layout = ReadJ2kLayout(format == OPJ_CODEC_JP2 ? CodestreamOfJp2(data) : data);
+    if (!layout || !bounds.AllowsSize(layout->width, layout->height)
+        || !bounds.AllowsBytes(layout->decodeBytes, layout->width * layout->height))
         return false;
     MemoryStream memory{data, nullptr, 0};
     StreamHandle stream = OpenStream(memory, true);
@@ -234,8 +213,8 @@ bool DecodeWith(OPJ_CODEC_FORMAT format, InputBytes data, DecodedPicture& pictur
     if (!opj_read_header(stream.get(), codec.get(), &header))
         return false;
     ImageHandle image(header);
-    if (image->x1 <= image->x0 || image->y1 <= image->y0
-        || !IsPictureSizeAllowed(image->x1 - image->x0, image->y1 - image->y0))
+    if (image->x1 <= image->x0 || image->y1 <= image->y0 || image->x1 - image->x0 != layout->width
+        || image->y1 - image->y0 != layout->height)
         return false;
     if (!opj_decode(codec.get(), stream.get(), image.get()) || !opj_end_decompress(codec.get(), stream.get()))
         return false;
@@ -300,14 +279,14 @@ bool IsJ2k(InputBytes data)
     return data.size() >= sizeof(kJ2kSignature) && std::memcmp(data.data(), kJ2kSignature, sizeof(kJ2kSignature)) == 0;
 }
 
-bool DecodeJp2(InputBytes data, const DecodeOptions&, DecodedPicture& picture)
+bool DecodeJp2(InputBytes data, const DecodeOptions& options, DecodedPicture& picture)
 {
-    return DecodeWith(OPJ_CODEC_JP2, data, picture);
+    return DecodeWith(OPJ_CODEC_JP2, data, options.bounds, picture);
 }
 
-bool DecodeJ2k(InputBytes data, const DecodeOptions&, DecodedPicture& picture)
+bool DecodeJ2k(InputBytes data, const DecodeOptions& options, DecodedPicture& picture)
 {
-    return DecodeWith(OPJ_CODEC_J2K, data, picture);
+    return DecodeWith(OPJ_CODEC_J2K, data, options.bounds, picture);
 }
 
 bool EncodeJp2(const CDib& dib, AlphaBytes, EncodedBytes& out)

@@ -48,6 +48,24 @@ void CmykToBgr(const BYTE* cmyk, BYTE* bgr, unsigned width, bool inverted)
     }
 }
 
+// The memory the decode will take: the picture, and a progressive (or other many-scan) file's coefficients,
+// which are held for the whole picture at its full size however far the output is scaled down.
+std::uint64_t DecodeBytes(const jpeg_decompress_struct& codec, bool grey, bool cmyk)
+{
+    std::uint64_t bytes = DibPixelBytes(codec.output_width, codec.output_height, grey ? 8 : 24)
+        + (cmyk ? std::uint64_t{codec.output_width} * 4 : 0);
+    if (jpeg_has_multiple_scans(const_cast<j_decompress_ptr>(&codec))) {
+        const auto roundUp = [](std::uint64_t value, std::uint64_t step) { return (value + step - 1) / step * step; };
+        for (int i = 0; i < codec.num_components; ++i) {
+            const jpeg_component_info& component = codec.comp_info[i];
+            bytes += roundUp(component.width_in_blocks, static_cast<std::uint64_t>(component.h_samp_factor))
+                * roundUp(component.height_in_blocks, static_cast<std::uint64_t>(component.v_samp_factor))
+                * sizeof(JBLOCK);
+        }
+    }
+    return bytes;
+}
+
 bool RunDecode(DecodeSession& session, InputBytes data, const DecodeOptions& options, DecodedPicture& picture)
 {
     jpeg_decompress_struct& codec = session.codec;
@@ -59,7 +77,7 @@ bool RunDecode(DecodeSession& session, InputBytes data, const DecodeOptions& opt
     jpeg_mem_src(&codec, data.data(), static_cast<unsigned long>(data.size()));
     if (jpeg_read_header(&codec, TRUE) != JPEG_HEADER_OK)
         return false;
-    if (!IsPictureSizeAllowed(codec.image_width, codec.image_height))
+    if (!options.bounds.AllowsSize(codec.image_width, codec.image_height))
         return false;
     picture.sourceWidth = static_cast<int>(codec.image_width);
     picture.sourceHeight = static_cast<int>(codec.image_height);
@@ -74,6 +92,13 @@ bool RunDecode(DecodeSession& session, InputBytes data, const DecodeOptions& opt
         codec.dct_method = JDCT_IFAST;
         codec.do_fancy_upsampling = FALSE;
     }
+    jpeg_calc_output_dimensions(&codec);
+    const std::uint64_t bytesAllowed
+        = options.bounds.BytesAllowed(std::uint64_t{codec.image_width} * codec.image_height);
+    if (DecodeBytes(codec, grey, cmyk) > bytesAllowed)
+        return false;
+    // The codec's own pool keeps to the bound too, should its tables grow past what is reckoned above.
+    codec.mem->max_memory_to_use = static_cast<long>(bytesAllowed);
     jpeg_start_decompress(&codec);
     // Every row is written below: zeroing a camera picture's pixels first would cost as much as a tenth of the
     // face search of it.

@@ -95,10 +95,10 @@ bool IsPcx(InputBytes data)
         && data[2] <= 1 && (data[3] == 1 || data[3] == 2 || data[3] == 4 || data[3] == 8);
 }
 
-bool DecodePcx(InputBytes data, const DecodeOptions&, DecodedPicture& picture)
+bool DecodePcx(InputBytes data, const DecodeOptions& options, DecodedPicture& picture)
 {
     PcxHeader header;
-    if (!ReadHeader(data, header) || !IsPictureSizeAllowed(header.width, header.height))
+    if (!ReadHeader(data, header) || !options.bounds.AllowsSize(header.width, header.height))
         return false;
     const int bits = header.bitsPerPixel;
     const int planes = header.planes;

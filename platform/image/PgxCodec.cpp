@@ -15,7 +15,7 @@ bool IsPgx(InputBytes data)
     return data.size() >= 5 && data[0] == 'P' && data[1] == 'G' && (data[2] == ' ' || data[2] == '\t');
 }
 
-bool DecodePgx(InputBytes data, const DecodeOptions&, DecodedPicture& picture)
+bool DecodePgx(InputBytes data, const DecodeOptions& options, DecodedPicture& picture)
 {
     if (!IsPgx(data))
         return false;
@@ -42,7 +42,7 @@ bool DecodePgx(InputBytes data, const DecodeOptions&, DecodedPicture& picture)
     std::uint32_t height = 0;
     BYTE lineEnd = 0;
     if (!header.ReadNumber(depth, 16) || depth == 0 || !header.ReadNumber(width, kMaxPictureSide)
-        || !header.ReadNumber(height, kMaxPictureSide) || !IsPictureSizeAllowed(width, height)
+        || !header.ReadNumber(height, kMaxPictureSide) || !options.bounds.AllowsSize(width, height)
         || !header.ReadByte(lineEnd))
         return false;
     const std::size_t start = header.Position();

@@ -74,10 +74,12 @@ SIZE FitInside(int width, int height, int side)
         std::max(1, static_cast<int>(std::lround(height * scale)))};
 }
 
-bool DecodeReduced(InputBytes data, DWORD imageType, int side, DecodedPicture& picture, DWORD& decodedType)
+bool DecodeReduced(InputBytes data, DWORD imageType, int side, DecodedPicture& picture, DWORD& decodedType,
+    const PictureBounds& bounds)
 {
     DecodeOptions options;
     options.reduceToSide = side;
+    options.bounds = bounds;
     return side > 0 && DecodePicture(data, imageType, options, picture, decodedType) && ShrinkToFit(picture, side);
 }
 

@@ -15,8 +15,9 @@ constexpr RGBQUAD kThumbnailBackground{249, 249, 249, 0};
 SIZE FitInside(int width, int height, int side);
 
 // The picture reduced to fit side × side, in 24 bits or 8-bit grey, without alpha channel (laid over
-// kThumbnailBackground where it had one).
-bool DecodeReduced(InputBytes data, DWORD imageType, int side, DecodedPicture& picture, DWORD& decodedType);
+// kThumbnailBackground where it had one). A picture beyond the bounds is refused.
+bool DecodeReduced(InputBytes data, DWORD imageType, int side, DecodedPicture& picture, DWORD& decodedType,
+    const PictureBounds& bounds = {});
 
 // The embedded thumbnail of a JPEG file's head, decoded; the source size is the main picture's.
 bool DecodeThumbnailFromHead(InputBytes head, DecodedPicture& picture);

@@ -90,7 +90,7 @@ void FillFromPixels(ReadSession& session, int width, int height, int colourType,
     DropOpaqueAlpha(picture.alpha);
 }
 
-bool RunRead(ReadSession& session, DecodedPicture& picture)
+bool RunRead(ReadSession& session, const PictureBounds& bounds, DecodedPicture& picture)
 {
     if (setjmp(png_jmpbuf(session.png)) != 0)
         return false;
@@ -101,7 +101,7 @@ bool RunRead(ReadSession& session, DecodedPicture& picture)
 
     const png_uint_32 width = png_get_image_width(session.png, session.info);
     const png_uint_32 height = png_get_image_height(session.png, session.info);
-    if (!IsPictureSizeAllowed(width, height))
+    if (!bounds.AllowsSize(width, height))
         return false;
     const int colourType = png_get_color_type(session.png, session.info);
     png_set_strip_16(session.png);
@@ -117,10 +117,14 @@ bool RunRead(ReadSession& session, DecodedPicture& picture)
     const int outputType = png_get_color_type(session.png, session.info);
     const bool oneByte = outputType == PNG_COLOR_TYPE_PALETTE || outputType == PNG_COLOR_TYPE_GRAY
         || outputType == PNG_COLOR_TYPE_GRAY_ALPHA;
-    if (png_get_bit_depth(session.png, session.info) != 8
+    const std::size_t rowBytes = png_get_rowbytes(session.png, session.info);
+    // The rows as libpng delivers them are held whole (an interlaced picture needs them all), beside the bitmap
+    // and its alpha channel.
+    const std::uint64_t needed = DibPixelBytes(width, height, oneByte ? 8 : 24) + std::uint64_t{width} * height
+        + (rowBytes + sizeof(png_bytep)) * std::uint64_t{height};
+    if (png_get_bit_depth(session.png, session.info) != 8 || !bounds.AllowsBytes(needed, std::uint64_t{width} * height)
         || !picture.dib.Create(static_cast<int>(width), static_cast<int>(height), oneByte ? 8 : 24))
         return false;
-    const std::size_t rowBytes = png_get_rowbytes(session.png, session.info);
     session.pixels.resize(rowBytes * height);
     session.rows.resize(height);
     for (png_uint_32 y = 0; y < height; ++y)
@@ -214,7 +218,7 @@ bool IsPng(InputBytes data)
     return data.size() >= 8 && png_sig_cmp(data.data(), 0, 8) == 0;
 }
 
-bool DecodePng(InputBytes data, const DecodeOptions&, DecodedPicture& picture)
+bool DecodePng(InputBytes data, const DecodeOptions& options, DecodedPicture& picture)
 {
     ReadSession session;
     session.data = data;
@@ -222,7 +226,7 @@ bool DecodePng(InputBytes data, const DecodeOptions&, DecodedPicture& picture)
     if (session.png == nullptr)
         return false;
     session.info = png_create_info_struct(session.png);
-    return session.info != nullptr && RunRead(session, picture);
+    return session.info != nullptr && RunRead(session, options.bounds, picture);
 }
 
 bool EncodePng(const CDib& dib, AlphaBytes alpha, EncodedBytes& out)

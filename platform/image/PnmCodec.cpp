@@ -96,7 +96,7 @@ bool IsPnm(InputBytes data)
         && (data[2] == ' ' || data[2] == '\t' || data[2] == '\n' || data[2] == '\r' || data[2] == '#');
 }
 
-bool DecodePnm(InputBytes data, const DecodeOptions&, DecodedPicture& picture)
+bool DecodePnm(InputBytes data, const DecodeOptions& options, DecodedPicture& picture)
 {
     PnmFormat format{};
     if (!FormatOf(data, format))
@@ -107,7 +107,7 @@ bool DecodePnm(InputBytes data, const DecodeOptions&, DecodedPicture& picture)
     std::uint32_t maxValue = 1;
     if (!header.ReadNumber(width, kMaxPictureSide) || !header.ReadNumber(height, kMaxPictureSide)
         || (format.kind != PnmKind::Bitmap && (!header.ReadNumber(maxValue, 65535) || maxValue == 0))
-        || !IsPictureSizeAllowed(width, height))
+        || !options.bounds.AllowsSize(width, height))
         return false;
     // A binary raster starts after exactly one white-space byte.
     BYTE separator = 0;

@@ -52,7 +52,7 @@ bool IsRas(InputBytes data)
     return data.size() >= kRasHeaderSize && LoadU32BE(data.data()) == kMagic;
 }
 
-bool DecodeRas(InputBytes data, const DecodeOptions&, DecodedPicture& picture)
+bool DecodeRas(InputBytes data, const DecodeOptions& options, DecodedPicture& picture)
 {
     if (!IsRas(data))
         return false;
@@ -63,7 +63,7 @@ bool DecodeRas(InputBytes data, const DecodeOptions&, DecodedPicture& picture)
     const std::uint32_t kind = LoadU32BE(p + 20);
     const std::uint32_t mapType = LoadU32BE(p + 24);
     const std::uint32_t mapLength = LoadU32BE(p + 28);
-    if (!IsPictureSizeAllowed(width, height) || (depth != 1 && depth != 8 && depth != 24 && depth != 32)
+    if (!options.bounds.AllowsSize(width, height) || (depth != 1 && depth != 8 && depth != 24 && depth != 32)
         || kind > kRgbOrder || mapType > kRgbMap || mapLength > data.size() - kRasHeaderSize)
         return false;
 

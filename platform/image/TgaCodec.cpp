@@ -89,10 +89,10 @@ bool ReadPixels(CByteReader& reader, bool runLength, std::size_t pixelBytes, std
 
 } // namespace
 
-bool DecodeTga(InputBytes data, const DecodeOptions&, DecodedPicture& picture)
+bool DecodeTga(InputBytes data, const DecodeOptions& options, DecodedPicture& picture)
 {
     TgaHeader header;
-    if (!ReadHeader(data, header) || !IsPictureSizeAllowed(header.width, header.height) || header.mapType > 1)
+    if (!ReadHeader(data, header) || !options.bounds.AllowsSize(header.width, header.height) || header.mapType > 1)
         return false;
     const BYTE base = header.kind & ~kRunLengthFlag;
     const bool runLength = (header.kind & kRunLengthFlag) != 0;

@@ -102,16 +102,31 @@ struct OptionsDeleter {
     void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
 };
 
-TiffHandle OpenMemoryFile(MemoryFile& file, const char* mode)
+TiffHandle OpenMemoryFile(MemoryFile& file, const char* mode, std::uint64_t maxAllocation = kMaxSingleAllocation)
 {
     std::unique_ptr<TIFFOpenOptions, OptionsDeleter> options(TIFFOpenOptionsAlloc());
     if (!options)
         return nullptr;
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxSingleAllocation);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(
+        options.get(), static_cast<tmsize_t>(std::min<std::uint64_t>(maxAllocation, kMaxSingleAllocation)));
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), StayQuiet, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), StayQuiet, nullptr);
     return TiffHandle(TIFFClientOpenExt(
         "memory", mode, &file, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc, MapProc, UnmapProc, options.get()));
+}
+
+// What reading the picture through libtiff's RGBA interface takes: its raster of four bytes a pixel, the bitmap
+// and alpha channel made from it, and the buffer of one decoded strip or tile (one for each plane when the
+// samples lie in planes of their own), which a tiny file can declare as large as the picture.
+std::uint64_t DecodeBytes(TIFF* tiff, std::uint64_t width, std::uint64_t height)
+{
+    std::uint16_t planarConfig = PLANARCONFIG_CONTIG;
+    std::uint16_t samples = 1;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planarConfig);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    const std::uint64_t block = TIFFIsTiled(tiff) ? TIFFTileSize64(tiff) : TIFFStripSize64(tiff);
+    const std::uint64_t blocks = planarConfig == PLANARCONFIG_SEPARATE ? samples : 1;
+    return width * height * 5 + DibPixelBytes(width, height, 24) + block * blocks;
 }
 
 } // namespace
@@ -121,18 +136,19 @@ bool IsTiff(InputBytes data)
     return data.size() >= 4 && (std::memcmp(data.data(), "II*\0", 4) == 0 || std::memcmp(data.data(), "MM\0*", 4) == 0);
 }
 
-bool DecodeTiff(InputBytes data, const DecodeOptions&, DecodedPicture& picture)
+bool DecodeTiff(InputBytes data, const DecodeOptions& options, DecodedPicture& picture)
 {
     MemoryFile file;
     file.data = data;
-    TiffHandle tiff = OpenMemoryFile(file, "rm");
+    TiffHandle tiff = OpenMemoryFile(file, "rm", options.bounds.maxBytes.value_or(std::uint64_t{kMaxSingleAllocation}));
     if (!tiff)
         return false;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     char message[1024] = {};
     if (TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width) != 1
-        || TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height) != 1 || !IsPictureSizeAllowed(width, height)
+        || TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height) != 1 || !options.bounds.AllowsSize(width, height)
+        || !options.bounds.AllowsBytes(DecodeBytes(tiff.get(), width, height), std::uint64_t{width} * height)
         || TIFFRGBAImageOK(tiff.get(), message) != 1)
         return false;
     std::vector<std::uint32_t> raster(static_cast<std::size_t>(width) * height);

@@ -36,7 +36,7 @@ void AppendMultiByte(EncodedBytes& out, std::uint32_t value)
 
 } // namespace
 
-bool DecodeWbmp(InputBytes data, const DecodeOptions&, DecodedPicture& picture)
+bool DecodeWbmp(InputBytes data, const DecodeOptions& options, DecodedPicture& picture)
 {
     CByteReader reader(data);
     std::uint32_t kind = 0;
@@ -44,7 +44,7 @@ bool DecodeWbmp(InputBytes data, const DecodeOptions&, DecodedPicture& picture)
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     if (!ReadMultiByte(reader, kind) || kind != 0 || !reader.ReadU8(fixedHeader) || fixedHeader != 0
-        || !ReadMultiByte(reader, width) || !ReadMultiByte(reader, height) || !IsPictureSizeAllowed(width, height))
+        || !ReadMultiByte(reader, width) || !ReadMultiByte(reader, height) || !options.bounds.AllowsSize(width, height))
         return false;
     const std::size_t rowBytes = (width + 7) / 8;
     std::span<const BYTE> bits;

@@ -23,6 +23,7 @@
 
 struct DecodeOptions;
 struct DecodedPicture;
+struct PictureBounds;
 // The window layer's device context handle (platform/gui): the drawing calls below are defined there.
 struct DeviceContextTag;
 using HDC = DeviceContextTag*;
@@ -68,6 +69,9 @@ public:
     // Load, the picture scaled down while it is decoded where its format allows that (JPEG), as far as its
     // longer side stays at least minSide long.
     bool LoadReduced(const char* path, DWORD imageType, int minSide);
+    // The file's picture reduced to fit side × side (never enlarged), without alpha channel; a file whose
+    // picture lies beyond the bounds is refused before its pixels take memory.
+    bool LoadFitted(const char* path, DWORD imageType, int side, const PictureBounds& bounds);
     bool Save(const char* path, DWORD imageType) const;
     // Saves as JPEG, carrying the metadata (Exif, XMP, colour profile, comments) of the JPEG file at
     // metadataSource, which may be path itself, in place of the JFIF header. The encoder writes into a temporary

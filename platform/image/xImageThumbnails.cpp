@@ -63,6 +63,21 @@ BYTE* CxImage::ReadIppImage(const char* path, DWORD imageType, int maxSide, int&
     return HeldBitmap(length, bitsOffset);
 }
 
+bool CxImage::LoadFitted(const char* path, DWORD imageType, int side, const PictureBounds& bounds)
+{
+    std::vector<BYTE> bytes;
+    std::size_t fileSize = 0;
+    DecodedPicture reduced;
+    DWORD decodedType = kImageTypeNone;
+    if (!ReadFileBytes(path, bytes, kMaxPictureFileBytes, fileSize)
+        || !DecodeReduced(bytes, imageType, side, reduced, decodedType, bounds)) {
+        Destroy();
+        return false;
+    }
+    AdoptDecoded(std::move(reduced), decodedType);
+    return true;
+}
+
 BYTE* CxImage::ReadThumbBmp(int* length, int& bitsOffset)
 {
     DecodedPicture thumbnail;

@@ -1,22 +1,27 @@
 #pragma once
-// The device import dialog as the main window uses it: on a drive's arrival the dialog collects the pictures below
-// the drive's root, and runs only when it found some; the menu command runs it as it is. The main window makes the
-// program's dialog (CDeviceImportDlg) unless a test has installed a stand-in.
+// The device import dialog as the main window uses it: on a drive's arrival the dialog is given the pictures found
+// below the drive's root, and runs only when there are some; the menu command runs it as it is. The main window
+// makes the program's dialog (CDeviceImportDlg) unless a test has installed a stand-in.
 
 #include "CString.h"
 #include "WinTypes.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class IDeviceImportDialog {
 public:
     virtual ~IDeviceImportDialog() = default;
-    // Collects the picture files below the folder, at every depth; how many it found.
-    virtual int CollectPictures(const CString& root) = 0;
-    virtual void SetSourceFolder(const CString& root) = 0;
+    // The drive's root becomes the source, and the pictures found below it join the list to import.
+    virtual void SetFoundPictures(const CString& root, std::vector<CString> pictures) = 0;
     virtual INT_PTR DoModal() = 0;
 };
+
+// The picture files below the folder, at every depth, hidden entries and folders reached through a link left out;
+// once stop is raised, what was found so far.
+std::vector<CString> PicturesBelow(const CString& folder, const std::atomic<bool>& stop);
 
 using DeviceImportDialogMaker = std::function<std::unique_ptr<IDeviceImportDialog>()>;
 

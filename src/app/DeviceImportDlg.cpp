@@ -56,17 +56,17 @@ bool IsLinkedFolder(const CString& path)
     return std::filesystem::is_symlink(ToFsPath(path), error);
 }
 
-void CollectPicturesBelow(const CString& folder, std::vector<CString>& pictures)
+void CollectPicturesBelow(const CString& folder, const std::atomic<bool>& stop, std::vector<CString>& pictures)
 {
     CFileFind find;
-    for (bool more = find.FindFile(PathJoin(folder, u"*.*")); more;) {
+    for (bool more = find.FindFile(PathJoin(folder, u"*.*")); more && !stop;) {
         more = find.FindNextFile();
         if (find.IsDots() || find.IsHidden())
             continue;
         const CString path = find.GetFilePath();
         if (find.IsDirectory()) {
             if (!IsLinkedFolder(path))
-                CollectPicturesBelow(path, pictures);
+                CollectPicturesBelow(path, stop, pictures);
         } else if (IsPictureFileName(find.GetFileName())) {
             pictures.push_back(path);
         }
@@ -74,6 +74,13 @@ void CollectPicturesBelow(const CString& folder, std::vector<CString>& pictures)
 }
 
 } // namespace
+
+std::vector<CString> PicturesBelow(const CString& folder, const std::atomic<bool>& stop)
+{
+    std::vector<CString> pictures;
+    CollectPicturesBelow(folder, stop, pictures);
+    return pictures;
+}
 
 BEGIN_MESSAGE_MAP(CDeviceImportDlg, CCaptionDlg)
 ON_BN_CLICKED(CDeviceImportDlg::kSourceButton, &CDeviceImportDlg::OnSourceMenu)
@@ -101,8 +108,21 @@ CString CDeviceImportDlg::DefaultTarget()
 
 int CDeviceImportDlg::CollectPictures(const CString& folder)
 {
-    CollectPicturesBelow(folder, m_pictureFiles);
+    const std::atomic<bool> neverStopped{false};
+    AppendPictures(PicturesBelow(folder, neverStopped));
     return static_cast<int>(m_pictureFiles.size());
+}
+
+void CDeviceImportDlg::SetFoundPictures(const CString& root, std::vector<CString> pictures)
+{
+    m_sourcePath = root;
+    AppendPictures(std::move(pictures));
+}
+
+void CDeviceImportDlg::AppendPictures(std::vector<CString> pictures)
+{
+    m_pictureFiles.insert(
+        m_pictureFiles.end(), std::make_move_iterator(pictures.begin()), std::make_move_iterator(pictures.end()));
 }
 
 void CDeviceImportDlg::DoDataExchange(CDataExchange* dx)

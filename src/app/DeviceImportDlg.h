@@ -37,8 +37,8 @@ public:
 
     // Appends every picture file below the folder, at any depth, hidden entries left out; how many the list
     // holds then.
-    int CollectPictures(const CString& folder) override;
-    void SetSourceFolder(const CString& folder) override { m_sourcePath = folder; }
+    int CollectPictures(const CString& folder);
+    void SetFoundPictures(const CString& root, std::vector<CString> pictures) override;
     INT_PTR DoModal() override { return CCaptionDlg::DoModal(); }
 
     const CString& GetSourcePath() const { return m_sourcePath; }
@@ -62,6 +62,7 @@ private:
     // The string of the first check that refuses the choice, 0 when it may be imported; collects the pictures.
     UINT CheckChoice();
     bool IsOnRemovableDrive(const CString& path) const;
+    void AppendPictures(std::vector<CString> pictures);
     void ShowSource(const CString& path);
 
     CFlatStyleEdit m_targetEdit;

@@ -11,6 +11,7 @@
 #include "BusyPopupDlg.h"
 #include "DateTagPanes.h"
 #include "DriveArrivals.h"
+#include "DrivePictureSearch.h"
 #include "EditToolPanel.h"
 #include "FaceActionPopupDlg.h"
 #include "FaceNameBoxDlg.h"
@@ -88,6 +89,8 @@ enum MainFrameMessage : UINT {
     WM_ADD_DOWNLOAD_ROWS = WM_USER + 535,
     WM_ADD_UPLOAD_ROWS = WM_USER + 536,
     WM_SHOW_ADS = WM_USER + 539,
+    // Posted by the search of an arrived drive's pictures once it found some (MainFrameDevices.cpp).
+    WM_DRIVE_PICTURES_FOUND = WM_USER + 540,
     WM_SHOW_DATE = WM_USER + 604,
     // Nobody sends it; it shares the empty handler of WM_UNUSED_NOTICE.
     WM_UNUSED_NOTICE_2 = WM_USER + 1024,
@@ -334,6 +337,7 @@ protected:
     void OnClose();
     void OnSysCommand(UINT id, LPARAM lParam);
     LRESULT OnDeviceChange(WPARAM wParam, LPARAM lParam);
+    LRESULT OnDrivePicturesFound(WPARAM, LPARAM);
 
     // --- Control notifications.
     void OnLeftPageChanged(NMHDR* header, LRESULT* result);
@@ -894,6 +898,8 @@ protected:
     std::atomic<int> m_favouriteRescanDone{1};
     // Tells the window of removable drives mounted and gone (MainFrameDevices.cpp).
     CDriveArrivals m_driveArrivals;
+    // Walks the drives for pictures when one arrives (MainFrameDevices.cpp).
+    CDrivePictureSearch m_drivePictureSearch;
     // The thumbnail area under the last web drop point shows no folder of the disk: the user is told at the drop.
     bool m_webDropRefusedFolder = false;
 

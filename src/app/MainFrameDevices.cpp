@@ -76,15 +76,19 @@ LRESULT CMainFrame::OnDeviceChange(WPARAM event, LPARAM)
         return TRUE;
     // Every removable drive is looked at, not only the one that arrived: the first that holds pictures is
     // offered, as the drives are listed.
-    for (const CString& root : m_driveArrivals.RemovableDrives()) {
-        std::unique_ptr<IDeviceImportDialog> dialog = MakeDeviceImportDialog();
-        if (dialog->CollectPictures(root) > 0) {
-            dialog->SetSourceFolder(root);
-            dialog->DoModal();
-            break;
-        }
-    }
+    m_drivePictureSearch.Start(m_driveArrivals.RemovableDrives(), GetSafeHwnd(), WM_DRIVE_PICTURES_FOUND);
     return TRUE;
+}
+
+LRESULT CMainFrame::OnDrivePicturesFound(WPARAM, LPARAM)
+{
+    std::optional<CDrivePictureSearch::Finding> finding = m_drivePictureSearch.TakeFinding();
+    if (!finding)
+        return 0;
+    std::unique_ptr<IDeviceImportDialog> dialog = MakeDeviceImportDialog();
+    dialog->SetFoundPictures(finding->root, std::move(finding->pictures));
+    dialog->DoModal();
+    return 0;
 }
 
 void CMainFrame::OnSysCommand(UINT id, LPARAM lParam)

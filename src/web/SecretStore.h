@@ -1,7 +1,10 @@
 #pragma once
 // Where the program keeps its secrets (the proxy password, the remembered sign-in's password): the desktop's
 // secret store, reached through the Secret Service. The settings files keep their keys, written empty. Without
-// a secret store the program remembers no secret; the store then says so, once per run.
+// a secret store the program remembers no secret; the store then says so, once per run. A call waits a few seconds
+// at most: a store that does not answer in time (a prompt nobody answers) counts as absent from then on. Without a
+// session bus the program never starts one (nor a keyring daemon) to reach a store. Callers on the user-interface
+// thread go through CBackgroundSecretStore, which never waits.
 
 #include <memory>
 #include <optional>
@@ -28,7 +31,7 @@ public:
 inline constexpr std::string_view kProxyPasswordSecret = "proxy password";
 inline constexpr std::string_view kSignInPasswordSecret = "sign-in password";
 
-// The Secret Service when one answers on the session bus, else a store that keeps nothing.
+// The Secret Service when there is a session bus, else a store that keeps nothing; it opens without waiting.
 std::unique_ptr<ISecretStore> OpenSecretStore();
 // The store that keeps nothing.
 std::unique_ptr<ISecretStore> MakeNullSecretStore();

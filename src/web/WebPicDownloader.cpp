@@ -1,10 +1,12 @@
 #include "WebPicDownloader.h"
 
+#include "PictureLimits.h"
 #include "ServiceAddress.h"
 #include "SocketWait.h"
 #include "Unicode.h"
 #include "WebServiceEndpoints.h"
 #include "WindowMessages.h"
+#include "xImage.h"
 
 #include <algorithm>
 
@@ -34,8 +36,9 @@ UrlDownloadLimits CWebPicDownloader::PictureLimits()
         .totalMilliseconds = kPictureTotalMilliseconds};
 }
 
-CWebPicDownloader::CWebPicDownloader(HWND owner, CUrlCache cache, UrlDownloadLimits limits)
+CWebPicDownloader::CWebPicDownloader(HWND owner, int pictureSide, CUrlCache cache, UrlDownloadLimits limits)
     : m_owner(owner),
+      m_pictureSide(pictureSide),
       m_cache(std::move(cache)),
       m_limits(std::move(limits)),
       m_stop(std::make_unique<CSocketInterrupt>())
@@ -182,6 +185,7 @@ void CWebPicDownloader::Stop()
     m_requestedUrls.clear();
     m_pendingUrls.clear();
     m_downloadedFiles.clear();
+    m_downloadedPictures.clear();
     m_tasks.clear();
 }
 
@@ -190,6 +194,7 @@ void CWebPicDownloader::ForgetDownloadedFile(const CString& key)
     const std::lock_guard lock(m_mutex);
     if (const auto found = m_downloadedFiles.find(key); found != m_downloadedFiles.end())
         found->second.Empty();
+    m_downloadedPictures.erase(key);
 }
 
 std::optional<CString> CWebPicDownloader::DownloadedFile(const CString& key) const
@@ -199,6 +204,22 @@ std::optional<CString> CWebPicDownloader::DownloadedFile(const CString& key) con
     if (found == m_downloadedFiles.end())
         return std::nullopt;
     return found->second;
+}
+
+std::shared_ptr<const CxImage> CWebPicDownloader::DownloadedPicture(const CString& key) const
+{
+    const std::lock_guard lock(m_mutex);
+    const auto found = m_downloadedPictures.find(key);
+    return found == m_downloadedPictures.end() ? nullptr : found->second;
+}
+
+std::shared_ptr<const CxImage> CWebPicDownloader::Decode(const CString& file) const
+{
+    auto picture = std::make_shared<CxImage>();
+    if (file.IsEmpty()
+        || !picture->LoadFitted(WideToUtf8(file).c_str(), kImageTypeJpg, m_pictureSide, kSmallPictureBounds))
+        return nullptr;
+    return picture;
 }
 
 CString CWebPicDownloader::Fetch(const Task& task, const CSocketInterrupt& stop, CUrlDownloadSession& session) const
@@ -235,12 +256,14 @@ void CWebPicDownloader::Run(const CSocketInterrupt& stop, CUrlDownloadSession& s
     bool iconRunEnded = false;
     while (const std::optional<Task> task = TakeTask(stop, self, iconRunEnded)) {
         const CString file = Fetch(*task, stop, session);
+        std::shared_ptr<const CxImage> picture = stop.IsRaised() ? nullptr : Decode(file);
         {
             const std::lock_guard lock(m_mutex);
             // A download cut short by the stop is not reported; the next TakeTask ends the worker.
             if (stop.IsRaised())
                 continue;
             m_downloadedFiles[task->key] = file;
+            m_downloadedPictures[task->key] = std::move(picture);
             m_lastDoneMessage = task->doneMessage;
         }
         PostMessage(m_owner, task->doneMessage, task->doneParameter, 0);

@@ -4,7 +4,9 @@
 // connection it keeps open to the host, and tells its owner window after each file by a posted message; the
 // owner then looks the file up by its key when it paints. Files are taken from the queue in its order but may
 // arrive in another. No window of its own: a plain object owned by its view. Each download keeps to the
-// picture limits, and the cache names its files, so no address can name a file outside it.
+// picture limits, and the cache names its files, so no address can name a file outside it. The worker also
+// decodes each picture at the size its view draws it, within the small bounds of the web's pictures, so that
+// the view's thread neither decodes nor holds a picture larger than it shows.
 //
 // The queue operations, Start, Stop and the look-ups belong to the owner's thread.
 
@@ -26,6 +28,7 @@
 #include <vector>
 
 class CSocketInterrupt;
+class CxImage;
 
 class CWebPicDownloader {
 public:
@@ -42,7 +45,9 @@ public:
     // The limits of one picture's download; tests shorten them.
     static UrlDownloadLimits PictureLimits();
 
-    explicit CWebPicDownloader(HWND owner, CUrlCache cache = CUrlCache(), UrlDownloadLimits limits = PictureLimits());
+    // pictureSide: the side of the square the owner draws each picture in.
+    CWebPicDownloader(
+        HWND owner, int pictureSide, CUrlCache cache = CUrlCache(), UrlDownloadLimits limits = PictureLimits());
     CWebPicDownloader(const CWebPicDownloader&) = delete;
     CWebPicDownloader& operator=(const CWebPicDownloader&) = delete;
     // Stops a running worker: nothing is posted to the owner after it.
@@ -70,6 +75,9 @@ public:
 
     // The local file of a finished download: empty when the download failed; none before it finished.
     std::optional<CString> DownloadedFile(const CString& key) const;
+    // The picture of a finished download reduced to fit the owner's square; null before it finished, when the
+    // download failed, and when its file is damaged or declares a picture out of all proportion to its use.
+    std::shared_ptr<const CxImage> DownloadedPicture(const CString& key) const;
     // Empties the local file of a finished download whose file turned out damaged (and was deleted), so that
     // it counts as failed until it is fetched again.
     void ForgetDownloadedFile(const CString& key);
@@ -106,8 +114,10 @@ private:
     std::optional<Task> TakeTask(const CSocketInterrupt& stop, Worker& self, bool& iconRunEnded);
     // The picture's local file; empty when it could not be had.
     CString Fetch(const Task& task, const CSocketInterrupt& stop, CUrlDownloadSession& session) const;
+    std::shared_ptr<const CxImage> Decode(const CString& file) const;
 
     const HWND m_owner;
+    const int m_pictureSide;
     const CUrlCache m_cache;
     const UrlDownloadLimits m_limits;
 
@@ -115,6 +125,7 @@ private:
     std::map<CString, std::string> m_requestedUrls;
     std::map<CString, std::string> m_pendingUrls;
     std::map<CString, CString> m_downloadedFiles;
+    std::map<CString, std::shared_ptr<const CxImage>> m_downloadedPictures;
     std::deque<Task> m_tasks;
     int m_runningWorkers = 0; // workers not yet ended
     UINT m_lastDoneMessage = 0; // of the last picture reported

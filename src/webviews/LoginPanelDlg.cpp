@@ -1,5 +1,6 @@
 #include "LoginPanelDlg.h"
 
+#include "BackgroundSecretStore.h"
 #include "ConfigSettings.h"
 #include "DesktopOpen.h"
 #include "DownloadedPictures.h"
@@ -23,8 +24,11 @@
 #include "WebServiceEndpoints.h"
 #include "WebSiteLinks.h"
 #include "WinApp.h"
+#include "WipedText.h"
 
 #include <mutex>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -36,6 +40,8 @@ constexpr UINT kBusyGif = 662;
 
 constexpr UINT_PTR kAutoLoginTimer = 1;
 constexpr UINT kAutoLoginDelay = 2000;
+// A sign-in asked for before the secret store answered waits for it this long at most.
+constexpr UINT_PTR kSecretsWaitTimer = 2;
 constexpr int kProxyTestTimeLimit = 3000;
 
 // Exit codes of the panel's workers.
@@ -160,6 +166,7 @@ ON_MESSAGE(WM_SIGN_IN_ENDED, &CLoginPanelDlg::OnSignInEnded)
 ON_MESSAGE(WM_SIGN_OUT_ENDED, &CLoginPanelDlg::OnSignOutEnded)
 ON_MESSAGE(WM_PROXY_TEST_ENDED, &CLoginPanelDlg::OnProxyTestEnded)
 ON_MESSAGE(WM_WEB_NETWORK_ERROR, &CLoginPanelDlg::OnNetworkError)
+ON_MESSAGE(WM_SECRET_STORE_DONE, &CLoginPanelDlg::OnSecretStoreDone)
 END_MESSAGE_MAP()
 
 CLoginPanelDlg::CLoginPanelDlg(ILoginPanelHost& host, ISecretStore& secrets)
@@ -224,7 +231,9 @@ BOOL CLoginPanelDlg::OnInitDialog()
     m_registerLink.SetLink(WebSiteAddress(u"RegisterURL"));
 
     m_autoLogin = GetPrivateProfileInt(u"WEB", u"AutoLogin", 0, m_configPath);
-    ReadProxySettings(m_configPath, m_secrets);
+    m_backgroundSecrets = std::make_unique<CBackgroundSecretStore>(m_secrets, GetSafeHwnd(), WM_SECRET_STORE_DONE);
+    // From the file alone until the store answers.
+    ReadProxySettings(m_configPath, *m_backgroundSecrets);
     CheckDlgButton(kAutoLoginBox, m_autoLogin ? BST_CHECKED : BST_UNCHECKED);
     ShowProxyForm();
 
@@ -235,14 +244,55 @@ BOOL CLoginPanelDlg::OnInitDialog()
     }
     SetTimer(kAutoLoginTimer, kAutoLoginDelay);
 
-    if (const std::optional<RememberedLogin> remembered = LoadRememberedLogin(m_rememberedLoginPath, m_secrets)) {
+    ShowRememberedLogin();
+    m_backgroundSecrets->ReadAhead({std::string(kProxyPasswordSecret), std::string(kSignInPasswordSecret)});
+    return FALSE;
+}
+
+void CLoginPanelDlg::ShowRememberedLogin()
+{
+    // What the user typed meanwhile stays.
+    if (ControlText(m_userNameEdit) != m_userName
+        || ControlText(m_passwordEdit) != (m_autoLogin ? m_password : CString()))
+        return;
+    if (const std::optional<RememberedLogin> remembered
+        = LoadRememberedLogin(m_rememberedLoginPath, *m_backgroundSecrets)) {
         m_userName = remembered->userName;
         m_password = remembered->password;
     }
     m_userNameEdit.SetWindowText(m_userName);
     if (m_autoLogin)
         m_passwordEdit.SetWindowText(m_password);
-    return FALSE;
+}
+
+LRESULT CLoginPanelDlg::OnSecretStoreDone(WPARAM what, LPARAM)
+{
+    if (what == CBackgroundSecretStore::kSecretHandedOn) {
+        ShowSecretStoreNotice();
+        return 0;
+    }
+    // A store that answered after the sign-in gave up waiting changes nothing: the proxy settings are shared with
+    // the workers the sign-in started.
+    if (m_secretsRead)
+        return 0;
+    m_secretsRead = true;
+    // What the user changed meanwhile stays.
+    if (IsProxyFormAsShown()) {
+        ReadProxySettings(m_configPath, *m_backgroundSecrets);
+        ShowProxyForm();
+    }
+    ShowRememberedLogin();
+    SignInIfWaiting();
+    return 0;
+}
+
+void CLoginPanelDlg::SignInIfWaiting()
+{
+    KillTimer(kSecretsWaitTimer);
+    if (!std::exchange(m_signInWhenRead, false))
+        return;
+    SetPanelMode(kFormMode);
+    OnLogin();
 }
 
 void CLoginPanelDlg::ShowProxyForm()
@@ -255,6 +305,21 @@ void CLoginPanelDlg::ShowProxyForm()
     m_proxyPortEdit.SetWindowText(port);
     m_proxyUserEdit.SetWindowText(Utf8ToCString(g_proxyUser));
     m_proxyPasswordEdit.SetWindowText(Utf8ToCString(g_proxyPassword));
+    m_proxyFormShown = ProxyFormShown();
+}
+
+ProxyForm CLoginPanelDlg::ProxyFormShown()
+{
+    return ProxyForm{IsDlgButtonChecked(kUseProxyBox) == BST_CHECKED, ControlText(m_proxyServerEdit),
+        ControlText(m_proxyPortEdit), ControlText(m_proxyUserEdit), ControlText(m_proxyPasswordEdit)};
+}
+
+bool CLoginPanelDlg::IsProxyFormAsShown()
+{
+    const ProxyForm form = ProxyFormShown();
+    return form.use == m_proxyFormShown.use && form.server == m_proxyFormShown.server
+        && form.port == m_proxyFormShown.port && form.user == m_proxyFormShown.user
+        && form.password == m_proxyFormShown.password;
 }
 
 void CLoginPanelDlg::EnableProxyEdits(bool enable)
@@ -276,6 +341,12 @@ BOOL CLoginPanelDlg::PreTranslateMessage(MSG* msg)
 
 void CLoginPanelDlg::OnTimer(UINT_PTR id)
 {
+    if (id == kSecretsWaitTimer) {
+        // The store counts as absent for this run.
+        m_secretsRead = true;
+        SignInIfWaiting();
+        return;
+    }
     if (id != kAutoLoginTimer) {
         CDialog::OnTimer(id);
         return;
@@ -289,26 +360,24 @@ void CLoginPanelDlg::OnTimer(UINT_PTR id)
 
 void CLoginPanelDlg::OnLogin()
 {
-    if (!ApplyProxyFromForm())
+    if (!ApplyProxyFromForm() || !IsFormFilledIn())
         return;
-    WriteProxySettings();
-    if (m_autoLogin == 0) {
-        m_userName = ControlText(m_userNameEdit);
-        if (m_userName.IsEmpty()) {
-            ShowText(kNoUserNameText);
-            return;
-        }
-        m_password = ControlText(m_passwordEdit);
-        if (m_password.IsEmpty()) {
-            ShowText(kNoPasswordText);
-            return;
-        }
-    } else {
-        // The remembered login the form was filled with, as the user may have changed it since.
-        m_userName = ControlText(m_userNameEdit);
-        m_password = ControlText(m_passwordEdit);
+    // The proxy password and the remembered password come from the secret store, and the proxy settings may not
+    // change once a sign-in has started workers that read them: a sign-in waits for the store's answer.
+    if (!m_secretsRead) {
+        m_signInWhenRead = true;
+        SetPanelMode(kBusyMode);
+        SetTimer(kSecretsWaitTimer, CBackgroundSecretStore::kAnswerMilliseconds);
+        return;
     }
-    if (!SaveRememberedLogin(m_rememberedLoginPath, {m_userName, m_password}, m_secrets))
+    WriteProxySettings();
+    // Typed, or the remembered login the form was filled with, as the user may have changed it since.
+    m_userName = ControlText(m_userNameEdit);
+    m_password = ControlText(m_passwordEdit);
+    // The password is kept only for a user who asked to be signed in automatically.
+    const bool remember = IsDlgButtonChecked(kAutoLoginBox) != BST_UNCHECKED;
+    if (!SaveRememberedLogin(
+            m_rememberedLoginPath, {m_userName, remember ? m_password : CString()}, *m_backgroundSecrets))
         return;
     if (!m_networkAvailable()) {
         ShowText(kNoNetworkText);
@@ -317,11 +386,12 @@ void CLoginPanelDlg::OnLogin()
     SetPanelMode(kBusyMode);
     if (!m_signInThread.IsRunning()) {
         m_signInThread.Start([shared = m_shared, panel = GetSafeHwnd(), name = m_userName, password = m_password,
-                                 configPath = m_configPath] {
+                                 configPath = m_configPath]() mutable {
             SignInOutcome outcome;
             {
                 const std::lock_guard signIn(shared->signIn);
                 outcome = RunSignIn(name, password, configPath);
+                WipeText(password);
                 // The catalogue numbers pictures for upload only inside the range the service granted.
                 if (outcome == SignInOutcome::SignedIn)
                     g_webIdRangeEnd = g_gidScopeTo.load();
@@ -333,7 +403,23 @@ void CLoginPanelDlg::OnLogin()
             return kSignInExitCode;
         });
     }
-    ShowSecretStoreNotice();
+    // The form still holds the password, for another try should this one fail.
+    WipeText(m_password);
+}
+
+bool CLoginPanelDlg::IsFormFilledIn()
+{
+    if (m_autoLogin != 0)
+        return true;
+    if (m_userNameEdit.GetWindowTextLength() == 0) {
+        ShowText(kNoUserNameText);
+        return false;
+    }
+    if (m_passwordEdit.GetWindowTextLength() == 0) {
+        ShowText(kNoPasswordText);
+        return false;
+    }
+    return true;
 }
 
 LRESULT CLoginPanelDlg::OnSignInEnded(WPARAM outcome, LPARAM)
@@ -341,6 +427,8 @@ LRESULT CLoginPanelDlg::OnSignInEnded(WPARAM outcome, LPARAM)
     m_signInThread.Wait(INFINITE);
     switch (static_cast<SignInOutcome>(outcome)) {
     case SignInOutcome::SignedIn:
+        // The password leaves the form; a remembered one is read again at the next start.
+        m_passwordEdit.SetWindowText(u"");
         m_animation.Stop();
         m_animation.ShowWindow(SW_HIDE);
         m_cancelButton.ShowWindow(SW_HIDE);
@@ -366,6 +454,8 @@ LRESULT CLoginPanelDlg::OnSignInEnded(WPARAM outcome, LPARAM)
 
 void CLoginPanelDlg::OnCancelLogin()
 {
+    KillTimer(kSecretsWaitTimer);
+    m_signInWhenRead = false;
     SetPanelMode(kFormMode);
 }
 
@@ -374,6 +464,9 @@ void CLoginPanelDlg::Logout()
     if (m_signOutThread.IsRunning())
         return;
     m_host.SetSignedIn(false);
+    // A sign-in that ended without one leaves the password in the form.
+    m_passwordEdit.SetWindowText(u"");
+    WipeText(m_password);
     SetPanelMode(kBusyMode);
     ShowWindow(SW_SHOW);
     m_cancelButton.ShowWindow(SW_HIDE);
@@ -436,13 +529,7 @@ void CLoginPanelDlg::ShowSecretStoreNotice()
 
 int CLoginPanelDlg::ApplyProxyFromForm()
 {
-    ProxyForm form;
-    form.use = IsDlgButtonChecked(kUseProxyBox) == BST_CHECKED;
-    form.server = ControlText(m_proxyServerEdit);
-    form.port = ControlText(m_proxyPortEdit);
-    form.user = ControlText(m_proxyUserEdit);
-    form.password = ControlText(m_proxyPasswordEdit);
-    switch (ApplyProxyForm(form)) {
+    switch (ApplyProxyForm(ProxyFormShown())) {
     case ProxyFormResult::Applied:
         return 1;
     case ProxyFormResult::NoServer:
@@ -459,7 +546,7 @@ int CLoginPanelDlg::ApplyProxyFromForm()
 
 void CLoginPanelDlg::WriteProxySettings()
 {
-    ::WriteProxySettings(m_configPath, m_secrets);
+    ::WriteProxySettings(m_configPath, *m_backgroundSecrets);
 }
 
 void CLoginPanelDlg::OnProxyButton()
@@ -499,7 +586,6 @@ LRESULT CLoginPanelDlg::OnProxyTestEnded(WPARAM result, LPARAM)
     case ProxyTestResult::Passed:
         ShowText(kProxyPassedText);
         WriteProxySettings();
-        ShowSecretStoreNotice();
         break;
     case ProxyTestResult::TimedOut:
         ShowText(kProxyTimedOutText);

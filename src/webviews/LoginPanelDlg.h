@@ -2,7 +2,9 @@
 // The sign-in form of the web side: name and password, automatic sign-in, the register and lost-password links,
 // the busy view while a sign-in or sign-out runs, and the proxy section with its test. The login, the service
 // scope and the upload server run on a worker (RunSignIn), the proxy test on another; each posts its result
-// back, so the window never waits for the network. The holder (ILoginPanelHost) starts and stops the transfers
+// back, so the window never waits for the network. Nor does it wait for the secret store: the remembered
+// password and the proxy password are read on a worker and shown when they come, and what is to be kept is handed
+// to that worker. The holder (ILoginPanelHost) starts and stops the transfers
 // and shows the signed-in view.
 
 #include "Dialog.h"
@@ -10,12 +12,14 @@
 #include "Gdi.h"
 #include "GifAnimStatic.h"
 #include "HoverButton.h"
+#include "ProxyConfig.h"
 #include "StaticLink.h"
 #include "WorkerThread.h"
 
 #include <functional>
 #include <memory>
 
+class CBackgroundSecretStore;
 class ILoginPanelHost;
 class ISecretStore;
 
@@ -24,6 +28,8 @@ class ISecretStore;
 constexpr UINT WM_SIGN_IN_ENDED = WM_USER + 430;
 constexpr UINT WM_SIGN_OUT_ENDED = WM_USER + 431;
 constexpr UINT WM_PROXY_TEST_ENDED = WM_USER + 432;
+// Posted by the secret store's worker: the secrets were read (wParam 0), or one was kept or forgotten (1).
+constexpr UINT WM_SECRET_STORE_DONE = WM_USER + 433;
 // Posted by the left panel when a web view lost its connection: sign out and say so.
 constexpr UINT WM_WEB_NETWORK_ERROR = WM_USER + 520;
 
@@ -92,6 +98,7 @@ protected:
     LRESULT OnSignOutEnded(WPARAM, LPARAM);
     LRESULT OnProxyTestEnded(WPARAM result, LPARAM);
     LRESULT OnNetworkError(WPARAM, LPARAM);
+    LRESULT OnSecretStoreDone(WPARAM what, LPARAM);
 
     DECLARE_MESSAGE_MAP()
 
@@ -99,6 +106,15 @@ private:
     struct Shared;
 
     void ShowProxyForm();
+    ProxyForm ProxyFormShown();
+    // Whether the proxy section shows what ShowProxyForm put there.
+    bool IsProxyFormAsShown();
+    // The remembered name, and with automatic sign-in the password, as far as they are known.
+    void ShowRememberedLogin();
+    // Signs in when a sign-in waits for the secret store.
+    void SignInIfWaiting();
+    // Without automatic sign-in, a name and a password must be typed; false once the user was told.
+    bool IsFormFilledIn();
     void EnableProxyEdits(bool enable);
     // 1: go on, with or without the proxy; 0: the form lacks its host or port, and the user was told.
     int ApplyProxyFromForm();
@@ -110,6 +126,7 @@ private:
 
     ILoginPanelHost& m_host;
     ISecretStore& m_secrets;
+    std::unique_ptr<CBackgroundSecretStore> m_backgroundSecrets;
     std::function<bool()> m_networkAvailable;
     std::shared_ptr<Shared> m_shared;
 
@@ -137,6 +154,9 @@ private:
     int m_autoLogin = 0;
     int m_panelMode = kNotInitialised;
     bool m_proxySectionShown = false;
+    ProxyForm m_proxyFormShown;
+    bool m_secretsRead = false;
+    bool m_signInWhenRead = false; // a sign-in waits for the secret store
 
     CWorkerThread m_signInThread;
     CWorkerThread m_signOutThread;

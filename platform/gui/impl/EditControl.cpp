@@ -2,6 +2,7 @@
 
 #include "DC.h"
 #include "Edit.h"
+#include "WipedText.h"
 #include "impl/HostedControl.h"
 #include "impl/QtConvert.h"
 #include "impl/TextEditing.h"
@@ -12,6 +13,8 @@
 
 #include <algorithm>
 #include <climits>
+
+#include <string.h>
 
 namespace mlt::gui::impl {
 namespace {
@@ -88,9 +91,15 @@ public:
         case WM_SETTEXT: {
             // The window's text first: the change notice may write another text back, which must not be
             // overwritten by this one afterwards. A multi-line edit tells nothing of a text set from outside.
+            if (m_editing->HidesText())
+                window.text.Update(WipeText);
             const LRESULT result = DefaultProcedure(window, message, wParam, lParam);
             const Quiet quiet(*this, m_multiLine);
+            // Shares the edit's characters, which are its own once the edit has taken the new text.
+            QString replaced = m_editing->Text();
             m_editing->SetText(lParam ? ToQString(reinterpret_cast<LPCTSTR>(lParam)) : QString());
+            if (m_editing->HidesText() && replaced.isDetached())
+                explicit_bzero(replaced.data(), static_cast<std::size_t>(replaced.size()) * sizeof(QChar));
             return result;
         }
         case WM_ENABLE:
@@ -133,7 +142,13 @@ private:
 
     void TextChanged(Window& window)
     {
-        window.text.Set(FromQString(m_editing->Text()));
+        // A hidden text (a password) leaves no copy behind in the window's text.
+        window.text.Update(
+            [text = FromQString(m_editing->Text()), hidden = m_editing->HidesText()](CString& published) mutable {
+                if (hidden)
+                    WipeText(published);
+                published = std::move(text);
+            });
         if (m_quiet)
             return;
         Notify(window, EN_UPDATE);

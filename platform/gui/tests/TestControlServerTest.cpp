@@ -4,6 +4,7 @@
 #include "TestControlServer.h"
 
 #include "Button.h"
+#include "Edit.h"
 #include "GuiTestSupport.h"
 #include "ListCtrl.h"
 #include "Menu.h"
@@ -195,6 +196,21 @@ TEST_F(TestControlServer, DescribesControlsFoundByIdOrTextAnywhereInsideTheWindo
         else
             EXPECT_TRUE(reply.contains("error")) << request;
     }
+}
+
+TEST_F(TestControlServer, NeverGivesTheTextOfAPasswordBox)
+{
+    constexpr int kNameId = 40;
+    constexpr int kPasswordId = 41;
+    CEdit name;
+    CEdit password;
+    ASSERT_TRUE(name.Create(WS_CHILD | WS_VISIBLE, CRect(10, 230, 110, 250), &m_frame, kNameId));
+    ASSERT_TRUE(password.Create(WS_CHILD | WS_VISIBLE | ES_PASSWORD, CRect(120, 230, 220, 250), &m_frame, kPasswordId));
+    name.SetWindowText(u"ann");
+    password.SetWindowText(u"Kestrel-4711");
+    EXPECT_EQ("ann", Control({{"id", kNameId}})["control"].toObject()["text"].toString());
+    EXPECT_EQ("", Control({{"id", kPasswordId}})["control"].toObject()["text"].toString());
+    EXPECT_TRUE(Control({{"text", "Kestrel-4711"}}).contains("error"));
 }
 
 TEST_F(TestControlServer, ListsTheItemsOfListsTreesAndWindowsThatReportTheirOwn)

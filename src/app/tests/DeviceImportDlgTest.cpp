@@ -179,8 +179,7 @@ TEST_F(DeviceImportDlgTest, OpensWithTheArrivedDriveOrTheLastChoiceAndTheDefault
         CDeviceImportDlg dialog = Dialog();
         if (!c.preset.IsEmpty()) {
             Write(u"media/camera/IMG_1.jpg");
-            EXPECT_EQ(1, dialog.CollectPictures(Path(u"media/camera")));
-            dialog.SetSourceFolder(c.preset);
+            dialog.SetFoundPictures(c.preset, {Path(u"media/camera/IMG_1.jpg")});
         }
         CString source;
         CString target;

@@ -15,6 +15,7 @@
 #include "PictureScanner.h"
 #include "RecordingOpener.h"
 #include "StringTable.h"
+#include "WindowSystem.h"
 
 #include <atomic>
 #include <chrono>
@@ -28,6 +29,7 @@ namespace {
 class CDrivesTestFrame : public CCommandsTestFrame {
 public:
     using CMainFrame::m_driveArrivals;
+    using CMainFrame::m_drivePictureSearch;
     using CMainFrame::m_favouriteRescanDone;
     using CMainFrame::m_pictureScanThread;
     using CMainFrame::m_viewNodeId;
@@ -183,37 +185,29 @@ TEST_F(MainFrameFolderCommands, TheScanWindowGoesWhenARescanEnds)
     EXPECT_FALSE(g_pictureScanProgressDlg.IsShown());
 }
 
-// The import dialog of a drive, recording what it was asked.
+// The import dialog of a drive, recording what it was given.
 class CRecordingImportDialog : public IDeviceImportDialog {
 public:
-    struct Log {
-        std::vector<CString> collected;
-        std::vector<CString> shown;
+    struct Shown {
+        CString root;
+        std::size_t pictureCount = 0;
+        bool operator==(const Shown&) const = default;
     };
-    CRecordingImportDialog(Log& log, std::vector<CString> withPictures)
-        : m_log(log),
-          m_withPictures(std::move(withPictures))
-    {}
+    explicit CRecordingImportDialog(std::vector<Shown>& log) : m_log(log) {}
 
-    int CollectPictures(const CString& root) override
+    void SetFoundPictures(const CString& root, std::vector<CString> pictures) override
     {
-        m_log.collected.push_back(root);
-        m_root = root;
-        return std::count(m_withPictures.begin(), m_withPictures.end(), root) ? 3 : 0;
+        m_shown = Shown{root, pictures.size()};
     }
-    void SetSourceFolder(const CString& root) override { m_source = root; }
     INT_PTR DoModal() override
     {
-        EXPECT_EQ(m_root, m_source);
-        m_log.shown.push_back(m_source);
+        m_log.push_back(m_shown);
         return IDCANCEL;
     }
 
 private:
-    Log& m_log;
-    std::vector<CString> m_withPictures;
-    CString m_root;
-    CString m_source;
+    std::vector<Shown>& m_log;
+    Shown m_shown;
 };
 
 TEST_F(MainFrameFolderCommands, TheScanWindowShowsAtTheMainWindowsCornerWhileAFolderScanRuns)
@@ -244,42 +238,86 @@ TEST_F(MainFrameFolderCommands, TheScanWindowShowsAtTheMainWindowsCornerWhileAFo
         kPatience));
 }
 
-TEST_F(MainFrameFolderCommands, AMountedRemovableDriveOffersTheFirstDriveWithPicturesForImport)
-{
-    m_frame = new CDrivesTestFrame;
-    ASSERT_TRUE(m_frame->LoadFrame(125));
-    CDrivesTestFrame& frame = Frame();
-    std::vector<CString> mounted;
-    frame.m_driveArrivals.SetDriveReader([&mounted] { return mounted; });
-    frame.m_driveArrivals.CheckDrives();
-    CRecordingImportDialog::Log log;
-    std::vector<CString> withPictures;
-    SetDeviceImportDialogMaker([&] { return std::make_unique<CRecordingImportDialog>(log, withPictures); });
+// The main window over removable drives that the test mounts, with an import dialog that records what it shows.
+class MainFrameDrives : public MainFrameFolderCommands {
+protected:
+    void TearDown() override
+    {
+        SetDeviceImportDialogMaker({});
+        MainFrameFolderCommands::TearDown();
+    }
 
+    bool OpenWithDrives()
+    {
+        m_frame = new CDrivesTestFrame;
+        if (!m_frame->LoadFrame(125))
+            return false;
+        Frame().m_driveArrivals.SetDriveReader([this] { return m_mounted; });
+        Frame().m_driveArrivals.CheckDrives();
+        SetDeviceImportDialogMaker([this] { return std::make_unique<CRecordingImportDialog>(m_shown); });
+        return true;
+    }
+
+    std::vector<CString> m_mounted;
+    std::vector<CRecordingImportDialog::Shown> m_shown;
+};
+
+TEST_F(MainFrameDrives, AMountedRemovableDriveOffersTheFirstDriveWithPicturesForImport)
+{
+    const CString stick = MakeFolder(u"stick", {});
+    MakeFolder(u"card/DCIM/100", {u"a.jpg", u"b.jpg"});
+    const CString card = m_pictures.File(u"card");
+    const CString camera = MakeFolder(u"camera", {u"c.jpg"});
+    ASSERT_TRUE(OpenWithDrives());
+    CDrivesTestFrame& frame = Frame();
+
+    using Shown = CRecordingImportDialog::Shown;
     const struct {
         const char* what;
         std::vector<CString> mounted;
-        std::vector<CString> withPictures;
-        std::vector<CString> collected;
-        std::vector<CString> shown;
+        std::vector<Shown> shown;
     } cases[] = {
-        {"a stick without pictures", {u"/media/stick"}, {}, {u"/media/stick"}, {}},
-        {"a card with pictures: every drive looked at in order", {u"/media/stick", u"/media/card"}, {u"/media/card"},
-            {u"/media/stick", u"/media/card"}, {u"/media/card"}},
-        {"a drive gone: no arrival", {u"/media/card"}, {u"/media/card"}, {}, {}},
-        {"an arrival offers the first drive with pictures, once", {u"/media/card", u"/media/camera"},
-            {u"/media/card", u"/media/camera"}, {u"/media/card"}, {u"/media/card"}},
+        {"a stick without pictures", {stick}, {}},
+        {"a card with pictures: every drive looked at in order", {stick, card}, {{card, 2}}},
+        {"a drive gone: no arrival", {card}, {}},
+        {"an arrival offers the first drive with pictures, once", {card, camera}, {{card, 2}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        log = {};
-        mounted = c.mounted;
-        withPictures = c.withPictures;
+        m_shown.clear();
+        m_mounted = c.mounted;
         frame.m_driveArrivals.CheckDrives();
-        EXPECT_EQ(c.collected, log.collected);
-        EXPECT_EQ(c.shown, log.shown);
+        ASSERT_TRUE(mlt::test::PumpUntil([&] { return !frame.m_drivePictureSearch.IsRunning(); }, kPatience));
+        PumpWaitingMessages();
+        EXPECT_EQ(c.shown, m_shown);
     }
-    SetDeviceImportDialogMaker({});
+}
+
+TEST_F(MainFrameDrives, TheDrivesAreWalkedWhileTheWindowAnswersAndTheWalkEndsWhenStopped)
+{
+    ASSERT_TRUE(OpenWithDrives());
+    CDrivesTestFrame& frame = Frame();
+    // A drive that takes as long to walk as the test wants: until the walk is stopped (or, should the window
+    // walk it itself, for long enough to show).
+    std::atomic<bool> walking = false;
+    frame.m_drivePictureSearch.SetPictureWalk([&walking](const CString& root, const std::atomic<bool>& stop) {
+        walking = true;
+        const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!stop && std::chrono::steady_clock::now() < patience)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return std::vector<CString>{PathJoin(root, u"a.jpg")};
+    });
+
+    m_mounted = {u"/media/slow"};
+    frame.m_driveArrivals.CheckDrives();
+    // The window answered the arrival while the drive is still being walked.
+    ASSERT_TRUE(mlt::test::PumpUntil([&] { return walking.load(); }, kPatience));
+    EXPECT_TRUE(frame.m_drivePictureSearch.IsRunning());
+
+    frame.m_drivePictureSearch.Stop();
+    EXPECT_FALSE(frame.m_drivePictureSearch.IsRunning());
+    PumpWaitingMessages();
+    EXPECT_TRUE(m_shown.empty()) << "a stopped search offers nothing";
 }
 
 } // namespace

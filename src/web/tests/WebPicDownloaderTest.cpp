@@ -3,6 +3,7 @@
 // beside other downloads, and a stop while several run.
 
 #include "WebPicDownloader.h"
+#include "EncodedPicture.h"
 #include "RecordingMessenger.h"
 #include "Sync.h"
 #include "TestSupport.h"
@@ -75,6 +76,7 @@ FriendInfo Friend(std::int32_t friendId)
 class WebPicDownloaderTest : public WebServiceTest {
 protected:
     static constexpr std::size_t kMaxBytes = 50000;
+    static constexpr int kPictureSide = 40;
 
     WebPicDownloaderTest() { g_servicePictureHost = "127.0.0.1:" + std::to_string(m_double.Port()); }
 
@@ -87,7 +89,8 @@ protected:
     CWebPicDownloader& Downloader()
     {
         if (!m_downloader)
-            m_downloader = std::make_unique<CWebPicDownloader>(kOwnerView, CUrlCache(m_cache.Path()), Limits());
+            m_downloader
+                = std::make_unique<CWebPicDownloader>(kOwnerView, kPictureSide, CUrlCache(m_cache.Path()), Limits());
         return *m_downloader;
     }
     // The thumbnail's body: its web id, repeated to a few kilobytes.
@@ -156,7 +159,7 @@ TEST_F(WebPicDownloaderTest, TheCacheServesUnlessARefreshAsksTheServer)
     m_windows.WaitForPosted(1);
 
     // Another view's downloader finds the copy in the cache.
-    CWebPicDownloader other(kOwnerView, CUrlCache(m_cache.Path()), Limits());
+    CWebPicDownloader other(kOwnerView, kPictureSide, CUrlCache(m_cache.Path()), Limits());
     other.QueueThumbnailRange(WebPictures({"a1"}), false, 0, 0);
     other.Start();
     m_windows.WaitForPosted(2);
@@ -302,6 +305,28 @@ TEST_F(WebPicDownloaderTest, StopCutsEveryDownloadUnderWayAndForgetsEverything)
     m_windows.WaitForPosted(1 + webIds.size());
     for (const std::string& webId : webIds)
         EXPECT_EQ(Body(webId), Downloaded(webId)) << webId;
+}
+
+TEST_F(WebPicDownloaderTest, PicturesArriveDecodedAtTheDrawnSizeAndBombsAreRefused)
+{
+    m_double.ServeFile("/7/photo_q.jpg", 200, Encoded(CxImage(400, 200, 24), kImageTypeJpg));
+    // A GIF of a few dozen bytes whose logical screen is 10000 × 10000.
+    std::string bomb = Encoded(CxImage(1, 1, 24), kImageTypeGif);
+    bomb.replace(6, 4, "\x10\x27\x10\x27", 4);
+    m_double.ServeFile("/7/bomb_q.jpg", 200, bomb);
+    ServeThumbnail("text");
+    Downloader().QueueThumbnailRange(WebPictures({"photo", "bomb", "text"}), false, 0, 0);
+    Downloader().Start();
+    m_windows.WaitForPosted(3);
+
+    const std::shared_ptr<const CxImage> photo = Downloader().DownloadedPicture(u"photo");
+    ASSERT_TRUE(photo);
+    EXPECT_EQ(40u, photo->GetWidth());
+    EXPECT_EQ(20u, photo->GetHeight());
+    for (const char16_t* refused : {u"bomb", u"text"}) {
+        EXPECT_FALSE(Downloader().DownloadedPicture(refused));
+        EXPECT_FALSE(Downloader().DownloadedFile(refused).value_or(CString()).IsEmpty());
+    }
 }
 
 TEST_F(WebPicDownloaderTest, AddressesOnThePictureHost)

@@ -16,6 +16,7 @@
 #include "WebPicDownloader.h"
 #include "WebServiceClient.h"
 #include "WebSiteLinks.h"
+#include "WebThumbGrid.h"
 #include "WebThumbPager.h"
 #include "WebViewLook.h"
 
@@ -35,6 +36,8 @@ constexpr UINT kTipDelay = 100;
 constexpr UINT_PTR kTipToolId = 0;
 constexpr int kIconBlockSize = 25;
 constexpr int kPictureMargin = 4;
+// The side of the square a friend's picture is drawn in, inside its row.
+constexpr int kPictureSide = CFriendListCtrl::kRowHeight - 2 * kPictureMargin;
 
 constexpr COLORREF kFriendGridBackground = 0xF9F9F9;
 constexpr COLORREF kHoverLine = 0xAEAEAE;
@@ -121,7 +124,7 @@ BOOL CFriendListCtrl::Create(const RECT& rect, CWnd* parent, UINT id, DWORD styl
 int CFriendListCtrl::OnCreate(LPCREATESTRUCT createStruct)
 {
     CGridCtrl::OnCreate(createStruct);
-    m_iconDownloader = std::make_unique<CWebPicDownloader>(m_hWnd);
+    m_iconDownloader = std::make_unique<CWebPicDownloader>(m_hWnd, kPictureSide);
     m_handCursor = LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(kWebHandCursor));
     m_tipText.Empty();
     m_toolTip = std::make_unique<CToolTipCtrl>();
@@ -245,11 +248,8 @@ void CFriendListCtrl::SetFriendIcon(std::int32_t friendId)
 {
     FriendInfo key;
     key.friendId = friendId;
-    const std::optional<CString> file = m_iconDownloader->DownloadedFile(CWebPicDownloader::FriendIconKey(key));
-    if (!file || file->IsEmpty())
-        return;
-    CxImage picture;
-    if (!picture.Load(WideToUtf8(*file).c_str(), kImageTypeJpg) || !picture.IsValid())
+    std::shared_ptr<const CxImage> picture = m_iconDownloader->DownloadedPicture(CWebPicDownloader::FriendIconKey(key));
+    if (!picture)
         return;
     for (int row = GetFixedRowCount(); row < GetRowCount(); ++row) {
         const FriendInfo* friendInfo = FriendOfRow(row);
@@ -309,7 +309,7 @@ void CFriendListCtrl::DrawCell(CDC* dc, int row, int col, const CRect& rect)
             const int side = rect.Height() - 2 * kPictureMargin;
             const int left = rect.left + (rect.Width() - side) / 2;
             const CRect square(left, rect.top + kPictureMargin, left + side, rect.top + kPictureMargin + side);
-            icon->second.Draw(dc->GetSafeHdc(), FittedPictureRect(icon->second, square), nullptr, true);
+            icon->second->Draw(dc->GetSafeHdc(), FittedPictureRect(*icon->second, square), nullptr, true);
         }
     }
     const CString text = GetItemText(row, col);
@@ -502,7 +502,7 @@ void CFriendListCtrl::OnSendMessage()
 
 void CFriendListCtrl::CreateFriendViews()
 {
-    m_viewDownloader = std::make_unique<CWebPicDownloader>(m_hWnd);
+    m_viewDownloader = std::make_unique<CWebPicDownloader>(m_hWnd, CWebThumbGrid::kSquareSize);
     m_pager = std::make_unique<CWebThumbPager>(m_hWnd);
     const CRect none(0, 0, 0, 0);
     // A double click on a picture opens its photo page.

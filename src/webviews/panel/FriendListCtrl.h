@@ -134,7 +134,7 @@ private:
     std::vector<std::pair<char16_t, UINT>> m_menuKeys;
     std::vector<FriendInfo> m_friends; // a row's data is its friend's index here
     std::array<CBitmap, 3> m_columnBitmaps; // the message, album and space icons
-    std::map<std::int32_t, CxImage> m_friendIcons;
+    std::map<std::int32_t, std::shared_ptr<const CxImage>> m_friendIcons; // reduced to the drawn size
     // The friends whose pictures were asked for again past the cache; each is asked once more at most, so a
     // picture the service does not have ends the runs.
     std::set<std::int32_t> m_refreshedIcons;

@@ -150,7 +150,7 @@ void COutBarAlbumDlg::OnInitialUpdate()
     SetScrollSizes(MM_TEXT, CSize(1, 1), sizeDefault, CSize(1, kLineScroll));
     m_pager = std::make_unique<CWebThumbPager>(GetSafeHwnd());
     m_grid = std::make_unique<CWebThumbGrid>(*m_pager, kGridTop);
-    m_downloader = std::make_unique<CWebPicDownloader>(GetSafeHwnd());
+    m_downloader = std::make_unique<CWebPicDownloader>(GetSafeHwnd(), CWebThumbGrid::kSquareSize);
     m_focusSink.SetFocus();
     m_focusSink.ShowWindow(SW_HIDE);
     m_newAlbumButton.SetStretchLeft(TRUE);

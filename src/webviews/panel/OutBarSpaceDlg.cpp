@@ -247,7 +247,7 @@ void COutBarSpaceDlg::OnInitialUpdate()
     CWnd* const bar = GetParent();
     CWnd* const leftPanel = bar ? bar->GetParent() : nullptr;
     m_targets->leftPanel = leftPanel ? leftPanel->GetSafeHwnd() : HWND{};
-    m_downloader = std::make_unique<CWebPicDownloader>(GetSafeHwnd());
+    m_downloader = std::make_unique<CWebPicDownloader>(GetSafeHwnd(), CWebThumbGrid::kSquareSize);
     m_pager = std::make_unique<CWebThumbPager>(GetSafeHwnd());
     m_pager->PageWebPictures(m_shownPictures, *m_downloader);
     m_grid = std::make_unique<CWebThumbGrid>(*m_pager, kGridTop);

@@ -21,8 +21,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -112,7 +114,7 @@ protected:
     std::unique_ptr<CLoginPanelDlg> m_panel;
 };
 
-TEST_F(LoginPanelTest, TheRightPasswordSignsInStartsTheFaceJobsAndIsRemembered)
+TEST_F(LoginPanelTest, TheRightPasswordSignsInStartsTheFaceJobsAndKeepsTheName)
 {
     CLoginPanelDlg& panel = Open();
     SignInByTyping(u"ann", u"pw");
@@ -122,12 +124,12 @@ TEST_F(LoginPanelTest, TheRightPasswordSignsInStartsTheFaceJobsAndIsRemembered)
     EXPECT_FALSE(panel.IsWindowVisible());
     EXPECT_TRUE(Boxes().empty());
     EXPECT_TRUE(Shown().empty());
-    // The file keeps the name; the password went to the secret store.
+    // The file keeps the name; the password is not kept, as the user did not ask to be signed in by itself.
     const std::optional<RememberedLogin> remembered = LoadRememberedLogin(RememberedPath(), *MakeNullSecretStore());
     ASSERT_TRUE(remembered);
     EXPECT_EQ(CString(u"ann"), remembered->userName);
     EXPECT_TRUE(remembered->password.IsEmpty());
-    EXPECT_EQ(std::optional<std::string>("pw"), m_secrets->Lookup(kSignInPasswordSecret));
+    EXPECT_FALSE(m_secrets->Lookup(kSignInPasswordSecret));
 
     // Signing out stops the transfers and brings the form back.
     panel.Logout();
@@ -193,25 +195,97 @@ TEST_F(LoginPanelTest, EmptyFieldsAreRefusedBeforeAnythingIsSent)
 
 TEST_F(LoginPanelTest, TheRememberedSignInFillsTheFormAndSignsInByItselfWhenAsked)
 {
-    ASSERT_TRUE(SaveRememberedLogin(RememberedPath(), {u"ann", u"pw"}, *m_secrets));
+    ASSERT_TRUE(SaveRememberedLogin(RememberedPath(), {u"ann", u"old"}, *m_secrets));
     {
         CLoginPanelDlg& panel = Open();
         EXPECT_EQ(CString(u"ann"), Text(CLoginPanelDlg::kUserNameEdit));
-        EXPECT_TRUE(Text(CLoginPanelDlg::kPasswordEdit).IsEmpty());
         mlt::test::PumpFor(2300);
+        EXPECT_TRUE(Text(CLoginPanelDlg::kPasswordEdit).IsEmpty());
         EXPECT_FALSE(m_host.signedIn);
-        // Ticking the box takes effect at the next start.
+        // Ticking the box keeps the password of the next sign-in; the box takes effect at the next start.
         m_panel->GetDlgItem(CLoginPanelDlg::kAutoLoginBox)->SendMessage(BM_CLICK, 0, 0);
         EXPECT_EQ(1, GetPrivateProfileInt(u"WEB", u"AutoLogin", 0, ConfigPath()));
-        mlt::test::PumpFor(100);
-        EXPECT_FALSE(m_host.signedIn);
+        SignInByTyping(u"ann", u"pw");
+        ASSERT_TRUE(PumpUntil([&] { return m_host.signedIn; }, 15000));
+        ASSERT_TRUE(PumpUntil([&] { return m_secrets->Lookup(kSignInPasswordSecret) == "pw"; }));
         panel.DestroyWindow();
     }
+    m_host.signedIn = false;
     Open();
     EXPECT_EQ(CString(u"ann"), Text(CLoginPanelDlg::kUserNameEdit));
-    EXPECT_EQ(CString(u"pw"), Text(CLoginPanelDlg::kPasswordEdit));
+    EXPECT_TRUE(PumpUntil([&] { return Text(CLoginPanelDlg::kPasswordEdit) == CString(u"pw"); }));
     EXPECT_TRUE(PumpUntil([&] { return m_host.signedIn; }, 15000));
     EXPECT_TRUE(Boxes().empty());
+}
+
+// A secret store whose every call waits until the test lets it go, as one that shows a prompt nobody answers,
+// and then goes to the store behind it.
+class CHeldSecretStore final : public ISecretStore {
+public:
+    explicit CHeldSecretStore(ISecretStore& behind) : m_behind(behind) {}
+    ~CHeldSecretStore() override { Answer(); }
+    void Answer()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_answered = true;
+        m_wake.notify_all();
+    }
+    bool Available() const override { return true; }
+    bool Store(std::string_view key, std::string_view secret) override { return Wait(), m_behind.Store(key, secret); }
+    std::optional<std::string> Lookup(std::string_view key) override { return Wait(), m_behind.Lookup(key); }
+    bool Remove(std::string_view key) override { return Wait(), m_behind.Remove(key); }
+    bool TakeUnavailableNotice() override { return false; }
+
+private:
+    void Wait()
+    {
+        std::unique_lock lock(m_mutex);
+        m_wake.wait(lock, [this] { return m_answered; });
+    }
+    ISecretStore& m_behind;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_answered = false;
+};
+
+TEST_F(LoginPanelTest, ASecretStoreThatDoesNotAnswerHoldsUpNeitherTheWindowNorTheSignInForLong)
+{
+    const std::unique_ptr<ISecretStore> none = MakeNullSecretStore();
+    CHeldSecretStore silent(*none);
+    WritePrivateProfileString(u"WEB", u"AutoLogin", u"1", ConfigPath());
+    CLoginPanelDlg& panel = Open(&silent);
+    SignInByTyping(u"ann", u"pw");
+    ASSERT_TRUE(PumpUntil([&] { return m_host.signedIn; }, 15000));
+    panel.Logout();
+    ASSERT_TRUE(PumpUntil([&] { return !panel.IsBusy() && panel.GetPanelMode() == 1; }));
+    silent.Answer();
+    panel.DestroyWindow();
+    // The panel's worker lets go of the store before the store goes.
+    m_panel.reset();
+}
+
+TEST_F(LoginPanelTest, ASignInBeforeTheSecretStoreAnswersWaitsForItAndKeepsTheProxyPassword)
+{
+    // A proxy set up but not in use, its password in the store.
+    WritePrivateProfileString(u"PROXY", u"USE", u"0", ConfigPath());
+    WritePrivateProfileString(u"PROXY", u"SERVER", u"10.1.2.3", ConfigPath());
+    WritePrivateProfileString(u"PROXY", u"PORT", u"3128", ConfigPath());
+    WritePrivateProfileString(u"PROXY", u"USER", u"ann", ConfigPath());
+    ASSERT_TRUE(m_secrets->Store(kProxyPasswordSecret, "secret"));
+    CHeldSecretStore slow(*m_secrets);
+    CLoginPanelDlg& panel = Open(&slow);
+    SignInByTyping(u"ann", u"pw");
+    EXPECT_EQ(2, panel.GetPanelMode()) << "busy while the store is asked";
+    mlt::test::PumpFor(200);
+    EXPECT_FALSE(m_host.signedIn);
+
+    slow.Answer();
+    ASSERT_TRUE(PumpUntil([&] { return m_host.signedIn; }, 15000));
+    EXPECT_EQ(CString(u"secret"), Text(CLoginPanelDlg::kProxyPasswordEdit));
+    panel.DestroyWindow();
+    m_panel.reset();
+    EXPECT_EQ(std::optional<std::string>("secret"), m_secrets->Lookup(kProxyPasswordSecret));
+    m_secrets->Remove(kProxyPasswordSecret);
 }
 
 TEST_F(LoginPanelTest, WithoutASecretStoreTheUserIsToldOnceThatNothingIsRemembered)
@@ -220,11 +294,14 @@ TEST_F(LoginPanelTest, WithoutASecretStoreTheUserIsToldOnceThatNothingIsRemember
     CLoginPanelDlg& panel = Open(none.get());
     SignInByTyping(u"ann", u"pw");
     ASSERT_TRUE(PumpUntil([&] { return m_host.signedIn; }, 15000));
+    ASSERT_TRUE(PumpUntil([&] { return !Boxes().empty(); }));
     EXPECT_EQ(std::vector<std::string>{StringText(30500)}, Boxes());
     panel.Logout();
     ASSERT_TRUE(PumpUntil([&] { return !panel.IsBusy() && panel.GetPanelMode() == 1; }));
+    Type(CLoginPanelDlg::kPasswordEdit, u"pw");
     mlt::test::SendKey(Control(CLoginPanelDlg::kPasswordEdit), VK_RETURN);
     ASSERT_TRUE(PumpUntil([&] { return m_host.signedIn; }, 15000));
+    mlt::test::PumpFor(200);
     EXPECT_EQ(std::vector<std::string>{StringText(30500)}, Boxes());
 }
 
@@ -279,8 +356,8 @@ TEST_F(LoginPanelTest, TheProxyTestPassesOnlyWhenTheProxyAnswers200)
         EXPECT_EQ(c.written ? proxy.Port() : 0, GetPrivateProfileInt(u"PROXY", u"PORT", 0, ConfigPath()));
         // The password never reaches the file.
         EXPECT_EQ(std::string::npos, mlt::test::ReadFileBytes(ConfigPath()).find("secret"));
-        EXPECT_EQ(
-            c.written ? std::optional<std::string>("secret") : std::nullopt, m_secrets->Lookup(kProxyPasswordSecret));
+        const std::optional<std::string> kept = c.written ? std::optional<std::string>("secret") : std::nullopt;
+        EXPECT_TRUE(PumpUntil([&] { return m_secrets->Lookup(kProxyPasswordSecret) == kept; }));
         panel.DestroyWindow();
     }
 }

@@ -7,6 +7,7 @@
 #include "WebPicDownloader.h"
 #include "WebThumbPager.h"
 #include "WinUser.h"
+#include "xImage.h"
 
 #include "FileSystem.h"
 #include <algorithm>
@@ -376,8 +377,8 @@ void CWebThumbGrid::PaintCell(CDC& dc, CPoint origin, int cell, const CString& w
                 refetch.push_back(webId);
             return;
         }
-        auto loaded = std::make_unique<CMltImageEntity>(FALSE);
-        if (!loaded->LoadPicture(PictureRef{*file, 0, TRUE, FALSE})) {
+        const std::shared_ptr<const CxImage> picture = downloader.DownloadedPicture(webId);
+        if (!picture) {
             // A damaged file would fail again from the cache: it goes, and the picture is fetched anew once.
             std::error_code ignored;
             std::filesystem::remove(ToFsPath(*file), ignored);
@@ -387,6 +388,8 @@ void CWebThumbGrid::PaintCell(CDC& dc, CPoint origin, int cell, const CString& w
             return;
         }
         // Every paint of the page draws the cached thumbnail again: it is cached at the size it is drawn.
+        auto loaded = std::make_unique<CMltImageEntity>(FALSE);
+        loaded->SetImage(picture.get());
         loaded->ShrinkToFit(&square);
         thumbnail = &m_pager.CacheThumbnail(webId, std::move(loaded));
     }

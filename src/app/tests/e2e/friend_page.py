@@ -34,9 +34,10 @@ ICON_FILE = 'picture-1.jpg'
 ALBUM_FILES = ('picture-2.jpg', 'picture-3.jpg')
 # A picture of his space outside the album.
 SPACE_FILE = 'picture-4.jpg'
-# Pixels of a colour that a painted thumbnail fills, and a friend's picture in its small square.
+# Pixels of a colour that a painted thumbnail fills, and a friend's picture in its small square (averaged down to
+# that square, its bands keep few pixels of their own colour).
 THUMBNAIL_PIXELS = 1500
-ICON_PIXELS = 150
+ICON_PIXELS = 40
 
 
 def serve_pictures(program, service):

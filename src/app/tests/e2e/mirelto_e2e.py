@@ -309,6 +309,11 @@ class Program:
         wait_for(answers, 'the program to answer on its control socket')
         return self
 
+    @property
+    def pid(self):
+        """The running program's process id."""
+        return self._process.pid
+
     def expect_exit(self, code=0, seconds=DEFAULT_WAIT_SECONDS):
         """Waits for the program to end and checks its exit code."""
         try:

@@ -17,6 +17,7 @@
 #include "WebServiceClient.h"
 #include "WebServiceTestSupport.h"
 #include "WindowCapture.h"
+#include "WindowSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,16 @@ std::string IconFile(const CTempFolder& folder, COLORREF colour)
     const CString path = folder.File(u"icon.png");
     EXPECT_TRUE(picture.Save(WideToUtf8(path).c_str(), kImageTypePng));
     return ReadFileBytes(path);
+}
+
+// A GIF of a few dozen bytes whose logical screen is 10000 × 10000.
+std::string GifBombFile(const CTempFolder& folder)
+{
+    const CString path = folder.File(u"bomb.gif");
+    EXPECT_TRUE(CxImage(1, 1, 24).Save(WideToUtf8(path).c_str(), kImageTypeGif));
+    std::string bomb = ReadFileBytes(path);
+    bomb.replace(6, 4, "\x10\x27\x10\x27", 4);
+    return bomb;
 }
 
 std::string Text(UINT id)
@@ -148,6 +159,32 @@ TEST_F(FriendListTest, FriendsBecomeRowsAndTheirPicturesArrive)
     EXPECT_EQ(0, m_grid.GetRowCount());
     EXPECT_TRUE(m_grid.GetFriends().empty());
     EXPECT_FALSE(m_grid.HasFriendIcon(bob));
+}
+
+TEST_F(FriendListTest, PictureBombsNeitherHoldUpTheWindowNorShow)
+{
+    const int bob = AddFriend("bob", kBobColour);
+    std::vector<int> bombs;
+    for (const char* name : {"eve", "fay", "gus", "hal", "ivy"}) {
+        bombs.push_back(AddFriend(name));
+        m_double.ServeFile("/u/" + std::to_string(bombs.back()), 200, GifBombFile(m_folder));
+    }
+    LoadOnLoginThread();
+
+    // Until every bomb was fetched twice (once more past the cache, as a picture that could not be shown), a
+    // call posted to the window runs soon.
+    const auto fetchedTwice = [&] {
+        return std::all_of(
+            bombs.begin(), bombs.end(), [&](int id) { return FileRequestsOf("/u/" + std::to_string(id)) == 2; });
+    };
+    do {
+        bool answered = false;
+        gui::PostToUiThread([&answered] { answered = true; });
+        ASSERT_TRUE(PumpUntil([&] { return answered; }, 2000)) << "the window answered a posted call late";
+    } while (!fetchedTwice() || !m_grid.HasFriendIcon(bob));
+    PumpFor(100);
+    for (const int id : bombs)
+        EXPECT_FALSE(m_grid.HasFriendIcon(id)) << id;
 }
 
 TEST_F(FriendListTest, AServiceThatRefusesLeavesTheListEmptyAndSaysNothing)

@@ -54,7 +54,7 @@ protected:
     }
 
     CTempFolder m_cacheFolder;
-    CWebPicDownloader m_downloader{kGridOwner, CUrlCache(m_cacheFolder.Path())};
+    CWebPicDownloader m_downloader{kGridOwner, CWebThumbGrid::kSquareSize, CUrlCache(m_cacheFolder.Path())};
     std::map<CString, WebPictureInfo> m_table;
     std::vector<CString> m_albumWebIds;
     CWebThumbPager m_pager{kGridOwner};

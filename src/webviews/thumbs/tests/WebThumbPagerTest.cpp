@@ -8,6 +8,7 @@
 #include "Unicode.h"
 #include "WebPicDownloader.h"
 #include "WebServiceEndpoints.h"
+#include "WebThumbGrid.h"
 #include "WindowMessages.h"
 
 #include <condition_variable>
@@ -110,7 +111,7 @@ protected:
 
     CPagerOwnerMessenger m_messenger;
     CTempFolder m_cacheFolder;
-    CWebPicDownloader m_downloader{kPagerOwner, CUrlCache(m_cacheFolder.Path())};
+    CWebPicDownloader m_downloader{kPagerOwner, CWebThumbGrid::kSquareSize, CUrlCache(m_cacheFolder.Path())};
     CWebThumbPager m_pager{kPagerOwner};
 };
 
