@@ -37,3 +37,13 @@ CString ProgramFile(const CString& name)
 {
     return PathJoin(g_programFolder, name);
 }
+
+std::vector<CString> OfferedPictureFolders(const CString& name)
+{
+    std::vector<CString> folders{ProgramFile(name)};
+    const CString executableFolder = GetExecutableFolder();
+    const auto shipped = GetFileIdentity(executableFolder);
+    if (shipped && shipped != GetFileIdentity(g_programFolder))
+        folders.push_back(PathJoin(executableFolder, name));
+    return folders;
+}

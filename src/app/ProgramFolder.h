@@ -5,6 +5,8 @@
 
 #include "CString.h"
 
+#include <vector>
+
 // Without a trailing separator. Read by every thread; only start-up and the settings passes set it.
 extern CString g_programFolder;
 
@@ -12,3 +14,6 @@ extern CString g_programFolder;
 const CString& RecomputeProgramFolder();
 // g_programFolder joined with a file name.
 CString ProgramFile(const CString& name);
+// The folders of that name that hold pictures the program offers (art frames, backgrounds): the program folder's
+// own, where the user's additions go, and the one shipped beside the executable when that is another folder.
+std::vector<CString> OfferedPictureFolders(const CString& name);

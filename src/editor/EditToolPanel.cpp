@@ -77,7 +77,8 @@ constexpr UINT kImportPictureId = 1433;
 constexpr UINT kImportFaceId = 1434;
 constexpr UINT kTakePhotoId = 1724;
 // Controls of the tools whose side views come later: hidden while the panel opens.
-constexpr UINT kLaterControls[] = {kChooseBackgroundId, 1134, 1135, 1381, kTakePhotoId, kImportPictureId, kImportFaceId};
+constexpr UINT kLaterControls[]
+    = {kChooseBackgroundId, 1134, 1135, 1381, kTakePhotoId, kImportPictureId, kImportFaceId};
 
 // The caption of each tool page; any other tool shows the editor's own.
 UINT CaptionOfTool(int tool)
@@ -450,9 +451,8 @@ void CEditToolPanel::CloseToolPage()
         m_frameView->ShowWindow(SW_HIDE);
         m_frameView->ClearFrames();
     }
-    for (CWnd* hidden :
-        std::initializer_list<CWnd*>{&m_framePages, &m_fillColorButton, &m_moreFramesButton, &m_importPictureButton,
-            &m_importFaceButton, &m_takePhotoButton})
+    for (CWnd* hidden : std::initializer_list<CWnd*>{&m_framePages, &m_fillColorButton, &m_moreFramesButton,
+             &m_importPictureButton, &m_importFaceButton, &m_takePhotoButton})
         ShowControl(*hidden, FALSE);
     if (m_tipsView) {
         m_tipsView->ShowWindow(SW_HIDE);
@@ -488,8 +488,10 @@ void CEditToolPanel::ShowBackgroundButton(BOOL show)
     ShowControl(m_backgroundButton, show);
     if (!m_backgroundView)
         return;
-    if (show && m_backgroundView->GetTileCount() == 0)
-        m_backgroundView->AddFolder(ProgramFile(kBackgroundsFolder));
+    if (show && m_backgroundView->GetTileCount() == 0) {
+        for (const CString& folder : OfferedPictureFolders(kBackgroundsFolder))
+            m_backgroundView->AddFolder(folder);
+    }
     m_backgroundView->ShowWindow(show ? SW_SHOW : SW_HIDE);
 }
 

@@ -57,7 +57,8 @@ public:
     BOOL IsCancelAvailable() const;
     BOOL IsCropEdgesChecked() const;
     // The background tool's "选择背景..." button and the background chooser below it, shown once a cut-out exists;
-    // the chooser holds the pictures of the program folder's "Backgrounds".
+    // the chooser holds the pictures of the "Backgrounds" folders, the program folder's own before those shipped
+    // beside the program.
     void ShowBackgroundButton(BOOL show);
     int GetTool() const { return m_tool; }
     CViewResize* GetResizeView() const { return m_resizeView.get(); }

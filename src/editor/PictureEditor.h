@@ -124,8 +124,9 @@ public:
     void MoveOnCanvas(POINT point);
     void ReleaseOnCanvas();
     BOOL IsDraggingOnCanvas() const { return m_dragPart != kDragNone; }
-    // The system cursor over the point with the background tool: the move or size cursor of the cut-out frame or
-    // selection rectangle band under it, else (and while a touch-up is open) the arrow.
+    // The system cursor over the point: while a new rectangle is drawn, the size cursor of the diagonal it opens
+    // along; with the background tool, the move or size cursor of the cut-out frame or selection rectangle band
+    // under it, else (and while a touch-up is open) the arrow.
     LPCTSTR CursorAt(POINT point);
     // Whether a right press at the point offers the selection rectangle's menu (extract, cancel rectangle), the
     // cut-out's (edit, delete), the composition picture's (delete) or the edited picture's own (apply, rotate,
@@ -226,6 +227,8 @@ private:
     // Whether the file the edit began from is still the one under its name.
     bool IsEditedFileInPlace() const;
     // The canvas (PictureEditorCanvas.cpp).
+    // The red-eye tool: the preview loses the red of the pupils inside the rectangle just drawn, moved or sized.
+    void RemoveRedEyeInRect();
     void ForegroundCut(std::unique_ptr<CForegroundObject> object, CutResult result, RECT selection);
     void SelectForeground(CForegroundObject* object);
     CForegroundObject* ForegroundAt(POINT point);

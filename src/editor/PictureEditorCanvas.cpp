@@ -1,4 +1,4 @@
-// The editor's canvas: the selection rectangle of the crop and background tools, the cut-outs of the background
+// The editor's canvas: the rectangle of the crop, red-eye and background tools, the cut-outs of the background
 // tool (cut on their worker, selected, moved and sized with the mouse, stamped into the picture on Apply) and
 // the background they are placed on.
 
@@ -25,6 +25,10 @@ constexpr float kSmallestZoom = 0.000001f;
 // The cut takes the region around the selection with twice its area: the engine learns the background from the
 // border between the two.
 const float kRegionGrowth = std::sqrt(2.0f);
+// A red-eye rectangle this narrow or low is a click, not an eye.
+constexpr LONG kLargestRedEyeClick = 2;
+// A new rectangle drawn this far leftwards or upwards turns the cursor's diagonal.
+constexpr LONG kCursorTurnSlack = 5;
 
 int TruncToInt(float value)
 {
@@ -82,7 +86,7 @@ BOOL CPictureEditor::PressOnCanvas(POINT point)
             RedrawView();
             return m_draggingObject;
         }
-    } else if (m_tool != kEditToolCrop) {
+    } else if (m_tool != kEditToolCrop && m_tool != kEditToolRedEye) {
         return FALSE;
     }
     const RECT bounds = EditedDrawRect();
@@ -145,10 +149,28 @@ void CPictureEditor::ReleaseOnCanvas()
             m_rectDrawn = FALSE;
         if (m_panel && m_tool == kEditToolCrop)
             m_panel->EnableApply(m_rectDrawn);
+        else if (m_tool == kEditToolRedEye && m_rectDrawn)
+            RemoveRedEyeInRect();
     }
     m_dragPart = kDragNone;
     m_draggingObject = FALSE;
     RedrawView();
+}
+
+void CPictureEditor::RemoveRedEyeInRect()
+{
+    if (m_toolRect.right - m_toolRect.left <= kLargestRedEyeClick
+        || m_toolRect.bottom - m_toolRect.top <= kLargestRedEyeClick)
+        return;
+    CMltImageEntity* entity = GetEditImageEntity();
+    RECT fromCentre = m_toolRect;
+    entity->WindowRectToView(&fromCentre);
+    if (!entity->RemoveRedEye(&fromCentre))
+        return;
+    // The view's scaled copy still shows the red.
+    m_rescale = TRUE;
+    if (m_panel)
+        m_panel->EnableApply(TRUE);
 }
 
 void CPictureEditor::RebuildForeground(CForegroundObject& object)
@@ -237,6 +259,12 @@ void CPictureEditor::ScaleForegroundObjects(float zoom)
 
 LPCTSTR CPictureEditor::CursorAt(POINT point)
 {
+    if (m_dragPart == kDragNewRect && !m_draggingObject) {
+        // The diagonal the new rectangle opens along.
+        const bool leftwards = m_toolRect.right - m_toolRect.left < -kCursorTurnSlack;
+        const bool upwards = m_toolRect.bottom - m_toolRect.top < -kCursorTurnSlack;
+        return leftwards != upwards ? IDC_SIZENESW : IDC_SIZENWSE;
+    }
     if (m_tool != kEditToolBackground)
         return IDC_ARROW;
     int hit = kHitOutside;
@@ -506,13 +534,17 @@ void CPictureEditor::PaintCanvas(CDC& dc)
         if (!object->IsInTouchUp())
             object->Draw(&dc);
     PaintForegroundOutlines(dc);
-    if ((m_tool != kEditToolCrop && m_tool != kEditToolBackground) || !m_rectDrawn)
+    if ((m_tool != kEditToolCrop && m_tool != kEditToolRedEye && m_tool != kEditToolBackground) || !m_rectDrawn)
         return;
-    // A cut under way shows its rectangle in the colour of the running cut.
-    CPen pen(PS_DOT, 1, IsCutting() ? RGB(255, 0, 0) : RGB(255, 255, 255));
-    CPen* oldPen = dc.SelectObject(&pen);
+    // Dots over a white line, which show on light and dark pictures alike; a cut under way shows its rectangle
+    // in the colour of the running cut.
+    CPen line(PS_SOLID, 1, RGB(255, 255, 255));
+    CPen dots(PS_DOT, 1, IsCutting() ? RGB(255, 0, 0) : RGB(0, 0, 0));
+    CPen* oldPen = dc.SelectObject(&line);
     CGdiObject* oldBrush = dc.SelectStockObject(HOLLOW_BRUSH);
     const RECT shown = NormalizedRect(m_toolRect);
+    dc.Rectangle(&shown);
+    dc.SelectObject(&dots);
     dc.Rectangle(&shown);
     dc.SelectObject(oldBrush);
     dc.SelectObject(oldPen);

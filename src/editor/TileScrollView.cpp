@@ -1,6 +1,7 @@
 #include "TileScrollView.h"
 
 #include "DC.h"
+#include "FileSystem.h"
 
 #include <algorithm>
 
@@ -80,4 +81,19 @@ void CTileScrollView::OnLButtonDown(UINT flags, CPoint point)
     if (SelectTileAt(point + GetScrollPosition()) == 1)
         OnTileChosen();
     CScrollView::OnLButtonDown(flags, point);
+}
+
+std::vector<TestControlItem> CTileScrollView::GetTestControlItems(bool selectedOnly) const
+{
+    std::vector<TestControlItem> items;
+    const CPoint scroll = GetScrollPosition();
+    for (const TileFacts& tile : DescribeTiles()) {
+        if (selectedOnly && !tile.chosen)
+            continue;
+        CRect place = tile.place;
+        if (!place.IsRectEmpty())
+            place.OffsetRect(-scroll.x, -scroll.y);
+        items.push_back({PathFileName(tile.path), place, tile.chosen});
+    }
+    return items;
 }

@@ -4,8 +4,11 @@
 // own tiles and says which of them lie on the page, how they are drawn and hit, and what a new choice tells.
 
 #include "ScrollView.h"
+#include "TestControlItems.h"
 
-class CTileScrollView : public CScrollView {
+#include <vector>
+
+class CTileScrollView : public CScrollView, public ITestControlItems {
     DECLARE_DYNAMIC(CTileScrollView)
 
 public:
@@ -19,12 +22,23 @@ public:
     // Scroll sizes of an empty view.
     void OnInitialUpdate() override;
 
+    // ITestControlItems: the tiles by their file's name, with their places while shown.
+    std::vector<TestControlItem> GetTestControlItems(bool selectedOnly) const override;
+
 protected:
     // Cells of `cell` pixels hold tiles of `tile` pixels; `margin` pixels lie before the first row and column and
     // after the last.
     CTileScrollView(int cell, int tile, int margin);
 
     virtual bool HasTiles() const = 0;
+    // What the tests are told of the tiles: each one's file, its place in the content (empty while it is not on
+    // the page) and whether it is the chosen one.
+    struct TileFacts {
+        CString path;
+        CRect place;
+        bool chosen = false;
+    };
+    virtual std::vector<TileFacts> DescribeTiles() const = 0;
     virtual void DrawTiles(CDC* dc) = 0;
     // A click made another tile the chosen one.
     virtual void OnTileChosen() = 0;

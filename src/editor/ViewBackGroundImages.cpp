@@ -125,6 +125,14 @@ void CViewBackGroundImages::DrawTiles(CDC* dc)
         tile->Draw(dc);
 }
 
+std::vector<CTileScrollView::TileFacts> CViewBackGroundImages::DescribeTiles() const
+{
+    std::vector<TileFacts> tiles;
+    for (const auto& tile : m_tiles)
+        tiles.push_back({tile->GetPath(), tile->GetRect(), tile->IsSelected() != FALSE});
+    return tiles;
+}
+
 void CViewBackGroundImages::OnTileChosen()
 {
     const auto chosen

@@ -66,6 +66,7 @@ public:
 
 protected:
     bool HasTiles() const override { return !m_tiles.empty(); }
+    std::vector<TileFacts> DescribeTiles() const override;
     void DrawTiles(CDC* dc) override;
     // Hands the chosen tile's path to the main window.
     void OnTileChosen() override;

@@ -2,9 +2,10 @@
 
 #include "DC.h"
 #include "EditTool.h"
+#include "FileSystem.h"
+#include "FrameWindow.h"
 #include "ProgramFolder.h"
 #include "Sync.h"
-#include "Unicode.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -12,6 +13,7 @@
 
 namespace {
 
+constexpr char16_t kFrameFolderName[] = u"PhotoFrame";
 constexpr int kTileInvalidateGrowth = 10;
 constexpr DWORD kFrameLoaderExitCode = 18;
 // After a new choice the view pauses, so that a quick second click is not taken as another choice.
@@ -35,7 +37,7 @@ CViewPhotoFrame::~CViewPhotoFrame() = default;
 
 CString CViewPhotoFrame::FrameFolder()
 {
-    return g_programFolder + u"/PhotoFrame";
+    return ProgramFile(kFrameFolderName);
 }
 
 // --- Reading the folder.
@@ -43,26 +45,28 @@ CString CViewPhotoFrame::FrameFolder()
 std::vector<CViewPhotoFrame::ScannedFrame> CViewPhotoFrame::ScanFrameFolder(const std::vector<CString>& known)
 {
     namespace fs = std::filesystem;
-    const fs::path folder(WideToUtf8(FrameFolder()));
-    std::vector<fs::path> files;
-    std::error_code error;
-    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
-        std::error_code typeError;
-        if (entry->is_regular_file(typeError) && IsFrameFileName(entry->path()))
-            files.push_back(entry->path());
-    }
-    // The directory's own order is no order at all here: the frames come sorted by name.
-    std::sort(files.begin(), files.end());
     std::vector<ScannedFrame> frames;
-    for (const fs::path& file : files) {
-        const CString path = Utf8ToCString(file.string());
-        if (std::find(known.begin(), known.end(), path) != known.end())
-            continue;
-        auto tile = std::make_unique<CBackgroundImageItem>();
-        if (tile->Load(path))
-            tile->ShrinkToTile();
-        // A file that cannot be read keeps its place, its path and its page position.
-        frames.push_back({path, std::move(tile)});
+    for (const CString& folder : OfferedPictureFolders(kFrameFolderName)) {
+        std::vector<fs::path> files;
+        std::error_code error;
+        for (fs::directory_iterator entry(ToFsPath(folder), error), end; !error && entry != end;
+             entry.increment(error)) {
+            std::error_code typeError;
+            if (entry->is_regular_file(typeError) && IsFrameFileName(entry->path()))
+                files.push_back(entry->path());
+        }
+        // The directory's own order is no order at all here: each folder's frames come sorted by name.
+        std::sort(files.begin(), files.end());
+        for (const fs::path& file : files) {
+            const CString path = FromFsPath(file);
+            if (std::find(known.begin(), known.end(), path) != known.end())
+                continue;
+            auto tile = std::make_unique<CBackgroundImageItem>();
+            if (tile->Load(path))
+                tile->ShrinkToTile();
+            // A file that cannot be read keeps its place, its path and its page position.
+            frames.push_back({path, std::move(tile)});
+        }
     }
     return frames;
 }
@@ -108,6 +112,8 @@ void CViewPhotoFrame::ClearFrames()
 
 BOOL CViewPhotoFrame::RescanFrameFolder()
 {
+    // A download may have put a new file under the chosen frame's name.
+    m_selectedFrame.reset();
     Append(ScanFrameFolder(m_paths));
     if (GetSafeHwnd())
         Invalidate();
@@ -116,11 +122,17 @@ BOOL CViewPhotoFrame::RescanFrameFolder()
 
 CxImage* CViewPhotoFrame::GetSelectedFrameImage()
 {
-    m_selectedFrame.reset();
-    if (m_selectedIndex < 0 || m_selectedIndex >= static_cast<int>(m_paths.size()))
+    if (m_selectedIndex < 0 || m_selectedIndex >= static_cast<int>(m_paths.size())) {
+        m_selectedFrame.reset();
         return nullptr;
-    m_selectedFrame = std::make_unique<CBackgroundImageItem>();
-    m_selectedFrame->Load(m_paths[static_cast<std::size_t>(m_selectedIndex)]);
+    }
+    const CString& path = m_paths[static_cast<std::size_t>(m_selectedIndex)];
+    // Every paint of the frame tools asks: the frame is read once for each choice.
+    if (!m_selectedFrame || m_selectedFrame->GetPath() != path) {
+        m_selectedFrame = std::make_unique<CBackgroundImageItem>();
+        if (m_selectedFrame->Load(path))
+            RestoreFrameWindow(*m_selectedFrame->GetImage());
+    }
     return m_selectedFrame->GetImage();
 }
 
@@ -186,6 +198,19 @@ void CViewPhotoFrame::DrawTiles(CDC* dc)
 {
     for (int index = PageBegin(); index < PageEnd(); ++index)
         m_tiles[static_cast<std::size_t>(index)]->Draw(dc);
+}
+
+std::vector<CTileScrollView::TileFacts> CViewPhotoFrame::DescribeTiles() const
+{
+    std::vector<TileFacts> tiles;
+    for (int index = 0; index < GetFrameCount(); ++index) {
+        const CBackgroundImageItem& tile = *m_tiles[static_cast<std::size_t>(index)];
+        CRect place;
+        if (index >= PageBegin() && index < PageEnd())
+            tile.GetRect(&place);
+        tiles.push_back({m_paths[static_cast<std::size_t>(index)], place, tile.IsSelected() != FALSE});
+    }
+    return tiles;
 }
 
 void CViewPhotoFrame::OnTileChosen()

@@ -1,6 +1,7 @@
 #pragma once
 // The frame chooser, a side view of the tool panel for the art-frame and composition tools: the JPEG files of
-// the program's "PhotoFrame" folder as 60 × 60 tiles, 20 to a page. A click on a tile makes it the chosen frame
+// the "PhotoFrame" folders as 60 × 60 tiles, 20 to a page: the program folder's own (downloaded frames) first,
+// then those shipped beside the program. A click on a tile makes it the chosen frame
 // and tells the main window (WM_EDIT_FRAME_CHOSEN); the editor then asks for the chosen frame's full picture.
 // The folder is read on a worker while a busy popup turns. User-interface thread only, but for that worker,
 // which touches nothing of the view: it hands the tiles it read back when it ends.
@@ -26,7 +27,7 @@ public:
     CViewPhotoFrame();
     ~CViewPhotoFrame() override;
 
-    // The folder the frames are read from (and downloaded into).
+    // The folder frames are downloaded into, the first the chooser reads.
     static CString FrameFolder();
 
     // Reads the frame folder anew behind the busy popup; TRUE when it holds at least one frame.
@@ -45,8 +46,9 @@ public:
     const CBackgroundImageItem& GetTile(int index) const { return *m_tiles[static_cast<std::size_t>(index)]; }
     const CString& GetPath(int index) const { return m_paths[static_cast<std::size_t>(index)]; }
 
-    // The chosen frame's whole picture, read now, owned by the view until the next call or ClearFrames; null
-    // when no file is listed at the chosen index or it cannot be read.
+    // The chosen frame's whole picture, its window restored to pure white (FrameWindow.h); read when the choice
+    // changed or the folder was read again, owned by the view until then or ClearFrames. Null when no file is
+    // listed at the chosen index or it cannot be read.
     CxImage* GetSelectedFrameImage();
 
     // Places the tiles of the current page for a client width; FALSE without tiles.
@@ -56,6 +58,7 @@ public:
 
 protected:
     bool HasTiles() const override { return !m_tiles.empty(); }
+    std::vector<TileFacts> DescribeTiles() const override;
     void DrawTiles(CDC* dc) override;
     // Tells the main window of the new choice.
     void OnTileChosen() override;
@@ -65,7 +68,8 @@ private:
         CString path;
         std::unique_ptr<CBackgroundImageItem> tile;
     };
-    // The frame files of the folder not in known, sorted by name, each with its tile (unreadable ones too).
+    // The frame files of the folders not in known, each folder's sorted by name, each with its tile (unreadable
+    // ones too).
     static std::vector<ScannedFrame> ScanFrameFolder(const std::vector<CString>& known);
     void Append(std::vector<ScannedFrame> frames);
     // Index range of the current page's tiles.

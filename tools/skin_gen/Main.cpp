@@ -5,11 +5,15 @@
 // the same build draws the same files. Bitmaps that the program copies opaquely are drawn over the background
 // they will sit on; magenta RGB(255,0,255) marks the pixels of the caption caps that the program draws
 // transparently.
+// mlt_skin_gen --shipped <program folder>: draws the art frames and backgrounds that ship beside the program into
+// its folders "PhotoFrame" and "Backgrounds", as JPEG files.
 
 #include "ChimeWave.h"
 #include "GifWriter.h"
+#include "ShippedArt.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
@@ -65,10 +69,10 @@ void Save(const QImage& image, const char* name)
     }
 }
 
-void SaveJpeg(const QImage& image, const char* name)
+void SaveJpeg(const QImage& image, const char* name, int quality = 92)
 {
     const QString path = g_outputFolder + '/' + QString::fromLatin1(name);
-    if (!image.save(path, "JPG", 92)) {
+    if (!image.save(path, "JPG", quality)) {
         std::fprintf(stderr, "mlt_skin_gen: cannot write %s\n", qPrintable(path));
         g_failed = true;
     }
@@ -3209,13 +3213,37 @@ QImage TransferStripMark(bool upload)
     return image;
 }
 
+// The pictures into the folder's sub-folder. Whatever else it holds stays: run from its build folder, the program
+// downloads frames into the same folder.
+void SaveShipped(
+    const QString& folder, const char* subfolder, const std::vector<mlt::skin::ShippedPicture>& pictures, int quality)
+{
+    QDir target(folder + '/' + QString::fromLatin1(subfolder));
+    if (!target.mkpath(QStringLiteral("."))) {
+        std::fprintf(stderr, "mlt_skin_gen: cannot make %s\n", qPrintable(target.path()));
+        g_failed = true;
+        return;
+    }
+    g_outputFolder = target.path();
+    for (const mlt::skin::ShippedPicture& shipped : pictures)
+        SaveJpeg(shipped.picture, qPrintable(shipped.name + QStringLiteral(".jpg")), quality);
+}
+
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: mlt_skin_gen <output folder>\n");
+    const bool shipped = argc == 3 && std::string(argv[1]) == "--shipped";
+    if (argc != 2 && !shipped) {
+        std::fprintf(stderr, "usage: mlt_skin_gen <output folder>\n       mlt_skin_gen --shipped <program folder>\n");
         return 2;
     }
     QGuiApplication app(argc, argv);
+    if (shipped) {
+        const QString folder = QString::fromLocal8Bit(argv[2]);
+        // A frame's coding ripples along its window's edge, which the editor must tell from the frame: finer.
+        SaveShipped(folder, "PhotoFrame", mlt::skin::ArtFrames(), 96);
+        SaveShipped(folder, "Backgrounds", mlt::skin::Backgrounds(), 90);
+        return g_failed ? 1 : 0;
+    }
     g_outputFolder = QString::fromLocal8Bit(argv[1]);
 
     Save(CaptionCap(true), "caption_left.png");

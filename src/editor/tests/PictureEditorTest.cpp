@@ -975,6 +975,101 @@ private:
     CBitmap* m_old = nullptr;
 };
 
+// A face larger than the view, so that the editor shows it shrunk: skin, two red pupils and a red mouth.
+struct RedEyeFace {
+    static constexpr int kWidth = 1200;
+    static constexpr int kHeight = 900;
+    static constexpr int kPupilRadius = 30;
+    static constexpr POINT kLeftPupil{400, 400};
+    static constexpr POINT kRightPupil{800, 400};
+    static constexpr RECT kMouth{500, 650, 700, 690};
+    static constexpr COLORREF kSkin = RGB(230, 190, 160);
+    static constexpr COLORREF kPupil = RGB(200, 20, 25);
+
+    static CString Write(mlt::test::CTempFolder& folder)
+    {
+        CxImage picture(kWidth, kHeight, 24, kImageTypePng);
+        const auto inPupil = [](int x, int y, POINT pupil) {
+            return (x - pupil.x) * (x - pupil.x) + (y - pupil.y) * (y - pupil.y) <= kPupilRadius * kPupilRadius;
+        };
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const bool red
+                    = inPupil(x, y, kLeftPupil) || inPupil(x, y, kRightPupil) || CRect(kMouth).PtInRect(POINT{x, y});
+                picture.SetPixelColor(x, kHeight - 1 - y, red ? kPupil : kSkin);
+            }
+        const CString path = folder.File(u"face.png");
+        EXPECT_TRUE(picture.Save(WideToUtf8(path).c_str(), kImageTypePng));
+        return path;
+    }
+
+    // y counted from the top.
+    static bool IsRed(CMltImageEntity& entity, POINT at)
+    {
+        const RGBQUAD colour = entity.GetImage()->GetPixelColor(at.x, kHeight - 1 - at.y, false);
+        return colour.rgbRed > 2 * std::max(colour.rgbGreen, colour.rgbBlue);
+    }
+};
+
+// The red-eye tool: a rectangle drawn round a pupil by the mouse (the size cursor showing the way it opens) takes
+// the red out of the preview there when the mouse is released; a click changes nothing; Apply makes both pupils
+// one undoable step of the picture, the mouth outside the rectangles still red; Cancel leaves the picture alone.
+TEST_F(PictureEditorTest, RedEyeRectanglesDrawnByTheMouseTakeTheRedOutOfThePupils)
+{
+    using Face = RedEyeFace;
+    ASSERT_TRUE(Entity().LoadPicture({Face::Write(m_folder), 3, TRUE, FALSE}));
+    CMemoryView view;
+    for (const BOOL apply : {FALSE, TRUE}) {
+        SCOPED_TRACE(apply ? "applied" : "cancelled");
+        Click(1036);
+        ASSERT_EQ(kEditToolRedEye, Editor().GetTool());
+        const RECT drawn = view.Paint(Editor());
+        CMltImageEntity& preview = *Editor().GetEditImageEntity();
+        ASSERT_NE(&preview, &Entity());
+        const float zoom = preview.GetZoom();
+        ASSERT_LT(zoom, 0.6f);
+        // Picture pixels to the view, from the drawn picture's corner.
+        const auto shown = [&](int x, int y) {
+            return POINT{
+                static_cast<LONG>(static_cast<float>(x) * zoom), static_cast<LONG>(static_cast<float>(y) * zoom)};
+        };
+        const auto left = Face::kLeftPupil;
+        const auto right = Face::kRightPupil;
+
+        using enum MouseStep;
+        PlayOnCanvas(Editor(), drawn, {{Press, shown(left.x, left.y)}, {Release, {}}});
+        EXPECT_TRUE(Face::IsRed(preview, left));
+        EXPECT_FALSE(Control(1058).IsWindowEnabled());
+
+        PlayOnCanvas(
+            Editor(), drawn, {{Press, shown(left.x - 45, left.y - 45)}, {Move, shown(left.x + 45, left.y + 45)}});
+        EXPECT_EQ(IDC_SIZENWSE, Editor().CursorAt(shown(left.x + 45, left.y + 45)));
+        PlayOnCanvas(Editor(), drawn, {{Release, {}}});
+        EXPECT_FALSE(Face::IsRed(preview, left));
+        EXPECT_TRUE(Face::IsRed(preview, right));
+        EXPECT_TRUE(Face::IsRed(Entity(), left)); // the picture waits for Apply
+        EXPECT_TRUE(Control(1058).IsWindowEnabled());
+        view.Paint(Editor());
+
+        // Up and to the right from beside the first rectangle: the other diagonal.
+        PlayOnCanvas(
+            Editor(), drawn, {{Press, shown(right.x - 45, right.y + 45)}, {Move, shown(right.x + 45, right.y - 45)}});
+        EXPECT_EQ(IDC_SIZENESW, Editor().CursorAt(shown(right.x + 45, right.y - 45)));
+        PlayOnCanvas(Editor(), drawn, {{Release, {}}});
+        EXPECT_FALSE(Face::IsRed(preview, right));
+        EXPECT_FALSE(Editor().IsDraggingOnCanvas());
+
+        Click(apply ? 1058 : 1060);
+        EXPECT_EQ(kEditToolNone, Editor().GetTool());
+        EXPECT_EQ(!apply, Face::IsRed(Entity(), left));
+        EXPECT_EQ(!apply, Face::IsRed(Entity(), right));
+        EXPECT_TRUE(Face::IsRed(Entity(), POINT{Face::kMouth.left + 5, Face::kMouth.top + 5}));
+        const RGBQUAD skin = Entity().GetImage()->GetPixelColor(left.x + 40, Face::kHeight - 1 - left.y, false);
+        EXPECT_EQ(GetRValue(Face::kSkin), skin.rgbRed);
+        EXPECT_EQ(apply, Editor().History().CanUndo());
+    }
+}
+
 // An imported picture lands in the first slot on top, selected, with Apply usable; importing it again raises it;
 // a right press on a composition picture offers its menu, whose delete removes it; Apply stamps the imported
 // picture where it lies as one undoable step.

@@ -532,6 +532,16 @@ BOOL CMltImageEntity::ViewRectToImage(const RECT* src, RECT* dst) const
     return TRUE;
 }
 
+void CMltImageEntity::WindowRectToView(RECT* rect) const
+{
+    const double zoom = m_zoom;
+    const double centreX = m_drawRect.left - m_scrollX + m_centreX * zoom;
+    const double centreY = m_drawRect.top - m_scrollY + m_centreY * zoom;
+    const auto fromX = [&](LONG x) { return static_cast<LONG>(std::lround(x - centreX)); };
+    const auto fromY = [&](LONG y) { return static_cast<LONG>(std::lround(y - centreY)); };
+    *rect = RECT{fromX(rect->left), fromY(rect->top), fromX(rect->right), fromY(rect->bottom)};
+}
+
 void CMltImageEntity::WindowRectToImage(RECT* rect) const
 {
     const auto toX = [&](LONG x) { return Truncate((x - m_drawRect.left + m_scrollX) * m_width / m_zoomedWidth); };

@@ -72,6 +72,8 @@ public:
 
     // src is measured from the view's centre in screen pixels.
     BOOL ViewRectToImage(const RECT* src, RECT* dst) const;
+    // Window pixels of the last zoomed drawing to that measure: from where the view's centre pixel was drawn.
+    void WindowRectToView(RECT* rect) const;
     // Window pixels to picture pixels of the last zoomed drawing.
     void WindowRectToImage(RECT* rect) const;
 

@@ -5,6 +5,8 @@
 //        mirelto_test_pictures --brightness <picture file>
 //        mirelto_test_pictures --pixel <picture file> <x> <y>     prints "width height red green blue"
 //        mirelto_test_pictures --frame <picture file>     writes a picture frame: a green band round a white window
+//        mirelto_test_pictures --red-eyes <picture file>     writes a 640 × 480 PNG face whose pupils shine red,
+//            as a flash makes them: pupils of radius 14 round (255, 215) and (385, 215), red lips round (320, 350)
 //        mirelto_test_pictures --changed <before> <after> <tolerance>     prints "left top right bottom count" of
 //            the pixels of two pictures of one size that differ by more than the tolerance in a channel
 
@@ -110,6 +112,42 @@ int WriteFrame(const char* path)
     return 1;
 }
 
+bool InEllipse(long x, long y, long centreX, long centreY, long radiusX, long radiusY)
+{
+    const double dx = static_cast<double>(x - centreX) / static_cast<double>(radiusX);
+    const double dy = static_cast<double>(y - centreY) / static_cast<double>(radiusY);
+    return dx * dx + dy * dy <= 1.0;
+}
+
+int WriteRedEyes(const char* path)
+{
+    constexpr long kWidth = 640;
+    constexpr long kHeight = 480;
+    CxImage face(kWidth, kHeight, 24, kImageTypePng);
+    for (long y = 0; y < kHeight; ++y) {
+        for (long x = 0; x < kWidth; ++x) {
+            COLORREF colour = RGB(120, 140, 170);
+            if (InEllipse(x, y, 320, 150, 190, 150))
+                colour = RGB(70, 45, 30); // hair
+            if (InEllipse(x, y, 320, 260, 165, 200))
+                colour = RGB(232, 188, 158); // skin
+            for (const long eyeX : {255L, 385L}) {
+                if (InEllipse(x, y, eyeX, 215, 38, 22))
+                    colour = RGB(245, 245, 240);
+                if (InEllipse(x, y, eyeX, 215, 14, 14))
+                    colour = RGB(205, 25, 30);
+            }
+            if (InEllipse(x, y, 320, 350, 55, 18))
+                colour = RGB(190, 50, 60);
+            face.SetPixelColor(x, kHeight - 1 - y, colour);
+        }
+    }
+    if (face.Save(path, kImageTypePng))
+        return 0;
+    std::fprintf(stderr, "cannot write %s\n", path);
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -120,6 +158,8 @@ int main(int argc, char** argv)
         return PrintPixel(argv[2], std::atol(argv[3]), std::atol(argv[4]));
     if (argc == 3 && std::string(argv[1]) == "--frame")
         return WriteFrame(argv[2]);
+    if (argc == 3 && std::string(argv[1]) == "--red-eyes")
+        return WriteRedEyes(argv[2]);
     if (argc == 5 && std::string(argv[1]) == "--changed")
         return PrintChangedBox(argv[2], argv[3], std::atoi(argv[4]));
     if (argc != 3) {

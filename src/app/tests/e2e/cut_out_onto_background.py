@@ -165,10 +165,14 @@ def test(args):
         program.press('Escape')
         program.wait_until_gone(dialog)
 
-        # The new background: the meadow's tile, the first of the chooser below the background button.
+        # The new background: the meadow's tile, the first of the chooser below the background button, before the
+        # backgrounds that ship with the program.
         chooser = e2e.wait_for(lambda: (lambda c: c if c and c.visible else None)(
             program.find_control(program.control(main, id=EDIT_TOOL_PANEL), id=BACKGROUND_CHOOSER)),
             'the background chooser')
+        names = [item.text for item in program.items(chooser)]
+        if names[0] != 'meadow.png' or len(names) < 11 or names[1:] != sorted(names[1:]):
+            raise e2e.E2EFailure('the chooser offers %s' % names)
         tile = e2e.Rect(chooser.rect.left + TILE_MARGIN, chooser.rect.top + TILE_MARGIN,
                         chooser.rect.left + TILE_MARGIN + TILE_SIDE, chooser.rect.top + TILE_MARGIN + TILE_SIDE)
         e2e.wait_for(lambda: program.look().count_near([GREEN], tile, 30) > TILE_SIDE * TILE_SIDE // 4,

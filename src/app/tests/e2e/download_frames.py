@@ -84,9 +84,10 @@ def test(args):
         program.click(program.control(dialog, id=CAPTION_CLOSE))
         program.wait_until_gone(dialog)
 
+        # After the frames that ship with the program.
         chooser = program.control(panel, id=FRAME_CHOOSER)
-        tile = e2e.Rect(chooser.rect.left + 12, chooser.rect.top + 12, chooser.rect.left + 72, chooser.rect.top + 72)
-        e2e.wait_for(lambda: program.look().count_near([FRAME_GREEN], tile) > 500, 'the new frame in the chooser')
+        tile = e2e.wait_for(lambda: program.find_item(chooser, FRAME_NAME + '.jpg'), 'the new frame in the chooser')
+        e2e.wait_for(lambda: program.look().count_near([FRAME_GREEN], tile.rect) > 500, 'the new frame\'s tile')
 
         program.click(main, at=(main.rect.width - 14, 13))
         program.expect_exit(0)

@@ -266,6 +266,17 @@ TEST_F(EntityTest, WindowAndPicturePixelsRoundTripAtEveryZoom)
                         << picture.width << "x" << picture.height << " at " << position << ", window " << x;
                     ASSERT_LE(std::abs(point.top - GetGValue(shown)), tolerance)
                         << picture.width << "x" << picture.height << " at " << position << ", window " << y;
+                    // The way through the view's centre, which the red-eye removal takes, names the same pixel
+                    // but for the rounding of the window pixel.
+                    RECT fromCentre{x, y, x, y};
+                    entity.WindowRectToView(&fromCentre);
+                    RECT throughCentre{};
+                    entity.ViewRectToImage(&fromCentre, &throughCentre);
+                    const int rounding = static_cast<int>(std::ceil(0.5 / zoom)) + 1;
+                    ASSERT_LE(std::abs(throughCentre.left - point.left), rounding)
+                        << picture.width << "x" << picture.height << " at " << position << ", window " << x;
+                    ASSERT_LE(std::abs(throughCentre.top - point.top), rounding)
+                        << picture.width << "x" << picture.height << " at " << position << ", window " << y;
                 }
             }
         }
