@@ -1,7 +1,6 @@
 #include "PictureExport.h"
 
 #include "CatalogWindows.h"
-#include "CopiesAhead.h"
 #include "FileBytes.h"
 #include "FileSystem.h"
 #include "FolderMove.h"
@@ -204,7 +203,7 @@ int CPictureExport::Reencode(const CString& source, CString& written, std::vecto
 
     const CString folder = TargetFolder(source);
     const CString name = TargetName(source);
-    const CString temporary = CCopiesAhead::TemporaryName(folder, name);
+    const CString temporary = HiddenTemporaryPath(folder, name);
     if (const int error = WriteExportTemporary(picture, typeCode, source, temporary, m_jpegQuality)) {
         DeleteFile(temporary);
         return error;

@@ -71,7 +71,7 @@ int CopyFileIntoFolder(const CString& source, const CString& targetFolder, CStri
 {
     if (!IsRegularFile(source))
         return ENOENT;
-    const CString temporary = CCopiesAhead::TemporaryName(targetFolder, PathFileName(source));
+    const CString temporary = HiddenTemporaryPath(targetFolder, PathFileName(source));
     if (const int error = CopyFileToNew(source, temporary))
         return error;
     return PlaceFileUnderFreeName(temporary, PathFileName(source), targetFolder, copyPath);
@@ -84,7 +84,7 @@ FileTransferResult CPictureFileTransfer::CopyFiles(const std::vector<CString>& p
     {
         // The copies are catalogued below, in one walk of the folder, rather than one by one by the monitor.
         const CFolderMonitorSuspension suspension;
-        CCopiesAhead::RemoveLeftoverCopies(targetFolder);
+        RemoveLeftoverTemporaries(targetFolder);
         // Copies are made ahead, but placed in order: a name clash names them as a copy one by one would, and
         // nothing after a cancel or a failure gets a picture's name.
         CCopiesAhead copies(paths, targetFolder);
