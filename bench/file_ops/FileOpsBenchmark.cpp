@@ -6,7 +6,6 @@
 #include "CameraPictures.h"
 #include "CatalogCaches.h"
 #include "FileSystem.h"
-#include "FolderMove.h"
 #include "PictureCatalog.h"
 #include "PictureFileTransfer.h"
 #include "PictureScanner.h"
@@ -134,7 +133,7 @@ void BM_MovePictures(benchmark::State& state)
         for (CSQLite3Cursor row = g_mainCatalog->Query("select PIC_ID from PICTURE_INFO"); !row.AtEnd(); row.Step())
             items.push_back({row.FieldInt(0), 0, DropItem::kPicture, {}});
         state.ResumeTiming();
-        if (CPictureFileTransfer(*g_mainCatalog, g_pictureScanner).MoveItems(items, to) != CFolderMove::kMoved) {
+        if (CPictureFileTransfer(*g_mainCatalog, g_pictureScanner).MoveItems(items, to).done != kPictures) {
             state.SkipWithError("the move failed");
             break;
         }

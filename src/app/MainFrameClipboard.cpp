@@ -14,7 +14,6 @@
 #include "FileList.h"
 #include "FileSystem.h"
 #include "FileTransferPopup.h"
-#include "FolderMove.h"
 #include "GlobalMemory.h"
 #include "MainWindowLinks.h"
 #include "MessageDlg.h"
@@ -24,7 +23,6 @@
 #include "StringTable.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -109,7 +107,7 @@ DropItem MoveItemOf(CPictureCatalog& catalog, const CString& path)
 void TellFirstFailure(const FileTransferResult& result)
 {
     if (result.firstError != 0)
-        ShowMessageBox(FileErrorText(result.firstError, CString()), kTransferErrorBox, false);
+        ShowMessageBox(FileErrorText(result.firstError, result.firstFailedPath), kTransferErrorBox, false);
 }
 
 } // namespace
@@ -173,16 +171,14 @@ BOOL CMainFrame::PasteIntoFolder(const CString& target)
             return CPictureFileTransfer(catalog, g_pictureScanner).CopyFiles(files->paths, target);
         });
     } else if (files->effect & DROPEFFECT_MOVE) {
-        RunFileTransferJob(LoadStringResource(kMovingPicturesTitle), total, [&](CPictureCatalog& catalog) {
+        result = RunFileTransferJob(LoadStringResource(kMovingPicturesTitle), total, [&](CPictureCatalog& catalog) {
             std::vector<DropItem> items;
             for (const CString& path : files->paths)
                 items.push_back(MoveItemOf(catalog, path));
-            CPictureFileTransfer transfer(catalog, g_pictureScanner);
-            if (transfer.MoveItems(items, target) != CFolderMove::kMoved)
-                result.firstError = EEXIST;
+            const FileTransferResult moved = CPictureFileTransfer(catalog, g_pictureScanner).MoveItems(items, target);
             // Files the catalogue did not know are catalogued where they landed.
             g_pictureScanner.ScanFolderNow(target, 0);
-            return result;
+            return moved;
         });
         // What left the shown folder leaves the grid.
         std::vector<MissingItem> moved;

@@ -30,10 +30,10 @@ constexpr UINT kMovingPicturesTitle = 41287;
 constexpr UINT kDeletingPicturesTitle = 61266;
 constexpr UINT kTransferErrorBox = 0;
 
-void TellTransferFailure(const FileTransferResult& result, const CString& path)
+void TellTransferFailure(const FileTransferResult& result)
 {
     if (result.firstError != 0)
-        ShowMessageBox(FileErrorText(result.firstError, path), kTransferErrorBox, false);
+        ShowMessageBox(FileErrorText(result.firstError, result.firstFailedPath), kTransferErrorBox, false);
 }
 
 std::vector<MissingItem> MissingItemsOf(const std::vector<CThumbnailPanel::SelectedItem>& selected)
@@ -49,9 +49,7 @@ void MoveItemsBehindPopup(const std::vector<DropItem>& items, const CString& tar
 {
     RunFileTransferJob(
         LoadStringResource(kMovingPicturesTitle), static_cast<int>(items.size()), [&](CPictureCatalog& catalog) {
-            FileTransferResult result;
-            result.done = CPictureFileTransfer(catalog, g_pictureScanner).MoveItems(items, target);
-            return result;
+            return CPictureFileTransfer(catalog, g_pictureScanner).MoveItems(items, target);
         });
 }
 
@@ -68,7 +66,7 @@ int CThumbnailPanel::DeleteSelectedFiles()
             return CPictureFileTransfer(catalog, g_pictureScanner).DeleteItems(items);
         });
     RemoveMissingPictures(items);
-    TellTransferFailure(result, CString());
+    TellTransferFailure(result);
     return result.done > 0 ? 1 : 0;
 }
 

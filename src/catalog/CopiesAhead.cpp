@@ -10,13 +10,14 @@ namespace {
 
 // A few copiers: the kernel's copy of one file runs on one core, and more than a few copies at once only contend
 // for the memory and the disk. One alone where the folder's disk may not hold every copy: copies made side by side
-// would share out the last space, and files that fit one after the other could fail together.
+// would share out the last space, and files that fit one after the other could fail together. A folder's size is
+// not known without walking it, so a folder among the sources counts as one that may not fit.
 size_t CopierCount(const std::vector<CString>& sources, const CString& targetFolder)
 {
     const size_t cores = std::max(1u, std::thread::hardware_concurrency());
     const size_t copiers = std::min({sources.size(), std::max<size_t>(1, cores / 2), size_t{4}});
-    if (copiers <= 1)
-        return copiers;
+    if (copiers <= 1 || std::any_of(sources.begin(), sources.end(), IsFolder))
+        return std::min<size_t>(copiers, 1);
     std::int64_t bytes = 0;
     for (const CString& source : sources)
         bytes += std::max<std::int64_t>(0, GetFileSize(source));
@@ -48,7 +49,7 @@ CCopiesAhead::~CCopiesAhead()
         copier.join();
     for (size_t i = m_nextToTake; i < m_copies.size(); ++i) {
         if (m_copies[i] && m_copies[i]->error == 0)
-            DeleteFile(m_copies[i]->temporary);
+            RemoveTree(m_copies[i]->temporary);
     }
 }
 
@@ -82,9 +83,10 @@ void CCopiesAhead::CopyUntilDone()
         lock.unlock();
         const CString& source = m_sources[*index];
         Copy copy;
-        if (IsRegularFile(source)) {
+        const bool folder = IsFolder(source);
+        if (folder || IsRegularFile(source)) {
             copy.temporary = HiddenTemporaryPath(m_targetFolder, PathFileName(source));
-            copy.error = CopyFileToNew(source, copy.temporary);
+            copy.error = folder ? CopyFolderToNew(source, copy.temporary) : CopyFileToNew(source, copy.temporary);
         } else {
             copy.error = ENOENT;
         }

@@ -1,9 +1,9 @@
 #pragma once
-// CCopiesAhead: copies files into a folder on a few threads of its own, each under a hidden temporary name
-// (HiddenTemporaryPath), ahead of the caller, who takes the copies in the sources' order and places or discards each.
-// Copying one file keeps one core busy with the kernel's copy, so several files at once finish sooner; the copiers stay
-// a few files ahead of the caller, so a cancel wastes little. Whatever the caller has not taken when the object goes is
-// removed.
+// CCopiesAhead: copies files and folders into a folder on a few threads of its own, each under a hidden temporary
+// name (HiddenTemporaryPath), ahead of the caller, who takes the copies in the sources' order and places or
+// discards each. Copying one file keeps one core busy with the kernel's copy, so several files at once finish
+// sooner; the copiers stay a few files ahead of the caller, so a cancel wastes little. Whatever the caller has not
+// taken when the object goes is removed.
 
 #include "CString.h"
 

@@ -8,6 +8,7 @@
 #include "PictureCatalog.h"
 #include "ProgramFolder.h"
 
+#include <cerrno>
 #include <optional>
 #include <string>
 
@@ -40,8 +41,18 @@ bool CFileSystemMover::Move(const CString& from, const CString& to)
     return MoveFile(from, to);
 }
 
+int CFolderMove::Fail(int error, const CString& path)
+{
+    m_error = error != 0 ? error : EIO;
+    m_failedPath = path;
+    return kNothingMoved;
+}
+
 int CFolderMove::Run(const std::vector<DropItem>& items, const CString& targetFolder)
 {
+    m_moved = 0;
+    m_error = 0;
+    m_failedPath.Empty();
     // The program's own moves are not changes for the folder monitor to report back.
     const CFolderMonitorSuspension suspension;
     std::vector<DropItem> movable;
@@ -56,19 +67,24 @@ int CFolderMove::Run(const std::vector<DropItem>& items, const CString& targetFo
         movable.push_back(item);
         steps.push_back({from, PathJoin(targetFolder, FileNamePartOf(from))});
     }
-    if (movable.empty() || !WriteJournal(movable, targetFolder))
+    if (movable.empty())
         return kNothingMoved;
+    errno = 0;
+    if (!WriteJournal(movable, targetFolder))
+        return Fail(errno, MoveJournalPath());
 
     std::vector<Step> done;
     ICatalogProgressPopup* popup = GetCatalogProgressPopup();
     for (const Step& step : steps) {
         if (popup && popup->IsCancelled())
             break;
+        errno = 0;
         if (!m_mover.Move(step.from, step.to)) {
+            const int error = errno;
             // All or nothing: what moved goes back. What cannot go back is recorded where it lies now.
             if (Undo(done) || m_catalog.RecordMovedFiles(movable, targetFolder) == 1)
                 DeleteFile(MoveJournalPath());
-            return kNothingMoved;
+            return Fail(error, step.from);
         }
         done.push_back(step);
         if (popup)
@@ -77,12 +93,13 @@ int CFolderMove::Run(const std::vector<DropItem>& items, const CString& targetFo
     // A picture whose file has left its old place is recorded at the new one; the rest stays where it was.
     if (m_catalog.RecordMovedFiles(movable, targetFolder) == 1) {
         DeleteFile(MoveJournalPath());
+        m_moved = static_cast<int>(done.size());
         return kMoved;
     }
     // The journal stays when the files cannot all go back, for the next start to record what moved.
     if (Undo(done))
         DeleteFile(MoveJournalPath());
-    return kNothingMoved;
+    return Fail(EIO, targetFolder);
 }
 
 bool CFolderMove::Undo(const std::vector<Step>& done)

@@ -16,6 +16,7 @@ class CPictureCatalog;
 class IFileMover {
 public:
     virtual ~IFileMover() = default;
+    // False with errno saying why when the file stays where it was.
     virtual bool Move(const CString& from, const CString& to) = 0;
 };
 
@@ -34,8 +35,14 @@ public:
 
     // Moves the pictures and folders of folder views into the folder (a cancel of the progress popup moves no
     // further item). kMoved when every item that was moved is recorded; kNothingMoved when nothing changed
-    // because a file could not be moved or the catalogue failed.
+    // because a file could not be moved or the catalogue failed, as Error and FailedPath tell.
     int Run(const std::vector<DropItem>& items, const CString& targetFolder);
+    // The items the last Run moved.
+    int Moved() const { return m_moved; }
+    // Why the last Run moved nothing: the error number, 0 when it did not fail.
+    int Error() const { return m_error; }
+    // The file or folder that could not be moved, or the file the failure concerns.
+    const CString& FailedPath() const { return m_failedPath; }
     // At start-up: records the move that a journal left, then drops the journal.
     static void CompleteInterruptedMove(CPictureCatalog& catalog);
 
@@ -46,7 +53,11 @@ private:
     };
     // Sends the moved files back, last first; false when one of them could not go back.
     bool Undo(const std::vector<Step>& done);
+    int Fail(int error, const CString& path);
 
     CPictureCatalog& m_catalog;
     IFileMover& m_mover;
+    int m_moved = 0;
+    int m_error = 0;
+    CString m_failedPath;
 };

@@ -10,6 +10,7 @@
 #include "ShellFileOperation.h"
 
 #include <cerrno>
+#include <filesystem>
 
 namespace {
 
@@ -24,11 +25,13 @@ void StepPopup(ICatalogProgressPopup* popup)
         popup->Step();
 }
 
-void NoteFailure(FileTransferResult& result, int error)
+void NoteFailure(FileTransferResult& result, int error, const CString& path)
 {
     ++result.failed;
-    if (result.firstError == 0)
+    if (result.firstError == 0) {
         result.firstError = error;
+        result.firstFailedPath = path;
+    }
 }
 
 // Whether the folder holds the file's bytes under its name or one of the names a clash gives a copy of it.
@@ -63,7 +66,7 @@ int PlaceFileUnderFreeName(
         target = FreeCollisionName(wanted);
         error = EEXIST;
     }
-    DeleteFile(temporary);
+    RemoveTree(temporary);
     return error;
 }
 
@@ -81,6 +84,7 @@ FileTransferResult CPictureFileTransfer::CopyFiles(const std::vector<CString>& p
 {
     FileTransferResult result;
     ICatalogProgressPopup* const popup = GetCatalogProgressPopup();
+    std::vector<CString> copiedFolders;
     {
         // The copies are catalogued below, in one walk of the folder, rather than one by one by the monitor.
         const CFolderMonitorSuspension suspension;
@@ -101,16 +105,33 @@ FileTransferResult CPictureFileTransfer::CopyFiles(const std::vector<CString>& p
             StepPopup(popup);
             if (error == 0) {
                 ++result.done;
+                if (IsFolder(copyPath))
+                    copiedFolders.push_back(copyPath);
                 continue;
             }
-            NoteFailure(result, error);
+            NoteFailure(result, error, path);
             if (error != ENOENT)
                 break;
         }
     }
     if (result.done > 0)
         m_scanner.ScanFolderNow(targetFolder, 0);
+    for (const CString& folder : copiedFolders)
+        CatalogueFolderTree(folder);
     return result;
+}
+
+void CPictureFileTransfer::CatalogueFolderTree(const CString& folder)
+{
+    m_scanner.ScanFolderNow(folder, 0);
+    // Links are not followed: a link to a folder above would lead round for ever.
+    std::error_code ec;
+    for (std::filesystem::directory_iterator entry(ToFsPath(folder), ec), end; !ec && entry != end;
+         entry.increment(ec)) {
+        const CString path = FromFsPath(entry->path());
+        if (entry->is_directory(ec) && !entry->is_symlink(ec) && !IsHiddenName(PathFileName(path)))
+            CatalogueFolderTree(path);
+    }
 }
 
 FileTransferResult CPictureFileTransfer::ImportFiles(const std::vector<CString>& paths, const CString& targetFolder)
@@ -140,10 +161,16 @@ FileTransferResult CPictureFileTransfer::ImportFiles(const std::vector<CString>&
     return result;
 }
 
-int CPictureFileTransfer::MoveItems(const std::vector<DropItem>& items, const CString& targetFolder)
+FileTransferResult CPictureFileTransfer::MoveItems(const std::vector<DropItem>& items, const CString& targetFolder)
 {
     CFileSystemMover mover;
-    return CFolderMove(m_catalog, mover).Run(items, targetFolder);
+    CFolderMove move(m_catalog, mover);
+    FileTransferResult result;
+    if (move.Run(items, targetFolder) == CFolderMove::kMoved)
+        result.done = move.Moved();
+    else if (move.Error() != 0)
+        NoteFailure(result, move.Error(), move.FailedPath());
+    return result;
 }
 
 FileTransferResult CPictureFileTransfer::DeleteItems(const std::vector<MissingItem>& items)
@@ -164,7 +191,7 @@ FileTransferResult CPictureFileTransfer::DeleteItems(const std::vector<MissingIt
                 trashed.push_back(item);
                 ++result.done;
             } else {
-                NoteFailure(result, PathExists(item.path) ? EACCES : ENOENT);
+                NoteFailure(result, PathExists(item.path) ? EACCES : ENOENT, item.path);
             }
         }
     }

@@ -4,11 +4,29 @@
 #include "MessageDlg.h"
 #include "PictureCatalog.h"
 #include "ProgressPopupDlg.h"
-#include "Unicode.h"
+#include "StringTable.h"
 
-#include <system_error>
+#include <algorithm>
+#include <cerrno>
+#include <iterator>
 
 namespace {
+
+constexpr UINT kDiskFullText = 30731;
+constexpr UINT kReadOnlyDiskText = 30732;
+constexpr UINT kNoPermissionText = 30733;
+constexpr UINT kNotThereText = 30734;
+constexpr UINT kNameTakenText = 30735;
+constexpr UINT kNameTooLongText = 30736;
+constexpr UINT kDiskErrorText = 30737;
+constexpr UINT kNotAFolderText = 30738;
+constexpr UINT kIntoItselfText = 30739;
+constexpr UINT kInUseText = 30740;
+constexpr UINT kNoFileKindText = 30741;
+constexpr UINT kLinkLoopText = 30742;
+constexpr UINT kNoMemoryText = 30743;
+constexpr UINT kTooManyOpenText = 30744;
+constexpr UINT kOtherCauseText = 30746;
 
 // The popup as the catalogue's transfers see it, for as long as a job runs.
 class CPopupTransferProgress : public ICatalogProgressPopup {
@@ -45,10 +63,24 @@ FileTransferResult RunFileTransferJob(
 
 CString FileErrorText(int error, const CString& path)
 {
-    CString text = Utf8ToCString(std::generic_category().message(error));
-    if (!path.IsEmpty())
-        text = path + u"\n" + text;
-    return text;
+    struct Cause {
+        int error;
+        UINT text;
+    };
+    static constexpr Cause kCauses[]
+        = {{ENOSPC, kDiskFullText}, {EDQUOT, kDiskFullText}, {EROFS, kReadOnlyDiskText}, {EACCES, kNoPermissionText},
+            {EPERM, kNoPermissionText}, {ENOENT, kNotThereText}, {EEXIST, kNameTakenText}, {ENOTEMPTY, kNameTakenText},
+            {ENAMETOOLONG, kNameTooLongText}, {EIO, kDiskErrorText}, {ENOTDIR, kNotAFolderText},
+            {EINVAL, kIntoItselfText}, {EBUSY, kInUseText}, {ETXTBSY, kInUseText}, {EOPNOTSUPP, kNoFileKindText},
+            {ELOOP, kLinkLoopText}, {ENOMEM, kNoMemoryText}, {EMFILE, kTooManyOpenText}, {ENFILE, kTooManyOpenText}};
+    const auto cause = std::find_if(
+        std::begin(kCauses), std::end(kCauses), [error](const Cause& known) { return known.error == error; });
+    CString text;
+    if (cause != std::end(kCauses))
+        text = LoadStringResource(cause->text);
+    else
+        text.Format(LoadStringResource(kOtherCauseText), error);
+    return path.IsEmpty() ? text : path + u"\n" + text;
 }
 
 void ShowFileErrors(const std::vector<CString>& errors)

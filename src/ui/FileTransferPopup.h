@@ -17,7 +17,7 @@ class CPictureCatalog;
 FileTransferResult RunFileTransferJob(
     const CString& title, int total, const std::function<FileTransferResult(CPictureCatalog&)>& job);
 
-// The system's text for an error number ("No space left on device" …), with the file it concerns.
+// The cause an error number stands for, in the program's words ("磁盘空间不足。" …), after the file it concerns.
 CString FileErrorText(int error, const CString& path);
 
 // One message for a whole run: each file's error text, one after another; nothing when there are none.
