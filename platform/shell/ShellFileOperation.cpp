@@ -128,7 +128,7 @@ private:
         if (!PathExists(source))
             return ENOENT;
         if (m_request.fFlags & FOF_ALLOWUNDO)
-            return MoveToTrash(source) ? 0 : EIO;
+            return SendToTrash(source);
         return RemoveAll(source);
     }
 

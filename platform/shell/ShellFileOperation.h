@@ -59,8 +59,14 @@ CString FreeCollisionName(const CString& target);
 using ReplaceConfirmer = std::function<bool(const CString& source, const CString& existingTarget)>;
 void SetReplaceConfirmer(ReplaceConfirmer confirmer);
 
+// SendToTrash's answer for a file whose file system has no trash that is the user's alone: its shared trash is
+// no sticky folder of its own (or holds another's folder for the user), and the user's own is a link, another
+// user's, open to others, or cannot be made. The file stays where it is. Beyond the system's error numbers.
+constexpr int kNoPrivateTrash = 0x10000;
+
 // Moves a file or folder to the user's trash (the freedesktop trash of its file system), so it can be restored.
-bool MoveToTrash(const CString& path);
+// 0, or the error number (or kNoPrivateTrash) when it stays where it is.
+int SendToTrash(const CString& path);
 // Whether the path lies in a trash: the user's ($XDG_DATA_HOME/Trash) or one at the top of a file system
 // (".Trash", ".Trash-<uid>").
 bool IsInTrash(const CString& path);

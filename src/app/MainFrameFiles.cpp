@@ -77,8 +77,8 @@ void CMainFrame::OnDeleteFolder()
     if (folder.IsEmpty() || folder == kComputerFolder || !IsFolder(folder))
         return;
     // Its catalogue rows go with it: the folder monitor sees it leave.
-    if (!MoveToTrash(folder))
-        ShowMessageBox(FileErrorText(EACCES, folder), 0, false);
+    if (const int error = SendToTrash(folder); error != 0)
+        ShowMessageBox(FileErrorText(error, folder), 0, false);
 }
 
 // --- Turns and flips.

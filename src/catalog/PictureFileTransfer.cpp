@@ -185,13 +185,13 @@ FileTransferResult CPictureFileTransfer::DeleteItems(const std::vector<MissingIt
                 result.cancelled = true;
                 break;
             }
-            const bool moved = PathExists(item.path) && MoveToTrash(item.path);
+            const int error = PathExists(item.path) ? SendToTrash(item.path) : ENOENT;
             StepPopup(popup);
-            if (moved) {
+            if (error == 0) {
                 trashed.push_back(item);
                 ++result.done;
             } else {
-                NoteFailure(result, PathExists(item.path) ? EACCES : ENOENT, item.path);
+                NoteFailure(result, error, item.path);
             }
         }
     }

@@ -4,6 +4,7 @@
 #include "MessageDlg.h"
 #include "PictureCatalog.h"
 #include "ProgressPopupDlg.h"
+#include "ShellFileOperation.h"
 #include "StringTable.h"
 
 #include <algorithm>
@@ -26,6 +27,7 @@ constexpr UINT kNoFileKindText = 30741;
 constexpr UINT kLinkLoopText = 30742;
 constexpr UINT kNoMemoryText = 30743;
 constexpr UINT kTooManyOpenText = 30744;
+constexpr UINT kNoPrivateTrashText = 30745;
 constexpr UINT kOtherCauseText = 30746;
 
 // The popup as the catalogue's transfers see it, for as long as a job runs.
@@ -67,12 +69,12 @@ CString FileErrorText(int error, const CString& path)
         int error;
         UINT text;
     };
-    static constexpr Cause kCauses[]
-        = {{ENOSPC, kDiskFullText}, {EDQUOT, kDiskFullText}, {EROFS, kReadOnlyDiskText}, {EACCES, kNoPermissionText},
-            {EPERM, kNoPermissionText}, {ENOENT, kNotThereText}, {EEXIST, kNameTakenText}, {ENOTEMPTY, kNameTakenText},
-            {ENAMETOOLONG, kNameTooLongText}, {EIO, kDiskErrorText}, {ENOTDIR, kNotAFolderText},
-            {EINVAL, kIntoItselfText}, {EBUSY, kInUseText}, {ETXTBSY, kInUseText}, {EOPNOTSUPP, kNoFileKindText},
-            {ELOOP, kLinkLoopText}, {ENOMEM, kNoMemoryText}, {EMFILE, kTooManyOpenText}, {ENFILE, kTooManyOpenText}};
+    static constexpr Cause kCauses[] = {{ENOSPC, kDiskFullText}, {EDQUOT, kDiskFullText}, {EROFS, kReadOnlyDiskText},
+        {EACCES, kNoPermissionText}, {EPERM, kNoPermissionText}, {ENOENT, kNotThereText}, {EEXIST, kNameTakenText},
+        {ENOTEMPTY, kNameTakenText}, {ENAMETOOLONG, kNameTooLongText}, {EIO, kDiskErrorText},
+        {ENOTDIR, kNotAFolderText}, {EINVAL, kIntoItselfText}, {EBUSY, kInUseText}, {ETXTBSY, kInUseText},
+        {EOPNOTSUPP, kNoFileKindText}, {ELOOP, kLinkLoopText}, {ENOMEM, kNoMemoryText}, {EMFILE, kTooManyOpenText},
+        {ENFILE, kTooManyOpenText}, {kNoPrivateTrash, kNoPrivateTrashText}};
     const auto cause = std::find_if(
         std::begin(kCauses), std::end(kCauses), [error](const Cause& known) { return known.error == error; });
     CString text;
