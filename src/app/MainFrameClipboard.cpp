@@ -175,7 +175,7 @@ BOOL CMainFrame::PasteIntoFolder(const CString& target)
             std::vector<DropItem> items;
             for (const CString& path : files->paths)
                 items.push_back(MoveItemOf(catalog, path));
-            const FileTransferResult moved = CPictureFileTransfer(catalog, g_pictureScanner).MoveItems(items, target);
+            FileTransferResult moved = CPictureFileTransfer(catalog, g_pictureScanner).MoveItems(items, target);
             // Files the catalogue did not know are catalogued where they landed.
             g_pictureScanner.ScanFolderNow(target, 0);
             return moved;
