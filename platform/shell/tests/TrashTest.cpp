@@ -41,21 +41,22 @@ TEST(Trash, TakesTheLongestNamesAndTheRecordKeepsTheWholePath)
     const std::string common(237, 'a');
     const std::vector<std::string> names
         = {common + "-first-picture.jpg", common + "-other-picture.jpg", std::string(235, 'b') + "照片照片照.jpg"};
-    const std::string pictures = WideToUtf8(dir.File(u"pictures"));
+    const CString pictures = dir.File(u"pictures");
     for (const std::string& name : names) {
-        const CString path = Utf8ToCString(pictures + "/" + name);
+        const CString path = PathJoin(pictures, Utf8ToCString(name));
         WriteFileBytes(path, name);
         ASSERT_EQ(0, SendToTrash(path)) << name.size() << " bytes";
         EXPECT_FALSE(PathExists(path));
     }
-    const std::string trash = WideToUtf8(dir.File(u"data/Trash"));
+    const CString trash = dir.File(u"data/Trash");
     std::set<std::string> trashed;
-    for (const std::string& stored : NamesIn(trash + "/files")) {
+    for (const std::string& stored : NamesIn(WideToUtf8(PathJoin(trash, u"files")))) {
         EXPECT_EQ(stored, WideToUtf8(Utf8ToCString(stored))) << "no character cut in two";
-        const std::string original = ReadFileBytes(Utf8ToCString(trash + "/files/" + stored));
-        const std::string record = ReadFileBytes(Utf8ToCString(trash + "/info/" + stored + ".trashinfo"));
-        EXPECT_NE(std::string::npos, record.find("\nPath=" + PercentEncodePath(pictures + "/" + original) + "\n"))
-            << record;
+        const CString storedName = Utf8ToCString(stored);
+        const std::string original = ReadFileBytes(PathJoin(PathJoin(trash, u"files"), storedName));
+        const std::string record = ReadFileBytes(PathJoin(PathJoin(trash, u"info"), storedName + u".trashinfo"));
+        const std::string path = WideToUtf8(PathJoin(pictures, Utf8ToCString(original)));
+        EXPECT_NE(std::string::npos, record.find("\nPath=" + PercentEncodePath(path) + '\n')) << record;
         trashed.insert(original);
     }
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), trashed);
