@@ -364,6 +364,24 @@ bool TakeOwnerAndGroupOf(int descriptor, const struct stat& original)
         || ::fchown(descriptor, static_cast<uid_t>(-1), original.st_gid) == 0;
 }
 
+bool TakeModeAndOwnerOf(int descriptor, const struct stat& original)
+{
+    TakeOwnerAndGroupOf(descriptor, original);
+    return ::fchmod(descriptor, original.st_mode & 07777) == 0;
+}
+
+int TakeModeAndOwnerOf(const CString& path, const CString& original)
+{
+    struct stat originalStat {};
+    if (::stat(WideToUtf8(original).c_str(), &originalStat) != 0)
+        return errno;
+    const CFileDescriptor file(::open(WideToUtf8(path).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!file.IsOpen())
+        return errno;
+    // On the disk with the file's bytes, before the file is renamed into the original's place.
+    return TakeModeAndOwnerOf(file.Get(), originalStat) && ::fsync(file.Get()) == 0 ? 0 : errno;
+}
+
 std::string NameCutToBytes(std::string_view name, std::size_t bytes)
 {
     if (name.size() <= bytes)

@@ -379,9 +379,7 @@ bool CReplacingFile::TakeModeAndOwnerOfTarget() const
     struct stat original {};
     if (::stat(m_target.c_str(), &original) != 0)
         return true;
-    // The owner first: a change of owner clears the set-id bits that the mode may give back.
-    TakeOwnerAndGroupOf(m_fd, original);
-    return ::fchmod(m_fd, original.st_mode & 07777) == 0;
+    return TakeModeAndOwnerOf(m_fd, original);
 }
 
 void CReplacingFile::Discard()

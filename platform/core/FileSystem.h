@@ -98,6 +98,10 @@ CString HiddenTemporaryPath(const CString& folder, const CString& name);
 void RemoveLeftoverTemporaries(const CString& folder);
 // The longest beginning of a file name that fits the bytes without cutting a UTF-8 character in two.
 std::string NameCutToBytes(std::string_view name, std::size_t bytes);
+// Gives the file, written anew to stand in the original's place, the original's mode and, as far as this process
+// may, its owner and group, as a rewrite keeps them; syncs that to the disk. A link at the path is not followed. 0,
+// or the error number.
+int TakeModeAndOwnerOf(const CString& path, const CString& original);
 // Whether both are regular files holding the same bytes; false when either cannot be read.
 bool HaveSameContent(const CString& first, const CString& second);
 bool IsFolderWritable(const CString& path);

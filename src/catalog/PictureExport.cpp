@@ -176,6 +176,11 @@ int CPictureExport::ReplaceByConversion(
 {
     const CString folder = PathFolder(source);
     const CString name = TargetName(source);
+    // The conversion takes the original's place: whoever could read or write the original can the conversion.
+    if (const int error = TakeModeAndOwnerOf(temporary, source)) {
+        DeleteFile(temporary);
+        return error;
+    }
     // The original goes to the trash, where the user can take it back, and only once its conversion is whole
     // beside it; one that keeps its name must make way first.
     if (PathJoin(folder, name) == source) {
