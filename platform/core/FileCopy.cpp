@@ -398,6 +398,11 @@ CString HiddenTemporaryPath(const CString& folder, const CString& name)
     return PathJoin(folder, Utf8ToCString(HiddenTemporaryName(WideToUtf8(name))));
 }
 
+bool IsOwnHiddenTemporaryName(const CString& name)
+{
+    return WritingProcessOf(WideToUtf8(name)) == ::getpid();
+}
+
 void RemoveLeftoverTemporaries(const CString& folder)
 {
     const std::string native = folder.IsEmpty() ? std::string(".") : WideToUtf8(folder);

@@ -93,6 +93,8 @@ int CopyFolderToNew(const CString& from, const CString& to);
 // ".<name>.<process id>-<serial>.copying", the name cut where the whole would not fit. Free when chosen. The
 // scanner and the folder monitor pass over dot-files.
 CString HiddenTemporaryPath(const CString& folder, const CString& name);
+// Whether the name is one that HiddenTemporaryPath gives in this process.
+bool IsOwnHiddenTemporaryName(const CString& name);
 // Removes from the folder what a killed process left under HiddenTemporaryPath's names: files and folders of
 // this user with exactly that shape whose process no longer runs.
 void RemoveLeftoverTemporaries(const CString& folder);

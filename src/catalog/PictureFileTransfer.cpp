@@ -88,6 +88,8 @@ FileTransferResult CPictureFileTransfer::CopyFiles(const std::vector<CString>& p
     {
         // The copies are catalogued below, in one walk of the folder, rather than one by one by the monitor.
         CFolderMonitorSuspension suspension({});
+        // Each copy is made under a hidden name in the folder, a copied folder with its whole tree.
+        suspension.AddTemporariesIn(targetFolder);
         RemoveLeftoverTemporaries(targetFolder);
         // Copies are made ahead, but placed in order: a name clash names them as a copy one by one would, and
         // nothing after a cancel or a failure gets a picture's name.
@@ -99,7 +101,6 @@ FileTransferResult CPictureFileTransfer::CopyFiles(const std::vector<CString>& p
             }
             const CCopiesAhead::Copy copy = copies.TakeNext();
             // A copy is placed by a rename from its hidden name to its own name or a free one.
-            suspension.Add(copy.temporary);
             suspension.Add(PathJoin(targetFolder, PathFileName(path)));
             CString copyPath;
             const int error = copy.error != 0
