@@ -1,6 +1,6 @@
 #include "FileSystem.h"
 
-#include "FileDescriptor.h"
+#include "FileOwner.h"
 #include "Unicode.h"
 
 #include <algorithm>
@@ -240,168 +240,11 @@ bool RemoveFolder(const CString& path)
     return ::rmdir(WideToUtf8(path).c_str()) == 0;
 }
 
-bool MoveFile(const CString& from, const CString& to)
-{
-    // Like the system call it stands for, a move never replaces an existing file, not even one that another
-    // program makes at that moment: the kernel checks and renames in one step.
-    const std::string source = WideToUtf8(from);
-    const std::string target = WideToUtf8(to);
-    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno == EINVAL) {
-        // A file system that cannot rename without replacing can still link a name that must not exist yet. A
-        // folder cannot be linked; renamed onto one that holds anything it fails anyway.
-        if (IsFolder(from))
-            return !PathExists(to) && ::rename(source.c_str(), target.c_str()) == 0;
-        if (::link(source.c_str(), target.c_str()) != 0)
-            return false;
-        if (::unlink(source.c_str()) == 0)
-            return true;
-        ::unlink(target.c_str());
-        return false;
-    }
-    if (errno != EXDEV)
-        return false;
-    // Across file systems: copy, then remove the original. A failed copy (a full disk) leaves nothing of itself
-    // behind; a failed removal undoes the copy.
-    if (const int error = CopyFileToNew(from, to); error != 0) {
-        errno = error;
-        return false;
-    }
-    if (DeleteFile(from))
-        return true;
-    DeleteFile(to);
-    return false;
-}
-
 bool CopyFile(const CString& from, const CString& to, bool failIfExists)
 {
     std::error_code ec;
     const auto options = failIfExists ? fs::copy_options::none : fs::copy_options::overwrite_existing;
     return fs::copy_file(ToFsPath(from), ToFsPath(to), options, ec) && !ec;
-}
-
-namespace {
-
-// The bytes by the kernel; by read and write where it cannot (an old kernel, some file systems across devices).
-int CopyOpenFile(int from, int to, std::int64_t size)
-{
-    std::int64_t left = size;
-    while (left > 0) {
-        const ssize_t copied = ::copy_file_range(from, nullptr, to, nullptr, static_cast<size_t>(left), 0);
-        if (copied < 0 && errno == EINTR)
-            continue;
-        if (copied < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))
-            break;
-        if (copied < 0)
-            return errno;
-        if (copied == 0) // the file shrank meanwhile
-            return 0;
-        left -= copied;
-    }
-    if (left == 0)
-        return 0;
-    std::vector<char> buffer(1 << 20);
-    for (;;) {
-        const ssize_t got = ::read(from, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return got < 0 ? errno : 0;
-        for (ssize_t written = 0; written < got;) {
-            const ssize_t put = ::write(to, buffer.data() + written, static_cast<size_t>(got - written));
-            if (put < 0 && errno != EINTR)
-                return errno;
-            written += std::max<ssize_t>(put, 0);
-        }
-    }
-}
-
-// Exactly `size` bytes, or false: an error or the end of the file came first.
-bool ReadFully(int descriptor, char* into, size_t size)
-{
-    while (size > 0) {
-        const ssize_t got = ::read(descriptor, into, size);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        into += got;
-        size -= static_cast<size_t>(got);
-    }
-    return true;
-}
-
-} // namespace
-
-int CopyFileToNew(const CString& from, const CString& to)
-{
-    const CFileDescriptor source(::open(WideToUtf8(from).c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat sourceStat {};
-    if (source.Get() < 0 || ::fstat(source.Get(), &sourceStat) != 0)
-        return errno;
-    if (!S_ISREG(sourceStat.st_mode))
-        return EINVAL;
-    const std::string targetPath = WideToUtf8(to);
-    CFileDescriptor target(::open(targetPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (!target.IsOpen())
-        return errno;
-    int error = CopyOpenFile(source.Get(), target.Get(), sourceStat.st_size);
-    if (error == 0 && ::fchmod(target.Get(), sourceStat.st_mode & 07777) != 0)
-        error = errno;
-    // A file system may report a write it could not finish only when the file is closed.
-    if (::close(target.Release()) != 0 && error == 0)
-        error = errno;
-    if (error != 0)
-        ::unlink(targetPath.c_str());
-    return error;
-}
-
-int WriteNewFile(const CString& path, const void* bytes, std::size_t size)
-{
-    const std::string nativePath = WideToUtf8(path);
-    CFileDescriptor file(::open(nativePath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (!file.IsOpen())
-        return errno;
-    int error = 0;
-    const auto* from = static_cast<const char*>(bytes);
-    for (std::size_t done = 0; done < size && error == 0;) {
-        const ssize_t put = ::write(file.Get(), from + done, size - done);
-        if (put > 0)
-            done += static_cast<std::size_t>(put);
-        else if (put == 0 || errno != EINTR)
-            error = put == 0 ? EIO : errno;
-    }
-    if (error == 0 && ::fsync(file.Get()) != 0)
-        error = errno;
-    // A file system may report a write it could not finish only when the file is closed.
-    if (::close(file.Release()) != 0 && error == 0)
-        error = errno;
-    if (error != 0)
-        ::unlink(nativePath.c_str());
-    return error;
-}
-
-bool HaveSameContent(const CString& first, const CString& second)
-{
-    const CFileDescriptor one(::open(WideToUtf8(first).c_str(), O_RDONLY | O_CLOEXEC));
-    const CFileDescriptor other(::open(WideToUtf8(second).c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat oneStat {};
-    struct stat otherStat {};
-    if (!one.IsOpen() || !other.IsOpen() || ::fstat(one.Get(), &oneStat) != 0 || ::fstat(other.Get(), &otherStat) != 0
-        || !S_ISREG(oneStat.st_mode) || !S_ISREG(otherStat.st_mode) || oneStat.st_size != otherStat.st_size)
-        return false;
-    constexpr size_t kChunk = 64 * 1024;
-    std::vector<char> oneBytes(kChunk);
-    std::vector<char> otherBytes(kChunk);
-    for (std::int64_t left = oneStat.st_size; left > 0;) {
-        const auto wanted = static_cast<size_t>(std::min<std::int64_t>(left, kChunk));
-        if (!ReadFully(one.Get(), oneBytes.data(), wanted) || !ReadFully(other.Get(), otherBytes.data(), wanted)
-            || std::memcmp(oneBytes.data(), otherBytes.data(), wanted) != 0)
-            return false;
-        left -= static_cast<std::int64_t>(wanted);
-    }
-    return true;
 }
 
 std::int64_t GetAvailableBytes(const CString& path)
@@ -467,9 +310,15 @@ bool WriteWholeFileAtomically(const CString& path, const std::string& bytes)
     return file.Write(bytes.data(), bytes.size()) && file.Commit();
 }
 
-CReplacingFile::CReplacingFile(const CString& target) : m_target(WideToUtf8(target)), m_temporary(m_target + ".XXXXXX")
+CReplacingFile::CReplacingFile(const CString& target)
+    : m_target(WideToUtf8(target)),
+      m_temporary(WideToUtf8(HiddenTemporaryPath(PathFolder(target), PathFileName(target))))
 {
-    m_fd = ::mkstemp(m_temporary.data());
+    RemoveLeftoverTemporaries(PathFolder(target));
+    // A rewrite is its writer's alone until it takes the original's mode; a new file gets what the umask leaves.
+    struct stat original {};
+    const mode_t mode = ::stat(m_target.c_str(), &original) == 0 ? 0600 : 0666;
+    m_fd = ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
 }
 
 CReplacingFile::~CReplacingFile()
@@ -487,6 +336,8 @@ bool CReplacingFile::Write(const void* bytes, std::size_t size)
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
             Discard();
             return false;
         }
@@ -509,21 +360,36 @@ bool CReplacingFile::Commit()
         return false;
     // The data and the mode reach the disk before the rename does: a rename over the old file that a power cut
     // overtakes would otherwise leave an empty file in its place.
-    bool ok = ::fchmod(m_fd, 0644) == 0;
-    ok = ok && ::fsync(m_fd) == 0;
-    ok = ::close(std::exchange(m_fd, -1)) == 0 && ok;
+    bool ok = TakeModeAndOwnerOfTarget() && ::fsync(m_fd) == 0;
+    int error = ok ? 0 : errno;
+    if (::close(std::exchange(m_fd, -1)) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
     if (ok && ::rename(m_temporary.c_str(), m_target.c_str()) == 0)
         return true;
+    error = ok ? errno : error;
     ::unlink(m_temporary.c_str());
+    errno = error;
     return false;
+}
+
+bool CReplacingFile::TakeModeAndOwnerOfTarget() const
+{
+    struct stat original {};
+    if (::stat(m_target.c_str(), &original) != 0)
+        return true;
+    return TakeModeAndOwnerOf(m_fd, original);
 }
 
 void CReplacingFile::Discard()
 {
     if (!IsOpen())
         return;
+    const int error = errno;
     ::close(std::exchange(m_fd, -1));
     ::unlink(m_temporary.c_str());
+    errno = error;
 }
 
 bool CFileFind::FindFile(const CString& pattern)

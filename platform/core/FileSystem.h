@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 std::filesystem::path ToFsPath(const CString& path);
@@ -70,14 +71,39 @@ bool CreateFolder(const CString& path);
 bool CreateFolderTree(const CString& path);
 bool DeleteFile(const CString& path);
 bool RemoveFolder(const CString& path);
+// Removes a file, or a folder with everything in it; a link goes itself, what it points to stays. 0, or the error
+// number.
+int RemoveTree(const CString& path);
+// Moves a file or a folder with all it holds; never replaces what lies at the target. To another file system it
+// copies under a hidden temporary name beside the target (HiddenTemporaryPath), puts the copy on the disk, checks
+// it against the original, renames it into place and only then removes the original: a kill or a power cut
+// leaves the original whole, and never a half copy under the target's name. False with errno on failure, when
+// the original is where it was and nothing of the copy is left.
 bool MoveFile(const CString& from, const CString& to);
 bool CopyFile(const CString& from, const CString& to, bool failIfExists);
-// Copies a regular file into a new file that must not exist yet, with the source's permissions; the kernel copies
-// the bytes (sharing them where the file system can). 0, or the error number; a failed copy leaves no target.
+// Copies a regular file into a new file that must not exist yet, with the source's permissions and times; the
+// kernel copies the bytes (sharing them where the file system can). 0, or the error number; a failed copy leaves
+// no target.
 int CopyFileToNew(const CString& from, const CString& to);
-// Writes the bytes into a new file that must not exist yet, nor a link by its name (O_EXCL, O_NOFOLLOW), checks
-// every write and syncs the file to the disk; 0, or the error number, and then no file is left behind.
-int WriteNewFile(const CString& path, const void* bytes, std::size_t size);
+// Copies a folder with everything in it into a new folder that must not exist yet, as CopyFileToNew copies each
+// file; links are copied as links. 0, or the error number; a failed copy leaves no target.
+int CopyFolderToNew(const CString& from, const CString& to);
+
+// The hidden name under which a file or folder is written in the folder before it is renamed to its name there:
+// ".<name>.<process id>-<serial>.copying", the name cut where the whole would not fit. Free when chosen. The
+// scanner and the folder monitor pass over dot-files.
+CString HiddenTemporaryPath(const CString& folder, const CString& name);
+// Whether the name is one that HiddenTemporaryPath gives in this process.
+bool IsOwnHiddenTemporaryName(const CString& name);
+// Removes from the folder what a killed process left under HiddenTemporaryPath's names: files and folders of
+// this user with exactly that shape whose process no longer runs.
+void RemoveLeftoverTemporaries(const CString& folder);
+// The longest beginning of a file name that fits the bytes without cutting a UTF-8 character in two.
+std::string NameCutToBytes(std::string_view name, std::size_t bytes);
+// Gives the file, written anew to stand in the original's place, the original's mode and, as far as this process
+// may, its owner and group, as a rewrite keeps them; syncs that to the disk. A link at the path is not followed. 0,
+// or the error number.
+int TakeModeAndOwnerOf(const CString& path, const CString& original);
 // Whether both are regular files holding the same bytes; false when either cannot be read.
 bool HaveSameContent(const CString& first, const CString& second);
 bool IsFolderWritable(const CString& path);
@@ -98,9 +124,11 @@ bool ReadWholeFile(const CString& path, std::string& bytes);
 // Writes a whole file through a temporary file and a rename, so that readers never see half a file.
 bool WriteWholeFileAtomically(const CString& path, const std::string& bytes);
 
-// A file written under a temporary name in the target's folder and renamed over the target once it is whole and
-// on the disk: readers, and the disk after a crash or a power cut, see the old file or the new one, never half
-// of one. The temporary file is removed when the object goes without Commit.
+// A file written under a hidden temporary name in the target's folder (HiddenTemporaryPath, made anew and never
+// through a link) and renamed over the target once it is whole and on the disk: readers, and the disk after a
+// crash or a power cut, see the old file or the new one, never half of one. Until then only its owner may read
+// it. The temporary file is removed when the object goes without Commit; one that a killed writer left goes when
+// the next writer starts in the folder. A failure leaves errno saying why.
 class CReplacingFile {
 public:
     explicit CReplacingFile(const CString& target);
@@ -111,10 +139,12 @@ public:
     bool IsOpen() const { return m_fd >= 0; }
     // False when the bytes could not all be written (a full disk); the target is untouched then.
     bool Write(const void* bytes, std::size_t size);
-    // Puts the file in place with mode 0644; false, with the target untouched, when that fails.
+    // Puts the file in place with the mode of the file it replaces, and its owner and group as far as this process
+    // may give them (a new file keeps what the umask left); false, with the target untouched, when that fails.
     bool Commit();
 
 private:
+    bool TakeModeAndOwnerOfTarget() const;
     void Discard();
 
     static constexpr std::size_t kWritebackStep = std::size_t{1} << 20;

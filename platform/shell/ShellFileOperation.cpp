@@ -5,30 +5,11 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <mutex>
 #include <system_error>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::mutex g_confirmerLock;
-ReplaceConfirmer g_confirmer;
-
-bool ConfirmReplace(const CString& source, const CString& target)
-{
-    ReplaceConfirmer confirmer;
-    {
-        std::lock_guard lock(g_confirmerLock);
-        confirmer = g_confirmer;
-    }
-    return confirmer && confirmer(source, target);
-}
-
-int ErrorOf(const std::error_code& ec)
-{
-    return ec ? ec.value() : 0;
-}
 
 bool IsInside(const CString& path, const CString& folder)
 {
@@ -37,39 +18,24 @@ bool IsInside(const CString& path, const CString& folder)
     return p == f || (p.size() > f.size() && p.starts_with(f) && p[f.size()] == u'/');
 }
 
-int RemoveAll(const CString& path)
-{
-    std::error_code ec;
-    fs::remove_all(ToFsPath(path), ec);
-    return ErrorOf(ec);
-}
-
+// Made under a hidden name beside the target and renamed to it once whole: the target's name never holds half a
+// copy.
 int CopyItem(const CString& source, const CString& target)
 {
-    std::error_code ec;
-    const fs::copy_options options = fs::copy_options::recursive | fs::copy_options::copy_symlinks;
-    if (IsFolder(source)) {
-        fs::create_directory(ToFsPath(target), ec);
-        if (!ec)
-            fs::copy(ToFsPath(source), ToFsPath(target), options, ec);
-    } else {
-        fs::copy_file(ToFsPath(source), ToFsPath(target), fs::copy_options::none, ec);
-    }
-    if (ec)
-        RemoveAll(target);
-    return ErrorOf(ec);
+    const CString temporary = HiddenTemporaryPath(PathFolder(target), PathFileName(target));
+    const int error = IsFolder(source) ? CopyFolderToNew(source, temporary) : CopyFileToNew(source, temporary);
+    if (error != 0)
+        return error;
+    if (MoveFile(temporary, target))
+        return 0;
+    const int placing = errno;
+    RemoveTree(temporary);
+    return placing;
 }
 
 int MoveItem(const CString& source, const CString& target)
 {
-    std::error_code ec;
-    fs::rename(ToFsPath(source), ToFsPath(target), ec);
-    if (ec != std::errc::cross_device_link)
-        return ErrorOf(ec);
-    // Across file systems: copy, and remove the original only once the copy is complete.
-    if (const int error = CopyItem(source, target))
-        return error;
-    return RemoveAll(source);
+    return MoveFile(source, target) ? 0 : errno;
 }
 
 class CFileOperation {
@@ -128,8 +94,8 @@ private:
         if (!PathExists(source))
             return ENOENT;
         if (m_request.fFlags & FOF_ALLOWUNDO)
-            return MoveToTrash(source) ? 0 : EIO;
-        return RemoveAll(source);
+            return SendToTrash(source);
+        return RemoveTree(source);
     }
 
     int Rename(const CString& source, const CString& target)
@@ -140,7 +106,7 @@ private:
             return EEXIST;
         std::error_code ec;
         fs::rename(ToFsPath(source), ToFsPath(target), ec);
-        return ErrorOf(ec);
+        return ec.value();
     }
 
     int Transfer(const CString& source, CString target)
@@ -152,17 +118,13 @@ private:
         if (IsInside(target, source))
             return EINVAL; // onto itself or into its own sub-folder
         if (PathExists(target)) {
-            if (m_request.fFlags & FOF_RENAMEONCOLLISION) {
-                target = FreeCollisionName(target);
-                if (target.IsEmpty())
-                    return EEXIST;
-            } else if ((m_request.fFlags & FOF_NOCONFIRMATION) || ConfirmReplace(source, target)) {
-                if (const int error = RemoveAll(target))
-                    return error;
-            } else {
+            if (!(m_request.fFlags & FOF_RENAMEONCOLLISION)) {
                 m_request.fAnyOperationsAborted = TRUE;
                 return 0;
             }
+            target = FreeCollisionName(target);
+            if (target.IsEmpty())
+                return EEXIST;
         }
         return m_request.wFunc == FO_MOVE ? MoveItem(source, target) : CopyItem(source, target);
     }
@@ -237,10 +199,4 @@ CString FreeCollisionName(const CString& target)
             return path;
     }
     return CString();
-}
-
-void SetReplaceConfirmer(ReplaceConfirmer confirmer)
-{
-    std::lock_guard lock(g_confirmerLock);
-    g_confirmer = std::move(confirmer);
 }

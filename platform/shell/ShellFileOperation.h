@@ -1,12 +1,11 @@
 #pragma once
 // The shell's file operation: copy, move, rename and delete whole lists of files and folders, with the
-// framework's request structure. Delete with undo moves to the desktop's trash. Where the shell would ask the
-// user whether to replace a file, the installed confirmer answers; without one the item is left as it was.
+// framework's request structure. Delete with undo moves to the desktop's trash. Nothing is ever replaced: where
+// the shell would ask the user whether to replace a file, the item is left as it was.
 
 #include "CString.h"
 #include "WinTypes.h"
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,7 +17,6 @@ constexpr UINT FO_RENAME = 0x0004;
 constexpr WORD FOF_MULTIDESTFILES = 0x0001;
 constexpr WORD FOF_SILENT = 0x0004;
 constexpr WORD FOF_RENAMEONCOLLISION = 0x0008;
-constexpr WORD FOF_NOCONFIRMATION = 0x0010;
 constexpr WORD FOF_ALLOWUNDO = 0x0040;
 constexpr WORD FOF_FILESONLY = 0x0080;
 constexpr WORD FOF_NOCONFIRMMKDIR = 0x0200;
@@ -37,7 +35,7 @@ struct SHFILEOPSTRUCTW {
 };
 
 // 0 when every item was done; otherwise the error of the first item that failed (the others still run).
-// Items skipped because the user (or the missing confirmer) declined to replace set fAnyOperationsAborted.
+// Items left as they were because their target's name was taken set fAnyOperationsAborted.
 int SHFileOperationW(SHFILEOPSTRUCTW* operation);
 
 // The double-zero-terminated form of a list of paths.
@@ -55,12 +53,14 @@ CString CollisionName(const CString& target, int number);
 // The first free CollisionName of the target; empty when all are taken.
 CString FreeCollisionName(const CString& target);
 
-// Asked whether an existing target may be replaced by the source; installed by the window layer.
-using ReplaceConfirmer = std::function<bool(const CString& source, const CString& existingTarget)>;
-void SetReplaceConfirmer(ReplaceConfirmer confirmer);
+// SendToTrash's answer for a file whose file system has no trash that is the user's alone: its shared trash is
+// no sticky folder of its own (or holds another's folder for the user), and the user's own is a link, another
+// user's, open to others, or cannot be made. The file stays where it is. Beyond the system's error numbers.
+constexpr int kNoPrivateTrash = 0x10000;
 
 // Moves a file or folder to the user's trash (the freedesktop trash of its file system), so it can be restored.
-bool MoveToTrash(const CString& path);
+// 0, or the error number (or kNoPrivateTrash) when it stays where it is.
+int SendToTrash(const CString& path);
 // Whether the path lies in a trash: the user's ($XDG_DATA_HOME/Trash) or one at the top of a file system
 // (".Trash", ".Trash-<uid>").
 bool IsInTrash(const CString& path);

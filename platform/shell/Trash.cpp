@@ -1,5 +1,7 @@
 // The freedesktop trash: a file goes to files/ of the trash of its file system, with a .trashinfo record in
-// info/ naming where it came from and when, so that the desktop's trash can restore it.
+// info/ naming where it came from and when, so that the desktop's trash can restore it. On a file system other
+// than the home trash's, only a trash no other user can reach is used: a trash another user owns, or a link to
+// one, would hand them the deleted pictures.
 
 #include "ShellFileOperation.h"
 
@@ -18,7 +20,12 @@
 
 namespace {
 
+constexpr char kRecordSuffix[] = ".trashinfo";
+constexpr std::size_t kLongestName = 255;
+
 struct TrashFolder {
+    // 0, or why the file's file system has no trash to use.
+    int error = 0;
     std::string root; // the trash folder, holding files/ and info/
     std::string pathPrefix; // what is taken off the original path in the record ("" keeps it absolute)
 };
@@ -52,14 +59,17 @@ std::string MountTopOf(const std::string& path, dev_t device)
     return top;
 }
 
-bool EnsureFolders(const std::string& root)
+// 0 when files/ and info/ are folders in the trash (made where missing), else the error number.
+int EnsureTrashFolders(const std::string& root)
 {
-    std::error_code ec;
-    std::filesystem::create_directories(ParentOf(root), ec);
-    for (const std::string& folder : {root, root + "/files", root + "/info"})
+    for (const std::string& folder : {root + "/files", root + "/info"}) {
+        struct stat st {};
         if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
-    return true;
+            return errno;
+        if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return kNoPrivateTrash;
+    }
+    return 0;
 }
 
 std::string HomeTrash()
@@ -67,19 +77,59 @@ std::string HomeTrash()
     return WideToUtf8(PathFolder(GetUserDataFolder())) + "/Trash";
 }
 
+// 0 when the folder is this user's alone, made so where it was missing: a real folder, not a link, that only its
+// owner, this user, may enter. kNoPrivateTrash when it is there but not so, or cannot be made (EROFS on a disk
+// that takes no change at all).
+int UsePrivateFolder(const std::string& path)
+{
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+        return errno == EROFS ? EROFS : kNoPrivateTrash;
+    struct stat st {};
+    const bool isPrivate = ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid()
+        && (st.st_mode & 0777) == 0700;
+    return isPrivate ? 0 : kNoPrivateTrash;
+}
+
+// The shared ".Trash" of the file system when it is a real folder with the sticky bit, with this user's private
+// folder in it; else this user's own private ".Trash-<uid>".
+TrashFolder TopTrashOf(const std::string& top)
+{
+    const std::string prefix = top == "/" ? std::string() : top;
+    const std::string user = std::to_string(::getuid());
+    const std::string shared = prefix + "/.Trash";
+    struct stat st {};
+    if (::lstat(shared.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX) != 0
+        && UsePrivateFolder(shared + "/" + user) == 0)
+        return {0, shared + "/" + user, prefix + "/"};
+    const std::string own = prefix + "/.Trash-" + user;
+    return {UsePrivateFolder(own), own, prefix + "/"};
+}
+
 TrashFolder TrashFor(const std::string& path, dev_t device)
 {
     const std::string home = HomeTrash();
+    std::error_code ec;
+    std::filesystem::create_directories(ParentOf(home), ec);
+    // A home trash that cannot be made (a read-only disk) is why nothing goes to the trash.
+    if (::mkdir(home.c_str(), 0700) != 0 && errno != EEXIST)
+        return {errno, home, ""};
     dev_t homeDevice{};
-    if (!EnsureFolders(home) || (DeviceOf(home, homeDevice) && homeDevice == device))
-        return {home, ""};
-    const std::string top = MountTopOf(path, device);
-    return {(top == "/" ? std::string() : top) + "/.Trash-" + std::to_string(::getuid()),
-        top == "/" ? std::string() : top + "/"};
+    if (!DeviceOf(home, homeDevice) || homeDevice == device)
+        return {0, home, ""};
+    return TopTrashOf(MountTopOf(path, device));
 }
 
-// Creates the record with a name free in both info/ and files/; returns that name, or empty.
-std::string CreateRecord(const TrashFolder& trash, const std::string& original)
+// The name the item is kept under in files/, and with kRecordSuffix in info/: its own, cut where the record's
+// name would not fit a file name, and ".<n>" from the second of a name on. The record keeps the whole path.
+std::string StoredName(const std::string& name, int n)
+{
+    const std::string number = n == 1 ? std::string() : "." + std::to_string(n);
+    const std::size_t room = kLongestName - (sizeof(kRecordSuffix) - 1) - number.size();
+    return NameCutToBytes(name, room) + number;
+}
+
+// Creates the record under a name free in both info/ and files/; that name, or the error number.
+int CreateRecord(const TrashFolder& trash, const std::string& original, std::string& storedName)
 {
     const std::string name = original.substr(original.find_last_of('/') + 1);
     const std::string recorded = trash.pathPrefix.empty() || original.rfind(trash.pathPrefix, 0) != 0
@@ -92,46 +142,55 @@ std::string CreateRecord(const TrashFolder& trash, const std::string& original)
     std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
     const std::string record = "[Trash Info]\nPath=" + PercentEncodePath(recorded) + "\nDeletionDate=" + date + "\n";
     for (int n = 1; n < 10000; ++n) {
-        std::string candidate = n == 1 ? name : name + "." + std::to_string(n);
-        const std::string info = trash.root + "/info/" + candidate + ".trashinfo";
+        const std::string candidate = StoredName(name, n);
+        const std::string info = trash.root + "/info/" + candidate + kRecordSuffix;
         struct stat st {};
         if (::lstat((trash.root + "/files/" + candidate).c_str(), &st) == 0)
             continue;
-        const int fd = ::open(info.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            return {};
-        }
+        const int fd = ::open(info.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
+            return errno;
+        errno = 0;
         const bool written = ::write(fd, record.data(), record.size()) == static_cast<ssize_t>(record.size());
-        ::close(fd);
-        if (written)
-            return candidate;
+        int error = written ? 0 : errno != 0 ? errno : ENOSPC;
+        if (::close(fd) != 0 && error == 0)
+            error = errno;
+        if (error == 0) {
+            storedName = candidate;
+            return 0;
+        }
         ::unlink(info.c_str());
-        return {};
+        return error;
     }
-    return {};
+    return EEXIST;
 }
 
 } // namespace
 
-bool MoveToTrash(const CString& path)
+int SendToTrash(const CString& path)
 {
     std::error_code ec;
     const std::string original = std::filesystem::absolute(ToFsPath(PathWithoutTrailingSeparator(path)), ec).string();
     dev_t device{};
-    if (ec || !DeviceOf(original, device))
-        return false;
+    if (ec)
+        return ec.value();
+    if (!DeviceOf(original, device))
+        return errno;
     const TrashFolder trash = TrashFor(original, device);
-    if (!EnsureFolders(trash.root))
-        return false;
-    const std::string name = CreateRecord(trash, original);
-    if (name.empty())
-        return false;
+    if (trash.error != 0)
+        return trash.error;
+    if (const int error = EnsureTrashFolders(trash.root))
+        return error;
+    std::string name;
+    if (const int error = CreateRecord(trash, original, name))
+        return error;
     if (::rename(original.c_str(), (trash.root + "/files/" + name).c_str()) == 0)
-        return true;
-    ::unlink((trash.root + "/info/" + name + ".trashinfo").c_str());
-    return false;
+        return 0;
+    const int error = errno;
+    ::unlink((trash.root + "/info/" + name + kRecordSuffix).c_str());
+    return error;
 }
 
 bool IsInTrash(const CString& path)

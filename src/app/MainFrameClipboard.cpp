@@ -8,6 +8,7 @@
 #include "BrowseState.h"
 #include "CatalogCaches.h"
 #include "CatalogPaths.h"
+#include "CatalogueWrite.h"
 #include "Clipboard.h"
 #include "CmdUI.h"
 #include "DragDrop.h"
@@ -171,14 +172,18 @@ BOOL CMainFrame::PasteIntoFolder(const CString& target)
             return CPictureFileTransfer(catalog, g_pictureScanner).CopyFiles(files->paths, target);
         });
     } else if (files->effect & DROPEFFECT_MOVE) {
-        RunFileTransferJob(LoadStringResource(kMovingPicturesTitle), total, [&](CPictureCatalog& catalog) {
-            std::vector<DropItem> items;
-            for (const CString& path : files->paths)
-                items.push_back(MoveItemOf(catalog, path));
-            result = CPictureFileTransfer(catalog, g_pictureScanner).MoveItems(items, target);
-            // Files the catalogue did not know are catalogued where they landed.
-            g_pictureScanner.ScanFolderNow(target, 0);
-            return result;
+        // A move the catalogue could not record is told as any refused catalogue write is (-1, its failure).
+        WriteToCatalogue([&] {
+            result = RunFileTransferJob(LoadStringResource(kMovingPicturesTitle), total, [&](CPictureCatalog& catalog) {
+                std::vector<DropItem> items;
+                for (const CString& path : files->paths)
+                    items.push_back(MoveItemOf(catalog, path));
+                FileTransferResult moved = CPictureFileTransfer(catalog, g_pictureScanner).MoveItems(items, target);
+                // Files the catalogue did not know are catalogued where they landed.
+                g_pictureScanner.ScanFolderNow(target, 0);
+                return moved;
+            });
+            return result.catalogueFailed ? -1 : 1;
         });
         // What left the shown folder leaves the grid.
         std::vector<MissingItem> moved;

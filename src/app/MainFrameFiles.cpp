@@ -7,6 +7,7 @@
 #include "BrowseState.h"
 #include "CatalogPaths.h"
 #include "CmdUI.h"
+#include "FileErrorCause.h"
 #include "FileSystem.h"
 #include "FileTransferPopup.h"
 #include "FolderMonitorSwitch.h"
@@ -122,11 +123,9 @@ void CMainFrame::OnDeleteFolder()
     if (ShowMessageBox(question, kOkCancelBox, false) != kOkAnswer)
         return;
     // Its catalogue rows go with it: the folder monitor sees it leave.
-    errno = 0;
-    if (!MoveToTrash(folder)) {
+    if (const int error = SendToTrash(folder); error != 0) {
         CString text;
-        text.Format(LoadStringResource(kFolderNotTrashedText), folder.GetString(),
-            FileErrorCause(errno != 0 ? errno : EIO).GetString());
+        text.Format(LoadStringResource(kFolderNotTrashedText), folder.GetString(), FileErrorCause(error).GetString());
         ShowMessageBox(text, kOkBox, false);
     }
 }

@@ -11,6 +11,7 @@
 #include "CatalogLookups.h"
 #include "CatalogPaths.h"
 #include "CatalogueWrite.h"
+#include "FileErrorCause.h"
 #include "FileSystem.h"
 #include "FileTransferPopup.h"
 #include "MessageDlg.h"

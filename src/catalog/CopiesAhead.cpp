@@ -1,30 +1,23 @@
 #include "CopiesAhead.h"
 
 #include "FileSystem.h"
-#include "Unicode.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstdint>
-#include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
-std::atomic<unsigned> g_copySerial{0};
-
 // A few copiers: the kernel's copy of one file runs on one core, and more than a few copies at once only contend
 // for the memory and the disk. One alone where the folder's disk may not hold every copy: copies made side by side
-// would share out the last space, and files that fit one after the other could fail together.
+// would share out the last space, and files that fit one after the other could fail together. A folder's size is
+// not known without walking it, so a folder among the sources counts as one that may not fit.
 size_t CopierCount(const std::vector<CString>& sources, const CString& targetFolder)
 {
     const size_t cores = std::max(1u, std::thread::hardware_concurrency());
     const size_t copiers = std::min({sources.size(), std::max<size_t>(1, cores / 2), size_t{4}});
-    if (copiers <= 1)
-        return copiers;
+    if (copiers <= 1 || std::any_of(sources.begin(), sources.end(), IsFolder))
+        return std::min<size_t>(copiers, 1);
     std::int64_t bytes = 0;
     for (const CString& source : sources)
         bytes += std::max<std::int64_t>(0, GetFileSize(source));
@@ -33,56 +26,7 @@ size_t CopierCount(const std::vector<CString>& sources, const CString& targetFol
     return GetAvailableBytes(targetFolder) >= needed ? copiers : 1;
 }
 
-constexpr char kCopySuffix[] = ".copying";
-
-// The process id in a name ".<name>.<pid>-<serial>.copying", or 0 when the name has another shape.
-pid_t CopyingProcessOf(const std::string& name)
-{
-    const size_t suffix = name.size() - (sizeof(kCopySuffix) - 1);
-    if (name.size() <= sizeof(kCopySuffix) || name[0] != '.'
-        || name.compare(suffix, std::string::npos, kCopySuffix) != 0)
-        return 0;
-    const size_t dash = name.rfind('-', suffix);
-    const size_t dot = dash == std::string::npos ? std::string::npos : name.rfind('.', dash);
-    if (dot == std::string::npos || dot == 0 || dash == dot + 1 || dash + 1 == suffix)
-        return 0;
-    const auto isDigits = [&name](size_t first, size_t last) {
-        return std::all_of(name.begin() + first, name.begin() + last, [](char c) { return c >= '0' && c <= '9'; });
-    };
-    if (!isDigits(dot + 1, dash) || !isDigits(dash + 1, suffix) || dash - dot > 10)
-        return 0;
-    return static_cast<pid_t>(std::stol(name.substr(dot + 1, dash - dot - 1)));
-}
-
-bool IsProcessGone(pid_t process)
-{
-    return process > 0 && process != ::getpid() && ::kill(process, 0) != 0 && errno == ESRCH;
-}
-
 } // namespace
-
-void CCopiesAhead::RemoveLeftoverCopies(const CString& targetFolder)
-{
-    CFileFind find;
-    for (bool more = find.FindFile(targetFolder); more;) {
-        more = find.FindNextFile();
-        if (!find.IsHidden() || !find.IsRegularFile())
-            continue;
-        const std::string path = WideToUtf8(find.GetFilePath());
-        struct stat file {};
-        if (!IsProcessGone(CopyingProcessOf(WideToUtf8(find.GetFileName()))) || ::lstat(path.c_str(), &file) != 0
-            || !S_ISREG(file.st_mode) || file.st_uid != ::geteuid())
-            continue;
-        DeleteFile(find.GetFilePath());
-    }
-}
-
-CString CCopiesAhead::TemporaryName(const CString& targetFolder, const CString& name)
-{
-    CString temporary;
-    temporary.Format(u".%s.%d-%u.copying", name, static_cast<int>(::getpid()), g_copySerial.fetch_add(1));
-    return PathJoin(targetFolder, temporary);
-}
 
 CCopiesAhead::CCopiesAhead(const std::vector<CString>& sources, const CString& targetFolder)
     : m_sources(sources),
@@ -105,7 +49,7 @@ CCopiesAhead::~CCopiesAhead()
         copier.join();
     for (size_t i = m_nextToTake; i < m_copies.size(); ++i) {
         if (m_copies[i] && m_copies[i]->error == 0)
-            DeleteFile(m_copies[i]->temporary);
+            RemoveTree(m_copies[i]->temporary);
     }
 }
 
@@ -139,9 +83,10 @@ void CCopiesAhead::CopyUntilDone()
         lock.unlock();
         const CString& source = m_sources[*index];
         Copy copy;
-        if (IsRegularFile(source)) {
-            copy.temporary = TemporaryName(m_targetFolder, PathFileName(source));
-            copy.error = CopyFileToNew(source, copy.temporary);
+        const bool folder = IsFolder(source);
+        if (folder || IsRegularFile(source)) {
+            copy.temporary = HiddenTemporaryPath(m_targetFolder, PathFileName(source));
+            copy.error = folder ? CopyFolderToNew(source, copy.temporary) : CopyFileToNew(source, copy.temporary);
         } else {
             copy.error = ENOENT;
         }

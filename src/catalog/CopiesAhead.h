@@ -1,8 +1,9 @@
 #pragma once
-// CCopiesAhead: copies files into a folder on a few threads of its own, each under a hidden temporary name, ahead
-// of the caller, who takes the copies in the sources' order and places or discards each. Copying one file keeps
-// one core busy with the kernel's copy, so several files at once finish sooner; the copiers stay a few files ahead
-// of the caller, so a cancel wastes little. Whatever the caller has not taken when the object goes is removed.
+// CCopiesAhead: copies files and folders into a folder on a few threads of its own, each under a hidden temporary
+// name (HiddenTemporaryPath), ahead of the caller, who takes the copies in the sources' order and places or
+// discards each. Copying one file keeps one core busy with the kernel's copy, so several files at once finish
+// sooner; the copiers stay a few files ahead of the caller, so a cancel wastes little. Whatever the caller has not
+// taken when the object goes is removed.
 
 #include "CString.h"
 
@@ -30,13 +31,6 @@ public:
 
     // Waits for the copy of the next source in order and hands it over.
     Copy TakeNext();
-
-    // The hidden name a copy of the file is made under in the folder; free when chosen. The scanner and the folder
-    // monitor pass over dot-files.
-    static CString TemporaryName(const CString& targetFolder, const CString& name);
-    // Removes the hidden copies that a copy into the folder left when its process was killed: files of this
-    // user with exactly the shape of TemporaryName's names whose process no longer runs.
-    static void RemoveLeftoverCopies(const CString& targetFolder);
 
 private:
     void CopyUntilDone();

@@ -31,3 +31,8 @@ void CFolderMonitorSuspension::Add(const CString& path)
 {
     m_paths->Add(path);
 }
+
+void CFolderMonitorSuspension::AddTemporariesIn(const CString& folder)
+{
+    m_paths->AddTemporariesIn(folder);
+}

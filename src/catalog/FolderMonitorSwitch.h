@@ -31,6 +31,8 @@ public:
 
     // A path the operation comes to know on its way (the free name a copy takes), added before it is touched.
     void Add(const CString& path);
+    // The hidden temporaries the operation makes in the folder, named as it goes (COwnChangePaths).
+    void AddTemporariesIn(const CString& folder);
 
 private:
     IFolderMonitorSwitch* const m_monitor;

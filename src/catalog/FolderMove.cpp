@@ -69,7 +69,9 @@ int CFolderMove::Run(const std::vector<DropItem>& items, const CString& targetFo
         ownPaths.push_back(step.from);
         ownPaths.push_back(step.to);
     }
-    const CFolderMonitorSuspension suspension(ownPaths);
+    CFolderMonitorSuspension suspension(ownPaths);
+    // A move onto another file system copies under a hidden name beside the target first.
+    suspension.AddTemporariesIn(targetFolder);
 
     std::vector<Step> done;
     ICatalogProgressPopup* popup = GetCatalogProgressPopup();

@@ -16,6 +16,7 @@ class CPictureCatalog;
 class IFileMover {
 public:
     virtual ~IFileMover() = default;
+    // False with errno saying why when the file stays where it was.
     virtual bool Move(const CString& from, const CString& to) = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "OwnChangePaths.h"
 
+#include "FileSystem.h"
+
 #include <algorithm>
 
 COwnChangePaths::COwnChangePaths(const std::vector<CString>& paths)
@@ -17,11 +19,21 @@ void COwnChangePaths::Add(const CString& path)
     m_paths.insert(MonitorPath(path));
 }
 
+void COwnChangePaths::AddTemporariesIn(const CString& folder)
+{
+    if (folder.IsEmpty())
+        return;
+    const std::lock_guard lock(m_lock);
+    m_temporaryFolders.insert(MonitorPath(folder));
+}
+
 bool COwnChangePaths::Covers(const CString& path) const
 {
     const std::lock_guard lock(m_lock);
     for (CString at = MonitorPath(path); !at.IsEmpty(); at = ParentFolderOf(at)) {
         if (m_paths.contains(at))
+            return true;
+        if (m_temporaryFolders.contains(ParentFolderOf(at)) && IsOwnHiddenTemporaryName(PathFileName(at)))
             return true;
         if (at == u"/")
             break;

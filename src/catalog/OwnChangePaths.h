@@ -18,12 +18,16 @@ public:
     COwnChangePaths& operator=(const COwnChangePaths&) = delete;
 
     void Add(const CString& path);
+    // The hidden temporaries this process makes straight in the folder (HiddenTemporaryPath), whatever names they
+    // are given, with everything below them: a copy or a move onto another file system is made under one.
+    void AddTemporariesIn(const CString& folder);
     // Whether the path is one of them or lies below one of them.
     bool Covers(const CString& path) const;
 
 private:
     mutable std::mutex m_lock;
     FolderSet m_paths;
+    FolderSet m_temporaryFolders;
 };
 
 // The operations of the program's own that were under way when the monitor read some events: a value, cheap to

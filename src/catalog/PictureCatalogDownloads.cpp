@@ -2,7 +2,6 @@
 #include "CatalogPaths.h"
 #include "CatalogText.h"
 #include "CatalogTransaction.h"
-#include "CopiesAhead.h"
 #include "DownloadedPictures.h"
 #include "FileSystem.h"
 #include "FolderMonitor.h"
@@ -199,10 +198,13 @@ int CPictureCatalog::WriteDownloadedFile(const DownloadImport& picture, const CS
         return error;
     // The folder is made when missing (one level), as the first download into a new album's folder needs.
     CreateFolder(folder);
-    // A temporary name of the shape the copies use, so that a killed download's leftover is swept as theirs are.
-    const CString temporary = CCopiesAhead::TemporaryName(folder, u"download");
-    if (const int error = WriteNewFile(temporary, bytes.data(), bytes.size()))
-        return error;
+    // Written whole and synced under a hidden name made anew, never through a link, which the next write into the
+    // folder sweeps when this process is killed; placed below without replacing anything.
+    const CString temporary = HiddenTemporaryPath(folder, u"download");
+    errno = 0;
+    CReplacingFile file(temporary);
+    if (!file.IsOpen() || !file.Write(bytes.data(), bytes.size()) || !file.Commit())
+        return errno != 0 ? errno : EIO;
     int error = EEXIST;
     for (int number = 0; number < kMaxNumberedName; ++number) {
         const CString candidate = PathJoin(folder, NumberedDownloadName(name, extension, number));

@@ -1,7 +1,6 @@
 #include "PictureExport.h"
 
 #include "CatalogWindows.h"
-#include "CopiesAhead.h"
 #include "FileBytes.h"
 #include "FileSystem.h"
 #include "FolderMonitorSwitch.h"
@@ -177,11 +176,15 @@ int CPictureExport::ReplaceByConversion(
 {
     const CString folder = PathFolder(source);
     const CString name = TargetName(source);
+    // The conversion takes the original's place: whoever could read or write the original can the conversion.
+    if (const int error = TakeModeAndOwnerOf(temporary, source)) {
+        DeleteFile(temporary);
+        return error;
+    }
     // The original goes to the trash, where the user can take it back, and only once its conversion is whole
     // beside it; one that keeps its name must make way first.
     if (PathJoin(folder, name) == source) {
-        if (!MoveToTrash(source)) {
-            const int error = ExportWriteError();
+        if (const int error = SendToTrash(source)) {
             DeleteFile(temporary);
             return error;
         }
@@ -190,8 +193,7 @@ int CPictureExport::ReplaceByConversion(
     } else {
         if (const int error = PlaceFileUnderFreeName(temporary, name, folder, written))
             return error;
-        if (!MoveToTrash(source)) {
-            const int error = ExportWriteError();
+        if (const int error = SendToTrash(source)) {
             DeleteFile(written);
             return error;
         }
@@ -252,7 +254,7 @@ int CPictureExport::Reencode(const CString& source, CString& temporary, std::vec
     if (!converted)
         return EILSEQ;
 
-    temporary = CCopiesAhead::TemporaryName(TargetFolder(source), TargetName(source));
+    temporary = HiddenTemporaryPath(TargetFolder(source), TargetName(source));
     if (m_inPlaceSuspension != nullptr) {
         m_inPlaceSuspension->Add(temporary);
         m_inPlaceSuspension->Add(PathJoin(TargetFolder(source), TargetName(source)));

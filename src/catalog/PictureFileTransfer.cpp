@@ -10,6 +10,7 @@
 #include "ShellFileOperation.h"
 
 #include <cerrno>
+#include <filesystem>
 
 namespace {
 
@@ -65,7 +66,7 @@ int PlaceFileUnderFreeName(
         target = FreeCollisionName(wanted);
         error = EEXIST;
     }
-    DeleteFile(temporary);
+    RemoveTree(temporary);
     return error;
 }
 
@@ -73,7 +74,7 @@ int CopyFileIntoFolder(const CString& source, const CString& targetFolder, CStri
 {
     if (!IsRegularFile(source))
         return ENOENT;
-    const CString temporary = CCopiesAhead::TemporaryName(targetFolder, PathFileName(source));
+    const CString temporary = HiddenTemporaryPath(targetFolder, PathFileName(source));
     if (const int error = CopyFileToNew(source, temporary))
         return error;
     return PlaceFileUnderFreeName(temporary, PathFileName(source), targetFolder, copyPath);
@@ -83,10 +84,13 @@ FileTransferResult CPictureFileTransfer::CopyFiles(const std::vector<CString>& p
 {
     FileTransferResult result;
     ICatalogProgressPopup* const popup = GetCatalogProgressPopup();
+    std::vector<CString> copiedFolders;
     {
         // The copies are catalogued below, in one walk of the folder, rather than one by one by the monitor.
         CFolderMonitorSuspension suspension({});
-        CCopiesAhead::RemoveLeftoverCopies(targetFolder);
+        // Each copy is made under a hidden name in the folder, a copied folder with its whole tree.
+        suspension.AddTemporariesIn(targetFolder);
+        RemoveLeftoverTemporaries(targetFolder);
         // Copies are made ahead, but placed in order: a name clash names them as a copy one by one would, and
         // nothing after a cancel or a failure gets a picture's name.
         CCopiesAhead copies(paths, targetFolder);
@@ -97,7 +101,6 @@ FileTransferResult CPictureFileTransfer::CopyFiles(const std::vector<CString>& p
             }
             const CCopiesAhead::Copy copy = copies.TakeNext();
             // A copy is placed by a rename from its hidden name to its own name or a free one.
-            suspension.Add(copy.temporary);
             suspension.Add(PathJoin(targetFolder, PathFileName(path)));
             CString copyPath;
             const int error = copy.error != 0
@@ -106,6 +109,8 @@ FileTransferResult CPictureFileTransfer::CopyFiles(const std::vector<CString>& p
             StepPopup(popup);
             if (error == 0) {
                 ++result.done;
+                if (IsFolder(copyPath))
+                    copiedFolders.push_back(copyPath);
                 continue;
             }
             NoteFailure(result, error, path);
@@ -115,7 +120,22 @@ FileTransferResult CPictureFileTransfer::CopyFiles(const std::vector<CString>& p
     }
     if (result.done > 0)
         m_scanner.ScanFolderNow(targetFolder, 0);
+    for (const CString& folder : copiedFolders)
+        CatalogueFolderTree(folder);
     return result;
+}
+
+void CPictureFileTransfer::CatalogueFolderTree(const CString& folder)
+{
+    m_scanner.ScanFolderNow(folder, 0);
+    // Links are not followed: a link to a folder above would lead round for ever.
+    std::error_code ec;
+    for (std::filesystem::directory_iterator entry(ToFsPath(folder), ec), end; !ec && entry != end;
+         entry.increment(ec)) {
+        const CString path = FromFsPath(entry->path());
+        if (entry->is_directory(ec) && !entry->is_symlink(ec) && !IsHiddenName(PathFileName(path)))
+            CatalogueFolderTree(path);
+    }
 }
 
 FileTransferResult CPictureFileTransfer::ImportFiles(const std::vector<CString>& paths, const CString& targetFolder)
@@ -174,15 +194,13 @@ FileTransferResult CPictureFileTransfer::DeleteItems(const std::vector<MissingIt
                 result.cancelled = true;
                 break;
             }
-            errno = 0;
-            const bool moved = PathExists(item.path) && MoveToTrash(item.path);
-            const int error = errno != 0 ? errno : EIO;
+            const int error = PathExists(item.path) ? SendToTrash(item.path) : ENOENT;
             StepPopup(popup);
-            if (moved) {
+            if (error == 0) {
                 trashed.push_back(item);
                 ++result.done;
             } else {
-                NoteFailure(result, PathExists(item.path) ? error : ENOENT, item.path);
+                NoteFailure(result, error, item.path);
             }
         }
     }

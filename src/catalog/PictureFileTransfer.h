@@ -1,10 +1,10 @@
 #pragma once
-// CPictureFileTransfer: the program's copy, move and delete of pictures, run by the workers behind the progress
-// popup. Each keeps disk and catalogue in step and loses nothing when it is cancelled, fails or is killed part-way:
-// a copy is written under a hidden temporary name and renamed into place, so no half file ever carries a
-// picture's name; a move goes through CFolderMove (journalled, all or nothing); a deleted file goes to the
+// CPictureFileTransfer: the program's copy, move and delete of pictures and folders, run by the workers behind the
+// progress popup. Each keeps disk and catalogue in step and loses nothing when it is cancelled, fails or is killed
+// part-way: a copy is written under a hidden temporary name and renamed into place, so no half file or folder ever
+// carries a picture's name; a move goes through CFolderMove (journalled, all or nothing); a deleted file goes to the
 // desktop's trash before its row goes. The popup's cancel (ICatalogProgressPopup) stops each before its next
-// file; what was done stays done and is catalogued.
+// item; what was done stays done and is catalogued.
 
 #include "CString.h"
 #include "CatalogRecords.h"
@@ -21,7 +21,7 @@ struct FileTransferResult {
     // Files the target folder held already (ImportFiles).
     int skipped = 0;
     bool cancelled = false;
-    // The error number of the first failure, 0 when none, and the file it concerns where it concerns one.
+    // The error number of the first failure, 0 when none, and the file or folder it concerns where it concerns one.
     int firstError = 0;
     CString firstFailedPath;
     // A move whose files stayed because the catalogue could not record it.
@@ -32,9 +32,9 @@ class CPictureFileTransfer {
 public:
     CPictureFileTransfer(CPictureCatalog& catalog, CPictureScanner& scanner) : m_catalog(catalog), m_scanner(scanner) {}
 
-    // Copies the files into the folder; a name taken there gives the copy "name (n).ext". A source that has
-    // vanished is passed over; any other failure (a full disk, no permission) ends the copying. The folder is
-    // then catalogued with the copies made.
+    // Copies the files and folders into the folder; a name taken there gives the copy "name (n).ext". A source
+    // that has vanished is passed over; any other failure (a full disk, no permission, a folder into itself) ends
+    // the copying. The folder is then catalogued with the copies made, a copied folder with its whole tree.
     FileTransferResult CopyFiles(const std::vector<CString>& paths, const CString& targetFolder);
     // Copies the pictures of a device into the folder as CopyFiles does, but passes over each file the folder
     // holds already, with the same bytes under its name or one of its "name (n).ext" names: a card imported
@@ -48,6 +48,8 @@ public:
     FileTransferResult DeleteItems(const std::vector<MissingItem>& items);
 
 private:
+    void CatalogueFolderTree(const CString& folder);
+
     CPictureCatalog& m_catalog;
     CPictureScanner& m_scanner;
 };
@@ -56,7 +58,7 @@ private:
 // path, or the error number.
 int CopyFileIntoFolder(const CString& source, const CString& targetFolder, CString& copyPath);
 
-// Renames a finished temporary file to the name in the folder, or to the first free "name (n).ext" when it is
-// taken; never replaces a file, not even one that appeared meanwhile. 0 and the placed path, or the error number;
-// a file that cannot be placed is removed.
+// Renames a finished temporary file or folder to the name in the folder, or to the first free "name (n).ext" when
+// it is taken; never replaces anything, not even what appeared meanwhile. 0 and the placed path, or the error
+// number; what cannot be placed is removed.
 int PlaceFileUnderFreeName(const CString& temporary, const CString& name, const CString& targetFolder, CString& placed);

@@ -1,6 +1,5 @@
 #include "BatchStamp.h"
 
-#include "CopiesAhead.h"
 #include "EditedPictureFile.h"
 #include "FileSystem.h"
 #include "PictureFileTransfer.h"
@@ -72,7 +71,7 @@ int StampOnePicture(const CString& source, const IPictureStamp& stamp, const Bat
     if (output.overwrite)
         return SaveEditedPicture(picture, type, source, source) ? 0 : LastErrorOr(EIO);
     const CString name = PathFileName(source);
-    const CString temporary = CCopiesAhead::TemporaryName(output.folder, name);
+    const CString temporary = HiddenTemporaryPath(output.folder, name);
     if (!SaveEditedPicture(picture, type, temporary, source)) {
         const int error = LastErrorOr(EIO);
         DeleteFile(temporary);

@@ -6,6 +6,7 @@
 #include "CatalogCaches.h"
 #include "DialogResults.h"
 #include "DownloadedPictures.h"
+#include "FileErrorCause.h"
 #include "FileSystem.h"
 #include "PictureCatalog.h"
 #include "StringTable.h"
@@ -44,42 +45,26 @@ DownloadImport ImportOf(DownloadedPicture&& picture)
 }
 
 constexpr UINT kNotStoredHeading = 30520;
-constexpr UINT kDiskFullText = 30521;
-constexpr UINT kNotWritableText = 30522;
-constexpr UINT kNoFolderText = 30523;
 constexpr UINT kNoPictureText = 30524;
 constexpr UINT kNoFreeNameText = 30525;
 constexpr UINT kCatalogueRefusedText = 30526;
-constexpr UINT kWriteErrorText = 30527;
 constexpr UINT kMoreNotStoredText = 30528;
 // The pictures a message names one by one; the rest it counts.
 constexpr std::size_t kNamedFailures = 10;
 
-// Why the picture was not stored, in the user's words.
+// Why the picture was not stored, in the user's words: a cause of the picture's own, or why its file could not be
+// written.
 CString FailureCause(const DownloadStoreFailure& failure)
 {
     if (failure.step == DownloadStoreFailure::Step::Catalogue)
         return LoadStringResource(kCatalogueRefusedText);
     switch (failure.error) {
-    case ENOSPC:
-    case EDQUOT:
-        return LoadStringResource(kDiskFullText);
-    case EROFS:
-    case EACCES:
-    case EPERM:
-        return LoadStringResource(kNotWritableText);
-    case ENOENT:
-    case ENOTDIR:
-        return LoadStringResource(kNoFolderText);
     case EILSEQ:
         return LoadStringResource(kNoPictureText);
     case EEXIST:
         return LoadStringResource(kNoFreeNameText);
-    default: {
-        CString text;
-        text.Format(LoadStringResource(kWriteErrorText), failure.error);
-        return text;
-    }
+    default:
+        return FileErrorCause(failure.error);
     }
 }
 

@@ -17,9 +17,7 @@ class CPictureCatalog;
 FileTransferResult RunFileTransferJob(
     const CString& title, int total, const std::function<FileTransferResult(CPictureCatalog&)>& job);
 
-// Why a file operation failed, in the program's words, by its error number ("磁盘空间不足" …).
-CString FileErrorCause(int error);
-// The cause with the file it concerns before it, on a line of its own.
+// The cause an error number stands for (FileErrorCause), after the file it concerns on a line of its own.
 CString FileErrorText(int error, const CString& path);
 
 // One message for a whole run: each file's error text, one after another; nothing when there are none.

@@ -14,16 +14,8 @@ namespace {
 
 class ShellFileOperationTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ::setenv("XDG_DATA_HOME", WideToUtf8(dir.File(u"data")).c_str(), 1);
-        SetReplaceConfirmer(nullptr);
-    }
-    void TearDown() override
-    {
-        ::unsetenv("XDG_DATA_HOME");
-        SetReplaceConfirmer(nullptr);
-    }
+    void SetUp() override { ::setenv("XDG_DATA_HOME", WideToUtf8(dir.File(u"data")).c_str(), 1); }
+    void TearDown() override { ::unsetenv("XDG_DATA_HOME"); }
 
     int Run(UINT function, const std::vector<CString>& from, const std::vector<CString>& to, WORD flags)
     {
@@ -65,30 +57,16 @@ TEST_F(ShellFileOperationTest, CopyRenamesOnCollision)
     EXPECT_EQ("new", ReadFileBytes(F(u"src/a.jpg")));
 }
 
-TEST_F(ShellFileOperationTest, MoveAsksBeforeReplacing)
+TEST_F(ShellFileOperationTest, NothingIsEverReplaced)
 {
     WriteFileBytes(F(u"src/a.jpg"), "new");
     WriteFileBytes(F(u"dst/a.jpg"), "old");
-    EXPECT_EQ(0, Run(FO_MOVE, {F(u"src/a.jpg")}, {F(u"dst")}, FOF_ALLOWUNDO));
-    EXPECT_TRUE(operation.fAnyOperationsAborted) << "nobody to ask: the item stays";
-    EXPECT_EQ("new", ReadFileBytes(F(u"src/a.jpg")));
-    EXPECT_EQ("old", ReadFileBytes(F(u"dst/a.jpg")));
-
-    CString asked;
-    SetReplaceConfirmer([&](const CString& source, const CString& target) {
-        asked = source + u" -> " + target;
-        return true;
-    });
-    EXPECT_EQ(0, Run(FO_MOVE, {F(u"src/a.jpg")}, {F(u"dst")}, FOF_ALLOWUNDO));
-    EXPECT_FALSE(operation.fAnyOperationsAborted);
-    EXPECT_EQ(F(u"src/a.jpg") + u" -> " + F(u"dst/a.jpg"), asked);
-    EXPECT_EQ("new", ReadFileBytes(F(u"dst/a.jpg")));
-    EXPECT_FALSE(PathExists(F(u"src/a.jpg")));
-
-    WriteFileBytes(F(u"src/a.jpg"), "newer");
-    SetReplaceConfirmer([](const CString&, const CString&) { return false; });
-    EXPECT_EQ(0, Run(FO_MOVE, {F(u"src/a.jpg")}, {F(u"dst")}, FOF_NOCONFIRMATION));
-    EXPECT_EQ("newer", ReadFileBytes(F(u"dst/a.jpg"))) << "no confirmation asked for";
+    for (const UINT function : {FO_MOVE, FO_COPY}) {
+        EXPECT_EQ(0, Run(function, {F(u"src/a.jpg")}, {F(u"dst")}, FOF_ALLOWUNDO));
+        EXPECT_TRUE(operation.fAnyOperationsAborted) << "the item is left as it was";
+        EXPECT_EQ("new", ReadFileBytes(F(u"src/a.jpg")));
+        EXPECT_EQ("old", ReadFileBytes(F(u"dst/a.jpg")));
+    }
 }
 
 TEST_F(ShellFileOperationTest, FoldersMoveWholeAndNeverIntoThemselves)

@@ -5,7 +5,6 @@
 #include "CommandsFrameFixture.h"
 
 #include "FileSystem.h"
-#include "MountOver.h"
 
 #include <algorithm>
 #include <string>
@@ -184,13 +183,13 @@ TEST_F(MainFrameDrag, AMoveIntoAFolderCellThatFailsIsToldAndChangesNothing)
     };
     // The read-only disk last: where mounting is refused, the test ends there.
     const Case cases[] = {
-        {"a name the folder holds already", "b.jpg", "文件夹中已有同名的文件或文件夹", false},
+        {"a name the folder holds already", "b.jpg", "已经有同名的文件或文件夹", false},
         {"a folder on a read-only disk", "a.jpg", "磁盘是只读的", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ForgetMessages();
-        CMountOver mount(sub);
+        mlt::test::CTestMount mount(sub);
         if (c.readOnly && !mount.ReadOnly())
             GTEST_SKIP() << "no right to mount the folder read-only";
         const CPoint press = CellRect(c.pressed).CenterPoint();

@@ -4,7 +4,6 @@
 
 #include "CatalogPaths.h"
 #include "CommandsFrameFixture.h"
-#include "MountOver.h"
 
 #include "BrowseState.h"
 #include "CatalogText.h"
@@ -20,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <map>
+#include <ostream>
 #include <thread>
 
 #include <unistd.h>
@@ -324,6 +324,8 @@ TEST_F(MainFrameDrives, TheDrivesAreWalkedWhileTheWindowAnswersAndTheWalkEndsWhe
 
 namespace {
 
+using mlt::test::CTestMount;
+
 // The main window's paste of files when the disk or the names stand in the way: whatever fails, every picture is
 // whole in one place, on disk and in the catalogue, and the user hears of a failure.
 enum class PasteTrouble { None, VanishedSource, NameClash, NoPermission, FullDisk };
@@ -352,7 +354,7 @@ std::vector<std::string> FilesIn(const CString& folder)
 {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(ToFsPath(folder))) {
-        if (entry.path().filename() != CMountOver::kFillerName)
+        if (entry.path().filename() != WideToUtf8(CTestMount::kFillerName))
             names.push_back(entry.path().filename().string());
     }
     std::sort(names.begin(), names.end());
@@ -365,7 +367,7 @@ TEST_P(MainFramePasteFailures, LeaveEveryPictureWholeInOnePlaceWithItsRow)
     const CString source = MakeFolder(u"from", {u"a.jpg", u"b.jpg"});
     const CString target = MakeFolder(
         u"to", c.trouble == PasteTrouble::NameClash ? std::vector{u"a.jpg"} : std::vector<const char16_t*>{});
-    CMountOver mount(target);
+    CTestMount mount(target);
     if (c.trouble == PasteTrouble::FullDisk && !mount.Full())
         GTEST_SKIP() << "no right to mount a small file system";
     CCommandsTestFrame& frame = Open();
@@ -410,6 +412,71 @@ INSTANTIATE_TEST_SUITE_P(Cases, MainFramePasteFailures,
         PasteCase{"MoveIntoAFolderWithoutPermission", false, PasteTrouble::NoPermission, {"a.jpg", "b.jpg"}, {}, true},
         PasteCase{"MoveOntoAFullDisk", false, PasteTrouble::FullDisk, {"a.jpg", "b.jpg"}, {}, true}),
     [](const ::testing::TestParamInfo<PasteCase>& info) { return std::string(info.param.name); });
+
+// Folders through the clipboard onto another file system: a copied folder arrives whole and catalogued, a cut one
+// with its pictures' ids; what cannot be done is told in the program's words, naming the folder, and every
+// picture stays whole in one place with its row.
+struct FolderPasteCase {
+    const char* name;
+    bool copy;
+    bool fullTarget;
+};
+
+void PrintTo(const FolderPasteCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class MainFrameFolderPastes : public CommandsFrameFixture, public ::testing::WithParamInterface<FolderPasteCase> {};
+
+TEST_P(MainFrameFolderPastes, TakeTheWholeTreeOrSayWhyNot)
+{
+    const FolderPasteCase& c = GetParam();
+    const CString trip = MakeFolder(u"from/trip", {u"a.jpg", u"b.jpg"});
+    MakeFolder(u"from/trip/day 2", {u"c.jpg"});
+    const CString target = MakeFolder(u"card", {});
+    CTestMount mount(target);
+    if (!(c.fullTarget ? mount.Full() : mount.Fresh(4 << 20)))
+        GTEST_SKIP() << "mounting a second file system is not allowed here";
+    CCommandsTestFrame& frame = Open();
+    ASSERT_TRUE(ShowFolder(target));
+    ASSERT_TRUE(ShowFolder(trip));
+    ASSERT_TRUE(mlt::test::PumpUntil([&] { return CataloguedNames(trip).size() == 2; }, kPatience));
+    const std::vector<std::pair<int, std::string>> tripRows = CataloguedNames(trip);
+    LogMessageBoxes();
+    ASSERT_TRUE(frame.PutFilesOnClipboard({trip}, c.copy));
+
+    frame.PasteIntoFolder(target);
+    ASSERT_TRUE(ReloadEnds());
+
+    const CString arrived = PathJoin(target, u"trip");
+    const std::vector<std::string> messages = LoggedMessages();
+    if (c.fullTarget) {
+        ASSERT_EQ(1u, messages.size());
+        EXPECT_NE(std::string::npos, messages[0].find(WideToUtf8(trip))) << messages[0];
+        EXPECT_NE(std::string::npos, messages[0].find("磁盘空间不足")) << messages[0];
+        EXPECT_EQ(std::vector<std::string>{}, FilesIn(target)) << "nothing half or hidden is left";
+        EXPECT_EQ(tripRows, CataloguedNames(trip));
+        EXPECT_EQ((std::vector<std::string>{"a.jpg", "b.jpg", "day 2"}), FilesIn(trip));
+        return;
+    }
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_EQ((std::vector<std::string>{"a.jpg", "b.jpg", "day 2"}), FilesIn(arrived));
+    EXPECT_EQ(std::vector<std::string>{"c.jpg"}, FilesIn(PathJoin(arrived, u"day 2")));
+    EXPECT_EQ(c.copy, IsFolder(trip));
+    if (c.copy) {
+        EXPECT_EQ(tripRows, CataloguedNames(trip));
+        EXPECT_EQ((std::vector<std::string>{"a.jpg", "b.jpg"}), NamesOf(CataloguedNames(arrived)));
+    } else {
+        EXPECT_EQ(tripRows, CataloguedNames(arrived)) << "the moved pictures keep their ids";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MainFrameFolderPastes,
+    ::testing::Values(FolderPasteCase{"ACopiedFolder", true, false}, FolderPasteCase{"ACutFolder", false, false},
+        FolderPasteCase{"ACopiedFolderOntoAFullDisk", true, true},
+        FolderPasteCase{"ACutFolderOntoAFullDisk", false, true}),
+    [](const ::testing::TestParamInfo<FolderPasteCase>& info) { return std::string(info.param.name); });
 
 // Delete to the trash and the quarter turn of the grid's selection when a file vanished or its folder refuses
 // writes: what could be done is done, the rest stays whole with its row, and the user hears of what was not done.
@@ -473,7 +540,7 @@ TEST_P(MainFrameFileCommandFailures, DoWhatCanBeDoneAndKeepTheRestWithItsRow)
     ASSERT_TRUE(mlt::test::PumpUntil([&] { return CataloguedNames(folder).size() == 2; }, kPatience));
     LogMessageBoxes();
     g_thumbnailPanel.SelectAll();
-    CMountOver mount(folder);
+    CTestMount mount(folder);
     if (c.trouble == FileTrouble::Vanished)
         std::filesystem::remove(ToFsPath(folder + u"/b.jpg"));
     if (c.trouble == FileTrouble::ReadOnlyFolder && !mount.ReadOnly())

@@ -13,8 +13,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <set>
 
 namespace {
@@ -232,6 +234,102 @@ TEST_F(FileTransferTest, ADeleteThatTheFolderRefusesKeepsFileAndRow)
     EXPECT_TRUE(PathExists(m_sources[0]));
     EXPECT_EQ(Catalog().GetPicturePath(m_pictures[0]), m_sources[0]);
 }
+
+// Whole folders copied and moved by the workers, onto another file system too: a copy's pictures are catalogued
+// as the copy's own, down its whole tree; a moved folder's pictures keep their ids, albums and tags; a failure
+// leaves every file and row where it was, and says why, naming the folder.
+enum class FolderTrouble { None, FullTarget, ReadOnlySource, IntoItself };
+
+struct FolderTransferCase {
+    const char* name;
+    bool move;
+    FolderTrouble trouble;
+    int error;
+};
+
+void PrintTo(const FolderTransferCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class FolderTransferTest : public FileTransferTest, public ::testing::WithParamInterface<FolderTransferCase> {
+protected:
+    void SetUp() override
+    {
+        FileTransferTest::SetUp();
+        const CString inner = PathJoin(m_source, u"day 2/4.jpg");
+        WritePicture(inner, 64, 48);
+        m_sources.push_back(inner);
+        m_pictures.push_back(Catalog().ImportPictureFiles(ScannedPicture(inner), FALSE, FALSE));
+        AlbumRecord album{0, u"trip", {}, {}, {}, 0};
+        ASSERT_EQ(CPictureCatalog::kNodeAdded, Catalog().CreateAlbum(album));
+        ASSERT_EQ(1, Catalog().AddPicturesToAlbum({{m_pictures[0], 0, DropItem::kPicture, {}}}, u"trip", -1));
+        ASSERT_EQ(1, Catalog().SetPicturesTag({m_pictures[3]}, u"sea"));
+    }
+
+    // What the catalogue holds of the tree's pictures besides their place: ids, albums, tags.
+    std::vector<std::string> Belongings()
+    {
+        return Rows("select p.PIC_ID || ':' || p.PIC_TAG_ID || ':' || ifnull(group_concat(r.ABL_ID), '') from "
+                    "PICTURE_INFO p left join PIC_ABL_RELATION r on r.PIC_ID = p.PIC_ID where p.PIC_ID <= ? "
+                    "group by p.PIC_ID order by 1",
+            {m_pictures.back()});
+    }
+
+    std::set<std::string> NamesWithoutFiller(const CString& folder)
+    {
+        std::set<std::string> names = NamesIn(folder);
+        names.erase(WideToUtf8(mlt::test::CTestMount::kFillerName));
+        return names;
+    }
+};
+
+TEST_P(FolderTransferTest, TakesTheWholeTreeWithItsCatalogueOrNothing)
+{
+    const FolderTransferCase& c = GetParam();
+    mlt::test::CTestMount targetMount(m_target);
+    mlt::test::CTestMount sourceMount(m_source);
+    const bool mounted = c.trouble == FolderTrouble::IntoItself
+        || (c.trouble == FolderTrouble::FullTarget ? targetMount.Full() : targetMount.Fresh(8 << 20));
+    if (!mounted || (c.trouble == FolderTrouble::ReadOnlySource && !sourceMount.ReadOnly()))
+        GTEST_SKIP() << "mounting file systems is not allowed here";
+    const CString target = c.trouble == FolderTrouble::IntoItself ? PathJoin(m_source, u"day 2") : m_target;
+    const std::set<std::string> targetBefore = NamesWithoutFiller(target);
+    const std::vector<std::string> belongings = Belongings();
+
+    const FileTransferResult result
+        = c.move ? Transfer().MoveItems({{0, 0, 0, m_source}}, target) : Transfer().CopyFiles({m_source}, target);
+
+    EXPECT_EQ(result.firstError, c.error) << std::strerror(result.firstError);
+    EXPECT_EQ(result.done, c.error == 0 ? 1 : 0);
+    EXPECT_EQ(result.firstFailedPath, c.error == 0 ? CString() : m_source);
+    EXPECT_EQ(Belongings(), belongings) << "ids, albums and tags stay";
+    const bool moved = c.move && c.error == 0;
+    const CString copy = PathJoin(m_target, u"A");
+    for (size_t i = 0; i < m_pictures.size(); ++i) {
+        const CString relative = m_sources[i].Mid(m_source.GetLength());
+        EXPECT_EQ(Catalog().GetPicturePath(m_pictures[i]), moved ? copy + relative : m_sources[i]);
+        EXPECT_TRUE(IsRegularFile(Catalog().GetPicturePath(m_pictures[i])));
+    }
+    EXPECT_EQ(!moved, IsFolder(m_source));
+    if (c.error != 0) {
+        EXPECT_EQ(targetBefore, NamesWithoutFiller(target)) << "nothing half or hidden is left";
+    } else {
+        EXPECT_EQ((std::set<std::string>{"1.jpg", "2.jpg", "3.jpg", "day 2"}), NamesIn(copy));
+        EXPECT_EQ((std::set<std::string>{"1.jpg", "2.jpg", "3.jpg"}), RowsIn(copy));
+        EXPECT_EQ(std::set<std::string>{"4.jpg"}, RowsIn(PathJoin(copy, u"day 2")));
+    }
+    ExpectCacheInvariants();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FolderTransferTest,
+    ::testing::Values(FolderTransferCase{"CopyOntoAnotherFileSystem", false, FolderTrouble::None, 0},
+        FolderTransferCase{"MoveOntoAnotherFileSystem", true, FolderTrouble::None, 0},
+        FolderTransferCase{"CopyOntoAFullDisk", false, FolderTrouble::FullTarget, ENOSPC},
+        FolderTransferCase{"MoveOntoAFullDisk", true, FolderTrouble::FullTarget, ENOSPC},
+        FolderTransferCase{"MoveFromAReadOnlyDisk", true, FolderTrouble::ReadOnlySource, EROFS},
+        FolderTransferCase{"CopyIntoItself", false, FolderTrouble::IntoItself, EINVAL}),
+    [](const ::testing::TestParamInfo<FolderTransferCase>& info) { return std::string(info.param.name); });
 
 // A camera's card: two folders that both hold an "IMG_1.jpg" of their own, and a second picture; each file
 // differs from the others.

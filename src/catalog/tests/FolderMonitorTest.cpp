@@ -98,6 +98,16 @@ protected:
         return *m_monitor;
     }
 
+    // Started with the folder, made first, as a root whose whole tree the monitor follows.
+    CFolderMonitor& StartWithScanRoot(const CString& root)
+    {
+        CFolderMonitor& monitor = Start();
+        EXPECT_TRUE(CreateFolder(root));
+        monitor.WatchFolder(root);
+        monitor.WaitForRequests();
+        return monitor;
+    }
+
     CString Disk(const char16_t* relative) const { return PathJoin(m_disk, relative); }
     std::string DiskPrefix() const { return WideToUtf8(WithOneTrailingSeparator(m_disk)); }
     // A catalogued folder with catalogued pictures.
@@ -289,10 +299,7 @@ TEST_F(FolderMonitorTest, AFolderMovedWhereNothingIsWatchedTakesItsPicturesAlong
 TEST_F(FolderMonitorTest, NewFolderBelowAScanRootHasItsEarlyFilesImported)
 {
     monitorWindow.Show(Disk(u"root/new"));
-    CFolderMonitor& monitor = Start();
-    ASSERT_TRUE(CreateFolder(Disk(u"root")));
-    monitor.WatchFolder(Disk(u"root"));
-    monitor.WaitForRequests();
+    StartWithScanRoot(Disk(u"root"));
 
     // Made elsewhere and moved in whole: the files were there before any watch could be.
     ASSERT_TRUE(CreateFolderTree(Disk(u"outside/new/deeper")));
@@ -398,6 +405,32 @@ TEST_F(FolderMonitorTest, OnlyThePathsOfTheProgramsOwnOperationAreHeldOff)
     Settle();
     EXPECT_EQ(expected, Pictures());
     EXPECT_EQ(renamed, Catalog().GetPictureIdByPath(Disk(u"a/new.jpg")));
+}
+
+TEST_F(FolderMonitorTest, TheProgramsHiddenTemporariesInADeclaredFolderAreHeldOffAnotherProgramsAreNot)
+{
+    monitorWindow.Show(Disk(u"root"));
+    StartWithScanRoot(Disk(u"root"));
+    // A folder copied under a hidden name, as a copy or a move onto another file system makes it, and another
+    // program's of the same shape.
+    const CString foreign = Disk(u"root/.trip.1-0.copying");
+    const auto addedBelowRoot = [&] {
+        const std::string start = "FolderAdded(" + WideToUtf8(Disk(u"root/"));
+        std::vector<std::string> calls = monitorWindow.Calls();
+        std::erase_if(calls, [&start](const std::string& call) { return !call.starts_with(start); });
+        return calls;
+    };
+    {
+        CFolderMonitorSuspension suspension({});
+        suspension.AddTemporariesIn(Disk(u"root"));
+        for (const CString& folder : {HiddenTemporaryPath(Disk(u"root"), u"trip"), foreign}) {
+            ASSERT_TRUE(CreateFolder(folder));
+            WritePicture(PathJoin(folder, u"a.jpg"), 8, 8);
+        }
+        EXPECT_TRUE(Eventually([&] { return !addedBelowRoot().empty(); }));
+    }
+    Settle();
+    EXPECT_EQ(std::vector<std::string>{"FolderAdded(" + WideToUtf8(foreign) + ")"}, addedBelowRoot());
 }
 
 // The program's own move, during which another writer renames a picture of the same folder.

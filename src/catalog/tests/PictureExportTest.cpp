@@ -12,6 +12,7 @@
 
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -348,6 +349,9 @@ TEST_P(ConversionInPlaceTest, ThePictureKeepsItsRowsUnderItsNewFileAndTheOrigina
         {pictureId});
     CCacheEditor().AddFace({9, pictureId, 0, 20, 10, 40, 30});
     const std::vector<std::string> rowsBefore = Rows("select PIC_ID, PIC_DIR_ID, PIC_TAG_ID from PICTURE_INFO");
+    // A mode no new file gets, and an owner and group of others where this process may give them.
+    ASSERT_EQ(::chmod(WideToUtf8(source).c_str(), 0640), 0);
+    const bool ownerGiven = ::chown(WideToUtf8(source).c_str(), 4321, 4322) == 0;
 
     ExportSettings inPlace;
     inPlace.operation = kExportConvertInPlace;
@@ -366,6 +370,13 @@ TEST_P(ConversionInPlaceTest, ThePictureKeepsItsRowsUnderItsNewFileAndTheOrigina
     EXPECT_EQ(width, 80 * c.percent / 100);
     EXPECT_EQ(ReadFileBytes(PathJoin(DataFolder(), u"Trash/files/p.jpg")), original);
     EXPECT_TRUE(IsRegularFile(PathJoin(DataFolder(), u"Trash/info/p.jpg.trashinfo")));
+    struct stat conversion {};
+    ASSERT_EQ(::stat(WideToUtf8(written).c_str(), &conversion), 0);
+    EXPECT_EQ(conversion.st_mode & 07777, 0640U) << "the conversion keeps the original's mode";
+    if (ownerGiven) {
+        EXPECT_EQ(conversion.st_uid, 4321U);
+        EXPECT_EQ(conversion.st_gid, 4322U);
+    }
 
     EXPECT_EQ(Rows("select PIC_ID, PIC_DIR_ID, PIC_TAG_ID from PICTURE_INFO"), rowsBefore) << "no row came or went";
     EXPECT_EQ(Catalog().GetPicturePath(pictureId), written);

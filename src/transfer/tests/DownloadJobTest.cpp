@@ -4,6 +4,9 @@
 
 #include "TransferFixture.h"
 
+#include "FileErrorCause.h"
+
+#include <cerrno>
 #include <optional>
 #include <thread>
 
@@ -102,12 +105,12 @@ TEST_F(DownloadJobs, APictureThatCannotBeStoredFailsItsRowAndTheMessageNamesItsF
     const struct {
         const char* name;
         Fault fault;
-        UINT cause;
+        CString cause;
     } cases[] = {
-        {"a page of text in place of a picture", Fault::NotAPicture, 30524},
-        {"a friend's picture that does not decode", Fault::FriendsNotAPicture, 30524},
+        {"a page of text in place of a picture", Fault::NotAPicture, LoadStringResource(30524)},
+        {"a friend's picture that does not decode", Fault::FriendsNotAPicture, LoadStringResource(30524)},
         // The mount comes last: where mounting is refused the test ends there.
-        {"a full disk", Fault::FullDisk, 30521},
+        {"a full disk", Fault::FullDisk, FileErrorCause(ENOSPC)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -145,8 +148,7 @@ TEST_F(DownloadJobs, APictureThatCannotBeStoredFailsItsRowAndTheMessageNamesItsF
         EXPECT_EQ((std::vector<std::string>{"0,0", "-1,1307"}), Statuses(Utf8ToCString(webId)));
         const std::vector<CShownBox> boxes = transferWindows.Boxes();
         ASSERT_EQ(2u, boxes.size());
-        EXPECT_EQ(
-            LoadStringResource(30520) + u"\n" + target + u"/sea.jpg：" + LoadStringResource(c.cause), boxes[0].text);
+        EXPECT_EQ(LoadStringResource(30520) + u"\n" + target + u"/sea.jpg：" + c.cause, boxes[0].text);
         EXPECT_TRUE(boxes[0].viaMainWindow);
         EXPECT_EQ(LoadStringResource(61240), boxes[1].text);
         EXPECT_TRUE(FileNamesIn(target).empty());

@@ -1,15 +1,21 @@
 #include "TestSupport.h"
 
+#include "FileDescriptor.h"
 #include "FileSystem.h"
 #include "Unicode.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/inotify.h>
+#include <sys/mount.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
@@ -197,6 +203,78 @@ std::string CCapturedOutput::Output() const
 std::string CCapturedOutput::Errors() const
 {
     return ReadFileBytes(m_folder.File(u"stderr"));
+}
+
+CTestMount::~CTestMount()
+{
+    for (; m_mounts > 0; --m_mounts)
+        ::umount2(WideToUtf8(m_folder).c_str(), MNT_DETACH);
+}
+
+bool CTestMount::Fresh(std::size_t bytes)
+{
+    const std::string options = "size=" + std::to_string(bytes) + ",mode=0777";
+    if (::mount("tmpfs", WideToUtf8(m_folder).c_str(), "tmpfs", 0, options.c_str()) != 0)
+        return false;
+    ++m_mounts;
+    return true;
+}
+
+bool CTestMount::Fill()
+{
+    CFile filler;
+    if (!filler.Open(PathJoin(m_folder, kFillerName), CFile::modeWrite | CFile::modeCreate))
+        return false;
+    const std::string block(4096, 'x');
+    while (filler.Write(block.data(), static_cast<std::int64_t>(block.size()))) {}
+    return true;
+}
+
+bool CTestMount::ReadOnly()
+{
+    const std::string folder = WideToUtf8(m_folder);
+    if (::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0)
+        return false;
+    ++m_mounts;
+    return ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+}
+
+bool KillChildAtFirstEntryIn(const CString& folder, const std::function<void()>& body)
+{
+    const CFileDescriptor watch(::inotify_init1(IN_CLOEXEC));
+    if (!watch.IsOpen() || ::inotify_add_watch(watch.Get(), WideToUtf8(folder).c_str(), IN_CREATE | IN_MOVED_TO) < 0)
+        return false;
+    const pid_t child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        body();
+        ::_exit(0);
+    }
+    const CFileDescriptor childEnd(static_cast<int>(::syscall(SYS_pidfd_open, child, 0)));
+    pollfd waits[] = {{watch.Get(), POLLIN, 0}, {childEnd.Get(), POLLIN, 0}};
+    constexpr int kPatienceMs = 60'000;
+    if (::poll(waits, childEnd.IsOpen() ? 2 : 1, kPatienceMs) >= 0 && (waits[0].revents & POLLIN))
+        ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+int RunAsUser(unsigned userId, const std::function<int()>& body)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(userId, userId, userId) != 0
+            || ::setresuid(userId, userId, userId) != 0)
+            ::_exit(255);
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) != 255 ? WEXITSTATUS(status) : -1;
 }
 
 } // namespace mlt::test

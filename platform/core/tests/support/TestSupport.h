@@ -3,6 +3,7 @@
 
 #include "CString.h"
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -91,5 +92,42 @@ private:
     int m_savedOutput = -1;
     int m_savedErrors = -1;
 };
+
+// A file system mounted over a folder for the object's lifetime, taken away (lazily: a watch may still hold it) when
+// the object goes. Mounting takes CAP_SYS_ADMIN: each way of mounting answers false where it is refused, for the test
+// to skip with that reason.
+class CTestMount {
+public:
+    explicit CTestMount(const CString& folder) : m_folder(folder) {}
+    CTestMount(const CTestMount&) = delete;
+    CTestMount& operator=(const CTestMount&) = delete;
+    ~CTestMount();
+
+    // An empty file system of its own (another device than the folder's parent) with room for the bytes.
+    bool Fresh(std::size_t bytes);
+    // Takes up the room left on the mounted file system with a file named kFillerName: every write that needs more
+    // room runs out of space.
+    bool Fill();
+    // A small fresh file system, filled.
+    bool Full() { return Fresh(64 * 1024) && Fill(); }
+    // The folder as it is, refusing every write, the superuser's too.
+    bool ReadOnly();
+
+    static constexpr const char16_t* kFillerName = u"filler.bin";
+
+private:
+    CString m_folder;
+    int m_mounts = 0;
+};
+
+// Runs the body in a child process and kills it (SIGKILL) the moment an entry is made in the folder, as a crash or
+// a power cut stops a program in the middle of writing there; then waits for its end. True when it was killed so;
+// false when it ended (or could not start) before making anything there.
+bool KillChildAtFirstEntryIn(const CString& folder, const std::function<void()>& body);
+
+// Runs the body in a child process under another user and group id (as setpriv --reuid --regid --clear-groups
+// would), without the superuser's capabilities; the body's result, or -1 when the child could not become that
+// user or did not end normally.
+int RunAsUser(unsigned userId, const std::function<int()>& body);
 
 } // namespace mlt::test

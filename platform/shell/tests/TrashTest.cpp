@@ -1,0 +1,203 @@
+// The trash: every name goes, the longest too, and restores under its own; on another file system only a trash
+// that is the user's alone takes the file, never one that another user planted or can read.
+
+#include "FileSystem.h"
+#include "PercentEncoding.h"
+#include "ShellFileOperation.h"
+#include "TestSupport.h"
+#include "Unicode.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <ostream>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+using mlt::test::CTempFolder;
+using mlt::test::ReadFileBytes;
+using mlt::test::WriteFileBytes;
+
+namespace {
+
+std::set<std::string> NamesIn(const std::string& folder)
+{
+    std::set<std::string> names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator entry(folder, ec), end; !ec && entry != end; entry.increment(ec))
+        names.insert(entry->path().filename().string());
+    return names;
+}
+
+TEST(Trash, TakesTheLongestNamesAndTheRecordKeepsTheWholePath)
+{
+    CTempFolder dir;
+    const mlt::test::CEnvironmentKeeper environment({"XDG_DATA_HOME"});
+    ::setenv("XDG_DATA_HOME", WideToUtf8(dir.File(u"data")).c_str(), 1);
+    // The two longest share their first 237 bytes: their stored names are cut and must still differ. The third
+    // is cut inside a character, which goes whole.
+    const std::string common(237, 'a');
+    const std::vector<std::string> names
+        = {common + "-first-picture.jpg", common + "-other-picture.jpg", std::string(235, 'b') + "照片照片照.jpg"};
+    const CString pictures = dir.File(u"pictures");
+    for (const std::string& name : names) {
+        const CString path = PathJoin(pictures, Utf8ToCString(name));
+        WriteFileBytes(path, name);
+        ASSERT_EQ(0, SendToTrash(path)) << name.size() << " bytes";
+        EXPECT_FALSE(PathExists(path));
+    }
+    const CString trash = dir.File(u"data/Trash");
+    std::set<std::string> trashed;
+    for (const std::string& stored : NamesIn(WideToUtf8(PathJoin(trash, u"files")))) {
+        EXPECT_EQ(stored, WideToUtf8(Utf8ToCString(stored))) << "no character cut in two";
+        const CString storedName = Utf8ToCString(stored);
+        const std::string original = ReadFileBytes(PathJoin(PathJoin(trash, u"files"), storedName));
+        const std::string record = ReadFileBytes(PathJoin(PathJoin(trash, u"info"), storedName + u".trashinfo"));
+        const std::string path = WideToUtf8(PathJoin(pictures, Utf8ToCString(original)));
+        EXPECT_NE(std::string::npos, record.find("\nPath=" + PercentEncodePath(path) + '\n')) << record;
+        trashed.insert(original);
+    }
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), trashed);
+}
+
+// What stands at the top of the other file system before the user trashes a file there.
+enum class Planted {
+    Nothing,
+    OwnTrashLinked, // ".Trash-<uid>" is a link to a folder another user reads
+    OwnTrashOfAnotherUser,
+    OwnTrashOpenToOthers,
+    SharedTrash, // ".Trash", sticky, as the administrator makes it
+    SharedTrashNotSticky,
+    SharedTrashLinked,
+    SharedTrashWithAnotherUsersFolder,
+};
+
+enum class Landing { OwnTrash, SharedTrash, Refused };
+
+struct TopTrashCase {
+    const char* name;
+    Planted planted;
+    Landing landing;
+};
+
+void PrintTo(const TopTrashCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+constexpr unsigned kUser = 4321;
+constexpr unsigned kOtherUser = 4322;
+
+class TopTrash : public ::testing::TestWithParam<TopTrashCase> {};
+
+TEST_P(TopTrash, IsUsedOnlyWhenItIsTheUsersAlone)
+{
+    const TopTrashCase& c = GetParam();
+    CTempFolder dir;
+    ASSERT_EQ(0, ::chmod(WideToUtf8(dir.Path()).c_str(), 0755));
+    const std::string top = WideToUtf8(dir.File(u"shared"));
+    const std::string data = WideToUtf8(dir.File(u"data"));
+    ASSERT_TRUE(CreateFolder(Utf8ToCString(top)) && CreateFolder(Utf8ToCString(data)));
+    ASSERT_EQ(0, ::chown(data.c_str(), kUser, kUser));
+    mlt::test::CTestMount mount(Utf8ToCString(top));
+    if (!mount.Fresh(1 << 20))
+        GTEST_SKIP() << "mounting a second file system is not allowed here";
+    ASSERT_EQ(0, ::chmod(top.c_str(), 01777));
+
+    const std::string own = top + "/.Trash-" + std::to_string(kUser);
+    const std::string shared = top + "/.Trash";
+    const std::string elsewhere = top + "/elsewhere";
+    const auto makeFolder = [](const std::string& path, unsigned owner, mode_t mode) {
+        ASSERT_EQ(0, ::mkdir(path.c_str(), 0700));
+        ASSERT_EQ(0, ::chown(path.c_str(), owner, owner));
+        ASSERT_EQ(0, ::chmod(path.c_str(), mode));
+    };
+    switch (c.planted) {
+    case Planted::Nothing:
+        break;
+    case Planted::OwnTrashLinked:
+        makeFolder(elsewhere, kOtherUser, 0777);
+        ASSERT_EQ(0, ::symlink(elsewhere.c_str(), own.c_str()));
+        break;
+    case Planted::OwnTrashOfAnotherUser:
+        makeFolder(own, kOtherUser, 0777);
+        break;
+    case Planted::OwnTrashOpenToOthers:
+        makeFolder(own, kUser, 0755);
+        break;
+    case Planted::SharedTrash:
+        makeFolder(shared, 0, 01777);
+        break;
+    case Planted::SharedTrashNotSticky:
+        makeFolder(shared, 0, 0777);
+        break;
+    case Planted::SharedTrashLinked:
+        makeFolder(elsewhere, kOtherUser, 01777);
+        ASSERT_EQ(0, ::symlink(elsewhere.c_str(), shared.c_str()));
+        break;
+    case Planted::SharedTrashWithAnotherUsersFolder:
+        makeFolder(shared, 0, 01777);
+        makeFolder(shared + "/" + std::to_string(kUser), kOtherUser, 0700);
+        break;
+    }
+    const std::string picture = top + "/photo.jpg";
+    WriteFileBytes(Utf8ToCString(picture), "picture");
+    ASSERT_EQ(0, ::chown(picture.c_str(), kUser, kUser));
+    const std::set<std::string> elsewhereBefore = NamesIn(elsewhere);
+
+    const mlt::test::CEnvironmentKeeper environment({"XDG_DATA_HOME"});
+    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+    const int result
+        = mlt::test::RunAsUser(kUser, [&picture] { return SendToTrash(Utf8ToCString(picture)) == 0 ? 0 : 1; });
+
+    const std::string usedTrash = c.landing == Landing::SharedTrash ? shared + "/" + std::to_string(kUser) : own;
+    if (c.landing == Landing::Refused) {
+        EXPECT_EQ(1, result) << "refused";
+        EXPECT_EQ("picture", ReadFileBytes(Utf8ToCString(picture)));
+        EXPECT_EQ(elsewhereBefore, NamesIn(elsewhere)) << "nothing went where the link points";
+        EXPECT_TRUE(NamesIn(data + "/Trash/files").empty()) << "nor to the home trash on another file system";
+        return;
+    }
+    ASSERT_EQ(0, result);
+    EXPECT_FALSE(PathExists(Utf8ToCString(picture)));
+    EXPECT_EQ("picture", ReadFileBytes(Utf8ToCString(usedTrash + "/files/photo.jpg")));
+    const std::string record = ReadFileBytes(Utf8ToCString(usedTrash + "/info/photo.jpg.trashinfo"));
+    EXPECT_NE(std::string::npos, record.find("\nPath=photo.jpg\n")) << "relative to the top: " << record;
+    struct stat folder {};
+    ASSERT_EQ(0, ::lstat(usedTrash.c_str(), &folder));
+    EXPECT_TRUE(S_ISDIR(folder.st_mode));
+    EXPECT_EQ(kUser, folder.st_uid);
+    EXPECT_EQ(0700u, folder.st_mode & 0777);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TopTrash,
+    ::testing::Values(TopTrashCase{"NothingThereMakesTheUsersOwn", Planted::Nothing, Landing::OwnTrash},
+        TopTrashCase{"AnOwnTrashThatIsALinkIsRefused", Planted::OwnTrashLinked, Landing::Refused},
+        TopTrashCase{"AnOwnTrashOfAnotherUserIsRefused", Planted::OwnTrashOfAnotherUser, Landing::Refused},
+        TopTrashCase{"AnOwnTrashOpenToOthersIsRefused", Planted::OwnTrashOpenToOthers, Landing::Refused},
+        TopTrashCase{"AStickySharedTrashTakesAFolderOfTheUsers", Planted::SharedTrash, Landing::SharedTrash},
+        TopTrashCase{"ASharedTrashWithoutTheStickyBitIsPassedOver", Planted::SharedTrashNotSticky, Landing::OwnTrash},
+        TopTrashCase{"ASharedTrashThatIsALinkIsPassedOver", Planted::SharedTrashLinked, Landing::OwnTrash},
+        TopTrashCase{"AnotherUsersFolderInTheSharedTrashIsPassedOver", Planted::SharedTrashWithAnotherUsersFolder,
+            Landing::OwnTrash}),
+    [](const ::testing::TestParamInfo<TopTrashCase>& info) { return std::string(info.param.name); });
+
+TEST(Trash, ARefusalSaysThatTheFileSystemHasNoPrivateTrash)
+{
+    CTempFolder dir;
+    const std::string top = WideToUtf8(dir.File(u"shared"));
+    ASSERT_TRUE(CreateFolder(Utf8ToCString(top)));
+    mlt::test::CTestMount mount(Utf8ToCString(top));
+    if (!mount.Fresh(1 << 20))
+        GTEST_SKIP() << "mounting a second file system is not allowed here";
+    const mlt::test::CEnvironmentKeeper environment({"XDG_DATA_HOME"});
+    ::setenv("XDG_DATA_HOME", WideToUtf8(dir.File(u"data")).c_str(), 1);
+    ASSERT_EQ(0, ::symlink("/tmp", (top + "/.Trash-" + std::to_string(::getuid())).c_str()));
+    WriteFileBytes(Utf8ToCString(top + "/photo.jpg"), "picture");
+    EXPECT_EQ(kNoPrivateTrash, SendToTrash(Utf8ToCString(top + "/photo.jpg")));
+    EXPECT_EQ(ENOENT, SendToTrash(Utf8ToCString(top + "/gone.jpg")));
+}
+
+} // namespace

@@ -1,0 +1,9 @@
+#pragma once
+// Why a file could not be written, copied, moved or sent to the trash, in the program's words: one table of causes
+// for every window and worker that tells such a failure.
+
+#include "CString.h"
+
+// The cause an error number stands for ("磁盘空间不足。" …), SendToTrash's kNoPrivateTrash among them; a number
+// without a text of its own is told as it is.
+CString FileErrorCause(int error);
