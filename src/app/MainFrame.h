@@ -14,6 +14,7 @@
 #include "EditToolPanel.h"
 #include "FaceActionPopupDlg.h"
 #include "FaceNameBoxDlg.h"
+#include "FileLocator.h"
 #include "FlatStyleComboBox.h"
 #include "FlatStyleEdit.h"
 #include "FolderTreePane.h"
@@ -501,6 +502,7 @@ protected:
     void OnRenameFolder();
     void OnDeleteFolder();
     void OnFindFacesInFolderCell();
+    void OnLocateFolderOnDisk();
     void OnClearSelection();
     void OnUploadNode();
     void OnAddFolderNameToTags();
@@ -655,6 +657,9 @@ private:
 
     // A favourite for the folder, in the catalogue and the favourites tree; nothing for the computer.
     void AddFavouriteFolder(const CString& path);
+    // Shows the file or folder selected in the desktop's file manager; a name that is no path (a drive's cell)
+    // is taken as the selected tree folder's sub-folder of that name; nothing when neither exists.
+    void LocateOnDisk(CString path);
 
     // Closing (MainFrameClose.cpp). Offers to reclaim the freed space of the blob files and, when the user
     // agrees, compacts them behind the busy popup on a worker of its own.
@@ -822,6 +827,7 @@ protected:
     CPictureEditor m_editor{m_pictureEntity, *this, CEditHistory::DefaultFolder()};
     CCriticalSection m_viewSelectionLock;
     CPropertiesDlg m_propertiesDlg;
+    CFileLocator m_fileLocator;
     CBusyPopupDlg m_busyPopup;
     CDateTreePane m_datePane;
     CTagTreePane m_tagPane;

@@ -78,12 +78,12 @@ TEST_F(MainFrameCommands, CommandsWhoseWindowsWaitToBeBuiltStayGreyed)
 {
     CCommandsTestFrame& frame = Open();
     for (const UINT offered : {40093U, 40094U, 42246U, 1019U, 41850U, 41837U, 41885U, 41886U, 118U, 41906U, 41875U,
-             42242U, 42342U, 42340U, 42344U, 42267U, 41902U, 42413U, 40079U, 42239U, 32776U, 40099U, 42402U})
+             42242U, 42342U, 42340U, 42344U, 42267U, 41902U, 42413U, 40079U, 42239U, 32776U, 40099U, 42402U, 42409U})
         EXPECT_FALSE(IsGreyedInMenu(frame, offered)) << offered;
     // Logout, the editor's tools, the batch rename (nothing is selected),
-    // turning, the upload commands (signed out) and the Explorer view.
+    // turning and the upload commands (signed out).
     for (const UINT waiting : {40260U, 32783U, 32782U, 32779U, 41852U, 32781U, 41853U, 40088U, 40085U, 42268U, 42422U,
-             42421U, 42419U, 42420U, 41863U, 41866U, 41862U, 41865U, 32780U, 41898U, 42418U, 41901U, 41900U, 42409U})
+             42421U, 42419U, 42420U, 41863U, 41866U, 41862U, 41865U, 32780U, 41898U, 42418U, 41901U, 41900U})
         EXPECT_TRUE(IsGreyedInMenu(frame, waiting)) << waiting;
 }
 

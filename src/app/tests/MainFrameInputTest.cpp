@@ -746,7 +746,7 @@ TEST_F(MainFrameInput, TheFolderTreeAndTheEmptySpaceOfAFolderShowTheFolderMenu)
 
     const std::vector<std::pair<UINT, bool>> wholeMenu = {{41883, true}, {0, true}, {42249, true}, {41871, true},
         {41872, false}, {42244, true}, {32803, true}, {0, true}, {40120, true}, {40080, true}, {0, true}, {42242, true},
-        {42344, true}, {42267, true}, {41900, false}, {0, true}, {42409, false}};
+        {42344, true}, {42267, true}, {41900, false}, {0, true}, {42409, true}};
     std::vector<std::pair<UINT, bool>> items;
     frame.PostMessage(WM_PANE_TREE_RIGHT_CLICKED, kShellFolderTreeId, 0);
     RunInMenu([&](HWND popup) {
