@@ -520,6 +520,8 @@ protected:
     void RunExportFrame(int operation);
     // Writes the pictures as the export frame asked, behind the progress popup; one message lists the failures.
     void StartExport(const ExportSettings& settings, const std::vector<CString>& sources);
+    // "另存为" of one picture: a copy under the name chosen in the save dialog, in the type its extension names.
+    void SaveSelectedPictureAs();
     // "另存为" of several pictures: each file copied as it is into a chosen folder.
     void CopySelectionIntoChosenFolder();
     // Each file copied as it is into the folder, behind the progress popup.

@@ -10,6 +10,7 @@
 #include "ShellFileOperation.h"
 
 #include <cerrno>
+#include <optional>
 
 namespace {
 
@@ -77,6 +78,28 @@ int CopyFileIntoFolder(const CString& source, const CString& targetFolder, CStri
     if (const int error = CopyFileToNew(source, temporary))
         return error;
     return PlaceFileUnderFreeName(temporary, PathFileName(source), targetFolder, copyPath);
+}
+
+int CopyFileAs(const CString& source, const CString& target)
+{
+    if (!IsRegularFile(source))
+        return ENOENT;
+    if (const std::optional<FileIdentity> identity = GetFileIdentity(source); identity == GetFileIdentity(target))
+        return 0;
+    const CString temporary = CCopiesAhead::TemporaryName(PathFolder(target), PathFileName(target));
+    if (const int error = CopyFileToNew(source, temporary))
+        return error;
+    return PlaceFileReplacing(temporary, target);
+}
+
+int PlaceFileReplacing(const CString& temporary, const CString& target)
+{
+    errno = 0;
+    if ((!PathExists(target) || MoveToTrash(target)) && MoveFile(temporary, target))
+        return 0;
+    const int error = errno != 0 ? errno : EIO;
+    DeleteFile(temporary);
+    return error;
 }
 
 FileTransferResult CPictureFileTransfer::CopyFiles(const std::vector<CString>& paths, const CString& targetFolder)

@@ -7,6 +7,7 @@
 #include "CmdUI.h"
 #include "FaceNameBoxDlg.h"
 #include "FaceSearchProgressDlg.h"
+#include "FileDialog.h"
 #include "FolderTreePane.h"
 #include "MainFrameGeometry.h"
 #include "Menu.h"
@@ -15,6 +16,7 @@
 #include "RecordingOpener.h"
 #include "SearchRun.h"
 #include "StringTable.h"
+#include "WindowSystem.h"
 
 #include <map>
 
@@ -276,6 +278,37 @@ TEST_F(MainFrameCommands, TheShownFolderBecomesAFavouriteAndItsNameItsPicturesTa
 
     frame.m_leftPage = 1;
     EXPECT_TRUE(IsGreyedInMenu(frame, 42413)) << "refresh, on another page";
+}
+
+TEST_F(MainFrameCommands, SaveAsOfOnePictureWritesACopyUnderTheNameChosenInItsDialog)
+{
+    constexpr UINT kSaveAsCommand = 32790;
+    CCommandsTestFrame& frame = Open();
+    const CString folder = MakeFolder(u"Holiday", {u"one.jpg", u"two.jpg"});
+    ASSERT_TRUE(ShowFolder(folder));
+    g_thumbnailPanel.ClearSelection();
+    EXPECT_TRUE(IsGreyedInMenu(frame, kSaveAsCommand)) << "nothing selected";
+    Command(40120);
+    EXPECT_FALSE(IsGreyedInMenu(frame, kSaveAsCommand)) << "several pictures";
+    g_thumbnailPanel.SelectIndex(0);
+    const CString source = g_thumbnailPanel.GetCurrentPath();
+    ASSERT_EQ(1u, g_selectedItems.size());
+    EXPECT_FALSE(IsGreyedInMenu(frame, kSaveAsCommand)) << "one picture";
+
+    const CString copy = PathJoin(m_pictures.Path(), u"copy.jpg");
+    CString title;
+    mlt::gui::PostToUiThread([&] {
+        ASSERT_TRUE(mlt::test::PumpUntil([] { return mlt::test::ShownDialog() != nullptr; }));
+        CWnd& dialog = *CWnd::FromHandle(mlt::test::ShownDialog());
+        dialog.GetWindowText(title);
+        dialog.SendMessage(CDM_SETCONTROLTEXT, edt1, reinterpret_cast<LPARAM>(copy.GetString()));
+        dialog.SendMessage(WM_COMMAND, IDOK);
+    });
+    LogMessageBoxes();
+    Command(kSaveAsCommand);
+    EXPECT_EQ(CString(u"另存为"), title);
+    EXPECT_EQ(mlt::test::ReadFileBytes(source), mlt::test::ReadFileBytes(copy));
+    EXPECT_TRUE(LoggedMessages().empty());
 }
 
 TEST_F(MainFrameCommands, PropertiesShowTheShownFolderOnePictureOrTheSelection)
