@@ -749,6 +749,8 @@ private:
 
     // The properties window placed in the middle of the screen's room for windows (MainFrameProperties.cpp).
     void PlacePropertiesWindow();
+    // The shown properties window turned to the current item of the browse area, when that exists on disk.
+    void FollowCurrentItemInProperties();
 
     // Context menus (MainFrameContextMenus.cpp).
     void ShowItemOrAreaMenu(CPoint client);

@@ -424,6 +424,40 @@ TEST_F(MainFrameInput, ADoubleClickOnAFolderCellOpensItAndGoingBackSelectsItAgai
 
 // --- Keys.
 
+TEST_F(MainFrameInput, TheShownPropertiesWindowFollowsTheCellClicked)
+{
+    CInputTestFrame& frame = Open(4, {3});
+    ASSERT_TRUE(CreateFolder(Folder() + u"/Trip 0003"));
+    CPropertiesDlg& properties = frame.GetPropertiesWindow();
+    const auto fileName = [&properties] {
+        CString name;
+        properties.FilePage().GetDlgItem(CFilePropertiesPage::kNameId)->GetWindowText(name);
+        return name;
+    };
+    const auto folderName = [&properties] {
+        CString name;
+        properties.FolderPage().GetDlgItem(CFolderPropertiesPage::kNameId)->GetWindowText(name);
+        return name;
+    };
+    Click(CellCentre(0));
+    frame.SendMessage(WM_COMMAND, 32788, 0);
+    ASSERT_TRUE(properties.IsWindowVisible());
+    ASSERT_EQ(CString(u"IMG_0000.jpg"), fileName());
+
+    Click(CellCentre(1));
+    EXPECT_TRUE(properties.FilePage().IsWindowVisible());
+    EXPECT_EQ(CString(u"IMG_0001.jpg"), fileName());
+    Click(CellCentre(3));
+    EXPECT_TRUE(properties.FolderPage().IsWindowVisible());
+    EXPECT_EQ(CString(u"Trip 0003"), folderName());
+
+    // Hidden, it waits for the next properties command.
+    properties.SendMessage(WM_COMMAND, IDOK, 0);
+    Click(CellCentre(2));
+    EXPECT_FALSE(properties.IsWindowVisible());
+    EXPECT_EQ(CString(u"IMG_0001.jpg"), fileName());
+}
+
 TEST_F(MainFrameInput, KeysStepThroughRowsAndPages)
 {
     CInputTestFrame& frame = Open(60);
