@@ -253,6 +253,12 @@ LRESULT CFileDialog::OnSetControlText(WPARAM control, LPARAM text)
     auto* field = chooser ? chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
     if (static_cast<int>(control) != edt1 || !field || text == 0)
         return FALSE;
+    // The text takes the place of what the list has selected (the proposed name among it), as typing does: the
+    // chooser answers the list's selection before the field's text.
+    for (QAbstractItemView* view : chooser->findChildren<QAbstractItemView*>()) {
+        if (view->selectionModel())
+            view->selectionModel()->clearSelection();
+    }
     field->setText(mlt::gui::impl::ToQString(reinterpret_cast<LPCTSTR>(text)));
     return TRUE;
 }

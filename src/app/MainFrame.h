@@ -15,6 +15,7 @@
 #include "EditToolPanel.h"
 #include "FaceActionPopupDlg.h"
 #include "FaceNameBoxDlg.h"
+#include "FileLocator.h"
 #include "FlatStyleComboBox.h"
 #include "FlatStyleEdit.h"
 #include "FolderTreePane.h"
@@ -512,6 +513,7 @@ protected:
     void OnRenameFolder();
     void OnDeleteFolder();
     void OnFindFacesInFolderCell();
+    void OnLocateFolderOnDisk();
     void OnClearSelection();
     void OnUploadNode();
     void OnAddFolderNameToTags();
@@ -529,6 +531,8 @@ protected:
     void RunExportFrame(int operation);
     // Writes the pictures as the export frame asked, behind the progress popup; one message lists the failures.
     void StartExport(const ExportSettings& settings, const std::vector<CString>& sources);
+    // "另存为" of one picture: a copy under the name chosen in the save dialog, in the type its extension names.
+    void SaveSelectedPictureAs();
     // "另存为" of several pictures: each file copied as it is into a chosen folder.
     void CopySelectionIntoChosenFolder();
     // Each file copied as it is into the folder, behind the progress popup.
@@ -666,6 +670,9 @@ private:
 
     // A favourite for the folder, in the catalogue and the favourites tree; nothing for the computer.
     void AddFavouriteFolder(const CString& path);
+    // Shows the file or folder selected in the desktop's file manager; a name that is no path (a drive's cell)
+    // is taken as the selected tree folder's sub-folder of that name; nothing when neither exists.
+    void LocateOnDisk(CString path);
 
     // Closing (MainFrameClose.cpp). Offers to reclaim the freed space of the blob files and, when the user
     // agrees, compacts them behind the busy popup on a worker of its own.
@@ -753,6 +760,8 @@ private:
 
     // The properties window placed in the middle of the screen's room for windows (MainFrameProperties.cpp).
     void PlacePropertiesWindow();
+    // The shown properties window turned to the current item of the browse area, when that exists on disk.
+    void FollowCurrentItemInProperties();
 
     // Context menus (MainFrameContextMenus.cpp).
     void ShowItemOrAreaMenu(CPoint client);
@@ -832,6 +841,7 @@ protected:
     CPictureEditor m_editor{m_pictureEntity, *this, CEditHistory::DefaultFolder()};
     CCriticalSection m_viewSelectionLock;
     CPropertiesDlg m_propertiesDlg;
+    CFileLocator m_fileLocator;
     CBusyPopupDlg m_busyPopup;
     CDateTreePane m_datePane;
     CTagTreePane m_tagPane;

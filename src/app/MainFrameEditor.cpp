@@ -267,19 +267,25 @@ void CMainFrame::OnUpdateSaveAs(CCmdUI* ui)
     ui->Enable(m_editor.IsEditImageValid());
 }
 
-// The file menu's "另存为" (and Ctrl+Shift+S): in the editor it saves the edited picture under a new name; with
-// several pictures selected it copies them into a chosen folder.
+// The file menu's "另存为" (and Ctrl+Shift+S): in the editor it saves the edited picture under a new name; one
+// picture of the grid or the single-picture view it saves as a copy under a new name; several it copies into a
+// chosen folder.
 void CMainFrame::OnFileMenuSaveAs()
 {
+    const int kind = GetSelectionKind();
     if (m_viewMode == kEditorView)
         OnSaveAs();
-    else if (g_selectedItems.size() > 1)
+    else if (kind == kOnePicture)
+        SaveSelectedPictureAs();
+    else if (kind == kSeveralPictures)
         CopySelectionIntoChosenFolder();
 }
 
 void CMainFrame::OnUpdateFileMenuSaveAs(CCmdUI* ui)
 {
-    ui->Enable((m_viewMode == kEditorView && m_editor.IsEditImageValid()) || g_selectedItems.size() > 1);
+    const int kind = GetSelectionKind();
+    ui->Enable(
+        m_viewMode == kEditorView ? m_editor.IsEditImageValid() : kind == kOnePicture || kind == kSeveralPictures);
 }
 
 void CMainFrame::OnUndoAllEffects()

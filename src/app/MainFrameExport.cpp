@@ -1,5 +1,6 @@
 // The main window's export: the export frame for copying, moving and converting pictures through the image
-// library, the plain copy of several pictures into a chosen folder, and the export run behind the progress popup.
+// library, "另存为" of one picture under a chosen name and of several into a chosen folder, and the export run
+// behind the progress popup.
 
 #include "MainFrame.h"
 
@@ -7,6 +8,7 @@
 #include "CatalogLookups.h"
 #include "CatalogPaths.h"
 #include "ExportFrameDlg.h"
+#include "FileDialog.h"
 #include "FileSystem.h"
 #include "FileTransferPopup.h"
 #include "FolderChoiceDlg.h"
@@ -114,6 +116,31 @@ void CMainFrame::StartExport(const ExportSettings& settings, const std::vector<C
             return FileTransferResult{};
         });
     ShowFileFailures(result.failures, &ExportFailure::source);
+}
+
+void CMainFrame::SaveSelectedPictureAs()
+{
+    const std::vector<CString> sources = SelectedPaths();
+    if (sources.size() != 1)
+        return;
+    const CString& source = sources.front();
+    // The picture's own type is offered, under its own name.
+    const CString ownExtension = PathExtension(source);
+    const CString extension = ownExtension.IsEmpty() ? CString() : u"." + ownExtension;
+    CString filter;
+    filter.Format(u"图片文件(%s)|*%s||", extension, extension);
+    CFileDialog dialog(FALSE, ownExtension.IsEmpty() ? nullptr : ownExtension.GetString(), source.GetString(),
+        OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter.GetString(), this);
+    if (dialog.DoModal() != IDOK)
+        return;
+    const CString target = dialog.GetPathName();
+    int error = 0;
+    RunFileTransferJob(LoadStringResource(kExportingTitle), 1, [&](CPictureCatalog& catalog) {
+        error = CPictureExport(catalog, g_pictureScanner, SaveAsSettings(target)).ExportPictureAs(source, target);
+        return FileTransferResult{};
+    });
+    if (error != 0)
+        ShowMessageBox(FileErrorText(error, target), MB_OK, false);
 }
 
 void CMainFrame::CopySelectionIntoChosenFolder()

@@ -1,6 +1,6 @@
 // The folder commands of the context menus: new folder and rename in the shell tree, favourites, opening a
-// folder cell, finding faces in a folder, the folder's name as its pictures' tag; the current file shown in the
-// desktop's file manager, pictures taken out of the shown album; and reloading the shown folder.
+// folder cell, finding faces in a folder, the folder's name as its pictures' tag; the current file or the tree's
+// folder shown in the desktop's file manager, pictures taken out of the shown album; and reloading the shown folder.
 
 #include "MainFrame.h"
 
@@ -15,7 +15,6 @@
 #include "PictureCatalog.h"
 #include "PictureScanner.h"
 #include "ProgressPopupDlg.h"
-#include "ShellExecute.h"
 #include "ShellFileOperation.h"
 #include "ShellFolderTree.h"
 #include "StatusSettings.h"
@@ -23,9 +22,7 @@
 #include "ThumbnailCell.h"
 
 #include <cerrno>
-#include <filesystem>
 #include <mutex>
-#include <system_error>
 #include <vector>
 
 namespace {
@@ -85,14 +82,6 @@ CString NewFolderPathIn(const CString& folder, const CString& name)
     return PathJoin(folder, last);
 }
 
-// The folder that holds the file or folder, once a symbolic link is followed to what it names.
-CString ContainingFolderOf(const CString& path)
-{
-    std::error_code error;
-    const std::filesystem::path target = std::filesystem::canonical(ToFsPath(WithoutTrailingSeparators(path)), error);
-    return PathFolder(error ? WithoutTrailingSeparators(path) : FromFsPath(target));
-}
-
 } // namespace
 
 void CMainFrame::OnNewFolder()
@@ -129,19 +118,23 @@ void CMainFrame::OnRenameFolder()
         tree.EditLabel(selected);
 }
 
-void CMainFrame::OnLocateOnDisk()
+void CMainFrame::LocateOnDisk(CString path)
 {
-    CString path = g_thumbnailPanel.GetCurrentPath();
     // A drive's cell shows a name rather than a path.
     if (!PathExists(path))
         path = m_folderPane.GetSubfolderPath(path);
-    if (path.IsEmpty() || !PathExists(path))
-        return;
-    SHELLEXECUTEINFOW open;
-    open.lpVerb = u"open";
-    const CString folder = ContainingFolderOf(path);
-    open.lpFile = folder;
-    ShellExecuteExW(&open);
+    if (!path.IsEmpty() && PathExists(path))
+        m_fileLocator.Locate(path);
+}
+
+void CMainFrame::OnLocateOnDisk()
+{
+    LocateOnDisk(g_thumbnailPanel.GetCurrentPath());
+}
+
+void CMainFrame::OnLocateFolderOnDisk()
+{
+    LocateOnDisk(m_folderPane.GetSelectedFolderPath());
 }
 
 // The menus offer it for one picture; the button beside the grid opens the current picture's folder whatever is

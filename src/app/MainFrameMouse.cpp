@@ -86,6 +86,7 @@ void CMainFrame::PressOnCells(UINT flags, CPoint point, const CRect& cells)
         m_dragCandidate = TRUE;
         m_dragPressPoint = point;
         RepaintSelection();
+        FollowCurrentItemInProperties();
         return;
     }
     if (!grid)

@@ -1,5 +1,6 @@
 // The properties command: the properties window filled for what the thumbnail grid has selected (a picture or
-// folder, several pictures, several folders, a mixture), or for the shown folder when nothing is.
+// folder, several pictures, several folders, a mixture), or for the shown folder when nothing is; while it shows,
+// it follows the item clicked.
 
 #include "MainFrame.h"
 
@@ -16,6 +17,15 @@ void CMainFrame::PlacePropertiesWindow()
     const int x = static_cast<int>((GetSystemMetrics(SM_CXFULLSCREEN) - client.Width()) * 0.5);
     const int y = static_cast<int>((GetSystemMetrics(SM_CYFULLSCREEN) - client.Height()) * 0.5);
     m_propertiesDlg.MoveWindow(x, y, client.Width(), client.Height());
+}
+
+void CMainFrame::FollowCurrentItemInProperties()
+{
+    if (!m_propertiesDlg.GetSafeHwnd() || !m_propertiesDlg.IsWindowVisible())
+        return;
+    const CString path = g_thumbnailPanel.GetCurrentPath();
+    if (!path.IsEmpty() && PathExists(path))
+        m_propertiesDlg.FollowItem(path);
 }
 
 void CMainFrame::OnProperties()

@@ -1,8 +1,10 @@
 // Filling g_faceSearchQueue with the pictures whose faces were not searched yet, from the user's selection or
-// from a folder. Runs on the user-interface thread while the face-search thread may be taking records.
+// from a folder, as far as the face folder settings let them be searched. Runs on the user-interface thread while
+// the face-search thread may be taking records.
 
 #include "CatalogPaths.h"
 #include "CatalogText.h"
+#include "FaceSearchFolders.h"
 #include "FaceSearchState.h"
 #include "IdListParam.h"
 #include "PictureCatalog.h"
@@ -51,14 +53,17 @@ void CPictureCatalog::QueueFolderForFaceSearch(const CString& folderPath, int ap
     }
 }
 
-// Each record is queued at once, so that a running face search can take it while the rest are read.
+// Each record is queued at once, so that a running face search can take it while the rest are read. A picture
+// in a folder the face folder settings keep out stays unsearched.
 void CPictureCatalog::QueueUnsearchedPictures(const std::vector<int>& pictureIds, const std::atomic<int>& stop)
 {
     for (CSQLite3Cursor rows = QueryText(u"select PIC_ID, F_NAME, PIC_FILENAME from PICTURE_INFO,FOLDER_INFO \t\t"
                                          u"where PIC_ID in (select value from json_each(?)) and PIC_SEAR_FAC = 0 and "
                                          u"PIC_DIR_ID = F_ID ",
              {IdListParam(pictureIds)});
-         !rows.AtEnd() && stop == 0; rows.Step())
-        g_faceSearchQueue.Append(
-            {rows.FieldInt(0), WithOneTrailingSeparator(rows.FieldString(1)) + rows.FieldString(2)});
+         !rows.AtEnd() && stop == 0; rows.Step()) {
+        const CString path = WithOneTrailingSeparator(rows.FieldString(1)) + rows.FieldString(2);
+        if (g_faceSearchFolders.AllowsPicture(path))
+            g_faceSearchQueue.Append({rows.FieldInt(0), path});
+    }
 }

@@ -104,6 +104,19 @@ void BatchConvertExtension(int row, CString* out)
         *out = ExportTypeOfRow(row).extension;
 }
 
+ExportSettings SaveAsSettings(const CString& target)
+{
+    ExportSettings settings;
+    const auto type = static_cast<int>(ExportTypeOfPath(target));
+    const auto row = std::find_if(kExportTypes.begin(), kExportTypes.end(),
+        [type](const ExportType& written) { return written.typeCode == type; });
+    if (row != kExportTypes.end()) {
+        settings.convertFormat = 1;
+        settings.formatRow = static_cast<int>(row - kExportTypes.begin());
+    }
+    return settings;
+}
+
 CPictureExport::CPictureExport(
     CPictureCatalog& catalog, CPictureScanner& scanner, ExportSettings settings, int jpegQuality)
     : m_catalog(catalog),
@@ -140,6 +153,19 @@ int CPictureExport::ExportPicture(const CString& source, CString& written)
     return ExportPictureWith(m_catalog, source, written, fileBytes);
 }
 
+int CPictureExport::ExportPictureAs(const CString& source, const CString& target)
+{
+    if (!IsRegularFile(source))
+        return ENOENT;
+    if (WritesUnchanged(source))
+        return CopyFileAs(source, target);
+    std::vector<BYTE> fileBytes;
+    CString temporary;
+    if (const int error = Reencode(source, target, temporary, fileBytes))
+        return error;
+    return PlaceFileReplacing(temporary, target);
+}
+
 int CPictureExport::ExportPictureWith(
     CPictureCatalog& catalog, const CString& source, CString& written, std::vector<BYTE>& fileBytes)
 {
@@ -159,7 +185,7 @@ int CPictureExport::ExportPictureWith(
         return TransferUnchanged(source, written);
     }
     CString temporary;
-    if (const int error = Reencode(source, temporary, fileBytes))
+    if (const int error = Reencode(source, PathJoin(TargetFolder(source), TargetName(source)), temporary, fileBytes))
         return error;
     if (m_settings.operation == kExportConvertInPlace)
         return ReplaceByConversion(catalog, source, temporary, written);
@@ -227,7 +253,8 @@ int CPictureExport::TransferUnchanged(const CString& source, CString& written)
     return CopyFileIntoFolder(source, m_settings.path, written);
 }
 
-int CPictureExport::Reencode(const CString& source, CString& temporary, std::vector<BYTE>& fileBytes) const
+int CPictureExport::Reencode(
+    const CString& source, const CString& target, CString& temporary, std::vector<BYTE>& fileBytes) const
 {
     const int typeCode = m_settings.convertFormat ? BatchConvertTypeCode(m_settings.formatRow)
                                                   : static_cast<int>(ExportTypeOfPath(source));
@@ -254,10 +281,10 @@ int CPictureExport::Reencode(const CString& source, CString& temporary, std::vec
     if (!converted)
         return EILSEQ;
 
-    temporary = HiddenTemporaryPath(TargetFolder(source), TargetName(source));
+    temporary = HiddenTemporaryPath(PathFolder(target), PathFileName(target));
     if (m_inPlaceSuspension != nullptr) {
         m_inPlaceSuspension->Add(temporary);
-        m_inPlaceSuspension->Add(PathJoin(TargetFolder(source), TargetName(source)));
+        m_inPlaceSuspension->Add(target);
     }
     if (const int error = WriteExportTemporary(picture, typeCode, source, temporary, m_jpegQuality)) {
         DeleteFile(temporary);

@@ -43,6 +43,10 @@ struct ExportSettings {
 int BatchConvertTypeCode(int row);
 void BatchConvertExtension(int row, CString* out);
 
+// The settings that save one picture under a name of the user's choosing (CPictureExport::ExportPictureAs): in the
+// type the name's extension names where the type list writes it, else in the picture's own, at its own size.
+ExportSettings SaveAsSettings(const CString& target);
+
 struct ExportFailure {
     CString source;
     // The error number (ENOENT for a missing source, EILSEQ for a picture that cannot be read or written).
@@ -67,6 +71,10 @@ public:
     ExportResult ExportPictures(const std::vector<CString>& sources);
     // One picture; 0 and the written file's path, or the error number.
     int ExportPicture(const CString& source, CString& written);
+    // One picture under a name of the user's choosing instead of its own in the target folder: a file that held
+    // the name goes to the desktop's trash once the new one is whole (CopyFileAs tells the rest). 0, or the
+    // error number.
+    int ExportPictureAs(const CString& source, const CString& target);
 
     // The file name the picture gets in the target folder before any collision is resolved.
     CString TargetName(const CString& source) const;
@@ -78,9 +86,9 @@ private:
     // worker keeps from one picture to the next.
     int ExportPictureWith(
         CPictureCatalog& catalog, const CString& source, CString& written, std::vector<BYTE>& fileBytes);
-    // Writes the picture as asked into a hidden temporary file beside its target; 0 and that file's path, or the
+    // Writes the picture as asked into a hidden temporary file beside the target; 0 and that file's path, or the
     // error number.
-    int Reencode(const CString& source, CString& temporary, std::vector<BYTE>& fileBytes) const;
+    int Reencode(const CString& source, const CString& target, CString& temporary, std::vector<BYTE>& fileBytes) const;
     // Puts the converted temporary file in the source's place and sends the source to the trash; the catalogue
     // follows. 0 and the converted file's path, or the error number with the source where it was.
     int ReplaceByConversion(

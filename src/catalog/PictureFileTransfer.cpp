@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -78,6 +79,31 @@ int CopyFileIntoFolder(const CString& source, const CString& targetFolder, CStri
     if (const int error = CopyFileToNew(source, temporary))
         return error;
     return PlaceFileUnderFreeName(temporary, PathFileName(source), targetFolder, copyPath);
+}
+
+int CopyFileAs(const CString& source, const CString& target)
+{
+    if (!IsRegularFile(source))
+        return ENOENT;
+    if (const std::optional<FileIdentity> identity = GetFileIdentity(source); identity == GetFileIdentity(target))
+        return 0;
+    const CString temporary = HiddenTemporaryPath(PathFolder(target), PathFileName(target));
+    if (const int error = CopyFileToNew(source, temporary))
+        return error;
+    return PlaceFileReplacing(temporary, target);
+}
+
+int PlaceFileReplacing(const CString& temporary, const CString& target)
+{
+    int error = PathExists(target) ? SendToTrash(target) : 0;
+    if (error == 0) {
+        errno = 0;
+        if (MoveFile(temporary, target))
+            return 0;
+        error = errno != 0 ? errno : EIO;
+    }
+    DeleteFile(temporary);
+    return error;
 }
 
 FileTransferResult CPictureFileTransfer::CopyFiles(const std::vector<CString>& paths, const CString& targetFolder)

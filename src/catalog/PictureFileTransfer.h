@@ -58,6 +58,15 @@ private:
 // path, or the error number.
 int CopyFileIntoFolder(const CString& source, const CString& targetFolder, CString& copyPath);
 
+// Copies the file under the exact name the user chose, through a temporary file beside it; a file that held the
+// name goes to the desktop's trash once the copy is whole. The source chosen as its own copy stays as it is. 0,
+// or the error number.
+int CopyFileAs(const CString& source, const CString& target);
+
+// Puts a finished temporary file under the name, whose file (when there is one) goes to the desktop's trash first,
+// where the user can take it back. 0, or the error number; a file that cannot be placed is removed.
+int PlaceFileReplacing(const CString& temporary, const CString& target);
+
 // Renames a finished temporary file or folder to the name in the folder, or to the first free "name (n).ext" when
 // it is taken; never replaces anything, not even what appeared meanwhile. 0 and the placed path, or the error
 // number; what cannot be placed is removed.

@@ -1,6 +1,9 @@
 #include "PropertiesDlg.h"
 
+#include "FileSystem.h"
 #include "StringTable.h"
+
+#include <optional>
 
 namespace {
 
@@ -127,6 +130,30 @@ void CPropertiesDlg::ShowSelection(int selectionKind)
     if (selectionKind == kSeveralPicturesSelected || selectionKind == kPicturesAndFoldersSelected
         || selectionKind == kSeveralFoldersSelected)
         m_selectionPage.ShowSelection();
+}
+
+void CPropertiesDlg::FollowItem(const CString& path)
+{
+    const bool filePages = m_filePage.IsWindowVisible() || m_pictureInfoPage.IsWindowVisible();
+    if (!filePages && !m_folderPage.IsWindowVisible())
+        return;
+    const CString item = PathWithoutTrailingSeparator(path);
+    if (IsFolder(item)) {
+        m_folderPage.ShowFolder(item);
+        if (filePages) {
+            m_pageKind = kFolderPage;
+            OnGeneralTab();
+        }
+        return;
+    }
+    // Both pages, whichever shows: the other one is a tab away.
+    const std::optional<ExifInfo> exif = ReadPictureExif(item);
+    m_filePage.ShowFile(item);
+    m_pictureInfoPage.ShowExif(exif ? &*exif : nullptr);
+    if (!filePages) {
+        m_pageKind = kFilePage;
+        OnGeneralTab();
+    }
 }
 
 void CPropertiesDlg::OnGeneralTab()

@@ -40,6 +40,10 @@ public:
     void ShowFolder(const CString& path) { m_folderPage.ShowFolder(path); }
     // Refills the multiple-selection page for several pictures, a mixture or several folders.
     void ShowSelection(int selectionKind);
+    // The shown window follows the current item of the browse area (an existing file or folder): a picture
+    // refills the file and picture information pages, a folder the folder page, and the page shown switches
+    // between the folder page and the file page as the item's kind asks. The multiple-selection page stays.
+    void FollowItem(const CString& path);
 
     // The "常规" tab: the page of the kind under it.
     void OnGeneralTab();

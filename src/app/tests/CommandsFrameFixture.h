@@ -39,6 +39,7 @@ public:
     using CMainFrame::m_editor;
     using CMainFrame::m_editToolPanel;
     using CMainFrame::m_faceNameBox;
+    using CMainFrame::m_fileLocator;
     using CMainFrame::m_folderPane;
     using CMainFrame::m_infoBar;
     using CMainFrame::m_leftPage;

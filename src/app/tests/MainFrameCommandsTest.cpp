@@ -7,6 +7,7 @@
 #include "CmdUI.h"
 #include "FaceNameBoxDlg.h"
 #include "FaceSearchProgressDlg.h"
+#include "FileDialog.h"
 #include "FolderTreePane.h"
 #include "MainFrameGeometry.h"
 #include "Menu.h"
@@ -15,6 +16,7 @@
 #include "RecordingOpener.h"
 #include "SearchRun.h"
 #include "StringTable.h"
+#include "WindowSystem.h"
 
 #include <map>
 
@@ -78,12 +80,12 @@ TEST_F(MainFrameCommands, CommandsWhoseWindowsWaitToBeBuiltStayGreyed)
 {
     CCommandsTestFrame& frame = Open();
     for (const UINT offered : {40093U, 40094U, 42246U, 1019U, 41850U, 41837U, 41885U, 41886U, 118U, 41906U, 41875U,
-             42242U, 42342U, 42340U, 42344U, 42267U, 41902U, 42413U, 40079U, 42239U, 32776U, 40099U, 42402U})
+             42242U, 42342U, 42340U, 42344U, 42267U, 41902U, 42413U, 40079U, 42239U, 32776U, 40099U, 42402U, 42409U})
         EXPECT_FALSE(IsGreyedInMenu(frame, offered)) << offered;
     // Logout, the editor's tools, the batch rename (nothing is selected),
-    // turning, the upload commands (signed out) and the Explorer view.
+    // turning and the upload commands (signed out).
     for (const UINT waiting : {40260U, 32783U, 32782U, 32779U, 41852U, 32781U, 41853U, 40088U, 40085U, 42268U, 42422U,
-             42421U, 42419U, 42420U, 41863U, 41866U, 41862U, 41865U, 32780U, 41898U, 42418U, 41901U, 41900U, 42409U})
+             42421U, 42419U, 42420U, 41863U, 41866U, 41862U, 41865U, 32780U, 41898U, 42418U, 41901U, 41900U})
         EXPECT_TRUE(IsGreyedInMenu(frame, waiting)) << waiting;
 }
 
@@ -276,6 +278,37 @@ TEST_F(MainFrameCommands, TheShownFolderBecomesAFavouriteAndItsNameItsPicturesTa
 
     frame.m_leftPage = 1;
     EXPECT_TRUE(IsGreyedInMenu(frame, 42413)) << "refresh, on another page";
+}
+
+TEST_F(MainFrameCommands, SaveAsOfOnePictureWritesACopyUnderTheNameChosenInItsDialog)
+{
+    constexpr UINT kSaveAsCommand = 32790;
+    CCommandsTestFrame& frame = Open();
+    const CString folder = MakeFolder(u"Holiday", {u"one.jpg", u"two.jpg"});
+    ASSERT_TRUE(ShowFolder(folder));
+    g_thumbnailPanel.ClearSelection();
+    EXPECT_TRUE(IsGreyedInMenu(frame, kSaveAsCommand)) << "nothing selected";
+    Command(40120);
+    EXPECT_FALSE(IsGreyedInMenu(frame, kSaveAsCommand)) << "several pictures";
+    g_thumbnailPanel.SelectIndex(0);
+    const CString source = g_thumbnailPanel.GetCurrentPath();
+    ASSERT_EQ(1u, g_selectedItems.size());
+    EXPECT_FALSE(IsGreyedInMenu(frame, kSaveAsCommand)) << "one picture";
+
+    const CString copy = PathJoin(m_pictures.Path(), u"copy.jpg");
+    CString title;
+    mlt::gui::PostToUiThread([&] {
+        ASSERT_TRUE(mlt::test::PumpUntil([] { return mlt::test::ShownDialog() != nullptr; }));
+        CWnd& dialog = *CWnd::FromHandle(mlt::test::ShownDialog());
+        dialog.GetWindowText(title);
+        dialog.SendMessage(CDM_SETCONTROLTEXT, edt1, reinterpret_cast<LPARAM>(copy.GetString()));
+        dialog.SendMessage(WM_COMMAND, IDOK);
+    });
+    LogMessageBoxes();
+    Command(kSaveAsCommand);
+    EXPECT_EQ(CString(u"另存为"), title);
+    EXPECT_EQ(mlt::test::ReadFileBytes(source), mlt::test::ReadFileBytes(copy));
+    EXPECT_TRUE(LoggedMessages().empty());
 }
 
 TEST_F(MainFrameCommands, PropertiesShowTheShownFolderOnePictureOrTheSelection)

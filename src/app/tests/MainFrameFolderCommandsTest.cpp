@@ -9,6 +9,7 @@
 #include "CatalogText.h"
 #include "DeviceImport.h"
 #include "DriveArrivals.h"
+#include "FileManagerItems.h"
 #include "FileSystem.h"
 #include "PictureScanProgressDlg.h"
 #include "PictureScanner.h"
@@ -25,6 +26,8 @@
 #include <unistd.h>
 
 namespace {
+
+constexpr UINT kLocateFolderCommand = 42409;
 
 class CDrivesTestFrame : public CCommandsTestFrame {
 public:
@@ -138,34 +141,82 @@ TEST_F(MainFrameFolderCommands, DeletingAFolderAsksFirstAndOnlyOkSendsItToTheTra
     ::unsetenv("XDG_DATA_HOME");
 }
 
-TEST_F(MainFrameFolderCommands, LocatingOnDiskOpensTheFolderThatHoldsTheFileALinkNamesOrNothing)
+// A file manager that notes what it is asked to show and takes the request or not, as told.
+class CRecordingFileManager final : public IFileManager {
+public:
+    CRecordingFileManager() { SetFileManager(this); }
+    CRecordingFileManager(const CRecordingFileManager&) = delete;
+    CRecordingFileManager& operator=(const CRecordingFileManager&) = delete;
+    ~CRecordingFileManager() override { SetFileManager(nullptr); }
+
+    bool ShowItems(const std::vector<CString>& paths, DWORD) override
+    {
+        for (const CString& path : paths)
+            shown.push_back(WideToUtf8(path));
+        return answers;
+    }
+
+    // Written by the locator's worker, read once it has served every request.
+    std::vector<std::string> shown;
+    bool answers = true;
+};
+
+TEST_F(MainFrameFolderCommands, LocatingOnDiskShowsTheFileALinkNamesSelectedOrOpensItsFolder)
 {
     const CString pictures = MakeFolder(u"Pictures", {u"one.jpg"});
     const CString links = MakeFolder(u"Links", {});
-    std::filesystem::create_symlink(ToFsPath(PathJoin(pictures, u"one.jpg")), ToFsPath(PathJoin(links, u"link.jpg")));
-    Open();
+    const CString picture = PathJoin(pictures, u"one.jpg");
+    std::filesystem::create_symlink(ToFsPath(picture), ToFsPath(PathJoin(links, u"link.jpg")));
+    CCommandsTestFrame& frame = Open();
     const std::map<int, int> onePicture{{1, 0}};
     const struct {
         const char* what;
         CString current;
         std::map<int, int> selected;
+        bool fileManagerAnswers;
+        std::vector<std::string> shown;
         std::vector<std::string> opened;
     } cases[] = {
-        {"a picture", PathJoin(pictures, u"one.jpg"), onePicture, {WideToUtf8(pictures)}},
-        {"a link, followed", PathJoin(links, u"link.jpg"), onePicture, {WideToUtf8(pictures)}},
-        {"a file that is gone", PathJoin(pictures, u"gone.jpg"), onePicture, {}},
-        {"nothing selected", PathJoin(pictures, u"one.jpg"), {}, {}},
-        {"two pictures selected", PathJoin(pictures, u"one.jpg"), {{1, 0}, {2, 0}}, {}},
+        {"a picture", picture, onePicture, true, {WideToUtf8(picture)}, {}},
+        {"a link, followed", PathJoin(links, u"link.jpg"), onePicture, true, {WideToUtf8(picture)}, {}},
+        {"no file manager", picture, onePicture, false, {WideToUtf8(picture)}, {WideToUtf8(pictures)}},
+        {"a file that is gone", PathJoin(pictures, u"gone.jpg"), onePicture, true, {}, {}},
+        {"nothing selected", picture, {}, true, {}, {}},
+        {"two pictures selected", picture, {{1, 0}, {2, 0}}, true, {}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const mlt::test::CRecordingOpenerScope opener;
+        CRecordingFileManager fileManager;
+        fileManager.answers = c.fileManagerAnswers;
         g_thumbnailPanel.SetCurrentCellPath(c.current);
         g_selectedItems = c.selected;
         Command(40089);
+        ASSERT_TRUE(frame.m_fileLocator.WaitUntilServed(kPatience));
+        EXPECT_EQ(c.shown, fileManager.shown);
         EXPECT_EQ(c.opened, opener.Opened());
     }
     g_selectedItems.clear();
+}
+
+TEST_F(MainFrameFolderCommands, TheFolderMenusLocateShowsTheTreesFolderSelected)
+{
+    const CString folder = MakeFolder(u"trip", {u"a.jpg"});
+    CCommandsTestFrame& frame = Open();
+    frame.m_folderPane.GetShellTree().SelectPath(folder);
+    ASSERT_TRUE(mlt::test::PumpUntil(
+        [&] { return WithoutTrailingSeparators(frame.m_folderPane.GetSelectedFolderPath()) == folder; }, kPatience));
+    CRecordingFileManager fileManager;
+    Command(kLocateFolderCommand);
+    ASSERT_TRUE(frame.m_fileLocator.WaitUntilServed(kPatience));
+    EXPECT_EQ(std::vector<std::string>{WideToUtf8(folder)}, fileManager.shown);
+
+    // A folder gone from the disk is shown nowhere.
+    fileManager.shown.clear();
+    std::filesystem::remove_all(ToFsPath(folder));
+    Command(kLocateFolderCommand);
+    ASSERT_TRUE(frame.m_fileLocator.WaitUntilServed(kPatience));
+    EXPECT_TRUE(fileManager.shown.empty());
 }
 
 TEST_F(MainFrameFolderCommands, TheScanWindowGoesWhenARescanEnds)

@@ -453,6 +453,40 @@ TEST_F(MainFrameInput, ADoubleClickOnAFolderCellOpensItAndGoingBackSelectsItAgai
 
 // --- Keys.
 
+TEST_F(MainFrameInput, TheShownPropertiesWindowFollowsTheCellClicked)
+{
+    CInputTestFrame& frame = Open(4, {3});
+    ASSERT_TRUE(CreateFolder(Folder() + u"/Trip 0003"));
+    CPropertiesDlg& properties = frame.GetPropertiesWindow();
+    const auto fileName = [&properties] {
+        CString name;
+        properties.FilePage().GetDlgItem(CFilePropertiesPage::kNameId)->GetWindowText(name);
+        return name;
+    };
+    const auto folderName = [&properties] {
+        CString name;
+        properties.FolderPage().GetDlgItem(CFolderPropertiesPage::kNameId)->GetWindowText(name);
+        return name;
+    };
+    Click(CellCentre(0));
+    frame.SendMessage(WM_COMMAND, 32788, 0);
+    ASSERT_TRUE(properties.IsWindowVisible());
+    ASSERT_EQ(CString(u"IMG_0000.jpg"), fileName());
+
+    Click(CellCentre(1));
+    EXPECT_TRUE(properties.FilePage().IsWindowVisible());
+    EXPECT_EQ(CString(u"IMG_0001.jpg"), fileName());
+    Click(CellCentre(3));
+    EXPECT_TRUE(properties.FolderPage().IsWindowVisible());
+    EXPECT_EQ(CString(u"Trip 0003"), folderName());
+
+    // Hidden, it waits for the next properties command.
+    properties.SendMessage(WM_COMMAND, IDOK, 0);
+    Click(CellCentre(2));
+    EXPECT_FALSE(properties.IsWindowVisible());
+    EXPECT_EQ(CString(u"IMG_0001.jpg"), fileName());
+}
+
 TEST_F(MainFrameInput, KeysStepThroughRowsAndPages)
 {
     CInputTestFrame& frame = Open(60);
@@ -775,7 +809,7 @@ TEST_F(MainFrameInput, TheFolderTreeAndTheEmptySpaceOfAFolderShowTheFolderMenu)
 
     const std::vector<std::pair<UINT, bool>> wholeMenu = {{41883, true}, {0, true}, {42249, true}, {41871, true},
         {41872, false}, {42244, true}, {32803, true}, {0, true}, {40120, true}, {40080, true}, {0, true}, {42242, true},
-        {42344, true}, {42267, true}, {41900, false}, {0, true}, {42409, false}};
+        {42344, true}, {42267, true}, {41900, false}, {0, true}, {42409, true}};
     std::vector<std::pair<UINT, bool>> items;
     frame.PostMessage(WM_PANE_TREE_RIGHT_CLICKED, kShellFolderTreeId, 0);
     RunInMenu([&](HWND popup) {

@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -245,6 +246,62 @@ TEST_F(PropertiesWindow, APictureWithoutExifOrAPathThatIsGone)
 
     ShowPicture(m_folder.File(u"gone.jpg"));
     EXPECT_EQ(CString(u"plain.jpg"), ControlText(m_dialog.FilePage(), CFilePropertiesPage::kNameId));
+}
+
+// Clicks on other items while the window shows: each step names the page that then shows and the name on it.
+TEST_F(PropertiesWindow, TheShownPageFollowsTheItemClicked)
+{
+    const CString beach = m_folder.File(u"Beach.jpg");
+    WriteBytes(beach, CameraPicture());
+    const CString plain = m_folder.File(u"plain.jpg");
+    WriteBytes(plain, mlt::test::JpegFile({}, 32, 16, 3));
+    const CString trip = m_folder.File(u"Trip");
+    ASSERT_TRUE(CreateFolder(trip));
+    enum class Shown { File, Exif, Folder };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        Shown shown;
+        CString name;
+    };
+    const auto follow = [&](const CString& path) { return [&, path] { m_dialog.FollowItem(path); }; };
+    const Step steps[] = {
+        {"another picture on the file page", follow(plain), Shown::File, u"plain.jpg"},
+        {"the Exif tab", [&] { m_dialog.OnExifTab(); }, Shown::Exif, u"plain.jpg"},
+        {"a picture on the Exif page", follow(beach), Shown::Exif, u"Beach.jpg"},
+        {"back to the general tab, the file page has followed too", [&] { m_dialog.OnGeneralTab(); }, Shown::File,
+            u"Beach.jpg"},
+        {"a folder, its cell's path as the grid gives it", follow(trip + u"/"), Shown::Folder, u"Trip"},
+        {"a picture on the folder page", follow(plain), Shown::File, u"plain.jpg"},
+        {"the Exif tab again", [&] { m_dialog.OnExifTab(); }, Shown::Exif, u"plain.jpg"},
+        {"a folder on the Exif page", follow(trip), Shown::Folder, u"Trip"},
+    };
+    ShowPicture(beach);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(step.shown == Shown::File, m_dialog.FilePage().IsWindowVisible());
+        EXPECT_EQ(step.shown == Shown::Exif, m_dialog.PictureInfoPage().IsWindowVisible());
+        EXPECT_EQ(step.shown == Shown::Folder, m_dialog.FolderPage().IsWindowVisible());
+        EXPECT_EQ(step.shown != Shown::Folder, m_dialog.GetDlgItem(CPropertiesDlg::kExifTabId)->IsWindowVisible());
+        if (step.shown == Shown::Folder) {
+            EXPECT_EQ(step.name, ControlText(m_dialog.FolderPage(), CFolderPropertiesPage::kNameId));
+        } else {
+            EXPECT_EQ(step.name, ControlText(m_dialog.FilePage(), CFilePropertiesPage::kNameId));
+            const bool withExif = step.name == u"Beach.jpg";
+            EXPECT_EQ(withExif, InfoRows().front() == u"相机制造商\tMaker Optical") << "the Exif page followed";
+        }
+    }
+    mlt::test::PumpFor(50);
+    mlt::test::SaveScreenshot(m_dialog.GetSafeHwnd(), "properties_followed_to_folder");
+
+    // The page of several items stays as it is.
+    m_dialog.SetPageKind(CPropertiesDlg::kSeveralPictures);
+    m_dialog.ShowSelectionPage();
+    m_dialog.FollowItem(beach);
+    EXPECT_TRUE(m_dialog.SelectionPage().IsWindowVisible());
+    EXPECT_FALSE(m_dialog.FilePage().IsWindowVisible());
+    EXPECT_FALSE(m_dialog.FolderPage().IsWindowVisible());
 }
 
 TEST_F(PropertiesWindow, TheGeneralTabChangesNothingForASelection)

@@ -1,6 +1,7 @@
 // Queueing pictures for the face search from a selection and from a folder.
 
 #include "CatalogFixture.h"
+#include "FaceSearchFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,48 @@ TEST_F(FaceQueueTest, AStoppedRequestQueuesNothingMoreAndTheNextRequestQueuesAga
         {Id(u"/home/d.jpg"), FaceSearchSelectionItem::kPicture, {}}});
     EXPECT_EQ(
         (std::vector<std::string>{Record(u"/trip/a.jpg"), Record(u"/trip/c.jpg"), Record(u"/home/d.jpg")}), Queued());
+}
+
+TEST_F(FaceQueueTest, FoldersSetNotToBeSearchedKeepTheirPicturesOutOfEverySearch)
+{
+    ImportFolder(u"/trip/day two/", {u"g.jpg"});
+    ImportFolder(u"/trips/", {u"h.jpg"});
+    struct Case {
+        const char* what;
+        std::vector<FaceSearchFolderChoice> choices;
+        std::vector<const char16_t*> queued;
+    };
+    const Case cases[] = {
+        {"no choice made", {},
+            {u"/trip/a.jpg", u"/trip/c.jpg", u"/trip/day two/g.jpg", u"/home/d.jpg", u"/home/f.jpg", u"/trips/h.jpg"}},
+        // The folder's sub-folders too, not the folder of a longer name.
+        {"a folder kept out", {{u"/trip", false}}, {u"/home/d.jpg", u"/home/f.jpg", u"/trips/h.jpg"}},
+        {"its sub-folder searched again", {{u"/trip/", false}, {u"/trip/day two", true}},
+            {u"/trip/day two/g.jpg", u"/home/d.jpg", u"/home/f.jpg", u"/trips/h.jpg"}},
+        {"the sub-folder's choice outweighed by a later one over its parent",
+            {{u"/trip/day two", true}, {u"/trip", false}}, {u"/home/d.jpg", u"/home/f.jpg", u"/trips/h.jpg"}},
+        {"the root kept out, one folder searched", {{u"/", false}, {u"/home", true}}, {u"/home/d.jpg", u"/home/f.jpg"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_faceSearchFolders.SetChoices(c.choices);
+        // The search of each folder in turn, then of a selection: the same pictures either way.
+        g_faceSearchQueue.RemoveAll();
+        for (const char16_t* folder : {u"/trip/", u"/trip/day two/", u"/home/", u"/trips/"})
+            Catalog().QueueFolderForFaceSearch(folder, 1);
+        std::vector<std::string> expected;
+        for (const char16_t* path : c.queued)
+            expected.push_back(Record(path));
+        EXPECT_EQ(expected, Queued()) << "folder search";
+        // The single pictures come after the folders, in the catalogue's order.
+        Catalog().QueuePicturesForFaceSearch(
+            {{0, FaceSearchSelectionItem::kFolder, u"/trip/"}, {0, FaceSearchSelectionItem::kFolder, u"/trip/day two/"},
+                {Id(u"/trips/h.jpg"), FaceSearchSelectionItem::kPicture, {}},
+                {Id(u"/home/d.jpg"), FaceSearchSelectionItem::kPicture, {}},
+                {Id(u"/home/f.jpg"), FaceSearchSelectionItem::kPicture, {}}});
+        EXPECT_EQ(expected, Queued()) << "selection search";
+    }
+    g_faceSearchFolders.SetChoices({});
 }
 
 } // namespace

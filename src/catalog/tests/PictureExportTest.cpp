@@ -319,6 +319,60 @@ TEST_F(PictureExportTest, NoSourceIsEverReplaced)
     EXPECT_TRUE(IsRegularFile(PathJoin(m_source, u"s (2).png")));
 }
 
+// One picture saved under a name the user chose: a copy of its file, or a conversion to the type the name asks;
+// whatever the name held goes to the trash, and the picture chosen as its own copy stays as it is.
+TEST_F(PictureExportTest, SavingOnePictureAsANameCopiesOrConvertsAndTrashesWhatTheNameHeld)
+{
+    const CString source = Picture(u"p.jpg", 100, 50);
+    const std::string sourceBytes = ReadFileBytes(source);
+    WriteFileBytes(PathJoin(m_target, u"taken.jpg"), "another picture");
+    const struct {
+        const char* what;
+        CString target;
+        DWORD type;
+        std::set<std::string> trashed;
+    } cases[] = {
+        {"a new name of its own type", PathJoin(m_target, u"copy.jpeg"), kImageTypeJpg, {}},
+        {"a name of another type", PathJoin(m_target, u"copy.png"), kImageTypePng, {}},
+        {"a type the export does not write", PathJoin(m_target, u"copy.tif"), kImageTypeJpg, {}},
+        {"a name that holds a file", PathJoin(m_target, u"taken.jpg"), kImageTypeJpg, {"taken.jpg"}},
+        {"its own name", source, kImageTypeJpg, {"taken.jpg"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(
+            CPictureExport(Catalog(), g_pictureScanner, SaveAsSettings(c.target)).ExportPictureAs(source, c.target), 0);
+        CxImage picture;
+        ASSERT_TRUE(picture.Load(WideToUtf8(c.target).c_str(), c.type));
+        EXPECT_EQ(picture.GetType(), c.type);
+        EXPECT_EQ(picture.GetWidth(), 100U);
+        if (c.type == kImageTypeJpg) {
+            EXPECT_EQ(ReadFileBytes(c.target), sourceBytes) << "a copy of the file as it is";
+        }
+        EXPECT_EQ(Trashed(), c.trashed);
+        EXPECT_EQ(ReadFileBytes(source), sourceBytes);
+    }
+    EXPECT_EQ(ReadFileBytes(PathJoin(DataFolder(), u"Trash/files/taken.jpg")), "another picture");
+    EXPECT_EQ(NamesIn(m_target), (std::set<std::string>{"copy.jpeg", "copy.png", "copy.tif", "taken.jpg"}))
+        << "no temporary file is left";
+    EXPECT_EQ(NamesIn(m_source), (std::set<std::string>{"p.jpg"}));
+}
+
+TEST_F(PictureExportTest, ASaveAsThatFailsLeavesWhatTheNameHeld)
+{
+    const CString source = Picture(u"p.jpg", 400, 300);
+    const CString taken = PathJoin(m_target, u"taken.bmp");
+    if (!MountSmallTarget(16 * 1024))
+        GTEST_SKIP() << "this machine cannot mount a small file system";
+    WriteFileBytes(taken, "another picture");
+    // A BMP of 400 × 300 takes 360 kB: no room for it.
+    EXPECT_EQ(
+        CPictureExport(Catalog(), g_pictureScanner, SaveAsSettings(taken)).ExportPictureAs(source, taken), ENOSPC);
+    EXPECT_EQ(ReadFileBytes(taken), "another picture");
+    EXPECT_EQ(NamesIn(m_target), (std::set<std::string>{"taken.bmp"})) << "no temporary file is left";
+    EXPECT_TRUE(Trashed().empty());
+}
+
 struct InPlaceCase {
     const char* name;
     int convertFormat;

@@ -205,6 +205,7 @@ void CFaceFolderSettingsDlg::OnDetect()
     if (!path)
         return;
     AddToPathList(*path);
+    NoteChoice(*path, true);
     AddOnce(m_folderTree.m_state1Paths, *path);
     std::erase(m_folderTree.m_state2Paths, *path);
     // The prefix ends with a separator, so that /Photo does not take the pictures of /Photos.
@@ -219,6 +220,7 @@ void CFaceFolderSettingsDlg::OnDoNotDetect()
     if (!path)
         return;
     RemoveFromPathList(*path);
+    NoteChoice(*path, false);
     AddOnce(m_folderTree.m_state2Paths, *path);
     std::erase(m_folderTree.m_state1Paths, *path);
     std::map<CString, int> pictures;
@@ -241,6 +243,12 @@ void CFaceFolderSettingsDlg::RemoveFromPathList(const CString& path)
         m_pathList.DeleteItem(static_cast<int>(found - listed.begin()));
 }
 
+void CFaceFolderSettingsDlg::NoteChoice(const CString& path, bool search)
+{
+    std::erase_if(m_folderChoices, [&path](const FaceSearchFolderChoice& choice) { return choice.folder == path; });
+    m_folderChoices.push_back({path, search});
+}
+
 void CFaceFolderSettingsDlg::OnFolderSelChanged(NMHDR*, LRESULT* result)
 {
     if (const HTREEITEM selected = m_folderTree.GetSelectedItem()) {
@@ -256,6 +264,8 @@ void CFaceFolderSettingsDlg::OnFolderSelChanged(NMHDR*, LRESULT* result)
 
 void CFaceFolderSettingsDlg::OnOK()
 {
+    // Before the running search stops, so that no search started meanwhile takes the folders kept out.
+    g_faceSearchFolders.SetChoices(m_folderChoices);
     FaceFolderSettingsWorkerThread().Start(FaceFolderSettingsWorker);
     CCaptionDlg::OnOK();
 }

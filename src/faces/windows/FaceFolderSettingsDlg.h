@@ -2,11 +2,13 @@
 // The face folder settings: folder by folder, the user chooses where faces are searched. The tree shows each
 // folder's choice as its state picture (1 search here, 2 do not), the folders chosen for search are listed on
 // the right, and while the dialog is open the process-wide map of catalogued pictures not yet searched follows
-// the choices. OK stops the running face search on a worker, switches the face boxes on and publishes the map's
-// paths as the face-detection path list. Nothing is written to the catalogue or to a settings file.
+// the choices. OK hands the choices to every later face search (g_faceSearchFolders), stops the running face
+// search on a worker, switches the face boxes on and publishes the map's paths as the face-detection path list.
+// Nothing is written to the catalogue or to a settings file.
 
 #include "CaptionDlg.h"
 #include "CheckFolderTreeCtrl.h"
+#include "FaceSearchFolders.h"
 #include "HoverButton.h"
 #include "ImageList.h"
 #include "ListCtrl.h"
@@ -64,6 +66,8 @@ private:
     std::optional<CString> MarkSelectedFolder(UINT state);
     void AddToPathList(const CString& path);
     void RemoveFromPathList(const CString& path);
+    // Notes the choice for the folder as its latest.
+    void NoteChoice(const CString& path, bool search);
 
     CHoverButton m_cancelButton;
     CHoverButton m_okButton;
@@ -72,6 +76,8 @@ private:
     CCheckFolderTreeCtrl m_folderTree;
     CListCtrl m_pathList;
     int m_choice = kDetect;
+    // The folders chosen in this opening, in the order chosen; a folder chosen again keeps its latest choice.
+    std::vector<FaceSearchFolderChoice> m_folderChoices;
     CImageList m_itemImages;
     CImageList m_stateImages;
     CBrush m_background;

@@ -560,6 +560,15 @@ class Program:
         self.click(self.item(menu, item_text))
         self.wait_until_gone(menu)
 
+    def open_properties(self, main, cell_text):
+        """Opens the properties window of the grid's cell through its context menu; gives back the window."""
+        self.right_click(self.item(main, cell_text))
+        menu = self.wait_for_window(class_name='#32768')
+        # "属性(&E)..." is the menu's last item; its mnemonic is the e-mail item's too.
+        self.press('End', 'Return')
+        self.wait_until_gone(menu)
+        return self.wait_for_window(title='属性')
+
     def show_folder(self, main, folder, count):
         """Types the folder into the main window's path box and presses Return; gives back the grid's cells once
         all count of them are listed and the grid has placed them."""

@@ -62,12 +62,7 @@ def test(args):
         main = program.wait_for_maximised_main_window()
         program.show_folder(main, program.pictures, 2)
 
-        program.right_click(program.item(main, 'picture-1.jpg'))
-        menu = program.wait_for_window(class_name='#32768')
-        # "属性(&E)..." is the menu's last item; its mnemonic is the e-mail item's too.
-        program.press('End', 'Return')
-        program.wait_until_gone(menu)
-        properties = program.wait_for_window(title=PROPERTIES_TITLE)
+        properties = program.open_properties(main, 'picture-1.jpg')
         assert program.control(properties, id=FILE_NAME_ID).text == 'picture-1.jpg'
         size = program.control(properties, id=FILE_SIZE_ID).text
         assert size == size_text(os.path.getsize(picture)), size

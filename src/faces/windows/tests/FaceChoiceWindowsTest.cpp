@@ -313,6 +313,7 @@ protected:
     {
         CFaceFolderSettingsDlg::WaitForWorker();
         g_showFaceBoxes = 1;
+        g_faceSearchFolders.SetChoices({});
         FaceSmallWindowsTest::TearDown();
     }
 
@@ -407,15 +408,25 @@ TEST_F(FaceFolderSettingsTest, ChoicesSetTheListedFoldersAndThePicturesKeptForTh
     CFaceFolderSettingsDlg::WaitForWorker();
     EXPECT_EQ((std::vector<CString>{u"/A/B/C/z.jpg", u"/Photos/q.jpg"}), g_faceDetectionPathList);
     EXPECT_TRUE(mlt::test::PumpUntil([] { return g_showFaceBoxes == 1; })) << "OK switches the face boxes on";
+    // Every later face search keeps to the same pictures, and to the folders as chosen for those still to come.
+    for (const char16_t* picture : {u"/A/x.jpg", u"/A/B/y.jpg", u"/A/B/C/z.jpg", u"/Photo/p.jpg", u"/Photos/q.jpg",
+             u"/A/B/C/new.jpg", u"/music/new.jpg"}) {
+        const bool kept = std::count(g_faceDetectionPathList.begin(), g_faceDetectionPathList.end(), picture) != 0
+            || CString(picture) == u"/A/B/C/new.jpg";
+        EXPECT_EQ(kept, g_faceSearchFolders.AllowsPicture(picture)) << WideToUtf8(picture);
+    }
 }
 
 TEST_F(FaceFolderSettingsTest, CancelPublishesNothingAndANewOpeningStartsAfresh)
 {
     g_faceDetectionPathList = {u"/old.jpg"};
+    g_faceSearchFolders.SetChoices({{u"/A", false}});
     EXPECT_EQ(IDCANCEL, Run([&](CFaceFolderSettingsDlg& dialog) { Choose(dialog, u"/", kDoNotDetect); }, IDCANCEL));
     EXPECT_TRUE(g_faceDetectionPathList.empty());
     EXPECT_TRUE(g_faceSearchPictureMap.empty()) << "the map stays as the user left it";
     EXPECT_EQ(0, g_showFaceBoxes);
+    EXPECT_FALSE(g_faceSearchFolders.AllowsPicture(u"/A/x.jpg")) << "the choices confirmed before still hold";
+    EXPECT_TRUE(g_faceSearchFolders.AllowsPicture(u"/Photo/p.jpg"));
     EXPECT_EQ(IDCANCEL, Run([&](CFaceFolderSettingsDlg&) { EXPECT_EQ(5u, g_faceSearchPictureMap.size()); }, IDCANCEL));
 }
 
