@@ -6,7 +6,9 @@
 #include "EditedPictureFile.h"
 #include "FileDialog.h"
 #include "MessageDlg.h"
+#include "PictureRewrite.h"
 #include "StringTable.h"
+#include "Unicode.h"
 #include "ViewPhotoFrame.h"
 #include "WinUser.h"
 
@@ -17,6 +19,7 @@ namespace {
 
 constexpr UINT kSaveQuestionText = 41276;
 constexpr UINT kSaveFailedText = 30480;
+constexpr UINT kSaveWouldLoseText = 30612;
 constexpr UINT kHistoryFailedText = 30481;
 constexpr UINT kYesNoCancel = 3;
 constexpr int kAnswerYes = 6;
@@ -519,6 +522,12 @@ int CPictureEditor::Save()
     if (type < 0)
         return -1;
     const CString path = m_host.CurrentPicturePath();
+    if (!path.IsEmpty() && !FileRewriteKeepsEverything(WideToUtf8(path).c_str())) {
+        CString refusal;
+        refusal.Format(LoadStringResource(kSaveWouldLoseText).GetString(), path.GetString());
+        ShowMessageBox(refusal, 0, false);
+        return 0;
+    }
     {
         const CWaitCursorScope wait;
         const CxImage* picture = m_base.GetImage();
