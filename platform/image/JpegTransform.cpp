@@ -5,10 +5,11 @@
 #include "JpegTransform.h"
 
 #include "JpegErrors.h"
+#include "JpegSinkDestination.h"
 #include "PictureLimits.h"
 
-#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -41,8 +42,9 @@ struct TransformSession {
     jpeg_compress_struct target{};
     bool sourceCreated = false;
     bool targetCreated = false;
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
+    EncodedBytes output;
+    JpegByteSink sink;
+    SinkDestination destination;
     std::vector<ComponentTurn> turns;
     std::vector<JBLOCKROW> sourceRows;
     std::vector<JBLOCKROW> targetRows;
@@ -53,7 +55,6 @@ struct TransformSession {
             jpeg_destroy_compress(&target);
         if (sourceCreated)
             jpeg_destroy_decompress(&source);
-        std::free(buffer);
     }
 };
 
@@ -159,7 +160,7 @@ bool RunLosslessTurn(TransformSession& session, InputBytes jpeg, Orientation ori
 
     jpeg_create_compress(&target);
     session.targetCreated = true;
-    jpeg_mem_dest(&target, &session.buffer, &session.size);
+    session.destination.Install(target);
     jpeg_copy_critical_parameters(&source, &target);
     target.write_JFIF_header = source.saw_JFIF_marker;
     target.write_Adobe_marker = source.saw_Adobe_marker;
@@ -220,8 +221,17 @@ bool TransformJpegBlocks(InputBytes jpeg, Orientation orientation, EncodedBytes&
         return false;
     TransformSession session;
     InstallJpegErrorManager(session.error);
+    session.sink = [&session](std::span<const BYTE> bytes) {
+        try {
+            session.output.insert(session.output.end(), bytes.begin(), bytes.end());
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
+    };
+    session.destination.sink = &session.sink;
     if (!RunLosslessTurn(session, jpeg, orientation))
         return false;
-    out.assign(session.buffer, session.buffer + session.size);
+    out = std::move(session.output);
     return true;
 }
