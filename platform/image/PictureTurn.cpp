@@ -11,6 +11,7 @@
 #include "JpegTransform.h"
 #include "Unicode.h"
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -39,7 +40,7 @@ bool TurnJpegBlocks(InputBytes jpeg, Orientation wanted, const std::optional<CEx
 }
 
 // The pixels as they are, the turn in the Orientation tag.
-TurnResult TurnJpegByTag(InputBytes jpeg, Orientation wanted, std::optional<CExifBlock>& exif, EncodedBytes& out)
+TurnResult TurnJpegByTag(InputBytes jpeg, Orientation wanted, std::optional<CExifBlock> exif, EncodedBytes& out)
 {
     if (exif)
         exif->SetOrientation(wanted);
@@ -144,7 +145,7 @@ TurnResult TurnJpeg(InputBytes jpeg, PictureTurn turn, EncodedBytes& out)
         return TurnResult::Turned;
     if (exifUnreadable)
         return TurnResult::WouldLoseContent;
-    return TurnJpegByTag(jpeg, wanted, exif, out);
+    return TurnJpegByTag(jpeg, wanted, std::move(exif), out);
 }
 
 TurnResult TurnPictureFile(const char* path, PictureTurn turn)

@@ -24,12 +24,14 @@ using namespace mlt::test;
 
 namespace {
 
-// A camera's JPEG of the quarters, stored as they are: its orientation, its pixel dimensions and a thumbnail of
-// the stored quarters.
+// A camera's JPEG of the quarters, stored as they are: its make, its orientation (none for 0), its pixel
+// dimensions and a thumbnail of the stored quarters.
 std::vector<BYTE> CameraJpeg(int width, int height, std::uint16_t orientation)
 {
     CExifBuilder exif(true);
-    exif.AddShort(0, 0x112, orientation);
+    if (orientation != 0)
+        exif.AddShort(0, 0x112, orientation);
+    exif.AddAscii(0, 0x10F, "Maker Optical");
     const int details = exif.AddDirectory();
     exif.AddDirectoryLink(0, 0x8769, details);
     exif.AddShort(details, 0xA002, static_cast<std::uint16_t>(width));
@@ -43,6 +45,7 @@ std::vector<BYTE> CameraJpeg(int width, int height, std::uint16_t orientation)
 
 // What other programs read from the file: the Exif reader's record, and the pixel dimensions.
 struct ExifAsRead {
+    std::string make;
     int orientation = 0;
     int width = 0;
     int height = 0;
@@ -61,6 +64,7 @@ ExifAsRead ReadExif(const CString& path)
     EXPECT_TRUE(file != nullptr && reader.ReadJpegSections(file, 1)) << reader.GetErrorText();
     if (file != nullptr)
         std::fclose(file);
+    read.make = info.cameraMake;
     read.orientation = info.orientation;
     read.width = info.width;
     read.height = info.height;
@@ -169,4 +173,21 @@ TEST_F(PictureOrientation, ATaggedPictureIsUprightInTheCatalogueTheViewerAndTheP
     const ExifAsRead read = ReadExif(path);
     EXPECT_EQ(read.width, 160);
     EXPECT_EQ(read.height, 320);
+}
+
+TEST_F(PictureOrientation, ATurnByTheTagAddsItToAnExifBlockThatLackedItAndKeepsTheRest)
+{
+    // 60 × 44 has no whole blocks: the turn can only go into the tag, which this camera did not write.
+    const CString path = Write(CameraJpeg(60, 44, 0));
+    ASSERT_EQ(TurnPictureFile(WideToUtf8(path).c_str(), PictureTurn::Right), TurnResult::Turned);
+    const ExifAsRead read = ReadExif(path);
+    EXPECT_EQ(read.orientation, 6);
+    EXPECT_EQ(read.make, "Maker Optical");
+    EXPECT_EQ(read.pixelWidth, 60u);
+    EXPECT_EQ(read.width, 44);
+    ASSERT_TRUE(read.thumbnail.IsValid());
+    EXPECT_EQ(QuartersOf(read.thumbnail), kUprightQuarters);
+    CxImage shown;
+    ASSERT_TRUE(shown.Load(WideToUtf8(path).c_str(), kImageTypeJpg));
+    EXPECT_EQ(QuartersOf(shown), kQuartersTurnedRight);
 }
