@@ -7,8 +7,8 @@
 
 namespace {
 
-// An embedded thumbnail turns by its blocks where they allow, else it is decoded and made again: it is small,
-// and nobody edits it.
+// An embedded thumbnail turns by its blocks where they allow, else it is decoded and made again: it is only a
+// small preview of the picture, which itself turned without loss.
 bool TurnThumbnail(InputBytes thumbnail, Orientation turn, EncodedBytes& turned)
 {
     if (TransformJpegBlocks(thumbnail, turn, turned))
