@@ -161,7 +161,8 @@ void BM_RotateJpeg(benchmark::State& state, bool ours)
         WriteBytes(path, camera);
         state.ResumeTiming();
         // Both write a new file in the folder; ours then renames it over the original.
-        const bool done = ours ? TurnPictureFile(path8.c_str(), PictureTurn::Right) : RunProgram(jpegtran);
+        const bool done
+            = ours ? TurnPictureFile(path8.c_str(), PictureTurn::Right) == TurnResult::Turned : RunProgram(jpegtran);
         if (!done)
             state.SkipWithError("the turn failed");
     }

@@ -2,6 +2,7 @@
 // in every type the library writes, with and without alpha and palette, and a JPEG carrying an Exif thumbnail.
 
 #include "ExifBuilder.h"
+#include "PictureFixtures.h"
 #include "xImage.h"
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <string>
 
 using mlt::test::Bytes;
+using mlt::test::PictureBytes;
 
 namespace {
 
@@ -21,17 +23,6 @@ void Write(const std::filesystem::path& folder, const std::string& name, DWORD t
     const char prefix[2] = {static_cast<char>(type), static_cast<char>(way)};
     out.write(prefix, 2);
     out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-}
-
-Bytes Encoded(const CxImage& picture, DWORD type)
-{
-    BYTE* buffer = nullptr;
-    long size = 0;
-    if (!picture.Encode(buffer, size, type))
-        return {};
-    Bytes bytes(buffer, buffer + size);
-    CxImage::FreeMemory(buffer);
-    return bytes;
 }
 
 CxImage Pattern(int width, int height)
@@ -61,8 +52,8 @@ Bytes JpegWithThumbnail(const CxImage& picture)
     mlt::test::CExifBuilder exif(false);
     const int thumbnailDirectory = exif.AddDirectory();
     exif.LinkNext(0, thumbnailDirectory);
-    exif.SetThumbnail(thumbnailDirectory, Encoded(small, kImageTypeJpg));
-    const Bytes main = Encoded(picture, kImageTypeJpg);
+    exif.SetThumbnail(thumbnailDirectory, PictureBytes(small, kImageTypeJpg));
+    const Bytes main = PictureBytes(picture, kImageTypeJpg);
     Bytes file = {0xFF, 0xD8};
     const Bytes segment = mlt::test::Segment(0xE1, exif.ExifPayload());
     file.insert(file.end(), segment.begin(), segment.end());
@@ -87,13 +78,13 @@ int main(int argc, char** argv)
 
     for (DWORD type = kImageTypeBmp; type <= kImageTypeRas; ++type) {
         const std::string number = std::to_string(type);
-        Write(folder, "pattern" + number, type, kFullRead, Encoded(pattern, type));
-        Write(folder, "alpha" + number, type, kFullRead, Encoded(alpha, type));
-        Write(folder, "palette" + number, type, kFullRead, Encoded(palette, type));
-        Write(folder, "grey" + number, type, kFullRead, Encoded(grey, type));
+        Write(folder, "pattern" + number, type, kFullRead, PictureBytes(pattern, type));
+        Write(folder, "alpha" + number, type, kFullRead, PictureBytes(alpha, type));
+        Write(folder, "palette" + number, type, kFullRead, PictureBytes(palette, type));
+        Write(folder, "grey" + number, type, kFullRead, PictureBytes(grey, type));
     }
     Write(folder, "thumbnail-embedded", kImageTypeJpg, kThumbnailRead, JpegWithThumbnail(Pattern(64, 48)));
-    Write(folder, "thumbnail-reduced", kImageTypeJpg, kThumbnailRead, Encoded(Pattern(64, 48), kImageTypeJpg));
-    Write(folder, "thumbnail-png", kImageTypePng, kThumbnailRead, Encoded(alpha, kImageTypePng));
+    Write(folder, "thumbnail-reduced", kImageTypeJpg, kThumbnailRead, PictureBytes(Pattern(64, 48), kImageTypeJpg));
+    Write(folder, "thumbnail-png", kImageTypePng, kThumbnailRead, PictureBytes(alpha, kImageTypePng));
     return 0;
 }

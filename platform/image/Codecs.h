@@ -5,6 +5,7 @@
 
 #include "DecodedPicture.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -39,6 +40,24 @@ bool DecodePng(InputBytes data, const DecodeOptions& options, DecodedPicture& pi
 bool EncodePng(const CDib& dib, AlphaBytes alpha, EncodedBytes& out);
 // The same with an eXIf chunk holding the Exif TIFF structure (none when it is empty) before the pixels.
 bool EncodePngWithExif(const CDib& dib, AlphaBytes alpha, std::span<const BYTE> exifTiff, EncodedBytes& out);
+
+// A PNG's pixels as the file stores them, at their own depth (1 to 16 bits a sample, palette indices as they
+// are): top row first, each rowBytes long, the interlace undone. What file turns take apart and put together.
+struct PngRows {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    int bitDepth = 0;
+    int colourType = 0;
+    bool interlaced = false;
+    int bitsPerPixel = 0;
+    // Red, green, blue.
+    std::vector<std::array<BYTE, 3>> palette;
+    std::size_t rowBytes = 0;
+    std::vector<BYTE> pixels;
+};
+bool DecodePngRows(InputBytes data, const PictureBounds& bounds, PngRows& rows);
+// A PNG file of the rows: header, palette, pixel data and end, nothing more.
+bool EncodePngRows(const PngRows& rows, EncodedBytes& out);
 
 bool IsIco(InputBytes data);
 bool DecodeIco(InputBytes data, const DecodeOptions& options, DecodedPicture& picture);

@@ -3,6 +3,7 @@
 
 #include "BitmapTypes.h"
 #include "Dib.h"
+#include "Orientation.h"
 #include "PictureLimits.h"
 
 #include <optional>
@@ -31,3 +32,5 @@ struct DecodeOptions {
 
 // Drops an alpha channel in which every value is 255.
 void DropOpaqueAlpha(std::vector<BYTE>& alpha);
+// The picture as the orientation shows it, its source size turned with it; false when memory ran short.
+bool ReorientDecoded(DecodedPicture& picture, Orientation orientation);

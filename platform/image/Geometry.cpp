@@ -22,33 +22,73 @@ void FillPlane(PixelPlane plane, const BYTE* value)
     }
 }
 
-void FlipRows(ConstPixelPlane source, PixelPlane target)
-{
-    const std::size_t bytes = static_cast<std::size_t>(source.width) * source.channels;
-    for (int y = 0; y < source.height; ++y)
-        std::memcpy(target.Row(source.height - 1 - y), source.Row(y), bytes);
-}
+namespace {
 
-void FlipColumns(ConstPixelPlane source, PixelPlane target)
+// Walks the target's pixels in order and hands each with the source pixel that lands on it.
+template <typename CopyPixel>
+void ForEachReorientedPixel(int width, int height, Orientation orientation, CopyPixel copyPixel)
 {
-    const int channels = source.channels;
-    for (int y = 0; y < source.height; ++y) {
-        for (int x = 0; x < source.width; ++x)
-            std::memcpy(target.At(source.width - 1 - x, y), source.At(x, y), static_cast<std::size_t>(channels));
-    }
-}
-
-void TurnQuarter(ConstPixelPlane source, PixelPlane target, bool clockwise)
-{
-    const int channels = source.channels;
-    for (int y = 0; y < source.height; ++y) {
-        for (int x = 0; x < source.width; ++x) {
-            // Clockwise as stored: source (x, y) lands in column (height − 1 − y), row x.
-            const int targetX = clockwise ? source.height - 1 - y : y;
-            const int targetY = clockwise ? x : source.width - 1 - x;
-            std::memcpy(target.At(targetX, targetY), source.At(x, y), static_cast<std::size_t>(channels));
+    const int targetWidth = orientation.transpose ? height : width;
+    const int targetHeight = orientation.transpose ? width : height;
+    for (int y = 0; y < targetHeight; ++y) {
+        const int v = orientation.mirrorRows ? targetHeight - 1 - y : y;
+        for (int x = 0; x < targetWidth; ++x) {
+            const int u = orientation.mirrorColumns ? targetWidth - 1 - x : x;
+            if (orientation.transpose)
+                copyPixel(x, y, v, u);
+            else
+                copyPixel(x, y, u, v);
         }
     }
+}
+
+template <std::size_t kBytes>
+void ReorientWholeBytes(const BYTE* source, std::ptrdiff_t sourceStride, int width, int height, BYTE* target,
+    std::ptrdiff_t targetStride, Orientation orientation)
+{
+    ForEachReorientedPixel(width, height, orientation, [&](int x, int y, int sourceX, int sourceY) {
+        std::memcpy(target + y * targetStride + static_cast<std::ptrdiff_t>(x) * kBytes,
+            source + sourceY * sourceStride + static_cast<std::ptrdiff_t>(sourceX) * kBytes, kBytes);
+    });
+}
+
+} // namespace
+
+void ReorientPixels(const BYTE* source, std::ptrdiff_t sourceStride, int width, int height, int bitsPerPixel,
+    BYTE* target, std::ptrdiff_t targetStride, Orientation orientation)
+{
+    switch (bitsPerPixel) {
+    case 8:
+        return ReorientWholeBytes<1>(source, sourceStride, width, height, target, targetStride, orientation);
+    case 24:
+        return ReorientWholeBytes<3>(source, sourceStride, width, height, target, targetStride, orientation);
+    default:
+        break;
+    }
+    if (bitsPerPixel % 8 == 0) {
+        const auto bytes = static_cast<std::ptrdiff_t>(bitsPerPixel / 8);
+        ForEachReorientedPixel(width, height, orientation, [&](int x, int y, int sourceX, int sourceY) {
+            std::memcpy(target + y * targetStride + x * bytes, source + sourceY * sourceStride + sourceX * bytes,
+                static_cast<std::size_t>(bytes));
+        });
+        return;
+    }
+    const int mask = (1 << bitsPerPixel) - 1;
+    ForEachReorientedPixel(width, height, orientation, [&](int x, int y, int sourceX, int sourceY) {
+        const std::ptrdiff_t sourceBit = static_cast<std::ptrdiff_t>(sourceX) * bitsPerPixel;
+        const int sourceShift = 8 - bitsPerPixel - static_cast<int>(sourceBit % 8);
+        const int value = (source[sourceY * sourceStride + sourceBit / 8] >> sourceShift) & mask;
+        const std::ptrdiff_t targetBit = static_cast<std::ptrdiff_t>(x) * bitsPerPixel;
+        const int targetShift = 8 - bitsPerPixel - static_cast<int>(targetBit % 8);
+        BYTE& out = target[y * targetStride + targetBit / 8];
+        out = static_cast<BYTE>((out & ~(mask << targetShift)) | (value << targetShift));
+    });
+}
+
+void Reorient(ConstPixelPlane source, PixelPlane target, Orientation orientation)
+{
+    ReorientPixels(source.data, source.stride, source.width, source.height, source.channels * 8, target.data,
+        target.stride, orientation);
 }
 
 void TurnByAngle(ConstPixelPlane source, PixelPlane target, double degrees, bool bilinear, const BYTE* fill)

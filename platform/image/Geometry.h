@@ -3,6 +3,7 @@
 // The planes are read in their stored row order, so a plane viewed top-down (TopDownView) gives the turns
 // their on-screen sense.
 
+#include "Orientation.h"
 #include "PixelPlane.h"
 
 template <typename Byte>
@@ -16,12 +17,14 @@ void CopyRegion(ConstPixelPlane source, int sourceX, int sourceY, PixelPlane tar
     int width, int height);
 // Fills every pixel of the plane with the value (channels bytes).
 void FillPlane(PixelPlane plane, const BYTE* value);
-// Row order reversed (top-to-bottom flip); target has the source's size.
-void FlipRows(ConstPixelPlane source, PixelPlane target);
-// Column order reversed (left-to-right flip); target has the source's size.
-void FlipColumns(ConstPixelPlane source, PixelPlane target);
-// A quarter turn, clockwise as rows are stored; target is height × width.
-void TurnQuarter(ConstPixelPlane source, PixelPlane target, bool clockwise);
+
+// The pixels as the orientation shows them. The source holds width × height pixels of bitsPerPixel bits (1, 2, 4
+// or whole bytes; smaller pixels packed from the high bits of a byte, as PNG and TIFF pack them); the target is
+// height × width when the orientation transposes, else width × height. Strides may be negative.
+void ReorientPixels(const BYTE* source, std::ptrdiff_t sourceStride, int width, int height, int bitsPerPixel,
+    BYTE* target, std::ptrdiff_t targetStride, Orientation orientation);
+// The same for planes; the orientation counts rows as the planes store them.
+void Reorient(ConstPixelPlane source, PixelPlane target, Orientation orientation);
 
 // A turn by degrees about the centres of both planes (clockwise for positive angles as rows are stored),
 // bilinear or nearest. Target pixels whose centre falls outside the source get `fill` (channels bytes).

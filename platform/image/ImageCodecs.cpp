@@ -1,5 +1,8 @@
 #include "ImageCodecs.h"
 
+#include "Geometry.h"
+#include "JpegHead.h"
+
 #include <algorithm>
 #include <array>
 #include <new>
@@ -58,6 +61,31 @@ void DropOpaqueAlpha(std::vector<BYTE>& alpha)
         alpha.clear();
 }
 
+bool ReorientDecoded(DecodedPicture& picture, Orientation orientation)
+{
+    if (orientation.IsUpright())
+        return true;
+    const CDib& source = picture.dib;
+    const int width = source.Width();
+    const int height = source.Height();
+    const int turnedWidth = orientation.transpose ? height : width;
+    const int turnedHeight = orientation.transpose ? width : height;
+    CDib turned;
+    if (!turned.CreateLike(source, turnedWidth, turnedHeight))
+        return false;
+    Reorient(TopDownView(source.Plane()), TopDownView(turned.Plane()), orientation);
+    if (!picture.alpha.empty()) {
+        std::vector<BYTE> alpha(picture.alpha.size());
+        Reorient(TopDownView(ConstPixelPlane(picture.alpha.data(), width, height, width, 1)),
+            TopDownView(PixelPlane(alpha.data(), turnedWidth, turnedHeight, turnedWidth, 1)), orientation);
+        picture.alpha = std::move(alpha);
+    }
+    picture.dib = std::move(turned);
+    if (orientation.transpose)
+        std::swap(picture.sourceWidth, picture.sourceHeight);
+    return true;
+}
+
 bool DecodePicture(
     InputBytes data, DWORD imageType, const DecodeOptions& options, DecodedPicture& picture, DWORD& decodedType)
 {
@@ -67,17 +95,20 @@ bool DecodePicture(
         return false;
     bool decoded = false;
     try {
-        decoded = codec->decode(data, options, picture);
+        decoded = codec->decode(data, options, picture) && picture.dib.IsValid();
+        if (decoded && picture.sourceWidth == 0) {
+            picture.sourceWidth = picture.dib.Width();
+            picture.sourceHeight = picture.dib.Height();
+        }
+        // A JPEG is shown as its Exif Orientation says; its pixels are stored as the camera read them out.
+        if (decoded && codec->type == kImageTypeJpg)
+            decoded = ReorientDecoded(picture, ScanJpegHead(data).orientation);
     } catch (const std::bad_alloc&) {
         decoded = false;
     }
-    if (!decoded || !picture.dib.IsValid()) {
+    if (!decoded) {
         picture = DecodedPicture{};
         return false;
-    }
-    if (picture.sourceWidth == 0) {
-        picture.sourceWidth = picture.dib.Width();
-        picture.sourceHeight = picture.dib.Height();
     }
     decodedType = codec->type;
     return true;

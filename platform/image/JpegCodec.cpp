@@ -1,6 +1,7 @@
 #include "JpegCodec.h"
 
 #include "JpegErrors.h"
+#include "JpegSinkDestination.h"
 #include "PictureLimits.h"
 
 #include <jerror.h>
@@ -121,40 +122,6 @@ bool RunDecode(DecodeSession& session, InputBytes data, const DecodeOptions& opt
     return true;
 }
 
-// Hands the compressed bytes to the sink one buffer at a time, so that no whole file is held in memory.
-struct SinkDestination {
-    static constexpr std::size_t kBufferSize = 64 * 1024;
-
-    jpeg_destination_mgr manager{};
-    const JpegByteSink* sink = nullptr;
-    std::vector<JOCTET> buffer = std::vector<JOCTET>(kBufferSize);
-
-    static SinkDestination& Of(j_compress_ptr codec) { return *reinterpret_cast<SinkDestination*>(codec->dest); }
-
-    static void Start(j_compress_ptr codec)
-    {
-        SinkDestination& self = Of(codec);
-        self.manager.next_output_byte = self.buffer.data();
-        self.manager.free_in_buffer = self.buffer.size();
-    }
-
-    static boolean Flush(j_compress_ptr codec)
-    {
-        SinkDestination& self = Of(codec);
-        if (!(*self.sink)(std::span<const BYTE>(self.buffer.data(), self.buffer.size())))
-            ERREXIT(codec, JERR_FILE_WRITE);
-        Start(codec);
-        return TRUE;
-    }
-
-    static void Finish(j_compress_ptr codec)
-    {
-        SinkDestination& self = Of(codec);
-        if (!(*self.sink)(std::span<const BYTE>(self.buffer.data(), self.buffer.size() - self.manager.free_in_buffer)))
-            ERREXIT(codec, JERR_FILE_WRITE);
-    }
-};
-
 struct EncodeSession {
     jpeg_compress_struct codec{};
     JpegErrorManager error;
@@ -177,11 +144,7 @@ bool RunEncode(EncodeSession& session, int width, int height, int components, co
         return false;
     jpeg_create_compress(&codec);
     session.created = true;
-    SinkDestination& destination = session.destination;
-    destination.manager.init_destination = &SinkDestination::Start;
-    destination.manager.empty_output_buffer = &SinkDestination::Flush;
-    destination.manager.term_destination = &SinkDestination::Finish;
-    codec.dest = &destination.manager;
+    session.destination.Install(codec);
     codec.image_width = static_cast<JDIMENSION>(width);
     codec.image_height = static_cast<JDIMENSION>(height);
     codec.input_components = components;

@@ -1,6 +1,7 @@
 #include "JpegHead.h"
 
 #include "ByteStream.h"
+#include "TiffView.h"
 
 #include <cstring>
 
@@ -9,9 +10,6 @@ namespace {
 constexpr BYTE kMarkerStartOfScan = 0xDA;
 constexpr BYTE kMarkerEndOfImage = 0xD9;
 constexpr BYTE kMarkerApp1 = 0xE1;
-constexpr std::uint16_t kTagThumbnailOffset = 0x201;
-constexpr std::uint16_t kTagThumbnailLength = 0x202;
-constexpr std::size_t kIfdEntrySize = 12;
 
 bool IsFrameHeader(BYTE marker)
 {
@@ -23,94 +21,6 @@ bool IsStandalone(BYTE marker)
     return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7);
 }
 
-class CTiffView {
-public:
-    CTiffView(std::span<const BYTE> tiff, bool bigEndian) : m_tiff(tiff), m_bigEndian(bigEndian) {}
-
-    bool U16(std::size_t at, std::uint16_t& value) const
-    {
-        if (at > m_tiff.size() || m_tiff.size() - at < 2)
-            return false;
-        value = m_bigEndian ? LoadU16BE(m_tiff.data() + at) : LoadU16LE(m_tiff.data() + at);
-        return true;
-    }
-    bool U32(std::size_t at, std::uint32_t& value) const
-    {
-        if (at > m_tiff.size() || m_tiff.size() - at < 4)
-            return false;
-        value = m_bigEndian ? LoadU32BE(m_tiff.data() + at) : LoadU32LE(m_tiff.data() + at);
-        return true;
-    }
-    // A SHORT or LONG value held in an entry.
-    bool EntryNumber(std::size_t entry, std::uint32_t& value) const
-    {
-        std::uint16_t format = 0;
-        if (!U16(entry + 2, format))
-            return false;
-        if (format == 3) {
-            std::uint16_t shortValue = 0;
-            if (!U16(entry + 8, shortValue))
-                return false;
-            value = shortValue;
-            return true;
-        }
-        return format == 4 && U32(entry + 8, value);
-    }
-    // Where the link to the next directory stands, after the entries of the directory at `start`.
-    bool NextDirectory(std::size_t start, std::uint32_t& next) const
-    {
-        std::uint16_t count = 0;
-        return U16(start, count) && U32(start + 2 + kIfdEntrySize * count, next);
-    }
-
-private:
-    std::span<const BYTE> m_tiff;
-    bool m_bigEndian;
-};
-
-} // namespace
-
-std::span<const BYTE> FindExifThumbnail(std::span<const BYTE> tiff)
-{
-    if (tiff.size() < 8)
-        return {};
-    bool bigEndian = false;
-    if (std::memcmp(tiff.data(), "MM", 2) == 0)
-        bigEndian = true;
-    else if (std::memcmp(tiff.data(), "II", 2) != 0)
-        return {};
-    const CTiffView view(tiff, bigEndian);
-    std::uint16_t magic = 0;
-    std::uint32_t first = 0;
-    std::uint32_t second = 0;
-    if (!view.U16(2, magic) || magic != 42 || !view.U32(4, first) || !view.NextDirectory(first, second) || second == 0
-        || second == first)
-        return {};
-    std::uint16_t count = 0;
-    if (!view.U16(second, count))
-        return {};
-    std::uint32_t offset = 0;
-    std::uint32_t length = 0;
-    for (std::uint16_t i = 0; i < count; ++i) {
-        const std::size_t entry = second + 2 + kIfdEntrySize * i;
-        std::uint16_t tag = 0;
-        if (!view.U16(entry, tag))
-            return {};
-        if (tag == kTagThumbnailOffset && !view.EntryNumber(entry, offset))
-            return {};
-        if (tag == kTagThumbnailLength && !view.EntryNumber(entry, length))
-            return {};
-    }
-    if (offset == 0 || length < 4 || offset > tiff.size() || length > tiff.size() - offset)
-        return {};
-    const std::span<const BYTE> thumbnail = tiff.subspan(offset, length);
-    if (thumbnail[0] != 0xFF || thumbnail[1] != 0xD8)
-        return {};
-    return thumbnail;
-}
-
-namespace {
-
 // An embedded thumbnail is a JPEG of its own; its head is read without looking into its own Exif block, so
 // thumbnails nested in thumbnails cost nothing.
 JpegHead ScanHead(std::span<const BYTE> data, bool findThumbnail)
@@ -119,6 +29,7 @@ JpegHead ScanHead(std::span<const BYTE> data, bool findThumbnail)
     if (data.size() < 4 || data[0] != 0xFF || data[1] != 0xD8)
         return head;
     std::size_t at = 2;
+    bool exifSeen = false;
     while (at + 1 < data.size()) {
         if (data[at] != 0xFF) {
             ++at;
@@ -147,9 +58,12 @@ JpegHead ScanHead(std::span<const BYTE> data, bool findThumbnail)
         if (IsFrameHeader(marker) && head.width == 0 && segment.size() >= 5) {
             head.height = LoadU16BE(segment.data() + 1);
             head.width = LoadU16BE(segment.data() + 3);
-        } else if (findThumbnail && marker == kMarkerApp1 && head.exifThumbnail.empty() && segment.size() > 6
+        } else if (findThumbnail && marker == kMarkerApp1 && !exifSeen && segment.size() > 6
             && std::memcmp(segment.data(), "Exif\0\0", 6) == 0) {
-            const std::span<const BYTE> thumbnail = FindExifThumbnail(segment.subspan(6));
+            exifSeen = true;
+            const CTiffView exif(segment.subspan(6));
+            head.orientation = exif.GetOrientation();
+            const std::span<const BYTE> thumbnail = exif.Thumbnail();
             if (ScanHead(thumbnail, false).width > 0)
                 head.exifThumbnail = thumbnail;
         }

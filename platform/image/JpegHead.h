@@ -1,7 +1,8 @@
 #pragma once
 // The head of a JPEG file, the marker segments before its first scan: the picture's size from the frame
-// header, and the thumbnail that an Exif block may carry.
+// header, and the orientation and thumbnail that an Exif block may carry.
 
+#include "Orientation.h"
 #include "WinTypes.h"
 
 #include <span>
@@ -9,6 +10,8 @@
 struct JpegHead {
     int width = 0;
     int height = 0;
+    // How the stored pixels are to be shown (the Exif Orientation tag); the thumbnail is stored as they are.
+    Orientation orientation;
     // The embedded JPEG thumbnail (IFD1 of the Exif block), empty when there is none.
     std::span<const BYTE> exifThumbnail;
     // The start of the first scan lies inside the bytes looked at, so nothing of the head is missing.
@@ -16,6 +19,3 @@ struct JpegHead {
 };
 
 JpegHead ScanJpegHead(std::span<const BYTE> data);
-
-// The JPEG thumbnail of an Exif TIFF block (the APP1 segment after its "Exif\0\0"), checked to lie inside it.
-std::span<const BYTE> FindExifThumbnail(std::span<const BYTE> tiff);

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <optional>
 
 namespace {
 
 constexpr BYTE kMarkerLead = 0xFF;
 constexpr BYTE kStartOfImage = 0xD8;
+constexpr BYTE kApp0 = 0xE0;
 constexpr BYTE kApp1 = 0xE1;
 constexpr BYTE kApp15 = 0xEF;
 constexpr BYTE kComment = 0xFE;
@@ -49,6 +51,29 @@ bool IsMetadata(BYTE marker)
     return (marker >= kApp1 && marker <= kApp15) || marker == kComment;
 }
 
+bool IsExifSegment(std::span<const BYTE> bytes, const Segment& segment)
+{
+    return segment.marker == kApp1 && segment.size >= 4 + kExifSignature.size()
+        && std::equal(kExifSignature.begin(), kExifSignature.end(), bytes.begin() + segment.offset + 4);
+}
+
+// Where the Exif segment stands: its offset and size, size 0 (with the offset where one belongs) when there is
+// none.
+std::optional<Segment> FindExifSegment(std::span<const BYTE> jpeg)
+{
+    if (!StartsJpeg(jpeg))
+        return std::nullopt;
+    std::optional<std::size_t> jfifEnd;
+    Segment segment;
+    for (std::size_t offset = 2; ReadSegment(jpeg, offset, segment); offset += segment.size) {
+        if (IsExifSegment(jpeg, segment))
+            return segment;
+        if (offset == 2 && segment.marker == kApp0)
+            jfifEnd = segment.size + 2;
+    }
+    return Segment{kApp1, jfifEnd.value_or(2), 0};
+}
+
 } // namespace
 
 std::vector<JpegMarker> JpegMetadataMarkers(std::span<const BYTE> original)
@@ -66,18 +91,61 @@ std::vector<JpegMarker> JpegMetadataMarkers(std::span<const BYTE> original)
     return markers;
 }
 
+std::optional<std::size_t> ExifMarkerIndex(std::span<const JpegMarker> metadata)
+{
+    for (std::size_t i = 0; i < metadata.size(); ++i) {
+        const std::vector<BYTE>& data = metadata[i].data;
+        if (metadata[i].code == kApp1 && data.size() >= kExifSignature.size()
+            && std::equal(kExifSignature.begin(), kExifSignature.end(), data.begin()))
+            return i;
+    }
+    return std::nullopt;
+}
+
 std::span<const BYTE> ExifTiffOf(std::span<const JpegMarker> metadata)
 {
-    for (const JpegMarker& marker : metadata) {
-        const std::vector<BYTE>& data = marker.data;
-        if (marker.code != kApp1 || data.size() < kExifSignature.size() + kTiffLittleEndian.size()
-            || !std::equal(kExifSignature.begin(), kExifSignature.end(), data.begin()))
-            continue;
-        const std::span<const BYTE> tiff = std::span<const BYTE>(data).subspan(kExifSignature.size());
-        const auto startsWith
-            = [&tiff](const std::array<BYTE, 4>& head) { return std::equal(head.begin(), head.end(), tiff.begin()); };
-        // Bytes that are no TIFF structure would make an eXIf chunk that readers refuse.
-        return startsWith(kTiffLittleEndian) || startsWith(kTiffBigEndian) ? tiff : std::span<const BYTE>();
+    const std::optional<std::size_t> index = ExifMarkerIndex(metadata);
+    if (!index)
+        return {};
+    const std::span<const BYTE> tiff = std::span<const BYTE>(metadata[*index].data).subspan(kExifSignature.size());
+    const auto startsWith = [&tiff](const std::array<BYTE, 4>& head) {
+        return tiff.size() >= head.size() && std::equal(head.begin(), head.end(), tiff.begin());
+    };
+    // Bytes that are no TIFF structure would make an eXIf chunk that readers refuse.
+    return startsWith(kTiffLittleEndian) || startsWith(kTiffBigEndian) ? tiff : std::span<const BYTE>();
+}
+
+JpegMarker ExifMarker(std::span<const BYTE> tiff)
+{
+    JpegMarker marker{kApp1, std::vector<BYTE>(kExifSignature.begin(), kExifSignature.end())};
+    marker.data.insert(marker.data.end(), tiff.begin(), tiff.end());
+    return marker;
+}
+
+std::optional<std::span<const BYTE>> JpegExifBlock(std::span<const BYTE> jpeg)
+{
+    const std::optional<Segment> segment = FindExifSegment(jpeg);
+    if (!segment)
+        return std::nullopt;
+    if (segment->size == 0)
+        return std::span<const BYTE>();
+    const std::size_t header = 4 + kExifSignature.size();
+    return jpeg.subspan(segment->offset + header, segment->size - header);
+}
+
+bool ReplaceJpegExifBlock(std::span<const BYTE> jpeg, std::span<const BYTE> tiff, EncodedBytes& out)
+{
+    const std::optional<Segment> segment = FindExifSegment(jpeg);
+    if (!segment || tiff.size() > kMaxJpegExifBytes)
+        return false;
+    const auto place = jpeg.begin() + static_cast<std::ptrdiff_t>(segment->offset);
+    out.assign(jpeg.begin(), place);
+    if (!tiff.empty()) {
+        const std::size_t length = 2 + kExifSignature.size() + tiff.size();
+        out.insert(out.end(), {kMarkerLead, kApp1, static_cast<BYTE>(length >> 8), static_cast<BYTE>(length & 0xFF)});
+        out.insert(out.end(), kExifSignature.begin(), kExifSignature.end());
+        out.insert(out.end(), tiff.begin(), tiff.end());
     }
-    return {};
+    out.insert(out.end(), place + static_cast<std::ptrdiff_t>(segment->size), jpeg.end());
+    return true;
 }

@@ -1,14 +1,15 @@
 // The lossless turns work on the quantised DCT coefficients that libjpeg hands out without decoding. A block
-// moves to its new place and, within it, the coefficients are transposed for a quarter turn and the odd
+// moves to its new place and, within it, the coefficients are transposed for a transposition and the odd
 // frequencies of a mirrored direction change sign: exactly the DCT of the turned 8 × 8 pixels.
 
-#include "PictureTurn.h"
+#include "JpegTransform.h"
 
 #include "JpegErrors.h"
+#include "JpegSinkDestination.h"
 #include "PictureLimits.h"
 
-#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -19,24 +20,19 @@ constexpr int kJfifMarker = JPEG_APP0;
 constexpr int kAdobeMarker = JPEG_APP0 + 14;
 
 struct ComponentTurn {
-    PictureTurn turn;
+    Orientation orientation;
     JDIMENSION sourceWidth; // in blocks, padded to whole MCUs
     JDIMENSION sourceHeight;
+
+    JDIMENSION TargetWidth() const { return orientation.transpose ? sourceHeight : sourceWidth; }
+    JDIMENSION TargetHeight() const { return orientation.transpose ? sourceWidth : sourceHeight; }
 
     // The source block that lands at (x, y) of the target.
     std::pair<JDIMENSION, JDIMENSION> SourceOf(JDIMENSION x, JDIMENSION y) const
     {
-        switch (turn) {
-        case PictureTurn::FlipLeftRight:
-            return {sourceWidth - 1 - x, y};
-        case PictureTurn::FlipTopBottom:
-            return {x, sourceHeight - 1 - y};
-        case PictureTurn::Right:
-            return {y, sourceHeight - 1 - x};
-        case PictureTurn::Left:
-            return {sourceWidth - 1 - y, x};
-        }
-        return {x, y};
+        const JDIMENSION u = orientation.mirrorColumns ? TargetWidth() - 1 - x : x;
+        const JDIMENSION v = orientation.mirrorRows ? TargetHeight() - 1 - y : y;
+        return orientation.transpose ? std::pair{v, u} : std::pair{u, v};
     }
 };
 
@@ -46,8 +42,9 @@ struct TransformSession {
     jpeg_compress_struct target{};
     bool sourceCreated = false;
     bool targetCreated = false;
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
+    EncodedBytes output;
+    JpegByteSink sink;
+    SinkDestination destination;
     std::vector<ComponentTurn> turns;
     std::vector<JBLOCKROW> sourceRows;
     std::vector<JBLOCKROW> targetRows;
@@ -58,14 +55,8 @@ struct TransformSession {
             jpeg_destroy_compress(&target);
         if (sourceCreated)
             jpeg_destroy_decompress(&source);
-        std::free(buffer);
     }
 };
-
-bool IsQuarterTurn(PictureTurn turn)
-{
-    return turn == PictureTurn::Left || turn == PictureTurn::Right;
-}
 
 JDIMENSION RoundUp(JDIMENSION value, int multiple)
 {
@@ -85,21 +76,16 @@ void SaveAllMarkers(jpeg_decompress_struct& source)
         jpeg_save_markers(&source, JPEG_APP0 + n, 0xFFFF);
 }
 
-// The edge of the picture that a turn brings to the top or the left must be whole MCUs: a partial block row or
-// column holds padding that would then lie inside the picture.
-bool EdgesAllowLosslessTurn(const jpeg_decompress_struct& source, PictureTurn turn)
+// The edges of the picture that the orientation brings to the top or the left must be whole MCUs: a partial
+// block row or column holds padding that would then lie inside the picture.
+bool EdgesAllowLosslessTurn(const jpeg_decompress_struct& source, Orientation orientation)
 {
-    const JDIMENSION mcuWidth = static_cast<JDIMENSION>(source.max_h_samp_factor * kBlockSide);
-    const JDIMENSION mcuHeight = static_cast<JDIMENSION>(source.max_v_samp_factor * kBlockSide);
-    switch (turn) {
-    case PictureTurn::FlipLeftRight:
-    case PictureTurn::Left:
-        return source.image_width % mcuWidth == 0;
-    case PictureTurn::FlipTopBottom:
-    case PictureTurn::Right:
-        return source.image_height % mcuHeight == 0;
-    }
-    return false;
+    const bool wholeColumns = source.image_width % static_cast<JDIMENSION>(source.max_h_samp_factor * kBlockSide) == 0;
+    const bool wholeRows = source.image_height % static_cast<JDIMENSION>(source.max_v_samp_factor * kBlockSide) == 0;
+    // A mirror after a transposition mirrors what were the rows and columns of the source.
+    const bool mirroredColumns = orientation.transpose ? orientation.mirrorRows : orientation.mirrorColumns;
+    const bool mirroredRows = orientation.transpose ? orientation.mirrorColumns : orientation.mirrorRows;
+    return (!mirroredColumns || wholeColumns) && (!mirroredRows || wholeRows);
 }
 
 void TransposeQuantTables(jpeg_compress_struct& target)
@@ -123,29 +109,13 @@ void ReadRows(
         rows[y] = codec->mem->access_virt_barray(codec, array, y, 1, writable ? TRUE : FALSE)[0];
 }
 
-void TurnBlock(const JCOEF* from, JCOEF* to, PictureTurn turn)
+void TurnBlock(const JCOEF* from, JCOEF* to, Orientation orientation)
 {
     for (int v = 0; v < kBlockSide; ++v) {
         for (int u = 0; u < kBlockSide; ++u) {
-            const int index = v * kBlockSide + u;
-            switch (turn) {
-            case PictureTurn::FlipLeftRight:
-                to[index] = static_cast<JCOEF>((u & 1) ? -from[index] : from[index]);
-                break;
-            case PictureTurn::FlipTopBottom:
-                to[index] = static_cast<JCOEF>((v & 1) ? -from[index] : from[index]);
-                break;
-            case PictureTurn::Right: {
-                const JCOEF c = from[u * kBlockSide + v];
-                to[index] = static_cast<JCOEF>((u & 1) ? -c : c);
-                break;
-            }
-            case PictureTurn::Left: {
-                const JCOEF c = from[u * kBlockSide + v];
-                to[index] = static_cast<JCOEF>((v & 1) ? -c : c);
-                break;
-            }
-            }
+            const JCOEF c = orientation.transpose ? from[u * kBlockSide + v] : from[v * kBlockSide + u];
+            const bool negate = (orientation.mirrorColumns && (u & 1) != 0) != (orientation.mirrorRows && (v & 1) != 0);
+            to[v * kBlockSide + u] = static_cast<JCOEF>(negate ? -c : c);
         }
     }
 }
@@ -173,7 +143,7 @@ void CopyMarkers(const jpeg_decompress_struct& source, jpeg_compress_struct& tar
     }
 }
 
-bool RunLosslessTurn(TransformSession& session, InputBytes jpeg, PictureTurn turn)
+bool RunLosslessTurn(TransformSession& session, InputBytes jpeg, Orientation orientation)
 {
     jpeg_decompress_struct& source = session.source;
     jpeg_compress_struct& target = session.target;
@@ -181,23 +151,27 @@ bool RunLosslessTurn(TransformSession& session, InputBytes jpeg, PictureTurn tur
         return false;
     StartReading(session, jpeg);
     if (jpeg_read_header(&source, TRUE) != JPEG_HEADER_OK
-        || !IsPictureSizeAllowed(source.image_width, source.image_height) || !EdgesAllowLosslessTurn(source, turn))
+        || !kOwnPictureBounds.AllowsSize(source.image_width, source.image_height)
+        || !EdgesAllowLosslessTurn(source, orientation))
         return false;
+    // The coefficients of the whole picture are held, read and turned: the codec's pool keeps to the bound.
+    source.mem->max_memory_to_use
+        = static_cast<long>(kOwnPictureBounds.BytesAllowed(std::uint64_t{source.image_width} * source.image_height));
     jvirt_barray_ptr* sourceArrays = jpeg_read_coefficients(&source);
     if (sourceArrays == nullptr)
         return false;
 
     jpeg_create_compress(&target);
     session.targetCreated = true;
-    jpeg_mem_dest(&target, &session.buffer, &session.size);
+    session.destination.Install(target);
     jpeg_copy_critical_parameters(&source, &target);
     target.write_JFIF_header = source.saw_JFIF_marker;
     target.write_Adobe_marker = source.saw_Adobe_marker;
     if (source.progressive_mode)
         jpeg_simple_progression(&target);
-    const bool quarter = IsQuarterTurn(turn);
-    if (quarter) {
+    if (orientation.transpose) {
         std::swap(target.image_width, target.image_height);
+        std::swap(target.X_density, target.Y_density);
         for (int c = 0; c < target.num_components; ++c)
             std::swap(target.comp_info[c].h_samp_factor, target.comp_info[c].v_samp_factor);
         TransposeQuantTables(target);
@@ -210,20 +184,19 @@ bool RunLosslessTurn(TransformSession& session, InputBytes jpeg, PictureTurn tur
     std::vector<ComponentTurn>& turns = session.turns;
     for (int c = 0; c < components; ++c) {
         const jpeg_component_info& from = source.comp_info[c];
-        const ComponentTurn componentTurn{turn, RoundUp(from.width_in_blocks, from.h_samp_factor),
+        const ComponentTurn componentTurn{orientation, RoundUp(from.width_in_blocks, from.h_samp_factor),
             RoundUp(from.height_in_blocks, from.v_samp_factor)};
         turns.push_back(componentTurn);
-        const JDIMENSION width = quarter ? componentTurn.sourceHeight : componentTurn.sourceWidth;
-        const JDIMENSION height = quarter ? componentTurn.sourceWidth : componentTurn.sourceHeight;
         targetArrays[c] = target.mem->request_virt_barray(reinterpret_cast<j_common_ptr>(&target), JPOOL_IMAGE, FALSE,
-            width, height, static_cast<JDIMENSION>(target.comp_info[c].v_samp_factor));
+            componentTurn.TargetWidth(), componentTurn.TargetHeight(),
+            static_cast<JDIMENSION>(target.comp_info[c].v_samp_factor));
     }
     target.mem->realize_virt_arrays(reinterpret_cast<j_common_ptr>(&target));
 
     for (int c = 0; c < components; ++c) {
         const ComponentTurn& componentTurn = turns[c];
-        const JDIMENSION width = quarter ? componentTurn.sourceHeight : componentTurn.sourceWidth;
-        const JDIMENSION height = quarter ? componentTurn.sourceWidth : componentTurn.sourceHeight;
+        const JDIMENSION width = componentTurn.TargetWidth();
+        const JDIMENSION height = componentTurn.TargetHeight();
         std::vector<JBLOCKROW>& from = session.sourceRows;
         std::vector<JBLOCKROW>& to = session.targetRows;
         ReadRows(reinterpret_cast<j_common_ptr>(&source), sourceArrays[c], componentTurn.sourceHeight, false, from);
@@ -231,7 +204,7 @@ bool RunLosslessTurn(TransformSession& session, InputBytes jpeg, PictureTurn tur
         for (JDIMENSION y = 0; y < height; ++y) {
             for (JDIMENSION x = 0; x < width; ++x) {
                 const auto [sx, sy] = componentTurn.SourceOf(x, y);
-                TurnBlock(from[sy][sx], to[y][x], turn);
+                TurnBlock(from[sy][sx], to[y][x], orientation);
             }
         }
     }
@@ -243,74 +216,25 @@ bool RunLosslessTurn(TransformSession& session, InputBytes jpeg, PictureTurn tur
     return true;
 }
 
-long TableDistance(const JQUANT_TBL* file, const JQUANT_TBL* standard)
-{
-    if (file == nullptr || standard == nullptr)
-        return 0;
-    long distance = 0;
-    for (int i = 0; i < DCTSIZE2; ++i)
-        distance += std::labs(static_cast<long>(file->quantval[i]) - static_cast<long>(standard->quantval[i]));
-    return distance;
-}
-
-bool RunReadTraits(TransformSession& session, InputBytes jpeg, JpegFileTraits& traits)
-{
-    jpeg_decompress_struct& source = session.source;
-    jpeg_compress_struct& reference = session.target;
-    if (setjmp(session.error.jump) != 0)
-        return false;
-    StartReading(session, jpeg);
-    if (jpeg_read_header(&source, TRUE) != JPEG_HEADER_OK)
-        return false;
-    for (jpeg_saved_marker_ptr marker = source.marker_list; marker != nullptr; marker = marker->next) {
-        // A new encoding writes its own header and colour transform.
-        if ((marker->marker == kJfifMarker && StartsWith(marker, "JFIF", 5))
-            || (marker->marker == kAdobeMarker && StartsWith(marker, "Adobe", 5)))
-            continue;
-        traits.markers.push_back({marker->marker, std::vector<BYTE>(marker->data, marker->data + marker->data_length)});
-    }
-
-    // The quality whose standard tables lie closest to the file's.
-    jpeg_create_compress(&reference);
-    session.targetCreated = true;
-    reference.in_color_space = JCS_YCbCr;
-    reference.input_components = 3;
-    jpeg_set_defaults(&reference);
-    long best = -1;
-    for (int quality = 1; quality <= 100; ++quality) {
-        jpeg_set_quality(&reference, quality, TRUE);
-        const long distance = TableDistance(source.quant_tbl_ptrs[0], reference.quant_tbl_ptrs[0])
-            + TableDistance(source.quant_tbl_ptrs[1], reference.quant_tbl_ptrs[1]);
-        if (best < 0 || distance < best) {
-            best = distance;
-            traits.quality = quality;
-        }
-    }
-    return true;
-}
-
 } // namespace
 
-bool TurnJpegLosslessly(InputBytes jpeg, PictureTurn turn, EncodedBytes& out)
+bool TransformJpegBlocks(InputBytes jpeg, Orientation orientation, EncodedBytes& out)
 {
     if (!IsJpeg(jpeg))
         return false;
     TransformSession session;
     InstallJpegErrorManager(session.error);
-    if (!RunLosslessTurn(session, jpeg, turn))
+    session.sink = [&session](std::span<const BYTE> bytes) {
+        try {
+            session.output.insert(session.output.end(), bytes.begin(), bytes.end());
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
+    };
+    session.destination.sink = &session.sink;
+    if (!RunLosslessTurn(session, jpeg, orientation))
         return false;
-    out.assign(session.buffer, session.buffer + session.size);
+    out = std::move(session.output);
     return true;
-}
-
-std::optional<JpegFileTraits> ReadJpegFileTraits(InputBytes jpeg)
-{
-    if (!IsJpeg(jpeg))
-        return std::nullopt;
-    TransformSession session;
-    InstallJpegErrorManager(session.error);
-    JpegFileTraits traits;
-    if (!RunReadTraits(session, jpeg, traits))
-        return std::nullopt;
-    return traits;
 }

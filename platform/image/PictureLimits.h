@@ -53,6 +53,8 @@ struct PictureBounds {
 // Pictures from the web shown as icons and thumbnails: one whose declared size is out of all proportion to that
 // is refused, however small its file.
 constexpr PictureBounds kSmallPictureBounds{std::uint64_t{4096} * 4096, std::uint64_t{96} << 20};
+// The user's own pictures, turned in their files: as large as their pictures honestly need.
+constexpr PictureBounds kOwnPictureBounds;
 
 // The bytes of a bitmap's pixels as the library lays them out (rows padded to four bytes).
 constexpr std::uint64_t DibPixelBytes(std::uint64_t width, std::uint64_t height, int bpp)

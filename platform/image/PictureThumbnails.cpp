@@ -63,6 +63,20 @@ JpegHead HeadWithThumbnail(InputBytes head)
     return scanned;
 }
 
+// The main picture's size as it is seen.
+void SetSeenSize(const JpegHead& head, int& width, int& height)
+{
+    width = head.orientation.transpose ? head.height : head.width;
+    height = head.orientation.transpose ? head.width : head.height;
+}
+
+bool CompressThumbnail(const CDib& dib, EncodedBytes& jpeg)
+{
+    return CompressJpeg(
+        dib.Width(), dib.Height(), dib.BytesPerPixel(), [&dib](int y) { return dib.RowFromTop(y); }, kJpegQuality,
+        jpeg);
+}
+
 } // namespace
 
 SIZE FitInside(int width, int height, int side)
@@ -87,11 +101,12 @@ bool DecodeThumbnailFromHead(InputBytes head, DecodedPicture& picture)
 {
     const JpegHead scanned = HeadWithThumbnail(head);
     DWORD thumbnailType = kImageTypeNone;
+    // The thumbnail is stored as the main picture's pixels are, and shown as they are.
     if (scanned.exifThumbnail.empty()
-        || !DecodeReduced(scanned.exifThumbnail, kImageTypeJpg, kThumbnailSide, picture, thumbnailType))
+        || !DecodeReduced(scanned.exifThumbnail, kImageTypeJpg, kThumbnailSide, picture, thumbnailType)
+        || !ReorientDecoded(picture, scanned.orientation))
         return false;
-    picture.sourceWidth = scanned.width;
-    picture.sourceHeight = scanned.height;
+    SetSeenSize(scanned, picture.sourceWidth, picture.sourceHeight);
     return true;
 }
 
@@ -109,9 +124,14 @@ bool ThumbnailFromHead(InputBytes head, EncodedBytes& jpeg, int& sourceWidth, in
     const JpegHead scanned = HeadWithThumbnail(head);
     if (scanned.exifThumbnail.empty())
         return false;
-    jpeg.assign(scanned.exifThumbnail.begin(), scanned.exifThumbnail.end());
-    sourceWidth = scanned.width;
-    sourceHeight = scanned.height;
+    if (!scanned.orientation.IsUpright()) {
+        DecodedPicture upright;
+        if (!DecodeThumbnailFromHead(head, upright) || !CompressThumbnail(upright.dib, jpeg))
+            return false;
+    } else {
+        jpeg.assign(scanned.exifThumbnail.begin(), scanned.exifThumbnail.end());
+    }
+    SetSeenSize(scanned, sourceWidth, sourceHeight);
     return true;
 }
 
@@ -123,12 +143,17 @@ bool MakeThumbnailJpeg(InputBytes data, DWORD imageType, EncodedBytes& jpeg, int
     DWORD decodedType = kImageTypeNone;
     if (!DecodeReduced(data, imageType, kThumbnailSide, picture, decodedType))
         return false;
-    const CDib& dib = picture.dib;
-    if (!CompressJpeg(
-            dib.Width(), dib.Height(), dib.BytesPerPixel(), [&dib](int y) { return dib.RowFromTop(y); }, kJpegQuality,
-            jpeg))
+    if (!CompressThumbnail(picture.dib, jpeg))
         return false;
     sourceWidth = picture.sourceWidth;
     sourceHeight = picture.sourceHeight;
     return true;
+}
+
+bool EncodeThumbnailJpeg(const CDib& picture, EncodedBytes& jpeg)
+{
+    const SIZE fitted = FitInside(picture.Width(), picture.Height(), kThumbnailSide);
+    CDib thumbnail;
+    return ResizeDib(picture, fitted.cx, fitted.cy, ResampleMethod::AreaAverage, false, thumbnail)
+        && CompressThumbnail(thumbnail, jpeg);
 }

@@ -19,6 +19,8 @@ SIZE FitInside(int width, int height, int side);
 bool DecodeReduced(InputBytes data, DWORD imageType, int side, DecodedPicture& picture, DWORD& decodedType,
     const PictureBounds& bounds = {});
 
+// Thumbnails and sizes are those of the picture as it is seen: turned as its Exif Orientation says.
+
 // The embedded thumbnail of a JPEG file's head, decoded; the source size is the main picture's.
 bool DecodeThumbnailFromHead(InputBytes head, DecodedPicture& picture);
 // The embedded thumbnail, or else the picture reduced to fit the thumbnail side.
@@ -28,3 +30,5 @@ bool DecodeThumbnail(InputBytes data, DWORD imageType, DecodedPicture& picture, 
 bool ThumbnailFromHead(InputBytes head, EncodedBytes& jpeg, int& sourceWidth, int& sourceHeight);
 // The embedded thumbnail, or else the reduced picture encoded as JPEG.
 bool MakeThumbnailJpeg(InputBytes data, DWORD imageType, EncodedBytes& jpeg, int& sourceWidth, int& sourceHeight);
+// The picture reduced to fit the thumbnail side, encoded as JPEG: a new embedded thumbnail.
+bool EncodeThumbnailJpeg(const CDib& picture, EncodedBytes& jpeg);

@@ -1,47 +1,102 @@
 #include "PictureTurn.h"
 
+#include "ExifBlock.h"
+#include "ExifFitting.h"
 #include "FileBytes.h"
 #include "FileSystem.h"
+#include "FormatTurns.h"
+#include "ImageCodecs.h"
+#include "JpegHead.h"
+#include "JpegMetadata.h"
+#include "JpegTransform.h"
 #include "Unicode.h"
-#include "xImage.h"
 
+#include <utility>
 #include <vector>
 
 namespace {
 
-bool TurnInMemory(CxImage& picture, PictureTurn turn)
+// What goes into the file's Exif segment: nothing when the block says no more than "upright", which is what a
+// file without one says, so that the block a turn by the tag added goes again.
+std::span<const BYTE> BlockToWrite(const CExifBlock& exif)
 {
-    switch (turn) {
-    case PictureTurn::Left:
-        return picture.IppRotateLeft(kInterpolationBilinear);
-    case PictureTurn::Right:
-        return picture.IppRotateRight(kInterpolationBilinear);
-    case PictureTurn::FlipTopBottom:
-        return picture.IppRotate180(nullptr, false);
-    case PictureTurn::FlipLeftRight:
-        return picture.IppRotate180(nullptr, true);
-    }
-    return false;
+    return exif.GetOrientation().IsUpright() && exif.HoldsOnlyOrientation() ? std::span<const BYTE>() : exif.Bytes();
 }
 
-// A JPEG whose size rules out the lossless turn is encoded again, as close to its own quality as the standard
-// tables allow and with its markers, rather than at the library's default quality without them.
-bool ReencodeTurnedJpeg(InputBytes original, PictureTurn turn, EncodedBytes& out)
+// The blocks turned as a whole, stored orientation and turn together, and the Exif made to say so.
+bool TurnJpegBlocks(InputBytes jpeg, Orientation wanted, const std::optional<CExifBlock>& exif, EncodedBytes& out)
 {
-    const std::optional<JpegFileTraits> traits = ReadJpegFileTraits(original);
-    CxImage picture;
-    if (!traits || !picture.Decode(original.data(), static_cast<DWORD>(original.size()), kImageTypeJpg)
-        || !TurnInMemory(picture, turn))
+    EncodedBytes turned;
+    if (!TransformJpegBlocks(jpeg, wanted, turned))
         return false;
-    const int width = static_cast<int>(picture.GetWidth());
-    const int height = static_cast<int>(picture.GetHeight());
-    // The decoder gives 24-bit colour or 8-bit grey.
-    const int components = picture.GetBpp() == 24 ? 3 : 1;
-    return CompressJpeg(
-        width, height, components,
-        [&picture, height](
-            int y) { return static_cast<const BYTE*>(picture.GetBits(static_cast<DWORD>(height - 1 - y))); },
-        traits->quality, out, traits->markers);
+    if (!exif) {
+        out = std::move(turned);
+        return true;
+    }
+    CExifBlock fitted = *exif;
+    const JpegHead head = ScanJpegHead(turned);
+    FitExifToTurn(fitted, wanted, head.width, head.height);
+    return ReplaceJpegExifBlock(turned, BlockToWrite(fitted), out);
+}
+
+// The pixels as they are, the turn in the Orientation tag.
+TurnResult TurnJpegByTag(InputBytes jpeg, Orientation wanted, std::optional<CExifBlock> exif, EncodedBytes& out)
+{
+    if (exif)
+        exif->SetOrientation(wanted);
+    else
+        exif = CExifBlock::WithOrientationOnly(wanted);
+    return ReplaceJpegExifBlock(jpeg, BlockToWrite(*exif), out) ? TurnResult::Turned : TurnResult::WouldLoseContent;
+}
+
+bool SamePixels(const DecodedPicture& one, const DecodedPicture& other)
+{
+    const CDib& a = one.dib;
+    const CDib& b = other.dib;
+    if (a.Width() != b.Width() || a.Height() != b.Height() || one.alpha != other.alpha)
+        return false;
+    for (int y = 0; y < a.Height(); ++y) {
+        for (int x = 0; x < a.Width(); ++x) {
+            const RGBQUAD p = a.ColourAt(x, y);
+            const RGBQUAD q = b.ColourAt(x, y);
+            if (p.rgbBlue != q.rgbBlue || p.rgbGreen != q.rgbGreen || p.rgbRed != q.rgbRed)
+                return false;
+        }
+    }
+    return true;
+}
+
+// Types that hold no more than the library's bitmap: decoded, turned and written again, and kept only when
+// the written file reads back as the turned picture.
+TurnResult TurnDecodedPicture(InputBytes bytes, DWORD imageType, Orientation turn, EncodedBytes& out)
+{
+    DecodedPicture picture;
+    DWORD decodedType = kImageTypeNone;
+    if (!DecodePicture(bytes, imageType, {}, picture, decodedType))
+        return TurnResult::Unreadable;
+    if (picture.frameCount > 1)
+        return TurnResult::WouldLoseContent;
+    if (!ReorientDecoded(picture, turn) || !EncodePicture(picture.dib, picture.alpha, decodedType, out))
+        return TurnResult::Unreadable;
+    DecodedPicture written;
+    DWORD writtenType = kImageTypeNone;
+    return DecodePicture(out, decodedType, {}, written, writtenType) && SamePixels(written, picture)
+        ? TurnResult::Turned
+        : TurnResult::WouldLoseContent;
+}
+
+TurnResult TurnBytes(InputBytes bytes, DWORD imageType, PictureTurn turn, EncodedBytes& out)
+{
+    if (IsJpeg(bytes))
+        return TurnJpeg(bytes, turn, out);
+    const Orientation orientation = OrientationOf(turn);
+    if (IsGif(bytes))
+        return TurnGifFile(bytes, orientation, out);
+    if (IsPng(bytes))
+        return TurnPngFile(bytes, orientation, out);
+    if (IsTiff(bytes))
+        return TurnTiffFile(bytes, orientation, out);
+    return TurnDecodedPicture(bytes, imageType, orientation, out);
 }
 
 } // namespace
@@ -62,24 +117,51 @@ std::optional<PictureTurn> PictureTurnFromAngle(int angle)
     }
 }
 
-bool TurnPictureFile(const char* path, PictureTurn turn)
+Orientation OrientationOf(PictureTurn turn)
+{
+    switch (turn) {
+    case PictureTurn::Left:
+        return Orientation::TurnedLeft();
+    case PictureTurn::Right:
+        return Orientation::TurnedRight();
+    case PictureTurn::FlipTopBottom:
+        return Orientation::FlippedTopBottom();
+    case PictureTurn::FlipLeftRight:
+        return Orientation::FlippedLeftRight();
+    }
+    return Orientation::Upright();
+}
+
+TurnResult TurnJpeg(InputBytes jpeg, PictureTurn turn, EncodedBytes& out)
+{
+    const std::optional<std::span<const BYTE>> exifBytes = JpegExifBlock(jpeg);
+    if (!exifBytes || !IsJpeg(jpeg))
+        return TurnResult::Unreadable;
+    std::optional<CExifBlock> exif = CExifBlock::Parse(*exifBytes);
+    // An Exif block that cannot be read cannot take the tag either; only the blocks can turn such a file.
+    const bool exifUnreadable = !exifBytes->empty() && !exif;
+    const Orientation wanted = (exif ? exif->GetOrientation() : Orientation::Upright()).Then(OrientationOf(turn));
+    if (!wanted.IsUpright() && TurnJpegBlocks(jpeg, wanted, exif, out))
+        return TurnResult::Turned;
+    if (exifUnreadable)
+        return TurnResult::WouldLoseContent;
+    return TurnJpegByTag(jpeg, wanted, std::move(exif), out);
+}
+
+TurnResult TurnPictureFile(const char* path, PictureTurn turn)
 {
     std::vector<BYTE> bytes;
     std::size_t fileSize = 0;
-    if (path == nullptr || !ReadFileBytes(path, bytes, kMaxPictureFileBytes, fileSize) || bytes.size() != fileSize)
-        return false;
-    EncodedBytes turned;
-    if (IsJpeg(bytes)) {
-        if (!TurnJpegLosslessly(bytes, turn, turned) && !ReencodeTurnedJpeg(bytes, turn, turned))
-            return false;
-        return WriteFileBytes(path, turned);
-    }
+    if (path == nullptr || !ReadFileBytes(path, bytes, kMaxPictureFileBytes, fileSize))
+        return TurnResult::FileError;
+    if (bytes.size() != fileSize)
+        return TurnResult::Unreadable;
     // Types without a signature of their own are known by the file's extension.
     CString extension = PathExtension(Utf8ToCString(path));
     extension.MakeLower();
-    CxImage picture;
-    if (!picture.Decode(bytes.data(), static_cast<DWORD>(bytes.size()), ImageTypeFromExtension(extension.View()))
-        || !TurnInMemory(picture, turn))
-        return false;
-    return picture.Save(path, picture.GetType());
+    EncodedBytes turned;
+    const TurnResult result = TurnBytes(bytes, ImageTypeFromExtension(extension.View()), turn, turned);
+    if (result != TurnResult::Turned)
+        return result;
+    return WriteFileBytes(path, turned) ? TurnResult::Turned : TurnResult::FileError;
 }

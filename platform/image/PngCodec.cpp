@@ -90,19 +90,24 @@ void FillFromPixels(ReadSession& session, int width, int height, int colourType,
     DropOpaqueAlpha(picture.alpha);
 }
 
-bool RunRead(ReadSession& session, const PictureBounds& bounds, DecodedPicture& picture)
+// Reads the chunks before the pixels, within the library's limits; false for a picture beyond the bounds. Called
+// after the caller's setjmp.
+bool ReadHeader(ReadSession& session, const PictureBounds& bounds)
 {
-    if (setjmp(png_jmpbuf(session.png)) != 0)
-        return false;
     png_set_read_fn(session.png, &session, ReadFromMemory);
     png_set_user_limits(session.png, kMaxPictureSide, kMaxPictureSide);
     png_set_chunk_malloc_max(session.png, kMaxChunkBytes);
     png_read_info(session.png, session.info);
+    return bounds.AllowsSize(
+        png_get_image_width(session.png, session.info), png_get_image_height(session.png, session.info));
+}
 
+bool RunRead(ReadSession& session, const PictureBounds& bounds, DecodedPicture& picture)
+{
+    if (setjmp(png_jmpbuf(session.png)) != 0 || !ReadHeader(session, bounds))
+        return false;
     const png_uint_32 width = png_get_image_width(session.png, session.info);
     const png_uint_32 height = png_get_image_height(session.png, session.info);
-    if (!bounds.AllowsSize(width, height))
-        return false;
     const int colourType = png_get_color_type(session.png, session.info);
     png_set_strip_16(session.png);
     png_set_packing(session.png);
@@ -134,11 +139,44 @@ bool RunRead(ReadSession& session, const PictureBounds& bounds, DecodedPicture& 
     return true;
 }
 
+// The pixels as stored, at their own depth: no transformation but the undoing of the interlace.
+bool RunReadRows(ReadSession& session, const PictureBounds& bounds, PngRows& rows)
+{
+    if (setjmp(png_jmpbuf(session.png)) != 0 || !ReadHeader(session, bounds))
+        return false;
+    rows.width = png_get_image_width(session.png, session.info);
+    rows.height = png_get_image_height(session.png, session.info);
+    rows.bitDepth = png_get_bit_depth(session.png, session.info);
+    rows.colourType = png_get_color_type(session.png, session.info);
+    rows.interlaced = png_get_interlace_type(session.png, session.info) != PNG_INTERLACE_NONE;
+    rows.bitsPerPixel = rows.bitDepth * png_get_channels(session.png, session.info);
+    png_colorp colours = nullptr;
+    int count = 0;
+    if (png_get_PLTE(session.png, session.info, &colours, &count) != 0) {
+        for (int i = 0; i < count; ++i)
+            rows.palette.push_back({colours[i].red, colours[i].green, colours[i].blue});
+    }
+    png_set_interlace_handling(session.png);
+    png_read_update_info(session.png, session.info);
+    rows.rowBytes = png_get_rowbytes(session.png, session.info);
+    const std::uint64_t needed = (rows.rowBytes + sizeof(png_bytep)) * std::uint64_t{rows.height};
+    if (!bounds.AllowsBytes(needed, std::uint64_t{rows.width} * rows.height))
+        return false;
+    rows.pixels.resize(rows.rowBytes * rows.height);
+    session.rows.resize(rows.height);
+    for (png_uint_32 y = 0; y < rows.height; ++y)
+        session.rows[y] = rows.pixels.data() + rows.rowBytes * y;
+    png_read_image(session.png, session.rows.data());
+    return true;
+}
+
 struct WriteSession {
     png_structp png = nullptr;
     png_infop info = nullptr;
     EncodedBytes* out = nullptr;
     std::vector<BYTE> row;
+    std::vector<png_bytep> rowPointers;
+    std::vector<png_color> palette;
 
     ~WriteSession()
     {
@@ -211,6 +249,55 @@ bool RunWrite(WriteSession& session, const CDib& dib, AlphaBytes alpha, std::spa
     return true;
 }
 
+bool RunWriteRows(WriteSession& session, const PngRows& rows)
+{
+    if (setjmp(png_jmpbuf(session.png)) != 0)
+        return false;
+    png_set_write_fn(session.png, &session, WriteToMemory, FlushNothing);
+    png_set_IHDR(session.png, session.info, rows.width, rows.height, rows.bitDepth, rows.colourType,
+        rows.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+        PNG_FILTER_TYPE_DEFAULT);
+    for (const std::array<BYTE, 3>& colour : rows.palette)
+        session.palette.push_back(png_color{colour[0], colour[1], colour[2]});
+    if (!session.palette.empty())
+        png_set_PLTE(session.png, session.info, session.palette.data(), static_cast<int>(session.palette.size()));
+    png_write_info(session.png, session.info);
+    if (rows.interlaced)
+        png_set_interlace_handling(session.png);
+    std::vector<png_bytep>& pointers = session.rowPointers;
+    pointers.resize(rows.height);
+    for (png_uint_32 y = 0; y < rows.height; ++y)
+        pointers[y] = const_cast<png_bytep>(rows.pixels.data() + rows.rowBytes * y);
+    png_write_image(session.png, pointers.data());
+    png_write_end(session.png, session.info);
+    return true;
+}
+
+// Runs a reading function over a session of its own.
+template <typename Run>
+bool RunReading(InputBytes data, Run run)
+{
+    ReadSession session;
+    session.data = data;
+    session.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, FailQuietly, WarnQuietly);
+    if (session.png == nullptr)
+        return false;
+    session.info = png_create_info_struct(session.png);
+    return session.info != nullptr && run(session);
+}
+
+template <typename Run>
+bool RunWriting(EncodedBytes& out, Run run)
+{
+    WriteSession session;
+    session.out = &out;
+    session.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, FailQuietly, WarnQuietly);
+    if (session.png == nullptr)
+        return false;
+    session.info = png_create_info_struct(session.png);
+    return session.info != nullptr && run(session);
+}
+
 } // namespace
 
 bool IsPng(InputBytes data)
@@ -220,13 +307,8 @@ bool IsPng(InputBytes data)
 
 bool DecodePng(InputBytes data, const DecodeOptions& options, DecodedPicture& picture)
 {
-    ReadSession session;
-    session.data = data;
-    session.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, FailQuietly, WarnQuietly);
-    if (session.png == nullptr)
-        return false;
-    session.info = png_create_info_struct(session.png);
-    return session.info != nullptr && RunRead(session, options.bounds, picture);
+    return RunReading(
+        data, [&options, &picture](ReadSession& session) { return RunRead(session, options.bounds, picture); });
 }
 
 bool EncodePng(const CDib& dib, AlphaBytes alpha, EncodedBytes& out)
@@ -236,12 +318,18 @@ bool EncodePng(const CDib& dib, AlphaBytes alpha, EncodedBytes& out)
 
 bool EncodePngWithExif(const CDib& dib, AlphaBytes alpha, std::span<const BYTE> exifTiff, EncodedBytes& out)
 {
-    WriteSession session;
-    session.out = &out;
-    session.row.resize(static_cast<std::size_t>(dib.Width()) * 4);
-    session.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, FailQuietly, WarnQuietly);
-    if (session.png == nullptr)
-        return false;
-    session.info = png_create_info_struct(session.png);
-    return session.info != nullptr && RunWrite(session, dib, alpha, exifTiff);
+    return RunWriting(out, [&](WriteSession& session) {
+        session.row.resize(static_cast<std::size_t>(dib.Width()) * 4);
+        return RunWrite(session, dib, alpha, exifTiff);
+    });
+}
+
+bool DecodePngRows(InputBytes data, const PictureBounds& bounds, PngRows& rows)
+{
+    return RunReading(data, [&bounds, &rows](ReadSession& session) { return RunReadRows(session, bounds, rows); });
+}
+
+bool EncodePngRows(const PngRows& rows, EncodedBytes& out)
+{
+    return RunWriting(out, [&rows](WriteSession& session) { return RunWriteRows(session, rows); });
 }

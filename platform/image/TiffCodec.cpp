@@ -1,6 +1,8 @@
 #include "Codecs.h"
 
 #include "PictureLimits.h"
+#include "TiffMemoryFile.h"
+#include "TiffTags.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -17,19 +19,9 @@ namespace {
 
 constexpr tmsize_t kMaxSingleAllocation = tmsize_t{512} * 1024 * 1024;
 
-struct MemoryFile {
-    std::vector<BYTE> written;
-    InputBytes data;
-    std::size_t position = 0;
-    bool writing = false;
-
-    std::size_t Size() const { return writing ? written.size() : data.size(); }
-    const BYTE* Bytes() const { return writing ? written.data() : data.data(); }
-};
-
 tmsize_t ReadProc(thandle_t handle, void* buffer, tmsize_t size)
 {
-    auto* file = static_cast<MemoryFile*>(handle);
+    auto* file = static_cast<TiffMemoryFile*>(handle);
     if (size < 0 || file->position >= file->Size())
         return 0;
     const std::size_t count = std::min(static_cast<std::size_t>(size), file->Size() - file->position);
@@ -40,7 +32,7 @@ tmsize_t ReadProc(thandle_t handle, void* buffer, tmsize_t size)
 
 tmsize_t WriteProc(thandle_t handle, void* buffer, tmsize_t size)
 {
-    auto* file = static_cast<MemoryFile*>(handle);
+    auto* file = static_cast<TiffMemoryFile*>(handle);
     if (!file->writing || size < 0)
         return -1;
     const std::size_t end = file->position + static_cast<std::size_t>(size);
@@ -57,7 +49,7 @@ tmsize_t WriteProc(thandle_t handle, void* buffer, tmsize_t size)
 
 toff_t SeekProc(thandle_t handle, toff_t offset, int whence)
 {
-    auto* file = static_cast<MemoryFile*>(handle);
+    auto* file = static_cast<TiffMemoryFile*>(handle);
     const std::uint64_t base = whence == SEEK_CUR ? file->position : whence == SEEK_END ? file->Size() : 0;
     const std::uint64_t target = base + offset;
     if (target < base || target > (file->writing ? std::uint64_t{1} << 40 : file->Size()))
@@ -73,12 +65,12 @@ int CloseProc(thandle_t)
 
 toff_t SizeProc(thandle_t handle)
 {
-    return static_cast<MemoryFile*>(handle)->Size();
+    return static_cast<TiffMemoryFile*>(handle)->Size();
 }
 
 int MapProc(thandle_t handle, void** base, toff_t* size)
 {
-    auto* file = static_cast<MemoryFile*>(handle);
+    auto* file = static_cast<TiffMemoryFile*>(handle);
     if (file->writing)
         return 0;
     *base = const_cast<BYTE*>(file->data.data());
@@ -93,27 +85,9 @@ int StayQuiet(TIFF*, void*, const char*, const char*, va_list)
     return 1;
 }
 
-struct TiffCloser {
-    void operator()(TIFF* tiff) const { TIFFClose(tiff); }
-};
-using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
-
 struct OptionsDeleter {
     void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
 };
-
-TiffHandle OpenMemoryFile(MemoryFile& file, const char* mode, std::uint64_t maxAllocation = kMaxSingleAllocation)
-{
-    std::unique_ptr<TIFFOpenOptions, OptionsDeleter> options(TIFFOpenOptionsAlloc());
-    if (!options)
-        return nullptr;
-    TIFFOpenOptionsSetMaxSingleMemAlloc(
-        options.get(), static_cast<tmsize_t>(std::min<std::uint64_t>(maxAllocation, kMaxSingleAllocation)));
-    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), StayQuiet, nullptr);
-    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), StayQuiet, nullptr);
-    return TiffHandle(TIFFClientOpenExt(
-        "memory", mode, &file, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc, MapProc, UnmapProc, options.get()));
-}
 
 // What reading the picture through libtiff's RGBA interface takes: its raster of four bytes a pixel, the bitmap
 // and alpha channel made from it, and the buffer of one decoded strip or tile (one for each plane when the
@@ -131,6 +105,20 @@ std::uint64_t DecodeBytes(TIFF* tiff, std::uint64_t width, std::uint64_t height)
 
 } // namespace
 
+TiffHandle OpenTiffMemoryFile(TiffMemoryFile& file, const char* mode, std::optional<std::uint64_t> maxAllocation)
+{
+    std::unique_ptr<TIFFOpenOptions, OptionsDeleter> options(TIFFOpenOptionsAlloc());
+    if (!options)
+        return nullptr;
+    const std::uint64_t largest
+        = std::min<std::uint64_t>(maxAllocation.value_or(kMaxSingleAllocation), kMaxSingleAllocation);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), static_cast<tmsize_t>(largest));
+    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), StayQuiet, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), StayQuiet, nullptr);
+    return TiffHandle(TIFFClientOpenExt(
+        "memory", mode, &file, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc, MapProc, UnmapProc, options.get()));
+}
+
 bool IsTiff(InputBytes data)
 {
     return data.size() >= 4 && (std::memcmp(data.data(), "II*\0", 4) == 0 || std::memcmp(data.data(), "MM\0*", 4) == 0);
@@ -138,9 +126,9 @@ bool IsTiff(InputBytes data)
 
 bool DecodeTiff(InputBytes data, const DecodeOptions& options, DecodedPicture& picture)
 {
-    MemoryFile file;
+    TiffMemoryFile file;
     file.data = data;
-    TiffHandle tiff = OpenMemoryFile(file, "rm", options.bounds.maxBytes.value_or(std::uint64_t{kMaxSingleAllocation}));
+    TiffHandle tiff = OpenTiffMemoryFile(file, "rm", options.bounds.maxBytes);
     if (!tiff)
         return false;
     std::uint32_t width = 0;
@@ -183,10 +171,15 @@ bool DecodeTiff(InputBytes data, const DecodeOptions& options, DecodedPicture& p
 
 bool EncodeTiff(const CDib& dib, AlphaBytes alpha, EncodedBytes& out)
 {
-    MemoryFile file;
+    return EncodeTiffWithTags(dib, alpha, {}, out);
+}
+
+bool EncodeTiffWithTags(const CDib& dib, AlphaBytes alpha, const std::function<void(TIFF*)>& setTags, EncodedBytes& out)
+{
+    TiffMemoryFile file;
     file.writing = true;
     {
-        TiffHandle tiff = OpenMemoryFile(file, "w");
+        TiffHandle tiff = OpenTiffMemoryFile(file, "w");
         if (!tiff)
             return false;
         const int width = dib.Width();
@@ -206,6 +199,8 @@ bool EncodeTiff(const CDib& dib, AlphaBytes alpha, EncodedBytes& out)
             const std::uint16_t kinds[1] = {EXTRASAMPLE_UNASSALPHA};
             TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, kinds);
         }
+        if (setTags)
+            setTags(t);
         std::vector<BYTE> row(static_cast<std::size_t>(width) * samples);
         for (int y = 0; y < height; ++y) {
             const int stored = height - 1 - y;

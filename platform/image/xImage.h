@@ -14,6 +14,7 @@
 #include "BitmapTypes.h"
 #include "Dib.h"
 #include "ImageTypes.h"
+#include "Orientation.h"
 #include "WinTypes.h"
 
 #include <optional>
@@ -74,11 +75,18 @@ public:
     bool LoadFitted(const char* path, DWORD imageType, int side, const PictureBounds& bounds);
     bool Save(const char* path, DWORD imageType) const;
     // Saves as JPEG, carrying the metadata (Exif, XMP, colour profile, comments) of the JPEG file at
-    // metadataSource, which may be path itself, in place of the JFIF header. The encoder writes into a temporary
+    // metadataSource, which may be path itself, in place of the JFIF header. This picture is upright as the
+    // program shows it, so the Exif is brought in line with it: Orientation upright, its pixel dimensions, an
+    // embedded thumbnail made from it. The encoder writes into a temporary
     // file as it goes, renamed over path once whole and on the disk; only the head of the source is read.
     bool SaveJpegWithMetadataOf(const char* path, const char* metadataSource) const;
     // The same at the given quality (1 to 100).
     bool SaveJpegWithMetadataOf(const char* path, const char* metadataSource, int quality) const;
+    // Saves in the type, keeping what the file at original holds besides its pixels as far as the type carries
+    // it: a JPEG's metadata segments (as SaveJpegWithMetadataOf), a PNG's descriptive chunks, the descriptive
+    // tags of a TIFF page; any Exif brought in line with this picture. Written whole into a temporary file
+    // renamed over path.
+    bool SaveKeepingMetadataOf(const char* path, DWORD imageType, const char* original) const;
     // Saves as PNG with the Exif of the JPEG file at exifSource in an eXIf chunk (none when it has no Exif),
     // written whole into a temporary file renamed over path.
     bool SavePngWithExifOf(const char* path, const char* exifSource) const;
@@ -144,6 +152,8 @@ public:
     bool IppRotateLeft(int interpolation, CxImage* target = nullptr);
     // mirror false: top-to-bottom flip; true: left-to-right flip.
     bool IppRotate180(CxImage* target, bool mirror);
+    // The picture as the orientation shows it (an Exif Orientation, a turn or a flip).
+    bool Reorient(Orientation orientation, CxImage* target = nullptr);
     // Turns clockwise by any angle; the canvas grows to the turned picture's bounding box unless
     // keepOriginalSize. optimizeRightAngles turns exact quarter multiples without interpolation. The corners the
     // turn uncovers take the replacement colour (white without one); they are transparent when the picture has
@@ -202,7 +212,6 @@ private:
     bool HasAlpha() const { return !m_alpha.empty(); }
     // An 8-bit picture with a colour palette becomes 24 bits first for the operations that mix colours.
     bool EnsureTrueColour();
-    bool TurnQuarterInto(bool clockwise, CxImage* target);
     // Blends the mark over this picture (see WaterMarking); the mark is scaled to this picture's size first
     // when scaleToFit.
     bool BlendOver(const CxImage& mark, bool scaleToFit, long x, long y, long weightPercent, RGBQUAD keyColour);

@@ -1,11 +1,13 @@
 #include "xImage.h"
 
+#include "ExifFitting.h"
 #include "FileBytes.h"
 #include "FileSystem.h"
 #include "ImageCodecs.h"
 #include "JpegCodec.h"
 #include "JpegHead.h"
 #include "JpegMetadata.h"
+#include "PictureRewrite.h"
 #include "Unicode.h"
 
 #include "Codecs.h"
@@ -30,6 +32,15 @@ std::vector<JpegMarker> ReadJpegMetadata(const char* path)
         && !ReadFileBytes(path, bytes, kMaxPictureFileBytes, fileSize))
         return {};
     return JpegMetadataMarkers(bytes);
+}
+
+// The picture is written as the program shows it, upright: its Exif must no longer ask other programs to turn
+// it, and must describe these pixels.
+std::vector<JpegMarker> MetadataFittedTo(const CDib& picture, const char* metadataSource)
+{
+    std::vector<JpegMarker> metadata = ReadJpegMetadata(metadataSource);
+    FitExifMarkersToPicture(metadata, picture);
+    return metadata;
 }
 
 } // namespace
@@ -130,17 +141,31 @@ bool CxImage::SaveJpegWithMetadataOf(const char* path, const char* metadataSourc
 {
     if (!IsValid() || path == nullptr || *path == '\0')
         return false;
-    const std::vector<JpegMarker> metadata = ReadJpegMetadata(metadataSource);
+    const std::vector<JpegMarker> metadata = MetadataFittedTo(m_dib, metadataSource);
     CReplacingFile file(Utf8ToCString(path));
     const JpegByteSink toFile = [&file](std::span<const BYTE> bytes) { return file.Write(bytes.data(), bytes.size()); };
     return EncodeJpeg(m_dib, toFile, metadata, JpegMarkerPlace::InsteadOfJfifHeader, quality) && file.Commit();
+}
+
+bool CxImage::SaveKeepingMetadataOf(const char* path, DWORD imageType, const char* original) const
+{
+    if (imageType == kImageTypeJpg)
+        return SaveJpegWithMetadataOf(path, original);
+    std::vector<BYTE> originalBytes;
+    std::size_t fileSize = 0;
+    // Without a readable original there is nothing to keep.
+    if (!ReadFileBytes(original, originalBytes, kMaxPictureFileBytes, fileSize))
+        originalBytes.clear();
+    EncodedBytes bytes;
+    return IsValid() && EncodeKeepingMetadataOf(m_dib, m_alpha, imageType, originalBytes, bytes)
+        && WriteFileBytes(path, bytes);
 }
 
 bool CxImage::SavePngWithExifOf(const char* path, const char* exifSource) const
 {
     if (!IsValid() || path == nullptr || *path == '\0')
         return false;
-    const std::vector<JpegMarker> metadata = ReadJpegMetadata(exifSource);
+    const std::vector<JpegMarker> metadata = MetadataFittedTo(m_dib, exifSource);
     EncodedBytes bytes;
     if (!EncodePngWithExif(m_dib, m_alpha, ExifTiffOf(metadata), bytes))
         return false;

@@ -106,42 +106,34 @@ bool CxImage::Expand(long left, long top, long right, long bottom, RGBQUAD fill,
 
 bool CxImage::IppRotateRight(int, CxImage* target)
 {
-    return TurnQuarterInto(true, target);
+    return Reorient(Orientation::TurnedRight(), target);
 }
 
 bool CxImage::IppRotateLeft(int, CxImage* target)
 {
-    return TurnQuarterInto(false, target);
-}
-
-bool CxImage::TurnQuarterInto(bool clockwise, CxImage* target)
-{
-    if (!IsValid())
-        return false;
-    const int width = m_dib.Width();
-    const int height = m_dib.Height();
-    Reshaped result;
-    if (!result.Create(m_dib, HasAlpha(), height, width))
-        return false;
-    TurnQuarter(TopDownView(m_dib.Plane()), TopDownView(result.dib.Plane()), clockwise);
-    if (HasAlpha())
-        TurnQuarter(TopDownView(AlphaPlane(m_alpha, width, height)), TopDownView(result.Alpha()), clockwise);
-    return Deliver(std::move(result.dib), std::move(result.alpha), target);
+    return Reorient(Orientation::TurnedLeft(), target);
 }
 
 bool CxImage::IppRotate180(CxImage* target, bool mirror)
 {
+    return Reorient(mirror ? Orientation::FlippedLeftRight() : Orientation::FlippedTopBottom(), target);
+}
+
+bool CxImage::Reorient(Orientation orientation, CxImage* target)
+{
     if (!IsValid())
         return false;
+    if (orientation.IsUpright())
+        return target == nullptr || target == this || target->Copy(*this);
     const int width = m_dib.Width();
     const int height = m_dib.Height();
     Reshaped result;
-    if (!result.Create(m_dib, HasAlpha(), width, height))
+    if (!result.Create(
+            m_dib, HasAlpha(), orientation.transpose ? height : width, orientation.transpose ? width : height))
         return false;
-    const auto flip = mirror ? FlipColumns : FlipRows;
-    flip(m_dib.Plane(), result.dib.Plane());
+    ::Reorient(TopDownView(m_dib.Plane()), TopDownView(result.dib.Plane()), orientation);
     if (HasAlpha())
-        flip(AlphaPlane(m_alpha, width, height), result.Alpha());
+        ::Reorient(TopDownView(AlphaPlane(m_alpha, width, height)), TopDownView(result.Alpha()), orientation);
     return Deliver(std::move(result.dib), std::move(result.alpha), target);
 }
 

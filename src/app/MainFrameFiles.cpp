@@ -32,6 +32,8 @@ constexpr UINT kTurningPicturesTitle = 41286;
 constexpr UINT kDeleteFolderQuestion = 30771;
 constexpr UINT kDeleteLargeFolderQuestion = 30772;
 constexpr UINT kFolderNotTrashedText = 30773;
+constexpr UINT kTurnUnreadableText = 30610;
+constexpr UINT kTurnWouldLoseText = 30611;
 constexpr UINT kTurnErrorBox = 0;
 constexpr UINT kOkBox = 0;
 constexpr UINT kOkCancelBox = 4;
@@ -44,21 +46,42 @@ constexpr int kTurnRightAngle = 90;
 constexpr int kFlipTopBottomAngle = 180;
 constexpr int kFlipLeftRightAngle = -180;
 
-// Turns the picture file and makes its stored thumbnail anew from it: 0, or the error that left the file as it
-// was. The monitor is not to report the rewrite; it is held off this file for the rewrite alone, so that it misses
-// no other program's change meanwhile.
-int TurnFileAndThumbnail(CPictureCatalog& catalog, const CString& path, PictureTurn turn)
+// What the user is told of a file that a turn left as it was.
+CString TurnFailureText(TurnResult result, int error, const CString& path)
+{
+    CString text;
+    switch (result) {
+    case TurnResult::Turned:
+        break;
+    case TurnResult::Unreadable:
+        text.Format(LoadStringResource(kTurnUnreadableText).GetString(), path.GetString());
+        break;
+    case TurnResult::WouldLoseContent:
+        text.Format(LoadStringResource(kTurnWouldLoseText).GetString(), path.GetString());
+        break;
+    case TurnResult::FileError:
+        text = FileErrorText(error != 0 ? error : EIO, path);
+        break;
+    }
+    return text;
+}
+
+// Turns the picture file and makes its stored thumbnail anew from it: empty, or the text that tells why the file
+// was left as it was. The monitor is not to report the rewrite; it is held off this file for the rewrite alone, so
+// that it misses no other program's change meanwhile, nor the hidden temporary the new file is written under.
+CString TurnFileAndThumbnail(CPictureCatalog& catalog, const CString& path, PictureTurn turn)
 {
     if (!IsRegularFile(path))
-        return ENOENT;
+        return FileErrorText(ENOENT, path);
     {
-        const CFolderMonitorSuspension suspension({path});
+        CFolderMonitorSuspension suspension({path});
+        suspension.AddTemporariesIn(PathFolder(path));
         errno = 0;
-        if (!TurnPictureFile(WideToUtf8(path).c_str(), turn))
-            return errno != 0 ? errno : EIO;
+        if (const TurnResult result = TurnPictureFile(WideToUtf8(path).c_str(), turn); result != TurnResult::Turned)
+            return TurnFailureText(result, errno, path);
     }
     catalog.ReplacePictureThumbnail(path, 1);
-    return 0;
+    return {};
 }
 
 struct PictureCount {
@@ -87,10 +110,10 @@ PictureCount CountPicturesIn(const CString& folder)
     return count;
 }
 
-void TellTurnFailure(int error, const CString& path)
+void TellTurnFailure(const CString& failure)
 {
-    if (error != 0)
-        ShowMessageBox(FileErrorText(error, path), kTurnErrorBox, false);
+    if (!failure.IsEmpty())
+        ShowMessageBox(failure, kTurnErrorBox, false);
 }
 
 } // namespace
@@ -192,7 +215,7 @@ LRESULT CMainFrame::TurnPictures(int angle)
     case kSinglePictureView: {
         const CString path = g_thumbnailPanel.GetCurrentPath();
         const int pictureId = g_thumbnailPanel.GetCurrentPictureId();
-        const int error = TurnFileAndThumbnail(*g_mainCatalog, path, *turn);
+        const CString failure = TurnFileAndThumbnail(*g_mainCatalog, path, *turn);
         g_thumbnailPanel.RefreshPictureCell(pictureId, FALSE, TRUE);
         m_pictureEntity.m_edited = 1;
         m_pictureEntity.LoadPicture({path, pictureId, FALSE, TRUE});
@@ -200,7 +223,7 @@ LRESULT CMainFrame::TurnPictures(int angle)
         InvalidateRect(GetViewRect(&area), TRUE);
         InvalidateRect(GetStripRect(&area), TRUE);
         UpdateInfoBar();
-        TellTurnFailure(error, path);
+        TellTurnFailure(failure);
         return 1;
     }
     case kThumbnailView:
@@ -219,19 +242,17 @@ void CMainFrame::TurnSelectedPictures(int angle)
     g_progressPopup.SetTitle(LoadStringResource(kTurningPicturesTitle));
     g_progressPopup.SetTotal(static_cast<int>(items.size()));
     // The first file that stayed as it was, told once the popup is gone.
-    int firstError = 0;
-    CString firstFailedPath;
-    g_progressPopup.RunJob([&items, turn, &firstError, &firstFailedPath](CProgressPopupDlg& popup) {
+    CString firstFailure;
+    g_progressPopup.RunJob([&items, turn, &firstFailure](CProgressPopupDlg& popup) {
         CPictureCatalog catalog;
         for (const CThumbnailPanel::SelectedItem& item : items) {
             if (g_progressCancelled)
                 break;
             if (item.path.IsEmpty() || item.kind == CThumbnailCell::kFolderKind)
                 continue;
-            if (const int error = TurnFileAndThumbnail(catalog, item.path, turn); error != 0 && firstError == 0) {
-                firstError = error;
-                firstFailedPath = item.path;
-            }
+            const CString failure = TurnFileAndThumbnail(catalog, item.path, turn);
+            if (firstFailure.IsEmpty())
+                firstFailure = failure;
             popup.StepIt();
         }
         return 0;
@@ -240,5 +261,5 @@ void CMainFrame::TurnSelectedPictures(int angle)
         g_thumbnailPanel.RefreshPictureCell(item.id, FALSE, TRUE);
     InvalidateThumbnailsIf(TRUE);
     UpdateInfoBar();
-    TellTurnFailure(firstError, firstFailedPath);
+    TellTurnFailure(firstFailure);
 }

@@ -3,6 +3,7 @@
 #include "EditedPictureFile.h"
 #include "FileSystem.h"
 #include "PictureFileTransfer.h"
+#include "PictureRewrite.h"
 #include "Unicode.h"
 
 #include <algorithm>
@@ -60,6 +61,9 @@ int StampOnePicture(const CString& source, const IPictureStamp& stamp, const Bat
         return ENOTDIR;
     CxImage picture;
     const std::string sourcePath = WideToUtf8(source);
+    // The stamped picture is one bitmap: a file holding more (frames, pages, deep samples) would come out less.
+    if (!FileRewriteKeepsEverything(sourcePath.c_str()))
+        return ENOTSUP;
     picture.Startup(kImageTypeJpg, sourcePath.c_str(), 0);
     // The type asked is only the expected one: a file of another format is read as what it is.
     if (!picture.Load(sourcePath.c_str(), kImageTypeJpg))

@@ -6,7 +6,9 @@
 #include "EditedPictureFile.h"
 #include "FileDialog.h"
 #include "MessageDlg.h"
+#include "PictureRewrite.h"
 #include "StringTable.h"
+#include "Unicode.h"
 #include "ViewPhotoFrame.h"
 #include "WinUser.h"
 
@@ -17,6 +19,7 @@ namespace {
 
 constexpr UINT kSaveQuestionText = 41276;
 constexpr UINT kSaveFailedText = 30480;
+constexpr UINT kSaveWouldLoseText = 30612;
 constexpr UINT kHistoryFailedText = 30481;
 constexpr UINT kEditedFileGoneText = 30482;
 constexpr UINT kOkBox = 0;
@@ -549,6 +552,12 @@ int CPictureEditor::Save()
         gone.Format(LoadStringResource(kEditedFileGoneText), path.GetString());
         ShowMessageBox(gone, kOkBox, false);
         return SaveAsWithDialog() ? 1 : 0;
+    }
+    if (!FileRewriteKeepsEverything(WideToUtf8(path).c_str())) {
+        CString refusal;
+        refusal.Format(LoadStringResource(kSaveWouldLoseText).GetString(), path.GetString());
+        ShowMessageBox(refusal, kOkBox, false);
+        return 0;
     }
     {
         const CWaitCursorScope wait;

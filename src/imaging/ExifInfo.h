@@ -10,6 +10,7 @@ struct ExifInfo {
     char cameraModel[40] = {};
     // "YYYY:MM:DD HH:MM:SS" when the picture was taken.
     char dateTime[20] = {};
+    // The size of the picture as it is seen: the frame header's, turned as the orientation says.
     int height = 0;
     int width = 0;
     // 1..8, else 0.

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -22,6 +23,9 @@ constexpr std::size_t kEntrySize = 12;
 
 constexpr int kFlagDecodeExif = 1;
 constexpr int kFlagReadImage = 2;
+
+// Orientations 5 to 8 turn the picture a quarter: rows become columns.
+constexpr int kFirstTransposingOrientation = 5;
 
 // Bytes of one component of each format code 0..12.
 constexpr unsigned kFormatBytes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
@@ -219,6 +223,9 @@ bool CExifReader::ReadJpegSections(std::FILE* file, int flags)
             LogTrace("No image in jpeg!");
             return false;
         } else if (marker == kMarkerStartOfScan) {
+            // The frame header gives the stored size; the program shows the picture turned as its Exif says.
+            if (m_info->orientation >= kFirstTransposingOrientation)
+                std::swap(m_info->width, m_info->height);
             return (flags & kFlagReadImage) == 0 || ReadImageData(file);
         } else if (marker == kMarkerJfif) {
             Discard();

@@ -2,6 +2,7 @@
 
 #include "ImageTypes.h"
 #include "JpegDecoder.h"
+#include "JpegHead.h"
 #include "JpegMemoryStream.h"
 #include "PictureLimits.h"
 
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -74,7 +76,20 @@ int DecodePictureAtSize(std::span<const BYTE> bytes, DWORD imageType, const Want
 {
     CxImage picture;
     SIZE wanted{};
-    if (!DecodeJpegReduced(bytes, wantedOf, picture, wanted)) {
+    // Our decoder gives the pixels as stored: the wanted size is asked for the picture as it is seen, and the
+    // picture turned as its Exif Orientation says once it has that size.
+    const Orientation orientation = ScanJpegHead(bytes).orientation;
+    const auto storedWantedOf = [&wantedOf, orientation](int width, int height) {
+        if (!orientation.transpose)
+            return wantedOf(width, height);
+        const SIZE seen = wantedOf(height, width);
+        return SIZE{seen.cy, seen.cx};
+    };
+    std::optional<Orientation> turnAfterResize;
+    if (DecodeJpegReduced(bytes, storedWantedOf, picture, wanted)) {
+        turnAfterResize = orientation;
+    } else {
+        // The image library turns a JPEG itself.
         picture = CxImage();
         if (bytes.size() > static_cast<size_t>(UINT32_MAX)
             || !picture.Decode(bytes.data(), static_cast<DWORD>(bytes.size()), imageType) || !picture.IsValid())
@@ -92,6 +107,8 @@ int DecodePictureAtSize(std::span<const BYTE> bytes, DWORD imageType, const Want
             return ENOMEM;
         picture = std::move(resized);
     }
+    if (turnAfterResize && !picture.Reorient(*turnAfterResize))
+        return ENOMEM;
     out = std::move(picture);
     return 0;
 }

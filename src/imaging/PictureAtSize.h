@@ -3,7 +3,8 @@
 // own decoder at the smallest of its reduced scales (1/1, 1/2, 1/4, 1/8) whose output still covers the wanted size,
 // so a strong reduction decodes only a part of the coefficients; other pictures are read whole by the image
 // library. The last step resizes to the wanted size: super-sampling when either side shrinks (sharp, no aliasing),
-// linear when the picture grows.
+// linear when the picture grows. Sizes are those of the picture as it is seen: a JPEG turned as its Exif
+// Orientation says.
 
 #include "WinTypes.h"
 #include "xImage.h"

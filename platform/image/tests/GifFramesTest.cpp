@@ -1,6 +1,5 @@
+#include "GifTestFile.h"
 #include "TestPictures.h"
-
-#include <gif_lib.h>
 
 using namespace mlt::test;
 
@@ -13,38 +12,17 @@ struct FrameSpec {
     bool transparentCorner;
 };
 
-// An animated GIF written with giflib: a 4-colour palette (red, green, blue, white), transparent index 3.
+// An animated GIF of frames of one colour each, transparent index 3.
 std::vector<BYTE> AnimatedGif(const std::vector<FrameSpec>& frames)
 {
-    std::vector<BYTE> bytes;
-    int error = 0;
-    GifFileType* gif = EGifOpen(
-        &bytes,
-        [](GifFileType* file, const GifByteType* data, int length) {
-            auto* out = static_cast<std::vector<BYTE>*>(file->UserData);
-            out->insert(out->end(), data, data + length);
-            return length;
-        },
-        &error);
-    GifColorType colours[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
-    ColorMapObject* map = GifMakeMapObject(4, colours);
-    EGifSetGifVersion(gif, true);
-    EGifPutScreenDesc(gif, 4, 4, 8, 0, map);
+    std::vector<GifTestFrame> written;
     for (const FrameSpec& frame : frames) {
-        const GifByteType control[4] = {static_cast<GifByteType>(frame.disposal << 2 | 1), 0, 0, 3};
-        EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control);
-        EGifPutImageDesc(gif, frame.left, frame.top, frame.width, frame.height, false, nullptr);
-        for (int y = 0; y < frame.height; ++y) {
-            std::vector<GifPixelType> line(
-                static_cast<std::size_t>(frame.width), static_cast<GifPixelType>(frame.colourIndex));
-            if (frame.transparentCorner && y == 0)
-                line[0] = 3;
-            EGifPutLine(gif, line.data(), frame.width);
-        }
+        written.push_back({frame.left, frame.top, frame.width, frame.height, false,
+            {static_cast<GifByteType>(frame.disposal << 2 | 1), 0, 0, 3}, [frame](int x, int y) {
+                return static_cast<GifPixelType>(frame.transparentCorner && x == 0 && y == 0 ? 3 : frame.colourIndex);
+            }});
     }
-    EGifCloseFile(gif, &error);
-    GifFreeMapObject(map);
-    return bytes;
+    return GifTestFile(4, 4, written);
 }
 
 CxImage Frame(const std::vector<BYTE>& gif, DWORD index)

@@ -1,7 +1,13 @@
 #include "PictureTurn.h"
+#include "ExifBlock.h"
+#include "ExifBuilder.h"
 #include "FileBytes.h"
 #include "FileSystem.h"
+#include "JpegMetadata.h"
+#include "JpegTransform.h"
+#include "SampledJpeg.h"
 #include "TestPictures.h"
+#include "TiffView.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +23,7 @@ using namespace mlt::test;
 namespace {
 
 const std::vector<BYTE> kExifBytes = {'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8, 0, 0};
+const std::vector<JpegTestMarker> kExifMarker = {{JPEG_APP0 + 1, kExifBytes}};
 
 // The quantised coefficients of every block inside the picture (padding blocks left out), per component.
 struct JpegBlocks {
@@ -57,23 +64,7 @@ JpegBlocks ReadBlocks(const std::vector<BYTE>& jpeg)
     return blocks;
 }
 
-std::vector<BYTE> PatternJpeg(int width, int height, int quality, const std::vector<BYTE>& exif = kExifBytes)
-{
-    const CxImage picture = PatternPicture(width, height);
-    std::vector<JpegMarker> markers;
-    if (!exif.empty())
-        markers.push_back({JPEG_APP0 + 1, exif});
-    EncodedBytes jpeg;
-    CxImage source = picture;
-    EXPECT_TRUE(CompressJpeg(
-        width, height, 3,
-        [&source, height](
-            int y) { return static_cast<const BYTE*>(source.GetBits(static_cast<DWORD>(height - 1 - y))); },
-        quality, jpeg, markers));
-    return jpeg;
-}
-
-std::vector<BYTE> Bytes(const std::string& text)
+std::vector<BYTE> BytesOf(const std::string& text)
 {
     return {text.begin(), text.end()};
 }
@@ -83,19 +74,38 @@ std::string Text(const std::vector<BYTE>& bytes)
     return {bytes.begin(), bytes.end()};
 }
 
-const char* JpegtranArguments(PictureTurn turn)
+// A camera's Exif block: upright, its pixel dimensions, and a thumbnail of whole blocks.
+std::vector<BYTE> CameraExif(int width, int height)
 {
-    switch (turn) {
-    case PictureTurn::Left:
-        return "-rotate 270";
-    case PictureTurn::Right:
-        return "-rotate 90";
-    case PictureTurn::FlipTopBottom:
-        return "-flip vertical";
-    case PictureTurn::FlipLeftRight:
-        return "-flip horizontal";
-    }
-    return "";
+    CExifBuilder exif(false);
+    exif.AddShort(0, 0x112, 1);
+    const int details = exif.AddDirectory();
+    exif.AddDirectoryLink(0, 0x8769, details);
+    exif.AddLong(details, 0xA002, static_cast<std::uint32_t>(width));
+    exif.AddLong(details, 0xA003, static_cast<std::uint32_t>(height));
+    const int thumbnail = exif.AddDirectory();
+    exif.LinkNext(0, thumbnail);
+    exif.SetThumbnail(thumbnail, SampledJpeg(16, 16, k420));
+    return exif.ExifPayload();
+}
+
+// The orientation a JPEG's Exif asks for, as the program reads it.
+Orientation TaggedOrientation(const std::vector<BYTE>& jpeg)
+{
+    const std::optional<std::span<const BYTE>> exif = JpegExifBlock(jpeg);
+    return exif ? CTiffView(*exif).GetOrientation() : Orientation::Upright();
+}
+
+std::vector<BYTE> Turned(const std::vector<BYTE>& jpeg, PictureTurn turn)
+{
+    EncodedBytes out;
+    EXPECT_EQ(TurnJpeg(jpeg, turn, out), TurnResult::Turned);
+    return out;
+}
+
+CxImage Decoded(const std::vector<BYTE>& jpeg)
+{
+    return CxImage(jpeg.data(), static_cast<DWORD>(jpeg.size()), kImageTypeJpg);
 }
 
 struct TurnCase {
@@ -108,21 +118,28 @@ const TurnCase kTurns[] = {{PictureTurn::Left, "left"}, {PictureTurn::Right, "ri
 
 } // namespace
 
-TEST(PictureTurnTest, LosslessTurnsMatchJpegtranBlockForBlock)
+TEST(PictureTurnTest, BlockTurnsMatchJpegtranBlockForBlock)
 {
     CTempFolder folder;
-    const std::vector<BYTE> jpeg = PatternJpeg(64, 48, 85);
+    const std::vector<BYTE> jpeg = SampledJpeg(64, 48, k420, kExifMarker);
     const CString source = folder.File(u"source.jpg");
     WriteFileBytes(source, Text(jpeg));
-    for (const TurnCase& turnCase : kTurns) {
-        SCOPED_TRACE(turnCase.name);
+    const struct {
+        Orientation orientation;
+        const char* jpegtran;
+    } cases[] = {{Orientation::TurnedLeft(), "-rotate 270"}, {Orientation::TurnedRight(), "-rotate 90"},
+        {Orientation::FlippedTopBottom(), "-flip vertical"}, {Orientation::FlippedLeftRight(), "-flip horizontal"},
+        {Orientation::FromExif(3), "-rotate 180"}, {Orientation::FromExif(5), "-transpose"},
+        {Orientation::FromExif(7), "-transverse"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.jpegtran);
         EncodedBytes ours;
-        ASSERT_TRUE(TurnJpegLosslessly(jpeg, turnCase.turn, ours));
+        ASSERT_TRUE(TransformJpegBlocks(jpeg, c.orientation, ours));
         const CString theirs = folder.File(u"jpegtran.jpg");
-        const std::string command = std::string("jpegtran -perfect -copy all ") + JpegtranArguments(turnCase.turn)
-            + " -outfile '" + WideToUtf8(theirs) + "' '" + WideToUtf8(source) + "'";
+        const std::string command = std::string("jpegtran -perfect -copy all ") + c.jpegtran + " -outfile '"
+            + WideToUtf8(theirs) + "' '" + WideToUtf8(source) + "'";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
-        const JpegBlocks expected = ReadBlocks(Bytes(ReadFileBytes(theirs)));
+        const JpegBlocks expected = ReadBlocks(BytesOf(ReadFileBytes(theirs)));
         const JpegBlocks actual = ReadBlocks(ours);
         EXPECT_EQ(actual.width, expected.width);
         EXPECT_EQ(actual.height, expected.height);
@@ -131,76 +148,115 @@ TEST(PictureTurnTest, LosslessTurnsMatchJpegtranBlockForBlock)
     }
 }
 
-TEST(PictureTurnTest, FourQuarterTurnsAndTwoFlipsGiveTheOriginalBlocksBack)
-{
-    const std::vector<BYTE> jpeg = PatternJpeg(64, 48, 75);
-    for (const auto& [turn, times] : {std::pair{PictureTurn::Right, 4}, std::pair{PictureTurn::Left, 4},
-             std::pair{PictureTurn::FlipTopBottom, 2}, std::pair{PictureTurn::FlipLeftRight, 2}}) {
-        EncodedBytes current(jpeg.begin(), jpeg.end());
-        for (int i = 0; i < times; ++i) {
-            EncodedBytes next;
-            ASSERT_TRUE(TurnJpegLosslessly(current, turn, next));
-            current = std::move(next);
-        }
-        EXPECT_EQ(ReadBlocks(current).components, ReadBlocks(jpeg).components);
-    }
-}
-
 TEST(PictureTurnTest, OnlyTheEdgesThatMoveToTheTopOrLeftMustBeWholeBlocks)
 {
     // 4:2:0 pictures come in blocks of 16 × 16 pixels: 64 × 40 has whole columns of blocks, partial rows.
-    const std::vector<BYTE> jpeg = PatternJpeg(64, 40, 80);
+    const std::vector<BYTE> jpeg = SampledJpeg(64, 40, k420);
     const struct {
-        PictureTurn turn;
+        Orientation orientation;
         bool lossless;
-    } cases[] = {{PictureTurn::FlipLeftRight, true}, {PictureTurn::Left, true}, {PictureTurn::FlipTopBottom, false},
-        {PictureTurn::Right, false}};
+    } cases[] = {{Orientation::FlippedLeftRight(), true}, {Orientation::TurnedLeft(), true},
+        {Orientation::FromExif(5), true}, {Orientation::FlippedTopBottom(), false}, {Orientation::TurnedRight(), false},
+        {Orientation::FromExif(3), false}, {Orientation::FromExif(7), false}};
     for (const auto& c : cases) {
         EncodedBytes out;
-        EXPECT_EQ(TurnJpegLosslessly(jpeg, c.turn, out), c.lossless);
+        EXPECT_EQ(TransformJpegBlocks(jpeg, c.orientation, out), c.lossless) << c.orientation.ToExif();
     }
     EncodedBytes out;
-    EXPECT_FALSE(TurnJpegLosslessly(Bytes("not a picture"), PictureTurn::Right, out));
+    EXPECT_FALSE(TransformJpegBlocks(BytesOf("not a picture"), Orientation::TurnedRight(), out));
 }
 
-TEST(PictureTurnTest, QualityIsReadFromTheQuantisationTables)
+TEST(PictureTurnTest, FourQuarterTurnsOrTwoFlipsGiveTheOriginalFileBackBitForBit)
 {
-    for (int quality : {30, 50, 75, 90, 95}) {
-        const std::optional<JpegFileTraits> traits = ReadJpegFileTraits(PatternJpeg(32, 32, quality));
-        ASSERT_TRUE(traits);
-        EXPECT_EQ(traits->quality, quality);
-        ASSERT_EQ(traits->markers.size(), 1u);
-        EXPECT_EQ(traits->markers[0].data, kExifBytes);
+    // Sizes of whole blocks, of partial columns, of partial rows and of both; 64 × 40 has whole rows at 4:2:2
+    // but not at 4:2:0, as 1920 × 1080 has.
+    const SIZE sizes[] = {{64, 48}, {60, 48}, {64, 44}, {60, 44}, {64, 40}};
+    for (const JpegSampling& sampling : {k444, k422, k420, kGrey}) {
+        for (const SIZE size : sizes) {
+            for (const bool withExif : {true, false}) {
+                std::vector<JpegTestMarker> markers;
+                if (withExif)
+                    markers.emplace_back(JPEG_APP0 + 1, CameraExif(size.cx, size.cy));
+                const std::vector<BYTE> original = SampledJpeg(size.cx, size.cy, sampling, markers);
+                for (const auto& [turn, times] : {std::pair{PictureTurn::Right, 4}, std::pair{PictureTurn::Left, 4},
+                         std::pair{PictureTurn::FlipTopBottom, 2}, std::pair{PictureTurn::FlipLeftRight, 2}}) {
+                    SCOPED_TRACE(testing::Message() << sampling.name << " " << size.cx << "x" << size.cy
+                                                    << (withExif ? " exif " : " ") << static_cast<int>(turn));
+                    std::vector<BYTE> current = original;
+                    for (int i = 0; i < times; ++i)
+                        current = Turned(current, turn);
+                    EXPECT_TRUE(current == original);
+                }
+            }
+        }
     }
 }
 
-TEST(PictureTurnTest, AFileWhoseSizeRulesOutTheLosslessTurnIsEncodedAgainAtItsOwnQualityWithItsMarkers)
+TEST(PictureTurnTest, ATurnTheBlocksDoNotAllowGoesIntoTheOrientationTagAndLeavesThePixelsAlone)
 {
-    CTempFolder folder;
-    const CString path = folder.File(u"odd.jpg");
-    WriteFileBytes(path, Text(PatternJpeg(72, 40, 70)));
-    ASSERT_TRUE(TurnPictureFile(WideToUtf8(path).c_str(), PictureTurn::Right));
-    const std::vector<BYTE> turned = Bytes(ReadFileBytes(path));
-    const std::optional<JpegFileTraits> traits = ReadJpegFileTraits(turned);
-    ASSERT_TRUE(traits);
-    EXPECT_EQ(traits->quality, 70);
-    ASSERT_EQ(traits->markers.size(), 1u);
-    EXPECT_EQ(traits->markers[0].data, kExifBytes);
-    CxImage picture;
-    ASSERT_TRUE(picture.Load(WideToUtf8(path).c_str(), kImageTypeJpg));
-    EXPECT_EQ(picture.GetWidth(), 40u);
-    EXPECT_EQ(picture.GetHeight(), 72u);
+    // No edge of 60 × 44 at 4:2:0 is whole blocks; the file has no Exif of its own.
+    const std::vector<BYTE> original = SampledJpeg(60, 44, k420);
+    const std::vector<BYTE> turned = Turned(original, PictureTurn::Right);
+    EXPECT_EQ(TaggedOrientation(turned), Orientation::TurnedRight());
+    const std::optional<std::span<const BYTE>> exif = JpegExifBlock(turned);
+    ASSERT_TRUE(exif);
+    EXPECT_TRUE(CExifBlock::Parse(*exif)->HoldsOnlyOrientation());
+    EncodedBytes withoutTag;
+    ASSERT_TRUE(ReplaceJpegExifBlock(turned, {}, withoutTag));
+    EXPECT_TRUE(withoutTag == original);
+    // A later turn composes with the tag; where tag and turn together make a turn the blocks allow (here a
+    // transposition), the blocks turn and the tag says upright again.
+    EXPECT_EQ(TaggedOrientation(Turned(turned, PictureTurn::FlipTopBottom)), Orientation::FromExif(7));
+    const std::vector<BYTE> transposed = Turned(turned, PictureTurn::FlipLeftRight);
+    EXPECT_EQ(TaggedOrientation(transposed), Orientation::Upright());
+    EXPECT_FALSE(JpegExifBlock(transposed)->data());
+    EXPECT_EQ(ReadBlocks(transposed).width, 44u);
+}
+
+TEST(PictureTurnTest, ATurnedPictureShowsAsTheTurnOfWhatItShowedForEveryOrientation)
+{
+    // Whole blocks turn by the blocks, partial ones by the tag; either way the picture seen turns as asked.
+    for (const SIZE size : {SIZE{48, 32}, SIZE{44, 28}}) {
+        for (int stored = 1; stored <= 8; ++stored) {
+            std::vector<BYTE> tagged;
+            ASSERT_TRUE(ReplaceJpegExifBlock(SampledJpeg(size.cx, size.cy, k444),
+                CExifBlock::WithOrientationOnly(Orientation::FromExif(stored)).Bytes(), tagged));
+            const CxImage before = Decoded(tagged);
+            for (const TurnCase& turnCase : kTurns) {
+                SCOPED_TRACE(testing::Message()
+                    << size.cx << "x" << size.cy << " orientation " << stored << " " << turnCase.name);
+                CxImage expected = before;
+                ASSERT_TRUE(expected.Reorient(OrientationOf(turnCase.turn)));
+                const CxImage after = Decoded(Turned(tagged, turnCase.turn));
+                ASSERT_EQ(after.GetWidth(), expected.GetWidth());
+                ASSERT_EQ(after.GetHeight(), expected.GetHeight());
+                // Turned blocks decode within rounding of the turned pixels.
+                EXPECT_LE(LargestDifference(after, expected), 4);
+            }
+        }
+    }
+}
+
+TEST(PictureTurnTest, AJpegWhoseExifCannotBeReadTurnsOnlyByItsBlocks)
+{
+    const std::vector<BYTE> exif = {'E', 'x', 'i', 'f', 0, 0, 'n', 'o', 't', ' ', 'T', 'I', 'F', 'F'};
+    EncodedBytes out;
+    EXPECT_EQ(
+        TurnJpeg(SampledJpeg(64, 48, k420, {{JPEG_APP0 + 1, exif}}), PictureTurn::Right, out), TurnResult::Turned);
+    EXPECT_EQ(ReadBlocks(out).app1Markers, std::vector<std::vector<BYTE>>{exif});
+    EXPECT_EQ(TurnJpeg(SampledJpeg(60, 44, k420, {{JPEG_APP0 + 1, exif}}), PictureTurn::Right, out),
+        TurnResult::WouldLoseContent);
 }
 
 TEST(PictureTurnTest, OtherTypesAreTurnedAndWrittenInTheirOwnType)
 {
     CTempFolder folder;
-    const CString path = folder.File(u"pattern.png");
-    ASSERT_TRUE(PatternPicture(6, 4).Save(WideToUtf8(path).c_str(), kImageTypePng));
-    ASSERT_TRUE(TurnPictureFile(WideToUtf8(path).c_str(), PictureTurn::Right));
+    const CString path = folder.File(u"pattern.bmp");
+    ASSERT_TRUE(PatternPicture(6, 4).Save(WideToUtf8(path).c_str(), kImageTypeBmp));
+    ASSERT_EQ(TurnPictureFile(WideToUtf8(path).c_str(), PictureTurn::Right), TurnResult::Turned);
     CxImage picture;
-    ASSERT_TRUE(picture.Load(WideToUtf8(path).c_str(), kImageTypePng));
-    EXPECT_EQ(picture.GetType(), kImageTypePng);
+    ASSERT_TRUE(picture.Load(WideToUtf8(path).c_str(), kImageTypeBmp));
+    EXPECT_EQ(picture.GetType(), kImageTypeBmp);
     ASSERT_EQ(picture.GetWidth(), 4u);
     ASSERT_EQ(picture.GetHeight(), 6u);
     // Clockwise: the left column, read from the bottom up, becomes the top row.
@@ -214,14 +270,17 @@ TEST(PictureTurnTest, AFileThatCannotBeTurnedIsLeftAsItWas)
     const struct {
         const char16_t* name;
         std::string bytes;
-    } cases[] = {{u"text.jpg", "not a picture"}, {u"cut.jpg", Text(PatternJpeg(64, 48, 80)).substr(0, 2)}};
+        TurnResult result;
+    } cases[] = {{u"text.jpg", "not a picture", TurnResult::Unreadable},
+        {u"cut.jpg", Text(SampledJpeg(64, 48, k420)).substr(0, 2), TurnResult::Unreadable}};
     for (const auto& c : cases) {
         const CString path = folder.File(c.name);
         WriteFileBytes(path, c.bytes);
-        EXPECT_FALSE(TurnPictureFile(WideToUtf8(path).c_str(), PictureTurn::Left));
+        EXPECT_EQ(TurnPictureFile(WideToUtf8(path).c_str(), PictureTurn::Left), c.result);
         EXPECT_EQ(ReadFileBytes(path), c.bytes);
     }
-    EXPECT_FALSE(TurnPictureFile(WideToUtf8(folder.File(u"missing.jpg")).c_str(), PictureTurn::Left));
+    EXPECT_EQ(
+        TurnPictureFile(WideToUtf8(folder.File(u"missing.jpg")).c_str(), PictureTurn::Left), TurnResult::FileError);
     EXPECT_EQ(PictureTurnFromAngle(45), std::nullopt);
     EXPECT_EQ(PictureTurnFromAngle(-180), PictureTurn::FlipLeftRight);
 }

@@ -1,3 +1,4 @@
+#include "PictureFixtures.h"
 #include "TestPictures.h"
 
 #include <atomic>
@@ -32,7 +33,8 @@ void AppendU32(std::vector<BYTE>& out, std::uint32_t value)
 }
 
 // A JPEG file with an Exif block whose second directory points to the thumbnail.
-std::vector<BYTE> JpegWithThumbnail(const std::vector<BYTE>& main, const std::vector<BYTE>& thumbnail)
+std::vector<BYTE> JpegWithThumbnail(
+    const std::vector<BYTE>& main, const std::vector<BYTE>& thumbnail, std::uint32_t orientation = 1)
 {
     std::vector<BYTE> tiff = {'I', 'I', 42, 0};
     AppendU32(tiff, 8);
@@ -41,7 +43,7 @@ std::vector<BYTE> JpegWithThumbnail(const std::vector<BYTE>& main, const std::ve
     AppendU16(tiff, 0x112);
     AppendU16(tiff, 3);
     AppendU32(tiff, 1);
-    AppendU32(tiff, 1);
+    AppendU32(tiff, orientation);
     AppendU32(tiff, 26);
     // IFD1: thumbnail offset and length, no further link; the thumbnail follows at 26 + 2 + 24 + 4 = 56.
     AppendU16(tiff, 2);
@@ -107,6 +109,46 @@ TEST_F(Thumbnails, AnEmbeddedThumbnailIsTakenAsItIs)
     EXPECT_EQ(40, bitsOffset);
     EXPECT_EQ(static_cast<int>(holder.GetSize()), length);
     EXPECT_NEAR(200, PixelAt(holder, 80, 60).g, 3);
+}
+
+TEST_F(Thumbnails, APictureTaggedWithAnOrientationGivesUprightThumbnailsAndPictures)
+{
+    const std::vector<BYTE> main = Encoded(QuartersPicture(320, 160), kImageTypeJpg);
+    const std::vector<BYTE> thumbnail = Encoded(QuartersPicture(32, 16), kImageTypeJpg);
+    for (const bool embedded : {true, false}) {
+        SCOPED_TRACE(embedded ? "embedded thumbnail" : "no thumbnail");
+        const std::vector<BYTE> file
+            = embedded ? JpegWithThumbnail(main, thumbnail, 6) : JpegWithThumbnail(main, {0xFF, 0xD8, 0xFF}, 6);
+        const std::string path = PathText(Write(u"tagged.jpg", file));
+
+        CxImage catalogue;
+        catalogue.Startup(kImageTypeJpg, path.c_str(), 1);
+        int length = 0;
+        const BYTE* bytes = catalogue.ReadIppThumb(&length);
+        ASSERT_NE(nullptr, bytes);
+        EXPECT_EQ(160u, catalogue.GetSrcWidth());
+        EXPECT_EQ(320u, catalogue.GetSrcHeight());
+        EXPECT_EQ(QuartersOf(CxImage(bytes, static_cast<DWORD>(length), kImageTypeJpg)), kQuartersTurnedRight);
+
+        CxImage cell;
+        cell.Startup(kImageTypeJpg, path.c_str(), 0);
+        int bitsOffset = 0;
+        ASSERT_NE(nullptr, cell.ReadThumbBmp(&length, bitsOffset));
+        EXPECT_EQ(160u, cell.GetSrcWidth());
+        EXPECT_EQ(QuartersOf(cell), kQuartersTurnedRight);
+
+        CxImage reduced;
+        ASSERT_NE(nullptr, reduced.ReadIppImage(path.c_str(), kImageTypeJpg, 100, length, bitsOffset));
+        EXPECT_EQ(100u, reduced.GetHeight());
+        EXPECT_EQ(320u, reduced.GetSrcHeight());
+        EXPECT_EQ(QuartersOf(reduced), kQuartersTurnedRight);
+
+        CxImage whole;
+        ASSERT_TRUE(whole.Load(path.c_str(), kImageTypeJpg));
+        EXPECT_EQ(160u, whole.GetWidth());
+        EXPECT_EQ(320u, whole.GetHeight());
+        EXPECT_EQ(QuartersOf(whole), kQuartersTurnedRight);
+    }
 }
 
 TEST_F(Thumbnails, WithoutAnEmbeddedThumbnailThePictureIsReducedToFit160)

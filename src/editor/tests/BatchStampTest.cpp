@@ -4,6 +4,7 @@
 #include "BatchStamp.h"
 
 #include "ExifBuilder.h"
+#include "FileErrorCause.h"
 #include "FileSystem.h"
 #include "TestSupport.h"
 #include "Unicode.h"
@@ -289,6 +290,26 @@ TEST_F(BatchRun, AFailingPictureIsReportedAndTheOthersAreWritten)
     EXPECT_TRUE(ReadPicture(PathJoin(out, u"3.jpg")).IsValid());
     EXPECT_FALSE(PathExists(PathJoin(out, u"2.jpg")));
     EXPECT_EQ("not a picture", mlt::test::ReadFileBytes(broken));
+}
+
+TEST_F(BatchRun, APictureOfSeveralFramesIsRefusedNotCutToOne)
+{
+    // Two frames of one white pixel: a stamp would keep only the first.
+    const std::string frame = std::string("\x2C\0\0\0\0\1\0\1\0\0\2\2\x44\1\0", 15);
+    const std::string animation = std::string("GIF89a\1\0\1\0\x80\0\0\0\0\0\xFF\xFF\xFF", 19) + frame + frame + ";";
+    const CString source = m_folder.File(u"moving.gif");
+    mlt::test::WriteFileBytes(source, animation);
+    for (const BOOL overwrite : {TRUE, FALSE}) {
+        const BatchRunResult result = RunBatchStamp(
+            {source}, WhiteMarkStamp({1, 1}, {}), {overwrite, overwrite ? CString() : m_folder.Path()}, nullptr);
+        EXPECT_EQ(0, result.written);
+        ASSERT_EQ(1U, result.failures.size());
+        EXPECT_EQ(ENOTSUP, result.failures[0].error);
+        EXPECT_NE(std::string::npos, WideToUtf8(FileErrorCause(result.failures[0].error)).find("多帧"))
+            << "the user is told the picture holds more than one frame";
+        EXPECT_EQ(animation, mlt::test::ReadFileBytes(source));
+        EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(ToFsPath(m_folder.Path())), {}));
+    }
 }
 
 TEST_F(BatchRun, AMissingOutputFolderFailsEveryPictureAndWritesNothing)

@@ -492,6 +492,25 @@ TEST_F(PictureEditorTest, AnEditWhoseFileLeftIsWrittenOnlyUnderANameTheUserGives
     ::unsetenv("MLT_MESSAGE_BOX_LOG");
 }
 
+TEST_F(PictureEditorTest, SaveOverAFileOfSeveralFramesRefusesAndKeepsTheEdit)
+{
+    ::setenv("MLT_MESSAGE_BOX_LOG", WideToUtf8(m_folder.File(u"boxes.txt")).c_str(), 1);
+    // Two frames of one grey pixel: the edited picture is one of them.
+    const std::string frame = std::string("\x2C\0\0\0\0\1\0\1\0\0\2\2\x44\1\0", 15);
+    const std::string animation = std::string("GIF89a\1\0\1\0\x80\0\0\0\0\0\x64\x64\x64", 19) + frame + frame + ";";
+    m_window->path = m_folder.File(u"moving.gif");
+    ASSERT_TRUE(WriteWholeFileAtomically(m_window->path, animation));
+    ASSERT_TRUE(Entity().LoadPicture({m_window->path, 3, TRUE, FALSE}));
+    BrightenBy(40);
+    const int result = Editor().Save();
+    ::unsetenv("MLT_MESSAGE_BOX_LOG");
+
+    EXPECT_EQ(0, result);
+    EXPECT_EQ(animation, Bytes(m_window->path));
+    EXPECT_TRUE(Editor().History().CanUndo());
+    EXPECT_NE(std::string::npos, Bytes(m_folder.File(u"boxes.txt")).find("moving.gif"));
+}
+
 TEST_F(PictureEditorTest, LeavingAsksOnlyForUnsavedChanges)
 {
     ::setenv("MLT_MESSAGE_BOX_LOG", WideToUtf8(m_folder.File(u"boxes.txt")).c_str(), 1);

@@ -123,9 +123,9 @@ BOOL CMltImageEntity::Rotate(int angle, BOOL saveFile)
         turned = turn(m_zoomCache);
     RefreshAfterEdit(false);
     if (saveFile) {
-        // The file turns on its own, so that a JPEG keeps every detail and its metadata where its size allows.
+        // The file turns on its own, so that it keeps every detail and its metadata.
         const std::optional<PictureTurn> fileTurn = PictureTurnFromAngle(angle);
-        return fileTurn && TurnPictureFile(WideToUtf8(m_path).c_str(), *fileTurn) ? TRUE : FALSE;
+        return fileTurn && TurnPictureFile(WideToUtf8(m_path).c_str(), *fileTurn) == TurnResult::Turned ? TRUE : FALSE;
     }
     return turned;
 }

@@ -121,8 +121,9 @@ TEST_P(ExifByteOrder, FillsTheRecordFromEveryDirectoryAndTheFrameHeader)
     EXPECT_FLOAT_EQ(1.0f, info.focalPlaneUnits);
     // Largest dimension × unit ÷ focal-plane resolution: 3000 × 1 in ÷ 4000.
     EXPECT_FLOAT_EQ(0.75f, info.ccdWidth);
-    EXPECT_EQ(640, info.width);
-    EXPECT_EQ(480, info.height);
+    // The size as the picture is seen: orientation 6 stands the 640 × 480 frame upright.
+    EXPECT_EQ(480, info.width);
+    EXPECT_EQ(640, info.height);
     EXPECT_EQ(1, info.isColor);
     EXPECT_EQ(0xC0, info.process);
     ASSERT_EQ(9u, info.thumbnailSize);

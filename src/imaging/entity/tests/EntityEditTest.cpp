@@ -80,7 +80,8 @@ TEST(EntityEdit, ASavedQuarterTurnOfAJpegTurnsTheFileLosslessly)
 
     ASSERT_TRUE(entity.Rotate(90, TRUE));
     EncodedBytes expected;
-    ASSERT_TRUE(TurnJpegLosslessly(std::vector<BYTE>(original.begin(), original.end()), PictureTurn::Right, expected));
+    ASSERT_EQ(TurnJpeg(std::vector<BYTE>(original.begin(), original.end()), PictureTurn::Right, expected),
+        TurnResult::Turned);
     EXPECT_EQ(mlt::test::ReadFileBytes(path), std::string(expected.begin(), expected.end()));
     EXPECT_EQ(SizeOf(entity).cx, 32);
 }

@@ -170,6 +170,14 @@ Bytes Segment(BYTE marker, const Bytes& payload)
     return segment;
 }
 
+Bytes WithSegmentFirst(const Bytes& jpeg, const Bytes& segment)
+{
+    Bytes file = {0xFF, 0xD8};
+    Append(file, segment);
+    file.insert(file.end(), jpeg.begin() + 2, jpeg.end());
+    return file;
+}
+
 Bytes JpegFile(const std::vector<Bytes>& segments, int width, int height, int components, BYTE frameMarker)
 {
     Bytes file = {0xFF, 0xD8};

@@ -76,6 +76,8 @@ private:
 
 // A marker segment: 0xFF, the marker, the big-endian length (payload + 2) and the payload.
 Bytes Segment(BYTE marker, const Bytes& payload);
+// The JPEG file with the segment put right after its start of image, where Exif belongs.
+Bytes WithSegmentFirst(const Bytes& jpeg, const Bytes& segment);
 // A JPEG file up to its first scan: SOI, the segments, a frame header (SOF0 unless another marker is given),
 // a start of scan and a few bytes of "image data" with the end marker.
 Bytes JpegFile(const std::vector<Bytes>& segments, int width, int height, int components, BYTE frameMarker = 0xC0);

@@ -1,0 +1,119 @@
+// An edited picture written over the file it came from: what the file holds besides its pixels comes along, and a
+// file that holds more than one bitmap of 8-bit samples says so before anything is written.
+
+#include "PictureRewrite.h"
+#include "GifTestFile.h"
+#include "PngTestFile.h"
+#include "TestPictures.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <tiffio.h>
+
+using namespace mlt::test;
+
+namespace {
+
+// A small grey PNG with the chunks given after its header.
+std::vector<BYTE> PngWithChunks(const std::vector<std::pair<std::string, std::string>>& chunks, int bitDepth = 8)
+{
+    return PngTestFile({4, 3, bitDepth, PNG_COLOR_TYPE_GRAY, false}, chunks);
+}
+
+// A TIFF of as many pages as asked, each 8-bit grey unless deeper samples are asked, with a description.
+std::vector<BYTE> TiffPages(int pages, std::uint16_t bitsPerSample = 8, void (*more)(TIFF*) = nullptr)
+{
+    CTempFolder folder;
+    const CString path = folder.File(u"pages.tif");
+    TIFF* tiff = TIFFOpen(PathText(path).c_str(), "w");
+    for (int page = 0; page < pages; ++page) {
+        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 4);
+        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 3);
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, bitsPerSample);
+        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(tiff, TIFFTAG_IMAGEDESCRIPTION, "harbour at dawn");
+        TIFFSetField(tiff, TIFFTAG_ARTIST, "the photographer");
+        TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 300.0F);
+        TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 150.0F);
+        if (more != nullptr)
+            more(tiff);
+        std::vector<BYTE> row(static_cast<std::size_t>(TIFFScanlineSize(tiff)), 0x40);
+        for (std::uint32_t y = 0; y < 3; ++y)
+            TIFFWriteScanline(tiff, row.data(), y, 0);
+        TIFFWriteDirectory(tiff);
+    }
+    TIFFClose(tiff);
+    const std::string bytes = ReadFileBytes(path);
+    return {bytes.begin(), bytes.end()};
+}
+
+std::vector<BYTE> Gif(int frames)
+{
+    std::vector<GifTestFrame> written(static_cast<std::size_t>(frames),
+        GifTestFrame{0, 0, 4, 3, false, {}, [](int x, int y) { return static_cast<GifPixelType>((x + y) % 4); }});
+    return GifTestFile(4, 3, written);
+}
+
+} // namespace
+
+TEST(PictureRewrite, AFileHoldingMoreThanOneBitmapOfEightBitSamplesCannotTakeAnEdit)
+{
+    const struct {
+        const char* name;
+        std::vector<BYTE> file;
+        bool keepsEverything;
+    } cases[] = {
+        {"a JPEG", Encoded(PatternPicture(8, 8), kImageTypeJpg), true},
+        {"a still GIF", Gif(1), true},
+        {"an animated GIF", Gif(2), false},
+        {"a PNG with texts and an unknown chunk safe to copy",
+            PngWithChunks({{"tEXt", std::string("Title\0Harbour", 13)}, {"prVt", "ours"}}), true},
+        {"a 16-bit PNG", PngWithChunks({}, 16), false},
+        {"an animated PNG", PngWithChunks({{"acTL", std::string(8, '\0')}}), false},
+        {"a PNG with an unknown chunk unsafe to copy", PngWithChunks({{"prVT", "ours"}}), false},
+        {"a TIFF page with texts", TiffPages(1), true},
+        {"two TIFF pages", TiffPages(2), false},
+        {"a 16-bit TIFF page", TiffPages(1, 16), false},
+        {"a TIFF page with a tag that cannot be carried",
+            TiffPages(1, 8, [](TIFF* t) { TIFFSetField(t, TIFFTAG_THRESHHOLDING, 2); }), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RewriteKeepsEverything(c.file), c.keepsEverything) << c.name;
+}
+
+TEST(PictureRewrite, AnEditWrittenOverItsFileKeepsWhatTheFileSaysOfThePicture)
+{
+    CTempFolder folder;
+    const std::string png = PathText(folder.File(u"harbour.png"));
+    const std::vector<BYTE> original = PngWithChunks({{"tEXt", std::string("Title\0Harbour", 13)},
+        {"pHYs", std::string("\0\0\x0b\x13\0\0\x0b\x13\1", 9)}, {"prVt", "ours"}, {"sBIT", "\5"}});
+    WriteFileBytes(folder.File(u"harbour.png"), std::string(original.begin(), original.end()));
+    const std::string tiff = PathText(folder.File(u"harbour.tif"));
+    const std::vector<BYTE> page = TiffPages(1);
+    WriteFileBytes(folder.File(u"harbour.tif"), std::string(page.begin(), page.end()));
+
+    for (const auto& [path, type] : {std::pair{png, kImageTypePng}, std::pair{tiff, kImageTypeTif}}) {
+        CxImage edited;
+        ASSERT_TRUE(edited.Load(path.c_str(), type));
+        ASSERT_TRUE(edited.Light(40));
+        ASSERT_TRUE(edited.SaveKeepingMetadataOf(path.c_str(), type, path.c_str()));
+        const std::string written = ReadFileBytes(Utf8ToCString(path));
+        CxImage reread;
+        ASSERT_TRUE(reread.Load(path.c_str(), type));
+        EXPECT_EQ(LargestDifference(reread, edited), 0) << path;
+        if (type == kImageTypePng) {
+            EXPECT_NE(written.find("Harbour"), std::string::npos);
+            EXPECT_NE(written.find(std::string("pHYs\0\0\x0b\x13", 8)), std::string::npos);
+            EXPECT_NE(written.find("prVtours"), std::string::npos);
+            // The significant bits belonged to the old samples.
+            EXPECT_EQ(written.find("sBIT"), std::string::npos);
+        } else {
+            EXPECT_NE(written.find("harbour at dawn"), std::string::npos);
+            EXPECT_NE(written.find("the photographer"), std::string::npos);
+        }
+    }
+}
