@@ -21,6 +21,8 @@ struct CursorTable {
     std::mutex mutex;
     std::map<HCURSOR, QCursor> cursors;
     std::map<std::uintptr_t, HCURSOR> standard; // by IDC_ value; never destroyed
+    // By module and id: a resource is loaded once and shared, as the system shares it; never destroyed.
+    std::map<std::pair<HINSTANCE, std::uintptr_t>, HCURSOR> resources;
     std::uintptr_t lastHandle = 0x30000;
     HCURSOR current = nullptr;
 };
@@ -76,6 +78,11 @@ HCURSOR LoadCursor(HINSTANCE module, LPCTSTR name)
             handle = Register(table, QCursor(ShapeOf(name)));
         return handle;
     }
+    {
+        std::lock_guard lock(table.mutex);
+        if (const auto loaded = table.resources.find({module, id}); loaded != table.resources.end())
+            return loaded->second;
+    }
     const BinaryResource* resource = module->FindBinary(ResourceKind::Cursor, static_cast<UINT>(id));
     if (!resource)
         return nullptr;
@@ -84,7 +91,11 @@ HCURSOR LoadCursor(HINSTANCE module, LPCTSTR name)
         if (!picture.loadFromData(resource->bytes.data(), static_cast<uint>(resource->bytes.size())))
             return nullptr;
         std::lock_guard lock(table.mutex);
-        return Register(table, QCursor(picture, resource->hotSpot.x, resource->hotSpot.y));
+        // Another thread may have loaded it meanwhile: the first handle stays the one.
+        const auto [loaded, added] = table.resources.try_emplace({module, id}, nullptr);
+        if (added)
+            loaded->second = Register(table, QCursor(picture, resource->hotSpot.x, resource->hotSpot.y));
+        return loaded->second;
     });
 }
 
@@ -95,6 +106,10 @@ BOOL DestroyCursor(HCURSOR cursor)
     for (const auto& entry : table.standard) {
         if (entry.second == cursor)
             return TRUE; // shared cursors stay
+    }
+    for (const auto& entry : table.resources) {
+        if (entry.second == cursor)
+            return TRUE;
     }
     return table.cursors.erase(cursor) ? TRUE : FALSE;
 }

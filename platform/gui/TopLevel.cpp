@@ -13,6 +13,7 @@
 #include "impl/WindowCalls.h"
 #include "impl/WindowWidget.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 
 #include <atomic>
@@ -95,6 +96,16 @@ BOOL IsChild(HWND parent, HWND window)
             return TRUE;
     }
     return FALSE;
+}
+
+HWND WindowFromPoint(POINT point)
+{
+    // A hosted control (an edit, a combo box) is a toolkit widget inside its window's widget.
+    for (QWidget* widget = QApplication::widgetAt(point.x, point.y); widget; widget = widget->parentWidget()) {
+        if (const auto* own = dynamic_cast<mlt::gui::impl::WindowWidget*>(widget); own && own->OwnWindow())
+            return own->OwnWindow()->handle;
+    }
+    return nullptr;
 }
 
 HWND GetActiveWindow()

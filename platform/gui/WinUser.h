@@ -663,6 +663,9 @@ BOOL IsZoomed(HWND window);
 BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle);
 // TRUE when the window is a child of the parent, or a child of one of its children.
 BOOL IsChild(HWND parent, HWND window);
+// The deepest shown window under the screen point, whatever lies above it covering it; null where no window of
+// the program is. User-interface thread.
+HWND WindowFromPoint(POINT point);
 HWND GetActiveWindow();
 HWND GetForegroundWindow();
 // Raises and activates the window's top-level window.

@@ -179,6 +179,8 @@ public:
     void ResetSortMode() override;
     // Stops any list load that runs.
     void ResetSortDirection() override;
+    // The folder tree follows a folder the panel moved (MainFrameDiskChanges.cpp).
+    void OnFolderMoved(const CString& from, const CString& to) override;
     // Stops the view reload thread and waits for it; the window keeps answering meanwhile. 0 when none ran.
     int StopViewReload();
 
@@ -721,12 +723,27 @@ private:
     // Ends whatever a left press began, without acting on it.
     void AbandonMouseDrags();
     // The drag of the selected cells (MainFrameDrag.cpp): begun once the pointer left the press point by more than
-    // the threshold, followed over the grid, dropped where the button goes up (client coordinates).
+    // the threshold, followed over the grid, the trees, the left tabs, the information bar's strip and the web
+    // panel, dropped where the button goes up (client coordinates).
     void BeginPictureDragPastThreshold(CPoint client);
     void TrackPictureDrag(CPoint client);
     void DropPictures(CPoint client);
-    // Marks the album item under the pointer as the drop's target; false when the pointer is on no album item.
-    bool TrackAlbumTreeDrop(CPoint client);
+    // The button that held the cells went up (or the other one did): the mouse is let go and a drag drops there.
+    void ReleasePictureDrag(CPoint client);
+    // Takes the marks of the drag away; a left page opened on the way becomes the page shown, as its tab's click.
+    void EndPictureDrag();
+    // What lies under a screen point while cells are dragged, and so what a drop there does.
+    struct PictureDropSpot;
+    PictureDropSpot PictureDropSpotAt(CPoint screen);
+    PictureDropSpot ShellTreeDropSpot(CPoint screen);
+    PictureDropSpot FavouritesDropSpot(CPoint screen);
+    PictureDropSpot AlbumTreeDropSpot(CPoint screen);
+    PictureDropSpot LeftTabDropSpot(CPoint screen);
+    // The folder's drop spot: refused for a folder on a removable drive or disc and for the folder shown.
+    PictureDropSpot FolderDropSpot(const CString& folder, CTreeCtrl& tree, HTREEITEM item);
+    void MoveSelectionIntoFolder(const CString& folder);
+    // Each selected folder becomes a favourite, up to the first cell that names no folder.
+    void AddSelectedFoldersToFavourites();
     // Whether the point, relative to the view rectangle, lies on the picture the single-picture view shows.
     BOOL IsOnShownPicture(CPoint point) const;
     // Steps the current item to the index, clamped to the list, as the arrow keys step.

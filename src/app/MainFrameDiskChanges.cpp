@@ -51,6 +51,12 @@ void CMainFrame::OnFolderRemoved(const CString& path)
     InvalidateThumbnailsIf(TRUE);
 }
 
+void CMainFrame::OnFolderMoved(const CString& from, const CString& to)
+{
+    m_folderPane.GetShellTree().OnFolderRemoved(from);
+    m_folderPane.GetShellTree().OnFolderCreated(to);
+}
+
 void CMainFrame::OnFolderAdded(const CString& path)
 {
     m_folderPane.GetShellTree().OnFolderCreated(path);

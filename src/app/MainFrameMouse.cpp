@@ -201,12 +201,7 @@ void CMainFrame::OnLButtonUp(UINT flags, CPoint point)
 {
     if (g_viewLoaded) {
         if (m_dragCandidate) {
-            m_dragCandidate = FALSE;
-            ReleaseCapture();
-            ::SetCursor(LoadCursor(nullptr, IDC_ARROW));
-            if (g_thumbDragActive)
-                DropPictures(point);
-            g_thumbDragActive = 0;
+            ReleasePictureDrag(point);
             return;
         }
         if (m_thumbAreaPainter.m_showRubberBand) {
@@ -238,6 +233,8 @@ void CMainFrame::AbandonMouseDrags()
     // stay held.
     const bool dragging = m_dragCandidate || m_thumbAreaPainter.m_showRubberBand || m_draggingFaceRect || m_panning
         || m_navigatorDragging;
+    if (g_thumbDragActive)
+        EndPictureDrag();
     m_dragCandidate = FALSE;
     g_thumbDragActive = 0;
     g_dragOverGrid = 0;

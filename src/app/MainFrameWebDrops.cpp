@@ -7,6 +7,7 @@
 #include "BrowseState.h"
 #include "CatalogCaches.h"
 #include "CatalogLookups.h"
+#include "DropPlaces.h"
 #include "FileSystem.h"
 #include "MessageDlg.h"
 #include "NodeTreePanes.h"
@@ -20,20 +21,6 @@ namespace {
 constexpr UINT kWebDropFavouritesText = 41288;
 constexpr UINT kWebDropChooseFolderText = 41404;
 
-// The tree's item under the screen point, when the tree shows and the point is on an item.
-HTREEITEM WebDropItemAt(CTreeCtrl& tree, CPoint screen)
-{
-    if (!tree.GetSafeHwnd() || !tree.IsWindowVisible())
-        return nullptr;
-    CRect area;
-    tree.GetWindowRect(&area);
-    if (!area.PtInRect(screen))
-        return nullptr;
-    CPoint inTree = screen;
-    tree.ScreenToClient(&inTree);
-    return tree.HitTest(inTree);
-}
-
 bool WebDropIsOverWindow(CWnd& window, CPoint screen)
 {
     if (!window.GetSafeHwnd() || !window.IsWindowVisible())
@@ -41,20 +28,6 @@ bool WebDropIsOverWindow(CWnd& window, CPoint screen)
     CRect area;
     window.GetWindowRect(&area);
     return area.PtInRect(screen) != FALSE;
-}
-
-// Downloads never go onto removable media or discs: they may be gone before the transfer ends.
-bool WebDropLiesOnRemovableDrive(const CString& path, const std::vector<CString>& drives)
-{
-    const CString folder = PathWithoutTrailingSeparator(path) + u"/";
-    for (const CString& drive : drives) {
-        const CString root = PathWithoutTrailingSeparator(drive);
-        if (root.IsEmpty() || root == u"/")
-            continue;
-        if (folder.Left(root.GetLength() + 1) == root + u"/")
-            return true;
-    }
-    return false;
 }
 
 } // namespace
@@ -96,7 +69,7 @@ WebDropTarget CMainFrame::WebDropTargetAt(CPoint screen, bool mark)
 
     CPaneTreeCtrl& favourites = m_folderPane.GetFavouritesTree();
     if (WebDropIsOverWindow(favourites, screen)) {
-        const HTREEITEM item = WebDropItemAt(favourites, screen);
+        const HTREEITEM item = TreeItemAtScreenPoint(favourites, screen);
         const CString folder = item && item != favourites.GetRootItem()
             ? PathWithoutTrailingSeparator(FavouriteFolderOf(item))
             : CString();
@@ -109,7 +82,7 @@ WebDropTarget CMainFrame::WebDropTargetAt(CPoint screen, bool mark)
 
     CPaneTreeCtrl& albums = m_albumPane.GetTree();
     if (WebDropIsOverWindow(albums, screen)) {
-        const HTREEITEM item = WebDropItemAt(albums, screen);
+        const HTREEITEM item = TreeItemAtScreenPoint(albums, screen);
         markItem(albums, item);
         m_albumPane.m_dropAlbumKey = item ? NodeNameOfItemText(albums.GetItemText(item)) : CString();
         if (m_albumPane.m_dropAlbumKey.IsEmpty())
@@ -119,9 +92,9 @@ WebDropTarget CMainFrame::WebDropTargetAt(CPoint screen, bool mark)
 
     CShellFolderTree& folders = m_folderPane.GetShellTree();
     if (WebDropIsOverWindow(folders, screen)) {
-        const HTREEITEM item = WebDropItemAt(folders, screen);
+        const HTREEITEM item = TreeItemAtScreenPoint(folders, screen);
         CString folder = item ? folders.GetItemPath(item) : CString();
-        if (folder == kComputerPathText || WebDropLiesOnRemovableDrive(folder, m_driveArrivals.RemovableDrives()))
+        if (folder == kComputerPathText || LiesOnAnyDrive(folder, m_driveArrivals.RemovableDrives()))
             folder.Empty();
         markItem(folders, folder.IsEmpty() ? nullptr : item);
         m_folderPane.m_dropFolderPath = folder;

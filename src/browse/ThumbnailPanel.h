@@ -73,6 +73,9 @@ public:
     virtual void ResetSortDirection() = 0;
     // Back to the catalogue's own order (g_sortMode 0).
     virtual void ResetSortMode() = 0;
+    // The panel moved a folder: the folder monitor reports none of the program's own moves, so the window's other
+    // views of the disk hear of it here.
+    virtual void OnFolderMoved(const CString& from, const CString& to) = 0;
 };
 
 class CThumbnailPanel {

@@ -106,6 +106,11 @@ int CThumbnailPanel::MoveSelectionToFolder(CString target)
         return 0;
     MoveItemsBehindPopup(items, target);
     RemoveMissingPictures(moved);
+    for (const DropItem& item : items) {
+        const CString movedTo = PathJoin(target, FileNamePartOf(item.path));
+        if (item.itemKind != DropItem::kPicture && m_host && !PathExists(item.path) && PathExists(movedTo))
+            m_host->OnFolderMoved(item.path, movedTo);
+    }
     // Folders on removable media are listed, never catalogued: the rows that came along leave with the folder.
     if (IsOnRemovableMedia(target))
         g_mainCatalog->RemoveFolderByPath({0, WithOneTrailingSeparator(WithoutTrailingSeparators(target)), {}, {}, {}});

@@ -97,6 +97,9 @@ void CImageTreeCtrl::DrawItems(CDC* dc, bool honourPin, const MarkPainter& drawM
     std::optional<PicturePainter> pictures;
     if (images)
         pictures.emplace(*images);
+    // Something dragged over the tree marks the item it would land on as the hovered one: the tree has no mouse
+    // of its own meanwhile.
+    const HTREEITEM dropTarget = GetDropHilightItem();
     // Rows below the client area cannot show; a tree of thousands of open folders paints only its screenful.
     for (HTREEITEM item = GetFirstVisibleItem(); item; item = GetNextVisibleItem(item)) {
         const UINT state = GetItemState(item, 0xFFFFFFFF);
@@ -111,7 +114,7 @@ void CImageTreeCtrl::DrawItems(CDC* dc, bool honourPin, const MarkPainter& drawM
             m_hotItem = item;
         const bool selected = (state & TVIS_SELECTED) != 0;
         CRect band = row;
-        if (item == m_hotItem)
+        if (item == m_hotItem || item == dropTarget)
             DrawItemBackground(dc, &band, selected ? 2 : 1);
         else if (selected)
             DrawItemBackground(dc, &band, 3);

@@ -1,8 +1,8 @@
 #pragma once
 // The painted tree of the main window's panes and the program's dialogs: every item is drawn by the tree
 // itself, off screen, with skin bands behind the hot and selected rows and skin bitmaps for the expand buttons.
-// The item under the mouse (the hot item) is highlighted; an owner may pin an item as hot while, say, its
-// context menu is open.
+// The item under the mouse (the hot item) is highlighted, and so is the drop target while something is dragged
+// over the tree; an owner may pin an item as hot while, say, its context menu is open.
 
 #include "TreeCtrl.h"
 #include "TreeSkin.h"

@@ -326,8 +326,11 @@ TEST(Controls, CursorsComeFromTheSystemAndFromResources)
     EXPECT_EQ(LoadCursor(nullptr, IDC_WAIT), LoadCursor(nullptr, IDC_WAIT));
     const HCURSOR hand = LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(137));
     ASSERT_NE(nullptr, hand);
+    // A resource is loaded once however often it is asked for (a drag asks at every move), and shared: one
+    // window's destroy leaves it to the others.
+    EXPECT_EQ(hand, LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(137)));
     EXPECT_TRUE(DestroyCursor(hand));
-    EXPECT_FALSE(DestroyCursor(hand));
+    EXPECT_EQ(hand, LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(137)));
     EXPECT_EQ(nullptr, LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(4711)));
 }
 

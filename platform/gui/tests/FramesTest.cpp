@@ -398,4 +398,34 @@ TEST(Frames, ScreensTopmostAndThePointer)
     EXPECT_EQ(nullptr, QGuiApplication::overrideCursor());
 }
 
+TEST(Frames, TheWindowUnderAPointIsTheDeepestShownOne)
+{
+    CWnd frame;
+    ASSERT_TRUE(frame.CreateEx(0, nullptr, u"frame", WS_POPUP | WS_VISIBLE, CRect(40, 40, 340, 240), nullptr, 0));
+    CWnd left;
+    CWnd inner;
+    CWnd hidden;
+    CWnd over;
+    ASSERT_TRUE(left.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 200), &frame, 1));
+    ASSERT_TRUE(inner.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(10, 10, 60, 60), &left, 2));
+    ASSERT_TRUE(hidden.Create(nullptr, nullptr, WS_CHILD, CRect(100, 100, 190, 190), &left, 3));
+    // Made later, so above the left window where they overlap.
+    ASSERT_TRUE(over.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(150, 0, 300, 100), &frame, 4));
+    ASSERT_TRUE(PumpUntil([&] { return WindowRect(frame) == CRect(40, 40, 340, 240); }));
+
+    const struct {
+        const char* what;
+        CPoint point;
+        HWND window;
+    } cases[] = {
+        {"a child of a child", {70, 70}, inner.GetSafeHwnd()},
+        {"the later of two overlapping children", {210, 90}, over.GetSafeHwnd()},
+        {"a hidden child is not there", {160, 160}, left.GetSafeHwnd()},
+        {"the frame where no child is", {290, 220}, frame.GetSafeHwnd()},
+        {"outside every window", {10, 10}, nullptr},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.window, ::WindowFromPoint(c.point)) << c.what;
+}
+
 } // namespace

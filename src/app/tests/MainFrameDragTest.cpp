@@ -1,10 +1,18 @@
-// The selected cells dragged inside the grid with the mouse: a press that stays within the threshold is a click,
+// The selected cells dragged with the mouse. Inside the grid: a press that stays within the threshold is a click,
 // a drop between cells puts the picture there in the folder's own order (grid and catalogue), a drop on a folder
-// cell moves the file into that folder, and a release outside the grid changes nothing.
+// cell moves the file into that folder, and a release outside the grid changes nothing. Out of the grid: a folder
+// of the folder tree or of a favourite takes the pictures (marked while the pointer is over it), the favourites
+// tree's empty space makes dropped folders favourites, a hover over the album tab opens the album tree whose
+// album takes them, and the information bar's strip keeps them; the cursor tells where a drop is refused.
 
 #include "CommandsFrameFixture.h"
 
+#include "CatalogLookups.h"
+#include "CatalogWindows.h"
 #include "FileSystem.h"
+#include "MountOver.h"
+#include "PaneTabCtrl.h"
+#include "ShellFolderTree.h"
 
 #include <algorithm>
 #include <string>
@@ -15,6 +23,14 @@ using mlt::test::Mouse;
 
 class MainFrameDrag : public CommandsFrameFixture {
 protected:
+    void TearDown() override
+    {
+        // Pictures kept in the information bar's strip outlive every view, and so a test.
+        g_thumbnailPanel.ClearMosaic(TRUE);
+        SetCatalogThumbnailPanel(nullptr);
+        CommandsFrameFixture::TearDown();
+    }
+
     // The cells' names in grid order, folder cells included.
     std::vector<std::string> GridNames()
     {
@@ -59,6 +75,81 @@ protected:
     {
         m_frame->Invalidate(FALSE);
         m_frame->UpdateWindow();
+    }
+
+    // Presses on the cell and moves the pointer through the screen points, the button held down.
+    void DragCellThrough(const std::string& cell, std::initializer_list<CPoint> screenPoints)
+    {
+        const CPoint press = CellRect(cell).CenterPoint();
+        mlt::test::SendMouse(m_frame->GetSafeHwnd(), Mouse::LeftDown, press);
+        mlt::test::SendMouse(m_frame->GetSafeHwnd(), Mouse::Move, press + CPoint(30, 30));
+        for (const CPoint screen : screenPoints)
+            MoveTo(screen);
+    }
+    void MoveTo(CPoint screen)
+    {
+        m_frame->ScreenToClient(&screen);
+        mlt::test::SendMouse(m_frame->GetSafeHwnd(), Mouse::Move, screen);
+    }
+    void ReleaseAt(CPoint screen)
+    {
+        m_frame->ScreenToClient(&screen);
+        mlt::test::SendMouse(m_frame->GetSafeHwnd(), Mouse::LeftUp, screen);
+    }
+    // Whether the drag's cursor now says that a drop is taken.
+    bool CursorTakesDrop()
+    {
+        const HCURSOR shown = ::SetCursor(nullptr);
+        ::SetCursor(shown);
+        const HCURSOR allowed = LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(447));
+        const HCURSOR refused = LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(448));
+        EXPECT_TRUE(shown == allowed || shown == refused);
+        return shown == allowed;
+    }
+
+    static CPoint ScreenCentre(CTreeCtrl& tree, HTREEITEM item)
+    {
+        CRect rect;
+        EXPECT_TRUE(tree.GetItemRect(item, &rect, TRUE));
+        CPoint centre = rect.CenterPoint();
+        tree.ClientToScreen(&centre);
+        return centre;
+    }
+    // The screen point of the shell tree's item of the folder, a sibling of the shown folder or that one.
+    CPoint FolderItemCentre(const CString& folder)
+    {
+        CShellFolderTree& tree = m_frame->m_folderPane.GetShellTree();
+        HTREEITEM item = tree.GetSelectedItem();
+        if (tree.GetItemPath(item) != folder + u"/")
+            item = tree.FindChildItem(tree.GetParentItem(item), FileNamePartOf(folder));
+        EXPECT_NE(nullptr, item) << WideToUtf8(folder);
+        return ScreenCentre(tree, item);
+    }
+    CPoint TabCentre(int page)
+    {
+        CRect rect;
+        EXPECT_TRUE(m_frame->m_leftTab.GetItemRect(page, &rect));
+        CPoint centre = rect.CenterPoint();
+        m_frame->m_leftTab.ClientToScreen(&centre);
+        return centre;
+    }
+    HTREEITEM MarkedItem(CTreeCtrl& tree) { return tree.GetDropHilightItem(); }
+
+    std::vector<std::string> FilesIn(const CString& folder)
+    {
+        std::vector<std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(ToFsPath(folder)))
+            files.push_back(entry.path().filename().string());
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+    std::vector<std::string> CataloguedFiles(const CString& folder)
+    {
+        std::vector<std::string> files;
+        for (const auto& [id, name] : CataloguedNames(folder))
+            files.push_back(name);
+        std::sort(files.begin(), files.end());
+        return files;
     }
 
 private:
@@ -127,7 +218,8 @@ TEST_F(MainFrameDrag, DropsReorderTheFolderOrMoveIntoAFolderCell)
             release = target.CenterPoint();
             break;
         case DropAt::OutsideTheGrid:
-            release = CPoint(grid.left - 40, target.CenterPoint().y);
+            // Above it, where no window takes pictures.
+            release = CPoint(target.CenterPoint().x, grid.top - 4);
             break;
         }
         mlt::test::SendMouse(window, Mouse::LeftDown, press);
@@ -214,6 +306,274 @@ TEST_F(MainFrameDrag, AMoveIntoAFolderCellThatFailsIsToldAndChangesNothing)
         EXPECT_NE(std::string::npos, told.front().find(WideToUtf8(sub))) << told.front();
         EXPECT_NE(std::string::npos, told.front().find(c.cause)) << told.front();
     }
+}
+
+// Pictures dragged onto the folder tree: the folder under the pointer is marked and takes them, files and rows
+// together; the folder shown, a folder on removable media and the computer take nothing, and a move that cannot
+// be made is told with the file and the cause.
+TEST_F(MainFrameDrag, AFolderOfTheFolderTreeTakesTheDraggedPictures)
+{
+    const CString trip = MakeFolder(u"trip", {u"a.jpg", u"b.jpg", u"c.jpg"});
+    const CString sorted = MakeFolder(u"sorted", {u"c.jpg"});
+    const CString stick = MakeFolder(u"stick", {});
+    CCommandsTestFrame& frame = Open();
+    frame.m_driveArrivals.SetDriveReader([stick] { return std::vector<CString>{stick}; });
+    frame.m_driveArrivals.CheckDrives();
+    ASSERT_TRUE(ShowFolder(trip));
+    ASSERT_TRUE(mlt::test::PumpUntil([&] { return CataloguedOrder(trip).size() == 3; }, kPatience));
+    LogMessageBoxes();
+    CShellFolderTree& tree = frame.m_folderPane.GetShellTree();
+    const std::vector<std::string> all{"a.jpg", "b.jpg", "c.jpg"};
+
+    const struct {
+        const char* what;
+        CPoint at;
+    } refusals[] = {
+        {"the folder shown", FolderItemCentre(trip)},
+        {"a folder on a memory card", FolderItemCentre(stick)},
+        {"the computer", ScreenCentre(tree, tree.GetComputerItem())},
+    };
+    for (const auto& refusal : refusals) {
+        SCOPED_TRACE(refusal.what);
+        DragCellThrough("a.jpg", {refusal.at});
+        ASSERT_NE(0, g_thumbDragActive);
+        EXPECT_FALSE(CursorTakesDrop());
+        EXPECT_EQ(nullptr, MarkedItem(tree));
+        ReleaseAt(refusal.at);
+        EXPECT_EQ(all, FilesIn(trip));
+        EXPECT_EQ(all, CataloguedFiles(trip));
+    }
+    EXPECT_TRUE(LoggedMessages().empty());
+
+    // A name the folder holds already: nothing moves, and the user hears which file and why.
+    const CPoint onSorted = FolderItemCentre(sorted);
+    DragCellThrough("c.jpg", {onSorted});
+    EXPECT_TRUE(CursorTakesDrop());
+    ReleaseAt(onSorted);
+    EXPECT_EQ(all, FilesIn(trip));
+    EXPECT_EQ(all, CataloguedFiles(trip));
+    const std::vector<std::string> told = LoggedMessages();
+    ASSERT_EQ(1u, told.size());
+    EXPECT_NE(std::string::npos, told.front().find(WideToUtf8(PathJoin(trip, u"c.jpg")))) << told.front();
+    EXPECT_NE(std::string::npos, told.front().find("文件夹中已有同名的文件或文件夹")) << told.front();
+    ForgetMessages();
+
+    // Two pictures: marked folder, taking cursor, and both moved at the release.
+    mlt::test::SendMouse(frame.GetSafeHwnd(), Mouse::LeftDown, CellRect("a.jpg").CenterPoint());
+    mlt::test::SendMouse(frame.GetSafeHwnd(), Mouse::LeftUp, CellRect("a.jpg").CenterPoint());
+    mlt::test::SendMouse(frame.GetSafeHwnd(), Mouse::LeftDown, CellRect("b.jpg").CenterPoint(), MK_CONTROL);
+    mlt::test::SendMouse(frame.GetSafeHwnd(), Mouse::LeftUp, CellRect("b.jpg").CenterPoint(), MK_CONTROL);
+    DragCellThrough("b.jpg", {FolderItemCentre(trip), onSorted});
+    EXPECT_TRUE(CursorTakesDrop());
+    const HTREEITEM sortedItem = MarkedItem(tree);
+    ASSERT_NE(nullptr, sortedItem);
+    EXPECT_EQ(WideToUtf8(sorted + u"/"), WideToUtf8(tree.GetItemPath(sortedItem)));
+    Repaint();
+    mlt::test::SaveScreenshot(frame.GetSafeHwnd(), "main_window_drag_onto_folder_tree");
+    ReleaseAt(onSorted);
+    EXPECT_EQ(nullptr, MarkedItem(tree)) << "the release takes the mark away";
+    EXPECT_EQ(0, g_thumbDragActive);
+    EXPECT_EQ(nullptr, CWnd::GetCapture());
+    EXPECT_EQ((std::vector<std::string>{"c.jpg"}), GridNames());
+    EXPECT_EQ((std::vector<std::string>{"c.jpg"}), FilesIn(trip));
+    EXPECT_EQ((std::vector<std::string>{"c.jpg"}), CataloguedFiles(trip));
+    EXPECT_EQ(all, FilesIn(sorted));
+    EXPECT_EQ((std::vector<std::string>{"a.jpg", "b.jpg"}), CataloguedFiles(sorted));
+    EXPECT_TRUE(LoggedMessages().empty());
+}
+
+// The favourites tree: a favourite's folder takes dragged pictures; its empty space takes dragged folders, each
+// becoming a favourite, and refuses pictures.
+TEST_F(MainFrameDrag, TheFavouritesTakePicturesIntoAFavouriteAndFoldersAsNewFavourites)
+{
+    const CString trip = MakeFolder(u"trip", {u"a.jpg", u"b.jpg"});
+    MakeFolder(u"trip/one", {});
+    MakeFolder(u"trip/two", {});
+    const CString sorted = MakeFolder(u"sorted", {});
+    CCommandsTestFrame& frame = Open();
+    ASSERT_TRUE(ShowFolder(trip));
+    ASSERT_TRUE(mlt::test::PumpUntil([&] { return CataloguedOrder(trip).size() == 2; }, kPatience));
+    LogMessageBoxes();
+    CPaneTreeCtrl& favourites = frame.m_folderPane.GetFavouritesTree();
+    const int favouriteId = g_mainCatalog->AddScRecord(sorted + u"/");
+    ASSERT_LT(0, favouriteId);
+    frame.m_folderPane.AddFavourite(favouriteId);
+    const HTREEITEM favourite = favourites.GetChildItem(favourites.GetRootItem());
+    ASSERT_NE(nullptr, favourite);
+    CRect area;
+    favourites.GetWindowRect(&area);
+    const CPoint emptySpace(area.left + 30, area.bottom - 8);
+    ASSERT_EQ(nullptr, favourites.HitTest([&] {
+        CPoint inTree = emptySpace;
+        favourites.ScreenToClient(&inTree);
+        return inTree;
+    }()));
+    const auto favouriteCount = [] { return g_mainCatalog->Query("select count(*) from SC_INFO").FieldInt(0); };
+
+    DragCellThrough("a.jpg", {emptySpace});
+    EXPECT_FALSE(CursorTakesDrop()) << "pictures make no favourites";
+    ReleaseAt(emptySpace);
+    EXPECT_EQ(1, favouriteCount());
+
+    const CPoint onFavourite = ScreenCentre(favourites, favourite);
+    DragCellThrough("a.jpg", {onFavourite});
+    EXPECT_TRUE(CursorTakesDrop());
+    EXPECT_EQ(favourite, MarkedItem(favourites));
+    ReleaseAt(onFavourite);
+    EXPECT_EQ(nullptr, MarkedItem(favourites));
+    EXPECT_EQ((std::vector<std::string>{"a.jpg"}), FilesIn(sorted));
+    EXPECT_EQ((std::vector<std::string>{"a.jpg"}), CataloguedFiles(sorted));
+    EXPECT_EQ((std::vector<std::string>{"b.jpg", "one", "two"}), FilesIn(trip));
+
+    mlt::test::SendMouse(frame.GetSafeHwnd(), Mouse::LeftDown, CellRect("one").CenterPoint());
+    mlt::test::SendMouse(frame.GetSafeHwnd(), Mouse::LeftUp, CellRect("one").CenterPoint());
+    mlt::test::SendMouse(frame.GetSafeHwnd(), Mouse::LeftDown, CellRect("two").CenterPoint(), MK_CONTROL);
+    mlt::test::SendMouse(frame.GetSafeHwnd(), Mouse::LeftUp, CellRect("two").CenterPoint(), MK_CONTROL);
+    DragCellThrough("two", {emptySpace});
+    EXPECT_TRUE(CursorTakesDrop());
+    ReleaseAt(emptySpace);
+    EXPECT_EQ(3, favouriteCount());
+    std::vector<std::string> shown;
+    for (HTREEITEM item = favourites.GetChildItem(favourites.GetRootItem()); item;
+         item = favourites.GetNextSiblingItem(item))
+        shown.push_back(WideToUtf8(NodeNameOfItemText(favourites.GetItemText(item))));
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ((std::vector<std::string>{"one", "sorted", "two"}), shown);
+    EXPECT_EQ((std::vector<std::string>{"b.jpg", "one", "two"}), FilesIn(trip)) << "the folders stay where they are";
+    EXPECT_TRUE(LoggedMessages().empty());
+}
+
+// A hover over the album tab opens the album page during the drag (the grid keeps the cells being dragged), and
+// the album under the pointer takes the pictures; the tabs of pages that take no pictures stay shut, and the
+// page opened becomes the page shown once the drag ends.
+TEST_F(MainFrameDrag, TheAlbumTabOpensDuringADragAndTheAlbumTakesThePictures)
+{
+    const CString trip = MakeFolder(u"trip", {u"a.jpg", u"b.jpg"});
+    CCommandsTestFrame& frame = Open();
+    SetCatalogThumbnailPanel(&g_thumbnailPanel.CatalogPanel());
+    AlbumRecord harbour{0, u"Harbour", {}, {}, {}, 0};
+    ASSERT_EQ(1, g_mainCatalog->CreateAlbum(harbour));
+    CPaneTreeCtrl& albums = frame.m_albumPane.GetTree();
+    ASSERT_TRUE(mlt::test::PumpUntil([&] { return albums.GetRootItem() != nullptr; }, kPatience));
+    ASSERT_TRUE(ShowFolder(trip));
+    ASSERT_TRUE(mlt::test::PumpUntil([&] { return CataloguedOrder(trip).size() == 2; }, kPatience));
+    LogMessageBoxes();
+    const auto albumPictures = [&] {
+        std::vector<std::string> names;
+        for (CSQLite3Cursor rows = g_mainCatalog->Query("select PIC_FILENAME from PICTURE_INFO join PIC_ABL_RELATION "
+                                                        "using (PIC_ID) where ABL_ID = ?",
+                 {harbour.albumId});
+             !rows.AtEnd(); rows.Step())
+            names.push_back(WideToUtf8(rows.FieldString(0)));
+        return names;
+    };
+
+    for (const int page : {kPersonPage, kDatePage, kTagPage}) {
+        SCOPED_TRACE(page);
+        DragCellThrough("a.jpg", {TabCentre(page)});
+        EXPECT_FALSE(CursorTakesDrop());
+        EXPECT_EQ(kDiskPage, frame.m_leftTab.GetCurSel());
+        ReleaseAt(TabCentre(page));
+        EXPECT_EQ(kDiskPage, frame.m_leftPage);
+    }
+
+    DragCellThrough("a.jpg", {TabCentre(kAlbumPage)});
+    EXPECT_TRUE(CursorTakesDrop());
+    EXPECT_EQ(kAlbumPage, frame.m_leftTab.GetCurSel());
+    EXPECT_TRUE(albums.IsWindowVisible());
+    EXPECT_EQ(kDiskPage, frame.m_leftPage) << "the page's list waits for the drop";
+    EXPECT_EQ((std::vector<std::string>{"a.jpg", "b.jpg"}), GridNames());
+    MoveTo(TabCentre(kDiskPage));
+    EXPECT_EQ(kDiskPage, frame.m_leftTab.GetCurSel()) << "a drag from the disk page may go back to it";
+    MoveTo(TabCentre(kAlbumPage));
+    const CPoint onAlbum = ScreenCentre(albums, albums.GetRootItem());
+    MoveTo(onAlbum);
+    EXPECT_TRUE(CursorTakesDrop());
+    EXPECT_EQ(albums.GetRootItem(), MarkedItem(albums));
+    ReleaseAt(onAlbum);
+    EXPECT_EQ(nullptr, MarkedItem(albums));
+    EXPECT_EQ(std::vector<std::string>{"a.jpg"}, albumPictures());
+    EXPECT_EQ((std::vector<std::string>{"a.jpg", "b.jpg"}), FilesIn(trip)) << "an album takes no files";
+    EXPECT_EQ(kAlbumPage, frame.m_leftPage);
+    ASSERT_TRUE(ReloadEnds());
+    EXPECT_EQ(std::vector<std::string>{"a.jpg"}, GridNames()) << "the album page shows its album";
+
+    // From the album page the disk tab stays shut.
+    DragCellThrough("a.jpg", {TabCentre(kDiskPage)});
+    EXPECT_FALSE(CursorTakesDrop());
+    EXPECT_EQ(kAlbumPage, frame.m_leftTab.GetCurSel());
+    ReleaseAt(TabCentre(kDiskPage));
+    EXPECT_TRUE(LoggedMessages().empty());
+}
+
+// The information bar's strip keeps the pictures dropped on it, whatever is selected afterwards; the rest of the
+// bar takes no drop.
+TEST_F(MainFrameDrag, TheInformationBarsStripKeepsThePicturesDroppedOnIt)
+{
+    const CString trip = MakeFolder(u"trip", {u"a.jpg", u"b.jpg", u"c.jpg"});
+    CCommandsTestFrame& frame = Open();
+    ASSERT_TRUE(ShowFolder(trip));
+    ASSERT_TRUE(mlt::test::PumpUntil([&] { return CataloguedOrder(trip).size() == 3; }, kPatience));
+    const auto mosaic = [] {
+        std::vector<std::string> names;
+        for (const int id : g_thumbnailPanel.GetMosaicPictureIds())
+            names.push_back(WideToUtf8(FileNamePartOf(::GetPicturePath(id))));
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const auto click = [&](const char* cell) {
+        mlt::test::SendMouse(frame.GetSafeHwnd(), Mouse::LeftDown, CellRect(cell).CenterPoint());
+        mlt::test::SendMouse(frame.GetSafeHwnd(), Mouse::LeftUp, CellRect(cell).CenterPoint());
+    };
+    CPoint strip(30, 25);
+    frame.m_infoBar.ClientToScreen(&strip);
+    ASSERT_TRUE(frame.m_infoBar.HitTestInfoRect(strip));
+    CRect tagEdit;
+    frame.m_infoBar.GetDlgItem(1061)->GetWindowRect(&tagEdit);
+
+    click("a.jpg");
+    DragCellThrough("a.jpg", {tagEdit.CenterPoint()});
+    EXPECT_FALSE(CursorTakesDrop());
+    ReleaseAt(tagEdit.CenterPoint());
+    click("b.jpg");
+    EXPECT_EQ(std::vector<std::string>{"b.jpg"}, mosaic()) << "a picture only selected leaves with the selection";
+
+    DragCellThrough("b.jpg", {strip});
+    EXPECT_TRUE(CursorTakesDrop());
+    ReleaseAt(strip);
+    click("c.jpg");
+    EXPECT_EQ((std::vector<std::string>{"b.jpg", "c.jpg"}), mosaic());
+    EXPECT_EQ((std::vector<std::string>{"a.jpg", "b.jpg", "c.jpg"}), FilesIn(trip));
+}
+
+// A folder cell dropped on a folder of the tree moves there, and the tree shows it at its new place at once: the
+// folder monitor reports none of the program's own moves.
+TEST_F(MainFrameDrag, AFolderDroppedOnTheTreeMovesThereInTheTreeToo)
+{
+    const CString trip = MakeFolder(u"trip", {u"a.jpg"});
+    MakeFolder(u"trip/inner", {u"b.jpg"});
+    const CString sorted = MakeFolder(u"sorted", {});
+    MakeFolder(u"sorted/older", {});
+    CCommandsTestFrame& frame = Open();
+    ASSERT_TRUE(ShowFolder(trip));
+    LogMessageBoxes();
+    CShellFolderTree& tree = frame.m_folderPane.GetShellTree();
+    const HTREEITEM tripItem = tree.GetSelectedItem();
+    const HTREEITEM sortedItem = tree.FindChildItem(tree.GetParentItem(tripItem), u"sorted");
+    for (const HTREEITEM listed : {tripItem, sortedItem}) {
+        tree.Expand(listed, TVE_EXPAND);
+        ASSERT_TRUE(mlt::test::PumpUntil([&] { return tree.IsListed(listed); }, kPatience));
+    }
+    ASSERT_NE(nullptr, tree.FindChildItem(tripItem, u"inner"));
+
+    const CPoint onSorted = ScreenCentre(tree, sortedItem);
+    DragCellThrough("inner", {onSorted});
+    ReleaseAt(onSorted);
+    EXPECT_TRUE(PathExists(PathJoin(sorted, u"inner/b.jpg")));
+    EXPECT_EQ(std::vector<std::string>{"a.jpg"}, GridNames());
+    EXPECT_EQ(nullptr, tree.FindChildItem(tripItem, u"inner"));
+    EXPECT_NE(nullptr, tree.FindChildItem(sortedItem, u"inner"));
+    EXPECT_TRUE(LoggedMessages().empty());
 }
 
 } // namespace

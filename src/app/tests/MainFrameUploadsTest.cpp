@@ -193,11 +193,12 @@ TEST_F(MainFrameUploads, PicturesDroppedOnTheWebPagesAreUploaded)
         m_web.dropTarget = c.target;
         m_web.hoverAlbum = c.hoverAlbum;
         m_web.chosenAlbum = c.chosenAlbum;
-        // Dragged out of the grid, which would take the drop itself.
+        // Dragged out of the grid, which would take the drop itself, to where no window of the main window takes
+        // pictures: only the web panel's answer counts.
         const CPoint press = cell.CenterPoint();
-        const CPoint release(grid.left - 40, press.y);
+        const CPoint release(press.x, grid.top - 4);
         mlt::test::SendMouse(window, Mouse::LeftDown, press);
-        mlt::test::SendMouse(window, Mouse::Move, CPoint((press.x + release.x) / 2, press.y));
+        mlt::test::SendMouse(window, Mouse::Move, CPoint(press.x, (press.y + release.y) / 2));
         mlt::test::SendMouse(window, Mouse::Move, release);
         mlt::test::SendMouse(window, Mouse::LeftUp, release);
         EXPECT_EQ(c.chooserOpened, !m_web.proposals.empty());

@@ -43,7 +43,9 @@ class CRecordingHost : public IThumbnailPanelHost {
 public:
     void ResetSortDirection() override;
     void ResetSortMode() override;
+    void OnFolderMoved(const CString& from, const CString& to) override { movedFolders.emplace_back(from, to); }
     int sortDirectionResets = 0;
+    std::vector<std::pair<CString, CString>> movedFolders;
     int sortModeResets = 0;
 };
 

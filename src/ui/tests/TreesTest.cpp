@@ -8,6 +8,7 @@
 #include "StandInFolderSource.h"
 #include "UiTestSupport.h"
 #include "Unicode.h"
+#include "WindowCapture.h"
 #include "WindowSystem.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +145,20 @@ TEST_F(Trees, PaneTreePaintsItsRowsWithTheSkin)
     SendMouse(tree, Mouse::Move, LabelOf(tree, disk));
     EXPECT_EQ(disk, tree.GetHotItem());
     SaveScreenshot(m_parent, "pane_tree");
+
+    // Something dragged over the tree (the tree has no mouse meanwhile) shows its target as a hovered row.
+    const auto bandColour = [&](HTREEITEM item) {
+        CRect row;
+        tree.GetItemRect(item, &row, FALSE);
+        return CaptureWindow(tree.GetSafeHwnd()).GetPixel(row.CenterPoint().x, row.CenterPoint().y);
+    };
+    const COLORREF hovered = bandColour(disk);
+    const COLORREF plain = bandColour(media);
+    ASSERT_NE(hovered, plain);
+    tree.SelectDropTarget(media);
+    EXPECT_EQ(hovered, bandColour(media));
+    tree.SelectDropTarget(nullptr);
+    EXPECT_EQ(plain, bandColour(media));
 }
 
 TEST_F(Trees, PaneTreeSwallowsClicksWhileTheRenameEditHasTheFocus)

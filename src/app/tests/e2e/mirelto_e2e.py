@@ -267,6 +267,7 @@ class Program:
                                    'XAUTHORITY': os.environ.get('XAUTHORITY', ''), 'LC_ALL': 'C.UTF-8'}
         self._process = None
         self._screen_size = None
+        self._pointer = (0, 0)
 
     def __enter__(self):
         return self
@@ -485,13 +486,26 @@ class Program:
 
     def drag(self, source, destination, source_at=None, destination_at=None, steps=10):
         """Presses the left button on the source, moves in steps to the destination and lets go there."""
-        x0, y0 = self._point_of(source, source_at)
-        x1, y1 = _point_of_target(destination, destination_at)
-        command = ['mousemove', str(x0), str(y0), 'mousedown', '1']
-        for step in range(1, steps + 1):
-            command += ['mousemove', str(x0 + (x1 - x0) * step // steps), str(y0 + (y1 - y0) * step // steps),
-                        'sleep', '0.02']
-        self._xdotool(*command, 'mouseup', '1')
+        start = self._point_of(source, source_at)
+        end = _point_of_target(destination, destination_at)
+        self._xdotool('mousemove', str(start[0]), str(start[1]), 'mousedown', '1', *_moves(start, end, steps),
+                      'mouseup', '1')
+
+    def press_on(self, target, at=None):
+        """Presses the left button on the target and holds it: a drag that waits on its way (move_to, release)."""
+        self._pointer = self._point_of(target, at)
+        self._xdotool('mousemove', str(self._pointer[0]), str(self._pointer[1]), 'mousedown', '1')
+
+    def move_to(self, target, at=None, steps=10):
+        """Moves the pointer in steps from where press_on or the last move_to left it onto the target, a held
+        button still held."""
+        end = _point_of_target(target, at)
+        self._xdotool(*_moves(self._pointer, end, steps))
+        self._pointer = end
+
+    def release(self):
+        """Lets the held left button go where the pointer is."""
+        self._xdotool('mouseup', '1')
 
     def type_text(self, text, delay_ms=10):
         """Types the text where the keyboard goes, the delay between two keys."""
@@ -819,6 +833,16 @@ def _control_request(window, id, text):
     if text is not None:
         request['text'] = text
     return request
+
+
+def _moves(start, end, steps):
+    """The pointer's way from start to end in steps, at a hand's pace, as xdotool commands."""
+    (x0, y0), (x1, y1) = start, end
+    command = []
+    for step in range(1, steps + 1):
+        command += ['mousemove', str(x0 + (x1 - x0) * step // steps), str(y0 + (y1 - y0) * step // steps),
+                    'sleep', '0.02']
+    return command
 
 
 def _point_of_target(target, at):
