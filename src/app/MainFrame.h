@@ -649,6 +649,11 @@ private:
     void FinishListReload();
     void GoToHistoryEntry(const HistoryEntry& entry);
     void SelectTypedPath(const CString& path);
+    // The disk page brought up from another one, as a click on its tab brings it up.
+    void ShowDiskPage();
+    // The folder (or the computer) selected in the folder tree and its list shown, even when the tree holds it
+    // selected already.
+    void ShowDiskFolder(const CString& path);
 
     LRESULT ForwardToTransferWindow(UINT message, WPARAM wParam, LPARAM lParam);
 
