@@ -680,6 +680,8 @@ private:
     void SetRenameResult(int result);
     // The edit over the current cell's caption, with the caption's text selected.
     void OpenRenameEdit();
+    // The focus in the edit, with all of its text selected for typing over.
+    void FocusRenameEdit();
     // A press on a selected caption may be the first of a double click: the edit opens once the double-click
     // time has passed without the second press (kRenameOpenTimer), and a press before that takes it back.
     void OpenRenameEditUnlessDoubleClick();

@@ -22,7 +22,9 @@ constexpr UINT kFileGoneText = 41439;
 constexpr UINT kNameExistsText = 61229;
 constexpr UINT kInvalidFileNameText = 30150;
 constexpr UINT kRenameFailedText = 30151;
+constexpr UINT kNoExtensionQuestion = 30152;
 constexpr UINT kOkBox = 0;
+constexpr UINT kOkCancelBox = 4;
 // The longest name the file systems take, in bytes.
 constexpr size_t kLongestFileName = 255;
 
@@ -33,6 +35,23 @@ bool IsUsableFileName(const CString& name)
     if (name.IsEmpty() || name == u"." || name == u".." || name.Find(kPathSeparator) >= 0)
         return false;
     return WideToUtf8(name).size() <= kLongestFileName;
+}
+
+// A name whose last "." is not its first character, nor its last, ends in an extension.
+bool HasExtension(const CString& name)
+{
+    const int dot = name.ReverseFind(u'.');
+    return dot > 0 && dot < name.GetLength() - 1;
+}
+
+// A file that loses its extension may no longer open as a picture: as file managers do, the user confirms it.
+bool ConfirmedLossOfExtension(const CString& oldName, const CString& newName)
+{
+    if (!HasExtension(oldName) || HasExtension(newName))
+        return true;
+    CString question;
+    question.Format(LoadStringResource(kNoExtensionQuestion), newName.GetString());
+    return ShowMessageBox(question, kOkCancelBox, false) == IDYES;
 }
 
 void TellUser(const CString& text)
@@ -89,8 +108,11 @@ int CThumbnailPanel::RenameCurrentFile(const CString& newName)
         TellUser(LoadStringResource(kNameExistsText));
         return 0;
     }
+    const bool folder = m_currentKind == CThumbnailCell::kFolderKind;
+    if (!folder && !ConfirmedLossOfExtension(PathFileName(oldPath), newName))
+        return 0;
     // The caches hold the shown folder's sub-folders as well, under ids of their own.
-    const bool catalogued = m_currentKind != CThumbnailCell::kFolderKind && GetPicturePath(pictureId) == oldPath;
+    const bool catalogued = !folder && GetPicturePath(pictureId) == oldPath;
     if (!(catalogued ? RenameCataloguedPicture(pictureId, oldPath, newPath) : RenameWithShell(oldPath, newPath)))
         return 0;
     if (GetCurrentPath() == oldPath)

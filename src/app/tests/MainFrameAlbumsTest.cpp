@@ -2,6 +2,7 @@
 // dialog and the question answered as a user answers them, the catalogue and the page's tree read afterwards.
 // Pictures reach an album from the information bar's album menu and by a drag onto the album tree.
 
+#include "ActiveDialogDriver.h"
 #include "BrowseContextMenus.h"
 #include "CatalogWindows.h"
 #include "CommandsFrameFixture.h"
@@ -34,28 +35,6 @@ struct DialogAnswer {
     std::optional<CString> name;
     std::optional<CString> description;
     int button = IDOK;
-};
-
-// The main window's panes are dialogs too, so the dialog a command opens is told by being the active window:
-// once it is, it is looked at on the user-interface thread and sent the click. Joins on destruction.
-class CActiveDialogDriver {
-public:
-    CActiveDialogDriver(HWND frame, PostedMessage click, std::function<void(CWnd&)> inspect)
-        : m_thread([frame, click, inspect = std::move(inspect)] {
-              HWND dialog = nullptr;
-              while (!(dialog = ::GetActiveWindow()) || dialog == frame || !::IsWindowVisible(dialog))
-                  std::this_thread::sleep_for(std::chrono::milliseconds(5));
-              mlt::gui::CallOnUiThread([&] { inspect(*CWnd::FromHandle(dialog)); });
-              CWnd* control = CWnd::FromHandle(dialog)->GetDlgItem(click.controlId);
-              ::PostMessage(control ? control->GetSafeHwnd() : dialog, click.message, click.wParam, 0);
-          })
-    {}
-    CActiveDialogDriver(const CActiveDialogDriver&) = delete;
-    CActiveDialogDriver& operator=(const CActiveDialogDriver&) = delete;
-    ~CActiveDialogDriver() { m_thread.join(); }
-
-private:
-    std::thread m_thread;
 };
 
 class MainFrameAlbums : public CommandsFrameFixture {

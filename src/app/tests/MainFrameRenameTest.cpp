@@ -2,6 +2,7 @@
 // together, every refusal leaves both as they were and keeps the edit open, and the edit takes the keys and
 // presses meant for it.
 
+#include "ActiveDialogDriver.h"
 #include "CommandsFrameFixture.h"
 
 #include "CatalogLookups.h"
@@ -289,11 +290,69 @@ TEST_F(MainFrameRenameInput, KeysReachTheEditBeforeTheAcceleratorsAndEnterCommit
     mlt::test::SendToolkitKey(edit, kToolkitF5);
     EXPECT_EQ(kThumbnailView, m_frame->GetViewMode());
     EXPECT_EQ(reload, m_frame->m_viewReloadThread) << "no reload started";
-    mlt::test::TypeText(edit, u"morning");
-    EXPECT_EQ(CString(u"morning"), EditText());
+    mlt::test::TypeText(edit, u"morning.jpg");
+    EXPECT_EQ(CString(u"morning.jpg"), EditText());
     mlt::test::SendToolkitKey(edit, kToolkitReturn);
     EXPECT_TRUE(mlt::test::PumpUntil([&] { return !EditShows(); }));
-    EXPECT_TRUE(PathExists(PathOf(u"morning")));
+    EXPECT_TRUE(PathExists(PathOf(u"morning.jpg")));
+}
+
+// The boxes the rename shows are real here, and the user answers them with a button.
+class MainFrameRenameBoxes : public MainFrameRenameInput {
+public:
+    static constexpr int kToolkitReturn = 0x01000004;
+    static constexpr int kBoxTextId = 1217;
+
+    void SetUp() override
+    {
+        MainFrameRenameInput::SetUp();
+        ::unsetenv("MLT_MESSAGE_BOX_LOG");
+    }
+
+    // The name typed over the edit's text and committed with Enter; the text of the box that came up, answered
+    // with the button.
+    CString CommitAnswering(const CString& name, int button)
+    {
+        m_frame->m_renameEdit.SetWindowText(name);
+        CString told;
+        {
+            const CActiveDialogDriver driver(m_frame->GetSafeHwnd(), mlt::test::ClickOf(button),
+                [&told](CWnd& box) { told = mlt::test::ControlText(box, kBoxTextId); });
+            mlt::test::SendToolkitKey(m_frame->m_renameEdit.GetSafeHwnd(), kToolkitReturn);
+        }
+        mlt::test::PumpFor(50);
+        return told;
+    }
+
+    // The edit open again, with the focus and the picture's name all selected, for the user to type over.
+    bool EditIsBackWithItsName(const CString& name)
+    {
+        const bool focused = mlt::test::PumpUntil([&] { return CWnd::GetFocus() == &m_frame->m_renameEdit; });
+        return focused && EditShows() && EditText() == name
+            && m_frame->m_renameEdit.GetSel() == static_cast<DWORD>(MAKELONG(0, name.GetLength()));
+    }
+};
+
+TEST_F(MainFrameRenameBoxes, AfterATakenNameTheEditHasTheFocusAgain)
+{
+    EXPECT_EQ(CString(u"新文件名存在!"), CommitAnswering(u"dunes.jpg", IDOK));
+    EXPECT_TRUE(EditIsBackWithItsName(u"beach.jpg"));
+    EXPECT_TRUE(PathExists(PathOf(u"beach.jpg")));
+}
+
+TEST_F(MainFrameRenameBoxes, ANameWithoutAnExtensionIsAskedFor)
+{
+    const int pictureId = g_thumbnailPanel.GetCurrentPictureId();
+    const CString question = CommitAnswering(u"beach", IDCANCEL);
+    EXPECT_NE(-1, question.Find(u"“beach”")) << WideToUtf8(question);
+    EXPECT_TRUE(EditIsBackWithItsName(u"beach.jpg")) << "cancelled: the user corrects the name";
+    EXPECT_EQ(PathOf(u"beach.jpg"), GetPicturePath(pictureId));
+    EXPECT_TRUE(PathExists(PathOf(u"beach.jpg")));
+
+    EXPECT_EQ(question, CommitAnswering(u"beach", IDOK));
+    EXPECT_FALSE(EditShows()) << "kept: renamed as typed";
+    EXPECT_EQ(PathOf(u"beach"), GetPicturePath(pictureId));
+    EXPECT_TRUE(PathExists(PathOf(u"beach")));
 }
 
 } // namespace
