@@ -5,10 +5,6 @@
 #include "PictureCatalog.h"
 #include "ProgressPopupDlg.h"
 #include "StringTable.h"
-#include "Unicode.h"
-
-#include <cerrno>
-#include <system_error>
 
 namespace {
 
@@ -43,32 +39,6 @@ FileTransferResult RunFileTransferJob(
         return 0;
     });
     return result;
-}
-
-CString FileErrorCause(int error)
-{
-    static constexpr struct {
-        int error;
-        UINT text;
-    } kCauses[]
-        = {{EEXIST, 30760}, {ENOTEMPTY, 30760}, {EROFS, 30761}, {EACCES, 30762}, {EPERM, 30762}, {ENOSPC, 30763},
-            {EDQUOT, 30763}, {ENOENT, 30764}, {ENAMETOOLONG, 30765}, {EIO, 30766}, {EBUSY, 30767}, {ETXTBSY, 30767}};
-    constexpr UINT kOtherCause = 30768;
-    for (const auto& cause : kCauses) {
-        if (cause.error == error)
-            return LoadStringResource(cause.text);
-    }
-    CString text;
-    text.Format(LoadStringResource(kOtherCause), Utf8ToCString(std::generic_category().message(error)).GetString());
-    return text;
-}
-
-CString FileErrorText(int error, const CString& path)
-{
-    CString text = FileErrorCause(error);
-    if (!path.IsEmpty())
-        text = path + u"\n" + text;
-    return text;
 }
 
 void ShowFileErrors(const std::vector<CString>& errors)

@@ -5,6 +5,7 @@
 // which is installed while the job runs.
 
 #include "CString.h"
+#include "FileErrorText.h"
 #include "PictureFileTransfer.h"
 
 #include <functional>
@@ -16,11 +17,6 @@ class CPictureCatalog;
 // the job returned. On the user-interface thread.
 FileTransferResult RunFileTransferJob(
     const CString& title, int total, const std::function<FileTransferResult(CPictureCatalog&)>& job);
-
-// Why a file operation failed, in the program's words, by its error number ("磁盘空间不足" …).
-CString FileErrorCause(int error);
-// The cause with the file it concerns before it, on a line of its own.
-CString FileErrorText(int error, const CString& path);
 
 // One message for a whole run: each file's error text, one after another; nothing when there are none.
 void ShowFileErrors(const std::vector<CString>& errors);
