@@ -4,9 +4,10 @@
 #include "ThumbnailPanel.h"
 
 #include "AppState.h"
+#include "BatchRename.h"
 #include "CatalogLookups.h"
 #include "CatalogPaths.h"
-#include "CatalogWindows.h"
+#include "FileErrorText.h"
 #include "FileSystem.h"
 #include "MessageDlg.h"
 #include "PictureCatalog.h"
@@ -21,7 +22,6 @@ namespace {
 constexpr UINT kFileGoneText = 41439;
 constexpr UINT kNameExistsText = 61229;
 constexpr UINT kInvalidFileNameText = 30150;
-constexpr UINT kRenameFailedText = 30151;
 constexpr UINT kNoExtensionQuestion = 30152;
 constexpr UINT kOkBox = 0;
 constexpr UINT kOkCancelBox = 4;
@@ -66,23 +66,21 @@ void TellUser(UINT text, const CString& path)
     TellUser(message);
 }
 
-// A catalogued picture is renamed by the catalogue, which records the new name with the rename; it tells the
-// user of a failure itself once it has a main window to tell it through.
+// A catalogued picture is renamed by the catalogue, which records the new name with the rename and tells the
+// user of a failure, with its cause, through the main window.
 bool RenameCataloguedPicture(int pictureId, const CString& oldPath, const CString& newPath)
 {
     g_mainCatalog->RenamePictureFile({BatchRenameEntry{pictureId, newPath}});
-    const bool renamed = !PathExists(oldPath) && GetPicturePath(pictureId) == newPath;
-    if (!renamed && !GetCatalogMainWindow())
-        TellUser(kRenameFailedText, oldPath);
-    return renamed;
+    return !PathExists(oldPath) && GetPicturePath(pictureId) == newPath;
 }
 
 // A folder, or a file the catalogue does not know: the folder monitor brings a catalogued folder's rows along.
 bool RenameWithShell(const CString& oldPath, const CString& newPath)
 {
-    if (RenameWithUndo(g_mainWindow.load(), oldPath, newPath) == 0)
+    const int error = RenameWithUndo(g_mainWindow.load(), oldPath, newPath);
+    if (error == 0)
         return true;
-    TellUser(kRenameFailedText, oldPath);
+    TellUser(NotRenamedText(oldPath, FileErrorCause(error)));
     return false;
 }
 

@@ -8,6 +8,7 @@
 #include "CatalogLookups.h"
 #include "CatalogPaths.h"
 #include "Edit.h"
+#include "MainWindowLinks.h"
 #include "VirtualKeys.h"
 
 #include <functional>
@@ -27,8 +28,15 @@ public:
         LogMessageBoxes();
         m_folder = MakeFolder(u"holiday", {u"beach.jpg", u"dunes.jpg", u"harbour.jpg"});
         Open();
+        // The catalogue tells of a picture it could not rename through the links, as in the program.
+        MainWindowLinks().Install(m_frame);
         ASSERT_TRUE(ShowFolder(m_folder));
         ASSERT_EQ(3u, CataloguedNames(m_folder).size());
+    }
+    void TearDown() override
+    {
+        MainWindowLinks().Install(nullptr);
+        CommandsFrameFixture::TearDown();
     }
 
     // The picture at the index is the one selected, and painted, so its caption has its place.
@@ -99,7 +107,7 @@ TEST_F(MainFrameRename, ARefusedNameLeavesFileAndCatalogueAsTheyWereAndKeepsTheE
     struct Case {
         const char* what;
         CString name;
-        const char* message; // the start of the text the user is shown
+        std::string message; // the start of the text the user is shown
         std::function<void()> before;
         std::function<void()> after;
     };
@@ -111,7 +119,8 @@ TEST_F(MainFrameRename, ARefusedNameLeavesFileAndCatalogueAsTheyWereAndKeepsTheE
         {"an empty name", u"", "文件名无效", nullptr, nullptr},
         {"a name too long for the file system", CString(std::u16string(256, u'x').c_str()), "文件名无效", nullptr,
             nullptr},
-        {"a folder that cannot be written", u"renamed.jpg", "无法重命名",
+        {"a folder that cannot be written", u"renamed.jpg",
+            "无法重命名" + WideToUtf8(PathOf(u"beach.jpg")) + "\n原因：没有权限",
             [&] { ::chmod(WideToUtf8(m_folder).c_str(), 0555); }, [&] { ::chmod(WideToUtf8(m_folder).c_str(), 0755); }},
     };
     SelectPicture(0);
