@@ -41,6 +41,17 @@ FileTransferResult RunFileTransferJob(
     return result;
 }
 
+void ShowCopyFailure(const FileTransferResult& result, const CString& folder)
+{
+    constexpr UINT kNotCopiedText = 30788;
+    if (result.firstError == 0)
+        return;
+    CString text;
+    text.Format(LoadStringResource(kNotCopiedText), folder.GetString(), result.firstFailedPath.GetString(),
+        FileErrorCause(result.firstError).GetString());
+    ShowMessageBox(text, MB_OK, false);
+}
+
 void ShowFileErrors(const std::vector<CString>& errors)
 {
     if (errors.empty())

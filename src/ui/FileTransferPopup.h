@@ -22,13 +22,17 @@ FileTransferResult RunFileTransferJob(
 void ShowFileErrors(const std::vector<CString>& errors);
 
 // ShowFileErrors for the failures of a run, each with its error number in `error` and its file in the member
-// that `file` names.
+// that `file` names; a heading, when given, comes first.
 template <class Failure>
-void ShowFileFailures(const std::vector<Failure>& failures, CString Failure::*file)
+void ShowFileFailures(const std::vector<Failure>& failures, CString Failure::*file, const CString& heading = {})
 {
     std::vector<CString> errors;
-    errors.reserve(failures.size());
+    if (!heading.IsEmpty() && !failures.empty())
+        errors.push_back(heading);
     for (const Failure& failure : failures)
         errors.push_back(FileErrorText(failure.error, failure.*file));
     ShowFileErrors(errors);
 }
+
+// The first failure of a copy into the folder, naming the folder, the file and the cause; nothing without one.
+void ShowCopyFailure(const FileTransferResult& result, const CString& folder);

@@ -11,6 +11,7 @@
 #include "DeviceImport.h"
 #include "DriveArrivals.h"
 #include "FileSystem.h"
+#include "PictureExport.h"
 #include "PictureScanProgressDlg.h"
 #include "PictureScanner.h"
 #include "RecordingOpener.h"
@@ -18,6 +19,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -27,10 +29,13 @@ namespace {
 
 class CDrivesTestFrame : public CCommandsTestFrame {
 public:
+    using CMainFrame::CopyFilesIntoFolder;
     using CMainFrame::m_driveArrivals;
     using CMainFrame::m_favouriteRescanDone;
     using CMainFrame::m_pictureScanThread;
     using CMainFrame::m_viewNodeId;
+    using CMainFrame::StartExport;
+    using CMainFrame::StartImportPictures;
     using CMainFrame::StartPictureScan;
 };
 
@@ -280,6 +285,46 @@ TEST_F(MainFrameFolderCommands, AMountedRemovableDriveOffersTheFirstDriveWithPic
         EXPECT_EQ(c.shown, log.shown);
     }
     SetDeviceImportDialogMaker({});
+}
+
+// Pictures written into a folder that refuses every write: the user is told which folder, which picture and why,
+// and nothing is left in the folder.
+TEST_F(MainFrameFolderCommands, WritingIntoAReadOnlyFolderNamesThatFolderThePictureAndTheCause)
+{
+    const CString picture = MakeFolder(u"from", {u"a.jpg"}) + u"/a.jpg";
+    const CString target = MakeFolder(u"to", {});
+    Open();
+    LogMessageBoxes();
+    CMountOver mount(target);
+    if (!mount.ReadOnly())
+        GTEST_SKIP() << "no right to mount the folder read-only";
+    ExportSettings halved;
+    halved.path = target;
+    halved.percent = 50;
+    ExportSettings asItIs;
+    asItIs.path = target;
+    const std::string notExported
+        = "以下图片没有写入“" + WideToUtf8(target) + "”：\n" + WideToUtf8(picture) + "\n磁盘是只读的";
+    const std::string notCopied
+        = "无法复制到“" + WideToUtf8(target) + "”：\n" + WideToUtf8(picture) + "\n原因：磁盘是只读的";
+    struct Case {
+        const char* what;
+        std::function<void()> write;
+        std::string told;
+    };
+    const Case cases[] = {
+        {"an export that halves the size", [&] { Frame().StartExport(halved, {picture}); }, notExported},
+        {"an export as it is", [&] { Frame().StartExport(asItIs, {picture}); }, notExported},
+        {"a copy of the files", [&] { Frame().CopyFilesIntoFolder({picture}, target); }, notCopied},
+        {"an import from a device", [&] { Frame().StartImportPictures(target, {picture}); }, notCopied},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ForgetMessages();
+        c.write();
+        EXPECT_EQ(std::vector<std::string>{c.told}, LoggedMessages());
+        EXPECT_TRUE(std::filesystem::is_empty(ToFsPath(target)));
+    }
 }
 
 } // namespace
