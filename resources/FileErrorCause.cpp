@@ -24,6 +24,11 @@ constexpr UINT kLinkLoopText = 30742;
 constexpr UINT kNoMemoryText = 30743;
 constexpr UINT kTooManyOpenText = 30744;
 constexpr UINT kNoPrivateTrashText = 30745;
+constexpr UINT kNoPictureOfThatKindText = 30747;
+constexpr UINT kIsAFolderText = 30748;
+constexpr UINT kDisconnectedText = 30749;
+constexpr UINT kTooLargeText = 30750;
+constexpr UINT kOtherDiskText = 30751;
 constexpr UINT kOtherCauseText = 30746;
 
 struct Cause {
@@ -36,7 +41,11 @@ constexpr Cause kCauses[] = {{ENOSPC, kDiskFullText}, {EDQUOT, kDiskFullText}, {
     {ENOTEMPTY, kNameTakenText}, {ENAMETOOLONG, kNameTooLongText}, {EIO, kDiskErrorText}, {ENOTDIR, kNotAFolderText},
     {EINVAL, kIntoItselfText}, {EBUSY, kInUseText}, {ETXTBSY, kInUseText}, {EOPNOTSUPP, kNoFileKindText},
     {ELOOP, kLinkLoopText}, {ENOMEM, kNoMemoryText}, {EMFILE, kTooManyOpenText}, {ENFILE, kTooManyOpenText},
-    {kNoPrivateTrash, kNoPrivateTrashText}};
+    {kNoPrivateTrash, kNoPrivateTrashText}, {EILSEQ, kNoPictureOfThatKindText}, {EISDIR, kIsAFolderText},
+    {ENODEV, kDisconnectedText}, {ENXIO, kDisconnectedText}, {ENOMEDIUM, kDisconnectedText},
+    {ESTALE, kDisconnectedText}, {ENOTCONN, kDisconnectedText}, {ETIMEDOUT, kDisconnectedText},
+    {EHOSTDOWN, kDisconnectedText}, {EHOSTUNREACH, kDisconnectedText}, {EFBIG, kTooLargeText},
+    {EXDEV, kOtherDiskText}};
 
 } // namespace
 
@@ -49,4 +58,10 @@ CString FileErrorCause(int error)
     CString text;
     text.Format(LoadStringResource(kOtherCauseText), error);
     return text;
+}
+
+CString FileErrorText(int error, const CString& path)
+{
+    const CString cause = FileErrorCause(error);
+    return path.IsEmpty() ? cause : path + u"\n" + cause;
 }

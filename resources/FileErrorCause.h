@@ -7,3 +7,5 @@
 // The cause an error number stands for ("磁盘空间不足。" …), SendToTrash's kNoPrivateTrash among them; a number
 // without a text of its own is told as it is.
 CString FileErrorCause(int error);
+// The cause with the file it concerns before it, on a line of its own; the cause alone without a path.
+CString FileErrorText(int error, const CString& path);

@@ -5,5 +5,5 @@ CString g_downloadFolder;
 std::atomic<HWND> g_mainWindow{nullptr};
 HWND g_renameEditWindow = nullptr;
 int g_thumbDragActive = 0;
-int g_showFaceBoxes = 1;
+std::atomic<int> g_showFaceBoxes{1};
 int g_zoomSliderPos = 10;

@@ -19,7 +19,8 @@ extern std::atomic<HWND> g_mainWindow;
 extern HWND g_renameEditWindow;
 // Non-zero while thumbnails are dragged in the main window; message boxes end the drag. User-interface thread.
 extern int g_thumbDragActive;
-// Non-zero when the viewers mark the faces found in a picture. User-interface thread.
-extern int g_showFaceBoxes;
+// Non-zero when the viewers mark the faces found in a picture. Set on the user-interface thread; the catalogue
+// reads it on the thread that stored a face, to repaint the window at once.
+extern std::atomic<int> g_showFaceBoxes;
 // The zoom slider's position, 10 (fit) to 30. User-interface thread.
 extern int g_zoomSliderPos;

@@ -659,6 +659,11 @@ private:
     void FinishListReload();
     void GoToHistoryEntry(const HistoryEntry& entry);
     void SelectTypedPath(const CString& path);
+    // The disk page brought up from another one, as a click on its tab brings it up.
+    void ShowDiskPage();
+    // The folder (or the computer) selected in the folder tree and its list shown, even when the tree holds it
+    // selected already.
+    void ShowDiskFolder(const CString& path);
 
     LRESULT ForwardToTransferWindow(UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -688,6 +693,8 @@ private:
     void SetRenameResult(int result);
     // The edit over the current cell's caption, with the caption's text selected.
     void OpenRenameEdit();
+    // The focus in the edit, with all of its text selected for typing over.
+    void FocusRenameEdit();
     // A press on a selected caption may be the first of a double click: the edit opens once the double-click
     // time has passed without the second press (kRenameOpenTimer), and a press before that takes it back.
     void OpenRenameEditUnlessDoubleClick();

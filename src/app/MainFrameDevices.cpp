@@ -10,7 +10,6 @@
 #include "DriveArrivals.h"
 #include "FileTransferPopup.h"
 #include "MainWindowLinks.h"
-#include "MessageDlg.h"
 #include "PictureScanner.h"
 #include "ShellFolderTree.h"
 #include "StringTable.h"
@@ -65,8 +64,7 @@ void CMainFrame::StartImportPictures(const CString& target, const std::vector<CS
         InvalidateThumbnailsIf(TRUE);
         UpdateInfoBar();
     }
-    if (result.firstError != 0)
-        ShowMessageBox(FileErrorText(result.firstError, target), MB_OK, false);
+    ShowCopyFailure(result, target);
 }
 
 LRESULT CMainFrame::OnDeviceChange(WPARAM event, LPARAM)

@@ -12,7 +12,6 @@
 #include "FileSystem.h"
 #include "FileTransferPopup.h"
 #include "FolderChoiceDlg.h"
-#include "MessageDlg.h"
 #include "PaneTreeCtrl.h"
 #include "PictureCatalog.h"
 #include "PictureExport.h"
@@ -23,6 +22,8 @@
 namespace {
 
 constexpr UINT kExportingTitle = 41283;
+constexpr UINT kNotWrittenIntoText = 30786;
+constexpr UINT kNotConvertedText = 30787;
 
 // The picture's size as the catalogue knows it, -1 and -1 unless exactly one picture is selected.
 SIZE SizeOfSingleSelection(const std::vector<CThumbnailPanel::SelectedItem>& selection)
@@ -115,7 +116,14 @@ void CMainFrame::StartExport(const ExportSettings& settings, const std::vector<C
             result = CPictureExport(catalog, g_pictureScanner, request).ExportPictures(sources);
             return FileTransferResult{};
         });
-    ShowFileFailures(result.failures, &ExportFailure::source);
+    // The pictures are named as the user chose them; the folder they were to be written into, as the user chose
+    // it, heads the list.
+    CString heading;
+    if (request.operation == kExportConvertInPlace)
+        heading = LoadStringResource(kNotConvertedText);
+    else
+        heading.Format(LoadStringResource(kNotWrittenIntoText), request.path.GetString());
+    ShowFileFailures(result.failures, &ExportFailure::source, heading);
 }
 
 void CMainFrame::SaveSelectedPictureAs()
@@ -166,6 +174,5 @@ void CMainFrame::CopyFilesIntoFolder(const std::vector<CString>& sources, const 
         LoadStringResource(kExportingTitle), static_cast<int>(sources.size()), [&](CPictureCatalog& catalog) {
             return CPictureFileTransfer(catalog, g_pictureScanner).CopyFiles(sources, folder);
         });
-    if (result.firstError != 0)
-        ShowMessageBox(FileErrorText(result.firstError, folder), MB_OK, false);
+    ShowCopyFailure(result, folder);
 }

@@ -4,6 +4,7 @@
 
 #include "MainFrame.h"
 
+#include "CatalogPaths.h"
 #include "FileSystem.h"
 
 #include <algorithm>
@@ -145,8 +146,10 @@ void CMainFrame::SelectTypedPath(const CString& path)
         return;
     if (std::find(m_pathHistory.begin(), m_pathHistory.end(), path) == m_pathHistory.end())
         m_pathCombo.SetCurSel(m_pathCombo.AddString(path));
+    // The box names places of the disk page, whichever page showed its list last.
+    ShowDiskPage();
     if (path == kComputerPathText) {
-        m_folderPane.SelectFolderPath(path);
+        ShowDiskFolder(path);
         return;
     }
     // Letter cases are kept: the file system tells them apart. Doubled separators and "." steps go, and a
@@ -154,7 +157,26 @@ void CMainFrame::SelectTypedPath(const CString& path)
     std::error_code error;
     const std::filesystem::path place = ToFsPath(path).lexically_normal();
     const bool isFile = std::filesystem::is_regular_file(place, error);
-    m_folderPane.SelectFolderPath(FromFsPath(isFile ? place.parent_path() : place));
+    ShowDiskFolder(FromFsPath(isFile ? place.parent_path() : place));
+}
+
+void CMainFrame::ShowDiskPage()
+{
+    if (m_leftPage == kDiskPage)
+        return;
+    m_leftTab.SelectPage(kDiskPage);
+    LRESULT result = 0;
+    OnLeftPageChanged(nullptr, &result);
+}
+
+void CMainFrame::ShowDiskFolder(const CString& path)
+{
+    m_folderPane.SelectFolderPath(path);
+    // The tree tells of a change of its selection only: the folder it held selected while an album, a date or a
+    // tag was shown is shown all the same. A folder the tree still opens its way to is told of once selected.
+    const CString selected = m_folderPane.GetSelectedFolderPath();
+    if (selected == path || selected == WithOneTrailingSeparator(path))
+        OnTreeSelectionChanged(kShellFolderTreeId, 0);
 }
 
 LRESULT CMainFrame::OnPathBoxEnter(WPARAM, LPARAM)

@@ -7,6 +7,7 @@
 #include "BrowseState.h"
 #include "Edit.h"
 #include "VirtualKeys.h"
+#include "WindowSystem.h"
 
 namespace {
 
@@ -57,6 +58,11 @@ void CMainFrame::OpenRenameEdit()
     m_renameEdit.MoveWindow(&caption, TRUE);
     if (!m_renameEdit.IsWindowVisible())
         m_renameEdit.ShowWindow(SW_SHOW);
+    FocusRenameEdit();
+}
+
+void CMainFrame::FocusRenameEdit()
+{
     m_renameEdit.SetFocus();
     m_renameEdit.SetSel(0, -1);
     m_renameEdit.SendMessage(EM_SCROLLCARET);
@@ -88,9 +94,18 @@ void CMainFrame::OnRenameEditKillFocus()
             // The rename told why it failed; the user corrects the name in the edit, which stays in charge.
             m_renameEdit.SetWindowText(oldName);
             m_renameEdit.ShowWindow(SW_SHOW);
-            m_renameEdit.SetFocus();
-            m_renameEdit.SetSel(0, -1);
-            m_renameEdit.SendMessage(EM_SCROLLCARET);
+            FocusRenameEdit();
+            // The focus change that brought us here ends after this handler, and the closed message box leaves
+            // no window active where no window manager picks one: the edit takes the focus again after both,
+            // its window active as the box's owner would be.
+            const HWND frame = GetSafeHwnd();
+            mlt::gui::PostToUiThread([this, frame] {
+                if (!::IsWindow(frame) || m_renameResult != 0 || !m_renameEdit.IsWindowVisible())
+                    return;
+                if (::GetActiveWindow() != frame)
+                    SetForegroundWindow();
+                FocusRenameEdit();
+            });
             return;
         }
         if (folder)

@@ -21,6 +21,7 @@ constexpr UINT kTooManyScreenSaverPicturesText = 41402;
 constexpr UINT kTooManyMailPicturesText = 41403;
 constexpr UINT kUnknownDesktopText = 30455;
 constexpr UINT kNoPictureScreenSaverText = 30456;
+constexpr UINT kNoMailProgramText = 30457;
 
 void ShowShareMessage(const CString& text)
 {
@@ -52,8 +53,10 @@ void CMainFrame::OnSendByEmail()
         return;
     }
     const CMapiMailer mailer;
-    // The mail program shows its own refusals; a cancelled or failed message is not reported.
-    mailer.SendPictures(g_thumbnailPanel.GetMosaicPaths(), kPictureMailSubject);
+    // Once the mail program has the message it shows its own refusals, and a cancel is the user's own; but a
+    // message that never reached one would leave the command doing nothing at all.
+    if (!mailer.SendPictures(g_thumbnailPanel.GetMosaicPaths(), kPictureMailSubject))
+        ShowShareMessage(LoadStringResource(kNoMailProgramText));
 }
 
 void CMainFrame::OnMakeScreenSaver()

@@ -381,7 +381,7 @@ void CMainFrame::OnLeftPageChanged(NMHDR*, LRESULT* result)
 LRESULT CMainFrame::OnSelectCurrentTreeItem(WPARAM, LPARAM)
 {
     if (m_leftPage == kDiskPage && m_folderPane.GetSafeHwnd())
-        m_folderPane.SelectFolderPath(g_lastFolder);
+        ShowDiskFolder(g_lastFolder);
     else if (m_leftPage == kAlbumPage)
         SelectRememberedNode(m_albumPane.GetTree(), g_lastAlbumId);
     else if (m_leftPage == kPersonPage)

@@ -1,5 +1,6 @@
 #include "MainWindowLinks.h"
 
+#include "AppState.h"
 #include "CatalogPaths.h"
 #include "FaceNamingDlg.h"
 #include "MainFrame.h"
@@ -42,6 +43,11 @@ void CMainWindowLinks::SetSignedIn(bool signedIn)
 bool CMainWindowLinks::IsLoggedIn()
 {
     return m_signedIn;
+}
+
+bool CMainWindowLinks::IsShowingFaceBoxes()
+{
+    return g_showFaceBoxes != 0;
 }
 
 void CMainWindowLinks::DeleteFaceNameOnWebService(int personWebId)

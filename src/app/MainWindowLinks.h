@@ -47,7 +47,7 @@ public:
     // The left panel's face data job tells the service, if the user is still signed in when it gets there.
     void DeleteFaceNameOnWebService(int personWebId) override;
     void ShowMessageBox(const CString& text) override;
-    bool IsShowingFaceBoxes() override { return false; }
+    bool IsShowingFaceBoxes() override;
 
     // IFolderMonitorWindow.
     int GetCurrentKind() override;

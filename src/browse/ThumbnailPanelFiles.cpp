@@ -4,9 +4,10 @@
 #include "ThumbnailPanel.h"
 
 #include "AppState.h"
+#include "BatchRename.h"
 #include "CatalogLookups.h"
 #include "CatalogPaths.h"
-#include "CatalogWindows.h"
+#include "FileErrorCause.h"
 #include "FileSystem.h"
 #include "MessageDlg.h"
 #include "PictureCatalog.h"
@@ -21,8 +22,9 @@ namespace {
 constexpr UINT kFileGoneText = 41439;
 constexpr UINT kNameExistsText = 61229;
 constexpr UINT kInvalidFileNameText = 30150;
-constexpr UINT kRenameFailedText = 30151;
+constexpr UINT kNoExtensionQuestion = 30152;
 constexpr UINT kOkBox = 0;
+constexpr UINT kOkCancelBox = 4;
 // The longest name the file systems take, in bytes.
 constexpr size_t kLongestFileName = 255;
 
@@ -33,6 +35,23 @@ bool IsUsableFileName(const CString& name)
     if (name.IsEmpty() || name == u"." || name == u".." || name.Find(kPathSeparator) >= 0)
         return false;
     return WideToUtf8(name).size() <= kLongestFileName;
+}
+
+// A name whose last "." is not its first character, nor its last, ends in an extension.
+bool HasExtension(const CString& name)
+{
+    const int dot = name.ReverseFind(u'.');
+    return dot > 0 && dot < name.GetLength() - 1;
+}
+
+// A file that loses its extension may no longer open as a picture: as file managers do, the user confirms it.
+bool ConfirmedLossOfExtension(const CString& oldName, const CString& newName)
+{
+    if (!HasExtension(oldName) || HasExtension(newName))
+        return true;
+    CString question;
+    question.Format(LoadStringResource(kNoExtensionQuestion), newName.GetString());
+    return ShowMessageBox(question, kOkCancelBox, false) == IDYES;
 }
 
 void TellUser(const CString& text)
@@ -47,23 +66,21 @@ void TellUser(UINT text, const CString& path)
     TellUser(message);
 }
 
-// A catalogued picture is renamed by the catalogue, which records the new name with the rename; it tells the
-// user of a failure itself once it has a main window to tell it through.
+// A catalogued picture is renamed by the catalogue, which records the new name with the rename and tells the
+// user of a failure, with its cause, through the main window.
 bool RenameCataloguedPicture(int pictureId, const CString& oldPath, const CString& newPath)
 {
     g_mainCatalog->RenamePictureFile({BatchRenameEntry{pictureId, newPath}});
-    const bool renamed = !PathExists(oldPath) && GetPicturePath(pictureId) == newPath;
-    if (!renamed && !GetCatalogMainWindow())
-        TellUser(kRenameFailedText, oldPath);
-    return renamed;
+    return !PathExists(oldPath) && GetPicturePath(pictureId) == newPath;
 }
 
 // A folder, or a file the catalogue does not know: the folder monitor brings a catalogued folder's rows along.
 bool RenameWithShell(const CString& oldPath, const CString& newPath)
 {
-    if (RenameWithUndo(g_mainWindow.load(), oldPath, newPath) == 0)
+    const int error = RenameWithUndo(g_mainWindow.load(), oldPath, newPath);
+    if (error == 0)
         return true;
-    TellUser(kRenameFailedText, oldPath);
+    TellUser(NotRenamedText(oldPath, FileErrorCause(error)));
     return false;
 }
 
@@ -89,8 +106,11 @@ int CThumbnailPanel::RenameCurrentFile(const CString& newName)
         TellUser(LoadStringResource(kNameExistsText));
         return 0;
     }
+    const bool folder = m_currentKind == CThumbnailCell::kFolderKind;
+    if (!folder && !ConfirmedLossOfExtension(PathFileName(oldPath), newName))
+        return 0;
     // The caches hold the shown folder's sub-folders as well, under ids of their own.
-    const bool catalogued = m_currentKind != CThumbnailCell::kFolderKind && GetPicturePath(pictureId) == oldPath;
+    const bool catalogued = !folder && GetPicturePath(pictureId) == oldPath;
     if (!(catalogued ? RenameCataloguedPicture(pictureId, oldPath, newPath) : RenameWithShell(oldPath, newPath)))
         return 0;
     if (GetCurrentPath() == oldPath)

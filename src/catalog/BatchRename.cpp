@@ -4,6 +4,7 @@
 #include "CatalogPaths.h"
 #include "CatalogTransaction.h"
 #include "CatalogWindows.h"
+#include "FileErrorCause.h"
 #include "FileSystem.h"
 #include "FolderMonitorSwitch.h"
 #include "MoveJournal.h"
@@ -11,6 +12,7 @@
 #include "ProgramFolder.h"
 #include "StringTable.h"
 
+#include <cerrno>
 #include <chrono>
 #include <string>
 
@@ -18,7 +20,10 @@ namespace {
 
 constexpr UINT kFileGoneText = 41439;
 constexpr UINT kNameExistsText = 61229;
-constexpr char16_t kRenameFailedText[] = u"ReName File Failed !";
+constexpr UINT kInvalidNameText = 30150;
+constexpr UINT kNotRenamedText = 30151;
+constexpr UINT kJournalNotWrittenCause = 30153;
+constexpr UINT kCatalogueNotWrittenCause = 30526;
 constexpr char16_t kRenameJournalName[] = u"MltRename.journal";
 
 void TellUser(const CString& text)
@@ -32,8 +37,8 @@ CString RenameJournalPath()
     return ProgramFile(kRenameJournalName);
 }
 
-// Asked once the rename has failed, in the order the user is best told.
-CString WhyNotRenamed(const FileRename& rename)
+// Asked once the rename has failed with the error number, in the order the user is best told.
+CString WhyNotRenamed(const FileRename& rename, int error)
 {
     if (!PathExists(rename.oldPath)) {
         CString text;
@@ -42,10 +47,25 @@ CString WhyNotRenamed(const FileRename& rename)
     }
     if (PathExists(rename.newPath))
         return LoadStringResource(kNameExistsText);
-    return kRenameFailedText;
+    // A new name in another folder held a separator.
+    if (FolderPartOf(rename.oldPath) != FolderPartOf(rename.newPath))
+        return LoadStringResource(kInvalidNameText);
+    return NotRenamedText(rename.oldPath, FileErrorCause(error));
+}
+
+CString CatalogueNotWrittenText(const FileRename& rename)
+{
+    return NotRenamedText(rename.oldPath, LoadStringResource(kCatalogueNotWrittenCause));
 }
 
 } // namespace
+
+CString NotRenamedText(const CString& path, const CString& cause)
+{
+    CString text;
+    text.Format(LoadStringResource(kNotRenamedText), path.GetString(), cause.GetString());
+    return text;
+}
 
 // The folder monitor is held off the files the program renames itself. The renames are recorded a
 // transaction's worth at a time rather than one commit per file; a file whose record cannot be kept gets its old
@@ -61,8 +81,12 @@ int CBatchRename::Run(const std::vector<BatchRenameEntry>& entries, std::vector<
         ownPaths.push_back(entry.newPath);
     }
     const CFolderMonitorSuspension suspension(ownPaths);
-    if (!WriteWholeFileAtomically(RenameJournalPath(), FormatRenameJournal(renames))) {
-        TellUser(kRenameFailedText);
+    errno = 0;
+    if (!renames.empty() && !WriteWholeFileAtomically(RenameJournalPath(), FormatRenameJournal(renames))) {
+        CString cause;
+        cause.Format(LoadStringResource(kJournalNotWrittenCause), RenameJournalPath().GetString(),
+            FileErrorCause(errno != 0 ? errno : EIO).GetString());
+        TellUser(NotRenamedText(renames.front().oldPath, cause));
         return 1;
     }
     ICatalogProgressPopup* popup = GetCatalogProgressPopup();
@@ -96,9 +120,10 @@ void CBatchRename::RenameInOneTransaction(const std::vector<FileRename>& renames
             // Throws, before the file is touched, once SQLite has ended the transaction.
             CCatalogTransaction step(m_catalog);
             // A rename keeps the picture in its folder, which is all the catalogue's change of name records.
+            errno = 0;
             if (FolderPartOf(rename.oldPath) != FolderPartOf(rename.newPath)
                 || !m_mover.Move(rename.oldPath, rename.newPath)) {
-                failure = WhyNotRenamed(rename);
+                failure = WhyNotRenamed(rename, errno != 0 ? errno : EIO);
             } else {
                 try {
                     m_catalog.WritePictureFileName(entries[index].pictureId, rename.oldPath, rename.newPath);
@@ -106,7 +131,7 @@ void CBatchRename::RenameInOneTransaction(const std::vector<FileRename>& renames
                     recorded.push_back(index);
                 } catch (const CSQLite3Exception&) {
                     progress.keepJournal |= !Undo(rename);
-                    failure = kRenameFailedText;
+                    failure = CatalogueNotWrittenText(rename);
                 }
             }
             if (popup)
@@ -118,7 +143,8 @@ void CBatchRename::RenameInOneTransaction(const std::vector<FileRename>& renames
         for (auto index = recorded.rbegin(); index != recorded.rend(); ++index)
             progress.keepJournal |= !Undo(renames[*index]);
         recorded.clear();
-        failure = kRenameFailedText;
+        // The rename whose step met the error.
+        failure = CatalogueNotWrittenText(renames[progress.next - 1]);
         progress.stopped = true;
     }
     ICatalogMainWindow* mainWindow = GetCatalogMainWindow();

@@ -14,6 +14,9 @@
 class CPictureCatalog;
 class ICatalogProgressPopup;
 
+// What the user is told of a file that kept its name: the file, then why.
+CString NotRenamedText(const CString& path, const CString& cause);
+
 class CBatchRename {
 public:
     CBatchRename(CPictureCatalog& catalog, IFileMover& mover) : m_catalog(catalog), m_mover(mover) {}

@@ -6,8 +6,10 @@
 #include "PictureCatalog.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <map>
+#include <optional>
 
 std::vector<int> g_currentPictureIds;
 
@@ -32,6 +34,29 @@ CString FileTypeOf(const CString& fileName)
     CString type = dot < 0 ? fileName : fileName.Mid(dot + 1);
     type.MakeUpper();
     return type;
+}
+
+// The stored change time "2007-9-30 1:0:0" (no leading zeros) as numbers from the year down to the second, so
+// that times compare as times; missing fields count as 0, and a text without any number is no time at all.
+using ChangeTimeKey = std::optional<std::array<int, 6>>;
+
+ChangeTimeKey ChangeTimeOf(const CString& text)
+{
+    std::array<int, 6> fields{};
+    size_t field = 0;
+    bool inNumber = false;
+    bool anyNumber = false;
+    for (int i = 0; i < text.GetLength() && field < fields.size(); ++i) {
+        const char16_t c = text[i];
+        if (c >= u'0' && c <= u'9') {
+            fields[field] = std::min(fields[field], 99999999) * 10 + (c - u'0');
+            inNumber = anyNumber = true;
+        } else if (inNumber) {
+            ++field;
+            inNumber = false;
+        }
+    }
+    return anyNumber ? ChangeTimeKey(fields) : std::nullopt;
 }
 
 // The person of a picture's first cached face, or nothing when no face of it is cached.
@@ -87,6 +112,7 @@ private:
             Place(pictureId);
     }
     void PlaceByText(const char16_t* column);
+    void PlaceByChangeTime();
     void PlaceBySize();
     void PlaceByType();
     void PlaceByPerson();
@@ -103,8 +129,7 @@ void CPictureListLoad::Run(SortCode code)
         PlaceRows(Statement(u"PIC_ID", u"PIC_FILENAME, PIC_ID"), Params());
         break;
     case SortCode::ChangeTime:
-        // The stored change text sorts as text, not as the time it denotes.
-        PlaceRows(Statement(u"PIC_ID", u"PIC_MODY_TIME, PIC_ID"), Params());
+        PlaceByChangeTime();
         break;
     case SortCode::Tag:
         // The pictures lead the join: a node's few pictures are found by id, not among all tagged pictures.
@@ -145,6 +170,15 @@ void CPictureListLoad::PlaceByText(const char16_t* column)
         });
     PlaceRows(u"Select PIC_ID from PICTURE_INFO where PIC_ID" + CString(kBoundIds) + u" order by PIC_ID",
         {IdListParam(withoutText)});
+}
+
+// Oldest first; pictures without a change time lead.
+void CPictureListLoad::PlaceByChangeTime()
+{
+    std::multimap<ChangeTimeKey, int> byTime;
+    ForEachRow(Statement(u"PIC_ID,PIC_MODY_TIME", u"PIC_ID"), Params(),
+        [&](const CSQLite3Cursor& row) { byTime.emplace(ChangeTimeOf(row.FieldString(1)), row.FieldInt(0)); });
+    PlaceInKeyOrder(byTime);
 }
 
 // Ascending size of the files; a file that cannot be read counts as empty.

@@ -5,6 +5,7 @@
 #include "EditToolPanel.h"
 #include "EditedPictureFile.h"
 #include "FileDialog.h"
+#include "FileErrorCause.h"
 #include "MessageDlg.h"
 #include "PictureRewrite.h"
 #include "StringTable.h"
@@ -13,6 +14,7 @@
 #include "WinUser.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <utility>
 
 namespace {
@@ -45,6 +47,15 @@ public:
 private:
     HCURSOR m_previous;
 };
+
+// The file that was not written and why; a failure that left no error number is an I/O error.
+void TellSaveFailure(const CString& path)
+{
+    const int error = errno != 0 ? errno : EIO;
+    CString text;
+    text.Format(LoadStringResource(kSaveFailedText), path.GetString(), FileErrorCause(error).GetString());
+    ShowMessageBox(text, kOkBox, false);
+}
 
 } // namespace
 
@@ -561,9 +572,10 @@ int CPictureEditor::Save()
     }
     {
         const CWaitCursorScope wait;
+        errno = 0;
         if (!SaveEditedPicture(*m_base.GetImage(), static_cast<DWORD>(type), path, path)) {
             // The original is whole and the changes are still here, with their history: nothing is lost.
-            ShowMessageBox(LoadStringResource(kSaveFailedText), kOkBox, false);
+            TellSaveFailure(path);
             return 0;
         }
         m_host.EditedPictureSaved(path);
@@ -591,8 +603,9 @@ BOOL CPictureEditor::SaveAsWithDialog()
     // The metadata comes only from the picture's own file: a file put under its name is another picture's.
     const CString metadataSource = IsEditedFileInPlace() ? proposed : CString();
     const CxImage* picture = GetEditImageEntity()->GetImage();
+    errno = 0;
     if (!picture || !SaveEditedPicture(*picture, static_cast<DWORD>(type), dialog.GetPathName(), metadataSource)) {
-        ShowMessageBox(LoadStringResource(kSaveFailedText), kOkBox, false);
+        TellSaveFailure(dialog.GetPathName());
         return FALSE;
     }
     if (m_panel)

@@ -5,6 +5,7 @@
 #include "MessageDlg.h"
 #include "PictureCatalog.h"
 #include "ProgressPopupDlg.h"
+#include "StringTable.h"
 
 namespace {
 
@@ -41,10 +42,15 @@ FileTransferResult RunFileTransferJob(
     return result;
 }
 
-CString FileErrorText(int error, const CString& path)
+void ShowCopyFailure(const FileTransferResult& result, const CString& folder)
 {
-    const CString cause = FileErrorCause(error);
-    return path.IsEmpty() ? cause : path + u"\n" + cause;
+    constexpr UINT kNotCopiedText = 30788;
+    if (result.firstError == 0)
+        return;
+    CString text;
+    text.Format(LoadStringResource(kNotCopiedText), folder.GetString(), result.firstFailedPath.GetString(),
+        FileErrorCause(result.firstError).GetString());
+    ShowMessageBox(text, MB_OK, false);
 }
 
 void ShowFileErrors(const std::vector<CString>& errors)

@@ -5,6 +5,7 @@
 // which is installed while the job runs.
 
 #include "CString.h"
+#include "FileErrorCause.h"
 #include "PictureFileTransfer.h"
 
 #include <functional>
@@ -17,20 +18,21 @@ class CPictureCatalog;
 FileTransferResult RunFileTransferJob(
     const CString& title, int total, const std::function<FileTransferResult(CPictureCatalog&)>& job);
 
-// The cause an error number stands for (FileErrorCause), after the file it concerns on a line of its own.
-CString FileErrorText(int error, const CString& path);
-
 // One message for a whole run: each file's error text, one after another; nothing when there are none.
 void ShowFileErrors(const std::vector<CString>& errors);
 
 // ShowFileErrors for the failures of a run, each with its error number in `error` and its file in the member
-// that `file` names.
+// that `file` names; a heading, when given, comes first.
 template <class Failure>
-void ShowFileFailures(const std::vector<Failure>& failures, CString Failure::*file)
+void ShowFileFailures(const std::vector<Failure>& failures, CString Failure::*file, const CString& heading = {})
 {
     std::vector<CString> errors;
-    errors.reserve(failures.size());
+    if (!heading.IsEmpty() && !failures.empty())
+        errors.push_back(heading);
     for (const Failure& failure : failures)
         errors.push_back(FileErrorText(failure.error, failure.*file));
     ShowFileErrors(errors);
 }
+
+// The first failure of a copy into the folder, naming the folder, the file and the cause; nothing without one.
+void ShowCopyFailure(const FileTransferResult& result, const CString& folder);

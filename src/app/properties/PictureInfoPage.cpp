@@ -4,6 +4,7 @@
 #include "StringTable.h"
 #include "Unicode.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -17,6 +18,11 @@ constexpr UINT kFlashTexts = 61213; // "使用了没有使用闪光灯"
 constexpr UINT kSecondsText = 61215; // "秒"
 constexpr UINT kWhiteBalanceTexts = 61219; // "自动手动白平衡"
 constexpr UINT kAutomaticText = 61227; // "自动"
+constexpr UINT kInchText = 30460;
+constexpr UINT kCentimetreText = 30461;
+constexpr double kMillimetresPerInch = 25.4;
+// From here on an exposure reads better in seconds than as a fraction: 1/0.4 would round to "1/2".
+constexpr float kShortestExposureInSeconds = 0.3f;
 constexpr UINT kRowPictures = 196;
 constexpr int kNameColumnWidth = 130;
 constexpr int kValueColumnMargin = 135;
@@ -28,10 +34,12 @@ CString ExifText(const char (&field)[N])
     return Utf8ToCString(std::string_view(field, strnlen(field, N)));
 }
 
+// A value the record holds; 0 stands for a tag the picture does not have, which shows as nothing.
 CString Formatted(const char16_t* format, double value)
 {
     CString text;
-    text.Format(format, value);
+    if (value > 0)
+        text.Format(format, value);
     return text;
 }
 
@@ -47,13 +55,27 @@ CString FlashText(int flashUsed)
 CString ExposureText(float seconds)
 {
     CString text;
-    if (seconds >= 1)
+    if (seconds >= kShortestExposureInSeconds)
         text.Format(u"%.1f ", static_cast<double>(seconds));
     else if (seconds > 0)
         text.Format(u"1/%.0f ", 1.0 / static_cast<double>(seconds));
     else
         return {}; // no exposure time recorded
     return text + LoadStringResource(kSecondsText);
+}
+
+// The reader keeps the unit as inches per unit.
+CString ResolutionUnitText(float inchesPerUnit)
+{
+    static constexpr struct {
+        float inchesPerUnit;
+        UINT text;
+    } kUnits[] = {{1.0f, kInchText}, {0.3937007874f, kCentimetreText}};
+    for (const auto& unit : kUnits) {
+        if (std::abs(inchesPerUnit - unit.inchesPerUnit) < 1e-4f)
+            return LoadStringResource(unit.text);
+    }
+    return {};
 }
 
 CString WhiteBalanceText(int whiteBalance)
@@ -110,16 +132,18 @@ std::array<CString, CPictureInfoPage::kRowCount> CPictureInfoPage::ExifValues(co
         return {};
     const ExifInfo& e = *exif;
     CString resolution;
-    resolution.Format(u"%d * %d", e.width, e.height);
+    if (e.width > 0 && e.height > 0)
+        resolution.Format(u"%d * %d", e.width, e.height);
     CString compression;
-    compression.Format(u"%d bits/pixel", e.compressionLevel);
+    if (e.compressionLevel > 0)
+        compression.Format(u"%d bits/pixel", e.compressionLevel);
     CString iso = LoadStringResource(kAutomaticText);
     if (e.isoEquivalent >= 1)
         iso.Format(u"ISO %d", e.isoEquivalent);
-    return {ExifText(e.cameraMake), ExifText(e.cameraModel), ExifText(e.dateTime), Formatted(u"%.2f", e.ccdWidth),
-        Formatted(u"%.2f mm", e.focalLength), resolution, compression, FlashText(e.flashUsed),
-        ExposureText(e.exposureTime), Formatted(u"%.1f F", e.apertureFNumber), WhiteBalanceText(e.whiteBalance), iso,
-        Formatted(u"%.1f", e.resolutionUnit)};
+    return {ExifText(e.cameraMake), ExifText(e.cameraModel), ExifText(e.dateTime),
+        Formatted(u"%.2f mm", e.ccdWidth * kMillimetresPerInch), Formatted(u"%.2f mm", e.focalLength), resolution,
+        compression, FlashText(e.flashUsed), ExposureText(e.exposureTime), Formatted(u"%.1f F", e.apertureFNumber),
+        WhiteBalanceText(e.whiteBalance), iso, ResolutionUnitText(e.resolutionUnit)};
 }
 
 void CPictureInfoPage::ShowExif(const ExifInfo* exif)

@@ -2,6 +2,7 @@
 // dialog and the question answered as a user answers them, the catalogue and the page's tree read afterwards.
 // Pictures reach an album from the information bar's album menu and by a drag onto the album tree.
 
+#include "ActiveDialogDriver.h"
 #include "BrowseContextMenus.h"
 #include "CatalogWindows.h"
 #include "CommandsFrameFixture.h"
@@ -34,28 +35,6 @@ struct DialogAnswer {
     std::optional<CString> name;
     std::optional<CString> description;
     int button = IDOK;
-};
-
-// The main window's panes are dialogs too, so the dialog a command opens is told by being the active window:
-// once it is, it is looked at on the user-interface thread and sent the click. Joins on destruction.
-class CActiveDialogDriver {
-public:
-    CActiveDialogDriver(HWND frame, PostedMessage click, std::function<void(CWnd&)> inspect)
-        : m_thread([frame, click, inspect = std::move(inspect)] {
-              HWND dialog = nullptr;
-              while (!(dialog = ::GetActiveWindow()) || dialog == frame || !::IsWindowVisible(dialog))
-                  std::this_thread::sleep_for(std::chrono::milliseconds(5));
-              mlt::gui::CallOnUiThread([&] { inspect(*CWnd::FromHandle(dialog)); });
-              CWnd* control = CWnd::FromHandle(dialog)->GetDlgItem(click.controlId);
-              ::PostMessage(control ? control->GetSafeHwnd() : dialog, click.message, click.wParam, 0);
-          })
-    {}
-    CActiveDialogDriver(const CActiveDialogDriver&) = delete;
-    CActiveDialogDriver& operator=(const CActiveDialogDriver&) = delete;
-    ~CActiveDialogDriver() { m_thread.join(); }
-
-private:
-    std::thread m_thread;
 };
 
 class MainFrameAlbums : public CommandsFrameFixture {
@@ -238,6 +217,51 @@ TEST_F(MainFrameAlbums, AFailedWriteLeavesTheCatalogueAndThePagesAsTheyWere)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MainFrameNodeCommands, testing::ValuesIn(kNodeCommandCases));
+
+// The path box and the disk page's tab, used while an album or the dates are shown, show the folder on the disk
+// page: the folder the folder tree still holds selected as well as another one.
+TEST_F(MainFrameAlbums, ThePathBoxAndTheDiskTabGoBackToAFolderFromAnotherPage)
+{
+    const CString coast = MakeFolder(u"coast", {u"cliff.jpg", u"cove.jpg", u"dunes.jpg"});
+    const CString bay = MakeFolder(u"bay", {u"sand.jpg"});
+    ShowPage(kAlbumPage);
+    CommandAnswered(kNewAlbumCommand, {u"trip", u""});
+    ShowPage(kDiskPage);
+    ASSERT_TRUE(ShowFolder(coast));
+    struct Case {
+        const char* what;
+        LeftPage page;
+        // Empty: the disk page's tab is clicked instead.
+        CString typed;
+        CString shown;
+        int cells;
+    };
+    const Case cases[] = {
+        {"an album, then the folder the tree holds", kAlbumPage, coast, coast, 3},
+        {"an album, then another folder", kAlbumPage, bay, bay, 1},
+        {"an album, then the disk page's tab", kAlbumPage, {}, bay, 1},
+        {"the dates, then another folder", kDatePage, coast, coast, 3},
+        {"the dates, then the disk page's tab", kDatePage, {}, coast, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShowPage(c.page);
+        if (c.page == kAlbumPage) {
+            ASSERT_TRUE(Select(kAlbumPage, u"trip<0>"));
+            ASSERT_TRUE(mlt::test::PumpUntil([&] { return m_frame->m_viewKey.IsEmpty(); }, kPatience));
+            ASSERT_TRUE(ReloadEnds());
+            ASSERT_EQ(0, g_thumbnailPanel.GetViewCellCount());
+        }
+        if (c.typed.IsEmpty())
+            ShowPage(kDiskPage);
+        else
+            ASSERT_TRUE(ShowFolder(c.typed));
+        EXPECT_TRUE(mlt::test::PumpUntil([&] { return m_frame->m_viewKey == c.shown + u"/"; }, kPatience));
+        EXPECT_TRUE(ReloadEnds());
+        EXPECT_EQ(kDiskPage, m_frame->m_leftTab.GetCurSel());
+        EXPECT_EQ(c.cells, g_thumbnailPanel.GetViewCellCount());
+    }
+}
 
 // A folder of three pictures, and the albums "trip", "old" and "zoo", of which "old" was deleted again: the album
 // menu holds "trip" and "zoo" after its "新建相册".

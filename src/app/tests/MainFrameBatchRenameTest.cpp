@@ -317,7 +317,7 @@ TEST_F(MainFrameBatchRename, AFailureOnTheWayIsToldAndDiskAndCatalogueAgreeForEv
     ::chmod(WideToUtf8(locked).c_str(), 0755);
     const auto messages = LoggedMessages();
     ASSERT_EQ(3u, messages.size()) << ::testing::PrintToString(messages);
-    EXPECT_EQ("ReName File Failed !", messages[0]);
+    EXPECT_EQ("无法重命名" + WideToUtf8(locked) + "/b.jpg\n原因：没有权限。", messages[0]);
     EXPECT_EQ("硬盘文件" + WideToUtf8(vanishing) + "已经不存在", messages[1]);
     EXPECT_EQ(
         "已重命名 2 个文件，以下 2 个文件保持原来的名称：\n" + WideToUtf8(locked) + "/b.jpg\n" + WideToUtf8(vanishing),

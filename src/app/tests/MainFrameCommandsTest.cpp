@@ -10,6 +10,7 @@
 #include "FileDialog.h"
 #include "FolderTreePane.h"
 #include "MainFrameGeometry.h"
+#include "MainWindowLinks.h"
 #include "Menu.h"
 #include "PictureScanProgressDlg.h"
 #include "ProgramFolder.h"
@@ -18,6 +19,7 @@
 #include "StringTable.h"
 #include "WindowSystem.h"
 
+#include <future>
 #include <map>
 
 namespace {
@@ -120,9 +122,11 @@ TEST_F(MainFrameCommands, SigningOutPutsTheWebPaneBackToItsWidthAndHoldsItThere)
     EXPECT_TRUE(frame.m_rightSplitter.IsLocked());
 }
 
-TEST_F(MainFrameCommands, TheHandDrawnFaceModeTogglesAndItsMenuItemShowsIt)
+// The catalogue asks from the face search's thread whether a face it stored is to be drawn at once.
+TEST_F(MainFrameCommands, TheHandDrawnFaceModeTogglesAndItsMenuItemAndTheCatalogueSeeIt)
 {
     CCommandsTestFrame& frame = Open();
+    MainWindowLinks().Install(&frame);
     const auto checked = [&] {
         CMenu popup;
         popup.CreatePopupMenu();
@@ -130,13 +134,20 @@ TEST_F(MainFrameCommands, TheHandDrawnFaceModeTogglesAndItsMenuItemShowsIt)
         UpdateMenuCommands(frame, popup, TRUE);
         return (popup.GetMenuState(32784, MF_BYCOMMAND) & MF_CHECKED) != 0;
     };
-    const int before = g_showFaceBoxes;
-    EXPECT_EQ(before != 0, checked());
+    const auto catalogueSees = [] {
+        return std::async(std::launch::async, [] { return GetCatalogMainWindow()->IsShowingFaceBoxes(); }).get();
+    };
+    const bool before = g_showFaceBoxes != 0;
+    EXPECT_EQ(before, checked());
+    EXPECT_EQ(before, catalogueSees());
     Command(32784);
-    EXPECT_EQ(!before, g_showFaceBoxes);
-    EXPECT_EQ(before == 0, checked());
+    EXPECT_EQ(!before, g_showFaceBoxes != 0);
+    EXPECT_EQ(!before, checked());
+    EXPECT_EQ(!before, catalogueSees());
     Command(32784);
-    EXPECT_EQ(before, g_showFaceBoxes);
+    EXPECT_EQ(before, g_showFaceBoxes != 0);
+    EXPECT_EQ(before, catalogueSees());
+    MainWindowLinks().Install(nullptr);
 }
 
 TEST_F(MainFrameCommands, TheFaceNameBoxGoesWhenTheKeyboardLeavesForAnotherWindowOrTheWindowShowsAgain)

@@ -355,7 +355,7 @@ TEST_F(MainFrameDrag, AFolderOfTheFolderTreeTakesTheDraggedPictures)
     const std::vector<std::string> told = LoggedMessages();
     ASSERT_EQ(1u, told.size());
     EXPECT_NE(std::string::npos, told.front().find(WideToUtf8(PathJoin(trip, u"c.jpg")))) << told.front();
-    EXPECT_NE(std::string::npos, told.front().find("文件夹中已有同名的文件或文件夹")) << told.front();
+    EXPECT_NE(std::string::npos, told.front().find("已经有同名的文件或文件夹")) << told.front();
     ForgetMessages();
 
     // Two pictures: marked folder, taking cursor, and both moved at the release.

@@ -11,6 +11,7 @@
 #include "DriveArrivals.h"
 #include "FileManagerItems.h"
 #include "FileSystem.h"
+#include "PictureExport.h"
 #include "PictureScanProgressDlg.h"
 #include "PictureScanner.h"
 #include "RecordingOpener.h"
@@ -19,6 +20,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <thread>
@@ -31,11 +33,14 @@ constexpr UINT kLocateFolderCommand = 42409;
 
 class CDrivesTestFrame : public CCommandsTestFrame {
 public:
+    using CMainFrame::CopyFilesIntoFolder;
     using CMainFrame::m_driveArrivals;
     using CMainFrame::m_drivePictureSearch;
     using CMainFrame::m_favouriteRescanDone;
     using CMainFrame::m_pictureScanThread;
     using CMainFrame::m_viewNodeId;
+    using CMainFrame::StartExport;
+    using CMainFrame::StartImportPictures;
     using CMainFrame::StartPictureScan;
 };
 
@@ -369,6 +374,46 @@ TEST_F(MainFrameDrives, TheDrivesAreWalkedWhileTheWindowAnswersAndTheWalkEndsWhe
     EXPECT_FALSE(frame.m_drivePictureSearch.IsRunning());
     PumpWaitingMessages();
     EXPECT_TRUE(m_shown.empty()) << "a stopped search offers nothing";
+}
+
+// Pictures written into a folder that refuses every write: the user is told which folder, which picture and why,
+// and nothing is left in the folder.
+TEST_F(MainFrameFolderCommands, WritingIntoAReadOnlyFolderNamesThatFolderThePictureAndTheCause)
+{
+    const CString picture = MakeFolder(u"from", {u"a.jpg"}) + u"/a.jpg";
+    const CString target = MakeFolder(u"to", {});
+    Open();
+    LogMessageBoxes();
+    CMountOver mount(target);
+    if (!mount.ReadOnly())
+        GTEST_SKIP() << "no right to mount the folder read-only";
+    ExportSettings halved;
+    halved.path = target;
+    halved.percent = 50;
+    ExportSettings asItIs;
+    asItIs.path = target;
+    const std::string notExported
+        = "以下图片没有写入“" + WideToUtf8(target) + "”：\n" + WideToUtf8(picture) + "\n磁盘是只读的，无法写入。";
+    const std::string notCopied
+        = "无法复制到“" + WideToUtf8(target) + "”：\n" + WideToUtf8(picture) + "\n原因：磁盘是只读的，无法写入。";
+    struct Case {
+        const char* what;
+        std::function<void()> write;
+        std::string told;
+    };
+    const Case cases[] = {
+        {"an export that halves the size", [&] { Frame().StartExport(halved, {picture}); }, notExported},
+        {"an export as it is", [&] { Frame().StartExport(asItIs, {picture}); }, notExported},
+        {"a copy of the files", [&] { Frame().CopyFilesIntoFolder({picture}, target); }, notCopied},
+        {"an import from a device", [&] { Frame().StartImportPictures(target, {picture}); }, notCopied},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ForgetMessages();
+        c.write();
+        EXPECT_EQ(std::vector<std::string>{c.told}, LoggedMessages());
+        EXPECT_TRUE(std::filesystem::is_empty(ToFsPath(target)));
+    }
 }
 
 } // namespace

@@ -2,11 +2,13 @@
 // together, every refusal leaves both as they were and keeps the edit open, and the edit takes the keys and
 // presses meant for it.
 
+#include "ActiveDialogDriver.h"
 #include "CommandsFrameFixture.h"
 
 #include "CatalogLookups.h"
 #include "CatalogPaths.h"
 #include "Edit.h"
+#include "MainWindowLinks.h"
 #include "VirtualKeys.h"
 
 #include <functional>
@@ -26,8 +28,15 @@ public:
         LogMessageBoxes();
         m_folder = MakeFolder(u"holiday", {u"beach.jpg", u"dunes.jpg", u"harbour.jpg"});
         Open();
+        // The catalogue tells of a picture it could not rename through the links, as in the program.
+        MainWindowLinks().Install(m_frame);
         ASSERT_TRUE(ShowFolder(m_folder));
         ASSERT_EQ(3u, CataloguedNames(m_folder).size());
+    }
+    void TearDown() override
+    {
+        MainWindowLinks().Install(nullptr);
+        CommandsFrameFixture::TearDown();
     }
 
     // The picture at the index is the one selected, and painted, so its caption has its place.
@@ -98,7 +107,7 @@ TEST_F(MainFrameRename, ARefusedNameLeavesFileAndCatalogueAsTheyWereAndKeepsTheE
     struct Case {
         const char* what;
         CString name;
-        const char* message; // the start of the text the user is shown
+        std::string message; // the start of the text the user is shown
         std::function<void()> before;
         std::function<void()> after;
     };
@@ -110,7 +119,8 @@ TEST_F(MainFrameRename, ARefusedNameLeavesFileAndCatalogueAsTheyWereAndKeepsTheE
         {"an empty name", u"", "文件名无效", nullptr, nullptr},
         {"a name too long for the file system", CString(std::u16string(256, u'x').c_str()), "文件名无效", nullptr,
             nullptr},
-        {"a folder that cannot be written", u"renamed.jpg", "无法重命名",
+        {"a folder that cannot be written", u"renamed.jpg",
+            "无法重命名" + WideToUtf8(PathOf(u"beach.jpg")) + "\n原因：没有权限。",
             [&] { ::chmod(WideToUtf8(m_folder).c_str(), 0555); }, [&] { ::chmod(WideToUtf8(m_folder).c_str(), 0755); }},
     };
     SelectPicture(0);
@@ -289,11 +299,69 @@ TEST_F(MainFrameRenameInput, KeysReachTheEditBeforeTheAcceleratorsAndEnterCommit
     mlt::test::SendToolkitKey(edit, kToolkitF5);
     EXPECT_EQ(kThumbnailView, m_frame->GetViewMode());
     EXPECT_EQ(reload, m_frame->m_viewReloadThread) << "no reload started";
-    mlt::test::TypeText(edit, u"morning");
-    EXPECT_EQ(CString(u"morning"), EditText());
+    mlt::test::TypeText(edit, u"morning.jpg");
+    EXPECT_EQ(CString(u"morning.jpg"), EditText());
     mlt::test::SendToolkitKey(edit, kToolkitReturn);
     EXPECT_TRUE(mlt::test::PumpUntil([&] { return !EditShows(); }));
-    EXPECT_TRUE(PathExists(PathOf(u"morning")));
+    EXPECT_TRUE(PathExists(PathOf(u"morning.jpg")));
+}
+
+// The boxes the rename shows are real here, and the user answers them with a button.
+class MainFrameRenameBoxes : public MainFrameRenameInput {
+public:
+    static constexpr int kToolkitReturn = 0x01000004;
+    static constexpr int kBoxTextId = 1217;
+
+    void SetUp() override
+    {
+        MainFrameRenameInput::SetUp();
+        ::unsetenv("MLT_MESSAGE_BOX_LOG");
+    }
+
+    // The name typed over the edit's text and committed with Enter; the text of the box that came up, answered
+    // with the button.
+    CString CommitAnswering(const CString& name, int button)
+    {
+        m_frame->m_renameEdit.SetWindowText(name);
+        CString told;
+        {
+            const CActiveDialogDriver driver(m_frame->GetSafeHwnd(), mlt::test::ClickOf(button),
+                [&told](CWnd& box) { told = mlt::test::ControlText(box, kBoxTextId); });
+            mlt::test::SendToolkitKey(m_frame->m_renameEdit.GetSafeHwnd(), kToolkitReturn);
+        }
+        mlt::test::PumpFor(50);
+        return told;
+    }
+
+    // The edit open again, with the focus and the picture's name all selected, for the user to type over.
+    bool EditIsBackWithItsName(const CString& name)
+    {
+        const bool focused = mlt::test::PumpUntil([&] { return CWnd::GetFocus() == &m_frame->m_renameEdit; });
+        return focused && EditShows() && EditText() == name
+            && m_frame->m_renameEdit.GetSel() == static_cast<DWORD>(MAKELONG(0, name.GetLength()));
+    }
+};
+
+TEST_F(MainFrameRenameBoxes, AfterATakenNameTheEditHasTheFocusAgain)
+{
+    EXPECT_EQ(CString(u"新文件名存在!"), CommitAnswering(u"dunes.jpg", IDOK));
+    EXPECT_TRUE(EditIsBackWithItsName(u"beach.jpg"));
+    EXPECT_TRUE(PathExists(PathOf(u"beach.jpg")));
+}
+
+TEST_F(MainFrameRenameBoxes, ANameWithoutAnExtensionIsAskedFor)
+{
+    const int pictureId = g_thumbnailPanel.GetCurrentPictureId();
+    const CString question = CommitAnswering(u"beach", IDCANCEL);
+    EXPECT_NE(-1, question.Find(u"“beach”")) << WideToUtf8(question);
+    EXPECT_TRUE(EditIsBackWithItsName(u"beach.jpg")) << "cancelled: the user corrects the name";
+    EXPECT_EQ(PathOf(u"beach.jpg"), GetPicturePath(pictureId));
+    EXPECT_TRUE(PathExists(PathOf(u"beach.jpg")));
+
+    EXPECT_EQ(question, CommitAnswering(u"beach", IDOK));
+    EXPECT_FALSE(EditShows()) << "kept: renamed as typed";
+    EXPECT_EQ(PathOf(u"beach"), GetPicturePath(pictureId));
+    EXPECT_TRUE(PathExists(PathOf(u"beach")));
 }
 
 } // namespace

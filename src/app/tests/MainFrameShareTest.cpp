@@ -19,6 +19,7 @@ constexpr UINT kSendByEmailCommand = 32806;
 constexpr UINT kMakeScreenSaverCommand = 32787;
 constexpr UINT kWallpaperTileCommand = 41880;
 constexpr UINT kWallpaperDefaultCommand = 41870;
+constexpr UINT kNoMailProgramText = 30457;
 
 class MainFrameShare : public CommandsFrameFixture {
 public:
@@ -118,12 +119,20 @@ TEST_F(MainFrameShare, TwentyOnePicturesAreRefusedForMailAndForTheScreenSaver)
         LoggedMessages());
 }
 
-TEST_F(MainFrameShare, WithoutAMailProgramNothingIsSentOrShown)
+TEST_F(MainFrameShare, WithoutAMailProgramTheUserIsTold)
 {
-    mlt::test::CEnvironmentKeeper::Set("PATH", WideToUtf8(m_tools.Path()));
     ShowAndSelectPictures(2);
+    const std::vector<std::string> told{WideToUtf8(LoadStringResource(kNoMailProgramText))};
+    // No launcher at all, then a launcher that finds no mail program.
+    mlt::test::CEnvironmentKeeper::Set("PATH", WideToUtf8(m_tools.Path()));
     Command(kSendByEmailCommand);
-    EXPECT_TRUE(LoggedMessages().empty());
+    EXPECT_EQ(told, LoggedMessages());
+    const CString launcher = m_tools.File(u"xdg-email");
+    mlt::test::WriteFileBytes(launcher, "#!/bin/sh\nexit 3\n");
+    ASSERT_EQ(::chmod(WideToUtf8(launcher).c_str(), 0755), 0);
+    ForgetMessages();
+    Command(kSendByEmailCommand);
+    EXPECT_EQ(told, LoggedMessages());
 }
 
 TEST_F(MainFrameShare, TheScreenSaverFolderHoldsRandomlyNamedCopiesOfTheChosenPicturesOnly)

@@ -53,6 +53,9 @@ Bytes CameraPicture()
     exif.AddRational(exifDirectory, 0x9102, 4, 1);
     exif.AddShort(exifDirectory, 0x9209, 0x19);
     exif.AddRational(exifDirectory, 0x920A, 63, 10);
+    exif.AddLong(exifDirectory, 0xA002, 3000);
+    exif.AddRational(exifDirectory, 0xA20E, 4000, 1);
+    exif.AddShort(exifDirectory, 0xA210, 2);
     exif.AddShort(exifDirectory, 0xA403, 1);
     return mlt::test::JpegFile({mlt::test::Segment(0xE1, exif.ExifPayload())}, 640, 480, 3);
 }
@@ -99,6 +102,39 @@ TEST(PropertyTexts, SizeOnDiskInWholeClustersOfTheFileSystem)
     EXPECT_EQ(16384u, RoundUpToClusters(1, 16384));
     EXPECT_EQ(0u, RoundUpToClusters(0, 4096));
     EXPECT_EQ(8192u, RoundUpToClusters(4097, 4096));
+}
+
+// One value of a record that holds nothing else, and the rows that show it.
+TEST(PictureInfoValues, ExposuresUnitsAndAbsentTags)
+{
+    constexpr std::size_t kCcdWidth = 3, kFocalLength = 4, kResolution = 5, kCompression = 6, kExposure = 8,
+                          kAperture = 9, kResolutionUnit = 12;
+    struct Case {
+        const char* what;
+        void (*set)(ExifInfo&);
+        std::size_t row;
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {"a long exposure", [](ExifInfo& e) { e.exposureTime = 2; }, kExposure, u"2.0 秒"},
+        {"under a second", [](ExifInfo& e) { e.exposureTime = 0.4f; }, kExposure, u"0.4 秒"},
+        {"the shortest in seconds", [](ExifInfo& e) { e.exposureTime = 0.3f; }, kExposure, u"0.3 秒"},
+        {"a quarter", [](ExifInfo& e) { e.exposureTime = 0.25f; }, kExposure, u"1/4 秒"},
+        {"a short one", [](ExifInfo& e) { e.exposureTime = 0.004f; }, kExposure, u"1/250 秒"},
+        {"the sensor in millimetres", [](ExifInfo& e) { e.ccdWidth = 0.75f; }, kCcdWidth, u"19.05 mm"},
+        {"inches", [](ExifInfo& e) { e.resolutionUnit = 1.0f; }, kResolutionUnit, u"英寸"},
+        {"centimetres", [](ExifInfo& e) { e.resolutionUnit = 0.3937007874f; }, kResolutionUnit, u"厘米"},
+    };
+    for (const Case& c : cases) {
+        ExifInfo exif{};
+        c.set(exif);
+        EXPECT_EQ(CString(c.text), CPictureInfoPage::ExifValues(&exif)[c.row]) << c.what;
+    }
+    const ExifInfo none{};
+    const auto values = CPictureInfoPage::ExifValues(&none);
+    for (const std::size_t row :
+        {kCcdWidth, kFocalLength, kResolution, kCompression, kExposure, kAperture, kResolutionUnit})
+        EXPECT_EQ(CString(), values[row]) << "an absent tag leaves row " << row << " empty";
 }
 
 // A folder with two files, a sub-folder with one, a hidden folder with one inside, a hidden file and a link back
@@ -213,7 +249,7 @@ TEST_F(PropertiesWindow, APicturesFilePageAndItsExifAsTheReaderReadsIt)
         u"相机制造商\tMaker Optical",
         u"照相机型号\tModel X100",
         u"拍摄时间\t2009:05:17 14:03:21",
-        u"CCD宽度\t0.00",
+        u"CCD宽度\t19.05 mm",
         u"焦距\t6.30 mm",
         u"分辨率\t640 * 480",
         u"压缩率\t4 bits/pixel",
@@ -222,7 +258,7 @@ TEST_F(PropertiesWindow, APicturesFilePageAndItsExifAsTheReaderReadsIt)
         u"光圈值\t2.8 F",
         u"白平衡\t手动白平衡",
         u"ISO速率\tISO 400",
-        u"分辨率单位\t1.0",
+        u"分辨率单位\t英寸",
     };
     EXPECT_EQ(expected, InfoRows());
     mlt::test::PumpFor(50);

@@ -25,11 +25,11 @@ private:
 // Seven pictures of one folder with every key the sorts look at; several share a key, so that ties show.
 //   id  file       size  change time       tag          description  place  first face's person
 //   1   b.JPG      300   2007-9-30 1:0:0   sea          x            Rome   -
-//   2   a.png      100   2007-10-1 1:0:0   -            -            -      5
+//   2   a.png      100   2007-10-1 9:0:0   -            -            -      5
 //   3   c.jpg      100   2007-10-1 1:0:0   beach        x            -      0 (unnamed)
 //   4   a.png      -     2007-10-1 1:0:0   sea          -            Oslo   5
 //   5   d          200   2006-1-1 1:0:0    beach        a            -      9
-//   6   e.bmp      50    2007-10-1 1:0:0   (no node)    -            -      -
+//   6   e.bmp      50    2007-10-1 10:0:0  (no node)    -            -      -
 //   7   f.JPG      300   2008-1-1 1:0:0    -            x            Rome   -
 // Picture 4 lies in the second folder under the same name as 2, and its file is missing.
 class ListsTest : public CatalogFixture {
@@ -43,11 +43,11 @@ protected:
             const char16_t* modified;
         } pictures[] = {
             {u"one/b.JPG", 300, u"2007-9-30 1:0:0"},
-            {u"one/a.png", 100, u"2007-10-1 1:0:0"},
+            {u"one/a.png", 100, u"2007-10-1 9:0:0"},
             {u"one/c.jpg", 100, u"2007-10-1 1:0:0"},
             {u"two/a.png", -1, u"2007-10-1 1:0:0"},
             {u"one/d", 200, u"2006-1-1 1:0:0"},
-            {u"one/e.bmp", 50, u"2007-10-1 1:0:0"},
+            {u"one/e.bmp", 50, u"2007-10-1 10:0:0"},
             {u"one/f.JPG", 300, u"2008-1-1 1:0:0"},
         };
         for (const auto& picture : pictures) {
@@ -93,7 +93,7 @@ TEST_F(ListsTest, EveryOrderOfANodeListWithTiesInIdOrder)
         {1, {2, 4, 1, 3, 5, 6, 7}},
         {2, {4, 6, 2, 3, 5, 1, 7}}, // the missing file as size 0, first
         {3, {6, 5, 1, 3, 7, 2, 4}}, // no extension: the whole name ("D")
-        {4, {5, 2, 3, 4, 6, 1, 7}}, // the change texts as text: "2007-10-1" before "2007-9-30"
+        {4, {5, 1, 3, 4, 2, 6, 7}}, // the change times as times: September before October, 9 before 10 o'clock
         {5, {3, 5, 1, 4, 2, 7}}, // by tag text, then the untagged; the picture of a tag without node is left out
         {6, {5, 1, 3, 7, 2, 4, 6}}, // described ones first, then the others in id order
         {7, {5, 4, 2, 3, 1, 6, 7}}, // descending person, equal persons in reverse order, unnamed last of them
@@ -132,7 +132,7 @@ TEST_F(ListsTest, EmptyListsSetsAndStops)
     EXPECT_EQ(5u, g_currentPictureIds.size()) << "another kind does nothing";
 
     Catalog().LoadListedPictureIds({7, 1, 3}, 4);
-    EXPECT_EQ((std::vector<int>{3, 1, 7}), g_currentPictureIds);
+    EXPECT_EQ((std::vector<int>{1, 3, 7}), g_currentPictureIds);
 
     g_sortDirection = 1;
     Catalog().LoadListedPictureIds({7, 1, 3}, 1);

@@ -177,7 +177,8 @@ TEST_F(RenamesTest, ABatchRenamesWhatItCanAndTellsOfTheRest)
     ASSERT_EQ(8u, calls.size());
     EXPECT_EQ("Message(硬盘文件" + WideToUtf8(InFolder(u"gone.jpg")) + "已经不存在)", calls[1]);
     EXPECT_EQ("Message(新文件名存在!)", calls[3]);
-    EXPECT_EQ("Message(ReName File Failed !)", calls[5]) << "a rename never moves a picture to another folder";
+    EXPECT_EQ("Message(文件名无效：文件名不能为空，不能是“.”或“..”，不能包含“/”，也不能超过255个字节。)", calls[5])
+        << "a rename never moves a picture to another folder";
     EXPECT_EQ("RefreshPath(" + std::to_string(b) + ")", calls[7]) << "once the record is committed";
     EXPECT_EQ(4, static_cast<int>(std::count(calls.begin(), calls.end(), "Step()")));
 
@@ -216,7 +217,9 @@ TEST_F(RenamesTest, ARecordTheCatalogueRefusesLeavesThatPictureAloneWithItsOldNa
     Catalog().RenamePictureFile(batch, &renamed);
     EXPECT_EQ((std::vector<int>{pictures[0], pictures[2]}), renamed);
     ExpectFilesAndRecordsAgree(batch, oldPaths, renamed);
-    EXPECT_EQ(1, std::ranges::count(windows.Calls(), "Message(ReName File Failed !)"));
+    EXPECT_EQ(1,
+        std::ranges::count(
+            windows.Calls(), "Message(无法重命名" + WideToUtf8(oldPaths[1]) + "\n原因：图片数据库无法写入)"));
 }
 
 TEST_F(RenamesTest, AnErrorThatEndsTheTransactionTakesBackTheRenamesItHeld)
@@ -256,7 +259,9 @@ TEST_F(RenamesTest, AnErrorThatEndsTheTransactionTakesBackTheRenamesItHeld)
     CBatchRename(catalog, mover).Run(batch, &renamed);
     EXPECT_TRUE(renamed.empty());
     ExpectFilesAndRecordsAgree(batch, oldPaths, renamed);
-    EXPECT_EQ(1, std::ranges::count(windows.Calls(), "Message(ReName File Failed !)"));
+    EXPECT_EQ(1,
+        std::ranges::count(
+            windows.Calls(), "Message(无法重命名" + WideToUtf8(oldPaths[1]) + "\n原因：图片数据库无法写入)"));
     EXPECT_FALSE(PathExists(PathJoin(Folder(), u"MltRename.journal")));
 }
 

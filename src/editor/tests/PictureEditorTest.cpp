@@ -14,7 +14,9 @@
 #include "GuiTestSupport.h"
 #include "JpegMetadata.h"
 #include "MainFrameSetup.h"
+#include "MessageBoxLog.h"
 #include "MessageMap.h"
+#include "MountOver.h"
 #include "ProgramFolder.h"
 #include "TestSupport.h"
 #include "TurnedPicture.h"
@@ -422,6 +424,22 @@ TEST_F(PictureEditorTest, FailedSaveLeavesTheOriginalWholeAndTheEditOpen)
     for (const auto& entry : std::filesystem::directory_iterator(ToFsPath(m_folder.Path())))
         entries += entry.path().filename().string().starts_with("picture.jpg") ? 1 : 0;
     EXPECT_EQ(1, entries);
+}
+
+// A save that the disk refuses tells the user which file was not written and why.
+TEST_F(PictureEditorTest, AFailedSaveNamesTheFileAndTheCause)
+{
+    const mlt::test::CTempFolder boxes;
+    BrightenBy(40);
+    CMountOver mount(m_folder.Path());
+    if (!mount.ReadOnly())
+        GTEST_SKIP() << "no right to mount the folder read-only";
+    ::setenv("MLT_MESSAGE_BOX_LOG", WideToUtf8(boxes.File(u"boxes.txt")).c_str(), 1);
+    EXPECT_EQ(0, Editor().Save());
+    ::unsetenv("MLT_MESSAGE_BOX_LOG");
+    EXPECT_EQ(std::vector<std::string>{"图片无法保存到：\n" + WideToUtf8(m_window->path)
+                  + "\n原因：磁盘是只读的\n原来的图片文件没有改动，所做的修改仍然保留在编辑器中。"},
+        mlt::gui::ReadMessageBoxLog(WideToUtf8(boxes.File(u"boxes.txt"))));
 }
 
 // The edited picture's file leaves while the edit is open: deleted, moved away, or moved away with another picture

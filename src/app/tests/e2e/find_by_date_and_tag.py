@@ -2,7 +2,7 @@
 """The user finds pictures by the day they were taken and by their tag: a catalogue holds four pictures, one of
 them taken on 1 July 2006 and another tagged "harbour". On the date page the user opens 2006, July and the 1st and
 sees that day's picture alone; on the tag page the user opens the group H, picks "harbour" and sees the picture
-under it."""
+under it; then the folder's path typed into the path box shows all four again, on the disk page."""
 
 import os
 import sqlite3
@@ -85,6 +85,12 @@ def test(args):
         program.click(shown_item(program, tags, 'harbour'))
         e2e.wait_for(lambda: grid_names(program, main) == [names[1]], 'the tagged picture alone in the grid')
         program.screenshot('tag', program.window(main).rect)
+
+        # The path box takes the user back to the folder the folder tree still holds, on the disk page.
+        program.show_folder(main, program.pictures, PICTURES)
+        e2e.wait_for(lambda: [tab.text for tab in program.items(tabs, selected=True)] == ['磁盘'],
+                     'the disk page to show')
+        program.screenshot('folder_again', program.window(main).rect)
 
         close_button(program, program.window(main))
         program.expect_exit(0)
