@@ -10,7 +10,6 @@
 #include "CatalogLookups.h"
 #include "CatalogWindows.h"
 #include "FileSystem.h"
-#include "MountOver.h"
 #include "PaneTabCtrl.h"
 #include "ShellFolderTree.h"
 

@@ -384,7 +384,7 @@ TEST_F(MainFrameFolderCommands, WritingIntoAReadOnlyFolderNamesThatFolderThePict
     const CString target = MakeFolder(u"to", {});
     Open();
     LogMessageBoxes();
-    CMountOver mount(target);
+    mlt::test::CTestMount mount(target);
     if (!mount.ReadOnly())
         GTEST_SKIP() << "no right to mount the folder read-only";
     ExportSettings halved;

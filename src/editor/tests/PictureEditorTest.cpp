@@ -16,7 +16,6 @@
 #include "MainFrameSetup.h"
 #include "MessageBoxLog.h"
 #include "MessageMap.h"
-#include "MountOver.h"
 #include "ProgramFolder.h"
 #include "TestSupport.h"
 #include "TurnedPicture.h"
@@ -431,14 +430,14 @@ TEST_F(PictureEditorTest, AFailedSaveNamesTheFileAndTheCause)
 {
     const mlt::test::CTempFolder boxes;
     BrightenBy(40);
-    CMountOver mount(m_folder.Path());
+    mlt::test::CTestMount mount(m_folder.Path());
     if (!mount.ReadOnly())
         GTEST_SKIP() << "no right to mount the folder read-only";
     ::setenv("MLT_MESSAGE_BOX_LOG", WideToUtf8(boxes.File(u"boxes.txt")).c_str(), 1);
     EXPECT_EQ(0, Editor().Save());
     ::unsetenv("MLT_MESSAGE_BOX_LOG");
     EXPECT_EQ(std::vector<std::string>{"图片无法保存到：\n" + WideToUtf8(m_window->path)
-                  + "\n原因：磁盘是只读的\n原来的图片文件没有改动，所做的修改仍然保留在编辑器中。"},
+                  + "\n原因：磁盘是只读的，无法写入。\n原来的图片文件没有改动，所做的修改仍然保留在编辑器中。"},
         mlt::gui::ReadMessageBoxLog(WideToUtf8(boxes.File(u"boxes.txt"))));
 }
 
