@@ -10,13 +10,33 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPointingDevice>
+#include <QTranslator>
 
 #include <atomic>
 
+namespace {
+
+// The program speaks Chinese whatever the desktop's language: the widgets the toolkit draws itself (the file
+// chooser's labels and buttons, the calendar's month and day names, the names of file types) speak it too.
+void SpeakTheProgramsLanguage(QTranslator& translator)
+{
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    QLocale::setDefault(chinese);
+    // Without the toolkit's translations installed its widgets stay in English, and nothing else changes.
+    if (translator.load(
+            chinese, QStringLiteral("qtbase"), QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&translator);
+}
+
+} // namespace
+
 struct CWindowSystem::Impl {
-    Impl(int& argc, char** argv) : application(argc, argv) {}
+    Impl(int& argc, char** argv) : application(argc, argv) { SpeakTheProgramsLanguage(translator); }
     QApplication application;
+    QTranslator translator;
 };
 
 CWindowSystem::CWindowSystem(int& argc, char** argv)
