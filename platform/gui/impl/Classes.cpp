@@ -499,8 +499,12 @@ struct ClassTable {
         AddCommonControlClasses(classes);
         classes.push_back(
             WindowClass{u"Edit", CS_DBLCLKS, nullptr, nullptr, EditProcedure, MakeEditState, true, false});
-        classes.push_back(
-            WindowClass{u"ComboBox", CS_DBLCLKS, nullptr, nullptr, ComboBoxProcedure, MakeComboBoxState, true, false});
+        classes.push_back(WindowClass{.name = u"ComboBox",
+            .style = CS_DBLCLKS,
+            .procedure = ComboBoxProcedure,
+            .makeState = MakeComboBoxState,
+            .takesFocus = true,
+            .listHasScrollBars = true});
         classes.push_back(WindowClass{
             u"#32768", CS_DBLCLKS, nullptr, nullptr, MenuPopupProcedure, nullptr, false, false, false, true});
     }
