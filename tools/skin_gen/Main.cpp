@@ -3276,7 +3276,9 @@ int main(int argc, char** argv)
     Save(FolderPictures(), "folder_pictures.png");
     Save(CheckStates(), "check_states.png");
     Save(SearchBoxFrame(), "search_box_frame.png");
-    Save(SliderChannel(120, 26, 13), "slider_channel.png");
+    // Each channel is as large as the place its slider is given, its groove at the middle of the 12-pixel thumb
+    // drawn at the slider's top margin: 7 in the main window, 4 in the editor.
+    Save(SliderChannel(116, 30, 13), "slider_channel.png");
     Save(SliderChannel(104, 20, 10, kEditorPanelBack), "slider_channel_editor.png");
     Save(SliderThumb(), "slider_thumb.png");
     Save(NameRowStrip(), "name_row.png");
