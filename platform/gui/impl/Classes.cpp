@@ -286,7 +286,8 @@ void DrawCheckBox(CDC& dc, Window& window, const ButtonState& state)
         const int height = text.Height();
         text.top = client.top + (client.Height() - height) / 2;
         text.bottom = text.top + height;
-        text.InflateRect(1, 0);
+        // Round the text's cell, not on it: its letters fill the cell from top to bottom.
+        text.InflateRect(1, 1);
         text.IntersectRect(text, client);
         dc.DrawFocusRect(&text);
     }
