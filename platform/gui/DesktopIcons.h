@@ -10,8 +10,8 @@
 HICON LoadDesktopIcon(const char* name, int size);
 
 // What the desktop says of a file by its name alone, as its file manager shows it; the file is not opened. The
-// name of its type from the shared MIME database ("JPEG image"), and that type's icon from the theme (its
-// generic icon when the theme lacks the type's own, the toolkit's plain file or folder when it lacks both). A
-// folder is of the folder type.
+// name of its type from the shared MIME database, in the program's language ("JPEG 图像"), and that type's icon
+// from the theme (its generic icon when the theme lacks the type's own, the toolkit's plain file or folder when it
+// lacks both). A folder is of the folder type.
 CString DesktopFileTypeName(const CString& path, bool folder);
 HICON LoadDesktopFileTypeIcon(const CString& path, bool folder, int size);

@@ -10,8 +10,11 @@
 #include <QAbstractItemView>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QLocale>
 
 #include <algorithm>
 
@@ -26,6 +29,21 @@ constexpr UINT kChooserRejected = static_cast<UINT>(-691);
 // The chooser's room in dialog units, wide enough for the program's child templates beside nothing else.
 constexpr short kChooserWidth = 287;
 constexpr short kChooserHeight = 190;
+
+// The chooser tells the files' times in the desktop's locale, which need not be the program's language.
+class ProgramLanguageTimes : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        constexpr int kModifiedColumn = 3;
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || index.column() != kModifiedColumn || !files)
+            return QIdentityProxyModel::data(index, role);
+        return QLocale().toString(files->lastModified(mapToSource(index)), QLocale::ShortFormat);
+    }
+};
 
 mlt::gui::impl::WindowPtr ChooserWindowOf(const CWnd& dialog)
 {
@@ -129,6 +147,7 @@ void CFileDialog::SetUpChooser()
     auto* chooser = new QFileDialog(); // owned by the hosting window's widget once hosted
     chooser->setWindowFlags(Qt::Widget);
     chooser->setOption(QFileDialog::DontUseNativeDialog);
+    chooser->setProxyModel(new ProgramLanguageTimes(chooser)); // owned by the chooser
     chooser->setAcceptMode(m_openFileDialog ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     if (!m_openFileDialog)
         chooser->setFileMode(QFileDialog::AnyFile);

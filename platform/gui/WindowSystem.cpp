@@ -12,7 +12,10 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QListView>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPointingDevice>
+#include <QTranslator>
 
 #include <atomic>
 
@@ -38,11 +41,24 @@ void LogToolkitMessage(QtMsgType type, const QMessageLogContext&, const QString&
         LogLine(level, message.toStdString());
 }
 
+// The program speaks Chinese whatever the desktop's language: the widgets the toolkit draws itself (the file
+// chooser's labels and buttons, the calendar's month and day names, the names of file types) speak it too.
+void SpeakTheProgramsLanguage(QTranslator& translator)
+{
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    QLocale::setDefault(chinese);
+    // Without the toolkit's translations installed its widgets stay in English, and nothing else changes.
+    if (translator.load(
+            chinese, QStringLiteral("qtbase"), QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&translator);
+}
+
 } // namespace
 
 struct CWindowSystem::Impl {
-    Impl(int& argc, char** argv) : application(argc, argv) {}
+    Impl(int& argc, char** argv) : application(argc, argv) { SpeakTheProgramsLanguage(translator); }
     QApplication application;
+    QTranslator translator;
 };
 
 CWindowSystem::CWindowSystem(int& argc, char** argv)

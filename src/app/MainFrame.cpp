@@ -299,6 +299,7 @@ BOOL CMainFrame::CreateThumbnailControls()
     if (m_thumbSlider.Create(u"", WS_CHILD | WS_VISIBLE | SS_NOTIFY, CRect(), this, kThumbSliderId)) {
         m_thumbSlider.SetChannelBitmaps(632, 0, FALSE, 0, 0, 0);
         m_thumbSlider.SetThumbBitmaps(633, 0, TRUE, kMagenta, 0, 0);
+        m_thumbSlider.m_topMargin = 7;
         m_thumbSlider.SetRangeMin(10);
         m_thumbSlider.SetRangeMax(30);
         m_thumbSlider.SetPos(g_thumbSliderPos);

@@ -260,6 +260,7 @@ BOOL CEditToolPanel::OnInitDialog()
         slider.SetChannelBitmaps(647, 0, FALSE, 0, 0, 0);
         slider.SetThumbBitmaps(633, 0, TRUE, RGB(255, 0, 255), 0, 0);
         slider.m_leftMargin = slider.m_rightMargin = 4;
+        slider.m_topMargin = 4;
     }
     for (int row = 1; row < 3; ++row) {
         m_rows[row].slider.SetRangeMin(0);

@@ -11,6 +11,8 @@ constexpr COLORREF kPopupText = RGB(0, 0, 0);
 constexpr COLORREF kPopupDisabledText = RGB(145, 145, 145);
 constexpr COLORREF kPopupSelection = RGB(39, 119, 192);
 constexpr COLORREF kBarText = RGB(171, 172, 175);
+// The light text of the dark toolbars reads as greyed on the menu bar's blue: its titles are dark there.
+constexpr COLORREF kMenuBarText = RGB(0, 0, 0);
 constexpr COLORREF kBarDisabledText = RGB(177, 177, 177);
 constexpr COLORREF kHighlightedText = RGB(255, 255, 255);
 constexpr COLORREF kToolbarFace = RGB(44, 48, 56);
@@ -127,9 +129,10 @@ CSize CCommandBarTheme::DrawBarControl(CDC& dc, const CCommandBar& bar, const CC
 {
     const CSize button = bar.ButtonSize();
     if (draw) {
+        const COLORREF resting = bar.Type() == CommandBarType::MenuBar ? kMenuBarText : kBarText;
         dc.SetTextColor(!control.enabled              ? kBarDisabledText
                 : control.selected || control.pressed ? kHighlightedText
-                                                      : kBarText);
+                                                      : resting);
         dc.SetBkMode(TRANSPARENT);
     }
     switch (control.kind) {

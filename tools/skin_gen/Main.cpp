@@ -47,6 +47,7 @@ const QColor kWarm(0xE0, 0x9A, 0x2B);
 const QColor kEditorPanelBack(245, 246, 250);
 constexpr int kCaptionHeight = 28;
 constexpr int kCapWidth = 12;
+constexpr int kOkCancelWidth = 60;
 
 QString g_outputFolder;
 bool g_failed = false;
@@ -3259,14 +3260,16 @@ int main(int argc, char** argv)
     SaveJpeg(WebDownloadPlaceholder(), "download.jpg");
     SaveInfoBarSkin();
     Save(CloseStrip(), "close_button.png");
-    Save(ButtonStrip(QString::fromUtf8("\u6D4F\u89C8..."), false, 75, 22), "button_browse.png"); // 浏览...
+    // The browse button fits the narrowest place it is given, 28 dialog units beside the side views' boxes.
+    Save(ButtonStrip(QString::fromUtf8("\u6D4F\u89C8..."), false, 46, 21), "button_browse.png"); // 浏览...
     // The device import's source button opens a menu of drives.
     Save(ButtonStrip(QString::fromUtf8("\u9009\u62E9 \u25BE"), false, 43, 25), "button_source.png"); // 选择 ▾
     Save(FileTypeIcon(QColor(0x2F, 0x7D, 0xD1), QStringLiteral("J")), "type_jpeg.png");
     Save(FileTypeIcon(QColor(0x4C, 0x9A, 0x3F), QStringLiteral("B")), "type_bmp.png");
     Save(FileTypeIcon(QColor(0xD9, 0x7A, 0x1E), QStringLiteral("G")), "type_gif.png");
     Save(FileTypeIcon(QColor(0x8A, 0x4F, 0xC2), QStringLiteral("P")), "type_png.png");
-    Save(ButtonStrip(QString::fromUtf8("\u786E\u5B9A"), true), "button_ok.png"); // 确定
+    // OK and Cancel fit the 36 dialog units their dialogs give them, a web album's beside its painted border.
+    Save(ButtonStrip(QString::fromUtf8("\u786E\u5B9A"), true, kOkCancelWidth), "button_ok.png"); // 确定
     // The login panel: sign in, register, cancel the wait, the proxy section's toggle and its test, the banner
     // and the busy animation.
     Save(ButtonStrip(QString::fromUtf8("\u767B\u9646"), true, 38, 20), "login_sign_in.png"); // 登陆
@@ -3280,7 +3283,7 @@ int main(int argc, char** argv)
     // The left panel: its bottom band and its busy animation.
     Save(PanelBottomBand(), "panel_bottom_band.png");
     SaveBytes(TurningDots(32, 11, 2.6), "panel_busy.gif");
-    Save(ButtonStrip(QString::fromUtf8("\u53D6\u6D88"), false), "button_cancel.png"); // 取消
+    Save(ButtonStrip(QString::fromUtf8("\u53D6\u6D88"), false, kOkCancelWidth), "button_cancel.png"); // 取消
     Save(ButtonStrip(QString::fromUtf8("\u4FDD\u5B58"), true), "button_save.png"); // 保存
     Save(ButtonStrip(QString::fromUtf8("\u4E22\u5F03"), false), "button_discard.png"); // 丢弃
     // The webcam dialog's format, settings and snapshot buttons; the format button's frame sets their size.
@@ -3304,7 +3307,9 @@ int main(int argc, char** argv)
     Save(FolderPictures(), "folder_pictures.png");
     Save(CheckStates(), "check_states.png");
     Save(SearchBoxFrame(), "search_box_frame.png");
-    Save(SliderChannel(120, 26, 13), "slider_channel.png");
+    // Each channel is as large as the place its slider is given, its groove at the middle of the 12-pixel thumb
+    // drawn at the slider's top margin: 7 in the main window, 4 in the editor.
+    Save(SliderChannel(116, 30, 13), "slider_channel.png");
     Save(SliderChannel(104, 20, 10, kEditorPanelBack), "slider_channel_editor.png");
     Save(SliderThumb(), "slider_thumb.png");
     Save(NameRowStrip(), "name_row.png");

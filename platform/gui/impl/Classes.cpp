@@ -286,7 +286,8 @@ void DrawCheckBox(CDC& dc, Window& window, const ButtonState& state)
         const int height = text.Height();
         text.top = client.top + (client.Height() - height) / 2;
         text.bottom = text.top + height;
-        text.InflateRect(1, 0);
+        // Round the text's cell, not on it: its letters fill the cell from top to bottom.
+        text.InflateRect(1, 1);
         text.IntersectRect(text, client);
         dc.DrawFocusRect(&text);
     }
@@ -499,8 +500,12 @@ struct ClassTable {
         AddCommonControlClasses(classes);
         classes.push_back(
             WindowClass{u"Edit", CS_DBLCLKS, nullptr, nullptr, EditProcedure, MakeEditState, true, false});
-        classes.push_back(
-            WindowClass{u"ComboBox", CS_DBLCLKS, nullptr, nullptr, ComboBoxProcedure, MakeComboBoxState, true, false});
+        classes.push_back(WindowClass{.name = u"ComboBox",
+            .style = CS_DBLCLKS,
+            .procedure = ComboBoxProcedure,
+            .makeState = MakeComboBoxState,
+            .takesFocus = true,
+            .listHasScrollBars = true});
         classes.push_back(WindowClass{
             u"#32768", CS_DBLCLKS, nullptr, nullptr, MenuPopupProcedure, nullptr, false, false, false, true});
     }

@@ -22,6 +22,9 @@ namespace {
 
 constexpr int kFacePadding = 8;
 constexpr int kSmallestFace = 20;
+// The desktop's combo boxes drop at least this many items (as many as they have), whatever height they were
+// given: forms that move a box with the height of its face leave it a useful list.
+constexpr int kLeastVisibleItems = 30;
 const QColor kOwnerDrawnSelection(51, 153, 255);
 
 void NotifyParent(HWND combo, WORD code)
@@ -242,7 +245,8 @@ private:
     void FitList()
     {
         if (m_combo)
-            m_combo->setMaxVisibleItems(std::max(1, (m_listHeight - FaceHeight()) / std::max(1, FaceHeight() - 4)));
+            m_combo->setMaxVisibleItems(
+                std::max(kLeastVisibleItems, (m_listHeight - FaceHeight()) / std::max(1, FaceHeight() - 4)));
     }
 
     std::uintptr_t ItemData(int index) const

@@ -3,6 +3,7 @@
 #include "DC.h"
 #include "Edit.h"
 #include "WipedText.h"
+#include "impl/GdiData.h"
 #include "impl/HostedControl.h"
 #include "impl/QtConvert.h"
 #include "impl/TextEditing.h"
@@ -21,6 +22,37 @@ namespace {
 
 constexpr int kLargestLimit = 0x7FFFFFFE;
 constexpr char16_t kDefaultPasswordCharacter = 0x25CF;
+
+// The desktop's one-line edits are as high as their font's cell, lower than the toolkit's line of the same font,
+// which the toolkit centres in the box and a box that low cuts descenders from: the line's baseline goes where the
+// cell's would be, centred in the box.
+class CellLineEdit : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+    void SetCell(const FontMetrics& cell)
+    {
+        m_cell = cell;
+        FitLine();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        FitLine();
+        QLineEdit::resizeEvent(event);
+    }
+
+private:
+    void FitLine()
+    {
+        constexpr int kLineTop = 1; // the toolkit draws a top-aligned line a pixel below its text box's top
+        const int baseline = (height() - m_cell.height) / 2 + m_cell.ascent;
+        setTextMargins(0, baseline - fontMetrics().ascent() - kLineTop, 0, 0);
+    }
+
+    FontMetrics m_cell;
+};
 
 class EditControl : public HostedControl {
 public:
@@ -45,16 +77,18 @@ public:
             QObject::connect(edit, &QPlainTextEdit::textChanged, edit, changed);
             widget = edit;
         } else {
-            auto* edit = new QLineEdit(window.widget);
+            auto* edit = new CellLineEdit(window.widget);
             edit->setFrame(false);
             if (style & ES_PASSWORD) {
                 edit->setEchoMode(QLineEdit::Password);
                 m_passwordCharacter = kDefaultPasswordCharacter;
             }
             if (style & ES_CENTER)
-                edit->setAlignment(Qt::AlignCenter);
+                edit->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
             else if (style & ES_RIGHT)
-                edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                edit->setAlignment(Qt::AlignRight | Qt::AlignTop);
+            else
+                edit->setAlignment(Qt::AlignLeft | Qt::AlignTop);
             m_editing = EditingOf(*edit);
             QObject::connect(edit, &QLineEdit::textChanged, edit, changed);
             widget = edit;
@@ -65,6 +99,7 @@ public:
             m_editing->SetText(ToQString(window.text.Get()));
         }
         Host(window, widget);
+        FitCell(window);
     }
 
     bool LooksStatic(const Window& window) const override
@@ -111,6 +146,7 @@ public:
         case WM_SETFONT:
             DefaultProcedure(window, message, wParam, lParam);
             ApplyFont(window);
+            FitCell(window);
             return 0;
         case WM_ERASEBKGND:
             return TRUE;
@@ -139,6 +175,14 @@ private:
         EditControl& m_control;
         bool m_outer;
     };
+
+    void FitCell(const Window& window)
+    {
+        if (auto* line = dynamic_cast<CellLineEdit*>(Widget())) {
+            const std::shared_ptr<GdiData> font = window.font.Get();
+            line->SetCell((font ? font : SystemFont())->metrics);
+        }
+    }
 
     void TextChanged(Window& window)
     {

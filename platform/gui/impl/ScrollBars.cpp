@@ -280,21 +280,23 @@ QRect ClientRectInWidget(const Window& window)
     return QRect(QPoint(insets.left(), insets.top()), window.clientSize.Get());
 }
 
-bool Shown(DWORD style, int bar)
+bool Shown(const Window& window, int bar)
 {
-    return (style & (bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL)) != 0;
+    if (window.windowClass && window.windowClass->listHasScrollBars)
+        return false;
+    return (window.style.Get() & (bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL)) != 0;
 }
 
 } // namespace
 
-QMargins ScrollBarMargins(DWORD style)
+QMargins ScrollBarMargins(const Window& window)
 {
-    return QMargins(0, 0, Shown(style, SB_VERT) ? kThickness : 0, Shown(style, SB_HORZ) ? kThickness : 0);
+    return QMargins(0, 0, Shown(window, SB_VERT) ? kThickness : 0, Shown(window, SB_HORZ) ? kThickness : 0);
 }
 
 QRect WindowScrollBarRect(const Window& window, int bar)
 {
-    if (!Shown(window.style.Get(), bar))
+    if (!Shown(window, bar))
         return {};
     const QRect client = ClientRectInWidget(window);
     return bar == SB_VERT ? QRect(client.right() + 1, client.top(), kThickness, client.height())
@@ -303,8 +305,7 @@ QRect WindowScrollBarRect(const Window& window, int bar)
 
 QRect ScrollBarCorner(const Window& window)
 {
-    const DWORD style = window.style.Get();
-    if (!Shown(style, SB_VERT) || !Shown(style, SB_HORZ))
+    if (!Shown(window, SB_VERT) || !Shown(window, SB_HORZ))
         return {};
     const QRect client = ClientRectInWidget(window);
     return QRect(client.right() + 1, client.bottom() + 1, kThickness, kThickness);

@@ -121,7 +121,7 @@ private:
 QRect WindowScrollBarRect(const Window& window, int bar);
 QRect ScrollBarCorner(const Window& window);
 // The room the shown bars take beside the client area.
-QMargins ScrollBarMargins(DWORD style);
+QMargins ScrollBarMargins(const Window& window);
 // HTHSCROLL or HTVSCROLL over a shown bar, else HTCLIENT (screen coordinates).
 LRESULT ScrollBarHitTest(const Window& window, const QPoint& screen);
 // A press on one of a window's own bars, held by its widget until the button goes up.

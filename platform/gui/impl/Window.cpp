@@ -191,7 +191,7 @@ QMargins Window::Insets() const
 {
     const DWORD windowStyle = style.Get();
     if (!(windowStyle & WS_CHILD))
-        return frameInsets.Get() + ScrollBarMargins(windowStyle);
+        return frameInsets.Get() + ScrollBarMargins(*this);
     const DWORD extendedStyle = exStyle.Get();
     int edge = 0;
     if (extendedStyle & WS_EX_CLIENTEDGE)
@@ -200,7 +200,7 @@ QMargins Window::Insets() const
         edge += 1;
     if (windowStyle & WS_BORDER)
         edge += 1;
-    return QMargins(edge, edge, edge, edge) + ScrollBarMargins(windowStyle);
+    return QMargins(edge, edge, edge, edge) + ScrollBarMargins(*this);
 }
 
 WindowPtr FindWindowPtr(HWND handle)

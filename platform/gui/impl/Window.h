@@ -92,6 +92,7 @@ struct WindowClass {
     bool tooltip = false;
     bool dialog = false; // a dialog class ("#32770" or a copy of it)
     bool menu = false; // the pop-up window of a menu ("#32768")
+    bool listHasScrollBars = false; // WS_HSCROLL and WS_VSCROLL are the dropped list's (a combo box), not the window's
 };
 
 const WindowClass* FindWindowClass(LPCTSTR name);

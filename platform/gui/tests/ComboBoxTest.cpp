@@ -4,6 +4,9 @@
 #include "WindowCapture.h"
 #include "Wnd.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 
 #include <gtest/gtest.h>
@@ -81,6 +84,33 @@ TEST_F(ComboFixture, ADropDownListTellsOfTheUsersChoiceOnly)
     ASSERT_TRUE(PumpUntil([&] { return parent.notifications.size() >= 3; }));
     EXPECT_EQ((std::vector<WORD>{CBN_DROPDOWN, CBN_SELENDCANCEL, CBN_CLOSEUP}),
         std::vector<WORD>(parent.notifications.begin(), parent.notifications.begin() + 3));
+}
+
+TEST_F(ComboFixture, TheDroppedListShowsItsItemsWhateverHeightTheBoxWasMovedToAndHasTheScrollBar)
+{
+    CComboBox combo;
+    ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWN, CRect(10, 10, 160, 160), &parent, 9));
+    constexpr int kItems = 8;
+    for (const char16_t* type : {u"所有类型", u"JPG", u"BMP", u"GIF", u"PNG", u"TIF", u"PCX", u"TGA"})
+        combo.AddString(type);
+    CRect face;
+    combo.GetWindowRect(&face);
+    parent.ScreenToClient(&face);
+    CRect client;
+    combo.GetClientRect(&client);
+    EXPECT_EQ(face.Size(), client.Size()) << "WS_VSCROLL gives the list its bar, not the face one beside it";
+
+    // Forms that stretch their boxes move them with the height of the face.
+    combo.MoveWindow(&face);
+    combo.ShowDropDown(TRUE);
+    const QComboBox* box = nullptr;
+    for (QWidget* widget : QApplication::allWidgets())
+        box = box ? box : qobject_cast<QComboBox*>(widget);
+    ASSERT_NE(nullptr, box);
+    const QAbstractItemView* list = box->view();
+    ASSERT_TRUE(PumpUntil([&] { return list->isVisible(); }));
+    EXPECT_GE(list->height(), kItems * list->sizeHintForRow(0)) << "every item shows, not one row";
+    combo.ShowDropDown(FALSE);
 }
 
 TEST_F(ComboFixture, ADropDownsEditTellsOfTyping)

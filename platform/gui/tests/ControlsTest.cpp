@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -226,6 +227,45 @@ TEST(Controls, RadioButtonsCheckOneOfTheirGroup)
     const int middle = box.Height() / 2;
     EXPECT_EQ(RGB(33, 33, 33), image.GetPixel(6, middle)) << "the dot of the checked button";
     EXPECT_NE(RGB(33, 33, 33), CaptureWindow(*dialog.GetDlgItem(1020)).GetPixel(6, middle));
+    dialog.DestroyWindow();
+}
+
+// The dotted frame of the focused button goes round its text, never across the strokes of its letters.
+TEST(Controls, TheFocusFrameOfARadioButtonLeavesItsTextWhole)
+{
+    const mlt::test::CResourceScope resources(&GuiTestResourceModule());
+    CCheckBoxDialog dialog;
+    ASSERT_TRUE(dialog.Create(712));
+    dialog.ShowWindow(SW_SHOW);
+    CWnd& original = *dialog.GetDlgItem(1030);
+    const CWindowImage plain = CaptureWindow(original);
+    dialog.SetForegroundWindow();
+    original.SetFocus();
+    ASSERT_TRUE(
+        PumpUntil([&] { return CWnd::GetFocus() && CWnd::GetFocus()->GetSafeHwnd() == original.GetSafeHwnd(); }));
+    const CWindowImage focused = CaptureWindow(original);
+    mlt::test::SaveScreenshot(dialog, "radio_button_focus");
+
+    // The ink of the text: the dark pixels right of the ring.
+    constexpr int kTextLeft = 16;
+    const auto dark = [](COLORREF colour) { return GetRValue(colour) + GetGValue(colour) + GetBValue(colour) < 384; };
+    CRect ink(plain.Width(), plain.Height(), 0, 0);
+    for (int y = 0; y < plain.Height(); ++y)
+        for (int x = kTextLeft; x < plain.Width(); ++x)
+            if (dark(plain.GetPixel(x, y)))
+                ink.SetRect(std::min<int>(ink.left, x), std::min<int>(ink.top, y), std::max<int>(ink.right, x + 1),
+                    std::max<int>(ink.bottom, y + 1));
+    ASSERT_FALSE(ink.IsRectEmpty());
+
+    int frame = 0;
+    for (int y = 0; y < plain.Height(); ++y)
+        for (int x = kTextLeft; x < plain.Width(); ++x) {
+            if (plain.GetPixel(x, y) == focused.GetPixel(x, y))
+                continue;
+            ++frame;
+            EXPECT_FALSE(ink.PtInRect(CPoint(x, y))) << "the focus frame crosses the text at " << x << ", " << y;
+        }
+    EXPECT_GT(frame, 0) << "the focused button shows it";
     dialog.DestroyWindow();
 }
 

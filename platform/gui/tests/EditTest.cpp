@@ -381,6 +381,32 @@ TEST_F(EditFixture, PasswordsHideTheirTextAndTheOwnerFramesTheEdit)
     EXPECT_EQ(CFramedEdit::kFrame, picture.GetPixel(100, 21));
 }
 
+// The rows of an edit's inside (its one-pixel border left out) that hold ink of its text.
+int RowsOfText(CEdit& edit)
+{
+    const CWindowImage picture = CaptureWindow(edit);
+    int rows = 0;
+    for (int y = 1; y + 1 < picture.Height(); ++y) {
+        bool ink = false;
+        for (int x = 1; x + 1 < picture.Width() && !ink; ++x)
+            ink = GetGValue(picture.GetPixel(x, y)) < 160;
+        rows += ink ? 1 : 0;
+    }
+    return rows;
+}
+
+TEST_F(EditFixture, AnEditAsHighAsItsFontsCellShowsAccentsAndDescendersWhole)
+{
+    // 12 dialog units of 宋体 9: the one-line edits of the program's forms.
+    CEdit low;
+    ASSERT_TRUE(low.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, CRect(10, 10, 200, 28), &parent, 7));
+    CEdit high;
+    ASSERT_TRUE(high.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, CRect(10, 40, 200, 80), &parent, 8));
+    for (CEdit* edit : {&low, &high})
+        edit->SetWindowText(u"Ágjpqy 照片");
+    EXPECT_EQ(RowsOfText(high), RowsOfText(low)) << "every row the text needs shows in the low edit too";
+}
+
 // A parent that colours its controls' text as the program's dialogs do, for edits and statics alike.
 class CDialogColoursParent : public CWnd {
 public:

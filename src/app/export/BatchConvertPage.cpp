@@ -27,7 +27,7 @@ constexpr std::array<TypeRow, 4> kTypeRows{{
     {u"JPG JPEG", 835},
     {u"BMP Windows位图", 836},
     {u"Gif CompuServe Gif", 839},
-    {u"PNG Protable Network Graphic", 838},
+    {u"PNG Portable Network Graphic", 838},
 }};
 
 int DecimalValue(const CString& text)

@@ -22,6 +22,7 @@
 #include "TreeCtrl.h"
 #include "Unicode.h"
 #include "VirtualKeys.h"
+#include "WindowCapture.h"
 #include "WindowSystem.h"
 #include "xImage.h"
 
@@ -649,6 +650,35 @@ TEST_F(MainFrameInput, TheScrollBarMovesTheGridByLinePageAndThumb)
     EXPECT_FALSE(frame.GetTestControlItems(false)[0].rect.IsRectEmpty()) << "the first cell shows again";
 }
 
+// Where the slider shows its knob (the blue of its pixels), and the middle row of the groove it runs on (seen
+// half-way along, where a knob at either end leaves it bare).
+struct SliderLook {
+    CRect knob;
+    int grooveMiddle = -1;
+    CSize window;
+};
+
+SliderLook LookAtSlider(CWnd& slider)
+{
+    const CWindowImage image = CaptureWindow(slider);
+    SliderLook look{CRect(image.Width(), image.Height(), 0, 0), -1, CSize(image.Width(), image.Height())};
+    std::vector<int> grooveRows;
+    for (int y = 0; y < image.Height(); ++y) {
+        for (int x = 0; x < image.Width(); ++x) {
+            const COLORREF pixel = image.GetPixel(x, y);
+            if (GetBValue(pixel) > GetRValue(pixel) + 60) {
+                look.knob.SetRect(std::min<int>(look.knob.left, x), std::min<int>(look.knob.top, y),
+                    std::max<int>(look.knob.right, x + 1), std::max<int>(look.knob.bottom, y + 1));
+            } else if (x == image.Width() / 2 && pixel != image.GetPixel(x, 0)) {
+                grooveRows.push_back(y);
+            }
+        }
+    }
+    if (!grooveRows.empty())
+        look.grooveMiddle = (grooveRows.front() + grooveRows.back()) / 2;
+    return look;
+}
+
 TEST_F(MainFrameInput, TheSizeSliderAndItsButtonsSizeTheCells)
 {
     CInputTestFrame& frame = Open(40);
@@ -666,6 +696,7 @@ TEST_F(MainFrameInput, TheSizeSliderAndItsButtonsSizeTheCells)
     for (int position = 29; position >= 10; --position)
         cases.push_back({1333, position});
     cases.push_back({1333, 10});
+    CSize wholeKnob;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.command) + " to " + std::to_string(c.position));
         frame.SendMessage(WM_COMMAND, c.command);
@@ -673,9 +704,19 @@ TEST_F(MainFrameInput, TheSizeSliderAndItsButtonsSizeTheCells)
         EXPECT_EQ(CellSizeOfSlider(c.position), g_cellSize);
         if (c.position == 20) {
             Repaint();
+            wholeKnob = LookAtSlider(frame.m_thumbSlider).knob.Size();
             EXPECT_LT(g_thumbnailPanel.GetColumnCount(), columnsBefore) << "larger cells, fewer columns";
             EXPECT_FALSE(frame.GetTestControlItems(false)[25].rect.IsRectEmpty()) << "the current cell stays shown";
             mlt::test::SaveScreenshot(frame.GetSafeHwnd(), "main_window_larger_cells");
+        }
+        if (c.position == 10 || c.position == 30) {
+            // The knob stays whole on the groove at either end.
+            Repaint();
+            const SliderLook look = LookAtSlider(frame.m_thumbSlider);
+            EXPECT_EQ(wholeKnob, look.knob.Size()) << "the whole knob shows, as half-way";
+            EXPECT_GE(look.knob.left, 0);
+            EXPECT_LE(look.knob.right, look.window.cx);
+            EXPECT_NEAR(look.grooveMiddle, look.knob.CenterPoint().y, 1) << "the knob sits on the groove";
         }
     }
 }

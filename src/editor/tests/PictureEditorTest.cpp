@@ -17,6 +17,7 @@
 #include "MessageBoxLog.h"
 #include "MessageMap.h"
 #include "ProgramFolder.h"
+#include "ResourceModule.h"
 #include "TestSupport.h"
 #include "TurnedPicture.h"
 #include "UiFont.h"
@@ -33,6 +34,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -1600,6 +1602,76 @@ protected:
     CMemoryView m_memory;
     CDC& m_view = m_memory.DC();
 };
+
+TEST_F(MarkToolsTest, EachSideViewShowsItsControlsWhole)
+{
+    const auto press = [](int button) {
+        return [button](CEditToolPanel& panel) { panel.SendMessage(WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0); };
+    };
+    struct Case {
+        const char* tool;
+        std::function<void(CEditToolPanel&)> open;
+        std::function<CDialog*(CEditToolPanel&)> view;
+        UINT templateId;
+    };
+    const Case cases[] = {
+        {"resize", press(1032), [](CEditToolPanel& p) { return p.GetResizeView(); }, CViewResize::IDD},
+        {"watermark", press(1738), [](CEditToolPanel& p) { return p.GetWatermarkView(); }, CWaterMarkView::IDD},
+        {"add text", press(1745), [](CEditToolPanel& p) { return p.GetAddTextView(); }, CAddWordView::IDD},
+        {"batch watermark", [](CEditToolPanel& p) { p.OnBatchWatermark(); },
+            [](CEditToolPanel& p) { return p.GetBatchWatermarkView(); }, CBatWaterMarkView::IDD},
+        {"batch text", [](CEditToolPanel& p) { p.OnBatchAddText(); },
+            [](CEditToolPanel& p) { return p.GetBatchAddTextView(); }, CBatAddWordView::IDD},
+    };
+    const DialogTemplate* const none = nullptr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool);
+        PaintView();
+        c.open(Panel());
+        CDialog& view = *c.view(Panel());
+        ASSERT_TRUE(view.IsWindowVisible());
+        const DialogTemplate* form = ProgramResourceModule().FindDialog(c.templateId);
+        ASSERT_NE(none, form);
+        CRect room;
+        view.GetClientRect(&room);
+        CRect panel;
+        Panel().GetClientRect(&panel);
+        Panel().ClientToScreen(&panel);
+        view.ScreenToClient(&panel);
+        room.IntersectRect(room, panel);
+        // Where each shown control is: its window, or for a label without an id the template's place.
+        std::vector<std::pair<const DialogItemTemplate*, CRect>> shown;
+        for (const DialogItemTemplate& item : form->items) {
+            CRect place(item.x, item.y, item.x + item.cx, item.y + item.cy);
+            view.MapDialogRect(&place);
+            if (CWnd* control = item.id == 65535 ? nullptr : view.GetDlgItem(static_cast<int>(item.id))) {
+                if (!control->IsWindowVisible())
+                    continue;
+                control->GetWindowRect(&place);
+                view.ScreenToClient(&place);
+            } else if (!(item.style & WS_VISIBLE) || item.className == u"ComboBox") {
+                continue;
+            }
+            shown.emplace_back(&item, place);
+        }
+        for (const auto& [item, place] : shown) {
+            const std::string what
+                = std::to_string(item->id) + " " + WideToUtf8(CString(std::u16string(item->text).c_str()));
+            CRect inside;
+            inside.IntersectRect(place, room);
+            EXPECT_EQ(place, inside) << what << " lies whole in the view";
+            for (const auto& [group, frame] : shown) {
+                const bool isGroup = group->className == u"Button" && (group->style & 0xF) == BS_GROUPBOX;
+                if (group == item || !isGroup || !frame.PtInRect(place.TopLeft()))
+                    continue;
+                CRect inGroup;
+                inGroup.IntersectRect(place, frame);
+                EXPECT_EQ(place, inGroup) << what << " ends inside the group it begins in";
+            }
+        }
+        Click(1060);
+    }
+}
 
 TEST_F(MarkToolsTest, AddedTextLooksAfterApplyAsItsPreviewShowedIt)
 {

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -363,6 +365,50 @@ TEST_F(CommandBarsMenuBar, OpensPopupBarsThatTheKeyboardChoosesFrom)
     menuBar.OpenPopupBar()->SendMessage(WM_KEYDOWN, VK_ESCAPE);
     EXPECT_TRUE(mlt::test::PumpUntil([&] { return !menuBar.OpenPopupBar(); }));
     EXPECT_EQ(std::vector<UINT>{57665}, owner.done) << "Escape chooses nothing";
+}
+
+// The contrast of two colours as readers of a screen see it, from 1 (the same) to 21 (black on white).
+double Contrast(COLORREF a, COLORREF b)
+{
+    const auto luminance = [](COLORREF colour) {
+        const auto linear = [](BYTE channel) {
+            const double c = channel / 255.0;
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(GetRValue(colour)) + 0.7152 * linear(GetGValue(colour))
+            + 0.0722 * linear(GetBValue(colour));
+    };
+    const auto [dark, light] = std::minmax(luminance(a), luminance(b));
+    return (light + 0.05) / (dark + 0.05);
+}
+
+TEST(CommandBars, MenuBarTitlesReadAsEnabledAndGreyedOnesAsGreyed)
+{
+    const mlt::test::CResourceScope resources{&BarTestResourceModule()};
+    const CThemeScope theme;
+    CBarOwner owner;
+    ASSERT_TRUE(owner.CreateWindow());
+    CCommandBar menuBar{CommandBarType::MenuBar, u"Menu Bar"};
+    ASSERT_TRUE(menuBar.LoadMenuBar(701));
+    ASSERT_TRUE(menuBar.Create(&owner, CommandBarPosition::Top));
+    ASSERT_EQ(2U, menuBar.Controls().size());
+    const CWindowImage bar = CaptureWindow(menuBar.GetSafeHwnd());
+    mlt::test::SaveScreenshot(menuBar.GetSafeHwnd(), "command_bar_menu_titles");
+
+    // The caption's pixel that stands out most from the bar beside it, on its row.
+    const auto captionContrast = [&bar](const CRect& title) {
+        double most = 1;
+        for (int y = title.top; y < title.bottom; ++y)
+            for (int x = title.left + 2; x < title.right; ++x)
+                most = std::max(most, Contrast(bar.GetPixel(x, y), bar.GetPixel(title.left + 1, y)));
+        return most;
+    };
+    ASSERT_TRUE(menuBar.Controls()[0].enabled);
+    ASSERT_FALSE(menuBar.Controls()[1].enabled);
+    const double enabled = captionContrast(menuBar.Controls()[0].rect);
+    const double greyed = captionContrast(menuBar.Controls()[1].rect);
+    EXPECT_GE(enabled, 4.5) << "an enabled title reads at once";
+    EXPECT_LE(greyed, 2.5) << "a greyed title stays faint";
 }
 
 TEST_F(CommandBarsMenuBar, APopupBarsItemOpensItsOwnPopupBarByKeyboardAndPointer)

@@ -85,7 +85,7 @@ def test(args):
         notice = program.control(frame, id=TRASH_NOTICE)
         assert notice.visible and '回收站' in notice.text, notice
         program.click(program.control(frame, id=CONVERT_FORMAT))
-        program.click(program.item(program.control(frame, id=TYPE_LIST), 'PNG Protable Network Graphic'))
+        program.click(program.item(program.control(frame, id=TYPE_LIST), 'PNG Portable Network Graphic'))
         program.screenshot('batch_convert', frame.rect)
         program.click(program.control(frame, id=OK_BUTTON))
         program.wait_until_gone(frame)

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""A picture's properties opened from its context menu: the file page tells its size as the file system has it,
-and the Exif tab shows the camera's make and model and the picture's size from the Exif block the test writes
-into it."""
+"""A picture's properties opened from its context menu: the file page tells its type in Chinese and its size as
+the file system has it, and the Exif tab shows the camera's make and model and the picture's size from the Exif
+block the test writes into it."""
 
 import os
 import struct
@@ -11,6 +11,7 @@ import mirelto_e2e as e2e
 PROPERTIES_TITLE = '属性'
 FILE_SIZE_ID = 1570
 FILE_NAME_ID = 1567
+FILE_TYPE_ID = 1568
 EXIF_TAB_ID = 1559
 OK_ID = 1
 MAKE, MODEL = 'Maker Optical', 'Model X100'
@@ -64,6 +65,9 @@ def test(args):
 
         properties = program.open_properties(main, 'picture-1.jpg')
         assert program.control(properties, id=FILE_NAME_ID).text == 'picture-1.jpg'
+        # The desktop's name of the type, in the program's language.
+        file_type = program.control(properties, id=FILE_TYPE_ID).text
+        assert file_type == 'JPEG 图像', file_type
         size = program.control(properties, id=FILE_SIZE_ID).text
         assert size == size_text(os.path.getsize(picture)), size
         program.screenshot('file_page', properties.rect)

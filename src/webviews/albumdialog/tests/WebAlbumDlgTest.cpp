@@ -319,6 +319,27 @@ protected:
     std::vector<WebAlbumInfo> m_albums;
 };
 
+// Every shown control lies whole within the border the dialog paints round its client area.
+void ExpectControlsWithinTheBorder(CWebAlbumDlg& dialog)
+{
+    CRect inside;
+    dialog.GetClientRect(&inside);
+    const int frame = GetSystemMetrics(SM_CXFRAME) + 3;
+    inside.SetRect(inside.left + frame, inside.top, inside.right - frame, inside.bottom - frame);
+    for (const int id :
+        {CWebAlbumDlg::kNameEditId, CWebAlbumDlg::kAlbumChooserId, CWebAlbumDlg::kDescriptionEditId, IDOK, IDCANCEL}) {
+        CWnd* control = dialog.GetDlgItem(id);
+        if (!control->IsWindowVisible())
+            continue;
+        CRect place;
+        control->GetWindowRect(&place);
+        dialog.ScreenToClient(&place);
+        CRect within;
+        within.IntersectRect(place, inside);
+        EXPECT_EQ(place, within) << id;
+    }
+}
+
 TEST_F(WebAlbumChooserTest, OffersTheAlbumsButTheOpenOneAndPreselectsTheDefault)
 {
     CWebAlbumDlg dialog;
@@ -327,6 +348,7 @@ TEST_F(WebAlbumChooserTest, OffersTheAlbumsButTheOpenOneAndPreselectsTheDefault)
     ASSERT_EQ(IDCANCEL,
         Run(dialog,
             {Check([](CWebAlbumDlg& shown) {
+                 ExpectControlsWithinTheBorder(shown);
                  EXPECT_TRUE(::IsWindowVisible(Control(shown, CWebAlbumDlg::kAlbumChooserId)));
                  EXPECT_FALSE(::IsWindowVisible(Control(shown, CWebAlbumDlg::kNameEditId)));
                  EXPECT_EQ((std::vector<CString>{u"旅行", u"family"}), Rows(shown));
