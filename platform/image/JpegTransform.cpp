@@ -8,6 +8,9 @@
 #include "JpegSinkDestination.h"
 #include "PictureLimits.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -36,6 +39,146 @@ struct ComponentTurn {
     }
 };
 
+JDIMENSION RoundUp(JDIMENSION value, int multiple)
+{
+    const auto step = static_cast<JDIMENSION>(multiple);
+    return (value + step - 1) / step * step;
+}
+
+// Where each coefficient of a turned block comes from and whether it changes sign: the same for every block of
+// one turn, so that turning a block is a straight run without decisions.
+class CBlockTurn {
+public:
+    explicit CBlockTurn(Orientation orientation = {})
+    {
+        for (int v = 0; v < kBlockSide; ++v) {
+            for (int u = 0; u < kBlockSide; ++u) {
+                const int to = v * kBlockSide + u;
+                m_from[to] = static_cast<std::uint8_t>(orientation.transpose ? u * kBlockSide + v : to);
+                const bool negate
+                    = (orientation.mirrorColumns && (u & 1) != 0) != (orientation.mirrorRows && (v & 1) != 0);
+                m_sign[to] = static_cast<JCOEF>(negate ? -1 : 0);
+            }
+        }
+    }
+
+    void Apply(const JCOEF* from, JCOEF* to) const
+    {
+        // (c ^ -1) + 1 is -c; (c ^ 0) - 0 is c.
+        for (int i = 0; i < DCTSIZE2; ++i)
+            to[i] = static_cast<JCOEF>((from[m_from[i]] ^ m_sign[i]) - m_sign[i]);
+    }
+
+private:
+    std::array<std::uint8_t, DCTSIZE2> m_from{};
+    std::array<JCOEF, DCTSIZE2> m_sign{};
+};
+
+// The turned picture's blocks, handed to the encoder in place of coefficient arrays of its own. No second array
+// of the whole picture is made: the rows the encoder asks for are turned from the source then, a band at a time,
+// and are still in the cache when they are coded. An encoding that reads the picture more than once (progressive
+// scans) gets a band as high as the picture, turned once.
+class CTurnedBlocks {
+public:
+    // Called once the source's coefficients are read and the encoder's parameters are set.
+    void Start(jpeg_decompress_struct& source, jvirt_barray_ptr* sourceArrays, jpeg_compress_struct& target,
+        Orientation orientation)
+    {
+        m_blockTurn = CBlockTurn(orientation);
+        // Without a scan script the encoder writes one scan of every component.
+        const bool readOnce = target.scan_info == nullptr && !target.optimize_coding;
+        m_components.resize(static_cast<std::size_t>(source.num_components));
+        m_handles.clear();
+        for (int c = 0; c < source.num_components; ++c) {
+            const jpeg_component_info& from = source.comp_info[c];
+            Component& component = m_components[static_cast<std::size_t>(c)];
+            component.turn = {orientation, RoundUp(from.width_in_blocks, from.h_samp_factor),
+                RoundUp(from.height_in_blocks, from.v_samp_factor)};
+            // libjpeg-turbo keeps every virtual array whole in memory, so the row pointers stay valid while the
+            // codec lives and the turn may read them in any order.
+            component.sourceRows.resize(component.turn.sourceHeight);
+            for (JDIMENSION y = 0; y < component.turn.sourceHeight; ++y)
+                component.sourceRows[y] = source.mem->access_virt_barray(
+                    reinterpret_cast<j_common_ptr>(&source), sourceArrays[c], y, 1, FALSE)[0];
+            const JDIMENSION height = component.turn.TargetHeight();
+            const auto encoderRows = static_cast<JDIMENSION>(target.comp_info[c].v_samp_factor);
+            const JDIMENSION bandRows = readOnce ? std::min(height, std::max(kBandRows, encoderRows)) : height;
+            component.band = target.mem->alloc_barray(
+                reinterpret_cast<j_common_ptr>(&target), JPOOL_IMAGE, component.turn.TargetWidth(), bandRows);
+            component.bandCapacity = bandRows;
+            m_handles.push_back(reinterpret_cast<jvirt_barray_ptr>(&component));
+        }
+        m_otherArrays = target.mem->access_virt_barray;
+        target.mem->access_virt_barray = &CTurnedBlocks::Access;
+        target.client_data = this;
+    }
+
+    // What the encoder is to write, one array a component.
+    jvirt_barray_ptr* Arrays() { return m_handles.data(); }
+
+private:
+    // Blocks turned at a time: enough to read whole cache lines of each source row a transposition visits, little
+    // enough to stay in the cache until the encoder has coded them.
+    static constexpr JDIMENSION kBandRows = 8;
+
+    struct Component {
+        ComponentTurn turn;
+        std::vector<JBLOCKROW> sourceRows;
+        JBLOCKARRAY band = nullptr;
+        JDIMENSION bandCapacity = 0;
+        JDIMENSION bandStart = 0;
+        JDIMENSION bandHeight = 0;
+    };
+
+    static JBLOCKARRAY Access(
+        j_common_ptr codec, jvirt_barray_ptr array, JDIMENSION start, JDIMENSION count, boolean writable)
+    {
+        auto& self = *static_cast<CTurnedBlocks*>(codec->client_data);
+        for (Component& component : self.m_components) {
+            if (array == reinterpret_cast<jvirt_barray_ptr>(&component))
+                return self.Rows(codec, component, start, count);
+        }
+        return self.m_otherArrays(codec, array, start, count, writable);
+    }
+
+    JBLOCKARRAY Rows(j_common_ptr codec, Component& component, JDIMENSION start, JDIMENSION count) const
+    {
+        const JDIMENSION height = component.turn.TargetHeight();
+        if (start > height || count > height - start || count > component.bandCapacity)
+            ERREXIT(codec, JERR_BAD_VIRTUAL_ACCESS);
+        if (start < component.bandStart || start + count > component.bandStart + component.bandHeight)
+            TurnBand(component, start, std::min(component.bandCapacity, height - start));
+        return component.band + (start - component.bandStart);
+    }
+
+    void TurnBand(Component& component, JDIMENSION start, JDIMENSION rows) const
+    {
+        const ComponentTurn& turn = component.turn;
+        const auto turnBlock = [&](JDIMENSION x, JDIMENSION y) {
+            const auto [sx, sy] = turn.SourceOf(x, y);
+            m_blockTurn.Apply(component.sourceRows[sy][sx], component.band[y - start][x]);
+        };
+        const JDIMENSION width = turn.TargetWidth();
+        // Along the source's rows, where its blocks lie next to each other.
+        if (turn.orientation.transpose) {
+            for (JDIMENSION x = 0; x < width; ++x)
+                for (JDIMENSION y = start; y < start + rows; ++y)
+                    turnBlock(x, y);
+        } else {
+            for (JDIMENSION y = start; y < start + rows; ++y)
+                for (JDIMENSION x = 0; x < width; ++x)
+                    turnBlock(x, y);
+        }
+        component.bandStart = start;
+        component.bandHeight = rows;
+    }
+
+    CBlockTurn m_blockTurn;
+    std::vector<Component> m_components;
+    std::vector<jvirt_barray_ptr> m_handles;
+    decltype(jpeg_memory_mgr::access_virt_barray) m_otherArrays = nullptr;
+};
+
 struct TransformSession {
     JpegErrorManager error;
     jpeg_decompress_struct source{};
@@ -45,9 +188,7 @@ struct TransformSession {
     EncodedBytes output;
     JpegByteSink sink;
     SinkDestination destination;
-    std::vector<ComponentTurn> turns;
-    std::vector<JBLOCKROW> sourceRows;
-    std::vector<JBLOCKROW> targetRows;
+    CTurnedBlocks turned;
 
     ~TransformSession()
     {
@@ -57,12 +198,6 @@ struct TransformSession {
             jpeg_destroy_decompress(&source);
     }
 };
-
-JDIMENSION RoundUp(JDIMENSION value, int multiple)
-{
-    const auto step = static_cast<JDIMENSION>(multiple);
-    return (value + step - 1) / step * step;
-}
 
 bool StartsWith(const jpeg_saved_marker_ptr marker, const char* text, unsigned length)
 {
@@ -96,27 +231,6 @@ void TransposeQuantTables(jpeg_compress_struct& target)
         for (int v = 0; v < kBlockSide; ++v)
             for (int u = v + 1; u < kBlockSide; ++u)
                 std::swap(table->quantval[v * kBlockSide + u], table->quantval[u * kBlockSide + v]);
-    }
-}
-
-// The rows of a coefficient array. libjpeg-turbo keeps every virtual array whole in memory, so the row pointers
-// stay valid while the codec lives and the turn may read them in any order.
-void ReadRows(
-    j_common_ptr codec, jvirt_barray_ptr array, JDIMENSION height, bool writable, std::vector<JBLOCKROW>& rows)
-{
-    rows.resize(height);
-    for (JDIMENSION y = 0; y < height; ++y)
-        rows[y] = codec->mem->access_virt_barray(codec, array, y, 1, writable ? TRUE : FALSE)[0];
-}
-
-void TurnBlock(const JCOEF* from, JCOEF* to, Orientation orientation)
-{
-    for (int v = 0; v < kBlockSide; ++v) {
-        for (int u = 0; u < kBlockSide; ++u) {
-            const JCOEF c = orientation.transpose ? from[u * kBlockSide + v] : from[v * kBlockSide + u];
-            const bool negate = (orientation.mirrorColumns && (u & 1) != 0) != (orientation.mirrorRows && (v & 1) != 0);
-            to[v * kBlockSide + u] = static_cast<JCOEF>(negate ? -c : c);
-        }
     }
 }
 
@@ -177,39 +291,9 @@ bool RunLosslessTurn(TransformSession& session, InputBytes jpeg, Orientation ori
         TransposeQuantTables(target);
     }
 
-    const int components = source.num_components;
-    auto* targetArrays = static_cast<jvirt_barray_ptr*>(target.mem->alloc_small(
-        reinterpret_cast<j_common_ptr>(&target), JPOOL_IMAGE, sizeof(jvirt_barray_ptr) * components));
-    // Locals with destructors would be skipped by an error's jump: the session holds the working lists.
-    std::vector<ComponentTurn>& turns = session.turns;
-    for (int c = 0; c < components; ++c) {
-        const jpeg_component_info& from = source.comp_info[c];
-        const ComponentTurn componentTurn{orientation, RoundUp(from.width_in_blocks, from.h_samp_factor),
-            RoundUp(from.height_in_blocks, from.v_samp_factor)};
-        turns.push_back(componentTurn);
-        targetArrays[c] = target.mem->request_virt_barray(reinterpret_cast<j_common_ptr>(&target), JPOOL_IMAGE, FALSE,
-            componentTurn.TargetWidth(), componentTurn.TargetHeight(),
-            static_cast<JDIMENSION>(target.comp_info[c].v_samp_factor));
-    }
-    target.mem->realize_virt_arrays(reinterpret_cast<j_common_ptr>(&target));
-
-    for (int c = 0; c < components; ++c) {
-        const ComponentTurn& componentTurn = turns[c];
-        const JDIMENSION width = componentTurn.TargetWidth();
-        const JDIMENSION height = componentTurn.TargetHeight();
-        std::vector<JBLOCKROW>& from = session.sourceRows;
-        std::vector<JBLOCKROW>& to = session.targetRows;
-        ReadRows(reinterpret_cast<j_common_ptr>(&source), sourceArrays[c], componentTurn.sourceHeight, false, from);
-        ReadRows(reinterpret_cast<j_common_ptr>(&target), targetArrays[c], height, true, to);
-        for (JDIMENSION y = 0; y < height; ++y) {
-            for (JDIMENSION x = 0; x < width; ++x) {
-                const auto [sx, sy] = componentTurn.SourceOf(x, y);
-                TurnBlock(from[sy][sx], to[y][x], orientation);
-            }
-        }
-    }
-
-    jpeg_write_coefficients(&target, targetArrays);
+    // Locals with destructors would be skipped by an error's jump: the session holds the turned blocks.
+    session.turned.Start(source, sourceArrays, target, orientation);
+    jpeg_write_coefficients(&target, session.turned.Arrays());
     CopyMarkers(source, target);
     jpeg_finish_compress(&target);
     jpeg_finish_decompress(&source);

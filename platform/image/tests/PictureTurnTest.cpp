@@ -121,9 +121,7 @@ const TurnCase kTurns[] = {{PictureTurn::Left, "left"}, {PictureTurn::Right, "ri
 TEST(PictureTurnTest, BlockTurnsMatchJpegtranBlockForBlock)
 {
     CTempFolder folder;
-    const std::vector<BYTE> jpeg = SampledJpeg(64, 48, k420, kExifMarker);
     const CString source = folder.File(u"source.jpg");
-    WriteFileBytes(source, Text(jpeg));
     const struct {
         Orientation orientation;
         const char* jpegtran;
@@ -131,20 +129,34 @@ TEST(PictureTurnTest, BlockTurnsMatchJpegtranBlockForBlock)
         {Orientation::FlippedTopBottom(), "-flip vertical"}, {Orientation::FlippedLeftRight(), "-flip horizontal"},
         {Orientation::FromExif(3), "-rotate 180"}, {Orientation::FromExif(5), "-transpose"},
         {Orientation::FromExif(7), "-transverse"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.jpegtran);
-        EncodedBytes ours;
-        ASSERT_TRUE(TransformJpegBlocks(jpeg, c.orientation, ours));
-        const CString theirs = folder.File(u"jpegtran.jpg");
-        const std::string command = std::string("jpegtran -perfect -copy all ") + c.jpegtran + " -outfile '"
-            + WideToUtf8(theirs) + "' '" + WideToUtf8(source) + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
-        const JpegBlocks expected = ReadBlocks(BytesOf(ReadFileBytes(theirs)));
-        const JpegBlocks actual = ReadBlocks(ours);
-        EXPECT_EQ(actual.width, expected.width);
-        EXPECT_EQ(actual.height, expected.height);
-        EXPECT_EQ(actual.components, expected.components);
-        EXPECT_EQ(actual.app1Markers, std::vector<std::vector<BYTE>>{kExifBytes});
+    // A small picture, and larger ones whose turned rows the encoder takes in several bands, in one scan or in
+    // the many of a progressive file.
+    const struct {
+        int width;
+        int height;
+        const JpegSampling& sampling;
+        bool progressive;
+    } pictures[] = {{64, 48, k420, false}, {320, 240, k420, false}, {320, 240, k422, true}, {176, 272, k444, true}};
+    for (const auto& picture : pictures) {
+        const std::vector<BYTE> jpeg
+            = SampledJpeg(picture.width, picture.height, picture.sampling, kExifMarker, picture.progressive);
+        WriteFileBytes(source, Text(jpeg));
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << picture.width << "x" << picture.height << " " << picture.sampling.name
+                                            << (picture.progressive ? " progressive " : " ") << c.jpegtran);
+            EncodedBytes ours;
+            ASSERT_TRUE(TransformJpegBlocks(jpeg, c.orientation, ours));
+            const CString theirs = folder.File(u"jpegtran.jpg");
+            const std::string command = std::string("jpegtran -perfect -copy all ") + c.jpegtran + " -outfile '"
+                + WideToUtf8(theirs) + "' '" + WideToUtf8(source) + "'";
+            ASSERT_EQ(std::system(command.c_str()), 0) << command;
+            const JpegBlocks expected = ReadBlocks(BytesOf(ReadFileBytes(theirs)));
+            const JpegBlocks actual = ReadBlocks(ours);
+            EXPECT_EQ(actual.width, expected.width);
+            EXPECT_EQ(actual.height, expected.height);
+            EXPECT_EQ(actual.components, expected.components);
+            EXPECT_EQ(actual.app1Markers, std::vector<std::vector<BYTE>>{kExifBytes});
+        }
     }
 }
 
