@@ -5,6 +5,7 @@
 #include "JpegTransform.h"
 
 #include "JpegErrors.h"
+#include "JpegMetadata.h"
 #include "JpegSinkDestination.h"
 #include "PictureLimits.h"
 
@@ -12,7 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <new>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,7 @@ namespace {
 
 constexpr int kBlockSide = DCTSIZE;
 constexpr int kJfifMarker = JPEG_APP0;
+constexpr int kExifMarker = JPEG_APP0 + 1;
 constexpr int kAdobeMarker = JPEG_APP0 + 14;
 
 struct ComponentTurn {
@@ -119,7 +121,7 @@ public:
 private:
     // Blocks turned at a time: enough to read whole cache lines of each source row a transposition visits, little
     // enough to stay in the cache until the encoder has coded them.
-    static constexpr JDIMENSION kBandRows = 8;
+    static constexpr JDIMENSION kBandRows = 16;
 
     struct Component {
         ComponentTurn turn;
@@ -161,9 +163,12 @@ private:
         const JDIMENSION width = turn.TargetWidth();
         // Along the source's rows, where its blocks lie next to each other.
         if (turn.orientation.transpose) {
-            for (JDIMENSION x = 0; x < width; ++x)
+            for (JDIMENSION x = 0; x < width; ++x) {
+                if (x + 1 < width)
+                    Prefetch(component, x + 1, start, rows);
                 for (JDIMENSION y = start; y < start + rows; ++y)
                     turnBlock(x, y);
+            }
         } else {
             for (JDIMENSION y = start; y < start + rows; ++y)
                 for (JDIMENSION x = 0; x < width; ++x)
@@ -171,6 +176,18 @@ private:
         }
         component.bandStart = start;
         component.bandHeight = rows;
+    }
+
+    // Asks the memory for the source blocks of one column of the band while the blocks of the column before are
+    // turned: they lie in a row of their own, too short for the processor to foresee.
+    static void Prefetch(const Component& component, JDIMENSION x, JDIMENSION start, JDIMENSION rows)
+    {
+        constexpr std::size_t kCacheLine = 64;
+        const auto [firstX, row] = component.turn.SourceOf(x, start);
+        const JDIMENSION lastX = component.turn.SourceOf(x, start + rows - 1).first;
+        const auto* blocks = reinterpret_cast<const char*>(component.sourceRows[row] + std::min(firstX, lastX));
+        for (std::size_t at = 0; at < rows * sizeof(JBLOCK); at += kCacheLine)
+            __builtin_prefetch(blocks + at);
     }
 
     CBlockTurn m_blockTurn;
@@ -185,9 +202,9 @@ struct TransformSession {
     jpeg_compress_struct target{};
     bool sourceCreated = false;
     bool targetCreated = false;
-    EncodedBytes output;
-    JpegByteSink sink;
     SinkDestination destination;
+    // The segment written in place of the source's first Exif segment, if it is replaced; empty leaves it out.
+    std::optional<std::vector<BYTE>> exifSegment;
     CTurnedBlocks turned;
 
     ~TransformSession()
@@ -245,7 +262,8 @@ void StartReading(TransformSession& session, InputBytes jpeg)
     SaveAllMarkers(session.source);
 }
 
-void CopyMarkers(const jpeg_decompress_struct& source, jpeg_compress_struct& target)
+void CopyMarkers(
+    const jpeg_decompress_struct& source, jpeg_compress_struct& target, std::optional<std::vector<BYTE>>& exifSegment)
 {
     for (jpeg_saved_marker_ptr marker = source.marker_list; marker != nullptr; marker = marker->next) {
         // The encoder writes these headers itself.
@@ -253,6 +271,13 @@ void CopyMarkers(const jpeg_decompress_struct& source, jpeg_compress_struct& tar
             continue;
         if (target.write_Adobe_marker && marker->marker == kAdobeMarker && StartsWith(marker, "Adobe", 5))
             continue;
+        if (exifSegment && marker->marker == kExifMarker && StartsWith(marker, "Exif\0", 6)) {
+            if (!exifSegment->empty())
+                jpeg_write_marker(
+                    &target, kExifMarker, exifSegment->data(), static_cast<unsigned>(exifSegment->size()));
+            exifSegment.reset();
+            continue;
+        }
         jpeg_write_marker(&target, marker->marker, marker->data, marker->data_length);
     }
 }
@@ -294,7 +319,7 @@ bool RunLosslessTurn(TransformSession& session, InputBytes jpeg, Orientation ori
     // Locals with destructors would be skipped by an error's jump: the session holds the turned blocks.
     session.turned.Start(source, sourceArrays, target, orientation);
     jpeg_write_coefficients(&target, session.turned.Arrays());
-    CopyMarkers(source, target);
+    CopyMarkers(source, target, session.exifSegment);
     jpeg_finish_compress(&target);
     jpeg_finish_decompress(&source);
     return true;
@@ -302,23 +327,25 @@ bool RunLosslessTurn(TransformSession& session, InputBytes jpeg, Orientation ori
 
 } // namespace
 
-bool TransformJpegBlocks(InputBytes jpeg, Orientation orientation, EncodedBytes& out)
+bool TransformJpegBlocks(
+    InputBytes jpeg, Orientation orientation, const JpegByteSink& sink, std::optional<InputBytes> exifTiff)
 {
-    if (!IsJpeg(jpeg))
+    if (!IsJpeg(jpeg) || (exifTiff && exifTiff->size() > kMaxJpegExifBytes))
         return false;
     TransformSession session;
     InstallJpegErrorManager(session.error);
-    session.sink = [&session](std::span<const BYTE> bytes) {
-        try {
-            session.output.insert(session.output.end(), bytes.begin(), bytes.end());
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
-        return true;
-    };
-    session.destination.sink = &session.sink;
-    if (!RunLosslessTurn(session, jpeg, orientation))
+    session.destination.sink = &sink;
+    if (exifTiff)
+        session.exifSegment = exifTiff->empty() ? std::vector<BYTE>() : ExifMarker(*exifTiff).data;
+    return RunLosslessTurn(session, jpeg, orientation);
+}
+
+bool TransformJpegBlocks(InputBytes jpeg, Orientation orientation, EncodedBytes& out)
+{
+    EncodedBytes turned;
+    const JpegByteSink intoTurned = AppendingTo(turned);
+    if (!TransformJpegBlocks(jpeg, orientation, intoTurned))
         return false;
-    out = std::move(session.output);
+    out = std::move(turned);
     return true;
 }

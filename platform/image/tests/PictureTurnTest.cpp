@@ -11,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -295,4 +298,30 @@ TEST(PictureTurnTest, AFileThatCannotBeTurnedIsLeftAsItWas)
         TurnPictureFile(WideToUtf8(folder.File(u"missing.jpg")).c_str(), PictureTurn::Left), TurnResult::FileError);
     EXPECT_EQ(PictureTurnFromAngle(45), std::nullopt);
     EXPECT_EQ(PictureTurnFromAngle(-180), PictureTurn::FlipLeftRight);
+}
+
+TEST(PictureTurnTest, ATurnThatRunsOutOfRoomOnTheDiskLeavesTheFileAsItWas)
+{
+    CTempFolder folder;
+    const CString pictures = folder.File(u"pictures");
+    ASSERT_TRUE(CreateFolder(pictures));
+    CTestMount mount(pictures);
+    if (!mount.Fresh(4 * 1024 * 1024))
+        GTEST_SKIP() << "mounting a small file system is not allowed here";
+    // Larger than one piece of the encoder's output, so that the disk fills in the middle of the turned file.
+    const std::string original = Text(SampledJpeg(1024, 768, k420, kExifMarker));
+    ASSERT_GT(original.size(), 64u * 1024);
+    const CString path = PathJoin(pictures, u"photo.jpg");
+    WriteFileBytes(path, original);
+    ASSERT_TRUE(mount.Fill());
+
+    errno = 0;
+    EXPECT_EQ(TurnPictureFile(WideToUtf8(path).c_str(), PictureTurn::Right), TurnResult::FileError);
+    EXPECT_EQ(errno, ENOSPC);
+    EXPECT_EQ(ReadFileBytes(path), original);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(ToFsPath(pictures)))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{WideToUtf8(CTestMount::kFillerName), "photo.jpg"}));
 }
