@@ -47,33 +47,73 @@ JDIMENSION RoundUp(JDIMENSION value, int multiple)
     return (value + step - 1) / step * step;
 }
 
-// Where each coefficient of a turned block comes from and whether it changes sign: the same for every block of
-// one turn, so that turning a block is a straight run without decisions.
+// One row of a block's coefficients as a vector, so that a block turns in a few whole-row steps on any processor
+// with vector registers.
+using CoefficientRow = JCOEF __attribute__((vector_size(kBlockSide * sizeof(JCOEF))));
+using CoefficientPairs = std::int32_t __attribute__((vector_size(sizeof(CoefficientRow))));
+using CoefficientQuads = std::int64_t __attribute__((vector_size(sizeof(CoefficientRow))));
+using BlockRows = std::array<CoefficientRow, kBlockSide>;
+
+// Rows become columns: neighbouring rows interleaved by coefficients, then by pairs, then by quads.
+BlockRows Transposed(const BlockRows& rows)
+{
+    BlockRows byOnes;
+    for (int i = 0; i < kBlockSide; i += 2) {
+        byOnes[i] = __builtin_shufflevector(rows[i], rows[i + 1], 0, 8, 1, 9, 2, 10, 3, 11);
+        byOnes[i + 1] = __builtin_shufflevector(rows[i], rows[i + 1], 4, 12, 5, 13, 6, 14, 7, 15);
+    }
+    // byTwos[4 × half + k] holds columns 2k and 2k + 1 of the rows 4 × half to 4 × half + 3.
+    BlockRows byTwos;
+    for (int half = 0; half < 2; ++half) {
+        for (int side = 0; side < 2; ++side) {
+            const auto upper = reinterpret_cast<CoefficientPairs>(byOnes[4 * half + side]);
+            const auto lower = reinterpret_cast<CoefficientPairs>(byOnes[4 * half + 2 + side]);
+            byTwos[4 * half + 2 * side]
+                = reinterpret_cast<CoefficientRow>(__builtin_shufflevector(upper, lower, 0, 4, 1, 5));
+            byTwos[4 * half + 2 * side + 1]
+                = reinterpret_cast<CoefficientRow>(__builtin_shufflevector(upper, lower, 2, 6, 3, 7));
+        }
+    }
+    BlockRows columns;
+    for (int k = 0; k < kBlockSide / 2; ++k) {
+        const auto top = reinterpret_cast<CoefficientQuads>(byTwos[k]);
+        const auto bottom = reinterpret_cast<CoefficientQuads>(byTwos[4 + k]);
+        columns[2 * k] = reinterpret_cast<CoefficientRow>(__builtin_shufflevector(top, bottom, 0, 2));
+        columns[2 * k + 1] = reinterpret_cast<CoefficientRow>(__builtin_shufflevector(top, bottom, 1, 3));
+    }
+    return columns;
+}
+
+// What happens to every block of one turn: a transposition or none, and the signs of the odd frequencies of a
+// mirrored direction changed.
 class CBlockTurn {
 public:
-    explicit CBlockTurn(Orientation orientation = {})
+    explicit CBlockTurn(Orientation orientation = {}) : m_transpose(orientation.transpose)
     {
         for (int v = 0; v < kBlockSide; ++v) {
             for (int u = 0; u < kBlockSide; ++u) {
-                const int to = v * kBlockSide + u;
-                m_from[to] = static_cast<std::uint8_t>(orientation.transpose ? u * kBlockSide + v : to);
                 const bool negate
                     = (orientation.mirrorColumns && (u & 1) != 0) != (orientation.mirrorRows && (v & 1) != 0);
-                m_sign[to] = static_cast<JCOEF>(negate ? -1 : 0);
+                m_sign[v][u] = static_cast<JCOEF>(negate ? -1 : 0);
             }
         }
     }
 
     void Apply(const JCOEF* from, JCOEF* to) const
     {
+        BlockRows rows;
+        std::memcpy(rows.data(), from, sizeof(rows));
+        if (m_transpose)
+            rows = Transposed(rows);
         // (c ^ -1) + 1 is -c; (c ^ 0) - 0 is c.
-        for (int i = 0; i < DCTSIZE2; ++i)
-            to[i] = static_cast<JCOEF>((from[m_from[i]] ^ m_sign[i]) - m_sign[i]);
+        for (int v = 0; v < kBlockSide; ++v)
+            rows[v] = (rows[v] ^ m_sign[v]) - m_sign[v];
+        std::memcpy(to, rows.data(), sizeof(rows));
     }
 
 private:
-    std::array<std::uint8_t, DCTSIZE2> m_from{};
-    std::array<JCOEF, DCTSIZE2> m_sign{};
+    bool m_transpose = false;
+    BlockRows m_sign{};
 };
 
 // The turned picture's blocks, handed to the encoder in place of coefficient arrays of its own. No second array
@@ -119,8 +159,8 @@ public:
     jvirt_barray_ptr* Arrays() { return m_handles.data(); }
 
 private:
-    // Blocks turned at a time: enough to read whole cache lines of each source row a transposition visits, little
-    // enough to stay in the cache until the encoder has coded them.
+    // Rows turned at a time: enough for a transposition to read a run of neighbouring blocks from each source row
+    // it visits, few enough to stay in the cache until the encoder has coded them.
     static constexpr JDIMENSION kBandRows = 16;
 
     struct Component {
@@ -163,12 +203,9 @@ private:
         const JDIMENSION width = turn.TargetWidth();
         // Along the source's rows, where its blocks lie next to each other.
         if (turn.orientation.transpose) {
-            for (JDIMENSION x = 0; x < width; ++x) {
-                if (x + 1 < width)
-                    Prefetch(component, x + 1, start, rows);
+            for (JDIMENSION x = 0; x < width; ++x)
                 for (JDIMENSION y = start; y < start + rows; ++y)
                     turnBlock(x, y);
-            }
         } else {
             for (JDIMENSION y = start; y < start + rows; ++y)
                 for (JDIMENSION x = 0; x < width; ++x)
@@ -176,18 +213,6 @@ private:
         }
         component.bandStart = start;
         component.bandHeight = rows;
-    }
-
-    // Asks the memory for the source blocks of one column of the band while the blocks of the column before are
-    // turned: they lie in a row of their own, too short for the processor to foresee.
-    static void Prefetch(const Component& component, JDIMENSION x, JDIMENSION start, JDIMENSION rows)
-    {
-        constexpr std::size_t kCacheLine = 64;
-        const auto [firstX, row] = component.turn.SourceOf(x, start);
-        const JDIMENSION lastX = component.turn.SourceOf(x, start + rows - 1).first;
-        const auto* blocks = reinterpret_cast<const char*>(component.sourceRows[row] + std::min(firstX, lastX));
-        for (std::size_t at = 0; at < rows * sizeof(JBLOCK); at += kCacheLine)
-            __builtin_prefetch(blocks + at);
     }
 
     CBlockTurn m_blockTurn;
