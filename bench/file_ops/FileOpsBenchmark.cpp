@@ -160,7 +160,8 @@ void BM_RotateJpeg(benchmark::State& state, bool ours)
         state.PauseTiming();
         WriteBytes(path, camera);
         state.ResumeTiming();
-        // Both write a new file in the folder; ours then renames it over the original.
+        // Both write a new file in the folder; ours also syncs it to the disk before it renames it over the original,
+        // which jpegtran does not.
         const bool done
             = ours ? TurnPictureFile(path8.c_str(), PictureTurn::Right) == TurnResult::Turned : RunProgram(jpegtran);
         if (!done)

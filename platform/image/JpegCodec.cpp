@@ -165,20 +165,6 @@ bool RunEncode(EncodeSession& session, int width, int height, int components, co
     return true;
 }
 
-// Collects the compressed file in memory; a failed allocation stops the encoding like a full disk.
-JpegByteSink AppendingTo(EncodedBytes& out)
-{
-    out.clear();
-    return [&out](std::span<const BYTE> bytes) {
-        try {
-            out.insert(out.end(), bytes.begin(), bytes.end());
-            return true;
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
-    };
-}
-
 } // namespace
 
 bool IsJpeg(InputBytes data)
@@ -191,6 +177,20 @@ bool DecodeJpeg(InputBytes data, const DecodeOptions& options, DecodedPicture& p
     DecodeSession session;
     InstallJpegErrorManager(session.error);
     return RunDecode(session, data, options, picture);
+}
+
+// A failed allocation stops the encoding like a full disk.
+JpegByteSink AppendingTo(EncodedBytes& out)
+{
+    out.clear();
+    return [&out](std::span<const BYTE> bytes) {
+        try {
+            out.insert(out.end(), bytes.begin(), bytes.end());
+            return true;
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+    };
 }
 
 bool CompressJpeg(int width, int height, int components, const JpegRowSource& rows, int quality, EncodedBytes& out,

@@ -21,6 +21,8 @@ struct JpegMarker {
 
 // Takes the compressed file piece by piece as the encoder makes it; false stops the encoding.
 using JpegByteSink = std::function<bool(std::span<const BYTE> bytes)>;
+// A sink that collects the compressed file in the bytes, emptied first.
+JpegByteSink AppendingTo(EncodedBytes& out);
 
 // Where the markers go: after the encoder's own JFIF header, or in its place.
 enum class JpegMarkerPlace { AfterJfifHeader, InsteadOfJfifHeader };

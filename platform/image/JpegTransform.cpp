@@ -5,11 +5,15 @@
 #include "JpegTransform.h"
 
 #include "JpegErrors.h"
+#include "JpegMetadata.h"
 #include "JpegSinkDestination.h"
 #include "PictureLimits.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
-#include <new>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -17,6 +21,7 @@ namespace {
 
 constexpr int kBlockSide = DCTSIZE;
 constexpr int kJfifMarker = JPEG_APP0;
+constexpr int kExifMarker = JPEG_APP0 + 1;
 constexpr int kAdobeMarker = JPEG_APP0 + 14;
 
 struct ComponentTurn {
@@ -36,18 +41,196 @@ struct ComponentTurn {
     }
 };
 
+JDIMENSION RoundUp(JDIMENSION value, int multiple)
+{
+    const auto step = static_cast<JDIMENSION>(multiple);
+    return (value + step - 1) / step * step;
+}
+
+// One row of a block's coefficients as a vector, so that a block turns in a few whole-row steps on any processor
+// with vector registers.
+using CoefficientRow = JCOEF __attribute__((vector_size(kBlockSide * sizeof(JCOEF))));
+using CoefficientPairs = std::int32_t __attribute__((vector_size(sizeof(CoefficientRow))));
+using CoefficientQuads = std::int64_t __attribute__((vector_size(sizeof(CoefficientRow))));
+using BlockRows = std::array<CoefficientRow, kBlockSide>;
+
+// Rows become columns: neighbouring rows interleaved by coefficients, then by pairs, then by quads.
+BlockRows Transposed(const BlockRows& rows)
+{
+    BlockRows byOnes;
+    for (int i = 0; i < kBlockSide; i += 2) {
+        byOnes[i] = __builtin_shufflevector(rows[i], rows[i + 1], 0, 8, 1, 9, 2, 10, 3, 11);
+        byOnes[i + 1] = __builtin_shufflevector(rows[i], rows[i + 1], 4, 12, 5, 13, 6, 14, 7, 15);
+    }
+    // byTwos[4 × half + k] holds columns 2k and 2k + 1 of the rows 4 × half to 4 × half + 3.
+    BlockRows byTwos;
+    for (int half = 0; half < 2; ++half) {
+        for (int side = 0; side < 2; ++side) {
+            const auto upper = reinterpret_cast<CoefficientPairs>(byOnes[4 * half + side]);
+            const auto lower = reinterpret_cast<CoefficientPairs>(byOnes[4 * half + 2 + side]);
+            byTwos[4 * half + 2 * side]
+                = reinterpret_cast<CoefficientRow>(__builtin_shufflevector(upper, lower, 0, 4, 1, 5));
+            byTwos[4 * half + 2 * side + 1]
+                = reinterpret_cast<CoefficientRow>(__builtin_shufflevector(upper, lower, 2, 6, 3, 7));
+        }
+    }
+    BlockRows columns;
+    for (int k = 0; k < kBlockSide / 2; ++k) {
+        const auto top = reinterpret_cast<CoefficientQuads>(byTwos[k]);
+        const auto bottom = reinterpret_cast<CoefficientQuads>(byTwos[4 + k]);
+        columns[2 * k] = reinterpret_cast<CoefficientRow>(__builtin_shufflevector(top, bottom, 0, 2));
+        columns[2 * k + 1] = reinterpret_cast<CoefficientRow>(__builtin_shufflevector(top, bottom, 1, 3));
+    }
+    return columns;
+}
+
+// What happens to every block of one turn: a transposition or none, and the signs of the odd frequencies of a
+// mirrored direction changed.
+class CBlockTurn {
+public:
+    explicit CBlockTurn(Orientation orientation = {}) : m_transpose(orientation.transpose)
+    {
+        for (int v = 0; v < kBlockSide; ++v) {
+            for (int u = 0; u < kBlockSide; ++u) {
+                const bool negate
+                    = (orientation.mirrorColumns && (u & 1) != 0) != (orientation.mirrorRows && (v & 1) != 0);
+                m_sign[v][u] = static_cast<JCOEF>(negate ? -1 : 0);
+            }
+        }
+    }
+
+    void Apply(const JCOEF* from, JCOEF* to) const
+    {
+        BlockRows rows;
+        std::memcpy(rows.data(), from, sizeof(rows));
+        if (m_transpose)
+            rows = Transposed(rows);
+        // (c ^ -1) + 1 is -c; (c ^ 0) - 0 is c.
+        for (int v = 0; v < kBlockSide; ++v)
+            rows[v] = (rows[v] ^ m_sign[v]) - m_sign[v];
+        std::memcpy(to, rows.data(), sizeof(rows));
+    }
+
+private:
+    bool m_transpose = false;
+    BlockRows m_sign{};
+};
+
+// The turned picture's blocks, handed to the encoder in place of coefficient arrays of its own. No second array
+// of the whole picture is made: the rows the encoder asks for are turned from the source then, a band at a time,
+// and are still in the cache when they are coded. An encoding that reads the picture more than once (progressive
+// scans) gets a band as high as the picture, turned once.
+class CTurnedBlocks {
+public:
+    // Called once the source's coefficients are read and the encoder's parameters are set.
+    void Start(jpeg_decompress_struct& source, jvirt_barray_ptr* sourceArrays, jpeg_compress_struct& target,
+        Orientation orientation)
+    {
+        m_blockTurn = CBlockTurn(orientation);
+        // Without a scan script the encoder writes one scan of every component.
+        const bool readOnce = target.scan_info == nullptr && !target.optimize_coding;
+        m_components.resize(static_cast<std::size_t>(source.num_components));
+        m_handles.clear();
+        for (int c = 0; c < source.num_components; ++c) {
+            const jpeg_component_info& from = source.comp_info[c];
+            Component& component = m_components[static_cast<std::size_t>(c)];
+            component.turn = {orientation, RoundUp(from.width_in_blocks, from.h_samp_factor),
+                RoundUp(from.height_in_blocks, from.v_samp_factor)};
+            // libjpeg-turbo keeps every virtual array whole in memory, so the row pointers stay valid while the
+            // codec lives and the turn may read them in any order.
+            component.sourceRows.resize(component.turn.sourceHeight);
+            for (JDIMENSION y = 0; y < component.turn.sourceHeight; ++y)
+                component.sourceRows[y] = source.mem->access_virt_barray(
+                    reinterpret_cast<j_common_ptr>(&source), sourceArrays[c], y, 1, FALSE)[0];
+            const JDIMENSION height = component.turn.TargetHeight();
+            const auto encoderRows = static_cast<JDIMENSION>(target.comp_info[c].v_samp_factor);
+            const JDIMENSION bandRows = readOnce ? std::min(height, std::max(kBandRows, encoderRows)) : height;
+            component.band = target.mem->alloc_barray(
+                reinterpret_cast<j_common_ptr>(&target), JPOOL_IMAGE, component.turn.TargetWidth(), bandRows);
+            component.bandCapacity = bandRows;
+            m_handles.push_back(reinterpret_cast<jvirt_barray_ptr>(&component));
+        }
+        m_otherArrays = target.mem->access_virt_barray;
+        target.mem->access_virt_barray = &CTurnedBlocks::Access;
+        target.client_data = this;
+    }
+
+    // What the encoder is to write, one array a component.
+    jvirt_barray_ptr* Arrays() { return m_handles.data(); }
+
+private:
+    // Rows turned at a time: enough for a transposition to read a run of neighbouring blocks from each source row
+    // it visits, few enough to stay in the cache until the encoder has coded them.
+    static constexpr JDIMENSION kBandRows = 16;
+
+    struct Component {
+        ComponentTurn turn;
+        std::vector<JBLOCKROW> sourceRows;
+        JBLOCKARRAY band = nullptr;
+        JDIMENSION bandCapacity = 0;
+        JDIMENSION bandStart = 0;
+        JDIMENSION bandHeight = 0;
+    };
+
+    static JBLOCKARRAY Access(
+        j_common_ptr codec, jvirt_barray_ptr array, JDIMENSION start, JDIMENSION count, boolean writable)
+    {
+        auto& self = *static_cast<CTurnedBlocks*>(codec->client_data);
+        for (Component& component : self.m_components) {
+            if (array == reinterpret_cast<jvirt_barray_ptr>(&component))
+                return self.Rows(codec, component, start, count);
+        }
+        return self.m_otherArrays(codec, array, start, count, writable);
+    }
+
+    JBLOCKARRAY Rows(j_common_ptr codec, Component& component, JDIMENSION start, JDIMENSION count) const
+    {
+        const JDIMENSION height = component.turn.TargetHeight();
+        if (start > height || count > height - start || count > component.bandCapacity)
+            ERREXIT(codec, JERR_BAD_VIRTUAL_ACCESS);
+        if (start < component.bandStart || start + count > component.bandStart + component.bandHeight)
+            TurnBand(component, start, std::min(component.bandCapacity, height - start));
+        return component.band + (start - component.bandStart);
+    }
+
+    void TurnBand(Component& component, JDIMENSION start, JDIMENSION rows) const
+    {
+        const ComponentTurn& turn = component.turn;
+        const auto turnBlock = [&](JDIMENSION x, JDIMENSION y) {
+            const auto [sx, sy] = turn.SourceOf(x, y);
+            m_blockTurn.Apply(component.sourceRows[sy][sx], component.band[y - start][x]);
+        };
+        const JDIMENSION width = turn.TargetWidth();
+        // Along the source's rows, where its blocks lie next to each other.
+        if (turn.orientation.transpose) {
+            for (JDIMENSION x = 0; x < width; ++x)
+                for (JDIMENSION y = start; y < start + rows; ++y)
+                    turnBlock(x, y);
+        } else {
+            for (JDIMENSION y = start; y < start + rows; ++y)
+                for (JDIMENSION x = 0; x < width; ++x)
+                    turnBlock(x, y);
+        }
+        component.bandStart = start;
+        component.bandHeight = rows;
+    }
+
+    CBlockTurn m_blockTurn;
+    std::vector<Component> m_components;
+    std::vector<jvirt_barray_ptr> m_handles;
+    decltype(jpeg_memory_mgr::access_virt_barray) m_otherArrays = nullptr;
+};
+
 struct TransformSession {
     JpegErrorManager error;
     jpeg_decompress_struct source{};
     jpeg_compress_struct target{};
     bool sourceCreated = false;
     bool targetCreated = false;
-    EncodedBytes output;
-    JpegByteSink sink;
     SinkDestination destination;
-    std::vector<ComponentTurn> turns;
-    std::vector<JBLOCKROW> sourceRows;
-    std::vector<JBLOCKROW> targetRows;
+    // The segment written in place of the source's first Exif segment, if it is replaced; empty leaves it out.
+    std::optional<std::vector<BYTE>> exifSegment;
+    CTurnedBlocks turned;
 
     ~TransformSession()
     {
@@ -57,12 +240,6 @@ struct TransformSession {
             jpeg_destroy_decompress(&source);
     }
 };
-
-JDIMENSION RoundUp(JDIMENSION value, int multiple)
-{
-    const auto step = static_cast<JDIMENSION>(multiple);
-    return (value + step - 1) / step * step;
-}
 
 bool StartsWith(const jpeg_saved_marker_ptr marker, const char* text, unsigned length)
 {
@@ -99,27 +276,6 @@ void TransposeQuantTables(jpeg_compress_struct& target)
     }
 }
 
-// The rows of a coefficient array. libjpeg-turbo keeps every virtual array whole in memory, so the row pointers
-// stay valid while the codec lives and the turn may read them in any order.
-void ReadRows(
-    j_common_ptr codec, jvirt_barray_ptr array, JDIMENSION height, bool writable, std::vector<JBLOCKROW>& rows)
-{
-    rows.resize(height);
-    for (JDIMENSION y = 0; y < height; ++y)
-        rows[y] = codec->mem->access_virt_barray(codec, array, y, 1, writable ? TRUE : FALSE)[0];
-}
-
-void TurnBlock(const JCOEF* from, JCOEF* to, Orientation orientation)
-{
-    for (int v = 0; v < kBlockSide; ++v) {
-        for (int u = 0; u < kBlockSide; ++u) {
-            const JCOEF c = orientation.transpose ? from[u * kBlockSide + v] : from[v * kBlockSide + u];
-            const bool negate = (orientation.mirrorColumns && (u & 1) != 0) != (orientation.mirrorRows && (v & 1) != 0);
-            to[v * kBlockSide + u] = static_cast<JCOEF>(negate ? -c : c);
-        }
-    }
-}
-
 // Creates the reader, which keeps every marker segment. Called after the caller's setjmp.
 void StartReading(TransformSession& session, InputBytes jpeg)
 {
@@ -131,7 +287,8 @@ void StartReading(TransformSession& session, InputBytes jpeg)
     SaveAllMarkers(session.source);
 }
 
-void CopyMarkers(const jpeg_decompress_struct& source, jpeg_compress_struct& target)
+void CopyMarkers(
+    const jpeg_decompress_struct& source, jpeg_compress_struct& target, std::optional<std::vector<BYTE>>& exifSegment)
 {
     for (jpeg_saved_marker_ptr marker = source.marker_list; marker != nullptr; marker = marker->next) {
         // The encoder writes these headers itself.
@@ -139,6 +296,13 @@ void CopyMarkers(const jpeg_decompress_struct& source, jpeg_compress_struct& tar
             continue;
         if (target.write_Adobe_marker && marker->marker == kAdobeMarker && StartsWith(marker, "Adobe", 5))
             continue;
+        if (exifSegment && marker->marker == kExifMarker && StartsWith(marker, "Exif\0", 6)) {
+            if (!exifSegment->empty())
+                jpeg_write_marker(
+                    &target, kExifMarker, exifSegment->data(), static_cast<unsigned>(exifSegment->size()));
+            exifSegment.reset();
+            continue;
+        }
         jpeg_write_marker(&target, marker->marker, marker->data, marker->data_length);
     }
 }
@@ -177,40 +341,10 @@ bool RunLosslessTurn(TransformSession& session, InputBytes jpeg, Orientation ori
         TransposeQuantTables(target);
     }
 
-    const int components = source.num_components;
-    auto* targetArrays = static_cast<jvirt_barray_ptr*>(target.mem->alloc_small(
-        reinterpret_cast<j_common_ptr>(&target), JPOOL_IMAGE, sizeof(jvirt_barray_ptr) * components));
-    // Locals with destructors would be skipped by an error's jump: the session holds the working lists.
-    std::vector<ComponentTurn>& turns = session.turns;
-    for (int c = 0; c < components; ++c) {
-        const jpeg_component_info& from = source.comp_info[c];
-        const ComponentTurn componentTurn{orientation, RoundUp(from.width_in_blocks, from.h_samp_factor),
-            RoundUp(from.height_in_blocks, from.v_samp_factor)};
-        turns.push_back(componentTurn);
-        targetArrays[c] = target.mem->request_virt_barray(reinterpret_cast<j_common_ptr>(&target), JPOOL_IMAGE, FALSE,
-            componentTurn.TargetWidth(), componentTurn.TargetHeight(),
-            static_cast<JDIMENSION>(target.comp_info[c].v_samp_factor));
-    }
-    target.mem->realize_virt_arrays(reinterpret_cast<j_common_ptr>(&target));
-
-    for (int c = 0; c < components; ++c) {
-        const ComponentTurn& componentTurn = turns[c];
-        const JDIMENSION width = componentTurn.TargetWidth();
-        const JDIMENSION height = componentTurn.TargetHeight();
-        std::vector<JBLOCKROW>& from = session.sourceRows;
-        std::vector<JBLOCKROW>& to = session.targetRows;
-        ReadRows(reinterpret_cast<j_common_ptr>(&source), sourceArrays[c], componentTurn.sourceHeight, false, from);
-        ReadRows(reinterpret_cast<j_common_ptr>(&target), targetArrays[c], height, true, to);
-        for (JDIMENSION y = 0; y < height; ++y) {
-            for (JDIMENSION x = 0; x < width; ++x) {
-                const auto [sx, sy] = componentTurn.SourceOf(x, y);
-                TurnBlock(from[sy][sx], to[y][x], orientation);
-            }
-        }
-    }
-
-    jpeg_write_coefficients(&target, targetArrays);
-    CopyMarkers(source, target);
+    // Locals with destructors would be skipped by an error's jump: the session holds the turned blocks.
+    session.turned.Start(source, sourceArrays, target, orientation);
+    jpeg_write_coefficients(&target, session.turned.Arrays());
+    CopyMarkers(source, target, session.exifSegment);
     jpeg_finish_compress(&target);
     jpeg_finish_decompress(&source);
     return true;
@@ -218,23 +352,25 @@ bool RunLosslessTurn(TransformSession& session, InputBytes jpeg, Orientation ori
 
 } // namespace
 
-bool TransformJpegBlocks(InputBytes jpeg, Orientation orientation, EncodedBytes& out)
+bool TransformJpegBlocks(
+    InputBytes jpeg, Orientation orientation, const JpegByteSink& sink, std::optional<InputBytes> exifTiff)
 {
-    if (!IsJpeg(jpeg))
+    if (!IsJpeg(jpeg) || (exifTiff && exifTiff->size() > kMaxJpegExifBytes))
         return false;
     TransformSession session;
     InstallJpegErrorManager(session.error);
-    session.sink = [&session](std::span<const BYTE> bytes) {
-        try {
-            session.output.insert(session.output.end(), bytes.begin(), bytes.end());
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
-        return true;
-    };
-    session.destination.sink = &session.sink;
-    if (!RunLosslessTurn(session, jpeg, orientation))
+    session.destination.sink = &sink;
+    if (exifTiff)
+        session.exifSegment = exifTiff->empty() ? std::vector<BYTE>() : ExifMarker(*exifTiff).data;
+    return RunLosslessTurn(session, jpeg, orientation);
+}
+
+bool TransformJpegBlocks(InputBytes jpeg, Orientation orientation, EncodedBytes& out)
+{
+    EncodedBytes turned;
+    const JpegByteSink intoTurned = AppendingTo(turned);
+    if (!TransformJpegBlocks(jpeg, orientation, intoTurned))
         return false;
-    out = std::move(session.output);
+    out = std::move(turned);
     return true;
 }

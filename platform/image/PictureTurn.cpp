@@ -24,30 +24,51 @@ std::span<const BYTE> BlockToWrite(const CExifBlock& exif)
 }
 
 // The blocks turned as a whole, stored orientation and turn together, and the Exif made to say so.
-bool TurnJpegBlocks(InputBytes jpeg, Orientation wanted, const std::optional<CExifBlock>& exif, EncodedBytes& out)
+bool TurnJpegBlocks(
+    InputBytes jpeg, Orientation wanted, const std::optional<CExifBlock>& exif, const JpegByteSink& sink)
 {
-    EncodedBytes turned;
-    if (!TransformJpegBlocks(jpeg, wanted, turned))
-        return false;
-    if (!exif) {
-        out = std::move(turned);
-        return true;
-    }
+    if (!exif)
+        return TransformJpegBlocks(jpeg, wanted, sink);
     CExifBlock fitted = *exif;
-    const JpegHead head = ScanJpegHead(turned);
-    FitExifToTurn(fitted, wanted, head.width, head.height);
-    return ReplaceJpegExifBlock(turned, BlockToWrite(fitted), out);
+    const JpegHead head = ScanJpegHead(jpeg);
+    FitExifToTurn(
+        fitted, wanted, wanted.transpose ? head.height : head.width, wanted.transpose ? head.width : head.height);
+    return TransformJpegBlocks(jpeg, wanted, sink, BlockToWrite(fitted));
 }
 
 // The pixels as they are, the turn in the Orientation tag.
-TurnResult TurnJpegByTag(InputBytes jpeg, Orientation wanted, std::optional<CExifBlock> exif, EncodedBytes& out)
+TurnResult TurnJpegByTag(InputBytes jpeg, Orientation wanted, std::optional<CExifBlock> exif, const JpegByteSink& sink)
 {
     if (exif)
         exif->SetOrientation(wanted);
     else
         exif = CExifBlock::WithOrientationOnly(wanted);
-    return ReplaceJpegExifBlock(jpeg, BlockToWrite(*exif), out) ? TurnResult::Turned : TurnResult::WouldLoseContent;
+    EncodedBytes tagged;
+    if (!ReplaceJpegExifBlock(jpeg, BlockToWrite(*exif), tagged))
+        return TurnResult::WouldLoseContent;
+    return sink(tagged) ? TurnResult::Turned : TurnResult::FileError;
 }
+
+// Notes whether the sink was given anything: a turn that fails after its first bytes went out cannot fall back on
+// another way of turning into the same sink.
+class CWatchedSink {
+public:
+    explicit CWatchedSink(const JpegByteSink& sink)
+        : m_watched([this, &sink](std::span<const BYTE> bytes) {
+              m_used = true;
+              return sink(bytes);
+          })
+    {}
+    CWatchedSink(const CWatchedSink&) = delete;
+    CWatchedSink& operator=(const CWatchedSink&) = delete;
+
+    const JpegByteSink& Sink() const { return m_watched; }
+    bool Used() const { return m_used; }
+
+private:
+    bool m_used = false;
+    JpegByteSink m_watched;
+};
 
 bool SamePixels(const DecodedPicture& one, const DecodedPicture& other)
 {
@@ -85,11 +106,8 @@ TurnResult TurnDecodedPicture(InputBytes bytes, DWORD imageType, Orientation tur
         : TurnResult::WouldLoseContent;
 }
 
-TurnResult TurnBytes(InputBytes bytes, DWORD imageType, PictureTurn turn, EncodedBytes& out)
+TurnResult TurnWholeFile(InputBytes bytes, DWORD imageType, Orientation orientation, EncodedBytes& out)
 {
-    if (IsJpeg(bytes))
-        return TurnJpeg(bytes, turn, out);
-    const Orientation orientation = OrientationOf(turn);
     if (IsGif(bytes))
         return TurnGifFile(bytes, orientation, out);
     if (IsPng(bytes))
@@ -97,6 +115,19 @@ TurnResult TurnBytes(InputBytes bytes, DWORD imageType, PictureTurn turn, Encode
     if (IsTiff(bytes))
         return TurnTiffFile(bytes, orientation, out);
     return TurnDecodedPicture(bytes, imageType, orientation, out);
+}
+
+// A JPEG goes to the sink as its encoder makes it, so that the writing overlaps the encoding; other types are
+// made whole first.
+TurnResult TurnBytes(InputBytes bytes, DWORD imageType, PictureTurn turn, const JpegByteSink& sink)
+{
+    if (IsJpeg(bytes))
+        return TurnJpeg(bytes, turn, sink);
+    EncodedBytes turned;
+    const TurnResult result = TurnWholeFile(bytes, imageType, OrientationOf(turn), turned);
+    if (result != TurnResult::Turned)
+        return result;
+    return sink(turned) ? TurnResult::Turned : TurnResult::FileError;
 }
 
 } // namespace
@@ -134,6 +165,16 @@ Orientation OrientationOf(PictureTurn turn)
 
 TurnResult TurnJpeg(InputBytes jpeg, PictureTurn turn, EncodedBytes& out)
 {
+    EncodedBytes turned;
+    const JpegByteSink intoTurned = AppendingTo(turned);
+    const TurnResult result = TurnJpeg(jpeg, turn, intoTurned);
+    if (result == TurnResult::Turned)
+        out = std::move(turned);
+    return result;
+}
+
+TurnResult TurnJpeg(InputBytes jpeg, PictureTurn turn, const JpegByteSink& sink)
+{
     const std::optional<std::span<const BYTE>> exifBytes = JpegExifBlock(jpeg);
     if (!exifBytes || !IsJpeg(jpeg))
         return TurnResult::Unreadable;
@@ -141,11 +182,17 @@ TurnResult TurnJpeg(InputBytes jpeg, PictureTurn turn, EncodedBytes& out)
     // An Exif block that cannot be read cannot take the tag either; only the blocks can turn such a file.
     const bool exifUnreadable = !exifBytes->empty() && !exif;
     const Orientation wanted = (exif ? exif->GetOrientation() : Orientation::Upright()).Then(OrientationOf(turn));
-    if (!wanted.IsUpright() && TurnJpegBlocks(jpeg, wanted, exif, out))
-        return TurnResult::Turned;
+    if (!wanted.IsUpright()) {
+        const CWatchedSink watched(sink);
+        if (TurnJpegBlocks(jpeg, wanted, exif, watched.Sink()))
+            return TurnResult::Turned;
+        // Once the blocks were read whole, only the sink refusing what it was given stops a turn.
+        if (watched.Used())
+            return TurnResult::FileError;
+    }
     if (exifUnreadable)
         return TurnResult::WouldLoseContent;
-    return TurnJpegByTag(jpeg, wanted, std::move(exif), out);
+    return TurnJpegByTag(jpeg, wanted, std::move(exif), sink);
 }
 
 TurnResult TurnPictureFile(const char* path, PictureTurn turn)
@@ -159,9 +206,11 @@ TurnResult TurnPictureFile(const char* path, PictureTurn turn)
     // Types without a signature of their own are known by the file's extension.
     CString extension = PathExtension(Utf8ToCString(path));
     extension.MakeLower();
-    EncodedBytes turned;
-    const TurnResult result = TurnBytes(bytes, ImageTypeFromExtension(extension.View()), turn, turned);
+    CReplacingFile file(Utf8ToCString(path));
+    const JpegByteSink intoFile
+        = [&file](std::span<const BYTE> bytes) { return file.Write(bytes.data(), bytes.size()); };
+    const TurnResult result = TurnBytes(bytes, ImageTypeFromExtension(extension.View()), turn, intoFile);
     if (result != TurnResult::Turned)
         return result;
-    return WriteFileBytes(path, turned) ? TurnResult::Turned : TurnResult::FileError;
+    return file.Commit() ? TurnResult::Turned : TurnResult::FileError;
 }

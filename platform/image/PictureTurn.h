@@ -5,6 +5,7 @@
 // alone.
 
 #include "Codecs.h"
+#include "JpegCodec.h"
 #include "Orientation.h"
 
 #include <optional>
@@ -36,6 +37,8 @@ enum class TurnResult {
 // blocks as a whole, tag and turn together, where the blocks allow that. Four quarter turns or two flips give
 // the original blocks back, and a file that only its tag turned comes back bit for bit.
 TurnResult TurnJpeg(InputBytes jpeg, PictureTurn turn, EncodedBytes& out);
+// The same into a sink, as the file is made; FileError when the sink refuses it.
+TurnResult TurnJpeg(InputBytes jpeg, PictureTurn turn, const JpegByteSink& sink);
 
 // Turns the picture in the file, in its own type.
 TurnResult TurnPictureFile(const char* path, PictureTurn turn);

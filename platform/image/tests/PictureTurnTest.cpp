@@ -11,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -121,9 +124,7 @@ const TurnCase kTurns[] = {{PictureTurn::Left, "left"}, {PictureTurn::Right, "ri
 TEST(PictureTurnTest, BlockTurnsMatchJpegtranBlockForBlock)
 {
     CTempFolder folder;
-    const std::vector<BYTE> jpeg = SampledJpeg(64, 48, k420, kExifMarker);
     const CString source = folder.File(u"source.jpg");
-    WriteFileBytes(source, Text(jpeg));
     const struct {
         Orientation orientation;
         const char* jpegtran;
@@ -131,20 +132,34 @@ TEST(PictureTurnTest, BlockTurnsMatchJpegtranBlockForBlock)
         {Orientation::FlippedTopBottom(), "-flip vertical"}, {Orientation::FlippedLeftRight(), "-flip horizontal"},
         {Orientation::FromExif(3), "-rotate 180"}, {Orientation::FromExif(5), "-transpose"},
         {Orientation::FromExif(7), "-transverse"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.jpegtran);
-        EncodedBytes ours;
-        ASSERT_TRUE(TransformJpegBlocks(jpeg, c.orientation, ours));
-        const CString theirs = folder.File(u"jpegtran.jpg");
-        const std::string command = std::string("jpegtran -perfect -copy all ") + c.jpegtran + " -outfile '"
-            + WideToUtf8(theirs) + "' '" + WideToUtf8(source) + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
-        const JpegBlocks expected = ReadBlocks(BytesOf(ReadFileBytes(theirs)));
-        const JpegBlocks actual = ReadBlocks(ours);
-        EXPECT_EQ(actual.width, expected.width);
-        EXPECT_EQ(actual.height, expected.height);
-        EXPECT_EQ(actual.components, expected.components);
-        EXPECT_EQ(actual.app1Markers, std::vector<std::vector<BYTE>>{kExifBytes});
+    // A small picture, and larger ones whose turned rows the encoder takes in several bands, in one scan or in
+    // the many of a progressive file.
+    const struct {
+        int width;
+        int height;
+        const JpegSampling& sampling;
+        bool progressive;
+    } pictures[] = {{64, 48, k420, false}, {320, 240, k420, false}, {320, 240, k422, true}, {176, 272, k444, true}};
+    for (const auto& picture : pictures) {
+        const std::vector<BYTE> jpeg
+            = SampledJpeg(picture.width, picture.height, picture.sampling, kExifMarker, picture.progressive);
+        WriteFileBytes(source, Text(jpeg));
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << picture.width << "x" << picture.height << " " << picture.sampling.name
+                                            << (picture.progressive ? " progressive " : " ") << c.jpegtran);
+            EncodedBytes ours;
+            ASSERT_TRUE(TransformJpegBlocks(jpeg, c.orientation, ours));
+            const CString theirs = folder.File(u"jpegtran.jpg");
+            const std::string command = std::string("jpegtran -perfect -copy all ") + c.jpegtran + " -outfile '"
+                + WideToUtf8(theirs) + "' '" + WideToUtf8(source) + "'";
+            ASSERT_EQ(std::system(command.c_str()), 0) << command;
+            const JpegBlocks expected = ReadBlocks(BytesOf(ReadFileBytes(theirs)));
+            const JpegBlocks actual = ReadBlocks(ours);
+            EXPECT_EQ(actual.width, expected.width);
+            EXPECT_EQ(actual.height, expected.height);
+            EXPECT_EQ(actual.components, expected.components);
+            EXPECT_EQ(actual.app1Markers, std::vector<std::vector<BYTE>>{kExifBytes});
+        }
     }
 }
 
@@ -283,4 +298,30 @@ TEST(PictureTurnTest, AFileThatCannotBeTurnedIsLeftAsItWas)
         TurnPictureFile(WideToUtf8(folder.File(u"missing.jpg")).c_str(), PictureTurn::Left), TurnResult::FileError);
     EXPECT_EQ(PictureTurnFromAngle(45), std::nullopt);
     EXPECT_EQ(PictureTurnFromAngle(-180), PictureTurn::FlipLeftRight);
+}
+
+TEST(PictureTurnTest, ATurnThatRunsOutOfRoomOnTheDiskLeavesTheFileAsItWas)
+{
+    CTempFolder folder;
+    const CString pictures = folder.File(u"pictures");
+    ASSERT_TRUE(CreateFolder(pictures));
+    CTestMount mount(pictures);
+    if (!mount.Fresh(4 * 1024 * 1024))
+        GTEST_SKIP() << "mounting a small file system is not allowed here";
+    // Larger than one piece of the encoder's output, so that the disk fills in the middle of the turned file.
+    const std::string original = Text(SampledJpeg(1024, 768, k420, kExifMarker));
+    ASSERT_GT(original.size(), 64u * 1024);
+    const CString path = PathJoin(pictures, u"photo.jpg");
+    WriteFileBytes(path, original);
+    ASSERT_TRUE(mount.Fill());
+
+    errno = 0;
+    EXPECT_EQ(TurnPictureFile(WideToUtf8(path).c_str(), PictureTurn::Right), TurnResult::FileError);
+    EXPECT_EQ(errno, ENOSPC);
+    EXPECT_EQ(ReadFileBytes(path), original);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(ToFsPath(pictures)))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{WideToUtf8(CTestMount::kFillerName), "photo.jpg"}));
 }
