@@ -60,10 +60,19 @@ def test(args):
 
         # Onto a folder of the folder tree: moved there.
         tree = program.control(main, id=SHELL_TREE)
-        target = e2e.wait_for(lambda: next((item for item in program.items(tree)
-                                            if item.text == 'sorted' and not item.rect.is_empty()), None),
-                              'the folder tree to show "sorted"')
-        program.drag(program.item(main, 'picture-1.jpg'), target)
+        # The tree follows the shown folder by selecting it, which may scroll its rows: only then do they stay put.
+        e2e.wait_for(lambda: [item.text for item in program.items(tree, selected=True)] == ['trip'],
+                     'the folder tree to select the shown folder')
+
+        def sorted_row():
+            return next((item for item in program.items(tree)
+                         if item.text == 'sorted' and not item.rect.is_empty()), None)
+
+        e2e.wait_for(sorted_row, 'the folder tree to show "sorted"')
+        program.press_on(program.item(main, 'picture-1.jpg'))
+        program.move_to(sorted_row())
+        e2e.wait_for(lambda: sorted_row().rect.contains(*program.pointer), 'the pointer to rest on "sorted"')
+        program.release()
         e2e.wait_for(lambda: 'picture-1.jpg' not in grid_names(), 'the moved picture to leave the grid')
         if os.listdir(sorted_folder) != ['picture-1.jpg'] or 'picture-1.jpg' in os.listdir(trip):
             raise e2e.E2EFailure('"sorted" holds %s and "trip" %s' % (os.listdir(sorted_folder), os.listdir(trip)))

@@ -63,6 +63,9 @@ class Rect:
     def is_empty(self):
         return self.width <= 0 or self.height <= 0
 
+    def contains(self, x, y):
+        return self.left <= x < self.right and self.top <= y < self.bottom
+
 
 @dataclass(frozen=True)
 class Window:
@@ -502,6 +505,11 @@ class Program:
         end = _point_of_target(target, at)
         self._xdotool(*_moves(self._pointer, end, steps))
         self._pointer = end
+
+    @property
+    def pointer(self):
+        """Where press_on or the last move_to left the pointer."""
+        return self._pointer
 
     def release(self):
         """Lets the held left button go where the pointer is."""
