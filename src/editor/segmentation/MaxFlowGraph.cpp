@@ -426,9 +426,22 @@ void MaxFlowGraph::AddEdge(NodeId from, int dx, int dy, float capacity, float re
     head.arcs[kOpposite[direction]] = reverseCapacity;
 }
 
+void MaxFlowGraph::SetArc(NodeId from, int dx, int dy, float capacity)
+{
+    assert(dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1 && (dx != 0 || dy != 0));
+    Node& tail = m_nodes[from];
+    assert(tail.isNode);
+    tail.arcs[kDirectionOfStep[dy + 1][dx + 1]] = capacity;
+}
+
 void MaxFlowGraph::SetTerminalWeights(NodeId node, float sourceCapacity, float sinkCapacity)
 {
-    m_flow += std::min(sourceCapacity, sinkCapacity);
+    SetTerminalWeights(node, sourceCapacity, sinkCapacity, m_flow);
+}
+
+void MaxFlowGraph::SetTerminalWeights(NodeId node, float sourceCapacity, float sinkCapacity, float& bandFlow)
+{
+    bandFlow += std::min(sourceCapacity, sinkCapacity);
     m_nodes[node].residual = sourceCapacity - sinkCapacity;
 }
 
@@ -437,7 +450,12 @@ void MaxFlowGraph::SetTerminalWeights(NodeId node, float sourceCapacity, float s
 // both of a node's terminal capacities adds it to every cut, and leaves the minimum cut where it was.
 void MaxFlowGraph::AddTerminalWeights(NodeId node, float sourceCapacity, float sinkCapacity)
 {
-    m_flow += AddTerminalWeights(m_nodes[node], sourceCapacity, sinkCapacity);
+    AddTerminalWeights(node, sourceCapacity, sinkCapacity, m_flow);
+}
+
+void MaxFlowGraph::AddTerminalWeights(NodeId node, float sourceCapacity, float sinkCapacity, float& bandFlow)
+{
+    bandFlow += AddTerminalWeights(m_nodes[node], sourceCapacity, sinkCapacity);
 }
 
 float MaxFlowGraph::AddTerminalWeights(Node& n, float sourceCapacity, float sinkCapacity)

@@ -70,6 +70,16 @@ public:
     // After MaxFlow: adds to the node's terminal capacities (either amount may be negative) and keeps the flow,
     // which the next MaxFlow goes on from. The capacities, before and after, must be finite.
     void AddTerminalWeights(NodeId node, float sourceCapacity, float sinkCapacity);
+
+    // Nodes set in bands on threads of their own, each band its own nodes: a node's calls touch its own cell
+    // alone. SetArc sets the arc to the node dx, dy away but not its reverse, which that node sets; it stands for
+    // AddEdge of a graph whose edges carry the same capacity both ways. The terminal weights go to the node as
+    // above, and the flow they carry from the source to the sink at once to the band's own sum, which CountFlow
+    // adds to the graph's once every band is done.
+    void SetArc(NodeId from, int dx, int dy, float capacity);
+    void SetTerminalWeights(NodeId node, float sourceCapacity, float sinkCapacity, float& bandFlow);
+    void AddTerminalWeights(NodeId node, float sourceCapacity, float sinkCapacity, float& bandFlow);
+    void CountFlow(float flow) { m_flow += flow; }
     // Computes the maximum flow and returns it, including what SetTerminalWeights and AddTerminalWeights counted.
     // Throws SolveStopped soon after the stop flag (when one is set) is raised.
     float MaxFlow();
