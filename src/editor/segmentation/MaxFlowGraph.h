@@ -13,9 +13,9 @@
 // of a working picture runs at the speed of the memory. Its link to its parent is kept apart, a byte a node, so
 // that the walks up the trees follow links that stay in the cache.
 //
-// A search over a large grid solves the left and the right half of its columns apart, each in bands of rows, on as
-// many threads as the process has cores, before it goes on over the whole grid (nodes far from their terminal wait
-// for the search over the joined rows), and a search from no flow first takes the flow of a grid of half its size
+// A search over a large grid solves strips of its columns apart, each in bands of rows, on as many threads as the
+// process has cores, before it goes on over joined strips and the whole grid (nodes far from their terminal wait
+// for the search over a strip's joined rows), and a search from no flow first takes the flow of a grid of half its size
 // (2 x 2 cells a node); it ends with the same cut. The threads are joined before MaxFlow returns, and each reads the
 // stop flag. A long search over joined parts labels its trees and adopts orphans by their labels, with no walks up to
 // the terminal.
@@ -113,7 +113,7 @@ private:
     // Adds to the node's terminal capacities and returns the flow that takes from the source to the sink at once.
     static float AddTerminalWeights(Node& node, float sourceCapacity, float sinkCapacity);
     int BandLevels() const;
-    bool SplitsColumns() const;
+    int ColumnLevels() const;
     int PartLevels() const;
 
     // The grid's cells row by row, in a frame of cells that are never nodes: every node has all eight
