@@ -1,5 +1,7 @@
 #include "GaussianMixture.h"
 
+#include "ParallelBands.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -22,7 +24,6 @@ struct MixtureFit {
         assert(fitted.ComponentCount() > 0);
     }
 
-    bool SplitsIn(unsigned iteration) const { return iteration < mixture.ComponentCount(); }
     // Split iteration's component toSplit becomes the colours that stayed, component iteration those that moved,
     // and the next split is chosen.
     void FinishSplit(unsigned iteration, const GaussianFitter& staying, const GaussianFitter& moving);
@@ -30,10 +31,7 @@ struct MixtureFit {
     GaussianMixture& mixture;
     std::vector<GaussianFitter> fitters;
     unsigned pixelCount = 0;
-    // The clustering's next split: the component, its principal axis and the projection of its mean.
-    unsigned toSplit = 0;
-    FloatColor splitAxis;
-    float splitValue = 0.0f;
+    unsigned toSplit = 0; // the clustering's next split
 };
 
 // The component among 0 ... last with the largest variance; on equal variances the lower index.
@@ -48,8 +46,6 @@ unsigned WidestComponent(const GaussianMixture& mixture, unsigned last)
 
 void MixtureFit::FinishSplit(unsigned iteration, const GaussianFitter& staying, const GaussianFitter& moving)
 {
-    if (!SplitsIn(iteration))
-        return;
     fitters[toSplit] = staying;
     fitters[iteration] = moving;
     fitters[toSplit].Finalize(mixture.Component(toSplit), pixelCount, true);
@@ -164,103 +160,104 @@ void GaussianMixture::Evaluate(std::span<const FloatColor> colors, std::span<Mix
     }
 }
 
-void BuildMixtures(GaussianMixture& background, GaussianMixture& foreground, PixelGrid<unsigned>& components,
-    const PixelGrid<FloatColor>& image, const PixelGrid<std::int32_t>& hardSegmentation)
+namespace {
+
+// The two mixtures are fitted side by side, on a thread each: a mixture's pixels are those of its side of the hard
+// segmentation, each pass takes them in raster order, and each writes the components of its own pixels alone.
+// fit(mixture, isBackground, ownsPixel) fits one.
+template <class Fit>
+void FitEachSide(
+    GaussianMixture& background, GaussianMixture& foreground, const PixelGrid<std::int32_t>& hardSegmentation, Fit fit)
 {
-    MixtureFit back(background);
-    MixtureFit fore(foreground);
-    MixtureFit* const fits[] = {&back, &fore};
+    ForEachBand(2, 2, [&](std::size_t side, std::size_t, std::size_t) {
+        const bool isBackground = side == 0;
+        fit(isBackground ? background : foreground, isBackground,
+            [&](std::size_t p) { return IsBackground(hardSegmentation[p]) == isBackground; });
+    });
+}
 
-    // The fitters a pass adds to are held apart from the mixtures, each in a variable of its own, so that their
-    // sums can stay in registers from one pixel to the next.
-    GaussianFitter backFitter;
-    GaussianFitter foreFitter;
+template <class OwnsPixel>
+void Cluster(
+    GaussianMixture& mixture, PixelGrid<unsigned>& components, const PixelGrid<FloatColor>& image, OwnsPixel ownsPixel)
+{
+    MixtureFit fit(mixture);
+    // The fitter a pass adds to is held apart from the mixture, in a variable of its own, so that its sums can stay
+    // in registers from one pixel to the next.
+    GaussianFitter all;
     for (size_t p = 0; p < image.Size(); ++p) {
+        if (!ownsPixel(p))
+            continue;
         components[p] = 0;
-        if (IsBackground(hardSegmentation[p])) {
-            backFitter.Add(image[p]);
-            ++back.pixelCount;
-        } else {
-            foreFitter.Add(image[p]);
-            ++fore.pixelCount;
-        }
+        all.Add(image[p]);
+        ++fit.pixelCount;
     }
-    back.fitters[0] = backFitter;
-    fore.fitters[0] = foreFitter;
-    for (MixtureFit* fit : fits)
-        fit->fitters[0].Finalize(fit->mixture.Component(0), fit->pixelCount, true);
+    fit.fitters[0] = all;
+    fit.fitters[0].Finalize(mixture.Component(0), fit.pixelCount, true);
 
-    const unsigned maxComponents = std::max(background.ComponentCount(), foreground.ComponentCount());
-    for (unsigned i = 1; i < maxComponents; ++i) {
-        for (MixtureFit* fit : fits) {
-            if (!fit->SplitsIn(i))
+    for (unsigned i = 1; i < mixture.ComponentCount(); ++i) {
+        // The component splits along its principal axis, at the projection of its mean.
+        const Gaussian& split = mixture.Component(fit.toSplit);
+        const FloatColor axis = split.PrincipalAxis();
+        const float middle = Dot(axis, split.mean);
+        GaussianFitter staying;
+        GaussianFitter moving;
+        for (size_t p = 0; p < image.Size(); ++p) {
+            if (!ownsPixel(p) || components[p] != fit.toSplit)
                 continue;
-            const Gaussian& split = fit->mixture.Component(fit->toSplit);
-            fit->splitAxis = split.PrincipalAxis();
-            fit->splitValue = Dot(fit->splitAxis, split.mean);
-        }
-        GaussianFitter backStaying;
-        GaussianFitter backMoving;
-        GaussianFitter foreStaying;
-        GaussianFitter foreMoving;
-        auto split = [&](const MixtureFit& fit, std::size_t p, GaussianFitter& staying, GaussianFitter& moving) {
-            if (!fit.SplitsIn(i) || components[p] != fit.toSplit)
-                return;
             // A colour on the splitting plane stays in the old component.
-            if (Dot(fit.splitAxis, image[p]) > fit.splitValue) {
+            if (Dot(axis, image[p]) > middle) {
                 components[p] = i;
                 moving.Add(image[p]);
             } else {
                 staying.Add(image[p]);
             }
-        };
-        for (size_t p = 0; p < image.Size(); ++p) {
-            if (IsBackground(hardSegmentation[p]))
-                split(back, p, backStaying, backMoving);
-            else
-                split(fore, p, foreStaying, foreMoving);
         }
-        back.FinishSplit(i, backStaying, backMoving);
-        fore.FinishSplit(i, foreStaying, foreMoving);
+        fit.FinishSplit(i, staying, moving);
     }
+}
+
+} // namespace
+
+void BuildMixtures(GaussianMixture& background, GaussianMixture& foreground, PixelGrid<unsigned>& components,
+    const PixelGrid<FloatColor>& image, const PixelGrid<std::int32_t>& hardSegmentation)
+{
+    FitEachSide(background, foreground, hardSegmentation,
+        [&](GaussianMixture& mixture, bool, auto ownsPixel) { Cluster(mixture, components, image, ownsPixel); });
 }
 
 void LearnMixtures(GaussianMixture& background, GaussianMixture& foreground, PixelGrid<unsigned>& components,
     const PixelGrid<FloatColor>& image, const PixelGrid<std::int32_t>& hardSegmentation, const LikelyComponents* likely)
 {
-    MixtureFit back(background);
-    MixtureFit fore(foreground);
-    unsigned backPixels = 0;
-    unsigned forePixels = 0;
-
-    // The mixtures change only after the pass, so choosing the component and adding the colour to its fitter
-    // can share one visit of each pixel. Neighbouring pixels mostly go to the same fitter: the last pixel's is
-    // kept at hand and put back only when a pixel goes to another, so that a run's sums stay in registers instead
-    // of making a round trip through memory for every pixel.
-    GaussianFitter* held = nullptr;
-    GaussianFitter fitter;
-    for (size_t p = 0; p < image.Size(); ++p) {
-        const bool isBackground = IsBackground(hardSegmentation[p]);
-        MixtureFit& fit = isBackground ? back : fore;
-        const unsigned component = likely
-            ? (isBackground ? likely->background : likely->foreground)[likely->colors->NumberOf(p)]
-            : fit.mixture.Evaluate(image[p]).mostLikely;
-        components[p] = component;
-        GaussianFitter* const target = &fit.fitters[component];
-        if (target != held) {
+    FitEachSide(
+        background, foreground, hardSegmentation, [&](GaussianMixture& mixture, bool isBackground, auto ownsPixel) {
+            MixtureFit fit(mixture);
+            const std::span<const std::uint8_t> likelyComponents
+                = likely ? (isBackground ? likely->background : likely->foreground) : std::span<const std::uint8_t>();
+            // The mixture changes only after the pass, so choosing the component and adding the colour to its
+            // fitter can share one visit of each pixel. Neighbouring pixels mostly go to the same fitter: the last
+            // pixel's is kept at hand and put back only when a pixel goes to another, so that a run's sums stay in
+            // registers instead of making a round trip through memory for every pixel.
+            GaussianFitter* held = nullptr;
+            GaussianFitter fitter;
+            for (size_t p = 0; p < image.Size(); ++p) {
+                if (!ownsPixel(p))
+                    continue;
+                const unsigned component
+                    = likely ? likelyComponents[likely->colors->NumberOf(p)] : mixture.Evaluate(image[p]).mostLikely;
+                components[p] = component;
+                GaussianFitter* const target = &fit.fitters[component];
+                if (target != held) {
+                    if (held)
+                        *held = fitter;
+                    held = target;
+                    fitter = *target;
+                }
+                fitter.Add(image[p]);
+                ++fit.pixelCount;
+            }
             if (held)
                 *held = fitter;
-            held = target;
-            fitter = *target;
-        }
-        fitter.Add(image[p]);
-        (isBackground ? backPixels : forePixels) += 1;
-    }
-    if (held)
-        *held = fitter;
-    back.pixelCount = backPixels;
-    fore.pixelCount = forePixels;
-    for (MixtureFit* fit : {&back, &fore})
-        for (unsigned k = 0; k < fit->mixture.ComponentCount(); ++k)
-            fit->fitters[k].Finalize(fit->mixture.Component(k), fit->pixelCount, false);
+            for (unsigned k = 0; k < mixture.ComponentCount(); ++k)
+                fit.fitters[k].Finalize(mixture.Component(k), fit.pixelCount, false);
+        });
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The colour model of the foreground cut-out: a mixture of Gaussians for the foreground and one for the
 // background, with the two whole-picture passes that fit them: the initial clustering and the re-estimation
-// from a segmentation. Every pass visits the pixels in raster order (rows from the top, left to right).
+// from a segmentation. Every pass visits the pixels in raster order (rows from the top, left to right); the two
+// mixtures are fitted side by side, on a thread each, each from its own pixels.
 
 #include "DistinctColors.h"
 #include "FloatColor.h"

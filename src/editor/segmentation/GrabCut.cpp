@@ -114,7 +114,6 @@ CGrabCut::CGrabCut(PixelGrid<FloatColor> colors)
         m_trimap = PixelGrid<std::int32_t>(m_width, m_height, TrimapUnknown);
         m_hardSegmentation = PixelGrid<std::int32_t>(m_width, m_height, SegmentationBackground);
         m_mask = PixelGrid<float>(m_width, m_height, 0.0f);
-        m_terminalChanges = PixelGrid<TerminalCapacities>(m_width, m_height, TerminalCapacities{});
     });
     const std::size_t colorCount = m_distinctColors.Colors().size();
     m_colorCapacities.resize(colorCount, TerminalCapacities{});
@@ -233,26 +232,18 @@ void CGrabCut::ComputeBeta()
     m_beta = 1.0f / (2.0f * sum / static_cast<float>(count));
 }
 
-// The smoothness weights of the pixels of the rectangle to their forward neighbours in the picture (grid cell
-// (0, 0) for the rectangle's top left pixel), in bands of rows on threads of their own: the exponentials are most
-// of the work of building a graph.
-PixelGrid<CGrabCut::ForwardWeights> CGrabCut::SmoothnessWeights(const PixelRect& pixels) const
+// The smoothness weights of the pixels left ... right of row y to their forward neighbours in the picture, into
+// weights[0] for the pixel at left; weights to neighbours outside the picture are left as they were. The
+// exponentials are most of the work of building a graph.
+void CGrabCut::RowSmoothnessWeights(int y, int left, int right, ForwardWeights* weights) const
 {
     static_assert(std::tuple_size_v<ForwardWeights> == std::size(kForwardNeighbours));
-    PixelGrid<ForwardWeights> weights(
-        std::max(pixels.right - pixels.left + 1, 0), std::max(pixels.bottom - pixels.top + 1, 0));
-    ForEachBand(static_cast<std::size_t>(weights.Height()), BandCount(weights.Size()),
-        [&](std::size_t, std::size_t begin, std::size_t end) {
-            const PixelRect rows{pixels.left, pixels.top + static_cast<int>(begin), pixels.right,
-                pixels.top + static_cast<int>(end) - 1};
-            ForEachNeighbourPair(m_width, m_height, rows,
-                [&](std::size_t p, std::size_t np, int x, int y, const ForwardNeighbour& neighbour) {
-                    const float distance2 = FloatColor::Distance2(m_colors[p], m_colors[np]);
-                    weights(x - pixels.left, y - pixels.top)[&neighbour - kForwardNeighbours]
-                        = m_gamma * std::exp(-m_beta * distance2) / neighbour.distance;
-                });
+    ForEachNeighbourPair(m_width, m_height, PixelRect{left, y, right, y},
+        [&](std::size_t p, std::size_t np, int x, int, const ForwardNeighbour& neighbour) {
+            const float distance2 = FloatColor::Distance2(m_colors[p], m_colors[np]);
+            weights[x - left][&neighbour - kForwardNeighbours]
+                = m_gamma * std::exp(-m_beta * distance2) / neighbour.distance;
         });
-    return weights;
 }
 
 // The graph's terminal weights follow from the mixtures of the next cut, which sets them itself. The clustering
@@ -360,21 +351,22 @@ void CGrabCut::InitGraph()
         BuildGraph();
         return;
     }
-    // The changes come in bands, as each is worked out from the look-up of a colour among some hundred thousand;
-    // the graph takes them in the order of the pixels.
-    ForEachBand(m_nodes.Size(), [this](std::size_t begin, std::size_t end) {
+    // The changes come in bands, as each is worked out from the look-up of a colour among some hundred thousand.
+    const std::size_t bands = BandCount(m_nodes.Size());
+    std::vector<float> flows(bands, 0.0f);
+    ForEachBand(m_nodes.Size(), bands, [&](std::size_t band, std::size_t begin, std::size_t end) {
+        float flow = 0.0f;
         for (size_t p = begin; p < end; ++p) {
             if (m_trimap[p] != TrimapUnknown)
                 continue;
             const TerminalCapacities next = TerminalWeights(p);
             TerminalCapacities& last = m_terminalWeights[p];
-            m_terminalChanges[p] = {next.source - last.source, next.sink - last.sink};
+            m_graph->AddTerminalWeights(m_nodes[p], next.source - last.source, next.sink - last.sink, flow);
             last = next;
         }
+        flows[band] = flow;
     });
-    for (size_t p = 0; p < m_nodes.Size(); ++p)
-        if (m_trimap[p] == TrimapUnknown)
-            m_graph->AddTerminalWeights(m_nodes[p], m_terminalChanges[p].source, m_terminalChanges[p].sink);
+    m_graph->CountFlow(std::accumulate(flows.begin(), flows.end(), 0.0f));
 }
 
 // Only the pixels the user left unknown get a node. A fixed pixel cannot change sides: its terminal weight (the
@@ -398,59 +390,77 @@ void CGrabCut::BuildGraph()
                     std::max(unknown.bottom, y)};
     }
     m_graph->Reset(std::max(unknown.right - unknown.left + 1, 0), std::max(unknown.bottom - unknown.top + 1, 0));
-
-    // The pairs with an unknown pixel start next to the unknown pixels' rectangle at the most.
-    const PixelRect pairs{std::max(unknown.left - 1, 0), std::max(unknown.top - 1, 0),
-        std::min(unknown.right + 1, m_width - 1), unknown.bottom};
-    const PixelGrid<ForwardWeights> smoothness = SmoothnessWeights(pairs);
-
-    // One pass down the rows, so that each row of the graph, some tens of kilobytes, is still in the cache for all
-    // that is written to it: a row's nodes (with its weights to fixed neighbours cleared) come before the edges
-    // of the row above reach them, and a row's terminal weights once its weights to fixed neighbours are all in,
-    // after its own edges. Every call still comes in the order of the pixels, the edges pair by pair.
-    auto addNodes = [&](int y) {
-        const std::int32_t* trimap = m_trimap.Row(y);
-        MaxFlowGraph::NodeId* nodes = m_nodes.Row(y);
-        std::fill(m_fixedNeighbourWeights.Row(y) + unknown.left, m_fixedNeighbourWeights.Row(y) + unknown.right + 1,
-            TerminalCapacities{});
-        for (int x = unknown.left; x <= unknown.right; ++x)
-            if (trimap[x] == TrimapUnknown)
-                nodes[x] = m_graph->AddNode(x - unknown.left, y - unknown.top);
-    };
-    auto addEdges = [&](std::size_t p, std::size_t np, int x, int y, const ForwardNeighbour& neighbour) {
-        const bool unknownPixel = m_trimap[p] == TrimapUnknown;
-        const bool unknownNeighbour = m_trimap[np] == TrimapUnknown;
-        if (!unknownPixel && !unknownNeighbour)
-            return;
-        const float weight = smoothness(x - pairs.left, y - pairs.top)[&neighbour - kForwardNeighbours];
-        if (unknownPixel && unknownNeighbour)
-            m_graph->AddEdge(m_nodes[p], neighbour.dx, neighbour.dy, weight, weight);
-        else if (unknownPixel)
-            TieToFixedNeighbour(m_fixedNeighbourWeights[p], m_trimap[np], weight);
-        else
-            TieToFixedNeighbour(m_fixedNeighbourWeights[np], m_trimap[p], weight);
-    };
-    auto setTerminalWeights = [&](int y) {
-        const std::size_t rowStart = static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width);
-        for (int x = unknown.left; x <= unknown.right; ++x) {
-            const std::size_t p = rowStart + static_cast<std::size_t>(x);
-            if (m_trimap[p] != TrimapUnknown)
-                continue;
-            const TerminalCapacities weights = TerminalWeights(p);
-            m_graph->SetTerminalWeights(m_nodes[p], weights.source, weights.sink);
-            m_terminalWeights[p] = weights;
-        }
-    };
-    if (unknown.top <= unknown.bottom)
-        addNodes(unknown.top);
-    for (int y = pairs.top; y <= pairs.bottom; ++y) {
-        if (y + 1 > unknown.top && y + 1 <= unknown.bottom)
-            addNodes(y + 1);
-        ForEachNeighbourPair(m_width, m_height, PixelRect{pairs.left, y, pairs.right, y}, addEdges);
-        if (y >= unknown.top)
-            setTerminalWeights(y);
+    if (unknown.top <= unknown.bottom) {
+        const auto rows = static_cast<std::size_t>(unknown.bottom - unknown.top + 1);
+        const std::size_t bands = BandCount(rows * static_cast<std::size_t>(unknown.right - unknown.left + 1));
+        std::vector<float> flows(bands, 0.0f);
+        ForEachBand(rows, bands, [&](std::size_t band, std::size_t begin, std::size_t end) {
+            flows[band]
+                = AddNodesOfRows(unknown, unknown.top + static_cast<int>(begin), unknown.top + static_cast<int>(end));
+        });
+        m_graph->CountFlow(std::accumulate(flows.begin(), flows.end(), 0.0f));
     }
     m_graphIsStale = false;
+}
+
+// The nodes of the unknown pixels of rows first ... end - 1 of the unknown pixels' rectangle, each with its arcs to
+// unknown neighbours and its terminal weights, which take up its smoothness weights to fixed neighbours. Each node
+// takes the weights of its pairs itself, in the order in which the pairs come pixel by pixel in raster order (each
+// pixel's own pairs to its forward neighbours): those of the pixels above it and on its left, then its own. Its sums
+// are then the same whichever band it lies in, and the bands of rows go on threads of their own. The weights of two
+// rows at a time, the row above and the row, are all the memory they need.
+float CGrabCut::AddNodesOfRows(const PixelRect& unknown, int first, int end)
+{
+    const int left = std::max(unknown.left - 1, 0);
+    const int right = std::min(unknown.right + 1, m_width - 1);
+    std::vector<ForwardWeights> above(static_cast<std::size_t>(right - left + 1));
+    std::vector<ForwardWeights> row(above.size());
+    if (first > 0)
+        RowSmoothnessWeights(first - 1, left, right, above.data());
+    float flow = 0.0f;
+    for (int y = first; y < end; ++y) {
+        RowSmoothnessWeights(y, left, right, row.data());
+        const std::int32_t* trimap = m_trimap.Row(y);
+        for (int x = unknown.left; x <= unknown.right; ++x) {
+            if (trimap[x] != TrimapUnknown) {
+                m_fixedNeighbourWeights(x, y) = TerminalCapacities{};
+                continue;
+            }
+            const MaxFlowGraph::NodeId node = m_graph->AddNode(x - unknown.left, y - unknown.top);
+            m_nodes(x, y) = node;
+            TerminalCapacities tie{};
+            // The pair of the pixel and its neighbour dx, dy away, whose weight lies with the pixel of the pair in
+            // column ownerX of the rows' weights; a neighbour inside the picture has its pair's weight there.
+            auto pair = [&](int dx, int dy, const std::vector<ForwardWeights>& weights, int ownerX, int k) {
+                const int nx = x + dx;
+                const int ny = y + dy;
+                if (nx < 0 || nx >= m_width || ny < 0 || ny >= m_height)
+                    return;
+                const float weight = weights[static_cast<std::size_t>(ownerX - left)][static_cast<std::size_t>(k)];
+                const std::int32_t neighbourTrimap = m_trimap(nx, ny);
+                if (neighbourTrimap == TrimapUnknown)
+                    m_graph->SetArc(node, dx, dy, weight);
+                else
+                    TieToFixedNeighbour(tie, neighbourTrimap, weight);
+            };
+            // The pairs of the pixels up-left, up and up-right (with their neighbours down-right, down and
+            // down-left) and of the pixel on the left (with its right one), then the pixel's own.
+            pair(-1, -1, above, x - 1, 2);
+            pair(0, -1, above, x, 1);
+            pair(1, -1, above, x + 1, 0);
+            pair(-1, 0, row, x - 1, 3);
+            for (int k = 0; k < static_cast<int>(std::size(kForwardNeighbours)); ++k)
+                pair(kForwardNeighbours[k].dx, kForwardNeighbours[k].dy, row, x, k);
+            m_fixedNeighbourWeights(x, y) = tie;
+            const std::size_t p
+                = static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x);
+            const TerminalCapacities weights = TerminalWeights(p);
+            m_graph->SetTerminalWeights(node, weights.source, weights.sink, flow);
+            m_terminalWeights[p] = weights;
+        }
+        std::swap(above, row);
+    }
+    return flow;
 }
 
 // A weight that is not a number carries nothing, as in the graph.

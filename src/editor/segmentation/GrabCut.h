@@ -74,10 +74,11 @@ private:
 
     std::optional<PixelRect> ClampedRect(int x1, int y1, int x2, int y2) const;
     void ComputeBeta();
-    PixelGrid<ForwardWeights> SmoothnessWeights(const PixelRect& pixels) const;
+    void RowSmoothnessWeights(int y, int left, int right, ForwardWeights* weights) const;
     void Fit();
     void InitGraph();
     void BuildGraph();
+    float AddNodesOfRows(const PixelRect& unknown, int first, int end);
     static void TieToFixedNeighbour(TerminalCapacities& tie, std::int32_t neighbourTrimap, float weight);
     bool FindColorsOfSides();
     void EvaluateColors(bool withDataCosts);
@@ -127,8 +128,6 @@ private:
     PixelGrid<MaxFlowGraph::NodeId> m_nodes;
     PixelGrid<TerminalCapacities> m_fixedNeighbourWeights;
     PixelGrid<TerminalCapacities> m_terminalWeights;
-    // Of each unknown pixel, what a cut that keeps the graph adds to its terminal capacities.
-    PixelGrid<TerminalCapacities> m_terminalChanges;
     PixelGrid<float> m_mask;
     const std::atomic<bool>* m_stop = nullptr;
     bool m_maskIsCurrent = false; // follows the hard segmentation; Initialize does not update it

@@ -84,8 +84,10 @@ constexpr int kDeepestGrownApart = 32;
 // A search that grows every node labels its trees after this many augmentations (see LabelTrees): a short one is
 // done in less time than the labelling takes.
 constexpr int kAugmentationsBeforeLabels = 4096;
-// A grid cut in bands of rows this wide or wider is halved in its columns first.
+// A grid cut in bands of rows is halved in its columns first, at most this many times over, while it is this wide
+// or wider.
 constexpr int kMinSplitColumns = 2 * kMinBandRows;
+constexpr int kMaxColumnLevels = 3;
 // The directions of the arcs across a seam between rows, and across one between columns, from either side.
 constexpr std::array<unsigned, 3> kUpwardDirections = {5, 6, 7};
 constexpr std::array<unsigned, 3> kDownwardDirections = {1, 2, 3};
@@ -139,7 +141,6 @@ public:
     // Tree nodes too far from their terminal are not grown but put to deepNodes, when it is given. A search in the
     // columns left ... right - 1 of the rows alone, with the arcs to the columns around set aside, reads and writes
     // those columns alone.
-    BandSearch(MaxFlowGraph& graph, int top, int bottom, float& flow, std::vector<Node*>* deepNodes);
     BandSearch(
         MaxFlowGraph& graph, int top, int bottom, int left, int right, float& flow, std::vector<Node*>* deepNodes);
     BandSearch(const BandSearch&) = delete;
@@ -293,7 +294,7 @@ public:
 
 private:
     // Calls visit(cell, direction) for every arc across the seam, from either side. The arcs that leave the line past
-    // its ends cross the seam around it (between the halves of the columns): that seam sets them aside, and the
+    // its ends cross the seam around it (between strips of the columns): that seam sets them aside, and the
     // searches on its other side read them while this one is restored.
     template <class Visit>
     void ForEachArc(Visit visit);
@@ -305,11 +306,11 @@ private:
 
 // The searches of a solve in parts: those of the bands the halving ends with, and that of each pair of halves over
 // their joined rows (or columns) once both are solved, up to the search over the whole grid. A wide grid is halved
-// in its columns first, and each half in its rows. A few workers, one for each core the process may use, take the
-// bands, first those on the longest chain of searches up to the whole grid in the last search: the search over the
-// joined rows of one half of the columns may take most of a solve, and the other workers go on with the other half's
-// bands beside it. The worker that finishes the second of two halves goes on with their join. Every search is the
-// same whichever worker makes it and whenever, and so is the cut.
+// in its columns first, into strips, and each strip in its rows. A few workers, one for each core the process may
+// use, take the bands, first those on the longest chain of searches up to the whole grid in the last search: the
+// search over the joined rows of one strip may take most of a solve, and the other workers go on with the other
+// strips' bands beside it. The worker that finishes the second of two halves goes on with their join. Every search is
+// the same whichever worker makes it and whenever, and so is the cut.
 class MaxFlowGraph::BandSchedule {
 public:
     BandSchedule(MaxFlowGraph& graph, bool reviseTrees);
@@ -326,7 +327,7 @@ private:
         int bottom = 0;
         int left = 0;
         int right = 0;
-        int middle = 0; // the row where the halves meet (the column, for halves of the columns)
+        int middle = 0; // the row where the halves meet (the column, for strips of the columns)
         std::atomic<int> halvesLeft{2};
         BandResult result;
         std::optional<SeamSetAside> seam; // the arcs between the halves while they are solved apart
@@ -335,20 +336,22 @@ private:
     void Work();
     void SolveBand(std::size_t part);
     void JoinHalves(std::size_t part);
-    void JoinColumns();
+    void JoinColumns(std::size_t part);
+    static int Depth(std::size_t part) { return static_cast<int>(std::bit_width(part + 1)) - 1; }
+    bool SplitsColumns(std::size_t part) const { return Depth(part) < m_columnLevels; }
     // The seconds of the band's search and of the joins up to the whole grid's in the last search.
     double SecondsOnTheWayUp(std::size_t band) const;
-    // The whole grid's search adds to the graph's flow. It grows every node, and so do those of the halves of its
-    // columns: the search across their seam finds only the short ways across it.
+    // The whole grid's search adds to the graph's flow. It grows every node, and so do those of the strips and of
+    // their joins: the searches across the seams between strips find only the short ways across them.
     float& FlowOf(std::size_t part) { return part == 0 ? m_graph.m_flow : m_parts[part].result.flow; }
     std::vector<Node*>* DeepNodesOf(std::size_t part)
     {
-        return part == 0 || (m_splitColumns && part <= 2) ? nullptr : &m_parts[part].result.deepNodes;
+        return Depth(part) <= m_columnLevels ? nullptr : &m_parts[part].result.deepNodes;
     }
 
     MaxFlowGraph& m_graph;
     const bool m_reviseTrees;
-    const bool m_splitColumns;
+    const int m_columnLevels;
     const std::size_t m_firstBand; // the parts from here on are the bands
     const std::unique_ptr<Part[]> m_parts;
     std::vector<std::size_t> m_bandOrder;
@@ -426,9 +429,22 @@ void MaxFlowGraph::AddEdge(NodeId from, int dx, int dy, float capacity, float re
     head.arcs[kOpposite[direction]] = reverseCapacity;
 }
 
+void MaxFlowGraph::SetArc(NodeId from, int dx, int dy, float capacity)
+{
+    assert(dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1 && (dx != 0 || dy != 0));
+    Node& tail = m_nodes[from];
+    assert(tail.isNode);
+    tail.arcs[kDirectionOfStep[dy + 1][dx + 1]] = capacity;
+}
+
 void MaxFlowGraph::SetTerminalWeights(NodeId node, float sourceCapacity, float sinkCapacity)
 {
-    m_flow += std::min(sourceCapacity, sinkCapacity);
+    SetTerminalWeights(node, sourceCapacity, sinkCapacity, m_flow);
+}
+
+void MaxFlowGraph::SetTerminalWeights(NodeId node, float sourceCapacity, float sinkCapacity, float& bandFlow)
+{
+    bandFlow += std::min(sourceCapacity, sinkCapacity);
     m_nodes[node].residual = sourceCapacity - sinkCapacity;
 }
 
@@ -437,7 +453,12 @@ void MaxFlowGraph::SetTerminalWeights(NodeId node, float sourceCapacity, float s
 // both of a node's terminal capacities adds it to every cut, and leaves the minimum cut where it was.
 void MaxFlowGraph::AddTerminalWeights(NodeId node, float sourceCapacity, float sinkCapacity)
 {
-    m_flow += AddTerminalWeights(m_nodes[node], sourceCapacity, sinkCapacity);
+    AddTerminalWeights(node, sourceCapacity, sinkCapacity, m_flow);
+}
+
+void MaxFlowGraph::AddTerminalWeights(NodeId node, float sourceCapacity, float sinkCapacity, float& bandFlow)
+{
+    bandFlow += AddTerminalWeights(m_nodes[node], sourceCapacity, sinkCapacity);
 }
 
 float MaxFlowGraph::AddTerminalWeights(Node& n, float sourceCapacity, float sinkCapacity)
@@ -704,22 +725,26 @@ int MaxFlowGraph::BandLevels() const
     return levels;
 }
 
-// A grid cut in bands of rows that is wide enough is halved in its columns first: the search over the whole grid's
-// joined rows is long, and few of its paths cross the middle column.
-bool MaxFlowGraph::SplitsColumns() const
+// A grid cut in bands of rows that is wide enough is halved in its columns first: the search over joined rows is long
+// where long paths run down the picture, and narrower strips shorten it and take it to several cores, while few
+// paths cross the columns between the strips.
+int MaxFlowGraph::ColumnLevels() const
 {
-    return BandLevels() > 0 && m_stride - 2 >= kMinSplitColumns;
+    int levels = 0;
+    while (BandLevels() > 0 && levels < kMaxColumnLevels && (m_stride - 2) >> levels >= kMinSplitColumns)
+        ++levels;
+    return levels;
 }
 
 int MaxFlowGraph::PartLevels() const
 {
-    return BandLevels() + (SplitsColumns() ? 1 : 0);
+    return BandLevels() + ColumnLevels();
 }
 
 MaxFlowGraph::BandSchedule::BandSchedule(MaxFlowGraph& graph, bool reviseTrees)
     : m_graph(graph),
       m_reviseTrees(reviseTrees),
-      m_splitColumns(graph.SplitsColumns()),
+      m_columnLevels(graph.ColumnLevels()),
       m_firstBand((std::size_t{1} << graph.PartLevels()) - 1),
       m_parts(std::make_unique<Part[]>(2 * m_firstBand + 1))
 {
@@ -733,9 +758,9 @@ MaxFlowGraph::BandSchedule::BandSchedule(MaxFlowGraph& graph, bool reviseTrees)
             half->left = whole.left;
             half->right = whole.right;
         }
-        if (part == 0 && m_splitColumns) {
+        if (SplitsColumns(part)) {
             whole.middle = whole.left + (whole.right - whole.left) / 2;
-            m_parts[1].right = m_parts[2].left = whole.middle;
+            m_parts[2 * part + 1].right = m_parts[2 * part + 2].left = whole.middle;
             whole.seam.emplace(graph, SeamSetAside::LeftOfColumn(graph, whole.middle));
         } else {
             whole.middle = whole.top + (whole.bottom - whole.top) / 2;
@@ -783,9 +808,7 @@ int MaxFlowGraph::BandSchedule::Run()
     }
     if (m_failure)
         std::rethrow_exception(m_failure);
-    if (m_splitColumns)
-        JoinColumns();
-    else if (m_firstBand > 0)
+    if (m_firstBand > 0)
         JoinHalves(0);
     return m_parts[0].result.time;
 }
@@ -831,6 +854,10 @@ void MaxFlowGraph::BandSchedule::SolveBand(std::size_t part)
 
 void MaxFlowGraph::BandSchedule::JoinHalves(std::size_t part)
 {
+    if (SplitsColumns(part)) {
+        JoinColumns(part);
+        return;
+    }
     const double start = ThreadProcessorSeconds();
     Part& whole = m_parts[part];
     const BandResult& upper = m_parts[2 * part + 1].result;
@@ -845,18 +872,21 @@ void MaxFlowGraph::BandSchedule::JoinHalves(std::size_t part)
     m_graph.m_partSeconds[part] = ThreadProcessorSeconds() - start;
 }
 
-// The halves of the columns grew their trees whole but for the ways across their seam.
-void MaxFlowGraph::BandSchedule::JoinColumns()
+// The strips on either side of the seam grew their trees whole but for the ways across it.
+void MaxFlowGraph::BandSchedule::JoinColumns(std::size_t part)
 {
-    Part& whole = m_parts[0];
-    const BandResult& left = m_parts[1].result;
-    const BandResult& right = m_parts[2].result;
+    const double start = ThreadProcessorSeconds();
+    Part& whole = m_parts[part];
+    const BandResult& left = m_parts[2 * part + 1].result;
+    const BandResult& right = m_parts[2 * part + 2].result;
     whole.seam.reset();
-    m_graph.m_flow += left.flow + right.flow;
-    BandSearch search(m_graph, whole.top, whole.bottom, m_graph.m_flow, nullptr);
+    float& flow = FlowOf(part);
+    flow += left.flow + right.flow;
+    BandSearch search(m_graph, whole.top, whole.bottom, whole.left, whole.right, flow, nullptr);
     search.JoinColumns(whole.middle, std::max(left.time, right.time));
     search.Run();
     whole.result.time = search.Time();
+    m_graph.m_partSeconds[part] = ThreadProcessorSeconds() - start;
 }
 
 MaxFlowGraph::SeamSetAside::Line MaxFlowGraph::SeamSetAside::AboveRow(
@@ -911,13 +941,8 @@ void MaxFlowGraph::SeamSetAside::ForEachArc(Visit visit)
     }
 }
 
-// A node is in the queue at most once at a time: the queues' cells of the band's rows hold it.
-MaxFlowGraph::BandSearch::BandSearch(
-    MaxFlowGraph& graph, int top, int bottom, float& flow, std::vector<Node*>* deepNodes)
-    : BandSearch(graph, top, bottom, 0, graph.m_stride - 2, flow, deepNodes)
-{}
-
-// The graph's queues are laid out column by column at the top of the halving and row by row below it: the columns
+// A node is in the queue at most once at a time: the queues' cells of the band's rows hold it. The graph's queues
+// are laid out column by column at the top of the halving and row by row below it: the columns
 // left ... right - 1 of all rows take the cells of their share of the queues, and their rows top ... bottom - 1 the
 // cells of those rows' share of that. Searches side by side, in columns or in rows apart, take parts of their own.
 MaxFlowGraph::BandSearch::BandSearch(

@@ -13,9 +13,9 @@
 // of a working picture runs at the speed of the memory. Its link to its parent is kept apart, a byte a node, so
 // that the walks up the trees follow links that stay in the cache.
 //
-// A search over a large grid solves the left and the right half of its columns apart, each in bands of rows, on as
-// many threads as the process has cores, before it goes on over the whole grid (nodes far from their terminal wait
-// for the search over the joined rows), and a search from no flow first takes the flow of a grid of half its size
+// A search over a large grid solves strips of its columns apart, each in bands of rows, on as many threads as the
+// process has cores, before it goes on over joined strips and the whole grid (nodes far from their terminal wait
+// for the search over a strip's joined rows), and a search from no flow first takes the flow of a grid of half its size
 // (2 x 2 cells a node); it ends with the same cut. The threads are joined before MaxFlow returns, and each reads the
 // stop flag. A long search over joined parts labels its trees and adopts orphans by their labels, with no walks up to
 // the terminal.
@@ -70,6 +70,16 @@ public:
     // After MaxFlow: adds to the node's terminal capacities (either amount may be negative) and keeps the flow,
     // which the next MaxFlow goes on from. The capacities, before and after, must be finite.
     void AddTerminalWeights(NodeId node, float sourceCapacity, float sinkCapacity);
+
+    // Nodes set in bands on threads of their own, each band its own nodes: a node's calls touch its own cell
+    // alone. SetArc sets the arc to the node dx, dy away but not its reverse, which that node sets; it stands for
+    // AddEdge of a graph whose edges carry the same capacity both ways. The terminal weights go to the node as
+    // above, and the flow they carry from the source to the sink at once to the band's own sum, which CountFlow
+    // adds to the graph's once every band is done.
+    void SetArc(NodeId from, int dx, int dy, float capacity);
+    void SetTerminalWeights(NodeId node, float sourceCapacity, float sinkCapacity, float& bandFlow);
+    void AddTerminalWeights(NodeId node, float sourceCapacity, float sinkCapacity, float& bandFlow);
+    void CountFlow(float flow) { m_flow += flow; }
     // Computes the maximum flow and returns it, including what SetTerminalWeights and AddTerminalWeights counted.
     // Throws SolveStopped soon after the stop flag (when one is set) is raised.
     float MaxFlow();
@@ -103,7 +113,7 @@ private:
     // Adds to the node's terminal capacities and returns the flow that takes from the source to the sink at once.
     static float AddTerminalWeights(Node& node, float sourceCapacity, float sinkCapacity);
     int BandLevels() const;
-    bool SplitsColumns() const;
+    int ColumnLevels() const;
     int PartLevels() const;
 
     // The grid's cells row by row, in a frame of cells that are never nodes: every node has all eight

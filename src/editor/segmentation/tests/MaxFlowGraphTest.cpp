@@ -365,6 +365,7 @@ TEST(MaxFlowGraph, LargeGridsCutLikeAPlainSolver)
         {"wide capacities", 66, 130, 1000},
         {"wide and tall: halves joined in columns", 132, 130, 20},
         {"wide and taller: bands in halves of the columns", 150, 270, 20},
+        {"wider: bands in strips of strips of the columns", 260, 130, 20},
     };
     std::mt19937 random(17);
     for (const Grid& grid : grids) {
