@@ -1,5 +1,7 @@
 #include "OwnChangePaths.h"
 
+#include "FolderWatchRoots.h"
+
 #include <algorithm>
 
 COwnChangePaths::COwnChangePaths(const std::vector<CString>& paths)
