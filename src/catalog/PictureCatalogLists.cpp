@@ -6,8 +6,12 @@
 #include "PictureCatalog.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <iterator>
 #include <map>
+#include <sqlite3.h>
+#include <string>
+#include <string_view>
 
 std::vector<int> g_currentPictureIds;
 
@@ -64,9 +68,13 @@ private:
         if (!Stopped())
             g_currentPictureIds.push_back(pictureId);
     }
+    CString Statement(const CString& columns) const
+    {
+        return u"Select " + columns + u" from PICTURE_INFO where " + m_selection;
+    }
     CString Statement(const CString& columns, const CString& order) const
     {
-        return u"Select " + columns + u" from PICTURE_INFO where " + m_selection + u" order by " + order;
+        return Statement(columns) + u" order by " + order;
     }
     SQLite3Params Params() const { return {IdListParam(m_ids)}; }
     // The rows in statement order: each row's id and, when asked, the text of its second column.
@@ -86,7 +94,9 @@ private:
         for (const auto& [key, pictureId] : keyed)
             Place(pictureId);
     }
-    void PlaceByText(const char16_t* column);
+    // Ascending values of the column, ties in the order of the ids; with emptyLast, the pictures without a value
+    // (none or an empty one) come after the others, in the order of their ids.
+    void PlaceByValue(const char16_t* column, bool emptyLast);
     void PlaceBySize();
     void PlaceByType();
     void PlaceByPerson();
@@ -100,11 +110,11 @@ void CPictureListLoad::Run(SortCode code)
 {
     switch (code) {
     case SortCode::FileName:
-        PlaceRows(Statement(u"PIC_ID", u"PIC_FILENAME, PIC_ID"), Params());
+        PlaceByValue(u"PIC_FILENAME", false);
         break;
     case SortCode::ChangeTime:
         // The stored change text sorts as text, not as the time it denotes.
-        PlaceRows(Statement(u"PIC_ID", u"PIC_MODY_TIME, PIC_ID"), Params());
+        PlaceByValue(u"PIC_MODY_TIME", false);
         break;
     case SortCode::Tag:
         // The pictures lead the join: a node's few pictures are found by id, not among all tagged pictures.
@@ -115,10 +125,10 @@ void CPictureListLoad::Run(SortCode code)
             u"Select PIC_ID from PICTURE_INFO where " + m_selection + u" and PIC_TAG_ID = 0 order by PIC_ID", Params());
         break;
     case SortCode::Description:
-        PlaceByText(u"PIC_DES");
+        PlaceByValue(u"PIC_DES", true);
         break;
     case SortCode::Place:
-        PlaceByText(u"PIC_PLACE");
+        PlaceByValue(u"PIC_PLACE", true);
         break;
     case SortCode::FileSize:
         PlaceBySize();
@@ -132,19 +142,46 @@ void CPictureListLoad::Run(SortCode code)
     }
 }
 
-// The pictures with a text in its order, then those without in the order of their ids.
-void CPictureListLoad::PlaceByText(const char16_t* column)
+// The order SQLite gives a column of text affinity (which holds no numbers) with its binary collation: no value
+// first, then the texts byte by byte, then the blobs. Sorted here rather than by the statement: SQLite's sorter
+// keeps no more rows in memory than the page cache holds, and writes the rest of a long list (the pictures of
+// every date) to temporary files that it merges back.
+void CPictureListLoad::PlaceByValue(const char16_t* column, bool emptyLast)
 {
-    std::vector<int> withoutText;
-    ForEachRow(Statement(u"PIC_ID," + CString(column), CString(column) + u", PIC_ID"), Params(),
-        [&](const CSQLite3Cursor& row) {
-            if (row.FieldString(1).IsEmpty())
-                withoutText.push_back(row.FieldInt(0));
-            else
-                Place(row.FieldInt(0));
-        });
-    PlaceRows(u"Select PIC_ID from PICTURE_INFO where PIC_ID" + CString(kBoundIds) + u" order by PIC_ID",
-        {IdListParam(withoutText)});
+    struct ValuedPicture {
+        int kind;
+        std::size_t offset;
+        std::size_t length;
+        int pictureId;
+    };
+    const auto kindOrder = [](int type) { return type == SQLITE_NULL ? 0 : type == SQLITE_BLOB ? 2 : 1; };
+    // The values' bytes one after the other: one block for all, where a text each would be a block of its own.
+    std::string values;
+    std::vector<ValuedPicture> pictures;
+    ForEachRow(Statement(u"PIC_ID," + CString(column)), Params(), [&](const CSQLite3Cursor& row) {
+        const int type = row.FieldType(1);
+        const std::string_view bytes = type == SQLITE_NULL ? std::string_view() : row.FieldBytes(1);
+        pictures.push_back({kindOrder(type), values.size(), bytes.size(), row.FieldInt(0)});
+        values.append(bytes);
+    });
+    const char* const valueBytes = values.data();
+    std::sort(pictures.begin(), pictures.end(), [valueBytes](const ValuedPicture& a, const ValuedPicture& b) {
+        if (a.kind != b.kind)
+            return a.kind < b.kind;
+        const int order = std::string_view(valueBytes + a.offset, a.length)
+                              .compare(std::string_view(valueBytes + b.offset, b.length));
+        return order != 0 ? order < 0 : a.pictureId < b.pictureId;
+    });
+    std::vector<int> withoutValue;
+    for (const ValuedPicture& picture : pictures) {
+        if (emptyLast && picture.length == 0)
+            withoutValue.push_back(picture.pictureId);
+        else
+            Place(picture.pictureId);
+    }
+    std::sort(withoutValue.begin(), withoutValue.end());
+    for (int pictureId : withoutValue)
+        Place(pictureId);
 }
 
 // Ascending size of the files; a file that cannot be read counts as empty.
