@@ -15,7 +15,6 @@
 #include "absl/container/btree_map.h"
 #include "absl/container/btree_set.h"
 
-#include <algorithm>
 #include <compare>
 #include <cstddef>
 #include <cstdint>
@@ -28,11 +27,25 @@
 template <typename Order>
 class BasicRelationMap {
 public:
+    // An int as an unsigned number of the same order.
+    static constexpr std::uint32_t Biased(int number) { return static_cast<std::uint32_t>(number) ^ 0x80000000u; }
+    // Two numbers in one, ordered as the pair of them is.
+    static constexpr std::uint64_t Packed(std::uint32_t high, std::uint32_t low)
+    {
+        return (std::uint64_t{high} << 32) | low;
+    }
+    static_assert(sizeof(Order) <= sizeof(std::uint32_t));
+
     // Where an entry stands: its key and its place among the key's entries.
     struct Place {
         int key;
         Order order;
-        friend auto operator<=>(const Place&, const Place&) = default;
+        friend bool operator==(const Place&, const Place&) = default;
+        // One comparison of integers, which the checks of an assertion build fold away as they do for int keys.
+        friend bool operator<(const Place& a, const Place& b)
+        {
+            return Packed(Biased(a.key), a.order) < Packed(Biased(b.key), b.order);
+        }
     };
     using Entries = absl::btree_map<Place, int>;
     using const_iterator = typename Entries::const_iterator;
@@ -56,8 +69,7 @@ public:
     std::vector<int> ValuesOf(int key) const
     {
         std::vector<int> values;
-        const auto [first, last] = equal_range(key);
-        for (auto entry = first; entry != last; ++entry)
+        for (auto entry = m_entries.lower_bound(Place{key, 0}); entry != end() && entry->first.key == key; ++entry)
             values.push_back(entry->second);
         return values;
     }
@@ -163,14 +175,21 @@ private:
         int key;
         int value;
         Order order;
-        friend auto operator<=>(const Pair&, const Pair&) = default;
+        friend bool operator<(const Pair& a, const Pair& b)
+        {
+            const std::uint64_t first = Packed(Biased(a.key), Biased(a.value));
+            const std::uint64_t second = Packed(Biased(b.key), Biased(b.value));
+            return first != second ? first < second : a.order < b.order;
+        }
     };
 
+    // A walk from the key's first entry, without a second descent to find its last one.
     const_iterator FirstByWalk(int key, int value) const
     {
-        const auto [first, last] = equal_range(key);
-        const auto found = std::find_if(first, last, [value](const auto& entry) { return entry.second == value; });
-        return found == last ? m_entries.end() : found;
+        for (auto entry = m_entries.lower_bound(Place{key, 0}); entry != end() && entry->first.key == key; ++entry)
+            if (entry->second == value)
+                return entry;
+        return end();
     }
     // The key's entries numbered from 0 again, in their order, when its numbers have run out.
     void Renumber(int key)
