@@ -1,6 +1,7 @@
 // Copy 1,000 camera JPEGs into another folder through the copy worker, catalogue included, against cp of the same
-// files (aim: at most 1.2 times cp); move 10,000 catalogued pictures between two folders of one file system (aim:
-// under 2 s); a quarter turn of a 12-megapixel JPEG file against jpegtran (aim: at most jpegtran's time).
+// files (aim: at most 1.2 times cp); move 2,500, 10,000 and 20,000 catalogued pictures between two folders of one
+// file system (aim: under 2 s for 10,000, and the time growing with the number, 20,000 in at most twice the time
+// of 10,000); a quarter turn of a 12-megapixel JPEG file against jpegtran (aim: at most jpegtran's time).
 
 #include "BenchCatalogue.h"
 #include "CameraPictures.h"
@@ -115,7 +116,7 @@ BENCHMARK_CAPTURE(BM_CopyPictures, cp, false)->Unit(benchmark::kMillisecond)->Us
 
 void BM_MovePictures(benchmark::State& state)
 {
-    constexpr int kPictures = 10000;
+    const int pictures = static_cast<int>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
         auto catalogue = std::make_unique<CBenchCatalogue>("mlt-bench-file-ops-move");
@@ -123,8 +124,8 @@ void BM_MovePictures(benchmark::State& state)
         const CString to = PathJoin(catalogue->Folder(), u"to");
         CreateFolder(from);
         CreateFolder(to);
-        WritePictureFiles(from + u"/", kPictures);
-        QueueFolder(from + u"/", kPictures, [](int) { return CString(u"2007-10-01"); });
+        WritePictureFiles(from + u"/", pictures);
+        QueueFolder(from + u"/", pictures, [](int) { return CString(u"2007-10-01"); });
         if (!ImportQueued()) {
             state.SkipWithError("import failed");
             break;
@@ -133,7 +134,7 @@ void BM_MovePictures(benchmark::State& state)
         for (CSQLite3Cursor row = g_mainCatalog->Query("select PIC_ID from PICTURE_INFO"); !row.AtEnd(); row.Step())
             items.push_back({row.FieldInt(0), 0, DropItem::kPicture, {}});
         state.ResumeTiming();
-        if (CPictureFileTransfer(*g_mainCatalog, g_pictureScanner).MoveItems(items, to).done != kPictures) {
+        if (CPictureFileTransfer(*g_mainCatalog, g_pictureScanner).MoveItems(items, to).done != pictures) {
             state.SkipWithError("the move failed");
             break;
         }
@@ -141,9 +142,15 @@ void BM_MovePictures(benchmark::State& state)
         catalogue.reset();
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * kPictures);
+    state.SetItemsProcessed(state.iterations() * pictures);
 }
-BENCHMARK(BM_MovePictures)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_MovePictures)
+    ->Arg(2500)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 // One 12-megapixel camera JPEG (4032 × 3024, a common sensor size, whole blocks both ways), written anew before
 // each turn.

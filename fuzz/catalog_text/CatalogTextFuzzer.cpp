@@ -28,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             InsertIdsIntoList(list, u"7|9", id);
             RemoveIdFromList(list, id);
         }
+        RemoveIdsFromList(list, ids);
         break;
     }
     case 1: {

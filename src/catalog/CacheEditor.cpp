@@ -9,26 +9,6 @@
 
 namespace {
 
-// The values held for a key, copied, so that the caller may change the map while it walks them.
-std::vector<int> ValuesOf(const RelationMap& map, int key)
-{
-    std::vector<int> values;
-    const auto [first, last] = map.equal_range(key);
-    for (auto it = first; it != last; ++it)
-        values.push_back(it->second);
-    return values;
-}
-
-bool EraseFirst(RelationMap& map, int key, int value)
-{
-    const auto [first, last] = map.equal_range(key);
-    const auto it = std::find_if(first, last, [value](const auto& entry) { return entry.second == value; });
-    if (it == last)
-        return false;
-    map.erase(it);
-    return true;
-}
-
 // A key above every key held, as a new picture's id is, is told from the last entry, without a walk from the root
 // of a map with an entry per picture.
 template <typename Map>
@@ -37,39 +17,12 @@ bool IsAboveEveryKey(const Map& map, int key)
     return map.empty() || map.rbegin()->first < key;
 }
 
-// Whether the key holds the value.
-bool Holds(const RelationMap& map, int key, int value)
-{
-    if (IsAboveEveryKey(map, key))
-        return false;
-    for (auto it = map.lower_bound(key); it != map.end() && it->first == key; ++it)
-        if (it->second == value)
-            return true;
-    return false;
-}
-
-int EraseEvery(RelationMap& map, int key, int value)
-{
-    int erased = 0;
-    // An erase invalidates the end of the key's range: the range is checked anew at every step.
-    for (auto it = map.lower_bound(key); it != map.end() && it->first == key;) {
-        if (it->second == value) {
-            it = map.erase(it);
-            ++erased;
-        } else {
-            ++it;
-        }
-    }
-    return erased;
-}
-
 } // namespace
 
 int FirstRelationValueOf(const RelationMap& map, int key)
 {
-    // find may land on any entry of the key; the first one is the one added first.
-    const auto it = map.lower_bound(key);
-    return it == map.end() || it->first != key ? 0 : it->second;
+    const auto [first, last] = map.equal_range(key);
+    return first == last ? 0 : first->second;
 }
 
 CCacheEditor::CCacheEditor() : m_lock(g_catalogCacheLock) {}
@@ -114,32 +67,29 @@ void CCacheEditor::Deliver() const
 
 void CCacheEditor::AddPair(RelationMap& groupToPictures, RelationMap& pictureToGroups, int group, int picture)
 {
-    if (Holds(pictureToGroups, picture, group))
+    if (pictureToGroups.Holds(picture, group))
         return;
-    // A pair whose place is the map's end, as a new picture's mostly is (its id lies above the cached ones, and a
-    // folder's pictures come together), goes in there without a walk from the root; any other still goes where
-    // emplace would put it.
-    groupToPictures.emplace_hint(groupToPictures.end(), group, picture);
-    pictureToGroups.emplace_hint(pictureToGroups.end(), picture, group);
+    groupToPictures.Add(group, picture);
+    pictureToGroups.Add(picture, group);
 }
 
 void CCacheEditor::RemoveFirstPair(RelationMap& groupToPictures, RelationMap& pictureToGroups, int group, int picture)
 {
-    EraseFirst(groupToPictures, group, picture);
-    EraseFirst(pictureToGroups, picture, group);
+    groupToPictures.EraseFirst(group, picture);
+    pictureToGroups.EraseFirst(picture, group);
 }
 
 void CCacheEditor::RemoveEveryPair(RelationMap& groupToPictures, RelationMap& pictureToGroups, int group, int picture)
 {
-    EraseEvery(groupToPictures, group, picture);
-    EraseEvery(pictureToGroups, picture, group);
+    groupToPictures.EraseEvery(group, picture);
+    pictureToGroups.EraseEvery(picture, group);
 }
 
 void CCacheEditor::RemoveNodePairs(RelationMap& groupToPictures, RelationMap& pictureToGroups, int group)
 {
-    for (int picture : ValuesOf(groupToPictures, group))
-        EraseEvery(pictureToGroups, picture, group);
-    groupToPictures.erase(group);
+    for (int picture : groupToPictures.ValuesOf(group))
+        pictureToGroups.EraseEvery(picture, group);
+    groupToPictures.EraseKey(group);
 }
 
 int CCacheEditor::AddPicListPairs(
@@ -161,9 +111,9 @@ int CCacheEditor::AddPicListPairs(
 void CCacheEditor::RemoveFolderPairs(int folderId)
 {
     // A picture lies in one folder, so all its folder pairs go with the folder.
-    for (int picture : ValuesOf(g_folderIdToPictureIds, folderId))
-        g_pictureIdToFolderIds.erase(picture);
-    g_folderIdToPictureIds.erase(folderId);
+    for (int picture : g_folderIdToPictureIds.ValuesOf(folderId))
+        g_pictureIdToFolderIds.EraseKey(picture);
+    g_folderIdToPictureIds.EraseKey(folderId);
 }
 
 CString CCacheEditor::PicturePath(int pictureId) const
@@ -220,29 +170,29 @@ void CCacheEditor::RemovePicture(int pictureId)
 
 void CCacheEditor::RemovePicturePairs(int pictureId)
 {
-    for (int folder : ValuesOf(g_pictureIdToFolderIds, pictureId))
-        EraseEvery(g_folderIdToPictureIds, folder, pictureId);
-    g_pictureIdToFolderIds.erase(pictureId);
+    for (int folder : g_pictureIdToFolderIds.ValuesOf(pictureId))
+        g_folderIdToPictureIds.EraseEvery(folder, pictureId);
+    g_pictureIdToFolderIds.EraseKey(pictureId);
 
-    for (int album : ValuesOf(g_pictureIdToAlbumIds, pictureId))
-        for (int erased = EraseEvery(g_albumIdToPictureIds, album, pictureId); erased > 0; --erased)
+    for (int album : g_pictureIdToAlbumIds.ValuesOf(pictureId))
+        for (int erased = g_albumIdToPictureIds.EraseEvery(album, pictureId); erased > 0; --erased)
             DecrementAlbumPictureCount(album);
-    g_pictureIdToAlbumIds.erase(pictureId);
+    g_pictureIdToAlbumIds.EraseKey(pictureId);
 
-    for (int person : ValuesOf(g_pictureIdToPersonIds, pictureId))
-        for (int erased = EraseEvery(g_personIdToPictureIds, person, pictureId); erased > 0; --erased)
+    for (int person : g_pictureIdToPersonIds.ValuesOf(pictureId))
+        for (int erased = g_personIdToPictureIds.EraseEvery(person, pictureId); erased > 0; --erased)
             DecrementPersonPictureCount(person);
-    g_pictureIdToPersonIds.erase(pictureId);
+    g_pictureIdToPersonIds.EraseKey(pictureId);
 
-    for (int date : ValuesOf(g_pictureIdToDateIds, pictureId))
-        for (int erased = EraseEvery(g_dateIdToPictureIds, date, pictureId); erased > 0; --erased)
+    for (int date : g_pictureIdToDateIds.ValuesOf(pictureId))
+        for (int erased = g_dateIdToPictureIds.EraseEvery(date, pictureId); erased > 0; --erased)
             ForgetEmptyDateNode(date);
-    g_pictureIdToDateIds.erase(pictureId);
+    g_pictureIdToDateIds.EraseKey(pictureId);
 
-    for (int tag : ValuesOf(g_pictureIdToTagIds, pictureId))
-        for (int erased = EraseEvery(g_tagIdToPictureIds, tag, pictureId); erased > 0; --erased)
+    for (int tag : g_pictureIdToTagIds.ValuesOf(pictureId))
+        for (int erased = g_tagIdToPictureIds.EraseEvery(tag, pictureId); erased > 0; --erased)
             ForgetEmptyTagNode(tag);
-    g_pictureIdToTagIds.erase(pictureId);
+    g_pictureIdToTagIds.EraseKey(pictureId);
 }
 
 void CCacheEditor::RemoveFace(int faceId, int pictureId)
@@ -269,7 +219,7 @@ void CCacheEditor::RemoveFolder(int folderId)
 
 void CCacheEditor::RemoveFolderWithPictures(int folderId)
 {
-    for (int picture : ValuesOf(g_folderIdToPictureIds, folderId))
+    for (int picture : g_folderIdToPictureIds.ValuesOf(folderId))
         RemovePicture(picture);
     RemoveFolder(folderId);
 }
@@ -373,7 +323,7 @@ void CCacheEditor::RenamePicture(int pictureId, const CString& oldPath, const CS
 
 void CCacheEditor::MoveFolderPictures(int folderId, const CString& oldPath, const CString& newPath)
 {
-    for (int pictureId : ValuesOf(g_folderIdToPictureIds, folderId)) {
+    for (int pictureId : g_folderIdToPictureIds.ValuesOf(folderId)) {
         const auto cached = g_pictureInfoCache.find(pictureId);
         if (cached == g_pictureInfoCache.end())
             continue;

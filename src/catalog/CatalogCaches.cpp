@@ -33,15 +33,15 @@ std::multimap<CString, int> g_tagIdByWord;
 std::multimap<CString, CString> g_tagWordsByLetter;
 std::multimap<int, char16_t> g_tagIndexLetters;
 
-RelationMap g_folderIdToPictureIds;
+RelationMap g_folderIdToPictureIds{RelationMap::Lookup::kByIndex};
 RelationMap g_pictureIdToFolderIds;
-RelationMap g_albumIdToPictureIds;
+RelationMap g_albumIdToPictureIds{RelationMap::Lookup::kByIndex};
 RelationMap g_pictureIdToAlbumIds;
-RelationMap g_dateIdToPictureIds;
+RelationMap g_dateIdToPictureIds{RelationMap::Lookup::kByIndex};
 RelationMap g_pictureIdToDateIds;
-RelationMap g_personIdToPictureIds;
+RelationMap g_personIdToPictureIds{RelationMap::Lookup::kByIndex};
 RelationMap g_pictureIdToPersonIds;
-RelationMap g_tagIdToPictureIds;
+RelationMap g_tagIdToPictureIds{RelationMap::Lookup::kByIndex};
 RelationMap g_pictureIdToTagIds;
 
 PictureRecordList g_browseFolderEntries;

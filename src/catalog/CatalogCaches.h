@@ -8,6 +8,7 @@
 #include "CString.h"
 #include "CatalogRecords.h"
 #include "PicturePathIndex.h"
+#include "RelationMap.h"
 
 #include "absl/container/btree_map.h"
 #include "absl/container/flat_hash_map.h"
@@ -37,15 +38,9 @@ using PersonRecordList = std::list<PersonRecord>;
 using FaceRecordList = std::list<FaceRecord>;
 using FavouriteRecordList = std::list<FavouriteRecord>;
 
-// group -> pictures or picture -> groups; several values per key, in insertion order within a key.
-//
 // The maps that hold an entry or more per picture are B-trees: an entry costs a few bytes rather than a node of
 // its own, which counts at half a million pictures. Unlike the standard maps, an insert or an erase invalidates
-// every iterator into the map: take the values out (or use the iterator that erase returns) before changing it.
-class RelationMap : public absl::btree_multimap<int, int> {
-public:
-    using btree_multimap::btree_multimap;
-};
+// every iterator into the map.
 using PictureRecordIndex = absl::btree_map<int, PictureRecordList::iterator>;
 
 // Texts looked up by hash, in maps without order.

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,6 +28,28 @@ int DecimalValue(std::u16string_view text)
             return negative ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
     }
     return static_cast<int>(negative ? -value : value);
+}
+
+// The id whose item ListItem writes as the text: digits without a leading zero, after a minus for a negative id;
+// none for any other text, which no removal matches.
+std::optional<int> WrittenId(std::u16string_view text)
+{
+    const bool negative = !text.empty() && text[0] == u'-';
+    const std::u16string_view digits = text.substr(negative ? 1 : 0);
+    if (digits.empty() || (digits[0] == u'0' && (negative || digits.size() > 1)))
+        return std::nullopt;
+    long long value = 0;
+    for (const char16_t digit : digits) {
+        if (digit < u'0' || digit > u'9')
+            return std::nullopt;
+        value = value * 10 + (digit - u'0');
+        if (value > -static_cast<long long>(std::numeric_limits<int>::min()))
+            return std::nullopt;
+    }
+    value = negative ? -value : value;
+    if (value > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return static_cast<int>(value);
 }
 
 CString ListItem(int pictureId)
@@ -69,10 +92,25 @@ CString PicListItem(int pictureId)
 
 void RemoveIdFromList(CString& list, int pictureId)
 {
-    CString text = u"|" + list;
-    text.Replace(ListItem(pictureId), u"|");
-    text.TrimLeft(u'|');
-    list = text;
+    RemoveIdsFromList(list, {pictureId});
+}
+
+void RemoveIdsFromList(CString& list, std::vector<int> pictureIds)
+{
+    std::sort(pictureIds.begin(), pictureIds.end());
+    const std::u16string_view text = list.View();
+    std::u16string kept;
+    kept.reserve(text.size());
+    size_t start = 0;
+    for (size_t bar = text.find(u'|'); bar != std::u16string_view::npos;
+         start = bar + 1, bar = text.find(u'|', start)) {
+        const std::optional<int> id = WrittenId(text.substr(start, bar - start));
+        if (!id || !std::binary_search(pictureIds.begin(), pictureIds.end(), *id))
+            kept.append(text.substr(start, bar + 1 - start));
+    }
+    kept.append(text.substr(start));
+    kept.erase(0, kept.find_first_not_of(u'|'));
+    list = CString(std::move(kept));
 }
 
 CString RemoveIdFromListCopy(CString& list, int pictureId)

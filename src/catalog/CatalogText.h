@@ -12,7 +12,10 @@ void SplitIdList(const CString& list, std::vector<int>& ids);
 int PicListContains(const CString& list, int pictureId);
 // The id's item of a "5|12|" list: "5|".
 CString PicListItem(int pictureId);
+// Every item of the id; bars at the front of the list go too.
 void RemoveIdFromList(CString& list, int pictureId);
+// Every item of the ids, in one pass over the list.
+void RemoveIdsFromList(CString& list, std::vector<int> pictureIds);
 CString RemoveIdFromListCopy(CString& list, int pictureId);
 // Position 0 inserts at the front, -1 at the end, any other id right after that id's item (at the front when
 // the list lacks it).

@@ -1,6 +1,7 @@
 #include "OwnChangePaths.h"
 
 #include "FileSystem.h"
+#include "FolderWatchRoots.h"
 
 #include <algorithm>
 

@@ -2,10 +2,10 @@
 // The paths of the program's own file operations, which the folder monitor does not report back.
 
 #include "CString.h"
-#include "FolderWatchRoots.h"
 
 #include <memory>
 #include <mutex>
+#include <unordered_set>
 #include <vector>
 
 // The paths one operation of the program's own touches: files, and folders with everything below them. A path is
@@ -26,8 +26,9 @@ public:
 
 private:
     mutable std::mutex m_lock;
-    FolderSet m_paths;
-    FolderSet m_temporaryFolders;
+    // Looked up by exact path, without an order: a move of many pictures gives two paths for each.
+    std::unordered_set<CString> m_paths;
+    std::unordered_set<CString> m_temporaryFolders;
 };
 
 // The operations of the program's own that were under way when the monitor read some events: a value, cheap to

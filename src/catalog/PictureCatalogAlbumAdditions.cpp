@@ -75,7 +75,7 @@ int CPictureCatalog::AddPicturesToAlbum(const std::vector<DropItem>& items, cons
                 const int oldAlbum = FirstRelationValue(g_pictureIdToAlbumIds, pictureId);
                 if (!pairs.contains(oldAlbum))
                     oldAlbums.push_back(oldAlbum);
-                pairs.emplace(oldAlbum, pictureId);
+                pairs.Add(oldAlbum, pictureId);
                 Execute(u"Delete from PIC_ABL_RELATION where PIC_ID = ? and ABL_ID = ?", {pictureId, oldAlbum});
                 AfterCommit([oldAlbum, pictureId] { RemoveAlbumRelation(oldAlbum, pictureId); });
                 if (isInAlbum(pictureId)) {

@@ -7,9 +7,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <iterator>
 #include <map>
 #include <optional>
+#include <sqlite3.h>
+#include <string>
+#include <string_view>
 
 std::vector<int> g_currentPictureIds;
 
@@ -89,9 +93,13 @@ private:
         if (!Stopped())
             g_currentPictureIds.push_back(pictureId);
     }
+    CString Statement(const CString& columns) const
+    {
+        return u"Select " + columns + u" from PICTURE_INFO where " + m_selection;
+    }
     CString Statement(const CString& columns, const CString& order) const
     {
-        return u"Select " + columns + u" from PICTURE_INFO where " + m_selection + u" order by " + order;
+        return Statement(columns) + u" order by " + order;
     }
     SQLite3Params Params() const { return {IdListParam(m_ids)}; }
     // The rows in statement order: each row's id and, when asked, the text of its second column.
@@ -111,8 +119,10 @@ private:
         for (const auto& [key, pictureId] : keyed)
             Place(pictureId);
     }
-    void PlaceByText(const char16_t* column);
     void PlaceByChangeTime();
+    // Ascending values of the column, ties in the order of the ids; with emptyLast, the pictures without a value
+    // (none or an empty one) come after the others, in the order of their ids.
+    void PlaceByValue(const char16_t* column, bool emptyLast);
     void PlaceBySize();
     void PlaceByType();
     void PlaceByPerson();
@@ -126,7 +136,7 @@ void CPictureListLoad::Run(SortCode code)
 {
     switch (code) {
     case SortCode::FileName:
-        PlaceRows(Statement(u"PIC_ID", u"PIC_FILENAME, PIC_ID"), Params());
+        PlaceByValue(u"PIC_FILENAME", false);
         break;
     case SortCode::ChangeTime:
         PlaceByChangeTime();
@@ -140,10 +150,10 @@ void CPictureListLoad::Run(SortCode code)
             u"Select PIC_ID from PICTURE_INFO where " + m_selection + u" and PIC_TAG_ID = 0 order by PIC_ID", Params());
         break;
     case SortCode::Description:
-        PlaceByText(u"PIC_DES");
+        PlaceByValue(u"PIC_DES", true);
         break;
     case SortCode::Place:
-        PlaceByText(u"PIC_PLACE");
+        PlaceByValue(u"PIC_PLACE", true);
         break;
     case SortCode::FileSize:
         PlaceBySize();
@@ -157,19 +167,46 @@ void CPictureListLoad::Run(SortCode code)
     }
 }
 
-// The pictures with a text in its order, then those without in the order of their ids.
-void CPictureListLoad::PlaceByText(const char16_t* column)
+// The order SQLite gives a column of text affinity (which holds no numbers) with its binary collation: no value
+// first, then the texts byte by byte, then the blobs. Sorted here rather than by the statement: SQLite's sorter
+// keeps no more rows in memory than the page cache holds, and writes the rest of a long list (the pictures of
+// every date) to temporary files that it merges back.
+void CPictureListLoad::PlaceByValue(const char16_t* column, bool emptyLast)
 {
-    std::vector<int> withoutText;
-    ForEachRow(Statement(u"PIC_ID," + CString(column), CString(column) + u", PIC_ID"), Params(),
-        [&](const CSQLite3Cursor& row) {
-            if (row.FieldString(1).IsEmpty())
-                withoutText.push_back(row.FieldInt(0));
-            else
-                Place(row.FieldInt(0));
-        });
-    PlaceRows(u"Select PIC_ID from PICTURE_INFO where PIC_ID" + CString(kBoundIds) + u" order by PIC_ID",
-        {IdListParam(withoutText)});
+    struct ValuedPicture {
+        int kind;
+        std::size_t offset;
+        std::size_t length;
+        int pictureId;
+    };
+    const auto kindOrder = [](int type) { return type == SQLITE_NULL ? 0 : type == SQLITE_BLOB ? 2 : 1; };
+    // The values' bytes one after the other: one block for all, where a text each would be a block of its own.
+    std::string values;
+    std::vector<ValuedPicture> pictures;
+    ForEachRow(Statement(u"PIC_ID," + CString(column)), Params(), [&](const CSQLite3Cursor& row) {
+        const int type = row.FieldType(1);
+        const std::string_view bytes = type == SQLITE_NULL ? std::string_view() : row.FieldBytes(1);
+        pictures.push_back({kindOrder(type), values.size(), bytes.size(), row.FieldInt(0)});
+        values.append(bytes);
+    });
+    const char* const valueBytes = values.data();
+    std::sort(pictures.begin(), pictures.end(), [valueBytes](const ValuedPicture& a, const ValuedPicture& b) {
+        if (a.kind != b.kind)
+            return a.kind < b.kind;
+        const int order = std::string_view(valueBytes + a.offset, a.length)
+                              .compare(std::string_view(valueBytes + b.offset, b.length));
+        return order != 0 ? order < 0 : a.pictureId < b.pictureId;
+    });
+    std::vector<int> withoutValue;
+    for (const ValuedPicture& picture : pictures) {
+        if (emptyLast && picture.length == 0)
+            withoutValue.push_back(picture.pictureId);
+        else
+            Place(picture.pictureId);
+    }
+    std::sort(withoutValue.begin(), withoutValue.end());
+    for (int pictureId : withoutValue)
+        Place(pictureId);
 }
 
 // Oldest first; pictures without a change time lead.

@@ -57,10 +57,15 @@ CString CPictureCatalog::GetFolderPath(int folderId)
 CString CPictureCatalog::GetPicturePath(int pictureId)
 {
     try {
-        CSQLite3Cursor row = QueryText(u"select f_name || pic_filename as pic_path from picture_info,folder_info "
-                                       u"\t\t\twhere pic_dir_id = f_id and pic_id = ?",
-            {pictureId});
-        return row.AtEnd() ? CString() : row.FieldString(0);
+        // Kept: a move or a copy asks for the path of every picture it takes.
+        CString path;
+        QueryKept("select f_name || pic_filename as pic_path from picture_info,folder_info where pic_dir_id = f_id and "
+                  "pic_id = ?",
+            {pictureId}, [&path](const CSQLite3Cursor& row) {
+                if (path.IsEmpty())
+                    path = row.FieldString(0);
+            });
+        return path;
     } catch (const CSQLite3Exception&) {
         RethrowInsideTransaction();
         return {};

@@ -101,13 +101,16 @@ int CPictureCatalog::MoveItemsToFolder(
                     if (targetRegistered)
                         targetId = RegisterDiskFolder(target);
                 }
-                // The row decides where the picture lies; the caches may lag behind another thread's commit.
-                const int oldFolder = TableInt(u"select PIC_DIR_ID from PICTURE_INFO where PIC_ID = ?", {pictureId});
+                // The row decides where the picture lies; the caches may lag behind another thread's commit. Both
+                // statements are kept, being run for every picture.
+                int oldFolder = 0;
+                QueryKept("select PIC_DIR_ID from PICTURE_INFO where PIC_ID = ?", {pictureId},
+                    [&oldFolder](const CSQLite3Cursor& row) { oldFolder = row.FieldInt(0); });
                 if (!pairs.contains(oldFolder))
                     oldFolders.push_back(oldFolder);
-                pairs.emplace(oldFolder, pictureId);
+                pairs.Add(oldFolder, pictureId);
                 if (targetRegistered || oldFolder != targetId) {
-                    Execute(u"Update PICTURE_INFO set PIC_DIR_ID = ? where PIC_ID = ?", {targetId, pictureId});
+                    ExecuteKept("Update PICTURE_INFO set PIC_DIR_ID = ? where PIC_ID = ?", {targetId, pictureId});
                     movedIds += PicListItem(pictureId);
                     // The picture is loaded again, with its new path, when a view needs it.
                     AfterCommit([oldFolder, pictureId] {

@@ -56,10 +56,12 @@ void CPictureCatalog::RemovePicturesFromPicLists(const std::vector<int>& nodeIds
 {
     CCatalogTransaction transaction(*this);
     for (int node : nodeIds) {
-        CString list = ReadNodePicList(node);
+        std::vector<int> pictureIds;
         const auto [first, last] = pairs.equal_range(node);
         for (auto pair = first; pair != last; ++pair)
-            RemoveIdFromList(list, pair->second);
+            pictureIds.push_back(pair->second);
+        CString list = ReadNodePicList(node);
+        RemoveIdsFromList(list, std::move(pictureIds));
         Execute(u"Update FOLDER_INFO set F_PICLIST = ? where F_ID = ?", {list, node});
     }
     transaction.Commit();
@@ -75,7 +77,7 @@ void LoadNodesOfPicture(
             const int node = rows.FieldInt(0);
             if (!pairs.contains(node))
                 nodeIds.push_back(node);
-            pairs.emplace(node, pictureId);
+            pairs.Add(node, pictureId);
         }
     } catch (const CSQLite3Exception&) {
         catalog.RethrowInsideTransaction();

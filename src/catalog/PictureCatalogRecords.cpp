@@ -174,8 +174,7 @@ void CPictureCatalog::RemoveMissingAndStrays(
         throw CSQLite3Exception(CSQLite3Exception::kLayerError, "The vanished pictures could not be removed");
     if (!strays.empty()) {
         CString list = ReadNodePicList(folderId);
-        for (int pictureId : strays)
-            RemoveIdFromList(list, pictureId);
+        RemoveIdsFromList(list, strays);
         Execute(u"Update FOLDER_INFO set F_PICLIST = ? where F_ID = ?", {list, folderId});
         AfterCommit([strays, folderId] {
             CCacheEditor editor;

@@ -28,7 +28,7 @@ int CPictureCatalog::RemovePictures(const std::map<int, int>& pictureFolders)
             pictures.push_back(picture);
             if (!folderPairs.contains(folder))
                 folders.push_back(folder);
-            folderPairs.emplace(folder, picture);
+            folderPairs.Add(folder, picture);
             LoadAlbumIdsOfPicture(albums, albumPairs, picture);
             LoadPersonIdsOfPicture(persons, personPairs, picture);
         }

@@ -91,6 +91,17 @@ const char* CSQLite3Cursor::FieldText(int i) const
     return reinterpret_cast<const char*>(sqlite3_column_text(m_statement, i));
 }
 
+std::string_view CSQLite3Cursor::FieldBytes(int i) const
+{
+    EnsureStatement();
+    CheckFieldIndex(i);
+    // The pointer first: reading it may convert the value, which changes its length. A blob's bytes come as they
+    // are.
+    const unsigned char* bytes = sqlite3_column_text(m_statement, i);
+    const auto length = static_cast<std::size_t>(sqlite3_column_bytes(m_statement, i));
+    return bytes ? std::string_view(reinterpret_cast<const char*>(bytes), length) : std::string_view();
+}
+
 int CSQLite3Cursor::FieldType(int i) const
 {
     EnsureStatement();

@@ -4,6 +4,8 @@
 
 #include "CString.h"
 
+#include <string_view>
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -26,6 +28,8 @@ public:
     int FieldCount() const;
     // UTF-8 text of column i; null for NULL.
     const char* FieldText(int i) const;
+    // The bytes of column i as stored: a text as UTF-8, a blob as it is; none for NULL. Valid until the next step.
+    std::string_view FieldBytes(int i) const;
     // SQLite's type code of column i (5 = NULL).
     int FieldType(int i) const;
     int FieldInt(int i, int nullValue = 0) const;

@@ -19,6 +19,22 @@ constexpr std::array<std::uint8_t, 256> MakeDecodeTable()
 
 constexpr std::array<std::uint8_t, 256> kDecodeTable = MakeDecodeTable();
 
+// The bits of a character at its place in a group of four (place 0 holds the highest six bits); a character
+// outside the alphabet sets bits above the group's 24.
+constexpr std::uint32_t kOutsideGroup = 0xFF000000;
+
+constexpr std::array<std::uint32_t, 256> MakePlacedTable(int place)
+{
+    std::array<std::uint32_t, 256> table{};
+    for (std::size_t c = 0; c < table.size(); ++c)
+        table[c]
+            = kDecodeTable[c] == kNotInAlphabet ? kOutsideGroup : std::uint32_t{kDecodeTable[c]} << (18 - 6 * place);
+    return table;
+}
+
+constexpr std::array<std::array<std::uint32_t, 256>, 4> kPlacedTables
+    = {MakePlacedTable(0), MakePlacedTable(1), MakePlacedTable(2), MakePlacedTable(3)};
+
 } // namespace
 
 void AppendBase64(std::string& text, const std::uint8_t* data, std::size_t length, Base64Layout layout)
@@ -58,12 +74,32 @@ std::string Base64Encode(const std::uint8_t* data, std::size_t length, Base64Lay
 
 std::optional<std::vector<std::uint8_t>> Base64Decode(std::string_view text)
 {
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(text.size() / 4 * 3 + 3);
+    std::vector<std::uint8_t> bytes(text.size() / 4 * 3 + 3);
+    std::uint8_t* out = bytes.data();
+    const char* in = text.data();
+    const char* const end = in + text.size();
     std::uint32_t bits = 0;
     int filled = 0;
     int padding = 0;
-    for (const char c : text) {
+    while (in != end) {
+        // Between groups, the letters of whole groups go four at a time, as the lines of a value are made of;
+        // a blank, the padding or a damaged character takes the way of one character at a time below.
+        if (filled == 0 && padding == 0) {
+            for (; end - in >= 4; in += 4, out += 3) {
+                const std::uint32_t group = kPlacedTables[0][static_cast<unsigned char>(in[0])]
+                    | kPlacedTables[1][static_cast<unsigned char>(in[1])]
+                    | kPlacedTables[2][static_cast<unsigned char>(in[2])]
+                    | kPlacedTables[3][static_cast<unsigned char>(in[3])];
+                if ((group & kOutsideGroup) != 0)
+                    break;
+                out[0] = static_cast<std::uint8_t>(group >> 16);
+                out[1] = static_cast<std::uint8_t>(group >> 8);
+                out[2] = static_cast<std::uint8_t>(group);
+            }
+            if (in == end)
+                break;
+        }
+        const char c = *in++;
         if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
             continue;
         if (c == '=') {
@@ -77,20 +113,21 @@ std::optional<std::vector<std::uint8_t>> Base64Decode(std::string_view text)
             return std::nullopt;
         bits = bits << 6 | value;
         if (++filled == 4) {
-            bytes.push_back(static_cast<std::uint8_t>(bits >> 16));
-            bytes.push_back(static_cast<std::uint8_t>(bits >> 8));
-            bytes.push_back(static_cast<std::uint8_t>(bits));
+            *out++ = static_cast<std::uint8_t>(bits >> 16);
+            *out++ = static_cast<std::uint8_t>(bits >> 8);
+            *out++ = static_cast<std::uint8_t>(bits);
             bits = 0;
             filled = 0;
         }
     }
     if (filled + padding != 0 && filled + padding != 4)
         return std::nullopt;
-    if (filled == 2)
-        bytes.push_back(static_cast<std::uint8_t>(bits >> 4));
-    else if (filled == 3) {
-        bytes.push_back(static_cast<std::uint8_t>(bits >> 10));
-        bytes.push_back(static_cast<std::uint8_t>(bits >> 2));
+    if (filled == 2) {
+        *out++ = static_cast<std::uint8_t>(bits >> 4);
+    } else if (filled == 3) {
+        *out++ = static_cast<std::uint8_t>(bits >> 10);
+        *out++ = static_cast<std::uint8_t>(bits >> 2);
     }
+    bytes.resize(static_cast<std::size_t>(out - bytes.data()));
     return bytes;
 }

@@ -63,10 +63,10 @@ TEST_F(CacheTest, RemovingOneCopyOrEveryCopyOfAPair)
         // Pairs held twice can come from older code paths; the removals must cope.
         CCacheEditor editor;
         for (int copy = 0; copy < 2; ++copy) {
-            g_dateIdToPictureIds.emplace(20, 1);
-            g_pictureIdToDateIds.emplace(1, 20);
-            g_folderIdToPictureIds.emplace(10, 1);
-            g_pictureIdToFolderIds.emplace(1, 10);
+            g_dateIdToPictureIds.Add(20, 1);
+            g_pictureIdToDateIds.Add(1, 20);
+            g_folderIdToPictureIds.Add(10, 1);
+            g_pictureIdToFolderIds.Add(1, 10);
         }
     }
     CPictureCatalog::RemoveDateRelation(20, 1);

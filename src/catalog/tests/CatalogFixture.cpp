@@ -17,8 +17,8 @@ using Pairs = std::vector<std::pair<int, int>>;
 Pairs SortedPairs(const RelationMap& map, bool reversed)
 {
     Pairs pairs;
-    for (const auto& [key, value] : map)
-        pairs.emplace_back(reversed ? value : key, reversed ? key : value);
+    for (const auto& [place, value] : map)
+        pairs.emplace_back(reversed ? value : place.key, reversed ? place.key : value);
     std::sort(pairs.begin(), pairs.end());
     return pairs;
 }

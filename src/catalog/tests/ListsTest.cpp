@@ -108,6 +108,21 @@ TEST_F(ListsTest, EveryOrderOfANodeListWithTiesInIdOrder)
     EXPECT_EQ(std::vector<int>{}, NodeList(1, 2)) << "a node of another kind lists nothing";
 }
 
+// The text orders are those of the stored bytes, as the catalogue's own comparison gives them: no value first,
+// capitals before small letters, a text before the longer ones it begins, letters beyond ASCII after it, and a
+// value stored as bytes last.
+TEST_F(ListsTest, TextOrdersFollowTheStoredBytes)
+{
+    Catalog().Execute(u"insert into FOLDER_INFO (F_KIND, F_NAME, F_PICLIST) values (1, 'all', '1|2|3|4|5|6|7|')");
+    node = static_cast<int>(Catalog().LastInsertRowId());
+    const std::pair<int, const char16_t*> names[] = {{1, u"'\u00e9.jpg'"}, {2, u"'B.jpg'"}, {3, u"'a.jpg'"},
+        {4, u"null"}, {5, u"x'61'"}, {6, u"'a.jpg'"}, {7, u"'a.jpgx'"}};
+    for (const auto& [picture, value] : names)
+        Catalog().Execute(
+            u"update PICTURE_INFO set PIC_FILENAME = " + CString(value) + u" where PIC_ID = ?", {picture});
+    EXPECT_EQ((std::vector<int>{4, 2, 3, 6, 7, 1, 5}), NodeList(1));
+}
+
 TEST_F(ListsTest, EmptyListsSetsAndStops)
 {
     node = Int("select F_ID from FOLDER_INFO where F_KIND = 0 and F_NAME like '%/two/'");
@@ -138,10 +153,11 @@ TEST_F(ListsTest, EmptyListsSetsAndStops)
     Catalog().LoadListedPictureIds({7, 1, 3}, 1);
     EXPECT_TRUE(g_currentPictureIds.empty()) << "a stopped load places nothing";
     g_sortDirection = 0;
+    // By tag: an order whose rows are placed while the statement runs.
     CStoppableCatalog catalog;
-    catalog.LoadDateOrTagPictureIds({{date, 0}}, 1, 2);
+    catalog.LoadDateOrTagPictureIds({{date, 0}}, 5, 2);
     g_sortDirection = 0;
-    EXPECT_EQ(std::vector<int>{2}, g_currentPictureIds) << "what was placed before the stop stays";
+    EXPECT_EQ(std::vector<int>{3}, g_currentPictureIds) << "what was placed before the stop stays";
 }
 
 } // namespace

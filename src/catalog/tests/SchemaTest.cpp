@@ -157,12 +157,19 @@ TEST(CatalogText, IdListsSplitFindRemoveAndInsert)
     EXPECT_EQ(0, PicListContains(u"", 5));
 
     const std::tuple<const char16_t*, int, const char16_t*> removals[]
-        = {{u"5|12|", 5, u"12|"}, {u"5|12|", 12, u"5|"}, {u"5|12|", 1, u"5|12|"}, {u"15|5|", 5, u"15|"}};
+        = {{u"5|12|", 5, u"12|"}, {u"5|12|", 12, u"5|"}, {u"5|12|", 1, u"5|12|"}, {u"15|5|", 5, u"15|"},
+            // Every item of the id; only items as the catalogue writes them; a last piece without "|" is no item.
+            {u"5|5|12|5|", 5, u"12|"}, {u"05|5| 5|", 5, u"05| 5|"}, {u"-3|3|", -3, u"3|"}, {u"5|12", 12, u"5|12"},
+            // Bars at the front go.
+            {u"||7|12|", 12, u"7|"}};
     for (const auto& [list, id, expected] : removals) {
         CString text = list;
-        EXPECT_EQ(CString(expected), RemoveIdFromListCopy(text, id));
+        EXPECT_EQ(CString(expected), RemoveIdFromListCopy(text, id)) << WideToUtf8(list);
         EXPECT_EQ(CString(expected), text);
     }
+    CString several = u"5|12|7|99999999999|12|";
+    RemoveIdsFromList(several, {12, 5, 8});
+    EXPECT_EQ(CString(u"7|99999999999|"), several);
 
     const std::tuple<const char16_t*, const char16_t*, int, const char16_t*> insertions[] = {
         {u"5|12|", u"7|9|", 5, u"5|7|9|12|"},

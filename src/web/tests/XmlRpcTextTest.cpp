@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 using namespace XmlRpc;
 
@@ -93,6 +96,24 @@ TEST(Base64, EncodesWithLineFeedsOrOnOneLine)
     EXPECT_EQ(line, Base64Encode(bytes(long54), 54, Base64Layout::SingleLine));
 }
 
+TEST(Base64, DecodesWhatItEncodes)
+{
+    std::vector<std::uint8_t> bytes(1000);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<std::uint8_t>(i * 2654435761u >> 13);
+    // Around one line's 54 bytes, and a value of many lines.
+    const std::size_t lengths[] = {0, 1, 2, 53, 54, 55, 1000};
+    for (const std::size_t length : lengths)
+        for (const Base64Layout layout : {Base64Layout::LineFeedEvery72, Base64Layout::SingleLine}) {
+            const std::optional<std::vector<std::uint8_t>> decoded
+                = Base64Decode(Base64Encode(bytes.data(), length, layout));
+            ASSERT_TRUE(decoded.has_value()) << length;
+            EXPECT_EQ(
+                std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length)), *decoded)
+                << length;
+        }
+}
+
 TEST(Base64, DecodesOnlyWholePaddedGroups)
 {
     const std::pair<std::string, std::optional<std::string>> cases[] = {
@@ -102,12 +123,15 @@ TEST(Base64, DecodesOnlyWholePaddedGroups)
         {"", ""},
         // Line feeds, carriage returns, blanks and tabs may stand anywhere.
         {"YW\r\nJj ZA=\t=\n", "abcd"},
+        // Whole groups after a group that a line break cut.
+        {"YWJjYW\nJjYWJjYWJj", "abcabcabcabc"},
         // A damaged value is no value: a character outside the alphabet, a last group cut short, an "=" before
         // the end, text after the padding, too much padding.
         {"YWJ*j", std::nullopt},
         {"YWJjZA", std::nullopt},
         {"YWJjZGU", std::nullopt},
         {"YQ==YWJj", std::nullopt},
+        {"YWJjYWJjYWJ*YWJj", std::nullopt},
         {"YQ=a", std::nullopt},
         {"Y===", std::nullopt},
         {"Y=", std::nullopt},
