@@ -6,7 +6,7 @@
 // - BM_Startup/lastFolder10k: over a catalogue of 100,000 pictures in ten folders, each picture with a stored
 //   thumbnail, whose settings name one of the folders as the last one shown, so that the start reopens it: until
 //   the grid has painted its first page of real thumbnails. Aim: under 1.5 s. Its counter first_paint_ms is the
-//   first paint of the same runs.
+//   time until the main window was on the screen in the same runs.
 //
 // The catalogues are built on the first run under the build tree and kept; a later run finds them complete.
 
