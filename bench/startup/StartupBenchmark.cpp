@@ -1,12 +1,12 @@
 // The program started offscreen, timed from the start of its process to one of its reports; closing it is not
 // timed.
-// - BM_Startup/catalogue100k: over a catalogue of 100,000 pictures in 100 folders, until the main window has
-//   painted for the first time. Aim: under 1 s.
+// - BM_Startup/catalogue100k: over a catalogue of 100,000 pictures in 100 folders, until the main window is
+//   on the screen as a person sees it: shown, with every pane of it painted. Aim: under 1 s.
 // - BM_Startup/empty: the same over an empty data folder. Aim: catalogue100k at most 0.5 s above it.
 // - BM_Startup/lastFolder10k: over a catalogue of 100,000 pictures in ten folders, each picture with a stored
 //   thumbnail, whose settings name one of the folders as the last one shown, so that the start reopens it: until
 //   the grid has painted its first page of real thumbnails. Aim: under 1.5 s. Its counter first_paint_ms is the
-//   first paint of the same runs.
+//   time until the main window was on the screen in the same runs.
 //
 // The catalogues are built on the first run under the build tree and kept; a later run finds them complete.
 

@@ -110,6 +110,27 @@ bool PathExists(const CString& path)
     return !path.IsEmpty() && ::stat(WideToUtf8(path).c_str(), &st) == 0;
 }
 
+CFolderEntries::CFolderEntries(const CString& folder) : m_folder(folder)
+{
+    if (!folder.IsEmpty())
+        m_handle = ::open(WideToUtf8(folder).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+CFolderEntries::~CFolderEntries()
+{
+    if (m_handle >= 0)
+        ::close(m_handle);
+}
+
+bool CFolderEntries::Exists(const CString& name) const
+{
+    // An empty or absolute name would not name an entry of the folder.
+    if (m_handle < 0 || name.IsEmpty() || name[0] == u'/')
+        return PathExists(m_folder + name);
+    struct stat st {};
+    return ::fstatat(m_handle, WideToUtf8(name).c_str(), &st, 0) == 0;
+}
+
 namespace {
 
 bool IsAbsenceError(int error)

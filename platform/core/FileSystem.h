@@ -29,6 +29,26 @@ CString PathWithoutTrailingSeparator(const CString& path);
 
 bool PathExists(const CString& path);
 
+// PathExists for names in one folder, its path walked once: thousands of pictures of a folder then cost one
+// name lookup each instead of a walk of every component of their paths. Follows links as PathExists does.
+class CFolderEntries {
+public:
+    // The folder's path as it begins the entries' paths: with its separator at the end.
+    explicit CFolderEntries(const CString& folder);
+    CFolderEntries(const CFolderEntries&) = delete;
+    CFolderEntries& operator=(const CFolderEntries&) = delete;
+    ~CFolderEntries();
+
+    const CString& Folder() const { return m_folder; }
+    // PathExists(Folder() + name).
+    bool Exists(const CString& name) const;
+
+private:
+    CString m_folder;
+    // The folder opened as a path only; -1 when it could not be, and then every check walks the whole path.
+    int m_handle = -1;
+};
+
 // What the file system says of a path. Gone only when it answers "no such file" or "not a folder" and the
 // nearest ancestor that exists is a folder it lets us list (or a file standing where a folder was); any other
 // answer (no access, an I/O error, a stale or broken network mount) is Unknown, since the path may well still be

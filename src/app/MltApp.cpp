@@ -24,6 +24,7 @@
 #include "PaneTabCtrl.h"
 #include "PictureCatalog.h"
 #include "PictureScanner.h"
+#include "Presentation.h"
 #include "ProgramFolder.h"
 #include "ResourceModule.h"
 #include "StatusSettings.h"
@@ -94,7 +95,7 @@ private:
     CString m_path;
 };
 
-// MIRELTO_FIRST_PAINT_FILE: the main window has painted for the first time.
+// MIRELTO_FIRST_PAINT_FILE: the main window is on the screen with every pane of it painted.
 CProgressMark& FirstPaintMark()
 {
     static CProgressMark mark("MIRELTO_FIRST_PAINT_FILE");
@@ -224,7 +225,7 @@ BOOL CMltApp::InitInstance()
     LoadFaceModel();
     m_pMainWnd->ShowWindow(SW_SHOWMAXIMIZED);
     m_pMainWnd->UpdateWindow();
-    FirstPaintMark().Write();
+    mlt::gui::WatchPresentation(m_pMainWnd->GetSafeHwnd(), [] { FirstPaintMark().Write(); });
     g_noticePopup.RequestClose();
 
     FindUserPictureFolder();

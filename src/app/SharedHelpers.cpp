@@ -105,7 +105,10 @@ int GetNameIndexLetter(const CString& name, CString* letter)
     // Only the first character decides; one that GB2312 cannot hold is "anything else".
     const bool pair = name.GetLength() > 1 && name[0] >= 0xD800 && name[0] <= 0xDBFF;
     const CString first = name.Left(pair ? 2 : 1);
-    const std::string narrow = WideToCharset(first.View(), "GB2312");
+    // GB2312 keeps ASCII as it is: most names begin with it, and a converter opened for each would cost more
+    // than the rest of the tag pane's fill.
+    const std::string narrow
+        = name[0] < 0x80 ? std::string(1, static_cast<char>(name[0])) : WideToCharset(first.View(), "GB2312");
     if (narrow.empty()) {
         *letter = first;
         return 2;

@@ -76,26 +76,31 @@ std::optional<CachedPicturePlace> CachedPlaceOf(int pictureId)
     return CachedPicturePlace{CachedPicturePathOf(pictureId), FirstRelationValueOf(g_pictureIdToFolderIds, pictureId)};
 }
 
-// The stored paths of cached folders, remembering the last one asked for: rows come ordered by picture, and
+// The cached folders, the last one asked for kept open: rows come ordered by picture, and
 // pictures of one folder mostly follow each other.
 class CFolderPathLookup {
 public:
-    std::optional<CString> PathOf(int folderId)
+    // The cached folder's entries; none when the folder is not cached.
+    const CFolderEntries* EntriesOf(int folderId)
     {
-        if (folderId != m_lastFolderId) {
-            CCacheReadLock lock;
-            const auto folder = g_folderInfoCache.find(folderId);
-            if (folder == g_folderInfoCache.end())
-                return std::nullopt;
+        if (!m_last || folderId != m_lastFolderId) {
+            CString path;
+            {
+                CCacheReadLock lock;
+                const auto folder = g_folderInfoCache.find(folderId);
+                if (folder == g_folderInfoCache.end())
+                    return nullptr;
+                path = WithOneTrailingSeparator(folder->second->path);
+            }
+            m_last.emplace(path);
             m_lastFolderId = folderId;
-            m_lastPath = WithOneTrailingSeparator(folder->second->path);
         }
-        return m_lastPath;
+        return &*m_last;
     }
 
 private:
     int m_lastFolderId = 0;
-    CString m_lastPath;
+    std::optional<CFolderEntries> m_last;
 };
 
 // The full path of a row that can be shown: its folder is cached and its file exists.
@@ -104,13 +109,13 @@ std::optional<CString> UsablePathOfRow(const CSQLite3Cursor& row, CFolderPathLoo
     const int folderId = row.FieldInt(2);
     if (folderId <= 0)
         return std::nullopt;
-    const std::optional<CString> folderPath = folders.PathOf(folderId);
-    if (!folderPath)
+    const CFolderEntries* folder = folders.EntriesOf(folderId);
+    if (!folder)
         return std::nullopt;
-    CString fullPath = *folderPath + row.FieldString(1);
-    if (!PathExists(fullPath))
+    const CString name = row.FieldString(1);
+    if (!folder->Exists(name))
         return std::nullopt;
-    return fullPath;
+    return folder->Folder() + name;
 }
 
 } // namespace
@@ -131,11 +136,12 @@ void CPictureCatalog::LoadPictureRecords(
             const int rowFolderId = rows.FieldInt(2);
             if (IsPictureCached(pictureId) || rowFolderId <= 0)
                 continue;
-            const std::optional<CString> folderPath = folders.PathOf(rowFolderId);
-            if (!folderPath)
+            const CFolderEntries* folder = folders.EntriesOf(rowFolderId);
+            if (!folder)
                 continue;
-            const CString fullPath = *folderPath + rows.FieldString(1);
-            if (!PathExists(fullPath)) {
+            const CString name = rows.FieldString(1);
+            const CString fullPath = folder->Folder() + name;
+            if (!folder->Exists(name)) {
                 if (!volumes)
                     volumes.emplace();
                 if (volumes->HasVanished(fullPath))

@@ -132,7 +132,8 @@ CString CPictureCatalog::BuildTagText(const std::vector<int>& pictureIds, int* s
 
 void CPictureCatalog::DeleteUnusedTagNodes()
 {
-    // Tag nodes have ids from 1: the condition lets the tag's index, which holds tagged pictures only, answer.
-    Execute(u"Delete from FOLDER_INFO where F_KIND = 4 and F_ID not in (Select PIC_TAG_ID from PICTURE_INFO where "
-            u"PIC_TAG_ID > 0)");
+    // Tag nodes have ids from 1: the condition lets the tag's index, which holds tagged pictures only, answer. One
+    // look into that index per tag node; a list of every tagged picture's tag would first copy the whole index.
+    Execute(u"Delete from FOLDER_INFO where F_KIND = 4 and not exists (Select 1 from PICTURE_INFO where "
+            u"PIC_TAG_ID = FOLDER_INFO.F_ID and PIC_TAG_ID > 0)");
 }

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -48,6 +50,37 @@ bool AreAllCached(const std::vector<int>& pictureIds)
     CCacheReadLock lock;
     return std::all_of(
         pictureIds.begin(), pictureIds.end(), [](int pictureId) { return g_pictureInfoCache.contains(pictureId); });
+}
+
+// The date, tag and folder nodes that pictures lie under.
+struct NodesOfPictures {
+    std::vector<int> dates;
+    std::vector<int> tags;
+    std::vector<int> folders;
+};
+
+// One pass over the pictures finds the nodes of every kind: a pass for each kind would look each picture up
+// three times.
+NodesOfPictures ReadNodesOfPictures(CSQLite3Connection& catalog, const std::vector<int>& pictureIds)
+{
+    std::set<int> dates;
+    std::set<int> tags;
+    std::set<int> folders;
+    try {
+        for (CSQLite3Cursor rows
+             = catalog.QueryText(CString(u"select PIC_DATE_ID,PIC_TAG_ID,PIC_DIR_ID from PICTURE_INFO where PIC_ID ")
+                     + kIdListRestriction,
+                 {IdListParam(pictureIds)});
+             !rows.AtEnd(); rows.Step()) {
+            dates.insert(rows.FieldInt(0));
+            tags.insert(rows.FieldInt(1));
+            folders.insert(rows.FieldInt(2));
+        }
+    } catch (const CSQLite3Exception&) {
+        // No node is loaded then, as no node query could have been answered.
+        return {};
+    }
+    return {{dates.begin(), dates.end()}, {tags.begin(), tags.end()}, {folders.begin(), folders.end()}};
 }
 
 // Runs the steps of a view load in turn until the view reload is stopped.
@@ -207,27 +240,18 @@ void CPictureCatalog::LoadAlbumView(int albumId)
     } catch (const CSQLite3Exception&) {
         return;
     }
-    const SQLite3Params ids{IdListParam(PicListIds(picList))};
+    const std::vector<int> pictureIds = PicListIds(picList);
     const CString nodeColumns = u"Select F_ID,F_NAME,F_CREATE_TIME,F_DES,F_PLACE,F_PICLIST \t\t\tfrom FOLDER_INFO ";
+    const CString listedNodes = CString(u"where F_ID ") + kIdListRestriction;
+    NodesOfPictures nodes;
     const std::function<void()> steps[] = {
+        [&] { nodes = ReadNodesOfPictures(*this, pictureIds); },
+        [&] { LoadDateNames(nodeColumns + listedNodes, {IdListParam(nodes.dates)}, kViewLoadStopCheck); },
+        [&] { LoadTagWords(nodeColumns + listedNodes, {IdListParam(nodes.tags)}, kViewLoadStopCheck); },
+        [&] { LoadFolderRecords(FolderQuery(listedNodes), {IdListParam(nodes.folders)}, kViewLoadStopCheck); },
         [&] {
-            LoadDateNames(nodeColumns + u"where F_ID in (select PIC_DATE_ID from PICTURE_INFO where PIC_ID "
-                    + kIdListRestriction + u")",
-                ids, kViewLoadStopCheck);
-        },
-        [&] {
-            LoadTagWords(nodeColumns + u"where F_ID in (select PIC_TAG_ID from PICTURE_INFO where PIC_ID "
-                    + kIdListRestriction + u")",
-                ids, kViewLoadStopCheck);
-        },
-        [&] {
-            LoadFolderRecords(FolderQuery(u"where F_ID in (select PIC_DIR_ID from PICTURE_INFO where PIC_ID ")
-                    + kIdListRestriction + u")",
-                ids, kViewLoadStopCheck);
-        },
-        [&] {
-            LoadPictureRecords(
-                PictureQuery(u"where PIC_ID in (select value from json_each(?))"), ids, 0, kViewLoadStopCheck);
+            LoadPictureRecords(PictureQuery(CString(u"where PIC_ID ") + kIdListRestriction), {IdListParam(pictureIds)},
+                0, kViewLoadStopCheck);
         },
     };
     RunViewLoadSteps(steps);

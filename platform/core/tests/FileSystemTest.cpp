@@ -157,6 +157,36 @@ TEST(File, ReplacingFileWrittenInPiecesLandsWholeOnlyOnCommit)
     EXPECT_FALSE(CReplacingFile(dir.File(u"missing/x.jpg")).Write("x", 1));
 }
 
+TEST(FolderEntries, AnswerAsPathExistsOnTheWholePath)
+{
+    CTempFolder dir;
+    const CString folder = dir.Path() + u"/";
+    WriteFileBytes(dir.File(u"a.jpg"), "1");
+    WriteFileBytes(dir.File(u"图片.png"), "1");
+    ASSERT_TRUE(CreateFolderTree(dir.File(u"sub")));
+    WriteFileBytes(dir.File(u"sub/inner.jpg"), "1");
+    ASSERT_EQ(0, ::symlink("a.jpg", WideToUtf8(dir.File(u"link.jpg")).c_str()));
+    ASSERT_EQ(0, ::symlink("gone.jpg", WideToUtf8(dir.File(u"dangling.jpg")).c_str()));
+    ASSERT_EQ(0, ::symlink(WideToUtf8(dir.Path()).c_str(), WideToUtf8(dir.File(u"linked")).c_str()));
+    WriteFileBytes(dir.File(u"removed.jpg"), "1");
+
+    const CString folders[] = {folder, dir.File(u"linked/"), dir.File(u"missing/"), dir.File(u"a.jpg/"), u""};
+    const CString names[] = {u"a.jpg", u"图片.png", u"none.jpg", u"link.jpg", u"dangling.jpg", u"sub", u"sub/inner.jpg",
+        u"", dir.File(u"a.jpg"), u"removed.jpg"};
+    for (const CString& path : folders) {
+        const CFolderEntries entries(path);
+        // Changes after the folder was opened count.
+        if (path == folder) {
+            ASSERT_TRUE(DeleteFile(dir.File(u"removed.jpg")));
+        }
+        for (const CString& name : names) {
+            EXPECT_EQ(PathExists(path + name), entries.Exists(name)) << WideToUtf8(path) << " + " << WideToUtf8(name);
+        }
+    }
+    EXPECT_TRUE(CFolderEntries(folder).Exists(u"sub/inner.jpg"));
+    EXPECT_FALSE(CFolderEntries(folder).Exists(u"removed.jpg"));
+}
+
 TEST(File, MoveNeverReplacesAndCopyObeysFailIfExists)
 {
     CTempFolder dir;

@@ -6,6 +6,7 @@
 #include "impl/FileTransfer.h"
 #include "impl/KeyInput.h"
 #include "impl/NonClient.h"
+#include "impl/Presentation.h"
 #include "impl/QtConvert.h"
 #include "impl/ScrollBars.h"
 #include "impl/Window.h"
@@ -158,6 +159,8 @@ void WindowWidget::paintEvent(QPaintEvent* event)
     if (!late.isEmpty())
         update(late);
     ApplyColourKey();
+    m_painted = true;
+    NoteWindowPainted();
 }
 
 void WindowWidget::ApplyColourKey()

@@ -41,6 +41,8 @@ public:
     void FinishFade();
     // The opacity of a layered window, applied after a fade.
     void SetOpacity(double opacity);
+    // Whether the widget has drawn the window's pixels at least once.
+    bool HasPainted() const { return m_painted; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -74,6 +76,7 @@ private:
     QPointer<QPropertyAnimation> m_fade;
     std::unique_ptr<WindowScrollBarPress> m_scrollBarPress;
     double m_opacity = 1.0;
+    bool m_painted = false;
 };
 
 } // namespace mlt::gui::impl

@@ -1,10 +1,15 @@
 #include "GuiTestSupport.h"
+#include "Presentation.h"
 #include "TestCanvas.h"
 #include "WindowCapture.h"
+#include "WindowSystem.h"
 #include "Wnd.h"
+#include "impl/Window.h"
+#include "impl/WindowWidget.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -214,6 +219,54 @@ TEST(Painting, TextIsDrawnInTheRectangleAsAligned)
     }
     EXPECT_GE(leftmost, 60 - 24) << "flush with the right edge";
     EXPECT_LT(leftmost, 60 - 20);
+}
+
+// Whether the window's widget has put its pixels on the screen.
+bool IsOnScreen(const CWnd& window)
+{
+    const auto live = mlt::gui::impl::FindWindowPtr(window.GetSafeHwnd());
+    return live && live->widget && live->widget->HasPainted();
+}
+
+TEST(Presentation, IsToldOnceTheWindowAndEveryPaneOfItAreOnTheScreen)
+{
+    CPaintingWnd frame;
+    ASSERT_TRUE(frame.CreatePopup(WS_POPUP));
+    int told = 0;
+    mlt::gui::WatchPresentation(frame.GetSafeHwnd(), [&told] { ++told; });
+    for (int pass = 0; pass < 3; ++pass)
+        PumpWaitingMessages();
+    EXPECT_EQ(0, told) << "a hidden window is not on the screen";
+
+    frame.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(PumpUntil([&told] { return told > 0; }));
+    EXPECT_TRUE(IsOnScreen(frame));
+
+    // A pane that appears in a window already on the screen holds the next watch back until it has painted too.
+    CPaintingWnd pane;
+    ASSERT_TRUE(pane.CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 30, 20), &frame, 1));
+    std::optional<bool> paneOnScreen;
+    mlt::gui::WatchPresentation(frame.GetSafeHwnd(), [&] { paneOnScreen = IsOnScreen(pane); });
+    ASSERT_TRUE(PumpUntil([&paneOnScreen] { return paneOnScreen.has_value(); }));
+    EXPECT_TRUE(*paneOnScreen);
+    EXPECT_EQ(1, told) << "each watch is told once";
+}
+
+TEST(Presentation, AWindowThatGoesBeforeItShowsIsNeverTold)
+{
+    bool told = false;
+    {
+        CPaintingWnd frame;
+        ASSERT_TRUE(frame.CreatePopup(WS_POPUP));
+        mlt::gui::WatchPresentation(frame.GetSafeHwnd(), [&told] { told = true; });
+        frame.DestroyWindow();
+    }
+    CPaintingWnd other;
+    ASSERT_TRUE(other.CreatePopup());
+    bool otherTold = false;
+    mlt::gui::WatchPresentation(other.GetSafeHwnd(), [&otherTold] { otherTold = true; });
+    ASSERT_TRUE(PumpUntil([&otherTold] { return otherTold; }));
+    EXPECT_FALSE(told);
 }
 
 } // namespace

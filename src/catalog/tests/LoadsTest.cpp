@@ -105,6 +105,31 @@ TEST_F(LoadsTest, APictureOnAVolumeThatIsNotMountedStaysCatalogued)
     EXPECT_TRUE(IsCached(2));
 }
 
+TEST_F(LoadsTest, AnAlbumViewCachesTheDatesTagsAndFoldersOfItsPicturesAlone)
+{
+    Catalogue({InFolder(u"x/a.jpg")}, u"2001-01-01");
+    Catalogue({InFolder(u"y/b.jpg")}, u"2002-02-02");
+    Catalog().SetPicturesTag({IdOf("a.jpg")}, u"sea");
+    Catalog().SetPicturesTag({IdOf("b.jpg")}, u"sky");
+    const int folderOfA = Int("select PIC_DIR_ID from PICTURE_INFO where PIC_FILENAME = 'a.jpg'");
+    const int folderOfB = Int("select PIC_DIR_ID from PICTURE_INFO where PIC_FILENAME = 'b.jpg'");
+    Catalog().Execute(u"insert into FOLDER_INFO (F_KIND, F_NAME, F_PICLIST) values (1, 'album', ?)",
+        {std::to_string(IdOf("a.jpg")) + "|"});
+    const int album = static_cast<int>(Catalog().LastInsertRowId());
+    Forget();
+
+    Catalog().LoadAlbumView(album);
+    EXPECT_TRUE(IsCached(IdOf("a.jpg")));
+    EXPECT_FALSE(IsCached(IdOf("b.jpg")));
+    CCacheReadLock lock;
+    EXPECT_TRUE(g_dateIdByName.contains(u"2001-01-01"));
+    EXPECT_FALSE(g_dateIdByName.contains(u"2002-02-02"));
+    EXPECT_TRUE(g_tagIdByWord.contains(u"sea"));
+    EXPECT_FALSE(g_tagIdByWord.contains(u"sky"));
+    EXPECT_TRUE(g_folderInfoCache.contains(folderOfA));
+    EXPECT_FALSE(g_folderInfoCache.contains(folderOfB));
+}
+
 TEST_F(LoadsTest, PicturesTheFileSystemCannotShowStayCatalogued)
 {
     // Beside a picture that is there and one that is gone: one behind a symbolic link that loops (an error, as a
