@@ -472,6 +472,9 @@ int CMltImageEntity::DrawZoomed(HDC dc, const RECT* area, BOOL drawFaces, BOOL r
         // A centre set near an edge before the zoom changed must not make the source leave the picture.
         sourceX = KeepInside(sourceX, sourceWidth, m_width);
         sourceY = KeepInside(sourceY, sourceHeight, m_height);
+        // Nothing is drawn from the zoomed copy here: it goes before the whole picture may be read again.
+        if (m_letsGoWhenFitted)
+            m_zoomCache.Destroy();
         if (!HoldFullPicture())
             return 0;
         drawn = DrawPicture(dc, m_image, m_drawRect.left, m_drawRect.top, visibleWidth, visibleHeight, sourceX, sourceY,
@@ -481,19 +484,14 @@ int CMltImageEntity::DrawZoomed(HDC dc, const RECT* area, BOOL drawFaces, BOOL r
     m_needsVerticalScroll = areaHeight < Truncate(m_zoomedHeight);
     if (g_showFaceBoxes && drawFaces)
         DrawFaces(dc, Placement{left, top, m_zoomedWidth, m_zoomedHeight, m_scrollX, m_scrollY});
-    LetGoOfUnusedPicture();
+    LetGoOfWholePictureWhenFitted();
     return drawn;
 }
 
-void CMltImageEntity::LetGoOfUnusedPicture()
+void CMltImageEntity::LetGoOfWholePictureWhenFitted()
 {
-    if (!m_letsGoWhenFitted)
-        return;
-    if (m_zoom >= 1.0F) {
-        m_zoomCache.Destroy();
-        return;
-    }
-    if (g_zoomSliderPos <= kSliderFit && m_readFromFile && m_zoomCache.IsValid() && m_image.IsValid()) {
+    if (m_letsGoWhenFitted && g_zoomSliderPos <= kSliderFit && m_zoom < 1.0F && m_readFromFile && m_zoomCache.IsValid()
+        && m_image.IsValid()) {
         m_image.Destroy();
         m_fullPictureLetGo = true;
     }

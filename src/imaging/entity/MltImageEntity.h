@@ -155,8 +155,8 @@ private:
     // The picture no longer is the one read from the file, and is never let go.
     void ForgetFile() { m_readFromFile = false; }
     bool ReadFile(CxImage& picture) const;
-    // After a zoomed drawing: lets go of what the zoom does not draw from, when the entity may.
-    void LetGoOfUnusedPicture();
+    // After a zoomed drawing: lets go of the whole picture when it was drawn fitted and the entity may.
+    void LetGoOfWholePictureWhenFitted();
     void ResetCentre();
     int DrawFromCache(HDC dc, BOOL rescale);
     // The zoom cache made anew at the size, from the whole picture or, when it was let go, from the file.
