@@ -18,9 +18,11 @@
 #include "BrowseState.h"
 #include "CameraFolder.h"
 #include "CameraPictures.h"
+#include "CatalogWindows.h"
 #include "GridCanvas.h"
 #include "MainFrame.h"
 #include "MainFrameSetup.h"
+#include "MainWindowLinks.h"
 #include "PictureCatalog.h"
 #include "ResourceModule.h"
 #include "StatusSettings.h"
@@ -140,12 +142,18 @@ public:
         m_frame->SetWindowPos(nullptr, 0, 0, kScreenWidth, kScreenHeight, SWP_NOZORDER);
         m_frame->ShowWindow(SW_SHOW);
         g_mainWindow = m_frame->GetSafeHwnd();
+        // As the start-up does: the grid follows the catalogue, and the panel takes its memory budget.
+        MainWindowLinks().Install(m_frame);
+        SetCatalogThumbnailPanel(&g_thumbnailPanel.CatalogPanel());
+        g_thumbnailPanel.Init();
         PumpMessagesUntil([] { return g_viewLoaded == 1; }, kPatience);
     }
     CBrowseSetting(const CBrowseSetting&) = delete;
     CBrowseSetting& operator=(const CBrowseSetting&) = delete;
     ~CBrowseSetting()
     {
+        SetCatalogThumbnailPanel(nullptr);
+        MainWindowLinks().Install(nullptr);
         if (::IsWindow(m_frame->GetSafeHwnd()))
             m_frame->DestroyWindow();
         g_mainWindow = nullptr;
