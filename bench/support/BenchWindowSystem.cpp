@@ -4,6 +4,7 @@
 #include "WindowSystem.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -18,4 +19,12 @@ void StartBenchWindowSystem(const char* programName)
         CBenchmarkRun::Keep(std::make_unique<CWindowSystem>(argc, argv));
         return true;
     }();
+}
+
+void UseBenchScreen(const std::string& folder, int width, int height)
+{
+    const std::string config = folder + "/screen.json";
+    std::ofstream(config) << R"({"screens": [{"name": "bench", "x": 0, "y": 0, "width": )" << width << R"(, "height": )"
+                          << height << R"(, "logicalDpiX": 96, "logicalDpiY": 96, "dpr": 1}]})";
+    setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).c_str(), 1);
 }

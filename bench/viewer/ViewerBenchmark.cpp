@@ -15,7 +15,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <thread>
@@ -29,15 +28,11 @@ constexpr int kScreenWidth = 1920;
 constexpr int kScreenHeight = 1080;
 constexpr int kPictureCount = 3;
 
-// The offscreen platform's screen, from a configuration file of its own.
+// The offscreen platform's screen of a full-HD monitor.
 void StartWindowSystem(const CString& folder)
 {
     [[maybe_unused]] static const bool started = [&folder] {
-        const std::string config = WideToUtf8(folder) + "/screen.json";
-        std::ofstream(config) << R"({"screens": [{"name": "bench", "x": 0, "y": 0, "width": )" << kScreenWidth
-                              << R"(, "height": )" << kScreenHeight
-                              << R"(, "logicalDpiX": 96, "logicalDpiY": 96, "dpr": 1}]})";
-        setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).c_str(), 1);
+        UseBenchScreen(WideToUtf8(folder), kScreenWidth, kScreenHeight);
         StartBenchWindowSystem("bench_viewer");
         AfxSetResourceHandle(&ProgramResourceModule());
         return true;

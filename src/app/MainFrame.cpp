@@ -85,6 +85,8 @@ CMainFrame::CMainFrame() : m_thumbAreaPainter(g_thumbnailPanel.AreaCells())
 {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     g_sortDirection = 1;
+    // A photograph shown fitted keeps only its copy at the view's size; 100 % reads the file's pixels again.
+    m_pictureEntity.SetLetsGoWhenFitted(true);
 }
 
 CMainFrame::~CMainFrame()

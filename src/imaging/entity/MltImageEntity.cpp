@@ -7,13 +7,16 @@
 #include "AppState.h"
 #include "DC.h"
 #include "DrawingGlobals.h"
+#include "FileBytes.h"
 #include "FileSystem.h"
 #include "Gdi.h"
+#include "PictureAtSize.h"
 #include "Unicode.h"
 
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -106,6 +109,30 @@ double VisibleStart(int centre, double visible, int size)
     return start + visible >= size ? size - visible : start;
 }
 
+// The file decoded at the size wanted of it, which for a JPEG reads only part of its coefficients.
+bool DecodeFileAtSize(const std::string& path, DWORD type, const WantedPictureSize& wanted, CxImage& picture)
+{
+    std::vector<BYTE> bytes;
+    std::size_t fileSize = 0;
+    return ReadFileBytes(path.c_str(), bytes, kMaxPictureFileBytes, fileSize)
+        && DecodePictureAtSize(bytes, type, wanted, picture) == 0;
+}
+
+// The size of a JPEG file as it is seen, its data checked by a decode at the decoder's smallest scale; none when
+// the file cannot be read as a picture.
+std::optional<SIZE> CheckedJpegSize(const std::string& path)
+{
+    SIZE seen{};
+    const auto smallest = [&seen](int width, int height) {
+        seen = SIZE{width, height};
+        return SIZE{1, 1};
+    };
+    CxImage dot;
+    if (!DecodeFileAtSize(path, kImageTypeJpg, smallest, dot))
+        return std::nullopt;
+    return seen;
+}
+
 } // namespace
 
 void SetPictureShownQuery(PictureShownQuery query)
@@ -166,6 +193,9 @@ void CMltImageEntity::CopyStateFrom(const CMltImageEntity& other)
     m_visibleHeight = other.m_visibleHeight;
     m_image = other.m_image;
     m_zoomCache = other.m_zoomCache;
+    m_readFromFile = other.m_readFromFile;
+    m_fileType = other.m_fileType;
+    m_fullPictureLetGo = other.m_fullPictureLetGo;
     m_labelX = other.m_labelX;
     m_labelY = other.m_labelY;
     m_labelWidth = other.m_labelWidth;
@@ -180,9 +210,10 @@ BOOL CMltImageEntity::LoadPicture(const PictureRef& ref)
     }
     if (!m_edited && !ref.path.IsEmpty() && ref.path == m_path)
         return TRUE;
-    const DWORD heldType = m_image.IsValid() ? m_image.GetType() : static_cast<DWORD>(-1);
+    const auto heldType = static_cast<DWORD>(GetImageType());
     m_image.Destroy();
     m_zoomCache.Destroy();
+    m_fullPictureLetGo = false;
     if (!IsRegularFile(ref.path)) {
         Clear();
         return FALSE;
@@ -196,23 +227,80 @@ BOOL CMltImageEntity::LoadPicture(const PictureRef& ref)
     else if (!extension.IsEmpty())
         type = ImageTypeFromExtension(extension.View());
     m_image.Startup(type, path.c_str(), 0);
-    if (!m_image.Load(path.c_str(), type) || !m_image.IsValid()) {
+    // A JPEG that will be shown fitted is not decoded whole: its first drawing decodes it at the size it is shown.
+    std::optional<SIZE> size;
+    if (m_letsGoWhenFitted && type == kImageTypeJpg)
+        size = CheckedJpegSize(path);
+    else if (m_image.Load(path.c_str(), type) && m_image.IsValid())
+        size = SIZE{static_cast<LONG>(m_image.GetWidth()), static_cast<LONG>(m_image.GetHeight())};
+    if (!size) {
         Clear();
         return FALSE;
     }
     m_path = ref.path;
     m_pictureId = ref.pictureId;
+    m_readFromFile = true;
+    m_fullPictureLetGo = !m_image.IsValid();
+    m_fileType = m_fullPictureLetGo ? type : m_image.GetType();
     // Placed by its first drawing: until then the mouse finds no picture where the one before was.
     m_drawRect = RECT{};
-    RefreshSize();
+    TakeSize(size->cx, size->cy, true);
     return TRUE;
 }
 
 void CMltImageEntity::Clear()
 {
     m_image.Destroy();
+    m_fullPictureLetGo = false;
+    m_readFromFile = false;
     m_path.Empty();
     m_drawRect = RECT{};
+}
+
+CxImage* CMltImageEntity::GetImage()
+{
+    if (!HoldFullPicture())
+        return nullptr;
+    ForgetFile();
+    return &m_image;
+}
+
+int CMltImageEntity::GetImageType() const
+{
+    if (m_fullPictureLetGo)
+        return static_cast<int>(m_fileType);
+    return m_image.IsValid() ? static_cast<int>(m_image.GetType()) : -1;
+}
+
+bool CMltImageEntity::ReadFile(CxImage& picture) const
+{
+    const std::string path = WideToUtf8(m_path);
+    return picture.Load(path.c_str(), m_fileType) && picture.IsValid();
+}
+
+bool CMltImageEntity::HoldFullPicture()
+{
+    if (!m_fullPictureLetGo)
+        return m_image.IsValid();
+    m_fullPictureLetGo = false;
+    if (!ReadFile(m_image)) {
+        Clear();
+        return false;
+    }
+    // The file may have changed since it was shown.
+    if (static_cast<int>(m_image.GetWidth()) != m_width || static_cast<int>(m_image.GetHeight()) != m_height) {
+        m_zoomCache.Destroy();
+        RefreshAfterEdit(true);
+    }
+    return true;
+}
+
+bool CMltImageEntity::BeginEdit()
+{
+    if (!HoldFullPicture())
+        return false;
+    ForgetFile();
+    return true;
 }
 
 void CMltImageEntity::GetImageSize(SIZE* size) const
@@ -222,7 +310,7 @@ void CMltImageEntity::GetImageSize(SIZE* size) const
 
 BOOL CMltImageEntity::RefreshSize()
 {
-    if (!IsValid())
+    if (!HoldFullPicture())
         return FALSE;
     RefreshAfterEdit(true);
     return TRUE;
@@ -230,8 +318,13 @@ BOOL CMltImageEntity::RefreshSize()
 
 void CMltImageEntity::RefreshAfterEdit(bool resetCentre)
 {
-    m_width = static_cast<int>(m_image.GetWidth());
-    m_height = static_cast<int>(m_image.GetHeight());
+    TakeSize(static_cast<int>(m_image.GetWidth()), static_cast<int>(m_image.GetHeight()), resetCentre);
+}
+
+void CMltImageEntity::TakeSize(int width, int height, bool resetCentre)
+{
+    m_width = width;
+    m_height = height;
     if (resetCentre)
         ResetCentre();
     m_aspect = static_cast<float>(m_width) / static_cast<float>(m_height);
@@ -285,7 +378,7 @@ BOOL CMltImageEntity::FitToRect(const RECT* area)
 
 int CMltImageEntity::DrawFitted(HDC dc, const RECT* area, BOOL drawFaces)
 {
-    if (!IsValid())
+    if (!HoldFullPicture())
         return 0;
     float width = 0;
     float height = 0;
@@ -312,7 +405,7 @@ int CMltImageEntity::DrawFitted(HDC dc, const RECT* area, BOOL drawFaces)
 
 BOOL CMltImageEntity::ShrinkToFit(const RECT* area)
 {
-    if (!IsValid())
+    if (!HoldFullPicture())
         return FALSE;
     if (!IsLargerThan(area))
         return TRUE;
@@ -379,6 +472,11 @@ int CMltImageEntity::DrawZoomed(HDC dc, const RECT* area, BOOL drawFaces, BOOL r
         // A centre set near an edge before the zoom changed must not make the source leave the picture.
         sourceX = KeepInside(sourceX, sourceWidth, m_width);
         sourceY = KeepInside(sourceY, sourceHeight, m_height);
+        // Nothing is drawn from the zoomed copy here: it goes before the whole picture may be read again.
+        if (m_letsGoWhenFitted)
+            m_zoomCache.Destroy();
+        if (!HoldFullPicture())
+            return 0;
         drawn = DrawPicture(dc, m_image, m_drawRect.left, m_drawRect.top, visibleWidth, visibleHeight, sourceX, sourceY,
             sourceWidth, sourceHeight);
     }
@@ -386,7 +484,28 @@ int CMltImageEntity::DrawZoomed(HDC dc, const RECT* area, BOOL drawFaces, BOOL r
     m_needsVerticalScroll = areaHeight < Truncate(m_zoomedHeight);
     if (g_showFaceBoxes && drawFaces)
         DrawFaces(dc, Placement{left, top, m_zoomedWidth, m_zoomedHeight, m_scrollX, m_scrollY});
+    LetGoOfWholePictureWhenFitted();
     return drawn;
+}
+
+void CMltImageEntity::LetGoOfWholePictureWhenFitted()
+{
+    if (m_letsGoWhenFitted && g_zoomSliderPos <= kSliderFit && m_zoom < 1.0F && m_readFromFile && m_zoomCache.IsValid()
+        && m_image.IsValid()) {
+        m_image.Destroy();
+        m_fullPictureLetGo = true;
+    }
+}
+
+bool CMltImageEntity::ResizeIntoCache(long width, long height)
+{
+    // Zoom steps between fit and 100 % each make a copy: they take it from the whole picture, read once.
+    if (!m_fullPictureLetGo || g_zoomSliderPos > kSliderFit)
+        return HoldFullPicture() && m_image.IppResize(width, height, kResampleSuperSampling, &m_zoomCache);
+    // A fitted copy is decoded from the file straight at its size.
+    const SIZE size{static_cast<LONG>(width), static_cast<LONG>(height)};
+    return DecodeFileAtSize(
+        WideToUtf8(m_path), m_fileType, [size](int, int) { return size; }, m_zoomCache);
 }
 
 int CMltImageEntity::DrawFromCache(HDC dc, BOOL rescale)
@@ -395,7 +514,7 @@ int CMltImageEntity::DrawFromCache(HDC dc, BOOL rescale)
     const auto cacheHeight = static_cast<long>(std::floor(m_zoomedHeight + 0.5));
     const bool stale = !m_zoomCache.IsValid() || static_cast<long>(m_zoomCache.GetWidth()) != cacheWidth
         || static_cast<long>(m_zoomCache.GetHeight()) != cacheHeight;
-    if ((stale || rescale) && !m_image.IppResize(cacheWidth, cacheHeight, kResampleSuperSampling, &m_zoomCache))
+    if ((stale || rescale) && !ResizeIntoCache(cacheWidth, cacheHeight))
         return 0;
     const int width = std::min(Truncate(m_visibleWidth), static_cast<int>(cacheWidth));
     const int height = std::min(Truncate(m_visibleHeight), static_cast<int>(cacheHeight));
@@ -407,7 +526,7 @@ int CMltImageEntity::DrawFromCache(HDC dc, BOOL rescale)
 
 int CMltImageEntity::DrawNavigator(HDC dc, const RECT* panel, RECT* outPicture)
 {
-    if (!IsValid())
+    if (!HoldFullPicture())
         return 0;
     const int panelWidth = panel->right - panel->left;
     const int panelHeight = panel->bottom - panel->top;

@@ -3,6 +3,11 @@
 // and composition views. It draws the picture fitted or zoomed (with a cached shrunken copy below 100 %), draws
 // the navigator, maps the zoom slider, converts between window and picture pixels, edits the picture in place
 // and marks the faces found in it. User-interface thread only.
+//
+// A viewer may let the entity keep only the shrunken copy while a picture read from its file is shown fitted
+// (SetLetsGoWhenFitted): a large photograph then holds a few megabytes instead of its whole pixels beside them,
+// and a JPEG is decoded at the size it is shown, never whole. The whole picture is read from the file again when
+// a zoom, an edit or a caller needs it.
 
 #include "CString.h"
 #include "Rect.h"
@@ -44,10 +49,17 @@ public:
 
     BOOL LoadPicture(const PictureRef& ref);
     void Clear();
-    BOOL IsValid() const { return m_image.IsValid(); }
-    CxImage* GetImage() { return IsValid() ? &m_image : nullptr; }
+    BOOL IsValid() const { return m_image.IsValid() || m_fullPictureLetGo; }
+    // The whole picture, read again when it was let go; null when there is none (or its file can no longer be
+    // read). The caller may change it: the entity no longer takes it for its file's.
+    CxImage* GetImage();
     CxImage* GetPreviewImage() { return m_zoomCache.IsValid() ? &m_zoomCache : nullptr; }
-    int GetImageType() const { return IsValid() ? static_cast<int>(m_image.GetType()) : -1; }
+    int GetImageType() const;
+    // Whether a picture as read from its file, drawn zoomed at the fit position of the slider, keeps only the
+    // zoomed copy; the zoomed copy is then also let go at 100 % and above, where the whole picture is drawn.
+    void SetLetsGoWhenFitted(bool letsGo) { m_letsGoWhenFitted = letsGo; }
+    // Whether the whole picture is held now, for the viewers' tests.
+    bool HoldsFullPicture() const { return m_image.IsValid(); }
     void GetImageSize(SIZE* size) const;
     BOOL RefreshSize();
     void GetDrawRect(RECT* rect) const;
@@ -133,8 +145,22 @@ private:
     void FittedSize(const RECT* area, float& width, float& height) const;
     bool IsLargerThan(const RECT* area) const;
     void RefreshAfterEdit(bool resetCentre);
+    // The picture's size, its aspect, and its centre when asked.
+    void TakeSize(int width, int height, bool resetCentre);
+    // The whole picture held, read again from its file when it was let go; false (and the entity empty) when the
+    // file can no longer be read.
+    bool HoldFullPicture();
+    // HoldFullPicture for an edit: the picture then no longer is its file's.
+    bool BeginEdit();
+    // The picture no longer is the one read from the file, and is never let go.
+    void ForgetFile() { m_readFromFile = false; }
+    bool ReadFile(CxImage& picture) const;
+    // After a zoomed drawing: lets go of the whole picture when it was drawn fitted and the entity may.
+    void LetGoOfWholePictureWhenFitted();
     void ResetCentre();
     int DrawFromCache(HDC dc, BOOL rescale);
+    // The zoom cache made anew at the size, from the whole picture or, when it was let go, from the file.
+    bool ResizeIntoCache(long width, long height);
     void DrawFaces(HDC dc, const Placement& placement) const;
     // The face's box with its name strip under it, in window pixels of the last zoomed drawing.
     CRect FaceHitRect(int x1, int y1, int x2, int y2) const;
@@ -154,6 +180,12 @@ private:
     double m_visibleHeight = 0;
     CxImage m_image;
     CxImage m_zoomCache;
+    bool m_letsGoWhenFitted = false;
+    // m_image holds the file's pixels as read (by LoadPicture, from m_path as m_fileType).
+    bool m_readFromFile = false;
+    DWORD m_fileType = kImageTypeNone;
+    // m_image was let go: the picture is m_path's file, read again when needed.
+    bool m_fullPictureLetGo = false;
     int m_labelX = 0;
     int m_labelY = 0;
     int m_labelWidth = 0;

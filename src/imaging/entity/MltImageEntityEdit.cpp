@@ -37,8 +37,10 @@ int ResizeMethod(long width, long height, const CxImage& picture)
 
 void CMltImageEntity::SetImage(const CxImage* image)
 {
-    if (image && image->IsValid())
+    if (image && image->IsValid()) {
         m_image = *image;
+        ForgetFile();
+    }
     if (IsValid())
         RefreshAfterEdit(true);
 }
@@ -47,6 +49,7 @@ void CMltImageEntity::ExchangeImage(CxImage& image)
 {
     if (!image.IsValid())
         return;
+    ForgetFile();
     std::swap(m_image, image);
     ImageChangedInPlace();
 }
@@ -62,12 +65,15 @@ BOOL CMltImageEntity::SaveAs(const CString& path, int type) const
 {
     if (!IsValid())
         return FALSE;
-    return m_image.Save(WideToUtf8(path).c_str(), static_cast<DWORD>(type));
+    if (!m_fullPictureLetGo)
+        return m_image.Save(WideToUtf8(path).c_str(), static_cast<DWORD>(type));
+    CxImage full;
+    return ReadFile(full) && full.Save(WideToUtf8(path).c_str(), static_cast<DWORD>(type));
 }
 
 BOOL CMltImageEntity::Crop(const RECT* rect)
 {
-    if (!IsValid() || !m_image.Crop(*rect) || !m_image.IsValid())
+    if (!BeginEdit() || !m_image.Crop(*rect) || !m_image.IsValid())
         return FALSE;
     RefreshAfterEdit(true);
     return TRUE;
@@ -75,7 +81,7 @@ BOOL CMltImageEntity::Crop(const RECT* rect)
 
 BOOL CMltImageEntity::Resize(int width, int height, BOOL fillAndCrop)
 {
-    if (!IsValid() || width <= 0 || height <= 0)
+    if (width <= 0 || height <= 0 || !BeginEdit())
         return FALSE;
     if (!fillAndCrop) {
         m_image.IppResize(width, height, ResizeMethod(width, height, m_image));
@@ -101,7 +107,7 @@ BOOL CMltImageEntity::Resize(int width, int height, BOOL fillAndCrop)
 
 BOOL CMltImageEntity::Rotate(int angle, BOOL saveFile)
 {
-    if (!IsValid() || !IsRegularFile(m_path))
+    if (!IsRegularFile(m_path) || !BeginEdit())
         return FALSE;
     BOOL turned = FALSE;
     const auto turn = [&](CxImage& picture) -> bool {
@@ -132,7 +138,7 @@ BOOL CMltImageEntity::Rotate(int angle, BOOL saveFile)
 
 BOOL CMltImageEntity::RotateByAngle(float degrees, int mode)
 {
-    if (!IsValid() || (mode != kTurnKeepWhole && mode != kTurnCropInside))
+    if ((mode != kTurnKeepWhole && mode != kTurnCropInside) || !BeginEdit())
         return FALSE;
     const double w = m_width - 1;
     const double h = m_height - 1;
@@ -151,7 +157,7 @@ BOOL CMltImageEntity::RotateByAngle(float degrees, int mode)
 
 BOOL CMltImageEntity::FrameIn(const CxImage* frame, int left, int top, int right, int bottom, RGBQUAD colour)
 {
-    if (!IsValid() || !frame)
+    if (!frame || !BeginEdit())
         return FALSE;
     // The frame window is measured in the fitted view.
     const double fit = m_fitScale;
@@ -178,7 +184,7 @@ BOOL CMltImageEntity::FrameIn(const CxImage* frame, int left, int top, int right
 BOOL CMltImageEntity::RemoveRedEye(const RECT* rect)
 {
     RECT area{};
-    if (!ViewRectToImage(rect, &area))
+    if (!ViewRectToImage(rect, &area) || !BeginEdit())
         return FALSE;
     CxImage part;
     if (!m_image.Crop(area, &part))

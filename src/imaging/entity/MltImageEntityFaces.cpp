@@ -173,7 +173,7 @@ int CMltImageEntity::ExtractFaceFeature(int left, int top, int right, int bottom
         ShowMessageBox(LoadStringResource(kNoFaceModelText), kOkBox, false);
         return 0;
     }
-    if (!m_featureBuffer || !m_cropBuffer || !IsValid())
+    if (!m_featureBuffer || !m_cropBuffer || !HoldFullPicture())
         return 0;
     RecordCursor record{0, m_featureBuffer};
     const int made = ExtractMarkedFace(m_image, left, top, right, bottom, m_cropBuffer, m_cropLength, record);

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -373,6 +374,165 @@ TEST_F(EntityTest, ANewlyLoadedPictureHasNoPlaceUntilItIsDrawn)
     ASSERT_TRUE(loaded.FitToRect(&area));
     EXPECT_FALSE(CRect(loaded.m_drawRect).IsRectEmpty());
     std::filesystem::remove_all(folder);
+}
+
+// The picture view's entity over a 400 × 200 ramp file, drawn in a 208 × 208 area (fit 0.5): it keeps only the
+// fitted copy, and reads the file again for whatever needs the whole picture.
+class FittedViewTest : public EntityTest {
+protected:
+    void SetUp() override
+    {
+        EntityTest::SetUp();
+        ASSERT_TRUE(Ramp(400, 200).Save(m_path.c_str(), kImageTypeBmp));
+        view.SetLetsGoWhenFitted(true);
+        ASSERT_TRUE(view.LoadPicture(PictureRef{CString(m_path.c_str()), 1, FALSE, FALSE}));
+    }
+    void TearDown() override
+    {
+        std::filesystem::remove_all(m_folder);
+        EntityTest::TearDown();
+    }
+    // Draws the view zoomed at the slider position into a fresh canvas; the colour at the draw rectangle's
+    // top-left corner.
+    COLORREF DrawAt(int sliderPos, const RECT& area = RECT{0, 0, 208, 208})
+    {
+        g_zoomSliderPos = sliderPos;
+        CTestCanvas canvas(area.right, area.bottom);
+        EXPECT_NE(view.DrawZoomed(canvas.dc, &area, FALSE, FALSE), 0) << sliderPos;
+        return canvas.At(view.m_drawRect.left, view.m_drawRect.top);
+    }
+    void RemoveFile() { std::filesystem::remove(m_path); }
+
+    CMltImageEntity view{FALSE};
+
+private:
+    std::filesystem::path m_folder = std::filesystem::temp_directory_path() / "mlt_entity_fitted_view";
+    std::string m_path = (std::filesystem::create_directories(m_folder), (m_folder / "ramp.bmp").string());
+};
+
+TEST_F(FittedViewTest, FittedItKeepsOnlyTheViewCopyAndAt100PercentEveryPixelOfTheFile)
+{
+    const COLORREF fitted = DrawAt(10);
+    EXPECT_FALSE(view.HoldsFullPicture());
+    EXPECT_TRUE(view.IsValid());
+    EXPECT_EQ(view.GetImageType(), static_cast<int>(kImageTypeBmp));
+    // What an entity that holds the whole picture draws.
+    Hold(400, 200);
+    CTestCanvas canvas(208, 208);
+    const RECT area{0, 0, 208, 208};
+    entity.DrawZoomed(canvas.dc, &area, FALSE, FALSE);
+    EXPECT_EQ(fitted, canvas.At(entity.m_drawRect.left, entity.m_drawRect.top));
+
+    // At its own size: the file's pixels around the centre (200, 100), and no copy kept beside them.
+    EXPECT_EQ(DrawAt(20), RGB(100, 0, 77));
+    EXPECT_EQ(view.GetZoom(), 1.0F);
+    EXPECT_TRUE(view.HoldsFullPicture());
+    EXPECT_EQ(view.GetPreviewImage(), nullptr);
+    EXPECT_EQ(DrawAt(30), RGB(175, 75, 77)); // 50 × 50 picture pixels at zoom 4
+
+    // Back to fit, then the view grows: the copy is made anew at the new size straight from the file.
+    DrawAt(10);
+    EXPECT_FALSE(view.HoldsFullPicture());
+    DrawAt(10, RECT{0, 0, 308, 308});
+    ASSERT_NE(view.GetPreviewImage(), nullptr);
+    EXPECT_EQ(view.GetPreviewImage()->GetWidth(), 300U);
+    EXPECT_EQ(view.GetPreviewImage()->GetHeight(), 150U);
+    EXPECT_FALSE(view.HoldsFullPicture());
+}
+
+// A JPEG file is decoded whole by neither the load nor the fitted drawing, which shows what the whole picture
+// shrunken shows; its own size shows every pixel as decoded whole. A file that is no JPEG does not load.
+TEST_F(FittedViewTest, AJpegIsReadAtTheSizeItIsShown)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "mlt_entity_fitted_jpeg";
+    std::filesystem::create_directories(folder);
+    const std::string jpeg = (folder / "ramp.jpg").string();
+    ASSERT_TRUE(Ramp(400, 200).Save(jpeg.c_str(), kImageTypeJpg));
+    ASSERT_TRUE(view.LoadPicture(PictureRef{CString(jpeg.c_str()), 2, FALSE, FALSE}));
+    EXPECT_FALSE(view.HoldsFullPicture());
+    SIZE size{};
+    view.GetImageSize(&size);
+    EXPECT_EQ(size.cx, 400);
+    EXPECT_EQ(size.cy, 200);
+    EXPECT_EQ(view.GetImageType(), static_cast<int>(kImageTypeJpg));
+
+    CMltImageEntity whole(FALSE);
+    ASSERT_TRUE(whole.LoadPicture(PictureRef{CString(jpeg.c_str()), 2, FALSE, FALSE}));
+    const RECT area{0, 0, 208, 208};
+    for (const int sliderPos : {10, 20}) {
+        SCOPED_TRACE(sliderPos);
+        g_zoomSliderPos = sliderPos;
+        CTestCanvas shown(208, 208);
+        CTestCanvas expected(208, 208);
+        view.DrawZoomed(shown.dc, &area, FALSE, FALSE);
+        whole.DrawZoomed(expected.dc, &area, FALSE, FALSE);
+        ASSERT_EQ(CRect(view.m_drawRect), CRect(whole.m_drawRect));
+        // Decoded at half its size first, the fitted copy may differ from the whole picture's by rounding.
+        const int tolerance = sliderPos == 10 ? 3 : 0;
+        for (const CPoint at : {CPoint(20, 60), CPoint(104, 104), CPoint(190, 150)}) {
+            const COLORREF a = shown.At(at.x, at.y);
+            const COLORREF b = expected.At(at.x, at.y);
+            EXPECT_NEAR(GetRValue(a), GetRValue(b), tolerance);
+            EXPECT_NEAR(GetGValue(a), GetGValue(b), tolerance);
+            EXPECT_NEAR(GetBValue(a), GetBValue(b), tolerance);
+        }
+    }
+
+    std::ofstream(jpeg, std::ios::trunc) << "not really";
+    view.m_edited = 1;
+    EXPECT_FALSE(view.LoadPicture(PictureRef{CString(jpeg.c_str()), 2, FALSE, FALSE}));
+    EXPECT_FALSE(view.IsValid());
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(FittedViewTest, BetweenFitAndNaturalSizeTheWholePictureIsHeldAgain)
+{
+    DrawAt(10);
+    DrawAt(15);
+    EXPECT_TRUE(view.HoldsFullPicture());
+    EXPECT_NE(view.GetPreviewImage(), nullptr);
+}
+
+TEST_F(FittedViewTest, EditsWorkOnTheWholePictureWhichThenIsNeverLetGo)
+{
+    DrawAt(10);
+    ASSERT_FALSE(view.HoldsFullPicture());
+    const RECT part{100, 50, 140, 70};
+    ASSERT_TRUE(view.Crop(&part));
+    SIZE size{};
+    view.GetImageSize(&size);
+    EXPECT_EQ(size.cx, 40);
+    EXPECT_EQ(size.cy, 20);
+    ASSERT_NE(view.GetImage(), nullptr);
+    const RGBQUAD corner = view.GetImage()->GetPixelColor(0, 19); // rows count from the bottom
+    EXPECT_EQ(RGB(corner.rgbRed, corner.rgbGreen, corner.rgbBlue), RGB(100, 50, 77));
+    // The cut picture is in no file: drawn fitted it stays whole.
+    DrawAt(10);
+    EXPECT_TRUE(view.HoldsFullPicture());
+
+    // A picture a caller may change, and one given by the caller, are no file's either.
+    for (const bool given : {false, true}) {
+        SCOPED_TRACE(given ? "given" : "taken");
+        view.m_edited = 1;
+        ASSERT_TRUE(view.LoadPicture(PictureRef{view.m_path, 1, FALSE, FALSE}));
+        if (given) {
+            const CxImage picture = Ramp(400, 200);
+            view.SetImage(&picture);
+        } else {
+            ASSERT_NE(view.GetImage(), nullptr);
+        }
+        DrawAt(10);
+        EXPECT_TRUE(view.HoldsFullPicture());
+    }
+}
+
+TEST_F(FittedViewTest, AFileGoneMeanwhileEmptiesTheEntityWhenItsPixelsAreNeeded)
+{
+    DrawAt(10);
+    RemoveFile();
+    EXPECT_EQ(view.GetImage(), nullptr);
+    EXPECT_FALSE(view.IsValid());
+    EXPECT_EQ(view.GetImageType(), -1);
 }
 
 } // namespace
