@@ -513,3 +513,23 @@ TEST_F(ScannerTest, TheThumbnailWorkerStoresThumbnailsOnItsOwnThread)
 }
 
 } // namespace
+
+TEST_F(ScannerTest, TheThumbnailWorkersTakeThePicturesOnTheScreenFirst)
+{
+    g_pictureScanner.ScanFolderNow(MakePictureFolder(), 0);
+    const std::vector<ThumbnailRecord> queued = g_thumbnailJobQueue.Snapshot();
+    ASSERT_GE(queued.size(), 2U);
+    const int onScreen = queued.back().pictureId;
+    CThumbnailWorker worker;
+    worker.PreferPictures({onScreen});
+    {
+        // The worker holds its first job while the catalogue is taken.
+        CCatalogLockHolder holder(5000);
+        ASSERT_TRUE(worker.Start(1));
+        ASSERT_TRUE(
+            WaitUntil([&queued] { return g_thumbnailJobQueue.GetCount() < static_cast<int>(queued.size()); }, 10000));
+        for (const ThumbnailRecord& waiting : g_thumbnailJobQueue.Snapshot())
+            EXPECT_NE(onScreen, waiting.pictureId);
+        worker.Stop();
+    }
+}
