@@ -212,7 +212,7 @@ void CThumbnailPanel::StopThumbnailLoader()
 {
     std::lock_guard control(ThreadControl());
     StopLoader(m_thumbnailLoader);
-    m_thumbnailWorker.Stop();
+    m_thumbnailWorker.Stop(kLoaderStopWait);
 }
 
 void CThumbnailPanel::StartLargeThumbnailLoader()

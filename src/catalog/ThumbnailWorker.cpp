@@ -18,8 +18,6 @@ namespace {
 
 // How long an idle worker sleeps before it looks at the queues again.
 constexpr DWORD kIdleWait = 50;
-// How long a stop waits for the passes in progress.
-constexpr DWORD kThumbnailStopWait = 2000;
 // The exit code of a worker given up on.
 constexpr DWORD kAbandonedExitCode = 1;
 // The priority of a worker once it makes thumbnails the user does not see: below the window's, so that the
@@ -148,14 +146,14 @@ bool CThumbnailWorker::Start(int threads)
     return true;
 }
 
-void CThumbnailWorker::Stop()
+void CThumbnailWorker::Stop(DWORD milliseconds)
 {
     if (!m_state)
         return;
     m_state->stop = true;
     m_state->wake.SetEvent();
     // One bound for all the threads together: they stop at the same time.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kThumbnailStopWait);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     for (const auto& thread : m_threads) {
         const auto left
             = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());

@@ -22,9 +22,11 @@ public:
     // Starts the threads, one for each processor unless told how many; false while they run.
     bool Start(int threads = ProcessorThreads());
     bool IsRunning() const { return m_state != nullptr; }
-    // Raises the stop flag and waits a bounded time for the passes in progress to end; a thread still busy then
-    // (waiting for the catalogue, say) is given up on and ends by itself after its pass.
-    void Stop();
+    // Raises the stop flag and waits at most the given time for the passes in progress to end; a thread still
+    // busy then (waiting for the catalogue or a stalled mount, say) is given up on and ends by itself after its
+    // pass.
+    static constexpr DWORD kStopWait = 2000;
+    void Stop(DWORD milliseconds = kStopWait);
     // The pictures the user sees now: their jobs are taken before any other. Any thread may tell them, running
     // or not.
     void PreferPictures(std::vector<int> pictureIds);

@@ -522,14 +522,10 @@ TEST_F(ScannerTest, TheThumbnailWorkersTakeThePicturesOnTheScreenFirst)
     const int onScreen = queued.back().pictureId;
     CThumbnailWorker worker;
     worker.PreferPictures({onScreen});
-    {
-        // The worker holds its first job while the catalogue is taken.
-        CCatalogLockHolder holder(5000);
-        ASSERT_TRUE(worker.Start(1));
-        ASSERT_TRUE(
-            WaitUntil([&queued] { return g_thumbnailJobQueue.GetCount() < static_cast<int>(queued.size()); }, 10000));
-        for (const ThumbnailRecord& waiting : g_thumbnailJobQueue.Snapshot())
-            EXPECT_NE(onScreen, waiting.pictureId);
-        worker.Stop();
-    }
+    ASSERT_TRUE(worker.Start(1));
+    EXPECT_TRUE(
+        WaitUntil([this] { return Int("select count(*) from PICTURE_INFO where PIC_LENGTH = 0") == 0; }, 20000));
+    worker.Stop();
+    // The thumbnail blob file grows in the order the thumbnails were made.
+    EXPECT_EQ(onScreen, Int("select PIC_ID from PICTURE_INFO order by PIC_OFFSET limit 1"));
 }
