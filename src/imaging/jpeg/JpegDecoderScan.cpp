@@ -409,7 +409,7 @@ inline void CJpegDecoder::SkipAcCodes(
         const int advance = CJpegHuffmanTable::SkipAdvance(skip);
         // Codes that would reach the last coefficient are taken one by one below: what follows them belongs
         // to the next block.
-        if (CJpegHuffmanTable::SkipUsedBits(skip) != 0 && k + advance <= 63) [[likely]] {
+        if (skip != 0 && k + advance <= 63) [[likely]] {
             bits.Skip(CJpegHuffmanTable::SkipUsedBits(skip));
             k += advance;
             if (CJpegHuffmanTable::SkipEndsBlock(skip)) {

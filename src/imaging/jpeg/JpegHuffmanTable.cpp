@@ -137,7 +137,7 @@ void CJpegHuffmanTable::PrepareSkip()
             advance += covered;
             endOfBlock = size == 0 && run != 15;
         }
-        m_skip[lookahead] = static_cast<uint16_t>((endOfBlock ? 1 << 11 : 0) | advance << 5 | used);
+        m_skip[lookahead] = static_cast<uint16_t>((endOfBlock ? 1 << 12 : 0) | advance << 6 | used);
     }
 }
 
