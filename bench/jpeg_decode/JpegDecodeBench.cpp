@@ -1,6 +1,6 @@
 // Decode throughput of our JPEG decoder and of libjpeg-turbo on the same pictures: a 12-megapixel 4:2:0
-// baseline picture at full size, at half (as an export to screen sizes reads it) and at one eighth, a
-// progressive picture and a 160-pixel thumbnail.
+// baseline picture at full size, at half (as an export to screen sizes reads it), at one eighth and at one eighth
+// from the DC values alone (as a new thumbnail reads it), a progressive picture and a 160-pixel thumbnail.
 #include "JpegDecoder.h"
 #include "JpegMemoryStream.h"
 #include "JpegTestPictures.h"
@@ -30,6 +30,7 @@ const BenchPicture kPictures[] = {
     {"baseline420_12mp", 4000, 3000, false, kJpegScaleFull},
     {"baseline420_12mp_half", 4000, 3000, false, kJpegScaleHalf},
     {"baseline420_12mp_eighth", 4000, 3000, false, kJpegScaleEighth},
+    {"baseline420_12mp_eighth_dc_only", 4000, 3000, false, kJpegScaleEighthDcOnly},
     {"progressive420_2mp", 1600, 1200, true, kJpegScaleFull},
     {"thumbnail160", 160, 120, false, kJpegScaleFull},
 };
@@ -53,7 +54,7 @@ const Bytes& Encoded(const BenchPicture& picture)
 void DecodeOurs(benchmark::State& state, const BenchPicture& picture)
 {
     const Bytes& jpeg = Encoded(picture);
-    const int block = 8 >> (picture.scale - 1);
+    const int block = JpegScaledBlock(picture.scale);
     const int width = (picture.width * block + 7) / 8;
     const int height = (picture.height * block + 7) / 8;
     const int step = (width * 3 + 3) & ~3;
@@ -114,7 +115,11 @@ int RegisterAll()
     for (const BenchPicture& picture : kPictures) {
         const std::string base = std::string("BM_Decode/") + picture.name;
         benchmark::RegisterBenchmark((base + "/ours").c_str(), DecodeOurs, picture)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((base + "/turbo").c_str(), DecodeTurbo, picture)->Unit(benchmark::kMillisecond);
+        // The reference decoder has no form that reads the DC values alone.
+        if (picture.scale != kJpegScaleEighthDcOnly) {
+            benchmark::RegisterBenchmark((base + "/turbo").c_str(), DecodeTurbo, picture)
+                ->Unit(benchmark::kMillisecond);
+        }
     }
     return 0;
 }

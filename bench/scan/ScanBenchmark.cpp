@@ -1,7 +1,10 @@
 // The picture scanner's import-mode walk of one folder of 10,000 small picture files into a fresh catalogue,
-// and the thumbnail worker over 50 camera JPEGs of 12 megapixels, each taken several times, on one thread.
+// the thumbnail worker over 50 camera JPEGs of 12 megapixels, each taken several times, on one thread, and a new
+// folder of 3,000 camera pictures without embedded thumbnails catalogued with their thumbnails by the workers of
+// every processor.
 
 #include "BenchFolder.h"
+#include "CameraFolder.h"
 #include "CameraPictures.h"
 #include "CatalogCaches.h"
 #include "FileSystem.h"
@@ -14,6 +17,7 @@
 #include "WorkQueues.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -150,5 +154,56 @@ void BM_ThumbnailWorker_12MP_EmbeddedThumbnail(benchmark::State& state)
     RunThumbnailWorker(state, pictures);
 }
 BENCHMARK(BM_ThumbnailWorker_12MP_EmbeddedThumbnail)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// From the folder's first show, the walk that catalogues its rows, until every picture has its thumbnail; the
+// workers are told the first page as the thumbnail panel tells them its visible cells. "first page s" is when
+// the thumbnails of the first page were all stored, ready to be painted.
+void BM_CatalogueNewFolder(benchmark::State& state)
+{
+    constexpr int kFirstPage = 48;
+    constexpr DWORD kPoll = 5;
+    const int pictures = static_cast<int>(state.range(0));
+    UsePictureExtensions();
+    const std::filesystem::path folder = CameraFolder(pictures);
+    if (folder.empty()) {
+        state.SkipWithError("the camera folder could not be made");
+        return;
+    }
+    double firstPageSeconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto catalog = std::make_unique<CFreshCatalog>();
+        CThumbnailWorker workers;
+        state.ResumeTiming();
+        const auto shown = std::chrono::steady_clock::now();
+        workers.Start();
+        g_pictureScanner.ScanFolderNow(Utf8ToCString(folder.string()), 0);
+        std::vector<int> firstPage;
+        for (CSQLite3Cursor rows
+             = g_mainCatalog->QueryText(u"select PIC_ID from PICTURE_INFO order by PIC_ID limit ?", {kFirstPage});
+             !rows.AtEnd(); rows.Step())
+            firstPage.push_back(rows.FieldInt(0));
+        if (firstPage.empty()) {
+            state.SkipWithError("the folder was not catalogued");
+            break;
+        }
+        workers.PreferPictures(firstPage);
+        while (g_mainCatalog->TableInt(
+                   u"select count(*) from PICTURE_INFO where PIC_LENGTH > 0 and PIC_ID <= ?", {firstPage.back()})
+            < static_cast<int>(firstPage.size()))
+            Sleep(kPoll);
+        firstPageSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - shown).count();
+        while (g_mainCatalog->TableInt(u"select count(*) from PICTURE_INFO where PIC_LENGTH > 0") < pictures)
+            Sleep(kPoll);
+        state.PauseTiming();
+        workers.Stop();
+        catalog.reset();
+        state.ResumeTiming();
+    }
+    state.counters["first page s"] = firstPageSeconds / static_cast<double>(state.iterations());
+    state.counters["thumbnails/s"]
+        = benchmark::Counter(static_cast<double>(state.iterations()) * pictures, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_CatalogueNewFolder)->Arg(3000)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 } // namespace

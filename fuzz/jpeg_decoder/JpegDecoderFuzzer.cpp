@@ -50,10 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     const uint8_t choice = data[size - 1];
-    const int scale = 1 + (choice & 3);
+    const int eighthOrOther = 1 + (choice & 3);
+    const int scale = eighthOrOther == kJpegScaleEighth && (choice & 16) != 0 ? kJpegScaleEighthDcOnly : eighthOrOther;
     const int destinationPrecision = (choice & 4) != 0 ? 16 : 8;
     const int sampleBytes = destinationPrecision > 8 ? 2 : 1;
-    const int block = 8 >> (scale - 1);
+    const int block = JpegScaledBlock(scale);
     const int outWidth = std::min((width * block + 7) / 8, kMaxDestinationSide);
     const int outHeight = std::min((height * block + 7) / 8, kMaxDestinationSide);
     const int lineStep = (outWidth * channels * sampleBytes + 3) & ~3;

@@ -105,3 +105,8 @@ void CWorkerThread::SetNiceValue(int nice)
     if (const DWORD id = GetThreadId())
         ::setpriority(PRIO_PROCESS, static_cast<id_t>(id), nice);
 }
+
+void SetCurrentThreadNice(int nice)
+{
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(GetCurrentThreadId()), nice);
+}

@@ -42,3 +42,7 @@ private:
     std::shared_ptr<State> m_state;
     std::thread m_thread;
 };
+
+// Sets the calling thread's scheduling priority, as a nice value. Raising it again is left to what the system
+// allows the process.
+void SetCurrentThreadNice(int nice);

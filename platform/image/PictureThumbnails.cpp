@@ -77,6 +77,17 @@ bool CompressThumbnail(const CDib& dib, EncodedBytes& jpeg)
         jpeg);
 }
 
+// DecodeReduced, a JPEG picture through fastJpeg when it is given and takes the bytes.
+bool DecodeReducedWith(ReducedJpegDecoder fastJpeg, InputBytes data, DWORD imageType, int side, DecodedPicture& picture,
+    DWORD& decodedType)
+{
+    if (fastJpeg != nullptr && IsJpeg(data) && fastJpeg(data, side, picture)) {
+        decodedType = kImageTypeJpg;
+        return ReorientDecoded(picture, ScanJpegHead(data).orientation) && ShrinkToFit(picture, side);
+    }
+    return DecodeReduced(data, imageType, side, picture, decodedType);
+}
+
 } // namespace
 
 SIZE FitInside(int width, int height, int side)
@@ -135,13 +146,14 @@ bool ThumbnailFromHead(InputBytes head, EncodedBytes& jpeg, int& sourceWidth, in
     return true;
 }
 
-bool MakeThumbnailJpeg(InputBytes data, DWORD imageType, EncodedBytes& jpeg, int& sourceWidth, int& sourceHeight)
+bool MakeThumbnailJpeg(InputBytes data, DWORD imageType, EncodedBytes& jpeg, int& sourceWidth, int& sourceHeight,
+    ReducedJpegDecoder fastJpeg)
 {
     if (ThumbnailFromHead(data, jpeg, sourceWidth, sourceHeight))
         return true;
     DecodedPicture picture;
     DWORD decodedType = kImageTypeNone;
-    if (!DecodeReduced(data, imageType, kThumbnailSide, picture, decodedType))
+    if (!DecodeReducedWith(fastJpeg, data, imageType, kThumbnailSide, picture, decodedType))
         return false;
     if (!CompressThumbnail(picture.dib, jpeg))
         return false;

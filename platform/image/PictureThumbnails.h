@@ -4,7 +4,13 @@
 // shrunk. The "head" functions look only at the first bytes of a file and tell whether those were enough.
 
 #include "Codecs.h"
+#include "DecodedPicture.h"
+#include "FileBytes.h"
 #include "ImageTypes.h"
+
+#include <cstddef>
+#include <span>
+#include <vector>
 
 constexpr int kThumbnailSide = 160;
 // Thumbnails and reduced pictures carry no alpha: what a picture leaves transparent shows this colour, the
@@ -26,9 +32,35 @@ bool DecodeThumbnailFromHead(InputBytes head, DecodedPicture& picture);
 // The embedded thumbnail, or else the picture reduced to fit the thumbnail side.
 bool DecodeThumbnail(InputBytes data, DWORD imageType, DecodedPicture& picture, DWORD& decodedType);
 
+// A decoder of JPEG pictures faster than the image library's at reduced sizes: the picture at least as large as
+// it is when fitted into side × side, its pixels as stored (not turned); false, with no picture, for bytes it
+// does not take.
+using ReducedJpegDecoder = bool (*)(InputBytes data, int side, DecodedPicture& picture);
+
 // The embedded thumbnail's JPEG bytes from a JPEG file's head, with the main picture's size.
 bool ThumbnailFromHead(InputBytes head, EncodedBytes& jpeg, int& sourceWidth, int& sourceHeight);
-// The embedded thumbnail, or else the reduced picture encoded as JPEG.
-bool MakeThumbnailJpeg(InputBytes data, DWORD imageType, EncodedBytes& jpeg, int& sourceWidth, int& sourceHeight);
+// The embedded thumbnail, or else the reduced picture encoded as JPEG; a JPEG picture goes through fastJpeg when
+// it is given and takes the bytes.
+bool MakeThumbnailJpeg(InputBytes data, DWORD imageType, EncodedBytes& jpeg, int& sourceWidth, int& sourceHeight,
+    ReducedJpegDecoder fastJpeg = nullptr);
 // The picture reduced to fit the thumbnail side, encoded as JPEG: a new embedded thumbnail.
 bool EncodeThumbnailJpeg(const CDib& picture, EncodedBytes& jpeg);
+
+// Enough for the marker segments before the first scan of nearly every JPEG, Exif block and colour profile
+// included.
+constexpr std::size_t kPictureHeadBytes = std::size_t{256} * 1024;
+
+// Hands the head of the file to fromHead; only when that is not enough is the whole file read for fromWhole.
+template <typename FromHead, typename FromWhole>
+bool ReadHeadFirst(const char* path, FromHead fromHead, FromWhole fromWhole)
+{
+    std::vector<BYTE> bytes;
+    std::size_t fileSize = 0;
+    if (!ReadFileBytes(path, bytes, kPictureHeadBytes, fileSize))
+        return false;
+    if (fromHead(InputBytes(bytes)))
+        return true;
+    if (bytes.size() < fileSize && !ReadFileBytes(path, bytes, kMaxPictureFileBytes, fileSize))
+        return false;
+    return fromWhole(InputBytes(bytes));
+}

@@ -1,31 +1,7 @@
 #include "xImage.h"
 
-#include "FileBytes.h"
 #include "ImageCodecs.h"
 #include "PictureThumbnails.h"
-
-namespace {
-
-// Enough for the marker segments before the first scan of nearly every JPEG, Exif block and colour profile
-// included.
-constexpr std::size_t kHeadBytes = std::size_t{256} * 1024;
-
-// Hands the head of the file to fromHead; only when that is not enough is the whole file read for fromWhole.
-template <typename FromHead, typename FromWhole>
-bool ReadHeadFirst(const char* path, FromHead fromHead, FromWhole fromWhole)
-{
-    std::vector<BYTE> bytes;
-    std::size_t fileSize = 0;
-    if (!ReadFileBytes(path, bytes, kHeadBytes, fileSize))
-        return false;
-    if (fromHead(InputBytes(bytes)))
-        return true;
-    if (bytes.size() < fileSize && !ReadFileBytes(path, bytes, kMaxPictureFileBytes, fileSize))
-        return false;
-    return fromWhole(InputBytes(bytes));
-}
-
-} // namespace
 
 BYTE* CxImage::ReadIppThumb(int* length)
 {

@@ -34,6 +34,7 @@
 #include "Sync.h"
 #include "ThumbAreaPainter.h"
 #include "ThumbnailCell.h"
+#include "ThumbnailWorker.h"
 #include "WinUser.h"
 
 #include <atomic>
@@ -419,6 +420,8 @@ private:
     void PlaceViewCellsAfter(const std::vector<int>& pictureIds, int anchorId);
 
     LoaderThread m_thumbnailLoader;
+    // Makes the catalogue's pending thumbnails while the thumbnail loader runs, those of the visible cells first.
+    CThumbnailWorker m_thumbnailWorker;
     LoaderThread m_largeLoader;
     // Runs whose stop timed out; they still use the panel until their read returns, so the shutdown gives them
     // a while longer.

@@ -1,5 +1,6 @@
 // The panel's three threads: the thumbnail loader (embedded thumbnails of the visible cells without a stored
-// one, and one pending catalogue thumbnail between its passes), the large loader (the visible pictures reduced
+// one, which it also names to the thumbnail workers that make the catalogue's pending thumbnails meanwhile, a
+// thread for each processor), the large loader (the visible pictures reduced
 // to 240 pixels while the size slider is large) and the cache trimmer (frees the pictures of cells far from
 // the visible rows, within a budget taken from the physical memory).
 //
@@ -10,8 +11,6 @@
 #include "ThumbnailPanel.h"
 
 #include "AppState.h"
-#include "PictureCatalog.h"
-#include "ThumbnailWorker.h"
 #include "WindowMessages.h"
 
 #include <algorithm>
@@ -36,13 +35,12 @@ constexpr std::uint64_t kBytesPerLargeCell = 399360;
 constexpr std::uint64_t kBytesPerSmallCell = 61440;
 
 // The pace of the threads: one cell per millisecond (thumbnail loader) or ten (large loader), and how long an
-// idle pass waits.
+// idle pass waits. The thumbnail workers keep no pace: they run below the window's priority instead.
 constexpr DWORD kThumbnailLoaderStartDelay = 1;
 constexpr DWORD kLargeLoaderStartDelay = 100;
 constexpr DWORD kThumbnailCellPause = 1;
 constexpr DWORD kLargeCellPause = 10;
 constexpr DWORD kThumbnailPassPause = 10;
-constexpr DWORD kJobPause = 1;
 constexpr DWORD kTrimmerIdle = 100;
 constexpr DWORD kTrimmerStep = 1;
 
@@ -177,6 +175,21 @@ void LoadVisibleCells(Run& loader, const LoaderView& cells, const CellRead& cell
     }
 }
 
+// The pictures of the visible range whose catalogue thumbnail is still to be made.
+std::vector<int> VisiblePicturesWithoutThumbnail(const LoaderView& cells)
+{
+    std::vector<int> pictures;
+    std::lock_guard hold(cells.lock);
+    const int first = std::max(0, static_cast<int>(cells.firstIndex));
+    const int end = std::min(cells.End(first), static_cast<int>(cells.list.size()));
+    for (int index = first; index < end; ++index) {
+        const CThumbnailCell& cell = *cells.list[static_cast<size_t>(index)];
+        if (cell.m_kind != CThumbnailCell::kFolderKind && cell.m_thumbLength == 0)
+            pictures.push_back(cell.m_pictureId);
+    }
+    return pictures;
+}
+
 } // namespace
 
 void CThumbnailPanel::StartLoader(
@@ -192,12 +205,14 @@ void CThumbnailPanel::StartThumbnailLoader()
 {
     std::lock_guard control(ThreadControl());
     StartLoader(m_thumbnailLoader, &ThumbnailLoaderThreadProc, this);
+    m_thumbnailWorker.Start();
 }
 
 void CThumbnailPanel::StopThumbnailLoader()
 {
     std::lock_guard control(ThreadControl());
     StopLoader(m_thumbnailLoader);
+    m_thumbnailWorker.Stop(kLoaderStopWait);
 }
 
 void CThumbnailPanel::StartLargeThumbnailLoader()
@@ -279,16 +294,12 @@ void CThumbnailPanel::CacheTrimmerThreadProc(CThumbnailPanel* panel)
 
 void CThumbnailPanel::RunThumbnailLoader(LoaderRun& run)
 {
-    CPictureCatalog catalog;
     const LoaderView cells{m_viewList, m_viewListLock, m_firstIndex, m_rows, m_columns};
     while (run.stop == kRunning) {
         FollowFirstIndex(run, cells);
+        m_thumbnailWorker.PreferPictures(VisiblePicturesWithoutThumbnail(cells));
         LoadVisibleCells(run, cells, kEmbeddedRead);
         Sleep(kThumbnailPassPause);
-        if (run.stop != kRunning)
-            break;
-        CThumbnailWorker::RunOnePass(catalog);
-        Sleep(kJobPause);
     }
 }
 

@@ -3,6 +3,7 @@
 // Every operation holds the lock for that one list operation only, and records are copied in and out, so no
 // record memory is shared between threads and nobody holds the lock while working on a record.
 
+#include <algorithm>
 #include <deque>
 #include <iterator>
 #include <mutex>
@@ -38,6 +39,20 @@ public:
             return false;
         out = std::move(m_records.front());
         m_records.pop_front();
+        return true;
+    }
+
+    // Moves the first record the predicate holds for into out; false, with out unchanged, when there is none. The
+    // predicate runs under the queue's lock and must not take another.
+    template <typename Predicate>
+    bool TakeFirst(Record& out, Predicate predicate)
+    {
+        std::lock_guard lock(m_lock);
+        const auto found = std::find_if(m_records.begin(), m_records.end(), predicate);
+        if (found == m_records.end())
+            return false;
+        out = std::move(*found);
+        m_records.erase(found);
         return true;
     }
 

@@ -5,6 +5,7 @@
 #include "JpegHead.h"
 #include "JpegMemoryStream.h"
 #include "PictureLimits.h"
+#include "PictureThumbnails.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -35,9 +36,13 @@ int CoveringJpegScale(int width, int height, SIZE wanted)
     return scale;
 }
 
-// Our decoder straight into the picture's memory, rows upward from the top one since a bitmap keeps them from the
-// bottom. False when the bytes are no frame this way takes (the image library then reads them).
-bool DecodeJpegReduced(std::span<const BYTE> bytes, const WantedPictureSize& wantedOf, CxImage& picture, SIZE& wanted)
+// Our decoder straight into the picture's memory, which allocate(width, height, channels) makes: it returns the top
+// row and the step to the next row (negative for a bitmap kept from the bottom), or null. False when the bytes are
+// no frame this way takes (the image library then reads them).
+// Where the eighth is taken, reducedFurther asks for its fastest form (kJpegScaleEighthDcOnly).
+template <typename Allocate>
+bool DecodeJpegReduced(std::span<const BYTE> bytes, const WantedPictureSize& wantedOf, bool reducedFurther,
+    SIZE& wanted, Allocate allocate)
 {
     CJpegMemoryStream stream;
     CJpegDecoder decoder;
@@ -59,16 +64,18 @@ bool DecodeJpegReduced(std::span<const BYTE> bytes, const WantedPictureSize& wan
     const int divisor = 1 << (scale - 1);
     const int outWidth = (width + divisor - 1) / divisor;
     const int outHeight = (height + divisor - 1) / divisor;
-    // Every pixel is decoded into it, so it is not cleared first.
-    picture = CxImage::ForOverwrite(
-        static_cast<DWORD>(outWidth), static_cast<DWORD>(outHeight), static_cast<DWORD>(8 * channels), kImageTypeJpg);
-    return picture.IsValid()
-        && decoder.SetDestination(picture.GetBits(static_cast<DWORD>(outHeight - 1)),
-               -PaddedRowBytes(outWidth, channels), outWidth, outHeight, channels, JpegColourOfChannels(channels), 0, 8,
-               scale)
+    const auto [pixels, lineStep] = allocate(outWidth, outHeight, channels);
+    return pixels != nullptr
+        && decoder.SetDestination(pixels, lineStep, outWidth, outHeight, channels, JpegColourOfChannels(channels), 0, 8,
+               reducedFurther && scale == kJpegScaleEighth ? kJpegScaleEighthDcOnly : scale)
         == kJpegOk
         && decoder.ReadData() == kJpegOk;
 }
+
+struct DecodedRows {
+    BYTE* top;
+    int lineStep;
+};
 
 } // namespace
 
@@ -86,7 +93,15 @@ int DecodePictureAtSize(std::span<const BYTE> bytes, DWORD imageType, const Want
         return SIZE{seen.cy, seen.cx};
     };
     std::optional<Orientation> turnAfterResize;
-    if (DecodeJpegReduced(bytes, storedWantedOf, picture, wanted)) {
+    const auto intoPicture = [&picture](int width, int height, int channels) {
+        // Every pixel is decoded into it, so it is not cleared first.
+        picture = CxImage::ForOverwrite(
+            static_cast<DWORD>(width), static_cast<DWORD>(height), static_cast<DWORD>(8 * channels), kImageTypeJpg);
+        return picture.IsValid()
+            ? DecodedRows{picture.GetBits(static_cast<DWORD>(height - 1)), -PaddedRowBytes(width, channels)}
+            : DecodedRows{nullptr, 0};
+    };
+    if (DecodeJpegReduced(bytes, storedWantedOf, false, wanted, intoPicture)) {
         turnAfterResize = orientation;
     } else {
         // The image library turns a JPEG itself.
@@ -111,4 +126,28 @@ int DecodePictureAtSize(std::span<const BYTE> bytes, DWORD imageType, const Want
         return ENOMEM;
     out = std::move(picture);
     return 0;
+}
+
+bool DecodeJpegToFit(std::span<const BYTE> bytes, int side, DecodedPicture& picture)
+{
+    SIZE wanted{};
+    const auto fitted = [side, &picture](int width, int height) {
+        picture.sourceWidth = width;
+        picture.sourceHeight = height;
+        return FitInside(width, height, side);
+    };
+    const auto intoPicture = [&picture](int width, int height, int channels) {
+        CDib& dib = picture.dib;
+        if (!dib.CreateForOverwrite(width, height, 8 * channels))
+            return DecodedRows{nullptr, 0};
+        if (channels == 1)
+            dib.SetGreyPalette();
+        return DecodedRows{dib.RowFromTop(0), static_cast<int>(-dib.Stride())};
+    };
+    picture = DecodedPicture{};
+    if (!DecodeJpegReduced(bytes, fitted, true, wanted, intoPicture)) {
+        picture = DecodedPicture{};
+        return false;
+    }
+    return true;
 }

@@ -1,10 +1,13 @@
 #include "PictureFile.h"
 
 #include "FileSystem.h"
+#include "PictureAtSize.h"
+#include "PictureThumbnails.h"
 #include "StatusSettings.h"
 #include "Unicode.h"
 
 #include <new>
+#include <utility>
 
 CPictureFile::CPictureFile(BOOL faceBuffers)
 {
@@ -51,13 +54,20 @@ int CPictureFile::LoadThumbnail(int* width, int* height, BOOL applyMinSize)
     if (extension.IsEmpty())
         return 0;
 
-    const int type = ImageTypeFromExtension(extension);
-    const std::string path = WideToUtf8(m_path);
-    m_picture.Destroy();
-    m_picture.Startup(static_cast<DWORD>(type), path.c_str(), 1);
-    m_thumbnailData = m_picture.ReadIppThumb(&m_thumbnailLength);
-    *width = static_cast<int>(m_picture.GetSrcWidth());
-    *height = static_cast<int>(m_picture.GetSrcHeight());
+    const auto type = static_cast<DWORD>(ImageTypeFromExtension(extension));
+    EncodedBytes jpeg;
+    int sourceWidth = 0;
+    int sourceHeight = 0;
+    const bool made = ReadHeadFirst(
+        WideToUtf8(m_path).c_str(),
+        [&](InputBytes head) { return ThumbnailFromHead(head, jpeg, sourceWidth, sourceHeight); },
+        [&](InputBytes whole) {
+            return MakeThumbnailJpeg(whole, type, jpeg, sourceWidth, sourceHeight, DecodeJpegToFit);
+        });
+    m_thumbnail = made ? std::move(jpeg) : EncodedBytes{};
+    m_thumbnailLength = static_cast<int>(m_thumbnail.size());
+    *width = made ? sourceWidth : 0;
+    *height = made ? sourceHeight : 0;
     if (applyMinSize != FALSE && (*width < g_minPictureWidth || *height < g_minPictureHeight))
         m_thumbnailLength = 0;
     return 0;

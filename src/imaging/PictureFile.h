@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct ExifTexts;
 struct FaceDetectResult;
@@ -51,7 +52,7 @@ public:
     // keeps its bytes but a length of 0.
     int LoadThumbnail(int* width, int* height, BOOL applyMinSize);
     int GetThumbnailLength() const { return m_thumbnailLength; }
-    const BYTE* GetThumbnailData() const { return m_thumbnailData; }
+    const BYTE* GetThumbnailData() const { return m_thumbnail.data(); }
 
     // Allocates the face buffers once; see the definition for the results.
     BOOL EnableFaceBuffers(BOOL enable);
@@ -114,9 +115,8 @@ private:
     void KeepFaces(const FaceDetectResult& result, const ImageBuffer& buffer, const ExifTexts& exif);
 
     CString m_path;
-    CxImage m_picture;
-    // Owned by m_picture, valid until its next Destroy.
-    const BYTE* m_thumbnailData = nullptr;
+    // The JPEG bytes of the thumbnail last read.
+    std::vector<BYTE> m_thumbnail;
     // The size of the picture in the file last searched for faces (it may have been decoded reduced); the face
     // boxes are in its pixels.
     int m_sourceHeight = 0;

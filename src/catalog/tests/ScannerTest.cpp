@@ -513,3 +513,19 @@ TEST_F(ScannerTest, TheThumbnailWorkerStoresThumbnailsOnItsOwnThread)
 }
 
 } // namespace
+
+TEST_F(ScannerTest, TheThumbnailWorkersTakeThePicturesOnTheScreenFirst)
+{
+    g_pictureScanner.ScanFolderNow(MakePictureFolder(), 0);
+    const std::vector<ThumbnailRecord> queued = g_thumbnailJobQueue.Snapshot();
+    ASSERT_GE(queued.size(), 2U);
+    const int onScreen = queued.back().pictureId;
+    CThumbnailWorker worker;
+    worker.PreferPictures({onScreen});
+    ASSERT_TRUE(worker.Start(1));
+    EXPECT_TRUE(
+        WaitUntil([this] { return Int("select count(*) from PICTURE_INFO where PIC_LENGTH = 0") == 0; }, 20000));
+    worker.Stop();
+    // The thumbnail blob file grows in the order the thumbnails were made.
+    EXPECT_EQ(onScreen, Int("select PIC_ID from PICTURE_INFO order by PIC_OFFSET limit 1"));
+}

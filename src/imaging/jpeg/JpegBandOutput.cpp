@@ -52,10 +52,11 @@ int CJpegBandOutput<Sample>::Prepare(
     m_destination = destination;
     m_componentCount = frame.componentCount;
     m_bandCount = frame.mcusDown;
-    const int scaledBlock = lossless ? 1 : 8 >> (std::clamp(destination.scale, 1, 4) - 1);
+    const int scaledBlock = lossless ? 1 : JpegScaledBlock(destination.scale);
     const int fullBlock = lossless ? 1 : 8;
     // Lossless pictures have no transform to scale with: they are scaled by taking every step-th sample.
-    m_step = lossless ? 1 << (std::clamp(destination.scale, 1, 4) - 1) : 1;
+    m_step = lossless ? 8 / JpegScaledBlock(destination.scale) : 1;
+    const bool dcOnly = destination.scale == kJpegScaleEighthDcOnly;
     m_outputBandRows = frame.maxV * scaledBlock;
     m_gridHeight = DivideUp(static_cast<long long>(frame.height) * scaledBlock, fullBlock);
     m_outputWidth
@@ -73,7 +74,7 @@ int CJpegBandOutput<Sample>::Prepare(
             // Chroma of half the resolution both ways is better served by a transform of twice the output
             // size than by upsampling, as the reference decoder does when it scales.
             plane.blockSize
-                = !lossless && hRatio == 2 && vRatio == 2 && scaledBlock < 8 ? scaledBlock * 2 : scaledBlock;
+                = !lossless && !dcOnly && hRatio == 2 && vRatio == 2 && scaledBlock < 8 ? scaledBlock * 2 : scaledBlock;
             plane.hRatio = frame.maxH * scaledBlock / (component.h * plane.blockSize);
             plane.vRatio = frame.maxV * scaledBlock / (component.v * plane.blockSize);
             plane.width = DivideUp(static_cast<long long>(frame.width) * component.h * plane.blockSize,

@@ -1,6 +1,6 @@
 #pragma once
 // CJpegDecoder: decodes a JPEG picture held in memory (baseline, extended 12-bit, progressive and lossless
-// processes) into the caller's pixel buffer, at full size or scaled down by 2, 4 or 8.
+// processes) into the caller's pixel buffer, at full size or scaled down by 2, 4 or 8 (JpegScale).
 
 #include "JpegByteReader.h"
 #include "JpegFrame.h"
@@ -103,6 +103,9 @@ private:
     template <bool kKeepAc>
     [[gnu::always_inline]] int DecodeBlock(
         CJpegBitReader& reader, JpegBits& bits, JpegComponent& component, int16_t* block);
+    // Passes over the AC codes of a block whose coefficients are dropped, several codes per lookup.
+    [[gnu::always_inline]] void SkipAcCodes(
+        CJpegBitReader& reader, JpegBits& bits, const CJpegHuffmanTable& acTable, const uint16_t* skipTable);
     void DecodeDcFirst(CJpegBitReader& reader, JpegComponent& component, int16_t* block);
     void DecodeDcRefine(CJpegBitReader& reader, int16_t* block);
     void DecodeAcFirst(CJpegBitReader& reader, const JpegComponent& component, int16_t* block);

@@ -358,22 +358,14 @@ inline int CJpegDecoder::DecodeBlock(CJpegBitReader& reader, JpegBits& bits, Jpe
     component.dcPrediction = static_cast<int16_t>(component.dcPrediction + difference);
     block[0] = static_cast<int16_t>(component.dcPrediction);
 
+    if (!kKeepAc && skipTable != nullptr) {
+        SkipAcCodes(reader, bits, acTable, skipTable);
+        return 0;
+    }
     int last = 0;
     for (int k = 1; k < 64;) {
-        // The lookups need only their own width; a full refill waits until that is short.
-        reader.Ensure(bits, CJpegHuffmanTable::kSkipBits);
-        if (!kKeepAc && skipTable != nullptr) {
-            const int skip = skipTable[bits.Peek(CJpegHuffmanTable::kSkipBits)];
-            const int advance = (skip >> 4) & 0x7F;
-            if ((skip & 15) != 0 && k + advance <= 63) {
-                bits.Skip(skip & 15);
-                k += advance;
-                if ((skip >> 12) != 0) {
-                    break;
-                }
-                continue;
-            }
-        }
+        // The lookup needs only its own width; a full refill waits until that is short.
+        reader.Ensure(bits, CJpegHuffmanTable::kFastBits);
         const int32_t fast = acTable.FastValue(bits.Peek(CJpegHuffmanTable::kFastBits));
         if (fast != 0) [[likely]] {
             // The end of block advances past the last coefficient, and a run of sixteen zeros stores a zero.
@@ -406,6 +398,35 @@ inline int CJpegDecoder::DecodeBlock(CJpegBitReader& reader, JpegBits& bits, Jpe
         ++k;
     }
     return last;
+}
+
+inline void CJpegDecoder::SkipAcCodes(
+    CJpegBitReader& reader, JpegBits& bits, const CJpegHuffmanTable& acTable, const uint16_t* skipTable)
+{
+    for (int k = 1; k < 64;) {
+        reader.Ensure(bits, CJpegHuffmanTable::kSkipMaxBits);
+        const int skip = skipTable[bits.Peek(CJpegHuffmanTable::kSkipBits)];
+        const int advance = CJpegHuffmanTable::SkipAdvance(skip);
+        // Codes that would reach the last coefficient are taken one by one below: what follows them belongs
+        // to the next block.
+        if (skip != 0 && k + advance <= 63) [[likely]] {
+            bits.Skip(CJpegHuffmanTable::SkipUsedBits(skip));
+            k += advance;
+            if (CJpegHuffmanTable::SkipEndsBlock(skip)) {
+                return;
+            }
+            continue;
+        }
+        reader.Ensure(bits);
+        const int symbol = acTable.DecodeSymbol(bits);
+        const int run = symbol >> 4;
+        const int magnitude = symbol & 15;
+        if (magnitude == 0 && run != 15) {
+            return;
+        }
+        bits.Skip(magnitude);
+        k += magnitude == 0 ? 16 : run + 1;
+    }
 }
 
 int CJpegDecoder::DecodeBufferedScan()

@@ -115,8 +115,8 @@ void CJpegHuffmanTable::PrepareSkip()
         int used = 0;
         int advance = 0;
         bool endOfBlock = false;
+        // Only the codes must lie within the lookahead; the magnitude bits after the last one may run past it.
         while (!endOfBlock && used < kSkipBits) {
-            // The next code among the bits left, if it is complete.
             const int left = kSkipBits - used;
             const uint32_t window = ((lookahead << used) & ((1u << kSkipBits) - 1)) << (16 - kSkipBits);
             int length = 1;
@@ -129,9 +129,6 @@ void CJpegHuffmanTable::PrepareSkip()
             const int symbol = m_values[m_valueOffset[length] + static_cast<int>(window >> (16 - length))];
             const int run = symbol >> 4;
             const int size = symbol & 15;
-            if (used + length + size > kSkipBits) {
-                break;
-            }
             const int covered = size != 0 ? run + 1 : (run == 15 ? 16 : 0);
             if (advance + covered > 63) {
                 break;
@@ -140,7 +137,7 @@ void CJpegHuffmanTable::PrepareSkip()
             advance += covered;
             endOfBlock = size == 0 && run != 15;
         }
-        m_skip[lookahead] = static_cast<uint16_t>((endOfBlock ? 1 << 12 : 0) | advance << 4 | used);
+        m_skip[lookahead] = static_cast<uint16_t>((endOfBlock ? 1 << 12 : 0) | advance << 6 | used);
     }
 }
 

@@ -42,11 +42,17 @@ public:
     // tables it is 0 and value is the difference.
     int32_t FastValue(uint32_t lookahead) const { return m_fastValue[lookahead]; }
 
-    // For AC tables whose coefficients are read and dropped: several whole codes with their magnitude bits
-    // at once. Holds end-of-block << 12 | advance << 4 | bit count (0 when not even one code fits), where
-    // advance is how many coefficient positions the codes cover. Built on demand: it pays for itself only
-    // on pictures with more blocks than it has entries.
+    // For AC tables whose coefficients are read and dropped: as many whole codes as start and end within the
+    // next kSkipBits bits, each with its magnitude bits, which need not lie within them (they are passed over
+    // unread). Holds end-of-block << 12 | advance << 6 | bit count (0 when not even one code fits), where
+    // advance is how many coefficient positions the codes cover and the bit count at most kSkipMaxBits. Bit 5
+    // stays clear, so that the entry's low six bits are the count: a shift takes them without a mask. Built on
+    // demand: it pays for itself only on pictures with more blocks than it has entries.
     static constexpr int kSkipBits = 13;
+    static constexpr int kSkipMaxBits = kSkipBits + 15;
+    static int SkipUsedBits(int entry) { return entry & 63; }
+    static int SkipAdvance(int entry) { return (entry >> 6) & 63; }
+    static bool SkipEndsBlock(int entry) { return (entry >> 12) != 0; }
     void PrepareSkip();
     // The table, or null before PrepareSkip.
     const uint16_t* SkipTable() const { return m_skip.get(); }

@@ -67,4 +67,13 @@ enum JpegScale : int {
     kJpegScaleHalf = 2,
     kJpegScaleQuarter = 3,
     kJpegScaleEighth = 4,
+    // One eighth from the DC coefficients alone, subsampled chroma repeated rather than transformed at twice its
+    // size: the fastest, for a picture that is reduced further, a thumbnail.
+    kJpegScaleEighthDcOnly = 5,
 };
+
+// Output samples per block side at a scale.
+constexpr int JpegScaledBlock(int scale)
+{
+    return scale >= kJpegScaleEighth ? 1 : 8 >> (scale < kJpegScaleFull ? 0 : scale - 1);
+}

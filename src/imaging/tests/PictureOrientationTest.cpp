@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -25,8 +26,8 @@ using namespace mlt::test;
 namespace {
 
 // A camera's JPEG of the quarters, stored as they are: its make, its orientation (none for 0), its pixel
-// dimensions and a thumbnail of the stored quarters.
-std::vector<BYTE> CameraJpeg(int width, int height, std::uint16_t orientation)
+// dimensions and, unless told not to, a thumbnail of the stored quarters.
+std::vector<BYTE> CameraJpeg(int width, int height, std::uint16_t orientation, bool embeddedThumbnail = true)
 {
     CExifBuilder exif(true);
     if (orientation != 0)
@@ -36,9 +37,11 @@ std::vector<BYTE> CameraJpeg(int width, int height, std::uint16_t orientation)
     exif.AddDirectoryLink(0, 0x8769, details);
     exif.AddShort(details, 0xA002, static_cast<std::uint16_t>(width));
     exif.AddShort(details, 0xA003, static_cast<std::uint16_t>(height));
-    const int thumbnail = exif.AddDirectory();
-    exif.LinkNext(0, thumbnail);
-    exif.SetThumbnail(thumbnail, PictureBytes(QuartersPicture(width / 4, height / 4), kImageTypeJpg));
+    if (embeddedThumbnail) {
+        const int thumbnail = exif.AddDirectory();
+        exif.LinkNext(0, thumbnail);
+        exif.SetThumbnail(thumbnail, PictureBytes(QuartersPicture(width / 4, height / 4), kImageTypeJpg));
+    }
     return WithSegmentFirst(
         PictureBytes(QuartersPicture(width, height), kImageTypeJpg), Segment(0xE1, exif.ExifPayload()));
 }
@@ -138,6 +141,32 @@ TEST_F(PictureOrientation, ATurnOrASaveLeavesExifThatSaysWhatThePixelsShow)
         CxImage picture;
         ASSERT_TRUE(picture.Load(narrowPath.c_str(), kImageTypeJpg));
         EXPECT_EQ(QuartersOf(picture), c.quarters);
+    }
+}
+
+TEST_F(PictureOrientation, TheCatalogueThumbnailOfAPictureWithoutAnEmbeddedOneIsUpright)
+{
+    // Large enough to be decoded at an eighth of its size from the DC values alone.
+    struct Case {
+        std::uint16_t orientation;
+        int width, height;
+        const std::vector<QuarterColour>& quarters;
+    };
+    for (const Case& c : {Case{0, 1600, 800, kUprightQuarters}, Case{6, 800, 1600, kQuartersTurnedRight},
+             Case{3, 1600, 800, kQuartersTurnedHalf}}) {
+        SCOPED_TRACE(c.orientation);
+        CPictureFile file(FALSE);
+        file.SetPath(Write(CameraJpeg(1600, 800, c.orientation, false)));
+        int width = 0;
+        int height = 0;
+        file.LoadThumbnail(&width, &height, FALSE);
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, c.height);
+        ASSERT_GT(file.GetThumbnailLength(), 0);
+        const CxImage thumbnail(file.GetThumbnailData(), static_cast<DWORD>(file.GetThumbnailLength()), kImageTypeJpg);
+        EXPECT_EQ(static_cast<int>(std::max(thumbnail.GetWidth(), thumbnail.GetHeight())), 160);
+        EXPECT_EQ(thumbnail.GetWidth() > thumbnail.GetHeight(), c.width > c.height);
+        EXPECT_EQ(QuartersOf(thumbnail), c.quarters);
     }
 }
 

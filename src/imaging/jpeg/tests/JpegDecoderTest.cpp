@@ -243,20 +243,86 @@ TEST(JpegDecoder, ScaledOutputStaysCloseToTurbo)
 
 TEST(JpegDecoder, EighthOfALargePictureStaysCloseToTurbo)
 {
-    // Large enough for the AC codes of DC-only blocks to be dropped several at a time.
-    for (int restartInterval : {0, 7}) {
-        SCOPED_TRACE(restartInterval);
+    // Large enough for the AC codes of DC-only blocks to be dropped several at a time. At the highest quality the
+    // noise leaves long magnitudes and blocks that run to their last coefficient without an end-of-block code.
+    struct Case {
+        int restartInterval;
+        int quality;
+    };
+    for (const Case& c : {Case{0, 85}, Case{7, 85}, Case{0, 100}}) {
+        SCOPED_TRACE(c.restartInterval);
+        SCOPED_TRACE(c.quality);
         TurboEncoding encoding;
         encoding.h = 2;
         encoding.v = 2;
-        encoding.restartInterval = restartInterval;
-        encoding.optimise = restartInterval != 0;
+        encoding.quality = c.quality;
+        encoding.restartInterval = c.restartInterval;
+        encoding.optimise = c.restartInterval != 0;
         const Bytes jpeg = EncodeWithTurbo(MakePicture(784, 712, 3), encoding);
         const OurDecoded ours = DecodeOurs(jpeg, kJpegColourRgb, 3, kJpegScaleEighth);
         ASSERT_EQ(ours.dataResult, kJpegOk);
         const TurboDecoded reference = DecodeWithTurbo(jpeg, TurboOutput::Rgb, 8);
         EXPECT_LE(MaxDifference(ours.samples, reference.samples), 4);
         EXPECT_LT(MeanDifference(ours.samples, reference.samples), 0.6);
+    }
+}
+
+// The mean of each whole 2 × 2 square of a decoded picture, sample by sample.
+std::vector<uint8_t> SquareMeans(const OurDecoded& decoded)
+{
+    const int channels = decoded.components >= 3 ? 3 : 1;
+    const auto at = [&](int x, int y, int c) {
+        return decoded.samples[(static_cast<size_t>(y) * decoded.outWidth + x) * channels + c];
+    };
+    std::vector<uint8_t> means;
+    for (int y = 0; y + 1 < decoded.outHeight; y += 2) {
+        for (int x = 0; x + 1 < decoded.outWidth; x += 2) {
+            for (int c = 0; c < channels; ++c) {
+                means.push_back(static_cast<uint8_t>(
+                    (at(x, y, c) + at(x + 1, y, c) + at(x, y + 1, c) + at(x + 1, y + 1, c) + 2) / 4));
+            }
+        }
+    }
+    return means;
+}
+
+TEST(JpegDecoder, EighthFromTheDcValuesAloneDiffersFromTheEighthOnlyInSubsampledChroma)
+{
+    struct Case {
+        const char* name;
+        int channels;
+        int h;
+        int v;
+        bool progressive;
+        bool same; // as the eighth, sample for sample
+    };
+    const Case cases[]
+        = {{"grey", 1, 1, 1, false, true}, {"4:4:4", 3, 1, 1, false, true}, {"4:4:4 progressive", 3, 1, 1, true, true},
+            {"4:2:0", 3, 2, 2, false, false}, {"4:2:0 progressive", 3, 2, 2, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TurboEncoding encoding;
+        encoding.colour = c.channels == 1 ? TurboColour::Grey : TurboColour::YCbCr;
+        encoding.h = c.h;
+        encoding.v = c.v;
+        encoding.progressive = c.progressive;
+        // Large enough for the AC codes to be dropped several at a time.
+        const Bytes jpeg = EncodeWithTurbo(MakePicture(1203, 757, c.channels), encoding);
+        const int colour = c.channels == 1 ? kJpegColourGrey : kJpegColourRgb;
+        const OurDecoded dcOnly = DecodeOurs(jpeg, colour, c.channels, kJpegScaleEighthDcOnly);
+        const OurDecoded eighth = DecodeOurs(jpeg, colour, c.channels, kJpegScaleEighth);
+        ASSERT_EQ(dcOnly.dataResult, kJpegOk);
+        ASSERT_EQ(eighth.dataResult, kJpegOk);
+        ASSERT_EQ(dcOnly.outWidth, eighth.outWidth);
+        ASSERT_EQ(dcOnly.outHeight, eighth.outHeight);
+        if (c.same) {
+            EXPECT_EQ(dcOnly.samples, eighth.samples);
+        } else {
+            // Chroma of half the resolution is repeated rather than transformed at twice its size: the two
+            // differ pixel by pixel, but each 2 × 2 square keeps its mean colour, which is the DC value's.
+            EXPECT_LE(MaxDifference(SquareMeans(dcOnly), SquareMeans(eighth)), 4);
+            EXPECT_LT(MeanDifference(SquareMeans(dcOnly), SquareMeans(eighth)), 1.0);
+        }
     }
 }
 

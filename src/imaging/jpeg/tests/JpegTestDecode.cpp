@@ -20,7 +20,7 @@ OurDecoded DecodeOurs(const Bytes& jpeg, int colour, int channels, int scale, in
     if (decoded.headerResult != kJpegOk || decoded.width < 1 || decoded.height < 1) {
         return decoded;
     }
-    const int block = 8 >> (scale - 1);
+    const int block = JpegScaledBlock(scale);
     decoded.outWidth = (decoded.width * block + 7) / 8;
     decoded.outHeight = (decoded.height * block + 7) / 8;
     const size_t count = static_cast<size_t>(decoded.outWidth) * decoded.outHeight * channels;

@@ -23,7 +23,7 @@ struct OurDecoded {
     std::vector<uint16_t> wide; // 16-bit destinations
 };
 
-// Decodes into a tightly packed destination of the scaled size (scale 1..4), 8-bit or 16-bit samples.
+// Decodes into a tightly packed destination of the scaled size (a JpegScale), 8-bit or 16-bit samples.
 OurDecoded DecodeOurs(const Bytes& jpeg, int colour, int channels, int scale = 1, int precision = 8);
 
 int MaxDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b);
