@@ -5,6 +5,7 @@
 #include "PaneDrawing.h"
 #include "StringTable.h"
 #include "ThumbnailPanel.h"
+#include "TurnMessages.h"
 #include "UiFont.h"
 
 #include <cstdint>
@@ -80,12 +81,12 @@ ON_CONTROL(EN_CHANGE, info_bar::kDescriptionEditId, &CPictureInfoBar::OnTextChan
 ON_CONTROL(EN_KILLFOCUS, info_bar::kTagEditId, &CPictureInfoBar::OnEditKillFocus)
 ON_CONTROL(EN_KILLFOCUS, info_bar::kDescriptionEditId, &CPictureInfoBar::OnEditKillFocus)
 ON_NOTIFY(DTN_DATETIMECHANGE, info_bar::kDatePickerId, &CPictureInfoBar::OnDateChanged)
-ON_BN_CLICKED(1024, &CPictureInfoBar::OnTurnLeft)
-ON_BN_CLICKED(1029, &CPictureInfoBar::OnTurnRight)
-ON_BN_CLICKED(1053, &CPictureInfoBar::OnFlip)
-ON_BN_CLICKED(92, &CPictureInfoBar::OnMirror)
-ON_BN_CLICKED(1020, &CPictureInfoBar::OnKeep)
-ON_BN_CLICKED(1021, &CPictureInfoBar::OnClear)
+ON_BN_CLICKED(kTurnLeftButtonId, &CPictureInfoBar::OnTurnLeft)
+ON_BN_CLICKED(kTurnRightButtonId, &CPictureInfoBar::OnTurnRight)
+ON_BN_CLICKED(kFlipButtonId, &CPictureInfoBar::OnFlip)
+ON_BN_CLICKED(kMirrorButtonId, &CPictureInfoBar::OnMirror)
+ON_BN_CLICKED(kKeepButtonId, &CPictureInfoBar::OnKeep)
+ON_BN_CLICKED(kClearButtonId, &CPictureInfoBar::OnClear)
 ON_BN_CLICKED(info_bar::kAddButtonId, &CPictureInfoBar::OnAlbumMenu)
 END_MESSAGE_MAP()
 
@@ -370,22 +371,22 @@ void CPictureInfoBar::OnLButtonDblClk(UINT flags, CPoint point)
 
 void CPictureInfoBar::OnTurnLeft()
 {
-    GetParent()->PostMessage(info_bar::kTurnLeftMessage, 0, 0);
+    GetParent()->PostMessage(WM_ROTATE_LEFT, 0, 0);
 }
 
 void CPictureInfoBar::OnTurnRight()
 {
-    GetParent()->PostMessage(info_bar::kTurnRightMessage, 0, 0);
+    GetParent()->PostMessage(WM_ROTATE_RIGHT, 0, 0);
 }
 
 void CPictureInfoBar::OnFlip()
 {
-    GetParent()->PostMessage(info_bar::kFlipMessage, 0, 0);
+    GetParent()->PostMessage(WM_FLIP_VERTICAL, 0, 0);
 }
 
 void CPictureInfoBar::OnMirror()
 {
-    GetParent()->PostMessage(info_bar::kMirrorMessage, 0, 0);
+    GetParent()->PostMessage(WM_FLIP_HORIZONTAL, 0, 0);
 }
 
 void CPictureInfoBar::OnKeep()

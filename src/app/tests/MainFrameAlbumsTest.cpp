@@ -126,7 +126,7 @@ const char* const kAB = "1 a<b / ";
 const char* const kAnn = "3 Ann / sister";
 
 const NodeCommandCase kNodeCommandCases[] = {
-    {"new album from the page's menu", kAlbumPage, u"", browse_ids::kNewTreeItemCommand, {u"zoo", u"lions"},
+    {"new album from the page's menu", kAlbumPage, u"", command_ids::kNewTreeItemCommand, {u"zoo", u"lions"},
         {"trip<0>", "a<b<0>", "zoo<0>"}, {kTrip, kAB, kAnn, "1 zoo / lions"}},
     {"new album given up", kAlbumPage, u"", kNewAlbumCommand, {u"park", u"", IDCANCEL}, {"trip<0>", "a<b<0>"},
         {kTrip, kAB, kAnn}},
@@ -134,21 +134,21 @@ const NodeCommandCase kNodeCommandCases[] = {
         {kTrip, kAB, kAnn}},
     {"album renamed in its properties", kAlbumPage, u"trip<0>", kEditAlbumCommand, {u"voyage", {}},
         {"voyage<0>", "a<b<0>"}, {"1 voyage / by the sea", kAB, kAnn}},
-    {"album with a \"<\" in its name renamed", kAlbumPage, u"a<b<0>", browse_ids::kAlbumPropertiesCommand,
+    {"album with a \"<\" in its name renamed", kAlbumPage, u"a<b<0>", command_ids::kAlbumPropertiesCommand,
         {u"c", u"new"}, {"trip<0>", "c<0>"}, {kTrip, "1 c / new", kAnn}},
-    {"album deleted", kAlbumPage, u"trip<0>", browse_ids::kDeleteNodeCommand, {{}, {}, IDOK}, {"a<b<0>"}, {kAB, kAnn},
+    {"album deleted", kAlbumPage, u"trip<0>", command_ids::kDeleteNodeCommand, {{}, {}, IDOK}, {"a<b<0>"}, {kAB, kAnn},
         true},
-    {"album kept when the question is answered no", kAlbumPage, u"trip<0>", browse_ids::kDeleteNodeCommand,
+    {"album kept when the question is answered no", kAlbumPage, u"trip<0>", command_ids::kDeleteNodeCommand,
         {{}, {}, IDCANCEL}, {"trip<0>", "a<b<0>"}, {kTrip, kAB, kAnn}, true},
-    {"new person", kPersonPage, u"", browse_ids::kNewTreeItemCommand, {u"Bo", u""}, {"Ann<0>", "Bo<0>"},
+    {"new person", kPersonPage, u"", command_ids::kNewTreeItemCommand, {u"Bo", u""}, {"Ann<0>", "Bo<0>"},
         {kTrip, kAB, kAnn, "3 Bo / "}},
-    {"person renamed", kPersonPage, u"Ann<0>", browse_ids::kAlbumPropertiesCommand, {u"Anna", {}}, {"Anna<0>"},
+    {"person renamed", kPersonPage, u"Ann<0>", command_ids::kAlbumPropertiesCommand, {u"Anna", {}}, {"Anna<0>"},
         {kTrip, kAB, "3 Anna / sister"}},
     {"album renamed after a double click on it", kAlbumPage, u"trip<0>", kDoubleClickOnItem, {u"voyage", {}},
         {"voyage<0>", "a<b<0>"}, {"1 voyage / by the sea", kAB, kAnn}},
     {"person described after a double click on them", kPersonPage, u"Ann<0>", kDoubleClickOnItem, {{}, u"twin"},
         {"Ann<0>"}, {kTrip, kAB, "3 Ann / twin"}},
-    {"person deleted", kPersonPage, u"Ann<0>", browse_ids::kDeleteTreeItemCommand, {{}, {}, IDOK}, {}, {kTrip, kAB},
+    {"person deleted", kPersonPage, u"Ann<0>", command_ids::kDeleteTreeItemCommand, {{}, {}, IDOK}, {}, {kTrip, kAB},
         true},
 };
 
@@ -161,7 +161,7 @@ protected:
         CommandAnswered(kNewAlbumCommand, {u"trip", u"by the sea"});
         CommandAnswered(kNewAlbumCommand, {u"a<b", u""});
         ShowPage(kPersonPage);
-        CommandAnswered(browse_ids::kNewTreeItemCommand, {u"Ann", u"sister"});
+        CommandAnswered(command_ids::kNewTreeItemCommand, {u"Ann", u"sister"});
         ASSERT_EQ((std::vector<std::string>{kTrip, kAB, kAnn}), NodeRows());
     }
 };
@@ -193,7 +193,7 @@ TEST_F(MainFrameAlbums, AFailedWriteLeavesTheCatalogueAndThePagesAsTheyWere)
     ShowPage(kAlbumPage);
     CommandAnswered(kNewAlbumCommand, {u"trip", u"by the sea"});
     ShowPage(kPersonPage);
-    CommandAnswered(browse_ids::kNewTreeItemCommand, {u"Ann", u"sister"});
+    CommandAnswered(command_ids::kNewTreeItemCommand, {u"Ann", u"sister"});
     const std::vector<std::string> rows = NodeRows();
     ASSERT_EQ((std::vector<std::string>{kTrip, kAnn}), rows);
     g_mainCatalog->Query("pragma query_only = 1");
@@ -205,9 +205,9 @@ TEST_F(MainFrameAlbums, AFailedWriteLeavesTheCatalogueAndThePagesAsTheyWere)
     ASSERT_TRUE(Select(kAlbumPage, u"trip<0>"));
     CommandAnswered(kEditAlbumCommand, {u"voyage", {}});
     ShowPage(kPersonPage);
-    CommandAnswered(browse_ids::kNewTreeItemCommand, {u"Bo", u""});
+    CommandAnswered(command_ids::kNewTreeItemCommand, {u"Bo", u""});
     ASSERT_TRUE(Select(kPersonPage, u"Ann<0>"));
-    CommandAnswered(browse_ids::kAlbumPropertiesCommand, {u"Anna", {}});
+    CommandAnswered(command_ids::kAlbumPropertiesCommand, {u"Anna", {}});
 
     g_mainCatalog->Query("pragma query_only = 0");
     EXPECT_EQ(rows, NodeRows());
@@ -274,7 +274,7 @@ protected:
         for (const char16_t* name : {u"trip", u"old", u"zoo"})
             CommandAnswered(kNewAlbumCommand, {name, u""});
         ASSERT_TRUE(Select(kAlbumPage, u"old<0>"));
-        CommandAnswered(browse_ids::kDeleteNodeCommand, {{}, {}, IDOK});
+        CommandAnswered(command_ids::kDeleteNodeCommand, {{}, {}, IDOK});
         ASSERT_EQ((std::vector<std::string>{"trip<0>", "zoo<0>"}), TreeTexts(kAlbumPage));
         ShowPage(kDiskPage);
         ASSERT_TRUE(ShowFolder(MakeFolder(u"coast", {u"cliff.jpg", u"cove.jpg", u"dunes.jpg"})));

@@ -211,7 +211,7 @@ TEST_F(MainFrameFaces, ResultsOpenTheConfirmingDialogOrSayThatSigningInIsNeeded)
 {
     // Nobody is signed in, and the service recognised nothing yet (the face action pop-up asks so while the menu
     // item is greyed).
-    m_frame->SendMessage(WM_GET_RECOGNITION_RESULTS, 0, 0);
+    m_frame->SendMessage(CFaceActionPopupDlg::kConfirmFacesMessage, 0, 0);
     EXPECT_EQ(std::vector<std::string>{kSignInForResults}, LoggedMessages());
 
     g_selectedItems = {{m_pictureId, 0}};

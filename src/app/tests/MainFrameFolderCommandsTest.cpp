@@ -58,7 +58,7 @@ TEST_F(MainFrameFolderCommands, ANewFolderTakesTheFirstFreeNameAndShowsAsACell)
     Open();
     ASSERT_TRUE(ShowFolder(folder));
 
-    Command(browse_ids::kNewFolderCommand);
+    Command(command_ids::kNewFolderCommand);
     const CString made = PathJoin(folder, name + u" (3)");
     EXPECT_TRUE(IsFolder(made));
     EXPECT_EQ(made, WithoutTrailingSeparators(g_thumbnailPanel.GetCurrentPath())) << "the new cell is current";
@@ -126,19 +126,19 @@ TEST_F(MainFrameFolderCommands, DeletingAFolderAsksFirstAndOnlyOkSendsItToTheTra
         [&] { return WithoutTrailingSeparators(frame.m_folderPane.GetSelectedFolderPath()) == folder; }, kPatience));
 
     LogMessageBoxes();
-    Command(browse_ids::kDeleteFolderCommand);
+    Command(command_ids::kDeleteFolderCommand);
     EXPECT_EQ(std::vector<std::string>{"确定要将文件夹“" + WideToUtf8(folder) + "”移到回收站吗？\n其中有 3 张图片。"},
         LoggedMessages());
     ::unsetenv("MLT_MESSAGE_BOX_LOG");
     {
         const mlt::test::CDialogAnswer cancel = mlt::test::ClickOnce(IDCANCEL);
-        Command(browse_ids::kDeleteFolderCommand);
+        Command(command_ids::kDeleteFolderCommand);
         EXPECT_NE(nullptr, cancel.Dialog());
     }
     EXPECT_TRUE(PathExists(PathJoin(folder, u"day/c.jpg"))) << "Cancel keeps the folder";
     {
         const mlt::test::CDialogAnswer ok = mlt::test::ClickOnce(IDOK);
-        Command(browse_ids::kDeleteFolderCommand);
+        Command(command_ids::kDeleteFolderCommand);
         EXPECT_NE(nullptr, ok.Dialog());
     }
     EXPECT_FALSE(PathExists(folder));

@@ -74,13 +74,13 @@ TEST_F(MainFrameUndecodableNames, AreShownTurnedRenamedAndDeletedUnderTheirOwnBy
     const CString path = g_thumbnailPanel.GetCurrentPath();
     const CString other
         = PathJoin(folder, PathFileName(path) == u"\xDCFF\xDCFD.jpg" ? u"\xDCFF\xDCFE.jpg" : u"\xDCFF\xDCFD.jpg");
-    Command(browse_ids::kShowSinglePictureCommand);
+    Command(command_ids::kShowSinglePictureCommand);
     ASSERT_TRUE(frame.m_pictureEntity.IsValid());
     const std::string before = mlt::test::ReadFileBytes(path);
     frame.SendMessage(WM_ROTATE_RIGHT, 0, 0);
     EXPECT_NE(before, mlt::test::ReadFileBytes(path));
     EXPECT_TRUE(frame.m_pictureEntity.IsValid()) << "shown again from the turned file";
-    Command(browse_ids::kShowThumbnailsCommand);
+    Command(command_ids::kShowThumbnailsCommand);
 
     // Renamed in place: the edit offers the name whole, and what the user leaves of it keeps its bytes.
     constexpr int kToolkitReturn = 0x01000004;
@@ -88,7 +88,7 @@ TEST_F(MainFrameUndecodableNames, AreShownTurnedRenamedAndDeletedUnderTheirOwnBy
     g_thumbnailPanel.SelectIndex(0);
     frame.Invalidate(FALSE);
     frame.UpdateWindow();
-    Command(browse_ids::kRenameCommand);
+    Command(command_ids::kRenameCommand);
     ASSERT_TRUE(mlt::test::PumpUntil([&] { return CWnd::GetFocus() == &frame.m_renameEdit; }));
     CString name;
     frame.m_renameEdit.GetWindowText(name);
