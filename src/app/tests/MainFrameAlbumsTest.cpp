@@ -8,6 +8,7 @@
 #include "CommandsFrameFixture.h"
 #include "PaneTabCtrl.h"
 #include "PaneTreeCtrl.h"
+#include "ProgramCommandIds.h"
 #include "StringTable.h"
 #include "UiTestSupport.h"
 #include "WindowSystem.h"
@@ -23,8 +24,6 @@ using mlt::test::ClickOf;
 using mlt::test::Mouse;
 using mlt::test::PostedMessage;
 
-constexpr UINT kNewAlbumCommand = 32775;
-constexpr UINT kEditAlbumCommand = 42411;
 constexpr int kNameEdit = 1126;
 constexpr int kDescriptionEdit = 1143;
 // Not a command: the tree's report of a double click on its selected item.
@@ -128,12 +127,12 @@ const char* const kAnn = "3 Ann / sister";
 const NodeCommandCase kNodeCommandCases[] = {
     {"new album from the page's menu", kAlbumPage, u"", command_ids::kNewTreeItemCommand, {u"zoo", u"lions"},
         {"trip<0>", "a<b<0>", "zoo<0>"}, {kTrip, kAB, kAnn, "1 zoo / lions"}},
-    {"new album given up", kAlbumPage, u"", kNewAlbumCommand, {u"park", u"", IDCANCEL}, {"trip<0>", "a<b<0>"},
-        {kTrip, kAB, kAnn}},
-    {"new album under a taken name", kAlbumPage, u"", kNewAlbumCommand, {u"trip", u"again"}, {"trip<0>", "a<b<0>"},
-        {kTrip, kAB, kAnn}},
-    {"album renamed in its properties", kAlbumPage, u"trip<0>", kEditAlbumCommand, {u"voyage", {}},
-        {"voyage<0>", "a<b<0>"}, {"1 voyage / by the sea", kAB, kAnn}},
+    {"new album given up", kAlbumPage, u"", command_ids::kNewAlbumCommand, {u"park", u"", IDCANCEL},
+        {"trip<0>", "a<b<0>"}, {kTrip, kAB, kAnn}},
+    {"new album under a taken name", kAlbumPage, u"", command_ids::kNewAlbumCommand, {u"trip", u"again"},
+        {"trip<0>", "a<b<0>"}, {kTrip, kAB, kAnn}},
+    {"album renamed in its properties", kAlbumPage, u"trip<0>", command_ids::kEditAlbumPropertiesCommand,
+        {u"voyage", {}}, {"voyage<0>", "a<b<0>"}, {"1 voyage / by the sea", kAB, kAnn}},
     {"album with a \"<\" in its name renamed", kAlbumPage, u"a<b<0>", command_ids::kAlbumPropertiesCommand,
         {u"c", u"new"}, {"trip<0>", "c<0>"}, {kTrip, "1 c / new", kAnn}},
     {"album deleted", kAlbumPage, u"trip<0>", command_ids::kDeleteNodeCommand, {{}, {}, IDOK}, {"a<b<0>"}, {kAB, kAnn},
@@ -158,8 +157,8 @@ protected:
     {
         MainFrameAlbums::SetUp();
         ShowPage(kAlbumPage);
-        CommandAnswered(kNewAlbumCommand, {u"trip", u"by the sea"});
-        CommandAnswered(kNewAlbumCommand, {u"a<b", u""});
+        CommandAnswered(command_ids::kNewAlbumCommand, {u"trip", u"by the sea"});
+        CommandAnswered(command_ids::kNewAlbumCommand, {u"a<b", u""});
         ShowPage(kPersonPage);
         CommandAnswered(command_ids::kNewTreeItemCommand, {u"Ann", u"sister"});
         ASSERT_EQ((std::vector<std::string>{kTrip, kAB, kAnn}), NodeRows());
@@ -191,7 +190,7 @@ TEST_P(MainFrameNodeCommands, ChangeTheCatalogueAndThenThePagesTree)
 TEST_F(MainFrameAlbums, AFailedWriteLeavesTheCatalogueAndThePagesAsTheyWere)
 {
     ShowPage(kAlbumPage);
-    CommandAnswered(kNewAlbumCommand, {u"trip", u"by the sea"});
+    CommandAnswered(command_ids::kNewAlbumCommand, {u"trip", u"by the sea"});
     ShowPage(kPersonPage);
     CommandAnswered(command_ids::kNewTreeItemCommand, {u"Ann", u"sister"});
     const std::vector<std::string> rows = NodeRows();
@@ -200,10 +199,10 @@ TEST_F(MainFrameAlbums, AFailedWriteLeavesTheCatalogueAndThePagesAsTheyWere)
     LogMessageBoxes();
 
     ShowPage(kAlbumPage);
-    CommandAnswered(kNewAlbumCommand, {u"zoo", u""});
+    CommandAnswered(command_ids::kNewAlbumCommand, {u"zoo", u""});
     ASSERT_EQ(std::vector<std::string>{"trip<0>"}, TreeTexts(kAlbumPage));
     ASSERT_TRUE(Select(kAlbumPage, u"trip<0>"));
-    CommandAnswered(kEditAlbumCommand, {u"voyage", {}});
+    CommandAnswered(command_ids::kEditAlbumPropertiesCommand, {u"voyage", {}});
     ShowPage(kPersonPage);
     CommandAnswered(command_ids::kNewTreeItemCommand, {u"Bo", u""});
     ASSERT_TRUE(Select(kPersonPage, u"Ann<0>"));
@@ -225,7 +224,7 @@ TEST_F(MainFrameAlbums, ThePathBoxAndTheDiskTabGoBackToAFolderFromAnotherPage)
     const CString coast = MakeFolder(u"coast", {u"cliff.jpg", u"cove.jpg", u"dunes.jpg"});
     const CString bay = MakeFolder(u"bay", {u"sand.jpg"});
     ShowPage(kAlbumPage);
-    CommandAnswered(kNewAlbumCommand, {u"trip", u""});
+    CommandAnswered(command_ids::kNewAlbumCommand, {u"trip", u""});
     ShowPage(kDiskPage);
     ASSERT_TRUE(ShowFolder(coast));
     struct Case {
@@ -272,7 +271,7 @@ protected:
         MainFrameAlbums::SetUp();
         ShowPage(kAlbumPage);
         for (const char16_t* name : {u"trip", u"old", u"zoo"})
-            CommandAnswered(kNewAlbumCommand, {name, u""});
+            CommandAnswered(command_ids::kNewAlbumCommand, {name, u""});
         ASSERT_TRUE(Select(kAlbumPage, u"old<0>"));
         CommandAnswered(command_ids::kDeleteNodeCommand, {{}, {}, IDOK});
         ASSERT_EQ((std::vector<std::string>{"trip<0>", "zoo<0>"}), TreeTexts(kAlbumPage));
@@ -414,7 +413,7 @@ TEST_F(MainFrameAlbumAdditions, TheAlbumMenuFollowsARename)
     PutFolderIntoAlbum(u"zoo");
     ShowPage(kAlbumPage);
     ASSERT_TRUE(Select(kAlbumPage, u"trip<0>"));
-    CommandAnswered(kEditAlbumCommand, {u"voyage", {}});
+    CommandAnswered(command_ids::kEditAlbumPropertiesCommand, {u"voyage", {}});
     ASSERT_TRUE(Select(kAlbumPage, u"zoo<3>"));
     ASSERT_TRUE(ReloadEnds());
     SelectAllIntoMosaic();

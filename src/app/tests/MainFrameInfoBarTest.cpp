@@ -7,11 +7,10 @@
 #include "CatalogWindows.h"
 #include "DateTimeCtrl.h"
 #include "Edit.h"
+#include "ProgramCommandIds.h"
 #include "StringTable.h"
 
 namespace {
-
-constexpr UINT kNextPictureCommand = 113;
 
 class MainFrameInfoBar : public CommandsFrameFixture {
 public:
@@ -90,7 +89,7 @@ TEST_F(MainFrameInfoBar, AnEditIsSavedBeforeThePictureChanges)
     Select(0);
     TypeTag(u"seabirds");
     TypeDescription(u"gulls over the cliff");
-    m_frame->SendMessage(WM_COMMAND, kNextPictureCommand, 0);
+    m_frame->SendMessage(WM_COMMAND, command_ids::kNextPictureCommand, 0);
     EXPECT_EQ("seabirds", TagOf(m_ids[0]));
     EXPECT_EQ("gulls over the cliff", DescriptionOf(m_ids[0]));
     EXPECT_EQ("", TagOf(m_ids[1])) << "the next picture was not yet the edited one";

@@ -6,6 +6,7 @@
 #include "CatalogLookups.h"
 #include "Edit.h"
 #include "FileSystem.h"
+#include "ProgramCommandIds.h"
 
 #include <filesystem>
 #include <set>
@@ -49,7 +50,6 @@ protected:
 
 TEST_F(MainFrameUndecodableNames, AreShownTurnedRenamedAndDeletedUnderTheirOwnBytes)
 {
-    constexpr UINT kDeleteFromDiskCommand = 40090;
     // Latin-1 names, the same but for a byte no UTF-8 decoder takes.
     const CString folder = MakeFolder(u"archive", {u"\xDCFF\xDCFE.jpg", u"\xDCFF\xDCFD.jpg"});
     ASSERT_EQ((std::set<std::string>{"\xFF\xFE.jpg", "\xFF\xFD.jpg"}), BytesOfNamesIn(folder));
@@ -104,7 +104,7 @@ TEST_F(MainFrameUndecodableNames, AreShownTurnedRenamedAndDeletedUnderTheirOwnBy
     g_selectedItems.clear();
     g_thumbnailPanel.SelectIndex(1);
     ASSERT_EQ(other, g_thumbnailPanel.GetCurrentPath());
-    Command(kDeleteFromDiskCommand);
+    Command(command_ids::kDeleteFromDiskCommand);
     EXPECT_FALSE(PathExists(other));
     EXPECT_EQ(
         std::set<std::string>{WideToUtf8(PathFileName(other))}, BytesOfNamesIn(m_pictures.File(u"data/Trash/files")));
