@@ -85,6 +85,13 @@ inline constexpr UINT kFlipVerticalCommand = 41867;
 inline constexpr UINT kFlipHorizontalCommand = 42418;
 
 // --- Albums, favourites, persons and the scans.
+// The information bar's album menu: where the selection mosaic's pictures go. The albums' own items follow the
+// first album's id, one each.
+inline constexpr UINT kFirstMosaicAlbumCommand = 1430;
+inline constexpr UINT kMosaicToNewAlbumCommand = 32811;
+inline constexpr UINT kMosaicMoveToFolderCommand = 41882;
+inline constexpr UINT kMosaicToWebSpaceCommand = 41899;
+inline constexpr UINT kMosaicCopyToFolderCommand = 42415;
 inline constexpr UINT kAlbumPropertiesCommand = 1014;
 inline constexpr UINT kScanFolderSettingsCommand = 32773;
 inline constexpr UINT kNewAlbumCommand = 32775;

@@ -3,6 +3,7 @@
 #include "FolderChoiceDlg.h"
 #include "NodeTreePanes.h"
 #include "PaneDrawing.h"
+#include "ProgramCommandIds.h"
 #include "StringTable.h"
 #include "ThumbnailPanel.h"
 #include "TurnMessages.h"
@@ -416,7 +417,7 @@ CMenuEx& CPictureInfoBar::AlbumSubMenu()
 
 void CPictureInfoBar::AddAlbumMenuItem(const AlbumRecord& album)
 {
-    const UINT command = info_bar::kFirstAlbumCommand + m_albumItemCount++;
+    const UINT command = command_ids::kFirstMosaicAlbumCommand + m_albumItemCount++;
     AlbumSubMenu().AppendOwnerDrawItem(MF_STRING, command, album.name);
     m_albumByCommand[command] = album.name;
     m_commandByAlbum[album.name] = command;
@@ -438,8 +439,8 @@ void CPictureInfoBar::OnAlbumMenu()
     if (!m_menuHost)
         return;
     CMenu& popup = AlbumMenuPopup();
-    popup.EnableMenuItem(
-        info_bar::kWebSpaceCommand, MF_BYCOMMAND | (m_menuHost->IsSignedInToWebSpace() ? MF_ENABLED : MF_GRAYED));
+    popup.EnableMenuItem(command_ids::kMosaicToWebSpaceCommand,
+        MF_BYCOMMAND | (m_menuHost->IsSignedInToWebSpace() ? MF_ENABLED : MF_GRAYED));
     CRect button;
     m_addButton.GetWindowRect(&button);
     const auto chosen = static_cast<UINT>(popup.TrackPopupMenu(
@@ -456,22 +457,22 @@ void CPictureInfoBar::RunAlbumMenuChoice(UINT command)
         return;
     }
     switch (command) {
-    case info_bar::kNewAlbumCommand:
+    case command_ids::kMosaicToNewAlbumCommand:
         if (const std::optional<CString> created = AskAndCreateAlbum())
             m_menuHost->StartMovePictures(*created, IInfoBarMenuHost::kMosaicToAlbum);
         break;
-    case info_bar::kMoveToFolderCommand:
-    case info_bar::kCopyToFolderCommand: {
+    case command_ids::kMosaicMoveToFolderCommand:
+    case command_ids::kMosaicCopyToFolderCommand: {
         CFolderBrowser browser(GetSafeHwnd());
         if (!browser.Browse())
             break;
-        if (command == info_bar::kMoveToFolderCommand)
+        if (command == command_ids::kMosaicMoveToFolderCommand)
             m_menuHost->StartMovePictures(browser.GetPath(), IInfoBarMenuHost::kMosaicToFolder);
         else
             m_menuHost->StartCopyPictures(browser.GetPath());
         break;
     }
-    case info_bar::kWebSpaceCommand:
+    case command_ids::kMosaicToWebSpaceCommand:
         m_menuHost->UploadMosaicToWebSpace();
         break;
     default:

@@ -29,13 +29,8 @@ constexpr int kTagLimit = 63;
 constexpr int kDescriptionLimit = 259;
 
 constexpr int kAddButtonId = 1033;
-// The album menu: its template, its own choices and the first id of the albums' items.
+// The album menu's template; its choices are the mosaic commands of ProgramCommandIds.h.
 constexpr UINT kAlbumMenu = 452;
-constexpr UINT kNewAlbumCommand = 32811;
-constexpr UINT kCopyToFolderCommand = 42415;
-constexpr UINT kMoveToFolderCommand = 41882;
-constexpr UINT kWebSpaceCommand = 41899;
-constexpr UINT kFirstAlbumCommand = 1430;
 
 } // namespace info_bar
 
