@@ -35,11 +35,6 @@ enum ItemMenuPopup : int {
     kSeveralAlbumPicturesPopup = 8,
 };
 
-// The edit tool panel's buttons.
-inline constexpr UINT kUndoButton = 1052;
-inline constexpr UINT kRedoButton = 1056;
-inline constexpr UINT kApplyButton = 1058;
-inline constexpr UINT kCancelButton = 1060;
 // The grabbing hand over a dragged picture.
 inline constexpr UINT kGrabCursor = 218;
 } // namespace browse_ids

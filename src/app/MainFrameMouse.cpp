@@ -17,7 +17,7 @@ namespace {
 
 // The edit tool panel's buttons a double click on the editor's canvas presses, the first usable one.
 constexpr UINT kEditButtonsForDoubleClick[]
-    = {browse_ids::kApplyButton, browse_ids::kRedoButton, browse_ids::kUndoButton, browse_ids::kCancelButton};
+    = {CEditToolPanel::kApplyId, CEditToolPanel::kRedoId, CEditToolPanel::kUndoId, CEditToolPanel::kCancelId};
 
 bool MouseFlagsHoldControl(UINT flags)
 {

@@ -66,10 +66,6 @@ constexpr ToolButtonSpec kToolButtons[] = {
     {kWatermarkButtonId, kEditToolWatermark, 847, 42402},
 };
 
-constexpr UINT kUndoId = 1052;
-constexpr UINT kRedoId = 1056;
-constexpr UINT kApplyId = 1058;
-constexpr UINT kCancelId = 1060;
 constexpr UINT kSaveId = 1365;
 constexpr UINT kSaveAsId = 1385;
 constexpr UINT kBackId = command_ids::kReturnFromEditorCommand;
