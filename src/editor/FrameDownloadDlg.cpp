@@ -42,7 +42,7 @@ constexpr int kRemoveButtonId = 1206;
 constexpr int kClearListButtonId = 1771;
 constexpr int kDownloadButtonId = 1773;
 constexpr int kStopButtonId = 1382;
-constexpr int kCloseButtonId = 1765;
+constexpr int kCaptionCloseButtonId = 1765;
 
 // Control, bitmap strip, tooltip.
 struct ButtonLook {
@@ -57,7 +57,7 @@ constexpr ButtonLook kButtonLooks[] = {
     {kClearListButtonId, 854, 61260},
     {kDownloadButtonId, 856, 61261},
     {kStopButtonId, 663, 61262},
-    {kCloseButtonId, 720, 41355},
+    {kCaptionCloseButtonId, 720, 41355},
 };
 
 // The frame id is the item's data, truncated to an integer as the list keeps it.
@@ -79,7 +79,7 @@ ON_BN_CLICKED(kRemoveButtonId, &CFrameDownloadDlg::OnRemoveSelected)
 ON_BN_CLICKED(kClearListButtonId, &CFrameDownloadDlg::OnClearList)
 ON_BN_CLICKED(kDownloadButtonId, &CFrameDownloadDlg::OnDownload)
 ON_BN_CLICKED(kStopButtonId, &CFrameDownloadDlg::OnStop)
-ON_BN_CLICKED(kCloseButtonId, &CFrameDownloadDlg::OnCaptionClose)
+ON_BN_CLICKED(kCaptionCloseButtonId, &CFrameDownloadDlg::OnCaptionClose)
 ON_NOTIFY(NM_DBLCLK, kPreviewListId, &CFrameDownloadDlg::OnPreviewDblClk)
 ON_NOTIFY(NM_DBLCLK, kDownloadListId, &CFrameDownloadDlg::OnDownloadDblClk)
 END_MESSAGE_MAP()
@@ -107,7 +107,7 @@ void CFrameDownloadDlg::DoDataExchange(CDataExchange* dx)
     DDX_Control(dx, kClearListButtonId, m_clearButton);
     DDX_Control(dx, kDownloadButtonId, m_downloadButton);
     DDX_Control(dx, kStopButtonId, m_stopButton);
-    DDX_Control(dx, kCloseButtonId, m_closeButton);
+    DDX_Control(dx, kCaptionCloseButtonId, m_closeButton);
     DDX_Control(dx, kStatusId, m_status);
 }
 
