@@ -10,6 +10,7 @@
 #include "CatalogStopFlags.h"
 #include "MainFrameSetup.h"
 #include "PictureCatalog.h"
+#include "ProgramCommandIds.h"
 #include "ResourceModule.h"
 #include "StatusSettings.h"
 #include "StoredThumbnails.h"
@@ -97,7 +98,7 @@ void CBrowseInputSetting::BuildCatalogue()
 void CBrowseInputSetting::ShowFolder(int pictures)
 {
     const CString path = FolderPath(pictures);
-    m_frame->SendMessage(WM_COMMAND, 40080);
+    m_frame->SendMessage(WM_COMMAND, command_ids::kClearSelectionCommand);
     g_thumbnailPanel.ShowFolder(path);
     g_sortDirection = 0;
     g_thumbnailPanel.LoadFolder(g_mainCatalog->GetFolderIdByPath(path), kSortCustom);

@@ -5,14 +5,12 @@
 
 #include "BrowseInputSetting.h"
 
+#include "ProgramCommandIds.h"
 #include "VirtualKeys.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
-
-constexpr UINT kSelectAllCommand = 40120;
-constexpr UINT kClearSelectionCommand = 40080;
 
 void Click(CMainFrame& frame, CPoint point)
 {
@@ -76,10 +74,10 @@ void BM_SelectAll(benchmark::State& state)
     CMainFrame& frame = setting.Frame();
     for (auto _ : state) {
         state.PauseTiming();
-        frame.SendMessage(WM_COMMAND, kClearSelectionCommand);
+        frame.SendMessage(WM_COMMAND, command_ids::kClearSelectionCommand);
         setting.PaintNow();
         state.ResumeTiming();
-        frame.SendMessage(WM_COMMAND, kSelectAllCommand);
+        frame.SendMessage(WM_COMMAND, command_ids::kSelectAllCommand);
         setting.PaintNow();
     }
     setting.Screenshot("bench_browse_input_select_all");

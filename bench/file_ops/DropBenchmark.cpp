@@ -15,6 +15,7 @@
 #include "FlatStyleComboBox.h"
 #include "MainFrame.h"
 #include "MainFrameSetup.h"
+#include "ProgramCommandIds.h"
 #include "ResourceModule.h"
 #include "ShellFolderTree.h"
 #include "StatusSettings.h"
@@ -107,7 +108,7 @@ public:
                 && g_thumbnailPanel.GetViewCellCount() == pictures
                 && m_frame->m_folderPane.GetShellTree().GetItemPath() == folder + u"/";
         });
-        m_frame->SendMessage(WM_COMMAND, browse_ids::kSelectAllCommand, 0);
+        m_frame->SendMessage(WM_COMMAND, command_ids::kSelectAllCommand, 0);
         m_frame->UpdateWindow();
         return shown;
     }

@@ -14,6 +14,7 @@
 #include "MainFrame.h"
 #include "MainFrameSetup.h"
 #include "MainWindowLinks.h"
+#include "ProgramCommandIds.h"
 #include "ResourceModule.h"
 #include "ScaleCatalogue.h"
 #include "StatusSettings.h"
@@ -32,7 +33,6 @@ namespace {
 // A change of the catalogue built here asks for a new folder.
 constexpr char kSearchCatalogueFolder[] = "/search_view-scale-v1";
 constexpr int kMainMenu = 125;
-constexpr UINT kSearchCommand = 1009;
 constexpr int kStartButton = 1544;
 constexpr char16_t kThreeWords[] = u"note 13;tag007;harbour";
 
@@ -61,7 +61,7 @@ public:
         g_mainWindow = m_frame->GetSafeHwnd();
         // The search's results and its end reach the window through the links, as in the program.
         MainWindowLinks().Install(m_frame);
-        m_frame->SendMessage(WM_COMMAND, kSearchCommand, 0);
+        m_frame->SendMessage(WM_COMMAND, command_ids::kSearchPicturesCommand, 0);
         PumpWaitingMessages();
     }
     CSearchViewSetting(const CSearchViewSetting&) = delete;

@@ -24,6 +24,7 @@ bool IsCatalogueList(int listKind)
 ContextMenuChoice ChooseItemMenu(int selectionKind, int listKind, bool singlePictureView)
 {
     using namespace browse_ids;
+    using namespace command_ids;
     int popup = 0;
     switch (selectionKind) {
     case kOnePicture:
@@ -58,6 +59,7 @@ ContextMenuChoice ChooseItemMenu(int selectionKind, int listKind, bool singlePic
 ContextMenuChoice ChooseEditorMenu(const EditorButtons& buttons)
 {
     using namespace browse_ids;
+    using namespace command_ids;
     ContextMenuChoice choice = MenuOf(kEditorMenu);
     if (!buttons.applyUsable)
         choice.greyedCommands.push_back(kApplyToolCommand);
@@ -71,6 +73,7 @@ ContextMenuChoice ChooseEditorMenu(const EditorButtons& buttons)
 ContextMenuChoice ChooseEmptyAreaMenu(const EmptyAreaState& state)
 {
     using namespace browse_ids;
+    using namespace command_ids;
     if (state.searchResults)
         return {};
     switch (state.leftPage) {
@@ -112,6 +115,7 @@ ContextMenuChoice ChooseEmptyAreaMenu(const EmptyAreaState& state)
 ContextMenuChoice ChooseTreeMenu(const TreeClickState& state)
 {
     using namespace browse_ids;
+    using namespace command_ids;
     switch (state.treeId) {
     case kAlbumTreeId: {
         ContextMenuChoice choice = MenuOf(kAlbumMenu);
@@ -149,6 +153,7 @@ ContextMenuChoice ChooseTreeMenu(const TreeClickState& state)
 std::vector<UINT> CommonlyGreyedCommands(bool signedIn, bool clipboardHoldsFiles)
 {
     using namespace browse_ids;
+    using namespace command_ids;
     std::vector<UINT> greyed;
     if (!signedIn)
         greyed.insert(greyed.end(), {kUploadNodeCommand, kUploadSelectionCommand});

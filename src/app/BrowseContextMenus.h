@@ -5,12 +5,13 @@
 // tracks it.
 
 #include "CString.h"
+#include "ProgramCommandIds.h"
 #include "WinTypes.h"
 
 #include <vector>
 
-// The menus, commands and controls the browse area's input names. In a namespace of their own, so that in a batched
-// build they meet no file-local constant of the frame's other topics.
+// The menus and controls the browse area's input names (its commands are in ProgramCommandIds.h). In a namespace
+// of their own, so that in a batched build they meet no file-local constant of the frame's other topics.
 namespace browse_ids {
 // The menu templates of the right clicks.
 enum ContextMenuId : UINT {
@@ -34,37 +35,6 @@ enum ItemMenuPopup : int {
     kSeveralAlbumPicturesPopup = 8,
 };
 
-inline constexpr UINT kShowSinglePictureCommand = 107;
-inline constexpr UINT kShowThumbnailsCommand = 110;
-inline constexpr UINT kRotateRightCommand = 1027;
-inline constexpr UINT kAlbumPropertiesCommand = 1014;
-inline constexpr UINT kReturnFromEditorCommand = 1068;
-inline constexpr UINT kNewTreeItemCommand = 32795;
-inline constexpr UINT kDeleteTreeItemCommand = 32796;
-inline constexpr UINT kCopyNodeToFolderCommand = 32798;
-inline constexpr UINT kDeleteFolderCommand = 32803;
-inline constexpr UINT kClearSelectionCommand = 40080;
-inline constexpr UINT kDeleteFromDiskCommand = 40090;
-inline constexpr UINT kDeleteNodeCommand = 40092;
-inline constexpr UINT kSelectAllCommand = 40120;
-inline constexpr UINT kRotateLeftCommand = 40252;
-inline constexpr UINT kPasteIntoNodeCommand = 40253;
-inline constexpr UINT kCopyFolderCommand = 41871;
-inline constexpr UINT kPasteIntoFolderCommand = 41872;
-inline constexpr UINT kNewFolderCommand = 41883;
-inline constexpr UINT kUploadNodeCommand = 41900;
-inline constexpr UINT kUploadSelectionCommand = 41901;
-inline constexpr UINT kRenameCommand = 41902;
-inline constexpr UINT kCancelToolCommand = 41862;
-inline constexpr UINT kApplyToolCommand = 41863;
-inline constexpr UINT kRenameFolderCommand = 42244;
-inline constexpr UINT kCutFolderCommand = 42249;
-inline constexpr UINT kFindFacesInFolderCommand = 42344;
-// The edit tool panel's buttons.
-inline constexpr UINT kUndoButton = 1052;
-inline constexpr UINT kRedoButton = 1056;
-inline constexpr UINT kApplyButton = 1058;
-inline constexpr UINT kCancelButton = 1060;
 // The grabbing hand over a dragged picture.
 inline constexpr UINT kGrabCursor = 218;
 } // namespace browse_ids

@@ -5,6 +5,7 @@
 #include "MainFrameGeometry.h"
 #include "MessageMap.h"
 #include "PictureScanProgressDlg.h"
+#include "ProgramCommandIds.h"
 #include "StatusSettings.h"
 #include "StringTable.h"
 #include "UiFont.h"
@@ -22,11 +23,8 @@ constexpr LPCTSTR kMainWindowClass = u"Mirelto";
 constexpr LPCTSTR kBarDialogClass = u"mirelto bar";
 constexpr LPCTSTR kDialogClass = u"#32770";
 
-constexpr UINT kLeftTabId = 101;
-constexpr UINT kPathComboId = 729;
 constexpr UINT kThumbScrollBarId = 109;
 constexpr UINT kThumbSliderId = 1220;
-constexpr UINT kRenameEditId = 1;
 constexpr UINT kPaneImagesBitmap = 30051;
 constexpr int kPaneImageCount = 14;
 constexpr UINT kButtonCursor = 137;
@@ -43,20 +41,20 @@ struct ButtonSpec {
     UINT tooltip;
 };
 
-constexpr ButtonSpec kUpButton{32827, 224, 4, 42366};
-constexpr ButtonSpec kBackButton{32826, 223, 4, 42365};
-constexpr ButtonSpec kForwardButton{32828, 225, 4, 42364};
-constexpr ButtonSpec kThumbViewButton{110, 561, 3, 41259};
-constexpr ButtonSpec kSingleViewButton{107, 562, 3, 41260};
-constexpr ButtonSpec kEditButton{1068, 831, 3, 41261};
-constexpr ButtonSpec kPreviousButton{112, 574, 4, 41249};
-constexpr ButtonSpec kNextButton{113, 573, 4, 41250};
-constexpr ButtonSpec kActualSizeButton{220, 761, 4, 140};
-constexpr ButtonSpec kFitButton{221, 763, 4, 145};
-constexpr ButtonSpec kOpenFolderButton{300, 765, 3, 129};
-constexpr ButtonSpec kSortButton{124, 38, 3, 41428};
-constexpr ButtonSpec kZoomInButton{1332, 660, 4, 41265};
-constexpr ButtonSpec kZoomOutButton{1333, 659, 4, 41264};
+constexpr ButtonSpec kUpButton{command_ids::kFolderUpCommand, 224, 4, 42366};
+constexpr ButtonSpec kBackButton{command_ids::kHistoryBackCommand, 223, 4, 42365};
+constexpr ButtonSpec kForwardButton{command_ids::kHistoryForwardCommand, 225, 4, 42364};
+constexpr ButtonSpec kThumbViewButton{command_ids::kShowThumbnailsCommand, 561, 3, 41259};
+constexpr ButtonSpec kSingleViewButton{command_ids::kShowSinglePictureCommand, 562, 3, 41260};
+constexpr ButtonSpec kEditButton{command_ids::kReturnFromEditorCommand, 831, 3, 41261};
+constexpr ButtonSpec kPreviousButton{command_ids::kPreviousPictureCommand, 574, 4, 41249};
+constexpr ButtonSpec kNextButton{command_ids::kNextPictureCommand, 573, 4, 41250};
+constexpr ButtonSpec kActualSizeButton{command_ids::kActualSizeButtonCommand, 761, 4, 140};
+constexpr ButtonSpec kFitButton{command_ids::kFitToViewButtonCommand, 763, 4, 145};
+constexpr ButtonSpec kOpenFolderButton{command_ids::kLocateOnDiskButtonCommand, 765, 3, 129};
+constexpr ButtonSpec kSortButton{command_ids::kSortButtonCommand, 38, 3, 41428};
+constexpr ButtonSpec kZoomInButton{command_ids::kZoomInCommand, 660, 4, 41265};
+constexpr ButtonSpec kZoomOutButton{command_ids::kZoomOutCommand, 659, 4, 41264};
 
 // The dialog templates of the panes and pop-ups.
 constexpr int kStickerButtonId = 91;

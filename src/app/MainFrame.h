@@ -68,34 +68,30 @@ class IDeviceImportDialog;
 
 // The main window's private messages that no lower library names; the others live with their senders (the pane
 // trees' in PaneTreeCtrl.h, the path box's in FlatStyleComboBox.h, the thumbnail panel's in ThumbnailPanel.h,
-// the catalogue's in CatalogWindows.h, the message box request in MessageDlg.h, the editor's in EditTool.h).
+// the catalogue's in CatalogWindows.h, the message box request in MessageDlg.h, the editor's in EditTool.h, the
+// turns in TurnMessages.h, the information bar's in PictureInfoBar.h, the face windows' in FaceActionPopupDlg.h
+// and FaceNameBoxDlg.h, the transfers' in TransferManager.h, the advertisement task's in AdsTask.h).
 enum MainFrameMessage : UINT {
-    WM_DELETE_FACE_AT_NAME_BOX = WM_USER + 105,
     WM_FOLDER_CONTENT_CHANGED = WM_USER + 201,
     WM_SCROLL_GRID_TO = WM_USER + 205,
     WM_UNUSED_NOTICE = WM_USER + 209,
     WM_SHOW_SCAN_PROGRESS = WM_USER + 300,
     WM_ZOOM_CHANGED = WM_USER + 400,
-    WM_SHOW_MOSAIC_PICTURE = WM_USER + 401,
-    WM_SAVE_INFO_BAR_EDITS = WM_USER + 405,
-    WM_GET_RECOGNITION_RESULTS = WM_USER + 520,
-    WM_NAME_FACES = WM_USER + 523,
     WM_HISTORY_BACK = WM_USER + 524,
     WM_FOLDER_UP = WM_USER + 525,
     WM_HISTORY_FORWARD = WM_USER + 526,
-    WM_TRANSFER_PROGRESS = WM_USER + 531,
-    WM_TRANSFER_STATE = WM_USER + 532,
     WM_QUEUE_SELECTION_UPLOAD = WM_USER + 533,
-    WM_TRANSFER_JOB_NOTICE = WM_USER + 534,
-    WM_ADD_DOWNLOAD_ROWS = WM_USER + 535,
-    WM_ADD_UPLOAD_ROWS = WM_USER + 536,
-    WM_SHOW_ADS = WM_USER + 539,
     // Posted by the search of an arrived drive's pictures once it found some (MainFrameDevices.cpp).
     WM_DRIVE_PICTURES_FOUND = WM_USER + 540,
     WM_SHOW_DATE = WM_USER + 604,
     // Nobody sends it; it shares the empty handler of WM_UNUSED_NOTICE.
     WM_UNUSED_NOTICE_2 = WM_USER + 1024,
 };
+
+// The ids of the main window's children that its message map names.
+inline constexpr UINT kLeftTabId = 101;
+inline constexpr UINT kPathComboId = 729;
+inline constexpr UINT kRenameEditId = 1;
 
 // The view codes of the browse area.
 enum MainFrameView : int { kThumbnailView = 0, kSinglePictureView = 1, kEditorView = 3, kSearchPaneView = 4 };
@@ -112,22 +108,6 @@ enum SortMode : int {
     kSortByPerson = 7,
     kSortByPlace = 8,
 };
-
-// The sort commands of the main menu and the sort pop-up.
-enum SortCommand : UINT {
-    kSortByNameCommand = 41888,
-    kSortBySizeCommand = 41889,
-    kSortByModifiedCommand = 41890,
-    kSortByTagCommand = 41891,
-    kSortByPlaceCommand = 41892,
-    kSortByDescriptionCommand = 41893,
-    kSortCustomCommand = 41895,
-    kSortByPersonCommand = 41896,
-    kSortByTypeCommand = 41897,
-};
-
-// The file menu's "另存为(&E)...", Ctrl+Shift+S.
-constexpr UINT kFileMenuSaveAsCommand = 32790;
 
 // What is selected in the thumbnail panel (CMainFrame::GetSelectionKind).
 enum SelectionKind : int {

@@ -58,7 +58,7 @@ void CMainFrame::OnClose()
     }
     g_renameEditWindow = nullptr;
     // A tag or description still being typed is the user's too.
-    SendMessage(WM_SAVE_INFO_BAR_EDITS, 0, 0);
+    SendMessage(info_bar::kSaveEditsMessage, 0, 0);
     OfferBlobCompaction();
     StopFrameWorkers();
     CMltClientFrame::OnClose();

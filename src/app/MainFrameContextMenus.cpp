@@ -58,9 +58,9 @@ void CMainFrame::ShowItemOrAreaMenu(CPoint client)
     if (m_contextMenuPending) {
         if (m_viewMode == kEditorView) {
             const CWnd* apply
-                = m_editToolPanel.GetSafeHwnd() ? m_editToolPanel.GetDlgItem(browse_ids::kApplyButton) : nullptr;
+                = m_editToolPanel.GetSafeHwnd() ? m_editToolPanel.GetDlgItem(CEditToolPanel::kApplyId) : nullptr;
             const CWnd* cancel
-                = m_editToolPanel.GetSafeHwnd() ? m_editToolPanel.GetDlgItem(browse_ids::kCancelButton) : nullptr;
+                = m_editToolPanel.GetSafeHwnd() ? m_editToolPanel.GetDlgItem(CEditToolPanel::kCancelId) : nullptr;
             TrackContextMenu(ChooseEditorMenu({IsUsableButton(apply), cancel && cancel->IsWindowVisible()}), screen);
         } else {
             TrackContextMenu(

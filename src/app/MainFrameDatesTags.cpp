@@ -62,7 +62,7 @@ void CMainFrame::LoadDateList()
         key = m_viewKey;
     }
     m_thumbScrollBar.SetScrollPos(0);
-    SendMessage(WM_SAVE_INFO_BAR_EDITS, 0, 0);
+    SendMessage(info_bar::kSaveEditsMessage, 0, 0);
     std::map<int, int> dates;
     {
         CPictureCatalog catalog;
@@ -93,7 +93,7 @@ void CMainFrame::LoadTagList()
         tagIds = m_selectedTags;
     }
     m_thumbScrollBar.SetScrollPos(0);
-    SendMessage(WM_SAVE_INFO_BAR_EDITS, 0, 0);
+    SendMessage(info_bar::kSaveEditsMessage, 0, 0);
     for (const auto& [tagId, unused] : tagIds) {
         if (g_viewLoadStop)
             return;

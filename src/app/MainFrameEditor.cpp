@@ -111,7 +111,7 @@ void CMainFrame::OnTimer(UINT_PTR id)
         m_editor.AdvanceOutline();
     } else if (id == kRenameOpenTimer) {
         CancelPendingRenameEdit();
-        SendMessage(WM_COMMAND, browse_ids::kRenameCommand, 0);
+        SendMessage(WM_COMMAND, command_ids::kRenameCommand, 0);
     }
     CMltClientFrame::OnTimer(id);
 }

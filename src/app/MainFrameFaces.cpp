@@ -108,7 +108,7 @@ void CMainFrame::StartQueuedFaceSearch()
 
 void CMainFrame::OnNameFacesCommand()
 {
-    SendMessage(WM_NAME_FACES, 0, 0);
+    SendMessage(CFaceActionPopupDlg::kNameFacesMessage, 0, 0);
 }
 
 void CMainFrame::OnUpdateNameFaces(CCmdUI* ui)
@@ -126,7 +126,7 @@ LRESULT CMainFrame::OnNameFaces(WPARAM, LPARAM)
 
 void CMainFrame::OnGetRecognitionResultsCommand()
 {
-    SendMessage(WM_GET_RECOGNITION_RESULTS, 0, 0);
+    SendMessage(CFaceActionPopupDlg::kConfirmFacesMessage, 0, 0);
 }
 
 void CMainFrame::OnUpdateGetRecognitionResults(CCmdUI* ui)

@@ -70,8 +70,8 @@ void CMainFrame::StepCurrentItemTo(int index)
 void CMainFrame::DeleteWithKey()
 {
     // With nothing selected the key means the place the left page shows: the folder, or the album or person.
-    UINT command = browse_ids::kDeleteFromDiskCommand;
+    UINT command = command_ids::kDeleteFromDiskCommand;
     if (GetSelectionKind() == kNothingSelected)
-        command = m_leftPage == kDiskPage ? browse_ids::kDeleteFolderCommand : browse_ids::kDeleteNodeCommand;
+        command = m_leftPage == kDiskPage ? command_ids::kDeleteFolderCommand : command_ids::kDeleteNodeCommand;
     SendMessage(WM_COMMAND, command, 0);
 }

@@ -17,7 +17,7 @@ namespace {
 
 // The edit tool panel's buttons a double click on the editor's canvas presses, the first usable one.
 constexpr UINT kEditButtonsForDoubleClick[]
-    = {browse_ids::kApplyButton, browse_ids::kRedoButton, browse_ids::kUndoButton, browse_ids::kCancelButton};
+    = {CEditToolPanel::kApplyId, CEditToolPanel::kRedoId, CEditToolPanel::kUndoId, CEditToolPanel::kCancelId};
 
 bool MouseFlagsHoldControl(UINT flags)
 {
@@ -71,7 +71,7 @@ void CMainFrame::PressOnCells(UINT flags, CPoint point, const CRect& cells)
 {
     if (!QuerySaveEditedPicture())
         return;
-    SendMessage(WM_SAVE_INFO_BAR_EDITS, 0, 0);
+    SendMessage(info_bar::kSaveEditsMessage, 0, 0);
     const bool grid = m_viewMode == kThumbnailView;
     const BOOL control = MouseFlagsHoldControl(flags);
     const BOOL shift = MouseFlagsHoldShift(flags);
@@ -288,7 +288,7 @@ void CMainFrame::OnLButtonDblClk(UINT flags, CPoint point)
         break;
     case kSinglePictureView:
         if (CRect(*GetViewRect(&area)).PtInRect(point)) {
-            SendMessage(WM_COMMAND, browse_ids::kShowThumbnailsCommand, 0);
+            SendMessage(WM_COMMAND, command_ids::kShowThumbnailsCommand, 0);
             return;
         }
         break;
@@ -299,7 +299,7 @@ void CMainFrame::OnLButtonDblClk(UINT flags, CPoint point)
         }
         break;
     default:
-        SendMessage(WM_COMMAND, browse_ids::kShowThumbnailsCommand, 0);
+        SendMessage(WM_COMMAND, command_ids::kShowThumbnailsCommand, 0);
         return;
     }
     CMltClientFrame::OnLButtonDblClk(flags, point);
@@ -307,12 +307,12 @@ void CMainFrame::OnLButtonDblClk(UINT flags, CPoint point)
 
 void CMainFrame::DoubleClickOnGrid(CPoint point, const CRect& grid)
 {
-    SendMessage(WM_SAVE_INFO_BAR_EDITS, 0, 0);
+    SendMessage(info_bar::kSaveEditsMessage, 0, 0);
     const CPoint at = point - grid.TopLeft();
     if (!g_thumbnailPanel.OnMouseSelect(at.x, at.y, FALSE, TRUE, FALSE, FALSE))
         return;
     if (!g_thumbnailPanel.GetClickedFolder()) {
-        SendMessage(WM_COMMAND, browse_ids::kShowSinglePictureCommand, 0);
+        SendMessage(WM_COMMAND, command_ids::kShowSinglePictureCommand, 0);
         return;
     }
     // The reload of the sub-folder stores the selected index with the way back, so that going back selects
@@ -331,7 +331,7 @@ void CMainFrame::PressFirstEditButtonOrLeave()
             return;
         }
     }
-    SendMessage(WM_COMMAND, browse_ids::kReturnFromEditorCommand, 0);
+    SendMessage(WM_COMMAND, command_ids::kReturnFromEditorCommand, 0);
 }
 
 // --- Right button; its release shows the menus (MainFrameContextMenus.cpp).
@@ -344,7 +344,7 @@ void CMainFrame::OnRButtonDown(UINT flags, CPoint point)
         CRect view;
         GetViewRect(&view);
         if (m_viewMode == kThumbnailView && grid.PtInRect(point)) {
-            SendMessage(WM_SAVE_INFO_BAR_EDITS, 0, 0);
+            SendMessage(info_bar::kSaveEditsMessage, 0, 0);
             const CPoint at = point - grid.TopLeft();
             const BOOL hit
                 = g_thumbnailPanel.OnMouseSelect(at.x, at.y, MouseFlagsHoldControl(flags), TRUE, FALSE, FALSE);

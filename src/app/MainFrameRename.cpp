@@ -6,12 +6,12 @@
 #include "AppState.h"
 #include "BrowseState.h"
 #include "Edit.h"
+#include "ProgramCommandIds.h"
 #include "VirtualKeys.h"
 #include "WindowSystem.h"
 
 namespace {
 
-constexpr UINT kBatchRenameCommand = 41898;
 constexpr UINT kLastKeyMessage = 0x0108;
 constexpr char16_t kCaptionSeparator = u'/';
 
@@ -38,7 +38,7 @@ bool IsDialogKey(WPARAM key)
 void CMainFrame::OnRename()
 {
     if (g_selectedItems.size() != 1) {
-        SendMessage(WM_COMMAND, kBatchRenameCommand);
+        SendMessage(WM_COMMAND, command_ids::kBatchRenameCommand);
         return;
     }
     OpenRenameEdit();

@@ -24,15 +24,15 @@ constexpr DWORD kLoadStopGrace = 100;
 constexpr DWORD kSortResetGrace = 10;
 
 constexpr std::array<std::pair<UINT, int>, 9> kSortModeOfCommand{{
-    {kSortCustomCommand, kSortCustom},
-    {kSortByNameCommand, kSortByName},
-    {kSortBySizeCommand, kSortBySize},
-    {kSortByTypeCommand, kSortByType},
-    {kSortByModifiedCommand, kSortByModified},
-    {kSortByTagCommand, kSortByTag},
-    {kSortByDescriptionCommand, kSortByDescription},
-    {kSortByPersonCommand, kSortByPerson},
-    {kSortByPlaceCommand, kSortByPlace},
+    {command_ids::kSortCustomCommand, kSortCustom},
+    {command_ids::kSortByNameCommand, kSortByName},
+    {command_ids::kSortBySizeCommand, kSortBySize},
+    {command_ids::kSortByTypeCommand, kSortByType},
+    {command_ids::kSortByModifiedCommand, kSortByModified},
+    {command_ids::kSortByTagCommand, kSortByTag},
+    {command_ids::kSortByDescriptionCommand, kSortByDescription},
+    {command_ids::kSortByPersonCommand, kSortByPerson},
+    {command_ids::kSortByPlaceCommand, kSortByPlace},
 }};
 
 int SortModeOfCommand(UINT command)

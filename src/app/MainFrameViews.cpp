@@ -253,7 +253,7 @@ void CMainFrame::StepCurrentItem(int step, BOOL byRow)
     if (!QuerySaveEditedPicture())
         return;
     // The bar's edits belong to the picture being left.
-    SendMessage(WM_SAVE_INFO_BAR_EDITS, 0, 0);
+    SendMessage(info_bar::kSaveEditsMessage, 0, 0);
     const BOOL shift = GetKeyState(VK_SHIFT) < 0;
     if (byRow)
         g_thumbnailPanel.StepSelectionRows(step, m_viewMode, shift);
@@ -543,7 +543,7 @@ void CMainFrame::LoadFolderList(const CWorkerThread* reload)
         path = m_viewKey;
     }
     m_thumbScrollBar.SetScrollPos(0);
-    SendMessage(WM_SAVE_INFO_BAR_EDITS, 0, 0);
+    SendMessage(info_bar::kSaveEditsMessage, 0, 0);
     // A folder that is new to the catalogue shows once its first batch is catalogued; the pictures of each
     // later batch join the list it shows, which keeps its scroll position, selection and decoded thumbnails.
     bool shown = false;

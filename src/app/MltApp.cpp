@@ -25,6 +25,7 @@
 #include "PictureCatalog.h"
 #include "PictureScanner.h"
 #include "Presentation.h"
+#include "ProgramCommandIds.h"
 #include "ProgramFolder.h"
 #include "ResourceModule.h"
 #include "StatusSettings.h"
@@ -53,8 +54,6 @@ constexpr const char* kInstanceMutexName = "Mirelto Client";
 // How long a later copy waits for the first to take its arguments.
 constexpr int kHandOverWait = 5000;
 constexpr UINT kMainFrameResource = 125;
-// The application's own tips command; no menu item carries it.
-constexpr UINT kTipsCommand = 117;
 constexpr UINT kAppTitle = 57344;
 // The log of warnings and errors (and of the trace when asked for), beside the catalogue.
 constexpr const char16_t* kLogFileName = u"Mirelto.log";
@@ -144,7 +143,7 @@ void RaiseAndWait(std::initializer_list<std::atomic<int>*> flags, DWORD millisec
 
 BEGIN_MESSAGE_MAP(CMltApp, CWinApp)
 ON_COMMAND(ID_APP_ABOUT, &CMltApp::OnAppAbout)
-ON_COMMAND(kTipsCommand, &CMltApp::OnTips)
+ON_COMMAND(command_ids::kApplicationTipsCommand, &CMltApp::OnTips)
 END_MESSAGE_MAP()
 
 void CMltApp::OnAppAbout()

@@ -7,6 +7,7 @@
 #include "FrameWnd.h"
 #include "MessageDlg.h"
 #include "PictureCatalog.h"
+#include "ProgramCommandIds.h"
 #include "StarSearchNoticeDlg.h"
 #include "StringTable.h"
 #include "ThumbnailPanel.h"
@@ -29,15 +30,6 @@ constexpr int kStarButtonId = 1671;
 constexpr int kCollapseButtonId = 1697;
 constexpr int kSearchButtonId = 1009;
 constexpr int kSearchBoxId = 1010;
-
-// Commands of the main window.
-constexpr UINT kFullScreenCommand = 40079;
-constexpr UINT kEditorViewCommand = 108;
-constexpr UINT kStickerCommand = 42268;
-constexpr UINT kFindFacesCommand = 40097;
-constexpr UINT kStarSearchCommand = 40099;
-constexpr UINT kCollapsePanesCommand = 42246;
-constexpr UINT kSearchCommand = 1009;
 
 constexpr UINT kSelectPictureFirstText = 30137;
 constexpr int kSearchButtonMargin = 20;
@@ -154,9 +146,10 @@ LRESULT CToolbarForm::OnIdleUpdateCmdUI(WPARAM, LPARAM)
     auto* frame = dynamic_cast<CFrameWnd*>(GetParent());
     if (!frame || !frame->m_bAutoMenuEnable)
         return 0;
-    const std::pair<CHoverButton*, UINT> buttons[] = {{&m_fullScreenButton, kFullScreenCommand},
-        {&m_editButton, kEditorViewCommand}, {&m_stickerButton, kStickerCommand}, {&m_starButton, kStarSearchCommand},
-        {&m_collapseButton, kCollapsePanesCommand}, {&m_searchButton, kSearchCommand}};
+    const std::pair<CHoverButton*, UINT> buttons[] = {{&m_fullScreenButton, command_ids::kFullScreenCommand},
+        {&m_editButton, command_ids::kEditPictureCommand}, {&m_stickerButton, command_ids::kStickerToolCommand},
+        {&m_starButton, command_ids::kStarSearchCommand}, {&m_collapseButton, command_ids::kCollapseSidePanesCommand},
+        {&m_searchButton, command_ids::kSearchPicturesCommand}};
     for (const auto& [button, command] : buttons)
         UpdateCommandButton(*frame, *button, command);
     return 0;
@@ -242,24 +235,24 @@ void CToolbarForm::OnFaceButton()
 
 void CToolbarForm::OnFullScreen()
 {
-    SendToOwner(kFullScreenCommand);
+    SendToOwner(command_ids::kFullScreenCommand);
 }
 
 void CToolbarForm::OnEditPicture()
 {
-    SendToOwner(kEditorViewCommand);
+    SendToOwner(command_ids::kEditPictureCommand);
 }
 
 void CToolbarForm::OnCollapsePanes()
 {
     if (IToolbarFormOwner* owner = Owner(); !owner || !owner->IsEditToolActive())
-        SendToOwner(kCollapsePanesCommand);
+        SendToOwner(command_ids::kCollapseSidePanesCommand);
 }
 
 void CToolbarForm::OnPhotoSticker()
 {
     if (CanUseCurrentPicture())
-        SendToOwner(kStickerCommand);
+        SendToOwner(command_ids::kStickerToolCommand);
     else
         ShowMessageBox(LoadStringResource(kSelectPictureFirstText), 0, false);
 }
@@ -267,7 +260,7 @@ void CToolbarForm::OnPhotoSticker()
 void CToolbarForm::OnStarSearch()
 {
     if (CanUseCurrentPicture()) {
-        SendToOwner(kStarSearchCommand);
+        SendToOwner(command_ids::kStarSearchCommand);
         return;
     }
     CStarSearchNoticeDlg notice(this);
@@ -286,7 +279,7 @@ DWORD CToolbarForm::BrowsePersonsWork()
     const int picturesWithFaces = catalog.CountPicturesWithFaces();
     // Posted: finding faces opens windows, and this worker needs no answer.
     if (CWnd* owner = GetParent(); picturesWithFaces == 0 && owner)
-        owner->PostMessage(WM_COMMAND, kFindFacesCommand, 0);
+        owner->PostMessage(WM_COMMAND, command_ids::kFindFacesCommand, 0);
     if (picturesWithFaces <= 0)
         return 0;
     // Stopping a running search of the search pane waits for the search pane.
@@ -313,7 +306,7 @@ void CToolbarForm::OnSearch()
     CString text = GetSearchText();
     text.Trim(u' ');
     m_searchFromBox = 1;
-    SendToOwner(kSearchCommand);
+    SendToOwner(command_ids::kSearchPicturesCommand);
     if (m_searchHistory.Remember(text))
         m_searchBox.AddString(text);
     m_searchFromBox = 0;

@@ -3,8 +3,10 @@
 #include "FolderChoiceDlg.h"
 #include "NodeTreePanes.h"
 #include "PaneDrawing.h"
+#include "ProgramCommandIds.h"
 #include "StringTable.h"
 #include "ThumbnailPanel.h"
+#include "TurnMessages.h"
 #include "UiFont.h"
 
 #include <cstdint>
@@ -80,12 +82,12 @@ ON_CONTROL(EN_CHANGE, info_bar::kDescriptionEditId, &CPictureInfoBar::OnTextChan
 ON_CONTROL(EN_KILLFOCUS, info_bar::kTagEditId, &CPictureInfoBar::OnEditKillFocus)
 ON_CONTROL(EN_KILLFOCUS, info_bar::kDescriptionEditId, &CPictureInfoBar::OnEditKillFocus)
 ON_NOTIFY(DTN_DATETIMECHANGE, info_bar::kDatePickerId, &CPictureInfoBar::OnDateChanged)
-ON_BN_CLICKED(1024, &CPictureInfoBar::OnTurnLeft)
-ON_BN_CLICKED(1029, &CPictureInfoBar::OnTurnRight)
-ON_BN_CLICKED(1053, &CPictureInfoBar::OnFlip)
-ON_BN_CLICKED(92, &CPictureInfoBar::OnMirror)
-ON_BN_CLICKED(1020, &CPictureInfoBar::OnKeep)
-ON_BN_CLICKED(1021, &CPictureInfoBar::OnClear)
+ON_BN_CLICKED(kTurnLeftButtonId, &CPictureInfoBar::OnTurnLeft)
+ON_BN_CLICKED(kTurnRightButtonId, &CPictureInfoBar::OnTurnRight)
+ON_BN_CLICKED(kFlipButtonId, &CPictureInfoBar::OnFlip)
+ON_BN_CLICKED(kMirrorButtonId, &CPictureInfoBar::OnMirror)
+ON_BN_CLICKED(kKeepButtonId, &CPictureInfoBar::OnKeep)
+ON_BN_CLICKED(kClearButtonId, &CPictureInfoBar::OnClear)
 ON_BN_CLICKED(info_bar::kAddButtonId, &CPictureInfoBar::OnAlbumMenu)
 END_MESSAGE_MAP()
 
@@ -370,22 +372,22 @@ void CPictureInfoBar::OnLButtonDblClk(UINT flags, CPoint point)
 
 void CPictureInfoBar::OnTurnLeft()
 {
-    GetParent()->PostMessage(info_bar::kTurnLeftMessage, 0, 0);
+    GetParent()->PostMessage(WM_ROTATE_LEFT, 0, 0);
 }
 
 void CPictureInfoBar::OnTurnRight()
 {
-    GetParent()->PostMessage(info_bar::kTurnRightMessage, 0, 0);
+    GetParent()->PostMessage(WM_ROTATE_RIGHT, 0, 0);
 }
 
 void CPictureInfoBar::OnFlip()
 {
-    GetParent()->PostMessage(info_bar::kFlipMessage, 0, 0);
+    GetParent()->PostMessage(WM_FLIP_VERTICAL, 0, 0);
 }
 
 void CPictureInfoBar::OnMirror()
 {
-    GetParent()->PostMessage(info_bar::kMirrorMessage, 0, 0);
+    GetParent()->PostMessage(WM_FLIP_HORIZONTAL, 0, 0);
 }
 
 void CPictureInfoBar::OnKeep()
@@ -415,7 +417,7 @@ CMenuEx& CPictureInfoBar::AlbumSubMenu()
 
 void CPictureInfoBar::AddAlbumMenuItem(const AlbumRecord& album)
 {
-    const UINT command = info_bar::kFirstAlbumCommand + m_albumItemCount++;
+    const UINT command = command_ids::kFirstMosaicAlbumCommand + m_albumItemCount++;
     AlbumSubMenu().AppendOwnerDrawItem(MF_STRING, command, album.name);
     m_albumByCommand[command] = album.name;
     m_commandByAlbum[album.name] = command;
@@ -437,8 +439,8 @@ void CPictureInfoBar::OnAlbumMenu()
     if (!m_menuHost)
         return;
     CMenu& popup = AlbumMenuPopup();
-    popup.EnableMenuItem(
-        info_bar::kWebSpaceCommand, MF_BYCOMMAND | (m_menuHost->IsSignedInToWebSpace() ? MF_ENABLED : MF_GRAYED));
+    popup.EnableMenuItem(command_ids::kMosaicToWebSpaceCommand,
+        MF_BYCOMMAND | (m_menuHost->IsSignedInToWebSpace() ? MF_ENABLED : MF_GRAYED));
     CRect button;
     m_addButton.GetWindowRect(&button);
     const auto chosen = static_cast<UINT>(popup.TrackPopupMenu(
@@ -455,22 +457,22 @@ void CPictureInfoBar::RunAlbumMenuChoice(UINT command)
         return;
     }
     switch (command) {
-    case info_bar::kNewAlbumCommand:
+    case command_ids::kMosaicToNewAlbumCommand:
         if (const std::optional<CString> created = AskAndCreateAlbum())
             m_menuHost->StartMovePictures(*created, IInfoBarMenuHost::kMosaicToAlbum);
         break;
-    case info_bar::kMoveToFolderCommand:
-    case info_bar::kCopyToFolderCommand: {
+    case command_ids::kMosaicMoveToFolderCommand:
+    case command_ids::kMosaicCopyToFolderCommand: {
         CFolderBrowser browser(GetSafeHwnd());
         if (!browser.Browse())
             break;
-        if (command == info_bar::kMoveToFolderCommand)
+        if (command == command_ids::kMosaicMoveToFolderCommand)
             m_menuHost->StartMovePictures(browser.GetPath(), IInfoBarMenuHost::kMosaicToFolder);
         else
             m_menuHost->StartCopyPictures(browser.GetPath());
         break;
     }
-    case info_bar::kWebSpaceCommand:
+    case command_ids::kMosaicToWebSpaceCommand:
         m_menuHost->UploadMosaicToWebSpace();
         break;
     default:

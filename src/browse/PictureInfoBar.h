@@ -2,8 +2,8 @@
 // The bar under the thumbnails (dialog 132): on its right the tag, description and shooting date of the current
 // picture, in the middle the turn buttons and the keep, clear and add buttons, on its left the frame of the
 // selection mosaic. It holds no picture data: the main window fills the fields and, when the bar tells it that
-// an edit may be finished (WM_USER+405), reads them back and saves them. The add button opens the album menu,
-// whose choices the main window carries out (IInfoBarMenuHost).
+// an edit may be finished (info_bar::kSaveEditsMessage), reads them back and saves them. The add button opens the album
+// menu, whose choices the main window carries out (IInfoBarMenuHost).
 
 #include "CatalogRecords.h"
 #include "DateTimeCtrl.h"
@@ -20,11 +20,7 @@ namespace info_bar {
 // What the bar tells its parent. Sent: the parent saves the edits before anything else moves.
 constexpr UINT kSaveEditsMessage = WM_USER + 405;
 constexpr UINT kShowMosaicPictureMessage = WM_USER + 401;
-// Posted.
-constexpr UINT kTurnLeftMessage = WM_USER + 402;
-constexpr UINT kTurnRightMessage = WM_USER + 403;
-constexpr UINT kFlipMessage = WM_USER + 404;
-constexpr UINT kMirrorMessage = WM_USER + 408;
+// Posted: the turns of TurnMessages.h.
 
 constexpr int kTagEditId = 1061;
 constexpr int kDescriptionEditId = 1067;
@@ -33,13 +29,8 @@ constexpr int kTagLimit = 63;
 constexpr int kDescriptionLimit = 259;
 
 constexpr int kAddButtonId = 1033;
-// The album menu: its template, its own choices and the first id of the albums' items.
+// The album menu's template; its choices are the mosaic commands of ProgramCommandIds.h.
 constexpr UINT kAlbumMenu = 452;
-constexpr UINT kNewAlbumCommand = 32811;
-constexpr UINT kCopyToFolderCommand = 42415;
-constexpr UINT kMoveToFolderCommand = 41882;
-constexpr UINT kWebSpaceCommand = 41899;
-constexpr UINT kFirstAlbumCommand = 1430;
 
 } // namespace info_bar
 

@@ -6,6 +6,7 @@
 #include "FolderTreePane.h"
 #include "PaneDrawing.h"
 #include "PictureCatalog.h"
+#include "ProgramCommandIds.h"
 #include "StatusSettings.h"
 #include "StringTable.h"
 #include "UiFont.h"
@@ -217,7 +218,7 @@ void CSearchPane::Close()
     ResetSearchForm();
     ShowWindow(SW_HIDE);
     if (CWnd* parent = GetParent())
-        parent->SendMessage(WM_COMMAND, CSuperSearchView::kThumbnailViewCommand, 0);
+        parent->SendMessage(WM_COMMAND, command_ids::kShowThumbnailsCommand, 0);
 }
 
 int CSearchPane::LimitHeaderTop(int top) const

@@ -3,6 +3,7 @@
 #include "CatalogPaths.h"
 #include "CatalogWindows.h"
 #include "FolderChoiceDlg.h"
+#include "ProgramCommandIds.h"
 #include "SearchPane.h"
 #include "SearchRun.h"
 #include "SearchWorker.h"
@@ -271,7 +272,7 @@ void CSuperSearchView::OnSearch()
     BeginNewSearch();
     if (CWnd* mainWindow = m_pane ? m_pane->GetParent() : nullptr) {
         mainWindow->SendMessage(WM_CATALOG_PICTURES_CHANGED, 0, 0);
-        mainWindow->SendMessage(WM_COMMAND, kThumbnailViewCommand, 0);
+        mainWindow->SendMessage(WM_COMMAND, command_ids::kShowThumbnailsCommand, 0);
     }
 
     const bool keywordOnly = m_useKeyword && !m_useName && !m_useSize && !m_usePerson && !m_useDate && !m_useType

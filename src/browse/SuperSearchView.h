@@ -23,8 +23,6 @@ void PutFolderInLocationBox(CComboBox& box, const CString& folder);
 class CSuperSearchView : public CDialog {
 public:
     static constexpr UINT IDD = 143;
-    // The main window's thumbnail view command, which shows the results.
-    static constexpr UINT kThumbnailViewCommand = 110;
     // "所有类型": no type chosen; "本地磁盘": the entry that searches every fixed drive.
     static constexpr UINT kAllTypesText = 42334;
     static constexpr UINT kAllDrivesText = 42337;

@@ -2,6 +2,8 @@
 // The picture editor's tools (the WPARAM of WM_EDIT_TOOL) and the messages between the tool panel, its side
 // views and the main window that runs the editor. All are sent with SendMessage to the main window.
 
+#include "ProgramCommandIds.h"
+#include "TurnMessages.h"
 #include "WinUser.h"
 
 enum EditTool : int {
@@ -25,11 +27,6 @@ enum EditTool : int {
 };
 
 enum EditorMessage : UINT {
-    // Turns of the shown picture: left, right, top to bottom, left to right (wParam and lParam 0).
-    WM_ROTATE_LEFT = WM_USER + 402,
-    WM_ROTATE_RIGHT = WM_USER + 403,
-    WM_FLIP_VERTICAL = WM_USER + 404,
-    WM_FLIP_HORIZONTAL = WM_USER + 408,
     // wParam the tool.
     WM_EDIT_TOOL = WM_USER + 900,
     // wParam 1 Apply, anything else Cancel.
@@ -50,21 +47,6 @@ enum EditorMessage : UINT {
 // The import kinds: a picture path; a face by its id, as the face windows' imports carry it.
 constexpr LPARAM kImportPictureByPath = 2;
 constexpr LPARAM kImportFaceKind = 1;
-
-// The main window's commands the editor's windows send or call.
-enum EditorCommand : UINT {
-    kSaveEditedPictureCommand = 41001,
-    kSaveEditedPictureAsCommand = 40065,
-    kUndoAllEffectsCommand = 32780,
-    kBackToBrowsingCommand = 107,
-    kWebcamCaptureCommand = 40051,
-    // The canvas menu (menu 534): the selection rectangle's, the cut-out's, the composition picture's.
-    kExtractForegroundCommand = 32823,
-    kCancelRectangleCommand = 32824,
-    kEditForegroundCommand = 32785,
-    kDeleteForegroundCommand = 32825,
-    kDeleteCanvasPictureCommand = 42248,
-};
 
 // The filter of the editor's picture file dialogs: the picture types, then every file (the sixth entry).
 constexpr const char16_t* kPictureFileFilter

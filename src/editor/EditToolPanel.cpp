@@ -32,6 +32,19 @@ constexpr UINT kCropTip = 615;
 constexpr UINT kRedEyeTip = 616;
 constexpr UINT kBackgroundTip = 614;
 
+// The tool column's buttons.
+constexpr UINT kBrightnessContrastButtonId = 1054;
+constexpr UINT kColourBalanceButtonId = 1028;
+constexpr UINT kCropButtonId = 1030;
+constexpr UINT kResizeButtonId = 1032;
+constexpr UINT kAngleButtonId = 1044;
+constexpr UINT kRedEyeButtonId = 1036;
+constexpr UINT kArtFrameButtonId = 1040;
+constexpr UINT kBackgroundButtonId = 1042;
+constexpr UINT kComposeButtonId = 1432;
+constexpr UINT kAddTextButtonId = 1745;
+constexpr UINT kWatermarkButtonId = 1738;
+
 // The tool column, top to bottom: control, tool, bitmap strip, tooltip.
 struct ToolButtonSpec {
     UINT id;
@@ -40,26 +53,22 @@ struct ToolButtonSpec {
     UINT tooltip;
 };
 constexpr ToolButtonSpec kToolButtons[] = {
-    {1054, kEditToolBrightnessContrast, 618, 41314},
-    {1028, kEditToolColorBalance, 619, 41315},
-    {1030, kEditToolCrop, 620, 41316},
-    {1032, kEditToolResize, 621, 41317},
-    {1044, kEditToolAngle, 622, 41318},
-    {1036, kEditToolRedEye, 624, 41319},
-    {1040, kEditToolArtFrame, 625, 41320},
-    {1042, kEditToolBackground, 626, 41384},
-    {1432, kEditToolComposition, 66, 42260},
-    {1745, kEditToolAddText, 846, 42403},
-    {1738, kEditToolWatermark, 847, 42402},
+    {kBrightnessContrastButtonId, kEditToolBrightnessContrast, 618, 41314},
+    {kColourBalanceButtonId, kEditToolColorBalance, 619, 41315},
+    {kCropButtonId, kEditToolCrop, 620, 41316},
+    {kResizeButtonId, kEditToolResize, 621, 41317},
+    {kAngleButtonId, kEditToolAngle, 622, 41318},
+    {kRedEyeButtonId, kEditToolRedEye, 624, 41319},
+    {kArtFrameButtonId, kEditToolArtFrame, 625, 41320},
+    {kBackgroundButtonId, kEditToolBackground, 626, 41384},
+    {kComposeButtonId, kEditToolComposition, 66, 42260},
+    {kAddTextButtonId, kEditToolAddText, 846, 42403},
+    {kWatermarkButtonId, kEditToolWatermark, 847, 42402},
 };
 
-constexpr UINT kUndoId = 1052;
-constexpr UINT kRedoId = 1056;
-constexpr UINT kApplyId = 1058;
-constexpr UINT kCancelId = 1060;
 constexpr UINT kSaveId = 1365;
 constexpr UINT kSaveAsId = 1385;
-constexpr UINT kBackId = 1068;
+constexpr UINT kBackId = command_ids::kReturnFromEditorCommand;
 constexpr UINT kRotateToolId = 1746;
 constexpr UINT kTurnLeftId = 1024;
 constexpr UINT kTurnRightId = 1029;
@@ -76,6 +85,9 @@ constexpr UINT kMoreFramesId = 1428;
 constexpr UINT kImportPictureId = 1433;
 constexpr UINT kImportFaceId = 1434;
 constexpr UINT kTakePhotoId = 1724;
+// The spin buttons that raise and lower the tool page's three values.
+constexpr UINT kIncreaseValueIds[] = {1226, 1227, 1228};
+constexpr UINT kDecreaseValueIds[] = {1229, 1230, 1231};
 // Controls of the tools whose side views come later: hidden while the panel opens.
 constexpr UINT kLaterControls[]
     = {kChooseBackgroundId, 1134, 1135, 1381, kTakePhotoId, kImportPictureId, kImportFaceId};
@@ -136,23 +148,23 @@ ON_WM_ERASEBKGND()
 ON_WM_SIZE()
 ON_WM_CTLCOLOR()
 ON_WM_HSCROLL()
-ON_BN_CLICKED(1054, &CEditToolPanel::OnBrightnessContrast)
-ON_BN_CLICKED(1028, &CEditToolPanel::OnColorBalance)
-ON_BN_CLICKED(1030, &CEditToolPanel::OnCrop)
-ON_BN_CLICKED(1032, &CEditToolPanel::OnResize)
-ON_BN_CLICKED(1044, &CEditToolPanel::OnAdjustAngle)
-ON_BN_CLICKED(1036, &CEditToolPanel::OnRedEye)
-ON_BN_CLICKED(1040, &CEditToolPanel::OnArtFrame)
+ON_BN_CLICKED(kBrightnessContrastButtonId, &CEditToolPanel::OnBrightnessContrast)
+ON_BN_CLICKED(kColourBalanceButtonId, &CEditToolPanel::OnColorBalance)
+ON_BN_CLICKED(kCropButtonId, &CEditToolPanel::OnCrop)
+ON_BN_CLICKED(kResizeButtonId, &CEditToolPanel::OnResize)
+ON_BN_CLICKED(kAngleButtonId, &CEditToolPanel::OnAdjustAngle)
+ON_BN_CLICKED(kRedEyeButtonId, &CEditToolPanel::OnRedEye)
+ON_BN_CLICKED(kArtFrameButtonId, &CEditToolPanel::OnArtFrame)
 ON_BN_CLICKED(kFillColorId, &CEditToolPanel::OnFillColor)
 ON_BN_CLICKED(kMoreFramesId, &CEditToolPanel::OnMoreFrames)
 ON_CONTROL(CBN_CLOSEUP, kFramePagesId, &CEditToolPanel::OnFramePageCloseUp)
-ON_BN_CLICKED(1042, &CEditToolPanel::OnBackground)
-ON_BN_CLICKED(1432, &CEditToolPanel::OnCompose)
+ON_BN_CLICKED(kBackgroundButtonId, &CEditToolPanel::OnBackground)
+ON_BN_CLICKED(kComposeButtonId, &CEditToolPanel::OnCompose)
 ON_BN_CLICKED(kImportPictureId, &CEditToolPanel::OnImportPicture)
 ON_BN_CLICKED(kImportFaceId, &CEditToolPanel::OnImportFace)
 ON_BN_CLICKED(kTakePhotoId, &CEditToolPanel::OnTakePhoto)
-ON_BN_CLICKED(1738, &CEditToolPanel::OnAddWatermark)
-ON_BN_CLICKED(1745, &CEditToolPanel::OnAddText)
+ON_BN_CLICKED(kWatermarkButtonId, &CEditToolPanel::OnAddWatermark)
+ON_BN_CLICKED(kAddTextButtonId, &CEditToolPanel::OnAddText)
 ON_BN_CLICKED(kChooseBackgroundId, &CEditToolPanel::OnChooseBackground)
 ON_BN_CLICKED(kUndoId, &CEditToolPanel::OnUndo)
 ON_BN_CLICKED(kRedoId, &CEditToolPanel::OnRedo)
@@ -161,12 +173,12 @@ ON_BN_CLICKED(kCancelId, &CEditToolPanel::OnCancelTool)
 ON_BN_CLICKED(kSaveId, &CEditToolPanel::OnSave)
 ON_BN_CLICKED(kSaveAsId, &CEditToolPanel::OnSaveAs)
 ON_BN_CLICKED(kBackId, &CEditToolPanel::OnBackToBrowsing)
-ON_BN_CLICKED(1226, &CEditToolPanel::OnIncreaseValue1)
-ON_BN_CLICKED(1227, &CEditToolPanel::OnIncreaseValue2)
-ON_BN_CLICKED(1228, &CEditToolPanel::OnIncreaseValue3)
-ON_BN_CLICKED(1229, &CEditToolPanel::OnDecreaseValue1)
-ON_BN_CLICKED(1230, &CEditToolPanel::OnDecreaseValue2)
-ON_BN_CLICKED(1231, &CEditToolPanel::OnDecreaseValue3)
+ON_BN_CLICKED(kIncreaseValueIds[0], &CEditToolPanel::OnIncreaseValue1)
+ON_BN_CLICKED(kIncreaseValueIds[1], &CEditToolPanel::OnIncreaseValue2)
+ON_BN_CLICKED(kIncreaseValueIds[2], &CEditToolPanel::OnIncreaseValue3)
+ON_BN_CLICKED(kDecreaseValueIds[0], &CEditToolPanel::OnDecreaseValue1)
+ON_BN_CLICKED(kDecreaseValueIds[1], &CEditToolPanel::OnDecreaseValue2)
+ON_BN_CLICKED(kDecreaseValueIds[2], &CEditToolPanel::OnDecreaseValue3)
 ON_BN_CLICKED(kCropEdgesId, &CEditToolPanel::OnCropEdgesClicked)
 ON_BN_CLICKED(kTurnLeftId, &CEditToolPanel::OnRotateLeft)
 ON_BN_CLICKED(kTurnRightId, &CEditToolPanel::OnRotateRight)
@@ -206,12 +218,10 @@ void CEditToolPanel::DoDataExchange(CDataExchange* dx)
     DDX_Control(dx, kFlipId, m_flipButton);
     DDX_Control(dx, kMirrorId, m_mirrorButton);
     constexpr int labels[] = {1222, 1224, 1225};
-    constexpr int minuses[] = {1229, 1230, 1231};
-    constexpr int pluses[] = {1226, 1227, 1228};
     for (int row = 0; row < 3; ++row) {
         DDX_Control(dx, labels[row], m_rows[row].label);
-        DDX_Control(dx, minuses[row], m_rows[row].minus);
-        DDX_Control(dx, pluses[row], m_rows[row].plus);
+        DDX_Control(dx, static_cast<int>(kDecreaseValueIds[row]), m_rows[row].minus);
+        DDX_Control(dx, static_cast<int>(kIncreaseValueIds[row]), m_rows[row].plus);
     }
     DDX_Control(dx, static_cast<int>(kAngleTextId), m_angleText);
     DDX_Control(dx, static_cast<int>(kCropEdgesId), m_cropEdgesBox);
@@ -645,5 +655,5 @@ void CEditToolPanel::OnCancelTool()
 
 void CEditToolPanel::OnBackToBrowsing()
 {
-    GetParent()->SendMessage(WM_COMMAND, kBackToBrowsingCommand, 0);
+    GetParent()->SendMessage(WM_COMMAND, command_ids::kShowSinglePictureCommand, 0);
 }

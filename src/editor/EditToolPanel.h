@@ -30,6 +30,11 @@ class CAddWordView;
 class CEditToolPanel : public CDialog {
 public:
     static constexpr UINT IDD = 136;
+    // The action buttons, which the main window's editor menu and clicks also reach.
+    static constexpr UINT kUndoId = 1052;
+    static constexpr UINT kRedoId = 1056;
+    static constexpr UINT kApplyId = 1058;
+    static constexpr UINT kCancelId = 1060;
 
     CEditToolPanel();
     ~CEditToolPanel() override;

@@ -298,7 +298,7 @@ void CEditToolPanel::OnMirror()
 
 void CEditToolPanel::OnSave()
 {
-    GetParent()->SendMessage(WM_COMMAND, kSaveEditedPictureCommand, 0);
+    GetParent()->SendMessage(WM_COMMAND, command_ids::kSaveEditedPictureCommand, 0);
 }
 
 CString CEditToolPanel::ChoosePictureFile(UINT title)
@@ -337,7 +337,7 @@ void CEditToolPanel::OnImportFace()
 
 void CEditToolPanel::OnTakePhoto()
 {
-    GetParent()->SendMessage(WM_COMMAND, kWebcamCaptureCommand, 0);
+    GetParent()->SendMessage(WM_COMMAND, command_ids::kWebcamCaptureCommand, 0);
 }
 
 void CEditToolPanel::OnSaveAs()

@@ -36,6 +36,13 @@ constexpr int kGroupListId = 1196;
 constexpr int kPreviewListId = 1136;
 constexpr int kDownloadListId = 1767;
 constexpr int kStatusId = 1772;
+constexpr int kAddSelectedButtonId = 1204;
+constexpr int kAddAllButtonId = 1786;
+constexpr int kRemoveButtonId = 1206;
+constexpr int kClearListButtonId = 1771;
+constexpr int kDownloadButtonId = 1773;
+constexpr int kStopButtonId = 1382;
+constexpr int kCaptionCloseButtonId = 1765;
 
 // Control, bitmap strip, tooltip.
 struct ButtonLook {
@@ -44,13 +51,13 @@ struct ButtonLook {
     UINT tooltip;
 };
 constexpr ButtonLook kButtonLooks[] = {
-    {1204, 852, 61257},
-    {1786, 853, 61258},
-    {1206, 855, 61259},
-    {1771, 854, 61260},
-    {1773, 856, 61261},
-    {1382, 663, 61262},
-    {1765, 720, 41355},
+    {kAddSelectedButtonId, 852, 61257},
+    {kAddAllButtonId, 853, 61258},
+    {kRemoveButtonId, 855, 61259},
+    {kClearListButtonId, 854, 61260},
+    {kDownloadButtonId, 856, 61261},
+    {kStopButtonId, 663, 61262},
+    {kCaptionCloseButtonId, 720, 41355},
 };
 
 // The frame id is the item's data, truncated to an integer as the list keeps it.
@@ -66,13 +73,13 @@ ON_CONTROL(CBN_SELCHANGE, kGroupListId, &CFrameDownloadDlg::OnGroupSelChange)
 ON_CONTROL(CBN_DROPDOWN, kGroupListId, &CFrameDownloadDlg::OnGroupDropDown)
 ON_CONTROL(CBN_SELENDOK, kGroupListId, &CFrameDownloadDlg::OnGroupListClosed)
 ON_CONTROL(CBN_SELENDCANCEL, kGroupListId, &CFrameDownloadDlg::OnGroupListClosed)
-ON_BN_CLICKED(1204, &CFrameDownloadDlg::OnAddSelected)
-ON_BN_CLICKED(1786, &CFrameDownloadDlg::OnAddAll)
-ON_BN_CLICKED(1206, &CFrameDownloadDlg::OnRemoveSelected)
-ON_BN_CLICKED(1771, &CFrameDownloadDlg::OnClearList)
-ON_BN_CLICKED(1773, &CFrameDownloadDlg::OnDownload)
-ON_BN_CLICKED(1382, &CFrameDownloadDlg::OnStop)
-ON_BN_CLICKED(1765, &CFrameDownloadDlg::OnCaptionClose)
+ON_BN_CLICKED(kAddSelectedButtonId, &CFrameDownloadDlg::OnAddSelected)
+ON_BN_CLICKED(kAddAllButtonId, &CFrameDownloadDlg::OnAddAll)
+ON_BN_CLICKED(kRemoveButtonId, &CFrameDownloadDlg::OnRemoveSelected)
+ON_BN_CLICKED(kClearListButtonId, &CFrameDownloadDlg::OnClearList)
+ON_BN_CLICKED(kDownloadButtonId, &CFrameDownloadDlg::OnDownload)
+ON_BN_CLICKED(kStopButtonId, &CFrameDownloadDlg::OnStop)
+ON_BN_CLICKED(kCaptionCloseButtonId, &CFrameDownloadDlg::OnCaptionClose)
 ON_NOTIFY(NM_DBLCLK, kPreviewListId, &CFrameDownloadDlg::OnPreviewDblClk)
 ON_NOTIFY(NM_DBLCLK, kDownloadListId, &CFrameDownloadDlg::OnDownloadDblClk)
 END_MESSAGE_MAP()
@@ -94,13 +101,13 @@ void CFrameDownloadDlg::DoDataExchange(CDataExchange* dx)
     DDX_Control(dx, kGroupListId, m_groupList);
     DDX_Control(dx, kPreviewListId, m_previewList);
     DDX_Control(dx, kDownloadListId, m_downloadList);
-    DDX_Control(dx, 1204, m_addSelectedButton);
-    DDX_Control(dx, 1786, m_addAllButton);
-    DDX_Control(dx, 1206, m_removeButton);
-    DDX_Control(dx, 1771, m_clearButton);
-    DDX_Control(dx, 1773, m_downloadButton);
-    DDX_Control(dx, 1382, m_stopButton);
-    DDX_Control(dx, 1765, m_closeButton);
+    DDX_Control(dx, kAddSelectedButtonId, m_addSelectedButton);
+    DDX_Control(dx, kAddAllButtonId, m_addAllButton);
+    DDX_Control(dx, kRemoveButtonId, m_removeButton);
+    DDX_Control(dx, kClearListButtonId, m_clearButton);
+    DDX_Control(dx, kDownloadButtonId, m_downloadButton);
+    DDX_Control(dx, kStopButtonId, m_stopButton);
+    DDX_Control(dx, kCaptionCloseButtonId, m_closeButton);
     DDX_Control(dx, kStatusId, m_status);
 }
 

@@ -1,17 +1,10 @@
 #include "PaneTreeCtrl.h"
 
 #include "AppState.h"
+#include "ProgramCommandIds.h"
 #include "VirtualKeys.h"
 
 namespace {
-
-constexpr UINT kDeleteItemCommand = 32796; // the selected favourite, album or person
-constexpr UINT kDeleteFolderCommand = 32803;
-constexpr UINT kSelectAllCommand = 40120;
-constexpr UINT kCopyCommand = 41871;
-constexpr UINT kPasteCommand = 41872;
-constexpr UINT kCutCommand = 42249;
-constexpr UINT kSearchCommand = 1009;
 
 bool ControlHeld()
 {
@@ -23,15 +16,15 @@ UINT ShellFolderShortcut(UINT key)
 {
     switch (key) {
     case 'A':
-        return kSelectAllCommand;
+        return command_ids::kSelectAllCommand;
     case 'C':
-        return kCopyCommand;
+        return command_ids::kCopyFolderCommand;
     case 'F':
-        return kSearchCommand;
+        return command_ids::kSearchPicturesCommand;
     case 'V':
-        return kPasteCommand;
+        return command_ids::kPasteIntoFolderCommand;
     case 'X':
-        return kCutCommand;
+        return command_ids::kCutFolderCommand;
     default:
         return 0;
     }
@@ -131,7 +124,7 @@ void CPaneTreeCtrl::OnKeyDown(UINT key, UINT repeat, UINT flags)
 {
     const bool shellFolders = GetDlgCtrlID() == kShellFolderTreeId;
     if (key == VK_DELETE)
-        SendCommand(shellFolders ? kDeleteFolderCommand : kDeleteItemCommand);
+        SendCommand(shellFolders ? command_ids::kDeleteFolderCommand : command_ids::kDeleteTreeItemCommand);
     else if (shellFolders && ControlHeld())
         if (const UINT command = ShellFolderShortcut(key))
             SendCommand(command);

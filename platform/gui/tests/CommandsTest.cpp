@@ -20,6 +20,16 @@
 
 namespace {
 
+constexpr UINT kCopyCommand = 57634;
+constexpr UINT kPasteCommand = 57637;
+constexpr UINT kRefreshCommand = 42413;
+constexpr UINT kSaveAsCommand = 32790;
+constexpr UINT kUndoAllCommand = 41001;
+constexpr UINT kSortByNameCommand = 41888;
+constexpr UINT kSortBySizeCommand = 41889;
+constexpr UINT kSortByModifiedCommand = 41890;
+constexpr UINT kSortByTagCommand = 41891;
+
 using mlt::test::SendToolkitKey;
 
 // A bar of the frame that brings its button up to date when the program is idle, as the command bars do.
@@ -31,7 +41,7 @@ protected:
     LRESULT OnIdleUpdateCmdUI(WPARAM, LPARAM)
     {
         CCmdUI state;
-        state.m_nID = 57634;
+        state.m_nID = kCopyCommand;
         state.m_pOther = &copyButton;
         state.DoUpdate(GetParentFrame(), TRUE);
         return 0;
@@ -54,11 +64,11 @@ public:
     std::vector<UINT> typed; // characters that reached the frame
 
 protected:
-    void OnCopy() { done.push_back(57634); }
-    void OnPaste() { done.push_back(57637); }
-    void OnRefresh() { done.push_back(42413); }
-    void OnSaveAs() { done.push_back(32790); }
-    void OnUndoAll() { done.push_back(41001); }
+    void OnCopy() { done.push_back(kCopyCommand); }
+    void OnPaste() { done.push_back(kPasteCommand); }
+    void OnRefresh() { done.push_back(kRefreshCommand); }
+    void OnSaveAs() { done.push_back(kSaveAsCommand); }
+    void OnUndoAll() { done.push_back(kUndoAllCommand); }
     void OnUpdateCopy(CCmdUI* ui) { ui->Enable(copyAllowed); }
     void OnUpdatePaste(CCmdUI* ui) { ui->Enable(pasteAllowed); }
     void OnChar(UINT character, UINT repeat, UINT flags)
@@ -74,13 +84,13 @@ private:
 };
 
 BEGIN_MESSAGE_MAP(CCommandFrame, CFrameWnd)
-ON_COMMAND(57634, &CCommandFrame::OnCopy)
-ON_COMMAND(57637, &CCommandFrame::OnPaste)
-ON_COMMAND(42413, &CCommandFrame::OnRefresh)
-ON_COMMAND(32790, &CCommandFrame::OnSaveAs)
-ON_COMMAND(41001, &CCommandFrame::OnUndoAll)
-ON_UPDATE_COMMAND_UI(57634, &CCommandFrame::OnUpdateCopy)
-ON_UPDATE_COMMAND_UI(57637, &CCommandFrame::OnUpdatePaste)
+ON_COMMAND(kCopyCommand, &CCommandFrame::OnCopy)
+ON_COMMAND(kPasteCommand, &CCommandFrame::OnPaste)
+ON_COMMAND(kRefreshCommand, &CCommandFrame::OnRefresh)
+ON_COMMAND(kSaveAsCommand, &CCommandFrame::OnSaveAs)
+ON_COMMAND(kUndoAllCommand, &CCommandFrame::OnUndoAll)
+ON_UPDATE_COMMAND_UI(kCopyCommand, &CCommandFrame::OnUpdateCopy)
+ON_UPDATE_COMMAND_UI(kPasteCommand, &CCommandFrame::OnUpdatePaste)
 ON_WM_CHAR()
 END_MESSAGE_MAP()
 
@@ -103,7 +113,7 @@ TEST(Commands, AFrameFromResourcesTranslatesItsAcceleratorsUnlessTheCommandIsDis
     SendToolkitKey(*frame, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier, u"\u0013");
     SendToolkitKey(*frame, Qt::Key_S, Qt::ControlModifier, u"\u0013");
     SendToolkitKey(*frame, Qt::Key_Z, Qt::ControlModifier, u"\u001a");
-    EXPECT_EQ((std::vector<UINT>{57634, 42413, 32790, 41001}), frame->done)
+    EXPECT_EQ((std::vector<UINT>{kCopyCommand, kRefreshCommand, kSaveAsCommand, kUndoAllCommand}), frame->done)
         << "Ctrl+V's command is disabled; Ctrl+S without Shift is no accelerator";
     EXPECT_EQ(std::vector<UINT>{0x13}, frame->typed) << "a key an accelerator took types nothing";
 
@@ -118,7 +128,7 @@ TEST(Commands, IdleTimeBringsABarsButtonsUpToDate)
     ASSERT_TRUE(frame->Create(nullptr, u"idle", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(10, 10, 300, 200)));
     CCommandBar bar;
     ASSERT_TRUE(bar.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 30), frame, 1));
-    ASSERT_TRUE(bar.copyButton.Create(u"复制", WS_CHILD | WS_VISIBLE, CRect(2, 2, 60, 26), &bar, 57634));
+    ASSERT_TRUE(bar.copyButton.Create(u"复制", WS_CHILD | WS_VISIBLE, CRect(2, 2, 60, 26), &bar, kCopyCommand));
 
     frame->copyAllowed = FALSE;
     frame->PostMessage(WM_NULL);
@@ -146,23 +156,24 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(CSortingFrame, CFrameWnd)
-ON_COMMAND_RANGE(41888, 41890, &CSortingFrame::OnSort)
-ON_UPDATE_COMMAND_UI_RANGE(41888, 41890, &CSortingFrame::OnUpdateSort)
+ON_COMMAND_RANGE(kSortByNameCommand, kSortByModifiedCommand, &CSortingFrame::OnSort)
+ON_UPDATE_COMMAND_UI_RANGE(kSortByNameCommand, kSortByModifiedCommand, &CSortingFrame::OnUpdateSort)
 END_MESSAGE_MAP()
 
 TEST(Commands, RangesOfCommandsAreCarriedOutUnlessTheirUpdateHandlerDisablesThem)
 {
     auto* frame = new CSortingFrame; // deletes itself with its window
     ASSERT_TRUE(frame->Create(nullptr, u"sort", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(10, 10, 300, 200)));
-    frame->disabled = 41889;
-    for (const UINT id : {41888U, 41889U, 41890U, 41891U})
+    frame->disabled = kSortBySizeCommand;
+    for (const UINT id : {kSortByNameCommand, kSortBySizeCommand, kSortByModifiedCommand, kSortByTagCommand})
         frame->SendMessage(WM_COMMAND, id); // as a menu or an accelerator sends it
-    EXPECT_EQ((std::vector<UINT>{41888, 41890}), frame->done) << "41889 is disabled now, 41891 is outside the range";
+    EXPECT_EQ((std::vector<UINT>{kSortByNameCommand, kSortByModifiedCommand}), frame->done)
+        << "41889 is disabled now, 41891 is outside the range";
 
     CButton button; // a control of the range is brought up to date like a menu item
-    ASSERT_TRUE(button.Create(u"排序", WS_CHILD | WS_VISIBLE, CRect(2, 2, 60, 26), frame, 41889));
+    ASSERT_TRUE(button.Create(u"排序", WS_CHILD | WS_VISIBLE, CRect(2, 2, 60, 26), frame, kSortBySizeCommand));
     CCmdUI state;
-    state.m_nID = 41889;
+    state.m_nID = kSortBySizeCommand;
     state.m_pOther = &button;
     state.DoUpdate(frame, TRUE);
     EXPECT_FALSE(button.IsWindowEnabled());

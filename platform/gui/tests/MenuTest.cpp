@@ -15,6 +15,12 @@
 
 namespace {
 
+constexpr UINT kCopyId = 57634;
+constexpr UINT kPasteId = 57637;
+constexpr UINT kRefreshId = 42413;
+constexpr UINT kSortByNameId = 41888;
+constexpr UINT kSortBySizeId = 41889;
+
 using mlt::test::PumpUntil;
 using mlt::test::SendToolkitKey;
 
@@ -130,23 +136,23 @@ TEST(Menus, AMenuResourceCarriesItsItemsAndStates)
     CMenu* file = menu.GetSubMenu(0);
     ASSERT_NE(nullptr, file);
     EXPECT_EQ(5, file->GetMenuItemCount());
-    EXPECT_EQ(57634u, file->GetMenuItemID(0));
+    EXPECT_EQ(kCopyId, file->GetMenuItemID(0));
     EXPECT_EQ(0u, file->GetMenuItemID(2)) << "a separator";
     EXPECT_EQ(0xFFFFFFFFu, file->GetMenuItemID(3)) << "a pop-up";
     CString text;
     menu.GetMenuString(0, text, MF_BYPOSITION);
     EXPECT_EQ(CString(u"文件(&F)"), text);
-    EXPECT_TRUE(menu.GetMenuState(57637, MF_BYCOMMAND) & MF_GRAYED) << "found in the pop-ups";
+    EXPECT_TRUE(menu.GetMenuState(kPasteId, MF_BYCOMMAND) & MF_GRAYED) << "found in the pop-ups";
     EXPECT_TRUE(file->GetSubMenu(3)->GetMenuState(0, MF_BYPOSITION) & MF_CHECKED);
     EXPECT_EQ(2u << 8 | MF_POPUP, file->GetMenuState(3, MF_BYPOSITION) & ~0u) << "a pop-up's count in the high byte";
 
-    EXPECT_EQ(UINT{MF_GRAYED}, menu.EnableMenuItem(57637, MF_ENABLED));
-    EXPECT_EQ(0u, menu.GetMenuState(57637, MF_BYCOMMAND) & MF_GRAYED);
-    EXPECT_EQ(UINT{MF_CHECKED}, menu.CheckMenuItem(41888, MF_UNCHECKED));
+    EXPECT_EQ(UINT{MF_GRAYED}, menu.EnableMenuItem(kPasteId, MF_ENABLED));
+    EXPECT_EQ(0u, menu.GetMenuState(kPasteId, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_EQ(UINT{MF_CHECKED}, menu.CheckMenuItem(kSortByNameId, MF_UNCHECKED));
     EXPECT_EQ(0xFFFFFFFFu, menu.EnableMenuItem(4711, MF_GRAYED));
 
     const HMENU arrange = file->GetSubMenu(3)->GetSafeHmenu();
-    EXPECT_TRUE(menu.DeleteMenu(41889, MF_BYCOMMAND));
+    EXPECT_TRUE(menu.DeleteMenu(kSortBySizeId, MF_BYCOMMAND));
     EXPECT_EQ(1, file->GetSubMenu(3)->GetMenuItemCount());
     EXPECT_TRUE(file->RemoveMenu(3, MF_BYPOSITION));
     EXPECT_TRUE(IsMenu(arrange)) << "RemoveMenu keeps the pop-up";
@@ -289,7 +295,7 @@ TEST(Menus, SubmenusOpenWithTheKeyboard)
         [](HWND popup) { Key(popup, Qt::Key_Up); }, // the pop-up "排列图标"
         [](HWND popup) { Key(popup, Qt::Key_Right); }, [](HWND popup) { Key(popup, Qt::Key_Down); },
         [](HWND popup) { Key(popup, Qt::Key_Return, u"\r"); }});
-    EXPECT_EQ(41889, menu.GetSubMenu(0)->TrackPopupMenu(TPM_RETURNCMD, 30, 30, &owner));
+    EXPECT_EQ(static_cast<int>(kSortBySizeId), menu.GetSubMenu(0)->TrackPopupMenu(TPM_RETURNCMD, 30, 30, &owner));
     EXPECT_EQ(2u, owner.initialised.size()) << "WM_INITMENUPOPUP for each pop-up";
 }
 
@@ -297,7 +303,7 @@ TEST(Menus, SubmenusOpenWithTheKeyboard)
 class CUpdatingFrame : public CFrameWnd {
 public:
     BOOL pasteAllowed = FALSE;
-    UINT sortMode = 41889;
+    UINT sortMode = kSortBySizeId;
 
 protected:
     void OnCopy() {}
@@ -310,12 +316,12 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(CUpdatingFrame, CFrameWnd)
-ON_COMMAND(57634, &CUpdatingFrame::OnCopy)
-ON_COMMAND(57637, &CUpdatingFrame::OnPaste)
-ON_UPDATE_COMMAND_UI(57637, &CUpdatingFrame::OnUpdatePaste)
-ON_COMMAND(41888, &CUpdatingFrame::OnSort)
-ON_COMMAND(41889, &CUpdatingFrame::OnSort)
-ON_UPDATE_COMMAND_UI_RANGE(41888, 41889, &CUpdatingFrame::OnUpdateSort)
+ON_COMMAND(kCopyId, &CUpdatingFrame::OnCopy)
+ON_COMMAND(kPasteId, &CUpdatingFrame::OnPaste)
+ON_UPDATE_COMMAND_UI(kPasteId, &CUpdatingFrame::OnUpdatePaste)
+ON_COMMAND(kSortByNameId, &CUpdatingFrame::OnSort)
+ON_COMMAND(kSortBySizeId, &CUpdatingFrame::OnSort)
+ON_UPDATE_COMMAND_UI_RANGE(kSortByNameId, kSortBySizeId, &CUpdatingFrame::OnUpdateSort)
 END_MESSAGE_MAP()
 
 TEST(Menus, AFramesUpdateHandlersSetItsItemsBeforeThePopupShows)
@@ -328,13 +334,13 @@ TEST(Menus, AFramesUpdateHandlersSetItsItemsBeforeThePopupShows)
     UINT paste = 0;
     UINT exit = 0;
     WhileMenuTracking({[&](HWND popup) {
-        paste = state(57637);
+        paste = state(kPasteId);
         exit = state(57665);
         Key(popup, Qt::Key_Up);
         Key(popup, Qt::Key_Up);
         Key(popup, Qt::Key_Right); // the pop-up of the sort orders is brought up to date as it opens
-        EXPECT_FALSE(state(41888) & MF_CHECKED);
-        EXPECT_TRUE(state(41889) & MF_CHECKED);
+        EXPECT_FALSE(state(kSortByNameId) & MF_CHECKED);
+        EXPECT_TRUE(state(kSortBySizeId) & MF_CHECKED);
         Key(popup, Qt::Key_Escape, u"\x1b");
         Key(popup, Qt::Key_Escape, u"\x1b");
     }});
@@ -346,7 +352,7 @@ TEST(Menus, AFramesUpdateHandlersSetItsItemsBeforeThePopupShows)
     frame->pasteAllowed = TRUE;
     file->EnableMenuItem(57665, MF_ENABLED);
     WhileMenuTracking({[&](HWND popup) {
-        paste = state(57637);
+        paste = state(kPasteId);
         exit = state(57665);
         Key(popup, Qt::Key_Escape, u"\x1b");
     }});
@@ -381,7 +387,7 @@ TEST(Menus, AMenuBarOpensItsPopupsByClickAndByKeyboard)
         [](HWND popup) { Key(popup, Qt::Key_Return, u"\r"); }});
     SendToolkitKey(frame, Qt::Key_V, Qt::AltModifier, u"v");
     ASSERT_TRUE(PumpUntil([&] { return !frame.commands.empty(); }));
-    EXPECT_EQ(std::vector<UINT>{42413}, frame.commands);
+    EXPECT_EQ(std::vector<UINT>{kRefreshId}, frame.commands);
 }
 
 } // namespace

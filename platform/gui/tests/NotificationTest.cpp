@@ -9,6 +9,13 @@
 namespace {
 
 constexpr UINT kChanged = 0x0300; // a control's command notification code
+// The children: one that handles its notifications itself, one plain window that opens the parent's range of
+// double-click ids; and the parent's range of commands.
+constexpr UINT kReflectingId = 10;
+constexpr UINT kPlainId = 20;
+constexpr UINT kLastRangeId = 29;
+constexpr UINT kFirstCommandId = 100;
+constexpr UINT kLastCommandId = 110;
 
 // Records who handled what, in order.
 std::vector<std::string> g_calls;
@@ -78,12 +85,12 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(CNotifiedParent, CWnd)
-ON_NOTIFY(NM_CLICK, 10, &CNotifiedParent::OnClick)
-ON_NOTIFY(NM_CLICK, 20, &CNotifiedParent::OnClick)
-ON_NOTIFY(NM_RCLICK, 10, &CNotifiedParent::OnRightClick)
-ON_NOTIFY_RANGE(NM_DBLCLK, 20, 29, &CNotifiedParent::OnDoubleClickRange)
-ON_CONTROL(kChanged, 20, &CNotifiedParent::OnChange)
-ON_COMMAND_RANGE(100, 110, &CNotifiedParent::OnCommandRange)
+ON_NOTIFY(NM_CLICK, kReflectingId, &CNotifiedParent::OnClick)
+ON_NOTIFY(NM_CLICK, kPlainId, &CNotifiedParent::OnClick)
+ON_NOTIFY(NM_RCLICK, kReflectingId, &CNotifiedParent::OnRightClick)
+ON_NOTIFY_RANGE(NM_DBLCLK, kPlainId, kLastRangeId, &CNotifiedParent::OnDoubleClickRange)
+ON_CONTROL(kChanged, kPlainId, &CNotifiedParent::OnChange)
+ON_COMMAND_RANGE(kFirstCommandId, kLastCommandId, &CNotifiedParent::OnCommandRange)
 END_MESSAGE_MAP()
 
 // A parent and two children: 10 handles its notifications itself, 20 is a plain window.
@@ -93,8 +100,8 @@ protected:
     {
         g_calls.clear();
         ASSERT_TRUE(parent.CreatePopup());
-        ASSERT_TRUE(reflecting.CreateIn(&parent, 10));
-        ASSERT_TRUE(plain.Create(nullptr, nullptr, WS_CHILD, CRect(0, 0, 5, 5), &parent, 20));
+        ASSERT_TRUE(reflecting.CreateIn(&parent, kReflectingId));
+        ASSERT_TRUE(plain.Create(nullptr, nullptr, WS_CHILD, CRect(0, 0, 5, 5), &parent, kPlainId));
     }
 
     LRESULT Notify(CWnd& from, UINT code)
@@ -130,7 +137,7 @@ TEST_F(NotificationTest, AnExtendedReflectionLetsTheParentHaveItToo)
 TEST_F(NotificationTest, RangesMatchEveryIdBetweenTheirEnds)
 {
     CWnd last;
-    ASSERT_TRUE(last.Create(nullptr, nullptr, WS_CHILD, CRect(0, 0, 5, 5), &parent, 29));
+    ASSERT_TRUE(last.Create(nullptr, nullptr, WS_CHILD, CRect(0, 0, 5, 5), &parent, kLastRangeId));
     CWnd beyond;
     ASSERT_TRUE(beyond.Create(nullptr, nullptr, WS_CHILD, CRect(0, 0, 5, 5), &parent, 30));
     Notify(plain, NM_DBLCLK);
@@ -146,10 +153,10 @@ TEST_F(NotificationTest, RangesMatchEveryIdBetweenTheirEnds)
 
 TEST_F(NotificationTest, ControlCommandsAreReflectedToo)
 {
+    parent.SendMessage(WM_COMMAND, MAKEWPARAM(kReflectingId, static_cast<WORD>(kChanged)),
+        reinterpret_cast<LPARAM>(reflecting.GetSafeHwnd()));
     parent.SendMessage(
-        WM_COMMAND, MAKEWPARAM(10, static_cast<WORD>(kChanged)), reinterpret_cast<LPARAM>(reflecting.GetSafeHwnd()));
-    parent.SendMessage(
-        WM_COMMAND, MAKEWPARAM(20, static_cast<WORD>(kChanged)), reinterpret_cast<LPARAM>(plain.GetSafeHwnd()));
+        WM_COMMAND, MAKEWPARAM(kPlainId, static_cast<WORD>(kChanged)), reinterpret_cast<LPARAM>(plain.GetSafeHwnd()));
     EXPECT_EQ((std::vector<std::string>{"child change", "parent change"}), g_calls);
 }
 

@@ -1,9 +1,9 @@
 #include "DateTimeCtrl.h"
+#include "Edit.h"
 #include "GuiTestSupport.h"
 #include "ProgressCtrl.h"
 #include "SliderCtrl.h"
 #include "SpinButtonCtrl.h"
-#include "Edit.h"
 #include "WindowCapture.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,10 @@
 #include <vector>
 
 namespace {
+
+// The parent's date picker and spin button, whose notifications it takes.
+constexpr UINT kDatePickerId = 9;
+constexpr UINT kSpinId = 12;
 
 using mlt::test::Mouse;
 using mlt::test::SendKey;
@@ -71,8 +75,8 @@ private:
 BEGIN_MESSAGE_MAP(CControlsParent, CWnd)
 ON_WM_HSCROLL()
 ON_WM_VSCROLL()
-ON_NOTIFY(DTN_DATETIMECHANGE, 9, &CControlsParent::OnDateChanged)
-ON_NOTIFY(UDN_DELTAPOS, 12, &CControlsParent::OnDeltaPos)
+ON_NOTIFY(DTN_DATETIMECHANGE, kDatePickerId, &CControlsParent::OnDateChanged)
+ON_NOTIFY(UDN_DELTAPOS, kSpinId, &CControlsParent::OnDeltaPos)
 END_MESSAGE_MAP()
 
 class SliderTest : public ::testing::Test {
@@ -166,7 +170,7 @@ protected:
         ASSERT_TRUE(parent.CreatePopup());
         ASSERT_TRUE(buddy.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_NUMBER, CRect(10, 10, 90, 32), &parent, 11));
         ASSERT_TRUE(spin.Create(WS_CHILD | WS_VISIBLE | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_AUTOBUDDY,
-            CRect(0, 0, 16, 10), &parent, 12));
+            CRect(0, 0, 16, 10), &parent, kSpinId));
         spin.SetRange32(1, 1000);
         spin.SetPos32(100);
     }
@@ -288,7 +292,7 @@ TEST(DateTimeCtrl, TheUsersDatesAreToldAndTheProgramsAreNot)
     CControlsParent parent;
     ASSERT_TRUE(parent.CreatePopup());
     CDateTimeCtrl picker;
-    ASSERT_TRUE(picker.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(10, 10, 150, 32), &parent, 9));
+    ASSERT_TRUE(picker.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(10, 10, 150, 32), &parent, kDatePickerId));
     ASSERT_TRUE(picker.SetTime(CTime(2007, 8, 15, 10, 30, 0)));
     SYSTEMTIME shown{};
     ASSERT_EQ(GDT_VALID, picker.GetTime(&shown));

@@ -8,6 +8,7 @@
 #include "CommandsFrameFixture.h"
 #include "PaneTabCtrl.h"
 #include "PaneTreeCtrl.h"
+#include "ProgramCommandIds.h"
 #include "StringTable.h"
 #include "UiTestSupport.h"
 #include "WindowSystem.h"
@@ -23,8 +24,6 @@ using mlt::test::ClickOf;
 using mlt::test::Mouse;
 using mlt::test::PostedMessage;
 
-constexpr UINT kNewAlbumCommand = 32775;
-constexpr UINT kEditAlbumCommand = 42411;
 constexpr int kNameEdit = 1126;
 constexpr int kDescriptionEdit = 1143;
 // Not a command: the tree's report of a double click on its selected item.
@@ -126,29 +125,29 @@ const char* const kAB = "1 a<b / ";
 const char* const kAnn = "3 Ann / sister";
 
 const NodeCommandCase kNodeCommandCases[] = {
-    {"new album from the page's menu", kAlbumPage, u"", browse_ids::kNewTreeItemCommand, {u"zoo", u"lions"},
+    {"new album from the page's menu", kAlbumPage, u"", command_ids::kNewTreeItemCommand, {u"zoo", u"lions"},
         {"trip<0>", "a<b<0>", "zoo<0>"}, {kTrip, kAB, kAnn, "1 zoo / lions"}},
-    {"new album given up", kAlbumPage, u"", kNewAlbumCommand, {u"park", u"", IDCANCEL}, {"trip<0>", "a<b<0>"},
-        {kTrip, kAB, kAnn}},
-    {"new album under a taken name", kAlbumPage, u"", kNewAlbumCommand, {u"trip", u"again"}, {"trip<0>", "a<b<0>"},
-        {kTrip, kAB, kAnn}},
-    {"album renamed in its properties", kAlbumPage, u"trip<0>", kEditAlbumCommand, {u"voyage", {}},
-        {"voyage<0>", "a<b<0>"}, {"1 voyage / by the sea", kAB, kAnn}},
-    {"album with a \"<\" in its name renamed", kAlbumPage, u"a<b<0>", browse_ids::kAlbumPropertiesCommand,
+    {"new album given up", kAlbumPage, u"", command_ids::kNewAlbumCommand, {u"park", u"", IDCANCEL},
+        {"trip<0>", "a<b<0>"}, {kTrip, kAB, kAnn}},
+    {"new album under a taken name", kAlbumPage, u"", command_ids::kNewAlbumCommand, {u"trip", u"again"},
+        {"trip<0>", "a<b<0>"}, {kTrip, kAB, kAnn}},
+    {"album renamed in its properties", kAlbumPage, u"trip<0>", command_ids::kEditAlbumPropertiesCommand,
+        {u"voyage", {}}, {"voyage<0>", "a<b<0>"}, {"1 voyage / by the sea", kAB, kAnn}},
+    {"album with a \"<\" in its name renamed", kAlbumPage, u"a<b<0>", command_ids::kAlbumPropertiesCommand,
         {u"c", u"new"}, {"trip<0>", "c<0>"}, {kTrip, "1 c / new", kAnn}},
-    {"album deleted", kAlbumPage, u"trip<0>", browse_ids::kDeleteNodeCommand, {{}, {}, IDOK}, {"a<b<0>"}, {kAB, kAnn},
+    {"album deleted", kAlbumPage, u"trip<0>", command_ids::kDeleteNodeCommand, {{}, {}, IDOK}, {"a<b<0>"}, {kAB, kAnn},
         true},
-    {"album kept when the question is answered no", kAlbumPage, u"trip<0>", browse_ids::kDeleteNodeCommand,
+    {"album kept when the question is answered no", kAlbumPage, u"trip<0>", command_ids::kDeleteNodeCommand,
         {{}, {}, IDCANCEL}, {"trip<0>", "a<b<0>"}, {kTrip, kAB, kAnn}, true},
-    {"new person", kPersonPage, u"", browse_ids::kNewTreeItemCommand, {u"Bo", u""}, {"Ann<0>", "Bo<0>"},
+    {"new person", kPersonPage, u"", command_ids::kNewTreeItemCommand, {u"Bo", u""}, {"Ann<0>", "Bo<0>"},
         {kTrip, kAB, kAnn, "3 Bo / "}},
-    {"person renamed", kPersonPage, u"Ann<0>", browse_ids::kAlbumPropertiesCommand, {u"Anna", {}}, {"Anna<0>"},
+    {"person renamed", kPersonPage, u"Ann<0>", command_ids::kAlbumPropertiesCommand, {u"Anna", {}}, {"Anna<0>"},
         {kTrip, kAB, "3 Anna / sister"}},
     {"album renamed after a double click on it", kAlbumPage, u"trip<0>", kDoubleClickOnItem, {u"voyage", {}},
         {"voyage<0>", "a<b<0>"}, {"1 voyage / by the sea", kAB, kAnn}},
     {"person described after a double click on them", kPersonPage, u"Ann<0>", kDoubleClickOnItem, {{}, u"twin"},
         {"Ann<0>"}, {kTrip, kAB, "3 Ann / twin"}},
-    {"person deleted", kPersonPage, u"Ann<0>", browse_ids::kDeleteTreeItemCommand, {{}, {}, IDOK}, {}, {kTrip, kAB},
+    {"person deleted", kPersonPage, u"Ann<0>", command_ids::kDeleteTreeItemCommand, {{}, {}, IDOK}, {}, {kTrip, kAB},
         true},
 };
 
@@ -158,10 +157,10 @@ protected:
     {
         MainFrameAlbums::SetUp();
         ShowPage(kAlbumPage);
-        CommandAnswered(kNewAlbumCommand, {u"trip", u"by the sea"});
-        CommandAnswered(kNewAlbumCommand, {u"a<b", u""});
+        CommandAnswered(command_ids::kNewAlbumCommand, {u"trip", u"by the sea"});
+        CommandAnswered(command_ids::kNewAlbumCommand, {u"a<b", u""});
         ShowPage(kPersonPage);
-        CommandAnswered(browse_ids::kNewTreeItemCommand, {u"Ann", u"sister"});
+        CommandAnswered(command_ids::kNewTreeItemCommand, {u"Ann", u"sister"});
         ASSERT_EQ((std::vector<std::string>{kTrip, kAB, kAnn}), NodeRows());
     }
 };
@@ -191,23 +190,23 @@ TEST_P(MainFrameNodeCommands, ChangeTheCatalogueAndThenThePagesTree)
 TEST_F(MainFrameAlbums, AFailedWriteLeavesTheCatalogueAndThePagesAsTheyWere)
 {
     ShowPage(kAlbumPage);
-    CommandAnswered(kNewAlbumCommand, {u"trip", u"by the sea"});
+    CommandAnswered(command_ids::kNewAlbumCommand, {u"trip", u"by the sea"});
     ShowPage(kPersonPage);
-    CommandAnswered(browse_ids::kNewTreeItemCommand, {u"Ann", u"sister"});
+    CommandAnswered(command_ids::kNewTreeItemCommand, {u"Ann", u"sister"});
     const std::vector<std::string> rows = NodeRows();
     ASSERT_EQ((std::vector<std::string>{kTrip, kAnn}), rows);
     g_mainCatalog->Query("pragma query_only = 1");
     LogMessageBoxes();
 
     ShowPage(kAlbumPage);
-    CommandAnswered(kNewAlbumCommand, {u"zoo", u""});
+    CommandAnswered(command_ids::kNewAlbumCommand, {u"zoo", u""});
     ASSERT_EQ(std::vector<std::string>{"trip<0>"}, TreeTexts(kAlbumPage));
     ASSERT_TRUE(Select(kAlbumPage, u"trip<0>"));
-    CommandAnswered(kEditAlbumCommand, {u"voyage", {}});
+    CommandAnswered(command_ids::kEditAlbumPropertiesCommand, {u"voyage", {}});
     ShowPage(kPersonPage);
-    CommandAnswered(browse_ids::kNewTreeItemCommand, {u"Bo", u""});
+    CommandAnswered(command_ids::kNewTreeItemCommand, {u"Bo", u""});
     ASSERT_TRUE(Select(kPersonPage, u"Ann<0>"));
-    CommandAnswered(browse_ids::kAlbumPropertiesCommand, {u"Anna", {}});
+    CommandAnswered(command_ids::kAlbumPropertiesCommand, {u"Anna", {}});
 
     g_mainCatalog->Query("pragma query_only = 0");
     EXPECT_EQ(rows, NodeRows());
@@ -225,7 +224,7 @@ TEST_F(MainFrameAlbums, ThePathBoxAndTheDiskTabGoBackToAFolderFromAnotherPage)
     const CString coast = MakeFolder(u"coast", {u"cliff.jpg", u"cove.jpg", u"dunes.jpg"});
     const CString bay = MakeFolder(u"bay", {u"sand.jpg"});
     ShowPage(kAlbumPage);
-    CommandAnswered(kNewAlbumCommand, {u"trip", u""});
+    CommandAnswered(command_ids::kNewAlbumCommand, {u"trip", u""});
     ShowPage(kDiskPage);
     ASSERT_TRUE(ShowFolder(coast));
     struct Case {
@@ -272,9 +271,9 @@ protected:
         MainFrameAlbums::SetUp();
         ShowPage(kAlbumPage);
         for (const char16_t* name : {u"trip", u"old", u"zoo"})
-            CommandAnswered(kNewAlbumCommand, {name, u""});
+            CommandAnswered(command_ids::kNewAlbumCommand, {name, u""});
         ASSERT_TRUE(Select(kAlbumPage, u"old<0>"));
-        CommandAnswered(browse_ids::kDeleteNodeCommand, {{}, {}, IDOK});
+        CommandAnswered(command_ids::kDeleteNodeCommand, {{}, {}, IDOK});
         ASSERT_EQ((std::vector<std::string>{"trip<0>", "zoo<0>"}), TreeTexts(kAlbumPage));
         ShowPage(kDiskPage);
         ASSERT_TRUE(ShowFolder(MakeFolder(u"coast", {u"cliff.jpg", u"cove.jpg", u"dunes.jpg"})));
@@ -414,7 +413,7 @@ TEST_F(MainFrameAlbumAdditions, TheAlbumMenuFollowsARename)
     PutFolderIntoAlbum(u"zoo");
     ShowPage(kAlbumPage);
     ASSERT_TRUE(Select(kAlbumPage, u"trip<0>"));
-    CommandAnswered(kEditAlbumCommand, {u"voyage", {}});
+    CommandAnswered(command_ids::kEditAlbumPropertiesCommand, {u"voyage", {}});
     ASSERT_TRUE(Select(kAlbumPage, u"zoo<3>"));
     ASSERT_TRUE(ReloadEnds());
     SelectAllIntoMosaic();

@@ -9,6 +9,7 @@
 #include "CatalogLookups.h"
 #include "ComboBox.h"
 #include "MainWindowLinks.h"
+#include "ProgramCommandIds.h"
 #include "WindowSystem.h"
 
 #include <functional>
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr UINT kBatchRenameDialogCommand = 41898;
 constexpr int kDialogTemplateBoxId = 1600;
 constexpr int kDialogLetterCounterId = 1250;
 constexpr int kDialogCaseListId = 1577;
@@ -179,7 +179,7 @@ public:
             steps(*dialog);
         };
         mlt::gui::PostToUiThread(act);
-        Command(kBatchRenameDialogCommand);
+        Command(command_ids::kBatchRenameCommand);
         EXPECT_TRUE(ran);
     }
 

@@ -13,6 +13,7 @@
 #include "MainWindowLinks.h"
 #include "Menu.h"
 #include "PictureScanProgressDlg.h"
+#include "ProgramCommandIds.h"
 #include "ProgramFolder.h"
 #include "RecordingOpener.h"
 #include "SearchRun.h"
@@ -293,18 +294,17 @@ TEST_F(MainFrameCommands, TheShownFolderBecomesAFavouriteAndItsNameItsPicturesTa
 
 TEST_F(MainFrameCommands, SaveAsOfOnePictureWritesACopyUnderTheNameChosenInItsDialog)
 {
-    constexpr UINT kSaveAsCommand = 32790;
     CCommandsTestFrame& frame = Open();
     const CString folder = MakeFolder(u"Holiday", {u"one.jpg", u"two.jpg"});
     ASSERT_TRUE(ShowFolder(folder));
     g_thumbnailPanel.ClearSelection();
-    EXPECT_TRUE(IsGreyedInMenu(frame, kSaveAsCommand)) << "nothing selected";
+    EXPECT_TRUE(IsGreyedInMenu(frame, command_ids::kFileMenuSaveAsCommand)) << "nothing selected";
     Command(40120);
-    EXPECT_FALSE(IsGreyedInMenu(frame, kSaveAsCommand)) << "several pictures";
+    EXPECT_FALSE(IsGreyedInMenu(frame, command_ids::kFileMenuSaveAsCommand)) << "several pictures";
     g_thumbnailPanel.SelectIndex(0);
     const CString source = g_thumbnailPanel.GetCurrentPath();
     ASSERT_EQ(1u, g_selectedItems.size());
-    EXPECT_FALSE(IsGreyedInMenu(frame, kSaveAsCommand)) << "one picture";
+    EXPECT_FALSE(IsGreyedInMenu(frame, command_ids::kFileMenuSaveAsCommand)) << "one picture";
 
     const CString copy = PathJoin(m_pictures.Path(), u"copy.jpg");
     CString title;
@@ -316,7 +316,7 @@ TEST_F(MainFrameCommands, SaveAsOfOnePictureWritesACopyUnderTheNameChosenInItsDi
         dialog.SendMessage(WM_COMMAND, IDOK);
     });
     LogMessageBoxes();
-    Command(kSaveAsCommand);
+    Command(command_ids::kFileMenuSaveAsCommand);
     EXPECT_EQ(CString(u"另存为"), title);
     EXPECT_EQ(mlt::test::ReadFileBytes(source), mlt::test::ReadFileBytes(copy));
     EXPECT_TRUE(LoggedMessages().empty());

@@ -6,16 +6,13 @@
 
 #include "ComTestSupport.h"
 #include "FileSystem.h"
+#include "ProgramCommandIds.h"
 #include "WindowSystem.h"
 
 #include <map>
 
 namespace {
 
-constexpr UINT kEditCommand = 108;
-constexpr UINT kSaveCommand = 41001;
-constexpr UINT kDeletePictureCommand = 40090;
-constexpr UINT kRefreshCommand = 42413;
 constexpr int kBrightnessTool = 1054;
 constexpr int kBrightnessPlus = 1226;
 constexpr int kApply = 1058;
@@ -44,7 +41,7 @@ protected:
         CCommandsTestFrame& frame = Open();
         EXPECT_TRUE(ShowFolder(m_folder));
         g_thumbnailPanel.SelectIndex(0);
-        Command(kEditCommand);
+        Command(command_ids::kEditPictureCommand);
         EXPECT_EQ(m_edited, frame.m_pictureEntity.m_path);
         for (int change = 0; change < changes; ++change) {
             Click(kBrightnessTool);
@@ -87,7 +84,7 @@ TEST_F(MainFrameEditor, AnEditStaysWithItsFileWhenTheListMovesOnAndNeverReachesA
     CCommandsTestFrame& frame = EditFirstPicture(2);
     const RGBQUAD edited = frame.m_pictureEntity.GetImage()->GetPixelColor(4, 4, false);
 
-    Command(kRefreshCommand);
+    Command(command_ids::kRefreshViewCommand);
     ASSERT_TRUE(ReloadEnds());
     // The reload hands the list's current item to the views by a task of its own, which runs before this one.
     bool drained = false;
@@ -111,7 +108,7 @@ TEST_F(MainFrameEditor, AnEditStaysWithItsFileWhenTheListMovesOnAndNeverReachesA
     {
         // The message that the file is gone, then the save dialog, cancelled.
         const mlt::test::CDialogAnswer answers = mlt::test::ClickInTurn({IDOK, IDCANCEL});
-        Command(kSaveCommand);
+        Command(command_ids::kSaveEditedPictureCommand);
         EXPECT_EQ(2, answers.AnsweredCount());
     }
     EXPECT_EQ(before, FilesWithBytes(m_folder)) << "no file of the folder was written";
@@ -130,7 +127,7 @@ TEST_F(MainFrameEditor, DeletingTheEditedPictureAsksAboutTheEditFirst)
     const auto before = FilesWithBytes(m_folder);
 
     LogMessageBoxes();
-    Command(kDeletePictureCommand);
+    Command(command_ids::kDeleteFromDiskCommand);
     EXPECT_EQ(std::vector<std::string>{kSaveQuestion}, LoggedMessages());
     EXPECT_EQ(before, FilesWithBytes(m_folder));
     EXPECT_TRUE(Trashed().empty());
@@ -139,7 +136,7 @@ TEST_F(MainFrameEditor, DeletingTheEditedPictureAsksAboutTheEditFirst)
     ::unsetenv("MLT_MESSAGE_BOX_LOG");
     {
         const mlt::test::CDialogAnswer no = mlt::test::ClickOnce(IDNO);
-        Command(kDeletePictureCommand);
+        Command(command_ids::kDeleteFromDiskCommand);
         EXPECT_NE(nullptr, no.Dialog());
     }
     EXPECT_EQ(std::vector<std::string>{"a.jpg"}, Trashed());

@@ -17,7 +17,7 @@ public:
         PortraitFolderFixture::SetUp();
         g_showFaceBoxes = 1;
         g_thumbnailPanel.SelectIndex(0);
-        Command(browse_ids::kShowSinglePictureCommand);
+        Command(command_ids::kShowSinglePictureCommand);
         ASSERT_TRUE(mlt::test::PumpUntil(
             [&] { return m_frame->m_pictureEntity.IsValid() && m_frame->m_pictureEntity.m_pictureId == m_pictureId; },
             kPatience));
@@ -117,7 +117,7 @@ TEST_F(MainFrameFaceMark, TheTestsFindTheShownPictureWhereItIsDrawn)
         = OnScreen(static_cast<LONG>(photograph->GetWidth()), static_cast<LONG>(photograph->GetHeight()));
     EXPECT_EQ(CRect(nearCorner.x, nearCorner.y, farCorner.x, farCorner.y), items.front().rect);
 
-    Command(browse_ids::kShowThumbnailsCommand);
+    Command(command_ids::kShowThumbnailsCommand);
     CRect grid;
     m_frame->GetThumbnailRect(&grid);
     const CRect cell = m_frame->GetTestControlItems(false).front().rect;

@@ -13,6 +13,7 @@
 #include "FaceSearchState.h"
 #include "MainWindowLinks.h"
 #include "PictureScanner.h"
+#include "ProgramCommandIds.h"
 #include "RecognitionRequestPacing.h"
 
 #include <atomic>
@@ -20,11 +21,6 @@
 #include <thread>
 
 namespace {
-
-constexpr UINT kFindFacesInFolderCommand = 40097;
-constexpr UINT kFindFacesInSelectionCommand = 41869;
-constexpr UINT kNameFacesCommand = 41847;
-constexpr UINT kGetResultsCommand = 41830;
 
 const char kNothingToSearch[] = "选择的目录下没有图片或者\n该目录从来没有被浏览过或者\n  图片都已经查找过人脸";
 const char kNoFaceModel[] = "初始化人脸数据失败,无法启用人脸识别功能!!!";
@@ -154,14 +150,14 @@ private:
 TEST_F(MainFrameFaces, TheChosenFolderIsSearchedOnceWithItsProgressShown)
 {
     g_showFaceBoxes = 0;
-    ASSERT_TRUE(CommandAnsweredWith(kFindFacesInFolderCommand, IDOK)) << "the folder choice opens";
+    ASSERT_TRUE(CommandAnsweredWith(command_ids::kFindFacesCommand, IDOK)) << "the folder choice opens";
     EXPECT_TRUE(g_showFaceBoxes) << "the faces found are to be seen";
     EXPECT_TRUE(SearchRunsToItsEnd()) << "the progress window shows while the search runs";
     EXPECT_GE(StoredFaces(), 1) << "the astronaut's face";
     EXPECT_TRUE(LoggedMessages().empty());
 
     // Everything there was searched already.
-    ASSERT_TRUE(CommandAnsweredWith(kFindFacesInFolderCommand, IDOK));
+    ASSERT_TRUE(CommandAnsweredWith(command_ids::kFindFacesCommand, IDOK));
     EXPECT_EQ(std::vector<std::string>{kNothingToSearch}, LoggedMessages());
     EXPECT_FALSE(g_faceSearchRunning);
 }
@@ -170,17 +166,17 @@ TEST_F(MainFrameFaces, TheSelectedPictureIsSearchedOnce)
 {
     // Nothing selected: nothing happens.
     g_selectedItems.clear();
-    Command(kFindFacesInSelectionCommand);
+    Command(command_ids::kFindFacesInSelectionCommand);
     EXPECT_FALSE(g_faceSearchRunning);
     EXPECT_TRUE(LoggedMessages().empty());
 
     g_selectedItems = {{m_pictureId, 0}};
-    Command(kFindFacesInSelectionCommand);
+    Command(command_ids::kFindFacesInSelectionCommand);
     SearchRunsToItsEnd();
     EXPECT_GE(StoredFaces(), 1);
     EXPECT_TRUE(LoggedMessages().empty());
 
-    Command(kFindFacesInSelectionCommand);
+    Command(command_ids::kFindFacesInSelectionCommand);
     EXPECT_EQ(std::vector<std::string>{kNothingToSearch}, LoggedMessages());
 }
 
@@ -188,7 +184,7 @@ TEST_F(MainFrameFaces, WhileASearchRunsTheCommandStopsItAndAsksForNoFolder)
 {
     g_faceSearchRunning = 1;
     g_faceSearchQueue.Append({m_pictureId, m_folder + u"/astronaut.png"});
-    EXPECT_FALSE(CommandAnsweredWith(kFindFacesInFolderCommand, IDCANCEL));
+    EXPECT_FALSE(CommandAnsweredWith(command_ids::kFindFacesCommand, IDCANCEL));
     EXPECT_FALSE(g_faceSearchRunning);
     EXPECT_EQ(0, g_faceSearchQueue.GetCount());
     EXPECT_EQ(0, SearchedFlag());
@@ -197,13 +193,13 @@ TEST_F(MainFrameFaces, WhileASearchRunsTheCommandStopsItAndAsksForNoFolder)
 TEST_F(MainFrameFaces, WithoutTheFaceModelTheChosenFolderIsNotSearched)
 {
     g_faceModelLoaded = 0;
-    ASSERT_TRUE(CommandAnsweredWith(kFindFacesInFolderCommand, IDOK));
+    ASSERT_TRUE(CommandAnsweredWith(command_ids::kFindFacesCommand, IDOK));
     EXPECT_EQ(std::vector<std::string>{kNoFaceModel}, LoggedMessages());
     EXPECT_FALSE(g_faceSearchRunning);
     EXPECT_EQ(0, g_faceSearchQueue.GetCount());
 
     ForgetMessages();
-    EXPECT_TRUE(CommandAnsweredWith(kFindFacesInFolderCommand, IDCANCEL)) << "a cancelled choice";
+    EXPECT_TRUE(CommandAnsweredWith(command_ids::kFindFacesCommand, IDCANCEL)) << "a cancelled choice";
     EXPECT_TRUE(LoggedMessages().empty());
 }
 
@@ -211,11 +207,11 @@ TEST_F(MainFrameFaces, ResultsOpenTheConfirmingDialogOrSayThatSigningInIsNeeded)
 {
     // Nobody is signed in, and the service recognised nothing yet (the face action pop-up asks so while the menu
     // item is greyed).
-    m_frame->SendMessage(WM_GET_RECOGNITION_RESULTS, 0, 0);
+    m_frame->SendMessage(CFaceActionPopupDlg::kConfirmFacesMessage, 0, 0);
     EXPECT_EQ(std::vector<std::string>{kSignInForResults}, LoggedMessages());
 
     g_selectedItems = {{m_pictureId, 0}};
-    Command(kFindFacesInSelectionCommand);
+    Command(command_ids::kFindFacesInSelectionCommand);
     SearchRunsToItsEnd();
     PersonRecord ann{0, u"Ann", CString(), 0};
     ASSERT_EQ(CPictureCatalog::kNodeAdded, g_mainCatalog->AddPerson(ann));
@@ -225,7 +221,7 @@ TEST_F(MainFrameFaces, ResultsOpenTheConfirmingDialogOrSayThatSigningInIsNeeded)
     int modeWhileOpen = 0;
     {
         CDialogAnswer answer(m_frame->GetSafeHwnd(), CFaceNamingDlg::kEndConfirmingId);
-        m_frame->SendMessage(WM_COMMAND, kGetResultsCommand, 0);
+        m_frame->SendMessage(WM_COMMAND, command_ids::kGetRecognitionResultsCommand, 0);
         modeWhileOpen = g_faceNamingMode;
         EXPECT_TRUE(answer.Finish()) << "the naming dialog opened";
     }
@@ -239,7 +235,7 @@ TEST_F(MainFrameFaces, TheEditorsFaceImportOffersTheStoredFacesOrSaysThereAreNon
     EXPECT_EQ(std::vector<std::string>{kNoFacesToImport}, LoggedMessages());
 
     g_selectedItems = {{m_pictureId, 0}};
-    Command(kFindFacesInSelectionCommand);
+    Command(command_ids::kFindFacesInSelectionCommand);
     SearchRunsToItsEnd();
     ForgetMessages();
     {
@@ -255,7 +251,7 @@ TEST_F(MainFrameFaces, TheEditorsFaceImportOffersTheStoredFacesOrSaysThereAreNon
 TEST_F(MainFrameFaces, FaceItemsAreEnabledByTheFacesTheCatalogueHolds)
 {
     g_selectedItems = {{m_pictureId, 0}};
-    Command(kFindFacesInSelectionCommand);
+    Command(command_ids::kFindFacesInSelectionCommand);
     SearchRunsToItsEnd();
     ASSERT_GE(StoredFaces(), 1);
     const auto faces = [](const char16_t* state) {
@@ -288,9 +284,10 @@ TEST_F(MainFrameFaces, FaceItemsAreEnabledByTheFacesTheCatalogueHolds)
     };
     for (const auto& c : cases) {
         c.make();
-        EXPECT_TRUE(IsCommandEnabled(*m_frame, kFindFacesInFolderCommand)) << c.what;
-        EXPECT_EQ(c.nameFaces, IsCommandEnabled(*m_frame, kNameFacesCommand) != FALSE) << c.what;
-        EXPECT_EQ(c.getResults, IsCommandEnabled(*m_frame, kGetResultsCommand) != FALSE) << c.what;
+        EXPECT_TRUE(IsCommandEnabled(*m_frame, command_ids::kFindFacesCommand)) << c.what;
+        EXPECT_EQ(c.nameFaces, IsCommandEnabled(*m_frame, command_ids::kNameFacesCommand) != FALSE) << c.what;
+        EXPECT_EQ(c.getResults, IsCommandEnabled(*m_frame, command_ids::kGetRecognitionResultsCommand) != FALSE)
+            << c.what;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "CatalogPaths.h"
 #include "CommandsFrameFixture.h"
+#include "ProgramCommandIds.h"
 
 #include "BrowseState.h"
 #include "CatalogText.h"
@@ -28,8 +29,6 @@
 #include <unistd.h>
 
 namespace {
-
-constexpr UINT kLocateFolderCommand = 42409;
 
 class CDrivesTestFrame : public CCommandsTestFrame {
 public:
@@ -58,7 +57,7 @@ TEST_F(MainFrameFolderCommands, ANewFolderTakesTheFirstFreeNameAndShowsAsACell)
     Open();
     ASSERT_TRUE(ShowFolder(folder));
 
-    Command(browse_ids::kNewFolderCommand);
+    Command(command_ids::kNewFolderCommand);
     const CString made = PathJoin(folder, name + u" (3)");
     EXPECT_TRUE(IsFolder(made));
     EXPECT_EQ(made, WithoutTrailingSeparators(g_thumbnailPanel.GetCurrentPath())) << "the new cell is current";
@@ -66,7 +65,6 @@ TEST_F(MainFrameFolderCommands, ANewFolderTakesTheFirstFreeNameAndShowsAsACell)
 
 TEST_F(MainFrameFolderCommands, RemovingFromTheAlbumTakesTheSelectionOutOfItAndNothingElse)
 {
-    constexpr UINT kRemoveFromAlbumCommand = 123;
     const CString folder = MakeFolder(u"trip", {u"a.jpg", u"b.jpg", u"c.jpg"});
     CDrivesTestFrame& frame = static_cast<CDrivesTestFrame&>(Open());
     ASSERT_TRUE(ShowFolder(folder));
@@ -96,7 +94,7 @@ TEST_F(MainFrameFolderCommands, RemovingFromTheAlbumTakesTheSelectionOutOfItAndN
     g_selectedItems.erase(shown[1]);
     ASSERT_EQ(2u, g_selectedItems.size());
 
-    Command(kRemoveFromAlbumCommand);
+    Command(command_ids::kRemoveFromAlbumCommand);
 
     EXPECT_EQ(std::vector<int>{shown[1]}, g_thumbnailPanel.GetViewPictureIds()) << "the removed pictures' cells went";
     std::vector<int> related;
@@ -126,19 +124,19 @@ TEST_F(MainFrameFolderCommands, DeletingAFolderAsksFirstAndOnlyOkSendsItToTheTra
         [&] { return WithoutTrailingSeparators(frame.m_folderPane.GetSelectedFolderPath()) == folder; }, kPatience));
 
     LogMessageBoxes();
-    Command(browse_ids::kDeleteFolderCommand);
+    Command(command_ids::kDeleteFolderCommand);
     EXPECT_EQ(std::vector<std::string>{"确定要将文件夹“" + WideToUtf8(folder) + "”移到回收站吗？\n其中有 3 张图片。"},
         LoggedMessages());
     ::unsetenv("MLT_MESSAGE_BOX_LOG");
     {
         const mlt::test::CDialogAnswer cancel = mlt::test::ClickOnce(IDCANCEL);
-        Command(browse_ids::kDeleteFolderCommand);
+        Command(command_ids::kDeleteFolderCommand);
         EXPECT_NE(nullptr, cancel.Dialog());
     }
     EXPECT_TRUE(PathExists(PathJoin(folder, u"day/c.jpg"))) << "Cancel keeps the folder";
     {
         const mlt::test::CDialogAnswer ok = mlt::test::ClickOnce(IDOK);
-        Command(browse_ids::kDeleteFolderCommand);
+        Command(command_ids::kDeleteFolderCommand);
         EXPECT_NE(nullptr, ok.Dialog());
     }
     EXPECT_FALSE(PathExists(folder));
@@ -212,14 +210,14 @@ TEST_F(MainFrameFolderCommands, TheFolderMenusLocateShowsTheTreesFolderSelected)
     ASSERT_TRUE(mlt::test::PumpUntil(
         [&] { return WithoutTrailingSeparators(frame.m_folderPane.GetSelectedFolderPath()) == folder; }, kPatience));
     CRecordingFileManager fileManager;
-    Command(kLocateFolderCommand);
+    Command(command_ids::kLocateFolderOnDiskCommand);
     ASSERT_TRUE(frame.m_fileLocator.WaitUntilServed(kPatience));
     EXPECT_EQ(std::vector<std::string>{WideToUtf8(folder)}, fileManager.shown);
 
     // A folder gone from the disk is shown nowhere.
     fileManager.shown.clear();
     std::filesystem::remove_all(ToFsPath(folder));
-    Command(kLocateFolderCommand);
+    Command(command_ids::kLocateFolderOnDiskCommand);
     ASSERT_TRUE(frame.m_fileLocator.WaitUntilServed(kPatience));
     EXPECT_TRUE(fileManager.shown.empty());
 }
@@ -628,7 +626,6 @@ bool IsTurned(const CString& path)
 
 TEST_P(MainFrameFileCommandFailures, DoWhatCanBeDoneAndKeepTheRestWithItsRow)
 {
-    constexpr UINT kDeleteFromDiskCommand = 40090;
     const FileCommandCase& c = GetParam();
     const CString folder = MakeFolder(u"pictures", {u"a.jpg", u"b.jpg"});
     CCommandsTestFrame& frame = Open();
@@ -644,7 +641,7 @@ TEST_P(MainFrameFileCommandFailures, DoWhatCanBeDoneAndKeepTheRestWithItsRow)
 
     // The turn goes as the toolbar's button sends it: the menu item is greyed while the current file is gone.
     if (c.command == FileCommand::Delete)
-        Command(kDeleteFromDiskCommand);
+        Command(command_ids::kDeleteFromDiskCommand);
     else
         frame.SendMessage(WM_ROTATE_RIGHT, 0, 0);
 

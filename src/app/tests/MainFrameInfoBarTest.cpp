@@ -7,11 +7,10 @@
 #include "CatalogWindows.h"
 #include "DateTimeCtrl.h"
 #include "Edit.h"
+#include "ProgramCommandIds.h"
 #include "StringTable.h"
 
 namespace {
-
-constexpr UINT kNextPictureCommand = 113;
 
 class MainFrameInfoBar : public CommandsFrameFixture {
 public:
@@ -90,7 +89,7 @@ TEST_F(MainFrameInfoBar, AnEditIsSavedBeforeThePictureChanges)
     Select(0);
     TypeTag(u"seabirds");
     TypeDescription(u"gulls over the cliff");
-    m_frame->SendMessage(WM_COMMAND, kNextPictureCommand, 0);
+    m_frame->SendMessage(WM_COMMAND, command_ids::kNextPictureCommand, 0);
     EXPECT_EQ("seabirds", TagOf(m_ids[0]));
     EXPECT_EQ("gulls over the cliff", DescriptionOf(m_ids[0]));
     EXPECT_EQ("", TagOf(m_ids[1])) << "the next picture was not yet the edited one";
@@ -120,7 +119,7 @@ TEST_F(MainFrameInfoBar, DifferentTagsAreOnlyReplacedWhenTheUserAgrees)
     Bar().UpdateWindow();
     TypeTag(u"beach");
     // The log answers as a box closed without a choice: no.
-    m_frame->SendMessage(WM_SAVE_INFO_BAR_EDITS, 0, 0);
+    m_frame->SendMessage(info_bar::kSaveEditsMessage, 0, 0);
     ASSERT_EQ(1u, LoggedMessages().size());
     EXPECT_EQ(WideToUtf8(LoadStringResource(61245)), LoggedMessages().front());
     EXPECT_EQ("rocks", TagOf(m_ids[0]));
@@ -136,7 +135,7 @@ TEST_F(MainFrameInfoBar, ARefusedWriteLeavesCatalogueAndBarAsTheyWere)
     TypeDescription(u"new words");
     g_catalogueNotWritableTold = true;
     g_mainCatalog->Execute(u"PRAGMA query_only = ON");
-    m_frame->SendMessage(WM_SAVE_INFO_BAR_EDITS, 0, 0);
+    m_frame->SendMessage(info_bar::kSaveEditsMessage, 0, 0);
     g_mainCatalog->Execute(u"PRAGMA query_only = OFF");
     g_catalogueNotWritableTold = false;
 
@@ -148,7 +147,7 @@ TEST_F(MainFrameInfoBar, ARefusedWriteLeavesCatalogueAndBarAsTheyWere)
     EXPECT_EQ(CString(u"new words"), Bar().GetDescriptionText());
 
     // Once the catalogue takes writes again, the next save writes them.
-    m_frame->SendMessage(WM_SAVE_INFO_BAR_EDITS, 0, 0);
+    m_frame->SendMessage(info_bar::kSaveEditsMessage, 0, 0);
     EXPECT_EQ("breakers", TagOf(m_ids[0]));
     EXPECT_EQ("new words", DescriptionOf(m_ids[0]));
 }
@@ -165,7 +164,7 @@ TEST_F(MainFrameInfoBar, WithNothingSelectedTheButtonsRestAndTheFieldsAreEmpty)
     EXPECT_FALSE(Bar().GetDlgItem(1033)->IsWindowEnabled());
     EXPECT_EQ(CString(), Bar().GetTagText());
     EXPECT_FALSE(Bar().IsEdited());
-    m_frame->SendMessage(WM_SAVE_INFO_BAR_EDITS, 0, 0);
+    m_frame->SendMessage(info_bar::kSaveEditsMessage, 0, 0);
     EXPECT_TRUE(LoggedMessages().empty());
 }
 

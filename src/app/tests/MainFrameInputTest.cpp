@@ -41,16 +41,6 @@ namespace {
 using mlt::test::Mouse;
 using mlt::test::PumpUntil;
 
-// Commands that the test frame carries out itself, so that their menu items have a handler: a copy, which
-// nothing greys, and an upload and a paste, which the menus grey whatever their handlers say.
-constexpr UINT kCopyPicturesCommand = 40251;
-constexpr UINT kUploadPicturesCommand = 41901;
-constexpr UINT kPasteIntoNodeCommand = 40253;
-// The cells' menu offers it for one picture.
-constexpr UINT kLocateOnDiskCommand = 40089;
-// The back button of the folder history.
-constexpr UINT kHistoryBackCommand = 32826;
-
 class CInputTestFrame : public CMainFrame {
 public:
     using CMainFrame::m_albumPane;
@@ -72,12 +62,16 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
+// Commands that the test frame carries out itself, so that their menu items have a handler: a copy, which
+// nothing greys, and an upload and a paste, which the menus grey whatever their handlers say.
 BEGIN_MESSAGE_MAP(CInputTestFrame, CMainFrame)
-ON_COMMAND_RANGE(kCopyPicturesCommand, kCopyPicturesCommand, &CInputTestFrame::OnTestCommand)
-ON_COMMAND_RANGE(kUploadPicturesCommand, kUploadPicturesCommand, &CInputTestFrame::OnTestCommand)
-ON_COMMAND_RANGE(kPasteIntoNodeCommand, kPasteIntoNodeCommand, &CInputTestFrame::OnTestCommand)
-ON_COMMAND_RANGE(40090, 40092, &CInputTestFrame::OnTestCommand)
-ON_COMMAND_RANGE(32803, 32803, &CInputTestFrame::OnTestCommand)
+ON_COMMAND_RANGE(command_ids::kCopyPicturesCommand, command_ids::kCopyPicturesCommand, &CInputTestFrame::OnTestCommand)
+ON_COMMAND_RANGE(
+    command_ids::kUploadSelectionCommand, command_ids::kUploadSelectionCommand, &CInputTestFrame::OnTestCommand)
+ON_COMMAND_RANGE(
+    command_ids::kPasteIntoNodeCommand, command_ids::kPasteIntoNodeCommand, &CInputTestFrame::OnTestCommand)
+ON_COMMAND_RANGE(command_ids::kDeleteFromDiskCommand, command_ids::kDeleteNodeCommand, &CInputTestFrame::OnTestCommand)
+ON_COMMAND_RANGE(command_ids::kDeleteFolderCommand, command_ids::kDeleteFolderCommand, &CInputTestFrame::OnTestCommand)
 END_MESSAGE_MAP()
 
 // The colours of the cells' thumbnails, in turn.
@@ -444,7 +438,7 @@ TEST_F(MainFrameInput, ADoubleClickOnAFolderCellOpensItAndGoingBackSelectsItAgai
     ASSERT_TRUE(recorded(top + u"beta/"));
     EXPECT_EQ(kThumbnailView, frame.GetViewMode());
 
-    frame.SendMessage(WM_COMMAND, kHistoryBackCommand);
+    frame.SendMessage(WM_COMMAND, command_ids::kHistoryBackCommand);
     EXPECT_TRUE(shows(top)) << WideToUtf8(tree.GetItemPath(nullptr));
     EXPECT_TRUE(PumpUntil([&] { return g_thumbnailPanel.GetSelectedIndex() == betaIndex; }));
     const std::vector<TestControlItem> selected = frame.GetTestControlItems(true);
@@ -549,10 +543,10 @@ TEST_F(MainFrameInput, DeleteMeansTheSelectionOrElseThePlaceOfTheLeftPage)
         UINT command;
     };
     const Case cases[] = {
-        {"selected pictures go from the disk", true, kDiskPage, 40090},
-        {"on another page too", true, kAlbumPage, 40090},
-        {"nothing selected on the disk page: the folder", false, kDiskPage, 32803},
-        {"nothing selected on the album page: the album", false, kAlbumPage, 40092},
+        {"selected pictures go from the disk", true, kDiskPage, command_ids::kDeleteFromDiskCommand},
+        {"on another page too", true, kAlbumPage, command_ids::kDeleteFromDiskCommand},
+        {"nothing selected on the disk page: the folder", false, kDiskPage, command_ids::kDeleteFolderCommand},
+        {"nothing selected on the album page: the album", false, kAlbumPage, command_ids::kDeleteNodeCommand},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -760,7 +754,8 @@ TEST_F(MainFrameInput, TheItemMenuFollowsWhatIsSelectedAndItsHandlers)
                 continue;
             // Uploads and pastes are greyed by the menu's own rules (no one is signed in, no files to paste);
             // every other item is as usable as its command.
-            const bool greyedByRule = id == kUploadPicturesCommand || id == kPasteIntoNodeCommand;
+            const bool greyedByRule
+                = id == command_ids::kUploadSelectionCommand || id == command_ids::kPasteIntoNodeCommand;
             AFX_CMDHANDLERINFO handler{};
             const bool handled = frame.OnCmdMsg(id, CN_COMMAND, nullptr, &handler);
             EXPECT_EQ(!greyedByRule && handled && IsCommandEnabled(frame, id), enabled) << id;
@@ -769,18 +764,21 @@ TEST_F(MainFrameInput, TheItemMenuFollowsWhatIsSelectedAndItsHandlers)
             return std::any_of(items.begin(), items.end(), [id](const auto& item) { return item.first == id; });
         };
         if (c.popup <= 1) {
-            EXPECT_TRUE(has(kCopyPicturesCommand));
-            EXPECT_TRUE(has(kUploadPicturesCommand));
+            EXPECT_TRUE(has(command_ids::kCopyPicturesCommand));
+            EXPECT_TRUE(has(command_ids::kUploadSelectionCommand));
         }
-        EXPECT_EQ(c.popup != 2 && c.popup != 4, has(browse_ids::kRenameCommand));
+        EXPECT_EQ(c.popup != 2 && c.popup != 4, has(command_ids::kRenameCommand));
     }
     // Copy and locating on the disk have their handlers here and show enabled; uploading has none and shows grey.
     Click(CellCentre(2));
     std::vector<std::pair<UINT, bool>> items;
     RightClickWithMenu(CellCentre(2), [&](HWND) { items = ItemsOfPopup(0); });
-    EXPECT_NE(items.end(), std::find(items.begin(), items.end(), std::pair<UINT, bool>{kCopyPicturesCommand, true}));
-    EXPECT_NE(items.end(), std::find(items.begin(), items.end(), std::pair<UINT, bool>{kUploadPicturesCommand, false}));
-    EXPECT_NE(items.end(), std::find(items.begin(), items.end(), std::pair<UINT, bool>{kLocateOnDiskCommand, true}));
+    EXPECT_NE(items.end(),
+        std::find(items.begin(), items.end(), std::pair<UINT, bool>{command_ids::kCopyPicturesCommand, true}));
+    EXPECT_NE(items.end(),
+        std::find(items.begin(), items.end(), std::pair<UINT, bool>{command_ids::kUploadSelectionCommand, false}));
+    EXPECT_NE(items.end(),
+        std::find(items.begin(), items.end(), std::pair<UINT, bool>{command_ids::kLocateOnDiskCommand, true}));
 
     // The single picture has no caption to rename.
     frame.SendMessage(WM_COMMAND, 107);
@@ -790,7 +788,7 @@ TEST_F(MainFrameInput, TheItemMenuFollowsWhatIsSelectedAndItsHandlers)
     RightClickWithMenu(view.CenterPoint(), [&](HWND) { items = ItemsOfPopup(0); });
     ASSERT_FALSE(items.empty());
     EXPECT_EQ(items.end(), std::find_if(items.begin(), items.end(), [](const auto& item) {
-        return item.first == browse_ids::kRenameCommand;
+        return item.first == command_ids::kRenameCommand;
     }));
 }
 
@@ -906,7 +904,7 @@ TEST(BrowseContextMenus, TheItemMenuIsChosenBySelectionAndList)
         }
     }
     EXPECT_EQ(
-        std::vector<UINT>{browse_ids::kRenameCommand}, ChooseItemMenu(kOnePicture, kFolderList, true).removedCommands);
+        std::vector<UINT>{command_ids::kRenameCommand}, ChooseItemMenu(kOnePicture, kFolderList, true).removedCommands);
 }
 
 TEST(BrowseContextMenus, EachPlaceHasItsMenuOrNone)

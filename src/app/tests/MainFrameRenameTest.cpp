@@ -4,6 +4,7 @@
 
 #include "ActiveDialogDriver.h"
 #include "CommandsFrameFixture.h"
+#include "ProgramCommandIds.h"
 
 #include "CatalogLookups.h"
 #include "CatalogPaths.h"
@@ -16,9 +17,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-constexpr UINT kRenameCommand = 41902;
-constexpr UINT kBatchRenameCommand = 41898;
 
 class MainFrameRename : public CommandsFrameFixture {
 public:
@@ -72,7 +70,7 @@ TEST_F(MainFrameRename, TheFileAndItsCatalogueRowTakeTheNewNameTogether)
 {
     SelectPicture(0);
     const int pictureId = g_thumbnailPanel.GetCurrentPictureId();
-    Command(kRenameCommand);
+    Command(command_ids::kRenameCommand);
     ASSERT_TRUE(EditShows());
     EXPECT_EQ(CString(u"beach.jpg"), EditText());
     EXPECT_EQ(static_cast<DWORD>(MAKELONG(0, 9)), m_frame->m_renameEdit.GetSel()) << "the whole name is selected";
@@ -129,7 +127,7 @@ TEST_F(MainFrameRename, ARefusedNameLeavesFileAndCatalogueAsTheyWereAndKeepsTheE
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ForgetMessages();
-        Command(kRenameCommand);
+        Command(command_ids::kRenameCommand);
         ASSERT_TRUE(EditShows());
         if (c.before)
             c.before();
@@ -156,7 +154,7 @@ TEST_F(MainFrameRename, AFileThatVanishedIsToldAndTheCatalogueKeepsItsRow)
     LogMessageBoxes();
     SelectPicture(1);
     const auto catalogued = CataloguedNames(m_folder);
-    Command(kRenameCommand);
+    Command(command_ids::kRenameCommand);
     ASSERT_TRUE(DeleteFile(PathOf(u"dunes.jpg")));
     Commit(u"dunes at noon.jpg");
     ASSERT_EQ(1u, LoggedMessages().size());
@@ -170,13 +168,13 @@ TEST_F(MainFrameRename, TheSameNameClosesTheEditAndANameDifferingInCaseRenames)
     LogMessageBoxes();
     SelectPicture(2);
     const int pictureId = g_thumbnailPanel.GetCurrentPictureId();
-    Command(kRenameCommand);
+    Command(command_ids::kRenameCommand);
     Commit(u"harbour.jpg");
     EXPECT_FALSE(EditShows());
     EXPECT_TRUE(LoggedMessages().empty());
     EXPECT_TRUE(PathExists(PathOf(u"harbour.jpg")));
 
-    Command(kRenameCommand);
+    Command(command_ids::kRenameCommand);
     Commit(u"Harbour.jpg");
     EXPECT_FALSE(EditShows());
     EXPECT_TRUE(PathExists(PathOf(u"Harbour.jpg")));
@@ -186,14 +184,16 @@ TEST_F(MainFrameRename, TheSameNameClosesTheEditAndANameDifferingInCaseRenames)
 TEST_F(MainFrameRename, SeveralOrNoSelectedItemsGoToTheBatchRename)
 {
     g_selectedItems.clear();
-    Command(kRenameCommand);
+    Command(command_ids::kRenameCommand);
     g_thumbnailPanel.SelectAll();
     {
         const mlt::test::CDialogAnswer cancel(WM_COMMAND, IDCANCEL);
-        Command(kRenameCommand);
+        Command(command_ids::kRenameCommand);
         EXPECT_NE(nullptr, cancel.Dialog()) << "the batch rename's dialog came up";
     }
-    EXPECT_EQ((std::vector<UINT>{kRenameCommand, kRenameCommand, kBatchRenameCommand}), m_frame->commands)
+    EXPECT_EQ(
+        (std::vector<UINT>{command_ids::kRenameCommand, command_ids::kRenameCommand, command_ids::kBatchRenameCommand}),
+        m_frame->commands)
         << "the batch rename is refused while nothing is selected";
     EXPECT_FALSE(EditShows());
 }
@@ -211,7 +211,7 @@ TEST_F(MainFrameRename, AFolderCellIsRenamedOnDisk)
     }
     ASSERT_GE(folderCell, 0);
     SelectPicture(folderCell);
-    Command(kRenameCommand);
+    Command(command_ids::kRenameCommand);
     EXPECT_EQ(CString(u"evenings"), EditText());
     Commit(u"nights");
     EXPECT_EQ(std::vector<std::string>(), LoggedMessages());
@@ -261,7 +261,7 @@ public:
         MainFrameRename::SetUp();
         ASSERT_TRUE(mlt::test::ActivateWindow(m_frame->GetSafeHwnd()));
         SelectPicture(0);
-        Command(kRenameCommand);
+        Command(command_ids::kRenameCommand);
         ASSERT_TRUE(mlt::test::PumpUntil([&] { return CWnd::GetFocus() == &m_frame->m_renameEdit; }));
     }
 };

@@ -5,6 +5,7 @@
 
 #include "DesktopProgram.h"
 #include "MapiMailer.h"
+#include "ProgramCommandIds.h"
 #include "ProgramFolder.h"
 #include "StringTable.h"
 
@@ -15,10 +16,6 @@
 
 namespace {
 
-constexpr UINT kSendByEmailCommand = 32806;
-constexpr UINT kMakeScreenSaverCommand = 32787;
-constexpr UINT kWallpaperTileCommand = 41880;
-constexpr UINT kWallpaperDefaultCommand = 41870;
 constexpr UINT kNoMailProgramText = 30457;
 
 class MainFrameShare : public CommandsFrameFixture {
@@ -88,7 +85,7 @@ TEST_F(MainFrameShare, TwentyPicturesGoIntoOneMessage)
 {
     AddMailRecorder();
     const CString folder = ShowAndSelectPictures(20);
-    Command(kSendByEmailCommand);
+    Command(command_ids::kSendByEmailCommand);
     const std::vector<std::string> arguments = MailArguments();
     ASSERT_EQ(5u + 2 * 20, arguments.size());
     EXPECT_EQ((std::vector<std::string>{"--utf8", "--subject", "来自Mirelto的图片", "--body"}),
@@ -111,8 +108,8 @@ TEST_F(MainFrameShare, TwentyOnePicturesAreRefusedForMailAndForTheScreenSaver)
 {
     AddMailRecorder();
     ShowAndSelectPictures(21);
-    Command(kSendByEmailCommand);
-    Command(kMakeScreenSaverCommand);
+    Command(command_ids::kSendByEmailCommand);
+    Command(command_ids::kMakeScreenSaverCommand);
     EXPECT_FALSE(PathExists(MailArgumentsFile()));
     EXPECT_FALSE(PathExists(ProgramFile(u"Screensaver")));
     EXPECT_EQ((std::vector<std::string>{WideToUtf8(LoadStringResource(41403)), WideToUtf8(LoadStringResource(41402))}),
@@ -125,13 +122,13 @@ TEST_F(MainFrameShare, WithoutAMailProgramTheUserIsTold)
     const std::vector<std::string> told{WideToUtf8(LoadStringResource(kNoMailProgramText))};
     // No launcher at all, then a launcher that finds no mail program.
     mlt::test::CEnvironmentKeeper::Set("PATH", WideToUtf8(m_tools.Path()));
-    Command(kSendByEmailCommand);
+    Command(command_ids::kSendByEmailCommand);
     EXPECT_EQ(told, LoggedMessages());
     const CString launcher = m_tools.File(u"xdg-email");
     mlt::test::WriteFileBytes(launcher, "#!/bin/sh\nexit 3\n");
     ASSERT_EQ(::chmod(WideToUtf8(launcher).c_str(), 0755), 0);
     ForgetMessages();
-    Command(kSendByEmailCommand);
+    Command(command_ids::kSendByEmailCommand);
     EXPECT_EQ(told, LoggedMessages());
 }
 
@@ -146,7 +143,7 @@ TEST_F(MainFrameShare, TheScreenSaverFolderHoldsRandomlyNamedCopiesOfTheChosenPi
     mlt::test::WriteFileBytes(saver, "#!/bin/sh\n");
     ASSERT_EQ(::chmod(WideToUtf8(saver).c_str(), 0755), 0);
 
-    Command(kMakeScreenSaverCommand);
+    Command(command_ids::kMakeScreenSaverCommand);
     std::vector<std::string> copies;
     for (const auto& entry : std::filesystem::directory_iterator(ToFsPath(saverFolder)))
         copies.push_back(entry.path().filename().string());
@@ -167,7 +164,7 @@ TEST_F(MainFrameShare, WithoutAPictureScreenSaverTheCopiesAreMadeAndTheUserTold)
 {
     mlt::test::CEnvironmentKeeper::Set("PATH", WideToUtf8(m_tools.Path()));
     ShowAndSelectPictures(1);
-    Command(kMakeScreenSaverCommand);
+    Command(command_ids::kMakeScreenSaverCommand);
     const CString saverFolder = ProgramFile(u"Screensaver");
     EXPECT_FALSE(std::filesystem::is_empty(ToFsPath(saverFolder)));
     CString expected;
@@ -190,10 +187,10 @@ TEST_F(MainFrameShare, TheCurrentPictureBecomesTheDesktopsWallpaper)
         RunDesktopProgram({"gsettings", "get", "org.gnome.desktop.background", key}, 5000, &value);
         return value;
     };
-    Command(kWallpaperTileCommand);
+    Command(command_ids::kWallpaperTileCommand);
     EXPECT_EQ("'file://" + WideToUtf8(current) + "'\n", get("picture-uri"));
     EXPECT_EQ("'wallpaper'\n", get("picture-options"));
-    Command(kWallpaperDefaultCommand);
+    Command(command_ids::kWallpaperDefaultCommand);
     EXPECT_EQ("'stretched'\n", get("picture-options"));
     EXPECT_TRUE(LoggedMessages().empty());
 }
@@ -202,7 +199,7 @@ TEST_F(MainFrameShare, AnUnknownDesktopIsToldAndNothingRuns)
 {
     mlt::test::CEnvironmentKeeper::Set("XDG_CURRENT_DESKTOP", "Hyprland");
     ShowAndSelectPictures(1);
-    Command(kWallpaperTileCommand);
+    Command(command_ids::kWallpaperTileCommand);
     EXPECT_EQ(std::vector<std::string>{WideToUtf8(LoadStringResource(30455))}, LoggedMessages());
 }
 

@@ -255,23 +255,24 @@ TEST_F(MainFrame, RoutesNothingWhileTheFullScreenViewerShows)
     CTestMainFrame& frame = Open();
     ASSERT_TRUE(frame.GetSlideShow().CreateEx(0, u"MltWnd", u"", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
     AFX_CMDHANDLERINFO info{};
-    EXPECT_FALSE(frame.OnCmdMsg(kSortBySizeCommand, CN_COMMAND, nullptr, &info));
+    EXPECT_FALSE(frame.OnCmdMsg(command_ids::kSortBySizeCommand, CN_COMMAND, nullptr, &info));
     EXPECT_FALSE(frame.OnCmdMsg(1085, CN_COMMAND, nullptr, &info));
-    EXPECT_EQ(-1, UpdateOf(kSortBySizeCommand).enabled) << "no update handler answers either";
-    frame.SendMessage(WM_COMMAND, kSortBySizeCommand);
+    EXPECT_EQ(-1, UpdateOf(command_ids::kSortBySizeCommand).enabled) << "no update handler answers either";
+    frame.SendMessage(WM_COMMAND, command_ids::kSortBySizeCommand);
     PumpUntil([] { return false; }, 150);
     EXPECT_EQ(kSortCustom, g_sortMode);
 
     frame.GetSlideShow().DestroyWindow();
-    EXPECT_TRUE(frame.OnCmdMsg(kSortBySizeCommand, CN_COMMAND, nullptr, &info));
+    EXPECT_TRUE(frame.OnCmdMsg(command_ids::kSortBySizeCommand, CN_COMMAND, nullptr, &info));
 }
 
 TEST_F(MainFrame, SortItemsAreCheckedByTheSortModeInTheGridAndGreyElsewhere)
 {
     CTestMainFrame& frame = Open();
-    const UINT commands[]
-        = {kSortCustomCommand, kSortByNameCommand, kSortBySizeCommand, kSortByTypeCommand, kSortByModifiedCommand,
-            kSortByTagCommand, kSortByDescriptionCommand, kSortByPersonCommand, kSortByPlaceCommand};
+    const UINT commands[] = {command_ids::kSortCustomCommand, command_ids::kSortByNameCommand,
+        command_ids::kSortBySizeCommand, command_ids::kSortByTypeCommand, command_ids::kSortByModifiedCommand,
+        command_ids::kSortByTagCommand, command_ids::kSortByDescriptionCommand, command_ids::kSortByPersonCommand,
+        command_ids::kSortByPlaceCommand};
     for (int mode : {kThumbnailView, kSinglePictureView, kEditorView}) {
         frame.SetViewMode(mode);
         for (int sortMode = kSortCustom; sortMode <= kSortByPlace; ++sortMode) {
@@ -295,15 +296,15 @@ TEST_F(MainFrame, ASortCommandReloadsInItsOrderAndComesBackAfterARestart)
         int mode;
         UINT checkedAfterRestart;
     } cases[] = {
-        {kSortByNameCommand, kSortByName, kSortByNameCommand},
-        {kSortBySizeCommand, kSortBySize, kSortBySizeCommand},
-        {kSortByTypeCommand, kSortByType, kSortByTypeCommand},
-        {kSortByModifiedCommand, kSortByModified, kSortByModifiedCommand},
-        {kSortByTagCommand, kSortByTag, kSortByTagCommand},
-        {kSortByDescriptionCommand, kSortByDescription, kSortByDescriptionCommand},
-        {kSortByPersonCommand, kSortByPerson, kSortByPersonCommand},
-        {kSortByPlaceCommand, kSortByPlace, kSortCustomCommand},
-        {kSortCustomCommand, kSortCustom, kSortCustomCommand},
+        {command_ids::kSortByNameCommand, kSortByName, command_ids::kSortByNameCommand},
+        {command_ids::kSortBySizeCommand, kSortBySize, command_ids::kSortBySizeCommand},
+        {command_ids::kSortByTypeCommand, kSortByType, command_ids::kSortByTypeCommand},
+        {command_ids::kSortByModifiedCommand, kSortByModified, command_ids::kSortByModifiedCommand},
+        {command_ids::kSortByTagCommand, kSortByTag, command_ids::kSortByTagCommand},
+        {command_ids::kSortByDescriptionCommand, kSortByDescription, command_ids::kSortByDescriptionCommand},
+        {command_ids::kSortByPersonCommand, kSortByPerson, command_ids::kSortByPersonCommand},
+        {command_ids::kSortByPlaceCommand, kSortByPlace, command_ids::kSortCustomCommand},
+        {command_ids::kSortCustomCommand, kSortCustom, command_ids::kSortCustomCommand},
     };
     for (const auto& test : cases) {
         Open();
@@ -339,7 +340,7 @@ TEST_F(MainFrame, TheSortButtonOffersTheSortOrdersAndRunsTheChosenOne)
 TEST_F(MainFrame, ChoosingTheSameSortAgainReloadsTheListAgain)
 {
     Open();
-    Sort(kSortByNameCommand);
+    Sort(command_ids::kSortByNameCommand);
     // The worker takes the load flag to 0 while it reloads; a second choice of the same order does it again.
     std::atomic<bool> sawLoad{false};
     std::thread watcher([&] {
@@ -351,7 +352,7 @@ TEST_F(MainFrame, ChoosingTheSameSortAgainReloadsTheListAgain)
     });
     g_sortDirection = 1;
     // A load that claims the flag first keeps the list: the sort worker stands back.
-    Sort(kSortByNameCommand);
+    Sort(command_ids::kSortByNameCommand);
     watcher.join();
     EXPECT_EQ(kSortByName, g_sortMode);
 }

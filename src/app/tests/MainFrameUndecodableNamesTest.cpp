@@ -6,6 +6,7 @@
 #include "CatalogLookups.h"
 #include "Edit.h"
 #include "FileSystem.h"
+#include "ProgramCommandIds.h"
 
 #include <filesystem>
 #include <set>
@@ -49,7 +50,6 @@ protected:
 
 TEST_F(MainFrameUndecodableNames, AreShownTurnedRenamedAndDeletedUnderTheirOwnBytes)
 {
-    constexpr UINT kDeleteFromDiskCommand = 40090;
     // Latin-1 names, the same but for a byte no UTF-8 decoder takes.
     const CString folder = MakeFolder(u"archive", {u"\xDCFF\xDCFE.jpg", u"\xDCFF\xDCFD.jpg"});
     ASSERT_EQ((std::set<std::string>{"\xFF\xFE.jpg", "\xFF\xFD.jpg"}), BytesOfNamesIn(folder));
@@ -74,13 +74,13 @@ TEST_F(MainFrameUndecodableNames, AreShownTurnedRenamedAndDeletedUnderTheirOwnBy
     const CString path = g_thumbnailPanel.GetCurrentPath();
     const CString other
         = PathJoin(folder, PathFileName(path) == u"\xDCFF\xDCFD.jpg" ? u"\xDCFF\xDCFE.jpg" : u"\xDCFF\xDCFD.jpg");
-    Command(browse_ids::kShowSinglePictureCommand);
+    Command(command_ids::kShowSinglePictureCommand);
     ASSERT_TRUE(frame.m_pictureEntity.IsValid());
     const std::string before = mlt::test::ReadFileBytes(path);
     frame.SendMessage(WM_ROTATE_RIGHT, 0, 0);
     EXPECT_NE(before, mlt::test::ReadFileBytes(path));
     EXPECT_TRUE(frame.m_pictureEntity.IsValid()) << "shown again from the turned file";
-    Command(browse_ids::kShowThumbnailsCommand);
+    Command(command_ids::kShowThumbnailsCommand);
 
     // Renamed in place: the edit offers the name whole, and what the user leaves of it keeps its bytes.
     constexpr int kToolkitReturn = 0x01000004;
@@ -88,7 +88,7 @@ TEST_F(MainFrameUndecodableNames, AreShownTurnedRenamedAndDeletedUnderTheirOwnBy
     g_thumbnailPanel.SelectIndex(0);
     frame.Invalidate(FALSE);
     frame.UpdateWindow();
-    Command(browse_ids::kRenameCommand);
+    Command(command_ids::kRenameCommand);
     ASSERT_TRUE(mlt::test::PumpUntil([&] { return CWnd::GetFocus() == &frame.m_renameEdit; }));
     CString name;
     frame.m_renameEdit.GetWindowText(name);
@@ -104,7 +104,7 @@ TEST_F(MainFrameUndecodableNames, AreShownTurnedRenamedAndDeletedUnderTheirOwnBy
     g_selectedItems.clear();
     g_thumbnailPanel.SelectIndex(1);
     ASSERT_EQ(other, g_thumbnailPanel.GetCurrentPath());
-    Command(kDeleteFromDiskCommand);
+    Command(command_ids::kDeleteFromDiskCommand);
     EXPECT_FALSE(PathExists(other));
     EXPECT_EQ(
         std::set<std::string>{WideToUtf8(PathFileName(other))}, BytesOfNamesIn(m_pictures.File(u"data/Trash/files")));

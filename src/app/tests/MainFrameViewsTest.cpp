@@ -324,10 +324,10 @@ TEST_F(MainFrameViews, ACommandWhoseWindowIsNotBuiltStaysDisabled)
     constexpr UINT kUnhandledCommand = 59999;
     file->AppendMenu(MF_STRING, kUnhandledCommand, u"carried out by nothing");
     file->AppendMenu(MF_STRING, 1085, u"nothing on purpose");
-    file->AppendMenu(MF_STRING, kSortByNameCommand, u"by name");
+    file->AppendMenu(MF_STRING, command_ids::kSortByNameCommand, u"by name");
     UpdateMenuCommands(frame, *file, frame.m_bAutoMenuEnable);
     EXPECT_EQ(MF_GRAYED, file->GetMenuState(kUnhandledCommand, MF_BYCOMMAND) & MF_GRAYED);
-    for (const UINT handled : {1085U, static_cast<UINT>(kSortByNameCommand)})
+    for (const UINT handled : {1085U, static_cast<UINT>(command_ids::kSortByNameCommand)})
         EXPECT_EQ(0U, file->GetMenuState(handled, MF_BYCOMMAND) & MF_GRAYED) << handled;
 }
 

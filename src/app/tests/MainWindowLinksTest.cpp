@@ -8,6 +8,7 @@
 #include "CatalogWindows.h"
 #include "FaceNamingDlg.h"
 #include "MainWindowLinks.h"
+#include "ProgramCommandIds.h"
 #include "SignInState.h"
 #include "WebServiceClient.h"
 
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr UINT kGetResultsCommand = 41830;
 constexpr char kUser[] = "ann";
 
 class SignedInLinks : public ServiceFrameFixture {
@@ -143,7 +143,7 @@ TEST_F(SignedInLinks, AConfirmedPageOfRecognisedFacesReachesTheService)
 
     {
         const mlt::test::CDialogAnswer confirm = mlt::test::ClickOnce(CFaceNamingDlg::kConfirmPageId);
-        m_frame->SendMessage(WM_COMMAND, kGetResultsCommand, 0);
+        m_frame->SendMessage(WM_COMMAND, command_ids::kGetRecognitionResultsCommand, 0);
         EXPECT_NE(nullptr, confirm.Dialog()) << "the naming dialog opened and took the click";
     }
 

@@ -9,6 +9,7 @@
 #include "DateTimeCtrl.h"
 #include "GuiTestSupport.h"
 #include "PictureCatalog.h"
+#include "ProgramCommandIds.h"
 #include "ResourceModule.h"
 #include "SearchRun.h"
 #include "SearchWorker.h"
@@ -75,7 +76,7 @@ protected:
             ++resultsShown;
         if (message == WM_SEARCH_FINISHED)
             ++searchesFinished;
-        if (message == WM_COMMAND && LOWORD(wParam) == CSuperSearchView::kThumbnailViewCommand)
+        if (message == WM_COMMAND && LOWORD(wParam) == command_ids::kShowThumbnailsCommand)
             ++thumbnailViews;
         return CWnd::WindowProc(message, wParam, lParam);
     }

@@ -109,7 +109,7 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM) override
     {
         commands.push_back(LOWORD(wParam));
-        if (LOWORD(wParam) == kSaveEditedPictureCommand)
+        if (LOWORD(wParam) == command_ids::kSaveEditedPictureCommand)
             editor.Save();
         return TRUE;
     }
@@ -1221,7 +1221,7 @@ TEST_F(PictureEditorTest, TheCompositionButtonsStartTheToolAndImportAChosenPictu
     EXPECT_EQ(kImportFaceKind, Panel().m_importKind);
     ASSERT_TRUE(Control(1724).IsWindowVisible());
     Click(1724);
-    EXPECT_EQ(std::vector<UINT>{kWebcamCaptureCommand}, m_window->commands);
+    EXPECT_EQ(std::vector<UINT>{command_ids::kWebcamCaptureCommand}, m_window->commands);
 
     Click(1058);
     EXPECT_FALSE(Editor().IsToolRunning());

@@ -230,7 +230,7 @@ LRESULT CWebAlbumDlg::OnServiceCallEnded(WPARAM, LPARAM)
         break;
     case kCallFailed:
         if (m_leftPanel)
-            ::PostMessage(m_leftPanel, WM_WEB_CALL_FAILED, 0, static_cast<LPARAM>(-1));
+            ::PostMessage(m_leftPanel, WM_WEB_CONNECTION_LOST, 0, static_cast<LPARAM>(-1));
         RunMessageDlg(LoadStringResource(kUnreachableText), MB_OK);
         break;
     default:

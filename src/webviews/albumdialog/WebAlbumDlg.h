@@ -6,6 +6,7 @@
 // own list of albums only after OK, from GetAlbum() and ChangedOnService().
 
 #include "CaptionDlg.h"
+#include "ConnectionLostMessage.h"
 #include "FlatStyleComboBox.h"
 #include "FlatStyleEdit.h"
 #include "HoverButton.h"
@@ -14,9 +15,6 @@
 
 #include <memory>
 #include <vector>
-
-// Posted to the left panel when a call of the dialog did not reach the service: wParam 0, lParam -1.
-constexpr UINT WM_WEB_CALL_FAILED = WM_USER + 500;
 
 class CWebAlbumDlg : public CCaptionDlg {
 public:
@@ -39,7 +37,7 @@ public:
     void SetAlbum(const WebAlbumInfo& album);
     // The name to preselect or propose in mode 3; its first 20 characters.
     void SetDefaultName(const CString& name);
-    // Where a call that did not reach the service is reported (WM_WEB_CALL_FAILED); none by default.
+    // Where a call that did not reach the service is reported (WM_WEB_CONNECTION_LOST); none by default.
     void SetLeftPanel(HWND leftPanel) { m_leftPanel = leftPanel; }
 
     int GetMode() const { return m_mode; }

@@ -7,6 +7,7 @@
 #include "ImageTypes.h"
 #include "LeftPanelDlg.h"
 #include "Menu.h"
+#include "ProgramCommandIds.h"
 #include "SendMessageDlg.h"
 #include "StringTable.h"
 #include "ToolTipCtrl.h"
@@ -94,7 +95,7 @@ ON_WM_LBUTTONDBLCLK()
 ON_WM_RBUTTONDOWN()
 ON_WM_RBUTTONUP()
 ON_WM_MENUCHAR()
-ON_COMMAND(CFriendListCtrl::kSendMessageCommand, &CFriendListCtrl::OnSendMessage)
+ON_COMMAND(command_ids::kSendMessageCommand, &CFriendListCtrl::OnSendMessage)
 ON_MESSAGE(CWebPicDownloader::kFriendIconDone, &CFriendListCtrl::OnIconDownloaded)
 ON_WM_SIZE()
 ON_MESSAGE(CWebPicDownloader::kThumbnailDone, &CFriendListCtrl::OnThumbnailDownloaded)

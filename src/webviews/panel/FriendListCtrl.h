@@ -36,8 +36,6 @@ public:
     static constexpr int kRowHeight = 30;
     // State bit of the hovered cell.
     static constexpr UINT kStateHover = 0x100;
-    // The command of the friend menu's "send a message" item.
-    static constexpr UINT kSendMessageCommand = 32820;
     // The friend views' child ids.
     static constexpr UINT kAlbumViewId = 59651;
     static constexpr UINT kSpaceViewId = 59652;

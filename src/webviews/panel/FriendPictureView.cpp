@@ -1,6 +1,7 @@
 #include "FriendPictureView.h"
 
 #include "Clipboard.h"
+#include "ConnectionLostMessage.h"
 #include "DC.h"
 #include "DesktopOpen.h"
 #include "Dialog.h"
@@ -8,6 +9,7 @@
 #include "Gdi.h"
 #include "MenuEx.h"
 #include "PageChooserRows.h"
+#include "ProgramCommandIds.h"
 #include "ServiceAddress.h"
 #include "StringTable.h"
 #include "UiFont.h"
@@ -35,7 +37,6 @@ constexpr UINT kDropRefusedCursor = 448;
 constexpr UINT kViewPictureMenu = 495;
 constexpr UINT kFriendsCrumbText = 42254; // "好友的相册": its first two characters are the first link
 constexpr UINT kShownTotalRow = 41442; // "允许查看  %d张图片"
-constexpr UINT kViewConnectionLost = WM_USER + 500;
 // The picture menu's items that a friend's picture does not offer: download, add to a web album, delete.
 constexpr std::array<UINT, 3> kOwnPictureCommands{32813, 41904, 32821};
 constexpr int kDragThreshold = 8;
@@ -84,8 +85,8 @@ ON_WM_LBUTTONUP()
 ON_WM_LBUTTONDBLCLK()
 ON_WM_RBUTTONUP()
 ON_WM_MENUCHAR()
-ON_COMMAND(CFriendPictureView::kOpenPhotoPageCommand, &CFriendPictureView::OnOpenPhotoPage)
-ON_COMMAND(CFriendPictureView::kCopyPhotoLinkCommand, &CFriendPictureView::OnCopyPhotoLink)
+ON_COMMAND(command_ids::kOpenWebPageCommand, &CFriendPictureView::OnOpenPhotoPage)
+ON_COMMAND(command_ids::kCopyWebLinkCommand, &CFriendPictureView::OnCopyPhotoLink)
 END_MESSAGE_MAP()
 
 CFriendPictureView::CFriendPictureView(UINT templateId, UINT comboId, UINT focusButtonId)
@@ -301,7 +302,7 @@ void CFriendPictureView::ReportCallResult(int result)
     // A fault was logged by the client; a service without answer signs the user out with a message.
     if (result == kCallFailed && m_owner)
         if (const HWND window = m_owner->ConnectionLostWindow())
-            ::PostMessage(window, kViewConnectionLost, 0, -1);
+            ::PostMessage(window, WM_WEB_CONNECTION_LOST, 0, -1);
 }
 
 void CFriendPictureView::LeaveToFriendList()

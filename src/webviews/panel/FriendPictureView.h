@@ -34,8 +34,6 @@ public:
     static constexpr int kChooserHeight = 16;
     // Where the first row of cells begins, at scroll position 0.
     static constexpr int kGridTop = 20;
-    static constexpr UINT kOpenPhotoPageCommand = 42325;
-    static constexpr UINT kCopyPhotoLinkCommand = 1751;
 
     // The friend list's pager and thumbnail downloader, which the views share.
     void AttachPager(CWebPicDownloader& downloader, CWebThumbPager& pager);

@@ -51,7 +51,7 @@ public:
     virtual void ShowFriendList() = 0;
     // Queues the downloads while the user is signed in: 1 then, 0 (nothing queued) otherwise.
     virtual int QueueDownloads(std::vector<DownloadJob> jobs) = 0;
-    // Told (WM_USER + 500, lParam -1) when a call finds the service without answer.
+    // Told (WM_WEB_CONNECTION_LOST, lParam -1) when a call finds the service without answer.
     virtual HWND ConnectionLostWindow() = 0;
     // The main window's folders and albums that take dragged pictures; null while there are none.
     virtual IWebDropTargets* DropTargets() = 0;

@@ -4,6 +4,7 @@
 // pictures once signed in, and a painted band at the bottom. The panel owns the transfer manager: every upload,
 // download and face data job is queued and started through it, and only while the user is signed in.
 
+#include "ConnectionLostMessage.h"
 #include "Dialog.h"
 #include "Gdi.h"
 #include "GifAnimStatic.h"
@@ -30,8 +31,6 @@ class COutBarSpaceDlg;
 class ISecretStore;
 
 // Messages the panel takes besides the transfer manager's restarts (TransferManager.h).
-// A web view lost its connection: the user is signed out and told so.
-constexpr UINT WM_WEB_CONNECTION_LOST = WM_USER + 500;
 // The main window asks for the recognition results.
 constexpr UINT WM_FETCH_RECOGNITION_RESULTS = WM_USER + 506;
 // The transfer window ends the uploads or the downloads.

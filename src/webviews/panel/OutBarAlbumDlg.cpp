@@ -9,6 +9,7 @@
 #include "MessageDlg.h"
 #include "OutBarSpaceDlg.h"
 #include "PageChooserRows.h"
+#include "ProgramCommandIds.h"
 #include "StringTable.h"
 #include "UiFont.h"
 #include "Unicode.h"
@@ -50,18 +51,6 @@ constexpr UINT kDeleteAlbumQuestion = 41307;
 constexpr UINT kNewAlbumFallbackName = 42318;
 constexpr UINT kMyAlbumsText = 42266;
 
-constexpr UINT kNewAlbumCommand = 32816;
-constexpr UINT kEditAlbumCommand = 32817;
-constexpr UINT kDeleteAlbumCommand = 32818;
-constexpr UINT kDownloadAlbumCommand = 32819;
-constexpr UINT kOpenInBrowserCommand = 42325;
-constexpr UINT kDownloadPicturesCommand = 32813;
-constexpr UINT kCopyLinkCommand = 1751;
-constexpr UINT kAddToAlbumCommand = 41904;
-constexpr UINT kDeletePicturesCommand = 32821;
-constexpr UINT kMoveToAlbumCommand = 42231;
-constexpr UINT kRemoveFromAlbumCommand = 41905;
-
 constexpr int kButtonHeight = 30;
 constexpr int kStripHeight = 18;
 constexpr int kChooserTop = 18;
@@ -102,21 +91,21 @@ ON_WM_MOUSEMOVE()
 ON_WM_MOUSEWHEEL()
 ON_WM_VSCROLL()
 ON_WM_MENUCHAR()
-ON_MESSAGE(WM_USER + 502, &COutBarAlbumDlg::OnThumbnailDownloaded)
+ON_MESSAGE(CWebPicDownloader::kThumbnailDone, &COutBarAlbumDlg::OnThumbnailDownloaded)
 ON_MESSAGE(CWebThumbPager::kPageCountChanged, &COutBarAlbumDlg::OnPageCountChanged)
 ON_CONTROL(CBN_SELCHANGE, kPageChooserId, &COutBarAlbumDlg::OnPageSelected)
 ON_BN_CLICKED(kNewAlbumButtonId, &COutBarAlbumDlg::OnNewAlbum)
-ON_COMMAND(kNewAlbumCommand, &COutBarAlbumDlg::OnNewAlbum)
-ON_COMMAND(kEditAlbumCommand, &COutBarAlbumDlg::OnEditAlbum)
-ON_COMMAND(kDeleteAlbumCommand, &COutBarAlbumDlg::OnDeleteAlbum)
-ON_COMMAND(kDownloadAlbumCommand, &COutBarAlbumDlg::OnDownloadAlbum)
-ON_COMMAND(kOpenInBrowserCommand, &COutBarAlbumDlg::OnOpenInBrowser)
-ON_COMMAND(kDownloadPicturesCommand, &COutBarAlbumDlg::OnDownloadPictures)
-ON_COMMAND(kCopyLinkCommand, &COutBarAlbumDlg::OnCopyLink)
-ON_COMMAND(kAddToAlbumCommand, &COutBarAlbumDlg::OnAddToAlbum)
-ON_COMMAND(kDeletePicturesCommand, &COutBarAlbumDlg::OnDeletePictures)
-ON_COMMAND(kMoveToAlbumCommand, &COutBarAlbumDlg::OnMoveToAlbum)
-ON_COMMAND(kRemoveFromAlbumCommand, &COutBarAlbumDlg::OnRemoveFromAlbum)
+ON_COMMAND(command_ids::kNewWebAlbumCommand, &COutBarAlbumDlg::OnNewAlbum)
+ON_COMMAND(command_ids::kEditWebAlbumCommand, &COutBarAlbumDlg::OnEditAlbum)
+ON_COMMAND(command_ids::kDeleteWebAlbumCommand, &COutBarAlbumDlg::OnDeleteAlbum)
+ON_COMMAND(command_ids::kDownloadWebAlbumCommand, &COutBarAlbumDlg::OnDownloadAlbum)
+ON_COMMAND(command_ids::kOpenWebPageCommand, &COutBarAlbumDlg::OnOpenInBrowser)
+ON_COMMAND(command_ids::kDownloadWebPicturesCommand, &COutBarAlbumDlg::OnDownloadPictures)
+ON_COMMAND(command_ids::kCopyWebLinkCommand, &COutBarAlbumDlg::OnCopyLink)
+ON_COMMAND(command_ids::kAddToWebAlbumCommand, &COutBarAlbumDlg::OnAddToAlbum)
+ON_COMMAND(command_ids::kDeleteWebPicturesCommand, &COutBarAlbumDlg::OnDeletePictures)
+ON_COMMAND(command_ids::kMoveToWebAlbumCommand, &COutBarAlbumDlg::OnMoveToAlbum)
+ON_COMMAND(command_ids::kRemoveFromWebAlbumCommand, &COutBarAlbumDlg::OnRemoveFromAlbum)
 END_MESSAGE_MAP()
 
 COutBarAlbumDlg::COutBarAlbumDlg() : CFormView(IDD)
@@ -918,7 +907,8 @@ void COutBarAlbumDlg::ShowContextMenu(int popup, CPoint client)
     menu.LoadOwnerDrawMenu(kContextMenu);
     CMenu* items = menu.GetSubMenu(popup);
     if (popup == kAlbumPopup && !m_albumTree.GetSelectedItem())
-        for (const UINT command : {kEditAlbumCommand, kDeleteAlbumCommand, kDownloadAlbumCommand})
+        for (const UINT command : {command_ids::kEditWebAlbumCommand, command_ids::kDeleteWebAlbumCommand,
+                 command_ids::kDownloadWebAlbumCommand})
             items->EnableMenuItem(command, MF_BYCOMMAND | MF_GRAYED);
     ClientToScreen(&client);
     items->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, client.x, client.y, this);

@@ -2,6 +2,7 @@
 
 #include "CatalogCaches.h"
 #include "Clipboard.h"
+#include "ConnectionLostMessage.h"
 #include "DC.h"
 #include "DesktopOpen.h"
 #include "Dialog.h"
@@ -12,8 +13,10 @@
 #include "MltImageEntity.h"
 #include "OutBarAlbumDlg.h"
 #include "PageChooserRows.h"
+#include "ProgramCommandIds.h"
 #include "ProgramFolder.h"
 #include "StringTable.h"
+#include "TransferManager.h"
 #include "VirtualKeys.h"
 #include "WebAlbumDownloads.h"
 #include "WebPhotoPage.h"
@@ -83,11 +86,11 @@ ON_WM_VSCROLL()
 ON_WM_MENUCHAR()
 ON_CONTROL(CBN_SELCHANGE, COutBarSpaceDlg::kPageChooserId, &COutBarSpaceDlg::OnPageChosen)
 ON_CONTROL(CBN_CLOSEUP, COutBarSpaceDlg::kPageChooserId, &COutBarSpaceDlg::OnPageChooserClosed)
-ON_COMMAND(COutBarSpaceDlg::kDownloadCommand, &COutBarSpaceDlg::OnDownload)
-ON_COMMAND(COutBarSpaceDlg::kDeleteCommand, &COutBarSpaceDlg::OnDelete)
-ON_COMMAND(COutBarSpaceDlg::kOpenInBrowserCommand, &COutBarSpaceDlg::OnOpenSelectedInBrowser)
-ON_COMMAND(COutBarSpaceDlg::kCopyLinkCommand, &COutBarSpaceDlg::OnCopyLink)
-ON_COMMAND(COutBarSpaceDlg::kAddToAlbumCommand, &COutBarSpaceDlg::OnAddToAlbum)
+ON_COMMAND(command_ids::kDownloadWebPicturesCommand, &COutBarSpaceDlg::OnDownload)
+ON_COMMAND(command_ids::kDeleteWebPicturesCommand, &COutBarSpaceDlg::OnDelete)
+ON_COMMAND(command_ids::kOpenWebPageCommand, &COutBarSpaceDlg::OnOpenSelectedInBrowser)
+ON_COMMAND(command_ids::kCopyWebLinkCommand, &COutBarSpaceDlg::OnCopyLink)
+ON_COMMAND(command_ids::kAddToWebAlbumCommand, &COutBarSpaceDlg::OnAddToAlbum)
 ON_MESSAGE(CWebThumbPager::kPageCountChanged, &COutBarSpaceDlg::OnPageCount)
 ON_MESSAGE(CWebPicDownloader::kThumbnailDone, &COutBarSpaceDlg::OnThumbnailDone)
 ON_MESSAGE(kSpaceListChanged, &COutBarSpaceDlg::OnListChanged)
@@ -112,11 +115,11 @@ WebPictureWorkerEvents COutBarSpaceDlg::WorkerEvents()
 {
     // The workers may outlive the window: they only post, to windows that may be gone by then.
     const std::shared_ptr<const WorkerTargets> targets = m_targets;
-    return {[targets] { ::PostMessage(targets->leftPanel, kServiceUnreachableMessage, 0, kServiceUnreachableFlag); },
-        [targets] { ::PostMessage(targets->leftPanel, kReloadWebAlbumsMessage, 0, 0); },
+    return {[targets] { ::PostMessage(targets->leftPanel, WM_WEB_CONNECTION_LOST, 0, kServiceUnreachableFlag); },
+        [targets] { ::PostMessage(targets->leftPanel, WM_RELOAD_WEB_ALBUMS, 0, 0); },
         [targets] {
             ::PostMessage(targets->page, kSpaceListChanged, 0, 0);
-            ::PostMessage(targets->leftPanel, kReloadWebAlbumsMessage, 0, 0);
+            ::PostMessage(targets->leftPanel, WM_RELOAD_WEB_ALBUMS, 0, 0);
         }};
 }
 

@@ -42,15 +42,8 @@ public:
     static constexpr int kChooserHeight = 16;
     // The first row of cells begins below the chooser.
     static constexpr int kGridTop = 20;
-    static constexpr UINT kDownloadCommand = 32813;
-    static constexpr UINT kDeleteCommand = 32821;
-    static constexpr UINT kOpenInBrowserCommand = 42325;
-    static constexpr UINT kCopyLinkCommand = 1751;
-    static constexpr UINT kAddToAlbumCommand = 41904;
-    // Posted to the left panel: a service call got no answer (lParam -1); the web albums must be reloaded.
-    static constexpr UINT kServiceUnreachableMessage = WM_USER + 500;
+    // What the left panel is told (WM_WEB_CONNECTION_LOST) when a service call got no answer.
     static constexpr LPARAM kServiceUnreachableFlag = -1;
-    static constexpr UINT kReloadWebAlbumsMessage = WM_USER + 511;
 
     COutBarSpaceDlg();
     ~COutBarSpaceDlg() override;

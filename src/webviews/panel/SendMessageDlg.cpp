@@ -1,5 +1,6 @@
 #include "SendMessageDlg.h"
 
+#include "ConnectionLostMessage.h"
 #include "FriendRecords.h"
 #include "MessageDlg.h"
 #include "StringTable.h"
@@ -22,7 +23,6 @@ constexpr UINT kCancelTipText = 41294;
 constexpr UINT kOkBitmap = 608;
 constexpr UINT kCancelBitmap = 589;
 constexpr UINT kMessageBoxOk = 0;
-constexpr UINT kConnectionLostMessage = WM_USER + 500;
 constexpr COLORREF kLabelBackground = 0xF9F9F9;
 
 } // namespace
@@ -111,7 +111,7 @@ void CSendMessageDlg::OnSent(int result)
     if (result == kCallDone)
         ShowMessageBox(LoadStringResource(kSentText), kMessageBoxOk, false);
     else if (result == kCallFailed && m_connectionLostWindow)
-        ::PostMessage(m_connectionLostWindow, kConnectionLostMessage, 0, -1);
+        ::PostMessage(m_connectionLostWindow, WM_WEB_CONNECTION_LOST, 0, -1);
     // A fault's message was shown by the client.
     EndDialog(IDOK);
 }

@@ -22,7 +22,7 @@ public:
 
     // The friends the message goes to, and their names as the dialog shows them. Before the dialog runs.
     void SetRecipients(const std::vector<std::int32_t>& friendIds, const CString& names);
-    // The window told (message WM_USER + 500, wParam 0, lParam -1) when the service did not answer.
+    // The window told (WM_WEB_CONNECTION_LOST, wParam 0, lParam -1) when the service did not answer.
     void ReportLostConnectionTo(HWND window) { m_connectionLostWindow = window; }
 
     bool IsSending() const { return m_sender.IsRunning(); }

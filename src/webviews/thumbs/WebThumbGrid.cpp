@@ -3,6 +3,7 @@
 #include "DC.h"
 #include "Gdi.h"
 #include "MltImageEntity.h"
+#include "ProgramCommandIds.h"
 #include "VirtualKeys.h"
 #include "WebPicDownloader.h"
 #include "WebThumbPager.h"
@@ -285,7 +286,7 @@ CWebThumbGrid::KeyResult CWebThumbGrid::KeyDown(UINT virtualKey, bool ctrlHeld)
         }
         break;
     case VK_DELETE:
-        result.command = kDeletePicturesCommand;
+        result.command = command_ids::kDeleteWebPicturesCommand;
         break;
     case 'A':
         if (ctrlHeld) {

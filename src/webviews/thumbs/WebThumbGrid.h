@@ -34,8 +34,6 @@ public:
     static constexpr BYTE kRubberBandAlpha = 32;
     static constexpr UINT kSelectedMarkBitmap = 21;
     static constexpr UINT kHoverMarkBitmap = 22;
-    // Run by Delete.
-    static constexpr UINT kDeletePicturesCommand = 32821;
 
     // gridTop: the client y (at scroll position 0) where the first row of cells begins; the views differ by
     // what they show above their pictures.

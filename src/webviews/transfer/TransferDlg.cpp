@@ -5,6 +5,7 @@
 #include "Menu.h"
 #include "PictureCatalog.h"
 #include "PlaySound.h"
+#include "ProgramCommandIds.h"
 #include "StringTable.h"
 #include "TransferManager.h"
 #include "TransferPanel.h"
@@ -185,7 +186,7 @@ ON_NOTIFY(NM_RCLICK, kUploadListId, &CTransferDlg::OnUploadListRightClick)
 ON_NOTIFY(NM_RCLICK, kDownloadListId, &CTransferDlg::OnDownloadListRightClick)
 ON_NOTIFY(NM_DBLCLK, kUploadListId, &CTransferDlg::OnUploadListDblClick)
 ON_NOTIFY(NM_CLICK, kUploadListId, &CTransferDlg::OnUploadListClick)
-ON_COMMAND(kRetryCommand, &CTransferDlg::OnRetry)
+ON_COMMAND(command_ids::kRetryTransferCommand, &CTransferDlg::OnRetry)
 END_MESSAGE_MAP()
 
 CTransferDlg::CTransferDlg() : CCaptionDlg(kTemplateId) {}
@@ -635,7 +636,7 @@ void CTransferDlg::OnListRightClick(NMHDR* header, int whichList)
         return;
     const CString state = activate->iItem >= 0 ? list.GetItemText(activate->iItem, 2) : CString();
     if (state != StateText(statesText, kTransferFailed) && state != StateText(statesText, kTransferCancelled))
-        popup->EnableMenuItem(kRetryCommand, MF_BYCOMMAND | MF_GRAYED);
+        popup->EnableMenuItem(command_ids::kRetryTransferCommand, MF_BYCOMMAND | MF_GRAYED);
     CPoint cursor;
     GetCursorPos(&cursor);
     popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y, this);

@@ -44,7 +44,6 @@ public:
     static constexpr int kDownloadRemainingId = 1623;
     static constexpr int kUploadRateId = 1715;
     static constexpr int kDownloadRateId = 1710;
-    static constexpr UINT kRetryCommand = 42416;
     // The compact strip's size in pixels.
     static constexpr int kCompactWidth = 325;
     static constexpr int kCompactHeight = 26;

@@ -136,7 +136,7 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(CRecordingLeftPanel, CWnd)
-ON_MESSAGE(WM_WEB_CALL_FAILED, &CRecordingLeftPanel::OnWebCallFailed)
+ON_MESSAGE(WM_WEB_CONNECTION_LOST, &CRecordingLeftPanel::OnWebCallFailed)
 END_MESSAGE_MAP()
 
 class WebAlbumDlgTest : public mlt::test::WebServiceTest {

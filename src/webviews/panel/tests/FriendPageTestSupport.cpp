@@ -1,5 +1,6 @@
 #include "FriendPageTestSupport.h"
 
+#include "ConnectionLostMessage.h"
 #include "ProgramFolder.h"
 #include "UiTestSupport.h"
 #include "Unicode.h"
@@ -9,12 +10,10 @@
 
 namespace mlt::test {
 
-namespace {
-constexpr UINT kConnectionLostMessage = WM_USER + 500;
-}
+namespace {}
 
 BEGIN_MESSAGE_MAP(CStandInLeftPanel, CWnd)
-ON_MESSAGE(kConnectionLostMessage, &CStandInLeftPanel::OnConnectionLost)
+ON_MESSAGE(WM_WEB_CONNECTION_LOST, &CStandInLeftPanel::OnConnectionLost)
 END_MESSAGE_MAP()
 
 LRESULT CStandInLeftPanel::OnConnectionLost(WPARAM, LPARAM lParam)

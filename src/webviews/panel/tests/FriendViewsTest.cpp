@@ -5,6 +5,7 @@
 #include "FrdSpaceView.h"
 #include "FriendListCtrl.h"
 #include "FriendPageTestSupport.h"
+#include "ProgramCommandIds.h"
 
 #include "Clipboard.h"
 #include "FileSystem.h"
@@ -339,7 +340,7 @@ TEST_F(FriendViewsTest, KeysMoveTheSelectionAndThePhotoPageOpensOrIsCopied)
     EXPECT_EQ(std::vector<int>{3}, view.GetGrid()->Selection());
     const std::string address
         = "http://photos.example/photo/" + std::to_string(records[3].fsid) + "/" + WideToUtf8(records[3].webId);
-    view.SendMessage(WM_COMMAND, CFriendPictureView::kCopyPhotoLinkCommand, 0);
+    view.SendMessage(WM_COMMAND, command_ids::kCopyWebLinkCommand, 0);
     EXPECT_EQ(address, WideToUtf8(GetClipboardText()));
     SendKey(window, 'D');
     EXPECT_TRUE(view.GetGrid()->Selection().empty());

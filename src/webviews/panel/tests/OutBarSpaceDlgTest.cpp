@@ -5,6 +5,7 @@
 #include "OutBarSpaceDlg.h"
 #include "Clipboard.h"
 #include "GuiTestSupport.h"
+#include "ProgramCommandIds.h"
 #include "ProgramFolder.h"
 #include "TestPictures.h"
 #include "UiTestSupport.h"
@@ -170,10 +171,10 @@ TEST_F(OutBarSpaceDlgTest, SignedInPageShowsTheFirstPageAndMovesTheSelectionByKe
     PumpFor(50);
     const int columns = m_page->Grid().Columns();
     EXPECT_EQ(std::vector<int>{1 + columns}, m_page->Grid().Selection());
-    m_page->SendMessage(WM_COMMAND, COutBarSpaceDlg::kDownloadCommand, 0);
+    m_page->SendMessage(WM_COMMAND, command_ids::kDownloadWebPicturesCommand, 0);
     EXPECT_TRUE(m_queued.empty()) << "no picture folder is known";
     COutBarSpaceDlg::SetDefaultDownloadFolder(u"/nonexistent/folder", false);
-    m_page->SendMessage(WM_COMMAND, COutBarSpaceDlg::kDownloadCommand, 0);
+    m_page->SendMessage(WM_COMMAND, command_ids::kDownloadWebPicturesCommand, 0);
     ASSERT_EQ(1u, m_queued.size());
     EXPECT_EQ(webIds[1 + columns], m_queued[0].webId);
     SaveScreenshot(m_leftPanel.GetSafeHwnd(), "space_page_signed_in");
@@ -219,7 +220,7 @@ TEST_F(OutBarSpaceDlgTest, PictureCommandsActOnTheFirstSelectedPicture)
     Send(WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, CellCentre(0));
     Send(WM_LBUTTONUP, MK_CONTROL, CellCentre(0));
     EXPECT_EQ((std::vector<int>{3, 0}), m_page->Grid().Selection());
-    m_page->SendMessage(WM_COMMAND, COutBarSpaceDlg::kOpenInBrowserCommand, 0);
+    m_page->SendMessage(WM_COMMAND, command_ids::kOpenWebPageCommand, 0);
     ASSERT_EQ(2u, m_page->opened.size());
     EXPECT_EQ(photoPage(3), m_page->opened[1]);
 
@@ -232,9 +233,9 @@ TEST_F(OutBarSpaceDlgTest, PictureCommandsActOnTheFirstSelectedPicture)
 
     // Add to an album: nothing when the user cancels the chooser, else the selection goes to the chosen album.
     const std::string album = Unquote(m_double.Service("add_album", "{'owner': 'ann', 'name': 'trip'}"));
-    m_page->SendMessage(WM_COMMAND, COutBarSpaceDlg::kAddToAlbumCommand, 0);
+    m_page->SendMessage(WM_COMMAND, command_ids::kAddToWebAlbumCommand, 0);
     m_page->chosenAlbum = Utf8ToCString(album);
-    m_page->SendMessage(WM_COMMAND, COutBarSpaceDlg::kAddToAlbumCommand, 0);
+    m_page->SendMessage(WM_COMMAND, command_ids::kAddToWebAlbumCommand, 0);
     EXPECT_TRUE(PumpUntil([&] {
         return m_double.Service("state", "{'what': 'albums'}")
                    .find(WideToUtf8(webIds[3]) + "', '" + WideToUtf8(webIds[0]))

@@ -8,6 +8,7 @@
 #include "Menu.h"
 #include "MenuMnemonicTable.h"
 #include "PageChooserRows.h"
+#include "ProgramCommandIds.h"
 #include "ServiceDoubleTest.h"
 #include "TestCanvas.h"
 #include "TestPictures.h"
@@ -180,7 +181,7 @@ TEST_F(WebThumbGridTest, KeysMoveTheSingleSelectionAndSayWhereToScroll)
         {"ctrl+A", {3}, 0, 'A', true, all, {}, {}},
         {"A without ctrl", {3}, 0, 'A', false, {3}, {}, {}},
         {"D clears without ctrl", {3, 4}, 0, 'D', false, {}, {}, {}},
-        {"delete runs the command", {3}, 0, VK_DELETE, false, {3}, {}, CWebThumbGrid::kDeletePicturesCommand},
+        {"delete runs the command", {3}, 0, VK_DELETE, false, {3}, {}, command_ids::kDeleteWebPicturesCommand},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
