@@ -24,6 +24,7 @@
 #include "MainFrameSetup.h"
 #include "MainWindowLinks.h"
 #include "PictureCatalog.h"
+#include "ProgramCommandIds.h"
 #include "ResourceModule.h"
 #include "StatusSettings.h"
 #include "ThumbDecorations.h"
@@ -216,7 +217,7 @@ public:
                 break;
             }
         }
-        m_frame->SendMessage(WM_COMMAND, browse_ids::kShowSinglePictureCommand, 0);
+        m_frame->SendMessage(WM_COMMAND, command_ids::kShowSinglePictureCommand, 0);
         m_frame->UpdateWindow();
         PumpWaitingMessages();
         return m_frame->m_pictureEntity.m_path == large && m_frame->m_pictureEntity.GetZoom() < 1.0F;
