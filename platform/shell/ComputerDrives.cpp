@@ -114,3 +114,14 @@ std::vector<CString> ListComputerDrives()
 {
     return ComputerDrivesOf(ReadMountInfo(), GetHomeFolder(), IsRemovableDevice);
 }
+
+bool IsOnRemovableMedia(const CString& path)
+{
+    const std::vector<CString> roots = RemovableDriveRootsOf(ReadMountInfo(), IsRemovableDevice);
+    return std::any_of(roots.begin(), roots.end(), [&path](const CString& root) {
+        CString prefix = root;
+        if (prefix.Right(1) != u"/")
+            prefix += u"/";
+        return path == root || path.Left(prefix.GetLength()) == prefix;
+    });
+}
