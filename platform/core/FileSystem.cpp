@@ -104,6 +104,14 @@ CString PathWithoutTrailingSeparator(const CString& path)
     return result;
 }
 
+CString PathWithTrailingSeparator(const CString& path)
+{
+    if (path.IsEmpty())
+        return path;
+    const CString trimmed = PathWithoutTrailingSeparator(path);
+    return IsSeparator(trimmed[trimmed.GetLength() - 1]) ? trimmed : trimmed + u'/';
+}
+
 bool PathExists(const CString& path)
 {
     struct stat st {};

@@ -119,9 +119,7 @@ bool IsOnRemovableMedia(const CString& path)
 {
     const std::vector<CString> roots = RemovableDriveRootsOf(ReadMountInfo(), IsRemovableDevice);
     return std::any_of(roots.begin(), roots.end(), [&path](const CString& root) {
-        CString prefix = root;
-        if (prefix.Right(1) != u"/")
-            prefix += u"/";
+        const CString prefix = PathWithTrailingSeparator(root);
         return path == root || path.Left(prefix.GetLength()) == prefix;
     });
 }

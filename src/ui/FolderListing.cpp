@@ -1,6 +1,7 @@
 #include "FolderListing.h"
 
 #include "ComputerDrives.h"
+#include "FileSystem.h"
 #include "Unicode.h"
 #include "WindowSystem.h"
 
@@ -180,12 +181,5 @@ void CFolderListingWorker::Post(Job job)
 
 CString JoinFolderPath(const CString& folder, const CString& name)
 {
-    return WithTrailingSeparator(folder) + name;
-}
-
-CString WithTrailingSeparator(const CString& path)
-{
-    if (path.IsEmpty() || path[path.GetLength() - 1] != u'/')
-        return path + u"/";
-    return path;
+    return PathWithTrailingSeparator(folder) + name;
 }

@@ -107,5 +107,3 @@ private:
 
 // Joins a folder path and a name with one separator.
 CString JoinFolderPath(const CString& folder, const CString& name);
-// The path with one trailing separator ("/" stays "/").
-CString WithTrailingSeparator(const CString& path);

@@ -1,5 +1,6 @@
 #include "FolderTreeCtrl.h"
 
+#include "FileSystem.h"
 #include "Unicode.h"
 
 #include <unistd.h>
@@ -18,8 +19,8 @@ const char16_t* const kComputerText = u"我的电脑";
 
 bool IsBelowOrSame(const CString& path, const CString& folder)
 {
-    const CString prefix = WithTrailingSeparator(folder);
-    const CString tested = WithTrailingSeparator(path);
+    const CString prefix = PathWithTrailingSeparator(folder);
+    const CString tested = PathWithTrailingSeparator(path);
     return tested.GetLength() >= prefix.GetLength() && tested.Left(prefix.GetLength()) == prefix;
 }
 
@@ -168,7 +169,7 @@ void CFolderTreeCtrl::ContinueTowardsTarget(HTREEITEM filled)
     }
     if (!next)
         return;
-    if (WithTrailingSeparator(GetItemPath(next)) == WithTrailingSeparator(m_target)) {
+    if (PathWithTrailingSeparator(GetItemPath(next)) == PathWithTrailingSeparator(m_target)) {
         m_target.Empty();
         SelectItem(next);
         EnsureVisible(next);
