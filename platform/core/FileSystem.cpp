@@ -66,13 +66,10 @@ CString PathJoin(const CString& folder, const CString& name)
 {
     if (folder.IsEmpty())
         return name;
-    CString joined = folder;
-    if (!IsSeparator(joined[joined.GetLength() - 1]))
-        joined += u'/';
     int skip = 0;
     while (skip < name.GetLength() && IsSeparator(name[skip]))
         ++skip;
-    return joined + name.Mid(skip);
+    return PathWithTrailingSeparator(folder) + name.Mid(skip);
 }
 
 CString PathFileName(const CString& path)

@@ -4,7 +4,6 @@
 
 #include "MainFrame.h"
 
-#include "CatalogPaths.h"
 #include "FileSystem.h"
 
 #include <algorithm>
@@ -187,7 +186,7 @@ void CMainFrame::ShowDiskFolder(const CString& path)
     // The tree tells of a change of its selection only: the folder it held selected while an album, a date or a
     // tag was shown is shown all the same. A folder the tree still opens its way to is told of once selected.
     const CString selected = m_folderPane.GetSelectedFolderPath();
-    if (selected == path || selected == WithOneTrailingSeparator(path))
+    if (selected == path || selected == PathWithTrailingSeparator(path))
         OnTreeSelectionChanged(kShellFolderTreeId, 0);
 }
 

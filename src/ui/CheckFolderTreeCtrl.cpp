@@ -151,7 +151,7 @@ void CCheckFolderTreeCtrl::FillChildren(HTREEITEM item, const FolderListing& lis
     } else {
         const CString path = GetItemPath(item);
         for (const FolderEntry& entry : *listing) {
-            const CString childPath = JoinFolderPath(path, entry.name) + u"/";
+            const CString childPath = PathJoin(path, entry.name) + u"/";
             if (!IsAllowed(childPath))
                 continue;
             const HTREEITEM child = InsertFolderItem(item, childPath.Left(childPath.GetLength() - 1), entry.hasContent);

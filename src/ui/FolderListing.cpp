@@ -1,7 +1,6 @@
 #include "FolderListing.h"
 
 #include "ComputerDrives.h"
-#include "FileSystem.h"
 #include "Unicode.h"
 #include "WindowSystem.h"
 
@@ -177,9 +176,4 @@ void CFolderListingWorker::Post(Job job)
         };
     });
     m_state->wake.notify_one();
-}
-
-CString JoinFolderPath(const CString& folder, const CString& name)
-{
-    return PathWithTrailingSeparator(folder) + name;
 }

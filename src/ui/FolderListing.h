@@ -105,5 +105,3 @@ private:
     CFolderListingWorker m_worker;
 };
 
-// Joins a folder path and a name with one separator.
-CString JoinFolderPath(const CString& folder, const CString& name);

@@ -133,7 +133,7 @@ void CFolderTreeCtrl::Fill(HTREEITEM item, const FolderListing& listing)
     const CString path = info.path;
     for (const FolderEntry& entry : listing.value_or(std::vector<FolderEntry>())) {
         InsertFolder(item, entry.name,
-            ItemInfo{JoinFolderPath(path, entry.name), entry.isLink, entry.unreadable, entry.unreadable},
+            ItemInfo{PathJoin(path, entry.name), entry.isLink, entry.unreadable, entry.unreadable},
             entry.hasContent, entry.unreadable ? kUnreadablePicture : kFolderPicture);
     }
     TVITEM children{};
@@ -190,7 +190,7 @@ bool CFolderTreeCtrl::CreateChildFolder(HTREEITEM item, const CString& name)
     const CString parentPath = GetItemPath(item);
     if (parentPath.IsEmpty() || !IsFolderName(name))
         return false;
-    const CString path = JoinFolderPath(parentPath, name);
+    const CString path = PathJoin(parentPath, name);
     if (!m_source->CreateFolder(path))
         return false;
     m_target = path;
@@ -218,7 +218,7 @@ bool CFolderTreeCtrl::RenameFolder(HTREEITEM item, const CString& name)
     const HTREEITEM parent = GetParentItem(item);
     if (found == m_items.end() || !parent)
         return false;
-    const CString path = JoinFolderPath(GetItemPath(parent), name);
+    const CString path = PathJoin(GetItemPath(parent), name);
     if (path == found->second.path)
         return true;
     // A name the folder cannot take (taken, or no folder name at all) leaves it as it was.

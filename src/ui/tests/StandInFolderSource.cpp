@@ -62,7 +62,7 @@ FolderListing CStandInFolderSource::List(const CString& folder, bool, const std:
         return std::nullopt;
     std::vector<FolderEntry> entries;
     for (const CString& name : ChildrenOf(path)) {
-        const CString child = JoinFolderPath(path, name);
+        const CString child = PathJoin(path, name);
         const bool unreadable = m_unreadable.count(child) != 0;
         entries.push_back(
             FolderEntry{name, !unreadable && !ChildrenOf(child).empty(), m_links.count(child) != 0, unreadable});
