@@ -104,4 +104,3 @@ private:
     unsigned m_lastListing = 0;
     CFolderListingWorker m_worker;
 };
-

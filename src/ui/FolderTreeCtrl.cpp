@@ -133,8 +133,8 @@ void CFolderTreeCtrl::Fill(HTREEITEM item, const FolderListing& listing)
     const CString path = info.path;
     for (const FolderEntry& entry : listing.value_or(std::vector<FolderEntry>())) {
         InsertFolder(item, entry.name,
-            ItemInfo{PathJoin(path, entry.name), entry.isLink, entry.unreadable, entry.unreadable},
-            entry.hasContent, entry.unreadable ? kUnreadablePicture : kFolderPicture);
+            ItemInfo{PathJoin(path, entry.name), entry.isLink, entry.unreadable, entry.unreadable}, entry.hasContent,
+            entry.unreadable ? kUnreadablePicture : kFolderPicture);
     }
     TVITEM children{};
     children.mask = TVIF_CHILDREN;
