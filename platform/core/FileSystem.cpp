@@ -66,13 +66,10 @@ CString PathJoin(const CString& folder, const CString& name)
 {
     if (folder.IsEmpty())
         return name;
-    CString joined = folder;
-    if (!IsSeparator(joined[joined.GetLength() - 1]))
-        joined += u'/';
     int skip = 0;
     while (skip < name.GetLength() && IsSeparator(name[skip]))
         ++skip;
-    return joined + name.Mid(skip);
+    return PathWithTrailingSeparator(folder) + name.Mid(skip);
 }
 
 CString PathFileName(const CString& path)
@@ -102,6 +99,14 @@ CString PathWithoutTrailingSeparator(const CString& path)
     while (result.GetLength() > 1 && IsSeparator(result[result.GetLength() - 1]))
         result.Delete(result.GetLength() - 1);
     return result;
+}
+
+CString PathWithTrailingSeparator(const CString& path)
+{
+    if (path.IsEmpty())
+        return path;
+    const CString trimmed = PathWithoutTrailingSeparator(path);
+    return IsSeparator(trimmed[trimmed.GetLength() - 1]) ? trimmed : trimmed + u'/';
 }
 
 bool PathExists(const CString& path)

@@ -24,8 +24,11 @@ CString PathFileName(const CString& path);
 CString PathFolder(const CString& path);
 // The text after the last "." of the last component, without the dot; empty when there is none.
 CString PathExtension(const CString& path);
-// Removes trailing separators except the root's.
+// The pair that every folder path is cut and joined with. Removes trailing separators except the root's.
 CString PathWithoutTrailingSeparator(const CString& path);
+// The path with exactly one trailing separator. The root stays "/", and an empty path stays empty: it names no
+// folder, and a separator would make it the root.
+CString PathWithTrailingSeparator(const CString& path);
 
 bool PathExists(const CString& path);
 

@@ -114,3 +114,12 @@ std::vector<CString> ListComputerDrives()
 {
     return ComputerDrivesOf(ReadMountInfo(), GetHomeFolder(), IsRemovableDevice);
 }
+
+bool IsOnRemovableMedia(const CString& path)
+{
+    const std::vector<CString> roots = RemovableDriveRootsOf(ReadMountInfo(), IsRemovableDevice);
+    return std::any_of(roots.begin(), roots.end(), [&path](const CString& root) {
+        const CString prefix = PathWithTrailingSeparator(root);
+        return path == root || path.Left(prefix.GetLength()) == prefix;
+    });
+}

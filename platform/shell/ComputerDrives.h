@@ -34,6 +34,10 @@ std::vector<CString> FixedDriveRootsOf(
 bool IsOnOpticalDisc(const CString& path);
 bool IsOnOpticalDiscOf(const std::vector<MountEntry>& mounts, const CString& path);
 
+// Whether the path lies on removable media (a memory card, a CD), whose folders are only listed, never
+// catalogued.
+bool IsOnRemovableMedia(const CString& path);
+
 // Whether a device path ("/dev/sdb1", a partition or a whole disk) lies on a disk that the system marks
 // removable (/sys/block/<disk>/removable).
 bool IsRemovableDevice(const CString& devicePath);

@@ -5,7 +5,7 @@
 #include "FolderChoiceDlg.h"
 #include "MenuEx.h"
 #include "MessageDlg.h"
-#include "SharedHelpers.h"
+#include "StatusSettings.h"
 #include "StringTable.h"
 #include "UserDirectories.h"
 

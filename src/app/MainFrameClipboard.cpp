@@ -11,6 +11,7 @@
 #include "CatalogueWrite.h"
 #include "Clipboard.h"
 #include "CmdUI.h"
+#include "ComputerDrives.h"
 #include "DragDrop.h"
 #include "FileList.h"
 #include "FileSystem.h"
@@ -20,7 +21,6 @@
 #include "MessageDlg.h"
 #include "PictureCatalog.h"
 #include "PictureScanner.h"
-#include "SharedHelpers.h"
 #include "StringTable.h"
 
 #include <algorithm>

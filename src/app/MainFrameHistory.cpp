@@ -4,11 +4,11 @@
 
 #include "MainFrame.h"
 
-#include "CatalogPaths.h"
 #include "FileSystem.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <list>
 
 namespace {
 
@@ -19,6 +19,15 @@ bool NamesAPlace(const CString& text)
         return true;
     std::error_code error;
     return !text.IsEmpty() && std::filesystem::exists(ToFsPath(text), error);
+}
+
+// A folder is one place with or without its trailing separator: the tree reports it with one, a user may type
+// it without.
+bool IsListed(const std::list<CString>& history, const CString& path)
+{
+    const CString place = PathWithoutTrailingSeparator(path);
+    return std::any_of(history.begin(), history.end(),
+        [&place](const CString& listed) { return PathWithoutTrailingSeparator(listed) == place; });
 }
 
 } // namespace
@@ -121,7 +130,7 @@ void CMainFrame::RecordPathInBox(const CString& path)
 {
     if (!m_pathCombo.GetSafeHwnd() || !NamesAPlace(path))
         return;
-    const bool known = std::find(m_pathHistory.begin(), m_pathHistory.end(), path) != m_pathHistory.end();
+    const bool known = IsListed(m_pathHistory, path);
     // The text a user is typing stays: a folder whose reload ends meanwhile (the one the program starts on, say)
     // only joins the list.
     const CWnd* focus = GetFocus();
@@ -144,8 +153,10 @@ void CMainFrame::SelectTypedPath(const CString& path)
 {
     if (!NamesAPlace(path))
         return;
-    if (std::find(m_pathHistory.begin(), m_pathHistory.end(), path) == m_pathHistory.end())
+    if (!IsListed(m_pathHistory, path)) {
         m_pathCombo.SetCurSel(m_pathCombo.AddString(path));
+        m_pathHistory.push_back(path);
+    }
     // The box names places of the disk page, whichever page showed its list last.
     ShowDiskPage();
     if (path == kComputerPathText) {
@@ -175,7 +186,7 @@ void CMainFrame::ShowDiskFolder(const CString& path)
     // The tree tells of a change of its selection only: the folder it held selected while an album, a date or a
     // tag was shown is shown all the same. A folder the tree still opens its way to is told of once selected.
     const CString selected = m_folderPane.GetSelectedFolderPath();
-    if (selected == path || selected == WithOneTrailingSeparator(path))
+    if (selected == path || selected == PathWithTrailingSeparator(path))
         OnTreeSelectionChanged(kShellFolderTreeId, 0);
 }
 

@@ -13,8 +13,8 @@
 #include "MountTable.h"
 #include "PictureScanProgressDlg.h"
 #include "PictureScanner.h"
+#include "ScanFolderRecords.h"
 #include "ScanFolderSettingsDlg.h"
-#include "SharedHelpers.h"
 #include "StringTable.h"
 #include "WindowSystem.h"
 

@@ -15,7 +15,6 @@
 #include "MainFrameGeometry.h"
 #include "MainWindowLinks.h"
 #include "PictureScanner.h"
-#include "SharedHelpers.h"
 #include "StatusSettings.h"
 #include "WindowSystem.h"
 

@@ -10,7 +10,7 @@
 #include "HoverButton.h"
 #include "ImageList.h"
 #include "ListCtrl.h"
-#include "SharedHelpers.h"
+#include "ScanFolderRecords.h"
 
 #include <memory>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "TagTree.h"
 
 #include "CatalogCaches.h"
+#include "NameIndexLetter.h"
 #include "NodeTrees.h"
-#include "SharedHelpers.h"
 #include "StringTable.h"
 
 #include <algorithm>

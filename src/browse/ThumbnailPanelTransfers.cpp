@@ -11,6 +11,7 @@
 #include "CatalogLookups.h"
 #include "CatalogPaths.h"
 #include "CatalogueWrite.h"
+#include "ComputerDrives.h"
 #include "FileErrorCause.h"
 #include "FileSystem.h"
 #include "FileTransferPopup.h"
@@ -18,7 +19,6 @@
 #include "PictureCatalog.h"
 #include "PictureFileTransfer.h"
 #include "PictureScanner.h"
-#include "SharedHelpers.h"
 #include "StatusSettings.h"
 #include "StringTable.h"
 

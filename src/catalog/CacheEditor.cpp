@@ -2,7 +2,7 @@
 
 #include "CatalogPaths.h"
 #include "CatalogWindows.h"
-#include "SharedHelpers.h"
+#include "NameIndexLetter.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -8,7 +8,6 @@
 #include "CatalogWindows.h"
 #include "FaceList.h"
 #include "PictureCatalog.h"
-#include "SharedHelpers.h"
 
 #include <map>
 #include <optional>

@@ -5,7 +5,7 @@
 #include "ComputerDrives.h"
 #include "IdListParam.h"
 #include "PictureCatalog.h"
-#include "SharedHelpers.h"
+#include "ScanFolderRecords.h"
 #include "Unicode.h"
 
 #include <cstdlib>

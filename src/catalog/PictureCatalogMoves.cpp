@@ -10,7 +10,6 @@
 #include "CatalogWindows.h"
 #include "FileSystem.h"
 #include "PictureCatalog.h"
-#include "SharedHelpers.h"
 
 #include <map>
 

@@ -2,8 +2,8 @@
 #include "CacheEditor.h"
 #include "CatalogPaths.h"
 #include "CatalogTransaction.h"
+#include "DateText.h"
 #include "PictureCatalog.h"
-#include "SharedHelpers.h"
 
 namespace {
 

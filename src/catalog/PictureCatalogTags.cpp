@@ -2,9 +2,9 @@
 #include "CatalogText.h"
 #include "CatalogTransaction.h"
 #include "CatalogWindows.h"
+#include "DateText.h"
 #include "IdListParam.h"
 #include "PictureCatalog.h"
-#include "SharedHelpers.h"
 
 #include <map>
 

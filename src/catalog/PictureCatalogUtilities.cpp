@@ -1,7 +1,7 @@
 #include "CatalogPaths.h"
+#include "DateText.h"
 #include "FileSystem.h"
 #include "PictureCatalog.h"
-#include "SharedHelpers.h"
 
 #include <algorithm>
 

@@ -3,9 +3,9 @@
 #include "CatalogStopFlags.h"
 #include "CatalogText.h"
 #include "IdListParam.h"
+#include "NameIndexLetter.h"
 #include "PictureCatalog.h"
 #include "SearchRun.h"
-#include "SharedHelpers.h"
 
 #include <algorithm>
 #include <functional>

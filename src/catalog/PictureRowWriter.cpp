@@ -1,7 +1,7 @@
 #include "PictureRowWriter.h"
 
+#include "DateText.h"
 #include "SQLite3Exception.h"
-#include "SharedHelpers.h"
 #include "Unicode.h"
 
 #include <limits>

@@ -4,9 +4,9 @@
 #include "CatalogPaths.h"
 #include "CatalogStopFlags.h"
 #include "ComputerDrives.h"
+#include "DateText.h"
 #include "FileSystem.h"
 #include "PictureCatalog.h"
-#include "SharedHelpers.h"
 #include "StatusSettings.h"
 #include "WorkQueues.h"
 

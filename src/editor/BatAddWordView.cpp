@@ -1,5 +1,6 @@
 #include "BatAddWordView.h"
 
+#include "FileSystem.h"
 #include "FolderChoiceDlg.h"
 #include "FolderListing.h"
 #include "StringTable.h"
@@ -134,7 +135,7 @@ void CBatAddWordView::OnBrowseOutputFolder()
     CFolderBrowser browser(GetSafeHwnd());
     if (!browser.Browse() || browser.GetPath().IsEmpty())
         return;
-    m_outputFolderEdit.SetWindowText(WithTrailingSeparator(browser.GetPath()));
+    m_outputFolderEdit.SetWindowText(PathWithTrailingSeparator(browser.GetPath()));
 }
 
 void CBatAddWordView::OnOverwrite()

@@ -1,5 +1,6 @@
 #include "BatWaterMarkView.h"
 
+#include "FileSystem.h"
 #include "FolderChoiceDlg.h"
 
 #include <algorithm>
@@ -128,11 +129,6 @@ void CBatWaterMarkView::OnChangeOffsetY()
 
 // --- Saving.
 
-CString CBatWaterMarkView::FolderWithSeparator(const CString& folder)
-{
-    return folder.IsEmpty() || folder.Right(1) == u"/" ? folder : folder + u"/";
-}
-
 void CBatWaterMarkView::OnBrowseOutputFolder()
 {
     if (m_saveAsRadio.GetCheck() != BST_CHECKED)
@@ -140,7 +136,7 @@ void CBatWaterMarkView::OnBrowseOutputFolder()
     CFolderBrowser browser(GetSafeHwnd());
     if (!browser.Browse())
         return;
-    if (const CString folder = FolderWithSeparator(browser.GetPath()); !folder.IsEmpty())
+    if (const CString folder = PathWithTrailingSeparator(browser.GetPath()); !folder.IsEmpty())
         m_outputFolderEdit.SetWindowText(folder);
 }
 

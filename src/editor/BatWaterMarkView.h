@@ -26,8 +26,6 @@ public:
     void OnOverwrite();
     void OnSaveAs();
     void OnBrowseOutputFolder();
-    // The chosen folder as the folder box shows it: with a separator at its end.
-    static CString FolderWithSeparator(const CString& folder);
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;

@@ -1,5 +1,6 @@
 #include "CheckFolderTreeCtrl.h"
 
+#include "FileSystem.h"
 #include "VirtualKeys.h"
 
 #include <algorithm>
@@ -53,7 +54,7 @@ BOOL CCheckFolderTreeCtrl::Init(LPCTSTR root, int fileContent, int mode)
         m_rootText.Empty();
         return TRUE;
     }
-    m_rootText = WithTrailingSeparator(rootPath);
+    m_rootText = PathWithTrailingSeparator(rootPath);
     const HTREEITEM item = InsertFolderItem(TVI_ROOT, m_rootText, false);
     GiveCheckPicture(item);
     ReloadChildren(item);
@@ -69,7 +70,7 @@ bool CCheckFolderTreeCtrl::FillDrives()
         return false;
     }
     for (const CString& drive : *drives) {
-        const CString path = WithTrailingSeparator(drive);
+        const CString path = PathWithTrailingSeparator(drive);
         if (!IsAllowed(path))
             continue;
         const HTREEITEM item = InsertFolderItem(TVI_ROOT, path, true);
@@ -150,7 +151,7 @@ void CCheckFolderTreeCtrl::FillChildren(HTREEITEM item, const FolderListing& lis
     } else {
         const CString path = GetItemPath(item);
         for (const FolderEntry& entry : *listing) {
-            const CString childPath = JoinFolderPath(path, entry.name) + u"/";
+            const CString childPath = PathJoin(path, entry.name) + u"/";
             if (!IsAllowed(childPath))
                 continue;
             const HTREEITEM child = InsertFolderItem(item, childPath.Left(childPath.GetLength() - 1), entry.hasContent);
@@ -167,15 +168,15 @@ bool CCheckFolderTreeCtrl::IsAllowed(const CString& path) const
 {
     if (m_matchMode == kExactMatch)
         return true;
-    const CString tested = WithTrailingSeparator(path);
+    const CString tested = PathWithTrailingSeparator(path);
     return std::any_of(m_allowedPaths.begin(), m_allowedPaths.end(),
-        [&](const CString& allowed) { return StartsWith(WithTrailingSeparator(allowed), tested); });
+        [&](const CString& allowed) { return StartsWith(PathWithTrailingSeparator(allowed), tested); });
 }
 
 bool CCheckFolderTreeCtrl::MatchesList(const CString& path, const std::vector<CString>& list) const
 {
     return std::any_of(list.begin(), list.end(), [&](const CString& entry) {
-        return m_matchMode == kExactMatch ? entry == path : StartsWith(path, WithTrailingSeparator(entry));
+        return m_matchMode == kExactMatch ? entry == path : StartsWith(path, PathWithTrailingSeparator(entry));
     });
 }
 

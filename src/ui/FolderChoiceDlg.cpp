@@ -1,5 +1,6 @@
 #include "FolderChoiceDlg.h"
 
+#include "FileSystem.h"
 #include "StringTable.h"
 #include "Unicode.h"
 
@@ -33,7 +34,7 @@ constexpr int kMaximumStartLength = 518;
 CString FreeFolderName(IFolderSource& source, const CString& parent)
 {
     CString name = kNewFolderName;
-    for (int number = 2; source.IsFolder(JoinFolderPath(parent, name)); ++number)
+    for (int number = 2; source.IsFolder(PathJoin(parent, name)); ++number)
         name.Format(u"%s (%d)", kNewFolderName, number);
     return name;
 }
@@ -180,7 +181,7 @@ std::optional<CString> CFolderChoiceDlg::FolderToChoose()
         return selectedPath;
     if (typed[0] != u'/' && selectedPath.IsEmpty())
         return std::nullopt;
-    const CString path = typed[0] == u'/' ? typed : JoinFolderPath(selectedPath, typed);
+    const CString path = typed[0] == u'/' ? typed : PathJoin(selectedPath, typed);
     if (!m_tree.Source().IsFolder(path))
         return std::nullopt;
     return path;

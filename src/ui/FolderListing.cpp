@@ -177,15 +177,3 @@ void CFolderListingWorker::Post(Job job)
     });
     m_state->wake.notify_one();
 }
-
-CString JoinFolderPath(const CString& folder, const CString& name)
-{
-    return WithTrailingSeparator(folder) + name;
-}
-
-CString WithTrailingSeparator(const CString& path)
-{
-    if (path.IsEmpty() || path[path.GetLength() - 1] != u'/')
-        return path + u"/";
-    return path;
-}

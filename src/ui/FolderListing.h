@@ -104,8 +104,3 @@ private:
     unsigned m_lastListing = 0;
     CFolderListingWorker m_worker;
 };
-
-// Joins a folder path and a name with one separator.
-CString JoinFolderPath(const CString& folder, const CString& name);
-// The path with one trailing separator ("/" stays "/").
-CString WithTrailingSeparator(const CString& path);

@@ -1,5 +1,6 @@
 #include "FolderTreeCtrl.h"
 
+#include "FileSystem.h"
 #include "Unicode.h"
 
 #include <unistd.h>
@@ -18,8 +19,8 @@ const char16_t* const kComputerText = u"我的电脑";
 
 bool IsBelowOrSame(const CString& path, const CString& folder)
 {
-    const CString prefix = WithTrailingSeparator(folder);
-    const CString tested = WithTrailingSeparator(path);
+    const CString prefix = PathWithTrailingSeparator(folder);
+    const CString tested = PathWithTrailingSeparator(path);
     return tested.GetLength() >= prefix.GetLength() && tested.Left(prefix.GetLength()) == prefix;
 }
 
@@ -132,8 +133,8 @@ void CFolderTreeCtrl::Fill(HTREEITEM item, const FolderListing& listing)
     const CString path = info.path;
     for (const FolderEntry& entry : listing.value_or(std::vector<FolderEntry>())) {
         InsertFolder(item, entry.name,
-            ItemInfo{JoinFolderPath(path, entry.name), entry.isLink, entry.unreadable, entry.unreadable},
-            entry.hasContent, entry.unreadable ? kUnreadablePicture : kFolderPicture);
+            ItemInfo{PathJoin(path, entry.name), entry.isLink, entry.unreadable, entry.unreadable}, entry.hasContent,
+            entry.unreadable ? kUnreadablePicture : kFolderPicture);
     }
     TVITEM children{};
     children.mask = TVIF_CHILDREN;
@@ -168,7 +169,7 @@ void CFolderTreeCtrl::ContinueTowardsTarget(HTREEITEM filled)
     }
     if (!next)
         return;
-    if (WithTrailingSeparator(GetItemPath(next)) == WithTrailingSeparator(m_target)) {
+    if (PathWithTrailingSeparator(GetItemPath(next)) == PathWithTrailingSeparator(m_target)) {
         m_target.Empty();
         SelectItem(next);
         EnsureVisible(next);
@@ -189,7 +190,7 @@ bool CFolderTreeCtrl::CreateChildFolder(HTREEITEM item, const CString& name)
     const CString parentPath = GetItemPath(item);
     if (parentPath.IsEmpty() || !IsFolderName(name))
         return false;
-    const CString path = JoinFolderPath(parentPath, name);
+    const CString path = PathJoin(parentPath, name);
     if (!m_source->CreateFolder(path))
         return false;
     m_target = path;
@@ -217,7 +218,7 @@ bool CFolderTreeCtrl::RenameFolder(HTREEITEM item, const CString& name)
     const HTREEITEM parent = GetParentItem(item);
     if (found == m_items.end() || !parent)
         return false;
-    const CString path = JoinFolderPath(GetItemPath(parent), name);
+    const CString path = PathJoin(GetItemPath(parent), name);
     if (path == found->second.path)
         return true;
     // A name the folder cannot take (taken, or no folder name at all) leaves it as it was.

@@ -1,7 +1,7 @@
 #include "UploadCatalog.h"
 
+#include "DateText.h"
 #include "FileSystem.h"
-#include "SharedHelpers.h"
 #include "Unicode.h"
 #include "UploadPageCheck.h"
 

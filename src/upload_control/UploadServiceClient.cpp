@@ -1,8 +1,8 @@
 #include "UploadServiceClient.h"
 
 #include "MachineId.h"
+#include "Md5.h"
 #include "ServiceAddress.h"
-#include "SharedHelpers.h"
 #include "StringTable.h"
 #include "Unicode.h"
 #include "UploadGlobals.h"

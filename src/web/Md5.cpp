@@ -1,5 +1,7 @@
 #include "Md5.h"
 
+#include "Unicode.h"
+
 #include <cstring>
 #include <string.h>
 
@@ -253,4 +255,10 @@ std::string Md5Digest::hexDigest(const unsigned char* data, size_t length) const
     explicit_bzero(&context, sizeof context);
     explicit_bzero(digest, sizeof digest);
     return text;
+}
+
+CString Md5HexString(const unsigned char* data, int count)
+{
+    const std::string hex = Md5Digest().hexDigest(data, count > 0 ? static_cast<size_t>(count) : 0);
+    return Utf8ToCString(hex);
 }

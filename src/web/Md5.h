@@ -2,6 +2,8 @@
 // MD5 message digest (RFC 1321), as plain functions over a context and as a small class giving the digest as
 // 32 lower-case hexadecimal digits.
 
+#include "CString.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -26,3 +28,6 @@ public:
     // Exactly 32 characters: two lower-case hexadecimal digits per digest byte, in digest order.
     std::string hexDigest(const unsigned char* data, size_t length) const;
 };
+
+// The same 32 digits as text, of exactly count bytes (none when count is not positive).
+CString Md5HexString(const unsigned char* data, int count);

@@ -30,11 +30,30 @@ TEST(Paths, JoinAndSplit)
     EXPECT_EQ(CString(u""), PathFolder(u"a"));
     EXPECT_EQ(CString(u"JPG"), PathExtension(u"/x.y/photo.JPG"));
     EXPECT_EQ(CString(u""), PathExtension(u"/x.y/photo"));
-    EXPECT_EQ(CString(u"/a"), PathWithoutTrailingSeparator(u"/a//"));
-    EXPECT_EQ(CString(u"/"), PathWithoutTrailingSeparator(u"/"));
     EXPECT_TRUE(IsHiddenName(u".cache"));
     EXPECT_FALSE(IsHiddenName(u".."));
     EXPECT_FALSE(IsHiddenName(u"a.b"));
+}
+
+TEST(PathParts, TrailingSeparatorsDecideTheRootAndTheEmptyPathOnce)
+{
+    const struct {
+        const char16_t* path;
+        const char16_t* without;
+        const char16_t* with;
+    } cases[] = {
+        {u"", u"", u""},
+        {u"/", u"/", u"/"},
+        {u"//", u"/", u"/"},
+        {u"/a", u"/a", u"/a/"},
+        {u"/a/", u"/a", u"/a/"},
+        {u"/a//", u"/a", u"/a/"},
+        {u"a", u"a", u"a/"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CString(c.without), PathWithoutTrailingSeparator(c.path)) << WideToUtf8(c.path);
+        EXPECT_EQ(CString(c.with), PathWithTrailingSeparator(c.path)) << WideToUtf8(c.path);
+    }
 }
 
 TEST(FileFind, ListsSortedEntriesWithDotsAndHiddenFlags)

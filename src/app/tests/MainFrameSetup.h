@@ -3,19 +3,9 @@
 // the main window themselves: the dialog class that the panes' templates name, the program's font and the left
 // tabs' pictures.
 
+#include "BarDialogClass.h"
 #include "PaneTabCtrl.h"
 #include "UiFont.h"
-#include "Wnd.h"
-
-inline void RegisterBarDialogClass()
-{
-    WNDCLASS barClass{};
-    if (GetClassInfo(AfxGetResourceHandle(), u"mirelto bar", &barClass)
-        || !GetClassInfo(AfxGetResourceHandle(), u"#32770", &barClass))
-        return;
-    barClass.lpszClassName = u"mirelto bar";
-    AfxRegisterClass(&barClass);
-}
 
 inline void PrepareForMainFrame()
 {

@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -473,6 +474,29 @@ TEST_F(MainFramePlaces, TheThumbnailLoaderEndsWithTheWindow)
     mlt::test::PumpFor(200);
     EXPECT_EQ(1, g_thumbnailJobQueue.GetCount());
     g_thumbnailJobQueue.RemoveAll();
+}
+
+// The path box lists a folder once, however it was typed: with its trailing separator, without, or both.
+TEST_F(MainFramePlaces, PathBoxListsEachFolderOnce)
+{
+    CViewsTestFrame& frame = Open();
+    for (const char16_t* name : {u"alpha", u"beta"}) {
+        for (const CString& typed : {Place(name), Shown(name), Place(name)}) {
+            TypePath(typed);
+            ASSERT_TRUE(Shows(Shown(name))) << WideToUtf8(typed);
+            ReloadsSettle();
+        }
+    }
+    auto* box = dynamic_cast<CComboBox*>(frame.GetDlgItem(729));
+    ASSERT_NE(nullptr, box);
+    std::vector<CString> listed;
+    for (int item = 0; item < box->GetCount(); ++item) {
+        CString text;
+        box->GetLBText(item, text);
+        listed.push_back(PathWithoutTrailingSeparator(text));
+    }
+    EXPECT_EQ(1, std::count(listed.begin(), listed.end(), Place(u"alpha")));
+    EXPECT_EQ(1, std::count(listed.begin(), listed.end(), Place(u"beta")));
 }
 
 TEST_F(MainFramePlaces, HistoryWalksBackForwardAndUp)

@@ -149,7 +149,7 @@ BOOL CSlideShowWnd::StepForward()
 
 BOOL CSlideShowWnd::RotateView(int degrees)
 {
-    if (!m_entity.Rotate(degrees, FALSE))
+    if (!m_entity.Rotate(degrees))
         return FALSE;
     Invalidate(TRUE);
     return TRUE;

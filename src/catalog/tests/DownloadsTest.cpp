@@ -3,12 +3,12 @@
 
 #include "CatalogFixture.h"
 #include "ConfigSettings.h"
+#include "DateText.h"
 #include "DownloadedPictures.h"
 #include "FileSystem.h"
 #include "FolderMonitor.h"
 #include "PictureFile.h"
 #include "ProfileFile.h"
-#include "SharedHelpers.h"
 #include "ShownListWindow.h"
 #include "xImage.h"
 

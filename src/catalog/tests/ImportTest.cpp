@@ -1,8 +1,8 @@
 #include "CacheEditor.h"
 #include "CatalogFixture.h"
 #include "CatalogText.h"
+#include "DateText.h"
 #include "FileSystem.h"
-#include "SharedHelpers.h"
 #include "StatusSettings.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 #include "CatalogFixture.h"
 #include "ComputerDrives.h"
 #include "FileSystem.h"
-#include "SharedHelpers.h"
+#include "ScanFolderRecords.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "CatalogFixture.h"
 #include "CatalogLookups.h"
 #include "CatalogText.h"
-#include "SharedHelpers.h"
+#include "DateText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "BatchRename.h"
 #include "CacheEditor.h"
 #include "CatalogFixture.h"
+#include "DateText.h"
 #include "FailureInjection.h"
 #include "FileSystem.h"
 #include "FolderMonitorSwitch.h"
-#include "SharedHelpers.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 #include "CatalogFixture.h"
 #include "CatalogLookups.h"
 #include "CatalogText.h"
+#include "DateText.h"
 #include "FileSystem.h"
 #include "PictureScanner.h"
-#include "SharedHelpers.h"
 #include "StatusSettings.h"
 #include "ThumbnailWorker.h"
 

@@ -1,7 +1,7 @@
 #include "CacheEditor.h"
 #include "CatalogFixture.h"
 #include "CatalogText.h"
-#include "SharedHelpers.h"
+#include "DateText.h"
 
 #include <gtest/gtest.h>
 

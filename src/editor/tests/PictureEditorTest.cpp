@@ -5,6 +5,7 @@
 #include "PictureEditor.h"
 
 #include "AppState.h"
+#include "BarDialogClass.h"
 #include "BatAddWordView.h"
 #include "BatWaterMarkView.h"
 #include "BatchStamp.h"
@@ -13,7 +14,6 @@
 #include "FileSystem.h"
 #include "GuiTestSupport.h"
 #include "JpegMetadata.h"
-#include "MainFrameSetup.h"
 #include "MessageBoxLog.h"
 #include "MessageMap.h"
 #include "ProgramFolder.h"

@@ -99,7 +99,8 @@ public:
     BOOL SaveAs(const CString& path, int type) const;
     BOOL Crop(const RECT* rect);
     BOOL Resize(int width, int height, BOOL fillAndCrop);
-    BOOL Rotate(int angle, BOOL saveFile);
+    // The picture shown, a quarter or half turn (90, -90, 180, -180); the file is the file commands' to turn.
+    BOOL Rotate(int angle);
     BOOL RotateByAngle(float degrees, int mode);
     BOOL FrameIn(const CxImage* frame, int left, int top, int right, int bottom, RGBQUAD colour);
     BOOL RemoveRedEye(const RECT* rect);

@@ -5,13 +5,11 @@
 #include "Truncate.h"
 
 #include "FileSystem.h"
-#include "PictureTurn.h"
 #include "Unicode.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <optional>
 #include <string>
 #include <utility>
 
@@ -105,7 +103,7 @@ BOOL CMltImageEntity::Resize(int width, int height, BOOL fillAndCrop)
     return TRUE;
 }
 
-BOOL CMltImageEntity::Rotate(int angle, BOOL saveFile)
+BOOL CMltImageEntity::Rotate(int angle)
 {
     if (!IsRegularFile(m_path) || !BeginEdit())
         return FALSE;
@@ -128,11 +126,6 @@ BOOL CMltImageEntity::Rotate(int angle, BOOL saveFile)
     if (m_zoomCache.IsValid())
         turned = turn(m_zoomCache);
     RefreshAfterEdit(false);
-    if (saveFile) {
-        // The file turns on its own, so that it keeps every detail and its metadata.
-        const std::optional<PictureTurn> fileTurn = PictureTurnFromAngle(angle);
-        return fileTurn && TurnPictureFile(WideToUtf8(m_path).c_str(), *fileTurn) == TurnResult::Turned ? TRUE : FALSE;
-    }
     return turned;
 }
 

@@ -1,15 +1,8 @@
 #include "StandInFolderSource.h"
 
+#include "FileSystem.h"
+
 namespace mlt::test {
-
-namespace {
-
-CString Trimmed(const CString& path)
-{
-    return path.GetLength() > 1 && path[path.GetLength() - 1] == u'/' ? path.Left(path.GetLength() - 1) : path;
-}
-
-} // namespace
 
 void CStandInFolderSource::AddFolder(const CString& path)
 {
@@ -47,7 +40,7 @@ void CStandInFolderSource::Release()
 
 std::vector<CString> CStandInFolderSource::ChildrenOf(const CString& folder)
 {
-    const CString prefix = WithTrailingSeparator(Trimmed(folder));
+    const CString prefix = PathWithTrailingSeparator(folder);
     std::vector<CString> children;
     for (const CString& path : m_folders) {
         if (path.GetLength() > prefix.GetLength() && path.Left(prefix.GetLength()) == prefix
@@ -60,7 +53,7 @@ std::vector<CString> CStandInFolderSource::ChildrenOf(const CString& folder)
 FolderListing CStandInFolderSource::List(const CString& folder, bool, const std::atomic<bool>& stop)
 {
     std::unique_lock lock(m_mutex);
-    const CString path = Trimmed(folder);
+    const CString path = PathWithoutTrailingSeparator(folder);
     if (m_slow.count(path)) {
         while (!m_isReleased && !stop)
             m_released.wait_for(lock, std::chrono::milliseconds(10));
@@ -69,7 +62,7 @@ FolderListing CStandInFolderSource::List(const CString& folder, bool, const std:
         return std::nullopt;
     std::vector<FolderEntry> entries;
     for (const CString& name : ChildrenOf(path)) {
-        const CString child = JoinFolderPath(path, name);
+        const CString child = PathJoin(path, name);
         const bool unreadable = m_unreadable.count(child) != 0;
         entries.push_back(
             FolderEntry{name, !unreadable && !ChildrenOf(child).empty(), m_links.count(child) != 0, unreadable});
@@ -86,23 +79,23 @@ bool CStandInFolderSource::HasContent(const CString& folder, bool, const std::at
 bool CStandInFolderSource::CreateFolder(const CString& path)
 {
     std::lock_guard lock(m_mutex);
-    return m_folders.insert(Trimmed(path)).second;
+    return m_folders.insert(PathWithoutTrailingSeparator(path)).second;
 }
 
 bool CStandInFolderSource::RenameFolder(const CString& from, const CString& to)
 {
     std::lock_guard lock(m_mutex);
-    const CString source = Trimmed(from);
-    const CString target = Trimmed(to);
+    const CString source = PathWithoutTrailingSeparator(from);
+    const CString target = PathWithoutTrailingSeparator(to);
     if (!m_folders.count(source) || m_folders.count(target))
         return false;
-    const CString below = WithTrailingSeparator(source);
+    const CString below = PathWithTrailingSeparator(source);
     std::set<CString> renamed;
     for (const CString& path : m_folders) {
         if (path == source)
             renamed.insert(target);
         else if (path.Left(below.GetLength()) == below)
-            renamed.insert(WithTrailingSeparator(target) + path.Mid(below.GetLength()));
+            renamed.insert(PathWithTrailingSeparator(target) + path.Mid(below.GetLength()));
         else
             renamed.insert(path);
     }
@@ -114,9 +107,9 @@ bool CStandInFolderSource::IsFolder(const CString& path)
 {
     std::unique_lock lock(m_mutex);
     // A stale mount answers nothing for as long as it hangs; a test that never releases it goes on after a while.
-    if (m_slow.count(Trimmed(path)))
+    if (m_slow.count(PathWithoutTrailingSeparator(path)))
         m_released.wait_for(lock, kLongestHang, [this] { return m_isReleased; });
-    return path == u"/" || m_folders.count(Trimmed(path)) != 0;
+    return path == u"/" || m_folders.count(PathWithoutTrailingSeparator(path)) != 0;
 }
 
 } // namespace mlt::test

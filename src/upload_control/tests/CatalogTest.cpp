@@ -1,6 +1,6 @@
 #include "CatalogSchema.h"
+#include "DateText.h"
 #include "FileSystem.h"
-#include "SharedHelpers.h"
 #include "TestSupport.h"
 #include "Unicode.h"
 #include "UploadCatalog.h"

@@ -1,6 +1,6 @@
 #include "LogCapture.h"
 #include "MachineId.h"
-#include "SharedHelpers.h"
+#include "Md5.h"
 #include "UploadServiceTest.h"
 
 #include <gtest/gtest.h>

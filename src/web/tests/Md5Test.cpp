@@ -1,5 +1,7 @@
 #include "Md5.h"
 
+#include "CString.h"
+
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -61,6 +63,14 @@ TEST(Md5, FinishedContextKeepsNoMessageBytes)
         const unsigned char zeros[sizeof context.buffer] = {};
         EXPECT_EQ(0, std::memcmp(zeros, context.buffer, sizeof zeros)) << secret.size();
     }
+}
+
+TEST(Md5HexString, TakesExactlyTheCount)
+{
+    const unsigned char abc[] = "abc";
+    EXPECT_EQ(CString(u"900150983cd24fb0d6963f7d28e17f72"), Md5HexString(abc, 3));
+    EXPECT_EQ(CString(u"d41d8cd98f00b204e9800998ecf8427e"), Md5HexString(abc, 0));
+    EXPECT_NE(Md5HexString(abc, 3), Md5HexString(abc, 4)) << "the terminator counts when asked for";
 }
 
 } // namespace

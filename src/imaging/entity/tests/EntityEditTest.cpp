@@ -2,8 +2,6 @@
 
 #include "MltImageEntity.h"
 
-#include "FileBytes.h"
-#include "PictureTurn.h"
 #include "TestSupport.h"
 #include "Unicode.h"
 
@@ -65,10 +63,10 @@ TEST(EntityEdit, CropAndTurnsRefreshTheSize)
     EXPECT_FALSE(entity.RotateByAngle(90, 1));
     EXPECT_EQ(SizeOf(entity).cx, 19);
     // Quarter turns need the file to exist.
-    EXPECT_FALSE(entity.Rotate(90, FALSE));
+    EXPECT_FALSE(entity.Rotate(90));
 }
 
-TEST(EntityEdit, ASavedQuarterTurnOfAJpegTurnsTheFileLosslessly)
+TEST(EntityEdit, AQuarterTurnTurnsThePictureShownAndLeavesItsFile)
 {
     mlt::test::CTempFolder folder;
     const CString path = folder.File(u"turn.jpg");
@@ -78,11 +76,8 @@ TEST(EntityEdit, ASavedQuarterTurnOfAJpegTurnsTheFileLosslessly)
     CMltImageEntity entity(TRUE);
     ASSERT_TRUE(entity.LoadPicture({path, 0, TRUE, FALSE}));
 
-    ASSERT_TRUE(entity.Rotate(90, TRUE));
-    EncodedBytes expected;
-    ASSERT_EQ(TurnJpeg(std::vector<BYTE>(original.begin(), original.end()), PictureTurn::Right, expected),
-        TurnResult::Turned);
-    EXPECT_EQ(mlt::test::ReadFileBytes(path), std::string(expected.begin(), expected.end()));
+    ASSERT_TRUE(entity.Rotate(90));
+    EXPECT_EQ(mlt::test::ReadFileBytes(path), original);
     EXPECT_EQ(SizeOf(entity).cx, 32);
 }
 

@@ -2,8 +2,8 @@
 
 #include "FileSystem.h"
 #include "MachineId.h"
+#include "Md5.h"
 #include "ProgramFolder.h"
-#include "SharedHelpers.h"
 #include "Unicode.h"
 
 #include <ctime>

@@ -16,6 +16,9 @@ extern int g_sortMode;
 // The picture extensions, each with its leading dot. Read without a lock by the scanner and the folder
 // monitor: nothing changes it after start-up.
 extern std::vector<CString> g_pictureExtensions;
+// 1 when the name's lower-cased extension (from the last ".", dot included; the whole name when it has no dot)
+// is one of g_pictureExtensions.
+BOOL IsPictureFileName(const CString& name);
 // Minimum source width and height of a picture worth cataloguing; 0 = no limit. Read like the extensions.
 extern int g_minPictureWidth;
 extern int g_minPictureHeight;

@@ -114,3 +114,15 @@ void SaveStatusSettings()
         WriteText(kMachineIdSection, kMachineIdKey, GetAdapterAddress());
     WriteText(u"TagStrListSetting", u"TagStrList:", FormatSettingsList(g_recentTags));
 }
+
+BOOL IsPictureFileName(const CString& name)
+{
+    CString lower = name;
+    lower.MakeLower();
+    const int dot = lower.ReverseFind(u'.');
+    const CString extension = dot < 0 ? lower : lower.Mid(dot);
+    for (CString candidate : g_pictureExtensions)
+        if (candidate.MakeLower() == extension)
+            return TRUE;
+    return FALSE;
+}

@@ -158,4 +158,21 @@ TEST(MachineId, FirstNonLoopbackInterfaceWithAnAddress)
     EXPECT_EQ(CString(u"unknowuser00"), GetAdapterAddressFrom(net.File(u"missing")));
 }
 
+TEST(PictureFileName, ExtensionsFromTheSettings)
+{
+    g_pictureExtensions = {u".jpg", u".JPEG", u".png"};
+    const std::pair<const char16_t*, BOOL> cases[] = {
+        {u"photo.jpg", TRUE},
+        {u"PHOTO.JPG", TRUE},
+        {u"a.b.jpeg", TRUE},
+        {u"photo.jpg.txt", FALSE},
+        {u"jpg", FALSE},
+        {u".png", TRUE},
+        {u"noextension", FALSE},
+        {u"x.pn", FALSE},
+    };
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ(expected, IsPictureFileName(name)) << WideToUtf8(name);
+}
+
 } // namespace

@@ -1,8 +1,8 @@
 #include "UsageTimeLog.h"
 #include "FileSystem.h"
 #include "MachineId.h"
+#include "Md5.h"
 #include "SettingsFixture.h"
-#include "SharedHelpers.h"
 
 #include <ctime>
 #include <gtest/gtest.h>
