@@ -524,11 +524,12 @@ void CCacheEditor::ForgetEmptyTagNode(int tagId)
             = std::find_if(wordFirst, wordLast, [tagId](const auto& entry) { return entry.second == tagId; });
         if (mine != wordLast)
             g_tagIdByWord.erase(mine);
-        size_t picturesOfWord = 0;
+        // The first node of the word that still has a picture keeps it: counting them all made every forget
+        // cost as much as the word's whole share of the catalogue.
         std::tie(wordFirst, wordLast) = g_tagIdByWord.equal_range(word);
-        for (auto it = wordFirst; it != wordLast; ++it)
-            picturesOfWord += g_tagIdToPictureIds.count(it->second);
-        if (picturesOfWord == 0) {
+        const bool stillUsed = std::any_of(
+            wordFirst, wordLast, [](const auto& entry) { return g_tagIdToPictureIds.contains(entry.second); });
+        if (!stillUsed) {
             g_tagIdByWord.erase(word);
             m_notices.push_back({Notice::Kind::TagRemoved, tagId, word});
         }
