@@ -7,6 +7,7 @@
 #include "MessageDlg.h"
 #include "PictureScanner.h"
 #include "ThumbnailPanel.h"
+#include "TransferManager.h"
 #include "WindowSystem.h"
 
 namespace {
@@ -30,7 +31,7 @@ void CMainWindowLinks::Install(CMainFrame* frame)
         m_window = frame ? frame->GetSafeHwnd() : nullptr;
     }
     m_signedIn = frame && frame->IsSignedInToWebSpace();
-    SetFaceDataJobWindow(frame ? frame->GetFaceDataJobWindow() : nullptr);
+    SetFaceDataJobWindow(frame ? frame->GetFaceDataJobWindow() : nullptr, WM_RESTART_TRAINING);
     SetCatalogMainWindow(frame ? this : nullptr);
     SetFolderMonitorWindow(frame ? this : nullptr);
 }

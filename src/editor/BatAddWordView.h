@@ -3,8 +3,8 @@
 // picture (one of nine places with two offsets in picture pixels) and whether the pictures are written over or
 // saved into a chosen folder. User-interface thread only.
 
+#include "BatchPlacementOutput.h"
 #include "BatchStamp.h"
-#include "HoverButton.h"
 #include "ViewAddText.h"
 
 class CBatAddWordView : public CAddWordView {
@@ -16,8 +16,8 @@ public:
 
     // Besides the text's resets: the centre, no offsets, the pictures written over; the folder stays.
     void ResetForTool() override;
-    BatchPlacement Placement() const;
-    BatchOutput Output() const;
+    BatchPlacement Placement() const { return m_placementOutput.Placement(); }
+    BatchOutput Output() const { return m_placementOutput.Output(); }
     // What the run puts on each picture: the mask's text in the view's colour, placement and transparency.
     CBatchTextStamp StampFor(const CxImage& mask) const;
 
@@ -34,16 +34,5 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    void ResetPlacementAndOutput();
-    void EnableOffsets(int position);
-
-    CHoverButton m_browseButton;
-    CFlatStyleEdit m_outputFolderEdit;
-    CSpinButtonCtrl m_offsetYSpin;
-    CSpinButtonCtrl m_offsetXSpin;
-    CFlatStyleEdit m_offsetYEdit;
-    CFlatStyleEdit m_offsetXEdit;
-    CFlatStyleComboBox m_positionCombo;
-    CButton m_overwriteRadio;
-    CButton m_saveAsRadio;
+    CBatchPlacementOutput m_placementOutput;
 };

@@ -4,6 +4,7 @@
 // marked pictures replace their files or go into a folder. The mark is not dragged on the canvas here: it snaps
 // to its place whenever its size or turn changes. User-interface thread only.
 
+#include "BatchPlacementOutput.h"
 #include "BatchStamp.h"
 #include "ViewWaterMark.h"
 
@@ -18,8 +19,8 @@ public:
     // overwritten; the folder stays.
     void ResetForTool() override;
 
-    BatchPlacement GetPlacement() const;
-    BatchOutput GetOutput() const;
+    BatchPlacement GetPlacement() const { return m_placementOutput.Placement(); }
+    BatchOutput GetOutput() const { return m_placementOutput.Output(); }
 
     // Puts the mark at its place in the drawn picture, by the position list and the offsets.
     void PositionMark();
@@ -39,15 +40,6 @@ protected:
 
 private:
     void MoveToPosition();
-    void EnableOffsets(int position);
 
-    CFlatStyleComboBox m_positionCombo;
-    CFlatStyleEdit m_offsetXEdit;
-    CSpinButtonCtrl m_offsetXSpin;
-    CFlatStyleEdit m_offsetYEdit;
-    CSpinButtonCtrl m_offsetYSpin;
-    CButton m_overwriteRadio;
-    CButton m_saveAsRadio;
-    CHoverButton m_outputBrowseButton;
-    CFlatStyleEdit m_outputFolderEdit;
+    CBatchPlacementOutput m_placementOutput;
 };

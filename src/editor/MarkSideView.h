@@ -21,6 +21,14 @@ public:
     void SetRepaint(std::function<void()> repaint) { m_repaint = std::move(repaint); }
     void SetApplyButton(CWnd* apply) { m_applyButton = apply; }
 
+    // The box's number, put back to the nearer limit when beyond one; nothing for an empty box. The replaced text
+    // tells its change again, so a caller acts only when the number was in range.
+    static std::optional<int> ReadClampedBox(CEdit& box, int low, int high);
+    static int LeadingNumber(const CEdit& box);
+    static void WriteNumber(CEdit& box, int value);
+    // The spin steps the number in its box within [low, high]; its steps change the box as typing does.
+    static void TieSpin(CSpinButtonCtrl& spin, CEdit& box, int low, int high);
+
 protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     // A form inside the panel: Enter and Escape belong to the main window.
@@ -29,13 +37,6 @@ protected:
     BOOL OnEraseBkgnd(CDC* dc);
     HBRUSH OnCtlColor(CDC* dc, CWnd* window, UINT ctlColor);
 
-    // The box's number, put back to the nearer limit when beyond one; nothing for an empty box. The replaced text
-    // tells its change again, so a caller acts only when the number was in range.
-    std::optional<int> ReadClampedBox(CEdit& box, int low, int high);
-    static int LeadingNumber(const CEdit& box);
-    static void WriteNumber(CEdit& box, int value);
-    // The spin steps the number in its box within [low, high]; its steps change the box as typing does.
-    static void TieSpin(CSpinButtonCtrl& spin, CEdit& box, int low, int high);
     void RepaintCanvas();
     void EnableApply(BOOL enable);
 

@@ -39,6 +39,7 @@ constexpr int kTransferKindCount = 7;
 // Messages to the owner: run this kind again (wParam and lParam 0).
 constexpr UINT WM_RESTART_FACE_VECTORS = WM_USER + 503;
 constexpr UINT WM_RESTART_FACE_IMAGES = WM_USER + 504;
+// Also what the face naming dialog posts after the user's changes while signed in.
 constexpr UINT WM_RESTART_TRAINING = WM_USER + 505;
 constexpr UINT WM_RESTART_UPLOADS = WM_USER + 507;
 constexpr UINT WM_RESTART_DOWNLOADS = WM_USER + 509;

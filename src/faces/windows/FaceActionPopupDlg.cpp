@@ -1,5 +1,6 @@
 #include "FaceActionPopupDlg.h"
 
+#include "ProgramCommandIds.h"
 #include "WinApp.h"
 
 namespace {
@@ -73,7 +74,7 @@ void CFaceActionPopupDlg::HandToMainWindow(UINT message, WPARAM wParam)
 
 void CFaceActionPopupDlg::OnFindFaces()
 {
-    HandToMainWindow(WM_COMMAND, kFindFacesCommand);
+    HandToMainWindow(WM_COMMAND, command_ids::kFindFacesCommand);
 }
 
 void CFaceActionPopupDlg::OnNameFaces()

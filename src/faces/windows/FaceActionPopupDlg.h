@@ -13,8 +13,8 @@ public:
     static constexpr int kNamingButtonId = 1721;
     static constexpr int kConfirmButtonId = 1723;
     static constexpr int kFocusStaticId = 1725;
-    // The requests the buttons hand to the main window.
-    static constexpr UINT kFindFacesCommand = 40097;
+    // The requests the naming and confirming buttons hand to the main window; the search button hands it
+    // command_ids::kFindFacesCommand.
     static constexpr UINT kNameFacesMessage = WM_USER + 523;
     static constexpr UINT kConfirmFacesMessage = WM_USER + 520;
 

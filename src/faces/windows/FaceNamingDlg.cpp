@@ -17,6 +17,7 @@ std::atomic<int> g_faceNamingDialogOpen{0};
 namespace {
 
 HWND s_faceDataJobWindow = nullptr;
+UINT s_faceDataJobStartMessage = 0;
 
 constexpr int kNameListId = 0xFFFF;
 constexpr int kHelpAnchorId = 1159;
@@ -95,9 +96,10 @@ void MakeLabelFont(CFont& font)
 
 } // namespace
 
-void SetFaceDataJobWindow(HWND window)
+void SetFaceDataJobWindow(HWND window, UINT startMessage)
 {
     s_faceDataJobWindow = window;
+    s_faceDataJobStartMessage = startMessage;
 }
 
 BEGIN_MESSAGE_MAP(CFaceNamingDlg, CCaptionDlg)
@@ -280,7 +282,7 @@ void CFaceNamingDlg::TellFaceDataJob(bool changed)
         return;
     ICatalogMainWindow* mainWindow = GetCatalogMainWindow();
     if (mainWindow && mainWindow->IsLoggedIn())
-        ::PostMessage(s_faceDataJobWindow, WM_START_FACE_CHANGES_JOB, 0, 0);
+        ::PostMessage(s_faceDataJobWindow, s_faceDataJobStartMessage, 0, 0);
 }
 
 void CFaceNamingDlg::OnEndNaming()

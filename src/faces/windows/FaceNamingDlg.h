@@ -23,11 +23,9 @@ class CMLTTrainView;
 // hidden while it is 2. The popup's worker reads it.
 extern std::atomic<int> g_faceNamingDialogOpen;
 
-// Message 1529 (WM_USER + 505), posted to the window of the face data job (the left panel) after the user's
-// changes while signed in.
-constexpr UINT WM_START_FACE_CHANGES_JOB = WM_USER + 505;
-// The window that starts the face data job; none until the program has its left panel.
-void SetFaceDataJobWindow(HWND window);
+// The window of the face data job (the left panel) and the message that starts the job there, posted after the
+// user's changes while signed in; no window until the program has its left panel.
+void SetFaceDataJobWindow(HWND window, UINT startMessage);
 
 class CFaceNamingDlg : public CCaptionDlg, public CNameListStatic::IRemovalListener {
 public:

@@ -11,6 +11,7 @@
 #include "FaceNameBoxDlg.h"
 #include "GuiTestSupport.h"
 #include "PictureCatalog.h"
+#include "ProgramCommandIds.h"
 #include "StandInFolderSource.h"
 #include "UiTestSupport.h"
 #include "Unicode.h"
@@ -264,7 +265,7 @@ TEST_F(FaceActionPopupTest, EachButtonHidesThePopupBeforeHandingItsRequestToTheM
         WPARAM wParam;
     };
     const Case cases[] = {
-        {CFaceActionPopupDlg::kSearchButtonId, WM_COMMAND, CFaceActionPopupDlg::kFindFacesCommand},
+        {CFaceActionPopupDlg::kSearchButtonId, WM_COMMAND, command_ids::kFindFacesCommand},
         {CFaceActionPopupDlg::kNamingButtonId, CFaceActionPopupDlg::kNameFacesMessage, 0},
         {CFaceActionPopupDlg::kConfirmButtonId, CFaceActionPopupDlg::kConfirmFacesMessage, 0},
     };
