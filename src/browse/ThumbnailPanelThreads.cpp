@@ -332,7 +332,8 @@ CThumbnailPanel::KeptCells CThumbnailPanel::CellsKeptAround(int first, int budge
 
 // After each move of the first visible index the trimmer frees every cell outside the kept ones, walking from
 // them towards both ends of the list a batch at a time, so that the decoded pictures stay within the budget
-// however fast the grid scrolls. A freed cell with a stored thumbnail is decoded again by its next paint.
+// however fast the grid scrolls. A freed cell is decoded again by its next paint (a stored thumbnail) or read
+// again by the loader of the slider's size.
 void CThumbnailPanel::RunCacheTrimmer()
 {
     int below = -1;
@@ -360,10 +361,10 @@ void CThumbnailPanel::RunCacheTrimmer()
             const int size = static_cast<int>(m_viewList.size());
             for (int freed = 0; freed < kTrimmerBatch && below >= 0; ++freed, --below) {
                 if (below < size)
-                    m_viewList[static_cast<size_t>(below)]->FreeImage();
+                    m_viewList[static_cast<size_t>(below)]->Trim();
             }
             for (int freed = 0; freed < kTrimmerBatch && above < size; ++freed, ++above)
-                m_viewList[static_cast<size_t>(above)]->FreeImage();
+                m_viewList[static_cast<size_t>(above)]->Trim();
         }
         Sleep(kTrimmerStep);
     }
