@@ -393,3 +393,9 @@ void CThumbnailCell::FreeImage()
     m_image.FreeBits();
     m_loaded = 0;
 }
+
+void CThumbnailCell::Trim()
+{
+    FreeImage();
+    m_largeLoaded = 0;
+}

@@ -49,6 +49,9 @@ public:
     void AdoptEmbedded(CThumbnailImage&& image);
     void AdoptLarge(CThumbnailImage&& image);
     void FreeImage();
+    // Frees the picture of a cell scrolled far away, and forgets its large load: should the cell come back
+    // into view, the large loader reads it again.
+    void Trim();
 
     int IsLoaded() const { return m_loaded; }
     int IsLargeLoaded() const { return m_largeLoaded; }

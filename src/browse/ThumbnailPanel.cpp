@@ -129,6 +129,13 @@ int CThumbnailPanel::GetViewCellCount() const
     return static_cast<int>(m_viewList.size());
 }
 
+int CThumbnailPanel::GetDecodedCellCount() const
+{
+    std::lock_guard lock(m_viewListLock);
+    return static_cast<int>(
+        std::count_if(m_viewList.begin(), m_viewList.end(), [](const CellPtr& cell) { return cell->IsLoaded(); }));
+}
+
 int CThumbnailPanel::GetMosaicCellCount() const
 {
     std::lock_guard lock(m_mosaicLock);

@@ -87,6 +87,12 @@ public:
     // Width of a slot of the strip, and the extra width a grid column needs beside the cell.
     static constexpr int kStripSlot = 36;
     static constexpr int kColumnMargin = 16;
+    // Memory set aside for the decoded pictures of the view cells: the grid's pages and the rows on either
+    // side, however much memory the machine has. What one cell's picture takes: a thumbnail of 160 x 120, or
+    // a picture reduced to 240 pixels by the large loader, three bytes a pixel.
+    static constexpr std::uint64_t kThumbnailMemory = std::uint64_t{64} << 20;
+    static constexpr std::uint64_t kDecodedThumbnailBytes = 160 * 120 * 3;
+    static constexpr std::uint64_t kDecodedLargeBytes = 240 * 240 * 3;
     // Cell kinds of the list a cell comes from (CThumbnailCell::kFolderKind for folder and drive cells).
     enum CellKind { kFolderPicture = 0, kAlbum = 1, kDate = 2, kPerson = 3, kSearchResult = 4, kTag = 5 };
 
@@ -179,6 +185,11 @@ public:
     // The pictures of the view list, folder cells left out.
     std::vector<int> GetViewPictureIds() const;
     int GetViewCellCount() const;
+    // The view cells whose picture is decoded now, and how many the cache trimmer keeps at most.
+    int GetDecodedCellCount() const;
+    int GetCacheBudget() const { return m_cacheSize; }
+    // The most memory the decoded pictures of the view cells may take; kThumbnailMemory unless set here.
+    void SetThumbnailMemory(std::uint64_t bytes) { m_thumbnailMemory = bytes; }
     int GetMosaicCellCount() const;
     // The cells of the list the grid and the strip browse: the view list, or the mosaic.
     int GetActiveCellCount() const { return ActiveCount(); }
@@ -395,6 +406,12 @@ private:
     void RunThumbnailLoader(LoaderRun& run);
     void RunLargeThumbnailLoader(LoaderRun& run);
     void RunCacheTrimmer();
+    // The indices [begin, end) of the cells whose pictures the trimmer keeps.
+    struct KeptCells {
+        int begin;
+        int end;
+    };
+    KeptCells CellsKeptAround(int first, int budget) const;
     static void StartLoader(
         LoaderThread& loader, void (*procedure)(CThumbnailPanel*, std::shared_ptr<LoaderRun>), CThumbnailPanel* panel);
     void StopLoader(LoaderThread& loader);
@@ -463,9 +480,12 @@ private:
     int m_scrollOffset = 0;
     int m_mosaicIndex = -1;
 
-    // The cache budget in cells, and the physical memory it derives from.
+    // The cache budget in cells: a share of the physical memory, within the memory set aside for the decoded
+    // pictures, whichever allows fewer cells.
+    void SetCacheBudget(std::uint64_t physicalBytesPerCell, std::uint64_t decodedBytesPerCell);
     std::atomic<int> m_cacheSize{0};
     std::uint64_t m_physicalMemory = 0;
+    std::uint64_t m_thumbnailMemory = kThumbnailMemory;
     std::thread m_cacheTrimmer;
     std::atomic<int> m_cacheTrimmerStop{0};
     int m_trimmerLastFirstIndex = -1;

@@ -574,7 +574,7 @@ int CThumbnailPanel::Init()
         SendToMainWindow(WM_PERSON_ADDED, static_cast<WPARAM>(personId));
     SendToMainWindow(WM_SELECT_REMEMBERED_ITEM, 0);
     m_physicalMemory = GetTotalPhysicalMemory();
-    m_cacheSize = static_cast<int>(m_physicalMemory / kBytesPerCellAtStart);
+    SetCacheBudget(kBytesPerCellAtStart, kDecodedThumbnailBytes);
     StartCacheTrimmer();
     return 1;
 }

@@ -14,6 +14,7 @@
 #include "WindowMessages.h"
 
 #include <algorithm>
+#include <limits>
 #include <mutex>
 
 namespace {
@@ -43,6 +44,9 @@ constexpr DWORD kLargeCellPause = 10;
 constexpr DWORD kThumbnailPassPause = 10;
 constexpr DWORD kTrimmerIdle = 100;
 constexpr DWORD kTrimmerStep = 1;
+// Cells the trimmer frees on either side of the kept ones in one hold of the view list's lock: enough to keep
+// up with the fastest scrolling, few enough that a paint hardly waits.
+constexpr int kTrimmerBatch = 128;
 
 // Starts and stops of the threads come from the user-interface thread (paints, grid switches) and from the
 // view reload thread (a list's reset); they take turns here. A critical section, so that the user-interface
@@ -74,11 +78,6 @@ bool StopThread(std::thread& thread, std::atomic<int>& stop, DWORD milliseconds)
     else
         thread.detach();
     return true;
-}
-
-int CellBudget(std::uint64_t physicalMemory, std::uint64_t bytesPerCell)
-{
-    return static_cast<int>(physicalMemory / bytesPerCell);
 }
 
 void PostCellLoaded(const RECT& cellRect)
@@ -220,7 +219,7 @@ void CThumbnailPanel::StartLargeThumbnailLoader()
     std::lock_guard control(ThreadControl());
     if (m_largeLoader.thread.joinable())
         return;
-    m_cacheSize = CellBudget(m_physicalMemory, kBytesPerLargeCell);
+    SetCacheBudget(kBytesPerLargeCell, kDecodedLargeBytes);
     StartLoader(m_largeLoader, &LargeThumbnailLoaderThreadProc, this);
 }
 
@@ -230,7 +229,7 @@ void CThumbnailPanel::StopLargeThumbnailLoader()
     const bool wasRunning = m_largeLoader.thread.joinable();
     StopLoader(m_largeLoader);
     if (wasRunning)
-        m_cacheSize = CellBudget(m_physicalMemory, kBytesPerSmallCell);
+        SetCacheBudget(kBytesPerSmallCell, kDecodedThumbnailBytes);
 }
 
 void CThumbnailPanel::StopLoader(LoaderThread& loader)
@@ -313,12 +312,32 @@ void CThumbnailPanel::RunLargeThumbnailLoader(LoaderRun& run)
     }
 }
 
-// After each move of the first visible index the trimmer frees one cell ahead of the kept window and then,
-// one per pass, every cell from the window's start down to the list's start. A freed cell with a stored
-// thumbnail is decoded again by its next paint.
+void CThumbnailPanel::SetCacheBudget(std::uint64_t physicalBytesPerCell, std::uint64_t decodedBytesPerCell)
+{
+    m_cacheSize
+        = static_cast<int>(std::min(m_physicalMemory / physicalBytesPerCell, m_thumbnailMemory / decodedBytesPerCell));
+}
+
+// The cells kept around the first visible index: half the budget's cells beyond the visible ones before it,
+// the rest after it, and at least the rows the loaders read.
+CThumbnailPanel::KeptCells CThumbnailPanel::CellsKeptAround(int first, int budget) const
+{
+    const int visible = m_rows * m_columns;
+    const int loaded = (m_rows + 2) * m_columns;
+    const int half = (budget - visible) / 2;
+    if (first < half)
+        return {0, std::max(budget - first, first + loaded)};
+    return {first - half, std::max(first - visible + half, first + loaded)};
+}
+
+// After each move of the first visible index the trimmer frees every cell outside the kept ones, walking from
+// them towards both ends of the list a batch at a time, so that the decoded pictures stay within the budget
+// however fast the grid scrolls. A freed cell is decoded again by its next paint (a stored thumbnail) or read
+// again by the loader of the slider's size.
 void CThumbnailPanel::RunCacheTrimmer()
 {
-    int low = -1;
+    int below = -1;
+    int above = std::numeric_limits<int>::max();
     while (m_cacheTrimmerStop == kRunning) {
         const int count = GetViewCellCount();
         const int budget = m_cacheSize;
@@ -326,35 +345,26 @@ void CThumbnailPanel::RunCacheTrimmer()
             Sleep(kTrimmerIdle);
             continue;
         }
-        int high = count + 1;
         const int first = m_firstIndex;
         if (first != m_trimmerLastFirstIndex) {
             m_trimmerLastFirstIndex = first;
-            const int visible = m_rows * m_columns;
-            const int half = (budget - visible) / 2;
-            if (first < half) {
-                low = -1;
-                high = budget - first;
-            } else {
-                low = first - half;
-                high = first - visible + half;
-            }
+            const KeptCells kept = CellsKeptAround(first, budget);
+            below = kept.begin - 1;
+            above = kept.end;
         }
-        if (low == -1 && high == count + 1) {
+        if (below < 0 && above >= count) {
             Sleep(kTrimmerIdle);
             continue;
         }
         {
             std::lock_guard hold(m_viewListLock);
-            const auto freeAt = [this](int index) {
-                if (index >= 0 && index < static_cast<int>(m_viewList.size()))
-                    m_viewList[static_cast<size_t>(index)]->FreeImage();
-            };
-            if (low >= 0) {
-                freeAt(low);
-                --low;
+            const int size = static_cast<int>(m_viewList.size());
+            for (int freed = 0; freed < kTrimmerBatch && below >= 0; ++freed, --below) {
+                if (below < size)
+                    m_viewList[static_cast<size_t>(below)]->Trim();
             }
-            freeAt(high);
+            for (int freed = 0; freed < kTrimmerBatch && above < size; ++freed, ++above)
+                m_viewList[static_cast<size_t>(above)]->Trim();
         }
         Sleep(kTrimmerStep);
     }

@@ -21,6 +21,7 @@
 #include <set>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -236,6 +237,43 @@ TEST_F(PanelThreadsTest, TheTrimmerLeavesAListShorterThanItsBudget)
     Paint();
     for (int index = 0; index < 4; ++index)
         EXPECT_TRUE(ShowsPicture(index)) << index;
+}
+
+TEST_F(PanelThreadsTest, TheTrimmerKeepsTheDecodedPicturesWithinItsBudgetWhileTheGridScrollsBothWays)
+{
+    constexpr int kPictures = 40;
+    constexpr int kBudget = 12;
+    FillFolder(kPictures);
+    m_panel.SetThumbnailMemory(kBudget * CThumbnailPanel::kDecodedThumbnailBytes);
+    m_panel.Init();
+    const struct {
+        int slider;
+        std::uint64_t bytesPerCell;
+    } sizes[] = {
+        {kSmallSlider, CThumbnailPanel::kDecodedThumbnailBytes},
+        {kLargeSlider, CThumbnailPanel::kDecodedLargeBytes},
+    };
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(size.slider);
+        g_thumbSliderPos = size.slider;
+        m_panel.SetThumbnailMemory(kBudget * size.bytesPerCell);
+        OnReloadThread([this] { m_panel.LoadFolder(folderId, 0); });
+        ASSERT_TRUE(PaintUntilShown(0, 4));
+        ASSERT_EQ(kBudget, m_panel.GetCacheBudget());
+        // Two columns and two rows show: down to the last page a row at a time, and back up. Every page shows
+        // its pictures again, read once more by the loader where the trimmer freed them.
+        constexpr int kLastFirstRow = kPictures / 2 - 2;
+        std::vector<int> rowSteps(kLastFirstRow, 1);
+        rowSteps.insert(rowSteps.end(), kLastFirstRow, -1);
+        int firstRow = 0;
+        for (int step : rowSteps) {
+            m_panel.ScrollBy(step * kCellHeight);
+            firstRow += step;
+            ASSERT_TRUE(PaintUntilShown(2 * firstRow, 4)) << firstRow;
+            ASSERT_TRUE(PumpUntil([this] { return m_panel.GetDecodedCellCount() <= kBudget; }))
+                << "row " << firstRow << ": " << m_panel.GetDecodedCellCount() << " cells decoded";
+        }
+    }
 }
 
 TEST_F(PanelThreadsTest, AFolderStillBeingCataloguedGainsItsPicturesAndKeepsWhatItShows)
