@@ -3,6 +3,7 @@
 #include "FileSystem.h"
 #include "FolderChoiceDlg.h"
 #include "MarkSideView.h"
+#include "NumberBoxes.h"
 
 #include <algorithm>
 
@@ -25,15 +26,15 @@ void CBatchPlacementOutput::SetUpControls()
         m_positionCombo.AddString(name);
     m_browseButton.ModifyStyle(0, WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
     m_browseButton.LoadStateBitmap(kMarkBrowseBitmap, 3);
-    CMarkSideView::TieSpin(m_offsetXSpin, m_offsetXEdit, 0, kLargestBatchMargin);
-    CMarkSideView::TieSpin(m_offsetYSpin, m_offsetYEdit, 0, kLargestBatchMargin);
+    TieSpin(m_offsetXSpin, m_offsetXEdit, 0, kLargestBatchMargin);
+    TieSpin(m_offsetYSpin, m_offsetYEdit, 0, kLargestBatchMargin);
 }
 
 void CBatchPlacementOutput::Reset()
 {
     m_positionCombo.SetCurSel(kBatchCentre);
-    CMarkSideView::WriteNumber(m_offsetXEdit, 0);
-    CMarkSideView::WriteNumber(m_offsetYEdit, 0);
+    WriteNumber(m_offsetXEdit, 0);
+    WriteNumber(m_offsetYEdit, 0);
     EnableOffsets(kBatchCentre);
     m_overwriteRadio.SetCheck(BST_CHECKED);
     m_saveAsRadio.SetCheck(BST_UNCHECKED);
@@ -43,8 +44,8 @@ void CBatchPlacementOutput::Reset()
 BatchPlacement CBatchPlacementOutput::Placement() const
 {
     return {std::max(0, m_positionCombo.GetCurSel()),
-        std::clamp(CMarkSideView::LeadingNumber(m_offsetXEdit), 0, kLargestBatchMargin),
-        std::clamp(CMarkSideView::LeadingNumber(m_offsetYEdit), 0, kLargestBatchMargin)};
+        std::clamp(LeadingNumber(m_offsetXEdit), 0, kLargestBatchMargin),
+        std::clamp(LeadingNumber(m_offsetYEdit), 0, kLargestBatchMargin)};
 }
 
 BatchOutput CBatchPlacementOutput::Output() const
@@ -74,12 +75,12 @@ void CBatchPlacementOutput::EnableOffsets(int position)
 
 bool CBatchPlacementOutput::ReadOffsetX()
 {
-    return CMarkSideView::ReadClampedBox(m_offsetXEdit, 0, kLargestBatchMargin).has_value();
+    return ReadClampedBox(m_offsetXEdit, 0, kLargestBatchMargin).has_value();
 }
 
 bool CBatchPlacementOutput::ReadOffsetY()
 {
-    return CMarkSideView::ReadClampedBox(m_offsetYEdit, 0, kLargestBatchMargin).has_value();
+    return ReadClampedBox(m_offsetYEdit, 0, kLargestBatchMargin).has_value();
 }
 
 void CBatchPlacementOutput::BrowseOutputFolder(HWND owner)

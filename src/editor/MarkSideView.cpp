@@ -1,10 +1,8 @@
 #include "MarkSideView.h"
 
 #include "DC.h"
-#include "Unicode.h"
 
 #include <cstdint>
-#include <cstdlib>
 
 namespace {
 
@@ -45,39 +43,6 @@ HBRUSH CMarkSideView::OnCtlColor(CDC* dc, CWnd* window, UINT ctlColor)
         dc->SetTextColor(kSideViewText);
     dc->SetBkMode(TRANSPARENT);
     return m_brush;
-}
-
-int CMarkSideView::LeadingNumber(const CEdit& box)
-{
-    CString text;
-    box.GetWindowText(text);
-    return static_cast<int>(std::strtol(WideToUtf8(text).c_str(), nullptr, 10));
-}
-
-void CMarkSideView::WriteNumber(CEdit& box, int value)
-{
-    CString text;
-    text.Format(u"%d", value);
-    box.SetWindowText(text);
-}
-
-void CMarkSideView::TieSpin(CSpinButtonCtrl& spin, CEdit& box, int low, int high)
-{
-    spin.SetBuddy(&box);
-    spin.SetRange32(low, high);
-}
-
-std::optional<int> CMarkSideView::ReadClampedBox(CEdit& box, int low, int high)
-{
-    if (!box.GetSafeHwnd() || box.GetWindowTextLength() == 0)
-        return std::nullopt;
-    const int value = LeadingNumber(box);
-    if (value >= low && value <= high)
-        return value;
-    WriteNumber(box, value > high ? high : low);
-    const int length = box.GetWindowTextLength();
-    box.SetSel(length, length);
-    return std::nullopt;
 }
 
 void CMarkSideView::RepaintCanvas()

@@ -4,12 +4,10 @@
 // panel gives every view: the editor view to repaint and the Apply button to enable.
 
 #include "Dialog.h"
-#include "Edit.h"
 #include "Gdi.h"
-#include "SpinButtonCtrl.h"
+#include "NumberBoxes.h"
 
 #include <functional>
-#include <optional>
 
 // The three-frame strip of the views' browse buttons.
 inline constexpr UINT kMarkBrowseBitmap = 611;
@@ -20,14 +18,6 @@ public:
 
     void SetRepaint(std::function<void()> repaint) { m_repaint = std::move(repaint); }
     void SetApplyButton(CWnd* apply) { m_applyButton = apply; }
-
-    // The box's number, put back to the nearer limit when beyond one; nothing for an empty box. The replaced text
-    // tells its change again, so a caller acts only when the number was in range.
-    static std::optional<int> ReadClampedBox(CEdit& box, int low, int high);
-    static int LeadingNumber(const CEdit& box);
-    static void WriteNumber(CEdit& box, int value);
-    // The spin steps the number in its box within [low, high]; its steps change the box as typing does.
-    static void TieSpin(CSpinButtonCtrl& spin, CEdit& box, int low, int high);
 
 protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
