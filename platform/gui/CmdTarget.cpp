@@ -64,3 +64,14 @@ BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
             reinterpret_cast<LPARAM>(pExtra)});
     return TRUE;
 }
+
+BOOL CCmdTarget::OnTargetMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    if (message == WM_COMMAND || message == WM_NOTIFY)
+        return FALSE;
+    const AFX_MSGMAP_ENTRY* entry = FindMessageEntry(message, 0, 0);
+    if (!entry)
+        return FALSE;
+    *result = entry->pfn(*this, MessageParams{message, wParam, lParam});
+    return TRUE;
+}

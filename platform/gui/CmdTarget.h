@@ -47,6 +47,9 @@ public:
     // Runs the handler of a command (WM_COMMAND id and notification code, or CN_UPDATE_COMMAND_UI with the
     // CCmdUI in pExtra); FALSE when the map has none. With pHandlerInfo it only finds the handler.
     virtual BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra = nullptr, AFX_CMDHANDLERINFO* pHandlerInfo = nullptr);
+    // Runs the handler of a window message that the map names (ON_MESSAGE and its kind), for a target that is no
+    // window: the window that holds it hands the message on; FALSE when the map has none.
+    BOOL OnTargetMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
 protected:
     static const AFX_MSGMAP* GetThisMessageMap();

@@ -328,7 +328,22 @@ BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
     // During the full-screen show no menu item, accelerator or button of the main window acts.
     if (m_slideShow.GetSafeHwnd())
         return FALSE;
+    for (CCmdTarget* family : m_commandFamilies) {
+        if (family->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+            return TRUE;
+    }
     return CMltClientFrame::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+BOOL CMainFrame::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    if (message >= WM_USER) {
+        for (CCmdTarget* family : m_commandFamilies) {
+            if (family->OnTargetMessage(message, wParam, lParam, result))
+                return TRUE;
+        }
+    }
+    return CMltClientFrame::OnWndMsg(message, wParam, lParam, result);
 }
 
 int CMainFrame::GetCaptionEdge(int which)

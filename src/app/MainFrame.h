@@ -23,6 +23,7 @@
 #include "HoverButton.h"
 #include "ImageList.h"
 #include "LeftPanelDlg.h"
+#include "MainFrameView.h"
 #include "MenuEx.h"
 #include "MltClientFrame.h"
 #include "MltImageEntity.h"
@@ -44,6 +45,7 @@
 #include "ThumbnailPanel.h"
 #include "ToolbarForm.h"
 #include "TransferDlg.h"
+#include "TurnCommands.h"
 #include "WebDropTargets.h"
 #include "WebUploads.h"
 #include "WorkerThread.h"
@@ -93,9 +95,6 @@ inline constexpr UINT kLeftTabId = 101;
 inline constexpr UINT kPathComboId = 729;
 inline constexpr UINT kRenameEditId = 1;
 
-// The view codes of the browse area.
-enum MainFrameView : int { kThumbnailView = 0, kSinglePictureView = 1, kEditorView = 3, kSearchPaneView = 4 };
-
 // The sort codes of the thumbnail grid (g_sortMode).
 enum SortMode : int {
     kSortCustom = 0,
@@ -137,7 +136,8 @@ class CMainFrame : public CMltClientFrame,
                    public ITestControlItems,
                    public IPictureEditorHost,
                    public IInfoBarMenuHost,
-                   public IWebDropTargets {
+                   public IWebDropTargets,
+                   public ITurnCommandsHost {
     DECLARE_DYNCREATE(CMainFrame)
 
 public:
@@ -146,6 +146,8 @@ public:
 
     // Nothing is routed while the full-screen viewer's window exists.
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra = nullptr, AFX_CMDHANDLERINFO* pHandlerInfo = nullptr) override;
+    // The command families take the private messages their maps name before the frame's own map.
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     // A press anywhere in the window first ends an open in-place rename and hides the face action pop-up; keys
     // typed into one of the program's input fields reach it before the accelerators, Tab, Enter and Escape
     // excepted.
@@ -215,7 +217,12 @@ public:
     void RunOutlineTimer(BOOL run) override;
     void OfferFacesForImport() override;
 
-    int GetViewMode() const { return m_viewMode; }
+    int GetViewMode() const override { return m_viewMode; }
+
+    // ITurnCommandsHost (MainFrameFiles.cpp).
+    BOOL TurnEditorPreview(CPictureEditor::Turn turn) override;
+    void ShowTurnedPicture(const CString& path, int pictureId) override;
+    void ShowTurnedSelection() override;
 
     // IInfoBarMenuHost and the drop onto the album tree (MainFrameDrag.cpp). kSelectionToAlbum adds the selected
     // pictures to the album named by the target, kMosaicToAlbum the mosaic's; kMosaicToFolder moves the mosaic's
@@ -372,13 +379,9 @@ protected:
     // --- Information bar, zoom and rotation.
     LRESULT OnZoomChanged(WPARAM, LPARAM);
     LRESULT OnShowMosaicPicture(WPARAM, LPARAM);
-    LRESULT OnRotateLeftMessage(WPARAM, LPARAM);
-    LRESULT OnRotateRightMessage(WPARAM, LPARAM);
-    LRESULT OnFlipVerticalMessage(WPARAM, LPARAM);
     LRESULT OnSaveInfoBarEdits(WPARAM, LPARAM);
     // The bar was edited: its fields go to the selected pictures, once the user agrees to one tag for all.
     void SaveInfoBarFields();
-    LRESULT OnFlipHorizontalMessage(WPARAM, LPARAM);
 
     // --- Web, transfers and face naming.
     LRESULT OnGetRecognitionResults(WPARAM, LPARAM);
@@ -451,16 +454,11 @@ protected:
     void OnUpdateSortCommand(CCmdUI* ui);
 
     // --- Menu "编辑(&E)": turning, flipping and the editor's tools.
-    void OnRotateRight();
-    void OnRotateLeft();
-    void OnFlipHorizontal();
-    void OnFlipVertical();
     // The editor's tools of the menu: the editor opens with the command's tool.
     void OnToolCommand(UINT command);
     void OnCancelTool();
     void OnApplyTool();
     void OnUndoAllEffects();
-    void OnUpdateRotate(CCmdUI* ui);
     void OnUpdateEditTool(CCmdUI* ui);
     void OnUpdateCancelTool(CCmdUI* ui);
     void OnUpdateApplyTool(CCmdUI* ui);
@@ -744,10 +742,6 @@ private:
     // File operations (MainFrameFiles.cpp).
     // Invalidates the thumbnail rectangle (erasing) when changed is set; returns changed.
     BOOL InvalidateThumbnailsIf(BOOL changed);
-    // The turn of the shown picture, or of each selected picture of the grid on a worker behind the popup; in
-    // the editor the turn of its preview.
-    LRESULT TurnPictures(int angle);
-    void TurnSelectedPictures(int angle);
     // The selection's paths, in id order, for the clipboard.
     std::vector<CString> SelectedPaths() const;
     // Whether the picture search pane is shown; it lies over the left tab's pages and their trees.
@@ -952,6 +946,10 @@ protected:
     // The star search the worker runs, and how it ended (read once the worker is gone).
     CStarSearch m_starSearch;
     StarSearchOutcome m_starSearchOutcome = StarSearchOutcome::Stopped;
+
+    // --- The command families (src/app/commands), asked in this order before the frame's own map.
+    CTurnCommands m_turnCommands{*this};
+    const std::vector<CCmdTarget*> m_commandFamilies{&m_turnCommands};
 
     // --- Worker threads; last, so that they are gone before the members they touch.
     CWorkerThread m_editWorkerThread;

@@ -233,3 +233,41 @@ TEST(Commands, TheProgramsOwnDataComesFromItsResources)
 }
 
 } // namespace
+
+namespace {
+
+constexpr UINT kTargetMessage = WM_USER + 77;
+
+// A command target that is no window, with a private message and a command of its own.
+class CMessageTarget : public CCmdTarget {
+public:
+    int commands = 0;
+
+protected:
+    LRESULT OnTargetMessageSent(WPARAM wParam, LPARAM lParam) { return static_cast<LRESULT>(wParam + lParam); }
+    void OnCopy() { ++commands; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CMessageTarget, CCmdTarget)
+ON_MESSAGE(kTargetMessage, &CMessageTarget::OnTargetMessageSent)
+ON_COMMAND(kCopyCommand, &CMessageTarget::OnCopy)
+END_MESSAGE_MAP()
+
+} // namespace
+
+TEST(Commands, ATargetThatIsNoWindowTakesTheMessagesItsMapNamesAndNoCommandAsAMessage)
+{
+    CMessageTarget target;
+    LRESULT result = -1;
+    EXPECT_TRUE(target.OnTargetMessage(kTargetMessage, 3, 4, &result));
+    EXPECT_EQ(7, result);
+
+    result = -1;
+    EXPECT_FALSE(target.OnTargetMessage(kTargetMessage + 1, 3, 4, &result));
+    EXPECT_FALSE(target.OnTargetMessage(WM_COMMAND, kCopyCommand, 0, &result));
+    EXPECT_EQ(-1, result) << "a message the map does not name leaves the result alone";
+    EXPECT_EQ(0, target.commands) << "commands come through OnCmdMsg, never as window messages";
+    EXPECT_TRUE(target.OnCmdMsg(kCopyCommand, CN_COMMAND));
+    EXPECT_EQ(1, target.commands);
+}
