@@ -5,7 +5,7 @@ set -euo pipefail
 
 converter=$1
 here=$(cd "$(dirname "$0")" && pwd)
-out=${2:-$here/../../src/faces/cascades}
+out=${2:-$here/../../src/faces/engine/cascades}
 cascades=/usr/share/opencv4/haarcascades
 
 "$converter" "$cascades/haarcascade_frontalface_default.xml" g_builtInFaceCascade "$out/FaceCascade.cpp"
