@@ -1,5 +1,6 @@
 #include "MainFrame.h"
 
+#include "BarDialogClass.h"
 #include "BrowseState.h"
 #include "CatalogStopFlags.h"
 #include "MainFrameGeometry.h"
@@ -19,8 +20,6 @@ namespace {
 
 constexpr UINT kMainTitleString = 125;
 constexpr LPCTSTR kMainWindowClass = u"Mirelto";
-// Dialog templates 130, 136 and 142 name the program's copy of the dialog class.
-constexpr LPCTSTR kBarDialogClass = u"mirelto bar";
 constexpr LPCTSTR kDialogClass = u"#32770";
 
 constexpr UINT kThumbScrollBarId = 109;

@@ -2,6 +2,7 @@
 
 #include "AboutDlg.h"
 #include "AppState.h"
+#include "BarDialogClass.h"
 #include "BrowseState.h"
 #include "CatalogCaches.h"
 #include "CatalogStopFlags.h"
@@ -119,16 +120,6 @@ void ShowStartupMessage(UINT text, const CString& path)
     CString message;
     message.Format(LoadStringResource(text), path);
     ShowMessageBox(message, 0, false);
-}
-
-// Dialog templates name this class, so it must exist before any of them is created.
-void RegisterBarDialogClass()
-{
-    WNDCLASS windowClass{};
-    if (GetClassInfo(nullptr, u"#32770", &windowClass)) {
-        windowClass.lpszClassName = u"mirelto bar";
-        AfxRegisterClass(&windowClass);
-    }
 }
 
 // Shut-down asks the workers of other subsystems to stop through their flags and gives each this long.

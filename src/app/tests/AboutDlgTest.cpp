@@ -2,6 +2,7 @@
 
 #include "AboutDlg.h"
 
+#include "BarDialogClass.h"
 #include "RecordingOpener.h"
 #include "StringTable.h"
 #include "UiTestSupport.h"
@@ -21,25 +22,19 @@ using mlt::test::PostedMessage;
 
 constexpr int kTextId = 1356;
 constexpr int kLinkId = 1255;
-constexpr const char16_t* kWindowClass = u"mirelto bar";
 
 class AboutDlg : public ::testing::Test {
 protected:
     void SetUp() override
     {
         mlt::test::SetUpProgramLook();
-        // The template's window class, which the start-up registers as a copy of the dialog class.
-        WNDCLASS bar{};
-        if (!GetClassInfo(nullptr, kWindowClass, &bar) && GetClassInfo(nullptr, u"#32770", &bar)) {
-            bar.lpszClassName = kWindowClass;
-            AfxRegisterClass(&bar);
-        }
+        RegisterBarDialogClass();
         std::srand(27);
     }
 
     INT_PTR Run(const std::function<void(CWnd&)>& inspect, std::vector<PostedMessage> end)
     {
-        const CDialogDriver driver(std::move(end), inspect, kWindowClass);
+        const CDialogDriver driver(std::move(end), inspect, kBarDialogClass);
         CAboutDlg dialog;
         return dialog.DoModal();
     }

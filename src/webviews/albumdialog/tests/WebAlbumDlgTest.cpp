@@ -3,6 +3,7 @@
 // or cannot be reached.
 
 #include "WebAlbumDlg.h"
+#include "BarDialogClass.h"
 #include "MessageBoxLog.h"
 #include "StringTable.h"
 #include "TestSupport.h"
@@ -32,8 +33,6 @@ using mlt::test::CallXml;
 using mlt::test::Member;
 using mlt::test::Str;
 using mlt::test::Struct;
-
-constexpr const char16_t* kWindowClass = u"mirelto bar";
 
 // One doing of the user, on the user-interface thread; it is tried again until it says it is done (a step that
 // waits for something returns false until it is there).
@@ -145,12 +144,7 @@ protected:
     {
         ::setenv("MLT_MESSAGE_BOX_LOG", m_boxLog.c_str(), 1);
         mlt::test::SetUpProgramLook();
-        // The template's window class, which the start-up registers as a copy of the dialog class.
-        WNDCLASS bar{};
-        if (!GetClassInfo(nullptr, kWindowClass, &bar) && GetClassInfo(nullptr, u"#32770", &bar)) {
-            bar.lpszClassName = kWindowClass;
-            AfxRegisterClass(&bar);
-        }
+        RegisterBarDialogClass();
         SignIn();
         ASSERT_TRUE(m_mainWindow.Create());
         m_application.m_pMainWnd = &m_mainWindow;
@@ -168,7 +162,7 @@ protected:
         std::atomic<bool> ended{false};
         std::thread user([&dialog, &ended, steps = std::move(steps)] {
             HWND window = nullptr;
-            while (!(window = FindWindow(kWindowClass, nullptr)) || !IsWindowVisible(window)
+            while (!(window = FindWindow(kBarDialogClass, nullptr)) || !IsWindowVisible(window)
                 || ::GetActiveWindow() != window) {
                 if (ended)
                     return;

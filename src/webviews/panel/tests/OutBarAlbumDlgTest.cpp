@@ -2,6 +2,7 @@
 // first, the page only after it confirmed), its two workers, and the downloads that leave it.
 
 #include "OutBarAlbumDlg.h"
+#include "BarDialogClass.h"
 #include "FileSystem.h"
 #include "MessageBoxLog.h"
 #include "ProgramFolder.h"
@@ -383,17 +384,12 @@ TEST_F(AlbumPageTest, AnAlbumTypedIntoTheChooserIsMadeOnTheServiceAndJoinsTheTre
     AddAlbum("家庭");
     SignInPage();
     m_page->realDialog = true;
-    // The dialog template's window class, which the start-up registers as a copy of the dialog class.
-    WNDCLASS bar{};
-    if (!GetClassInfo(nullptr, u"mirelto bar", &bar) && GetClassInfo(nullptr, u"#32770", &bar)) {
-        bar.lpszClassName = u"mirelto bar";
-        AfxRegisterClass(&bar);
-    }
+    RegisterBarDialogClass();
     CString chosen;
     {
         const mlt::test::CDialogDriver user(
             {{0, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED)}},
-            [](CWnd& dialog) { dialog.GetDlgItem(1606)->SetWindowText(u"新的"); }, u"mirelto bar");
+            [](CWnd& dialog) { dialog.GetDlgItem(1606)->SetWindowText(u"新的"); }, kBarDialogClass);
         chosen = m_page->ChooseAlbum(u"");
     }
 
