@@ -103,7 +103,7 @@ CMainFrame::~CMainFrame()
     // they end with the window, before the program's exit closes those files.
     g_thumbnailPanel.StopLoaders();
     g_thumbnailPanel.SetHost(nullptr);
-    ForgetTransferWindows();
+    m_webCommands.Transfers().ForgetTransferWindows();
 }
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
@@ -139,7 +139,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT createStruct)
     m_propertiesDlg.Create(this);
     g_pictureScanProgressDlg.Create(this);
     CreateFaceProgressWindows();
-    CreateTransferWindow();
+    m_webCommands.Transfers().CreateTransferWindow();
     if (!CreatePanesAndBars() || !CreateLeftPages())
         return -1;
     g_thumbnailPanel.SetHost(this);
@@ -163,7 +163,7 @@ BOOL CMainFrame::CreatePanesAndBars()
     m_infoBar.SetEditingPanel(&m_editToolPanel);
     m_infoBar.SetMenuHost(this);
     m_leftPanel.SetSignInFollower([this](bool signedIn) { FollowSignIn(signedIn); });
-    m_leftPanel.SetDropTargets(this);
+    m_leftPanel.SetDropTargets(&m_webCommands.DropSites());
     m_leftPanel.ShowWindow(SW_SHOW);
     m_leftPanel.GetLoginPanel().ShowWindow(SW_SHOW);
     if (!m_faceActionPopup.Create(CFaceActionPopupDlg::IDD, this))

@@ -44,10 +44,8 @@
 #include "ThumbAreaPainter.h"
 #include "ThumbnailPanel.h"
 #include "ToolbarForm.h"
-#include "TransferDlg.h"
 #include "TurnCommands.h"
-#include "WebDropTargets.h"
-#include "WebUploads.h"
+#include "WebCommands.h"
 #include "WorkerThread.h"
 
 // 0 from the start of a view reload until its list is loaded, else 1; the browse area shows the loading
@@ -118,16 +116,6 @@ enum SelectionKind : int {
     kSeveralFolders = 4,
 };
 
-// The lists the thumbnail panel shows.
-enum ListKind : int {
-    kFolderList = 0,
-    kAlbumList = 1,
-    kDateList = 2,
-    kPersonList = 3,
-    kSearchResultList = 4,
-    kTagList = 5,
-};
-
 class CMainFrame : public CMltClientFrame,
                    public ICaptionEdges,
                    public ISelectedPictureCount,
@@ -136,8 +124,8 @@ class CMainFrame : public CMltClientFrame,
                    public ITestControlItems,
                    public IPictureEditorHost,
                    public IInfoBarMenuHost,
-                   public IWebDropTargets,
-                   public ITurnCommandsHost {
+                   public ITurnCommandsHost,
+                   public IWebCommandsHost {
     DECLARE_DYNCREATE(CMainFrame)
 
 public:
@@ -167,7 +155,7 @@ public:
     int StopViewReload();
 
     // --- Rectangles of the browse area, client coordinates.
-    RECT* GetThumbnailRect(RECT* out) const;
+    RECT* GetThumbnailRect(RECT* out) const override;
     RECT* GetScrollBarRect(RECT* out);
     RECT* GetStripRect(RECT* out);
     RECT* GetViewRect(RECT* out) const;
@@ -232,19 +220,23 @@ public:
     // The mosaic's files copied into the folder behind the progress popup.
     void StartCopyPictures(const CString& folder) override;
     bool IsSignedInToWebSpace() const override;
-    // The album chooser opens without a proposal (MainFrameUploads.cpp).
-    void UploadMosaicToWebSpace() override;
+    void UploadMosaicToWebSpace() override { m_webCommands.UploadMosaicToWebSpace(); }
 
-    // IWebDropTargets: where web albums and pictures dragged out of the left panel land (MainFrameWebDrops.cpp).
-    WebDropTarget TrackDrop(CPoint screen) override;
-    WebDropTarget Drop(CPoint screen) override;
-    void EndDrop() override;
+    // IWebCommandsHost: the panes and the state of the window the web side works on.
+    CWnd& FrameWindow() override { return *this; }
+    CLeftPanelDlg& LeftPanel() override { return m_leftPanel; }
+    CFolderTreePane& FolderPane() override { return m_folderPane; }
+    CAlbumTreePane& AlbumPane() override { return m_albumPane; }
+    CPersonTreePane& PersonPane() override { return m_personPane; }
+    int LeftPage() const override { return m_leftPage; }
+    CString ViewKey() override;
+    const std::vector<CString>& RemovableDrives() const override { return m_driveArrivals.RemovableDrives(); }
+    // The catalogue's folder of the favourite's item; empty for an item without a favourite (MainFrameViews.cpp).
+    CString FavouriteFolderOf(HTREEITEM item) override;
 
     // The left panel's sign-in (MainFrameSignIn.cpp): the side splitter a signed-in user may move, and the
     // main window's links, which answer the catalogue and the face windows whether the user is signed in.
     void FollowSignIn(bool signedIn);
-    // The window of the left panel's face data job, which the face naming dialog asks to report its changes.
-    HWND GetFaceDataJobWindow() const;
     // While signed in, the left panel's face data job tells the service that the person of this web id is gone.
     void ForgetPersonOnService(int personWebId);
 
@@ -282,7 +274,6 @@ public:
     // every cell of its shown page shows its own picture.
     void SetThumbnailPageReport(std::function<void()> report) { m_thumbnailPageReport = std::move(report); }
     CWnd& GetSlideShow() { return m_slideShow; }
-    CWnd& GetTransferWindow() { return m_transferDlg; }
     // The date and tag panes follow the catalogue's reports of dates and tags come and gone
     // (MainFrameDatesTags.cpp).
     CDateTreePane& GetDatePane() { return m_datePane; }
@@ -364,15 +355,6 @@ protected:
     void CreateFaceProgressWindows();
     LRESULT OnFaceSearchStarted(WPARAM, LPARAM);
     LRESULT OnFaceSearchEnded(WPARAM, LPARAM);
-    // The transfer window and what the transfer manager asks of the main window (MainFrameTransfers.cpp): the
-    // manager's counts and early ends are relayed to the window, its queued jobs become rows.
-    void CreateTransferWindow();
-    // The transfer manager no longer reaches this window.
-    void ForgetTransferWindows();
-    LRESULT OnDownloadsQueued(WPARAM, LPARAM);
-    LRESULT OnUploadsQueued(WPARAM, LPARAM);
-    void ShowTransferWindow(int page);
-    friend class CMainFrameTransferWindows;
     // Starts the face search of what the face commands queued, or tells the user that nothing was (MainFrameFaces.cpp).
     void StartQueuedFaceSearch();
 
@@ -389,14 +371,8 @@ protected:
     LRESULT OnHistoryBackMessage(WPARAM, LPARAM);
     LRESULT OnFolderUpMessage(WPARAM, LPARAM);
     LRESULT OnHistoryForwardMessage(WPARAM, LPARAM);
-    // The transfer manager's notices go on to the transfer window unchanged.
-    LRESULT OnTransferProgress(WPARAM wParam, LPARAM lParam);
-    LRESULT OnTransferState(WPARAM wParam, LPARAM lParam);
-    LRESULT OnTransferJobNotice(WPARAM wParam, LPARAM lParam);
     // A worker's message box, shown on this thread; the pressed button's code.
     LRESULT OnShowMessageBox(WPARAM text, LPARAM kind);
-    // The ads task refreshed the web strip's files: the strip shows its page again.
-    LRESULT OnShowAds(WPARAM, LPARAM);
     LRESULT OnShowDate(WPARAM dateKey, LPARAM);
 
     // --- Picture editor messages.
@@ -472,14 +448,6 @@ protected:
     void OnStarSearch();
     void OnToggleHandDrawnFaces();
     void OnSendByEmail();
-    void OnRegister();
-    void OnLostPassword();
-    void OnVisitWebSite();
-    void OnLogout();
-    void OnUpdateLogout(CCmdUI* ui);
-    void OnUploadSettings();
-    void OnShowTransferWindow();
-    void OnOnlineHelp();
     void OnUpdateMakeScreenSaver(CCmdUI* ui);
     void OnUpdateNameFaces(CCmdUI* ui);
     void OnUpdateGetRecognitionResults(CCmdUI* ui);
@@ -495,7 +463,6 @@ protected:
     void OnFindFacesInFolderCell();
     void OnLocateFolderOnDisk();
     void OnClearSelection();
-    void OnUploadNode();
     void OnAddFolderNameToTags();
     void OnProperties();
     void OnCopyNodeToFolder();
@@ -527,7 +494,6 @@ protected:
     BOOL FinishBatchText(BOOL apply);
     BOOL FinishBatchWatermark(BOOL apply);
     void OnUpdateBatchTool(CCmdUI* ui);
-    void OnUploadSelection();
     void OnRemoveFromAlbum();
     void OnBrowseFolderCell();
     void OnAddFolderCellToFavourites();
@@ -557,18 +523,12 @@ protected:
     void OnHistoryForward();
     void OnScanFolderSettings();
     void OnFaceFolderSettings();
-    void OnUploadSelectionNoAlbum();
-    void OnUploadNodeNoAlbum();
-    // The menus' upload commands wait for a sign-in, as the context menus' do.
-    void OnUpdateUpload(CCmdUI* ui);
     void OnRescanFavourite();
     void OnRescanStep();
     void OnInvertSelection();
     void OnToggleWholeDiskScan();
     void OnWallpaperDefault();
     void OnToolbarButton1013();
-    void OnWebHelp();
-    void OnRecognitionHelp();
     void OnBatchRename();
     void OnShowSearchResultsList();
     void OnTips();
@@ -643,8 +603,6 @@ private:
     // selected already.
     void ShowDiskFolder(const CString& path);
 
-    LRESULT ForwardToTransferWindow(UINT message, WPARAM wParam, LPARAM lParam);
-
     // The search results queued so far into the grid (MainFrameSearch.cpp); keepPosition appends them to the
     // shown results, else the grid starts anew.
     void ShowPendingSearchResults(BOOL keepPosition);
@@ -706,7 +664,7 @@ private:
     // on the toolbar's face button, whose click toggles it.
     void HideFaceActionPopupOnPress(const MSG& msg);
     // Ends whatever a left press began, without acting on it.
-    void AbandonMouseDrags();
+    void AbandonMouseDrags() override;
     // The drag of the selected cells (MainFrameDrag.cpp): begun once the pointer left the press point by more than
     // the threshold, followed over the grid, the trees, the left tabs, the information bar's strip and the web
     // panel, dropped where the button goes up (client coordinates).
@@ -767,27 +725,6 @@ private:
     // The album or person tree of its pane, null while the pane has none.
     EmptyAreaState ReadEmptyAreaState() const;
 
-    // Uploads (MainFrameUploads.cpp). Where the selection goes, by m_dropTargetKind: without an album, into the
-    // web album under the pointer (else one chosen), or into an album chosen in the album chooser.
-    enum UploadTarget : int {
-        kNoUploadTarget = 0,
-        kUploadWithoutAlbum = 1,
-        kUploadToHoverAlbum = 2,
-        kUploadToChosenAlbum = 3,
-    };
-    void UploadSelection();
-    // The pictures of the node selected in the left page; with toAlbum each job names the album.
-    void UploadNodePictures(BOOL toAlbum, const CString& album);
-    // The target of a web drag under the screen point; with mark, the tree item there is marked.
-    WebDropTarget WebDropTargetAt(CPoint screen, bool mark);
-    // The folder or local album the thumbnail area shows, when it takes web pictures.
-    WebDropTarget ShownListDropTarget(CPoint screen);
-    // The catalogue's folder of the favourite's item; empty for an item without a favourite.
-    CString FavouriteFolderOf(HTREEITEM item);
-    // The name the album chooser proposes for the selected node: the folder's or the album's or person's name.
-    CString ProposedNodeAlbumName();
-    IWebUploads& WebUploads();
-
 protected:
     // Runs the scan on the picture-scan worker with the scan's progress window showing; FALSE while one runs.
     BOOL StartPictureScan(std::function<void()> scan);
@@ -806,7 +743,6 @@ protected:
     CAlbumTreePane m_albumPane;
     CPersonTreePane m_personPane;
     CFaceActionPopupDlg m_faceActionPopup;
-    CTransferDlg m_transferDlg;
     CSideSplitter m_leftSplitter{*this};
     CSideSplitter m_rightSplitter{*this};
     CBottomBar m_bottomBar{*this};
@@ -908,8 +844,6 @@ protected:
     CDriveArrivals m_driveArrivals;
     // Walks the drives for pictures when one arrives (MainFrameDevices.cpp).
     CDrivePictureSearch m_drivePictureSearch;
-    // The thumbnail area under the last web drop point shows no folder of the disk: the user is told at the drop.
-    bool m_webDropRefusedFolder = false;
 
     // --- Mouse state of the browse area (MainFrameMouse.cpp).
     // A press on a cell, which holds the mouse until its release, and where it was (client coordinates).
@@ -937,19 +871,14 @@ protected:
     std::unique_ptr<CMenuEx> m_contextMenu;
     std::vector<UINT> m_contextMenuGreyed;
 
-    // Where the next selection upload goes (UploadTarget): the drop and the upload commands set it.
-    int m_dropTargetKind = kNoUploadTarget;
-    // The web panel's side of the uploads; a stand-in when set, else the panel's own (made at first use).
-    IWebUploads* m_webUploads = nullptr;
-    std::unique_ptr<IWebUploads> m_panelUploads;
-
     // The star search the worker runs, and how it ended (read once the worker is gone).
     CStarSearch m_starSearch;
     StarSearchOutcome m_starSearchOutcome = StarSearchOutcome::Stopped;
 
     // --- The command families (src/app/commands), asked in this order before the frame's own map.
     CTurnCommands m_turnCommands{*this};
-    const std::vector<CCmdTarget*> m_commandFamilies{&m_turnCommands};
+    CWebCommands m_webCommands{*this};
+    const std::vector<CCmdTarget*> m_commandFamilies{&m_turnCommands, &m_webCommands};
 
     // --- Worker threads; last, so that they are gone before the members they touch.
     CWorkerThread m_editWorkerThread;

@@ -1,6 +1,6 @@
 // The main window's short commands: the view commands of the menu, the picture's zoom, folding the side panes,
-// the service's pages and the help files, the tips and the upload settings, the pending search results, and
-// the answers other windows ask of the frame (the selection's kind, a running edit tool, menu mnemonics).
+// the tips, the pending search results, and the answers other windows ask of the frame (the selection's kind, a
+// running edit tool, menu mnemonics).
 
 #include "MainFrame.h"
 
@@ -8,12 +8,7 @@
 #include "BrowseState.h"
 #include "CmdUI.h"
 #include "MainFrameGeometry.h"
-#include "ProgramFolder.h"
-#include "ShellExecute.h"
-#include "StringTable.h"
 #include "TipsDlg.h"
-#include "UploadOptionsDlg.h"
-#include "WebSiteLinks.h"
 #include "WorkQueues.h"
 
 #include <algorithm>
@@ -21,9 +16,6 @@
 
 namespace {
 
-constexpr UINT kHomePageText = 41359;
-constexpr char16_t kWebHelpFile[] = u"web.chm";
-constexpr char16_t kRecognitionHelpFile[] = u"recog.chm";
 constexpr UINT kToolbarPersonsButton = 1013;
 // The edit tool panel's cancel button shows while a tool is in progress.
 constexpr UINT kEditToolCancelButton = 1060;
@@ -33,16 +25,6 @@ constexpr int kActualSizeZoom = 20;
 
 // Folding the side panes: the splitters' and the bottom bar's places, folded and restored.
 constexpr int kFoldedRightSplitterOffset = 7;
-
-void OpenWithShell(const CString& target, ULONG mask, int show)
-{
-    SHELLEXECUTEINFOW info;
-    info.fMask = mask;
-    info.lpVerb = u"open";
-    info.lpFile = target;
-    info.nShow = show;
-    ShellExecuteExW(&info);
-}
 
 } // namespace
 
@@ -112,43 +94,12 @@ void CMainFrame::OnCollapseSidePanes()
     SendMessage(WM_SIZE, 0, 0);
 }
 
-// --- The service's pages, the help files, the tips and the upload settings.
-
-void CMainFrame::OnVisitWebSite()
-{
-    OpenWithShell(LoadStringResource(kHomePageText), SEE_MASK_FLAG_NO_UI, SW_SHOWMAXIMIZED);
-}
-
-void CMainFrame::OnRegister()
-{
-    OpenWithShell(WebSiteAddress(u"RegisterURL"), 0, SW_SHOWNORMAL);
-}
-
-void CMainFrame::OnLostPassword()
-{
-    OpenWithShell(WebSiteAddress(u"LostPWDURL"), 0, SW_SHOWNORMAL);
-}
-
-void CMainFrame::OnWebHelp()
-{
-    OpenWithShell(ProgramFile(kWebHelpFile), 0, SW_SHOWNORMAL);
-}
-
-void CMainFrame::OnRecognitionHelp()
-{
-    OpenWithShell(ProgramFile(kRecognitionHelpFile), 0, SW_SHOWNORMAL);
-}
+// --- The tips and the toolbar's persons button.
 
 void CMainFrame::OnTips()
 {
     CTipsDlg tips(this);
     tips.DoModal();
-}
-
-void CMainFrame::OnUploadSettings()
-{
-    CUploadOptionsDlg options(this);
-    options.DoModal();
 }
 
 void CMainFrame::OnToolbarButton1013()

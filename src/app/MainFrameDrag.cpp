@@ -72,7 +72,7 @@ CMainFrame::PictureDropSpot CMainFrame::PictureDropSpotAt(CPoint screen)
 {
     PictureDropSpot spot;
     // The web panel knows its own pages.
-    switch (WebUploads().DropTargetAt(screen)) {
+    switch (m_webCommands.WebUploads().DropTargetAt(screen)) {
     case IWebUploads::kWebSpacePage:
         spot.target = PictureDropSpot::Target::WebSpace;
         return spot;
@@ -207,7 +207,7 @@ void CMainFrame::DropPictures(CPoint client)
     ClientToScreen(&screen);
     const PictureDropSpot spot = PictureDropSpotAt(screen);
     // The marks go before the work: a move runs behind its popup.
-    EndDrop();
+    m_webCommands.DropSites().EndDrop();
     switch (spot.target) {
     case PictureDropSpot::Target::Grid: {
         // The panel finds the gap or the folder cell as it paints: it paints the last point first.
@@ -239,12 +239,10 @@ void CMainFrame::DropPictures(CPoint client)
         StartMovePictures(spot.name, kSelectionToAlbum);
         break;
     case PictureDropSpot::Target::WebSpace:
-        m_dropTargetKind = kUploadWithoutAlbum;
-        UploadSelection();
+        m_webCommands.UploadSelection(CWebCommands::UploadTarget::WithoutAlbum);
         break;
     case PictureDropSpot::Target::WebAlbum:
-        m_dropTargetKind = kUploadToHoverAlbum;
-        UploadSelection();
+        m_webCommands.UploadSelection(CWebCommands::UploadTarget::ToHoverAlbum);
         break;
     case PictureDropSpot::Target::LeftTab:
     case PictureDropSpot::Target::None:
@@ -265,7 +263,7 @@ void CMainFrame::ReleasePictureDrag(CPoint client)
 
 void CMainFrame::EndPictureDrag()
 {
-    EndDrop();
+    m_webCommands.DropSites().EndDrop();
     g_dragOverGrid = 0;
     g_dropTargetId = -1;
     InvalidateThumbnailsIf(TRUE);

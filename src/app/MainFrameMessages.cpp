@@ -1,9 +1,8 @@
-// The main window's message map, and the handlers whose whole work is routing: forwarding to another window,
-// a message box for a worker, and the commands that nothing handles on purpose.
+// The main window's message map, and the handlers whose whole work is routing: a message box for a worker, and
+// the commands that nothing handles on purpose.
 
 #include "MainFrame.h"
 
-#include "AdsTask.h"
 #include "CatalogWindows.h"
 #include "CommCtrl.h"
 #include "MessageDlg.h"
@@ -19,11 +18,7 @@ ON_MESSAGE(WM_KILLFOCUS, &CMainFrame::OnKillFocus)
 ON_MESSAGE(WM_SHOWWINDOW, &CMainFrame::OnShowWindow)
 ON_MESSAGE(WM_UNUSED_NOTICE, &CMainFrame::OnUnusedNotice)
 ON_MESSAGE(WM_UNUSED_NOTICE_2, &CMainFrame::OnUnusedNotice)
-ON_MESSAGE(WM_UPLOAD_COUNTS, &CMainFrame::OnTransferProgress)
-ON_MESSAGE(WM_DOWNLOAD_COUNTS, &CMainFrame::OnTransferState)
-ON_MESSAGE(WM_TRANSFER_STOPPED, &CMainFrame::OnTransferJobNotice)
 ON_MESSAGE(WM_SHOW_MESSAGE_BOX, &CMainFrame::OnShowMessageBox)
-ON_MESSAGE(CAdsTask::kAdsTaskDone, &CMainFrame::OnShowAds)
 ON_COMMAND_RANGE(command_ids::kSortByNameCommand, command_ids::kSortByDescriptionCommand, &CMainFrame::OnSortCommand)
 ON_COMMAND_RANGE(command_ids::kSortCustomCommand, command_ids::kSortByTypeCommand, &CMainFrame::OnSortCommand)
 ON_UPDATE_COMMAND_UI_RANGE(
@@ -113,19 +108,10 @@ ON_UPDATE_COMMAND_UI(command_ids::kFitToViewButtonCommand, &CMainFrame::OnUpdate
 ON_COMMAND(command_ids::kCollapseSidePanesCommand, &CMainFrame::OnCollapseSidePanes)
 ON_COMMAND(command_ids::kRefreshViewCommand, &CMainFrame::OnRefreshView)
 ON_UPDATE_COMMAND_UI(command_ids::kRefreshViewCommand, &CMainFrame::OnUpdateRefreshView)
-ON_COMMAND(command_ids::kVisitWebSiteCommand, &CMainFrame::OnVisitWebSite)
-ON_COMMAND(command_ids::kRegisterCommand, &CMainFrame::OnRegister)
-ON_COMMAND(command_ids::kLostPasswordCommand, &CMainFrame::OnLostPassword)
-ON_COMMAND(command_ids::kLogoutCommand, &CMainFrame::OnLogout)
-ON_UPDATE_COMMAND_UI(command_ids::kLogoutCommand, &CMainFrame::OnUpdateLogout)
-ON_COMMAND(command_ids::kWebHelpCommand, &CMainFrame::OnWebHelp)
-ON_COMMAND(command_ids::kRecognitionHelpCommand, &CMainFrame::OnRecognitionHelp)
-ON_COMMAND(command_ids::kOnlineHelpCommand, &CMainFrame::OnOnlineHelp)
 ON_COMMAND(command_ids::kStarSearchCommand, &CMainFrame::OnStarSearch)
 ON_COMMAND(command_ids::kStarSearchContextCommand, &CMainFrame::OnStarSearch)
 ON_COMMAND(command_ids::kShowTipsCommand, &CMainFrame::OnTips)
 ON_COMMAND(command_ids::kTipsCommand, &CMainFrame::OnTips)
-ON_COMMAND(command_ids::kUploadSettingsCommand, &CMainFrame::OnUploadSettings)
 ON_COMMAND(command_ids::kShowPersonsCommand, &CMainFrame::OnToolbarButton1013)
 ON_COMMAND(command_ids::kSearchResultsListCommand, &CMainFrame::OnShowSearchResultsList)
 ON_COMMAND(command_ids::kSearchResultsListSecondCommand, &CMainFrame::OnShowSearchResultsList)
@@ -265,13 +251,6 @@ ON_COMMAND(command_ids::kCopyToFolderCommand, &CMainFrame::OnCopyToFolder)
 ON_COMMAND(command_ids::kMoveToFolderCommand, &CMainFrame::OnMoveToFolder)
 ON_COMMAND(command_ids::kBatchConvertCommand, &CMainFrame::OnBatchConvert)
 ON_COMMAND(command_ids::kCopyNodeToFolderCommand, &CMainFrame::OnCopyNodeToFolder)
-// Uploads to the web space (MainFrameUploads.cpp).
-ON_COMMAND(command_ids::kUploadSelectionNoAlbumCommand, &CMainFrame::OnUploadSelectionNoAlbum)
-ON_COMMAND(command_ids::kUploadSelectionCommand, &CMainFrame::OnUploadSelection)
-ON_COMMAND(command_ids::kUploadNodeNoAlbumCommand, &CMainFrame::OnUploadNodeNoAlbum)
-ON_COMMAND(command_ids::kUploadNodeCommand, &CMainFrame::OnUploadNode)
-ON_UPDATE_COMMAND_UI(command_ids::kUploadSelectionCommand, &CMainFrame::OnUpdateUpload)
-ON_UPDATE_COMMAND_UI(command_ids::kUploadNodeCommand, &CMainFrame::OnUpdateUpload)
 // The face commands.
 ON_COMMAND(command_ids::kFindFacesCommand, &CMainFrame::OnFindFacesInFolder)
 ON_COMMAND(command_ids::kFindFacesInSelectionCommand, &CMainFrame::OnFindFacesInSelection)
@@ -285,9 +264,6 @@ ON_MESSAGE(CFaceNameBoxDlg::kDropFaceMessage, &CMainFrame::OnDeleteFaceAtNameBox
 ON_COMMAND(command_ids::kFaceFolderSettingsCommand, &CMainFrame::OnFaceFolderSettings)
 ON_MESSAGE(WM_FACE_SEARCH_STARTED, &CMainFrame::OnFaceSearchStarted)
 ON_MESSAGE(WM_FACE_SEARCH_ENDED, &CMainFrame::OnFaceSearchEnded)
-ON_MESSAGE(WM_DOWNLOADS_QUEUED, &CMainFrame::OnDownloadsQueued)
-ON_MESSAGE(WM_UPLOADS_QUEUED, &CMainFrame::OnUploadsQueued)
-ON_COMMAND(command_ids::kShowTransferWindowCommand, &CMainFrame::OnShowTransferWindow)
 END_MESSAGE_MAP()
 
 LRESULT CMainFrame::OnSetFocus(WPARAM, LPARAM)
@@ -301,27 +277,6 @@ LRESULT CMainFrame::OnUnusedNotice(WPARAM, LPARAM)
 }
 
 void CMainFrame::OnNothing() {}
-
-LRESULT CMainFrame::ForwardToTransferWindow(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    m_transferDlg.PostMessage(message, wParam, lParam);
-    return 0;
-}
-
-LRESULT CMainFrame::OnTransferProgress(WPARAM wParam, LPARAM lParam)
-{
-    return ForwardToTransferWindow(WM_UPLOAD_COUNTS, wParam, lParam);
-}
-
-LRESULT CMainFrame::OnTransferState(WPARAM wParam, LPARAM lParam)
-{
-    return ForwardToTransferWindow(WM_DOWNLOAD_COUNTS, wParam, lParam);
-}
-
-LRESULT CMainFrame::OnTransferJobNotice(WPARAM wParam, LPARAM lParam)
-{
-    return ForwardToTransferWindow(WM_TRANSFER_STOPPED, wParam, lParam);
-}
 
 LRESULT CMainFrame::OnShowMessageBox(WPARAM text, LPARAM kind)
 {

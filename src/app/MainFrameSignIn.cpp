@@ -1,10 +1,8 @@
-// The main window's side of the web panel: the sign-out command, the side splitter that a signed-in user may
-// move, what the main window's links answer about the sign-in, the person deletions the face data job reports,
-// and the web strip's reload after the ads task.
+// The main window's side of the web panel's sign-in: the side splitter that a signed-in user may move, what the
+// main window's links answer about the sign-in, and the person deletions the face data job reports.
 
 #include "MainFrame.h"
 
-#include "CmdUI.h"
 #include "MainFrameGeometry.h"
 #include "MainWindowLinks.h"
 
@@ -26,11 +24,6 @@ void CMainFrame::FollowSignIn(bool signedIn)
     SendMessage(WM_SIZE, 0, 0);
 }
 
-HWND CMainFrame::GetFaceDataJobWindow() const
-{
-    return m_leftPanel.GetSafeHwnd();
-}
-
 void CMainFrame::ForgetPersonOnService(int personWebId)
 {
     if (m_leftPanel.IsSignedIn())
@@ -40,21 +33,4 @@ void CMainFrame::ForgetPersonOnService(int personWebId)
 bool CMainFrame::IsSignedInToWebSpace() const
 {
     return m_leftPanel.IsSignedIn();
-}
-
-void CMainFrame::OnLogout()
-{
-    if (m_leftPanel.GetLoginPanel().GetSafeHwnd())
-        m_leftPanel.GetLoginPanel().Logout();
-}
-
-void CMainFrame::OnUpdateLogout(CCmdUI* ui)
-{
-    ui->Enable(m_leftPanel.IsSignedIn());
-}
-
-LRESULT CMainFrame::OnShowAds(WPARAM, LPARAM)
-{
-    m_leftPanel.ReloadWebStrip();
-    return 0;
 }

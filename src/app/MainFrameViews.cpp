@@ -408,6 +408,26 @@ BOOL CMainFrame::SelectFavouriteFolder()
     return TRUE;
 }
 
+CString CMainFrame::FavouriteFolderOf(HTREEITEM item)
+{
+    const int favouriteId = static_cast<int>(m_folderPane.GetFavouritesTree().GetItemData(item));
+    int folderId = 0;
+    {
+        const CCacheReadLock lock;
+        const auto found = g_favouriteById.find(favouriteId);
+        if (found == g_favouriteById.end())
+            return {};
+        folderId = found->second->folderId;
+    }
+    return GetFolderPath(folderId);
+}
+
+CString CMainFrame::ViewKey()
+{
+    const std::lock_guard lock(m_viewSelectionLock);
+    return m_viewKey;
+}
+
 LRESULT CMainFrame::OnTreeSelectionChanged(WPARAM controlId, LPARAM)
 {
     switch (controlId) {

@@ -31,7 +31,7 @@ void CMainWindowLinks::Install(CMainFrame* frame)
         m_window = frame ? frame->GetSafeHwnd() : nullptr;
     }
     m_signedIn = frame && frame->IsSignedInToWebSpace();
-    SetFaceDataJobWindow(frame ? frame->GetFaceDataJobWindow() : nullptr, WM_RESTART_TRAINING);
+    SetFaceDataJobWindow(frame ? frame->LeftPanel().GetSafeHwnd() : nullptr, WM_RESTART_TRAINING);
     SetCatalogMainWindow(frame ? this : nullptr);
     SetFolderMonitorWindow(frame ? this : nullptr);
 }

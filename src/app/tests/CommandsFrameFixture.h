@@ -56,7 +56,7 @@ public:
     using CMainFrame::m_viewKey;
     using CMainFrame::m_viewMode;
     using CMainFrame::m_viewReloadThread;
-    using CMainFrame::m_webUploads;
+    using CMainFrame::m_webCommands;
 
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra = nullptr, AFX_CMDHANDLERINFO* pHandlerInfo = nullptr) override
     {

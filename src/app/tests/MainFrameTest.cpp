@@ -228,13 +228,16 @@ TEST_F(MainFrame, CommandsAndMessagesReachTheirHandlers)
     AFX_CMDHANDLERINFO none{};
     EXPECT_FALSE(frame.OnCmdMsg(41894, CN_COMMAND, nullptr, &none)) << "no sort command between the two ranges";
 
-    // The private messages the frame handles itself: focus, the unused notices, the transfer manager's notices
-    // (passed on to the transfer window) and a worker's message box request.
-    for (UINT message :
-        {UINT(WM_SETFOCUS), WM_USER + 209, WM_USER + 1024, WM_USER + 531, WM_USER + 532, WM_USER + 534, WM_USER + 538})
+    // The private messages the frame handles itself: focus, the unused notices and a worker's message box request;
+    // the transfer manager's notices, passed on to the transfer window, the frame takes through its web family.
+    for (UINT message : {UINT(WM_SETFOCUS), WM_USER + 209, WM_USER + 1024, WM_USER + 538})
         EXPECT_TRUE(frame.HasEntryFor(message)) << message;
-    for (UINT message : {WM_USER + 531, WM_USER + 532, WM_USER + 534})
+    for (UINT message : {WM_USER + 531, WM_USER + 532, WM_USER + 534}) {
+        LRESULT result = -1;
+        EXPECT_TRUE(frame.OnWndMsg(message, 3, 7, &result)) << message;
+        EXPECT_EQ(0, result) << message;
         EXPECT_EQ(0, frame.SendMessage(message, 3, 7)) << message;
+    }
 }
 
 TEST_F(MainFrame, AWorkersMessageBoxShowsOverTheMainWindowAndAnswersTheWorker)

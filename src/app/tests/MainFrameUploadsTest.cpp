@@ -71,7 +71,7 @@ protected:
     // Signed in: the menus offer the upload commands.
     void UseRecorder()
     {
-        m_frame->m_webUploads = &m_web;
+        m_frame->m_webCommands.UseWebUploads(&m_web);
         m_frame->m_leftPanel.SetSignedIn(true);
     }
 
@@ -216,7 +216,7 @@ TEST_F(MainFrameUploads, PicturesDroppedOnTheWebPagesAreUploaded)
 // Signed in, it uploads the mosaic's pictures into the web album the user chooses, proposing none.
 TEST_F(MainFrameUploads, TheInfoBarsWebSpaceItemUploadsTheMosaicIntoTheChosenAlbumWhileSignedIn)
 {
-    m_frame->m_webUploads = &m_web;
+    m_frame->m_webCommands.UseWebUploads(&m_web);
     const std::vector<int> ids = ShowTrip();
     g_thumbnailPanel.SelectAll();
     m_frame->UpdateInfoBar();
@@ -301,7 +301,7 @@ TEST_F(MainFrameUploads, OnlyASignedInUserHasUploadsQueued)
     g_showUploadOptions = 0;
     ShowTrip();
     g_thumbnailPanel.SelectAll();
-    auto& transfers = static_cast<CTransferDlg&>(m_frame->GetTransferWindow());
+    CTransferDlg& transfers = m_frame->m_webCommands.Transfers().TransferWindow();
 
     Command(kUploadSelectionNoAlbum);
     mlt::test::PumpFor(50);

@@ -38,6 +38,7 @@ protected:
         tree.ClientToScreen(&centre);
         return centre;
     }
+    IWebDropTargets& DropSites() { return m_frame->m_webCommands.DropSites(); }
     bool FolderTreeMarksAnItem() { return m_frame->m_folderPane.GetShellTree().GetDropHilightItem() != nullptr; }
     void SetRemovableDrives(std::vector<CString> drives)
     {
@@ -51,25 +52,25 @@ TEST_F(MainFrameWebDrops, TheFolderTreeTakesDropsOffRemovableMedia)
     const CString trip = MakeFolder(u"trip", {});
     const CPoint over = FolderItemCentre(trip);
 
-    const WebDropTarget tracked = m_frame->TrackDrop(over);
+    const WebDropTarget tracked = DropSites().TrackDrop(over);
     EXPECT_EQ(WebDropTarget::Kind::Folder, tracked.kind);
     EXPECT_EQ(WideToUtf8(trip), WideToUtf8(tracked.path));
     EXPECT_TRUE(FolderTreeMarksAnItem());
-    const WebDropTarget dropped = m_frame->Drop(over);
+    const WebDropTarget dropped = DropSites().Drop(over);
     EXPECT_EQ(WideToUtf8(trip), WideToUtf8(dropped.path));
     EXPECT_FALSE(FolderTreeMarksAnItem()) << "the release takes the mark away";
 
     // The same folder on a mounted stick, or the stick itself: refused and not marked.
     for (const CString& drive : {m_pictures.Path(), trip}) {
         SetRemovableDrives({drive});
-        EXPECT_FALSE(m_frame->TrackDrop(over).TakesPictures());
+        EXPECT_FALSE(DropSites().TrackDrop(over).TakesPictures());
         EXPECT_FALSE(FolderTreeMarksAnItem());
-        EXPECT_FALSE(m_frame->Drop(over).TakesPictures());
+        EXPECT_FALSE(DropSites().Drop(over).TakesPictures());
     }
     // A drive whose name merely starts the same is another drive.
     SetRemovableDrives({m_pictures.Path() + u"/tr"});
-    EXPECT_TRUE(m_frame->TrackDrop(over).TakesPictures());
-    m_frame->EndDrop();
+    EXPECT_TRUE(DropSites().TrackDrop(over).TakesPictures());
+    DropSites().EndDrop();
     EXPECT_FALSE(FolderTreeMarksAnItem());
     EXPECT_TRUE(LoggedMessages().empty());
 }
@@ -83,14 +84,14 @@ TEST_F(MainFrameWebDrops, TheThumbnailAreaTakesDropsIntoTheShownFolderOnly)
     CPoint over = grid.CenterPoint();
     m_frame->ClientToScreen(&over);
 
-    const WebDropTarget target = m_frame->Drop(over);
+    const WebDropTarget target = DropSites().Drop(over);
     EXPECT_EQ(WebDropTarget::Kind::Folder, target.kind);
     EXPECT_EQ(WideToUtf8(trip), WideToUtf8(target.path));
     EXPECT_TRUE(LoggedMessages().empty());
 
     // The folder went away while it showed: nothing is taken, and the user hears why.
     std::filesystem::remove_all(ToFsPath(trip));
-    EXPECT_FALSE(m_frame->Drop(over).TakesPictures());
+    EXPECT_FALSE(DropSites().Drop(over).TakesPictures());
     EXPECT_EQ(std::vector<std::string>{"请先选择一个目录，再拖动！"}, LoggedMessages());
 }
 

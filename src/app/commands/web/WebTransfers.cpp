@@ -1,10 +1,6 @@
-// The main window's side of the transfers: it owns the transfer window, relays the transfer manager's counts
-// and early ends to it, turns queued jobs into its rows, and answers what the manager asks of the windows that
-// belong to it (message boxes, the mouse, the upload options, the recognition popup); the web space page's
-// questions go on to the left panel.
+#include "WebTransfers.h"
 
 #include "LeftPanelDlg.h"
-#include "MainFrame.h"
 #include "MessageDlg.h"
 #include "RecognitionProgressDlg.h"
 #include "TransferManager.h"
@@ -12,9 +8,11 @@
 #include "TransferWindows.h"
 #include "UploadOptionsDlg.h"
 
-class CMainFrameTransferWindows final : public ITransferWindows {
+namespace {
+
+class CFrameTransferWindows final : public ITransferWindows {
 public:
-    void SetFrame(CMainFrame* frame) { m_frame = frame; }
+    void SetHost(IWebCommandsHost* host) { m_host = host; }
 
     int ShowMessageBox(const CString& text, TransferBox kind, bool viaMainWindow) override
     {
@@ -26,9 +24,9 @@ public:
     std::optional<UploadChoices> ChooseUploadOptions(const std::vector<UploadJob>& jobs, bool quiet) override
     {
         if (g_showUploadOptions && !quiet) {
-            if (m_frame)
-                m_frame->AbandonMouseDrags();
-            CUploadOptionsDlg dialog(m_frame);
+            if (m_host)
+                m_host->AbandonMouseDrags();
+            CUploadOptionsDlg dialog(m_host ? &m_host->FrameWindow() : nullptr);
             std::vector<int> pictureIds;
             for (const UploadJob& job : jobs)
                 pictureIds.push_back(job.pictureId);
@@ -67,7 +65,7 @@ public:
     void ShowConfirmationCount() override { g_recognitionProgressDlg.ShowConfirmationCount(); }
 
 private:
-    CMainFrame* m_frame = nullptr;
+    IWebCommandsHost* m_host = nullptr;
 };
 
 // The transfer window follows the left panel's transfer manager: its rows, rates, stops and retries.
@@ -92,59 +90,54 @@ private:
     CLeftPanelDlg* m_panel = nullptr;
 };
 
-namespace {
-
 // One main window per process.
-CMainFrameTransferWindows g_mainFrameTransferWindows;
+CFrameTransferWindows g_frameTransferWindows;
 CLeftPanelTransferPanel g_leftPanelTransferPanel;
 
 } // namespace
 
-void CMainFrame::CreateTransferWindow()
+void CWebTransfers::CreateTransferWindow()
 {
     // Modeless and hidden until there is something to show.
-    m_transferDlg.Create(this);
+    m_transferDlg.Create(&m_host.FrameWindow());
     // The panel is created later; the window asks it nothing before the user acts.
-    g_leftPanelTransferPanel.SetLeftPanel(&m_leftPanel);
+    g_leftPanelTransferPanel.SetLeftPanel(&m_host.LeftPanel());
     m_transferDlg.SetPanel(&g_leftPanelTransferPanel);
-    g_mainFrameTransferWindows.SetFrame(this);
-    SetTransferWindows(&g_mainFrameTransferWindows);
+    g_frameTransferWindows.SetHost(&m_host);
+    SetTransferWindows(&g_frameTransferWindows);
 }
 
-void CMainFrame::ForgetTransferWindows()
+void CWebTransfers::ForgetTransferWindows()
 {
     ITransferWindows* const installed = SetTransferWindows(nullptr);
     // Another window's, installed since, stays.
-    if (installed != &g_mainFrameTransferWindows)
+    if (installed != &g_frameTransferWindows)
         SetTransferWindows(installed);
-    g_mainFrameTransferWindows.SetFrame(nullptr);
+    g_frameTransferWindows.SetHost(nullptr);
     m_transferDlg.SetPanel(nullptr);
     g_leftPanelTransferPanel.SetLeftPanel(nullptr);
 }
 
-LRESULT CMainFrame::OnDownloadsQueued(WPARAM, LPARAM lParam)
+void CWebTransfers::AddDownloads(const std::vector<DownloadJob>& jobs)
 {
-    // Sent: the list lives for the call.
-    m_transferDlg.AddDownloadItems(*reinterpret_cast<const std::vector<DownloadJob>*>(lParam));
+    m_transferDlg.AddDownloadItems(jobs);
     ShowTransferWindow(m_transferDlg.GetPage());
-    return 0;
 }
 
-LRESULT CMainFrame::OnUploadsQueued(WPARAM, LPARAM lParam)
+void CWebTransfers::AddUploads(const std::vector<UploadJob>& jobs)
 {
-    m_transferDlg.AddUploadItems(*reinterpret_cast<const std::vector<UploadJob>*>(lParam));
+    m_transferDlg.AddUploadItems(jobs);
     ShowTransferWindow(m_transferDlg.GetPage());
-    return 0;
 }
 
-void CMainFrame::OnShowTransferWindow()
-{
-    ShowTransferWindow(CTransferDlg::kFullPage);
-}
-
-void CMainFrame::ShowTransferWindow(int page)
+void CWebTransfers::ShowTransferWindow(int page)
 {
     m_transferDlg.ShowPage(page);
     m_transferDlg.ShowWindow(SW_SHOW);
     m_transferDlg.SetTimer(CTransferDlg::kRateTimer, CTransferDlg::kRateTimerMilliseconds, nullptr);
+}
+
+void CWebTransfers::Forward(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    m_transferDlg.PostMessage(message, wParam, lParam);
 }
