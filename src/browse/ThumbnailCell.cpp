@@ -350,20 +350,31 @@ void CThumbnailCell::AdoptImage(CThumbnailImage&& image, int state)
 {
     m_image.TakePicture(std::move(image));
     m_loaded = 1;
+    m_loadState = state;
+}
+
+void CThumbnailCell::AdoptFileImage(CThumbnailImage&& image, int state)
+{
+    AdoptImage(std::move(image), state);
     m_sourceHeight = m_image.SourceHeight();
     m_sourceWidth = m_image.SourceWidth();
-    m_loadState = state;
 }
 
 void CThumbnailCell::AdoptEmbedded(CThumbnailImage&& image)
 {
-    AdoptImage(std::move(image), kEmbedded);
+    AdoptFileImage(std::move(image), kEmbedded);
+}
+
+void CThumbnailCell::AdoptStored(CThumbnailImage&& image)
+{
+    // A stored thumbnail is smaller than its picture: the cell keeps the picture's size from the catalogue.
+    AdoptImage(std::move(image), kFromBlob);
 }
 
 void CThumbnailCell::AdoptLarge(CThumbnailImage&& image)
 {
     m_largeLoaded = 1;
-    AdoptImage(std::move(image), kReduced);
+    AdoptFileImage(std::move(image), kReduced);
 }
 
 int CThumbnailCell::LoadEmbedded()

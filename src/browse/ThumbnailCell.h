@@ -44,10 +44,24 @@ public:
     int LoadEmbedded();
     // The file reduced to fit maxSide, once.
     int LoadLarge(int maxSide);
+    // What the cell's picture comes from: its file and its stored thumbnail (none when the length is 0). A loader
+    // reads it away from the view list's lock and hands the picture over only while the cell still has it.
+    struct Source {
+        CString path;
+        int thumbOffset = 0;
+        int thumbLength = 0;
+        bool operator==(const Source&) const = default;
+    };
+    Source GetSource() const { return {m_path, m_thumbOffset, m_thumbLength}; }
     // The loaders read the file away from the view list's lock and hand the picture over under it: a holder
     // loaded from this cell's file becomes its picture, as LoadEmbedded (LoadLarge) would have made it.
     void AdoptEmbedded(CThumbnailImage&& image);
     void AdoptLarge(CThumbnailImage&& image);
+    // A holder decoded from the cell's stored thumbnail, as a paint would have decoded it.
+    void AdoptStored(CThumbnailImage&& image);
+    // Queues the picture for a new stored thumbnail and lets the loader read the file's own one meanwhile: for a
+    // stored thumbnail that cannot be read (its blob file deleted or damaged).
+    void RenewStoredThumbnail();
     void FreeImage();
     // Frees the picture of a cell scrolled far away, and forgets its large load: should the cell come back
     // into view, the large loader reads it again.
@@ -81,14 +95,14 @@ public:
 
 private:
     bool DecodeStored(int faceThumb);
-    // Queues the picture for a new stored thumbnail and lets the loader read the file's own one meanwhile.
-    void RenewStoredThumbnail();
     void DrawPicture(CDC& dc, const RECT& area, int mosaic, int faceThumb);
     void DrawMark(CDC& dc, const RECT& area) const;
     void DrawCaption(CDC& dc, const RECT& captionRow);
     void DrawHighlight(CDC& dc, const RECT& area) const;
     void DrawFaceBoxes(CDC& dc);
     void AdoptImage(CThumbnailImage&& image, int state);
+    // A picture read from the file, which also tells the picture's size.
+    void AdoptFileImage(CThumbnailImage&& image, int state);
 
     int m_loaded = 0;
     CThumbnailImage m_image;

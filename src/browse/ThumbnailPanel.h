@@ -45,6 +45,7 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 // Messages the panel sends or posts to the main window.
@@ -309,13 +310,14 @@ public:
     void OnPictureAdded(int pictureId);
 
 private:
-    // One run of a loader: its stop flag and where it is in the visible range. The thread shares it, so that a
-    // run given up on (its read held by a stalled mount) keeps a flag of its own and never takes over the
-    // positions of the run that replaced it.
+    // One run of a loader: its stop flag, the first visible index it follows, and the cells whose read failed
+    // since that index last moved, which it leaves until then. The thread shares it, so that a run given up on
+    // (its read held by a stalled mount) keeps a flag of its own and never takes over the state of the run that
+    // replaced it.
     struct LoaderRun {
         std::atomic<int> stop{0};
         int lastFirstIndex = -1;
-        int cursor = -1;
+        std::vector<std::pair<CellPtr, CThumbnailCell::Source>> unreadable;
     };
     struct LoaderThread {
         std::thread thread;

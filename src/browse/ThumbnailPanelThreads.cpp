@@ -1,8 +1,8 @@
-// The panel's three threads: the thumbnail loader (embedded thumbnails of the visible cells without a stored
-// one, which it also names to the thumbnail workers that make the catalogue's pending thumbnails meanwhile, a
-// thread for each processor), the large loader (the visible pictures reduced
-// to 240 pixels while the size slider is large) and the cache trimmer (frees the pictures of cells far from
-// the visible rows, within a budget taken from the physical memory).
+// The panel's three threads: the thumbnail loader (the visible cells without their picture: the stored
+// thumbnail, else the file's own; the pictures without a stored one it also names to the thumbnail workers that
+// make the catalogue's pending thumbnails meanwhile, a thread for each processor), the large loader (the visible
+// pictures reduced to 240 pixels while the size slider is large) and the cache trimmer (frees the pictures of
+// cells far from the visible rows, within a budget taken from the physical memory).
 //
 // A loader reads a file into a picture holder of its own, away from the view list's lock, and hands it to the
 // cell under the lock, so that a paint never waits for a file and never sees a cell half loaded. The cell is
@@ -11,11 +11,14 @@
 #include "ThumbnailPanel.h"
 
 #include "AppState.h"
+#include "PictureCatalog.h"
 #include "WindowMessages.h"
 
 #include <algorithm>
 #include <limits>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -88,27 +91,51 @@ void PostCellLoaded(const RECT& cellRect)
             mainWindow, WM_THUMB_CELL_LOADED, static_cast<WPARAM>(cellRect.left), static_cast<LPARAM>(cellRect.top));
 }
 
-// What the two loaders read into a cell: whether the cell wants it, the read of its file, and the hand-over.
+// A visible cell a loader reads, with what it reads it from.
+using Wanted = std::pair<CThumbnailPanel::CellPtr, CThumbnailCell::Source>;
+
+// What the two loaders read into a cell: whether the cell wants it, the read, the hand-over, and what a failed
+// read leaves (true: nothing to read again until the grid moves).
 struct CellRead {
     bool (*wants)(const CThumbnailCell& cell);
-    BOOL (*read)(CThumbnailImage& image, const CString& path);
+    bool (*read)(CThumbnailImage& image, const CThumbnailCell::Source& source);
     void (*adopt)(CThumbnailCell& cell, CThumbnailImage&& image);
+    bool (*failed)(CThumbnailCell& cell);
     DWORD pause;
 };
 
-const CellRead kEmbeddedRead{
-    [](const CThumbnailCell& cell) {
-        return cell.m_kind != CThumbnailCell::kFolderKind && cell.m_thumbLength == 0 && !cell.IsLoaded();
+// Every visible cell without its picture: the stored thumbnail where the catalogue has one (it may have been
+// stored, or the cell trimmed, after a paint), else the file's own thumbnail.
+const CellRead kThumbnailRead{
+    [](const CThumbnailCell& cell) { return cell.m_kind != CThumbnailCell::kFolderKind && !cell.IsLoaded(); },
+    [](CThumbnailImage& image, const CThumbnailCell::Source& source) {
+        if (source.thumbLength == 0)
+            return image.LoadThumbnail(source.path) != FALSE;
+        const std::vector<BYTE> blob = g_mainCatalog->ReadThumbnailBlob(source.thumbOffset, source.thumbLength);
+        return !blob.empty() && image.LoadFromMemory(blob.data(), static_cast<int>(blob.size()));
     },
-    [](CThumbnailImage& image, const CString& path) { return image.LoadThumbnail(path); },
-    [](CThumbnailCell& cell, CThumbnailImage&& image) { cell.AdoptEmbedded(std::move(image)); },
+    [](CThumbnailCell& cell, CThumbnailImage&& image) {
+        if (cell.m_thumbLength == 0)
+            cell.AdoptEmbedded(std::move(image));
+        else
+            cell.AdoptStored(std::move(image));
+    },
+    [](CThumbnailCell& cell) {
+        if (cell.m_thumbLength == 0)
+            return true;
+        cell.RenewStoredThumbnail();
+        return false;
+    },
     kThumbnailCellPause,
 };
 
 const CellRead kLargeRead{
     [](const CThumbnailCell& cell) { return cell.m_kind != CThumbnailCell::kFolderKind && !cell.IsLargeLoaded(); },
-    [](CThumbnailImage& image, const CString& path) { return image.LoadReduced(path, kLargeSide); },
+    [](CThumbnailImage& image, const CThumbnailCell::Source& source) {
+        return image.LoadReduced(source.path, kLargeSide) != FALSE;
+    },
     [](CThumbnailCell& cell, CThumbnailImage&& image) { cell.AdoptLarge(std::move(image)); },
+    [](CThumbnailCell&) { return true; },
     kLargeCellPause,
 };
 
@@ -124,52 +151,67 @@ struct LoaderView {
     int End(int first) const { return first + (rows + 2) * columns; }
 };
 
-// A loader follows the first visible index: when it moved, the loader starts over there.
+// A loader follows the first visible index: when it moved, the cells whose read failed are read again.
 template <typename Run>
 void FollowFirstIndex(Run& loader, const LoaderView& cells)
 {
     const int first = cells.firstIndex;
     if (first != loader.lastFirstIndex) {
         loader.lastFirstIndex = first;
-        loader.cursor = first;
+        loader.unreadable.clear();
     }
 }
 
-// One pass from the loader's cursor over the visible cells that the read wants. It ends at the end of the
-// visible range, at the end of the list (cells appended later are read by a later pass), when the first
-// visible index moves, or at the stop.
+// The visible cells that the read wants, in the grid's order, but those whose read failed from what they still
+// stand for.
+template <typename Run>
+std::vector<Wanted> WantedCells(const Run& loader, const LoaderView& cells, const CellRead& cellRead)
+{
+    std::vector<Wanted> wanted;
+    std::lock_guard hold(cells.lock);
+    const int first = std::max(0, loader.lastFirstIndex);
+    const int end = std::min(cells.End(first), static_cast<int>(cells.list.size()));
+    for (int index = first; index < end; ++index) {
+        const CThumbnailPanel::CellPtr& cell = cells.list[static_cast<size_t>(index)];
+        if (!cellRead.wants(*cell))
+            continue;
+        Wanted here{cell, cell->GetSource()};
+        if (std::find(loader.unreadable.begin(), loader.unreadable.end(), here) == loader.unreadable.end())
+            wanted.push_back(std::move(here));
+    }
+    return wanted;
+}
+
+// One pass over the visible cells that the read wants. Each pass looks at every visible cell again, so that a
+// cell that lost its picture or gained a stored thumbnail after an earlier pass is read too. It ends once they
+// are read, when the first visible index moves, or at the stop.
 template <typename Run>
 void LoadVisibleCells(Run& loader, const LoaderView& cells, const CellRead& cellRead)
 {
     const int first = loader.lastFirstIndex;
-    while (loader.stop == kRunning && loader.cursor < cells.End(first) && cells.firstIndex == first) {
-        CThumbnailPanel::CellPtr cell;
-        CString path;
+    for (Wanted& wanted : WantedCells(loader, cells, cellRead)) {
+        if (loader.stop != kRunning || cells.firstIndex != first)
+            return;
+        CThumbnailImage image;
+        const bool read = cellRead.read(image, wanted.second);
+        RECT cellRect{};
+        bool adopted = false;
         {
             std::lock_guard hold(cells.lock);
-            if (loader.cursor < 0 || loader.cursor >= static_cast<int>(cells.list.size()))
-                return;
-            cell = cells.list[static_cast<size_t>(loader.cursor)];
-            if (cellRead.wants(*cell))
-                path = cell->m_path;
-        }
-        CThumbnailImage image;
-        if (!path.IsEmpty() && cellRead.read(image, path)) {
-            RECT cellRect{};
-            bool adopted = false;
-            {
-                std::lock_guard hold(cells.lock);
-                // The cell may have been loaded or renamed meanwhile.
-                if (cellRead.wants(*cell) && cell->m_path == path) {
-                    cellRead.adopt(*cell, std::move(image));
-                    cellRect = cell->GetCellRect();
+            CThumbnailCell& cell = *wanted.first;
+            // The cell may have been loaded, renamed or given a stored thumbnail meanwhile.
+            if (cellRead.wants(cell) && cell.GetSource() == wanted.second) {
+                if (read) {
+                    cellRead.adopt(cell, std::move(image));
+                    cellRect = cell.GetCellRect();
                     adopted = true;
+                } else if (cellRead.failed(cell)) {
+                    loader.unreadable.push_back(std::move(wanted));
                 }
             }
-            if (adopted)
-                PostCellLoaded(cellRect);
         }
-        ++loader.cursor;
+        if (adopted)
+            PostCellLoaded(cellRect);
         Sleep(cellRead.pause);
     }
 }
@@ -297,7 +339,7 @@ void CThumbnailPanel::RunThumbnailLoader(LoaderRun& run)
     while (run.stop == kRunning) {
         FollowFirstIndex(run, cells);
         m_thumbnailWorker.PreferPictures(VisiblePicturesWithoutThumbnail(cells));
-        LoadVisibleCells(run, cells, kEmbeddedRead);
+        LoadVisibleCells(run, cells, kThumbnailRead);
         Sleep(kThumbnailPassPause);
     }
 }
@@ -332,8 +374,8 @@ CThumbnailPanel::KeptCells CThumbnailPanel::CellsKeptAround(int first, int budge
 
 // After each move of the first visible index the trimmer frees every cell outside the kept ones, walking from
 // them towards both ends of the list a batch at a time, so that the decoded pictures stay within the budget
-// however fast the grid scrolls. A freed cell is decoded again by its next paint (a stored thumbnail) or read
-// again by the loader of the slider's size.
+// however fast the grid scrolls. A freed cell is read again by the loader of the slider's size (or decoded by
+// its next paint) when it comes back into view.
 void CThumbnailPanel::RunCacheTrimmer()
 {
     int below = -1;
@@ -358,6 +400,10 @@ void CThumbnailPanel::RunCacheTrimmer()
         }
         {
             std::lock_guard hold(m_viewListLock);
+            // A paint sets the first index before it takes the lock: cells it has just decoded for a grid moved
+            // meanwhile stay, and the kept ones are taken anew.
+            if (m_firstIndex != first)
+                continue;
             const int size = static_cast<int>(m_viewList.size());
             for (int freed = 0; freed < kTrimmerBatch && below >= 0; ++freed, --below) {
                 if (below < size)

@@ -6,6 +6,7 @@
 
 #include "BrowseTestCatalogue.h"
 #include "CatalogStopFlags.h"
+#include "CatalogWindows.h"
 #include "PictureCatalog.h"
 #include "StatusSettings.h"
 #include "Unicode.h"
@@ -82,6 +83,15 @@ private:
     std::thread m_thread;
 };
 
+// The panel hears of the thumbnails the catalogue stores, as the start-up installs it, for the scope.
+class CInstalledCatalogPanel {
+public:
+    explicit CInstalledCatalogPanel(CThumbnailPanel& panel) { SetCatalogThumbnailPanel(&panel.CatalogPanel()); }
+    CInstalledCatalogPanel(const CInstalledCatalogPanel&) = delete;
+    CInstalledCatalogPanel& operator=(const CInstalledCatalogPanel&) = delete;
+    ~CInstalledCatalogPanel() { SetCatalogThumbnailPanel(nullptr); }
+};
+
 // A folder of pictures whose thumbnails are not stored: only the loaders can show them.
 class PanelThreadsTest : public PanelFixture {
 protected:
@@ -122,6 +132,24 @@ protected:
         });
     }
 
+    // Paints as the main window does: again whenever the panel has reported a loaded cell since the last paint,
+    // and never otherwise; whether the condition came to hold within a time only a stuck loader outlasts.
+    bool PaintOnReportsUntil(const std::function<bool()>& done)
+    {
+        size_t reportsPainted = m_mainWindow.Of(WM_THUMB_CELL_LOADED).size();
+        return PumpUntil(
+            [&] {
+                const size_t reports = m_mainWindow.Of(WM_THUMB_CELL_LOADED).size();
+                if (reports != reportsPainted) {
+                    reportsPainted = reports;
+                    Paint();
+                }
+                return done();
+            },
+            kStuckLoader);
+    }
+
+    static constexpr int kStuckLoader = 20000;
     int folderId = 0;
 };
 
@@ -174,6 +202,27 @@ TEST_F(PanelThreadsTest, TheThumbnailLoaderStoresPendingCatalogueThumbnailsBetwe
         return g_mainCatalog->QueryInt("select PIC_LENGTH from PICTURE_INFO where PIC_ID = ?", {pictureId}) > 0;
     }));
     EXPECT_EQ(0, g_thumbnailJobQueue.GetCount());
+}
+
+TEST_F(PanelThreadsTest, AVisibleCellShowsTheThumbnailStoredAfterTheLoaderPassedIt)
+{
+    // The second picture is still being copied when the grid first shows it: its file holds no picture yet.
+    FillFolder(4, 1);
+    const CString path = m_folder.File(u"pictures/p001.jpg");
+    const int pictureId = g_mainCatalog->GetPictureIdByPath(path);
+    const CInstalledCatalogPanel installed(m_panel);
+
+    Paint();
+    ASSERT_TRUE(PaintOnReportsUntil([this] { return ShowsPicture(0) && ShowsPicture(2) && ShowsPicture(3); }))
+        << "the loader went past the second cell";
+    EXPECT_FALSE(ShowsPicture(1));
+
+    // The copy ends and the catalogue makes the picture's thumbnail on its workers.
+    WritePicture(u"pictures/p001.jpg");
+    g_thumbnailJobQueue.Append({pictureId, path, {}, 0});
+    EXPECT_TRUE(PaintOnReportsUntil([this] { return ShowsPicture(1); }))
+        << "the cell waits for a paint nobody asks for";
+    EXPECT_GT(g_mainCatalog->QueryInt("select PIC_LENGTH from PICTURE_INFO where PIC_ID = ?", {pictureId}), 0);
 }
 
 // Whether every picture of the folder has a stored thumbnail that decodes.
