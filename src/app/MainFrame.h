@@ -485,7 +485,6 @@ protected:
     void OnShowThumbnails();
     void OnShowSinglePicture();
     void OnEditPicture() override;
-    void OnEnterEditor();
     void OnReturnToPreviousView() override;
     LRESULT OnIdleUpdateCmdUI(WPARAM, LPARAM);
     void OnPreviousPicture();

@@ -170,11 +170,6 @@ void CMainFrame::OnShowSinglePicture()
     SendMessage(WM_SIZE, 0, 0);
 }
 
-void CMainFrame::OnEnterEditor()
-{
-    OnEditPicture();
-}
-
 void CMainFrame::OnReturnToPreviousView()
 {
     switch (m_previousViewMode) {

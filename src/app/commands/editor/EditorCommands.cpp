@@ -73,6 +73,7 @@ ON_COMMAND(command_ids::kBatchAddTextCommand, &CEditorCommands::OnBatchAddText)
 ON_UPDATE_COMMAND_UI(command_ids::kBatchAddTextCommand, &CEditorCommands::OnUpdateBatchTool)
 ON_COMMAND(command_ids::kBatchWatermarkCommand, &CEditorCommands::OnBatchWatermark)
 ON_UPDATE_COMMAND_UI(command_ids::kBatchWatermarkCommand, &CEditorCommands::OnUpdateBatchTool)
+ON_COMMAND(command_ids::kEnterEditorCommand, &CEditorCommands::OnEnterEditor)
 ON_UPDATE_COMMAND_UI(command_ids::kEditPictureCommand, &CEditorCommands::OnUpdateEnterEditor)
 ON_UPDATE_COMMAND_UI(command_ids::kEnterEditorCommand, &CEditorCommands::OnUpdateEnterEditor)
 ON_COMMAND_RANGE(command_ids::kBrightnessContrastToolCommand, command_ids::kBrightnessContrastToolCommand,
@@ -373,6 +374,11 @@ void CEditorCommands::OnUpdateFileMenuSaveAs(CCmdUI* ui)
 void CEditorCommands::OnUndoAllEffects()
 {
     m_editor.UndoAllEffects();
+}
+
+void CEditorCommands::OnEnterEditor()
+{
+    m_host.OnEditPicture();
 }
 
 void CEditorCommands::OnUpdateEnterEditor(CCmdUI* ui)

@@ -109,6 +109,7 @@ protected:
     void OnCancelTool();
     void OnApplyTool();
     void OnUndoAllEffects();
+    void OnEnterEditor();
     void OnUpdateEnterEditor(CCmdUI* ui);
     void OnUpdateEditTool(CCmdUI* ui);
     void OnUpdateCancelTool(CCmdUI* ui);

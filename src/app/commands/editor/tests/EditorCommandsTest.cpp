@@ -151,6 +151,11 @@ TEST_F(EditorCommandsTest, AToolCommandOpensTheEditorWithItsToolAndCancelEndsIt)
         EXPECT_FALSE(IsCommandEnabled(m_commands, command_ids::kCancelToolCommand)) << c.command;
     }
     EXPECT_EQ(0, m_host.returns) << "a cancelled tool leaves the editor open";
+
+    const int opened = m_host.editorsOpened;
+    ASSERT_TRUE(Command(command_ids::kEnterEditorCommand));
+    EXPECT_EQ(opened + 1, m_host.editorsOpened);
+    EXPECT_EQ(kEditToolNone, Tool()) << "the editor opens without a tool";
 }
 
 TEST_F(EditorCommandsTest, ABatchToolStartsOnlyOnAShownPictureAndItsEndReturnsToThePreviousView)
