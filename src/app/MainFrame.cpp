@@ -187,9 +187,7 @@ BOOL CMainFrame::CreatePanesAndBars()
     if (!m_editToolPanel.Create(CEditToolPanel::IDD, this))
         return FALSE;
     m_editToolPanel.ShowWindow(SW_HIDE);
-    m_editToolPanel.SetEditor(&m_editor);
     m_editToolPanel.SetStickerButton(m_toolbarForm.GetDlgItem(kStickerButtonId));
-    m_editor.SetPanel(&m_editToolPanel);
     return TRUE;
 }
 
@@ -343,6 +341,15 @@ BOOL CMainFrame::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
         }
     }
     return CMltClientFrame::OnWndMsg(message, wParam, lParam, result);
+}
+
+void CMainFrame::OnTimer(UINT_PTR id)
+{
+    if (!m_editorCommands.TakeTimer(id) && id == kRenameOpenTimer) {
+        CancelPendingRenameEdit();
+        SendMessage(WM_COMMAND, command_ids::kRenameCommand, 0);
+    }
+    CMltClientFrame::OnTimer(id);
 }
 
 int CMainFrame::GetCaptionEdge(int which)

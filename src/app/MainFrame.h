@@ -13,6 +13,7 @@
 #include "DriveArrivals.h"
 #include "DrivePictureSearch.h"
 #include "EditToolPanel.h"
+#include "EditorCommands.h"
 #include "FaceActionPopupDlg.h"
 #include "FaceNameBoxDlg.h"
 #include "FileLocator.h"
@@ -106,26 +107,16 @@ enum SortMode : int {
     kSortByPlace = 8,
 };
 
-// What is selected in the thumbnail panel (CMainFrame::GetSelectionKind).
-enum SelectionKind : int {
-    kNothingSelected = -1,
-    kOnePicture = 0,
-    kSeveralPictures = 1,
-    kPicturesAndFolders = 2,
-    kOneFolder = 3,
-    kSeveralFolders = 4,
-};
-
 class CMainFrame : public CMltClientFrame,
                    public ICaptionEdges,
                    public ISelectedPictureCount,
                    public IThumbnailPanelHost,
                    public IToolbarFormOwner,
                    public ITestControlItems,
-                   public IPictureEditorHost,
                    public IInfoBarMenuHost,
                    public ITurnCommandsHost,
-                   public IWebCommandsHost {
+                   public IWebCommandsHost,
+                   public IEditorCommandsHost {
     DECLARE_DYNCREATE(CMainFrame)
 
 public:
@@ -158,7 +149,7 @@ public:
     RECT* GetThumbnailRect(RECT* out) const override;
     RECT* GetScrollBarRect(RECT* out);
     RECT* GetStripRect(RECT* out);
-    RECT* GetViewRect(RECT* out) const;
+    RECT* GetViewRect(RECT* out) const override;
     void DrawStrip(CDC* dc);
 
     // ICaptionEdges: the inner edges of the side splitters, screen coordinates.
@@ -178,10 +169,7 @@ public:
     // Selects the chosen favourite's folder in the shell tree; FALSE when no favourite is chosen.
     BOOL SelectFavouriteFolder();
     // FALSE when the user cancelled leaving an edited picture.
-    BOOL QuerySaveEditedPicture();
-    // Before the selection is deleted: when it holds the edited picture, its edit ends first, asking as leaving the
-    // editor does; FALSE when the user cancelled (MainFrameEditor.cpp).
-    BOOL QueryEndEditOfSelection();
+    BOOL QuerySaveEditedPicture() override;
 
     // --- Commands and queries other windows use.
     // IToolbarFormOwner: whether an edit tool is in progress (its cancel button shows), and the pending search
@@ -192,18 +180,14 @@ public:
     // the catalogue holds faces, and confirming only when it holds recognised faces or unnamed faces to train.
     void ToggleFaceActionPopup(CPoint topLeft) override;
     // What the selection holds, by the kinds of SelectionKind.
-    int GetSelectionKind() const;
+    int GetSelectionKind() const override;
     // Whether the window is the in-place rename's edit while it is in charge of the name: open, or opened again
     // after a rename that failed. A click that only took the focus from it is not acted on.
     BOOL IsRenameEdit(CWnd* wnd) const;
 
-    // IPictureEditorHost (MainFrameEditor.cpp).
-    CRect EditorViewRect() override;
-    void RedrawEditorView() override;
+    // IEditorCommandsHost (MainFrameViews.cpp).
     void LockZoom(BOOL lock) override;
-    void EditedPictureSaved(const CString& path) override;
-    void RunOutlineTimer(BOOL run) override;
-    void OfferFacesForImport() override;
+    void ShowSavedPictureDetails() override;
 
     int GetViewMode() const override { return m_viewMode; }
 
@@ -262,7 +246,7 @@ public:
     BOOL PasteIntoAlbum(int albumId);
     // Tells the user and answers TRUE while the picture-scan progress window shows: moves and copies wait for the
     // scan.
-    BOOL RefusedWhilePictureScanRuns() const;
+    BOOL RefusedWhilePictureScanRuns() const override;
     // The files on the clipboard copied or moved into the folder behind the progress popup, then the shown
     // folder brought up to date; FALSE when it holds no files or a scan runs.
     BOOL PasteIntoFolder(const CString& target);
@@ -303,9 +287,6 @@ protected:
     void OnVScroll(UINT code, UINT position, CScrollBar* bar);
     void OnHScroll(UINT code, UINT position, CScrollBar* bar);
     void OnKeyDown(UINT key, UINT repeat, UINT flags);
-    // Enter and Escape in the editor view: Apply or Redo, Cancel or Undo or back to the previous view; TRUE when
-    // the key was the editor's.
-    BOOL HandleEditorKey(UINT key);
     void OnTimer(UINT_PTR id);
     LRESULT OnMenuChar(UINT character, UINT flags, CMenu* menu);
     // The update handlers first, then what the shown context menu greys of its own.
@@ -375,16 +356,6 @@ protected:
     LRESULT OnShowMessageBox(WPARAM text, LPARAM kind);
     LRESULT OnShowDate(WPARAM dateKey, LPARAM);
 
-    // --- Picture editor messages.
-    LRESULT OnEditTool(WPARAM tool, LPARAM);
-    LRESULT OnFinishEditTool(WPARAM apply, LPARAM);
-    LRESULT OnEditToolParameter(WPARAM parameter, LPARAM);
-    LRESULT OnEditFrameChosen(WPARAM, LPARAM);
-    LRESULT OnEditParameterA(WPARAM parameter, LPARAM);
-    LRESULT OnEditParameterB(WPARAM parameter, LPARAM);
-    LRESULT OnBackgroundChosen(WPARAM path, LPARAM);
-    void OnCancelRectangle();
-
     // --- Menu "文件(&F)".
     void OnDeviceImport();
     void OnSearchPictures();
@@ -394,17 +365,11 @@ protected:
     void OnSelectAll();
     void OnLocateOnDisk();
     void OnDeleteFromDisk();
-    void OnSaveEditedPicture();
-    void OnSaveAs();
-    void OnFileMenuSaveAs();
     void OnUpdateCutPictures(CCmdUI* ui);
     void OnUpdateCopyPictures(CCmdUI* ui);
     void OnUpdatePastePictures(CCmdUI* ui);
     void OnUpdateLocateOnDisk(CCmdUI* ui);
     void OnUpdateDeleteFromDisk(CCmdUI* ui);
-    void OnUpdateSaveEditedPicture(CCmdUI* ui);
-    void OnUpdateSaveAs(CCmdUI* ui);
-    void OnUpdateFileMenuSaveAs(CCmdUI* ui);
 
     // --- Menu "相册(&A)" and the trees' menus.
     void OnNewAlbum();
@@ -428,16 +393,6 @@ protected:
     // The nine sort commands and their check marks.
     void OnSortCommand(UINT id);
     void OnUpdateSortCommand(CCmdUI* ui);
-
-    // --- Menu "编辑(&E)": turning, flipping and the editor's tools.
-    // The editor's tools of the menu: the editor opens with the command's tool.
-    void OnToolCommand(UINT command);
-    void OnCancelTool();
-    void OnApplyTool();
-    void OnUndoAllEffects();
-    void OnUpdateEditTool(CCmdUI* ui);
-    void OnUpdateCancelTool(CCmdUI* ui);
-    void OnUpdateApplyTool(CCmdUI* ui);
 
     // --- Menus "制作(&Z)", "人脸识别(&R)", "分享(&X)", "我的Web(&W)", "帮助(&H)".
     void OnMakeScreenSaver();
@@ -479,38 +434,24 @@ protected:
     // Writes the pictures as the export frame asked, behind the progress popup; one message lists the failures.
     void StartExport(const ExportSettings& settings, const std::vector<CString>& sources);
     // "另存为" of one picture: a copy under the name chosen in the save dialog, in the type its extension names.
-    void SaveSelectedPictureAs();
+    void SaveSelectedPictureAs() override;
     // "另存为" of several pictures: each file copied as it is into a chosen folder.
-    void CopySelectionIntoChosenFolder();
+    void CopySelectionIntoChosenFolder() override;
     // Each file copied as it is into the folder, behind the progress popup.
     void CopyFilesIntoFolder(const std::vector<CString>& sources, const CString& folder);
     // Copies the pictures of a device into the folder behind the progress popup, passing over those it holds
     // already; the device import dialog calls it (MainFrameDevices.cpp).
     void StartImportPictures(const CString& target, const std::vector<CString>& sources);
     std::unique_ptr<IDeviceImportDialog> MakeDeviceImportDialog();
-    void OnBatchAddText();
-    void OnBatchWatermark();
-    // The batch tools' Apply or Cancel (MainFrameBatch.cpp): FALSE when the run was refused and the tool goes on.
-    BOOL FinishBatchText(BOOL apply);
-    BOOL FinishBatchWatermark(BOOL apply);
-    void OnUpdateBatchTool(CCmdUI* ui);
     void OnRemoveFromAlbum();
     void OnBrowseFolderCell();
     void OnAddFolderCellToFavourites();
-    void OnExtractForeground();
-    void OnEditForeground();
-    void OnDeleteForeground();
-    void OnDeleteCanvasPicture();
-    // WM_EDIT_IMPORT_PICTURE: lParam kImportPictureByPath with the address of a path, or a face id.
-    LRESULT OnImportToCanvas(WPARAM what, LPARAM kind);
 
     // --- Buttons and commands without a menu item.
     void OnShowThumbnails();
     void OnShowSinglePicture();
-    void OnEditPicture();
-    void OnEnterEditor();
-    void OnUpdateEnterEditor(CCmdUI* ui);
-    void OnReturnToPreviousView();
+    void OnEditPicture() override;
+    void OnReturnToPreviousView() override;
     LRESULT OnIdleUpdateCmdUI(WPARAM, LPARAM);
     void OnPreviousPicture();
     void OnNextPicture();
@@ -635,7 +576,7 @@ private:
     // time has passed without the second press (kRenameOpenTimer), and a press before that takes it back.
     void OpenRenameEditUnlessDoubleClick();
     void CancelPendingRenameEdit();
-    // The frame's timer that opens the edit; 1 is the editor's outline timer (MainFrameEditor.cpp).
+    // The frame's timer that opens the edit, off the editor's outline timer (CEditorCommands::kOutlineTimer).
     static constexpr UINT_PTR kRenameOpenTimer = 2;
 
     // Mouse, keys, scrolling and selection of the browse area (MainFrameMouse.cpp, MainFrameKeys.cpp,
@@ -645,8 +586,6 @@ private:
     // A left press on the single picture or the editor's canvas, relative to the view rectangle.
     void PressOnPicture(CPoint point);
     void DoubleClickOnGrid(CPoint point, const CRect& grid);
-    // The editor's double click: its first usable button of Apply, Redo, Undo and Cancel, else leaving it.
-    void PressFirstEditButtonOrLeave();
     void EndFaceMark();
     // The face in a hand-drawn mark (view coordinates), stored as a new face of the shown picture when the face
     // chain finds one in it.
@@ -771,8 +710,6 @@ protected:
     CFlatStyleEdit m_renameEdit;
     CSlideShowWnd m_slideShow;
     CMltImageEntity m_pictureEntity{FALSE};
-    // The editor edits the shown picture.
-    CPictureEditor m_editor{m_pictureEntity, *this, CEditHistory::DefaultFolder()};
     CCriticalSection m_viewSelectionLock;
     CPropertiesDlg m_propertiesDlg;
     CFileLocator m_fileLocator;
@@ -878,7 +815,9 @@ protected:
     // --- The command families (src/app/commands), asked in this order before the frame's own map.
     CTurnCommands m_turnCommands{*this};
     CWebCommands m_webCommands{*this};
-    const std::vector<CCmdTarget*> m_commandFamilies{&m_turnCommands, &m_webCommands};
+    // Owns the editor, which edits the shown picture.
+    CEditorCommands m_editorCommands{*this, *this, m_pictureEntity, m_editToolPanel, CEditHistory::DefaultFolder()};
+    const std::vector<CCmdTarget*> m_commandFamilies{&m_turnCommands, &m_webCommands, &m_editorCommands};
 
     // --- Worker threads; last, so that they are gone before the members they touch.
     CWorkerThread m_editWorkerThread;

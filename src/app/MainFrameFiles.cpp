@@ -63,7 +63,7 @@ PictureCount CountPicturesIn(const CString& folder)
 
 void CMainFrame::OnDeleteFromDisk()
 {
-    if (!QueryEndEditOfSelection())
+    if (!m_editorCommands.QueryEndEditOfSelection())
         return;
     if (g_thumbnailPanel.DeleteSelectedFiles()) {
         InvalidateThumbnailsIf(TRUE);
@@ -100,7 +100,7 @@ void CMainFrame::OnDeleteFolder()
 
 BOOL CMainFrame::TurnEditorPreview(CPictureEditor::Turn turn)
 {
-    return m_editor.TurnPreview(turn);
+    return m_editorCommands.Editor().TurnPreview(turn);
 }
 
 void CMainFrame::ShowTurnedPicture(const CString& path, int pictureId)

@@ -11,7 +11,7 @@
 
 void CMainFrame::OnKeyDown(UINT key, UINT repeat, UINT flags)
 {
-    if (m_viewMode == kEditorView && HandleEditorKey(key)) {
+    if (m_viewMode == kEditorView && m_editorCommands.HandleEditorKey(key)) {
         CMltClientFrame::OnKeyDown(key, repeat, flags);
         return;
     }
@@ -44,7 +44,7 @@ void CMainFrame::OnKeyDown(UINT key, UINT repeat, UINT flags)
         break;
     case VK_DELETE:
         if (m_viewMode == kEditorView)
-            m_editor.DeleteSelectedObject();
+            m_editorCommands.Editor().DeleteSelectedObject();
         else
             DeleteWithKey();
         break;

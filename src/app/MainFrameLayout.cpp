@@ -298,9 +298,9 @@ BOOL CMainFrame::OnSetCursor(CWnd* window, UINT hitTest, UINT message)
         CPoint point;
         GetCursorPos(&point);
         ScreenToClient(&point);
-        const CRect view = EditorViewRect();
+        const CRect view = m_editorCommands.EditorViewRect();
         if (view.PtInRect(point)) {
-            ::SetCursor(LoadCursor(nullptr, m_editor.CursorAt(point - view.TopLeft())));
+            ::SetCursor(LoadCursor(nullptr, m_editorCommands.Editor().CursorAt(point - view.TopLeft())));
             return TRUE;
         }
         ::SetCursor(LoadCursor(nullptr, IDC_ARROW));

@@ -15,10 +15,6 @@
 
 namespace {
 
-// The edit tool panel's buttons a double click on the editor's canvas presses, the first usable one.
-constexpr UINT kEditButtonsForDoubleClick[]
-    = {CEditToolPanel::kApplyId, CEditToolPanel::kRedoId, CEditToolPanel::kUndoId, CEditToolPanel::kCancelId};
-
 bool MouseFlagsHoldControl(UINT flags)
 {
     return (flags & MK_CONTROL) != 0;
@@ -128,7 +124,7 @@ void CMainFrame::PressOnPicture(CPoint point)
     }
     // Without the navigator a press belongs to the editor's canvas tools.
     if (!m_navigatorShown) {
-        if (m_viewMode == kEditorView && m_editor.PressOnCanvas(point))
+        if (m_viewMode == kEditorView && m_editorCommands.Editor().PressOnCanvas(point))
             SetCapture();
         return;
     }
@@ -177,8 +173,8 @@ void CMainFrame::OnMouseMove(UINT flags, CPoint point)
                 m_faceDragRect = NormalisedDragRect(m_faceDragStart, at);
                 InvalidateRect(&view, FALSE);
             }
-        } else if (m_editor.IsDraggingOnCanvas()) {
-            m_editor.MoveOnCanvas(point - view.TopLeft());
+        } else if (m_editorCommands.Editor().IsDraggingOnCanvas()) {
+            m_editorCommands.Editor().MoveOnCanvas(point - view.TopLeft());
         } else if (m_navigatorDragging || m_panning) {
             const CPoint at = point - view.TopLeft();
             const CPoint moved = at - m_lastDragPoint;
@@ -212,8 +208,8 @@ void CMainFrame::OnLButtonUp(UINT flags, CPoint point)
             UpdateInfoBar();
         } else if (m_draggingFaceRect) {
             EndFaceMark();
-        } else if (m_editor.IsDraggingOnCanvas()) {
-            m_editor.ReleaseOnCanvas();
+        } else if (m_editorCommands.Editor().IsDraggingOnCanvas()) {
+            m_editorCommands.Editor().ReleaseOnCanvas();
             ReleaseCapture();
         } else if (m_panning || m_navigatorDragging) {
             m_panning = FALSE;
@@ -294,7 +290,7 @@ void CMainFrame::OnLButtonDblClk(UINT flags, CPoint point)
         break;
     case kEditorView:
         if (CRect(*GetViewRect(&area)).PtInRect(point)) {
-            PressFirstEditButtonOrLeave();
+            m_editorCommands.PressFirstEditButtonOrLeave();
             return;
         }
         break;
@@ -319,19 +315,6 @@ void CMainFrame::DoubleClickOnGrid(CPoint point, const CRect& grid)
     // this folder cell again.
     UpdateHistoryButtons(FALSE, TRUE);
     m_folderPane.OpenSubfolder(g_thumbnailPanel.GetClickedCaption());
-}
-
-void CMainFrame::PressFirstEditButtonOrLeave()
-{
-    for (const UINT id : kEditButtonsForDoubleClick) {
-        CWnd* button = m_editToolPanel.GetSafeHwnd() ? m_editToolPanel.GetDlgItem(id) : nullptr;
-        if (button && button->IsWindowVisible() && button->IsWindowEnabled()) {
-            m_editToolPanel.SendMessage(
-                WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button->GetSafeHwnd()));
-            return;
-        }
-    }
-    SendMessage(WM_COMMAND, command_ids::kReturnFromEditorCommand, 0);
 }
 
 // --- Right button; its release shows the menus (MainFrameContextMenus.cpp).
@@ -359,7 +342,7 @@ void CMainFrame::OnRButtonDown(UINT flags, CPoint point)
         } else if (m_viewMode == kSinglePictureView && view.PtInRect(point)) {
             m_contextMenuPending = IsOnShownPicture(point - view.TopLeft());
         } else if (m_viewMode == kEditorView && view.PtInRect(point)) {
-            const CPictureEditor::CanvasMenu menu = m_editor.MenuAt(point - view.TopLeft());
+            const CPictureEditor::CanvasMenu menu = m_editorCommands.Editor().MenuAt(point - view.TopLeft());
             if (menu == CPictureEditor::CanvasMenu::Picture)
                 m_contextMenuPending = TRUE;
             else

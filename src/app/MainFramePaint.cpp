@@ -367,7 +367,7 @@ void CMainFrame::PaintEditorView(CDC& dc)
         return;
     COffscreenDC offscreen(&dc, view);
     offscreen.FillSolidRect(0, 0, view.Width(), view.Height(), kBackground);
-    m_editor.Paint(offscreen, CRect(CPoint(), view.Size()));
+    m_editorCommands.Editor().Paint(offscreen, CRect(CPoint(), view.Size()));
 }
 
 void CMainFrame::PaintNavigator(CDC& dc, const CRect& view, CMltImageEntity& picture)

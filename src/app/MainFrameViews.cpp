@@ -41,7 +41,7 @@ BOOL CMainFrame::QuerySaveEditedPicture()
 {
     if (m_viewMode != kEditorView)
         return TRUE;
-    if (!m_editor.QueryLeave())
+    if (!m_editorCommands.Editor().QueryLeave())
         return FALSE;
     // The edit is over: a picture the list moved on from meanwhile gives way to the list's current one.
     if (m_pictureEntity.m_path != g_thumbnailPanel.GetCurrentPath())
@@ -170,11 +170,6 @@ void CMainFrame::OnShowSinglePicture()
     SendMessage(WM_SIZE, 0, 0);
 }
 
-void CMainFrame::OnEnterEditor()
-{
-    OnEditPicture();
-}
-
 void CMainFrame::OnReturnToPreviousView()
 {
     switch (m_previousViewMode) {
@@ -290,7 +285,7 @@ LRESULT CMainFrame::OnSelectionChanged(WPARAM, LPARAM)
 {
     m_dragCursor = LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(kCellCursor));
     // An edit keeps its picture on the view until it is saved or dropped, whatever the list does meanwhile.
-    const bool editKeepsPicture = m_viewMode == kEditorView && m_editor.HoldsEdit();
+    const bool editKeepsPicture = m_viewMode == kEditorView && m_editorCommands.Editor().HoldsEdit();
     if (m_viewMode != kThumbnailView && !editKeepsPicture) {
         m_pictureEntity.LoadPicture(
             {g_thumbnailPanel.GetCurrentPath(), g_thumbnailPanel.GetCurrentPictureId(), FALSE, TRUE});
@@ -319,13 +314,34 @@ int CMainFrame::UpdateInfoBar()
     return 1;
 }
 
+void CMainFrame::ShowSavedPictureDetails()
+{
+    ShowCurrentItemTitle();
+    m_bottomBar.Invalidate(FALSE);
+    UpdateInfoBar();
+}
+
+void CMainFrame::LockZoom(BOOL lock)
+{
+    if (lock) {
+        m_thumbSlider.SetPos(kFitZoom);
+        g_zoomSliderPos = kFitZoom;
+    }
+    m_thumbSlider.Enable(!lock);
+    for (CWnd* button :
+        std::initializer_list<CWnd*>{&m_zoomInButton, &m_zoomOutButton, &m_actualSizeButton, &m_fitButton}) {
+        if (button->GetSafeHwnd())
+            button->EnableWindow(!lock);
+    }
+}
+
 LRESULT CMainFrame::OnZoomChanged(WPARAM, LPARAM)
 {
     if (m_viewMode == kThumbnailView)
         g_thumbSliderPos = g_zoomSliderPos;
     // Cut-outs may hold the zoom back; the slider's caller shows the position that results.
     if (m_viewMode == kEditorView)
-        m_editor.ZoomChanged();
+        m_editorCommands.Editor().ZoomChanged();
     OnSize(SIZE_RESTORED, 0, 0);
     ScrollGridToSelection();
     CRect area;

@@ -36,7 +36,7 @@ public:
     using CMainFrame::m_albumPane;
     using CMainFrame::m_bottomBar;
     using CMainFrame::m_driveArrivals;
-    using CMainFrame::m_editor;
+    using CMainFrame::m_editorCommands;
     using CMainFrame::m_editToolPanel;
     using CMainFrame::m_faceNameBox;
     using CMainFrame::m_fileLocator;
@@ -66,6 +66,7 @@ public:
     }
 
     std::vector<UINT> commands;
+    CPictureEditor& m_editor = m_editorCommands.Editor();
 };
 
 class CommandsFrameFixture : public SettingsFixture {

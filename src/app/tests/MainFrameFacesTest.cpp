@@ -231,7 +231,7 @@ TEST_F(MainFrameFaces, ResultsOpenTheConfirmingDialogOrSayThatSigningInIsNeeded)
 
 TEST_F(MainFrameFaces, TheEditorsFaceImportOffersTheStoredFacesOrSaysThereAreNone)
 {
-    m_frame->OfferFacesForImport();
+    m_frame->m_editorCommands.OfferFacesForImport();
     EXPECT_EQ(std::vector<std::string>{kNoFacesToImport}, LoggedMessages());
 
     g_selectedItems = {{m_pictureId, 0}};
@@ -240,7 +240,7 @@ TEST_F(MainFrameFaces, TheEditorsFaceImportOffersTheStoredFacesOrSaysThereAreNon
     ForgetMessages();
     {
         CDialogAnswer answer(m_frame->GetSafeHwnd(), IDCANCEL);
-        m_frame->OfferFacesForImport();
+        m_frame->m_editorCommands.OfferFacesForImport();
         EXPECT_TRUE(answer.Finish()) << "the import faces dialog opened";
     }
     EXPECT_TRUE(LoggedMessages().empty());

@@ -1,7 +1,7 @@
 // The editor's batch tools: the pictures selected when the command was given each get the mark or the text of the
 // batch view, on a worker behind the progress popup; the tool then ends and the window goes back to where it was.
 
-#include "MainFrame.h"
+#include "EditorCommands.h"
 
 #include "BatAddWordView.h"
 #include "BatWaterMarkView.h"
@@ -13,17 +13,15 @@
 #include "ProgressPopupDlg.h"
 #include "StringTable.h"
 #include "ThumbnailCell.h"
+#include "ThumbnailPanel.h"
 
 #include <cmath>
-#include <set>
+#include <vector>
 
 namespace {
 
 // Both batch tools' popups carry this title.
 constexpr UINT kBatchPopupTitle = 42407;
-
-// The pictures chosen by the last batch command, walked in ascending id order.
-std::set<int> g_batchPictureSet;
 
 class CPopupBatchProgress : public IBatchProgress {
 public:
@@ -35,21 +33,21 @@ private:
     CProgressPopupDlg& m_popup;
 };
 
-void KeepBatchSelection()
+} // namespace
+
+void CEditorCommands::KeepBatchSelection()
 {
-    g_batchPictureSet.clear();
+    m_batchPictures.clear();
     for (const CThumbnailPanel::SelectedItem& item : g_thumbnailPanel.GetSelectedItems()) {
         if (!item.path.IsEmpty() && item.kind != CThumbnailCell::kFolderKind)
-            g_batchPictureSet.insert(item.id);
+            m_batchPictures.insert(item.id);
     }
 }
 
-// Stamps the batch's pictures behind the popup; one message then lists each picture not written, with the
-// reason. Whether it wrote over any picture's own file.
-bool RunBatchBehindPopup(const IPictureStamp& stamp, const BatchOutput& output)
+bool CEditorCommands::RunBatchBehindPopup(const IPictureStamp& stamp, const BatchOutput& output)
 {
     std::vector<CString> paths;
-    for (const int id : g_batchPictureSet) {
+    for (const int id : m_batchPictures) {
         if (CString path = g_mainCatalog ? g_mainCatalog->GetPicturePath(id) : CString(); !path.IsEmpty())
             paths.push_back(path);
     }
@@ -66,64 +64,62 @@ bool RunBatchBehindPopup(const IPictureStamp& stamp, const BatchOutput& output)
     return output.overwrite && result.written > 0;
 }
 
-} // namespace
-
-void CMainFrame::OnBatchAddText()
+void CEditorCommands::OnBatchAddText()
 {
     KeepBatchSelection();
-    OnEditPicture();
-    if (m_pictureEntity.IsValid())
-        m_editToolPanel.OnBatchAddText();
+    m_host.OnEditPicture();
+    if (m_picture.IsValid())
+        m_panel.OnBatchAddText();
 }
 
-void CMainFrame::OnBatchWatermark()
+void CEditorCommands::OnBatchWatermark()
 {
     KeepBatchSelection();
-    OnEditPicture();
-    if (m_pictureEntity.IsValid())
-        m_editToolPanel.OnBatchWatermark();
+    m_host.OnEditPicture();
+    if (m_picture.IsValid())
+        m_panel.OnBatchWatermark();
 }
 
-BOOL CMainFrame::FinishBatchWatermark(BOOL apply)
+BOOL CEditorCommands::FinishBatchWatermark(BOOL apply)
 {
-    CBatWaterMarkView* view = m_editToolPanel.GetBatchWatermarkView();
+    CBatWaterMarkView* view = m_panel.GetBatchWatermarkView();
     if (apply && view && view->HasMark()) {
-        if (RefusedWhilePictureScanRuns())
+        if (m_host.RefusedWhilePictureScanRuns())
             return FALSE;
         CBatchWatermarkStamp stamp(view->PreparedMark(), view->Transparency(), view->GetPlacement());
         // The edited picture gets the mark exactly where the preview showed it.
         RECT drawn{};
-        m_pictureEntity.GetDrawRect(&drawn);
-        const float zoom = m_pictureEntity.GetZoom() > 0 ? m_pictureEntity.GetZoom() : 1.0F;
+        m_picture.GetDrawRect(&drawn);
+        const float zoom = m_picture.GetZoom() > 0 ? m_picture.GetZoom() : 1.0F;
         const RECT& mark = view->MarkRect();
         stamp.PinPlace(g_thumbnailPanel.GetCurrentPath(),
             {static_cast<LONG>(std::trunc((mark.left - drawn.left) / zoom)),
                 static_cast<LONG>(std::trunc((drawn.bottom - mark.bottom) / zoom))});
         // The shown picture is read again from its file when it was written over.
         if (RunBatchBehindPopup(stamp, view->GetOutput()))
-            m_pictureEntity.m_edited = 1;
+            m_picture.m_edited = 1;
     }
     m_editor.FinishTool(apply);
-    OnReturnToPreviousView();
+    m_host.OnReturnToPreviousView();
     return TRUE;
 }
 
-BOOL CMainFrame::FinishBatchText(BOOL apply)
+BOOL CEditorCommands::FinishBatchText(BOOL apply)
 {
-    const CBatAddWordView* view = m_editToolPanel.GetBatchAddTextView();
+    const CBatAddWordView* view = m_panel.GetBatchAddTextView();
     if (apply && view && m_editor.GetTextMask().IsValid()) {
-        if (RefusedWhilePictureScanRuns())
+        if (m_host.RefusedWhilePictureScanRuns())
             return FALSE;
         const CBatchTextStamp stamp = view->StampFor(m_editor.GetTextMask());
         if (RunBatchBehindPopup(stamp, view->Output()))
-            m_pictureEntity.m_edited = 1;
+            m_picture.m_edited = 1;
     }
     m_editor.FinishTool(apply);
-    OnReturnToPreviousView();
+    m_host.OnReturnToPreviousView();
     return TRUE;
 }
 
-void CMainFrame::OnUpdateBatchTool(CCmdUI* ui)
+void CEditorCommands::OnUpdateBatchTool(CCmdUI* ui)
 {
     ui->Enable(!m_editor.IsToolRunning() && !g_selectedItems.empty());
 }
