@@ -9,15 +9,17 @@
 #include "BottomBar.h"
 #include "BrowseContextMenus.h"
 #include "BusyPopupDlg.h"
+#include "ClipboardCommands.h"
 #include "DateTagPanes.h"
 #include "DriveArrivals.h"
 #include "DrivePictureSearch.h"
 #include "EditToolPanel.h"
+#include "ExportCommands.h"
 #include "FaceActionPopupDlg.h"
 #include "FaceNameBoxDlg.h"
-#include "FileLocator.h"
 #include "FlatStyleComboBox.h"
 #include "FlatStyleEdit.h"
+#include "FolderCommands.h"
 #include "FolderTreePane.h"
 #include "GifAnimStatic.h"
 #include "HoverButton.h"
@@ -36,6 +38,8 @@
 #include "ScrollBar.h"
 #include "SearchPane.h"
 #include "SecretStore.h"
+#include "ShareCommands.h"
+#include "SelectionKind.h"
 #include "SideSplitter.h"
 #include "SlideShowWnd.h"
 #include "StarSearch.h"
@@ -65,8 +69,6 @@ extern std::atomic<int> g_viewLoaded;
 
 class CCmdUI;
 class CTreeCtrl;
-struct ExportSettings;
-class IDeviceImportDialog;
 
 // The main window's private messages that no lower library names; the others live with their senders (the pane
 // trees' in PaneTreeCtrl.h, the path box's in FlatStyleComboBox.h, the thumbnail panel's in ThumbnailPanel.h,
@@ -108,16 +110,6 @@ enum SortMode : int {
     kSortByPlace = 8,
 };
 
-// What is selected in the thumbnail panel (CMainFrame::GetSelectionKind).
-enum SelectionKind : int {
-    kNothingSelected = -1,
-    kOnePicture = 0,
-    kSeveralPictures = 1,
-    kPicturesAndFolders = 2,
-    kOneFolder = 3,
-    kSeveralFolders = 4,
-};
-
 // The lists the thumbnail panel shows.
 enum ListKind : int {
     kFolderList = 0,
@@ -137,7 +129,8 @@ class CMainFrame : public CMltClientFrame,
                    public IPictureEditorHost,
                    public IInfoBarMenuHost,
                    public IWebDropTargets,
-                   public ITurnCommandsHost {
+                   public ITurnCommandsHost,
+                   public IFileCommandsHost {
     DECLARE_DYNCREATE(CMainFrame)
 
 public:
@@ -182,8 +175,8 @@ public:
     // Shows and hides the children for m_viewMode.
     void ApplyViewMode();
     // Stops a running reload, clears the panel and reloads the list of the left page on a thread of its own.
-    void StartViewReload();
-    int UpdateInfoBar();
+    void StartViewReload() override;
+    int UpdateInfoBar() override;
     int UpdateHistoryButtons(BOOL atRoot, BOOL enable);
     void MoveSelectionUp();
     void MoveSelectionDown();
@@ -193,7 +186,7 @@ public:
     BOOL QuerySaveEditedPicture();
     // Before the selection is deleted: when it holds the edited picture, its edit ends first, asking as leaving the
     // editor does; FALSE when the user cancelled (MainFrameEditor.cpp).
-    BOOL QueryEndEditOfSelection();
+    BOOL QueryEndEditOfSelection() override;
 
     // --- Commands and queries other windows use.
     // IToolbarFormOwner: whether an edit tool is in progress (its cancel button shows), and the pending search
@@ -204,7 +197,7 @@ public:
     // the catalogue holds faces, and confirming only when it holds recognised faces or unnamed faces to train.
     void ToggleFaceActionPopup(CPoint topLeft) override;
     // What the selection holds, by the kinds of SelectionKind.
-    int GetSelectionKind() const;
+    int GetSelectionKind() const override;
     // Whether the window is the in-place rename's edit while it is in charge of the name: open, or opened again
     // after a rename that failed. A click that only took the focus from it is not acted on.
     BOOL IsRenameEdit(CWnd* wnd) const;
@@ -223,6 +216,15 @@ public:
     BOOL TurnEditorPreview(CPictureEditor::Turn turn) override;
     void ShowTurnedPicture(const CString& path, int pictureId) override;
     void ShowTurnedSelection() override;
+
+    // IFileCommandsHost (MainFrameFiles.cpp), with the frame's methods of the same names.
+    int LeftPage() const override { return m_leftPage; }
+    CFolderTreePane& FolderPane() override { return m_folderPane; }
+    CString ViewKey() override;
+    void SetViewKey(const CString& key) override;
+    int ViewNodeId() const override { return m_viewNodeId; }
+    void SetViewNodeId(int nodeId) override { m_viewNodeId = nodeId; }
+    void FolderCatalogued() override;
 
     // IInfoBarMenuHost and the drop onto the album tree (MainFrameDrag.cpp). kSelectionToAlbum adds the selected
     // pictures to the album named by the target, kMosaicToAlbum the mosaic's; kMosaicToFolder moves the mosaic's
@@ -262,22 +264,13 @@ public:
     void RefreshPictureCell(int pictureId);
     void RefreshPictureWebState(int pictureId);
 
-    // --- Files on the clipboard (MainFrameClipboard.cpp), as the desktop's file managers read and write them.
-    // The files to be copied (or, without copy, moved) where they are pasted; FALSE when the clipboard could not
-    // take them.
-    BOOL PutFilesOnClipboard(const std::vector<CString>& paths, BOOL copy);
-    // The catalogued pictures copied on the clipboard join the album; FALSE when it holds no files.
-    BOOL PasteIntoAlbum(int albumId);
     // Tells the user and answers TRUE while the picture-scan progress window shows: moves and copies wait for the
     // scan.
-    BOOL RefusedWhilePictureScanRuns() const;
-    // The files on the clipboard copied or moved into the folder behind the progress popup, then the shown
-    // folder brought up to date; FALSE when it holds no files or a scan runs.
-    BOOL PasteIntoFolder(const CString& target);
+    BOOL RefusedWhilePictureScanRuns() const override;
     // ITestControlItems: the cells of the shown list with their file names, the shown ones with their place in
     // the grid; in the single-picture view only the shown picture has a place, where it is drawn.
     std::vector<TestControlItem> GetTestControlItems(bool selectedOnly) const override;
-    CPropertiesDlg& GetPropertiesWindow() { return m_propertiesDlg; }
+    CPropertiesDlg& GetPropertiesWindow() override { return m_propertiesDlg; }
     // A hook for benchmarks that start the program: called once, from the first paint of the grid after which
     // every cell of its shown page shows its own picture.
     void SetThumbnailPageReport(std::function<void()> report) { m_thumbnailPageReport = std::move(report); }
@@ -410,22 +403,11 @@ protected:
     void OnCancelRectangle();
 
     // --- Menu "文件(&F)".
-    void OnDeviceImport();
     void OnSearchPictures();
-    void OnCutPictures();
-    void OnCopyPictures();
-    void OnPastePictures();
     void OnSelectAll();
-    void OnLocateOnDisk();
-    void OnDeleteFromDisk();
     void OnSaveEditedPicture();
     void OnSaveAs();
     void OnFileMenuSaveAs();
-    void OnUpdateCutPictures(CCmdUI* ui);
-    void OnUpdateCopyPictures(CCmdUI* ui);
-    void OnUpdatePastePictures(CCmdUI* ui);
-    void OnUpdateLocateOnDisk(CCmdUI* ui);
-    void OnUpdateDeleteFromDisk(CCmdUI* ui);
     void OnUpdateSaveEditedPicture(CCmdUI* ui);
     void OnUpdateSaveAs(CCmdUI* ui);
     void OnUpdateFileMenuSaveAs(CCmdUI* ui);
@@ -445,10 +427,8 @@ protected:
     void OnCollapseSidePanes();
     void OnActualSize();
     void OnFitToView();
-    void OnRefreshView();
     void OnUpdateActualSize(CCmdUI* ui);
     void OnUpdateFitToView(CCmdUI* ui);
-    void OnUpdateRefreshView(CCmdUI* ui);
     // The nine sort commands and their check marks.
     void OnSortCommand(UINT id);
     void OnUpdateSortCommand(CCmdUI* ui);
@@ -464,14 +444,11 @@ protected:
     void OnUpdateApplyTool(CCmdUI* ui);
 
     // --- Menus "制作(&Z)", "人脸识别(&R)", "分享(&X)", "我的Web(&W)", "帮助(&H)".
-    void OnMakeScreenSaver();
-    void OnWebcamCapture();
     void OnFindFacesInFolder();
     void OnNameFacesCommand();
     void OnGetRecognitionResultsCommand();
     void OnStarSearch();
     void OnToggleHandDrawnFaces();
-    void OnSendByEmail();
     void OnRegister();
     void OnLostPassword();
     void OnVisitWebSite();
@@ -480,47 +457,15 @@ protected:
     void OnUploadSettings();
     void OnShowTransferWindow();
     void OnOnlineHelp();
-    void OnUpdateMakeScreenSaver(CCmdUI* ui);
     void OnUpdateNameFaces(CCmdUI* ui);
     void OnUpdateGetRecognitionResults(CCmdUI* ui);
     void OnUpdateHandDrawnFaces(CCmdUI* ui);
 
     // --- Commands of the context menus.
-    void OnNewFolder();
-    void OnAddFolderToFavourites();
-    void OnCutFolder();
-    void OnCopyFolder();
-    void OnRenameFolder();
-    void OnDeleteFolder();
-    void OnFindFacesInFolderCell();
-    void OnLocateFolderOnDisk();
     void OnClearSelection();
     void OnUploadNode();
-    void OnAddFolderNameToTags();
-    void OnProperties();
-    void OnCopyNodeToFolder();
     void OnRename();
     void OnFindFacesInSelection();
-    void OnWallpaperCentre();
-    void OnWallpaperTile();
-    void OnWallpaperStretch();
-    void OnCopyToFolder();
-    void OnMoveToFolder();
-    void OnBatchConvert();
-    // The export frame for the selection: kExportCopy, kExportMove or kExportConvertInPlace (MainFrameExport.cpp).
-    void RunExportFrame(int operation);
-    // Writes the pictures as the export frame asked, behind the progress popup; one message lists the failures.
-    void StartExport(const ExportSettings& settings, const std::vector<CString>& sources);
-    // "另存为" of one picture: a copy under the name chosen in the save dialog, in the type its extension names.
-    void SaveSelectedPictureAs();
-    // "另存为" of several pictures: each file copied as it is into a chosen folder.
-    void CopySelectionIntoChosenFolder();
-    // Each file copied as it is into the folder, behind the progress popup.
-    void CopyFilesIntoFolder(const std::vector<CString>& sources, const CString& folder);
-    // Copies the pictures of a device into the folder behind the progress popup, passing over those it holds
-    // already; the device import dialog calls it (MainFrameDevices.cpp).
-    void StartImportPictures(const CString& target, const std::vector<CString>& sources);
-    std::unique_ptr<IDeviceImportDialog> MakeDeviceImportDialog();
     void OnBatchAddText();
     void OnBatchWatermark();
     // The batch tools' Apply or Cancel (MainFrameBatch.cpp): FALSE when the run was refused and the tool goes on.
@@ -528,9 +473,6 @@ protected:
     BOOL FinishBatchWatermark(BOOL apply);
     void OnUpdateBatchTool(CCmdUI* ui);
     void OnUploadSelection();
-    void OnRemoveFromAlbum();
-    void OnBrowseFolderCell();
-    void OnAddFolderCellToFavourites();
     void OnExtractForeground();
     void OnEditForeground();
     void OnDeleteForeground();
@@ -565,7 +507,6 @@ protected:
     void OnRescanStep();
     void OnInvertSelection();
     void OnToggleWholeDiskScan();
-    void OnWallpaperDefault();
     void OnToolbarButton1013();
     void OnWebHelp();
     void OnRecognitionHelp();
@@ -653,11 +594,6 @@ private:
     void StartSortReload(int sortMode);
     DWORD SortWorker();
 
-    // A favourite for the folder, in the catalogue and the favourites tree; nothing for the computer.
-    void AddFavouriteFolder(const CString& path);
-    // Shows the file or folder selected in the desktop's file manager; a name that is no path (a drive's cell)
-    // is taken as the selected tree folder's sub-folder of that name; nothing when neither exists.
-    void LocateOnDisk(CString path);
 
     // Closing (MainFrameClose.cpp). Offers to reclaim the freed space of the blob files and, when the user
     // agrees, compacts them behind the busy popup on a worker of its own.
@@ -736,30 +672,23 @@ private:
     void DeleteWithKey();
     // One step of the zoom in the picture views (the wheel, the keypad's + and -), within the slider's range.
     void StepZoom(int step);
-    void ScrollGridTo(int position);
+    void ScrollGridTo(int position) override;
     void RepaintSelection();
 
     // File operations (MainFrameFiles.cpp).
     // Invalidates the thumbnail rectangle (erasing) when changed is set; returns changed.
-    BOOL InvalidateThumbnailsIf(BOOL changed);
-    // The selection's paths, in id order, for the clipboard.
-    std::vector<CString> SelectedPaths() const;
+    BOOL InvalidateThumbnailsIf(BOOL changed) override;
     // Whether the picture search pane is shown; it lies over the left tab's pages and their trees.
     bool IsSearchPaneShown() const;
 
     // The album and person trees (MainFrameAlbums.cpp): the tree of the left page whose items the tree
     // commands act on (the favourites on the disk page), and its selected item (never the favourites' root).
-    CTreeCtrl* LeftPageTree();
+    CTreeCtrl* LeftPageTree() override;
     HTREEITEM SelectedNodeItem();
     // The view reload's album or person list, on the reload thread.
     void LoadNodeList(int page);
     // Selects the root item of that id, else the first one.
     void SelectRememberedNode(CTreeCtrl& tree, int nodeId);
-
-    // The properties window placed in the middle of the screen's room for windows (MainFrameProperties.cpp).
-    void PlacePropertiesWindow();
-    // The shown properties window turned to the current item of the browse area, when that exists on disk.
-    void FollowCurrentItemInProperties();
 
     // Context menus (MainFrameContextMenus.cpp).
     void ShowItemOrAreaMenu(CPoint client);
@@ -839,7 +768,6 @@ protected:
     CPictureEditor m_editor{m_pictureEntity, *this, CEditHistory::DefaultFolder()};
     CCriticalSection m_viewSelectionLock;
     CPropertiesDlg m_propertiesDlg;
-    CFileLocator m_fileLocator;
     CBusyPopupDlg m_busyPopup;
     CDateTreePane m_datePane;
     CTagTreePane m_tagPane;
@@ -949,7 +877,12 @@ protected:
 
     // --- The command families (src/app/commands), asked in this order before the frame's own map.
     CTurnCommands m_turnCommands{*this};
-    const std::vector<CCmdTarget*> m_commandFamilies{&m_turnCommands};
+    CClipboardCommands m_clipboardCommands{*this, *this};
+    CFolderCommands m_folderCommands{*this, *this};
+    CExportCommands m_exportCommands{*this, *this};
+    CShareCommands m_shareCommands;
+    const std::vector<CCmdTarget*> m_commandFamilies{
+        &m_turnCommands, &m_clipboardCommands, &m_folderCommands, &m_exportCommands, &m_shareCommands};
 
     // --- Worker threads; last, so that they are gone before the members they touch.
     CWorkerThread m_editWorkerThread;

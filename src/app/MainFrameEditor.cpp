@@ -276,9 +276,9 @@ void CMainFrame::OnFileMenuSaveAs()
     if (m_viewMode == kEditorView)
         OnSaveAs();
     else if (kind == kOnePicture)
-        SaveSelectedPictureAs();
+        m_exportCommands.SaveSelectedPictureAs();
     else if (kind == kSeveralPictures)
-        CopySelectionIntoChosenFolder();
+        m_exportCommands.CopySelectionIntoChosenFolder();
 }
 
 void CMainFrame::OnUpdateFileMenuSaveAs(CCmdUI* ui)
