@@ -12,7 +12,6 @@
 #include "ClipboardCommands.h"
 #include "DateTagPanes.h"
 #include "DriveArrivals.h"
-#include "DrivePictureSearch.h"
 #include "EditToolPanel.h"
 #include "ExportCommands.h"
 #include "FaceActionPopupDlg.h"
@@ -85,8 +84,6 @@ enum MainFrameMessage : UINT {
     WM_FOLDER_UP = WM_USER + 525,
     WM_HISTORY_FORWARD = WM_USER + 526,
     WM_QUEUE_SELECTION_UPLOAD = WM_USER + 533,
-    // Posted by the search of an arrived drive's pictures once it found some (MainFrameDevices.cpp).
-    WM_DRIVE_PICTURES_FOUND = WM_USER + 540,
     WM_SHOW_DATE = WM_USER + 604,
     // Nobody sends it; it shares the empty handler of WM_UNUSED_NOTICE.
     WM_UNUSED_NOTICE_2 = WM_USER + 1024,
@@ -320,7 +317,6 @@ protected:
     void OnClose();
     void OnSysCommand(UINT id, LPARAM lParam);
     LRESULT OnDeviceChange(WPARAM wParam, LPARAM lParam);
-    LRESULT OnDrivePicturesFound(WPARAM, LPARAM);
 
     // --- Control notifications.
     void OnLeftPageChanged(NMHDR* header, LRESULT* result);
@@ -834,8 +830,6 @@ protected:
     std::atomic<int> m_favouriteRescanDone{1};
     // Tells the window of removable drives mounted and gone (MainFrameDevices.cpp).
     CDriveArrivals m_driveArrivals;
-    // Walks the drives for pictures when one arrives (MainFrameDevices.cpp).
-    CDrivePictureSearch m_drivePictureSearch;
     // The thumbnail area under the last web drop point shows no folder of the disk: the user is told at the drop.
     bool m_webDropRefusedFolder = false;
 

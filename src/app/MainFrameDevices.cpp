@@ -7,9 +7,6 @@
 #include "PictureScanner.h"
 #include "ShellFolderTree.h"
 
-#include <optional>
-#include <utility>
-
 LRESULT CMainFrame::OnDeviceChange(WPARAM event, LPARAM)
 {
     m_folderPane.GetShellTree().OnDeviceChange();
@@ -17,15 +14,8 @@ LRESULT CMainFrame::OnDeviceChange(WPARAM event, LPARAM)
         return TRUE;
     // Every removable drive is looked at, not only the one that arrived: the first that holds pictures is
     // offered, as the drives are listed.
-    m_drivePictureSearch.Start(m_driveArrivals.RemovableDrives(), GetSafeHwnd(), WM_DRIVE_PICTURES_FOUND);
+    m_exportCommands.SearchDrivesForPictures(m_driveArrivals.RemovableDrives());
     return TRUE;
-}
-
-LRESULT CMainFrame::OnDrivePicturesFound(WPARAM, LPARAM)
-{
-    if (std::optional<CDrivePictureSearch::Finding> finding = m_drivePictureSearch.TakeFinding())
-        m_exportCommands.OfferDrivePictures(finding->root, std::move(finding->pictures));
-    return 0;
 }
 
 void CMainFrame::OnSysCommand(UINT id, LPARAM lParam)

@@ -215,7 +215,6 @@ ON_COMMAND(command_ids::kRescanStepCommand, &CMainFrame::OnRescanStep)
 ON_COMMAND(command_ids::kToggleWholeDiskScanCommand, &CMainFrame::OnToggleWholeDiskScan)
 ON_UPDATE_COMMAND_UI(command_ids::kToggleWholeDiskScanCommand, &CMainFrame::OnUpdateToggleWholeDiskScan)
 ON_MESSAGE(WM_DEVICECHANGE, &CMainFrame::OnDeviceChange)
-ON_MESSAGE(WM_DRIVE_PICTURES_FOUND, &CMainFrame::OnDrivePicturesFound)
 ON_WM_SYSCOMMAND()
 // Uploads to the web space (MainFrameUploads.cpp).
 ON_COMMAND(command_ids::kUploadSelectionNoAlbumCommand, &CMainFrame::OnUploadSelectionNoAlbum)

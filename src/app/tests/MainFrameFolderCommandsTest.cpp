@@ -33,7 +33,6 @@ namespace {
 class CDrivesTestFrame : public CCommandsTestFrame {
 public:
     using CMainFrame::m_driveArrivals;
-    using CMainFrame::m_drivePictureSearch;
     using CMainFrame::m_exportCommands;
     using CMainFrame::m_favouriteRescanDone;
     using CMainFrame::m_pictureScanThread;
@@ -339,7 +338,7 @@ TEST_F(MainFrameDrives, AMountedRemovableDriveOffersTheFirstDriveWithPicturesFor
         m_shown.clear();
         m_mounted = c.mounted;
         frame.m_driveArrivals.CheckDrives();
-        ASSERT_TRUE(mlt::test::PumpUntil([&] { return !frame.m_drivePictureSearch.IsRunning(); }, kPatience));
+        ASSERT_TRUE(mlt::test::PumpUntil([&] { return !frame.m_exportCommands.DrivePictureSearch().IsRunning(); }, kPatience));
         PumpWaitingMessages();
         EXPECT_EQ(c.shown, m_shown);
     }
@@ -352,7 +351,7 @@ TEST_F(MainFrameDrives, TheDrivesAreWalkedWhileTheWindowAnswersAndTheWalkEndsWhe
     // A drive that takes as long to walk as the test wants: until the walk is stopped (or, should the window
     // walk it itself, for long enough to show).
     std::atomic<bool> walking = false;
-    frame.m_drivePictureSearch.SetPictureWalk([&walking](const CString& root, const std::atomic<bool>& stop) {
+    frame.m_exportCommands.DrivePictureSearch().SetPictureWalk([&walking](const CString& root, const std::atomic<bool>& stop) {
         walking = true;
         const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!stop && std::chrono::steady_clock::now() < patience)
@@ -364,10 +363,10 @@ TEST_F(MainFrameDrives, TheDrivesAreWalkedWhileTheWindowAnswersAndTheWalkEndsWhe
     frame.m_driveArrivals.CheckDrives();
     // The window answered the arrival while the drive is still being walked.
     ASSERT_TRUE(mlt::test::PumpUntil([&] { return walking.load(); }, kPatience));
-    EXPECT_TRUE(frame.m_drivePictureSearch.IsRunning());
+    EXPECT_TRUE(frame.m_exportCommands.DrivePictureSearch().IsRunning());
 
-    frame.m_drivePictureSearch.Stop();
-    EXPECT_FALSE(frame.m_drivePictureSearch.IsRunning());
+    frame.m_exportCommands.DrivePictureSearch().Stop();
+    EXPECT_FALSE(frame.m_exportCommands.DrivePictureSearch().IsRunning());
     PumpWaitingMessages();
     EXPECT_TRUE(m_shown.empty()) << "a stopped search offers nothing";
 }

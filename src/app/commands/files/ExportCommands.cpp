@@ -25,6 +25,7 @@
 #include "TreeCtrl.h"
 #include "Wnd.h"
 
+#include <optional>
 #include <utility>
 
 namespace {
@@ -67,6 +68,7 @@ ON_COMMAND(command_ids::kBatchConvertCommand, &CExportCommands::OnBatchConvert)
 ON_COMMAND(command_ids::kCopyNodeToFolderCommand, &CExportCommands::OnCopyNodeToFolder)
 ON_COMMAND(command_ids::kDeviceImportCommand, &CExportCommands::OnDeviceImport)
 ON_COMMAND(command_ids::kWebcamCaptureCommand, &CExportCommands::OnWebcamCapture)
+ON_MESSAGE(WM_DRIVE_PICTURES_FOUND, &CExportCommands::OnDrivePicturesFound)
 END_MESSAGE_MAP()
 
 void CExportCommands::OnCopyToFolder()
@@ -235,11 +237,20 @@ void CExportCommands::StartImportPictures(const CString& target, const std::vect
     ShowCopyFailure(result, target);
 }
 
-void CExportCommands::OfferDrivePictures(const CString& root, std::vector<CString> pictures)
+void CExportCommands::SearchDrivesForPictures(std::vector<CString> drives)
 {
+    m_drivePictureSearch.Start(std::move(drives), m_window.GetSafeHwnd(), WM_DRIVE_PICTURES_FOUND);
+}
+
+LRESULT CExportCommands::OnDrivePicturesFound(WPARAM, LPARAM)
+{
+    std::optional<CDrivePictureSearch::Finding> finding = m_drivePictureSearch.TakeFinding();
+    if (!finding)
+        return 0;
     std::unique_ptr<IDeviceImportDialog> dialog = MakeDeviceImportDialog();
-    dialog->SetFoundPictures(root, std::move(pictures));
+    dialog->SetFoundPictures(finding->root, std::move(finding->pictures));
     dialog->DoModal();
+    return 0;
 }
 
 void CExportCommands::OnWebcamCapture()

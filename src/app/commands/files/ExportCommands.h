@@ -7,12 +7,17 @@
 
 #include "CString.h"
 #include "CmdTarget.h"
+#include "DrivePictureSearch.h"
 #include "FileCommandsHost.h"
+#include "WinTypes.h"
 
 #include <memory>
 #include <vector>
 
 class CWnd;
+
+// Posted by the search of an arrived drive's pictures once it found some.
+inline constexpr UINT WM_DRIVE_PICTURES_FOUND = WM_USER + 540;
 class IDeviceImportDialog;
 struct ExportSettings;
 
@@ -26,8 +31,9 @@ public:
     void CopySelectionIntoChosenFolder();
     // The information bar's pictures copied into the folder.
     void StartCopyPictures(const CString& folder);
-    // The pictures found on an arrived drive offered for import.
-    void OfferDrivePictures(const CString& root, std::vector<CString> pictures);
+    // The removable drives walked for pictures; the first that holds some is offered for import.
+    void SearchDrivesForPictures(std::vector<CString> drives);
+    CDrivePictureSearch& DrivePictureSearch() { return m_drivePictureSearch; }
     // Writes the pictures as the export frame asked, behind the progress popup; one message lists the failures.
     void StartExport(const ExportSettings& settings, const std::vector<CString>& sources);
     // Each file copied as it is into the folder, behind the progress popup.
@@ -43,6 +49,7 @@ protected:
     void OnCopyNodeToFolder();
     void OnDeviceImport();
     void OnWebcamCapture();
+    LRESULT OnDrivePicturesFound(WPARAM, LPARAM);
 
     DECLARE_MESSAGE_MAP()
 
@@ -53,4 +60,5 @@ private:
 
     IFileCommandsHost& m_host;
     CWnd& m_window;
+    CDrivePictureSearch m_drivePictureSearch;
 };
