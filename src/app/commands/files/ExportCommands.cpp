@@ -14,7 +14,6 @@
 #include "LeftPage.h"
 #include "MessageDlg.h"
 #include "MessageMap.h"
-#include "PaneTreeCtrl.h"
 #include "PictureCatalog.h"
 #include "PictureExport.h"
 #include "PictureScanner.h"
@@ -33,6 +32,7 @@ namespace {
 constexpr UINT kExportingTitle = 41283;
 constexpr UINT kNotWrittenIntoText = 30786;
 constexpr UINT kNotConvertedText = 30787;
+constexpr UINT kImportingPicturesTitle = 42232;
 
 // The picture's size as the catalogue knows it, -1 and -1 unless exactly one picture is selected.
 SIZE SizeOfSingleSelection(const std::vector<CThumbnailPanel::SelectedItem>& selection)
@@ -45,8 +45,6 @@ SIZE SizeOfSingleSelection(const std::vector<CThumbnailPanel::SelectedItem>& sel
         return SIZE{-1, -1};
     return SIZE{found->second->width, found->second->height};
 }
-
-constexpr UINT kImportingPicturesTitle = 42232;
 
 DeviceImportDialogMaker& InstalledDeviceImportDialogMaker()
 {
