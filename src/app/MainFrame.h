@@ -267,7 +267,7 @@ public:
     // ITestControlItems: the cells of the shown list with their file names, the shown ones with their place in
     // the grid; in the single-picture view only the shown picture has a place, where it is drawn.
     std::vector<TestControlItem> GetTestControlItems(bool selectedOnly) const override;
-    CPropertiesDlg& GetPropertiesWindow() override { return m_propertiesDlg; }
+    CPropertiesDlg& GetPropertiesWindow() { return m_folderCommands.PropertiesWindow(); }
     // A hook for benchmarks that start the program: called once, from the first paint of the grid after which
     // every cell of its shown page shows its own picture.
     void SetThumbnailPageReport(std::function<void()> report) { m_thumbnailPageReport = std::move(report); }
@@ -763,7 +763,6 @@ protected:
     // The editor edits the shown picture.
     CPictureEditor m_editor{m_pictureEntity, *this, CEditHistory::DefaultFolder()};
     CCriticalSection m_viewSelectionLock;
-    CPropertiesDlg m_propertiesDlg;
     CBusyPopupDlg m_busyPopup;
     CDateTreePane m_datePane;
     CTagTreePane m_tagPane;

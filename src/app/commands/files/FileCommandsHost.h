@@ -7,7 +7,6 @@
 #include "WinTypes.h"
 
 class CFolderTreePane;
-class CPropertiesDlg;
 class CTreeCtrl;
 
 class IFileCommandsHost {
@@ -38,7 +37,6 @@ public:
     virtual void StartViewReload() = 0;
     // Files were catalogued into a folder: the folder monitor watches it at once.
     virtual void FolderCatalogued() = 0;
-    virtual CPropertiesDlg& GetPropertiesWindow() = 0;
 
 protected:
     ~IFileCommandsHost() = default;

@@ -317,28 +317,25 @@ void CFolderCommands::OnDeleteFolder()
 
 void CFolderCommands::PlacePropertiesWindow()
 {
-    CPropertiesDlg& properties = m_host.GetPropertiesWindow();
     CRect client;
-    properties.GetClientRect(&client);
+    m_propertiesWindow.GetClientRect(&client);
     const int x = static_cast<int>((GetSystemMetrics(SM_CXFULLSCREEN) - client.Width()) * 0.5);
     const int y = static_cast<int>((GetSystemMetrics(SM_CYFULLSCREEN) - client.Height()) * 0.5);
-    properties.MoveWindow(x, y, client.Width(), client.Height());
+    m_propertiesWindow.MoveWindow(x, y, client.Width(), client.Height());
 }
 
 void CFolderCommands::FollowCurrentItemInProperties()
 {
-    CPropertiesDlg& properties = m_host.GetPropertiesWindow();
-    if (!properties.GetSafeHwnd() || !properties.IsWindowVisible())
+    if (!m_propertiesWindow.GetSafeHwnd() || !m_propertiesWindow.IsWindowVisible())
         return;
     const CString path = g_thumbnailPanel.GetCurrentPath();
     if (!path.IsEmpty() && PathExists(path))
-        properties.FollowItem(path);
+        m_propertiesWindow.FollowItem(path);
 }
 
 void CFolderCommands::OnProperties()
 {
-    CPropertiesDlg& properties = m_host.GetPropertiesWindow();
-    if (!properties.GetSafeHwnd())
+    if (!m_propertiesWindow.GetSafeHwnd())
         return;
     const int kind = m_host.GetSelectionKind();
     switch (kind) {
@@ -346,12 +343,12 @@ void CFolderCommands::OnProperties()
         const CString folder = PathWithoutTrailingSeparator(m_host.ViewKey());
         if (folder.IsEmpty() || !IsFolder(folder))
             return;
-        properties.SetPageKind(CPropertiesDlg::kFolderPage);
-        properties.ShowFolder(folder);
+        m_propertiesWindow.SetPageKind(CPropertiesDlg::kFolderPage);
+        m_propertiesWindow.ShowFolder(folder);
         PlacePropertiesWindow();
-        properties.OnGeneralTab();
-        properties.HideSelectionPage();
-        properties.ShowWindow(SW_SHOW);
+        m_propertiesWindow.OnGeneralTab();
+        m_propertiesWindow.HideSelectionPage();
+        m_propertiesWindow.ShowWindow(SW_SHOW);
         return;
     }
     case kOnePicture:
@@ -359,37 +356,37 @@ void CFolderCommands::OnProperties()
         const CString path = g_thumbnailPanel.GetCurrentPath();
         if (path.IsEmpty() || !PathExists(path))
             return;
-        properties.SetPageKind(CPropertiesDlg::kFilePage);
+        m_propertiesWindow.SetPageKind(CPropertiesDlg::kFilePage);
         const std::optional<ExifInfo> exif = ReadPictureExif(path);
-        properties.ShowFile(path);
-        properties.ShowPictureInfo(exif ? &*exif : nullptr);
-        properties.OnGeneralTab();
+        m_propertiesWindow.ShowFile(path);
+        m_propertiesWindow.ShowPictureInfo(exif ? &*exif : nullptr);
+        m_propertiesWindow.OnGeneralTab();
         PlacePropertiesWindow();
-        properties.HideSelectionPage();
-        properties.ShowWindow(SW_SHOW);
+        m_propertiesWindow.HideSelectionPage();
+        m_propertiesWindow.ShowWindow(SW_SHOW);
         return;
     }
     case kSeveralPictures:
-        properties.SetPageKind(CPropertiesDlg::kSeveralPictures);
-        properties.ShowSelection(kind);
+        m_propertiesWindow.SetPageKind(CPropertiesDlg::kSeveralPictures);
+        m_propertiesWindow.ShowSelection(kind);
         break;
     case kPicturesAndFolders:
-        properties.SetPageKind(CPropertiesDlg::kMixedSelection);
-        properties.ShowSelection(kind);
+        m_propertiesWindow.SetPageKind(CPropertiesDlg::kMixedSelection);
+        m_propertiesWindow.ShowSelection(kind);
         break;
     case kSeveralFolders: {
         if (!PathExists(g_thumbnailPanel.GetCurrentPath()))
             return;
-        properties.SetPageKind(CPropertiesDlg::kSeveralFolders);
-        properties.ShowSelection(kind);
+        m_propertiesWindow.SetPageKind(CPropertiesDlg::kSeveralFolders);
+        m_propertiesWindow.ShowSelection(kind);
         break;
     }
     default:
         return;
     }
     PlacePropertiesWindow();
-    properties.ShowSelectionPage();
-    properties.ShowWindow(SW_SHOW);
+    m_propertiesWindow.ShowSelectionPage();
+    m_propertiesWindow.ShowWindow(SW_SHOW);
     if (kind == kSeveralPictures)
-        properties.FocusGeneralTab();
+        m_propertiesWindow.FocusGeneralTab();
 }

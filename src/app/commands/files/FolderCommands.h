@@ -9,6 +9,7 @@
 #include "CmdTarget.h"
 #include "FileCommandsHost.h"
 #include "FileLocator.h"
+#include "PropertiesDlg.h"
 
 class CCmdUI;
 class CWnd;
@@ -23,6 +24,8 @@ public:
     void FollowCurrentItemInProperties();
     // What shows files in the desktop's file manager.
     CFileLocator& FileLocator() { return m_fileLocator; }
+    // The properties window, which the holder creates with its own window.
+    CPropertiesDlg& PropertiesWindow() { return m_propertiesWindow; }
 
 protected:
     void OnNewFolder();
@@ -55,4 +58,5 @@ private:
     IFileCommandsHost& m_host;
     CWnd& m_window;
     CFileLocator m_fileLocator;
+    CPropertiesDlg m_propertiesWindow;
 };

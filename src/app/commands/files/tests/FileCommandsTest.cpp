@@ -14,7 +14,6 @@
 #include "LeftPage.h"
 #include "MainFrameView.h"
 #include "ProgramCommandIds.h"
-#include "PropertiesDlg.h"
 #include "SelectionKind.h"
 #include "StatusSettings.h"
 #include "TestSupport.h"
@@ -45,14 +44,12 @@ public:
     int UpdateInfoBar() override { return 0; }
     void StartViewReload() override { ++reloads; }
     void FolderCatalogued() override {}
-    CPropertiesDlg& GetPropertiesWindow() override { return properties; }
 
     int leftPage = kDiskPage;
     CString viewKey;
     int viewNodeId = -1;
     int reloads = 0;
     CFolderTreePane folderPane;
-    CPropertiesDlg properties;
 };
 
 // A plain window that owns the clipboard and parents the dialogs.
