@@ -136,7 +136,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT createStruct)
     if (CMltClientFrame::OnCreate(createStruct) == -1)
         return -1;
     // Modeless windows whose creation nobody checks.
-    m_propertiesDlg.Create(this);
+    GetPropertiesWindow().Create(this);
     g_pictureScanProgressDlg.Create(this);
     CreateFaceProgressWindows();
     m_webCommands.Transfers().CreateTransferWindow();

@@ -9,16 +9,17 @@
 #include "BottomBar.h"
 #include "BrowseContextMenus.h"
 #include "BusyPopupDlg.h"
+#include "ClipboardCommands.h"
 #include "DateTagPanes.h"
 #include "DriveArrivals.h"
-#include "DrivePictureSearch.h"
 #include "EditToolPanel.h"
 #include "EditorCommands.h"
+#include "ExportCommands.h"
 #include "FaceActionPopupDlg.h"
 #include "FaceNameBoxDlg.h"
-#include "FileLocator.h"
 #include "FlatStyleComboBox.h"
 #include "FlatStyleEdit.h"
+#include "FolderCommands.h"
 #include "FolderTreePane.h"
 #include "GifAnimStatic.h"
 #include "HoverButton.h"
@@ -37,6 +38,8 @@
 #include "ScrollBar.h"
 #include "SearchPane.h"
 #include "SecretStore.h"
+#include "SelectionKind.h"
+#include "ShareCommands.h"
 #include "SideSplitter.h"
 #include "SlideShowWnd.h"
 #include "StarSearch.h"
@@ -64,8 +67,6 @@ extern std::atomic<int> g_viewLoaded;
 
 class CCmdUI;
 class CTreeCtrl;
-struct ExportSettings;
-class IDeviceImportDialog;
 
 // The main window's private messages that no lower library names; the others live with their senders (the pane
 // trees' in PaneTreeCtrl.h, the path box's in FlatStyleComboBox.h, the thumbnail panel's in ThumbnailPanel.h,
@@ -82,8 +83,6 @@ enum MainFrameMessage : UINT {
     WM_FOLDER_UP = WM_USER + 525,
     WM_HISTORY_FORWARD = WM_USER + 526,
     WM_QUEUE_SELECTION_UPLOAD = WM_USER + 533,
-    // Posted by the search of an arrived drive's pictures once it found some (MainFrameDevices.cpp).
-    WM_DRIVE_PICTURES_FOUND = WM_USER + 540,
     WM_SHOW_DATE = WM_USER + 604,
     // Nobody sends it; it shares the empty handler of WM_UNUSED_NOTICE.
     WM_UNUSED_NOTICE_2 = WM_USER + 1024,
@@ -116,7 +115,8 @@ class CMainFrame : public CMltClientFrame,
                    public IInfoBarMenuHost,
                    public ITurnCommandsHost,
                    public IWebCommandsHost,
-                   public IEditorCommandsHost {
+                   public IEditorCommandsHost,
+                   public IFileCommandsHost {
     DECLARE_DYNCREATE(CMainFrame)
 
 public:
@@ -161,8 +161,8 @@ public:
     // Shows and hides the children for m_viewMode.
     void ApplyViewMode();
     // Stops a running reload, clears the panel and reloads the list of the left page on a thread of its own.
-    void StartViewReload();
-    int UpdateInfoBar();
+    void StartViewReload() override;
+    int UpdateInfoBar() override;
     int UpdateHistoryButtons(BOOL atRoot, BOOL enable);
     void MoveSelectionUp();
     void MoveSelectionDown();
@@ -170,6 +170,8 @@ public:
     BOOL SelectFavouriteFolder();
     // FALSE when the user cancelled leaving an edited picture.
     BOOL QuerySaveEditedPicture() override;
+    // Before the selection is deleted: the editor family ends an edit of a picture in it, asking first.
+    BOOL QueryEndEditOfSelection() override { return m_editorCommands.QueryEndEditOfSelection(); }
 
     // --- Commands and queries other windows use.
     // IToolbarFormOwner: whether an edit tool is in progress (its cancel button shows), and the pending search
@@ -196,6 +198,16 @@ public:
     void ShowTurnedPicture(const CString& path, int pictureId) override;
     void ShowTurnedSelection() override;
 
+    // IFileCommandsHost (MainFrameFiles.cpp), with the frame's methods of the same names; the first three answer
+    // IWebCommandsHost too.
+    int LeftPage() const override { return m_leftPage; }
+    CFolderTreePane& FolderPane() override { return m_folderPane; }
+    CString ViewKey() override;
+    void SetViewKey(const CString& key) override;
+    int ViewNodeId() const override { return m_viewNodeId; }
+    void SetViewNodeId(int nodeId) override { m_viewNodeId = nodeId; }
+    void FolderCatalogued() override;
+
     // IInfoBarMenuHost and the drop onto the album tree (MainFrameDrag.cpp). kSelectionToAlbum adds the selected
     // pictures to the album named by the target, kMosaicToAlbum the mosaic's; kMosaicToFolder moves the mosaic's
     // files into the folder. Each addition is one catalogue transaction; the trees and the grid follow it.
@@ -209,11 +221,8 @@ public:
     // IWebCommandsHost: the panes and the state of the window the web side works on.
     CWnd& FrameWindow() override { return *this; }
     CLeftPanelDlg& LeftPanel() override { return m_leftPanel; }
-    CFolderTreePane& FolderPane() override { return m_folderPane; }
     CAlbumTreePane& AlbumPane() override { return m_albumPane; }
     CPersonTreePane& PersonPane() override { return m_personPane; }
-    int LeftPage() const override { return m_leftPage; }
-    CString ViewKey() override;
     const std::vector<CString>& RemovableDrives() const override { return m_driveArrivals.RemovableDrives(); }
     // The catalogue's folder of the favourite's item; empty for an item without a favourite (MainFrameViews.cpp).
     CString FavouriteFolderOf(HTREEITEM item) override;
@@ -238,22 +247,13 @@ public:
     void RefreshPictureCell(int pictureId);
     void RefreshPictureWebState(int pictureId);
 
-    // --- Files on the clipboard (MainFrameClipboard.cpp), as the desktop's file managers read and write them.
-    // The files to be copied (or, without copy, moved) where they are pasted; FALSE when the clipboard could not
-    // take them.
-    BOOL PutFilesOnClipboard(const std::vector<CString>& paths, BOOL copy);
-    // The catalogued pictures copied on the clipboard join the album; FALSE when it holds no files.
-    BOOL PasteIntoAlbum(int albumId);
     // Tells the user and answers TRUE while the picture-scan progress window shows: moves and copies wait for the
     // scan.
     BOOL RefusedWhilePictureScanRuns() const override;
-    // The files on the clipboard copied or moved into the folder behind the progress popup, then the shown
-    // folder brought up to date; FALSE when it holds no files or a scan runs.
-    BOOL PasteIntoFolder(const CString& target);
     // ITestControlItems: the cells of the shown list with their file names, the shown ones with their place in
     // the grid; in the single-picture view only the shown picture has a place, where it is drawn.
     std::vector<TestControlItem> GetTestControlItems(bool selectedOnly) const override;
-    CPropertiesDlg& GetPropertiesWindow() { return m_propertiesDlg; }
+    CPropertiesDlg& GetPropertiesWindow() { return m_folderCommands.PropertiesWindow(); }
     // A hook for benchmarks that start the program: called once, from the first paint of the grid after which
     // every cell of its shown page shows its own picture.
     void SetThumbnailPageReport(std::function<void()> report) { m_thumbnailPageReport = std::move(report); }
@@ -299,7 +299,6 @@ protected:
     void OnClose();
     void OnSysCommand(UINT id, LPARAM lParam);
     LRESULT OnDeviceChange(WPARAM wParam, LPARAM lParam);
-    LRESULT OnDrivePicturesFound(WPARAM, LPARAM);
 
     // --- Control notifications.
     void OnLeftPageChanged(NMHDR* header, LRESULT* result);
@@ -357,19 +356,8 @@ protected:
     LRESULT OnShowDate(WPARAM dateKey, LPARAM);
 
     // --- Menu "文件(&F)".
-    void OnDeviceImport();
     void OnSearchPictures();
-    void OnCutPictures();
-    void OnCopyPictures();
-    void OnPastePictures();
     void OnSelectAll();
-    void OnLocateOnDisk();
-    void OnDeleteFromDisk();
-    void OnUpdateCutPictures(CCmdUI* ui);
-    void OnUpdateCopyPictures(CCmdUI* ui);
-    void OnUpdatePastePictures(CCmdUI* ui);
-    void OnUpdateLocateOnDisk(CCmdUI* ui);
-    void OnUpdateDeleteFromDisk(CCmdUI* ui);
 
     // --- Menu "相册(&A)" and the trees' menus.
     void OnNewAlbum();
@@ -386,66 +374,28 @@ protected:
     void OnCollapseSidePanes();
     void OnActualSize();
     void OnFitToView();
-    void OnRefreshView();
     void OnUpdateActualSize(CCmdUI* ui);
     void OnUpdateFitToView(CCmdUI* ui);
-    void OnUpdateRefreshView(CCmdUI* ui);
     // The nine sort commands and their check marks.
     void OnSortCommand(UINT id);
     void OnUpdateSortCommand(CCmdUI* ui);
 
     // --- Menus "制作(&Z)", "人脸识别(&R)", "分享(&X)", "我的Web(&W)", "帮助(&H)".
-    void OnMakeScreenSaver();
-    void OnWebcamCapture();
     void OnFindFacesInFolder();
     void OnNameFacesCommand();
     void OnGetRecognitionResultsCommand();
     void OnStarSearch();
     void OnToggleHandDrawnFaces();
-    void OnSendByEmail();
-    void OnUpdateMakeScreenSaver(CCmdUI* ui);
     void OnUpdateNameFaces(CCmdUI* ui);
     void OnUpdateGetRecognitionResults(CCmdUI* ui);
     void OnUpdateHandDrawnFaces(CCmdUI* ui);
 
     // --- Commands of the context menus.
-    void OnNewFolder();
-    void OnAddFolderToFavourites();
-    void OnCutFolder();
-    void OnCopyFolder();
-    void OnRenameFolder();
-    void OnDeleteFolder();
-    void OnFindFacesInFolderCell();
-    void OnLocateFolderOnDisk();
     void OnClearSelection();
-    void OnAddFolderNameToTags();
-    void OnProperties();
-    void OnCopyNodeToFolder();
     void OnRename();
     void OnFindFacesInSelection();
-    void OnWallpaperCentre();
-    void OnWallpaperTile();
-    void OnWallpaperStretch();
-    void OnCopyToFolder();
-    void OnMoveToFolder();
-    void OnBatchConvert();
-    // The export frame for the selection: kExportCopy, kExportMove or kExportConvertInPlace (MainFrameExport.cpp).
-    void RunExportFrame(int operation);
-    // Writes the pictures as the export frame asked, behind the progress popup; one message lists the failures.
-    void StartExport(const ExportSettings& settings, const std::vector<CString>& sources);
-    // "另存为" of one picture: a copy under the name chosen in the save dialog, in the type its extension names.
-    void SaveSelectedPictureAs() override;
-    // "另存为" of several pictures: each file copied as it is into a chosen folder.
-    void CopySelectionIntoChosenFolder() override;
-    // Each file copied as it is into the folder, behind the progress popup.
-    void CopyFilesIntoFolder(const std::vector<CString>& sources, const CString& folder);
-    // Copies the pictures of a device into the folder behind the progress popup, passing over those it holds
-    // already; the device import dialog calls it (MainFrameDevices.cpp).
-    void StartImportPictures(const CString& target, const std::vector<CString>& sources);
-    std::unique_ptr<IDeviceImportDialog> MakeDeviceImportDialog();
-    void OnRemoveFromAlbum();
-    void OnBrowseFolderCell();
-    void OnAddFolderCellToFavourites();
+    void SaveSelectedPictureAs() override { m_exportCommands.SaveSelectedPictureAs(); }
+    void CopySelectionIntoChosenFolder() override { m_exportCommands.CopySelectionIntoChosenFolder(); }
 
     // --- Buttons and commands without a menu item.
     void OnShowThumbnails();
@@ -468,7 +418,6 @@ protected:
     void OnRescanStep();
     void OnInvertSelection();
     void OnToggleWholeDiskScan();
-    void OnWallpaperDefault();
     void OnToolbarButton1013();
     void OnBatchRename();
     void OnShowSearchResultsList();
@@ -552,11 +501,6 @@ private:
     void StartSortReload(int sortMode);
     DWORD SortWorker();
 
-    // A favourite for the folder, in the catalogue and the favourites tree; nothing for the computer.
-    void AddFavouriteFolder(const CString& path);
-    // Shows the file or folder selected in the desktop's file manager; a name that is no path (a drive's cell)
-    // is taken as the selected tree folder's sub-folder of that name; nothing when neither exists.
-    void LocateOnDisk(CString path);
 
     // Closing (MainFrameClose.cpp). Offers to reclaim the freed space of the blob files and, when the user
     // agrees, compacts them behind the busy popup on a worker of its own.
@@ -633,30 +577,23 @@ private:
     void DeleteWithKey();
     // One step of the zoom in the picture views (the wheel, the keypad's + and -), within the slider's range.
     void StepZoom(int step);
-    void ScrollGridTo(int position);
+    void ScrollGridTo(int position) override;
     void RepaintSelection();
 
     // File operations (MainFrameFiles.cpp).
     // Invalidates the thumbnail rectangle (erasing) when changed is set; returns changed.
-    BOOL InvalidateThumbnailsIf(BOOL changed);
-    // The selection's paths, in id order, for the clipboard.
-    std::vector<CString> SelectedPaths() const;
+    BOOL InvalidateThumbnailsIf(BOOL changed) override;
     // Whether the picture search pane is shown; it lies over the left tab's pages and their trees.
     bool IsSearchPaneShown() const;
 
     // The album and person trees (MainFrameAlbums.cpp): the tree of the left page whose items the tree
     // commands act on (the favourites on the disk page), and its selected item (never the favourites' root).
-    CTreeCtrl* LeftPageTree();
+    CTreeCtrl* LeftPageTree() override;
     HTREEITEM SelectedNodeItem();
     // The view reload's album or person list, on the reload thread.
     void LoadNodeList(int page);
     // Selects the root item of that id, else the first one.
     void SelectRememberedNode(CTreeCtrl& tree, int nodeId);
-
-    // The properties window placed in the middle of the screen's room for windows (MainFrameProperties.cpp).
-    void PlacePropertiesWindow();
-    // The shown properties window turned to the current item of the browse area, when that exists on disk.
-    void FollowCurrentItemInProperties();
 
     // Context menus (MainFrameContextMenus.cpp).
     void ShowItemOrAreaMenu(CPoint client);
@@ -711,8 +648,6 @@ protected:
     CSlideShowWnd m_slideShow;
     CMltImageEntity m_pictureEntity{FALSE};
     CCriticalSection m_viewSelectionLock;
-    CPropertiesDlg m_propertiesDlg;
-    CFileLocator m_fileLocator;
     CBusyPopupDlg m_busyPopup;
     CDateTreePane m_datePane;
     CTagTreePane m_tagPane;
@@ -779,8 +714,6 @@ protected:
     std::atomic<int> m_favouriteRescanDone{1};
     // Tells the window of removable drives mounted and gone (MainFrameDevices.cpp).
     CDriveArrivals m_driveArrivals;
-    // Walks the drives for pictures when one arrives (MainFrameDevices.cpp).
-    CDrivePictureSearch m_drivePictureSearch;
 
     // --- Mouse state of the browse area (MainFrameMouse.cpp).
     // A press on a cell, which holds the mouse until its release, and where it was (client coordinates).
@@ -817,7 +750,12 @@ protected:
     CWebCommands m_webCommands{*this};
     // Owns the editor, which edits the shown picture.
     CEditorCommands m_editorCommands{*this, *this, m_pictureEntity, m_editToolPanel, CEditHistory::DefaultFolder()};
-    const std::vector<CCmdTarget*> m_commandFamilies{&m_turnCommands, &m_webCommands, &m_editorCommands};
+    CClipboardCommands m_clipboardCommands{*this, *this};
+    CFolderCommands m_folderCommands{*this, *this};
+    CExportCommands m_exportCommands{*this, *this};
+    CShareCommands m_shareCommands;
+    const std::vector<CCmdTarget*> m_commandFamilies{&m_turnCommands, &m_webCommands, &m_editorCommands,
+        &m_clipboardCommands, &m_folderCommands, &m_exportCommands, &m_shareCommands};
 
     // --- Worker threads; last, so that they are gone before the members they touch.
     CWorkerThread m_editWorkerThread;

@@ -288,7 +288,7 @@ void CMainFrame::AddSelectedFoldersToFavourites()
             continue;
         if (item.path.IsEmpty() || item.path == kComputerPathText)
             break;
-        AddFavouriteFolder(WithOneTrailingSeparator(item.path));
+        m_folderCommands.AddFavouriteFolder(WithOneTrailingSeparator(item.path));
     }
 }
 

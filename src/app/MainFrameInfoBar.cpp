@@ -40,8 +40,8 @@ LRESULT CMainFrame::OnSaveInfoBarEdits(WPARAM, LPARAM)
         return 0;
     if (m_infoBar.IsEdited())
         SaveInfoBarFields();
-    if (m_propertiesDlg.GetSafeHwnd() && m_propertiesDlg.IsWindowVisible())
-        m_propertiesDlg.ShowSelection(GetSelectionKind());
+    if (CPropertiesDlg& properties = GetPropertiesWindow(); properties.GetSafeHwnd() && properties.IsWindowVisible())
+        properties.ShowSelection(GetSelectionKind());
     return 0;
 }
 

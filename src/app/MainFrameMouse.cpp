@@ -82,7 +82,7 @@ void CMainFrame::PressOnCells(UINT flags, CPoint point, const CRect& cells)
         m_dragCandidate = TRUE;
         m_dragPressPoint = point;
         RepaintSelection();
-        FollowCurrentItemInProperties();
+        m_folderCommands.FollowCurrentItemInProperties();
         return;
     }
     if (!grid)

@@ -438,12 +438,6 @@ CString CMainFrame::FavouriteFolderOf(HTREEITEM item)
     return GetFolderPath(folderId);
 }
 
-CString CMainFrame::ViewKey()
-{
-    const std::lock_guard lock(m_viewSelectionLock);
-    return m_viewKey;
-}
-
 LRESULT CMainFrame::OnTreeSelectionChanged(WPARAM controlId, LPARAM)
 {
     switch (controlId) {

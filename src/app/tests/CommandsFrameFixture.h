@@ -35,11 +35,12 @@ class CCommandsTestFrame : public CMainFrame {
 public:
     using CMainFrame::m_albumPane;
     using CMainFrame::m_bottomBar;
+    using CMainFrame::m_clipboardCommands;
     using CMainFrame::m_driveArrivals;
     using CMainFrame::m_editorCommands;
     using CMainFrame::m_editToolPanel;
     using CMainFrame::m_faceNameBox;
-    using CMainFrame::m_fileLocator;
+    using CMainFrame::m_folderCommands;
     using CMainFrame::m_folderPane;
     using CMainFrame::m_infoBar;
     using CMainFrame::m_leftPage;

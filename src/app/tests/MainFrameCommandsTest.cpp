@@ -411,9 +411,9 @@ TEST_F(MainFrameCommands, WhileThePictureScanWindowShowsAPastedMoveIsRefusedAndM
     LogMessageBoxes();
     frame.SendMessage(WM_SHOW_SCAN_PROGRESS, 0, 0);
     ASSERT_TRUE(g_pictureScanProgressDlg.IsWindowVisible());
-    ASSERT_TRUE(frame.PutFilesOnClipboard({source + u"/a.jpg"}, FALSE));
+    ASSERT_TRUE(frame.m_clipboardCommands.PutFilesOnClipboard({source + u"/a.jpg"}, FALSE));
 
-    EXPECT_FALSE(frame.PasteIntoFolder(target));
+    EXPECT_FALSE(frame.m_clipboardCommands.PasteIntoFolder(target));
     EXPECT_TRUE(std::filesystem::exists(ToFsPath(source + u"/a.jpg")));
     EXPECT_FALSE(std::filesystem::exists(ToFsPath(target + u"/a.jpg")));
     EXPECT_EQ(std::vector<std::string>{WideToUtf8(LoadStringResource(41400))}, LoggedMessages());

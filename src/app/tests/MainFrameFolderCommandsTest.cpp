@@ -32,14 +32,11 @@ namespace {
 
 class CDrivesTestFrame : public CCommandsTestFrame {
 public:
-    using CMainFrame::CopyFilesIntoFolder;
     using CMainFrame::m_driveArrivals;
-    using CMainFrame::m_drivePictureSearch;
+    using CMainFrame::m_exportCommands;
     using CMainFrame::m_favouriteRescanDone;
     using CMainFrame::m_pictureScanThread;
     using CMainFrame::m_viewNodeId;
-    using CMainFrame::StartExport;
-    using CMainFrame::StartImportPictures;
     using CMainFrame::StartPictureScan;
 };
 
@@ -195,7 +192,7 @@ TEST_F(MainFrameFolderCommands, LocatingOnDiskShowsTheFileALinkNamesSelectedOrOp
         g_thumbnailPanel.SetCurrentCellPath(c.current);
         g_selectedItems = c.selected;
         Command(40089);
-        ASSERT_TRUE(frame.m_fileLocator.WaitUntilServed(kPatience));
+        ASSERT_TRUE(frame.m_folderCommands.FileLocator().WaitUntilServed(kPatience));
         EXPECT_EQ(c.shown, fileManager.shown);
         EXPECT_EQ(c.opened, opener.Opened());
     }
@@ -211,14 +208,14 @@ TEST_F(MainFrameFolderCommands, TheFolderMenusLocateShowsTheTreesFolderSelected)
         [&] { return WithoutTrailingSeparators(frame.m_folderPane.GetSelectedFolderPath()) == folder; }, kPatience));
     CRecordingFileManager fileManager;
     Command(command_ids::kLocateFolderOnDiskCommand);
-    ASSERT_TRUE(frame.m_fileLocator.WaitUntilServed(kPatience));
+    ASSERT_TRUE(frame.m_folderCommands.FileLocator().WaitUntilServed(kPatience));
     EXPECT_EQ(std::vector<std::string>{WideToUtf8(folder)}, fileManager.shown);
 
     // A folder gone from the disk is shown nowhere.
     fileManager.shown.clear();
     std::filesystem::remove_all(ToFsPath(folder));
     Command(command_ids::kLocateFolderOnDiskCommand);
-    ASSERT_TRUE(frame.m_fileLocator.WaitUntilServed(kPatience));
+    ASSERT_TRUE(frame.m_folderCommands.FileLocator().WaitUntilServed(kPatience));
     EXPECT_TRUE(fileManager.shown.empty());
 }
 
@@ -341,7 +338,7 @@ TEST_F(MainFrameDrives, AMountedRemovableDriveOffersTheFirstDriveWithPicturesFor
         m_shown.clear();
         m_mounted = c.mounted;
         frame.m_driveArrivals.CheckDrives();
-        ASSERT_TRUE(mlt::test::PumpUntil([&] { return !frame.m_drivePictureSearch.IsRunning(); }, kPatience));
+        ASSERT_TRUE(mlt::test::PumpUntil([&] { return !frame.m_exportCommands.DrivePictureSearch().IsRunning(); }, kPatience));
         PumpWaitingMessages();
         EXPECT_EQ(c.shown, m_shown);
     }
@@ -354,7 +351,7 @@ TEST_F(MainFrameDrives, TheDrivesAreWalkedWhileTheWindowAnswersAndTheWalkEndsWhe
     // A drive that takes as long to walk as the test wants: until the walk is stopped (or, should the window
     // walk it itself, for long enough to show).
     std::atomic<bool> walking = false;
-    frame.m_drivePictureSearch.SetPictureWalk([&walking](const CString& root, const std::atomic<bool>& stop) {
+    frame.m_exportCommands.DrivePictureSearch().SetPictureWalk([&walking](const CString& root, const std::atomic<bool>& stop) {
         walking = true;
         const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!stop && std::chrono::steady_clock::now() < patience)
@@ -366,10 +363,10 @@ TEST_F(MainFrameDrives, TheDrivesAreWalkedWhileTheWindowAnswersAndTheWalkEndsWhe
     frame.m_driveArrivals.CheckDrives();
     // The window answered the arrival while the drive is still being walked.
     ASSERT_TRUE(mlt::test::PumpUntil([&] { return walking.load(); }, kPatience));
-    EXPECT_TRUE(frame.m_drivePictureSearch.IsRunning());
+    EXPECT_TRUE(frame.m_exportCommands.DrivePictureSearch().IsRunning());
 
-    frame.m_drivePictureSearch.Stop();
-    EXPECT_FALSE(frame.m_drivePictureSearch.IsRunning());
+    frame.m_exportCommands.DrivePictureSearch().Stop();
+    EXPECT_FALSE(frame.m_exportCommands.DrivePictureSearch().IsRunning());
     PumpWaitingMessages();
     EXPECT_TRUE(m_shown.empty()) << "a stopped search offers nothing";
 }
@@ -400,10 +397,10 @@ TEST_F(MainFrameFolderCommands, WritingIntoAReadOnlyFolderNamesThatFolderThePict
         std::string told;
     };
     const Case cases[] = {
-        {"an export that halves the size", [&] { Frame().StartExport(halved, {picture}); }, notExported},
-        {"an export as it is", [&] { Frame().StartExport(asItIs, {picture}); }, notExported},
-        {"a copy of the files", [&] { Frame().CopyFilesIntoFolder({picture}, target); }, notCopied},
-        {"an import from a device", [&] { Frame().StartImportPictures(target, {picture}); }, notCopied},
+        {"an export that halves the size", [&] { Frame().m_exportCommands.StartExport(halved, {picture}); }, notExported},
+        {"an export as it is", [&] { Frame().m_exportCommands.StartExport(asItIs, {picture}); }, notExported},
+        {"a copy of the files", [&] { Frame().m_exportCommands.CopyFilesIntoFolder({picture}, target); }, notCopied},
+        {"an import from a device", [&] { Frame().m_exportCommands.StartImportPictures(target, {picture}); }, notCopied},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -468,7 +465,7 @@ TEST_P(MainFramePasteFailures, LeaveEveryPictureWholeInOnePlaceWithItsRow)
     ASSERT_TRUE(ShowFolder(target));
     ASSERT_TRUE(ShowFolder(source));
     LogMessageBoxes();
-    ASSERT_TRUE(frame.PutFilesOnClipboard({source + u"/a.jpg", source + u"/b.jpg"}, c.copy));
+    ASSERT_TRUE(frame.m_clipboardCommands.PutFilesOnClipboard({source + u"/a.jpg", source + u"/b.jpg"}, c.copy));
     if (c.trouble == PasteTrouble::VanishedSource)
         std::filesystem::remove(ToFsPath(source + u"/b.jpg"));
     // The superuser writes into any folder whatever its permissions: a read-only mount refuses even it.
@@ -480,7 +477,7 @@ TEST_P(MainFramePasteFailures, LeaveEveryPictureWholeInOnePlaceWithItsRow)
         std::filesystem::permissions(
             ToFsPath(target), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
 
-    frame.PasteIntoFolder(target);
+    frame.m_clipboardCommands.PasteIntoFolder(target);
     if (!superuser)
         std::filesystem::permissions(ToFsPath(target), std::filesystem::perms::owner_all);
     ASSERT_TRUE(ReloadEnds());
@@ -538,9 +535,9 @@ TEST_P(MainFrameFolderPastes, TakeTheWholeTreeOrSayWhyNot)
     ASSERT_TRUE(mlt::test::PumpUntil([&] { return CataloguedNames(trip).size() == 2; }, kPatience));
     const std::vector<std::pair<int, std::string>> tripRows = CataloguedNames(trip);
     LogMessageBoxes();
-    ASSERT_TRUE(frame.PutFilesOnClipboard({trip}, c.copy));
+    ASSERT_TRUE(frame.m_clipboardCommands.PutFilesOnClipboard({trip}, c.copy));
 
-    frame.PasteIntoFolder(target);
+    frame.m_clipboardCommands.PasteIntoFolder(target);
     ASSERT_TRUE(ReloadEnds());
 
     const CString arrived = PathJoin(target, u"trip");

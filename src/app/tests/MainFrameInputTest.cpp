@@ -57,6 +57,14 @@ public:
 
     std::vector<UINT> commandsRun;
 
+    // The commands this frame carries out itself come before the command families that carry them out in the
+    // program.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra = nullptr, AFX_CMDHANDLERINFO* pHandlerInfo = nullptr) override
+    {
+        return CCmdTarget::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)
+            || CMainFrame::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+    }
+
 protected:
     void OnTestCommand(UINT id) { commandsRun.push_back(id); }
     DECLARE_MESSAGE_MAP()

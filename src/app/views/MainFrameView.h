@@ -1,6 +1,6 @@
 #pragma once
-// The views of the main window's browse area and what its selection holds, which the frame and its command
-// families branch on.
+// The views of the main window's browse area and the lists it shows, which the frame and its command families
+// branch on.
 
 enum MainFrameView : int { kThumbnailView = 0, kSinglePictureView = 1, kEditorView = 3, kSearchPaneView = 4 };
 
@@ -12,14 +12,4 @@ enum ListKind : int {
     kPersonList = 3,
     kSearchResultList = 4,
     kTagList = 5,
-};
-
-// What is selected in the thumbnail panel (CMainFrame::GetSelectionKind).
-enum SelectionKind : int {
-    kNothingSelected = -1,
-    kOnePicture = 0,
-    kSeveralPictures = 1,
-    kPicturesAndFolders = 2,
-    kOneFolder = 3,
-    kSeveralFolders = 4,
 };

@@ -7,6 +7,7 @@
 #include "FileSystem.h"
 #include "ImportFaceDlg.h"
 #include "MainFrameView.h"
+#include "SelectionKind.h"
 #include "MessageDlg.h"
 #include "MessageMap.h"
 #include "PictureCatalog.h"

@@ -8,6 +8,7 @@
 #include "CmdUI.h"
 #include "GuiTestSupport.h"
 #include "MainFrameView.h"
+#include "SelectionKind.h"
 #include "ProgramCommandIds.h"
 #include "TestSupport.h"
 #include "UiFont.h"

@@ -1,7 +1,4 @@
-// The main window's commands that hand pictures to the desktop: sending them by e-mail, the screen saver of the
-// chosen pictures, and the current picture as the wallpaper.
-
-#include "MainFrame.h"
+#include "ShareCommands.h"
 
 #include "BrowseState.h"
 #include "CmdUI.h"
@@ -9,7 +6,9 @@
 #include "FileSystem.h"
 #include "MapiMailer.h"
 #include "MessageDlg.h"
+#include "MessageMap.h"
 #include "PictureScreenSaver.h"
+#include "ProgramCommandIds.h"
 #include "ProgramFolder.h"
 #include "ScreenSaverFolder.h"
 #include "StringTable.h"
@@ -41,12 +40,24 @@ void SetCurrentPictureAsWallpaper(WallpaperStyle style)
 
 } // namespace
 
-void CMainFrame::OnUpdateMakeScreenSaver(CCmdUI* ui)
+BEGIN_MESSAGE_MAP(CShareCommands, CCmdTarget)
+ON_COMMAND(command_ids::kSendByEmailCommand, &CShareCommands::OnSendByEmail)
+ON_COMMAND(command_ids::kMakeScreenSaverCommand, &CShareCommands::OnMakeScreenSaver)
+ON_UPDATE_COMMAND_UI(command_ids::kSendByEmailCommand, &CShareCommands::OnUpdateShare)
+ON_UPDATE_COMMAND_UI(command_ids::kMakeScreenSaverCommand, &CShareCommands::OnUpdateShare)
+ON_COMMAND(command_ids::kWallpaperCentreCommand, &CShareCommands::OnWallpaperCentre)
+ON_COMMAND(command_ids::kWallpaperTileCommand, &CShareCommands::OnWallpaperTile)
+ON_COMMAND(command_ids::kWallpaperStretchCommand, &CShareCommands::OnWallpaperStretch)
+// The default wallpaper is the stretched one.
+ON_COMMAND(command_ids::kWallpaperDefaultCommand, &CShareCommands::OnWallpaperStretch)
+END_MESSAGE_MAP()
+
+void CShareCommands::OnUpdateShare(CCmdUI* ui)
 {
     ui->Enable(!g_selectedItems.empty() && g_thumbnailPanel.GetCurrentPictureId() != -1);
 }
 
-void CMainFrame::OnSendByEmail()
+void CShareCommands::OnSendByEmail()
 {
     if (g_thumbnailPanel.GetMosaicPaths().size() > kMaxMailPictures) {
         ShowShareMessage(LoadStringResource(kTooManyMailPicturesText));
@@ -59,7 +70,7 @@ void CMainFrame::OnSendByEmail()
         ShowShareMessage(LoadStringResource(kNoMailProgramText));
 }
 
-void CMainFrame::OnMakeScreenSaver()
+void CShareCommands::OnMakeScreenSaver()
 {
     const std::vector<CString> paths = g_thumbnailPanel.GetMosaicPaths();
     if (paths.size() > kMaxScreenSaverPictures) {
@@ -79,22 +90,17 @@ void CMainFrame::OnMakeScreenSaver()
     }
 }
 
-void CMainFrame::OnWallpaperCentre()
+void CShareCommands::OnWallpaperCentre()
 {
     SetCurrentPictureAsWallpaper(WallpaperStyle::Centre);
 }
 
-void CMainFrame::OnWallpaperTile()
+void CShareCommands::OnWallpaperTile()
 {
     SetCurrentPictureAsWallpaper(WallpaperStyle::Tile);
 }
 
-void CMainFrame::OnWallpaperStretch()
-{
-    SetCurrentPictureAsWallpaper(WallpaperStyle::Stretch);
-}
-
-void CMainFrame::OnWallpaperDefault()
+void CShareCommands::OnWallpaperStretch()
 {
     SetCurrentPictureAsWallpaper(WallpaperStyle::Stretch);
 }

@@ -1,29 +1,38 @@
-// The main window's export: the export frame for copying, moving and converting pictures through the image
-// library, "另存为" of one picture under a chosen name and of several into a chosen folder, and the export run
-// behind the progress popup.
+#include "ExportCommands.h"
 
-#include "MainFrame.h"
-
+#include "CaptureDlg.h"
 #include "CatalogCaches.h"
 #include "CatalogLookups.h"
 #include "CatalogPaths.h"
+#include "DeviceImport.h"
+#include "DeviceImportDlg.h"
 #include "ExportFrameDlg.h"
 #include "FileDialog.h"
 #include "FileSystem.h"
 #include "FileTransferPopup.h"
 #include "FolderChoiceDlg.h"
-#include "PaneTreeCtrl.h"
+#include "LeftPage.h"
+#include "MessageDlg.h"
+#include "MessageMap.h"
 #include "PictureCatalog.h"
 #include "PictureExport.h"
 #include "PictureScanner.h"
+#include "ProgramCommandIds.h"
+#include "SelectedPaths.h"
 #include "StringTable.h"
+#include "ThumbnailPanel.h"
 #include "TreeCtrl.h"
+#include "Wnd.h"
+
+#include <optional>
+#include <utility>
 
 namespace {
 
 constexpr UINT kExportingTitle = 41283;
 constexpr UINT kNotWrittenIntoText = 30786;
 constexpr UINT kNotConvertedText = 30787;
+constexpr UINT kImportingPicturesTitle = 42232;
 
 // The picture's size as the catalogue knows it, -1 and -1 unless exactly one picture is selected.
 SIZE SizeOfSingleSelection(const std::vector<CThumbnailPanel::SelectedItem>& selection)
@@ -37,63 +46,80 @@ SIZE SizeOfSingleSelection(const std::vector<CThumbnailPanel::SelectedItem>& sel
     return SIZE{found->second->width, found->second->height};
 }
 
+DeviceImportDialogMaker& InstalledDeviceImportDialogMaker()
+{
+    static DeviceImportDialogMaker maker;
+    return maker;
+}
+
 } // namespace
 
-void CMainFrame::OnCopyToFolder()
+void SetDeviceImportDialogMaker(DeviceImportDialogMaker maker)
+{
+    InstalledDeviceImportDialogMaker() = std::move(maker);
+}
+
+BEGIN_MESSAGE_MAP(CExportCommands, CCmdTarget)
+ON_COMMAND(command_ids::kCopyToFolderCommand, &CExportCommands::OnCopyToFolder)
+ON_COMMAND(command_ids::kMoveToFolderCommand, &CExportCommands::OnMoveToFolder)
+ON_COMMAND(command_ids::kBatchConvertCommand, &CExportCommands::OnBatchConvert)
+ON_COMMAND(command_ids::kCopyNodeToFolderCommand, &CExportCommands::OnCopyNodeToFolder)
+ON_COMMAND(command_ids::kDeviceImportCommand, &CExportCommands::OnDeviceImport)
+ON_COMMAND(command_ids::kWebcamCaptureCommand, &CExportCommands::OnWebcamCapture)
+ON_MESSAGE(WM_DRIVE_PICTURES_FOUND, &CExportCommands::OnDrivePicturesFound)
+END_MESSAGE_MAP()
+
+void CExportCommands::OnCopyToFolder()
 {
     RunExportFrame(kExportCopy);
 }
 
-void CMainFrame::OnMoveToFolder()
+void CExportCommands::OnMoveToFolder()
 {
     RunExportFrame(kExportMove);
 }
 
-void CMainFrame::OnBatchConvert()
+void CExportCommands::OnBatchConvert()
 {
     RunExportFrame(kExportConvertInPlace);
 }
 
-void CMainFrame::OnCopyNodeToFolder()
+void CExportCommands::OnCopyNodeToFolder()
 {
     // The whole node goes, not the pictures picked in the grid.
     g_thumbnailPanel.ClearSelection();
     std::vector<CString> sources;
-    if (m_leftPage == kAlbumPage || m_leftPage == kPersonPage) {
-        const bool albums = m_leftPage == kAlbumPage;
-        const CNodeTreePane& pane = albums ? static_cast<const CNodeTreePane&>(m_albumPane) : m_personPane;
-        const CPaneTreeCtrl& tree = pane.GetTree();
+    const int page = m_host.LeftPage();
+    if (page == kAlbumPage || page == kPersonPage) {
+        const CTreeCtrl& tree = *m_host.LeftPageTree();
         const HTREEITEM item = tree.GetSelectedItem();
         if (!item)
             return;
-        m_viewNodeId = static_cast<int>(tree.GetItemData(item));
-        sources = GetNodePicturePaths(albums ? g_albumIdToPictureIds : g_personIdToPictureIds, m_viewNodeId);
-    } else if (m_leftPage == kTagPage) {
+        const int nodeId = static_cast<int>(tree.GetItemData(item));
+        m_host.SetViewNodeId(nodeId);
+        sources = GetNodePicturePaths(page == kAlbumPage ? g_albumIdToPictureIds : g_personIdToPictureIds, nodeId);
+    } else if (page == kTagPage) {
         // The tag tree's selection is the tag shown.
-        CString tagText;
-        {
-            const std::lock_guard lock(m_viewSelectionLock);
-            tagText = m_viewKey;
-        }
+        const CString tagText = m_host.ViewKey();
         if (tagText.IsEmpty())
             return;
         sources = GetNodePicturePaths(g_tagIdToPictureIds, FindTagNodeByText(tagText));
     } else {
         return;
     }
-    CExportFrameDlg frame(this);
+    CExportFrameDlg frame(&m_window);
     frame.SetSourceSize(-1, -1);
     frame.SetOperation(kExportCopy);
     if (frame.DoModal() == IDOK)
         StartExport(frame.Settings(), sources);
 }
 
-void CMainFrame::RunExportFrame(int operation)
+void CExportCommands::RunExportFrame(int operation)
 {
     const std::vector<CThumbnailPanel::SelectedItem> selection = g_thumbnailPanel.GetSelectedItems();
     if (selection.empty())
         return;
-    CExportFrameDlg frame(this);
+    CExportFrameDlg frame(&m_window);
     const SIZE size = SizeOfSingleSelection(selection);
     frame.SetSourceSize(size.cx, size.cy);
     if (operation == kExportConvertInPlace)
@@ -104,9 +130,9 @@ void CMainFrame::RunExportFrame(int operation)
         StartExport(frame.Settings(), SelectedPaths());
 }
 
-void CMainFrame::StartExport(const ExportSettings& settings, const std::vector<CString>& sources)
+void CExportCommands::StartExport(const ExportSettings& settings, const std::vector<CString>& sources)
 {
-    if (RefusedWhilePictureScanRuns())
+    if (m_host.RefusedWhilePictureScanRuns())
         return;
     ExportSettings request = settings;
     request.path = WithoutTrailingSeparators(settings.path);
@@ -126,7 +152,7 @@ void CMainFrame::StartExport(const ExportSettings& settings, const std::vector<C
     ShowFileFailures(result.failures, &ExportFailure::source, heading);
 }
 
-void CMainFrame::SaveSelectedPictureAs()
+void CExportCommands::SaveSelectedPictureAs()
 {
     const std::vector<CString> sources = SelectedPaths();
     if (sources.size() != 1)
@@ -138,7 +164,7 @@ void CMainFrame::SaveSelectedPictureAs()
     CString filter;
     filter.Format(u"图片文件(%s)|*%s||", extension, extension);
     CFileDialog dialog(FALSE, ownExtension.IsEmpty() ? nullptr : ownExtension.GetString(), source.GetString(),
-        OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter.GetString(), this);
+        OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter.GetString(), &m_window);
     if (dialog.DoModal() != IDOK)
         return;
     const CString target = dialog.GetPathName();
@@ -151,28 +177,83 @@ void CMainFrame::SaveSelectedPictureAs()
         ShowMessageBox(FileErrorText(error, target), MB_OK, false);
 }
 
-void CMainFrame::CopySelectionIntoChosenFolder()
+void CExportCommands::CopySelectionIntoChosenFolder()
 {
     const std::vector<CString> sources = SelectedPaths();
-    CFolderBrowser browser(GetSafeHwnd());
+    CFolderBrowser browser(m_window.GetSafeHwnd());
     if (!sources.empty() && browser.Browse())
         CopyFilesIntoFolder(sources, browser.GetPath());
 }
 
-void CMainFrame::StartCopyPictures(const CString& folder)
+void CExportCommands::StartCopyPictures(const CString& folder)
 {
     const std::vector<CString> sources = g_thumbnailPanel.GetMosaicPaths();
     if (!sources.empty())
         CopyFilesIntoFolder(sources, folder);
 }
 
-void CMainFrame::CopyFilesIntoFolder(const std::vector<CString>& sources, const CString& folder)
+void CExportCommands::CopyFilesIntoFolder(const std::vector<CString>& sources, const CString& folder)
 {
-    if (RefusedWhilePictureScanRuns())
+    if (m_host.RefusedWhilePictureScanRuns())
         return;
     const FileTransferResult result = RunFileTransferJob(
         LoadStringResource(kExportingTitle), static_cast<int>(sources.size()), [&](CPictureCatalog& catalog) {
             return CPictureFileTransfer(catalog, g_pictureScanner).CopyFiles(sources, folder);
         });
     ShowCopyFailure(result, folder);
+}
+
+std::unique_ptr<IDeviceImportDialog> CExportCommands::MakeDeviceImportDialog()
+{
+    if (const DeviceImportDialogMaker& maker = InstalledDeviceImportDialogMaker())
+        return maker();
+    return std::make_unique<CDeviceImportDlg>(
+        [this](const CString& target, const std::vector<CString>& pictures) { StartImportPictures(target, pictures); });
+}
+
+void CExportCommands::OnDeviceImport()
+{
+    MakeDeviceImportDialog()->DoModal();
+}
+
+void CExportCommands::StartImportPictures(const CString& target, const std::vector<CString>& sources)
+{
+    if (m_host.RefusedWhilePictureScanRuns())
+        return;
+    const FileTransferResult result = RunFileTransferJob(
+        LoadStringResource(kImportingPicturesTitle), static_cast<int>(sources.size()), [&](CPictureCatalog& catalog) {
+            return CPictureFileTransfer(catalog, g_pictureScanner).ImportFiles(sources, target);
+        });
+    m_host.FolderCatalogued();
+    // The copies were catalogued with the folder monitor held off: the grid of the target folder takes them here.
+    const bool targetShown = WithoutTrailingSeparators(m_host.ViewKey()) == WithoutTrailingSeparators(target);
+    if (targetShown && result.done > 0) {
+        g_thumbnailPanel.AddNewFolderPictures(target);
+        m_host.InvalidateThumbnailsIf(TRUE);
+        m_host.UpdateInfoBar();
+    }
+    ShowCopyFailure(result, target);
+}
+
+void CExportCommands::SearchDrivesForPictures(std::vector<CString> drives)
+{
+    m_drivePictureSearch.Start(std::move(drives), m_window.GetSafeHwnd(), WM_DRIVE_PICTURES_FOUND);
+}
+
+LRESULT CExportCommands::OnDrivePicturesFound(WPARAM, LPARAM)
+{
+    std::optional<CDrivePictureSearch::Finding> finding = m_drivePictureSearch.TakeFinding();
+    if (!finding)
+        return 0;
+    std::unique_ptr<IDeviceImportDialog> dialog = MakeDeviceImportDialog();
+    dialog->SetFoundPictures(finding->root, std::move(finding->pictures));
+    dialog->DoModal();
+    return 0;
+}
+
+void CExportCommands::OnWebcamCapture()
+{
+    // Without a parent: the capture dialog stands on its own beside the main window.
+    CCaptureDlg dialog(nullptr);
+    dialog.DoModal();
 }

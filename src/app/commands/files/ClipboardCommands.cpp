@@ -1,9 +1,4 @@
-// Cut, copy and paste of pictures and folders through the desktop's clipboard, in the file managers' own formats
-// (the window layer turns the drop-files list and its drop effect into text/uri-list and the copied-files list,
-// and back), so that the file manager pastes what the program copied and the other way round. The files move on
-// a worker behind the progress popup, with their catalogue rows.
-
-#include "MainFrame.h"
+#include "ClipboardCommands.h"
 
 #include "BrowseState.h"
 #include "CatalogCaches.h"
@@ -16,16 +11,21 @@
 #include "FileList.h"
 #include "FileSystem.h"
 #include "FileTransferPopup.h"
+#include "FolderTreePane.h"
 #include "GlobalMemory.h"
-#include "MainWindowLinks.h"
+#include "LeftPage.h"
 #include "MessageDlg.h"
+#include "MessageMap.h"
 #include "PictureCatalog.h"
 #include "PictureScanner.h"
+#include "ProgramCommandIds.h"
+#include "SelectedPaths.h"
 #include "StringTable.h"
+#include "ThumbnailPanel.h"
+#include "Wnd.h"
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 #include <optional>
 #include <span>
 
@@ -113,13 +113,28 @@ void TellFirstFailure(const FileTransferResult& result)
 
 } // namespace
 
-BOOL CMainFrame::PutFilesOnClipboard(const std::vector<CString>& paths, BOOL copy)
+BEGIN_MESSAGE_MAP(CClipboardCommands, CCmdTarget)
+ON_COMMAND(command_ids::kCutCommand, &CClipboardCommands::OnCutPictures)
+ON_COMMAND(command_ids::kCutPicturesCommand, &CClipboardCommands::OnCutPictures)
+ON_COMMAND(command_ids::kCopyCommand, &CClipboardCommands::OnCopyPictures)
+ON_COMMAND(command_ids::kCopyPicturesCommand, &CClipboardCommands::OnCopyPictures)
+ON_COMMAND(command_ids::kPasteCommand, &CClipboardCommands::OnPastePictures)
+ON_COMMAND(command_ids::kPasteIntoNodeCommand, &CClipboardCommands::OnPastePictures)
+ON_COMMAND(command_ids::kPasteIntoFolderCommand, &CClipboardCommands::OnPastePictures)
+ON_COMMAND(command_ids::kCutFolderCommand, &CClipboardCommands::OnCutFolder)
+ON_COMMAND(command_ids::kCopyFolderCommand, &CClipboardCommands::OnCopyFolder)
+ON_UPDATE_COMMAND_UI(command_ids::kCutCommand, &CClipboardCommands::OnUpdateCutOrCopyPictures)
+ON_UPDATE_COMMAND_UI(command_ids::kCopyCommand, &CClipboardCommands::OnUpdateCutOrCopyPictures)
+ON_UPDATE_COMMAND_UI(command_ids::kPasteCommand, &CClipboardCommands::OnUpdatePastePictures)
+END_MESSAGE_MAP()
+
+BOOL CClipboardCommands::PutFilesOnClipboard(const std::vector<CString>& paths, BOOL copy)
 {
     const UINT effectFormat = RegisterClipboardFormat(kDropEffectFormat);
     const DWORD effect = copy ? DROPEFFECT_COPY : DROPEFFECT_MOVE;
     const HGLOBAL effectBlock = BlockOfBytes(std::as_bytes(std::span(&effect, 1)));
     const HGLOBAL listBlock = BlockOfBytes(mlt::gui::MakeDropFilesBlock(paths));
-    if (!effectBlock || !listBlock || !OpenClipboard(GetSafeHwnd())) {
+    if (!effectBlock || !listBlock || !OpenClipboard(m_window.GetSafeHwnd())) {
         for (const HGLOBAL block : {effectBlock, listBlock}) {
             if (block)
                 GlobalFree(block);
@@ -132,9 +147,9 @@ BOOL CMainFrame::PutFilesOnClipboard(const std::vector<CString>& paths, BOOL cop
     return CloseClipboard();
 }
 
-BOOL CMainFrame::PasteIntoAlbum(int albumId)
+BOOL CClipboardCommands::PasteIntoAlbum(int albumId)
 {
-    const std::optional<ClipboardFiles> files = ReadClipboardFiles(GetSafeHwnd());
+    const std::optional<ClipboardFiles> files = ReadClipboardFiles(m_window.GetSafeHwnd());
     if (!files)
         return FALSE;
     // Cut files are not taken into an album: nothing is added and nothing removed.
@@ -160,10 +175,10 @@ BOOL CMainFrame::PasteIntoAlbum(int albumId)
     return TRUE;
 }
 
-BOOL CMainFrame::PasteIntoFolder(const CString& target)
+BOOL CClipboardCommands::PasteIntoFolder(const CString& target)
 {
-    const std::optional<ClipboardFiles> files = ReadClipboardFiles(GetSafeHwnd());
-    if (!files || RefusedWhilePictureScanRuns())
+    const std::optional<ClipboardFiles> files = ReadClipboardFiles(m_window.GetSafeHwnd());
+    if (!files || m_host.RefusedWhilePictureScanRuns())
         return FALSE;
     const auto total = static_cast<int>(files->paths.size());
     FileTransferResult result;
@@ -191,34 +206,20 @@ BOOL CMainFrame::PasteIntoFolder(const CString& target)
             moved.push_back({0, false, path});
         g_thumbnailPanel.RemoveMissingPictures(moved);
     }
-    MainWindowLinks().FolderCatalogued();
+    m_host.FolderCatalogued();
     // The shown folder brought up to date, wherever the files went.
-    CString shown;
-    {
-        const std::lock_guard lock(m_viewSelectionLock);
-        shown = m_viewKey;
-    }
+    const CString shown = m_host.ViewKey();
     if (!shown.IsEmpty() && shown != kComputerFolder) {
         g_pictureScanner.ScanFolderNow(shown, IsOnRemovableMedia(shown) ? 1 : 0);
         g_thumbnailPanel.AddNewFolderPictures(shown);
     }
-    InvalidateThumbnailsIf(TRUE);
-    UpdateInfoBar();
+    m_host.InvalidateThumbnailsIf(TRUE);
+    m_host.UpdateInfoBar();
     TellFirstFailure(result);
     return TRUE;
 }
 
-std::vector<CString> CMainFrame::SelectedPaths() const
-{
-    std::vector<CString> paths;
-    for (const CThumbnailPanel::SelectedItem& item : g_thumbnailPanel.GetSelectedItems()) {
-        if (!item.path.IsEmpty())
-            paths.push_back(WithoutTrailingSeparators(item.path));
-    }
-    return paths;
-}
-
-void CMainFrame::OnCutPictures()
+void CClipboardCommands::OnCutPictures()
 {
     // Dates and persons are no files of their own to move.
     if (g_selectedItems.empty() || g_selectedItems.begin()->second == CThumbnailPanel::kDate
@@ -228,53 +229,48 @@ void CMainFrame::OnCutPictures()
         PutFilesOnClipboard(paths, FALSE);
 }
 
-void CMainFrame::OnCopyPictures()
+void CClipboardCommands::OnCopyPictures()
 {
     if (const std::vector<CString> paths = SelectedPaths(); !paths.empty())
         PutFilesOnClipboard(paths, TRUE);
 }
 
-void CMainFrame::OnPastePictures()
+void CClipboardCommands::OnPastePictures()
 {
-    if (m_leftPage == kDiskPage) {
-        const CString folder = m_folderPane.GetSelectedFolderPath();
+    if (m_host.LeftPage() == kDiskPage) {
+        const CString folder = m_host.FolderPane().GetSelectedFolderPath();
         if (folder.IsEmpty() || folder == kComputerFolder)
             return;
-        {
-            const std::lock_guard lock(m_viewSelectionLock);
-            m_viewKey = folder;
-        }
+        m_host.SetViewKey(folder);
         PasteIntoFolder(folder);
-    } else if (m_leftPage == kAlbumPage && m_viewNodeId > 0) {
-        PasteIntoAlbum(m_viewNodeId);
+    } else if (const int albumId = m_host.ViewNodeId(); m_host.LeftPage() == kAlbumPage && albumId > 0) {
+        PasteIntoAlbum(albumId);
     }
 }
 
-void CMainFrame::OnCutFolder()
+void CClipboardCommands::OnCutFolder()
 {
-    const CString folder = WithoutTrailingSeparators(m_folderPane.GetSelectedFolderPath());
-    if (!folder.IsEmpty() && folder != kComputerFolder)
-        PutFilesOnClipboard({folder}, FALSE);
+    PutSelectedFolderOnClipboard(FALSE);
 }
 
-void CMainFrame::OnCopyFolder()
+void CClipboardCommands::OnCopyFolder()
 {
-    const CString folder = WithoutTrailingSeparators(m_folderPane.GetSelectedFolderPath());
-    if (!folder.IsEmpty() && folder != kComputerFolder)
-        PutFilesOnClipboard({folder}, TRUE);
+    PutSelectedFolderOnClipboard(TRUE);
 }
 
-void CMainFrame::OnUpdatePastePictures(CCmdUI* ui)
+void CClipboardCommands::PutSelectedFolderOnClipboard(BOOL copy)
+{
+    const CString folder = WithoutTrailingSeparators(m_host.FolderPane().GetSelectedFolderPath());
+    if (!folder.IsEmpty() && folder != kComputerFolder)
+        PutFilesOnClipboard({folder}, copy);
+}
+
+void CClipboardCommands::OnUpdatePastePictures(CCmdUI* ui)
 {
     ui->Enable(IsClipboardFormatAvailable(RegisterClipboardFormat(kDropEffectFormat)));
 }
 
-void CMainFrame::OnUpdateCutPictures(CCmdUI* ui)
+void CClipboardCommands::OnUpdateCutOrCopyPictures(CCmdUI* ui)
 {
     ui->Enable(!g_selectedItems.empty() && g_thumbnailPanel.GetCurrentPictureId() != -1);
-}
-
-void CMainFrame::OnUpdateCopyPictures(CCmdUI* ui)
-{
-    OnUpdateCutPictures(ui);
 }
