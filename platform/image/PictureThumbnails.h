@@ -8,6 +8,7 @@
 #include "FileBytes.h"
 #include "ImageTypes.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <span>
 #include <vector>
@@ -50,17 +51,22 @@ bool EncodeThumbnailJpeg(const CDib& picture, EncodedBytes& jpeg);
 // included.
 constexpr std::size_t kPictureHeadBytes = std::size_t{256} * 1024;
 
-// Hands the head of the file to fromHead; only when that is not enough is the whole file read for fromWhole.
+// Hands the head of the file to fromHead; only when that is not enough is the rest read for fromWhole. The bytes
+// are the thread's reused read buffer: valid only during the call.
 template <typename FromHead, typename FromWhole>
 bool ReadHeadFirst(const char* path, FromHead fromHead, FromWhole fromWhole)
 {
-    std::vector<BYTE> bytes;
-    std::size_t fileSize = 0;
-    if (!ReadFileBytes(path, bytes, kPictureHeadBytes, fileSize))
+    const CPictureFileHandle file(path);
+    if (!file.IsOpen() || file.Size() > kMaxPictureFileBytes)
         return false;
-    if (fromHead(InputBytes(bytes)))
+    const auto size = static_cast<std::size_t>(file.Size());
+    const std::size_t head = std::min(size, kPictureHeadBytes);
+    // Room for the whole file from the start: most files without an embedded thumbnail are read whole.
+    CReusedReadBuffer buffer;
+    BYTE* bytes = buffer.Reserve(size);
+    if (bytes == nullptr || !ReadFully(file.Handle(), bytes, head))
+        return false;
+    if (fromHead(InputBytes(bytes, head)))
         return true;
-    if (bytes.size() < fileSize && !ReadFileBytes(path, bytes, kMaxPictureFileBytes, fileSize))
-        return false;
-    return fromWhole(InputBytes(bytes));
+    return ReadFully(file.Handle(), bytes + head, size - head) && fromWhole(InputBytes(bytes, size));
 }
