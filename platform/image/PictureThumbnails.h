@@ -25,18 +25,18 @@ SIZE FitInside(int width, int height, int side);
 // kThumbnailBackground where it had one). A picture beyond the bounds is refused.
 bool DecodeReduced(InputBytes data, DWORD imageType, int side, DecodedPicture& picture, DWORD& decodedType,
     const PictureBounds& bounds = {});
+// The same, a JPEG picture through fastJpeg when it is given and takes the bytes.
+bool DecodeReducedWith(ReducedJpegDecoder fastJpeg, InputBytes data, DWORD imageType, int side, DecodedPicture& picture,
+    DWORD& decodedType);
 
 // Thumbnails and sizes are those of the picture as it is seen: turned as its Exif Orientation says.
 
 // The embedded thumbnail of a JPEG file's head, decoded; the source size is the main picture's.
 bool DecodeThumbnailFromHead(InputBytes head, DecodedPicture& picture);
-// The embedded thumbnail, or else the picture reduced to fit the thumbnail side.
-bool DecodeThumbnail(InputBytes data, DWORD imageType, DecodedPicture& picture, DWORD& decodedType);
-
-// A decoder of JPEG pictures faster than the image library's at reduced sizes: the picture at least as large as
-// it is when fitted into side × side, its pixels as stored (not turned); false, with no picture, for bytes it
-// does not take.
-using ReducedJpegDecoder = bool (*)(InputBytes data, int side, DecodedPicture& picture);
+// The embedded thumbnail, or else the picture reduced to fit the thumbnail side (a JPEG picture through fastJpeg
+// when it is given and takes the bytes).
+bool DecodeThumbnail(InputBytes data, DWORD imageType, DecodedPicture& picture, DWORD& decodedType,
+    ReducedJpegDecoder fastJpeg = nullptr);
 
 // The embedded thumbnail's JPEG bytes from a JPEG file's head, with the main picture's size.
 bool ThumbnailFromHead(InputBytes head, EncodedBytes& jpeg, int& sourceWidth, int& sourceHeight);
