@@ -326,6 +326,27 @@ TEST(JpegDecoder, EighthFromTheDcValuesAloneDiffersFromTheEighthOnlyInSubsampled
     }
 }
 
+// The tables that drop the AC codes are shared between decoders: pictures with tables of their own, decoded in
+// turns, each have their codes dropped by their own table.
+TEST(JpegDecoder, DropsTheAcCodesOfPicturesInTurnsEachByItsOwnTables)
+{
+    std::vector<Bytes> pictures;
+    for (const int quality : {40, 95}) {
+        TurboEncoding encoding;
+        encoding.colour = TurboColour::Grey;
+        encoding.quality = quality;
+        encoding.optimise = true;
+        pictures.push_back(EncodeWithTurbo(MakePicture(1203, 757, 1), encoding));
+    }
+    for (int round = 0; round < 2; ++round) {
+        for (const Bytes& jpeg : pictures) {
+            const OurDecoded dcOnly = DecodeOurs(jpeg, kJpegColourGrey, 1, kJpegScaleEighthDcOnly);
+            ASSERT_EQ(dcOnly.dataResult, kJpegOk);
+            EXPECT_LE(MaxDifference(dcOnly.samples, DecodeWithTurbo(jpeg, TurboOutput::Grey, 8).samples), 1);
+        }
+    }
+}
+
 TEST(JpegDecoder, KeepsFourTwoTwoPixelsPackedForAYCbCrDestination)
 {
     TurboEncoding encoding;
