@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <ostream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace mlt::jpeg::test {
 namespace {
@@ -326,25 +328,43 @@ TEST(JpegDecoder, EighthFromTheDcValuesAloneDiffersFromTheEighthOnlyInSubsampled
     }
 }
 
-// The tables that drop the AC codes are shared between decoders: pictures with tables of their own, decoded in
-// turns, each have their codes dropped by their own table.
+// The tables that drop the AC codes are shared between decoders, of every thread: pictures with tables of their
+// own, decoded in turns and at the same time, each have their codes dropped by their own table.
 TEST(JpegDecoder, DropsTheAcCodesOfPicturesInTurnsEachByItsOwnTables)
 {
-    std::vector<Bytes> pictures;
+    struct Expected {
+        Bytes jpeg;
+        std::vector<uint8_t> samples;
+    };
+    std::vector<Expected> pictures;
     for (const int quality : {40, 95}) {
         TurboEncoding encoding;
         encoding.colour = TurboColour::Grey;
         encoding.quality = quality;
         encoding.optimise = true;
-        pictures.push_back(EncodeWithTurbo(MakePicture(1203, 757, 1), encoding));
+        Bytes jpeg = EncodeWithTurbo(MakePicture(1203, 757, 1), encoding);
+        std::vector<uint8_t> samples = DecodeWithTurbo(jpeg, TurboOutput::Grey, 8).samples;
+        pictures.push_back({std::move(jpeg), std::move(samples)});
     }
-    for (int round = 0; round < 2; ++round) {
-        for (const Bytes& jpeg : pictures) {
-            const OurDecoded dcOnly = DecodeOurs(jpeg, kJpegColourGrey, 1, kJpegScaleEighthDcOnly);
-            ASSERT_EQ(dcOnly.dataResult, kJpegOk);
-            EXPECT_LE(MaxDifference(dcOnly.samples, DecodeWithTurbo(jpeg, TurboOutput::Grey, 8).samples), 1);
+    const auto decodeInTurns = [&pictures] {
+        int worst = 0;
+        for (int round = 0; round < 2; ++round) {
+            for (const Expected& picture : pictures) {
+                const OurDecoded dcOnly = DecodeOurs(picture.jpeg, kJpegColourGrey, 1, kJpegScaleEighthDcOnly);
+                worst = std::max(
+                    dcOnly.dataResult == kJpegOk ? MaxDifference(dcOnly.samples, picture.samples) : 255, worst);
+            }
         }
-    }
+        return worst;
+    };
+    EXPECT_LE(decodeInTurns(), 1);
+    std::vector<int> worst(4);
+    std::vector<std::thread> threads;
+    for (int& result : worst)
+        threads.emplace_back([&result, &decodeInTurns] { result = decodeInTurns(); });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_LE(*std::max_element(worst.begin(), worst.end()), 1);
 }
 
 TEST(JpegDecoder, KeepsFourTwoTwoPixelsPackedForAYCbCrDestination)
