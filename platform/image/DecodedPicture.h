@@ -7,6 +7,7 @@
 #include "PictureLimits.h"
 
 #include <optional>
+#include <span>
 #include <vector>
 
 struct DecodedPicture {
@@ -19,6 +20,11 @@ struct DecodedPicture {
     int sourceWidth = 0;
     int sourceHeight = 0;
 };
+
+// A decoder of JPEG pictures faster than the image library's at reduced sizes: the picture at least as large as
+// it is when fitted into side × side, its pixels as stored (not turned); false, with no picture, for bytes it
+// does not take.
+using ReducedJpegDecoder = bool (*)(std::span<const BYTE> data, int side, DecodedPicture& picture);
 
 struct DecodeOptions {
     // The GIF frame to compose, or the picture of an icon file; unset: a GIF's first frame, an icon's largest

@@ -45,6 +45,43 @@ int CPictureFileHandle::Release()
     return std::exchange(m_fd, -1);
 }
 
+namespace {
+
+struct KeptReadBuffer {
+    std::unique_ptr<BYTE[]> bytes;
+    std::size_t capacity = 0;
+};
+
+thread_local KeptReadBuffer t_keptReadBuffer;
+
+} // namespace
+
+CReusedReadBuffer::CReusedReadBuffer()
+    : m_bytes(std::move(t_keptReadBuffer.bytes)),
+      m_capacity(std::exchange(t_keptReadBuffer.capacity, 0))
+{}
+
+CReusedReadBuffer::~CReusedReadBuffer()
+{
+    if (m_capacity <= kKeptBytes && t_keptReadBuffer.bytes == nullptr) {
+        t_keptReadBuffer.bytes = std::move(m_bytes);
+        t_keptReadBuffer.capacity = m_capacity;
+    }
+}
+
+BYTE* CReusedReadBuffer::Reserve(std::size_t bytes)
+{
+    if (bytes > m_capacity) {
+        m_bytes.reset();
+        m_capacity = 0;
+        m_bytes.reset(new (std::nothrow) BYTE[bytes]);
+        if (m_bytes == nullptr)
+            return nullptr;
+        m_capacity = bytes;
+    }
+    return m_bytes.get();
+}
+
 bool ReadFully(int fd, BYTE* into, std::size_t count)
 {
     std::size_t done = 0;

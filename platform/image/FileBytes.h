@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -30,6 +31,26 @@ public:
 private:
     int m_fd = -1;
     std::uint64_t m_size = 0;
+};
+
+// A buffer for the picture files a thread reads one after another: the thread's memory is kept between reads
+// (up to kKeptBytes), so that a run of like files is read without a fresh allocation, its page faults and a
+// fill with zeros each time. A buffer taken while the thread's is in use starts empty.
+class CReusedReadBuffer {
+public:
+    static constexpr std::size_t kKeptBytes = std::size_t{32} << 20;
+
+    CReusedReadBuffer();
+    CReusedReadBuffer(const CReusedReadBuffer&) = delete;
+    CReusedReadBuffer& operator=(const CReusedReadBuffer&) = delete;
+    ~CReusedReadBuffer();
+
+    // At least bytes of uninitialised memory, valid until the next Reserve; null when it cannot be had.
+    BYTE* Reserve(std::size_t bytes);
+
+private:
+    std::unique_ptr<BYTE[]> m_bytes;
+    std::size_t m_capacity = 0;
 };
 
 // Reads exactly count bytes from where the file stands; false when it ends sooner or a read fails.

@@ -77,17 +77,6 @@ bool CompressThumbnail(const CDib& dib, EncodedBytes& jpeg)
         jpeg);
 }
 
-// DecodeReduced, a JPEG picture through fastJpeg when it is given and takes the bytes.
-bool DecodeReducedWith(ReducedJpegDecoder fastJpeg, InputBytes data, DWORD imageType, int side, DecodedPicture& picture,
-    DWORD& decodedType)
-{
-    if (fastJpeg != nullptr && IsJpeg(data) && fastJpeg(data, side, picture)) {
-        decodedType = kImageTypeJpg;
-        return ReorientDecoded(picture, ScanJpegHead(data).orientation) && ShrinkToFit(picture, side);
-    }
-    return DecodeReduced(data, imageType, side, picture, decodedType);
-}
-
 } // namespace
 
 SIZE FitInside(int width, int height, int side)
@@ -108,6 +97,16 @@ bool DecodeReduced(InputBytes data, DWORD imageType, int side, DecodedPicture& p
     return side > 0 && DecodePicture(data, imageType, options, picture, decodedType) && ShrinkToFit(picture, side);
 }
 
+bool DecodeReducedWith(ReducedJpegDecoder fastJpeg, InputBytes data, DWORD imageType, int side, DecodedPicture& picture,
+    DWORD& decodedType)
+{
+    if (fastJpeg != nullptr && side > 0 && IsJpeg(data) && fastJpeg(data, side, picture)) {
+        decodedType = kImageTypeJpg;
+        return ReorientDecoded(picture, ScanJpegHead(data).orientation) && ShrinkToFit(picture, side);
+    }
+    return DecodeReduced(data, imageType, side, picture, decodedType);
+}
+
 bool DecodeThumbnailFromHead(InputBytes head, DecodedPicture& picture)
 {
     const JpegHead scanned = HeadWithThumbnail(head);
@@ -121,13 +120,14 @@ bool DecodeThumbnailFromHead(InputBytes head, DecodedPicture& picture)
     return true;
 }
 
-bool DecodeThumbnail(InputBytes data, DWORD imageType, DecodedPicture& picture, DWORD& decodedType)
+bool DecodeThumbnail(
+    InputBytes data, DWORD imageType, DecodedPicture& picture, DWORD& decodedType, ReducedJpegDecoder fastJpeg)
 {
     if (DecodeThumbnailFromHead(data, picture)) {
         decodedType = kImageTypeJpg;
         return true;
     }
-    return DecodeReduced(data, imageType, kThumbnailSide, picture, decodedType);
+    return DecodeReducedWith(fastJpeg, data, imageType, kThumbnailSide, picture, decodedType);
 }
 
 bool ThumbnailFromHead(InputBytes head, EncodedBytes& jpeg, int& sourceWidth, int& sourceHeight)

@@ -8,6 +8,7 @@
 #include "FileBytes.h"
 #include "ImageTypes.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <span>
 #include <vector>
@@ -24,18 +25,18 @@ SIZE FitInside(int width, int height, int side);
 // kThumbnailBackground where it had one). A picture beyond the bounds is refused.
 bool DecodeReduced(InputBytes data, DWORD imageType, int side, DecodedPicture& picture, DWORD& decodedType,
     const PictureBounds& bounds = {});
+// The same, a JPEG picture through fastJpeg when it is given and takes the bytes.
+bool DecodeReducedWith(ReducedJpegDecoder fastJpeg, InputBytes data, DWORD imageType, int side, DecodedPicture& picture,
+    DWORD& decodedType);
 
 // Thumbnails and sizes are those of the picture as it is seen: turned as its Exif Orientation says.
 
 // The embedded thumbnail of a JPEG file's head, decoded; the source size is the main picture's.
 bool DecodeThumbnailFromHead(InputBytes head, DecodedPicture& picture);
-// The embedded thumbnail, or else the picture reduced to fit the thumbnail side.
-bool DecodeThumbnail(InputBytes data, DWORD imageType, DecodedPicture& picture, DWORD& decodedType);
-
-// A decoder of JPEG pictures faster than the image library's at reduced sizes: the picture at least as large as
-// it is when fitted into side × side, its pixels as stored (not turned); false, with no picture, for bytes it
-// does not take.
-using ReducedJpegDecoder = bool (*)(InputBytes data, int side, DecodedPicture& picture);
+// The embedded thumbnail, or else the picture reduced to fit the thumbnail side (a JPEG picture through fastJpeg
+// when it is given and takes the bytes).
+bool DecodeThumbnail(InputBytes data, DWORD imageType, DecodedPicture& picture, DWORD& decodedType,
+    ReducedJpegDecoder fastJpeg = nullptr);
 
 // The embedded thumbnail's JPEG bytes from a JPEG file's head, with the main picture's size.
 bool ThumbnailFromHead(InputBytes head, EncodedBytes& jpeg, int& sourceWidth, int& sourceHeight);
@@ -50,17 +51,22 @@ bool EncodeThumbnailJpeg(const CDib& picture, EncodedBytes& jpeg);
 // included.
 constexpr std::size_t kPictureHeadBytes = std::size_t{256} * 1024;
 
-// Hands the head of the file to fromHead; only when that is not enough is the whole file read for fromWhole.
+// Hands the head of the file to fromHead; only when that is not enough is the rest read for fromWhole. The bytes
+// are the thread's reused read buffer: valid only during the call.
 template <typename FromHead, typename FromWhole>
 bool ReadHeadFirst(const char* path, FromHead fromHead, FromWhole fromWhole)
 {
-    std::vector<BYTE> bytes;
-    std::size_t fileSize = 0;
-    if (!ReadFileBytes(path, bytes, kPictureHeadBytes, fileSize))
+    const CPictureFileHandle file(path);
+    if (!file.IsOpen() || file.Size() > kMaxPictureFileBytes)
         return false;
-    if (fromHead(InputBytes(bytes)))
+    const auto size = static_cast<std::size_t>(file.Size());
+    const std::size_t head = std::min(size, kPictureHeadBytes);
+    // Room for the whole file from the start: most files without an embedded thumbnail are read whole.
+    CReusedReadBuffer buffer;
+    BYTE* bytes = buffer.Reserve(size);
+    if (bytes == nullptr || !ReadFully(file.Handle(), bytes, head))
+        return false;
+    if (fromHead(InputBytes(bytes, head)))
         return true;
-    if (bytes.size() < fileSize && !ReadFileBytes(path, bytes, kMaxPictureFileBytes, fileSize))
-        return false;
-    return fromWhole(InputBytes(bytes));
+    return ReadFully(file.Handle(), bytes + head, size - head) && fromWhole(InputBytes(bytes, size));
 }

@@ -12,6 +12,7 @@
 // picture (IsValid is false). No input file can make it read out of bounds or end the process.
 
 #include "BitmapTypes.h"
+#include "DecodedPicture.h"
 #include "Dib.h"
 #include "ImageTypes.h"
 #include "Orientation.h"
@@ -23,7 +24,6 @@
 #include <vector>
 
 struct DecodeOptions;
-struct DecodedPicture;
 struct PictureBounds;
 // The window layer's device context handle (platform/gui): the drawing calls below are defined there.
 struct DeviceContextTag;
@@ -110,10 +110,12 @@ public:
     // GetSrcWidth and GetSrcHeight give the size of the picture in the file.
     BYTE* ReadIppThumb(int* length);
     // The file's picture reduced to fit maxSide × maxSide (never enlarged), held as this picture; returns its
-    // packed bitmap and the offset of the pixels in it, valid until IppDataDestroy.
-    BYTE* ReadIppImage(const char* path, DWORD imageType, int maxSide, int& length, int& bitsOffset);
+    // packed bitmap and the offset of the pixels in it, valid until IppDataDestroy. A JPEG picture goes through
+    // fastJpeg when it is given and takes the bytes.
+    BYTE* ReadIppImage(const char* path, DWORD imageType, int maxSide, int& length, int& bitsOffset,
+        ReducedJpegDecoder fastJpeg = nullptr);
     // The same for the embedded thumbnail of the file named by Startup (a reduced picture when it has none).
-    BYTE* ReadThumbBmp(int* length, int& bitsOffset);
+    BYTE* ReadThumbBmp(int* length, int& bitsOffset, ReducedJpegDecoder fastJpeg = nullptr);
     void IppDataDestroy() { Destroy(); }
 
     BITMAPINFOHEADER* GetDIB() { return IsValid() ? m_dib.Header() : nullptr; }

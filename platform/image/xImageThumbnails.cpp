@@ -24,14 +24,15 @@ BYTE* CxImage::ReadIppThumb(int* length)
     return m_thumbnail.data();
 }
 
-BYTE* CxImage::ReadIppImage(const char* path, DWORD imageType, int maxSide, int& length, int& bitsOffset)
+BYTE* CxImage::ReadIppImage(
+    const char* path, DWORD imageType, int maxSide, int& length, int& bitsOffset, ReducedJpegDecoder fastJpeg)
 {
     std::vector<BYTE> bytes;
     std::size_t fileSize = 0;
     DecodedPicture reduced;
     DWORD decodedType = kImageTypeNone;
     if (!ReadFileBytes(path, bytes, kMaxPictureFileBytes, fileSize)
-        || !DecodeReduced(bytes, imageType, maxSide, reduced, decodedType)) {
+        || !DecodeReducedWith(fastJpeg, bytes, imageType, maxSide, reduced, decodedType)) {
         length = 0;
         return nullptr;
     }
@@ -54,13 +55,13 @@ bool CxImage::LoadFitted(const char* path, DWORD imageType, int side, const Pict
     return true;
 }
 
-BYTE* CxImage::ReadThumbBmp(int* length, int& bitsOffset)
+BYTE* CxImage::ReadThumbBmp(int* length, int& bitsOffset, ReducedJpegDecoder fastJpeg)
 {
     DecodedPicture thumbnail;
     DWORD decodedType = kImageTypeJpg;
     const bool made = ReadHeadFirst(
         m_startupPath.c_str(), [&](InputBytes head) { return DecodeThumbnailFromHead(head, thumbnail); },
-        [&](InputBytes whole) { return DecodeThumbnail(whole, m_startupType, thumbnail, decodedType); });
+        [&](InputBytes whole) { return DecodeThumbnail(whole, m_startupType, thumbnail, decodedType, fastJpeg); });
     int size = 0;
     BYTE* bitmap = nullptr;
     if (made) {

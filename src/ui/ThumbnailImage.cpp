@@ -4,6 +4,7 @@
 #include "FileSystem.h"
 #include "JpegDecoder.h"
 #include "JpegMemoryStream.h"
+#include "PictureAtSize.h"
 #include "ThumbDecorations.h"
 #include "ThumbnailBlocks.h"
 #include "Unicode.h"
@@ -87,8 +88,8 @@ BOOL CThumbnailImage::LoadFromFile(LPCTSTR path, FileRead read, int maxSide)
     int length = 0;
     int bitsOffset = 0;
     const BYTE* block = read == FileRead::Reduced
-        ? picture.ReadIppImage(narrowPath.c_str(), kImageTypeJpg, maxSide, length, bitsOffset)
-        : picture.ReadThumbBmp(&length, bitsOffset);
+        ? picture.ReadIppImage(narrowPath.c_str(), kImageTypeJpg, maxSide, length, bitsOffset, DecodeJpegToFit)
+        : picture.ReadThumbBmp(&length, bitsOffset, DecodeJpegToFit);
     if (!block || length <= 0)
         return FALSE;
     ThumbnailBlock bits = AllocateThumbnailBlock(static_cast<size_t>(length));

@@ -1,4 +1,5 @@
 #include "PictureFixtures.h"
+#include "PictureThumbnails.h"
 #include "TestPictures.h"
 
 #include <atomic>
@@ -176,6 +177,29 @@ TEST_F(Thumbnails, WithoutAnEmbeddedThumbnailThePictureIsReducedToFit160)
     ASSERT_NE(nullptr, bytes);
     EXPECT_EQ(30u, picture.GetSrcWidth());
     EXPECT_EQ(30u, CxImage(bytes, static_cast<DWORD>(length), kImageTypeJpg).GetWidth());
+}
+
+// The head and the rest of a file are read into one buffer that the thread keeps between files: files of
+// different sizes one after another each give the thumbnail of their own whole bytes.
+TEST_F(Thumbnails, FilesLargerAndSmallerThanTheHeadReadGiveTheThumbnailsOfTheirWholeBytes)
+{
+    const std::vector<BYTE> large = Encoded(PatternPicture(1200, 900), kImageTypeJpg);
+    ASSERT_GT(large.size(), kPictureHeadBytes);
+    const std::vector<BYTE> small = Encoded(SmoothPicture(400, 300), kImageTypeJpg);
+    const std::string largePath = PathText(Write(u"large.jpg", large));
+    const std::string smallPath = PathText(Write(u"small.jpg", small));
+    for (const auto& [path, bytes] : {std::pair{smallPath, small}, {largePath, large}, {smallPath, small}}) {
+        EncodedBytes expected;
+        int width = 0;
+        int height = 0;
+        ASSERT_TRUE(MakeThumbnailJpeg(bytes, kImageTypeJpg, expected, width, height));
+        CxImage picture;
+        picture.Startup(kImageTypeJpg, path.c_str(), 1);
+        int length = 0;
+        const BYTE* thumbnail = picture.ReadIppThumb(&length);
+        ASSERT_NE(nullptr, thumbnail) << path;
+        EXPECT_EQ(expected, EncodedBytes(thumbnail, thumbnail + length)) << path;
+    }
 }
 
 TEST_F(Thumbnails, ReadIppImageGivesABitmapReducedToTheSide)

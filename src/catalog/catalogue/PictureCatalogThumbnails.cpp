@@ -6,6 +6,21 @@
 #include "PictureCatalog.h"
 #include "PictureFile.h"
 
+#include <mutex>
+
+namespace {
+
+// The thumbnail workers' stores take turns here rather than at the database's write lock: a store is short, but
+// a connection that finds the database busy sleeps for up to a third of a second before it retries, and with
+// a worker on every processor that sleep, not the decoding, would set the pace.
+std::mutex& ThumbnailStoreTurn()
+{
+    static std::mutex turn;
+    return turn;
+}
+
+} // namespace
+
 std::vector<FaceRecord> CPictureCatalog::FacesOfPicture(int pictureId)
 {
     std::vector<FaceRecord> faces;
@@ -104,6 +119,7 @@ int CPictureCatalog::UpdateThumbnailBlob(int force)
         const auto thumbnail = ReadThumbnailOfFile(record.fullPath, TRUE);
         if (!thumbnail)
             return 1;
+        std::lock_guard turn(ThumbnailStoreTurn());
         CCatalogTransaction transaction(*this);
         const int offset = WriteThumbnailBlob(thumbnail->data, thumbnail->length);
         if (offset < 0)

@@ -8,8 +8,12 @@
 #include "StatusSettings.h"
 #include "ThumbnailWorker.h"
 
+#include <algorithm>
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -528,4 +532,43 @@ TEST_F(ScannerTest, TheThumbnailWorkersTakeThePicturesOnTheScreenFirst)
     worker.Stop();
     // The thumbnail blob file grows in the order the thumbnails were made.
     EXPECT_EQ(onScreen, Int("select PIC_ID from PICTURE_INFO order by PIC_OFFSET limit 1"));
+}
+
+// The highest nice value among the threads of this process.
+int HighestThreadNice()
+{
+    int highest = -20;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream file(task.path() / "stat");
+        const std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        // After the name in parentheses: the state, the third field, and so on to the nice value, the 19th.
+        std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+        std::string field;
+        for (int number = 3; number <= 19 && fields >> field; ++number) {}
+        highest = std::max(highest, std::stoi(field));
+    }
+    return highest;
+}
+
+TEST_F(ScannerTest, TheWorkersKeepTheUsersPriorityUntilTheScreenTellsWhatItShows)
+{
+    g_pictureScanner.ScanFolderNow(MakePictureFolder(), 0);
+    const std::vector<ThumbnailRecord> jobs = g_thumbnailJobQueue.Snapshot();
+    ASSERT_FALSE(jobs.empty());
+    ASSERT_EQ(0, HighestThreadNice());
+    // The first jobs of a folder just shown are its top, the page about to be painted.
+    {
+        CThumbnailWorker worker;
+        ASSERT_TRUE(worker.Start(1));
+        EXPECT_TRUE(WaitUntil([] { return g_thumbnailJobQueue.GetCount() == 0; }, 20000));
+        EXPECT_EQ(0, HighestThreadNice());
+    }
+    // Once the screen has told its pictures, a job of a picture off the screen goes on in the background.
+    for (const ThumbnailRecord& job : jobs)
+        g_thumbnailJobQueue.Append(job);
+    CThumbnailWorker worker;
+    worker.PreferPictures({});
+    ASSERT_TRUE(worker.Start(1));
+    EXPECT_TRUE(WaitUntil([] { return g_thumbnailJobQueue.GetCount() == 0; }, 20000));
+    EXPECT_GT(HighestThreadNice(), 0);
 }

@@ -60,10 +60,15 @@ public:
         m_pictures = std::move(pictures);
     }
 
-    // Takes a job of a picture on the screen, else the first job; `seen` tells which.
+    // Takes a job of a picture on the screen, else the first job; `seen` tells which. Until the screen has been
+    // told, the first jobs count as seen: they are the top of a folder just shown, the page about to be painted.
     bool TakeJob(ThumbnailRecord& job, bool& seen) const
     {
         const std::shared_ptr<const std::vector<int>> pictures = Pictures();
+        if (pictures == nullptr) {
+            seen = g_thumbnailJobQueue.Take(job);
+            return seen;
+        }
         seen = !pictures->empty() && g_thumbnailJobQueue.TakeFirst(job, [&pictures](const ThumbnailRecord& record) {
             return std::binary_search(pictures->begin(), pictures->end(), record.pictureId);
         });
@@ -78,8 +83,9 @@ private:
     }
 
     mutable std::mutex m_lock;
-    // Sorted; replaced whole, never changed in place, so that a taker reads its share without the lock.
-    std::shared_ptr<const std::vector<int>> m_pictures = std::make_shared<const std::vector<int>>();
+    // Sorted; replaced whole, never changed in place, so that a taker reads its share without the lock. Null
+    // until the screen tells its pictures.
+    std::shared_ptr<const std::vector<int>> m_pictures;
 };
 
 struct CThumbnailWorker::State {

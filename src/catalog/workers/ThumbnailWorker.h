@@ -2,7 +2,8 @@
 // The workers that turn the thumbnail jobs of the imports into stored thumbnails: a thread for each processor,
 // each taking one job per pass from g_thumbnailJobQueue, handing it to the thumbnail update queue and having its
 // own catalogue object make and store the thumbnail. The pictures on the user's screen go first, at the user's
-// priority; a thread that takes any other job goes on in the background, below the window's priority.
+// priority; a thread that takes any other job goes on in the background, below the window's priority. Until the
+// screen first tells its pictures, the first jobs (the top of a folder just shown) count as on it.
 
 #include "WorkerThread.h"
 

@@ -9,6 +9,7 @@
 
 #include "JpegByteReader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -67,16 +68,18 @@ public:
     }
 
 private:
+    // Eight bytes are looked at together: the ones before the first 0xFF are data as they stand and go in at
+    // once; only a 0xFF in first place (a stuffed byte or a marker) takes the byte-by-byte path.
     [[gnu::always_inline]] JpegBits Refill(JpegBits state)
     {
         const uint8_t* cursor = m_bytes->Cursor();
         if (m_bytes->Limit() - cursor >= 8 && !m_atMarker) {
-            uint64_t chunk;
-            std::memcpy(&chunk, cursor, sizeof chunk);
-            chunk = __builtin_bswap64(chunk);
-            if (!HasFfByte(chunk)) {
-                const int bytes = (64 - state.count) >> 3;
-                chunk &= ~uint64_t{0} << (64 - 8 * bytes);
+            uint64_t raw;
+            std::memcpy(&raw, cursor, sizeof raw);
+            const int clean = BytesBeforeFf(raw);
+            if (clean > 0) {
+                const int bytes = std::min((64 - state.count) >> 3, clean);
+                const uint64_t chunk = __builtin_bswap64(raw) & (~uint64_t{0} << (64 - 8 * bytes));
                 state.bits |= chunk >> state.count;
                 state.count += 8 * bytes;
                 m_bytes->Advance(bytes);
@@ -102,10 +105,13 @@ private:
         return state;
     }
 
-    static bool HasFfByte(uint64_t value)
+    // How many of the eight bytes, in memory order (little-endian), come before the first 0xFF; 8 when none is.
+    // The borrow of the zero-byte test only runs towards later bytes, so the first byte it marks is exact.
+    static int BytesBeforeFf(uint64_t raw)
     {
-        const uint64_t inverted = ~value;
-        return ((inverted - 0x0101010101010101ULL) & ~inverted & 0x8080808080808080ULL) != 0;
+        const uint64_t inverted = ~raw;
+        const uint64_t marked = (inverted - 0x0101010101010101ULL) & ~inverted & 0x8080808080808080ULL;
+        return marked == 0 ? 8 : __builtin_ctzll(marked) >> 3;
     }
 
     // Adds one data byte; false at a marker or at the end of the data.
@@ -114,7 +120,7 @@ private:
         if (m_atMarker || m_hitEnd) {
             return false;
         }
-        const int buffered = m_bytes->Fill(2);
+        const int buffered = m_bytes->Available();
         const uint8_t* cursor = m_bytes->Cursor();
         // A last 0xFF is half of a stuffed byte or of a marker: the data ends before it.
         if (buffered < 1 || (buffered < 2 && cursor[0] == 0xFF)) {

@@ -1,18 +1,14 @@
 #pragma once
-// CJpegByteReader: the decoder's buffered view of a CJpegMemoryStream, read through a 16 KiB buffer.
+// CJpegByteReader: the decoder's forward view of the bytes a CJpegMemoryStream holds, read where they lie.
 
 #include <cstdint>
-#include <memory>
 
 class CJpegMemoryStream;
 
 class CJpegByteReader {
 public:
-    static constexpr int kBufferSize = 0x4000;
-
-    // Returns kJpegOutOfMemory when the buffer cannot be had.
-    int Attach(CJpegMemoryStream* stream);
-    bool IsAttached() const { return m_stream != nullptr && m_buffer != nullptr; }
+    void Attach(const CJpegMemoryStream& stream);
+    bool IsAttached() const { return m_attached; }
 
     // Each returns kJpegEndOfData when the stream ends first.
     int ReadByte(uint8_t& value);
@@ -20,17 +16,14 @@ public:
     int ReadBytes(uint8_t* out, int count);
     int Skip(int count);
 
-    // The unread buffered bytes, for the entropy decoder's fast path.
-    const uint8_t* Cursor() const { return m_buffer.get() + m_position; }
-    const uint8_t* Limit() const { return m_buffer.get() + m_fill; }
-    void Advance(int count) { m_position += count; }
-    // Buffers at least count unread bytes when the stream still has them; returns how many are buffered.
-    int Fill(int count);
+    // The unread bytes, for the entropy decoder's fast path.
+    const uint8_t* Cursor() const { return m_cursor; }
+    const uint8_t* Limit() const { return m_limit; }
+    void Advance(int count) { m_cursor += count; }
+    int Available() const { return static_cast<int>(m_limit - m_cursor); }
 
 private:
-    CJpegMemoryStream* m_stream = nullptr;
-    std::unique_ptr<uint8_t[]> m_buffer;
-    int m_fill = 0;
-    int m_position = 0;
-    bool m_endOfStream = false;
+    const uint8_t* m_cursor = nullptr;
+    const uint8_t* m_limit = nullptr;
+    bool m_attached = false;
 };

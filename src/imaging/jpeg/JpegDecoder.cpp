@@ -96,7 +96,8 @@ int CJpegDecoder::SetSource(CJpegMemoryStream* stream)
         table.Clear();
     }
     m_losslessPlanes.clear();
-    return m_reader.Attach(stream);
+    m_reader.Attach(*stream);
+    return kJpegOk;
 }
 
 int CJpegDecoder::ReadHeader(int* width, int* height, int* channels, int* colour, int* sampling, int* precision)

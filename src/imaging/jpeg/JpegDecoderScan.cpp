@@ -240,7 +240,7 @@ void CJpegDecoder::SkipRestartMarker()
     // marker (whatever its number) and otherwise left for the marker loop, the rest of the scan then reading
     // as zeros.
     for (;;) {
-        if (m_reader.Fill(2) < 2) {
+        if (m_reader.Available() < 2) {
             return;
         }
         const uint8_t* cursor = m_reader.Cursor();

@@ -3,6 +3,7 @@
 #include "JpegTypes.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace {
 
@@ -31,6 +32,46 @@ constexpr uint8_t kAcChromaValues[162] = {0x00, 0x01, 0x02, 0x03, 0x11, 0x04, 0x
     0xc3, 0xc4, 0xc5, 0xc6, 0xc7, 0xc8, 0xc9, 0xca, 0xd2, 0xd3, 0xd4, 0xd5, 0xd6, 0xd7, 0xd8, 0xd9, 0xda, 0xe2, 0xe3,
     0xe4, 0xe5, 0xe6, 0xe7, 0xe8, 0xe9, 0xea, 0xf2, 0xf3, 0xf4, 0xf5, 0xf6, 0xf7, 0xf8, 0xf9, 0xfa};
 
+// The skip tables made last, each under the definition of its Huffman table; the oldest gives way.
+class CSharedSkipTables {
+public:
+    std::shared_ptr<const uint16_t[]> Find(const std::vector<uint8_t>& definition)
+    {
+        std::lock_guard hold(m_lock);
+        for (const Entry& entry : m_entries) {
+            if (entry.definition == definition) {
+                return entry.table;
+            }
+        }
+        return nullptr;
+    }
+
+    void Keep(const std::vector<uint8_t>& definition, std::shared_ptr<const uint16_t[]> table)
+    {
+        std::lock_guard hold(m_lock);
+        Entry& entry = m_entries[m_next];
+        m_next = (m_next + 1) % CJpegHuffmanTable::kSharedSkipTables;
+        entry.definition = definition;
+        entry.table = std::move(table);
+    }
+
+private:
+    struct Entry {
+        std::vector<uint8_t> definition;
+        std::shared_ptr<const uint16_t[]> table;
+    };
+
+    std::mutex m_lock;
+    std::array<Entry, CJpegHuffmanTable::kSharedSkipTables> m_entries;
+    int m_next = 0;
+};
+
+CSharedSkipTables& SharedSkipTables()
+{
+    static CSharedSkipTables tables;
+    return tables;
+}
+
 } // namespace
 
 int CJpegHuffmanTable::Define(const uint8_t* counts, const uint8_t* values, bool dc)
@@ -50,6 +91,9 @@ int CJpegHuffmanTable::Define(const uint8_t* counts, const uint8_t* values, bool
         }
         m_values[i] = values[i];
     }
+    m_definition.assign(counts, counts + 16);
+    m_definition.push_back(dc ? 1 : 0);
+    m_definition.insert(m_definition.end(), values, values + total);
 
     // Canonical codes ascend, so the lookahead patterns of the short codes are consecutive from 0.
     uint32_t code = 0;
@@ -110,7 +154,16 @@ void CJpegHuffmanTable::PrepareSkip()
     if (m_skip != nullptr) {
         return;
     }
-    m_skip = std::make_unique<uint16_t[]>(1 << kSkipBits);
+    m_skip = SharedSkipTables().Find(m_definition);
+    if (m_skip == nullptr) {
+        m_skip = MakeSkipTable();
+        SharedSkipTables().Keep(m_definition, m_skip);
+    }
+}
+
+std::shared_ptr<const uint16_t[]> CJpegHuffmanTable::MakeSkipTable() const
+{
+    const auto skip = std::make_shared<uint16_t[]>(1 << kSkipBits);
     for (uint32_t lookahead = 0; lookahead < (1u << kSkipBits); ++lookahead) {
         int used = 0;
         int advance = 0;
@@ -137,8 +190,9 @@ void CJpegHuffmanTable::PrepareSkip()
             advance += covered;
             endOfBlock = size == 0 && run != 15;
         }
-        m_skip[lookahead] = static_cast<uint16_t>((endOfBlock ? 1 << 12 : 0) | advance << 6 | used);
+        skip[lookahead] = static_cast<uint16_t>((endOfBlock ? 1 << 12 : 0) | advance << 6 | used);
     }
+    return skip;
 }
 
 void CJpegHuffmanTable::DefineStandard(int number, bool dc)

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class CJpegHuffmanTable {
 public:
@@ -46,8 +47,9 @@ public:
     // next kSkipBits bits, each with its magnitude bits, which need not lie within them (they are passed over
     // unread). Holds end-of-block << 12 | advance << 6 | bit count (0 when not even one code fits), where
     // advance is how many coefficient positions the codes cover and the bit count at most kSkipMaxBits. Bit 5
-    // stays clear, so that the entry's low six bits are the count: a shift takes them without a mask. Built on
-    // demand: it pays for itself only on pictures with more blocks than it has entries.
+    // stays clear, so that the entry's low six bits are the count: a shift takes them without a mask. Made on
+    // demand, as it pays for itself only on pictures with more blocks than it has entries, and shared by the
+    // decoders of every thread that meet the same table: most pictures of a camera or an encoder carry the same.
     static constexpr int kSkipBits = 13;
     static constexpr int kSkipMaxBits = kSkipBits + 15;
     static int SkipUsedBits(int entry) { return entry & 63; }
@@ -56,19 +58,24 @@ public:
     void PrepareSkip();
     // The table, or null before PrepareSkip.
     const uint16_t* SkipTable() const { return m_skip.get(); }
+    // The skip tables kept for later decoders.
+    static constexpr int kSharedSkipTables = 8;
 
 private:
     // length << 8 | symbol for a code longer than kFastBits, from the next 16 bits.
     int DecodeLongSymbol(uint32_t code) const;
     // The fast entries of one short code, whose lookahead patterns start at first.
     void FillFastValue(int first, int span, int length, int symbol, bool dc);
+    std::shared_ptr<const uint16_t[]> MakeSkipTable() const;
 
     bool m_defined = false;
     // Filled by Define before any use; left uninitialised so that a decoder costs nothing to construct.
     std::array<uint8_t, 256> m_values;
+    // The code counts and values as defined, which name the table in the shared skip tables.
+    std::vector<uint8_t> m_definition;
     std::array<uint16_t, 1 << kFastBits> m_fast;
     std::array<int32_t, 1 << kFastBits> m_fastValue;
-    std::unique_ptr<uint16_t[]> m_skip;
+    std::shared_ptr<const uint16_t[]> m_skip;
     // End[l]: one past the last code of length l, left-aligned to 16 bits; ValueOffset[l] maps a code of
     // length l to its value's index.
     std::array<uint32_t, 18> m_codeEnd{};

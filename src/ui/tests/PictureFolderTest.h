@@ -2,12 +2,14 @@
 // A fixture with a folder of its own for the pictures a test writes, removed after the test.
 
 #include "CString.h"
+#include "FileBytes.h"
 #include "Unicode.h"
 #include "xImage.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <span>
 #include <string>
 
 namespace mlt::test {
@@ -27,6 +29,13 @@ protected:
     {
         const std::string path = (m_folder / name).string();
         EXPECT_TRUE(picture.Save(path.c_str(), kImageTypeJpg));
+        return Utf8ToCString(path);
+    }
+    // Writes the bytes of a picture file under the name; its path.
+    CString Write(std::span<const BYTE> bytes, const char* name) const
+    {
+        const std::string path = (m_folder / name).string();
+        EXPECT_TRUE(WriteFileBytes(path.c_str(), bytes));
         return Utf8ToCString(path);
     }
     CString Missing() const { return Utf8ToCString((m_folder / "missing.jpg").string()); }

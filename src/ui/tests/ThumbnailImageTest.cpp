@@ -2,6 +2,7 @@
 
 #include "ThumbnailImage.h"
 #include "GuiTestSupport.h"
+#include "PictureFixtures.h"
 #include "PictureFolderTest.h"
 #include "ResourceModule.h"
 #include "TestCanvas.h"
@@ -212,6 +213,51 @@ TEST_F(ThumbnailFiles, AFileWithoutEmbeddedThumbnailGivesAReducedOne)
     EXPECT_LE(holder.Width(), 160);
     EXPECT_EQ(640, holder.SourceWidth());
     EXPECT_EQ(holder.Width() * 3, holder.Height() * 4);
+}
+
+// The colours of the drawn picture's quarters from the top left, as the user sees them.
+std::vector<mlt::test::QuarterColour> QuartersDrawn(CThumbnailImage& holder)
+{
+    using mlt::test::QuarterColour;
+    CTestCanvas canvas(400, 400);
+    const RECT area{0, 0, 400, 400};
+    EXPECT_TRUE(holder.Draw(canvas.dc, &area, FALSE));
+    const RECT& drawn = holder.DrawnRect();
+    const int width = drawn.right - drawn.left;
+    const int height = drawn.bottom - drawn.top;
+    const auto colourAt = [&](int x, int y) {
+        const COLORREF c = canvas.At(drawn.left + x, drawn.top + y);
+        if (GetRValue(c) > 128 && GetGValue(c) > 128)
+            return QuarterColour::White;
+        return GetRValue(c) > 128 ? QuarterColour::Red
+            : GetGValue(c) > 128  ? QuarterColour::Green
+                                  : QuarterColour::Blue;
+    };
+    return {colourAt(width / 4, height / 4), colourAt(width * 3 / 4, height / 4), colourAt(width / 4, height * 3 / 4),
+        colourAt(width * 3 / 4, height * 3 / 4)};
+}
+
+// A camera picture without an embedded thumbnail, tagged to be shown turned, and large enough to be decoded at
+// an eighth of its size: the panel's small and large reads both show it upright, at its seen size.
+TEST_F(ThumbnailFiles, ATaggedPictureWithoutEmbeddedThumbnailLoadsUpright)
+{
+    using namespace mlt::test;
+    CExifBuilder exif(true);
+    exif.AddShort(0, 0x112, 6);
+    const Bytes jpeg
+        = WithSegmentFirst(PictureBytes(QuartersPicture(1600, 800), kImageTypeJpg), Segment(0xE1, exif.ExifPayload()));
+    const CString path = Write(jpeg, "tagged.jpg");
+    for (const int side : {0, 320}) {
+        SCOPED_TRACE(side);
+        CThumbnailImage holder;
+        ASSERT_TRUE(side == 0 ? holder.LoadThumbnail(path.GetString()) : holder.LoadReduced(path.GetString(), side));
+        EXPECT_EQ(800, holder.SourceWidth());
+        EXPECT_EQ(1600, holder.SourceHeight());
+        const int longSide = side == 0 ? 160 : side;
+        EXPECT_EQ(longSide / 2, holder.Width());
+        EXPECT_EQ(longSide, holder.Height());
+        EXPECT_EQ(kQuartersTurnedRight, QuartersDrawn(holder));
+    }
 }
 
 class ThumbDecorations : public ::testing::Test {

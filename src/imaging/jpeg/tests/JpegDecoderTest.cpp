@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <ostream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace mlt::jpeg::test {
 namespace {
@@ -324,6 +326,45 @@ TEST(JpegDecoder, EighthFromTheDcValuesAloneDiffersFromTheEighthOnlyInSubsampled
             EXPECT_LT(MeanDifference(SquareMeans(dcOnly), SquareMeans(eighth)), 1.0);
         }
     }
+}
+
+// The tables that drop the AC codes are shared between decoders, of every thread: pictures with tables of their
+// own, decoded in turns and at the same time, each have their codes dropped by their own table.
+TEST(JpegDecoder, DropsTheAcCodesOfPicturesInTurnsEachByItsOwnTables)
+{
+    struct Expected {
+        Bytes jpeg;
+        std::vector<uint8_t> samples;
+    };
+    std::vector<Expected> pictures;
+    for (const int quality : {40, 95}) {
+        TurboEncoding encoding;
+        encoding.colour = TurboColour::Grey;
+        encoding.quality = quality;
+        encoding.optimise = true;
+        Bytes jpeg = EncodeWithTurbo(MakePicture(1203, 757, 1), encoding);
+        std::vector<uint8_t> samples = DecodeWithTurbo(jpeg, TurboOutput::Grey, 8).samples;
+        pictures.push_back({std::move(jpeg), std::move(samples)});
+    }
+    const auto decodeInTurns = [&pictures] {
+        int worst = 0;
+        for (int round = 0; round < 2; ++round) {
+            for (const Expected& picture : pictures) {
+                const OurDecoded dcOnly = DecodeOurs(picture.jpeg, kJpegColourGrey, 1, kJpegScaleEighthDcOnly);
+                worst = std::max(
+                    dcOnly.dataResult == kJpegOk ? MaxDifference(dcOnly.samples, picture.samples) : 255, worst);
+            }
+        }
+        return worst;
+    };
+    EXPECT_LE(decodeInTurns(), 1);
+    std::vector<int> worst(4);
+    std::vector<std::thread> threads;
+    for (int& result : worst)
+        threads.emplace_back([&result, &decodeInTurns] { result = decodeInTurns(); });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_LE(*std::max_element(worst.begin(), worst.end()), 1);
 }
 
 TEST(JpegDecoder, KeepsFourTwoTwoPixelsPackedForAYCbCrDestination)
