@@ -10,6 +10,7 @@
 #include "BrowseContextMenus.h"
 #include "BusyPopupDlg.h"
 #include "DateTagPanes.h"
+#include "DragCommands.h"
 #include "DriveArrivals.h"
 #include "DrivePictureSearch.h"
 #include "EditToolPanel.h"
@@ -33,11 +34,14 @@
 #include "PictureInfoBar.h"
 #include "PropertiesDlg.h"
 #include "RecognitionRequestPacing.h"
+#include "RenameCommands.h"
+#include "ScanCommands.h"
 #include "ScrollBar.h"
 #include "SearchPane.h"
 #include "SecretStore.h"
 #include "SideSplitter.h"
 #include "SlideShowWnd.h"
+#include "SortCommands.h"
 #include "StarSearch.h"
 #include "Sync.h"
 #include "TestControlItems.h"
@@ -77,7 +81,6 @@ enum MainFrameMessage : UINT {
     WM_FOLDER_CONTENT_CHANGED = WM_USER + 201,
     WM_SCROLL_GRID_TO = WM_USER + 205,
     WM_UNUSED_NOTICE = WM_USER + 209,
-    WM_SHOW_SCAN_PROGRESS = WM_USER + 300,
     WM_ZOOM_CHANGED = WM_USER + 400,
     WM_HISTORY_BACK = WM_USER + 524,
     WM_FOLDER_UP = WM_USER + 525,
@@ -93,30 +96,6 @@ enum MainFrameMessage : UINT {
 // The ids of the main window's children that its message map names.
 inline constexpr UINT kLeftTabId = 101;
 inline constexpr UINT kPathComboId = 729;
-inline constexpr UINT kRenameEditId = 1;
-
-// The sort codes of the thumbnail grid (g_sortMode).
-enum SortMode : int {
-    kSortCustom = 0,
-    kSortByName = 1,
-    kSortBySize = 2,
-    kSortByType = 3,
-    kSortByModified = 4,
-    kSortByTag = 5,
-    kSortByDescription = 6,
-    kSortByPerson = 7,
-    kSortByPlace = 8,
-};
-
-// What is selected in the thumbnail panel (CMainFrame::GetSelectionKind).
-enum SelectionKind : int {
-    kNothingSelected = -1,
-    kOnePicture = 0,
-    kSeveralPictures = 1,
-    kPicturesAndFolders = 2,
-    kOneFolder = 3,
-    kSeveralFolders = 4,
-};
 
 // The lists the thumbnail panel shows.
 enum ListKind : int {
@@ -137,7 +116,11 @@ class CMainFrame : public CMltClientFrame,
                    public IPictureEditorHost,
                    public IInfoBarMenuHost,
                    public IWebDropTargets,
-                   public ITurnCommandsHost {
+                   public ITurnCommandsHost,
+                   public IRenameCommandsHost,
+                   public IScanCommandsHost,
+                   public ISortCommandsHost,
+                   public IDragCommandsHost {
     DECLARE_DYNCREATE(CMainFrame)
 
 public:
@@ -156,7 +139,7 @@ public:
     // --- Sorting and reloading the shown list.
     // Refills the thumbnail panel for the list it shows, in the current sort order; on the sort worker or the
     // view reload thread.
-    void ReloadByListKind();
+    void ReloadByListKind() override;
     // IThumbnailPanelHost: the view switches of the thumbnail panel call them.
     void ResetSortMode() override;
     // Stops any list load that runs.
@@ -167,7 +150,7 @@ public:
     int StopViewReload();
 
     // --- Rectangles of the browse area, client coordinates.
-    RECT* GetThumbnailRect(RECT* out) const;
+    RECT* GetThumbnailRect(RECT* out) const override;
     RECT* GetScrollBarRect(RECT* out);
     RECT* GetStripRect(RECT* out);
     RECT* GetViewRect(RECT* out) const;
@@ -183,7 +166,7 @@ public:
     void ApplyViewMode();
     // Stops a running reload, clears the panel and reloads the list of the left page on a thread of its own.
     void StartViewReload();
-    int UpdateInfoBar();
+    int UpdateInfoBar() override;
     int UpdateHistoryButtons(BOOL atRoot, BOOL enable);
     void MoveSelectionUp();
     void MoveSelectionDown();
@@ -204,10 +187,7 @@ public:
     // the catalogue holds faces, and confirming only when it holds recognised faces or unnamed faces to train.
     void ToggleFaceActionPopup(CPoint topLeft) override;
     // What the selection holds, by the kinds of SelectionKind.
-    int GetSelectionKind() const;
-    // Whether the window is the in-place rename's edit while it is in charge of the name: open, or opened again
-    // after a rename that failed. A click that only took the focus from it is not acted on.
-    BOOL IsRenameEdit(CWnd* wnd) const;
+    int GetSelectionKind() const override;
 
     // IPictureEditorHost (MainFrameEditor.cpp).
     CRect EditorViewRect() override;
@@ -224,10 +204,21 @@ public:
     void ShowTurnedPicture(const CString& path, int pictureId) override;
     void ShowTurnedSelection() override;
 
+    // IRenameCommandsHost (with GetThumbnailRect and ShowCurrentItemTitle) and IScanCommandsHost.
+    CFolderTreePane& FolderPane() override { return m_folderPane; }
+
+    // IDragCommandsHost, with the methods of the same names above and below (MainFrameDrag.cpp).
+    CPictureInfoBar& InfoBar() override { return m_infoBar; }
+    CAlbumTreePane& AlbumPane() override { return m_albumPane; }
+    CPaneTabCtrl& LeftTab() override { return m_leftTab; }
+    int ShownLeftPage() const override { return m_leftPage; }
+    CString ShownFolder() override;
+    std::vector<CString> RemovableDrives() const override { return m_driveArrivals.RemovableDrives(); }
+    void UploadDroppedSelection(bool intoAlbumUnderPointer) override;
+
     // IInfoBarMenuHost and the drop onto the album tree (MainFrameDrag.cpp). kSelectionToAlbum adds the selected
     // pictures to the album named by the target, kMosaicToAlbum the mosaic's; kMosaicToFolder moves the mosaic's
     // files into the folder. Each addition is one catalogue transaction; the trees and the grid follow it.
-    static constexpr int kSelectionToAlbum = 1;
     void StartMovePictures(const CString& target, int mode) override;
     // The mosaic's files copied into the folder behind the progress popup.
     void StartCopyPictures(const CString& folder) override;
@@ -268,9 +259,6 @@ public:
     BOOL PutFilesOnClipboard(const std::vector<CString>& paths, BOOL copy);
     // The catalogued pictures copied on the clipboard join the album; FALSE when it holds no files.
     BOOL PasteIntoAlbum(int albumId);
-    // Tells the user and answers TRUE while the picture-scan progress window shows: moves and copies wait for the
-    // scan.
-    BOOL RefusedWhilePictureScanRuns() const;
     // The files on the clipboard copied or moved into the folder behind the progress popup, then the shown
     // folder brought up to date; FALSE when it holds no files or a scan runs.
     BOOL PasteIntoFolder(const CString& target);
@@ -332,7 +320,6 @@ protected:
     // --- Control notifications.
     void OnLeftPageChanged(NMHDR* header, LRESULT* result);
     void OnPathBoxSelChange();
-    void OnRenameEditKillFocus();
 
     // --- Panes and trees.
     LRESULT OnTreeSelectionChanged(WPARAM controlId, LPARAM);
@@ -356,7 +343,6 @@ protected:
     LRESULT OnPersonRemoved(WPARAM personId, LPARAM);
 
     // --- Scanning, searching and faces.
-    LRESULT OnShowScanProgress(WPARAM, LPARAM);
     LRESULT OnCatalogPicturesChanged(WPARAM, LPARAM);
     LRESULT OnSearchFoldersChanged(WPARAM, LPARAM);
     LRESULT OnSearchFinished(WPARAM, LPARAM);
@@ -449,9 +435,6 @@ protected:
     void OnUpdateActualSize(CCmdUI* ui);
     void OnUpdateFitToView(CCmdUI* ui);
     void OnUpdateRefreshView(CCmdUI* ui);
-    // The nine sort commands and their check marks.
-    void OnSortCommand(UINT id);
-    void OnUpdateSortCommand(CCmdUI* ui);
 
     // --- Menu "编辑(&E)": turning, flipping and the editor's tools.
     // The editor's tools of the menu: the editor opens with the command's tool.
@@ -499,7 +482,6 @@ protected:
     void OnAddFolderNameToTags();
     void OnProperties();
     void OnCopyNodeToFolder();
-    void OnRename();
     void OnFindFacesInSelection();
     void OnWallpaperCentre();
     void OnWallpaperTile();
@@ -555,27 +537,20 @@ protected:
     void OnHistoryBack();
     void OnFolderUp();
     void OnHistoryForward();
-    void OnScanFolderSettings();
     void OnFaceFolderSettings();
     void OnUploadSelectionNoAlbum();
     void OnUploadNodeNoAlbum();
     // The menus' upload commands wait for a sign-in, as the context menus' do.
     void OnUpdateUpload(CCmdUI* ui);
-    void OnRescanFavourite();
-    void OnRescanStep();
     void OnInvertSelection();
-    void OnToggleWholeDiskScan();
     void OnWallpaperDefault();
     void OnToolbarButton1013();
     void OnWebHelp();
     void OnRecognitionHelp();
-    void OnBatchRename();
     void OnShowSearchResultsList();
     void OnTips();
     // The commands that nothing handles on purpose; they stay enabled because the frame greys nothing itself.
     void OnNothing();
-    void OnUpdateToggleWholeDiskScan(CCmdUI* ui);
-    void OnUpdateBatchRename(CCmdUI* ui);
 
     DECLARE_MESSAGE_MAP()
 
@@ -621,7 +596,7 @@ private:
     void PlaceBrowseControls(const CRect& left, const CRect& right, const CRect& bottom);
     void PlacePictureButtons();
     void ScrollGridToSelection();
-    void ShowCurrentItemTitle();
+    void ShowCurrentItemTitle() override;
     void StepCurrentItem(int step, BOOL byRow);
     DWORD ViewReloadThreadProc(int page, const CWorkerThread* reload);
     void LoadFolderList(const CWorkerThread* reload);
@@ -649,12 +624,8 @@ private:
     // shown results, else the grid starts anew.
     void ShowPendingSearchResults(BOOL keepPosition);
 
-    // The reload the sort commands start: stops the running load and refills the list on a worker.
-    void StartSortReload(int sortMode);
-    DWORD SortWorker();
-
     // A favourite for the folder, in the catalogue and the favourites tree; nothing for the computer.
-    void AddFavouriteFolder(const CString& path);
+    void AddFavouriteFolder(const CString& path) override;
     // Shows the file or folder selected in the desktop's file manager; a name that is no path (a drive's cell)
     // is taken as the selected tree folder's sub-folder of that name; nothing when neither exists.
     void LocateOnDisk(CString path);
@@ -666,19 +637,6 @@ private:
     DWORD StarSearchWorker(int pictureId);
     // Ends the frame's own workers while the window still answers what they ask of it.
     void StopFrameWorkers();
-
-    // The in-place rename (MainFrameRename.cpp): the result of the last commit, 0 while the edit is in charge.
-    void SetRenameResult(int result);
-    // The edit over the current cell's caption, with the caption's text selected.
-    void OpenRenameEdit();
-    // The focus in the edit, with all of its text selected for typing over.
-    void FocusRenameEdit();
-    // A press on a selected caption may be the first of a double click: the edit opens once the double-click
-    // time has passed without the second press (kRenameOpenTimer), and a press before that takes it back.
-    void OpenRenameEditUnlessDoubleClick();
-    void CancelPendingRenameEdit();
-    // The frame's timer that opens the edit; 1 is the editor's outline timer (MainFrameEditor.cpp).
-    static constexpr UINT_PTR kRenameOpenTimer = 2;
 
     // Mouse, keys, scrolling and selection of the browse area (MainFrameMouse.cpp, MainFrameKeys.cpp,
     // MainFrameScroll.cpp, MainFrameSelection.cpp).
@@ -707,28 +665,6 @@ private:
     void HideFaceActionPopupOnPress(const MSG& msg);
     // Ends whatever a left press began, without acting on it.
     void AbandonMouseDrags();
-    // The drag of the selected cells (MainFrameDrag.cpp): begun once the pointer left the press point by more than
-    // the threshold, followed over the grid, the trees, the left tabs, the information bar's strip and the web
-    // panel, dropped where the button goes up (client coordinates).
-    void BeginPictureDragPastThreshold(CPoint client);
-    void TrackPictureDrag(CPoint client);
-    void DropPictures(CPoint client);
-    // The button that held the cells went up (or the other one did): the mouse is let go and a drag drops there.
-    void ReleasePictureDrag(CPoint client);
-    // Takes the marks of the drag away; a left page opened on the way becomes the page shown, as its tab's click.
-    void EndPictureDrag();
-    // What lies under a screen point while cells are dragged, and so what a drop there does.
-    struct PictureDropSpot;
-    PictureDropSpot PictureDropSpotAt(CPoint screen);
-    PictureDropSpot ShellTreeDropSpot(CPoint screen);
-    PictureDropSpot FavouritesDropSpot(CPoint screen);
-    PictureDropSpot AlbumTreeDropSpot(CPoint screen);
-    PictureDropSpot LeftTabDropSpot(CPoint screen);
-    // The folder's drop spot: refused for a folder on a removable drive or disc and for the folder shown.
-    PictureDropSpot FolderDropSpot(const CString& folder, CTreeCtrl& tree, HTREEITEM item);
-    void MoveSelectionIntoFolder(const CString& folder);
-    // Each selected folder becomes a favourite, up to the first cell that names no folder.
-    void AddSelectedFoldersToFavourites();
     // Whether the point, relative to the view rectangle, lies on the picture the single-picture view shows.
     BOOL IsOnShownPicture(CPoint point) const;
     // Steps the current item to the index, clamped to the list, as the arrow keys step.
@@ -741,7 +677,7 @@ private:
 
     // File operations (MainFrameFiles.cpp).
     // Invalidates the thumbnail rectangle (erasing) when changed is set; returns changed.
-    BOOL InvalidateThumbnailsIf(BOOL changed);
+    BOOL InvalidateThumbnailsIf(BOOL changed) override;
     // The selection's paths, in id order, for the clipboard.
     std::vector<CString> SelectedPaths() const;
     // Whether the picture search pane is shown; it lies over the left tab's pages and their trees.
@@ -783,15 +719,12 @@ private:
     // The folder or local album the thumbnail area shows, when it takes web pictures.
     WebDropTarget ShownListDropTarget(CPoint screen);
     // The catalogue's folder of the favourite's item; empty for an item without a favourite.
-    CString FavouriteFolderOf(HTREEITEM item);
+    CString FavouriteFolderOf(HTREEITEM item) override;
     // The name the album chooser proposes for the selected node: the folder's or the album's or person's name.
     CString ProposedNodeAlbumName();
-    IWebUploads& WebUploads();
+    IWebUploads& WebUploads() override;
 
 protected:
-    // Runs the scan on the picture-scan worker with the scan's progress window showing; FALSE while one runs.
-    BOOL StartPictureScan(std::function<void()> scan);
-
     // --- Member objects, in the order they are built and created.
     // Each CWnd member below marked "pending" is an empty window standing in for a pane whose class waits for its
     // own issue; it carries the pane's window class and id so the frame's layout and lookups already hold.
@@ -832,7 +765,6 @@ protected:
     CScrollBar m_thumbScrollBar;
     CThumbAreaPainter m_thumbAreaPainter;
     CGifAnimStatic m_loadingAnimation;
-    CFlatStyleEdit m_renameEdit;
     CSlideShowWnd m_slideShow;
     CMltImageEntity m_pictureEntity{FALSE};
     // The editor edits the shown picture.
@@ -880,7 +812,6 @@ protected:
     // Where the right splitter stood when the editor was entered, and the client height then.
     CRect m_savedRightSplitterRect;
     int m_savedClientHeight = 0;
-    HCURSOR m_dragCursor = nullptr;
     std::function<void()> m_thumbnailPageReport;
     int m_previousViewMode = kThumbnailView;
     int m_leftPage = 0;
@@ -898,12 +829,8 @@ protected:
     CString m_lastShownDateKey;
     // Counts the reload requests, so that a request made while an older one waits for a stop takes over.
     int m_reloadRequest = 0;
-    // 1 once the rename edit lost the focus, then the rename's result: 0 while the edit is in charge of the name.
-    int m_renameResult = 0;
     // Set from the first WM_CLOSE on: a second one (the close button again, a termination signal) waits for it.
     BOOL m_closing = FALSE;
-    // 1 while no favourites rescan runs; a running one stops before its next folder once it is 1.
-    std::atomic<int> m_favouriteRescanDone{1};
     // Tells the window of removable drives mounted and gone (MainFrameDevices.cpp).
     CDriveArrivals m_driveArrivals;
     // Walks the drives for pictures when one arrives (MainFrameDevices.cpp).
@@ -912,9 +839,8 @@ protected:
     bool m_webDropRefusedFolder = false;
 
     // --- Mouse state of the browse area (MainFrameMouse.cpp).
-    // A press on a cell, which holds the mouse until its release, and where it was (client coordinates).
-    BOOL m_dragCandidate = FALSE;
-    CPoint m_dragPressPoint;
+    // A press on a cell, which holds the mouse until its release, and the drag it may become.
+    CDragCommands m_dragCommands{*this, *this};
     // Where the rubber band started, relative to the thumbnail rectangle; the painter holds the band itself.
     CPoint m_rubberBandStart;
     // A right press met a cell or the shown picture: its release shows the item menu.
@@ -949,15 +875,16 @@ protected:
 
     // --- The command families (src/app/commands), asked in this order before the frame's own map.
     CTurnCommands m_turnCommands{*this};
-    const std::vector<CCmdTarget*> m_commandFamilies{&m_turnCommands};
+    CRenameCommands m_renameCommands{*this, *this};
+    CScanCommands m_scanCommands{*this, *this};
+    CSortCommands m_sortCommands{*this};
+    const std::vector<CCmdTarget*> m_commandFamilies{
+        &m_turnCommands, &m_renameCommands, &m_scanCommands, &m_sortCommands};
 
     // --- Worker threads; last, so that they are gone before the members they touch.
     CWorkerThread m_editWorkerThread;
     CWorkerThread m_starSearchThread;
-    CWorkerThread m_sortThread;
     CWorkerThread m_compactionThread;
-    // The favourites rescan and the whole-disk walk (MainFrameScan.cpp).
-    CWorkerThread m_pictureScanThread;
     // The view reload that the view switches start. Shared, so that a stop that runs while another one waits
     // for it waits for the same thread.
     std::shared_ptr<CWorkerThread> m_viewReloadThread;

@@ -109,9 +109,8 @@ void CMainFrame::OnTimer(UINT_PTR id)
 {
     if (id == kOutlineTimer) {
         m_editor.AdvanceOutline();
-    } else if (id == kRenameOpenTimer) {
-        CancelPendingRenameEdit();
-        SendMessage(WM_COMMAND, command_ids::kRenameCommand, 0);
+    } else {
+        m_renameCommands.OnTimer(id);
     }
     CMltClientFrame::OnTimer(id);
 }

@@ -106,7 +106,7 @@ void CMainFrame::OnNewFolder()
     // The new cell leads the grid, and its name is offered for editing at once.
     ScrollGridTo(0);
     UpdateWindow();
-    OnRename();
+    m_renameCommands.OnRename();
     CRect grid;
     InvalidateRect(GetThumbnailRect(&grid), TRUE);
 }

@@ -49,7 +49,6 @@ public:
     using CMainFrame::m_personPane;
     using CMainFrame::m_pictureEntity;
     using CMainFrame::m_popupMnemonics;
-    using CMainFrame::m_renameEdit;
     using CMainFrame::m_rightSplitter;
     using CMainFrame::m_searchPane;
     using CMainFrame::m_thumbScrollBar;
@@ -66,6 +65,9 @@ public:
     }
 
     std::vector<UINT> commands;
+    // The in-place rename's edit and whether it is in charge of the name.
+    CFlatStyleEdit& m_renameEdit = m_renameCommands.Edit();
+    BOOL IsRenameEdit(CWnd* wnd) const { return m_renameCommands.IsRenameEdit(wnd); }
 };
 
 class CommandsFrameFixture : public SettingsFixture {
