@@ -118,7 +118,6 @@ class CMainFrame : public CMltClientFrame,
                    public IWebDropTargets,
                    public ITurnCommandsHost,
                    public IRenameCommandsHost,
-                   public IScanCommandsHost,
                    public ISortCommandsHost,
                    public IDragCommandsHost {
     DECLARE_DYNCREATE(CMainFrame)
@@ -204,13 +203,7 @@ public:
     void ShowTurnedPicture(const CString& path, int pictureId) override;
     void ShowTurnedSelection() override;
 
-    // IRenameCommandsHost (with GetThumbnailRect and ShowCurrentItemTitle) and IScanCommandsHost.
-    CFolderTreePane& FolderPane() override { return m_folderPane; }
-
     // IDragCommandsHost, with the methods of the same names above and below (MainFrameDrag.cpp).
-    CPictureInfoBar& InfoBar() override { return m_infoBar; }
-    CAlbumTreePane& AlbumPane() override { return m_albumPane; }
-    CPaneTabCtrl& LeftTab() override { return m_leftTab; }
     int ShownLeftPage() const override { return m_leftPage; }
     CString ShownFolder() override;
     std::vector<CString> RemovableDrives() const override { return m_driveArrivals.RemovableDrives(); }
@@ -840,7 +833,7 @@ protected:
 
     // --- Mouse state of the browse area (MainFrameMouse.cpp).
     // A press on a cell, which holds the mouse until its release, and the drag it may become.
-    CDragCommands m_dragCommands{*this, *this};
+    CDragCommands m_dragCommands{*this, *this, {m_infoBar, m_folderPane, m_albumPane, m_leftTab}};
     // Where the rubber band started, relative to the thumbnail rectangle; the painter holds the band itself.
     CPoint m_rubberBandStart;
     // A right press met a cell or the shown picture: its release shows the item menu.
@@ -875,8 +868,8 @@ protected:
 
     // --- The command families (src/app/commands), asked in this order before the frame's own map.
     CTurnCommands m_turnCommands{*this};
-    CRenameCommands m_renameCommands{*this, *this};
-    CScanCommands m_scanCommands{*this, *this};
+    CRenameCommands m_renameCommands{*this, *this, m_folderPane};
+    CScanCommands m_scanCommands{*this, m_folderPane};
     CSortCommands m_sortCommands{*this};
     const std::vector<CCmdTarget*> m_commandFamilies{
         &m_turnCommands, &m_renameCommands, &m_scanCommands, &m_sortCommands};

@@ -97,21 +97,21 @@ CDragCommands::DropSpot CDragCommands::DropSpotAt(CPoint screen)
             spot.target = DropSpot::Target::Grid;
         return spot;
     }
-    CPictureInfoBar& infoBar = m_host.InfoBar();
+    CPictureInfoBar& infoBar = m_panes.infoBar;
     if (IsWindowOrChildOf(infoBar, under)) {
         if (infoBar.HitTestInfoRect(screen))
             spot.target = DropSpot::Target::InfoBarStrip;
         return spot;
     }
-    CFolderTreePane& folderPane = m_host.FolderPane();
+    CFolderTreePane& folderPane = m_panes.folderPane;
     if (IsWindowOrChildOf(folderPane.GetShellTree(), under))
         return ShellTreeDropSpot(screen);
     if (IsWindowOrChildOf(folderPane.GetFavouritesTree(), under))
         return FavouritesDropSpot(screen);
-    if (IsWindowOrChildOf(m_host.AlbumPane().GetTree(), under))
+    if (IsWindowOrChildOf(m_panes.albumPane.GetTree(), under))
         return AlbumTreeDropSpot(screen);
     // The pages lie inside the tab control: only its strip of tabs is the control itself.
-    if (under == m_host.LeftTab().GetSafeHwnd())
+    if (under == m_panes.leftTab.GetSafeHwnd())
         return LeftTabDropSpot(screen);
     return spot;
 }
@@ -130,7 +130,7 @@ CDragCommands::DropSpot CDragCommands::ShellTreeDropSpot(CPoint screen)
 {
     if (!FolderTreesTakeDragsFrom(m_host.ShownLeftPage()))
         return {};
-    CShellFolderTree& tree = m_host.FolderPane().GetShellTree();
+    CShellFolderTree& tree = m_panes.folderPane.GetShellTree();
     const HTREEITEM item = TreeItemAtScreenPoint(tree, screen);
     return item ? FolderDropSpot(tree.GetItemPath(item), tree, item) : DropSpot{};
 }
@@ -139,7 +139,7 @@ CDragCommands::DropSpot CDragCommands::FavouritesDropSpot(CPoint screen)
 {
     if (!FolderTreesTakeDragsFrom(m_host.ShownLeftPage()))
         return {};
-    CPaneTreeCtrl& tree = m_host.FolderPane().GetFavouritesTree();
+    CPaneTreeCtrl& tree = m_panes.folderPane.GetFavouritesTree();
     const HTREEITEM item = TreeItemAtScreenPoint(tree, screen);
     if (item && item != tree.GetRootItem())
         return FolderDropSpot(m_host.FavouriteFolderOf(item), tree, item);
@@ -151,7 +151,7 @@ CDragCommands::DropSpot CDragCommands::FavouritesDropSpot(CPoint screen)
 
 CDragCommands::DropSpot CDragCommands::AlbumTreeDropSpot(CPoint screen)
 {
-    CPaneTreeCtrl& tree = m_host.AlbumPane().GetTree();
+    CPaneTreeCtrl& tree = m_panes.albumPane.GetTree();
     // Only an album item is a target, and only pictures go into albums.
     const HTREEITEM item = TreeItemAtScreenPoint(tree, screen);
     if (!item || IsFolderSelection(m_host.GetSelectionKind()))
@@ -161,7 +161,7 @@ CDragCommands::DropSpot CDragCommands::AlbumTreeDropSpot(CPoint screen)
 
 CDragCommands::DropSpot CDragCommands::LeftTabDropSpot(CPoint screen)
 {
-    CPaneTabCtrl& leftTab = m_host.LeftTab();
+    CPaneTabCtrl& leftTab = m_panes.leftTab;
     TCHITTESTINFO hit{screen, 0};
     leftTab.ScreenToClient(&hit.pt);
     const int page = leftTab.HitTest(&hit);
@@ -189,9 +189,9 @@ void CDragCommands::Track(CPoint client)
         g_dropPoint = client - grid.TopLeft();
         m_window.InvalidateRect(&grid, FALSE);
     }
-    CFolderTreePane& folderPane = m_host.FolderPane();
+    CFolderTreePane& folderPane = m_panes.folderPane;
     CTreeCtrl* const trees[]
-        = {&folderPane.GetShellTree(), &folderPane.GetFavouritesTree(), &m_host.AlbumPane().GetTree()};
+        = {&folderPane.GetShellTree(), &folderPane.GetFavouritesTree(), &m_panes.albumPane.GetTree()};
     for (CTreeCtrl* tree : trees) {
         const HTREEITEM marked = tree == spot.tree ? spot.item : nullptr;
         if (tree->GetSafeHwnd() && tree->GetDropHilightItem() != marked)
@@ -199,7 +199,7 @@ void CDragCommands::Track(CPoint client)
     }
     // The page shows at once, but becomes the left page only when the drag ends: its list would take the place
     // of the cells being dragged.
-    CPaneTabCtrl& leftTab = m_host.LeftTab();
+    CPaneTabCtrl& leftTab = m_panes.leftTab;
     if (spot.target == DropSpot::Target::LeftTab && leftTab.GetCurSel() != spot.page)
         leftTab.SelectPage(spot.page);
     m_cursor = DragCursor(spot.target != DropSpot::Target::None);
@@ -231,7 +231,7 @@ void CDragCommands::Drop(CPoint client)
     case DropSpot::Target::InfoBarStrip:
         // The selection's pictures stay in the strip whatever is selected later.
         g_thumbnailPanel.PinMosaicCells();
-        m_host.InfoBar().InvalidateInfoRect();
+        m_panes.infoBar.InvalidateInfoRect();
         m_host.UpdateInfoBar();
         break;
     case DropSpot::Target::Folder:
@@ -280,7 +280,7 @@ void CDragCommands::End()
     g_dragOverGrid = 0;
     g_dropTargetId = -1;
     m_host.InvalidateThumbnailsIf(TRUE);
-    CPaneTabCtrl& leftTab = m_host.LeftTab();
+    CPaneTabCtrl& leftTab = m_panes.leftTab;
     if (leftTab.GetSafeHwnd() && leftTab.GetCurSel() != m_host.ShownLeftPage()) {
         NMHDR change{
             leftTab.GetSafeHwnd(), static_cast<UINT_PTR>(leftTab.GetDlgCtrlID()), static_cast<UINT>(TCN_SELCHANGE)};

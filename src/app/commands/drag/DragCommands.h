@@ -37,11 +37,6 @@ public:
     // The grid repainted, with its scroll bar, when changed is set.
     virtual BOOL InvalidateThumbnailsIf(BOOL changed) = 0;
     virtual int UpdateInfoBar() = 0;
-    // The panes the cells are dragged over.
-    virtual CPictureInfoBar& InfoBar() = 0;
-    virtual CFolderTreePane& FolderPane() = 0;
-    virtual CAlbumTreePane& AlbumPane() = 0;
-    virtual CPaneTabCtrl& LeftTab() = 0;
     // The left page whose list the grid shows, whichever page a hover opened meanwhile.
     virtual int ShownLeftPage() const = 0;
     // The folder the grid shows; it takes no drop of its own cells.
@@ -64,10 +59,22 @@ protected:
     ~IDragCommandsHost() = default;
 };
 
+// The panes the cells are dragged over.
+struct DragPanes {
+    CPictureInfoBar& infoBar;
+    CFolderTreePane& folderPane;
+    CAlbumTreePane& albumPane;
+    CPaneTabCtrl& leftTab;
+};
+
 class CDragCommands {
 public:
     // The window is the one whose mouse handlers drive the drag.
-    CDragCommands(IDragCommandsHost& host, CWnd& window) : m_host(host), m_window(window) {}
+    CDragCommands(IDragCommandsHost& host, CWnd& window, DragPanes panes)
+        : m_host(host),
+          m_window(window),
+          m_panes(panes)
+    {}
 
     // A press on a selected cell, which holds the mouse until its release.
     void Press(CPoint client);
@@ -103,6 +110,7 @@ private:
 
     IDragCommandsHost& m_host;
     CWnd& m_window;
+    DragPanes m_panes;
     BOOL m_pressed = FALSE;
     // Where the press was, client coordinates.
     CPoint m_pressPoint;

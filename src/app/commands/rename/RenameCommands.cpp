@@ -160,7 +160,7 @@ void CRenameCommands::OnEditKillFocus()
             return;
         }
         if (folder)
-            m_host.FolderPane().RenameSubfolderItem(oldName, newName);
+            m_folderPane.RenameSubfolderItem(oldName, newName);
         CRect area;
         m_window.InvalidateRect(m_host.GetThumbnailRect(&area), FALSE);
         m_host.ShowCurrentItemTitle();

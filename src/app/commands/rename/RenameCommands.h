@@ -18,8 +18,6 @@ public:
     virtual RECT* GetThumbnailRect(RECT* out) const = 0;
     // The bottom bar names the current item again once it took a new name.
     virtual void ShowCurrentItemTitle() = 0;
-    // The folder tree follows a folder renamed in the grid.
-    virtual CFolderTreePane& FolderPane() = 0;
 
 protected:
     ~IRenameCommandsHost() = default;
@@ -32,8 +30,13 @@ public:
     // The window's timer that opens the edit; the window's own timers keep clear of it.
     static constexpr UINT_PTR kOpenTimer = 2;
 
-    // The window is the edit's parent and the owner of its timer.
-    CRenameCommands(IRenameCommandsHost& host, CWnd& window) : m_host(host), m_window(window) {}
+    // The window is the edit's parent and the owner of its timer; the folder pane follows a folder renamed in the
+    // grid.
+    CRenameCommands(IRenameCommandsHost& host, CWnd& window, CFolderTreePane& folderPane)
+        : m_host(host),
+          m_window(window),
+          m_folderPane(folderPane)
+    {}
 
     // The edit as a hidden child of the window; FALSE when it could not be made.
     BOOL CreateEdit();
@@ -72,6 +75,7 @@ private:
 
     IRenameCommandsHost& m_host;
     CWnd& m_window;
+    CFolderTreePane& m_folderPane;
     CFlatStyleEdit m_edit;
     // 1 once the edit lost the focus, then the rename's result: 0 while the edit is in charge of the name.
     int m_result = 0;

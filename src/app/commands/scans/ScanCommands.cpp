@@ -121,10 +121,9 @@ BOOL CScanCommands::StartPictureScan(std::function<void()> scan)
 
 void CScanCommands::OnRescanFavourite()
 {
-    CFolderTreePane& folderPane = m_host.FolderPane();
-    if (!folderPane.GetSafeHwnd() || m_favouriteRescanDone != 1 || m_scanThread.IsRunning())
+    if (!m_folderPane.GetSafeHwnd() || m_favouriteRescanDone != 1 || m_scanThread.IsRunning())
         return;
-    std::vector<CString> paths = folderPane.CollectFavouritePaths();
+    std::vector<CString> paths = m_folderPane.CollectFavouritePaths();
     m_favouriteRescanDone = 0;
     Sleep(kRescanStartDelay);
     const BOOL started = StartPictureScan([this, paths = std::move(paths)] {

@@ -21,20 +21,10 @@ inline constexpr UINT WM_SHOW_SCAN_PROGRESS = WM_USER + 300;
 // move or copy would change.
 BOOL RefusedWhilePictureScanRuns();
 
-// What the scans ask of the window that holds them.
-class IScanCommandsHost {
-public:
-    // The favourites' folders are rescanned.
-    virtual CFolderTreePane& FolderPane() = 0;
-
-protected:
-    ~IScanCommandsHost() = default;
-};
-
 class CScanCommands : public CCmdTarget {
 public:
-    // The window shows the progress window over its corner.
-    CScanCommands(IScanCommandsHost& host, CWnd& window) : m_host(host), m_window(window) {}
+    // The window shows the progress window over its corner; the folder pane's favourites are rescanned.
+    CScanCommands(CWnd& window, CFolderTreePane& folderPane) : m_window(window), m_folderPane(folderPane) {}
 
     // Runs the scan on the worker with the progress window showing; FALSE while one runs.
     BOOL StartPictureScan(std::function<void()> scan);
@@ -54,8 +44,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    IScanCommandsHost& m_host;
     CWnd& m_window;
+    CFolderTreePane& m_folderPane;
     // 1 while no favourites rescan runs; a running one stops before its next folder once it is 1.
     std::atomic<int> m_favouriteRescanDone{1};
     // The favourites rescan and the whole-disk walk; last, so that it is gone before the members it touches.

@@ -44,10 +44,6 @@ public:
         return changed;
     }
     int UpdateInfoBar() override { return 0; }
-    CPictureInfoBar& InfoBar() override { return infoBar; }
-    CFolderTreePane& FolderPane() override { return folderPane; }
-    CAlbumTreePane& AlbumPane() override { return albumPane; }
-    CPaneTabCtrl& LeftTab() override { return leftTab; }
     int ShownLeftPage() const override { return kDiskPage; }
     CString ShownFolder() override { return {}; }
     std::vector<CString> RemovableDrives() const override { return {}; }
@@ -82,7 +78,7 @@ protected:
 
     CFakeDragHost m_host;
     CWnd m_window;
-    CDragCommands m_drag{m_host, m_window};
+    CDragCommands m_drag{m_host, m_window, {m_host.infoBar, m_host.folderPane, m_host.albumPane, m_host.leftTab}};
 };
 
 } // namespace

@@ -28,7 +28,6 @@ public:
         return out;
     }
     void ShowCurrentItemTitle() override { ++titlesShown; }
-    CFolderTreePane& FolderPane() override { return folderPane; }
 
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra = nullptr, AFX_CMDHANDLERINFO* pHandlerInfo = nullptr) override
     {
@@ -39,8 +38,8 @@ public:
         return TRUE;
     }
 
-    CRenameCommands renames{*this, *this};
     CFolderTreePane folderPane;
+    CRenameCommands renames{*this, *this, folderPane};
     std::vector<UINT> commands;
     int titlesShown = 0;
 

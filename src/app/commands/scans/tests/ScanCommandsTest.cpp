@@ -22,10 +22,8 @@ constexpr UINT kStartWholeDiskScanText = 41271;
 
 // The window the scans live in: it hands its private messages to them as the main window does, and counts the
 // progress window's.
-class CScanHostWindow : public CWnd, public IScanCommandsHost {
+class CScanHostWindow : public CWnd {
 public:
-    CFolderTreePane& FolderPane() override { return folderPane; }
-
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override
     {
         if (message == WM_SHOW_SCAN_PROGRESS)
@@ -36,7 +34,7 @@ public:
     }
 
     CFolderTreePane folderPane;
-    CScanCommands scans{*this, *this};
+    CScanCommands scans{*this, folderPane};
     int progressShown = 0;
 };
 
