@@ -10,6 +10,7 @@
 #include "StatusSettings.h"
 #include "StringTable.h"
 #include "UiFont.h"
+#include "VirtualKeys.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -17,6 +18,13 @@
 std::atomic<int> g_viewLoaded{1};
 
 namespace {
+
+constexpr UINT kLastKeyMessage = 0x0108;
+
+bool IsDialogKey(WPARAM key)
+{
+    return key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE;
+}
 
 constexpr UINT kMainTitleString = 125;
 constexpr LPCTSTR kMainWindowClass = u"Mirelto";
@@ -94,9 +102,8 @@ CMainFrame::~CMainFrame()
     m_starSearch.Stop();
     m_starSearchThread.Wait(INFINITE);
     // A reload still running must not outlive the frame it refills.
-    g_sortDirection = 1;
     g_viewLoadStop = 1;
-    m_sortThread.Wait(INFINITE);
+    m_sortCommands.Stop();
     if (const std::shared_ptr<CWorkerThread> reload = m_viewReloadThread)
         reload->Wait(INFINITE);
     // The paints of this window start the loaders, which store thumbnails through the catalogue's blob files:
@@ -312,12 +319,7 @@ BOOL CMainFrame::CreateThumbnailControls()
     m_loadingAnimation.LoadGif(kLoadingAnimation);
     m_loadingAnimation.Play();
 
-    if (!m_renameEdit.Create(WS_CHILD | WS_TABSTOP | ES_CENTER | ES_AUTOHSCROLL, CRect(), this, kRenameEditId))
-        return FALSE;
-    m_renameEdit.SetFont(&g_uiFont);
-    // It stands in place of a cell's caption, without a frame of its own.
-    m_renameEdit.SetNoBorder(TRUE);
-    return TRUE;
+    return m_renameCommands.CreateEdit();
 }
 
 BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
@@ -330,6 +332,16 @@ BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
             return TRUE;
     }
     return CMltClientFrame::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+BOOL CMainFrame::PreTranslateMessage(MSG* msg)
+{
+    HideFaceActionPopupOnPress(*msg);
+    m_renameCommands.EndOnPressElsewhere(*msg);
+    if (msg->message >= WM_KEYDOWN && msg->message <= kLastKeyMessage && !IsDialogKey(msg->wParam)
+        && dynamic_cast<CFlatStyleEdit*>(CWnd::GetFocus()))
+        return FALSE;
+    return CMltClientFrame::PreTranslateMessage(msg);
 }
 
 BOOL CMainFrame::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
@@ -345,10 +357,8 @@ BOOL CMainFrame::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
 
 void CMainFrame::OnTimer(UINT_PTR id)
 {
-    if (!m_editorCommands.TakeTimer(id) && id == kRenameOpenTimer) {
-        CancelPendingRenameEdit();
-        SendMessage(WM_COMMAND, command_ids::kRenameCommand, 0);
-    }
+    if (!m_editorCommands.TakeTimer(id))
+        m_renameCommands.OnTimer(id);
     CMltClientFrame::OnTimer(id);
 }
 

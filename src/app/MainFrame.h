@@ -11,6 +11,7 @@
 #include "BusyPopupDlg.h"
 #include "ClipboardCommands.h"
 #include "DateTagPanes.h"
+#include "DragCommands.h"
 #include "DriveArrivals.h"
 #include "EditToolPanel.h"
 #include "EditorCommands.h"
@@ -35,6 +36,8 @@
 #include "PictureInfoBar.h"
 #include "PropertiesDlg.h"
 #include "RecognitionRequestPacing.h"
+#include "RenameCommands.h"
+#include "ScanCommands.h"
 #include "ScrollBar.h"
 #include "SearchPane.h"
 #include "SecretStore.h"
@@ -42,6 +45,7 @@
 #include "ShareCommands.h"
 #include "SideSplitter.h"
 #include "SlideShowWnd.h"
+#include "SortCommands.h"
 #include "StarSearch.h"
 #include "Sync.h"
 #include "TestControlItems.h"
@@ -77,7 +81,6 @@ enum MainFrameMessage : UINT {
     WM_FOLDER_CONTENT_CHANGED = WM_USER + 201,
     WM_SCROLL_GRID_TO = WM_USER + 205,
     WM_UNUSED_NOTICE = WM_USER + 209,
-    WM_SHOW_SCAN_PROGRESS = WM_USER + 300,
     WM_ZOOM_CHANGED = WM_USER + 400,
     WM_HISTORY_BACK = WM_USER + 524,
     WM_FOLDER_UP = WM_USER + 525,
@@ -91,20 +94,6 @@ enum MainFrameMessage : UINT {
 // The ids of the main window's children that its message map names.
 inline constexpr UINT kLeftTabId = 101;
 inline constexpr UINT kPathComboId = 729;
-inline constexpr UINT kRenameEditId = 1;
-
-// The sort codes of the thumbnail grid (g_sortMode).
-enum SortMode : int {
-    kSortCustom = 0,
-    kSortByName = 1,
-    kSortBySize = 2,
-    kSortByType = 3,
-    kSortByModified = 4,
-    kSortByTag = 5,
-    kSortByDescription = 6,
-    kSortByPerson = 7,
-    kSortByPlace = 8,
-};
 
 class CMainFrame : public CMltClientFrame,
                    public ICaptionEdges,
@@ -116,7 +105,10 @@ class CMainFrame : public CMltClientFrame,
                    public ITurnCommandsHost,
                    public IWebCommandsHost,
                    public IEditorCommandsHost,
-                   public IFileCommandsHost {
+                   public IFileCommandsHost,
+                   public IRenameCommandsHost,
+                   public ISortCommandsHost,
+                   public IDragCommandsHost {
     DECLARE_DYNCREATE(CMainFrame)
 
 public:
@@ -135,7 +127,7 @@ public:
     // --- Sorting and reloading the shown list.
     // Refills the thumbnail panel for the list it shows, in the current sort order; on the sort worker or the
     // view reload thread.
-    void ReloadByListKind();
+    void ReloadByListKind() override;
     // IThumbnailPanelHost: the view switches of the thumbnail panel call them.
     void ResetSortMode() override;
     // Stops any list load that runs.
@@ -183,9 +175,6 @@ public:
     void ToggleFaceActionPopup(CPoint topLeft) override;
     // What the selection holds, by the kinds of SelectionKind.
     int GetSelectionKind() const override;
-    // Whether the window is the in-place rename's edit while it is in charge of the name: open, or opened again
-    // after a rename that failed. A click that only took the focus from it is not acted on.
-    BOOL IsRenameEdit(CWnd* wnd) const;
 
     // IEditorCommandsHost (MainFrameViews.cpp).
     void LockZoom(BOOL lock) override;
@@ -208,10 +197,14 @@ public:
     void SetViewNodeId(int nodeId) override { m_viewNodeId = nodeId; }
     void FolderCatalogued() override;
 
+    // IDragCommandsHost, with the methods of the same names above and below (MainFrameDrag.cpp).
+    void UploadDroppedSelection(bool intoAlbumUnderPointer) override;
+    void EndDrop() override { m_webCommands.DropSites().EndDrop(); }
+    IWebUploads& WebUploads() override { return m_webCommands.WebUploads(); }
+    void AddFavouriteFolder(const CString& path) override { m_folderCommands.AddFavouriteFolder(path); }
     // IInfoBarMenuHost and the drop onto the album tree (MainFrameDrag.cpp). kSelectionToAlbum adds the selected
     // pictures to the album named by the target, kMosaicToAlbum the mosaic's; kMosaicToFolder moves the mosaic's
     // files into the folder. Each addition is one catalogue transaction; the trees and the grid follow it.
-    static constexpr int kSelectionToAlbum = 1;
     void StartMovePictures(const CString& target, int mode) override;
     // The mosaic's files copied into the folder behind the progress popup.
     void StartCopyPictures(const CString& folder) override;
@@ -247,9 +240,8 @@ public:
     void RefreshPictureCell(int pictureId);
     void RefreshPictureWebState(int pictureId);
 
-    // Tells the user and answers TRUE while the picture-scan progress window shows: moves and copies wait for the
-    // scan.
-    BOOL RefusedWhilePictureScanRuns() const override;
+    // Moves and copies wait for a running picture scan (the scan commands tell the user).
+    BOOL RefusedWhilePictureScanRuns() const override { return ::RefusedWhilePictureScanRuns(); }
     // ITestControlItems: the cells of the shown list with their file names, the shown ones with their place in
     // the grid; in the single-picture view only the shown picture has a place, where it is drawn.
     std::vector<TestControlItem> GetTestControlItems(bool selectedOnly) const override;
@@ -303,7 +295,6 @@ protected:
     // --- Control notifications.
     void OnLeftPageChanged(NMHDR* header, LRESULT* result);
     void OnPathBoxSelChange();
-    void OnRenameEditKillFocus();
 
     // --- Panes and trees.
     LRESULT OnTreeSelectionChanged(WPARAM controlId, LPARAM);
@@ -327,7 +318,6 @@ protected:
     LRESULT OnPersonRemoved(WPARAM personId, LPARAM);
 
     // --- Scanning, searching and faces.
-    LRESULT OnShowScanProgress(WPARAM, LPARAM);
     LRESULT OnCatalogPicturesChanged(WPARAM, LPARAM);
     LRESULT OnSearchFoldersChanged(WPARAM, LPARAM);
     LRESULT OnSearchFinished(WPARAM, LPARAM);
@@ -376,9 +366,6 @@ protected:
     void OnFitToView();
     void OnUpdateActualSize(CCmdUI* ui);
     void OnUpdateFitToView(CCmdUI* ui);
-    // The nine sort commands and their check marks.
-    void OnSortCommand(UINT id);
-    void OnUpdateSortCommand(CCmdUI* ui);
 
     // --- Menus "制作(&Z)", "人脸识别(&R)", "分享(&X)", "我的Web(&W)", "帮助(&H)".
     void OnFindFacesInFolder();
@@ -392,7 +379,6 @@ protected:
 
     // --- Commands of the context menus.
     void OnClearSelection();
-    void OnRename();
     void OnFindFacesInSelection();
     void SaveSelectedPictureAs() override { m_exportCommands.SaveSelectedPictureAs(); }
     void CopySelectionIntoChosenFolder() override { m_exportCommands.CopySelectionIntoChosenFolder(); }
@@ -412,20 +398,13 @@ protected:
     void OnHistoryBack();
     void OnFolderUp();
     void OnHistoryForward();
-    void OnScanFolderSettings();
     void OnFaceFolderSettings();
-    void OnRescanFavourite();
-    void OnRescanStep();
     void OnInvertSelection();
-    void OnToggleWholeDiskScan();
     void OnToolbarButton1013();
-    void OnBatchRename();
     void OnShowSearchResultsList();
     void OnTips();
     // The commands that nothing handles on purpose; they stay enabled because the frame greys nothing itself.
     void OnNothing();
-    void OnUpdateToggleWholeDiskScan(CCmdUI* ui);
-    void OnUpdateBatchRename(CCmdUI* ui);
 
     DECLARE_MESSAGE_MAP()
 
@@ -471,7 +450,7 @@ private:
     void PlaceBrowseControls(const CRect& left, const CRect& right, const CRect& bottom);
     void PlacePictureButtons();
     void ScrollGridToSelection();
-    void ShowCurrentItemTitle();
+    void ShowCurrentItemTitle() override;
     void StepCurrentItem(int step, BOOL byRow);
     DWORD ViewReloadThreadProc(int page, const CWorkerThread* reload);
     void LoadFolderList(const CWorkerThread* reload);
@@ -497,11 +476,6 @@ private:
     // shown results, else the grid starts anew.
     void ShowPendingSearchResults(BOOL keepPosition);
 
-    // The reload the sort commands start: stops the running load and refills the list on a worker.
-    void StartSortReload(int sortMode);
-    DWORD SortWorker();
-
-
     // Closing (MainFrameClose.cpp). Offers to reclaim the freed space of the blob files and, when the user
     // agrees, compacts them behind the busy popup on a worker of its own.
     void OfferBlobCompaction();
@@ -509,19 +483,6 @@ private:
     DWORD StarSearchWorker(int pictureId);
     // Ends the frame's own workers while the window still answers what they ask of it.
     void StopFrameWorkers();
-
-    // The in-place rename (MainFrameRename.cpp): the result of the last commit, 0 while the edit is in charge.
-    void SetRenameResult(int result);
-    // The edit over the current cell's caption, with the caption's text selected.
-    void OpenRenameEdit();
-    // The focus in the edit, with all of its text selected for typing over.
-    void FocusRenameEdit();
-    // A press on a selected caption may be the first of a double click: the edit opens once the double-click
-    // time has passed without the second press (kRenameOpenTimer), and a press before that takes it back.
-    void OpenRenameEditUnlessDoubleClick();
-    void CancelPendingRenameEdit();
-    // The frame's timer that opens the edit, off the editor's outline timer (CEditorCommands::kOutlineTimer).
-    static constexpr UINT_PTR kRenameOpenTimer = 2;
 
     // Mouse, keys, scrolling and selection of the browse area (MainFrameMouse.cpp, MainFrameKeys.cpp,
     // MainFrameScroll.cpp, MainFrameSelection.cpp).
@@ -548,28 +509,6 @@ private:
     void HideFaceActionPopupOnPress(const MSG& msg);
     // Ends whatever a left press began, without acting on it.
     void AbandonMouseDrags() override;
-    // The drag of the selected cells (MainFrameDrag.cpp): begun once the pointer left the press point by more than
-    // the threshold, followed over the grid, the trees, the left tabs, the information bar's strip and the web
-    // panel, dropped where the button goes up (client coordinates).
-    void BeginPictureDragPastThreshold(CPoint client);
-    void TrackPictureDrag(CPoint client);
-    void DropPictures(CPoint client);
-    // The button that held the cells went up (or the other one did): the mouse is let go and a drag drops there.
-    void ReleasePictureDrag(CPoint client);
-    // Takes the marks of the drag away; a left page opened on the way becomes the page shown, as its tab's click.
-    void EndPictureDrag();
-    // What lies under a screen point while cells are dragged, and so what a drop there does.
-    struct PictureDropSpot;
-    PictureDropSpot PictureDropSpotAt(CPoint screen);
-    PictureDropSpot ShellTreeDropSpot(CPoint screen);
-    PictureDropSpot FavouritesDropSpot(CPoint screen);
-    PictureDropSpot AlbumTreeDropSpot(CPoint screen);
-    PictureDropSpot LeftTabDropSpot(CPoint screen);
-    // The folder's drop spot: refused for a folder on a removable drive or disc and for the folder shown.
-    PictureDropSpot FolderDropSpot(const CString& folder, CTreeCtrl& tree, HTREEITEM item);
-    void MoveSelectionIntoFolder(const CString& folder);
-    // Each selected folder becomes a favourite, up to the first cell that names no folder.
-    void AddSelectedFoldersToFavourites();
     // Whether the point, relative to the view rectangle, lies on the picture the single-picture view shows.
     BOOL IsOnShownPicture(CPoint point) const;
     // Steps the current item to the index, clamped to the list, as the arrow keys step.
@@ -602,9 +541,6 @@ private:
     EmptyAreaState ReadEmptyAreaState() const;
 
 protected:
-    // Runs the scan on the picture-scan worker with the scan's progress window showing; FALSE while one runs.
-    BOOL StartPictureScan(std::function<void()> scan);
-
     // --- Member objects, in the order they are built and created.
     // Each CWnd member below marked "pending" is an empty window standing in for a pane whose class waits for its
     // own issue; it carries the pane's window class and id so the frame's layout and lookups already hold.
@@ -644,7 +580,6 @@ protected:
     CScrollBar m_thumbScrollBar;
     CThumbAreaPainter m_thumbAreaPainter;
     CGifAnimStatic m_loadingAnimation;
-    CFlatStyleEdit m_renameEdit;
     CSlideShowWnd m_slideShow;
     CMltImageEntity m_pictureEntity{FALSE};
     CCriticalSection m_viewSelectionLock;
@@ -688,7 +623,6 @@ protected:
     // Where the right splitter stood when the editor was entered, and the client height then.
     CRect m_savedRightSplitterRect;
     int m_savedClientHeight = 0;
-    HCURSOR m_dragCursor = nullptr;
     std::function<void()> m_thumbnailPageReport;
     int m_previousViewMode = kThumbnailView;
     int m_leftPage = 0;
@@ -706,19 +640,14 @@ protected:
     CString m_lastShownDateKey;
     // Counts the reload requests, so that a request made while an older one waits for a stop takes over.
     int m_reloadRequest = 0;
-    // 1 once the rename edit lost the focus, then the rename's result: 0 while the edit is in charge of the name.
-    int m_renameResult = 0;
     // Set from the first WM_CLOSE on: a second one (the close button again, a termination signal) waits for it.
     BOOL m_closing = FALSE;
-    // 1 while no favourites rescan runs; a running one stops before its next folder once it is 1.
-    std::atomic<int> m_favouriteRescanDone{1};
     // Tells the window of removable drives mounted and gone (MainFrameDevices.cpp).
     CDriveArrivals m_driveArrivals;
 
     // --- Mouse state of the browse area (MainFrameMouse.cpp).
-    // A press on a cell, which holds the mouse until its release, and where it was (client coordinates).
-    BOOL m_dragCandidate = FALSE;
-    CPoint m_dragPressPoint;
+    // A press on a cell, which holds the mouse until its release, and the drag it may become.
+    CDragCommands m_dragCommands{*this, *this, {m_infoBar, m_folderPane, m_albumPane, m_leftTab}};
     // Where the rubber band started, relative to the thumbnail rectangle; the painter holds the band itself.
     CPoint m_rubberBandStart;
     // A right press met a cell or the shown picture: its release shows the item menu.
@@ -754,16 +683,17 @@ protected:
     CFolderCommands m_folderCommands{*this, *this};
     CExportCommands m_exportCommands{*this, *this};
     CShareCommands m_shareCommands;
+    CRenameCommands m_renameCommands{*this, *this, m_folderPane};
+    CScanCommands m_scanCommands{*this, m_folderPane};
+    CSortCommands m_sortCommands{*this};
     const std::vector<CCmdTarget*> m_commandFamilies{&m_turnCommands, &m_webCommands, &m_editorCommands,
-        &m_clipboardCommands, &m_folderCommands, &m_exportCommands, &m_shareCommands};
+        &m_clipboardCommands, &m_folderCommands, &m_exportCommands, &m_shareCommands, &m_renameCommands,
+        &m_scanCommands, &m_sortCommands};
 
     // --- Worker threads; last, so that they are gone before the members they touch.
     CWorkerThread m_editWorkerThread;
     CWorkerThread m_starSearchThread;
-    CWorkerThread m_sortThread;
     CWorkerThread m_compactionThread;
-    // The favourites rescan and the whole-disk walk (MainFrameScan.cpp).
-    CWorkerThread m_pictureScanThread;
     // The view reload that the view switches start. Shared, so that a stop that runs while another one waits
     // for it waits for the same thread.
     std::shared_ptr<CWorkerThread> m_viewReloadThread;

@@ -5,13 +5,11 @@
 
 #include "MainFrame.h"
 
-#include "AppState.h"
 #include "BusyPopupDlg.h"
 #include "CatalogStopFlags.h"
 #include "CatalogWindows.h"
 #include "MessageDlg.h"
 #include "PictureCatalog.h"
-#include "PictureScanner.h"
 #include "StringTable.h"
 
 namespace {
@@ -52,11 +50,7 @@ void CMainFrame::OnClose()
         m_closing = FALSE;
         return;
     }
-    if (m_renameEdit.GetSafeHwnd() && m_renameEdit.IsWindowVisible()) {
-        OnRenameEditKillFocus();
-        m_renameEdit.ShowWindow(SW_HIDE);
-    }
-    g_renameEditWindow = nullptr;
+    m_renameCommands.CommitOnClose();
     // A tag or description still being typed is the user's too.
     SendMessage(info_bar::kSaveEditsMessage, 0, 0);
     OfferBlobCompaction();
@@ -106,14 +100,9 @@ DWORD CMainFrame::CompactionWorker()
 void CMainFrame::StopFrameWorkers()
 {
     StopViewReload();
-    g_sortDirection = 1;
-    m_sortThread.Wait(INFINITE);
+    m_sortCommands.Stop();
     m_editWorkerThread.Wait(INFINITE);
     m_starSearch.Stop();
     m_starSearchThread.Wait(INFINITE);
-    // A rescan or the whole-disk walk ends at its next folder.
-    m_favouriteRescanDone = 1;
-    if (m_pictureScanThread.IsRunning())
-        g_pictureScanner.Stop();
-    m_pictureScanThread.Wait(INFINITE);
+    m_scanCommands.Stop();
 }

@@ -25,7 +25,7 @@ void CMainFrame::OnRButtonUp(UINT flags, CPoint point)
 {
     if (g_viewLoaded && g_thumbDragActive) {
         // The right button ends a drag as the left one does.
-        ReleasePictureDrag(point);
+        m_dragCommands.Release(point);
     } else if (g_viewLoaded) {
         ShowItemOrAreaMenu(point);
         m_contextMenuPending = FALSE;

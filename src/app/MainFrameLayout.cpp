@@ -309,8 +309,8 @@ BOOL CMainFrame::OnSetCursor(CWnd* window, UINT hitTest, UINT message)
         ::SetCursor(LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(browse_ids::kGrabCursor)));
         return TRUE;
     }
-    if (g_thumbDragActive && m_dragCursor) {
-        ::SetCursor(m_dragCursor);
+    if (g_thumbDragActive && m_dragCommands.Cursor()) {
+        ::SetCursor(m_dragCommands.Cursor());
         return TRUE;
     }
     CPoint point;

@@ -36,12 +36,12 @@ CRect NormalisedDragRect(CPoint from, CPoint to)
 
 void CMainFrame::OnLButtonDown(UINT flags, CPoint point)
 {
-    CancelPendingRenameEdit();
+    m_renameCommands.CancelPendingEdit();
     if (g_viewLoaded) {
         const CWnd* hadFocus = GetFocus();
         SetFocus();
         // Taking the focus from the rename box commits the rename; that is all this press does.
-        if (hadFocus && hadFocus == &m_renameEdit)
+        if (hadFocus && hadFocus == &m_renameCommands.Edit())
             return;
         const bool grid = m_viewMode == kThumbnailView;
         CRect cells;
@@ -74,13 +74,11 @@ void CMainFrame::PressOnCells(UINT flags, CPoint point, const CRect& cells)
     const CPoint at = point - cells.TopLeft();
     if (g_thumbnailPanel.OnMouseSelect(at.x, at.y, control || shift, grid, shift, control && shift)) {
         if (g_thumbnailPanel.IsClickOnCaption()) {
-            if (m_renameEdit.GetSafeHwnd())
-                OpenRenameEditUnlessDoubleClick();
+            m_renameCommands.OpenEditUnlessDoubleClick();
             return;
         }
         SetCapture();
-        m_dragCandidate = TRUE;
-        m_dragPressPoint = point;
+        m_dragCommands.Press(point);
         RepaintSelection();
         m_folderCommands.FollowCurrentItemInProperties();
         return;
@@ -152,11 +150,11 @@ void CMainFrame::PressOnPicture(CPoint point)
 void CMainFrame::OnMouseMove(UINT flags, CPoint point)
 {
     if (g_viewLoaded) {
-        BeginPictureDragPastThreshold(point);
+        m_dragCommands.BeginPastThreshold(point);
         CRect view;
         GetViewRect(&view);
         if (g_thumbDragActive) {
-            TrackPictureDrag(point);
+            m_dragCommands.Track(point);
         } else if (m_thumbAreaPainter.m_showRubberBand) {
             CRect grid;
             GetThumbnailRect(&grid);
@@ -196,8 +194,8 @@ void CMainFrame::OnMouseMove(UINT flags, CPoint point)
 void CMainFrame::OnLButtonUp(UINT flags, CPoint point)
 {
     if (g_viewLoaded) {
-        if (m_dragCandidate) {
-            ReleasePictureDrag(point);
+        if (m_dragCommands.IsPressed()) {
+            m_dragCommands.Release(point);
             return;
         }
         if (m_thumbAreaPainter.m_showRubberBand) {
@@ -227,12 +225,9 @@ void CMainFrame::AbandonMouseDrags()
 {
     // A reload began between the press and its release: the list under the press is gone, but the mouse must not
     // stay held.
-    const bool dragging = m_dragCandidate || m_thumbAreaPainter.m_showRubberBand || m_draggingFaceRect || m_panning
-        || m_navigatorDragging;
-    if (g_thumbDragActive)
-        EndPictureDrag();
-    m_dragCandidate = FALSE;
-    g_thumbDragActive = 0;
+    const bool dragging = m_dragCommands.IsPressed() || m_thumbAreaPainter.m_showRubberBand || m_draggingFaceRect
+        || m_panning || m_navigatorDragging;
+    m_dragCommands.Abandon();
     g_dragOverGrid = 0;
     m_thumbAreaPainter.m_showRubberBand = FALSE;
     m_draggingFaceRect = FALSE;
@@ -272,7 +267,7 @@ void CMainFrame::StoreHandDrawnFace(CRect mark)
 
 void CMainFrame::OnLButtonDblClk(UINT flags, CPoint point)
 {
-    CancelPendingRenameEdit();
+    m_renameCommands.CancelPendingEdit();
     SetFocus();
     CRect area;
     switch (m_viewMode) {

@@ -1,60 +1,23 @@
-// Sorting the thumbnail grid and refilling it for the list it shows, and stopping the view reload.
+// The sort button's menu, refilling the thumbnail grid for the list it shows, and stopping the view reload.
 
 #include "MainFrame.h"
 
 #include "BrowseState.h"
 #include "CatalogCaches.h"
 #include "CatalogStopFlags.h"
-#include "CmdUI.h"
 #include "StatusSettings.h"
 #include "ThumbnailCell.h"
 #include "WindowSystem.h"
 
-#include <algorithm>
-#include <array>
 #include <mutex>
-#include <utility>
 
 namespace {
 
 constexpr UINT kSortMenu = 42;
-constexpr DWORD kSortWorkerExitCode = 273;
-// Time a stopped list load has to see the flag before the next one starts.
-constexpr DWORD kLoadStopGrace = 100;
+// Time a running load has to see its stop flag.
 constexpr DWORD kSortResetGrace = 10;
 
-constexpr std::array<std::pair<UINT, int>, 9> kSortModeOfCommand{{
-    {command_ids::kSortCustomCommand, kSortCustom},
-    {command_ids::kSortByNameCommand, kSortByName},
-    {command_ids::kSortBySizeCommand, kSortBySize},
-    {command_ids::kSortByTypeCommand, kSortByType},
-    {command_ids::kSortByModifiedCommand, kSortByModified},
-    {command_ids::kSortByTagCommand, kSortByTag},
-    {command_ids::kSortByDescriptionCommand, kSortByDescription},
-    {command_ids::kSortByPersonCommand, kSortByPerson},
-    {command_ids::kSortByPlaceCommand, kSortByPlace},
-}};
-
-int SortModeOfCommand(UINT command)
-{
-    const auto found = std::find_if(kSortModeOfCommand.begin(), kSortModeOfCommand.end(),
-        [command](const auto& entry) { return entry.first == command; });
-    return found == kSortModeOfCommand.end() ? kSortCustom : found->second;
-}
-
 } // namespace
-
-void CMainFrame::OnSortCommand(UINT id)
-{
-    StartSortReload(SortModeOfCommand(id));
-}
-
-void CMainFrame::OnUpdateSortCommand(CCmdUI* ui)
-{
-    const bool grid = m_viewMode == kThumbnailView;
-    ui->Enable(grid);
-    ui->SetCheck(grid && g_sortMode == SortModeOfCommand(ui->m_nID) ? 1 : 0);
-}
 
 void CMainFrame::OnSortButton()
 {
@@ -68,25 +31,6 @@ void CMainFrame::OnSortButton()
     CRect button;
     m_sortButton.GetWindowRect(&button);
     popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, button.left, button.bottom, this);
-}
-
-void CMainFrame::StartSortReload(int sortMode)
-{
-    g_sortDirection = 1;
-    Sleep(kLoadStopGrace);
-    g_sortMode = sortMode;
-    // The sort worker of an earlier command has seen the flag by now; it ends at its load's next check.
-    m_sortThread.Wait(INFINITE);
-    m_sortThread.Start([this] { return SortWorker(); });
-}
-
-DWORD CMainFrame::SortWorker()
-{
-    // A load that began meanwhile has cleared the flag: it shows the list, so this one stands back.
-    int ready = 1;
-    if (g_sortDirection.compare_exchange_strong(ready, 0))
-        ReloadByListKind();
-    return kSortWorkerExitCode;
 }
 
 void CMainFrame::ReloadByListKind()

@@ -283,7 +283,7 @@ void CMainFrame::MoveSelectionDown()
 
 LRESULT CMainFrame::OnSelectionChanged(WPARAM, LPARAM)
 {
-    m_dragCursor = LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(kCellCursor));
+    m_dragCommands.SetDragCursor(LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(kCellCursor)));
     // An edit keeps its picture on the view until it is saved or dropped, whatever the list does meanwhile.
     const bool editKeepsPicture = m_viewMode == kEditorView && m_editorCommands.Editor().HoldsEdit();
     if (m_viewMode != kThumbnailView && !editKeepsPicture) {

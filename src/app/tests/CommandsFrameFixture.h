@@ -50,7 +50,6 @@ public:
     using CMainFrame::m_personPane;
     using CMainFrame::m_pictureEntity;
     using CMainFrame::m_popupMnemonics;
-    using CMainFrame::m_renameEdit;
     using CMainFrame::m_rightSplitter;
     using CMainFrame::m_searchPane;
     using CMainFrame::m_thumbScrollBar;
@@ -68,6 +67,9 @@ public:
 
     std::vector<UINT> commands;
     CPictureEditor& m_editor = m_editorCommands.Editor();
+    // The in-place rename's edit and whether it is in charge of the name.
+    CFlatStyleEdit& m_renameEdit = m_renameCommands.Edit();
+    BOOL IsRenameEdit(CWnd* wnd) const { return m_renameCommands.IsRenameEdit(wnd); }
 };
 
 class CommandsFrameFixture : public SettingsFixture {

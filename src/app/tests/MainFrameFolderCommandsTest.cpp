@@ -34,10 +34,8 @@ class CDrivesTestFrame : public CCommandsTestFrame {
 public:
     using CMainFrame::m_driveArrivals;
     using CMainFrame::m_exportCommands;
-    using CMainFrame::m_favouriteRescanDone;
-    using CMainFrame::m_pictureScanThread;
+    using CMainFrame::m_scanCommands;
     using CMainFrame::m_viewNodeId;
-    using CMainFrame::StartPictureScan;
 };
 
 class MainFrameFolderCommands : public CommandsFrameFixture {
@@ -230,9 +228,9 @@ TEST_F(MainFrameFolderCommands, TheScanWindowGoesWhenARescanEnds)
     ASSERT_TRUE(g_pictureScanProgressDlg.IsWindowVisible());
     Command(41836);
     ASSERT_TRUE(mlt::test::PumpUntil(
-        [&] { return !frame.m_pictureScanThread.IsRunning() && !g_pictureScanProgressDlg.IsWindowVisible(); },
+        [&] { return !frame.m_scanCommands.IsScanRunning() && !g_pictureScanProgressDlg.IsWindowVisible(); },
         kPatience));
-    EXPECT_EQ(1, frame.m_favouriteRescanDone);
+    EXPECT_FALSE(frame.m_scanCommands.IsFavouriteRescanRunning());
     EXPECT_FALSE(g_pictureScanProgressDlg.IsShown());
 }
 
@@ -268,7 +266,7 @@ TEST_F(MainFrameFolderCommands, TheScanWindowShowsAtTheMainWindowsCornerWhileAFo
     // The scan holds its thread once the folder is catalogued, so that the window is seen while the scan runs.
     std::atomic<bool> scanned = false;
     std::atomic<bool> looked = false;
-    ASSERT_TRUE(frame.StartPictureScan([&] {
+    ASSERT_TRUE(frame.m_scanCommands.StartPictureScan([&] {
         g_pictureScanner.ScanFolderNow(folder, 0);
         scanned = true;
         while (!looked)
@@ -285,7 +283,7 @@ TEST_F(MainFrameFolderCommands, TheScanWindowShowsAtTheMainWindowsCornerWhileAFo
     mlt::test::SaveScreenshot({frame.GetSafeHwnd(), g_pictureScanProgressDlg.GetSafeHwnd()}, "main_window_scanning");
     looked = true;
     EXPECT_TRUE(mlt::test::PumpUntil(
-        [&] { return !frame.m_pictureScanThread.IsRunning() && !g_pictureScanProgressDlg.IsWindowVisible(); },
+        [&] { return !frame.m_scanCommands.IsScanRunning() && !g_pictureScanProgressDlg.IsWindowVisible(); },
         kPatience));
 }
 

@@ -51,6 +51,7 @@ public:
     CScrollBar& ScrollBar() { return m_thumbScrollBar; }
     CToolbarForm& Toolbar() { return m_toolbarForm; }
     CFaceActionPopupDlg& FaceActionPopup() { return m_faceActionPopup; }
+    CSortCommands& SortCommands() { return m_sortCommands; }
     // A view reload that runs the work on its thread, as the view switches start one.
     void StartViewReload(CWorkerThread::Procedure work)
     {
@@ -219,11 +220,16 @@ TEST_F(MainFrame, CommandsAndMessagesReachTheirHandlers)
 {
     CTestMainFrame& frame = Open();
     // The commands that do nothing on purpose are still handled, so that their items stay enabled.
-    for (UINT id : {1085U, 32786U, 32793U, 40107U, 41884U, 41887U, 124U, 41888U, 41889U, 41890U, 41891U, 41892U, 41893U,
-             41895U, 41896U, 41897U}) {
+    for (UINT id : {1085U, 32786U, 32793U, 40107U, 41884U, 41887U, 124U}) {
         AFX_CMDHANDLERINFO info{};
         EXPECT_TRUE(frame.OnCmdMsg(id, CN_COMMAND, nullptr, &info)) << id;
         EXPECT_EQ(&frame, info.pTarget) << id;
+    }
+    // The sort commands go to their family.
+    for (UINT id : {41888U, 41889U, 41890U, 41891U, 41892U, 41893U, 41895U, 41896U, 41897U}) {
+        AFX_CMDHANDLERINFO info{};
+        EXPECT_TRUE(frame.OnCmdMsg(id, CN_COMMAND, nullptr, &info)) << id;
+        EXPECT_EQ(&frame.SortCommands(), info.pTarget) << id;
     }
     AFX_CMDHANDLERINFO none{};
     EXPECT_FALSE(frame.OnCmdMsg(41894, CN_COMMAND, nullptr, &none)) << "no sort command between the two ranges";

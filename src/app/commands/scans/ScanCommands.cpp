@@ -1,18 +1,17 @@
-// The main window's picture-scan commands: the rescan of favourites, the whole-disk search switched on and off,
-// the scan folder settings; the progress window that shows while one of these scans runs, and the refusal of
-// file work meanwhile.
-
-#include "MainFrame.h"
+#include "ScanCommands.h"
 
 #include "CatalogPaths.h"
 #include "CatalogStopFlags.h"
 #include "CmdUI.h"
 #include "ComputerDrives.h"
 #include "FileSystem.h"
+#include "FolderTreePane.h"
 #include "MessageDlg.h"
+#include "MessageMap.h"
 #include "MountTable.h"
 #include "PictureScanProgressDlg.h"
 #include "PictureScanner.h"
+#include "ProgramCommandIds.h"
 #include "ScanFolderRecords.h"
 #include "ScanFolderSettingsDlg.h"
 #include "StringTable.h"
@@ -63,21 +62,30 @@ std::set<CString> MountPointsOtherThanRoot()
 
 } // namespace
 
-void CMainFrame::OnScanFolderSettings()
+BEGIN_MESSAGE_MAP(CScanCommands, CCmdTarget)
+ON_COMMAND(command_ids::kScanFolderSettingsCommand, &CScanCommands::OnScanFolderSettings)
+ON_COMMAND(command_ids::kRescanFavouriteCommand, &CScanCommands::OnRescanFavourite)
+ON_COMMAND(command_ids::kRescanStepCommand, &CScanCommands::OnRescanStep)
+ON_COMMAND(command_ids::kToggleWholeDiskScanCommand, &CScanCommands::OnToggleWholeDiskScan)
+ON_UPDATE_COMMAND_UI(command_ids::kToggleWholeDiskScanCommand, &CScanCommands::OnUpdateToggleWholeDiskScan)
+ON_MESSAGE(WM_SHOW_SCAN_PROGRESS, &CScanCommands::OnShowScanProgress)
+END_MESSAGE_MAP()
+
+void CScanCommands::OnScanFolderSettings()
 {
     CScanFolderSettingsDlg dialog;
     dialog.DoModal();
 }
 
-LRESULT CMainFrame::OnShowScanProgress(WPARAM, LPARAM)
+LRESULT CScanCommands::OnShowScanProgress(WPARAM, LPARAM)
 {
     if (!g_pictureScanProgressDlg.GetSafeHwnd())
         return 0;
     // In the bottom right corner of the client area as it is now: the window was placed when it was made, before
     // the main window had its size and place.
     CRect client;
-    GetClientRect(&client);
-    ClientToScreen(&client);
+    m_window.GetClientRect(&client);
+    m_window.ClientToScreen(&client);
     CRect window;
     g_pictureScanProgressDlg.GetWindowRect(&window);
     g_pictureScanProgressDlg.SetWindowPos(nullptr, client.right - window.Width(), client.bottom - window.Height(), 0, 0,
@@ -86,7 +94,7 @@ LRESULT CMainFrame::OnShowScanProgress(WPARAM, LPARAM)
     return 0;
 }
 
-BOOL CMainFrame::RefusedWhilePictureScanRuns() const
+BOOL RefusedWhilePictureScanRuns()
 {
     // The window's showing is the sign that a scan runs: it catalogues the folders a move or copy would change.
     if (!g_pictureScanProgressDlg.GetSafeHwnd() || !g_pictureScanProgressDlg.IsWindowVisible())
@@ -95,10 +103,10 @@ BOOL CMainFrame::RefusedWhilePictureScanRuns() const
     return TRUE;
 }
 
-BOOL CMainFrame::StartPictureScan(std::function<void()> scan)
+BOOL CScanCommands::StartPictureScan(std::function<void()> scan)
 {
-    if (!m_pictureScanThread.Start([this, scan = std::move(scan)] {
-            PostMessage(WM_SHOW_SCAN_PROGRESS, 0, 0);
+    if (!m_scanThread.Start([this, scan = std::move(scan)] {
+            m_window.PostMessage(WM_SHOW_SCAN_PROGRESS, 0, 0);
             scan();
             // The window goes with the scan; never through WM_USER+301, which the command bars take.
             mlt::gui::PostToUiThread([] {
@@ -111,9 +119,9 @@ BOOL CMainFrame::StartPictureScan(std::function<void()> scan)
     return TRUE;
 }
 
-void CMainFrame::OnRescanFavourite()
+void CScanCommands::OnRescanFavourite()
 {
-    if (!m_folderPane.GetSafeHwnd() || m_favouriteRescanDone != 1 || m_pictureScanThread.IsRunning())
+    if (!m_folderPane.GetSafeHwnd() || m_favouriteRescanDone != 1 || m_scanThread.IsRunning())
         return;
     std::vector<CString> paths = m_folderPane.CollectFavouritePaths();
     m_favouriteRescanDone = 0;
@@ -134,13 +142,13 @@ void CMainFrame::OnRescanFavourite()
         m_favouriteRescanDone = 1;
 }
 
-void CMainFrame::OnRescanStep()
+void CScanCommands::OnRescanStep()
 {
     // A running favourites rescan ends before its next folder.
     m_favouriteRescanDone = 1;
 }
 
-void CMainFrame::OnToggleWholeDiskScan()
+void CScanCommands::OnToggleWholeDiskScan()
 {
     if (g_wholeDiskScanOn) {
         g_wholeDiskScanOn = 0;
@@ -154,7 +162,7 @@ void CMainFrame::OnToggleWholeDiskScan()
     g_pictureScanner.Stop();
     // A favourites rescan or an earlier whole-disk walk ends at the stop; the new walk waits for it.
     m_favouriteRescanDone = 1;
-    m_pictureScanThread.Wait(INFINITE);
+    m_scanThread.Wait(INFINITE);
     g_scanFolderRecords.clear();
     for (const CString& root : roots)
         g_scanFolderRecords.push_back({root, kScanOnePass});
@@ -170,7 +178,15 @@ void CMainFrame::OnToggleWholeDiskScan()
     });
 }
 
-void CMainFrame::OnUpdateToggleWholeDiskScan(CCmdUI* ui)
+void CScanCommands::OnUpdateToggleWholeDiskScan(CCmdUI* ui)
 {
     ui->SetText(LoadStringResource(g_wholeDiskScanOn ? kStopWholeDiskScanText : kStartWholeDiskScanText));
+}
+
+void CScanCommands::Stop()
+{
+    m_favouriteRescanDone = 1;
+    if (m_scanThread.IsRunning())
+        g_pictureScanner.Stop();
+    m_scanThread.Wait(INFINITE);
 }
