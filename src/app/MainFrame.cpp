@@ -92,8 +92,7 @@ CMainFrame::~CMainFrame()
     if (m_faceNameBox.GetSafeHwnd())
         m_faceNameBox.DestroyWindow();
     m_editWorkerThread.Wait(INFINITE);
-    m_starSearch.Stop();
-    m_starSearchThread.Wait(INFINITE);
+    m_starSearchCommand.Stop();
     // A reload still running must not outlive the frame it refills.
     g_sortDirection = 1;
     g_viewLoadStop = 1;
@@ -139,7 +138,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT createStruct)
     // Modeless windows whose creation nobody checks.
     m_propertiesDlg.Create(this);
     g_pictureScanProgressDlg.Create(this);
-    CreateFaceProgressWindows();
+    m_faceCommands.CreateProgressWindows();
     CreateTransferWindow();
     if (!CreatePanesAndBars() || !CreateLeftPages())
         return -1;

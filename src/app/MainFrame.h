@@ -5,16 +5,18 @@
 // and the other windows send it. Its methods are spread over topic files (MainFrame<Topic>.cpp), one class
 // still.
 
+#include "AlbumCommands.h"
 #include "BitmapSlider.h"
 #include "BottomBar.h"
 #include "BrowseContextMenus.h"
-#include "BusyPopupDlg.h"
 #include "DateTagPanes.h"
 #include "DriveArrivals.h"
 #include "DrivePictureSearch.h"
 #include "EditToolPanel.h"
 #include "FaceActionPopupDlg.h"
+#include "FaceCommands.h"
 #include "FaceNameBoxDlg.h"
+#include "FaceNameCommands.h"
 #include "FileLocator.h"
 #include "FlatStyleComboBox.h"
 #include "FlatStyleEdit.h"
@@ -32,13 +34,12 @@
 #include "PictureEditor.h"
 #include "PictureInfoBar.h"
 #include "PropertiesDlg.h"
-#include "RecognitionRequestPacing.h"
 #include "ScrollBar.h"
 #include "SearchPane.h"
 #include "SecretStore.h"
 #include "SideSplitter.h"
 #include "SlideShowWnd.h"
-#include "StarSearch.h"
+#include "StarSearchCommand.h"
 #include "Sync.h"
 #include "TestControlItems.h"
 #include "ThumbAreaPainter.h"
@@ -137,7 +138,10 @@ class CMainFrame : public CMltClientFrame,
                    public IPictureEditorHost,
                    public IInfoBarMenuHost,
                    public IWebDropTargets,
-                   public ITurnCommandsHost {
+                   public ITurnCommandsHost,
+                   public IFaceCommandsHost,
+                   public IFaceNameCommandsHost,
+                   public IAlbumCommandsHost {
     DECLARE_DYNCREATE(CMainFrame)
 
 public:
@@ -167,10 +171,10 @@ public:
     int StopViewReload();
 
     // --- Rectangles of the browse area, client coordinates.
-    RECT* GetThumbnailRect(RECT* out) const;
+    RECT* GetThumbnailRect(RECT* out) const override;
     RECT* GetScrollBarRect(RECT* out);
     RECT* GetStripRect(RECT* out);
-    RECT* GetViewRect(RECT* out) const;
+    RECT* GetViewRect(RECT* out) const override;
     void DrawStrip(CDC* dc);
 
     // ICaptionEdges: the inner edges of the side splitters, screen coordinates.
@@ -182,7 +186,7 @@ public:
     // Shows and hides the children for m_viewMode.
     void ApplyViewMode();
     // Stops a running reload, clears the panel and reloads the list of the left page on a thread of its own.
-    void StartViewReload();
+    void StartViewReload() override;
     int UpdateInfoBar();
     int UpdateHistoryButtons(BOOL atRoot, BOOL enable);
     void MoveSelectionUp();
@@ -200,8 +204,7 @@ public:
     // results in the grid.
     BOOL IsEditToolActive() override;
     void ShowSearchResults() override;
-    // IToolbarFormOwner: the face button's click (MainFrameFaceNames.cpp). The pop-up offers naming only when
-    // the catalogue holds faces, and confirming only when it holds recognised faces or unnamed faces to train.
+    // IToolbarFormOwner: the face button's click opens or hides the face action pop-up.
     void ToggleFaceActionPopup(CPoint topLeft) override;
     // What the selection holds, by the kinds of SelectionKind.
     int GetSelectionKind() const;
@@ -218,6 +221,9 @@ public:
     void OfferFacesForImport() override;
 
     int GetViewMode() const override { return m_viewMode; }
+    // IAlbumCommandsHost: the left page shown and the album or person whose list the view shows.
+    int GetLeftPage() const override { return m_leftPage; }
+    int GetViewNodeId() const override { return m_viewNodeId; }
 
     // ITurnCommandsHost (MainFrameFiles.cpp).
     BOOL TurnEditorPreview(CPictureEditor::Turn turn) override;
@@ -336,34 +342,23 @@ protected:
 
     // --- Panes and trees.
     LRESULT OnTreeSelectionChanged(WPARAM controlId, LPARAM);
-    LRESULT OnTreeDoubleClick(WPARAM controlId, LPARAM);
     LRESULT OnTreeContextMenu(WPARAM controlId, LPARAM);
-    LRESULT OnDeleteFaceAtNameBox(WPARAM, LPARAM);
     LRESULT OnPathBoxEnter(WPARAM, LPARAM);
 
     // --- Thumbnail panel and catalogue.
     LRESULT OnFillFavourites(WPARAM, LPARAM);
     LRESULT OnFolderContentChanged(WPARAM folderRecord, LPARAM);
     LRESULT OnSelectionChanged(WPARAM, LPARAM);
-    LRESULT OnAlbumAdded(WPARAM albumRecord, LPARAM);
-    LRESULT OnPersonAdded(WPARAM personId, LPARAM);
     LRESULT OnScrollGridTo(WPARAM position, LPARAM);
-    LRESULT OnPersonChanged(WPARAM personId, LPARAM);
-    LRESULT OnAlbumChanged(WPARAM albumId, LPARAM);
     LRESULT OnSelectCurrentTreeItem(WPARAM, LPARAM);
     LRESULT OnUnusedNotice(WPARAM, LPARAM);
     LRESULT OnRepaintCell(WPARAM x, LPARAM y);
-    LRESULT OnPersonRemoved(WPARAM personId, LPARAM);
 
     // --- Scanning, searching and faces.
     LRESULT OnShowScanProgress(WPARAM, LPARAM);
     LRESULT OnCatalogPicturesChanged(WPARAM, LPARAM);
     LRESULT OnSearchFoldersChanged(WPARAM, LPARAM);
     LRESULT OnSearchFinished(WPARAM, LPARAM);
-    // The face search's progress window and the recognition popup (MainFrameFaceProgress.cpp).
-    void CreateFaceProgressWindows();
-    LRESULT OnFaceSearchStarted(WPARAM, LPARAM);
-    LRESULT OnFaceSearchEnded(WPARAM, LPARAM);
     // The transfer window and what the transfer manager asks of the main window (MainFrameTransfers.cpp): the
     // manager's counts and early ends are relayed to the window, its queued jobs become rows.
     void CreateTransferWindow();
@@ -373,8 +368,6 @@ protected:
     LRESULT OnUploadsQueued(WPARAM, LPARAM);
     void ShowTransferWindow(int page);
     friend class CMainFrameTransferWindows;
-    // Starts the face search of what the face commands queued, or tells the user that nothing was (MainFrameFaces.cpp).
-    void StartQueuedFaceSearch();
 
     // --- Information bar, zoom and rotation.
     LRESULT OnZoomChanged(WPARAM, LPARAM);
@@ -383,9 +376,7 @@ protected:
     // The bar was edited: its fields go to the selected pictures, once the user agrees to one tag for all.
     void SaveInfoBarFields();
 
-    // --- Web, transfers and face naming.
-    LRESULT OnGetRecognitionResults(WPARAM, LPARAM);
-    LRESULT OnNameFaces(WPARAM, LPARAM);
+    // --- Web and transfers.
     LRESULT OnHistoryBackMessage(WPARAM, LPARAM);
     LRESULT OnFolderUpMessage(WPARAM, LPARAM);
     LRESULT OnHistoryForwardMessage(WPARAM, LPARAM);
@@ -430,14 +421,6 @@ protected:
     void OnUpdateSaveAs(CCmdUI* ui);
     void OnUpdateFileMenuSaveAs(CCmdUI* ui);
 
-    // --- Menu "相册(&A)" and the trees' menus.
-    void OnNewAlbum();
-    void OnNewTreeItem();
-    void OnDeleteTreeItem();
-    void OnTreeItemProperties();
-    void OnUpdateDeleteTreeItem(CCmdUI* ui);
-    void OnUpdateTreeItemProperties(CCmdUI* ui);
-
     // --- Menu "视图(&V)".
     void OnSmallView();
     void OnLargeView();
@@ -466,11 +449,6 @@ protected:
     // --- Menus "制作(&Z)", "人脸识别(&R)", "分享(&X)", "我的Web(&W)", "帮助(&H)".
     void OnMakeScreenSaver();
     void OnWebcamCapture();
-    void OnFindFacesInFolder();
-    void OnNameFacesCommand();
-    void OnGetRecognitionResultsCommand();
-    void OnStarSearch();
-    void OnToggleHandDrawnFaces();
     void OnSendByEmail();
     void OnRegister();
     void OnLostPassword();
@@ -481,9 +459,6 @@ protected:
     void OnShowTransferWindow();
     void OnOnlineHelp();
     void OnUpdateMakeScreenSaver(CCmdUI* ui);
-    void OnUpdateNameFaces(CCmdUI* ui);
-    void OnUpdateGetRecognitionResults(CCmdUI* ui);
-    void OnUpdateHandDrawnFaces(CCmdUI* ui);
 
     // --- Commands of the context menus.
     void OnNewFolder();
@@ -500,7 +475,6 @@ protected:
     void OnProperties();
     void OnCopyNodeToFolder();
     void OnRename();
-    void OnFindFacesInSelection();
     void OnWallpaperCentre();
     void OnWallpaperTile();
     void OnWallpaperStretch();
@@ -556,7 +530,6 @@ protected:
     void OnFolderUp();
     void OnHistoryForward();
     void OnScanFolderSettings();
-    void OnFaceFolderSettings();
     void OnUploadSelectionNoAlbum();
     void OnUploadNodeNoAlbum();
     // The menus' upload commands wait for a sign-in, as the context menus' do.
@@ -663,7 +636,6 @@ private:
     // agrees, compacts them behind the busy popup on a worker of its own.
     void OfferBlobCompaction();
     DWORD CompactionWorker();
-    DWORD StarSearchWorker(int pictureId);
     // Ends the frame's own workers while the window still answers what they ask of it.
     void StopFrameWorkers();
 
@@ -689,22 +661,6 @@ private:
     void DoubleClickOnGrid(CPoint point, const CRect& grid);
     // The editor's double click: its first usable button of Apply, Redo, Undo and Cancel, else leaving it.
     void PressFirstEditButtonOrLeave();
-    void EndFaceMark();
-    // The face in a hand-drawn mark (view coordinates), stored as a new face of the shown picture when the face
-    // chain finds one in it.
-    void StoreHandDrawnFace(CRect mark);
-    // The face name box follows the pointer (view coordinates) over the shown picture's name labels: it opens
-    // over the label under the pointer, and the name typed is committed when the pointer leaves the label.
-    void TrackFaceNameBox(CPoint at);
-    // The name label under the point (view coordinates); FALSE when there is none.
-    BOOL FaceNameLabelAt(CPoint at, CRect* label);
-    void OpenFaceNameBox(CPoint at, const CRect& label);
-    // A changed, valid name typed in the box goes to its face, and the picture shows it.
-    void CommitFaceName();
-    void HideFaceNameBox();
-    // A press in the window (left or right, or left on its frame) hides the face action pop-up, except the one
-    // on the toolbar's face button, whose click toggles it.
-    void HideFaceActionPopupOnPress(const MSG& msg);
     // Ends whatever a left press began, without acting on it.
     void AbandonMouseDrags();
     // The drag of the selected cells (MainFrameDrag.cpp): begun once the pointer left the press point by more than
@@ -745,16 +701,7 @@ private:
     // The selection's paths, in id order, for the clipboard.
     std::vector<CString> SelectedPaths() const;
     // Whether the picture search pane is shown; it lies over the left tab's pages and their trees.
-    bool IsSearchPaneShown() const;
-
-    // The album and person trees (MainFrameAlbums.cpp): the tree of the left page whose items the tree
-    // commands act on (the favourites on the disk page), and its selected item (never the favourites' root).
-    CTreeCtrl* LeftPageTree();
-    HTREEITEM SelectedNodeItem();
-    // The view reload's album or person list, on the reload thread.
-    void LoadNodeList(int page);
-    // Selects the root item of that id, else the first one.
-    void SelectRememberedNode(CTreeCtrl& tree, int nodeId);
+    bool IsSearchPaneShown() const override;
 
     // The properties window placed in the middle of the screen's room for windows (MainFrameProperties.cpp).
     void PlacePropertiesWindow();
@@ -840,7 +787,6 @@ protected:
     CCriticalSection m_viewSelectionLock;
     CPropertiesDlg m_propertiesDlg;
     CFileLocator m_fileLocator;
-    CBusyPopupDlg m_busyPopup;
     CDateTreePane m_datePane;
     CTagTreePane m_tagPane;
 
@@ -869,9 +815,6 @@ protected:
     CRect m_navigatorRect;
     CRect m_navigatorPictureRect;
     CRect m_navigatorCloseRect;
-    // The rectangle dragged out in the single-picture view while faces are marked by hand.
-    BOOL m_draggingFaceRect = FALSE;
-    CRect m_faceDragRect;
     // The mnemonics of the owner-drawn pop-up menu that shows, for WM_MENUCHAR.
     CMenuEx::MnemonicList m_popupMnemonics;
 
@@ -921,13 +864,6 @@ protected:
     BOOL m_contextMenuPending = FALSE;
     // The editor canvas's menu a right press chose, shown at the release.
     CPictureEditor::CanvasMenu m_canvasMenu = CPictureEditor::CanvasMenu::None;
-    // Where the hand-drawn face mark started, relative to the view rectangle.
-    CPoint m_faceDragStart;
-    // The face name box: where it was opened and over which label (view coordinates).
-    CPoint m_faceNameBoxPoint;
-    CRect m_faceNameBoxLabel;
-    // Requests to the web service for recognition results, at most one in five seconds.
-    CRecognitionRequestPacing m_recognitionRequests;
     // The single-picture view: the picture dragged about, the navigator's marker dragged, the pointer's last
     // place.
     BOOL m_panning = FALSE;
@@ -943,17 +879,18 @@ protected:
     IWebUploads* m_webUploads = nullptr;
     std::unique_ptr<IWebUploads> m_panelUploads;
 
-    // The star search the worker runs, and how it ended (read once the worker is gone).
-    CStarSearch m_starSearch;
-    StarSearchOutcome m_starSearchOutcome = StarSearchOutcome::Stopped;
-
     // --- The command families (src/app/commands), asked in this order before the frame's own map.
     CTurnCommands m_turnCommands{*this};
-    const std::vector<CCmdTarget*> m_commandFamilies{&m_turnCommands};
+    CFaceCommands m_faceCommands{*this, *this, m_leftPanel};
+    CFaceNameCommands m_faceNameCommands{*this, *this, m_faceNameBox, m_faceActionPopup, m_pictureEntity};
+    CStarSearchCommand m_starSearchCommand{m_canEnterThreadEvent};
+    CAlbumCommands m_albumCommands{
+        *this, *this, {m_folderPane.GetFavouritesTree(), m_albumPane.GetTree(), m_personPane.GetTree(), m_infoBar}};
+    const std::vector<CCmdTarget*> m_commandFamilies{
+        &m_turnCommands, &m_faceCommands, &m_faceNameCommands, &m_starSearchCommand, &m_albumCommands};
 
     // --- Worker threads; last, so that they are gone before the members they touch.
     CWorkerThread m_editWorkerThread;
-    CWorkerThread m_starSearchThread;
     CWorkerThread m_sortThread;
     CWorkerThread m_compactionThread;
     // The favourites rescan and the whole-disk walk (MainFrameScan.cpp).

@@ -109,8 +109,7 @@ void CMainFrame::StopFrameWorkers()
     g_sortDirection = 1;
     m_sortThread.Wait(INFINITE);
     m_editWorkerThread.Wait(INFINITE);
-    m_starSearch.Stop();
-    m_starSearchThread.Wait(INFINITE);
+    m_starSearchCommand.Stop();
     // A rescan or the whole-disk walk ends at its next folder.
     m_favouriteRescanDone = 1;
     if (m_pictureScanThread.IsRunning())

@@ -132,7 +132,7 @@ BOOL CMainFrame::IsRenameEdit(CWnd* wnd) const
 
 BOOL CMainFrame::PreTranslateMessage(MSG* msg)
 {
-    HideFaceActionPopupOnPress(*msg);
+    m_faceNameCommands.HideFaceActionPopupOnPress(*msg, m_toolbarForm.IsFaceButton(msg->hwnd));
     // Taking the focus from the edit commits the rename before the press is handled. A press in the edit itself
     // only places its caret.
     if (IsPress(msg->message) && m_renameEdit.GetSafeHwnd() && msg->hwnd != m_renameEdit.GetSafeHwnd()

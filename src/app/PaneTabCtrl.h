@@ -5,13 +5,12 @@
 
 #include "Gdi.h"
 #include "ImageList.h"
+#include "MainFrameView.h"
 #include "TabCtrl.h"
 #include "TestControlItems.h"
 
 #include <vector>
 
-// The five left pages, in the order of their tabs.
-enum LeftPage : int { kDiskPage = 0, kAlbumPage = 1, kPersonPage = 2, kDatePage = 3, kTagPage = 4 };
 constexpr int kLeftPageCount = 5;
 // The pictures of the left pages, loaded at start-up.
 extern CBitmap g_tabBitmaps[kLeftPageCount];

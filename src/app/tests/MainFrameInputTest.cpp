@@ -57,6 +57,16 @@ public:
 
     std::vector<UINT> commandsRun;
 
+    // The album commands, which the frame asks before any map, would delete the album: the test takes the command.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override
+    {
+        if (nID == command_ids::kDeleteNodeCommand && nCode == CN_COMMAND && !pHandlerInfo) {
+            OnTestCommand(nID);
+            return TRUE;
+        }
+        return CMainFrame::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+    }
+
 protected:
     void OnTestCommand(UINT id) { commandsRun.push_back(id); }
     DECLARE_MESSAGE_MAP()
