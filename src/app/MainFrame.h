@@ -36,6 +36,7 @@
 #include "PropertiesDlg.h"
 #include "ScrollBar.h"
 #include "SearchPane.h"
+#include "SearchResultCommands.h"
 #include "SecretStore.h"
 #include "SideSplitter.h"
 #include "SlideShowWnd.h"
@@ -141,7 +142,8 @@ class CMainFrame : public CMltClientFrame,
                    public ITurnCommandsHost,
                    public IFaceCommandsHost,
                    public IFaceNameCommandsHost,
-                   public IAlbumCommandsHost {
+                   public IAlbumCommandsHost,
+                   public ISearchResultCommandsHost {
     DECLARE_DYNCREATE(CMainFrame)
 
 public:
@@ -172,7 +174,7 @@ public:
 
     // --- Rectangles of the browse area, client coordinates.
     RECT* GetThumbnailRect(RECT* out) const override;
-    RECT* GetScrollBarRect(RECT* out);
+    RECT* GetScrollBarRect(RECT* out) override;
     RECT* GetStripRect(RECT* out);
     RECT* GetViewRect(RECT* out) const override;
     void DrawStrip(CDC* dc);
@@ -356,9 +358,6 @@ protected:
 
     // --- Scanning, searching and faces.
     LRESULT OnShowScanProgress(WPARAM, LPARAM);
-    LRESULT OnCatalogPicturesChanged(WPARAM, LPARAM);
-    LRESULT OnSearchFoldersChanged(WPARAM, LPARAM);
-    LRESULT OnSearchFinished(WPARAM, LPARAM);
     // The transfer window and what the transfer manager asks of the main window (MainFrameTransfers.cpp): the
     // manager's counts and early ends are relayed to the window, its queued jobs become rows.
     void CreateTransferWindow();
@@ -618,10 +617,6 @@ private:
 
     LRESULT ForwardToTransferWindow(UINT message, WPARAM wParam, LPARAM lParam);
 
-    // The search results queued so far into the grid (MainFrameSearch.cpp); keepPosition appends them to the
-    // shown results, else the grid starts anew.
-    void ShowPendingSearchResults(BOOL keepPosition);
-
     // The reload the sort commands start: stops the running load and refills the list on a worker.
     void StartSortReload(int sortMode);
     DWORD SortWorker();
@@ -794,8 +789,6 @@ protected:
     std::shared_ptr<CEvent> m_copyDeleteExportEvent;
     std::shared_ptr<CEvent> m_canEnterThreadEvent;
     BOOL m_tabsReady = FALSE;
-    // An update of the grid from the search results is posted and not yet run.
-    bool m_searchResultsUpdateQueued = false;
     int m_rightPaneWidth = 200;
     int m_rightPaneRestoreWidth = 200;
     int m_bottomBarOffset = 101;
@@ -886,8 +879,9 @@ protected:
     CStarSearchCommand m_starSearchCommand{m_canEnterThreadEvent};
     CAlbumCommands m_albumCommands{
         *this, *this, {m_folderPane.GetFavouritesTree(), m_albumPane.GetTree(), m_personPane.GetTree(), m_infoBar}};
-    const std::vector<CCmdTarget*> m_commandFamilies{
-        &m_turnCommands, &m_faceCommands, &m_faceNameCommands, &m_starSearchCommand, &m_albumCommands};
+    CSearchResultCommands m_searchResultCommands{*this, *this, m_searchPane, m_thumbScrollBar};
+    const std::vector<CCmdTarget*> m_commandFamilies{&m_turnCommands, &m_faceCommands, &m_faceNameCommands,
+        &m_starSearchCommand, &m_albumCommands, &m_searchResultCommands};
 
     // --- Worker threads; last, so that they are gone before the members they touch.
     CWorkerThread m_editWorkerThread;
