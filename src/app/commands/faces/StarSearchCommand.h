@@ -15,6 +15,8 @@ public:
     // startGate: the main window's event that holds a worker until its pop-up is set up; null until the window's
     // controls exist, and no search starts meanwhile.
     explicit CStarSearchCommand(const std::shared_ptr<CEvent>& startGate) : m_startGate(startGate) {}
+    // The gate is the window's own, held for the command's life: never a temporary.
+    explicit CStarSearchCommand(std::shared_ptr<CEvent>&&) = delete;
 
     // Ends a search under way and waits for its worker.
     void Stop();

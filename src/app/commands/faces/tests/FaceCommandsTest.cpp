@@ -91,7 +91,8 @@ TEST_F(FaceCommands, EachFamilyTakesItsOwnCommands)
         EXPECT_TRUE(m_faces.OnCmdMsg(id, CN_COMMAND, nullptr, &info)) << id;
     EXPECT_FALSE(m_faces.OnCmdMsg(command_ids::kStarSearchCommand, CN_COMMAND, nullptr, &info));
 
-    CStarSearchCommand starSearch{nullptr};
+    const std::shared_ptr<CEvent> noGate;
+    CStarSearchCommand starSearch{noGate};
     for (const UINT id : {command_ids::kStarSearchCommand, command_ids::kStarSearchContextCommand})
         EXPECT_TRUE(starSearch.OnCmdMsg(id, CN_COMMAND, nullptr, &info)) << id;
 }
