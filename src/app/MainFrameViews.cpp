@@ -119,8 +119,8 @@ void CMainFrame::ApplyViewMode()
         ShowIf(*control, grid);
     if (grid && m_pathCombo.GetSafeHwnd())
         m_pathCombo.EnableWindow(TRUE);
-    if (m_viewMode != kSinglePictureView && m_faceNameBox.GetSafeHwnd() && m_faceNameBox.IsWindowVisible())
-        m_faceNameBox.ShowWindow(SW_HIDE);
+    if (m_viewMode != kSinglePictureView)
+        m_faceNameCommands.HideFaceNameBox();
     if (m_toolbarForm.GetSafeHwnd()) {
         for (const UINT id : kToolbarEditButtons) {
             if (CWnd* button = m_toolbarForm.GetDlgItem(id))
