@@ -99,8 +99,7 @@ CMainFrame::~CMainFrame()
     if (m_faceNameBox.GetSafeHwnd())
         m_faceNameBox.DestroyWindow();
     m_editWorkerThread.Wait(INFINITE);
-    m_starSearch.Stop();
-    m_starSearchThread.Wait(INFINITE);
+    m_starSearchCommand.Stop();
     // A reload still running must not outlive the frame it refills.
     g_viewLoadStop = 1;
     m_sortCommands.Stop();
@@ -145,7 +144,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT createStruct)
     // Modeless windows whose creation nobody checks.
     GetPropertiesWindow().Create(this);
     g_pictureScanProgressDlg.Create(this);
-    CreateFaceProgressWindows();
+    m_faceCommands.CreateProgressWindows();
     m_webCommands.Transfers().CreateTransferWindow();
     if (!CreatePanesAndBars() || !CreateLeftPages())
         return -1;
@@ -336,7 +335,7 @@ BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
 
 BOOL CMainFrame::PreTranslateMessage(MSG* msg)
 {
-    HideFaceActionPopupOnPress(*msg);
+    m_faceNameCommands.HideFaceActionPopupOnPress(*msg, m_toolbarForm.IsFaceButton(msg->hwnd));
     m_renameCommands.EndOnPressElsewhere(*msg);
     if (msg->message >= WM_KEYDOWN && msg->message <= kLastKeyMessage && !IsDialogKey(msg->wParam)
         && dynamic_cast<CFlatStyleEdit*>(CWnd::GetFocus()))

@@ -5,10 +5,10 @@
 // and the other windows send it. Its methods are spread over topic files (MainFrame<Topic>.cpp), one class
 // still.
 
+#include "AlbumCommands.h"
 #include "BitmapSlider.h"
 #include "BottomBar.h"
 #include "BrowseContextMenus.h"
-#include "BusyPopupDlg.h"
 #include "ClipboardCommands.h"
 #include "DateTagPanes.h"
 #include "DragCommands.h"
@@ -17,7 +17,9 @@
 #include "EditorCommands.h"
 #include "ExportCommands.h"
 #include "FaceActionPopupDlg.h"
+#include "FaceCommands.h"
 #include "FaceNameBoxDlg.h"
+#include "FaceNameCommands.h"
 #include "FlatStyleComboBox.h"
 #include "FlatStyleEdit.h"
 #include "FolderCommands.h"
@@ -35,18 +37,18 @@
 #include "PictureEditor.h"
 #include "PictureInfoBar.h"
 #include "PropertiesDlg.h"
-#include "RecognitionRequestPacing.h"
 #include "RenameCommands.h"
 #include "ScanCommands.h"
 #include "ScrollBar.h"
 #include "SearchPane.h"
+#include "SearchResultCommands.h"
 #include "SecretStore.h"
 #include "SelectionKind.h"
 #include "ShareCommands.h"
 #include "SideSplitter.h"
 #include "SlideShowWnd.h"
 #include "SortCommands.h"
-#include "StarSearch.h"
+#include "StarSearchCommand.h"
 #include "Sync.h"
 #include "TestControlItems.h"
 #include "ThumbAreaPainter.h"
@@ -108,7 +110,11 @@ class CMainFrame : public CMltClientFrame,
                    public IFileCommandsHost,
                    public IRenameCommandsHost,
                    public ISortCommandsHost,
-                   public IDragCommandsHost {
+                   public IDragCommandsHost,
+                   public IFaceCommandsHost,
+                   public IFaceNameCommandsHost,
+                   public IAlbumCommandsHost,
+                   public ISearchResultCommandsHost {
     DECLARE_DYNCREATE(CMainFrame)
 
 public:
@@ -139,7 +145,7 @@ public:
 
     // --- Rectangles of the browse area, client coordinates.
     RECT* GetThumbnailRect(RECT* out) const override;
-    RECT* GetScrollBarRect(RECT* out);
+    RECT* GetScrollBarRect(RECT* out) override;
     RECT* GetStripRect(RECT* out);
     RECT* GetViewRect(RECT* out) const override;
     void DrawStrip(CDC* dc);
@@ -170,8 +176,7 @@ public:
     // results in the grid.
     BOOL IsEditToolActive() override;
     void ShowSearchResults() override;
-    // IToolbarFormOwner: the face button's click (MainFrameFaceNames.cpp). The pop-up offers naming only when
-    // the catalogue holds faces, and confirming only when it holds recognised faces or unnamed faces to train.
+    // IToolbarFormOwner: the face button's click opens or hides the face action pop-up.
     void ToggleFaceActionPopup(CPoint topLeft) override;
     // What the selection holds, by the kinds of SelectionKind.
     int GetSelectionKind() const override;
@@ -298,35 +303,19 @@ protected:
 
     // --- Panes and trees.
     LRESULT OnTreeSelectionChanged(WPARAM controlId, LPARAM);
-    LRESULT OnTreeDoubleClick(WPARAM controlId, LPARAM);
     LRESULT OnTreeContextMenu(WPARAM controlId, LPARAM);
-    LRESULT OnDeleteFaceAtNameBox(WPARAM, LPARAM);
     LRESULT OnPathBoxEnter(WPARAM, LPARAM);
 
     // --- Thumbnail panel and catalogue.
     LRESULT OnFillFavourites(WPARAM, LPARAM);
     LRESULT OnFolderContentChanged(WPARAM folderRecord, LPARAM);
     LRESULT OnSelectionChanged(WPARAM, LPARAM);
-    LRESULT OnAlbumAdded(WPARAM albumRecord, LPARAM);
-    LRESULT OnPersonAdded(WPARAM personId, LPARAM);
     LRESULT OnScrollGridTo(WPARAM position, LPARAM);
-    LRESULT OnPersonChanged(WPARAM personId, LPARAM);
-    LRESULT OnAlbumChanged(WPARAM albumId, LPARAM);
     LRESULT OnSelectCurrentTreeItem(WPARAM, LPARAM);
     LRESULT OnUnusedNotice(WPARAM, LPARAM);
     LRESULT OnRepaintCell(WPARAM x, LPARAM y);
-    LRESULT OnPersonRemoved(WPARAM personId, LPARAM);
 
     // --- Scanning, searching and faces.
-    LRESULT OnCatalogPicturesChanged(WPARAM, LPARAM);
-    LRESULT OnSearchFoldersChanged(WPARAM, LPARAM);
-    LRESULT OnSearchFinished(WPARAM, LPARAM);
-    // The face search's progress window and the recognition popup (MainFrameFaceProgress.cpp).
-    void CreateFaceProgressWindows();
-    LRESULT OnFaceSearchStarted(WPARAM, LPARAM);
-    LRESULT OnFaceSearchEnded(WPARAM, LPARAM);
-    // Starts the face search of what the face commands queued, or tells the user that nothing was (MainFrameFaces.cpp).
-    void StartQueuedFaceSearch();
 
     // --- Information bar, zoom and rotation.
     LRESULT OnZoomChanged(WPARAM, LPARAM);
@@ -335,9 +324,7 @@ protected:
     // The bar was edited: its fields go to the selected pictures, once the user agrees to one tag for all.
     void SaveInfoBarFields();
 
-    // --- Web, transfers and face naming.
-    LRESULT OnGetRecognitionResults(WPARAM, LPARAM);
-    LRESULT OnNameFaces(WPARAM, LPARAM);
+    // --- Web and transfers.
     LRESULT OnHistoryBackMessage(WPARAM, LPARAM);
     LRESULT OnFolderUpMessage(WPARAM, LPARAM);
     LRESULT OnHistoryForwardMessage(WPARAM, LPARAM);
@@ -348,14 +335,6 @@ protected:
     // --- Menu "文件(&F)".
     void OnSearchPictures();
     void OnSelectAll();
-
-    // --- Menu "相册(&A)" and the trees' menus.
-    void OnNewAlbum();
-    void OnNewTreeItem();
-    void OnDeleteTreeItem();
-    void OnTreeItemProperties();
-    void OnUpdateDeleteTreeItem(CCmdUI* ui);
-    void OnUpdateTreeItemProperties(CCmdUI* ui);
 
     // --- Menu "视图(&V)".
     void OnSmallView();
@@ -368,18 +347,9 @@ protected:
     void OnUpdateFitToView(CCmdUI* ui);
 
     // --- Menus "制作(&Z)", "人脸识别(&R)", "分享(&X)", "我的Web(&W)", "帮助(&H)".
-    void OnFindFacesInFolder();
-    void OnNameFacesCommand();
-    void OnGetRecognitionResultsCommand();
-    void OnStarSearch();
-    void OnToggleHandDrawnFaces();
-    void OnUpdateNameFaces(CCmdUI* ui);
-    void OnUpdateGetRecognitionResults(CCmdUI* ui);
-    void OnUpdateHandDrawnFaces(CCmdUI* ui);
 
     // --- Commands of the context menus.
     void OnClearSelection();
-    void OnFindFacesInSelection();
     void SaveSelectedPictureAs() override { m_exportCommands.SaveSelectedPictureAs(); }
     void CopySelectionIntoChosenFolder() override { m_exportCommands.CopySelectionIntoChosenFolder(); }
 
@@ -398,7 +368,6 @@ protected:
     void OnHistoryBack();
     void OnFolderUp();
     void OnHistoryForward();
-    void OnFaceFolderSettings();
     void OnInvertSelection();
     void OnToolbarButton1013();
     void OnShowSearchResultsList();
@@ -472,15 +441,11 @@ private:
     // selected already.
     void ShowDiskFolder(const CString& path);
 
-    // The search results queued so far into the grid (MainFrameSearch.cpp); keepPosition appends them to the
-    // shown results, else the grid starts anew.
-    void ShowPendingSearchResults(BOOL keepPosition);
 
     // Closing (MainFrameClose.cpp). Offers to reclaim the freed space of the blob files and, when the user
     // agrees, compacts them behind the busy popup on a worker of its own.
     void OfferBlobCompaction();
     DWORD CompactionWorker();
-    DWORD StarSearchWorker(int pictureId);
     // Ends the frame's own workers while the window still answers what they ask of it.
     void StopFrameWorkers();
 
@@ -491,22 +456,6 @@ private:
     // A left press on the single picture or the editor's canvas, relative to the view rectangle.
     void PressOnPicture(CPoint point);
     void DoubleClickOnGrid(CPoint point, const CRect& grid);
-    void EndFaceMark();
-    // The face in a hand-drawn mark (view coordinates), stored as a new face of the shown picture when the face
-    // chain finds one in it.
-    void StoreHandDrawnFace(CRect mark);
-    // The face name box follows the pointer (view coordinates) over the shown picture's name labels: it opens
-    // over the label under the pointer, and the name typed is committed when the pointer leaves the label.
-    void TrackFaceNameBox(CPoint at);
-    // The name label under the point (view coordinates); FALSE when there is none.
-    BOOL FaceNameLabelAt(CPoint at, CRect* label);
-    void OpenFaceNameBox(CPoint at, const CRect& label);
-    // A changed, valid name typed in the box goes to its face, and the picture shows it.
-    void CommitFaceName();
-    void HideFaceNameBox();
-    // A press in the window (left or right, or left on its frame) hides the face action pop-up, except the one
-    // on the toolbar's face button, whose click toggles it.
-    void HideFaceActionPopupOnPress(const MSG& msg);
     // Ends whatever a left press began, without acting on it.
     void AbandonMouseDrags() override;
     // Whether the point, relative to the view rectangle, lies on the picture the single-picture view shows.
@@ -522,17 +471,9 @@ private:
     // File operations (MainFrameFiles.cpp).
     // Invalidates the thumbnail rectangle (erasing) when changed is set; returns changed.
     BOOL InvalidateThumbnailsIf(BOOL changed) override;
+    CTreeCtrl* LeftPageTree() override { return m_albumCommands.LeftPageTree(); }
     // Whether the picture search pane is shown; it lies over the left tab's pages and their trees.
-    bool IsSearchPaneShown() const;
-
-    // The album and person trees (MainFrameAlbums.cpp): the tree of the left page whose items the tree
-    // commands act on (the favourites on the disk page), and its selected item (never the favourites' root).
-    CTreeCtrl* LeftPageTree() override;
-    HTREEITEM SelectedNodeItem();
-    // The view reload's album or person list, on the reload thread.
-    void LoadNodeList(int page);
-    // Selects the root item of that id, else the first one.
-    void SelectRememberedNode(CTreeCtrl& tree, int nodeId);
+    bool IsSearchPaneShown() const override;
 
     // Context menus (MainFrameContextMenus.cpp).
     void ShowItemOrAreaMenu(CPoint client);
@@ -583,7 +524,6 @@ protected:
     CSlideShowWnd m_slideShow;
     CMltImageEntity m_pictureEntity{FALSE};
     CCriticalSection m_viewSelectionLock;
-    CBusyPopupDlg m_busyPopup;
     CDateTreePane m_datePane;
     CTagTreePane m_tagPane;
 
@@ -591,8 +531,6 @@ protected:
     std::shared_ptr<CEvent> m_copyDeleteExportEvent;
     std::shared_ptr<CEvent> m_canEnterThreadEvent;
     BOOL m_tabsReady = FALSE;
-    // An update of the grid from the search results is posted and not yet run.
-    bool m_searchResultsUpdateQueued = false;
     int m_rightPaneWidth = 200;
     int m_rightPaneRestoreWidth = 200;
     int m_bottomBarOffset = 101;
@@ -612,9 +550,6 @@ protected:
     CRect m_navigatorRect;
     CRect m_navigatorPictureRect;
     CRect m_navigatorCloseRect;
-    // The rectangle dragged out in the single-picture view while faces are marked by hand.
-    BOOL m_draggingFaceRect = FALSE;
-    CRect m_faceDragRect;
     // The mnemonics of the owner-drawn pop-up menu that shows, for WM_MENUCHAR.
     CMenuEx::MnemonicList m_popupMnemonics;
 
@@ -654,13 +589,6 @@ protected:
     BOOL m_contextMenuPending = FALSE;
     // The editor canvas's menu a right press chose, shown at the release.
     CPictureEditor::CanvasMenu m_canvasMenu = CPictureEditor::CanvasMenu::None;
-    // Where the hand-drawn face mark started, relative to the view rectangle.
-    CPoint m_faceDragStart;
-    // The face name box: where it was opened and over which label (view coordinates).
-    CPoint m_faceNameBoxPoint;
-    CRect m_faceNameBoxLabel;
-    // Requests to the web service for recognition results, at most one in five seconds.
-    CRecognitionRequestPacing m_recognitionRequests;
     // The single-picture view: the picture dragged about, the navigator's marker dragged, the pointer's last
     // place.
     BOOL m_panning = FALSE;
@@ -669,10 +597,6 @@ protected:
     // The context menu being tracked, and the commands it greys whatever their update handlers say.
     std::unique_ptr<CMenuEx> m_contextMenu;
     std::vector<UINT> m_contextMenuGreyed;
-
-    // The star search the worker runs, and how it ended (read once the worker is gone).
-    CStarSearch m_starSearch;
-    StarSearchOutcome m_starSearchOutcome = StarSearchOutcome::Stopped;
 
     // --- The command families (src/app/commands), asked in this order before the frame's own map.
     CTurnCommands m_turnCommands{*this};
@@ -686,13 +610,19 @@ protected:
     CRenameCommands m_renameCommands{*this, *this, m_folderPane};
     CScanCommands m_scanCommands{*this, m_folderPane};
     CSortCommands m_sortCommands{*this};
+    CFaceCommands m_faceCommands{*this, *this, m_leftPanel};
+    CFaceNameCommands m_faceNameCommands{*this, *this, m_faceNameBox, m_faceActionPopup, m_pictureEntity};
+    CStarSearchCommand m_starSearchCommand{m_canEnterThreadEvent};
+    CAlbumCommands m_albumCommands{
+        *this, *this, {m_folderPane.GetFavouritesTree(), m_albumPane.GetTree(), m_personPane.GetTree(), m_infoBar}};
+    CSearchResultCommands m_searchResultCommands{*this, *this, m_searchPane, m_thumbScrollBar};
     const std::vector<CCmdTarget*> m_commandFamilies{&m_turnCommands, &m_webCommands, &m_editorCommands,
         &m_clipboardCommands, &m_folderCommands, &m_exportCommands, &m_shareCommands, &m_renameCommands,
-        &m_scanCommands, &m_sortCommands};
+        &m_scanCommands, &m_sortCommands, &m_faceCommands, &m_faceNameCommands, &m_starSearchCommand,
+        &m_albumCommands, &m_searchResultCommands};
 
     // --- Worker threads; last, so that they are gone before the members they touch.
     CWorkerThread m_editWorkerThread;
-    CWorkerThread m_starSearchThread;
     CWorkerThread m_compactionThread;
     // The view reload that the view switches start. Shared, so that a stop that runs while another one waits
     // for it waits for the same thread.

@@ -102,7 +102,6 @@ void CMainFrame::StopFrameWorkers()
     StopViewReload();
     m_sortCommands.Stop();
     m_editWorkerThread.Wait(INFINITE);
-    m_starSearch.Stop();
-    m_starSearchThread.Wait(INFINITE);
+    m_starSearchCommand.Stop();
     m_scanCommands.Stop();
 }

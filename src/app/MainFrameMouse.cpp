@@ -112,12 +112,8 @@ void CMainFrame::PressOnPicture(CPoint point)
 {
     const bool onNavigator = m_navigatorShown && m_navigatorRect.PtInRect(point);
     if (m_viewMode == kSinglePictureView && g_showFaceBoxes && !onNavigator) {
-        if (IsOnShownPicture(point)) {
-            m_faceDragStart = point;
-            m_faceDragRect = CRect(point, CSize(0, 0));
-            m_draggingFaceRect = TRUE;
-            SetCapture();
-        }
+        if (IsOnShownPicture(point))
+            m_faceNameCommands.BeginFaceMark(point);
         return;
     }
     // Without the navigator a press belongs to the editor's canvas tools.
@@ -165,10 +161,10 @@ void CMainFrame::OnMouseMove(UINT flags, CPoint point)
             InvalidateRect(&view, FALSE);
             m_bottomBar.Invalidate(FALSE);
             UpdateInfoBar();
-        } else if (m_draggingFaceRect) {
+        } else if (m_faceNameCommands.IsMarkingFace()) {
             const CPoint at = point - view.TopLeft();
             if (IsOnShownPicture(at)) {
-                m_faceDragRect = NormalisedDragRect(m_faceDragStart, at);
+                m_faceNameCommands.TrackFaceMark(at);
                 InvalidateRect(&view, FALSE);
             }
         } else if (m_editorCommands.Editor().IsDraggingOnCanvas()) {
@@ -185,7 +181,7 @@ void CMainFrame::OnMouseMove(UINT flags, CPoint point)
             m_lastDragPoint = at;
             InvalidateRect(&view, FALSE);
         } else {
-            TrackFaceNameBox(point - view.TopLeft());
+            m_faceNameCommands.TrackFaceNameBox(point - view.TopLeft());
         }
     }
     CMltClientFrame::OnMouseMove(flags, point);
@@ -204,8 +200,8 @@ void CMainFrame::OnLButtonUp(UINT flags, CPoint point)
             CRect grid;
             InvalidateRect(GetThumbnailRect(&grid), FALSE);
             UpdateInfoBar();
-        } else if (m_draggingFaceRect) {
-            EndFaceMark();
+        } else if (m_faceNameCommands.IsMarkingFace()) {
+            m_faceNameCommands.EndFaceMark();
         } else if (m_editorCommands.Editor().IsDraggingOnCanvas()) {
             m_editorCommands.Editor().ReleaseOnCanvas();
             ReleaseCapture();
@@ -225,42 +221,16 @@ void CMainFrame::AbandonMouseDrags()
 {
     // A reload began between the press and its release: the list under the press is gone, but the mouse must not
     // stay held.
-    const bool dragging = m_dragCommands.IsPressed() || m_thumbAreaPainter.m_showRubberBand || m_draggingFaceRect
-        || m_panning || m_navigatorDragging;
+    const bool dragging = m_dragCommands.IsPressed() || m_thumbAreaPainter.m_showRubberBand
+        || m_faceNameCommands.IsMarkingFace() || m_panning || m_navigatorDragging;
     m_dragCommands.Abandon();
     g_dragOverGrid = 0;
     m_thumbAreaPainter.m_showRubberBand = FALSE;
-    m_draggingFaceRect = FALSE;
+    m_faceNameCommands.AbandonFaceMark();
     m_panning = FALSE;
     m_navigatorDragging = FALSE;
     if (dragging && GetCapture() == this)
         ReleaseCapture();
-}
-
-void CMainFrame::EndFaceMark()
-{
-    const CRect mark = m_faceDragRect;
-    m_draggingFaceRect = FALSE;
-    m_faceDragRect.SetRectEmpty();
-    ReleaseCapture();
-    // A press and release at one point marks nothing.
-    if (!mark.IsRectEmpty())
-        StoreHandDrawnFace(mark);
-    CRect view;
-    InvalidateRect(GetViewRect(&view), FALSE);
-}
-
-void CMainFrame::StoreHandDrawnFace(CRect mark)
-{
-    // Finding the face in the mark runs the whole face chain on the user-interface thread: it takes a moment.
-    const HCURSOR previous = ::SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    m_pictureEntity.WindowRectToImage(&mark);
-    if (m_pictureEntity.ExtractFaceFeature(mark.left, mark.top, mark.right, mark.bottom)) {
-        const FaceToStore face{mark, {m_pictureEntity.m_cropBuffer, static_cast<size_t>(m_pictureEntity.m_cropLength)},
-            {m_pictureEntity.m_featureBuffer, static_cast<size_t>(m_pictureEntity.m_featureLength)}};
-        g_mainCatalog->AddFace(m_pictureEntity.m_pictureId, face);
-    }
-    ::SetCursor(previous);
 }
 
 // --- Double click.

@@ -352,9 +352,9 @@ void CMainFrame::PaintSinglePictureView(CDC& dc)
         PaintNavigator(offscreen, area, m_pictureEntity);
     else
         m_navigatorShown = FALSE;
-    if (m_draggingFaceRect) {
-        FrameRect(offscreen, m_faceDragRect, RGB(255, 0, 0));
-        BlendColour(offscreen, m_faceDragRect, kBackground, kDragCoverAlpha);
+    if (m_faceNameCommands.IsMarkingFace()) {
+        FrameRect(offscreen, m_faceNameCommands.FaceMark(), RGB(255, 0, 0));
+        BlendColour(offscreen, m_faceNameCommands.FaceMark(), kBackground, kDragCoverAlpha);
     }
 }
 

@@ -87,8 +87,7 @@ void CMainFrame::OnZoomOut()
 
 void CMainFrame::StepZoom(int step)
 {
-    if (m_faceNameBox.GetSafeHwnd() && m_faceNameBox.IsWindowVisible())
-        m_faceNameBox.ShowWindow(SW_HIDE);
+    m_faceNameCommands.HideFaceNameBox();
     g_zoomSliderPos = std::clamp(m_thumbSlider.GetPos() + step, kFitZoom, kLargestZoom);
     SendMessage(WM_ZOOM_CHANGED, 0, 0);
     m_thumbSlider.SetPos(g_zoomSliderPos);

@@ -1,12 +1,9 @@
-// The picture search view: the search pane in place of the left tab control, its results streaming into the
-// grid while the catalogue's search worker runs, and the found folders into the pane's tree.
+// The picture search view: the search pane in place of the left tab control; its results come in through the
+// search result commands (commands/search).
 
 #include "MainFrame.h"
 
 #include "CatalogPaths.h"
-#include "SearchRun.h"
-#include "WindowSystem.h"
-#include "WorkQueues.h"
 
 bool CMainFrame::IsSearchPaneShown() const
 {
@@ -64,56 +61,4 @@ void CMainFrame::OnSearchPictures()
     ApplyViewMode();
     UpdateHistoryButtons(FALSE, FALSE);
     SendMessage(WM_SIZE, 0, 0);
-}
-
-LRESULT CMainFrame::OnCatalogPicturesChanged(WPARAM, LPARAM)
-{
-    // An empty list is a new search's start: the grid empties at once, before the worker's first results.
-    if (g_pendingViewPictureIds.GetCount() == 0) {
-        m_thumbScrollBar.SetScrollPos(0);
-        ShowPendingSearchResults(FALSE);
-        return 0;
-    }
-    // The search announces every picture it finds; the grid takes in what has come meanwhile, once, after the
-    // announcements already queued, so that a large result never holds the window up.
-    if (m_searchResultsUpdateQueued)
-        return 0;
-    m_searchResultsUpdateQueued = true;
-    const HWND window = GetSafeHwnd();
-    mlt::gui::PostToUiThread([this, window] {
-        if (!::IsWindow(window))
-            return;
-        m_searchResultsUpdateQueued = false;
-        m_searchPane.m_resultsPending = 1;
-        ShowPendingSearchResults(TRUE);
-    });
-    return 0;
-}
-
-void CMainFrame::ShowPendingSearchResults(BOOL keepPosition)
-{
-    g_thumbnailPanel.ShowSearchResults(keepPosition);
-    CRect area;
-    InvalidateRect(GetScrollBarRect(&area), FALSE);
-    InvalidateRect(GetThumbnailRect(&area), FALSE);
-}
-
-LRESULT CMainFrame::OnSearchFoldersChanged(WPARAM, LPARAM)
-{
-    if (m_searchPane.GetSafeHwnd() && g_pendingViewNodeIds.GetCount() > 0)
-        m_searchPane.AddResultFolder();
-    return 0;
-}
-
-LRESULT CMainFrame::OnSearchFinished(WPARAM searchNumber, LPARAM)
-{
-    // The end of a search the user has since replaced would stop the new one.
-    if (!m_searchPane.GetSafeHwnd() || searchNumber != NewestSearchNumber())
-        return 0;
-    m_searchPane.ResetSearchForm();
-    if (g_pendingViewPictureIds.GetCount() == 0) {
-        m_searchPane.m_resultsPending = 0;
-        OnCatalogPicturesChanged(0, 0);
-    }
-    return 0;
 }

@@ -119,8 +119,8 @@ void CMainFrame::ApplyViewMode()
         ShowIf(*control, grid);
     if (grid && m_pathCombo.GetSafeHwnd())
         m_pathCombo.EnableWindow(TRUE);
-    if (m_viewMode != kSinglePictureView && m_faceNameBox.GetSafeHwnd() && m_faceNameBox.IsWindowVisible())
-        m_faceNameBox.ShowWindow(SW_HIDE);
+    if (m_viewMode != kSinglePictureView)
+        m_faceNameCommands.HideFaceNameBox();
     if (m_toolbarForm.GetSafeHwnd()) {
         for (const UINT id : kToolbarEditButtons) {
             if (CWnd* button = m_toolbarForm.GetDlgItem(id))
@@ -398,9 +398,9 @@ LRESULT CMainFrame::OnSelectCurrentTreeItem(WPARAM, LPARAM)
     if (m_leftPage == kDiskPage && m_folderPane.GetSafeHwnd())
         ShowDiskFolder(g_lastFolder);
     else if (m_leftPage == kAlbumPage)
-        SelectRememberedNode(m_albumPane.GetTree(), g_lastAlbumId);
+        m_albumCommands.SelectRememberedNode(m_albumPane.GetTree(), g_lastAlbumId);
     else if (m_leftPage == kPersonPage)
-        SelectRememberedNode(m_personPane.GetTree(), g_lastPersonId);
+        m_albumCommands.SelectRememberedNode(m_personPane.GetTree(), g_lastPersonId);
     return 0;
 }
 
@@ -551,9 +551,10 @@ DWORD CMainFrame::ViewReloadThreadProc(int page, const CWorkerThread* reload)
 {
     if (page == kDiskPage)
         LoadFolderList(reload);
-    else if (page == kAlbumPage || page == kPersonPage)
-        LoadNodeList(page);
-    else if (page == kDatePage)
+    else if (page == kAlbumPage || page == kPersonPage) {
+        if (CAlbumCommands::LoadNodeList(page, m_viewNodeId))
+            FinishListReload();
+    } else if (page == kDatePage)
         LoadDateList();
     else if (page == kTagPage)
         LoadTagList();

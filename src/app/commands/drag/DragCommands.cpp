@@ -6,6 +6,7 @@
 #include "DropPlaces.h"
 #include "FileSystem.h"
 #include "FolderTreePane.h"
+#include "LeftPage.h"
 #include "MainFrameView.h"
 #include "SelectionKind.h"
 #include "NodeTreePanes.h"

@@ -4,6 +4,7 @@
 #include "DropPlaces.h"
 #include "FileSystem.h"
 #include "FolderTreePane.h"
+#include "LeftPage.h"
 #include "MainFrameView.h"
 #include "MessageDlg.h"
 #include "NodeTreePanes.h"

@@ -5,6 +5,7 @@
 
 #include "AppState.h"
 #include "FolderTreePane.h"
+#include "LeftPage.h"
 #include "MainFrameView.h"
 #include "SelectionKind.h"
 #include "NodeTreePanes.h"

@@ -1,11 +1,11 @@
-// The star search of the current picture, behind the main window's busy pop-up: the worker finds and sends the
-// picture's faces, and the pop-up closes when it is done. What went wrong is told once the pop-up is gone.
-
-#include "MainFrame.h"
+#include "StarSearchCommand.h"
 
 #include "AppState.h"
 #include "MessageDlg.h"
+#include "MessageMap.h"
+#include "ProgramCommandIds.h"
 #include "StringTable.h"
+#include "ThumbnailPanel.h"
 
 namespace {
 
@@ -21,25 +21,36 @@ constexpr DWORD kStarSearchPopupGrace = 101;
 
 } // namespace
 
-void CMainFrame::OnStarSearch()
+BEGIN_MESSAGE_MAP(CStarSearchCommand, CCmdTarget)
+ON_COMMAND(command_ids::kStarSearchCommand, &CStarSearchCommand::OnStarSearch)
+ON_COMMAND(command_ids::kStarSearchContextCommand, &CStarSearchCommand::OnStarSearch)
+END_MESSAGE_MAP()
+
+void CStarSearchCommand::Stop()
 {
-    if (!m_canEnterThreadEvent || m_starSearchThread.IsRunning())
+    m_search.Stop();
+    m_thread.Wait(INFINITE);
+}
+
+void CStarSearchCommand::OnStarSearch()
+{
+    if (!m_startGate || m_thread.IsRunning())
         return;
     if (!g_showFaceBoxes)
         g_showFaceBoxes = TRUE;
     const int pictureId = g_thumbnailPanel.GetCurrentPictureId();
-    m_starSearch.Reset();
-    m_starSearchOutcome = StarSearchOutcome::Stopped;
-    m_canEnterThreadEvent->ResetEvent();
-    m_starSearchThread.Start([this, pictureId] { return StarSearchWorker(pictureId); });
+    m_search.Reset();
+    m_outcome = StarSearchOutcome::Stopped;
+    m_startGate->ResetEvent();
+    m_thread.Start([this, pictureId] { return Worker(pictureId); });
     m_busyPopup.m_finished = 0;
     m_busyPopup.SetTotal(kStarSearchProgressTotal);
     m_busyPopup.ResetPos();
     m_busyPopup.SetText(kDetectingFacesText, kStarSearchTextMode);
-    m_canEnterThreadEvent->SetEvent();
+    m_startGate->SetEvent();
     m_busyPopup.DoModal();
-    m_starSearchThread.Wait(INFINITE);
-    switch (m_starSearchOutcome) {
+    m_thread.Wait(INFINITE);
+    switch (m_outcome) {
     case StarSearchOutcome::NoFaces:
         ShowMessageBox(LoadStringResource(kNoFacesText), MB_OK, false);
         break;
@@ -51,12 +62,11 @@ void CMainFrame::OnStarSearch()
     }
 }
 
-DWORD CMainFrame::StarSearchWorker(int pictureId)
+DWORD CStarSearchCommand::Worker(int pictureId)
 {
-    m_canEnterThreadEvent->Wait(INFINITE);
+    m_startGate->Wait(INFINITE);
     Sleep(kStarSearchPopupGrace);
-    m_starSearchOutcome
-        = m_starSearch.Run(pictureId, [this] { m_busyPopup.SetText(kOpeningResultText, kStarSearchTextMode); });
+    m_outcome = m_search.Run(pictureId, [this] { m_busyPopup.SetText(kOpeningResultText, kStarSearchTextMode); });
     // Raised even before the pop-up's window exists: the pop-up keeps the request.
     m_busyPopup.m_finished = 1;
     Sleep(kStarSearchPopupGrace);

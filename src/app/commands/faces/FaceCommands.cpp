@@ -1,10 +1,12 @@
-// The main window's face commands: the face search of a folder or of the selection, the naming of the faces
-// found, the recognition results of the web service, and the hand-drawn face mode.
+#include "FaceCommands.h"
 
 #include "AppState.h"
 #include "BrowseState.h"
 #include "CatalogPaths.h"
+#include "CatalogWindows.h"
 #include "CmdUI.h"
+#include "FaceActionPopupDlg.h"
+#include "FaceFolderSettingsDlg.h"
 #include "FaceGraphModel.h"
 #include "FaceList.h"
 #include "FaceNamingDlg.h"
@@ -12,14 +14,18 @@
 #include "FaceSearchState.h"
 #include "FileSystem.h"
 #include "FolderChoiceDlg.h"
-#include "MainFrame.h"
+#include "LeftPanelDlg.h"
 #include "MessageDlg.h"
+#include "MessageMap.h"
 #include "PictureCatalog.h"
 #include "PictureScanner.h"
+#include "ProgramCommandIds.h"
 #include "RecognitionProgressDlg.h"
 #include "StatusSettings.h"
 #include "StringTable.h"
 #include "ThumbnailCell.h"
+#include "ThumbnailPanel.h"
+#include "TransferManager.h"
 #include "WorkQueues.h"
 
 #include <vector>
@@ -34,6 +40,7 @@ constexpr UINT kSignInForResultsMessage = 41289;
 constexpr UINT kFaceCommandOkBox = 0;
 // The folder choice's room for the chosen path.
 constexpr UINT kChosenFaceFolderRoom = 518;
+
 void ShowFaceCommandMessage(UINT id)
 {
     ShowMessageBox(LoadStringResource(id), kFaceCommandOkBox, false);
@@ -55,7 +62,31 @@ std::vector<FaceSearchSelectionItem> SelectionForFaceSearch()
 
 } // namespace
 
-void CMainFrame::OnFindFacesInFolder()
+BEGIN_MESSAGE_MAP(CFaceCommands, CCmdTarget)
+ON_COMMAND(command_ids::kFindFacesCommand, &CFaceCommands::OnFindFacesInFolder)
+ON_COMMAND(command_ids::kFindFacesInSelectionCommand, &CFaceCommands::OnFindFacesInSelection)
+ON_COMMAND(command_ids::kGetRecognitionResultsCommand, &CFaceCommands::OnGetRecognitionResultsCommand)
+ON_UPDATE_COMMAND_UI(command_ids::kGetRecognitionResultsCommand, &CFaceCommands::OnUpdateGetRecognitionResults)
+ON_MESSAGE(CFaceActionPopupDlg::kConfirmFacesMessage, &CFaceCommands::OnGetRecognitionResults)
+ON_COMMAND(command_ids::kNameFacesCommand, &CFaceCommands::OnNameFacesCommand)
+ON_UPDATE_COMMAND_UI(command_ids::kNameFacesCommand, &CFaceCommands::OnUpdateNameFaces)
+ON_MESSAGE(CFaceActionPopupDlg::kNameFacesMessage, &CFaceCommands::OnNameFaces)
+ON_COMMAND(command_ids::kFaceFolderSettingsCommand, &CFaceCommands::OnFaceFolderSettings)
+ON_COMMAND(command_ids::kToggleHandDrawnFacesCommand, &CFaceCommands::OnToggleHandDrawnFaces)
+ON_UPDATE_COMMAND_UI(command_ids::kToggleHandDrawnFacesCommand, &CFaceCommands::OnUpdateHandDrawnFaces)
+ON_MESSAGE(WM_FACE_SEARCH_STARTED, &CFaceCommands::OnFaceSearchStarted)
+ON_MESSAGE(WM_FACE_SEARCH_ENDED, &CFaceCommands::OnFaceSearchEnded)
+END_MESSAGE_MAP()
+
+void CFaceCommands::CreateProgressWindows()
+{
+    // Modeless and hidden; nobody checks their creation.
+    g_recognitionProgressDlg.Create(&m_window);
+    g_faceSearchProgressDlg.Create(&m_window);
+    SetCatalogFaceSearchProgress(&g_faceSearchProgressDlg);
+}
+
+void CFaceCommands::OnFindFacesInFolder()
 {
     // The faces found are to be seen as they are stored.
     g_showFaceBoxes = 1;
@@ -67,7 +98,7 @@ void CMainFrame::OnFindFacesInFolder()
         return;
     }
     std::vector<char16_t> chosen(kChosenFaceFolderRoom, u'\0');
-    if (!BrowseForFolder(GetSafeHwnd(), g_lastFolder, chosen.data(), kChosenFaceFolderRoom))
+    if (!BrowseForFolder(m_window.GetSafeHwnd(), g_lastFolder, chosen.data(), kChosenFaceFolderRoom))
         return;
     const CString folder = WithOneTrailingSeparator(CString(chosen.data()));
     if (!g_faceModelLoaded) {
@@ -83,7 +114,7 @@ void CMainFrame::OnFindFacesInFolder()
     StartQueuedFaceSearch();
 }
 
-void CMainFrame::OnFindFacesInSelection()
+void CFaceCommands::OnFindFacesInSelection()
 {
     if (g_selectedItems.empty())
         return;
@@ -96,7 +127,7 @@ void CMainFrame::OnFindFacesInSelection()
     StartQueuedFaceSearch();
 }
 
-void CMainFrame::StartQueuedFaceSearch()
+void CFaceCommands::StartQueuedFaceSearch()
 {
     if (g_faceSearchQueue.GetCount() == 0) {
         ShowFaceCommandMessage(kNothingToSearchMessage);
@@ -106,17 +137,17 @@ void CMainFrame::StartQueuedFaceSearch()
     g_pictureScanner.StartFaceSearch();
 }
 
-void CMainFrame::OnNameFacesCommand()
+void CFaceCommands::OnNameFacesCommand()
 {
-    SendMessage(CFaceActionPopupDlg::kNameFacesMessage, 0, 0);
+    m_window.SendMessage(CFaceActionPopupDlg::kNameFacesMessage, 0, 0);
 }
 
-void CMainFrame::OnUpdateNameFaces(CCmdUI* ui)
+void CFaceCommands::OnUpdateNameFaces(CCmdUI* ui)
 {
     ui->Enable(g_mainCatalog && g_mainCatalog->CountFaces() > 0);
 }
 
-LRESULT CMainFrame::OnNameFaces(WPARAM, LPARAM)
+LRESULT CFaceCommands::OnNameFaces(WPARAM, LPARAM)
 {
     g_faceNamingMode = kFaceNamingMode;
     CFaceNamingDlg dialog(nullptr);
@@ -124,12 +155,12 @@ LRESULT CMainFrame::OnNameFaces(WPARAM, LPARAM)
     return 0;
 }
 
-void CMainFrame::OnGetRecognitionResultsCommand()
+void CFaceCommands::OnGetRecognitionResultsCommand()
 {
-    SendMessage(CFaceActionPopupDlg::kConfirmFacesMessage, 0, 0);
+    m_window.SendMessage(CFaceActionPopupDlg::kConfirmFacesMessage, 0, 0);
 }
 
-void CMainFrame::OnUpdateGetRecognitionResults(CCmdUI* ui)
+void CFaceCommands::OnUpdateGetRecognitionResults(CCmdUI* ui)
 {
     // Results to confirm, or named faces that the service can learn from and unnamed ones it can recognise.
     ui->Enable(g_mainCatalog
@@ -137,7 +168,7 @@ void CMainFrame::OnUpdateGetRecognitionResults(CCmdUI* ui)
             || (g_mainCatalog->CountUnnamedFaces() > 0 && g_mainCatalog->CountFacesToTrain() > 0)));
 }
 
-LRESULT CMainFrame::OnGetRecognitionResults(WPARAM, LPARAM)
+LRESULT CFaceCommands::OnGetRecognitionResults(WPARAM, LPARAM)
 {
     if (g_mainCatalog->CountRecognizedFaces() > 0) {
         g_faceNamingMode = kFaceConfirmingMode;
@@ -147,7 +178,7 @@ LRESULT CMainFrame::OnGetRecognitionResults(WPARAM, LPARAM)
         dialog.DoModal();
         return 0;
     }
-    if (!IsSignedInToWebSpace()) {
+    if (!m_host.IsSignedInToWebSpace()) {
         ShowFaceCommandMessage(kSignInForResultsMessage);
         return 0;
     }
@@ -160,14 +191,46 @@ LRESULT CMainFrame::OnGetRecognitionResults(WPARAM, LPARAM)
     return 0;
 }
 
-void CMainFrame::OnToggleHandDrawnFaces()
+void CFaceCommands::OnToggleHandDrawnFaces()
 {
     g_showFaceBoxes = !g_showFaceBoxes;
-    CRect thumbnails;
-    InvalidateRect(GetThumbnailRect(&thumbnails), FALSE);
+    RepaintThumbnails();
 }
 
-void CMainFrame::OnUpdateHandDrawnFaces(CCmdUI* ui)
+void CFaceCommands::OnUpdateHandDrawnFaces(CCmdUI* ui)
 {
     ui->SetCheck(g_showFaceBoxes ? 1 : 0);
+}
+
+void CFaceCommands::OnFaceFolderSettings()
+{
+    CFaceFolderSettingsDlg dialog(&m_window);
+    dialog.DoModal();
+}
+
+LRESULT CFaceCommands::OnFaceSearchStarted(WPARAM, LPARAM)
+{
+    g_faceSearchProgressDlg.ShowSearching();
+    // The faces found are shown as they are stored.
+    if (!g_showFaceBoxes) {
+        g_showFaceBoxes = 1;
+        RepaintThumbnails();
+    }
+    return 0;
+}
+
+LRESULT CFaceCommands::OnFaceSearchEnded(WPARAM, LPARAM)
+{
+    if (g_faceSearchProgressDlg.GetSafeHwnd())
+        g_faceSearchProgressDlg.HideAndReset();
+    // The left panel sends the service the faces just found when signed in.
+    if (m_leftPanel.GetSafeHwnd())
+        m_leftPanel.PostMessage(WM_RESTART_FACE_VECTORS, 0, 0);
+    return 0;
+}
+
+void CFaceCommands::RepaintThumbnails()
+{
+    CRect thumbnails;
+    m_window.InvalidateRect(m_host.GetThumbnailRect(&thumbnails), FALSE);
 }

@@ -1,17 +1,22 @@
-// The album and person trees of the main window: their items follow what the catalogue announces, and the
-// commands that add, delete and edit albums, persons and favourites. Every change is written to the catalogue
-// first; a tree follows only once the catalogue took it.
-
-#include "MainFrame.h"
+#include "AlbumCommands.h"
 
 #include "AlbumPropertiesDlg.h"
 #include "CatalogCaches.h"
 #include "CatalogStopFlags.h"
+#include "CatalogWindows.h"
 #include "CatalogueWrite.h"
 #include "CmdUI.h"
+#include "LeftPage.h"
+#include "MainFrameView.h"
 #include "MessageDlg.h"
+#include "MessageMap.h"
+#include "NodeTreePanes.h"
+#include "PaneTreeCtrl.h"
 #include "PictureCatalog.h"
+#include "PictureInfoBar.h"
+#include "ProgramCommandIds.h"
 #include "StringTable.h"
+#include "ThumbnailPanel.h"
 #include "WindowSystem.h"
 
 #include <optional>
@@ -78,15 +83,33 @@ std::optional<PersonRecord> CachedPerson(int personId)
 
 } // namespace
 
+BEGIN_MESSAGE_MAP(CAlbumCommands, CCmdTarget)
+ON_MESSAGE(WM_PANE_TREE_DOUBLE_CLICKED, &CAlbumCommands::OnTreeDoubleClick)
+ON_MESSAGE(WM_ALBUM_ADDED, &CAlbumCommands::OnAlbumAdded)
+ON_MESSAGE(WM_PERSON_ADDED, &CAlbumCommands::OnPersonAdded)
+ON_MESSAGE(WM_PERSON_CHANGED, &CAlbumCommands::OnPersonChanged)
+ON_MESSAGE(WM_ALBUM_CHANGED, &CAlbumCommands::OnAlbumChanged)
+ON_MESSAGE(WM_PERSON_REMOVED, &CAlbumCommands::OnPersonRemoved)
+ON_COMMAND(command_ids::kNewAlbumCommand, &CAlbumCommands::OnNewAlbum)
+ON_COMMAND(command_ids::kNewTreeItemCommand, &CAlbumCommands::OnNewTreeItem)
+ON_COMMAND(command_ids::kDeleteNodeCommand, &CAlbumCommands::OnDeleteTreeItem)
+ON_COMMAND(command_ids::kDeleteTreeItemCommand, &CAlbumCommands::OnDeleteTreeItem)
+ON_UPDATE_COMMAND_UI(command_ids::kDeleteNodeCommand, &CAlbumCommands::OnUpdateTreeItemCommand)
+ON_COMMAND(command_ids::kAlbumPropertiesCommand, &CAlbumCommands::OnTreeItemProperties)
+ON_COMMAND(command_ids::kEditAlbumPropertiesCommand, &CAlbumCommands::OnTreeItemProperties)
+ON_COMMAND(command_ids::kFavouritePropertiesCommand, &CAlbumCommands::OnTreeItemProperties)
+ON_UPDATE_COMMAND_UI(command_ids::kAlbumPropertiesCommand, &CAlbumCommands::OnUpdateTreeItemCommand)
+END_MESSAGE_MAP()
+
 // --- What the catalogue announces.
 
-LRESULT CMainFrame::OnAlbumAdded(WPARAM albumRecord, LPARAM)
+LRESULT CAlbumCommands::OnAlbumAdded(WPARAM albumRecord, LPARAM)
 {
     const auto* album = reinterpret_cast<const AlbumRecord*>(albumRecord);
     if (!album)
         return 0;
-    m_infoBar.AddAlbumMenuItem(*album);
-    CTreeCtrl& tree = m_albumPane.GetTree();
+    m_trees.infoBar.AddAlbumMenuItem(*album);
+    CTreeCtrl& tree = m_trees.albums;
     if (!tree.GetSafeHwnd())
         return 0;
     const HTREEITEM item = tree.InsertItem(
@@ -95,10 +118,10 @@ LRESULT CMainFrame::OnAlbumAdded(WPARAM albumRecord, LPARAM)
     return 0;
 }
 
-LRESULT CMainFrame::OnPersonAdded(WPARAM personId, LPARAM)
+LRESULT CAlbumCommands::OnPersonAdded(WPARAM personId, LPARAM)
 {
     const std::optional<PersonRecord> person = CachedPerson(static_cast<int>(personId));
-    CTreeCtrl& tree = m_personPane.GetTree();
+    CTreeCtrl& tree = m_trees.persons;
     if (!person || !tree.GetSafeHwnd())
         return 0;
     const HTREEITEM item = tree.InsertItem(
@@ -107,33 +130,32 @@ LRESULT CMainFrame::OnPersonAdded(WPARAM personId, LPARAM)
     return 0;
 }
 
-LRESULT CMainFrame::OnAlbumChanged(WPARAM albumId, LPARAM)
+LRESULT CAlbumCommands::OnAlbumChanged(WPARAM albumId, LPARAM)
 {
     const std::optional<AlbumRecord> album = CachedAlbum(static_cast<int>(albumId));
-    CTreeCtrl& tree = m_albumPane.GetTree();
+    CTreeCtrl& tree = m_trees.albums;
     if (!album || !tree.GetSafeHwnd())
         return 0;
     const HTREEITEM item = FindRootItemByData(tree, albumId);
     if (!item)
         return 0;
     tree.SetItemText(item, NodeItemText(album->name, album->pictureCount));
-    if (m_viewNodeId != album->albumId || m_leftPage != kAlbumPage)
+    if (m_host.ViewNodeId() != album->albumId || m_host.LeftPage() != kAlbumPage)
         return 0;
     // Pictures pasted or dropped into the shown album are not in its list yet: the list is read again. A change
     // the grid made itself (pictures taken out of the album) leaves the counts equal and the list as it is.
     if (g_thumbnailPanel.GetViewCellCount() != album->pictureCount) {
-        StartViewReload();
+        m_host.StartViewReload();
         return 0;
     }
-    CRect grid;
-    InvalidateRect(GetThumbnailRect(&grid), FALSE);
+    RepaintThumbnails();
     return 0;
 }
 
-LRESULT CMainFrame::OnPersonChanged(WPARAM personId, LPARAM)
+LRESULT CAlbumCommands::OnPersonChanged(WPARAM personId, LPARAM)
 {
     const std::optional<PersonRecord> person = CachedPerson(static_cast<int>(personId));
-    CTreeCtrl& tree = m_personPane.GetTree();
+    CTreeCtrl& tree = m_trees.persons;
     if (!person || !tree.GetSafeHwnd())
         return 0;
     const CString text = NodeItemText(person->name, person->pictureCount);
@@ -144,17 +166,16 @@ LRESULT CMainFrame::OnPersonChanged(WPARAM personId, LPARAM)
         const HTREEITEM added = tree.InsertItem(text, kPersonImage, kPersonImage, TVI_ROOT, TVI_LAST);
         tree.SetItemData(added, static_cast<DWORD_PTR>(person->personId));
     }
-    if (m_viewNodeId == person->personId && m_leftPage == kPersonPage && m_viewMode == kThumbnailView) {
-        CRect grid;
-        InvalidateRect(GetThumbnailRect(&grid), FALSE);
-    }
+    if (m_host.ViewNodeId() == person->personId && m_host.LeftPage() == kPersonPage
+        && m_host.GetViewMode() == kThumbnailView)
+        RepaintThumbnails();
     return 0;
 }
 
-LRESULT CMainFrame::OnPersonRemoved(WPARAM personId, LPARAM)
+LRESULT CAlbumCommands::OnPersonRemoved(WPARAM personId, LPARAM)
 {
     const std::optional<PersonRecord> person = CachedPerson(static_cast<int>(personId));
-    CTreeCtrl& tree = m_personPane.GetTree();
+    CTreeCtrl& tree = m_trees.persons;
     if (!person || !tree.GetSafeHwnd())
         return 0;
     if (const HTREEITEM item = FindRootItemByName(tree, person->name))
@@ -164,46 +185,46 @@ LRESULT CMainFrame::OnPersonRemoved(WPARAM personId, LPARAM)
 
 // --- Commands of the menu "相册(&A)" and the trees' menus.
 
-void CMainFrame::OnNewAlbum()
+void CAlbumCommands::OnNewAlbum()
 {
     AskAndCreateAlbum();
 }
 
-void CMainFrame::OnNewTreeItem()
+void CAlbumCommands::OnNewTreeItem()
 {
-    if (m_leftPage == kAlbumPage)
+    if (m_host.LeftPage() == kAlbumPage)
         AskAndCreateAlbum();
-    else if (m_leftPage == kPersonPage)
+    else if (m_host.LeftPage() == kPersonPage)
         AskAndAddPerson();
 }
 
-CTreeCtrl* CMainFrame::LeftPageTree()
+CTreeCtrl* CAlbumCommands::LeftPageTree()
 {
-    switch (m_leftPage) {
+    switch (m_host.LeftPage()) {
     case kDiskPage:
-        return &m_folderPane.GetFavouritesTree();
+        return &m_trees.favourites;
     case kAlbumPage:
-        return &m_albumPane.GetTree();
+        return &m_trees.albums;
     case kPersonPage:
-        return &m_personPane.GetTree();
+        return &m_trees.persons;
     default:
         return nullptr;
     }
 }
 
-HTREEITEM CMainFrame::SelectedNodeItem()
+HTREEITEM CAlbumCommands::SelectedNodeItem()
 {
     CTreeCtrl* tree = LeftPageTree();
     if (!tree || !tree->GetSafeHwnd())
         return nullptr;
     const HTREEITEM item = tree->GetSelectedItem();
     // The favourites' root stands for no favourite.
-    if (m_leftPage == kDiskPage && item == tree->GetRootItem())
+    if (m_host.LeftPage() == kDiskPage && item == tree->GetRootItem())
         return nullptr;
     return item;
 }
 
-void CMainFrame::OnDeleteTreeItem()
+void CAlbumCommands::OnDeleteTreeItem()
 {
     const HTREEITEM item = SelectedNodeItem();
     if (!item)
@@ -211,7 +232,7 @@ void CMainFrame::OnDeleteTreeItem()
     CTreeCtrl& tree = *LeftPageTree();
     const CString name = NodeNameOfItemText(tree.GetItemText(item));
     const int nodeId = static_cast<int>(tree.GetItemData(item));
-    switch (m_leftPage) {
+    switch (m_host.LeftPage()) {
     case kDiskPage:
         if (Confirmed(kDeleteFavouriteQuestion)
             && WriteToCatalogue([nodeId] { return g_mainCatalog->DeleteScRecord(nodeId); }) != -1)
@@ -224,8 +245,8 @@ void CMainFrame::OnDeleteTreeItem()
         if (WriteToCatalogue([&album] { return g_mainCatalog->DeleteAlbum(album); }) == -1)
             return;
         tree.DeleteItem(item);
-        m_infoBar.RemoveAlbumMenuItem(album);
-        StartViewReload();
+        m_trees.infoBar.RemoveAlbumMenuItem(album);
+        m_host.StartViewReload();
         break;
     }
     case kPersonPage: {
@@ -247,22 +268,22 @@ void CMainFrame::OnDeleteTreeItem()
 
 // A double click on a favourite, an album or a person opens its properties, as the trees' menus do; not while the
 // search pane lies over the trees.
-LRESULT CMainFrame::OnTreeDoubleClick(WPARAM, LPARAM)
+LRESULT CAlbumCommands::OnTreeDoubleClick(WPARAM, LPARAM)
 {
-    if (!IsSearchPaneShown())
+    if (!m_host.IsSearchPaneShown())
         OnTreeItemProperties();
     return 0;
 }
 
-void CMainFrame::OnTreeItemProperties()
+void CAlbumCommands::OnTreeItemProperties()
 {
     const HTREEITEM item = SelectedNodeItem();
     if (!item)
         return;
     CTreeCtrl& tree = *LeftPageTree();
-    CAlbumPropertiesDlg dialog(this);
+    CAlbumPropertiesDlg dialog(&m_window);
     dialog.m_editing = TRUE;
-    switch (m_leftPage) {
+    switch (m_host.LeftPage()) {
     case kDiskPage: {
         FavouriteRecord favourite;
         {
@@ -311,8 +332,8 @@ void CMainFrame::OnTreeItemProperties()
                 // The bar's album menu knows its albums by name: a renamed album would still be offered, and
                 // chosen, under the name it no longer has.
                 if (stored->name != before.name) {
-                    m_infoBar.RemoveAlbumMenuItem(before);
-                    m_infoBar.AddAlbumMenuItem(*stored);
+                    m_trees.infoBar.RemoveAlbumMenuItem(before);
+                    m_trees.infoBar.AddAlbumMenuItem(*stored);
                 }
             }
         }
@@ -349,21 +370,21 @@ void CMainFrame::OnTreeItemProperties()
     }
 }
 
-void CMainFrame::OnUpdateDeleteTreeItem(CCmdUI* ui)
+void CAlbumCommands::OnUpdateTreeItemCommand(CCmdUI* ui)
 {
     ui->Enable(SelectedNodeItem() != nullptr);
 }
 
-void CMainFrame::OnUpdateTreeItemProperties(CCmdUI* ui)
+void CAlbumCommands::RepaintThumbnails()
 {
-    ui->Enable(SelectedNodeItem() != nullptr);
+    CRect grid;
+    m_window.InvalidateRect(m_host.GetThumbnailRect(&grid), FALSE);
 }
 
 // --- The album and person lists of the view reload.
 
-void CMainFrame::LoadNodeList(int page)
+bool CAlbumCommands::LoadNodeList(int page, int nodeId)
 {
-    const int nodeId = m_viewNodeId;
     {
         CPictureCatalog catalog;
         if (page == kAlbumPage)
@@ -372,17 +393,17 @@ void CMainFrame::LoadNodeList(int page)
             catalog.LoadPersonView(nodeId);
     }
     if (g_viewLoadStop)
-        return;
+        return false;
     mlt::gui::RunOnUiThread([page, nodeId] {
         if (page == kAlbumPage)
             g_thumbnailPanel.ShowAlbum(nodeId, FALSE);
         else
             g_thumbnailPanel.ShowPerson(nodeId);
     });
-    FinishListReload();
+    return true;
 }
 
-void CMainFrame::SelectRememberedNode(CTreeCtrl& tree, int nodeId)
+void CAlbumCommands::SelectRememberedNode(CTreeCtrl& tree, int nodeId)
 {
     if (!tree.GetSafeHwnd())
         return;
@@ -393,5 +414,5 @@ void CMainFrame::SelectRememberedNode(CTreeCtrl& tree, int nodeId)
         return;
     tree.SelectItem(item);
     // An item that was selected already tells nobody; the page's list is shown all the same.
-    OnTreeSelectionChanged(static_cast<WPARAM>(tree.GetDlgCtrlID()), 0);
+    m_window.SendMessage(WM_PANE_TREE_SELECTED, static_cast<WPARAM>(tree.GetDlgCtrlID()), 0);
 }
