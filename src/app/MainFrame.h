@@ -37,6 +37,7 @@
 #include "SearchPane.h"
 #include "SecretStore.h"
 #include "SideSplitter.h"
+#include "SinglePictureView.h"
 #include "SlideShowWnd.h"
 #include "StarSearch.h"
 #include "Sync.h"
@@ -70,13 +71,13 @@ class IDeviceImportDialog;
 // trees' in PaneTreeCtrl.h, the path box's in FlatStyleComboBox.h, the thumbnail panel's in ThumbnailPanel.h,
 // the catalogue's in CatalogWindows.h, the message box request in MessageDlg.h, the editor's in EditTool.h, the
 // turns in TurnMessages.h, the information bar's in PictureInfoBar.h, the face windows' in FaceActionPopupDlg.h
-// and FaceNameBoxDlg.h, the transfers' in TransferManager.h, the advertisement task's in AdsTask.h).
+// and FaceNameBoxDlg.h, the transfers' in TransferManager.h, the advertisement task's in AdsTask.h, the zoom's in
+// SinglePictureView.h).
 enum MainFrameMessage : UINT {
     WM_FOLDER_CONTENT_CHANGED = WM_USER + 201,
     WM_SCROLL_GRID_TO = WM_USER + 205,
     WM_UNUSED_NOTICE = WM_USER + 209,
     WM_SHOW_SCAN_PROGRESS = WM_USER + 300,
-    WM_ZOOM_CHANGED = WM_USER + 400,
     WM_HISTORY_BACK = WM_USER + 524,
     WM_FOLDER_UP = WM_USER + 525,
     WM_HISTORY_FORWARD = WM_USER + 526,
@@ -125,6 +126,7 @@ class CMainFrame : public CMltClientFrame,
                    public IPictureEditorHost,
                    public IInfoBarMenuHost,
                    public ITurnCommandsHost,
+                   public ISinglePictureViewHost,
                    public IWebCommandsHost {
     DECLARE_DYNCREATE(CMainFrame)
 
@@ -158,8 +160,8 @@ public:
     RECT* GetThumbnailRect(RECT* out) const override;
     RECT* GetScrollBarRect(RECT* out);
     RECT* GetStripRect(RECT* out);
-    RECT* GetViewRect(RECT* out) const;
-    void DrawStrip(CDC* dc);
+    RECT* GetViewRect(RECT* out) const override;
+    void DrawStrip(CDC* dc) override;
 
     // ICaptionEdges: the inner edges of the side splitters, screen coordinates.
     int GetCaptionEdge(int which) override;
@@ -211,6 +213,11 @@ public:
     BOOL TurnEditorPreview(CPictureEditor::Turn turn) override;
     void ShowTurnedPicture(const CString& path, int pictureId) override;
     void ShowTurnedSelection() override;
+
+    // ISinglePictureViewHost (MainFrameViews.cpp).
+    CMltImageEntity& ShownPicture() override { return m_pictureEntity; }
+    CBitmapSlider& ZoomSlider() override { return m_thumbSlider; }
+    const CRect* FaceMark() const override { return m_draggingFaceRect ? &m_faceDragRect : nullptr; }
 
     // IInfoBarMenuHost and the drop onto the album tree (MainFrameDrag.cpp). kSelectionToAlbum adds the selected
     // pictures to the album named by the target, kMosaicToAlbum the mosaic's; kMosaicToFolder moves the mosaic's
@@ -419,11 +426,7 @@ protected:
     void OnLargeView();
     void OnFullScreen();
     void OnCollapseSidePanes();
-    void OnActualSize();
-    void OnFitToView();
     void OnRefreshView();
-    void OnUpdateActualSize(CCmdUI* ui);
-    void OnUpdateFitToView(CCmdUI* ui);
     void OnUpdateRefreshView(CCmdUI* ui);
     // The nine sort commands and their check marks.
     void OnSortCommand(UINT id);
@@ -512,12 +515,8 @@ protected:
     void OnUpdateEnterEditor(CCmdUI* ui);
     void OnReturnToPreviousView();
     LRESULT OnIdleUpdateCmdUI(WPARAM, LPARAM);
-    void OnPreviousPicture();
-    void OnNextPicture();
     // The sort button: the sort pop-up menu under it.
     void OnSortButton();
-    void OnZoomIn();
-    void OnZoomOut();
     void OnHistoryBack();
     void OnFolderUp();
     void OnHistoryForward();
@@ -554,9 +553,7 @@ private:
     void PaintThumbnailView(CDC& dc, const CRect& update);
     // Calls the report hook once the grid's shown page has all its pictures.
     void ReportThumbnailPageWhenLoaded();
-    void PaintSinglePictureView(CDC& dc);
     void PaintEditorView(CDC& dc);
-    void PaintNavigator(CDC& dc, const CRect& view, CMltImageEntity& picture);
     // The height of the menu bar at the top of the client area.
     int MenuBarHeight() const;
     // What bounds the browse area: the two splitters, the bottom bar (client rectangles) and the menu bar's
@@ -582,7 +579,7 @@ private:
     void PlacePictureButtons();
     void ScrollGridToSelection();
     void ShowCurrentItemTitle();
-    void StepCurrentItem(int step, BOOL byRow);
+    void StepCurrentItem(int step, BOOL byRow) override;
     DWORD ViewReloadThreadProc(int page, const CWorkerThread* reload);
     void LoadFolderList(const CWorkerThread* reload);
     // The date and tag pages (MainFrameDatesTags.cpp): the chosen node's key taken, and its list loaded.
@@ -659,7 +656,7 @@ private:
     void OpenFaceNameBox(CPoint at, const CRect& label);
     // A changed, valid name typed in the box goes to its face, and the picture shows it.
     void CommitFaceName();
-    void HideFaceNameBox();
+    void HideFaceNameBox() override;
     // A press in the window (left or right, or left on its frame) hides the face action pop-up, except the one
     // on the toolbar's face button, whose click toggles it.
     void HideFaceActionPopupOnPress(const MSG& msg);
@@ -687,13 +684,9 @@ private:
     void MoveSelectionIntoFolder(const CString& folder);
     // Each selected folder becomes a favourite, up to the first cell that names no folder.
     void AddSelectedFoldersToFavourites();
-    // Whether the point, relative to the view rectangle, lies on the picture the single-picture view shows.
-    BOOL IsOnShownPicture(CPoint point) const;
     // Steps the current item to the index, clamped to the list, as the arrow keys step.
     void StepCurrentItemTo(int index);
     void DeleteWithKey();
-    // One step of the zoom in the picture views (the wheel, the keypad's + and -), within the slider's range.
-    void StepZoom(int step);
     void ScrollGridTo(int position);
     void RepaintSelection();
 
@@ -800,11 +793,6 @@ protected:
     // The date and tag nodes chosen in their panes; guarded by m_viewSelectionLock.
     std::map<int, int> m_selectedDates;
     std::map<int, int> m_selectedTags;
-    // Where the navigator is drawn, whether it shows, and its close corner, for the mouse handlers.
-    BOOL m_navigatorShown = FALSE;
-    CRect m_navigatorRect;
-    CRect m_navigatorPictureRect;
-    CRect m_navigatorCloseRect;
     // The rectangle dragged out in the single-picture view while faces are marked by hand.
     BOOL m_draggingFaceRect = FALSE;
     CRect m_faceDragRect;
@@ -862,11 +850,6 @@ protected:
     CRect m_faceNameBoxLabel;
     // Requests to the web service for recognition results, at most one in five seconds.
     CRecognitionRequestPacing m_recognitionRequests;
-    // The single-picture view: the picture dragged about, the navigator's marker dragged, the pointer's last
-    // place.
-    BOOL m_panning = FALSE;
-    BOOL m_navigatorDragging = FALSE;
-    CPoint m_lastDragPoint;
     // The context menu being tracked, and the commands it greys whatever their update handlers say.
     std::unique_ptr<CMenuEx> m_contextMenu;
     std::vector<UINT> m_contextMenuGreyed;
@@ -878,7 +861,9 @@ protected:
     // --- The command families (src/app/commands), asked in this order before the frame's own map.
     CTurnCommands m_turnCommands{*this};
     CWebCommands m_webCommands{*this};
-    const std::vector<CCmdTarget*> m_commandFamilies{&m_turnCommands, &m_webCommands};
+    // The single-picture view, asked for its commands as a family is.
+    CSinglePictureView m_singlePictureView{*this};
+    const std::vector<CCmdTarget*> m_commandFamilies{&m_turnCommands, &m_webCommands, &m_singlePictureView};
 
     // --- Worker threads; last, so that they are gone before the members they touch.
     CWorkerThread m_editWorkerThread;

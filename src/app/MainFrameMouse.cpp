@@ -1,8 +1,8 @@
 // The mouse in the browse area, which the main window paints itself: selecting cells of the grid and the strip
 // (click, Shift and Ctrl, the rubber band, double clicks into and out of the single picture), and in the
-// single-picture view the navigator, dragging the picture about and the hand-drawn face mark; the drag of cells
-// is MainFrameDrag.cpp's. Nothing happens while the shown list reloads, but the frame's own handling (its caption
-// buttons) always runs.
+// single-picture view the hand-drawn face mark, handing the navigator and the dragged picture to the view; the
+// drag of cells is MainFrameDrag.cpp's. Nothing happens while the shown list reloads, but the frame's own
+// handling (its caption buttons) always runs.
 
 #include "MainFrame.h"
 
@@ -109,16 +109,10 @@ void CMainFrame::RepaintSelection()
     UpdateInfoBar();
 }
 
-BOOL CMainFrame::IsOnShownPicture(CPoint point) const
-{
-    return m_pictureEntity.IsValid() && CRect(m_pictureEntity.m_drawRect).PtInRect(point);
-}
-
 void CMainFrame::PressOnPicture(CPoint point)
 {
-    const bool onNavigator = m_navigatorShown && m_navigatorRect.PtInRect(point);
-    if (m_viewMode == kSinglePictureView && g_showFaceBoxes && !onNavigator) {
-        if (IsOnShownPicture(point)) {
+    if (m_viewMode == kSinglePictureView && g_showFaceBoxes && !m_singlePictureView.IsOnNavigator(point)) {
+        if (m_singlePictureView.IsOnShownPicture(point)) {
             m_faceDragStart = point;
             m_faceDragRect = CRect(point, CSize(0, 0));
             m_draggingFaceRect = TRUE;
@@ -127,30 +121,12 @@ void CMainFrame::PressOnPicture(CPoint point)
         return;
     }
     // Without the navigator a press belongs to the editor's canvas tools.
-    if (!m_navigatorShown) {
+    if (!m_singlePictureView.IsNavigatorShown()) {
         if (m_viewMode == kEditorView && m_editor.PressOnCanvas(point))
             SetCapture();
         return;
     }
-    CRect view;
-    GetViewRect(&view);
-    if (m_navigatorCloseRect.PtInRect(point)) {
-        g_zoomSliderPos = kFitZoom;
-        m_thumbSlider.SetPos(kFitZoom);
-        InvalidateRect(&view, FALSE);
-    } else if (m_navigatorPictureRect.PtInRect(point)) {
-        m_pictureEntity.CentreOnNavigatorPoint(
-            point.x - m_navigatorPictureRect.left, point.y - m_navigatorPictureRect.top);
-        m_navigatorDragging = TRUE;
-        m_lastDragPoint = point;
-        SetCapture();
-        InvalidateRect(&view, FALSE);
-    } else if (!onNavigator && IsOnShownPicture(point)) {
-        m_panning = TRUE;
-        m_lastDragPoint = point;
-        ::SetCursor(LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(browse_ids::kGrabCursor)));
-        SetCapture();
-    }
+    m_singlePictureView.PressWithNavigator(point);
 }
 
 void CMainFrame::OnMouseMove(UINT flags, CPoint point)
@@ -173,23 +149,14 @@ void CMainFrame::OnMouseMove(UINT flags, CPoint point)
             UpdateInfoBar();
         } else if (m_draggingFaceRect) {
             const CPoint at = point - view.TopLeft();
-            if (IsOnShownPicture(at)) {
+            if (m_singlePictureView.IsOnShownPicture(at)) {
                 m_faceDragRect = NormalisedDragRect(m_faceDragStart, at);
                 InvalidateRect(&view, FALSE);
             }
         } else if (m_editor.IsDraggingOnCanvas()) {
             m_editor.MoveOnCanvas(point - view.TopLeft());
-        } else if (m_navigatorDragging || m_panning) {
-            const CPoint at = point - view.TopLeft();
-            const CPoint moved = at - m_lastDragPoint;
-            // The navigator's marker follows the pointer; a dragged picture moves with it, so its centre moves
-            // the other way.
-            if (m_navigatorDragging)
-                m_pictureEntity.ScrollBy(moved.x, moved.y, TRUE);
-            else
-                m_pictureEntity.ScrollBy(-moved.x, -moved.y, FALSE);
-            m_lastDragPoint = at;
-            InvalidateRect(&view, FALSE);
+        } else if (m_singlePictureView.IsDragging()) {
+            m_singlePictureView.DragTo(point - view.TopLeft());
         } else {
             TrackFaceNameBox(point - view.TopLeft());
         }
@@ -215,11 +182,8 @@ void CMainFrame::OnLButtonUp(UINT flags, CPoint point)
         } else if (m_editor.IsDraggingOnCanvas()) {
             m_editor.ReleaseOnCanvas();
             ReleaseCapture();
-        } else if (m_panning || m_navigatorDragging) {
-            m_panning = FALSE;
-            m_navigatorDragging = FALSE;
-            ReleaseCapture();
-            ::SetCursor(LoadCursor(nullptr, IDC_ARROW));
+        } else if (m_singlePictureView.IsDragging()) {
+            m_singlePictureView.EndDrag();
         }
     } else {
         AbandonMouseDrags();
@@ -231,8 +195,8 @@ void CMainFrame::AbandonMouseDrags()
 {
     // A reload began between the press and its release: the list under the press is gone, but the mouse must not
     // stay held.
-    const bool dragging = m_dragCandidate || m_thumbAreaPainter.m_showRubberBand || m_draggingFaceRect || m_panning
-        || m_navigatorDragging;
+    const bool dragging = m_dragCandidate || m_thumbAreaPainter.m_showRubberBand || m_draggingFaceRect
+        || m_singlePictureView.IsDragging();
     if (g_thumbDragActive)
         EndPictureDrag();
     m_dragCandidate = FALSE;
@@ -240,8 +204,7 @@ void CMainFrame::AbandonMouseDrags()
     g_dragOverGrid = 0;
     m_thumbAreaPainter.m_showRubberBand = FALSE;
     m_draggingFaceRect = FALSE;
-    m_panning = FALSE;
-    m_navigatorDragging = FALSE;
+    m_singlePictureView.AbandonDrag();
     if (dragging && GetCapture() == this)
         ReleaseCapture();
 }
@@ -357,7 +320,7 @@ void CMainFrame::OnRButtonDown(UINT flags, CPoint point)
                 m_bottomBar.Invalidate(FALSE);
             }
         } else if (m_viewMode == kSinglePictureView && view.PtInRect(point)) {
-            m_contextMenuPending = IsOnShownPicture(point - view.TopLeft());
+            m_contextMenuPending = m_singlePictureView.IsOnShownPicture(point - view.TopLeft());
         } else if (m_viewMode == kEditorView && view.PtInRect(point)) {
             const CPictureEditor::CanvasMenu menu = m_editor.MenuAt(point - view.TopLeft());
             if (menu == CPictureEditor::CanvasMenu::Picture)
