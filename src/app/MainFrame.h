@@ -214,7 +214,8 @@ public:
     void ShowTurnedPicture(const CString& path, int pictureId) override;
     void ShowTurnedSelection() override;
 
-    // ISinglePictureViewHost (MainFrameViews.cpp).
+    // ISinglePictureViewHost; the frame's own GetViewRect, DrawStrip, StepCurrentItem and HideFaceNameBox answer
+    // the rest of it.
     CMltImageEntity& ShownPicture() override { return m_pictureEntity; }
     CBitmapSlider& ZoomSlider() override { return m_thumbSlider; }
     const CRect* FaceMark() const override { return m_draggingFaceRect ? &m_faceDragRect : nullptr; }
