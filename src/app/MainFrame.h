@@ -46,6 +46,7 @@
 #include "SelectionKind.h"
 #include "ShareCommands.h"
 #include "SideSplitter.h"
+#include "SinglePictureView.h"
 #include "SlideShowWnd.h"
 #include "SortCommands.h"
 #include "StarSearchCommand.h"
@@ -78,12 +79,12 @@ class CTreeCtrl;
 // trees' in PaneTreeCtrl.h, the path box's in FlatStyleComboBox.h, the thumbnail panel's in ThumbnailPanel.h,
 // the catalogue's in CatalogWindows.h, the message box request in MessageDlg.h, the editor's in EditTool.h, the
 // turns in TurnMessages.h, the information bar's in PictureInfoBar.h, the face windows' in FaceActionPopupDlg.h
-// and FaceNameBoxDlg.h, the transfers' in TransferManager.h, the advertisement task's in AdsTask.h).
+// and FaceNameBoxDlg.h, the transfers' in TransferManager.h, the advertisement task's in AdsTask.h, the zoom's in
+// SinglePictureView.h).
 enum MainFrameMessage : UINT {
     WM_FOLDER_CONTENT_CHANGED = WM_USER + 201,
     WM_SCROLL_GRID_TO = WM_USER + 205,
     WM_UNUSED_NOTICE = WM_USER + 209,
-    WM_ZOOM_CHANGED = WM_USER + 400,
     WM_HISTORY_BACK = WM_USER + 524,
     WM_FOLDER_UP = WM_USER + 525,
     WM_HISTORY_FORWARD = WM_USER + 526,
@@ -114,7 +115,8 @@ class CMainFrame : public CMltClientFrame,
                    public IFaceCommandsHost,
                    public IFaceNameCommandsHost,
                    public IAlbumCommandsHost,
-                   public ISearchResultCommandsHost {
+                   public ISearchResultCommandsHost,
+                   public ISinglePictureViewHost {
     DECLARE_DYNCREATE(CMainFrame)
 
 public:
@@ -148,7 +150,7 @@ public:
     RECT* GetScrollBarRect(RECT* out) override;
     RECT* GetStripRect(RECT* out);
     RECT* GetViewRect(RECT* out) const override;
-    void DrawStrip(CDC* dc);
+    void DrawStrip(CDC* dc) override;
 
     // ICaptionEdges: the inner edges of the side splitters, screen coordinates.
     int GetCaptionEdge(int which) override;
@@ -207,6 +209,16 @@ public:
     void EndDrop() override { m_webCommands.DropSites().EndDrop(); }
     IWebUploads& WebUploads() override { return m_webCommands.WebUploads(); }
     void AddFavouriteFolder(const CString& path) override { m_folderCommands.AddFavouriteFolder(path); }
+
+    // ISinglePictureViewHost; the frame's own GetViewRect, DrawStrip and StepCurrentItem answer the rest of it.
+    CMltImageEntity& ShownPicture() override { return m_pictureEntity; }
+    CBitmapSlider& ZoomSlider() override { return m_thumbSlider; }
+    const CRect* FaceMark() const override
+    {
+        return m_faceNameCommands.IsMarkingFace() ? &m_faceNameCommands.FaceMark() : nullptr;
+    }
+    void HideFaceNameBox() override { m_faceNameCommands.HideFaceNameBox(); }
+
     // IInfoBarMenuHost and the drop onto the album tree (MainFrameDrag.cpp). kSelectionToAlbum adds the selected
     // pictures to the album named by the target, kMosaicToAlbum the mosaic's; kMosaicToFolder moves the mosaic's
     // files into the folder. Each addition is one catalogue transaction; the trees and the grid follow it.
@@ -341,10 +353,6 @@ protected:
     void OnLargeView();
     void OnFullScreen();
     void OnCollapseSidePanes();
-    void OnActualSize();
-    void OnFitToView();
-    void OnUpdateActualSize(CCmdUI* ui);
-    void OnUpdateFitToView(CCmdUI* ui);
 
     // --- Menus "制作(&Z)", "人脸识别(&R)", "分享(&X)", "我的Web(&W)", "帮助(&H)".
 
@@ -359,12 +367,8 @@ protected:
     void OnEditPicture() override;
     void OnReturnToPreviousView() override;
     LRESULT OnIdleUpdateCmdUI(WPARAM, LPARAM);
-    void OnPreviousPicture();
-    void OnNextPicture();
     // The sort button: the sort pop-up menu under it.
     void OnSortButton();
-    void OnZoomIn();
-    void OnZoomOut();
     void OnHistoryBack();
     void OnFolderUp();
     void OnHistoryForward();
@@ -392,9 +396,7 @@ private:
     void PaintThumbnailView(CDC& dc, const CRect& update);
     // Calls the report hook once the grid's shown page has all its pictures.
     void ReportThumbnailPageWhenLoaded();
-    void PaintSinglePictureView(CDC& dc);
     void PaintEditorView(CDC& dc);
-    void PaintNavigator(CDC& dc, const CRect& view, CMltImageEntity& picture);
     // The height of the menu bar at the top of the client area.
     int MenuBarHeight() const;
     // What bounds the browse area: the two splitters, the bottom bar (client rectangles) and the menu bar's
@@ -420,7 +422,7 @@ private:
     void PlacePictureButtons();
     void ScrollGridToSelection();
     void ShowCurrentItemTitle() override;
-    void StepCurrentItem(int step, BOOL byRow);
+    void StepCurrentItem(int step, BOOL byRow) override;
     DWORD ViewReloadThreadProc(int page, const CWorkerThread* reload);
     void LoadFolderList(const CWorkerThread* reload);
     // The date and tag pages (MainFrameDatesTags.cpp): the chosen node's key taken, and its list loaded.
@@ -458,13 +460,9 @@ private:
     void DoubleClickOnGrid(CPoint point, const CRect& grid);
     // Ends whatever a left press began, without acting on it.
     void AbandonMouseDrags() override;
-    // Whether the point, relative to the view rectangle, lies on the picture the single-picture view shows.
-    BOOL IsOnShownPicture(CPoint point) const;
     // Steps the current item to the index, clamped to the list, as the arrow keys step.
     void StepCurrentItemTo(int index);
     void DeleteWithKey();
-    // One step of the zoom in the picture views (the wheel, the keypad's + and -), within the slider's range.
-    void StepZoom(int step);
     void ScrollGridTo(int position) override;
     void RepaintSelection();
 
@@ -545,11 +543,6 @@ protected:
     // The date and tag nodes chosen in their panes; guarded by m_viewSelectionLock.
     std::map<int, int> m_selectedDates;
     std::map<int, int> m_selectedTags;
-    // Where the navigator is drawn, whether it shows, and its close corner, for the mouse handlers.
-    BOOL m_navigatorShown = FALSE;
-    CRect m_navigatorRect;
-    CRect m_navigatorPictureRect;
-    CRect m_navigatorCloseRect;
     // The mnemonics of the owner-drawn pop-up menu that shows, for WM_MENUCHAR.
     CMenuEx::MnemonicList m_popupMnemonics;
 
@@ -589,11 +582,6 @@ protected:
     BOOL m_contextMenuPending = FALSE;
     // The editor canvas's menu a right press chose, shown at the release.
     CPictureEditor::CanvasMenu m_canvasMenu = CPictureEditor::CanvasMenu::None;
-    // The single-picture view: the picture dragged about, the navigator's marker dragged, the pointer's last
-    // place.
-    BOOL m_panning = FALSE;
-    BOOL m_navigatorDragging = FALSE;
-    CPoint m_lastDragPoint;
     // The context menu being tracked, and the commands it greys whatever their update handlers say.
     std::unique_ptr<CMenuEx> m_contextMenu;
     std::vector<UINT> m_contextMenuGreyed;
@@ -616,10 +604,12 @@ protected:
     CAlbumCommands m_albumCommands{
         *this, *this, {m_folderPane.GetFavouritesTree(), m_albumPane.GetTree(), m_personPane.GetTree(), m_infoBar}};
     CSearchResultCommands m_searchResultCommands{*this, *this, m_searchPane, m_thumbScrollBar};
+    // The single-picture view, asked for its commands as a family is.
+    CSinglePictureView m_singlePictureView{*this};
     const std::vector<CCmdTarget*> m_commandFamilies{&m_turnCommands, &m_webCommands, &m_editorCommands,
         &m_clipboardCommands, &m_folderCommands, &m_exportCommands, &m_shareCommands, &m_renameCommands,
         &m_scanCommands, &m_sortCommands, &m_faceCommands, &m_faceNameCommands, &m_starSearchCommand,
-        &m_albumCommands, &m_searchResultCommands};
+        &m_albumCommands, &m_searchResultCommands, &m_singlePictureView};
 
     // --- Worker threads; last, so that they are gone before the members they touch.
     CWorkerThread m_editWorkerThread;

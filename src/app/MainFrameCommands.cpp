@@ -1,6 +1,6 @@
-// The main window's short commands: the view commands of the menu, the picture's zoom, folding the side panes,
-// the tips, the pending search results, and the answers other windows ask of the frame (the selection's kind, a
-// running edit tool, menu mnemonics).
+// The main window's short commands: the view commands of the menu, folding the side panes, the tips, the pending
+// search results, and the answers other windows ask of the frame (the selection's kind, a running edit tool, menu
+// mnemonics).
 
 #include "MainFrame.h"
 
@@ -20,9 +20,6 @@ constexpr UINT kToolbarPersonsButton = 1013;
 // The edit tool panel's cancel button shows while a tool is in progress.
 constexpr UINT kEditToolCancelButton = 1060;
 
-// The zoom position of a picture shown at its own size.
-constexpr int kActualSizeZoom = 20;
-
 // Folding the side panes: the splitters' and the bottom bar's places, folded and restored.
 constexpr int kFoldedRightSplitterOffset = 7;
 
@@ -38,39 +35,6 @@ void CMainFrame::OnLargeView()
 void CMainFrame::OnSmallView()
 {
     OnShowThumbnails();
-}
-
-void CMainFrame::OnActualSize()
-{
-    if (!m_pictureEntity.IsValid())
-        return;
-    SIZE picture{};
-    m_pictureEntity.GetImageSize(&picture);
-    CRect view;
-    GetViewRect(&view);
-    const int inset = 2 * CMltImageEntity::kAreaInset;
-    // A picture larger than the view is shown at its own size; a smaller one is at its own size when fitted.
-    const bool larger = picture.cx > view.Width() - inset || picture.cy > view.Height() - inset;
-    g_zoomSliderPos = larger ? kActualSizeZoom : kFitZoom;
-    m_thumbSlider.SetPos(g_zoomSliderPos);
-    SendMessage(WM_ZOOM_CHANGED, 0, 0);
-}
-
-void CMainFrame::OnFitToView()
-{
-    g_zoomSliderPos = kFitZoom;
-    m_thumbSlider.SetPos(g_zoomSliderPos);
-    SendMessage(WM_ZOOM_CHANGED, 0, 0);
-}
-
-void CMainFrame::OnUpdateActualSize(CCmdUI* ui)
-{
-    ui->Enable(m_viewMode != kThumbnailView && m_pictureEntity.IsValid());
-}
-
-void CMainFrame::OnUpdateFitToView(CCmdUI* ui)
-{
-    OnUpdateActualSize(ui);
 }
 
 void CMainFrame::OnCollapseSidePanes()

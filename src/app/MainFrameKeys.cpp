@@ -19,10 +19,10 @@ void CMainFrame::OnKeyDown(UINT key, UINT repeat, UINT flags)
     const int page = std::max(1, g_thumbnailPanel.GetRowCount() * g_thumbnailPanel.GetColumnCount());
     switch (key) {
     case VK_LEFT:
-        OnPreviousPicture();
+        StepCurrentItem(-1, FALSE);
         break;
     case VK_RIGHT:
-        OnNextPicture();
+        StepCurrentItem(1, FALSE);
         break;
     case VK_UP:
         MoveSelectionUp();
@@ -51,7 +51,7 @@ void CMainFrame::OnKeyDown(UINT key, UINT repeat, UINT flags)
     case VK_ADD:
     case VK_SUBTRACT:
         if (m_viewMode == kSinglePictureView || m_viewMode == kEditorView)
-            StepZoom(key == VK_ADD ? 1 : -1);
+            m_singlePictureView.StepZoom(key == VK_ADD ? 1 : -1);
         break;
     default:
         break;

@@ -305,7 +305,7 @@ BOOL CMainFrame::OnSetCursor(CWnd* window, UINT hitTest, UINT message)
         }
         ::SetCursor(LoadCursor(nullptr, IDC_ARROW));
     }
-    if (m_panning) {
+    if (m_singlePictureView.IsPanning()) {
         ::SetCursor(LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(browse_ids::kGrabCursor)));
         return TRUE;
     }
@@ -337,9 +337,9 @@ BOOL CMainFrame::OnSetCursor(CWnd* window, UINT hitTest, UINT message)
     }
     CRect view;
     GetViewRect(&view);
-    if (m_viewMode == kSinglePictureView && m_navigatorShown && view.PtInRect(point)) {
+    if (m_viewMode == kSinglePictureView && m_singlePictureView.IsNavigatorShown() && view.PtInRect(point)) {
         // The navigator was drawn in the view's own coordinates.
-        const bool onFitBox = m_navigatorPictureRect.PtInRect(point - view.TopLeft()) != FALSE;
+        const bool onFitBox = m_singlePictureView.IsOnNavigatorPicture(point - view.TopLeft()) != FALSE;
         ::SetCursor(onFitBox ? LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(kCellCursor))
                              : LoadCursor(nullptr, IDC_ARROW));
         return TRUE;

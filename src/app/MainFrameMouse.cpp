@@ -1,8 +1,8 @@
 // The mouse in the browse area, which the main window paints itself: selecting cells of the grid and the strip
 // (click, Shift and Ctrl, the rubber band, double clicks into and out of the single picture), and in the
-// single-picture view the navigator, dragging the picture about and the hand-drawn face mark; the drag of cells
-// is MainFrameDrag.cpp's. Nothing happens while the shown list reloads, but the frame's own handling (its caption
-// buttons) always runs.
+// single-picture view the hand-drawn face mark, handing the navigator and the dragged picture to the view; the
+// drag of cells is MainFrameDrag.cpp's. Nothing happens while the shown list reloads, but the frame's own
+// handling (its caption buttons) always runs.
 
 #include "MainFrame.h"
 
@@ -103,44 +103,20 @@ void CMainFrame::RepaintSelection()
     UpdateInfoBar();
 }
 
-BOOL CMainFrame::IsOnShownPicture(CPoint point) const
-{
-    return m_pictureEntity.IsValid() && CRect(m_pictureEntity.m_drawRect).PtInRect(point);
-}
-
 void CMainFrame::PressOnPicture(CPoint point)
 {
-    const bool onNavigator = m_navigatorShown && m_navigatorRect.PtInRect(point);
-    if (m_viewMode == kSinglePictureView && g_showFaceBoxes && !onNavigator) {
-        if (IsOnShownPicture(point))
+    if (m_viewMode == kSinglePictureView && g_showFaceBoxes && !m_singlePictureView.IsOnNavigator(point)) {
+        if (m_singlePictureView.IsOnShownPicture(point))
             m_faceNameCommands.BeginFaceMark(point);
         return;
     }
     // Without the navigator a press belongs to the editor's canvas tools.
-    if (!m_navigatorShown) {
+    if (!m_singlePictureView.IsNavigatorShown()) {
         if (m_viewMode == kEditorView && m_editorCommands.Editor().PressOnCanvas(point))
             SetCapture();
         return;
     }
-    CRect view;
-    GetViewRect(&view);
-    if (m_navigatorCloseRect.PtInRect(point)) {
-        g_zoomSliderPos = kFitZoom;
-        m_thumbSlider.SetPos(kFitZoom);
-        InvalidateRect(&view, FALSE);
-    } else if (m_navigatorPictureRect.PtInRect(point)) {
-        m_pictureEntity.CentreOnNavigatorPoint(
-            point.x - m_navigatorPictureRect.left, point.y - m_navigatorPictureRect.top);
-        m_navigatorDragging = TRUE;
-        m_lastDragPoint = point;
-        SetCapture();
-        InvalidateRect(&view, FALSE);
-    } else if (!onNavigator && IsOnShownPicture(point)) {
-        m_panning = TRUE;
-        m_lastDragPoint = point;
-        ::SetCursor(LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(browse_ids::kGrabCursor)));
-        SetCapture();
-    }
+    m_singlePictureView.PressWithNavigator(point);
 }
 
 void CMainFrame::OnMouseMove(UINT flags, CPoint point)
@@ -163,23 +139,14 @@ void CMainFrame::OnMouseMove(UINT flags, CPoint point)
             UpdateInfoBar();
         } else if (m_faceNameCommands.IsMarkingFace()) {
             const CPoint at = point - view.TopLeft();
-            if (IsOnShownPicture(at)) {
+            if (m_singlePictureView.IsOnShownPicture(at)) {
                 m_faceNameCommands.TrackFaceMark(at);
                 InvalidateRect(&view, FALSE);
             }
         } else if (m_editorCommands.Editor().IsDraggingOnCanvas()) {
             m_editorCommands.Editor().MoveOnCanvas(point - view.TopLeft());
-        } else if (m_navigatorDragging || m_panning) {
-            const CPoint at = point - view.TopLeft();
-            const CPoint moved = at - m_lastDragPoint;
-            // The navigator's marker follows the pointer; a dragged picture moves with it, so its centre moves
-            // the other way.
-            if (m_navigatorDragging)
-                m_pictureEntity.ScrollBy(moved.x, moved.y, TRUE);
-            else
-                m_pictureEntity.ScrollBy(-moved.x, -moved.y, FALSE);
-            m_lastDragPoint = at;
-            InvalidateRect(&view, FALSE);
+        } else if (m_singlePictureView.IsDragging()) {
+            m_singlePictureView.DragTo(point - view.TopLeft());
         } else {
             m_faceNameCommands.TrackFaceNameBox(point - view.TopLeft());
         }
@@ -205,11 +172,8 @@ void CMainFrame::OnLButtonUp(UINT flags, CPoint point)
         } else if (m_editorCommands.Editor().IsDraggingOnCanvas()) {
             m_editorCommands.Editor().ReleaseOnCanvas();
             ReleaseCapture();
-        } else if (m_panning || m_navigatorDragging) {
-            m_panning = FALSE;
-            m_navigatorDragging = FALSE;
-            ReleaseCapture();
-            ::SetCursor(LoadCursor(nullptr, IDC_ARROW));
+        } else if (m_singlePictureView.IsDragging()) {
+            m_singlePictureView.EndDrag();
         }
     } else {
         AbandonMouseDrags();
@@ -222,13 +186,12 @@ void CMainFrame::AbandonMouseDrags()
     // A reload began between the press and its release: the list under the press is gone, but the mouse must not
     // stay held.
     const bool dragging = m_dragCommands.IsPressed() || m_thumbAreaPainter.m_showRubberBand
-        || m_faceNameCommands.IsMarkingFace() || m_panning || m_navigatorDragging;
+        || m_faceNameCommands.IsMarkingFace() || m_singlePictureView.IsDragging();
     m_dragCommands.Abandon();
     g_dragOverGrid = 0;
     m_thumbAreaPainter.m_showRubberBand = FALSE;
     m_faceNameCommands.AbandonFaceMark();
-    m_panning = FALSE;
-    m_navigatorDragging = FALSE;
+    m_singlePictureView.AbandonDrag();
     if (dragging && GetCapture() == this)
         ReleaseCapture();
 }
@@ -305,7 +268,7 @@ void CMainFrame::OnRButtonDown(UINT flags, CPoint point)
                 m_bottomBar.Invalidate(FALSE);
             }
         } else if (m_viewMode == kSinglePictureView && view.PtInRect(point)) {
-            m_contextMenuPending = IsOnShownPicture(point - view.TopLeft());
+            m_contextMenuPending = m_singlePictureView.IsOnShownPicture(point - view.TopLeft());
         } else if (m_viewMode == kEditorView && view.PtInRect(point)) {
             const CPictureEditor::CanvasMenu menu = m_editorCommands.Editor().MenuAt(point - view.TopLeft());
             if (menu == CPictureEditor::CanvasMenu::Picture)

@@ -1,5 +1,5 @@
-// Painting of the browse area (the grid, the single picture with its strip, the navigator) and the rectangles
-// of the areas the frame's children leave for it.
+// Painting of the browse area (the grid, the editor's canvas, the strip; the single picture is its view's) and
+// the rectangles of the areas the frame's children leave for it.
 
 #include "MainFrame.h"
 
@@ -20,23 +20,12 @@ namespace {
 constexpr COLORREF kBackground = RGB(249, 249, 249);
 constexpr COLORREF kStripBackground = RGB(20, 24, 36);
 constexpr UINT kNoResultString = 42336;
-constexpr UINT kNavigatorCloseBitmap = 449;
 
 constexpr int kScrollBarWidth = 18;
 constexpr int kStripBottomGap = 6;
 constexpr int kStripLeftInset = 187;
 constexpr int kStripRightInset = 220;
 constexpr int kViewBottomGap = 52;
-
-// The navigator: its inset from the view's right and bottom, its sides, the close corner and the frame inset.
-constexpr int kNavigatorInset = 4;
-constexpr int kNavigatorLong = 150;
-constexpr int kNavigatorShort = 140;
-constexpr int kNavigatorCloseSide = 16;
-constexpr int kNavigatorFrameInset = 5;
-constexpr int kNavigatorZoomRight = 40;
-constexpr BYTE kNavigatorAlpha = 64;
-constexpr BYTE kDragCoverAlpha = 127;
 
 // Draws into a bitmap of the rectangle, copied to it in one block. Coordinates are the frame's client ones, or
 // relative to the given origin (the thumbnail panel draws relative to the thumbnail rectangle).
@@ -55,32 +44,6 @@ public:
 private:
     COffscreenDC m_dc;
 };
-
-// Covers the rectangle with the colour at a constant opacity.
-void BlendColour(CDC& dc, const CRect& rect, COLORREF colour, BYTE alpha)
-{
-    if (rect.IsRectEmpty())
-        return;
-    CDC source;
-    source.CreateCompatibleDC(&dc);
-    CBitmap fill;
-    fill.CreateCompatibleBitmap(&dc, rect.Width(), rect.Height());
-    CBitmap* old = source.SelectObject(&fill);
-    source.FillSolidRect(0, 0, rect.Width(), rect.Height(), colour);
-    dc.AlphaBlend(rect.left, rect.top, rect.Width(), rect.Height(), &source, 0, 0, rect.Width(), rect.Height(),
-        BLENDFUNCTION{AC_SRC_OVER, 0, alpha, 0});
-    source.SelectObject(old);
-}
-
-void FrameRect(CDC& dc, const CRect& rect, COLORREF colour)
-{
-    CPen pen(PS_SOLID, 1, colour);
-    CPen* oldPen = dc.SelectObject(&pen);
-    CGdiObject* oldBrush = dc.SelectStockObject(NULL_BRUSH);
-    dc.Rectangle(&rect);
-    dc.SelectObject(oldBrush);
-    dc.SelectObject(oldPen);
-}
 
 } // namespace
 
@@ -196,7 +159,7 @@ void CMainFrame::OnPaint()
         ReportThumbnailPageWhenLoaded();
         break;
     case kSinglePictureView:
-        PaintSinglePictureView(dc);
+        m_singlePictureView.Paint(dc);
         break;
     case kEditorView:
         PaintEditorView(dc);
@@ -335,29 +298,6 @@ BOOL CMainFrame::SyncThumbScrollBar()
     return wasShown;
 }
 
-void CMainFrame::PaintSinglePictureView(CDC& dc)
-{
-    DrawStrip(&dc);
-    CRect view;
-    GetViewRect(&view);
-    if (view.IsRectEmpty())
-        return;
-    // The picture, the navigator and the face rectangle are placed relative to the view, as the mouse sees them.
-    COffscreenDC offscreen(&dc, view);
-    const CRect area(CPoint(), view.Size());
-    offscreen.FillSolidRect(&area, kBackground);
-    m_pictureEntity.DrawZoomed(offscreen.GetSafeHdc(), &area, TRUE, FALSE);
-    // A picture that could not be decoded leaves the scroll flags of the one before it.
-    if (m_pictureEntity.IsValid() && (m_pictureEntity.m_needsHorizontalScroll || m_pictureEntity.m_needsVerticalScroll))
-        PaintNavigator(offscreen, area, m_pictureEntity);
-    else
-        m_navigatorShown = FALSE;
-    if (m_faceNameCommands.IsMarkingFace()) {
-        FrameRect(offscreen, m_faceNameCommands.FaceMark(), RGB(255, 0, 0));
-        BlendColour(offscreen, m_faceNameCommands.FaceMark(), kBackground, kDragCoverAlpha);
-    }
-}
-
 void CMainFrame::PaintEditorView(CDC& dc)
 {
     DrawStrip(&dc);
@@ -368,50 +308,4 @@ void CMainFrame::PaintEditorView(CDC& dc)
     COffscreenDC offscreen(&dc, view);
     offscreen.FillSolidRect(0, 0, view.Width(), view.Height(), kBackground);
     m_editorCommands.Editor().Paint(offscreen, CRect(CPoint(), view.Size()));
-}
-
-void CMainFrame::PaintNavigator(CDC& dc, const CRect& view, CMltImageEntity& picture)
-{
-    SIZE pictureSize{};
-    picture.GetImageSize(&pictureSize);
-    const CSize boxSize = pictureSize.cy >= pictureSize.cx ? CSize(kNavigatorLong, kNavigatorShort)
-                                                           : CSize(kNavigatorShort, kNavigatorLong);
-    const CPoint bottomRight(view.right - kNavigatorInset, view.bottom - kNavigatorInset);
-    const CRect box(bottomRight.x - boxSize.cx, bottomRight.y - boxSize.cy, bottomRight.x, bottomRight.y);
-    BlendColour(dc, box, kBackground, kNavigatorAlpha);
-
-    RECT visible{};
-    picture.DrawNavigator(dc.GetSafeHdc(), &box, &visible);
-    m_navigatorPictureRect = visible;
-
-    m_navigatorCloseRect = CRect(box.right - kNavigatorCloseSide, box.top, box.right, box.top + kNavigatorCloseSide);
-    CBitmap close;
-    if (close.LoadBitmap(kNavigatorCloseBitmap)) {
-        BITMAP info{};
-        close.GetBitmap(&info);
-        CDC source;
-        source.CreateCompatibleDC(&dc);
-        CBitmap* old = source.SelectObject(&close);
-        dc.StretchBlt(m_navigatorCloseRect.left, m_navigatorCloseRect.top, m_navigatorCloseRect.Width(),
-            m_navigatorCloseRect.Height(), &source, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
-        source.SelectObject(old);
-    }
-
-    CString zoom;
-    zoom.Format(u"%d", static_cast<int>(picture.GetZoom() * 100));
-    CRect zoomText(box.left + kNavigatorFrameInset, box.top + kNavigatorFrameInset, box.right - kNavigatorZoomRight,
-        box.top + kNavigatorFrameInset + kNavigatorCloseSide);
-    CFont* oldFont = dc.SelectObject(&g_uiFont);
-    const int oldMode = dc.SetBkMode(TRANSPARENT);
-    const COLORREF oldColour = dc.SetTextColor(RGB(255, 255, 255));
-    dc.DrawText(zoom, &zoomText, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-    dc.SetTextColor(oldColour);
-    dc.SetBkMode(oldMode);
-    dc.SelectObject(oldFont);
-
-    CRect frame = box;
-    frame.DeflateRect(kNavigatorFrameInset, kNavigatorFrameInset);
-    FrameRect(dc, frame, RGB(0, 0, 0));
-    m_navigatorRect = box;
-    m_navigatorShown = TRUE;
 }

@@ -1,5 +1,5 @@
-// The grid's scroll bar, and the size slider above the grid with its two zoom buttons: the slider sizes the
-// cells of the grid, and zooms the picture in the picture views.
+// The grid's scroll bar, and the size slider above the grid: the slider sizes the cells of the grid, and zooms
+// the picture in the picture views (its two zoom buttons are the single-picture view's commands).
 
 #include "MainFrame.h"
 
@@ -71,24 +71,4 @@ void CMainFrame::OnHScroll(UINT code, UINT position, CScrollBar* bar)
         m_thumbSlider.SetPos(g_zoomSliderPos);
     }
     CMltClientFrame::OnHScroll(code, position, bar);
-}
-
-void CMainFrame::OnZoomIn()
-{
-    m_thumbSlider.SetPos(m_thumbSlider.GetPos() + 1);
-    PostMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, m_thumbSlider.GetPos()), 0);
-}
-
-void CMainFrame::OnZoomOut()
-{
-    m_thumbSlider.SetPos(m_thumbSlider.GetPos() - 1);
-    PostMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, m_thumbSlider.GetPos()), 0);
-}
-
-void CMainFrame::StepZoom(int step)
-{
-    m_faceNameCommands.HideFaceNameBox();
-    g_zoomSliderPos = std::clamp(m_thumbSlider.GetPos() + step, kFitZoom, kLargestZoom);
-    SendMessage(WM_ZOOM_CHANGED, 0, 0);
-    m_thumbSlider.SetPos(g_zoomSliderPos);
 }

@@ -261,16 +261,6 @@ void CMainFrame::StepCurrentItem(int step, BOOL byRow)
         ScrollGridToSelection();
 }
 
-void CMainFrame::OnPreviousPicture()
-{
-    StepCurrentItem(-1, FALSE);
-}
-
-void CMainFrame::OnNextPicture()
-{
-    StepCurrentItem(1, FALSE);
-}
-
 void CMainFrame::MoveSelectionUp()
 {
     StepCurrentItem(-1, TRUE);
@@ -366,7 +356,7 @@ BOOL CMainFrame::OnMouseWheel(UINT flags, short delta, CPoint point)
                 InvalidateRect(GetThumbnailRect(&grid), FALSE);
             }
         } else {
-            StepZoom(delta < 1 ? -1 : 1);
+            m_singlePictureView.StepZoom(delta < 1 ? -1 : 1);
         }
     }
     return CMltClientFrame::OnMouseWheel(flags, delta, point);

@@ -49,10 +49,10 @@ public:
     using CMainFrame::m_backHistory;
     using CMainFrame::m_bottomBarOffset;
     using CMainFrame::m_forwardHistory;
-    using CMainFrame::m_navigatorShown;
     using CMainFrame::m_pictureEntity;
     using CMainFrame::m_rightPaneRestoreWidth;
     using CMainFrame::m_rightPaneWidth;
+    using CMainFrame::m_singlePictureView;
     using CMainFrame::m_thumbScrollBar;
     using CMainFrame::m_toolbarForm;
     using CMainFrame::m_viewKey;
@@ -346,7 +346,7 @@ TEST_F(MainFrameViews, APictureThatCannotBeDecodedShowsNoNavigator)
         frame.m_pictureEntity.LoadPicture({path, 1, TRUE, FALSE});
         frame.Invalidate();
         frame.UpdateWindow();
-        return frame.m_navigatorShown;
+        return frame.m_singlePictureView.IsNavigatorShown();
     };
     EXPECT_TRUE(paint(largePath)) << "a zoomed picture larger than the view";
     EXPECT_FALSE(paint(brokenPath));
