@@ -7,6 +7,7 @@
 
 #include "BitmapSlider.h"
 #include "BottomBar.h"
+#include "BrowseCommands.h"
 #include "BrowseContextMenus.h"
 #include "BusyPopupDlg.h"
 #include "DateTagPanes.h"
@@ -20,6 +21,7 @@
 #include "FlatStyleEdit.h"
 #include "FolderTreePane.h"
 #include "GifAnimStatic.h"
+#include "HistoryCommands.h"
 #include "HoverButton.h"
 #include "ImageList.h"
 #include "LeftPanelDlg.h"
@@ -77,9 +79,6 @@ enum MainFrameMessage : UINT {
     WM_UNUSED_NOTICE = WM_USER + 209,
     WM_SHOW_SCAN_PROGRESS = WM_USER + 300,
     WM_ZOOM_CHANGED = WM_USER + 400,
-    WM_HISTORY_BACK = WM_USER + 524,
-    WM_FOLDER_UP = WM_USER + 525,
-    WM_HISTORY_FORWARD = WM_USER + 526,
     WM_QUEUE_SELECTION_UPLOAD = WM_USER + 533,
     // Posted by the search of an arrived drive's pictures once it found some (MainFrameDevices.cpp).
     WM_DRIVE_PICTURES_FOUND = WM_USER + 540,
@@ -90,7 +89,6 @@ enum MainFrameMessage : UINT {
 
 // The ids of the main window's children that its message map names.
 inline constexpr UINT kLeftTabId = 101;
-inline constexpr UINT kPathComboId = 729;
 inline constexpr UINT kRenameEditId = 1;
 
 // The sort codes of the thumbnail grid (g_sortMode).
@@ -125,7 +123,9 @@ class CMainFrame : public CMltClientFrame,
                    public IPictureEditorHost,
                    public IInfoBarMenuHost,
                    public ITurnCommandsHost,
-                   public IWebCommandsHost {
+                   public IWebCommandsHost,
+                   public IHistoryCommandsHost,
+                   public IBrowseCommandsHost {
     DECLARE_DYNCREATE(CMainFrame)
 
 public:
@@ -158,7 +158,7 @@ public:
     RECT* GetThumbnailRect(RECT* out) const override;
     RECT* GetScrollBarRect(RECT* out);
     RECT* GetStripRect(RECT* out);
-    RECT* GetViewRect(RECT* out) const;
+    RECT* GetViewRect(RECT* out) const override;
     void DrawStrip(CDC* dc);
 
     // ICaptionEdges: the inner edges of the side splitters, screen coordinates.
@@ -166,13 +166,12 @@ public:
     // ISelectedPictureCount.
     int GetSelectedPictureCount() override;
 
-    // --- View modes, the reload of the shown list, the information bar and the folder history.
+    // --- View modes, the reload of the shown list and the information bar.
     // Shows and hides the children for m_viewMode.
     void ApplyViewMode();
     // Stops a running reload, clears the panel and reloads the list of the left page on a thread of its own.
     void StartViewReload();
-    int UpdateInfoBar();
-    int UpdateHistoryButtons(BOOL atRoot, BOOL enable);
+    int UpdateInfoBar() override;
     void MoveSelectionUp();
     void MoveSelectionDown();
     // Selects the chosen favourite's folder in the shell tree; FALSE when no favourite is chosen.
@@ -231,6 +230,11 @@ public:
     int LeftPage() const override { return m_leftPage; }
     CString ViewKey() override;
     const std::vector<CString>& RemovableDrives() const override { return m_driveArrivals.RemovableDrives(); }
+    // IHistoryCommandsHost: the path box above the browse area.
+    CSearchComboBox& PathBox() override { return m_pathCombo; }
+    // IBrowseCommandsHost: the bars that folding the side panes moves, and the toolbar row.
+    FrameBars Bars() override { return {m_leftSplitter, m_rightSplitter, m_bottomBar}; }
+    CWnd& Toolbar() override { return m_toolbarForm; }
     // The catalogue's folder of the favourite's item; empty for an item without a favourite (MainFrameViews.cpp).
     CString FavouriteFolderOf(HTREEITEM item) override;
 
@@ -322,7 +326,6 @@ protected:
 
     // --- Control notifications.
     void OnLeftPageChanged(NMHDR* header, LRESULT* result);
-    void OnPathBoxSelChange();
     void OnRenameEditKillFocus();
 
     // --- Panes and trees.
@@ -330,7 +333,6 @@ protected:
     LRESULT OnTreeDoubleClick(WPARAM controlId, LPARAM);
     LRESULT OnTreeContextMenu(WPARAM controlId, LPARAM);
     LRESULT OnDeleteFaceAtNameBox(WPARAM, LPARAM);
-    LRESULT OnPathBoxEnter(WPARAM, LPARAM);
 
     // --- Thumbnail panel and catalogue.
     LRESULT OnFillFavourites(WPARAM, LPARAM);
@@ -368,9 +370,6 @@ protected:
     // --- Web, transfers and face naming.
     LRESULT OnGetRecognitionResults(WPARAM, LPARAM);
     LRESULT OnNameFaces(WPARAM, LPARAM);
-    LRESULT OnHistoryBackMessage(WPARAM, LPARAM);
-    LRESULT OnFolderUpMessage(WPARAM, LPARAM);
-    LRESULT OnHistoryForwardMessage(WPARAM, LPARAM);
     // A worker's message box, shown on this thread; the pressed button's code.
     LRESULT OnShowMessageBox(WPARAM text, LPARAM kind);
     LRESULT OnShowDate(WPARAM dateKey, LPARAM);
@@ -391,7 +390,6 @@ protected:
     void OnCutPictures();
     void OnCopyPictures();
     void OnPastePictures();
-    void OnSelectAll();
     void OnLocateOnDisk();
     void OnDeleteFromDisk();
     void OnSaveEditedPicture();
@@ -415,10 +413,7 @@ protected:
     void OnUpdateTreeItemProperties(CCmdUI* ui);
 
     // --- Menu "视图(&V)".
-    void OnSmallView();
-    void OnLargeView();
     void OnFullScreen();
-    void OnCollapseSidePanes();
     void OnActualSize();
     void OnFitToView();
     void OnRefreshView();
@@ -462,7 +457,6 @@ protected:
     void OnDeleteFolder();
     void OnFindFacesInFolderCell();
     void OnLocateFolderOnDisk();
-    void OnClearSelection();
     void OnAddFolderNameToTags();
     void OnProperties();
     void OnCopyNodeToFolder();
@@ -505,8 +499,8 @@ protected:
     LRESULT OnImportToCanvas(WPARAM what, LPARAM kind);
 
     // --- Buttons and commands without a menu item.
-    void OnShowThumbnails();
-    void OnShowSinglePicture();
+    void OnShowThumbnails() override;
+    void OnShowSinglePicture() override;
     void OnEditPicture();
     void OnEnterEditor();
     void OnUpdateEnterEditor(CCmdUI* ui);
@@ -518,22 +512,13 @@ protected:
     void OnSortButton();
     void OnZoomIn();
     void OnZoomOut();
-    void OnHistoryBack();
-    void OnFolderUp();
-    void OnHistoryForward();
     void OnScanFolderSettings();
     void OnFaceFolderSettings();
     void OnRescanFavourite();
     void OnRescanStep();
-    void OnInvertSelection();
     void OnToggleWholeDiskScan();
     void OnWallpaperDefault();
-    void OnToolbarButton1013();
     void OnBatchRename();
-    void OnShowSearchResultsList();
-    void OnTips();
-    // The commands that nothing handles on purpose; they stay enabled because the frame greys nothing itself.
-    void OnNothing();
     void OnUpdateToggleWholeDiskScan(CCmdUI* ui);
     void OnUpdateBatchRename(CCmdUI* ui);
 
@@ -572,15 +557,10 @@ private:
     // hidden, so the thumbnail rectangle changed.
     BOOL SyncThumbScrollBar();
 
-    // A place of the folder history: the shell tree's item and the cell to select once it is loaded.
-    struct HistoryEntry {
-        HTREEITEM item = nullptr;
-        int index = -1;
-    };
-    // Layout steps and view switches (MainFrameLayout.cpp, MainFrameViews.cpp, MainFrameHistory.cpp).
+    // Layout steps and view switches (MainFrameLayout.cpp, MainFrameViews.cpp).
     void PlaceBrowseControls(const CRect& left, const CRect& right, const CRect& bottom);
     void PlacePictureButtons();
-    void ScrollGridToSelection();
+    void ScrollGridToSelection() override;
     void ShowCurrentItemTitle();
     void StepCurrentItem(int step, BOOL byRow);
     DWORD ViewReloadThreadProc(int page, const CWorkerThread* reload);
@@ -592,16 +572,9 @@ private:
     void LoadTagList();
     // The reload's folder shown and its list loaded, as far as the folder is catalogued.
     void ShowScannedFolder(const CWorkerThread* reload, const CString& path);
-    void FinishFolderReload(const CString& path);
-    void RecordPathInBox(const CString& path);
     void FinishListReload();
-    void GoToHistoryEntry(const HistoryEntry& entry);
-    void SelectTypedPath(const CString& path);
-    // The disk page brought up from another one, as a click on its tab brings it up.
-    void ShowDiskPage();
-    // The folder (or the computer) selected in the folder tree and its list shown, even when the tree holds it
-    // selected already.
-    void ShowDiskFolder(const CString& path);
+    // IHistoryCommandsHost: the disk page brought up from another one, as a click on its tab brings it up.
+    void ShowDiskPage() override;
 
     // The search results queued so far into the grid (MainFrameSearch.cpp); keepPosition appends them to the
     // shown results, else the grid starts anew.
@@ -761,7 +734,6 @@ protected:
     CHoverButton m_openFolderButton;
     CHoverButton m_sortButton;
     CSearchComboBox m_pathCombo;
-    std::list<CString> m_pathHistory;
     CBitmapSlider m_thumbSlider;
     CHoverButton m_zoomInButton;
     CHoverButton m_zoomOutButton;
@@ -811,7 +783,7 @@ protected:
     // The mnemonics of the owner-drawn pop-up menu that shows, for WM_MENUCHAR.
     CMenuEx::MnemonicList m_popupMnemonics;
 
-    // --- Layout, view modes and folder history (MainFrameLayout.cpp, MainFrameViews.cpp, MainFrameHistory.cpp).
+    // --- Layout and view modes (MainFrameLayout.cpp, MainFrameViews.cpp).
     int m_menuBarHeight = 0;
     // Where the right splitter stood when the editor was entered, and the client height then.
     CRect m_savedRightSplitterRect;
@@ -820,10 +792,6 @@ protected:
     std::function<void()> m_thumbnailPageReport;
     int m_previousViewMode = kThumbnailView;
     int m_leftPage = 0;
-    std::deque<HistoryEntry> m_backHistory;
-    std::deque<HistoryEntry> m_forwardHistory;
-    int m_pendingSelectIndex = -1;
-    BOOL m_historyNavigating = FALSE;
     // What the information bar shows.
     int m_infoPictureId = -1;
     BOOL m_infoTagsUniform = TRUE;
@@ -878,7 +846,10 @@ protected:
     // --- The command families (src/app/commands), asked in this order before the frame's own map.
     CTurnCommands m_turnCommands{*this};
     CWebCommands m_webCommands{*this};
-    const std::vector<CCmdTarget*> m_commandFamilies{&m_turnCommands, &m_webCommands};
+    CHistoryCommands m_historyCommands{*this};
+    CBrowseCommands m_browseCommands{*this};
+    const std::vector<CCmdTarget*> m_commandFamilies{
+        &m_turnCommands, &m_webCommands, &m_historyCommands, &m_browseCommands};
 
     // --- Worker threads; last, so that they are gone before the members they touch.
     CWorkerThread m_editWorkerThread;

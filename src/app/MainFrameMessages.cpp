@@ -1,5 +1,4 @@
-// The main window's message map, and the handlers whose whole work is routing: a message box for a worker, and
-// the commands that nothing handles on purpose.
+// The main window's message map, and the handlers whose whole work is routing: a message box for a worker.
 
 #include "MainFrame.h"
 
@@ -26,7 +25,6 @@ ON_UPDATE_COMMAND_UI_RANGE(
 ON_UPDATE_COMMAND_UI_RANGE(
     command_ids::kSortCustomCommand, command_ids::kSortByTypeCommand, &CMainFrame::OnUpdateSortCommand)
 ON_COMMAND(command_ids::kSortButtonCommand, &CMainFrame::OnSortButton)
-ON_COMMAND(command_ids::kIgnoredCommands[0], &CMainFrame::OnNothing)
 ON_COMMAND(command_ids::kScanFolderSettingsCommand, &CMainFrame::OnScanFolderSettings)
 ON_COMMAND(command_ids::kDeviceImportCommand, &CMainFrame::OnDeviceImport)
 ON_COMMAND(command_ids::kWebcamCaptureCommand, &CMainFrame::OnWebcamCapture)
@@ -36,11 +34,6 @@ ON_COMMAND(command_ids::kSearchPicturesWithoutMenuCommand, &CMainFrame::OnSearch
 ON_MESSAGE(WM_CATALOG_PICTURES_CHANGED, &CMainFrame::OnCatalogPicturesChanged)
 ON_MESSAGE(WM_SEARCH_FOLDERS_CHANGED, &CMainFrame::OnSearchFoldersChanged)
 ON_MESSAGE(WM_SEARCH_FINISHED, &CMainFrame::OnSearchFinished)
-ON_COMMAND(command_ids::kIgnoredCommands[1], &CMainFrame::OnNothing)
-ON_COMMAND(command_ids::kIgnoredCommands[2], &CMainFrame::OnNothing)
-ON_COMMAND(command_ids::kIgnoredCommands[3], &CMainFrame::OnNothing)
-ON_COMMAND(command_ids::kIgnoredCommands[4], &CMainFrame::OnNothing)
-ON_COMMAND(command_ids::kIgnoredCommands[5], &CMainFrame::OnNothing)
 ON_WM_SIZE()
 ON_WM_ERASEBKGND()
 ON_WM_SETCURSOR()
@@ -57,14 +50,6 @@ ON_COMMAND(command_ids::kReturnFromEditorCommand, &CMainFrame::OnReturnToPreviou
 ON_MESSAGE(WM_IDLEUPDATECMDUI, &CMainFrame::OnIdleUpdateCmdUI)
 ON_COMMAND(command_ids::kPreviousPictureCommand, &CMainFrame::OnPreviousPicture)
 ON_COMMAND(command_ids::kNextPictureCommand, &CMainFrame::OnNextPicture)
-ON_COMMAND(command_ids::kHistoryBackCommand, &CMainFrame::OnHistoryBack)
-ON_COMMAND(command_ids::kFolderUpCommand, &CMainFrame::OnFolderUp)
-ON_COMMAND(command_ids::kHistoryForwardCommand, &CMainFrame::OnHistoryForward)
-ON_MESSAGE(WM_HISTORY_BACK, &CMainFrame::OnHistoryBackMessage)
-ON_MESSAGE(WM_FOLDER_UP, &CMainFrame::OnFolderUpMessage)
-ON_MESSAGE(WM_HISTORY_FORWARD, &CMainFrame::OnHistoryForwardMessage)
-ON_MESSAGE(WM_COMBO_ENTER, &CMainFrame::OnPathBoxEnter)
-ON_CONTROL(CBN_SELCHANGE, kPathComboId, &CMainFrame::OnPathBoxSelChange)
 ON_NOTIFY(TCN_SELCHANGE, kLeftTabId, &CMainFrame::OnLeftPageChanged)
 ON_MESSAGE(WM_PANE_TREE_SELECTED, &CMainFrame::OnTreeSelectionChanged)
 ON_MESSAGE(WM_PANE_TREE_DOUBLE_CLICKED, &CMainFrame::OnTreeDoubleClick)
@@ -95,8 +80,6 @@ ON_COMMAND(command_ids::kToggleHandDrawnFacesCommand, &CMainFrame::OnToggleHandD
 ON_UPDATE_COMMAND_UI(command_ids::kToggleHandDrawnFacesCommand, &CMainFrame::OnUpdateHandDrawnFaces)
 // The view and zoom commands, the side panes folded, the service's pages and help files, the tips, the upload
 // settings, the folder commands of the context menus, the in-place rename and the window's close.
-ON_COMMAND(command_ids::kLargeViewCommand, &CMainFrame::OnLargeView)
-ON_COMMAND(command_ids::kSmallViewCommand, &CMainFrame::OnSmallView)
 ON_COMMAND(command_ids::kActualSizeCommand, &CMainFrame::OnActualSize)
 ON_COMMAND(command_ids::kActualSizeButtonCommand, &CMainFrame::OnActualSize)
 ON_UPDATE_COMMAND_UI(command_ids::kActualSizeCommand, &CMainFrame::OnUpdateActualSize)
@@ -105,17 +88,10 @@ ON_COMMAND(command_ids::kFitToViewCommand, &CMainFrame::OnFitToView)
 ON_COMMAND(command_ids::kFitToViewButtonCommand, &CMainFrame::OnFitToView)
 ON_UPDATE_COMMAND_UI(command_ids::kFitToViewCommand, &CMainFrame::OnUpdateFitToView)
 ON_UPDATE_COMMAND_UI(command_ids::kFitToViewButtonCommand, &CMainFrame::OnUpdateFitToView)
-ON_COMMAND(command_ids::kCollapseSidePanesCommand, &CMainFrame::OnCollapseSidePanes)
 ON_COMMAND(command_ids::kRefreshViewCommand, &CMainFrame::OnRefreshView)
 ON_UPDATE_COMMAND_UI(command_ids::kRefreshViewCommand, &CMainFrame::OnUpdateRefreshView)
 ON_COMMAND(command_ids::kStarSearchCommand, &CMainFrame::OnStarSearch)
 ON_COMMAND(command_ids::kStarSearchContextCommand, &CMainFrame::OnStarSearch)
-ON_COMMAND(command_ids::kShowTipsCommand, &CMainFrame::OnTips)
-ON_COMMAND(command_ids::kTipsCommand, &CMainFrame::OnTips)
-ON_COMMAND(command_ids::kShowPersonsCommand, &CMainFrame::OnToolbarButton1013)
-ON_COMMAND(command_ids::kSearchResultsListCommand, &CMainFrame::OnShowSearchResultsList)
-ON_COMMAND(command_ids::kSearchResultsListSecondCommand, &CMainFrame::OnShowSearchResultsList)
-ON_COMMAND(command_ids::kSearchResultsListThirdCommand, &CMainFrame::OnShowSearchResultsList)
 ON_COMMAND(command_ids::kAddFolderToFavouritesCommand, &CMainFrame::OnAddFolderToFavourites)
 ON_COMMAND(command_ids::kAddFolderCellToFavouritesCommand, &CMainFrame::OnAddFolderCellToFavourites)
 ON_COMMAND(command_ids::kBrowseFolderCellCommand, &CMainFrame::OnBrowseFolderCell)
@@ -145,9 +121,6 @@ ON_MESSAGE(WM_SCROLL_GRID_TO, &CMainFrame::OnScrollGridTo)
 ON_MESSAGE(WM_PANE_TREE_RIGHT_CLICKED, &CMainFrame::OnTreeContextMenu)
 ON_COMMAND(command_ids::kZoomInCommand, &CMainFrame::OnZoomIn)
 ON_COMMAND(command_ids::kZoomOutCommand, &CMainFrame::OnZoomOut)
-ON_COMMAND(command_ids::kSelectAllCommand, &CMainFrame::OnSelectAll)
-ON_COMMAND(command_ids::kClearSelectionCommand, &CMainFrame::OnClearSelection)
-ON_COMMAND(command_ids::kInvertSelectionCommand, &CMainFrame::OnInvertSelection)
 // The picture editor (MainFrameEditor.cpp).
 ON_MESSAGE(WM_EDIT_TOOL, &CMainFrame::OnEditTool)
 ON_MESSAGE(WM_FINISH_EDIT_TOOL, &CMainFrame::OnFinishEditTool)
@@ -275,8 +248,6 @@ LRESULT CMainFrame::OnUnusedNotice(WPARAM, LPARAM)
 {
     return 0;
 }
-
-void CMainFrame::OnNothing() {}
 
 LRESULT CMainFrame::OnShowMessageBox(WPARAM text, LPARAM kind)
 {
