@@ -55,9 +55,7 @@
 extern std::atomic<int> g_viewLoaded;
 
 #include <atomic>
-#include <deque>
 #include <functional>
-#include <list>
 #include <map>
 #include <memory>
 #include <optional>
