@@ -122,6 +122,7 @@ inline constexpr UINT kGetRecognitionResultsCommand = 41830;
 inline constexpr UINT kNameFacesCommand = 41847;
 inline constexpr UINT kFindFacesInSelectionCommand = 41869;
 inline constexpr UINT kShowPersonsCommand = 41875; // hands the toolbar's persons button a click
+inline constexpr UINT kPersonsButton = 1013; // the toolbar's persons button, the one kShowPersonsCommand clicks
 inline constexpr UINT kStarSearchContextCommand = 41903;
 inline constexpr UINT kFindFacesInFolderCommand = 42344;
 

@@ -8,6 +8,7 @@
 #include "AlbumCommands.h"
 #include "BitmapSlider.h"
 #include "BottomBar.h"
+#include "BrowseCommands.h"
 #include "BrowseContextMenus.h"
 #include "ClipboardCommands.h"
 #include "DateTagPanes.h"
@@ -25,6 +26,7 @@
 #include "FolderCommands.h"
 #include "FolderTreePane.h"
 #include "GifAnimStatic.h"
+#include "HistoryCommands.h"
 #include "HoverButton.h"
 #include "ImageList.h"
 #include "LeftPanelDlg.h"
@@ -64,9 +66,7 @@
 extern std::atomic<int> g_viewLoaded;
 
 #include <atomic>
-#include <deque>
 #include <functional>
-#include <list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -85,9 +85,6 @@ enum MainFrameMessage : UINT {
     WM_FOLDER_CONTENT_CHANGED = WM_USER + 201,
     WM_SCROLL_GRID_TO = WM_USER + 205,
     WM_UNUSED_NOTICE = WM_USER + 209,
-    WM_HISTORY_BACK = WM_USER + 524,
-    WM_FOLDER_UP = WM_USER + 525,
-    WM_HISTORY_FORWARD = WM_USER + 526,
     WM_QUEUE_SELECTION_UPLOAD = WM_USER + 533,
     WM_SHOW_DATE = WM_USER + 604,
     // Nobody sends it; it shares the empty handler of WM_UNUSED_NOTICE.
@@ -96,7 +93,6 @@ enum MainFrameMessage : UINT {
 
 // The ids of the main window's children that its message map names.
 inline constexpr UINT kLeftTabId = 101;
-inline constexpr UINT kPathComboId = 729;
 
 class CMainFrame : public CMltClientFrame,
                    public ICaptionEdges,
@@ -116,7 +112,9 @@ class CMainFrame : public CMltClientFrame,
                    public IFaceNameCommandsHost,
                    public IAlbumCommandsHost,
                    public ISearchResultCommandsHost,
-                   public ISinglePictureViewHost {
+                   public ISinglePictureViewHost,
+                   public IHistoryCommandsHost,
+                   public IBrowseCommandsHost {
     DECLARE_DYNCREATE(CMainFrame)
 
 public:
@@ -157,13 +155,12 @@ public:
     // ISelectedPictureCount.
     int GetSelectedPictureCount() override;
 
-    // --- View modes, the reload of the shown list, the information bar and the folder history.
+    // --- View modes, the reload of the shown list and the information bar.
     // Shows and hides the children for m_viewMode.
     void ApplyViewMode();
     // Stops a running reload, clears the panel and reloads the list of the left page on a thread of its own.
     void StartViewReload() override;
     int UpdateInfoBar() override;
-    int UpdateHistoryButtons(BOOL atRoot, BOOL enable);
     void MoveSelectionUp();
     void MoveSelectionDown();
     // Selects the chosen favourite's folder in the shell tree; FALSE when no favourite is chosen.
@@ -234,6 +231,11 @@ public:
     CAlbumTreePane& AlbumPane() override { return m_albumPane; }
     CPersonTreePane& PersonPane() override { return m_personPane; }
     const std::vector<CString>& RemovableDrives() const override { return m_driveArrivals.RemovableDrives(); }
+    // IHistoryCommandsHost: the path box above the browse area.
+    CSearchComboBox& PathBox() override { return m_pathCombo; }
+    // IBrowseCommandsHost: the bars that folding the side panes moves, and the toolbar row.
+    FrameBars Bars() override { return {m_leftSplitter, m_rightSplitter, m_bottomBar}; }
+    CWnd& Toolbar() override { return m_toolbarForm; }
     // The catalogue's folder of the favourite's item; empty for an item without a favourite (MainFrameViews.cpp).
     CString FavouriteFolderOf(HTREEITEM item) override;
 
@@ -311,12 +313,10 @@ protected:
 
     // --- Control notifications.
     void OnLeftPageChanged(NMHDR* header, LRESULT* result);
-    void OnPathBoxSelChange();
 
     // --- Panes and trees.
     LRESULT OnTreeSelectionChanged(WPARAM controlId, LPARAM);
     LRESULT OnTreeContextMenu(WPARAM controlId, LPARAM);
-    LRESULT OnPathBoxEnter(WPARAM, LPARAM);
 
     // --- Thumbnail panel and catalogue.
     LRESULT OnFillFavourites(WPARAM, LPARAM);
@@ -337,47 +337,30 @@ protected:
     void SaveInfoBarFields();
 
     // --- Web and transfers.
-    LRESULT OnHistoryBackMessage(WPARAM, LPARAM);
-    LRESULT OnFolderUpMessage(WPARAM, LPARAM);
-    LRESULT OnHistoryForwardMessage(WPARAM, LPARAM);
     // A worker's message box, shown on this thread; the pressed button's code.
     LRESULT OnShowMessageBox(WPARAM text, LPARAM kind);
     LRESULT OnShowDate(WPARAM dateKey, LPARAM);
 
     // --- Menu "文件(&F)".
     void OnSearchPictures();
-    void OnSelectAll();
 
     // --- Menu "视图(&V)".
-    void OnSmallView();
-    void OnLargeView();
     void OnFullScreen();
-    void OnCollapseSidePanes();
 
     // --- Menus "制作(&Z)", "人脸识别(&R)", "分享(&X)", "我的Web(&W)", "帮助(&H)".
 
     // --- Commands of the context menus.
-    void OnClearSelection();
     void SaveSelectedPictureAs() override { m_exportCommands.SaveSelectedPictureAs(); }
     void CopySelectionIntoChosenFolder() override { m_exportCommands.CopySelectionIntoChosenFolder(); }
 
     // --- Buttons and commands without a menu item.
-    void OnShowThumbnails();
-    void OnShowSinglePicture();
     void OnEditPicture() override;
     void OnReturnToPreviousView() override;
+    void OnShowThumbnails() override;
+    void OnShowSinglePicture() override;
     LRESULT OnIdleUpdateCmdUI(WPARAM, LPARAM);
     // The sort button: the sort pop-up menu under it.
     void OnSortButton();
-    void OnHistoryBack();
-    void OnFolderUp();
-    void OnHistoryForward();
-    void OnInvertSelection();
-    void OnToolbarButton1013();
-    void OnShowSearchResultsList();
-    void OnTips();
-    // The commands that nothing handles on purpose; they stay enabled because the frame greys nothing itself.
-    void OnNothing();
 
     DECLARE_MESSAGE_MAP()
 
@@ -412,17 +395,12 @@ private:
     // hidden, so the thumbnail rectangle changed.
     BOOL SyncThumbScrollBar();
 
-    // A place of the folder history: the shell tree's item and the cell to select once it is loaded.
-    struct HistoryEntry {
-        HTREEITEM item = nullptr;
-        int index = -1;
-    };
-    // Layout steps and view switches (MainFrameLayout.cpp, MainFrameViews.cpp, MainFrameHistory.cpp).
+    // Layout steps and view switches (MainFrameLayout.cpp, MainFrameViews.cpp).
     void PlaceBrowseControls(const CRect& left, const CRect& right, const CRect& bottom);
     void PlacePictureButtons();
-    void ScrollGridToSelection();
     void ShowCurrentItemTitle() override;
     void StepCurrentItem(int step, BOOL byRow) override;
+    void ScrollGridToSelection() override;
     DWORD ViewReloadThreadProc(int page, const CWorkerThread* reload);
     void LoadFolderList(const CWorkerThread* reload);
     // The date and tag pages (MainFrameDatesTags.cpp): the chosen node's key taken, and its list loaded.
@@ -432,16 +410,9 @@ private:
     void LoadTagList();
     // The reload's folder shown and its list loaded, as far as the folder is catalogued.
     void ShowScannedFolder(const CWorkerThread* reload, const CString& path);
-    void FinishFolderReload(const CString& path);
-    void RecordPathInBox(const CString& path);
     void FinishListReload();
-    void GoToHistoryEntry(const HistoryEntry& entry);
-    void SelectTypedPath(const CString& path);
-    // The disk page brought up from another one, as a click on its tab brings it up.
-    void ShowDiskPage();
-    // The folder (or the computer) selected in the folder tree and its list shown, even when the tree holds it
-    // selected already.
-    void ShowDiskFolder(const CString& path);
+    // IHistoryCommandsHost: the disk page brought up from another one, as a click on its tab brings it up.
+    void ShowDiskPage() override;
 
 
     // Closing (MainFrameClose.cpp). Offers to reclaim the freed space of the blob files and, when the user
@@ -512,7 +483,6 @@ protected:
     CHoverButton m_openFolderButton;
     CHoverButton m_sortButton;
     CSearchComboBox m_pathCombo;
-    std::list<CString> m_pathHistory;
     CBitmapSlider m_thumbSlider;
     CHoverButton m_zoomInButton;
     CHoverButton m_zoomOutButton;
@@ -546,7 +516,7 @@ protected:
     // The mnemonics of the owner-drawn pop-up menu that shows, for WM_MENUCHAR.
     CMenuEx::MnemonicList m_popupMnemonics;
 
-    // --- Layout, view modes and folder history (MainFrameLayout.cpp, MainFrameViews.cpp, MainFrameHistory.cpp).
+    // --- Layout and view modes (MainFrameLayout.cpp, MainFrameViews.cpp).
     int m_menuBarHeight = 0;
     // Where the right splitter stood when the editor was entered, and the client height then.
     CRect m_savedRightSplitterRect;
@@ -554,10 +524,6 @@ protected:
     std::function<void()> m_thumbnailPageReport;
     int m_previousViewMode = kThumbnailView;
     int m_leftPage = 0;
-    std::deque<HistoryEntry> m_backHistory;
-    std::deque<HistoryEntry> m_forwardHistory;
-    int m_pendingSelectIndex = -1;
-    BOOL m_historyNavigating = FALSE;
     // What the information bar shows.
     int m_infoPictureId = -1;
     BOOL m_infoTagsUniform = TRUE;
@@ -604,12 +570,14 @@ protected:
     CAlbumCommands m_albumCommands{
         *this, *this, {m_folderPane.GetFavouritesTree(), m_albumPane.GetTree(), m_personPane.GetTree(), m_infoBar}};
     CSearchResultCommands m_searchResultCommands{*this, *this, m_searchPane, m_thumbScrollBar};
+    CHistoryCommands m_historyCommands{*this};
+    CBrowseCommands m_browseCommands{*this};
     // The single-picture view, asked for its commands as a family is.
     CSinglePictureView m_singlePictureView{*this};
     const std::vector<CCmdTarget*> m_commandFamilies{&m_turnCommands, &m_webCommands, &m_editorCommands,
         &m_clipboardCommands, &m_folderCommands, &m_exportCommands, &m_shareCommands, &m_renameCommands,
         &m_scanCommands, &m_sortCommands, &m_faceCommands, &m_faceNameCommands, &m_starSearchCommand,
-        &m_albumCommands, &m_searchResultCommands, &m_singlePictureView};
+        &m_albumCommands, &m_searchResultCommands, &m_singlePictureView, &m_historyCommands, &m_browseCommands};
 
     // --- Worker threads; last, so that they are gone before the members they touch.
     CWorkerThread m_editWorkerThread;

@@ -8,8 +8,6 @@
 #include "CatalogPaths.h"
 #include "ShellFolderTree.h"
 
-#include <algorithm>
-
 BOOL CMainFrame::InvalidateThumbnailsIf(BOOL changed)
 {
     if (changed) {
@@ -35,13 +33,7 @@ void CMainFrame::OnFolderRenamed(const CString& oldPath, const CString& newPath)
     }
     if (shown != oldFolder)
         return;
-    // The path box and its history name the shown folder by its new name.
-    std::replace(m_pathHistory.begin(), m_pathHistory.end(), oldFolder, newFolder);
-    if (m_pathCombo.GetSafeHwnd() && m_pathCombo.GetCurSel() != CB_ERR) {
-        m_pathCombo.DeleteString(m_pathCombo.GetCurSel());
-        m_pathCombo.AddString(newFolder);
-        m_pathCombo.SetWindowText(newFolder);
-    }
+    m_historyCommands.FollowRenamedFolder(oldFolder, newFolder);
 }
 
 void CMainFrame::OnFolderRemoved(const CString& path)

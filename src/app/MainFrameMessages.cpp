@@ -1,5 +1,4 @@
-// The main window's message map, and the handlers whose whole work is routing: a message box for a worker, and
-// the commands that nothing handles on purpose.
+// The main window's message map, and the handlers whose whole work is routing: a message box for a worker.
 
 #include "MainFrame.h"
 
@@ -20,14 +19,8 @@ ON_MESSAGE(WM_UNUSED_NOTICE, &CMainFrame::OnUnusedNotice)
 ON_MESSAGE(WM_UNUSED_NOTICE_2, &CMainFrame::OnUnusedNotice)
 ON_MESSAGE(WM_SHOW_MESSAGE_BOX, &CMainFrame::OnShowMessageBox)
 ON_COMMAND(command_ids::kSortButtonCommand, &CMainFrame::OnSortButton)
-ON_COMMAND(command_ids::kIgnoredCommands[0], &CMainFrame::OnNothing)
 ON_COMMAND(command_ids::kSearchPicturesCommand, &CMainFrame::OnSearchPictures)
 ON_COMMAND(command_ids::kSearchPicturesWithoutMenuCommand, &CMainFrame::OnSearchPictures)
-ON_COMMAND(command_ids::kIgnoredCommands[1], &CMainFrame::OnNothing)
-ON_COMMAND(command_ids::kIgnoredCommands[2], &CMainFrame::OnNothing)
-ON_COMMAND(command_ids::kIgnoredCommands[3], &CMainFrame::OnNothing)
-ON_COMMAND(command_ids::kIgnoredCommands[4], &CMainFrame::OnNothing)
-ON_COMMAND(command_ids::kIgnoredCommands[5], &CMainFrame::OnNothing)
 ON_WM_SIZE()
 ON_WM_ERASEBKGND()
 ON_WM_SETCURSOR()
@@ -39,14 +32,6 @@ ON_COMMAND(command_ids::kEditPictureCommand, &CMainFrame::OnEditPicture)
 ON_COMMAND(command_ids::kFullScreenCommand, &CMainFrame::OnFullScreen)
 ON_COMMAND(command_ids::kReturnFromEditorCommand, &CMainFrame::OnReturnToPreviousView)
 ON_MESSAGE(WM_IDLEUPDATECMDUI, &CMainFrame::OnIdleUpdateCmdUI)
-ON_COMMAND(command_ids::kHistoryBackCommand, &CMainFrame::OnHistoryBack)
-ON_COMMAND(command_ids::kFolderUpCommand, &CMainFrame::OnFolderUp)
-ON_COMMAND(command_ids::kHistoryForwardCommand, &CMainFrame::OnHistoryForward)
-ON_MESSAGE(WM_HISTORY_BACK, &CMainFrame::OnHistoryBackMessage)
-ON_MESSAGE(WM_FOLDER_UP, &CMainFrame::OnFolderUpMessage)
-ON_MESSAGE(WM_HISTORY_FORWARD, &CMainFrame::OnHistoryForwardMessage)
-ON_MESSAGE(WM_COMBO_ENTER, &CMainFrame::OnPathBoxEnter)
-ON_CONTROL(CBN_SELCHANGE, kPathComboId, &CMainFrame::OnPathBoxSelChange)
 ON_NOTIFY(TCN_SELCHANGE, kLeftTabId, &CMainFrame::OnLeftPageChanged)
 ON_MESSAGE(WM_PANE_TREE_SELECTED, &CMainFrame::OnTreeSelectionChanged)
 ON_MESSAGE(WM_THUMB_SELECTION_CHANGED, &CMainFrame::OnSelectionChanged)
@@ -60,15 +45,6 @@ ON_MESSAGE(WM_SHOW_DATE, &CMainFrame::OnShowDate)
 ON_MESSAGE(info_bar::kSaveEditsMessage, &CMainFrame::OnSaveInfoBarEdits)
 // The view and zoom commands, the side panes folded, the service's pages and help files, the tips, the upload
 // settings, the folder commands of the context menus, the in-place rename and the window's close.
-ON_COMMAND(command_ids::kLargeViewCommand, &CMainFrame::OnLargeView)
-ON_COMMAND(command_ids::kSmallViewCommand, &CMainFrame::OnSmallView)
-ON_COMMAND(command_ids::kCollapseSidePanesCommand, &CMainFrame::OnCollapseSidePanes)
-ON_COMMAND(command_ids::kShowTipsCommand, &CMainFrame::OnTips)
-ON_COMMAND(command_ids::kTipsCommand, &CMainFrame::OnTips)
-ON_COMMAND(command_ids::kShowPersonsCommand, &CMainFrame::OnToolbarButton1013)
-ON_COMMAND(command_ids::kSearchResultsListCommand, &CMainFrame::OnShowSearchResultsList)
-ON_COMMAND(command_ids::kSearchResultsListSecondCommand, &CMainFrame::OnShowSearchResultsList)
-ON_COMMAND(command_ids::kSearchResultsListThirdCommand, &CMainFrame::OnShowSearchResultsList)
 ON_WM_MENUCHAR()
 ON_WM_CLOSE()
 // --- Mouse, keys, scrolling, the size slider, the selection commands and the context menus of the browse area.
@@ -85,9 +61,6 @@ ON_WM_INITMENUPOPUP()
 ON_WM_TIMER()
 ON_MESSAGE(WM_SCROLL_GRID_TO, &CMainFrame::OnScrollGridTo)
 ON_MESSAGE(WM_PANE_TREE_RIGHT_CLICKED, &CMainFrame::OnTreeContextMenu)
-ON_COMMAND(command_ids::kSelectAllCommand, &CMainFrame::OnSelectAll)
-ON_COMMAND(command_ids::kClearSelectionCommand, &CMainFrame::OnClearSelection)
-ON_COMMAND(command_ids::kInvertSelectionCommand, &CMainFrame::OnInvertSelection)
 // The drives (MainFrameDevices.cpp).
 ON_MESSAGE(WM_DEVICECHANGE, &CMainFrame::OnDeviceChange)
 ON_WM_SYSCOMMAND()
@@ -102,8 +75,6 @@ LRESULT CMainFrame::OnUnusedNotice(WPARAM, LPARAM)
 {
     return 0;
 }
-
-void CMainFrame::OnNothing() {}
 
 LRESULT CMainFrame::OnShowMessageBox(WPARAM text, LPARAM kind)
 {

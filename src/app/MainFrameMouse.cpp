@@ -241,7 +241,7 @@ void CMainFrame::DoubleClickOnGrid(CPoint point, const CRect& grid)
     }
     // The reload of the sub-folder stores the selected index with the way back, so that going back selects
     // this folder cell again.
-    UpdateHistoryButtons(FALSE, TRUE);
+    m_historyCommands.UpdateHistoryButtons(FALSE, TRUE);
     m_folderPane.OpenSubfolder(g_thumbnailPanel.GetClickedCaption());
 }
 

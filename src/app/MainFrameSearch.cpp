@@ -59,6 +59,6 @@ void CMainFrame::OnSearchPictures()
     m_searchPane.ApplySearchRequest();
     // The grid's view with the pane in the tab control's place; the folder history has no place in it.
     ApplyViewMode();
-    UpdateHistoryButtons(FALSE, FALSE);
+    m_historyCommands.UpdateHistoryButtons(FALSE, FALSE);
     SendMessage(WM_SIZE, 0, 0);
 }

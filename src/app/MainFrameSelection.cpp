@@ -1,5 +1,5 @@
-// The selection of the thumbnail grid as the main window's commands see it: what kind of items it holds, select
-// all, clear and invert, and the cells with their selection as the end-to-end tests read them.
+// The selection of the thumbnail grid as the main window's commands see it: what kind of items it holds, and the
+// cells with their selection as the end-to-end tests read them.
 
 #include "MainFrame.h"
 
@@ -22,31 +22,6 @@ int CMainFrame::GetSelectionKind() const
     if (firstIsFolder)
         return one ? kOneFolder : kSeveralFolders;
     return one ? kOnePicture : kSeveralPictures;
-}
-
-void CMainFrame::OnSelectAll()
-{
-    g_thumbnailPanel.SelectAll();
-    CRect area;
-    InvalidateRect(GetThumbnailRect(&area), FALSE);
-    InvalidateRect(GetViewRect(&area), FALSE);
-    m_bottomBar.Invalidate(FALSE);
-    UpdateInfoBar();
-}
-
-void CMainFrame::OnClearSelection()
-{
-    g_thumbnailPanel.ClearSelection();
-    CRect grid;
-    InvalidateRect(GetThumbnailRect(&grid), FALSE);
-    m_bottomBar.SetTitle(CString());
-    m_bottomBar.Invalidate(FALSE);
-    UpdateInfoBar();
-}
-
-void CMainFrame::OnInvertSelection()
-{
-    g_thumbnailPanel.InvertSelection();
 }
 
 std::vector<TestControlItem> CMainFrame::GetTestControlItems(bool selectedOnly) const

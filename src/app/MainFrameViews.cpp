@@ -371,9 +371,9 @@ void CMainFrame::OnLeftPageChanged(NMHDR*, LRESULT* result)
     if (m_leftPage == kDiskPage) {
         CShellFolderTree& tree = m_folderPane.GetShellTree();
         const BOOL atRoot = tree.GetSafeHwnd() && tree.GetSelectedItem() == tree.GetComputerItem();
-        UpdateHistoryButtons(atRoot, TRUE);
+        m_historyCommands.UpdateHistoryButtons(atRoot, TRUE);
     } else {
-        UpdateHistoryButtons(FALSE, FALSE);
+        m_historyCommands.UpdateHistoryButtons(FALSE, FALSE);
     }
     if (m_leftPage == kDatePage && m_datePane.GetSafeHwnd())
         m_datePane.Refill();
@@ -383,10 +383,19 @@ void CMainFrame::OnLeftPageChanged(NMHDR*, LRESULT* result)
         OnSelectCurrentTreeItem(0, 0);
 }
 
+void CMainFrame::ShowDiskPage()
+{
+    if (m_leftPage == kDiskPage)
+        return;
+    m_leftTab.SelectPage(kDiskPage);
+    LRESULT result = 0;
+    OnLeftPageChanged(nullptr, &result);
+}
+
 LRESULT CMainFrame::OnSelectCurrentTreeItem(WPARAM, LPARAM)
 {
     if (m_leftPage == kDiskPage && m_folderPane.GetSafeHwnd())
-        ShowDiskFolder(g_lastFolder);
+        m_historyCommands.ShowDiskFolder(g_lastFolder);
     else if (m_leftPage == kAlbumPage)
         m_albumCommands.SelectRememberedNode(m_albumPane.GetTree(), g_lastAlbumId);
     else if (m_leftPage == kPersonPage)
@@ -524,8 +533,7 @@ void CMainFrame::StartViewReload()
         if (request != m_reloadRequest)
             return;
     }
-    if (!m_backHistory.empty())
-        m_backHistory.back().index = g_thumbnailPanel.GetSelectedIndex();
+    m_historyCommands.RememberSelectedIndex(g_thumbnailPanel.GetSelectedIndex());
     g_thumbnailPanel.Reset(FALSE);
     g_viewLoaded = 0;
     Invalidate();
@@ -612,7 +620,7 @@ void CMainFrame::ShowScannedFolder(const CWorkerThread* reload, const CString& p
         // A later reload has taken over, or the window is gone: this one's place is no longer shown.
         if (!::IsWindow(window) || m_viewReloadThread.get() != reload || g_viewLoadStop)
             return;
-        FinishFolderReload(path);
+        m_historyCommands.FinishFolderReload(path);
     });
 }
 

@@ -23,7 +23,6 @@ namespace {
 constexpr int kPictureId = 1236;
 constexpr int kFaceButtonId = 32784;
 constexpr int kFullScreenButtonId = 90;
-constexpr int kPersonsButtonId = 1013;
 constexpr int kEditButtonId = 108;
 constexpr int kStickerButtonId = 91;
 constexpr int kStarButtonId = 1671;
@@ -66,7 +65,7 @@ ON_MESSAGE(WM_COMBO_ENTER, &CToolbarForm::OnSearchBoxEnter)
 ON_MESSAGE(WM_IDLEUPDATECMDUI, &CToolbarForm::OnIdleUpdateCmdUI)
 ON_BN_CLICKED(kFaceButtonId, &CToolbarForm::OnFaceButton)
 ON_BN_CLICKED(kFullScreenButtonId, &CToolbarForm::OnFullScreen)
-ON_BN_CLICKED(kPersonsButtonId, &CToolbarForm::OnBrowsePersons)
+ON_BN_CLICKED(command_ids::kPersonsButton, &CToolbarForm::OnBrowsePersons)
 ON_BN_CLICKED(kEditButtonId, &CToolbarForm::OnEditPicture)
 ON_BN_CLICKED(kStickerButtonId, &CToolbarForm::OnPhotoSticker)
 ON_BN_CLICKED(kStarButtonId, &CToolbarForm::OnStarSearch)
@@ -91,7 +90,7 @@ void CToolbarForm::DoDataExchange(CDataExchange* dx)
     CDialog::DoDataExchange(dx);
     DDX_Control(dx, kPictureId, m_picture);
     DDX_Control(dx, kFullScreenButtonId, m_fullScreenButton);
-    DDX_Control(dx, kPersonsButtonId, m_personsButton);
+    DDX_Control(dx, command_ids::kPersonsButton, m_personsButton);
     DDX_Control(dx, kStarButtonId, m_starButton);
     DDX_Control(dx, kEditButtonId, m_editButton);
     DDX_Control(dx, kFaceButtonId, m_faceButton);

@@ -11,6 +11,7 @@
 #include "GuiTestSupport.h"
 #include "MainFrameSetup.h"
 #include "MessageDlg.h"
+#include "ProgramCommandIds.h"
 #include "SettingsFixture.h"
 #include "StatusSettings.h"
 #include "UiFont.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -52,6 +54,7 @@ public:
     CToolbarForm& Toolbar() { return m_toolbarForm; }
     CFaceActionPopupDlg& FaceActionPopup() { return m_faceActionPopup; }
     CSortCommands& SortCommands() { return m_sortCommands; }
+    const CCmdTarget* BrowseCommands() const { return &m_browseCommands; }
     // A view reload that runs the work on its thread, as the view switches start one.
     void StartViewReload(CWorkerThread::Procedure work)
     {
@@ -219,11 +222,14 @@ TEST_F(MainFrame, SizesTheThumbnailCellsFromTheSizeSlider)
 TEST_F(MainFrame, CommandsAndMessagesReachTheirHandlers)
 {
     CTestMainFrame& frame = Open();
-    // The commands that do nothing on purpose are still handled, so that their items stay enabled.
+    // The commands that do nothing on purpose are still handled, so that their items stay enabled: the browse
+    // commands take them.
     for (UINT id : {1085U, 32786U, 32793U, 40107U, 41884U, 41887U, 124U}) {
         AFX_CMDHANDLERINFO info{};
         EXPECT_TRUE(frame.OnCmdMsg(id, CN_COMMAND, nullptr, &info)) << id;
-        EXPECT_EQ(&frame, info.pTarget) << id;
+        const bool ignored
+            = std::ranges::find(command_ids::kIgnoredCommands, id) != std::end(command_ids::kIgnoredCommands);
+        EXPECT_EQ(ignored ? frame.BrowseCommands() : &frame, info.pTarget) << id;
     }
     // The sort commands go to their family.
     for (UINT id : {41888U, 41889U, 41890U, 41891U, 41892U, 41893U, 41895U, 41896U, 41897U}) {

@@ -46,9 +46,7 @@ using mlt::test::PumpUntil;
 // The frame with the state of its layout and history open to the tests.
 class CViewsTestFrame : public CMainFrame {
 public:
-    using CMainFrame::m_backHistory;
     using CMainFrame::m_bottomBarOffset;
-    using CMainFrame::m_forwardHistory;
     using CMainFrame::m_pictureEntity;
     using CMainFrame::m_rightPaneRestoreWidth;
     using CMainFrame::m_rightPaneWidth;

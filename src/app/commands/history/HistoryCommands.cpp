@@ -1,14 +1,16 @@
-// The folder history of the disk page (back, forward, up) and the path box. Moving through the history only
-// selects a folder in the shell tree; the tree's selection reloads the folder, and that reload records the
-// place unless it came from the history itself.
-
-#include "MainFrame.h"
+#include "HistoryCommands.h"
 
 #include "FileSystem.h"
+#include "FlatStyleComboBox.h"
+#include "FolderTreePane.h"
+#include "MessageMap.h"
+#include "PaneTreeCtrl.h"
+#include "ProgramCommandIds.h"
+#include "ShellFolderTree.h"
+#include "ThumbnailPanel.h"
 
 #include <algorithm>
 #include <filesystem>
-#include <list>
 
 namespace {
 
@@ -32,28 +34,39 @@ bool IsListed(const std::list<CString>& history, const CString& path)
 
 } // namespace
 
-int CMainFrame::UpdateHistoryButtons(BOOL atRoot, BOOL enable)
+BEGIN_MESSAGE_MAP(CHistoryCommands, CCmdTarget)
+ON_COMMAND(command_ids::kHistoryBackCommand, &CHistoryCommands::OnHistoryBack)
+ON_COMMAND(command_ids::kFolderUpCommand, &CHistoryCommands::OnFolderUp)
+ON_COMMAND(command_ids::kHistoryForwardCommand, &CHistoryCommands::OnHistoryForward)
+ON_MESSAGE(WM_HISTORY_BACK, &CHistoryCommands::OnHistoryBackMessage)
+ON_MESSAGE(WM_FOLDER_UP, &CHistoryCommands::OnFolderUpMessage)
+ON_MESSAGE(WM_HISTORY_FORWARD, &CHistoryCommands::OnHistoryForwardMessage)
+ON_MESSAGE(WM_COMBO_ENTER, &CHistoryCommands::OnPathBoxEnter)
+ON_CONTROL(CBN_SELCHANGE, kPathComboId, &CHistoryCommands::OnPathBoxSelChange)
+END_MESSAGE_MAP()
+
+int CHistoryCommands::UpdateHistoryButtons(BOOL atRoot, BOOL enable)
 {
-    const auto enableIfMade = [](CWnd& button, bool on) {
-        if (button.GetSafeHwnd())
-            button.EnableWindow(on);
+    const auto enableIfMade = [this](UINT command, bool on) {
+        if (CWnd* button = m_host.FrameWindow().GetDlgItem(static_cast<int>(command)))
+            button->EnableWindow(on);
     };
-    enableIfMade(m_backButton, enable && m_backHistory.size() > 1);
-    enableIfMade(m_forwardButton, enable && !m_forwardHistory.empty());
-    enableIfMade(m_upButton, enable && !atRoot);
+    enableIfMade(command_ids::kHistoryBackCommand, enable && m_backHistory.size() > 1);
+    enableIfMade(command_ids::kHistoryForwardCommand, enable && !m_forwardHistory.empty());
+    enableIfMade(command_ids::kFolderUpCommand, enable && !atRoot);
     return 1;
 }
 
-void CMainFrame::GoToHistoryEntry(const HistoryEntry& entry)
+void CHistoryCommands::GoToHistoryEntry(const HistoryEntry& entry)
 {
-    CShellFolderTree& tree = m_folderPane.GetShellTree();
+    CShellFolderTree& tree = m_host.FolderPane().GetShellTree();
     m_pendingSelectIndex = entry.index;
     m_historyNavigating = TRUE;
     tree.SelectItem(entry.item);
     UpdateHistoryButtons(entry.item == tree.GetComputerItem(), TRUE);
 }
 
-void CMainFrame::OnHistoryBack()
+void CHistoryCommands::OnHistoryBack()
 {
     if (m_backHistory.size() < 2)
         return;
@@ -62,7 +75,7 @@ void CMainFrame::OnHistoryBack()
     GoToHistoryEntry(m_backHistory.back());
 }
 
-void CMainFrame::OnHistoryForward()
+void CHistoryCommands::OnHistoryForward()
 {
     if (m_forwardHistory.empty())
         return;
@@ -72,10 +85,10 @@ void CMainFrame::OnHistoryForward()
     GoToHistoryEntry(entry);
 }
 
-void CMainFrame::OnFolderUp()
+void CHistoryCommands::OnFolderUp()
 {
     m_pendingSelectIndex = -1;
-    CShellFolderTree& tree = m_folderPane.GetShellTree();
+    CShellFolderTree& tree = m_host.FolderPane().GetShellTree();
     const HTREEITEM selected = tree.GetSafeHwnd() ? tree.GetSelectedItem() : nullptr;
     if (!selected)
         return;
@@ -84,28 +97,28 @@ void CMainFrame::OnFolderUp()
     m_forwardHistory.clear();
 }
 
-LRESULT CMainFrame::OnHistoryBackMessage(WPARAM, LPARAM)
+LRESULT CHistoryCommands::OnHistoryBackMessage(WPARAM, LPARAM)
 {
     OnHistoryBack();
     return 0;
 }
 
-LRESULT CMainFrame::OnFolderUpMessage(WPARAM, LPARAM)
+LRESULT CHistoryCommands::OnFolderUpMessage(WPARAM, LPARAM)
 {
     OnFolderUp();
     return 0;
 }
 
-LRESULT CMainFrame::OnHistoryForwardMessage(WPARAM, LPARAM)
+LRESULT CHistoryCommands::OnHistoryForwardMessage(WPARAM, LPARAM)
 {
     OnHistoryForward();
     return 0;
 }
 
-void CMainFrame::FinishFolderReload(const CString& path)
+void CHistoryCommands::FinishFolderReload(const CString& path)
 {
     RecordPathInBox(path);
-    CShellFolderTree& tree = m_folderPane.GetShellTree();
+    CShellFolderTree& tree = m_host.FolderPane().GetShellTree();
     if (const HTREEITEM item = tree.GetSafeHwnd() ? tree.GetSelectedItem() : nullptr) {
         if (m_historyNavigating) {
             m_historyNavigating = FALSE;
@@ -117,48 +130,67 @@ void CMainFrame::FinishFolderReload(const CString& path)
         UpdateHistoryButtons(item == tree.GetComputerItem(), TRUE);
     }
     CRect grid;
-    InvalidateRect(GetThumbnailRect(&grid), FALSE);
+    m_host.FrameWindow().InvalidateRect(m_host.GetThumbnailRect(&grid), FALSE);
     if (m_pendingSelectIndex != -1) {
         g_thumbnailPanel.SelectIndex(m_pendingSelectIndex);
-        ScrollGridToSelection();
+        m_host.ScrollGridToSelection();
         m_pendingSelectIndex = -1;
     }
-    UpdateInfoBar();
+    m_host.UpdateInfoBar();
 }
 
-void CMainFrame::RecordPathInBox(const CString& path)
+void CHistoryCommands::RememberSelectedIndex(int index)
 {
-    if (!m_pathCombo.GetSafeHwnd() || !NamesAPlace(path))
+    if (!m_backHistory.empty())
+        m_backHistory.back().index = index;
+}
+
+void CHistoryCommands::FollowRenamedFolder(const CString& oldFolder, const CString& newFolder)
+{
+    std::replace(m_pathHistory.begin(), m_pathHistory.end(), oldFolder, newFolder);
+    CSearchComboBox& box = m_host.PathBox();
+    if (box.GetSafeHwnd() && box.GetCurSel() != CB_ERR) {
+        box.DeleteString(box.GetCurSel());
+        box.AddString(newFolder);
+        box.SetWindowText(newFolder);
+    }
+}
+
+void CHistoryCommands::RecordPathInBox(const CString& path)
+{
+    CSearchComboBox& box = m_host.PathBox();
+    if (!box.GetSafeHwnd() || !NamesAPlace(path))
         return;
     const bool known = IsListed(m_pathHistory, path);
     // The text a user is typing stays: a folder whose reload ends meanwhile (the one the program starts on, say)
     // only joins the list.
-    const CWnd* focus = GetFocus();
-    if (focus && (focus == &m_pathCombo || ::IsChild(m_pathCombo.GetSafeHwnd(), focus->GetSafeHwnd()))) {
+    const CWnd* focus = CWnd::GetFocus();
+    if (focus && (focus == &box || ::IsChild(box.GetSafeHwnd(), focus->GetSafeHwnd()))) {
         if (!known) {
-            m_pathCombo.AddString(path);
+            box.AddString(path);
             m_pathHistory.push_back(path);
         }
         return;
     }
     if (known) {
-        m_pathCombo.SetWindowText(path);
+        box.SetWindowText(path);
         return;
     }
-    m_pathCombo.SetCurSel(m_pathCombo.AddString(path));
+    box.SetCurSel(box.AddString(path));
     m_pathHistory.push_back(path);
 }
 
-void CMainFrame::SelectTypedPath(const CString& path)
+void CHistoryCommands::SelectTypedPath(const CString& path)
 {
     if (!NamesAPlace(path))
         return;
     if (!IsListed(m_pathHistory, path)) {
-        m_pathCombo.SetCurSel(m_pathCombo.AddString(path));
+        CSearchComboBox& box = m_host.PathBox();
+        box.SetCurSel(box.AddString(path));
         m_pathHistory.push_back(path);
     }
     // The box names places of the disk page, whichever page showed its list last.
-    ShowDiskPage();
+    m_host.ShowDiskPage();
     if (path == kComputerPathText) {
         ShowDiskFolder(path);
         return;
@@ -171,39 +203,32 @@ void CMainFrame::SelectTypedPath(const CString& path)
     ShowDiskFolder(FromFsPath(isFile ? place.parent_path() : place));
 }
 
-void CMainFrame::ShowDiskPage()
+void CHistoryCommands::ShowDiskFolder(const CString& path)
 {
-    if (m_leftPage == kDiskPage)
-        return;
-    m_leftTab.SelectPage(kDiskPage);
-    LRESULT result = 0;
-    OnLeftPageChanged(nullptr, &result);
-}
-
-void CMainFrame::ShowDiskFolder(const CString& path)
-{
-    m_folderPane.SelectFolderPath(path);
+    CFolderTreePane& pane = m_host.FolderPane();
+    pane.SelectFolderPath(path);
     // The tree tells of a change of its selection only: the folder it held selected while an album, a date or a
     // tag was shown is shown all the same. A folder the tree still opens its way to is told of once selected.
-    const CString selected = m_folderPane.GetSelectedFolderPath();
+    const CString selected = pane.GetSelectedFolderPath();
     if (selected == path || selected == PathWithTrailingSeparator(path))
-        OnTreeSelectionChanged(kShellFolderTreeId, 0);
+        m_host.FrameWindow().SendMessage(WM_PANE_TREE_SELECTED, kShellFolderTreeId, 0);
 }
 
-LRESULT CMainFrame::OnPathBoxEnter(WPARAM, LPARAM)
+LRESULT CHistoryCommands::OnPathBoxEnter(WPARAM, LPARAM)
 {
     CString text;
-    m_pathCombo.GetWindowText(text);
+    m_host.PathBox().GetWindowText(text);
     SelectTypedPath(text);
     return 0;
 }
 
-void CMainFrame::OnPathBoxSelChange()
+void CHistoryCommands::OnPathBoxSelChange()
 {
-    const int index = m_pathCombo.GetCurSel();
+    CSearchComboBox& box = m_host.PathBox();
+    const int index = box.GetCurSel();
     if (index < 0)
         return;
     CString text;
-    m_pathCombo.GetLBText(index, text);
+    box.GetLBText(index, text);
     SelectTypedPath(text);
 }
