@@ -11,6 +11,7 @@
 #include "BusyPopupDlg.h"
 #include "ClipboardCommands.h"
 #include "DateTagPanes.h"
+#include "DiskChangeFollower.h"
 #include "DriveArrivals.h"
 #include "EditToolPanel.h"
 #include "EditorCommands.h"
@@ -116,7 +117,8 @@ class CMainFrame : public CMltClientFrame,
                    public ITurnCommandsHost,
                    public IWebCommandsHost,
                    public IEditorCommandsHost,
-                   public IFileCommandsHost {
+                   public IFileCommandsHost,
+                   public IDiskChangeFollowerHost {
     DECLARE_DYNCREATE(CMainFrame)
 
 public:
@@ -140,7 +142,7 @@ public:
     void ResetSortMode() override;
     // Stops any list load that runs.
     void ResetSortDirection() override;
-    // The folder tree follows a folder the panel moved (MainFrameDiskChanges.cpp).
+    // The folder tree follows a folder the panel moved (DiskChangeFollower.h).
     void OnFolderMoved(const CString& from, const CString& to) override;
     // Stops the view reload thread and waits for it; the window keeps answering meanwhile. 0 when none ran.
     int StopViewReload();
@@ -233,19 +235,10 @@ public:
     // While signed in, the left panel's face data job tells the service that the person of this web id is gone.
     void ForgetPersonOnService(int personWebId);
 
-    // --- Changes on disk and in the catalogue (MainFrameDiskChanges.cpp), on the user-interface thread: the
-    // links of MainWindowLinks.h carry the folder monitor's and the catalogue's reports here. Each hands the
-    // change to the panes that show it and repaints what changed.
-    void OnFolderRenamed(const CString& oldPath, const CString& newPath);
-    void OnFolderRemoved(const CString& path);
-    void OnFolderAdded(const CString& path);
-    void OnFileRenamed(const CString& oldPath, const CString& newPath);
-    void OnFileRemoved(const CString& path);
-    void OnFileAdded(const CString& path);
-    // The picture's cells take its new path; the catalogue removed it; the catalogue added it.
-    void RefreshPicturePath(int pictureId);
-    void RefreshPictureCell(int pictureId);
-    void RefreshPictureWebState(int pictureId);
+    // Changes on disk and in the catalogue, on the user-interface thread: the links of MainWindowLinks.h carry the
+    // folder monitor's and the catalogue's reports to the follower (MainFrameDiskChanges.cpp).
+    CDiskChangeFollower& DiskChanges() { return m_diskChanges; }
+    void RenameShownFolderInPathBox(const CString& oldFolder, const CString& newFolder) override;
 
     // Tells the user and answers TRUE while the picture-scan progress window shows: moves and copies wait for the
     // scan.
@@ -754,6 +747,7 @@ protected:
     CFolderCommands m_folderCommands{*this, *this};
     CExportCommands m_exportCommands{*this, *this};
     CShareCommands m_shareCommands;
+    CDiskChangeFollower m_diskChanges{*this};
     const std::vector<CCmdTarget*> m_commandFamilies{&m_turnCommands, &m_webCommands, &m_editorCommands,
         &m_clipboardCommands, &m_folderCommands, &m_exportCommands, &m_shareCommands};
 
