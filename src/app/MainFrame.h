@@ -7,9 +7,9 @@
 
 #include "BitmapSlider.h"
 #include "BottomBar.h"
-#include "BrowseContextMenus.h"
 #include "BusyPopupDlg.h"
 #include "ClipboardCommands.h"
+#include "ContextMenus.h"
 #include "DateTagPanes.h"
 #include "DiskChangeFollower.h"
 #include "DriveArrivals.h"
@@ -118,7 +118,8 @@ class CMainFrame : public CMltClientFrame,
                    public IWebCommandsHost,
                    public IEditorCommandsHost,
                    public IFileCommandsHost,
-                   public IDiskChangeFollowerHost {
+                   public IDiskChangeFollowerHost,
+                   public IContextMenusHost {
     DECLARE_DYNCREATE(CMainFrame)
 
 public:
@@ -301,7 +302,6 @@ protected:
     // --- Panes and trees.
     LRESULT OnTreeSelectionChanged(WPARAM controlId, LPARAM);
     LRESULT OnTreeDoubleClick(WPARAM controlId, LPARAM);
-    LRESULT OnTreeContextMenu(WPARAM controlId, LPARAM);
     LRESULT OnDeleteFaceAtNameBox(WPARAM, LPARAM);
     LRESULT OnPathBoxEnter(WPARAM, LPARAM);
 
@@ -577,7 +577,7 @@ private:
     // Invalidates the thumbnail rectangle (erasing) when changed is set; returns changed.
     BOOL InvalidateThumbnailsIf(BOOL changed) override;
     // Whether the picture search pane is shown; it lies over the left tab's pages and their trees.
-    bool IsSearchPaneShown() const;
+    bool IsSearchPaneShown() const override;
 
     // The album and person trees (MainFrameAlbums.cpp): the tree of the left page whose items the tree
     // commands act on (the favourites on the disk page), and its selected item (never the favourites' root).
@@ -587,12 +587,6 @@ private:
     void LoadNodeList(int page);
     // Selects the root item of that id, else the first one.
     void SelectRememberedNode(CTreeCtrl& tree, int nodeId);
-
-    // Context menus (MainFrameContextMenus.cpp).
-    void ShowItemOrAreaMenu(CPoint client);
-    void TrackContextMenu(const ContextMenuChoice& choice, CPoint screen);
-    // The album or person tree of its pane, null while the pane has none.
-    EmptyAreaState ReadEmptyAreaState() const;
 
 protected:
     // Runs the scan on the picture-scan worker with the scan's progress window showing; FALSE while one runs.
@@ -730,9 +724,6 @@ protected:
     BOOL m_panning = FALSE;
     BOOL m_navigatorDragging = FALSE;
     CPoint m_lastDragPoint;
-    // The context menu being tracked, and the commands it greys whatever their update handlers say.
-    std::unique_ptr<CMenuEx> m_contextMenu;
-    std::vector<UINT> m_contextMenuGreyed;
 
     // The star search the worker runs, and how it ended (read once the worker is gone).
     CStarSearch m_starSearch;
@@ -748,8 +739,9 @@ protected:
     CExportCommands m_exportCommands{*this, *this};
     CShareCommands m_shareCommands;
     CDiskChangeFollower m_diskChanges{*this};
+    CContextMenus m_contextMenus{*this, m_editToolPanel, m_popupMnemonics};
     const std::vector<CCmdTarget*> m_commandFamilies{&m_turnCommands, &m_webCommands, &m_editorCommands,
-        &m_clipboardCommands, &m_folderCommands, &m_exportCommands, &m_shareCommands};
+        &m_clipboardCommands, &m_folderCommands, &m_exportCommands, &m_shareCommands, &m_contextMenus};
 
     // --- Worker threads; last, so that they are gone before the members they touch.
     CWorkerThread m_editWorkerThread;
