@@ -9,10 +9,11 @@
 #include "BitmapSlider.h"
 #include "BottomBar.h"
 #include "BrowseCommands.h"
-#include "BrowseContextMenus.h"
 #include "ClipboardCommands.h"
+#include "ContextMenus.h"
 #include "DateTagPanes.h"
 #include "DragCommands.h"
+#include "DiskChangeFollower.h"
 #include "DriveArrivals.h"
 #include "EditToolPanel.h"
 #include "EditorCommands.h"
@@ -114,7 +115,9 @@ class CMainFrame : public CMltClientFrame,
                    public ISearchResultCommandsHost,
                    public ISinglePictureViewHost,
                    public IHistoryCommandsHost,
-                   public IBrowseCommandsHost {
+                   public IBrowseCommandsHost,
+                   public IDiskChangeFollowerHost,
+                   public IContextMenusHost {
     DECLARE_DYNCREATE(CMainFrame)
 
 public:
@@ -138,7 +141,7 @@ public:
     void ResetSortMode() override;
     // Stops any list load that runs.
     void ResetSortDirection() override;
-    // The folder tree follows a folder the panel moved (MainFrameDiskChanges.cpp).
+    // The folder tree follows a folder the panel moved (DiskChangeFollower.h).
     void OnFolderMoved(const CString& from, const CString& to) override;
     // Stops the view reload thread and waits for it; the window keeps answering meanwhile. 0 when none ran.
     int StopViewReload();
@@ -245,19 +248,13 @@ public:
     // While signed in, the left panel's face data job tells the service that the person of this web id is gone.
     void ForgetPersonOnService(int personWebId);
 
-    // --- Changes on disk and in the catalogue (MainFrameDiskChanges.cpp), on the user-interface thread: the
-    // links of MainWindowLinks.h carry the folder monitor's and the catalogue's reports here. Each hands the
-    // change to the panes that show it and repaints what changed.
-    void OnFolderRenamed(const CString& oldPath, const CString& newPath);
-    void OnFolderRemoved(const CString& path);
-    void OnFolderAdded(const CString& path);
-    void OnFileRenamed(const CString& oldPath, const CString& newPath);
-    void OnFileRemoved(const CString& path);
-    void OnFileAdded(const CString& path);
-    // The picture's cells take its new path; the catalogue removed it; the catalogue added it.
-    void RefreshPicturePath(int pictureId);
-    void RefreshPictureCell(int pictureId);
-    void RefreshPictureWebState(int pictureId);
+    // Changes on disk and in the catalogue, on the user-interface thread: the links of MainWindowLinks.h carry the
+    // folder monitor's and the catalogue's reports to the follower (MainFrameDiskChanges.cpp).
+    CDiskChangeFollower& DiskChanges() { return m_diskChanges; }
+    void RenameShownFolderInPathBox(const CString& oldFolder, const CString& newFolder) override
+    {
+        m_historyCommands.FollowRenamedFolder(oldFolder, newFolder);
+    }
 
     // Moves and copies wait for a running picture scan (the scan commands tell the user).
     BOOL RefusedWhilePictureScanRuns() const override { return ::RefusedWhilePictureScanRuns(); }
@@ -316,7 +313,6 @@ protected:
 
     // --- Panes and trees.
     LRESULT OnTreeSelectionChanged(WPARAM controlId, LPARAM);
-    LRESULT OnTreeContextMenu(WPARAM controlId, LPARAM);
 
     // --- Thumbnail panel and catalogue.
     LRESULT OnFillFavourites(WPARAM, LPARAM);
@@ -444,12 +440,6 @@ private:
     // Whether the picture search pane is shown; it lies over the left tab's pages and their trees.
     bool IsSearchPaneShown() const override;
 
-    // Context menus (MainFrameContextMenus.cpp).
-    void ShowItemOrAreaMenu(CPoint client);
-    void TrackContextMenu(const ContextMenuChoice& choice, CPoint screen);
-    // The album or person tree of its pane, null while the pane has none.
-    EmptyAreaState ReadEmptyAreaState() const;
-
 protected:
     // --- Member objects, in the order they are built and created.
     // Each CWnd member below marked "pending" is an empty window standing in for a pane whose class waits for its
@@ -548,9 +538,6 @@ protected:
     BOOL m_contextMenuPending = FALSE;
     // The editor canvas's menu a right press chose, shown at the release.
     CPictureEditor::CanvasMenu m_canvasMenu = CPictureEditor::CanvasMenu::None;
-    // The context menu being tracked, and the commands it greys whatever their update handlers say.
-    std::unique_ptr<CMenuEx> m_contextMenu;
-    std::vector<UINT> m_contextMenuGreyed;
 
     // --- The command families (src/app/commands), asked in this order before the frame's own map.
     CTurnCommands m_turnCommands{*this};
@@ -574,10 +561,13 @@ protected:
     CBrowseCommands m_browseCommands{*this};
     // The single-picture view, asked for its commands as a family is.
     CSinglePictureView m_singlePictureView{*this};
+    CDiskChangeFollower m_diskChanges{*this};
+    CContextMenus m_contextMenus{*this, m_editToolPanel, m_popupMnemonics};
     const std::vector<CCmdTarget*> m_commandFamilies{&m_turnCommands, &m_webCommands, &m_editorCommands,
         &m_clipboardCommands, &m_folderCommands, &m_exportCommands, &m_shareCommands, &m_renameCommands,
         &m_scanCommands, &m_sortCommands, &m_faceCommands, &m_faceNameCommands, &m_starSearchCommand,
-        &m_albumCommands, &m_searchResultCommands, &m_singlePictureView, &m_historyCommands, &m_browseCommands};
+        &m_albumCommands, &m_searchResultCommands, &m_singlePictureView, &m_historyCommands, &m_browseCommands,
+        &m_contextMenus};
 
     // --- Worker threads; last, so that they are gone before the members they touch.
     CWorkerThread m_editWorkerThread;

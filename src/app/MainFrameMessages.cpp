@@ -60,7 +60,6 @@ ON_WM_HSCROLL()
 ON_WM_INITMENUPOPUP()
 ON_WM_TIMER()
 ON_MESSAGE(WM_SCROLL_GRID_TO, &CMainFrame::OnScrollGridTo)
-ON_MESSAGE(WM_PANE_TREE_RIGHT_CLICKED, &CMainFrame::OnTreeContextMenu)
 // The drives (MainFrameDevices.cpp).
 ON_MESSAGE(WM_DEVICECHANGE, &CMainFrame::OnDeviceChange)
 ON_WM_SYSCOMMAND()

@@ -153,7 +153,7 @@ void CMainWindowLinks::RemoveTagFromTagTree(const CString& tag)
 
 void CMainWindowLinks::RefreshPictureCell(int pictureId)
 {
-    PostToFrame([pictureId](CMainFrame& frame) { frame.RefreshPictureCell(pictureId); });
+    PostToFrame([pictureId](CMainFrame& frame) { frame.DiskChanges().RefreshPictureCell(pictureId); });
 }
 
 CString CMainWindowLinks::GetCurrentFolderPath()
@@ -175,7 +175,7 @@ void CMainWindowLinks::OnSearchFoldersChanged()
 
 void CMainWindowLinks::RefreshPicturePath(int pictureId)
 {
-    PostToFrame([pictureId](CMainFrame& frame) { frame.RefreshPicturePath(pictureId); });
+    PostToFrame([pictureId](CMainFrame& frame) { frame.DiskChanges().RefreshPicturePath(pictureId); });
 }
 
 void CMainWindowLinks::ShowMessageBox(const CString& text)
@@ -202,37 +202,37 @@ CString CMainWindowLinks::GetLastDate()
 
 void CMainWindowLinks::RefreshPictureWebState(int pictureId)
 {
-    PostToFrame([pictureId](CMainFrame& frame) { frame.RefreshPictureWebState(pictureId); });
+    PostToFrame([pictureId](CMainFrame& frame) { frame.DiskChanges().RefreshPictureWebState(pictureId); });
 }
 
 void CMainWindowLinks::OnFolderAdded(const CString& path)
 {
-    PostToFrame([path](CMainFrame& frame) { frame.OnFolderAdded(path); });
+    PostToFrame([path](CMainFrame& frame) { frame.DiskChanges().OnFolderAdded(path); });
 }
 
 void CMainWindowLinks::OnFolderRemoved(const CString& path)
 {
-    PostToFrame([path](CMainFrame& frame) { frame.OnFolderRemoved(path); });
+    PostToFrame([path](CMainFrame& frame) { frame.DiskChanges().OnFolderRemoved(path); });
 }
 
 void CMainWindowLinks::OnFolderRenamed(const CString& oldPath, const CString& newPath)
 {
-    PostToFrame([oldPath, newPath](CMainFrame& frame) { frame.OnFolderRenamed(oldPath, newPath); });
+    PostToFrame([oldPath, newPath](CMainFrame& frame) { frame.DiskChanges().OnFolderRenamed(oldPath, newPath); });
 }
 
 void CMainWindowLinks::OnFileAdded(const CString& path)
 {
-    PostToFrame([path](CMainFrame& frame) { frame.OnFileAdded(path); });
+    PostToFrame([path](CMainFrame& frame) { frame.DiskChanges().OnFileAdded(path); });
 }
 
 void CMainWindowLinks::OnFileRemoved(const CString& path)
 {
-    PostToFrame([path](CMainFrame& frame) { frame.OnFileRemoved(path); });
+    PostToFrame([path](CMainFrame& frame) { frame.DiskChanges().OnFileRemoved(path); });
 }
 
 void CMainWindowLinks::OnFileRenamed(const CString& oldPath, const CString& newPath)
 {
-    PostToFrame([oldPath, newPath](CMainFrame& frame) { frame.OnFileRenamed(oldPath, newPath); });
+    PostToFrame([oldPath, newPath](CMainFrame& frame) { frame.DiskChanges().OnFileRenamed(oldPath, newPath); });
 }
 
 void CMainWindowLinks::ShowNotice(const CString& text)

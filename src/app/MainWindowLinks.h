@@ -2,9 +2,9 @@
 // What the catalogue and the folder monitor tell the main window, from their own threads. The links answer the
 // monitor's questions about the shown list, and everyone's question whether the user is signed in, from copies
 // the main window keeps current, so no caller waits for the user-interface thread; they carry every change to
-// that thread, where the main window hands it to its panes (CMainFrame's disk-change methods) or to the left
-// panel's face data job. Installed once the main window exists; they live to the end of the process, since a
-// monitor thread given up on at the exit may still call them.
+// that thread, where the main window's follower of the disk (DiskChangeFollower.h) hands it to the panes, or to
+// the left panel's face data job. Installed once the main window exists; they live to the end of the process,
+// since a monitor thread given up on at the exit may still call them.
 
 #include "CatalogWindows.h"
 #include "FolderMonitor.h"

@@ -100,7 +100,7 @@ TEST_F(MainFrameEditor, AnEditStaysWithItsFileWhenTheListMovesOnAndNeverReachesA
     ASSERT_TRUE(ReadWholeFile(moved, movedBytes));
 
     // The folder monitor's report reaches the window: the grid's current picture is now the next one.
-    frame.OnFileRemoved(m_edited);
+    frame.DiskChanges().OnFileRemoved(m_edited);
     ASSERT_EQ(m_other, g_thumbnailPanel.GetCurrentPath());
     EXPECT_EQ(m_edited, frame.m_pictureEntity.m_path) << "the editor shows the edited picture still";
 

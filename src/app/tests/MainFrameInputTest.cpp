@@ -44,7 +44,7 @@ using mlt::test::PumpUntil;
 class CInputTestFrame : public CMainFrame {
 public:
     using CMainFrame::m_albumPane;
-    using CMainFrame::m_contextMenu;
+    using CMainFrame::m_contextMenus;
     using CMainFrame::m_folderPane;
     using CMainFrame::m_leftPage;
     using CMainFrame::m_pathCombo;
@@ -245,7 +245,8 @@ public:
     std::vector<std::pair<UINT, bool>> ItemsOfPopup(int popup) const
     {
         std::vector<std::pair<UINT, bool>> items;
-        const CMenu* menu = m_frame->m_contextMenu ? m_frame->m_contextMenu->GetSubMenu(popup) : nullptr;
+        const CMenuEx* tracked = m_frame->m_contextMenus.TrackedMenu();
+        const CMenu* menu = tracked ? tracked->GetSubMenu(popup) : nullptr;
         if (!menu)
             return items;
         for (int position = 0; position < menu->GetMenuItemCount(); ++position) {

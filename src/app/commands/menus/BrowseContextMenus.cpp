@@ -1,6 +1,9 @@
 #include "BrowseContextMenus.h"
 
-#include "MainFrame.h"
+#include "LeftPage.h"
+#include "MainFrameView.h"
+#include "NodeTreePanes.h"
+#include "SelectionKind.h"
 #include "ShellFolderTree.h"
 
 namespace {
