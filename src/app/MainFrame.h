@@ -256,8 +256,6 @@ public:
         m_historyCommands.FollowRenamedFolder(oldFolder, newFolder);
     }
 
-    // Moves and copies wait for a running picture scan (the scan commands tell the user).
-    BOOL RefusedWhilePictureScanRuns() const override { return ::RefusedWhilePictureScanRuns(); }
     // ITestControlItems: the cells of the shown list with their file names, the shown ones with their place in
     // the grid; in the single-picture view only the shown picture has a place, where it is drawn.
     std::vector<TestControlItem> GetTestControlItems(bool selectedOnly) const override;

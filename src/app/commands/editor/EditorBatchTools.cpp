@@ -11,6 +11,7 @@
 #include "FileTransferPopup.h"
 #include "PictureCatalog.h"
 #include "ProgressPopupDlg.h"
+#include "ScanCommands.h"
 #include "StringTable.h"
 #include "ThumbnailCell.h"
 #include "ThumbnailPanel.h"
@@ -84,7 +85,7 @@ BOOL CEditorCommands::FinishBatchWatermark(BOOL apply)
 {
     CBatWaterMarkView* view = m_panel.GetBatchWatermarkView();
     if (apply && view && view->HasMark()) {
-        if (m_host.RefusedWhilePictureScanRuns())
+        if (RefusedWhilePictureScanRuns())
             return FALSE;
         CBatchWatermarkStamp stamp(view->PreparedMark(), view->Transparency(), view->GetPlacement());
         // The edited picture gets the mark exactly where the preview showed it.
@@ -108,7 +109,7 @@ BOOL CEditorCommands::FinishBatchText(BOOL apply)
 {
     const CBatAddWordView* view = m_panel.GetBatchAddTextView();
     if (apply && view && m_editor.GetTextMask().IsValid()) {
-        if (m_host.RefusedWhilePictureScanRuns())
+        if (RefusedWhilePictureScanRuns())
             return FALSE;
         const CBatchTextStamp stamp = view->StampFor(m_editor.GetTextMask());
         if (RunBatchBehindPopup(stamp, view->Output()))

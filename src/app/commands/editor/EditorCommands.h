@@ -26,8 +26,6 @@ public:
     virtual RECT* GetViewRect(RECT* out) const = 0;
     // What the grid's selection holds (SelectionKind).
     virtual int GetSelectionKind() const = 0;
-    // TRUE, after telling the user, while a picture scan runs: batch runs wait for it.
-    virtual BOOL RefusedWhilePictureScanRuns() const = 0;
     // The editor view shown with the current picture, and the view shown before it back again.
     virtual void OnEditPicture() = 0;
     virtual void OnReturnToPreviousView() = 0;

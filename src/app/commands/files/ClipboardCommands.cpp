@@ -19,6 +19,7 @@
 #include "PictureCatalog.h"
 #include "PictureScanner.h"
 #include "ProgramCommandIds.h"
+#include "ScanCommands.h"
 #include "SelectedPaths.h"
 #include "StringTable.h"
 #include "ThumbnailPanel.h"
@@ -178,7 +179,7 @@ BOOL CClipboardCommands::PasteIntoAlbum(int albumId)
 BOOL CClipboardCommands::PasteIntoFolder(const CString& target)
 {
     const std::optional<ClipboardFiles> files = ReadClipboardFiles(m_window.GetSafeHwnd());
-    if (!files || m_host.RefusedWhilePictureScanRuns())
+    if (!files || RefusedWhilePictureScanRuns())
         return FALSE;
     const auto total = static_cast<int>(files->paths.size());
     FileTransferResult result;

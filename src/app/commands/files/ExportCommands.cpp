@@ -18,6 +18,7 @@
 #include "PictureExport.h"
 #include "PictureScanner.h"
 #include "ProgramCommandIds.h"
+#include "ScanCommands.h"
 #include "SelectedPaths.h"
 #include "StringTable.h"
 #include "ThumbnailPanel.h"
@@ -132,7 +133,7 @@ void CExportCommands::RunExportFrame(int operation)
 
 void CExportCommands::StartExport(const ExportSettings& settings, const std::vector<CString>& sources)
 {
-    if (m_host.RefusedWhilePictureScanRuns())
+    if (RefusedWhilePictureScanRuns())
         return;
     ExportSettings request = settings;
     request.path = WithoutTrailingSeparators(settings.path);
@@ -194,7 +195,7 @@ void CExportCommands::StartCopyPictures(const CString& folder)
 
 void CExportCommands::CopyFilesIntoFolder(const std::vector<CString>& sources, const CString& folder)
 {
-    if (m_host.RefusedWhilePictureScanRuns())
+    if (RefusedWhilePictureScanRuns())
         return;
     const FileTransferResult result = RunFileTransferJob(
         LoadStringResource(kExportingTitle), static_cast<int>(sources.size()), [&](CPictureCatalog& catalog) {
@@ -218,7 +219,7 @@ void CExportCommands::OnDeviceImport()
 
 void CExportCommands::StartImportPictures(const CString& target, const std::vector<CString>& sources)
 {
-    if (m_host.RefusedWhilePictureScanRuns())
+    if (RefusedWhilePictureScanRuns())
         return;
     const FileTransferResult result = RunFileTransferJob(
         LoadStringResource(kImportingPicturesTitle), static_cast<int>(sources.size()), [&](CPictureCatalog& catalog) {

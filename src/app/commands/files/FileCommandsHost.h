@@ -25,8 +25,6 @@ public:
     virtual void SetViewNodeId(int nodeId) = 0;
     // What the selection holds (SelectionKind's codes).
     virtual int GetSelectionKind() const = 0;
-    // Tells the user and answers TRUE while a picture scan runs: moves and copies wait for it.
-    virtual BOOL RefusedWhilePictureScanRuns() const = 0;
     // FALSE when the user would not end the edit of a selected picture.
     virtual BOOL QueryEndEditOfSelection() = 0;
     // The grid repainted (and its scroll bar brought in step) when changed is set; returns changed.

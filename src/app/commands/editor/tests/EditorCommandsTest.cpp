@@ -34,7 +34,6 @@ public:
         return out;
     }
     int GetSelectionKind() const override { return selectionKind; }
-    BOOL RefusedWhilePictureScanRuns() const override { return FALSE; }
     void OnEditPicture() override
     {
         ++editorsOpened;

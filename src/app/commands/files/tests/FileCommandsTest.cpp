@@ -37,7 +37,6 @@ public:
     int ViewNodeId() const override { return viewNodeId; }
     void SetViewNodeId(int nodeId) override { viewNodeId = nodeId; }
     int GetSelectionKind() const override { return kNothingSelected; }
-    BOOL RefusedWhilePictureScanRuns() const override { return FALSE; }
     BOOL QueryEndEditOfSelection() override { return TRUE; }
     BOOL InvalidateThumbnailsIf(BOOL changed) override { return changed; }
     void ScrollGridTo(int) override {}
