@@ -1,9 +1,10 @@
 #pragma once
 // The program's main window: the painted frame with every pane, bar, button and pop-up of the browse window as
 // a member object. The constructor builds them, OnCreate turns them into windows, the frame places them, paints
-// the browse area between them and carries out the commands and private messages that the panes, the workers
-// and the other windows send it. Its methods are spread over topic files (MainFrame<Topic>.cpp), one class
-// still.
+// the browse area between them and dispatches the commands and private messages that the panes, the workers and
+// the other windows send it: first to its command families (src/app/commands, each asking the frame through a host
+// interface of its own) and the single-picture view (src/app/views), then to its own message map. Its own methods
+// are spread over topic files (MainFrame<Topic>.cpp).
 
 #include "AlbumCommands.h"
 #include "BitmapSlider.h"
