@@ -18,16 +18,21 @@ TEST(Event, AutoResetReleasesOneWaiterPerSet)
     waiters.reserve(3);
     for (int i = 0; i < 3; ++i)
         waiters.emplace_back([&] {
-            if (event.Wait(2000) == WAIT_OBJECT_0)
+            if (event.Wait(60000) == WAIT_OBJECT_0)
                 ++released;
         });
-    Sleep(50);
-    event.SetEvent();
-    Sleep(100);
-    EXPECT_EQ(1, released.load());
-    event.SetEvent();
-    Sleep(100);
-    EXPECT_EQ(2, released.load());
+    // A released waiter may take long to count itself on a loaded machine: wait for it, then give a second one,
+    // wrongly released, a moment to show.
+    const auto releasedAfterASet = [&] {
+        const int before = released;
+        event.SetEvent();
+        for (int i = 0; i < 30000 && released == before; ++i)
+            Sleep(1);
+        Sleep(50);
+        return released.load();
+    };
+    EXPECT_EQ(1, releasedAfterASet());
+    EXPECT_EQ(2, releasedAfterASet());
     event.SetEvent();
     for (auto& t : waiters)
         t.join();

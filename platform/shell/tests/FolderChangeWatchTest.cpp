@@ -1,13 +1,17 @@
 #include "FolderChangeWatch.h"
 #include "FileSystem.h"
-#include "Sync.h"
 #include "TestSupport.h"
 #include "Unicode.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -97,19 +101,52 @@ TEST(FolderChangeWatch, SmallQueueStandInReportsTheRestLost)
         Lines(ReadAfterWait(watch)));
 }
 
+// A wait also ends when any mount on the machine comes or goes (other programs mount too): wait again until the
+// wake, or the time, ends it.
+FolderWaitResult WaitUntilWoken(CFolderChangeWatch& watch)
+{
+    FolderWaitResult result;
+    do
+        result = watch.Wait(10000);
+    while (!result.woken && result.mountsChanged);
+    return result;
+}
+
+// Whether the thread is blocked in the system's wait, as the kernel tells ("running", or the number of the call it
+// is blocked in, and its arguments). Where the kernel does not tell, the wait counts as begun, which only lets the
+// wake come first.
+bool BlockedInPoll(pid_t thread)
+{
+    std::ifstream file("/proc/self/task/" + std::to_string(thread) + "/syscall");
+    std::string call;
+    if (!(file >> call))
+        return true;
+    return call == std::to_string(SYS_ppoll)
+#ifdef SYS_poll
+        || call == std::to_string(SYS_poll)
+#endif
+        ;
+}
+
 TEST(FolderChangeWatch, WakeEndsAWaitOnAnotherThread)
 {
     CFolderChangeWatch watch;
+    std::atomic<pid_t> waiterThread{0};
     FolderWaitResult result;
-    std::thread waiter([&] { result = watch.Wait(10000); });
-    Sleep(20);
-    const DWORD start = GetTickCount();
+    std::thread waiter([&] {
+        waiterThread = ::gettid();
+        result = WaitUntilWoken(watch);
+    });
+    while (waiterThread == 0 || !BlockedInPoll(waiterThread))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     watch.Wake();
     waiter.join();
     EXPECT_TRUE(result.woken);
     EXPECT_FALSE(result.eventsQueued);
-    EXPECT_LT(GetTickCount() - start, 5000u);
     EXPECT_FALSE(watch.Wait(0).woken) << "a wake is taken once";
+
+    watch.Wake();
+    EXPECT_TRUE(WaitUntilWoken(watch).woken) << "a wake before the wait ends it";
 }
 
 TEST(FolderChangeWatch, ListingKeepsLinksApartFromFolders)

@@ -112,13 +112,14 @@ TEST_F(SignedInLinks, APersonDeletedWhileSignedInIsForgottenByTheService)
     SignIn();
     EXPECT_EQ(1, g_mainCatalog->DeletePerson(ann));
 
-    ASSERT_TRUE(mlt::test::PumpUntil([] { return !CallsOf("deletefacename").empty(); }, kPatience))
+    // The double records a call as it arrives, before it carries it out: wait for what the call did.
+    const auto personsOnService = [] { return s_double->Service("state", "{'what': 'person_names'}"); };
+    ASSERT_TRUE(mlt::test::PumpUntil([&] { return personsOnService().find("'Ann'") == std::string::npos; }, kPatience))
         << "the deletion to reach the service";
     const std::vector<std::string> deletions = CallsOf("deletefacename");
     ASSERT_EQ(1u, deletions.size()) << "Bob was deleted while signed out";
     EXPECT_NE(std::string::npos, deletions[0].find("'id': " + std::to_string(annOnService))) << deletions[0];
-    const std::string persons = s_double->Service("state", "{'what': 'person_names'}");
-    EXPECT_EQ(std::string::npos, persons.find("'Ann'")) << persons;
+    const std::string persons = personsOnService();
     EXPECT_NE(std::string::npos, persons.find("'Bob'")) << persons;
 }
 
