@@ -381,7 +381,7 @@ int CThumbnailPanel::HitTestCell(int x, int y, BOOL includeFolders)
 int CThumbnailPanel::HitTestMosaic(int x, int y)
 {
     const POINT point{x, y};
-    std::lock_guard lock(m_mosaicLock);
+    const auto lists = HoldListsForPaint();
     return std::any_of(m_mosaicList.begin(), m_mosaicList.end(),
         [&](const CellPtr& cell) { return CRect(cell->GetMosaicRect()).PtInRect(point); });
 }

@@ -11,9 +11,10 @@
 // Threads. The panel's methods run on the user-interface thread, except the list loaders (the main window's
 // view reload thread), the thumbnail and large loaders and the cache trimmer (threads of the panel's own).
 // m_viewListLock guards m_viewList, m_viewMap, m_pathMap and the current item; m_mosaicLock guards
-// m_mosaicList and m_mosaicMap. Scopes are short: a walk copies the cell it needs and lets go, or holds the
-// lock around a paint that only draws. No lock is held while a message is sent to the main window. The
-// selection globals (BrowseState.h) belong to the user-interface thread.
+// m_mosaicList and m_mosaicMap. The loaders read and fill view cells under m_viewListLock alone, so a cell that
+// may sit in both lists changes, and is read from the mosaic, under both. Scopes are short: a walk copies the
+// cell it needs and lets go, or holds the lock around a paint that only draws. No lock is held while a message
+// is sent to the main window. The selection globals (BrowseState.h) belong to the user-interface thread.
 //
 // The main window. Messages go to g_mainWindow (AppState.h) when it exists. The two calls a view switch makes
 // on the main window go through IThumbnailPanelHost, which the main frame implements and installs with

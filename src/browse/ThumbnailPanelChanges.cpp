@@ -2,7 +2,7 @@
 // their name in the shown folder, pictures the catalogue adds, removes, moves or gives a new thumbnail, and the
 // selection as the file commands take it. The changes reach the panel on the user-interface thread (the main
 // window carries the folder monitor's and the catalogue's reports there); RefreshPictureCell may come from any
-// thread and changes its cells under the lists' locks only.
+// thread and changes its cells under both lists' locks.
 
 #include "ThumbnailPanel.h"
 
@@ -126,20 +126,21 @@ int CThumbnailPanel::RefreshPictureCell(int pictureId, BOOL withDate, BOOL reloa
     RECT viewCell{};
     bool inView = false;
     {
-        std::lock_guard lock(m_viewListLock);
+        // A selected picture's cell sits in both lists: the loaders read it under the view list's lock and the
+        // mosaic's paints under the mosaic's, so it changes under both.
+        const std::scoped_lock lock(m_viewListLock, m_mosaicLock);
         if (m_current.pictureId == pictureId) {
             m_current.sourceHeight = record.height;
             m_current.sourceWidth = record.width;
         }
+        CThumbnailCell* refreshed = nullptr;
         if (const auto cell = m_viewMap.find(pictureId); cell != m_viewMap.end()) {
-            refresh(*cell->second);
-            viewCell = cell->second->GetCellRect();
+            refreshed = cell->second;
+            refresh(*refreshed);
+            viewCell = refreshed->GetCellRect();
             inView = true;
         }
-    }
-    {
-        std::lock_guard lock(m_mosaicLock);
-        if (const auto cell = m_mosaicMap.find(pictureId); cell != m_mosaicMap.end())
+        if (const auto cell = m_mosaicMap.find(pictureId); cell != m_mosaicMap.end() && cell->second != refreshed)
             refresh(*cell->second);
     }
     if (reload && inView)

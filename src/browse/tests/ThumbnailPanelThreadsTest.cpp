@@ -225,6 +225,30 @@ TEST_F(PanelThreadsTest, AVisibleCellShowsTheThumbnailStoredAfterTheLoaderPassed
     EXPECT_GT(g_mainCatalog->QueryInt("select PIC_LENGTH from PICTURE_INFO where PIC_ID = ?", {pictureId}), 0);
 }
 
+TEST_F(PanelThreadsTest, ASelectedCellFollowsTheCatalogueWhileTheLoaderReadsIt)
+{
+    // The second picture is still being copied; once selected its cell sits in the view list and the mosaic.
+    FillFolder(4, 1);
+    const CString path = m_folder.File(u"pictures/p001.jpg");
+    const int pictureId = g_mainCatalog->GetPictureIdByPath(path);
+    const CInstalledCatalogPanel installed(m_panel);
+    m_panel.SelectIndex(1);
+    ASSERT_EQ(std::vector<int>{pictureId}, m_panel.GetMosaicPictureIds());
+    Paint();
+    ASSERT_TRUE(PaintOnReportsUntil([this] { return ShowsPicture(0) && ShowsPicture(2) && ShowsPicture(3); }));
+
+    // The thumbnail worker stores the finished copy's thumbnail, then a turn of the picture drops the cell's
+    // picture. No paint follows: each time only the loader, reading the cell as it now stands, decodes it.
+    WritePicture(u"pictures/p001.jpg");
+    g_thumbnailJobQueue.Append({pictureId, path, {}, 0});
+    ASSERT_TRUE(PumpUntil([this] { return m_panel.GetDecodedCellCount() == 4; }, kStuckLoader));
+    std::thread([&] { m_panel.RefreshPictureCell(pictureId, FALSE, TRUE); }).join();
+    ASSERT_TRUE(PumpUntil([this] { return m_panel.GetDecodedCellCount() == 4; }, kStuckLoader));
+    Paint();
+    EXPECT_TRUE(ShowsPicture(1));
+    EXPECT_EQ(std::vector<int>{pictureId}, m_panel.GetMosaicPictureIds());
+}
+
 // Whether every picture of the folder has a stored thumbnail that decodes.
 bool AllStoredThumbnailsDecode(int pictures)
 {
