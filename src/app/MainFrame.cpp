@@ -96,6 +96,8 @@ CMainFrame::CMainFrame() : m_thumbAreaPainter(g_thumbnailPanel.AreaCells())
 
 CMainFrame::~CMainFrame()
 {
+    // The waits below let queued work run, some of which would start a reload.
+    m_reloadsEnded = true;
     if (m_faceNameBox.GetSafeHwnd())
         m_faceNameBox.DestroyWindow();
     m_editWorkerThread.Wait(INFINITE);

@@ -523,6 +523,9 @@ protected:
     CString m_lastShownDateKey;
     // Counts the reload requests, so that a request made while an older one waits for a stop takes over.
     int m_reloadRequest = 0;
+    // Set once the close stops the workers: a reload asked for after that (an album changed by a move that ended
+    // meanwhile) would refill a window on its way out, and could outlive it.
+    bool m_reloadsEnded = false;
     // Set from the first WM_CLOSE on: a second one (the close button again, a termination signal) waits for it.
     BOOL m_closing = FALSE;
     // Tells the window of removable drives mounted and gone (MainFrameDevices.cpp).

@@ -99,6 +99,7 @@ DWORD CMainFrame::CompactionWorker()
 
 void CMainFrame::StopFrameWorkers()
 {
+    m_reloadsEnded = true;
     StopViewReload();
     m_sortCommands.Stop();
     m_editWorkerThread.Wait(INFINITE);

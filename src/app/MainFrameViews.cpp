@@ -526,6 +526,8 @@ void CMainFrame::StartViewReload()
 {
     // The stop keeps the window answering, so the user may choose again meanwhile: the latest choice wins, and
     // no reload is left running beside it.
+    if (m_reloadsEnded)
+        return;
     const int request = ++m_reloadRequest;
     g_sortDirection = 1;
     while (m_viewReloadThread) {
@@ -534,7 +536,10 @@ void CMainFrame::StartViewReload()
             return;
     }
     m_historyCommands.RememberSelectedIndex(g_thumbnailPanel.GetSelectedIndex());
+    // The reset waits for the thumbnail loaders, and the window answers meanwhile: a reload started then takes over.
     g_thumbnailPanel.Reset(FALSE);
+    if (request != m_reloadRequest || m_reloadsEnded)
+        return;
     g_viewLoaded = 0;
     Invalidate();
     // Cleared here rather than on the thread, so that a stop raised before the thread runs is not lost.
