@@ -165,8 +165,6 @@ public:
     // Stops a running reload, clears the panel and reloads the list of the left page on a thread of its own.
     void StartViewReload() override;
     int UpdateInfoBar() override;
-    void MoveSelectionUp();
-    void MoveSelectionDown();
     // Selects the chosen favourite's folder in the shell tree; FALSE when no favourite is chosen.
     BOOL SelectFavouriteFolder();
     // FALSE when the user cancelled leaving an edited picture.
@@ -264,7 +262,6 @@ public:
     // A hook for benchmarks that start the program: called once, from the first paint of the grid after which
     // every cell of its shown page shows its own picture.
     void SetThumbnailPageReport(std::function<void()> report) { m_thumbnailPageReport = std::move(report); }
-    CWnd& GetSlideShow() { return m_slideShow; }
     // The date and tag panes follow the catalogue's reports of dates and tags come and gone
     // (MainFrameDatesTags.cpp).
     CDateTreePane& GetDatePane() { return m_datePane; }

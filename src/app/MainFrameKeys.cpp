@@ -25,10 +25,10 @@ void CMainFrame::OnKeyDown(UINT key, UINT repeat, UINT flags)
         StepCurrentItem(1, FALSE);
         break;
     case VK_UP:
-        MoveSelectionUp();
+        StepCurrentItem(-1, TRUE);
         break;
     case VK_DOWN:
-        MoveSelectionDown();
+        StepCurrentItem(1, TRUE);
         break;
     case VK_HOME:
         StepCurrentItemTo(0);

@@ -261,16 +261,6 @@ void CMainFrame::StepCurrentItem(int step, BOOL byRow)
         ScrollGridToSelection();
 }
 
-void CMainFrame::MoveSelectionUp()
-{
-    StepCurrentItem(-1, TRUE);
-}
-
-void CMainFrame::MoveSelectionDown()
-{
-    StepCurrentItem(1, TRUE);
-}
-
 LRESULT CMainFrame::OnSelectionChanged(WPARAM, LPARAM)
 {
     m_dragCommands.SetDragCursor(LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(kCellCursor)));

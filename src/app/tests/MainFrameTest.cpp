@@ -37,6 +37,7 @@ constexpr int kToolbarFaceButtonId = 32784;
 // The frame with the state the view switches keep, open to the tests.
 class CTestMainFrame : public CMainFrame {
 public:
+    using CMainFrame::m_slideShow;
     void SetViewMode(int mode) { m_viewMode = mode; }
     bool HasEntryFor(UINT message) const { return FindMessageEntry(message, 0, 0) != nullptr; }
     void SetSearchResultState(int state) { m_searchPane.m_resultsPending = state; }
@@ -268,7 +269,7 @@ TEST_F(MainFrame, AWorkersMessageBoxShowsOverTheMainWindowAndAnswersTheWorker)
 TEST_F(MainFrame, RoutesNothingWhileTheFullScreenViewerShows)
 {
     CTestMainFrame& frame = Open();
-    ASSERT_TRUE(frame.GetSlideShow().CreateEx(0, u"MltWnd", u"", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+    ASSERT_TRUE(frame.m_slideShow.CreateEx(0, u"MltWnd", u"", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
     AFX_CMDHANDLERINFO info{};
     EXPECT_FALSE(frame.OnCmdMsg(command_ids::kSortBySizeCommand, CN_COMMAND, nullptr, &info));
     EXPECT_FALSE(frame.OnCmdMsg(1085, CN_COMMAND, nullptr, &info));
@@ -277,7 +278,7 @@ TEST_F(MainFrame, RoutesNothingWhileTheFullScreenViewerShows)
     PumpUntil([] { return false; }, 150);
     EXPECT_EQ(kSortCustom, g_sortMode);
 
-    frame.GetSlideShow().DestroyWindow();
+    frame.m_slideShow.DestroyWindow();
     EXPECT_TRUE(frame.OnCmdMsg(command_ids::kSortBySizeCommand, CN_COMMAND, nullptr, &info));
 }
 
