@@ -4,6 +4,7 @@
 #include "BrowseState.h"
 #include "CatalogStopFlags.h"
 #include "MainFrameGeometry.h"
+#include "MainWindowLinks.h"
 #include "MessageMap.h"
 #include "PictureScanProgressDlg.h"
 #include "ProgramCommandIds.h"
@@ -170,7 +171,10 @@ BOOL CMainFrame::CreatePanesAndBars()
     m_infoBar.ShowWindow(SW_SHOW);
     m_infoBar.SetEditingPanel(&m_editToolPanel);
     m_infoBar.SetMenuHost(this);
-    m_leftPanel.SetSignInFollower([this](bool signedIn) { FollowSignIn(signedIn); });
+    m_leftPanel.SetSignInFollower([this](bool signedIn) {
+        MainWindowLinks().SetSignedIn(signedIn);
+        m_webCommands.FollowSignIn(signedIn);
+    });
     m_leftPanel.SetDropTargets(&m_webCommands.DropSites());
     m_leftPanel.ShowWindow(SW_SHOW);
     m_leftPanel.GetLoginPanel().ShowWindow(SW_SHOW);

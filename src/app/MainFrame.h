@@ -31,6 +31,7 @@
 #include "HistoryCommands.h"
 #include "HoverButton.h"
 #include "ImageList.h"
+#include "InfoBarCommands.h"
 #include "LeftPanelDlg.h"
 #include "MainFrameView.h"
 #include "MenuEx.h"
@@ -118,7 +119,8 @@ class CMainFrame : public CMltClientFrame,
                    public IHistoryCommandsHost,
                    public IBrowseCommandsHost,
                    public IDiskChangeFollowerHost,
-                   public IContextMenusHost {
+                   public IContextMenusHost,
+                   public IInfoBarCommandsHost {
     DECLARE_DYNCREATE(CMainFrame)
 
 public:
@@ -150,7 +152,7 @@ public:
     // --- Rectangles of the browse area, client coordinates.
     RECT* GetThumbnailRect(RECT* out) const override;
     RECT* GetScrollBarRect(RECT* out) override;
-    RECT* GetStripRect(RECT* out);
+    RECT* GetStripRect(RECT* out) override;
     RECT* GetViewRect(RECT* out) const override;
     void DrawStrip(CDC* dc) override;
 
@@ -164,7 +166,7 @@ public:
     void ApplyViewMode();
     // Stops a running reload, clears the panel and reloads the list of the left page on a thread of its own.
     void StartViewReload() override;
-    int UpdateInfoBar() override;
+    int UpdateInfoBar() override { return m_infoBarCommands.UpdateInfoBar(); }
     // Selects the chosen favourite's folder in the shell tree; FALSE when no favourite is chosen.
     BOOL SelectFavouriteFolder();
     // FALSE when the user cancelled leaving an edited picture.
@@ -224,7 +226,7 @@ public:
     void StartMovePictures(const CString& target, int mode) override;
     // The mosaic's files copied into the folder behind the progress popup.
     void StartCopyPictures(const CString& folder) override;
-    bool IsSignedInToWebSpace() const override;
+    bool IsSignedInToWebSpace() const override { return m_leftPanel.IsSignedIn(); }
     void UploadMosaicToWebSpace() override { m_webCommands.UploadMosaicToWebSpace(); }
 
     // IWebCommandsHost: the panes and the state of the window the web side works on.
@@ -241,11 +243,8 @@ public:
     // The catalogue's folder of the favourite's item; empty for an item without a favourite (MainFrameViews.cpp).
     CString FavouriteFolderOf(HTREEITEM item) override;
 
-    // The left panel's sign-in (MainFrameSignIn.cpp): the side splitter a signed-in user may move, and the
-    // main window's links, which answer the catalogue and the face windows whether the user is signed in.
-    void FollowSignIn(bool signedIn);
-    // While signed in, the left panel's face data job tells the service that the person of this web id is gone.
-    void ForgetPersonOnService(int personWebId);
+    // The web side, which follows the left panel's sign-in for the main window's links.
+    CWebCommands& WebCommands() { return m_webCommands; }
 
     // Changes on disk and in the catalogue, on the user-interface thread: the links of MainWindowLinks.h carry the
     // folder monitor's and the catalogue's reports to the follower (MainFrameDiskChanges.cpp).
@@ -324,9 +323,6 @@ protected:
     // --- Information bar, zoom and rotation.
     LRESULT OnZoomChanged(WPARAM, LPARAM);
     LRESULT OnShowMosaicPicture(WPARAM, LPARAM);
-    LRESULT OnSaveInfoBarEdits(WPARAM, LPARAM);
-    // The bar was edited: its fields go to the selected pictures, once the user agrees to one tag for all.
-    void SaveInfoBarFields();
 
     // --- Web and transfers.
     // A worker's message box, shown on this thread; the pressed button's code.
@@ -510,13 +506,6 @@ protected:
     std::function<void()> m_thumbnailPageReport;
     int m_previousViewMode = kThumbnailView;
     int m_leftPage = 0;
-    // What the information bar shows.
-    int m_infoPictureId = -1;
-    BOOL m_infoTagsUniform = TRUE;
-    CString m_infoTags;
-    CString m_infoDate;
-    CString m_infoPlace;
-    CString m_infoDescription;
     CString m_lastShownDateKey;
     // Counts the reload requests, so that a request made while an older one waits for a stop takes over.
     int m_reloadRequest = 0;
@@ -540,7 +529,7 @@ protected:
 
     // --- The command families (src/app/commands), asked in this order before the frame's own map.
     CTurnCommands m_turnCommands{*this};
-    CWebCommands m_webCommands{*this};
+    CWebCommands m_webCommands{*this, m_rightSplitter};
     // Owns the editor, which edits the shown picture.
     CEditorCommands m_editorCommands{*this, *this, m_pictureEntity, m_editToolPanel, CEditHistory::DefaultFolder()};
     CClipboardCommands m_clipboardCommands{*this, *this};
@@ -562,11 +551,12 @@ protected:
     CSinglePictureView m_singlePictureView{*this};
     CDiskChangeFollower m_diskChanges{*this};
     CContextMenus m_contextMenus{*this, m_editToolPanel, m_popupMnemonics};
+    CInfoBarCommands m_infoBarCommands{*this, m_infoBar, m_folderCommands.PropertiesWindow()};
     const std::vector<CCmdTarget*> m_commandFamilies{&m_turnCommands, &m_webCommands, &m_editorCommands,
         &m_clipboardCommands, &m_folderCommands, &m_exportCommands, &m_shareCommands, &m_renameCommands,
         &m_scanCommands, &m_sortCommands, &m_faceCommands, &m_faceNameCommands, &m_starSearchCommand,
         &m_albumCommands, &m_searchResultCommands, &m_singlePictureView, &m_historyCommands, &m_browseCommands,
-        &m_contextMenus};
+        &m_contextMenus, &m_infoBarCommands};
 
     // --- Worker threads; last, so that they are gone before the members they touch.
     CWorkerThread m_editWorkerThread;

@@ -277,23 +277,6 @@ LRESULT CMainFrame::OnSelectionChanged(WPARAM, LPARAM)
     return 0;
 }
 
-int CMainFrame::UpdateInfoBar()
-{
-    if (!m_infoBar.GetSafeHwnd())
-        return 1;
-    m_infoPictureId = g_thumbnailPanel.GetCurrentPictureId();
-    m_infoTags = g_thumbnailPanel.GetSelectionTagText();
-    m_infoTagsUniform = g_thumbnailPanel.GetSelectionTagFlag();
-    m_infoDate = g_thumbnailPanel.GetCurrentDateText();
-    m_infoPlace = g_thumbnailPanel.GetCurrentPlace();
-    m_infoDescription = g_thumbnailPanel.GetCurrentDescription();
-    m_infoBar.SetTagText(m_infoTags);
-    m_infoBar.SetDateText(m_infoDate);
-    m_infoBar.SetDescriptionText(m_infoDescription);
-    m_infoBar.InvalidateInfoRect();
-    return 1;
-}
-
 void CMainFrame::ShowSavedPictureDetails()
 {
     ShowCurrentItemTitle();

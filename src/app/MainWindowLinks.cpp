@@ -53,7 +53,7 @@ bool CMainWindowLinks::IsShowingFaceBoxes()
 
 void CMainWindowLinks::DeleteFaceNameOnWebService(int personWebId)
 {
-    PostToFrame([personWebId](CMainFrame& frame) { frame.ForgetPersonOnService(personWebId); });
+    PostToFrame([personWebId](CMainFrame& frame) { frame.WebCommands().ForgetPersonOnService(personWebId); });
 }
 
 void CMainWindowLinks::SetFolderWatcher(std::function<void()> watchCatalogued)

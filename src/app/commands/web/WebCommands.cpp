@@ -7,6 +7,7 @@
 #include "CmdUI.h"
 #include "FolderTreePane.h"
 #include "LeftPanelDlg.h"
+#include "MainFrameGeometry.h"
 #include "MessageMap.h"
 #include "NodeTreePanes.h"
 #include "OutBarAlbumDlg.h"
@@ -16,6 +17,7 @@
 #include "ProgramCommandIds.h"
 #include "ProgramFolder.h"
 #include "ShellExecute.h"
+#include "SideSplitter.h"
 #include "StringTable.h"
 #include "ThumbnailCell.h"
 #include "ThumbnailPanel.h"
@@ -321,6 +323,30 @@ LRESULT CWebCommands::OnTransferJobNotice(WPARAM wParam, LPARAM lParam)
 }
 
 // --- The sign-out and the web strip.
+
+void CWebCommands::FollowSignIn(bool signedIn)
+{
+    if (!m_rightSplitter.GetSafeHwnd())
+        return;
+    if (signedIn) {
+        m_rightSplitter.SetLocked(FALSE);
+        return;
+    }
+    // Signed out, the web pane shows only the login form: it goes back to its own width and stays there.
+    CWnd& frame = m_host.FrameWindow();
+    CRect client;
+    frame.GetClientRect(&client);
+    m_rightSplitter.SetWindowPos(nullptr, client.right - kRestoredRightSplitterOffset,
+        PlaceInParent(frame, m_rightSplitter).top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    m_rightSplitter.SetLocked(TRUE);
+    frame.SendMessage(WM_SIZE, 0, 0);
+}
+
+void CWebCommands::ForgetPersonOnService(int personWebId)
+{
+    if (CLeftPanelDlg& panel = m_host.LeftPanel(); panel.IsSignedIn())
+        panel.GetTransferManager().QueuePersonDeletion(personWebId);
+}
 
 void CWebCommands::OnLogout()
 {

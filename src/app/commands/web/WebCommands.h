@@ -1,7 +1,7 @@
 #pragma once
 // The web side of the main window: the uploads of the grid's selection, the information bar's mosaic and the left
 // page's node to the web space, the transfer window that follows the transfer manager, the places web pictures
-// dragged out of the web panel land on, the sign-out, and the service's pages and help files.
+// dragged out of the web panel land on, the sign-in and sign-out, and the service's pages and help files.
 
 #include "CmdTarget.h"
 #include "WebCommandsHost.h"
@@ -12,10 +12,17 @@
 #include <memory>
 
 class CCmdUI;
+class CSideSplitter;
 
 class CWebCommands : public CCmdTarget {
 public:
-    explicit CWebCommands(IWebCommandsHost& host) : m_host(host), m_dropSites(host), m_transfers(host) {}
+    // The right splitter borders the web pane, which only a signed-in user may widen.
+    CWebCommands(IWebCommandsHost& host, CSideSplitter& rightSplitter)
+        : m_host(host),
+          m_rightSplitter(rightSplitter),
+          m_dropSites(host),
+          m_transfers(host)
+    {}
 
     // Where a selection upload goes: without an album, into the web album under the pointer (else one chosen),
     // or into an album chosen in the album chooser.
@@ -33,6 +40,11 @@ public:
     IWebDropTargets& DropSites() { return m_dropSites; }
     // The transfer window, made with the main window and forgotten before it goes.
     CWebTransfers& Transfers() { return m_transfers; }
+
+    // The web panel's sign-in changed: the right splitter is freed, or the web pane goes back to its own width.
+    void FollowSignIn(bool signedIn);
+    // While signed in, the left panel's face data job tells the service that the person of this web id is gone.
+    void ForgetPersonOnService(int personWebId);
 
 protected:
     void OnUploadSelectionNoAlbum();
@@ -69,6 +81,7 @@ private:
     void UploadNodePictures(const CString& album);
 
     IWebCommandsHost& m_host;
+    CSideSplitter& m_rightSplitter;
     CWebDropSites m_dropSites;
     CWebTransfers m_transfers;
     IWebUploads* m_webUploads = nullptr;

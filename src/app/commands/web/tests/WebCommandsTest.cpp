@@ -11,6 +11,7 @@
 #include "PaneTabCtrl.h"
 #include "ProgramCommandIds.h"
 #include "SecretStore.h"
+#include "SideSplitter.h"
 #include "Unicode.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@
 
 namespace {
 
-class CFakeWebHost : public IWebCommandsHost {
+class CFakeWebHost : public IWebCommandsHost, public ICaptionEdges {
 public:
     CWnd& FrameWindow() override { return window; }
     CLeftPanelDlg& LeftPanel() override { return leftPanel; }
@@ -40,6 +41,7 @@ public:
     const std::vector<CString>& RemovableDrives() const override { return drives; }
     CString FavouriteFolderOf(HTREEITEM) override { return {}; }
     void AbandonMouseDrags() override {}
+    int GetCaptionEdge(int) override { return 0; }
 
     std::unique_ptr<ISecretStore> secrets = MakeNullSecretStore();
     CWnd window;
@@ -91,7 +93,8 @@ protected:
     void TearDown() override { g_selectedItems.clear(); }
 
     CFakeWebHost m_host;
-    CWebCommands m_commands{m_host};
+    CSideSplitter m_rightSplitter{m_host};
+    CWebCommands m_commands{m_host, m_rightSplitter};
     CRecordingWebUploads m_web;
 };
 
