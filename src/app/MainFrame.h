@@ -27,6 +27,7 @@
 #include "FlatStyleEdit.h"
 #include "FolderCommands.h"
 #include "FolderTreePane.h"
+#include "FrameClosing.h"
 #include "GifAnimStatic.h"
 #include "HistoryCommands.h"
 #include "HoverButton.h"
@@ -120,7 +121,8 @@ class CMainFrame : public CMltClientFrame,
                    public IBrowseCommandsHost,
                    public IDiskChangeFollowerHost,
                    public IContextMenusHost,
-                   public IInfoBarCommandsHost {
+                   public IInfoBarCommandsHost,
+                   public IFrameClosingHost {
     DECLARE_DYNCREATE(CMainFrame)
 
 public:
@@ -147,7 +149,7 @@ public:
     // The folder tree follows a folder the panel moved (DiskChangeFollower.h).
     void OnFolderMoved(const CString& from, const CString& to) override;
     // Stops the view reload thread and waits for it; the window keeps answering meanwhile. 0 when none ran.
-    int StopViewReload();
+    int StopViewReload() override;
 
     // --- Rectangles of the browse area, client coordinates.
     RECT* GetThumbnailRect(RECT* out) const override;
@@ -332,9 +334,6 @@ protected:
     // --- Menu "文件(&F)".
     void OnSearchPictures();
 
-    // --- Menu "视图(&V)".
-    void OnFullScreen();
-
     // --- Menus "制作(&Z)", "人脸识别(&R)", "分享(&X)", "我的Web(&W)", "帮助(&H)".
 
     // --- Commands of the context menus.
@@ -401,14 +400,6 @@ private:
     void FinishListReload();
     // IHistoryCommandsHost: the disk page brought up from another one, as a click on its tab brings it up.
     void ShowDiskPage() override;
-
-
-    // Closing (MainFrameClose.cpp). Offers to reclaim the freed space of the blob files and, when the user
-    // agrees, compacts them behind the busy popup on a worker of its own.
-    void OfferBlobCompaction();
-    DWORD CompactionWorker();
-    // Ends the frame's own workers while the window still answers what they ask of it.
-    void StopFrameWorkers();
 
     // Mouse, keys, scrolling and selection of the browse area (MainFrameMouse.cpp, MainFrameKeys.cpp,
     // MainFrameScroll.cpp, MainFrameSelection.cpp).
@@ -548,7 +539,7 @@ protected:
     CHistoryCommands m_historyCommands{*this};
     CBrowseCommands m_browseCommands{*this};
     // The single-picture view, asked for its commands as a family is.
-    CSinglePictureView m_singlePictureView{*this};
+    CSinglePictureView m_singlePictureView{*this, m_slideShow};
     CDiskChangeFollower m_diskChanges{*this};
     CContextMenus m_contextMenus{*this, m_editToolPanel, m_popupMnemonics};
     CInfoBarCommands m_infoBarCommands{*this, m_infoBar, m_folderCommands.PropertiesWindow()};
@@ -560,7 +551,9 @@ protected:
 
     // --- Worker threads; last, so that they are gone before the members they touch.
     CWorkerThread m_editWorkerThread;
-    CWorkerThread m_compactionThread;
+    // Holds the compaction's worker.
+    CFrameClosing m_frameClosing{
+        *this, m_canEnterThreadEvent, {m_sortCommands, m_editWorkerThread, m_starSearchCommand, m_scanCommands}};
     // The view reload that the view switches start. Shared, so that a stop that runs while another one waits
     // for it waits for the same thread.
     std::shared_ptr<CWorkerThread> m_viewReloadThread;

@@ -3,6 +3,7 @@
 #include "AppState.h"
 #include "BitmapSlider.h"
 #include "BrowseContextMenus.h"
+#include "CatalogLookups.h"
 #include "CmdUI.h"
 #include "MainFrameGeometry.h"
 #include "MainFrameView.h"
@@ -10,6 +11,8 @@
 #include "MltImageEntity.h"
 #include "OffscreenDC.h"
 #include "ProgramCommandIds.h"
+#include "SlideShowWnd.h"
+#include "ThumbnailPanel.h"
 #include "UiFont.h"
 
 #include <algorithm>
@@ -58,6 +61,20 @@ void FrameRect(CDC& dc, const CRect& rect, COLORREF colour)
     dc.SelectObject(oldPen);
 }
 
+// The pictures of the panel's list with their files: the catalogue's path, or the cell's own for a file the
+// catalogue does not know yet (a folder shown before it was scanned).
+std::vector<SlideShowPicture> ListedPictures(const CThumbnailPanel& panel)
+{
+    std::vector<SlideShowPicture> pictures;
+    for (const int id : panel.GetViewPictureIds()) {
+        CString path = GetPicturePath(id);
+        if (path.IsEmpty())
+            path = panel.GetPicturePath(id);
+        pictures.push_back(SlideShowPicture{id, path});
+    }
+    return pictures;
+}
+
 } // namespace
 
 BEGIN_MESSAGE_MAP(CSinglePictureView, CCmdTarget)
@@ -73,6 +90,7 @@ ON_UPDATE_COMMAND_UI(command_ids::kFitToViewCommand, &CSinglePictureView::OnUpda
 ON_UPDATE_COMMAND_UI(command_ids::kFitToViewButtonCommand, &CSinglePictureView::OnUpdatePictureZoom)
 ON_COMMAND(command_ids::kZoomInCommand, &CSinglePictureView::OnZoomIn)
 ON_COMMAND(command_ids::kZoomOutCommand, &CSinglePictureView::OnZoomOut)
+ON_COMMAND(command_ids::kFullScreenCommand, &CSinglePictureView::OnFullScreen)
 END_MESSAGE_MAP()
 
 // --- Painting.
@@ -291,4 +309,15 @@ void CSinglePictureView::OnPreviousPicture()
 void CSinglePictureView::OnNextPicture()
 {
     m_host.StepCurrentItem(1, FALSE);
+}
+
+void CSinglePictureView::OnFullScreen()
+{
+    if (g_thumbnailPanel.GetPageCount() <= 0 || m_fullScreenViewer.GetSafeHwnd())
+        return;
+    std::vector<SlideShowPicture> pictures = ListedPictures(g_thumbnailPanel);
+    // Folder cells lead the list and are not shown.
+    const int folderCells = g_thumbnailPanel.GetViewCellCount() - static_cast<int>(pictures.size());
+    if (m_fullScreenViewer.Open(std::move(pictures), g_thumbnailPanel.GetSelectedIndex() - folderCells))
+        m_fullScreenViewer.ShowWindow(SW_SHOW);
 }

@@ -2,8 +2,9 @@
 // The single-picture view of the main window's browse area: the shown picture over the view, zoomed by the
 // slider's position, with the navigator in its corner once the picture is larger than the view; the picture is
 // dragged about by hand or by the navigator's marker, and the navigator's close corner fits it again. Its
-// commands (the zoom, the actual size and fit, the previous and next picture) are asked before the frame's own
-// map; the frame asks it to paint and hands it the presses, moves and releases of the view's mouse.
+// commands (the zoom, the actual size and fit, the previous and next picture, the full-screen viewer over the
+// grid's list) are asked before the frame's own map; the frame asks it to paint and hands it the presses, moves and
+// releases of the view's mouse.
 
 #include "CmdTarget.h"
 #include "DC.h"
@@ -12,6 +13,7 @@
 class CBitmapSlider;
 class CCmdUI;
 class CMltImageEntity;
+class CSlideShowWnd;
 
 // Sent to the window once the zoom slider's position (g_zoomSliderPos) changed, whoever changed it.
 enum SinglePictureViewMessage : UINT {
@@ -45,7 +47,11 @@ protected:
 
 class CSinglePictureView : public CCmdTarget {
 public:
-    explicit CSinglePictureView(ISinglePictureViewHost& host) : m_host(host) {}
+    // The full-screen viewer is the window's own, opened over the grid's list.
+    CSinglePictureView(ISinglePictureViewHost& host, CSlideShowWnd& fullScreenViewer)
+        : m_host(host),
+          m_fullScreenViewer(fullScreenViewer)
+    {}
 
     // Draws the strip, then the view off-screen: the picture, the navigator when the picture scrolls, the
     // face mark.
@@ -81,6 +87,8 @@ protected:
     void OnUpdatePictureZoom(CCmdUI* ui);
     void OnPreviousPicture();
     void OnNextPicture();
+    // The show takes a copy of the grid's list, so that later changes of the grid leave a running show alone.
+    void OnFullScreen();
 
     DECLARE_MESSAGE_MAP()
 
@@ -93,6 +101,7 @@ private:
     void InvalidateView();
 
     ISinglePictureViewHost& m_host;
+    CSlideShowWnd& m_fullScreenViewer;
     // Where the navigator is drawn, whether it shows, and its close corner (view coordinates).
     BOOL m_navigatorShown = FALSE;
     CRect m_navigatorRect;

@@ -10,6 +10,7 @@
 #include "MainFrameView.h"
 #include "MltImageEntity.h"
 #include "ProgramCommandIds.h"
+#include "SlideShowWnd.h"
 #include "TestCanvas.h"
 
 #include <gtest/gtest.h>
@@ -106,7 +107,8 @@ protected:
     }
 
     CFakePictureViewHost host;
-    CSinglePictureView view{host};
+    CSlideShowWnd fullScreenViewer;
+    CSinglePictureView view{host, fullScreenViewer};
 };
 
 } // namespace
