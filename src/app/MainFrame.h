@@ -12,6 +12,7 @@
 #include "BrowseCommands.h"
 #include "ClipboardCommands.h"
 #include "ContextMenus.h"
+#include "DateTagPages.h"
 #include "DateTagPanes.h"
 #include "DragCommands.h"
 #include "DiskChangeFollower.h"
@@ -35,6 +36,7 @@
 #include "InfoBarCommands.h"
 #include "LeftPanelDlg.h"
 #include "MainFrameView.h"
+#include "MainWindowLinks.h"
 #include "MenuEx.h"
 #include "MltClientFrame.h"
 #include "MltImageEntity.h"
@@ -90,7 +92,6 @@ enum MainFrameMessage : UINT {
     WM_SCROLL_GRID_TO = WM_USER + 205,
     WM_UNUSED_NOTICE = WM_USER + 209,
     WM_QUEUE_SELECTION_UPLOAD = WM_USER + 533,
-    WM_SHOW_DATE = WM_USER + 604,
     // Nobody sends it; it shares the empty handler of WM_UNUSED_NOTICE.
     WM_UNUSED_NOTICE_2 = WM_USER + 1024,
 };
@@ -122,7 +123,8 @@ class CMainFrame : public CMltClientFrame,
                    public IDiskChangeFollowerHost,
                    public IContextMenusHost,
                    public IInfoBarCommandsHost,
-                   public IFrameClosingHost {
+                   public IFrameClosingHost,
+                   public IDateTagPagesHost {
     DECLARE_DYNCREATE(CMainFrame)
 
 public:
@@ -263,10 +265,9 @@ public:
     // A hook for benchmarks that start the program: called once, from the first paint of the grid after which
     // every cell of its shown page shows its own picture.
     void SetThumbnailPageReport(std::function<void()> report) { m_thumbnailPageReport = std::move(report); }
-    // The date and tag panes follow the catalogue's reports of dates and tags come and gone
-    // (MainFrameDatesTags.cpp).
-    CDateTreePane& GetDatePane() { return m_datePane; }
-    CTagTreePane& GetTagPane() { return m_tagPane; }
+    // The date and tag panes follow the catalogue's reports of dates and tags come and gone; IDateTagPagesHost.
+    CDateTreePane& GetDatePane() override { return m_datePane; }
+    CTagTreePane& GetTagPane() override { return m_tagPane; }
 
 protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
@@ -329,7 +330,6 @@ protected:
     // --- Web and transfers.
     // A worker's message box, shown on this thread; the pressed button's code.
     LRESULT OnShowMessageBox(WPARAM text, LPARAM kind);
-    LRESULT OnShowDate(WPARAM dateKey, LPARAM);
 
     // --- Menu "文件(&F)".
     void OnSearchPictures();
@@ -390,14 +390,9 @@ private:
     void ScrollGridToSelection() override;
     DWORD ViewReloadThreadProc(int page, const CWorkerThread* reload);
     void LoadFolderList(const CWorkerThread* reload);
-    // The date and tag pages (MainFrameDatesTags.cpp): the chosen node's key taken, and its list loaded.
-    void ChooseDateTreeItem();
-    void ChooseTagTreeItem();
-    void LoadDateList();
-    void LoadTagList();
     // The reload's folder shown and its list loaded, as far as the folder is catalogued.
     void ShowScannedFolder(const CWorkerThread* reload, const CString& path);
-    void FinishListReload();
+    void FinishListReload() override;
     // IHistoryCommandsHost: the disk page brought up from another one, as a click on its tab brings it up.
     void ShowDiskPage() override;
 
@@ -483,9 +478,6 @@ protected:
     // thread), and the album or person id.
     CString m_viewKey;
     std::atomic<int> m_viewNodeId{-1};
-    // The date and tag nodes chosen in their panes; guarded by m_viewSelectionLock.
-    std::map<int, int> m_selectedDates;
-    std::map<int, int> m_selectedTags;
     // The mnemonics of the owner-drawn pop-up menu that shows, for WM_MENUCHAR.
     CMenuEx::MnemonicList m_popupMnemonics;
 
@@ -497,7 +489,6 @@ protected:
     std::function<void()> m_thumbnailPageReport;
     int m_previousViewMode = kThumbnailView;
     int m_leftPage = 0;
-    CString m_lastShownDateKey;
     // Counts the reload requests, so that a request made while an older one waits for a stop takes over.
     int m_reloadRequest = 0;
     // Set once the close stops the workers: a reload asked for after that (an album changed by a move that ended
@@ -537,6 +528,8 @@ protected:
         *this, *this, {m_folderPane.GetFavouritesTree(), m_albumPane.GetTree(), m_personPane.GetTree(), m_infoBar}};
     CSearchResultCommands m_searchResultCommands{*this, *this, m_searchPane, m_thumbScrollBar};
     CHistoryCommands m_historyCommands{*this};
+    CDateTagPages m_dateTagPages{
+        *this, m_thumbScrollBar, [](const CString& date) { MainWindowLinks().SetShownDate(date); }};
     CBrowseCommands m_browseCommands{*this};
     // The single-picture view, asked for its commands as a family is.
     CSinglePictureView m_singlePictureView{*this, m_slideShow};
@@ -547,7 +540,7 @@ protected:
         &m_clipboardCommands, &m_folderCommands, &m_exportCommands, &m_shareCommands, &m_renameCommands,
         &m_scanCommands, &m_sortCommands, &m_faceCommands, &m_faceNameCommands, &m_starSearchCommand,
         &m_albumCommands, &m_searchResultCommands, &m_singlePictureView, &m_historyCommands, &m_browseCommands,
-        &m_contextMenus, &m_infoBarCommands};
+        &m_contextMenus, &m_infoBarCommands, &m_dateTagPages};
 
     // --- Worker threads; last, so that they are gone before the members they touch.
     CWorkerThread m_editWorkerThread;

@@ -40,7 +40,6 @@ ON_MESSAGE(info_bar::kShowMosaicPictureMessage, &CMainFrame::OnShowMosaicPicture
 ON_MESSAGE(WM_SELECT_REMEMBERED_ITEM, &CMainFrame::OnSelectCurrentTreeItem)
 ON_MESSAGE(WM_FILL_FAVOURITES, &CMainFrame::OnFillFavourites)
 ON_MESSAGE(WM_FOLDER_CONTENT_CHANGED, &CMainFrame::OnFolderContentChanged)
-ON_MESSAGE(WM_SHOW_DATE, &CMainFrame::OnShowDate)
 // The view and zoom commands, the side panes folded, the service's pages and help files, the tips, the upload
 // settings, the folder commands of the context menus, the in-place rename and the window's close.
 ON_WM_MENUCHAR()

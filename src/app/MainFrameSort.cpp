@@ -59,12 +59,7 @@ void CMainFrame::ReloadByListKind()
             g_thumbnailPanel.LoadAlbum(m_viewNodeId, sortMode);
             break;
         case kDateList: {
-            std::map<int, int> dates;
-            {
-                std::lock_guard lock(m_viewSelectionLock);
-                dates = m_selectedDates;
-            }
-            g_thumbnailPanel.LoadDates(dates, sortMode);
+            g_thumbnailPanel.LoadDates(m_dateTagPages.SelectedDates(), sortMode);
             break;
         }
         case kPersonList:
@@ -74,12 +69,7 @@ void CMainFrame::ReloadByListKind()
             g_thumbnailPanel.ReloadSearchResults(sortMode);
             break;
         case kTagList: {
-            std::map<int, int> tags;
-            {
-                std::lock_guard lock(m_viewSelectionLock);
-                tags = m_selectedTags;
-            }
-            g_thumbnailPanel.LoadTags(tags, sortMode);
+            g_thumbnailPanel.LoadTags(m_dateTagPages.SelectedTags(), sortMode);
             break;
         }
         default:

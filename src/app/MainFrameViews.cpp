@@ -444,10 +444,10 @@ LRESULT CMainFrame::OnTreeSelectionChanged(WPARAM controlId, LPARAM)
         break;
     }
     case kDateTreeId:
-        ChooseDateTreeItem();
+        m_dateTagPages.ChooseDateTreeItem();
         break;
     case kTagTreeId:
-        ChooseTagTreeItem();
+        m_dateTagPages.ChooseTagTreeItem();
         break;
     default:
         break;
@@ -473,23 +473,6 @@ LRESULT CMainFrame::OnFolderContentChanged(WPARAM folderRecord, LPARAM)
         InvalidateRect(GetThumbnailRect(&grid), FALSE);
         UpdateInfoBar();
     }
-    return 0;
-}
-
-LRESULT CMainFrame::OnShowDate(WPARAM dateKey, LPARAM)
-{
-    const CString& key = *reinterpret_cast<const CString*>(dateKey);
-    if (key != m_lastShownDateKey && m_thumbScrollBar.GetSafeHwnd())
-        m_thumbScrollBar.SetScrollPos(0);
-    g_thumbnailPanel.ShowDate(key);
-    if (m_viewMode != kThumbnailView) {
-        g_thumbnailPanel.ActivateGrid();
-        g_thumbnailPanel.SelectCurrentIndex();
-    }
-    m_lastShownDateKey = key;
-    CRect area;
-    InvalidateRect(GetScrollBarRect(&area), FALSE);
-    InvalidateRect(GetThumbnailRect(&area), FALSE);
     return 0;
 }
 
@@ -531,9 +514,9 @@ DWORD CMainFrame::ViewReloadThreadProc(int page, const CWorkerThread* reload)
         if (CAlbumCommands::LoadNodeList(page, m_viewNodeId))
             FinishListReload();
     } else if (page == kDatePage)
-        LoadDateList();
+        m_dateTagPages.LoadDateList();
     else if (page == kTagPage)
-        LoadTagList();
+        m_dateTagPages.LoadTagList();
     if (!g_viewLoadStop)
         Invalidate();
     return kViewReloadExitCode;
