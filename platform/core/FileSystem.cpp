@@ -109,6 +109,11 @@ CString PathWithTrailingSeparator(const CString& path)
     return IsSeparator(trimmed[trimmed.GetLength() - 1]) ? trimmed : trimmed + u'/';
 }
 
+bool IsFileSystemRoot(const CString& path)
+{
+    return !path.IsEmpty() && PathWithoutTrailingSeparator(path) == u"/";
+}
+
 bool PathExists(const CString& path)
 {
     struct stat st {};

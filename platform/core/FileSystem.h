@@ -24,11 +24,15 @@ CString PathFileName(const CString& path);
 CString PathFolder(const CString& path);
 // The text after the last "." of the last component, without the dot; empty when there is none.
 CString PathExtension(const CString& path);
-// The pair that every folder path is cut and joined with. Removes trailing separators except the root's.
+// The one pair that every folder path is cut and joined with. The root stays "/" both ways (it is its own cut
+// form and already the prefix of its children's paths), and an empty path stays empty: it names no folder, and a
+// separator would make it the root. A caller that must treat the root apart says so with IsFileSystemRoot.
+// The path without trailing separators, save the root's only one ("/a//" gives "/a", "//" gives "/").
 CString PathWithoutTrailingSeparator(const CString& path);
-// The path with exactly one trailing separator. The root stays "/", and an empty path stays empty: it names no
-// folder, and a separator would make it the root.
+// The path with exactly one trailing separator: the form a folder's path takes as the prefix of its children's.
 CString PathWithTrailingSeparator(const CString& path);
+// Whether the path names the root folder, however many separators spell it.
+bool IsFileSystemRoot(const CString& path);
 
 bool PathExists(const CString& path);
 

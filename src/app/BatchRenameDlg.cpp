@@ -221,7 +221,7 @@ void CBatchRenameDlg::OnStartRename()
         const CString oldPath = GetPicturePath(pictureId);
         if (oldPath.IsEmpty())
             continue;
-        plan.push_back({pictureId, oldPath, PathJoin(FolderPartOf(oldPath), m_previewList.GetItemText(row, 1))});
+        plan.push_back({pictureId, oldPath, PathJoin(PathFolder(oldPath), m_previewList.GetItemText(row, 1))});
     }
     if (const BatchRenameCheck check = CheckBatchRename(plan); check.problem != BatchRenameProblem::None) {
         ShowMessageBox(TextOfRenameProblem(check), kBatchRenameOkBox, false);

@@ -77,7 +77,7 @@ BatchRenameProblem ProblemOfNewName(const PlannedRename& rename)
 {
     const CString& newPath = rename.newPath;
     const CString name = FileNamePartOf(newPath);
-    if (name.IsEmpty() || name == u"." || name == u".." || FolderPartOf(newPath) != FolderPartOf(rename.oldPath))
+    if (name.IsEmpty() || name == u"." || name == u".." || PathFolder(newPath) != PathFolder(rename.oldPath))
         return BatchRenameProblem::InvalidName;
     if (WideToUtf8(name).size() > kBatchRenameLongestFileNameBytes
         || WideToUtf8(newPath).size() > kBatchRenameLongestPathBytes)

@@ -4,6 +4,7 @@
 #include "MainFrame.h"
 
 #include "CatalogPaths.h"
+#include "FileSystem.h"
 
 bool CMainFrame::IsSearchPaneShown() const
 {
@@ -48,7 +49,7 @@ void CMainFrame::OnSearchPictures()
         const CString cell = g_thumbnailPanel.GetCurrentPath();
         // A cell showing a name rather than a path is the shell tree's child of that name.
         m_searchPane.m_searchPath
-            = cell.Find(kPathSeparator) < 0 ? m_folderPane.GetSubfolderPath(cell) : WithOneTrailingSeparator(cell);
+            = cell.Find(kPathSeparator) < 0 ? m_folderPane.GetSubfolderPath(cell) : PathWithTrailingSeparator(cell);
         break;
     }
     default:

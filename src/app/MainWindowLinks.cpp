@@ -3,6 +3,7 @@
 #include "AppState.h"
 #include "CatalogPaths.h"
 #include "FaceNamingDlg.h"
+#include "FileSystem.h"
 #include "MainFrame.h"
 #include "MessageDlg.h"
 #include "PictureScanner.h"
@@ -67,7 +68,7 @@ void CMainWindowLinks::SetShownFolder(const CString& folder)
     const bool real = !folder.IsEmpty() && folder != kComputerFolder;
     {
         std::lock_guard lock(m_mutex);
-        m_shownFolder = real ? WithOneTrailingSeparator(folder) : folder;
+        m_shownFolder = real ? PathWithTrailingSeparator(folder) : folder;
     }
     if (real)
         FolderCatalogued();

@@ -3,6 +3,7 @@
 #include "AppState.h"
 #include "CatalogCaches.h"
 #include "CatalogPaths.h"
+#include "FileSystem.h"
 #include "NodeTreePanes.h"
 #include "PaneDrawing.h"
 #include "ShellFileOperation.h"
@@ -217,8 +218,8 @@ void CFolderTreePane::OnFolderEndLabelEdit(NMHDR* header, LRESULT* result)
     if (!edited.pszText)
         return;
     const CString name(edited.pszText);
-    const CString oldPath = WithoutTrailingSeparators(m_shellTree.GetItemPath(edited.hItem));
-    const CString newPath = WithOneTrailingSeparator(FolderPartOf(oldPath)) + name;
+    const CString oldPath = PathWithoutTrailingSeparator(m_shellTree.GetItemPath(edited.hItem));
+    const CString newPath = PathWithTrailingSeparator(PathFolder(oldPath)) + name;
     if (newPath == oldPath)
         return;
     if (IsPlainFolderName(name) && RenameFolder(oldPath, newPath)) {

@@ -3,6 +3,7 @@
 #include "CatalogLookups.h"
 #include "CatalogPaths.h"
 #include "ComputerDrives.h"
+#include "FileSystem.h"
 #include "FolderTreePane.h"
 #include "PaneDrawing.h"
 #include "PictureCatalog.h"
@@ -169,7 +170,7 @@ void CSearchPane::AddResultFolder()
         return;
     // The folder's path without its trailing separator; the root folder keeps its only one.
     const CString path = GetFolderPath(folderId);
-    const CString shown = path == CString(kPathSeparator) ? path : WithoutTrailingSeparators(path);
+    const CString shown = PathWithoutTrailingSeparator(path);
     if (shown.IsEmpty())
         return;
     const HTREEITEM item = m_resultTree.InsertItem(shown, kFolderImage, kFolderImage);
@@ -200,7 +201,7 @@ void CSearchPane::OnAddToFavourites()
     for (const CString& path : paths) {
         if (path.IsEmpty())
             break;
-        const int favouriteId = g_mainCatalog ? g_mainCatalog->AddScRecord(WithOneTrailingSeparator(path)) : 0;
+        const int favouriteId = g_mainCatalog ? g_mainCatalog->AddScRecord(PathWithTrailingSeparator(path)) : 0;
         if (favouriteId > 0 && m_folderPane)
             m_folderPane->AddFavourite(favouriteId);
     }

@@ -2,6 +2,7 @@
 
 #include "CatalogPaths.h"
 #include "DesktopIcons.h"
+#include "FileSystem.h"
 #include "MountTableFollower.h"
 #include "UiThread.h"
 #include "Unicode.h"
@@ -33,26 +34,27 @@ constexpr std::pair<int, const char*> kThemeIcons[] = {
     {kComputerIcon, "computer"},
 };
 
-// The stored form of a folder path: no trailing separator, but the root stays "/".
+// The stored form of a folder path: no trailing separator, the root "/". The tree takes an empty path, which
+// names no folder, for the root.
 CString FolderKey(const CString& path)
 {
-    const CString trimmed = WithoutTrailingSeparators(path);
+    const CString trimmed = PathWithoutTrailingSeparator(path);
     return trimmed.IsEmpty() ? CString(kPathSeparator) : trimmed;
 }
 
 CString JoinName(const CString& folder, const CString& name)
 {
-    return WithOneTrailingSeparator(folder) + name;
+    return PathWithTrailingSeparator(folder) + name;
 }
 
 // The rest of the path below the folder ("" for the folder itself); nullopt when the path is not at or below it.
 std::optional<CString> PathBelow(const CString& path, const CString& folder)
 {
-    const CString prefix = WithOneTrailingSeparator(folder);
-    const CString tested = WithOneTrailingSeparator(path);
+    const CString prefix = PathWithTrailingSeparator(folder);
+    const CString tested = PathWithTrailingSeparator(path);
     if (tested.GetLength() < prefix.GetLength() || tested.Left(prefix.GetLength()) != prefix)
         return std::nullopt;
-    return WithoutTrailingSeparators(tested.Mid(prefix.GetLength()));
+    return PathWithoutTrailingSeparator(tested.Mid(prefix.GetLength()));
 }
 
 bool IsDigit(char16_t ch)
@@ -229,7 +231,7 @@ CString CShellFolderTree::GetItemPath(HTREEITEM item) const
     const ItemInfo* info = InfoOf(SelectedOrGiven(item));
     if (!info || info->kind == ItemKind::Computer)
         return kComputerPathText;
-    return WithOneTrailingSeparator(info->path);
+    return PathWithTrailingSeparator(info->path);
 }
 
 void CShellFolderTree::OnSelChanged(NMHDR* header, LRESULT* result)
@@ -354,7 +356,7 @@ CString CShellFolderTree::GetSubfolderPath(const CString& name) const
     if (!selected || selected->kind == ItemKind::Computer || !IsPlainFolderName(name))
         return CString();
     const CString path = JoinName(selected->path, name);
-    return m_source->IsFolder(path) ? WithOneTrailingSeparator(path) : CString();
+    return m_source->IsFolder(path) ? PathWithTrailingSeparator(path) : CString();
 }
 
 CString CShellFolderTree::GetChildPath(const CString& name) const
@@ -474,7 +476,7 @@ std::vector<HTREEITEM> CShellFolderTree::ItemsOfPath(const CString& path) const
 void CShellFolderTree::RenameFolderItems(const CString& oldPath, const CString& newPath)
 {
     // A folder moved into another folder leaves its place and shows up at the new one.
-    if (FolderPartOf(oldPath) != FolderPartOf(newPath)) {
+    if (PathFolder(oldPath) != PathFolder(newPath)) {
         RemoveFolderItems(oldPath);
         AddFolderItems(newPath);
         return;
@@ -500,7 +502,7 @@ void CShellFolderTree::AddFolderItems(const CString& path)
     const CString name = FileNamePartOf(path);
     if (!IsPlainFolderName(name))
         return;
-    for (const HTREEITEM parent : ItemsOfPath(FolderPartOf(path).IsEmpty() ? CString(u"/") : FolderPartOf(path))) {
+    for (const HTREEITEM parent : ItemsOfPath(PathFolder(path))) {
         // A level never listed shows the folder when it is opened; it only needs its expand button.
         SetHasChildren(TRUE, parent);
         if (IsListed(parent) && !FindChildItem(parent, name))

@@ -2,6 +2,7 @@
 
 #include "CatalogPaths.h"
 #include "CatalogWindows.h"
+#include "FileSystem.h"
 #include "FolderChoiceDlg.h"
 #include "ProgramCommandIds.h"
 #include "SearchPane.h"
@@ -344,7 +345,7 @@ void CSuperSearchView::OnBrowse()
     CString folder(chosen);
     if (folder.IsEmpty())
         return;
-    folder = WithOneTrailingSeparator(folder);
+    folder = PathWithTrailingSeparator(folder);
     m_searchPath = folder;
     PutFolderInLocationBox(m_locationBox, folder);
 }

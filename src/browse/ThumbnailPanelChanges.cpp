@@ -23,7 +23,8 @@ namespace {
 bool IsDirectChildOf(const CString& path, const CString& folder)
 {
     return !folder.IsEmpty()
-        && WithOneTrailingSeparator(FolderPartOf(WithoutTrailingSeparators(path))) == WithOneTrailingSeparator(folder);
+        && PathWithTrailingSeparator(PathFolder(PathWithoutTrailingSeparator(path)))
+        == PathWithTrailingSeparator(folder);
 }
 
 } // namespace

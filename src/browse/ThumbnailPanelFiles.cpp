@@ -91,7 +91,7 @@ int CThumbnailPanel::RenameCurrentFile(const CString& newName)
 {
     const CString oldPath = GetCurrentPath();
     const int pictureId = GetCurrentPictureId();
-    const CString newPath = WithOneTrailingSeparator(FolderPartOf(WithoutTrailingSeparators(oldPath))) + newName;
+    const CString newPath = PathWithTrailingSeparator(PathFolder(PathWithoutTrailingSeparator(oldPath))) + newName;
     if (newPath == oldPath)
         return 1;
     if (!IsUsableFileName(newName)) {

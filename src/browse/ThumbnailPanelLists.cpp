@@ -231,7 +231,7 @@ namespace {
 int FolderIdOfPath(const CString& path)
 {
     CCacheReadLock lock;
-    const auto folder = g_folderIdByPath.find(WithOneTrailingSeparator(path));
+    const auto folder = g_folderIdByPath.find(PathWithTrailingSeparator(path));
     return folder == g_folderIdByPath.end() ? 0 : folder->second;
 }
 

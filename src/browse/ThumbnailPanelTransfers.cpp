@@ -98,7 +98,7 @@ int CThumbnailPanel::MoveSelectionToFolder(CString target)
         drop.sourceKind = 0;
         drop.itemKind = folder ? 0 : DropItem::kPicture;
         if (folder)
-            drop.path = WithoutTrailingSeparators(item.path);
+            drop.path = PathWithoutTrailingSeparator(item.path);
         items.push_back(drop);
         moved.push_back({item.id, !folder, item.path});
     }
@@ -113,7 +113,7 @@ int CThumbnailPanel::MoveSelectionToFolder(CString target)
     }
     // Folders on removable media are listed, never catalogued: the rows that came along leave with the folder.
     if (IsOnRemovableMedia(target))
-        g_mainCatalog->RemoveFolderByPath({0, WithOneTrailingSeparator(WithoutTrailingSeparators(target)), {}, {}, {}});
+        g_mainCatalog->RemoveFolderByPath({0, PathWithTrailingSeparator(target), {}, {}, {}});
     return 1;
 }
 

@@ -41,18 +41,20 @@ TEST(PathParts, TrailingSeparatorsDecideTheRootAndTheEmptyPathOnce)
         const char16_t* path;
         const char16_t* without;
         const char16_t* with;
+        bool root;
     } cases[] = {
-        {u"", u"", u""},
-        {u"/", u"/", u"/"},
-        {u"//", u"/", u"/"},
-        {u"/a", u"/a", u"/a/"},
-        {u"/a/", u"/a", u"/a/"},
-        {u"/a//", u"/a", u"/a/"},
-        {u"a", u"a", u"a/"},
+        {u"", u"", u"", false},
+        {u"/", u"/", u"/", true},
+        {u"//", u"/", u"/", true},
+        {u"/a", u"/a", u"/a/", false},
+        {u"/a/", u"/a", u"/a/", false},
+        {u"/a//", u"/a", u"/a/", false},
+        {u"a", u"a", u"a/", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(CString(c.without), PathWithoutTrailingSeparator(c.path)) << WideToUtf8(c.path);
         EXPECT_EQ(CString(c.with), PathWithTrailingSeparator(c.path)) << WideToUtf8(c.path);
+        EXPECT_EQ(c.root, IsFileSystemRoot(c.path)) << WideToUtf8(c.path);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "DiskChangeFollower.h"
 
 #include "CatalogPaths.h"
+#include "FileSystem.h"
 #include "FolderTreePane.h"
 #include "ThumbnailPanel.h"
 
@@ -9,9 +10,9 @@ void CDiskChangeFollower::OnFolderRenamed(const CString& oldPath, const CString&
     m_host.FolderPane().GetShellTree().OnFolderRenamed(oldPath, newPath);
     g_thumbnailPanel.OnPathRenamed(oldPath, newPath);
     m_host.InvalidateThumbnailsIf(TRUE);
-    const CString oldFolder = WithOneTrailingSeparator(oldPath);
+    const CString oldFolder = PathWithTrailingSeparator(oldPath);
     if (m_host.ViewKey() == oldFolder)
-        m_host.RenameShownFolderInPathBox(oldFolder, WithOneTrailingSeparator(newPath));
+        m_host.RenameShownFolderInPathBox(oldFolder, PathWithTrailingSeparator(newPath));
 }
 
 void CDiskChangeFollower::OnFolderRemoved(const CString& path)

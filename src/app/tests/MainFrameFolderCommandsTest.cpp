@@ -8,6 +8,7 @@
 
 #include "BrowseState.h"
 #include "CatalogText.h"
+#include "Clipboard.h"
 #include "DeviceImport.h"
 #include "DriveArrivals.h"
 #include "FileManagerItems.h"
@@ -55,7 +56,7 @@ TEST_F(MainFrameFolderCommands, ANewFolderTakesTheFirstFreeNameAndShowsAsACell)
     Command(command_ids::kNewFolderCommand);
     const CString made = PathJoin(folder, name + u" (3)");
     EXPECT_TRUE(IsFolder(made));
-    EXPECT_EQ(made, WithoutTrailingSeparators(g_thumbnailPanel.GetCurrentPath())) << "the new cell is current";
+    EXPECT_EQ(made, PathWithoutTrailingSeparator(g_thumbnailPanel.GetCurrentPath())) << "the new cell is current";
 }
 
 TEST_F(MainFrameFolderCommands, RemovingFromTheAlbumTakesTheSelectionOutOfItAndNothingElse)
@@ -116,7 +117,7 @@ TEST_F(MainFrameFolderCommands, DeletingAFolderAsksFirstAndOnlyOkSendsItToTheTra
     CCommandsTestFrame& frame = Open();
     frame.m_folderPane.GetShellTree().SelectPath(folder);
     ASSERT_TRUE(mlt::test::PumpUntil(
-        [&] { return WithoutTrailingSeparators(frame.m_folderPane.GetSelectedFolderPath()) == folder; }, kPatience));
+        [&] { return PathWithoutTrailingSeparator(frame.m_folderPane.GetSelectedFolderPath()) == folder; }, kPatience));
 
     LogMessageBoxes();
     Command(command_ids::kDeleteFolderCommand);
@@ -137,6 +138,25 @@ TEST_F(MainFrameFolderCommands, DeletingAFolderAsksFirstAndOnlyOkSendsItToTheTra
     EXPECT_FALSE(PathExists(folder));
     EXPECT_TRUE(PathExists(PathJoin(data, u"Trash/files/trip/day/c.jpg")));
     ::unsetenv("XDG_DATA_HOME");
+}
+
+// With the tree's root selected, neither the folder delete nor the folder copy takes it: nothing is asked and
+// nothing goes on the clipboard.
+TEST_F(MainFrameFolderCommands, TheRootFolderIsNeitherDeletedNorCopied)
+{
+    CCommandsTestFrame& frame = Open();
+    frame.m_folderPane.GetShellTree().SelectPath(u"/");
+    ASSERT_TRUE(mlt::test::PumpUntil([&] { return frame.m_folderPane.GetSelectedFolderPath() == u"/"; }, kPatience));
+    ASSERT_TRUE(OpenClipboard(frame.GetSafeHwnd()));
+    EmptyClipboard();
+    CloseClipboard();
+
+    LogMessageBoxes();
+    Command(command_ids::kDeleteFolderCommand);
+    Command(command_ids::kCopyFolderCommand);
+    EXPECT_EQ(std::vector<std::string>{}, LoggedMessages());
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_HDROP));
+    ::unsetenv("MLT_MESSAGE_BOX_LOG");
 }
 
 // A file manager that notes what it is asked to show and takes the request or not, as told.
@@ -203,7 +223,7 @@ TEST_F(MainFrameFolderCommands, TheFolderMenusLocateShowsTheTreesFolderSelected)
     CCommandsTestFrame& frame = Open();
     frame.m_folderPane.GetShellTree().SelectPath(folder);
     ASSERT_TRUE(mlt::test::PumpUntil(
-        [&] { return WithoutTrailingSeparators(frame.m_folderPane.GetSelectedFolderPath()) == folder; }, kPatience));
+        [&] { return PathWithoutTrailingSeparator(frame.m_folderPane.GetSelectedFolderPath()) == folder; }, kPatience));
     CRecordingFileManager fileManager;
     Command(command_ids::kLocateFolderOnDiskCommand);
     ASSERT_TRUE(frame.m_folderCommands.FileLocator().WaitUntilServed(kPatience));

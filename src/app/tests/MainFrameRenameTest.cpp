@@ -4,6 +4,7 @@
 
 #include "ActiveDialogDriver.h"
 #include "CommandsFrameFixture.h"
+#include "FileSystem.h"
 #include "ProgramCommandIds.h"
 
 #include "CatalogLookups.h"
@@ -218,7 +219,7 @@ TEST_F(MainFrameRename, AFolderCellIsRenamedOnDisk)
     EXPECT_FALSE(EditShows());
     EXPECT_TRUE(IsFolder(PathOf(u"nights")));
     EXPECT_FALSE(PathExists(PathOf(u"evenings")));
-    EXPECT_EQ(PathOf(u"nights"), WithoutTrailingSeparators(g_thumbnailPanel.GetCurrentPath()));
+    EXPECT_EQ(PathOf(u"nights"), PathWithoutTrailingSeparator(g_thumbnailPanel.GetCurrentPath()));
 }
 
 // A press on the caption of the selected cell opens the edit once no second press has made it a double click:

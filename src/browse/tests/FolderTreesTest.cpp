@@ -2,6 +2,7 @@
 // ways, lazy listing, the folder monitor's reports, the favourites over a test catalogue, the bar's layout and
 // renaming by label editing.
 
+#include "FileSystem.h"
 #include "FolderTreePane.h"
 #include "ShellFolderTree.h"
 
@@ -234,7 +235,7 @@ TEST_F(Computer, SelectsTheItemOfAPathAndGivesThePathOfAnItem)
         const HTREEITEM selected = tree.GetSelectedItem();
         EXPECT_EQ(test.selected, tree.GetItemPath(selected));
         if (test.selected != computer && selected != HomeDrive(tree)) {
-            EXPECT_EQ(FileNamePart(WithoutTrailingSeparators(test.selected)), tree.GetItemText(selected));
+            EXPECT_EQ(FileNamePart(PathWithoutTrailingSeparator(test.selected)), tree.GetItemText(selected));
         }
     }
     EXPECT_FALSE(m_mainWindow.told.empty()) << "each selection tells the main window";

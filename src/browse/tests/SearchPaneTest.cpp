@@ -7,6 +7,7 @@
 #include "CatalogPaths.h"
 #include "CatalogWindows.h"
 #include "DateTimeCtrl.h"
+#include "FileSystem.h"
 #include "GuiTestSupport.h"
 #include "PictureCatalog.h"
 #include "ProgramCommandIds.h"
@@ -299,7 +300,7 @@ TEST_F(SearchPaneTest, FoundFoldersFillTheTreeAndTheFurtherOptionsMoveTheHeader)
         EXPECT_TRUE(tree.IsChecked(item));
     }
     // The root folder keeps its separator; any other loses it.
-    EXPECT_EQ((std::set<CString>{u"/", WithoutTrailingSeparators(m_folder.File(u"a"))}), items);
+    EXPECT_EQ((std::set<CString>{u"/", PathWithoutTrailingSeparator(m_folder.File(u"a"))}), items);
 
     const auto headerTop = [this] {
         CRect header;

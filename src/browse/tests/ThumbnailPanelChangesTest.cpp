@@ -5,6 +5,7 @@
 
 #include "CatalogPaths.h"
 #include "CatalogWindows.h"
+#include "FileSystem.h"
 #include "FolderMonitor.h"
 #include "PictureCatalog.h"
 #include "StatusSettings.h"
@@ -38,7 +39,7 @@ public:
     CPanelLinks(CThumbnailPanel& panel, HWND window, const CString& shownFolder)
         : m_panel(panel),
           m_window(window),
-          m_shownFolder(WithOneTrailingSeparator(shownFolder))
+          m_shownFolder(PathWithTrailingSeparator(shownFolder))
     {}
 
     // ICatalogMainWindow.

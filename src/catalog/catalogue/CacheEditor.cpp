@@ -2,6 +2,7 @@
 
 #include "CatalogPaths.h"
 #include "CatalogWindows.h"
+#include "FileSystem.h"
 #include "NameIndexLetter.h"
 
 #include <algorithm>
@@ -129,7 +130,7 @@ CString CachedPicturePathOf(int pictureId)
     const auto folder = g_folderInfoCache.find(picture->second->folderId);
     if (folder == g_folderInfoCache.end())
         return {};
-    return WithOneTrailingSeparator(folder->second->path) + picture->second->fileName;
+    return PathWithTrailingSeparator(folder->second->path) + picture->second->fileName;
 }
 
 CString TagWordsTextOf(int tagId)

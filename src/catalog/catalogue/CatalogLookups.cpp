@@ -3,6 +3,7 @@
 #include "CacheEditor.h"
 #include "CatalogCaches.h"
 #include "CatalogPaths.h"
+#include "FileSystem.h"
 
 CString GetDateName(int dateId)
 {
@@ -27,7 +28,7 @@ CString GetFolderPath(int folderId)
 {
     CCacheReadLock lock;
     const auto folder = g_folderInfoCache.find(folderId);
-    return folder == g_folderInfoCache.end() ? CString() : WithOneTrailingSeparator(folder->second->path);
+    return folder == g_folderInfoCache.end() ? CString() : PathWithTrailingSeparator(folder->second->path);
 }
 
 int FindTagNodeByText(const CString& text)

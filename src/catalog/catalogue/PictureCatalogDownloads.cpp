@@ -107,7 +107,7 @@ int CPictureCatalog::ImportDownloadedPicture(
     const WebPictureRecord& record = picture.record;
     pictureId = record.webId > 0 ? FindPictureByWebId(record.webId) : 0;
     const CString folder
-        = WithoutTrailingSeparators(targetFolder.IsEmpty() ? g_downloadSettings.defaultFolder : targetFolder);
+        = PathWithoutTrailingSeparator(targetFolder.IsEmpty() ? g_downloadSettings.defaultFolder : targetFolder);
     const auto fail = [failure](DownloadStoreFailure::Step step, const CString& path, int error) {
         if (failure)
             *failure = {step, path, error};
@@ -315,8 +315,8 @@ int CPictureCatalog::GetPictureUploadInfo(int pictureId, WebPictureRecord& recor
                                            u"PIC_NWIDTH,PIC_NHIGTH FROM PICTURE_INFO WHERE  PIC_ID=?",
                 {pictureId});
             !row.AtEnd()) {
-            record.fullPath = WithoutTrailingSeparators(GetFolderPathById(row.FieldIntByName("PIC_DIR_ID")))
-                + CString(kPathSeparator) + row.FieldStringByName("PIC_FILENAME");
+            record.fullPath = PathWithTrailingSeparator(GetFolderPathById(row.FieldIntByName("PIC_DIR_ID")))
+                + row.FieldStringByName("PIC_FILENAME");
             record.description = row.FieldStringByName("PIC_DES");
             record.place = row.FieldStringByName("PIC_PLACE");
             record.width = row.FieldIntByName("PIC_NWIDTH");

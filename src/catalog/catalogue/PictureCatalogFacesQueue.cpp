@@ -6,6 +6,7 @@
 #include "CatalogText.h"
 #include "FaceSearchFolders.h"
 #include "FaceSearchState.h"
+#include "FileSystem.h"
 #include "IdListParam.h"
 #include "PictureCatalog.h"
 
@@ -44,7 +45,7 @@ void CPictureCatalog::QueueFolderForFaceSearch(const CString& folderPath, int ap
     try {
         std::vector<int> pictureIds;
         SplitIdList(TableText(u"Select F_PICLIST from FOLDER_INFO where F_KIND = 0 and F_NAME = ?",
-                        {WithOneTrailingSeparator(folderPath)}),
+                        {PathWithTrailingSeparator(folderPath)}),
             pictureIds);
         g_faceSearchPictureIds.insert(g_faceSearchPictureIds.end(), pictureIds.begin(), pictureIds.end());
         QueueUnsearchedPictures(pictureIds, g_faceQueueStopFolders);
@@ -62,7 +63,7 @@ void CPictureCatalog::QueueUnsearchedPictures(const std::vector<int>& pictureIds
                                          u"PIC_DIR_ID = F_ID ",
              {IdListParam(pictureIds)});
          !rows.AtEnd() && stop == 0; rows.Step()) {
-        const CString path = WithOneTrailingSeparator(rows.FieldString(1)) + rows.FieldString(2);
+        const CString path = PathWithTrailingSeparator(rows.FieldString(1)) + rows.FieldString(2);
         if (g_faceSearchFolders.AllowsPicture(path))
             g_faceSearchQueue.Append({rows.FieldInt(0), path});
     }

@@ -1,6 +1,7 @@
 #include "CacheEditor.h"
 #include "CatalogPaths.h"
 #include "CatalogTransaction.h"
+#include "FileSystem.h"
 #include "PictureCatalog.h"
 
 namespace {
@@ -10,8 +11,8 @@ constexpr int kHasFavourite = 0;
 // The folder's own name; the root folder is called by its path.
 CString FavouriteTitle(const CString& folderPath)
 {
-    const CString path = WithoutTrailingSeparators(folderPath);
-    return path.IsEmpty() ? CString(kPathSeparator) : FileNamePartOf(path);
+    const CString name = FileNamePartOf(PathWithoutTrailingSeparator(folderPath));
+    return name.IsEmpty() ? CString(kPathSeparator) : name;
 }
 
 } // namespace

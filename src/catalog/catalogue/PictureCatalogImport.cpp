@@ -67,8 +67,10 @@ PictureRecord CPictureCatalog::NewPictureRecord(
 
 CPictureCatalog::ImportedFolder& CPictureCatalog::FindOrRegisterFolder(const CString& fullPath, ImportBatch& batch)
 {
+    // As PathFolder cuts it, without a copy: the root's own pictures lie in "/".
+    const int separator = fullPath.ReverseFind(kPathSeparator);
     const std::u16string_view folderPath
-        = fullPath.View().substr(0, static_cast<size_t>(std::max(fullPath.ReverseFind(kPathSeparator), 0)));
+        = fullPath.View().substr(0, separator == 0 ? 1 : static_cast<size_t>(std::max(separator, 0)));
     if (batch.lastFolder != batch.folders.end() && batch.lastFolder->first.View() == folderPath)
         return batch.lastFolder->second;
     const CString folder(folderPath);

@@ -1,12 +1,13 @@
 #include "CacheEditor.h"
 #include "CatalogPaths.h"
 #include "CatalogText.h"
+#include "FileSystem.h"
 #include "PictureCatalog.h"
 
 int CPictureCatalog::FindFolderOfPath(const CString& folderPath)
 {
     return TableInt(
-        u"Select F_ID from FOLDER_INFO where F_KIND = 0 and F_NAME = ?", {WithOneTrailingSeparator(folderPath)});
+        u"Select F_ID from FOLDER_INFO where F_KIND = 0 and F_NAME = ?", {PathWithTrailingSeparator(folderPath)});
 }
 
 int CPictureCatalog::FindPictureOfPath(const CString& fullPath)
@@ -32,7 +33,7 @@ int CPictureCatalog::GetFolderIdByPath(const CString& folderPath)
 {
     {
         CCacheReadLock lock;
-        if (const auto cached = g_folderIdByPath.find(WithOneTrailingSeparator(folderPath));
+        if (const auto cached = g_folderIdByPath.find(PathWithTrailingSeparator(folderPath));
             cached != g_folderIdByPath.end())
             return cached->second;
     }
@@ -74,7 +75,7 @@ CString CPictureCatalog::GetPicturePath(int pictureId)
 
 void CPictureCatalog::GetFolderIdsUnderPath(const CString& folderPath, std::vector<int>& ids)
 {
-    const auto [low, high] = StoredPrefixRange(WithOneTrailingSeparator(folderPath));
+    const auto [low, high] = StoredPrefixRange(PathWithTrailingSeparator(folderPath));
     try {
         for (CSQLite3Cursor rows
              = QueryText(u"Select F_ID from FOLDER_INFO where F_KIND = 0 and F_NAME >= ? and F_NAME < ?", {low, high});

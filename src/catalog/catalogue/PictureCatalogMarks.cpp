@@ -3,6 +3,7 @@
 #include "CatalogTransaction.h"
 #include "CatalogWindows.h"
 #include "ComputerDrives.h"
+#include "FileSystem.h"
 #include "IdListParam.h"
 #include "PictureCatalog.h"
 #include "ScanFolderRecords.h"
@@ -76,7 +77,7 @@ void CPictureCatalog::ListFixedDrives(std::vector<CString>& roots)
 {
     constexpr int kOnePass = 0;
     for (const CString& drive : ListFixedDriveRoots()) {
-        const ScanFolderRecord root{WithOneTrailingSeparator(drive), kOnePass};
+        const ScanFolderRecord root{PathWithTrailingSeparator(drive), kOnePass};
         roots.push_back(root.path);
         RemovePathsUnderFolder(g_scanFolderRecords, root);
         g_scanFolderRecords.push_back(root);

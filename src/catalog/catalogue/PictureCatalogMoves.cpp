@@ -76,7 +76,7 @@ int CPictureCatalog::RecordMovedFile(const CString& oldPath, const CString& newP
 int CPictureCatalog::MoveItemsToFolder(
     const std::vector<DropItem>& items, const CString& folderPath, int position, ICatalogProgressPopup* popup)
 {
-    const CString target = WithOneTrailingSeparator(folderPath);
+    const CString target = PathWithTrailingSeparator(folderPath);
     try {
         CCatalogTransaction transaction(*this);
         int targetId = 0;
@@ -123,8 +123,8 @@ int CPictureCatalog::MoveItemsToFolder(
                 }
             } else if (!PathExists(item.path)) {
                 // The folder's tree keeps its shape below its own name: A/Trip/Day1/ becomes X/Trip/Day1/.
-                const CString oldPrefix = WithOneTrailingSeparator(item.path);
-                const int ownNameStart = FolderPartOf(WithoutTrailingSeparators(item.path)).GetLength() + 1;
+                const CString oldPrefix = PathWithTrailingSeparator(item.path);
+                const int ownNameStart = PathWithoutTrailingSeparator(item.path).ReverseFind(kPathSeparator) + 1;
                 // Folder id -> its old and its new path.
                 std::map<int, std::pair<CString, CString>> renamed;
                 for (const auto& [folderId, oldPath] : FoldersUnder(*this, oldPrefix))

@@ -2,6 +2,7 @@
 #include "CatalogPaths.h"
 #include "CatalogText.h"
 #include "CommitFollowUps.h"
+#include "FileSystem.h"
 #include "PictureCatalog.h"
 #include "VolumeMounts.h"
 
@@ -14,7 +15,7 @@ constexpr int kTagNodeKind = 4;
 
 int CPictureCatalog::RegisterDiskFolder(const CString& folderPath)
 {
-    const CString folder = WithOneTrailingSeparator(folderPath);
+    const CString folder = PathWithTrailingSeparator(folderPath);
     // Both statements are kept: every import registers its folders.
     std::vector<FolderRecord> found;
     QueryKept("Select F_ID,F_CREATE_TIME from FOLDER_INFO where F_KIND = 0 and F_NAME = ?", {folder},

@@ -90,7 +90,7 @@ public:
                 const auto folder = g_folderInfoCache.find(folderId);
                 if (folder == g_folderInfoCache.end())
                     return nullptr;
-                path = WithOneTrailingSeparator(folder->second->path);
+                path = PathWithTrailingSeparator(folder->second->path);
             }
             m_last.emplace(path);
             m_lastFolderId = folderId;

@@ -3,6 +3,7 @@
 #include "CatalogPaths.h"
 #include "CatalogTransaction.h"
 #include "DateText.h"
+#include "FileSystem.h"
 #include "PictureCatalog.h"
 
 namespace {
@@ -141,8 +142,8 @@ void CPictureCatalog::WritePictureFileName(int pictureId, const CString& oldPath
 // Folders below keep their texts here; the folder's own pictures are found under the new path at once.
 int CPictureCatalog::RenameFolderPath(const CString& oldPath, const CString& newPath)
 {
-    const CString oldFolder = WithOneTrailingSeparator(oldPath);
-    const CString newFolder = WithOneTrailingSeparator(newPath);
+    const CString oldFolder = PathWithTrailingSeparator(oldPath);
+    const CString newFolder = PathWithTrailingSeparator(newPath);
     try {
         const int folderId = GetFolderIdByPath(oldFolder);
         if (folderId < 1)

@@ -7,7 +7,7 @@
 
 CString CPictureCatalog::FolderOfPath(const CString& path)
 {
-    return FolderPartOf(path);
+    return PathFolder(path);
 }
 
 CString CPictureCatalog::GetFileDate(const CString& path)

@@ -2,6 +2,7 @@
 #include "CatalogPaths.h"
 #include "CatalogStopFlags.h"
 #include "CatalogText.h"
+#include "FileSystem.h"
 #include "IdListParam.h"
 #include "NameIndexLetter.h"
 #include "PictureCatalog.h"
@@ -187,7 +188,7 @@ void CPictureCatalog::AddPicListRelations(
 // album view caches pictures of many folders.)
 void CPictureCatalog::LoadFolderView(const CString& path)
 {
-    const CString folder = WithOneTrailingSeparator(path);
+    const CString folder = PathWithTrailingSeparator(path);
     try {
         int folderId = 0;
         CString picList;

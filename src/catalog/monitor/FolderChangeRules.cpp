@@ -111,8 +111,8 @@ void CFolderChangeRules::OnFolderChanged(FileAction action, const CString& path)
         m_pendingOldName = path;
         break;
     case FileAction::NewName: {
-        const CString oldFolder = WithOneTrailingSeparator(m_pendingOldName);
-        const CString newFolder = WithOneTrailingSeparator(path);
+        const CString oldFolder = PathWithTrailingSeparator(m_pendingOldName);
+        const CString newFolder = PathWithTrailingSeparator(path);
         std::vector<int> folderIds;
         m_catalogue.GetFolderIdsUnderPath(m_pendingOldName, folderIds);
         for (const int folderId : folderIds) {
@@ -189,6 +189,6 @@ void CFolderChangeRules::RemoveReplacedPicture(const CString& path)
     const int pictureId = m_catalogue.GetPictureIdByPath(path);
     if (pictureId <= 0)
         return;
-    if (m_catalogue.RemovePictures({{pictureId, m_catalogue.GetFolderIdByPath(FolderPartOf(path))}}) == 1)
+    if (m_catalogue.RemovePictures({{pictureId, m_catalogue.GetFolderIdByPath(PathFolder(path))}}) == 1)
         RefreshPictureCell(pictureId);
 }

@@ -1,6 +1,7 @@
 #include "FolderMonitor.h"
 
 #include "CatalogPaths.h"
+#include "FileSystem.h"
 #include "FolderMonitorThread.h"
 #include "PictureCatalog.h"
 #include "PictureScanner.h"
@@ -144,7 +145,7 @@ BOOL CFolderMonitor::IsInShownFolder(const CString& path)
         return path.Left(path.ReverseFind(kPathSeparator) + 1) == shown;
     if (path == shown)
         return TRUE;
-    const CString trimmed = WithoutTrailingSeparators(path);
+    const CString trimmed = PathWithoutTrailingSeparator(path);
     return trimmed.Left(trimmed.ReverseFind(kPathSeparator) + 1) == shown;
 }
 
@@ -186,7 +187,7 @@ CString CFolderMonitor::GetModifiedTimeText(const CString& path)
 
 CString CFolderMonitor::GetFolderOfPath(const CString& path)
 {
-    const CString trimmed = WithoutTrailingSeparators(path);
+    const CString trimmed = PathWithoutTrailingSeparator(path);
     const int separator = trimmed.ReverseFind(kPathSeparator);
     return separator < 0 ? CString() : trimmed.Left(separator);
 }

@@ -83,13 +83,13 @@ void CFolderMonitorThread::HandleRequests()
         switch (request.kind) {
         case FolderMonitorRequest::Kind::AddScanRoot:
             if (m_roots.AddScanRoot(request.path))
-                WalkTree(MonitorPath(request.path), false, {});
+                WalkTree(PathWithoutTrailingSeparator(request.path), false, {});
             break;
         case FolderMonitorRequest::Kind::AddDriveRoot:
-            AddDrive(MonitorPath(request.path));
+            AddDrive(PathWithoutTrailingSeparator(request.path));
             break;
         case FolderMonitorRequest::Kind::RemoveDriveRoot:
-            RemoveDrive(MonitorPath(request.path));
+            RemoveDrive(PathWithoutTrailingSeparator(request.path));
             break;
         case FolderMonitorRequest::Kind::FollowMounts:
             m_followMounts = true;
@@ -382,7 +382,7 @@ void CFolderMonitorThread::RefreshCatalogued()
     m_catalogue->GetDiskFolderPaths(stored);
     FolderSet catalogued;
     for (const CString& path : stored)
-        catalogued.insert(MonitorPath(path));
+        catalogued.insert(PathWithoutTrailingSeparator(path));
     const FolderSet before = m_roots.Catalogued();
     m_roots.SetCatalogued(catalogued);
     for (const CString& path : before) {
@@ -427,7 +427,7 @@ void CFolderMonitorThread::UpdateDrives()
         if (std::find(roots.begin(), roots.end(), root) == roots.end())
             RemoveDrive(root);
     for (const CString& root : roots)
-        AddDrive(MonitorPath(root));
+        AddDrive(PathWithoutTrailingSeparator(root));
     // A volume that came back brings its catalogued folders with it.
     const FolderSet missing = std::exchange(m_missing, {});
     for (const CString& path : missing)
@@ -487,7 +487,7 @@ void CFolderMonitorThread::RescanFolder(const CString& path)
     std::map<CString, std::time_t> known = folder->files;
     if (rules == RuleSet::Catalogue) {
         std::vector<int> pictureIds;
-        m_catalogue->GetFolderPictureIds(WithOneTrailingSeparator(path), pictureIds);
+        m_catalogue->GetFolderPictureIds(PathWithTrailingSeparator(path), pictureIds);
         for (const int pictureId : pictureIds) {
             const CString picturePath = m_catalogue->GetPicturePath(pictureId);
             if (!picturePath.IsEmpty())

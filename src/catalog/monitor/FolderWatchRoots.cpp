@@ -1,16 +1,11 @@
 #include "FolderWatchRoots.h"
 
 #include "CatalogPaths.h"
+#include "FileSystem.h"
 
 #include <algorithm>
 
 namespace {
-
-// The text every path below the folder begins with.
-CString PrefixBelow(const CString& folder)
-{
-    return folder == u"/" ? folder : folder + kPathSeparator;
-}
 
 bool StartsWith(const CString& text, const CString& prefix)
 {
@@ -19,7 +14,7 @@ bool StartsWith(const CString& text, const CString& prefix)
 
 bool AddRoot(std::vector<CString>& roots, const CString& path)
 {
-    const CString root = MonitorPath(path);
+    const CString root = PathWithoutTrailingSeparator(path);
     if (root.IsEmpty() || root[0] != kPathSeparator
         || std::any_of(roots.begin(), roots.end(), [&root](const CString& known) { return IsAtOrBelow(root, known); }))
         return false;
@@ -51,15 +46,9 @@ bool PathOrder::operator()(const CString& a, const CString& b) const
         [&key](char16_t x, char16_t y) { return key(x) < key(y); });
 }
 
-CString MonitorPath(const CString& path)
-{
-    const CString trimmed = WithoutTrailingSeparators(path);
-    return trimmed.IsEmpty() && !path.IsEmpty() ? CString(u"/") : trimmed;
-}
-
 bool IsAtOrBelow(const CString& path, const CString& folder)
 {
-    return path == folder || StartsWith(path, PrefixBelow(folder));
+    return path == folder || StartsWith(path, PathWithTrailingSeparator(folder));
 }
 
 CString ParentFolderOf(const CString& path)
@@ -91,7 +80,7 @@ bool CWatchRoots::AddDriveRoot(const CString& path)
 
 bool CWatchRoots::RemoveDriveRoot(const CString& path)
 {
-    const auto found = std::find(m_driveRoots.begin(), m_driveRoots.end(), MonitorPath(path));
+    const auto found = std::find(m_driveRoots.begin(), m_driveRoots.end(), PathWithoutTrailingSeparator(path));
     if (found == m_driveRoots.end())
         return false;
     m_driveRoots.erase(found);

@@ -46,8 +46,6 @@ private:
     FolderSet m_catalogued;
 };
 
-// The path without trailing separators ("/" stays).
-CString MonitorPath(const CString& path);
 // Whether the path is the folder or lies below it.
 bool IsAtOrBelow(const CString& path, const CString& folder);
 // The folder that holds the path ("/" for "/a").

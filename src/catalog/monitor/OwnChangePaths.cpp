@@ -9,7 +9,7 @@ COwnChangePaths::COwnChangePaths(const std::vector<CString>& paths)
 {
     for (const CString& path : paths)
         if (!path.IsEmpty())
-            m_paths.insert(MonitorPath(path));
+            m_paths.insert(PathWithoutTrailingSeparator(path));
 }
 
 void COwnChangePaths::Add(const CString& path)
@@ -17,7 +17,7 @@ void COwnChangePaths::Add(const CString& path)
     if (path.IsEmpty())
         return;
     const std::lock_guard lock(m_lock);
-    m_paths.insert(MonitorPath(path));
+    m_paths.insert(PathWithoutTrailingSeparator(path));
 }
 
 void COwnChangePaths::AddTemporariesIn(const CString& folder)
@@ -25,13 +25,13 @@ void COwnChangePaths::AddTemporariesIn(const CString& folder)
     if (folder.IsEmpty())
         return;
     const std::lock_guard lock(m_lock);
-    m_temporaryFolders.insert(MonitorPath(folder));
+    m_temporaryFolders.insert(PathWithoutTrailingSeparator(folder));
 }
 
 bool COwnChangePaths::Covers(const CString& path) const
 {
     const std::lock_guard lock(m_lock);
-    for (CString at = MonitorPath(path); !at.IsEmpty(); at = ParentFolderOf(at)) {
+    for (CString at = PathWithoutTrailingSeparator(path); !at.IsEmpty(); at = ParentFolderOf(at)) {
         if (m_paths.contains(at))
             return true;
         if (m_temporaryFolders.contains(ParentFolderOf(at)) && IsOwnHiddenTemporaryName(PathFileName(at)))

@@ -1,6 +1,6 @@
 #pragma once
 // How the catalogue cuts and joins the paths it stores. Paths are native: the separator is "/", and a disk
-// folder's path is stored ending in exactly one separator.
+// folder's path is stored ending in exactly one separator (PathWithTrailingSeparator), the root as "/".
 
 #include "CString.h"
 
@@ -9,12 +9,6 @@
 
 constexpr char16_t kPathSeparator = u'/';
 
-// The path without any trailing separator.
-CString WithoutTrailingSeparators(const CString& path);
-// The path without trailing separators, then one separator: the stored form of a folder path.
-CString WithOneTrailingSeparator(const CString& path);
-// The text before the last separator (the separator excluded); empty when there is none.
-CString FolderPartOf(const CString& path);
 // The text after the last separator; the whole path when there is none.
 CString FileNamePartOf(const CString& path);
 

@@ -17,17 +17,17 @@ namespace {
 
 const char16_t* const kRemovableMediaFolders[] = {u"/media", u"/run/media", u"/mnt"};
 
+// Every path lies at or under the root (and under an empty folder, which takes the root's place).
 bool IsAtOrUnder(const CString& path, const CString& folder)
 {
-    const CString root = WithoutTrailingSeparators(folder);
-    if (root.IsEmpty())
-        return true;
-    return path == root || path.Left(root.GetLength() + 1) == root + kPathSeparator;
+    const CString prefix = PathWithTrailingSeparator(folder);
+    return path == PathWithoutTrailingSeparator(folder) || path.Left(prefix.GetLength()) == prefix
+        || IsFileSystemRoot(folder);
 }
 
 bool IsStrictlyUnder(const CString& path, const CString& folder)
 {
-    return path != WithoutTrailingSeparators(folder) && IsAtOrUnder(path, folder);
+    return path != PathWithoutTrailingSeparator(folder) && IsAtOrUnder(path, folder);
 }
 
 std::vector<CString> MountPointsOf(const std::vector<MountEntry>& entries)
@@ -46,16 +46,17 @@ bool IsOnUnmountedVolume(
 {
     CString deepestMount;
     for (const CString& point : mountedPoints)
-        if (IsAtOrUnder(path, point) && WithoutTrailingSeparators(point).GetLength() >= deepestMount.GetLength())
-            deepestMount = WithoutTrailingSeparators(point);
+        if (IsAtOrUnder(path, point) && PathWithoutTrailingSeparator(point).GetLength() >= deepestMount.GetLength())
+            deepestMount = PathWithoutTrailingSeparator(point);
 
     for (const char16_t* mediaFolder : kRemovableMediaFolders)
         if (IsStrictlyUnder(path, mediaFolder) && !IsStrictlyUnder(deepestMount, mediaFolder))
             return true;
 
     for (const CString& known : knownPoints) {
-        const CString point = WithoutTrailingSeparators(known);
-        if (!point.IsEmpty() && IsAtOrUnder(path, point) && !IsAtOrUnder(deepestMount, point))
+        const CString point = PathWithoutTrailingSeparator(known);
+        if (!point.IsEmpty() && !IsFileSystemRoot(point) && IsAtOrUnder(path, point)
+            && !IsAtOrUnder(deepestMount, point))
             return true;
     }
     return false;
@@ -179,13 +180,13 @@ void CMountedVolumes::RememberVolumeOf(const CString& path) const
     for (const MountEntry& entry : m_mounted)
         if (IsAtOrUnder(path, entry.mountPoint)
             && (!deepest
-                || WithoutTrailingSeparators(entry.mountPoint).GetLength()
-                    >= WithoutTrailingSeparators(deepest->mountPoint).GetLength()))
+                || PathWithoutTrailingSeparator(entry.mountPoint).GetLength()
+                    >= PathWithoutTrailingSeparator(deepest->mountPoint).GetLength()))
             deepest = &entry;
     if (!deepest || IsUnderRemovableMedia(path))
         return;
-    const CString point = WithoutTrailingSeparators(deepest->mountPoint);
-    if (point.IsEmpty()
+    const CString point = PathWithoutTrailingSeparator(deepest->mountPoint);
+    if (point.IsEmpty() || IsFileSystemRoot(point)
         || std::find(m_systemPoints.begin(), m_systemPoints.end(), deepest->mountPoint) != m_systemPoints.end())
         return;
     if (deepest->fileSystem != kShareGateway) {
@@ -193,7 +194,7 @@ void CMountedVolumes::RememberVolumeOf(const CString& path) const
         return;
     }
     // The share is the gateway's folder on the path's way.
-    const CString below = WithoutTrailingSeparators(path).Mid(point.GetLength() + 1);
+    const CString below = PathWithoutTrailingSeparator(path).Mid(point.GetLength() + 1);
     const int separator = below.Find(kPathSeparator);
     const CString share = separator < 0 ? below : below.Left(separator);
     if (!share.IsEmpty())

@@ -177,7 +177,7 @@ void ExpectCacheInvariants()
         ASSERT_NE(g_pictureInfoCache.end(), picture) << "path of an uncached picture " << pictureId;
         const auto folder = g_folderInfoCache.find(picture->second->folderId);
         if (folder != g_folderInfoCache.end()) {
-            EXPECT_EQ(PicturePathKey(WithOneTrailingSeparator(folder->second->path) + picture->second->fileName), key);
+            EXPECT_EQ(PicturePathKey(PathWithTrailingSeparator(folder->second->path) + picture->second->fileName), key);
         }
     }
     EXPECT_EQ(g_folderRecords.size(), g_folderIdByPath.size()) << "one path per cached folder";

@@ -42,7 +42,7 @@ public:
     }
     void ShowNotice(const CString& text) override { Record("Notice", text); }
 
-    void Show(const CString& folder) { SetShownList(0, WithOneTrailingSeparator(folder), {}); }
+    void Show(const CString& folder) { SetShownList(0, PathWithTrailingSeparator(folder), {}); }
     std::vector<std::string> Calls()
     {
         std::lock_guard lock(m_lock);
@@ -109,12 +109,12 @@ protected:
     }
 
     CString Disk(const char16_t* relative) const { return PathJoin(m_disk, relative); }
-    std::string DiskPrefix() const { return WideToUtf8(WithOneTrailingSeparator(m_disk)); }
+    std::string DiskPrefix() const { return WideToUtf8(PathWithTrailingSeparator(m_disk)); }
     // A catalogued folder with catalogued pictures.
     void Catalogue(const char16_t* folder, std::initializer_list<const char16_t*> names)
     {
         ASSERT_TRUE(CreateFolderTree(Disk(folder)));
-        ASSERT_GE(Catalog().RegisterDiskFolder(WithOneTrailingSeparator(Disk(folder))), 1);
+        ASSERT_GE(Catalog().RegisterDiskFolder(PathWithTrailingSeparator(Disk(folder))), 1);
         for (const char16_t* name : names) {
             const CString path = PathJoin(Disk(folder), name);
             WritePicture(path, 8, 8);
@@ -125,7 +125,7 @@ protected:
     std::vector<std::string> Pictures()
     {
         std::vector<std::string> pictures;
-        const std::string prefix = WideToUtf8(WithOneTrailingSeparator(m_disk));
+        const std::string prefix = WideToUtf8(PathWithTrailingSeparator(m_disk));
         for (const std::string& path : Rows("select f_name || pic_filename from picture_info, folder_info where "
                                             "pic_dir_id = f_id order by 1"))
             pictures.push_back(path.starts_with(prefix) ? path.substr(prefix.size()) : path);
@@ -134,7 +134,7 @@ protected:
     std::vector<std::string> Folders()
     {
         std::vector<std::string> folders;
-        const std::string prefix = WideToUtf8(WithOneTrailingSeparator(m_disk));
+        const std::string prefix = WideToUtf8(PathWithTrailingSeparator(m_disk));
         for (const std::string& path : Rows("select f_name from folder_info where f_kind = 0 order by 1"))
             folders.push_back(path.starts_with(prefix) ? path.substr(prefix.size()) : path);
         return folders;

@@ -2,6 +2,7 @@
 #include "FileSystem.h"
 #include "VolumeMounts.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -27,6 +28,28 @@ TEST_F(NodesTest, AFolderIsStoredOnceWithOneTrailingSeparator)
     CCacheReadLock lock;
     EXPECT_EQ(id, g_folderIdByPath.at(folder + u"/"));
     EXPECT_EQ(folder + u"/", g_folderInfoCache.at(id)->path);
+}
+
+// The root is stored as "/", like any folder with its one separator: looked up by its path it is found, its
+// pictures are found by theirs, the folders under it are its children, and its favourite is called "/".
+TEST_F(NodesTest, TheRootFolderIsFoundWithItsPicturesAndTheFoldersUnderIt)
+{
+    const int root = Catalog().RegisterDiskFolder(u"/");
+    ASSERT_GT(root, 0);
+    EXPECT_EQ(root, Catalog().RegisterDiskFolder(u"//"));
+    EXPECT_EQ(std::vector<std::string>{"/"}, Rows("select F_NAME from FOLDER_INFO"));
+    const int below = Catalog().RegisterDiskFolder(PathJoin(Folder(), u"below"));
+    Catalog().Execute(u"insert into PICTURE_INFO (PIC_FILENAME, PIC_DIR_ID) values ('top.jpg', ?)", {root});
+    const int picture = static_cast<int>(Catalog().LastInsertRowId());
+
+    EXPECT_EQ(root, Catalog().GetFolderIdByPath(u"/"));
+    EXPECT_EQ(picture, Catalog().GetPictureIdByPath(u"/top.jpg"));
+    std::vector<int> under;
+    Catalog().GetFolderIdsUnderPath(u"/", under);
+    std::sort(under.begin(), under.end());
+    EXPECT_EQ((std::vector<int>{root, below}), under);
+    ASSERT_GT(Catalog().AddScRecord(u"/"), 0);
+    EXPECT_EQ(std::vector<std::string>{"/"}, Rows("select SC_TITLE from SC_INFO"));
 }
 
 TEST_F(NodesTest, AFolderInTheCatalogueButNotCachedIsCachedWhenFound)

@@ -128,6 +128,7 @@ TEST(CatalogFileUtilities, TimesLengthsAndSemicolons)
         EXPECT_EQ(CString(expected), collapsed) << WideToUtf8(text);
     }
     EXPECT_EQ(CString(u"/a"), CPictureCatalog::FolderOfPath(u"/a/b"));
+    EXPECT_EQ(CString(u"/"), CPictureCatalog::FolderOfPath(u"/b"));
     EXPECT_EQ(CString(), CPictureCatalog::FolderOfPath(u"b.jpg"));
 }
 

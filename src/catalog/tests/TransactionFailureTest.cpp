@@ -151,9 +151,9 @@ const FailingReadCase kFailingReads[] = {
         },
         [](const Pictures& pictures) {
             // Picture 2 has moved to another folder, on disk and in its row, but its old folder still lists it.
-            const CString elsewhere = PathJoin(FolderPartOf(FolderPartOf(pictures.first)), u"elsewhere");
+            const CString elsewhere = PathJoin(PathFolder(PathFolder(pictures.first)), u"elsewhere");
             ASSERT_TRUE(CreateFolder(elsewhere));
-            ASSERT_TRUE(MoveFile(PathJoin(FolderPartOf(pictures.first), u"b.jpg"), PathJoin(elsewhere, u"b.jpg")));
+            ASSERT_TRUE(MoveFile(PathJoin(PathFolder(pictures.first), u"b.jpg"), PathJoin(elsewhere, u"b.jpg")));
             g_mainCatalog->Execute(u"update PICTURE_INFO set PIC_DIR_ID = ? where PIC_ID = 2",
                 {g_mainCatalog->RegisterDiskFolder(elsewhere)});
             CPictureCatalog::RemovePictureFromCaches(2);

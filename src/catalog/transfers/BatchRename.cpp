@@ -48,7 +48,7 @@ CString WhyNotRenamed(const FileRename& rename, int error)
     if (PathExists(rename.newPath))
         return LoadStringResource(kNameExistsText);
     // A new name in another folder held a separator.
-    if (FolderPartOf(rename.oldPath) != FolderPartOf(rename.newPath))
+    if (PathFolder(rename.oldPath) != PathFolder(rename.newPath))
         return LoadStringResource(kInvalidNameText);
     return NotRenamedText(rename.oldPath, FileErrorCause(error));
 }
@@ -121,7 +121,7 @@ void CBatchRename::RenameInOneTransaction(const std::vector<FileRename>& renames
             CCatalogTransaction step(m_catalog);
             // A rename keeps the picture in its folder, which is all the catalogue's change of name records.
             errno = 0;
-            if (FolderPartOf(rename.oldPath) != FolderPartOf(rename.newPath)
+            if (PathFolder(rename.oldPath) != PathFolder(rename.newPath)
                 || !m_mover.Move(rename.oldPath, rename.newPath)) {
                 failure = WhyNotRenamed(rename, errno != 0 ? errno : EIO);
             } else {

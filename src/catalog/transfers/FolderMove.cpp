@@ -52,9 +52,9 @@ int CFolderMove::Run(const std::vector<DropItem>& items, const CString& targetFo
         if (item.sourceKind != 0)
             continue;
         const CString from = item.itemKind == DropItem::kPicture ? m_catalog.GetPicturePath(item.id)
-                                                                 : WithoutTrailingSeparators(item.path);
-        // Moved into its own folder it would only take a "(2)" name beside itself.
-        if (from.IsEmpty() || LiesInFolder(from, targetFolder))
+                                                                 : PathWithoutTrailingSeparator(item.path);
+        // Moved into its own folder it would only take a "(2)" name beside itself; the root moves nowhere.
+        if (from.IsEmpty() || IsFileSystemRoot(from) || LiesInFolder(from, targetFolder))
             continue;
         movable.push_back(item);
         steps.push_back({from, PathJoin(targetFolder, FileNamePartOf(from))});

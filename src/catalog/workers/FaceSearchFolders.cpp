@@ -1,6 +1,7 @@
 #include "FaceSearchFolders.h"
 
 #include "CatalogPaths.h"
+#include "FileSystem.h"
 
 #include <algorithm>
 #include <mutex>
@@ -11,7 +12,7 @@ void CFaceSearchFolders::SetChoices(std::vector<FaceSearchFolderChoice> choices)
 {
     // Held with a separator at their end, so that /Photo does not take the pictures of /Photos.
     for (FaceSearchFolderChoice& choice : choices)
-        choice.folder = WithOneTrailingSeparator(choice.folder);
+        choice.folder = PathWithTrailingSeparator(choice.folder);
     const std::unique_lock lock(m_mutex);
     m_choices = std::move(choices);
 }

@@ -75,8 +75,8 @@ public:
 // Whether a queued record's file lies in the folder.
 auto InFolder(const CString& path)
 {
-    return [folder = WithoutTrailingSeparators(path)](
-               const auto& record) { return FolderPartOf(record.fullPath) == folder; };
+    return [folder = PathWithoutTrailingSeparator(path)](
+               const auto& record) { return PathFolder(record.fullPath) == folder; };
 }
 
 // The text from the last "." to the end; the whole text when it holds none.

@@ -3,6 +3,7 @@
 #include "AppState.h"
 #include "CatalogCaches.h"
 #include "CatalogPaths.h"
+#include "FileSystem.h"
 #include "PictureCatalog.h"
 #include "PictureScanner.h"
 #include "StringTable.h"
@@ -62,8 +63,7 @@ DWORD FaceFolderSettingsWorker()
 // The folder as the path list and the tree's lists name it: without trailing separators, the root kept as "/".
 CString ListedFolderPath(const CString& treePath)
 {
-    const CString stripped = WithoutTrailingSeparators(treePath);
-    return stripped.IsEmpty() ? CString(kPathSeparator) : stripped;
+    return PathWithoutTrailingSeparator(treePath);
 }
 
 void AddOnce(std::vector<CString>& list, const CString& path)
@@ -210,7 +210,7 @@ void CFaceFolderSettingsDlg::OnDetect()
     std::erase(m_folderTree.m_state2Paths, *path);
     // The prefix ends with a separator, so that /Photo does not take the pictures of /Photos.
     std::map<CString, int> pictures;
-    CPictureCatalog::CollectPicturesUnderFolder(WithOneTrailingSeparator(*path), pictures);
+    CPictureCatalog::CollectPicturesUnderFolder(PathWithTrailingSeparator(*path), pictures);
     g_faceSearchPictureMap.insert(pictures.begin(), pictures.end());
 }
 
@@ -224,7 +224,7 @@ void CFaceFolderSettingsDlg::OnDoNotDetect()
     AddOnce(m_folderTree.m_state2Paths, *path);
     std::erase(m_folderTree.m_state1Paths, *path);
     std::map<CString, int> pictures;
-    CPictureCatalog::CollectPicturesUnderFolder(WithOneTrailingSeparator(*path), pictures);
+    CPictureCatalog::CollectPicturesUnderFolder(PathWithTrailingSeparator(*path), pictures);
     for (const auto& [picturePath, pictureId] : pictures)
         g_faceSearchPictureMap.erase(picturePath);
 }

@@ -304,6 +304,6 @@ void CDragCommands::AddSelectedFoldersToFavourites()
             continue;
         if (item.path.IsEmpty() || item.path == kComputerPathText)
             break;
-        m_host.AddFavouriteFolder(WithOneTrailingSeparator(item.path));
+        m_host.AddFavouriteFolder(PathWithTrailingSeparator(item.path));
     }
 }

@@ -53,7 +53,7 @@ std::vector<FaceSearchSelectionItem> SelectionForFaceSearch()
     for (const auto& [id, kind] : g_selectedItems) {
         if (kind == CThumbnailCell::kFolderKind)
             items.push_back(
-                {id, FaceSearchSelectionItem::kFolder, WithOneTrailingSeparator(g_thumbnailPanel.GetPicturePath(id))});
+                {id, FaceSearchSelectionItem::kFolder, PathWithTrailingSeparator(g_thumbnailPanel.GetPicturePath(id))});
         else
             items.push_back({id, FaceSearchSelectionItem::kPicture, CString()});
     }
@@ -100,7 +100,7 @@ void CFaceCommands::OnFindFacesInFolder()
     std::vector<char16_t> chosen(kChosenFaceFolderRoom, u'\0');
     if (!BrowseForFolder(m_window.GetSafeHwnd(), g_lastFolder, chosen.data(), kChosenFaceFolderRoom))
         return;
-    const CString folder = WithOneTrailingSeparator(CString(chosen.data()));
+    const CString folder = PathWithTrailingSeparator(CString(chosen.data()));
     if (!g_faceModelLoaded) {
         ShowFaceCommandMessage(kNoFaceModelMessage);
         return;

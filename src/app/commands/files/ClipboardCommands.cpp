@@ -102,7 +102,7 @@ DropItem MoveItemOf(CPictureCatalog& catalog, const CString& path)
         }
     }
     item.itemKind = 0;
-    item.path = WithoutTrailingSeparators(path);
+    item.path = PathWithoutTrailingSeparator(path);
     return item;
 }
 
@@ -261,8 +261,8 @@ void CClipboardCommands::OnCopyFolder()
 
 void CClipboardCommands::PutSelectedFolderOnClipboard(BOOL copy)
 {
-    const CString folder = WithoutTrailingSeparators(m_host.FolderPane().GetSelectedFolderPath());
-    if (!folder.IsEmpty() && folder != kComputerFolder)
+    const CString folder = PathWithoutTrailingSeparator(m_host.FolderPane().GetSelectedFolderPath());
+    if (!folder.IsEmpty() && !IsFileSystemRoot(folder) && folder != kComputerFolder)
         PutFilesOnClipboard({folder}, copy);
 }
 

@@ -136,7 +136,7 @@ void CExportCommands::StartExport(const ExportSettings& settings, const std::vec
     if (RefusedWhilePictureScanRuns())
         return;
     ExportSettings request = settings;
-    request.path = WithoutTrailingSeparators(settings.path);
+    request.path = PathWithoutTrailingSeparator(settings.path);
     ExportResult result;
     RunFileTransferJob(
         LoadStringResource(kExportingTitle), static_cast<int>(sources.size()), [&](CPictureCatalog& catalog) {
@@ -227,7 +227,7 @@ void CExportCommands::StartImportPictures(const CString& target, const std::vect
         });
     m_host.FolderCatalogued();
     // The copies were catalogued with the folder monitor held off: the grid of the target folder takes them here.
-    const bool targetShown = WithoutTrailingSeparators(m_host.ViewKey()) == WithoutTrailingSeparators(target);
+    const bool targetShown = PathWithoutTrailingSeparator(m_host.ViewKey()) == PathWithoutTrailingSeparator(target);
     if (targetShown && result.done > 0) {
         g_thumbnailPanel.AddNewFolderPictures(target);
         m_host.InvalidateThumbnailsIf(TRUE);

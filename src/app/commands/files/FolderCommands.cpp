@@ -50,7 +50,7 @@ bool IsRealFolder(const CString& path)
 std::vector<int> CachedFolderPictures(const CString& folder)
 {
     const CCacheReadLock lock;
-    const auto found = g_folderIdByPath.find(WithOneTrailingSeparator(folder));
+    const auto found = g_folderIdByPath.find(PathWithTrailingSeparator(folder));
     if (found == g_folderIdByPath.end())
         return {};
     std::vector<int> pictureIds;
@@ -66,7 +66,7 @@ int TagPicturesWithFolderNames(const std::vector<CString>& folders, CProgressPop
 {
     CPictureCatalog catalog;
     for (const CString& folder : folders) {
-        const CString name = FileNamePartOf(WithoutTrailingSeparators(folder));
+        const CString name = FileNamePartOf(PathWithoutTrailingSeparator(folder));
         if (!name.IsEmpty()) {
             if (const std::vector<int> pictureIds = CachedFolderPictures(folder); !pictureIds.empty())
                 catalog.SetPicturesTag(pictureIds, name);
@@ -298,8 +298,8 @@ void CFolderCommands::OnUpdateDeleteFromDisk(CCmdUI* ui)
 
 void CFolderCommands::OnDeleteFolder()
 {
-    const CString folder = WithoutTrailingSeparators(m_host.FolderPane().GetSelectedFolderPath());
-    if (folder.IsEmpty() || folder == kComputerFolder || !IsFolder(folder))
+    const CString folder = PathWithoutTrailingSeparator(m_host.FolderPane().GetSelectedFolderPath());
+    if (folder.IsEmpty() || IsFileSystemRoot(folder) || folder == kComputerFolder || !IsFolder(folder))
         return;
     const PictureCount count = CountPicturesIn(folder);
     CString question;

@@ -5,5 +5,6 @@
 
 #include <vector>
 
-// The selected cells' paths without trailing separators, in id order; cells without a path are left out.
+// The selected cells' paths without trailing separators, in id order; cells without a path and the root
+// (which no command copies, moves or exports whole) are left out.
 std::vector<CString> SelectedPaths();

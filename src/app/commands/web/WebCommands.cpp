@@ -5,6 +5,7 @@
 #include "CatalogCaches.h"
 #include "CatalogPaths.h"
 #include "CmdUI.h"
+#include "FileSystem.h"
 #include "FolderTreePane.h"
 #include "LeftPanelDlg.h"
 #include "MainFrameGeometry.h"
@@ -187,8 +188,8 @@ void CWebCommands::UploadSelection(UploadTarget target)
         }
         const CString folder = g_thumbnailPanel.GetPicturePath(id);
         if (selection.size() == 1)
-            proposedAlbum = FileNamePartOf(WithoutTrailingSeparators(folder));
-        g_mainCatalog->GetFolderPictureIds(WithOneTrailingSeparator(folder), pictureIds);
+            proposedAlbum = FileNamePartOf(PathWithoutTrailingSeparator(folder));
+        g_mainCatalog->GetFolderPictureIds(PathWithTrailingSeparator(folder), pictureIds);
     }
     // Nothing to send: no album is asked for.
     if (pictureIds.empty())
@@ -245,7 +246,7 @@ CString CWebCommands::ProposedNodeAlbumName()
 {
     const int leftPage = m_host.LeftPage();
     if (leftPage == kDiskPage)
-        return FileNamePartOf(WithoutTrailingSeparators(m_host.FolderPane().GetSelectedFolderPath()));
+        return FileNamePartOf(PathWithoutTrailingSeparator(m_host.FolderPane().GetSelectedFolderPath()));
     if (leftPage != kAlbumPage && leftPage != kPersonPage)
         return {};
     const CNodeTreePane& pane
@@ -265,7 +266,7 @@ void CWebCommands::UploadNodePictures(const CString& album)
         if (folder.IsEmpty())
             return;
         pictureIds
-            = NodeUploadPictures(g_folderIdByPath, WithOneTrailingSeparator(folder), g_folderIdToPictureIds, true);
+            = NodeUploadPictures(g_folderIdByPath, PathWithTrailingSeparator(folder), g_folderIdToPictureIds, true);
         break;
     }
     case kAlbumPage:
