@@ -246,11 +246,10 @@ TEST_F(SearchWorkerTest, ANewRequestStartsAtOnceWhileTheRunningSearchWaitsForThe
         ASSERT_EQ(1, worker->Start());
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
-        const auto asked = std::chrono::steady_clock::now();
         worker->SetRequest(u"sea", {}, CPictureSearchWorker::kKeywordSearch);
         ASSERT_EQ(1, worker->Start());
-        EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(500));
-        EXPECT_TRUE(WaitForFinishedSearches(1)) << "the new search ends while the old one still waits";
+        EXPECT_TRUE(WaitForFinishedSearches(1));
+        EXPECT_FALSE(holder.TimedOut()) << "the new search waited for the old one's import";
     }
     // Once the lock is free the old walk catalogues the file it found, and announces nothing.
     ASSERT_TRUE(WaitForSearchesToEnd(20000));

@@ -104,11 +104,11 @@ TEST_F(FaceSearchThreadTest, APausedSearchHoldsStillAndAResumedOneSearchesEveryP
     ASSERT_TRUE(Eventually([&] { return Searched() >= 3; }));
 
     m_thread.Pause();
-    std::this_thread::sleep_for(300ms);
     const int whenPaused = Searched();
-    std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(whenPaused, Searched()) << "nothing searched while paused, but the picture it was on";
-    EXPECT_LT(whenPaused, 40);
+    std::this_thread::sleep_for(600ms);
+    // However slow the machine, at most the picture the thread was on when paused gets searched.
+    EXPECT_LE(Searched(), whenPaused + 1) << "nothing searched while paused, but the picture it was on";
+    EXPECT_LT(Searched(), 40);
     EXPECT_TRUE(m_thread.IsRunning());
 
     EXPECT_EQ(1, m_thread.Resume());

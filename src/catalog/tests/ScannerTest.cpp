@@ -385,7 +385,9 @@ TEST_F(ScannerTest, AListingNeverWaitsForTheImportOfAnotherWalk)
     std::thread importer;
     {
         // The import waits for the catalogue while another process writes to it.
-        CCatalogLockHolder holder(3000);
+        // Held far longer than the listing needs even on a loaded machine: only a listing that waits for it
+        // outlasts it.
+        CCatalogLockHolder holder(30000);
         importer = std::thread([&] { g_pictureScanner.ScanFolderNow(imported, 0); });
         ASSERT_TRUE(WaitUntil([] { return g_scannedPictureQueue.GetCount() == kFiles; }, 10000));
         Sleep(50);

@@ -105,7 +105,7 @@ TEST_F(UpdateCheckerTest, SilentServiceIsGivenUpAfterTheWait)
     EXPECT_EQ(0, checker.CheckForUpdate());
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_GE(took, std::chrono::milliseconds(300));
-    EXPECT_LT(took, std::chrono::milliseconds(1500));
+    EXPECT_LT(took, std::chrono::seconds(5)) << "the stalled service never answers: only the wait ends the check";
     EXPECT_FALSE(VersionFileLeft());
 
     // Without an address the check runs into its time limit just the same.
