@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -158,6 +159,14 @@ HidHaarRect ScaledCorners(const CvRect& r, bool tilted, int step)
     return corners;
 }
 
+// The largest magnitude of the sum of a rectangle of 8-bit pixels as a 32-bit integer, wrapped or not. A tilted
+// rectangle covers about 2 x width x height pixels; a row and a column more leave room for its border.
+double LargestRectSum(int width, int height, bool tilted)
+{
+    const double pixels = tilted ? 2.0 * (width + 1) * (height + 1) : static_cast<double>(width) * height;
+    return std::min(255 * pixels, 0x1p31);
+}
+
 void BindFeature(const CvHaarFeature& feature, HidHaarNode& node, const CvHidHaarClassifierCascade& hid, double scale)
 {
     const bool tilted = feature.tilted != 0;
@@ -166,6 +175,7 @@ void BindFeature(const CvHaarFeature& feature, HidHaarNode& node, const CvHidHaa
     const double correction = hid.invWindowArea * (tilted ? 0.5 : 1.0);
     double otherWeightedArea = 0;
     double firstArea = 0;
+    double largestSums[CV_HAAR_FEATURE_MAX] = {};
     for (int k = 0; k < node.rectCount; ++k) {
         const CvRect& r = feature.rect[k].r;
         const CvRect scaled{
@@ -173,6 +183,7 @@ void BindFeature(const CvHaarFeature& feature, HidHaarNode& node, const CvHidHaa
         const double weight = feature.rect[k].weight * correction;
         node.rect[k] = ScaledCorners(scaled, tilted, hid.sumStep);
         node.rect[k].weight = static_cast<float>(weight);
+        largestSums[k] = LargestRectSum(scaled.width, scaled.height, tilted);
         if (k == 0)
             firstArea = static_cast<double>(scaled.width) * scaled.height;
         else
@@ -180,9 +191,47 @@ void BindFeature(const CvHaarFeature& feature, HidHaarNode& node, const CvHidHaa
     }
     // A flat window must sum to zero whatever the rounding of the scaled rectangles did to their areas.
     node.rect[0].weight = static_cast<float>(-otherWeightedArea / firstArea);
+    node.weightedSumBound = 0;
+    for (int k = 0; k < node.rectCount; ++k)
+        node.weightedSumBound += std::fabs(static_cast<double>(node.rect[k].weight)) * largestSums[k];
 }
 
-HidHaarStump WidenedStump(const HidHaarTree& tree)
+// Single-precision evaluation. With u = 2^-24, the feature of a stump, sum over k of s[k] x w[k] (s the integer
+// rectangle sums, w the weights), is off its exact value by at most 4.01u x B after the conversion of each
+// s[k], each product and up to two additions (B the weighted sum bound of the node); its threshold times the
+// variance norm v, after the norm's conversion and the product, by at most 2.01u x |t| x v. In double precision
+// both errors are below 2^-50 of the same bounds. So whenever the single-precision difference of feature and
+// threshold, itself rounded once more, exceeds 8u x (B + |t| x kMaxHaarVarianceNorm) in magnitude, the double
+// comparison takes the same side. A stage's sum of n leaves l[j] is off by at most (n - 1)u x sum |l[j]| in
+// single precision, so 2nu x sum |l[j]| bounds the same for the stage threshold. The tiny absolute term covers
+// subnormal results.
+constexpr double kSingleRoundoff = 0x1p-24;
+constexpr double kSubnormalError = 0x1p-100;
+
+float RoundedUp(double margin)
+{
+    const auto rounded = static_cast<float>(margin);
+    return rounded < margin ? std::nextafter(rounded, std::numeric_limits<float>::infinity()) : rounded;
+}
+
+float StumpTieMargin(const HidHaarNode& node)
+{
+    return RoundedUp(8 * kSingleRoundoff
+            * (node.weightedSumBound + std::fabs(static_cast<double>(node.threshold)) * kMaxHaarVarianceNorm)
+        + kSubnormalError);
+}
+
+float StageTieMargin(const HidHaarStage& stage)
+{
+    double leaves = 0;
+    for (int j = 0; j < stage.count; ++j) {
+        const float* alpha = stage.tree[j].alpha;
+        leaves += std::max(std::fabs(static_cast<double>(alpha[0])), std::fabs(static_cast<double>(alpha[1])));
+    }
+    return RoundedUp(2.0 * stage.count * kSingleRoundoff * leaves + kSubnormalError);
+}
+
+HidHaarStump StumpOf(const HidHaarTree& tree)
 {
     const HidHaarNode& node = *tree.node;
     HidHaarStump stump{};
@@ -199,6 +248,7 @@ HidHaarStump WidenedStump(const HidHaarTree& tree)
     stump.threshold = node.threshold;
     stump.left = tree.alpha[0];
     stump.right = tree.alpha[1];
+    stump.tieMargin = StumpTieMargin(node);
     return stump;
 }
 
@@ -347,6 +397,7 @@ CvHidHaarClassifierCascade* EnsureHidHaarClassifierCascade(CvHaarClassifierCasca
         const HidHaarStump* stumps = hid->stumps.data();
         for (HidHaarStage& hidStage : hid->stages) {
             hidStage.stumps = stumps;
+            hidStage.tieMargin = StageTieMargin(hidStage);
             stumps += hidStage.count;
         }
     }
@@ -396,7 +447,7 @@ void cvSetImagesForHaarClassifierCascade(CvHaarClassifierCascade* cascade, const
         }
     }
     for (std::size_t t = 0; t < hid->stumps.size(); ++t)
-        hid->stumps[t] = WidenedStump(hid->trees[t]);
+        hid->stumps[t] = StumpOf(hid->trees[t]);
 }
 
 double HaarVarianceNorm(const CvHidHaarClassifierCascade& hid, int x, int y)
@@ -411,9 +462,15 @@ double HaarVarianceNorm(const CvHidHaarClassifierCascade& hid, int x, int y)
 
 bool PassesHaarStage(const CvHidHaarClassifierCascade& hid, const HidHaarStage& stage, double varianceNorm, int offset)
 {
-    const double stageSum = !hid.isStumpBased ? TreeStageSum(stage, varianceNorm, offset)
-        : stage.twoRects                      ? StumpStageSum<2>(stage, varianceNorm, offset)
-                                              : StumpStageSum<3>(stage, varianceNorm, offset);
+    if (hid.isStumpBased)
+        return PassesHaarStumpStage(stage, varianceNorm, offset);
+    return !(TreeStageSum(stage, varianceNorm, offset) < stage.threshold);
+}
+
+bool PassesHaarStumpStage(const HidHaarStage& stage, double varianceNorm, int offset)
+{
+    const double stageSum = stage.twoRects ? StumpStageSum<2>(stage, varianceNorm, offset)
+                                           : StumpStageSum<3>(stage, varianceNorm, offset);
     return !(stageSum < stage.threshold);
 }
 

@@ -20,6 +20,8 @@ struct HidHaarNode {
     float threshold;
     int left;
     int right;
+    // The largest magnitude of each weighted rectangle sum, added up, for integral images of 8-bit pixels.
+    double weightedSumBound;
 };
 
 struct HidHaarTree {
@@ -28,15 +30,20 @@ struct HidHaarTree {
     const float* alpha;
 };
 
-// A stump as the vector evaluation reads it at the bound scale: its corners, and its weights, threshold and
-// leaves widened to double precision once, which is exact.
+// The largest variance norm of a window of 8-bit pixels (half their range), with room for rounding.
+constexpr double kMaxHaarVarianceNorm = 128;
+
+// A stump as the vector evaluation reads it at the bound scale: its corners, weights, threshold and leaves, and
+// how close its single-precision feature may come to the threshold before the comparison could differ from the
+// one in double precision (for windows of 8-bit pixels whose variance norm is at most kMaxHaarVarianceNorm).
 struct HidHaarStump {
     const int* origin; // as its node's
     int corners[CV_HAAR_FEATURE_MAX][4]; // as p0 ... p3 of its node's rectangles
-    double weights[CV_HAAR_FEATURE_MAX];
-    double threshold;
-    double left;
-    double right;
+    float weights[CV_HAAR_FEATURE_MAX];
+    float threshold;
+    float left;
+    float right;
+    float tieMargin;
     int rectCount;
 };
 
@@ -45,6 +52,7 @@ struct HidHaarStage {
     float threshold;
     HidHaarTree* tree;
     const HidHaarStump* stumps; // one per tree when every tree is a stump
+    float tieMargin; // as a stump's, for the single-precision sum of the stumps' leaves against the threshold
     bool twoRects; // no node of the stage has a third rectangle
     const HidHaarStage* next;
     const HidHaarStage* child;
@@ -81,3 +89,6 @@ double HaarVarianceNorm(const CvHidHaarClassifierCascade& hid, int x, int y);
 // Whether the window whose top-left element lies at `offset` in the sum image passes one stage of a chain of
 // stages.
 bool PassesHaarStage(const CvHidHaarClassifierCascade& hid, const HidHaarStage& stage, double varianceNorm, int offset);
+
+// The same for a stage of a stump cascade.
+bool PassesHaarStumpStage(const HidHaarStage& stage, double varianceNorm, int offset);

@@ -16,6 +16,7 @@ enum class KeptBlockKind {
     EdgeSum,
     EdgeMarks,
     EdgeFollowing,
+    SumColumnPlanes,
     Count
 };
 
