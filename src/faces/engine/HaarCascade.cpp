@@ -408,6 +408,13 @@ CvHidHaarClassifierCascade* EnsureHidHaarClassifierCascade(CvHaarClassifierCasca
 void cvSetImagesForHaarClassifierCascade(CvHaarClassifierCascade* cascade, const CvArr* sumArray,
     const CvArr* sqsumArray, const CvArr* tiltedArray, double scale)
 {
+    SetHaarImagesLeavingStages(cascade, sumArray, sqsumArray, tiltedArray, scale);
+    BindHaarStages(*cascade, cascade->count);
+}
+
+void SetHaarImagesLeavingStages(CvHaarClassifierCascade* cascade, const CvArr* sumArray, const CvArr* sqsumArray,
+    const CvArr* tiltedArray, double scale)
+{
     CvMat sumStub, sqsumStub, tiltedStub;
     int coiSum = 0, coiSqsum = 0, coiTilted = 0;
     const CvMat* sum = cvGetMat(sumArray, &sumStub, &coiSum);
@@ -437,17 +444,24 @@ void cvSetImagesForHaarClassifierCascade(CvHaarClassifierCascade* cascade, const
     hid->p0 = sumCorners.p0, hid->p1 = sumCorners.p1, hid->p2 = sumCorners.p2, hid->p3 = sumCorners.p3;
     hid->pq0 = sqsumCorners.p0, hid->pq1 = sqsumCorners.p1, hid->pq2 = sqsumCorners.p2, hid->pq3 = sqsumCorners.p3;
 
-    HidHaarNode* node = hid->nodes.data();
-    for (int i = 0; i < cascade->count; ++i) {
-        const CvHaarStageClassifier& stage = cascade->stage_classifier[i];
+    hid->boundStages = 0;
+}
+
+void BindHaarStages(const CvHaarClassifierCascade& cascade, int stages)
+{
+    CvHidHaarClassifierCascade& hid = *cascade.hid_cascade;
+    for (; hid.boundStages < stages; ++hid.boundStages) {
+        const CvHaarStageClassifier& stage = cascade.stage_classifier[hid.boundStages];
+        const HidHaarStage& hidStage = hid.stages[hid.boundStages];
         for (int j = 0; j < stage.count; ++j) {
             const CvHaarClassifier& tree = stage.classifier[j];
-            for (int l = 0; l < tree.count; ++l, ++node)
-                BindFeature(tree.haar_feature[l], *node, *hid, scale);
+            const HidHaarTree& hidTree = hidStage.tree[j];
+            for (int l = 0; l < tree.count; ++l)
+                BindFeature(tree.haar_feature[l], hidTree.node[l], hid, cascade.scale);
+            if (hid.isStumpBased)
+                hid.stumps[static_cast<std::size_t>(hidStage.stumps - hid.stumps.data()) + j] = StumpOf(hidTree);
         }
     }
-    for (std::size_t t = 0; t < hid->stumps.size(); ++t)
-        hid->stumps[t] = StumpOf(hid->trees[t]);
 }
 
 double HaarVarianceNorm(const CvHidHaarClassifierCascade& hid, int x, int y)
@@ -481,6 +495,7 @@ int cvRunHaarClassifierCascade(const CvHaarClassifierCascade* cascade, int x, in
     const double varianceNorm = HaarVarianceNorm(hid, x, y);
 
     if (hid.isTree) {
+        BindHaarStages(*cascade, hid.count);
         const HidHaarStage* stage = hid.stages.data();
         while (stage) {
             if (TreeStageSum(*stage, varianceNorm, offset) >= stage->threshold) {
@@ -496,6 +511,7 @@ int cvRunHaarClassifierCascade(const CvHaarClassifierCascade* cascade, int x, in
         return 1;
     }
     for (int i = startStage; i < hid.count; ++i) {
+        BindHaarStages(*cascade, i + 1);
         if (!PassesHaarStage(hid, hid.stages[i], varianceNorm, offset))
             return -i;
     }

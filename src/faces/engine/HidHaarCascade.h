@@ -76,11 +76,20 @@ struct CvHidHaarClassifierCascade {
     std::vector<HidHaarNode> nodes;
     std::vector<float> alphas;
     std::vector<HidHaarStump> stumps; // when every tree is a stump
+    int boundStages = 0; // the first stages, whose nodes are bound to the scale of the integral images
 };
 
 // Builds the evaluation form when the cascade has none; refuses, through the library's error mechanism, a
 // cascade whose stages are empty or whose rectangles leave the trained window.
 CvHidHaarClassifierCascade* EnsureHidHaarClassifierCascade(CvHaarClassifierCascade* cascade);
+
+// As cvSetImagesForHaarClassifierCascade, but the stages are left to BindHaarStages: a scan binds each stage at
+// each scale only when a window first reaches it.
+void SetHaarImagesLeavingStages(
+    CvHaarClassifierCascade* cascade, const CvArr* sum, const CvArr* sqsum, const CvArr* tilted, double scale);
+
+// Binds the nodes of the first `stages` stages to the scale of the integral images, where they are not yet.
+void BindHaarStages(const CvHaarClassifierCascade& cascade, int stages);
 
 // The window's contrast: the standard deviation of the pixels of the window less its border (1 where rounding
 // makes the variance negative). Feature thresholds are scaled by it.
