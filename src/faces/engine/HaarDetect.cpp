@@ -156,8 +156,6 @@ public:
         cvIntegral(grey, m_sum, m_sqsum, m_tilted);
         if (cannyPruning)
             m_canny = std::make_unique<CCannyPruning>(grey, m_sum);
-        if (m_inRuns && CHaarColumnPlanes::CanHold(*m_sum))
-            m_planes.emplace(*m_sum);
         m_split = cascade->count <= kSplitStage || m_hid->isTree ? cascade->count : kSplitStage;
     }
 
@@ -183,8 +181,6 @@ public:
                 continue;
             SetHaarImagesLeavingStages(m_cascade, m_sum, m_sqsum, m_tilted, f);
             BindHaarStages(*m_cascade, m_split);
-            // Runs are evenly two columns apart from even columns exactly when the step is 2.
-            m_inPlanes = m_planes && step == 2 && m_planes->BindStages(*m_hid, kSplitStage);
             if (m_canny)
                 m_canny->SetWindow(window);
             const ScaleStep scaleStep{window, step, margin, cvRound((cols - window.width - margin) / step)};
@@ -263,7 +259,7 @@ private:
         if (m_cascade->count == 1)
             return 1;
         if (!ahead.secondKnown) {
-            ahead.passedSecond = EvaluateRunStage(1, ahead.windows);
+            ahead.passedSecond = EvaluateHaarStageForRun(m_hid->stages[1], ahead.windows);
             ahead.secondKnown = true;
         }
         if (!(ahead.passedSecond & lane))
@@ -282,15 +278,9 @@ private:
         for (int i = 0; i < kHaarRunWindows; ++i)
             ahead.windows.distances[i] = cvRound((j + i) * step.step) - x;
         SetHaarVarianceNorms(*m_hid, x, y, ahead.windows);
-        ahead.passedFirst = EvaluateRunStage(0, ahead.windows);
+        ahead.passedFirst = EvaluateHaarStageForRun(m_hid->stages[0], ahead.windows);
         ahead.secondKnown = false;
         return true;
-    }
-
-    unsigned EvaluateRunStage(int stage, const HaarWindowRun& run) const
-    {
-        return m_inPlanes ? m_planes->EvaluateStage(m_hid->stages[stage], run)
-                          : EvaluateHaarStageForRun(m_hid->stages[stage], run);
     }
 
     // The later stages of the awaiting windows from index `first` on, stage by stage, eight windows at a time.
@@ -339,8 +329,6 @@ private:
     CvMat* m_tilted = nullptr;
     std::unique_ptr<CCannyPruning> m_canny;
     bool m_inRuns; // stages evaluated for eight windows at once
-    std::optional<CHaarColumnPlanes> m_planes; // for the runs' first stages at a step of 2
-    bool m_inPlanes = false; // at this scale
     int m_split = 0; // a window that fails before this stage is not reported
 };
 

@@ -4,10 +4,7 @@
 
 #include <immintrin.h>
 
-#include <algorithm>
 #include <atomic>
-#include <climits>
-#include <cstddef>
 
 namespace {
 
@@ -126,18 +123,6 @@ struct ScatteredWindows : InOrder {
 
     int origin; // as in EvenColumns
     const int* distances;
-};
-
-// Windows two columns apart from an even column, read from the column planes: one load per corner.
-struct PlaneColumns : InOrder {
-    MLT_AVX2_INLINE __m256i RectSums(const HidHaarStump& stump, int k) const
-    {
-        return ColumnRectSums(first, corners[&stump - firstStump].corners[k]);
-    }
-
-    const int* first; // the first window's top-left element in the planes
-    const CHaarColumnPlanes::StumpCorners* corners;
-    const HidHaarStump* firstStump; // the stump of corners[0]
 };
 
 template <typename Layout>
@@ -322,60 +307,4 @@ MLT_AVX2_TARGET unsigned EvaluateHaarStageForRun(const HidHaarStage& stage, cons
 MLT_AVX2_TARGET unsigned EvaluateHaarStageForWindows(const HidHaarStage& stage, const HaarWindowRun& windows)
 {
     return EvaluateStage(stage, windows, ScatteredWindows(windows));
-}
-
-bool CHaarColumnPlanes::CanHold(const CvMat& sum)
-{
-    return 2LL * sum.rows * ((sum.cols + 1) / 2) <= INT_MAX;
-}
-
-CHaarColumnPlanes::CHaarColumnPlanes(const CvMat& sum)
-    : m_sumStep(sum.step / static_cast<int>(sizeof(int))),
-      m_step((sum.cols + 1) / 2),
-      m_plane(sum.rows * m_step),
-      m_elements(KeptBlockKind::SumColumnPlanes, 2 * static_cast<std::size_t>(m_plane) * sizeof(int))
-{
-    int* const even = m_elements.As<int>();
-    int* const odd = even + m_plane;
-    const int pairs = sum.cols / 2;
-    for (int r = 0; r < sum.rows; ++r) {
-        const int* row = reinterpret_cast<const int*>(sum.data.ptr + static_cast<std::ptrdiff_t>(r) * sum.step);
-        int* evenRow = even + static_cast<std::ptrdiff_t>(r) * m_step;
-        int* oddRow = odd + static_cast<std::ptrdiff_t>(r) * m_step;
-        for (int k = 0; k < pairs; ++k) {
-            evenRow[k] = row[2 * k];
-            oddRow[k] = row[2 * k + 1];
-        }
-        if (pairs < m_step) {
-            evenRow[pairs] = row[2 * pairs];
-            oddRow[pairs] = 0;
-        }
-    }
-}
-
-bool CHaarColumnPlanes::BindStages(const CvHidHaarClassifierCascade& hid, int stages)
-{
-    const HidHaarStage& last = hid.stages[std::min(stages, hid.count) - 1];
-    m_firstStump = hid.stages.front().stumps;
-    m_corners.assign(static_cast<std::size_t>(last.stumps + last.count - m_firstStump), StumpCorners{});
-    const auto* sum = reinterpret_cast<const int*>(hid.sum.data.ptr);
-    for (std::size_t i = 0; i < m_corners.size(); ++i) {
-        const HidHaarStump& stump = m_firstStump[i];
-        if (stump.origin != sum)
-            return false;
-        for (int k = 0; k < stump.rectCount; ++k) {
-            for (int c = 0; c < 4; ++c) {
-                const int row = stump.corners[k][c] / m_sumStep;
-                const int column = stump.corners[k][c] % m_sumStep;
-                m_corners[i].corners[k][c] = (column % 2 != 0 ? m_plane : 0) + row * m_step + column / 2;
-            }
-        }
-    }
-    return true;
-}
-
-MLT_AVX2_TARGET unsigned CHaarColumnPlanes::EvaluateStage(const HidHaarStage& stage, const HaarWindowRun& run) const
-{
-    const int first = run.origin / m_sumStep * m_step + run.origin % m_sumStep / 2;
-    return ::EvaluateStage(stage, run, PlaneColumns{{}, m_elements.As<int>() + first, m_corners.data(), m_firstStump});
 }

@@ -4,9 +4,6 @@
 // own; so are the variance norms.
 
 #include "HidHaarCascade.h"
-#include "KeptBlock.h"
-
-#include <vector>
 
 constexpr int kHaarRunWindows = 8;
 
@@ -42,36 +39,3 @@ unsigned EvaluateHaarStageForRun(const HidHaarStage& stage, const HaarWindowRun&
 // The same for eight windows anywhere in the picture: `origin` 0 and each window's top-left element as its
 // distance. Nothing past the windows is read.
 unsigned EvaluateHaarStageForWindows(const HidHaarStage& stage, const HaarWindowRun& windows);
-
-// The sum image with its even and its odd columns in two planes. For eight windows two columns apart from an even
-// column, each corner of a rectangle is then one load of eight consecutive elements where the sum image needs two
-// loads of sixteen.
-class CHaarColumnPlanes {
-public:
-    // Whether the planes of this sum image can be addressed with 32-bit offsets.
-    static bool CanHold(const CvMat& sum);
-
-    explicit CHaarColumnPlanes(const CvMat& sum);
-
-    // Takes the corners of the first `stages` stages at the scale the cascade is bound to, the cascade bound to
-    // the sum image of the planes. Returns whether those stages can be read from the planes: none reads the
-    // tilted sum.
-    bool BindStages(const CvHidHaarClassifierCascade& hid, int stages);
-
-    // As EvaluateHaarStageForRun, for a bound stage and a run of windows evenly two columns apart whose first
-    // window lies at an even column.
-    unsigned EvaluateStage(const HidHaarStage& stage, const HaarWindowRun& run) const;
-
-    // A stump's corners as offsets in the planes from the top-left element of a window at an even column.
-    struct StumpCorners {
-        int corners[CV_HAAR_FEATURE_MAX][4];
-    };
-
-private:
-    int m_sumStep; // elements per row of the sum image
-    int m_step; // elements per row of each plane
-    int m_plane; // elements per plane
-    CKeptBlock m_elements;
-    const HidHaarStump* m_firstStump = nullptr;
-    std::vector<StumpCorners> m_corners; // of the bound stages' stumps, in order
-};

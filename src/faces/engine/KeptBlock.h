@@ -16,7 +16,6 @@ enum class KeptBlockKind {
     EdgeSum,
     EdgeMarks,
     EdgeFollowing,
-    SumColumnPlanes,
     Count
 };
 

@@ -184,8 +184,6 @@ TEST_P(HaarStageVectors, NearTiesAgreeWithEachWindow)
     cv::Mat grey;
     cv::cvtColor(LoadTestPicture("astronaut.png"), grey, cv::COLOR_BGR2GRAY);
     Integrals integrals(grey);
-    CvMat sum = cvMat(integrals.sum);
-    CHaarColumnPlanes planes(sum);
     Outcomes outcomes;
     for (double scale : {1.0, 1.6, 2.3, 4.1}) {
         HaarCascadePtr cascade = GetParam().build();
@@ -199,15 +197,6 @@ TEST_P(HaarStageVectors, NearTiesAgreeWithEachWindow)
             anywhere.origin = 0;
             std::copy(offsets, offsets + kHaarRunWindows, anywhere.distances);
             ExpectStagesAgree(hid, anywhere, offsets, false, outcomes);
-            if (std::max(2.0, scale) != 2 || !planes.BindStages(hid, 2))
-                return;
-            for (int s = 0; s < std::min(2, hid.count); ++s) {
-                const unsigned passed = planes.EvaluateStage(hid.stages[s], run);
-                for (int i = 0; i < kHaarRunWindows; ++i)
-                    ASSERT_EQ(
-                        (passed >> i & 1u) != 0, PassesHaarStage(hid, hid.stages[s], run.varianceNorms[i], offsets[i]))
-                        << "stage " << s << " window at offset " << offsets[i] << " from the planes";
-            }
         });
         if (HasFatalFailure())
             return;
