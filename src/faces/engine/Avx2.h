@@ -4,6 +4,8 @@
 // change sums that must agree with the scalar ones.
 
 #define MLT_AVX2_TARGET __attribute__((target("avx2")))
+// For the small steps of a vector loop, which the compiler would otherwise leave as calls.
+#define MLT_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
 
 inline bool HasAvx2()
 {

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -158,6 +159,14 @@ HidHaarRect ScaledCorners(const CvRect& r, bool tilted, int step)
     return corners;
 }
 
+// The largest magnitude of the sum of a rectangle of 8-bit pixels as a 32-bit integer, wrapped or not. A tilted
+// rectangle covers about 2 x width x height pixels; a row and a column more leave room for its border.
+double LargestRectSum(int width, int height, bool tilted)
+{
+    const double pixels = tilted ? 2.0 * (width + 1) * (height + 1) : static_cast<double>(width) * height;
+    return std::min(255 * pixels, 0x1p31);
+}
+
 void BindFeature(const CvHaarFeature& feature, HidHaarNode& node, const CvHidHaarClassifierCascade& hid, double scale)
 {
     const bool tilted = feature.tilted != 0;
@@ -166,6 +175,7 @@ void BindFeature(const CvHaarFeature& feature, HidHaarNode& node, const CvHidHaa
     const double correction = hid.invWindowArea * (tilted ? 0.5 : 1.0);
     double otherWeightedArea = 0;
     double firstArea = 0;
+    double largestSums[CV_HAAR_FEATURE_MAX] = {};
     for (int k = 0; k < node.rectCount; ++k) {
         const CvRect& r = feature.rect[k].r;
         const CvRect scaled{
@@ -173,6 +183,7 @@ void BindFeature(const CvHaarFeature& feature, HidHaarNode& node, const CvHidHaa
         const double weight = feature.rect[k].weight * correction;
         node.rect[k] = ScaledCorners(scaled, tilted, hid.sumStep);
         node.rect[k].weight = static_cast<float>(weight);
+        largestSums[k] = LargestRectSum(scaled.width, scaled.height, tilted);
         if (k == 0)
             firstArea = static_cast<double>(scaled.width) * scaled.height;
         else
@@ -180,9 +191,47 @@ void BindFeature(const CvHaarFeature& feature, HidHaarNode& node, const CvHidHaa
     }
     // A flat window must sum to zero whatever the rounding of the scaled rectangles did to their areas.
     node.rect[0].weight = static_cast<float>(-otherWeightedArea / firstArea);
+    node.weightedSumBound = 0;
+    for (int k = 0; k < node.rectCount; ++k)
+        node.weightedSumBound += std::fabs(static_cast<double>(node.rect[k].weight)) * largestSums[k];
 }
 
-HidHaarStump WidenedStump(const HidHaarTree& tree)
+// Single-precision evaluation. With u = 2^-24, the feature of a stump, sum over k of s[k] x w[k] (s the integer
+// rectangle sums, w the weights), is off its exact value by at most 4.01u x B after the conversion of each
+// s[k], each product and up to two additions (B the weighted sum bound of the node); its threshold times the
+// variance norm v, after the norm's conversion and the product, by at most 2.01u x |t| x v. In double precision
+// both errors are below 2^-50 of the same bounds. So whenever the single-precision difference of feature and
+// threshold, itself rounded once more, exceeds 8u x (B + |t| x kMaxHaarVarianceNorm) in magnitude, the double
+// comparison takes the same side. A stage's sum of n leaves l[j] is off by at most (n - 1)u x sum |l[j]| in
+// single precision, so 2nu x sum |l[j]| bounds the same for the stage threshold. The tiny absolute term covers
+// subnormal results.
+constexpr double kSingleRoundoff = 0x1p-24;
+constexpr double kSubnormalError = 0x1p-100;
+
+float RoundedUp(double margin)
+{
+    const auto rounded = static_cast<float>(margin);
+    return rounded < margin ? std::nextafter(rounded, std::numeric_limits<float>::infinity()) : rounded;
+}
+
+float StumpTieMargin(const HidHaarNode& node)
+{
+    return RoundedUp(8 * kSingleRoundoff
+            * (node.weightedSumBound + std::fabs(static_cast<double>(node.threshold)) * kMaxHaarVarianceNorm)
+        + kSubnormalError);
+}
+
+float StageTieMargin(const HidHaarStage& stage)
+{
+    double leaves = 0;
+    for (int j = 0; j < stage.count; ++j) {
+        const float* alpha = stage.tree[j].alpha;
+        leaves += std::max(std::fabs(static_cast<double>(alpha[0])), std::fabs(static_cast<double>(alpha[1])));
+    }
+    return RoundedUp(2.0 * stage.count * kSingleRoundoff * leaves + kSubnormalError);
+}
+
+HidHaarStump StumpOf(const HidHaarTree& tree)
 {
     const HidHaarNode& node = *tree.node;
     HidHaarStump stump{};
@@ -199,6 +248,7 @@ HidHaarStump WidenedStump(const HidHaarTree& tree)
     stump.threshold = node.threshold;
     stump.left = tree.alpha[0];
     stump.right = tree.alpha[1];
+    stump.tieMargin = StumpTieMargin(node);
     return stump;
 }
 
@@ -347,6 +397,7 @@ CvHidHaarClassifierCascade* EnsureHidHaarClassifierCascade(CvHaarClassifierCasca
         const HidHaarStump* stumps = hid->stumps.data();
         for (HidHaarStage& hidStage : hid->stages) {
             hidStage.stumps = stumps;
+            hidStage.tieMargin = StageTieMargin(hidStage);
             stumps += hidStage.count;
         }
     }
@@ -356,6 +407,13 @@ CvHidHaarClassifierCascade* EnsureHidHaarClassifierCascade(CvHaarClassifierCasca
 
 void cvSetImagesForHaarClassifierCascade(CvHaarClassifierCascade* cascade, const CvArr* sumArray,
     const CvArr* sqsumArray, const CvArr* tiltedArray, double scale)
+{
+    SetHaarImagesLeavingStages(cascade, sumArray, sqsumArray, tiltedArray, scale);
+    BindHaarStages(*cascade, cascade->count);
+}
+
+void SetHaarImagesLeavingStages(CvHaarClassifierCascade* cascade, const CvArr* sumArray, const CvArr* sqsumArray,
+    const CvArr* tiltedArray, double scale)
 {
     CvMat sumStub, sqsumStub, tiltedStub;
     int coiSum = 0, coiSqsum = 0, coiTilted = 0;
@@ -386,17 +444,24 @@ void cvSetImagesForHaarClassifierCascade(CvHaarClassifierCascade* cascade, const
     hid->p0 = sumCorners.p0, hid->p1 = sumCorners.p1, hid->p2 = sumCorners.p2, hid->p3 = sumCorners.p3;
     hid->pq0 = sqsumCorners.p0, hid->pq1 = sqsumCorners.p1, hid->pq2 = sqsumCorners.p2, hid->pq3 = sqsumCorners.p3;
 
-    HidHaarNode* node = hid->nodes.data();
-    for (int i = 0; i < cascade->count; ++i) {
-        const CvHaarStageClassifier& stage = cascade->stage_classifier[i];
+    hid->boundStages = 0;
+}
+
+void BindHaarStages(const CvHaarClassifierCascade& cascade, int stages)
+{
+    CvHidHaarClassifierCascade& hid = *cascade.hid_cascade;
+    for (; hid.boundStages < stages; ++hid.boundStages) {
+        const CvHaarStageClassifier& stage = cascade.stage_classifier[hid.boundStages];
+        const HidHaarStage& hidStage = hid.stages[hid.boundStages];
         for (int j = 0; j < stage.count; ++j) {
             const CvHaarClassifier& tree = stage.classifier[j];
-            for (int l = 0; l < tree.count; ++l, ++node)
-                BindFeature(tree.haar_feature[l], *node, *hid, scale);
+            const HidHaarTree& hidTree = hidStage.tree[j];
+            for (int l = 0; l < tree.count; ++l)
+                BindFeature(tree.haar_feature[l], hidTree.node[l], hid, cascade.scale);
+            if (hid.isStumpBased)
+                hid.stumps[static_cast<std::size_t>(hidStage.stumps - hid.stumps.data()) + j] = StumpOf(hidTree);
         }
     }
-    for (std::size_t t = 0; t < hid->stumps.size(); ++t)
-        hid->stumps[t] = WidenedStump(hid->trees[t]);
 }
 
 double HaarVarianceNorm(const CvHidHaarClassifierCascade& hid, int x, int y)
@@ -411,9 +476,15 @@ double HaarVarianceNorm(const CvHidHaarClassifierCascade& hid, int x, int y)
 
 bool PassesHaarStage(const CvHidHaarClassifierCascade& hid, const HidHaarStage& stage, double varianceNorm, int offset)
 {
-    const double stageSum = !hid.isStumpBased ? TreeStageSum(stage, varianceNorm, offset)
-        : stage.twoRects                      ? StumpStageSum<2>(stage, varianceNorm, offset)
-                                              : StumpStageSum<3>(stage, varianceNorm, offset);
+    if (hid.isStumpBased)
+        return PassesHaarStumpStage(stage, varianceNorm, offset);
+    return !(TreeStageSum(stage, varianceNorm, offset) < stage.threshold);
+}
+
+bool PassesHaarStumpStage(const HidHaarStage& stage, double varianceNorm, int offset)
+{
+    const double stageSum = stage.twoRects ? StumpStageSum<2>(stage, varianceNorm, offset)
+                                           : StumpStageSum<3>(stage, varianceNorm, offset);
     return !(stageSum < stage.threshold);
 }
 
@@ -424,6 +495,7 @@ int cvRunHaarClassifierCascade(const CvHaarClassifierCascade* cascade, int x, in
     const double varianceNorm = HaarVarianceNorm(hid, x, y);
 
     if (hid.isTree) {
+        BindHaarStages(*cascade, hid.count);
         const HidHaarStage* stage = hid.stages.data();
         while (stage) {
             if (TreeStageSum(*stage, varianceNorm, offset) >= stage->threshold) {
@@ -439,6 +511,7 @@ int cvRunHaarClassifierCascade(const CvHaarClassifierCascade* cascade, int x, in
         return 1;
     }
     for (int i = startStage; i < hid.count; ++i) {
+        BindHaarStages(*cascade, i + 1);
         if (!PassesHaarStage(hid, hid.stages[i], varianceNorm, offset))
             return -i;
     }

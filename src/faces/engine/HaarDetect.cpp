@@ -179,7 +179,8 @@ public:
             const int rowSteps = cvRound((rows - window.height - margin) / step);
             if (window.width < settings.minWidth || window.height < settings.minHeight)
                 continue;
-            cvSetImagesForHaarClassifierCascade(m_cascade, m_sum, m_sqsum, m_tilted, f);
+            SetHaarImagesLeavingStages(m_cascade, m_sum, m_sqsum, m_tilted, f);
+            BindHaarStages(*m_cascade, m_split);
             if (m_canny)
                 m_canny->SetWindow(window);
             const ScaleStep scaleStep{window, step, margin, cvRound((cols - window.width - margin) / step)};
@@ -291,6 +292,7 @@ private:
                 awaiting.push_back(&*w);
         }
         for (int stage = kSplitStage; stage < m_cascade->count && !awaiting.empty(); ++stage) {
+            BindHaarStages(*m_cascade, stage + 1);
             std::size_t passing = 0;
             for (std::size_t batchStart = 0; batchStart < awaiting.size(); batchStart += kHaarRunWindows) {
                 const int count

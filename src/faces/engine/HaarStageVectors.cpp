@@ -22,7 +22,7 @@ using Corners = int[4];
 
 // A rectangle's sum, modulo 2^32 as in the window-by-window evaluation, for the eight consecutive columns from
 // `columns` on.
-MLT_AVX2_TARGET inline __m256i ColumnRectSums(const int* columns, const Corners& c)
+MLT_AVX2_INLINE __m256i ColumnRectSums(const int* columns, const Corners& c)
 {
     return _mm256_add_epi32(
         _mm256_sub_epi32(_mm256_sub_epi32(Load(columns + c[0]), Load(columns + c[1])), Load(columns + c[2])),
@@ -31,18 +31,21 @@ MLT_AVX2_TARGET inline __m256i ColumnRectSums(const int* columns, const Corners&
 
 // How the windows of a batch reach their elements, and which window each vector lane holds.
 
-// Windows in vector lane order, as two vectors of four doubles each.
+// Eight windows' values as two vectors of four doubles each.
 struct LaneDoubles {
     __m256d low;
     __m256d high;
 };
 
+// Eight windows' values, in window order, rounded to single precision.
+MLT_AVX2_TARGET inline __m256 SingleInWindowOrder(const double* windows)
+{
+    return _mm256_set_m128(_mm256_cvtpd_ps(_mm256_loadu_pd(windows + 4)), _mm256_cvtpd_ps(_mm256_loadu_pd(windows)));
+}
+
 // The lanes in window order: a layout whose lanes hold the windows in order.
 struct InOrder {
-    MLT_AVX2_TARGET static LaneDoubles Lanes(const double* windows)
-    {
-        return {_mm256_loadu_pd(windows), _mm256_loadu_pd(windows + 4)};
-    }
+    MLT_AVX2_TARGET static __m256 Lanes(const double* windows) { return SingleInWindowOrder(windows); }
 
     static unsigned Windows(unsigned lanes) { return lanes; }
 };
@@ -50,28 +53,30 @@ struct InOrder {
 // Windows two columns apart: the sums of sixteen consecutive columns, every second one kept. The lanes hold
 // windows 0, 1, 4, 5, 2, 3, 6, 7.
 struct EvenColumns {
-    MLT_AVX2_TARGET __m256i RectSums(const int* first, const Corners& r) const
+    MLT_AVX2_INLINE __m256i RectSums(const HidHaarStump& stump, int k) const
     {
+        const int* first = stump.origin + origin;
+        const Corners& r = stump.corners[k];
         const __m256 low = _mm256_castsi256_ps(ColumnRectSums(first, r));
         const __m256 high = _mm256_castsi256_ps(ColumnRectSums(first + kLanesPerLoad, r));
         return _mm256_castps_si256(_mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0)));
     }
 
-    MLT_AVX2_TARGET static LaneDoubles Lanes(const double* windows)
+    MLT_AVX2_TARGET static __m256 Lanes(const double* windows)
     {
-        const __m256d first = _mm256_loadu_pd(windows);
-        const __m256d second = _mm256_loadu_pd(windows + 4);
-        return {_mm256_permute2f128_pd(first, second, 0x20), _mm256_permute2f128_pd(first, second, 0x31)};
+        return _mm256_permutevar8x32_ps(SingleInWindowOrder(windows), _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7));
     }
 
     // Lanes 2, 3 hold windows 4, 5 and lanes 4, 5 windows 2, 3.
     static unsigned Windows(unsigned lanes) { return (lanes & 0xC3u) | (lanes >> 2 & 0x0Cu) | (lanes << 2 & 0x30u); }
+
+    int origin; // the first window's top-left element in the sum image
 };
 
 // Windows at most Loads x 8 columns apart: the sums of that many consecutive columns, each window's picked out.
 template <int Loads>
 struct SpreadColumns : InOrder {
-    MLT_AVX2_TARGET explicit SpreadColumns(const HaarWindowRun& run)
+    MLT_AVX2_TARGET explicit SpreadColumns(const HaarWindowRun& run) : origin(run.origin)
     {
         const __m256i distances = Load(run.distances);
         place = _mm256_and_si256(distances, _mm256_set1_epi32(kLanesPerLoad - 1));
@@ -80,8 +85,10 @@ struct SpreadColumns : InOrder {
             fromLoad[s] = _mm256_cmpeq_epi32(load, _mm256_set1_epi32(s));
     }
 
-    MLT_AVX2_TARGET __m256i RectSums(const int* first, const Corners& r) const
+    MLT_AVX2_INLINE __m256i RectSums(const HidHaarStump& stump, int k) const
     {
+        const int* first = stump.origin + origin;
+        const Corners& r = stump.corners[k];
         __m256i lanes = _mm256_permutevar8x32_epi32(ColumnRectSums(first, r), place);
         for (int s = 1; s < Loads; ++s) {
             const __m256i sums = _mm256_permutevar8x32_epi32(ColumnRectSums(first + s * kLanesPerLoad, r), place);
@@ -90,75 +97,84 @@ struct SpreadColumns : InOrder {
         return lanes;
     }
 
+    int origin; // as in EvenColumns
     __m256i place; // the window's column among the eight of its load
     __m256i fromLoad[Loads]; // the lanes taken from each load
 };
 
 // Windows anywhere: each window's corners read one by one.
 struct ScatteredWindows : InOrder {
-    explicit ScatteredWindows(const int* offsets) : distances(offsets) {}
+    explicit ScatteredWindows(const HaarWindowRun& run) : origin(run.origin), distances(run.distances) {}
 
-    MLT_AVX2_TARGET __m256i RectSums(const int* first, const Corners& r) const
+    MLT_AVX2_INLINE __m256i RectSums(const HidHaarStump& stump, int k) const
     {
+        const int* first = stump.origin + origin;
+        const Corners& r = stump.corners[k];
         return _mm256_setr_epi32(RectSum(first, r, 0), RectSum(first, r, 1), RectSum(first, r, 2), RectSum(first, r, 3),
             RectSum(first, r, 4), RectSum(first, r, 5), RectSum(first, r, 6), RectSum(first, r, 7));
     }
 
-    int RectSum(const int* first, const Corners& r, int window) const
+    [[gnu::always_inline]] int RectSum(const int* first, const Corners& r, int window) const
     {
         const int* c = first + distances[window];
         return static_cast<int>(static_cast<unsigned>(c[r[0]]) - static_cast<unsigned>(c[r[1]])
             - static_cast<unsigned>(c[r[2]]) + static_cast<unsigned>(c[r[3]]));
     }
 
+    int origin; // as in EvenColumns
     const int* distances;
 };
 
-MLT_AVX2_TARGET inline LaneDoubles Add(const LaneDoubles& a, const LaneDoubles& b)
-{
-    return {_mm256_add_pd(a.low, b.low), _mm256_add_pd(a.high, b.high)};
-}
-
 template <typename Layout>
-MLT_AVX2_TARGET inline LaneDoubles WeightedRectSums(
-    const Layout& layout, const int* first, const HidHaarStump& stump, int k)
+MLT_AVX2_INLINE __m256 WeightedRectSums(const Layout& layout, const HidHaarStump& stump, int k)
 {
-    const __m256i sums = layout.RectSums(first, stump.corners[k]);
-    const __m256d weight = _mm256_broadcast_sd(&stump.weights[k]);
-    return {_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(sums)), weight),
-        _mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(sums, 1)), weight)};
+    return _mm256_mul_ps(_mm256_cvtepi32_ps(layout.RectSums(stump, k)), _mm256_broadcast_ss(&stump.weights[k]));
 }
 
-MLT_AVX2_TARGET inline __m256d Leaf(__m256d feature, __m256d threshold, __m256d left, __m256d right)
+MLT_AVX2_INLINE __m256 Magnitude(__m256 x)
 {
-    return _mm256_blendv_pd(left, right, _mm256_cmp_pd(feature, threshold, _CMP_GE_OQ));
+    return _mm256_andnot_ps(_mm256_set1_ps(-0.0F), x);
 }
 
-MLT_AVX2_TARGET inline unsigned Passes(__m256d stageSum, __m256d stageThreshold)
+// Whether each lane's difference lies within the margin, where single and double precision may disagree, or is
+// not a number.
+MLT_AVX2_INLINE __m256 NearTie(__m256 difference, const float& margin)
 {
-    return static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(stageSum, stageThreshold, _CMP_NLT_UQ)));
+    return _mm256_cmp_ps(Magnitude(difference), _mm256_broadcast_ss(&margin), _CMP_NGT_UQ);
 }
 
+// The stage in single precision, eight lanes at once. A lane whose decision could differ from the double
+// evaluation (a stump's feature or the stage's sum near its threshold, or a variance norm out of the range the
+// margins allow for) is evaluated again on its own in double precision, so every outcome is exactly the one the
+// window gets on its own.
 template <typename Layout>
 MLT_AVX2_TARGET unsigned EvaluateStage(const HidHaarStage& stage, const HaarWindowRun& run, const Layout& layout)
 {
-    const LaneDoubles norms = Layout::Lanes(run.varianceNorms);
-    LaneDoubles stageSum{_mm256_setzero_pd(), _mm256_setzero_pd()};
+    const __m256 norms = Layout::Lanes(run.varianceNorms);
+    __m256 unsure = _mm256_cmp_ps(norms, _mm256_set1_ps(static_cast<float>(kMaxHaarVarianceNorm)), _CMP_NLE_UQ);
+    __m256 stageSum = _mm256_setzero_ps();
     for (const HidHaarStump* stump = stage.stumps; stump != stage.stumps + stage.count; ++stump) {
-        const int* first = stump->origin + run.origin;
-        LaneDoubles feature
-            = Add(WeightedRectSums(layout, first, *stump, 0), WeightedRectSums(layout, first, *stump, 1));
+        __m256 feature = _mm256_add_ps(WeightedRectSums(layout, *stump, 0), WeightedRectSums(layout, *stump, 1));
         if (stump->rectCount > 2)
-            feature = Add(feature, WeightedRectSums(layout, first, *stump, 2));
-        const __m256d threshold = _mm256_broadcast_sd(&stump->threshold);
-        const __m256d left = _mm256_broadcast_sd(&stump->left);
-        const __m256d right = _mm256_broadcast_sd(&stump->right);
-        stageSum.low = _mm256_add_pd(stageSum.low, Leaf(feature.low, _mm256_mul_pd(threshold, norms.low), left, right));
-        stageSum.high
-            = _mm256_add_pd(stageSum.high, Leaf(feature.high, _mm256_mul_pd(threshold, norms.high), left, right));
+            feature = _mm256_add_ps(feature, WeightedRectSums(layout, *stump, 2));
+        const __m256 difference = _mm256_sub_ps(feature, _mm256_mul_ps(_mm256_broadcast_ss(&stump->threshold), norms));
+        unsure = _mm256_or_ps(unsure, NearTie(difference, stump->tieMargin));
+        // The left leaf where the feature is below the threshold: the difference's sign.
+        stageSum = _mm256_add_ps(stageSum,
+            _mm256_blendv_ps(_mm256_broadcast_ss(&stump->right), _mm256_broadcast_ss(&stump->left), difference));
     }
-    const __m256d stageThreshold = _mm256_set1_pd(stage.threshold);
-    return Layout::Windows(Passes(stageSum.low, stageThreshold) | Passes(stageSum.high, stageThreshold) << 4);
+    const __m256 margin = _mm256_sub_ps(stageSum, _mm256_broadcast_ss(&stage.threshold));
+    unsure = _mm256_or_ps(unsure, NearTie(margin, stage.tieMargin));
+    unsigned passed = Layout::Windows(~static_cast<unsigned>(_mm256_movemask_ps(margin)) & 0xFFu);
+    for (unsigned redo = Layout::Windows(static_cast<unsigned>(_mm256_movemask_ps(unsure))); redo != 0;
+         redo &= redo - 1) {
+        const int window = __builtin_ctz(redo);
+        const unsigned bit = 1u << window;
+        passed &= ~bit;
+        if (PassesHaarStumpStage(stage, run.varianceNorms[window], run.origin + run.distances[window]))
+            passed |= bit;
+    }
+    return passed;
 }
 
 bool EvenlyTwoApart(const HaarWindowRun& run)
@@ -273,7 +289,7 @@ MLT_AVX2_TARGET void SetHaarVarianceNorms(const CvHidHaarClassifierCascade& hid,
 MLT_AVX2_TARGET unsigned EvaluateHaarStageForRun(const HidHaarStage& stage, const HaarWindowRun& run)
 {
     if (EvenlyTwoApart(run))
-        return EvaluateStage(stage, run, EvenColumns{});
+        return EvaluateStage(stage, run, EvenColumns{run.origin});
     switch (run.distances[kHaarRunWindows - 1] / kLanesPerLoad + 1) {
     case 1:
         return EvaluateStage(stage, run, SpreadColumns<1>(run));
@@ -284,11 +300,11 @@ MLT_AVX2_TARGET unsigned EvaluateHaarStageForRun(const HidHaarStage& stage, cons
     case kMaxLoads:
         return EvaluateStage(stage, run, SpreadColumns<kMaxLoads>(run));
     default:
-        return EvaluateStage(stage, run, ScatteredWindows(run.distances));
+        return EvaluateStage(stage, run, ScatteredWindows(run));
     }
 }
 
 MLT_AVX2_TARGET unsigned EvaluateHaarStageForWindows(const HidHaarStage& stage, const HaarWindowRun& windows)
 {
-    return EvaluateStage(stage, windows, ScatteredWindows(windows.distances));
+    return EvaluateStage(stage, windows, ScatteredWindows(windows));
 }

@@ -1,7 +1,8 @@
 #pragma once
-// One stage of a stump cascade evaluated for eight neighbouring windows of one row at once. Every window's
-// outcome is exactly the one it gets on its own: the sums and products are the same, lane by lane, in the same
-// order.
+// One stage of a stump cascade evaluated for eight neighbouring windows of one row at once, in single precision
+// with the windows near a tie evaluated again in double. Every window's outcome is exactly the one it gets on its
+// own; so are the variance norms. The margins that find the near ties hold for integral images of 8-bit pixels,
+// the only pixels whose sums the library makes in 32-bit integers.
 
 #include "HidHaarCascade.h"
 

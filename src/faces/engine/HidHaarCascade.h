@@ -20,6 +20,8 @@ struct HidHaarNode {
     float threshold;
     int left;
     int right;
+    // The largest magnitude of each weighted rectangle sum, added up, for integral images of 8-bit pixels.
+    double weightedSumBound;
 };
 
 struct HidHaarTree {
@@ -28,15 +30,20 @@ struct HidHaarTree {
     const float* alpha;
 };
 
-// A stump as the vector evaluation reads it at the bound scale: its corners, and its weights, threshold and
-// leaves widened to double precision once, which is exact.
+// The largest variance norm of a window of 8-bit pixels (half their range), with room for rounding.
+constexpr double kMaxHaarVarianceNorm = 128;
+
+// A stump as the vector evaluation reads it at the bound scale: its corners, weights, threshold and leaves, and
+// how close its single-precision feature may come to the threshold before the comparison could differ from the
+// one in double precision (for windows of 8-bit pixels whose variance norm is at most kMaxHaarVarianceNorm).
 struct HidHaarStump {
     const int* origin; // as its node's
     int corners[CV_HAAR_FEATURE_MAX][4]; // as p0 ... p3 of its node's rectangles
-    double weights[CV_HAAR_FEATURE_MAX];
-    double threshold;
-    double left;
-    double right;
+    float weights[CV_HAAR_FEATURE_MAX];
+    float threshold;
+    float left;
+    float right;
+    float tieMargin;
     int rectCount;
 };
 
@@ -45,6 +52,7 @@ struct HidHaarStage {
     float threshold;
     HidHaarTree* tree;
     const HidHaarStump* stumps; // one per tree when every tree is a stump
+    float tieMargin; // as a stump's, for the single-precision sum of the stumps' leaves against the threshold
     bool twoRects; // no node of the stage has a third rectangle
     const HidHaarStage* next;
     const HidHaarStage* child;
@@ -68,11 +76,20 @@ struct CvHidHaarClassifierCascade {
     std::vector<HidHaarNode> nodes;
     std::vector<float> alphas;
     std::vector<HidHaarStump> stumps; // when every tree is a stump
+    int boundStages = 0; // the first stages, whose nodes are bound to the scale of the integral images
 };
 
 // Builds the evaluation form when the cascade has none; refuses, through the library's error mechanism, a
 // cascade whose stages are empty or whose rectangles leave the trained window.
 CvHidHaarClassifierCascade* EnsureHidHaarClassifierCascade(CvHaarClassifierCascade* cascade);
+
+// As cvSetImagesForHaarClassifierCascade, but the stages are left to BindHaarStages: a scan binds each stage at
+// each scale only when a window first reaches it.
+void SetHaarImagesLeavingStages(
+    CvHaarClassifierCascade* cascade, const CvArr* sum, const CvArr* sqsum, const CvArr* tilted, double scale);
+
+// Binds the nodes of the first `stages` stages to the scale of the integral images, where they are not yet.
+void BindHaarStages(const CvHaarClassifierCascade& cascade, int stages);
 
 // The window's contrast: the standard deviation of the pixels of the window less its border (1 where rounding
 // makes the variance negative). Feature thresholds are scaled by it.
@@ -81,3 +98,6 @@ double HaarVarianceNorm(const CvHidHaarClassifierCascade& hid, int x, int y);
 // Whether the window whose top-left element lies at `offset` in the sum image passes one stage of a chain of
 // stages.
 bool PassesHaarStage(const CvHidHaarClassifierCascade& hid, const HidHaarStage& stage, double varianceNorm, int offset);
+
+// The same for a stage of a stump cascade.
+bool PassesHaarStumpStage(const HidHaarStage& stage, double varianceNorm, int offset);

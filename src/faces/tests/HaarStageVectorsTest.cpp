@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <random>
 #include <tuple>
 #include <vector>
@@ -43,6 +45,33 @@ void ExpectStagesAgree(const CvHidHaarClassifierCascade& hid, const HaarWindowRu
     }
 }
 
+// Each run of eight windows as the scan makes them at the bound scale's step (windows round(j x step) apart), on
+// every rowStep-th row from every columnStep-th column index; visit(run, offsets) with each window's top-left
+// element in the sum image, until a fatal failure.
+template <typename Visit>
+void ForEachRun(const CvHaarClassifierCascade& cascade, const cv::Mat& grey, int rowStep, int columnStep, Visit visit)
+{
+    const CvHidHaarClassifierCascade& hid = *cascade.hid_cascade;
+    const CvSize window = cascade.real_window_size;
+    const double step = std::max(2.0, cascade.scale);
+    for (int y = 0; y < grey.rows - window.height - 1; y += rowStep) {
+        for (int j = 0; cvRound((j + kHaarRunWindows - 1) * step) < grey.cols - window.width - 1; j += columnStep) {
+            const int x = cvRound(j * step);
+            HaarWindowRun run;
+            run.origin = y * hid.sumStep + x;
+            int offsets[kHaarRunWindows];
+            for (int i = 0; i < kHaarRunWindows; ++i) {
+                run.distances[i] = cvRound((j + i) * step) - x;
+                offsets[i] = run.origin + run.distances[i];
+            }
+            SetHaarVarianceNorms(hid, x, y, run);
+            visit(run, offsets, x, y);
+            if (::testing::Test::HasFatalFailure())
+                return;
+        }
+    }
+}
+
 struct CascadeCase {
     const char* name;
     HaarCascadePtr (*build)();
@@ -69,26 +98,13 @@ TEST_P(HaarStageVectors, RunsAgreeWithEachWindowAtEveryScale)
     for (double scale : {1.0, 1.6, 2.1, 2.3, 3.7, 5.5}) {
         integrals.Bind(cascade.get(), scale);
         const CvHidHaarClassifierCascade& hid = *cascade->hid_cascade;
-        const CvSize window = cascade->real_window_size;
-        const double step = std::max(2.0, scale);
-        for (int y = 0; y < grey.rows - window.height - 1; y += 9) {
-            for (int j = 0; cvRound((j + kHaarRunWindows - 1) * step) < grey.cols - window.width - 1; j += 5) {
-                const int x = cvRound(j * step);
-                HaarWindowRun run;
-                run.origin = y * hid.sumStep + x;
-                int offsets[kHaarRunWindows];
-                for (int i = 0; i < kHaarRunWindows; ++i) {
-                    run.distances[i] = cvRound((j + i) * step) - x;
-                    offsets[i] = run.origin + run.distances[i];
-                }
-                SetHaarVarianceNorms(hid, x, y, run);
-                for (int i = 0; i < kHaarRunWindows; ++i)
-                    ASSERT_EQ(run.varianceNorms[i], HaarVarianceNorm(hid, x + run.distances[i], y));
-                ExpectStagesAgree(hid, run, offsets, true, outcomes);
-                if (HasFatalFailure())
-                    return;
-            }
-        }
+        ForEachRun(*cascade, grey, 9, 5, [&](const HaarWindowRun& run, const int* offsets, int x, int y) {
+            for (int i = 0; i < kHaarRunWindows; ++i)
+                ASSERT_EQ(run.varianceNorms[i], HaarVarianceNorm(hid, x + run.distances[i], y));
+            ExpectStagesAgree(hid, run, offsets, true, outcomes);
+        });
+        if (HasFatalFailure())
+            return;
     }
     EXPECT_GT(outcomes.passed, 1000);
     EXPECT_GT(outcomes.failed, 1000);
@@ -118,6 +134,75 @@ TEST_P(HaarStageVectors, WindowsAnywhereAgreeWithEachWindow)
     }
     EXPECT_GT(outcomes.passed, 100);
     EXPECT_GT(outcomes.failed, 100);
+}
+
+// A stump's feature for the window at `offset`, in double precision.
+double FeatureAt(const HidHaarNode& node, int offset)
+{
+    const int* origin = node.origin + offset;
+    double feature = 0;
+    for (int k = 0; k < node.rectCount; ++k) {
+        const HidHaarRect& r = node.rect[k];
+        const auto sum = static_cast<unsigned>(origin[r.p0]) - static_cast<unsigned>(origin[r.p1])
+            - static_cast<unsigned>(origin[r.p2]) + static_cast<unsigned>(origin[r.p3]);
+        feature += static_cast<int>(sum) * static_cast<double>(r.weight);
+    }
+    return feature;
+}
+
+// Moves the thresholds of the first two stages onto the windows of a run, the scale bound again afterwards:
+// each stump's threshold times a window's variance norm within a rounding of its feature (one below, on, or one
+// above it), and each stage's threshold on a window's sum of leaves. Single precision cannot tell these apart.
+void PutThresholdsOnTies(CvHaarClassifierCascade* cascade, const HaarWindowRun& run, const int* offsets)
+{
+    CvHidHaarClassifierCascade& hid = *cascade->hid_cascade;
+    for (int s = 0; s < std::min(2, hid.count); ++s) {
+        HidHaarStage& stage = hid.stages[s];
+        const int window = s % kHaarRunWindows;
+        double stageSum = 0;
+        for (int j = 0; j < stage.count; ++j) {
+            HidHaarNode& node = *stage.tree[j].node;
+            const int w = (window + j) % kHaarRunWindows;
+            const double norm = run.varianceNorms[w];
+            if (norm > 0) {
+                auto threshold = static_cast<float>(FeatureAt(node, offsets[w]) / norm);
+                for (int step = 0; step < j % 3; ++step)
+                    threshold = std::nextafter(threshold, j % 2 ? 1e9F : -1e9F);
+                node.threshold = threshold;
+            }
+            const double ownNorm = run.varianceNorms[window];
+            stageSum += stage.tree[j].alpha[FeatureAt(node, offsets[window]) >= node.threshold * ownNorm ? 1 : 0];
+        }
+        stage.threshold = static_cast<float>(stageSum);
+    }
+}
+
+// Windows whose features and stage sums lie within a rounding of their thresholds: the evaluation in single
+// precision must hand every one of them to the double evaluation.
+TEST_P(HaarStageVectors, NearTiesAgreeWithEachWindow)
+{
+    cv::Mat grey;
+    cv::cvtColor(LoadTestPicture("astronaut.png"), grey, cv::COLOR_BGR2GRAY);
+    Integrals integrals(grey);
+    Outcomes outcomes;
+    for (double scale : {1.0, 1.6, 2.3, 4.1}) {
+        HaarCascadePtr cascade = GetParam().build();
+        integrals.Bind(cascade.get(), scale);
+        const CvHidHaarClassifierCascade& hid = *cascade->hid_cascade;
+        ForEachRun(*cascade, grey, 17, 11, [&](const HaarWindowRun& run, const int* offsets, int, int) {
+            PutThresholdsOnTies(cascade.get(), run, offsets);
+            integrals.Bind(cascade.get(), scale);
+            ExpectStagesAgree(hid, run, offsets, true, outcomes);
+            HaarWindowRun anywhere = run;
+            anywhere.origin = 0;
+            std::copy(offsets, offsets + kHaarRunWindows, anywhere.distances);
+            ExpectStagesAgree(hid, anywhere, offsets, false, outcomes);
+        });
+        if (HasFatalFailure())
+            return;
+    }
+    EXPECT_GT(outcomes.passed, 1000);
+    EXPECT_GT(outcomes.failed, 1000);
 }
 
 // The test photographs, two of them enlarged, on a noisy ground: faces, textures and flat parts at every scale.
