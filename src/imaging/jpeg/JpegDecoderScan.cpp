@@ -3,6 +3,7 @@
 
 #include "JpegBandOutput.h"
 #include "JpegBitReader.h"
+#include "JpegDcOnlyWalk.h"
 #include "JpegKernels.h"
 #include "JpegScalarIdct.h"
 #include "JpegZigzag.h"
@@ -31,6 +32,14 @@ void ClearCoefficientBlock(int16_t* block)
     constexpr size_t kHalf = 32 * sizeof(int16_t);
     std::memset(block, 0, kHalf);
     std::memset(block + 32, 0, kHalf);
+}
+
+// The sample of a block reduced to its DC value.
+template <class Sample>
+Sample DcSample(int dc, int quant, int precision)
+{
+    const int value = ((dc * quant + 4) >> 3) + (1 << (precision - 1));
+    return static_cast<Sample>(std::clamp(value, 0, (1 << precision) - 1));
 }
 
 } // namespace
@@ -264,7 +273,81 @@ int CJpegDecoder::DecodeSequentialBands(CJpegBandOutput<Sample>& output)
 {
     CJpegBitReader bits(m_reader);
     ResetScanState(bits);
-    return output.WriteBands(output.BandCount(), [&](int band) { return DecodeSequentialBand(output, bits, band); });
+    CJpegDcOnlyWalk walk;
+    bool dcOnly = false;
+    try {
+        dcOnly = PrepareDcOnlyWalk(output, walk);
+    } catch (const std::bad_alloc&) {
+        return kJpegOutOfMemory;
+    }
+    return output.WriteBands(output.BandCount(), [&](int band) {
+        return dcOnly ? DecodeDcOnlyBand(output, bits, walk, band) : DecodeSequentialBand(output, bits, band);
+    });
+}
+
+template <class Sample>
+bool CJpegDecoder::PrepareDcOnlyWalk(const CJpegBandOutput<Sample>& output, CJpegDcOnlyWalk& walk)
+{
+    long long blocks = 0;
+    for (int i = 0; i < m_scan.componentCount; ++i) {
+        const JpegComponent& component = m_frame.components[m_scan.componentIndex[i]];
+        if (output.BlockSize(m_scan.componentIndex[i]) != 1) {
+            return false;
+        }
+        blocks += static_cast<long long>(component.blocksAcross) * component.blocksDown;
+    }
+    if (blocks <= 1 << CJpegHuffmanTable::kSkipBits) {
+        return false;
+    }
+    for (int i = 0; i < m_scan.componentCount; ++i) {
+        const JpegComponent& component = m_frame.components[m_scan.componentIndex[i]];
+        m_dcTables[component.dcTable].PrepareSkip();
+        m_acTables[component.acTable].PrepareSkip();
+    }
+    return walk.Prepare(m_frame, m_scan, m_dcTables, m_acTables);
+}
+
+template <class Sample>
+int CJpegDecoder::DecodeDcOnlyBand(
+    CJpegBandOutput<Sample>& output, CJpegBitReader& reader, CJpegDcOnlyWalk& walk, int band)
+{
+    const JpegScan& scan = m_scan;
+    JpegBits bits = reader.Load();
+    for (int first = 0; first < m_frame.mcusAcross;) {
+        int mcus = m_frame.mcusAcross - first;
+        if (m_frame.restartInterval != 0) {
+            // The walk runs up to the next restart marker.
+            reader.Store(bits);
+            ProcessRestart(reader);
+            bits = reader.Load();
+            mcus = std::min(mcus, m_restartsLeft + 1);
+            m_restartsLeft -= mcus - 1;
+        }
+        walk.Walk(reader, bits, mcus);
+        int block = 0;
+        for (int mcu = first; mcu < first + mcus; ++mcu) {
+            for (int i = 0; i < scan.componentCount; ++i) {
+                const int index = scan.componentIndex[i];
+                JpegComponent& component = m_frame.components[index];
+                const CJpegHuffmanTable& dcTable = m_dcTables[component.dcTable];
+                for (int by = 0; by < component.v; ++by) {
+                    Sample* row = output.Row(index, band, by) + mcu * component.h;
+                    for (int bx = 0; bx < component.h; ++bx) {
+                        JpegBits dcBits = walk.DcBits(block++);
+                        component.dcPrediction
+                            = static_cast<int16_t>(component.dcPrediction + dcTable.DecodeDcDifference(dcBits));
+                        row[bx] = DcSample<Sample>(component.dcPrediction, component.quant[0], m_frame.precision);
+                    }
+                }
+            }
+        }
+        if (reader.PassedEnd(bits)) {
+            return kJpegEndOfData;
+        }
+        first += mcus;
+    }
+    reader.Store(bits);
+    return kJpegOk;
 }
 
 template <class Sample>
@@ -273,8 +356,6 @@ int CJpegDecoder::DecodeSequentialBand(CJpegBandOutput<Sample>& output, CJpegBit
     const JpegScan& scan = m_scan;
     // Zero but for what the block decoder writes, which is cleared again once transformed.
     alignas(32) int16_t block[64] = {};
-    const int centre = 1 << (m_frame.precision - 1);
-    const int maxSample = (1 << m_frame.precision) - 1;
     JpegBits bits = reader.Load();
     if (band == 0) {
         for (int i = 0; i < scan.componentCount; ++i) {
@@ -302,8 +383,7 @@ int CJpegDecoder::DecodeSequentialBand(CJpegBandOutput<Sample>& output, CJpegBit
                     Sample* out = row + (mcu * component.h + bx) * blockSize;
                     if (blockSize == 1) {
                         DecodeBlock<false>(reader, bits, component, block);
-                        const int value = ((block[0] * component.quant[0] + 4) >> 3) + centre;
-                        *out = static_cast<Sample>(std::clamp(value, 0, maxSample));
+                        *out = DcSample<Sample>(block[0], component.quant[0], m_frame.precision);
                         continue;
                     }
                     const int last = DecodeBlock<true>(reader, bits, component, block);
@@ -347,14 +427,7 @@ inline int CJpegDecoder::DecodeBlock(CJpegBitReader& reader, JpegBits& bits, Jpe
     const CJpegHuffmanTable& acTable = m_acTables[component.acTable];
     const uint16_t* skipTable = kKeepAc ? nullptr : acTable.SkipTable();
     reader.Ensure(bits);
-    int difference;
-    if (const int32_t fast = dcTable.FastValue(bits.Peek(CJpegHuffmanTable::kFastBits)); fast != 0) {
-        bits.Skip(fast & 0xFF);
-        difference = fast >> 16;
-    } else {
-        const int size = dcTable.DecodeSymbol(bits);
-        difference = size != 0 ? JpegExtend(bits.Take(size), size) : 0;
-    }
+    const int difference = dcTable.DecodeDcDifference(bits);
     component.dcPrediction = static_cast<int16_t>(component.dcPrediction + difference);
     block[0] = static_cast<int16_t>(component.dcPrediction);
 
@@ -409,7 +482,7 @@ inline void CJpegDecoder::SkipAcCodes(
         const int advance = CJpegHuffmanTable::SkipAdvance(skip);
         // Codes that would reach the last coefficient are taken one by one below: what follows them belongs
         // to the next block.
-        if (skip != 0 && k + advance <= 63) [[likely]] {
+        if (k + advance <= 63) [[likely]] {
             bits.Skip(CJpegHuffmanTable::SkipUsedBits(skip));
             k += advance;
             if (CJpegHuffmanTable::SkipEndsBlock(skip)) {
