@@ -26,9 +26,25 @@ public:
     // takes them.
     void Walk(CJpegBitReader& reader, JpegBits& bits, int mcus);
 
-    // The bits buffered when the DC code of the walk's block in scan order (counted from the first of the last
-    // Walk) was looked up: at least 56, more than its code and magnitude need.
-    JpegBits DcBits(int block) const { return {m_windows[2 * static_cast<size_t>(block)], 64}; }
+    // The DC difference of the walk's block in scan order, counted from the first of the last Walk, whose DC
+    // codes come from table.
+    int DcDifference(int block, const CJpegHuffmanTable& table) const
+    {
+        // The bits buffered when the block's DC code was looked up: at least 56, more than the code and its
+        // magnitude.
+        const uint64_t window = m_windows[2 * static_cast<size_t>(block)];
+        const int entry = table.SkipTable()[window >> (64 - CJpegHuffmanTable::kSkipBits)];
+        if (entry == CJpegHuffmanTable::kSkipNoCode) [[unlikely]] {
+            JpegBits bits{window, 64};
+            return table.DecodeDcDifference(bits);
+        }
+        // The magnitude follows the code; its sign is as random as the data, so it is not taken with a branch.
+        const int size = CJpegHuffmanTable::SkipMagnitudeBits(entry);
+        const int codeLength = CJpegHuffmanTable::SkipUsedBits(entry) - size;
+        const int magnitude = static_cast<int>(((window << codeLength) >> 1) >> (63 - size));
+        const int negative = (magnitude - ((1 << size) >> 1)) >> 31; // all ones in the lower half of the category
+        return magnitude - (negative & ((1 << size) - 1));
+    }
 
 private:
     struct Part {

@@ -34,13 +34,20 @@ void ClearCoefficientBlock(int16_t* block)
     std::memset(block + 32, 0, kHalf);
 }
 
-// The sample of a block reduced to its DC value.
+// The samples of blocks reduced to their DC value.
 template <class Sample>
-Sample DcSample(int dc, int quant, int precision)
-{
-    const int value = ((dc * quant + 4) >> 3) + (1 << (precision - 1));
-    return static_cast<Sample>(std::clamp(value, 0, (1 << precision) - 1));
-}
+class CDcSamples {
+public:
+    explicit CDcSamples(int precision) : m_centre(1 << (precision - 1)), m_max((1 << precision) - 1) {}
+    Sample operator()(int dc, int quant) const
+    {
+        return static_cast<Sample>(std::clamp(((dc * quant + 4) >> 3) + m_centre, 0, m_max));
+    }
+
+private:
+    int m_centre;
+    int m_max;
+};
 
 } // namespace
 
@@ -312,6 +319,7 @@ int CJpegDecoder::DecodeDcOnlyBand(
     CJpegBandOutput<Sample>& output, CJpegBitReader& reader, CJpegDcOnlyWalk& walk, int band)
 {
     const JpegScan& scan = m_scan;
+    const CDcSamples<Sample> dcSample(m_frame.precision);
     JpegBits bits = reader.Load();
     for (int first = 0; first < m_frame.mcusAcross;) {
         int mcus = m_frame.mcusAcross - first;
@@ -333,10 +341,9 @@ int CJpegDecoder::DecodeDcOnlyBand(
                 for (int by = 0; by < component.v; ++by) {
                     Sample* row = output.Row(index, band, by) + mcu * component.h;
                     for (int bx = 0; bx < component.h; ++bx) {
-                        JpegBits dcBits = walk.DcBits(block++);
                         component.dcPrediction
-                            = static_cast<int16_t>(component.dcPrediction + dcTable.DecodeDcDifference(dcBits));
-                        row[bx] = DcSample<Sample>(component.dcPrediction, component.quant[0], m_frame.precision);
+                            = static_cast<int16_t>(component.dcPrediction + walk.DcDifference(block++, dcTable));
+                        row[bx] = dcSample(component.dcPrediction, component.quant[0]);
                     }
                 }
             }
@@ -356,6 +363,7 @@ int CJpegDecoder::DecodeSequentialBand(CJpegBandOutput<Sample>& output, CJpegBit
     const JpegScan& scan = m_scan;
     // Zero but for what the block decoder writes, which is cleared again once transformed.
     alignas(32) int16_t block[64] = {};
+    const CDcSamples<Sample> dcSample(m_frame.precision);
     JpegBits bits = reader.Load();
     if (band == 0) {
         for (int i = 0; i < scan.componentCount; ++i) {
@@ -383,7 +391,7 @@ int CJpegDecoder::DecodeSequentialBand(CJpegBandOutput<Sample>& output, CJpegBit
                     Sample* out = row + (mcu * component.h + bx) * blockSize;
                     if (blockSize == 1) {
                         DecodeBlock<false>(reader, bits, component, block);
-                        *out = DcSample<Sample>(block[0], component.quant[0], m_frame.precision);
+                        *out = dcSample(block[0], component.quant[0]);
                         continue;
                     }
                     const int last = DecodeBlock<true>(reader, bits, component, block);
