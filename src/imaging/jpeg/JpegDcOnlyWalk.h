@@ -16,6 +16,7 @@
 
 class CJpegDcOnlyWalk {
 public:
+    static constexpr int kMaxBlocks = 4 * 16; // in an MCU
     // Lays out the parts of the scan's MCU, whose tables must have their skip tables prepared, and room for the
     // differences of a row of MCUs. False when an MCU has more blocks than the walk holds. May throw
     // std::bad_alloc.
@@ -61,7 +62,7 @@ private:
     // magnitude is passed over, to be read from the window kept.
     [[gnu::always_inline]] static bool TakeCode(JpegBits& bits, const Part& part, int& k);
 
-    static constexpr int kMaxParts = 2 * 4 * 16;
+    static constexpr int kMaxParts = 2 * kMaxBlocks;
     std::array<Part, kMaxParts> m_parts{};
     int m_partCount = 0;
     // One slot for each part: the bits buffered when a DC part's code was looked up, from which its difference is

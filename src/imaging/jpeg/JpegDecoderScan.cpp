@@ -320,6 +320,26 @@ int CJpegDecoder::DecodeDcOnlyBand(
 {
     const JpegScan& scan = m_scan;
     const CDcSamples<Sample> dcSample(m_frame.precision);
+    // Where each block of an MCU goes, in scan order; the walk has room for every block of an MCU.
+    struct Target {
+        Sample* row; // the block's sample in the band's first MCU
+        int step; // from MCU to MCU
+        int component; // in the scan
+        const CJpegHuffmanTable* table;
+        int quant;
+    };
+    std::array<Target, CJpegDcOnlyWalk::kMaxBlocks> targets;
+    int blocks = 0;
+    for (int i = 0; i < scan.componentCount; ++i) {
+        const int index = scan.componentIndex[i];
+        const JpegComponent& component = m_frame.components[index];
+        for (int by = 0; by < component.v; ++by) {
+            for (int bx = 0; bx < component.h; ++bx) {
+                targets[blocks++] = {output.Row(index, band, by) + bx, component.h, i, &m_dcTables[component.dcTable],
+                    component.quant[0]};
+            }
+        }
+    }
     JpegBits bits = reader.Load();
     for (int first = 0; first < m_frame.mcusAcross;) {
         int mcus = m_frame.mcusAcross - first;
@@ -332,21 +352,21 @@ int CJpegDecoder::DecodeDcOnlyBand(
             m_restartsLeft -= mcus - 1;
         }
         walk.Walk(reader, bits, mcus);
+        std::array<int, 4> predictions{};
+        for (int i = 0; i < scan.componentCount; ++i) {
+            predictions[i] = m_frame.components[scan.componentIndex[i]].dcPrediction;
+        }
         int block = 0;
         for (int mcu = first; mcu < first + mcus; ++mcu) {
-            for (int i = 0; i < scan.componentCount; ++i) {
-                const int index = scan.componentIndex[i];
-                JpegComponent& component = m_frame.components[index];
-                const CJpegHuffmanTable& dcTable = m_dcTables[component.dcTable];
-                for (int by = 0; by < component.v; ++by) {
-                    Sample* row = output.Row(index, band, by) + mcu * component.h;
-                    for (int bx = 0; bx < component.h; ++bx) {
-                        component.dcPrediction
-                            = static_cast<int16_t>(component.dcPrediction + walk.DcDifference(block++, dcTable));
-                        row[bx] = dcSample(component.dcPrediction, component.quant[0]);
-                    }
-                }
+            for (int t = 0; t < blocks; ++t, ++block) {
+                const Target& target = targets[t];
+                int& prediction = predictions[target.component];
+                prediction = static_cast<int16_t>(prediction + walk.DcDifference(block, *target.table));
+                target.row[mcu * target.step] = dcSample(prediction, target.quant);
             }
+        }
+        for (int i = 0; i < scan.componentCount; ++i) {
+            m_frame.components[scan.componentIndex[i]].dcPrediction = predictions[i];
         }
         if (reader.PassedEnd(bits)) {
             return kJpegEndOfData;
