@@ -64,7 +64,10 @@ int main(int argc, char** argv)
     // Large coefficients and long codes, which the decoder's lookahead tables leave to its slow path.
     Write(folder, "ycc420_quality100", Turbo(3, TurboColour::YCbCr, 2, 2, false, 0, 100));
     // Enough blocks for a thumbnail read from the DC values alone to pass over the AC codes with its skip tables.
-    Write(folder, "ycc420_restarts_large", Turbo(3, TurboColour::YCbCr, 2, 2, false, 5, 20, 784, 448));
+    // The fuzzer picks the scale by the input's last byte: one after the end-of-image marker asks for that read.
+    test::Bytes large = Turbo(3, TurboColour::YCbCr, 2, 2, false, 5, 20, 784, 448);
+    large.push_back(0x13); // an eighth from the DC values alone, 8-bit samples
+    Write(folder, "ycc420_restarts_large_dc_only", large);
     Write(folder, "ycc420_progressive", Turbo(3, TurboColour::YCbCr, 2, 2, true, 0));
     Write(folder, "grey_progressive_restarts", Turbo(1, TurboColour::Grey, 1, 1, true, 3));
     Write(folder, "rgb", Turbo(3, TurboColour::Rgb, 1, 1, false, 0));
