@@ -61,25 +61,23 @@ public:
     }
 
     // The view of the data that TopUp works on, taken out like the bit buffer to stay in registers through a loop:
-    // the cursor, the last place from which eight bytes may be read at once (before the cursor at a marker) and
-    // the last from which they hold no 0xFF.
+    // the cursor, the end of the bytes that may be read eight at a time (the cursor itself at a marker) and the end
+    // of those before the next 0xFF.
     struct Bytes {
         const uint8_t* cursor;
-        const uint8_t* lastWhole;
-        const uint8_t* lastClean;
+        const uint8_t* wholeEnd;
+        const uint8_t* cleanEnd;
     };
     Bytes LoadBytes(const JpegBits& state) const
     {
         const uint8_t* cursor = m_bytes->Cursor();
-        const long available = m_bytes->Limit() - cursor;
+        const uint8_t* limit = m_bytes->Limit();
         // A full buffer has no room for the fast top-up's byte: the byte path tops up until the next reload.
-        if (m_atMarker || available < 8 || state.count > 63) {
-            return {cursor, cursor - 1, cursor - 1};
+        if (m_atMarker || state.count > 63) {
+            return {cursor, cursor, cursor};
         }
-        const void* ff = std::memchr(cursor, 0xFF, static_cast<size_t>(available));
-        const uint8_t* lastWhole = m_bytes->Limit() - 8;
-        return {
-            cursor, lastWhole, ff != nullptr ? std::min(lastWhole, static_cast<const uint8_t*>(ff) - 8) : lastWhole};
+        const void* ff = std::memchr(cursor, 0xFF, static_cast<size_t>(limit - cursor));
+        return {cursor, limit, ff != nullptr ? static_cast<const uint8_t*>(ff) : limit};
     }
     void StoreBytes(const Bytes& bytes) { m_bytes->Advance(static_cast<int>(bytes.cursor - m_bytes->Cursor())); }
 
@@ -89,7 +87,7 @@ public:
     // again. Only eight bytes that hold a 0xFF take a slower path.
     [[gnu::always_inline]] void TopUp(JpegBits& state, Bytes& bytes)
     {
-        if (bytes.cursor <= bytes.lastClean) [[likely]] {
+        if (bytes.cleanEnd - bytes.cursor >= 8) [[likely]] {
             uint64_t raw;
             std::memcpy(&raw, bytes.cursor, sizeof raw);
             state.bits |= __builtin_bswap64(raw) >> state.count;
@@ -111,7 +109,7 @@ private:
     // TopUp where the eight bytes hold a 0xFF: the bytes before it go in while they are enough.
     [[gnu::always_inline]] void TopUpNearFf(JpegBits& state, Bytes& bytes)
     {
-        if (bytes.cursor <= bytes.lastWhole) {
+        if (bytes.wholeEnd - bytes.cursor >= 8) {
             uint64_t raw;
             std::memcpy(&raw, bytes.cursor, sizeof raw);
             const uint64_t marked = FfMarks(raw);
