@@ -17,8 +17,8 @@ void Write(const std::filesystem::path& folder, const std::string& name, const t
     file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-test::Bytes Turbo(
-    int channels, test::TurboColour colour, int h, int v, bool progressive, int restartInterval, int quality = 75)
+test::Bytes Turbo(int channels, test::TurboColour colour, int h, int v, bool progressive, int restartInterval,
+    int quality = 75, int width = 19, int height = 13)
 {
     test::TurboEncoding encoding;
     encoding.colour = colour;
@@ -27,7 +27,7 @@ test::Bytes Turbo(
     encoding.progressive = progressive;
     encoding.restartInterval = restartInterval;
     encoding.quality = quality;
-    return test::EncodeWithTurbo(test::MakePicture(19, 13, channels), encoding);
+    return test::EncodeWithTurbo(test::MakePicture(width, height, channels), encoding);
 }
 
 // The same picture with a frame header that declares width × height: a few bytes that ask for a large picture.
@@ -63,6 +63,11 @@ int main(int argc, char** argv)
     Write(folder, "ycc420", Turbo(3, TurboColour::YCbCr, 2, 2, false, 0));
     // Large coefficients and long codes, which the decoder's lookahead tables leave to its slow path.
     Write(folder, "ycc420_quality100", Turbo(3, TurboColour::YCbCr, 2, 2, false, 0, 100));
+    // Enough blocks for a thumbnail read from the DC values alone to pass over the AC codes with its skip tables.
+    // The fuzzer picks the scale by the input's last byte: one after the end-of-image marker asks for that read.
+    test::Bytes large = Turbo(3, TurboColour::YCbCr, 2, 2, false, 5, 20, 784, 448);
+    large.push_back(0x13); // an eighth from the DC values alone, 8-bit samples
+    Write(folder, "ycc420_restarts_large_dc_only", large);
     Write(folder, "ycc420_progressive", Turbo(3, TurboColour::YCbCr, 2, 2, true, 0));
     Write(folder, "grey_progressive_restarts", Turbo(1, TurboColour::Grey, 1, 1, true, 3));
     Write(folder, "rgb", Turbo(3, TurboColour::Rgb, 1, 1, false, 0));

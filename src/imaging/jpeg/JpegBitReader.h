@@ -60,6 +60,44 @@ public:
         }
     }
 
+    // The view of the data that TopUp works on, taken out like the bit buffer to stay in registers through a loop:
+    // the cursor, the end of the bytes that may be read eight at a time (the cursor itself at a marker) and the end
+    // of those before the next 0xFF.
+    struct Bytes {
+        const uint8_t* cursor;
+        const uint8_t* wholeEnd;
+        const uint8_t* cleanEnd;
+    };
+    Bytes LoadBytes(const JpegBits& state) const
+    {
+        const uint8_t* cursor = m_bytes->Cursor();
+        const uint8_t* limit = m_bytes->Limit();
+        // A full buffer has no room for the fast top-up's byte: the byte path tops up until the next reload.
+        if (m_atMarker || state.count > 63) {
+            return {cursor, cursor, cursor};
+        }
+        const void* ff = std::memchr(cursor, 0xFF, static_cast<size_t>(limit - cursor));
+        return {cursor, limit, ff != nullptr ? static_cast<const uint8_t*>(ff) : limit};
+    }
+    void StoreBytes(const Bytes& bytes) { m_bytes->Advance(static_cast<int>(bytes.cursor - m_bytes->Cursor())); }
+
+    // Tops the buffer up to at least 56 bits. Unlike Ensure it has no branch that depends on the bits
+    // taken, which a loop of few steps a refill would mispredict often: it puts in the whole bytes that fit, and
+    // the bytes after them as well, unaccounted; those are the data's own next bits, which a later refill puts in
+    // again. Only eight bytes that hold a 0xFF take a slower path.
+    [[gnu::always_inline]] void TopUp(JpegBits& state, Bytes& bytes)
+    {
+        if (bytes.cleanEnd - bytes.cursor >= 8) [[likely]] {
+            uint64_t raw;
+            std::memcpy(&raw, bytes.cursor, sizeof raw);
+            state.bits |= __builtin_bswap64(raw) >> state.count;
+            bytes.cursor += (63 - state.count) >> 3;
+            state.count |= 56;
+            return;
+        }
+        TopUpNearFf(state, bytes);
+    }
+
     // A single bit, for the refinement scans.
     int TakeBit(JpegBits& state)
     {
@@ -68,6 +106,29 @@ public:
     }
 
 private:
+    // TopUp where the eight bytes hold a 0xFF: the bytes before it go in while they are enough.
+    [[gnu::always_inline]] void TopUpNearFf(JpegBits& state, Bytes& bytes)
+    {
+        if (bytes.wholeEnd - bytes.cursor >= 8) {
+            uint64_t raw;
+            std::memcpy(&raw, bytes.cursor, sizeof raw);
+            const uint64_t marked = FfMarks(raw);
+            const int whole = (63 - state.count) >> 3;
+            if ((marked & ((uint64_t{1} << (8 * whole)) - 1)) == 0) {
+                const uint64_t clean = ((marked & (0 - marked)) >> 7) - 1; // the bytes before the first 0xFF
+                state.bits |= __builtin_bswap64(raw & clean) >> state.count;
+                bytes.cursor += whole;
+                state.count |= 56;
+                return;
+            }
+        }
+        if (state.count <= 56) {
+            StoreBytes(bytes);
+            state = RefillByBytes(state);
+            bytes = LoadBytes(state);
+        }
+    }
+
     // Eight bytes are looked at together: the ones before the first 0xFF are data as they stand and go in at
     // once; only a 0xFF in first place (a stuffed byte or a marker) takes the byte-by-byte path.
     [[gnu::always_inline]] JpegBits Refill(JpegBits state)
@@ -109,9 +170,15 @@ private:
     // The borrow of the zero-byte test only runs towards later bytes, so the first byte it marks is exact.
     static int BytesBeforeFf(uint64_t raw)
     {
-        const uint64_t inverted = ~raw;
-        const uint64_t marked = (inverted - 0x0101010101010101ULL) & ~inverted & 0x8080808080808080ULL;
+        const uint64_t marked = FfMarks(raw);
         return marked == 0 ? 8 : __builtin_ctzll(marked) >> 3;
+    }
+
+    // The top bit of each 0xFF byte, exact up to the first: the others may be marked too.
+    static uint64_t FfMarks(uint64_t raw)
+    {
+        const uint64_t inverted = ~raw;
+        return (inverted - 0x0101010101010101ULL) & ~inverted & 0x8080808080808080ULL;
     }
 
     // Adds one data byte; false at a marker or at the end of the data.

@@ -14,6 +14,7 @@
 
 class CJpegMemoryStream;
 class CJpegBitReader;
+class CJpegDcOnlyWalk;
 struct JpegBits;
 struct JpegKernels;
 template <class Sample>
@@ -87,6 +88,12 @@ private:
     int DecodeSequentialBands(CJpegBandOutput<Sample>& output);
     template <class Sample>
     int DecodeSequentialBand(CJpegBandOutput<Sample>& output, CJpegBitReader& reader, int band);
+    // Prepares the walk for a scan whose blocks are all reduced to their DC value and large enough for the skip
+    // tables to pay; false otherwise.
+    template <class Sample>
+    bool PrepareDcOnlyWalk(const CJpegBandOutput<Sample>& output, CJpegDcOnlyWalk& walk);
+    template <class Sample>
+    int DecodeDcOnlyBand(CJpegBandOutput<Sample>& output, CJpegBitReader& reader, CJpegDcOnlyWalk& walk, int band);
     int DecodeBufferedScan();
     template <class Sample>
     int ReconstructBuffered(CJpegBandOutput<Sample>& output, int bands);

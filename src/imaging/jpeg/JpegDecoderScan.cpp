@@ -3,6 +3,7 @@
 
 #include "JpegBandOutput.h"
 #include "JpegBitReader.h"
+#include "JpegDcOnlyWalk.h"
 #include "JpegKernels.h"
 #include "JpegScalarIdct.h"
 #include "JpegZigzag.h"
@@ -32,6 +33,21 @@ void ClearCoefficientBlock(int16_t* block)
     std::memset(block, 0, kHalf);
     std::memset(block + 32, 0, kHalf);
 }
+
+// The samples of blocks reduced to their DC value.
+template <class Sample>
+class CDcSamples {
+public:
+    explicit CDcSamples(int precision) : m_centre(1 << (precision - 1)), m_max((1 << precision) - 1) {}
+    Sample operator()(int dc, int quant) const
+    {
+        return static_cast<Sample>(std::clamp(((dc * quant + 4) >> 3) + m_centre, 0, m_max));
+    }
+
+private:
+    int m_centre;
+    int m_max;
+};
 
 } // namespace
 
@@ -264,7 +280,101 @@ int CJpegDecoder::DecodeSequentialBands(CJpegBandOutput<Sample>& output)
 {
     CJpegBitReader bits(m_reader);
     ResetScanState(bits);
-    return output.WriteBands(output.BandCount(), [&](int band) { return DecodeSequentialBand(output, bits, band); });
+    CJpegDcOnlyWalk walk;
+    bool dcOnly = false;
+    try {
+        dcOnly = PrepareDcOnlyWalk(output, walk);
+    } catch (const std::bad_alloc&) {
+        return kJpegOutOfMemory;
+    }
+    return output.WriteBands(output.BandCount(), [&](int band) {
+        return dcOnly ? DecodeDcOnlyBand(output, bits, walk, band) : DecodeSequentialBand(output, bits, band);
+    });
+}
+
+template <class Sample>
+bool CJpegDecoder::PrepareDcOnlyWalk(const CJpegBandOutput<Sample>& output, CJpegDcOnlyWalk& walk)
+{
+    long long blocks = 0;
+    for (int i = 0; i < m_scan.componentCount; ++i) {
+        const JpegComponent& component = m_frame.components[m_scan.componentIndex[i]];
+        if (output.BlockSize(m_scan.componentIndex[i]) != 1) {
+            return false;
+        }
+        blocks += static_cast<long long>(component.blocksAcross) * component.blocksDown;
+    }
+    if (blocks <= 1 << CJpegHuffmanTable::kSkipBits) {
+        return false;
+    }
+    for (int i = 0; i < m_scan.componentCount; ++i) {
+        const JpegComponent& component = m_frame.components[m_scan.componentIndex[i]];
+        m_dcTables[component.dcTable].PrepareSkip();
+        m_acTables[component.acTable].PrepareSkip();
+    }
+    return walk.Prepare(m_frame, m_scan, m_dcTables, m_acTables);
+}
+
+template <class Sample>
+int CJpegDecoder::DecodeDcOnlyBand(
+    CJpegBandOutput<Sample>& output, CJpegBitReader& reader, CJpegDcOnlyWalk& walk, int band)
+{
+    const JpegScan& scan = m_scan;
+    const CDcSamples<Sample> dcSample(m_frame.precision);
+    // Where each block of an MCU goes, in scan order; the walk has room for every block of an MCU.
+    struct Target {
+        Sample* row; // the block's sample in the band's first MCU
+        int step; // from MCU to MCU
+        int component; // in the scan
+        const CJpegHuffmanTable* table;
+        int quant;
+    };
+    std::array<Target, CJpegDcOnlyWalk::kMaxBlocks> targets;
+    int blocks = 0;
+    for (int i = 0; i < scan.componentCount; ++i) {
+        const int index = scan.componentIndex[i];
+        const JpegComponent& component = m_frame.components[index];
+        for (int by = 0; by < component.v; ++by) {
+            for (int bx = 0; bx < component.h; ++bx) {
+                targets[blocks++] = {output.Row(index, band, by) + bx, component.h, i, &m_dcTables[component.dcTable],
+                    component.quant[0]};
+            }
+        }
+    }
+    JpegBits bits = reader.Load();
+    for (int first = 0; first < m_frame.mcusAcross;) {
+        int mcus = m_frame.mcusAcross - first;
+        if (m_frame.restartInterval != 0) {
+            // The walk runs up to the next restart marker.
+            reader.Store(bits);
+            ProcessRestart(reader);
+            bits = reader.Load();
+            mcus = std::min(mcus, m_restartsLeft + 1);
+            m_restartsLeft -= mcus - 1;
+        }
+        walk.Walk(reader, bits, mcus);
+        std::array<int, 4> predictions{};
+        for (int i = 0; i < scan.componentCount; ++i) {
+            predictions[i] = m_frame.components[scan.componentIndex[i]].dcPrediction;
+        }
+        int block = 0;
+        for (int mcu = first; mcu < first + mcus; ++mcu) {
+            for (int t = 0; t < blocks; ++t, ++block) {
+                const Target& target = targets[t];
+                int& prediction = predictions[target.component];
+                prediction = static_cast<int16_t>(prediction + walk.DcDifference(block, *target.table));
+                target.row[mcu * target.step] = dcSample(prediction, target.quant);
+            }
+        }
+        for (int i = 0; i < scan.componentCount; ++i) {
+            m_frame.components[scan.componentIndex[i]].dcPrediction = predictions[i];
+        }
+        if (reader.PassedEnd(bits)) {
+            return kJpegEndOfData;
+        }
+        first += mcus;
+    }
+    reader.Store(bits);
+    return kJpegOk;
 }
 
 template <class Sample>
@@ -273,8 +383,7 @@ int CJpegDecoder::DecodeSequentialBand(CJpegBandOutput<Sample>& output, CJpegBit
     const JpegScan& scan = m_scan;
     // Zero but for what the block decoder writes, which is cleared again once transformed.
     alignas(32) int16_t block[64] = {};
-    const int centre = 1 << (m_frame.precision - 1);
-    const int maxSample = (1 << m_frame.precision) - 1;
+    const CDcSamples<Sample> dcSample(m_frame.precision);
     JpegBits bits = reader.Load();
     if (band == 0) {
         for (int i = 0; i < scan.componentCount; ++i) {
@@ -302,8 +411,7 @@ int CJpegDecoder::DecodeSequentialBand(CJpegBandOutput<Sample>& output, CJpegBit
                     Sample* out = row + (mcu * component.h + bx) * blockSize;
                     if (blockSize == 1) {
                         DecodeBlock<false>(reader, bits, component, block);
-                        const int value = ((block[0] * component.quant[0] + 4) >> 3) + centre;
-                        *out = static_cast<Sample>(std::clamp(value, 0, maxSample));
+                        *out = dcSample(block[0], component.quant[0]);
                         continue;
                     }
                     const int last = DecodeBlock<true>(reader, bits, component, block);
@@ -347,14 +455,7 @@ inline int CJpegDecoder::DecodeBlock(CJpegBitReader& reader, JpegBits& bits, Jpe
     const CJpegHuffmanTable& acTable = m_acTables[component.acTable];
     const uint16_t* skipTable = kKeepAc ? nullptr : acTable.SkipTable();
     reader.Ensure(bits);
-    int difference;
-    if (const int32_t fast = dcTable.FastValue(bits.Peek(CJpegHuffmanTable::kFastBits)); fast != 0) {
-        bits.Skip(fast & 0xFF);
-        difference = fast >> 16;
-    } else {
-        const int size = dcTable.DecodeSymbol(bits);
-        difference = size != 0 ? JpegExtend(bits.Take(size), size) : 0;
-    }
+    const int difference = dcTable.DecodeDcDifference(bits);
     component.dcPrediction = static_cast<int16_t>(component.dcPrediction + difference);
     block[0] = static_cast<int16_t>(component.dcPrediction);
 
@@ -409,7 +510,7 @@ inline void CJpegDecoder::SkipAcCodes(
         const int advance = CJpegHuffmanTable::SkipAdvance(skip);
         // Codes that would reach the last coefficient are taken one by one below: what follows them belongs
         // to the next block.
-        if (skip != 0 && k + advance <= 63) [[likely]] {
+        if (k + advance <= 63) [[likely]] {
             bits.Skip(CJpegHuffmanTable::SkipUsedBits(skip));
             k += advance;
             if (CJpegHuffmanTable::SkipEndsBlock(skip)) {

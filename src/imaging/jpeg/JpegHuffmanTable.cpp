@@ -161,25 +161,40 @@ void CJpegHuffmanTable::PrepareSkip()
     }
 }
 
+std::pair<int, int> CJpegHuffmanTable::CodeWithin(uint32_t window, int left) const
+{
+    const uint32_t aligned = window << (16 - kSkipBits);
+    int length = 1;
+    while (length <= left && aligned >= m_codeEnd[length]) {
+        ++length;
+    }
+    if (length > left) {
+        return {0, 0};
+    }
+    return {length, m_values[m_valueOffset[length] + static_cast<int>(aligned >> (16 - length))]};
+}
+
 std::shared_ptr<const uint16_t[]> CJpegHuffmanTable::MakeSkipTable() const
 {
     const auto skip = std::make_shared<uint16_t[]>(1 << kSkipBits);
+    const bool dc = m_definition[16] != 0;
     for (uint32_t lookahead = 0; lookahead < (1u << kSkipBits); ++lookahead) {
+        if (dc) {
+            const auto [length, size] = CodeWithin(lookahead, kSkipBits);
+            skip[lookahead] = length != 0 && size <= 15
+                ? static_cast<uint16_t>(kSkipEndsPart | size << 6 | (length + size))
+                : kSkipNoCode;
+            continue;
+        }
         int used = 0;
         int advance = 0;
         bool endOfBlock = false;
         // Only the codes must lie within the lookahead; the magnitude bits after the last one may run past it.
         while (!endOfBlock && used < kSkipBits) {
-            const int left = kSkipBits - used;
-            const uint32_t window = ((lookahead << used) & ((1u << kSkipBits) - 1)) << (16 - kSkipBits);
-            int length = 1;
-            while (length <= left && window >= m_codeEnd[length]) {
-                ++length;
-            }
-            if (length > left) {
+            const auto [length, symbol] = CodeWithin((lookahead << used) & ((1u << kSkipBits) - 1), kSkipBits - used);
+            if (length == 0) {
                 break;
             }
-            const int symbol = m_values[m_valueOffset[length] + static_cast<int>(window >> (16 - length))];
             const int run = symbol >> 4;
             const int size = symbol & 15;
             const int covered = size != 0 ? run + 1 : (run == 15 ? 16 : 0);
@@ -190,7 +205,8 @@ std::shared_ptr<const uint16_t[]> CJpegHuffmanTable::MakeSkipTable() const
             advance += covered;
             endOfBlock = size == 0 && run != 15;
         }
-        skip[lookahead] = static_cast<uint16_t>((endOfBlock ? 1 << 12 : 0) | advance << 6 | used);
+        skip[lookahead]
+            = static_cast<uint16_t>(used == 0 ? kSkipNoCode : (endOfBlock ? kSkipEndsPart : 0) | advance << 6 | used);
     }
     return skip;
 }

@@ -328,6 +328,42 @@ TEST(JpegDecoder, EighthFromTheDcValuesAloneDiffersFromTheEighthOnlyInSubsampled
     }
 }
 
+// Subsampled chroma takes the decoder at an eighth through reduced transforms, whose luma blocks still have their
+// AC codes passed over one lookup at a time; from the DC values alone every block is. The luma of the two, in a
+// grey destination, must be the same sample for sample, whatever the codes, the sampling or the restarts.
+TEST(JpegDecoder, EighthFromTheDcValuesAloneKeepsTheLumaOfTheEighth)
+{
+    struct Case {
+        const char* name;
+        int h;
+        int v;
+        int quality;
+        int restartInterval;
+        bool optimise;
+        int width;
+        int height;
+    };
+    const Case cases[] = {{"4:2:0", 2, 2, 85, 0, false, 1203, 757}, {"4:2:2 restarts", 2, 1, 85, 5, true, 1001, 613},
+        {"4:2:0 highest quality", 2, 2, 100, 0, true, 1203, 757},
+        {"4:2:0 restart each MCU", 2, 2, 60, 1, false, 977, 733},
+        {"4:2:2 lowest quality", 2, 1, 5, 0, false, 1203, 757}, {"4:4:0", 1, 2, 92, 3, true, 977, 1209}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TurboEncoding encoding;
+        encoding.h = c.h;
+        encoding.v = c.v;
+        encoding.quality = c.quality;
+        encoding.restartInterval = c.restartInterval;
+        encoding.optimise = c.optimise;
+        const Bytes jpeg = EncodeWithTurbo(MakePicture(c.width, c.height, 3, 7), encoding);
+        const OurDecoded dcOnly = DecodeOurs(jpeg, kJpegColourGrey, 1, kJpegScaleEighthDcOnly);
+        const OurDecoded eighth = DecodeOurs(jpeg, kJpegColourGrey, 1, kJpegScaleEighth);
+        ASSERT_EQ(dcOnly.dataResult, kJpegOk);
+        ASSERT_EQ(eighth.dataResult, kJpegOk);
+        EXPECT_EQ(dcOnly.samples, eighth.samples);
+    }
+}
+
 // The tables that drop the AC codes are shared between decoders, of every thread: pictures with tables of their
 // own, decoded in turns and at the same time, each have their codes dropped by their own table.
 TEST(JpegDecoder, DropsTheAcCodesOfPicturesInTurnsEachByItsOwnTables)

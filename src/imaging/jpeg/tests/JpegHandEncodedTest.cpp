@@ -186,6 +186,35 @@ TEST(JpegExtended12, FlatBlocksComeOutExactly)
     }
 }
 
+// Enough blocks for the AC codes to be passed over several at a time, between DC values that must still come out
+// exactly: a quarter of the blocks run to their last coefficient without an end-of-block code, zero runs of sixteen
+// and more turn up, and restarts fall inside rows of MCUs and at their ends.
+TEST(JpegExtended12, EighthFromTheDcValuesAloneGivesEachBlocksDcValue)
+{
+    const int blocksAcross = 48;
+    const int blocksDown = 60;
+    const std::vector<uint16_t> quant = Quant12();
+    const std::vector<Extended12Component> components = {MakeCoefficients(blocksAcross, blocksDown, false, 11),
+        MakeCoefficients(blocksAcross, blocksDown, false, 12), MakeCoefficients(blocksAcross, blocksDown, false, 13)};
+    for (const int restartInterval : {0, 7, blocksAcross}) {
+        SCOPED_TRACE(restartInterval);
+        const Bytes jpeg
+            = EncodeExtended12(blocksAcross * 8 - 3, blocksDown * 8 - 5, components, quant, false, restartInterval);
+        const OurDecoded ours = DecodeOurs(jpeg, kJpegColourUnknown, 3, kJpegScaleEighthDcOnly, 16);
+        ASSERT_EQ(ours.dataResult, kJpegOk);
+        ASSERT_EQ(ours.outWidth, blocksAcross);
+        ASSERT_EQ(ours.outHeight, blocksDown);
+        for (int block = 0; block < blocksAcross * blocksDown; ++block) {
+            for (int c = 0; c < 3; ++c) {
+                const int dc = components[c].coefficients[static_cast<size_t>(block) * 64] * quant[0];
+                const int expected = std::clamp(static_cast<int>(std::floor(dc / 8.0 + 0.5)) + 2048, 0, 4095);
+                ASSERT_EQ(ours.wide[static_cast<size_t>(block) * 3 + c], expected)
+                    << "block " << block << " component " << c;
+            }
+        }
+    }
+}
+
 TEST(JpegExtended12, DetailedBlocksMatchTheExactTransform)
 {
     const int width = 24;
