@@ -167,11 +167,15 @@ double LargestRectSum(int width, int height, bool tilted)
     return std::min(255 * pixels, 0x1p31);
 }
 
+const int* IntegralImageOrigin(const CvHaarFeature& feature, const CvHidHaarClassifierCascade& hid)
+{
+    return reinterpret_cast<const int*>((feature.tilted != 0 ? hid.tilted : hid.sum).data.ptr);
+}
+
 void BindFeature(const CvHaarFeature& feature, HidHaarNode& node, const CvHidHaarClassifierCascade& hid, double scale)
 {
     const bool tilted = feature.tilted != 0;
-    const CvMat& image = tilted ? hid.tilted : hid.sum;
-    node.origin = reinterpret_cast<const int*>(image.data.ptr);
+    node.origin = IntegralImageOrigin(feature, hid);
     const double correction = hid.invWindowArea * (tilted ? 0.5 : 1.0);
     double otherWeightedArea = 0;
     double firstArea = 0;
@@ -250,6 +254,55 @@ HidHaarStump StumpOf(const HidHaarTree& tree)
     stump.right = tree.alpha[1];
     stump.tieMargin = StumpTieMargin(node);
     return stump;
+}
+
+// Takes the node from the kept binding where it holds it, else binds it and keeps it there.
+void BindNode(const CvHaarFeature& feature, HidHaarNode& node, const CvHidHaarClassifierCascade& hid, double scale,
+    HidHaarBinding& kept)
+{
+    const auto index = static_cast<std::size_t>(&node - hid.nodes.data());
+    if (index < kept.nodes.size()) {
+        node = kept.nodes[index];
+        node.origin = IntegralImageOrigin(feature, hid);
+        return;
+    }
+    BindFeature(feature, node, hid, scale);
+    kept.nodes.push_back(node);
+}
+
+// The same for the stump of a tree whose node is bound.
+void BindStump(
+    const HidHaarTree& tree, HidHaarStump& stump, const CvHidHaarClassifierCascade& hid, HidHaarBinding& kept)
+{
+    const auto index = static_cast<std::size_t>(&stump - hid.stumps.data());
+    if (index < kept.stumps.size()) {
+        stump = kept.stumps[index];
+        stump.origin = tree.node->origin;
+        return;
+    }
+    stump = StumpOf(tree);
+    kept.stumps.push_back(stump);
+}
+
+// Enough for every scale step of a scan of the largest pictures; beyond it the kept bindings start afresh.
+constexpr std::size_t kMaxKeptBindings = 100;
+
+// The index of the kept binding of the scale for integral images of the cascade's row step; a new row step
+// forgets the bindings of the old one.
+std::size_t KeptBindingFor(CvHidHaarClassifierCascade& hid, double scale)
+{
+    if (hid.keptStep != hid.sumStep) {
+        hid.keptBindings.clear();
+        hid.keptStep = hid.sumStep;
+    }
+    const auto kept = std::find_if(hid.keptBindings.begin(), hid.keptBindings.end(),
+        [scale](const HidHaarBinding& binding) { return binding.scale == scale; });
+    if (kept != hid.keptBindings.end())
+        return static_cast<std::size_t>(kept - hid.keptBindings.begin());
+    if (hid.keptBindings.size() >= kMaxKeptBindings)
+        hid.keptBindings.clear();
+    hid.keptBindings.push_back(HidHaarBinding{scale, {}, {}});
+    return hid.keptBindings.size() - 1;
 }
 
 void CheckIntegralImages(const CvMat* sum, const CvMat* sqsum, int coiSum, int coiSqsum)
@@ -445,11 +498,13 @@ void SetHaarImagesLeavingStages(CvHaarClassifierCascade* cascade, const CvArr* s
     hid->pq0 = sqsumCorners.p0, hid->pq1 = sqsumCorners.p1, hid->pq2 = sqsumCorners.p2, hid->pq3 = sqsumCorners.p3;
 
     hid->boundStages = 0;
+    hid->currentBinding = KeptBindingFor(*hid, scale);
 }
 
 void BindHaarStages(const CvHaarClassifierCascade& cascade, int stages)
 {
     CvHidHaarClassifierCascade& hid = *cascade.hid_cascade;
+    HidHaarBinding& kept = hid.keptBindings[hid.currentBinding];
     for (; hid.boundStages < stages; ++hid.boundStages) {
         const CvHaarStageClassifier& stage = cascade.stage_classifier[hid.boundStages];
         const HidHaarStage& hidStage = hid.stages[hid.boundStages];
@@ -457,9 +512,10 @@ void BindHaarStages(const CvHaarClassifierCascade& cascade, int stages)
             const CvHaarClassifier& tree = stage.classifier[j];
             const HidHaarTree& hidTree = hidStage.tree[j];
             for (int l = 0; l < tree.count; ++l)
-                BindFeature(tree.haar_feature[l], hidTree.node[l], hid, cascade.scale);
+                BindNode(tree.haar_feature[l], hidTree.node[l], hid, cascade.scale, kept);
             if (hid.isStumpBased)
-                hid.stumps[static_cast<std::size_t>(hidStage.stumps - hid.stumps.data()) + j] = StumpOf(hidTree);
+                BindStump(
+                    hidTree, hid.stumps[static_cast<std::size_t>(hidStage.stumps - hid.stumps.data()) + j], hid, kept);
         }
     }
 }

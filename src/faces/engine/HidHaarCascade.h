@@ -5,6 +5,7 @@
 
 #include "HaarCascade.h"
 
+#include <cstddef>
 #include <vector>
 
 struct HidHaarRect {
@@ -59,6 +60,15 @@ struct HidHaarStage {
     const HidHaarStage* parent;
 };
 
+// The nodes and stumps of the first stages as bound at one scale to integral images of one row step, kept so that
+// the next picture of the same size takes them instead of binding them again. Their origins point into the images
+// they were bound to and are set anew when they are taken.
+struct HidHaarBinding {
+    double scale;
+    std::vector<HidHaarNode> nodes; // those of the first stages, in the order of the cascade's nodes
+    std::vector<HidHaarStump> stumps; // the same for the stumps, when every tree is a stump
+};
+
 struct CvHidHaarClassifierCascade {
     int count; // stages
     bool isStumpBased;
@@ -77,6 +87,10 @@ struct CvHidHaarClassifierCascade {
     std::vector<float> alphas;
     std::vector<HidHaarStump> stumps; // when every tree is a stump
     int boundStages = 0; // the first stages, whose nodes are bound to the scale of the integral images
+    // The bindings of the scales scanned so far, all for integral images of row step keptStep.
+    std::vector<HidHaarBinding> keptBindings;
+    int keptStep = 0;
+    std::size_t currentBinding = 0; // the kept binding of the bound scale
 };
 
 // Builds the evaluation form when the cascade has none; refuses, through the library's error mechanism, a
@@ -88,7 +102,8 @@ CvHidHaarClassifierCascade* EnsureHidHaarClassifierCascade(CvHaarClassifierCasca
 void SetHaarImagesLeavingStages(
     CvHaarClassifierCascade* cascade, const CvArr* sum, const CvArr* sqsum, const CvArr* tilted, double scale);
 
-// Binds the nodes of the first `stages` stages to the scale of the integral images, where they are not yet.
+// Binds the nodes of the first `stages` stages to the scale of the integral images, where they are not yet; the
+// nodes kept from an earlier picture at the same scale and row step are taken as they are.
 void BindHaarStages(const CvHaarClassifierCascade& cascade, int stages);
 
 // The window's contrast: the standard deviation of the pixels of the window less its border (1 where rounding

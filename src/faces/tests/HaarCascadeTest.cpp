@@ -12,6 +12,8 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <utility>
+#include <vector>
 
 using namespace faces_test;
 
@@ -88,9 +90,9 @@ HaarCascadePtr RandomCascade(unsigned seed, bool deepTrees)
 using Outcomes = std::map<int, int>;
 
 // Every in-bounds window of the picture at several scales, engine against reference.
-Outcomes ExpectEngineMatchesReference(const cv::Mat& grey, CvHaarClassifierCascade* cascade, int startStage)
+Outcomes ExpectEngineMatchesReference(
+    const cv::Mat& grey, Integrals& integrals, CvHaarClassifierCascade* cascade, int startStage)
 {
-    Integrals integrals(grey);
     Outcomes outcomes;
     for (double scale : {1.0, 1.1, 1.21, 1.6, 2.3}) {
         integrals.Bind(cascade, scale);
@@ -110,6 +112,12 @@ Outcomes ExpectEngineMatchesReference(const cv::Mat& grey, CvHaarClassifierCasca
     return outcomes;
 }
 
+Outcomes ExpectEngineMatchesReference(const cv::Mat& grey, CvHaarClassifierCascade* cascade, int startStage)
+{
+    Integrals integrals(grey);
+    return ExpectEngineMatchesReference(grey, integrals, cascade, startStage);
+}
+
 TEST(HaarEvaluation, StumpCascadesMatchDirectPixelSumsAtEveryScale)
 {
     const cv::Mat grey = NoisePicture(48, 44, 7);
@@ -127,6 +135,21 @@ TEST(HaarEvaluation, DeeperTreesAndLaterStartStagesMatchTheReference)
     HaarCascadePtr cascade = RandomCascade(5, true);
     ExpectEngineMatchesReference(grey, cascade.get(), 0);
     ExpectEngineMatchesReference(grey, cascade.get(), 3);
+}
+
+TEST(HaarEvaluation, StagesBoundForEarlierPicturesServeLaterOnesOfTheSameRowStep)
+{
+    // One cascade scans pictures in turn at the same scales: two of one size, whose integral images lie apart,
+    // with one of another row step between them, and the first again.
+    const cv::Mat first = NoisePicture(48, 44, 7), second = NoisePicture(48, 44, 8), other = NoisePicture(53, 40, 9);
+    Integrals firstIntegrals(first), secondIntegrals(second), otherIntegrals(other);
+    const std::vector<std::pair<const cv::Mat*, Integrals*>> turns{
+        {&first, &firstIntegrals}, {&other, &otherIntegrals}, {&second, &secondIntegrals}, {&first, &firstIntegrals}};
+    for (const bool deepTrees : {false, true}) {
+        HaarCascadePtr cascade = RandomCascade(5, deepTrees);
+        for (const auto& [grey, integrals] : turns)
+            ExpectEngineMatchesReference(*grey, *integrals, cascade.get(), 0);
+    }
 }
 
 TEST(HaarEvaluation, TiltedRectangleCoversTwiceItsSidesProduct)
