@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -48,23 +50,38 @@ double DotByElement(const double* a, const double* b, int count)
     return (s0 + s1) + (s2 + s3);
 }
 
-// The same four running sums as the lanes of one vector: the same products added in the same order.
-MLT_AVX2_TARGET double DotInVector(const double* a, const double* b, int count)
+// The same four running sums as the lanes of one vector: the same products added in the same order. Several
+// first vectors share the loads of the second, and their chains of additions overlap.
+template <int Count>
+MLT_AVX2_TARGET void DotsInVector(const double* const (&a)[Count], const double* b, int count, double (&dots)[Count])
 {
-    __m256d sums = _mm256_setzero_pd();
+    __m256d sums[Count];
+    for (__m256d& s : sums)
+        s = _mm256_setzero_pd();
     int i = 0;
-    for (; i + 4 <= count; i += 4)
-        sums = _mm256_add_pd(sums, _mm256_mul_pd(_mm256_loadu_pd(a + i), _mm256_loadu_pd(b + i)));
-    alignas(32) double s[4];
-    _mm256_store_pd(s, sums);
-    for (; i < count; ++i)
-        s[0] += a[i] * b[i];
-    return (s[0] + s[1]) + (s[2] + s[3]);
+    for (; i + 4 <= count; i += 4) {
+        const __m256d second = _mm256_loadu_pd(b + i);
+        for (int m = 0; m < Count; ++m)
+            sums[m] = _mm256_add_pd(sums[m], _mm256_mul_pd(_mm256_loadu_pd(a[m] + i), second));
+    }
+    for (int m = 0; m < Count; ++m) {
+        alignas(32) double s[4];
+        _mm256_store_pd(s, sums[m]);
+        for (int k = i; k < count; ++k)
+            s[0] += a[m][k] * b[k];
+        dots[m] = (s[0] + s[1]) + (s[2] + s[3]);
+    }
 }
 
-double Dot(const double* a, const double* b, int count)
+template <int Count>
+void Dots(const double* const (&a)[Count], const double* b, int count, double (&dots)[Count])
 {
-    return HasAvx2() ? DotInVector(a, b, count) : DotByElement(a, b, count);
+    if (HasAvx2()) {
+        DotsInVector(a, b, count, dots);
+        return;
+    }
+    for (int m = 0; m < Count; ++m)
+        dots[m] = DotByElement(a[m], b, count);
 }
 
 double Sum(const double* a, int count)
@@ -75,25 +92,53 @@ double Sum(const double* a, int count)
     return s;
 }
 
-// Whole-pixel correlation; (x0, y0) is the image position of the mask's element (0, 0). The columns left and
-// right of the image and the rows above and below it repeat the edge, so the inner loop tests no bounds.
-double CorrelateOnGrid(int x0, int y0, const DoubleMatrix& image, const DoubleMatrix& mask)
+// Whole-pixel correlation of masks of one size; (x0, y0) is the image position of element (0, 0) of each. The
+// columns left and right of the image and the rows above and below it repeat the edge, so the inner loop tests
+// no bounds. Each mask's correlation is the one it has on its own.
+template <int Count>
+void CorrelateOnGrid(
+    int x0, int y0, const DoubleMatrix& image, const DoubleMatrix* const (&masks)[Count], double (&totals)[Count])
 {
     const int cols = image.Cols();
     const int rows = image.Rows();
-    const int size = mask.Cols();
+    const int size = masks[0]->Cols();
     // Mask columns [0, inFrom) fall left of the image, [inTo, size) right of it.
     const int inFrom = std::clamp(-x0, 0, size);
     const int inTo = std::clamp(cols - x0, inFrom, size);
-    double total = 0;
-    for (int r = 0; r < mask.Rows(); ++r) {
+    for (double& total : totals)
+        total = 0;
+    for (int r = 0; r < masks[0]->Rows(); ++r) {
         const double* pixels = image.Row(std::clamp(y0 + r, 0, rows - 1));
-        const double* weights = mask.Row(r);
-        total += Sum(weights, inFrom) * pixels[0];
-        total += Dot(weights + inFrom, pixels + x0 + inFrom, inTo - inFrom);
-        total += Sum(weights + inTo, size - inTo) * pixels[cols - 1];
+        const double* inside[Count];
+        for (int m = 0; m < Count; ++m)
+            inside[m] = masks[m]->Row(r) + inFrom;
+        double dots[Count];
+        Dots(inside, pixels + x0 + inFrom, inTo - inFrom, dots);
+        for (int m = 0; m < Count; ++m) {
+            const double* weights = masks[m]->Row(r);
+            totals[m] += Sum(weights, inFrom) * pixels[0];
+            totals[m] += dots[m];
+            totals[m] += Sum(weights + inTo, size - inTo) * pixels[cols - 1];
+        }
     }
-    return total;
+}
+
+// The image position of a mask's element (0, 0) when the mask is centred on (x, y), on the whole-pixel grid if
+// it lies close enough.
+struct MaskPlace {
+    double left;
+    double top;
+    std::optional<std::pair<int, int>> onGrid;
+};
+
+MaskPlace PlaceMask(double x, double y, const DoubleMatrix& mask)
+{
+    MaskPlace place{x - (mask.Cols() - 1) / 2.0, y - (mask.Rows() - 1) / 2.0, std::nullopt};
+    const double x0 = std::floor(place.left + 0.5);
+    const double y0 = std::floor(place.top + 0.5);
+    if (std::fabs(place.left - x0) < kWholePixel && std::fabs(place.top - y0) < kWholePixel)
+        place.onGrid.emplace(static_cast<int>(x0), static_cast<int>(y0));
+    return place;
 }
 
 // Blends positions p and p + 1 of a line of `count` samples with weight a on the second; outside the line
@@ -165,13 +210,13 @@ GaborFilter MakeGaborFilter(double wavelength, double angle, double phase, doubl
 
 double CorrelateMaskAt(double x, double y, const DoubleMatrix& image, const DoubleMatrix& mask)
 {
-    const double left = x - (mask.Cols() - 1) / 2.0;
-    const double top = y - (mask.Rows() - 1) / 2.0;
-    const double x0 = std::floor(left + 0.5);
-    const double y0 = std::floor(top + 0.5);
-    if (std::fabs(left - x0) < kWholePixel && std::fabs(top - y0) < kWholePixel)
-        return CorrelateOnGrid(static_cast<int>(x0), static_cast<int>(y0), image, mask);
-    return CorrelateBilinear(left, top, image, mask);
+    const MaskPlace place = PlaceMask(x, y, mask);
+    if (!place.onGrid)
+        return CorrelateBilinear(place.left, place.top, image, mask);
+    const DoubleMatrix* const masks[1] = {&mask};
+    double totals[1];
+    CorrelateOnGrid(place.onGrid->first, place.onGrid->second, image, masks, totals);
+    return totals[0];
 }
 
 void ComputeJetMagnitudePhase(GaborJet& jet)
@@ -187,6 +232,28 @@ void ComputeJetMagnitudePhase(GaborJet& jet)
     }
 }
 
+namespace {
+
+// The correlations of a coefficient's even and odd filter, in one pass over the image where their masks have one
+// size and lie on the pixel grid.
+void CorrelateFilterPairAt(double x, double y, const DoubleMatrix& image, const DoubleMatrix& even,
+    const DoubleMatrix& odd, double& real, double& imag)
+{
+    const MaskPlace place = PlaceMask(x, y, even);
+    if (!place.onGrid || even.Cols() != odd.Cols() || even.Rows() != odd.Rows()) {
+        real = CorrelateMaskAt(x, y, image, even);
+        imag = CorrelateMaskAt(x, y, image, odd);
+        return;
+    }
+    const DoubleMatrix* const masks[2] = {&even, &odd};
+    double totals[2];
+    CorrelateOnGrid(place.onGrid->first, place.onGrid->second, image, masks, totals);
+    real = totals[0];
+    imag = totals[1];
+}
+
+} // namespace
+
 GaborJet ExtractGaborJet(double x, double y, const DoubleMatrix& image, const GaborFilterBank& bank)
 {
     const int length = bank.JetLength();
@@ -200,10 +267,9 @@ GaborJet ExtractGaborJet(double x, double y, const DoubleMatrix& image, const Ga
     jet.phase.resize(length);
     const int ix = TruncateToInt(x + 0.5);
     const int iy = TruncateToInt(y + 0.5);
-    for (int i = 0; i < length; ++i) {
-        jet.real[i] = CorrelateMaskAt(ix, iy, image, bank.filters[2 * i].mask);
-        jet.imag[i] = CorrelateMaskAt(ix, iy, image, bank.filters[2 * i + 1].mask);
-    }
+    for (int i = 0; i < length; ++i)
+        CorrelateFilterPairAt(
+            ix, iy, image, bank.filters[2 * i].mask, bank.filters[2 * i + 1].mask, jet.real[i], jet.imag[i]);
     ComputeJetMagnitudePhase(jet);
     for (int i = 0; i < length; ++i) {
         const GaborFilter& filter = bank.filters[2 * i];

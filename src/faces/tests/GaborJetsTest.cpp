@@ -98,12 +98,21 @@ TEST_F(GaborJets, JetIsTakenAtTheNearestPixelAndItsPhasesShiftedToThePosition)
     const GaborJet atPixel = ExtractGaborJet(10, 21, image, Bank());
     const GaborJet jet = ExtractGaborJet(10.4, 20.6, image, Bank());
     EXPECT_EQ(jet.Length(), 40);
+    // The even and odd filters, correlated together, give to the last bit what each gives on its own.
+    GaborJet alone = atPixel;
+    for (int i = 0; i < alone.Length(); ++i) {
+        alone.real[i] = CorrelateMaskAt(10, 21, image, Bank().filters[2 * i].mask);
+        alone.imag[i] = CorrelateMaskAt(10, 21, image, Bank().filters[2 * i + 1].mask);
+    }
+    ComputeJetMagnitudePhase(alone);
     EXPECT_DOUBLE_EQ(jet.x, 10.4);
     EXPECT_DOUBLE_EQ(jet.y, 20.6);
     for (int i = 0; i < jet.Length(); ++i) {
         const GaborFilter& filter = Bank().filters[2 * i];
         EXPECT_NEAR(atPixel.real[i], DirectCorrelation(10, 21, image, filter.mask), 1e-9);
         EXPECT_NEAR(atPixel.imag[i], DirectCorrelation(10, 21, image, Bank().filters[2 * i + 1].mask), 1e-9);
+        EXPECT_EQ(atPixel.magnitude[i], alone.magnitude[i]);
+        EXPECT_EQ(atPixel.phase[i], alone.phase[i] > kPi ? alone.phase[i] - 2 * kPi : alone.phase[i]);
         EXPECT_DOUBLE_EQ(jet.magnitude[i], atPixel.magnitude[i]);
         const double expected
             = std::remainder(atPixel.phase[i] + (20.6 - 21) * filter.ky + (10.4 - 10) * filter.kx, 2 * kPi);
