@@ -55,13 +55,21 @@ std::optional<DetectedFace> GivenFace(const ImageBuffer& image, const FaceDetect
     return face;
 }
 
+// The face cascade of this thread, kept from picture to picture: the stages it bound at each scale serve the next
+// picture of the same size.
+CvHaarClassifierCascade* ThreadFaceCascade()
+{
+    thread_local const HaarCascadePtr cascade = BuildFaceCascade();
+    return cascade.get();
+}
+
 std::vector<DetectedFace> SearchFaces(const IplImage* picture, int sleepMs)
 {
-    HaarCascadePtr cascade = BuildFaceCascade();
+    CvHaarClassifierCascade* cascade = ThreadFaceCascade();
     CKeptMatrix grey(KeptBlockKind::GreyPicture, picture->height, picture->width, CV_8UC1);
     cvCvtColor(picture, grey.Get(), CV_BGR2GRAY);
     MemStoragePtr storage(cvCreateMemStorage(0));
-    const CvSeq* detections = cvHaarDetectObjects(picture, grey.Get(), cascade.get(), storage.get(), kFaceScaleFactor,
+    const CvSeq* detections = cvHaarDetectObjects(picture, grey.Get(), cascade, storage.get(), kFaceScaleFactor,
         kFaceMinNeighbours, CV_HAAR_DO_CANNY_PRUNING, kFaceMinWindow, kFaceMinWindow, sleepMs);
     std::vector<CvAvgComp> candidates(detections->total);
     if (!candidates.empty())
