@@ -177,9 +177,8 @@ int FitFaceGraph(const DoubleMatrix& face, const FaceGraph& graphTemplate, const
     const GaborFilterBank& bank, RecordCursor& cursor, FacePoint mouth, const RegionHistogram& histogram)
 {
     const PlacedFaceGraph graph = PlaceFaceGraph(face, graphTemplate, model, bank, mouth);
-    std::vector<GaborJet> jets;
-    for (const FacePoint& p : FaceGraphJetPositions(graph.vertices, graphTemplate.edges))
-        jets.push_back(ExtractGaborJet(p.x, p.y, face, bank));
+    const std::vector<GaborJet> jets
+        = ExtractGaborJets(FaceGraphJetPositions(graph.vertices, graphTemplate.edges), face, bank);
     SerializeFaceGraphJets(cursor, jets, graph);
     for (int bin : histogram.bins)
         AppendRecordBig16(cursor, static_cast<unsigned>(bin));

@@ -254,30 +254,45 @@ void CorrelateFilterPairAt(double x, double y, const DoubleMatrix& image, const 
 
 } // namespace
 
-GaborJet ExtractGaborJet(double x, double y, const DoubleMatrix& image, const GaborFilterBank& bank)
+std::vector<GaborJet> ExtractGaborJets(
+    const std::vector<FacePoint>& points, const DoubleMatrix& image, const GaborFilterBank& bank)
 {
     const int length = bank.JetLength();
-    GaborJet jet;
-    jet.x = x;
-    jet.y = y;
-    jet.bank = &bank;
-    jet.real.resize(length);
-    jet.imag.resize(length);
-    jet.magnitude.resize(length);
-    jet.phase.resize(length);
-    const int ix = TruncateToInt(x + 0.5);
-    const int iy = TruncateToInt(y + 0.5);
-    for (int i = 0; i < length; ++i)
-        CorrelateFilterPairAt(
-            ix, iy, image, bank.filters[2 * i].mask, bank.filters[2 * i + 1].mask, jet.real[i], jet.imag[i]);
-    ComputeJetMagnitudePhase(jet);
-    for (int i = 0; i < length; ++i) {
-        const GaborFilter& filter = bank.filters[2 * i];
-        jet.phase[i] = WrapPhase(jet.phase[i] + (y - iy) * filter.ky + (x - ix) * filter.kx);
-        jet.real[i] = jet.magnitude[i] * std::cos(jet.phase[i]);
-        jet.imag[i] = jet.magnitude[i] * std::sin(jet.phase[i]);
+    std::vector<GaborJet> jets(points.size());
+    for (std::size_t p = 0; p < points.size(); ++p) {
+        GaborJet& jet = jets[p];
+        jet.x = points[p].x;
+        jet.y = points[p].y;
+        jet.bank = &bank;
+        jet.real.resize(length);
+        jet.imag.resize(length);
+        jet.magnitude.resize(length);
+        jet.phase.resize(length);
     }
-    return jet;
+    // Coefficient after coefficient over all the points, so that each pair of masks, read at every point, stays
+    // in the caches: the whole bank does not.
+    for (int i = 0; i < length; ++i) {
+        for (GaborJet& jet : jets)
+            CorrelateFilterPairAt(TruncateToInt(jet.x + 0.5), TruncateToInt(jet.y + 0.5), image,
+                bank.filters[2 * i].mask, bank.filters[2 * i + 1].mask, jet.real[i], jet.imag[i]);
+    }
+    for (GaborJet& jet : jets) {
+        ComputeJetMagnitudePhase(jet);
+        const int ix = TruncateToInt(jet.x + 0.5);
+        const int iy = TruncateToInt(jet.y + 0.5);
+        for (int i = 0; i < length; ++i) {
+            const GaborFilter& filter = bank.filters[2 * i];
+            jet.phase[i] = WrapPhase(jet.phase[i] + (jet.y - iy) * filter.ky + (jet.x - ix) * filter.kx);
+            jet.real[i] = jet.magnitude[i] * std::cos(jet.phase[i]);
+            jet.imag[i] = jet.magnitude[i] * std::sin(jet.phase[i]);
+        }
+    }
+    return jets;
+}
+
+GaborJet ExtractGaborJet(double x, double y, const DoubleMatrix& image, const GaborFilterBank& bank)
+{
+    return ExtractGaborJets({FacePoint{x, y}}, image, bank).front();
 }
 
 JetMatch JetSimilarityWithDisplacement(const GaborJet& model, const GaborJet& image)

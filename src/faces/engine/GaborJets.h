@@ -4,6 +4,7 @@
 // compared by their phases, which also tell how far a point must move to match a model jet.
 
 #include "DoubleMatrix.h"
+#include "FaceAlignment.h"
 
 #include <optional>
 #include <vector>
@@ -58,6 +59,10 @@ struct GaborJet {
 // The jet at (x, y): the filters are correlated at the nearest pixel and each phase is shifted to the exact
 // position.
 GaborJet ExtractGaborJet(double x, double y, const DoubleMatrix& image, const GaborFilterBank& bank);
+
+// The jets at the points, each as ExtractGaborJet gives it.
+std::vector<GaborJet> ExtractGaborJets(
+    const std::vector<FacePoint>& points, const DoubleMatrix& image, const GaborFilterBank& bank);
 
 // Fills the magnitudes and phases from the real and imaginary parts.
 void ComputeJetMagnitudePhase(GaborJet& jet);

@@ -122,6 +122,23 @@ TEST_F(GaborJets, JetIsTakenAtTheNearestPixelAndItsPhasesShiftedToThePosition)
     }
 }
 
+TEST_F(GaborJets, JetsTakenTogetherAreThoseTakenOneByOne)
+{
+    const DoubleMatrix image = NoiseImage(128, 128, 5);
+    const std::vector<FacePoint> points{{64, 64}, {3.4, 120.6}, {127, 0}, {64, 64}};
+    const std::vector<GaborJet> jets = ExtractGaborJets(points, image, Bank());
+    ASSERT_EQ(jets.size(), points.size());
+    for (std::size_t p = 0; p < points.size(); ++p) {
+        const GaborJet alone = ExtractGaborJet(points[p].x, points[p].y, image, Bank());
+        EXPECT_EQ(jets[p].x, alone.x);
+        EXPECT_EQ(jets[p].y, alone.y);
+        EXPECT_EQ(jets[p].real, alone.real) << "point " << p;
+        EXPECT_EQ(jets[p].imag, alone.imag) << "point " << p;
+        EXPECT_EQ(jets[p].magnitude, alone.magnitude) << "point " << p;
+        EXPECT_EQ(jets[p].phase, alone.phase) << "point " << p;
+    }
+}
+
 TEST_F(GaborJets, MagnitudeAndPhaseInEveryQuadrantAndOnTheAxes)
 {
     GaborJet jet;
