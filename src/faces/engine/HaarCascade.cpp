@@ -256,32 +256,55 @@ HidHaarStump StumpOf(const HidHaarTree& tree)
     return stump;
 }
 
-// Takes the node from the kept binding where it holds it, else binds it and keeps it there.
-void BindNode(const CvHaarFeature& feature, HidHaarNode& node, const CvHidHaarClassifierCascade& hid, double scale,
-    HidHaarBinding& kept)
+// Binds the nodes of a stage, and its stumps, and keeps them in the binding of the scale.
+void BindStage(const CvHaarStageClassifier& stage, const HidHaarStage& hidStage, CvHidHaarClassifierCascade& hid,
+    double scale, HidHaarBinding& kept)
 {
-    const auto index = static_cast<std::size_t>(&node - hid.nodes.data());
-    if (index < kept.nodes.size()) {
-        node = kept.nodes[index];
-        node.origin = IntegralImageOrigin(feature, hid);
-        return;
+    for (int j = 0; j < stage.count; ++j) {
+        const CvHaarClassifier& tree = stage.classifier[j];
+        const HidHaarTree& hidTree = hidStage.tree[j];
+        for (int l = 0; l < tree.count; ++l) {
+            BindFeature(tree.haar_feature[l], hidTree.node[l], hid, scale);
+            kept.nodes.push_back(hidTree.node[l]);
+        }
     }
-    BindFeature(feature, node, hid, scale);
-    kept.nodes.push_back(node);
+    if (!hid.isStumpBased)
+        return;
+    const auto first = static_cast<std::size_t>(hidStage.stumps - hid.stumps.data());
+    for (int j = 0; j < hidStage.count; ++j) {
+        const HidHaarStump stump = StumpOf(hidStage.tree[j]);
+        kept.stumps.push_back(stump);
+        hid.stumps[first + j] = stump;
+    }
 }
 
-// The same for the stump of a tree whose node is bound.
-void BindStump(
-    const HidHaarTree& tree, HidHaarStump& stump, const CvHidHaarClassifierCascade& hid, HidHaarBinding& kept)
+// The node after the last of a stage's.
+const HidHaarNode* StageNodesEnd(const HidHaarStage& stage)
 {
-    const auto index = static_cast<std::size_t>(&stump - hid.stumps.data());
-    if (index < kept.stumps.size()) {
-        stump = kept.stumps[index];
-        stump.origin = tree.node->origin;
-        return;
+    const HidHaarTree& last = stage.tree[stage.count - 1];
+    return last.node + last.count;
+}
+
+// Takes a stage's nodes and stumps from the kept binding, their origins set in the cascade's integral images. The
+// cascade's own trees are not read: they lie scattered in memory.
+void TakeKeptStage(const HidHaarStage& stage, CvHidHaarClassifierCascade& hid, const HidHaarBinding& kept)
+{
+    const auto first = static_cast<std::size_t>(stage.tree->node - hid.nodes.data());
+    const auto end = static_cast<std::size_t>(StageNodesEnd(stage) - hid.nodes.data());
+    const auto* sum = reinterpret_cast<const int*>(hid.sum.data.ptr);
+    const auto* tilted = reinterpret_cast<const int*>(hid.tilted.data.ptr);
+    for (std::size_t n = first; n < end; ++n) {
+        hid.nodes[n] = kept.nodes[n];
+        hid.nodes[n].origin = hid.nodes[n].tilted ? tilted : sum;
     }
-    stump = StumpOf(tree);
-    kept.stumps.push_back(stump);
+    if (!hid.isStumpBased)
+        return;
+    const auto firstStump = static_cast<std::size_t>(stage.stumps - hid.stumps.data());
+    for (int j = 0; j < stage.count; ++j) {
+        HidHaarStump& stump = hid.stumps[firstStump + j];
+        stump = kept.stumps[firstStump + j];
+        stump.origin = stage.tree[j].node->origin;
+    }
 }
 
 // Enough for every scale step of a scan of the largest pictures; beyond it the kept bindings start afresh.
@@ -438,6 +461,7 @@ CvHidHaarClassifierCascade* EnsureHidHaarClassifierCascade(CvHaarClassifierCasca
                 node->left = source.left[l];
                 node->right = source.right[l];
                 node->rectCount = PresentRectCount(feature);
+                node->tilted = feature.tilted != 0;
                 hidStage.twoRects &= node->rectCount <= 2;
                 hid->hasTiltedFeatures |= feature.tilted != 0;
             }
@@ -506,17 +530,11 @@ void BindHaarStages(const CvHaarClassifierCascade& cascade, int stages)
     CvHidHaarClassifierCascade& hid = *cascade.hid_cascade;
     HidHaarBinding& kept = hid.keptBindings[hid.currentBinding];
     for (; hid.boundStages < stages; ++hid.boundStages) {
-        const CvHaarStageClassifier& stage = cascade.stage_classifier[hid.boundStages];
-        const HidHaarStage& hidStage = hid.stages[hid.boundStages];
-        for (int j = 0; j < stage.count; ++j) {
-            const CvHaarClassifier& tree = stage.classifier[j];
-            const HidHaarTree& hidTree = hidStage.tree[j];
-            for (int l = 0; l < tree.count; ++l)
-                BindNode(tree.haar_feature[l], hidTree.node[l], hid, cascade.scale, kept);
-            if (hid.isStumpBased)
-                BindStump(
-                    hidTree, hid.stumps[static_cast<std::size_t>(hidStage.stumps - hid.stumps.data()) + j], hid, kept);
-        }
+        const HidHaarStage& stage = hid.stages[hid.boundStages];
+        if (static_cast<std::size_t>(StageNodesEnd(stage) - hid.nodes.data()) <= kept.nodes.size())
+            TakeKeptStage(stage, hid, kept);
+        else
+            BindStage(cascade.stage_classifier[hid.boundStages], stage, hid, cascade.scale, kept);
     }
 }
 

@@ -21,6 +21,7 @@ struct HidHaarNode {
     float threshold;
     int left;
     int right;
+    bool tilted; // the feature reads the tilted sum
     // The largest magnitude of each weighted rectangle sum, added up, for integral images of 8-bit pixels.
     double weightedSumBound;
 };
