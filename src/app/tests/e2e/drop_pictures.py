@@ -71,7 +71,17 @@ def test(args):
         e2e.wait_for(sorted_row, 'the folder tree to show "sorted"')
         program.press_on(program.item(main, 'picture-1.jpg'))
         program.move_to(sorted_row())
-        e2e.wait_for(lambda: sorted_row().rect.contains(*program.pointer), 'the pointer to rest on "sorted"')
+
+        def pointer_on_sorted():
+            # A late refresh of the tree (the folder monitor reporting "sorted") can lay its rows out anew under
+            # the held pointer: the pointer follows the row, as a user's hand would.
+            row = sorted_row()
+            if row is None or row.rect.contains(*program.pointer):
+                return row is not None
+            program.move_to(row)
+            return False
+
+        e2e.wait_for(pointer_on_sorted, 'the pointer to rest on "sorted"')
         program.release()
         e2e.wait_for(lambda: 'picture-1.jpg' not in grid_names(), 'the moved picture to leave the grid')
         if os.listdir(sorted_folder) != ['picture-1.jpg'] or 'picture-1.jpg' in os.listdir(trip):
