@@ -167,15 +167,15 @@ double LargestRectSum(int width, int height, bool tilted)
     return std::min(255 * pixels, 0x1p31);
 }
 
-const int* IntegralImageOrigin(const CvHaarFeature& feature, const CvHidHaarClassifierCascade& hid)
+const int* IntegralImageOrigin(bool tilted, const CvHidHaarClassifierCascade& hid)
 {
-    return reinterpret_cast<const int*>((feature.tilted != 0 ? hid.tilted : hid.sum).data.ptr);
+    return reinterpret_cast<const int*>((tilted ? hid.tilted : hid.sum).data.ptr);
 }
 
 void BindFeature(const CvHaarFeature& feature, HidHaarNode& node, const CvHidHaarClassifierCascade& hid, double scale)
 {
     const bool tilted = feature.tilted != 0;
-    node.origin = IntegralImageOrigin(feature, hid);
+    node.origin = IntegralImageOrigin(tilted, hid);
     const double correction = hid.invWindowArea * (tilted ? 0.5 : 1.0);
     double otherWeightedArea = 0;
     double firstArea = 0;
@@ -291,11 +291,9 @@ void TakeKeptStage(const HidHaarStage& stage, CvHidHaarClassifierCascade& hid, c
 {
     const auto first = static_cast<std::size_t>(stage.tree->node - hid.nodes.data());
     const auto end = static_cast<std::size_t>(StageNodesEnd(stage) - hid.nodes.data());
-    const auto* sum = reinterpret_cast<const int*>(hid.sum.data.ptr);
-    const auto* tilted = reinterpret_cast<const int*>(hid.tilted.data.ptr);
     for (std::size_t n = first; n < end; ++n) {
         hid.nodes[n] = kept.nodes[n];
-        hid.nodes[n].origin = hid.nodes[n].tilted ? tilted : sum;
+        hid.nodes[n].origin = IntegralImageOrigin(hid.nodes[n].tilted, hid);
     }
     if (!hid.isStumpBased)
         return;
