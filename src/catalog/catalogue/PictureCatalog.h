@@ -178,6 +178,9 @@ public:
     int MovePicturesToFolder(const std::vector<DropItem>& items, const CString& folderPath, int position);
     // The same without looking at the progress popup: the record of files that have been moved already.
     int RecordMovedFiles(const std::vector<DropItem>& items, const CString& folderPath);
+    // The record of items this process has just moved itself, every one of them: their old paths are not looked
+    // at again, so a file that another program puts there meanwhile does not hold a moved picture back.
+    int RecordOwnMove(const std::vector<DropItem>& items, const CString& folderPath);
     // Records that another program moved the picture file at the old path to the new one, maybe under another
     // name: the picture keeps its id, albums, tags and faces. Its id; 0 when the old path is not catalogued; -1
     // on a catalogue error (nothing changed).
@@ -564,9 +567,12 @@ private:
     int FindFolderOfPath(const CString& folderPath);
     // Adds the mark's bit to the pictures' upload marks. 1, or -1.
     int AddMark(const std::vector<int>& pictureIds, int mark);
+    // Whether MoveItemsToFolder looks at the items' old paths, as MovePicturesToFolder tells, or takes every item
+    // as moved.
+    enum class OldPaths { kLookedAt, kAllLeft };
     // MovePicturesToFolder; popup: the progress popup whose cancel ends the loop, or null.
-    int MoveItemsToFolder(
-        const std::vector<DropItem>& items, const CString& folderPath, int position, ICatalogProgressPopup* popup);
+    int MoveItemsToFolder(const std::vector<DropItem>& items, const CString& folderPath, int position,
+        ICatalogProgressPopup* popup, OldPaths oldPaths);
     // The node's picture list; throws the access layer's exception when it cannot be read.
     CString ReadNodePicList(int nodeId);
     // Appends list text to the node's list in one statement, a list never written yet counting as empty.

@@ -45,12 +45,17 @@ void CPictureCatalog::ApplyDropToNode(
 
 int CPictureCatalog::MovePicturesToFolder(const std::vector<DropItem>& items, const CString& folderPath, int position)
 {
-    return MoveItemsToFolder(items, folderPath, position, GetCatalogProgressPopup());
+    return MoveItemsToFolder(items, folderPath, position, GetCatalogProgressPopup(), OldPaths::kLookedAt);
 }
 
 int CPictureCatalog::RecordMovedFiles(const std::vector<DropItem>& items, const CString& folderPath)
 {
-    return MoveItemsToFolder(items, folderPath, kAtEnd, nullptr);
+    return MoveItemsToFolder(items, folderPath, kAtEnd, nullptr, OldPaths::kLookedAt);
+}
+
+int CPictureCatalog::RecordOwnMove(const std::vector<DropItem>& items, const CString& folderPath)
+{
+    return MoveItemsToFolder(items, folderPath, kAtEnd, nullptr, OldPaths::kAllLeft);
 }
 
 int CPictureCatalog::RecordMovedFile(const CString& oldPath, const CString& newPath)
@@ -62,7 +67,9 @@ int CPictureCatalog::RecordMovedFile(const CString& oldPath, const CString& newP
         if (pictureId <= 0)
             return 0;
         const CString newFolder = FolderOfPath(newPath);
-        if (MoveItemsToFolder({{pictureId, kDiskFolderNode, DropItem::kPicture, {}}}, newFolder, kAtEnd, nullptr) != 1)
+        if (MoveItemsToFolder(
+                {{pictureId, kDiskFolderNode, DropItem::kPicture, {}}}, newFolder, kAtEnd, nullptr, OldPaths::kLookedAt)
+            != 1)
             return -1;
         if (FileNamePartOf(newPath) != FileNamePartOf(oldPath))
             WritePictureFileName(pictureId, PathJoin(newFolder, FileNamePartOf(oldPath)), newPath);
@@ -73,10 +80,11 @@ int CPictureCatalog::RecordMovedFile(const CString& oldPath, const CString& newP
     }
 }
 
-int CPictureCatalog::MoveItemsToFolder(
-    const std::vector<DropItem>& items, const CString& folderPath, int position, ICatalogProgressPopup* popup)
+int CPictureCatalog::MoveItemsToFolder(const std::vector<DropItem>& items, const CString& folderPath, int position,
+    ICatalogProgressPopup* popup, OldPaths oldPaths)
 {
     const CString target = PathWithTrailingSeparator(folderPath);
+    const bool lookAtOldPaths = oldPaths == OldPaths::kLookedAt;
     try {
         CCatalogTransaction transaction(*this);
         int targetId = 0;
@@ -92,7 +100,7 @@ int CPictureCatalog::MoveItemsToFolder(
                 continue;
             if (item.itemKind == DropItem::kPicture) {
                 const int pictureId = item.id;
-                if (position == kAtEnd && PathExists(GetPicturePath(pictureId)))
+                if (lookAtOldPaths && position == kAtEnd && PathExists(GetPicturePath(pictureId)))
                     continue;
                 if (targetId == 0) {
                     targetId = FindFolderOfPath(target);
@@ -121,7 +129,7 @@ int CPictureCatalog::MoveItemsToFolder(
                 } else {
                     keptIds += PicListItem(pictureId);
                 }
-            } else if (!PathExists(item.path)) {
+            } else if (!lookAtOldPaths || !PathExists(item.path)) {
                 // The folder's tree keeps its shape below its own name: A/Trip/Day1/ becomes X/Trip/Day1/.
                 const CString oldPrefix = PathWithTrailingSeparator(item.path);
                 const int ownNameStart = PathWithoutTrailingSeparator(item.path).ReverseFind(kPathSeparator) + 1;

@@ -34,6 +34,15 @@ private:
     int m_calls = 0;
 };
 
+// Moves files like the file system, and another program puts a new file at each old path at once.
+class CRefillingMover : public IFileMover {
+public:
+    bool Move(const CString& from, const CString& to) override
+    {
+        return MoveFile(from, to) && WriteWholeFileAtomically(from, "new");
+    }
+};
+
 // The process ends at the n-th move.
 struct ProcessKilled : std::runtime_error {
     ProcessKilled() : std::runtime_error("killed") {}
@@ -180,6 +189,17 @@ TEST_F(MovesTest, APictureListThatCannotBeWrittenUndoesTheMove)
         ExpectFilesAndRowsAgree();
         EXPECT_FALSE(JournalLeft());
     }
+}
+
+TEST_F(MovesTest, ANewFileAtAnOldPathDoesNotHoldTheMovedPictureBack)
+{
+    CRefillingMover mover;
+    EXPECT_EQ(CFolderMove::kMoved, CFolderMove(Catalog(), mover).Run(PictureItems(), m_target));
+    EXPECT_EQ(3, PicturesIn(m_target));
+    EXPECT_EQ(0, PicturesIn(m_source));
+    EXPECT_EQ(m_pictures[0], Catalog().GetPictureIdByPath(PathJoin(m_target, u"1.jpg")));
+    ExpectFilesAndRowsAgree();
+    EXPECT_FALSE(JournalLeft());
 }
 
 TEST_F(MovesTest, AMoveCutShortByTheProcessEndingIsCompletedAtTheNextStart)

@@ -91,8 +91,10 @@ int CFolderMove::Run(const std::vector<DropItem>& items, const CString& targetFo
         if (popup)
             popup->Step();
     }
-    // A picture whose file has left its old place is recorded at the new one; the rest stays where it was.
-    if (m_catalog.RecordMovedFiles(movable, targetFolder) == 1) {
+    // What moved is recorded at its new place, without looking at the old one again (a cancel leaves the rest
+    // where it was).
+    const std::vector<DropItem> moved(movable.begin(), movable.begin() + static_cast<std::ptrdiff_t>(done.size()));
+    if (m_catalog.RecordOwnMove(moved, targetFolder) == 1) {
         DeleteFile(MoveJournalPath());
         m_report.moved = static_cast<int>(done.size());
         return kMoved;
