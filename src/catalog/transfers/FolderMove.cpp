@@ -1,6 +1,7 @@
 #include "FolderMove.h"
 
 #include "CatalogPaths.h"
+#include "CatalogReadTransaction.h"
 #include "CatalogWindows.h"
 #include "FileSystem.h"
 #include "FolderMonitorSwitch.h"
@@ -13,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <unordered_map>
 
 namespace {
 
@@ -36,6 +38,40 @@ std::optional<MoveJournal> ReadJournal()
     return ParseMoveJournal(text);
 }
 
+// The folder that the file or folder lies in, whether or not its path ends in a separator.
+CString FolderOfItem(const CString& path)
+{
+    return PathFolder(PathWithoutTrailingSeparator(path));
+}
+
+// Whether both name the same folder, however either is spelled; false when either cannot be looked at.
+bool IsSameFolder(const CString& first, const CString& second)
+{
+    std::error_code error;
+    const bool same = std::filesystem::equivalent(
+        ToFsPath(PathWithoutTrailingSeparator(first)), ToFsPath(PathWithoutTrailingSeparator(second)), error);
+    return same && !error;
+}
+
+// LiesInFolder for the items of one move, which the file system answers once for each folder they lie in: the
+// pictures of a move mostly share one.
+class CTargetFolderCheck {
+public:
+    explicit CTargetFolderCheck(const CString& targetFolder) : m_targetFolder(targetFolder) {}
+
+    bool Holds(const CString& path)
+    {
+        const auto [answer, added] = m_answers.try_emplace(FolderOfItem(path));
+        if (added)
+            answer->second = IsSameFolder(answer->first, m_targetFolder);
+        return answer->second;
+    }
+
+private:
+    const CString m_targetFolder;
+    std::unordered_map<CString, bool> m_answers;
+};
+
 } // namespace
 
 bool CFileSystemMover::Move(const CString& from, const CString& to)
@@ -48,16 +84,23 @@ int CFolderMove::Run(const std::vector<DropItem>& items, const CString& targetFo
     m_report = {};
     std::vector<DropItem> movable;
     std::vector<Step> steps;
-    for (const DropItem& item : items) {
-        if (item.sourceKind != 0)
-            continue;
-        const CString from = item.itemKind == DropItem::kPicture ? m_catalog.GetPicturePath(item.id)
-                                                                 : PathWithoutTrailingSeparator(item.path);
-        // Moved into its own folder it would only take a "(2)" name beside itself; the root moves nowhere.
-        if (from.IsEmpty() || IsFileSystemRoot(from) || LiesInFolder(from, targetFolder))
-            continue;
-        movable.push_back(item);
-        steps.push_back({from, PathJoin(targetFolder, FileNamePartOf(from))});
+    try {
+        // One snapshot for every path, rather than a read lock taken and dropped for each picture.
+        const CCatalogReadTransaction snapshot(m_catalog);
+        CTargetFolderCheck target(targetFolder);
+        for (const DropItem& item : items) {
+            if (item.sourceKind != 0)
+                continue;
+            const CString from = item.itemKind == DropItem::kPicture ? m_catalog.GetPicturePath(item.id)
+                                                                     : PathWithoutTrailingSeparator(item.path);
+            // Moved into its own folder it would only take a "(2)" name beside itself; the root moves nowhere.
+            if (from.IsEmpty() || IsFileSystemRoot(from) || target.Holds(from))
+                continue;
+            movable.push_back(item);
+            steps.push_back({from, PathJoin(targetFolder, FileNamePartOf(from))});
+        }
+    } catch (const CSQLite3Exception&) {
+        return kNothingMoved;
     }
     if (movable.empty())
         return kMoved;
@@ -115,10 +158,7 @@ bool CFolderMove::Undo(const std::vector<Step>& done)
 
 bool LiesInFolder(const CString& path, const CString& folder)
 {
-    std::error_code error;
-    const bool same = std::filesystem::equivalent(ToFsPath(PathFolder(PathWithoutTrailingSeparator(path))),
-        ToFsPath(PathWithoutTrailingSeparator(folder)), error);
-    return same && !error;
+    return IsSameFolder(FolderOfItem(path), folder);
 }
 
 void CFolderMove::CompleteInterruptedMove(CPictureCatalog& catalog)
