@@ -7,6 +7,8 @@
 
 COwnChangePaths::COwnChangePaths(const std::vector<CString>& paths)
 {
+    // Sized once: a move of many pictures would otherwise spread the set anew a dozen times on its way.
+    m_paths.reserve(paths.size());
     for (const CString& path : paths)
         if (!path.IsEmpty())
             m_paths.insert(PathWithoutTrailingSeparator(path));
