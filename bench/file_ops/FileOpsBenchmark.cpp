@@ -130,6 +130,10 @@ void BM_MovePictures(benchmark::State& state)
             state.SkipWithError("import failed");
             break;
         }
+        // The import's pages go into the catalogue file before the clock starts. Left in the WAL, they were
+        // written out, with two disk syncs, by the commit of whichever move took the WAL past its checkpoint
+        // size: the move of 20,000 pictures paid for the import, that of 10,000 did not.
+        g_mainCatalog->Execute(u"PRAGMA wal_checkpoint(TRUNCATE)");
         std::vector<DropItem> items;
         for (CSQLite3Cursor row = g_mainCatalog->Query("select PIC_ID from PICTURE_INFO"); !row.AtEnd(); row.Step())
             items.push_back({row.FieldInt(0), 0, DropItem::kPicture, {}});
