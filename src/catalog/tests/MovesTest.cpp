@@ -102,6 +102,24 @@ TEST_F(MovesTest, AMoveMovesFilesAndRowsTogether)
     EXPECT_FALSE(JournalLeft());
 }
 
+TEST_F(MovesTest, OnlyThePicturesOfOtherFoldersMoveIntoTheTarget)
+{
+    const CString inTarget = PathJoin(m_target, u"4.jpg");
+    ASSERT_TRUE(WriteWholeFileAtomically(inTarget, "x"));
+    const int targetPicture = Catalog().ImportPictureFiles(ScannedPicture(inTarget), FALSE, FALSE);
+    // The target's picture first and last, between those of the other folder.
+    std::vector<DropItem> items = PictureItems();
+    items.insert(items.begin(), {targetPicture, 0, DropItem::kPicture, {}});
+    items.push_back({targetPicture, 0, DropItem::kPicture, {}});
+    CFileSystemMover mover;
+    CFolderMove move(Catalog(), mover);
+    EXPECT_EQ(CFolderMove::kMoved, move.Run(items, m_target));
+    EXPECT_EQ(3, move.LastReport().moved);
+    EXPECT_EQ(4, PicturesIn(m_target));
+    EXPECT_EQ((std::set<std::string>{"1.jpg", "2.jpg", "3.jpg", "4.jpg"}), FileNamesIn(m_target));
+    ExpectFilesAndRowsAgree();
+}
+
 TEST_F(MovesTest, TheReportTellsWhatMovedOrWhichFileHeldTheMoveBackAndWhy)
 {
     CFileSystemMover mover;

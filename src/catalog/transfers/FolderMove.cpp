@@ -84,24 +84,8 @@ int CFolderMove::Run(const std::vector<DropItem>& items, const CString& targetFo
     m_report = {};
     std::vector<DropItem> movable;
     std::vector<Step> steps;
-    try {
-        // One snapshot for every path, rather than a read lock taken and dropped for each picture.
-        const CCatalogReadTransaction snapshot(m_catalog);
-        CTargetFolderCheck target(targetFolder);
-        for (const DropItem& item : items) {
-            if (item.sourceKind != 0)
-                continue;
-            const CString from = item.itemKind == DropItem::kPicture ? m_catalog.GetPicturePath(item.id)
-                                                                     : PathWithoutTrailingSeparator(item.path);
-            // Moved into its own folder it would only take a "(2)" name beside itself; the root moves nowhere.
-            if (from.IsEmpty() || IsFileSystemRoot(from) || target.Holds(from))
-                continue;
-            movable.push_back(item);
-            steps.push_back({from, PathJoin(targetFolder, FileNamePartOf(from))});
-        }
-    } catch (const CSQLite3Exception&) {
+    if (!PlanSteps(items, targetFolder, movable, steps))
         return kNothingMoved;
-    }
     if (movable.empty())
         return kMoved;
     if (!WriteJournal(movable, targetFolder))
@@ -146,6 +130,30 @@ int CFolderMove::Run(const std::vector<DropItem>& items, const CString& targetFo
     if (Undo(done))
         DeleteFile(MoveJournalPath());
     return kNothingMoved;
+}
+
+bool CFolderMove::PlanSteps(const std::vector<DropItem>& items, const CString& targetFolder,
+    std::vector<DropItem>& movable, std::vector<Step>& steps) const
+{
+    try {
+        // One snapshot for every path, rather than a read lock taken and dropped for each picture.
+        const CCatalogReadTransaction snapshot(m_catalog);
+        CTargetFolderCheck target(targetFolder);
+        for (const DropItem& item : items) {
+            if (item.sourceKind != 0)
+                continue;
+            const CString from = item.itemKind == DropItem::kPicture ? m_catalog.GetPicturePath(item.id)
+                                                                     : PathWithoutTrailingSeparator(item.path);
+            // Moved into its own folder it would only take a "(2)" name beside itself; the root moves nowhere.
+            if (from.IsEmpty() || IsFileSystemRoot(from) || target.Holds(from))
+                continue;
+            movable.push_back(item);
+            steps.push_back({from, PathJoin(targetFolder, FileNamePartOf(from))});
+        }
+        return true;
+    } catch (const CSQLite3Exception&) {
+        return false;
+    }
 }
 
 bool CFolderMove::Undo(const std::vector<Step>& done)

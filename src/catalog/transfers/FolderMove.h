@@ -55,6 +55,10 @@ private:
         CString from;
         CString to;
     };
+    // The items that move, each with its step: not those that lie in the folder already. False when the catalogue
+    // cannot tell where the pictures lie.
+    bool PlanSteps(const std::vector<DropItem>& items, const CString& targetFolder, std::vector<DropItem>& movable,
+        std::vector<Step>& steps) const;
     // Sends the moved files back, last first; false when one of them could not go back.
     bool Undo(const std::vector<Step>& done);
 
