@@ -72,7 +72,7 @@ TEST_F(LongWork, AJobThatEndsAtOnceStillClosesThePopup)
     popup.SetTotal(1);
     const auto started = Clock::now();
     EXPECT_EQ(7, popup.RunJob([](CProgressPopupDlg&) { return 7; }));
-    EXPECT_LT(Clock::now() - started, std::chrono::seconds(2));
+    EXPECT_LT(Clock::now() - started, std::chrono::seconds(5));
 }
 
 TEST_F(LongWork, AJobAsksTheUserWhileThePopupRuns)

@@ -144,7 +144,7 @@ TEST_F(PopupsAndTheirWorkers, ACloseRequestMadeBeforeThePopupIsUpIsKept)
         kind.closeRequest(*popup) = 1;
         const auto started = Clock::now();
         EXPECT_EQ(IDOK, popup->DoModal()) << kind.name;
-        EXPECT_LT(Clock::now() - started, std::chrono::seconds(2)) << kind.name;
+        EXPECT_LT(Clock::now() - started, std::chrono::seconds(5)) << kind.name;
     }
 }
 

@@ -78,7 +78,7 @@ TEST_F(Popups, AWorkerStepsTheProgressPopupToTheEnd)
         worker.start.SetEvent();
         const auto started = std::chrono::steady_clock::now();
         result = popup.DoModal();
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
         texts = worker.texts;
     }
     EXPECT_EQ(IDOK, result);

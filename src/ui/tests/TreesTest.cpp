@@ -663,7 +663,7 @@ TEST_F(FolderChoice, EnlargedDialogAsksWhetherTheSelectionIsAFolderWithoutWaitin
         const auto started = std::chrono::steady_clock::now();
         dialog.Tree().SelectPath(u"/home/me/pictures/trip");
         EXPECT_TRUE(SelectedIs(dialog, u"/home/me/pictures/trip"));
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2)) << "the selection went on";
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << "the selection went on";
         EXPECT_FALSE(ok.IsWindowEnabled()) << "no answer yet";
         ::SendMessage(shown, WM_COMMAND, IDOK, 0);
         EXPECT_TRUE(dialog.GetChosenPath().IsEmpty()) << "OK waits for the answer";

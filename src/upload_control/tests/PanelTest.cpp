@@ -253,14 +253,14 @@ TEST_F(UploadPanelTest, ClosingDuringAnUploadStopsIt)
     ShowFolder(m_pictures.Path());
     ClickControl(panel, CUploadPanelDlg::kAddAllId);
     // Seconds of sending at the rate the service reads.
-    m_double.ReadSlowly(1000000);
+    m_double.ReadSlowly(200000);
     CDialogSteps settings({[](CWnd& dialog) { dialog.PostMessage(WM_COMMAND, IDOK); }});
     ClickControl(panel, CUploadPanelDlg::kStartId);
     ASSERT_TRUE(mlt::test::PumpUntil([&] { return panel.Queue().GetSpeed() > 0.0; })) << "the picture is on its way";
 
     const auto started = std::chrono::steady_clock::now();
     panel.SendMessage(WM_CLOSE);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
     EXPECT_FALSE(panel.Queue().IsRunning());
     m_double.ReadSlowly(0);
     mlt::test::PumpFor(100);

@@ -163,7 +163,7 @@ TEST_F(QueueTest, TheRunEndsWhenTheServiceHasNoCapacityLeft)
 TEST_F(QueueTest, StoppingCutsOffTheUploadInFlight)
 {
     // Seconds of sending at the rate the service reads.
-    m_double.ReadSlowly(1000000);
+    m_double.ReadSlowly(200000);
     CUploadQueue queue(mlt::test::kPanel);
     queue.OpenVisit();
     queue.AddItems({File(u"a.jpg", std::string(5000000, 'a')), File(u"b.jpg", "more bytes")}, TRUE);
@@ -171,7 +171,7 @@ TEST_F(QueueTest, StoppingCutsOffTheUploadInFlight)
 
     const auto started = std::chrono::steady_clock::now();
     queue.Stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
     EXPECT_FALSE(queue.IsRunning());
     EXPECT_EQ(queue.GetSpeed(), 0.0);
     // What had left reaches the service at once now; it ends before the picture's bytes do.

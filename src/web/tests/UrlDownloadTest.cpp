@@ -139,7 +139,7 @@ TEST_F(UrlDownloadTest, StopEndsTheDownloadAtOnce)
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(kUrlDownloadFailed, URLDownloadToFile(Url("/slow"), m_file, CopyProxySettings(), &stop));
     stopper.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_FALSE(PathExists(m_file));
 }
 

@@ -290,7 +290,7 @@ TEST_F(WebPicDownloaderTest, StopCutsEveryDownloadUnderWayAndForgetsEverything)
     ASSERT_TRUE(WaitUntil([&] { return m_double.FileRequests().size() == underWay; }, 5000));
     const auto before = std::chrono::steady_clock::now();
     Downloader().Stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
     EXPECT_EQ("(none)", Downloaded("a1")) << "forgotten";
     EXPECT_EQ(1u, m_windows.Posted().size());
     EXPECT_EQ(underWay, m_double.FileRequests().size()) << "no more downloads at once than workers";

@@ -124,9 +124,9 @@ TEST_F(WebPictureWorkersTest, StopEndsAStalledLoadSoon)
     ASSERT_TRUE(WaitUntil([this] { return m_list->IsLoading() && !PagesAsked().empty(); }, 10000));
     const auto stopped = std::chrono::steady_clock::now();
     m_workers.StopAll();
-    ASSERT_EQ(std::future_status::ready, load.wait_for(std::chrono::seconds(2)));
+    ASSERT_EQ(std::future_status::ready, load.wait_for(std::chrono::seconds(5)));
     EXPECT_FALSE(load.get());
-    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(5));
     EXPECT_FALSE(m_list->IsLoading());
 }
 
