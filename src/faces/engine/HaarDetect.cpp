@@ -220,6 +220,8 @@ private:
         const CCannyPruning::CRow canny(m_canny.get(), y);
         const int lastX = m_grey->cols - step.window.width - 1;
         const int lastY = m_grey->rows - step.window.height - 1;
+        // Runs read a row below their windows.
+        const bool inRuns = m_inRuns && y < lastY;
         RunAhead ahead;
         int xs = 1;
         for (int j = 0; j < step.colSteps; j += xs) {
@@ -228,13 +230,22 @@ private:
                 continue;
             // A window that failed at once, or passed the cheap stages, makes its neighbour unlikely to differ.
             xs = 2;
-            if (canny.Rejects(x))
-                continue;
-            if (x >= lastX || y >= lastY) {
-                xs = 1;
-                continue;
+            int result = 0;
+            if (inRuns && (ahead.Covers(j) || StartRun(j, x, y, step, ahead))) {
+                // A window that fails the first stage goes on as a pruned one does, so it needs no edge test.
+                const unsigned lane = 1u << (j - ahead.firstColumn);
+                if (!(ahead.passedFirst & lane) || canny.Rejects(x))
+                    continue;
+                result = EvaluateInRun(lane, ahead);
+            } else {
+                if (canny.Rejects(x))
+                    continue;
+                if (x >= lastX || y >= lastY) {
+                    xs = 1;
+                    continue;
+                }
+                result = cvRunHaarClassifierCascade(m_cascade, x, y, 0);
             }
-            const int result = Evaluate(j, x, y, step, ahead);
             if (result < 0 && result > -m_split)
                 xs = 1;
             if (result > 0 || result <= -m_split) {
@@ -248,14 +259,9 @@ private:
         return awaiting;
     }
 
-    // The window's outcome, or kAwaitingLaterStages.
-    int Evaluate(int j, int x, int y, const ScaleStep& step, RunAhead& ahead) const
+    // The outcome of the run's window in `lane`, which passed the first stage, or kAwaitingLaterStages.
+    int EvaluateInRun(unsigned lane, RunAhead& ahead) const
     {
-        if (!m_inRuns || (!ahead.Covers(j) && !StartRun(j, x, y, step, ahead)))
-            return cvRunHaarClassifierCascade(m_cascade, x, y, 0);
-        const unsigned lane = 1u << (j - ahead.firstColumn);
-        if (!(ahead.passedFirst & lane))
-            return 0;
         if (m_cascade->count == 1)
             return 1;
         if (!ahead.secondKnown) {

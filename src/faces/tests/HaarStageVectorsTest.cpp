@@ -205,7 +205,8 @@ TEST_P(HaarStageVectors, NearTiesAgreeWithEachWindow)
     EXPECT_GT(outcomes.failed, 1000);
 }
 
-// The test photographs, two of them enlarged, on a noisy ground: faces, textures and flat parts at every scale.
+// The test photographs, two of them enlarged, on a noisy ground with a black and a flat grey patch: faces,
+// textures, and windows without edges or light, at every scale.
 cv::Mat PhotographsOnNoise()
 {
     cv::Mat picture(460, 640, CV_8UC3);
@@ -219,6 +220,8 @@ cv::Mat PhotographsOnNoise()
     place("astronaut.png", 2.0, 0, 20);
     place("officer.png", 1.0, 440, 10);
     place("cat.png", 1.0, 430, 240);
+    picture(cv::Rect(300, 330, 120, 110)).setTo(cv::Scalar::all(0));
+    picture(cv::Rect(200, 360, 90, 100)).setTo(cv::Scalar::all(128));
     cv::Mat grey;
     cv::cvtColor(picture, grey, cv::COLOR_BGR2GRAY);
     return grey;
@@ -236,19 +239,21 @@ Windows WindowsOf(const CvSeq* detections)
     return windows;
 }
 
-// Every window that passes, ungrouped: the face search's scan with its edge pruning, and the levels of the scan
-// for parts of a face.
+// Every window that passes, ungrouped, of the face search's scan with its edge pruning and its margin; and
+// every window that reaches the third stage, each with the stage it fails at, with and without the pruning.
 std::vector<Windows> ScanOutcomes(const cv::Mat& grey, CvHaarClassifierCascade* cascade)
 {
-    constexpr int kLevels = 3;
     MemStoragePtr storage(cvCreateMemStorage(0));
     CvMat header = cvMat(grey);
     std::vector<Windows> outcomes{WindowsOf(
         cvHaarDetectObjects(&header, &header, cascade, storage.get(), 1.1, 0, CV_HAAR_DO_CANNY_PRUNING, 0, 0, 0))};
-    CvSeq* levels[kLevels] = {};
-    HaarDetectObjectsByLevel(&header, cascade, storage.get(), 1.1, 0, 0, 0, 0, levels, kLevels);
-    for (const CvSeq* level : levels)
-        outcomes.push_back(WindowsOf(level));
+    std::vector<CvSeq*> levels(cascade->count - 1);
+    for (int flags : {0, CV_HAAR_DO_CANNY_PRUNING}) {
+        HaarDetectObjectsByLevel(
+            &header, cascade, storage.get(), 1.1, 0, flags, 0, 0, levels.data(), static_cast<int>(levels.size()));
+        for (const CvSeq* level : levels)
+            outcomes.push_back(WindowsOf(level));
+    }
     return outcomes;
 }
 
