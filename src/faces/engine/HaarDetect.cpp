@@ -105,9 +105,9 @@ struct ScanSettings {
 // The windows of one scale step: on a grid of `step` pixels, off a margin at the top and the left.
 struct ScaleStep {
     CvSize window;
-    double step;
     int margin;
     int colSteps;
+    const int* columns; // the left column of the window of each column index, and of the run's windows past the last
 };
 
 // The first two stages of eight neighbouring windows of one row, evaluated together ahead of the walk along the
@@ -169,6 +169,7 @@ public:
         const int cols = m_grey->cols;
         const CvSize original = m_cascade->orig_window_size;
         std::vector<ReportedWindow> reported;
+        std::vector<int> columns;
         for (double f = 1.0; original.width * f < cols - 10 && original.height * f < rows - 10;
              f *= settings.scaleFactor) {
             const double step = std::max(2.0, f);
@@ -183,7 +184,11 @@ public:
             BindHaarStages(*m_cascade, m_split);
             if (m_canny)
                 m_canny->SetWindow(window);
-            const ScaleStep scaleStep{window, step, margin, cvRound((cols - window.width - margin) / step)};
+            const int colSteps = cvRound((cols - window.width - margin) / step);
+            columns.resize(std::max(colSteps, 0) + kHaarRunWindows - 1);
+            for (std::size_t j = 0; j < columns.size(); ++j)
+                columns[j] = cvRound(static_cast<double>(j) * step);
+            const ScaleStep scaleStep{window, margin, colSteps, columns.data()};
             reported.clear();
             // The awaiting windows are finished while the rows they read are still in the caches.
             std::size_t unfinished = 0;
@@ -225,7 +230,7 @@ private:
         RunAhead ahead;
         int xs = 1;
         for (int j = 0; j < step.colSteps; j += xs) {
-            const int x = cvRound(j * step.step);
+            const int x = step.columns[j];
             if (x < step.margin)
                 continue;
             // A window that failed at once, or passed the cheap stages, makes its neighbour unlikely to differ.
@@ -277,12 +282,12 @@ private:
     bool StartRun(int j, int x, int y, const ScaleStep& step, RunAhead& ahead) const
     {
         const int lastX = m_grey->cols - step.window.width - 1;
-        if (cvRound((j + kHaarRunWindows - 1) * step.step) >= lastX)
+        if (step.columns[j + kHaarRunWindows - 1] >= lastX)
             return false;
         ahead.firstColumn = j;
         ahead.windows.origin = y * m_hid->sumStep + x;
         for (int i = 0; i < kHaarRunWindows; ++i)
-            ahead.windows.distances[i] = cvRound((j + i) * step.step) - x;
+            ahead.windows.distances[i] = step.columns[j + i] - x;
         SetHaarVarianceNorms(*m_hid, x, y, ahead.windows);
         ahead.passedFirst = EvaluateHaarStageForRun(m_hid->stages[0], ahead.windows);
         ahead.secondKnown = false;
