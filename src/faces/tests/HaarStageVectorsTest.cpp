@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <tuple>
 #include <vector>
@@ -210,7 +211,7 @@ TEST_P(HaarStageVectors, NearTiesAgreeWithEachWindow)
 cv::Mat PhotographsOnNoise()
 {
     cv::Mat picture(460, 640, CV_8UC3);
-    cv::randu(picture, cv::Scalar::all(40), cv::Scalar::all(200));
+    cv::RNG(11).fill(picture, cv::RNG::UNIFORM, cv::Scalar::all(40), cv::Scalar::all(200));
     cv::GaussianBlur(picture, picture, cv::Size(5, 5), 1.5);
     const auto place = [&](const char* name, double factor, int x, int y) {
         cv::Mat photograph;
@@ -281,5 +282,44 @@ const CascadeCase kCascades[] = {
 
 INSTANTIATE_TEST_SUITE_P(BuiltInCascades, HaarStageVectors, ::testing::ValuesIn(kCascades),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The scans' windows in order, folded into one number that any moved, added or dropped window changes.
+std::uint64_t Fingerprint(const std::vector<Windows>& scans)
+{
+    std::uint64_t hash = 14695981039346656037ULL;
+    const auto fold = [&](long long value) {
+        hash ^= static_cast<std::uint64_t>(value);
+        hash *= 1099511628211ULL;
+    };
+    for (const Windows& windows : scans) {
+        fold(static_cast<long long>(windows.size()));
+        for (const auto& [x, y, width, height] : windows) {
+            for (int value : {x, y, width, height})
+                fold(value);
+        }
+    }
+    return hash;
+}
+
+struct RecordedScans {
+    CascadeCase cascade;
+    std::uint64_t fingerprint;
+};
+
+// The walk along the rows decides which windows are evaluated at all, whether they are evaluated in runs or one
+// by one; its outcomes are recorded here.
+TEST(HaarScanWalk, EveryWindowKeepsItsRecordedOutcome)
+{
+    const RecordedScans recorded[] = {
+        {kCascades[0], 3206125014967999525ULL},
+        {kCascades[1], 137073157308215603ULL},
+        {kCascades[2], 12995955255553670854ULL},
+    };
+    const cv::Mat grey = PhotographsOnNoise();
+    for (const RecordedScans& r : recorded) {
+        HaarCascadePtr cascade = r.cascade.build();
+        EXPECT_EQ(Fingerprint(ScanOutcomes(grey, cascade.get())), r.fingerprint) << r.cascade.name;
+    }
+}
 
 } // namespace
