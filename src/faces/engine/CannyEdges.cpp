@@ -198,21 +198,26 @@ public:
 
     unsigned char* Row(int r) { return m_marks + static_cast<std::size_t>(r + 1) * m_step + 1; }
 
+    // The loops below keep the list's pointer and length in locals: stores through the marks, bytes that may
+    // alias anything, would otherwise send the members back to memory at every step.
     MLT_AVX2_TARGET void FollowFromEdgesOf(int r)
     {
         const unsigned char* marks = Row(r);
         const int first = static_cast<int>(marks - m_marks);
+        int* pending = m_pending;
+        int count = m_pendingCount;
         int c = 0;
         for (; c + kBytesPerVector <= m_cols; c += kBytesPerVector) {
             const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(marks + c));
             auto edges = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(kEdge))));
             for (; edges != 0; edges &= edges - 1)
-                m_pending[m_pendingCount++] = first + c + __builtin_ctz(edges);
+                pending[count++] = first + c + __builtin_ctz(edges);
         }
         for (; c < m_cols; ++c) {
-            m_pending[m_pendingCount] = first + c;
-            m_pendingCount += marks[c] == kEdge ? 1 : 0;
+            pending[count] = first + c;
+            count += marks[c] == kEdge ? 1 : 0;
         }
+        m_pendingCount = count;
     }
 
     // Hysteresis: every candidate linked to an edge, the eight neighbours around, becomes one.
@@ -220,17 +225,20 @@ public:
     {
         const int neighbours[] = {-m_step - 1, -m_step, -m_step + 1, -1, 1, m_step - 1, m_step, m_step + 1};
         unsigned char* marks = m_marks;
-        while (m_pendingCount > 0) {
-            const int at = m_pending[--m_pendingCount];
+        int* pending = m_pending;
+        int count = m_pendingCount;
+        while (count > 0) {
+            const int at = pending[--count];
             for (int offset : neighbours) {
                 // Without branches: a candidate becomes an edge and is followed, anything else stays.
                 const int n = at + offset;
                 const bool candidate = marks[n] == kMaybe;
                 marks[n] = static_cast<unsigned char>(marks[n] | (candidate ? kEdge : 0));
-                m_pending[m_pendingCount] = n;
-                m_pendingCount += candidate ? 1 : 0;
+                pending[count] = n;
+                count += candidate ? 1 : 0;
             }
         }
+        m_pendingCount = count;
     }
 
     MLT_AVX2_TARGET void WriteEdges(int r, unsigned char* edges)

@@ -105,9 +105,9 @@ struct ScanSettings {
 // The windows of one scale step: on a grid of `step` pixels, off a margin at the top and the left.
 struct ScaleStep {
     CvSize window;
-    double step;
     int margin;
     int colSteps;
+    const int* columns; // the left column of the window of each column index, and of the run's windows past the last
 };
 
 // The first two stages of eight neighbouring windows of one row, evaluated together ahead of the walk along the
@@ -169,6 +169,7 @@ public:
         const int cols = m_grey->cols;
         const CvSize original = m_cascade->orig_window_size;
         std::vector<ReportedWindow> reported;
+        std::vector<int> columns;
         for (double f = 1.0; original.width * f < cols - 10 && original.height * f < rows - 10;
              f *= settings.scaleFactor) {
             const double step = std::max(2.0, f);
@@ -183,7 +184,11 @@ public:
             BindHaarStages(*m_cascade, m_split);
             if (m_canny)
                 m_canny->SetWindow(window);
-            const ScaleStep scaleStep{window, step, margin, cvRound((cols - window.width - margin) / step)};
+            const int colSteps = cvRound((cols - window.width - margin) / step);
+            columns.resize(std::max(colSteps, 0) + kHaarRunWindows - 1);
+            for (std::size_t j = 0; j < columns.size(); ++j)
+                columns[j] = cvRound(static_cast<double>(j) * step);
+            const ScaleStep scaleStep{window, margin, colSteps, columns.data()};
             reported.clear();
             // The awaiting windows are finished while the rows they read are still in the caches.
             std::size_t unfinished = 0;
@@ -220,21 +225,32 @@ private:
         const CCannyPruning::CRow canny(m_canny.get(), y);
         const int lastX = m_grey->cols - step.window.width - 1;
         const int lastY = m_grey->rows - step.window.height - 1;
+        // Runs read a row below their windows.
+        const bool inRuns = m_inRuns && y < lastY;
         RunAhead ahead;
         int xs = 1;
         for (int j = 0; j < step.colSteps; j += xs) {
-            const int x = cvRound(j * step.step);
+            const int x = step.columns[j];
             if (x < step.margin)
                 continue;
             // A window that failed at once, or passed the cheap stages, makes its neighbour unlikely to differ.
             xs = 2;
-            if (canny.Rejects(x))
-                continue;
-            if (x >= lastX || y >= lastY) {
-                xs = 1;
-                continue;
+            int result = 0;
+            if (inRuns && (ahead.Covers(j) || StartRun(j, x, y, step, ahead))) {
+                // A window that fails the first stage goes on as a pruned one does, so it needs no edge test.
+                const unsigned lane = 1u << (j - ahead.firstColumn);
+                if (!(ahead.passedFirst & lane) || canny.Rejects(x))
+                    continue;
+                result = EvaluateInRun(lane, ahead);
+            } else {
+                if (canny.Rejects(x))
+                    continue;
+                if (x >= lastX || y >= lastY) {
+                    xs = 1;
+                    continue;
+                }
+                result = cvRunHaarClassifierCascade(m_cascade, x, y, 0);
             }
-            const int result = Evaluate(j, x, y, step, ahead);
             if (result < 0 && result > -m_split)
                 xs = 1;
             if (result > 0 || result <= -m_split) {
@@ -248,14 +264,9 @@ private:
         return awaiting;
     }
 
-    // The window's outcome, or kAwaitingLaterStages.
-    int Evaluate(int j, int x, int y, const ScaleStep& step, RunAhead& ahead) const
+    // The outcome of the run's window in `lane`, which passed the first stage, or kAwaitingLaterStages.
+    int EvaluateInRun(unsigned lane, RunAhead& ahead) const
     {
-        if (!m_inRuns || (!ahead.Covers(j) && !StartRun(j, x, y, step, ahead)))
-            return cvRunHaarClassifierCascade(m_cascade, x, y, 0);
-        const unsigned lane = 1u << (j - ahead.firstColumn);
-        if (!(ahead.passedFirst & lane))
-            return 0;
         if (m_cascade->count == 1)
             return 1;
         if (!ahead.secondKnown) {
@@ -271,12 +282,12 @@ private:
     bool StartRun(int j, int x, int y, const ScaleStep& step, RunAhead& ahead) const
     {
         const int lastX = m_grey->cols - step.window.width - 1;
-        if (cvRound((j + kHaarRunWindows - 1) * step.step) >= lastX)
+        if (step.columns[j + kHaarRunWindows - 1] >= lastX)
             return false;
         ahead.firstColumn = j;
         ahead.windows.origin = y * m_hid->sumStep + x;
         for (int i = 0; i < kHaarRunWindows; ++i)
-            ahead.windows.distances[i] = cvRound((j + i) * step.step) - x;
+            ahead.windows.distances[i] = step.columns[j + i] - x;
         SetHaarVarianceNorms(*m_hid, x, y, ahead.windows);
         ahead.passedFirst = EvaluateHaarStageForRun(m_hid->stages[0], ahead.windows);
         ahead.secondKnown = false;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <tuple>
 #include <vector>
@@ -205,11 +206,12 @@ TEST_P(HaarStageVectors, NearTiesAgreeWithEachWindow)
     EXPECT_GT(outcomes.failed, 1000);
 }
 
-// The test photographs, two of them enlarged, on a noisy ground: faces, textures and flat parts at every scale.
+// The test photographs, two of them enlarged, on a noisy ground with a black and a flat grey patch: faces,
+// textures, and windows without edges or light, at every scale.
 cv::Mat PhotographsOnNoise()
 {
     cv::Mat picture(460, 640, CV_8UC3);
-    cv::randu(picture, cv::Scalar::all(40), cv::Scalar::all(200));
+    cv::RNG(11).fill(picture, cv::RNG::UNIFORM, cv::Scalar::all(40), cv::Scalar::all(200));
     cv::GaussianBlur(picture, picture, cv::Size(5, 5), 1.5);
     const auto place = [&](const char* name, double factor, int x, int y) {
         cv::Mat photograph;
@@ -219,6 +221,8 @@ cv::Mat PhotographsOnNoise()
     place("astronaut.png", 2.0, 0, 20);
     place("officer.png", 1.0, 440, 10);
     place("cat.png", 1.0, 430, 240);
+    picture(cv::Rect(300, 330, 120, 110)).setTo(cv::Scalar::all(0));
+    picture(cv::Rect(200, 360, 90, 100)).setTo(cv::Scalar::all(128));
     cv::Mat grey;
     cv::cvtColor(picture, grey, cv::COLOR_BGR2GRAY);
     return grey;
@@ -236,19 +240,21 @@ Windows WindowsOf(const CvSeq* detections)
     return windows;
 }
 
-// Every window that passes, ungrouped: the face search's scan with its edge pruning, and the levels of the scan
-// for parts of a face.
+// Every window that passes, ungrouped, of the face search's scan with its edge pruning and its margin; and
+// every window that reaches the third stage, each with the stage it fails at, with and without the pruning.
 std::vector<Windows> ScanOutcomes(const cv::Mat& grey, CvHaarClassifierCascade* cascade)
 {
-    constexpr int kLevels = 3;
     MemStoragePtr storage(cvCreateMemStorage(0));
     CvMat header = cvMat(grey);
     std::vector<Windows> outcomes{WindowsOf(
         cvHaarDetectObjects(&header, &header, cascade, storage.get(), 1.1, 0, CV_HAAR_DO_CANNY_PRUNING, 0, 0, 0))};
-    CvSeq* levels[kLevels] = {};
-    HaarDetectObjectsByLevel(&header, cascade, storage.get(), 1.1, 0, 0, 0, 0, levels, kLevels);
-    for (const CvSeq* level : levels)
-        outcomes.push_back(WindowsOf(level));
+    std::vector<CvSeq*> levels(cascade->count - 1);
+    for (int flags : {0, CV_HAAR_DO_CANNY_PRUNING}) {
+        HaarDetectObjectsByLevel(
+            &header, cascade, storage.get(), 1.1, 0, flags, 0, 0, levels.data(), static_cast<int>(levels.size()));
+        for (const CvSeq* level : levels)
+            outcomes.push_back(WindowsOf(level));
+    }
     return outcomes;
 }
 
@@ -276,5 +282,44 @@ const CascadeCase kCascades[] = {
 
 INSTANTIATE_TEST_SUITE_P(BuiltInCascades, HaarStageVectors, ::testing::ValuesIn(kCascades),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The scans' windows in order, folded into one number that any moved, added or dropped window changes.
+std::uint64_t Fingerprint(const std::vector<Windows>& scans)
+{
+    std::uint64_t hash = 14695981039346656037ULL;
+    const auto fold = [&](long long value) {
+        hash ^= static_cast<std::uint64_t>(value);
+        hash *= 1099511628211ULL;
+    };
+    for (const Windows& windows : scans) {
+        fold(static_cast<long long>(windows.size()));
+        for (const auto& [x, y, width, height] : windows) {
+            for (int value : {x, y, width, height})
+                fold(value);
+        }
+    }
+    return hash;
+}
+
+struct RecordedScans {
+    CascadeCase cascade;
+    std::uint64_t fingerprint;
+};
+
+// The walk along the rows decides which windows are evaluated at all, whether they are evaluated in runs or one
+// by one; its outcomes are recorded here.
+TEST(HaarScanWalk, EveryWindowKeepsItsRecordedOutcome)
+{
+    const RecordedScans recorded[] = {
+        {kCascades[0], 3206125014967999525ULL},
+        {kCascades[1], 137073157308215603ULL},
+        {kCascades[2], 12995955255553670854ULL},
+    };
+    const cv::Mat grey = PhotographsOnNoise();
+    for (const RecordedScans& r : recorded) {
+        HaarCascadePtr cascade = r.cascade.build();
+        EXPECT_EQ(Fingerprint(ScanOutcomes(grey, cascade.get())), r.fingerprint) << r.cascade.name;
+    }
+}
 
 } // namespace
