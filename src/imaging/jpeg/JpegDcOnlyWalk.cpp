@@ -77,7 +77,10 @@ void CJpegDcOnlyWalk::Walk(CJpegBitReader& reader, JpegBits& state, int mcus)
         // Kept for every lookup, and read again for the DC parts alone: a branch on the kind of part would be
         // mispredicted as often as one on the end of the block.
         *window = bits.bits;
-        const int entry = static_cast<int16_t>(reinterpret_cast<const uint16_t*>(skip)[lookahead]);
+        // Widened as it is loaded: the mask of the part's end is taken from it without a further step on the chain
+        // from lookup to lookup.
+        const intptr_t wide = static_cast<int16_t>(reinterpret_cast<const uint16_t*>(skip)[lookahead]);
+        const int entry = static_cast<int>(wide);
         const int next = k + CJpegHuffmanTable::SkipAdvance(entry);
         // All ones when the part ends. Masks rather than conditions, which the compiler may turn into the very
         // branch the walk avoids; the entry's sign gives it in one step, for the next lookup waits on it.
@@ -88,7 +91,7 @@ void CJpegDcOnlyWalk::Walk(CJpegBitReader& reader, JpegBits& state, int mcus)
             ends = TakeCode(bits, *part, k) ? -1 : 0;
         } else {
             bits.Skip(CJpegHuffmanTable::SkipUsedBits(entry));
-            ends = entry >> 15;
+            ends = wide >> 15;
             k = next;
         }
         window += ends & 1;
