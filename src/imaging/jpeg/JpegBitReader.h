@@ -61,12 +61,13 @@ public:
     }
 
     // The view of the data that TopUp works on, taken out like the bit buffer to stay in registers through a loop:
-    // the cursor, the end of the bytes that may be read eight at a time (the cursor itself at a marker) and the end
-    // of those before the next 0xFF.
+    // the cursor, the end of the bytes that may be read eight at a time (the cursor itself at a marker) and the
+    // last cursor from which eight bytes before the next 0xFF can be read, as an address (0 where there is none),
+    // which the fast top-up tests in one comparison.
     struct Bytes {
         const uint8_t* cursor;
         const uint8_t* wholeEnd;
-        const uint8_t* cleanEnd;
+        uintptr_t lastClean;
     };
     Bytes LoadBytes(const JpegBits& state) const
     {
@@ -74,10 +75,11 @@ public:
         const uint8_t* limit = m_bytes->Limit();
         // A full buffer has no room for the fast top-up's byte: the byte path tops up until the next reload.
         if (m_atMarker || state.count > 63) {
-            return {cursor, cursor, cursor};
+            return {cursor, cursor, 0};
         }
         const void* ff = std::memchr(cursor, 0xFF, static_cast<size_t>(limit - cursor));
-        return {cursor, limit, ff != nullptr ? static_cast<const uint8_t*>(ff) : limit};
+        const uint8_t* cleanEnd = ff != nullptr ? static_cast<const uint8_t*>(ff) : limit;
+        return {cursor, limit, cleanEnd - cursor >= 8 ? reinterpret_cast<uintptr_t>(cleanEnd - 8) : 0};
     }
     void StoreBytes(const Bytes& bytes) { m_bytes->Advance(static_cast<int>(bytes.cursor - m_bytes->Cursor())); }
 
@@ -87,11 +89,13 @@ public:
     // again. Only eight bytes that hold a 0xFF take a slower path.
     [[gnu::always_inline]] void TopUp(JpegBits& state, Bytes& bytes)
     {
-        if (bytes.cleanEnd - bytes.cursor >= 8) [[likely]] {
+        if (reinterpret_cast<uintptr_t>(bytes.cursor) <= bytes.lastClean) [[likely]] {
             uint64_t raw;
             std::memcpy(&raw, bytes.cursor, sizeof raw);
             state.bits |= __builtin_bswap64(raw) >> state.count;
-            bytes.cursor += (63 - state.count) >> 3;
+            // The whole bytes that fit; 63 - count is count ^ 63 for a count below 64, and unsigned it steps the
+            // address without being widened first.
+            bytes.cursor += (static_cast<unsigned>(state.count) ^ 63u) >> 3;
             state.count |= 56;
             return;
         }
