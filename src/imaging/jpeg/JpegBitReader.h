@@ -77,9 +77,7 @@ public:
         if (m_atMarker || state.count > 63) {
             return {cursor, cursor, 0};
         }
-        const void* ff = std::memchr(cursor, 0xFF, static_cast<size_t>(limit - cursor));
-        const uint8_t* cleanEnd = ff != nullptr ? static_cast<const uint8_t*>(ff) : limit;
-        return {cursor, limit, cleanEnd - cursor >= 8 ? reinterpret_cast<uintptr_t>(cleanEnd - 8) : 0};
+        return {cursor, limit, LastClean(cursor, limit)};
     }
     void StoreBytes(const Bytes& bytes) { m_bytes->Advance(static_cast<int>(bytes.cursor - m_bytes->Cursor())); }
 
@@ -125,12 +123,49 @@ private:
                 state.count |= 56;
                 return;
             }
+            if (TakeStuffedFf(state, bytes, raw, marked, whole)) {
+                return;
+            }
         }
         if (state.count <= 56) {
             StoreBytes(bytes);
             state = RefillByBytes(state);
             bytes = LoadBytes(state);
         }
+    }
+
+    // Where the first 0xFF of the eight bytes, among the whole bytes wanted, is a stuffed one (most are): the bytes
+    // up to it and those after its stuffed zero go in together, up to the next 0xFF, as long as they make 56 bits.
+    // Otherwise false, with nothing changed, for the byte path.
+    [[gnu::always_inline]] bool TakeStuffedFf(JpegBits& state, Bytes& bytes, uint64_t raw, uint64_t marked, int whole)
+    {
+        const int ff = __builtin_ctzll(marked) >> 3;
+        if (bytes.wholeEnd - bytes.cursor < 9 || bytes.cursor[ff + 1] != 0x00) {
+            return false;
+        }
+        uint64_t following; // from the stuffed zero on, the bytes one place later stand where the data has them
+        std::memcpy(&following, bytes.cursor + 1, sizeof following);
+        const uint64_t throughFf = ((marked & (0 - marked)) << 1) - 1;
+        const uint64_t unstuffed = (raw & throughFf) | (following & ~throughFf);
+        const uint64_t later = FfMarks(unstuffed & ~throughFf);
+        const uint64_t clean = later == 0 ? ~uint64_t{0} : ((later & (0 - later)) >> 7) - 1;
+        const int taken = std::min(whole, later == 0 ? 8 : __builtin_ctzll(later) >> 3);
+        if (state.count + 8 * taken < 56) {
+            return false;
+        }
+        state.bits |= __builtin_bswap64(unstuffed & clean) >> state.count;
+        state.count += 8 * taken;
+        bytes.cursor += taken + 1;
+        bytes.lastClean = LastClean(bytes.cursor, bytes.wholeEnd);
+        return true;
+    }
+
+    // The last cursor from which eight bytes before the next 0xFF can be read, as an address; 0 where there is none.
+    static uintptr_t LastClean(const uint8_t* cursor, const uint8_t* limit)
+    {
+        const void* ff = std::memchr(cursor, 0xFF, static_cast<size_t>(limit - cursor));
+        const uint8_t* cleanEnd = ff != nullptr ? static_cast<const uint8_t*>(ff) : limit;
+        return cleanEnd - cursor >= 8 ? reinterpret_cast<uintptr_t>(cleanEnd - 8) : 0;
     }
 
     // Eight bytes are looked at together: the ones before the first 0xFF are data as they stand and go in at
