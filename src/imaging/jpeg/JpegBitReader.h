@@ -61,12 +61,13 @@ public:
     }
 
     // The view of the data that TopUp works on, taken out like the bit buffer to stay in registers through a loop:
-    // the cursor, the end of the bytes that may be read eight at a time (the cursor itself at a marker) and the end
-    // of those before the next 0xFF.
+    // the cursor, the end of the bytes that may be read eight at a time (the cursor itself at a marker) and the
+    // last cursor from which eight bytes before the next 0xFF can be read, as an address (0 where there is none),
+    // which the fast top-up tests in one comparison.
     struct Bytes {
         const uint8_t* cursor;
         const uint8_t* wholeEnd;
-        const uint8_t* cleanEnd;
+        uintptr_t lastClean;
     };
     Bytes LoadBytes(const JpegBits& state) const
     {
@@ -74,10 +75,9 @@ public:
         const uint8_t* limit = m_bytes->Limit();
         // A full buffer has no room for the fast top-up's byte: the byte path tops up until the next reload.
         if (m_atMarker || state.count > 63) {
-            return {cursor, cursor, cursor};
+            return {cursor, cursor, 0};
         }
-        const void* ff = std::memchr(cursor, 0xFF, static_cast<size_t>(limit - cursor));
-        return {cursor, limit, ff != nullptr ? static_cast<const uint8_t*>(ff) : limit};
+        return {cursor, limit, LastClean(cursor, limit)};
     }
     void StoreBytes(const Bytes& bytes) { m_bytes->Advance(static_cast<int>(bytes.cursor - m_bytes->Cursor())); }
 
@@ -87,11 +87,13 @@ public:
     // again. Only eight bytes that hold a 0xFF take a slower path.
     [[gnu::always_inline]] void TopUp(JpegBits& state, Bytes& bytes)
     {
-        if (bytes.cleanEnd - bytes.cursor >= 8) [[likely]] {
+        if (reinterpret_cast<uintptr_t>(bytes.cursor) <= bytes.lastClean) [[likely]] {
             uint64_t raw;
             std::memcpy(&raw, bytes.cursor, sizeof raw);
             state.bits |= __builtin_bswap64(raw) >> state.count;
-            bytes.cursor += (63 - state.count) >> 3;
+            // The whole bytes that fit; 63 - count is count ^ 63 for a count below 64, and unsigned it steps the
+            // address without being widened first.
+            bytes.cursor += (static_cast<unsigned>(state.count) ^ 63u) >> 3;
             state.count |= 56;
             return;
         }
@@ -121,12 +123,49 @@ private:
                 state.count |= 56;
                 return;
             }
+            if (TakeStuffedFf(state, bytes, raw, marked, whole)) {
+                return;
+            }
         }
         if (state.count <= 56) {
             StoreBytes(bytes);
             state = RefillByBytes(state);
             bytes = LoadBytes(state);
         }
+    }
+
+    // Where the first 0xFF of the eight bytes, among the whole bytes wanted, is a stuffed one (most are): the bytes
+    // up to it and those after its stuffed zero go in together, up to the next 0xFF, as long as they make 56 bits.
+    // Otherwise false, with nothing changed, for the byte path.
+    [[gnu::always_inline]] bool TakeStuffedFf(JpegBits& state, Bytes& bytes, uint64_t raw, uint64_t marked, int whole)
+    {
+        const int ff = __builtin_ctzll(marked) >> 3;
+        if (bytes.wholeEnd - bytes.cursor < 9 || bytes.cursor[ff + 1] != 0x00) {
+            return false;
+        }
+        uint64_t following; // from the stuffed zero on, the bytes one place later stand where the data has them
+        std::memcpy(&following, bytes.cursor + 1, sizeof following);
+        const uint64_t throughFf = ((marked & (0 - marked)) << 1) - 1;
+        const uint64_t unstuffed = (raw & throughFf) | (following & ~throughFf);
+        const uint64_t later = FfMarks(unstuffed & ~throughFf);
+        const uint64_t clean = later == 0 ? ~uint64_t{0} : ((later & (0 - later)) >> 7) - 1;
+        const int taken = std::min(whole, later == 0 ? 8 : __builtin_ctzll(later) >> 3);
+        if (state.count + 8 * taken < 56) {
+            return false;
+        }
+        state.bits |= __builtin_bswap64(unstuffed & clean) >> state.count;
+        state.count += 8 * taken;
+        bytes.cursor += taken + 1;
+        bytes.lastClean = LastClean(bytes.cursor, bytes.wholeEnd);
+        return true;
+    }
+
+    // The last cursor from which eight bytes before the next 0xFF can be read, as an address; 0 where there is none.
+    static uintptr_t LastClean(const uint8_t* cursor, const uint8_t* limit)
+    {
+        const void* ff = std::memchr(cursor, 0xFF, static_cast<size_t>(limit - cursor));
+        const uint8_t* cleanEnd = ff != nullptr ? static_cast<const uint8_t*>(ff) : limit;
+        return cleanEnd - cursor >= 8 ? reinterpret_cast<uintptr_t>(cleanEnd - 8) : 0;
     }
 
     // Eight bytes are looked at together: the ones before the first 0xFF are data as they stand and go in at

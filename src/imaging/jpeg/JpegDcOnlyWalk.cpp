@@ -2,11 +2,25 @@
 
 namespace {
 
-// a where choose is all ones, b where it is zero.
-template <class T>
-T* Select(uintptr_t choose, T* a, T* b)
+// The next part and its skip table where ends is negative, else the part and table as they are. Conditional moves,
+// which wait on ends for one step where masks would take three; the compiler, left to itself, turns the condition
+// into a branch, which would be mispredicted once a part.
+template <class Part>
+void MoveOnWhereEnds(intptr_t ends, const Part*& part, const uint16_t*& skip)
 {
-    return reinterpret_cast<T*>((reinterpret_cast<uintptr_t>(a) & choose) | (reinterpret_cast<uintptr_t>(b) & ~choose));
+#if defined(__x86_64__)
+    asm("test %[ends], %[ends]\n\t"
+        "cmovs %[nextSkip], %[skip]\n\t"
+        "cmovs %[next], %[part]"
+        : [part] "+r"(part), [skip] "+r"(skip)
+        : [ends] "r"(ends), [next] "m"(part->next), [nextSkip] "m"(part->nextSkip)
+        : "cc");
+#else
+    if (ends < 0) {
+        skip = part->nextSkip;
+        part = part->next;
+    }
+#endif
 }
 
 } // namespace
@@ -24,14 +38,14 @@ bool CJpegDcOnlyWalk::Prepare(const JpegFrame& frame, const JpegScan& scan,
         for (int block = 0; block < blocks; ++block) {
             const CJpegHuffmanTable& dc = dcTables[component.dcTable];
             const CJpegHuffmanTable& ac = acTables[component.acTable];
-            m_parts[m_partCount++] = {dc.SkipTable(), &dc, nullptr, 0, true};
-            m_parts[m_partCount++] = {ac.SkipTable(), &ac, nullptr, 0, false};
+            m_parts[m_partCount++] = {dc.SkipTable(), &dc, nullptr, nullptr, true};
+            m_parts[m_partCount++] = {ac.SkipTable(), &ac, nullptr, nullptr, false};
         }
     }
     for (int i = 0; i < m_partCount; ++i) {
         Part& part = m_parts[i];
         part.next = &m_parts[(i + 1) % m_partCount];
-        part.skipStep = reinterpret_cast<uintptr_t>(part.next->skip) - reinterpret_cast<uintptr_t>(part.skip);
+        part.nextSkip = part.next->skip;
     }
     m_windows.resize(static_cast<size_t>(frame.mcusAcross) * m_partCount);
     return true;
@@ -54,6 +68,11 @@ inline bool CJpegDcOnlyWalk::TakeCode(JpegBits& bits, const Part& part, int& k)
     return k > 63;
 }
 
+#if defined(MLT_JPEG_X86_KERNELS)
+// Where the processor has them, the walk takes BMI2's shifts by a register: one step each where the older ones
+// take two, and no copy of the count into CL.
+[[gnu::target_clones("bmi2", "default")]]
+#endif
 void CJpegDcOnlyWalk::Walk(CJpegBitReader& reader, JpegBits& state, int mcus)
 {
     // Locals whose address is never taken, so that they stay in registers: the stores of the windows could
@@ -66,7 +85,7 @@ void CJpegDcOnlyWalk::Walk(CJpegBitReader& reader, JpegBits& state, int mcus)
     uint64_t* window = m_windows.data();
     uint64_t* const end = window + static_cast<size_t>(mcus) * m_partCount;
     const Part* part = m_parts.data();
-    uintptr_t skip = reinterpret_cast<uintptr_t>(part->skip);
+    const uint16_t* skip = part->skip;
     int k = 1;
     // At the top of each step at least 28 bits are buffered, enough for the lookup; topped up, enough for any
     // code and its magnitude.
@@ -77,24 +96,24 @@ void CJpegDcOnlyWalk::Walk(CJpegBitReader& reader, JpegBits& state, int mcus)
         // Kept for every lookup, and read again for the DC parts alone: a branch on the kind of part would be
         // mispredicted as often as one on the end of the block.
         *window = bits.bits;
-        const int entry = static_cast<int16_t>(reinterpret_cast<const uint16_t*>(skip)[lookahead]);
+        // Negative when the part ends: the entry's own sign, widened as it is loaded, so that the next lookup's
+        // table is chosen one step after this lookup. Masks and conditional moves rather than conditions, which
+        // the compiler may turn into the very branch the walk avoids.
+        intptr_t ends = static_cast<int16_t>(skip[lookahead]);
+        const int entry = static_cast<int>(ends);
         const int next = k + CJpegHuffmanTable::SkipAdvance(entry);
-        // All ones when the part ends. Masks rather than conditions, which the compiler may turn into the very
-        // branch the walk avoids; the entry's sign gives it in one step, for the next lookup waits on it.
-        intptr_t ends;
         // Codes that would reach the last coefficient are taken one by one: what follows them belongs to the
         // next block.
         if (next > 63) [[unlikely]] {
             ends = TakeCode(bits, *part, k) ? -1 : 0;
         } else {
             bits.Skip(CJpegHuffmanTable::SkipUsedBits(entry));
-            ends = entry >> 15;
             k = next;
         }
-        window += ends & 1;
-        k = (k & ~static_cast<int>(ends)) | static_cast<int>(ends & 1);
-        skip += static_cast<uintptr_t>(ends) & part->skipStep;
-        part = Select(static_cast<uintptr_t>(ends), part->next, part);
+        MoveOnWhereEnds(ends, part, skip);
+        const intptr_t endMask = ends >> (8 * sizeof ends - 1);
+        window = reinterpret_cast<uint64_t*>(reinterpret_cast<uintptr_t>(window) + (endMask & sizeof *window));
+        k = (k & ~static_cast<int>(endMask)) | static_cast<int>(endMask & 1);
     }
     reader.StoreBytes(bytes);
     state = bits;

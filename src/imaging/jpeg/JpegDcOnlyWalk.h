@@ -52,8 +52,8 @@ private:
         const uint16_t* skip;
         const CJpegHuffmanTable* table;
         const Part* next;
-        // From this part's skip table to the next part's, which may lie anywhere: added as an address.
-        uintptr_t skipStep;
+        // The next part's skip table, taken while this part's lookup is under way.
+        const uint16_t* nextSkip;
         bool dc;
     };
 
