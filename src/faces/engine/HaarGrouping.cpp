@@ -113,12 +113,18 @@ private:
         Position end;
     };
 
-    // The first window of the stretch at or after row y, column x.
+    // The first window of the stretch at or after row y, column x. It mostly lies a few windows on, so the
+    // search gallops from `begin` before it halves.
     Position Find(Position begin, Position end, int y, int x) const
     {
-        return std::lower_bound(begin, end, std::pair{y, x}, [&](int i, const std::pair<int, int>& key) {
-            return std::pair{m_windows[i].y, m_windows[i].x} < key;
-        });
+        const std::pair key{y, x};
+        const auto before = [&](int i) { return std::pair{m_windows[i].y, m_windows[i].x} < key; };
+        std::ptrdiff_t step = 1;
+        while (step < end - begin && before(begin[step - 1])) {
+            begin += step;
+            step *= 2;
+        }
+        return std::partition_point(begin, begin + std::min(step, end - begin), before);
     }
 
     const std::vector<CvRect>& m_windows;
