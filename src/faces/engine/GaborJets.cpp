@@ -301,6 +301,52 @@ void CorrelateFilterPairAt(double x, double y, const DoubleMatrix& image, const 
     imag = totals[1];
 }
 
+// Where the masks of a filter pair lie wholly within the image's columns on the pixel grid centred on (x, y),
+// the image position of their element (0, 0).
+std::optional<std::pair<int, int>> InsideColumns(
+    int x, int y, const DoubleMatrix& image, const DoubleMatrix& even, const DoubleMatrix& odd)
+{
+    const MaskPlace place = PlaceMask(x, y, even);
+    if (!place.onGrid || even.Cols() != odd.Cols() || even.Rows() != odd.Rows() || place.onGrid->first < 0
+        || place.onGrid->first + even.Cols() > image.Cols())
+        return std::nullopt;
+    return place.onGrid;
+}
+
+// The correlations of a filter pair at several places wholly within the image's columns, each as
+// CorrelateFilterPairAt gives it. Each row of the masks, read once, serves every place.
+template <int Places>
+void CorrelateFilterPairAtPlaces(const std::pair<int, int> (&origins)[Places], const DoubleMatrix& image,
+    const DoubleMatrix& even, const DoubleMatrix& odd, GaborJet* (&jets)[Places], int coefficient)
+{
+    const int size = even.Cols();
+    double totals[Places][2] = {};
+    for (int r = 0; r < even.Rows(); ++r) {
+        const double* pixels[Places];
+        const double* masks[Places][2];
+        for (int k = 0; k < Places; ++k) {
+            pixels[k] = image.Row(std::clamp(origins[k].second + r, 0, image.Rows() - 1)) + origins[k].first;
+            masks[k][0] = even.Row(r);
+            masks[k][1] = odd.Row(r);
+        }
+        double dots[Places][2];
+        Dots(masks, pixels, size, dots);
+        // The same additions as where the masks reach beyond the columns, with no column beyond them.
+        for (int k = 0; k < Places; ++k) {
+            const double* row = pixels[k] - origins[k].first;
+            for (int m = 0; m < 2; ++m) {
+                totals[k][m] += Sum(masks[k][m], 0) * row[0];
+                totals[k][m] += dots[k][m];
+                totals[k][m] += Sum(masks[k][m] + size, 0) * row[image.Cols() - 1];
+            }
+        }
+    }
+    for (int k = 0; k < Places; ++k) {
+        jets[k]->real[coefficient] = totals[k][0];
+        jets[k]->imag[coefficient] = totals[k][1];
+    }
+}
+
 } // namespace
 
 std::vector<GaborJet> ExtractGaborJets(
@@ -320,10 +366,32 @@ std::vector<GaborJet> ExtractGaborJets(
     }
     // Coefficient after coefficient over all the points, so that each pair of masks, read at every point, stays
     // in the caches: the whole bank does not.
+    // Places wholly within the columns go four at a time, sharing the reads of the masks.
+    constexpr int kPlacesTogether = 4;
     for (int i = 0; i < length; ++i) {
-        for (GaborJet& jet : jets)
-            CorrelateFilterPairAt(TruncateToInt(jet.x + 0.5), TruncateToInt(jet.y + 0.5), image,
-                bank.filters[2 * i].mask, bank.filters[2 * i + 1].mask, jet.real[i], jet.imag[i]);
+        const DoubleMatrix& even = bank.filters[2 * i].mask;
+        const DoubleMatrix& odd = bank.filters[2 * i + 1].mask;
+        std::pair<int, int> origins[kPlacesTogether];
+        GaborJet* together[kPlacesTogether];
+        int waiting = 0;
+        for (GaborJet& jet : jets) {
+            const int x = TruncateToInt(jet.x + 0.5);
+            const int y = TruncateToInt(jet.y + 0.5);
+            const auto origin = InsideColumns(x, y, image, even, odd);
+            if (!origin) {
+                CorrelateFilterPairAt(x, y, image, even, odd, jet.real[i], jet.imag[i]);
+                continue;
+            }
+            origins[waiting] = *origin;
+            together[waiting] = &jet;
+            if (++waiting == kPlacesTogether) {
+                CorrelateFilterPairAtPlaces(origins, image, even, odd, together, i);
+                waiting = 0;
+            }
+        }
+        for (int k = 0; k < waiting; ++k)
+            CorrelateFilterPairAt(TruncateToInt(together[k]->x + 0.5), TruncateToInt(together[k]->y + 0.5), image, even,
+                odd, together[k]->real[i], together[k]->imag[i]);
     }
     for (GaborJet& jet : jets) {
         ComputeJetMagnitudePhase(jet);

@@ -172,8 +172,10 @@ TEST_F(GaborJets, JetsTakenTogetherAreThoseTakenOneByOne)
 TEST_F(GaborJets, JetsKeepTheRecordedOrderOfAdditionsToTheLastBit)
 {
     const DoubleMatrix image = NoiseImage(128, 128, 13);
-    // Inside and across each edge, where the rows repeat the edge pixel.
-    const std::vector<FacePoint> points{{64, 64}, {1, 70}, {126, 3}, {60, 0}, {127, 127}};
+    // Inside and across each edge, where the rows repeat the edge pixel; enough points within the columns that
+    // they are taken several at a time, and one left over.
+    const std::vector<FacePoint> points{
+        {64, 64}, {1, 70}, {126, 3}, {60, 0}, {127, 127}, {50, 40}, {70, 120}, {66, 62}};
     const std::vector<GaborJet> jets = ExtractGaborJets(points, image, Bank());
     for (std::size_t p = 0; p < points.size(); ++p) {
         GaborJet expected = jets[p];
