@@ -52,11 +52,14 @@ double DotByElement(const double* a, const double* b, int count)
 
 // The same four running sums as the lanes of one vector: the same products added in the same order. Each row
 // pairs first vectors with one second vector that they share the loads of; the chains of additions of all the
-// rows and first vectors are independent of each other, so that they overlap.
-template <int Rows, int Count>
+// rows and first vectors are independent of each other, so that they overlap. With one set of first vectors
+// (FirstSets 1) every row pairs the same first vectors with a second vector of its own, and they are loaded once.
+template <int Rows, int FirstSets, int Count>
 MLT_AVX2_TARGET void DotsInVector(
-    const double* const (&a)[Rows][Count], const double* const (&b)[Rows], int count, double (&dots)[Rows][Count])
+    const double* const (&a)[FirstSets][Count], const double* const (&b)[Rows], int count, double (&dots)[Rows][Count])
 {
+    static_assert(FirstSets == 1 || FirstSets == Rows);
+    const auto firstOf = [](int r) { return FirstSets == 1 ? 0 : r; };
     __m256d sums[Rows][Count];
     for (auto& row : sums) {
         for (__m256d& s : row)
@@ -70,7 +73,7 @@ MLT_AVX2_TARGET void DotsInVector(
             const __m256d second = _mm256_loadu_pd(b[r] + i);
 #pragma GCC unroll 4
             for (int m = 0; m < Count; ++m)
-                sums[r][m] = _mm256_add_pd(sums[r][m], _mm256_mul_pd(_mm256_loadu_pd(a[r][m] + i), second));
+                sums[r][m] = _mm256_add_pd(sums[r][m], _mm256_mul_pd(_mm256_loadu_pd(a[firstOf(r)][m] + i), second));
         }
     }
     for (int r = 0; r < Rows; ++r) {
@@ -78,14 +81,15 @@ MLT_AVX2_TARGET void DotsInVector(
             alignas(32) double s[4];
             _mm256_store_pd(s, sums[r][m]);
             for (int k = i; k < count; ++k)
-                s[0] += a[r][m][k] * b[r][k];
+                s[0] += a[firstOf(r)][m][k] * b[r][k];
             dots[r][m] = (s[0] + s[1]) + (s[2] + s[3]);
         }
     }
 }
 
-template <int Rows, int Count>
-void Dots(const double* const (&a)[Rows][Count], const double* const (&b)[Rows], int count, double (&dots)[Rows][Count])
+template <int Rows, int FirstSets, int Count>
+void Dots(
+    const double* const (&a)[FirstSets][Count], const double* const (&b)[Rows], int count, double (&dots)[Rows][Count])
 {
     if (HasAvx2()) {
         DotsInVector(a, b, count, dots);
@@ -93,7 +97,7 @@ void Dots(const double* const (&a)[Rows][Count], const double* const (&b)[Rows],
     }
     for (int r = 0; r < Rows; ++r) {
         for (int m = 0; m < Count; ++m)
-            dots[r][m] = DotByElement(a[r][m], b[r], count);
+            dots[r][m] = DotByElement(a[FirstSets == 1 ? 0 : r][m], b[r], count);
     }
 }
 
@@ -323,21 +327,18 @@ void CorrelateFilterPairAtPlaces(const std::pair<int, int> (&origins)[Places], c
     double totals[Places][2] = {};
     for (int r = 0; r < even.Rows(); ++r) {
         const double* pixels[Places];
-        const double* masks[Places][2];
-        for (int k = 0; k < Places; ++k) {
+        for (int k = 0; k < Places; ++k)
             pixels[k] = image.Row(std::clamp(origins[k].second + r, 0, image.Rows() - 1)) + origins[k].first;
-            masks[k][0] = even.Row(r);
-            masks[k][1] = odd.Row(r);
-        }
+        const double* const masks[1][2] = {{even.Row(r), odd.Row(r)}};
         double dots[Places][2];
         Dots(masks, pixels, size, dots);
         // The same additions as where the masks reach beyond the columns, with no column beyond them.
         for (int k = 0; k < Places; ++k) {
             const double* row = pixels[k] - origins[k].first;
             for (int m = 0; m < 2; ++m) {
-                totals[k][m] += Sum(masks[k][m], 0) * row[0];
+                totals[k][m] += Sum(masks[0][m], 0) * row[0];
                 totals[k][m] += dots[k][m];
-                totals[k][m] += Sum(masks[k][m] + size, 0) * row[image.Cols() - 1];
+                totals[k][m] += Sum(masks[0][m] + size, 0) * row[image.Cols() - 1];
             }
         }
     }
