@@ -50,38 +50,55 @@ double DotByElement(const double* a, const double* b, int count)
     return (s0 + s1) + (s2 + s3);
 }
 
-// The same four running sums as the lanes of one vector: the same products added in the same order. Several
-// first vectors share the loads of the second, and their chains of additions overlap.
-template <int Count>
-MLT_AVX2_TARGET void DotsInVector(const double* const (&a)[Count], const double* b, int count, double (&dots)[Count])
+// The same four running sums as the lanes of one vector: the same products added in the same order. Each row
+// pairs first vectors with one second vector that they share the loads of; the chains of additions of all the
+// rows and first vectors are independent of each other, so that they overlap. With one set of first vectors
+// (FirstSets 1) every row pairs the same first vectors with a second vector of its own, and they are loaded once.
+template <int Rows, int FirstSets, int Count>
+MLT_AVX2_TARGET void DotsInVector(
+    const double* const (&a)[FirstSets][Count], const double* const (&b)[Rows], int count, double (&dots)[Rows][Count])
 {
-    __m256d sums[Count];
-    for (__m256d& s : sums)
-        s = _mm256_setzero_pd();
+    static_assert(FirstSets == 1 || FirstSets == Rows);
+    const auto firstOf = [](int r) { return FirstSets == 1 ? 0 : r; };
+    __m256d sums[Rows][Count];
+    for (auto& row : sums) {
+        for (__m256d& s : row)
+            s = _mm256_setzero_pd();
+    }
     int i = 0;
     for (; i + 4 <= count; i += 4) {
-        const __m256d second = _mm256_loadu_pd(b + i);
-        for (int m = 0; m < Count; ++m)
-            sums[m] = _mm256_add_pd(sums[m], _mm256_mul_pd(_mm256_loadu_pd(a[m] + i), second));
+        // Unrolled, so that the sums stay in registers.
+#pragma GCC unroll 4
+        for (int r = 0; r < Rows; ++r) {
+            const __m256d second = _mm256_loadu_pd(b[r] + i);
+#pragma GCC unroll 4
+            for (int m = 0; m < Count; ++m)
+                sums[r][m] = _mm256_add_pd(sums[r][m], _mm256_mul_pd(_mm256_loadu_pd(a[firstOf(r)][m] + i), second));
+        }
     }
-    for (int m = 0; m < Count; ++m) {
-        alignas(32) double s[4];
-        _mm256_store_pd(s, sums[m]);
-        for (int k = i; k < count; ++k)
-            s[0] += a[m][k] * b[k];
-        dots[m] = (s[0] + s[1]) + (s[2] + s[3]);
+    for (int r = 0; r < Rows; ++r) {
+        for (int m = 0; m < Count; ++m) {
+            alignas(32) double s[4];
+            _mm256_store_pd(s, sums[r][m]);
+            for (int k = i; k < count; ++k)
+                s[0] += a[firstOf(r)][m][k] * b[r][k];
+            dots[r][m] = (s[0] + s[1]) + (s[2] + s[3]);
+        }
     }
 }
 
-template <int Count>
-void Dots(const double* const (&a)[Count], const double* b, int count, double (&dots)[Count])
+template <int Rows, int FirstSets, int Count>
+void Dots(
+    const double* const (&a)[FirstSets][Count], const double* const (&b)[Rows], int count, double (&dots)[Rows][Count])
 {
     if (HasAvx2()) {
         DotsInVector(a, b, count, dots);
         return;
     }
-    for (int m = 0; m < Count; ++m)
-        dots[m] = DotByElement(a[m], b, count);
+    for (int r = 0; r < Rows; ++r) {
+        for (int m = 0; m < Count; ++m)
+            dots[r][m] = DotByElement(a[FirstSets == 1 ? 0 : r][m], b[r], count);
+    }
 }
 
 double Sum(const double* a, int count)
@@ -94,33 +111,69 @@ double Sum(const double* a, int count)
 
 // Whole-pixel correlation of masks of one size; (x0, y0) is the image position of element (0, 0) of each. The
 // columns left and right of the image and the rows above and below it repeat the edge, so the inner loop tests
-// no bounds. Each mask's correlation is the one it has on its own.
+// no bounds. Each mask's correlation is the one it has on its own: its rows are added one after the other, each
+// row's dot product taken as on its own, however many rows are taken together.
+class CGridCorrelation {
+public:
+    CGridCorrelation(int x0, int y0, const DoubleMatrix& image, int size)
+        : m_image(image),
+          m_x0(x0),
+          m_y0(y0),
+          m_size(size),
+          // Mask columns [0, inFrom) fall left of the image, [inTo, size) right of it.
+          m_inFrom(std::clamp(-x0, 0, size)),
+          m_inTo(std::clamp(image.Cols() - x0, m_inFrom, size))
+    {}
+
+    // Adds mask rows [r, r + Rows) to the totals.
+    template <int Rows, int Count>
+    void AddRows(int r, const DoubleMatrix* const (&masks)[Count], double (&totals)[Count]) const
+    {
+        const double* pixels[Rows];
+        const double* inside[Rows][Count];
+        const double* pixelsInside[Rows];
+        for (int k = 0; k < Rows; ++k) {
+            pixels[k] = m_image.Row(std::clamp(m_y0 + r + k, 0, m_image.Rows() - 1));
+            pixelsInside[k] = pixels[k] + m_x0 + m_inFrom;
+            for (int m = 0; m < Count; ++m)
+                inside[k][m] = masks[m]->Row(r + k) + m_inFrom;
+        }
+        double dots[Rows][Count];
+        Dots(inside, pixelsInside, m_inTo - m_inFrom, dots);
+        for (int k = 0; k < Rows; ++k) {
+            for (int m = 0; m < Count; ++m) {
+                const double* weights = masks[m]->Row(r + k);
+                totals[m] += Sum(weights, m_inFrom) * pixels[k][0];
+                totals[m] += dots[k][m];
+                totals[m] += Sum(weights + m_inTo, m_size - m_inTo) * pixels[k][m_image.Cols() - 1];
+            }
+        }
+    }
+
+private:
+    const DoubleMatrix& m_image;
+    int m_x0;
+    int m_y0;
+    int m_size;
+    int m_inFrom;
+    int m_inTo;
+};
+
 template <int Count>
 void CorrelateOnGrid(
     int x0, int y0, const DoubleMatrix& image, const DoubleMatrix* const (&masks)[Count], double (&totals)[Count])
 {
-    const int cols = image.Cols();
-    const int rows = image.Rows();
-    const int size = masks[0]->Cols();
-    // Mask columns [0, inFrom) fall left of the image, [inTo, size) right of it.
-    const int inFrom = std::clamp(-x0, 0, size);
-    const int inTo = std::clamp(cols - x0, inFrom, size);
+    // Rows taken together keep that many more chains of additions going, enough to hide their latency.
+    constexpr int kRowsTogether = 4;
+    const CGridCorrelation grid(x0, y0, image, masks[0]->Cols());
     for (double& total : totals)
         total = 0;
-    for (int r = 0; r < masks[0]->Rows(); ++r) {
-        const double* pixels = image.Row(std::clamp(y0 + r, 0, rows - 1));
-        const double* inside[Count];
-        for (int m = 0; m < Count; ++m)
-            inside[m] = masks[m]->Row(r) + inFrom;
-        double dots[Count];
-        Dots(inside, pixels + x0 + inFrom, inTo - inFrom, dots);
-        for (int m = 0; m < Count; ++m) {
-            const double* weights = masks[m]->Row(r);
-            totals[m] += Sum(weights, inFrom) * pixels[0];
-            totals[m] += dots[m];
-            totals[m] += Sum(weights + inTo, size - inTo) * pixels[cols - 1];
-        }
-    }
+    const int rows = masks[0]->Rows();
+    int r = 0;
+    for (; r + kRowsTogether <= rows; r += kRowsTogether)
+        grid.AddRows<kRowsTogether>(r, masks, totals);
+    for (; r < rows; ++r)
+        grid.AddRows<1>(r, masks, totals);
 }
 
 // The image position of a mask's element (0, 0) when the mask is centred on (x, y), on the whole-pixel grid if
@@ -252,6 +305,49 @@ void CorrelateFilterPairAt(double x, double y, const DoubleMatrix& image, const 
     imag = totals[1];
 }
 
+// Where the masks of a filter pair lie wholly within the image's columns on the pixel grid centred on (x, y),
+// the image position of their element (0, 0).
+std::optional<std::pair<int, int>> InsideColumns(
+    int x, int y, const DoubleMatrix& image, const DoubleMatrix& even, const DoubleMatrix& odd)
+{
+    const MaskPlace place = PlaceMask(x, y, even);
+    if (!place.onGrid || even.Cols() != odd.Cols() || even.Rows() != odd.Rows() || place.onGrid->first < 0
+        || place.onGrid->first + even.Cols() > image.Cols())
+        return std::nullopt;
+    return place.onGrid;
+}
+
+// The correlations of a filter pair at several places wholly within the image's columns, each as
+// CorrelateFilterPairAt gives it. Each row of the masks, read once, serves every place.
+template <int Places>
+void CorrelateFilterPairAtPlaces(const std::pair<int, int> (&origins)[Places], const DoubleMatrix& image,
+    const DoubleMatrix& even, const DoubleMatrix& odd, GaborJet* (&jets)[Places], int coefficient)
+{
+    const int size = even.Cols();
+    double totals[Places][2] = {};
+    for (int r = 0; r < even.Rows(); ++r) {
+        const double* pixels[Places];
+        for (int k = 0; k < Places; ++k)
+            pixels[k] = image.Row(std::clamp(origins[k].second + r, 0, image.Rows() - 1)) + origins[k].first;
+        const double* const masks[1][2] = {{even.Row(r), odd.Row(r)}};
+        double dots[Places][2];
+        Dots(masks, pixels, size, dots);
+        // The same additions as where the masks reach beyond the columns, with no column beyond them.
+        for (int k = 0; k < Places; ++k) {
+            const double* row = pixels[k] - origins[k].first;
+            for (int m = 0; m < 2; ++m) {
+                totals[k][m] += Sum(masks[0][m], 0) * row[0];
+                totals[k][m] += dots[k][m];
+                totals[k][m] += Sum(masks[0][m] + size, 0) * row[image.Cols() - 1];
+            }
+        }
+    }
+    for (int k = 0; k < Places; ++k) {
+        jets[k]->real[coefficient] = totals[k][0];
+        jets[k]->imag[coefficient] = totals[k][1];
+    }
+}
+
 } // namespace
 
 std::vector<GaborJet> ExtractGaborJets(
@@ -271,10 +367,32 @@ std::vector<GaborJet> ExtractGaborJets(
     }
     // Coefficient after coefficient over all the points, so that each pair of masks, read at every point, stays
     // in the caches: the whole bank does not.
+    // Places wholly within the columns go four at a time, sharing the reads of the masks.
+    constexpr int kPlacesTogether = 4;
     for (int i = 0; i < length; ++i) {
-        for (GaborJet& jet : jets)
-            CorrelateFilterPairAt(TruncateToInt(jet.x + 0.5), TruncateToInt(jet.y + 0.5), image,
-                bank.filters[2 * i].mask, bank.filters[2 * i + 1].mask, jet.real[i], jet.imag[i]);
+        const DoubleMatrix& even = bank.filters[2 * i].mask;
+        const DoubleMatrix& odd = bank.filters[2 * i + 1].mask;
+        std::pair<int, int> origins[kPlacesTogether];
+        GaborJet* together[kPlacesTogether];
+        int waiting = 0;
+        for (GaborJet& jet : jets) {
+            const int x = TruncateToInt(jet.x + 0.5);
+            const int y = TruncateToInt(jet.y + 0.5);
+            const auto origin = InsideColumns(x, y, image, even, odd);
+            if (!origin) {
+                CorrelateFilterPairAt(x, y, image, even, odd, jet.real[i], jet.imag[i]);
+                continue;
+            }
+            origins[waiting] = *origin;
+            together[waiting] = &jet;
+            if (++waiting == kPlacesTogether) {
+                CorrelateFilterPairAtPlaces(origins, image, even, odd, together, i);
+                waiting = 0;
+            }
+        }
+        for (int k = 0; k < waiting; ++k)
+            CorrelateFilterPairAt(TruncateToInt(together[k]->x + 0.5), TruncateToInt(together[k]->y + 0.5), image, even,
+                odd, together[k]->real[i], together[k]->imag[i]);
     }
     for (GaborJet& jet : jets) {
         ComputeJetMagnitudePhase(jet);

@@ -54,7 +54,7 @@ private:
 };
 
 // The windows by width, then row, then column, so that the windows similar to one lie in a few short stretches:
-// in the widths it allows, the rows within its distance.
+// in the widths it allows, the rows within its distance. Each width keeps where each of its rows starts.
 class CWindowIndex {
 public:
     explicit CWindowIndex(const std::vector<CvRect>& windows) : m_windows(windows), m_order(windows.size())
@@ -68,7 +68,7 @@ public:
         for (auto at = m_order.begin(); at != m_order.end();) {
             const int width = m_windows[*at].width;
             const auto end = std::find_if(at, m_order.end(), [&](int i) { return m_windows[i].width != width; });
-            m_widths.push_back(WidthGroup{width, at, end});
+            m_widths.push_back(RowsOf(width, at, end));
             at = end;
         }
     }
@@ -86,19 +86,14 @@ public:
             [](const WidthGroup& g, int width) { return g.width < width; });
         for (; group != m_widths.end() && group->width <= highestWidth; ++group) {
             const int d = std::max(cvRound(r.width * 0.2), cvRound(group->width * 0.2));
-            auto at = Find(group->begin, group->end, r.y - d, r.x - d);
-            while (at != group->end) {
-                const CvRect& c = m_windows[*at];
-                if (c.y > r.y + d)
-                    break;
-                if (c.x < r.x - d) {
-                    at = Find(at, group->end, c.y, r.x - d);
-                } else if (c.x > r.x + d) {
-                    at = Find(at, group->end, c.y + 1, r.x - d);
-                } else {
-                    if (SimilarRects(r, c) || SimilarRects(c, r))
+            const int lastRow = std::min(r.y + d, group->firstRow + group->RowCount() - 1);
+            for (int y = std::max(r.y - d, group->firstRow); y <= lastRow; ++y) {
+                const auto rowEnd = group->rowStarts[y - group->firstRow + 1];
+                auto at = std::partition_point(
+                    group->rowStarts[y - group->firstRow], rowEnd, [&](int j) { return m_windows[j].x < r.x - d; });
+                for (; at != rowEnd && m_windows[*at].x <= r.x + d; ++at) {
+                    if (SimilarRects(r, m_windows[*at]) || SimilarRects(m_windows[*at], r))
                         found(*at);
-                    ++at;
                 }
             }
         }
@@ -107,18 +102,27 @@ public:
 private:
     using Position = std::vector<int>::const_iterator;
 
+    // The windows of one width; row y's start at rowStarts[y - firstRow] and end where the next row's start.
     struct WidthGroup {
         int width;
-        Position begin;
-        Position end;
+        int firstRow;
+        std::vector<Position> rowStarts;
+
+        int RowCount() const { return static_cast<int>(rowStarts.size()) - 1; }
     };
 
-    // The first window of the stretch at or after row y, column x.
-    Position Find(Position begin, Position end, int y, int x) const
+    WidthGroup RowsOf(int width, Position begin, Position end) const
     {
-        return std::lower_bound(begin, end, std::pair{y, x}, [&](int i, const std::pair<int, int>& key) {
-            return std::pair{m_windows[i].y, m_windows[i].x} < key;
-        });
+        const int firstRow = m_windows[*begin].y;
+        const int lastRow = m_windows[*(end - 1)].y;
+        WidthGroup group{width, firstRow, {}};
+        group.rowStarts.reserve(static_cast<std::size_t>(lastRow - firstRow) + 2);
+        auto at = begin;
+        for (int y = firstRow; y <= lastRow + 1; ++y) {
+            at = std::find_if(at, end, [&](int i) { return m_windows[i].y >= y; });
+            group.rowStarts.push_back(at);
+        }
+        return group;
     }
 
     const std::vector<CvRect>& m_windows;

@@ -53,6 +53,36 @@ double DirectCorrelation(double x, double y, const DoubleMatrix& image, const Do
     return total;
 }
 
+// The correlation on the pixel grid in the exact order of additions the jets were recorded with: each row on
+// its own, its products in four running sums by column modulo four, the columns beyond the image's edges
+// first summed as weights and then multiplied by the edge pixel.
+double RowByRowCorrelation(int x, int y, const DoubleMatrix& image, const DoubleMatrix& mask)
+{
+    const int size = mask.Cols();
+    const int x0 = x - (size - 1) / 2;
+    const int y0 = y - (mask.Rows() - 1) / 2;
+    const int inFrom = std::clamp(-x0, 0, size);
+    const int inTo = std::clamp(image.Cols() - x0, inFrom, size);
+    double total = 0;
+    for (int r = 0; r < mask.Rows(); ++r) {
+        const int row = std::clamp(y0 + r, 0, image.Rows() - 1);
+        double left = 0;
+        for (int s = 0; s < inFrom; ++s)
+            left += mask(s, r);
+        double lanes[4] = {0, 0, 0, 0};
+        const int count = inTo - inFrom;
+        for (int i = 0; i < count; ++i)
+            lanes[i < count / 4 * 4 ? i % 4 : 0] += mask(inFrom + i, r) * image(x0 + inFrom + i, row);
+        double right = 0;
+        for (int s = inTo; s < size; ++s)
+            right += mask(s, r);
+        total += left * image(0, row);
+        total += (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+        total += right * image(image.Cols() - 1, row);
+    }
+    return total;
+}
+
 // A jet whose phases are the model's moved by d, as the jet of the same pattern shifted by d would have them.
 GaborJet Shifted(const GaborJet& model, double dx, double dy)
 {
@@ -136,6 +166,31 @@ TEST_F(GaborJets, JetsTakenTogetherAreThoseTakenOneByOne)
         EXPECT_EQ(jets[p].imag, alone.imag) << "point " << p;
         EXPECT_EQ(jets[p].magnitude, alone.magnitude) << "point " << p;
         EXPECT_EQ(jets[p].phase, alone.phase) << "point " << p;
+    }
+}
+
+TEST_F(GaborJets, JetsKeepTheRecordedOrderOfAdditionsToTheLastBit)
+{
+    const DoubleMatrix image = NoiseImage(128, 128, 13);
+    // Inside and across each edge, where the rows repeat the edge pixel; enough points within the columns that
+    // they are taken several at a time, and one left over.
+    const std::vector<FacePoint> points{
+        {64, 64}, {1, 70}, {126, 3}, {60, 0}, {127, 127}, {50, 40}, {70, 120}, {66, 62}};
+    const std::vector<GaborJet> jets = ExtractGaborJets(points, image, Bank());
+    for (std::size_t p = 0; p < points.size(); ++p) {
+        GaborJet expected = jets[p];
+        for (int i = 0; i < expected.Length(); ++i) {
+            const auto x = static_cast<int>(points[p].x);
+            const auto y = static_cast<int>(points[p].y);
+            expected.real[i] = RowByRowCorrelation(x, y, image, Bank().filters[2 * i].mask);
+            expected.imag[i] = RowByRowCorrelation(x, y, image, Bank().filters[2 * i + 1].mask);
+        }
+        ComputeJetMagnitudePhase(expected);
+        for (int i = 0; i < expected.Length(); ++i) {
+            EXPECT_EQ(jets[p].magnitude[i], expected.magnitude[i]) << "point " << p << " coefficient " << i;
+            EXPECT_EQ(jets[p].phase[i], expected.phase[i] > kPi ? expected.phase[i] - 2 * kPi : expected.phase[i])
+                << "point " << p << " coefficient " << i;
+        }
     }
 }
 
