@@ -68,12 +68,21 @@ inline bool CJpegDcOnlyWalk::TakeCode(JpegBits& bits, const Part& part, int& k)
     return k > 63;
 }
 
+void CJpegDcOnlyWalk::Walk(CJpegBitReader& reader, JpegBits& bits, int mcus)
+{
 #if defined(MLT_JPEG_X86_KERNELS)
-// Where the processor has them, the walk takes BMI2's shifts by a register: one step each where the older ones
-// take two, and no copy of the count into CL.
-[[gnu::target_clones("bmi2", "default")]]
+    // Chosen here rather than by the loader: a resolver that the loader runs before the sanitizers' runtimes are
+    // up crashes their builds at start.
+    static const bool hasBmi2 = __builtin_cpu_supports("bmi2") != 0;
+    if (hasBmi2) {
+        WalkMcusWithBmi2(reader, bits, mcus);
+        return;
+    }
 #endif
-void CJpegDcOnlyWalk::Walk(CJpegBitReader& reader, JpegBits& state, int mcus)
+    WalkMcus(reader, bits, mcus);
+}
+
+[[gnu::always_inline]] inline void CJpegDcOnlyWalk::WalkMcus(CJpegBitReader& reader, JpegBits& state, int mcus)
 {
     // Locals whose address is never taken, so that they stay in registers: the stores of the windows could
     // otherwise alias them.
@@ -118,3 +127,12 @@ void CJpegDcOnlyWalk::Walk(CJpegBitReader& reader, JpegBits& state, int mcus)
     reader.StoreBytes(bytes);
     state = bits;
 }
+
+#if defined(MLT_JPEG_X86_KERNELS)
+// BMI2's shifts by a register take one step each where the older ones take two, and need no copy of the count
+// into CL.
+[[gnu::target("bmi2")]] void CJpegDcOnlyWalk::WalkMcusWithBmi2(CJpegBitReader& reader, JpegBits& bits, int mcus)
+{
+    WalkMcus(reader, bits, mcus);
+}
+#endif

@@ -48,6 +48,10 @@ public:
     }
 
 private:
+    // The walk itself, built once for any processor and once for those with BMI2.
+    void WalkMcus(CJpegBitReader& reader, JpegBits& bits, int mcus);
+    void WalkMcusWithBmi2(CJpegBitReader& reader, JpegBits& bits, int mcus);
+
     struct Part {
         const uint16_t* skip;
         const CJpegHuffmanTable* table;
