@@ -5,7 +5,6 @@
 #include "BatchRenameNames.h"
 #include "BenchCatalogue.h"
 #include "CatalogLookups.h"
-#include "CatalogPaths.h"
 #include "FileSystem.h"
 #include "PictureCatalog.h"
 #include "SQLite3Cursor.h"
@@ -39,7 +38,7 @@ void BM_BatchRename(benchmark::State& state)
         for (CSQLite3Cursor row = g_mainCatalog->Query("select PIC_ID from PICTURE_INFO order by PIC_ID"); !row.AtEnd();
              row.Step()) {
             pictureIds.push_back(row.FieldInt(0));
-            names.push_back(FileNamePartOf(GetPicturePath(pictureIds.back())));
+            names.push_back(PathFileName(GetPicturePath(pictureIds.back())));
         }
         const std::vector<CString> newNames
             = MakeBatchRenameNames(names, {u"Holiday 2008 #", u"1", kCounterDigits, kCaseLowerExtension, kPictures});

@@ -10,7 +10,6 @@
 #include "BenchWindowSystem.h"
 #include "BrowseContextMenus.h"
 #include "BrowseState.h"
-#include "CatalogPaths.h"
 #include "FileSystem.h"
 #include "FlatStyleComboBox.h"
 #include "MainFrame.h"
@@ -117,7 +116,7 @@ public:
     bool TreeItemPoint(const CString& target, CPoint& point)
     {
         CShellFolderTree& tree = m_frame->m_folderPane.GetShellTree();
-        const HTREEITEM item = tree.FindChildItem(tree.GetParentItem(tree.GetSelectedItem()), FileNamePartOf(target));
+        const HTREEITEM item = tree.FindChildItem(tree.GetParentItem(tree.GetSelectedItem()), PathFileName(target));
         CRect rect;
         if (!item || !tree.EnsureVisible(item) || !tree.GetItemRect(item, &rect, TRUE))
             return false;

@@ -2,7 +2,6 @@
 
 #include "BrowseState.h"
 #include "CatalogLookups.h"
-#include "CatalogPaths.h"
 #include "FileSystem.h"
 #include "MessageDlg.h"
 #include "ProgramFolder.h"
@@ -145,8 +144,7 @@ void CBatchRenameDlg::FillList()
     for (const auto& [pictureId, kind] : selection) {
         if (kind == CThumbnailCell::kFolderKind)
             continue;
-        const int row
-            = m_previewList.InsertItem(m_previewList.GetItemCount(), FileNamePartOf(GetPicturePath(pictureId)));
+        const int row = m_previewList.InsertItem(m_previewList.GetItemCount(), PathFileName(GetPicturePath(pictureId)));
         m_rowOfPicture[pictureId] = row;
     }
 }

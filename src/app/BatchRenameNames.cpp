@@ -1,6 +1,5 @@
 #include "BatchRenameNames.h"
 
-#include "CatalogPaths.h"
 #include "FileSystem.h"
 #include "Unicode.h"
 
@@ -76,7 +75,7 @@ std::u16string ReplacedEveryMark(std::u16string text, char16_t mark, const std::
 BatchRenameProblem ProblemOfNewName(const PlannedRename& rename)
 {
     const CString& newPath = rename.newPath;
-    const CString name = FileNamePartOf(newPath);
+    const CString name = PathFileName(newPath);
     if (name.IsEmpty() || name == u"." || name == u".." || PathFolder(newPath) != PathFolder(rename.oldPath))
         return BatchRenameProblem::InvalidName;
     if (WideToUtf8(name).size() > kBatchRenameLongestFileNameBytes

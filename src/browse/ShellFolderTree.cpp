@@ -158,7 +158,7 @@ HTREEITEM CShellFolderTree::InsertDrive(const CString& path)
     const CString drive = FolderKey(path);
     ItemInfo info{drive, ItemKind::RemovableMedia, false};
     int icon = kRemovableIcon;
-    CString text = FileNamePartOf(drive);
+    CString text = PathFileName(drive);
     if (drive == u"/") {
         info.kind = ItemKind::RootFolder;
         icon = kDiskIcon;
@@ -484,7 +484,7 @@ void CShellFolderTree::RenameFolderItems(const CString& oldPath, const CString& 
     for (const HTREEITEM item : ItemsOfPath(oldPath)) {
         if (m_items[item].kind != ItemKind::Folder)
             continue;
-        SetItemText(item, FileNamePartOf(newPath));
+        SetItemText(item, PathFileName(newPath));
         RefreshItemIds(item, newPath);
     }
 }
@@ -499,7 +499,7 @@ void CShellFolderTree::RemoveFolderItems(const CString& path)
 
 void CShellFolderTree::AddFolderItems(const CString& path)
 {
-    const CString name = FileNamePartOf(path);
+    const CString name = PathFileName(path);
     if (!IsPlainFolderName(name))
         return;
     for (const HTREEITEM parent : ItemsOfPath(PathFolder(path))) {

@@ -9,7 +9,6 @@
 #include "BrowseState.h"
 #include "CatalogCaches.h"
 #include "CatalogLookups.h"
-#include "CatalogPaths.h"
 #include "CatalogueWrite.h"
 #include "ComputerDrives.h"
 #include "FileErrorCause.h"
@@ -107,7 +106,7 @@ int CThumbnailPanel::MoveSelectionToFolder(CString target)
     MoveItemsBehindPopup(items, target);
     RemoveMissingPictures(moved);
     for (const DropItem& item : items) {
-        const CString movedTo = PathJoin(target, FileNamePartOf(item.path));
+        const CString movedTo = PathJoin(target, PathFileName(item.path));
         if (item.itemKind != DropItem::kPicture && m_host && !PathExists(item.path) && PathExists(movedTo))
             m_host->OnFolderMoved(item.path, movedTo);
     }

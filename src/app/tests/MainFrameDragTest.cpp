@@ -120,7 +120,7 @@ protected:
         CShellFolderTree& tree = m_frame->m_folderPane.GetShellTree();
         HTREEITEM item = tree.GetSelectedItem();
         if (tree.GetItemPath(item) != folder + u"/")
-            item = tree.FindChildItem(tree.GetParentItem(item), FileNamePartOf(folder));
+            item = tree.FindChildItem(tree.GetParentItem(item), PathFileName(folder));
         EXPECT_NE(nullptr, item) << WideToUtf8(folder);
         return ScreenCentre(tree, item);
     }
@@ -516,7 +516,7 @@ TEST_F(MainFrameDrag, TheInformationBarsStripKeepsThePicturesDroppedOnIt)
     const auto mosaic = [] {
         std::vector<std::string> names;
         for (const int id : g_thumbnailPanel.GetMosaicPictureIds())
-            names.push_back(WideToUtf8(FileNamePartOf(::GetPicturePath(id))));
+            names.push_back(WideToUtf8(PathFileName(::GetPicturePath(id))));
         std::sort(names.begin(), names.end());
         return names;
     };

@@ -4,7 +4,6 @@
 #include "SearchPane.h"
 #include "BrowseTestCatalogue.h"
 #include "CatalogCaches.h"
-#include "CatalogPaths.h"
 #include "CatalogWindows.h"
 #include "DateTimeCtrl.h"
 #include "FileSystem.h"
@@ -139,7 +138,7 @@ protected:
         FinishSearch([this] { Click(kStartButton); });
         std::set<std::string> names;
         for (const int pictureId : g_pendingViewPictureIds.Snapshot())
-            names.insert(WideToUtf8(FileNamePartOf(g_mainCatalog->GetPicturePath(pictureId))));
+            names.insert(WideToUtf8(PathFileName(g_mainCatalog->GetPicturePath(pictureId))));
         return names;
     }
     // Runs the start and waits for the catalogue's word that a search ended, once no search runs any more (the
@@ -277,7 +276,7 @@ TEST_F(SearchPaneTest, ASearchStoppedByANewerOneAddsNothingToTheNewerOnesResults
     FinishSearch([this] { Click(kStartButton); });
     std::vector<CString> found;
     for (const int pictureId : g_pendingViewPictureIds.Snapshot())
-        found.push_back(FileNamePartOf(g_mainCatalog->GetPicturePath(pictureId)));
+        found.push_back(PathFileName(g_mainCatalog->GetPicturePath(pictureId)));
     EXPECT_EQ(std::vector<CString>{u"new.jpg"}, found);
 }
 

@@ -1,6 +1,5 @@
 #include "CacheEditor.h"
 
-#include "CatalogPaths.h"
 #include "CatalogWindows.h"
 #include "FileSystem.h"
 #include "NameIndexLetter.h"
@@ -319,7 +318,7 @@ void CCacheEditor::RenamePicture(int pictureId, const CString& oldPath, const CS
 {
     g_pictureIdByPath.Move(PicturePathKey(oldPath), PicturePathKey(newPath), pictureId);
     if (const auto cached = g_pictureInfoCache.find(pictureId); cached != g_pictureInfoCache.end())
-        cached->second->fileName = FileNamePartOf(newPath);
+        cached->second->fileName = PathFileName(newPath);
 }
 
 void CCacheEditor::MoveFolderPictures(int folderId, const CString& oldPath, const CString& newPath)

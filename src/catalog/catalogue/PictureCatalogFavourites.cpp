@@ -11,7 +11,7 @@ constexpr int kHasFavourite = 0;
 // The folder's own name; the root folder is called by its path.
 CString FavouriteTitle(const CString& folderPath)
 {
-    const CString name = FileNamePartOf(PathWithoutTrailingSeparator(folderPath));
+    const CString name = PathFileName(PathWithoutTrailingSeparator(folderPath));
     return name.IsEmpty() ? CString(kPathSeparator) : name;
 }
 

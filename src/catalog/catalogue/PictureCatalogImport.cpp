@@ -5,6 +5,7 @@
 #include "CatalogTransaction.h"
 #include "CatalogWindows.h"
 #include "CataloguedNames.h"
+#include "FileSystem.h"
 #include "PictureCatalog.h"
 #include "PictureRowWriter.h"
 #include "SearchRun.h"
@@ -138,7 +139,7 @@ bool CPictureCatalog::ImportScannedPicture(
         return false;
     }
 
-    CString fileName = FileNamePartOf(record.fullPath);
+    CString fileName = PathFileName(record.fullPath);
     ImportedFolder& folder = FindOrRegisterFolder(record.fullPath, batch);
     // The row, not the cache, says whether the file is catalogued: another thread's import may have committed
     // it without its caches having caught up yet, and this import may have met the file before. Such a picture
@@ -165,7 +166,7 @@ int CPictureCatalog::ImportPictureFiles(const ScannedPictureRecord& record, BOOL
             || FindPictureOfPath(record.fullPath) > 0)
             return 0;
 
-        const CString fileName = FileNamePartOf(record.fullPath);
+        const CString fileName = PathFileName(record.fullPath);
         const int folderId = RegisterDiskFolder(FolderOfPath(record.fullPath));
         const int dateId = GetOrCreateDateNode(record.dateText);
         CNewPictures newPicture(RowWriter());

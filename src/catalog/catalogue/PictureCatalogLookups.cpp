@@ -16,7 +16,7 @@ int CPictureCatalog::FindPictureOfPath(const CString& fullPath)
     if (folderId < 1)
         return 0;
     return TableInt(u"Select PIC_ID from PICTURE_INFO where PIC_DIR_ID = ? and PIC_FILENAME =?",
-        {folderId, FileNamePartOf(fullPath)});
+        {folderId, PathFileName(fullPath)});
 }
 
 CString CPictureCatalog::GetFolderPathById(int folderId)

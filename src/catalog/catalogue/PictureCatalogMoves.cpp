@@ -71,8 +71,8 @@ int CPictureCatalog::RecordMovedFile(const CString& oldPath, const CString& newP
                 {{pictureId, kDiskFolderNode, DropItem::kPicture, {}}}, newFolder, kAtEnd, nullptr, OldPaths::kLookedAt)
             != 1)
             return -1;
-        if (FileNamePartOf(newPath) != FileNamePartOf(oldPath))
-            WritePictureFileName(pictureId, PathJoin(newFolder, FileNamePartOf(oldPath)), newPath);
+        if (PathFileName(newPath) != PathFileName(oldPath))
+            WritePictureFileName(pictureId, PathJoin(newFolder, PathFileName(oldPath)), newPath);
         transaction.Commit();
         return pictureId;
     } catch (const CSQLite3Exception&) {

@@ -1,6 +1,5 @@
 #include "BatchRename.h"
 #include "CacheEditor.h"
-#include "CatalogPaths.h"
 #include "CatalogTransaction.h"
 #include "DateText.h"
 #include "FileSystem.h"
@@ -132,7 +131,7 @@ int CPictureCatalog::UpdatePictureFileName(const CString& oldPath, const CString
 
 void CPictureCatalog::WritePictureFileName(int pictureId, const CString& oldPath, const CString& newPath)
 {
-    Execute(u"Update PICTURE_INFO set PIC_FILENAME = ? where PIC_ID = ?", {FileNamePartOf(newPath), pictureId});
+    Execute(u"Update PICTURE_INFO set PIC_FILENAME = ? where PIC_ID = ?", {PathFileName(newPath), pictureId});
     // The web synchronisation sees that the picture changed today.
     Execute(u"Update WEB_PICTURE_INFO set PIC_TAG_UPDATETIME =? where PIC_ID = ?",
         {static_cast<long long>(DateTextToTime(GetTodayText())), pictureId});

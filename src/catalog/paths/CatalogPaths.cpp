@@ -2,11 +2,6 @@
 
 #include "Unicode.h"
 
-CString FileNamePartOf(const CString& path)
-{
-    return path.Mid(path.ReverseFind(kPathSeparator) + 1);
-}
-
 std::pair<std::string, std::string> StoredPrefixRange(const CString& prefix)
 {
     std::string low = WideToUtf8(prefix);

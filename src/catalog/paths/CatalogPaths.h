@@ -9,9 +9,6 @@
 
 constexpr char16_t kPathSeparator = u'/';
 
-// The text after the last separator; the whole path when there is none.
-CString FileNamePartOf(const CString& path);
-
 // The two bounds of the stored texts that begin with the prefix (a path, not empty): the prefix itself, and the
 // least text above every one of them. File names are bytes, 0xFF included, so the upper bound is the prefix with
 // its last byte raised, which its trailing separator always allows. Unlike "like", the range is exact about case

@@ -1,6 +1,5 @@
 #include "FolderMove.h"
 
-#include "CatalogPaths.h"
 #include "CatalogReadTransaction.h"
 #include "CatalogWindows.h"
 #include "FileSystem.h"
@@ -148,7 +147,7 @@ bool CFolderMove::PlanSteps(const std::vector<DropItem>& items, const CString& t
             if (from.IsEmpty() || IsFileSystemRoot(from) || target.Holds(from))
                 continue;
             movable.push_back(item);
-            steps.push_back({from, PathJoin(targetFolder, FileNamePartOf(from))});
+            steps.push_back({from, PathJoin(targetFolder, PathFileName(from))});
         }
         return true;
     } catch (const CSQLite3Exception&) {

@@ -2,7 +2,6 @@
 
 #include "BrowseState.h"
 #include "CatalogCaches.h"
-#include "CatalogPaths.h"
 #include "CmdUI.h"
 #include "FileErrorCause.h"
 #include "FileSystem.h"
@@ -66,7 +65,7 @@ int TagPicturesWithFolderNames(const std::vector<CString>& folders, CProgressPop
 {
     CPictureCatalog catalog;
     for (const CString& folder : folders) {
-        const CString name = FileNamePartOf(PathWithoutTrailingSeparator(folder));
+        const CString name = PathFileName(PathWithoutTrailingSeparator(folder));
         if (!name.IsEmpty()) {
             if (const std::vector<int> pictureIds = CachedFolderPictures(folder); !pictureIds.empty())
                 catalog.SetPicturesTag(pictureIds, name);

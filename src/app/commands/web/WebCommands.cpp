@@ -3,7 +3,6 @@
 #include "AdsTask.h"
 #include "BrowseState.h"
 #include "CatalogCaches.h"
-#include "CatalogPaths.h"
 #include "CmdUI.h"
 #include "FileSystem.h"
 #include "FolderTreePane.h"
@@ -188,7 +187,7 @@ void CWebCommands::UploadSelection(UploadTarget target)
         }
         const CString folder = g_thumbnailPanel.GetPicturePath(id);
         if (selection.size() == 1)
-            proposedAlbum = FileNamePartOf(PathWithoutTrailingSeparator(folder));
+            proposedAlbum = PathFileName(PathWithoutTrailingSeparator(folder));
         g_mainCatalog->GetFolderPictureIds(PathWithTrailingSeparator(folder), pictureIds);
     }
     // Nothing to send: no album is asked for.
@@ -246,7 +245,7 @@ CString CWebCommands::ProposedNodeAlbumName()
 {
     const int leftPage = m_host.LeftPage();
     if (leftPage == kDiskPage)
-        return FileNamePartOf(PathWithoutTrailingSeparator(m_host.FolderPane().GetSelectedFolderPath()));
+        return PathFileName(PathWithoutTrailingSeparator(m_host.FolderPane().GetSelectedFolderPath()));
     if (leftPage != kAlbumPage && leftPage != kPersonPage)
         return {};
     const CNodeTreePane& pane
